@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "base/BaseChecksum32.h"
+#include "base/BaseMemoryStream.h"
+
+namespace {
+
+std::vector<uint8_t> Bytes(std::initializer_list<int> list) {
+  std::vector<uint8_t> v;
+  for (int b : list) v.push_back(static_cast<uint8_t>(b));
+  return v;
+}
+
+void ExpectStreamError(const std::function<void()>& fn, const std::string& message) {
+  try {
+    fn();
+    FAIL() << "expected CBaseStreamException: " << message;
+  } catch (const CBaseStreamException& e) {
+    EXPECT_EQ(e.GetCode(), 1);
+    EXPECT_EQ(e.GetMessage(), message);
+    EXPECT_EQ(std::string(e.what()), "Stream exception: " + message);
+  }
+}
+
+}  // namespace
+
+TEST(CBaseChecksum32, GoldenValueAndPieces) {
+  EXPECT_EQ(CBaseChecksum32().GetValue(), 0u);
+  CBaseChecksum32 whole;
+  whole.Write("abc", 3);
+  EXPECT_EQ(whole.GetValue(), 0xCA6598D0u);
+
+  CBaseChecksum32 pieces;
+  pieces.Write("a", 1);
+  pieces.Write("bc", 2);
+  EXPECT_EQ(pieces.GetValue(), 0xCA6598D0u);
+
+  // Carried on through the initial value, and null data changes nothing.
+  CBaseChecksum32 carried(CBaseChecksum32::Compute("a", 1));
+  carried.Write(nullptr, 5);
+  carried.Write("bc", 2);
+  EXPECT_EQ(carried.GetValue(), 0xCA6598D0u);
+  carried.Reset();
+  EXPECT_EQ(carried.GetValue(), 0u);
+}
+
+TEST(CBaseChecksum32, EightByteLoopMatchesBytewise) {
+  std::vector<uint8_t> data(1000);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + 3);
+  const uint32_t whole = CBaseChecksum32::Compute(data.data(), 1000);
+  CBaseChecksum32 one;
+  for (uint8_t b : data) one.Write(&b, 1);
+  EXPECT_EQ(one.GetValue(), whole);
+  // Uneven splits cross the eight-byte loop's boundary at every offset.
+  for (uint32_t split = 0; split < 17; ++split) {
+    CBaseChecksum32 c;
+    c.Write(data.data(), split);
+    c.Write(data.data() + split, 1000 - split);
+    EXPECT_EQ(c.GetValue(), whole) << split;
+  }
+}
+
+TEST(StreamLayout, ValuesAreLittleEndianWithoutPadding) {
+  CBaseMemoryStreamOutput out;
+  out << uint8_t(0x12) << uint16_t(0x3456) << uint32_t(0x789ABCDE) << int32_t(-2) << 1.0f << true
+      << uint64_t(0x0102030405060708ull) << 0.5;
+  StreamWriteString(out, "hi");
+  StreamWriteWString(out, u"\u20AC");
+  StreamWriteString(out, "");
+  const auto expected = Bytes({0x12, 0x56, 0x34, 0xDE, 0xBC, 0x9A, 0x78, 0xFE, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x80,
+                               0x3F, 0x01, 0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01, 0, 0, 0, 0, 0, 0, 0xE0,
+                               0x3F, 2, 0, 0, 0, 'h', 'i', 1, 0, 0, 0, 0xAC, 0x20, 0, 0, 0, 0});
+  ASSERT_EQ(out.GetSize(), expected.size());
+  EXPECT_EQ(0, std::memcmp(out.GetData(), expected.data(), expected.size()));
+
+  CBaseMemoryStreamInput in(out.GetData(), out.GetSize(), true);
+  EXPECT_EQ(StreamRead<uint8_t>(in), 0x12);
+  EXPECT_EQ(StreamRead<uint16_t>(in), 0x3456);
+  EXPECT_EQ(StreamRead<uint32_t>(in), 0x789ABCDEu);
+  EXPECT_EQ(StreamRead<int32_t>(in), -2);
+  EXPECT_EQ(StreamRead<float>(in), 1.0f);
+  EXPECT_TRUE(StreamRead<bool>(in));
+  EXPECT_EQ(StreamRead<uint64_t>(in), 0x0102030405060708ull);
+  EXPECT_EQ(StreamRead<double>(in), 0.5);
+  std::string s = "old";
+  std::u16string w;
+  in >> s >> w;
+  EXPECT_EQ(s, "hi");
+  EXPECT_EQ(w, u"\u20AC");
+  in >> s;
+  EXPECT_EQ(s, "");
+  EXPECT_TRUE(in.IsEof());
+}
+
+TEST(CBaseMemoryStreamInput, EdgeCases) {
+  const auto data = Bytes({1, 2, 3, 4, 5, 6, 7, 8});
+  struct Case {
+    const char* name;
+    std::function<void(CBaseMemoryStreamInput&)> run;
+  };
+  const std::vector<Case> cases = {
+      {"read to the end is allowed",
+       [](CBaseMemoryStreamInput& in) {
+         uint8_t buf[8];
+         in.Read(buf, 8);
+         EXPECT_EQ(buf[7], 8);
+         EXPECT_TRUE(in.IsEof());
+         EXPECT_EQ(in.GetRemaining(), 0u);
+       }},
+      {"one byte more throws and keeps the position",
+       [](CBaseMemoryStreamInput& in) {
+         uint8_t buf[9];
+         in.Seek(7);
+         in.Read(buf, 1);
+         ExpectStreamError([&] { in.Read(buf, 1); }, "Could not read all data!");
+         EXPECT_EQ(in.Tell(), 8u);
+         in.Seek(2);
+         ExpectStreamError([&] { in.Read(buf, 9); }, "Could not read all data!");
+         EXPECT_EQ(in.Tell(), 2u);
+       }},
+      {"seek to the end is allowed, past it is not",
+       [](CBaseMemoryStreamInput& in) {
+         in.Seek(8);
+         EXPECT_TRUE(in.IsEof());
+         in.Seek(7);
+         EXPECT_EQ(in.Tell(), 7u);
+         ExpectStreamError([&] { in.Seek(9); }, "Invalid seek position!");
+         EXPECT_EQ(in.Tell(), 7u);
+       }},
+      {"relative seeks are checked like absolute ones",
+       [](CBaseMemoryStreamInput& in) {
+         in.Seek(4);
+         in.SeekRelative(-4);
+         EXPECT_EQ(in.Tell(), 0u);
+         ExpectStreamError([&] { in.SeekRelative(-1); }, "Invalid seek position!");
+         in.SeekRelative(8);
+         ExpectStreamError([&] { in.SeekRelative(1); }, "Invalid seek position!");
+       }},
+      {"sub-stream window starts at the parent's start plus the offset",
+       [](CBaseMemoryStreamInput& in) {
+         auto sub = in.CreateSubStream(2, 4);
+         auto subsub = sub->CreateSubStream(1, 2);
+         EXPECT_EQ(subsub->Tell(), 0u);
+         EXPECT_EQ(StreamRead<uint8_t>(*subsub), 4);
+         EXPECT_EQ(StreamRead<uint8_t>(*subsub), 5);
+         EXPECT_TRUE(subsub->IsEof());
+         EXPECT_THROW(sub->CreateSubStream(3, 2), CBaseStreamException);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CBaseMemoryStreamInput in(data.data(), static_cast<uint32_t>(data.size()), false);
+    c.run(in);
+  }
+}
+
+TEST(CBaseMemoryStreamInput, EmptyViewAcceptsSeekToZeroOnly) {
+  CBaseMemoryStreamInput in(nullptr, 0, false);
+  EXPECT_TRUE(in.IsEof());
+  in.Seek(0);
+  EXPECT_THROW(in.Seek(1), CBaseStreamException);
+}
+
+TEST(CBaseMemoryStreamInput, OwnedBlockLivesWhileAnyViewDoes) {
+  std::unique_ptr<CBaseStreamInputSeekable> second, third;
+  {
+    const auto data = Bytes({9, 8, 7, 6});
+    auto owner = std::make_unique<CBaseMemoryStreamInput>(data.data(), 4, true);
+    second = owner->CreateSubStream(1, 3);
+    third = owner->CreateSubStream(2, 2);
+  }  // the caller's bytes and the owning view are gone
+  EXPECT_EQ(StreamRead<uint8_t>(*second), 8);
+  second.reset();
+  EXPECT_EQ(StreamRead<uint8_t>(*third), 7);  // ASan reports a use after free here if ownership is lost
+}
+
+TEST(CBaseMemoryStreamInput, AssignCopiesTheOtherView) {
+  const auto data = Bytes({1, 2, 3, 4});
+  CBaseMemoryStreamInput a(data.data(), 4, false);
+  auto sub = a.CreateSubStream(1, 2);
+  CBaseMemoryStreamInput b(nullptr, 0, false);
+  b.Assign(static_cast<CBaseMemoryStreamInput&>(*sub));
+  b.Assign(b);
+  EXPECT_EQ(b.GetSize(), 2u);
+  EXPECT_EQ(StreamRead<uint16_t>(b), 0x0302);
+}
+
+TEST(StreamLayout, StoredLengthBeyondTheDataIsRefusedBeforeAllocation) {
+  // A forged length of 4 GiB - 1 must be a stream error, not an allocation.
+  const auto forged = Bytes({0xFF, 0xFF, 0xFF, 0xFF, 'x'});
+  CBaseMemoryStreamInput in(forged.data(), 5, false);
+  std::string s;
+  EXPECT_THROW(StreamReadString(in, s), CBaseStreamException);
+  in.Seek(0);
+  std::u16string w;
+  EXPECT_THROW(StreamReadWString(in, w), CBaseStreamException);
+  in.Seek(0);
+  EXPECT_THROW(StreamReadCount(in, 1), CBaseStreamException);
+
+  const auto ok = Bytes({2, 0, 0, 0, 1, 2});
+  CBaseMemoryStreamInput in2(ok.data(), 6, false);
+  EXPECT_EQ(StreamReadCount(in2, 1), 2u);
+  in2.Seek(0);
+  EXPECT_THROW(StreamReadCount(in2, 2), CBaseStreamException);
+}
+
+namespace {
+// A stream that cannot tell its size: long stored lengths are read in pieces.
+class CUnsizedStream : public CBaseStreamInput {
+ public:
+  explicit CUnsizedStream(std::vector<uint8_t> d) : m_data(std::move(d)) {}
+  void Read(void* buffer, uint32_t size) override {
+    if (m_pos + size > m_data.size()) throw CBaseStreamException(1, "Could not read all data!");
+    std::memcpy(buffer, m_data.data() + m_pos, size);
+    m_pos += size;
+  }
+  bool IsEof() override { return m_pos >= m_data.size(); }
+
+ private:
+  std::vector<uint8_t> m_data;
+  size_t m_pos = 0;
+};
+}  // namespace
+
+TEST(StreamLayout, UnsizedStreamReadsLongStringsAndFailsOnForgedLengths) {
+  CBaseMemoryStreamOutput out;
+  const std::string longText(200000, 'q');
+  StreamWriteString(out, longText);
+  std::vector<uint8_t> bytes(out.GetData(), out.GetData() + out.GetSize());
+  std::string s;
+  CUnsizedStream good(bytes);
+  StreamReadString(good, s);
+  EXPECT_EQ(s, longText);
+
+  CUnsizedStream forged(Bytes({0xFF, 0xFF, 0xFF, 0x7F, 'a', 'b'}));
+  EXPECT_THROW(StreamReadString(forged, s), CBaseStreamException);
+}
+
+TEST(CBaseMemoryStreamOutput, GrowsByDoublingAndZeroFillsGaps) {
+  CBaseMemoryStreamOutput out;
+  EXPECT_EQ(out.GetCapacity(), 0u);
+  std::vector<uint32_t> capacities;
+  for (int i = 0; i < 5; ++i) {
+    out << uint8_t(0xAA);
+    capacities.push_back(out.GetCapacity());
+  }
+  EXPECT_EQ(capacities, (std::vector<uint32_t>{1, 2, 4, 4, 8}));
+
+  // Seeking back shortens the content; the bytes after it survive for a seek forward.
+  out.Seek(0);
+  out << uint32_t(0x01020304);
+  EXPECT_EQ(out.GetSize(), 4u);
+
+  CBaseMemoryStreamOutput gap;
+  gap << uint8_t(1);
+  gap.Seek(10);
+  gap << uint8_t(2);
+  ASSERT_EQ(gap.GetSize(), 11u);
+  for (uint32_t i = 1; i < 10; ++i) EXPECT_EQ(gap.GetData()[i], 0) << i;
+  EXPECT_EQ(gap.GetData()[10], 2);
+
+  gap.Clear();
+  EXPECT_EQ(gap.GetSize(), 0u);
+  EXPECT_GE(gap.GetCapacity(), 11u);
+}
