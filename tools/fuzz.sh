@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs one of them for a while:
+#   tools/fuzz.sh <Name> [seconds=60] [extra libFuzzer flags...]
+# The corpus is kept in build/fuzz/corpus/<Name>.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/tools/install-deps.sh"
+name=${1:?usage: tools/fuzz.sh <Name> [seconds]}
+secs=${2:-60}
+shift $(( $# >= 2 ? 2 : 1 ))
+CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DMB2_BUILD_TESTS=OFF -DMB2_BUILD_FUZZ=ON >/dev/null
+cmake --build "$root/build/fuzz" -j "$(nproc)" --target "mb2_fuzz_$name"
+corpus="$root/build/fuzz/corpus/$name"
+mkdir -p "$corpus"
+seeds=()
+[ -d "$root/fuzz/seeds/$name" ] && seeds=("$root/fuzz/seeds/$name")
+"$root/build/fuzz/fuzz/mb2_fuzz_$name" -max_total_time="$secs" -print_final_stats=1 "$@" "$corpus" "${seeds[@]}"
