@@ -1,0 +1,174 @@
+#include "base/CnkFileInput.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+
+#include "base/FsFile.h"
+#include "base/FsFileSystem.h"
+
+namespace {
+constexpr const char* kWrongMagic = "Invalid file (wrong magic)";
+constexpr const char* kWrongFormat = "Invalid file (wrong format)";
+
+// Deflate cannot expand data by more than about 1032:1; a larger claim is a
+// forged header, refused before anything is reserved for it.
+constexpr uint64_t kMaxInflateRatio = 1032;
+
+// Inflates one zlib stream into at most `limit` bytes. False when the stream
+// is damaged, incomplete, or inflates to more than `limit`.
+bool Inflate(const uint8_t* data, uint32_t size, uint32_t limit, std::vector<uint8_t>& out) {
+  z_stream zs{};
+  if (inflateInit(&zs) != Z_OK) return false;
+  zs.next_in = const_cast<uint8_t*>(data);
+  zs.avail_in = size;
+  // Grow as the data proves itself instead of trusting the header's size.
+  out.resize(std::min<uint64_t>(limit, std::max<uint64_t>(uint64_t(size) * 4, 256)));
+  int rc = Z_OK;
+  uint8_t none = 0;  // zlib refuses a null output even for an empty result
+  while (true) {
+    zs.next_out = out.empty() ? &none : out.data() + zs.total_out;
+    zs.avail_out = static_cast<uInt>(out.size() - zs.total_out);
+    rc = inflate(&zs, Z_FINISH);
+    if (rc == Z_STREAM_END) break;
+    if (rc != Z_BUF_ERROR && rc != Z_OK) break;
+    if (zs.avail_out != 0) break;  // input exhausted before the end of the stream
+    if (out.size() >= limit) {
+      // Full at the stated size: fine only if nothing at all is left to come.
+      uint8_t probe = 0;
+      zs.next_out = &probe;
+      zs.avail_out = 1;
+      rc = inflate(&zs, Z_FINISH);
+      if (rc == Z_STREAM_END && zs.avail_out == 1) break;
+      rc = Z_DATA_ERROR;
+      break;
+    }
+    out.resize(std::min<uint64_t>(limit, uint64_t(out.size()) * 2));
+  }
+  const uLong produced = zs.total_out;
+  inflateEnd(&zs);
+  if (rc != Z_STREAM_END) return false;
+  out.resize(produced);
+  return true;
+}
+}  // namespace
+
+CCnkFileInput::CCnkFileInput(const std::string& path) : m_path(path) {
+  if (!CFsFileSystem::Instance()->FileExists(path)) {
+    throw CCnkException(CCnkException::kFileNotFound, "File not found", path);
+  }
+  try {
+    m_stream = std::make_unique<CFsFileInput>(path);
+  } catch (const CBaseStreamException&) {
+    throw CCnkException(CCnkException::kOpenFailed, "Error opening file", path);
+  }
+  ReadFileHeader();
+  Index();
+}
+
+CCnkFileInput::~CCnkFileInput() = default;
+
+void CCnkFileInput::ThrowInvalid(const char* message) const {
+  throw CCnkException(CCnkException::kInvalidFile, message, "");
+}
+
+void CCnkFileInput::ReadFileHeader() {
+  const uint32_t size = m_stream->GetSize();
+  uint8_t raw[kCnkFileHeaderSize];
+  if (size < 4) ThrowInvalid(kWrongMagic);
+  m_stream->Seek(0);
+  m_stream->Read(raw, std::min(size, kCnkFileHeaderSize));
+  CBaseMemoryStreamInput in(raw, sizeof raw, false);
+  m_fileHeader.magic = StreamRead<uint32_t>(in);
+  if (m_fileHeader.magic != kCnkMagic) ThrowInvalid(kWrongMagic);
+  if (size < kCnkFileHeaderSize) ThrowInvalid(kWrongFormat);
+  m_fileHeader.version = StreamRead<uint32_t>(in);
+  m_fileHeader.fileKind = StreamRead<uint32_t>(in);
+  m_fileHeader.headerValue = StreamRead<uint32_t>(in);
+  m_fileHeader.reserved = StreamRead<uint32_t>(in);
+  if (m_fileHeader.version != kCnkVersion && m_fileHeader.version != kCnkOldVersion) ThrowInvalid(kWrongFormat);
+}
+
+SCnkHeader CCnkFileInput::ReadChunkHeader() {
+  const bool v3 = m_fileHeader.version == kCnkVersion;
+  uint8_t raw[kCnkHeaderSizeV3];
+  const uint32_t size = v3 ? kCnkHeaderSizeV3 : kCnkHeaderSizeV2;
+  m_stream->Read(raw, size);
+  CBaseMemoryStreamInput in(raw, size, false);
+  SCnkHeader h;
+  h.id = StreamRead<uint16_t>(in);
+  h.subId = StreamRead<uint16_t>(in);
+  h.flags = StreamRead<uint16_t>(in);
+  h.storedSize = StreamRead<uint32_t>(in);
+  h.type = StreamRead<uint16_t>(in);
+  h.unpackedSize = v3 ? StreamRead<uint32_t>(in) : h.storedSize;
+  return h;
+}
+
+void CCnkFileInput::Index() {
+  const bool v3 = m_fileHeader.version == kCnkVersion;
+  const uint32_t headerSize = v3 ? kCnkHeaderSizeV3 : kCnkHeaderSizeV2;
+  const uint64_t fileSize = m_stream->GetSize();
+  uint64_t pos = kCnkFileHeaderSize;
+  while (pos < fileSize) {
+    if (fileSize - pos < headerSize) ThrowInvalid(kWrongFormat);
+    m_stream->Seek(static_cast<uint32_t>(pos));
+    const SCnkHeader h = ReadChunkHeader();
+    if (v3 && h.id == 0) break;
+    if (m_directory.size() >= kCnkMaxChunks) ThrowInvalid(kWrongFormat);
+    if (h.storedSize > fileSize - pos - headerSize) ThrowInvalid(kWrongFormat);
+    m_directory.push_back({h, static_cast<uint32_t>(pos)});
+    pos += headerSize + uint64_t(h.storedSize);
+  }
+}
+
+bool CCnkFileInput::FindChunk(uint16_t id, uint16_t subId, uint16_t type, uint32_t* index) const {
+  for (size_t i = 0; i < m_directory.size(); ++i) {
+    const SCnkHeader& h = m_directory[i].header;
+    if (h.id == id && h.subId == subId && h.type == type) {
+      if (index) *index = static_cast<uint32_t>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+CBaseMemoryStreamInput* CCnkFileInput::GetChunk(uint16_t id, uint16_t subId, int32_t type) {
+  CloseChunk();
+  const SEntry* entry = nullptr;
+  for (const SEntry& e : m_directory) {
+    if (e.header.id == id && e.header.subId == subId) {
+      entry = &e;
+      break;
+    }
+  }
+  if (!entry || (type != -1 && entry->header.type != static_cast<uint32_t>(type))) {
+    throw CCnkException(CCnkException::kChunkNotFound, "Chunk not found", "");
+  }
+
+  m_stream->Seek(entry->offset);
+  const SCnkHeader h = ReadChunkHeader();
+  std::vector<uint8_t> stored(h.storedSize);
+  if (!stored.empty()) m_stream->Read(stored.data(), h.storedSize);
+
+  if (h.IsCompressed()) {
+    const uint64_t limit = std::min<uint64_t>(h.unpackedSize, kCnkMaxUnpackedSize);
+    std::vector<uint8_t> content;
+    if (h.unpackedSize > limit || h.unpackedSize > uint64_t(h.storedSize) * kMaxInflateRatio + 64 ||
+        !Inflate(stored.data(), h.storedSize, static_cast<uint32_t>(limit), content)) {
+      throw CCnkException(CCnkException::kUnzipFailed, "Error unzipping chunk", "");
+    }
+    m_chunk = std::make_unique<CBaseMemoryStreamInput>(content.data(), static_cast<uint32_t>(content.size()), true);
+  } else {
+    m_chunk = std::make_unique<CBaseMemoryStreamInput>(stored.data(), h.storedSize, true);
+  }
+  m_current = h;
+  m_open = true;
+  return m_chunk.get();
+}
+
+void CCnkFileInput::CloseChunk() {
+  m_chunk.reset();
+  m_current = SCnkHeader{};
+  m_open = false;
+}
