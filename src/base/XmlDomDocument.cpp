@@ -1,0 +1,65 @@
+#include "base/XmlDomDocument.h"
+
+#include <vector>
+
+#include "base/FsException.h"
+#include "base/FsFile.h"
+#include "platform/PlatformFiles.h"
+
+namespace {
+// The parser makes plain elements; rebuilding the tree with ours lets callers
+// walk a loaded document as CXmlDomElement without casting to a type the
+// objects do not have.
+void CopyAsDomElements(const TiXmlNode& from, TiXmlNode& to) {
+  for (const TiXmlNode* n = from.FirstChild(); n; n = n->NextSibling()) {
+    const TiXmlElement* e = n->ToElement();
+    if (!e) {
+      to.LinkEndChild(n->Clone());
+      continue;
+    }
+    auto* copy = new CXmlDomElement(e->ValueStr());
+    for (const TiXmlAttribute* a = e->FirstAttribute(); a; a = a->Next()) copy->SetAttribute(a->NameTStr(), a->ValueStr());
+    CopyAsDomElements(*e, *copy);
+    to.LinkEndChild(copy);
+  }
+}
+}  // namespace
+
+bool CXmlDomDocument::ReadAndParse(TiXmlDocument& doc, const std::string& path) {
+  CFsFileInput in(path);
+  const uint32_t size = in.GetSize();
+  std::vector<char> buf(size_t(size) + 1);
+  if (size) in.Read(buf.data(), size);
+  buf[size] = '\0';
+  doc.Clear();
+  doc.ClearError();
+  doc.Parse(buf.data(), nullptr, TIXML_ENCODING_UNKNOWN);
+  if (!doc.Error()) return true;
+  doc.Clear();  // no half-read tree: a broken file reads as an empty one
+  return false;
+}
+
+bool CXmlDomDocument::PrintToFile(const TiXmlDocument& doc, const std::string& path) {
+  return doc.SaveFile(plat::ResolvePath(path));
+}
+
+void CXmlDomDocument::Load(const std::string& path) {
+  TiXmlDocument parsed;
+  if (!ReadAndParse(parsed, path)) throw CFsException(2, "Error reading XML. (" + path + ")", path);
+  Clear();
+  ClearError();
+  CopyAsDomElements(parsed, *this);
+}
+
+void CXmlDomDocument::Save(const std::string& path) const {
+  if (!PrintToFile(*this, path)) {
+    throw CFsException(8, "Could not save file. Remove write protection ? (" + path + ")", path);
+  }
+}
+
+CXmlDomElement* CXmlDomDocument::GetRootElement() { return dynamic_cast<CXmlDomElement*>(RootElement()); }
+
+TiXmlNode* CXmlDomDocument::InsertBeforeRoot(const TiXmlNode& node) {
+  if (TiXmlElement* root = RootElement()) return InsertBeforeChild(root, node);
+  return InsertEndChild(node);
+}

@@ -1,0 +1,164 @@
+#include "base/XmlHandle.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <tinyxml.h>
+
+#include "base/XmlFile.h"
+
+namespace {
+TiXmlNode* FindDepthFirst(TiXmlNode* node, const std::string& name) {
+  for (TiXmlNode* n = node; n; n = n->NextSibling()) {
+    if (n->ValueStr() == name) return n;
+    if (TiXmlNode* found = FindDepthFirst(n->FirstChild(), name)) return found;
+  }
+  return nullptr;
+}
+}  // namespace
+
+CXmlHandle::CXmlHandle(CXmlFile& file) : m_node(file.GetDocument().RootElement()), m_file(&file) {
+  ++m_file->m_handleCount;
+}
+
+CXmlHandle::CXmlHandle(CXmlFile& file, const CXmlPath& path) : m_file(&file) {
+  ++m_file->m_handleCount;
+  ToPath(path, false);
+}
+
+CXmlHandle::CXmlHandle(const CXmlHandle& other) : m_node(other.m_node), m_file(other.m_file) {
+  ++m_file->m_handleCount;
+}
+
+CXmlHandle& CXmlHandle::operator=(const CXmlHandle& other) {
+  ++other.m_file->m_handleCount;
+  --m_file->m_handleCount;
+  m_node = other.m_node;
+  m_file = other.m_file;
+  return *this;
+}
+
+CXmlHandle::~CXmlHandle() { --m_file->m_handleCount; }
+
+bool CXmlHandle::ToRoot() {
+  m_node = m_file->GetDocument().RootElement();
+  return m_node != nullptr;
+}
+
+bool CXmlHandle::ToFirstChild() {
+  m_node = m_node ? m_node->FirstChild() : m_file->GetDocument().FirstChild();
+  return m_node != nullptr;
+}
+
+bool CXmlHandle::ToNext() {
+  if (!m_node || !m_node->NextSibling()) return false;
+  m_node = m_node->NextSibling();
+  return true;
+}
+
+bool CXmlHandle::ToParent() {
+  if (!m_node || !m_node->Parent()) return false;
+  m_node = m_node->Parent();
+  return true;
+}
+
+bool CXmlHandle::ToChild(const std::string& name) {
+  TiXmlNode* found = FindDepthFirst(m_node, name);
+  if (!found) return false;
+  m_node = found;
+  return true;
+}
+
+bool CXmlHandle::ToPath(const CXmlPath& path, bool create) {
+  for (const std::string& name : path.GetNames()) {
+    TiXmlNode* parent = m_node ? m_node : &m_file->GetDocument();
+    TiXmlNode* child = parent->FirstChild(name);
+    if (!child && create) child = parent->LinkEndChild(new TiXmlElement(name));
+    m_node = child;
+    if (!child) return false;
+  }
+  return true;
+}
+
+bool CXmlHandle::CreateRoot(const std::string& name) {
+  m_node = m_file->GetDocument().LinkEndChild(new TiXmlElement(name));
+  return m_node != nullptr;
+}
+
+bool CXmlHandle::AddChild(const std::string& name) {
+  TiXmlNode* parent = m_node ? m_node : &m_file->GetDocument();
+  m_node = parent->LinkEndChild(new TiXmlElement(name));
+  return m_node != nullptr;
+}
+
+bool CXmlHandle::IsComment() const { return m_node && m_node->ToComment(); }
+
+std::string CXmlHandle::GetName() const { return m_node ? m_node->ValueStr() : std::string(); }
+
+std::string CXmlHandle::TextOf() const {
+  const TiXmlNode* child = m_node ? m_node->FirstChild() : nullptr;
+  return child && child->ToText() ? child->ValueStr() : std::string();
+}
+
+std::string CXmlHandle::AttributeOf(const std::string& name) const {
+  const TiXmlElement* e = m_node ? m_node->ToElement() : nullptr;
+  const std::string* value = e ? e->Attribute(name) : nullptr;
+  return value ? *value : std::string();
+}
+
+bool CXmlHandle::GetText(std::string& out) const {
+  out = TextOf();
+  return !out.empty();
+}
+
+bool CXmlHandle::GetText(int32_t& out) const {
+  const std::string text = TextOf();
+  if (text.empty()) return false;
+  out = static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10));  // atoi without its overflow
+  return true;
+}
+
+bool CXmlHandle::GetText(float& out) const {
+  const std::string text = TextOf();
+  if (text.empty()) return false;
+  out = static_cast<float>(std::atof(text.c_str()));
+  return true;
+}
+
+bool CXmlHandle::GetAttribute(const std::string& name, std::string& out) const {
+  std::string text = AttributeOf(name);
+  if (text.empty()) return false;
+  out = std::move(text);
+  return true;
+}
+
+bool CXmlHandle::GetAttribute(const std::string& name, int32_t& out) const {
+  const std::string text = AttributeOf(name);
+  if (text.empty()) return false;
+  out = static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10));  // atoi without its overflow
+  return true;
+}
+
+bool CXmlHandle::GetAttribute(const std::string& name, float& out) const {
+  const std::string text = AttributeOf(name);
+  if (text.empty()) return false;
+  out = static_cast<float>(std::atof(text.c_str()));
+  return true;
+}
+
+bool CXmlHandle::SetAttribute(const std::string& name, const std::string& value) {
+  TiXmlElement* e = m_node ? m_node->ToElement() : nullptr;
+  if (!e) return false;
+  e->SetAttribute(name, value);
+  return true;
+}
+
+bool CXmlHandle::SetAttribute(const std::string& name, int32_t value) {
+  return SetAttribute(name, std::to_string(value));
+}
+
+bool CXmlHandle::SetAttribute(const std::string& name, float value) {
+  char buf[512];
+  std::snprintf(buf, sizeof buf, "%6.9f", static_cast<double>(value));
+  return SetAttribute(name, std::string(buf));
+}
