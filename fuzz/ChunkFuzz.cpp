@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "base/CnkFileInput.h"
@@ -16,6 +17,7 @@ std::string TempPath() {
     char name[] = "/tmp/mb2fuzzcnk.XXXXXX";
     const int fd = ::mkstemp(name);
     if (fd >= 0) ::close(fd);
+    std::atexit([] { std::remove(TempPath().c_str()); });
     return std::string(name);
   }();
   return path;
