@@ -1,0 +1,106 @@
+#pragma once
+// The application window, its message queue and the cursor. Handlers receive
+// window messages (WindowMessages.h); the host's events are turned into them
+// when the queue is read, on the thread that owns the window.
+//
+// Without a display (no X11 or Wayland session, or SDL_VIDEODRIVER=dummy) the
+// layer runs headless: windows exist without being drawn, a shown window
+// counts as the active one, and message boxes are answered without a dialog.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/WindowMessages.h"
+
+namespace plat {
+
+using WindowProc = LResult (*)(CWindow* window, uint32_t message, WParam wParam, LParam lParam);
+
+// Starts the video layer (once per process). False when no driver can start.
+bool InitVideo();
+// Ends it; windows must be gone. Queued messages are dropped.
+void ShutdownVideo();
+// True when nothing is shown on a screen (dummy or offscreen video driver).
+bool IsHeadless();
+
+// Registers a window class. A name that is already registered keeps its first
+// registration and the call returns false.
+bool RegisterWindowClass(const std::u16string& className, WindowProc procedure, int iconId);
+
+// Desktop mode of the first display: size and refresh rate (0 when unknown).
+bool GetDesktopDisplayMode(uint32_t& width, uint32_t& height, uint32_t& refreshRate);
+// Size of the first display in pixels.
+void GetScreenSize(int32_t& width, int32_t& height);
+
+// Grows a client rectangle to the window rectangle of a style. Window managers
+// draw their frames outside the client area here, so the rectangle is kept.
+SRect AdjustWindowRect(const SRect& client, uint32_t style);
+
+class CWindow {
+ public:
+  // Creates a hidden window of a registered class: a borderless one for
+  // WS_POPUP, else one with a caption and no sizing border. The class procedure
+  // receives WM_CREATE before this returns. Null when the class is unknown or
+  // the window cannot be created.
+  static CWindow* Create(const std::u16string& className, const std::u16string& title, uint32_t style,
+                         int32_t x, int32_t y, int32_t width, int32_t height);
+  ~CWindow();
+  CWindow(const CWindow&) = delete;
+  CWindow& operator=(const CWindow&) = delete;
+
+  // Number of windows alive in the process.
+  static int GetCount();
+
+  uint32_t GetStyle() const { return m_style; }
+  // Screen rectangle of the window and the client rectangle (origin 0, 0).
+  SRect GetWindowRect() const;
+  SRect GetClientRect() const;
+  // Moves and sizes the window by its window rectangle; shows it when asked.
+  void SetWindowPos(int32_t x, int32_t y, int32_t width, int32_t height, bool show);
+  void Show();
+  bool IsVisible() const;
+  // Full screen in the given mode (0 refresh: any), or back to a window.
+  bool SetFullscreen(bool fullscreen, uint32_t width, uint32_t height, uint32_t refreshRate);
+
+  // Calls the class procedure at once.
+  LResult SendMessage(uint32_t message, WParam wParam, LParam lParam);
+
+  // The host's window object (an SDL_Window), for the display back end.
+  void* GetNativeHandle() const { return m_handle; }
+  // Host identity of the window (event routing).
+  uint32_t GetId() const { return m_id; }
+  static CWindow* FromId(uint32_t id);
+
+ private:
+  CWindow() = default;
+
+  void* m_handle = nullptr;
+  uint32_t m_id = 0;
+  uint32_t m_style = 0;
+  WindowProc m_procedure = nullptr;
+};
+
+// The default handling of a message nobody handled: Alt+F4 closes the window,
+// hit tests answer the client area, everything else 0.
+LResult DefWindowProc(CWindow* window, uint32_t message, WParam wParam, LParam lParam);
+
+// Message queue of the thread that owns the windows.
+// Takes the next message without waiting; false when there is none.
+bool PeekMessage(SMessage& message);
+// Waits for the next message; false when it is WM_QUIT (the message is filled either way).
+bool GetMessage(SMessage& message);
+// Hands a message to its window's procedure; messages without a window return 0.
+LResult DispatchMessage(const SMessage& message);
+// Queues a message; callable from any thread once the video layer runs.
+bool PostMessage(CWindow* window, uint32_t message, WParam wParam, LParam lParam);
+// Queues WM_QUIT with the exit code as wParam.
+void PostQuitMessage(int exitCode);
+
+enum class ECursor { Arrow, None };
+// The arrow, or no cursor over the application's windows.
+void SetCursor(ECursor cursor);
+// Keeps the mouse inside a screen rectangle of the application's window, or
+// frees it (null).
+void ClipCursor(const SRect* rect);
+
+}  // namespace plat

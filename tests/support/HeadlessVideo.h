@@ -1,0 +1,12 @@
+#pragma once
+// Runs a test against the headless video driver: windows exist but nothing is
+// shown, and nothing of a real display session is touched. The video layer
+// is shut down afterwards, dropping every message left in the queue.
+
+class CTestHeadlessVideo {
+ public:
+  CTestHeadlessVideo();
+  ~CTestHeadlessVideo();
+  CTestHeadlessVideo(const CTestHeadlessVideo&) = delete;
+  CTestHeadlessVideo& operator=(const CTestHeadlessVideo&) = delete;
+};
