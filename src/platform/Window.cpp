@@ -98,6 +98,11 @@ bool IsHeadless() {
   return !driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0;
 }
 
+const char* GetVideoDriverName() {
+  const char* driver = g_videoStarted ? SDL_GetCurrentVideoDriver() : nullptr;
+  return driver ? driver : "";
+}
+
 bool RegisterWindowClass(const std::u16string& className, WindowProc procedure, int iconId) {
   return g_classes.emplace(className, SWindowClass{procedure, iconId}).second;
 }

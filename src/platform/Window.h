@@ -22,6 +22,8 @@ bool InitVideo();
 void ShutdownVideo();
 // True when nothing is shown on a screen (dummy or offscreen video driver).
 bool IsHeadless();
+// Name of the video driver in use ("x11", "wayland", "dummy" ...), "" before start.
+const char* GetVideoDriverName();
 
 // Registers a window class. A name that is already registered keeps its first
 // registration and the call returns false.
