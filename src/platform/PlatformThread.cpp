@@ -9,10 +9,10 @@
 namespace plat {
 
 void CPlatEvent::Set() {
-  {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_set = true;
-  }
+  // Notified under the lock: a waiter that sees the event set may destroy it
+  // at once, so Set must be done with it before the lock is free.
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_set = true;
   m_cv.notify_all();
 }
 
