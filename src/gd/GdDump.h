@@ -1,0 +1,26 @@
+#pragma once
+// Lines of the desync text dumps: label, ": ", value, line feed. Floats are
+// printed as a default-formatted stream prints them (6 significant digits).
+
+#include <cstdint>
+#include <string>
+
+#include "base/BaseStream.h"
+
+std::string GdFormatFloat(float value);
+
+inline void GdDumpLine(CBaseStreamTextOutput& out, const char* label, const std::string& value) {
+  out.Write(std::string(label) + ": " + value + "\n");
+}
+inline void GdDumpLine(CBaseStreamTextOutput& out, const char* label, const char* value) {
+  GdDumpLine(out, label, std::string(value));
+}
+inline void GdDumpLine(CBaseStreamTextOutput& out, const char* label, uint32_t value) {
+  GdDumpLine(out, label, std::to_string(value));
+}
+inline void GdDumpLine(CBaseStreamTextOutput& out, const char* label, int32_t value) {
+  GdDumpLine(out, label, std::to_string(value));
+}
+inline void GdDumpLine(CBaseStreamTextOutput& out, const char* label, float value) {
+  GdDumpLine(out, label, GdFormatFloat(value));
+}

@@ -1,0 +1,74 @@
+#pragma once
+// Base of every persistent simulation object: its identity, its observers and
+// the common head of its record, dump and checksum. New entities take their
+// id from the registry; whoever creates an entity registers it, and the
+// entity unregisters itself when destroyed.
+
+#include <cstdint>
+#include <vector>
+
+#include "gd/GdEntityListener.h"
+#include "gd/GdEntityRef.h"
+#include "gd/GdListenerList.h"
+#include "gd/GdTarget.h"
+#include "gd/GdTriggerBase.h"
+
+class CBaseStreamInputSeekable;
+class CBaseStreamOutput;
+class CBaseStreamTextOutput;
+class CGdListenerLoadSaveLoad;
+class CGdListenerLoadSaveSave;
+
+// Stored modes of entity records.
+inline constexpr uint32_t kGdModeMap = 1;
+inline constexpr uint32_t kGdModeSavegame = 2;
+
+// A spell entity acting on an entity.
+struct SGdSpellEntry {
+  uint32_t spellEntityId = 0;
+  uint32_t orderValue = 0;
+  uint32_t spellId = 0;
+
+  bool operator==(const SGdSpellEntry&) const = default;
+};
+
+class CGdEntity : public CGdTriggerBase {
+ public:
+  static constexpr uint8_t kVersion = 2;
+
+  // A new entity with a new id.
+  CGdEntity(uint32_t category, uint32_t subCategory);
+  // An entity read from a record after its category and sub-category: a new
+  // id in map files (mode 1), the stored id in savegames (mode 2).
+  CGdEntity(uint32_t category, uint32_t subCategory, CBaseStreamInputSeekable& in, uint32_t mode,
+            CGdListenerLoadSaveLoad* load);
+  ~CGdEntity() override;
+
+  virtual bool IsInterruptible() const { return true; }
+  virtual void DumpDesync(CBaseStreamTextOutput& out);
+  // The record head: category, sub-category and the entity block.
+  virtual void Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save);
+  virtual void ComputeChecksum(CBaseStreamOutput& out);
+  virtual uint8_t GetTeam() const { return 255; }
+  virtual uint32_t GetOwner() const { return 0; }
+  virtual void SetTeam(uint8_t /*team*/) {}
+  virtual bool IsAlive() const { return true; }
+  virtual CGdTarget GetTarget() const = 0;
+
+  const SGdEntityRef& GetRef() const { return m_ref; }
+  uint32_t GetCategory() const { return m_ref.category; }
+  uint32_t GetSubCategory() const { return m_ref.subCategory; }
+  uint32_t GetId() const { return m_ref.id; }
+
+  // A listener added twice is in the list twice.
+  void AddListener(CGdEntityListener* listener, const char* tag) { m_listeners.Add(listener, tag); }
+  void RemoveListener(CGdEntityListener* listener) { m_listeners.Remove(listener); }
+  const CGdListenerList<CGdEntityListener>& GetListeners() const { return m_listeners; }
+
+  const std::vector<SGdSpellEntry>& GetSpellList() const { return m_spells; }
+
+ private:
+  SGdEntityRef m_ref;
+  std::vector<SGdSpellEntry> m_spells;
+  CGdListenerList<CGdEntityListener> m_listeners;
+};

@@ -1,0 +1,39 @@
+#pragma once
+// The simulation services of the game that runs on this thread: scheduler,
+// entity registry, spatial index, weather, path grid. The game root creates
+// and destroys them and fills these pointers; simulation classes reach them
+// through the accessors. The set is per thread and swapped with
+// CGdServicesScope, so games in one process stay apart.
+
+class CGdTriggerManager;
+class CGdIdAdministration;
+class CGdSpatialIndex;
+class CGdWeatherManager;
+class CGdPathGrid;
+
+struct SGdServices {
+  CGdTriggerManager* triggerManager = nullptr;
+  CGdIdAdministration* idAdministration = nullptr;
+  CGdSpatialIndex* spatialIndex = nullptr;
+  CGdWeatherManager* weatherManager = nullptr;
+  CGdPathGrid* pathGrid = nullptr;
+};
+
+SGdServices& GdGetServices();
+
+inline CGdTriggerManager* GetGdTriggerManager() { return GdGetServices().triggerManager; }
+inline CGdIdAdministration* GetGdIdAdministration() { return GdGetServices().idAdministration; }
+inline CGdWeatherManager* GetGdWeatherManager() { return GdGetServices().weatherManager; }
+inline CGdPathGrid* GetGdPathGrid() { return GdGetServices().pathGrid; }
+
+// Installs a service set for its lifetime and restores the previous one.
+class CGdServicesScope {
+ public:
+  explicit CGdServicesScope(const SGdServices& services);
+  ~CGdServicesScope();
+  CGdServicesScope(const CGdServicesScope&) = delete;
+  CGdServicesScope& operator=(const CGdServicesScope&) = delete;
+
+ private:
+  SGdServices m_previous;
+};
