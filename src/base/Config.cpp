@@ -1,0 +1,177 @@
+#include "base/Config.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "base/BaseConstants.h"
+#include "base/DbgLogger.h"
+#include "base/FsFile.h"
+#include "base/FsFileSystem.h"
+#include "base/StringConversion.h"
+#include "base/XmlFile.h"
+#include "base/XmlHandle.h"
+
+namespace {
+
+// C's atoi as it behaves on this platform: the number at the start of the
+// text, 0 when there is none, its low 32 bits when it is larger.
+int32_t TextToInt(const std::string& text) {
+  return static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10));
+}
+float TextToFloat(const std::string& text) { return static_cast<float>(std::strtod(text.c_str(), nullptr)); }
+
+std::string FloatToText(float value) {
+  char buf[512];
+  std::snprintf(buf, sizeof buf, "%6.9f", double(value));
+  return buf;
+}
+
+// Finds the section's element, depth-first from the root element.
+bool FindSection(CXmlHandle& handle, const std::string& section) {
+  if (!handle.ToRoot()) return false;
+  return handle.ToChild(section);
+}
+
+}  // namespace
+
+CConfig::CConfig() : m_path(CFsFileSystem::Instance()->GetUserFolder(std::string(kUserFolderName)) + kFileName) {}
+
+void CConfig::EnsureFile(const std::string& path) {
+  CFsFileSystem* fs = CFsFileSystem::Instance();
+  if (!fs->FileExists(path)) {
+    CFsFileTextOutput out(path, false);
+    out.Write(std::string(kDeclaration) + "\n");
+  }
+  if ((fs->GetFileAccess(path) & 6) != 6) fs->SetFileAccess(path, 6);
+}
+
+bool CConfig::Read(const std::string& section, const std::string& key, std::string& text) {
+  try {
+    if (!CFsFileSystem::Instance()->FileExists(m_path)) return false;
+    CXmlFile file(m_path);
+    if (!file.IsLoaded()) return false;
+    CXmlHandle handle(file);
+    if (!FindSection(handle, StringToLower(section))) return false;
+    return handle.GetAttribute(StringToLower(key), text);
+  } catch (const CBaseStreamException&) {
+    return false;
+  }
+}
+
+template <class Equal>
+bool CConfig::Write(const std::string& section, const std::string& key, const std::string& text, Equal equal,
+                    const SConfigValue& value) {
+  CFsFileSystem* fs = CFsFileSystem::Instance();
+  const std::string lowerSection = StringToLower(section);
+  const std::string lowerKey = StringToLower(key);
+  try {
+    EnsureFile(m_path);
+    auto file = std::make_unique<CXmlFile>(m_path);
+    if (!file->IsLoaded()) {
+      // Refusing every later write would lose the settings for good: keep the
+      // broken file for whoever wants to look at it and start a fresh one.
+      const std::string backup = m_path + ".bak";
+      fs->RenameFile(m_path, backup);
+      CDbgLogger::Instance()->Log(kLogWarn, "BASE", m_path + " could not be read; kept as " + backup);
+      EnsureFile(m_path);
+      file = std::make_unique<CXmlFile>(m_path);
+      if (!file->IsLoaded()) return false;
+    }
+
+    CXmlHandle handle(*file);
+    if (!FindSection(handle, lowerSection)) {
+      if (handle.ToRoot()) {
+        handle.AddChild(lowerSection);
+      } else {
+        handle.CreateRoot(lowerSection);
+      }
+    }
+    std::string stored;
+    if (handle.GetAttribute(lowerKey, stored) && equal(stored)) return true;
+    if (!handle.SetAttribute(lowerKey, text)) return false;
+
+    // Written beside the file and checked, then put in its place: a crash or
+    // a full disk leaves the previous settings intact.
+    const std::string temp = m_path + ".tmp";
+    bool written = file->SaveAs(temp);
+    if (written) written = CXmlFile(temp).IsLoaded();
+    if (!written) {
+      fs->DeleteFile(temp);
+      return false;
+    }
+    fs->RenameFile(temp, m_path);
+  } catch (const CBaseStreamException& e) {
+    CDbgLogger::Instance()->Log(kLogWarn, "BASE", "Could not write " + m_path + ": " + e.GetMessage());
+    return false;
+  }
+
+  const std::vector<SListener> copy = m_listeners;
+  for (const SListener& l : copy) l.listener->OnConfigChanged(section, key, value);
+  return true;
+}
+
+int32_t CConfig::GetInt(const std::string& section, const std::string& key, int32_t defaultValue) {
+  std::string text;
+  if (Read(section, key, text)) return TextToInt(text);
+  SetInt(section, key, defaultValue);
+  return defaultValue;
+}
+
+uint32_t CConfig::GetUInt(const std::string& section, const std::string& key, uint32_t defaultValue) {
+  std::string text;
+  if (Read(section, key, text)) return static_cast<uint32_t>(TextToInt(text));
+  SetUInt(section, key, defaultValue);
+  return defaultValue;
+}
+
+float CConfig::GetFloat(const std::string& section, const std::string& key, float defaultValue) {
+  std::string text;
+  if (Read(section, key, text)) return TextToFloat(text);
+  SetFloat(section, key, defaultValue);
+  return defaultValue;
+}
+
+std::string CConfig::GetString(const std::string& section, const std::string& key,
+                               const std::string& defaultValue) {
+  std::string text;
+  if (Read(section, key, text)) return text;
+  SetString(section, key, defaultValue);
+  return defaultValue;
+}
+
+bool CConfig::SetInt(const std::string& section, const std::string& key, int32_t value) {
+  SConfigValue v;
+  v.intValue = value;
+  return Write(section, key, std::to_string(value), [&](const std::string& s) { return TextToInt(s) == value; }, v);
+}
+
+bool CConfig::SetUInt(const std::string& section, const std::string& key, uint32_t value) {
+  SConfigValue v;
+  v.uintValue = value;
+  return Write(section, key, std::to_string(static_cast<int32_t>(value)),
+               [&](const std::string& s) { return static_cast<uint32_t>(TextToInt(s)) == value; }, v);
+}
+
+bool CConfig::SetFloat(const std::string& section, const std::string& key, float value) {
+  SConfigValue v;
+  v.floatValue = value;
+  return Write(section, key, FloatToText(value), [&](const std::string& s) { return TextToFloat(s) == value; }, v);
+}
+
+bool CConfig::SetString(const std::string& section, const std::string& key, const std::string& value) {
+  SConfigValue v;
+  v.stringValue = value;
+  return Write(section, key, value, [&](const std::string& s) { return s == value; }, v);
+}
+
+void CConfig::AddListener(CConfigListener* listener, const char* name) { m_listeners.push_back({listener, name}); }
+
+void CConfig::RemoveListener(CConfigListener* listener) {
+  for (auto it = m_listeners.begin(); it != m_listeners.end(); ++it) {
+    if (it->listener == listener) {
+      m_listeners.erase(it);
+      return;
+    }
+  }
+}

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/Config.h"
+#include "base/FsFileSystem.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+class CRecorder : public CConfigListener {
+ public:
+  void OnConfigChanged(const std::string& section, const std::string& key, const SConfigValue& value) override {
+    calls.push_back(section + "/" + key + "=" + std::to_string(value.intValue) + "," +
+                    std::to_string(value.uintValue) + "," + value.stringValue);
+    if (removeSelf) CConfig::Instance()->RemoveListener(this);
+  }
+  std::vector<std::string> calls;
+  bool removeSelf = false;
+};
+
+class ConfigTest : public ::testing::Test {
+ protected:
+  void TearDown() override { CBaseSingletonRegistry::DestroyAll(); }
+
+  CConfig* Config() { return CConfig::Instance(); }
+  std::string File() const { return m_docs.ReadFile("Documents/Mythbinder2/config.xml"); }
+  void WriteFile(const std::string& text) const { m_docs.WriteFile("Documents/Mythbinder2/config.xml", text); }
+
+  CTestTempFolder m_docs{true};
+};
+
+}  // namespace
+
+TEST_F(ConfigTest, FirstReadCreatesTheFileWithTheDefault) {
+  EXPECT_EQ(Config()->GetPath(), m_docs / "Documents/Mythbinder2/config.xml");
+  EXPECT_FALSE(CFsFileSystem::Instance()->FileExists(Config()->GetPath()));
+  EXPECT_EQ(Config()->GetInt("Application", "ScreenWidth", 0), 0);
+  const std::string text = File();
+  EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"utf-8\" ?>", 0), 0u) << text;
+  EXPECT_NE(text.find("<application screenwidth=\"0\" />"), std::string::npos) << text;
+  EXPECT_FALSE(CFsFileSystem::Instance()->FileExists(Config()->GetPath() + ".tmp"));
+}
+
+TEST_F(ConfigTest, SectionsAndKeysAreStoredInLowerCase) {
+  Config()->GetInt("Application", "ScreenWidth", 1024);
+  EXPECT_EQ(Config()->GetString("VisMain", "Quality", "High"), "High");
+  EXPECT_EQ(Config()->GetFloat("VISMAIN", "Gamma", 1.5f), 1.5f);
+  const std::string text = File();
+  EXPECT_NE(text.find("<vismain quality=\"High\" gamma=\"1.500000000\" />"), std::string::npos) << text;
+  EXPECT_EQ(text.find("<vismain"), text.rfind("<vismain")) << "one section element";
+  EXPECT_LT(text.find("<application"), text.find("<vismain")) << "the first section is the root";
+
+  EXPECT_TRUE(Config()->SetInt("application", "FULLSCREEN", 0));
+  EXPECT_EQ(Config()->GetInt("Application", "Fullscreen", 1), 0);
+  EXPECT_EQ(Config()->GetInt("Application", "ScreenWidth", 0), 1024);
+}
+
+TEST_F(ConfigTest, ValuesAreReadAsTheRuntimeLibraryReadsThem) {
+  const std::string original =
+      "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n"
+      "<application a=\"12abc\" b=\"abc\" u=\"-1\" f=\"0.25x\" s=\"MiXed\" />\n";
+  WriteFile(original);
+  EXPECT_EQ(Config()->GetInt("Application", "A", 5), 12);
+  EXPECT_EQ(Config()->GetInt("Application", "B", 5), 0);
+  EXPECT_EQ(Config()->GetUInt("Application", "U", 5), 4294967295u);
+  EXPECT_EQ(Config()->GetFloat("Application", "F", 5.0f), 0.25f);
+  EXPECT_EQ(Config()->GetString("Application", "S", ""), "MiXed");
+  EXPECT_EQ(File(), original) << "reading existing keys writes nothing";
+
+  EXPECT_TRUE(Config()->SetUInt("Application", "Big", 4294967295u));
+  EXPECT_TRUE(Config()->SetFloat("Application", "Tenth", 0.1f));
+  const std::string text = File();
+  EXPECT_NE(text.find("big=\"-1\""), std::string::npos) << text;
+  EXPECT_NE(text.find("tenth=\"0.100000001\""), std::string::npos) << text;
+  EXPECT_EQ(Config()->GetUInt("Application", "Big", 0), 4294967295u);
+}
+
+TEST_F(ConfigTest, OnlyRealChangesAreSavedAndTold) {
+  CRecorder listener;
+  Config()->AddListener(&listener, "test");
+  Config()->GetInt("Application", "ScreenWidth", 800);  // a missing key is a change
+  EXPECT_EQ(listener.calls, std::vector<std::string>{"Application/ScreenWidth=800,0,"});
+
+  // Hand-made layout: any save would reformat it.
+  const std::string handMade = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<application   screenwidth=\"800\"/>\n";
+  WriteFile(handMade);
+  EXPECT_TRUE(Config()->SetInt("Application", "ScreenWidth", 800));
+  EXPECT_TRUE(Config()->SetString("Application", "ScreenWidth", "800"));
+  EXPECT_EQ(File(), handMade);
+  EXPECT_EQ(listener.calls.size(), 1u);
+
+  EXPECT_TRUE(Config()->SetString("Application", "SIMD", "sse"));
+  EXPECT_EQ(listener.calls.back(), "Application/SIMD=0,0,sse");
+  EXPECT_NE(File(), handMade);
+  Config()->RemoveListener(&listener);
+}
+
+TEST_F(ConfigTest, ListenersRemovingThemselvesDoNotStopTheOthers) {
+  CRecorder first, second;
+  first.removeSelf = true;
+  Config()->AddListener(&first, "first");
+  Config()->AddListener(&second, "second");
+  Config()->AddListener(&second, "second again");
+  Config()->SetInt("gui", "x", 1);
+  EXPECT_EQ(first.calls.size(), 1u);
+  EXPECT_EQ(second.calls.size(), 2u);
+  Config()->RemoveListener(&second);
+  Config()->RemoveListener(&first);  // no longer there: nothing happens
+  Config()->SetInt("gui", "x", 2);
+  EXPECT_EQ(first.calls.size(), 1u);
+  EXPECT_EQ(second.calls.size(), 3u);
+  Config()->RemoveListener(&second);
+}
+
+TEST_F(ConfigTest, UnreadableFileIsKeptAsideAndStartedAfresh) {
+  const std::string broken = "<application screenwidth=\"1024\" <<<";
+  WriteFile(broken);
+  EXPECT_EQ(Config()->GetInt("Application", "ScreenWidth", 640), 640);
+  EXPECT_EQ(m_docs.ReadFile("Documents/Mythbinder2/config.xml.bak"), broken);
+  EXPECT_TRUE(Config()->SetInt("Application", "Fullscreen", 0));
+  EXPECT_EQ(Config()->GetInt("Application", "ScreenWidth", 1), 640);
+  EXPECT_EQ(Config()->GetInt("Application", "Fullscreen", 1), 0);
+}
