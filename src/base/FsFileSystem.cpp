@@ -21,18 +21,18 @@ CFsFileSystem::~CFsFileSystem() {
 
 bool CFsFileSystem::FileExists(const std::string& path) const {
   if (plat::CanOpenSharedRead(path)) return true;
-  return CFsPakFiles::Instance()->HasFile(path);
+  return CFsPakFiles::Instance()->FileExists(path);
 }
 
 bool CFsFileSystem::DirectoryExists(const std::string& path) const {
   if (plat::IsDirectory(path)) return true;
-  return CFsPakFiles::Instance()->HasDirectory(path);
+  return CFsPakFiles::Instance()->DirectoryExists(path);
 }
 
 uint32_t CFsFileSystem::GetFileAccess(const std::string& path) const {
   const uint32_t bits = plat::FileAccessBits(path);
   if (bits) return bits;
-  return CFsPakFiles::Instance()->HasFile(path) ? 3u : 0u;
+  return CFsPakFiles::Instance()->FileExists(path) ? 3u : 0u;
 }
 
 void CFsFileSystem::SetFileAccess(const std::string& path, uint32_t bits) const {
@@ -94,7 +94,13 @@ bool CFsFileSystem::HasDiagnosticsFolder() { return !g_diagnosticsFolder.empty()
 const std::string& CFsFileSystem::GetDiagnosticsFolder() { return g_diagnosticsFolder; }
 void CFsFileSystem::ResetDiagnosticsFolder() { g_diagnosticsFolder.clear(); }
 
-void CFsFileSystem::RegisterPaks(const std::string& setName) const { CFsPakFiles::Instance()->Register(setName); }
+void CFsFileSystem::RegisterPaks(const std::string& setName) const {
+  // 00 to 98: the archive numbered 99 is not part of a set.
+  for (int i = 0; i < 99; ++i) {
+    const std::string path = setName + char('0' + i / 10) + char('0' + i % 10) + ".pak";
+    if (FileExists(path)) CFsPakFiles::Instance()->OpenPakFile(path);
+  }
+}
 void CFsFileSystem::UnregisterPaks() const { CFsPakFiles::Instance()->UnregisterAll(); }
 
 // ---------------------------------------------------------------------------
