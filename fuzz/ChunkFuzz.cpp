@@ -12,15 +12,18 @@
 #include "base/CnkFileInput.h"
 
 namespace {
-std::string TempPath() {
-  static const std::string path = [] {
-    char name[] = "/tmp/mb2fuzzcnk.XXXXXX";
-    const int fd = ::mkstemp(name);
+// A plain array: it must outlive the exit handler that removes the file.
+char g_path[32] = "/tmp/mb2fuzzcnk.XXXXXX";
+
+const char* TempPath() {
+  static const bool made = [] {
+    const int fd = ::mkstemp(g_path);
     if (fd >= 0) ::close(fd);
-    std::atexit([] { std::remove(TempPath().c_str()); });
-    return std::string(name);
+    std::atexit([] { std::remove(g_path); });
+    return true;
   }();
-  return path;
+  (void)made;
+  return g_path;
 }
 }  // namespace
 
