@@ -65,6 +65,20 @@ std::vector<CResBuildingBase::Transform> CResBuildingBase::GetFlamePositions() c
   return RequiredLocators(kLocatorFlame, "CResBuildingBase::GetFlamePositions");
 }
 
+bool CResBuildingBase::IsTypeSetA(uint16_t type) {
+  for (uint16_t t : {122, 156, 140, 196, 211, 185}) {
+    if (t == type) return true;
+  }
+  return false;
+}
+
+bool CResBuildingBase::IsTypeSetB(uint16_t type) {
+  for (uint16_t t : {120, 154, 138, 198, 167, 176}) {
+    if (t == type) return true;
+  }
+  return false;
+}
+
 std::vector<CResBuildingBase::Transform> CResBuildingBase::RequiredLocators(uint32_t kind, const char* accessor) const {
   LoadLocators();
   const auto it = m_locators.find(kind);

@@ -65,6 +65,11 @@ class CResBuildingBase : public CResBase, public CResLocaStrings {
   std::vector<Transform> GetFlamePositions() const;
   std::vector<Transform> GetLocators(uint32_t kind) const;
 
+  // Building type sets of the computer player: the role-8 buildings and 185,
+  // and the role-14 buildings.
+  static bool IsTypeSetA(uint16_t type);
+  static bool IsTypeSetB(uint16_t type);
+
   // Reads the locators of the main model once; later calls do nothing.
   void LoadLocators() const;
   // The body of a locator list entry: u32 (skipped), u32 format version, and
