@@ -5,17 +5,45 @@
 #include <cstdlib>
 #include <string>
 
-// Minimal report until the logger and message boxes exist: the text goes to
-// standard error and the process ends with -1, as a Cancel would.
+#include "base/DbgLogger.h"
+#include "platform/Debugger.h"
+#include "platform/MessageBox.h"
+#include "platform/PlatformThread.h"
+
 namespace {
-[[noreturn]] void Report(const std::string& text) {
-  std::fprintf(stderr, "%s\n", text.c_str());
-  std::exit(-1);
-}
+
+// An assertion failing while its own report is made (in the logger, say) is
+// shown but not logged again, so that the report cannot recurse.
+thread_local bool t_reporting = false;
 
 std::string AssertText(const char* file, int line, const char* expression) {
-  return std::string(file) + "\n[" + std::to_string(line) + "]" + expression + "\n: error: Assertment failed!";
+  return std::string(file ? file : "") + "\n[" + std::to_string(line) + "]" + (expression ? expression : "") +
+         "\n: error: Assertment failed!";
 }
+
+void Report(const std::string& text) {
+  if (!t_reporting) {
+    t_reporting = true;
+    CDbgLogger::Instance()->Log(kLogError, "SYS", text);
+    t_reporting = false;
+  }
+  const bool debugger = plat::IsDebuggerAttached();
+  const plat::EMessageBoxAnswer answer =
+      plat::ShowMessageBox(text, "Critical Error",
+                           debugger ? plat::EMessageBoxButtons::AbortRetryIgnore : plat::EMessageBoxButtons::RetryCancel,
+                           plat::EMessageBoxIcon::Error);
+  switch (answer) {
+    case plat::EMessageBoxAnswer::Retry:
+      plat::DebugBreak();
+      return;
+    case plat::EMessageBoxAnswer::Ignore:
+      return;
+    default:
+      // Process-wide objects go the normal way; the application's teardown does not run.
+      std::exit(-1);
+  }
+}
+
 }  // namespace
 
 void BaseAssert(const char* file, int line, const char* expression) { Report(AssertText(file, line, expression)); }

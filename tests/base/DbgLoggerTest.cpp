@@ -4,25 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "base/BaseConstants.h"
-#include "base/DbgLogger.h"
-#include "base/FsFileSystem.h"
-#include "support/TempFolder.h"
+#include "DiagFolderFixture.h"
 
 namespace {
 
-class LoggerTest : public ::testing::Test {
+class LoggerTest : public CDiagFolderTest {
  protected:
-  CTestTempFolder tmp{true};
-  CTestWorkingFolder cwd{tmp.Path()};
-
-  void SetUp() override { CFsFileSystem::Instance()->GetUserFolder(std::string(kUserFolderName)); }
-  void TearDown() override {
-    CDbgLogger::Destroy();
-    CFsFileSystem::Destroy();
-  }
-
-  std::string LogFile() const { return tmp.ReadFile("Documents/Mythbinder2/Diag/log.txt"); }
+  std::string LogFile() const { return Diag("log.txt"); }
   std::vector<std::string> History() const {
     std::vector<std::string> lines;
     CDbgLogger* log = CDbgLogger::Instance();
@@ -95,7 +83,7 @@ TEST_F(LoggerTest, RulesFromFile) {
     EXPECT_EQ(LogFile(), c.file);
     EXPECT_EQ(History(), c.console);
     CDbgLogger::Destroy();
-    std::filesystem::remove(tmp / "Documents/Mythbinder2/Diag/log.txt");
+    std::filesystem::remove(DiagPath("log.txt"));
   }
 }
 
@@ -137,7 +125,7 @@ TEST_F(LoggerTest, LinesBeforeTheUserFolderIsKnownWaitInMemory) {
 }
 
 TEST_F(LoggerTest, UnwritableLogFileDoesNotThrow) {
-  std::filesystem::create_directory(tmp / "Documents/Mythbinder2/Diag/log.txt");
+  std::filesystem::create_directory(DiagPath("log.txt"));
   EXPECT_NO_THROW(CDbgLogger::Instance()->Log(kLogError, "app", "lost"));
   EXPECT_NO_THROW(CDbgLogger::Instance()->LogFormatted(kLogError, "app", "lost %d", 2));
   EXPECT_EQ(History(), (Lines{"[ERROR][app]: lost", "[ERROR][app]: lost 2"}));

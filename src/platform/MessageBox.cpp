@@ -1,0 +1,71 @@
+#include "platform/MessageBox.h"
+
+#include <cstdio>
+
+namespace plat {
+
+namespace {
+std::atomic<IPlatMessageBox*> g_box{nullptr};
+
+const char* ButtonsName(EMessageBoxButtons buttons) {
+  switch (buttons) {
+    case EMessageBoxButtons::Ok: return "OK";
+    case EMessageBoxButtons::RetryCancel: return "Retry/Cancel";
+    case EMessageBoxButtons::AbortRetryIgnore: return "Abort/Retry/Ignore";
+  }
+  return "?";
+}
+}  // namespace
+
+const char* MessageBoxAnswerName(EMessageBoxAnswer answer) {
+  switch (answer) {
+    case EMessageBoxAnswer::Ok: return "OK";
+    case EMessageBoxAnswer::Cancel: return "Cancel";
+    case EMessageBoxAnswer::Abort: return "Abort";
+    case EMessageBoxAnswer::Retry: return "Retry";
+    case EMessageBoxAnswer::Ignore: return "Ignore";
+  }
+  return "?";
+}
+
+EMessageBoxAnswer CPlatHeadlessMessageBox::AnswerFor(EMessageBoxButtons buttons) const {
+  const EMessageBoxAnswer wanted = m_answer;
+  switch (buttons) {
+    case EMessageBoxButtons::Ok:
+      return EMessageBoxAnswer::Ok;
+    case EMessageBoxButtons::RetryCancel:
+      return wanted == EMessageBoxAnswer::Retry ? wanted : EMessageBoxAnswer::Cancel;
+    case EMessageBoxButtons::AbortRetryIgnore:
+      return wanted == EMessageBoxAnswer::Retry || wanted == EMessageBoxAnswer::Ignore ? wanted
+                                                                                       : EMessageBoxAnswer::Abort;
+  }
+  return EMessageBoxAnswer::Cancel;
+}
+
+EMessageBoxAnswer CPlatHeadlessMessageBox::Show(const std::string& text, const std::string& caption,
+                                                EMessageBoxButtons buttons, EMessageBoxIcon /*icon*/) {
+  const EMessageBoxAnswer answer = AnswerFor(buttons);
+  std::fprintf(stderr, "[Message box \"%s\" (%s)]\n%s\n[answered %s]\n", caption.c_str(), ButtonsName(buttons),
+               text.c_str(), MessageBoxAnswerName(answer));
+  std::fflush(stderr);
+  return answer;
+}
+
+CPlatHeadlessMessageBox& GetHeadlessMessageBox() {
+  static CPlatHeadlessMessageBox box;
+  return box;
+}
+
+void SetMessageBox(IPlatMessageBox* box) { g_box = box; }
+
+IPlatMessageBox& GetMessageBox() {
+  IPlatMessageBox* box = g_box;
+  return box ? *box : GetHeadlessMessageBox();
+}
+
+EMessageBoxAnswer ShowMessageBox(const std::string& text, const std::string& caption, EMessageBoxButtons buttons,
+                                 EMessageBoxIcon icon) {
+  return GetMessageBox().Show(text, caption, buttons, icon);
+}
+
+}  // namespace plat

@@ -1,0 +1,53 @@
+#pragma once
+// Message boxes: a small service whose implementation is replaceable. Without
+// a window (tests, tools, servers) the headless box answers by itself; the
+// application's window installs one that really asks the user.
+
+#include <atomic>
+#include <string>
+
+namespace plat {
+
+enum class EMessageBoxButtons { Ok, RetryCancel, AbortRetryIgnore };
+enum class EMessageBoxIcon { None, Error, Warning, Information };
+enum class EMessageBoxAnswer { Ok, Cancel, Abort, Retry, Ignore };
+
+class IPlatMessageBox {
+ public:
+  virtual ~IPlatMessageBox() = default;
+  // Blocks the calling thread (only) until answered. Without owner window.
+  virtual EMessageBoxAnswer Show(const std::string& text, const std::string& caption, EMessageBoxButtons buttons,
+                                 EMessageBoxIcon icon) = 0;
+};
+
+// Writes the box to standard error and answers with the set answer, or the
+// nearest one the buttons offer: Cancel stands for Abort and back, and an
+// answer the box lacks becomes the one that ends (Cancel, Abort) or Ok.
+class CPlatHeadlessMessageBox : public IPlatMessageBox {
+ public:
+  EMessageBoxAnswer Show(const std::string& text, const std::string& caption, EMessageBoxButtons buttons,
+                         EMessageBoxIcon icon) override;
+
+  // Cancel until set: a failed assertion without anyone to ask ends the process.
+  void SetDefaultAnswer(EMessageBoxAnswer answer) { m_answer = answer; }
+  EMessageBoxAnswer GetDefaultAnswer() const { return m_answer; }
+  // The answer given for a box with these buttons.
+  EMessageBoxAnswer AnswerFor(EMessageBoxButtons buttons) const;
+
+ private:
+  std::atomic<EMessageBoxAnswer> m_answer{EMessageBoxAnswer::Cancel};
+};
+
+// The headless box, always there.
+CPlatHeadlessMessageBox& GetHeadlessMessageBox();
+// Installs the implementation every box goes to (not owned); null goes back
+// to the headless one.
+void SetMessageBox(IPlatMessageBox* box);
+IPlatMessageBox& GetMessageBox();
+
+EMessageBoxAnswer ShowMessageBox(const std::string& text, const std::string& caption, EMessageBoxButtons buttons,
+                                 EMessageBoxIcon icon);
+
+const char* MessageBoxAnswerName(EMessageBoxAnswer answer);
+
+}  // namespace plat
