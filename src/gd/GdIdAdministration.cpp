@@ -9,7 +9,9 @@
 #include "base/FsFile.h"
 #include "base/FsFileSystem.h"
 #include "gd/GdDump.h"
+#include "gd/GdBuilding.h"
 #include "gd/GdEntity.h"
+#include "gd/GdFigure.h"
 #include "gd/GdPlayerBase.h"
 #include "gd/GdServices.h"
 #include "gd/GdSpellBase.h"
@@ -94,6 +96,22 @@ uint32_t CGdIdAdministration::GetCategoryCount(uint32_t category) const {
 const CGdIdAdministration::EntityMap* CGdIdAdministration::FindCategory(uint32_t category) const {
   auto it = m_categories.find(category);
   return it == m_categories.end() ? nullptr : &it->second;
+}
+
+CGdFigure* CGdIdAdministration::FindLiveFigureOfUnit(uint32_t unitId, uint32_t unitKind) const {
+  for (const auto& [id, entity] : m_ids) {
+    if (entity->GetCategory() != kGdCategoryFigure || !entity->IsAlive()) continue;
+    auto* figure = static_cast<CGdFigure*>(entity);
+    if (figure->GetUnitId() == unitId && figure->GetUnitKind() == unitKind) return figure;
+  }
+  return nullptr;
+}
+
+void CGdIdAdministration::ValidateBuildingPoints() {
+  const EntityMap* buildings = FindCategory(kGdCategoryBuilding);
+  if (!buildings) return;
+  const EntityMap snapshot = *buildings;
+  for (const auto& [id, entity] : snapshot) static_cast<CGdBuilding*>(entity)->ValidatePoints();
 }
 
 uint8_t CGdIdAdministration::GetHumanPlayerRPGByte() const {

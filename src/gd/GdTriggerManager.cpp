@@ -5,9 +5,32 @@
 #include <string>
 
 #include "base/BaseStream.h"
+#include "base/CnkFileInput.h"
+#include "base/CnkFileOutput.h"
 #include "base/DbgAssert.h"
 #include "gd/GdIdAdministration.h"
 #include "gd/GdServices.h"
+
+namespace {
+constexpr uint16_t kChunkStepType = 1;
+constexpr uint32_t kChunkBuffer = 0x40000;
+constexpr uint32_t kModeSavegame = 2;
+}  // namespace
+
+CGdTriggerManager::CGdTriggerManager(CCnkFileInput& container, uint32_t mode) {
+  if (mode != kModeSavegame || !container.FindChunk(kChunkStep, 0, kChunkStepType)) return;
+  CBaseMemoryStreamInput* in = container.GetChunk(kChunkStep, 0, kChunkStepType);
+  m_currentStep = StreamRead<uint32_t>(*in);
+  container.CloseChunk();
+}
+
+void CGdTriggerManager::Save(CCnkFileOutput& container, uint32_t mode) const {
+  if (mode != kModeSavegame) return;
+  CBaseMemoryStreamOutput* out = container.BeginChunk(kChunkStep, 0, kChunkStepType, kChunkBuffer);
+  if (!out) return;
+  StreamWrite<uint32_t>(*out, m_currentStep);
+  container.EndChunk();
+}
 
 float CGdTriggerManager::GetDayTime() const {
   const uint32_t inDay = (m_currentStep + 6000u) % kStepsPerDay;

@@ -12,6 +12,8 @@
 
 class CBaseStreamInput;
 class CBaseStreamOutput;
+class CCnkFileInput;
+class CCnkFileOutput;
 
 struct SGdTriggerEntry {
   CGdTriggerBase* object = nullptr;  // not owned
@@ -37,6 +39,9 @@ class CGdTriggerManager {
   static constexpr uint32_t kStepsPerDay = 14400;
 
   CGdTriggerManager() = default;
+  // A loaded game: in savegame mode (2) the current step comes from chunk
+  // 1023 when the container has it; otherwise the step is 0.
+  CGdTriggerManager(CCnkFileInput& container, uint32_t mode);
   CGdTriggerManager(const CGdTriggerManager&) = delete;
   CGdTriggerManager& operator=(const CGdTriggerManager&) = delete;
   ~CGdTriggerManager() = default;
@@ -69,6 +74,9 @@ class CGdTriggerManager {
   void SaveObjectTriggers(const CGdTriggerBase* object, CBaseStreamOutput& out) const;
   // Entries due at or before the current step are dropped.
   void TriggerLoad(CGdTriggerBase* object, CBaseStreamInput& in);
+
+  // Chunk 1023 with the current step, in savegame mode only.
+  void Save(CCnkFileOutput& container, uint32_t mode) const;
 
   size_t GetBucketCount() const { return m_buckets.size(); }
 

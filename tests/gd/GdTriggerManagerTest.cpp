@@ -6,8 +6,11 @@
 #include <stdexcept>
 
 #include "base/BaseMemoryStream.h"
+#include "base/CnkFileInput.h"
+#include "base/CnkFileOutput.h"
 #include "gd/GdServices.h"
 #include "support/GdTestTrigger.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -193,6 +196,23 @@ TEST_F(GdTriggerManagerTest, SavedBlocksComeBackWithoutEntriesThatAreDue) {
   CBaseMemoryStreamInput cut(shortBlock, sizeof shortBlock, false);
   EXPECT_ANY_THROW(loaded.TriggerLoad(&b, cut));
   EXPECT_TRUE(loaded.GetObjectTriggers(&b).empty());
+}
+
+TEST_F(GdTriggerManagerTest, TheStepIsSavedInSavegamesOnly) {
+  CTestTempFolder temp;
+  tm.SetCurrentStep(4321);
+  for (uint32_t mode : {1u, 2u}) {
+    const std::string path = temp / ("w" + std::to_string(mode));
+    {
+      CCnkFileOutput out(path, 0, 0, false);
+      tm.Save(out, mode);
+      ASSERT_TRUE(out.Close());
+    }
+    CCnkFileInput in(path);
+    EXPECT_EQ(in.FindChunk(1023, 0, 1), mode == 2);
+    EXPECT_EQ(CGdTriggerManager(in, 2).GetCurrentStep(), mode == 2 ? 4321u : 0u);
+    EXPECT_EQ(CGdTriggerManager(in, 1).GetCurrentStep(), 0u);
+  }
 }
 
 TEST_F(GdTriggerManagerTest, DayTime) {

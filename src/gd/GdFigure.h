@@ -1,0 +1,44 @@
+#pragma once
+// A figure (category 1): a unit, hero or creature standing in the world.
+
+#include <cstdint>
+
+#include "gd/GdEntityPositioned.h"
+#include "gd/GdJobManager.h"
+
+class CGdFigure : public CGdEntityPositioned {
+ public:
+  static constexpr uint32_t kFlagFlying = 1;
+  static constexpr uint32_t kTaskWorker = 1;
+
+  CGdFigure(const CGeoBox& localBox, const CGeoTransform& transform) : CGdEntityPositioned(kGdCategoryFigure, 0, localBox, transform) {}
+
+  uint32_t GetFlags() const { return m_flags; }
+  void SetFlags(uint32_t flags) { m_flags = flags; }
+  bool IsFlying() const { return (m_flags & kFlagFlying) != 0; }
+  uint32_t GetTask() const { return m_task; }
+  void SetTask(uint32_t task) { m_task = task; }
+  uint32_t GetUnitId() const { return m_unitId; }
+  uint32_t GetUnitKind() const { return m_unitKind; }
+  void SetUnit(uint32_t id, uint32_t kind) {
+    m_unitId = id;
+    m_unitKind = kind;
+  }
+  uint8_t GetSizeClass() const { return m_sizeClass; }
+  void SetSizeClass(uint8_t sizeClass) { m_sizeClass = sizeClass; }
+  uint8_t GetRadiusClass() const { return m_radiusClass; }
+  void SetRadiusClass(uint8_t radiusClass) { m_radiusClass = radiusClass; }
+  // Metres by radius class: 1 -> 0.6, 2 -> 1.2, 3 -> 1.6, 4 -> 2.4, 5 -> 4.0, else 1.0.
+  float GetCylinderRadius() const;
+
+  CGdJobManager& GetJobManager() { return m_jobs; }
+
+ private:
+  uint32_t m_flags = 0;
+  uint32_t m_task = 0;
+  uint32_t m_unitId = 0;
+  uint32_t m_unitKind = 0;
+  uint8_t m_sizeClass = 1;
+  uint8_t m_radiusClass = 1;
+  CGdJobManager m_jobs;
+};
