@@ -1,6 +1,7 @@
 #include "res/ResBuildingBase.h"
 
 #include "base/BaseStream.h"
+#include "base/DbgLogger.h"
 #include "res/ResRead.h"
 
 namespace {
@@ -83,7 +84,9 @@ std::vector<CResBuildingBase::Transform> CResBuildingBase::RequiredLocators(uint
   LoadLocators();
   const auto it = m_locators.find(kind);
   if (it == m_locators.end()) {
-    (void)accessor;
+    // A data fault of one building, not a reason to stop the game.
+    CDbgLogger::Instance()->LogFormatted(kLogWarn, "Res", "%s: locator not found (BuildingType: %u)", accessor,
+                                         unsigned(m_buildingType));
     return {};
   }
   return it->second;

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "base/DbgLogger.h"
+#include "base/FsFileSystem.h"
 #include "res/ResBuildingNPC.h"
 #include "res/ResBuildingRTS.h"
 #include "res/ResBuildingBase.h"
 #include "res/ResFactionTables.h"
 #include "res/ResUnitUpgrade.h"
 #include "ResTestUtil.h"
+#include "support/TempFolder.h"
 
 using namespace resbuild;
 
@@ -238,4 +241,37 @@ TEST(ResFactionTables, RolesKindsAndWorkers) {
 
   const uint32_t workers[] = {0, 69, 83, 82, 0, 125, 126, 0, 158, 188, 0};
   for (uint32_t faction = 0; faction <= 10; ++faction) EXPECT_EQ(GetFactionWorkerUnitId(faction), workers[faction]);
+}
+
+TEST(CResBuilding, MissingLocatorsGiveIdentityAndEmptyListsWithAWarning) {
+  CTestTempFolder tmp(true);
+  CTestWorkingFolder cwd(tmp.Path());
+  BuildingNPC npc;
+  npc.base = FilledBase(0x40);
+  npc.base.models = {{0, 1, 0, "no_such_model", ""}};
+  const CResBuildingNPC building = ReadAll<CResBuildingNPC>(Bytes(npc));
+  CDbgLogger::Instance()->ClearHistory();
+
+  EXPECT_EQ(building.GetSpawnPosition(), CResBuildingBase::kIdentity);
+  EXPECT_EQ(building.GetRallyPoint(), CResBuildingBase::kIdentity);
+  EXPECT_EQ(building.GetLocator10(), CResBuildingBase::kIdentity);
+  EXPECT_TRUE(building.GetLocators(4).empty());
+  EXPECT_EQ(CDbgLogger::Instance()->GetHistoryCount(), 0u);
+  EXPECT_TRUE(building.GetWorkPositions().empty());
+  EXPECT_TRUE(building.GetWorkPositions().empty());  // reported at every call
+  EXPECT_TRUE(building.GetAttackPositionsRanged().empty());
+  EXPECT_TRUE(building.GetFlamePositions().empty());
+  const std::vector<std::string> expected = {
+      "[WARN][Res]: CResBuildingBase::GetWorkPositions: locator not found (BuildingType: 64)",
+      "[WARN][Res]: CResBuildingBase::GetWorkPositions: locator not found (BuildingType: 64)",
+      "[WARN][Res]: CResBuildingBase::GetAttackPositionsRanged: locator not found (BuildingType: 64)",
+      "[WARN][Res]: CResBuildingBase::GetFlamePositions: locator not found (BuildingType: 64)",
+  };
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < CDbgLogger::Instance()->GetHistoryCount(); ++i) {
+    lines.push_back(CDbgLogger::Instance()->GetHistoryLine(i));
+  }
+  EXPECT_EQ(lines, expected);
+  CDbgLogger::Destroy();
+  CFsFileSystem::Destroy();
 }
