@@ -26,7 +26,7 @@ class CFigureWorld {
   static constexpr uint16_t kCells = 366;
   static constexpr float kMetres = kCells * 1.4f;
 
-  CFigureWorld() : m_services(SGdServices{&m_scheduler, &m_registry, nullptr, nullptr, nullptr}) {
+  CFigureWorld() : m_services(SGdServices{.triggerManager = &m_scheduler, .idAdministration = &m_registry}) {
     CreateGdSpatialIndex(kCells, kCells);
     for (int i = 0; i < 3000; ++i) {
       auto* f = new CBenchFigure({Coord(), 0.0f, Coord()});
@@ -111,7 +111,7 @@ class CBenchTrigger : public CGdTriggerBase {
 
 void BM_SchedulerStep(benchmark::State& state) {
   CGdTriggerManager scheduler;
-  CGdServicesScope services(SGdServices{&scheduler, nullptr, nullptr, nullptr, nullptr});
+  CGdServicesScope services(SGdServices{.triggerManager = &scheduler});
   std::vector<std::unique_ptr<CBenchTrigger>> objects;
   std::mt19937 rng(3);
   for (int i = 0; i < 10000; ++i) {

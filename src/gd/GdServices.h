@@ -1,6 +1,7 @@
 #pragma once
 // The simulation services of the game that runs on this thread: scheduler,
-// entity registry, spatial index, weather, path grid. The game root creates
+// entity registry, spatial index, weather, path grid and the game's random
+// generator. The game root creates
 // and destroys them and fills these pointers; simulation classes reach them
 // through the accessors. The set is per thread and swapped with
 // CGdServicesScope, so games in one process stay apart.
@@ -10,6 +11,7 @@ class CGdIdAdministration;
 class CGdSpatialIndex;
 class CGdWeatherManager;
 class CGdPathGrid;
+class CGtRandom;
 
 struct SGdServices {
   CGdTriggerManager* triggerManager = nullptr;
@@ -17,6 +19,7 @@ struct SGdServices {
   CGdSpatialIndex* spatialIndex = nullptr;
   CGdWeatherManager* weatherManager = nullptr;
   CGdPathGrid* pathGrid = nullptr;
+  CGtRandom* random = nullptr;  // every simulation draw
 };
 
 SGdServices& GdGetServices();
@@ -25,6 +28,7 @@ inline CGdTriggerManager* GetGdTriggerManager() { return GdGetServices().trigger
 inline CGdIdAdministration* GetGdIdAdministration() { return GdGetServices().idAdministration; }
 inline CGdWeatherManager* GetGdWeatherManager() { return GdGetServices().weatherManager; }
 inline CGdPathGrid* GetGdPathGrid() { return GdGetServices().pathGrid; }
+inline CGtRandom* GetGdRandom() { return GdGetServices().random; }
 
 // Installs a service set for its lifetime and restores the previous one.
 class CGdServicesScope {

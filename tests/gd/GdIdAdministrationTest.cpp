@@ -48,7 +48,7 @@ class GdIdAdministrationTest : public ::testing::Test {
  protected:
   CGdTriggerManager tm;
   std::unique_ptr<CGdIdAdministration> ids = std::make_unique<CGdIdAdministration>(1);
-  CGdServicesScope services{SGdServices{&tm, ids.get(), nullptr, nullptr, nullptr}};
+  CGdServicesScope services{SGdServices{.triggerManager = &tm, .idAdministration = ids.get()}};
   Log log;
 };
 

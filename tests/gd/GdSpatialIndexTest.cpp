@@ -54,7 +54,7 @@ class GdSpatialIndexTest : public ::testing::Test {
 
   CGdTriggerManager tm;
   std::unique_ptr<CGdIdAdministration> ids = std::make_unique<CGdIdAdministration>(1);
-  CGdServicesScope services{SGdServices{&tm, ids.get(), nullptr, nullptr, nullptr}};
+  CGdServicesScope services{SGdServices{.triggerManager = &tm, .idAdministration = ids.get()}};
 };
 
 TEST_F(GdSpatialIndexTest, LayoutOfTheTree) {

@@ -26,7 +26,7 @@ class GdTriggerManagerTest : public ::testing::Test {
   Log Take() { return std::exchange(log, {}); }
 
   CGdTriggerManager tm;
-  CGdServicesScope services{SGdServices{&tm, nullptr, nullptr, nullptr, nullptr}};
+  CGdServicesScope services{SGdServices{.triggerManager = &tm}};
   Log log;
   std::vector<std::unique_ptr<CTestTrigger>> objects;
 };
