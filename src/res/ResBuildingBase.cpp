@@ -2,6 +2,8 @@
 
 #include "base/BaseStream.h"
 #include "base/DbgLogger.h"
+#include "base/FsFile.h"
+#include "dsp/res/DrwResourceFile.h"
 #include "res/ResRead.h"
 
 namespace {
@@ -95,4 +97,17 @@ std::vector<CResBuildingBase::Transform> CResBuildingBase::RequiredLocators(uint
 void CResBuildingBase::LoadLocators() const {
   if (m_locatorsLoaded) return;
   m_locatorsLoaded = true;
+  const std::string name = m_models.GetMainName();
+  if (name.empty()) return;
+  try {
+    CFsFileInput file(name + ".drs");
+    const CDrwResourceFile container(file);
+    const uint32_t index = container.Find("CGdLocatorList");
+    if (index == 0 || container.GetEntry(index).dataSize == 0) return;
+    const std::unique_ptr<CBaseStreamInputSeekable> in = container.OpenStream(index);
+    ReadLocatorList(*in, m_locators);
+  } catch (const std::exception&) {
+    // A missing or broken model file leaves the building with the locators
+    // read so far; the accessors answer with their defaults.
+  }
 }

@@ -2,6 +2,7 @@
 
 #include "base/BaseStream.h"
 #include "base/FsFileSystem.h"
+#include "res/ResMeshCache.h"
 
 namespace {
 constexpr uint32_t kMinModelBytes = 4 + 1 + 1 + 4 + 4;
@@ -56,4 +57,18 @@ std::vector<SResModel> CResModelList::CollectByExtension(const std::string& exte
     if (PathGetExtension(m.FileName) == extension) out.push_back(m);
   }
   return out;
+}
+
+const CGeoMesh* CResModelList::GetMainMesh() const { return CResMeshCache::Instance()->Get(GetMainName()); }
+
+const CGeoOBBTree* CResModelList::GetMainShape1() const {
+  return CResMeshCache::Instance()->GetCollisionOBBTree(GetMainName());
+}
+
+const CGeoMesh* CResModelList::GetMainShape2() const {
+  return CResMeshCache::Instance()->GetPlacementMesh(GetMainName());
+}
+
+const CGeoOBBTree* CResModelList::GetMainShape3() const {
+  return CResMeshCache::Instance()->GetPlacementOBBTree(GetMainName());
 }

@@ -37,6 +37,13 @@ class CResModelList {
   std::vector<SResModel> Collect(uint32_t variant) const;
   std::vector<SResModel> CollectByExtension(const std::string& extension) const;
 
+  // The shapes of the main model from the mesh cache: collision mesh,
+  // collision box tree, placement mesh, placement box tree. Any may be null.
+  const CGeoMesh* GetMainMesh() const;
+  const CGeoOBBTree* GetMainShape1() const;
+  const CGeoMesh* GetMainShape2() const;
+  const CGeoOBBTree* GetMainShape3() const;
+
  private:
   std::vector<SResModel> m_entries;
 };
