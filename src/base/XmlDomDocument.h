@@ -14,6 +14,9 @@ class CXmlDomDocument : public TiXmlDocument {
   // Replaces the content with the parsed file. Throws code 2 "Error reading
   // XML. (" path ")" when it does not parse; open and read failures propagate.
   void Load(const std::string& path);
+  // The same; hides the parser's own disk-only loaders, which would bypass
+  // the paks and leave plain elements.
+  void LoadFile(const std::string& path) { Load(path); }
   // Throws code 8 "Could not save file. Remove write protection ? (" path ")".
   void Save(const std::string& path) const;
 
