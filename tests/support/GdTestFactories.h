@@ -1,0 +1,27 @@
+#pragma once
+// Keeps the class tables of the simulation's factories as they were: a test
+// that registers stand-in classes puts the tables back when it ends.
+
+#include "gd/GdAspectFactory.h"
+#include "gd/GdEntityFactory.h"
+#include "gd/GdSpellFactory.h"
+
+class CTestFactoryScope {
+ public:
+  CTestFactoryScope()
+      : m_entities(CGdEntityFactory::GetTable()),
+        m_aspects(CGdAspectFactory::GetTable()),
+        m_spells(CGdSpellFactory::GetTable()) {}
+  ~CTestFactoryScope() {
+    CGdEntityFactory::SetTable(m_entities);
+    CGdAspectFactory::SetTable(m_aspects);
+    CGdSpellFactory::SetTable(m_spells);
+  }
+  CTestFactoryScope(const CTestFactoryScope&) = delete;
+  CTestFactoryScope& operator=(const CTestFactoryScope&) = delete;
+
+ private:
+  CGdEntityFactory::Table m_entities;
+  CGdAspectFactory::Table m_aspects;
+  CGdSpellFactory::Table m_spells;
+};
