@@ -7,6 +7,9 @@
 
 #include "base/FastRandom.h"
 #include "base/GeoRay.h"
+#include "base/GeoTransform.h"
+#include "dsp/res/GeoMesh.h"
+#include "trn/geo/GeoRasterizer.h"
 #include "trn/geo/TrnHeightField.h"
 
 namespace {
@@ -62,5 +65,63 @@ void BM_IntersectRay(benchmark::State& state) {
   state.counters["hit rate"] = benchmark::Counter(static_cast<double>(hits) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_IntersectRay)->Arg(0)->Arg(1)->ArgNames({"level"});
+
+// A building's collision mesh (a closed 12 x 8 x 6 m box of 8 x 8 quads per
+// side, 768 triangles) projected onto the world's 1.4 m tiles of a 512 x 512
+// map, as entities place their footprints; per mesh, both coverage modes.
+void BM_RasterizeMesh(benchmark::State& state) {
+  CGeoMesh mesh;
+  auto& v = mesh.GetVertices();
+  auto& idx = mesh.GetIndices();
+  const CGeoVector3 half{6, 4, 3};
+  for (int axis = 0; axis < 3; ++axis) {
+    for (float side : {-1.0f, 1.0f}) {
+      const int u = (axis + 1) % 3, w = (axis + 2) % 3;
+      const uint16_t base = static_cast<uint16_t>(v.GetCount());
+      for (int j = 0; j <= 8; ++j) {
+        for (int i = 0; i <= 8; ++i) {
+          CGeoVector3 p;
+          p[axis] = side * half[axis];
+          p[u] = (i / 4.0f - 1.0f) * half[u];
+          p[w] = (j / 4.0f - 1.0f) * half[w];
+          v.Add({p.x, p.y + half.y, p.z, 1.0f});
+        }
+      }
+      for (int j = 0; j < 8; ++j) {
+        for (int i = 0; i < 8; ++i) {
+          const uint16_t a = static_cast<uint16_t>(base + j * 9 + i);
+          for (uint16_t k : {a, uint16_t(a + 1), uint16_t(a + 10), a, uint16_t(a + 10), uint16_t(a + 9)}) idx.Add(k);
+        }
+      }
+    }
+  }
+  constexpr int kTiles = 512;
+  CGeoMatrix44 projection;
+  projection.m[0][0] = 2.0f / (kTiles * 1.4f);
+  projection.m[1][1] = 0.0f;
+  projection.m[2][1] = 2.0f / (kTiles * 1.4f);
+  projection.m[2][2] = 0.0f;
+  projection.m[3][0] = -1.0f;
+  projection.m[3][1] = -1.0f;
+  CGeoRasterizer r;
+  r.coverageMode = static_cast<uint32_t>(state.range(0));
+  r.SetTransform(1, projection);
+  r.SetViewport(0, 0, kTiles, kTiles);
+  CFastRandom rnd(3);
+  std::vector<CGeoMatrix44> places;
+  for (int i = 0; i < 64; ++i) {
+    const CGeoTransform t(MatrixRotationAxis(1, rnd.NextFloat() * 6.28f), {rnd.NextFloat() * 700, 0, rnd.NextFloat() * 700});
+    places.push_back(MatrixFrom4x3(t));
+  }
+  size_t i = 0;
+  for (auto _ : state) {
+    r.ClearSpans();
+    r.SetTransform(0, places[i++ & 63]);
+    r.DrawMesh(mesh);
+    benchmark::DoNotOptimize(r.GetSpans().GetCount());
+  }
+  state.counters["triangles"] = static_cast<double>(mesh.GetTriangleCount());
+}
+BENCHMARK(BM_RasterizeMesh)->Arg(0)->Arg(1)->ArgNames({"conservative"});
 
 }  // namespace
