@@ -4,6 +4,7 @@
 
 #include "base/BaseSingleton.h"
 #include "base/BaseTimer.h"
+#include "base/DbgCrashReport.h"
 #include "base/DbgLogger.h"
 #include "base/FsFileSystem.h"
 #include "dsp/DspBaseMainDX9.h"
@@ -95,7 +96,9 @@ int CDspApplication::Run() {
   }
   m_window->Show();
 
-  const int result = MainLoop();
+  // Only the frame loop runs under the crash guard.
+  int result = kRunQuit;
+  CDbgCrashReport::RunGuarded([&] { result = MainLoop(); });
 
   m_running = 0;
   m_created = 0;

@@ -2,10 +2,23 @@
 
 #include <pcre.h>
 
+#include "base/Config.h"
+#include "base/DbgLogger.h"
+#include "base/BaseStream.h"
 #include "base/StringConversion.h"
+#include "base/XmlDomDocument.h"
 #include "base/XmlDomElement.h"
+#include "platform/MessageBox.h"
 
 namespace {
+
+constexpr const char* kDatabasePath = "base/data/hwdb.xml";
+constexpr const char* kMeta = "meta";
+
+// "testcase" bits.
+constexpr uint32_t kTestNoSettingsPrompt = 1;
+constexpr uint32_t kTestNeverApplySettings = 2;
+constexpr uint32_t kTestStoreNothing = 4;
 
 HwTextLookup g_textLookup;
 
@@ -83,6 +96,91 @@ bool HwPatternMatches(const std::string& pattern, const std::string& text) {
   const int rc = pcre_exec(re, nullptr, text.data(), static_cast<int>(text.size()), 0, 0, ovector, 30);
   pcre_free(re);
   return rc >= 0;
+}
+
+namespace {
+
+// The database, or an empty one when the file is missing or broken: the game
+// must start without it (a build without game data runs too).
+CHwDatabase LoadHardwareDatabase() {
+  CHwDatabase database;
+  try {
+    CXmlDomDocument doc;
+    doc.Load(kDatabasePath);
+    ParseHardwareDatabase(doc.GetRootElement(), database);
+  } catch (const CBaseStreamException& e) {  // the file system's exceptions too
+    CDbgLogger::Instance()->Log(kLogWarn, "app", std::string("No hardware database: ") + e.GetMessage());
+  }
+  return database;
+}
+
+// Shows a driver warning until it is answered with Continue or Cancel.
+bool ConfirmDriverWarning(const SHwMessage& message) {
+  for (;;) {
+    const plat::EMessageBoxAnswer answer =
+        plat::ShowMessageBox(WideToUtf8(message.text), WideToUtf8(message.caption),
+                             plat::EMessageBoxButtons::CancelTryContinue, plat::EMessageBoxIcon::Warning);
+    if (answer == plat::EMessageBoxAnswer::TryAgain) continue;
+    return answer != plat::EMessageBoxAnswer::Cancel;
+  }
+}
+
+}  // namespace
+
+bool CheckHardwareDatabase(const SHwAdapterInfo& adapter) {
+  CConfig* config = CConfig::Instance();
+  const uint32_t testcase = config->GetUInt(kMeta, "testcase", 0);
+  const CHwDatabase database = LoadHardwareDatabase();
+  SBaseCpuInfo cpu;
+  cpu.Detect();
+
+  const uint32_t lastVendor = config->GetUInt(kMeta, "lastvendorid", 0);
+  const uint32_t lastDevice = config->GetUInt(kMeta, "lastdeviceid", 0);
+  SBaseVersion lastDriver;
+  const bool lastDriverRead = lastDriver.FromString(config->GetString(kMeta, "lastdriverversion", ""));
+  const bool adapterChanged = lastVendor != adapter.vendorId || lastDevice != adapter.deviceId;
+  const bool driverChanged = !lastDriverRead || !(lastDriver == adapter.driverVersion);
+  bool checkDriver = config->GetInt(kMeta, "forcecheckdriver", 1) != 0 || driverChanged || adapterChanged;
+  bool checkSettings = config->GetInt(kMeta, "forcechecksettings", 1) != 0 || adapterChanged;
+
+  SHwRating rating;
+  RateHardware(database, cpu, adapter, rating);
+  CDbgLogger* log = CDbgLogger::Instance();
+  log->LogFormatted(kLogInfo, "app", "CPU clock speed is ~%d MHz.", static_cast<int>(rating.cpuClockMHz));
+  log->LogFormatted(kLogInfo, "app", "CPU rating is %d points.", static_cast<int>(rating.cpuPoints));
+  log->LogFormatted(kLogInfo, "app", "GFX rating is %d points.", static_cast<int>(rating.gfxPoints));
+
+  bool result = true;
+  if (checkDriver) {
+    for (const SHwMessage& message : rating.messages) {
+      if (!ConfirmDriverWarning(message)) {
+        // Both flags stay as they were computed, so the next start asks again.
+        result = false;
+        break;
+      }
+    }
+  }
+  if (result) {
+    if (checkSettings && !(testcase & kTestNoSettingsPrompt)) {
+      const plat::EMessageBoxAnswer answer =
+          plat::ShowMessageBox(WideToUtf8(GetHardwareText("ConfigPromptDetectSettings")), "Mythbinder 2",
+                               plat::EMessageBoxButtons::OkCancel, plat::EMessageBoxIcon::Information);
+      if (answer == plat::EMessageBoxAnswer::Ok && !(testcase & kTestNeverApplySettings)) {
+        for (const SHwSettingValue& s : rating.settings) config->SetString(s.section, s.option, s.value);
+      }
+    }
+    checkDriver = false;
+    checkSettings = false;
+  }
+
+  if (!(testcase & kTestStoreNothing)) {
+    config->SetUInt(kMeta, "lastvendorid", adapter.vendorId);
+    config->SetUInt(kMeta, "lastdeviceid", adapter.deviceId);
+    config->SetString(kMeta, "lastdriverversion", adapter.driverVersion.ToString());
+    config->SetInt(kMeta, "forcecheckdriver", checkDriver ? 1 : 0);
+    config->SetInt(kMeta, "forcechecksettings", checkSettings ? 1 : 0);
+  }
+  return result;
 }
 
 void ParseHardwareDatabase(const CXmlDomElement* root, CHwDatabase& database) {

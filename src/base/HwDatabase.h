@@ -79,6 +79,14 @@ std::vector<SHwSettingValue> SelectHardwareSettings(const std::vector<SHwSetting
 void RateHardware(const CHwDatabase& database, const SBaseCpuInfo& cpu, const SHwAdapterInfo& adapter,
                   SHwRating& rating);
 
+// The start-up check for the adapter the display driver reports: warns about
+// its driver's known hazards whenever the adapter or driver changed (or a
+// check was cancelled), offers the recommended settings whenever the adapter
+// changed, and stores what it saw in section "meta" of the configuration.
+// False when the user chose to quit at a driver warning.
+// A missing or unreadable "base/data/hwdb.xml" is logged and counts as empty.
+bool CheckHardwareDatabase(const SHwAdapterInfo& adapter);
+
 // Texts of the check's prompts by tag. The check runs before anything else at
 // first start, when no language file may be there: a tag the lookup does not
 // know gets a built-in English text (the tag itself for unknown tags).

@@ -1,10 +1,19 @@
 #include "pg/PGMain.h"
 
+#include "base/Config.h"
 #include "platform/Window.h"
 #include "ui/UIDesktop.h"
 
 CPGMain::CPGMain(const std::string& commandLine, uint32_t restarted)
-    : m_commandLine(commandLine), m_restarted(restarted) {}
+    : m_commandLine(commandLine), m_restarted(restarted) {
+  CConfig* config = CConfig::Instance();
+  m_sound.provider = config->GetString("Application", "SoundProvider", "Miles");
+  m_sound.fx2dVolume = config->GetFloat("Application", "Fx2dVolume", 0.5f);
+  m_sound.fx3dVolume = config->GetFloat("Application", "Fx3dVolume", 0.5f);
+  m_sound.speechVolume = config->GetFloat("Application", "SpeechVolume", 0.5f);
+  m_sound.musicVolume = config->GetFloat("Application", "MusicVolume", 0.5f);
+  m_sound.globalVolume = config->GetFloat("Application", "GlobalVolume", 1.0f);
+}
 
 CPGMain::~CPGMain() = default;
 

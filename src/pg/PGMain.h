@@ -3,8 +3,8 @@
 // around a game (menus, network sessions, matchmaking). The application
 // creates it at the start of the frame loop and deletes it at its end.
 //
-// This shell reads its settings and otherwise does nothing yet: it has no
-// desktop, network connection or matchmaking object.
+// This shell reads its sound settings and otherwise does nothing yet: it has
+// no desktop, network connection or matchmaking object.
 
 #include <cstdint>
 #include <string>
@@ -35,6 +35,16 @@ class CPGMain {
   CNetConnection* GetConnection() const { return nullptr; }
   CMtMMain* GetMatchmaking() const { return nullptr; }
 
+  struct SSoundSettings {
+    std::string provider;
+    float fx2dVolume = 0.5f;
+    float fx3dVolume = 0.5f;
+    float speechVolume = 0.5f;
+    float musicVolume = 0.5f;
+    float globalVolume = 1.0f;
+  };
+  const SSoundSettings& GetSoundSettings() const { return m_sound; }
+
   const std::string& GetCommandLine() const { return m_commandLine; }
   uint32_t IsRestarted() const { return m_restarted; }
   uint64_t GetUpdateCount() const { return m_updates; }
@@ -43,4 +53,5 @@ class CPGMain {
   std::string m_commandLine;
   uint32_t m_restarted;
   uint64_t m_updates = 0;
+  SSoundSettings m_sound;
 };

@@ -12,6 +12,8 @@ const char* ButtonsName(EMessageBoxButtons buttons) {
     case EMessageBoxButtons::Ok: return "OK";
     case EMessageBoxButtons::RetryCancel: return "Retry/Cancel";
     case EMessageBoxButtons::AbortRetryIgnore: return "Abort/Retry/Ignore";
+    case EMessageBoxButtons::OkCancel: return "OK/Cancel";
+    case EMessageBoxButtons::CancelTryContinue: return "Cancel/Try Again/Continue";
   }
   return "?";
 }
@@ -24,6 +26,8 @@ const char* MessageBoxAnswerName(EMessageBoxAnswer answer) {
     case EMessageBoxAnswer::Abort: return "Abort";
     case EMessageBoxAnswer::Retry: return "Retry";
     case EMessageBoxAnswer::Ignore: return "Ignore";
+    case EMessageBoxAnswer::TryAgain: return "Try Again";
+    case EMessageBoxAnswer::Continue: return "Continue";
   }
   return "?";
 }
@@ -38,6 +42,12 @@ EMessageBoxAnswer CPlatHeadlessMessageBox::AnswerFor(EMessageBoxButtons buttons)
     case EMessageBoxButtons::AbortRetryIgnore:
       return wanted == EMessageBoxAnswer::Retry || wanted == EMessageBoxAnswer::Ignore ? wanted
                                                                                        : EMessageBoxAnswer::Abort;
+    case EMessageBoxButtons::OkCancel:
+      return wanted == EMessageBoxAnswer::Ok ? wanted : EMessageBoxAnswer::Cancel;
+    case EMessageBoxButtons::CancelTryContinue:
+      return wanted == EMessageBoxAnswer::Continue || wanted == EMessageBoxAnswer::Ok || wanted == EMessageBoxAnswer::Ignore
+                 ? EMessageBoxAnswer::Continue
+                 : EMessageBoxAnswer::Cancel;
   }
   return EMessageBoxAnswer::Cancel;
 }

@@ -8,9 +8,9 @@
 
 namespace plat {
 
-enum class EMessageBoxButtons { Ok, RetryCancel, AbortRetryIgnore };
+enum class EMessageBoxButtons { Ok, RetryCancel, AbortRetryIgnore, OkCancel, CancelTryContinue };
 enum class EMessageBoxIcon { None, Error, Warning, Information };
-enum class EMessageBoxAnswer { Ok, Cancel, Abort, Retry, Ignore };
+enum class EMessageBoxAnswer { Ok, Cancel, Abort, Retry, Ignore, TryAgain, Continue };
 
 class IPlatMessageBox {
  public:
@@ -22,7 +22,8 @@ class IPlatMessageBox {
 
 // Writes the box to standard error and answers with the set answer, or the
 // nearest one the buttons offer: Cancel stands for Abort and back, and an
-// answer the box lacks becomes the one that ends (Cancel, Abort) or Ok.
+// answer the box lacks becomes the one that ends (Cancel, Abort) or Ok. It
+// never answers Try Again, which would only bring the same box back.
 class CPlatHeadlessMessageBox : public IPlatMessageBox {
  public:
   EMessageBoxAnswer Show(const std::string& text, const std::string& caption, EMessageBoxButtons buttons,

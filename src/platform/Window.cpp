@@ -27,6 +27,7 @@ std::map<std::u16string, SWindowClass> g_classes;
 std::vector<CWindow*> g_windows;
 std::deque<SMessage> g_pending;
 std::atomic<bool> g_videoStarted{false};  // read by posting threads
+bool g_creationFails = false;
 
 SDL_Window* Sdl(void* handle) { return static_cast<SDL_Window*>(handle); }
 
@@ -129,7 +130,7 @@ SRect AdjustWindowRect(const SRect& client, uint32_t /*style*/) { return client;
 CWindow* CWindow::Create(const std::u16string& className, const std::u16string& title, uint32_t style,
                          int32_t x, int32_t y, int32_t width, int32_t height) {
   auto cls = g_classes.find(className);
-  if (cls == g_classes.end() || !InitVideo()) return nullptr;
+  if (g_creationFails || cls == g_classes.end() || !InitVideo()) return nullptr;
   uint32_t flags = SDL_WINDOW_HIDDEN;
   if (style & WS_POPUP) flags |= SDL_WINDOW_BORDERLESS;
   SDL_Window* sdl = SDL_CreateWindow(ToUtf8(title).c_str(), x, y, std::max(width, 1), std::max(height, 1), flags);
@@ -155,6 +156,8 @@ CWindow::~CWindow() {
   SDL_DestroyWindow(Sdl(m_handle));
   // Events of this window still in the host queue find no window and are dropped.
 }
+
+void CWindow::SetCreationFails(bool fails) { g_creationFails = fails; }
 
 int CWindow::GetCount() { return static_cast<int>(g_windows.size()); }
 

@@ -52,6 +52,8 @@ class CWindow {
 
   // Number of windows alive in the process.
   static int GetCount();
+  // Makes every later creation fail (tests of the callers' error paths).
+  static void SetCreationFails(bool fails);
 
   uint32_t GetStyle() const { return m_style; }
   // Screen rectangle of the window and the client rectangle (origin 0, 0).

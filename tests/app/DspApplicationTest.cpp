@@ -2,6 +2,7 @@
 #include <time.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <thread>
@@ -233,16 +234,16 @@ TEST_F(DspApplication, FailuresOfWindowDeviceAndShell) {
   }
 }
 
-TEST_F(DspApplication, ExceptionInAFrameIsLoggedAndPassedOn) {
+TEST_F(DspApplication, ExceptionInAFrameIsLoggedAndEndsTheProcessThroughTheCrashPath) {
   CTestApp app(320, 200, 0, 0, 0);
   ASSERT_EQ(app.Create(0), 1);
   app.script = [](CTestApp&, int) { throw std::runtime_error("%s%n broken"); };
-  EXPECT_THROW(app.Run(), std::runtime_error);
-  CDbgLogger* log = CDbgLogger::Instance();
-  ASSERT_GE(log->GetHistoryCount(), 1u);
-  const std::string line = log->GetHistoryLine(log->GetHistoryCount() - 1);
-  EXPECT_NE(line.find("The application ran into an unhandled exception. Exception message is: \n\n%s%n broken"),
+  EXPECT_EXIT(app.Run(), ::testing::ExitedWithCode(1), "Access violation");
+  const std::string log = docs.ReadFile("Documents/Mythbinder2/Diag/log.txt");
+  // The message is logged as it is, never used as a format.
+  EXPECT_NE(log.find("[ERROR][BASE]: The application ran into an unhandled exception. Exception message is: \n\n"
+                     "%s%n broken"),
             std::string::npos)
-      << line;
-  EXPECT_NE(line.find("[ERROR][BASE]"), std::string::npos) << line;
+      << log;
+  EXPECT_TRUE(std::filesystem::exists(docs.Path() + "/Documents/Mythbinder2/Diag/crashdata.mdmp"));
 }

@@ -19,6 +19,12 @@ TEST(HeadlessMessageBox, AnswersWithTheNearestOfferedButton) {
       {EMessageBoxAnswer::Ignore, EMessageBoxButtons::AbortRetryIgnore, EMessageBoxAnswer::Ignore},
       {EMessageBoxAnswer::Retry, EMessageBoxButtons::RetryCancel, EMessageBoxAnswer::Retry},
       {EMessageBoxAnswer::Ok, EMessageBoxButtons::AbortRetryIgnore, EMessageBoxAnswer::Abort},
+      {EMessageBoxAnswer::Ok, EMessageBoxButtons::OkCancel, EMessageBoxAnswer::Ok},
+      {EMessageBoxAnswer::Retry, EMessageBoxButtons::OkCancel, EMessageBoxAnswer::Cancel},
+      {EMessageBoxAnswer::Continue, EMessageBoxButtons::CancelTryContinue, EMessageBoxAnswer::Continue},
+      {EMessageBoxAnswer::Ok, EMessageBoxButtons::CancelTryContinue, EMessageBoxAnswer::Continue},
+      // Try Again would bring the same box back for ever.
+      {EMessageBoxAnswer::TryAgain, EMessageBoxButtons::CancelTryContinue, EMessageBoxAnswer::Cancel},
   };
   plat::CPlatHeadlessMessageBox box;
   EXPECT_EQ(box.GetDefaultAnswer(), EMessageBoxAnswer::Cancel);

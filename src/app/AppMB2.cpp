@@ -1,0 +1,105 @@
+#include "app/AppMB2.h"
+
+#include "base/BaseConstants.h"
+#include "base/BaseCpuInfo.h"
+#include "base/BaseDriverTable.h"
+#include "base/Config.h"
+#include "base/DbgLogger.h"
+#include "base/FsFileSystem.h"
+#include "base/ThrTaskScheduler.h"
+#include "pg/PGMain.h"
+#include "platform/SteamClient.h"
+#include "platform/Window.h"
+#include "ui/UIDesktop.h"
+#include "ui/UIImageManager.h"
+#include "ui/UIScreenLayout.h"
+
+namespace {
+
+constexpr const char* kSection = "Application";
+
+// The processor code path that the "SIMD" setting asks for.
+void SelectProcessorCodePath(const SBaseCpuInfo& cpu) {
+  CConfig* config = CConfig::Instance();
+  const std::string simd = config->GetString(kSection, "SIMD", "1");
+  // The names are matched exactly; anything else counts by its number.
+  const int32_t number = (simd == "sse" || simd == "3dnow") ? 0 : config->GetInt(kSection, "SIMD", 1);
+  const int32_t level = ChooseDriverLevel(simd, number, cpu);
+  if (level >= 0) SelectDriverLevel(static_cast<uint32_t>(level));
+}
+
+}  // namespace
+
+SAppSettings SAppSettings::Read() {
+  // In this order, which is the order a new file lists them in.
+  CConfig* config = CConfig::Instance();
+  SAppSettings s;
+  s.screenRefresh = config->GetUInt(kSection, "ScreenRefresh", 0);
+  s.maxShader = config->GetUInt(kSection, "MaxShader", 0);
+  s.fullscreen = config->GetInt(kSection, "Fullscreen", 1);
+  s.screenHeight = config->GetUInt(kSection, "ScreenHeight", 0);
+  s.screenWidth = config->GetUInt(kSection, "ScreenWidth", 0);
+  return s;
+}
+
+CAppMB2::CAppMB2(const std::string& commandLine, uint32_t restarted)
+    : CAppMB2(SAppSettings::Read(), commandLine, restarted) {}
+
+CAppMB2::CAppMB2(const SAppSettings& s, const std::string& commandLine, uint32_t restarted)
+    : CDspApplication(s.screenWidth, s.screenHeight, s.fullscreen, s.maxShader, s.screenRefresh),
+      m_commandLine(commandLine),
+      m_shellRestarted(restarted) {
+  UISetWideScreen(static_cast<uint8_t>(IsWideScreen()));
+  CFsFileSystem::Instance()->GetUserFolder(std::string(kUserFolderName));
+  CDbgLogger* log = CDbgLogger::Instance();
+  log->LogFormatted(kLogInfo, "app", "Mythbinder2 Final Build: %u", kBuildNumber);
+
+  SBaseCpuInfo cpu;
+  cpu.Detect();
+  log->LogFormatted(kLogInfo, "app", "CPU %s family %d detected.", cpu.vendor, cpu.familyCode);
+  SelectProcessorCodePath(cpu);
+  CThrTaskScheduler::Instance()->SetThreadCount(-1);
+}
+
+CAppMB2::~CAppMB2() { DestroyShell(); }
+
+void CAppMB2::Update() {
+  plat::SteamClientRunCallbacks();
+  if (m_shell) m_shell->Update();
+  ++m_frames;
+  if (m_frameHook) m_frameHook(*this);
+  if (m_frameLimit != 0 && m_frames == m_frameLimit) plat::PostQuitMessage(0);
+}
+
+void CAppMB2::Render() {
+  if (m_shell) m_shell->Render();
+}
+
+bool CAppMB2::CreateShell() {
+  m_shell = new CPGMain(m_commandLine, m_shellRestarted);
+  return true;
+}
+
+void CAppMB2::DestroyShell() {
+  delete m_shell;
+  m_shell = nullptr;
+  CUIImageManager::Destroy();
+}
+
+plat::LResult CAppMB2::OnWindowMessage(uint32_t message, plat::WParam wParam, plat::LParam lParam) {
+  if (m_shell) m_shell->OnWindowMessage(message, wParam, lParam);
+  return CDspApplication::OnWindowMessage(message, wParam, lParam);
+}
+
+void CAppMB2::OnActivate(bool active) {
+  CDspApplication::OnActivate(active);
+  if (m_shell) m_shell->OnActivate(active);
+}
+
+void CAppMB2::OnDeviceRestored() {
+  if (CUIDesktop* desktop = CUIDesktop::Instance()) desktop->RestoreDeviceResources();
+}
+
+bool CAppMB2::IsShellActive() const {
+  return m_shell && (m_shell->GetMatchmaking() != nullptr || m_shell->GetConnection() != nullptr);
+}

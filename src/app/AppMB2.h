@@ -1,0 +1,60 @@
+#pragma once
+// The game's application: reads the "Application" settings, starts the
+// process-wide services of a cycle and runs the pre-game shell, the root of
+// everything the player sees.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "app/DspApplication.h"
+
+class CPGMain;
+
+struct SAppSettings {
+  uint32_t screenRefresh = 0;
+  uint32_t maxShader = 0;
+  int32_t fullscreen = 1;
+  uint32_t screenHeight = 0;
+  uint32_t screenWidth = 0;
+
+  // Reads the keys of section "Application", writing the missing ones.
+  static SAppSettings Read();
+};
+
+class CAppMB2 : public CDspApplication {
+ public:
+  static constexpr uint32_t kBuildNumber = 85918;
+
+  // `commandLine` and `restarted` go to the shell.
+  CAppMB2(const std::string& commandLine, uint32_t restarted);
+  ~CAppMB2() override;
+
+  void Update() override;
+  void Render() override;
+  bool CreateShell() override;
+  void DestroyShell() override;
+  plat::LResult OnWindowMessage(uint32_t message, plat::WParam wParam, plat::LParam lParam) override;
+  std::u16string GetTitle() const override { return u"Mythbinder 2"; }
+  void OnActivate(bool active) override;
+  void OnDeviceRestored() override;
+  bool IsShellActive() const override;
+
+  CPGMain* GetShell() const { return m_shell; }
+
+  // After this many updates the application asks to quit (0: never).
+  void SetFrameLimit(uint64_t frames) { m_frameLimit = frames; }
+  // Called at the end of every update (diagnostics and tests).
+  void SetFrameHook(std::function<void(CAppMB2&)> hook) { m_frameHook = std::move(hook); }
+  uint64_t GetFrameCount() const { return m_frames; }
+
+ private:
+  CAppMB2(const SAppSettings& settings, const std::string& commandLine, uint32_t restarted);
+
+  CPGMain* m_shell = nullptr;
+  std::string m_commandLine;
+  uint32_t m_shellRestarted;
+  uint64_t m_frames = 0;
+  uint64_t m_frameLimit = 0;
+  std::function<void(CAppMB2&)> m_frameHook;
+};

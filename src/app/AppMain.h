@@ -1,0 +1,37 @@
+#pragma once
+// Process entry of the game: one instance at a time, the store client, then
+// application cycles until one ends without asking for a restart.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class CAppMB2;
+
+struct SAppOptions {
+  // The whole command line as text, handed to the shell.
+  std::string commandLine;
+  // Ends each run after this many frames (0: no limit).
+  uint64_t maxFrames = 0;
+  // Called after every frame's update.
+  std::function<void(CAppMB2&)> frameHook;
+};
+
+// The name that keeps a second process from starting.
+inline constexpr const char* kAppMutexName = "MB2_Mutex";
+
+// Exit codes besides the cycle's 0.
+inline constexpr int kExitAlreadyRunning = -1;
+inline constexpr int kExitStoreClientFailed = -1;
+// The window or the display device could not be created.
+inline constexpr int kExitStartupFailed = 1;
+
+// The process's arguments as one command line, quoted where they hold spaces.
+std::string MakeCommandLine(int argc, char** argv);
+
+// Runs the process; its result is the process's exit code.
+int AppMain(const SAppOptions& options);
+
+// One application cycle: its run result (2 asks for another cycle), or -1 when
+// the window or the display device could not be created (already reported).
+int RunApplicationCycle(const SAppOptions& options, uint32_t restarted);

@@ -1,0 +1,327 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/AppMB2.h"
+#include "app/AppMain.h"
+#include "base/BaseSingleton.h"
+#include "base/Config.h"
+#include "dsp/DspBaseMainDX9.h"
+#include "pg/PGMain.h"
+#include "platform/MessageBox.h"
+#include "platform/NamedMutex.h"
+#include "platform/SteamClient.h"
+#include "platform/Window.h"
+#include "support/TempFolder.h"
+
+extern char** environ;
+
+using plat::EMessageBoxAnswer;
+using plat::EMessageBoxButtons;
+using plat::EMessageBoxIcon;
+
+namespace {
+
+// Sets an environment variable (or removes it) for a scope.
+class CScopedEnv {
+ public:
+  CScopedEnv(const char* name, const char* value) : m_name(name) {
+    if (const char* old = std::getenv(name)) m_old = old;
+    if (value) ::setenv(name, value, 1);
+    else ::unsetenv(name);
+  }
+  ~CScopedEnv() {
+    if (m_old) ::setenv(m_name.c_str(), m_old->c_str(), 1);
+    else ::unsetenv(m_name.c_str());
+  }
+
+ private:
+  std::string m_name;
+  std::optional<std::string> m_old;
+};
+
+// Answers boxes from a script and remembers what was shown.
+class CScriptedBox : public plat::IPlatMessageBox {
+ public:
+  struct SShown {
+    std::string text, caption;
+    EMessageBoxButtons buttons;
+    EMessageBoxIcon icon;
+  };
+  EMessageBoxAnswer Show(const std::string& text, const std::string& caption, EMessageBoxButtons buttons,
+                         EMessageBoxIcon icon) override {
+    shown.push_back({text, caption, buttons, icon});
+    if (answers.empty()) return buttons == EMessageBoxButtons::CancelTryContinue ? EMessageBoxAnswer::Continue
+                                                                                  : EMessageBoxAnswer::Ok;
+    const EMessageBoxAnswer a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+  std::deque<EMessageBoxAnswer> answers;
+  std::vector<SShown> shown;
+};
+
+const char* const kHwdb =
+    "<hwdb>"
+    " <hazards>"
+    "  <gfxdriver pattern='radeon 9' aboveequal='6.14.10.0' below='6.14.11.0'/>"
+    " </hazards>"
+    " <settings>"
+    "  <gfxpattern pattern='radeon' section='Video' option='Fog' value='2'/>"
+    " </settings>"
+    "</hwdb>";
+
+class AppMain : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::mkdir((work / "run").c_str(), 0700);
+    adapter.vendorId = 0x1002;
+    adapter.deviceId = 0x4150;
+    adapter.description = "ATI Radeon 9600 Series";
+    adapter.driverVersion.FromString("6.14.10.6000");
+    CDspBaseMainDX9::SetAdapterOverride(&adapter);
+    plat::SetMessageBox(&box);
+  }
+  void TearDown() override {
+    plat::SetMessageBox(nullptr);
+    CDspBaseMainDX9::SetAdapterOverride(nullptr);
+    CBaseSingletonRegistry::DestroyAll();
+  }
+
+  std::string ConfigText() const { return docs.ReadFile("Documents/Mythbinder2/config.xml"); }
+  // The value of a key as stored in the file, or "-" when absent.
+  std::string Stored(const std::string& section, const std::string& key) {
+    const std::string text = ConfigText();
+    const size_t at = text.find("<" + section);
+    if (at == std::string::npos) return "-";
+    const size_t end = text.find('>', at);
+    const size_t k = text.find(" " + key + "=\"", at);
+    if (k == std::string::npos || k > end) return "-";
+    const size_t v = k + key.size() + 3;
+    return text.substr(v, text.find('"', v) - v);
+  }
+
+  CTestTempFolder docs{true};
+  CTestTempFolder work;
+  CTestWorkingFolder cwd{work.Path()};
+  CScopedEnv runtime{"XDG_RUNTIME_DIR", (work.Path() + "/run").c_str()};
+  CScopedEnv video{"SDL_VIDEODRIVER", "dummy"};
+  CScopedEnv steam{"MB2_STEAM_FAIL", nullptr};
+  SHwAdapterInfo adapter;
+  CScriptedBox box;
+};
+
+}  // namespace
+
+TEST_F(AppMain, FirstStartWritesTheApplicationDefaultsAndTheCheckResults) {
+  SAppOptions options;
+  options.maxFrames = 2;
+  int frames = 0;
+  options.frameHook = [&](CAppMB2&) { ++frames; };
+  EXPECT_EQ(::AppMain(options), 0);
+  EXPECT_EQ(frames, 2);
+  EXPECT_EQ(plat::CWindow::GetCount(), 0);
+
+  struct Key {
+    const char* section;
+    const char* key;
+    const char* value;
+  };
+  const Key keys[] = {
+      {"application", "screenwidth", "0"}, {"application", "screenheight", "0"}, {"application", "screenrefresh", "0"},
+      {"application", "fullscreen", "1"}, {"application", "maxshader", "0"}, {"application", "simd", "1"},
+      {"application", "soundprovider", "Miles"}, {"meta", "testcase", "0"}, {"meta", "lastvendorid", "4098"},
+      {"meta", "lastdeviceid", "16720"}, {"meta", "lastdriverversion", "6.14.10.6000"},
+      {"meta", "forcecheckdriver", "0"}, {"meta", "forcechecksettings", "0"},
+  };
+  for (const Key& k : keys) EXPECT_EQ(Stored(k.section, k.key), k.value) << k.section << "/" << k.key;
+  EXPECT_EQ(Stored("application", "globalvolume").substr(0, 3), "1.0");
+
+  // No database: no warning; the settings prompt comes from the built-in text.
+  ASSERT_EQ(box.shown.size(), 1u);
+  EXPECT_EQ(box.shown[0].buttons, EMessageBoxButtons::OkCancel);
+  EXPECT_EQ(box.shown[0].caption, "Mythbinder 2");
+  EXPECT_NE(box.shown[0].text, "ConfigPromptDetectSettings");
+}
+
+TEST_F(AppMain, DriverWarningsRepeatOnTryAgainAndCancelEndsTheProcessWithZero) {
+  work.WriteFile("base/data/hwdb.xml", kHwdb);
+  SAppOptions options;
+  int frames = 0;
+  options.frameHook = [&](CAppMB2&) { ++frames; };
+  box.answers = {EMessageBoxAnswer::TryAgain, EMessageBoxAnswer::Cancel};
+  EXPECT_EQ(::AppMain(options), 0);
+  EXPECT_EQ(frames, 0);
+  ASSERT_EQ(box.shown.size(), 2u);
+  EXPECT_EQ(box.shown[0].text, box.shown[1].text);
+  EXPECT_EQ(box.shown[0].buttons, EMessageBoxButtons::CancelTryContinue);
+  EXPECT_EQ(box.shown[0].icon, EMessageBoxIcon::Warning);
+  EXPECT_NE(box.shown[0].text.find("ATI Radeon 9600 Series"), std::string::npos);
+  // A cancelled check asks again next time.
+  EXPECT_EQ(Stored("meta", "forcecheckdriver"), "1");
+  EXPECT_EQ(Stored("meta", "forcechecksettings"), "1");
+
+  // Continue, then OK on the settings prompt: the recommended settings go in.
+  box.shown.clear();
+  options.maxFrames = 1;
+  EXPECT_EQ(::AppMain(options), 0);
+  EXPECT_EQ(frames, 1);
+  ASSERT_EQ(box.shown.size(), 2u);
+  EXPECT_EQ(Stored("video", "fog"), "2");
+  EXPECT_EQ(Stored("meta", "forcecheckdriver"), "0");
+
+  // Same adapter and driver: neither warning nor prompt.
+  box.shown.clear();
+  EXPECT_EQ(::AppMain(options), 0);
+  EXPECT_TRUE(box.shown.empty());
+
+  // A driver update brings the warning back, but not the prompt.
+  adapter.driverVersion.FromString("6.14.10.6001");
+  CDspBaseMainDX9::SetAdapterOverride(&adapter);
+  EXPECT_EQ(::AppMain(options), 0);
+  ASSERT_EQ(box.shown.size(), 1u);
+  EXPECT_EQ(box.shown[0].buttons, EMessageBoxButtons::CancelTryContinue);
+}
+
+TEST_F(AppMain, QuitWithOneRestartsACycleThatRereadsTheConfiguration) {
+  SAppOptions options;
+  options.commandLine = "mythbinder2 -window";
+  struct SCycle {
+    uint32_t restarted;
+    int32_t width;
+    std::string commandLine;
+  };
+  std::vector<SCycle> cycles;
+  options.frameHook = [&](CAppMB2& app) {
+    if (app.GetFrameCount() != 1) return;
+    cycles.push_back({app.GetShell()->IsRestarted(), app.GetWidth(), app.GetShell()->GetCommandLine()});
+    if (cycles.size() == 1) {
+      // As the options dialog does after a change of display settings.
+      CConfig::Instance()->SetUInt("Application", "ScreenWidth", 640);
+      CConfig::Instance()->SetUInt("Application", "ScreenHeight", 480);
+      plat::PostQuitMessage(1);
+    } else {
+      plat::PostQuitMessage(0);
+    }
+  };
+  EXPECT_EQ(::AppMain(options), 0);
+  ASSERT_EQ(cycles.size(), 2u);
+  EXPECT_EQ(cycles[0].restarted, 0u);
+  EXPECT_NE(cycles[0].width, 640);
+  EXPECT_EQ(cycles[1].restarted, 1u);
+  EXPECT_EQ(cycles[1].width, 640);
+  EXPECT_EQ(cycles[1].commandLine, "mythbinder2 -window");
+}
+
+TEST_F(AppMain, StoreClientFailureShowsTheErrorAndReturnsMinusOne) {
+  CScopedEnv fail("MB2_STEAM_FAIL", "1");
+  EXPECT_EQ(::AppMain(SAppOptions{}), -1);
+  ASSERT_EQ(box.shown.size(), 1u);
+  EXPECT_EQ(box.shown[0].text, "Failed to initialize Steam. Please make sure that the Steam client is running.");
+  EXPECT_EQ(box.shown[0].caption, "Error");
+  EXPECT_EQ(box.shown[0].icon, EMessageBoxIcon::Error);
+  EXPECT_EQ(plat::CWindow::GetCount(), 0);
+}
+
+TEST_F(AppMain, WindowOrDeviceFailureIsShownAndEndsWithAnError) {
+  struct Case {
+    bool window;
+    const char* text;
+  };
+  for (const Case& c : {Case{true, "window"}, Case{false, "display device"}}) {
+    box.shown.clear();
+    plat::CWindow::SetCreationFails(c.window);
+    CDspBaseMainDX9::SetDeviceCreationFails(!c.window);
+    EXPECT_EQ(::AppMain(SAppOptions{}), kExitStartupFailed) << c.text;
+    plat::CWindow::SetCreationFails(false);
+    CDspBaseMainDX9::SetDeviceCreationFails(false);
+    ASSERT_FALSE(box.shown.empty());
+    EXPECT_NE(box.shown.back().text.find(c.text), std::string::npos) << box.shown.back().text;
+    EXPECT_EQ(box.shown.back().icon, EMessageBoxIcon::Error);
+    EXPECT_NE(docs.ReadFile("Documents/Mythbinder2/Diag/log.txt").find("[ERROR][app]: " + box.shown.back().text),
+              std::string::npos);
+    EXPECT_EQ(plat::CWindow::GetCount(), 0);
+  }
+}
+
+TEST_F(AppMain, ASecondInstanceEndsAtOnce) {
+  plat::CNamedMutex first;
+  ASSERT_EQ(first.Create(kAppMutexName), plat::CNamedMutex::EResult::Created);
+  EXPECT_EXIT(std::exit(::AppMain(SAppOptions{})), ::testing::ExitedWithCode(255), "");
+  EXPECT_EQ(::AppMain(SAppOptions{}), -1);
+  EXPECT_TRUE(box.shown.empty());
+  EXPECT_EQ(plat::CWindow::GetCount(), 0);
+}
+
+// The game binary itself, started the way tools/run.sh starts it on a machine without a display.
+namespace {
+
+class CGameProcess {
+ public:
+  CGameProcess(const std::string& workingFolder, const std::vector<std::string>& env) {
+    std::vector<std::string> all;
+    for (char** e = environ; *e; ++e) {
+      const std::string entry = *e;
+      const std::string name = entry.substr(0, entry.find('='));
+      if (name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "SDL_VIDEODRIVER") continue;
+      all.push_back(entry);
+    }
+    all.insert(all.end(), env.begin(), env.end());
+    std::vector<char*> envp;
+    for (std::string& s : all) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string binary = MB2_GAME_BINARY;
+    char* argv[] = {binary.data(), nullptr};
+    m_pid = ::fork();
+    if (m_pid == 0) {
+      if (::chdir(workingFolder.c_str()) == 0) ::execve(argv[0], argv, envp.data());
+      ::_exit(127);
+    }
+  }
+  // Exit status, or -1 when it did not end in time.
+  int Wait(std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (::waitpid(m_pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > end) {
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, &status, 0);
+        return -1;
+      }
+      ::usleep(10000);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  pid_t m_pid = -1;
+};
+
+}  // namespace
+
+TEST(GameProcess, RunsHeadlessForTheGivenFramesAndASecondInstanceLeavesWith255) {
+  CTestTempFolder docs;
+  const std::vector<std::string> env = {"XDG_DOCUMENTS_DIR=" + docs.Path(), "XDG_RUNTIME_DIR=" + docs.Path(),
+                                        "MB2_MAX_FRAMES=3"};
+  CGameProcess alone(docs.Path(), env);
+  EXPECT_EQ(alone.Wait(std::chrono::seconds(60)), 0);
+  EXPECT_NE(docs.ReadFile("Mythbinder2/config.xml").find("screenwidth"), std::string::npos);
+  EXPECT_NE(docs.ReadFile("Mythbinder2/Diag/log.txt").find("Mythbinder2 Final Build: 85918"), std::string::npos);
+
+  plat::CNamedMutex first;
+  CScopedEnv runtime("XDG_RUNTIME_DIR", docs.Path().c_str());
+  ASSERT_EQ(first.Create(kAppMutexName), plat::CNamedMutex::EResult::Created);
+  std::filesystem::remove(docs.Path() + "/Mythbinder2/config.xml");
+  CGameProcess second(docs.Path(), env);
+  EXPECT_EQ(second.Wait(std::chrono::seconds(60)), 255);
+  EXPECT_FALSE(std::filesystem::exists(docs.Path() + "/Mythbinder2/config.xml"));  // it did nothing
+}
