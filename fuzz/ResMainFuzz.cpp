@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "base/CnkFileOutput.h"
+#include "base/CnkFile.h"
 #include "res/ResMain.h"
 
 namespace {
@@ -48,13 +48,26 @@ const std::filesystem::path& Root() {
   return root;
 }
 
+void Put(std::string& out, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+}
+
+// One uncompressed chunk in a version-3 chunk file, written straight out
+// (the engine's writer syncs to disk, which would slow every run down).
 void WriteChunk(const std::string& path, const SChunk& c, const uint8_t* data, size_t size) {
-  CCnkFileOutput out(path, 0, 1, false);
-  if (CBaseMemoryStreamOutput* body = out.BeginChunk(c.id, 0, c.type)) {
-    if (size) body->Write(data, static_cast<uint32_t>(size));
+  std::string bytes;
+  for (uint32_t v : {kCnkMagic, kCnkVersion, 0u, 1u, 0u}) Put(bytes, v, 4);
+  Put(bytes, c.id, 2);
+  Put(bytes, 0, 2);  // sub-id
+  Put(bytes, 0, 2);  // flags
+  Put(bytes, static_cast<uint32_t>(size), 4);
+  Put(bytes, c.type, 2);
+  Put(bytes, static_cast<uint32_t>(size), 4);
+  bytes.append(reinterpret_cast<const char*>(data), size);
+  if (FILE* f = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
   }
-  out.EndChunk();
-  out.Close();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/SdlMessageBox.h"
 #include "platform/SteamClient.h"
 #include "platform/Window.h"
+#include "res/ResMain.h"
 
 namespace {
 
@@ -40,6 +41,8 @@ std::string MakeCommandLine(int argc, char** argv) {
 
 int RunApplicationCycle(const SAppOptions& options, uint32_t restarted) {
   CFsFileSystem::Instance()->RegisterPaks(kPakSet);
+  // The check's prompts in the player's language once the game data has them.
+  CResMain::InstallHardwareTextLookup();
   int result = 0;
   {
     CAppMB2 app(options.commandLine, restarted);
