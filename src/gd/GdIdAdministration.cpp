@@ -15,6 +15,7 @@
 #include "gd/GdPlayerBase.h"
 #include "gd/GdServices.h"
 #include "gd/GdSpellBase.h"
+#include "gd/GdWorld.h"
 #include "rpg/RPGData.h"
 
 CGdIdAdministration::CGdIdAdministration(uint32_t firstId) : m_nextId(firstId) {}
@@ -43,19 +44,27 @@ void CGdIdAdministration::RegisterEntity(CGdEntity* entity) {
 void CGdIdAdministration::UnregisterEntity(CGdEntity* entity) {
   const uint32_t category = entity->GetCategory();
   const uint32_t id = entity->GetId();
-  // Only the entry of this very entity goes: another one registered under the
+  // Only the entries of this very entity go: another one registered under the
   // same id (a replaced entry) stays.
+  bool registered = false;
   if (category != kGdCategoryWorld) {
     auto it = m_ids.find(id);
     if (it != m_ids.end() && it->second == entity) m_ids.erase(it);
   }
   if (auto cat = m_categories.find(category); cat != m_categories.end()) {
     auto it = cat->second.find(id);
-    if (it != cat->second.end() && it->second == entity) cat->second.erase(it);
+    if (it != cat->second.end() && it->second == entity) {
+      cat->second.erase(it);
+      registered = true;
+    }
   }
   if (m_world == entity) m_world = nullptr;
-  m_listeners.Notify([entity](CGdIdAdministrationListener& l) { l.OnEntityDestroy(entity); });
+  // An entity whose construction failed before its creator registered it
+  // was never announced, so its end is not either.
+  if (registered) m_listeners.Notify([entity](CGdIdAdministrationListener& l) { l.OnEntityDestroy(entity); });
 }
+
+CGdWorld* CGdIdAdministration::GetWorld() const { return static_cast<CGdWorld*>(m_world); }
 
 CGdEntity* CGdIdAdministration::GetEntity(uint32_t id) const {
   auto it = m_ids.find(id);

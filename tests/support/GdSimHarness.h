@@ -1,0 +1,63 @@
+#pragma once
+// A small running simulation for tests: scheduler, registry with the
+// standard teams, the game's random generator, and a generated world with its
+// spatial index and a recording path grid. Steps advance as the game root
+// advances them.
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+#include "gd/GdIdAdministration.h"
+#include "gd/GdServices.h"
+#include "gd/GdSpatialIndex.h"
+#include "gd/GdTriggerManager.h"
+#include "gd/GdWorld.h"
+#include "gd/GtRandom.h"
+#include "support/GdTestEntities.h"
+
+class CGdSimHarness {
+ public:
+  struct SOptions {
+    uint16_t sizeX = 64;
+    uint16_t sizeY = 64;
+    uint32_t seed = 1;
+    bool world = true;
+    // Terrain: random hills up to this height, and every cell of texture
+    // slot 3 blocking.
+    float hills = 20.0f;
+  };
+
+  CGdSimHarness() : CGdSimHarness(SOptions()) {}
+  explicit CGdSimHarness(const SOptions& options);
+  ~CGdSimHarness();
+  CGdSimHarness(const CGdSimHarness&) = delete;
+  CGdSimHarness& operator=(const CGdSimHarness&) = delete;
+
+  CGdTriggerManager& Scheduler() { return m_scheduler; }
+  CGdIdAdministration& Registry() { return *m_registry; }
+  CGdTeamManager& Teams() { return *m_registry->GetTeamManager(); }
+  CGdSpatialIndex& Index() { return *GetGdSpatialIndex(); }
+  CGtRandom& Random() { return m_random; }
+  CGdWorld& World() { return *m_world; }
+  CTestPathGrid& PathGrid() { return *static_cast<CTestPathGrid*>(GetGdPathGrid()); }
+
+  // The next step.
+  void Step() { StepTo(m_scheduler.GetCurrentStep() + 1); }
+  // A step that does not advance by 0 or 1 first moves the overdue triggers
+  // to the step after it.
+  void StepTo(uint32_t step);
+
+  // Creates an entity and registers it.
+  template <class T, class... Args>
+  T* Spawn(Args&&... args) {
+    return GdTestSpawn<T>(std::forward<Args>(args)...);
+  }
+
+ private:
+  CGdTriggerManager m_scheduler;
+  CGtRandom m_random;
+  std::unique_ptr<CGdIdAdministration> m_registry;
+  std::unique_ptr<CGdServicesScope> m_services;
+  CGdWorld* m_world = nullptr;  // owned by the registry
+};
