@@ -7,6 +7,8 @@
 
 #include "base/BaseChecksum32.h"
 #include "base/BaseStream.h"
+#include "base/GeoTransform.h"
+#include "dsp/res/GeoMesh.h"
 #include "gd/GdDump.h"
 #include "gd/GdEntityPositioned.h"
 #include "gd/GdIdAdministration.h"
@@ -47,6 +49,7 @@ CGdWorld::CGdWorld(uint16_t sizeX, uint16_t sizeY) : CGdEntity(kGdCategoryWorld,
   m_aviaticField = MakeField(sizeX, sizeY);
   m_waterLevel = MakeField(sizeX, sizeY);
   m_types = CGdByteGrid(sizeX, sizeY);
+  SetupRasterizer();
   CreateGdSpatialIndex(sizeX, sizeY);
   GdCreatePathGrid(sizeX, sizeY, m_blockMerged);
   m_grass = std::make_unique<CGdGrass>(sizeX, sizeY);
@@ -89,6 +92,19 @@ CGdWorld::CGdWorld(CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadS
   // The world's own listener list comes back with the links after loading.
   if (load && mode == kGdModeSavegame) load->ReadSourcePointer(&m_listeners, "CGdWorld::Constructor");
   FinishConstruction();
+}
+
+void CGdWorld::SetupRasterizer() {
+  // x' = x * 2 / (X * 1.4) - 1, y' = z * 2 / (Y * 1.4) - 1; the height is dropped.
+  CGeoMatrix44 projection;
+  projection.m[0][0] = 2.0f / (static_cast<float>(m_sizeX) * kCellMetres);
+  projection.m[1][1] = 0.0f;
+  projection.m[2][2] = 0.0f;
+  projection.m[2][1] = 2.0f / (static_cast<float>(m_sizeY) * kCellMetres);
+  projection.m[3][0] = -1.0f;
+  projection.m[3][1] = -1.0f;
+  m_rasterizer.SetTransform(1, projection);
+  m_rasterizer.SetViewport(0, 0, m_sizeX, m_sizeY);
 }
 
 void CGdWorld::SetMetreExtents() {
@@ -148,6 +164,7 @@ void CGdWorld::Validate() const {
 }
 
 void CGdWorld::FinishConstruction() {
+  SetupRasterizer();
   m_waterLevel = MakeField(m_sizeX, m_sizeY);
   CreateGdSpatialIndex(m_sizeX, m_sizeY);
   GdCreatePathGrid(m_sizeX, m_sizeY, m_blockMerged);
@@ -383,11 +400,11 @@ void CGdWorld::RebuildAviaticHeightField() {
 }
 
 template <class Fn>
-void CGdWorld::ForEachFootprintCell(const SGdFootprintSpan* spans, uint32_t count, int32_t offsetColumn,
+void CGdWorld::ForEachFootprintCell(const SGeoSpan* spans, uint32_t count, int32_t offsetColumn,
                                     int32_t offsetRow, float cellSize, Fn&& fn) const {
   const float k = cellSize * kSamplesPerMetre;
   for (uint32_t i = 0; i < count; ++i) {
-    const SGdFootprintSpan& s = spans[i];
+    const SGeoSpan& s = spans[i];
     const int32_t row = static_cast<int32_t>(std::ceil(k * static_cast<float>(offsetRow + s.row)));
     const int32_t first = static_cast<int32_t>(std::ceil(k * static_cast<float>(offsetColumn + s.first)));
     const int32_t cells = static_cast<int32_t>(std::ceil(k * static_cast<float>(s.length)));
@@ -398,7 +415,7 @@ void CGdWorld::ForEachFootprintCell(const SGdFootprintSpan* spans, uint32_t coun
   }
 }
 
-bool CGdWorld::IsFootprintDry(const SGdFootprintSpan* spans, uint32_t count, int32_t offsetColumn,
+bool CGdWorld::IsFootprintDry(const SGeoSpan* spans, uint32_t count, int32_t offsetColumn,
                               int32_t offsetRow, float cellSize) const {
   bool dry = true;
   ForEachFootprintCell(spans, count, offsetColumn, offsetRow, cellSize, [&](int32_t x, int32_t y) {
@@ -408,7 +425,7 @@ bool CGdWorld::IsFootprintDry(const SGdFootprintSpan* spans, uint32_t count, int
   return dry;
 }
 
-void CGdWorld::ClearGrassUnderFootprint(const SGdFootprintSpan* spans, uint32_t count, int32_t offsetColumn,
+void CGdWorld::ClearGrassUnderFootprint(const SGeoSpan* spans, uint32_t count, int32_t offsetColumn,
                                         int32_t offsetRow, float cellSize) {
   CGdWorldRegion region = MakeRegion();
   CGdBitGrid& stencil = m_grass->GetStencil();
@@ -418,6 +435,24 @@ void CGdWorld::ClearGrassUnderFootprint(const SGdFootprintSpan* spans, uint32_t 
     return true;
   });
   ApplyRegion(region);
+}
+
+void CGdWorld::RasterizeMesh(const CGeoMesh& mesh, const CGeoTransform& transform) {
+  m_rasterizer.ClearSpans();
+  m_rasterizer.SetTransform(0, MatrixFrom4x3(transform));
+  m_rasterizer.DrawMesh(mesh);
+}
+
+bool CGdWorld::IsMeshFootprintDry(const CGeoMesh& mesh, const CGeoTransform& transform) {
+  RasterizeMesh(mesh, transform);
+  const auto& spans = m_rasterizer.GetSpans();
+  return IsFootprintDry(spans.GetData(), spans.GetCount(), 0, 0, kCellMetres);
+}
+
+void CGdWorld::ClearGrassUnderMesh(const CGeoMesh& mesh, const CGeoTransform& transform) {
+  RasterizeMesh(mesh, transform);
+  const auto& spans = m_rasterizer.GetSpans();
+  ClearGrassUnderFootprint(spans.GetData(), spans.GetCount(), 0, 0, kCellMetres);
 }
 
 CGdWorldRegion CGdWorld::MakeRegion() { return CGdWorldRegion(*m_heightField, *m_aviaticField, m_types, *m_grass); }

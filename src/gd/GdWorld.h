@@ -21,7 +21,10 @@
 #include "gd/GdWorldListener.h"
 #include "gd/GdWorldRegion.h"
 #include "gd/GdWorldWaterMap.h"
+#include "trn/geo/GeoRasterizer.h"
 
+class CGeoMesh;
+class CGeoTransform;
 class CTrnHeightField;
 
 struct SGdTerrainTexture {
@@ -36,13 +39,6 @@ enum EGdWorldFlag : uint8_t {
   kGdWorldFlagDeepWater = 2,  // blocks walking
   kGdWorldFlagBlocked = 4,    // blocked for another reason
   kGdWorldFlagNoFlood = 8,    // water must not flood the cell
-};
-
-// Footprint spans of a rasterised mesh: cells first .. first + length - 1 of a row.
-struct SGdFootprintSpan {
-  int32_t row;
-  int32_t first;
-  int32_t length;
 };
 
 class CGdWorld : public CGdEntity {
@@ -113,10 +109,15 @@ class CGdWorld : public CGdEntity {
   void RebuildAviaticHeightField();
 
   // Spans in cells of `cellSize` metres, offset by (column, row).
-  bool IsFootprintDry(const SGdFootprintSpan* spans, uint32_t count, int32_t offsetColumn, int32_t offsetRow,
+  bool IsFootprintDry(const SGeoSpan* spans, uint32_t count, int32_t offsetColumn, int32_t offsetRow,
                       float cellSize) const;
-  void ClearGrassUnderFootprint(const SGdFootprintSpan* spans, uint32_t count, int32_t offsetColumn,
+  void ClearGrassUnderFootprint(const SGeoSpan* spans, uint32_t count, int32_t offsetColumn,
                                 int32_t offsetRow, float cellSize);
+
+  // The mesh under the transform, rasterised onto the world cells.
+  bool IsMeshFootprintDry(const CGeoMesh& mesh, const CGeoTransform& transform);
+  void ClearGrassUnderMesh(const CGeoMesh& mesh, const CGeoTransform& transform);
+  CGeoRasterizer& GetRasterizer() { return m_rasterizer; }
 
   CGdWorldRegion MakeRegion();
   void ApplyRegion(const CGdWorldRegion& region);
@@ -134,11 +135,14 @@ class CGdWorld : public CGdEntity {
   void Validate() const;
   void FinishConstruction();
   void SetMetreExtents();
+  // Projects metres (x, z) onto the cell grid, seen from above.
+  void SetupRasterizer();
+  void RasterizeMesh(const CGeoMesh& mesh, const CGeoTransform& transform);
   void WriteHead(CBaseStreamOutput& out) const;
   void WriteGridsAndFields(CBaseStreamOutput& out) const;
   bool UpdateMergedBit(uint32_t x, uint32_t y);
   template <class Fn>
-  void ForEachFootprintCell(const SGdFootprintSpan* spans, uint32_t count, int32_t offsetColumn, int32_t offsetRow,
+  void ForEachFootprintCell(const SGeoSpan* spans, uint32_t count, int32_t offsetColumn, int32_t offsetRow,
                             float cellSize, Fn&& fn) const;
   void TellPathGrid(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t blocked) const;
 
@@ -158,6 +162,7 @@ class CGdWorld : public CGdEntity {
   CGdByteGrid m_types;
   CGdBitGrid m_blockMerged;
   CGdByteGrid m_worldFlags;
+  CGeoRasterizer m_rasterizer;
   std::array<SGdTerrainTexture, kTextureSlots> m_textures;
   std::unique_ptr<CGdGrass> m_grass;
   CGdListenerList<CGdWorldListener> m_listeners;

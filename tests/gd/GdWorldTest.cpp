@@ -8,6 +8,8 @@
 
 #include "base/BaseChecksum32.h"
 #include "base/BaseMemoryStream.h"
+#include "base/GeoTransform.h"
+#include "dsp/res/GeoMesh.h"
 #include "gd/GdListenerLoadSave.h"
 #include "support/GdSimHarness.h"
 #include "support/TestTextOutput.h"
@@ -402,8 +404,8 @@ TEST_F(GdWorldTest, FootprintsOverWaterAndGrass) {
   CGdWorld world(16, 16);
   world.SetWaterCell({6, 4}, 1.0f, true, 1);
   // Path cells of 0.7 m: half a world cell each.
-  const SGdFootprintSpan dry[] = {{0, 0, 4}, {2, 0, 4}};
-  const SGdFootprintSpan wet[] = {{8, 12, 2}};
+  const SGeoSpan dry[] = {{0, 0, 4}, {2, 0, 4}};
+  const SGeoSpan wet[] = {{8, 12, 2}};
   EXPECT_TRUE(world.IsFootprintDry(dry, 2, 0, 0, 0.7f));
   EXPECT_FALSE(world.IsFootprintDry(wet, 1, 0, 0, 0.7f));
   EXPECT_TRUE(world.IsFootprintDry(wet, 1, 0, 4, 0.7f));  // moved down two cells
@@ -411,6 +413,20 @@ TEST_F(GdWorldTest, FootprintsOverWaterAndGrass) {
   EXPECT_FALSE(world.GetGrass().GetStencil().Get(1, 0));
   EXPECT_FALSE(world.GetGrass().GetStencil().Get(1, 1));
   EXPECT_TRUE(world.GetGrass().GetStencil().Get(2, 0));
+
+  // A 2.8 m square mesh (two triangles) seen from above covers 2 x 2 cells.
+  CGeoMesh square;
+  square.GetVertices() = {{0, 0, 0, 1}, {2.8f, 0, 0, 1}, {2.8f, 0, 2.8f, 1}, {0, 0, 2.8f, 1}};
+  square.GetIndices() = {0, 1, 2, 0, 2, 3};
+  const CGeoTransform at = [](float x, float z) { return CGeoTransform(CGeoMatrix33(), {x, 0, z}); }(5 * 1.4f, 3 * 1.4f);
+  EXPECT_FALSE(world.IsMeshFootprintDry(square, at));  // cells 5..6 x 3..4 hold (6, 4)
+  EXPECT_TRUE(world.IsMeshFootprintDry(square, CGeoTransform(CGeoMatrix33(), {8 * 1.4f, 0, 8 * 1.4f})));
+  world.ClearGrassUnderMesh(square, CGeoTransform(CGeoMatrix33(), {8 * 1.4f, 0, 8 * 1.4f}));
+  for (uint32_t y = 7; y <= 10; ++y) {
+    for (uint32_t x = 7; x <= 10; ++x) {
+      EXPECT_EQ(world.GetGrass().GetStencil().Get(x, y), !(x >= 8 && x <= 9 && y >= 8 && y <= 9)) << x << "," << y;
+    }
+  }
 }
 
 TEST(GdSimHarness, GeneratesAWorldAndSteps) {
