@@ -17,6 +17,11 @@
 
 class CBaseStreamOutput;
 class CBaseStreamTextOutput;
+class CCnkFileInput;
+class CCnkFileOutput;
+class CGdListenerLoadSaveLoad;
+class CGdListenerLoadSaveSave;
+class CGtLoadProgressListener;
 class CGdWorld;
 
 enum EGdIdAdministrationState : uint32_t {
@@ -111,6 +116,13 @@ class CGdIdAdministration {
   // Deletes the spells that ended during this step.
   void DeleteFlaggedEntities();
   void DeleteAllEntities();
+
+  // The entity part of the world state (GdWorldSaveLoad.cpp): party relations,
+  // every entity in the chunk of its category, and in savegames the next id
+  // and the registry's listener links. Loaded entities are registered as read.
+  void Save(CCnkFileOutput& container, uint32_t mode, CGdListenerLoadSaveSave* save);
+  void Load(CCnkFileInput& container, uint32_t mode, CGdListenerLoadSaveLoad* load,
+            CGtLoadProgressListener* progress);
   void ValidateBuildingPoints();
 
   // The dump of every entity of a category, in registry order.

@@ -2,11 +2,24 @@
 
 #include <algorithm>
 
+#include "base/CnkFileInput.h"
+#include "base/CnkFileOutput.h"
 #include "base/DbgAssert.h"
 
 namespace {
 constexpr const char* kSaveSource = "GdListenerLoadSaveSave";
 constexpr const char* kLoadSource = "GdListenerLoadSaveLoad";
+constexpr uint16_t kChunkIds = 2000;
+constexpr uint16_t kChunkLinks = 2001;
+constexpr uint16_t kChunkType = 1;
+constexpr uint32_t kChunkBuffer = 0x40000;
+
+void WriteChunk(CCnkFileOutput& container, uint16_t id, const CBaseMemoryStreamOutput& content) {
+  CBaseMemoryStreamOutput* out = container.BeginChunk(id, 0, kChunkType, std::max(kChunkBuffer, content.GetSize()));
+  if (!out) return;  // the writer keeps the error
+  out->Write(content.GetData(), content.GetSize());
+  container.EndChunk();
+}
 }  // namespace
 
 void CGdListenerLoadSaveSave::SaveSourceInfo(const CGdListenerListBase* source, const char* description) {
@@ -63,6 +76,26 @@ void CGdListenerLoadSaveSave::BuildLinkStream() {
       StreamWrite<uint32_t>(m_links, sink->second.id);
     }
   }
+}
+
+void CGdListenerLoadSaveSave::AllEntitiesSaved(CCnkFileOutput& container) {
+  BuildLinkStream();
+  WriteChunk(container, kChunkIds, m_ids);
+  WriteChunk(container, kChunkLinks, m_links);
+}
+
+CGdListenerLoadSaveLoad::CGdListenerLoadSaveLoad(CCnkFileInput& container)
+    : m_ids(nullptr, 0, true), m_links(nullptr, 0, true) {
+  if (!container.FindChunk(kChunkIds, 0, kChunkType)) {
+    BaseAssertMsg(kLoadSource, __LINE__, "", "CGdLIstenerLoadSaveLoad::Constructor: Chunk ListenerID not existing.");
+  }
+  if (!container.FindChunk(kChunkLinks, 0, kChunkType)) {
+    BaseAssertMsg(kLoadSource, __LINE__, "", "CGdLIstenerLoadSaveLoad::Constructor: Chunk ListenerLink not existing.");
+  }
+  m_ids.Assign(*container.GetChunk(kChunkIds, 0, kChunkType));
+  container.CloseChunk();
+  m_links.Assign(*container.GetChunk(kChunkLinks, 0, kChunkType));
+  container.CloseChunk();
 }
 
 CGdListenerLoadSaveLoad::CGdListenerLoadSaveLoad(const void* ids, uint32_t idSize, const void* links,

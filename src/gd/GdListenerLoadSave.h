@@ -14,6 +14,9 @@
 #include "base/BaseMemoryStream.h"
 #include "gd/GdListenerList.h"
 
+class CCnkFileInput;
+class CCnkFileOutput;
+
 class CGdListenerLoadSaveBase {
  public:
   virtual ~CGdListenerLoadSaveBase() = default;
@@ -34,6 +37,9 @@ class CGdListenerLoadSaveSave : public CGdListenerLoadSaveBase {
   // The listener ids and the link records (chunks 2000 and 2001).
   const CBaseMemoryStreamOutput& GetIdStream() const { return m_ids; }
   const CBaseMemoryStreamOutput& GetLinkStream() const { return m_links; }
+  // Builds the links and writes chunks 2000 (ids) and 2001 (links) of a
+  // savegame, once every object was saved.
+  void AllEntitiesSaved(CCnkFileOutput& container);
 
  private:
   struct SLink {
@@ -63,6 +69,9 @@ class CGdListenerLoadSaveLoad : public CGdListenerLoadSaveBase {
  public:
   // Copies of the listener ids and link records written by the save side.
   CGdListenerLoadSaveLoad(const void* ids, uint32_t idSize, const void* links, uint32_t linkSize);
+  // Copies of chunks 2000 and 2001 of a savegame. Each missing chunk is
+  // reported; the chunk reader's exception then ends the load.
+  explicit CGdListenerLoadSaveLoad(CCnkFileInput& container);
 
   void ReadSourcePointer(CGdListenerListBase* source, const char* description);
   void ReadSinkPointer(CGdListener* sink, const char* description);

@@ -1,21 +1,34 @@
 #pragma once
 // Base of the spell entities (category 16). An ended spell is deleted by the
-// registry at the end of the step in which it ended.
+// registry at the end of the step in which it ended. Saved spells carry their
+// game-data spell id in front of the entity record, so that the spell
+// factory can choose the class that reads the rest.
 
 #include <cstdint>
 
+#include "base/BaseStream.h"
 #include "gd/GdEntity.h"
 
 class CGdSpellBase : public CGdEntity {
  public:
   static constexpr uint32_t kFlagEnded = 1;
 
-  CGdSpellBase() : CGdEntity(kGdCategorySpell, 0) {}
+  explicit CGdSpellBase(uint32_t spellId = 0) : CGdEntity(kGdCategorySpell, 0), m_spellId(spellId) {}
+  // A saved spell, after the spell id, category and sub-category.
+  CGdSpellBase(CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load, uint32_t spellId)
+      : CGdEntity(kGdCategorySpell, 0, in, mode, load), m_spellId(spellId) {}
 
+  void Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) override {
+    StreamWrite<uint32_t>(out, m_spellId);
+    CGdEntity::Save(out, mode, save);
+  }
+
+  uint32_t GetSpellId() const { return m_spellId; }
   uint32_t GetFlags() const { return m_flags; }
   bool IsEnded() const { return (m_flags & kFlagEnded) != 0; }
   virtual void End() { m_flags |= kFlagEnded; }
 
  private:
+  uint32_t m_spellId;
   uint32_t m_flags = 0;
 };

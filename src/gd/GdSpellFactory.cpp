@@ -6,10 +6,7 @@
 
 #include "base/BaseStream.h"
 #include "gd/GdEntity.h"
-#if __has_include("gd/GdEntityPositioned.h")
 #include "gd/GdEntityPositioned.h"
-#define MB2_HAS_POSITIONED 1
-#endif
 #include "gd/GdIdAdministration.h"
 #include "gd/GdServices.h"
 #include "gd/GdTarget.h"
@@ -280,7 +277,6 @@ CGdTarget GroundTarget(const CGdTarget& target) {
     ground.y = target.y;
   } else if (category == kGdCategoryFigure || category == kGdCategoryObject ||
              category == kGdCategoryObjectResource) {
-#ifdef MB2_HAS_POSITIONED
     CGdIdAdministration* registry = GetGdIdAdministration();
     const auto* entity = registry ? dynamic_cast<const CGdEntityPositioned*>(registry->GetEntity(target.ref.id))
                                   : nullptr;
@@ -288,7 +284,6 @@ CGdTarget GroundTarget(const CGdTarget& target) {
       ground.x = entity->GetPosition().x;
       ground.y = entity->GetPosition().z;
     }
-#endif
   }
   return ground;
 }

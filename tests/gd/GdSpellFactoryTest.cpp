@@ -148,6 +148,19 @@ TEST_F(GdSpellFactoryTest, GroundSpellsAimAtTheWorldPositionOfABuildingTarget) {
   EXPECT_EQ(g_call.extra, 6u);
 }
 
+TEST_F(GdSpellFactoryTest, GroundSpellsAimWhereAFigureStandsWhenCast) {
+  auto* figure = GdTestSpawn<CTestFigure>(CGeoVector3(5.0f, 1.0f, 9.0f));
+  CGdTarget target = figure->GetTarget();
+  figure->SetWorldPosition(CGeoVector3(6.0f, 1.0f, -2.0f));
+  ASSERT_NE(GdCreateSpellById(1, 1, 1, 144, target), nullptr);
+  EXPECT_EQ(g_call.target.ref.category, kGdCategoryWorld);
+  EXPECT_EQ(g_call.target.x, 6.0f);
+  EXPECT_EQ(g_call.target.y, -2.0f);
+  // Without ground position the spell keeps the entity target as given.
+  ASSERT_NE(GdCreateSpellById(1, 1, 1, 2, target), nullptr);
+  EXPECT_EQ(g_call.target, target);
+}
+
 TEST_F(GdSpellFactoryTest, ClassesNotInThisBuildCreateNothing) {
   CGdSpellFactory::Table table = CGdSpellFactory::GetTable();
   table[static_cast<size_t>(EGdSpellClass::Heal)] = {};

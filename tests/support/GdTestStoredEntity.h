@@ -2,30 +2,49 @@
 // An entity that can be saved and loaded: its record is the common entity
 // block followed by one u32 value. It stands in for the game's entity classes
 // in load tests; the factory builds it for any category it is registered
-// under.
+// under. It can listen to other entities and to the registry, and carries
+// those links across a savegame as every listening object does.
 
 #include <cstdint>
 
 #include "base/BaseStream.h"
 #include "gd/GdEntity.h"
 #include "gd/GdEntityFactory.h"
+#include "gd/GdIdAdministration.h"
+#include "gd/GdIdAdministrationListener.h"
+#include "gd/GdListenerLoadSave.h"
+#include "gd/GdServices.h"
+#include "gd/GdSpellBase.h"
+#include "support/GdTestEntities.h"
 
-class CTestStoredEntity : public CGdEntity {
+class CTestStoredEntity : public CGdEntity, public CGdEntityListener, public CGdIdAdministrationListener {
  public:
   CTestStoredEntity(uint32_t category, uint32_t subCategory, uint32_t value)
       : CGdEntity(category, subCategory), m_value(value) {}
   CTestStoredEntity(uint32_t category, uint32_t subCategory, CBaseStreamInputSeekable& in, uint32_t mode,
                     CGdListenerLoadSaveLoad* load)
-      : CGdEntity(category, subCategory, in, mode, load), m_value(StreamRead<uint32_t>(in)) {}
+      : CGdEntity(category, subCategory, in, mode, load) {
+    if (load) load->ReadSinkPointer(this, "CTestStoredEntity");
+    m_value = StreamRead<uint32_t>(in);
+  }
+  // Takes itself out of every list it may be in, as listening objects must.
+  ~CTestStoredEntity() override {
+    CGdIdAdministration* registry = GetGdIdAdministration();
+    if (!registry) return;
+    registry->RemoveListener(this);
+    for (const auto& [id, e] : registry->GetIdMap()) {
+      while (e->GetListeners().Contains(this)) e->RemoveListener(this);
+    }
+    if (CGdEntity* world = registry->GetWorldEntity()) {
+      while (world->GetListeners().Contains(this)) world->RemoveListener(this);
+    }
+  }
 
   int Trigger(uint32_t /*reason*/) override { return 1; }
-  CGdTarget GetTarget() const override {
-    CGdTarget t;
-    t.ref = GetRef();
-    return t;
-  }
+  CGdTarget GetTarget() const override { return GdTestTarget(*this); }
   void Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) override {
     CGdEntity::Save(out, mode, save);
+    if (save) save->SaveSinkInfo(this, "CTestStoredEntity");
     StreamWrite<uint32_t>(out, m_value);
   }
   void ComputeChecksum(CBaseStreamOutput& out) override {
@@ -37,7 +56,7 @@ class CTestStoredEntity : public CGdEntity {
   void SetValue(uint32_t value) { m_value = value; }
 
  private:
-  uint32_t m_value;
+  uint32_t m_value = 0;
 };
 
 template <uint32_t Category>
@@ -45,3 +64,38 @@ CGdEntity* GdTestCreateStoredEntity(uint32_t subCategory, CBaseStreamInputSeekab
                                     CGdListenerLoadSaveLoad* load) {
   return new CTestStoredEntity(Category, subCategory, in, mode, load);
 }
+
+// A spell that can be saved and loaded: the spell's record followed by one
+// u32 value. Ends when triggered with its end reason.
+class CTestStoredSpell : public CGdSpellBase {
+ public:
+  static constexpr uint32_t kEndReason = 1;
+
+  CTestStoredSpell(uint32_t spellId, uint32_t value) : CGdSpellBase(spellId), m_value(value) {}
+  CTestStoredSpell(CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load, uint32_t spellId)
+      : CGdSpellBase(in, mode, load, spellId), m_value(StreamRead<uint32_t>(in)) {}
+
+  int Trigger(uint32_t reason) override {
+    if (reason == kEndReason) End();
+    return 1;
+  }
+  CGdTarget GetTarget() const override { return GdTestTarget(*this); }
+  void Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) override {
+    CGdSpellBase::Save(out, mode, save);
+    StreamWrite<uint32_t>(out, m_value);
+  }
+  void ComputeChecksum(CBaseStreamOutput& out) override {
+    CGdEntity::ComputeChecksum(out);
+    StreamWrite<uint32_t>(out, GetSpellId());
+    StreamWrite<uint32_t>(out, m_value);
+  }
+  uint32_t GetValue() const { return m_value; }
+
+ private:
+  uint32_t m_value;
+};
+
+// Registers the stored stand-ins: CTestStoredEntity for every category the
+// entity factory builds (projectiles register themselves in their creator),
+// CTestStoredSpell as the charm spell class (ids 168 and 319).
+void GdTestRegisterStoredClasses();

@@ -1,0 +1,38 @@
+#include "support/GdTestStoredEntity.h"
+
+#include <array>
+#include <utility>
+
+#include "gd/GdIdAdministration.h"
+#include "gd/GdServices.h"
+#include "gd/GdSpellFactory.h"
+
+namespace {
+template <size_t... I>
+constexpr std::array<GdEntityStreamCreator, sizeof...(I)> StoredCreators(std::index_sequence<I...>) {
+  return {&GdTestCreateStoredEntity<I>...};
+}
+
+CGdEntity* CreateProjectile(uint32_t subCategory, CBaseStreamInputSeekable& in, uint32_t mode,
+                            CGdListenerLoadSaveLoad* load) {
+  auto* e = new CTestStoredEntity(kGdCategoryProjectile, subCategory, in, mode, load);
+  GetGdIdAdministration()->RegisterEntity(e);
+  return e;
+}
+}  // namespace
+
+void GdTestRegisterStoredClasses() {
+  constexpr auto creators = StoredCreators(std::make_index_sequence<kGdCategoryCount>());
+  for (uint32_t c = 0; c < kGdCategoryCount; ++c) {
+    if (CGdEntityFactory::IsBuiltCategory(c)) CGdEntityFactory::Register(c, {creators[c], nullptr});
+  }
+  CGdEntityFactory::Register(kGdCategoryProjectile, {&CreateProjectile, nullptr});
+  CGdSpellFactory::Register(
+      EGdSpellClass::Charm,
+      {[](uint32_t, uint32_t, uint32_t, const CGdTarget&, uint32_t id, uint32_t) -> CGdEntity* {
+         return new CTestStoredSpell(id, 0);
+       },
+       [](CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load, uint32_t id) -> CGdEntity* {
+         return new CTestStoredSpell(in, mode, load, id);
+       }});
+}
