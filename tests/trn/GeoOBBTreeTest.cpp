@@ -174,6 +174,11 @@ TEST(CGeoOBBTree, BrokenFilesAreRefused) {
   range[2].firstTriangle = 1;
   range[2].triangleCount = 1;
   EXPECT_THROW(Load(WriteTestOBBTree(3, range, tri)), CBaseStreamException);
+  // An unreachable node's range is never read, so it may hold anything.
+  range = good;
+  range.push_back(Linked(b, 0, 0));
+  range[3].firstTriangle = 70000;
+  EXPECT_NO_THROW(Load(WriteTestOBBTree(3, range, tri)));
 
   const std::string whole = WriteTestOBBTree(3, good, tri);
   for (size_t cut : {size_t(6), size_t(12), size_t(100), whole.size() - 1}) {

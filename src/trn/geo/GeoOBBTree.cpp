@@ -68,8 +68,7 @@ CGeoOBBTree::CGeoOBBTree(CBaseStreamInput& in) {
   }
   if (!m_nodes.IsEmpty()) {
     m_nodes[0].escape = 0;
-    RebuildEscapes();
-    ValidateTriangleRanges();
+    ValidateTriangleRanges(RebuildEscapes());
   }
 }
 
@@ -97,7 +96,8 @@ void CGeoOBBTree::ReadHeapNodes(CBaseStreamInput& in) {
 
 // Each node escapes to its next sibling, or to its parent's escape. The walk
 // also proves the links a tree: every child exists and has one parent.
-void CGeoOBBTree::RebuildEscapes() {
+// Returns which nodes the tree reaches.
+std::vector<bool> CGeoOBBTree::RebuildEscapes() {
   const uint32_t count = m_nodes.GetCount();
   std::vector<bool> seen(count, false);
   seen[0] = true;
@@ -122,14 +122,18 @@ void CGeoOBBTree::RebuildEscapes() {
       work.emplace_back(s, b);
     }
   }
+  return seen;
 }
 
-// A leaf's triangles must lie in the triangle array; without triangles the
-// tree answers box picks only and the ranges are never read.
-void CGeoOBBTree::ValidateTriangleRanges() const {
+// A reachable leaf's triangles must lie in the triangle array; without
+// triangles the tree answers box picks only and the ranges are never read.
+void CGeoOBBTree::ValidateTriangleRanges(const std::vector<bool>& reached) const {
   if (m_triangles.IsEmpty()) return;
-  for (const SGeoOBBNode& n : m_nodes) {
-    if (n.firstChild == 0 && uint64_t(n.firstTriangle) + n.triangleCount > m_triangles.GetCount()) ThrowInvalid();
+  for (uint32_t i = 0; i < m_nodes.GetCount(); ++i) {
+    const SGeoOBBNode& n = m_nodes[i];
+    if (reached[i] && n.firstChild == 0 && uint64_t(n.firstTriangle) + n.triangleCount > m_triangles.GetCount()) {
+      ThrowInvalid();
+    }
   }
 }
 

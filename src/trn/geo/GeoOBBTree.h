@@ -5,6 +5,7 @@
 // subtree (its escape link), so a missed box skips the whole subtree.
 
 #include <cstdint>
+#include <vector>
 
 #include "base/BaseArray.h"
 #include "base/GeoOBB.h"
@@ -69,8 +70,8 @@ class CGeoOBBTree {
 
  private:
   void ReadHeapNodes(CBaseStreamInput& in);
-  void RebuildEscapes();
-  void ValidateTriangleRanges() const;
+  std::vector<bool> RebuildEscapes();
+  void ValidateTriangleRanges(const std::vector<bool>& reached) const;
 
   CBaseArray<SGeoOBBNode> m_nodes;
   CBaseArray<SGeoOBBTriangle> m_triangles;
