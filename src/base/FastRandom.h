@@ -19,6 +19,7 @@ class CFastRandom {
   float NextFloat() { return static_cast<float>(static_cast<double>(NextRaw()) * kScale); }
   // The state read as signed: [-0.5, 0.5).
   float NextSignedFloat() { return static_cast<float>(static_cast<double>(static_cast<int32_t>(NextRaw())) * kScale); }
+  float NextSigned() { return NextSignedFloat(); }
   // minimum + (state x (maximum - minimum + 1)) >> 32, in 64 bits.
   int32_t NextInt(int32_t minimum, int32_t maximum) {
     const uint64_t range = static_cast<uint32_t>(static_cast<uint32_t>(maximum) - static_cast<uint32_t>(minimum) + 1u);
