@@ -1,13 +1,17 @@
 #pragma once
 // Base of the components of an entity (aspects): one per aspect type and
-// entity. Only what the simulation core needs of them so far; the aspect
-// classes themselves derive from it and enter themselves into their owner.
+// entity. An aspect enters itself into its owner when constructed and leaves
+// it when destroyed; the owner deletes its aspects with itself. Only what the
+// simulation core needs of them so far: the aspect classes derive from it.
 
 #include <cstdint>
 
 #include "gd/GdTriggerBase.h"
 
+class CBaseStreamOutput;
+class CBaseStreamTextOutput;
 class CGdEntity;
+class CGdListenerLoadSaveSave;
 
 // The first field of every stored aspect record.
 enum EGdAspectType : uint16_t {
@@ -44,8 +48,16 @@ inline constexpr uint16_t kGdAspectTypeCount = 28;
 
 class CGdAspect : public CGdTriggerBase {
  public:
-  CGdAspect(CGdEntity* owner, uint16_t type) : CGdTriggerBase(kGdTriggerKindAspect), m_owner(owner), m_type(type) {}
-  ~CGdAspect() override = default;
+  // Enters the aspect into its owner (if any).
+  CGdAspect(CGdEntity* owner, uint16_t type);
+  // Forgets its triggers and leaves its owner.
+  ~CGdAspect() override;
+
+  // The record begins with the u16 type; the classes append their own data
+  // (in map files only the types that maps keep).
+  virtual void Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save);
+  virtual void WriteCrc(CBaseStreamOutput& out);
+  virtual void Dump(CBaseStreamTextOutput& out);
 
   CGdEntity* GetOwner() const { return m_owner; }
   uint16_t GetAspectType() const { return m_type; }

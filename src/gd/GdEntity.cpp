@@ -3,8 +3,14 @@
 #include <stdexcept>
 #include <string>
 
+#include <algorithm>
+
 #include "base/BaseChecksum32.h"
 #include "base/BaseStream.h"
+#include "gd/GdAbilityBase.h"
+#include "gd/GdAbilityFactory.h"
+#include "gd/GdAspect.h"
+#include "gd/GdAspectFactory.h"
 #include "gd/GdDump.h"
 #include "gd/GdIdAdministration.h"
 #include "gd/GdListenerLoadSave.h"
@@ -15,15 +21,6 @@ namespace {
 uint32_t NewId() {
   CGdIdAdministration* ids = GetGdIdAdministration();
   return ids ? ids->GetNewID() : 0;
-}
-
-// Aspects and abilities are not carried by any entity class yet; a record
-// that holds some cannot be read.
-void RefuseComponents(uint32_t count, const char* what) {
-  if (count != 0) {
-    throw std::runtime_error(std::string("CGdEntity::CGdEntity: ") + what + " are not supported (Count: " +
-                             std::to_string(count) + ")");
-  }
 }
 
 void WriteSpells(CBaseStreamOutput& out, const std::vector<SGdSpellEntry>& spells) {
@@ -42,6 +39,19 @@ CGdEntity::CGdEntity(uint32_t category, uint32_t subCategory) : CGdTriggerBase(k
 CGdEntity::CGdEntity(uint32_t category, uint32_t subCategory, CBaseStreamInputSeekable& in, uint32_t mode,
                      CGdListenerLoadSaveLoad* load)
     : CGdTriggerBase(kGdTriggerKindEntity) {
+  // A constructor that throws runs no destructor: what was read so far is
+  // freed here, and the scheduler forgets the entity.
+  try {
+    ReadBlock(category, subCategory, in, mode, load);
+  } catch (...) {
+    if (CGdTriggerManager* triggers = GetGdTriggerManager()) triggers->RemoveAll(this);
+    DestroyComponents();
+    throw;
+  }
+}
+
+void CGdEntity::ReadBlock(uint32_t category, uint32_t subCategory, CBaseStreamInputSeekable& in, uint32_t mode,
+                          CGdListenerLoadSaveLoad* load) {
   const uint8_t version = StreamRead<uint8_t>(in);
   if (mode == kGdModeSavegame) {
     if (version != kVersion) {
@@ -49,7 +59,8 @@ CGdEntity::CGdEntity(uint32_t category, uint32_t subCategory, CBaseStreamInputSe
                                std::to_string(version) + ")\n");
     }
     m_ref.Set(category, subCategory, StreamRead<uint32_t>(in));
-    RefuseComponents(StreamRead<uint16_t>(in), "abilities");
+    const uint16_t abilities = StreamRead<uint16_t>(in);
+    for (uint16_t i = 0; i < abilities; ++i) CGdAbilityFactory::CreateFromStream(this, in, mode, load);
     const uint16_t spells = StreamRead<uint16_t>(in);
     StreamCheckRemaining(in, uint64_t(spells) * 12);
     m_spells.resize(spells);
@@ -64,24 +75,79 @@ CGdEntity::CGdEntity(uint32_t category, uint32_t subCategory, CBaseStreamInputSe
       throw std::runtime_error("CGdEntity::CGdEntity: no scheduler for the pending triggers");
     }
     if (load) load->ReadSourcePointer(&m_listeners, "CGdEntity::Constructor");
-    RefuseComponents(StreamRead<uint16_t>(in), "aspects");
+    ReadAspects(in, StreamRead<uint16_t>(in), mode, load);
     return;
   }
-  if (version == 2) {
-    RefuseComponents(StreamRead<uint16_t>(in), "aspects");
-  } else if (version == 1) {
-    RefuseComponents(StreamRead<uint32_t>(in), "aspects");
-  } else {
+  if (version != 1 && version != 2) {
     throw std::runtime_error("CGdEntity::CGdEntity: mapfile: wrong file version! (Version: " +
                              std::to_string(version) + ")\n");
   }
   m_ref.Set(category, subCategory, NewId());
+  ReadAspects(in, version == 2 ? StreamRead<uint16_t>(in) : StreamRead<uint32_t>(in), mode, load);
+}
+
+void CGdEntity::ReadAspects(CBaseStreamInputSeekable& in, uint32_t count, uint32_t mode,
+                            CGdListenerLoadSaveLoad* load) {
+  // Each record is at least its type.
+  StreamCheckRemaining(in, uint64_t(count) * 2);
+  for (uint32_t i = 0; i < count; ++i) CGdAspectFactory::CreateFromStream(this, in, mode, load);
 }
 
 CGdEntity::~CGdEntity() {
   m_listeners.Notify([this](CGdEntityListener& l) { l.OnEntityDestroyed(this); });
   if (CGdTriggerManager* triggers = GetGdTriggerManager()) triggers->RemoveAll(this);
+  DestroyComponents();
   if (CGdIdAdministration* ids = GetGdIdAdministration()) ids->UnregisterEntity(this);
+}
+
+void CGdEntity::DestroyComponents() {
+  // Each destructor takes its component out of the lists; the first one goes
+  // until none is left.
+  while (!m_aspects.empty()) {
+    CGdAspect* first = m_aspects.front();
+    delete first;
+    if (!m_aspects.empty() && m_aspects.front() == first) RemoveAspect(first);
+  }
+  while (!m_abilities.empty()) {
+    CGdAbilityBase* first = m_abilities.front();
+    delete first;
+    if (!m_abilities.empty() && m_abilities.front() == first) RemoveAbilityEntry(first);
+  }
+}
+
+void CGdEntity::AddAspect(CGdAspect* aspect) {
+  if (aspect->GetAspectType() == kGdAspectCombat) {
+    m_listeners.Notify([this](CGdEntityListener& l) { l.OnCombatAspectAdded(this); });
+  }
+  m_aspects.push_back(aspect);
+  m_aspectMap.insert({aspect->GetAspectType(), aspect});
+}
+
+void CGdEntity::RemoveAspect(CGdAspect* aspect) {
+  auto it = std::find(m_aspects.begin(), m_aspects.end(), aspect);
+  if (it != m_aspects.end()) m_aspects.erase(it);
+  auto entry = m_aspectMap.find(aspect->GetAspectType());
+  if (entry == m_aspectMap.end() || entry->second != aspect) return;
+  m_aspectMap.erase(entry);
+  // A second aspect of the type, if any, is found from now on.
+  for (CGdAspect* other : m_aspects) {
+    if (other->GetAspectType() == aspect->GetAspectType()) {
+      m_aspectMap.insert({other->GetAspectType(), other});
+      break;
+    }
+  }
+}
+
+CGdAspect* CGdEntity::GetAspect(uint16_t type) const {
+  auto it = m_aspectMap.find(type);
+  return it == m_aspectMap.end() ? nullptr : it->second;
+}
+
+void CGdEntity::DeleteAspect(uint16_t type) { delete GetAspect(type); }
+
+void CGdEntity::RemoveAbilityEntry(CGdAbilityBase* ability) {
+  auto it = std::find(m_abilities.begin(), m_abilities.end(), ability);
+  if (it != m_abilities.end()) m_abilities.erase(it);
 }
 
 void CGdEntity::Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) {
@@ -90,7 +156,8 @@ void CGdEntity::Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveS
   StreamWrite<uint8_t>(out, kVersion);
   if (mode == kGdModeSavegame) {
     StreamWrite<uint32_t>(out, m_ref.id);
-    StreamWrite<uint16_t>(out, 0);  // abilities
+    StreamWrite<uint16_t>(out, static_cast<uint16_t>(m_abilities.size()));
+    for (CGdAbilityBase* ability : m_abilities) ability->Save(out, mode, save);
     StreamWrite<uint16_t>(out, static_cast<uint16_t>(m_spells.size()));
     WriteSpells(out, m_spells);
     if (CGdTriggerManager* triggers = GetGdTriggerManager()) {
@@ -104,15 +171,18 @@ void CGdEntity::Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveS
       for (const auto& e : m_listeners.GetEntries()) save->SaveLinkInfo(&m_listeners, e.listener, "CGdEntity::Save");
     }
   }
-  StreamWrite<uint16_t>(out, 0);  // aspects
+  StreamWrite<uint16_t>(out, static_cast<uint16_t>(m_aspects.size()));
+  for (CGdAspect* aspect : m_aspects) aspect->Save(out, mode, save);
 }
 
 void CGdEntity::ComputeChecksum(CBaseStreamOutput& out) {
   StreamWrite<uint32_t>(out, m_ref.category);
   StreamWrite<uint32_t>(out, m_ref.subCategory);
   StreamWrite<uint32_t>(out, m_ref.id);
-  StreamWrite<uint32_t>(out, 0);  // abilities
-  StreamWrite<uint32_t>(out, 0);  // aspects
+  StreamWrite<uint32_t>(out, static_cast<uint32_t>(m_abilities.size()));
+  for (CGdAbilityBase* ability : m_abilities) ability->WriteCrc(out);
+  StreamWrite<uint32_t>(out, static_cast<uint32_t>(m_aspects.size()));
+  for (CGdAspect* aspect : m_aspects) aspect->WriteCrc(out);
   StreamWrite<uint32_t>(out, static_cast<uint32_t>(m_spells.size()));
   WriteSpells(out, m_spells);
 }
@@ -125,8 +195,10 @@ void CGdEntity::DumpDesync(CBaseStreamTextOutput& out) {
   GdDumpLine(out, "ID", m_ref.id);
   out.Write("Category/SubCategory: " + std::to_string(m_ref.category) + ", " + std::to_string(m_ref.subCategory) +
             "\n");
-  GdDumpLine(out, "vAbility size", 0u);
-  GdDumpLine(out, "vAspect size", 0u);
+  GdDumpLine(out, "vAbility size", static_cast<uint32_t>(m_abilities.size()));
+  for (CGdAbilityBase* ability : m_abilities) ability->Dump(out);
+  GdDumpLine(out, "vAspect size", static_cast<uint32_t>(m_aspects.size()));
+  for (CGdAspect* aspect : m_aspects) aspect->Dump(out);
   GdDumpLine(out, "vSpell size", static_cast<uint32_t>(m_spells.size()));
   for (size_t i = 0; i < m_spells.size(); ++i) {
     const auto& s = m_spells[i];

@@ -5,6 +5,7 @@
 // entity unregisters itself when destroyed.
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "gd/GdEntityListener.h"
@@ -14,6 +15,8 @@
 #include "gd/GdTriggerBase.h"
 
 class CBaseStreamInputSeekable;
+class CGdAbilityBase;
+class CGdAspect;
 class CBaseStreamOutput;
 class CBaseStreamTextOutput;
 class CGdListenerLoadSaveLoad;
@@ -67,8 +70,30 @@ class CGdEntity : public CGdTriggerBase {
 
   const std::vector<SGdSpellEntry>& GetSpellList() const { return m_spells; }
 
+  // The entity's aspects and abilities, owned, in order of adding. Their base
+  // classes add themselves when constructed and leave when destroyed. At most
+  // one aspect per type is found by type: of two, the first added.
+  void AddAspect(CGdAspect* aspect);
+  void RemoveAspect(CGdAspect* aspect);
+  CGdAspect* GetAspect(uint16_t type) const;
+  bool HasAspect(uint16_t type) const { return GetAspect(type) != nullptr; }
+  // Destroys the aspect of the type, if there is one.
+  void DeleteAspect(uint16_t type);
+  const std::vector<CGdAspect*>& GetAspects() const { return m_aspects; }
+  void AddAbility(CGdAbilityBase* ability) { m_abilities.push_back(ability); }
+  void RemoveAbilityEntry(CGdAbilityBase* ability);
+  const std::vector<CGdAbilityBase*>& GetAbilities() const { return m_abilities; }
+
  private:
+  void ReadBlock(uint32_t category, uint32_t subCategory, CBaseStreamInputSeekable& in, uint32_t mode,
+                 CGdListenerLoadSaveLoad* load);
+  void ReadAspects(CBaseStreamInputSeekable& in, uint32_t count, uint32_t mode, CGdListenerLoadSaveLoad* load);
+  void DestroyComponents();
+
   SGdEntityRef m_ref;
+  std::vector<CGdAbilityBase*> m_abilities;
+  std::vector<CGdAspect*> m_aspects;
+  std::map<uint16_t, CGdAspect*> m_aspectMap;
   std::vector<SGdSpellEntry> m_spells;
   CGdListenerList<CGdEntityListener> m_listeners;
 };

@@ -7,11 +7,27 @@
 #include "base/DbgAssert.h"
 #include "gd/GdEntity.h"
 #include "gd/GdIdAdministration.h"
+#include "gd/GdPlayerKit.h"
 #include "gd/GdServices.h"
+#include "gd/GdWorld.h"
 
 namespace {
+// The classes of the simulation core itself are there from the start.
+CGdEntityFactory::Table CoreClasses() {
+  CGdEntityFactory::Table table{};
+  table[kGdCategoryWorld].create = [](uint32_t, CBaseStreamInputSeekable& in, uint32_t mode,
+                                      CGdListenerLoadSaveLoad* load) -> CGdEntity* {
+    return new CGdWorld(in, mode, load);
+  };
+  table[kGdCategoryPlayerKit].create = [](uint32_t, CBaseStreamInputSeekable& in, uint32_t mode,
+                                          CGdListenerLoadSaveLoad* load) -> CGdEntity* {
+    return new CGdPlayerKit(in, mode, load);
+  };
+  return table;
+}
+
 CGdEntityFactory::Table& Classes() {
-  static CGdEntityFactory::Table table{};
+  static CGdEntityFactory::Table table = CoreClasses();
   return table;
 }
 }  // namespace

@@ -2,8 +2,9 @@
 // Rebuilds entities from the records of map files and savegames. Each record
 // begins with the entity's category; the class built for a category is
 // registered here by the subsystem that owns it, so the loader needs to know
-// none of them. Registration happens once at start-up (tests register
-// stand-ins); the table is never changed while a game loads.
+// none of them; the world and the player kits are registered from the start.
+// Registration happens once at start-up (tests register stand-ins); the table
+// is never changed while a game loads.
 
 #include <array>
 #include <cstdint>

@@ -280,4 +280,70 @@ TEST_F(GdWorldSaveLoadTest, ASavegameWithoutListenerChunksReportsBothAndFailsInT
   EXPECT_NE(box.texts[1].find("Chunk ListenerLink not existing."), std::string::npos);
 }
 
+TEST_F(GdWorldSaveLoadTest, AspectsAndAbilitiesComeBackWithTheirEntity) {
+  {
+    SGame g;
+    SSmallWorld w(g);
+    new CTestStoredAspect(w.a, kGdAspectLoot, 61);
+    new CTestStoredAspect(w.a, kGdAspectHealth, 81);
+    new CTestStoredAbility(w.a, 44, 5);
+    Save(g, kGdModeSavegame, "save.cnk");
+    Save(g, kGdModeMap, "map.cnk");
+  }
+  {
+    SGame g;
+    Load(g, kGdModeSavegame, "save.cnk");
+    CGdEntity* a = g.ids->GetEntity(2);
+    ASSERT_EQ(a->GetAspects().size(), 2u);
+    EXPECT_EQ(static_cast<CTestStoredAspect*>(a->GetAspect(kGdAspectLoot))->GetValue(), 61u);
+    EXPECT_EQ(static_cast<CTestStoredAspect*>(a->GetAspect(kGdAspectHealth))->GetValue(), 81u);
+    ASSERT_EQ(a->GetAbilities().size(), 1u);
+    EXPECT_EQ(a->GetAbilities()[0]->GetAbilityType(), 44u);
+    EXPECT_EQ(g.tm.GetObjectTriggers(a->GetAbilities()[0]),
+              (std::vector<SGdObjectTrigger>{{5, CTestStoredAbility::kReason}}));
+  }
+  // Maps keep the loot aspect only, and no abilities.
+  SGame g;
+  Load(g, kGdModeMap, "map.cnk");
+  CGdEntity* a = g.ids->GetEntity(4);
+  ASSERT_EQ(a->GetCategory(), kGdCategoryFigure);
+  ASSERT_EQ(a->GetAspects().size(), 1u);
+  EXPECT_EQ(static_cast<CTestStoredAspect*>(a->GetAspect(kGdAspectLoot))->GetValue(), 61u);
+  EXPECT_TRUE(a->GetAbilities().empty());
+}
+
+TEST_F(GdWorldSaveLoadTest, AComponentThatTheFileRefusesEndsTheLoadNamingIt) {
+  const struct {
+    uint32_t mode;
+    uint16_t aspect;     // 0: none
+    uint32_t ability;    // 0: none
+    const char* text;
+  } cases[] = {
+      {kGdModeMap, 28, 0, "Map, unhandled type! (Type: 28)"},
+      {kGdModeSavegame, 12, 0, "SaveGame, unhandled type! (Type: 12)"},
+      {kGdModeSavegame, kGdAspectDialog, 0, "SaveGame, unhandled type! (Type: 2)"},  // no class here
+      {kGdModeSavegame, 0, 438, "(Type: 438)"},  // no class for the ghost here
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    {
+      SGame g;
+      SSmallWorld w(g);
+      new CTestStoredAspect(w.b, kGdAspectLoot, 1);
+      if (c.aspect) new CTestStoredAspect(w.b, c.aspect, 1);
+      if (c.ability) new CTestStoredAbility(w.b, c.ability, 3);
+      Save(g, c.mode, "bad.cnk");
+    }
+    SGame g;
+    try {
+      Load(g, c.mode, "bad.cnk");
+      ADD_FAILURE() << "loaded";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.text), std::string::npos) << e.what();
+    }
+    // What was built before is the registry's; the refused entity is gone.
+    EXPECT_EQ(g.ids->GetCategoryCount(kGdCategoryFigure), 1u);
+  }
+}
+
 }  // namespace

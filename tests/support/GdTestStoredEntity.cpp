@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "gd/GdAbilityFactory.h"
+#include "gd/GdAspectFactory.h"
 #include "gd/GdIdAdministration.h"
 #include "gd/GdServices.h"
 #include "gd/GdSpellFactory.h"
@@ -18,6 +20,10 @@ CGdEntity* CreateProjectile(uint32_t subCategory, CBaseStreamInputSeekable& in, 
   auto* e = new CTestStoredEntity(kGdCategoryProjectile, subCategory, in, mode, load);
   GetGdIdAdministration()->RegisterEntity(e);
   return e;
+}
+template <uint16_t Type>
+CGdAspect* CreateStoredAspect(CGdEntity* owner, CBaseStreamInputSeekable& in, uint32_t, CGdListenerLoadSaveLoad*) {
+  return new CTestStoredAspect(owner, Type, in);
 }
 }  // namespace
 
@@ -35,4 +41,20 @@ void GdTestRegisterStoredClasses() {
        [](CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load, uint32_t id) -> CGdEntity* {
          return new CTestStoredSpell(in, mode, load, id);
        }});
+  CGdAspectFactory::Register(kGdAspectLoot, &CreateStoredAspect<kGdAspectLoot>);
+  CGdAspectFactory::Register(kGdAspectHealth, &CreateStoredAspect<kGdAspectHealth>);
+  CGdAbilityFactory::Register(
+      EGdAbilityClass::WalkSpeed,
+      {[](CGdEntity* owner, uint32_t type) -> CGdAbilityBase* { return new CTestStoredAbility(owner, type, 7); },
+       [](CGdEntity* owner, CBaseStreamInputSeekable& in, uint32_t, CGdListenerLoadSaveLoad*,
+          uint32_t type) -> CGdAbilityBase* { return new CTestStoredAbility(owner, in, type); }});
+}
+
+void GdTestRegisterGameClasses() {
+  const CGdEntityFactory::SClass world = CGdEntityFactory::GetTable()[kGdCategoryWorld];
+  const CGdEntityFactory::SClass kit = CGdEntityFactory::GetTable()[kGdCategoryPlayerKit];
+  GdTestRegisterStoredClasses();
+  CGdEntityFactory::Register(kGdCategoryWorld, world);
+  CGdEntityFactory::Register(kGdCategoryPlayerKit, kit);
+  for (uint32_t c : {kGdCategoryFigure, kGdCategoryBuilding, kGdCategoryPlayer}) CGdEntityFactory::Register(c, {});
 }

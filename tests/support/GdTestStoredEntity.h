@@ -8,6 +8,9 @@
 #include <cstdint>
 
 #include "base/BaseStream.h"
+#include "gd/GdAbilityBase.h"
+#include "gd/GdAspect.h"
+#include "gd/GdAspectFactory.h"
 #include "gd/GdEntity.h"
 #include "gd/GdEntityFactory.h"
 #include "gd/GdIdAdministration.h"
@@ -15,6 +18,7 @@
 #include "gd/GdListenerLoadSave.h"
 #include "gd/GdServices.h"
 #include "gd/GdSpellBase.h"
+#include "gd/GdTriggerManager.h"
 #include "support/GdTestEntities.h"
 
 class CTestStoredEntity : public CGdEntity, public CGdEntityListener, public CGdIdAdministrationListener {
@@ -95,7 +99,70 @@ class CTestStoredSpell : public CGdSpellBase {
   uint32_t m_value;
 };
 
+// An aspect whose record is its type followed by one u32 value; in map files,
+// as every aspect, the type alone unless maps keep the type.
+class CTestStoredAspect : public CGdAspect {
+ public:
+  CTestStoredAspect(CGdEntity* owner, uint16_t type, uint32_t value) : CGdAspect(owner, type), m_value(value) {}
+  CTestStoredAspect(CGdEntity* owner, uint16_t type, CBaseStreamInputSeekable& in)
+      : CGdAspect(owner, type), m_value(StreamRead<uint32_t>(in)) {}
+  int Trigger(uint32_t /*reason*/) override { return 1; }
+  void Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) override {
+    CGdAspect::Save(out, mode, save);
+    if (mode != kGdModeMap || CGdAspectFactory::IsMapType(GetAspectType())) StreamWrite<uint32_t>(out, m_value);
+  }
+  void WriteCrc(CBaseStreamOutput& out) override {
+    CGdAspect::WriteCrc(out);
+    StreamWrite<uint32_t>(out, m_value);
+  }
+  uint32_t GetValue() const { return m_value; }
+  void SetValue(uint32_t value) { m_value = value; }
+
+ private:
+  uint32_t m_value;
+};
+
+// An ability that adds its step to a value every `period` steps; saved with
+// its pending trigger and the value.
+class CTestStoredAbility : public CGdAbilityBase {
+ public:
+  static constexpr uint32_t kReason = 3;
+
+  CTestStoredAbility(CGdEntity* owner, uint32_t type, uint32_t period)
+      : CGdAbilityBase(owner, type), m_period(period) {
+    if (CGdTriggerManager* triggers = GetGdTriggerManager()) triggers->Schedule(this, m_period, kReason);
+  }
+  CTestStoredAbility(CGdEntity* owner, CBaseStreamInputSeekable& in, uint32_t type)
+      : CGdAbilityBase(owner, in, type), m_period(StreamRead<uint32_t>(in)), m_value(StreamRead<uint32_t>(in)) {}
+  int Trigger(uint32_t /*reason*/) override {
+    m_value += GetGdTriggerManager()->GetCurrentStep();
+    GetGdTriggerManager()->Schedule(this, m_period, kReason);
+    return 1;
+  }
+  void Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) override {
+    CGdAbilityBase::Save(out, mode, save);
+    StreamWrite<uint32_t>(out, m_period);
+    StreamWrite<uint32_t>(out, m_value);
+  }
+  void WriteCrc(CBaseStreamOutput& out) override {
+    CGdAbilityBase::WriteCrc(out);
+    StreamWrite<uint32_t>(out, m_value);
+  }
+  uint32_t GetValue() const { return m_value; }
+
+ private:
+  uint32_t m_period;
+  uint32_t m_value = 0;
+};
+
 // Registers the stored stand-ins: CTestStoredEntity for every category the
 // entity factory builds (projectiles register themselves in their creator),
-// CTestStoredSpell as the charm spell class (ids 168 and 319).
+// CTestStoredSpell as the charm spell class (ids 168 and 319),
+// CTestStoredAspect for the loot aspect (type 6, kept in maps) and the
+// health aspect (type 8, savegames only), CTestStoredAbility as the walk-speed
+// class (ability types 42, 44, 45, 46).
 void GdTestRegisterStoredClasses();
+// The same for whole games: the world and the player kits keep their own
+// classes, and figures, buildings and players get none, since the registry
+// treats their entities as the game's own classes.
+void GdTestRegisterGameClasses();

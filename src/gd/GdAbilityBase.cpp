@@ -1,0 +1,54 @@
+#include "gd/GdAbilityBase.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "base/BaseStream.h"
+#include "gd/GdDump.h"
+#include "gd/GdEntity.h"
+#include "gd/GdServices.h"
+#include "gd/GdTriggerManager.h"
+
+CGdAbilityBase::CGdAbilityBase(CGdEntity* owner, uint32_t type)
+    : CGdTriggerBase(kGdTriggerKindAbility), m_owner(owner), m_type(type) {
+  if (m_owner) m_owner->AddAbility(this);
+}
+
+CGdAbilityBase::CGdAbilityBase(CGdEntity* owner, CBaseStreamInputSeekable& in, uint32_t type)
+    : CGdTriggerBase(kGdTriggerKindAbility), m_owner(owner), m_type(type) {
+  const uint8_t version = StreamRead<uint8_t>(in);
+  if (version != kVersion) {
+    throw std::runtime_error("CGdAbilityBase::CGdAbilityBase: save, unhandled version! (Version: " +
+                             std::to_string(version) + " / Current: " + std::to_string(kVersion) + "\n");
+  }
+  CGdTriggerManager* triggers = GetGdTriggerManager();
+  if (!triggers) throw std::runtime_error("CGdAbilityBase::CGdAbilityBase: no scheduler for the pending triggers");
+  try {
+    triggers->TriggerLoad(this, in);
+  } catch (...) {
+    triggers->RemoveAll(this);
+    throw;
+  }
+  // Entered only once read: a constructor that throws leaves no trace.
+  if (m_owner) m_owner->AddAbility(this);
+}
+
+CGdAbilityBase::~CGdAbilityBase() {
+  if (CGdTriggerManager* triggers = GetGdTriggerManager()) triggers->RemoveAll(this);
+  if (m_owner) m_owner->RemoveAbilityEntry(this);
+}
+
+void CGdAbilityBase::Save(CBaseStreamOutput& out, uint32_t /*mode*/, CGdListenerLoadSaveSave* /*save*/) {
+  StreamWrite<uint16_t>(out, static_cast<uint16_t>(m_type));
+  StreamWrite<uint8_t>(out, kVersion);
+  if (CGdTriggerManager* triggers = GetGdTriggerManager()) {
+    triggers->SaveObjectTriggers(this, out);
+  } else {
+    StreamWrite<uint8_t>(out, 1);
+    StreamWrite<uint16_t>(out, 0);
+  }
+}
+
+void CGdAbilityBase::WriteCrc(CBaseStreamOutput& out) { StreamWrite<uint32_t>(out, m_type); }
+
+void CGdAbilityBase::Dump(CBaseStreamTextOutput& out) { GdDumpLine(out, "Ability type", m_type); }

@@ -1,0 +1,220 @@
+#include "gd/GdMain.h"
+
+#include "ai/AiMain.h"
+#include "base/CnkFileInput.h"
+#include "base/CnkFileOutput.h"
+#include "base/DbgLogger.h"
+#include "base/FsFileSystem.h"
+#include "gd/GdIdAdministration.h"
+#include "gd/GdListenerLoadSave.h"
+#include "gd/GdPlayerKit.h"
+#include "gd/GdSpatialIndex.h"
+#include "gd/GdTriggerManager.h"
+#include "gd/GdWeatherManager.h"
+#include "gd/GdWorld.h"
+#include "gd/GtGameSettings.h"
+#include "path/GdPathGrid.h"
+#include "platform/PlatformFloat.h"
+#include "script/ScriptMain.h"
+
+namespace {
+thread_local CGdMain* t_current = nullptr;
+
+CGdMain::SScriptCreators& ScriptCreators() {
+  static CGdMain::SScriptCreators creators;
+  return creators;
+}
+
+CGdMain::AiCreator& AiCreatorSlot() {
+  static CGdMain::AiCreator creator = nullptr;
+  return creator;
+}
+}  // namespace
+
+// One entry into the game: the floating-point mode, this game made current,
+// and what the entry added to the service set (the world's spatial index and
+// path grid) taken back into the game when it ends, also by an exception.
+class CGdMain::CEntry {
+ public:
+  explicit CEntry(CGdMain& game) : m_game(game) {
+    plat::SetSimulationFloatMode();
+    game.MakeCurrent();
+  }
+  ~CEntry() { m_game.m_services = GdGetServices(); }
+  CEntry(const CEntry&) = delete;
+  CEntry& operator=(const CEntry&) = delete;
+
+ private:
+  CGdMain& m_game;
+};
+
+void CGdMain::SetScriptCreators(const SScriptCreators& creators) { ScriptCreators() = creators; }
+CGdMain::SScriptCreators CGdMain::GetScriptCreators() { return ScriptCreators(); }
+void CGdMain::SetAiCreator(AiCreator creator) { AiCreatorSlot() = creator; }
+CGdMain::AiCreator CGdMain::GetAiCreator() { return AiCreatorSlot(); }
+
+CGdMain* CGdMain::GetCurrent() { return t_current; }
+
+void CGdMain::MakeCurrent() {
+  GdGetServices() = m_services;
+  CGtGameSettings::SetCurrent(m_settings.get());
+  t_current = this;
+}
+
+CGdWorld* CGdMain::GetWorld() const { return m_ids ? m_ids->GetWorld() : nullptr; }
+
+void CGdMain::CreateTriggerManager(std::unique_ptr<CGdTriggerManager> triggers) {
+  m_triggers = std::move(triggers);
+  GdGetServices().triggerManager = m_triggers.get();
+}
+
+void CGdMain::CreateIdAdministration() {
+  m_ids = std::make_unique<CGdIdAdministration>(1);
+  GdGetServices().idAdministration = m_ids.get();
+}
+
+void CGdMain::CreateWeatherManager(std::unique_ptr<CGdWeatherManager> weather) {
+  m_weather = std::move(weather);
+  GdGetServices().weatherManager = m_weather.get();
+}
+
+void CGdMain::CreateRandom(std::unique_ptr<CGtGameSettings> settings) {
+  m_settings = std::move(settings);
+  GdGetServices().random = &m_settings->GetRandom();
+  CGtGameSettings::SetCurrent(m_settings.get());
+}
+
+CGdMain::CGdMain(uint16_t width, uint16_t height, bool networked) {
+  CEntry entry(*this);
+  try {
+    CreateTriggerManager(std::make_unique<CGdTriggerManager>());
+    CreateIdAdministration();
+    CreateWeatherManager(std::make_unique<CGdWeatherManager>());
+    CreateRandom(std::make_unique<CGtGameSettings>());
+    m_script = ScriptCreators().create ? ScriptCreators().create() : std::make_unique<CScriptMain>();
+    m_ids->SetState(kGdStateNewGame);
+    CreateWorld(width, height);
+    CreatePlayerKit("pk_kit1");
+    CreatePlayerKit("pk_kit2");
+    if (!networked && CFsFileSystem::Instance()->FileExists(kAiOffFile)) {
+      CDbgLogger::Instance()->LogFormatted(kLogInfo, "GD", "[%i] \n\n\t!! AI.OFF !!\n",
+                                           static_cast<int>(m_triggers->GetCurrentStep()));
+      GetAiMain()->SetState(CAiMain::kStateOff);
+    }
+    m_ids->SetState(kGdStateRunning);
+    if (CGdPathGrid* grid = GetGdPathGrid()) grid->ProcessQueuedChanges(0);
+  } catch (...) {
+    Teardown();
+    throw;
+  }
+}
+
+CGdMain::CGdMain(CCnkFileInput& container, uint32_t mode, uint32_t skipScripts, CGtLoadProgressListener* progress,
+                 uint16_t seed) {
+  CEntry entry(*this);
+  try {
+    CreateTriggerManager(std::make_unique<CGdTriggerManager>(container, mode));
+    CreateIdAdministration();
+    if (mode == kGdModeMap) {
+      m_ids->SetState(kGdStateLoadingMap);
+    } else if (mode == kGdModeSavegame) {
+      m_ids->SetState(kGdStateLoadingSavegame);
+    }
+    // The generator comes into the service set before the weather reads its
+    // table: a map's weather makes its first choice while it loads.
+    auto settings = std::make_unique<CGtGameSettings>(container, mode);
+    GdGetServices().random = &settings->GetRandom();
+    CreateWeatherManager(std::make_unique<CGdWeatherManager>(container, mode));
+    CreateRandom(std::move(settings));
+    // The saved generator words give way to the seed of this start (the
+    // session's seed for maps, 0 for savegames), in both modes.
+    m_settings->GetRandom().Reseed(seed);
+    std::unique_ptr<CGdListenerLoadSaveLoad> relink;
+    if (mode == kGdModeSavegame) relink = std::make_unique<CGdListenerLoadSaveLoad>(container);
+    m_script = ScriptCreators().load ? ScriptCreators().load(container, mode, relink.get())
+                                     : std::make_unique<CScriptMain>();
+    m_ids->Load(container, mode, relink.get(), progress);
+    GetAiMain()->Load(container, mode, relink.get());
+    if (relink) {
+      relink->AllEntitiesLoaded();
+      relink.reset();
+    }
+    if (!skipScripts && mode != kGdModeSavegame) {
+      const std::string& file = container.GetFileName();
+      m_script->PostScriptLoad(PathGetDirectory(file) + PathGetFileName(file));
+    }
+    m_ids->SetState(kGdStateRunning);
+    if (CGdPathGrid* grid = GetGdPathGrid()) grid->ProcessQueuedChanges(0);
+    m_ids->ValidateBuildingPoints();
+    if (mode == kGdModeMap) {
+      if (CGdWorld* world = GetWorld()) world->SetMapName(container.GetFileName());
+    }
+  } catch (...) {
+    Teardown();
+    throw;
+  }
+}
+
+CGdMain::~CGdMain() {
+  CEntry entry(*this);
+  Teardown();
+}
+
+void CGdMain::Teardown() {
+  if (m_ids) m_ids->SetState(kGdStateShuttingDown);
+  m_script.reset();
+  if (m_ids) m_ids->DeleteAllEntities();
+  m_ai.reset();
+  DestroyGdSpatialIndex();
+  GdDestroyPathGrid();
+  CGtGameSettings::SetCurrent(nullptr);
+  GdGetServices().random = nullptr;
+  m_settings.reset();
+  GdGetServices().weatherManager = nullptr;
+  m_weather.reset();
+  GdGetServices().idAdministration = nullptr;
+  m_ids.reset();
+  GdGetServices().triggerManager = nullptr;
+  m_triggers.reset();
+  // Nothing of this game stays current.
+  GdGetServices() = SGdServices();
+  if (t_current == this) t_current = nullptr;
+}
+
+bool CGdMain::Step(uint32_t step) {
+  CEntry entry(*this);
+  if (step - m_triggers->GetCurrentStep() > 1) m_triggers->MoveOverdueTriggers(step + 1);
+  m_triggers->SetCurrentStep(step);
+  m_triggers->ProcessTick();
+  return true;
+}
+
+void CGdMain::Save(CCnkFileOutput& container, uint32_t mode) {
+  CEntry entry(*this);
+  std::unique_ptr<CGdListenerLoadSaveSave> relink;
+  if (mode == kGdModeSavegame) relink = std::make_unique<CGdListenerLoadSaveSave>();
+  m_triggers->Save(container, mode);
+  m_weather->Save(container, mode);
+  m_settings->Save(container, mode);
+  m_script->Save(container, mode, relink.get());
+  m_ids->Save(container, mode, relink.get());
+  GetAiMain()->Save(container, mode, relink.get());
+  if (relink) relink->AllEntitiesSaved(container);
+}
+
+CAiMain* CGdMain::GetAiMain() {
+  if (!m_ai) m_ai = AiCreatorSlot() ? AiCreatorSlot()() : std::make_unique<CAiMain>(CAiMain::kStateOn);
+  return m_ai.get();
+}
+
+CGdWorld* CGdMain::CreateWorld(uint16_t width, uint16_t height) {
+  auto* world = new CGdWorld(width, height);
+  m_ids->RegisterEntity(world);
+  return world;
+}
+
+CGdEntity* CGdMain::CreatePlayerKit(const std::string& name) {
+  auto* kit = new CGdPlayerKit(name);
+  m_ids->RegisterEntity(kit);
+  return kit;
+}

@@ -1,0 +1,107 @@
+// Whole games through the game root: determinism over many steps, savegames
+// and maps saved and loaded back.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gd/GdIdAdministration.h"
+#include "gd/GdPlayerKit.h"
+#include "gd/GdWorldSaveLoad.h"
+#include "gd/GtGameSettings.h"
+#include "gd/GtRandom.h"
+#include "support/GdTestGame.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+class GdGameTest : public ::testing::Test {
+ protected:
+  CTestTempFolder temp{true};
+};
+
+TEST_F(GdGameTest, ANewGameRunsAThousandStepsAlikeForTheSameSeed) {
+  CTestGame::SOptions options;
+  options.seed = 7;
+  CTestGame first(options);
+  const std::vector<uint32_t> sums = first.Run(1000);
+  // The content did something: actors were spawned, spells cast and ended.
+  EXPECT_GT(first.CountActors(), options.actors);
+  EXPECT_GT(first.Main().GetIdAdministration().GetNextID(), first.CountActors() + 4 + 10);
+  const std::string dump = first.Dump();
+
+  CTestGame second(options);
+  EXPECT_EQ(second.Run(1000), sums);
+  EXPECT_EQ(second.Dump(), dump);
+
+  options.seed = 8;
+  CTestGame other(options);
+  EXPECT_NE(other.Run(20), std::vector<uint32_t>(sums.begin(), sums.begin() + 20));
+}
+
+TEST_F(GdGameTest, ASavegameLoadsBackWithItsIdsLinksAndTriggersAndGoesOnAlike) {
+  CTestGame::SOptions options;
+  options.seed = 3;
+  CTestGame game(options);
+  game.Run(150);
+  ASSERT_GT(game.CountSpells() + game.CountActors(), options.actors);
+  game.Save(temp / "save1.cnk", kGdModeSavegame);
+  const std::string dump = game.Dump(false);
+
+  CTestGame loaded(temp / "save1.cnk", kGdModeSavegame, 0);
+  // Ids, the next id, listener links (registry and entities) and pending
+  // triggers are all in the dump; only the generator differs: it is reseeded.
+  EXPECT_EQ(loaded.Dump(false), dump);
+  EXPECT_EQ(loaded.GetStep(), 150u);
+  const CGtRandom& random = loaded.Main().GetGameSettings().GetRandom();
+  EXPECT_EQ(random.GetWord1(), 0u);
+  EXPECT_EQ(random.GetWord2(), 1000u);
+
+  // Saving the loaded game gives the same chunks, but for the generator words.
+  loaded.Save(temp / "save2.cnk", kGdModeSavegame);
+  auto original = GdTestReadChunks(temp / "save1.cnk");
+  auto again = GdTestReadChunks(temp / "save2.cnk");
+  EXPECT_EQ(GdTestChunkOrder(temp / "save2.cnk"), GdTestChunkOrder(temp / "save1.cnk"));
+  ASSERT_EQ(original.size(), again.size());
+  for (const auto& [id, chunk] : original) {
+    if (id == 900) continue;
+    EXPECT_TRUE(again.at(id) == chunk) << "chunk " << id;
+  }
+  EXPECT_EQ(original.at(900).content.substr(6), again.at(900).content.substr(6));
+
+  // The loaded game goes on as the saved one does with the same seed.
+  game.Main().GetGameSettings().GetRandom().Reseed(0);
+  const std::vector<uint32_t> sums = game.Run(300);
+  EXPECT_EQ(loaded.Run(300), sums);
+  CTestGame other(temp / "save1.cnk", kGdModeSavegame, 0);
+  EXPECT_EQ(other.Run(300), sums);
+}
+
+TEST_F(GdGameTest, AMapLoadsWithFreshIdsFromOneAndRunsAlikeForTheSameSeed) {
+  CTestGame::SOptions options;
+  options.seed = 11;
+  CTestGame game(options);
+  game.Run(40);
+  game.Save(temp / "test.map", kGdModeMap);
+  const uint32_t entities = static_cast<uint32_t>(game.Main().GetIdAdministration().GetIdMap().size());
+
+  CTestGame first(temp / "test.map", kGdModeMap, 99);
+  CGdIdAdministration& ids = first.Main().GetIdAdministration();
+  EXPECT_EQ(first.GetStep(), 0u);
+  EXPECT_EQ(ids.GetWorldEntity()->GetId(), 1u);
+  ASSERT_EQ(ids.GetIdMap().size(), entities);
+  uint32_t expected = 2;
+  for (const auto& [id, e] : ids.GetIdMap()) EXPECT_EQ(id, expected++);
+  EXPECT_EQ(ids.GetNextID(), expected);
+  // The world, then objects (the actors), then the player kits.
+  const uint32_t objects = ids.GetCategoryCount(kGdCategoryObject);
+  EXPECT_EQ(objects, game.CountActors());
+  EXPECT_EQ(static_cast<CGdPlayerKit*>(ids.GetEntity(2 + objects))->GetName(), "pk_kit1");
+  EXPECT_EQ(first.Main().GetGameSettings().GetRandom().GetWord1(), 99u);
+
+  CTestGame second(temp / "test.map", kGdModeMap, 99);
+  EXPECT_EQ(second.Run(200), first.Run(200));
+}
+
+}  // namespace

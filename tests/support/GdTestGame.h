@@ -1,0 +1,70 @@
+#pragma once
+// A headless game for simulation tests: a game root (CGdMain) on a generated
+// map, filled with stand-in content (objects that act, until the game's own
+// entity classes exist) that draws from the game's generator every step, schedules one-off triggers, spawns entities, casts spells that
+// end later, and listens to other entities and to the registry. It steps the
+// game, saves and loads it, and gives the checksum and the text dump of the
+// whole state, so that runs, saves and loads can be compared. The stand-in
+// classes are registered with the factories while a game lives.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gd/GdMain.h"
+#include "support/GdTestFactories.h"
+
+class CTestGame {
+ public:
+  struct SOptions {
+    uint16_t width = 32;
+    uint16_t height = 32;
+    // Draws the map and its content, and seeds the game's generator as the
+    // session does when it starts a map.
+    uint32_t seed = 1;
+    uint32_t actors = 16;
+  };
+
+  // A new game on a generated map.
+  explicit CTestGame(const SOptions& options);
+  // A map file (mode 1) or savegame (mode 2), as the session loads it.
+  CTestGame(const std::string& path, uint32_t mode, uint16_t seed);
+  ~CTestGame();
+  CTestGame(const CTestGame&) = delete;
+  CTestGame& operator=(const CTestGame&) = delete;
+
+  CGdMain& Main() { return *m_main; }
+  uint32_t GetStep();
+
+  // Runs the next step and returns the checksum after it.
+  uint32_t Step();
+  // The checksums after each of `steps` steps.
+  std::vector<uint32_t> Run(uint32_t steps);
+  void Save(const std::string& path, uint32_t mode);
+
+  // Of the whole state: step, generator, weather, teams and every entity.
+  uint32_t Checksum();
+  // Every entity's dump with its listeners (by id) and pending triggers, the
+  // teams, the weather, the step and the next id; the generator only when asked.
+  std::string Dump(bool withRandom = true);
+
+  // How many actors and spells the game holds.
+  uint32_t CountActors();
+  uint32_t CountSpells();
+
+ private:
+  CTestFactoryScope m_factories;
+  std::unique_ptr<CGdMain> m_main;
+};
+
+// The chunks of a container by id (sub-id 0), as stored.
+struct STestChunk {
+  uint16_t type = 0;
+  std::string content;
+  bool operator==(const STestChunk&) const = default;
+};
+std::map<uint16_t, STestChunk> GdTestReadChunks(const std::string& path);
+// Chunk ids in file order.
+std::vector<uint16_t> GdTestChunkOrder(const std::string& path);
