@@ -1,18 +1,6 @@
 #include "gd/GdFigure.h"
 
-float CGdFigure::GetCylinderRadius() const {
-  switch (m_radiusClass) {
-    case 1:
-      return 0.6f;
-    case 2:
-      return 1.2f;
-    case 3:
-      return 1.6f;
-    case 4:
-      return 2.4f;
-    case 5:
-      return 4.0f;
-    default:
-      return 1.0f;
-  }
-}
+#include "res/ResUnitBase.h"
+
+// The figure's size class is the unit record's, so both read the same table.
+float CGdFigure::GetCylinderRadius() const { return SizeClassToRadius(m_radiusClass); }
