@@ -1,9 +1,8 @@
 #include "gd/GdEntity.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
-
-#include <algorithm>
 
 #include "base/BaseChecksum32.h"
 #include "base/BaseStream.h"
@@ -16,6 +15,7 @@
 #include "gd/GdListenerLoadSave.h"
 #include "gd/GdServices.h"
 #include "gd/GdTriggerManager.h"
+#include "res/ResMain.h"
 
 namespace {
 uint32_t NewId() {
@@ -144,6 +144,25 @@ CGdAspect* CGdEntity::GetAspect(uint16_t type) const {
 }
 
 void CGdEntity::DeleteAspect(uint16_t type) { delete GetAspect(type); }
+
+void CGdEntity::AddSpell(uint32_t spellEntityId, uint32_t spellId) {
+  const CResMain& data = *CResMain::Instance();
+  const uint32_t order = data.SpellGet(spellId).GetOrderingValue();
+  // The stored order values are looked up anew, as the records say.
+  auto at = std::find_if(m_spells.begin(), m_spells.end(), [&](const SGdSpellEntry& s) {
+    return data.SpellGet(s.spellId).GetOrderingValue() >= order;
+  });
+  m_spells.insert(at, {spellEntityId, order, spellId});
+}
+
+uint32_t CGdEntity::GetSpellEntityId(uint32_t spellId) const {
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  if (!registry) return 0;
+  for (const SGdSpellEntry& s : m_spells) {
+    if (s.spellId == spellId && registry->EntityExists(s.spellEntityId)) return s.spellEntityId;
+  }
+  return 0;
+}
 
 void CGdEntity::RemoveAbilityEntry(CGdAbilityBase* ability) {
   auto it = std::find(m_abilities.begin(), m_abilities.end(), ability);

@@ -69,6 +69,13 @@ class CGdEntity : public CGdTriggerBase {
   const CGdListenerList<CGdEntityListener>& GetListeners() const { return m_listeners; }
 
   const std::vector<SGdSpellEntry>& GetSpellList() const { return m_spells; }
+  // Enters a spell entity acting on the entity, ascending by the ordering
+  // value of its game-data record; of equal values the newest comes first.
+  void AddSpell(uint32_t spellEntityId, uint32_t spellId);
+  // Whether a spell entity of the game-data spell id that still exists is in
+  // the spell list, and the id of the first such entity (0 for none).
+  bool HasSpell(uint32_t spellId) const { return GetSpellEntityId(spellId) != 0; }
+  uint32_t GetSpellEntityId(uint32_t spellId) const;
 
   // The entity's aspects and abilities, owned, in order of adding. Their base
   // classes add themselves when constructed and leave when destroyed. At most

@@ -6,10 +6,14 @@
 #include "base/BaseStream.h"
 #include "base/DbgAssert.h"
 #include "gd/GdEntity.h"
+#include "gd/GdFigure.h"
 #include "gd/GdIdAdministration.h"
+#include "gd/GdPlayerBase.h"
 #include "gd/GdPlayerKit.h"
 #include "gd/GdServices.h"
+#include "gd/GdSpellCharm.h"
 #include "gd/GdWorld.h"
+#include "res/ResMain.h"
 
 namespace {
 // The classes of the simulation core itself are there from the start.
@@ -24,6 +28,22 @@ CGdEntityFactory::Table CoreClasses() {
     return new CGdPlayerKit(in, mode, load);
   };
   return table;
+}
+
+constexpr uint32_t kLimitedUnitType = 193;
+
+CGdPlayerBase* FindPlayer(uint32_t id) {
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  return registry ? dynamic_cast<CGdPlayerBase*>(registry->GetEntity(id)) : nullptr;
+}
+
+bool IsCounted(const CGdFigure& figure, uint32_t owner) {
+  return owner != 0 && figure.GetUnitKind() == CGdFigure::kUnitKindRTS &&
+         (figure.GetFlags() & CGdFigure::kFlagUncounted) == 0;
+}
+
+uint16_t UnitSlots(const CGdFigure& figure) {
+  return CResMain::Instance()->UnitGetRTS(figure.GetUnitId()).GetUnitSlots();
 }
 
 CGdEntityFactory::Table& Classes() {
@@ -70,4 +90,41 @@ CGdEntity* CGdEntityFactory::CreateFromStream(CBaseStreamInputSeekable& in, uint
   registry->RegisterEntity(entity);
   if (cls.onRegistered) cls.onRegistered(entity);
   return entity;
+}
+
+void GdFigureAddToPlayerCounts(CGdFigure* figure) {
+  if (figure->GetTakeOverMark()) return;
+  const uint32_t owner = figure->GetOwner();
+  if (!IsCounted(*figure, owner)) return;
+  CGdPlayerBase* player = FindPlayer(owner);
+  if (!player) return;
+  if (figure->GetTask() == CGdFigure::kTaskWorker) {
+    player->IncreaseWorkerCount(1);
+    return;
+  }
+  player->IncreaseWarriorCount(UnitSlots(*figure));
+  if (figure->IsSpecialUnitType()) player->SetTitanActive(1);
+  if (figure->GetUnitId() == kLimitedUnitType) player->AddLimitedUnitCount(1);
+}
+
+void GdFigureRemoveFromPlayerCounts(CGdFigure* figure) {
+  if (figure->GetTakeOverMark()) return;
+  uint32_t owner = figure->GetOwner();
+  // The later charm wins.
+  for (uint32_t charmId : {CGdSpellCharm::kSpellCharm, CGdSpellCharm::kSpellCharmLater}) {
+    if (!figure->HasSpell(charmId)) continue;
+    const auto* charm =
+        dynamic_cast<const CGdSpellCharm*>(GetGdIdAdministration()->GetEntity(figure->GetSpellEntityId(charmId)));
+    if (charm) owner = charm->GetPrevOwner();
+  }
+  if (!IsCounted(*figure, owner)) return;
+  CGdPlayerBase* player = FindPlayer(owner);
+  if (!player) return;
+  if (figure->GetTask() == CGdFigure::kTaskWorker) {
+    player->DecreaseWorkerCount(1);
+    return;
+  }
+  player->DecreaseWarriorCount(UnitSlots(*figure));
+  if (figure->IsSpecialUnitType()) player->SetTitanActive(0);
+  if (figure->GetUnitId() == kLimitedUnitType) player->RemoveLimitedUnitCount(1);
 }

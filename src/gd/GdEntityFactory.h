@@ -13,6 +13,7 @@
 
 class CBaseStreamInputSeekable;
 class CGdEntity;
+class CGdFigure;
 class CGdListenerLoadSaveLoad;
 
 // Reads the rest of a record after its category and sub-category and returns
@@ -52,3 +53,12 @@ class CGdEntityFactory {
   static CGdEntity* CreateFromStream(CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load,
                                      uint32_t noSubCategory);
 };
+
+// Keep a player's figure counters in step with its figures: called when a
+// figure comes into being for a player, and when it dies or is removed. Only
+// RTS units are counted, unless flagged out or taken over for good. Workers
+// count one each, warriors their unit slots; the titans and the limited unit
+// type have counters of their own. A charmed figure is taken out of the
+// counters of the player it was charmed away from, where it was counted.
+void GdFigureAddToPlayerCounts(CGdFigure* figure);
+void GdFigureRemoveFromPlayerCounts(CGdFigure* figure);

@@ -10,6 +10,9 @@ class CGdFigure : public CGdEntityPositioned {
  public:
   static constexpr uint32_t kFlagFlying = 1;
   static constexpr uint32_t kTaskWorker = 1;
+  // Figures with this flag are left out of their player's counters.
+  static constexpr uint32_t kFlagUncounted = 8;
+  static constexpr uint32_t kUnitKindRTS = 2;
 
   CGdFigure(const CGeoBox& localBox, const CGeoTransform& transform) : CGdEntityPositioned(kGdCategoryFigure, 0, localBox, transform) {}
 
@@ -24,6 +27,14 @@ class CGdFigure : public CGdEntityPositioned {
     m_unitId = id;
     m_unitKind = kind;
   }
+  // The player entity that owns the figure, 0 for none.
+  uint32_t GetOwner() const override { return m_owner; }
+  void SetOwnerId(uint32_t owner) { m_owner = owner; }
+  // Set when a charm takes the figure over for good: it is no longer counted.
+  uint32_t GetTakeOverMark() const { return m_takeOverMark; }
+  void SetTakeOverMark(uint32_t mark) { m_takeOverMark = mark; }
+  // The titans: unit types 80, 95, 107, 177 and 194.
+  bool IsSpecialUnitType() const;
   uint8_t GetSizeClass() const { return m_sizeClass; }
   void SetSizeClass(uint8_t sizeClass) { m_sizeClass = sizeClass; }
   uint8_t GetRadiusClass() const { return m_radiusClass; }
@@ -38,6 +49,8 @@ class CGdFigure : public CGdEntityPositioned {
   uint32_t m_task = 0;
   uint32_t m_unitId = 0;
   uint32_t m_unitKind = 0;
+  uint32_t m_owner = 0;
+  uint32_t m_takeOverMark = 0;
   uint8_t m_sizeClass = 1;
   uint8_t m_radiusClass = 1;
   CGdJobManager m_jobs;
