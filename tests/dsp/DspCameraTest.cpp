@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "base/GeoTransform.h"
-#include "support/TestPerspective.h"
+#include "support/TestProjection.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ void ExpectNear(const CGeoVector3& a, const CGeoVector3& b, float tol = 1e-4f) {
 }  // namespace
 
 TEST(CDspCamera, PerspectiveShapePlanesAndCorners) {
-  const CDspCamera cam(TestPerspective(1.0f, 2.0f, 1.0f, 100.0f));
+  const CDspCamera cam(TestProjection(1.0f, 2.0f, 1.0f, 100.0f));
   ExpectNear(cam.GetEye(), {0, 0, 0});
   ExpectNear(cam.GetForward(), {0, 0, 1});
   ExpectNear(cam.GetUp(), {0, 1, 0});
@@ -66,7 +66,7 @@ TEST(CDspCamera, PerspectiveShapePlanesAndCorners) {
 
 TEST(CDspCamera, PlacedOrthographicAndDepthScaling) {
   const CGeoTransform place(MatrixRotationAxis(1, 0.5f), {10, 20, 30});
-  const CDspCamera cam(ViewProjection(place, TestPerspective(1.5f, 1.5f, 0.5f, 50.0f)));
+  const CDspCamera cam(ViewProjection(place, TestProjection(1.5f, 1.5f, 0.5f, 50.0f)));
   ExpectNear(cam.GetEye(), {10, 20, 30}, 1e-3f);
   ExpectNear(cam.GetForward(), place.rotation.Row(2), 1e-4f);
   EXPECT_TRUE(cam.IsBoxVisible(CGeoBox(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f)) == false);

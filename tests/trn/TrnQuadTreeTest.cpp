@@ -8,7 +8,7 @@
 #include "base/FastRandom.h"
 #include "base/GeoTransform.h"
 #include "dsp/res/DspCamera.h"
-#include "support/TestPerspective.h"
+#include "support/TestProjection.h"
 #include "trn/geo/GeoConvexBody.h"
 
 namespace {
@@ -23,7 +23,7 @@ const CGeoBox kBounds(0, -100, 0, 1024, 6000, 1024);
 
 CDspCamera LookingFrom(const CGeoVector3& eye, const CGeoVector3& target, float zoom, float far) {
   const CGeoTransform cam(MatrixLookAt(target - eye, {0, 1, 0}), eye);
-  return CDspCamera(MatrixFrom4x3(cam.InverseRigid()) * TestPerspective(zoom, zoom, 1.0f, far));
+  return CDspCamera(MatrixFrom4x3(cam.InverseRigid()) * TestProjection(zoom, zoom, 1.0f, far));
 }
 
 struct SEntry {

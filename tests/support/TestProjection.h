@@ -5,7 +5,7 @@
 
 // A left-handed perspective for row vectors: x and y scales, depth 0 at the
 // near distance n and 1 at the far distance f.
-inline CGeoMatrix44 TestPerspective(float sx, float sy, float n, float f) {
+inline CGeoMatrix44 TestProjection(float sx, float sy, float n, float f) {
   CGeoMatrix44 p;
   p.m[0][0] = sx;
   p.m[1][1] = sy;
