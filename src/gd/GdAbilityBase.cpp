@@ -21,14 +21,7 @@ CGdAbilityBase::CGdAbilityBase(CGdEntity* owner, CBaseStreamInputSeekable& in, u
     throw std::runtime_error("CGdAbilityBase::CGdAbilityBase: save, unhandled version! (Version: " +
                              std::to_string(version) + " / Current: " + std::to_string(kVersion) + "\n");
   }
-  CGdTriggerManager* triggers = GetGdTriggerManager();
-  if (!triggers) throw std::runtime_error("CGdAbilityBase::CGdAbilityBase: no scheduler for the pending triggers");
-  try {
-    triggers->TriggerLoad(this, in);
-  } catch (...) {
-    triggers->RemoveAll(this);
-    throw;
-  }
+  GdLoadComponentTriggers(this, in, "CGdAbilityBase::CGdAbilityBase");
   // Entered only once read: a constructor that throws leaves no trace.
   if (m_owner) m_owner->AddAbility(this);
 }
@@ -41,12 +34,7 @@ CGdAbilityBase::~CGdAbilityBase() {
 void CGdAbilityBase::Save(CBaseStreamOutput& out, uint32_t /*mode*/, CGdListenerLoadSaveSave* /*save*/) {
   StreamWrite<uint16_t>(out, static_cast<uint16_t>(m_type));
   StreamWrite<uint8_t>(out, kVersion);
-  if (CGdTriggerManager* triggers = GetGdTriggerManager()) {
-    triggers->SaveObjectTriggers(this, out);
-  } else {
-    StreamWrite<uint8_t>(out, 1);
-    StreamWrite<uint16_t>(out, 0);
-  }
+  GdSaveComponentTriggers(this, out);
 }
 
 void CGdAbilityBase::WriteCrc(CBaseStreamOutput& out) { StreamWrite<uint32_t>(out, m_type); }

@@ -33,15 +33,15 @@ void SkipCollisionRecord(CBaseStreamInputSeekable& in) {
 
 bool CGdAspectFactory::IsMapType(uint16_t type) {
   switch (type) {
-    case kGdAspectNPCTag:
-    case kGdAspectLever:
-    case kGdAspectLoot:
-    case kGdAspectPlayerKit:
-    case kGdAspectInitialWorkerSpawn:
-    case kGdAspectPortal:
-    case kGdAspectTravelStone:
-    case kGdAspectMerchant:
-    case kGdAspectRoam:
+    case kGdAspectTypeNPCTag:
+    case kGdAspectTypeLever:
+    case kGdAspectTypeLoot:
+    case kGdAspectTypePlayerKit:
+    case kGdAspectTypeInitialWorkerSpawn:
+    case kGdAspectTypePortal:
+    case kGdAspectTypeTravelStone:
+    case kGdAspectTypeMerchant:
+    case kGdAspectTypeRoam:
       return true;
     default:
       return false;
@@ -49,7 +49,7 @@ bool CGdAspectFactory::IsMapType(uint16_t type) {
 }
 
 bool CGdAspectFactory::IsBuiltType(uint16_t type) {
-  return type < kGdAspectTypeCount && type != kGdAspectCollision && type != kGdAspectUnused12;
+  return type < kGdAspectTypeCount && type != kGdAspectTypeCollision && type != kGdAspectTypeUnused12;
 }
 
 void CGdAspectFactory::Register(uint16_t type, GdAspectStreamCreator create) {
@@ -72,9 +72,9 @@ CGdAspect* CGdAspectFactory::CreateFromStream(CGdEntity* owner, CBaseStreamInput
   const uint16_t type = StreamRead<uint16_t>(in);
   const bool map = mode == kGdModeMap;
   const char* kind = map ? "Map" : "SaveGame";
-  if (type == kGdAspectUnused12 || type >= kGdAspectTypeCount) ThrowUnhandled(kind, type);
+  if (type == kGdAspectTypeUnused12 || type >= kGdAspectTypeCount) ThrowUnhandled(kind, type);
   if (map && !IsMapType(type)) return nullptr;
-  if (type == kGdAspectCollision) {
+  if (type == kGdAspectTypeCollision) {
     SkipCollisionRecord(in);
     return nullptr;
   }

@@ -116,7 +116,7 @@ void CGdEntity::DestroyComponents() {
 }
 
 void CGdEntity::AddAspect(CGdAspect* aspect) {
-  if (aspect->GetAspectType() == kGdAspectCombat) {
+  if (aspect->GetAspectType() == kGdAspectTypeCombat) {
     m_listeners.Notify([this](CGdEntityListener& l) { l.OnCombatAspectAdded(this); });
   }
   m_aspects.push_back(aspect);

@@ -197,3 +197,23 @@ void CGdTriggerManager::TriggerLoad(CGdTriggerBase* object, CBaseStreamInput& in
     }
   }
 }
+
+void GdSaveComponentTriggers(const CGdTriggerBase* object, CBaseStreamOutput& out) {
+  if (CGdTriggerManager* triggers = GetGdTriggerManager()) {
+    triggers->SaveObjectTriggers(object, out);
+  } else {
+    StreamWrite<uint8_t>(out, 1);
+    StreamWrite<uint16_t>(out, 0);
+  }
+}
+
+void GdLoadComponentTriggers(CGdTriggerBase* object, CBaseStreamInput& in, const char* who) {
+  CGdTriggerManager* triggers = GetGdTriggerManager();
+  if (!triggers) throw std::runtime_error(std::string(who) + ": no scheduler for the pending triggers");
+  try {
+    triggers->TriggerLoad(object, in);
+  } catch (...) {
+    triggers->RemoveAll(object);
+    throw;
+  }
+}

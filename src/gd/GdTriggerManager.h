@@ -96,3 +96,10 @@ class CGdTriggerManager {
   int32_t m_runIndex = 0;
   ERun m_running = ERun::kNone;
 };
+
+// The pending-trigger block inside a component's saved record, through the
+// current game's scheduler. Without a scheduler an empty block is written,
+// and reading one throws std::runtime_error naming `who`; a block that fails
+// half-way leaves none of the object's triggers behind.
+void GdSaveComponentTriggers(const CGdTriggerBase* object, CBaseStreamOutput& out);
+void GdLoadComponentTriggers(CGdTriggerBase* object, CBaseStreamInput& in, const char* who);

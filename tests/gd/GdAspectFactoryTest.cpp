@@ -6,25 +6,31 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/BaseChecksum32.h"
 #include "base/BaseMemoryStream.h"
 #include "gd/GdEntity.h"
 #include "support/ChunkWriter.h"
+#include "support/GdSimHarness.h"
 #include "support/GdTestFactories.h"
+#include "support/GdTestStoredEntity.h"
+#include "support/TestTextOutput.h"
 
 namespace {
 
 // Reads a u32 after its type.
 class CTestAspect : public CGdAspect {
  public:
-  CTestAspect(CGdEntity* owner, uint16_t type, CBaseStreamInputSeekable& in)
-      : CGdAspect(owner, type), value(StreamRead<uint32_t>(in)) {}
+  CTestAspect(CGdEntity* owner, uint16_t type, CBaseStreamInputSeekable& in, uint32_t mode,
+              CGdListenerLoadSaveLoad* load)
+      : CGdAspect(owner, type, in, mode, load), value(StreamRead<uint32_t>(in)) {}
   int Trigger(uint32_t) override { return 1; }
   uint32_t value;
 };
 
 template <uint16_t Type>
-CGdAspect* CreateTestAspect(CGdEntity* owner, CBaseStreamInputSeekable& in, uint32_t, CGdListenerLoadSaveLoad*) {
-  return new CTestAspect(owner, Type, in);
+CGdAspect* CreateTestAspect(CGdEntity* owner, CBaseStreamInputSeekable& in, uint32_t mode,
+                            CGdListenerLoadSaveLoad* load) {
+  return new CTestAspect(owner, Type, in, mode, load);
 }
 
 template <size_t... I>
@@ -41,7 +47,10 @@ class GdAspectFactoryTest : public ::testing::Test {
     }
   }
   CTestFactoryScope factories;
+  CGdSimHarness sim{{.world = false}};
 };
+
+const std::string kSavedBase("\1\1\0\0", 4);
 
 enum EOutcome { kBuilt, kTypeOnly, kCollision, kRefused };
 
@@ -60,7 +69,9 @@ TEST_F(GdAspectFactoryTest, EachTypeIsBuiltSkippedOrRefusedByTheKindOfFile) {
         expected = type == 11 ? kCollision : kBuilt;
       }
       SCOPED_TRACE("type " + std::to_string(type) + " mode " + std::to_string(mode));
-      const std::string record = CTestChunkWriter::U16(static_cast<uint16_t>(type)) +
+      // Saved aspects begin with the base block: version 1, no pending triggers.
+      const std::string base = mode == kGdModeSavegame && expected != kCollision ? kSavedBase : "";
+      const std::string record = CTestChunkWriter::U16(static_cast<uint16_t>(type)) + base +
                                  (expected == kCollision ? collision : value) + "tail";
       CBaseMemoryStreamInput in(record.data(), static_cast<uint32_t>(record.size()), false);
       if (expected == kRefused) {
@@ -83,7 +94,7 @@ TEST_F(GdAspectFactoryTest, EachTypeIsBuiltSkippedOrRefusedByTheKindOfFile) {
           EXPECT_EQ(a->GetAspectType(), type);
           EXPECT_EQ(a->value, 0xA5A5A5A5u);
           EXPECT_EQ(a->GetTriggerKind(), kGdTriggerKindAspect);
-          EXPECT_EQ(in.Tell(), 6u);
+          EXPECT_EQ(in.Tell(), 6u + base.size());
           break;
         }
         case kTypeOnly:
@@ -100,18 +111,68 @@ TEST_F(GdAspectFactoryTest, EachTypeIsBuiltSkippedOrRefusedByTheKindOfFile) {
 
 TEST_F(GdAspectFactoryTest, AKnownTypeWithoutItsClassEndsTheLoad) {
   CGdAspectFactory::Table table = CGdAspectFactory::GetTable();
-  table[kGdAspectHealth] = nullptr;
+  table[kGdAspectTypeHealth] = nullptr;
   CGdAspectFactory::SetTable(table);
-  const std::string record = CTestChunkWriter::U16(kGdAspectHealth) + CTestChunkWriter::U32(1);
+  const std::string record = CTestChunkWriter::U16(kGdAspectTypeHealth) + CTestChunkWriter::U32(1);
   CBaseMemoryStreamInput in(record.data(), static_cast<uint32_t>(record.size()), false);
   EXPECT_THROW(CGdAspectFactory::CreateFromStream(nullptr, in, kGdModeSavegame, nullptr), std::runtime_error);
 }
 
 TEST_F(GdAspectFactoryTest, ACollisionRecordWithTooManyEntriesIsRefusedBeforeReading) {
-  const std::string record = CTestChunkWriter::U16(kGdAspectCollision) + std::string("\1\2", 2) +
+  const std::string record = CTestChunkWriter::U16(kGdAspectTypeCollision) + std::string("\1\2", 2) +
                              CTestChunkWriter::U16(0xFFFF) + std::string(10, '\0');
   CBaseMemoryStreamInput in(record.data(), static_cast<uint32_t>(record.size()), false);
   EXPECT_THROW(CGdAspectFactory::CreateFromStream(nullptr, in, kGdModeSavegame, nullptr), CBaseStreamException);
+}
+
+// The common head of every aspect: record, checksum and dump.
+TEST_F(GdAspectFactoryTest, TheBaseWritesTheCommonHeadOfRecordChecksumAndDump) {
+  auto* owner = sim.Spawn<CTestStoredEntity>(kGdCategoryFigure, 0u, 0u);
+  auto* health = new CTestStoredAspect(owner, kGdAspectTypeHealth, 7);
+  const uint32_t id = owner->GetId();
+  sim.Scheduler().Schedule(health, 3, 5);
+
+  CBaseMemoryStreamOutput map;
+  health->Save(map, kGdModeMap, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(map.GetData()), map.GetSize()), CTestChunkWriter::U16(8))
+      << "maps keep no health: the type alone";
+
+  CBaseMemoryStreamOutput saved;
+  health->Save(saved, kGdModeSavegame, nullptr);
+  const std::string record(reinterpret_cast<const char*>(saved.GetData()), saved.GetSize());
+  ASSERT_GE(record.size(), 7u);
+  EXPECT_EQ(record.substr(0, 3), CTestChunkWriter::U16(8) + "\1");
+  // Read back after its type: the pending trigger comes back with it.
+  delete health;
+  CBaseMemoryStreamInput in(record.data() + 2, static_cast<uint32_t>(record.size() - 2), false);
+  auto* restored = new CTestStoredAspect(owner, kGdAspectTypeHealth, in, kGdModeSavegame, nullptr);
+  EXPECT_EQ(restored->GetValue(), 7u);
+  EXPECT_EQ(owner->GetAspect(kGdAspectTypeHealth), restored);
+  EXPECT_EQ(sim.Scheduler().GetObjectTriggers(restored).size(), 1u);
+
+  CBaseChecksum32 crc;
+  restored->CGdAspect::WriteCrc(crc);
+  const std::string head = CTestChunkWriter::U16(8) + CTestChunkWriter::U32(kGdCategoryFigure) +
+                           CTestChunkWriter::U32(0) + CTestChunkWriter::U32(id);
+  EXPECT_EQ(crc.GetValue(), CBaseChecksum32::Compute(head.data(), static_cast<uint32_t>(head.size()), 0));
+  CTestTextOutput dump;
+  restored->CGdAspect::Dump(dump);
+  EXPECT_EQ(dump.Text(), "# CGdAspect #\nCrc: " + std::to_string(crc.GetValue()) + "\nType: 8\n" +
+                             "Owner (Type, Category, SubCategory): " + std::to_string(id) + ", 1, 0\n" +
+                             "# \\CGdAspect #\n");
+}
+
+TEST_F(GdAspectFactoryTest, ASavedBaseBlockOfAnotherVersionIsRefusedAndLeavesNoTrace) {
+  auto* owner = sim.Spawn<CTestStoredEntity>(kGdCategoryFigure, 0u, 0u);
+  const std::string record = std::string("\2\1\0\0", 4) + CTestChunkWriter::U32(1);
+  CBaseMemoryStreamInput in(record.data(), static_cast<uint32_t>(record.size()), false);
+  try {
+    new CTestStoredAspect(owner, kGdAspectTypeLoot, in, kGdModeSavegame, nullptr);
+    ADD_FAILURE() << "accepted";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "CGdAspect::CGdAspect: save, unhandled version! (Version: 2 / Current: 1\n");
+  }
+  EXPECT_TRUE(owner->GetAspects().empty());
 }
 
 }  // namespace

@@ -284,8 +284,8 @@ TEST_F(GdWorldSaveLoadTest, AspectsAndAbilitiesComeBackWithTheirEntity) {
   {
     SGame g;
     SSmallWorld w(g);
-    new CTestStoredAspect(w.a, kGdAspectLoot, 61);
-    new CTestStoredAspect(w.a, kGdAspectHealth, 81);
+    new CTestStoredAspect(w.a, kGdAspectTypeLoot, 61);
+    new CTestStoredAspect(w.a, kGdAspectTypeHealth, 81);
     new CTestStoredAbility(w.a, 44, 5);
     Save(g, kGdModeSavegame, "save.cnk");
     Save(g, kGdModeMap, "map.cnk");
@@ -295,8 +295,8 @@ TEST_F(GdWorldSaveLoadTest, AspectsAndAbilitiesComeBackWithTheirEntity) {
     Load(g, kGdModeSavegame, "save.cnk");
     CGdEntity* a = g.ids->GetEntity(2);
     ASSERT_EQ(a->GetAspects().size(), 2u);
-    EXPECT_EQ(static_cast<CTestStoredAspect*>(a->GetAspect(kGdAspectLoot))->GetValue(), 61u);
-    EXPECT_EQ(static_cast<CTestStoredAspect*>(a->GetAspect(kGdAspectHealth))->GetValue(), 81u);
+    EXPECT_EQ(static_cast<CTestStoredAspect*>(a->GetAspect(kGdAspectTypeLoot))->GetValue(), 61u);
+    EXPECT_EQ(static_cast<CTestStoredAspect*>(a->GetAspect(kGdAspectTypeHealth))->GetValue(), 81u);
     ASSERT_EQ(a->GetAbilities().size(), 1u);
     EXPECT_EQ(a->GetAbilities()[0]->GetAbilityType(), 44u);
     EXPECT_EQ(g.tm.GetObjectTriggers(a->GetAbilities()[0]),
@@ -308,7 +308,7 @@ TEST_F(GdWorldSaveLoadTest, AspectsAndAbilitiesComeBackWithTheirEntity) {
   CGdEntity* a = g.ids->GetEntity(4);
   ASSERT_EQ(a->GetCategory(), kGdCategoryFigure);
   ASSERT_EQ(a->GetAspects().size(), 1u);
-  EXPECT_EQ(static_cast<CTestStoredAspect*>(a->GetAspect(kGdAspectLoot))->GetValue(), 61u);
+  EXPECT_EQ(static_cast<CTestStoredAspect*>(a->GetAspect(kGdAspectTypeLoot))->GetValue(), 61u);
   EXPECT_TRUE(a->GetAbilities().empty());
 }
 
@@ -321,7 +321,7 @@ TEST_F(GdWorldSaveLoadTest, AComponentThatTheFileRefusesEndsTheLoadNamingIt) {
   } cases[] = {
       {kGdModeMap, 28, 0, "Map, unhandled type! (Type: 28)"},
       {kGdModeSavegame, 12, 0, "SaveGame, unhandled type! (Type: 12)"},
-      {kGdModeSavegame, kGdAspectDialog, 0, "SaveGame, unhandled type! (Type: 2)"},  // no class here
+      {kGdModeSavegame, kGdAspectTypeDialog, 0, "SaveGame, unhandled type! (Type: 2)"},  // no class here
       {kGdModeSavegame, 0, 438, "(Type: 438)"},  // no class for the ghost here
   };
   for (const auto& c : cases) {
@@ -329,7 +329,7 @@ TEST_F(GdWorldSaveLoadTest, AComponentThatTheFileRefusesEndsTheLoadNamingIt) {
     {
       SGame g;
       SSmallWorld w(g);
-      new CTestStoredAspect(w.b, kGdAspectLoot, 1);
+      new CTestStoredAspect(w.b, kGdAspectTypeLoot, 1);
       if (c.aspect) new CTestStoredAspect(w.b, c.aspect, 1);
       if (c.ability) new CTestStoredAbility(w.b, c.ability, 3);
       Save(g, c.mode, "bad.cnk");

@@ -22,8 +22,9 @@ CGdEntity* CreateProjectile(uint32_t subCategory, CBaseStreamInputSeekable& in, 
   return e;
 }
 template <uint16_t Type>
-CGdAspect* CreateStoredAspect(CGdEntity* owner, CBaseStreamInputSeekable& in, uint32_t, CGdListenerLoadSaveLoad*) {
-  return new CTestStoredAspect(owner, Type, in);
+CGdAspect* CreateStoredAspect(CGdEntity* owner, CBaseStreamInputSeekable& in, uint32_t mode,
+                              CGdListenerLoadSaveLoad* load) {
+  return new CTestStoredAspect(owner, Type, in, mode, load);
 }
 }  // namespace
 
@@ -41,8 +42,8 @@ void GdTestRegisterStoredClasses() {
        [](CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load, uint32_t id) -> CGdEntity* {
          return new CTestStoredSpell(in, mode, load, id);
        }});
-  CGdAspectFactory::Register(kGdAspectLoot, &CreateStoredAspect<kGdAspectLoot>);
-  CGdAspectFactory::Register(kGdAspectHealth, &CreateStoredAspect<kGdAspectHealth>);
+  CGdAspectFactory::Register(kGdAspectTypeLoot, &CreateStoredAspect<kGdAspectTypeLoot>);
+  CGdAspectFactory::Register(kGdAspectTypeHealth, &CreateStoredAspect<kGdAspectTypeHealth>);
   CGdAbilityFactory::Register(
       EGdAbilityClass::WalkSpeed,
       {[](CGdEntity* owner, uint32_t type) -> CGdAbilityBase* { return new CTestStoredAbility(owner, type, 7); },

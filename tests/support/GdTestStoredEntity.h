@@ -104,12 +104,13 @@ class CTestStoredSpell : public CGdSpellBase {
 class CTestStoredAspect : public CGdAspect {
  public:
   CTestStoredAspect(CGdEntity* owner, uint16_t type, uint32_t value) : CGdAspect(owner, type), m_value(value) {}
-  CTestStoredAspect(CGdEntity* owner, uint16_t type, CBaseStreamInputSeekable& in)
-      : CGdAspect(owner, type), m_value(StreamRead<uint32_t>(in)) {}
+  CTestStoredAspect(CGdEntity* owner, uint16_t type, CBaseStreamInputSeekable& in, uint32_t mode,
+                    CGdListenerLoadSaveLoad* load)
+      : CGdAspect(owner, type, in, mode, load), m_value(StreamRead<uint32_t>(in)) {}
   int Trigger(uint32_t /*reason*/) override { return 1; }
   void Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) override {
     CGdAspect::Save(out, mode, save);
-    if (mode != kGdModeMap || CGdAspectFactory::IsMapType(GetAspectType())) StreamWrite<uint32_t>(out, m_value);
+    if (SavesBody(mode)) StreamWrite<uint32_t>(out, m_value);
   }
   void WriteCrc(CBaseStreamOutput& out) override {
     CGdAspect::WriteCrc(out);
