@@ -5,11 +5,28 @@
 
 #include "base/BaseStream.h"
 #include "base/DbgAssert.h"
+#include "gd/GdAspectLoot.h"
+#include "gd/GdAspectNPCTag.h"
+#include "gd/GdAspectPlayerKit.h"
 #include "gd/GdEntity.h"
 
 namespace {
+template <class TAspect>
+CGdAspect* CreateAspect(CGdEntity* owner, CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load) {
+  return new TAspect(owner, in, mode, load);
+}
+
+// The aspect classes of the simulation core.
+CGdAspectFactory::Table CoreClasses() {
+  CGdAspectFactory::Table table{};
+  table[kGdAspectTypeNPCTag] = &CreateAspect<CGdAspectNPCTag>;
+  table[kGdAspectTypeLoot] = &CreateAspect<CGdAspectLoot>;
+  table[kGdAspectTypePlayerKit] = &CreateAspect<CGdAspectPlayerKit>;
+  return table;
+}
+
 CGdAspectFactory::Table& Classes() {
-  static CGdAspectFactory::Table table{};
+  static CGdAspectFactory::Table table = CoreClasses();
   return table;
 }
 

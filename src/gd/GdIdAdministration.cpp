@@ -8,6 +8,7 @@
 #include "base/DbgAssert.h"
 #include "base/FsFile.h"
 #include "base/FsFileSystem.h"
+#include "base/StringConversion.h"
 #include "gd/GdDump.h"
 #include "gd/GdBuilding.h"
 #include "gd/GdEntity.h"
@@ -76,20 +77,27 @@ bool CGdIdAdministration::IsRefValid(const SGdEntityRef& ref) const {
   return e && e->GetRef() == ref;
 }
 
+// Script tags are keyed by their upper-case form: scripts and maps write
+// them in any letter case.
 CGdEntity* CGdIdAdministration::GetEntityByScriptTag(const std::string& tag) const {
-  auto it = m_scriptTags.find(tag);
-  return it == m_scriptTags.end() ? nullptr : GetEntity(it->second);
+  const uint32_t id = GetScriptTagId(tag);
+  return id ? GetEntity(id) : nullptr;
+}
+
+uint32_t CGdIdAdministration::GetScriptTagId(const std::string& tag) const {
+  auto it = m_scriptTags.find(StringToUpper(tag));
+  return it == m_scriptTags.end() ? 0 : it->second;
 }
 
 void CGdIdAdministration::AddScriptTag(const std::string& tag, uint32_t id) {
-  m_scriptTags.insert({tag, id});
+  m_scriptTags.insert({StringToUpper(tag), id});
   m_listeners.Notify([&tag, id](CGdIdAdministrationListener& l) { l.OnScriptTagAdded(tag.c_str(), id); });
 }
 
-void CGdIdAdministration::RemoveScriptTag(const std::string& tag) { m_scriptTags.erase(tag); }
+void CGdIdAdministration::RemoveScriptTag(const std::string& tag) { m_scriptTags.erase(StringToUpper(tag)); }
 
 void CGdIdAdministration::AddPlayerTag(const std::string& tag) {
-  auto it = m_scriptTags.find(tag);
+  auto it = m_scriptTags.find(StringToUpper(tag));
   if (it != m_scriptTags.end()) m_playerTags.insert(*it);
 }
 

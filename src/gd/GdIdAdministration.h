@@ -63,7 +63,10 @@ class CGdIdAdministration {
   CGdWorld* GetWorld() const;
   CGdEntity* GetWorldEntity() const { return m_world; }
 
+  // Tags are found regardless of letter case; the maps hold them upper-cased.
   CGdEntity* GetEntityByScriptTag(const std::string& tag) const;
+  // The id stored under the tag, also of an entity that is gone; 0 when none.
+  uint32_t GetScriptTagId(const std::string& tag) const;
   // An existing tag keeps its id; listeners are told in either case.
   void AddScriptTag(const std::string& tag, uint32_t id);
   void RemoveScriptTag(const std::string& tag);

@@ -98,8 +98,10 @@ TEST_F(GdIdAdministrationTest, LookupByReferenceAndTag) {
   EXPECT_EQ(ids->GetEntityByScriptTag("none"), nullptr);
   ids->AddPlayerTag("boss");
   ids->AddPlayerTag("unknown");
-  EXPECT_EQ(ids->GetPlayerTags(), (CGdIdAdministration::TagMap{{"boss", 2}}));
-  ids->RemoveScriptTag("boss");
+  EXPECT_EQ(ids->GetPlayerTags(), (CGdIdAdministration::TagMap{{"BOSS", 2}}));
+  // Letter case does not matter anywhere.
+  EXPECT_EQ(ids->GetEntityByScriptTag("Boss"), b);
+  ids->RemoveScriptTag("bOSS");
   EXPECT_EQ(ids->GetEntityByScriptTag("boss"), nullptr);
   ids->RemoveListener(&listener);
 }
