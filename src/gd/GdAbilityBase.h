@@ -33,6 +33,12 @@ class CGdAbilityBase : public CGdTriggerBase {
   virtual void WriteCrc(CBaseStreamOutput& out);
   virtual void Dump(CBaseStreamTextOutput& out);
 
+  // Regeneration abilities answer true and add their fractions to the
+  // health and mana regeneration factors.
+  virtual bool IsRegeneration() const { return false; }
+  virtual float GetHealthRegeneration() const { return 0.0f; }
+  virtual float GetManaRegeneration() const { return 0.0f; }
+
   CGdEntity* GetOwner() const { return m_owner; }
   uint32_t GetAbilityType() const { return m_type; }
 

@@ -14,6 +14,11 @@ namespace {
 SGdEntityRef RefOf(const CGdEntity* owner) { return owner ? owner->GetRef() : SGdEntityRef{}; }
 }  // namespace
 
+void GdThrowAspectVersion(const char* where, uint32_t version, uint32_t current, const char* close) {
+  throw std::runtime_error(std::string(where) + ": save, unhandled version! (Version: " + std::to_string(version) +
+                           " / Current: " + std::to_string(current) + close);
+}
+
 CGdAspect::CGdAspect(CGdEntity* owner, uint16_t type)
     : CGdTriggerBase(kGdTriggerKindAspect), m_owner(owner), m_ownerRef(RefOf(owner)), m_type(type) {
   if (m_owner) m_owner->AddAspect(this);

@@ -5,7 +5,11 @@
 
 #include "base/BaseStream.h"
 #include "base/DbgAssert.h"
+#include "gd/GdAspectArmorClass.h"
+#include "gd/GdAspectAttackable.h"
+#include "gd/GdAspectHealth.h"
 #include "gd/GdAspectLoot.h"
+#include "gd/GdAspectMana.h"
 #include "gd/GdAspectNPCTag.h"
 #include "gd/GdAspectPlayerKit.h"
 #include "gd/GdEntity.h"
@@ -21,7 +25,11 @@ CGdAspectFactory::Table CoreClasses() {
   CGdAspectFactory::Table table{};
   table[kGdAspectTypeNPCTag] = &CreateAspect<CGdAspectNPCTag>;
   table[kGdAspectTypeLoot] = &CreateAspect<CGdAspectLoot>;
+  table[kGdAspectTypeHealth] = &CreateAspect<CGdAspectHealth>;
+  table[kGdAspectTypeMana] = &CreateAspect<CGdAspectMana>;
+  table[kGdAspectTypeArmorClass] = &CreateAspect<CGdAspectArmorClass>;
   table[kGdAspectTypePlayerKit] = &CreateAspect<CGdAspectPlayerKit>;
+  table[kGdAspectTypeAttackable] = &CreateAspect<CGdAspectAttackable>;
   return table;
 }
 

@@ -42,6 +42,15 @@ class CGdPlayerBase : public CGdEntity {
   void DecreaseWarriorLimit(uint16_t n) { Decrease(m_warriorLimit, n); }
   void DecreaseWorkerLimit(uint16_t n) { Decrease(m_workerLimit, n); }
   void SetTitanActive(uint32_t value) { m_titanActive = value; }
+  // The warrior limit that production and healing respect: computer players
+  // at most 100, others at most their population cap.
+  virtual uint16_t GetWarriorLimitEffective() const {
+    const uint16_t cap = IsComputerPlayer() ? 100 : ComputeWarriorLimitCap();
+    return m_warriorLimit < cap ? m_warriorLimit : cap;
+  }
+  // The population cap of a party without its faction's headquarters; the
+  // party's buildings and upgrades, which raise it, are not kept here yet.
+  uint16_t ComputeWarriorLimitCap() const { return 30; }
   // The player's figures of the limited unit type (193); production allows three.
   void AddLimitedUnitCount(uint16_t n) { m_limitedUnitCount = static_cast<uint16_t>(m_limitedUnitCount + n); }
   void RemoveLimitedUnitCount(uint16_t n) { Decrease(m_limitedUnitCount, n); }
