@@ -4,15 +4,9 @@
 #include <memory>
 
 #include "gd/GdFigure.h"
+#include "gd/GdFreeSpot.h"
 #include "gd/GdSpatialQuery.h"
 #include "path/GdPathGrid.h"
-
-float GdFigureOverlap(const SGdPoint2& point, const SGdPoint2& other, float radius, float otherRadius,
-                      uint32_t /*flag*/) {
-  const float dx = other.x - point.x;
-  const float dy = other.y - point.y;
-  return radius + otherRadius - std::sqrt(dx * dx + dy * dy);
-}
 
 namespace {
 constexpr float kTwoPi = 6.2831855f;
@@ -26,7 +20,7 @@ bool IsSpotFree(const CGdFigure* figure, const CGdFigure* mover, const SGdPoint2
     auto* other = static_cast<CGdFigure*>(e);
     if (other == mover || !other->IsAlive() || other->IsFlying() != figure->IsFlying()) continue;
     const CGeoVector3& p = other->GetPosition();
-    if (GdFigureOverlap(spot, {p.x, p.z}, radius, other->GetCylinderRadius(), 0) > 0.0f) return false;
+    if (GetCircleOverlap(spot, {p.x, p.z}, radius, other->GetCylinderRadius(), 0.0f) > 0.0f) return false;
   }
   return true;
 }

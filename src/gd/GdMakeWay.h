@@ -10,11 +10,6 @@
 
 class CGdFigure;
 
-// Figures' circles at a point: the overlap (positive when they overlap) of a
-// figure of `radius` at `point` with one of `otherRadius` at `other`.
-float GdFigureOverlap(const SGdPoint2& point, const SGdPoint2& other, float radius, float otherRadius,
-                      uint32_t flag);
-
 class CGdMakeWay {
  public:
   static constexpr int kRings = 10;
