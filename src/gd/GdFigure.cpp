@@ -1,5 +1,6 @@
 #include "gd/GdFigure.h"
 
+#include "gd/GdAspectHealth.h"
 #include "res/ResUnitBase.h"
 
 // The figure's size class is the unit record's, so both read the same table.
@@ -16,4 +17,24 @@ bool CGdFigure::IsSpecialUnitType() const {
     default:
       return false;
   }
+}
+
+namespace {
+GdFigureCreator& FigureCreator() {
+  static GdFigureCreator creator = nullptr;
+  return creator;
+}
+}  // namespace
+
+void GdSetFigureCreator(GdFigureCreator creator) { FigureCreator() = creator; }
+
+GdFigureCreator GdGetFigureCreator() { return FigureCreator(); }
+
+CGdFigure* CreateGdFigure(const SGdFigureCreateInfo& info) {
+  GdFigureCreator creator = FigureCreator();
+  return creator ? creator(info) : nullptr;
+}
+
+CGdAspectHealth* CGdFigure::GetAspectHealth() const {
+  return static_cast<CGdAspectHealth*>(GetAspect(kGdAspectTypeHealth));
 }

@@ -6,6 +6,9 @@
 #include "gd/GdEntityPositioned.h"
 #include "gd/GdJobManager.h"
 
+class CGdAspectHealth;
+class CResUnitBase;
+
 class CGdFigure : public CGdEntityPositioned {
  public:
   static constexpr uint32_t kFlagFlying = 1;
@@ -35,6 +38,15 @@ class CGdFigure : public CGdEntityPositioned {
   void SetTakeOverMark(uint32_t mark) { m_takeOverMark = mark; }
   // The titans: unit types 80, 95, 107, 177 and 194.
   bool IsSpecialUnitType() const;
+  uint8_t GetTeam() const override { return m_team; }
+  void SetTeam(uint8_t team) override { m_team = team; }
+  uint16_t GetLevel() const override { return m_level; }
+  virtual void SetLevel(uint16_t level) { m_level = level; }
+  // Re-reads the unit record: attacks and attribute values follow the level.
+  virtual void ApplyUnitRecord() {}
+  // The Health aspect, or null.
+  CGdAspectHealth* GetAspectHealth() const;
+
   uint8_t GetSizeClass() const { return m_sizeClass; }
   void SetSizeClass(uint8_t sizeClass) { m_sizeClass = sizeClass; }
   uint8_t GetRadiusClass() const { return m_radiusClass; }
@@ -51,7 +63,29 @@ class CGdFigure : public CGdEntityPositioned {
   uint32_t m_unitKind = 0;
   uint32_t m_owner = 0;
   uint32_t m_takeOverMark = 0;
+  uint8_t m_team = 255;
+  uint16_t m_level = 0;
   uint8_t m_sizeClass = 1;
   uint8_t m_radiusClass = 1;
   CGdJobManager m_jobs;
 };
+
+// What a new figure is made of. y is replaced by the terrain height.
+struct SGdFigureCreateInfo {
+  float x = 0.0f;
+  float y = 0.0f;
+  float z = 0.0f;
+  uint32_t owner = 0;
+  const CResUnitBase* unit = nullptr;
+  uint32_t task = 0;
+  uint8_t team = 255;
+  uint16_t heroPosition = 0;  // Task 2 only
+};
+
+// The figure class plugs its new-figure constructor in here; the creator
+// constructs the figure and registers it. Without one no figure is made.
+using GdFigureCreator = CGdFigure* (*)(const SGdFigureCreateInfo& info);
+void GdSetFigureCreator(GdFigureCreator creator);
+GdFigureCreator GdGetFigureCreator();
+// A new registered figure, or null.
+CGdFigure* CreateGdFigure(const SGdFigureCreateInfo& info);

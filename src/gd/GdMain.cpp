@@ -1,12 +1,24 @@
 #include "gd/GdMain.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "ai/AiMain.h"
 #include "base/CnkFileInput.h"
 #include "base/CnkFileOutput.h"
 #include "base/DbgLogger.h"
 #include "base/FsFileSystem.h"
+#include "gd/GdAspectHealth.h"
+#include "gd/GdAspectLoot.h"
+#include "gd/GdAspectPlayerKit.h"
+#include "gd/GdBuilding.h"
+#include "gd/GdCommandsScript.h"
+#include "gd/GdFigure.h"
 #include "gd/GdIdAdministration.h"
 #include "gd/GdListenerLoadSave.h"
+#include "gd/GdPlayerBase.h"
 #include "gd/GdPlayerKit.h"
 #include "gd/GdSpatialIndex.h"
 #include "gd/GdTriggerManager.h"
@@ -200,6 +212,87 @@ void CGdMain::Save(CCnkFileOutput& container, uint32_t mode) {
   m_ids->Save(container, mode, relink.get());
   GetAiMain()->Save(container, mode, relink.get());
   if (relink) relink->AllEntitiesSaved(container);
+}
+
+namespace {
+// Buildings whose health scales like a tagged figure's in co-operative games.
+bool IsStronghold(const CGdBuilding& building) {
+  static constexpr uint16_t kRTS[] = {120, 138, 154, 167, 176, 198};
+  static constexpr uint16_t kNPC[] = {83, 84, 88, 96, 99, 100, 101, 102, 106, 107, 108};
+  const uint16_t type = building.GetTypeId();
+  if (building.IsRTSBuilding()) return std::find(std::begin(kRTS), std::end(kRTS), type) != std::end(kRTS);
+  return std::find(std::begin(kNPC), std::end(kNPC), type) != std::end(kNPC);
+}
+
+void ScaleHealth(CGdAspectHealth* health, float factor) {
+  if (health) health->SetBase(factor * health->GetBase());
+}
+}  // namespace
+
+void CGdMain::ScaleHostilesForPlayers() {
+  CEntry entry(*this);
+  if (m_settings->GetGameMode() != kGdGameModeCoop) return;
+  uint8_t humanTeam = kGdNoTeam;
+  bool found = false;
+  CGdEntityIterator players(*m_ids, kGdCategoryPlayer);
+  while (CGdEntity* e = players.Next()) {
+    if (!static_cast<CGdPlayerBase*>(e)->IsComputerPlayer()) {
+      humanTeam = e->GetTeam();
+      found = true;
+      break;
+    }
+  }
+  if (!found) return;
+  const uint32_t n = m_settings->GetPlayerCount();
+  if (n < 2) return;
+  const CGdTeamManager& teams = *m_ids->GetTeamManager();
+  const float tagged = static_cast<float>(2 * n - 2);
+
+  // Snapshots: the copies spawned here are not scaled again.
+  CGdEntityIterator figures(*m_ids, kGdCategoryFigure);
+  while (CGdEntity* e = figures.Next()) {
+    auto* figure = static_cast<CGdFigure*>(e);
+    if (!teams.IsHostile(humanTeam, figure->GetTeam())) continue;
+    if (figure->HasAspect(kGdAspectTypeNPCTag)) {
+      ScaleHealth(figure->GetAspectHealth(), tagged);
+      continue;
+    }
+    if (figure->GetTask() == CGdFigure::kTaskWorker) continue;
+    const auto* kit = static_cast<const CGdAspectPlayerKit*>(figure->GetAspect(kGdAspectTypePlayerKit));
+    const auto* loot = static_cast<const CGdAspectLoot*>(figure->GetAspect(kGdAspectTypeLoot));
+    const std::string kitName = kit ? kit->GetName() : std::string();
+    const std::vector<SGdLootEntry> lootTable = loot ? loot->GetLootTable() : std::vector<SGdLootEntry>();
+    const CResUnitID unit(figure->GetUnitId(), figure->GetUnitKind());
+    const std::string teamName = teams.GetTeamName(figure->GetTeam());
+    const SGdPoint2 position{figure->GetPosition().x, figure->GetPosition().z};
+    for (uint32_t copy = 1; copy < n; ++copy) {
+      CGdCommandsScript::DoCmdScriptSpawnUnit(unit, teamName, position, std::string(), kitName, figure->GetLevel(),
+                                              lootTable, 0);
+    }
+  }
+
+  CGdEntityIterator buildings(*m_ids, kGdCategoryBuilding);
+  while (CGdEntity* e = buildings.Next()) {
+    auto* building = static_cast<CGdBuilding*>(e);
+    if (!teams.IsHostile(humanTeam, building->GetTeam())) continue;
+    ScaleHealth(building->GetAspectHealth(), IsStronghold(*building) ? tagged : static_cast<float>(n));
+  }
+}
+
+void CGdMain::RollInitialLoot(uint8_t value) {
+  CEntry entry(*this);
+  CGdEntityIterator figures(*m_ids, kGdCategoryFigure);
+  while (CGdEntity* e = figures.Next()) {
+    auto* loot = static_cast<CGdAspectLoot*>(e->GetAspect(kGdAspectTypeLoot));
+    if (!loot) continue;
+    loot->CreateLoot(value);
+    if (loot->IsEmpty()) delete loot;
+  }
+  // Chests keep their loot aspect even when nothing dropped.
+  CGdEntityIterator objects(*m_ids, kGdCategoryObject);
+  while (CGdEntity* e = objects.Next()) {
+    if (auto* loot = static_cast<CGdAspectLoot*>(e->GetAspect(kGdAspectTypeLoot))) loot->CreateLoot(value);
+  }
 }
 
 CAiMain* CGdMain::GetAiMain() {

@@ -76,6 +76,15 @@ class CGdMain {
   // Mode 1 writes a map file, mode 2 a savegame (with the listener links).
   void Save(CCnkFileOutput& container, uint32_t mode);
 
+  // Co-operative games (game mode 2) with n >= 2 human players: hostile
+  // tagged figures get (2n - 2) times their health, other hostile non-workers
+  // n - 1 copies, hostile buildings n times (2n - 2 for the strongholds).
+  // Called once by the game set-up.
+  void ScaleHostilesForPlayers();
+  // Rolls the loot of every figure, then every object; figures whose roll
+  // comes out empty lose their loot. Called after a map was set up.
+  void RollInitialLoot(uint8_t value);
+
   uint32_t IsDesynced() const { return m_desynced; }
   void SetDesynced() { m_desynced = 1; }
 

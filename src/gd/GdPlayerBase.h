@@ -15,6 +15,8 @@ class CGdPlayerBase : public CGdEntity {
       : CGdEntity(kGdCategoryPlayer, 0), m_type(type), m_rpgData(rpgData) {}
 
   uint32_t GetType() const { return m_type; }
+  uint8_t GetTeam() const override { return m_team; }
+  void SetTeam(uint8_t team) override { m_team = team; }
   bool IsComputerPlayer() const { return m_type == kTypeComputer; }
   // The party's role-playing data, or null.
   CRPGData* GetRPGData() const { return m_rpgData; }
@@ -63,6 +65,7 @@ class CGdPlayerBase : public CGdEntity {
   }
 
   uint32_t m_type;
+  uint8_t m_team = 255;
   CRPGData* m_rpgData;  // not owned yet
   uint16_t m_warriorCount = 0;
   uint16_t m_workerCount = 0;

@@ -6,6 +6,7 @@
 #include "base/BaseStream.h"
 #include "base/CnkFileInput.h"
 #include "base/CnkFileOutput.h"
+#include "gd/GdAspectLoot.h"
 #include "gd/GdEntity.h"
 #include "gd/GdEntityFactory.h"
 #include "gd/GdIdAdministration.h"
@@ -50,8 +51,13 @@ void LoadEntityChunk(CCnkFileInput& container, const SGdEntityChunk& chunk, uint
 }  // namespace
 
 void CGdIdAdministration::Save(CCnkFileOutput& container, uint32_t mode, CGdListenerLoadSaveSave* save) {
-  // Map files carry no empty loot tables; the loot aspect removes itself from
-  // them before a map is written, once entities carry aspects.
+  // Map files carry no empty loot tables.
+  if (mode == kGdModeMap) {
+    for (const auto& [id, entity] : m_ids) {
+      auto* loot = dynamic_cast<CGdAspectLoot*>(entity->GetAspect(kGdAspectTypeLoot));
+      if (loot && loot->IsLootTableEmpty()) delete loot;
+    }
+  }
   m_teams.Save(Begin(container, kGdChunkTeams, kTeamsType, kChunkBuffer));
   container.EndChunk();
 

@@ -1,0 +1,7 @@
+#include "gd/GdBuilding.h"
+
+#include "gd/GdAspectHealth.h"
+
+CGdAspectHealth* CGdBuilding::GetAspectHealth() const {
+  return static_cast<CGdAspectHealth*>(GetAspect(kGdAspectTypeHealth));
+}
