@@ -18,8 +18,7 @@ CGdAbilityBase::CGdAbilityBase(CGdEntity* owner, CBaseStreamInputSeekable& in, u
     : CGdTriggerBase(kGdTriggerKindAbility), m_owner(owner), m_type(type) {
   const uint8_t version = StreamRead<uint8_t>(in);
   if (version != kVersion) {
-    throw std::runtime_error("CGdAbilityBase::CGdAbilityBase: save, unhandled version! (Version: " +
-                             std::to_string(version) + " / Current: " + std::to_string(kVersion) + "\n");
+    GdThrowRecordVersion("CGdAbilityBase::CGdAbilityBase", kGdModeSavegame, version, kVersion, "\n");
   }
   GdLoadComponentTriggers(this, in, "CGdAbilityBase::CGdAbilityBase");
   // Entered only once read: a constructor that throws leaves no trace.

@@ -14,11 +14,6 @@ namespace {
 SGdEntityRef RefOf(const CGdEntity* owner) { return owner ? owner->GetRef() : SGdEntityRef{}; }
 }  // namespace
 
-void GdThrowAspectVersion(const char* where, uint32_t version, uint32_t current, const char* close) {
-  throw std::runtime_error(std::string(where) + ": save, unhandled version! (Version: " + std::to_string(version) +
-                           " / Current: " + std::to_string(current) + close);
-}
-
 CGdAspect::CGdAspect(CGdEntity* owner, uint16_t type)
     : CGdTriggerBase(kGdTriggerKindAspect), m_owner(owner), m_ownerRef(RefOf(owner)), m_type(type) {
   if (m_owner) m_owner->AddAspect(this);
@@ -30,8 +25,7 @@ CGdAspect::CGdAspect(CGdEntity* owner, uint16_t type, CBaseStreamInputSeekable& 
   if (mode == kGdModeSavegame) {
     const uint8_t version = StreamRead<uint8_t>(in);
     if (version != kVersion) {
-      throw std::runtime_error("CGdAspect::CGdAspect: save, unhandled version! (Version: " +
-                               std::to_string(version) + " / Current: " + std::to_string(kVersion) + "\n");
+      GdThrowRecordVersion("CGdAspect::CGdAspect", mode, version, kVersion, "\n");
     }
     GdLoadComponentTriggers(this, in, "CGdAspect::CGdAspect");
   }

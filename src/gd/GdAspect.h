@@ -50,10 +50,6 @@ enum EGdAspectType : uint16_t {
 };
 inline constexpr uint16_t kGdAspectTypeCount = 28;
 
-// The error of a stored aspect block whose version the reader does not know:
-// "<where>: save, unhandled version! (Version: N / Current: C" and `close`.
-[[noreturn]] void GdThrowAspectVersion(const char* where, uint32_t version, uint32_t current, const char* close);
-
 class CGdAspect : public CGdTriggerBase {
  public:
   static constexpr uint8_t kVersion = 1;

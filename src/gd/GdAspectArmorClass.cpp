@@ -1,6 +1,7 @@
 #include "gd/GdAspectArmorClass.h"
 
 #include "base/BaseStream.h"
+#include "gd/GdEntity.h"
 #include "gd/GdDump.h"
 
 CGdAspectArmorClass::CGdAspectArmorClass(CGdEntity* owner, CBaseStreamInputSeekable& in, uint32_t mode,
@@ -8,7 +9,9 @@ CGdAspectArmorClass::CGdAspectArmorClass(CGdEntity* owner, CBaseStreamInputSeeka
     : CGdAspectAttributesBase(owner, kGdAspectTypeArmorClass, in, mode, load) {
   if (!SavesBody(mode)) return;
   const uint8_t version = StreamRead<uint8_t>(in);
-  if (version != kVersion) GdThrowAspectVersion("CGdAspectArmorClass::CGdAspectArmorClass", version, kVersion, "\n");
+  if (version != kVersion) {
+    GdThrowRecordVersion("CGdAspectArmorClass::CGdAspectArmorClass", kGdModeSavegame, version, kVersion, "\n");
+  }
 }
 
 void CGdAspectArmorClass::Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) {

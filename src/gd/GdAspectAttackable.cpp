@@ -1,6 +1,7 @@
 #include "gd/GdAspectAttackable.h"
 
 #include "base/BaseStream.h"
+#include "gd/GdEntity.h"
 #include "gd/GdDump.h"
 
 CGdAspectAttackable::CGdAspectAttackable(CGdEntity* owner, CBaseStreamInputSeekable& in, uint32_t mode,
@@ -8,7 +9,9 @@ CGdAspectAttackable::CGdAspectAttackable(CGdEntity* owner, CBaseStreamInputSeeka
     : CGdAspect(owner, kGdAspectTypeAttackable, in, mode, load) {
   if (!SavesBody(mode)) return;
   const uint8_t version = StreamRead<uint8_t>(in);
-  if (version != kVersion) GdThrowAspectVersion("CGdAspectAttackable::CGdAspectAttackable", version, kVersion, "\n");
+  if (version != kVersion) {
+    GdThrowRecordVersion("CGdAspectAttackable::CGdAspectAttackable", kGdModeSavegame, version, kVersion, "\n");
+  }
   m_attackers = StreamRead<uint32_t>(in);
 }
 

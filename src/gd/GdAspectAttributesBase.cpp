@@ -18,7 +18,7 @@ CGdAspectAttributesBase::CGdAspectAttributesBase(CGdEntity* owner, uint16_t type
   if (!SavesBody(mode)) return;
   const uint8_t version = StreamRead<uint8_t>(in);
   if (version != 1 && version != 2) {
-    GdThrowAspectVersion("CGdAspectAttributesBase::CGdAspectAttributesBase", version, kVersion, "\n");
+    GdThrowRecordVersion("CGdAspectAttributesBase::CGdAspectAttributesBase", kGdModeSavegame, version, kVersion, "\n");
   }
   m_current = StreamRead<float>(in);
   m_base = StreamRead<float>(in);

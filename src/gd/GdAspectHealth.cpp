@@ -1,8 +1,8 @@
 #include "gd/GdAspectHealth.h"
 
-#include <stdexcept>
 
 #include "base/BaseStream.h"
+#include "gd/GdEntity.h"
 #include "gd/GdDump.h"
 #include "gd/GdFigure.h"
 #include "gd/GdIdAdministration.h"
@@ -21,7 +21,9 @@ CGdAspectHealth::CGdAspectHealth(CGdEntity* owner, CBaseStreamInputSeekable& in,
     : CGdAspectAttributesBase(owner, kGdAspectTypeHealth, in, mode, load) {
   if (!SavesBody(mode)) return;
   const uint8_t version = StreamRead<uint8_t>(in);
-  if (version != kVersion) GdThrowAspectVersion("CGdAspectHealth::CGdAspectHealth", version, kVersion, ")");
+  if (version != kVersion) {
+    GdThrowRecordVersion("CGdAspectHealth::CGdAspectHealth", kGdModeSavegame, version, kVersion, ")");
+  }
 }
 
 int CGdAspectHealth::Trigger(uint32_t /*reason*/) {
@@ -58,12 +60,11 @@ void CGdAspectHealth::Dump(CBaseStreamTextOutput& out) {
 }
 
 bool CGdAspectHealth::IsCriticalHit(float damage) {
-  CGtRandom* random = GetGdRandom();
-  if (!random) throw std::logic_error("CGdAspectHealth::IsCriticalHit: no random generator");
+  CGtRandom& random = GdRequireRandom("CGdAspectHealth::IsCriticalHit");
   // Against a maximum of 0 any positive hit is critical (infinite share) and
   // a hit of 0 is not (no share compares).
   const float share = damage * 100.0f / GetMaximum();
-  const uint16_t draw = random->Next(100);
+  const uint16_t draw = random.Next(100);
   if (share >= 25.0f) return true;
   if (share >= 17.0f) return draw <= 33;
   if (share >= 10.0f) return draw <= 20;

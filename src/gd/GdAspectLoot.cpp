@@ -1,7 +1,6 @@
 #include "gd/GdAspectLoot.h"
 
 #include <algorithm>
-#include <stdexcept>
 #include <string>
 
 #include "base/BaseStream.h"
@@ -53,17 +52,6 @@ void SkipOldSlots(CBaseStreamInput& in) {
   for (uint32_t i = 0; i < count * kSlotBytes; ++i) StreamRead<uint8_t>(in);
 }
 
-CGtRandom& GameRandom() {
-  CGtRandom* random = GetGdRandom();
-  if (!random) throw std::logic_error("CGdAspectLoot::CreateLoot: no random generator");
-  return *random;
-}
-
-uint32_t CurrentStep() {
-  const CGdTriggerManager* triggers = GetGdTriggerManager();
-  return triggers ? triggers->GetCurrentStep() : 0;
-}
-
 }  // namespace
 
 CGdAspectLoot::CGdAspectLoot(CGdEntity* owner) : CGdAspect(owner, kGdAspectTypeLoot) {}
@@ -74,8 +62,7 @@ CGdAspectLoot::CGdAspectLoot(CGdEntity* owner, CBaseStreamInputSeekable& in, uin
   const uint8_t version = StreamRead<uint8_t>(in);
   if (mode == kGdModeSavegame) {
     if (version != kSaveVersion) {
-      throw std::runtime_error("CGdAspectLoot::CGdAspectLoot: save, unhandled version! (Version: " +
-                               std::to_string(version) + " / Current: " + std::to_string(kSaveVersion) + ")");
+      GdThrowRecordVersion("CGdAspectLoot::CGdAspectLoot", mode, version, kSaveVersion, ")");
     }
     m_table = ReadRows(in, true);
     const uint8_t count = StreamRead<uint8_t>(in);
@@ -102,7 +89,7 @@ CGdAspectLoot::CGdAspectLoot(CGdEntity* owner, CBaseStreamInputSeekable& in, uin
       break;
     default:
       CDbgLogger::Instance()->LogFormatted(kLogWarn, "GD", "[%i] CGdAspectLoot: map record of version %u read as empty",
-                                           static_cast<int>(CurrentStep()), unsigned(version));
+                                           static_cast<int>(GdCurrentStep()), unsigned(version));
   }
 }
 
@@ -146,7 +133,7 @@ void CGdAspectLoot::Dump(CBaseStreamTextOutput& out) {
 
 void CGdAspectLoot::CreateLoot(uint8_t /*parameter*/) {
   m_slots.clear();
-  CGtRandom& random = GameRandom();
+  CGtRandom& random = GdRequireRandom("CGdAspectLoot::CreateLoot");
   uint16_t next = 0;
   for (const SGdLootEntry& row : m_table) {
     // Drawn for every row, so the generator's course depends on the table's
@@ -170,8 +157,9 @@ void CGdAspectLoot::CreateLoot(uint8_t /*parameter*/) {
 
 bool CGdAspectLoot::AddLootEntry(const SGdLootEntry& entry) {
   if (m_table.size() >= kMaxRows) {
-    CDbgLogger::Instance()->LogFormatted(kLogWarn, "GD", "[%i] CGdAspectLoot: loot table full, row dropped (Entity: %u)",
-                                         static_cast<int>(CurrentStep()), GetOwnerRef().id);
+    CDbgLogger::Instance()->LogFormatted(kLogWarn, "GD",
+                                         "[%i] CGdAspectLoot: loot table full, row dropped (Entity: %u)",
+                                         static_cast<int>(GdCurrentStep()), GetOwnerRef().id);
     return false;
   }
   m_table.push_back(entry);

@@ -1,6 +1,7 @@
 #include "gd/GdAspectMana.h"
 
 #include "base/BaseStream.h"
+#include "gd/GdEntity.h"
 #include "gd/GdDump.h"
 #include "gd/GdFigure.h"
 #include "gd/GdIdAdministration.h"
@@ -33,7 +34,7 @@ CGdAspectMana::CGdAspectMana(CGdEntity* owner, CBaseStreamInputSeekable& in, uin
   if (version == 2) {
     m_reservedPet = StreamRead<float>(in);
   } else if (version != 1) {
-    GdThrowAspectVersion("CGdAspectMana::CGdAspectMana", version, kVersion, ")");
+    GdThrowRecordVersion("CGdAspectMana::CGdAspectMana", kGdModeSavegame, version, kVersion, ")");
   }
 }
 

@@ -13,9 +13,7 @@ CGdAspectPlayerKit::CGdAspectPlayerKit(CGdEntity* owner, CBaseStreamInputSeekabl
     : CGdAspect(owner, kGdAspectTypePlayerKit, in, mode, load) {
   const uint8_t version = StreamRead<uint8_t>(in);
   if (version != kRecordVersion) {
-    throw std::runtime_error(std::string("CGdAspectPlayerKit::CGdAspectPlayerKit: ") +
-                             (mode == kGdModeSavegame ? "save" : "map") + ", unhandled version! (Version: " +
-                             std::to_string(version) + " / Current: " + std::to_string(kRecordVersion) + ")");
+    GdThrowRecordVersion("CGdAspectPlayerKit::CGdAspectPlayerKit", mode, version, kRecordVersion, ")");
   }
   StreamReadString(in, m_name);
 }

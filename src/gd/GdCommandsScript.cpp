@@ -17,11 +17,6 @@ constexpr uint32_t kTaskUnit = 4;
 constexpr float kSpawnRange = 10.0f;
 // Bit of a unit record's flags for flying units.
 constexpr uint8_t kUnitFlagFlying = 2;
-
-int32_t CurrentStep() {
-  const CGdTriggerManager* triggers = GetGdTriggerManager();
-  return triggers ? static_cast<int32_t>(triggers->GetCurrentStep()) : 0;
-}
 }  // namespace
 
 bool IsWorkerUnit(uint32_t rtsUnitId) {
@@ -78,7 +73,7 @@ CGdFigure* CGdCommandsScript::DoCmdScriptSpawnUnit(const CResUnitID& unit, const
       CDbgLogger::Instance()->LogFormatted(
           kLogWarn, "GD",
           "[%i] CGdCommandsScript::DoCmdScriptSpawnUnit: PlayerKit not found! (Unit: %u, %u / PlayerKit: %s)",
-          CurrentStep(), unit.GetID(), unit.GetKind(), playerKit.c_str());
+          static_cast<int>(GdCurrentStep()), unit.GetID(), unit.GetKind(), playerKit.c_str());
     }
     new CGdAspectPlayerKit(figure, playerKit);
   }

@@ -32,6 +32,12 @@ void WriteSpells(CBaseStreamOutput& out, const std::vector<SGdSpellEntry>& spell
 }
 }  // namespace
 
+void GdThrowRecordVersion(const char* where, uint32_t mode, uint32_t version, uint32_t current, const char* close) {
+  throw std::runtime_error(std::string(where) + (mode == kGdModeSavegame ? ": save" : ": map") +
+                           ", unhandled version! (Version: " + std::to_string(version) +
+                           " / Current: " + std::to_string(current) + close);
+}
+
 CGdEntity::CGdEntity(uint32_t category, uint32_t subCategory) : CGdTriggerBase(kGdTriggerKindEntity) {
   m_ref.Set(category, subCategory, NewId());
 }

@@ -26,6 +26,12 @@ class CGdListenerLoadSaveSave;
 inline constexpr uint32_t kGdModeMap = 1;
 inline constexpr uint32_t kGdModeSavegame = 2;
 
+// The error of a stored record whose version the reader does not know:
+// "<where>: save, unhandled version! (Version: N / Current: C" ("map" in
+// place of "save" for map files), then `close`.
+[[noreturn]] void GdThrowRecordVersion(const char* where, uint32_t mode, uint32_t version, uint32_t current,
+                                       const char* close);
+
 // A spell entity acting on an entity.
 struct SGdSpellEntry {
   uint32_t spellEntityId = 0;

@@ -31,20 +31,6 @@ bool IsInsideWorld(const SGdPoint2& p) {
          p.y < world->GetWorldSizeYMeter() - kWorldMargin;
 }
 
-bool IsBlockedByFigure(const SGdPoint2& p, const SSpotQuery& q) {
-  CGdSpatialQuery query;
-  query.QueryCircle(p, q.radius, SGdCategoryMask::Of(kGdCategoryFigure));
-  while (CGdEntityPositioned* e = query.Next()) {
-    const auto* other = static_cast<const CGdFigure*>(e);
-    if (other == q.self || !other->IsAlive() || other->IsFlying() != q.flying) continue;
-    const CGeoVector3& o = other->GetPosition();
-    const float dx = o.x - p.x;
-    const float dy = o.z - p.y;
-    if (std::sqrt(dx * dx + dy * dy) < q.radius + other->GetCylinderRadius()) return true;
-  }
-  return false;
-}
-
 bool TestSpot(const SGdPoint2& p, const SSpotQuery& q, bool testFigures) {
   if (!IsInsideWorld(p)) return false;
   // Flying figures ignore the ground; without a path grid every point is
@@ -57,7 +43,7 @@ bool TestSpot(const SGdPoint2& p, const SSpotQuery& q, bool testFigures) {
       if (grid->GetClearance(p3) < q.sizeClass) return false;
     }
   }
-  return !testFigures || !IsBlockedByFigure(p, q);
+  return !testFigures || !GdIsSpotTakenByFigure(p, q.radius, q.flying, q.self);
 }
 
 int Search(const SGdPoint2& centre, const SGdPoint2& range, const SSpotQuery& q, bool testFigures,
@@ -90,6 +76,18 @@ uint32_t SectorUnder(const CGdFigure& figure) {
   return grid ? grid->GetSector(figure.GetPosition()) : 0;
 }
 }  // namespace
+
+bool GdIsSpotTakenByFigure(const SGdPoint2& point, float radius, bool flying, const CGdFigure* ignore) {
+  CGdSpatialQuery query;
+  query.QueryCircle(point, radius, SGdCategoryMask::Of(kGdCategoryFigure));
+  while (CGdEntityPositioned* e = query.Next()) {
+    const auto* other = static_cast<const CGdFigure*>(e);
+    if (other == ignore || !other->IsAlive() || other->IsFlying() != flying) continue;
+    const CGeoVector3& o = other->GetPosition();
+    if (GetCircleOverlap(point, {o.x, o.z}, radius, other->GetCylinderRadius(), 0.0f) > 0.0f) return true;
+  }
+  return false;
+}
 
 float GetCircleOverlap(const SGdPoint2& a, const SGdPoint2& b, float r1, float r2, float extra) {
   const float dx = a.x - b.x;

@@ -13,6 +13,10 @@ class CGdFigure;
 // How far two circles overlap: r1 + r2 + extra - |a - b| when positive, else 0.
 float GetCircleOverlap(const SGdPoint2& a, const SGdPoint2& b, float r1, float r2, float extra);
 
+// Whether a living figure of the same flying state, other than `ignore`,
+// stands so close to `point` that a figure of `radius` there would overlap it.
+bool GdIsSpotTakenByFigure(const SGdPoint2& point, float radius, bool flying, const CGdFigure* ignore);
+
 // A figure that does not exist yet, of a unit record's size class. A step of
 // 0 takes the size class's radius. `range`: x = 0 tries the centre first, any
 // other x skips it; y is the largest ring radius wanted. 1 and the spot, or 0.

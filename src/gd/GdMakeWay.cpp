@@ -5,25 +5,10 @@
 
 #include "gd/GdFigure.h"
 #include "gd/GdFreeSpot.h"
-#include "gd/GdSpatialQuery.h"
 #include "path/GdPathGrid.h"
 
 namespace {
 constexpr float kTwoPi = 6.2831855f;
-
-bool IsSpotFree(const CGdFigure* figure, const CGdFigure* mover, const SGdPoint2& spot, float radius) {
-  CGdSpatialQuery query;
-  query.QueryCircle(spot, radius, SGdCategoryMask::Of(kGdCategoryFigure));
-  // The figure itself is among the candidates: a spot overlapping its own
-  // place is not taken either.
-  while (CGdEntityPositioned* e = query.Next()) {
-    auto* other = static_cast<CGdFigure*>(e);
-    if (other == mover || !other->IsAlive() || other->IsFlying() != figure->IsFlying()) continue;
-    const CGeoVector3& p = other->GetPosition();
-    if (GetCircleOverlap(spot, {p.x, p.z}, radius, other->GetCylinderRadius(), 0.0f) > 0.0f) return false;
-  }
-  return true;
-}
 }  // namespace
 
 CGdMakeWay::CGdMakeWay(CGdFigure* figure, CGdFigure* mover, const SGdPoint2& direction, bool testOnly) {
@@ -47,7 +32,8 @@ CGdMakeWay::CGdMakeWay(CGdFigure* figure, CGdFigure* mover, const SGdPoint2& dir
       const float dy = spot.y - centre.y;
       const float len = std::sqrt(dx * dx + dy * dy);
       if (!((dx / len) * dir.x + (dy / len) * dir.y < 0.0f)) continue;
-      if (!IsSpotFree(figure, mover, spot, radius)) continue;
+      // The figure itself counts: a spot overlapping its own place is not taken.
+      if (GdIsSpotTakenByFigure(spot, radius, figure->IsFlying(), mover)) continue;
       m_found = true;
       m_spot = spot;
       break;

@@ -29,6 +29,8 @@ inline CGdIdAdministration* GetGdIdAdministration() { return GdGetServices().idA
 inline CGdWeatherManager* GetGdWeatherManager() { return GdGetServices().weatherManager; }
 inline CGdPathGrid* GetGdPathGrid() { return GdGetServices().pathGrid; }
 inline CGtRandom* GetGdRandom() { return GdGetServices().random; }
+// The game's generator; outside a game std::logic_error naming `who`.
+CGtRandom& GdRequireRandom(const char* who);
 
 // Installs a service set for its lifetime and restores the previous one.
 class CGdServicesScope {

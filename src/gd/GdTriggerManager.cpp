@@ -217,3 +217,8 @@ void GdLoadComponentTriggers(CGdTriggerBase* object, CBaseStreamInput& in, const
     throw;
   }
 }
+
+uint32_t GdCurrentStep() {
+  const CGdTriggerManager* triggers = GetGdTriggerManager();
+  return triggers ? triggers->GetCurrentStep() : 0;
+}

@@ -97,6 +97,9 @@ class CGdTriggerManager {
   ERun m_running = ERun::kNone;
 };
 
+// The running game's step for log lines; 0 outside a game.
+uint32_t GdCurrentStep();
+
 // The pending-trigger block inside a component's saved record, through the
 // current game's scheduler. Without a scheduler an empty block is written,
 // and reading one throws std::runtime_error naming `who`; a block that fails

@@ -24,9 +24,7 @@ CGdTriggerManager& Scheduler() {
 uint32_t Now() { return Scheduler().GetCurrentStep(); }
 
 uint16_t Draw(uint16_t bound) {
-  CGtRandom* random = GetGdRandom();
-  if (!random) throw std::logic_error("CGdWeatherManager: no random generator");
-  return random->Next(bound);
+  return GdRequireRandom("CGdWeatherManager").Next(bound);
 }
 
 void ReadTable(CBaseStreamInput& in, std::vector<SGdWeatherEntry>& table) {
@@ -57,9 +55,7 @@ CGdWeatherManager::CGdWeatherManager(CCnkFileInput& container, uint32_t mode)
   const uint8_t version = StreamRead<uint8_t>(in);
   if (version != kVersion) {
     container.CloseChunk();
-    throw std::runtime_error(std::string("CGdWeatherManager::CGdWeatherManager: ") +
-                             (mode == kGdModeSavegame ? "save" : "map") + ", unhandled version! (Version: " +
-                             std::to_string(version) + " / Current: " + std::to_string(kVersion) + "\n");
+    GdThrowRecordVersion("CGdWeatherManager::CGdWeatherManager", mode, version, kVersion, "\n");
   }
   if (mode == kGdModeSavegame) {
     m_locked = StreamRead<uint32_t>(in);
