@@ -1,0 +1,29 @@
+// Figures that must not change when the simulation's code moves or is
+// reorganised: the per-step checksums of the test game for a fixed seed.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "support/GdTestGame.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+TEST(GdGoldenTest, TheTestGameKeepsItsPerStepChecksums) {
+  CTestTempFolder temp{true};
+  CTestGame::SOptions options;
+  options.seed = 7;
+  CTestGame game(options);
+  const std::vector<uint32_t> sums = game.Run(1000);
+  // A fold of all thousand, and a few of them by step.
+  uint32_t fold = 0;
+  for (uint32_t sum : sums) fold = fold * 31u + sum;
+  EXPECT_EQ(fold, 4071653122u);
+  EXPECT_EQ(sums[0], 1158626633u);
+  EXPECT_EQ(sums[499], 1424995119u);
+  EXPECT_EQ(sums[999], 3120914243u);
+}
+
+}  // namespace
