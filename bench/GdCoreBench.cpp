@@ -4,11 +4,11 @@
 #include <random>
 #include <vector>
 
-#include "gd/GdFigure.h"
-#include "gd/GdIdAdministration.h"
-#include "gd/GdSpatialIndex.h"
-#include "gd/GdSpatialQuery.h"
-#include "gd/GdTriggerManager.h"
+#include "gd/core/GdTriggerManager.h"
+#include "gd/entity/GdFigure.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/world/GdSpatialIndex.h"
+#include "gd/world/GdSpatialQuery.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <stdexcept>
 
 #include "base/BaseMemoryStream.h"
-#include "gd/GdAspectFactory.h"
-#include "gd/GdEntity.h"
-#include "gd/GdIdAdministration.h"
-#include "gd/GdServices.h"
-#include "gd/GdTriggerManager.h"
-#include "gd/GtRandom.h"
+#include "gd/aspect/GdAspectFactory.h"
+#include "gd/core/GdServices.h"
+#include "gd/core/GdTriggerManager.h"
+#include "gd/core/GtRandom.h"
+#include "gd/entity/GdEntity.h"
+#include "gd/entity/GdIdAdministration.h"
 
 namespace {
 class CEntity : public CGdEntity {

@@ -6,13 +6,13 @@
 #include <stdexcept>
 
 #include "base/BaseMemoryStream.h"
-#include "gd/GdGrass.h"
-#include "gd/GdIdAdministration.h"
-#include "gd/GdServices.h"
-#include "gd/GdSpatialIndex.h"
-#include "gd/GdTeamManager.h"
-#include "gd/GdTriggerManager.h"
-#include "gd/GdWorld.h"
+#include "gd/core/GdServices.h"
+#include "gd/core/GdTriggerManager.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdTeamManager.h"
+#include "gd/world/GdGrass.h"
+#include "gd/world/GdSpatialIndex.h"
+#include "gd/world/GdWorld.h"
 
 namespace {
 class CTrigger : public CGdTriggerBase {

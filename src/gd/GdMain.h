@@ -21,7 +21,7 @@
 #include <memory>
 #include <string>
 
-#include "gd/GdServices.h"
+#include "gd/core/GdServices.h"
 
 class CAiMain;
 class CCnkFileInput;

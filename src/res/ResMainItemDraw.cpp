@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "gd/GtRandom.h"
+#include "gd/core/GtRandom.h"
 #include "res/ResMain.h"
 
 namespace {

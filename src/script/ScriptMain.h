@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "gd/GdTriggerBase.h"
+#include "gd/core/GdTriggerBase.h"
 
 class CCnkFileOutput;
 class CGdListenerLoadSaveSave;

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "gd/GdIdAdministration.h"
-#include "gd/GdPlayerKit.h"
-#include "gd/GdWorldSaveLoad.h"
-#include "gd/GtGameSettings.h"
-#include "gd/GtRandom.h"
+#include "gd/core/GtGameSettings.h"
+#include "gd/core/GtRandom.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdPlayerKit.h"
+#include "gd/entity/GdWorldSaveLoad.h"
 #include "support/GdTestGame.h"
 #include "support/TempFolder.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ResMainFixture.h"
-#include "gd/GtRandom.h"
+#include "gd/core/GtRandom.h"
 
 using namespace resbuild;
 

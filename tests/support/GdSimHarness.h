@@ -8,12 +8,12 @@
 #include <memory>
 #include <utility>
 
-#include "gd/GdIdAdministration.h"
-#include "gd/GdServices.h"
-#include "gd/GdSpatialIndex.h"
-#include "gd/GdTriggerManager.h"
-#include "gd/GdWorld.h"
-#include "gd/GtRandom.h"
+#include "gd/core/GdServices.h"
+#include "gd/core/GdTriggerManager.h"
+#include "gd/core/GtRandom.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/world/GdSpatialIndex.h"
+#include "gd/world/GdWorld.h"
 #include "support/GdTestEntities.h"
 
 class CGdSimHarness {

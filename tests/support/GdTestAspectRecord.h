@@ -7,8 +7,8 @@
 #include <string>
 
 #include "base/BaseMemoryStream.h"
-#include "gd/GdAspect.h"
-#include "gd/GdAspectFactory.h"
+#include "gd/aspect/GdAspect.h"
+#include "gd/aspect/GdAspectFactory.h"
 
 inline std::string GdTestSaveAspect(CGdAspect& aspect, uint32_t mode) {
   CBaseMemoryStreamOutput out;

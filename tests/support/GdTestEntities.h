@@ -5,11 +5,11 @@
 
 #include <utility>
 
-#include "gd/GdEntity.h"
-#include "gd/GdIdAdministration.h"
-#include "gd/GdPlayerBase.h"
-#include "gd/GdServices.h"
-#include "gd/GdSpellBase.h"
+#include "gd/core/GdServices.h"
+#include "gd/entity/GdEntity.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdPlayerBase.h"
+#include "gd/spell/GdSpellBase.h"
 
 // The target every test entity gives: its reference and ground position.
 inline CGdTarget GdTestTarget(const CGdEntity& e, float x = 0.0f, float y = 0.0f) {
@@ -57,9 +57,9 @@ T* GdTestSpawn(Args&&... args) {
 #include <functional>
 #include <vector>
 
-#include "gd/GdBuilding.h"
-#include "gd/GdFigure.h"
-#include "path/GdPathGrid.h"
+#include "gd/entity/GdBuilding.h"
+#include "gd/entity/GdFigure.h"
+#include "gd/world/GdPathGrid.h"
 
 // A figure with a settable life; its box is a column of the given radius and
 // height around its position.

@@ -2,10 +2,10 @@
 // Keeps the class tables of the simulation's factories as they were: a test
 // that registers stand-in classes puts the tables back when it ends.
 
-#include "gd/GdAbilityFactory.h"
-#include "gd/GdAspectFactory.h"
-#include "gd/GdEntityFactory.h"
-#include "gd/GdSpellFactory.h"
+#include "gd/ability/GdAbilityFactory.h"
+#include "gd/aspect/GdAspectFactory.h"
+#include "gd/entity/GdEntityFactory.h"
+#include "gd/spell/GdSpellFactory.h"
 
 class CTestFactoryScope {
  public:

@@ -3,11 +3,11 @@
 #include <array>
 #include <utility>
 
-#include "gd/GdAbilityFactory.h"
-#include "gd/GdAspectFactory.h"
-#include "gd/GdIdAdministration.h"
-#include "gd/GdServices.h"
-#include "gd/GdSpellFactory.h"
+#include "gd/ability/GdAbilityFactory.h"
+#include "gd/aspect/GdAspectFactory.h"
+#include "gd/core/GdServices.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/spell/GdSpellFactory.h"
 
 namespace {
 template <size_t... I>

@@ -8,17 +8,17 @@
 #include <cstdint>
 
 #include "base/BaseStream.h"
-#include "gd/GdAbilityBase.h"
-#include "gd/GdAspect.h"
-#include "gd/GdAspectFactory.h"
-#include "gd/GdEntity.h"
-#include "gd/GdEntityFactory.h"
-#include "gd/GdIdAdministration.h"
-#include "gd/GdIdAdministrationListener.h"
-#include "gd/GdListenerLoadSave.h"
-#include "gd/GdServices.h"
-#include "gd/GdSpellBase.h"
-#include "gd/GdTriggerManager.h"
+#include "gd/ability/GdAbilityBase.h"
+#include "gd/aspect/GdAspect.h"
+#include "gd/aspect/GdAspectFactory.h"
+#include "gd/core/GdListenerLoadSave.h"
+#include "gd/core/GdServices.h"
+#include "gd/core/GdTriggerManager.h"
+#include "gd/entity/GdEntity.h"
+#include "gd/entity/GdEntityFactory.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdIdAdministrationListener.h"
+#include "gd/spell/GdSpellBase.h"
 #include "support/GdTestEntities.h"
 
 class CTestStoredEntity : public CGdEntity, public CGdEntityListener, public CGdIdAdministrationListener {

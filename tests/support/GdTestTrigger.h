@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "gd/GdTriggerBase.h"
-#include "gd/GdTriggerManager.h"
+#include "gd/core/GdTriggerBase.h"
+#include "gd/core/GdTriggerManager.h"
 
 class CTestTrigger : public CGdTriggerBase {
  public:

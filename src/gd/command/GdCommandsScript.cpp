@@ -1,0 +1,87 @@
+#include "gd/command/GdCommandsScript.h"
+
+#include "base/DbgLogger.h"
+#include "gd/aspect/GdAspectLoot.h"
+#include "gd/aspect/GdAspectNPCTag.h"
+#include "gd/aspect/GdAspectPlayerKit.h"
+#include "gd/core/GdServices.h"
+#include "gd/core/GdTriggerManager.h"
+#include "gd/entity/GdFigure.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/world/GdFreeSpot.h"
+#include "res/ResMain.h"
+
+namespace {
+constexpr uint32_t kTaskWorker = 1;
+constexpr uint32_t kTaskUnit = 4;
+constexpr float kSpawnRange = 10.0f;
+// Bit of a unit record's flags for flying units.
+constexpr uint8_t kUnitFlagFlying = 2;
+}  // namespace
+
+bool IsWorkerUnit(uint32_t rtsUnitId) {
+  switch (rtsUnitId) {
+    case 69:
+    case 82:
+    case 83:
+    case 125:
+    case 126:
+    case 158:
+    case 188:
+      return true;
+    default:
+      return false;
+  }
+}
+
+CGdFigure* CGdCommandsScript::DoCmdScriptSpawnUnit(const CResUnitID& unit, const std::string& teamName,
+                                                   const SGdPoint2& position, const std::string& npcTag,
+                                                   const std::string& playerKit, uint16_t level,
+                                                   const std::vector<SGdLootEntry>& loot, uint32_t /*placed*/) {
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  if (!registry) return nullptr;
+  const CResMain* data = CResMain::Instance();
+  const CResUnitBase* record = nullptr;
+  uint32_t task = kTaskUnit;
+  if (unit.GetKind() == CResUnitID::kKindRTS && data->UnitExistsRTS(unit.GetID())) {
+    record = &data->UnitGetRTS(unit.GetID());
+    if (IsWorkerUnit(unit.GetID())) task = kTaskWorker;
+  } else if (unit.GetKind() == CResUnitID::kKindNPC && data->UnitExistsNPC(unit.GetID())) {
+    record = &data->UnitGetNPC(unit.GetID());
+  }
+  if (!record) return nullptr;
+
+  SGdPoint2 spot;
+  const bool flying = (record->GetFlags() & kUnitFlagFlying) != 0;
+  if (!FindFreeSpotForUnitType(position, 0, {0.0f, kSpawnRange}, record->GetSizeClass(), 0.0f, flying, spot, true)) {
+    return nullptr;
+  }
+  SGdFigureCreateInfo info;
+  info.x = spot.x;
+  info.z = spot.y;
+  info.unit = record;
+  info.task = task;
+  info.team = registry->GetTeamManager()->GetTeamByName(teamName).number;
+  CGdFigure* figure = CreateGdFigure(info);
+  if (!figure) return nullptr;
+  figure->SetLevel(level);
+  figure->ApplyUnitRecord();
+
+  if (!npcTag.empty()) new CGdAspectNPCTag(figure, npcTag);
+  if (!playerKit.empty()) {
+    if (!registry->GetEntityByScriptTag(playerKit)) {
+      CDbgLogger::Instance()->LogFormatted(
+          kLogWarn, "GD",
+          "[%i] CGdCommandsScript::DoCmdScriptSpawnUnit: PlayerKit not found! (Unit: %u, %u / PlayerKit: %s)",
+          static_cast<int>(GdCurrentStep()), unit.GetID(), unit.GetKind(), playerKit.c_str());
+    }
+    new CGdAspectPlayerKit(figure, playerKit);
+  }
+  if (!loot.empty()) {
+    auto* aspect = new CGdAspectLoot(figure);
+    aspect->AddLootEntries(loot);
+    aspect->CreateLoot(registry->GetHumanPlayerRPGByte());
+    if (aspect->IsEmpty()) delete aspect;
+  }
+  return figure;
+}

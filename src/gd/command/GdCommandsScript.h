@@ -1,0 +1,38 @@
+#pragma once
+// The command functions that scripts call (and the game core, for the
+// co-operative scaling of hostile forces). So far: spawning a unit and the
+// combat switch-off value that the combat aspects consult and carry in their
+// saved records.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gd/core/GdPoint2.h"
+#include "res/ResUnitID.h"
+
+class CGdFigure;
+struct SGdLootEntry;
+
+class CGdCommandsScript {
+ public:
+  // Spawns a figure of the unit (an RTS record for kind 2, an NPC record for
+  // kind 1) for the named team at a free spot within 10 m of `position`, with
+  // the level, script tag, player kit and loot rows given (empty: none).
+  // The loot is rolled at once and dropped again when nothing drops. Returns
+  // the figure, or null when the record is missing, no spot is free or no
+  // figure class is plugged in.
+  static CGdFigure* DoCmdScriptSpawnUnit(const CResUnitID& unit, const std::string& teamName,
+                                         const SGdPoint2& position, const std::string& npcTag,
+                                         const std::string& playerKit, uint16_t level,
+                                         const std::vector<SGdLootEntry>& loot, uint32_t placed);
+
+  static void DoCmdScriptCombatTurnOffAll(uint32_t value) { s_combatTurnOffAll = value; }
+  static uint32_t GetCombatTurnOffAll() { return s_combatTurnOffAll; }
+
+ private:
+  static inline uint32_t s_combatTurnOffAll = 0;
+};
+
+// RTS units that work (Task 1) rather than fight.
+bool IsWorkerUnit(uint32_t rtsUnitId);

@@ -1,0 +1,108 @@
+#pragma once
+// The step counter and scheduler of a running game. Objects ask to be called
+// back after a delay, at a step or every step; each step runs the every-step
+// entries first, then those due at the step, each group in the order added.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "gd/core/GdTriggerBase.h"
+
+class CBaseStreamInput;
+class CBaseStreamOutput;
+class CCnkFileInput;
+class CCnkFileOutput;
+
+struct SGdTriggerEntry {
+  CGdTriggerBase* object = nullptr;  // not owned
+  uint32_t reason = 0;
+
+  bool operator==(const SGdTriggerEntry&) const = default;
+};
+
+struct SGdObjectTrigger {
+  uint32_t step;  // bucket key; kGdEveryStep for the every-step bucket
+  uint32_t reason;
+
+  bool operator==(const SGdObjectTrigger&) const = default;
+};
+
+inline constexpr uint32_t kGdEveryStep = 0xFFFFFFFFu;
+
+class CGdTriggerManager {
+ public:
+  // Reasons are stored in one byte with the owner's pending triggers.
+  static constexpr uint32_t kMaxReason = 255;
+  static constexpr uint16_t kChunkStep = 1023;
+  static constexpr uint32_t kStepsPerDay = 14400;
+
+  CGdTriggerManager() = default;
+  // A loaded game: in savegame mode (2) the current step comes from chunk
+  // 1023 when the container has it; otherwise the step is 0.
+  CGdTriggerManager(CCnkFileInput& container, uint32_t mode);
+  CGdTriggerManager(const CGdTriggerManager&) = delete;
+  CGdTriggerManager& operator=(const CGdTriggerManager&) = delete;
+  ~CGdTriggerManager() = default;
+
+  uint32_t GetCurrentStep() const { return m_currentStep; }
+  void SetCurrentStep(uint32_t step) { m_currentStep = step; }
+  // Fraction of the day in [0, 1); step 0 is 6000 steps into a day.
+  float GetDayTime() const;
+
+  void Schedule(CGdTriggerBase* object, uint32_t delay, uint32_t reason);
+  // Nothing when the step is not after the current one.
+  void ScheduleAt(CGdTriggerBase* object, uint32_t step, uint32_t reason);
+  void ScheduleEveryStep(CGdTriggerBase* object, uint32_t reason);
+
+  // Takes out the first equal entry of every bucket.
+  void Remove(CGdTriggerBase* object, uint32_t reason);
+  // Takes out the first equal entry of the every-step bucket only.
+  void RemoveEveryStep(CGdTriggerBase* object, uint32_t reason);
+  void RemoveAll(CGdTriggerBase* object);
+
+  bool IsScheduled(const SGdTriggerEntry& entry) const;
+  // Buckets in key order, entries in bucket order.
+  std::vector<SGdObjectTrigger> GetObjectTriggers(const CGdTriggerBase* object) const;
+
+  void ProcessTick();
+  // Moves every bucket below `step` to the end of the bucket of `step`.
+  void MoveOverdueTriggers(uint32_t step);
+
+  // The owner's pending triggers, stored inside the owner's own record.
+  void SaveObjectTriggers(const CGdTriggerBase* object, CBaseStreamOutput& out) const;
+  // Entries due at or before the current step are dropped.
+  void TriggerLoad(CGdTriggerBase* object, CBaseStreamInput& in);
+
+  // Chunk 1023 with the current step, in savegame mode only.
+  void Save(CCnkFileOutput& container, uint32_t mode) const;
+
+  size_t GetBucketCount() const { return m_buckets.size(); }
+
+ private:
+  enum class ERun { kNone, kEveryStep, kStep };
+
+  bool AcceptReason(uint32_t reason) const;
+  void Append(uint32_t key, CGdTriggerBase* object, uint32_t reason);
+  // Erases the first equal entry of the bucket; true when there was one.
+  static bool EraseFirst(std::vector<SGdTriggerEntry>& bucket, const SGdTriggerEntry& entry);
+  void EraseFromRunList(const SGdTriggerEntry& entry);
+  void RunBucket(const std::vector<SGdTriggerEntry>& bucket);
+
+  std::map<uint32_t, std::vector<SGdTriggerEntry>> m_buckets;
+  uint32_t m_currentStep = 0;
+  std::vector<SGdTriggerEntry> m_runList;
+  int32_t m_runIndex = 0;
+  ERun m_running = ERun::kNone;
+};
+
+// The running game's step for log lines; 0 outside a game.
+uint32_t GdCurrentStep();
+
+// The pending-trigger block inside a component's saved record, through the
+// current game's scheduler. Without a scheduler an empty block is written,
+// and reading one throws std::runtime_error naming `who`; a block that fails
+// half-way leaves none of the object's triggers behind.
+void GdSaveComponentTriggers(const CGdTriggerBase* object, CBaseStreamOutput& out);
+void GdLoadComponentTriggers(CGdTriggerBase* object, CBaseStreamInput& in, const char* who);

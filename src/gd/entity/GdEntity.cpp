@@ -1,0 +1,234 @@
+#include "gd/entity/GdEntity.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "base/BaseChecksum32.h"
+#include "base/BaseStream.h"
+#include "gd/ability/GdAbilityBase.h"
+#include "gd/ability/GdAbilityFactory.h"
+#include "gd/aspect/GdAspect.h"
+#include "gd/aspect/GdAspectFactory.h"
+#include "gd/core/GdDump.h"
+#include "gd/core/GdListenerLoadSave.h"
+#include "gd/core/GdServices.h"
+#include "gd/core/GdTriggerManager.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "res/ResMain.h"
+
+namespace {
+uint32_t NewId() {
+  CGdIdAdministration* ids = GetGdIdAdministration();
+  return ids ? ids->GetNewID() : 0;
+}
+
+void WriteSpells(CBaseStreamOutput& out, const std::vector<SGdSpellEntry>& spells) {
+  for (const auto& s : spells) {
+    StreamWrite<uint32_t>(out, s.spellEntityId);
+    StreamWrite<uint32_t>(out, s.orderValue);
+    StreamWrite<uint32_t>(out, s.spellId);
+  }
+}
+}  // namespace
+
+void GdThrowRecordVersion(const char* where, uint32_t mode, uint32_t version, uint32_t current, const char* close) {
+  throw std::runtime_error(std::string(where) + (mode == kGdModeSavegame ? ": save" : ": map") +
+                           ", unhandled version! (Version: " + std::to_string(version) +
+                           " / Current: " + std::to_string(current) + close);
+}
+
+CGdEntity::CGdEntity(uint32_t category, uint32_t subCategory) : CGdTriggerBase(kGdTriggerKindEntity) {
+  m_ref.Set(category, subCategory, NewId());
+}
+
+CGdEntity::CGdEntity(uint32_t category, uint32_t subCategory, CBaseStreamInputSeekable& in, uint32_t mode,
+                     CGdListenerLoadSaveLoad* load)
+    : CGdTriggerBase(kGdTriggerKindEntity) {
+  // A constructor that throws runs no destructor: what was read so far is
+  // freed here, and the scheduler forgets the entity.
+  try {
+    ReadBlock(category, subCategory, in, mode, load);
+  } catch (...) {
+    if (CGdTriggerManager* triggers = GetGdTriggerManager()) triggers->RemoveAll(this);
+    DestroyComponents();
+    throw;
+  }
+}
+
+void CGdEntity::ReadBlock(uint32_t category, uint32_t subCategory, CBaseStreamInputSeekable& in, uint32_t mode,
+                          CGdListenerLoadSaveLoad* load) {
+  const uint8_t version = StreamRead<uint8_t>(in);
+  if (mode == kGdModeSavegame) {
+    if (version != kVersion) {
+      throw std::runtime_error("CGdEntity::CGdEntity: savegame: wrong file version! (Version: " +
+                               std::to_string(version) + ")\n");
+    }
+    m_ref.Set(category, subCategory, StreamRead<uint32_t>(in));
+    const uint16_t abilities = StreamRead<uint16_t>(in);
+    for (uint16_t i = 0; i < abilities; ++i) CGdAbilityFactory::CreateFromStream(this, in, mode, load);
+    const uint16_t spells = StreamRead<uint16_t>(in);
+    StreamCheckRemaining(in, uint64_t(spells) * 12);
+    m_spells.resize(spells);
+    for (auto& s : m_spells) {
+      s.spellEntityId = StreamRead<uint32_t>(in);
+      s.orderValue = StreamRead<uint32_t>(in);
+      s.spellId = StreamRead<uint32_t>(in);
+    }
+    if (CGdTriggerManager* triggers = GetGdTriggerManager()) {
+      triggers->TriggerLoad(this, in);
+    } else {
+      throw std::runtime_error("CGdEntity::CGdEntity: no scheduler for the pending triggers");
+    }
+    if (load) load->ReadSourcePointer(&m_listeners, "CGdEntity::Constructor");
+    ReadAspects(in, StreamRead<uint16_t>(in), mode, load);
+    return;
+  }
+  if (version != 1 && version != 2) {
+    throw std::runtime_error("CGdEntity::CGdEntity: mapfile: wrong file version! (Version: " +
+                             std::to_string(version) + ")\n");
+  }
+  m_ref.Set(category, subCategory, NewId());
+  ReadAspects(in, version == 2 ? StreamRead<uint16_t>(in) : StreamRead<uint32_t>(in), mode, load);
+}
+
+void CGdEntity::ReadAspects(CBaseStreamInputSeekable& in, uint32_t count, uint32_t mode,
+                            CGdListenerLoadSaveLoad* load) {
+  // Each record is at least its type.
+  StreamCheckRemaining(in, uint64_t(count) * 2);
+  for (uint32_t i = 0; i < count; ++i) CGdAspectFactory::CreateFromStream(this, in, mode, load);
+}
+
+CGdEntity::~CGdEntity() {
+  m_listeners.Notify([this](CGdEntityListener& l) { l.OnEntityDestroyed(this); });
+  if (CGdTriggerManager* triggers = GetGdTriggerManager()) triggers->RemoveAll(this);
+  DestroyComponents();
+  if (CGdIdAdministration* ids = GetGdIdAdministration()) ids->UnregisterEntity(this);
+}
+
+void CGdEntity::DestroyComponents() {
+  // Each destructor takes its component out of the lists; the first one goes
+  // until none is left.
+  while (!m_aspects.empty()) {
+    CGdAspect* first = m_aspects.front();
+    delete first;
+    if (!m_aspects.empty() && m_aspects.front() == first) RemoveAspect(first);
+  }
+  while (!m_abilities.empty()) {
+    CGdAbilityBase* first = m_abilities.front();
+    delete first;
+    if (!m_abilities.empty() && m_abilities.front() == first) RemoveAbilityEntry(first);
+  }
+}
+
+void CGdEntity::AddAspect(CGdAspect* aspect) {
+  if (aspect->GetAspectType() == kGdAspectTypeCombat) {
+    m_listeners.Notify([this](CGdEntityListener& l) { l.OnCombatAspectAdded(this); });
+  }
+  m_aspects.push_back(aspect);
+  m_aspectMap.insert({aspect->GetAspectType(), aspect});
+}
+
+void CGdEntity::RemoveAspect(CGdAspect* aspect) {
+  auto it = std::find(m_aspects.begin(), m_aspects.end(), aspect);
+  if (it != m_aspects.end()) m_aspects.erase(it);
+  auto entry = m_aspectMap.find(aspect->GetAspectType());
+  if (entry == m_aspectMap.end() || entry->second != aspect) return;
+  m_aspectMap.erase(entry);
+  // A second aspect of the type, if any, is found from now on.
+  for (CGdAspect* other : m_aspects) {
+    if (other->GetAspectType() == aspect->GetAspectType()) {
+      m_aspectMap.insert({other->GetAspectType(), other});
+      break;
+    }
+  }
+}
+
+CGdAspect* CGdEntity::GetAspect(uint16_t type) const {
+  auto it = m_aspectMap.find(type);
+  return it == m_aspectMap.end() ? nullptr : it->second;
+}
+
+void CGdEntity::DeleteAspect(uint16_t type) { delete GetAspect(type); }
+
+void CGdEntity::AddSpell(uint32_t spellEntityId, uint32_t spellId) {
+  const CResMain& data = *CResMain::Instance();
+  const uint32_t order = data.SpellGet(spellId).GetOrderingValue();
+  // The stored order values are looked up anew, as the records say.
+  auto at = std::find_if(m_spells.begin(), m_spells.end(), [&](const SGdSpellEntry& s) {
+    return data.SpellGet(s.spellId).GetOrderingValue() >= order;
+  });
+  m_spells.insert(at, {spellEntityId, order, spellId});
+}
+
+uint32_t CGdEntity::GetSpellEntityId(uint32_t spellId) const {
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  if (!registry) return 0;
+  for (const SGdSpellEntry& s : m_spells) {
+    if (s.spellId == spellId && registry->EntityExists(s.spellEntityId)) return s.spellEntityId;
+  }
+  return 0;
+}
+
+void CGdEntity::RemoveAbilityEntry(CGdAbilityBase* ability) {
+  auto it = std::find(m_abilities.begin(), m_abilities.end(), ability);
+  if (it != m_abilities.end()) m_abilities.erase(it);
+}
+
+void CGdEntity::Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) {
+  StreamWrite<uint32_t>(out, m_ref.category);
+  StreamWrite<uint32_t>(out, m_ref.subCategory);
+  StreamWrite<uint8_t>(out, kVersion);
+  if (mode == kGdModeSavegame) {
+    StreamWrite<uint32_t>(out, m_ref.id);
+    StreamWrite<uint16_t>(out, static_cast<uint16_t>(m_abilities.size()));
+    for (CGdAbilityBase* ability : m_abilities) ability->Save(out, mode, save);
+    StreamWrite<uint16_t>(out, static_cast<uint16_t>(m_spells.size()));
+    WriteSpells(out, m_spells);
+    if (CGdTriggerManager* triggers = GetGdTriggerManager()) {
+      triggers->SaveObjectTriggers(this, out);
+    } else {
+      StreamWrite<uint8_t>(out, 1);
+      StreamWrite<uint16_t>(out, 0);
+    }
+    if (save) {
+      save->SaveSourceInfo(&m_listeners, "CGdEntity::Save");
+      for (const auto& e : m_listeners.GetEntries()) save->SaveLinkInfo(&m_listeners, e.listener, "CGdEntity::Save");
+    }
+  }
+  StreamWrite<uint16_t>(out, static_cast<uint16_t>(m_aspects.size()));
+  for (CGdAspect* aspect : m_aspects) aspect->Save(out, mode, save);
+}
+
+void CGdEntity::ComputeChecksum(CBaseStreamOutput& out) {
+  StreamWrite<uint32_t>(out, m_ref.category);
+  StreamWrite<uint32_t>(out, m_ref.subCategory);
+  StreamWrite<uint32_t>(out, m_ref.id);
+  StreamWrite<uint32_t>(out, static_cast<uint32_t>(m_abilities.size()));
+  for (CGdAbilityBase* ability : m_abilities) ability->WriteCrc(out);
+  StreamWrite<uint32_t>(out, static_cast<uint32_t>(m_aspects.size()));
+  for (CGdAspect* aspect : m_aspects) aspect->WriteCrc(out);
+  StreamWrite<uint32_t>(out, static_cast<uint32_t>(m_spells.size()));
+  WriteSpells(out, m_spells);
+}
+
+void CGdEntity::DumpDesync(CBaseStreamTextOutput& out) {
+  CBaseChecksum32 crc;
+  CGdEntity::ComputeChecksum(crc);
+  out.Write("# Entity #\n");
+  GdDumpLine(out, "Crc", crc.GetValue());
+  GdDumpLine(out, "ID", m_ref.id);
+  out.Write("Category/SubCategory: " + std::to_string(m_ref.category) + ", " + std::to_string(m_ref.subCategory) +
+            "\n");
+  GdDumpLine(out, "vAbility size", static_cast<uint32_t>(m_abilities.size()));
+  for (CGdAbilityBase* ability : m_abilities) ability->Dump(out);
+  GdDumpLine(out, "vAspect size", static_cast<uint32_t>(m_aspects.size()));
+  for (CGdAspect* aspect : m_aspects) aspect->Dump(out);
+  GdDumpLine(out, "vSpell size", static_cast<uint32_t>(m_spells.size()));
+  for (size_t i = 0; i < m_spells.size(); ++i) {
+    const auto& s = m_spells[i];
+    out.Write("vSpell[" + std::to_string(i) + "]: " + std::to_string(s.spellEntityId) + "/" +
+              std::to_string(s.orderValue) + "/" + std::to_string(s.spellId) + "\n");
+  }
+  out.Write("# \\Entity #\n");
+}

@@ -1,0 +1,112 @@
+#pragma once
+// Base of every persistent simulation object: its identity, its observers and
+// the common head of its record, dump and checksum. New entities take their
+// id from the registry; whoever creates an entity registers it, and the
+// entity unregisters itself when destroyed.
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "gd/core/GdListenerList.h"
+#include "gd/core/GdTriggerBase.h"
+#include "gd/entity/GdEntityListener.h"
+#include "gd/entity/GdEntityRef.h"
+#include "gd/entity/GdTarget.h"
+
+class CBaseStreamInputSeekable;
+class CGdAbilityBase;
+class CGdAspect;
+class CBaseStreamOutput;
+class CBaseStreamTextOutput;
+class CGdListenerLoadSaveLoad;
+class CGdListenerLoadSaveSave;
+
+// Stored modes of entity records.
+inline constexpr uint32_t kGdModeMap = 1;
+inline constexpr uint32_t kGdModeSavegame = 2;
+
+// The error of a stored record whose version the reader does not know:
+// "<where>: save, unhandled version! (Version: N / Current: C" ("map" in
+// place of "save" for map files), then `close`.
+[[noreturn]] void GdThrowRecordVersion(const char* where, uint32_t mode, uint32_t version, uint32_t current,
+                                       const char* close);
+
+// A spell entity acting on an entity.
+struct SGdSpellEntry {
+  uint32_t spellEntityId = 0;
+  uint32_t orderValue = 0;
+  uint32_t spellId = 0;
+
+  bool operator==(const SGdSpellEntry&) const = default;
+};
+
+class CGdEntity : public CGdTriggerBase {
+ public:
+  static constexpr uint8_t kVersion = 2;
+
+  // A new entity with a new id.
+  CGdEntity(uint32_t category, uint32_t subCategory);
+  // An entity read from a record after its category and sub-category: a new
+  // id in map files (mode 1), the stored id in savegames (mode 2).
+  CGdEntity(uint32_t category, uint32_t subCategory, CBaseStreamInputSeekable& in, uint32_t mode,
+            CGdListenerLoadSaveLoad* load);
+  ~CGdEntity() override;
+
+  virtual bool IsInterruptible() const { return true; }
+  virtual void DumpDesync(CBaseStreamTextOutput& out);
+  // The record head: category, sub-category and the entity block.
+  virtual void Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save);
+  virtual void ComputeChecksum(CBaseStreamOutput& out);
+  virtual uint8_t GetTeam() const { return 255; }
+  virtual uint32_t GetOwner() const { return 0; }
+  virtual void SetTeam(uint8_t /*team*/) {}
+  virtual bool IsAlive() const { return true; }
+  virtual CGdTarget GetTarget() const = 0;
+
+  const SGdEntityRef& GetRef() const { return m_ref; }
+  uint32_t GetCategory() const { return m_ref.category; }
+  uint32_t GetSubCategory() const { return m_ref.subCategory; }
+  uint32_t GetId() const { return m_ref.id; }
+
+  // A listener added twice is in the list twice.
+  void AddListener(CGdEntityListener* listener, const char* tag) { m_listeners.Add(listener, tag); }
+  void RemoveListener(CGdEntityListener* listener) { m_listeners.Remove(listener); }
+  const CGdListenerList<CGdEntityListener>& GetListeners() const { return m_listeners; }
+
+  const std::vector<SGdSpellEntry>& GetSpellList() const { return m_spells; }
+  // Enters a spell entity acting on the entity, ascending by the ordering
+  // value of its game-data record; of equal values the newest comes first.
+  void AddSpell(uint32_t spellEntityId, uint32_t spellId);
+  // Whether a spell entity of the game-data spell id that still exists is in
+  // the spell list, and the id of the first such entity (0 for none).
+  bool HasSpell(uint32_t spellId) const { return GetSpellEntityId(spellId) != 0; }
+  uint32_t GetSpellEntityId(uint32_t spellId) const;
+
+  // The entity's aspects and abilities, owned, in order of adding. Their base
+  // classes add themselves when constructed and leave when destroyed. At most
+  // one aspect per type is found by type: of two, the first added.
+  void AddAspect(CGdAspect* aspect);
+  void RemoveAspect(CGdAspect* aspect);
+  CGdAspect* GetAspect(uint16_t type) const;
+  bool HasAspect(uint16_t type) const { return GetAspect(type) != nullptr; }
+  // Destroys the aspect of the type, if there is one.
+  void DeleteAspect(uint16_t type);
+  const std::vector<CGdAspect*>& GetAspects() const { return m_aspects; }
+  void AddAbility(CGdAbilityBase* ability) { m_abilities.push_back(ability); }
+  void RemoveAbilityEntry(CGdAbilityBase* ability);
+  const std::vector<CGdAbilityBase*>& GetAbilities() const { return m_abilities; }
+
+ private:
+  void ReadBlock(uint32_t category, uint32_t subCategory, CBaseStreamInputSeekable& in, uint32_t mode,
+                 CGdListenerLoadSaveLoad* load);
+  void ReadAspects(CBaseStreamInputSeekable& in, uint32_t count, uint32_t mode, CGdListenerLoadSaveLoad* load);
+  void DestroyComponents();
+
+  SGdEntityRef m_ref;
+  std::vector<CGdAbilityBase*> m_abilities;
+  std::vector<CGdAspect*> m_aspects;
+  std::map<uint16_t, CGdAspect*> m_aspectMap;
+  std::vector<SGdSpellEntry> m_spells;
+  CGdListenerList<CGdEntityListener> m_listeners;
+};

@@ -1,0 +1,130 @@
+#include "gd/entity/GdEntityFactory.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "base/BaseStream.h"
+#include "base/DbgAssert.h"
+#include "gd/core/GdServices.h"
+#include "gd/entity/GdEntity.h"
+#include "gd/entity/GdFigure.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdPlayerBase.h"
+#include "gd/entity/GdPlayerKit.h"
+#include "gd/spell/GdSpellCharm.h"
+#include "gd/world/GdWorld.h"
+#include "res/ResMain.h"
+
+namespace {
+// The classes of the simulation core itself are there from the start.
+CGdEntityFactory::Table CoreClasses() {
+  CGdEntityFactory::Table table{};
+  table[kGdCategoryWorld].create = [](uint32_t, CBaseStreamInputSeekable& in, uint32_t mode,
+                                      CGdListenerLoadSaveLoad* load) -> CGdEntity* {
+    return new CGdWorld(in, mode, load);
+  };
+  table[kGdCategoryPlayerKit].create = [](uint32_t, CBaseStreamInputSeekable& in, uint32_t mode,
+                                          CGdListenerLoadSaveLoad* load) -> CGdEntity* {
+    return new CGdPlayerKit(in, mode, load);
+  };
+  return table;
+}
+
+constexpr uint32_t kLimitedUnitType = 193;
+
+CGdPlayerBase* FindPlayer(uint32_t id) {
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  return registry ? dynamic_cast<CGdPlayerBase*>(registry->GetEntity(id)) : nullptr;
+}
+
+bool IsCounted(const CGdFigure& figure, uint32_t owner) {
+  return owner != 0 && figure.GetUnitKind() == CGdFigure::kUnitKindRTS &&
+         (figure.GetFlags() & CGdFigure::kFlagUncounted) == 0;
+}
+
+uint16_t UnitSlots(const CGdFigure& figure) {
+  return CResMain::Instance()->UnitGetRTS(figure.GetUnitId()).GetUnitSlots();
+}
+
+CGdEntityFactory::Table& Classes() {
+  static CGdEntityFactory::Table table = CoreClasses();
+  return table;
+}
+}  // namespace
+
+bool CGdEntityFactory::IsBuiltCategory(uint32_t category) {
+  return category >= kGdCategoryFigure && category < kGdCategoryCount && category != 9 && category != 12 &&
+         category != kGdCategorySpell;
+}
+
+void CGdEntityFactory::Register(uint32_t category, const SClass& cls) {
+  if (!IsBuiltCategory(category)) {
+    BaseAssertMsg(__FILE__, __LINE__, "IsBuiltCategory(category)",
+                  "CGdEntityFactory::Register: category %u is not built by the entity factory", category);
+    return;
+  }
+  Classes()[category] = cls;
+}
+
+bool CGdEntityFactory::IsRegistered(uint32_t category) {
+  return category < kGdCategoryCount && Classes()[category].create != nullptr;
+}
+
+CGdEntityFactory::Table CGdEntityFactory::GetTable() { return Classes(); }
+
+void CGdEntityFactory::SetTable(const Table& table) { Classes() = table; }
+
+CGdEntity* CGdEntityFactory::CreateFromStream(CBaseStreamInputSeekable& in, uint32_t mode,
+                                              CGdListenerLoadSaveLoad* load, uint32_t noSubCategory) {
+  const uint32_t category = StreamRead<uint32_t>(in);
+  const uint32_t subCategory = noSubCategory ? 0 : StreamRead<uint32_t>(in);
+  if (!IsBuiltCategory(category) || !Classes()[category].create) {
+    throw std::runtime_error("CGdEntityFactory::CreateFromStream: unhandled category (Category: " +
+                             std::to_string(category) + ")");
+  }
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  if (!registry) throw std::runtime_error("CGdEntityFactory::CreateFromStream: no entity registry");
+  const SClass& cls = Classes()[category];
+  CGdEntity* entity = cls.create(subCategory, in, mode, load);
+  if (category == kGdCategoryProjectile) return entity;
+  registry->RegisterEntity(entity);
+  if (cls.onRegistered) cls.onRegistered(entity);
+  return entity;
+}
+
+void GdFigureAddToPlayerCounts(CGdFigure* figure) {
+  if (figure->GetTakeOverMark()) return;
+  const uint32_t owner = figure->GetOwner();
+  if (!IsCounted(*figure, owner)) return;
+  CGdPlayerBase* player = FindPlayer(owner);
+  if (!player) return;
+  if (figure->GetTask() == CGdFigure::kTaskWorker) {
+    player->IncreaseWorkerCount(1);
+    return;
+  }
+  player->IncreaseWarriorCount(UnitSlots(*figure));
+  if (figure->IsSpecialUnitType()) player->SetTitanActive(1);
+  if (figure->GetUnitId() == kLimitedUnitType) player->AddLimitedUnitCount(1);
+}
+
+void GdFigureRemoveFromPlayerCounts(CGdFigure* figure) {
+  if (figure->GetTakeOverMark()) return;
+  uint32_t owner = figure->GetOwner();
+  // The later charm wins.
+  for (uint32_t charmId : {CGdSpellCharm::kSpellCharm, CGdSpellCharm::kSpellCharmLater}) {
+    if (!figure->HasSpell(charmId)) continue;
+    const auto* charm =
+        dynamic_cast<const CGdSpellCharm*>(GetGdIdAdministration()->GetEntity(figure->GetSpellEntityId(charmId)));
+    if (charm) owner = charm->GetPrevOwner();
+  }
+  if (!IsCounted(*figure, owner)) return;
+  CGdPlayerBase* player = FindPlayer(owner);
+  if (!player) return;
+  if (figure->GetTask() == CGdFigure::kTaskWorker) {
+    player->DecreaseWorkerCount(1);
+    return;
+  }
+  player->DecreaseWarriorCount(UnitSlots(*figure));
+  if (figure->IsSpecialUnitType()) player->SetTitanActive(0);
+  if (figure->GetUnitId() == kLimitedUnitType) player->RemoveLimitedUnitCount(1);
+}

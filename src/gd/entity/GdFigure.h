@@ -1,0 +1,91 @@
+#pragma once
+// A figure (category 1): a unit, hero or creature standing in the world.
+
+#include <cstdint>
+
+#include "gd/entity/GdEntityPositioned.h"
+#include "gd/job/GdJobManager.h"
+
+class CGdAspectHealth;
+class CResUnitBase;
+
+class CGdFigure : public CGdEntityPositioned {
+ public:
+  static constexpr uint32_t kFlagFlying = 1;
+  static constexpr uint32_t kTaskWorker = 1;
+  // Figures with this flag are left out of their player's counters.
+  static constexpr uint32_t kFlagUncounted = 8;
+  static constexpr uint32_t kUnitKindRTS = 2;
+
+  CGdFigure(const CGeoBox& localBox, const CGeoTransform& transform) : CGdEntityPositioned(kGdCategoryFigure, 0, localBox, transform) {}
+
+  uint32_t GetFlags() const { return m_flags; }
+  void SetFlags(uint32_t flags) { m_flags = flags; }
+  bool IsFlying() const { return (m_flags & kFlagFlying) != 0; }
+  uint32_t GetTask() const { return m_task; }
+  void SetTask(uint32_t task) { m_task = task; }
+  uint32_t GetUnitId() const { return m_unitId; }
+  uint32_t GetUnitKind() const { return m_unitKind; }
+  void SetUnit(uint32_t id, uint32_t kind) {
+    m_unitId = id;
+    m_unitKind = kind;
+  }
+  // The player entity that owns the figure, 0 for none.
+  uint32_t GetOwner() const override { return m_owner; }
+  void SetOwnerId(uint32_t owner) { m_owner = owner; }
+  // Set when a charm takes the figure over for good: it is no longer counted.
+  uint32_t GetTakeOverMark() const { return m_takeOverMark; }
+  void SetTakeOverMark(uint32_t mark) { m_takeOverMark = mark; }
+  // The titans: unit types 80, 95, 107, 177 and 194.
+  bool IsSpecialUnitType() const;
+  uint8_t GetTeam() const override { return m_team; }
+  void SetTeam(uint8_t team) override { m_team = team; }
+  uint16_t GetLevel() const override { return m_level; }
+  virtual void SetLevel(uint16_t level) { m_level = level; }
+  // Re-reads the unit record: attacks and attribute values follow the level.
+  virtual void ApplyUnitRecord() {}
+  // The Health aspect, or null.
+  CGdAspectHealth* GetAspectHealth() const;
+
+  uint8_t GetSizeClass() const { return m_sizeClass; }
+  void SetSizeClass(uint8_t sizeClass) { m_sizeClass = sizeClass; }
+  uint8_t GetRadiusClass() const { return m_radiusClass; }
+  void SetRadiusClass(uint8_t radiusClass) { m_radiusClass = radiusClass; }
+  // Metres by radius class: 1 -> 0.6, 2 -> 1.2, 3 -> 1.6, 4 -> 2.4, 5 -> 4.0, else 1.0.
+  float GetCylinderRadius() const;
+
+  CGdJobManager& GetJobManager() { return m_jobs; }
+
+ private:
+  uint32_t m_flags = 0;
+  uint32_t m_task = 0;
+  uint32_t m_unitId = 0;
+  uint32_t m_unitKind = 0;
+  uint32_t m_owner = 0;
+  uint32_t m_takeOverMark = 0;
+  uint8_t m_team = 255;
+  uint16_t m_level = 0;
+  uint8_t m_sizeClass = 1;
+  uint8_t m_radiusClass = 1;
+  CGdJobManager m_jobs;
+};
+
+// What a new figure is made of. y is replaced by the terrain height.
+struct SGdFigureCreateInfo {
+  float x = 0.0f;
+  float y = 0.0f;
+  float z = 0.0f;
+  uint32_t owner = 0;
+  const CResUnitBase* unit = nullptr;
+  uint32_t task = 0;
+  uint8_t team = 255;
+  uint16_t heroPosition = 0;  // Task 2 only
+};
+
+// The figure class plugs its new-figure constructor in here; the creator
+// constructs the figure and registers it. Without one no figure is made.
+using GdFigureCreator = CGdFigure* (*)(const SGdFigureCreateInfo& info);
+void GdSetFigureCreator(GdFigureCreator creator);
+GdFigureCreator GdGetFigureCreator();
+// A new registered figure, or null.
+CGdFigure* CreateGdFigure(const SGdFigureCreateInfo& info);

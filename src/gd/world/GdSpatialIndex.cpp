@@ -1,0 +1,323 @@
+#include "gd/world/GdSpatialIndex.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/DbgAssert.h"
+#include "base/GeoTransform.h"
+#include "gd/entity/GdEntityPositioned.h"
+#include "gd/world/GdSpatialQuery.h"
+
+namespace {
+constexpr float kCellMetres = 1.4f;
+constexpr float kZeroBox = 1.1920929e-7f;  // 2^-23
+
+bool IsZeroBox(const CGeoBox& b) {
+  for (int i = 0; i < 3; ++i) {
+    if (!(std::fabs(b.min[i]) < kZeroBox) || !(std::fabs(b.max[i]) < kZeroBox)) return false;
+  }
+  return true;
+}
+
+bool BoxContains(const CGeoBox& outer, const CGeoBox& inner) {
+  for (int i = 0; i < 3; ++i) {
+    if (outer.min[i] > inner.min[i] || outer.max[i] < inner.max[i]) return false;
+  }
+  return true;
+}
+}  // namespace
+
+CGdSpatialIndex::CGdSpatialIndex(uint16_t sizeX, uint16_t sizeY)
+    : m_nodes(kSlotCount),
+      m_box(-kMargin, 0.0f, -kMargin, static_cast<float>(sizeX) * kCellMetres + kMargin, kMaxHeight,
+            static_cast<float>(sizeY) * kCellMetres + kMargin),
+      m_cellWidth((m_box.max.x - m_box.min.x) / static_cast<float>(kFinestCells)),
+      m_cellDepth((m_box.max.z - m_box.min.z) / static_cast<float>(kFinestCells)) {}
+
+bool CGdSpatialIndex::EntityBox(const CGdEntityPositioned* entity, const CGeoTransform& transform,
+                                CGeoBox& out) const {
+  CGeoBox b = BoundingBoxTransform(entity->GetLocalBox(), transform);
+  for (int i = 0; i < 3; ++i) {
+    if (b.min[i] > m_box.max[i] || b.max[i] < m_box.min[i]) return false;
+  }
+  for (int i = 0; i < 3; ++i) {
+    b.min[i] = std::max(b.min[i], m_box.min[i]);
+    b.max[i] = std::min(b.max[i], m_box.max[i]);
+  }
+  if (IsZeroBox(b)) return false;
+  out = b;
+  return true;
+}
+
+CGdSpatialIndex::SNodeId CGdSpatialIndex::NodeFor(const CGeoBox& box) const {
+  // A box reaching the far edge of the index would fall in cell 32, past the
+  // last one: the finest cells are clamped to the grid.
+  auto cell = [](float value, float origin, float size) -> uint32_t {
+    const float d = (value - origin) / size;
+    if (!(d > 0.0f)) return 0;
+    return std::min(static_cast<uint32_t>(d), kFinestCells - 1);
+  };
+  const uint32_t x0 = cell(box.min.x, m_box.min.x, m_cellWidth);
+  const uint32_t x1 = cell(box.max.x, m_box.min.x, m_cellWidth);
+  const uint32_t z0 = cell(box.min.z, m_box.min.z, m_cellDepth);
+  const uint32_t z1 = cell(box.max.z, m_box.min.z, m_cellDepth);
+  uint32_t a = x0 ^ x1;
+  uint32_t b = z0 ^ z1;
+  uint32_t s = 0;
+  uint32_t level = kDepth;
+  while (a + b != 0) {
+    a >>= 1;
+    b >>= 1;
+    ++s;
+    --level;
+  }
+  return {level, x0 >> s, z0 >> s};
+}
+
+uint32_t CGdSpatialIndex::SlotForBox(const CGeoBox& box) const {
+  const SNodeId n = NodeFor(box);
+  return SlotOf(n.level, n.ix, n.iz);
+}
+
+CGeoBox CGdSpatialIndex::GetNodeBox(uint32_t level, uint32_t ix, uint32_t iz) const {
+  const uint32_t shift = kDepth - level;
+  const CGdSpatialNode* node = m_nodes[SlotOf(level, ix, iz)].get();
+  return CGeoBox(static_cast<float>(ix << shift) * m_cellWidth + m_box.min.x, 0.0f,
+                 static_cast<float>(iz << shift) * m_cellDepth + m_box.min.z,
+                 static_cast<float>((ix + 1) << shift) * m_cellWidth + m_box.min.x, node ? node->top : 0.0f,
+                 static_cast<float>((iz + 1) << shift) * m_cellDepth + m_box.min.z);
+}
+
+CGdSpatialNode& CGdSpatialIndex::NodeAt(uint32_t slot) {
+  auto& node = m_nodes[slot];
+  if (!node) node = std::make_unique<CGdSpatialNode>();
+  return *node;
+}
+
+const CGeoBox* CGdSpatialIndex::FindEntryBox(const CGdEntityPositioned* entity) const {
+  auto it = m_entries.find(entity);
+  if (it == m_entries.end()) return nullptr;
+  for (const auto& e : m_nodes[it->second]->lists[entity->GetCategory()]) {
+    if (e.entity == entity) return &e.box;
+  }
+  return nullptr;
+}
+
+void CGdSpatialIndex::RaiseAncestors(SNodeId n, float value) {
+  for (uint32_t level = n.level - 1; level >= 1; --level) {
+    n.ix >>= 1;
+    n.iz >>= 1;
+    CGdSpatialNode& node = NodeAt(SlotOf(level, n.ix, n.iz));
+    if (!(value > node.top)) return;
+    node.top = value;
+  }
+}
+
+void CGdSpatialIndex::InsertBox(CGdEntityPositioned* entity, const CGeoBox& box) {
+  const SNodeId n = NodeFor(box);
+  const uint32_t slot = SlotOf(n.level, n.ix, n.iz);
+  CGdSpatialNode& node = NodeAt(slot);
+  node.lists[entity->GetCategory()].push_back({entity, box});
+  if (box.max.y > node.top) node.top = box.max.y;
+  ++node.count;
+  m_entries[entity] = slot;
+  RaiseAncestors(n, box.max.y);
+}
+
+void CGdSpatialIndex::Insert(CGdEntityPositioned* entity) {
+  if (entity->GetCategory() >= kGdCategoryCount) {
+    BaseAssertMsg(__FILE__, __LINE__, "category < kGdCategoryCount", "CGdSpatialIndex::Insert: category %u",
+                  entity->GetCategory());
+    return;
+  }
+  CGeoBox box;
+  if (!EntityBox(entity, entity->GetTransform(), box)) return;
+  // An entity has at most one entry.
+  Remove(entity);
+  InsertBox(entity, box);
+}
+
+void CGdSpatialIndex::Move(CGdEntityPositioned* entity, const CGeoTransform& transform) {
+  if (entity->GetCategory() >= kGdCategoryCount) return;
+  CGeoBox box;
+  if (!EntityBox(entity, transform, box)) return;
+  const SNodeId n = NodeFor(box);
+  const uint32_t slot = SlotOf(n.level, n.ix, n.iz);
+  auto it = m_entries.find(entity);
+  if (it == m_entries.end()) {
+    InsertBox(entity, box);
+    return;
+  }
+  if (it->second != slot) {
+    Remove(entity);
+    InsertBox(entity, box);
+    return;
+  }
+  CGdSpatialNode& node = *m_nodes[slot];
+  for (auto& e : node.lists[entity->GetCategory()]) {
+    if (e.entity == entity) {
+      e.box = box;
+      break;
+    }
+  }
+  if (box.max.y > node.top) {
+    node.top = box.max.y;
+    RaiseAncestors(n, box.max.y + 5.0f);
+  }
+}
+
+void CGdSpatialIndex::Remove(const CGdEntityPositioned* entity) {
+  auto it = m_entries.find(entity);
+  if (it == m_entries.end()) return;
+  CGdSpatialNode& node = *m_nodes[it->second];
+  auto& list = node.lists[entity->GetCategory()];
+  auto e = std::find_if(list.begin(), list.end(), [entity](const SGdSpatialEntry& x) { return x.entity == entity; });
+  if (e != list.end()) {
+    list.erase(e);
+    --node.count;
+  }
+  m_entries.erase(it);
+}
+
+// ---------------------------------------------------------------------------
+// Queries
+
+void CGdSpatialIndex::CollectNode(const CGdSpatialNode& node, CGdSpatialQuery& query, SGdCategoryMask mask) const {
+  for (uint32_t c = 0; c < kGdCategoryCount; ++c) {
+    if (!mask.Selects(c)) continue;
+    for (const auto& e : node.lists[c]) query.AddResult(e.entity);
+  }
+}
+
+void CGdSpatialIndex::CollectSubtree(SNodeId n, CGdSpatialQuery& query, SGdCategoryMask mask) const {
+  if (n.level > kDepth) return;
+  if (const CGdSpatialNode* node = m_nodes[SlotOf(n.level, n.ix, n.iz)].get()) CollectNode(*node, query, mask);
+  const uint32_t x = n.ix * 2, z = n.iz * 2, l = n.level + 1;
+  CollectSubtree({l, x, z}, query, mask);
+  CollectSubtree({l, x + 1, z}, query, mask);
+  CollectSubtree({l, x, z + 1}, query, mask);
+  CollectSubtree({l, x + 1, z + 1}, query, mask);
+}
+
+template <class Classify, class Accept>
+void CGdSpatialIndex::Walk(SNodeId n, CGdSpatialQuery& query, SGdCategoryMask mask, const Classify& classify,
+                           const Accept& accept) const {
+  if (n.level > kDepth) return;
+  const CGdSpatialNode* node = m_nodes[SlotOf(n.level, n.ix, n.iz)].get();
+  if (!node) return;
+  switch (classify(GetNodeBox(n.level, n.ix, n.iz))) {
+    case kGeoInside:
+      CollectSubtree(n, query, mask);
+      return;
+    case kGeoIntersect:
+      break;
+    default:
+      return;
+  }
+  for (uint32_t c = 0; c < kGdCategoryCount; ++c) {
+    if (!mask.Selects(c)) continue;
+    for (const auto& e : node->lists[c]) {
+      if (accept(e.box)) query.AddResult(e.entity);
+    }
+  }
+  const uint32_t x = n.ix * 2, z = n.iz * 2, l = n.level + 1;
+  Walk({l, x, z}, query, mask, classify, accept);
+  Walk({l, x + 1, z}, query, mask, classify, accept);
+  Walk({l, x, z + 1}, query, mask, classify, accept);
+  Walk({l, x + 1, z + 1}, query, mask, classify, accept);
+}
+
+template <class Accept>
+void CGdSpatialIndex::WalkRay(SNodeId n, CGdSpatialQuery& query, SGdCategoryMask mask, const Accept& hits) const {
+  if (n.level > kDepth) return;
+  const CGdSpatialNode* node = m_nodes[SlotOf(n.level, n.ix, n.iz)].get();
+  if (!node || !hits(GetNodeBox(n.level, n.ix, n.iz))) return;
+  for (uint32_t c = 0; c < kGdCategoryCount; ++c) {
+    if (!mask.Selects(c)) continue;
+    for (const auto& e : node->lists[c]) {
+      if (hits(e.box)) query.AddResult(e.entity);
+    }
+  }
+  const uint32_t x = n.ix * 2, z = n.iz * 2, l = n.level + 1;
+  WalkRay({l, x, z}, query, mask, hits);
+  WalkRay({l, x + 1, z}, query, mask, hits);
+  WalkRay({l, x, z + 1}, query, mask, hits);
+  WalkRay({l, x + 1, z + 1}, query, mask, hits);
+}
+
+void CGdSpatialIndex::QueryAll(CGdSpatialQuery& query, SGdCategoryMask mask) const {
+  for (const auto& node : m_nodes) {
+    if (node) CollectNode(*node, query, mask);
+  }
+}
+
+void CGdSpatialIndex::QueryBox(CGdSpatialQuery& query, const CGeoBox& box, SGdCategoryMask mask) const {
+  if (BoxContains(box, m_box)) {
+    QueryAll(query, mask);
+    return;
+  }
+  Walk({1, 0, 0}, query, mask, [&box](const CGeoBox& node) { return box.Classify(node); },
+       [&box](const CGeoBox& entry) { return box.Overlaps(entry); });
+}
+
+void CGdSpatialIndex::QueryRect(CGdSpatialQuery& query, float x, float z, float farX, float farZ,
+                                SGdCategoryMask mask) const {
+  QueryBox(query, CGeoBox(x, 0.0f, z, farX, 65535.0f, farZ), mask);
+}
+
+void CGdSpatialIndex::QueryNearPoint(CGdSpatialQuery& query, const CGeoVector3& p, SGdCategoryMask mask) const {
+  CGeoBox box;
+  for (int i = 0; i < 3; ++i) {
+    box.min[i] = std::max(p[i] - 2.0f, m_box.min[i]);
+    box.max[i] = std::min(p[i] + 2.0f, m_box.max[i]);
+  }
+  QueryBox(query, box, mask);
+}
+
+void CGdSpatialIndex::QueryCylinder(CGdSpatialQuery& query, const CGeoCylinder& cylinder, SGdCategoryMask mask) const {
+  Walk({1, 0, 0}, query, mask, [&cylinder](const CGeoBox& node) { return cylinder.ClassifyBox(node); },
+       [&cylinder](const CGeoBox& entry) { return cylinder.OverlapsBox(entry); });
+}
+
+void CGdSpatialIndex::QueryCircle(CGdSpatialQuery& query, const CGeoVector3& p, float radius,
+                                  SGdCategoryMask mask) const {
+  QueryCylinder(query, CGeoCylinder(p.x, m_box.min.y, p.z, radius, m_box.max.y - m_box.min.y), mask);
+}
+
+void CGdSpatialIndex::QuerySphere(CGdSpatialQuery& query, const CGeoSphere& sphere, SGdCategoryMask mask) const {
+  Walk({1, 0, 0}, query, mask, [&sphere](const CGeoBox& node) { return sphere.ClassifyBox(node); },
+       [&sphere](const CGeoBox& entry) { return sphere.OverlapsBox(entry); });
+}
+
+void CGdSpatialIndex::QueryOrientedBox(CGdSpatialQuery& query, const CGeoOBB& box, SGdCategoryMask mask) const {
+  Walk({1, 0, 0}, query, mask, [&box](const CGeoBox& node) { return box.Classify(CGeoOBB::FromAxisBox(node)); },
+       [&box](const CGeoBox& entry) { return box.Classify(CGeoOBB::FromAxisBox(entry)) != kGeoOutside; });
+}
+
+void CGdSpatialIndex::QueryFrustum(CGdSpatialQuery& query, const SGeoPlaneSet& planes, SGdCategoryMask mask) const {
+  Walk({1, 0, 0}, query, mask, [&planes](const CGeoBox& node) { return node.ClassifyPlanes(planes); },
+       [&planes](const CGeoBox& entry) { return entry.ClassifyPlanes(planes) != kGeoOutside; });
+}
+
+void CGdSpatialIndex::QueryRay(CGdSpatialQuery& query, const CGeoRay& ray, float maxDistance,
+                               SGdCategoryMask mask) const {
+  const float length = ray.direction.Length();
+  WalkRay({1, 0, 0}, query, mask, [&](const CGeoBox& box) {
+    const SGeoHit hit = ray.IntersectBox(box);
+    return hit.IsHit() && hit.GetT() * length <= maxDistance;
+  });
+}
+
+// ---------------------------------------------------------------------------
+
+void CreateGdSpatialIndex(uint16_t sizeX, uint16_t sizeY) {
+  // An index left over from an earlier world has no other owner.
+  DestroyGdSpatialIndex();
+  GdGetServices().spatialIndex = new CGdSpatialIndex(sizeX, sizeY);
+}
+
+void DestroyGdSpatialIndex() {
+  SGdServices& services = GdGetServices();
+  delete services.spatialIndex;
+  services.spatialIndex = nullptr;
+}

@@ -1,0 +1,133 @@
+#pragma once
+// The index of every positioned entity of a running game: a fixed-depth
+// quadtree over the ground plane (x, z) holding each entity's axis-aligned
+// box in the smallest node whose cells contain it, with one entry list per
+// category. Range queries walk it from the root and return entities node by
+// node, within a node by category, within a category in insertion order.
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "base/GeoBox.h"
+#include "base/GeoOBB.h"
+#include "base/GeoPlane.h"
+#include "base/GeoRay.h"
+#include "base/GeoSphere.h"
+#include "gd/core/GdServices.h"
+#include "gd/entity/GdEntityRef.h"
+
+class CGdEntityPositioned;
+class CGdSpatialQuery;
+class CGeoTransform;
+
+// Entity categories as a 64-bit mask in two words: bit i selects category i.
+// Only categories 0..22 exist, so the high word never selects anything.
+struct SGdCategoryMask {
+  uint32_t low = 0xFFFFFFFFu;
+  uint32_t high = 0xFFFFFFFFu;
+
+  static constexpr SGdCategoryMask All() { return {}; }
+  static constexpr SGdCategoryMask Of(uint32_t category) { return {1u << category, 0}; }
+  constexpr bool Selects(uint32_t category) const { return category < 32 && (low >> category & 1u) != 0; }
+  bool operator==(const SGdCategoryMask&) const = default;
+};
+
+struct SGdSpatialEntry {
+  CGdEntityPositioned* entity;  // not owned
+  CGeoBox box;
+};
+
+struct CGdSpatialNode {
+  std::vector<SGdSpatialEntry> lists[kGdCategoryCount];
+  float top = 0.0f;  // highest entry top in this node or below; never lowered
+  uint32_t count = 0;
+};
+
+class CGdSpatialIndex {
+ public:
+  static constexpr uint32_t kDepth = 6;
+  static constexpr uint32_t kFinestCells = 1u << (kDepth - 1);  // per axis
+  static constexpr uint32_t kSlotCount = 1365;                  // 1 + 4 + 16 + 64 + 256 + 1024
+  static constexpr float kMargin = 32.0f;
+  static constexpr float kMaxHeight = 655.35f;
+
+  // For a map of x × y world cells of 1.4 m, with a margin of 32 m.
+  CGdSpatialIndex(uint16_t sizeX, uint16_t sizeY);
+  CGdSpatialIndex(const CGdSpatialIndex&) = delete;
+  CGdSpatialIndex& operator=(const CGdSpatialIndex&) = delete;
+
+  const CGeoBox& GetBox() const { return m_box; }
+
+  void Insert(CGdEntityPositioned* entity);
+  // Updates the entry for the entity's new transform.
+  void Move(CGdEntityPositioned* entity, const CGeoTransform& transform);
+  // Removing an entity without an entry does nothing.
+  void Remove(const CGdEntityPositioned* entity);
+  bool Contains(const CGdEntityPositioned* entity) const { return m_entries.count(entity) != 0; }
+  // The box the entity's entry holds, or null.
+  const CGeoBox* FindEntryBox(const CGdEntityPositioned* entity) const;
+
+  // Each appends the matching entities to the query's results.
+  void QueryAll(CGdSpatialQuery& query, SGdCategoryMask mask) const;
+  // Inclusive overlap; a box holding the whole index box returns QueryAll's order.
+  void QueryBox(CGdSpatialQuery& query, const CGeoBox& box, SGdCategoryMask mask) const;
+  void QueryRect(CGdSpatialQuery& query, float x, float z, float farX, float farZ, SGdCategoryMask mask) const;
+  // A box of 2 m around the point, within the index box.
+  void QueryNearPoint(CGdSpatialQuery& query, const CGeoVector3& point, SGdCategoryMask mask) const;
+  // The square-and-height test: entries whose boxes reach into the square
+  // around the axis (lower bounds inclusive, upper ones exclusive).
+  void QueryCylinder(CGdSpatialQuery& query, const CGeoCylinder& cylinder, SGdCategoryMask mask) const;
+  // A cylinder over all heights at the point's x and z.
+  void QueryCircle(CGdSpatialQuery& query, const CGeoVector3& point, float radius, SGdCategoryMask mask) const;
+  void QuerySphere(CGdSpatialQuery& query, const CGeoSphere& sphere, SGdCategoryMask mask) const;
+  void QueryOrientedBox(CGdSpatialQuery& query, const CGeoOBB& box, SGdCategoryMask mask) const;
+  void QueryFrustum(CGdSpatialQuery& query, const SGeoPlaneSet& planes, SGdCategoryMask mask) const;
+  // Entities whose box the ray hits at most `maxDistance` metres away.
+  void QueryRay(CGdSpatialQuery& query, const CGeoRay& ray, float maxDistance, SGdCategoryMask mask) const;
+
+  // Inspection: the node in a slot (null while never needed).
+  const CGdSpatialNode* GetNode(uint32_t slot) const { return m_nodes[slot].get(); }
+  static uint32_t SlotOf(uint32_t level, uint32_t ix, uint32_t iz) {
+    return kLevelBase[level] + (iz << (level - 1)) + ix;
+  }
+  // The slot of the node an entity box belongs to.
+  uint32_t SlotForBox(const CGeoBox& box) const;
+  CGeoBox GetNodeBox(uint32_t level, uint32_t ix, uint32_t iz) const;
+
+ private:
+  struct SNodeId {
+    uint32_t level, ix, iz;
+  };
+  static constexpr uint32_t kLevelBase[kDepth + 1] = {0, 0, 1, 5, 21, 85, 341};
+
+  // The entity's box under a transform, clamped to the index box; false when
+  // it lies outside (or is all zero).
+  bool EntityBox(const CGdEntityPositioned* entity, const CGeoTransform& transform, CGeoBox& out) const;
+  SNodeId NodeFor(const CGeoBox& box) const;
+  CGdSpatialNode& NodeAt(uint32_t slot);
+  void InsertBox(CGdEntityPositioned* entity, const CGeoBox& box);
+  void RaiseAncestors(SNodeId node, float value);
+
+  void CollectNode(const CGdSpatialNode& node, CGdSpatialQuery& query, SGdCategoryMask mask) const;
+  void CollectSubtree(SNodeId node, CGdSpatialQuery& query, SGdCategoryMask mask) const;
+  // The shape walk: classify(node box) -> EGeoClass, accept(entry box) -> bool.
+  template <class Classify, class Accept>
+  void Walk(SNodeId node, CGdSpatialQuery& query, SGdCategoryMask mask, const Classify& classify,
+            const Accept& accept) const;
+  template <class Accept>
+  void WalkRay(SNodeId node, CGdSpatialQuery& query, SGdCategoryMask mask, const Accept& hits) const;
+
+  std::vector<std::unique_ptr<CGdSpatialNode>> m_nodes;
+  CGeoBox m_box;
+  float m_cellWidth;
+  float m_cellDepth;
+  // Where each entity's entry lies; looked up, never iterated.
+  std::unordered_map<const CGdEntityPositioned*, uint32_t> m_entries;
+};
+
+// The index of the running game.
+void CreateGdSpatialIndex(uint16_t sizeX, uint16_t sizeY);
+void DestroyGdSpatialIndex();
+inline CGdSpatialIndex* GetGdSpatialIndex() { return GdGetServices().spatialIndex; }

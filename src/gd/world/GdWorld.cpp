@@ -1,0 +1,498 @@
+#include "gd/world/GdWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+#include "base/BaseChecksum32.h"
+#include "base/BaseStream.h"
+#include "base/GeoTransform.h"
+#include "dsp/res/GeoMesh.h"
+#include "gd/core/GdDump.h"
+#include "gd/core/GdListenerLoadSave.h"
+#include "gd/entity/GdEntityPositioned.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/world/GdPathGrid.h"
+#include "gd/world/GdSpatialIndex.h"
+#include "gd/world/GdSpatialQuery.h"
+#include "trn/geo/TrnHeightField.h"
+
+namespace {
+[[noreturn]] void Refuse(const std::string& what) { throw std::runtime_error("CGdWorld::CGdWorld: " + what); }
+
+std::unique_ptr<CTrnHeightField> MakeField(uint16_t x, uint16_t y) {
+  auto field = std::make_unique<CTrnHeightField>(x, y);
+  field->SetExtent(static_cast<float>(x) * CGdWorld::kCellMetres, static_cast<float>(y) * CGdWorld::kCellMetres);
+  return field;
+}
+
+void WriteTexture(CBaseStreamOutput& out, const SGdTerrainTexture& t) {
+  StreamWriteString(out, t.Name);
+  StreamWrite<uint32_t>(out, t.Blocked);
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Construction
+
+CGdWorld::CGdWorld(uint16_t sizeX, uint16_t sizeY) : CGdEntity(kGdCategoryWorld, 0), m_sizeX(sizeX), m_sizeY(sizeY) {
+  SetMetreExtents();
+  m_blockMerged = CGdBitGrid(sizeX, sizeY);
+  m_worldFlags = CGdByteGrid(sizeX, sizeY);
+  for (uint32_t i = 0; i < kTextureSlots; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "base/gfx/terrain/westguards/terrain_westguards_%02u", i + 1);
+    m_textures[i].Name = name;
+  }
+  m_heightField = MakeField(sizeX, sizeY);
+  m_aviaticField = MakeField(sizeX, sizeY);
+  m_waterLevel = MakeField(sizeX, sizeY);
+  m_types = CGdByteGrid(sizeX, sizeY);
+  SetupRasterizer();
+  CreateGdSpatialIndex(sizeX, sizeY);
+  GdCreatePathGrid(sizeX, sizeY, m_blockMerged);
+  m_grass = std::make_unique<CGdGrass>(sizeX, sizeY);
+  m_waterMap = CGdWorldWaterMap(sizeX, sizeY);
+}
+
+CGdWorld::CGdWorld(CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load)
+    : CGdEntity(kGdCategoryWorld, 0, in, mode, load) {
+  const uint8_t version = StreamRead<uint8_t>(in);
+  if (mode == kGdModeSavegame) {
+    if (version != 4 && version != 5) throw std::runtime_error("CGdWorld::CGdWorld:: cant handle savegame-version");
+    m_mapFile.clear();
+    StreamReadString(in, m_mapFile);
+    m_sizeX = StreamRead<uint16_t>(in);
+    m_sizeY = StreamRead<uint16_t>(in);
+    m_sizeXMeter = StreamRead<float>(in);
+    m_sizeYMeter = StreamRead<float>(in);
+    StreamReadString(in, m_musicLoop);
+    StreamReadString(in, m_musicOpener);
+    m_musicWaitForCutScene = StreamRead<int32_t>(in);
+    ReadTextures(in);
+    ReadGridsAndFields(in, version == 5);
+  } else {
+    if (version < 11 || version > 14) throw std::runtime_error("CGdWorld::CGdWorld:: cant handle map-version");
+    m_sizeX = StreamRead<uint16_t>(in);
+    m_sizeY = StreamRead<uint16_t>(in);
+    if (version >= 12) {
+      StreamReadString(in, m_musicLoop);
+      StreamReadString(in, m_musicOpener);
+      m_musicWaitForCutScene = StreamRead<int32_t>(in);
+      if (version >= 13) {
+        for (auto& name : m_atmosphereNames) StreamReadString(in, name);
+      }
+    }
+    ReadTextures(in);
+    ReadGridsAndFields(in, version == 14);
+    SetMetreExtents();
+  }
+  Validate();
+  // The world's own listener list comes back with the links after loading.
+  if (load && mode == kGdModeSavegame) load->ReadSourcePointer(&m_listeners, "CGdWorld::Constructor");
+  FinishConstruction();
+}
+
+void CGdWorld::SetupRasterizer() {
+  // x' = x * 2 / (X * 1.4) - 1, y' = z * 2 / (Y * 1.4) - 1; the height is dropped.
+  CGeoMatrix44 projection;
+  projection.m[0][0] = 2.0f / (static_cast<float>(m_sizeX) * kCellMetres);
+  projection.m[1][1] = 0.0f;
+  projection.m[2][2] = 0.0f;
+  projection.m[2][1] = 2.0f / (static_cast<float>(m_sizeY) * kCellMetres);
+  projection.m[3][0] = -1.0f;
+  projection.m[3][1] = -1.0f;
+  m_rasterizer.SetTransform(1, projection);
+  m_rasterizer.SetViewport(0, 0, m_sizeX, m_sizeY);
+}
+
+void CGdWorld::SetMetreExtents() {
+  m_sizeXMeter = static_cast<float>(m_sizeX) * kCellMetres;
+  m_sizeYMeter = static_cast<float>(m_sizeY) * kCellMetres;
+}
+
+void CGdWorld::ReadTextures(CBaseStreamInputSeekable& in) {
+  const uint8_t count = StreamRead<uint8_t>(in);
+  if (count > kTextureSlots) Refuse("texture slot count " + std::to_string(count) + " above 32");
+  for (uint32_t i = 0; i < count; ++i) {
+    StreamReadString(in, m_textures[i].Name);
+    m_textures[i].Blocked = StreamRead<uint32_t>(in);
+  }
+}
+
+void CGdWorld::ReadGridsAndFields(CBaseStreamInputSeekable& in, bool withWaterMap) {
+  m_blockMerged.Load(in);
+  m_types.Load(in);
+  m_worldFlags.Load(in);
+  m_heightField = std::make_unique<CTrnHeightField>(in);
+  m_aviaticField = std::make_unique<CTrnHeightField>(in);
+  m_grass = std::make_unique<CGdGrass>(in);
+  if (withWaterMap) {
+    m_waterMap.Load(in);
+  } else {
+    m_waterMap = CGdWorldWaterMap(m_sizeX, m_sizeY);
+  }
+}
+
+void CGdWorld::Validate() const {
+  // Every grid is indexed by world cell, and types index the 32 slots: a
+  // record that disagrees with its own size would be read out of bounds.
+  const uint32_t x = m_sizeX, y = m_sizeY;
+  auto check = [&](const char* what, uint32_t w, uint32_t h, uint32_t ew, uint32_t eh) {
+    if (w != ew || h != eh) {
+      Refuse(std::string(what) + " of " + std::to_string(w) + " x " + std::to_string(h) + " in a world of " +
+             std::to_string(x) + " x " + std::to_string(y));
+    }
+  };
+  if (x == 0 || y == 0) Refuse("empty world");
+  check("BlockMerged", m_blockMerged.GetWidth(), m_blockMerged.GetHeight(), x, y);
+  check("Types", m_types.GetWidth(), m_types.GetHeight(), x, y);
+  check("WorldFlags", m_worldFlags.GetWidth(), m_worldFlags.GetHeight(), x, y);
+  check("HeightField", m_heightField->GetColumns(), m_heightField->GetRows(), x, y);
+  check("AviaticHeightField", m_aviaticField->GetColumns(), m_aviaticField->GetRows(), x, y);
+  check("grass stencil", m_grass->GetStencil().GetWidth(), m_grass->GetStencil().GetHeight(), x, y);
+  for (uint32_t i = 0; i < CGdGrass::kLayerCount; ++i) {
+    const CGdByteGrid& d = m_grass->GetDensityGrid(i);
+    check("grass density", d.GetWidth(), d.GetHeight(), x / CGdGrass::kDensityCell, y / CGdGrass::kDensityCell);
+  }
+  check("water map", m_waterMap.GetWidth(), m_waterMap.GetHeight(), x, y);
+  const uint8_t* types = m_types.GetData();
+  for (size_t i = 0; i < size_t(x) * y; ++i) {
+    if (types[i] >= kTextureSlots) Refuse("terrain type " + std::to_string(types[i]) + " of 32 or more");
+  }
+}
+
+void CGdWorld::FinishConstruction() {
+  SetupRasterizer();
+  m_waterLevel = MakeField(m_sizeX, m_sizeY);
+  CreateGdSpatialIndex(m_sizeX, m_sizeY);
+  GdCreatePathGrid(m_sizeX, m_sizeY, m_blockMerged);
+}
+
+CGdWorld::~CGdWorld() { GdDestroyPathGrid(); }
+
+// ---------------------------------------------------------------------------
+// Persistence
+
+void CGdWorld::WriteGridsAndFields(CBaseStreamOutput& out) const {
+  m_blockMerged.Save(out);
+  m_types.Save(out);
+  m_worldFlags.Save(out);
+  m_heightField->Save(out);
+  m_aviaticField->Save(out);
+  m_grass->Save(out);
+  m_waterMap.Save(out);
+}
+
+// The savegame record and the checksum both start with these fields.
+void CGdWorld::WriteHead(CBaseStreamOutput& out) const {
+  StreamWriteString(out, m_mapFile);
+  StreamWrite<uint16_t>(out, m_sizeX);
+  StreamWrite<uint16_t>(out, m_sizeY);
+  StreamWrite<float>(out, m_sizeXMeter);
+  StreamWrite<float>(out, m_sizeYMeter);
+  StreamWriteString(out, m_musicLoop);
+  StreamWriteString(out, m_musicOpener);
+  StreamWrite<int32_t>(out, m_musicWaitForCutScene);
+}
+
+void CGdWorld::Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) {
+  CGdEntity::Save(out, mode, save);
+  if (mode == kGdModeSavegame) {
+    StreamWrite<uint8_t>(out, kSaveVersion);
+    WriteHead(out);
+    StreamWrite<uint8_t>(out, kTextureSlots);
+    for (const auto& t : m_textures) WriteTexture(out, t);
+    WriteGridsAndFields(out);
+    if (save) {
+      save->SaveSourceInfo(&m_listeners, "CGdWorld::Save");
+      for (const auto& e : m_listeners.GetEntries()) save->SaveLinkInfo(&m_listeners, e.listener, "CGdWorld::Save");
+    }
+    return;
+  }
+  StreamWrite<uint8_t>(out, kMapVersion);
+  StreamWrite<uint16_t>(out, m_sizeX);
+  StreamWrite<uint16_t>(out, m_sizeY);
+  StreamWriteString(out, m_musicLoop);
+  StreamWriteString(out, m_musicOpener);
+  StreamWrite<int32_t>(out, m_musicWaitForCutScene);
+  for (const auto& name : m_atmosphereNames) StreamWriteString(out, name);
+  StreamWrite<uint8_t>(out, kTextureSlots);
+  for (const auto& t : m_textures) WriteTexture(out, t);
+  WriteGridsAndFields(out);
+}
+
+void CGdWorld::ComputeChecksum(CBaseStreamOutput& out) {
+  WriteHead(out);
+  m_heightField->Save(out);
+  m_aviaticField->Save(out);
+  m_waterLevel->Save(out);
+  m_types.Save(out);
+  m_blockMerged.Save(out);
+  m_worldFlags.Save(out);
+  m_grass->ComputeChecksum(out);
+  for (const auto& t : m_textures) WriteTexture(out, t);
+}
+
+void CGdWorld::DumpDesync(CBaseStreamTextOutput& out) {
+  CBaseChecksum32 crc;
+  ComputeChecksum(crc);
+  out.Write("# CGdWorld #\n");
+  GdDumpLine(out, "Crc", crc.GetValue());
+  GdDumpLine(out, "MapFile", m_mapFile);
+  GdDumpLine(out, "WorldSizeX", uint32_t(m_sizeX));
+  GdDumpLine(out, "WorldSizeY", uint32_t(m_sizeY));
+  GdDumpLine(out, "WorldSizeXMeter", m_sizeXMeter);
+  GdDumpLine(out, "WorldSizeYMeter", m_sizeYMeter);
+  GdDumpLine(out, "MusicLoop", m_musicLoop);
+  GdDumpLine(out, "MusicOpener", m_musicOpener);
+  GdDumpLine(out, "MusicWaitForCutScene", m_musicWaitForCutScene);
+  out.Write("# CGdWorld::HeightField #\n");
+  CBaseChecksum32 heights;
+  m_heightField->Save(heights);
+  GdDumpLine(out, "Crc", heights.GetValue());
+  GdDumpLine(out, "ExtendU", m_heightField->GetExtendU());
+  GdDumpLine(out, "ExtendV", m_heightField->GetExtendV());
+  out.Write("# \\CGdWorld::HeightField #\n");
+  // Running values of the first checksum.
+  m_aviaticField->Save(crc);
+  GdDumpLine(out, "AviaticHeightFieldCRC", crc.GetValue());
+  m_waterLevel->Save(crc);
+  GdDumpLine(out, "WaterLevelCRC", crc.GetValue());
+  m_types.Save(crc);
+  GdDumpLine(out, "TypesCRC", crc.GetValue());
+  m_blockMerged.Save(crc);
+  GdDumpLine(out, "BlockMergedCRC", crc.GetValue());
+  m_worldFlags.Save(crc);
+  GdDumpLine(out, "WorldFlagsCRC", crc.GetValue());
+  m_grass->Dump(out);
+  for (uint32_t i = 0; i < kTextureSlots; ++i) {
+    out.Write("Texture: " + std::to_string(i) + " / " + m_textures[i].Name + " / " +
+              std::to_string(m_textures[i].Blocked) + "\n");
+  }
+  out.Write("# \\CGdWorld #\n");
+}
+
+CGdTarget CGdWorld::GetTarget() const {
+  CGdTarget target;
+  target.ref = GetRef();
+  return target;
+}
+
+// ---------------------------------------------------------------------------
+// Queries and changes
+
+CGeoBox CGdWorld::GetWorldBox() const {
+  return CGeoBox(0, 0, 0, m_heightField->GetExtendU(), 1000.0f, m_heightField->GetExtendV());
+}
+
+float CGdWorld::GetHeightAt(float x, float z) const {
+  return m_heightField->GetHeight(x * kSamplesPerMetre, z * kSamplesPerMetre);
+}
+
+void CGdWorld::SetTerrainTexture(uint32_t index, const SGdTerrainTexture& slot) {
+  if (index >= kTextureSlots) return;
+  m_textures[index] = slot;
+  m_listeners.Notify([&](CGdWorldListener& l) { l.OnTextureChanged(this, index); });
+}
+
+void CGdWorld::SetTextureBlocked(uint8_t type, uint32_t value) {
+  if (type < kTextureSlots) m_textures[type].Blocked = value;
+}
+
+bool CGdWorld::IsCellBlocking(uint32_t x, uint32_t y) const {
+  const uint8_t flags = m_worldFlags.Get(x, y);
+  if (flags & (kGdWorldFlagDeepWater | kGdWorldFlagBlocked)) return true;
+  const uint8_t type = m_types.Get(x, y);
+  return type < kTextureSlots && m_textures[type].Blocked != 0;
+}
+
+bool CGdWorld::UpdateMergedBit(uint32_t x, uint32_t y) {
+  const bool blocking = IsCellBlocking(x, y);
+  if (m_blockMerged.Get(x, y) == blocking) return false;
+  m_blockMerged.Set(x, y, blocking);
+  return true;
+}
+
+void CGdWorld::TellPathGrid(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t blocked) const {
+  if (CGdPathGrid* grid = GetGdPathGrid()) grid->UpdateBlocking(x0, y0, x1, y1, blocked);
+}
+
+void CGdWorld::SetWaterCell(const SGdPoint2& point, float level, bool shallow, uint16_t waterId) {
+  const int32_t x = static_cast<int32_t>(point.x), y = static_cast<int32_t>(point.y);
+  if (!(point.x >= 0.0f && point.y >= 0.0f) || !m_worldFlags.Contains(x, y)) return;
+  const uint8_t flags = m_worldFlags.Get(x, y) | (shallow ? kGdWorldFlagWater : kGdWorldFlagWater | kGdWorldFlagDeepWater);
+  m_worldFlags.Set(x, y, flags);
+  m_waterLevel->Sample(x, y) = level;
+  m_waterLevel->Sample(x + 1, y) = level;
+  m_waterLevel->Sample(x, y + 1) = level;
+  m_waterLevel->Sample(x + 1, y + 1) = level;
+  m_waterMap.SetId(x, y, waterId);
+  if (m_blockMerged.Get(x, y) != ((flags & kGdWorldFlagDeepWater) != 0)) {
+    m_blockMerged.Set(x, y, true);
+    TellPathGrid(x, y, x + 1, y + 1, 1);
+  }
+}
+
+void CGdWorld::SetWorldFlags(const SGdPoint2& point, uint8_t bits) {
+  const int32_t x = static_cast<int32_t>(point.x), y = static_cast<int32_t>(point.y);
+  if (!(point.x >= 0.0f && point.y >= 0.0f) || !m_worldFlags.Contains(x, y)) return;
+  m_worldFlags.Set(x, y, m_worldFlags.Get(x, y) | bits);
+  bool changed = false;
+  if (m_blockMerged.Get(x, y) != IsCellBlocking(x, y)) {
+    m_blockMerged.Set(x, y, true);
+    changed = true;
+  }
+  if (bits & (kGdWorldFlagBlocked | kGdWorldFlagNoFlood)) {
+    m_listeners.Notify([&](CGdWorldListener& l) { l.OnWorldFlagsChanged(this, x, y, 1, bits); });
+  }
+  if (changed) TellPathGrid(x, y, x, y, 1);
+}
+
+void CGdWorld::ClearWorldFlags(const SGdPoint2& point, uint8_t bits) {
+  const int32_t x = static_cast<int32_t>(point.x), y = static_cast<int32_t>(point.y);
+  if (!(point.x >= 0.0f && point.y >= 0.0f) || !m_worldFlags.Contains(x, y)) return;
+  m_worldFlags.Set(x, y, m_worldFlags.Get(x, y) & static_cast<uint8_t>(~bits));
+  const bool changed = UpdateMergedBit(x, y);
+  if (bits & (kGdWorldFlagBlocked | kGdWorldFlagNoFlood)) {
+    m_listeners.Notify([&](CGdWorldListener& l) { l.OnWorldFlagsChanged(this, x, y, 0, bits); });
+  }
+  if (changed) TellPathGrid(x, y, x, y, 0);
+  if (bits & kGdWorldFlagWater) m_waterMap.SetId(x, y, 0);
+}
+
+void CGdWorld::RecomputeBlockMerged() {
+  for (uint32_t y = 0; y < m_sizeY; ++y) {
+    for (uint32_t x = 0; x < m_sizeX; ++x) UpdateMergedBit(x, y);
+  }
+  TellPathGrid(0, 0, m_sizeX - 1, m_sizeY - 1, 0);
+}
+
+float CGdWorld::GetAviaticHeight(const SGdPoint2& p) const {
+  const float base = m_heightField->GetHeight(p.x, p.y);
+  float result = base;
+  const float lastColumn = static_cast<float>(m_heightField->GetColumns() - 1);
+  const float lastRow = static_cast<float>(m_heightField->GetRows() - 1);
+  const float yEnd = std::min(p.y + 10.0f, lastRow);
+  const float xEnd = std::min(p.x + 10.0f, lastColumn);
+  for (float y = std::max(p.y - 10.0f, 0.0f); y <= yEnd; y += 1.0f) {
+    for (float x = std::max(p.x - 10.0f, 0.0f); x <= xEnd; x += 1.0f) {
+      const bool water = (m_worldFlags.Get(static_cast<uint32_t>(x), static_cast<uint32_t>(y)) & kGdWorldFlagWater) != 0;
+      const float h = water ? m_waterLevel->GetHeight(x, y) : m_heightField->GetHeight(x, y);
+      const float d = std::max(std::fabs(x - p.x), std::fabs(y - p.y));
+      const float weight = std::min(std::max(1.25f - d * 0.20408162f * 0.5f, 0.0f), 1.0f);
+      result = std::max(result, base + weight * (h - base));
+    }
+  }
+  return result;
+}
+
+void CGdWorld::RebuildAviaticHeightField() {
+  const uint32_t columns = m_aviaticField->GetColumns();
+  const uint32_t rows = m_aviaticField->GetRows();
+  for (uint32_t y = 0; y + 1 < rows; ++y) {
+    for (uint32_t x = 0; x + 1 < columns; ++x) {
+      m_aviaticField->Sample(x, y) = GetAviaticHeight({static_cast<float>(x), static_cast<float>(y)});
+    }
+  }
+  m_aviaticField->UpdateMaxima();
+}
+
+template <class Fn>
+void CGdWorld::ForEachFootprintCell(const SGeoSpan* spans, uint32_t count, int32_t offsetColumn,
+                                    int32_t offsetRow, float cellSize, Fn&& fn) const {
+  const float k = cellSize * kSamplesPerMetre;
+  for (uint32_t i = 0; i < count; ++i) {
+    const SGeoSpan& s = spans[i];
+    const int32_t row = static_cast<int32_t>(std::ceil(k * static_cast<float>(offsetRow + s.row)));
+    const int32_t first = static_cast<int32_t>(std::ceil(k * static_cast<float>(offsetColumn + s.first)));
+    const int32_t cells = static_cast<int32_t>(std::ceil(k * static_cast<float>(s.length)));
+    for (int32_t x = first; x < first + cells; ++x) {
+      // Footprints reaching past the map edge cover nothing there.
+      if (m_worldFlags.Contains(x, row) && !fn(x, row)) return;
+    }
+  }
+}
+
+bool CGdWorld::IsFootprintDry(const SGeoSpan* spans, uint32_t count, int32_t offsetColumn,
+                              int32_t offsetRow, float cellSize) const {
+  bool dry = true;
+  ForEachFootprintCell(spans, count, offsetColumn, offsetRow, cellSize, [&](int32_t x, int32_t y) {
+    dry = (m_worldFlags.Get(x, y) & kGdWorldFlagWater) == 0;
+    return dry;
+  });
+  return dry;
+}
+
+void CGdWorld::ClearGrassUnderFootprint(const SGeoSpan* spans, uint32_t count, int32_t offsetColumn,
+                                        int32_t offsetRow, float cellSize) {
+  CGdWorldRegion region = MakeRegion();
+  CGdBitGrid& stencil = m_grass->GetStencil();
+  ForEachFootprintCell(spans, count, offsetColumn, offsetRow, cellSize, [&](int32_t x, int32_t y) {
+    stencil.Set(x, y, false);
+    region.Include(x, y);
+    return true;
+  });
+  ApplyRegion(region);
+}
+
+void CGdWorld::RasterizeMesh(const CGeoMesh& mesh, const CGeoTransform& transform) {
+  m_rasterizer.ClearSpans();
+  m_rasterizer.SetTransform(0, MatrixFrom4x3(transform));
+  m_rasterizer.DrawMesh(mesh);
+}
+
+bool CGdWorld::IsMeshFootprintDry(const CGeoMesh& mesh, const CGeoTransform& transform) {
+  RasterizeMesh(mesh, transform);
+  const auto& spans = m_rasterizer.GetSpans();
+  return IsFootprintDry(spans.GetData(), spans.GetCount(), 0, 0, kCellMetres);
+}
+
+void CGdWorld::ClearGrassUnderMesh(const CGeoMesh& mesh, const CGeoTransform& transform) {
+  RasterizeMesh(mesh, transform);
+  const auto& spans = m_rasterizer.GetSpans();
+  ClearGrassUnderFootprint(spans.GetData(), spans.GetCount(), 0, 0, kCellMetres);
+}
+
+CGdWorldRegion CGdWorld::MakeRegion() { return CGdWorldRegion(*m_heightField, *m_aviaticField, m_types, *m_grass); }
+
+void CGdWorld::ApplyRegion(const CGdWorldRegion& region) {
+  const int32_t x0 = region.GetX0(), y0 = region.GetY0(), x1 = region.GetX1(), y1 = region.GetY1();
+  if (region.GetTypesChanged()) {
+    bool changed = false;
+    for (int32_t y = std::max(y0, 0); y < std::min<int32_t>(y1, m_sizeY); ++y) {
+      for (int32_t x = std::max(x0, 0); x < std::min<int32_t>(x1, m_sizeX); ++x) changed |= UpdateMergedBit(x, y);
+    }
+    if (changed) TellPathGrid(x0, y0, x1, y1, 0);
+  } else {
+    m_heightField->UpdateLevels(x0, y0, x1, y1);
+    // Entities on the changed ground follow it.
+    CGdSpatialQuery query;
+    query.QueryRect({static_cast<float>(x0) * kCellMetres, static_cast<float>(y0) * kCellMetres},
+                    {static_cast<float>(x1 + 1) * kCellMetres, static_cast<float>(y1 + 1) * kCellMetres},
+                    SGdCategoryMask::All());
+    while (CGdEntityPositioned* e = query.Next()) e->SetPosition(e->GetTransform().translation);
+    if (region.GetHeightsChanged()) {
+      const CGdIdAdministration* ids = GetGdIdAdministration();
+      for (int32_t y = std::max(y0 - 10, 0); y < std::min<int32_t>(y1 + 10, m_sizeY); ++y) {
+        for (int32_t x = std::max(x0 - 10, 0); x < std::min<int32_t>(x1 + 10, m_sizeX); ++x) {
+          if (ids && ids->GetState() == 8) continue;
+          m_aviaticField->Sample(x, y) = GetAviaticHeight({static_cast<float>(x), static_cast<float>(y)});
+        }
+      }
+    }
+  }
+  m_listeners.Notify(
+      [&](CGdWorldListener& l) { l.OnRegionChanged(this, x0, y0, x1, y1, region.GetTypesChanged()); });
+}
+
+void CGdWorld::AddWorldListener(CGdWorldListener* listener, const char* tag) {
+  AddListener(listener, tag);
+  m_listeners.Add(listener, tag);
+}
+
+void CGdWorld::RemoveWorldListener(CGdWorldListener* listener) {
+  RemoveListener(listener);
+  m_listeners.Remove(listener);
+}

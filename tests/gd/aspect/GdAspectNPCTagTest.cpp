@@ -1,0 +1,112 @@
+#include "gd/aspect/GdAspectNPCTag.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/BaseChecksum32.h"
+#include "support/GdSimHarness.h"
+#include "support/GdTestAspectRecord.h"
+#include "support/TestBytes.h"
+#include "support/TestTextOutput.h"
+
+namespace {
+
+class GdAspectNPCTagTest : public ::testing::Test {
+ protected:
+  CGdEntity* Tagged(const std::string& tag) {
+    auto* e = sim.Spawn<CTestEntity>(kGdCategoryFigure);
+    new CGdAspectNPCTag(e, tag);
+    return e;
+  }
+  static CGdAspectNPCTag& TagOf(CGdEntity* e) {
+    return *static_cast<CGdAspectNPCTag*>(e->GetAspect(kGdAspectTypeNPCTag));
+  }
+
+  CGdSimHarness sim{{.world = false}};
+  CGdIdAdministration& registry = sim.Registry();
+};
+
+TEST_F(GdAspectNPCTagTest, TagsAreFoundInAnyLetterCaseWhileTheirAspectLives) {
+  CGdEntity* guard = Tagged("Guard");
+  EXPECT_EQ(TagOf(guard).GetTag(), "Guard");
+  EXPECT_EQ(registry.GetEntityByScriptTag("guard"), guard);
+  EXPECT_EQ(registry.GetEntityByScriptTag("GUARD"), guard);
+
+  // A second bearer of the tag leaves the first entry in place, and losing
+  // its aspect does not take the first one's tag away.
+  CGdEntity* twin = Tagged("GUARD");
+  EXPECT_EQ(registry.GetEntityByScriptTag("Guard"), guard);
+  twin->DeleteAspect(kGdAspectTypeNPCTag);
+  EXPECT_EQ(registry.GetEntityByScriptTag("Guard"), guard);
+
+  delete guard;
+  EXPECT_EQ(registry.GetEntityByScriptTag("Guard"), nullptr);
+  EXPECT_EQ(registry.GetScriptTagId("Guard"), 0u);
+}
+
+TEST_F(GdAspectNPCTagTest, MarkDeadRenamesUnlessTheDeadNameIsTaken) {
+  CGdEntity* guard = Tagged("Guard");
+  EXPECT_TRUE(TagOf(guard).MarkDead());
+  EXPECT_EQ(TagOf(guard).GetTag(), "Guard_DEAD");
+  EXPECT_EQ(registry.GetEntityByScriptTag("Guard"), nullptr);
+  EXPECT_EQ(registry.GetEntityByScriptTag("guard_dead"), guard);
+
+  // Another Guard dies while Guard_DEAD is registered: nothing changes.
+  CGdEntity* next = Tagged("Guard");
+  EXPECT_FALSE(TagOf(next).MarkDead());
+  EXPECT_EQ(TagOf(next).GetTag(), "Guard");
+  EXPECT_EQ(registry.GetEntityByScriptTag("Guard"), next);
+  EXPECT_EQ(registry.GetEntityByScriptTag("Guard_DEAD"), guard);
+}
+
+TEST_F(GdAspectNPCTagTest, RecordsCarryTheTagInBothModesAndRegisterItForTheNewOwner) {
+  CGdEntity* guard = Tagged("Guard");
+  for (uint32_t mode : {kGdModeMap, kGdModeSavegame}) {
+    SCOPED_TRACE(mode);
+    CTestBytes expected;
+    expected.U16(kGdAspectTypeNPCTag);
+    if (mode == kGdModeSavegame) expected.U8(1).U8(1).U16(0);
+    expected.U8(1).U32(5).Raw("Guard");
+    const std::string saved = GdTestSaveAspect(TagOf(guard), mode);
+    EXPECT_EQ(saved, expected.Bytes());
+
+    guard->DeleteAspect(kGdAspectTypeNPCTag);
+    const SGdTestLoadedAspect loaded = GdTestLoadAspect(guard, saved, mode);
+    auto* tag = dynamic_cast<CGdAspectNPCTag*>(loaded.aspect);
+    ASSERT_NE(tag, nullptr);
+    EXPECT_EQ(loaded.read, saved.size());
+    EXPECT_EQ(tag->GetTag(), "Guard");
+    EXPECT_EQ(registry.GetEntityByScriptTag("guard"), guard);
+  }
+}
+
+TEST_F(GdAspectNPCTagTest, OtherVersionsAreRefused) {
+  auto* e = sim.Spawn<CTestEntity>(kGdCategoryFigure);
+  const std::string body = CTestBytes().U8(2).U32(1).Raw("X").Bytes();
+  EXPECT_EQ(GdTestAspectLoadError(e, CTestBytes().U16(1).Bytes() + body, kGdModeMap),
+            "CGdAspectNPCTag: map-file wrong version!");
+  EXPECT_EQ(GdTestAspectLoadError(e, CTestBytes().U16(1).U8(1).U8(1).U16(0).Bytes() + body, kGdModeSavegame),
+            "CGdAspectNPCTag: save-file wrong version!");
+  EXPECT_EQ(registry.GetEntityByScriptTag("X"), nullptr);
+  EXPECT_FALSE(e->HasAspect(kGdAspectTypeNPCTag));
+}
+
+TEST_F(GdAspectNPCTagTest, ChecksumAndDumpShowTheTag) {
+  CGdEntity* guard = Tagged("Guard");
+  const std::string head =
+      CTestBytes().U16(kGdAspectTypeNPCTag).U32(kGdCategoryFigure).U32(0).U32(guard->GetId()).Bytes();
+  const std::string all = head + CTestBytes().U32(5).Raw("Guard").Bytes();
+  CBaseChecksum32 crc;
+  TagOf(guard).WriteCrc(crc);
+  EXPECT_EQ(crc.GetValue(), CBaseChecksum32::Compute(all.data(), static_cast<uint32_t>(all.size())));
+
+  CTestTextOutput dump;
+  TagOf(guard).Dump(dump);
+  EXPECT_EQ(dump.Text(), "# AspectNPCTag #\n# CGdAspect #\nCrc: " +
+                             std::to_string(CBaseChecksum32::Compute(head.data(), static_cast<uint32_t>(head.size()))) +
+                             "\nType: 1\nOwner (Type, Category, SubCategory): " + std::to_string(guard->GetId()) +
+                             ", 1, 0\n# \\CGdAspect #\nTag: Guard\n# \\AspectNPCTag #\n");
+}
+
+}  // namespace

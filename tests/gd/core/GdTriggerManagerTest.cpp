@@ -1,0 +1,236 @@
+#include "gd/core/GdTriggerManager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+
+#include "base/BaseMemoryStream.h"
+#include "base/CnkFileInput.h"
+#include "base/CnkFileOutput.h"
+#include "gd/core/GdServices.h"
+#include "support/GdTestTrigger.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+class GdTriggerManagerTest : public ::testing::Test {
+ protected:
+  CTestTrigger& Make(const std::string& name) {
+    objects.push_back(std::make_unique<CTestTrigger>(name, log, tm));
+    return *objects.back();
+  }
+  void Step(uint32_t step) { GdTestStep(tm, step); }
+  Log Take() { return std::exchange(log, {}); }
+
+  CGdTriggerManager tm;
+  CGdServicesScope services{SGdServices{.triggerManager = &tm}};
+  Log log;
+  std::vector<std::unique_ptr<CTestTrigger>> objects;
+};
+
+TEST_F(GdTriggerManagerTest, EveryStepEntriesRunFirstThenDueEntriesInOrderAdded) {
+  auto& a = Make("a");
+  auto& b = Make("b");
+  auto& c = Make("c");
+  tm.Schedule(&a, 2, 1);
+  tm.ScheduleEveryStep(&b, 2);
+  tm.ScheduleAt(&c, 2, 3);
+  tm.Schedule(&a, 2, 1);  // the same pair twice: two calls
+  tm.ScheduleEveryStep(&c, 4);
+  Step(1);
+  EXPECT_EQ(Take(), (Log{"b:2@1", "c:4@1"}));
+  Step(2);
+  EXPECT_EQ(Take(), (Log{"b:2@2", "c:4@2", "a:1@2", "c:3@2", "a:1@2"}));
+  Step(3);
+  EXPECT_EQ(Take(), (Log{"b:2@3", "c:4@3"}));
+  EXPECT_TRUE(tm.IsScheduled({&b, 2}));
+  EXPECT_FALSE(tm.IsScheduled({&a, 1}));
+}
+
+TEST_F(GdTriggerManagerTest, RemoveTakesOneEqualEntryPerBucket) {
+  auto& a = Make("a");
+  tm.Schedule(&a, 1, 5);
+  tm.Schedule(&a, 1, 5);
+  tm.Schedule(&a, 2, 5);
+  tm.ScheduleEveryStep(&a, 5);
+  tm.Schedule(&a, 2, 6);
+  tm.Remove(&a, 5);
+  EXPECT_EQ(tm.GetObjectTriggers(&a), (std::vector<SGdObjectTrigger>{{1, 5}, {2, 6}}));
+  tm.RemoveEveryStep(&a, 6);  // only looks at the every-step bucket
+  EXPECT_EQ(tm.GetObjectTriggers(&a).size(), 2u);
+  tm.RemoveAll(&a);
+  EXPECT_TRUE(tm.GetObjectTriggers(&a).empty());
+}
+
+TEST_F(GdTriggerManagerTest, ScheduleAtIgnoresPastStepsAndDelayZeroDependsOnTheRunningBucket) {
+  tm.SetCurrentStep(10);
+  auto& a = Make("a");
+  auto& every = Make("every");
+  auto& timed = Make("timed");
+  tm.ScheduleAt(&a, 10, 1);
+  tm.ScheduleAt(&a, 9, 1);
+  EXPECT_TRUE(tm.GetObjectTriggers(&a).empty());
+
+  // From the every-step run, delay 0 lands in this step's bucket, which has
+  // not been copied yet: it runs in the same step.
+  every.onTrigger = [&](uint32_t) {
+    if (tm.GetCurrentStep() == 11) tm.Schedule(&a, 0, 2);
+  };
+  tm.ScheduleEveryStep(&every, 1);
+  // From the step's own bucket it would be lost; it runs in the next step.
+  timed.onTrigger = [&](uint32_t) { tm.Schedule(&a, 0, 3); };
+  tm.ScheduleAt(&timed, 11, 1);
+  Step(11);
+  EXPECT_EQ(Take(), (Log{"every:1@11", "timed:1@11", "a:2@11"}));
+  Step(12);
+  EXPECT_EQ(Take(), (Log{"every:1@12", "a:3@12"}));
+}
+
+TEST_F(GdTriggerManagerTest, RemovalDuringTheRunNeitherSkipsNorRepeats) {
+  auto& a = Make("a");
+  auto& b = Make("b");
+  auto& c = Make("c");
+  auto& d = Make("d");
+  // a removes itself and the next entry (b); c must still run once.
+  a.onTrigger = [&](uint32_t) {
+    tm.Remove(&a, 1);
+    tm.Remove(&b, 1);
+  };
+  for (auto* o : {&a, &b, &c}) tm.Schedule(o, 1, 1);
+  // d destroys an object whose entries are still pending in this run.
+  auto& victim = Make("victim");
+  d.onTrigger = [&](uint32_t) {
+    objects.erase(std::find_if(objects.begin(), objects.end(), [&](auto& p) { return p.get() == &victim; }));
+  };
+  tm.Schedule(&d, 1, 1);
+  tm.Schedule(&victim, 1, 1);
+  tm.Schedule(&c, 1, 2);
+  Step(1);
+  EXPECT_EQ(Take(), (Log{"a:1@1", "c:1@1", "d:1@1", "c:2@1"}));
+}
+
+TEST_F(GdTriggerManagerTest, EntriesAddedToTheEveryStepBucketDuringItsRunStartNextStep) {
+  auto& a = Make("a");
+  auto& b = Make("b");
+  a.onTrigger = [&](uint32_t) {
+    if (!tm.IsScheduled({&b, 1})) tm.ScheduleEveryStep(&b, 1);
+  };
+  tm.ScheduleEveryStep(&a, 1);
+  Step(1);
+  EXPECT_EQ(Take(), (Log{"a:1@1"}));
+  Step(2);
+  EXPECT_EQ(Take(), (Log{"a:1@2", "b:1@2"}));
+}
+
+TEST_F(GdTriggerManagerTest, RemoveEveryStepLeavesTheRunningTimedEntryAndRemoveCancelsIt) {
+  auto& first = Make("first");
+  auto& t = Make("t");
+  tm.ScheduleEveryStep(&t, 7);
+  tm.Schedule(&first, 1, 1);
+  tm.Schedule(&t, 1, 7);
+  tm.Schedule(&t, 5, 8);
+  // The every-step entry goes, the pending timed entry of this step stays.
+  first.onTrigger = [&](uint32_t) { tm.RemoveEveryStep(&t, 7); };
+  Step(1);
+  EXPECT_EQ(Take(), (Log{"t:7@1", "first:1@1", "t:7@1"}));
+  EXPECT_FALSE(tm.IsScheduled({&t, 7}));
+
+  // Remove matches the run list by object and reason, whatever the bucket.
+  tm.Schedule(&first, 1, 1);
+  tm.Schedule(&t, 1, 8);
+  first.onTrigger = [&](uint32_t) { tm.Remove(&t, 8); };
+  Step(2);
+  EXPECT_EQ(Take(), (Log{"first:1@2"}));
+  EXPECT_EQ(tm.GetObjectTriggers(&t), (std::vector<SGdObjectTrigger>{}));
+}
+
+TEST_F(GdTriggerManagerTest, AStepJumpRunsTheSkippedTriggersAfterTheNewStep) {
+  tm.SetCurrentStep(100);
+  auto& a = Make("a");
+  tm.ScheduleAt(&a, 501, 1);
+  tm.ScheduleAt(&a, 300, 2);
+  tm.ScheduleAt(&a, 101, 3);
+  tm.ScheduleAt(&a, 500, 4);
+  tm.ScheduleAt(&a, 502, 5);
+  tm.ScheduleEveryStep(&a, 6);
+  Step(500);
+  EXPECT_EQ(Take(), (Log{"a:6@500"}));
+  Step(501);
+  EXPECT_EQ(Take(), (Log{"a:6@501", "a:1@501", "a:3@501", "a:2@501", "a:4@501"}));
+  Step(502);
+  EXPECT_EQ(Take(), (Log{"a:6@502", "a:5@502"}));
+}
+
+TEST_F(GdTriggerManagerTest, SavedBlocksComeBackWithoutEntriesThatAreDue) {
+  tm.SetCurrentStep(20);
+  auto& a = Make("a");
+  tm.ScheduleEveryStep(&a, 9);
+  tm.ScheduleAt(&a, 21, 3);
+  tm.ScheduleAt(&a, 40, 200);
+  CBaseMemoryStreamOutput out;
+  tm.SaveObjectTriggers(&a, out);
+  const std::vector<uint8_t> expected = {1, 3, 0,  21, 0, 0, 0, 3, 40, 0, 0, 0, 200,
+                                         0xFF, 0xFF, 0xFF, 0xFF, 9};
+  ASSERT_EQ(std::vector<uint8_t>(out.GetData(), out.GetData() + out.GetSize()), expected);
+
+  CGdTriggerManager loaded;
+  loaded.SetCurrentStep(21);  // the entry due at 21 is lost
+  auto& b = Make("b");
+  CBaseMemoryStreamInput in(out.GetData(), out.GetSize(), false);
+  loaded.TriggerLoad(&b, in);
+  EXPECT_EQ(loaded.GetObjectTriggers(&b), (std::vector<SGdObjectTrigger>{{40, 200}, {kGdEveryStep, 9}}));
+  loaded.RemoveAll(&b);
+
+  const uint8_t wrong[] = {2, 0, 0};
+  CBaseMemoryStreamInput bad(wrong, sizeof wrong, false);
+  try {
+    loaded.TriggerLoad(&b, bad);
+    FAIL();
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "CGdTriggerManager::TriggerLoad: wrong file version! (Version: 2)\n");
+  }
+  const uint8_t shortBlock[] = {1, 2, 0, 30, 0, 0, 0, 1};
+  CBaseMemoryStreamInput cut(shortBlock, sizeof shortBlock, false);
+  EXPECT_ANY_THROW(loaded.TriggerLoad(&b, cut));
+  EXPECT_TRUE(loaded.GetObjectTriggers(&b).empty());
+}
+
+TEST_F(GdTriggerManagerTest, TheStepIsSavedInSavegamesOnly) {
+  CTestTempFolder temp;
+  tm.SetCurrentStep(4321);
+  for (uint32_t mode : {1u, 2u}) {
+    const std::string path = temp / ("w" + std::to_string(mode));
+    {
+      CCnkFileOutput out(path, 0, 0, false);
+      tm.Save(out, mode);
+      ASSERT_TRUE(out.Close());
+    }
+    CCnkFileInput in(path);
+    EXPECT_EQ(in.FindChunk(1023, 0, 1), mode == 2);
+    EXPECT_EQ(CGdTriggerManager(in, 2).GetCurrentStep(), mode == 2 ? 4321u : 0u);
+    EXPECT_EQ(CGdTriggerManager(in, 1).GetCurrentStep(), 0u);
+  }
+}
+
+TEST_F(GdTriggerManagerTest, DayTime) {
+  EXPECT_EQ(tm.GetDayTime(), 6000.0f * (1.0f / 14400.0f));
+  tm.SetCurrentStep(8400);
+  EXPECT_EQ(tm.GetDayTime(), 0.0f);
+  tm.SetCurrentStep(8399);
+  EXPECT_LT(tm.GetDayTime(), 1.0f);
+}
+
+using GdTriggerManagerDeathTest = GdTriggerManagerTest;
+
+TEST_F(GdTriggerManagerDeathTest, ReasonsThatCannotBeSavedAreRefused) {
+  auto& a = Make("a");
+  tm.Schedule(&a, 1, 255);
+  EXPECT_TRUE(tm.IsScheduled({&a, 255}));
+  EXPECT_EXIT(tm.Schedule(&a, 1, 256), ::testing::ExitedWithCode(255), "cannot be saved");
+  EXPECT_EXIT(tm.ScheduleEveryStep(&a, 300), ::testing::ExitedWithCode(255), "cannot be saved");
+}
+
+}  // namespace

@@ -1,0 +1,349 @@
+#include "gd/entity/GdWorldSaveLoad.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "base/CnkException.h"
+#include "base/CnkFileInput.h"
+#include "base/CnkFileOutput.h"
+#include "gd/core/GdListenerLoadSave.h"
+#include "gd/core/GdServices.h"
+#include "gd/core/GdTriggerManager.h"
+#include "gd/core/GtLoadProgressListener.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "platform/MessageBox.h"
+#include "support/ChunkWriter.h"
+#include "support/GdTestFactories.h"
+#include "support/GdTestStoredEntity.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+// A registry with its scheduler, installed as the running game's.
+struct SGame {
+  CGdTriggerManager tm;
+  std::unique_ptr<CGdIdAdministration> ids = std::make_unique<CGdIdAdministration>(1);
+  CGdServicesScope services{SGdServices{&tm, ids.get(), nullptr, nullptr, nullptr, nullptr}};
+  // The entities go while the registry is still the running game's.
+  ~SGame() { ids.reset(); }
+
+  template <class T = CTestStoredEntity, class... Args>
+  T* Spawn(Args&&... args) {
+    T* e = new T(std::forward<Args>(args)...);
+    ids->RegisterEntity(e);
+    return e;
+  }
+};
+
+// Listens to the registry like an interface object: never saved.
+class CGuiListener : public CGdIdAdministrationListener {};
+
+struct SProgress : CGtLoadProgressListener {
+  int calls = 0;
+  void OnLoadProgress() override { ++calls; }
+};
+
+std::vector<std::pair<uint16_t, uint16_t>> ChunkList(const std::string& path) {
+  CCnkFileInput in(path);
+  std::vector<std::pair<uint16_t, uint16_t>> list;
+  for (uint32_t i = 0; i < in.GetChunkCount(); ++i) list.push_back({in.GetChunkHeader(i).id, in.GetChunkHeader(i).type});
+  return list;
+}
+
+class GdWorldSaveLoadTest : public ::testing::Test {
+ protected:
+  void SetUp() override { GdTestRegisterStoredClasses(); }
+
+  // Saves the game's registry (and in savegames its links) into a file.
+  void Save(SGame& game, uint32_t mode, const std::string& name) {
+    CCnkFileOutput out(temp / name, 0, 1, false);
+    if (mode == kGdModeSavegame) {
+      CGdListenerLoadSaveSave save;
+      game.ids->Save(out, mode, &save);
+      save.AllEntitiesSaved(out);
+    } else {
+      game.ids->Save(out, mode, nullptr);
+    }
+    ASSERT_TRUE(out.Close());
+  }
+  void Load(SGame& game, uint32_t mode, const std::string& name, CGtLoadProgressListener* progress = nullptr) {
+    CCnkFileInput in(temp / name);
+    if (mode == kGdModeSavegame) {
+      CGdListenerLoadSaveLoad load(in);
+      game.ids->Load(in, mode, &load, progress);
+      load.AllEntitiesLoaded();
+    } else {
+      game.ids->Load(in, mode, nullptr, progress);
+    }
+  }
+
+  CTestTempFolder temp{true};
+  CTestFactoryScope factories;
+};
+
+// A small world: its values tell the entities apart after a load.
+struct SSmallWorld {
+  CTestStoredEntity *world, *player, *a, *b, *building, *kit;
+  CTestStoredSpell* spell;
+
+  explicit SSmallWorld(SGame& g) {
+    g.ids->GetTeamManager()->AddStandardTeams();
+    world = g.Spawn(kGdCategoryWorld, 0, 80);
+    a = g.Spawn(kGdCategoryFigure, 3, 10);
+    player = g.Spawn(kGdCategoryPlayer, 0, 70);
+    delete g.Spawn(kGdCategoryFigure, 0, 0);  // leaves a gap in the ids
+    b = g.Spawn(kGdCategoryFigure, 3, 11);
+    building = g.Spawn(kGdCategoryBuilding, 1, 20);
+    kit = g.Spawn(kGdCategoryPlayerKit, 0, 100);
+    spell = g.Spawn<CTestStoredSpell>(168u, 5u);
+    g.tm.Schedule(spell, 7, CTestStoredSpell::kEndReason);
+  }
+};
+
+TEST_F(GdWorldSaveLoadTest, ASavegameKeepsIdsTheNextIdAndTheListenerLinks) {
+  CGuiListener gui;
+  uint32_t nextId;
+  std::map<uint32_t, uint32_t> before;  // id -> category
+  {
+    SGame g;
+    SSmallWorld w(g);
+    w.b->AddListener(w.a, "test");
+    w.b->AddListener(w.player, "test");  // two listeners of one list keep their order
+    g.ids->AddListener(&gui, "gui");
+    g.ids->AddListener(w.building, "test");
+    g.ids->GetNewID();
+    nextId = g.ids->GetNextID();
+    for (const auto& [id, e] : g.ids->GetIdMap()) before[id] = e->GetCategory();
+    Save(g, kGdModeSavegame, "save.cnk");
+  }
+  SGame g;
+  SProgress progress;
+  Load(g, kGdModeSavegame, "save.cnk", &progress);
+  EXPECT_EQ(progress.calls, 21);
+  EXPECT_EQ(g.ids->GetNextID(), nextId);
+  ASSERT_EQ(g.ids->GetIdMap().size(), before.size());
+  for (const auto& [id, e] : g.ids->GetIdMap()) EXPECT_EQ(e->GetCategory(), before.at(id)) << id;
+  auto* a = dynamic_cast<CTestStoredEntity*>(g.ids->GetEntity(2));
+  auto* player = dynamic_cast<CTestStoredEntity*>(g.ids->GetEntity(3));
+  auto* b = dynamic_cast<CTestStoredEntity*>(g.ids->GetEntity(5));
+  auto* building = dynamic_cast<CTestStoredEntity*>(g.ids->GetEntity(6));
+  ASSERT_TRUE(a && player && b && building);
+  EXPECT_EQ(a->GetValue(), 10u);
+  EXPECT_EQ(b->GetSubCategory(), 3u);
+  EXPECT_EQ(static_cast<CTestStoredEntity*>(g.ids->GetWorldEntity())->GetValue(), 80u);
+  auto* spell = dynamic_cast<CTestStoredSpell*>(g.ids->GetEntity(8));
+  ASSERT_NE(spell, nullptr);
+  EXPECT_EQ(spell->GetSpellId(), 168u);
+  EXPECT_EQ(g.tm.GetObjectTriggers(spell), (std::vector<SGdObjectTrigger>{{7, CTestStoredSpell::kEndReason}}));
+
+  const auto& links = b->GetListeners().GetEntries();
+  ASSERT_EQ(links.size(), 2u);
+  EXPECT_EQ(links[0].listener, a);
+  EXPECT_EQ(links[1].listener, player);
+  EXPECT_STREQ(links[0].tag, "Load");
+  // The interface object is not part of the saved state; it registers again by itself.
+  const auto& registryLinks = g.ids->GetListeners().GetEntries();
+  ASSERT_EQ(registryLinks.size(), 1u);
+  EXPECT_EQ(registryLinks[0].listener, building);
+  EXPECT_STREQ(registryLinks[0].tag, "Load");
+  EXPECT_EQ(*g.ids->GetTeamManager(), [] {
+    CGdTeamManager t;
+    t.AddStandardTeams();
+    return t;
+  }());
+}
+
+TEST_F(GdWorldSaveLoadTest, ChunksComeInTheirFixedOrderAndMapsLeaveOutTheSavegameParts) {
+  {
+    SGame g;
+    SSmallWorld w(g);
+    Save(g, kGdModeSavegame, "save.cnk");
+    Save(g, kGdModeMap, "map.cnk");
+  }
+  std::vector<std::pair<uint16_t, uint16_t>> expected{{kGdChunkTeams, 1}};
+  for (const auto& c : kGdEntityChunks) expected.push_back({c.id, c.type});
+  EXPECT_EQ(ChunkList(temp / "map.cnk"), expected);
+  expected.push_back({kGdChunkNextId, 1});
+  expected.push_back({kGdChunkListenerIds, 1});
+  expected.push_back({kGdChunkListenerLinks, 1});
+  EXPECT_EQ(ChunkList(temp / "save.cnk"), expected);
+}
+
+TEST_F(GdWorldSaveLoadTest, AMapGivesFreshIdsInLoadOrderFromOne) {
+  {
+    SGame g;
+    SSmallWorld w(g);
+    Save(g, kGdModeMap, "map.cnk");
+  }
+  SGame g;
+  g.ids->GetNewID();  // ids of an earlier use do not matter: the registry starts afresh
+  g.ids->DeleteAllEntities();
+  Load(g, kGdModeMap, "map.cnk");
+  // World, then players, buildings, figures, player kits, spells.
+  EXPECT_EQ(g.ids->GetWorldEntity()->GetId(), 1u);
+  const std::vector<std::pair<uint32_t, uint32_t>> order{{2, kGdCategoryPlayer}, {3, kGdCategoryBuilding},
+                                                         {4, kGdCategoryFigure}, {5, kGdCategoryFigure},
+                                                         {6, kGdCategoryPlayerKit}, {7, kGdCategorySpell}};
+  for (const auto& [id, category] : order) {
+    ASSERT_NE(g.ids->GetEntity(id), nullptr) << id;
+    EXPECT_EQ(g.ids->GetEntity(id)->GetCategory(), category) << id;
+  }
+  EXPECT_EQ(static_cast<CTestStoredEntity*>(g.ids->GetEntity(4))->GetValue(), 10u);
+  EXPECT_EQ(g.ids->GetNextID(), 8u);
+}
+
+std::string Stored(uint32_t category, uint32_t sub, uint32_t value, bool withSubCategory) {
+  SGame g;
+  CTestStoredEntity e(category, sub, value);
+  CBaseMemoryStreamOutput out;
+  e.Save(out, kGdModeMap, nullptr);
+  std::string bytes(reinterpret_cast<const char*>(out.GetData()), out.GetSize());
+  if (!withSubCategory) bytes.erase(4, 4);
+  return bytes;
+}
+
+TEST_F(GdWorldSaveLoadTest, OlderChunkTypesAreReadWithoutSubCategory) {
+  CTestChunkWriter file;
+  file.Add(kGdChunkWorld, 0, 2, Stored(kGdCategoryWorld, 0, 1, true))
+      .Add(1006, 0, 2, Stored(kGdCategoryBuilding, 4, 2, false) + Stored(kGdCategoryBuilding, 4, 3, false))
+      .Add(1007, 0, 1, Stored(kGdCategoryFigure, 4, 4, false))
+      .Add(1001, 0, 3, Stored(kGdCategoryObject, 4, 5, true));  // an unknown newer type is not read
+  temp.WriteFile("old.cnk", file.Bytes());
+  SGame g;
+  Load(g, kGdModeMap, "old.cnk");
+  ASSERT_EQ(g.ids->GetCategoryCount(kGdCategoryBuilding), 2u);
+  ASSERT_EQ(g.ids->GetCategoryCount(kGdCategoryFigure), 1u);
+  EXPECT_EQ(g.ids->GetCategoryCount(kGdCategoryObject), 0u);
+  auto* building = static_cast<CTestStoredEntity*>(g.ids->GetEntity(3));
+  EXPECT_EQ(building->GetSubCategory(), 0u);
+  EXPECT_EQ(building->GetValue(), 3u);
+  EXPECT_EQ(static_cast<CTestStoredEntity*>(g.ids->GetEntity(4))->GetValue(), 4u);
+}
+
+TEST_F(GdWorldSaveLoadTest, AnUnreadableRecordEndsTheLoadAndTheRegistryFreesWhatWasBuilt) {
+  std::string unknownCategory = Stored(kGdCategoryObject, 0, 1, true);
+  unknownCategory[0] = 16;
+  std::string unknownSpell = CTestChunkWriter::U32(3) + Stored(kGdCategorySpell, 0, 0, true);
+  const std::string charm = CTestChunkWriter::U32(168) + Stored(kGdCategorySpell, 0, 0, true);
+  const struct {
+    uint16_t chunk;
+    uint16_t type;
+    std::string records;
+    const char* text;
+  } cases[] = {{1001, 2, Stored(kGdCategoryObject, 0, 1, true) + unknownCategory, "(Category: 16)"},
+               {1002, 1, charm + unknownSpell, "(SpellId: 3)"}};
+  for (const auto& c : cases) {
+    CTestChunkWriter file;
+    file.Add(kGdChunkWorld, 0, 2, Stored(kGdCategoryWorld, 0, 1, true))
+        .Add(1013, 0, 2, Stored(kGdCategoryPlayer, 0, 1, true))
+        .Add(c.chunk, 0, c.type, c.records);
+    temp.WriteFile("bad.cnk", file.Bytes());
+    SGame g;
+    try {
+      Load(g, kGdModeMap, "bad.cnk");
+      ADD_FAILURE() << "loaded";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.text), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(g.ids->GetIdMap().size(), 2u);  // deleted with the registry
+  }
+}
+
+// Answers every report with Ignore and keeps its text.
+struct SIgnoringBox : plat::IPlatMessageBox {
+  std::vector<std::string> texts;
+  plat::EMessageBoxAnswer Show(const std::string& text, const std::string&, plat::EMessageBoxButtons,
+                               plat::EMessageBoxIcon) override {
+    texts.push_back(text);
+    return plat::EMessageBoxAnswer::Ignore;
+  }
+};
+
+TEST_F(GdWorldSaveLoadTest, ASavegameWithoutListenerChunksReportsBothAndFailsInTheReader) {
+  {
+    SGame g;
+    SSmallWorld w(g);
+    Save(g, kGdModeMap, "map.cnk");
+  }
+  SIgnoringBox box;
+  plat::SetMessageBox(&box);
+  CCnkFileInput in(temp / "map.cnk");
+  EXPECT_THROW(CGdListenerLoadSaveLoad load(in), CCnkException);
+  plat::SetMessageBox(nullptr);
+  ASSERT_EQ(box.texts.size(), 2u);
+  EXPECT_NE(box.texts[0].find("Chunk ListenerID not existing."), std::string::npos);
+  EXPECT_NE(box.texts[1].find("Chunk ListenerLink not existing."), std::string::npos);
+}
+
+TEST_F(GdWorldSaveLoadTest, AspectsAndAbilitiesComeBackWithTheirEntity) {
+  {
+    SGame g;
+    SSmallWorld w(g);
+    new CTestStoredAspect(w.a, kGdAspectTypeLoot, 61);
+    new CTestStoredAspect(w.a, kGdAspectTypeHealth, 81);
+    new CTestStoredAbility(w.a, 44, 5);
+    Save(g, kGdModeSavegame, "save.cnk");
+    Save(g, kGdModeMap, "map.cnk");
+  }
+  {
+    SGame g;
+    Load(g, kGdModeSavegame, "save.cnk");
+    CGdEntity* a = g.ids->GetEntity(2);
+    ASSERT_EQ(a->GetAspects().size(), 2u);
+    EXPECT_EQ(static_cast<CTestStoredAspect*>(a->GetAspect(kGdAspectTypeLoot))->GetValue(), 61u);
+    EXPECT_EQ(static_cast<CTestStoredAspect*>(a->GetAspect(kGdAspectTypeHealth))->GetValue(), 81u);
+    ASSERT_EQ(a->GetAbilities().size(), 1u);
+    EXPECT_EQ(a->GetAbilities()[0]->GetAbilityType(), 44u);
+    EXPECT_EQ(g.tm.GetObjectTriggers(a->GetAbilities()[0]),
+              (std::vector<SGdObjectTrigger>{{5, CTestStoredAbility::kReason}}));
+  }
+  // Maps keep the loot aspect only, and no abilities.
+  SGame g;
+  Load(g, kGdModeMap, "map.cnk");
+  CGdEntity* a = g.ids->GetEntity(4);
+  ASSERT_EQ(a->GetCategory(), kGdCategoryFigure);
+  ASSERT_EQ(a->GetAspects().size(), 1u);
+  EXPECT_EQ(static_cast<CTestStoredAspect*>(a->GetAspect(kGdAspectTypeLoot))->GetValue(), 61u);
+  EXPECT_TRUE(a->GetAbilities().empty());
+}
+
+TEST_F(GdWorldSaveLoadTest, AComponentThatTheFileRefusesEndsTheLoadNamingIt) {
+  const struct {
+    uint32_t mode;
+    uint16_t aspect;     // 0: none
+    uint32_t ability;    // 0: none
+    const char* text;
+  } cases[] = {
+      {kGdModeMap, 28, 0, "Map, unhandled type! (Type: 28)"},
+      {kGdModeSavegame, 12, 0, "SaveGame, unhandled type! (Type: 12)"},
+      {kGdModeSavegame, kGdAspectTypeDialog, 0, "SaveGame, unhandled type! (Type: 2)"},  // no class here
+      {kGdModeSavegame, 0, 438, "(Type: 438)"},  // no class for the ghost here
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    {
+      SGame g;
+      SSmallWorld w(g);
+      new CTestStoredAspect(w.b, kGdAspectTypeLoot, 1);
+      if (c.aspect) new CTestStoredAspect(w.b, c.aspect, 1);
+      if (c.ability) new CTestStoredAbility(w.b, c.ability, 3);
+      Save(g, c.mode, "bad.cnk");
+    }
+    SGame g;
+    try {
+      Load(g, c.mode, "bad.cnk");
+      ADD_FAILURE() << "loaded";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.text), std::string::npos) << e.what();
+    }
+    // What was built before is the registry's; the refused entity is gone.
+    EXPECT_EQ(g.ids->GetCategoryCount(kGdCategoryFigure), 1u);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,335 @@
+#include "gd/world/GdSpatialIndex.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <map>
+#include <set>
+
+#include "base/GeoMatrix.h"
+#include "base/GeoTransform.h"
+#include "gd/core/GdTriggerManager.h"
+#include "gd/world/GdMakeWay.h"
+#include "gd/world/GdSpatialQuery.h"
+#include "support/GdTestEntities.h"
+
+namespace {
+
+// A 160 x 160 cell map: the index spans -32 .. 256 m, finest cells of 9 m.
+constexpr uint16_t kSize = 160;
+constexpr float kCell = 9.0f;
+
+class GdSpatialIndexTest : public ::testing::Test {
+ protected:
+  GdSpatialIndexTest() { CreateGdSpatialIndex(kSize, kSize); }
+  ~GdSpatialIndexTest() override {
+    ids.reset();
+    DestroyGdSpatialIndex();
+  }
+
+  CGdSpatialIndex& Index() { return *GetGdSpatialIndex(); }
+  // An entity whose box is `box` at the origin, moved to `at`.
+  CTestPositioned* Put(uint32_t category, const CGeoBox& box, const CGeoVector3& at = {}) {
+    return GdTestSpawn<CTestPositioned>(category, box, at);
+  }
+  static std::vector<uint32_t> Ids(const CGdSpatialQuery& q) {
+    std::vector<uint32_t> r;
+    for (auto* e : q.GetResults()) r.push_back(e->GetId());
+    return r;
+  }
+  std::vector<uint32_t> Circle(float x, float z, float r, SGdCategoryMask mask = SGdCategoryMask::All()) {
+    CGdSpatialQuery q;
+    q.QueryCircle({x, z}, r, mask);
+    return Ids(q);
+  }
+  std::vector<uint32_t> All() {
+    CGdSpatialQuery q;
+    q.QueryAll(SGdCategoryMask::All());
+    return Ids(q);
+  }
+  static uint32_t FinestSlot(uint32_t cx, uint32_t cz) { return CGdSpatialIndex::SlotOf(6, cx, cz); }
+
+  CGdTriggerManager tm;
+  std::unique_ptr<CGdIdAdministration> ids = std::make_unique<CGdIdAdministration>(1);
+  CGdServicesScope services{SGdServices{.triggerManager = &tm, .idAdministration = ids.get()}};
+};
+
+TEST_F(GdSpatialIndexTest, LayoutOfTheTree) {
+  EXPECT_EQ(Index().GetBox(), CGeoBox(-32, 0, -32, 256, 655.35f, 256));
+  EXPECT_EQ(CGdSpatialIndex::SlotOf(1, 0, 0), 0u);
+  EXPECT_EQ(CGdSpatialIndex::SlotOf(2, 1, 1), 4u);
+  EXPECT_EQ(CGdSpatialIndex::SlotOf(6, 31, 31), 1364u);
+  // A small box sits in its finest cell; one that crosses a cell border
+  // climbs to the smallest node holding both cells.
+  EXPECT_EQ(Index().SlotForBox(CGeoBox(0.5f, 0, 0.5f, 1, 1, 1)), FinestSlot(3, 3));
+  EXPECT_EQ(Index().SlotForBox(CGeoBox(5, 0, 5, 14, 1, 14)), CGdSpatialIndex::SlotOf(5, 2, 2));
+  EXPECT_EQ(Index().SlotForBox(CGeoBox(100, 0, 100, 110, 1, 101)), CGdSpatialIndex::SlotOf(5, 7, 7));
+  // Cells 3 and 4 first meet in the node of cells 0 to 7.
+  EXPECT_EQ(Index().SlotForBox(CGeoBox(3, 0, 3, 5, 1, 3)), CGdSpatialIndex::SlotOf(3, 0, 0));
+  EXPECT_EQ(Index().GetNodeBox(2, 1, 0), CGeoBox(112, 0, -32, 256, 0, 112));
+}
+
+TEST_F(GdSpatialIndexTest, CircleQueriesTestTheBoundingSquare) {
+  // Square [45, 55) x [45, 55) around (50, 50).
+  const uint32_t touchesLow = Put(kGdCategoryObject, CGeoBox(-5, 0, -1, 0, 2, 1), {45, 0, 50})->GetId();
+  Put(kGdCategoryObject, CGeoBox(0, 0, -1, 3, 2, 1), {55, 0, 50});  // min x = cx + r
+  const uint32_t corner = Put(kGdCategoryObject, CGeoBox(), {54.9f, 1, 54.9f})->GetId();
+  Put(kGdCategoryObject, CGeoBox(), {54.9f, 1, 55.0f});
+  Put(kGdCategoryObject, CGeoBox(-1, 0, -1, 1, 2, 1), {44.5f, 0, 50});  // max x = 45.5 > 45: found
+  // The first and last sit in the finest cell before the corner's.
+  EXPECT_EQ(Circle(50, 50, 5), (std::vector<uint32_t>{touchesLow, 5, corner}));
+  // Only the selected categories.
+  EXPECT_TRUE(Circle(50, 50, 5, SGdCategoryMask::Of(kGdCategoryFigure)).empty());
+}
+
+TEST_F(GdSpatialIndexTest, ResultsComeNodeByNodeThenByCategoryThenInInsertionOrder) {
+  // One per quadrant, inserted in reverse slot order, and one over all.
+  const CGeoBox small(-1, 0, -1, 1, 2, 1);
+  const uint32_t q3 = Put(kGdCategoryObject, small, {200, 0, 200})->GetId();
+  const uint32_t q2 = Put(kGdCategoryObject, small, {0, 0, 200})->GetId();
+  const uint32_t q1 = Put(kGdCategoryObject, small, {200, 0, 0})->GetId();
+  const uint32_t q0 = Put(kGdCategoryObject, small, {0, 0, 0})->GetId();
+  const uint32_t root = Put(kGdCategoryObject, CGeoBox(0, 0, 0, 200, 1, 200))->GetId();
+  EXPECT_EQ(All(), (std::vector<uint32_t>{root, q0, q1, q2, q3}));
+  // A box holding the whole index box returns the same order.
+  CGdSpatialQuery q;
+  q.QueryBox(CGeoBox(-100, -1, -100, 400, 1000, 400), SGdCategoryMask::All());
+  EXPECT_EQ(Ids(q), All());
+
+  // In one finest cell: figures before buildings, then insertion order; an
+  // entity that arrives from another node goes to the end of its list.
+  auto* a = Put(kGdCategoryBuilding, small, {140, 0, 140});
+  auto* b = Put(kGdCategoryFigure, small, {141, 0, 140});
+  auto* c = Put(kGdCategoryFigure, small, {142, 0, 141});
+  const auto local = [&] { return Circle(141, 140, 3); };
+  EXPECT_EQ(local(), (std::vector<uint32_t>{root, b->GetId(), c->GetId(), a->GetId()}));
+  b->SetWorldPosition({60, 0, 60});
+  b->SetWorldPosition({141, 0, 141});
+  EXPECT_EQ(local(), (std::vector<uint32_t>{root, c->GetId(), b->GetId(), a->GetId()}));
+  // A move inside the node keeps the place in the list.
+  c->SetWorldPosition({140.5f, 0, 140.5f});
+  EXPECT_EQ(local(), (std::vector<uint32_t>{root, c->GetId(), b->GetId(), a->GetId()}));
+}
+
+TEST_F(GdSpatialIndexTest, MovingUpRaisesTheNodeAndItsAncestors) {
+  auto* e = Put(kGdCategoryFigure, CGeoBox(-1, 0, -1, 1, 2, 1), {0.5f, 10, 0.5f});
+  const uint32_t slot = FinestSlot(3, 3);
+  EXPECT_EQ(Index().GetNode(slot)->top, 12.0f);
+  for (uint32_t level = 1; level < 6; ++level) {
+    EXPECT_EQ(Index().GetNode(CGdSpatialIndex::SlotOf(level, 3 >> (6 - level), 3 >> (6 - level)))->top, 12.0f);
+  }
+  e->SetWorldPosition({0.5f, 100, 0.5f});
+  EXPECT_EQ(Index().GetNode(slot)->top, 102.0f);
+  for (uint32_t level = 1; level < 6; ++level) {
+    EXPECT_GE(Index().GetNode(CGdSpatialIndex::SlotOf(level, 3 >> (6 - level), 3 >> (6 - level)))->top, 107.0f);
+  }
+  // Tops are never lowered; a query above everything skips the subtree.
+  e->SetWorldPosition({0.5f, 0, 0.5f});
+  EXPECT_EQ(Index().GetNode(slot)->top, 102.0f);
+  CGdSpatialQuery q;
+  q.QueryBox(CGeoBox(0, 200, 0, 5, 300, 5), SGdCategoryMask::All());
+  EXPECT_EQ(q.Count(), 0u);
+}
+
+TEST_F(GdSpatialIndexTest, EntriesOutsideTheIndexAndRemoval) {
+  auto* outside = Put(kGdCategoryObject, CGeoBox(-1, 0, -1, 1, 1, 1), {-100, 0, -100});
+  EXPECT_FALSE(Index().Contains(outside));
+  // An all-zero box is not indexed either.
+  auto* zero = Put(kGdCategoryObject, CGeoBox(), {});
+  EXPECT_FALSE(Index().Contains(zero));
+
+  auto* e = Put(kGdCategoryObject, CGeoBox(-1, 0, -1, 1, 1, 1), {10, 0, 10});
+  const CGeoBox before = *Index().FindEntryBox(e);
+  e->SetWorldPosition({1000, 0, 1000});  // outside: the old entry stays
+  EXPECT_EQ(*Index().FindEntryBox(e), before);
+  Index().Remove(e);
+  Index().Remove(e);
+  Index().Remove(outside);
+  EXPECT_FALSE(Index().Contains(e));
+  EXPECT_TRUE(All().empty());
+  // A move re-enters an entity without an entry.
+  e->SetWorldPosition({20, 0, 20});
+  EXPECT_EQ(All(), (std::vector<uint32_t>{e->GetId()}));
+  // Replacing the local box takes the entry out and in again.
+  e->SetLocalBox(CGeoBox(-30, 0, -30, 30, 1, 30));
+  EXPECT_EQ(Index().FindEntryBox(e)->min.x, -10.0f);
+}
+
+TEST_F(GdSpatialIndexTest, BoxesAtTheFarEdgeStayInTheLastCell) {
+  // Clamped to the index box, this box ends exactly at the index maximum,
+  // one past the last finest cell.
+  auto* edge = Put(kGdCategoryObject, CGeoBox(-2, 0, -2, 50, 1, 50), {250, 0, 250});
+  EXPECT_EQ(Index().FindEntryBox(edge)->max.x, 256.0f);
+  EXPECT_EQ(Index().SlotForBox(*Index().FindEntryBox(edge)), FinestSlot(31, 31));
+  EXPECT_EQ(Circle(255, 255, 1), (std::vector<uint32_t>{edge->GetId()}));
+  EXPECT_EQ(Index().SlotForBox(Index().GetBox()), 0u);
+}
+
+TEST_F(GdSpatialIndexTest, NearPointCoversTwoMetresUpFromTheGround) {
+  const uint32_t low = Put(kGdCategoryObject, CGeoBox(0, 1.5f, 0, 1, 3, 1), {10, 0, 10})->GetId();
+  Put(kGdCategoryObject, CGeoBox(0, 2.5f, 0, 1, 3, 1), {10, 0, 10});
+  CGdSpatialQuery q;
+  q.QueryNearPoint(SGdPoint2{10.5f, 10.5f}, SGdCategoryMask::All());
+  EXPECT_EQ(Ids(q), (std::vector<uint32_t>{low}));
+  EXPECT_EQ(q.Next()->GetId(), low);
+  EXPECT_EQ(q.Next(), nullptr);
+  q.Rewind();
+  EXPECT_NE(q.Next(), nullptr);
+  q.Clear();
+  EXPECT_EQ(q.Count(), 0u);
+  EXPECT_EQ(q.Next(), nullptr);
+}
+
+// The entry box as the index is meant to compute it for a transform: false
+// when the box lies outside the index (the entry then keeps its old box).
+bool ExpectedBox(const CGdEntityPositioned& e, const CGeoTransform& t, const CGeoBox& index, CGeoBox& out) {
+  CGeoBox b = BoundingBoxTransform(e.GetLocalBox(), t);
+  for (int i = 0; i < 3; ++i) {
+    if (b.min[i] > index.max[i] || b.max[i] < index.min[i]) return false;
+    b.min[i] = std::max(b.min[i], index.min[i]);
+    b.max[i] = std::min(b.max[i], index.max[i]);
+  }
+  out = b;
+  return true;
+}
+
+TEST_F(GdSpatialIndexTest, QueriesAgreeWithBruteForceOnRandomPlacements) {
+  std::mt19937 rng(12345);
+  auto uni = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+  const uint32_t categories[] = {kGdCategoryFigure, kGdCategoryBuilding, kGdCategoryObject, kGdCategoryWater};
+  const CGeoBox indexBox = Index().GetBox();
+  std::vector<CTestPositioned*> entities;
+  std::map<const CTestPositioned*, CGeoBox> boxes;
+  auto place = [&](CTestPositioned* e) {
+    const float yaw = uni(-3.14f, 3.14f);
+    const CGeoTransform t(MatrixRotationAxis(1, yaw), {uni(-40, 260), uni(0, 30), uni(-40, 260)});
+    CGeoBox box;
+    if (ExpectedBox(*e, t, indexBox, box)) boxes[e] = box;
+    e->SetTransform(t);
+  };
+  for (int i = 0; i < 400; ++i) {
+    const float s = i % 10 == 0 ? uni(10, 60) : uni(0.2f, 4);
+    auto* e = Put(categories[i % 4], CGeoBox(-s, 0, -s * 0.5f, s, uni(0.5f, 8), s * 0.5f));
+    ExpectedBox(*e, e->GetTransform(), indexBox, boxes[e]);
+    place(e);
+    entities.push_back(e);
+  }
+
+  auto check = [&](const char* what, auto&& run, auto&& accept, SGdCategoryMask mask) {
+    CGdSpatialQuery q;
+    run(q, mask);
+    std::vector<uint32_t> got = Ids(q);
+    const std::set<uint32_t> unique(got.begin(), got.end());
+    ASSERT_EQ(unique.size(), got.size()) << what;
+    std::sort(got.begin(), got.end());
+    std::vector<uint32_t> expected;
+    for (auto* e : entities) {
+      if (!mask.Selects(e->GetCategory())) continue;
+      if (accept(boxes.at(e))) expected.push_back(e->GetId());
+    }
+    ASSERT_EQ(got, expected) << what;
+  };
+
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 60; ++i) {
+      const SGdCategoryMask mask = i % 3 == 0 ? SGdCategoryMask::All()
+                                              : SGdCategoryMask{static_cast<uint32_t>(rng()) & 0x2006u, 0};
+      const CGeoVector3 c{uni(-50, 270), uni(-5, 40), uni(-50, 270)};
+      const float r = i % 7 == 0 ? uni(40, 200) : uni(0.5f, 30);
+      const CGeoBox box(c.x - r, c.y - r * 0.2f, c.z - r * 0.7f, c.x + r, c.y + r, c.z + r * 0.3f);
+      check("box", [&](CGdSpatialQuery& q, auto m) { q.QueryBox(box, m); },
+            [&](const CGeoBox& b) { return box.Overlaps(b); }, mask);
+      const CGeoCylinder cyl(c.x, indexBox.min.y, c.z, r, indexBox.max.y - indexBox.min.y);
+      check("circle", [&](CGdSpatialQuery& q, auto m) { q.QueryCircleAt(c, r, m); },
+            [&](const CGeoBox& b) { return cyl.OverlapsBox(b); }, mask);
+      const CGeoSphere sphere(r, c);
+      check("sphere", [&](CGdSpatialQuery& q, auto m) { Index().QuerySphere(q, sphere, m); },
+            [&](const CGeoBox& b) { return sphere.OverlapsBox(b); }, mask);
+      const CGeoOBB obb = CGeoOBB::FromBox(CGeoBox(-r, -2, -r * 0.3f, r, 5, r * 0.3f),
+                                           CGeoTransform(MatrixRotationAxis(1, uni(-3, 3)), c));
+      check("oriented box", [&](CGdSpatialQuery& q, auto m) { q.QueryOrientedBox(obb, m); },
+            [&](const CGeoBox& b) { return obb.Classify(CGeoOBB::FromAxisBox(b)) != kGeoOutside; }, mask);
+      const CGeoRay ray(c, {uni(-1, 1), uni(-0.5f, 0.1f), uni(-1, 1)});
+      const float maxDistance = uni(5, 300);
+      const float length = ray.direction.Length();
+      check("ray", [&](CGdSpatialQuery& q, auto m) { q.QueryRay(ray, maxDistance, m); },
+            [&](const CGeoBox& b) {
+              const SGeoHit hit = ray.IntersectBox(b);
+              return hit.IsHit() && hit.GetT() * length <= maxDistance;
+            },
+            mask);
+    }
+    // Move a third of them and ask again.
+    for (size_t i = round; i < entities.size(); i += 3) place(entities[i]);
+  }
+}
+
+// Make-way: figures of radius class 1 (0.6 m) around a mover at (100, 100)
+// heading +x, so the free spot must lie behind it (negative x).
+class GdMakeWayTest : public GdSpatialIndexTest {
+ protected:
+  GdMakeWayTest() {
+    GdGetServices().pathGrid = new CTestPathGrid(kSize, kSize, nullptr);
+  }
+  ~GdMakeWayTest() override { GdDestroyPathGrid(); }
+  CTestPathGrid& Grid() { return *static_cast<CTestPathGrid*>(GetGdPathGrid()); }
+  CTestFigure* Figure(float x, float z) { return GdTestSpawn<CTestFigure>(CGeoVector3{x, 0, z}, 0.5f); }
+};
+
+TEST_F(GdMakeWayTest, TakesTheFirstFreeSpotBehindTheMover) {
+  CTestFigure* mover = Figure(100, 100);
+  CTestFigure* figure = Figure(101, 100);
+  // Ring 1: radius 0.6 + 0.3, steps of 45 degrees; the first spot with a
+  // negative dot product is at 135 degrees.
+  const float ring = 0.6f + 0.3f;
+  const float step = std::atan(1.0f);
+  auto spotAt = [&](int k) {
+    const float a = static_cast<float>(k) * step;
+    return SGdPoint2{100 + ring * std::cos(a), 100 + ring * std::sin(a)};
+  };
+  CGdMakeWay test(figure, mover, {2, 0}, true);
+  ASSERT_TRUE(test.GetResult());
+  EXPECT_EQ(test.GetSpot(), spotAt(3));
+  EXPECT_EQ(figure->GetPosition(), CGeoVector3(101, 0, 100));  // test only
+  EXPECT_EQ(figure->GetJobManager().GetChainCount(), 0u);
+
+  // A live walking figure at 135 degrees also covers 180; a dead one at 180
+  // would cover 225 but does not count, nor does a flying one.
+  Figure(spotAt(3).x, spotAt(3).y);
+  Figure(spotAt(4).x, spotAt(4).y)->alive = false;
+  Figure(spotAt(5).x, spotAt(5).y)->SetFlags(CGdFigure::kFlagFlying);
+  CGdMakeWay moved(figure, mover, {1, 0}, false);
+  ASSERT_TRUE(moved.GetResult());
+  EXPECT_EQ(moved.GetSpot(), spotAt(5));
+  EXPECT_EQ(figure->GetPosition(), CGeoVector3(moved.GetSpot().x, 0, moved.GetSpot().y));
+  auto* chain = dynamic_cast<CGdJobChainGoto*>(figure->GetJobManager().GetCurrentChain());
+  ASSERT_NE(chain, nullptr);
+  EXPECT_EQ(chain->GetTarget(), moved.GetSpot());
+  EXPECT_EQ(chain->GetOffset(), CGeoVector3());
+  EXPECT_EQ(chain->GetGotoMode(), 2u);
+  EXPECT_EQ(chain->GetOption(0), 1u);
+  EXPECT_EQ(chain->GetOption(1), 0u);
+  EXPECT_EQ(chain->GetOption(2), 1u);
+}
+
+TEST_F(GdMakeWayTest, SectorAndClearanceLimitTheSpots) {
+  CTestFigure* mover = Figure(100, 100);
+  CTestFigure* figure = Figure(101, 100);
+  figure->SetSizeClass(3);
+  // Only spots beyond 3 m are wide enough.
+  Grid().clearance = [](const CGeoVector3& p) -> uint8_t {
+    return std::hypot(p.x - 100, p.z - 100) > 3.0f ? 3 : 2;
+  };
+  CGdMakeWay far(figure, mover, {1, 0}, true);
+  ASSERT_TRUE(far.GetResult());
+  EXPECT_GT(std::hypot(far.GetSpot().x - 100, far.GetSpot().y - 100), 3.0f);
+  // Everything around lies in another sector.
+  Grid().sector = [](const CGeoVector3& p) -> uint32_t { return p.x == 100 && p.z == 100 ? 1 : 2; };
+  EXPECT_FALSE(CGdMakeWay(figure, mover, {1, 0}, false).GetResult());
+  EXPECT_EQ(figure->GetPosition(), CGeoVector3(101, 0, 100));
+}
+
+}  // namespace
