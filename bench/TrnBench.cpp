@@ -8,7 +8,7 @@
 #include "base/FastRandom.h"
 #include "base/GeoRay.h"
 #include "base/GeoTransform.h"
-#include "dsp/res/GeoMesh.h"
+#include "trn/geo/GeoMesh.h"
 #include "trn/geo/GeoRasterizer.h"
 #include "trn/geo/TrnHeightField.h"
 

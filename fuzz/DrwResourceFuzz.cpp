@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "base/BaseMemoryStream.h"
-#include "dsp/res/DrwResourceFile.h"
-#include "dsp/res/GeoMesh.h"
+#include "trn/geo/DrwResourceFile.h"
+#include "trn/geo/GeoMesh.h"
 #include "trn/geo/GeoOBBTree.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "base/BaseMemoryStream.h"
-#include "dsp/res/GeoMesh.h"
+#include "trn/geo/GeoMesh.h"
 #include "trn/geo/GeoOBBTree.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

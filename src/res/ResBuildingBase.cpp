@@ -3,8 +3,8 @@
 #include "base/BaseStream.h"
 #include "base/DbgLogger.h"
 #include "base/FsFile.h"
-#include "dsp/res/DrwResourceFile.h"
 #include "res/ResRead.h"
+#include "trn/geo/DrwResourceFile.h"
 
 namespace {
 constexpr uint32_t kLocatorFormatVersion = 2;

@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "base/FsFile.h"
-#include "dsp/res/DrwResourceFile.h"
-#include "dsp/res/GeoMesh.h"
+#include "trn/geo/DrwResourceFile.h"
+#include "trn/geo/GeoMesh.h"
 #include "trn/geo/GeoOBBTree.h"
 
 SResShapeSet::SResShapeSet() = default;

@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "ResTestUtil.h"
 #include "base/DbgLogger.h"
 #include "base/FsFileSystem.h"
-#include "dsp/res/GeoMesh.h"
 #include "res/ResBuildingNPC.h"
-#include "ResTestUtil.h"
 #include "support/DrwResourceWriter.h"
 #include "support/OBBTreeWriter.h"
 #include "support/TempFolder.h"
+#include "trn/geo/GeoMesh.h"
 #include "trn/geo/GeoOBBTree.h"
 
 using namespace resbuild;

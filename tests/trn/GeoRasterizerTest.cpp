@@ -11,7 +11,7 @@
 
 #include "base/FastRandom.h"
 #include "base/GeoTransform.h"
-#include "dsp/res/GeoMesh.h"
+#include "trn/geo/GeoMesh.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "base/FastRandom.h"
 #include "base/GeoTransform.h"
-#include "dsp/res/DspCamera.h"
 #include "support/TestProjection.h"
+#include "trn/geo/DspCamera.h"
 #include "trn/geo/GeoConvexBody.h"
 
 namespace {

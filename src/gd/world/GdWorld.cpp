@@ -8,7 +8,6 @@
 #include "base/BaseChecksum32.h"
 #include "base/BaseStream.h"
 #include "base/GeoTransform.h"
-#include "dsp/res/GeoMesh.h"
 #include "gd/core/GdDump.h"
 #include "gd/core/GdListenerLoadSave.h"
 #include "gd/entity/GdEntityPositioned.h"
@@ -16,6 +15,7 @@
 #include "gd/world/GdPathGrid.h"
 #include "gd/world/GdSpatialIndex.h"
 #include "gd/world/GdSpatialQuery.h"
+#include "trn/geo/GeoMesh.h"
 #include "trn/geo/TrnHeightField.h"
 
 namespace {

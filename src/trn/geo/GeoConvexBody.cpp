@@ -5,7 +5,7 @@
 #include "base/GeoOBB.h"
 #include "base/GeoSphere.h"
 #include "base/GeoTransform.h"
-#include "dsp/res/DspCamera.h"
+#include "trn/geo/DspCamera.h"
 
 namespace {
 

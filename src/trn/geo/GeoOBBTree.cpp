@@ -6,7 +6,7 @@
 #include "base/BaseStream.h"
 #include "base/GeoRay.h"
 #include "base/GeoTransform.h"
-#include "dsp/res/GeoMesh.h"
+#include "trn/geo/GeoMesh.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "dsp/res/GeoMesh.h"
+#include "trn/geo/GeoMesh.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "dsp/res/DspCamera.h"
+#include "trn/geo/DspCamera.h"
 #include "trn/geo/GeoConvexBody.h"
 
 CTrnQuadTreeBase::CTrnQuadTreeBase(uint32_t levels, const CGeoBox& bounds) : m_levels(levels), m_bounds(bounds) {

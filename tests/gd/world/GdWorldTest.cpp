@@ -9,10 +9,10 @@
 #include "base/BaseChecksum32.h"
 #include "base/BaseMemoryStream.h"
 #include "base/GeoTransform.h"
-#include "dsp/res/GeoMesh.h"
 #include "gd/core/GdListenerLoadSave.h"
 #include "support/GdSimHarness.h"
 #include "support/TestTextOutput.h"
+#include "trn/geo/GeoMesh.h"
 #include "trn/geo/TrnHeightField.h"
 
 namespace {

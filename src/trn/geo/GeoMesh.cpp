@@ -1,4 +1,4 @@
-#include "dsp/res/GeoMesh.h"
+#include "trn/geo/GeoMesh.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "dsp/res/DrwResourceFile.h"
+#include "trn/geo/DrwResourceFile.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 
 #include "base/BaseMemoryStream.h"
 #include "base/FsException.h"
-#include "dsp/res/GeoMesh.h"
 #include "support/DrwResourceWriter.h"
 #include "support/TestBytes.h"
+#include "trn/geo/GeoMesh.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "dsp/res/DspCamera.h"
+#include "trn/geo/DspCamera.h"
 
 #include <gtest/gtest.h>
 

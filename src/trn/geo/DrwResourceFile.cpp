@@ -1,4 +1,4 @@
-#include "dsp/res/DrwResourceFile.h"
+#include "trn/geo/DrwResourceFile.h"
 
 #include "base/BaseChecksum32.h"
 #include "base/BaseStream.h"
