@@ -1,35 +1,16 @@
 #pragma once
-// The computer players of a running game as the simulation core sees them: a
-// state switch (0 switches them off) and chunk 3000 in maps and savegames.
-// The computer-player subsystem supplies its class through CGdMain's AI
-// creator; a game without one has computer players that do nothing.
+// The computer players of a running game. So far the least form: the state
+// switch and chunk 3000 of the simulation core's interface, plugged in at
+// start-up.
 
-#include <cstdint>
+#include "gd/core/GdComputerPlayers.h"
 
-class CCnkFileInput;
-class CCnkFileOutput;
-class CGdListenerLoadSaveLoad;
-class CGdListenerLoadSaveSave;
+struct SGdPlugins;
 
-inline constexpr uint16_t kGdChunkAi = 3000;
-
-class CAiMain {
+class CAiMain : public CGdComputerPlayers {
  public:
-  static constexpr uint32_t kStateOn = 1;
-  static constexpr uint32_t kStateOff = 0;
-
-  explicit CAiMain(uint32_t state = kStateOn) : m_state(state) {}
-  virtual ~CAiMain() = default;
-  CAiMain(const CAiMain&) = delete;
-  CAiMain& operator=(const CAiMain&) = delete;
-
-  uint32_t GetState() const { return m_state; }
-  void SetState(uint32_t state) { m_state = state; }
-
-  // Chunk 3000, both modes; a missing chunk is not an error.
-  virtual void Load(CCnkFileInput& /*container*/, uint32_t /*mode*/, CGdListenerLoadSaveLoad* /*load*/) {}
-  virtual void Save(CCnkFileOutput& /*container*/, uint32_t /*mode*/, CGdListenerLoadSaveSave* /*save*/) {}
-
- private:
-  uint32_t m_state;
+  explicit CAiMain(uint32_t state = kStateOn) : CGdComputerPlayers(state) {}
 };
+
+// Plugs the computer players into the simulation.
+void AiRegisterPlugins(SGdPlugins& plugins);

@@ -1,6 +1,7 @@
 #include "app/AppMain.h"
 
 #include "app/AppMB2.h"
+#include "app/AppPlugins.h"
 #include "base/BaseSingleton.h"
 #include "base/DbgLogger.h"
 #include "base/FsFileSystem.h"
@@ -92,6 +93,7 @@ int RunProcess(const SAppOptions& options) {
 }  // namespace
 
 int AppMain(const SAppOptions& options) {
+  InstallGamePlugins();
   plat::CNamedMutex mutex;
   if (mutex.Create(kAppMutexName) == plat::CNamedMutex::EResult::AlreadyExists) return kExitAlreadyRunning;
   const bool dialogs = plat::InstallSdlMessageBox();

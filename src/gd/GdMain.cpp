@@ -5,16 +5,19 @@
 #include <string>
 #include <vector>
 
-#include "ai/AiMain.h"
 #include "base/CnkFileInput.h"
 #include "base/CnkFileOutput.h"
 #include "base/DbgLogger.h"
 #include "base/FsFileSystem.h"
+#include "gd/GdPlugins.h"
 #include "gd/aspect/GdAspectHealth.h"
 #include "gd/aspect/GdAspectLoot.h"
 #include "gd/aspect/GdAspectPlayerKit.h"
 #include "gd/command/GdCommandsScript.h"
+#include "gd/core/GdComputerPlayers.h"
 #include "gd/core/GdListenerLoadSave.h"
+#include "gd/core/GdScriptRuntime.h"
+#include "gd/core/GdServices.h"
 #include "gd/core/GdTriggerManager.h"
 #include "gd/core/GdWeatherManager.h"
 #include "gd/core/GtGameSettings.h"
@@ -27,21 +30,6 @@
 #include "gd/world/GdSpatialIndex.h"
 #include "gd/world/GdWorld.h"
 #include "platform/PlatformFloat.h"
-#include "script/ScriptMain.h"
-
-namespace {
-thread_local CGdMain* t_current = nullptr;
-
-CGdMain::SScriptCreators& ScriptCreators() {
-  static CGdMain::SScriptCreators creators;
-  return creators;
-}
-
-CGdMain::AiCreator& AiCreatorSlot() {
-  static CGdMain::AiCreator creator = nullptr;
-  return creator;
-}
-}  // namespace
 
 // One entry into the game: the floating-point mode, this game made current,
 // and what the entry added to the service set (the world's spatial index and
@@ -60,17 +48,10 @@ class CGdMain::CEntry {
   CGdMain& m_game;
 };
 
-void CGdMain::SetScriptCreators(const SScriptCreators& creators) { ScriptCreators() = creators; }
-CGdMain::SScriptCreators CGdMain::GetScriptCreators() { return ScriptCreators(); }
-void CGdMain::SetAiCreator(AiCreator creator) { AiCreatorSlot() = creator; }
-CGdMain::AiCreator CGdMain::GetAiCreator() { return AiCreatorSlot(); }
-
-CGdMain* CGdMain::GetCurrent() { return t_current; }
-
 void CGdMain::MakeCurrent() {
+  m_services.game = this;
+  m_services.values = &m_values;
   GdGetServices() = m_services;
-  CGtGameSettings::SetCurrent(m_settings.get());
-  t_current = this;
 }
 
 CGdWorld* CGdMain::GetWorld() const { return m_ids ? m_ids->GetWorld() : nullptr; }
@@ -92,8 +73,8 @@ void CGdMain::CreateWeatherManager(std::unique_ptr<CGdWeatherManager> weather) {
 
 void CGdMain::CreateRandom(std::unique_ptr<CGtGameSettings> settings) {
   m_settings = std::move(settings);
+  GdGetServices().settings = m_settings.get();
   GdGetServices().random = &m_settings->GetRandom();
-  CGtGameSettings::SetCurrent(m_settings.get());
 }
 
 CGdMain::CGdMain(uint16_t width, uint16_t height, bool networked) {
@@ -103,7 +84,8 @@ CGdMain::CGdMain(uint16_t width, uint16_t height, bool networked) {
     CreateIdAdministration();
     CreateWeatherManager(std::make_unique<CGdWeatherManager>());
     CreateRandom(std::make_unique<CGtGameSettings>());
-    m_script = ScriptCreators().create ? ScriptCreators().create() : std::make_unique<CScriptMain>();
+    const SGdPlugins& plugins = GdGetPlugins();
+    m_script = plugins.createScriptRuntime ? plugins.createScriptRuntime() : std::make_unique<CGdScriptRuntime>();
     m_ids->SetState(kGdStateNewGame);
     CreateWorld(width, height);
     CreatePlayerKit("pk_kit1");
@@ -111,10 +93,10 @@ CGdMain::CGdMain(uint16_t width, uint16_t height, bool networked) {
     if (!networked && CFsFileSystem::Instance()->FileExists(kAiOffFile)) {
       CDbgLogger::Instance()->LogFormatted(kLogInfo, "GD", "[%i] \n\n\t!! AI.OFF !!\n",
                                            static_cast<int>(m_triggers->GetCurrentStep()));
-      GetAiMain()->SetState(CAiMain::kStateOff);
+      GetAiMain()->SetState(CGdComputerPlayers::kStateOff);
     }
     m_ids->SetState(kGdStateRunning);
-    if (CGdPathGrid* grid = GetGdPathGrid()) grid->ProcessQueuedChanges(0);
+    if (IGdPathGrid* grid = GetGdPathGrid()) grid->ProcessQueuedChanges(0);
   } catch (...) {
     Teardown();
     throw;
@@ -132,9 +114,11 @@ CGdMain::CGdMain(CCnkFileInput& container, uint32_t mode, uint32_t skipScripts, 
     } else if (mode == kGdModeSavegame) {
       m_ids->SetState(kGdStateLoadingSavegame);
     }
-    // The generator comes into the service set before the weather reads its
-    // table: a map's weather makes its first choice while it loads.
+    // The settings and their generator come into the service set before the
+    // weather reads its table: a map's weather makes its first choice while it
+    // loads.
     auto settings = std::make_unique<CGtGameSettings>(container, mode);
+    GdGetServices().settings = settings.get();
     GdGetServices().random = &settings->GetRandom();
     CreateWeatherManager(std::make_unique<CGdWeatherManager>(container, mode));
     CreateRandom(std::move(settings));
@@ -143,8 +127,9 @@ CGdMain::CGdMain(CCnkFileInput& container, uint32_t mode, uint32_t skipScripts, 
     m_settings->GetRandom().Reseed(seed);
     std::unique_ptr<CGdListenerLoadSaveLoad> relink;
     if (mode == kGdModeSavegame) relink = std::make_unique<CGdListenerLoadSaveLoad>(container);
-    m_script = ScriptCreators().load ? ScriptCreators().load(container, mode, relink.get())
-                                     : std::make_unique<CScriptMain>();
+    const SGdPlugins& plugins = GdGetPlugins();
+    m_script = plugins.loadScriptRuntime ? plugins.loadScriptRuntime(container, mode, relink.get())
+                                         : std::make_unique<CGdScriptRuntime>();
     m_ids->Load(container, mode, relink.get(), progress);
     GetAiMain()->Load(container, mode, relink.get());
     if (relink) {
@@ -156,7 +141,7 @@ CGdMain::CGdMain(CCnkFileInput& container, uint32_t mode, uint32_t skipScripts, 
       m_script->PostScriptLoad(PathGetDirectory(file) + PathGetFileName(file));
     }
     m_ids->SetState(kGdStateRunning);
-    if (CGdPathGrid* grid = GetGdPathGrid()) grid->ProcessQueuedChanges(0);
+    if (IGdPathGrid* grid = GetGdPathGrid()) grid->ProcessQueuedChanges(0);
     m_ids->ValidateBuildingPoints();
     if (mode == kGdModeMap) {
       if (CGdWorld* world = GetWorld()) world->SetMapName(container.GetFileName());
@@ -168,8 +153,13 @@ CGdMain::CGdMain(CCnkFileInput& container, uint32_t mode, uint32_t skipScripts, 
 }
 
 CGdMain::~CGdMain() {
-  CEntry entry(*this);
-  Teardown();
+  const SGdServices previous = GdGetServices();
+  {
+    CEntry entry(*this);
+    Teardown();
+  }
+  // Another game that was current stays current; this one leaves nothing.
+  GdGetServices() = previous.game != this ? previous : SGdServices();
 }
 
 void CGdMain::Teardown() {
@@ -179,7 +169,7 @@ void CGdMain::Teardown() {
   m_ai.reset();
   DestroyGdSpatialIndex();
   GdDestroyPathGrid();
-  CGtGameSettings::SetCurrent(nullptr);
+  GdGetServices().settings = nullptr;
   GdGetServices().random = nullptr;
   m_settings.reset();
   GdGetServices().weatherManager = nullptr;
@@ -190,7 +180,6 @@ void CGdMain::Teardown() {
   m_triggers.reset();
   // Nothing of this game stays current.
   GdGetServices() = SGdServices();
-  if (t_current == this) t_current = nullptr;
 }
 
 bool CGdMain::Step(uint32_t step) {
@@ -295,8 +284,11 @@ void CGdMain::RollInitialLoot(uint8_t value) {
   }
 }
 
-CAiMain* CGdMain::GetAiMain() {
-  if (!m_ai) m_ai = AiCreatorSlot() ? AiCreatorSlot()() : std::make_unique<CAiMain>(CAiMain::kStateOn);
+CGdComputerPlayers* CGdMain::GetAiMain() {
+  if (!m_ai) {
+    const GdComputerPlayersCreator create = GdGetPlugins().createComputerPlayers;
+    m_ai = create ? create() : std::make_unique<CGdComputerPlayers>(CGdComputerPlayers::kStateOn);
+  }
   return m_ai.get();
 }
 

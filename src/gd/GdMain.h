@@ -7,13 +7,13 @@
 // owns the world and every entity), weather, game settings with the game's
 // random generator, script runtime and computer players; the world adds the
 // spatial index and the path grid. Simulation code finds them through the
-// thread's service set (GdServices.h) and CGtGameSettings::GetCurrent. Every
+// thread's service set (GdServices.h), the only current game there is. Every
 // entry into a game (its constructors, Step, Save and its destructor) makes it
 // the current game of its thread: it installs its objects there and takes
 // back what the world added. So two games in one process stay apart: each
 // finds its own objects while it runs, and the last one entered stays current
-// for the commands the session executes between steps. The destructor clears
-// the set when it is still this game's.
+// for the commands the session executes between steps. A game's destructor
+// leaves another game that was current as it was.
 //
 // Every entry also sets the floating-point mode of the simulation.
 
@@ -21,37 +21,26 @@
 #include <memory>
 #include <string>
 
+#include "gd/core/GdGameValues.h"
 #include "gd/core/GdServices.h"
 
-class CAiMain;
 class CCnkFileInput;
 class CCnkFileOutput;
+class CGdComputerPlayers;
 class CGdEntity;
 class CGdIdAdministration;
-class CGdListenerLoadSaveLoad;
+class CGdScriptRuntime;
 class CGdTriggerManager;
 class CGdWeatherManager;
 class CGdWorld;
 class CGtGameSettings;
 class CGtLoadProgressListener;
-class CScriptMain;
 
 class CGdMain {
  public:
-  // How the script runtime and the computer players come into a game. The
-  // subsystems register their classes once at start-up; without them a game
-  // runs no scripts and its computer players do nothing.
-  struct SScriptCreators {
-    std::unique_ptr<CScriptMain> (*create)() = nullptr;
-    // Recreates the runtime from the container (chunk 4000 in savegames).
-    std::unique_ptr<CScriptMain> (*load)(CCnkFileInput& container, uint32_t mode,
-                                         CGdListenerLoadSaveLoad* relink) = nullptr;
-  };
-  using AiCreator = std::unique_ptr<CAiMain> (*)();
-  static void SetScriptCreators(const SScriptCreators& creators);
-  static SScriptCreators GetScriptCreators();
-  static void SetAiCreator(AiCreator creator);
-  static AiCreator GetAiCreator();
+  // The script runtime and the computer players come from the plug-in record
+  // (GdPlugins.h); without them a game runs no scripts and its computer
+  // players do nothing.
 
   // The file that switches the computer players off, for testing maps alone.
   static constexpr const char* kAiOffFile = ".\\ai.off";
@@ -89,7 +78,7 @@ class CGdMain {
   void SetDesynced() { m_desynced = 1; }
 
   // The computer players, created on first use.
-  CAiMain* GetAiMain();
+  CGdComputerPlayers* GetAiMain();
   // Registered with the registry, which owns them.
   CGdWorld* CreateWorld(uint16_t width, uint16_t height);
   CGdEntity* CreatePlayerKit(const std::string& name);
@@ -97,13 +86,14 @@ class CGdMain {
   // Makes this the current game of the thread (every entry does).
   void MakeCurrent();
   // The game that entered last on this thread, or null.
-  static CGdMain* GetCurrent();
+  static CGdMain* GetCurrent() { return GdGetServices().game; }
 
   CGdTriggerManager& GetTriggerManager() { return *m_triggers; }
   CGdIdAdministration& GetIdAdministration() { return *m_ids; }
   CGdWeatherManager& GetWeatherManager() { return *m_weather; }
   CGtGameSettings& GetGameSettings() { return *m_settings; }
-  CScriptMain& GetScriptMain() { return *m_script; }
+  CGdScriptRuntime& GetScriptMain() { return *m_script; }
+  SGdGameValues& GetGameValues() { return m_values; }
   CGdWorld* GetWorld() const;
 
  private:
@@ -117,10 +107,11 @@ class CGdMain {
 
   uint32_t m_desynced = 0;
   SGdServices m_services;
+  SGdGameValues m_values;
   std::unique_ptr<CGdTriggerManager> m_triggers;
   std::unique_ptr<CGdIdAdministration> m_ids;
   std::unique_ptr<CGdWeatherManager> m_weather;
   std::unique_ptr<CGtGameSettings> m_settings;
-  std::unique_ptr<CScriptMain> m_script;
-  std::unique_ptr<CAiMain> m_ai;
+  std::unique_ptr<CGdScriptRuntime> m_script;
+  std::unique_ptr<CGdComputerPlayers> m_ai;
 };

@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-class CRPGData {
+#include "gd/entity/GdRPGRecord.h"
+
+class CRPGData : public IGdRPGRecord {
  public:
-  // Product bits of the content the party belongs to (1 base game, 2 first
-  // add-on, 4 second add-on, 8 mod), passed on to loot rolls.
-  uint8_t GetFlags() const { return m_flags; }
+  uint8_t GetFlags() const override { return m_flags; }
   void SetFlags(uint8_t flags) { m_flags = flags; }
 
  private:

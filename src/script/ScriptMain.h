@@ -1,32 +1,13 @@
 #pragma once
-// The script runtime of a running game as the simulation core sees it: an
-// object called every step that runs the map's scripts, saved in savegames
-// (chunk 4000) and started after a map was loaded. The runtime supplies its
-// class through CGdMain's script creators; without one, this base stands in
-// and runs no scripts.
+// The script runtime of a running game. So far the least form: the step
+// trigger, start-up and chunk 4000 of the simulation core's interface, plugged
+// in at start-up.
 
-#include <cstdint>
-#include <string>
+#include "gd/core/GdScriptRuntime.h"
 
-#include "gd/core/GdTriggerBase.h"
+struct SGdPlugins;
 
-class CCnkFileOutput;
-class CGdListenerLoadSaveSave;
+class CScriptMain : public CGdScriptRuntime {};
 
-inline constexpr uint16_t kGdChunkScript = 4000;
-
-class CScriptMain : public CGdTriggerBase {
- public:
-  // Scheduled every step with this reason.
-  static constexpr uint32_t kReasonStep = 58;
-
-  CScriptMain() : CGdTriggerBase(kGdTriggerKindScriptMain) {}
-  ~CScriptMain() override = default;
-
-  int Trigger(uint32_t /*reason*/) override { return 1; }
-  // Loads and starts the map's scripts: `basePath` is the map's folder
-  // followed by its name without extension.
-  virtual void PostScriptLoad(const std::string& /*basePath*/) {}
-  // Writes chunk 4000 in savegames (mode 2); nothing in maps.
-  virtual void Save(CCnkFileOutput& /*container*/, uint32_t /*mode*/, CGdListenerLoadSaveSave* /*save*/) {}
-};
+// Plugs the script runtime into the simulation.
+void ScriptRegisterPlugins(SGdPlugins& plugins);

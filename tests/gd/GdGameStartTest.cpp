@@ -19,7 +19,7 @@
 #include "gd/entity/GdIdAdministration.h"
 #include "res/ResMain.h"
 #include "support/GdTestEntities.h"
-#include "support/GdTestFactories.h"
+#include "support/GdTestPlugins.h"
 #include "support/ResGameDataWriter.h"
 #include "support/TempFolder.h"
 
@@ -63,7 +63,7 @@ class GdGameStartTest : public ::testing::Test {
     data.unitsNPC.push_back(beast);
     temp.WriteFile(resbuild::DataFile("base", "GameData.cff"), resbuild::GameDataFile(data));
 
-    GdSetFigureCreator(&CreateTestFigure);
+    plugins.Edit([](SGdPlugins& p) { p.createFigure = &CreateTestFigure; });
     game = std::make_unique<CGdMain>(64, 64, false);
     CGdTeamManager& teams = *game->GetIdAdministration().GetTeamManager();
     teams.AddTeam("tm_humans", {kHumans, 0, 0});
@@ -73,7 +73,6 @@ class GdGameStartTest : public ::testing::Test {
   }
   ~GdGameStartTest() override {
     game.reset();
-    GdSetFigureCreator(nullptr);
     CResMain::Destroy();
     CDbgLogger::Destroy();
   }
@@ -112,7 +111,7 @@ class GdGameStartTest : public ::testing::Test {
 
   CTestTempFolder temp{true};
   CTestWorkingFolder cwd{temp.Path()};
-  CTestFactoryScope factories;
+  CTestPluginScope plugins;
   std::unique_ptr<CGdMain> game;
 };
 

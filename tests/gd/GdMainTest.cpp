@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "ai/AiMain.h"
 #include "base/BaseConstants.h"
 #include "base/CnkFileInput.h"
 #include "base/CnkFileOutput.h"
 #include "base/DbgLogger.h"
 #include "base/FsFileSystem.h"
+#include "gd/core/GdComputerPlayers.h"
 #include "gd/core/GdListenerLoadSave.h"
+#include "gd/core/GdScriptRuntime.h"
 #include "gd/core/GdTriggerManager.h"
 #include "gd/core/GtGameSettings.h"
 #include "gd/entity/GdIdAdministration.h"
@@ -22,9 +23,8 @@
 #include "gd/world/GdSpatialIndex.h"
 #include "gd/world/GdWorld.h"
 #include "platform/PlatformFloat.h"
-#include "script/ScriptMain.h"
 #include "support/ChunkWriter.h"
-#include "support/GdTestFactories.h"
+#include "support/GdTestPlugins.h"
 #include "support/GdTestStoredEntity.h"
 #include "support/GdTestTrigger.h"
 #include "support/TempFolder.h"
@@ -41,7 +41,7 @@ class CStateRecorder : public CGdIdAdministrationListener {
 
 // A script runtime that keeps a listener list (saved with the links) and a
 // marker in chunk 4000, and logs what the game asks of it.
-class CFakeScriptMain : public CScriptMain {
+class CFakeScriptMain : public CGdScriptRuntime {
  public:
   CFakeScriptMain() {
     if (CGdIdAdministration* ids = GetGdIdAdministration()) ids->AddListener(&m_recorder, "script");
@@ -64,9 +64,9 @@ class CFakeScriptMain : public CScriptMain {
   CStateRecorder m_recorder;
 };
 
-std::unique_ptr<CScriptMain> CreateFakeScript() { return std::make_unique<CFakeScriptMain>(); }
+std::unique_ptr<CGdScriptRuntime> CreateFakeScript() { return std::make_unique<CFakeScriptMain>(); }
 
-std::unique_ptr<CScriptMain> LoadFakeScript(CCnkFileInput& container, uint32_t mode, CGdListenerLoadSaveLoad* load) {
+std::unique_ptr<CGdScriptRuntime> LoadFakeScript(CCnkFileInput& container, uint32_t mode, CGdListenerLoadSaveLoad* load) {
   auto script = std::make_unique<CFakeScriptMain>();
   if (mode == kGdModeSavegame) {
     g_log.push_back("script chunk " + std::to_string(StreamRead<uint32_t>(*container.GetChunk(kGdChunkScript, 0, 1))));
@@ -77,7 +77,7 @@ std::unique_ptr<CScriptMain> LoadFakeScript(CCnkFileInput& container, uint32_t m
 }
 
 // Computer players that keep one value in chunk 3000.
-class CFakeAiMain : public CAiMain {
+class CFakeAiMain : public CGdComputerPlayers {
  public:
   void Load(CCnkFileInput& container, uint32_t, CGdListenerLoadSaveLoad*) override {
     if (!container.FindChunk(kGdChunkAi, 0, 1)) return;
@@ -95,13 +95,16 @@ class GdMainTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_log.clear();
-    GdTestRegisterGameClasses();
-    CGdMain::SetScriptCreators({&CreateFakeScript, &LoadFakeScript});
-    CGdMain::SetAiCreator([]() -> std::unique_ptr<CAiMain> { return std::make_unique<CFakeAiMain>(); });
+    plugins.Edit([](SGdPlugins& p) {
+      GdTestRegisterGameClasses(p);
+      p.createScriptRuntime = &CreateFakeScript;
+      p.loadScriptRuntime = &LoadFakeScript;
+      p.createComputerPlayers = []() -> std::unique_ptr<CGdComputerPlayers> {
+        return std::make_unique<CFakeAiMain>();
+      };
+    });
   }
   void TearDown() override {
-    CGdMain::SetScriptCreators({});
-    CGdMain::SetAiCreator(nullptr);
     CDbgLogger::Destroy();
     CFsFileSystem::Destroy();
   }
@@ -117,7 +120,7 @@ class GdMainTest : public ::testing::Test {
 
   CTestTempFolder temp{true};
   CTestWorkingFolder cwd{temp.Path()};
-  CTestFactoryScope factories;
+  CTestPluginScope plugins;
 };
 
 TEST_F(GdMainTest, ANewGameBuildsItsWorldAndKitsAndIsTheCurrentGameUntilItGoes) {
@@ -135,7 +138,7 @@ TEST_F(GdMainTest, ANewGameBuildsItsWorldAndKitsAndIsTheCurrentGameUntilItGoes) 
   EXPECT_EQ(CGdMain::GetCurrent(), game.get());
   EXPECT_EQ(GetGdIdAdministration(), &ids);
   EXPECT_EQ(GetGdRandom(), &game->GetGameSettings().GetRandom());
-  EXPECT_EQ(CGtGameSettings::GetCurrent(), &game->GetGameSettings());
+  EXPECT_EQ(GetGdGameSettings(), &game->GetGameSettings());
   EXPECT_NE(GetGdSpatialIndex(), nullptr);
   EXPECT_EQ(game->IsDesynced(), 0u);
   game->SetDesynced();
@@ -144,7 +147,7 @@ TEST_F(GdMainTest, ANewGameBuildsItsWorldAndKitsAndIsTheCurrentGameUntilItGoes) 
   EXPECT_EQ(CGdMain::GetCurrent(), nullptr);
   EXPECT_EQ(GetGdIdAdministration(), nullptr);
   EXPECT_EQ(GetGdSpatialIndex(), nullptr);
-  EXPECT_EQ(CGtGameSettings::GetCurrent(), nullptr);
+  EXPECT_EQ(GetGdGameSettings(), nullptr);
 }
 
 TEST_F(GdMainTest, TwoGamesInOneThreadEachFindTheirOwnObjectsWhenEntered) {
@@ -198,16 +201,16 @@ TEST_F(GdMainTest, TheAiOffFileSwitchesTheComputerPlayersOffInSinglePlayerOnly) 
   CFsFileSystem::Instance()->GetUserFolder(std::string(kUserFolderName));
   {
     CGdMain game(16, 16, false);
-    EXPECT_EQ(game.GetAiMain()->GetState(), CAiMain::kStateOn);
+    EXPECT_EQ(game.GetAiMain()->GetState(), CGdComputerPlayers::kStateOn);
   }
   temp.WriteFile("ai.off", "");
   {
     CGdMain game(16, 16, true);
-    EXPECT_EQ(game.GetAiMain()->GetState(), CAiMain::kStateOn);
+    EXPECT_EQ(game.GetAiMain()->GetState(), CGdComputerPlayers::kStateOn);
   }
   {
     CGdMain game(16, 16, false);
-    EXPECT_EQ(game.GetAiMain()->GetState(), CAiMain::kStateOff);
+    EXPECT_EQ(game.GetAiMain()->GetState(), CGdComputerPlayers::kStateOff);
   }
   const std::string log = temp.ReadFile("Documents/Mythbinder2/Diag/log.txt");
   EXPECT_EQ(log, "[INFO][GD]: [0] \n\n\t!! AI.OFF !!\n\n");
@@ -281,7 +284,7 @@ TEST_F(GdMainTest, AFailedLoadEndsWithTheErrorAndLeavesNothingBehind) {
     Save(game, "save.cnk", kGdModeSavegame);
   }
   // Impostors come last: everything else is built when their class is missing.
-  CGdEntityFactory::Register(kGdCategoryImpostor, {});
+  plugins.RegisterEntity(kGdCategoryImpostor, {});
   try {
     Load("save.cnk", kGdModeSavegame);
     ADD_FAILURE() << "loaded";
@@ -291,7 +294,7 @@ TEST_F(GdMainTest, AFailedLoadEndsWithTheErrorAndLeavesNothingBehind) {
   EXPECT_EQ(CGdMain::GetCurrent(), nullptr);
   EXPECT_EQ(GetGdIdAdministration(), nullptr);
   EXPECT_EQ(GetGdSpatialIndex(), nullptr);
-  EXPECT_EQ(CGtGameSettings::GetCurrent(), nullptr);
+  EXPECT_EQ(GetGdGameSettings(), nullptr);
 }
 
 }  // namespace

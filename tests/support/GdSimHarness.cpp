@@ -5,14 +5,17 @@
 
 CGdSimHarness::CGdSimHarness(const SOptions& options)
     : m_random(options.seed), m_registry(std::make_unique<CGdIdAdministration>(1)) {
-  m_services = std::make_unique<CGdServicesScope>(SGdServices{
-      .triggerManager = &m_scheduler, .idAdministration = m_registry.get(), .random = &m_random});
+  m_services = std::make_unique<CGdServicesScope>(SGdServices{.triggerManager = &m_scheduler,
+                                                              .idAdministration = m_registry.get(),
+                                                              .random = &m_random,
+                                                              .values = &m_values});
+  if (options.registryOnly) return;
   m_registry->GetTeamManager()->AddStandardTeams();
   if (!options.world) {
     CreateGdSpatialIndex(options.sizeX, options.sizeY);
     return;
   }
-  CTestPathGrid::Install();
+  m_plugins.Edit([](SGdPlugins& p) { p.createPathGrid = &CTestPathGrid::Create; });
   m_world = new CGdWorld(options.sizeX, options.sizeY);
   m_registry->RegisterEntity(m_world);
   if (options.hills > 0.0f) {
@@ -33,7 +36,6 @@ CGdSimHarness::~CGdSimHarness() {
   m_registry.reset();  // deletes the entities, the world among them
   DestroyGdSpatialIndex();
   GdDestroyPathGrid();
-  CTestPathGrid::Uninstall();
 }
 
 void CGdSimHarness::StepTo(uint32_t step) { GdTestStep(m_scheduler, step); }

@@ -1,13 +1,15 @@
 #pragma once
 // A small running simulation for tests: scheduler, registry with the
-// standard teams, the game's random generator, and a generated world with its
-// spatial index and a recording path grid. Steps advance as the game root
-// advances them.
+// standard teams, the game's random generator and values, and a generated
+// world with its spatial index and a recording path grid. Steps advance as the
+// game root advances them. The registry-only form has the scheduler, an empty
+// registry, the generator and the values, and nothing else.
 
 #include <cstdint>
 #include <memory>
 #include <utility>
 
+#include "gd/core/GdGameValues.h"
 #include "gd/core/GdServices.h"
 #include "gd/core/GdTriggerManager.h"
 #include "gd/core/GtRandom.h"
@@ -15,6 +17,7 @@
 #include "gd/world/GdSpatialIndex.h"
 #include "gd/world/GdWorld.h"
 #include "support/GdTestEntities.h"
+#include "support/GdTestPlugins.h"
 
 class CGdSimHarness {
  public:
@@ -26,7 +29,10 @@ class CGdSimHarness {
     // Terrain: random hills up to this height, and every cell of texture
     // slot 3 blocking.
     float hills = 20.0f;
+    // No teams, world or spatial index.
+    bool registryOnly = false;
   };
+  static SOptions RegistryOnly() { return SOptions{.world = false, .registryOnly = true}; }
 
   CGdSimHarness() : CGdSimHarness(SOptions()) {}
   explicit CGdSimHarness(const SOptions& options);
@@ -39,6 +45,7 @@ class CGdSimHarness {
   CGdTeamManager& Teams() { return *m_registry->GetTeamManager(); }
   CGdSpatialIndex& Index() { return *GetGdSpatialIndex(); }
   CGtRandom& Random() { return m_random; }
+  SGdGameValues& Values() { return m_values; }
   CGdWorld& World() { return *m_world; }
   CTestPathGrid& PathGrid() { return *static_cast<CTestPathGrid*>(GetGdPathGrid()); }
 
@@ -55,8 +62,10 @@ class CGdSimHarness {
   }
 
  private:
+  CTestPluginScope m_plugins;
   CGdTriggerManager m_scheduler;
   CGtRandom m_random;
+  SGdGameValues m_values;
   std::unique_ptr<CGdIdAdministration> m_registry;
   std::unique_ptr<CGdServicesScope> m_services;
   CGdWorld* m_world = nullptr;  // owned by the registry

@@ -9,6 +9,7 @@
 #include "gd/entity/GdEntity.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayerBase.h"
+#include "gd/entity/GdRPGRecord.h"
 #include "gd/spell/GdSpellBase.h"
 
 // The target every test entity gives: its reference and ground position.
@@ -28,9 +29,16 @@ class CTestEntity : public CGdEntity {
   CGdTarget GetTarget() const override { return GdTestTarget(*this); }
 };
 
+// A role-playing record with settable product flags.
+class CTestRPGRecord : public IGdRPGRecord {
+ public:
+  uint8_t GetFlags() const override { return flags; }
+  uint8_t flags = 1;
+};
+
 class CTestPlayer : public CGdPlayerBase {
  public:
-  CTestPlayer(uint32_t type, CRPGData* rpgData) : CGdPlayerBase(type, rpgData) {}
+  CTestPlayer(uint32_t type, IGdRPGRecord* rpgData) : CGdPlayerBase(type, rpgData) {}
   int Trigger(uint32_t /*reason*/) override { return 1; }
   CGdTarget GetTarget() const override { return GdTestTarget(*this); }
 };
@@ -98,7 +106,7 @@ class CTestBuilding : public CGdBuilding {
 // A path grid that records the blocking changes it is told and answers
 // sectors and clearances from settable functions (one sector, full clearance
 // by default).
-class CTestPathGrid : public CGdPathGrid {
+class CTestPathGrid : public IGdPathGrid {
  public:
   struct SUpdate {
     int32_t x0, y0, x1, y1;
@@ -114,10 +122,8 @@ class CTestPathGrid : public CGdPathGrid {
   uint32_t GetSector(const CGeoVector3& p) const override { return sector ? sector(p) : 1; }
   uint8_t GetClearance(const CGeoVector3& p) const override { return clearance ? clearance(p) : 255; }
 
-  // Installs the test grid as the factory of the world's path grid.
-  static void Install() { GdSetPathGridFactory(&Create); }
-  static void Uninstall() { GdSetPathGridFactory(nullptr); }
-  static std::unique_ptr<CGdPathGrid> Create(uint32_t x, uint32_t y, const CGdBitGrid& grid) {
+  // The factory of the world's path grid, for the plug-in record.
+  static std::unique_ptr<IGdPathGrid> Create(uint32_t x, uint32_t y, const CGdBitGrid& grid) {
     return std::make_unique<CTestPathGrid>(x, y, &grid);
   }
 

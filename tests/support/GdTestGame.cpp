@@ -98,9 +98,9 @@ CGdEntity* CreateActor(uint32_t subCategory, CBaseStreamInputSeekable& in, uint3
   return new CTestActor(subCategory, in, mode, load);
 }
 
-void RegisterContent() {
-  GdTestRegisterGameClasses();
-  CGdEntityFactory::Register(kGdCategoryObject, {&CreateActor, nullptr});
+void RegisterContent(SGdPlugins& plugins) {
+  GdTestRegisterGameClasses(plugins);
+  CGdEntityFactory::Register(plugins.entities, kGdCategoryObject, {&CreateActor, nullptr});
 }
 
 void DumpListeners(CBaseStreamTextOutput& out, const CGdEntity& entity) {
@@ -122,7 +122,7 @@ void DumpTriggers(CBaseStreamTextOutput& out, const CGdTriggerBase* object) {
 }  // namespace
 
 CTestGame::CTestGame(const SOptions& options) {
-  RegisterContent();
+  m_plugins.Edit(&RegisterContent);
   m_main = std::make_unique<CGdMain>(options.width, options.height, false);
   CGdIdAdministration& registry = m_main->GetIdAdministration();
   registry.GetTeamManager()->AddStandardTeams();
@@ -150,7 +150,7 @@ CTestGame::CTestGame(const SOptions& options) {
 }
 
 CTestGame::CTestGame(const std::string& path, uint32_t mode, uint16_t seed) {
-  RegisterContent();
+  m_plugins.Edit(&RegisterContent);
   CCnkFileInput container(path);
   m_main = std::make_unique<CGdMain>(container, mode, 1, nullptr, seed);
 }

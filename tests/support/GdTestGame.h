@@ -5,7 +5,7 @@
 // end later, and listens to other entities and to the registry. It steps the
 // game, saves and loads it, and gives the checksum and the text dump of the
 // whole state, so that runs, saves and loads can be compared. The stand-in
-// classes are registered with the factories while a game lives.
+// classes are installed as plug-ins while a game lives.
 
 #include <cstdint>
 #include <map>
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "gd/GdMain.h"
-#include "support/GdTestFactories.h"
+#include "support/GdTestPlugins.h"
 
 class CTestGame {
  public:
@@ -55,7 +55,7 @@ class CTestGame {
   uint32_t CountSpells();
 
  private:
-  CTestFactoryScope m_factories;
+  CTestPluginScope m_plugins;
   std::unique_ptr<CGdMain> m_main;
 };
 

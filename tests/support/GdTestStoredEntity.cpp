@@ -28,34 +28,36 @@ CGdAspect* CreateStoredAspect(CGdEntity* owner, CBaseStreamInputSeekable& in, ui
 }
 }  // namespace
 
-void GdTestRegisterStoredClasses() {
+void GdTestRegisterStoredClasses(SGdPlugins& plugins) {
   constexpr auto creators = StoredCreators(std::make_index_sequence<kGdCategoryCount>());
   for (uint32_t c = 0; c < kGdCategoryCount; ++c) {
-    if (CGdEntityFactory::IsBuiltCategory(c)) CGdEntityFactory::Register(c, {creators[c], nullptr});
+    if (CGdEntityFactory::IsBuiltCategory(c)) CGdEntityFactory::Register(plugins.entities, c, {creators[c], nullptr});
   }
-  CGdEntityFactory::Register(kGdCategoryProjectile, {&CreateProjectile, nullptr});
+  CGdEntityFactory::Register(plugins.entities, kGdCategoryProjectile, {&CreateProjectile, nullptr});
   CGdSpellFactory::Register(
-      EGdSpellClass::Charm,
+      plugins.spells, EGdSpellClass::Charm,
       {[](uint32_t, uint32_t, uint32_t, const CGdTarget&, uint32_t id, uint32_t) -> CGdEntity* {
          return new CTestStoredSpell(id, 0);
        },
        [](CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load, uint32_t id) -> CGdEntity* {
          return new CTestStoredSpell(in, mode, load, id);
        }});
-  CGdAspectFactory::Register(kGdAspectTypeLoot, &CreateStoredAspect<kGdAspectTypeLoot>);
-  CGdAspectFactory::Register(kGdAspectTypeHealth, &CreateStoredAspect<kGdAspectTypeHealth>);
+  CGdAspectFactory::Register(plugins.aspects, kGdAspectTypeLoot, &CreateStoredAspect<kGdAspectTypeLoot>);
+  CGdAspectFactory::Register(plugins.aspects, kGdAspectTypeHealth, &CreateStoredAspect<kGdAspectTypeHealth>);
   CGdAbilityFactory::Register(
-      EGdAbilityClass::WalkSpeed,
+      plugins.abilities, EGdAbilityClass::WalkSpeed,
       {[](CGdEntity* owner, uint32_t type) -> CGdAbilityBase* { return new CTestStoredAbility(owner, type, 7); },
        [](CGdEntity* owner, CBaseStreamInputSeekable& in, uint32_t, CGdListenerLoadSaveLoad*,
           uint32_t type) -> CGdAbilityBase* { return new CTestStoredAbility(owner, in, type); }});
 }
 
-void GdTestRegisterGameClasses() {
-  const CGdEntityFactory::SClass world = CGdEntityFactory::GetTable()[kGdCategoryWorld];
-  const CGdEntityFactory::SClass kit = CGdEntityFactory::GetTable()[kGdCategoryPlayerKit];
-  GdTestRegisterStoredClasses();
-  CGdEntityFactory::Register(kGdCategoryWorld, world);
-  CGdEntityFactory::Register(kGdCategoryPlayerKit, kit);
-  for (uint32_t c : {kGdCategoryFigure, kGdCategoryBuilding, kGdCategoryPlayer}) CGdEntityFactory::Register(c, {});
+void GdTestRegisterGameClasses(SGdPlugins& plugins) {
+  const CGdEntityFactory::SClass world = plugins.entities[kGdCategoryWorld];
+  const CGdEntityFactory::SClass kit = plugins.entities[kGdCategoryPlayerKit];
+  GdTestRegisterStoredClasses(plugins);
+  CGdEntityFactory::Register(plugins.entities, kGdCategoryWorld, world);
+  CGdEntityFactory::Register(plugins.entities, kGdCategoryPlayerKit, kit);
+  for (uint32_t c : {kGdCategoryFigure, kGdCategoryBuilding, kGdCategoryPlayer}) {
+    CGdEntityFactory::Register(plugins.entities, c, {});
+  }
 }

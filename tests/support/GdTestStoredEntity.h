@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "base/BaseStream.h"
+#include "gd/GdPlugins.h"
 #include "gd/ability/GdAbilityBase.h"
 #include "gd/aspect/GdAspect.h"
 #include "gd/aspect/GdAspectFactory.h"
@@ -162,8 +163,8 @@ class CTestStoredAbility : public CGdAbilityBase {
 // CTestStoredAspect for the loot aspect (type 6, kept in maps) and the
 // health aspect (type 8, savegames only), CTestStoredAbility as the walk-speed
 // class (ability types 42, 44, 45, 46).
-void GdTestRegisterStoredClasses();
+void GdTestRegisterStoredClasses(SGdPlugins& plugins);
 // The same for whole games: the world and the player kits keep their own
 // classes, and figures, buildings and players get none, since the registry
 // treats their entities as the game's own classes.
-void GdTestRegisterGameClasses();
+void GdTestRegisterGameClasses(SGdPlugins& plugins);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/BaseStream.h"
+#include "gd/GdPlugins.h"
 #include "gd/entity/GdEntity.h"
 #include "res/ResMain.h"
 
@@ -64,10 +65,7 @@ const struct {
     {kParamResistance, C::ResistantX, C::ResistantX},
 };
 
-CGdAbilityFactory::Table& Classes() {
-  static CGdAbilityFactory::Table table{};
-  return table;
-}
+const CGdAbilityFactory::Table& Classes() { return GdGetPlugins().abilities; }
 
 const char* const kClassNames[] = {
 #define MB2_GD_ABILITY_NAME(name) "CGdAbility" #name,
@@ -92,17 +90,13 @@ bool CGdAbilityFactory::Classify(uint32_t type, EGdAbilityClass& out) {
   return false;
 }
 
-void CGdAbilityFactory::Register(EGdAbilityClass cls, const SClass& entry) {
-  if (cls < EGdAbilityClass::Count) Classes()[static_cast<size_t>(cls)] = entry;
+void CGdAbilityFactory::Register(Table& table, EGdAbilityClass cls, const SClass& entry) {
+  if (cls < EGdAbilityClass::Count) table[static_cast<size_t>(cls)] = entry;
 }
 
 bool CGdAbilityFactory::IsRegistered(EGdAbilityClass cls) {
   return cls < EGdAbilityClass::Count && Classes()[static_cast<size_t>(cls)].create != nullptr;
 }
-
-CGdAbilityFactory::Table CGdAbilityFactory::GetTable() { return Classes(); }
-
-void CGdAbilityFactory::SetTable(const Table& table) { Classes() = table; }
 
 CGdAbilityBase* CGdAbilityFactory::Create(CGdEntity* owner, uint32_t type) {
   EGdAbilityClass cls;

@@ -53,10 +53,9 @@ class CGdAbilityFactory {
   // table of the game data that has an entry for the type. False when none.
   static bool Classify(uint32_t type, EGdAbilityClass& out);
 
-  static void Register(EGdAbilityClass cls, const SClass& entry);
+  static void Register(Table& table, EGdAbilityClass cls, const SClass& entry);
+  // Whether the installed plug-ins have a class for it.
   static bool IsRegistered(EGdAbilityClass cls);
-  static Table GetTable();
-  static void SetTable(const Table& table);
 
   // A new ability of the type, entered into the owner by its constructor;
   // null for a null owner or a type without a class.

@@ -5,6 +5,7 @@
 
 #include "base/BaseStream.h"
 #include "base/DbgAssert.h"
+#include "gd/GdPlugins.h"
 #include "gd/aspect/GdAspectArmorClass.h"
 #include "gd/aspect/GdAspectAttackable.h"
 #include "gd/aspect/GdAspectHealth.h"
@@ -20,8 +21,9 @@ CGdAspect* CreateAspect(CGdEntity* owner, CBaseStreamInputSeekable& in, uint32_t
   return new TAspect(owner, in, mode, load);
 }
 
-// The aspect classes of the simulation core.
-CGdAspectFactory::Table CoreClasses() {
+}  // namespace
+
+CGdAspectFactory::Table CGdAspectFactory::CoreClasses() {
   CGdAspectFactory::Table table{};
   table[kGdAspectTypeNPCTag] = &CreateAspect<CGdAspectNPCTag>;
   table[kGdAspectTypeLoot] = &CreateAspect<CGdAspectLoot>;
@@ -33,10 +35,8 @@ CGdAspectFactory::Table CoreClasses() {
   return table;
 }
 
-CGdAspectFactory::Table& Classes() {
-  static CGdAspectFactory::Table table = CoreClasses();
-  return table;
-}
+namespace {
+const CGdAspectFactory::Table& Classes() { return GdGetPlugins().aspects; }
 
 [[noreturn]] void ThrowUnhandled(const char* kind, uint16_t type) {
   throw std::runtime_error(std::string("CGdAspectFactory::CreateFromStream: ") + kind + ", unhandled type! (Type: " +
@@ -77,20 +77,16 @@ bool CGdAspectFactory::IsBuiltType(uint16_t type) {
   return type < kGdAspectTypeCount && type != kGdAspectTypeCollision && type != kGdAspectTypeUnused12;
 }
 
-void CGdAspectFactory::Register(uint16_t type, GdAspectStreamCreator create) {
+void CGdAspectFactory::Register(Table& table, uint16_t type, GdAspectStreamCreator create) {
   if (!IsBuiltType(type)) {
     BaseAssertMsg(__FILE__, __LINE__, "IsBuiltType(type)",
                   "CGdAspectFactory::Register: aspect type %u takes no class", unsigned(type));
     return;
   }
-  Classes()[type] = create;
+  table[type] = create;
 }
 
 bool CGdAspectFactory::IsRegistered(uint16_t type) { return type < kGdAspectTypeCount && Classes()[type]; }
-
-CGdAspectFactory::Table CGdAspectFactory::GetTable() { return Classes(); }
-
-void CGdAspectFactory::SetTable(const Table& table) { Classes() = table; }
 
 CGdAspect* CGdAspectFactory::CreateFromStream(CGdEntity* owner, CBaseStreamInputSeekable& in, uint32_t mode,
                                               CGdListenerLoadSaveLoad* load) {

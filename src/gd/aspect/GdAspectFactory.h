@@ -1,7 +1,7 @@
 #pragma once
 // Rebuilds the aspects of an entity from their stored records. Each record
 // begins with the u16 aspect type; the class built for a type is registered
-// here by the aspect subsystem. Map files carry only the types a map may set
+// in the plug-in record (GdPlugins.h) by the aspect subsystem. Map files carry only the types a map may set
 // up (NPC tag, lever, loot, player kit, initial worker spawn, portal, travel
 // stone, merchant, roam); every other type is stored there as its type alone
 // and builds nothing.
@@ -28,11 +28,11 @@ class CGdAspectFactory {
   static bool IsMapType(uint16_t type);
   // Types 11 (collision, no longer built) and 12 and above 27 take no class.
   static bool IsBuiltType(uint16_t type);
-  static void Register(uint16_t type, GdAspectStreamCreator create);
+  static void Register(Table& table, uint16_t type, GdAspectStreamCreator create);
+  // Whether the installed plug-ins have a class for the type.
   static bool IsRegistered(uint16_t type);
-
-  static Table GetTable();
-  static void SetTable(const Table& table);
+  // The aspect classes of the simulation core.
+  static Table CoreClasses();
 
   // Reads one aspect record for the owner; the aspect, or null when the record
   // builds none (a type that maps skip, a saved collision record). A type that

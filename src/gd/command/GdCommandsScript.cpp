@@ -4,6 +4,7 @@
 #include "gd/aspect/GdAspectLoot.h"
 #include "gd/aspect/GdAspectNPCTag.h"
 #include "gd/aspect/GdAspectPlayerKit.h"
+#include "gd/core/GdGameValues.h"
 #include "gd/core/GdServices.h"
 #include "gd/core/GdTriggerManager.h"
 #include "gd/entity/GdFigure.h"
@@ -84,4 +85,13 @@ CGdFigure* CGdCommandsScript::DoCmdScriptSpawnUnit(const CResUnitID& unit, const
     if (aspect->IsEmpty()) delete aspect;
   }
   return figure;
+}
+
+void CGdCommandsScript::DoCmdScriptCombatTurnOffAll(uint32_t value) {
+  if (SGdGameValues* values = GetGdGameValues()) values->combatTurnOffAll = value;
+}
+
+uint32_t CGdCommandsScript::GetCombatTurnOffAll() {
+  const SGdGameValues* values = GetGdGameValues();
+  return values ? values->combatTurnOffAll : 0;
 }

@@ -1,8 +1,7 @@
 #pragma once
 // The command functions that scripts call (and the game core, for the
 // co-operative scaling of hostile forces). So far: spawning a unit and the
-// combat switch-off value that the combat aspects consult and carry in their
-// saved records.
+// combat switch-off value.
 
 #include <cstdint>
 #include <string>
@@ -27,11 +26,10 @@ class CGdCommandsScript {
                                          const std::string& playerKit, uint16_t level,
                                          const std::vector<SGdLootEntry>& loot, uint32_t placed);
 
-  static void DoCmdScriptCombatTurnOffAll(uint32_t value) { s_combatTurnOffAll = value; }
-  static uint32_t GetCombatTurnOffAll() { return s_combatTurnOffAll; }
-
- private:
-  static inline uint32_t s_combatTurnOffAll = 0;
+  // The running game's switch that stops all fighting; outside a game
+  // setting it does nothing and it reads 0.
+  static void DoCmdScriptCombatTurnOffAll(uint32_t value);
+  static uint32_t GetCombatTurnOffAll();
 };
 
 // RTS units that work (Task 1) rather than fight.

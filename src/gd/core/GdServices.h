@@ -1,25 +1,32 @@
 #pragma once
-// The simulation services of the game that runs on this thread: scheduler,
-// entity registry, spatial index, weather, path grid and the game's random
-// generator. The game root creates
-// and destroys them and fills these pointers; simulation classes reach them
-// through the accessors. The set is per thread and swapped with
-// CGdServicesScope, so games in one process stay apart.
+// The running game as simulation code finds it: the game root, scheduler,
+// entity registry, spatial index, weather, path grid, game settings with the
+// game's random generator, and the game's own values. The game root creates
+// and destroys them and installs this set on every entry into the game;
+// simulation classes reach them through the accessors. The set is per thread
+// and swapped with CGdServicesScope, so games in one process stay apart. It is
+// the only "current game" there is.
 
+class CGdMain;
 class CGdTriggerManager;
 class CGdIdAdministration;
 class CGdSpatialIndex;
 class CGdWeatherManager;
-class CGdPathGrid;
+class CGtGameSettings;
 class CGtRandom;
+class IGdPathGrid;
+struct SGdGameValues;
 
 struct SGdServices {
+  CGdMain* game = nullptr;
   CGdTriggerManager* triggerManager = nullptr;
   CGdIdAdministration* idAdministration = nullptr;
   CGdSpatialIndex* spatialIndex = nullptr;
   CGdWeatherManager* weatherManager = nullptr;
-  CGdPathGrid* pathGrid = nullptr;
+  IGdPathGrid* pathGrid = nullptr;
+  CGtGameSettings* settings = nullptr;
   CGtRandom* random = nullptr;  // every simulation draw
+  SGdGameValues* values = nullptr;
 };
 
 SGdServices& GdGetServices();
@@ -27,8 +34,10 @@ SGdServices& GdGetServices();
 inline CGdTriggerManager* GetGdTriggerManager() { return GdGetServices().triggerManager; }
 inline CGdIdAdministration* GetGdIdAdministration() { return GdGetServices().idAdministration; }
 inline CGdWeatherManager* GetGdWeatherManager() { return GdGetServices().weatherManager; }
-inline CGdPathGrid* GetGdPathGrid() { return GdGetServices().pathGrid; }
+inline IGdPathGrid* GetGdPathGrid() { return GdGetServices().pathGrid; }
+inline CGtGameSettings* GetGdGameSettings() { return GdGetServices().settings; }
 inline CGtRandom* GetGdRandom() { return GdGetServices().random; }
+inline SGdGameValues* GetGdGameValues() { return GdGetServices().values; }
 // The game's generator; outside a game std::logic_error naming `who`.
 CGtRandom& GdRequireRandom(const char* who);
 

@@ -6,7 +6,8 @@
 #include "base/BaseStream.h"
 #include "base/CnkFileInput.h"
 #include "base/CnkFileOutput.h"
-#include "gd/command/GdCommandsScript.h"
+#include "gd/core/GdGameValues.h"
+#include "gd/core/GdServices.h"
 
 namespace {
 constexpr uint32_t kModeSavegame = 2;
@@ -64,13 +65,18 @@ void CGtGameSettings::Save(CCnkFileOutput& file, uint32_t mode) const {
 }
 
 void CGtGameSettings::SetLoadUnblocked() {
-  if (s_current) s_current->m_loadUnblocked = 1;
+  if (CGtGameSettings* current = GetGdGameSettings()) current->m_loadUnblocked = 1;
 }
 
 void CGtGameSettings::ClearLoadUnblocked() {
-  if (s_current) s_current->m_loadUnblocked = 0;
+  if (CGtGameSettings* current = GetGdGameSettings()) current->m_loadUnblocked = 0;
 }
 
-uint32_t CGtGameSettings::IsGameLoadUnblocked() { return s_current ? s_current->m_loadUnblocked : 1; }
+uint32_t CGtGameSettings::IsGameLoadUnblocked() {
+  const CGtGameSettings* current = GetGdGameSettings();
+  return current ? current->m_loadUnblocked : 1;
+}
 
-void GdResetCombatTurnOffAll() { CGdCommandsScript::DoCmdScriptCombatTurnOffAll(0); }
+void GdResetCombatTurnOffAll() {
+  if (SGdGameValues* values = GetGdGameValues()) values->combatTurnOffAll = 0;
+}

@@ -58,14 +58,11 @@ class CGtGameSettings {
   uint32_t GetReserved() const { return m_reserved; }
   uint32_t GetLoadUnblocked() const { return m_loadUnblocked; }
 
-  // The settings of the running game, published by the simulation while it
-  // exists; null between games.
-  static CGtGameSettings* GetCurrent() { return s_current; }
-  static void SetCurrent(CGtGameSettings* settings) { s_current = settings; }
-  // Set and clear the load-screen flag of the current record, if there is one.
+  // Set and clear the load-screen flag of the running game's settings (see
+  // GetGdGameSettings), if a game runs.
   static void SetLoadUnblocked();
   static void ClearLoadUnblocked();
-  // The flag of the current record; 1 while there is none.
+  // The flag of the running game's settings; 1 while no game runs.
   static uint32_t IsGameLoadUnblocked();
 
  private:
@@ -80,13 +77,10 @@ class CGtGameSettings {
   uint32_t m_dragonCall = 0;
   uint32_t m_reserved = 0;
   uint8_t m_humanPlayerCount = 0;
-
-  static inline CGtGameSettings* s_current = nullptr;
 };
 
 // Every chance decision of the simulation draws here.
 inline uint16_t GdRandomDraw(CGtGameSettings& settings, uint16_t bound) { return settings.GetRandom().Next(bound); }
 
-// Switches the combat switch-off value of the combat aspects back to 0 before
-// a map or savegame is loaded.
+// Switches the running game's combat switch-off value back to 0.
 void GdResetCombatTurnOffAll();

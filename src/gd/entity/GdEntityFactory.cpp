@@ -5,6 +5,7 @@
 
 #include "base/BaseStream.h"
 #include "base/DbgAssert.h"
+#include "gd/GdPlugins.h"
 #include "gd/core/GdServices.h"
 #include "gd/entity/GdEntity.h"
 #include "gd/entity/GdFigure.h"
@@ -15,9 +16,7 @@
 #include "gd/world/GdWorld.h"
 #include "res/ResMain.h"
 
-namespace {
-// The classes of the simulation core itself are there from the start.
-CGdEntityFactory::Table CoreClasses() {
+CGdEntityFactory::Table CGdEntityFactory::CoreClasses() {
   CGdEntityFactory::Table table{};
   table[kGdCategoryWorld].create = [](uint32_t, CBaseStreamInputSeekable& in, uint32_t mode,
                                       CGdListenerLoadSaveLoad* load) -> CGdEntity* {
@@ -30,6 +29,7 @@ CGdEntityFactory::Table CoreClasses() {
   return table;
 }
 
+namespace {
 constexpr uint32_t kLimitedUnitType = 193;
 
 CGdPlayerBase* FindPlayer(uint32_t id) {
@@ -46,10 +46,7 @@ uint16_t UnitSlots(const CGdFigure& figure) {
   return CResMain::Instance()->UnitGetRTS(figure.GetUnitId()).GetUnitSlots();
 }
 
-CGdEntityFactory::Table& Classes() {
-  static CGdEntityFactory::Table table = CoreClasses();
-  return table;
-}
+const CGdEntityFactory::Table& Classes() { return GdGetPlugins().entities; }
 }  // namespace
 
 bool CGdEntityFactory::IsBuiltCategory(uint32_t category) {
@@ -57,22 +54,18 @@ bool CGdEntityFactory::IsBuiltCategory(uint32_t category) {
          category != kGdCategorySpell;
 }
 
-void CGdEntityFactory::Register(uint32_t category, const SClass& cls) {
+void CGdEntityFactory::Register(Table& table, uint32_t category, const SClass& cls) {
   if (!IsBuiltCategory(category)) {
     BaseAssertMsg(__FILE__, __LINE__, "IsBuiltCategory(category)",
                   "CGdEntityFactory::Register: category %u is not built by the entity factory", category);
     return;
   }
-  Classes()[category] = cls;
+  table[category] = cls;
 }
 
 bool CGdEntityFactory::IsRegistered(uint32_t category) {
   return category < kGdCategoryCount && Classes()[category].create != nullptr;
 }
-
-CGdEntityFactory::Table CGdEntityFactory::GetTable() { return Classes(); }
-
-void CGdEntityFactory::SetTable(const Table& table) { Classes() = table; }
 
 CGdEntity* CGdEntityFactory::CreateFromStream(CBaseStreamInputSeekable& in, uint32_t mode,
                                               CGdListenerLoadSaveLoad* load, uint32_t noSubCategory) {

@@ -1,10 +1,9 @@
 #pragma once
 // Rebuilds entities from the records of map files and savegames. Each record
 // begins with the entity's category; the class built for a category is
-// registered here by the subsystem that owns it, so the loader needs to know
-// none of them; the world and the player kits are registered from the start.
-// Registration happens once at start-up (tests register stand-ins); the table
-// is never changed while a game loads.
+// registered in the plug-in record (GdPlugins.h) by the subsystem that owns
+// it, so the loader needs to know none of them; the world and the player kits
+// are the core's own classes.
 
 #include <array>
 #include <cstdint>
@@ -38,12 +37,11 @@ class CGdEntityFactory {
   // sub-category; every other entity is registered by the factory.
   static bool IsBuiltCategory(uint32_t category);
   // Registering a category outside that set is a programming error.
-  static void Register(uint32_t category, const SClass& cls);
+  static void Register(Table& table, uint32_t category, const SClass& cls);
+  // Whether the installed plug-ins have a class for the category.
   static bool IsRegistered(uint32_t category);
-
-  // The whole table, to put back what a test changed.
-  static Table GetTable();
-  static void SetTable(const Table& table);
+  // The classes of the simulation core itself.
+  static Table CoreClasses();
 
   // Reads one entity record and returns the registered entity. The record
   // lacks the u32 sub-category when `noSubCategory` is set (older chunk

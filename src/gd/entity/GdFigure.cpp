@@ -1,5 +1,6 @@
 #include "gd/entity/GdFigure.h"
 
+#include "gd/GdPlugins.h"
 #include "gd/aspect/GdAspectHealth.h"
 #include "res/ResUnitBase.h"
 
@@ -19,19 +20,8 @@ bool CGdFigure::IsSpecialUnitType() const {
   }
 }
 
-namespace {
-GdFigureCreator& FigureCreator() {
-  static GdFigureCreator creator = nullptr;
-  return creator;
-}
-}  // namespace
-
-void GdSetFigureCreator(GdFigureCreator creator) { FigureCreator() = creator; }
-
-GdFigureCreator GdGetFigureCreator() { return FigureCreator(); }
-
 CGdFigure* CreateGdFigure(const SGdFigureCreateInfo& info) {
-  GdFigureCreator creator = FigureCreator();
+  const GdFigureCreator creator = GdGetPlugins().createFigure;
   return creator ? creator(info) : nullptr;
 }
 

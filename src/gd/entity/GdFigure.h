@@ -82,10 +82,6 @@ struct SGdFigureCreateInfo {
   uint16_t heroPosition = 0;  // Task 2 only
 };
 
-// The figure class plugs its new-figure constructor in here; the creator
-// constructs the figure and registers it. Without one no figure is made.
-using GdFigureCreator = CGdFigure* (*)(const SGdFigureCreateInfo& info);
-void GdSetFigureCreator(GdFigureCreator creator);
-GdFigureCreator GdGetFigureCreator();
-// A new registered figure, or null.
+// A new registered figure made by the figure class of the plug-in record, or
+// null when none is plugged in.
 CGdFigure* CreateGdFigure(const SGdFigureCreateInfo& info);

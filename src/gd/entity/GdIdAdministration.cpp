@@ -15,9 +15,9 @@
 #include "gd/entity/GdEntity.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdPlayerBase.h"
+#include "gd/entity/GdRPGRecord.h"
 #include "gd/spell/GdSpellBase.h"
 #include "gd/world/GdWorld.h"
-#include "rpg/RPGData.h"
 
 CGdIdAdministration::CGdIdAdministration(uint32_t firstId) : m_nextId(firstId) {}
 
@@ -137,7 +137,7 @@ uint8_t CGdIdAdministration::GetHumanPlayerRPGByte() const {
   for (const auto& [id, entity] : *players) {
     auto* player = static_cast<CGdPlayerBase*>(entity);
     if (player->IsComputerPlayer()) continue;
-    const CRPGData* data = player->GetRPGData();
+    const IGdRPGRecord* data = player->GetRPGData();
     return data ? data->GetFlags() : 0;
   }
   return 0;

@@ -5,13 +5,13 @@
 
 #include "gd/entity/GdEntity.h"
 
-class CRPGData;
+class IGdRPGRecord;
 
 class CGdPlayerBase : public CGdEntity {
  public:
   static constexpr uint32_t kTypeComputer = 2;
 
-  CGdPlayerBase(uint32_t type, CRPGData* rpgData)
+  CGdPlayerBase(uint32_t type, IGdRPGRecord* rpgData)
       : CGdEntity(kGdCategoryPlayer, 0), m_type(type), m_rpgData(rpgData) {}
 
   uint32_t GetType() const { return m_type; }
@@ -19,7 +19,7 @@ class CGdPlayerBase : public CGdEntity {
   void SetTeam(uint8_t team) override { m_team = team; }
   bool IsComputerPlayer() const { return m_type == kTypeComputer; }
   // The party's role-playing data, or null.
-  CRPGData* GetRPGData() const { return m_rpgData; }
+  IGdRPGRecord* GetRPGData() const { return m_rpgData; }
 
   // Figure counters. Increases have no bound (16 bits wrap); a decrease by
   // more than the count leaves 0, a decrease by 0 changes nothing.
@@ -66,7 +66,7 @@ class CGdPlayerBase : public CGdEntity {
 
   uint32_t m_type;
   uint8_t m_team = 255;
-  CRPGData* m_rpgData;  // not owned yet
+  IGdRPGRecord* m_rpgData;  // not owned yet
   uint16_t m_warriorCount = 0;
   uint16_t m_workerCount = 0;
   uint16_t m_warriorCountQueue = 0;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/BaseStream.h"
+#include "gd/GdPlugins.h"
 #include "gd/core/GdServices.h"
 #include "gd/entity/GdEntity.h"
 #include "gd/entity/GdEntityPositioned.h"
@@ -250,10 +251,7 @@ const STables& Tables() {
   return tables;
 }
 
-CGdSpellFactory::Table& Classes() {
-  static CGdSpellFactory::Table table{};
-  return table;
-}
+const CGdSpellFactory::Table& Classes() { return GdGetPlugins().spells; }
 
 const char* const kClassNames[] = {
 #define MB2_GD_SPELL_NAME(name) "CGdSpell" #name,
@@ -308,17 +306,13 @@ bool CGdSpellFactory::GetLoading(uint32_t spellId, SLoading& out) {
   return true;
 }
 
-void CGdSpellFactory::Register(EGdSpellClass cls, const SClass& entry) {
-  if (cls < EGdSpellClass::Count) Classes()[static_cast<size_t>(cls)] = entry;
+void CGdSpellFactory::Register(Table& table, EGdSpellClass cls, const SClass& entry) {
+  if (cls < EGdSpellClass::Count) table[static_cast<size_t>(cls)] = entry;
 }
 
 bool CGdSpellFactory::IsRegistered(EGdSpellClass cls) {
   return cls < EGdSpellClass::Count && Classes()[static_cast<size_t>(cls)].create != nullptr;
 }
-
-CGdSpellFactory::Table CGdSpellFactory::GetTable() { return Classes(); }
-
-void CGdSpellFactory::SetTable(const Table& table) { Classes() = table; }
 
 CGdEntity* GdCreateSpellById(uint32_t sourceId, uint32_t sourceTeam, uint32_t spellLevel, uint32_t spellId,
                              const CGdTarget& target) {

@@ -81,10 +81,9 @@ class CGdSpellFactory {
   static bool GetCreation(uint32_t spellId, SCreation& out);
   static bool GetLoading(uint32_t spellId, SLoading& out);
 
-  static void Register(EGdSpellClass cls, const SClass& entry);
+  static void Register(Table& table, EGdSpellClass cls, const SClass& entry);
+  // Whether the installed plug-ins have a class for it.
   static bool IsRegistered(EGdSpellClass cls);
-  static Table GetTable();
-  static void SetTable(const Table& table);
 };
 
 // Creates, registers and returns the spell of an id; null for an id that

@@ -36,7 +36,7 @@ bool TestSpot(const SGdPoint2& p, const SSpotQuery& q, bool testFigures) {
   // Flying figures ignore the ground; without a path grid every point is
   // walkable.
   if (!q.flying) {
-    if (const CGdPathGrid* grid = GetGdPathGrid()) {
+    if (const IGdPathGrid* grid = GetGdPathGrid()) {
       const CGeoVector3 p3{p.x, 0.0f, p.y};
       const uint32_t sector = grid->GetSector(p3);
       if (q.sector != 0 ? sector != q.sector : sector == 0) return false;
@@ -72,7 +72,7 @@ int Search(const SGdPoint2& centre, const SGdPoint2& range, const SSpotQuery& q,
 }
 
 uint32_t SectorUnder(const CGdFigure& figure) {
-  const CGdPathGrid* grid = GetGdPathGrid();
+  const IGdPathGrid* grid = GetGdPathGrid();
   return grid ? grid->GetSector(figure.GetPosition()) : 0;
 }
 }  // namespace

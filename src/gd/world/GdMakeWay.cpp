@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "gd/core/GdServices.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/world/GdFreeSpot.h"
 #include "gd/world/GdPathGrid.h"
@@ -14,7 +15,7 @@ constexpr float kTwoPi = 6.2831855f;
 CGdMakeWay::CGdMakeWay(CGdFigure* figure, CGdFigure* mover, const SGdPoint2& direction, bool testOnly) {
   const CGeoVector3& moverPos = mover->GetPosition();
   const SGdPoint2 centre{moverPos.x, moverPos.z};
-  const CGdPathGrid* grid = GetGdPathGrid();
+  const IGdPathGrid* grid = GetGdPathGrid();
   const uint32_t sector = grid ? grid->GetSector({centre.x, 0.0f, centre.y}) : 0;
   const float dirLength = std::sqrt(direction.x * direction.x + direction.y * direction.y);
   const SGdPoint2 dir{direction.x / dirLength, direction.y / dirLength};

@@ -2,20 +2,19 @@
 // The path grid of a running game (0.7 m cells, sectors, clearance classes)
 // as the simulation core uses it. The world creates it for the map size from
 // its merged blocking grid and tells it which rectangles changed; make-way
-// placement asks for sectors and clearances. Path finding supplies the grid
-// through the factory; without one, the world runs without a path grid.
+// placement and the free-spot search ask for sectors and clearances. Path
+// finding implements it and plugs its factory into the plug-in record;
+// without one, the world runs without a path grid.
 
 #include <cstdint>
-#include <memory>
 
 #include "base/GeoVector3.h"
-#include "gd/core/GdServices.h"
 
 class CGdBitGrid;
 
-class CGdPathGrid {
+class IGdPathGrid {
  public:
-  virtual ~CGdPathGrid() = default;
+  virtual ~IGdPathGrid() = default;
   // Processes the changes entities queued while the world was built.
   virtual void ProcessQueuedChanges(uint32_t flag) = 0;
   // Cells of the rectangle (world cells, inclusive) became blocking (1) or may
@@ -26,27 +25,8 @@ class CGdPathGrid {
   virtual uint8_t GetClearance(const CGeoVector3& point) const = 0;
 };
 
-// Builds the grid for a map of x × y world cells over its merged blocking
-// grid, which the grid reads and does not own.
-using GdPathGridFactory = std::unique_ptr<CGdPathGrid> (*)(uint32_t x, uint32_t y, const CGdBitGrid& blockMerged);
-
-inline GdPathGridFactory& GdPathGridFactorySlot() {
-  static GdPathGridFactory factory = nullptr;
-  return factory;
-}
-inline void GdSetPathGridFactory(GdPathGridFactory factory) { GdPathGridFactorySlot() = factory; }
-
 // Releases the running game's grid.
-inline void GdDestroyPathGrid() {
-  SGdServices& services = GdGetServices();
-  delete services.pathGrid;
-  services.pathGrid = nullptr;
-}
-
-// Replaces the running game's grid with a new one for the map.
-inline void GdCreatePathGrid(uint32_t x, uint32_t y, const CGdBitGrid& blockMerged) {
-  GdDestroyPathGrid();
-  if (GdPathGridFactory factory = GdPathGridFactorySlot()) {
-    GdGetServices().pathGrid = factory(x, y, blockMerged).release();
-  }
-}
+void GdDestroyPathGrid();
+// Replaces the running game's grid with a new one for a map of x × y world
+// cells over its merged blocking grid (none without a plugged-in factory).
+void GdCreatePathGrid(uint32_t x, uint32_t y, const CGdBitGrid& blockMerged);

@@ -10,6 +10,7 @@
 #include "base/GeoTransform.h"
 #include "gd/core/GdDump.h"
 #include "gd/core/GdListenerLoadSave.h"
+#include "gd/core/GdServices.h"
 #include "gd/entity/GdEntityPositioned.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/world/GdPathGrid.h"
@@ -316,7 +317,7 @@ bool CGdWorld::UpdateMergedBit(uint32_t x, uint32_t y) {
 }
 
 void CGdWorld::TellPathGrid(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t blocked) const {
-  if (CGdPathGrid* grid = GetGdPathGrid()) grid->UpdateBlocking(x0, y0, x1, y1, blocked);
+  if (IGdPathGrid* grid = GetGdPathGrid()) grid->UpdateBlocking(x0, y0, x1, y1, blocked);
 }
 
 void CGdWorld::SetWaterCell(const SGdPoint2& point, float level, bool shallow, uint16_t waterId) {

@@ -13,7 +13,7 @@
 #include "res/ResMain.h"
 #include "support/ChunkWriter.h"
 #include "support/GdTestEntities.h"
-#include "support/GdTestFactories.h"
+#include "support/GdTestPlugins.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -67,13 +67,13 @@ class GdAbilityFactoryTest : public ::testing::Test {
     <BindAbilityToSkillParameter abilityid="211" skillid="160"/>
   </BindAbilityToSkill>
 </parameters></root>)");
-    CGdAbilityFactory::SetTable(RecordingTable(std::make_index_sequence<kGdAbilityClassCount>()));
+    plugins.Edit([](SGdPlugins& p) { p.abilities = RecordingTable(std::make_index_sequence<kGdAbilityClassCount>()); });
   }
   ~GdAbilityFactoryTest() override { CResMain::Destroy(); }
 
   CTestTempFolder temp{true};
   CTestWorkingFolder cwd{temp.Path()};
-  CTestFactoryScope factories;
+  CTestPluginScope plugins;
   CTestEntity owner{kGdCategoryFigure};
 };
 
@@ -102,7 +102,7 @@ TEST_F(GdAbilityFactoryTest, TypesCreateTheirClassByNumberThenByParameterTable) 
   }
   EXPECT_EQ(CGdAbilityFactory::Create(&owner, 43), nullptr);
   EXPECT_EQ(CGdAbilityFactory::Create(nullptr, 42), nullptr);
-  CGdAbilityFactory::Register(C::WalkSpeed, {});
+  plugins.RegisterAbility(C::WalkSpeed, {});
   EXPECT_EQ(CGdAbilityFactory::Create(&owner, 42), nullptr);
 }
 
@@ -123,7 +123,7 @@ TEST_F(GdAbilityFactoryTest, SavedAbilitiesAreReadOnlyFromSavegames) {
 }
 
 TEST_F(GdAbilityFactoryTest, ASavedTypeWithoutClassEndsTheLoadNamingIt) {
-  CGdAbilityFactory::Register(EGdAbilityClass::Ghost, {});
+  plugins.RegisterAbility(EGdAbilityClass::Ghost, {});
   for (uint16_t type : {43, 438}) {
     const std::string record = CTestChunkWriter::U16(type) + CTestChunkWriter::U32(1);
     CBaseMemoryStreamInput in(record.data(), static_cast<uint32_t>(record.size()), false);

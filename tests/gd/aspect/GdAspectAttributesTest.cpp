@@ -17,7 +17,7 @@
 #include "gd/entity/GdEntityFactory.h"
 #include "res/ResMain.h"
 #include "support/GdSimHarness.h"
-#include "support/GdTestFactories.h"
+#include "support/GdTestPlugins.h"
 #include "support/GdTestStoredEntity.h"
 #include "support/ResGameDataWriter.h"
 #include "support/TempFolder.h"
@@ -85,7 +85,7 @@ class GdAspectAttributesTest : public ::testing::Test {
     FAIL() << "no seed draws " << draw;
   }
 
-  CTestFactoryScope factories;
+  CTestPluginScope plugins;
   CGdSimHarness sim{{.world = false}};
 };
 
@@ -323,7 +323,7 @@ TEST_F(GdAspectAttributesTest, ALiveManaSpellScalesRegenerationByItsPower) {
 
 // The whole records, read back through the entity and aspect factories.
 TEST_F(GdAspectAttributesTest, SavegamesKeepEveryAttributeAndMapsNone) {
-  CGdEntityFactory::Register(kGdCategoryObject, {&GdTestCreateStoredEntity<kGdCategoryObject>, nullptr});
+  plugins.RegisterEntity(kGdCategoryObject, {&GdTestCreateStoredEntity<kGdCategoryObject>, nullptr});
   RunTo(3);
   auto* owner = sim.Spawn<CTestStoredEntity>(kGdCategoryObject, 0u, 5u);
   auto* health = new CGdAspectHealth(owner, 100.0f, 20.0f, 5.0f);

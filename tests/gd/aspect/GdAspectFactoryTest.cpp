@@ -11,7 +11,7 @@
 #include "gd/entity/GdEntity.h"
 #include "support/ChunkWriter.h"
 #include "support/GdSimHarness.h"
-#include "support/GdTestFactories.h"
+#include "support/GdTestPlugins.h"
 #include "support/GdTestStoredEntity.h"
 #include "support/TestTextOutput.h"
 
@@ -43,10 +43,10 @@ class GdAspectFactoryTest : public ::testing::Test {
   void SetUp() override {
     constexpr auto creators = TestCreators(std::make_index_sequence<kGdAspectTypeCount>());
     for (uint16_t t = 0; t < kGdAspectTypeCount; ++t) {
-      if (CGdAspectFactory::IsBuiltType(t)) CGdAspectFactory::Register(t, creators[t]);
+      if (CGdAspectFactory::IsBuiltType(t)) plugins.RegisterAspect(t, creators[t]);
     }
   }
-  CTestFactoryScope factories;
+  CTestPluginScope plugins;
   CGdSimHarness sim{{.world = false}};
 };
 
@@ -110,9 +110,7 @@ TEST_F(GdAspectFactoryTest, EachTypeIsBuiltSkippedOrRefusedByTheKindOfFile) {
 }
 
 TEST_F(GdAspectFactoryTest, AKnownTypeWithoutItsClassEndsTheLoad) {
-  CGdAspectFactory::Table table = CGdAspectFactory::GetTable();
-  table[kGdAspectTypeHealth] = nullptr;
-  CGdAspectFactory::SetTable(table);
+  plugins.Edit([](SGdPlugins& p) { p.aspects[kGdAspectTypeHealth] = nullptr; });
   const std::string record = CTestChunkWriter::U16(kGdAspectTypeHealth) + CTestChunkWriter::U32(1);
   CBaseMemoryStreamInput in(record.data(), static_cast<uint32_t>(record.size()), false);
   EXPECT_THROW(CGdAspectFactory::CreateFromStream(nullptr, in, kGdModeSavegame, nullptr), std::runtime_error);

@@ -5,6 +5,8 @@
 #include "base/CnkFileInput.h"
 #include "base/CnkFileOutput.h"
 #include "gd/command/GdCommandsScript.h"
+#include "gd/core/GdGameValues.h"
+#include "gd/core/GdServices.h"
 #include "support/ChunkWriter.h"
 #include "support/ResContentBuilder.h"
 #include "support/TempFolder.h"
@@ -155,21 +157,28 @@ TEST(CGtGameSettings, SettersAndTheCurrentRecord) {
   s.SetDifficulty(3);
   EXPECT_EQ(s.GetDifficulty(), 3u);
 
-  ASSERT_EQ(CGtGameSettings::GetCurrent(), nullptr);
+  ASSERT_EQ(GetGdGameSettings(), nullptr);
   EXPECT_EQ(CGtGameSettings::IsGameLoadUnblocked(), 1u);
   CGtGameSettings::ClearLoadUnblocked();  // no record: nothing happens
-  CGtGameSettings::SetCurrent(&s);
-  CGtGameSettings::ClearLoadUnblocked();
-  EXPECT_EQ(CGtGameSettings::IsGameLoadUnblocked(), 0u);
-  CGtGameSettings::SetLoadUnblocked();
-  EXPECT_EQ(s.GetLoadUnblocked(), 1u);
-  CGtGameSettings::SetCurrent(nullptr);
+  SGdGameValues values;
+  {
+    CGdServicesScope game{SGdServices{.settings = &s, .values = &values}};
+    CGtGameSettings::ClearLoadUnblocked();
+    EXPECT_EQ(CGtGameSettings::IsGameLoadUnblocked(), 0u);
+    CGtGameSettings::SetLoadUnblocked();
+    EXPECT_EQ(s.GetLoadUnblocked(), 1u);
+
+    CGdCommandsScript::DoCmdScriptCombatTurnOffAll(7);
+    EXPECT_EQ(values.combatTurnOffAll, 7u);
+    GdResetCombatTurnOffAll();
+    EXPECT_EQ(CGdCommandsScript::GetCombatTurnOffAll(), 0u);
+  }
 
   CGtRandom reference(CGtGameSettings::kNewGameSeed);
   EXPECT_EQ(GdRandomDraw(s, 100), reference.Next(100));
   EXPECT_EQ(GdRandomDraw(s, 100), reference.Next(100));
 
+  // Outside a game the switch-off value is 0 and cannot be set.
   CGdCommandsScript::DoCmdScriptCombatTurnOffAll(7);
-  GdResetCombatTurnOffAll();
   EXPECT_EQ(CGdCommandsScript::GetCombatTurnOffAll(), 0u);
 }

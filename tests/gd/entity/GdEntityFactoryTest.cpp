@@ -11,7 +11,8 @@
 #include "gd/core/GdServices.h"
 #include "gd/core/GdTriggerManager.h"
 #include "gd/entity/GdIdAdministration.h"
-#include "support/GdTestFactories.h"
+#include "support/GdSimHarness.h"
+#include "support/GdTestPlugins.h"
 #include "support/GdTestStoredEntity.h"
 
 namespace {
@@ -37,16 +38,16 @@ class GdEntityFactoryTest : public ::testing::Test {
     return e;
   }
 
-  CTestFactoryScope factories;
-  CGdTriggerManager tm;
-  std::unique_ptr<CGdIdAdministration> ids = std::make_unique<CGdIdAdministration>(1);
-  CGdServicesScope services{SGdServices{&tm, ids.get(), nullptr, nullptr, nullptr}};
+  CTestPluginScope plugins;
+  CGdSimHarness game{CGdSimHarness::RegistryOnly()};
+  CGdTriggerManager& tm = game.Scheduler();
+  CGdIdAdministration* ids = &game.Registry();
 };
 
 TEST_F(GdEntityFactoryTest, EveryRegisteredCategoryBuildsItsClassAndRegistersIt) {
   for (uint32_t c = 0; c < kGdCategoryCount; ++c) {
     if (CGdEntityFactory::IsBuiltCategory(c) && c != kGdCategoryProjectile) {
-      CGdEntityFactory::Register(c, {kStoredCreators[c], nullptr});
+      plugins.RegisterEntity(c, {kStoredCreators[c], nullptr});
     }
   }
   for (uint32_t mode : {kGdModeMap, kGdModeSavegame}) {
@@ -74,7 +75,7 @@ TEST_F(GdEntityFactoryTest, BuildingsAreHookedAfterRegistration) {
   static CGdEntity* s_hooked;
   static bool s_wasRegistered;
   s_hooked = nullptr;
-  CGdEntityFactory::Register(kGdCategoryBuilding, {kStoredCreators[kGdCategoryBuilding], [](CGdEntity* e) {
+  plugins.RegisterEntity(kGdCategoryBuilding, {kStoredCreators[kGdCategoryBuilding], [](CGdEntity* e) {
                                                      s_hooked = e;
                                                      s_wasRegistered = GetGdIdAdministration()->GetEntity(e->GetId()) == e;
                                                    }});
@@ -85,7 +86,7 @@ TEST_F(GdEntityFactoryTest, BuildingsAreHookedAfterRegistration) {
 
 TEST_F(GdEntityFactoryTest, ProjectilesChooseTheirClassBySubCategoryAndRegisterThemselves) {
   static uint32_t s_kind;
-  CGdEntityFactory::Register(kGdCategoryProjectile,
+  plugins.RegisterEntity(kGdCategoryProjectile,
                              {[](uint32_t sub, CBaseStreamInputSeekable& in, uint32_t mode,
                                  CGdListenerLoadSaveLoad* load) -> CGdEntity* {
                                 s_kind = sub;
@@ -108,7 +109,7 @@ TEST_F(GdEntityFactoryTest, ProjectilesChooseTheirClassBySubCategoryAndRegisterT
 }
 
 TEST_F(GdEntityFactoryTest, CategoriesWithoutClassEndTheLoadNamingThem) {
-  CGdEntityFactory::Register(kGdCategoryFigure, {kStoredCreators[kGdCategoryFigure], nullptr});
+  plugins.RegisterEntity(kGdCategoryFigure, {kStoredCreators[kGdCategoryFigure], nullptr});
   // Spells (16) come only from their own chunk; 0, 9, 12 and above 22 are not
   // used; 3 is known but has no class in this build.
   for (uint32_t c : {0u, 3u, 9u, 12u, 16u, 23u, 0xFFFFFFFFu}) {
@@ -126,7 +127,7 @@ TEST_F(GdEntityFactoryTest, CategoriesWithoutClassEndTheLoadNamingThem) {
 }
 
 TEST_F(GdEntityFactoryTest, AShortRecordFreesTheHalfBuiltEntity) {
-  CGdEntityFactory::Register(kGdCategoryObject, {kStoredCreators[kGdCategoryObject], nullptr});
+  plugins.RegisterEntity(kGdCategoryObject, {kStoredCreators[kGdCategoryObject], nullptr});
   std::string record = Record(kGdCategoryObject, 0, 1, kGdModeSavegame);
   record.resize(record.size() - 2);
   CBaseMemoryStreamInput in(record.data(), static_cast<uint32_t>(record.size()), false);

@@ -9,6 +9,7 @@
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/spell/GdSpellCharm.h"
 #include "res/ResMain.h"
+#include "support/GdSimHarness.h"
 #include "support/GdTestEntities.h"
 #include "support/ResGameDataWriter.h"
 #include "support/TempFolder.h"
@@ -52,9 +53,8 @@ class GdFigureCountsTest : public ::testing::Test {
 
   CTestTempFolder temp{true};
   CTestWorkingFolder cwd{temp.Path()};
-  CGdTriggerManager tm;
-  std::unique_ptr<CGdIdAdministration> ids = std::make_unique<CGdIdAdministration>(1);
-  CGdServicesScope services{SGdServices{&tm, ids.get(), nullptr, nullptr, nullptr, nullptr}};
+  CGdSimHarness game{CGdSimHarness::RegistryOnly()};
+  CGdIdAdministration* ids = &game.Registry();
   CTestPlayer* player = GdTestSpawn<CTestPlayer>(1, nullptr);
 };
 

@@ -10,7 +10,6 @@
 #include "base/FsFileSystem.h"
 #include "gd/core/GdDump.h"
 #include "gd/core/GdTriggerManager.h"
-#include "rpg/RPGData.h"
 #include "support/GdTestEntities.h"
 #include "support/TempFolder.h"
 
@@ -177,9 +176,9 @@ TEST_F(GdIdAdministrationTest, EndedSpellsAreDeletedAfterTheStepsTriggers) {
 
 TEST_F(GdIdAdministrationTest, HumanPlayerRpgByteAndCategoryChecksum) {
   EXPECT_EQ(ids->GetHumanPlayerRPGByte(), 0);
-  CRPGData computerData, humanData;
-  computerData.SetFlags(4);
-  humanData.SetFlags(8);
+  CTestRPGRecord computerData, humanData;
+  computerData.flags = 4;
+  humanData.flags = 8;
   GdTestSpawn<CTestPlayer>(CGdPlayerBase::kTypeComputer, &computerData);
   EXPECT_EQ(ids->GetHumanPlayerRPGByte(), 0);
   GdTestSpawn<CTestPlayer>(1u, &humanData);

@@ -18,7 +18,8 @@
 #include "gd/entity/GdIdAdministration.h"
 #include "platform/MessageBox.h"
 #include "support/ChunkWriter.h"
-#include "support/GdTestFactories.h"
+#include "support/GdSimHarness.h"
+#include "support/GdTestPlugins.h"
 #include "support/GdTestStoredEntity.h"
 #include "support/TempFolder.h"
 
@@ -26,11 +27,9 @@ namespace {
 
 // A registry with its scheduler, installed as the running game's.
 struct SGame {
-  CGdTriggerManager tm;
-  std::unique_ptr<CGdIdAdministration> ids = std::make_unique<CGdIdAdministration>(1);
-  CGdServicesScope services{SGdServices{&tm, ids.get(), nullptr, nullptr, nullptr, nullptr}};
-  // The entities go while the registry is still the running game's.
-  ~SGame() { ids.reset(); }
+  CGdSimHarness harness{CGdSimHarness::RegistryOnly()};
+  CGdTriggerManager& tm = harness.Scheduler();
+  CGdIdAdministration* ids = &harness.Registry();
 
   template <class T = CTestStoredEntity, class... Args>
   T* Spawn(Args&&... args) {
@@ -57,7 +56,7 @@ std::vector<std::pair<uint16_t, uint16_t>> ChunkList(const std::string& path) {
 
 class GdWorldSaveLoadTest : public ::testing::Test {
  protected:
-  void SetUp() override { GdTestRegisterStoredClasses(); }
+  void SetUp() override { plugins.Edit(&GdTestRegisterStoredClasses); }
 
   // Saves the game's registry (and in savegames its links) into a file.
   void Save(SGame& game, uint32_t mode, const std::string& name) {
@@ -83,7 +82,7 @@ class GdWorldSaveLoadTest : public ::testing::Test {
   }
 
   CTestTempFolder temp{true};
-  CTestFactoryScope factories;
+  CTestPluginScope plugins;
 };
 
 // A small world: its values tell the entities apart after a load.

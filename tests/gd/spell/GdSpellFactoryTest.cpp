@@ -13,8 +13,9 @@
 #include "gd/core/GdTriggerManager.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "support/ChunkWriter.h"
+#include "support/GdSimHarness.h"
 #include "support/GdTestEntities.h"
-#include "support/GdTestFactories.h"
+#include "support/GdTestPlugins.h"
 
 namespace {
 
@@ -55,13 +56,13 @@ CGdSpellFactory::Table RecordingTable(std::index_sequence<I...>) {
 class GdSpellFactoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    CGdSpellFactory::SetTable(RecordingTable(std::make_index_sequence<kGdSpellClassCount>()));
+    plugins.Edit([](SGdPlugins& p) { p.spells = RecordingTable(std::make_index_sequence<kGdSpellClassCount>()); });
   }
 
-  CTestFactoryScope factories;
-  CGdTriggerManager tm;
-  std::unique_ptr<CGdIdAdministration> ids = std::make_unique<CGdIdAdministration>(1);
-  CGdServicesScope services{SGdServices{&tm, ids.get(), nullptr, nullptr, nullptr}};
+  CTestPluginScope plugins;
+  CGdSimHarness game{CGdSimHarness::RegistryOnly()};
+  CGdTriggerManager& tm = game.Scheduler();
+  CGdIdAdministration* ids = &game.Registry();
 };
 
 TEST_F(GdSpellFactoryTest, TablesCoverTheirIdsAndClasses) {
@@ -162,9 +163,7 @@ TEST_F(GdSpellFactoryTest, GroundSpellsAimWhereAFigureStandsWhenCast) {
 }
 
 TEST_F(GdSpellFactoryTest, ClassesNotInThisBuildCreateNothing) {
-  CGdSpellFactory::Table table = CGdSpellFactory::GetTable();
-  table[static_cast<size_t>(EGdSpellClass::Heal)] = {};
-  CGdSpellFactory::SetTable(table);
+  plugins.RegisterSpell(EGdSpellClass::Heal, {});
   EXPECT_EQ(GdCreateSpellById(1, 1, 1, 2, CGdTarget{}), nullptr);
   EXPECT_EQ(ids->GetCategoryCount(kGdCategorySpell), 0u);
 }
@@ -202,9 +201,7 @@ TEST_F(GdSpellFactoryTest, SavedIdsAreRebuiltByTheirLoader) {
 
 TEST_F(GdSpellFactoryTest, ASavedIdWithoutLoaderEndsTheLoadNamingIt) {
   // 16 and 2 have no saved form, 3 is no spell, Charm is missing from this build.
-  CGdSpellFactory::Table table = CGdSpellFactory::GetTable();
-  table[static_cast<size_t>(EGdSpellClass::Charm)].load = nullptr;
-  CGdSpellFactory::SetTable(table);
+  plugins.Edit([](SGdPlugins& p) { p.spells[static_cast<size_t>(EGdSpellClass::Charm)].load = nullptr; });
   for (uint32_t id : {16u, 2u, 3u, 168u, 454u}) {
     const std::string record = SpellRecord(id);
     CBaseMemoryStreamInput in(record.data(), static_cast<uint32_t>(record.size()), false);

@@ -11,6 +11,7 @@
 #include "base/GeoTransform.h"
 #include "gd/core/GdListenerLoadSave.h"
 #include "support/GdSimHarness.h"
+#include "support/GdTestPlugins.h"
 #include "support/TestTextOutput.h"
 #include "trn/geo/GeoMesh.h"
 #include "trn/geo/TrnHeightField.h"
@@ -91,7 +92,9 @@ std::string WorldRecord(const SRecord& r) {
 
 class GdWorldTest : public ::testing::Test {
  protected:
-  GdWorldTest() { CTestPathGrid::Install(); }
+  GdWorldTest() {
+    plugins.Edit([](SGdPlugins& p) { p.createPathGrid = &CTestPathGrid::Create; });
+  }
   ~GdWorldTest() override { GdDestroyPathGrid(); }
 
   std::unique_ptr<CGdWorld> Load(const std::string& bytes, uint32_t mode, CGdListenerLoadSaveLoad* load = nullptr) {
@@ -120,6 +123,7 @@ class GdWorldTest : public ::testing::Test {
     return crc.GetValue();
   }
 
+  CTestPluginScope plugins;
   CGdSimHarness sim{CGdSimHarness::SOptions{.sizeX = 8, .sizeY = 8, .world = false}};
 };
 

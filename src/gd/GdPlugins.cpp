@@ -1,0 +1,19 @@
+#include "gd/GdPlugins.h"
+
+namespace {
+SGdPlugins& Installed() {
+  static SGdPlugins plugins = GdCorePlugins();
+  return plugins;
+}
+}  // namespace
+
+SGdPlugins GdCorePlugins() {
+  SGdPlugins plugins;
+  plugins.entities = CGdEntityFactory::CoreClasses();
+  plugins.aspects = CGdAspectFactory::CoreClasses();
+  return plugins;
+}
+
+const SGdPlugins& GdGetPlugins() { return Installed(); }
+
+void GdInstallPlugins(const SGdPlugins& plugins) { Installed() = plugins; }

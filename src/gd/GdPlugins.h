@@ -1,0 +1,59 @@
+#pragma once
+// The classes and runtimes that subsystems above the simulation core plug into
+// it: the entity, aspect, spell and ability classes the factories build, the
+// figure class, the script runtime, the computer players and the path grid.
+// The record is the process's; the application fills it once at start-up,
+// before the first game, and tests install their own sets through a scope.
+// It holds code, never game state, so games in one process share it safely.
+// A slot left empty means the core goes without: no figures are made, no
+// scripts run, computer players do nothing, the world has no path grid.
+
+#include <memory>
+
+#include "gd/ability/GdAbilityFactory.h"
+#include "gd/aspect/GdAspectFactory.h"
+#include "gd/entity/GdEntityFactory.h"
+#include "gd/spell/GdSpellFactory.h"
+
+class CCnkFileInput;
+class CGdBitGrid;
+class CGdComputerPlayers;
+class CGdFigure;
+class CGdListenerLoadSaveLoad;
+class CGdScriptRuntime;
+class IGdPathGrid;
+struct SGdFigureCreateInfo;
+
+// Constructs a new figure and registers it.
+using GdFigureCreator = CGdFigure* (*)(const SGdFigureCreateInfo& info);
+using GdScriptRuntimeCreator = std::unique_ptr<CGdScriptRuntime> (*)();
+// Recreates the runtime from the container (chunk 4000 in savegames).
+using GdScriptRuntimeLoader = std::unique_ptr<CGdScriptRuntime> (*)(CCnkFileInput& container, uint32_t mode,
+                                                                     CGdListenerLoadSaveLoad* load);
+using GdComputerPlayersCreator = std::unique_ptr<CGdComputerPlayers> (*)();
+// Builds the grid for a map of x × y world cells over its merged blocking
+// grid, which the grid reads and does not own.
+using GdPathGridFactory = std::unique_ptr<IGdPathGrid> (*)(uint32_t x, uint32_t y, const CGdBitGrid& blockMerged);
+
+struct SGdPlugins {
+  CGdEntityFactory::Table entities{};
+  CGdAspectFactory::Table aspects{};
+  CGdSpellFactory::Table spells{};
+  CGdAbilityFactory::Table abilities{};
+  GdFigureCreator createFigure = nullptr;
+  GdScriptRuntimeCreator createScriptRuntime = nullptr;
+  GdScriptRuntimeLoader loadScriptRuntime = nullptr;
+  GdComputerPlayersCreator createComputerPlayers = nullptr;
+  GdPathGridFactory createPathGrid = nullptr;
+};
+
+// The core's own classes: the world and player kits, and the aspects of the
+// core. Every set starts from these.
+SGdPlugins GdCorePlugins();
+
+// The installed set, which the factories and the game root read. Until
+// something is installed it is the core's own.
+const SGdPlugins& GdGetPlugins();
+// Replaces the installed set. Never while a game runs: games look classes up
+// as they load and step.
+void GdInstallPlugins(const SGdPlugins& plugins);

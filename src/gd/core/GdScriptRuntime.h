@@ -1,0 +1,32 @@
+#pragma once
+// The script runtime of a running game as the simulation core sees it: an
+// object called every step that runs the map's scripts, saved in savegames
+// (chunk 4000) and started after a map was loaded. The script subsystem
+// derives its runtime from this and plugs it into the plug-in record; without
+// one, this base stands in and runs no scripts.
+
+#include <cstdint>
+#include <string>
+
+#include "gd/core/GdTriggerBase.h"
+
+class CCnkFileOutput;
+class CGdListenerLoadSaveSave;
+
+inline constexpr uint16_t kGdChunkScript = 4000;
+
+class CGdScriptRuntime : public CGdTriggerBase {
+ public:
+  // Scheduled every step with this reason.
+  static constexpr uint32_t kReasonStep = 58;
+
+  CGdScriptRuntime() : CGdTriggerBase(kGdTriggerKindScriptMain) {}
+  ~CGdScriptRuntime() override = default;
+
+  int Trigger(uint32_t /*reason*/) override { return 1; }
+  // Loads and starts the map's scripts: `basePath` is the map's folder
+  // followed by its name without extension.
+  virtual void PostScriptLoad(const std::string& /*basePath*/) {}
+  // Writes chunk 4000 in savegames (mode 2); nothing in maps.
+  virtual void Save(CCnkFileOutput& /*container*/, uint32_t /*mode*/, CGdListenerLoadSaveSave* /*save*/) {}
+};
