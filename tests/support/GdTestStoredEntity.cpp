@@ -18,7 +18,7 @@ constexpr std::array<GdEntityStreamCreator, sizeof...(I)> StoredCreators(std::in
 CGdEntity* CreateProjectile(uint32_t subCategory, CBaseStreamInputSeekable& in, uint32_t mode,
                             CGdListenerLoadSaveLoad* load) {
   auto* e = new CTestStoredEntity(kGdCategoryProjectile, subCategory, in, mode, load);
-  GetGdIdAdministration()->RegisterEntity(e);
+  GetGdIdAdministration()->RegisterLoadedEntity(e);
   return e;
 }
 template <uint16_t Type>

@@ -77,7 +77,8 @@ float CGdAspectAttributesBase::ModifyCurrent(float delta) {
 }
 
 void CGdAspectAttributesBase::SetCurrentPercent(uint8_t percent) {
-  m_current = static_cast<float>(static_cast<long double>(GetMaximum()) * percent * static_cast<long double>(0.01f));
+  // Double precision, as the simulation's floating-point mode computes it.
+  m_current = static_cast<float>(static_cast<double>(GetMaximum()) * percent * static_cast<double>(0.01f));
 }
 
 void CGdAspectAttributesBase::SwitchOffRegen(bool on) {
@@ -108,9 +109,9 @@ void CGdAspectAttributesBase::RescaleCurrent(float oldMaximum) {
     m_current = maximum;
     return;
   }
-  // The quotient keeps extended precision so that an unchanged maximum gives
-  // back the same value.
-  m_current = static_cast<float>(static_cast<long double>(m_current) / oldMaximum * maximum);
+  // The quotient is taken in double (the simulation's floating-point mode
+  // rounds to 53 bits) so that an unchanged maximum gives back the same value.
+  m_current = static_cast<float>(static_cast<double>(m_current) / oldMaximum * maximum);
   if (m_current > maximum) m_current = maximum;
 }
 

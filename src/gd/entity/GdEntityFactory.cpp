@@ -68,19 +68,26 @@ bool CGdEntityFactory::IsRegistered(uint32_t category) {
 }
 
 CGdEntity* CGdEntityFactory::CreateFromStream(CBaseStreamInputSeekable& in, uint32_t mode,
-                                              CGdListenerLoadSaveLoad* load, uint32_t noSubCategory) {
+                                              CGdListenerLoadSaveLoad* load, uint32_t noSubCategory,
+                                              uint32_t expectedCategory) {
   const uint32_t category = StreamRead<uint32_t>(in);
   const uint32_t subCategory = noSubCategory ? 0 : StreamRead<uint32_t>(in);
   if (!IsBuiltCategory(category) || !Classes()[category].create) {
     throw std::runtime_error("CGdEntityFactory::CreateFromStream: unhandled category (Category: " +
                              std::to_string(category) + ")");
   }
+  // A record in another category's chunk would load a second world, or a
+  // game without one.
+  if (expectedCategory != kGdCategoryCount && category != expectedCategory) {
+    throw std::runtime_error("CGdEntityFactory::CreateFromStream: category " + std::to_string(category) +
+                             " in the chunk of category " + std::to_string(expectedCategory));
+  }
   CGdIdAdministration* registry = GetGdIdAdministration();
   if (!registry) throw std::runtime_error("CGdEntityFactory::CreateFromStream: no entity registry");
   const SClass& cls = Classes()[category];
   CGdEntity* entity = cls.create(subCategory, in, mode, load);
   if (category == kGdCategoryProjectile) return entity;
-  registry->RegisterEntity(entity);
+  registry->RegisterLoadedEntity(entity);
   if (cls.onRegistered) cls.onRegistered(entity);
   return entity;
 }

@@ -47,9 +47,12 @@ class CGdEntityFactory {
   // lacks the u32 sub-category when `noSubCategory` is set (older chunk
   // types); it is then taken as 0. A category without a class ends the load
   // with std::runtime_error naming it, since the rest of the record cannot be
-  // read; an entity whose constructor throws is freed before the error leaves.
+  // read; so does a record of another category than `expectedCategory` (the
+  // category of the chunk that holds it; kGdCategoryCount takes any). An
+  // entity whose constructor or registration throws is freed before the
+  // error leaves.
   static CGdEntity* CreateFromStream(CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load,
-                                     uint32_t noSubCategory);
+                                     uint32_t noSubCategory, uint32_t expectedCategory = kGdCategoryCount);
 };
 
 // Keep a player's figure counters in step with its figures: called when a

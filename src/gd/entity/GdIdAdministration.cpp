@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 #include "base/BaseChecksum32.h"
 #include "base/BaseConstants.h"
@@ -33,13 +35,36 @@ uint32_t CGdIdAdministration::GetNewID() {
   return m_nextId < kIdLimit ? m_nextId++ : 0;
 }
 
+uint32_t CGdIdAdministration::GetHighestId() const {
+  uint32_t highest = m_ids.empty() ? 0 : m_ids.rbegin()->first;
+  if (m_world) highest = std::max(highest, m_world->GetId());
+  return highest;
+}
+
 void CGdIdAdministration::RegisterEntity(CGdEntity* entity) {
   const uint32_t category = entity->GetCategory();
   const uint32_t id = entity->GetId();
+  const CGdEntity* holder = GetEntity(id);
+  if (!holder && m_world && m_world->GetId() == id) holder = m_world;
+  if (holder && holder != entity) {
+    throw std::runtime_error("CGdIdAdministration::RegisterEntity: duplicate id " + std::to_string(id));
+  }
+  if (category == kGdCategoryWorld && m_world && m_world != entity) {
+    throw std::runtime_error("CGdIdAdministration::RegisterEntity: a second world (id " + std::to_string(id) + ")");
+  }
   if (category != kGdCategoryWorld) m_ids[id] = entity;
   m_categories[category][id] = entity;
   if (category == kGdCategoryWorld) m_world = entity;
   m_listeners.Notify([entity](CGdIdAdministrationListener& l) { l.OnEntityCreate(entity); });
+}
+
+void CGdIdAdministration::RegisterLoadedEntity(CGdEntity* entity) {
+  try {
+    RegisterEntity(entity);
+  } catch (...) {
+    delete entity;
+    throw;
+  }
 }
 
 void CGdIdAdministration::UnregisterEntity(CGdEntity* entity) {

@@ -47,10 +47,20 @@ class CGdIdAdministration {
   ~CGdIdAdministration();
 
   uint32_t GetNewID();
+  // The highest id any registered entity holds, the world's among them; 0
+  // when none.
+  uint32_t GetHighestId() const;
   uint32_t GetNextID() const { return m_nextId; }
   void SetNextID(uint32_t id) { m_nextId = id; }
 
+  // An id that another entity (the world among them) already holds, or a
+  // second world, throws std::runtime_error naming the id and leaves the
+  // registry unchanged: only loaded records can bring one, and their owner
+  // frees the entity.
   void RegisterEntity(CGdEntity* entity);
+  // Registers an entity just read from a file; when that fails, frees it
+  // before the error leaves.
+  void RegisterLoadedEntity(CGdEntity* entity);
   void UnregisterEntity(CGdEntity* entity);
 
   // Never the world.

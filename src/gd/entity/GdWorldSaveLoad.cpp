@@ -6,8 +6,10 @@
 #include "base/BaseStream.h"
 #include "base/CnkFileInput.h"
 #include "base/CnkFileOutput.h"
+#include "base/DbgLogger.h"
 #include "gd/aspect/GdAspectLoot.h"
 #include "gd/core/GdListenerLoadSave.h"
+#include "gd/core/GdTriggerManager.h"
 #include "gd/core/GtLoadProgressListener.h"
 #include "gd/entity/GdEntity.h"
 #include "gd/entity/GdEntityFactory.h"
@@ -42,9 +44,10 @@ void LoadEntityChunk(CCnkFileInput& container, const SGdEntityChunk& chunk, uint
   if (chunk.category == kGdCategorySpell) {
     while (!in.IsEof()) GdLoadSpellFromStream(in, mode, load);
   } else if (chunk.category == kGdCategoryWorld) {
-    CGdEntityFactory::CreateFromStream(in, mode, load, noSubCategory);
+    // A game without a world saves the chunk empty.
+    if (!in.IsEof()) CGdEntityFactory::CreateFromStream(in, mode, load, noSubCategory, chunk.category);
   } else {
-    while (!in.IsEof()) CGdEntityFactory::CreateFromStream(in, mode, load, noSubCategory);
+    while (!in.IsEof()) CGdEntityFactory::CreateFromStream(in, mode, load, noSubCategory, chunk.category);
   }
   container.CloseChunk();
 }
@@ -99,6 +102,15 @@ void CGdIdAdministration::Load(CCnkFileInput& container, uint32_t mode, CGdListe
     if (container.FindChunk(kGdChunkNextId, 0, kNextIdType)) {
       m_nextId = StreamRead<uint32_t>(*container.GetChunk(kGdChunkNextId, 0, kNextIdType));
       container.CloseChunk();
+    }
+    // A next id at or below a loaded one would hand that id out again.
+    const uint32_t highest = GetHighestId();
+    if (m_nextId <= highest) {
+      CDbgLogger::Instance()->LogFormatted(kLogWarn, "GD",
+                                           "[%i] CGdIdAdministration::Load: next id %u raised above the highest "
+                                           "loaded id %u",
+                                           static_cast<int>(GdCurrentStep()), m_nextId, highest);
+      m_nextId = highest + 1;
     }
     if (load) load->ReadSourcePointer(&m_listeners, kLoadSite);
   }

@@ -341,6 +341,6 @@ CGdEntity* GdLoadSpellFromStream(CBaseStreamInputSeekable& in, uint32_t mode, CG
   CGdIdAdministration* registry = GetGdIdAdministration();
   if (!registry) throw std::runtime_error("GdLoadSpellFromStream: no entity registry");
   CGdEntity* spell = loader(in, mode, load, loading.classId);
-  registry->RegisterEntity(spell);
+  registry->RegisterLoadedEntity(spell);
   return spell;
 }

@@ -68,6 +68,11 @@ CGdWorld::CGdWorld(CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadS
     m_sizeY = StreamRead<uint16_t>(in);
     m_sizeXMeter = StreamRead<float>(in);
     m_sizeYMeter = StreamRead<float>(in);
+    // The extents bound every free-spot and border test.
+    if (!std::isfinite(m_sizeXMeter) || !std::isfinite(m_sizeYMeter) || m_sizeXMeter <= 0.0f ||
+        m_sizeYMeter <= 0.0f) {
+      throw std::runtime_error("CGdWorld::CGdWorld: savegame, invalid world extents");
+    }
     StreamReadString(in, m_musicLoop);
     StreamReadString(in, m_musicOpener);
     m_musicWaitForCutScene = StreamRead<int32_t>(in);

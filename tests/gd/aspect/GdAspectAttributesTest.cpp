@@ -110,12 +110,22 @@ TEST_F(GdAspectAttributesTest, ChangingAPartKeepsTheFractionAndAZeroMaximumRefil
   EXPECT_EQ(armor->GetMaximum(), 0.0f) << "never negative";
   EXPECT_EQ(armor->GetCurrent(), 0.0f);
 
-  // The quotient keeps extended precision: in single precision an unchanged
+  // The quotient is taken in double: in single precision an unchanged
   // maximum would turn 0.37 into 0.370000035.
   auto* mana = new CGdAspectMana(owner, 0.71f, 0.0f, 0.0f);
   mana->SetCurrent(0.37f);
   mana->ModifyEquip(0.0f);
   EXPECT_EQ(mana->GetCurrent(), 0.37f);
+}
+
+TEST_F(GdAspectAttributesTest, RescalingComputesInDoubleLikeEveryPeer) {
+  // Extended precision rounds this quotient to 102.368073, double to
+  // 102.368065: peers must agree on the double.
+  auto* health = new CGdAspectHealth(Thing(), 814.157227f, 0.0f, 0.0f);
+  health->SetCurrent(442.997314f);
+  health->SetBase(188.13591f);
+  EXPECT_EQ(health->GetCurrent(), static_cast<float>(double(442.997314f) / double(814.157227f) * 188.13591f));
+  EXPECT_EQ(health->GetCurrent(), 102.368065f);
 }
 
 TEST_F(GdAspectAttributesTest, CurrentIsClampedOnlyWhenModified) {

@@ -253,6 +253,87 @@ TEST_F(GdWorldSaveLoadTest, AnUnreadableRecordEndsTheLoadAndTheRegistryFreesWhat
   }
 }
 
+// A savegame record of a stored entity that carries the given id.
+std::string StoredWithId(uint32_t category, uint32_t id) {
+  SGame g;
+  g.ids->SetNextID(id);
+  CTestStoredEntity e(category, 0, id);
+  CBaseMemoryStreamOutput out;
+  e.Save(out, kGdModeSavegame, nullptr);
+  return std::string(reinterpret_cast<const char*>(out.GetData()), out.GetSize());
+}
+
+TEST_F(GdWorldSaveLoadTest, MalformedContainersEndTheLoadNamingTheProblem) {
+  const auto world = StoredWithId(kGdCategoryWorld, 1);
+  const struct {
+    const char* what;
+    std::vector<std::pair<uint16_t, std::string>> chunks;
+    const char* text;
+  } cases[] = {
+      {"two records with one id",
+       {{kGdChunkWorld, world}, {1001, StoredWithId(kGdCategoryObject, 5) + StoredWithId(kGdCategoryObject, 5)}},
+       "duplicate id 5"},
+      {"two categories with one id",
+       {{kGdChunkWorld, world}, {1013, StoredWithId(kGdCategoryPlayer, 4)}, {1001, StoredWithId(kGdCategoryObject, 4)}},
+       "duplicate id 4"},
+      {"a record with the world's id", {{kGdChunkWorld, world}, {1001, StoredWithId(kGdCategoryObject, 1)}},
+       "duplicate id 1"},
+      {"a world in the players' chunk", {{kGdChunkWorld, world}, {1013, StoredWithId(kGdCategoryWorld, 2)}},
+       "category 8 in the chunk of category 7"},
+      {"a player in the world's chunk", {{kGdChunkWorld, StoredWithId(kGdCategoryPlayer, 1)}},
+       "category 7 in the chunk of category 8"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CTestChunkWriter file;
+    for (const auto& [id, records] : c.chunks) file.Add(id, 0, 2, records);
+    temp.WriteFile("bad.sav", file.Bytes());
+    SGame g;
+    CCnkFileInput in(temp / "bad.sav");
+    try {
+      g.ids->Load(in, kGdModeSavegame, nullptr, nullptr);
+      ADD_FAILURE() << "loaded";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.text), std::string::npos) << e.what();
+    }
+    // What was built is registered once and goes with the registry (the
+    // sanitizer finds any leak).
+    EXPECT_LE(g.ids->GetIdMap().size(), 2u);
+  }
+}
+
+TEST_F(GdWorldSaveLoadTest, ANextIdAtOrBelowALoadedIdIsRaisedAboveTheHighest) {
+  for (const bool withChunk : {true, false}) {
+    SCOPED_TRACE(withChunk ? "next id 3" : "no next id");
+    CTestChunkWriter file;
+    file.Add(kGdChunkWorld, 0, 2, StoredWithId(kGdCategoryWorld, 9))
+        .Add(1001, 0, 2, StoredWithId(kGdCategoryObject, 2) + StoredWithId(kGdCategoryObject, 7));
+    if (withChunk) file.Add(kGdChunkNextId, 0, 1, CTestChunkWriter::U32(3));
+    temp.WriteFile("save.sav", file.Bytes());
+    SGame g;
+    CCnkFileInput in(temp / "save.sav");
+    g.ids->Load(in, kGdModeSavegame, nullptr, nullptr);
+    EXPECT_EQ(g.ids->GetNextID(), 10u) << "above the world's id too";
+    EXPECT_EQ(g.ids->GetNewID(), 10u);
+  }
+}
+
+TEST_F(GdWorldSaveLoadTest, AGameWithoutWorldSavesWhatItCanLoad) {
+  CTestChunkWriter file;
+  file.Add(1013, 0, 2, Stored(kGdCategoryPlayer, 0, 1, true));
+  temp.WriteFile("noworld.map", file.Bytes());
+  {
+    SGame g;
+    Load(g, kGdModeMap, "noworld.map");
+    EXPECT_EQ(g.ids->GetWorldEntity(), nullptr);
+    Save(g, kGdModeSavegame, "noworld.sav");
+  }
+  SGame g;
+  Load(g, kGdModeSavegame, "noworld.sav");
+  EXPECT_EQ(g.ids->GetWorldEntity(), nullptr);
+  EXPECT_EQ(g.ids->GetCategoryCount(kGdCategoryPlayer), 1u);
+}
+
 // Answers every report with Ignore and keeps its text.
 struct SIgnoringBox : plat::IPlatMessageBox {
   std::vector<std::string> texts;

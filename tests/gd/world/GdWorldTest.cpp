@@ -28,6 +28,7 @@ struct SRecord {
   uint32_t flagsWidth = 8;
   uint32_t fieldSize = 8;
   uint32_t grassSize = 8;
+  float extentX = 3.5f, extentY = 4.5f;  // savegames only
 };
 
 std::string Bytes(const CBaseMemoryStreamOutput& out) {
@@ -52,8 +53,8 @@ std::string WorldRecord(const SRecord& r) {
   StreamWrite<uint16_t>(out, r.x);
   StreamWrite<uint16_t>(out, r.y);
   if (r.mode == 2) {
-    StreamWrite<float>(out, 3.5f);
-    StreamWrite<float>(out, 4.5f);
+    StreamWrite<float>(out, r.extentX);
+    StreamWrite<float>(out, r.extentY);
   }
   if (r.mode == 2 || r.version >= 12) {
     StreamWriteString(out, "loop");
@@ -227,6 +228,10 @@ TEST_F(GdWorldTest, RecordsThatDisagreeWithThemselvesAreRefused) {
       {"height field of another size", {.fieldSize = 16}},
       {"grass of another size", {.grassSize = 16}},
       {"savegame type 40", {.mode = 2, .version = 5, .type = 40}},
+      {"savegame extent NaN", {.mode = 2, .version = 5, .extentX = std::nanf("")}},
+      {"savegame extent infinite", {.mode = 2, .version = 5, .extentY = INFINITY}},
+      {"savegame extent 0", {.mode = 2, .version = 5, .extentX = 0.0f}},
+      {"savegame extent negative", {.mode = 2, .version = 4, .extentY = -4.5f}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
