@@ -48,14 +48,69 @@ bool CGdTriggerManager::AcceptReason(uint32_t reason) const {
 }
 
 void CGdTriggerManager::Append(uint32_t key, CGdTriggerBase* object, uint32_t reason) {
-  m_buckets[key].push_back({object, reason});
+  uint32_t node;
+  if (!m_freeNodes.empty()) {
+    node = m_freeNodes.back();
+    m_freeNodes.pop_back();
+  } else {
+    node = static_cast<uint32_t>(m_nodes.size());
+    m_nodes.emplace_back();
+  }
+  m_nodes[node] = SNode{object, reason, key, m_nextOrder++, true};
+  m_buckets[key].nodes.push_back(node);
+  m_owners[object].push_back(node);
+}
+
+const std::vector<uint32_t>* CGdTriggerManager::FindOwner(const CGdTriggerBase* object) const {
+  auto it = m_owners.find(object);
+  return it == m_owners.end() ? nullptr : &it->second;
+}
+
+void CGdTriggerManager::ForgetOwnerNode(const CGdTriggerBase* object, uint32_t node) {
+  auto it = m_owners.find(object);
+  if (it == m_owners.end()) return;
+  std::erase(it->second, node);
+  if (it->second.empty()) m_owners.erase(it);
+}
+
+void CGdTriggerManager::Release(uint32_t node) {
+  m_nodes[node].object = nullptr;
+  m_freeNodes.push_back(node);
+}
+
+void CGdTriggerManager::Kill(uint32_t node) {
+  SNode& n = m_nodes[node];
+  n.live = false;
+  ForgetOwnerNode(n.object, node);
+  auto bucket = m_buckets.find(n.key);
+  ++bucket->second.dead;
+  Tidy(bucket);
+}
+
+void CGdTriggerManager::Tidy(std::map<uint32_t, SBucket>::iterator it) {
+  if (m_running != ERun::kNone && it->first == m_runningKey) return;
+  SBucket& bucket = it->second;
+  if (bucket.dead == bucket.nodes.size()) {
+    for (uint32_t node : bucket.nodes) Release(node);
+    m_buckets.erase(it);
+    return;
+  }
+  // Compacted once most of it is removed, so each removal costs a constant
+  // share of the compaction.
+  if (bucket.dead < 16 || bucket.dead * 2 < bucket.nodes.size()) return;
+  std::erase_if(bucket.nodes, [this](uint32_t node) {
+    if (m_nodes[node].live) return false;
+    Release(node);
+    return true;
+  });
+  bucket.dead = 0;
 }
 
 void CGdTriggerManager::Schedule(CGdTriggerBase* object, uint32_t delay, uint32_t reason) {
   if (!AcceptReason(reason)) return;
   uint32_t key = m_currentStep + delay;
-  // The current step's bucket has been copied for its run and is erased after
-  // it: an entry added to it now would never run. It runs in the next step.
+  // The current step's bucket has started its run and is dropped after it:
+  // an entry added to it now would never run. It runs in the next step.
   if (delay == 0 && m_running == ERun::kStep) key = m_currentStep + 1;
   Append(key, object, reason);
 }
@@ -71,100 +126,122 @@ void CGdTriggerManager::ScheduleEveryStep(CGdTriggerBase* object, uint32_t reaso
   Append(kGdEveryStep, object, reason);
 }
 
-bool CGdTriggerManager::EraseFirst(std::vector<SGdTriggerEntry>& bucket, const SGdTriggerEntry& entry) {
-  auto it = std::find(bucket.begin(), bucket.end(), entry);
-  if (it == bucket.end()) return false;
-  bucket.erase(it);
-  return true;
-}
-
-void CGdTriggerManager::EraseFromRunList(const SGdTriggerEntry& entry) {
-  auto it = std::find(m_runList.begin(), m_runList.end(), entry);
-  if (it == m_runList.end()) return;
-  // Keeps the run index on the entry that follows, so nothing behind the
-  // removed entry is skipped or run twice.
-  if (it - m_runList.begin() <= m_runIndex) --m_runIndex;
-  m_runList.erase(it);
-}
-
 void CGdTriggerManager::Remove(CGdTriggerBase* object, uint32_t reason) {
-  const SGdTriggerEntry entry{object, reason};
-  for (auto& [key, bucket] : m_buckets) {
-    if (EraseFirst(bucket, entry) && m_running != ERun::kNone) EraseFromRunList(entry);
+  const std::vector<uint32_t>* owned = FindOwner(object);
+  if (!owned) return;
+  // The first equal entry of each bucket: the one added first.
+  std::map<uint32_t, uint32_t> firstOfKey;
+  for (uint32_t node : *owned) {
+    const SNode& n = m_nodes[node];
+    if (n.reason != reason) continue;
+    auto [it, added] = firstOfKey.insert({n.key, node});
+    if (!added && n.order < m_nodes[it->second].order) it->second = node;
   }
+  for (const auto& [key, node] : firstOfKey) Kill(node);
 }
 
 void CGdTriggerManager::RemoveEveryStep(CGdTriggerBase* object, uint32_t reason) {
-  auto it = m_buckets.find(kGdEveryStep);
-  if (it == m_buckets.end()) return;
-  const SGdTriggerEntry entry{object, reason};
-  // Only the every-step run may lose an entry here; a timed entry of the same
-  // object and reason that is running now stays.
-  if (EraseFirst(it->second, entry) && m_running == ERun::kEveryStep) EraseFromRunList(entry);
+  const std::vector<uint32_t>* owned = FindOwner(object);
+  if (!owned) return;
+  // Only the every-step bucket may lose an entry here; a timed entry of the
+  // same object and reason stays.
+  uint32_t first = 0;
+  bool found = false;
+  for (uint32_t node : *owned) {
+    const SNode& n = m_nodes[node];
+    if (n.key != kGdEveryStep || n.reason != reason) continue;
+    if (!found || n.order < m_nodes[first].order) first = node;
+    found = true;
+  }
+  if (found) Kill(first);
 }
 
 void CGdTriggerManager::RemoveAll(CGdTriggerBase* object) {
-  auto isObject = [object](const SGdTriggerEntry& e) { return e.object == object; };
-  for (auto& [key, bucket] : m_buckets) std::erase_if(bucket, isObject);
-  if (m_running == ERun::kNone) return;
-  for (int32_t i = static_cast<int32_t>(m_runList.size()) - 1; i >= 0; --i) {
-    if (m_runList[i].object != object) continue;
-    if (i <= m_runIndex) --m_runIndex;
-    m_runList.erase(m_runList.begin() + i);
+  auto it = m_owners.find(object);
+  if (it == m_owners.end()) return;
+  const std::vector<uint32_t> owned = std::move(it->second);
+  m_owners.erase(it);
+  for (uint32_t node : owned) {
+    SNode& n = m_nodes[node];
+    n.live = false;
+    auto bucket = m_buckets.find(n.key);
+    ++bucket->second.dead;
+    Tidy(bucket);
   }
 }
 
 bool CGdTriggerManager::IsScheduled(const SGdTriggerEntry& entry) const {
-  for (const auto& [key, bucket] : m_buckets) {
-    if (std::find(bucket.begin(), bucket.end(), entry) != bucket.end()) return true;
-  }
-  return false;
+  const std::vector<uint32_t>* owned = FindOwner(entry.object);
+  if (!owned) return false;
+  return std::any_of(owned->begin(), owned->end(),
+                     [&](uint32_t node) { return m_nodes[node].reason == entry.reason; });
 }
 
 std::vector<SGdObjectTrigger> CGdTriggerManager::GetObjectTriggers(const CGdTriggerBase* object) const {
   std::vector<SGdObjectTrigger> result;
-  for (const auto& [key, bucket] : m_buckets) {
-    for (const auto& e : bucket) {
-      if (e.object == object) result.push_back({key, e.reason});
-    }
-  }
+  const std::vector<uint32_t>* owned = FindOwner(object);
+  if (!owned) return result;
+  std::vector<uint32_t> sorted = *owned;
+  std::sort(sorted.begin(), sorted.end(), [this](uint32_t a, uint32_t b) {
+    const SNode& x = m_nodes[a];
+    const SNode& y = m_nodes[b];
+    return x.key != y.key ? x.key < y.key : x.order < y.order;
+  });
+  result.reserve(sorted.size());
+  for (uint32_t node : sorted) result.push_back({m_nodes[node].key, m_nodes[node].reason});
   return result;
 }
 
-void CGdTriggerManager::RunBucket(const std::vector<SGdTriggerEntry>& bucket) {
-  m_runList = bucket;
-  m_runIndex = 0;
-  // The length is read again before every call: triggers may remove entries.
-  while (m_runIndex != static_cast<int32_t>(m_runList.size())) {
-    const SGdTriggerEntry e = m_runList[m_runIndex];
-    e.object->Trigger(e.reason);
-    ++m_runIndex;
+void CGdTriggerManager::RunBucket(uint32_t key) {
+  auto it = m_buckets.find(key);
+  if (it == m_buckets.end()) return;
+  m_runningKey = key;
+  // Entries added during the run (to the every-step bucket) first run next
+  // step; removed ones are skipped. The bucket stays in place meanwhile:
+  // nothing tidies the running bucket.
+  const size_t count = it->second.nodes.size();
+  for (size_t i = 0; i < count; ++i) {
+    const SNode n = m_nodes[it->second.nodes[i]];
+    if (n.live) n.object->Trigger(n.reason);
   }
 }
 
 void CGdTriggerManager::ProcessTick() {
   m_running = ERun::kEveryStep;
-  if (auto it = m_buckets.find(kGdEveryStep); it != m_buckets.end()) RunBucket(it->second);
+  RunBucket(kGdEveryStep);
   m_running = ERun::kStep;
-  if (auto it = m_buckets.find(m_currentStep); it != m_buckets.end()) {
-    RunBucket(it->second);
-    m_buckets.erase(m_currentStep);
-  }
+  RunBucket(m_currentStep);
   m_running = ERun::kNone;
-  m_runList.clear();
-  m_runIndex = 0;
+  if (auto it = m_buckets.find(kGdEveryStep); it != m_buckets.end()) Tidy(it);
+  // The step's entries are done with.
+  if (auto it = m_buckets.find(m_currentStep); it != m_buckets.end()) {
+    for (uint32_t node : it->second.nodes) {
+      if (m_nodes[node].live) ForgetOwnerNode(m_nodes[node].object, node);
+      Release(node);
+    }
+    m_buckets.erase(it);
+  }
   if (CGdIdAdministration* ids = GetGdIdAdministration()) ids->DeleteFlaggedEntities();
 }
 
 void CGdTriggerManager::MoveOverdueTriggers(uint32_t step) {
-  std::vector<SGdTriggerEntry> moved;
-  for (auto it = m_buckets.begin(); it != m_buckets.end() && it->first < step;) {
-    moved.insert(moved.end(), it->second.begin(), it->second.end());
+  auto it = m_buckets.begin();
+  if (it == m_buckets.end() || it->first >= step) return;
+  SBucket& target = m_buckets[step];
+  for (it = m_buckets.begin(); it != m_buckets.end() && it->first < step;) {
+    for (uint32_t node : it->second.nodes) {
+      SNode& n = m_nodes[node];
+      if (!n.live) {
+        Release(node);
+        continue;
+      }
+      n.key = step;
+      n.order = m_nextOrder++;
+      target.nodes.push_back(node);
+    }
     it = m_buckets.erase(it);
   }
-  if (moved.empty()) return;
-  auto& target = m_buckets[step];
-  target.insert(target.end(), moved.begin(), moved.end());
+  if (target.nodes.empty()) m_buckets.erase(step);
 }
 
 void CGdTriggerManager::SaveObjectTriggers(const CGdTriggerBase* object, CBaseStreamOutput& out) const {

@@ -2,10 +2,16 @@
 // The step counter and scheduler of a running game. Objects ask to be called
 // back after a delay, at a step or every step; each step runs the every-step
 // entries first, then those due at the step, each group in the order added.
+//
+// Every entity's end takes out all of its entries, so the scheduler keeps, by
+// owner, where its entries are: that removal costs in proportion to the
+// owner's own entries, not to all entries. Removed entries are marked and
+// skipped, and a bucket is compacted once most of it is removed.
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "gd/core/GdTriggerBase.h"
@@ -78,23 +84,49 @@ class CGdTriggerManager {
   // Chunk 1023 with the current step, in savegame mode only.
   void Save(CCnkFileOutput& container, uint32_t mode) const;
 
+  // Buckets that hold entries.
   size_t GetBucketCount() const { return m_buckets.size(); }
 
  private:
   enum class ERun { kNone, kEveryStep, kStep };
 
+  // One entry. Its place in its bucket is its position in the bucket's list;
+  // `order` grows with every entry added, so that an owner's entries sort by
+  // (key, order) into bucket order.
+  struct SNode {
+    CGdTriggerBase* object = nullptr;
+    uint32_t reason = 0;
+    uint32_t key = 0;
+    uint64_t order = 0;
+    bool live = false;
+  };
+  struct SBucket {
+    std::vector<uint32_t> nodes;
+    uint32_t dead = 0;
+  };
+
   bool AcceptReason(uint32_t reason) const;
   void Append(uint32_t key, CGdTriggerBase* object, uint32_t reason);
-  // Erases the first equal entry of the bucket; true when there was one.
-  static bool EraseFirst(std::vector<SGdTriggerEntry>& bucket, const SGdTriggerEntry& entry);
-  void EraseFromRunList(const SGdTriggerEntry& entry);
-  void RunBucket(const std::vector<SGdTriggerEntry>& bucket);
+  // The owner's live entries, or null.
+  const std::vector<uint32_t>* FindOwner(const CGdTriggerBase* object) const;
+  // Marks an entry removed: out of its owner's list, counted dead in its bucket.
+  void Kill(uint32_t node);
+  void ForgetOwnerNode(const CGdTriggerBase* object, uint32_t node);
+  void Release(uint32_t node);
+  // Drops an emptied bucket, or the removed entries of a mostly removed one;
+  // never the bucket that runs.
+  void Tidy(std::map<uint32_t, SBucket>::iterator bucket);
+  void RunBucket(uint32_t key);
 
-  std::map<uint32_t, std::vector<SGdTriggerEntry>> m_buckets;
+  std::map<uint32_t, SBucket> m_buckets;
+  std::vector<SNode> m_nodes;
+  std::vector<uint32_t> m_freeNodes;
+  // Looked up by owner only, never walked: the run order never depends on it.
+  std::unordered_map<const CGdTriggerBase*, std::vector<uint32_t>> m_owners;
+  uint64_t m_nextOrder = 0;
   uint32_t m_currentStep = 0;
-  std::vector<SGdTriggerEntry> m_runList;
-  int32_t m_runIndex = 0;
   ERun m_running = ERun::kNone;
+  uint32_t m_runningKey = 0;
 };
 
 // The running game's step for log lines; 0 outside a game.

@@ -125,6 +125,37 @@ TEST_F(GdTriggerManagerTest, EntriesAddedToTheEveryStepBucketDuringItsRunStartNe
   EXPECT_EQ(Take(), (Log{"a:1@2", "b:1@2"}));
 }
 
+TEST_F(GdTriggerManagerTest, RemovingMostEntriesKeepsTheOrderOfTheRestAndDropsEmptiedBuckets) {
+  // Enough entries that removed ones are compacted away, in the every-step
+  // bucket and a timed one, also while the every-step run is going on.
+  std::vector<CTestTrigger*> all;
+  for (int i = 0; i < 60; ++i) all.push_back(&Make("t" + std::to_string(i)));
+  for (CTestTrigger* t : all) {
+    tm.ScheduleEveryStep(t, 1);
+    tm.Schedule(t, 2, 2);
+  }
+  all[0]->onTrigger = [&](uint32_t reason) {
+    if (reason != 1 || tm.GetCurrentStep() != 1) return;
+    for (int i = 1; i < 60; ++i) {
+      if (i % 4 != 0) tm.RemoveAll(all[i]);
+    }
+  };
+  Step(1);
+  Log expected;
+  for (int i = 0; i < 60; i += 4) expected.push_back("t" + std::to_string(i) + ":1@1");
+  EXPECT_EQ(Take(), expected);
+  Step(2);
+  expected.clear();
+  for (int reason : {1, 2}) {
+    for (int i = 0; i < 60; i += 4) expected.push_back("t" + std::to_string(i) + ":" + std::to_string(reason) + "@2");
+  }
+  EXPECT_EQ(Take(), expected);
+  EXPECT_EQ(tm.GetBucketCount(), 1u);
+  for (int i = 0; i < 60; i += 4) tm.RemoveAll(all[i]);
+  EXPECT_EQ(tm.GetBucketCount(), 0u);
+  EXPECT_TRUE(tm.GetObjectTriggers(all[0]).empty());
+}
+
 TEST_F(GdTriggerManagerTest, RemoveEveryStepLeavesTheRunningTimedEntryAndRemoveCancelsIt) {
   auto& first = Make("first");
   auto& t = Make("t");
