@@ -55,7 +55,7 @@ class CTestActor : public CTestStoredEntity {
     if (r < 2 && registry->GetCategoryCount(kGdCategoryObject) < kMaxActors) {
       auto* child = new CTestActor(r, m_x, m_z);
       registry->RegisterEntity(child);
-      AddListener(child, "spawn");
+      child->ListenTo(this, "spawn");
     }
     if (r >= 96) {
       if (CGdEntity* spell = GdCreateSpellById(GetId(), GetTeam(), 1, kCharmSpell, GetTarget())) {

@@ -2,10 +2,13 @@
 // An entity that can be saved and loaded: its record is the common entity
 // block followed by one u32 value. It stands in for the game's entity classes
 // in load tests; the factory builds it for any category it is registered
-// under. It can listen to other entities and to the registry, and carries
-// those links across a savegame as every listening object does.
+// under. It can listen to other entities (ListenTo) and to the registry, and
+// carries those links across a savegame as every listening object does: it
+// keeps the ids of the entities it listens to (saved in savegames), so that
+// it takes itself out of exactly their lists when it goes.
 
 #include <cstdint>
+#include <vector>
 
 #include "base/BaseStream.h"
 #include "gd/GdPlugins.h"
@@ -31,19 +34,32 @@ class CTestStoredEntity : public CGdEntity, public CGdEntityListener, public CGd
       : CGdEntity(category, subCategory, in, mode, load) {
     if (load) load->ReadSinkPointer(this, "CTestStoredEntity");
     m_value = StreamRead<uint32_t>(in);
+    if (mode == kGdModeSavegame) {
+      const uint16_t count = StreamRead<uint16_t>(in);
+      StreamCheckRemaining(in, uint64_t(count) * 4);
+      m_subjects.resize(count);
+      for (uint32_t& id : m_subjects) id = StreamRead<uint32_t>(in);
+    }
   }
-  // Takes itself out of every list it may be in, as listening objects must.
+  // Takes itself out of every list it is in, as listening objects must.
   ~CTestStoredEntity() override {
     CGdIdAdministration* registry = GetGdIdAdministration();
     if (!registry) return;
     registry->RemoveListener(this);
-    for (const auto& [id, e] : registry->GetIdMap()) {
-      while (e->GetListeners().Contains(this)) e->RemoveListener(this);
-    }
-    if (CGdEntity* world = registry->GetWorldEntity()) {
-      while (world->GetListeners().Contains(this)) world->RemoveListener(this);
+    for (uint32_t id : m_subjects) {
+      CGdEntity* subject = registry->GetEntity(id);
+      CGdEntity* world = registry->GetWorldEntity();
+      if (!subject && world && world->GetId() == id) subject = world;
+      if (subject) subject->RemoveListener(this);
     }
   }
+
+  // Enters this entity into the subject's listener list.
+  void ListenTo(CGdEntity* subject, const char* tag) {
+    subject->AddListener(this, tag);
+    m_subjects.push_back(subject->GetId());
+  }
+  void OnEntityDestroyed(CGdEntity* subject) override { std::erase(m_subjects, subject->GetId()); }
 
   int Trigger(uint32_t /*reason*/) override { return 1; }
   CGdTarget GetTarget() const override { return GdTestTarget(*this); }
@@ -51,6 +67,10 @@ class CTestStoredEntity : public CGdEntity, public CGdEntityListener, public CGd
     CGdEntity::Save(out, mode, save);
     if (save) save->SaveSinkInfo(this, "CTestStoredEntity");
     StreamWrite<uint32_t>(out, m_value);
+    if (mode == kGdModeSavegame) {
+      StreamWrite<uint16_t>(out, static_cast<uint16_t>(m_subjects.size()));
+      for (uint32_t id : m_subjects) StreamWrite<uint32_t>(out, id);
+    }
   }
   void ComputeChecksum(CBaseStreamOutput& out) override {
     CGdEntity::ComputeChecksum(out);
@@ -62,6 +82,7 @@ class CTestStoredEntity : public CGdEntity, public CGdEntityListener, public CGd
 
  private:
   uint32_t m_value = 0;
+  std::vector<uint32_t> m_subjects;  // one entry per list entry
 };
 
 template <uint32_t Category>

@@ -111,8 +111,8 @@ TEST_F(GdWorldSaveLoadTest, ASavegameKeepsIdsTheNextIdAndTheListenerLinks) {
   {
     SGame g;
     SSmallWorld w(g);
-    w.b->AddListener(w.a, "test");
-    w.b->AddListener(w.player, "test");  // two listeners of one list keep their order
+    w.a->ListenTo(w.b, "test");
+    w.player->ListenTo(w.b, "test");  // two listeners of one list keep their order
     g.ids->AddListener(&gui, "gui");
     g.ids->AddListener(w.building, "test");
     g.ids->GetNewID();
