@@ -2,6 +2,9 @@
 // Base of every simulation object that the step scheduler calls back.
 
 #include <cstdint>
+#include <vector>
+
+class CGdTriggerManager;
 
 enum EGdTriggerKind : uint32_t {
   kGdTriggerKindEntity = 0,
@@ -22,10 +25,23 @@ class CGdTriggerBase {
   // Called with the reason the object gave when it scheduled itself; what a
   // reason means is the object's business. The scheduler ignores the result.
   virtual int Trigger(uint32_t reason) = 0;
-  virtual ~CGdTriggerBase() = default;
+  // An object that goes takes whatever it still has scheduled with it.
+  virtual ~CGdTriggerBase();
 
   EGdTriggerKind GetTriggerKind() const { return m_kind; }
 
  private:
+  friend class CGdTriggerManager;
+  // Where one of this object's entries lies in its scheduler: the bucket's
+  // key and serial, and the entry's place in it. Records of buckets that are
+  // gone are dropped as the object schedules again.
+  struct SScheduledEntry {
+    uint32_t key;
+    uint32_t serial;
+    uint32_t pos;
+  };
+
   EGdTriggerKind m_kind;
+  CGdTriggerManager* m_scheduler = nullptr;
+  std::vector<SScheduledEntry> m_scheduled;
 };

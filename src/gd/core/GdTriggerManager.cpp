@@ -47,62 +47,108 @@ bool CGdTriggerManager::AcceptReason(uint32_t reason) const {
   return true;
 }
 
-void CGdTriggerManager::Append(uint32_t key, CGdTriggerBase* object, uint32_t reason) {
-  uint32_t node;
-  if (!m_freeNodes.empty()) {
-    node = m_freeNodes.back();
-    m_freeNodes.pop_back();
-  } else {
-    node = static_cast<uint32_t>(m_nodes.size());
-    m_nodes.emplace_back();
+CGdTriggerBase::~CGdTriggerBase() {
+  if (m_scheduler) m_scheduler->RemoveAll(this);
+}
+
+CGdTriggerManager::~CGdTriggerManager() {
+  for (auto& [key, bucket] : m_buckets) {
+    for (const SGdTriggerEntry& e : bucket.entries) {
+      if (!e.object) continue;
+      e.object->m_scheduler = nullptr;
+      e.object->m_scheduled.clear();
+    }
   }
-  m_nodes[node] = SNode{object, reason, key, m_nextOrder++, true};
-  m_buckets[key].nodes.push_back(node);
-  m_owners[object].push_back(node);
 }
 
-const std::vector<uint32_t>* CGdTriggerManager::FindOwner(const CGdTriggerBase* object) const {
-  auto it = m_owners.find(object);
-  return it == m_owners.end() ? nullptr : &it->second;
+void CGdTriggerManager::Append(uint32_t key, CGdTriggerBase* object, uint32_t reason) {
+  if (object->m_scheduler != this) {
+    if (object->m_scheduler && !object->m_scheduler->LiveRecords(object).empty()) {
+      throw std::logic_error("CGdTriggerManager: an object scheduled with another scheduler");
+    }
+    object->m_scheduler = this;
+    object->m_scheduled.clear();
+  }
+  SBucket& bucket = BucketAt(key)->second;
+  // Records of buckets that are gone are dropped only when the records would
+  // grow: most objects reschedule themselves every few steps.
+  auto& records = object->m_scheduled;
+  if (records.size() == records.capacity()) {
+    std::erase_if(records, [this](const CGdTriggerBase::SScheduledEntry& r) { return !m_bucketAlive[r.serial]; });
+  }
+  records.push_back({key, bucket.serial, static_cast<uint32_t>(bucket.entries.size())});
+  bucket.entries.push_back({object, reason});
 }
 
-void CGdTriggerManager::ForgetOwnerNode(const CGdTriggerBase* object, uint32_t node) {
-  auto it = m_owners.find(object);
-  if (it == m_owners.end()) return;
-  std::erase(it->second, node);
-  if (it->second.empty()) m_owners.erase(it);
+CGdTriggerManager::BucketMap::iterator CGdTriggerManager::BucketAt(uint32_t key) {
+  auto [it, added] = m_buckets.try_emplace(key);
+  if (added) {
+    it->second.serial = static_cast<uint32_t>(m_bucketAlive.size());
+    m_bucketAlive.push_back(1);
+    if (!m_spareEntries.empty()) {
+      it->second.entries = std::move(m_spareEntries.back());
+      m_spareEntries.pop_back();
+    }
+  }
+  return it;
 }
 
-void CGdTriggerManager::Release(uint32_t node) {
-  m_nodes[node].object = nullptr;
-  m_freeNodes.push_back(node);
+std::vector<CGdTriggerBase::SScheduledEntry> CGdTriggerManager::LiveRecords(const CGdTriggerBase* object) const {
+  std::vector<CGdTriggerBase::SScheduledEntry> live;
+  if (object->m_scheduler != this) return live;
+  // A record of another manager's serials never gets here: each object keeps
+  // the records of one manager.
+  for (const auto& r : object->m_scheduled) {
+    if (r.serial < m_bucketAlive.size() && m_bucketAlive[r.serial]) live.push_back(r);
+  }
+  return live;
 }
 
-void CGdTriggerManager::Kill(uint32_t node) {
-  SNode& n = m_nodes[node];
-  n.live = false;
-  ForgetOwnerNode(n.object, node);
-  auto bucket = m_buckets.find(n.key);
-  ++bucket->second.dead;
-  Tidy(bucket);
+CGdTriggerManager::BucketMap::iterator CGdTriggerManager::MarkRemoved(const CGdTriggerBase::SScheduledEntry& r) {
+  auto it = m_buckets.find(r.key);
+  it->second.entries[r.pos].object = nullptr;
+  ++it->second.dead;
+  return it;
 }
 
-void CGdTriggerManager::Tidy(std::map<uint32_t, SBucket>::iterator it) {
+void CGdTriggerManager::EraseBucket(BucketMap::iterator it) {
+  m_bucketAlive[it->second.serial] = 0;
+  std::vector<SGdTriggerEntry>& entries = it->second.entries;
+  if (entries.capacity() >= 64 && m_spareEntries.size() < 8) {
+    entries.clear();
+    m_spareEntries.push_back(std::move(entries));
+  }
+  m_buckets.erase(it);
+}
+
+void CGdTriggerManager::MoveRecord(CGdTriggerBase* object, uint32_t serial, uint32_t pos,
+                                   const CGdTriggerBase::SScheduledEntry& to) {
+  for (auto& r : object->m_scheduled) {
+    if (r.serial == serial && r.pos == pos) {
+      r = to;
+      return;
+    }
+  }
+}
+
+void CGdTriggerManager::Tidy(BucketMap::iterator it) {
   if (m_running != ERun::kNone && it->first == m_runningKey) return;
   SBucket& bucket = it->second;
-  if (bucket.dead == bucket.nodes.size()) {
-    for (uint32_t node : bucket.nodes) Release(node);
-    m_buckets.erase(it);
+  if (bucket.dead == bucket.entries.size()) {
+    EraseBucket(it);
     return;
   }
   // Compacted once most of it is removed, so each removal costs a constant
-  // share of the compaction.
-  if (bucket.dead < 16 || bucket.dead * 2 < bucket.nodes.size()) return;
-  std::erase_if(bucket.nodes, [this](uint32_t node) {
-    if (m_nodes[node].live) return false;
-    Release(node);
-    return true;
-  });
+  // share of the compaction; the entries that move tell their objects.
+  if (bucket.dead < 16 || bucket.dead * 2 < bucket.entries.size()) return;
+  uint32_t to = 0;
+  for (uint32_t from = 0; from < bucket.entries.size(); ++from) {
+    const SGdTriggerEntry e = bucket.entries[from];
+    if (!e.object) continue;
+    if (from != to) MoveRecord(e.object, bucket.serial, from, {it->first, bucket.serial, to});
+    bucket.entries[to++] = e;
+  }
+  bucket.entries.resize(to);
   bucket.dead = 0;
 }
 
@@ -127,68 +173,73 @@ void CGdTriggerManager::ScheduleEveryStep(CGdTriggerBase* object, uint32_t reaso
 }
 
 void CGdTriggerManager::Remove(CGdTriggerBase* object, uint32_t reason) {
-  const std::vector<uint32_t>* owned = FindOwner(object);
-  if (!owned) return;
-  // The first equal entry of each bucket: the one added first.
-  std::map<uint32_t, uint32_t> firstOfKey;
-  for (uint32_t node : *owned) {
-    const SNode& n = m_nodes[node];
-    if (n.reason != reason) continue;
-    auto [it, added] = firstOfKey.insert({n.key, node});
-    if (!added && n.order < m_nodes[it->second].order) it->second = node;
+  // The first equal entry of each bucket: the one placed first.
+  std::map<uint32_t, CGdTriggerBase::SScheduledEntry> firstOfKey;
+  for (const auto& r : LiveRecords(object)) {
+    if (m_buckets.find(r.key)->second.entries[r.pos].reason != reason) continue;
+    auto [it, added] = firstOfKey.insert({r.key, r});
+    if (!added && r.pos < it->second.pos) it->second = r;
   }
-  for (const auto& [key, node] : firstOfKey) Kill(node);
+  std::vector<BucketMap::iterator> touched;
+  for (const auto& [key, r] : firstOfKey) {
+    touched.push_back(MarkRemoved(r));
+    std::erase_if(object->m_scheduled, [&r](const CGdTriggerBase::SScheduledEntry& x) {
+      return x.serial == r.serial && x.pos == r.pos;
+    });
+  }
+  for (auto it : touched) Tidy(it);
 }
 
 void CGdTriggerManager::RemoveEveryStep(CGdTriggerBase* object, uint32_t reason) {
-  const std::vector<uint32_t>* owned = FindOwner(object);
-  if (!owned) return;
   // Only the every-step bucket may lose an entry here; a timed entry of the
   // same object and reason stays.
-  uint32_t first = 0;
+  auto every = m_buckets.find(kGdEveryStep);
+  if (every == m_buckets.end()) return;
   bool found = false;
-  for (uint32_t node : *owned) {
-    const SNode& n = m_nodes[node];
-    if (n.key != kGdEveryStep || n.reason != reason) continue;
-    if (!found || n.order < m_nodes[first].order) first = node;
+  CGdTriggerBase::SScheduledEntry first{};
+  for (const auto& r : LiveRecords(object)) {
+    if (r.key != kGdEveryStep || every->second.entries[r.pos].reason != reason) continue;
+    if (!found || r.pos < first.pos) first = r;
     found = true;
   }
-  if (found) Kill(first);
+  if (!found) return;
+  std::erase_if(object->m_scheduled, [&first](const CGdTriggerBase::SScheduledEntry& x) {
+    return x.serial == first.serial && x.pos == first.pos;
+  });
+  Tidy(MarkRemoved(first));
 }
 
 void CGdTriggerManager::RemoveAll(CGdTriggerBase* object) {
-  auto it = m_owners.find(object);
-  if (it == m_owners.end()) return;
-  const std::vector<uint32_t> owned = std::move(it->second);
-  m_owners.erase(it);
-  for (uint32_t node : owned) {
-    SNode& n = m_nodes[node];
-    n.live = false;
-    auto bucket = m_buckets.find(n.key);
-    ++bucket->second.dead;
-    Tidy(bucket);
+  if (object->m_scheduler != this) return;
+  std::vector<CGdTriggerBase::SScheduledEntry> records = std::move(object->m_scheduled);
+  object->m_scheduled.clear();
+  std::erase_if(records, [this](const CGdTriggerBase::SScheduledEntry& r) { return !m_bucketAlive[r.serial]; });
+  // All marked first: tidying moves entries, and these records are no
+  // longer there to follow them.
+  for (const auto& r : records) MarkRemoved(r);
+  for (size_t i = 0; i < records.size(); ++i) {
+    // Each bucket once: a tidy may have erased it.
+    bool seen = false;
+    for (size_t j = 0; j < i && !seen; ++j) seen = records[j].serial == records[i].serial;
+    if (!seen) Tidy(m_buckets.find(records[i].key));
   }
 }
 
 bool CGdTriggerManager::IsScheduled(const SGdTriggerEntry& entry) const {
-  const std::vector<uint32_t>* owned = FindOwner(entry.object);
-  if (!owned) return false;
-  return std::any_of(owned->begin(), owned->end(),
-                     [&](uint32_t node) { return m_nodes[node].reason == entry.reason; });
+  for (const auto& r : LiveRecords(entry.object)) {
+    if (m_buckets.find(r.key)->second.entries[r.pos].reason == entry.reason) return true;
+  }
+  return false;
 }
 
 std::vector<SGdObjectTrigger> CGdTriggerManager::GetObjectTriggers(const CGdTriggerBase* object) const {
-  std::vector<SGdObjectTrigger> result;
-  const std::vector<uint32_t>* owned = FindOwner(object);
-  if (!owned) return result;
-  std::vector<uint32_t> sorted = *owned;
-  std::sort(sorted.begin(), sorted.end(), [this](uint32_t a, uint32_t b) {
-    const SNode& x = m_nodes[a];
-    const SNode& y = m_nodes[b];
-    return x.key != y.key ? x.key < y.key : x.order < y.order;
+  std::vector<CGdTriggerBase::SScheduledEntry> live = LiveRecords(object);
+  std::sort(live.begin(), live.end(), [](const auto& a, const auto& b) {
+    return a.key != b.key ? a.key < b.key : a.pos < b.pos;
   });
-  result.reserve(sorted.size());
-  for (uint32_t node : sorted) result.push_back({m_nodes[node].key, m_nodes[node].reason});
+  std::vector<SGdObjectTrigger> result;
+  result.reserve(live.size());
+  for (const auto& r : live) result.push_back({r.key, m_buckets.find(r.key)->second.entries[r.pos].reason});
   return result;
 }
 
@@ -199,10 +250,10 @@ void CGdTriggerManager::RunBucket(uint32_t key) {
   // Entries added during the run (to the every-step bucket) first run next
   // step; removed ones are skipped. The bucket stays in place meanwhile:
   // nothing tidies the running bucket.
-  const size_t count = it->second.nodes.size();
+  const size_t count = it->second.entries.size();
   for (size_t i = 0; i < count; ++i) {
-    const SNode n = m_nodes[it->second.nodes[i]];
-    if (n.live) n.object->Trigger(n.reason);
+    const SGdTriggerEntry e = it->second.entries[i];
+    if (e.object) e.object->Trigger(e.reason);
   }
 }
 
@@ -213,35 +264,29 @@ void CGdTriggerManager::ProcessTick() {
   RunBucket(m_currentStep);
   m_running = ERun::kNone;
   if (auto it = m_buckets.find(kGdEveryStep); it != m_buckets.end()) Tidy(it);
-  // The step's entries are done with.
-  if (auto it = m_buckets.find(m_currentStep); it != m_buckets.end()) {
-    for (uint32_t node : it->second.nodes) {
-      if (m_nodes[node].live) ForgetOwnerNode(m_nodes[node].object, node);
-      Release(node);
-    }
-    m_buckets.erase(it);
-  }
+  // The step's entries are done with; their objects drop the records later.
+  if (auto it = m_buckets.find(m_currentStep); it != m_buckets.end()) EraseBucket(it);
   if (CGdIdAdministration* ids = GetGdIdAdministration()) ids->DeleteFlaggedEntities();
 }
 
 void CGdTriggerManager::MoveOverdueTriggers(uint32_t step) {
   auto it = m_buckets.begin();
   if (it == m_buckets.end() || it->first >= step) return;
-  SBucket& target = m_buckets[step];
+  const auto targetIt = BucketAt(step);
+  SBucket& target = targetIt->second;
   for (it = m_buckets.begin(); it != m_buckets.end() && it->first < step;) {
-    for (uint32_t node : it->second.nodes) {
-      SNode& n = m_nodes[node];
-      if (!n.live) {
-        Release(node);
-        continue;
-      }
-      n.key = step;
-      n.order = m_nextOrder++;
-      target.nodes.push_back(node);
+    const SBucket& from = it->second;
+    for (uint32_t pos = 0; pos < from.entries.size(); ++pos) {
+      const SGdTriggerEntry e = from.entries[pos];
+      if (!e.object) continue;
+      MoveRecord(e.object, from.serial, pos, {step, target.serial, static_cast<uint32_t>(target.entries.size())});
+      target.entries.push_back(e);
     }
-    it = m_buckets.erase(it);
+    auto next = std::next(it);
+    EraseBucket(it);
+    it = next;
   }
-  if (target.nodes.empty()) m_buckets.erase(step);
+  if (target.entries.empty()) EraseBucket(targetIt);
 }
 
 void CGdTriggerManager::SaveObjectTriggers(const CGdTriggerBase* object, CBaseStreamOutput& out) const {

@@ -3,15 +3,16 @@
 // back after a delay, at a step or every step; each step runs the every-step
 // entries first, then those due at the step, each group in the order added.
 //
-// Every entity's end takes out all of its entries, so the scheduler keeps, by
-// owner, where its entries are: that removal costs in proportion to the
-// owner's own entries, not to all entries. Removed entries are marked and
-// skipped, and a bucket is compacted once most of it is removed.
+// Every entity's end takes out all of its entries, so each object keeps where
+// its entries lie: that removal costs in proportion to the object's own
+// entries, not to all entries. Removed entries are marked and skipped, and a
+// bucket is compacted once most of it is removed; running a bucket walks its
+// entries in one array. An object belongs to one scheduler at a time, and
+// leaves it when it is destroyed.
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <unordered_map>
 #include <vector>
 
 #include "gd/core/GdTriggerBase.h"
@@ -50,7 +51,8 @@ class CGdTriggerManager {
   CGdTriggerManager(CCnkFileInput& container, uint32_t mode);
   CGdTriggerManager(const CGdTriggerManager&) = delete;
   CGdTriggerManager& operator=(const CGdTriggerManager&) = delete;
-  ~CGdTriggerManager() = default;
+  // Objects that still have entries are let go.
+  ~CGdTriggerManager();
 
   uint32_t GetCurrentStep() const { return m_currentStep; }
   void SetCurrentStep(uint32_t step) { m_currentStep = step; }
@@ -90,40 +92,38 @@ class CGdTriggerManager {
  private:
   enum class ERun { kNone, kEveryStep, kStep };
 
-  // One entry. Its place in its bucket is its position in the bucket's list;
-  // `order` grows with every entry added, so that an owner's entries sort by
-  // (key, order) into bucket order.
-  struct SNode {
-    CGdTriggerBase* object = nullptr;
-    uint32_t reason = 0;
-    uint32_t key = 0;
-    uint64_t order = 0;
-    bool live = false;
-  };
   struct SBucket {
-    std::vector<uint32_t> nodes;
+    std::vector<SGdTriggerEntry> entries;  // a removed entry has no object
     uint32_t dead = 0;
+    uint32_t serial = 0;
   };
+  using BucketMap = std::map<uint32_t, SBucket>;
 
   bool AcceptReason(uint32_t reason) const;
   void Append(uint32_t key, CGdTriggerBase* object, uint32_t reason);
-  // The owner's live entries, or null.
-  const std::vector<uint32_t>* FindOwner(const CGdTriggerBase* object) const;
-  // Marks an entry removed: out of its owner's list, counted dead in its bucket.
-  void Kill(uint32_t node);
-  void ForgetOwnerNode(const CGdTriggerBase* object, uint32_t node);
-  void Release(uint32_t node);
+  // The bucket of a key, made when missing.
+  BucketMap::iterator BucketAt(uint32_t key);
+  // The object's records of entries that still exist.
+  std::vector<CGdTriggerBase::SScheduledEntry> LiveRecords(const CGdTriggerBase* object) const;
+  // Marks the entry of a record removed (the caller drops the record) and
+  // returns its bucket, to be tidied once all marking is done.
+  BucketMap::iterator MarkRemoved(const CGdTriggerBase::SScheduledEntry& record);
   // Drops an emptied bucket, or the removed entries of a mostly removed one;
   // never the bucket that runs.
-  void Tidy(std::map<uint32_t, SBucket>::iterator bucket);
+  void Tidy(BucketMap::iterator bucket);
+  // Forgets a bucket whose entries are gone or elsewhere.
+  void EraseBucket(BucketMap::iterator bucket);
+  // Points the object's record of (serial, pos) at its new place.
+  static void MoveRecord(CGdTriggerBase* object, uint32_t serial, uint32_t pos,
+                         const CGdTriggerBase::SScheduledEntry& to);
   void RunBucket(uint32_t key);
 
-  std::map<uint32_t, SBucket> m_buckets;
-  std::vector<SNode> m_nodes;
-  std::vector<uint32_t> m_freeNodes;
-  // Looked up by owner only, never walked: the run order never depends on it.
-  std::unordered_map<const CGdTriggerBase*, std::vector<uint32_t>> m_owners;
-  uint64_t m_nextOrder = 0;
+  BucketMap m_buckets;
+  // Entry arrays of buckets that are gone, kept for new buckets: a busy step
+  // fills thousands of entries, and growing them anew every step costs.
+  std::vector<std::vector<SGdTriggerEntry>> m_spareEntries;
+  // By bucket serial: whether the bucket still exists.
+  std::vector<uint8_t> m_bucketAlive;
   uint32_t m_currentStep = 0;
   ERun m_running = ERun::kNone;
   uint32_t m_runningKey = 0;

@@ -229,13 +229,22 @@ void CGdIdAdministration::WriteCategoryCrc(CBaseStreamOutput& out, uint32_t cate
 void CGdIdAdministration::DeleteFlaggedEntities() {
   const EntityMap* spells = FindCategory(kGdCategorySpell);
   if (!spells || spells->empty()) return;
-  const EntityMap snapshot = *spells;
-  for (const auto& [id, entity] : snapshot) {
-    // A spell's destructor may end others; only those still registered are looked at.
-    const EntityMap* live = FindCategory(kGdCategorySpell);
-    auto it = live->find(id);
-    if (it == live->end() || it->second != entity) continue;
-    if (static_cast<CGdSpellBase*>(entity)->IsEnded()) delete entity;
+  // The spells there when the pass begins, in id order (later ones have
+  // higher ids). A spell's destructor may end or delete others, so after each
+  // deletion the walk finds its place again.
+  const uint32_t end = m_nextId;
+  auto it = spells->begin();
+  while (it != spells->end() && it->first < end) {
+    CGdEntity* entity = it->second;
+    if (!static_cast<CGdSpellBase*>(entity)->IsEnded()) {
+      ++it;
+      continue;
+    }
+    const uint32_t next = it->first + 1;
+    delete entity;
+    spells = FindCategory(kGdCategorySpell);
+    if (!spells) return;
+    it = spells->lower_bound(next);
   }
 }
 

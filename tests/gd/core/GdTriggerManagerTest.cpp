@@ -156,6 +156,38 @@ TEST_F(GdTriggerManagerTest, RemovingMostEntriesKeepsTheOrderOfTheRestAndDropsEm
   EXPECT_TRUE(tm.GetObjectTriggers(all[0]).empty());
 }
 
+TEST_F(GdTriggerManagerTest, AnObjectLeavesItsSchedulerWhenItGoesAndEntriesMovedOverdueCanBeRemoved) {
+  // Entries that a step jump moved stay removable.
+  auto& moved = Make("moved");
+  tm.Schedule(&moved, 2, 1);
+  tm.Schedule(&moved, 3, 2);
+  tm.MoveOverdueTriggers(5);
+  EXPECT_EQ(tm.GetObjectTriggers(&moved), (std::vector<SGdObjectTrigger>{{5, 1}, {5, 2}}));
+  tm.RemoveAll(&moved);
+  EXPECT_EQ(tm.GetBucketCount(), 0u);
+
+  // A trigger object that is destroyed takes its entries with it.
+  struct CPlain : CGdTriggerBase {
+    CPlain() : CGdTriggerBase(kGdTriggerKindJob) {}
+    int Trigger(uint32_t) override { return 1; }
+  };
+  auto plain = std::make_unique<CPlain>();
+  tm.Schedule(plain.get(), 1, 1);
+  tm.ScheduleEveryStep(plain.get(), 2);
+  plain.reset();
+  EXPECT_EQ(tm.GetBucketCount(), 0u);
+
+  // An object belongs to one scheduler at a time; one that outlives its
+  // scheduler is let go.
+  auto other = std::make_unique<CGdTriggerManager>();
+  CPlain shared;
+  other->Schedule(&shared, 1, 1);
+  EXPECT_THROW(tm.Schedule(&shared, 1, 1), std::logic_error);
+  other.reset();
+  tm.Schedule(&shared, 1, 1);
+  EXPECT_TRUE(tm.IsScheduled({&shared, 1}));
+}
+
 TEST_F(GdTriggerManagerTest, RemoveEveryStepLeavesTheRunningTimedEntryAndRemoveCancelsIt) {
   auto& first = Make("first");
   auto& t = Make("t");
