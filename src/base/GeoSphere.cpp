@@ -34,18 +34,4 @@ EGeoClass CGeoCylinder::Classify(const CGeoCylinder& b) const {
   return kGeoIntersect;
 }
 
-EGeoClass CGeoCylinder::ClassifyBox(const CGeoBox& box) const {
-  if (!OverlapsBox(box)) return kGeoOutside;
-  const int v = (base <= box.min.y ? 1 : 0) + (GetTop() >= box.max.y ? 1 : 0);
-  const float r2 = radius * radius;
-  const float xs[2] = {box.min.x, box.max.x};
-  const float zs[2] = {box.min.z, box.max.z};
-  for (float cx : xs) {
-    for (float cz : zs) {
-      const float dx = cx - x;
-      const float dz = cz - z;
-      if (dx * dx + dz * dz > r2) return kGeoIntersect;
-    }
-  }
-  return v == 2 ? kGeoInside : kGeoIntersect;
-}
+

@@ -43,11 +43,22 @@ class CGeoCylinder {
   float GetTop() const { return base + height; }
   // `b` against this cylinder.
   EGeoClass Classify(const CGeoCylinder& b) const;
-  EGeoClass ClassifyBox(const CGeoBox& box) const;
+  // Inline: the spatial index classifies every node it visits.
+  EGeoClass ClassifyBox(const CGeoBox& box) const {
+    if (!OverlapsBox(box)) return kGeoOutside;
+    const float r2 = radius * radius;
+    const float dx0 = box.min.x - x, dx1 = box.max.x - x, dz0 = box.min.z - z, dz1 = box.max.z - z;
+    if (dx0 * dx0 + dz0 * dz0 > r2 || dx0 * dx0 + dz1 * dz1 > r2 || dx1 * dx1 + dz0 * dz0 > r2 ||
+        dx1 * dx1 + dz1 * dz1 > r2) {
+      return kGeoIntersect;
+    }
+    return base <= box.min.y && GetTop() >= box.max.y ? kGeoInside : kGeoIntersect;
+  }
   // The square footprint test: lower bounds inclusive, upper ones exclusive.
+  // Without branches: the spatial index runs it over whole nodes.
   bool OverlapsBox(const CGeoBox& box) const {
-    return !(base > box.max.y || GetTop() <= box.min.y || x - radius > box.max.x || x + radius <= box.min.x ||
-             z - radius > box.max.z || z + radius <= box.min.z);
+    return !(base > box.max.y) & !(GetTop() <= box.min.y) & !(x - radius > box.max.x) & !(x + radius <= box.min.x) &
+           !(z - radius > box.max.z) & !(z + radius <= box.min.z);
   }
 
   bool operator==(const CGeoCylinder&) const = default;

@@ -32,7 +32,20 @@ CGdSpatialIndex::CGdSpatialIndex(uint16_t sizeX, uint16_t sizeY)
       m_box(-kMargin, 0.0f, -kMargin, static_cast<float>(sizeX) * kCellMetres + kMargin, kMaxHeight,
             static_cast<float>(sizeY) * kCellMetres + kMargin),
       m_cellWidth((m_box.max.x - m_box.min.x) / static_cast<float>(kFinestCells)),
-      m_cellDepth((m_box.max.z - m_box.min.z) / static_cast<float>(kFinestCells)) {}
+      m_cellDepth((m_box.max.z - m_box.min.z) / static_cast<float>(kFinestCells)) {
+  for (uint32_t level = 1; level <= kDepth; ++level) {
+    const uint32_t shift = kDepth - level;
+    for (uint32_t iz = 0; iz < 1u << (level - 1); ++iz) {
+      for (uint32_t ix = 0; ix < 1u << (level - 1); ++ix) {
+        CGdSpatialNode& node = m_nodes[SlotOf(level, ix, iz)];
+        node.minX = static_cast<float>(ix << shift) * m_cellWidth + m_box.min.x;
+        node.minZ = static_cast<float>(iz << shift) * m_cellDepth + m_box.min.z;
+        node.maxX = static_cast<float>((ix + 1) << shift) * m_cellWidth + m_box.min.x;
+        node.maxZ = static_cast<float>((iz + 1) << shift) * m_cellDepth + m_box.min.z;
+      }
+    }
+  }
+}
 
 bool CGdSpatialIndex::EntityBox(const CGdEntityPositioned* entity, const CGeoTransform& transform,
                                 CGeoBox& out) const {
@@ -80,24 +93,20 @@ uint32_t CGdSpatialIndex::SlotForBox(const CGeoBox& box) const {
 }
 
 CGeoBox CGdSpatialIndex::GetNodeBox(uint32_t level, uint32_t ix, uint32_t iz) const {
-  const uint32_t shift = kDepth - level;
-  const CGdSpatialNode* node = m_nodes[SlotOf(level, ix, iz)].get();
-  return CGeoBox(static_cast<float>(ix << shift) * m_cellWidth + m_box.min.x, 0.0f,
-                 static_cast<float>(iz << shift) * m_cellDepth + m_box.min.z,
-                 static_cast<float>((ix + 1) << shift) * m_cellWidth + m_box.min.x, node ? node->top : 0.0f,
-                 static_cast<float>((iz + 1) << shift) * m_cellDepth + m_box.min.z);
+  const CGdSpatialNode& node = m_nodes[SlotOf(level, ix, iz)];
+  return CGeoBox(node.minX, 0.0f, node.minZ, node.maxX, node.top, node.maxZ);
 }
 
 CGdSpatialNode& CGdSpatialIndex::NodeAt(uint32_t slot) {
-  auto& node = m_nodes[slot];
-  if (!node) node = std::make_unique<CGdSpatialNode>();
-  return *node;
+  CGdSpatialNode& node = m_nodes[slot];
+  node.used = true;
+  return node;
 }
 
 const CGeoBox* CGdSpatialIndex::FindEntryBox(const CGdEntityPositioned* entity) const {
   auto it = m_entries.find(entity);
   if (it == m_entries.end()) return nullptr;
-  for (const auto& e : m_nodes[it->second]->lists[entity->GetCategory()]) {
+  for (const auto& e : m_nodes[it->second].entries) {
     if (e.entity == entity) return &e.box;
   }
   return nullptr;
@@ -113,13 +122,30 @@ void CGdSpatialIndex::RaiseAncestors(SNodeId n, float value) {
   }
 }
 
+void CGdSpatialIndex::CountSubtree(SNodeId n, int32_t delta) {
+  for (;;) {
+    m_nodes[SlotOf(n.level, n.ix, n.iz)].subtree += static_cast<uint32_t>(delta);
+    if (n.level == 1) return;
+    --n.level;
+    n.ix >>= 1;
+    n.iz >>= 1;
+  }
+}
+
 void CGdSpatialIndex::InsertBox(CGdEntityPositioned* entity, const CGeoBox& box) {
   const SNodeId n = NodeFor(box);
   const uint32_t slot = SlotOf(n.level, n.ix, n.iz);
   CGdSpatialNode& node = NodeAt(slot);
-  node.lists[entity->GetCategory()].push_back({entity, box});
+  const uint32_t category = entity->GetCategory();
+  // After the last entry of the same or a lower category: the array stays in
+  // result order.
+  auto at = std::upper_bound(node.entries.begin(), node.entries.end(), category,
+                             [](uint32_t c, const SGdSpatialEntry& e) { return c < e.category; });
+  node.entries.insert(at, {box, entity, category});
+  node.categories |= 1u << category;
   if (box.max.y > node.top) node.top = box.max.y;
   ++node.count;
+  CountSubtree(n, 1);
   m_entries[entity] = slot;
   RaiseAncestors(n, box.max.y);
 }
@@ -153,8 +179,8 @@ void CGdSpatialIndex::Move(CGdEntityPositioned* entity, const CGeoTransform& tra
     InsertBox(entity, box);
     return;
   }
-  CGdSpatialNode& node = *m_nodes[slot];
-  for (auto& e : node.lists[entity->GetCategory()]) {
+  CGdSpatialNode& node = m_nodes[slot];
+  for (auto& e : node.entries) {
     if (e.entity == entity) {
       e.box = box;
       break;
@@ -169,12 +195,24 @@ void CGdSpatialIndex::Move(CGdEntityPositioned* entity, const CGeoTransform& tra
 void CGdSpatialIndex::Remove(const CGdEntityPositioned* entity) {
   auto it = m_entries.find(entity);
   if (it == m_entries.end()) return;
-  CGdSpatialNode& node = *m_nodes[it->second];
-  auto& list = node.lists[entity->GetCategory()];
+  const uint32_t slot = it->second;
+  CGdSpatialNode& node = m_nodes[slot];
+  auto& list = node.entries;
   auto e = std::find_if(list.begin(), list.end(), [entity](const SGdSpatialEntry& x) { return x.entity == entity; });
   if (e != list.end()) {
+    const uint32_t category = e->category;
     list.erase(e);
     --node.count;
+    const bool more = std::any_of(list.begin(), list.end(), [category](const SGdSpatialEntry& x) {
+      return x.category == category;
+    });
+    if (!more) node.categories &= ~(1u << category);
+    // The slot's level and cell, for the subtree counts above it.
+    uint32_t level = kDepth;
+    while (slot < kLevelBase[level]) --level;
+    const uint32_t local = slot - kLevelBase[level];
+    const uint32_t bits = level - 1;
+    CountSubtree({level, local & ((1u << bits) - 1), local >> bits}, -1);
   }
   m_entries.erase(it);
 }
@@ -183,15 +221,31 @@ void CGdSpatialIndex::Remove(const CGdEntityPositioned* entity) {
 // Queries
 
 void CGdSpatialIndex::CollectNode(const CGdSpatialNode& node, CGdSpatialQuery& query, SGdCategoryMask mask) const {
-  for (uint32_t c = 0; c < kGdCategoryCount; ++c) {
-    if (!mask.Selects(c)) continue;
-    for (const auto& e : node.lists[c]) query.AddResult(e.entity);
+  CollectAccepted(node, query, mask, [](const CGeoBox&) { return true; });
+}
+
+template <class Accept>
+void CGdSpatialIndex::CollectAccepted(const CGdSpatialNode& node, CGdSpatialQuery& query, SGdCategoryMask mask,
+                                      const Accept& accept) const {
+  if ((node.categories & mask.low) == 0) return;
+  // Room for every entry, then each one written and kept only when taken:
+  // no branch per entry.
+  std::vector<CGdEntityPositioned*>& out = query.m_results;
+  size_t n = out.size();
+  if (out.capacity() < n + node.entries.size()) out.reserve(std::max<size_t>(64, 2 * (n + node.entries.size())));
+  out.resize(n + node.entries.size());
+  for (const SGdSpatialEntry& e : node.entries) {
+    out[n] = e.entity;
+    n += static_cast<size_t>(accept(e.box) & ((mask.low >> e.category) & 1u));
   }
+  out.resize(n);
 }
 
 void CGdSpatialIndex::CollectSubtree(SNodeId n, CGdSpatialQuery& query, SGdCategoryMask mask) const {
   if (n.level > kDepth) return;
-  if (const CGdSpatialNode* node = m_nodes[SlotOf(n.level, n.ix, n.iz)].get()) CollectNode(*node, query, mask);
+  const CGdSpatialNode& node = m_nodes[SlotOf(n.level, n.ix, n.iz)];
+  if (node.subtree == 0) return;
+  CollectNode(node, query, mask);
   const uint32_t x = n.ix * 2, z = n.iz * 2, l = n.level + 1;
   CollectSubtree({l, x, z}, query, mask);
   CollectSubtree({l, x + 1, z}, query, mask);
@@ -199,45 +253,70 @@ void CGdSpatialIndex::CollectSubtree(SNodeId n, CGdSpatialQuery& query, SGdCateg
   CollectSubtree({l, x + 1, z + 1}, query, mask);
 }
 
-template <class Classify, class Accept>
-void CGdSpatialIndex::Walk(SNodeId n, CGdSpatialQuery& query, SGdCategoryMask mask, const Classify& classify,
-                           const Accept& accept) const {
-  if (n.level > kDepth) return;
-  const CGdSpatialNode* node = m_nodes[SlotOf(n.level, n.ix, n.iz)].get();
-  if (!node) return;
-  switch (classify(GetNodeBox(n.level, n.ix, n.iz))) {
-    case kGeoInside:
-      CollectSubtree(n, query, mask);
-      return;
-    case kGeoIntersect:
-      break;
-    default:
-      return;
+CGdSpatialIndex::SCellRect CGdSpatialIndex::CellsOf(float minX, float minZ, float maxX, float maxZ) const {
+  SCellRect cells;
+  // Non-finite bounds compare in ways the exact test alone decides.
+  if (!std::isfinite(minX) || !std::isfinite(minZ) || !std::isfinite(maxX) || !std::isfinite(maxZ)) return cells;
+  auto cell = [](float value, float origin, float size) {
+    const float d = std::clamp((value - origin) / size, -4.0f, static_cast<float>(kFinestCells) + 4.0f);
+    return static_cast<int32_t>(std::floor(d));
+  };
+  const int32_t last = static_cast<int32_t>(kFinestCells) - 1;
+  const int32_t x0 = cell(minX, m_box.min.x, m_cellWidth) - 1, x1 = cell(maxX, m_box.min.x, m_cellWidth) + 1;
+  const int32_t z0 = cell(minZ, m_box.min.z, m_cellDepth) - 1, z1 = cell(maxZ, m_box.min.z, m_cellDepth) + 1;
+  if (x1 < 0 || z1 < 0 || x0 > last || z0 > last || x0 > x1 || z0 > z1) {
+    cells.empty = true;
+    return cells;
   }
-  for (uint32_t c = 0; c < kGdCategoryCount; ++c) {
-    if (!mask.Selects(c)) continue;
-    for (const auto& e : node->lists[c]) {
-      if (accept(e.box)) query.AddResult(e.entity);
+  cells.x0 = static_cast<uint32_t>(std::max(x0, 0));
+  cells.z0 = static_cast<uint32_t>(std::max(z0, 0));
+  cells.x1 = static_cast<uint32_t>(std::min(x1, last));
+  cells.z1 = static_cast<uint32_t>(std::min(z1, last));
+  return cells;
+}
+
+bool CGdSpatialIndex::MayHold(SNodeId n, const SCellRect& cells) const {
+  const uint32_t shift = kDepth - n.level;
+  return m_nodes[SlotOf(n.level, n.ix, n.iz)].subtree != 0 && !cells.empty && (n.ix << shift) <= cells.x1 &&
+         (((n.ix + 1) << shift) - 1) >= cells.x0 && (n.iz << shift) <= cells.z1 &&
+         (((n.iz + 1) << shift) - 1) >= cells.z0;
+}
+
+// Depth first from the root, each node before its children and the children
+// in their fixed order, as the recursive walk would go; kept on a small
+// stack, since the walk is the hot part of every query.
+template <class Classify, class Accept>
+void CGdSpatialIndex::Walk(const SCellRect& cells, CGdSpatialQuery& query, SGdCategoryMask mask,
+                           const Classify& classify, const Accept& accept) const {
+  SNodeId stack[4 * kDepth];
+  uint32_t depth = 0;
+  if (MayHold({1, 0, 0}, cells)) stack[depth++] = {1, 0, 0};
+  while (depth != 0) {
+    const SNodeId n = stack[--depth];
+    const CGdSpatialNode& node = m_nodes[SlotOf(n.level, n.ix, n.iz)];
+    const EGeoClass cls = classify(CGeoBox(node.minX, 0.0f, node.minZ, node.maxX, node.top, node.maxZ));
+    if (cls == kGeoInside) {
+      CollectSubtree(n, query, mask);
+      continue;
+    }
+    if (cls != kGeoIntersect) continue;
+    if (node.count != 0) CollectAccepted(node, query, mask, accept);
+    if (n.level == kDepth) continue;
+    // Pushed last to first, so that they come off in order.
+    const uint32_t x = n.ix * 2, z = n.iz * 2, l = n.level + 1;
+    const SNodeId children[4] = {{l, x + 1, z + 1}, {l, x, z + 1}, {l, x + 1, z}, {l, x, z}};
+    for (const SNodeId& child : children) {
+      if (MayHold(child, cells)) stack[depth++] = child;
     }
   }
-  const uint32_t x = n.ix * 2, z = n.iz * 2, l = n.level + 1;
-  Walk({l, x, z}, query, mask, classify, accept);
-  Walk({l, x + 1, z}, query, mask, classify, accept);
-  Walk({l, x, z + 1}, query, mask, classify, accept);
-  Walk({l, x + 1, z + 1}, query, mask, classify, accept);
 }
 
 template <class Accept>
 void CGdSpatialIndex::WalkRay(SNodeId n, CGdSpatialQuery& query, SGdCategoryMask mask, const Accept& hits) const {
   if (n.level > kDepth) return;
-  const CGdSpatialNode* node = m_nodes[SlotOf(n.level, n.ix, n.iz)].get();
-  if (!node || !hits(GetNodeBox(n.level, n.ix, n.iz))) return;
-  for (uint32_t c = 0; c < kGdCategoryCount; ++c) {
-    if (!mask.Selects(c)) continue;
-    for (const auto& e : node->lists[c]) {
-      if (hits(e.box)) query.AddResult(e.entity);
-    }
-  }
+  const CGdSpatialNode& node = m_nodes[SlotOf(n.level, n.ix, n.iz)];
+  if (node.subtree == 0 || !hits(GetNodeBox(n.level, n.ix, n.iz))) return;
+  CollectAccepted(node, query, mask, hits);
   const uint32_t x = n.ix * 2, z = n.iz * 2, l = n.level + 1;
   WalkRay({l, x, z}, query, mask, hits);
   WalkRay({l, x + 1, z}, query, mask, hits);
@@ -246,9 +325,7 @@ void CGdSpatialIndex::WalkRay(SNodeId n, CGdSpatialQuery& query, SGdCategoryMask
 }
 
 void CGdSpatialIndex::QueryAll(CGdSpatialQuery& query, SGdCategoryMask mask) const {
-  for (const auto& node : m_nodes) {
-    if (node) CollectNode(*node, query, mask);
-  }
+  for (const auto& node : m_nodes) CollectNode(node, query, mask);
 }
 
 void CGdSpatialIndex::QueryBox(CGdSpatialQuery& query, const CGeoBox& box, SGdCategoryMask mask) const {
@@ -256,7 +333,8 @@ void CGdSpatialIndex::QueryBox(CGdSpatialQuery& query, const CGeoBox& box, SGdCa
     QueryAll(query, mask);
     return;
   }
-  Walk({1, 0, 0}, query, mask, [&box](const CGeoBox& node) { return box.Classify(node); },
+  Walk(CellsOf(box.min.x, box.min.z, box.max.x, box.max.z), query, mask,
+       [&box](const CGeoBox& node) { return box.Classify(node); },
        [&box](const CGeoBox& entry) { return box.Overlaps(entry); });
 }
 
@@ -275,7 +353,9 @@ void CGdSpatialIndex::QueryNearPoint(CGdSpatialQuery& query, const CGeoVector3& 
 }
 
 void CGdSpatialIndex::QueryCylinder(CGdSpatialQuery& query, const CGeoCylinder& cylinder, SGdCategoryMask mask) const {
-  Walk({1, 0, 0}, query, mask, [&cylinder](const CGeoBox& node) { return cylinder.ClassifyBox(node); },
+  const float r = cylinder.radius;
+  Walk(CellsOf(cylinder.x - r, cylinder.z - r, cylinder.x + r, cylinder.z + r), query, mask,
+       [&cylinder](const CGeoBox& node) { return cylinder.ClassifyBox(node); },
        [&cylinder](const CGeoBox& entry) { return cylinder.OverlapsBox(entry); });
 }
 
@@ -285,17 +365,18 @@ void CGdSpatialIndex::QueryCircle(CGdSpatialQuery& query, const CGeoVector3& p, 
 }
 
 void CGdSpatialIndex::QuerySphere(CGdSpatialQuery& query, const CGeoSphere& sphere, SGdCategoryMask mask) const {
-  Walk({1, 0, 0}, query, mask, [&sphere](const CGeoBox& node) { return sphere.ClassifyBox(node); },
+  Walk(SCellRect(), query, mask, [&sphere](const CGeoBox& node) { return sphere.ClassifyBox(node); },
        [&sphere](const CGeoBox& entry) { return sphere.OverlapsBox(entry); });
 }
 
 void CGdSpatialIndex::QueryOrientedBox(CGdSpatialQuery& query, const CGeoOBB& box, SGdCategoryMask mask) const {
-  Walk({1, 0, 0}, query, mask, [&box](const CGeoBox& node) { return box.Classify(CGeoOBB::FromAxisBox(node)); },
+  Walk(SCellRect(), query, mask,
+       [&box](const CGeoBox& node) { return box.Classify(CGeoOBB::FromAxisBox(node)); },
        [&box](const CGeoBox& entry) { return box.Classify(CGeoOBB::FromAxisBox(entry)) != kGeoOutside; });
 }
 
 void CGdSpatialIndex::QueryFrustum(CGdSpatialQuery& query, const SGeoPlaneSet& planes, SGdCategoryMask mask) const {
-  Walk({1, 0, 0}, query, mask, [&planes](const CGeoBox& node) { return node.ClassifyPlanes(planes); },
+  Walk(SCellRect(), query, mask, [&planes](const CGeoBox& node) { return node.ClassifyPlanes(planes); },
        [&planes](const CGeoBox& entry) { return entry.ClassifyPlanes(planes) != kGeoOutside; });
 }
 

@@ -1,12 +1,17 @@
 #pragma once
 // The index of every positioned entity of a running game: a fixed-depth
 // quadtree over the ground plane (x, z) holding each entity's axis-aligned
-// box in the smallest node whose cells contain it, with one entry list per
-// category. Range queries walk it from the root and return entities node by
-// node, within a node by category, within a category in insertion order.
+// box in the smallest node whose cells contain it. Range queries walk it from
+// the root and return entities node by node, within a node by category,
+// within a category in insertion order.
+//
+// Queries are the hot path: the nodes lie in one array, a node's entries in
+// one array already in result order (grouped by category) with the boxes
+// inline, and every node knows which categories it holds and how many
+// entries its subtree has, so that a query skips empty subtrees and tests the
+// entries of a node in one pass without branches.
 
 #include <cstdint>
-#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -35,14 +40,20 @@ struct SGdCategoryMask {
 };
 
 struct SGdSpatialEntry {
-  CGdEntityPositioned* entity;  // not owned
   CGeoBox box;
+  CGdEntityPositioned* entity;  // not owned
+  uint32_t category;
 };
 
 struct CGdSpatialNode {
-  std::vector<SGdSpatialEntry> lists[kGdCategoryCount];
-  float top = 0.0f;  // highest entry top in this node or below; never lowered
-  uint32_t count = 0;
+  // By category, each category in insertion order.
+  std::vector<SGdSpatialEntry> entries;
+  uint32_t categories = 0;  // bit c: the node holds entries of category c
+  uint32_t count = 0;       // entries here
+  uint32_t subtree = 0;     // entries here and below
+  float top = 0.0f;         // highest entry top in this node or below; never lowered
+  bool used = false;        // once needed, the node keeps answering for its box
+  float minX = 0.0f, minZ = 0.0f, maxX = 0.0f, maxZ = 0.0f;  // its ground rectangle, fixed
 };
 
 class CGdSpatialIndex {
@@ -88,7 +99,7 @@ class CGdSpatialIndex {
   void QueryRay(CGdSpatialQuery& query, const CGeoRay& ray, float maxDistance, SGdCategoryMask mask) const;
 
   // Inspection: the node in a slot (null while never needed).
-  const CGdSpatialNode* GetNode(uint32_t slot) const { return m_nodes[slot].get(); }
+  const CGdSpatialNode* GetNode(uint32_t slot) const { return m_nodes[slot].used ? &m_nodes[slot] : nullptr; }
   static uint32_t SlotOf(uint32_t level, uint32_t ix, uint32_t iz) {
     return kLevelBase[level] + (iz << (level - 1)) + ix;
   }
@@ -100,6 +111,17 @@ class CGdSpatialIndex {
   struct SNodeId {
     uint32_t level, ix, iz;
   };
+  // Finest cells, inclusive, that a query's ground rectangle may touch: a
+  // cheap test before a node's box is built and classified. One cell wider
+  // on each side than the rectangle, so that rounding never excludes a node
+  // that the exact test would take.
+  struct SCellRect {
+    uint32_t x0 = 0, z0 = 0, x1 = kFinestCells - 1, z1 = kFinestCells - 1;
+    bool empty = false;
+  };
+  SCellRect CellsOf(float minX, float minZ, float maxX, float maxZ) const;
+  // Whether a node may lie in the query's cells and holds anything.
+  bool MayHold(SNodeId node, const SCellRect& cells) const;
   static constexpr uint32_t kLevelBase[kDepth + 1] = {0, 0, 1, 5, 21, 85, 341};
 
   // The entity's box under a transform, clamped to the index box; false when
@@ -109,17 +131,24 @@ class CGdSpatialIndex {
   CGdSpatialNode& NodeAt(uint32_t slot);
   void InsertBox(CGdEntityPositioned* entity, const CGeoBox& box);
   void RaiseAncestors(SNodeId node, float value);
+  // Adds `delta` to the subtree counts of the node and its ancestors.
+  void CountSubtree(SNodeId node, int32_t delta);
 
   void CollectNode(const CGdSpatialNode& node, CGdSpatialQuery& query, SGdCategoryMask mask) const;
+  // The node's entries of the mask that `accept` takes, in order.
+  template <class Accept>
+  void CollectAccepted(const CGdSpatialNode& node, CGdSpatialQuery& query, SGdCategoryMask mask,
+                       const Accept& accept) const;
   void CollectSubtree(SNodeId node, CGdSpatialQuery& query, SGdCategoryMask mask) const;
-  // The shape walk: classify(node box) -> EGeoClass, accept(entry box) -> bool.
+  // The shape walk: classify(node box) -> EGeoClass, accept(entry box) -> bool;
+  // only nodes that may lie in `cells` are classified.
   template <class Classify, class Accept>
-  void Walk(SNodeId node, CGdSpatialQuery& query, SGdCategoryMask mask, const Classify& classify,
+  void Walk(const SCellRect& cells, CGdSpatialQuery& query, SGdCategoryMask mask, const Classify& classify,
             const Accept& accept) const;
   template <class Accept>
   void WalkRay(SNodeId node, CGdSpatialQuery& query, SGdCategoryMask mask, const Accept& hits) const;
 
-  std::vector<std::unique_ptr<CGdSpatialNode>> m_nodes;
+  std::vector<CGdSpatialNode> m_nodes;
   CGeoBox m_box;
   float m_cellWidth;
   float m_cellDepth;

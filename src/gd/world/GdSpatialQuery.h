@@ -43,9 +43,9 @@ class CGdSpatialQuery {
     m_read = 0;
     m_mask = mask;
   }
+  // Keeps the storage for the next query.
   void Clear() {
     m_results.clear();
-    m_results.shrink_to_fit();
     m_read = 0;
   }
   const std::vector<CGdEntityPositioned*>& GetResults() const { return m_results; }
@@ -54,6 +54,8 @@ class CGdSpatialQuery {
   void AddResult(CGdEntityPositioned* entity) { m_results.push_back(entity); }
 
  private:
+  friend class CGdSpatialIndex;  // writes results straight into the storage
+
   // The index of the running game, after taking the mask.
   const CGdSpatialIndex* Begin(SGdCategoryMask mask) {
     m_mask = mask;
