@@ -9,6 +9,7 @@
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/world/GdSpatialIndex.h"
 #include "gd/world/GdSpatialQuery.h"
+#include "support/GdTestGame.h"
 
 namespace {
 
@@ -20,15 +21,17 @@ class CBenchFigure : public CGdFigure {
   CGdTarget GetTarget() const override { return {}; }
 };
 
-// 3,000 figures spread over a map of 366 x 366 cells (512 m).
+// Figures (3,000 unless asked otherwise) spread over a map of 366 x 366
+// cells (512 m).
 class CFigureWorld {
  public:
   static constexpr uint16_t kCells = 366;
   static constexpr float kMetres = kCells * 1.4f;
 
-  CFigureWorld() : m_services(SGdServices{.triggerManager = &m_scheduler, .idAdministration = &m_registry}) {
+  explicit CFigureWorld(int count = 3000)
+      : m_services(SGdServices{.triggerManager = &m_scheduler, .idAdministration = &m_registry}) {
     CreateGdSpatialIndex(kCells, kCells);
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < count; ++i) {
       auto* f = new CBenchFigure({Coord(), 0.0f, Coord()});
       m_registry.RegisterEntity(f);
       m_figures.push_back(f);
@@ -50,8 +53,9 @@ class CFigureWorld {
   std::vector<CBenchFigure*> m_figures;
 };
 
+// Circle queries of radius range(0) among range(1) figures.
 void BM_SpatialCircleQuery(benchmark::State& state) {
-  CFigureWorld world;
+  CFigureWorld world(static_cast<int>(state.range(1)));
   const float radius = static_cast<float>(state.range(0));
   CGdSpatialQuery query;
   size_t found = 0;
@@ -62,7 +66,43 @@ void BM_SpatialCircleQuery(benchmark::State& state) {
   }
   state.counters["found"] = benchmark::Counter(static_cast<double>(found), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_SpatialCircleQuery)->Arg(5)->Arg(20)->Arg(60);
+BENCHMARK(BM_SpatialCircleQuery)->ArgsProduct({{5, 20, 60}, {3000, 12000, 48000}});
+
+// The baseline the index must beat: the same square test over every figure's
+// box, held as float arrays, in one pass the compiler vectorises, then the
+// few hits gathered.
+void BM_ScanCircle(benchmark::State& state) {
+  CFigureWorld world(static_cast<int>(state.range(1)));
+  const float radius = static_cast<float>(state.range(0));
+  const size_t n = world.Figures().size();
+  std::vector<float> minX(n), maxX(n), minZ(n), maxZ(n), minY(n), maxY(n);
+  std::vector<CGdEntityPositioned*> entity(n);
+  for (size_t i = 0; i < n; ++i) {
+    const CGeoBox& b = *GetGdSpatialIndex()->FindEntryBox(world.Figures()[i]);
+    minX[i] = b.min.x, maxX[i] = b.max.x, minZ[i] = b.min.z, maxZ[i] = b.max.z, minY[i] = b.min.y, maxY[i] = b.max.y;
+    entity[i] = world.Figures()[i];
+  }
+  std::vector<CGdEntityPositioned*> out(n);
+  std::vector<uint8_t> hit(n);
+  const float base = GetGdSpatialIndex()->GetBox().min.y, top = GetGdSpatialIndex()->GetBox().max.y;
+  size_t found = 0;
+  for (auto _ : state) {
+    const float x = world.Coord(), z = world.Coord();
+    const float x0 = x - radius, x1 = x + radius, z0 = z - radius, z1 = z + radius;
+    for (size_t i = 0; i < n; ++i) {
+      hit[i] = static_cast<uint8_t>(!(base > maxY[i]) & !(top <= minY[i]) & !(x0 > maxX[i]) & !(x1 <= minX[i]) &
+                                    !(z0 > maxZ[i]) & !(z1 <= minZ[i]));
+    }
+    size_t k = 0;
+    for (size_t i = 0; i < n; ++i) {
+      if (hit[i]) out[k++] = entity[i];
+    }
+    benchmark::DoNotOptimize(out.data());
+    found += k;
+  }
+  state.counters["found"] = benchmark::Counter(static_cast<double>(found), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ScanCircle)->ArgsProduct({{5, 20, 60}, {3000, 12000, 48000}});
 
 void BM_SpatialBoxQuery(benchmark::State& state) {
   CFigureWorld world;
@@ -128,5 +168,21 @@ void BM_SchedulerStep(benchmark::State& state) {
   state.counters["calls"] = 50000.0 / 20.0;
 }
 BENCHMARK(BM_SchedulerStep);
+
+// A step of the test game with range(0) acting objects: each draws, wanders
+// and schedules, and about 3 % cast a spell that ends a few steps later, so
+// spells are created and destroyed every step.
+void BM_GameStep(benchmark::State& state) {
+  CTestGame::SOptions options;
+  options.actors = static_cast<uint32_t>(state.range(0));
+  options.seed = 5;
+  CTestGame game(options);
+  game.Run(20);  // spells in flight
+  // The step alone, without the test game's whole-state checksum.
+  uint32_t step = game.GetStep();
+  for (auto _ : state) game.Main().Step(++step);
+  state.counters["entities"] = static_cast<double>(game.Main().GetIdAdministration().GetIdMap().size());
+}
+BENCHMARK(BM_GameStep)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
