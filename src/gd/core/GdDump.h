@@ -9,6 +9,15 @@
 
 std::string GdFormatFloat(float value);
 
+// Number writers of the desync dumps, without label or line feed.
+// Signed decimal text.
+CBaseStreamTextOutput& DumpWriteInt(CBaseStreamTextOutput& out, int32_t value);
+// Unsigned decimal text.
+CBaseStreamTextOutput& DumpWriteUInt16(CBaseStreamTextOutput& out, uint16_t value);
+// The byte itself as one character, not its digits: 1 writes the character
+// 0x01. Records whose peers compare dumps byte for byte rely on this form.
+CBaseStreamTextOutput& DumpWriteUInt8(CBaseStreamTextOutput& out, uint8_t value);
+
 inline void GdDumpLine(CBaseStreamTextOutput& out, const char* label, const std::string& value) {
   out.Write(std::string(label) + ": " + value + "\n");
 }
