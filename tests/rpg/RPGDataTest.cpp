@@ -9,15 +9,6 @@ using namespace rpgdata;
 
 namespace {
 
-std::string ErrorOf(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
-
 CRPGData LoadRecord(const std::string& bytes) {
   auto in = InputOf(bytes);
   CRPGData data(*in);

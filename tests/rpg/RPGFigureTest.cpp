@@ -9,15 +9,6 @@ using namespace rpgdata;
 
 namespace {
 
-std::string ErrorOf(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
-
 rpgbuild::Figure StoredFigure() {
   rpgbuild::Figure f;
   f.templ = 3001;

@@ -23,15 +23,6 @@ std::map<uint16_t, uint16_t> Counts(const CRPGInventoryBase& items) {
   return counts;
 }
 
-std::string ErrorOf(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
-
 }  // namespace
 
 TEST(RPGInventoryBaseTest, AddingStacksOntoUnfilledStacksThenFreeSlots) {

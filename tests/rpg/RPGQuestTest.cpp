@@ -44,7 +44,7 @@ TEST_F(RPGQuestTest, AQuestIsBuiltWhenFirstMentioned) {
   EXPECT_EQ(quests.GetRewardEquipment(kQuestWithRewards).size(), 2u);
 }
 
-TEST(RPGQuestStorageTest, RoundTripChecksumDumpAndVersions) {
+TEST_F(RPGQuestTest, StorageChecksumDumpAndVersions) {
   rpgbuild::Quests written;
   written.entries = {{7, 1, {{2, 0, {1, 2, 3, 5}, 1}}, {{77, 2, 3, 1}}}, {9, 2, {}, {}}};
   written.random = {1, 2, 3};
@@ -81,7 +81,8 @@ TEST(RPGQuestStorageTest, RoundTripChecksumDumpAndVersions) {
   // already in the table keeps its entry.
   written.version = 1;
   CRPGQuest seeded(5);
-  seeded.SetState(9, 1, 1);  // not in this test's game data: nothing
+  seeded.SetState(9, 1, 1);  // not in the game data: nothing
+  EXPECT_EQ(seeded.GetState(9), 0u);
   auto in = InputOf(rpgbuild::Bytes(written));
   seeded.Load(*in);
   EXPECT_TRUE(in->IsEof());

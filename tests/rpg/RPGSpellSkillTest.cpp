@@ -21,15 +21,6 @@ CRPGSpellBook BookWithSlots(std::initializer_list<uint16_t> slots) {
   return book;
 }
 
-std::string ErrorOf(const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
-
 }  // namespace
 
 TEST(RPGSpellBaseTest, ANewSpellTakesTheFirstFreeSlot) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ class RPGGameDataTest : public ::testing::Test {
  protected:
   RPGGameDataTest() {
     rpgdata::WriteRPGTestGameData(m_tmp);
+    CResMain::Destroy();
     CResMain::Instance();
   }
   ~RPGGameDataTest() override { CResMain::Destroy(); }
@@ -75,6 +77,16 @@ std::string DumpOf(const T& record) {
   CTestTextOutput out;
   record.Dump(out);
   return out.Text();
+}
+
+// The text of the exception the call throws; "" when it throws none.
+inline std::string ErrorOf(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "";
 }
 
 // The lines of a dump, without their line feeds.
