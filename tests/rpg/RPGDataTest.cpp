@@ -89,6 +89,12 @@ TEST_F(RPGDataTest, ANewPartyFromAPlayerTemplate) {
   EXPECT_EQ(data.FindHero(0)->GetTemplate(), kHeroBran);
   EXPECT_EQ(data.GetRandom().GetWord1(), 77u);
   EXPECT_EQ(CrcOf(data.GetQuests().GetRandom()), CrcOf(CGtRandom(77)));
+
+  const std::string bytes = SaveBytes(data);
+  const CRPGData loaded = LoadRecord(bytes);
+  EXPECT_EQ(SaveBytes(loaded), bytes);
+  EXPECT_EQ(CrcOf(loaded), CrcOf(data));
+  EXPECT_EQ(DumpOf(loaded), DumpOf(data));
 }
 
 using RPGDataDeathTest = RPGDataTest;
