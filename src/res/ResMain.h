@@ -154,6 +154,7 @@ class CResMain : public CBaseSingletonT<CResMain>, public CResRecordLookup {
   bool UnitExistsNPC(uint32_t id) const { return m_unitsNPC.count(id) != 0; }
   bool UnitExistsRTS(uint32_t id) const { return m_unitsRTS.count(id) != 0; }
   bool UnitExistsAvatar(uint32_t id) const { return m_unitsAvatar.count(id) != 0; }
+  bool UnitExistsHero(uint32_t id) const { return m_unitsHero.count(id) != 0; }
   bool UnitUpgradeExists(uint16_t id) const { return m_unitUpgrades.count(id) != 0; }
   bool XPTableExists(uint16_t level) const { return m_xpTable.count(level) != 0; }
   bool ItemGenericBaseExists(uint32_t id) const { return m_itemGenericBases.count(id) != 0; }

@@ -20,7 +20,7 @@ bool RPGIsTopSkill(const CResSkill& /*skill*/) { return false; }
 
 uint32_t RPGSkillFindBySpell(uint32_t spellId) { return Db().SkillFindBySpell(spellId); }
 
-const CResUnitHero* RPGFindHero(uint32_t id) { return &Db().UnitGetHero(id); }
+const CResUnitHero* RPGFindHero(uint32_t id) { return Db().UnitExistsHero(id) ? &Db().UnitGetHero(id) : nullptr; }
 
 const CResUnitAvatar* RPGFindAvatar(uint32_t id) {
   return Db().UnitExistsAvatar(id) ? &Db().UnitGetAvatar(id) : nullptr;

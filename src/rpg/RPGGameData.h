@@ -26,8 +26,7 @@ bool RPGIsTopSkill(const CResSkill& skill);
 // The first skill, by id, whose spell list holds the spell; 0 when none.
 uint32_t RPGSkillFindBySpell(uint32_t spellId);
 
-// The database has no existence test for hero records: an unknown id is the
-// database's failed-assertion report.
+// Null for an id the game data lacks.
 const CResUnitHero* RPGFindHero(uint32_t id);
 const CResUnitAvatar* RPGFindAvatar(uint32_t id);
 const SResQuest* RPGFindQuest(uint32_t id);

@@ -38,6 +38,7 @@ TEST_F(RPGDataPartyTest, HeroesTakeTheFirstFreePositionOfTheirGroup) {
   data.RemoveHero(2);
   data.AddHero(CRPGData::kNoPosition, kHeroBran);
   EXPECT_TRUE(data.HasHero(2));
+  data.AddHero(CRPGData::kNoPosition, 99999);  // a hero the game data lacks: nothing, no assertion
   EXPECT_EQ(listener.Take(), (std::vector<std::string>{"HeroAdded 1", "HeroAdded 2", "HeroAdded 3", "HeroAdded 4",
                                                          "HeroRemoved 2", "HeroAdded 2"}));
 
