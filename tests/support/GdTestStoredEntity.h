@@ -135,7 +135,7 @@ class CTestStoredAbility : public CGdAbilityBase {
     if (CGdTriggerManager* triggers = GetGdTriggerManager()) triggers->Schedule(this, m_period, kReason);
   }
   CTestStoredAbility(CGdEntity* owner, CBaseStreamInputSeekable& in, uint32_t type)
-      : CGdAbilityBase(owner, in, type), m_period(StreamRead<uint32_t>(in)), m_value(StreamRead<uint32_t>(in)) {}
+      : CGdAbilityBase(owner, type, in, kGdModeSavegame, nullptr), m_period(StreamRead<uint32_t>(in)), m_value(StreamRead<uint32_t>(in)) {}
   int Trigger(uint32_t /*reason*/) override {
     m_value += GetGdTriggerManager()->GetCurrentStep();
     GetGdTriggerManager()->Schedule(this, m_period, kReason);
