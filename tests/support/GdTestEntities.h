@@ -26,6 +26,8 @@ inline CGdTarget GdTestTarget(const CGdEntity& e, float x = 0.0f, float y = 0.0f
 class CTestEntity : public CGdEntity {
  public:
   explicit CTestEntity(uint32_t category, uint32_t subCategory = 0) : CGdEntity(category, subCategory) {}
+  CTestEntity(uint32_t category, CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load)
+      : CGdEntity(category, 0, in, mode, load) {}
   int Trigger(uint32_t /*reason*/) override { return 1; }
   CGdTarget GetTarget() const override { return GdTestTarget(*this); }
 };
@@ -56,6 +58,7 @@ class CTestPlayer : public CGdPlayerBase {
 
 class CTestSpell : public CGdSpellBase {
  public:
+  using CGdSpellBase::CGdSpellBase;
   int Trigger(uint32_t reason) override {
     if (reason == kEndReason) End();
     return 1;
@@ -98,6 +101,8 @@ class CTestPositioned : public CGdEntityPositioned {
  public:
   CTestPositioned(uint32_t category, const CGeoBox& localBox, const CGeoVector3& position)
       : CGdEntityPositioned(category, 0, position, 0.0f, localBox) {}
+  CTestPositioned(uint32_t category, CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load)
+      : CGdEntityPositioned(category, 0, in, mode, load) {}
   int Trigger(uint32_t /*reason*/) override { return 1; }
   CGdTarget GetTarget() const override { return GdTestTarget(*this); }
 };
