@@ -16,11 +16,33 @@
 #include "gd/core/GdServices.h"
 #include "gd/core/GdTriggerManager.h"
 #include "gd/entity/GdEntity.h"
+#include "gd/entity/GdEntityPositioned.h"
 #include "gd/entity/GdEntityFactory.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdIdAdministrationListener.h"
 #include "gd/spell/GdSpellBase.h"
 #include "support/GdTestEntities.h"
+
+// Takes a listening object out of every list of the running game's registry
+// and entities it may be in.
+inline void GdTestUnlisten(CGdEntityListener* listener, CGdIdAdministrationListener* registryListener) {
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  if (!registry) return;
+  registry->RemoveListener(registryListener);
+  auto unlisten = [listener](CGdEntity* e) {
+    auto* positioned = dynamic_cast<CGdEntityPositioned*>(e);
+    auto* positionedListener = dynamic_cast<CGdEntityPositionedListener*>(listener);
+    while (e->GetListeners().Contains(listener)) {
+      if (positioned && positionedListener) {
+        positioned->RemoveListener(positionedListener);
+      } else {
+        e->RemoveListener(listener);
+      }
+    }
+  };
+  for (const auto& [id, e] : registry->GetIdMap()) unlisten(e);
+  if (CGdEntity* world = registry->GetWorldEntity()) unlisten(world);
+}
 
 class CTestStoredEntity : public CGdEntity, public CGdEntityListener, public CGdIdAdministrationListener {
  public:
@@ -33,17 +55,7 @@ class CTestStoredEntity : public CGdEntity, public CGdEntityListener, public CGd
     m_value = StreamRead<uint32_t>(in);
   }
   // Takes itself out of every list it may be in, as listening objects must.
-  ~CTestStoredEntity() override {
-    CGdIdAdministration* registry = GetGdIdAdministration();
-    if (!registry) return;
-    registry->RemoveListener(this);
-    for (const auto& [id, e] : registry->GetIdMap()) {
-      while (e->GetListeners().Contains(this)) e->RemoveListener(this);
-    }
-    if (CGdEntity* world = registry->GetWorldEntity()) {
-      while (world->GetListeners().Contains(this)) world->RemoveListener(this);
-    }
-  }
+  ~CTestStoredEntity() override { GdTestUnlisten(this, this); }
 
   int Trigger(uint32_t /*reason*/) override { return 1; }
   CGdTarget GetTarget() const override { return GdTestTarget(*this); }
