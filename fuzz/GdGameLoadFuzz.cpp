@@ -21,6 +21,8 @@
 #include "gd/GdPlugins.h"
 #include "gd/core/GdListenerLoadSave.h"
 #include "gd/entity/GdEntityPositioned.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/core/GdServices.h"
 #include "gd/spell/GdSpellBase.h"
 #include "platform/MessageBox.h"
 
@@ -48,6 +50,17 @@ class CStored : public TBase, public CGdEntityPositionedListener {
       : TBase(category, subCategory, in, mode, load) {
     if (load) load->ReadSinkPointer(this, "stored");
     for (uint32_t i = 0; i < Values; ++i) StreamRead<uint32_t>(in);
+  }
+  // Listening objects take themselves out of the lists they are in.
+  ~CStored() override {
+    CGdIdAdministration* registry = GetGdIdAdministration();
+    if (!registry) return;
+    for (const auto& [id, e] : registry->GetIdMap()) {
+      // A restored link may stand in either list alone.
+      while (e->GetListeners().Contains(this)) e->RemoveListener(static_cast<CGdEntityListener*>(this));
+      auto* positioned = dynamic_cast<CGdEntityPositioned*>(e);
+      while (positioned && positioned->HasListener(this)) positioned->RemoveListener(this);
+    }
   }
   int Trigger(uint32_t) override { return 1; }
   CGdTarget GetTarget() const override { return {}; }

@@ -29,15 +29,13 @@ inline void GdTestUnlisten(CGdEntityListener* listener, CGdIdAdministrationListe
   CGdIdAdministration* registry = GetGdIdAdministration();
   if (!registry) return;
   registry->RemoveListener(registryListener);
-  auto unlisten = [listener](CGdEntity* e) {
+  auto* positionedListener = dynamic_cast<CGdEntityPositionedListener*>(listener);
+  auto unlisten = [listener, positionedListener](CGdEntity* e) {
+    // A restored link may stand in either list alone.
+    while (e->GetListeners().Contains(listener)) e->RemoveListener(listener);
     auto* positioned = dynamic_cast<CGdEntityPositioned*>(e);
-    auto* positionedListener = dynamic_cast<CGdEntityPositionedListener*>(listener);
-    while (e->GetListeners().Contains(listener)) {
-      if (positioned && positionedListener) {
-        positioned->RemoveListener(positionedListener);
-      } else {
-        e->RemoveListener(listener);
-      }
+    while (positioned && positionedListener && positioned->HasListener(positionedListener)) {
+      positioned->RemoveListener(positionedListener);
     }
   };
   for (const auto& [id, e] : registry->GetIdMap()) unlisten(e);
