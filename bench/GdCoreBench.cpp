@@ -16,7 +16,7 @@ namespace {
 class CBenchFigure : public CGdFigure {
  public:
   explicit CBenchFigure(const CGeoVector3& p)
-      : CGdFigure(CGeoBox(-0.6f, 0, -0.6f, 0.6f, 2.0f, 0.6f), CGeoTransform(CGeoMatrix33(), p)) {}
+      : CGdFigure(p, 0.0f, CGeoBox(-0.6f, 0, -0.6f, 0.6f, 2.0f, 0.6f)) {}
   int Trigger(uint32_t) override { return 1; }
   CGdTarget GetTarget() const override { return {}; }
 };

@@ -1,17 +1,20 @@
-// Aspect records of one entity, as a map (first byte odd) or a savegame
-// (first byte even) stores them, read through the aspect factory until the
-// data ends. Bad data must end in an exception, never a crash, a huge
-// allocation or an aspect left half-built in its owner.
+// Records of one entity as a map (bit 0 of the first byte set) or a savegame
+// (clear) stores them: with bit 1 clear, aspect records read through the
+// aspect factory until the data ends; with bit 1 set, one positioned entity
+// record (entity block with abilities, spells and aspects, then the
+// positioned block). Bad data must end in an exception, never a crash, a
+// huge allocation or a component left half-built in its owner.
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 
 #include "base/BaseMemoryStream.h"
 #include "gd/aspect/GdAspectFactory.h"
+#include "gd/core/GdGameValues.h"
 #include "gd/core/GdServices.h"
 #include "gd/core/GdTriggerManager.h"
 #include "gd/core/GtRandom.h"
-#include "gd/entity/GdEntity.h"
+#include "gd/entity/GdEntityPositioned.h"
 #include "gd/entity/GdIdAdministration.h"
 
 namespace {
@@ -25,6 +28,12 @@ class CEntity : public CGdEntity {
     return t;
   }
 };
+
+class CPositioned : public CGdEntityPositioned {
+ public:
+  CPositioned(CBaseStreamInputSeekable& in, uint32_t mode) : CGdEntityPositioned(kGdCategoryObject, 0, in, mode, nullptr) {}
+  int Trigger(uint32_t) override { return 1; }
+};
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -32,13 +41,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CGdTriggerManager scheduler;
   scheduler.SetCurrentStep(100);
   CGtRandom random(1);
+  SGdGameValues values;
   CGdIdAdministration registry(1);
-  CGdServicesScope services(
-      SGdServices{.triggerManager = &scheduler, .idAdministration = &registry, .random = &random});
+  CGdServicesScope services(SGdServices{
+      .triggerManager = &scheduler, .idAdministration = &registry, .random = &random, .values = &values});
+  const uint32_t mode = data[0] & 1 ? kGdModeMap : kGdModeSavegame;
+  CBaseMemoryStreamInput in(data + 1, static_cast<uint32_t>(size - 1), false);
+  if (data[0] & 2) {
+    try {
+      CPositioned entity(in, mode);
+    } catch (const std::exception&) {
+    }
+    return 0;
+  }
   auto* owner = new CEntity;
   registry.RegisterEntity(owner);
-  const uint32_t mode = data[0] % 2 ? kGdModeMap : kGdModeSavegame;
-  CBaseMemoryStreamInput in(data + 1, static_cast<uint32_t>(size - 1), false);
   try {
     while (!in.IsEof()) CGdAspectFactory::CreateFromStream(owner, in, mode, nullptr);
   } catch (const std::exception&) {

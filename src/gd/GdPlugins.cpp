@@ -11,6 +11,7 @@ SGdPlugins GdCorePlugins() {
   SGdPlugins plugins;
   plugins.entities = CGdEntityFactory::CoreClasses();
   plugins.aspects = CGdAspectFactory::CoreClasses();
+  plugins.abilities = CGdAbilityFactory::CoreClasses();
   return plugins;
 }
 

@@ -45,10 +45,11 @@ struct SGdPlugins {
   GdScriptRuntimeLoader loadScriptRuntime = nullptr;
   GdComputerPlayersCreator createComputerPlayers = nullptr;
   GdPathGridFactory createPathGrid = nullptr;
+  GdLifeStealerEffectCreator createLifeStealerEffect = nullptr;
 };
 
-// The core's own classes: the world and player kits, and the aspects of the
-// core. Every set starts from these.
+// The core's own classes: the world and player kits, and the aspects and
+// abilities of the core. Every set starts from these.
 SGdPlugins GdCorePlugins();
 
 // The installed set, which the factories and the game root read. Until

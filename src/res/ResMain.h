@@ -164,6 +164,8 @@ class CResMain : public CBaseSingletonT<CResMain>, public CResRecordLookup {
   bool ResourceExists(uint32_t id) const { return m_resources.count(id) != 0; }
   bool QuestExists(uint32_t id) const { return m_quests.count(id) != 0; }
   bool QuestExists(const std::string& tag) const;
+  bool SpellExists(uint32_t id) const { return m_spells.count(id) != 0; }
+  bool RaceExists(uint8_t id) const { return m_races.count(id) != 0; }
 
   // --- whole tables, in key order --------------------------------------------
   const Table<uint16_t, CResBuildingNPC>& GetBuildingNPCTable() const { return m_buildingsNPC; }

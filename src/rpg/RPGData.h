@@ -66,6 +66,7 @@ class CRPGData : public IGdRPGRecord {
 
   // --- plain accessors -----------------------------------------------------------
   uint8_t GetFlags() const override { return m_flags; }
+  int32_t FindEquipmentSlot(uint8_t figure, uint32_t id) const override;
   void SetFlags(uint8_t bits) { m_flags |= bits; }
   void ClearFlags(uint8_t bits) { m_flags &= static_cast<uint8_t>(~bits); }
   CRPGAvatar& GetAvatar() { return m_avatar; }

@@ -362,3 +362,11 @@ void CRPGData::EquipItem(uint8_t figureIndex, uint16_t equipmentSlot, uint32_t s
     NotifyEquipment(container, equipmentSlot);
   }
 }
+
+int32_t CRPGData::FindEquipmentSlot(uint8_t figure, uint32_t id) const {
+  // The equipment containers 11 to 18 follow the figure index.
+  const CRPGEquipment* equipment = FindEquipment(kRPGContainerAvatarEquipment + figure);
+  if (!equipment) return -1;
+  const uint16_t slot = equipment->FindSlotWithBoundId(id);
+  return slot == CRPGInventoryBase::kNoSlot ? -1 : slot;
+}

@@ -16,6 +16,21 @@
 
 namespace {
 
+// Whether a line has the label followed by one of the characters.
+bool SomeLineStartsWith(const std::string& text, const std::string& label, const std::string& next) {
+  for (size_t at = text.find("\n" + label); at != std::string::npos; at = text.find("\n" + label, at + 1)) {
+    const size_t after = at + 1 + label.size();
+    if (after < text.size() && next.find(text[after]) != std::string::npos) return true;
+  }
+  return false;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 class GdGameTest : public ::testing::Test {
  protected:
   CTestTempFolder temp{true};
@@ -30,6 +45,11 @@ TEST_F(GdGameTest, ANewGameRunsAThousandStepsAlikeForTheSameSeed) {
   EXPECT_GT(first.CountActors(), options.actors);
   EXPECT_GT(first.Main().GetIdAdministration().GetNextID(), first.CountActors() + 4 + 10);
   const std::string dump = first.Dump();
+  // Actors hurt each other through their abilities until some die, and the
+  // catapult's alignment tilts some of them on the terrain.
+  EXPECT_TRUE(SomeLineStartsWith(dump, "Deaths: ", "123456789"));
+  EXPECT_LT(Count(dump, "\nAngle: 0 / 0 / 0\n"), Count(dump, "\nAngle: "));
+  EXPECT_NE(dump.find("# CGdAbilityBase #\n Type: 93\n"), std::string::npos);
 
   CTestGame second(options);
   EXPECT_EQ(second.Run(1000), sums);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "base/BaseChecksum32.h"
+#include "base/BaseMemoryStream.h"
 #include "res/GtAttack.h"
 #include "res/ResAttackManager.h"
 #include "ResTestUtil.h"
@@ -113,4 +115,69 @@ TEST(CResAttackManager, ReadsAttacksInOrder) {
         a.Load(w);
       },
       "CResAttackManager::Load: unhandled version (Version: 2)");
+}
+
+namespace {
+std::string Saved(const CGtAttack& a) {
+  CBaseMemoryStreamOutput out;
+  a.Save(out);
+  return std::string(reinterpret_cast<const char*>(out.GetData()), out.GetSize());
+}
+
+class CTextOut : public CBaseStreamTextOutput {
+ public:
+  void Write(const std::string& text) override { m_text += text; }
+  void WriteWide(const std::u16string&) override {}
+  std::string m_text;
+};
+}  // namespace
+
+TEST(CGtAttack, SavedBlocksReadBackAndTheChecksumIsTheBlockWithoutItsVersion) {
+  const CGtAttack a = LoadAttack(Bytes(SampleAttack(2)));
+  const std::string saved = Saved(a);
+  EXPECT_EQ(saved, Bytes(SampleAttack(2)));
+  const CGtAttack again = LoadAttack(saved);
+  EXPECT_EQ(Saved(again), saved);
+  CBaseChecksum32 crc;
+  a.WriteCrc(crc);
+  EXPECT_EQ(crc.GetValue(), CBaseChecksum32::Compute(saved.data() + 1, static_cast<uint32_t>(saved.size() - 1)));
+
+  // Only the low byte of a damage type is kept.
+  CGtAttack wide = a;
+  wide.Damage = {{300, 1.0f, 2.0f}};
+  EXPECT_EQ(LoadAttack(Saved(wide)).Damage[0].DamageType, 44u);
+  // Damage does not make attacks different; anything else does.
+  EXPECT_TRUE(wide == a);
+  wide.WeaponFlags = 0;
+  EXPECT_FALSE(wide == a);
+}
+
+TEST(CGtAttack, KindsUsabilityAndTheDump) {
+  CGtAttack a;
+  for (uint8_t t = 0; t < 12; ++t) {
+    a.WeaponType = t;
+    EXPECT_EQ(a.IsMelee(), t == 1 || t == 2 || t == 5 || t == 6 || t == 7) << int(t);
+    EXPECT_EQ(a.IsRanged(), t == 3 || t == 4 || t == 10) << int(t);
+  }
+  EXPECT_FALSE(a.IsUsable()) << "no damage";
+  a.FightDuration = 1200;
+  a.Range[0] = 1.5f;
+  a.Range[1] = 3.0f;
+  CTextOut empty;
+  a.Dump(empty);
+  EXPECT_NE(empty.m_text.find("AttackDamageCount: 0\n # \\CGtAttack #\n"), std::string::npos);
+  EXPECT_EQ(empty.m_text.find("Damage: "), std::string::npos);
+
+  a.Damage = {{4, 2.5f, 7.0f}};
+  EXPECT_TRUE(a.IsUsable());
+  a.Range[1] = 1.0f;
+  EXPECT_FALSE(a.IsUsable()) << "inverted range";
+  CBaseChecksum32 crc;
+  a.WriteCrc(crc);
+  CTextOut dump;
+  a.Dump(dump);
+  EXPECT_EQ(dump.m_text, " # CGtAttack #\n" + std::to_string(crc.GetValue()) +
+                             "\nFightDuration: 1200\nWeaponType: 11\nRange: 1.5, 1\nProcSpell: 0\nProcChance: 0\n"
+                             "ProcSpellPowerFactor: 0\nRodSpell: 0\nRodSpellPower: 0\nRightHanded: 0\n"
+                             "AttackDamageCount: 1\nDamage: 4: 2.5, 7\n # \\CGtAttack #\n");
 }

@@ -257,3 +257,18 @@ TEST_F(RPGDataItemsDeathTest, CharacterEquipmentOutsideTheMouseContainersIsACall
   EXPECT_DEATH(data.GetCharEquipment(17), "CRPGData::GetCharEquipment: ");
   EXPECT_DEATH(data.GetCharEquipment(13), "CRPGData::GetCharEquipment: ");
 }
+
+namespace rpgdata {
+namespace {
+
+TEST_F(RPGDataItemsTest, TheSimulationFindsABoundIdInAFiguresEquipment) {
+  // Generic bases here list kind 3 as their bound id.
+  EXPECT_EQ(data.FindEquipmentSlot(0, 3), -1);
+  data.FindEquipment(kRPGContainerAvatarEquipment)->SetSlot(6, Generic(kGenericSwordBase));
+  EXPECT_EQ(data.FindEquipmentSlot(0, 3), 6);
+  EXPECT_EQ(data.FindEquipmentSlot(1, 3), -1) << "Bran's equipment";
+  EXPECT_EQ(data.FindEquipmentSlot(9, 3), -1) << "no such figure";
+}
+
+}  // namespace
+}  // namespace rpgdata

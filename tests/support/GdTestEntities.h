@@ -3,6 +3,7 @@
 // entity classes: each is a plain instance of a simulation base class with
 // the operations every concrete class must supply.
 
+#include <map>
 #include <utility>
 
 #include "gd/core/GdServices.h"
@@ -25,15 +26,27 @@ inline CGdTarget GdTestTarget(const CGdEntity& e, float x = 0.0f, float y = 0.0f
 class CTestEntity : public CGdEntity {
  public:
   explicit CTestEntity(uint32_t category, uint32_t subCategory = 0) : CGdEntity(category, subCategory) {}
+  CTestEntity(uint32_t category, CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load)
+      : CGdEntity(category, 0, in, mode, load) {}
   int Trigger(uint32_t /*reason*/) override { return 1; }
   CGdTarget GetTarget() const override { return GdTestTarget(*this); }
 };
 
-// A role-playing record with settable product flags.
+// A role-playing record with settable product flags and equipment: the ids
+// each campaign figure (0 avatar, 1 + position a hero) has equipped, by slot.
 class CTestRPGRecord : public IGdRPGRecord {
  public:
   uint8_t GetFlags() const override { return flags; }
+  int32_t FindEquipmentSlot(uint8_t figure, uint32_t id) const override {
+    const auto it = equipment.find(figure);
+    if (it == equipment.end()) return -1;
+    for (const auto& [slot, listed] : it->second) {
+      if (listed == id) return slot;
+    }
+    return -1;
+  }
   uint8_t flags = 1;
+  std::map<uint8_t, std::map<int32_t, uint32_t>> equipment;
 };
 
 class CTestPlayer : public CGdPlayerBase {
@@ -45,6 +58,7 @@ class CTestPlayer : public CGdPlayerBase {
 
 class CTestSpell : public CGdSpellBase {
  public:
+  using CGdSpellBase::CGdSpellBase;
   int Trigger(uint32_t reason) override {
     if (reason == kEndReason) End();
     return 1;
@@ -62,6 +76,7 @@ T* GdTestSpawn(Args&&... args) {
   return entity;
 }
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -69,15 +84,15 @@ T* GdTestSpawn(Args&&... args) {
 #include "gd/entity/GdFigure.h"
 #include "gd/world/GdPathGrid.h"
 
-// A figure with a settable life; its box is a column of the given radius and
-// height around its position.
+// A figure with a settable life (besides its dead flag); its box is a column
+// of the given radius and height around its position.
 class CTestFigure : public CGdFigure {
  public:
   explicit CTestFigure(const CGeoVector3& position, float radius = 0.5f, float height = 2.0f)
-      : CGdFigure(CGeoBox(-radius, 0.0f, -radius, radius, height, radius), CGeoTransform(CGeoMatrix33(), position)) {}
+      : CGdFigure(position, 0.0f, CGeoBox(-radius, 0.0f, -radius, radius, height, radius)) {}
   int Trigger(uint32_t /*reason*/) override { return 1; }
   CGdTarget GetTarget() const override { return GdTestTarget(*this, GetPosition().x, GetPosition().z); }
-  bool IsAlive() const override { return alive; }
+  bool IsAlive() const override { return alive && CGdFigure::IsAlive(); }
   bool alive = true;
 };
 
@@ -85,15 +100,16 @@ class CTestFigure : public CGdFigure {
 class CTestPositioned : public CGdEntityPositioned {
  public:
   CTestPositioned(uint32_t category, const CGeoBox& localBox, const CGeoVector3& position)
-      : CGdEntityPositioned(category, 0, localBox, CGeoTransform(CGeoMatrix33(), position)) {}
+      : CGdEntityPositioned(category, 0, position, 0.0f, localBox) {}
+  CTestPositioned(uint32_t category, CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load)
+      : CGdEntityPositioned(category, 0, in, mode, load) {}
   int Trigger(uint32_t /*reason*/) override { return 1; }
   CGdTarget GetTarget() const override { return GdTestTarget(*this); }
 };
 
 class CTestBuilding : public CGdBuilding {
  public:
-  explicit CTestBuilding(const CGeoVector3& position)
-      : CGdBuilding(CGeoBox(-2, 0, -2, 2, 5, 2), CGeoTransform(CGeoMatrix33(), position)) {}
+  explicit CTestBuilding(const CGeoVector3& position) : CGdBuilding(position, 0.0f, CGeoBox(-2, 0, -2, 2, 5, 2)) {}
   int Trigger(uint32_t /*reason*/) override { return 1; }
   CGdTarget GetTarget() const override { return GdTestTarget(*this); }
   bool ValidatePoints() override {
@@ -121,6 +137,15 @@ class CTestPathGrid : public IGdPathGrid {
   }
   uint32_t GetSector(const CGeoVector3& p) const override { return sector ? sector(p) : 1; }
   uint8_t GetClearance(const CGeoVector3& p) const override { return clearance ? clearance(p) : 255; }
+  // The settable function's length, else twice the straight distance (a
+  // path is never shorter); the ranges asked for are recorded.
+  float GetRangePathLength(float fromX, float fromZ, float toX, float toZ, float minimum, float maximum) override {
+    ranges.push_back({minimum, maximum});
+    if (pathLength) return pathLength(fromX, fromZ, toX, toZ);
+    const float dx = toX - fromX;
+    const float dz = toZ - fromZ;
+    return 2.0f * std::sqrt(dx * dx + dz * dz);
+  }
 
   // The factory of the world's path grid, for the plug-in record.
   static std::unique_ptr<IGdPathGrid> Create(uint32_t x, uint32_t y, const CGdBitGrid& grid) {
@@ -133,4 +158,6 @@ class CTestPathGrid : public IGdPathGrid {
   std::vector<uint32_t> processed;
   std::function<uint32_t(const CGeoVector3&)> sector;
   std::function<uint8_t(const CGeoVector3&)> clearance;
+  std::function<float(float, float, float, float)> pathLength;
+  std::vector<std::pair<float, float>> ranges;
 };

@@ -5,10 +5,17 @@
 #include "base/BaseChecksum32.h"
 #include "base/CnkFileInput.h"
 #include "base/CnkFileOutput.h"
+#include "gd/ability/GdAbilityFactory.h"
+#include "gd/aspect/GdAspectArmorClass.h"
+#include "gd/aspect/GdAspectAttackable.h"
+#include "gd/aspect/GdAspectCollision.h"
+#include "gd/aspect/GdAspectHealth.h"
+#include "gd/aspect/GdAspectMana.h"
 #include "gd/core/GdDump.h"
 #include "gd/core/GdTriggerManager.h"
 #include "gd/core/GdWeatherManager.h"
 #include "gd/core/GtGameSettings.h"
+#include "gd/entity/GdEntityPositioned.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/spell/GdSpellFactory.h"
 #include "gd/world/GdWorld.h"
@@ -21,44 +28,86 @@ constexpr uint32_t kReasonStep = 1;
 constexpr uint32_t kReasonOnce = 2;
 constexpr uint32_t kCharmSpell = 168;
 constexpr uint32_t kMaxActors = 48;
+// The ability each actor gets by its value: immunity to fire, protection
+// from arrows, vulnerability to the mind, a ghost, melee resistance, a bonus
+// to all its damage, kill results, the catapult's alignment, regeneration;
+// some get none.
+constexpr uint32_t kActorAbilities[] = {83, 71, 80, 438, 72, 210, 251, 93, 240, 0};
 
 CGdTriggerManager& Scheduler() { return *GetGdTriggerManager(); }
 
-// An object that acts every step: it draws from the game's generator, wanders,
-// now and then spawns another actor (which listens to it), casts a spell
-// that ends a few steps later, or schedules a one-off. One actor listens to
-// the registry and counts the entities created.
-class CTestActor : public CTestStoredEntity {
+// The blow every actor deals: weapon and fire damage.
+CGtAttack ActorAttack() {
+  CGtAttack a;
+  a.FightDuration = 1000;
+  a.WeaponType = 1;
+  a.Range[1] = 2.0f;
+  a.Damage = {{kGdDamageWeapon, 4.0f, 12.0f}, {kGdDamageFire, 0.0f, 6.0f}, {kGdDamageMental, 1.0f, 3.0f}};
+  return a;
+}
+
+// An object that acts every step: it draws from the game's generator, walks
+// the terrain, strikes the next actor (which takes the damage through its
+// abilities and spells and its health, and comes back full when killed),
+// now and then spawns another actor (which listens to it), casts a spell on
+// itself that ends a few steps later, or schedules a one-off. One actor
+// listens to the registry and counts the entities created.
+class CTestActor : public CGdEntityPositioned,
+                   public CGdEntityPositionedListener,
+                   public CGdIdAdministrationListener {
  public:
-  CTestActor(uint32_t value, float x, float z) : CTestStoredEntity(kGdCategoryObject, 0, value), m_x(x), m_z(z) {
+  CTestActor(uint32_t value, float x, float z)
+      : CGdEntityPositioned(kGdCategoryObject, 0, Ground(x, z), 0.0f, Box()), m_value(value) {
+    SetUp();
     Scheduler().ScheduleEveryStep(this, kReasonStep);
   }
   CTestActor(uint32_t subCategory, CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load)
-      : CTestStoredEntity(kGdCategoryObject, subCategory, in, mode, load) {
-    m_x = StreamRead<float>(in);
-    m_z = StreamRead<float>(in);
+      : CGdEntityPositioned(kGdCategoryObject, subCategory, in, mode, load) {
+    if (load) load->ReadSinkPointer(this, "CTestActor");
+    m_value = StreamRead<uint32_t>(in);
     m_created = StreamRead<uint32_t>(in);
-    // Maps carry no triggers: a map's actor starts acting when it is loaded.
-    if (mode == kGdModeMap) Scheduler().ScheduleEveryStep(this, kReasonStep);
+    m_deaths = StreamRead<uint32_t>(in);
+    m_subjects.Load(in, mode);
+    // Maps keep neither aspects nor abilities nor triggers: the actor is set
+    // up anew when it is loaded. The collision shape is always built anew.
+    if (mode == kGdModeMap) {
+      SetBoundingBox(Box());
+      SetUp();
+      Scheduler().ScheduleEveryStep(this, kReasonStep);
+    } else {
+      new CGdAspectCollisionCylinder(this, 0.5f, 2.0f);
+    }
   }
+  ~CTestActor() override { m_subjects.Unlisten(this, this); }
+
+  // Enters this actor into the subject's list of positioned listeners.
+  void ListenTo(CGdEntityPositioned* subject, const char* tag) {
+    subject->AddListener(static_cast<CGdEntityPositionedListener*>(this), tag);
+    m_subjects.Add(subject->GetId());
+  }
+  void OnEntityPositionedDestroyed(CGdEntityPositioned* subject) override { m_subjects.Forget(subject->GetId()); }
 
   int Trigger(uint32_t reason) override {
     if (reason == kReasonOnce) {
-      SetValue(GetValue() ^ 0xFFu);
+      m_value ^= 0xFFu;
       return 1;
     }
     const uint16_t r = GetGdRandom()->Next(99);
-    SetValue(GetValue() * 31u + r);
-    m_x = std::clamp(m_x + (static_cast<float>(r) - 49.0f) * 0.125f, 0.0f, 40.0f);
-    m_z = m_z * 0.5f + static_cast<float>(r) * 0.25f;
+    m_value = m_value * 31u + r;
+    const CGeoVector3& p = GetWorldPosition();
+    const float x = std::clamp(p.x + (static_cast<float>(r) - 49.0f) * 0.125f, 0.0f, 40.0f);
+    const float z = p.z * 0.5f + static_cast<float>(r) * 0.25f;
+    SetPosition(Ground(x, z));
     CGdIdAdministration* registry = GetGdIdAdministration();
     if (r < 2 && registry->GetCategoryCount(kGdCategoryObject) < kMaxActors) {
-      auto* child = new CTestActor(r, m_x, m_z);
+      auto* child = new CTestActor(r, x, z);
       registry->RegisterEntity(child);
       child->ListenTo(this, "spawn");
     }
+    if (r >= 20 && r < 45) Strike(r % 2 ? kGdAttackKindMelee : kGdAttackKindProjectile);
     if (r >= 96) {
-      if (CGdEntity* spell = GdCreateSpellById(GetId(), GetTeam(), 1, kCharmSpell, GetTarget())) {
+      if (auto* spell = dynamic_cast<CGdSpellBase*>(GdCreateSpellById(GetId(), GetTeam(), 1, kCharmSpell, GetTarget()))) {
+        spell->AttachToTarget(*this);
         Scheduler().Schedule(spell, 1u + r % 4u, CTestStoredSpell::kEndReason);
       }
     }
@@ -66,31 +115,78 @@ class CTestActor : public CTestStoredEntity {
     return 1;
   }
 
+  float TakeDamage(uint32_t attackerId, uint32_t attackKind, SGdDamageList& damage) override {
+    if (IsImmune(attackKind, damage)) return 0.0f;
+    CGdEntityPositioned::TakeDamage(attackerId, attackKind, damage);
+    auto* health = static_cast<CGdAspectHealth*>(GetAspect(kGdAspectTypeHealth));
+    const float taken = damage.Sum();
+    if (health->ModifyCurrent(-taken) == 0.0f) {
+      ++m_deaths;
+      if (CGdEntityPositioned* killer = GetEntityPositioned(attackerId)) killer->OnKill(this);
+      health->SetCurrentPercent(100);
+    }
+    return taken;
+  }
+
   void OnEntityCreate(CGdEntity* /*entity*/) override { ++m_created; }
 
   void Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) override {
-    CTestStoredEntity::Save(out, mode, save);
-    StreamWrite<float>(out, m_x);
-    StreamWrite<float>(out, m_z);
+    CGdEntityPositioned::Save(out, mode, save);
+    if (save) save->SaveSinkInfo(this, "CTestActor");
+    StreamWrite<uint32_t>(out, m_value);
     StreamWrite<uint32_t>(out, m_created);
+    StreamWrite<uint32_t>(out, m_deaths);
+    m_subjects.Save(out, mode);
   }
   void ComputeChecksum(CBaseStreamOutput& out) override {
-    CTestStoredEntity::ComputeChecksum(out);
-    StreamWrite<float>(out, m_x);
-    StreamWrite<float>(out, m_z);
+    CGdEntityPositioned::ComputeChecksum(out);
+    StreamWrite<uint32_t>(out, m_value);
     StreamWrite<uint32_t>(out, m_created);
+    StreamWrite<uint32_t>(out, m_deaths);
   }
   void DumpDesync(CBaseStreamTextOutput& out) override {
-    CTestStoredEntity::DumpDesync(out);
-    GdDumpLine(out, "X", m_x);
-    GdDumpLine(out, "Z", m_z);
+    CGdEntityPositioned::DumpDesync(out);
+    GdDumpLine(out, "Value", m_value);
     GdDumpLine(out, "Created", m_created);
+    GdDumpLine(out, "Deaths", m_deaths);
   }
 
  private:
-  float m_x = 0.0f;
-  float m_z = 0.0f;
+  static CGeoBox Box() { return CGeoBox(-0.5f, 0.0f, -0.5f, 0.5f, 2.0f, 0.5f); }
+
+  static CGeoVector3 Ground(float x, float z) {
+    const CGdIdAdministration* registry = GetGdIdAdministration();
+    const CGdWorld* world = registry ? registry->GetWorld() : nullptr;
+    return {x, world ? world->GetHeightAt(x, z) : 0.0f, z};
+  }
+
+  void SetUp() {
+    new CGdAspectHealth(this, static_cast<float>(60 + m_value % 50), 0.0f, 0.0f);
+    new CGdAspectMana(this, 50.0f, 0.0f, 0.0f);
+    new CGdAspectArmorClass(this, static_cast<float>(m_value % 4), 0.0f, 0.0f);
+    new CGdAspectAttackable(this);
+    if (const uint32_t ability = kActorAbilities[m_value % std::size(kActorAbilities)]) {
+      CGdAbilityFactory::Create(this, ability);
+    }
+    new CGdAspectCollisionCylinder(this, 0.5f, 2.0f);
+  }
+
+  // The next actor by id (the first after the last) takes a blow.
+  void Strike(uint32_t attackKind) {
+    const CGdIdAdministration::EntityMap* actors = GetGdIdAdministration()->FindCategory(kGdCategoryObject);
+    auto it = actors->upper_bound(GetId());
+    if (it == actors->end()) it = actors->begin();
+    auto* victim = dynamic_cast<CTestActor*>(it->second);
+    if (!victim || victim == this || !victim->IsAttackable(this)) return;
+    const auto* armour = static_cast<const CGdAspectAttributesBase*>(victim->GetAspect(kGdAspectTypeArmorClass));
+    SGdDamageList damage = SGdDamageList::FromAttack(ActorAttack(), armour->GetCurrent());
+    victim->TakeDamage(GetId(), attackKind, damage);
+  }
+
+  uint32_t m_value = 0;
   uint32_t m_created = 0;
+  uint32_t m_deaths = 0;
+  CTestSubjects m_subjects;
 };
 
 CGdEntity* CreateActor(uint32_t subCategory, CBaseStreamInputSeekable& in, uint32_t mode,
@@ -98,9 +194,38 @@ CGdEntity* CreateActor(uint32_t subCategory, CBaseStreamInputSeekable& in, uint3
   return new CTestActor(subCategory, in, mode, load);
 }
 
+// The charm the actors cast on themselves; it keeps its target with it.
+class CTestActorSpell : public CTestStoredSpell {
+ public:
+  explicit CTestActorSpell(uint32_t spellId) : CTestStoredSpell(spellId, 0) {}
+  CTestActorSpell(CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load, uint32_t spellId)
+      : CTestStoredSpell(in, mode, load, spellId) {
+    SetTargetId(StreamRead<uint32_t>(in));
+  }
+  void Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) override {
+    CTestStoredSpell::Save(out, mode, save);
+    StreamWrite<uint32_t>(out, GetTargetId());
+  }
+  void ComputeChecksum(CBaseStreamOutput& out) override {
+    CTestStoredSpell::ComputeChecksum(out);
+    StreamWrite<uint32_t>(out, GetTargetId());
+  }
+};
+
 void RegisterContent(SGdPlugins& plugins) {
   GdTestRegisterGameClasses(plugins);
+  // The game's own aspects and abilities, not the stored stand-ins.
+  plugins.aspects = CGdAspectFactory::CoreClasses();
+  plugins.abilities = CGdAbilityFactory::CoreClasses();
   CGdEntityFactory::Register(plugins.entities, kGdCategoryObject, {&CreateActor, nullptr});
+  CGdSpellFactory::Register(
+      plugins.spells, EGdSpellClass::Charm,
+      {[](uint32_t, uint32_t, uint32_t, const CGdTarget&, uint32_t id, uint32_t) -> CGdEntity* {
+         return new CTestActorSpell(id);
+       },
+       [](CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load, uint32_t id) -> CGdEntity* {
+         return new CTestActorSpell(in, mode, load, id);
+       }});
 }
 
 void DumpListeners(CBaseStreamTextOutput& out, const CGdEntity& entity) {

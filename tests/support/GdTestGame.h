@@ -1,8 +1,12 @@
 #pragma once
 // A headless game for simulation tests: a game root (CGdMain) on a generated
-// map, filled with stand-in content (objects that act, until the game's own
-// entity classes exist) that draws from the game's generator every step, schedules one-off triggers, spawns entities, casts spells that
-// end later, and listens to other entities and to the registry. It steps the
+// map, filled with stand-in content (positioned objects that act, until the
+// game's own entity classes exist, with the game's aspects and abilities)
+// that draws from the game's generator every step, walks the terrain, hurts
+// other actors through their damage hooks, schedules one-off triggers,
+// spawns entities, casts spells on itself that end later, and listens to
+// other entities and to the registry. The game data it needs is loaded while
+// it lives. It steps the
 // game, saves and loads it, and gives the checksum and the text dump of the
 // whole state, so that runs, saves and loads can be compared. The stand-in
 // classes are installed as plug-ins while a game lives.
@@ -14,6 +18,7 @@
 #include <vector>
 
 #include "gd/GdMain.h"
+#include "support/GdTestGameData.h"
 #include "support/GdTestPlugins.h"
 
 class CTestGame {
@@ -55,6 +60,7 @@ class CTestGame {
   uint32_t CountSpells();
 
  private:
+  CTestGameData m_data;
   CTestPluginScope m_plugins;
   std::unique_ptr<CGdMain> m_main;
 };

@@ -19,11 +19,53 @@
 #include "gd/core/GdServices.h"
 #include "gd/core/GdTriggerManager.h"
 #include "gd/entity/GdEntity.h"
+#include "gd/entity/GdEntityPositioned.h"
 #include "gd/entity/GdEntityFactory.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdIdAdministrationListener.h"
 #include "gd/spell/GdSpellBase.h"
 #include "support/GdTestEntities.h"
+
+// The entities a test object listens to, by id: saved in savegames with the
+// object's record, so that the object takes itself out of exactly their lists
+// when it goes (a link restored after a load may stand in the entity list or
+// the positioned list of its subject).
+class CTestSubjects {
+ public:
+  void Add(uint32_t id) { m_ids.push_back(id); }
+  void Forget(uint32_t id) { std::erase(m_ids, id); }
+  void Save(CBaseStreamOutput& out, uint32_t mode) const {
+    if (mode != kGdModeSavegame) return;
+    StreamWrite<uint16_t>(out, static_cast<uint16_t>(m_ids.size()));
+    for (uint32_t id : m_ids) StreamWrite<uint32_t>(out, id);
+  }
+  void Load(CBaseStreamInput& in, uint32_t mode) {
+    if (mode != kGdModeSavegame) return;
+    const uint16_t count = StreamRead<uint16_t>(in);
+    StreamCheckRemaining(in, uint64_t(count) * 4);
+    m_ids.resize(count);
+    for (uint32_t& id : m_ids) id = StreamRead<uint32_t>(in);
+  }
+  // Leaves the registry's list and the lists of every subject still there.
+  void Unlisten(CGdEntityListener* listener, CGdIdAdministrationListener* registryListener) const {
+    CGdIdAdministration* registry = GetGdIdAdministration();
+    if (!registry) return;
+    registry->RemoveListener(registryListener);
+    auto* positionedListener = dynamic_cast<CGdEntityPositionedListener*>(listener);
+    for (uint32_t id : m_ids) {
+      CGdEntity* subject = registry->GetEntity(id);
+      CGdEntity* world = registry->GetWorldEntity();
+      if (!subject && world && world->GetId() == id) subject = world;
+      if (!subject) continue;
+      subject->RemoveListener(listener);
+      auto* positioned = dynamic_cast<CGdEntityPositioned*>(subject);
+      if (positioned && positionedListener) positioned->RemoveListener(positionedListener);
+    }
+  }
+
+ private:
+  std::vector<uint32_t> m_ids;  // one entry per list entry
+};
 
 class CTestStoredEntity : public CGdEntity, public CGdEntityListener, public CGdIdAdministrationListener {
  public:
@@ -34,32 +76,17 @@ class CTestStoredEntity : public CGdEntity, public CGdEntityListener, public CGd
       : CGdEntity(category, subCategory, in, mode, load) {
     if (load) load->ReadSinkPointer(this, "CTestStoredEntity");
     m_value = StreamRead<uint32_t>(in);
-    if (mode == kGdModeSavegame) {
-      const uint16_t count = StreamRead<uint16_t>(in);
-      StreamCheckRemaining(in, uint64_t(count) * 4);
-      m_subjects.resize(count);
-      for (uint32_t& id : m_subjects) id = StreamRead<uint32_t>(in);
-    }
+    m_subjects.Load(in, mode);
   }
   // Takes itself out of every list it is in, as listening objects must.
-  ~CTestStoredEntity() override {
-    CGdIdAdministration* registry = GetGdIdAdministration();
-    if (!registry) return;
-    registry->RemoveListener(this);
-    for (uint32_t id : m_subjects) {
-      CGdEntity* subject = registry->GetEntity(id);
-      CGdEntity* world = registry->GetWorldEntity();
-      if (!subject && world && world->GetId() == id) subject = world;
-      if (subject) subject->RemoveListener(this);
-    }
-  }
+  ~CTestStoredEntity() override { m_subjects.Unlisten(this, this); }
 
   // Enters this entity into the subject's listener list.
   void ListenTo(CGdEntity* subject, const char* tag) {
     subject->AddListener(this, tag);
-    m_subjects.push_back(subject->GetId());
+    m_subjects.Add(subject->GetId());
   }
-  void OnEntityDestroyed(CGdEntity* subject) override { std::erase(m_subjects, subject->GetId()); }
+  void OnEntityDestroyed(CGdEntity* subject) override { m_subjects.Forget(subject->GetId()); }
 
   int Trigger(uint32_t /*reason*/) override { return 1; }
   CGdTarget GetTarget() const override { return GdTestTarget(*this); }
@@ -67,10 +94,7 @@ class CTestStoredEntity : public CGdEntity, public CGdEntityListener, public CGd
     CGdEntity::Save(out, mode, save);
     if (save) save->SaveSinkInfo(this, "CTestStoredEntity");
     StreamWrite<uint32_t>(out, m_value);
-    if (mode == kGdModeSavegame) {
-      StreamWrite<uint16_t>(out, static_cast<uint16_t>(m_subjects.size()));
-      for (uint32_t id : m_subjects) StreamWrite<uint32_t>(out, id);
-    }
+    m_subjects.Save(out, mode);
   }
   void ComputeChecksum(CBaseStreamOutput& out) override {
     CGdEntity::ComputeChecksum(out);
@@ -82,7 +106,7 @@ class CTestStoredEntity : public CGdEntity, public CGdEntityListener, public CGd
 
  private:
   uint32_t m_value = 0;
-  std::vector<uint32_t> m_subjects;  // one entry per list entry
+  CTestSubjects m_subjects;
 };
 
 template <uint32_t Category>
@@ -156,7 +180,7 @@ class CTestStoredAbility : public CGdAbilityBase {
     if (CGdTriggerManager* triggers = GetGdTriggerManager()) triggers->Schedule(this, m_period, kReason);
   }
   CTestStoredAbility(CGdEntity* owner, CBaseStreamInputSeekable& in, uint32_t type)
-      : CGdAbilityBase(owner, in, type), m_period(StreamRead<uint32_t>(in)), m_value(StreamRead<uint32_t>(in)) {}
+      : CGdAbilityBase(owner, type, in, kGdModeSavegame, nullptr), m_period(StreamRead<uint32_t>(in)), m_value(StreamRead<uint32_t>(in)) {}
   int Trigger(uint32_t /*reason*/) override {
     m_value += GetGdTriggerManager()->GetCurrentStep();
     GetGdTriggerManager()->Schedule(this, m_period, kReason);

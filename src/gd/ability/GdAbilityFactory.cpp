@@ -6,6 +6,15 @@
 
 #include "base/BaseStream.h"
 #include "gd/GdPlugins.h"
+#include "gd/ability/GdAbilityDamageGain.h"
+#include "gd/ability/GdAbilityEffectBonus.h"
+#include "gd/ability/GdAbilityGhost.h"
+#include "gd/ability/GdAbilityHateModifier.h"
+#include "gd/ability/GdAbilityIPRVBase.h"
+#include "gd/ability/GdAbilityKillResult.h"
+#include "gd/ability/GdAbilityLifeStealer.h"
+#include "gd/ability/GdAbilityMovement.h"
+#include "gd/ability/GdAbilityRegeneration.h"
 #include "gd/entity/GdEntity.h"
 #include "res/ResMain.h"
 
@@ -88,6 +97,42 @@ bool CGdAbilityFactory::Classify(uint32_t type, EGdAbilityClass& out) {
     return true;
   }
   return false;
+}
+
+namespace {
+template <class T>
+CGdAbilityBase* CreateAbility(CGdEntity* owner, uint32_t type) {
+  return new T(owner, type);
+}
+template <class T>
+CGdAbilityBase* LoadAbility(CGdEntity* owner, CBaseStreamInputSeekable& in, uint32_t mode,
+                            CGdListenerLoadSaveLoad* load, uint32_t type) {
+  return new T(owner, type, in, mode, load);
+}
+template <class T>
+constexpr CGdAbilityFactory::SClass kClass{&CreateAbility<T>, &LoadAbility<T>};
+}  // namespace
+
+CGdAbilityFactory::Table CGdAbilityFactory::CoreClasses() {
+  Table table{};
+  Register(table, C::WalkSpeed, kClass<CGdAbilityWalkSpeed>);
+  Register(table, C::SimpleReusable, kClass<CGdAbilitySimpleReusable>);
+  Register(table, C::FightSpeed, kClass<CGdAbilityFightSpeed>);
+  Register(table, C::ProtectionX, kClass<CGdAbilityProtectionX>);
+  Register(table, C::ResistantX, kClass<CGdAbilityResistantX>);
+  Register(table, C::VulnerableX, kClass<CGdAbilityVulnerableX>);
+  Register(table, C::ImmuneX, kClass<CGdAbilityImmuneX>);
+  Register(table, C::Catapult, kClass<CGdAbilityCatapult>);
+  Register(table, C::Ghost, kClass<CGdAbilityGhost>);
+  Register(table, C::LifeStealer, kClass<CGdAbilityLifeStealer>);
+  Register(table, C::DamageGain, kClass<CGdAbilityDamageGain>);
+  Register(table, C::Regeneration, kClass<CGdAbilityRegeneration>);
+  Register(table, C::RegenerationSkillBound, kClass<CGdAbilityRegenerationSkillBound>);
+  Register(table, C::KillResult, kClass<CGdAbilityKillResult>);
+  Register(table, C::HateModifier, kClass<CGdAbilityHateModifier>);
+  Register(table, C::EffectBonus, kClass<CGdAbilityEffectBonus>);
+  Register(table, C::EffectBonusSkillBound, kClass<CGdAbilityEffectBonusSkillBound>);
+  return table;
 }
 
 void CGdAbilityFactory::Register(Table& table, EGdAbilityClass cls, const SClass& entry) {

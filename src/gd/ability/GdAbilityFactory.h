@@ -33,11 +33,10 @@ inline constexpr size_t kGdAbilityClassCount = static_cast<size_t>(EGdAbilityCla
 // "CGdAbilityWalkSpeed" for EGdAbilityClass::WalkSpeed.
 const char* GdAbilityClassName(EGdAbilityClass cls);
 
-// A new ability of the type for the owner. The catapult and shadow-creature
-// classes take the owner only and set their own type.
+// A new ability of the type for the owner.
 using GdAbilityCreator = CGdAbilityBase* (*)(CGdEntity* owner, uint32_t type);
-// An ability read back from a savegame, after its u16 type: the catapult
-// needs no type, the shadow creature restores its listener links with `load`.
+// An ability read back from a savegame, after its u16 type; classes with
+// listener links restore them with `load`.
 using GdAbilityLoader = CGdAbilityBase* (*)(CGdEntity* owner, CBaseStreamInputSeekable& in, uint32_t mode,
                                             CGdListenerLoadSaveLoad* load, uint32_t type);
 
@@ -54,6 +53,10 @@ class CGdAbilityFactory {
   static bool Classify(uint32_t type, EGdAbilityClass& out);
 
   static void Register(Table& table, EGdAbilityClass cls, const SClass& entry);
+  // The ability classes of the simulation core: those that change damage,
+  // regeneration, speeds and hate, and the markers. The classes that cast
+  // spells or summon are plugged in by the spell subsystem.
+  static Table CoreClasses();
   // Whether the installed plug-ins have a class for it.
   static bool IsRegistered(EGdAbilityClass cls);
 

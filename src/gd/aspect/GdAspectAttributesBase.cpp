@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/BaseStream.h"
-#include "gd/ability/GdAbilityBase.h"
+#include "gd/ability/GdAbilityRegeneration.h"
 #include "gd/core/GdDump.h"
 #include "gd/core/GdServices.h"
 #include "gd/core/GdTriggerManager.h"
@@ -24,9 +24,9 @@ CGdAspectAttributesBase::CGdAspectAttributesBase(CGdEntity* owner, uint16_t type
   m_base = StreamRead<float>(in);
   m_equip = StreamRead<float>(in);
   m_buff = StreamRead<float>(in);
-  // The stored count is read over: the spells that switched regeneration off
-  // do not switch it off again when they are restored.
-  if (version == 2) StreamRead<uint32_t>(in);
+  // The count is kept: the spells that switched regeneration off are restored
+  // without switching it off again, and switch it on when they end.
+  if (version == 2) m_switchOffRegenCount = StreamRead<uint32_t>(in);
   const float sum = m_base + m_equip + m_buff;
   RescaleCurrent(sum > 0.0f ? sum : 0.0f);
 }
@@ -122,8 +122,9 @@ void CGdAspectAttributesBase::ScheduleRegeneration(uint32_t triggerId) {
 float CGdAspectAttributesBase::RegenerationFactor(const CGdEntity& owner, bool mana) {
   float factor = 1.0f;
   for (const CGdAbilityBase* ability : owner.GetAbilities()) {
-    if (!ability->IsRegeneration()) continue;
-    factor += mana ? ability->GetManaRegeneration() : ability->GetHealthRegeneration();
+    const auto* regeneration = dynamic_cast<const CGdAbilityRegeneration*>(ability);
+    if (!regeneration || !regeneration->IsRegeneration()) continue;
+    factor += mana ? regeneration->GetManaRegeneration() : regeneration->GetHealthRegeneration();
   }
   return factor;
 }

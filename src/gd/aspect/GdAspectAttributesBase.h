@@ -19,8 +19,8 @@ class CGdAspectAttributesBase : public CGdAspect {
   // Starts full: Current = (base + equip) + buff, not clamped.
   CGdAspectAttributesBase(CGdEntity* owner, uint16_t type, float base, float equip, float buff);
   // Savegames: u8 version 2 with Current, Base, Equip, Buff and the switch-off
-  // count (which is dropped: every switch is open after loading), or version
-  // 1 with the four floats; Current is then clamped to the maximum.
+  // count, or version 1 with the four floats; Current is then clamped to the
+  // maximum.
   CGdAspectAttributesBase(CGdEntity* owner, uint16_t type, CBaseStreamInputSeekable& in, uint32_t mode,
                           CGdListenerLoadSaveLoad* load);
 

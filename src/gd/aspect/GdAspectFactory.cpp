@@ -9,6 +9,7 @@
 #include "gd/aspect/GdAspectArmorClass.h"
 #include "gd/aspect/GdAspectAttackable.h"
 #include "gd/aspect/GdAspectHealth.h"
+#include "gd/aspect/GdAspectHeroFigure.h"
 #include "gd/aspect/GdAspectLoot.h"
 #include "gd/aspect/GdAspectMana.h"
 #include "gd/aspect/GdAspectNPCTag.h"
@@ -32,6 +33,7 @@ CGdAspectFactory::Table CGdAspectFactory::CoreClasses() {
   table[kGdAspectTypeArmorClass] = &CreateAspect<CGdAspectArmorClass>;
   table[kGdAspectTypePlayerKit] = &CreateAspect<CGdAspectPlayerKit>;
   table[kGdAspectTypeAttackable] = &CreateAspect<CGdAspectAttackable>;
+  table[kGdAspectTypeHeroFigure] = &CreateAspect<CGdAspectHeroFigure>;
   return table;
 }
 

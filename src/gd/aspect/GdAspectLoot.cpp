@@ -10,7 +10,7 @@
 #include "gd/core/GdTriggerManager.h"
 #include "gd/core/GtRandom.h"
 #include "gd/entity/GdEntity.h"
-#include "gd/entity/GdEntityPositionedListener.h"
+#include "gd/entity/GdEntityPositioned.h"
 #include "res/ResMain.h"
 
 namespace {

@@ -5,9 +5,21 @@
 // game before.
 
 #include <cstdint>
+#include <map>
+
+// How an ability changes the damage of a hit: the attack kind and the damage
+// type it applies to (0: any) and the share it takes away (amount x (1 - factor)).
+struct SGdDamageRule {
+  uint32_t attackKind = 0;
+  uint32_t damageType = 0;
+  float factor = 0.0f;
+};
 
 struct SGdGameValues {
   // The script switch that stops all fighting: the combat aspects consult it
   // and carry it in their records.
   uint32_t combatTurnOffAll = 0;
+  // The rules of the resistance abilities by ability type, taken from the
+  // game data when the first ability of a type is made or loaded.
+  std::map<uint32_t, SGdDamageRule> resistanceRules;
 };

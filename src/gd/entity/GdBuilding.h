@@ -9,8 +9,9 @@ class CGdAspectHealth;
 
 class CGdBuilding : public CGdEntityPositioned {
  public:
-  CGdBuilding(const CGeoBox& localBox, const CGeoTransform& transform)
-      : CGdEntityPositioned(kGdCategoryBuilding, 0, localBox, transform) {}
+  CGdBuilding(const CGeoVector3& position, float yaw) : CGdEntityPositioned(kGdCategoryBuilding, 0, position, yaw) {}
+  CGdBuilding(const CGeoVector3& position, float yaw, const CGeoBox& box)
+      : CGdEntityPositioned(kGdCategoryBuilding, 0, position, yaw, box) {}
 
   // Set when the building was made from an RTS building record (clear: an
   // NPC building record).

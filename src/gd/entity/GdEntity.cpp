@@ -14,10 +14,16 @@
 #include "gd/core/GdListenerLoadSave.h"
 #include "gd/core/GdServices.h"
 #include "gd/core/GdTriggerManager.h"
+#include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gd/spell/GdSpellBase.h"
 #include "res/ResMain.h"
 
 namespace {
+constexpr uint32_t kAbilityNotAttackable = 95;
+constexpr uint32_t kSpellUnattackable = 85;
+constexpr uint32_t kSpellUnattackableByTeams = 449;
+
 uint32_t NewId() {
   CGdIdAdministration* ids = GetGdIdAdministration();
   return ids ? ids->GetNewID() : 0;
@@ -67,14 +73,7 @@ void CGdEntity::ReadBlock(uint32_t category, uint32_t subCategory, CBaseStreamIn
     m_ref.Set(category, subCategory, StreamRead<uint32_t>(in));
     const uint16_t abilities = StreamRead<uint16_t>(in);
     for (uint16_t i = 0; i < abilities; ++i) CGdAbilityFactory::CreateFromStream(this, in, mode, load);
-    const uint16_t spells = StreamRead<uint16_t>(in);
-    StreamCheckRemaining(in, uint64_t(spells) * 12);
-    m_spells.resize(spells);
-    for (auto& s : m_spells) {
-      s.spellEntityId = StreamRead<uint32_t>(in);
-      s.orderValue = StreamRead<uint32_t>(in);
-      s.spellId = StreamRead<uint32_t>(in);
-    }
+    ReadSpells(in);
     if (CGdTriggerManager* triggers = GetGdTriggerManager()) {
       triggers->TriggerLoad(this, in);
     } else {
@@ -92,6 +91,26 @@ void CGdEntity::ReadBlock(uint32_t category, uint32_t subCategory, CBaseStreamIn
   ReadAspects(in, version == 2 ? StreamRead<uint16_t>(in) : StreamRead<uint32_t>(in), mode, load);
 }
 
+void CGdEntity::ReadSpells(CBaseStreamInputSeekable& in) {
+  const uint16_t count = StreamRead<uint16_t>(in);
+  StreamCheckRemaining(in, uint64_t(count) * 12);
+  const CResMain& data = *CResMain::Instance();
+  m_spells.reserve(count);
+  for (uint16_t i = 0; i < count; ++i) {
+    SGdSpellEntry s;
+    s.spellEntityId = StreamRead<uint32_t>(in);
+    s.orderValue = StreamRead<uint32_t>(in);
+    s.spellId = StreamRead<uint32_t>(in);
+    // The list is looked up in the game data later on (ordering, casting):
+    // an id it lacks would be a failed assertion in the middle of a step.
+    if (!data.SpellExists(s.spellId)) {
+      throw std::runtime_error("CGdEntity::CGdEntity: savegame: unknown spell! (SpellId: " +
+                               std::to_string(s.spellId) + ")\n");
+    }
+    m_spells.push_back(s);  // in the stored order, not sorted again
+  }
+}
+
 void CGdEntity::ReadAspects(CBaseStreamInputSeekable& in, uint32_t count, uint32_t mode,
                             CGdListenerLoadSaveLoad* load) {
   // Each record is at least its type.
@@ -103,7 +122,17 @@ CGdEntity::~CGdEntity() {
   m_listeners.Notify([this](CGdEntityListener& l) { l.OnEntityDestroyed(this); });
   if (CGdTriggerManager* triggers = GetGdTriggerManager()) triggers->RemoveAll(this);
   DestroyComponents();
-  if (CGdIdAdministration* ids = GetGdIdAdministration()) ids->UnregisterEntity(this);
+  // Ending a spell takes its entry out; an entry that stays (a spell that
+  // ended before, or one that acts on another entity by its own account) is
+  // taken out here, or this would never end.
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  while (!m_spells.empty()) {
+    const SGdSpellEntry first = m_spells.front();
+    auto* spell = registry ? dynamic_cast<CGdSpellBase*>(registry->GetEntity(first.spellEntityId)) : nullptr;
+    if (spell) spell->End();
+    if (!m_spells.empty() && m_spells.front() == first) m_spells.erase(m_spells.begin());
+  }
+  if (registry) registry->UnregisterEntity(this);
 }
 
 void CGdEntity::DestroyComponents() {
@@ -169,6 +198,82 @@ uint32_t CGdEntity::GetSpellEntityId(uint32_t spellId) const {
   }
   return 0;
 }
+
+void CGdEntity::RemoveSpell(uint32_t spellEntityId) {
+  auto it = std::find_if(m_spells.begin(), m_spells.end(),
+                         [spellEntityId](const SGdSpellEntry& s) { return s.spellEntityId == spellEntityId; });
+  if (it != m_spells.end()) m_spells.erase(it);
+}
+
+bool CGdEntity::GetSpellsById(uint32_t spellId, std::vector<uint32_t>& ids) const {
+  for (const SGdSpellEntry& s : m_spells) {
+    if (s.spellId == spellId) ids.push_back(s.spellEntityId);
+  }
+  return !ids.empty();
+}
+
+bool CGdEntity::HasPendingSummonSpell() const {
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  if (!registry) return false;
+  return std::any_of(m_spells.begin(), m_spells.end(), [registry](const SGdSpellEntry& s) {
+    const auto* spell = dynamic_cast<const CGdSpellBase*>(registry->GetEntity(s.spellEntityId));
+    return spell && spell->IsSummonPending();
+  });
+}
+
+void CGdEntity::EndSpells(bool all, uint32_t spellId) {
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  if (!registry) return;
+  const std::vector<SGdSpellEntry> copy = m_spells;
+  for (const SGdSpellEntry& s : copy) {
+    if (!all && s.spellId != spellId) continue;
+    if (auto* spell = dynamic_cast<CGdSpellBase*>(registry->GetEntity(s.spellEntityId))) spell->End();
+  }
+}
+
+void CGdEntity::EndSpellsById(uint32_t spellId) { EndSpells(false, spellId); }
+
+void CGdEntity::EndAllSpells() { EndSpells(true, 0); }
+
+bool CGdEntity::IsAttackable(const CGdEntity* attacker) const {
+  bool ignore449 = false;
+  if (attacker) {
+    if (attacker->GetCategory() == 0 || attacker->GetId() == 0 || GetCategory() == 0 || GetId() == 0) return false;
+    if (!dynamic_cast<const CGdFigure*>(attacker)) return true;
+    const uint8_t team = attacker->GetTeam();
+    ignore449 = team == 2 || team == 3;
+  }
+  return IsAlive() && HasAspect(kGdAspectTypeAttackable) && !HasAbility(kAbilityNotAttackable) &&
+         !HasSpell(kSpellUnattackable) && (ignore449 || !HasSpell(kSpellUnattackableByTeams));
+}
+
+std::vector<uint32_t> CGdEntity::FilterIdsByCategory(const std::vector<uint32_t>& ids, uint32_t category) {
+  std::vector<uint32_t> out;
+  const CGdIdAdministration* registry = GetGdIdAdministration();
+  if (!registry) return out;
+  for (uint32_t id : ids) {
+    const CGdEntity* e = registry->GetEntity(id);
+    if (e && e->GetCategory() == category) out.push_back(id);
+  }
+  return out;
+}
+
+CGdAbilityBase* CGdEntity::GetAbility(uint32_t type) const {
+  for (CGdAbilityBase* ability : m_abilities) {
+    if (ability->GetType() == type) return ability;
+  }
+  return nullptr;
+}
+
+std::vector<CGdAbilityBase*> CGdEntity::GetAbilitiesOfType(uint32_t type) const {
+  std::vector<CGdAbilityBase*> out;
+  for (CGdAbilityBase* ability : m_abilities) {
+    if (ability->GetType() == type) out.push_back(ability);
+  }
+  return out;
+}
+
+void CGdEntity::RemoveAbility(uint32_t type) { delete GetAbility(type); }
 
 void CGdEntity::RemoveAbilityEntry(CGdAbilityBase* ability) {
   auto it = std::find(m_abilities.begin(), m_abilities.end(), ability);

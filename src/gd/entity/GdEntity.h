@@ -78,10 +78,28 @@ class CGdEntity : public CGdTriggerBase {
   // Enters a spell entity acting on the entity, ascending by the ordering
   // value of its game-data record; of equal values the newest comes first.
   void AddSpell(uint32_t spellEntityId, uint32_t spellId);
+  // Takes out the first entry of the spell entity, keeping the order.
+  void RemoveSpell(uint32_t spellEntityId);
   // Whether a spell entity of the game-data spell id that still exists is in
   // the spell list, and the id of the first such entity (0 for none).
   bool HasSpell(uint32_t spellId) const { return GetSpellEntityId(spellId) != 0; }
   uint32_t GetSpellEntityId(uint32_t spellId) const;
+  // Appends the spell entity id of every entry of the spell id, live or not;
+  // true when `ids` is not empty afterwards.
+  bool GetSpellsById(uint32_t spellId, std::vector<uint32_t>& ids) const;
+  // One of the live spells is a summoning whose figures are still to come.
+  bool HasPendingSummonSpell() const;
+  // End the live spells of the id, or all of them (over a copy of the list).
+  void EndSpellsById(uint32_t spellId);
+  void EndAllSpells();
+
+  // Whether the entity may be attacked, by no one in particular or by the
+  // attacker: alive, with an Attackable aspect, without ability 95 and spells
+  // 85 and 449. Attackers that are not figures may attack anything with an
+  // id; figures of teams 2 and 3 ignore spell 449.
+  bool IsAttackable(const CGdEntity* attacker = nullptr) const;
+  // The ids, in their order, of registered entities of the category.
+  static std::vector<uint32_t> FilterIdsByCategory(const std::vector<uint32_t>& ids, uint32_t category);
 
   // The entity's aspects and abilities, owned, in order of adding. Their base
   // classes add themselves when constructed and leave when destroyed. At most
@@ -89,6 +107,7 @@ class CGdEntity : public CGdTriggerBase {
   void AddAspect(CGdAspect* aspect);
   void RemoveAspect(CGdAspect* aspect);
   CGdAspect* GetAspect(uint16_t type) const;
+  const CGdAspect* GetAspectConst(uint16_t type) const { return GetAspect(type); }
   bool HasAspect(uint16_t type) const { return GetAspect(type) != nullptr; }
   // Destroys the aspect of the type, if there is one.
   void DeleteAspect(uint16_t type);
@@ -96,12 +115,21 @@ class CGdEntity : public CGdTriggerBase {
   void AddAbility(CGdAbilityBase* ability) { m_abilities.push_back(ability); }
   void RemoveAbilityEntry(CGdAbilityBase* ability);
   const std::vector<CGdAbilityBase*>& GetAbilities() const { return m_abilities; }
+  bool HasAbility(uint32_t type) const { return GetAbility(type) != nullptr; }
+  // The first ability of the type, or null.
+  CGdAbilityBase* GetAbility(uint32_t type) const;
+  const CGdAbilityBase* GetAbilityConst(uint32_t type) const { return GetAbility(type); }
+  std::vector<CGdAbilityBase*> GetAbilitiesOfType(uint32_t type) const;
+  // Destroys the first ability of the type, if there is one.
+  void RemoveAbility(uint32_t type);
 
  private:
   void ReadBlock(uint32_t category, uint32_t subCategory, CBaseStreamInputSeekable& in, uint32_t mode,
                  CGdListenerLoadSaveLoad* load);
   void ReadAspects(CBaseStreamInputSeekable& in, uint32_t count, uint32_t mode, CGdListenerLoadSaveLoad* load);
   void DestroyComponents();
+  void ReadSpells(CBaseStreamInputSeekable& in);
+  void EndSpells(bool all, uint32_t spellId);
 
   SGdEntityRef m_ref;
   std::vector<CGdAbilityBase*> m_abilities;

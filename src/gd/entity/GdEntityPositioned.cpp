@@ -1,31 +1,417 @@
 #include "gd/entity/GdEntityPositioned.h"
 
-#include "gd/world/GdSpatialIndex.h"
+#include <bit>
+#include <cmath>
+#include <stdexcept>
+#include <string>
 
-CGdEntityPositioned::CGdEntityPositioned(uint32_t category, uint32_t subCategory, const CGeoBox& localBox,
-                                         const CGeoTransform& transform)
-    : CGdEntity(category, subCategory), m_transform(transform), m_localBox(localBox) {
+#include "base/BaseChecksum32.h"
+#include "base/BaseStream.h"
+#include "gd/ability/GdAbilityBase.h"
+#include "gd/core/GdDump.h"
+#include "gd/core/GdListenerLoadSave.h"
+#include "gd/core/GdServices.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdVectorIO.h"
+#include "gd/spell/GdSpellBase.h"
+#include "gd/world/GdPathGrid.h"
+#include "gd/world/GdSpatialIndex.h"
+#include "gd/world/GdWorld.h"
+#include "trn/geo/TrnHeightField.h"
+
+namespace {
+constexpr float kPi = 3.1415927f;
+constexpr float kTwoPi = 6.2831855f;
+constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kZeroLength = 1.1920929e-7f;
+
+float Atan2(float y, float x) { return static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x))); }
+
+void Skip(CBaseStreamInput& in, uint32_t bytes) {
+  for (uint32_t i = 0; i < bytes; ++i) StreamRead<uint8_t>(in);
+}
+
+std::string Bits(const CGeoVector3& v) {
+  return std::to_string(std::bit_cast<uint32_t>(v.x)) + ", " + std::to_string(std::bit_cast<uint32_t>(v.y)) + ", " +
+         std::to_string(std::bit_cast<uint32_t>(v.z));
+}
+
+// Angles of the old composition turned into the one everything else uses.
+SGeoEulerAngles ToCurrentOrder(const SGeoEulerAngles& old) {
+  return EulerFromMatrix(MatrixFromEuler(old), kGeoEulerZXY);
+}
+
+// The terrain normal under a ground point; straight up off the field or
+// without a world.
+CGeoVector3 TerrainNormal(float x, float z) {
+  const CGeoVector3 up(0.0f, 1.0f, 0.0f);
+  const CGdIdAdministration* registry = GetGdIdAdministration();
+  const CGdWorld* world = registry ? registry->GetWorld() : nullptr;
+  if (!world) return up;
+  const CTrnHeightField& field = world->GetHeightField();
+  const float column = x * field.GetInvCellSizeX();
+  const float row = z * field.GetInvCellSizeY();
+  if (!(column >= 0.0f && row >= 0.0f && column < static_cast<float>(field.GetColumns()) &&
+        row < static_cast<float>(field.GetRows()))) {
+    return up;
+  }
+  const CGeoVector3 n = field.GetNormal(static_cast<uint32_t>(column), static_cast<uint32_t>(row));
+  return n == CGeoVector3() ? up : n;
+}
+
+CGdSpellBase* FindSpell(const CGdIdAdministration* registry, uint32_t id) {
+  return registry ? dynamic_cast<CGdSpellBase*>(registry->GetEntity(id)) : nullptr;
+}
+}  // namespace
+
+CGdEntityPositioned::CGdEntityPositioned(uint32_t category, uint32_t subCategory, const CGeoVector3& position,
+                                         float yaw)
+    : CGdEntityPositioned(category, subCategory, position, yaw, CGeoBox(-1.0f, 0.0f, -1.0f, 1.0f, 10.0f, 1.0f)) {}
+
+CGdEntityPositioned::CGdEntityPositioned(uint32_t category, uint32_t subCategory, const CGeoVector3& position,
+                                         float yaw, const CGeoBox& box)
+    : CGdEntity(category, subCategory),
+      m_worldPosition(position),
+      m_visPosition(position),
+      m_angle{0.0f, yaw, 0.0f, kGeoEulerZXY},
+      m_box(box) {
   if (CGdSpatialIndex* index = GetGdSpatialIndex()) index->Insert(this);
 }
 
+CGdEntityPositioned::CGdEntityPositioned(uint32_t category, uint32_t subCategory, CBaseStreamInputSeekable& in,
+                                         uint32_t mode, CGdListenerLoadSaveLoad* load)
+    : CGdEntity(category, subCategory, in, mode, load), m_box(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f) {
+  ReadBlock(in, mode);
+  if (mode == kGdModeSavegame && load) load->ReadSourcePointer(&m_listeners, "CGdEntityPositioned::Constructor");
+  if (CGdSpatialIndex* index = GetGdSpatialIndex()) index->Insert(this);
+}
+
+void CGdEntityPositioned::ReadAngles(CBaseStreamInputSeekable& in, uint32_t order) {
+  m_angle.a0 = StreamRead<float>(in);
+  m_angle.a1 = StreamRead<float>(in);
+  m_angle.a2 = StreamRead<float>(in);
+  m_angle.order = order;
+}
+
+void CGdEntityPositioned::ReadBlock(CBaseStreamInputSeekable& in, uint32_t mode) {
+  const uint8_t version = StreamRead<uint8_t>(in);
+  m_angle = SGeoEulerAngles{};
+  m_worldPosition = GdReadVector(in);
+  m_visPosition = m_worldPosition;
+  if (mode == kGdModeSavegame) {
+    switch (version) {
+      case 7:
+        m_visPosition = GdReadVector(in);
+        ReadAngles(in, kGeoEulerZXY);
+        break;
+      case 5:
+        Skip(in, 12);
+        ReadAngles(in, kGeoEulerZXY);
+        break;
+      case 6:
+      case 4:
+        ReadAngles(in, kGeoEulerZXY);
+        break;
+      case 3:
+        ReadAngles(in, kGeoEulerZXY);
+        Skip(in, 4);
+        break;
+      case 2:
+        ReadAngles(in, kGeoEulerXYZ);
+        m_angle = ToCurrentOrder(m_angle);
+        Skip(in, 4);
+        break;
+      default:
+        throw std::runtime_error("CGdEntity::CGdEntityPositioned: savegame: wrong version!");
+    }
+    m_box.min = GdReadVector(in);
+    m_box.max = GdReadVector(in);
+    if (version != 2) m_flags = StreamRead<uint8_t>(in);
+    return;
+  }
+  switch (version) {
+    case 9:
+      m_visPosition = GdReadVector(in);
+      ReadAngles(in, kGeoEulerZXY);
+      break;
+    case 8:
+    case 6:
+      ReadAngles(in, kGeoEulerZXY);
+      break;
+    case 7:
+      Skip(in, 12);
+      ReadAngles(in, kGeoEulerZXY);
+      break;
+    case 5:
+      ReadAngles(in, kGeoEulerZXY);
+      Skip(in, 4);
+      break;
+    case 4:
+      ReadAngles(in, kGeoEulerXYZ);
+      m_angle = ToCurrentOrder(m_angle);
+      Skip(in, 4);
+      break;
+    case 3:
+      ReadAngles(in, kGeoEulerXYZ);
+      Skip(in, 4);
+      // The oldest maps kept the heading in the first angle; a value that
+      // is not a number counts as set.
+      if (!(m_angle.a0 == 0.0f)) {
+        m_angle.a1 = m_angle.a0;
+        m_angle.a0 = 0.0f;
+      }
+      break;
+    case 2:
+      m_angle.a1 = StreamRead<float>(in);
+      break;
+    case 1:
+      m_angle.a1 = static_cast<float>(StreamRead<uint16_t>(in)) * kDegreesToRadians;
+      break;
+    default:
+      throw std::runtime_error("CGdEntity::CGdEntityPositioned: mapfile: wrong version!");
+  }
+}
+
 CGdEntityPositioned::~CGdEntityPositioned() {
+  m_listeners.Notify([this](CGdEntityPositionedListener& l) { l.OnEntityPositionedDestroyed(this); });
   if (CGdSpatialIndex* index = GetGdSpatialIndex()) index->Remove(this);
+  m_listeners.Clear();
+}
+
+void CGdEntityPositioned::WriteState(CBaseStreamOutput& out, bool boxAndFlags) const {
+  GdWriteVector(out, m_worldPosition);
+  GdWriteVector(out, m_visPosition);
+  StreamWrite<float>(out, m_angle.a0);
+  StreamWrite<float>(out, m_angle.a1);
+  StreamWrite<float>(out, m_angle.a2);
+  if (!boxAndFlags) return;
+  GdWriteVector(out, m_box.min);
+  GdWriteVector(out, m_box.max);
+  StreamWrite<uint8_t>(out, m_flags);
+}
+
+void CGdEntityPositioned::Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) {
+  CGdEntity::Save(out, mode, save);
+  const bool savegame = mode == kGdModeSavegame;
+  StreamWrite<uint8_t>(out, savegame ? kSaveVersion : kMapVersion);
+  WriteState(out, savegame);
+  if (!savegame || !save) return;
+  save->SaveSourceInfo(&m_listeners, "CGdEntityPositioned::Save");
+  for (const auto& e : m_listeners.GetEntries()) save->SaveLinkInfo(&m_listeners, e.listener, "CGdEntityPositioned::Save");
+}
+
+void CGdEntityPositioned::ComputeChecksum(CBaseStreamOutput& out) {
+  CGdEntity::ComputeChecksum(out);
+  WriteState(out, true);
+}
+
+void CGdEntityPositioned::DumpDesync(CBaseStreamTextOutput& out) {
+  CBaseChecksum32 crc;
+  CGdEntityPositioned::ComputeChecksum(crc);
+  out.Write("# EntityPositioned #\n");
+  GdDumpLine(out, "Crc", crc.GetValue());
+  CGdEntity::DumpDesync(out);
+  GdDumpLine(out, "WorldPosition x, y, z", GdFormatVector(m_worldPosition));
+  GdDumpLine(out, "WorldPosition x, y, z", Bits(m_worldPosition));
+  GdDumpLine(out, "VisPosition x, y, z", GdFormatVector(m_visPosition));
+  GdDumpLine(out, "VisPosition x, y, z", Bits(m_visPosition));
+  out.Write("Angle: " + GdFormatFloat(m_angle.a0) + " / " + GdFormatFloat(m_angle.a1) + " / " +
+            GdFormatFloat(m_angle.a2) + "\n");
+  GdDumpLine(out, "BoundingBox minimum (x, y, z)", GdFormatVector(m_box.min));
+  GdDumpLine(out, "BoundingBox maximum (x, y, z)", GdFormatVector(m_box.max));
+  GdDumpLine(out, "BoundingBox minimum U (x, y, z)", Bits(m_box.min));
+  GdDumpLine(out, "BoundingBox maximum U (x, y, z)", Bits(m_box.max));
+  GdDumpLine(out, "Flags", static_cast<uint32_t>(m_flags));
+  out.Write("# \\EntityPositioned #\n");
+}
+
+CGdTarget CGdEntityPositioned::GetTarget() const {
+  CGdTarget target;
+  target.ref.id = GetId();
+  target.x = m_worldPosition.x;
+  target.y = m_worldPosition.z;
+  return target;
+}
+
+float CGdEntityPositioned::TakeDamage(uint32_t attackerId, uint32_t attackKind, SGdDamageList& damage) {
+  CGdEntityPositioned* attacker = GetEntityPositioned(attackerId);
+  if (attacker) attacker->OnDamageDealt(this, attackKind, damage);
+  const CGdIdAdministration* registry = GetGdIdAdministration();
+  // A hook may add or remove abilities and spells: the lists are read anew
+  // at every step.
+  for (size_t i = 0; i < GetAbilities().size() && IsAlive(); ++i) {
+    GetAbilities()[i]->OnDamageReceived(attacker, attackKind, damage);
+  }
+  for (size_t i = 0; i < GetSpellList().size() && IsAlive(); ++i) {
+    if (CGdSpellBase* spell = FindSpell(registry, GetSpellList()[i].spellEntityId)) {
+      spell->OnTargetTakesDamage(attacker, attackKind, damage);
+    }
+  }
+  return 0.0f;
+}
+
+void CGdEntityPositioned::OnDamageDealt(CGdEntityPositioned* victim, uint32_t attackKind, SGdDamageList& damage) {
+  const CGdIdAdministration* registry = GetGdIdAdministration();
+  for (size_t i = 0; i < GetAbilities().size() && victim->IsAlive(); ++i) {
+    GetAbilities()[i]->OnDamageDealt(victim, attackKind, damage);
+  }
+  for (size_t i = 0; i < GetSpellList().size() && victim->IsAlive(); ++i) {
+    if (CGdSpellBase* spell = FindSpell(registry, GetSpellList()[i].spellEntityId)) {
+      spell->OnTargetDealsDamage(victim, attackKind, damage);
+    }
+  }
+}
+
+void CGdEntityPositioned::OnKill(CGdEntityPositioned* victim) {
+  const CGdIdAdministration* registry = GetGdIdAdministration();
+  for (size_t i = 0; i < GetAbilities().size(); ++i) GetAbilities()[i]->OnKill(victim);
+  for (size_t i = 0; i < GetSpellList().size() && IsAlive(); ++i) {
+    if (CGdSpellBase* spell = FindSpell(registry, GetSpellList()[i].spellEntityId)) spell->OnTargetKills(victim);
+  }
+}
+
+uint32_t CGdEntityPositioned::IsImmune(uint32_t attackKind, const SGdDamageList& damage) const {
+  if (attackKind == kGdAttackKindProjectile && HasAbility(86)) return 1;
+  for (const SGdDamage& d : damage.damage) {
+    bool immune = false;
+    switch (d.type) {
+      case kGdDamageMental:
+        immune = HasAbility(85) || HasAbility(442);
+        break;
+      case kGdDamageFire:
+        immune = HasAbility(83);
+        break;
+      case kGdDamageIce:
+        immune = HasAbility(84);
+        break;
+      case kGdDamageBlack:
+        immune = HasAbility(82);
+        break;
+      default:
+        break;
+    }
+    if (immune) return 1;
+  }
+  return 0;
+}
+
+void CGdEntityPositioned::TellAngle() {
+  m_listeners.Notify([this](CGdEntityPositionedListener& l) { l.OnAngleChanged(this, m_angle); });
+}
+
+void CGdEntityPositioned::TurnTo(float x, float z) {
+  const float dx = x - m_worldPosition.x;
+  const float dz = z - m_worldPosition.z;
+  if (dx == 0.0f && dz == 0.0f) return;
+  m_angle.a1 = kPi - Atan2(dx, dz);
+  TellAngle();
+}
+
+void CGdEntityPositioned::LookAt(const CGeoVector3& point) {
+  const CGeoVector3 d = point - m_worldPosition;
+  m_angle.a1 = kPi - Atan2(d.x, d.z);
+  TellAngle();
+  const float ground = static_cast<float>(std::sqrt(static_cast<double>(d.x * d.x + d.z * d.z)));
+  m_angle.a0 = -Atan2(d.y, ground);
+  TellAngle();
+}
+
+void CGdEntityPositioned::SetAngleX(float value, bool quiet) {
+  m_angle.a0 = value;
+  if (!quiet) TellAngle();
+}
+
+void CGdEntityPositioned::SetAngle(float yaw, bool quiet) {
+  m_angle.a1 = yaw;
+  if (!quiet) TellAngle();
+}
+
+void CGdEntityPositioned::SetAngleZ(float value, bool quiet) {
+  m_angle.a2 = value;
+  if (!quiet) TellAngle();
+}
+
+CGeoTransform CGdEntityPositioned::GetTransform() const {
+  return CGeoTransform(MatrixFromEuler(m_angle), m_worldPosition);
+}
+
+CGeoTransform CGdEntityPositioned::TerrainAlignedTransform(const CGeoVector3& point) const {
+  CGeoTransform t = GetTransform();
+  t.translation = point;
+  const CGeoVector3 n = TerrainNormal(point.x, point.z);
+  const CGeoVector3 forward = t.rotation.Row(2);
+  CGeoVector3 up = n;
+  if (m_flags & kGdPositionedFlagAlignHeading) {
+    CGeoVector3 f(forward.x, 0.0f, forward.z);
+    const float length = f.Length();
+    if (length > kZeroLength) f = f * (1.0f / length);
+    const float d = n.Dot(f);
+    up = VectorNormalize(CGeoVector3(f.x * d, n.y, f.z * d));
+  }
+  const CGeoVector3 right = VectorNormalize(up.Cross(forward));
+  t.rotation.SetRow(0, right);
+  t.rotation.SetRow(1, up);
+  t.rotation.SetRow(2, right.Cross(up));
+  return t;
+}
+
+void CGdEntityPositioned::SetPosition(const CGeoVector3& position) {
+  SetWorldPosition(position);
+  SetVisPosition(position);
 }
 
 void CGdEntityPositioned::SetWorldPosition(const CGeoVector3& position) {
-  CGeoTransform t = m_transform;
-  t.translation = position;
-  SetTransform(t);
+  const CGeoVector3 old = m_worldPosition;
+  CGeoTransform t;
+  if (m_flags & (kGdPositionedFlagAlignHeading | kGdPositionedFlagAlignNormal)) {
+    t = TerrainAlignedTransform(position);
+  } else {
+    t = CGeoTransform(
+        (MatrixRotationAxis(0, m_angle.a0) * MatrixRotationAxis(1, m_angle.a1)) * MatrixRotationAxis(2, m_angle.a2),
+        position);
+  }
+  if (CGdSpatialIndex* index = GetGdSpatialIndex()) index->Move(this, t);
+  m_worldPosition = position;
+  m_listeners.Notify([this, &old](CGdEntityPositionedListener& l) { l.OnWorldPositionChanged(this, old); });
 }
 
-void CGdEntityPositioned::SetTransform(const CGeoTransform& transform) {
-  if (CGdSpatialIndex* index = GetGdSpatialIndex()) index->Move(this, transform);
-  m_transform = transform;
+void CGdEntityPositioned::SetVisPosition(const CGeoVector3& position) {
+  const CGeoVector3 old = m_visPosition;
+  if (m_flags & (kGdPositionedFlagAlignHeading | kGdPositionedFlagAlignNormal)) {
+    m_angle = EulerFromMatrix(TerrainAlignedTransform(position).rotation, kGeoEulerZXY);
+    for (float* a : {&m_angle.a0, &m_angle.a1, &m_angle.a2}) {
+      if (*a < 0.0f) *a += kTwoPi;
+    }
+  }
+  m_visPosition = position;
+  m_listeners.Notify([this, &old](CGdEntityPositionedListener& l) { l.OnVisPositionChanged(this, old); });
 }
 
-void CGdEntityPositioned::SetLocalBox(const CGeoBox& box) {
+void CGdEntityPositioned::SetBoundingBox(const CGeoBox& box) {
   CGdSpatialIndex* index = GetGdSpatialIndex();
   if (index) index->Remove(this);
-  m_localBox = box;
+  m_box = box;
   if (index) index->Insert(this);
 }
+
+uint32_t CGdEntityPositioned::GetSector() const {
+  const IGdPathGrid* grid = GetGdPathGrid();
+  return grid ? grid->GetSector(m_worldPosition) : 0;
+}
+
+void CGdEntityPositioned::AddListener(CGdEntityPositionedListener* listener, const char* tag) {
+  CGdEntity::AddListener(listener, tag);
+  m_listeners.Add(listener, tag);
+}
+
+void CGdEntityPositioned::RemoveListener(CGdEntityPositionedListener* listener) {
+  CGdEntity::RemoveListener(listener);
+  m_listeners.Remove(listener);
+}
+
+CGdEntityPositioned* GetEntityPositioned(uint32_t id) {
+  const CGdIdAdministration* registry = GetGdIdAdministration();
+  return registry && id ? dynamic_cast<CGdEntityPositioned*>(registry->GetEntity(id)) : nullptr;
+}
+
+CGdEntityPositioned* GetEntityPositionedByRef(const SGdEntityRef& ref) { return GetEntityPositioned(ref.id); }

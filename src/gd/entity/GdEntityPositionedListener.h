@@ -1,23 +1,22 @@
 #pragma once
 // Observer of an entity with a place in the world (visual twins, interface,
-// scripts): what such an entity tells beyond the events of every entity.
-// Every operation is empty by default.
+// scripts): its moves and turns and its end, beyond the events of every
+// entity. Every operation is empty by default.
 
-#include "gd/entity/GdEntity.h"
+#include "base/GeoMatrix.h"
+#include "base/GeoVector3.h"
 #include "gd/entity/GdEntityListener.h"
+
+class CGdEntityPositioned;
 
 class CGdEntityPositionedListener : public CGdEntityListener {
  public:
   ~CGdEntityPositionedListener() override = default;
+  virtual void OnEntityPositionedDestroyed(CGdEntityPositioned* /*entity*/) {}
+  virtual void OnDialogChanged(CGdEntityPositioned* /*entity*/) {}
   // The entity's loot aspect is gone.
   virtual void OnLootRemoved(CGdEntity* /*entity*/) {}
+  virtual void OnWorldPositionChanged(CGdEntityPositioned* /*entity*/, const CGeoVector3& /*old*/) {}
+  virtual void OnVisPositionChanged(CGdEntityPositioned* /*entity*/, const CGeoVector3& /*old*/) {}
+  virtual void OnAngleChanged(CGdEntityPositioned* /*entity*/, const SGeoEulerAngles& /*angle*/) {}
 };
-
-// Tells those listeners of the entity that observe positioned entities, over
-// a copy of the list.
-template <class Fn>
-void GdNotifyPositionedListeners(const CGdEntity& entity, Fn&& fn) {
-  entity.GetListeners().Notify([&fn](CGdEntityListener& listener) {
-    if (auto* positioned = dynamic_cast<CGdEntityPositionedListener*>(&listener)) fn(*positioned);
-  });
-}

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "gd/entity/GdEntityPositioned.h"
+#include "gd/entity/GdFigureAttackManager.h"
 #include "gd/job/GdJobManager.h"
 
 class CGdAspectHealth;
@@ -11,17 +12,46 @@ class CResUnitBase;
 
 class CGdFigure : public CGdEntityPositioned {
  public:
-  static constexpr uint32_t kFlagFlying = 1;
-  static constexpr uint32_t kTaskWorker = 1;
+  static constexpr uint32_t kFlagFlying = 0x1;
+  static constexpr uint32_t kFlagHoldPosition = 0x2;
+  static constexpr uint32_t kFlagDead = 0x4;
   // Figures with this flag are left out of their player's counters.
-  static constexpr uint32_t kFlagUncounted = 8;
+  static constexpr uint32_t kFlagUncounted = 0x8;
+  static constexpr uint32_t kFlagFemale = 0x40;
+  static constexpr uint32_t kFlagShadow = 0x400;
+  // Its attack time is changed (fight-speed abilities, frenzy, rapid fire).
+  static constexpr uint32_t kFlagFightSpeed = 0x800;
+  static constexpr uint32_t kTaskWorker = 1;
+  static constexpr uint32_t kTaskHero = 2;
+  static constexpr uint32_t kTaskAvatar = 3;
+  static constexpr uint32_t kTaskUnit = 4;
+  static constexpr uint32_t kTaskPet = 5;
   static constexpr uint32_t kUnitKindRTS = 2;
 
-  CGdFigure(const CGeoBox& localBox, const CGeoTransform& transform) : CGdEntityPositioned(kGdCategoryFigure, 0, localBox, transform) {}
+  CGdFigure(const CGeoVector3& position, float yaw)
+      : CGdEntityPositioned(kGdCategoryFigure, 0, position, yaw), m_attacks(*this) {}
+  CGdFigure(const CGeoVector3& position, float yaw, const CGeoBox& box)
+      : CGdEntityPositioned(kGdCategoryFigure, 0, position, yaw, box), m_attacks(*this) {}
+  CGdFigure(CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load)
+      : CGdEntityPositioned(kGdCategoryFigure, 0, in, mode, load), m_attacks(*this) {}
+
+  // Not once its dead flag is set.
+  bool IsAlive() const override { return (m_flags & kFlagDead) == 0; }
 
   uint32_t GetFlags() const { return m_flags; }
   void SetFlags(uint32_t flags) { m_flags = flags; }
+  void ClearFlags(uint32_t bits) { m_flags &= ~bits; }
   bool IsFlying() const { return (m_flags & kFlagFlying) != 0; }
+  uint8_t GetRace() const { return m_race; }
+  void SetRace(uint8_t race) { m_race = race; }
+  float GetWalkSpeedRun() const { return m_walkSpeedRun; }
+  float GetWalkSpeedWalk() const { return m_walkSpeedWalk; }
+  void SetWalkSpeedRun(float speed) { m_walkSpeedRun = speed; }
+  void SetWalkSpeedWalk(float speed) { m_walkSpeedWalk = speed; }
+  // 1.0 unless the fight-speed flag is set; then the factor of the last
+  // fight-speed ability (61: 2.0, 62: 1.33, 63: 0.8, 64: 0.66; 1.0 without
+  // one), less a live frenzy's value in percent.
+  float GetFightSpeedFactor() const;
   uint32_t GetTask() const { return m_task; }
   void SetTask(uint32_t task) { m_task = task; }
   uint32_t GetUnitId() const { return m_unitId; }
@@ -55,6 +85,7 @@ class CGdFigure : public CGdEntityPositioned {
   float GetCylinderRadius() const;
 
   CGdJobManager& GetJobManager() { return m_jobs; }
+  CGdFigureAttackManager& GetAttackManager() { return m_attacks; }
 
  private:
   uint32_t m_flags = 0;
@@ -67,6 +98,10 @@ class CGdFigure : public CGdEntityPositioned {
   uint16_t m_level = 0;
   uint8_t m_sizeClass = 1;
   uint8_t m_radiusClass = 1;
+  uint8_t m_race = 0;
+  float m_walkSpeedRun = 1.0f;
+  float m_walkSpeedWalk = 1.0f;
+  CGdFigureAttackManager m_attacks;
   CGdJobManager m_jobs;
 };
 

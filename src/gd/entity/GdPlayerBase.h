@@ -18,6 +18,9 @@ class CGdPlayerBase : public CGdEntity {
   uint8_t GetTeam() const override { return m_team; }
   void SetTeam(uint8_t team) override { m_team = team; }
   bool IsComputerPlayer() const { return m_type == kTypeComputer; }
+  // The party's faction.
+  uint32_t GetFraction() const { return m_fraction; }
+  void SetFraction(uint32_t fraction) { m_fraction = fraction; }
   // The party's role-playing data, or null.
   IGdRPGRecord* GetRPGData() const { return m_rpgData; }
 
@@ -65,6 +68,7 @@ class CGdPlayerBase : public CGdEntity {
   }
 
   uint32_t m_type;
+  uint32_t m_fraction = 0;
   uint8_t m_team = 255;
   IGdRPGRecord* m_rpgData;  // not owned yet
   uint16_t m_warriorCount = 0;

@@ -344,3 +344,13 @@ CGdEntity* GdLoadSpellFromStream(CBaseStreamInputSeekable& in, uint32_t mode, CG
   registry->RegisterLoadedEntity(spell);
   return spell;
 }
+
+CGdEntity* GdCreateSpellLifeStealerEffect(uint32_t casterId, uint32_t casterTeam, float power,
+                                          const CGdTarget& target, uint32_t spellId, CGdAbilityLifeStealer* ability) {
+  const GdLifeStealerEffectCreator create = GdGetPlugins().createLifeStealerEffect;
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  if (!create || !registry) return nullptr;
+  CGdEntity* effect = create(casterId, casterTeam, power, target, spellId, ability);
+  if (effect) registry->RegisterEntity(effect);
+  return effect;
+}

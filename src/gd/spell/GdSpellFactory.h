@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class CBaseStreamInputSeekable;
+class CGdAbilityLifeStealer;
 class CGdEntity;
 class CGdListenerLoadSaveLoad;
 class CGdTarget;
@@ -96,3 +97,14 @@ CGdEntity* GdCreateSpellById(uint32_t sourceId, uint32_t sourceTeam, uint32_t sp
 // id without a loader ends the load with std::runtime_error naming it: its
 // record cannot be skipped.
 CGdEntity* GdLoadSpellFromStream(CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load);
+
+// Builds the effect (spell 112) that a life-stealer ability puts on its
+// victim, not yet registered; it drains the damage the victim next takes back
+// to the ability. Not made by the spell factory: the spell subsystem plugs
+// its creator into the plug-in record.
+using GdLifeStealerEffectCreator = CGdEntity* (*)(uint32_t casterId, uint32_t casterTeam, float power,
+                                                  const CGdTarget& target, uint32_t spellId,
+                                                  CGdAbilityLifeStealer* ability);
+// Creates, registers and returns the effect; null without a plugged-in creator.
+CGdEntity* GdCreateSpellLifeStealerEffect(uint32_t casterId, uint32_t casterTeam, float power,
+                                          const CGdTarget& target, uint32_t spellId, CGdAbilityLifeStealer* ability);

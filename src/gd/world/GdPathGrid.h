@@ -23,6 +23,11 @@ class IGdPathGrid {
   // Of the path cell under a world point in metres.
   virtual uint32_t GetSector(const CGeoVector3& point) const = 0;
   virtual uint8_t GetClearance(const CGeoVector3& point) const = 0;
+  // The length of the path an immediate search finds from one ground point
+  // (x, z) to within the range {minimum, maximum} of the other; 100000 when
+  // there is none.
+  virtual float GetRangePathLength(float fromX, float fromZ, float toX, float toZ, float minimum,
+                                   float maximum) = 0;
 };
 
 // Releases the running game's grid.

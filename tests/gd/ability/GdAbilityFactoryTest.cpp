@@ -96,7 +96,7 @@ TEST_F(GdAbilityFactoryTest, TypesCreateTheirClassByNumberThenByParameterTable) 
     auto* a = dynamic_cast<CTestAbility*>(ability.get());
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->cls, c.cls);
-    EXPECT_EQ(a->GetAbilityType(), c.type);
+    EXPECT_EQ(a->GetType(), c.type);
     EXPECT_EQ(a->GetOwner(), &owner);
     EXPECT_EQ(a->GetTriggerKind(), kGdTriggerKindAbility);
   }

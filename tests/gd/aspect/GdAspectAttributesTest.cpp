@@ -8,7 +8,7 @@
 
 #include "base/BaseChecksum32.h"
 #include "base/BaseMemoryStream.h"
-#include "gd/ability/GdAbilityBase.h"
+#include "gd/ability/GdAbilityRegeneration.h"
 #include "gd/aspect/GdAspectArmorClass.h"
 #include "gd/aspect/GdAspectAttackable.h"
 #include "gd/aspect/GdAspectFactory.h"
@@ -34,10 +34,10 @@ class CLevelledFigure : public CTestFigure {
 };
 
 // An ability with regeneration values; only those answering the query count.
-class CTestRegenerationAbility : public CGdAbilityBase {
+class CTestRegenerationAbility : public CGdAbilityRegeneration {
  public:
   CTestRegenerationAbility(CGdEntity* owner, float health, float mana, bool regeneration = true)
-      : CGdAbilityBase(owner, 7), m_health(health), m_mana(mana), m_regeneration(regeneration) {}
+      : CGdAbilityRegeneration(owner, 7), m_health(health), m_mana(mana), m_regeneration(regeneration) {}
   int Trigger(uint32_t /*reason*/) override { return 1; }
   bool IsRegeneration() const override { return m_regeneration; }
   float GetHealthRegeneration() const override { return m_health; }
@@ -404,7 +404,9 @@ TEST_F(GdAspectAttributesTest, SavegamesKeepEveryAttributeAndMapsNone) {
   EXPECT_EQ(mapIn.GetRemaining(), 0u);
 }
 
-TEST_F(GdAspectAttributesTest, ASavedSwitchOffIsOpenAgainAfterLoading) {
+// The stored count is kept, so a freeze saved while it lasts still holds
+// after loading and ends as it would have.
+TEST_F(GdAspectAttributesTest, ASavedSwitchOffHoldsAfterLoadingUntilItIsUndone) {
   CLevelledFigure* figure = Figure(4);
   auto* health = new CGdAspectHealth(figure, 100.0f, 0.0f, 0.0f);
   health->SetCurrent(30.0f);
@@ -418,8 +420,12 @@ TEST_F(GdAspectAttributesTest, ASavedSwitchOffIsOpenAgainAfterLoading) {
   auto* loaded =
       dynamic_cast<CGdAspectHealth*>(CGdAspectFactory::CreateFromStream(figure, in, kGdModeSavegame, nullptr));
   ASSERT_NE(loaded, nullptr);
-  EXPECT_EQ(loaded->GetSwitchOffRegenCount(), 0u);
+  EXPECT_EQ(loaded->GetSwitchOffRegenCount(), 2u);
   RunTo(10);
+  EXPECT_EQ(loaded->GetCurrent(), 30.0f);
+  loaded->SwitchOffRegen(true);
+  loaded->SwitchOffRegen(true);
+  RunTo(20);
   EXPECT_EQ(loaded->GetCurrent(), 38.0f);
 }
 

@@ -44,7 +44,7 @@ class GdAspectLootTest : public ::testing::Test {
   }
 
   CGdSimHarness sim{{.world = false}};
-  CTestEntity* owner = sim.Spawn<CTestEntity>(kGdCategoryFigure);
+  CTestFigure* owner = sim.Spawn<CTestFigure>(CGeoVector3{1.0f, 0.0f, 1.0f});
   CTestEntity* other = sim.Spawn<CTestEntity>(kGdCategoryObject);
 };
 
@@ -254,7 +254,9 @@ TEST_F(GdAspectLootTest, ChecksumAddsTheLooterAndDumpShowsIt) {
 class CLootWatcher : public CGdEntityPositionedListener {
  public:
   void OnLootRemoved(CGdEntity* entity) override { removed.push_back(entity); }
+  void OnEntityPositionedDestroyed(CGdEntityPositioned* entity) override { destroyed.push_back(entity); }
   std::vector<CGdEntity*> removed;
+  std::vector<CGdEntity*> destroyed;
 };
 
 TEST_F(GdAspectLootTest, PositionedListenersHearWhenTheLootGoes) {
@@ -266,10 +268,13 @@ TEST_F(GdAspectLootTest, PositionedListenersHearWhenTheLootGoes) {
   owner->DeleteAspect(kGdAspectTypeLoot);
   EXPECT_EQ(watcher.removed, std::vector<CGdEntity*>{owner});
 
-  // Also when the owner goes, which deletes its aspects while it still exists.
+  // When the owner goes, they hear that instead: its positioned listeners
+  // are let go before its aspects.
   Loot();
+  CGdEntity* gone = owner;
   delete owner;
-  EXPECT_EQ(watcher.removed.size(), 2u);
+  EXPECT_EQ(watcher.removed.size(), 1u);
+  EXPECT_EQ(watcher.destroyed, std::vector<CGdEntity*>{gone});
 }
 
 // Generic rows draw from the game-data tables with the game's generator.

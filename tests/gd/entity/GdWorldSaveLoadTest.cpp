@@ -378,7 +378,7 @@ TEST_F(GdWorldSaveLoadTest, AspectsAndAbilitiesComeBackWithTheirEntity) {
     EXPECT_EQ(static_cast<CTestStoredAspect*>(a->GetAspect(kGdAspectTypeLoot))->GetValue(), 61u);
     EXPECT_EQ(static_cast<CTestStoredAspect*>(a->GetAspect(kGdAspectTypeHealth))->GetValue(), 81u);
     ASSERT_EQ(a->GetAbilities().size(), 1u);
-    EXPECT_EQ(a->GetAbilities()[0]->GetAbilityType(), 44u);
+    EXPECT_EQ(a->GetAbilities()[0]->GetType(), 44u);
     EXPECT_EQ(g.tm.GetObjectTriggers(a->GetAbilities()[0]),
               (std::vector<SGdObjectTrigger>{{5, CTestStoredAbility::kReason}}));
   }
@@ -402,7 +402,7 @@ TEST_F(GdWorldSaveLoadTest, AComponentThatTheFileRefusesEndsTheLoadNamingIt) {
       {kGdModeMap, 28, 0, "Map, unhandled type! (Type: 28)"},
       {kGdModeSavegame, 12, 0, "SaveGame, unhandled type! (Type: 12)"},
       {kGdModeSavegame, kGdAspectTypeDialog, 0, "SaveGame, unhandled type! (Type: 2)"},  // no class here
-      {kGdModeSavegame, 0, 438, "(Type: 438)"},  // no class for the ghost here
+      {kGdModeSavegame, 0, 101, "(Type: 101)"},  // no class for the shadow creature here
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -154,7 +154,7 @@ TEST_F(GdSpatialIndexTest, EntriesOutsideTheIndexAndRemoval) {
   e->SetWorldPosition({20, 0, 20});
   EXPECT_EQ(All(), (std::vector<uint32_t>{e->GetId()}));
   // Replacing the local box takes the entry out and in again.
-  e->SetLocalBox(CGeoBox(-30, 0, -30, 30, 1, 30));
+  e->SetBoundingBox(CGeoBox(-30, 0, -30, 30, 1, 30));
   EXPECT_EQ(Index().FindEntryBox(e)->min.x, -10.0f);
 }
 
@@ -208,7 +208,8 @@ TEST_F(GdSpatialIndexTest, QueriesAgreeWithBruteForceOnRandomPlacements) {
     const CGeoTransform t(MatrixRotationAxis(1, yaw), {uni(-40, 260), uni(0, 30), uni(-40, 260)});
     CGeoBox box;
     if (ExpectedBox(*e, t, indexBox, box)) boxes[e] = box;
-    e->SetTransform(t);
+    e->SetAngle(yaw, true);
+    e->SetWorldPosition(t.translation);
   };
   for (int i = 0; i < 400; ++i) {
     const float s = i % 10 == 0 ? uni(10, 60) : uni(0.2f, 4);

@@ -1,0 +1,35 @@
+#include "gd/entity/GdDamageList.h"
+
+#include "gd/core/GdServices.h"
+#include "gd/core/GtRandom.h"
+#include "res/GtAttack.h"
+
+SGdDamageList SGdDamageList::FromAttack(const CGtAttack& attack, float armour) {
+  SGdDamageList list;
+  list.weaponType = attack.WeaponType;
+  list.weaponVariant = attack.WeaponFlags;
+  list.Fill(attack, armour);
+  return list;
+}
+
+void SGdDamageList::Fill(const CGtAttack& attack, float armour) {
+  CGtRandom& random = GdRequireRandom("SGdDamageList::Fill");
+  damage.clear();
+  for (const SGtAttackDamage& d : attack.Damage) {
+    // A span outside the draw's range (negative, huge or not a number) draws 0.
+    const float span = d.MaxDamage - d.MinDamage;
+    const uint16_t bound = span >= 1.0f && span < 65536.0f ? static_cast<uint16_t>(span) : 0;
+    float amount = static_cast<float>(random.Next(bound)) + d.MinDamage;
+    if (d.DamageType == kGdDamageWeapon) {
+      amount -= armour;
+      if (amount < 0.0f) amount = 0.0f;
+    }
+    damage.push_back({d.DamageType, amount});
+  }
+}
+
+float SGdDamageList::Sum() const {
+  float sum = 0.0f;
+  for (const SGdDamage& d : damage) sum += d.amount;
+  return sum;
+}

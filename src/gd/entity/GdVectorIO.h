@@ -1,0 +1,27 @@
+#pragma once
+// Points in records, checksums and dumps: three floats x, y, z.
+
+#include <string>
+
+#include "base/BaseStream.h"
+#include "base/GeoVector3.h"
+#include "gd/core/GdDump.h"
+
+inline void GdWriteVector(CBaseStreamOutput& out, const CGeoVector3& v) {
+  StreamWrite<float>(out, v.x);
+  StreamWrite<float>(out, v.y);
+  StreamWrite<float>(out, v.z);
+}
+
+inline CGeoVector3 GdReadVector(CBaseStreamInput& in) {
+  CGeoVector3 v;
+  v.x = StreamRead<float>(in);
+  v.y = StreamRead<float>(in);
+  v.z = StreamRead<float>(in);
+  return v;
+}
+
+// "x, y, z" with the dumps' float form.
+inline std::string GdFormatVector(const CGeoVector3& v) {
+  return GdFormatFloat(v.x) + ", " + GdFormatFloat(v.y) + ", " + GdFormatFloat(v.z);
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Game data for simulation tests that look records up: spells with their
+// ordering values, races, walk speeds and the ability parameters of the
+// ability classes. While an instance lives the database holds exactly these
+// records; instances may overlap (two test games side by side): the first
+// loads the database from a temporary data folder, the last releases it.
+
+#include <cstdint>
+
+namespace gdtest {
+// Spells and their ordering values.
+inline constexpr uint32_t kSpellUnattackable = 85;         // ordering 1
+inline constexpr uint32_t kSpellUnattackableByTeams = 449;  // ordering 2
+inline constexpr uint32_t kSpellFrenzy = 360;               // ordering 3
+inline constexpr uint32_t kSpellCharm = 168;                // ordering 5
+inline constexpr uint32_t kSpellCharmLater = 319;           // ordering 5
+inline constexpr uint32_t kSpellHeal = 2;                   // ordering 5
+inline constexpr uint32_t kSpellLifeStealer = 112;          // ordering 9
+
+// Races: humans and an animal race.
+inline constexpr uint8_t kRaceHuman = 1;
+inline constexpr uint8_t kRaceAnimal = 9;
+
+// Abilities with parameters: resistance (72 MELEE 40, 73 FIRE 50), effect
+// bonus (210 ALL 25, 211 RECAST 25, 212 ARMORPIERCE 20, 213 HEALTH 10 bound to
+// skill 160), damage gain (230 BUILDING 50, 231 HUMAN 100, 232 ANIMAL 100,
+// 233 BEAST 100), regeneration (240 health 20 mana 10, 241 health 30, 242
+// health 40 bound to skill 160), kill result (250 PERMANENT health 10, 251
+// CURRENT mana 50 health 20), life stealer (260, 50), hate modifier (270, 100).
+inline constexpr uint32_t kBoundSkill = 160;
+// Walk speeds: slow (42) 0.5 / 1.0, fast (44) 3.0 / 6.0.
+}  // namespace gdtest
+
+class CTestGameData {
+ public:
+  CTestGameData();
+  ~CTestGameData();
+  CTestGameData(const CTestGameData&) = delete;
+  CTestGameData& operator=(const CTestGameData&) = delete;
+};
