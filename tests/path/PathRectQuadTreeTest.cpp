@@ -71,6 +71,18 @@ TEST(PathRectQuadTree, QueriesFindRectsThroughLooseRegions) {
   EXPECT_EQ(out.size(), 2u);
 }
 
+TEST(PathRectQuadTree, RectsLongerThanTheirNodeGoUpUntilARegionHoldsThem) {
+  // Leaves of 1 by 0.5 cells: by size and centre alone this rect would go to
+  // level 2, whose region ends at row 12.
+  CPathRectQuadTree tree(6, 0, 0, 32, 16);
+  CPathRect r(1, 0, 0, 16, 14, 3);
+  tree.Insert(&r);
+  EXPECT_EQ(tree.Place(0, 0, 16, 14).level, 1u);
+  std::vector<CPathRect*> out;
+  tree.QueryPoint(0, 13, out);
+  EXPECT_EQ(out, std::vector<CPathRect*>{&r});
+}
+
 TEST(PathRectQuadTree, SegmentQueryUsesTheLineTest) {
   CPathRectQuadTree tree(6, 0, 0, 64, 64);
   CPathRect a(1, 0, 0, 10, 10, 3);

@@ -48,6 +48,19 @@ CPathRectQuadTree::CPathRectQuadTree(uint32_t levels, uint16_t x0, uint16_t y0, 
 }
 
 CPathRectQuadTree::SNode CPathRectQuadTree::Place(uint16_t x0, uint16_t y0, uint16_t x1, uint16_t y1) const {
+  // The size-and-centre rule below misses on grids whose leaves are not
+  // square or not whole cells (a rect longer than its node in one axis):
+  // such a rect goes up to the first ancestor whose region holds it, or
+  // queries would not reach it.
+  SNode n = PlaceBySize(x0, y0, x1, y1);
+  for (;;) {
+    const SRegion r = GetRegion(n.level, n.ix, n.iy);
+    if (n.level == 1 || (r.x0 <= x0 && x1 <= r.x1 && r.y0 <= y0 && y1 <= r.y1)) return n;
+    n = {n.level - 1, n.ix >> 1, n.iy >> 1};
+  }
+}
+
+CPathRectQuadTree::SNode CPathRectQuadTree::PlaceBySize(uint16_t x0, uint16_t y0, uint16_t x1, uint16_t y1) const {
   const float fx0 = static_cast<float>(x0 - m_x0) / m_leafW;
   const float fy0 = static_cast<float>(y0 - m_y0) / m_leafH;
   const float fx1 = static_cast<float>(x1 - m_x0) / m_leafW;

@@ -53,6 +53,7 @@ class CPathRectQuadTree {
     int64_t x0, y0, x1, y1;
   };
   SRegion GetRegion(uint32_t level, uint32_t ix, uint32_t iy) const;
+  SNode PlaceBySize(uint16_t x0, uint16_t y0, uint16_t x1, uint16_t y1) const;
   template <class Meets, class Matches>
   void Visit(uint32_t level, uint32_t ix, uint32_t iy, const Meets& meets, const Matches& matches,
              std::vector<CPathRect*>& out) const;

@@ -207,18 +207,20 @@ bool CPathRectWorld::IsFootprintWalkable(std::span<const SGeoSpan> spans, int32_
 CGeoBox CPathRectWorld::GetCellBox(const CGeoMesh* mesh, const CGeoTransform& transform) const {
   const CGeoBox local = mesh ? mesh->GetBoundingBox() : CGeoBox(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f);
   const CGeoBox world = BoundingBoxTransform(local, transform);
-  // Non-finite and far-away values are held just outside the grid, so that
-  // every later conversion to cells is defined and the same box is found
-  // again for the same transform.
+  // Non-finite and far-away values are held within the footprint tree's
+  // bounds, so that every later conversion to cells is defined and the same
+  // box is found again for the same transform.
   auto hold = [](float v, float limit) {
-    if (!(v >= -2.0f)) return -2.0f;
-    return v > limit + 2.0f ? limit + 2.0f : v;
+    if (!(v >= -1.0f)) return -1.0f;
+    return v > limit ? limit : v;
   };
   const float w = m_width;
   const float h = m_height;
-  return CGeoBox(hold(std::floor(world.min.x * kCellsPerMetre), w), 0.0f,
-                 hold(std::floor(world.min.z * kCellsPerMetre), h), hold(std::ceil(world.max.x * kCellsPerMetre), w),
-                 1.0f, hold(std::ceil(world.max.z * kCellsPerMetre), h));
+  const float x0 = hold(std::floor(world.min.x * kCellsPerMetre), w);
+  const float z0 = hold(std::floor(world.min.z * kCellsPerMetre), h);
+  const float x1 = std::max(x0, hold(std::ceil(world.max.x * kCellsPerMetre), w));
+  const float z1 = std::max(z0, hold(std::ceil(world.max.z * kCellsPerMetre), h));
+  return CGeoBox(x0, 0.0f, z0, x1, 1.0f, z1);
 }
 
 void CPathRectWorld::Stamp(const CGeoTransform& transform, const CGeoMesh* mesh, const CGeoBox& clip, bool blocked) {
