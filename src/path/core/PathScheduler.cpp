@@ -56,6 +56,7 @@ void CPathScheduler::AddMachine(CPathMachineBase* machine) {
 }
 
 void CPathScheduler::RemoveMachine(CPathMachineBase* machine, bool forget) {
+  if (!machine) return;
   auto it = FindEntry(m_active, machine);
   if (it != m_active.end()) {
     const SEntry entry = *it;
