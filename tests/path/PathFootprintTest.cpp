@@ -83,6 +83,19 @@ TEST_F(PathFootprintTest, OverlappingFootprintsOfOthersStayStamped) {
   EXPECT_PATH_WORLD_CONSISTENT(m_t.world, true);
 }
 
+TEST_F(PathFootprintTest, RemovalAtAnotherTransformKeepsWhatOverlapsTheRemovedRecord) {
+  const CGeoMesh wide = PathTestFlatMesh(3.5f, 0.8f);
+  m_t.world.AddFootprint(1, PathTestPlacement(28.7f, 3.5f, 0.0f), &wide, nullptr, true);  // cells 36..45
+  m_t.world.AddFootprint(2, PathTestPlacement(32.2f, 3.5f, 0.0f), &m_mesh, nullptr, true);  // cells 45..46
+  // Given a transform whose box reaches entity 1's record but not entity 2's.
+  m_t.world.RemoveFootprint(1, PathTestPlacement(24.5f, 3.5f, 0.0f), &wide, true);
+  EXPECT_EQ(m_t.world.GetFootprintTree().GetCount(), 1u);
+  EXPECT_NE(m_t.world.GetClearanceXY(44, 4), 0);
+  EXPECT_EQ(m_t.world.GetClearanceXY(45, 4), 0);
+  EXPECT_EQ(m_t.world.GetClearanceXY(46, 5), 0);
+  EXPECT_PATH_WORLD_CONSISTENT(m_t.world, true);
+}
+
 TEST_F(PathFootprintTest, QueuedFootprintsAreStampedByTheFirstBuild) {
   SPathTestWorld t(PathTestReadMap(kWalled));
   t.world.QueueFootprint(3, GapPlacement(), &m_mesh);

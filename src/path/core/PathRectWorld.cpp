@@ -315,7 +315,6 @@ void CPathRectWorld::RemoveFootprint(uint32_t entity, const CGeoTransform& trans
   CGeoBox box = GetCellBox(mesh, transform);
   std::vector<SPathFootprint*> found;
   m_footprints.QueryBox(box, found);
-  std::vector<SPathFootprint*> others;
   auto widen = [&](const CGeoBox& b) {
     box.min.x = std::min(box.min.x, b.min.x);
     box.min.z = std::min(box.min.z, b.min.z);
@@ -326,15 +325,14 @@ void CPathRectWorld::RemoveFootprint(uint32_t entity, const CGeoTransform& trans
     // The freed cells are refreshed too, even when the record's box differs
     // from the one of the transform given.
     widen(f->box);
-    if (f->entity != entity) {
-      others.push_back(f);
-      continue;
-    }
+    if (f->entity != entity) continue;
     Stamp(f->transform, f->mesh, f->box, false);
     std::unique_ptr<SPathFootprint> owned = m_footprints.Remove(f);
     InitFromInput(owned->box.min.x, owned->box.min.z, owned->box.max.x, owned->box.max.z);
   }
-  for (SPathFootprint* f : others) Stamp(f->transform, f->mesh, f->box, true);
+  // Every other footprint over the freed cells is stamped again, also one
+  // that the box of the given transform does not reach.
+  StampFootprints(box);
   const CGeoBox grown = GrowBox(box, kMargin);
   RefreshClearance(grown);
   if (incremental) RebuildRefreshed(grown, false);
