@@ -225,6 +225,12 @@ CGeoBox CPathRectWorld::GetCellBox(const CGeoMesh* mesh, const CGeoTransform& tr
 
 void CPathRectWorld::Stamp(const CGeoTransform& transform, const CGeoMesh* mesh, const CGeoBox& clip, bool blocked) {
   if (!mesh) return;
+  // The rasteriser's clipping loses its precision on coordinates far beyond
+  // any map and then scans rows far outside its viewport: such placements
+  // (and non-finite ones) stamp nothing.
+  const CGeoBox world = BoundingBoxTransform(mesh->GetBoundingBox(), transform);
+  auto sane = [](float v) { return std::fabs(v) <= 1.0e7f; };
+  if (!sane(world.min.x) || !sane(world.max.x) || !sane(world.min.z) || !sane(world.max.z)) return;
   m_raster.ClearSpans();
   m_raster.SetTransform(0, MatrixFrom4x3(transform));
   m_raster.DrawMesh(*mesh);
