@@ -45,7 +45,11 @@ double CpuSeconds() {
   return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
-size_t HeapInUse() { return mallinfo2().uordblks; }
+// Small blocks in use plus blocks the allocator maps on their own.
+size_t HeapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
 
 struct SWorld {
   SPathTestMap map;
