@@ -1,0 +1,415 @@
+// Path search over generated maps: the generic path library (rect search run
+// by the scheduler, way points on the shared sides of the rect path, then
+// cell legs of at most 20 m and 750 steps) against a plain octile A* over the
+// same cell graph (class-1 cells, every step of the 8 allowed, diagonals
+// between blocked cells too), with a binary heap and flat arrays.
+//
+//   mb2_bench_PathBench [--size=512] [--kinds=boxes,blobs,maze]
+//                       [--densities=0.15,0.30] [--seed=1] [--pairs=1000]
+//                       [--map=file.txt] [Google Benchmark flags]
+//
+// Prints one report line per map, then runs the per-query benchmarks.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "path/core/PathGoalRect.h"
+#include "path/core/PathMachine.h"
+#include "path/core/PathRectWorld.h"
+#include "path/core/PathScheduler.h"
+#include "support/PathTestGraphs.h"
+#include "support/PathTestMaps.h"
+
+namespace {
+
+using CRectMachine = CPathMachine<CPathGoalRect, CPathRectWorldMap>;
+using CCellMachine = CPathMachine<CPathTestCellGoal, CPathTestCellMap>;
+
+constexpr float kSqrt2 = 1.41421356f;
+constexpr float kLegCells = 20.0f / 0.7f;
+constexpr uint32_t kLegSteps = 750;
+
+double CpuSeconds() {
+  timespec ts;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// Small blocks in use plus blocks the allocator maps on their own.
+size_t HeapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+struct SWorld {
+  SPathTestMap map;
+  CPathClearanceGrid grid;
+  CPathRectWorld world;
+  CPathRectWorldMap rectMap;
+  CPathTestCellMap cellMap;
+  double buildSeconds = 0;
+  size_t bytes = 0;
+
+  explicit SWorld(SPathTestMap m)
+      : map(std::move(m)),
+        grid(map.width * 2, map.height * 2),
+        world(uint16_t(map.width * 2), uint16_t(map.height * 2), map.View(), grid),
+        rectMap(&world.GetQuadTree()),
+        cellMap(&grid) {}
+};
+
+std::unique_ptr<SWorld> BuildWorld(SPathTestMap map) {
+  const size_t before = HeapInUse();
+  const double t0 = CpuSeconds();
+  auto w = std::make_unique<SWorld>(std::move(map));
+  w->world.FlushQueuedFootprints(false);
+  w->buildSeconds = CpuSeconds() - t0;
+  w->bytes = HeapInUse() - before - w->map.words.size() * sizeof(uint32_t);
+  return w;
+}
+
+// Start and goal cells in the largest sector.
+std::vector<std::pair<SPathTestCell, SPathTestCell>> PickPairs(const SWorld& w, uint32_t count, uint64_t seed) {
+  const CPathSector* largest = nullptr;
+  for (const CPathSector* s : w.world.GetSectorSet().GetSectors()) {
+    if (!largest || s->GetSize() > largest->GetSize()) largest = s;
+  }
+  std::vector<SPathTestCell> cells;
+  for (uint32_t y = 0; y < w.grid.GetHeight(); ++y) {
+    for (uint32_t x = 0; x < w.grid.GetWidth(); ++x) {
+      if (w.world.GetSector({x + 0.5f, y + 0.5f}) == largest) cells.push_back({x, y});
+    }
+  }
+  CPathTestRandom rnd(seed);
+  std::vector<std::pair<SPathTestCell, SPathTestCell>> pairs;
+  for (uint32_t i = 0; i < count && !cells.empty(); ++i) {
+    pairs.push_back({cells[rnd.Below(uint32_t(cells.size()))], cells[rnd.Below(uint32_t(cells.size()))]});
+  }
+  return pairs;
+}
+
+// --- The reference: octile A* on flat arrays --------------------------------
+
+class COctileAStar {
+ public:
+  explicit COctileAStar(const CPathClearanceGrid& g)
+      : m_grid(g), m_w(g.GetWidth()), m_h(g.GetHeight()), m_g(size_t(m_w) * m_h), m_seen(size_t(m_w) * m_h, 0) {}
+
+  // Length of the shortest 8-connected path in cells, -1 without path.
+  float Find(SPathTestCell s, SPathTestCell t, uint32_t& nodes) {
+    ++m_generation;
+    m_heap.clear();
+    nodes = 0;
+    auto h = [&](uint32_t x, uint32_t y) {
+      const float dx = std::fabs(float(x) - float(t.x));
+      const float dy = std::fabs(float(y) - float(t.y));
+      return std::max(dx, dy) + (kSqrt2 - 1.0f) * std::min(dx, dy);
+    };
+    const uint32_t si = s.y * m_w + s.x;
+    const uint32_t ti = t.y * m_w + t.x;
+    Open(si, 0.0f, h(s.x, s.y));
+    while (!m_heap.empty()) {
+      std::pop_heap(m_heap.begin(), m_heap.end(), std::greater<>());
+      const auto [f, i] = m_heap.back();
+      m_heap.pop_back();
+      const float g = m_g[i];
+      if (f > g + h(i % m_w, i / m_w) + 1e-3f) continue;  // stale entry
+      if (i == ti) return g;
+      ++nodes;
+      const uint32_t x = i % m_w;
+      const uint32_t y = i / m_w;
+      static constexpr int kDx[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+      static constexpr int kDy[8] = {0, -1, -1, -1, 0, 1, 1, 1};
+      for (int d = 0; d < 8; ++d) {
+        const uint32_t nx = x + uint32_t(kDx[d]);
+        const uint32_t ny = y + uint32_t(kDy[d]);
+        if (nx >= m_w || ny >= m_h || m_grid.GetCell(nx, ny) < 1) continue;
+        const uint32_t ni = ny * m_w + nx;
+        const float ng = g + ((kDx[d] != 0 && kDy[d] != 0) ? kSqrt2 : 1.0f);
+        if (m_seen[ni] == m_generation && m_g[ni] <= ng) continue;
+        Open(ni, ng, h(nx, ny));
+      }
+    }
+    return -1.0f;
+  }
+
+ private:
+  void Open(uint32_t i, float g, float h) {
+    m_seen[i] = m_generation;
+    m_g[i] = g;
+    m_heap.push_back({g + h, i});
+    std::push_heap(m_heap.begin(), m_heap.end(), std::greater<>());
+  }
+
+  const CPathClearanceGrid& m_grid;
+  uint32_t m_w, m_h;
+  std::vector<float> m_g;
+  std::vector<uint32_t> m_seen;
+  uint32_t m_generation = 0;
+  std::vector<std::pair<float, uint32_t>> m_heap;
+};
+
+// --- The generic layer: rect search, way points, cell legs ------------------
+
+// One point on the side shared by each pair of consecutive rects: the
+// current point clamped to the shared part of the side, 0.35 cells inside
+// its ends.
+std::vector<SPathPoint> WayPoints(const std::deque<CPathRect*>& rects, SPathPoint cur) {
+  std::vector<SPathPoint> out;
+  for (size_t i = 0; i + 1 < rects.size(); ++i) {
+    const CPathRect* a = rects[i];
+    const CPathRect* b = rects[i + 1];
+    auto clampTo = [](float v, float lo, float hi) { return lo > hi ? (lo + hi) / 2 : std::clamp(v, lo, hi); };
+    const float sx0 = std::max(a->x0, b->x0), sx1 = std::min(a->x1, b->x1);
+    const float sy0 = std::max(a->y0, b->y0), sy1 = std::min(a->y1, b->y1);
+    SPathPoint p;
+    if (a->y1 == b->y0 || a->y0 == b->y1) {  // horizontal side
+      p = {clampTo(cur.x, sx0 + 0.35f, sx1 - 0.35f), float(a->y1 == b->y0 ? a->y1 : a->y0)};
+    } else {
+      p = {float(a->x1 == b->x0 ? a->x1 : a->x0), clampTo(cur.y, sy0 + 0.35f, sy1 - 0.35f)};
+    }
+    out.push_back(p);
+    cur = p;
+  }
+  return out;
+}
+
+struct SPipelineResult {
+  float length = -1;
+  uint32_t rectNodes = 0;
+  uint32_t cellNodes = 0;
+  uint32_t stepsUntilReady = 0;
+  uint32_t legs = 0;
+  uint32_t legsFailed = 0;
+  uint64_t checksum = 0;
+};
+
+SPipelineResult RunPipeline(SWorld& w, CPathScheduler& scheduler, uint32_t& step, SPathTestCell s, SPathTestCell t) {
+  SPipelineResult r;
+  const SPathPoint sp{s.x + 0.5f, s.y + 0.5f};
+  const SPathPoint tp{t.x + 0.5f, t.y + 0.5f};
+  CRectMachine m(CPathGoalRect(&w.rectMap, sp, tp, 1, 0), &w.rectMap);
+  scheduler.SetCurrentStep(++step);
+  scheduler.Step();
+  scheduler.AddMachine(&m);
+  while (!m.IsFinished()) {
+    scheduler.SetCurrentStep(++step);
+    scheduler.Step();
+    ++r.stepsUntilReady;
+  }
+  r.rectNodes = m.GetStepCount();
+  if (!m.IsPathFound()) return r;
+  std::vector<SPathPoint> points = WayPoints(m.GetPath(), sp);
+  points.push_back(tp);
+  // Legs of at most 20 m between way points.
+  SPathTestCell cur = s;
+  r.length = 0;
+  for (const SPathPoint& p : points) {
+    const SPathTestCell target{uint32_t(std::min(p.x, float(w.grid.GetWidth() - 1))),
+                               uint32_t(std::min(p.y, float(w.grid.GetHeight() - 1)))};
+    const float dist = CPathTestCellGoal::Distance(cur, target);
+    const uint32_t parts = std::max(1u, uint32_t(std::ceil(dist / kLegCells)));
+    for (uint32_t k = 1; k <= parts; ++k) {
+      SPathTestCell leg{uint32_t(float(cur.x) + (float(target.x) - float(cur.x)) * float(k) / float(parts)),
+                        uint32_t(float(cur.y) + (float(target.y) - float(cur.y)) * float(k) / float(parts))};
+      if (k < parts && w.grid.GetCell(leg.x, leg.y) == 0) continue;  // an intermediate point on a blocked cell
+      if (leg == cur) continue;
+      CPathTestCellGoal goal(cur, leg, 1, kLegSteps);
+      goal.heuristicWeight = 1.3f;
+      CCellMachine cm(goal, &w.cellMap);
+      cm.Run();
+      ++r.legs;
+      r.cellNodes += cm.GetStepCount();
+      if (!cm.IsPathFound()) {
+        ++r.legsFailed;
+        r.length += CPathTestCellGoal::Distance(cur, leg);
+      } else {
+        const auto& path = cm.GetPath();
+        for (size_t i = 1; i < path.size(); ++i) {
+          r.length += CPathTestCellGoal::Distance(path[i - 1], path[i]);
+          r.checksum = r.checksum * 1000003u + path[i].x * 65536u + path[i].y;
+        }
+      }
+      cur = leg;
+    }
+  }
+  return r;
+}
+
+struct SOptions {
+  uint32_t size = 512;
+  std::vector<EPathTestMapKind> kinds = {EPathTestMapKind::kBoxes, EPathTestMapKind::kBlobs, EPathTestMapKind::kMaze};
+  std::vector<float> densities = {0.15f, 0.30f};
+  uint64_t seed = 1;
+  uint32_t pairs = 1000;
+  std::string mapFile;
+};
+
+float Percentile(std::vector<float> v, float q) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, size_t(q * float(v.size() - 1) + 0.5f))];
+}
+
+void Report(const char* name, SPathTestMap map, const SOptions& o) {
+  auto w = BuildWorld(std::move(map));
+  const auto pairs = PickPairs(*w, o.pairs, o.seed * 7 + 3);
+  COctileAStar reference(w->grid);
+  CPathScheduler scheduler;
+  uint32_t step = 0;
+  std::vector<SPipelineResult> a;
+  a.reserve(pairs.size());
+  const double ta0 = CpuSeconds();
+  for (const auto& [s, t] : pairs) a.push_back(RunPipeline(*w, scheduler, step, s, t));
+  const double ta = CpuSeconds() - ta0;
+  std::vector<float> b;
+  uint64_t bNodes = 0;
+  const double tb0 = CpuSeconds();
+  for (const auto& [s, t] : pairs) {
+    uint32_t nodes = 0;
+    b.push_back(reference.Find(s, t, nodes));
+    bNodes += nodes;
+  }
+  const double tb = CpuSeconds() - tb0;
+  std::vector<float> ratios;
+  uint64_t rectNodes = 0, cellNodes = 0, legs = 0, failed = 0, checksum = 0, noPath = 0;
+  double readySum = 0;
+  uint32_t readyMax = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    rectNodes += a[i].rectNodes;
+    cellNodes += a[i].cellNodes;
+    legs += a[i].legs;
+    failed += a[i].legsFailed;
+    readySum += a[i].stepsUntilReady;
+    readyMax = std::max(readyMax, a[i].stepsUntilReady);
+    checksum = checksum * 31 + a[i].checksum;
+    if (a[i].length < 0 || b[i] < 0) {
+      ++noPath;
+      continue;
+    }
+    if (b[i] > 0) ratios.push_back(a[i].length / b[i]);
+  }
+  double mean = 0;
+  for (float r : ratios) mean += r;
+  mean = ratios.empty() ? 0 : mean / double(ratios.size());
+  std::printf(
+      "%-12s build %7.1f ms  mem %6.2f MB  rects %6u  sectors %5zu | (a) %8.1f ms  (b) %8.1f ms  b/a %5.2f | "
+      "nodes a %9llu (rect %7llu) b %9llu | ready steps mean %.2f max %u | length a/b mean %.3f p95 %.3f worst %.3f | "
+      "legs %llu failed %llu | no path %llu | checksum %016llx\n",
+      name, w->buildSeconds * 1e3, double(w->bytes) / 1e6, w->world.GetRectCount(),
+      w->world.GetSectorSet().GetSectors().size(), ta * 1e3, tb * 1e3, ta > 0 ? tb / ta : 0.0,
+      (unsigned long long)(rectNodes + cellNodes), (unsigned long long)rectNodes, (unsigned long long)bNodes,
+      a.empty() ? 0.0 : readySum / double(a.size()), readyMax, mean, Percentile(ratios, 0.95f),
+      ratios.empty() ? 0.0f : *std::max_element(ratios.begin(), ratios.end()), (unsigned long long)legs,
+      (unsigned long long)failed, (unsigned long long)noPath, (unsigned long long)checksum);
+  std::fflush(stdout);
+}
+
+// --- Per-query Google benchmarks on one map --------------------------------
+
+SWorld& SharedWorld() {
+  static std::unique_ptr<SWorld> w = BuildWorld(PathTestMakeMap(EPathTestMapKind::kBlobs, 256, 256, 0.15f, 1));
+  return *w;
+}
+
+void BM_RectSearch(benchmark::State& state) {
+  SWorld& w = SharedWorld();
+  const auto pairs = PickPairs(w, 256, 5);
+  size_t i = 0;
+  for (auto _ : state) {
+    const auto& [s, t] = pairs[i++ % pairs.size()];
+    CRectMachine m(CPathGoalRect(&w.rectMap, {s.x + 0.5f, s.y + 0.5f}, {t.x + 0.5f, t.y + 0.5f}, 1, 0), &w.rectMap);
+    m.Run();
+    benchmark::DoNotOptimize(m.IsPathFound());
+  }
+}
+BENCHMARK(BM_RectSearch);
+
+void BM_OctileAStar(benchmark::State& state) {
+  SWorld& w = SharedWorld();
+  const auto pairs = PickPairs(w, 256, 5);
+  COctileAStar reference(w.grid);
+  size_t i = 0;
+  for (auto _ : state) {
+    const auto& [s, t] = pairs[i++ % pairs.size()];
+    uint32_t nodes = 0;
+    benchmark::DoNotOptimize(reference.Find(s, t, nodes));
+  }
+}
+BENCHMARK(BM_OctileAStar);
+
+void BM_BuildWorld(benchmark::State& state) {
+  const SPathTestMap map = PathTestMakeMap(EPathTestMapKind::kBlobs, 256, 256, 0.15f, 1);
+  for (auto _ : state) benchmark::DoNotOptimize(BuildWorld(map)->world.GetRectCount());
+}
+BENCHMARK(BM_BuildWorld)->Unit(benchmark::kMillisecond);
+
+bool TakeOption(const char* arg, const char* name, std::string& value) {
+  const size_t n = std::strlen(name);
+  if (std::strncmp(arg, name, n) != 0 || arg[n] != '=') return false;
+  value = arg + n + 1;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  SOptions o;
+  std::vector<char*> rest{argv[0]};
+  for (int i = 1; i < argc; ++i) {
+    std::string v;
+    if (TakeOption(argv[i], "--size", v)) {
+      o.size = std::max(2u, uint32_t(std::stoul(v)));
+    } else if (TakeOption(argv[i], "--seed", v)) {
+      o.seed = std::stoull(v);
+    } else if (TakeOption(argv[i], "--pairs", v)) {
+      o.pairs = uint32_t(std::stoul(v));
+    } else if (TakeOption(argv[i], "--map", v)) {
+      o.mapFile = v;
+    } else if (TakeOption(argv[i], "--kinds", v)) {
+      o.kinds.clear();
+      std::stringstream ss(v);
+      for (std::string k; std::getline(ss, k, ',');) {
+        for (auto kind : {EPathTestMapKind::kBoxes, EPathTestMapKind::kBlobs, EPathTestMapKind::kMaze}) {
+          if (k == PathTestMapKindName(kind)) o.kinds.push_back(kind);
+        }
+      }
+    } else if (TakeOption(argv[i], "--densities", v)) {
+      o.densities.clear();
+      std::stringstream ss(v);
+      for (std::string d; std::getline(ss, d, ',');) o.densities.push_back(std::stof(d));
+    } else {
+      rest.push_back(argv[i]);
+    }
+  }
+  if (!o.mapFile.empty()) {
+    std::ifstream f(o.mapFile);
+    std::stringstream text;
+    text << f.rdbuf();
+    Report(o.mapFile.c_str(), PathTestReadMap(text.str()), o);
+  } else {
+    for (auto kind : o.kinds) {
+      for (float d : o.densities) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "%s %.0f%%", PathTestMapKindName(kind), d * 100.0f);
+        // Map cells are 2 by 2 path cells.
+        Report(name, PathTestMakeMap(kind, o.size / 2, o.size / 2, d, o.seed), o);
+      }
+    }
+  }
+  int n = int(rest.size());
+  benchmark::Initialize(&n, rest.data());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

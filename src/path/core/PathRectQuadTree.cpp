@@ -1,0 +1,179 @@
+#include "path/core/PathRectQuadTree.h"
+
+#include <cmath>
+
+#include "path/core/PathRect.h"
+
+namespace {
+
+// A direction component that counts as 0 (only an exact zero does).
+bool IsZeroComponent(float v) { return std::fabs(v) * 1.1920929e-7f >= 2.0f * std::fabs(v); }
+
+bool WithinHalf(float t, float h) { return -h < t && t < h; }
+
+}  // namespace
+
+bool PathSegmentTouchesBox(const SGeoCenteredSegment2& s, float x0, float y0, float x1, float y1) {
+  if (s.cx >= x0 && s.cx < x1 && s.cy >= y0 && s.cy < y1) return true;
+  const float h = s.halfLength;
+  auto crossesX = [&](float side) {
+    const float t = (side - s.cx) / s.dx;
+    const float y = s.cy + s.dy * t;
+    return WithinHalf(t, h) && y0 <= y && y < y1;
+  };
+  auto crossesY = [&](float side) {
+    const float t = (side - s.cy) / s.dy;
+    const float x = s.cx + s.dx * t;
+    return WithinHalf(t, h) && x0 <= x && x < x1;
+  };
+  if (s.cx < x0 && !IsZeroComponent(s.dx) && crossesX(x0)) return true;
+  if (s.cx > x1 && !IsZeroComponent(s.dx) && crossesX(x1)) return true;
+  if (s.cy < y0 && !IsZeroComponent(s.dy) && crossesY(y0)) return true;
+  if (s.cy > y1 && !IsZeroComponent(s.dy) && crossesY(y1)) return true;
+  return false;
+}
+
+CPathRectQuadTree::CPathRectQuadTree(uint32_t levels, uint16_t x0, uint16_t y0, uint16_t x1, uint16_t y1)
+    : m_x0(x0), m_y0(y0), m_x1(x1), m_y1(y1), m_levels(levels) {
+  m_offsets.assign(levels + 1, 0);
+  uint32_t total = levels >= 1 ? 1 : 0;
+  for (uint32_t l = 2; l <= levels; ++l) {
+    m_offsets[l] = m_offsets[l - 1] + (1u << (2 * (l - 2)));
+    total = m_offsets[l] + (1u << (2 * (l - 1)));
+  }
+  m_slots.resize(total);
+  const float cells = static_cast<float>(1u << (levels - 1));
+  m_leafW = static_cast<float>(x1 - x0) / cells;
+  m_leafH = static_cast<float>(y1 - y0) / cells;
+}
+
+CPathRectQuadTree::SNode CPathRectQuadTree::Place(uint16_t x0, uint16_t y0, uint16_t x1, uint16_t y1) const {
+  // The size-and-centre rule below misses on grids whose leaves are not
+  // square or not whole cells (a rect longer than its node in one axis):
+  // such a rect goes up to the first ancestor whose region holds it, or
+  // queries would not reach it.
+  SNode n = PlaceBySize(x0, y0, x1, y1);
+  for (;;) {
+    const SRegion r = GetRegion(n.level, n.ix, n.iy);
+    if (n.level == 1 || (r.x0 <= x0 && x1 <= r.x1 && r.y0 <= y0 && y1 <= r.y1)) return n;
+    n = {n.level - 1, n.ix >> 1, n.iy >> 1};
+  }
+}
+
+CPathRectQuadTree::SNode CPathRectQuadTree::PlaceBySize(uint16_t x0, uint16_t y0, uint16_t x1, uint16_t y1) const {
+  const float fx0 = static_cast<float>(x0 - m_x0) / m_leafW;
+  const float fy0 = static_cast<float>(y0 - m_y0) / m_leafH;
+  const float fx1 = static_cast<float>(x1 - m_x0) / m_leafW;
+  const float fy1 = static_cast<float>(y1 - m_y0) / m_leafH;
+  const float mx = (static_cast<float>(x0) + static_cast<float>(x1)) * 0.5f;
+  const float my = (static_cast<float>(y0) + static_cast<float>(y1)) * 0.5f;
+  const int64_t cx = static_cast<int64_t>(std::floor((mx - static_cast<float>(m_x0)) / m_leafW));
+  const int64_t cy = static_cast<int64_t>(std::floor((my - static_cast<float>(m_y0)) / m_leafH));
+  int64_t a = static_cast<int64_t>(std::ceil(fx1)) - static_cast<int64_t>(std::floor(fx0));
+  int64_t b = static_cast<int64_t>(std::ceil(fy1)) - static_cast<int64_t>(std::floor(fy0));
+  uint32_t level = m_levels;
+  uint32_t up = 0;
+  while ((a > 1 || b > 1) && level > 1) {
+    ++up;
+    a >>= 1;
+    b >>= 1;
+    --level;
+  }
+  // Only bounds larger than the tree's end at the root.
+  if (level == 1 && (a > 1 || b > 1 || (cx >> up) != 0 || (cy >> up) != 0)) return {1, 0, 0};
+  if (level < m_levels) {
+    const uint32_t k = up - 1;
+    const int64_t nx = cx >> k;
+    const int64_t ny = cy >> k;
+    const float half = static_cast<float>(1u << k) / 2.0f;
+    if (fx0 >= static_cast<float>(2 * nx - 1) * half && fy0 >= static_cast<float>(2 * ny - 1) * half &&
+        fx1 <= static_cast<float>(2 * nx + 3) * half && fy1 <= static_cast<float>(2 * ny + 3) * half) {
+      return {level + 1, static_cast<uint32_t>(nx), static_cast<uint32_t>(ny)};
+    }
+  }
+  return {level, static_cast<uint32_t>(cx >> up), static_cast<uint32_t>(cy >> up)};
+}
+
+void CPathRectQuadTree::Insert(CPathRect* r) {
+  SNode n = Place(r->x0, r->y0, r->x1, r->y1);
+  auto& list = m_slots[GetSlot(n)];
+  if (!list) list = std::make_unique<std::vector<SEntry>>();
+  list->push_back({r, r->x0, r->y0, r->x1, r->y1});
+  while (n.level > 1) {
+    n = {n.level - 1, n.ix >> 1, n.iy >> 1};
+    auto& parent = m_slots[GetSlot(n)];
+    if (parent) break;
+    parent = std::make_unique<std::vector<SEntry>>();
+  }
+}
+
+void CPathRectQuadTree::Remove(CPathRect* r) {
+  const auto& list = m_slots[GetSlot(Place(r->x0, r->y0, r->x1, r->y1))];
+  if (!list) return;
+  for (auto it = list->begin(); it != list->end(); ++it) {
+    if (it->rect == r) {
+      list->erase(it);
+      return;
+    }
+  }
+}
+
+CPathRectQuadTree::SRegion CPathRectQuadTree::GetRegion(uint32_t level, uint32_t ix, uint32_t iy) const {
+  const uint32_t s = m_levels - level + 1;
+  const int64_t half = int64_t{1} << (s - 1);
+  const int64_t w = m_x1 - m_x0;
+  const int64_t h = m_y1 - m_y0;
+  auto lower = [&](int64_t size, int64_t i, int64_t origin) {
+    const int64_t v = ((size * ((i << s) - half)) >> m_levels) + origin;
+    return v < 0 ? 0 : v;
+  };
+  auto upper = [&](int64_t size, int64_t i, int64_t origin) {
+    return ((size * (((i + 1) << s) + half)) >> m_levels) + origin;
+  };
+  return {lower(w, ix, m_x0), lower(h, iy, m_y0), upper(w, ix, m_x0), upper(h, iy, m_y0)};
+}
+
+template <class Meets, class Matches>
+void CPathRectQuadTree::Visit(uint32_t level, uint32_t ix, uint32_t iy, const Meets& meets, const Matches& matches,
+                              std::vector<CPathRect*>& out) const {
+  const auto& list = m_slots[GetSlot({level, ix, iy})];
+  if (!list) return;
+  const SRegion r = GetRegion(level, ix, iy);
+  if (!meets(r.x0, r.y0, r.x1, r.y1)) return;
+  for (const SEntry& e : *list) {
+    if (matches(e.x0, e.y0, e.x1, e.y1)) out.push_back(e.rect);
+  }
+  if (level >= m_levels) return;
+  for (uint32_t k = 0; k < 4; ++k) Visit(level + 1, 2 * ix + (k & 1), 2 * iy + (k >> 1), meets, matches, out);
+}
+
+void CPathRectQuadTree::QueryPoint(int64_t x, int64_t y, std::vector<CPathRect*>& out) const {
+  if (m_levels == 0 || x < 0 || y < 0 || x > 0xFFFF || y > 0xFFFF) return;
+  auto in = [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) { return x0 <= x && x < x1 && y0 <= y && y < y1; };
+  Visit(1, 0, 0, in, in, out);
+}
+
+void CPathRectQuadTree::QueryRect(int64_t qx0, int64_t qy0, int64_t qx1, int64_t qy1,
+                                  std::vector<CPathRect*>& out) const {
+  if (m_levels == 0) return;
+  auto meets = [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    return !(x0 >= qx1 || qx0 >= x1 || y0 >= qy1 || qy0 >= y1);
+  };
+  Visit(1, 0, 0, meets, meets, out);
+}
+
+void CPathRectQuadTree::CollectRectsOnSegment(const SGeoCenteredSegment2& s, std::vector<CPathRect*>& out) const {
+  if (m_levels == 0) return;
+  auto hit = [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    return PathSegmentTouchesBox(s, static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
+                                 static_cast<float>(y1));
+  };
+  Visit(1, 0, 0, hit, hit, out);
+}
+
+void CPathRectQuadTree::CollectAll(std::vector<CPathRect*>& out) const {
+  for (const auto& list : m_slots) {
+    if (!list) continue;
+    for (const SEntry& e : *list) out.push_back(e.rect);
+  }
+}

@@ -1,0 +1,66 @@
+#pragma once
+// Loose quadtree of rects in a flat array of node slots: a node's region is
+// its square grown by half its size on every side, so every rect sits at the
+// level that matches its size. Slots are null until a rect is stored at or
+// below them; lists stay once created. The tree does not own the rects.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "base/GeoSegment2.h"
+
+class CPathRect;
+
+// A node or rect against a segment (centre, unit direction, half length):
+// true when the centre lies in the half-open box, or the segment crosses one
+// of the box's sides that face the centre.
+bool PathSegmentTouchesBox(const SGeoCenteredSegment2& s, float x0, float y0, float x1, float y1);
+
+class CPathRectQuadTree {
+ public:
+  struct SEntry {
+    CPathRect* rect;
+    uint16_t x0, y0, x1, y1;
+  };
+  struct SNode {
+    uint32_t level, ix, iy;
+    bool operator==(const SNode&) const = default;
+  };
+
+  CPathRectQuadTree(uint32_t levels, uint16_t x0, uint16_t y0, uint16_t x1, uint16_t y1);
+
+  void Insert(CPathRect* r);
+  // Nothing when the rect is not in its node.
+  void Remove(CPathRect* r);
+  // Rects containing the cell; coordinates outside 0 .. 65535 find nothing.
+  void QueryPoint(int64_t x, int64_t y, std::vector<CPathRect*>& out) const;
+  // Rects overlapping the half-open rect.
+  void QueryRect(int64_t x0, int64_t y0, int64_t x1, int64_t y1, std::vector<CPathRect*>& out) const;
+  void CollectRectsOnSegment(const SGeoCenteredSegment2& s, std::vector<CPathRect*>& out) const;
+  // Slot order, then list order.
+  void CollectAll(std::vector<CPathRect*>& out) const;
+
+  // The node that stores these bounds.
+  SNode Place(uint16_t x0, uint16_t y0, uint16_t x1, uint16_t y1) const;
+  uint32_t GetSlot(const SNode& n) const { return m_offsets[n.level] + n.iy * (1u << (n.level - 1)) + n.ix; }
+  bool HasList(uint32_t slot) const { return slot < m_slots.size() && m_slots[slot] != nullptr; }
+  const std::vector<SEntry>* GetList(uint32_t slot) const { return m_slots[slot].get(); }
+  uint32_t GetLevels() const { return m_levels; }
+
+ private:
+  struct SRegion {
+    int64_t x0, y0, x1, y1;
+  };
+  SRegion GetRegion(uint32_t level, uint32_t ix, uint32_t iy) const;
+  SNode PlaceBySize(uint16_t x0, uint16_t y0, uint16_t x1, uint16_t y1) const;
+  template <class Meets, class Matches>
+  void Visit(uint32_t level, uint32_t ix, uint32_t iy, const Meets& meets, const Matches& matches,
+             std::vector<CPathRect*>& out) const;
+
+  std::vector<std::unique_ptr<std::vector<SEntry>>> m_slots;
+  std::vector<uint32_t> m_offsets;  // indexed by level, 1 .. L
+  uint16_t m_x0, m_y0, m_x1, m_y1;
+  uint32_t m_levels;
+  float m_leafW, m_leafH;
+};
