@@ -187,6 +187,51 @@ TEST(CGeoRasterizer, TrianglesAgreeWithBruteForce) {
   }
 }
 
+TEST(CGeoRasterizer, TrianglesOfExtremeCoordinatesEndAndStayInTheViewport) {
+  // What clipping leaves of such triangles is imprecise; the walk must not
+  // step through the billions of rows between them and the grid.
+  const SPoint table[][3] = {
+      {{1e8, 1e8}, {1e8 + 10, 1e8}, {1e8, 1e8 + 10}},
+      {{-1e10, -3}, {1e10, 5}, {0.5, 1e12}},
+      {{-1e12, -1e12}, {1e12, 2}, {3, 1e9}},
+      {{2, -1e11}, {9, 4}, {3, 7}},
+  };
+  // A placement far out whose clipped remains span billions of rows: five
+  // seconds of stepping before the walk passed them.
+  const float model[16] = {-0x1.6f4b5ep+3f, -0x1.b7e4d4p+0f, 0x1.ccc826p-9f, 0.0f,
+                           -0x1.07ba9ap-5f, -0x1.b3186ap+4f, 0x1.5412fcp+18f, 0.0f,
+                           0x1.c77342p-4f, -0x1.fac274p-6f, 0x1.447b2cp+1f, 0.0f,
+                           0x1.93fef6p+31f, 0x1.d99afp+30f, -0x1.2bddaep+30f, 1.0f};
+  const float far[9] = {-0x1.c7b22ep+34f, -0x1.23bf8p+37f, 0x1.7c85dp+37f, 0x1.a64538p+37f, 0x1.43a336p+37f,
+                        -0x1.0ae6b4p+38f, -0x1.4cc6e2p+37f, 0x1.036508p+38f, -0x1.36d5c4p+35f};
+  for (uint32_t mode : {CGeoRasterizer::kCentreSampling, CGeoRasterizer::kConservative}) {
+    CGeoRasterizer r;
+    r.coverageMode = mode;
+    r.SetTransform(1, WorldProjection(20, 12, 1.4f));
+    r.SetViewport(0, 0, 20, 12);
+    for (const auto& t : table) DrawCells(r, t);
+    for (const SGeoSpan& span : r.GetSpans()) {
+      EXPECT_TRUE(span.row >= 0 && span.row < 12) << span.row;
+      EXPECT_TRUE(span.first >= 0 && span.first + span.length <= 20) << span.row;
+    }
+
+    CGeoRasterizer placed;
+    placed.coverageMode = mode;
+    placed.SetTransform(1, WorldProjection(64, 64, 0.7f));
+    placed.SetViewport(0, 0, 64, 64);
+    CGeoMatrix44 placement;
+    for (int i = 0; i < 16; ++i) placement.m[i / 4][i % 4] = model[i];
+    placed.SetTransform(0, placement);
+    placed.Begin(CGeoRasterizer::kTriangles);
+    for (int i = 0; i < 9; i += 3) placed.Vertex(far[i], far[i + 1], far[i + 2]);
+    placed.End();
+    for (const SGeoSpan& span : placed.GetSpans()) {
+      EXPECT_TRUE(span.row >= 0 && span.row < 64) << span.row;
+      EXPECT_TRUE(span.first >= 0 && span.first + span.length <= 64) << span.row;
+    }
+  }
+}
+
 TEST(CGeoRasterizer, ThinTriangleAndExactEdges) {
   CGeoRasterizer r;
   r.SetTransform(1, WorldProjection(8, 8, 1.4f));

@@ -263,6 +263,19 @@ void CGeoRasterizer::ScanCentre(const SVertex* v, uint32_t n) {
         if (!next(c)) return;
       }
     }
+    // Rows past the viewport add nothing; far above it (what clipping left
+    // of extreme coordinates) the walk jumps instead of stepping billions of
+    // rows. Near it, it steps as always, so ordinary spans stay exact.
+    if (row >= m_endRow) return;
+    if (m_firstRow - row > (1 << 16)) {
+      const int32_t skip = std::min({m_firstRow, end[0], end[1]}) - row - 1;
+      if (skip > 0) {
+        row += skip;
+        x[0] += slope[0] * static_cast<float>(skip);
+        x[1] += slope[1] * static_cast<float>(skip);
+        continue;
+      }
+    }
     const int32_t a = FloorToInt(std::min(x[0], x[1]));
     const int32_t b = FloorToInt(std::max(x[0], x[1]));
     // The polygon lies in the viewport; the bounds only guard the callers'
@@ -287,6 +300,19 @@ void CGeoRasterizer::ScanCover(const SVertex* v, uint32_t n) {
   if (!chain[0].Advance(v) || !chain[1].Advance(v)) return;
   bool ended = false;
   for (int32_t band = FloorToInt(v[top].y); !ended; ++band) {
+    // Bands past the viewport add nothing. Bands above it are passed by
+    // moving the chains to their first edge that reaches the viewport: each
+    // band is computed from the chains alone, so the spans stay the same, and
+    // what clipping left of extreme coordinates takes no billions of steps.
+    if (band >= m_endRow) return;
+    if (band < m_firstRow) {
+      for (SChain& c : chain) {
+        while (c.by < static_cast<float>(m_firstRow)) {
+          if (!c.Advance(v)) return;
+        }
+      }
+      band = m_firstRow;
+    }
     const float lower = static_cast<float>(band);
     const float upper = lower + 1.0f;
     float lo = v[top].x;
