@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 
 #include "base/BaseMemoryStream.h"
 #include "base/DbgLogger.h"
@@ -173,12 +174,15 @@ void CFsPakFiles::AddToTree(const std::string& name, uint32_t size) {
   size_t slash = name.rfind('\\');
   std::string dir = slash == std::string::npos ? name : name.substr(0, slash);
   const std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
-  m_directories.try_emplace(dir, fresh).first->second.files[file] = size;
-  while ((slash = dir.rfind('\\')) != std::string::npos) {
+  auto [it, created] = m_directories.try_emplace(dir, fresh);
+  it->second.files[file] = size;
+  // A directory is listed in its parent in the same call that creates it, so
+  // a directory that existed already has all its ancestors linked, and a new
+  // one is in no list yet: no list is ever searched.
+  while (created && (slash = dir.rfind('\\')) != std::string::npos) {
     std::string parent = dir.substr(0, slash);
-    std::string child = dir.substr(slash + 1);
-    std::vector<std::string>& children = m_directories.try_emplace(parent, fresh).first->second.children;
-    if (std::find(children.begin(), children.end(), child) == children.end()) children.push_back(std::move(child));
+    std::tie(it, created) = m_directories.try_emplace(parent, fresh);
+    it->second.children.push_back(dir.substr(slash + 1));
     dir = std::move(parent);
   }
 }

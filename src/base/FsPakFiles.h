@@ -28,8 +28,10 @@ struct SFsPakDirectory {
   std::map<std::string, uint32_t> files;     // file name -> entry size
 };
 
-// Places names in the registry's tables: 0xDEADBEEF plus about 16 of the
-// name's characters (signed), evenly spaced. Lookups compare whole names.
+// The archive format's name hash: 0xDEADBEEF plus about 16 of the name's
+// characters (signed), evenly spaced. It clusters badly (names of one length
+// in one folder differ in few of the characters it looks at), so the
+// registry's tables bucket on a well-mixed hash of the normalised name instead.
 uint32_t PakNameHash(const std::string& name);
 
 class CFsPakFiles : public CBaseSingletonT<CFsPakFiles> {
@@ -74,16 +76,12 @@ class CFsPakFiles : public CBaseSingletonT<CFsPakFiles> {
     uint32_t cacheCount = 0;
     uint32_t cacheStart = 0;
   };
-  struct SNameHasher {
-    size_t operator()(const std::string& name) const { return PakNameHash(name); }
-  };
-
   void ReadArchive(SArchive& archive, uint32_t number, const std::string& path);
   void AddToTree(const std::string& name, uint32_t size);
 
   mutable std::recursive_mutex m_mutex;
   uint32_t m_archiveCounter = 0;
   std::map<uint32_t, SArchive> m_archives;
-  std::unordered_map<std::string, SFsPakEntry, SNameHasher> m_names;
-  std::unordered_map<std::string, SFsPakDirectory, SNameHasher> m_directories;
+  std::unordered_map<std::string, SFsPakEntry> m_names;
+  std::unordered_map<std::string, SFsPakDirectory> m_directories;
 };

@@ -103,6 +103,8 @@ TEST_F(PakTest, DirectoryTree) {
       .Add("Base\\Data\\X.xml", "12345")
       .Add("base\\ui\\a.xml", "")
       .Add("base\\data\\units\\u.xml", "u")
+      .Add("Base/Data/Units/Deep/Er/d.xml", "d")  // new folders below known ones
+      .Add("base/ui/deep/er/e.xml", "e")
       .Write(tmp / "p00.pak");
   fs->RegisterPaks("p");
 
@@ -116,6 +118,10 @@ TEST_F(PakTest, DirectoryTree) {
   const SFsPakDirectory data = paks->ListDirectory("base/data");
   EXPECT_EQ(data.children, (std::vector<std::string>{".", "..", "units"}));
   EXPECT_EQ(data.files, (std::map<std::string, uint32_t>{{"x.xml", 5}}));
+  EXPECT_EQ(paks->ListDirectory("base/data/units").children, (std::vector<std::string>{".", "..", "deep"}));
+  EXPECT_EQ(paks->ListDirectory("base/data/units/deep").children, (std::vector<std::string>{".", "..", "er"}));
+  EXPECT_EQ(paks->ListDirectory("base/ui").children, (std::vector<std::string>{".", "..", "deep"}));
+  EXPECT_EQ(paks->ListDirectory("base/ui/deep/er").files, (std::map<std::string, uint32_t>{{"e.xml", 1}}));
 
   EXPECT_EQ(ErrorOf([&] { paks->ListDirectory("Base\\Nope"); }),
             "5 directory not registered with pak system (base\\nope) @base\\nope");
