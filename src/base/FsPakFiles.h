@@ -38,6 +38,15 @@ class CFsPakFiles : public CBaseSingletonT<CFsPakFiles> {
  public:
   static constexpr uint32_t kCacheSize = 65536;
   static constexpr uint32_t kCacheAlignment = 4096;
+  // What a table of contents may claim: at most this many rows, each of the
+  // fixed fields (12 bytes) and a name of at most this length (far beyond any
+  // path of the game's content), and never more than the absolute cap. An
+  // archive claiming more, honestly or not, is refused with its warning: it
+  // would cost start-up memory and time out of all proportion to anything an
+  // archive can list.
+  static constexpr uint32_t kMaxTocEntries = 1u << 20;
+  static constexpr uint32_t kMaxTocNameLength = 1024;
+  static constexpr uint32_t kMaxTocSize = 64u << 20;
 
   ~CFsPakFiles() override;
 
