@@ -27,10 +27,12 @@ std::string FloatToText(float value) {
   return buf;
 }
 
-// Finds the section's element, depth-first from the root element.
+// Finds the section's element, depth-first from the root element. Only
+// elements count: a comment or text that reads like the section's name is no
+// section.
 bool FindSection(CXmlHandle& handle, const std::string& section) {
   if (!handle.ToRoot()) return false;
-  return handle.ToChild(section);
+  return handle.ToElement(section);
 }
 
 }  // namespace
