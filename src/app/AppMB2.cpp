@@ -9,7 +9,7 @@
 #include "base/ThrTaskScheduler.h"
 #include "pg/PGMain.h"
 #include "platform/SteamClient.h"
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIImageManager.h"
 #include "ui/UIScreenLayout.h"

@@ -8,9 +8,9 @@
 #include "dsp/DspBaseMainDX9.h"
 #include "platform/MessageBox.h"
 #include "platform/NamedMutex.h"
-#include "platform/SdlMessageBox.h"
+#include "platform/window/SdlMessageBox.h"
 #include "platform/SteamClient.h"
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 #include "res/ResMain.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "platform/MessageBox.h"
 #include "platform/NamedMutex.h"
 #include "platform/SteamClient.h"
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 #include "support/TempFolder.h"
 
 extern char** environ;

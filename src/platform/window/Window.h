@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/WindowMessages.h"
+#include "platform/window/WindowMessages.h"
 
 namespace plat {
 

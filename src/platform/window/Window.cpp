@@ -1,4 +1,4 @@
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 
 #include <SDL.h>
 
@@ -10,7 +10,8 @@
 #include <map>
 #include <vector>
 
-#include "platform/SdlEvents.h"
+#include "platform/CrashHandler.h"
+#include "platform/window/SdlEvents.h"
 
 namespace plat {
 
@@ -82,11 +83,14 @@ bool InitVideo() {
   }
   SdlSetPostedEventType(type);
   g_videoStarted = true;
+  // A crash report frees the cursor that a frame may have kept in the window.
+  SetCrashCursorRelease([] { ClipCursor(nullptr); });
   return true;
 }
 
 void ShutdownVideo() {
   if (!g_videoStarted) return;
+  SetCrashCursorRelease(nullptr);
   g_pending.clear();
   ResetInputState();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
