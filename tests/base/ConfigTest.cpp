@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/Config.h"
+#include "base/DbgLogger.h"
 #include "base/FsFileSystem.h"
 #include "support/TempFolder.h"
 
@@ -176,4 +178,22 @@ TEST_F(ConfigTest, FilesNestedBeyondTheLimitAreKeptAsideWithoutGrowing) {
     EXPECT_TRUE(Config()->SetInt("Application", "Fullscreen", 0));
     EXPECT_LT(File().size(), 200u);
   }
+}
+
+TEST_F(ConfigTest, SettingsThatCannotBeSavedAreToldOnceAndReadAsDefaults) {
+  // The file's place beside it for the safe save is taken by a folder.
+  const std::string folder = m_docs / "Documents/Mythbinder2";
+  ASSERT_EQ(Config()->GetInt("Application", "ScreenWidth", 0), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(folder + "/config.xml.tmp"));
+  CDbgLogger::Instance()->ClearHistory();
+  for (int start = 0; start < 3; ++start) {
+    EXPECT_EQ(Config()->GetInt("Application", "Fullscreen", 1), 1);
+    EXPECT_EQ(Config()->GetString("VisMain", "Quality", "High"), "High");
+    EXPECT_FALSE(Config()->SetInt("Application", "ScreenWidth", 1024));
+  }
+  EXPECT_EQ(Config()->GetInt("Application", "ScreenWidth", 7), 0) << "what the file holds still reads";
+  CDbgLogger* log = CDbgLogger::Instance();
+  ASSERT_EQ(log->GetHistoryCount(), 1u);
+  EXPECT_EQ(log->GetHistoryLine(0).rfind("[WARN][BASE]: Settings cannot be saved to " + folder + "/config.xml (", 0), 0u)
+      << log->GetHistoryLine(0);
 }
