@@ -122,6 +122,18 @@ bool GetDesktopDisplayMode(uint32_t& width, uint32_t& height, uint32_t& refreshR
   return true;
 }
 
+bool GetLargestDisplayMode(uint32_t& width, uint32_t& height) {
+  uint32_t hz = 0;
+  if (!GetDesktopDisplayMode(width, height, hz)) return false;
+  // Modes come largest first.
+  SDL_DisplayMode mode;
+  if (SDL_GetNumDisplayModes(0) > 0 && SDL_GetDisplayMode(0, 0, &mode) == 0) {
+    width = std::max(width, static_cast<uint32_t>(mode.w));
+    height = std::max(height, static_cast<uint32_t>(mode.h));
+  }
+  return true;
+}
+
 void GetScreenSize(int32_t& width, int32_t& height) {
   uint32_t w = 0, h = 0, hz = 0;
   GetDesktopDisplayMode(w, h, hz);
