@@ -11,8 +11,8 @@
 #include "dsp/DspBaseMainDX9.h"
 #include "platform/MessageBox.h"
 #include "platform/NamedMutex.h"
-#include "platform/window/SdlMessageBox.h"
 #include "platform/SteamClient.h"
+#include "platform/window/SdlMessageBox.h"
 #include "platform/window/Window.h"
 #include "res/ResMain.h"
 

@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/window/InputState.h"
 #include "platform/CrashHandler.h"
 #include "platform/NamedMutex.h"
+#include "platform/window/InputState.h"
 #include "platform/window/Window.h"
 #include "support/HeadlessVideo.h"
 #include "support/TempFolder.h"
