@@ -9,7 +9,7 @@
 #include "base/ThrTaskScheduler.h"
 #include "pg/PGMain.h"
 #include "platform/SteamClient.h"
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIImageManager.h"
 #include "ui/UIScreenLayout.h"
@@ -39,6 +39,20 @@ SAppSettings SAppSettings::Read() {
   s.fullscreen = config->GetInt(kSection, "Fullscreen", 1);
   s.screenHeight = config->GetUInt(kSection, "ScreenHeight", 0);
   s.screenWidth = config->GetUInt(kSection, "ScreenWidth", 0);
+  if (s.screenWidth != 0 && s.screenHeight != 0) {
+    uint32_t maxWidth = 0, maxHeight = 0;
+    const bool known = plat::GetLargestDisplayMode(maxWidth, maxHeight);
+    const bool fits = s.screenWidth >= kMinScreenWidth && s.screenHeight >= kMinScreenHeight &&
+                      (!known || (s.screenWidth <= maxWidth && s.screenHeight <= maxHeight));
+    if (!fits) {
+      CDbgLogger::Instance()->LogFormatted(
+          kLogWarn, "app",
+          "%s: ScreenWidth %u and ScreenHeight %u do not fit the display (%u x %u to %u x %u); the desktop size is used.",
+          CConfig::kFileName, s.screenWidth, s.screenHeight, kMinScreenWidth, kMinScreenHeight, maxWidth, maxHeight);
+      s.screenWidth = 0;
+      s.screenHeight = 0;
+    }
+  }
   return s;
 }
 

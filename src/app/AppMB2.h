@@ -12,13 +12,21 @@
 class CPGMain;
 
 struct SAppSettings {
+  // The smallest screen the interface can be laid out on.
+  static constexpr uint32_t kMinScreenWidth = 640;
+  static constexpr uint32_t kMinScreenHeight = 480;
+
   uint32_t screenRefresh = 0;
   uint32_t maxShader = 0;
   int32_t fullscreen = 1;
   uint32_t screenHeight = 0;
   uint32_t screenWidth = 0;
 
-  // Reads the keys of section "Application", writing the missing ones.
+  // Reads the keys of section "Application", writing the missing ones. A
+  // screen size outside what the display offers (from the smallest the
+  // interface takes to the display's largest mode) would end every start or
+  // give an unusable window: it is replaced by the default, the desktop's
+  // size, with a warning naming "config.xml"; the file keeps what it holds.
   static SAppSettings Read();
 };
 

@@ -2,16 +2,19 @@
 
 #include "app/AppMB2.h"
 #include "app/AppPlugins.h"
+#include "base/BaseConstants.h"
 #include "base/BaseSingleton.h"
+#include "base/DbgCrashReport.h"
 #include "base/DbgLogger.h"
+#include "base/FsException.h"
 #include "base/FsFileSystem.h"
 #include "base/HwDatabase.h"
 #include "dsp/DspBaseMainDX9.h"
 #include "platform/MessageBox.h"
 #include "platform/NamedMutex.h"
-#include "platform/SdlMessageBox.h"
 #include "platform/SteamClient.h"
-#include "platform/Window.h"
+#include "platform/window/SdlMessageBox.h"
+#include "platform/window/Window.h"
 #include "res/ResMain.h"
 
 namespace {
@@ -52,10 +55,15 @@ int RunApplicationCycle(const SAppOptions& options, uint32_t restarted) {
     if (app.Create(restarted) != 1) {
       ReportStartupError("The application window could not be created.");
       result = -1;
-    } else if (CheckHardwareDatabase(GetDisplayDriver()->GetAdapterInfo(0))) {
-      result = app.Run();
-      if (result == CDspApplication::kRunNoDevice) {
-        ReportStartupError("The display device could not be created. Please check the screen settings.");
+    } else {
+      // Loaded once, here, where the check's texts first need it; a damaged
+      // database is logged here and the check keeps its own texts.
+      CResMain::LoadAtStartup();
+      if (CheckHardwareDatabase(GetDisplayDriver()->GetAdapterInfo(0))) {
+        result = app.Run();
+        if (result == CDspApplication::kRunNoDevice) {
+          ReportStartupError("The display device could not be created. Please check the screen settings.");
+        }
       }
     }
     CFsFileSystem::Instance()->UnregisterPaks();
@@ -67,7 +75,20 @@ int RunApplicationCycle(const SAppOptions& options, uint32_t restarted) {
 
 namespace {
 
-// Everything after the single-instance check.
+// The folder of settings and logs, made before anything else is written, so
+// that a crash report and the log have their place from the start.
+bool FixUserFolder() {
+  try {
+    CFsFileSystem::Instance()->GetUserFolder(std::string(kUserFolderName));
+    return true;
+  } catch (const CFsException& e) {
+    ReportStartupError("The folder for settings and logs could not be created: " + e.GetPath() + "\n(" +
+                       e.GetMessage() + ")");
+    return false;
+  }
+}
+
+// Everything after the single-instance check and the user folder.
 int RunProcess(const SAppOptions& options) {
   if (!plat::SteamClientInit()) {
     ShowErrorBox("Failed to initialize Steam. Please make sure that the Steam client is running.");
@@ -76,15 +97,26 @@ int RunProcess(const SAppOptions& options) {
   plat::SteamClientSetNotificationPosition(0);
 
   int exitCode = 0;
-  uint32_t restarted = 0;
-  for (;;) {
-    const int result = RunApplicationCycle(options, restarted);
-    if (result == CDspApplication::kRunRestart) {
-      restarted = 1;
-      continue;
+  try {
+    uint32_t restarted = 0;
+    for (;;) {
+      const int result = RunApplicationCycle(options, restarted);
+      if (result == CDspApplication::kRunRestart) {
+        restarted = 1;
+        continue;
+      }
+      if (result == -1) exitCode = kExitStartupFailed;
+      break;
     }
-    if (result == -1) exitCode = kExitStartupFailed;
-    break;
+  } catch (const CFsException& e) {
+    // Only start-up and teardown get here: the frame loop has a guard of its own.
+    std::string text = e.GetMessage();
+    if (!e.GetPath().empty() && text.find(e.GetPath()) == std::string::npos) text += " (" + e.GetPath() + ")";
+    ReportStartupError("Mythbinder 2 could not start: " + text);
+    exitCode = kExitStartupError;
+  } catch (const std::exception& e) {
+    ReportStartupError(std::string("Mythbinder 2 could not start: ") + e.what());
+    exitCode = kExitStartupError;
   }
   plat::SteamClientShutdown();
   return exitCode;
@@ -95,9 +127,15 @@ int RunProcess(const SAppOptions& options) {
 int AppMain(const SAppOptions& options) {
   InstallGamePlugins();
   plat::CNamedMutex mutex;
-  if (mutex.Create(kAppMutexName) == plat::CNamedMutex::EResult::AlreadyExists) return kExitAlreadyRunning;
+  const plat::CNamedMutex::EResult lock = mutex.Create(kAppMutexName);
+  if (lock == plat::CNamedMutex::EResult::AlreadyExists) return kExitAlreadyRunning;
   const bool dialogs = plat::InstallSdlMessageBox();
-  const int exitCode = RunProcess(options);
+  if (lock == plat::CNamedMutex::EResult::Failed) {
+    CDbgLogger::Instance()->Log(kLogWarn, "app",
+                                "No single-instance lock could be made (" + mutex.GetFailure() + "); running without it.");
+  }
+  int exitCode = kExitStartupError;
+  if (FixUserFolder()) CDbgCrashReport::RunGuarded([&] { exitCode = RunProcess(options); });
   if (dialogs) plat::SetMessageBox(nullptr);
   plat::ShutdownVideo();
   return exitCode;

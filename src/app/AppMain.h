@@ -25,11 +25,19 @@ inline constexpr int kExitAlreadyRunning = -1;
 inline constexpr int kExitStoreClientFailed = -1;
 // The window or the display device could not be created.
 inline constexpr int kExitStartupFailed = 1;
+// Start-up ended with an error before a frame could run: the user folder or
+// its "Diag" sub-folder cannot be created (the message names the folder), or
+// an error left a start-up step. Shown in a message box (written to standard
+// error when headless) and logged where a log can be written.
+inline constexpr int kExitStartupError = 3;
 
 // The process's arguments as one command line, quoted where they hold spaces.
 std::string MakeCommandLine(int argc, char** argv);
 
-// Runs the process; its result is the process's exit code.
+// Runs the process; its result is the process's exit code. Everything after
+// the single-instance check and the user folder runs under the crash guard, so
+// that an assertion answered with Retry before the frame loop ends in a crash
+// report too.
 int AppMain(const SAppOptions& options);
 
 // One application cycle: its run result (2 asks for another cycle), or -1 when

@@ -8,7 +8,7 @@
 #include "base/DbgLogger.h"
 #include "base/FsFileSystem.h"
 #include "dsp/DspBaseMainDX9.h"
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 #include "ui/InpControlsDX8.h"
 #include "ui/UIDesktop.h"
 

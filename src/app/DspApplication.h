@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/WindowMessages.h"
+#include "platform/window/WindowMessages.h"
 
 class CDspApplication {
  public:

@@ -76,16 +76,27 @@ void CBaseMemoryStreamOutput::Reserve(uint64_t needed) {
 
 void CBaseMemoryStreamOutput::Write(const void* data, uint32_t size) {
   Reserve(uint64_t(m_position) + size);
-  if (m_position > m_written) std::memset(m_data.get() + m_written, 0, m_position - m_written);
   if (size) std::memcpy(m_data.get() + m_position, data, size);
   m_position += size;
   m_written = std::max(m_written, m_position);
 }
 
-void CBaseMemoryStreamOutput::SeekRelative(int32_t delta) {
-  const int64_t target = int64_t(m_position) + delta;
-  if (target < 0 || target > int64_t(UINT32_MAX)) throw CBaseStreamException(1, "Invalid seek position!");
-  m_position = static_cast<uint32_t>(target);
+void CBaseMemoryStreamOutput::MoveTo(uint64_t position) {
+  if (position > UINT32_MAX) throw CBaseStreamException(1, "Invalid seek position!");
+  // Readers of the content (a chunk writer copying GetSize() bytes) must
+  // never meet bytes the buffer does not hold, nor stale heap memory.
+  if (position > m_written) {
+    Reserve(position);
+    std::memset(m_data.get() + m_written, 0, position - m_written);
+    m_written = static_cast<uint32_t>(position);
+  }
+  m_position = static_cast<uint32_t>(position);
 }
 
-void CBaseMemoryStreamOutput::Seek(uint32_t position) { m_position = position; }
+void CBaseMemoryStreamOutput::SeekRelative(int32_t delta) {
+  const int64_t target = int64_t(m_position) + delta;
+  if (target < 0) throw CBaseStreamException(1, "Invalid seek position!");
+  MoveTo(static_cast<uint64_t>(target));
+}
+
+void CBaseMemoryStreamOutput::Seek(uint32_t position) { MoveTo(position); }

@@ -53,8 +53,9 @@ class CBaseMemoryStreamOutput : public CBaseStreamOutputSeekable {
   ~CBaseMemoryStreamOutput() override = default;
 
   void Write(const void* data, uint32_t size) override;
+  // Moving past the content zero-fills the gap at once, so that the content
+  // (everything before the position) is always held by the buffer.
   void SeekRelative(int32_t delta) override;
-  // Moving past the content and writing zero-fills the gap.
   void Seek(uint32_t position) override;
   uint32_t Tell() override { return m_position; }
 
@@ -67,9 +68,10 @@ class CBaseMemoryStreamOutput : public CBaseStreamOutputSeekable {
 
  private:
   void Reserve(uint64_t needed);
+  void MoveTo(uint64_t position);
 
   std::unique_ptr<uint8_t[]> m_data;
   uint32_t m_capacity = 0;
   uint32_t m_position = 0;
-  uint32_t m_written = 0;  // bytes ever initialised, so gaps can be zeroed
+  uint32_t m_written = 0;  // bytes initialised, never below the position
 };

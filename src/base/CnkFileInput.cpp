@@ -1,56 +1,14 @@
 #include "base/CnkFileInput.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 
+#include "base/BaseInflate.h"
 #include "base/FsFile.h"
 #include "base/FsFileSystem.h"
 
 namespace {
 constexpr const char* kWrongMagic = "Invalid file (wrong magic)";
 constexpr const char* kWrongFormat = "Invalid file (wrong format)";
-
-// Deflate cannot expand data by more than about 1032:1; a larger claim is a
-// forged header, refused before anything is reserved for it.
-constexpr uint64_t kMaxInflateRatio = 1032;
-
-// Inflates one zlib stream into at most `limit` bytes. False when the stream
-// is damaged, incomplete, or inflates to more than `limit`.
-bool Inflate(const uint8_t* data, uint32_t size, uint32_t limit, std::vector<uint8_t>& out) {
-  z_stream zs{};
-  if (inflateInit(&zs) != Z_OK) return false;
-  zs.next_in = const_cast<uint8_t*>(data);
-  zs.avail_in = size;
-  // Grow as the data proves itself instead of trusting the header's size.
-  out.resize(std::min<uint64_t>(limit, std::max<uint64_t>(uint64_t(size) * 4, 256)));
-  int rc = Z_OK;
-  uint8_t none = 0;  // zlib refuses a null output even for an empty result
-  while (true) {
-    zs.next_out = out.empty() ? &none : out.data() + zs.total_out;
-    zs.avail_out = static_cast<uInt>(out.size() - zs.total_out);
-    rc = inflate(&zs, Z_FINISH);
-    if (rc == Z_STREAM_END) break;
-    if (rc != Z_BUF_ERROR && rc != Z_OK) break;
-    if (zs.avail_out != 0) break;  // input exhausted before the end of the stream
-    if (out.size() >= limit) {
-      // Full at the stated size: fine only if nothing at all is left to come.
-      uint8_t probe = 0;
-      zs.next_out = &probe;
-      zs.avail_out = 1;
-      rc = inflate(&zs, Z_FINISH);
-      if (rc == Z_STREAM_END && zs.avail_out == 1) break;
-      rc = Z_DATA_ERROR;
-      break;
-    }
-    out.resize(std::min<uint64_t>(limit, uint64_t(out.size()) * 2));
-  }
-  const uLong produced = zs.total_out;
-  inflateEnd(&zs);
-  if (rc != Z_STREAM_END) return false;
-  out.resize(produced);
-  return true;
-}
 }  // namespace
 
 CCnkFileInput::CCnkFileInput(const std::string& path) : m_path(path) {
@@ -154,8 +112,8 @@ CBaseMemoryStreamInput* CCnkFileInput::GetChunk(uint16_t id, uint16_t subId, int
   if (h.IsCompressed()) {
     const uint64_t limit = std::min<uint64_t>(h.unpackedSize, kCnkMaxUnpackedSize);
     std::vector<uint8_t> content;
-    if (h.unpackedSize > limit || h.unpackedSize > uint64_t(h.storedSize) * kMaxInflateRatio + 64 ||
-        !Inflate(stored.data(), h.storedSize, static_cast<uint32_t>(limit), content)) {
+    if (h.unpackedSize > limit || !InflateClaimIsPossible(h.storedSize, h.unpackedSize) ||
+        !InflateBounded(stored.data(), h.storedSize, static_cast<uint32_t>(limit), content)) {
       throw CCnkException(CCnkException::kUnzipFailed, "Error unzipping chunk", "");
     }
     m_chunk = std::make_unique<CBaseMemoryStreamInput>(content.data(), static_cast<uint32_t>(content.size()), true);

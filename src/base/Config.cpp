@@ -27,10 +27,12 @@ std::string FloatToText(float value) {
   return buf;
 }
 
-// Finds the section's element, depth-first from the root element.
+// Finds the section's element, depth-first from the root element. Only
+// elements count: a comment or text that reads like the section's name is no
+// section.
 bool FindSection(CXmlHandle& handle, const std::string& section) {
   if (!handle.ToRoot()) return false;
-  return handle.ToChild(section);
+  return handle.ToElement(section);
 }
 
 }  // namespace
@@ -98,11 +100,12 @@ bool CConfig::Write(const std::string& section, const std::string& key, const st
     if (written) written = CXmlFile(temp).IsLoaded();
     if (!written) {
       fs->DeleteFile(temp);
+      WarnNotSaved("Could not save file. Remove write protection ? (" + temp + ")");
       return false;
     }
     fs->RenameFile(temp, m_path);
   } catch (const CBaseStreamException& e) {
-    CDbgLogger::Instance()->Log(kLogWarn, "BASE", "Could not write " + m_path + ": " + e.GetMessage());
+    WarnNotSaved(e.GetMessage());
     return false;
   }
 
@@ -163,6 +166,13 @@ bool CConfig::SetString(const std::string& section, const std::string& key, cons
   SConfigValue v;
   v.stringValue = value;
   return Write(section, key, value, [&](const std::string& s) { return s == value; }, v);
+}
+
+void CConfig::WarnNotSaved(const std::string& why) {
+  if (m_warnedNotSaved) return;
+  m_warnedNotSaved = true;
+  CDbgLogger::Instance()->Log(kLogWarn, "BASE",
+                              "Settings cannot be saved to " + m_path + " (" + why + "); changes are not kept.");
 }
 
 void CConfig::AddListener(CConfigListener* listener, const char* name) { m_listeners.push_back({listener, name}); }

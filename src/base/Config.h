@@ -75,6 +75,10 @@ class CConfig : public CBaseSingletonT<CConfig> {
   bool Write(const std::string& section, const std::string& key, const std::string& text, Equal equal,
              const SConfigValue& value);
 
+  // A file that cannot be saved is told once per cycle, not at every setting.
+  void WarnNotSaved(const std::string& why);
+
   std::string m_path;
   std::vector<SListener> m_listeners;
+  bool m_warnedNotSaved = false;
 };

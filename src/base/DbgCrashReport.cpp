@@ -3,7 +3,6 @@
 #include "base/DbgLogger.h"
 #include "base/FsFileSystem.h"
 #include "platform/MessageBox.h"
-#include "platform/Window.h"
 
 void CDbgCrashReport::RunGuarded(const std::function<void()>& fn) {
   CDbgCrashReport sink;
@@ -17,5 +16,5 @@ void CDbgCrashReport::OnCrash(bool /*reportWritten*/) {
   CDbgLogger::Instance()->Log(kLogError, "BASE", "Unhandled exception error. Crash dump written.");
   plat::ShowMessageBox("An access violation occurred and the program must quit.", "Access violation",
                        plat::EMessageBoxButtons::Ok, plat::EMessageBoxIcon::Error);
-  plat::ClipCursor(nullptr);
+  plat::ReleaseCursorAfterCrash();
 }

@@ -1,10 +1,10 @@
 #include "base/FsPakFiles.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 
+#include "base/BaseInflate.h"
 #include "base/BaseMemoryStream.h"
 #include "base/DbgLogger.h"
 #include "base/FsException.h"
@@ -16,39 +16,11 @@ namespace {
 // Smallest stored form of a table entry: name length, start, end.
 constexpr uint32_t kMinEntryBytes = 12;
 constexpr uint32_t kHeaderSize = 16;
+constexpr const char* kTocFailed = "decompressing TOC failed.";
+constexpr const char* kTocTooLarge = "decompressing TOC failed: its size is beyond what its entries can need.";
 
 void Warn(const std::string& path, const std::string& what) {
   CDbgLogger::Instance()->Log(kLogWarn, "PAK", "CFsPakFiles::OpenPakFile(): (" + path + ") " + what);
-}
-
-// Inflates a zlib stream of at most `limit` bytes. The buffer grows with what
-// the data really holds, so a header claiming a huge table costs nothing.
-bool Inflate(const std::vector<uint8_t>& packed, uint32_t limit, std::vector<uint8_t>& out) {
-  z_stream zs{};
-  if (inflateInit(&zs) != Z_OK) return false;
-  zs.next_in = const_cast<Bytef*>(packed.data());
-  zs.avail_in = static_cast<uInt>(packed.size());
-  // One byte beyond the limit tells a table larger than its header says.
-  const uint64_t maxOut = uint64_t(limit) + 1;
-  out.resize(std::min<uint64_t>(maxOut, std::clamp<uint64_t>(uint64_t(packed.size()) * 4, 4096, 1 << 20)));
-  int ret = Z_OK;
-  for (;;) {
-    zs.next_out = out.data() + zs.total_out;
-    zs.avail_out = static_cast<uInt>(out.size() - zs.total_out);
-    ret = inflate(&zs, Z_NO_FLUSH);
-    if (ret == Z_STREAM_END) break;
-    if (ret != Z_OK && ret != Z_BUF_ERROR) break;
-    if (zs.avail_out != 0) {  // the input ended inside the stream
-      ret = Z_DATA_ERROR;
-      break;
-    }
-    if (out.size() >= maxOut) break;
-    out.resize(std::min<uint64_t>(maxOut, uint64_t(out.size()) * 2));
-  }
-  const bool ok = ret == Z_STREAM_END && zs.total_out <= limit;
-  out.resize(zs.total_out);
-  inflateEnd(&zs);
-  return ok;
 }
 
 }  // namespace
@@ -136,11 +108,20 @@ void CFsPakFiles::ReadArchive(SArchive& archive, uint32_t number, const std::str
   if (tocOffset > fileSize || storedSize > fileSize - tocOffset) {
     throw CFsException(1, "Could not read all data.", in.GetName());
   }
+  const auto refuse = [&in](const std::string& message) { throw CFsException(2, message, in.GetName()); };
+  if (tocSize > kMaxTocSize || !InflateClaimIsPossible(storedSize, tocSize)) refuse(kTocTooLarge);
   in.Seek(tocOffset);
   std::vector<uint8_t> packed(storedSize);
   if (storedSize) in.Read(packed.data(), storedSize);
+  // The row count first: it bounds what the rest of the table can need.
+  uint8_t head[4];
+  if (tocSize < sizeof head || !InflateHead(packed.data(), packed.size(), sizeof head, head)) refuse(kTocFailed);
+  CBaseMemoryStreamInput headIn(head, sizeof head, false);
+  const uint32_t rows = StreamRead<uint32_t>(headIn);
+  const uint64_t rowsNeed = sizeof head + uint64_t(rows) * (kMinEntryBytes + kMaxTocNameLength);
+  if (rows > kMaxTocEntries || tocSize > rowsNeed) refuse(kTocTooLarge);
   std::vector<uint8_t> toc;
-  if (!Inflate(packed, tocSize, toc)) throw CFsException(2, "decompressing TOC failed.", in.GetName());
+  if (!InflateBounded(packed.data(), packed.size(), tocSize, toc)) refuse(kTocFailed);
   packed = {};
 
   // The whole table is read before any of it is registered, so a broken
@@ -173,12 +154,15 @@ void CFsPakFiles::AddToTree(const std::string& name, uint32_t size) {
   size_t slash = name.rfind('\\');
   std::string dir = slash == std::string::npos ? name : name.substr(0, slash);
   const std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
-  m_directories.try_emplace(dir, fresh).first->second.files[file] = size;
-  while ((slash = dir.rfind('\\')) != std::string::npos) {
+  auto [it, created] = m_directories.try_emplace(dir, fresh);
+  it->second.files[file] = size;
+  // A directory is listed in its parent in the same call that creates it, so
+  // a directory that existed already has all its ancestors linked, and a new
+  // one is in no list yet: no list is ever searched.
+  while (created && (slash = dir.rfind('\\')) != std::string::npos) {
     std::string parent = dir.substr(0, slash);
-    std::string child = dir.substr(slash + 1);
-    std::vector<std::string>& children = m_directories.try_emplace(parent, fresh).first->second.children;
-    if (std::find(children.begin(), children.end(), child) == children.end()) children.push_back(std::move(child));
+    std::tie(it, created) = m_directories.try_emplace(parent, fresh);
+    it->second.children.push_back(dir.substr(slash + 1));
     dir = std::move(parent);
   }
 }

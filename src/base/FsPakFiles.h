@@ -28,14 +28,25 @@ struct SFsPakDirectory {
   std::map<std::string, uint32_t> files;     // file name -> entry size
 };
 
-// Places names in the registry's tables: 0xDEADBEEF plus about 16 of the
-// name's characters (signed), evenly spaced. Lookups compare whole names.
+// The archive format's name hash: 0xDEADBEEF plus about 16 of the name's
+// characters (signed), evenly spaced. It clusters badly (names of one length
+// in one folder differ in few of the characters it looks at), so the
+// registry's tables bucket on a well-mixed hash of the normalised name instead.
 uint32_t PakNameHash(const std::string& name);
 
 class CFsPakFiles : public CBaseSingletonT<CFsPakFiles> {
  public:
   static constexpr uint32_t kCacheSize = 65536;
   static constexpr uint32_t kCacheAlignment = 4096;
+  // What a table of contents may claim: at most this many rows, each of the
+  // fixed fields (12 bytes) and a name of at most this length (far beyond any
+  // path of the game's content), and never more than the absolute cap. An
+  // archive claiming more, honestly or not, is refused with its warning: it
+  // would cost start-up memory and time out of all proportion to anything an
+  // archive can list.
+  static constexpr uint32_t kMaxTocEntries = 1u << 20;
+  static constexpr uint32_t kMaxTocNameLength = 1024;
+  static constexpr uint32_t kMaxTocSize = 64u << 20;
 
   ~CFsPakFiles() override;
 
@@ -74,16 +85,12 @@ class CFsPakFiles : public CBaseSingletonT<CFsPakFiles> {
     uint32_t cacheCount = 0;
     uint32_t cacheStart = 0;
   };
-  struct SNameHasher {
-    size_t operator()(const std::string& name) const { return PakNameHash(name); }
-  };
-
   void ReadArchive(SArchive& archive, uint32_t number, const std::string& path);
   void AddToTree(const std::string& name, uint32_t size);
 
   mutable std::recursive_mutex m_mutex;
   uint32_t m_archiveCounter = 0;
   std::map<uint32_t, SArchive> m_archives;
-  std::unordered_map<std::string, SFsPakEntry, SNameHasher> m_names;
-  std::unordered_map<std::string, SFsPakDirectory, SNameHasher> m_directories;
+  std::unordered_map<std::string, SFsPakEntry> m_names;
+  std::unordered_map<std::string, SFsPakDirectory> m_directories;
 };

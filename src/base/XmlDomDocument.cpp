@@ -4,23 +4,36 @@
 
 #include "base/FsException.h"
 #include "base/FsFile.h"
+#include "base/XmlNestingDepth.h"
 #include "platform/PlatformFiles.h"
 
 namespace {
 // The parser makes plain elements; rebuilding the tree with ours lets callers
 // walk a loaded document as CXmlDomElement without casting to a type the
-// objects do not have.
+// objects do not have. Without recursion, like every walk of ours.
 void CopyAsDomElements(const TiXmlNode& from, TiXmlNode& to) {
-  for (const TiXmlNode* n = from.FirstChild(); n; n = n->NextSibling()) {
+  struct SLevel {
+    const TiXmlNode* next;  // the next node to copy at this level
+    TiXmlNode* into;
+  };
+  std::vector<SLevel> levels{{from.FirstChild(), &to}};
+  while (!levels.empty()) {
+    const TiXmlNode* n = levels.back().next;
+    TiXmlNode* into = levels.back().into;
+    if (!n) {
+      levels.pop_back();
+      continue;
+    }
+    levels.back().next = n->NextSibling();
     const TiXmlElement* e = n->ToElement();
     if (!e) {
-      to.LinkEndChild(n->Clone());
+      into->LinkEndChild(n->Clone());
       continue;
     }
     auto* copy = new CXmlDomElement(e->ValueStr());
     for (const TiXmlAttribute* a = e->FirstAttribute(); a; a = a->Next()) copy->SetAttribute(a->NameTStr(), a->ValueStr());
-    CopyAsDomElements(*e, *copy);
-    to.LinkEndChild(copy);
+    into->LinkEndChild(copy);
+    levels.push_back({e->FirstChild(), copy});
   }
 }
 }  // namespace
@@ -28,11 +41,13 @@ void CopyAsDomElements(const TiXmlNode& from, TiXmlNode& to) {
 bool CXmlDomDocument::ReadAndParse(TiXmlDocument& doc, const std::string& path) {
   CFsFileInput in(path);
   const uint32_t size = in.GetSize();
-  std::vector<char> buf(size_t(size) + 1);
+  std::vector<char> buf(size_t(size) + kXmlParsePadding, '\0');
   if (size) in.Read(buf.data(), size);
-  buf[size] = '\0';
   doc.Clear();
   doc.ClearError();
+  // Measured before the parser sees it: nested too deeply, a file would
+  // overflow the parser's stack. Refused like any unparsable file.
+  if (XmlNestingDepth(buf.data(), size, kXmlMaxDepth) > kXmlMaxDepth) return false;
   doc.Parse(buf.data(), nullptr, TIXML_ENCODING_UNKNOWN);
   if (!doc.Error()) return true;
   doc.Clear();  // no half-read tree: a broken file reads as an empty one

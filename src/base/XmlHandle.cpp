@@ -8,10 +8,22 @@
 #include "base/XmlFile.h"
 
 namespace {
-TiXmlNode* FindDepthFirst(TiXmlNode* node, const std::string& name) {
-  for (TiXmlNode* n = node; n; n = n->NextSibling()) {
-    if (n->ValueStr() == name) return n;
-    if (TiXmlNode* found = FindDepthFirst(n->FirstChild(), name)) return found;
+// The node after `n` in document order, not leaving the children of `top`
+// (null: the whole document); null at the end. A loop, not a recursion: a
+// document may be nested as deeply as the parser allows.
+TiXmlNode* NextInDocumentOrder(TiXmlNode* n, const TiXmlNode* top) {
+  if (n->FirstChild()) return n->FirstChild();
+  for (; n && n != top; n = n->Parent()) {
+    if (n->NextSibling()) return n->NextSibling();
+  }
+  return nullptr;
+}
+
+// The first node from `start` on whose value is `name` and that passes `accept`.
+template <class Accept>
+TiXmlNode* FindInDocumentOrder(TiXmlNode* start, const TiXmlNode* top, const std::string& name, Accept accept) {
+  for (TiXmlNode* n = start; n; n = NextInDocumentOrder(n, top)) {
+    if (n->ValueStr() == name && accept(*n)) return n;
   }
   return nullptr;
 }
@@ -63,7 +75,20 @@ bool CXmlHandle::ToParent() {
 }
 
 bool CXmlHandle::ToChild(const std::string& name) {
-  TiXmlNode* found = FindDepthFirst(m_node, name);
+  if (!m_node) return false;
+  // This node, its following siblings, and everything below them.
+  TiXmlNode* found = FindInDocumentOrder(m_node, m_node->Parent(), name, [](const TiXmlNode&) { return true; });
+  if (!found) return false;
+  m_node = found;
+  return true;
+}
+
+bool CXmlHandle::ToElement(const std::string& name) {
+  if (!m_node) return false;
+  if (m_node->ToElement() && m_node->ValueStr() == name) return true;
+  if (!m_node->FirstChild()) return false;
+  TiXmlNode* found = FindInDocumentOrder(m_node->FirstChild(), m_node, name,
+                                         [](const TiXmlNode& n) { return n.ToElement() != nullptr; });
   if (!found) return false;
   m_node = found;
   return true;

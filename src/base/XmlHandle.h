@@ -45,6 +45,9 @@ class CXmlHandle {
   // First node in document order among this node, its descendants, its
   // following siblings and their descendants whose value equals `name`.
   bool ToChild(const std::string& name);
+  // This node when it is an element named `name`, else the first such element
+  // below it in document order; comments and text never match.
+  bool ToElement(const std::string& name);
   // Down the path from this node (the document when none); with `create`,
   // missing elements are appended, otherwise the node becomes none.
   bool ToPath(const CXmlPath& path, bool create);

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "base/DbgLogger.h"
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "pg/PGMain.h"
 
 #include "base/Config.h"
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 #include "ui/UIDesktop.h"
 
 CPGMain::CPGMain(const std::string& commandLine, uint32_t restarted)

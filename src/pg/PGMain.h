@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/WindowMessages.h"
+#include "platform/window/WindowMessages.h"
 
 class CNetConnection;
 class CMtMMain;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csetjmp>
@@ -198,7 +199,15 @@ void Uninstall() {
   std::exit(1);
 }
 
+std::atomic<void (*)()> g_cursorRelease{nullptr};
+
 }  // namespace
+
+void SetCrashCursorRelease(void (*release)()) { g_cursorRelease = release; }
+
+void ReleaseCursorAfterCrash() {
+  if (void (*release)() = g_cursorRelease.load()) release();
+}
 
 void RunGuarded(const std::function<void()>& fn, IPlatCrashSink& sink) {
   bool foreign;

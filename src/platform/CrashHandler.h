@@ -27,4 +27,11 @@ class IPlatCrashSink {
 // default action.
 void RunGuarded(const std::function<void()>& fn, IPlatCrashSink& sink);
 
+// What the crash path must undo of the window layer's hold on the user's
+// input (a cursor kept inside the window): the window layer installs it while
+// it runs, so that the crash report itself needs no window. Null removes it.
+void SetCrashCursorRelease(void (*release)());
+// Runs the installed release, if any.
+void ReleaseCursorAfterCrash();
+
 }  // namespace plat

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <vector>
 
 #include "platform/PlatformFiles.h"
 
@@ -12,33 +14,52 @@ namespace plat {
 
 CNamedMutex::~CNamedMutex() { Close(); }
 
-std::string CNamedMutex::LockFilePath(const std::string& name) {
-  // Names are ours, but keep them to one plain file name all the same.
+namespace {
+
+// Names are ours, but keep them to one plain file name all the same.
+std::string LockFileName(const std::string& name) {
   std::string file;
   for (char c : name) {
     const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
                        c == '-' || c == '.';
     file += plain ? c : '_';
   }
-  return RuntimeFolder() + "/" + file + ".lock";
+  return file + ".lock";
 }
+
+}  // namespace
+
+std::string CNamedMutex::LockFilePath(const std::string& name) { return RuntimeFolder() + "/" + LockFileName(name); }
 
 CNamedMutex::EResult CNamedMutex::Create(const std::string& name) {
   Close();
-  const std::string path = LockFilePath(name);
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return EResult::Failed;
-  int rc;
-  do {
-    rc = ::flock(fd, LOCK_EX | LOCK_NB);
-  } while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
-    const int err = errno;
-    ::close(fd);
-    return err == EWOULDBLOCK ? EResult::AlreadyExists : EResult::Failed;
+  m_failure.clear();
+  std::vector<std::string> folders{RuntimeFolder()};
+  if (TempFolder() != folders[0]) folders.push_back(TempFolder());
+  for (const std::string& folder : folders) {
+    const std::string path = folder + "/" + LockFileName(name);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    int err = fd < 0 ? errno : 0;
+    if (fd >= 0) {
+      int rc;
+      do {
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+      } while (rc != 0 && errno == EINTR);
+      if (rc == 0) {
+        m_fd = fd;
+        m_path = path;
+        return EResult::Created;
+      }
+      err = errno;
+      ::close(fd);
+      if (err == EWOULDBLOCK) return EResult::AlreadyExists;
+    }
+    // This folder cannot hold the lock (missing, not writable, no locks on
+    // its file system): the next one may.
+    if (!m_failure.empty()) m_failure += "; ";
+    m_failure += path + ": " + std::strerror(err);
   }
-  m_fd = fd;
-  return EResult::Created;
+  return EResult::Failed;
 }
 
 void CNamedMutex::Close() {
@@ -48,6 +69,7 @@ void CNamedMutex::Close() {
     ::close(m_fd);
     m_fd = -1;
   }
+  m_path.clear();
 }
 
 }  // namespace plat

@@ -188,6 +188,10 @@ std::string DocumentsFolder() {
 
 std::string RuntimeFolder() {
   if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run && IsDirectory(run)) return run;
+  return TempFolder();
+}
+
+std::string TempFolder() {
   if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp && IsDirectory(tmp)) return tmp;
   return "/tmp";
 }

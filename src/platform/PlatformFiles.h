@@ -43,6 +43,8 @@ std::string DocumentsFolder();
 
 // Folder for lock files: $XDG_RUNTIME_DIR, else the temporary folder.
 std::string RuntimeFolder();
+// The temporary folder: $TMPDIR, else /tmp.
+std::string TempFolder();
 
 // An open file. Modes mirror what the engine's file layer asks for.
 class CPlatFile {

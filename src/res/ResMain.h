@@ -112,9 +112,15 @@ class CResMain : public CBaseSingletonT<CResMain>, public CResRecordLookup {
 
   ~CResMain() override;
 
+  // Loads the database where start-up first needs it (the hardware check's
+  // texts). A database that cannot load is logged here, once, under "Res":
+  // false, and no instance stays.
+  static bool LoadAtStartup();
   // Connects the hardware check's prompt texts to the interface strings. The
   // check runs at first start, when there may be no language file: a tag that
-  // is missing (or a database that cannot load) leaves the check's built-in text.
+  // is missing, or a database that start-up could not load, leaves the check's
+  // built-in text. The lookup never loads the database itself, so a damaged
+  // one is not read again for every prompt.
   static void InstallHardwareTextLookup();
 
   // --- getters (a miss is a failed-assertion report) -----------------------

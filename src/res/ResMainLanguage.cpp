@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "base/DbgAssert.h"
+#include "base/DbgLogger.h"
 #include "base/FsFileSystem.h"
 #include "base/HwDatabase.h"
 #include "base/StringConversion.h"
@@ -171,17 +172,22 @@ std::u16string CResMain::GetLocalizedText(const std::string& tag) const {
   return it->second.GetText();
 }
 
+bool CResMain::LoadAtStartup() {
+  try {
+    Instance();
+    return true;
+  } catch (const std::exception& e) {
+    CDbgLogger::Instance()->Log(kLogError, "Res", std::string("The game data could not be loaded: ") + e.what());
+    return false;
+  }
+}
+
 void CResMain::InstallHardwareTextLookup() {
   SetHardwareTextLookup([](const std::string& tag, std::u16string& text) {
-    try {
-      const CResMain* db = Instance();
-      if (!db->StringExistsUI(tag)) return false;
-      text = db->StringGetUI(tag).GetText();
-      return true;
-    } catch (const std::exception&) {
-      // Game data that does not load is reported where it is needed next;
-      // the check shows its own texts meanwhile.
-      return false;
-    }
+    if (!HasInstance()) return false;
+    const CResMain* db = Instance();
+    if (!db->StringExistsUI(tag)) return false;
+    text = db->StringGetUI(tag).GetText();
+    return true;
   });
 }

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "platform/InputState.h"
+#include "platform/window/InputState.h"
 
 namespace {
 

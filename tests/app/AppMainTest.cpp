@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,10 +21,14 @@
 #include "platform/MessageBox.h"
 #include "platform/NamedMutex.h"
 #include "platform/SteamClient.h"
-#include "platform/Window.h"
+#include "platform/window/Window.h"
+#include "support/ResGameDataWriter.h"
 #include "support/TempFolder.h"
 
 extern char** environ;
+
+// Fixtures name only the fields they care about ({.id = 7}).
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 using plat::EMessageBoxAnswer;
 using plat::EMessageBoxButtons;
@@ -262,12 +267,126 @@ TEST_F(AppMain, ASecondInstanceEndsAtOnce) {
   EXPECT_EQ(plat::CWindow::GetCount(), 0);
 }
 
+TEST_F(AppMain, ScreenSizesOutsideTheDisplayFallBackToTheDesktopWithAWarning) {
+  uint32_t desktopWidth = 0, desktopHeight = 0, hz = 0, maxWidth = 0, maxHeight = 0;
+  ASSERT_TRUE(plat::GetDesktopDisplayMode(desktopWidth, desktopHeight, hz));
+  ASSERT_TRUE(plat::GetLargestDisplayMode(maxWidth, maxHeight));
+  struct Case {
+    const char* width;
+    const char* height;
+    int32_t expectedWidth;  // 0: the desktop's
+    bool warned;
+  };
+  const Case cases[] = {
+      {"640", "480", 640, false},
+      {"0", "480", 0, false},  // the default: the desktop
+      {"100000", "768", 0, true},
+      {"-5", "600", 0, true},  // read unsigned: 4294967291
+      {"1", "1", 0, true},
+      {"639", "480", 0, true},
+      {"640", "479", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.width) + " x " + c.height);
+    docs.WriteFile("Documents/Mythbinder2/config.xml",
+                   std::string("<application screenwidth=\"") + c.width + "\" screenheight=\"" + c.height +
+                       "\" fullscreen=\"0\"/>");
+    SAppOptions options;
+    options.maxFrames = 1;
+    int32_t width = -1, height = -1;
+    options.frameHook = [&](CAppMB2& app) {
+      width = app.GetWidth();
+      height = app.GetHeight();
+    };
+    EXPECT_EQ(::AppMain(options), 0);
+    EXPECT_EQ(width, c.expectedWidth ? c.expectedWidth : static_cast<int32_t>(desktopWidth));
+    if (c.warned) {
+      EXPECT_EQ(height, static_cast<int32_t>(desktopHeight));
+    }
+    const std::string log = docs.ReadFile("Documents/Mythbinder2/Diag/log.txt");
+    const std::string warning = std::string("[WARN][app]: config.xml: ScreenWidth ") +
+                                std::to_string(static_cast<uint32_t>(std::strtol(c.width, nullptr, 10))) + " and ScreenHeight " +
+                                c.height + " do not fit the display (640 x 480 to " + std::to_string(maxWidth) + " x " +
+                                std::to_string(maxHeight) + "); the desktop size is used.";
+    EXPECT_EQ(log.find(warning) != std::string::npos, c.warned) << log;
+    EXPECT_EQ(Stored("application", "screenwidth"), c.width) << "the file keeps what it holds";
+  }
+}
+
+TEST_F(AppMain, WithoutAnySingleInstanceLockTheGameLogsItAndRuns) {
+  // The runtime folder cannot hold files, and in the temporary folder a
+  // folder stands where the lock file would be.
+  work.WriteFile("tmp/MB2_Mutex.lock/x", "");
+  CScopedEnv unwritable("XDG_RUNTIME_DIR", "/proc");
+  CScopedEnv temp("TMPDIR", (work.Path() + "/tmp").c_str());
+  SAppOptions options;
+  options.maxFrames = 1;
+  int frames = 0;
+  options.frameHook = [&](CAppMB2&) { ++frames; };
+  EXPECT_EQ(::AppMain(options), 0);
+  EXPECT_EQ(frames, 1);
+  const std::string log = docs.ReadFile("Documents/Mythbinder2/Diag/log.txt");
+  EXPECT_NE(log.find("[WARN][app]: No single-instance lock could be made (/proc/MB2_Mutex.lock: "), std::string::npos)
+      << log;
+  EXPECT_NE(log.find(work.Path() + "/tmp/MB2_Mutex.lock: Is a directory); running without it."), std::string::npos)
+      << log;
+}
+
+TEST_F(AppMain, DamagedGameDataIsLoggedOnceAtStartAndTheCheckKeepsItsOwnTexts) {
+  work.WriteFile("base/data/GameData.cff", "damaged");
+  SAppOptions options;
+  options.maxFrames = 2;
+  EXPECT_EQ(::AppMain(options), 0);
+  ASSERT_EQ(box.shown.size(), 1u);  // the settings prompt, in its built-in words
+  EXPECT_NE(box.shown[0].text, "ConfigPromptDetectSettings");
+  const std::string log = docs.ReadFile("Documents/Mythbinder2/Diag/log.txt");
+  const std::string line = "[ERROR][Res]: The game data could not be loaded: ";
+  EXPECT_NE(log.find(line), std::string::npos) << log;
+  EXPECT_EQ(log.find(line), log.rfind(line)) << log;
+}
+
+TEST_F(AppMain, AnErrorLeavingTheStartUpOfACycleIsShownAndEndsWithThree) {
+  // The user folder goes while the game runs and a file takes its place; the
+  // restarted cycle cannot make it again.
+  const std::string folder = docs / "Documents/Mythbinder2";
+  SAppOptions options;
+  options.frameHook = [&](CAppMB2&) {
+    std::filesystem::remove_all(folder);
+    docs.WriteFile("Documents/Mythbinder2", "a file now");
+    plat::PostQuitMessage(1);
+  };
+  EXPECT_EQ(::AppMain(options), kExitStartupError);
+  ASSERT_FALSE(box.shown.empty());
+  EXPECT_EQ(box.shown.back().text,
+            "Mythbinder 2 could not start: Cannot create path. Code: " + std::to_string(EEXIST) + " (" + folder + ")");
+  EXPECT_EQ(box.shown.back().icon, EMessageBoxIcon::Error);
+  EXPECT_EQ(plat::CWindow::GetCount(), 0);
+}
+
+TEST_F(AppMain, AnAssertionBeforeTheFrameLoopAnsweredRetryEndsInACrashReport) {
+  // An item set naming an item that does not exist fails an assertion while
+  // the game data loads, before the frame loop's own guard.
+  resbuild::GameData data;
+  data.equipment = {{.id = 5}};
+  data.itemSets = {{.id = 10, .members = {5, 6}}};
+  work.WriteFile("base/data/GameData.cff", resbuild::GameDataFile(data));
+  box.answers = {EMessageBoxAnswer::Retry};
+  EXPECT_EXIT(std::exit(::AppMain(SAppOptions{})), ::testing::ExitedWithCode(1), "");
+  const std::string diag = "Documents/Mythbinder2/Diag/";
+  EXPECT_NE(docs.ReadFile(diag + "crashdata.mdmp").find("Signal: 5 (SIGTRAP)"), std::string::npos);
+  const std::string log = docs.ReadFile(diag + "log.txt");
+  EXPECT_NE(log.find("CResMain::LoadItemSets: item not found (ItemSet: 10 / Item: 6)"), std::string::npos) << log;
+  EXPECT_NE(log.find("[ERROR][BASE]: Unhandled exception error. Crash dump written."), std::string::npos) << log;
+}
+
 // The game binary itself, started the way tools/run.sh starts it on a machine without a display.
 namespace {
 
 class CGameProcess {
  public:
-  CGameProcess(const std::string& workingFolder, const std::vector<std::string>& env) {
+  // Standard error goes to `errorFile` when one is given.
+  CGameProcess(const std::string& workingFolder, const std::vector<std::string>& env,
+               const std::string& errorFile = "") {
     std::vector<std::string> all;
     for (char** e = environ; *e; ++e) {
       const std::string entry = *e;
@@ -283,6 +402,10 @@ class CGameProcess {
     char* argv[] = {binary.data(), nullptr};
     m_pid = ::fork();
     if (m_pid == 0) {
+      if (!errorFile.empty()) {
+        const int fd = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0 || ::dup2(fd, 2) < 0) ::_exit(126);
+      }
       if (::chdir(workingFolder.c_str()) == 0) ::execve(argv[0], argv, envp.data());
       ::_exit(127);
     }
@@ -324,4 +447,51 @@ TEST(GameProcess, RunsHeadlessForTheGivenFramesAndASecondInstanceLeavesWith255) 
   CGameProcess second(docs.Path(), env);
   EXPECT_EQ(second.Wait(std::chrono::seconds(60)), 255);
   EXPECT_FALSE(std::filesystem::exists(docs.Path() + "/Mythbinder2/config.xml"));  // it did nothing
+}
+
+TEST(GameProcess, AUserFolderThatCannotBeCreatedIsNamedAndEndsWithThree) {
+  CTestTempFolder docs;
+  docs.WriteFile("blocked/Mythbinder2/Diag", "a file where the folder would be");
+  struct Case {
+    const char* name;
+    std::string documents;
+    std::string folder;  // named in the message
+  };
+  const Case cases[] = {
+      {"documents folder without write access", "/proc", "/proc/Mythbinder2"},
+      {"the diagnostics folder is taken by a file", docs / "blocked", docs / "blocked/Mythbinder2/Diag"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> env = {"XDG_DOCUMENTS_DIR=" + c.documents, "XDG_RUNTIME_DIR=" + docs.Path(),
+                                          "MB2_MAX_FRAMES=3"};
+    CGameProcess game(docs.Path(), env, docs / "stderr.txt");
+    EXPECT_EQ(game.Wait(std::chrono::seconds(60)), kExitStartupError);
+    const std::string err = docs.ReadFile("stderr.txt");
+    EXPECT_NE(err.find("[Message box \"Error\" (OK)]\nThe folder for settings and logs could not be created: " +
+                       c.folder + "\n(Cannot create path. Code: "),
+              std::string::npos)
+        << err;
+  }
+}
+
+TEST(GameProcess, AnUnwritableRuntimeFolderFallsBackToTheTemporaryFolderForTheLock) {
+  CTestTempFolder docs;
+  const std::vector<std::string> env = {"XDG_DOCUMENTS_DIR=" + docs.Path(), "XDG_RUNTIME_DIR=/proc",
+                                        "TMPDIR=" + docs.Path(), "MB2_MAX_FRAMES=3"};
+  CGameProcess alone(docs.Path(), env, docs / "stderr.txt");
+  EXPECT_EQ(alone.Wait(std::chrono::seconds(60)), 0) << docs.ReadFile("stderr.txt");
+  const std::string log = docs.ReadFile("Mythbinder2/Diag/log.txt");
+  EXPECT_NE(log.find("Mythbinder2 Final Build: 85918"), std::string::npos);
+  EXPECT_EQ(log.find("single-instance lock"), std::string::npos) << log;
+  EXPECT_TRUE(std::filesystem::exists(docs / "MB2_Mutex.lock"));
+
+  // The lock in the temporary folder still keeps a second process out.
+  plat::CNamedMutex first;
+  CScopedEnv runtime("XDG_RUNTIME_DIR", "/proc");
+  CScopedEnv temp("TMPDIR", docs.Path().c_str());
+  ASSERT_EQ(first.Create(kAppMutexName), plat::CNamedMutex::EResult::Created);
+  EXPECT_EQ(first.GetPath(), docs / "MB2_Mutex.lock");
+  CGameProcess second(docs.Path(), env);
+  EXPECT_EQ(second.Wait(std::chrono::seconds(60)), 255);
 }

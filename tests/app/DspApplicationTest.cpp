@@ -11,7 +11,7 @@
 #include "base/DbgLogger.h"
 #include "base/FsFileSystem.h"
 #include "dsp/DspBaseMainDX9.h"
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 #include "support/HeadlessVideo.h"
 #include "support/TempFolder.h"
 #include "ui/InpControlsDX8.h"

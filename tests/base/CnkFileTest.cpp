@@ -3,8 +3,10 @@
 #include <sys/resource.h>
 
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "base/CnkFileInput.h"
 #include "base/CnkFileOutput.h"
@@ -75,6 +77,64 @@ TEST(CnkFile, WrittenFileHasVersion3LayoutAndRoundTrips) {
     EXPECT_EQ(in.GetCurrentHeader().storedSize == 0, !compress);
   }
   EXPECT_FALSE(CFsFileSystem::Instance()->FileExists(dir / "a.cnk.tmp"));
+}
+
+TEST(CnkFile, ForwardSeekWithoutAWriteStoresZeros) {
+  // Each case leaves the chunk buffer past what was written; the file must
+  // hold zeros there, never heap bytes (AddressSanitizer reads along).
+  struct Case {
+    const char* name;
+    uint32_t capacity;
+    std::function<void(CBaseMemoryStreamOutput&)> write;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"seek past an empty buffer", 0, [](CBaseMemoryStreamOutput& b) { b.Seek(9); }, std::string(9, '\0')},
+      {"seek past the capacity", 4,
+       [](CBaseMemoryStreamOutput& b) {
+         b << uint16_t(0x4241);
+         b.Seek(300);
+       },
+       "AB" + std::string(298, '\0')},
+      {"relative seek forward", 64,
+       [](CBaseMemoryStreamOutput& b) {
+         b << uint8_t('x');
+         b.SeekRelative(5);
+       },
+       "x" + std::string(5, '\0')},
+      {"back, then forward past the old end", 8,
+       [](CBaseMemoryStreamOutput& b) {
+         b << uint32_t(0x64636261);
+         b.Seek(1);
+         b.Seek(6);
+       },
+       std::string("abcd\0\0", 6)},
+      {"back over content keeps it for a seek forward", 8,
+       [](CBaseMemoryStreamOutput& b) {
+         b << uint32_t(0x64636261);
+         b.Seek(0);
+         b << uint8_t('z');
+         b.Seek(4);
+       },
+       "zbcd"},
+  };
+  CTestTempFolder dir;
+  for (const Case& c : cases) {
+    for (bool compress : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (compress ? ", compressed" : ""));
+      {
+        CCnkFileOutput out(dir / "s.cnk", 10, 1, compress);
+        CBaseMemoryStreamOutput* buf = out.BeginChunk(5, 0, 1, c.capacity);
+        ASSERT_NE(buf, nullptr);
+        c.write(*buf);
+        ASSERT_EQ(buf->GetSize(), c.expected.size());
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(buf->GetData()), buf->GetSize()), c.expected);
+        EXPECT_TRUE(out.EndChunk());
+      }
+      CCnkFileInput in(dir / "s.cnk");
+      EXPECT_EQ(ReadAll(in.GetChunk(5, 0, 1)), c.expected);
+    }
+  }
 }
 
 TEST(CnkFile, ReadsVersion2WithShortHeadersAndNoEndMarker) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/Config.h"
+#include "base/DbgLogger.h"
 #include "base/FsFileSystem.h"
 #include "support/TempFolder.h"
 
@@ -122,4 +124,76 @@ TEST_F(ConfigTest, UnreadableFileIsKeptAsideAndStartedAfresh) {
   EXPECT_TRUE(Config()->SetInt("Application", "Fullscreen", 0));
   EXPECT_EQ(Config()->GetInt("Application", "ScreenWidth", 1), 640);
   EXPECT_EQ(Config()->GetInt("Application", "Fullscreen", 1), 0);
+}
+
+TEST_F(ConfigTest, SectionsAreElementsOnly) {
+  struct Case {
+    const char* name;
+    const char* file;
+    int32_t value;       // what "gui"/"a" reads
+    bool sectionAdded;  // the read wrote a new section
+  };
+  const Case cases[] = {
+      {"a comment of the name before the section", "<application><!--gui--><gui a=\"1\"/></application>", 1, false},
+      {"text of the name before the section", "<application>gui<gui a=\"1\"/></application>", 1, false},
+      {"comment and text after the section", "<application><gui a=\"1\"/><!--gui-->gui</application>", 1, false},
+      {"deeper, after a comment", "<application><x><!--gui--><y><gui a=\"1\"/></y></x></application>", 1, false},
+      {"only a comment of the name", "<application><!--gui--></application>", 7, true},
+      {"only text of the name", "<application>gui</application>", 7, true},
+      {"after the root element", "<application/><!--gui-->", 7, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(std::string(CConfig::kDeclaration) + "\n" + c.file);
+    EXPECT_EQ(Config()->GetInt("GUI", "A", 7), c.value);
+    const std::string text = File();
+    EXPECT_EQ(text.find("<gui a=\"7\" />") != std::string::npos, c.sectionAdded) << text;
+    // The value written by the read is found by the next.
+    EXPECT_EQ(Config()->GetInt("gui", "a", 9), c.value);
+  }
+}
+
+TEST_F(ConfigTest, FilesNestedBeyondTheLimitAreKeptAsideWithoutGrowing) {
+  const auto nested = [](size_t levels) {
+    std::string text = "<application screenwidth=\"800\">";
+    for (size_t i = 1; i < levels; ++i) text += "<a>";
+    for (size_t i = 1; i < levels; ++i) text += "</a>";
+    return text + "</application>";
+  };
+  // At the limit the file reads and writes as any other, and each save
+  // leaves it the same size.
+  WriteFile(nested(256));
+  EXPECT_EQ(Config()->GetInt("Application", "ScreenWidth", 0), 800);
+  EXPECT_TRUE(Config()->SetInt("Application", "ScreenWidth", 1024));
+  const size_t saved = File().size();
+  EXPECT_TRUE(Config()->SetInt("Application", "ScreenWidth", 1280));
+  EXPECT_EQ(File().size(), saved);
+
+  for (size_t levels : {size_t(257), size_t(20000)}) {
+    SCOPED_TRACE(levels);
+    WriteFile(nested(levels));
+    EXPECT_EQ(Config()->GetInt("Application", "ScreenWidth", 0), 0);
+    EXPECT_EQ(m_docs.ReadFile("Documents/Mythbinder2/config.xml.bak"), nested(levels));
+    EXPECT_LT(File().size(), 200u) << "started afresh";
+    EXPECT_TRUE(Config()->SetInt("Application", "Fullscreen", 0));
+    EXPECT_LT(File().size(), 200u);
+  }
+}
+
+TEST_F(ConfigTest, SettingsThatCannotBeSavedAreToldOnceAndReadAsDefaults) {
+  // The file's place beside it for the safe save is taken by a folder.
+  const std::string folder = m_docs / "Documents/Mythbinder2";
+  ASSERT_EQ(Config()->GetInt("Application", "ScreenWidth", 0), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(folder + "/config.xml.tmp"));
+  CDbgLogger::Instance()->ClearHistory();
+  for (int start = 0; start < 3; ++start) {
+    EXPECT_EQ(Config()->GetInt("Application", "Fullscreen", 1), 1);
+    EXPECT_EQ(Config()->GetString("VisMain", "Quality", "High"), "High");
+    EXPECT_FALSE(Config()->SetInt("Application", "ScreenWidth", 1024));
+  }
+  EXPECT_EQ(Config()->GetInt("Application", "ScreenWidth", 7), 0) << "what the file holds still reads";
+  CDbgLogger* log = CDbgLogger::Instance();
+  ASSERT_EQ(log->GetHistoryCount(), 1u);
+  EXPECT_EQ(log->GetHistoryLine(0).rfind("[WARN][BASE]: Settings cannot be saved to " + folder + "/config.xml (", 0), 0u)
+      << log->GetHistoryLine(0);
 }

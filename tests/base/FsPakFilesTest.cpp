@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <fstream>
 #include <functional>
@@ -9,10 +10,13 @@
 #include "base/FsFileInputPak.h"
 #include "base/FsFileSystem.h"
 #include "base/FsPakFiles.h"
+#include "support/ChunkWriter.h"
 #include "support/PakWriter.h"
 #include "support/TempFolder.h"
 
 namespace {
+
+using W = CTestChunkWriter;
 
 class PakTest : public ::testing::Test {
  protected:
@@ -103,6 +107,8 @@ TEST_F(PakTest, DirectoryTree) {
       .Add("Base\\Data\\X.xml", "12345")
       .Add("base\\ui\\a.xml", "")
       .Add("base\\data\\units\\u.xml", "u")
+      .Add("Base/Data/Units/Deep/Er/d.xml", "d")  // new folders below known ones
+      .Add("base/ui/deep/er/e.xml", "e")
       .Write(tmp / "p00.pak");
   fs->RegisterPaks("p");
 
@@ -116,6 +122,10 @@ TEST_F(PakTest, DirectoryTree) {
   const SFsPakDirectory data = paks->ListDirectory("base/data");
   EXPECT_EQ(data.children, (std::vector<std::string>{".", "..", "units"}));
   EXPECT_EQ(data.files, (std::map<std::string, uint32_t>{{"x.xml", 5}}));
+  EXPECT_EQ(paks->ListDirectory("base/data/units").children, (std::vector<std::string>{".", "..", "deep"}));
+  EXPECT_EQ(paks->ListDirectory("base/data/units/deep").children, (std::vector<std::string>{".", "..", "er"}));
+  EXPECT_EQ(paks->ListDirectory("base/ui").children, (std::vector<std::string>{".", "..", "deep"}));
+  EXPECT_EQ(paks->ListDirectory("base/ui/deep/er").files, (std::map<std::string, uint32_t>{{"e.xml", 1}}));
 
   EXPECT_EQ(ErrorOf([&] { paks->ListDirectory("Base\\Nope"); }),
             "5 directory not registered with pak system (base\\nope) @base\\nope");
@@ -195,6 +205,104 @@ TEST_F(PakTest, TableWithBrokenContentIsLeftOutWhole) {
   ASSERT_EQ(Warnings().size(), 1u);
   EXPECT_EQ(Warnings()[0].rfind("[WARN][PAK]: CFsPakFiles::OpenPakFile(): (p00.pak) Stream exception: ", 0), 0u)
       << Warnings()[0];
+}
+
+namespace {
+
+// A zlib stream of `head` followed by `row` repeated `times` times, deflated
+// piece by piece so that a huge table never exists in memory.
+std::string DeflateRepeated(const std::string& head, const std::string& row, uint32_t times) {
+  z_stream zs{};
+  EXPECT_EQ(deflateInit(&zs, Z_DEFAULT_COMPRESSION), Z_OK);
+  std::string packed;
+  std::string block;
+  EXPECT_FALSE(row.empty());
+  while (block.size() < (1u << 16)) block += row;
+  const uint32_t perBlock = static_cast<uint32_t>(block.size() / row.size());
+  auto feed = [&](const std::string& bytes, int flush) {
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    zs.avail_in = static_cast<uInt>(bytes.size());
+    do {
+      char out[1 << 16];
+      zs.next_out = reinterpret_cast<Bytef*>(out);
+      zs.avail_out = sizeof out;
+      deflate(&zs, flush);
+      packed.append(out, sizeof out - zs.avail_out);
+    } while (zs.avail_out == 0);
+  };
+  feed(head, Z_NO_FLUSH);
+  for (uint32_t left = times; left > 0;) {
+    const uint32_t n = std::min(left, perBlock);
+    feed(block.substr(0, size_t(n) * row.size()), Z_NO_FLUSH);
+    left -= n;
+  }
+  feed({}, Z_FINISH);
+  deflateEnd(&zs);
+  return packed;
+}
+
+// An archive around a table of contents given as a zlib stream, with the
+// inflated size its header claims.
+std::string ArchiveWithToc(const std::string& packedToc, uint32_t claimedSize) {
+  std::string bytes = std::string("PAK\x01", 4) + std::string(12, '\0') + packedToc;
+  CTestPakWriter::Put32(bytes, 4, 16);
+  CTestPakWriter::Put32(bytes, 8, claimedSize);
+  CTestPakWriter::Put32(bytes, 12, static_cast<uint32_t>(packedToc.size()));
+  return bytes;
+}
+
+std::string Row(const std::string& name) { return W::U32(uint32_t(name.size())) + name + W::U32(16) + W::U32(16); }
+
+}  // namespace
+
+TEST_F(PakTest, TableOfContentsClaimsAreBoundedByWhatTheirRowsCanNeed) {
+  const uint32_t rowBound = 4 + 12 + CFsPakFiles::kMaxTocNameLength;  // one row at its longest
+  const std::string oneRow = W::U32(1) + Row("a.txt");  // 21 bytes
+  const std::string zero(1, '\0');
+  const std::string tooLarge = "decompressing TOC failed: its size is beyond what its entries can need.";
+  struct Case {
+    const char* name;
+    std::function<std::string()> archive;
+    std::string warning;  // empty: registered
+  };
+  const std::vector<Case> cases = {
+      {"lying: 1 GiB claimed over a one-row table", [&] { return ArchiveWithToc(W::Deflate(oneRow), 1u << 30); },
+       tooLarge},
+      {"lying: more than the stored bytes can inflate to",
+       [&] { return ArchiveWithToc(W::Deflate(oneRow), 4u << 20); }, tooLarge},
+      {"lying within the bounds: a claim above the real size is still read",
+       [&] { return ArchiveWithToc(W::Deflate(oneRow), rowBound); }, ""},
+      {"honest: one row and padding up to its bound",
+       [&] { return ArchiveWithToc(DeflateRepeated(oneRow, zero, rowBound - 21), rowBound); }, ""},
+      {"honest: one row and padding one byte beyond its bound",
+       [&] { return ArchiveWithToc(DeflateRepeated(oneRow, zero, rowBound - 20), rowBound + 1); }, tooLarge},
+      {"honest: one row and 65 MiB of padding",
+       [&] { return ArchiveWithToc(DeflateRepeated(oneRow, std::string(1024, '\0'), 65 * 1024), 21 + (65u << 20)); },
+       tooLarge},
+      {"honest: more rows than a table may hold",
+       [&] {
+         const uint32_t rows = CFsPakFiles::kMaxTocEntries + 1;
+         return ArchiveWithToc(DeflateRepeated(W::U32(rows), Row(""), rows), 4 + 12 * rows);
+       },
+       tooLarge},
+      {"honest: a table that inflates to less than its row count needs",
+       [&] { return ArchiveWithToc(W::Deflate(W::U32(1000)), 4); }, "Stored length exceeds the data left!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tmp.WriteFile("p00.pak", c.archive());
+    fs->RegisterPaks("p");
+    if (c.warning.empty()) {
+      EXPECT_TRUE(Warnings().empty()) << Warnings()[0];
+      EXPECT_TRUE(fs->FileExists("a.txt"));
+    } else {
+      EXPECT_FALSE(fs->FileExists("a.txt"));
+      EXPECT_EQ(Warnings(), (std::vector<std::string>{"[WARN][PAK]: CFsPakFiles::OpenPakFile(): (p00.pak) "
+                                                      "Stream exception: " + c.warning}));
+    }
+    fs->UnregisterPaks();
+    CDbgLogger::Destroy();
+  }
 }
 
 TEST_F(PakTest, EntriesOutsideTheArchiveAreRejected) {

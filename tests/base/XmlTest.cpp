@@ -2,12 +2,16 @@
 
 #include <tinyxml.h>
 
+#include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "base/FsFileSystem.h"
 #include "base/XmlDomDocument.h"
 #include "base/XmlFile.h"
 #include "base/XmlHandle.h"
+#include "base/XmlNestingDepth.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -185,6 +189,99 @@ TEST_F(XmlTest, MissingAndMalformedFiles) {
   EXPECT_FALSE(h.ToChild("a"));
   EXPECT_FALSE(h.ToPath(CXmlPath().Add("a"), false));
   EXPECT_EQ(CodeOf([] { CXmlDomDocument d; d.Load("bad.xml"); }), "2 Error reading XML. (bad.xml)");
+}
+
+namespace {
+
+std::string Repeat(const std::string& piece, size_t times) {
+  std::string out;
+  out.reserve(piece.size() * times);
+  for (size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// `levels` nested elements around an innermost one named "deepest".
+std::string Nested(size_t levels, const std::string& prefix = "") {
+  return prefix + Repeat("<a>", levels - 1) + "<deepest/>" + Repeat("</a>", levels - 1);
+}
+
+}  // namespace
+
+TEST_F(XmlTest, DocumentsNestedBeyondTheLimitAreRefusedBeforeParsing) {
+  const size_t limit = kXmlMaxDepth;
+  const std::string utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>";
+  struct Case {
+    const char* name;
+    std::string text;
+    bool loads;
+  };
+  const std::vector<Case> cases = {
+      {"at the limit", Nested(limit), true},
+      {"at the limit with attributes and text", Repeat("<a x='1' y=\"/>\">t", limit - 1) + "<deepest/>" + Repeat("</a>", limit - 1),
+       true},
+      {"one level beyond", Nested(limit + 1), false},
+      {"far beyond, as a crafted file would be", Nested(200000), false},
+      {"beyond, but unterminated", Repeat("<a>", limit + 1), false},
+      // What only looks nested does not count, and what hides nesting does.
+      {"tags in comments, character data and quoted values",
+       "<r><!--" + Repeat("<a>", 2 * limit) + "--><![CDATA[" + Repeat("<a>", 2 * limit) + "]]><e v='" +
+           Repeat("<a>", 2 * limit) + "'/></r>",
+       true},
+      {"end tags in a quoted value do not close", "<r v='" + Repeat("</a>", limit) + "'>" + Nested(limit - 1) + "</r>",
+       true},
+      {"end tags eaten by two-byte characters in UTF-8 text", utf8 + Repeat("<a>\xC3</a>", limit + 1), false},
+      {"the same bytes in a single-byte encoding: elements side by side",
+       "<?xml version=\"1.0\" encoding=\"latin1\" ?>" + Repeat("<a>\xC3</a>", limit + 1), true},
+      {"end tags eaten by a character reference", Repeat("<a>&#x</a>", limit + 1) + "x;", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tmp.WriteFile("deep.xml", c.text);
+    CXmlFile file("deep.xml");
+    EXPECT_EQ(file.IsLoaded(), c.loads);
+    EXPECT_EQ(CodeOf([] { CXmlDomDocument d; d.Load("deep.xml"); }),
+              c.loads ? "no exception" : "2 Error reading XML. (deep.xml)");
+    CXmlHandle h(file);
+    EXPECT_EQ(h.ToRoot(), c.loads);
+  }
+  // Walks of a document at the limit reach its innermost element.
+  tmp.WriteFile("deep.xml", Nested(limit));
+  CXmlDomDocument doc;
+  doc.Load("deep.xml");
+  const TiXmlNode* n = doc.GetRootElement();
+  size_t depth = 0;
+  for (; n && n->ToElement(); n = n->FirstChild()) ++depth;
+  EXPECT_EQ(depth, limit);
+  CXmlFile file("deep.xml");
+  CXmlHandle h(file);
+  EXPECT_TRUE(h.ToElement("deepest"));
+}
+
+TEST_F(XmlTest, NestingDepthIsCountedAsTheParserDescends) {
+  struct Case {
+    const char* text;
+    uint32_t depth;
+  };
+  const Case cases[] = {
+      {"", 0},
+      {"<a/>", 1},
+      {"<a><b/><c><d/></c></a>", 3},
+      {"<?xml version='1.0'?><!-- <x><y><z> --><a><![CDATA[<b><c>]]></a>", 1},
+      {"<a b='<c><d>'><e/></a>", 2},
+      {"text first <a><b/></a>", 0},  // the parser stops at text outside any element
+      {"<a><b></a><c><d/></c>", 2},   // the parser ends at the first error, and so does the count
+      {"<?xml version='1.0'?><a>\xC3</a><b/></a>", 2},
+      {"<?xml version='1.0' encoding='iso-8859-1'?><a>\xC3</a><b/></a>", 1},
+      {"\xEF\xBB\xBF<a>\xC3</a><b/></a>", 2},
+      {"<a>&#x</a><b/>x;</a>", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string text = std::string(c.text) + std::string(kXmlParsePadding, '\0');
+    EXPECT_EQ(XmlNestingDepth(text.data(), std::strlen(c.text)), c.depth);
+  }
+  const std::string deep = Nested(100000) + std::string(kXmlParsePadding, '\0');
+  EXPECT_EQ(XmlNestingDepth(deep.data(), deep.size() - kXmlParsePadding, 300), 301u) << "stops counting early";
 }
 
 TEST_F(XmlTest, DomElementTypedAttributes) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dsp/DspBaseMainDX9.h"
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 #include "support/HeadlessVideo.h"
 #include "support/TempFolder.h"
 

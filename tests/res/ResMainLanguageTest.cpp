@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ResMainFixture.h"
+#include "base/DbgLogger.h"
 #include "base/HwDatabase.h"
 
 using namespace resbuild;
@@ -122,19 +123,37 @@ TEST_F(ResMainLanguage, HardwareCheckTextsComeFromTheInterfaceStringsWithFallbac
   const std::u16string builtIn = GetHardwareText("ConfigPromptDriverHazard_02");
   CResMain::InstallHardwareTextLookup();
   // First start without any game data: the built-in texts.
+  EXPECT_TRUE(CResMain::LoadAtStartup());
   EXPECT_EQ(GetHardwareText("ConfigPromptDriverHazard_02"), builtIn);
   CResMain::Destroy();
 
   LanguageFile f;
   f.uiStrings = {{1, "ConfigPromptDriverHazard_01", u"Localized warning"}};
   WriteLanguage("base", f);
+  EXPECT_NE(GetHardwareText("ConfigPromptDriverHazard_01"), u"Localized warning") << "nothing loaded yet";
+  ASSERT_TRUE(CResMain::LoadAtStartup());
   EXPECT_EQ(GetHardwareText("configpromptdriverhazard_01"), u"Localized warning");
   EXPECT_EQ(GetHardwareText("ConfigPromptDriverHazard_02"), builtIn) << "a missing tag keeps its fallback";
   CResMain::Destroy();
+  CDbgLogger::Destroy();
 
-  // Game data that does not load leaves the check with its own texts.
+  // Game data that does not load is reported once, at start-up; the check
+  // keeps its own texts and no prompt reads the data again, even once it
+  // would load.
   WriteDataFile("base", "GameData.cff", "damaged");
-  EXPECT_EQ(GetHardwareText("ConfigPromptDriverHazard_02"), builtIn);
+  EXPECT_FALSE(CResMain::LoadAtStartup());
   EXPECT_FALSE(CResMain::HasInstance());
+  WriteLanguage("base", f);
+  WriteDataFile("base", "GameData.cff", resbuild::GameDataFile({}));
+  for (int prompt = 0; prompt < 3; ++prompt) {
+    EXPECT_NE(GetHardwareText("ConfigPromptDriverHazard_01"), u"Localized warning");
+    EXPECT_EQ(GetHardwareText("ConfigPromptDriverHazard_02"), builtIn);
+  }
+  EXPECT_FALSE(CResMain::HasInstance());
+  CDbgLogger* log = CDbgLogger::Instance();
+  ASSERT_EQ(log->GetHistoryCount(), 1u) << "logged once";
+  EXPECT_EQ(log->GetHistoryLine(0).rfind("[ERROR][Res]: The game data could not be loaded: ", 0), 0u)
+      << log->GetHistoryLine(0);
+  CDbgLogger::Destroy();
   SetHardwareTextLookup(nullptr);
 }

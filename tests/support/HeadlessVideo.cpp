@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 
 CTestHeadlessVideo::CTestHeadlessVideo() {
   ::setenv("SDL_VIDEODRIVER", "dummy", 1);

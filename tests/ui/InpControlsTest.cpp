@@ -1,7 +1,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 #include "support/HeadlessVideo.h"
 #include "ui/InpControlsDX8.h"
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-class CBaseStreamInputSeekable;
+#include "base/BaseStream.h"
 
 struct SDrwResourceEntry {
   uint32_t key = 0;

@@ -1,4 +1,4 @@
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 
 #include <SDL.h>
 
@@ -10,7 +10,8 @@
 #include <map>
 #include <vector>
 
-#include "platform/SdlEvents.h"
+#include "platform/CrashHandler.h"
+#include "platform/window/SdlEvents.h"
 
 namespace plat {
 
@@ -82,11 +83,14 @@ bool InitVideo() {
   }
   SdlSetPostedEventType(type);
   g_videoStarted = true;
+  // A crash report frees the cursor that a frame may have kept in the window.
+  SetCrashCursorRelease([] { ClipCursor(nullptr); });
   return true;
 }
 
 void ShutdownVideo() {
   if (!g_videoStarted) return;
+  SetCrashCursorRelease(nullptr);
   g_pending.clear();
   ResetInputState();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -115,6 +119,18 @@ bool GetDesktopDisplayMode(uint32_t& width, uint32_t& height, uint32_t& refreshR
   width = static_cast<uint32_t>(mode.w);
   height = static_cast<uint32_t>(mode.h);
   refreshRate = static_cast<uint32_t>(mode.refresh_rate);
+  return true;
+}
+
+bool GetLargestDisplayMode(uint32_t& width, uint32_t& height) {
+  uint32_t hz = 0;
+  if (!GetDesktopDisplayMode(width, height, hz)) return false;
+  // Modes come largest first.
+  SDL_DisplayMode mode;
+  if (SDL_GetNumDisplayModes(0) > 0 && SDL_GetDisplayMode(0, 0, &mode) == 0) {
+    width = std::max(width, static_cast<uint32_t>(mode.w));
+    height = std::max(height, static_cast<uint32_t>(mode.h));
+  }
   return true;
 }
 

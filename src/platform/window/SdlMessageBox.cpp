@@ -1,10 +1,10 @@
-#include "platform/SdlMessageBox.h"
+#include "platform/window/SdlMessageBox.h"
 
 #include <SDL.h>
 
 #include <vector>
 
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 
 namespace plat {
 

@@ -1,10 +1,10 @@
-#include "platform/SdlEvents.h"
+#include "platform/window/SdlEvents.h"
 
 #include <array>
 #include <string>
 
-#include "platform/InputState.h"
-#include "platform/Window.h"
+#include "platform/window/InputState.h"
+#include "platform/window/Window.h"
 
 namespace plat {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/WindowMessages.h"
+#include "platform/window/WindowMessages.h"
 
 namespace plat {
 
@@ -33,6 +33,8 @@ bool RegisterWindowClass(const std::u16string& className, WindowProc procedure, 
 bool GetDesktopDisplayMode(uint32_t& width, uint32_t& height, uint32_t& refreshRate);
 // Size of the first display in pixels.
 void GetScreenSize(int32_t& width, int32_t& height);
+// The largest mode of the first display (never smaller than the desktop).
+bool GetLargestDisplayMode(uint32_t& width, uint32_t& height);
 
 // Grows a client rectangle to the window rectangle of a style. Window managers
 // draw their frames outside the client area here, so the rectangle is kept.

@@ -6,9 +6,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/InputState.h"
+#include "platform/CrashHandler.h"
 #include "platform/NamedMutex.h"
-#include "platform/Window.h"
+#include "platform/window/InputState.h"
+#include "platform/window/Window.h"
 #include "support/HeadlessVideo.h"
 #include "support/TempFolder.h"
 
@@ -274,6 +275,17 @@ TEST_F(PlatformWindow, MouseMovesAccumulateAndAskForTheCursor) {
   EXPECT_EQ(mouse.wheel, -WHEEL_DELTA);
   ReadMouseState(mouse);
   EXPECT_EQ(mouse.dx, 0);
+}
+
+TEST_F(PlatformWindow, TheCrashPathFreesAConfinedCursorThroughTheHookOfTheWindowLayer) {
+  const SRect w = window->GetWindowRect();
+  const SRect inside{w.left + 10, w.top + 10, w.left + 50, w.top + 60};
+  ClipCursor(&inside);
+  const SDL_Rect* clip = SDL_GetWindowMouseRect(static_cast<SDL_Window*>(window->GetNativeHandle()));
+  ASSERT_NE(clip, nullptr);
+  EXPECT_EQ(clip->w, 40);
+  ReleaseCursorAfterCrash();
+  EXPECT_EQ(SDL_GetWindowMouseRect(static_cast<SDL_Window*>(window->GetNativeHandle())), nullptr);
 }
 
 TEST(PlatformNamedMutex, SecondCreatorSeesItExistsUntilTheOwnerCloses) {

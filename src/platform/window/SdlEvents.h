@@ -6,7 +6,7 @@
 #include <deque>
 #include <vector>
 
-#include "platform/WindowMessages.h"
+#include "platform/window/WindowMessages.h"
 
 namespace plat {
 
