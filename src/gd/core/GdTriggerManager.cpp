@@ -181,7 +181,8 @@ void CGdTriggerManager::Remove(CGdTriggerBase* object, uint32_t reason) {
     if (!added && r.pos < it->second.pos) it->second = r;
   }
   std::vector<BucketMap::iterator> touched;
-  for (const auto& [key, r] : firstOfKey) {
+  for (const auto& entry : firstOfKey) {
+    const CGdTriggerBase::SScheduledEntry& r = entry.second;
     touched.push_back(MarkRemoved(r));
     std::erase_if(object->m_scheduled, [&r](const CGdTriggerBase::SScheduledEntry& x) {
       return x.serial == r.serial && x.pos == r.pos;
