@@ -93,20 +93,34 @@ void CLogGroups::Forget(CGdEntity* figure) {
 }
 
 CLogCmdReceiverGroup::~CLogCmdReceiverGroup() {
+  std::vector<uint32_t> all;
   for (auto& [player, groups] : m_players) {
-    for (auto& [number, members] : groups) {
-      for (uint32_t id : members) {
-        if (CGdEntity* figure = FindFigure(id)) figure->RemoveListener(this);
-      }
+    for (auto& [number, members] : groups) all.insert(all.end(), members.begin(), members.end());
+  }
+  m_players.clear();
+  for (uint32_t id : all) Unlisten(id);
+}
+
+// The table listens to a figure once, however often it is listed.
+bool CLogCmdReceiverGroup::IsListed(uint32_t id) const {
+  for (const auto& [player, groups] : m_players) {
+    for (const auto& [number, members] : groups) {
+      if (Contains(members, id)) return true;
     }
   }
+  return false;
+}
+
+void CLogCmdReceiverGroup::Unlisten(uint32_t id) {
+  if (IsListed(id)) return;
+  if (CGdEntity* figure = FindFigure(id)) figure->RemoveListener(this);
 }
 
 void CLogCmdReceiverGroup::AddEntities(uint32_t globalPlayer, uint16_t group, const Ids& ids) {
-  Ids& members = m_players[globalPlayer][group];
   for (uint32_t id : ids) {
-    members.push_back(id);
-    if (CGdEntity* figure = FindFigure(id)) figure->AddListener(this, "CLogCmdReceiverGroup::AddEntities");
+    CGdEntity* figure = IsListed(id) ? nullptr : FindFigure(id);
+    m_players[globalPlayer][group].push_back(id);
+    if (figure) figure->AddListener(this, "CLogCmdReceiverGroup::AddEntities");
   }
 }
 
@@ -117,7 +131,7 @@ void CLogCmdReceiverGroup::RemoveEntities(uint32_t globalPlayer, uint16_t group,
   if (entry == player->second.end()) return;
   for (uint32_t id : ids) {
     EraseAll(entry->second, id);
-    if (CGdEntity* figure = FindFigure(id)) figure->RemoveListener(this);
+    Unlisten(id);
   }
 }
 
@@ -126,10 +140,9 @@ void CLogCmdReceiverGroup::DeleteGroup(uint32_t globalPlayer, uint16_t group) {
   if (player == m_players.end()) return;
   auto entry = player->second.find(group);
   if (entry == player->second.end()) return;
-  for (uint32_t id : entry->second) {
-    if (CGdEntity* figure = FindFigure(id)) figure->RemoveListener(this);
-  }
+  const Ids members = entry->second;
   player->second.erase(entry);
+  for (uint32_t id : members) Unlisten(id);
 }
 
 const CLogCmdReceiverGroup::Ids& CLogCmdReceiverGroup::GetGroup(uint32_t globalPlayer, uint16_t group) const {
@@ -162,11 +175,8 @@ void CLogCmdReceiverGroup::OnEntityDestroyed(CGdEntity* entity) { Forget(entity)
 
 void CLogCmdReceiverGroup::Forget(CGdEntity* figure) {
   const uint32_t id = figure->GetId();
+  if (IsListed(id)) figure->RemoveListener(this);
   for (auto& [player, groups] : m_players) {
-    for (auto& [number, members] : groups) {
-      if (!Contains(members, id)) continue;
-      figure->RemoveListener(this);
-      EraseAll(members, id);
-    }
+    for (auto& [number, members] : groups) EraseAll(members, id);
   }
 }

@@ -78,6 +78,9 @@ class CLogCmdReceiverGroup : public CGdEntityListener {
 
  private:
   void Forget(CGdEntity* figure);
+  bool IsListed(uint32_t id) const;
+  // Stops listening to the figure once no group lists it.
+  void Unlisten(uint32_t id);
 
   std::map<uint32_t, Groups> m_players;
 };

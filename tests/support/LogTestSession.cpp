@@ -174,8 +174,11 @@ std::vector<uint32_t> CTestLogSession::Run(uint32_t steps) {
     if (auto it = m_commands.find(next); it != m_commands.end()) {
       for (const Command& c : it->second) c(*session.GetCmdSender());
     }
-    // A tenth of a second and a little: exactly one step is due.
-    m_clock.time = static_cast<float>(next) * 0.1f + 0.01f;
+    // Just past the next step's time on the trigger's clock: exactly one
+    // step is due.
+    float start = 0.0f, rate = 10.0f;
+    m_game->GetTrigger().GetTiming(start, rate);
+    m_clock.time = start + (static_cast<float>(next) + 0.1f) / rate;
     m_game->Tick();
     sums.push_back(Checksum());
   }
