@@ -305,13 +305,15 @@ void CTestGame::Save(const std::string& path, uint32_t mode) {
   if (!out.Close()) throw std::runtime_error("CTestGame::Save: could not write " + path);
 }
 
-uint32_t CTestGame::Checksum() {
-  m_main->MakeCurrent();
+uint32_t CTestGame::Checksum() { return Checksum(*m_main); }
+
+uint32_t CTestGame::Checksum(CGdMain& main) {
+  main.MakeCurrent();
   CBaseChecksum32 crc;
-  CGdIdAdministration& registry = m_main->GetIdAdministration();
-  StreamWrite<uint32_t>(crc, m_main->GetTriggerManager().GetCurrentStep());
-  m_main->GetGameSettings().GetRandom().WriteCrc(crc);
-  m_main->GetWeatherManager().WriteState(crc);
+  CGdIdAdministration& registry = main.GetIdAdministration();
+  StreamWrite<uint32_t>(crc, main.GetTriggerManager().GetCurrentStep());
+  main.GetGameSettings().GetRandom().WriteCrc(crc);
+  main.GetWeatherManager().WriteState(crc);
   registry.GetTeamManager()->Save(crc);
   for (uint32_t c = 0; c < kGdCategoryCount; ++c) {
     if (c != kGdCategoryWorld) registry.WriteCategoryCrc(crc, c);
@@ -355,6 +357,8 @@ uint32_t CTestGame::CountActors() {
 }
 
 uint32_t CTestGame::CountSpells() { return m_main->GetIdAdministration().GetCategoryCount(kGdCategorySpell); }
+
+void GdTestRegisterGameContent(SGdPlugins& plugins) { RegisterContent(plugins); }
 
 std::map<uint16_t, STestChunk> GdTestReadChunks(const std::string& path) {
   CCnkFileInput in(path);

@@ -51,6 +51,7 @@ class CTestGame {
 
   // Of the whole state: step, generator, weather, teams and every entity.
   uint32_t Checksum();
+  static uint32_t Checksum(CGdMain& main);
   // Every entity's dump with its listeners (by id) and pending triggers, the
   // teams, the weather, the step and the next id; the generator only when asked.
   std::string Dump(bool withRandom = true);
@@ -64,6 +65,10 @@ class CTestGame {
   CTestPluginScope m_plugins;
   std::unique_ptr<CGdMain> m_main;
 };
+
+// Installs the test game's content classes (the acting objects and their
+// spell), for games that others load from the test game's maps.
+void GdTestRegisterGameContent(SGdPlugins& plugins);
 
 // The chunks of a container by id (sub-id 0), as stored.
 struct STestChunk {

@@ -1,0 +1,33 @@
+// Replay files: the header, the game-setup record and every step record.
+// Bad files must end in the reader's errors, never a crash or a huge
+// allocation.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "base/BaseMemoryStream.h"
+#include "log/LogMovie.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::string path = "/tmp/mb2_fuzz_replay_" + std::to_string(getpid()) + ".zrv";
+  if (FILE* f = std::fopen(path.c_str(), "wb")) {
+    if (size) std::fwrite(data, 1, size, f);
+    std::fclose(f);
+  }
+  (void)IsMovieFile(path);
+  SLogMovieInfo info;
+  info.FilePath = path;
+  try {
+    CLogMoviePlayer player(info);
+    (void)player.GetMovieLength();
+    uint32_t step = 0;
+    CBaseMemoryStreamOutput bytes;
+    while (player.Read(step, bytes)) bytes.Clear();
+  } catch (const std::exception&) {
+  }
+  return 0;
+}

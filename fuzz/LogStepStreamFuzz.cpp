@@ -1,0 +1,33 @@
+// A step's command stream on a small game: every frame is read and run by
+// the command receiver. Bad data must end in an exception, never a crash, an
+// assertion or a huge allocation. The desync dump, which writes files, is
+// read and skipped.
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+
+#include "base/BaseMemoryStream.h"
+#include "base/BaseStream.h"
+#include "gd/GdMain.h"
+#include "log/LogCmdReceiver.h"
+#include "log/LogCommands.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  CGdMain main(32, 32, false);
+  CLogCmdReceiver receiver(&main);
+  CBaseMemoryStreamInput in(data, static_cast<uint32_t>(size), false);
+  try {
+    while (!in.IsEof()) {
+      const uint32_t id = StreamRead<uint32_t>(in);
+      if (!LogCmdIsAssigned(id)) break;
+      if (id == kLogCmdDesyncDump) {
+        LogCmdSkip(id, in);
+        continue;
+      }
+      receiver.ExecuteCommand(id, in);
+    }
+  } catch (const std::exception&) {
+  }
+  main.Step(1);
+  return 0;
+}

@@ -1,0 +1,186 @@
+#include "gd/command/GdCommands.h"
+
+#include <cstdio>
+
+#include "base/GeoVector3.h"
+
+namespace {
+thread_local CGdCommandsObserver* t_observer = nullptr;
+
+void Append(std::string& s, uint32_t v) { s += " " + std::to_string(v); }
+void Append(std::string& s, uint16_t v) { Append(s, uint32_t{v}); }
+void Append(std::string& s, uint8_t v) { Append(s, uint32_t{v}); }
+void Append(std::string& s, float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, " %g", static_cast<double>(v));
+  s += buf;
+}
+void Append(std::string& s, const std::string& v) { s += " \"" + v + "\""; }
+void Append(std::string& s, const SGdPoint2& p) {
+  Append(s, p.x);
+  Append(s, p.y);
+}
+void Append(std::string& s, const CGeoVector3& p) {
+  Append(s, p.x);
+  Append(s, p.y);
+  Append(s, p.z);
+}
+void Append(std::string& s, const CGdTarget& t) {
+  Append(s, t.ref.category);
+  Append(s, t.ref.subCategory);
+  Append(s, t.ref.id);
+  Append(s, t.x);
+  Append(s, t.y);
+}
+void Append(std::string& s, const CResUnitID& u) {
+  Append(s, u.GetID());
+  Append(s, u.GetKind());
+}
+template <class T>
+void Append(std::string& s, const std::vector<T>& list) {
+  s += " [";
+  std::string inner;
+  for (const T& v : list) Append(inner, v);
+  s += inner.empty() ? inner : inner.substr(1);
+  s += "]";
+}
+
+template <class... Args>
+void Trace(const char* name, const Args&... args) {
+  if (!t_observer) return;
+  std::string call = name;
+  (Append(call, args), ...);
+  t_observer->OnCommand(call);
+}
+}  // namespace
+
+CGdCommandsObserver* CGdCommands::SetObserver(CGdCommandsObserver* observer) {
+  CGdCommandsObserver* previous = t_observer;
+  t_observer = observer;
+  return previous;
+}
+
+void CGdCommands::DoCmdGroupCollectResource(uint32_t actor, const Ids& members, uint32_t deposit) {
+  Trace("DoCmdGroupCollectResource", actor, members, deposit);
+}
+void CGdCommands::DoCmdGroupGoto(uint32_t actor, const Ids& members, const Points& wayPoints, uint8_t mode,
+                                 uint32_t option, uint32_t extra) {
+  Trace("DoCmdGroupGoto", actor, members, wayPoints, mode, option, extra);
+}
+void CGdCommands::DoCmdGroupBuildHouse(uint32_t actor, const Ids& members, const CGeoVector3& position,
+                                       float rotation, uint16_t buildingType) {
+  Trace("DoCmdGroupBuildHouse", actor, members, position, rotation, buildingType);
+}
+bool CGdCommands::CheckCmdGroupStartWorkAtBuilding(uint32_t actor, const Ids& members, uint32_t building) {
+  Trace("CheckCmdGroupStartWorkAtBuilding", actor, members, building);
+  // Until work at buildings exists nobody may start it.
+  return false;
+}
+void CGdCommands::DoCmdGroupStartWorkAtBuilding(uint32_t actor, const Ids& members, uint32_t building) {
+  Trace("DoCmdGroupStartWorkAtBuilding", actor, members, building);
+}
+void CGdCommands::DoCmdGroupAttack(uint32_t actor, const Ids& members, const CGdTarget& target,
+                                   uint8_t attackFlag) {
+  Trace("DoCmdGroupAttack", actor, members, target, attackFlag);
+}
+void CGdCommands::DoCmdGroupFollow(uint32_t actor, const Ids& members, uint32_t figure) {
+  Trace("DoCmdGroupFollow", actor, members, figure);
+}
+void CGdCommands::DoCmdGroupKill(uint32_t actor, const Ids& members) { Trace("DoCmdGroupKill", actor, members); }
+void CGdCommands::DoCmdGroupStop(uint32_t actor, const Ids& members) { Trace("DoCmdGroupStop", actor, members); }
+void CGdCommands::DoCmdGroupHoldPosition(uint32_t actor, const Ids& members) {
+  Trace("DoCmdGroupHoldPosition", actor, members);
+}
+void CGdCommands::DoCmdGroupLoot(uint32_t actor, const Ids& members, uint32_t container) {
+  Trace("DoCmdGroupLoot", actor, members, container);
+}
+void CGdCommands::DoCmdGroupSwitchLever(uint32_t actor, const Ids& members, uint32_t lever) {
+  Trace("DoCmdGroupSwitchLever", actor, members, lever);
+}
+void CGdCommands::DoCmdGroupWalkToPortal(uint32_t actor, const Ids& members, uint32_t portal) {
+  Trace("DoCmdGroupWalkToPortal", actor, members, portal);
+}
+void CGdCommands::DoCmdGroupWalkToMerchant(uint32_t actor, const Ids& members, uint32_t merchant) {
+  Trace("DoCmdGroupWalkToMerchant", actor, members, merchant);
+}
+void CGdCommands::DoCmdKillBuilding(uint32_t actor, uint32_t building) { Trace("DoCmdKillBuilding", actor, building); }
+void CGdCommands::DoCmdCastSpell(uint32_t actor, uint32_t caster, uint32_t spell, const CGdTarget& target,
+                                 uint32_t checkFlag) {
+  Trace("DoCmdCastSpell", actor, caster, spell, target, checkFlag);
+}
+void CGdCommands::DoCmdResurrectHero(uint32_t actor, uint32_t building, uint16_t heroIndex) {
+  Trace("DoCmdResurrectHero", actor, building, heroIndex);
+}
+void CGdCommands::DoCmdResurrectAvatar(uint32_t actor, uint32_t building) {
+  Trace("DoCmdResurrectAvatar", actor, building);
+}
+void CGdCommands::DoCmdProduceUnit(uint32_t actor, uint32_t building, const CResUnitID& unit, uint8_t queueValue) {
+  Trace("DoCmdProduceUnit", actor, building, unit, queueValue);
+}
+void CGdCommands::DoCmdFigureStop(uint32_t actor, uint32_t figure) { Trace("DoCmdFigureStop", actor, figure); }
+void CGdCommands::DoCmdCancelUnitProduction(uint32_t actor, uint32_t building, uint8_t queueIndex) {
+  Trace("DoCmdCancelUnitProduction", actor, building, queueIndex);
+}
+void CGdCommands::DoCmdSetRallyPoint(uint32_t actor, uint32_t building, const SGdPoint2& point, uint32_t all) {
+  Trace("DoCmdSetRallyPoint", actor, building, point, all);
+}
+void CGdCommands::DoCmdBuildingUpgrade(uint32_t actor, uint32_t building, uint16_t upgrade) {
+  Trace("DoCmdBuildingUpgrade", actor, building, upgrade);
+}
+void CGdCommands::DoCmdCancelBuildingUpgrade(uint32_t actor, uint32_t building) {
+  Trace("DoCmdCancelBuildingUpgrade", actor, building);
+}
+void CGdCommands::DoCmdUnitUpgrade(uint32_t actor, uint32_t building, uint32_t upgrade) {
+  Trace("DoCmdUnitUpgrade", actor, building, upgrade);
+}
+void CGdCommands::DoCmdCancelUnitUpgrade(uint32_t actor, uint32_t building) {
+  Trace("DoCmdCancelUnitUpgrade", actor, building);
+}
+void CGdCommands::DoCmdKillFigure(uint32_t actor, uint32_t figure) { Trace("DoCmdKillFigure", actor, figure); }
+void CGdCommands::DoCmdCastResurrect(uint32_t actor, uint32_t caster, uint32_t figure) {
+  Trace("DoCmdCastResurrect", actor, caster, figure);
+}
+void CGdCommands::DoCmdSummonHeroes(uint32_t actor, uint32_t caster, uint32_t target) {
+  Trace("DoCmdSummonHeroes", actor, caster, target);
+}
+void CGdCommands::DoCmdTalkTo(uint32_t actor, uint32_t npc) { Trace("DoCmdTalkTo", actor, npc); }
+void CGdCommands::DoCmdDialogEnd(uint32_t actor) { Trace("DoCmdDialogEnd", actor); }
+void CGdCommands::DoCmdLootClose(uint32_t actor, uint32_t container) { Trace("DoCmdLootClose", actor, container); }
+void CGdCommands::DoCmdLootTake(uint32_t actor, uint32_t container, uint16_t slot, uint32_t all) {
+  Trace("DoCmdLootTake", actor, container, slot, all);
+}
+void CGdCommands::DoCmdMerchantSell(uint32_t actor, uint32_t merchant, uint8_t container, uint16_t slot,
+                                    uint16_t count) {
+  Trace("DoCmdMerchantSell", actor, merchant, container, slot, count);
+}
+void CGdCommands::DoCmdMerchantBuy(uint32_t actor, uint32_t merchant, uint16_t stockIndex, uint16_t count,
+                                   uint32_t standardStock) {
+  Trace("DoCmdMerchantBuy", actor, merchant, stockIndex, count, standardStock);
+}
+void CGdCommands::DoCmdMerchantEndTrade(uint32_t actor, uint32_t merchant) {
+  Trace("DoCmdMerchantEndTrade", actor, merchant);
+}
+void CGdCommands::DoCmdPlaceUnit(uint32_t actor, const CResUnitID& unit, const SGdPoint2& point,
+                                 const std::string& ownerTag, const std::string& teamName, uint16_t level,
+                                 uint32_t count) {
+  Trace("DoCmdPlaceUnit", actor, unit, point, ownerTag, teamName, level, count);
+}
+void CGdCommands::DoCmdSetThirdPersonView(uint32_t actor, uint32_t view) {
+  Trace("DoCmdSetThirdPersonView", actor, view);
+}
+void CGdCommands::DoCmdThirdPersonMove(uint32_t actor, uint32_t figure, const SGdPoint2& point, float yaw) {
+  Trace("DoCmdThirdPersonMove", actor, figure, point, yaw);
+}
+void CGdCommands::DoCmdThirdPersonControl(uint32_t actor, uint32_t figure, uint32_t control) {
+  Trace("DoCmdThirdPersonControl", actor, figure, control);
+}
+void CGdCommands::DoCmdChangeMap(uint32_t actor, uint32_t portal) { Trace("DoCmdChangeMap", actor, portal); }
+void CGdCommands::DoCmdWorldMapTravel(uint32_t actor, const std::string& mapName, const std::string& stoneName) {
+  Trace("DoCmdWorldMapTravel", actor, mapName, stoneName);
+}
+void CGdCommands::DoCmdInventoryClose(uint32_t actor) { Trace("DoCmdInventoryClose", actor); }
+void CGdCommands::DoCmdSetAvatarBehaviour(uint32_t actor, uint8_t option) {
+  Trace("DoCmdSetAvatarBehaviour", actor, option);
+}
+void CGdCommands::DoCmdPlayerLeft(uint32_t actor) { Trace("DoCmdPlayerLeft", actor); }
+void CGdCommands::DoCmdPlayerQuit(uint32_t actor) { Trace("DoCmdPlayerQuit", actor); }

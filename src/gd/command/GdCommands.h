@@ -1,0 +1,90 @@
+#pragma once
+// The game-data command functions that the orders of human players reach at
+// their step. Each takes first the player on whose behalf it acts (its entity
+// id) and checks again that the player may give the order: ownership can
+// change between the moment an order is relayed and the step that runs it.
+//
+// Most of them are not built yet: they accept the order and change nothing.
+// A command must never reach an assertion whatever its arguments, so none of
+// them asserts. An observer, when one is installed on the thread, hears every
+// call as a line of text (the function's name and its arguments), so that
+// tests can follow what the game logic passes on.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gd/core/GdPoint2.h"
+#include "gd/entity/GdTarget.h"
+#include "res/ResUnitID.h"
+
+class CGeoVector3;
+
+class CGdCommandsObserver {
+ public:
+  virtual ~CGdCommandsObserver() = default;
+  virtual void OnCommand(const std::string& call) = 0;
+};
+
+class CGdCommands {
+ public:
+  using Ids = std::vector<uint32_t>;
+  using Points = std::vector<SGdPoint2>;
+
+  // The observer of this thread, or null; returns the previous one.
+  static CGdCommandsObserver* SetObserver(CGdCommandsObserver* observer);
+
+  static void DoCmdGroupCollectResource(uint32_t actor, const Ids& members, uint32_t deposit);
+  static void DoCmdGroupGoto(uint32_t actor, const Ids& members, const Points& wayPoints, uint8_t mode,
+                             uint32_t option, uint32_t extra);
+  static void DoCmdGroupBuildHouse(uint32_t actor, const Ids& members, const CGeoVector3& position, float rotation,
+                                   uint16_t buildingType);
+  static bool CheckCmdGroupStartWorkAtBuilding(uint32_t actor, const Ids& members, uint32_t building);
+  static void DoCmdGroupStartWorkAtBuilding(uint32_t actor, const Ids& members, uint32_t building);
+  static void DoCmdGroupAttack(uint32_t actor, const Ids& members, const CGdTarget& target, uint8_t attackFlag);
+  static void DoCmdGroupFollow(uint32_t actor, const Ids& members, uint32_t figure);
+  static void DoCmdGroupKill(uint32_t actor, const Ids& members);
+  static void DoCmdGroupStop(uint32_t actor, const Ids& members);
+  static void DoCmdGroupHoldPosition(uint32_t actor, const Ids& members);
+  static void DoCmdGroupLoot(uint32_t actor, const Ids& members, uint32_t container);
+  static void DoCmdGroupSwitchLever(uint32_t actor, const Ids& members, uint32_t lever);
+  static void DoCmdGroupWalkToPortal(uint32_t actor, const Ids& members, uint32_t portal);
+  static void DoCmdGroupWalkToMerchant(uint32_t actor, const Ids& members, uint32_t merchant);
+  static void DoCmdKillBuilding(uint32_t actor, uint32_t building);
+  static void DoCmdCastSpell(uint32_t actor, uint32_t caster, uint32_t spell, const CGdTarget& target,
+                             uint32_t checkFlag);
+  static void DoCmdResurrectHero(uint32_t actor, uint32_t building, uint16_t heroIndex);
+  static void DoCmdResurrectAvatar(uint32_t actor, uint32_t building);
+  static void DoCmdProduceUnit(uint32_t actor, uint32_t building, const CResUnitID& unit, uint8_t queueValue);
+  static void DoCmdFigureStop(uint32_t actor, uint32_t figure);
+  static void DoCmdCancelUnitProduction(uint32_t actor, uint32_t building, uint8_t queueIndex);
+  static void DoCmdSetRallyPoint(uint32_t actor, uint32_t building, const SGdPoint2& point, uint32_t all);
+  static void DoCmdBuildingUpgrade(uint32_t actor, uint32_t building, uint16_t upgrade);
+  static void DoCmdCancelBuildingUpgrade(uint32_t actor, uint32_t building);
+  static void DoCmdUnitUpgrade(uint32_t actor, uint32_t building, uint32_t upgrade);
+  static void DoCmdCancelUnitUpgrade(uint32_t actor, uint32_t building);
+  static void DoCmdKillFigure(uint32_t actor, uint32_t figure);
+  static void DoCmdCastResurrect(uint32_t actor, uint32_t caster, uint32_t figure);
+  static void DoCmdSummonHeroes(uint32_t actor, uint32_t caster, uint32_t target);
+  static void DoCmdTalkTo(uint32_t actor, uint32_t npc);
+  static void DoCmdDialogEnd(uint32_t actor);
+  static void DoCmdLootClose(uint32_t actor, uint32_t container);
+  static void DoCmdLootTake(uint32_t actor, uint32_t container, uint16_t slot, uint32_t all);
+  static void DoCmdMerchantSell(uint32_t actor, uint32_t merchant, uint8_t container, uint16_t slot,
+                                uint16_t count);
+  static void DoCmdMerchantBuy(uint32_t actor, uint32_t merchant, uint16_t stockIndex, uint16_t count,
+                               uint32_t standardStock);
+  static void DoCmdMerchantEndTrade(uint32_t actor, uint32_t merchant);
+  static void DoCmdPlaceUnit(uint32_t actor, const CResUnitID& unit, const SGdPoint2& point,
+                             const std::string& ownerTag, const std::string& teamName, uint16_t level,
+                             uint32_t count);
+  static void DoCmdSetThirdPersonView(uint32_t actor, uint32_t view);
+  static void DoCmdThirdPersonMove(uint32_t actor, uint32_t figure, const SGdPoint2& point, float yaw);
+  static void DoCmdThirdPersonControl(uint32_t actor, uint32_t figure, uint32_t control);
+  static void DoCmdChangeMap(uint32_t actor, uint32_t portal);
+  static void DoCmdWorldMapTravel(uint32_t actor, const std::string& mapName, const std::string& stoneName);
+  static void DoCmdInventoryClose(uint32_t actor);
+  static void DoCmdSetAvatarBehaviour(uint32_t actor, uint8_t option);
+  static void DoCmdPlayerLeft(uint32_t actor);
+  static void DoCmdPlayerQuit(uint32_t actor);
+};

@@ -1,0 +1,61 @@
+#pragma once
+// A running game without the interface: what the game widget does for each
+// start path (a map, a replay, a savegame, the empty map), for tools and
+// tests now and for the game widget later. It owns the step trigger and the
+// session; Tick runs the steps that are due.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "log/LogGameSetup.h"
+#include "log/LogMovie.h"
+#include "log/LogTrigger.h"
+#include "log/LogTypeBase.h"
+
+class ILogClock;
+
+class CLogGameStart {
+ public:
+  // The default replay file, "movie.zrv" in the user folder.
+  static std::string DefaultMoviePath();
+
+  // A map with the setup; records to `moviePath` unless it is empty.
+  static std::unique_ptr<CLogGameStart> StartMap(const std::string& mapPath, const SGameSetup& setup,
+                                                 const std::string& moviePath, ILogClock* clock = nullptr);
+  // A replay: the map named in its header, with its setup. The map's name is
+  // refused unless it is a relative path without "..", and it is found below
+  // `mapFolder`.
+  static std::unique_ptr<CLogGameStart> StartReplay(const std::string& replayPath, const std::string& mapFolder,
+                                                    ILogClock* clock = nullptr);
+  // A savegame's map state with its session chunk 9009. With `carryOn`, a
+  // running trigger goes on instead of the saved one (a map change).
+  static std::unique_ptr<CLogGameStart> QuickLoad(const std::string& path, const SGameSetup& setup,
+                                                  ILogClock* clock = nullptr,
+                                                  std::unique_ptr<CLogTriggerBase> carryOn = nullptr,
+                                                  bool mapChange = false);
+  static std::unique_ptr<CLogGameStart> StartEmptyMap(ILogClock* clock = nullptr);
+
+  ~CLogGameStart();
+  CLogGameStart(const CLogGameStart&) = delete;
+  CLogGameStart& operator=(const CLogGameStart&) = delete;
+
+  void Tick();
+  // Writes a savegame's map state with the session chunk.
+  void Save(const std::string& path, uint32_t mode);
+  // Saving and quick loading are offered only for the single-player trigger.
+  bool CanQuickLoad() const;
+
+  CLogTriggerBase& GetTrigger() { return *m_trigger; }
+  CLogTypeBase& GetSession() { return *m_session; }
+  // Hands the trigger over to the next map's game (the session goes).
+  std::unique_ptr<CLogTriggerBase> ReleaseTrigger();
+
+ private:
+  CLogGameStart() = default;
+
+  SGameSetup m_setup;
+  // The session goes before the trigger it was given.
+  std::unique_ptr<CLogTriggerBase> m_trigger;
+  std::unique_ptr<CLogTypeBase> m_session;
+};

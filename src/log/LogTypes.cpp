@@ -1,0 +1,79 @@
+#include "log/LogTypes.h"
+
+#include "base/CnkFileInput.h"
+#include "gd/GdMain.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "log/LogCmdSender.h"
+#include "log/LogGameSetup.h"
+#include "log/LogPlugins.h"
+#include "log/LogTeamSetup.h"
+
+namespace {
+constexpr uint32_t kModeMap = 1;
+constexpr uint32_t kModeSavegame = 2;
+
+// The session's parts are protected; the start functions are its friends in
+// all but name.
+class CBuilder : public CLogTypeBase {
+ public:
+  static void Build(CLogTypeBase& s, std::unique_ptr<CGdMain> main) {
+    static_cast<CBuilder&>(s).BuildParts(std::move(main));
+  }
+  static std::unique_ptr<CLogTeamSetupList>& Teams(CLogTypeBase& s) { return static_cast<CBuilder&>(s).m_teams; }
+  static std::unique_ptr<CLogMapDescription>& Description(CLogTypeBase& s) {
+    return static_cast<CBuilder&>(s).m_description;
+  }
+};
+}  // namespace
+
+void LogStartMap(CLogTypeBase& session, CCnkFileInput& container, const SGameSetup& setup,
+                 CGtLoadProgressListener* progress, bool wide) {
+  CBuilder::Build(session, std::make_unique<CGdMain>(container, kModeMap, 0, progress, setup.Seed));
+  CBuilder::Teams(session) = std::make_unique<CLogTeamSetupList>(CLogTeamSetupList::Load(container));
+  session.GetGdMain()->MakeCurrent();
+  CBuilder::Description(session) = std::make_unique<CLogMapDescription>(container);
+  session.SetupGame(*session.GetTeamSetupList(), setup, wide);
+  const uint8_t flags = setup.Players.empty() ? 1 : setup.Players.front().RPGData.GetFlags();
+  session.GetGdMain()->RollInitialLoot(flags);
+}
+
+CLogTypeGameLoadTestMap::CLogTypeGameLoadTestMap(CLogTriggerBase* trigger, CCnkFileInput& container,
+                                                 const SGameSetup& setup, CGtLoadProgressListener* progress, bool wide)
+    : CLogTypeBase(trigger) {
+  LogStartMap(*this, container, setup, progress, wide);
+}
+
+CLogTypeGamePlayMovie::CLogTypeGamePlayMovie(CLogTriggerBase* trigger, CCnkFileInput& container,
+                                             const SGameSetup& setup, CGtLoadProgressListener* progress, bool wide)
+    : CLogTypeBase(trigger) {
+  LogStartMap(*this, container, setup, progress, wide);
+}
+
+CLogTypeGameEmptyMap::CLogTypeGameEmptyMap(CLogTriggerBase* trigger, uint16_t width, uint16_t height,
+                                           CGtLoadProgressListener* /*progress*/)
+    : CLogTypeBase(trigger) {
+  BuildParts(std::make_unique<CGdMain>(width, height, false));
+  CLogTeamSetup setup("setup");
+  setup.AddTeam("left", 1);
+  setup.AddTeam("right", 2);
+  setup.TeamGet(4).Slots.push_back(SLogTeamSlot{"player one", 1, 3, 1, "kit1"});
+  setup.TeamGet(5).Slots.push_back(SLogTeamSlot{"player two", 1, 3, 2, "kit2"});
+  m_teams = std::make_unique<CLogTeamSetupList>();
+  m_teams->Add(setup);
+  m_description = std::make_unique<CLogMapDescription>();
+}
+
+CLogTypeGameLoadSavegameSinglePlayer::CLogTypeGameLoadSavegameSinglePlayer(CLogTriggerBase* trigger,
+                                                                           CCnkFileInput& container,
+                                                                           uint32_t localPlayer,
+                                                                           const SGameSetup& setup, bool mapChange,
+                                                                           CGtLoadProgressListener* progress,
+                                                                           bool wide)
+    : CLogTypeBase(trigger) {
+  BuildParts(std::make_unique<CGdMain>(container, kModeSavegame, 0, progress, 0));
+  m_main->MakeCurrent();
+  if (CGdEntity* player = LogGetPlayerByGlobalPlayer(localPlayer)) m_sender->SetLocalPlayer(player);
+  m_teams = std::make_unique<CLogTeamSetupList>(CLogTeamSetupList::Load(container));
+  if (mapChange) SetupGame(*m_teams, setup, wide);
+  m_description = std::make_unique<CLogMapDescription>(container);
+}

@@ -1,0 +1,175 @@
+#pragma once
+// The game logic session's test kit: a clock per peer, stand-in players and
+// script runtime for the session's plug-ins, a recorder of the game-data
+// command functions, a map writer (the test game's generated world with team
+// setups and a description), and a session harness that starts a map,
+// gives commands at chosen steps, records the checksum after every step and
+// can record and play back replays.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gd/command/GdCommands.h"
+#include "gd/entity/GdPlayerBase.h"
+#include "log/LogClock.h"
+#include "log/LogGameSetup.h"
+#include "log/LogPlugins.h"
+#include "log/LogTeamSetup.h"
+#include "rpg/RPGData.h"
+#include "support/GdTestGameData.h"
+#include "support/GdTestPlugins.h"
+
+class CLogCmdSender;
+class CLogGameStart;
+struct SGdPlugins;
+
+// A clock that moves only when told.
+class CTestClock : public ILogClock {
+ public:
+  float GetTime() override { return time; }
+  // Each update moves the clock by `updateStep` (the time-limited tick).
+  void Update() override { time += updateStep; }
+  float time = 0.0f;
+  float updateStep = 0.0f;
+};
+
+// A human or computer player of the session tests: global player, team
+// position, goods, the no-mana flag, an owned role-playing record, and the
+// dialog answers it heard. Its checksum covers all of that.
+class CTestLogPlayer : public CGdPlayerBase {
+ public:
+  CTestLogPlayer(uint32_t globalPlayer, uint32_t type, uint32_t fraction, uint8_t team, uint8_t color,
+                 const CRPGData& rpg);
+  int Trigger(uint32_t /*reason*/) override { return 1; }
+  CGdTarget GetTarget() const override;
+  void ComputeChecksum(CBaseStreamOutput& out) override;
+
+  uint32_t globalPlayer;
+  uint8_t color;
+  uint8_t teamPosition = 0;
+  uint8_t noMana = 0;
+  uint32_t avatarFigure = 0;
+  std::map<uint32_t, uint32_t> goods;
+  std::vector<std::string> kits;
+  std::vector<std::string> answers;
+  std::unique_ptr<CRPGData> rpg;
+};
+
+class CTestLogPlayers : public ILogPlayers {
+ public:
+  CGdEntity* CreateHumanPlayer(uint32_t globalPlayer, uint32_t type, uint32_t fraction, uint8_t team, uint8_t color,
+                               const CRPGData& rpgData) override;
+  CGdEntity* CreateComputerPlayer(const std::string& name, const CRPGData& rpgData, uint32_t fraction, uint8_t team,
+                                  uint8_t color) override;
+  bool IsPlayer(const CGdEntity& entity) const override;
+  uint32_t GetGlobalPlayer(const CGdEntity& player) const override;
+  bool IsComputerPlayer(const CGdEntity& player) const override;
+  CRPGData* GetRPGData(CGdEntity& player) const override;
+  void SetTeamPosition(CGdEntity& player, uint8_t position) const override;
+  void TakeOverPlayerKit(CGdEntity& player, const std::string& kit, uint32_t flag) const override;
+  CGdEntity* SpawnAvatar(CGdEntity& player, const SGdPoint2& at, uint32_t respawn, uint32_t value) const override;
+  CGdEntity* SpawnHero(CGdEntity& player, const SGdPoint2& at, uint16_t hero, uint32_t respawn,
+                       uint32_t value) const override;
+  uint32_t GetAvatarFigure(const CGdEntity& player) const override;
+  uint32_t AddGood(CGdEntity& player, uint32_t good, uint32_t amount) const override;
+  void SetNoManaUsage(CGdEntity& player, uint8_t flag) const override;
+  void NotifyDialogAnswer(CGdEntity& player, const std::string& tag, uint32_t answer) const override;
+
+  // What the session asked for, in order ("avatar 7 at 1 2", "hero 7 0", ...).
+  mutable std::vector<std::string> calls;
+};
+
+// A script runtime that keeps the variables it is given and lists the calls.
+class CTestLogScripts : public ILogScripts {
+ public:
+  bool IsRunning() const override { return running; }
+  void SetVariableForTag(const std::string& name, const std::string& value, const std::string& tag) override;
+  void SetQuestStateForTag(const std::string& tag, const std::string& quest, uint8_t state) override;
+  void RestartScripts() override { calls.push_back("restart"); }
+  void ModifyValue(const std::string& ownerTag, const std::string& name, int32_t value, uint32_t op) override;
+  void WriteChecksum(CBaseStreamOutput& out) override;
+
+  bool running = true;
+  std::map<std::string, std::string> variables;  // "tag/name" -> value
+  std::vector<std::string> calls;
+};
+
+// Installs the stand-ins while it lives and puts the old record back.
+class CTestLogPluginScope {
+ public:
+  CTestLogPluginScope();
+  ~CTestLogPluginScope();
+  CTestLogPluginScope(const CTestLogPluginScope&) = delete;
+  CTestLogPluginScope& operator=(const CTestLogPluginScope&) = delete;
+
+  CTestLogPlayers players;
+  CTestLogScripts scripts;
+
+ private:
+  SLogPlugins m_saved;
+};
+
+// Hears every game-data command function called on this thread.
+class CTestCommandsRecorder : public CGdCommandsObserver {
+ public:
+  CTestCommandsRecorder() : m_previous(CGdCommands::SetObserver(this)) {}
+  ~CTestCommandsRecorder() override { CGdCommands::SetObserver(m_previous); }
+  void OnCommand(const std::string& call) override { calls.push_back(call); }
+  std::vector<std::string> calls;
+
+ private:
+  CGdCommandsObserver* m_previous;
+};
+
+// The slots of the test maps: the standard teams, team "left" with a human
+// slot ("pl_Human", kit "kit1") and a computer slot ("pl_AI", kit "kit2").
+CLogTeamSetup LogTestTeamSetup();
+
+// Writes a map file: the test game's generated world and actors (with the
+// given seed), a player-kit entity and portal point for "kit1", the team
+// setups (chunk 9000, unless `teams` is null) and a description (chunk 9010,
+// unless `description` is false).
+void LogTestWriteMap(const std::string& path, uint32_t seed, const CLogTeamSetupList* teams,
+                     bool description = true);
+
+// A game setup for the test maps: one human player (global player 100) in
+// slot 0 of team "left", and a computer player in slot 1 when asked.
+SGameSetup LogTestGameSetup(uint32_t gameMode = 1, bool computer = false);
+
+// A running session on a test map. Commands are given by step: those listed
+// for step s are sent before the tick that runs step s, so they run in it.
+class CTestLogSession {
+ public:
+  using Command = std::function<void(CLogCmdSender&)>;
+
+  // The game data and content classes stay installed while it lives.
+  CTestLogSession();
+  ~CTestLogSession();
+
+  // A new game on `mapPath`; records to `moviePath` unless empty.
+  void StartMap(const std::string& mapPath, const SGameSetup& setup, const std::string& moviePath = "");
+  void StartReplay(const std::string& replayPath);
+  void QuickLoad(const std::string& path, const SGameSetup& setup);
+  void Save(const std::string& path);
+
+  void At(uint32_t step, Command command) { m_commands[step].push_back(std::move(command)); }
+  // Runs `steps` steps, one per tick, and returns the checksum after each.
+  std::vector<uint32_t> Run(uint32_t steps);
+  uint32_t Checksum();
+
+  CLogGameStart& Game() { return *m_game; }
+  CTestClock& Clock() { return m_clock; }
+  CTestLogPluginScope& Plugins() { return m_log; }
+
+ private:
+  CTestGameData m_data;
+  CTestPluginScope m_plugins;
+  CTestLogPluginScope m_log;
+  CTestClock m_clock;
+  std::map<uint32_t, std::vector<Command>> m_commands;
+  std::unique_ptr<CLogGameStart> m_game;
+};
