@@ -11,7 +11,7 @@
 
 class CGdPlayer;
 
-class CGdPlayerListener : public CGdEntityListener {
+class CGdPlayerListener : public virtual CGdEntityListener {
  public:
   ~CGdPlayerListener() override = default;
   virtual void OnPlayerDestroyed(CGdPlayer* /*player*/) {}

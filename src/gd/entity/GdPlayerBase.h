@@ -26,7 +26,9 @@ class CGdRPGData;
 class IGdRPGRecord;
 struct SResRequirements;
 
-class CGdPlayerBaseListener : public CGdEntityListener {
+// The entity listener is a virtual base, so that an object listening to a
+// human player through both of its lists is one entity listener.
+class CGdPlayerBaseListener : public virtual CGdEntityListener {
  public:
   ~CGdPlayerBaseListener() override = default;
   virtual void OnAvatarSpawned(CGdPlayerBase* /*player*/, CGdFigure* /*figure*/, uint32_t /*bySpell*/) {}
