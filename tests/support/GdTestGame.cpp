@@ -406,15 +406,7 @@ void RegisterContent(SGdPlugins& plugins) {
                                 uint32_t id) -> CGdEntity* { return new CTestActorSpell(in, mode, load, id); }});
 }
 
-void DumpListeners(CBaseStreamTextOutput& out, const CGdEntity& entity) {
-  std::string line = "Listeners:";
-  for (const auto& e : entity.GetListeners().GetEntries()) {
-    const auto* listener = dynamic_cast<const CGdEntity*>(e.listener);
-    line += " " + (listener ? std::to_string(listener->GetId()) : std::string("?"));
-  }
-  out.Write(line + "\n");
-}
-
+// The ids of the entities in a listener list ("?" for other listeners).
 template <class TListener>
 void DumpListenerIds(CBaseStreamTextOutput& out, const char* label, const CGdListenerList<TListener>& list) {
   std::string line = label;
@@ -565,15 +557,10 @@ std::string CTestGame::Dump(bool withRandom) {
   for (const auto& [name, team] : registry.GetTeamManager()->GetTeams()) {
     GdDumpLine(out, "Team", name + " " + std::to_string(team.number));
   }
-  std::string line = "Registry listeners:";
-  for (const auto& e : registry.GetListeners().GetEntries()) {
-    const auto* listener = dynamic_cast<const CGdEntity*>(e.listener);
-    line += " " + (listener ? std::to_string(listener->GetId()) : std::string("?"));
-  }
-  out.Write(line + "\n");
+  DumpListenerIds(out, "Registry listeners:", registry.GetListeners());
   auto dumpEntity = [&](CGdEntity& e) {
     e.DumpDesync(out);
-    DumpListeners(out, e);
+    DumpListenerIds(out, "Listeners:", e.GetListeners());
     if (const auto* player = dynamic_cast<const CGdPlayerBase*>(&e)) {
       DumpListenerIds(out, "Player listeners:", player->GetPlayerBaseListeners());
     }
