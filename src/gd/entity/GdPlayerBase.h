@@ -27,7 +27,10 @@ class IGdRPGRecord;
 struct SResRequirements;
 
 // The entity listener is a virtual base, so that an object listening to a
-// human player through both of its lists is one entity listener.
+// human player through both of its lists is one entity listener, which a
+// restored link finds again. Such an object stands twice in the player's
+// entity list, which a savegame cannot record: saved objects listen to a
+// player through one of its lists.
 class CGdPlayerBaseListener : public virtual CGdEntityListener {
  public:
   ~CGdPlayerBaseListener() override = default;

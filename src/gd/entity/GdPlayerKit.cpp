@@ -50,18 +50,23 @@ void CGdPlayerKit::ReadGoods(CBaseStreamInput& in) {
 }
 
 CGdPlayerKit* CGdPlayerKit::Create(const std::string& name) {
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  if (!registry) throw std::logic_error("CGdPlayerKit::Create: no running game");
   auto* kit = new CGdPlayerKit(name);
-  GetGdIdAdministration()->RegisterLoadedEntity(kit);
+  registry->RegisterLoadedEntity(kit);
   return kit;
 }
 
 void CGdPlayerKit::Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) {
   CGdEntity::Save(out, mode, save);
   StreamWrite<uint8_t>(out, mode == kGdModeSavegame ? kSaveVersion : kMapVersion);
-  StreamWrite<uint8_t>(out, static_cast<uint8_t>(m_goods.size()));
-  for (const SGood& g : m_goods) {
-    StreamWrite<uint8_t>(out, static_cast<uint8_t>(g.good));
-    StreamWrite<uint16_t>(out, g.amount);
+  // The count is a byte: a longer list keeps its first 255 entries rather
+  // than a record that reads back misaligned.
+  const size_t count = std::min<size_t>(m_goods.size(), 0xFF);
+  StreamWrite<uint8_t>(out, static_cast<uint8_t>(count));
+  for (size_t i = 0; i < count; ++i) {
+    StreamWrite<uint8_t>(out, static_cast<uint8_t>(m_goods[i].good));
+    StreamWrite<uint16_t>(out, m_goods[i].amount);
   }
   StreamWrite<uint32_t>(out, m_startWorkers);
 }

@@ -152,6 +152,12 @@ TEST_F(GdPlayerKitTest, KitsStoreTheirGoodsAndAddNothingToChecksumAndDump) {
   const std::string save = GdTestSaveEntity(*kit, kGdModeSavegame);
   EXPECT_EQ(save.substr(save.size() - block.size() - 1), CTestBytes().U8(1).Raw(block).Bytes());
 
+  // A list longer than its byte count can say keeps its first 255 entries.
+  for (int i = 0; i < 300; ++i) kit->AddGood(5, static_cast<uint16_t>(i));
+  const std::string longer = GdTestSaveEntity(*kit, kGdModeMap);
+  EXPECT_EQ(longer.size(), map.size() + 253 * 3);
+  EXPECT_EQ(static_cast<uint8_t>(longer[map.size() - block.size()]), 255u);
+
   CBaseChecksum32 kitSum, entitySum;
   kit->ComputeChecksum(kitSum);
   kit->CGdEntity::ComputeChecksum(entitySum);
