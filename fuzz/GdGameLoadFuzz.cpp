@@ -1,8 +1,10 @@
 // Whole maps and savegames through the game root: every chunk of the world
 // state, the entity, aspect, ability and spell factories and the listener
-// links. Objects, script groups, no-build areas and charms are read as the
-// test game stores them (positioned objects with their aspects and
-// abilities), so that its maps and savegames serve as seeds. Bad data must
+// links. Objects, script groups, no-build areas, charms, buildings, computer
+// players and the players' role-playing records are read as the test game
+// stores them (positioned objects with their aspects and abilities), so that
+// its maps and savegames serve as seeds; human players and kits are the
+// game's own. Bad data must
 // end in an exception with the half-built game destroyed, never a crash, a
 // leak or a huge allocation. Listener reports are answered with Ignore, as a
 // player under a debugger might, so that the load goes on past them.
@@ -13,6 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "base/BaseStream.h"
@@ -20,8 +24,11 @@
 #include "gd/GdMain.h"
 #include "gd/GdPlugins.h"
 #include "gd/core/GdListenerLoadSave.h"
+#include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdEntityPositioned.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdPlayer.h"
+#include "gd/entity/GdRPGRecord.h"
 #include "gd/core/GdServices.h"
 #include "gd/spell/GdSpellBase.h"
 #include "platform/MessageBox.h"
@@ -41,7 +48,8 @@ const char* TempPath() {
   return g_path;
 }
 
-// A stored entity of the test game: its block, a sink link, then u32 values.
+// A stored entity of the test game: its block, a sink link, u32 values, and
+// in savegames the ids of the entities it listens to.
 template <class TBase, uint32_t Values>
 class CStored : public TBase, public CGdEntityPositionedListener {
  public:
@@ -50,6 +58,12 @@ class CStored : public TBase, public CGdEntityPositionedListener {
       : TBase(category, subCategory, in, mode, load) {
     if (load) load->ReadSinkPointer(this, "stored");
     for (uint32_t i = 0; i < Values; ++i) StreamRead<uint32_t>(in);
+    // Savegames add the ids of the entities it listens to.
+    if (mode == 2) {
+      const uint16_t subjects = StreamRead<uint16_t>(in);
+      StreamCheckRemaining(in, uint64_t(subjects) * 4);
+      for (uint16_t i = 0; i < subjects; ++i) StreamRead<uint32_t>(in);
+    }
   }
   // Listening objects take themselves out of the lists they are in.
   ~CStored() override {
@@ -64,6 +78,81 @@ class CStored : public TBase, public CGdEntityPositionedListener {
   }
   int Trigger(uint32_t) override { return 1; }
   CGdTarget GetTarget() const override { return {}; }
+};
+
+// A building of the test game: its positioned block, then owner, type and
+// flags.
+class CStoredBuilding : public CGdBuilding {
+ public:
+  CStoredBuilding(CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load)
+      : CGdBuilding(in, mode, load) {
+    CGdBuilding::SetOwner(StreamRead<uint32_t>(in));
+    SetType(static_cast<uint16_t>(StreamRead<uint32_t>(in)), true);
+    SetBuildingFlags(static_cast<uint8_t>(StreamRead<uint32_t>(in)));
+  }
+  int Trigger(uint32_t) override { return 1; }
+  CGdTarget GetTarget() const override { return {}; }
+};
+
+// The computer player of the test game: the player base's record, a sink
+// link, then two u32 values. It listens to players through both lists.
+class CStoredClan : public CGdPlayerBase, public CGdPlayerListener, public CGdPlayerBaseListener {
+ public:
+  CStoredClan(CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load)
+      : CGdPlayerBase(kGdCategoryAiClan, in, mode, load) {
+    if (load) load->ReadSinkPointer(this, "stored");
+    StreamRead<uint32_t>(in);
+    StreamRead<uint32_t>(in);
+  }
+  // A restored link may stand in any list of any entity, its own among them.
+  ~CStoredClan() override {
+    CGdIdAdministration* registry = GetGdIdAdministration();
+    if (!registry) return;
+    for (const auto& [id, e] : registry->GetIdMap()) {
+      auto* entityListener = static_cast<CGdEntityListener*>(this);
+      while (e->GetListeners().Contains(entityListener)) e->RemoveListener(entityListener);
+      if (auto* player = dynamic_cast<CGdPlayerBase*>(e)) {
+        while (player->GetPlayerBaseListeners().Contains(this)) {
+          player->RemoveListener(static_cast<CGdPlayerBaseListener*>(this));
+        }
+      }
+      if (auto* human = dynamic_cast<CGdPlayer*>(e)) {
+        while (human->GetPlayerListeners().Contains(this)) human->RemoveListener(static_cast<CGdPlayerListener*>(this));
+      }
+    }
+  }
+  int Trigger(uint32_t id) override { return CGdPlayerBase::Trigger(id); }
+};
+
+// The test game's role-playing record: version 1, flags, avatar level, value.
+class CStoredRecord : public IGdRPGRecord {
+ public:
+  CStoredRecord() = default;
+  explicit CStoredRecord(CBaseStreamInput& in) {
+    if (StreamRead<uint8_t>(in) != 1) throw std::runtime_error("CStoredRecord: wrong version!");
+    m_flags = StreamRead<uint8_t>(in);
+    m_level = StreamRead<uint16_t>(in);
+    m_value = StreamRead<uint32_t>(in);
+  }
+  std::unique_ptr<IGdRPGRecord> Clone() const override { return std::make_unique<CStoredRecord>(*this); }
+  void Save(CBaseStreamOutput& out) const override {
+    StreamWrite<uint8_t>(out, 1);
+    WriteCrc(out);
+  }
+  void WriteCrc(CBaseStreamOutput& out) const override {
+    StreamWrite<uint8_t>(out, m_flags);
+    StreamWrite<uint16_t>(out, m_level);
+    StreamWrite<uint32_t>(out, m_value);
+  }
+  void Dump(CBaseStreamTextOutput&) const override {}
+  uint8_t GetFlags() const override { return m_flags; }
+  int32_t FindEquipmentSlot(uint8_t, uint32_t) const override { return -1; }
+  uint16_t GetAvatarLevel() const override { return m_level; }
+
+ private:
+  uint8_t m_flags = 1;
+  uint16_t m_level = 0;
+  uint32_t m_value = 0;
 };
 
 class CCharm : public CGdSpellBase {
@@ -95,6 +184,22 @@ void InstallTestGameClasses() {
                    -> CGdEntity* { return new CStored<CGdEntity, 1>(kGdCategoryAreaNoBuild, sub, in, mode, load); },
          nullptr});
   }
+  CGdEntityFactory::Register(plugins.entities, kGdCategoryBuilding,
+                             {[](uint32_t, CBaseStreamInputSeekable& in, uint32_t mode,
+                                 CGdListenerLoadSaveLoad* load) -> CGdEntity* {
+                                return new CStoredBuilding(in, mode, load);
+                              },
+                              nullptr});
+  CGdEntityFactory::Register(plugins.entities, kGdCategoryAiClan,
+                             {[](uint32_t, CBaseStreamInputSeekable& in, uint32_t mode,
+                                 CGdListenerLoadSaveLoad* load) -> CGdEntity* {
+                                return new CStoredClan(in, mode, load);
+                              },
+                              nullptr});
+  plugins.createRPGRecord = []() -> std::unique_ptr<IGdRPGRecord> { return std::make_unique<CStoredRecord>(); };
+  plugins.loadRPGRecord = [](CBaseStreamInput& in) -> std::unique_ptr<IGdRPGRecord> {
+    return std::make_unique<CStoredRecord>(in);
+  };
   CGdSpellFactory::Register(plugins.spells, EGdSpellClass::Charm,
                             {nullptr, [](CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load,
                                          uint32_t id) -> CGdEntity* { return new CCharm(in, mode, load, id); }});

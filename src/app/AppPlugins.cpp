@@ -2,11 +2,13 @@
 
 #include "ai/AiMain.h"
 #include "gd/GdPlugins.h"
+#include "rpg/RPGPlugins.h"
 #include "script/ScriptMain.h"
 
 void InstallGamePlugins() {
   SGdPlugins plugins = GdCorePlugins();
   ScriptRegisterPlugins(plugins);
   AiRegisterPlugins(plugins);
+  RPGRegisterPlugins(plugins);
   GdInstallPlugins(plugins);
 }

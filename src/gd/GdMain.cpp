@@ -299,7 +299,5 @@ CGdWorld* CGdMain::CreateWorld(uint16_t width, uint16_t height) {
 }
 
 CGdEntity* CGdMain::CreatePlayerKit(const std::string& name) {
-  auto* kit = new CGdPlayerKit(name);
-  m_ids->RegisterEntity(kit);
-  return kit;
+  return CGdPlayerKit::Create(name);
 }

@@ -1,18 +1,21 @@
 #pragma once
 // The classes and runtimes that subsystems above the simulation core plug into
 // it: the entity, aspect, spell and ability classes the factories build, the
-// figure class, the script runtime, the computer players and the path grid.
+// figure class, the script runtime, the computer players, the path grid and
+// the players' role-playing records.
 // The record is the process's; the application fills it once at start-up,
 // before the first game, and tests install their own sets through a scope.
 // It holds code, never game state, so games in one process share it safely.
 // A slot left empty means the core goes without: no figures are made, no
-// scripts run, computer players do nothing, the world has no path grid.
+// scripts run, computer players do nothing, the world has no path grid; only
+// players cannot go without their role-playing records (GdPlayerBase.h).
 
 #include <memory>
 
 #include "gd/ability/GdAbilityFactory.h"
 #include "gd/aspect/GdAspectFactory.h"
 #include "gd/entity/GdEntityFactory.h"
+#include "gd/entity/GdRPGRecord.h"
 #include "gd/spell/GdSpellFactory.h"
 
 class CCnkFileInput;
@@ -46,10 +49,12 @@ struct SGdPlugins {
   GdComputerPlayersCreator createComputerPlayers = nullptr;
   GdPathGridFactory createPathGrid = nullptr;
   GdLifeStealerEffectCreator createLifeStealerEffect = nullptr;
+  GdRPGRecordCreator createRPGRecord = nullptr;
+  GdRPGRecordLoader loadRPGRecord = nullptr;
 };
 
-// The core's own classes: the world and player kits, and the aspects and
-// abilities of the core. Every set starts from these.
+// The core's own classes: the world, human players and player kits, and the
+// aspects and abilities of the core. Every set starts from these.
 SGdPlugins GdCorePlugins();
 
 // The installed set, which the factories and the game root read. Until

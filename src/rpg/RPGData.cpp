@@ -157,6 +157,24 @@ void CRPGData::WriteCrc(CBaseChecksum32& crc) const {
   m_scriptData.WriteCrc(crc);
 }
 
+namespace {
+// A checksum stream that hands its bytes on to another stream, so that the
+// record's checksum writers feed a player's checksum.
+class CForwardingChecksum : public CBaseChecksum32 {
+ public:
+  explicit CForwardingChecksum(CBaseStreamOutput& out) : m_out(out) {}
+  void Write(const void* data, uint32_t size) override { m_out.Write(data, size); }
+
+ private:
+  CBaseStreamOutput& m_out;
+};
+}  // namespace
+
+void CRPGData::WriteCrc(CBaseStreamOutput& out) const {
+  CForwardingChecksum forward(out);
+  WriteCrc(static_cast<CBaseChecksum32&>(forward));
+}
+
 void CRPGData::Dump(CBaseStreamTextOutput& out) const {
   out.Write("# CRPGData #\n");
   RPGDumpUInt(out, "Crc: ", RPGCrcOf(*this));
@@ -253,3 +271,4 @@ void CRPGData::IncrementKillCount(const CResUnitID& unit) {
     Notify([questId = questId, counter = counter](CRPGDataListener& l) { l.OnKillCountChanged(questId, counter); });
   }
 }
+

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -60,13 +61,17 @@ class CRPGData : public IGdRPGRecord {
   ~CRPGData() override = default;
 
   // --- storage, checksum, dump (version 7) ---------------------------------------
-  void Save(CBaseStreamOutput& out) const;
+  void Save(CBaseStreamOutput& out) const override;
   void WriteCrc(CBaseChecksum32& crc) const;
-  void Dump(CBaseStreamTextOutput& out) const;
+  // The same values into a player's checksum stream.
+  void WriteCrc(CBaseStreamOutput& out) const override;
+  void Dump(CBaseStreamTextOutput& out) const override;
+  std::unique_ptr<IGdRPGRecord> Clone() const override { return std::make_unique<CRPGData>(*this); }
 
   // --- plain accessors -----------------------------------------------------------
   uint8_t GetFlags() const override { return m_flags; }
   int32_t FindEquipmentSlot(uint8_t figure, uint32_t id) const override;
+  uint16_t GetAvatarLevel() const override { return m_avatar.GetLevel(); }
   void SetFlags(uint8_t bits) { m_flags |= bits; }
   void ClearFlags(uint8_t bits) { m_flags &= static_cast<uint8_t>(~bits); }
   CRPGAvatar& GetAvatar() { return m_avatar; }

@@ -9,6 +9,7 @@
 #include "gd/core/GtGameSettings.h"
 #include "gd/core/GtRandom.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdPlayerBase.h"
 #include "gd/entity/GdPlayerKit.h"
 #include "gd/entity/GdWorldSaveLoad.h"
 #include "support/GdTestGame.h"
@@ -68,6 +69,15 @@ TEST_F(GdGameTest, ASavegameLoadsBackWithItsIdsLinksAndTriggersAndGoesOnAlike) {
   ASSERT_GT(game.CountSpells() + game.CountActors(), options.actors);
   game.Save(temp / "save1.cnk", kGdModeSavegame);
   const std::string dump = game.Dump(false);
+  // The computer player has taken its kit over; it listens to the human
+  // player's list and to its own.
+  CGdIdAdministration& ids = game.Main().GetIdAdministration();
+  EXPECT_EQ(ids.GetEntityByScriptTag("pk_test"), nullptr);
+  const auto* clan = dynamic_cast<CGdPlayerBase*>(CGdEntityIterator(ids, kGdCategoryAiClan).Next());
+  ASSERT_NE(clan, nullptr);
+  EXPECT_EQ(clan->GetBuildingTypeCount(), 2u);
+  EXPECT_NE(dump.find("\nHuman listeners: " + std::to_string(clan->GetId()) + "\n"), std::string::npos);
+  EXPECT_NE(dump.find("\nPlayer listeners: " + std::to_string(clan->GetId()) + "\n"), std::string::npos);
 
   CTestGame loaded(temp / "save1.cnk", kGdModeSavegame, 0);
   // Ids, the next id, listener links (registry and entities) and pending
@@ -114,10 +124,15 @@ TEST_F(GdGameTest, AMapLoadsWithFreshIdsFromOneAndRunsAlikeForTheSameSeed) {
   uint32_t expected = 2;
   for (const auto& [id, e] : ids.GetIdMap()) EXPECT_EQ(id, expected++);
   EXPECT_EQ(ids.GetNextID(), expected);
-  // The world, then objects (the actors), then the player kits.
+  // The world, the human and the computer player, objects (the actors),
+  // buildings, then the player kits.
   const uint32_t objects = ids.GetCategoryCount(kGdCategoryObject);
+  const uint32_t buildings = ids.GetCategoryCount(kGdCategoryBuilding);
   EXPECT_EQ(objects, game.CountActors());
-  EXPECT_EQ(static_cast<CGdPlayerKit*>(ids.GetEntity(2 + objects))->GetName(), "pk_kit1");
+  EXPECT_EQ(buildings, 5u);
+  EXPECT_EQ(ids.GetEntity(2)->GetCategory(), kGdCategoryPlayer);
+  EXPECT_EQ(ids.GetEntity(3)->GetCategory(), kGdCategoryAiClan);
+  EXPECT_EQ(static_cast<CGdPlayerKit*>(ids.GetEntity(4 + objects + buildings))->GetName(), "pk_kit1");
   EXPECT_EQ(first.Main().GetGameSettings().GetRandom().GetWord1(), 99u);
 
   CTestGame second(temp / "test.map", kGdModeMap, 99);

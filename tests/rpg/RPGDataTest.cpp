@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "RPGTestFixture.h"
+#include "gd/GdPlugins.h"
 #include "rpg/RPGData.h"
+#include "rpg/RPGPlugins.h"
 #include "support/RPGRecordWriter.h"
 
 using namespace rpgtest;
@@ -288,4 +290,38 @@ TEST(RPGDataListenerTest, RegistrationRules) {
   EXPECT_EQ(leaving.Log(), (std::vector<std::string>{"Slot 1 0"}));
   EXPECT_EQ(twice.Log(), (std::vector<std::string>{"Slot 1 0", "Slot 1 0"}));
   EXPECT_EQ(other.Log(), (std::vector<std::string>{"Slot 1 0", "Slot 1 0"}));
+}
+
+// What a player sees of its record through the simulation core's interface.
+TEST(RPGDataPlayerRecordTest, PlayersCreateReadCopyStoreCheckAndDumpTheirRecords) {
+  SGdPlugins plugins;
+  RPGRegisterPlugins(plugins);
+  const std::string bytes = rpgbuild::Bytes(FullRecord());
+  auto in = InputOf(bytes);
+  const std::unique_ptr<IGdRPGRecord> loaded = plugins.loadRPGRecord(*in);
+  EXPECT_TRUE(in->IsEof());
+  const CRPGData data = LoadRecord(bytes);
+  CRecordingListener listener;
+  static_cast<CRPGData&>(*loaded).AddListener(&listener, "test");
+
+  const std::unique_ptr<IGdRPGRecord> copy = loaded->Clone();
+  EXPECT_EQ(static_cast<CRPGData&>(*copy).GetListeners().GetCount(), 0u);
+  CBaseMemoryStreamOutput saved;
+  copy->Save(saved);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(saved.GetData()), saved.GetSize()), bytes);
+  // The checksum values go into the player's stream as they are.
+  CBaseMemoryStreamOutput sum;
+  copy->WriteCrc(sum);
+  EXPECT_EQ(CBaseChecksum32::Compute(sum.GetData(), sum.GetSize()), CrcOf(data));
+  CTestTextOutput dump;
+  copy->Dump(dump);
+  EXPECT_EQ(dump.Text(), DumpOf(data));
+  EXPECT_EQ(copy->GetAvatarLevel(), 3u);
+
+  const std::unique_ptr<IGdRPGRecord> empty = plugins.createRPGRecord();
+  CBaseMemoryStreamOutput emptySaved;
+  empty->Save(emptySaved);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(emptySaved.GetData()), emptySaved.GetSize()),
+            SaveBytes(CRPGData()));
+  EXPECT_THROW(plugins.loadRPGRecord(*InputOf(bytes.substr(0, 10))), std::exception);
 }

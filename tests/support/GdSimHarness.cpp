@@ -5,6 +5,7 @@
 
 CGdSimHarness::CGdSimHarness(const SOptions& options)
     : m_random(options.seed), m_registry(std::make_unique<CGdIdAdministration>(1)) {
+  m_plugins.Edit(&GdTestRegisterRPGRecord);
   m_services = std::make_unique<CGdServicesScope>(SGdServices{.triggerManager = &m_scheduler,
                                                               .idAdministration = m_registry.get(),
                                                               .random = &m_random,

@@ -3,7 +3,8 @@
 // standard teams, the game's random generator and values, and a generated
 // world with its spatial index and a recording path grid. Steps advance as the
 // game root advances them. The registry-only form has the scheduler, an empty
-// registry, the generator and the values, and nothing else.
+// registry, the generator and the values, and nothing else. Players of
+// either form get test records (CTestRPGRecord) for their role-playing data.
 
 #include <cstdint>
 #include <memory>

@@ -4,8 +4,13 @@
 // the operations every concrete class must supply.
 
 #include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
+#include "base/BaseStream.h"
+#include "gd/GdPlugins.h"
 #include "gd/core/GdServices.h"
 #include "gd/entity/GdEntity.h"
 #include "gd/entity/GdIdAdministration.h"
@@ -32,10 +37,40 @@ class CTestEntity : public CGdEntity {
   CGdTarget GetTarget() const override { return GdTestTarget(*this); }
 };
 
-// A role-playing record with settable product flags and equipment: the ids
-// each campaign figure (0 avatar, 1 + position a hero) has equipped, by slot.
+// A role-playing record with settable product flags, avatar level and
+// equipment: the ids each campaign figure (0 avatar, 1 + position a hero) has
+// equipped, by slot. Its record is version 1, the flags, the avatar level and
+// a free value; the equipment is not stored.
 class CTestRPGRecord : public IGdRPGRecord {
  public:
+  static constexpr uint8_t kVersion = 1;
+
+  CTestRPGRecord() = default;
+  explicit CTestRPGRecord(CBaseStreamInput& in) {
+    const uint8_t version = StreamRead<uint8_t>(in);
+    if (version != kVersion) {
+      throw std::runtime_error("CTestRPGRecord: wrong version! (Version: " + std::to_string(version) + ")");
+    }
+    flags = StreamRead<uint8_t>(in);
+    avatarLevel = StreamRead<uint16_t>(in);
+    value = StreamRead<uint32_t>(in);
+  }
+  std::unique_ptr<IGdRPGRecord> Clone() const override { return std::make_unique<CTestRPGRecord>(*this); }
+  void Save(CBaseStreamOutput& out) const override {
+    StreamWrite<uint8_t>(out, kVersion);
+    StreamWrite<uint8_t>(out, flags);
+    StreamWrite<uint16_t>(out, avatarLevel);
+    StreamWrite<uint32_t>(out, value);
+  }
+  void WriteCrc(CBaseStreamOutput& out) const override {
+    StreamWrite<uint8_t>(out, flags);
+    StreamWrite<uint16_t>(out, avatarLevel);
+    StreamWrite<uint32_t>(out, value);
+  }
+  void Dump(CBaseStreamTextOutput& out) const override {
+    out.Write("# TestRPGRecord #\nFlags: " + std::to_string(flags) + "\nAvatarLevel: " + std::to_string(avatarLevel) +
+              "\nValue: " + std::to_string(value) + "\n# \\TestRPGRecord #\n");
+  }
   uint8_t GetFlags() const override { return flags; }
   int32_t FindEquipmentSlot(uint8_t figure, uint32_t id) const override {
     const auto it = equipment.find(figure);
@@ -45,15 +80,36 @@ class CTestRPGRecord : public IGdRPGRecord {
     }
     return -1;
   }
+  uint16_t GetAvatarLevel() const override { return avatarLevel; }
+
   uint8_t flags = 1;
+  uint16_t avatarLevel = 0;
+  uint32_t value = 0;
   std::map<uint8_t, std::map<int32_t, uint32_t>> equipment;
 };
 
+// Players get CTestRPGRecord for their role-playing records.
+inline void GdTestRegisterRPGRecord(SGdPlugins& plugins) {
+  plugins.createRPGRecord = []() -> std::unique_ptr<IGdRPGRecord> { return std::make_unique<CTestRPGRecord>(); };
+  plugins.loadRPGRecord = [](CBaseStreamInput& in) -> std::unique_ptr<IGdRPGRecord> {
+    return std::make_unique<CTestRPGRecord>(in);
+  };
+}
+
+// A new player of the type with a copy of the record (an empty test record
+// for none), of team 255 unless given.
 class CTestPlayer : public CGdPlayerBase {
  public:
-  CTestPlayer(uint32_t type, IGdRPGRecord* rpgData) : CGdPlayerBase(type, rpgData) {}
-  int Trigger(uint32_t /*reason*/) override { return 1; }
-  CGdTarget GetTarget() const override { return GdTestTarget(*this); }
+  explicit CTestPlayer(uint32_t type, const IGdRPGRecord* rpgData = nullptr, uint8_t team = 255)
+      : CGdPlayerBase(kGdCategoryPlayer, 0, type, 0, team, 0, rpgData ? *rpgData : EmptyRecord()) {}
+  // The player's own copy of the record.
+  CTestRPGRecord& Record() { return static_cast<CTestRPGRecord&>(*GetRPGData()); }
+
+ private:
+  static const IGdRPGRecord& EmptyRecord() {
+    static const CTestRPGRecord empty;
+    return empty;
+  }
 };
 
 class CTestSpell : public CGdSpellBase {
@@ -78,6 +134,7 @@ T* GdTestSpawn(Args&&... args) {
 
 #include <cmath>
 #include <functional>
+#include <set>
 #include <vector>
 
 #include "gd/entity/GdBuilding.h"
@@ -93,7 +150,9 @@ class CTestFigure : public CGdFigure {
   int Trigger(uint32_t /*reason*/) override { return 1; }
   CGdTarget GetTarget() const override { return GdTestTarget(*this, GetPosition().x, GetPosition().z); }
   bool IsAlive() const override { return alive && CGdFigure::IsAlive(); }
+  void ApplyUnitRecord() override { ++unitRecordApplied; }
   bool alive = true;
+  int unitRecordApplied = 0;
 };
 
 // A positioned entity of any category with a given local box.
@@ -107,16 +166,52 @@ class CTestPositioned : public CGdEntityPositioned {
   CGdTarget GetTarget() const override { return GdTestTarget(*this); }
 };
 
+// A building of a type and flags that records what the players ask of it
+// through the seams of the building class, in call order ("owner 7",
+// "attributes", "workers", "upgrade player 7", "unit upgrade player 7",
+// "cancel type 12", "cancel upgrade 11"). It holds the finished building
+// upgrades in `upgrades`; whether it has the aspects the players look for is
+// up to the aspects it is given.
 class CTestBuilding : public CGdBuilding {
  public:
-  explicit CTestBuilding(const CGeoVector3& position) : CGdBuilding(position, 0.0f, CGeoBox(-2, 0, -2, 2, 5, 2)) {}
+  explicit CTestBuilding(const CGeoVector3& position, uint16_t type = 0, uint8_t flags = 0)
+      : CGdBuilding(position, 0.0f, CGeoBox(-2, 0, -2, 2, 5, 2)) {
+    SetType(type, false);
+    SetBuildingFlags(flags);
+  }
   int Trigger(uint32_t /*reason*/) override { return 1; }
   CGdTarget GetTarget() const override { return GdTestTarget(*this); }
+  bool IsAlive() const override { return alive; }
   bool ValidatePoints() override {
     ++validated;
     return true;
   }
+  void SetOwner(uint32_t owner) override {
+    CGdBuilding::SetOwner(owner);
+    calls.push_back("owner " + std::to_string(owner));
+  }
+  void UpdateAttributes() override { calls.push_back("attributes"); }
+  void StartInitialWorkerSpawn() override { calls.push_back("workers"); }
+  void SetBuildingUpgradePlayer(uint32_t player) override {
+    calls.push_back("upgrade player " + std::to_string(player));
+  }
+  bool HasBuildingUpgrade(uint32_t upgrade) const override { return upgrades.count(upgrade) != 0; }
+  uint16_t GetCurrentBuildingUpgrade() const override { return currentUpgrade; }
+  void SetUnitUpgradePlayer(uint32_t player) override {
+    calls.push_back("unit upgrade player " + std::to_string(player));
+  }
+  void CancelProductionRequiringBuildingType(uint16_t type) override {
+    calls.push_back("cancel type " + std::to_string(type));
+  }
+  void CancelProductionRequiringUpgrade(uint16_t upgrade) override {
+    calls.push_back("cancel upgrade " + std::to_string(upgrade));
+  }
+
   int validated = 0;
+  bool alive = true;
+  std::vector<std::string> calls;
+  std::set<uint32_t> upgrades;
+  uint16_t currentUpgrade = 0;
 };
 
 // A path grid that records the blocking changes it is told and answers

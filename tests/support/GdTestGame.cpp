@@ -1,6 +1,8 @@
 #include "support/GdTestGame.h"
 
 #include <algorithm>
+#include <iterator>
+#include <set>
 
 #include "base/BaseChecksum32.h"
 #include "base/CnkFileInput.h"
@@ -11,14 +13,19 @@
 #include "gd/aspect/GdAspectCollision.h"
 #include "gd/aspect/GdAspectHealth.h"
 #include "gd/aspect/GdAspectMana.h"
+#include "gd/aspect/GdAspectPlayerKit.h"
 #include "gd/core/GdDump.h"
 #include "gd/core/GdTriggerManager.h"
 #include "gd/core/GdWeatherManager.h"
 #include "gd/core/GtGameSettings.h"
+#include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdEntityPositioned.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdPlayer.h"
+#include "gd/entity/GdPlayerKit.h"
 #include "gd/spell/GdSpellFactory.h"
 #include "gd/world/GdWorld.h"
+#include "support/GdTestGameData.h"
 #include "support/GdTestStoredEntity.h"
 #include "support/TestTextOutput.h"
 #include "trn/geo/TrnHeightField.h"
@@ -26,6 +33,14 @@
 namespace {
 constexpr uint32_t kReasonStep = 1;
 constexpr uint32_t kReasonOnce = 2;
+constexpr uint32_t kReasonClan = 3;
+// The clan acts every five steps and takes over the kit "pk_test" at step 30.
+constexpr uint32_t kClanPeriod = 5;
+constexpr uint32_t kKitStep = 30;
+constexpr const char* kKitName = "pk_test";
+constexpr uint32_t kClanFaction = 2;
+constexpr uint16_t kClanHeadquarters = 163;
+constexpr uint16_t kClanStoneDropOff = 149;
 constexpr uint32_t kCharmSpell = 168;
 constexpr uint32_t kMaxActors = 48;
 // The ability each actor gets by its value: immunity to fire, protection
@@ -52,9 +67,7 @@ CGtAttack ActorAttack() {
 // now and then spawns another actor (which listens to it), casts a spell on
 // itself that ends a few steps later, or schedules a one-off. One actor
 // listens to the registry and counts the entities created.
-class CTestActor : public CGdEntityPositioned,
-                   public CGdEntityPositionedListener,
-                   public CGdIdAdministrationListener {
+class CTestActor : public CGdEntityPositioned, public CGdEntityPositionedListener, public CGdIdAdministrationListener {
  public:
   CTestActor(uint32_t value, float x, float z)
       : CGdEntityPositioned(kGdCategoryObject, 0, Ground(x, z), 0.0f, Box()), m_value(value) {
@@ -106,7 +119,8 @@ class CTestActor : public CGdEntityPositioned,
     }
     if (r >= 20 && r < 45) Strike(r % 2 ? kGdAttackKindMelee : kGdAttackKindProjectile);
     if (r >= 96) {
-      if (auto* spell = dynamic_cast<CGdSpellBase*>(GdCreateSpellById(GetId(), GetTeam(), 1, kCharmSpell, GetTarget()))) {
+      if (auto* spell =
+              dynamic_cast<CGdSpellBase*>(GdCreateSpellById(GetId(), GetTeam(), 1, kCharmSpell, GetTarget()))) {
         spell->AttachToTarget(*this);
         Scheduler().Schedule(spell, 1u + r % 4u, CTestStoredSpell::kEndReason);
       }
@@ -212,25 +226,191 @@ class CTestActorSpell : public CTestStoredSpell {
   }
 };
 
+CGeoVector3 GroundAt(float x, float z) {
+  const CGdIdAdministration* registry = GetGdIdAdministration();
+  const CGdWorld* world = registry ? registry->GetWorld() : nullptr;
+  return {x, world ? world->GetHeightAt(x, z) : 0.0f, z};
+}
+
+// A building of the test game: a strategy building whose owner (in
+// savegames), type and flags follow its positioned block as u32 values.
+class CTestGameBuilding : public CGdBuilding {
+ public:
+  CTestGameBuilding(float x, float z, uint16_t type, uint8_t flags) : CGdBuilding(GroundAt(x, z), 0.0f, Box()) {
+    SetType(type, true);
+    SetBuildingFlags(flags);
+  }
+  CTestGameBuilding(CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load)
+      : CGdBuilding(in, mode, load) {
+    CGdBuilding::SetOwner(StreamRead<uint32_t>(in));
+    SetType(static_cast<uint16_t>(StreamRead<uint32_t>(in)), true);
+    SetBuildingFlags(static_cast<uint8_t>(StreamRead<uint32_t>(in)));
+    if (mode == kGdModeMap) SetBoundingBox(Box());
+  }
+  int Trigger(uint32_t /*reason*/) override { return 1; }
+  CGdTarget GetTarget() const override { return GdTestTarget(*this); }
+  void Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) override {
+    CGdBuilding::Save(out, mode, save);
+    // Map files give their players new ids.
+    StreamWrite<uint32_t>(out, mode == kGdModeSavegame ? GetOwner() : 0);
+    StreamWrite<uint32_t>(out, GetTypeId());
+    StreamWrite<uint32_t>(out, GetBuildingFlags());
+  }
+  void ComputeChecksum(CBaseStreamOutput& out) override {
+    CGdBuilding::ComputeChecksum(out);
+    StreamWrite<uint32_t>(out, GetOwner());
+    StreamWrite<uint32_t>(out, GetTypeId());
+    StreamWrite<uint32_t>(out, GetBuildingFlags());
+  }
+  void DumpDesync(CBaseStreamTextOutput& out) override {
+    CGdBuilding::DumpDesync(out);
+    GdDumpLine(out, "Owner", GetOwner());
+    GdDumpLine(out, "Type", static_cast<uint32_t>(GetTypeId()));
+    GdDumpLine(out, "Flags", static_cast<uint32_t>(GetBuildingFlags()));
+  }
+
+ private:
+  static CGeoBox Box() { return CGeoBox(-2.0f, 0.0f, -2.0f, 2.0f, 5.0f, 2.0f); }
+};
+
+// The computer player of the test game. Every five steps it draws from the
+// game's generator and deals with goods, buildings, upgrades and counters of
+// both players, and it takes over the kit "pk_test" at step 30. It listens to
+// the human player's own list and to its own player list (a listener entered
+// twice into one entity list could not be saved), and counts what it hears.
+class CTestClan : public CGdPlayerBase, public CGdPlayerListener, public CGdPlayerBaseListener {
+ public:
+  explicit CTestClan(uint8_t team)
+      : CGdPlayerBase(kGdCategoryAiClan, 2, kTypeComputer, kClanFaction, team, 2, CTestRPGRecord()) {
+    Scheduler().Schedule(this, kClanPeriod, kReasonClan);
+    AddListener(static_cast<CGdPlayerBaseListener*>(this), "self");
+  }
+  CTestClan(CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load)
+      : CGdPlayerBase(kGdCategoryAiClan, in, mode, load) {
+    if (load) load->ReadSinkPointer(this, "CTestClan");
+    m_human = StreamRead<uint32_t>(in);
+    m_heard = StreamRead<uint32_t>(in);
+    if (mode == kGdModeMap) {
+      Scheduler().Schedule(this, kClanPeriod, kReasonClan);
+      AddListener(static_cast<CGdPlayerBaseListener*>(this), "self");
+    }
+  }
+  // Listeners leave the lists they are in, its own among them.
+  ~CTestClan() override {
+    while (GetPlayerBaseListeners().Contains(this)) RemoveListener(static_cast<CGdPlayerBaseListener*>(this));
+    if (auto* human = dynamic_cast<CGdPlayer*>(GdGetPlayerById(m_human))) {
+      human->RemoveListener(static_cast<CGdPlayerListener*>(this));
+    }
+  }
+
+  void Listen(CGdPlayer* human) {
+    human->AddListener(static_cast<CGdPlayerListener*>(this), "clan");
+    m_human = human->GetId();
+  }
+  void OnPlayerDestroyed(CGdPlayer* /*player*/) override { m_human = 0; }
+  void OnDialogAnswer(CGdPlayer* /*player*/, const std::string& /*answer*/, uint32_t value) override {
+    m_heard += value;
+  }
+  void OnPortalReached(CGdPlayerBase* /*player*/, uint32_t portal) override { m_heard += 1000 * portal; }
+
+  int Trigger(uint32_t id) override {
+    if (id != kReasonClan) return CGdPlayerBase::Trigger(id);
+    Act();
+    Scheduler().Schedule(this, kClanPeriod, kReasonClan);
+    return 1;
+  }
+  void Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) override {
+    CGdPlayerBase::Save(out, mode, save);
+    if (save) save->SaveSinkInfo(this, "CTestClan");
+    StreamWrite<uint32_t>(out, mode == kGdModeSavegame ? m_human : 0);
+    StreamWrite<uint32_t>(out, m_heard);
+  }
+  void ComputeChecksum(CBaseStreamOutput& out) override {
+    CGdPlayerBase::ComputeChecksum(out);
+    StreamWrite<uint32_t>(out, m_heard);
+  }
+  void DumpDesync(CBaseStreamTextOutput& out) override {
+    CGdPlayerBase::DumpDesync(out);
+    GdDumpLine(out, "Human", m_human);
+    GdDumpLine(out, "Heard", m_heard);
+  }
+
+ private:
+  void Act() {
+    const uint32_t step = Scheduler().GetCurrentStep();
+    if (step == kKitStep) TransferPlayerKit(kKitName, 1);
+    auto* human = dynamic_cast<CGdPlayer*>(GdGetPlayerById(m_human));
+    const uint16_t r = GetGdRandom()->Next(99);
+    if (r < 25) {
+      AddGood(kGoodSilver, r);
+      if (human) human->AddGood(kGoodStone, r);
+    } else if (r < 45) {
+      TakeGood(kGoodSilver, r - 20u, 0, 0);
+      if (human) human->TakeGood(kGoodStone, r, 0, 0);
+    } else if (r < 55) {
+      // One of its buildings is finished or falls back under construction.
+      const std::set<uint32_t> ids = GetAllBuildings();
+      if (ids.empty()) return;
+      auto it = ids.begin();
+      std::advance(it, r % ids.size());
+      if (auto* b = dynamic_cast<CGdBuilding*>(GetGdIdAdministration()->GetEntity(*it))) {
+        b->SetBuildingFlags(b->GetBuildingFlags() ^ CGdBuilding::kFlagComplete);
+        UpdateGoodBonus(b->GetTypeId());
+      }
+    } else if (r < 65) {
+      AddUnitUpgrade(r % 2 ? gdtest::kUnitUpgradeA : gdtest::kUnitUpgradeB);
+    } else if (r < 72) {
+      CompleteUnitUpgrade(r % 2 ? gdtest::kUnitUpgradeA : gdtest::kUnitUpgradeB);
+    } else if (r < 80) {
+      if (!human) return;
+      human->NotifyDialogAnswer("yes", r);
+      human->SetHeroDeathStep(r % 8, step);
+      NotifyPortalReached(r % 3);
+    } else if (r < 90) {
+      AddWarriorCountQueue(1);
+      if (human) human->AddWorkerCountQueue(-1);
+    } else if (human) {
+      // (The loot target and the mana cheat are never stored: a loaded
+      // game would differ.)
+      human->SetTitanActive(r % 2);
+      human->SetState(r % 2 + 1);
+      if (r == 99) human->SetGameOverWithTexts("", "");
+    }
+  }
+
+  uint32_t m_human = 0;
+  uint32_t m_heard = 0;
+};
+
 void RegisterContent(SGdPlugins& plugins) {
   GdTestRegisterGameClasses(plugins);
   // The game's own aspects and abilities, not the stored stand-ins.
   plugins.aspects = CGdAspectFactory::CoreClasses();
   plugins.abilities = CGdAbilityFactory::CoreClasses();
   CGdEntityFactory::Register(plugins.entities, kGdCategoryObject, {&CreateActor, nullptr});
-  CGdSpellFactory::Register(
-      plugins.spells, EGdSpellClass::Charm,
-      {[](uint32_t, uint32_t, uint32_t, const CGdTarget&, uint32_t id, uint32_t) -> CGdEntity* {
-         return new CTestActorSpell(id);
+  CGdEntityFactory::Register(
+      plugins.entities, kGdCategoryBuilding,
+      {[](uint32_t, CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load) -> CGdEntity* {
+         return new CTestGameBuilding(in, mode, load);
        },
-       [](CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load, uint32_t id) -> CGdEntity* {
-         return new CTestActorSpell(in, mode, load, id);
-       }});
+       nullptr});
+  CGdEntityFactory::Register(plugins.entities, kGdCategoryAiClan,
+                             {[](uint32_t, CBaseStreamInputSeekable& in, uint32_t mode,
+                                 CGdListenerLoadSaveLoad* load) -> CGdEntity* { return new CTestClan(in, mode, load); },
+                              nullptr});
+  CGdSpellFactory::Register(plugins.spells, EGdSpellClass::Charm,
+                            {[](uint32_t, uint32_t, uint32_t, const CGdTarget&, uint32_t id, uint32_t) -> CGdEntity* {
+                               return new CTestActorSpell(id);
+                             },
+                             [](CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load,
+                                uint32_t id) -> CGdEntity* { return new CTestActorSpell(in, mode, load, id); }});
 }
 
-void DumpListeners(CBaseStreamTextOutput& out, const CGdEntity& entity) {
-  std::string line = "Listeners:";
-  for (const auto& e : entity.GetListeners().GetEntries()) {
+// The ids of the entities in a listener list ("?" for other listeners).
+template <class TListener>
+void DumpListenerIds(CBaseStreamTextOutput& out, const char* label, const CGdListenerList<TListener>& list) {
+  std::string line = label;
+  for (const auto& e : list.GetEntries()) {
     const auto* listener = dynamic_cast<const CGdEntity*>(e.listener);
     line += " " + (listener ? std::to_string(listener->GetId()) : std::string("?"));
   }
@@ -243,6 +423,48 @@ void DumpTriggers(CBaseStreamTextOutput& out, const CGdTriggerBase* object) {
     line += " " + std::to_string(t.step) + "/" + std::to_string(t.reason);
   }
   out.Write(line + "\n");
+}
+}  // namespace
+
+namespace {
+// A human and a computer player with goods, buildings and upgrades, and a kit
+// with goods and a headquarters that the computer player takes over.
+void AddPlayers(CGdIdAdministration& registry, CGtRandom& map) {
+  using namespace gdtest;
+  CTestRPGRecord record;
+  record.avatarLevel = 5;
+  auto* human = new CGdPlayer(1, 1, kFaction, 1, 1, record);
+  registry.RegisterEntity(human);
+  auto* clan = new CTestClan(2);
+  registry.RegisterEntity(clan);
+  clan->Listen(human);
+  auto place = [&](CGdPlayerBase* owner, uint16_t type, uint8_t flags) {
+    const float x = static_cast<float>(map.Next(400)) * 0.1f;
+    const float z = static_cast<float>(map.Next(400)) * 0.1f;
+    auto* b = new CTestGameBuilding(x, z, type, flags);
+    registry.RegisterEntity(b);
+    if (owner) {
+      b->SetOwner(owner->GetId());
+      b->SetTeam(owner->GetTeam());
+      owner->AddBuilding(b->GetId(), type);
+    }
+    return b;
+  };
+  place(human, kHeadquarters, CGdBuilding::kFlagComplete);
+  place(human, kStoneDropOff, CGdBuilding::kFlagComplete);
+  place(human, kSilverDropOff, 0);
+  place(clan, kClanStoneDropOff, CGdBuilding::kFlagComplete);
+  human->AddGood(CGdPlayerBase::kGoodStone, 200);
+  human->AddBuildingUpgrade(kLimitUpgrade1);
+  human->AddWarriorLimit(40);
+  human->AddUnitUpgrade(kUnitUpgradeC);
+  human->CompleteUnitUpgrade(kUnitUpgradeC);
+  clan->AddGood(CGdPlayerBase::kGoodVerdin, 30);
+  CGdPlayerKit* kit = CGdPlayerKit::Create(kKitName);
+  kit->AddGood(CGdPlayerBase::kGoodStone, 100);
+  kit->AddGood(CGdPlayerBase::kGoodSilver, 50);
+  kit->AddGood(CGdPlayerBase::kGoodVerdin, 0);
+  new CGdAspectPlayerKit(place(nullptr, kClanHeadquarters, CGdBuilding::kFlagComplete), kKitName);
 }
 }  // namespace
 
@@ -270,6 +492,7 @@ CTestGame::CTestGame(const SOptions& options) {
   if (CGdEntity* first = CGdEntityIterator(registry, kGdCategoryObject).Next()) {
     registry.AddListener(static_cast<CTestActor*>(first), "test");
   }
+  AddPlayers(registry, map);
   // As the session does when it starts a map.
   m_main->GetGameSettings().GetRandom().Reseed(options.seed);
 }
@@ -336,15 +559,16 @@ std::string CTestGame::Dump(bool withRandom) {
   for (const auto& [name, team] : registry.GetTeamManager()->GetTeams()) {
     GdDumpLine(out, "Team", name + " " + std::to_string(team.number));
   }
-  std::string line = "Registry listeners:";
-  for (const auto& e : registry.GetListeners().GetEntries()) {
-    const auto* listener = dynamic_cast<const CGdEntity*>(e.listener);
-    line += " " + (listener ? std::to_string(listener->GetId()) : std::string("?"));
-  }
-  out.Write(line + "\n");
+  DumpListenerIds(out, "Registry listeners:", registry.GetListeners());
   auto dumpEntity = [&](CGdEntity& e) {
     e.DumpDesync(out);
-    DumpListeners(out, e);
+    DumpListenerIds(out, "Listeners:", e.GetListeners());
+    if (const auto* player = dynamic_cast<const CGdPlayerBase*>(&e)) {
+      DumpListenerIds(out, "Player listeners:", player->GetPlayerBaseListeners());
+    }
+    if (const auto* human = dynamic_cast<const CGdPlayer*>(&e)) {
+      DumpListenerIds(out, "Human listeners:", human->GetPlayerListeners());
+    }
     DumpTriggers(out, &e);
   };
   if (CGdEntity* world = registry.GetWorldEntity()) dumpEntity(*world);
@@ -352,9 +576,7 @@ std::string CTestGame::Dump(bool withRandom) {
   return out.Text();
 }
 
-uint32_t CTestGame::CountActors() {
-  return m_main->GetIdAdministration().GetCategoryCount(kGdCategoryObject);
-}
+uint32_t CTestGame::CountActors() { return m_main->GetIdAdministration().GetCategoryCount(kGdCategoryObject); }
 
 uint32_t CTestGame::CountSpells() { return m_main->GetIdAdministration().GetCategoryCount(kGdCategorySpell); }
 

@@ -5,8 +5,11 @@
 // that draws from the game's generator every step, walks the terrain, hurts
 // other actors through their damage hooks, schedules one-off triggers,
 // spawns entities, casts spells on itself that end later, and listens to
-// other entities and to the registry. The game data it needs is loaded while
-// it lives. It steps the
+// other entities and to the registry. A human player and a computer player
+// own goods, buildings and upgrades; the computer player deals with both
+// players' goods, buildings, upgrades and counters as it draws from the
+// generator, listens to the human player and takes over a kit with goods and
+// a headquarters. The game data it needs is loaded while it lives. It steps the
 // game, saves and loads it, and gives the checksum and the text dump of the
 // whole state, so that runs, saves and loads can be compared. The stand-in
 // classes are installed as plug-ins while a game lives.

@@ -68,6 +68,33 @@ resbuild::GameData Records() {
   animal.id = kRaceAnimal;
   animal.flags = 0x08;
   data.races = {human, animal};
+
+  resbuild::BuildingRTS headquarters;
+  headquarters.base.buildingType = kHeadquarters;
+  headquarters.unitSlots = 10;
+  for (auto [id, slots] : {std::pair<uint16_t, uint16_t>{kLimitUpgrade1, 20}, {kLimitUpgrade2, 30}}) {
+    resbuild::BuildingUpgrade upgrade;
+    upgrade.id = id;
+    upgrade.unitSlots = slots;
+    headquarters.upgrades.push_back(upgrade);
+  }
+  resbuild::BuildingRTS stone;
+  stone.base.buildingType = kStoneDropOff;
+  stone.unitSlots = 5;
+  resbuild::BuildingRTS silver;
+  silver.base.buildingType = kSilverDropOff;
+  data.buildingsRTS = {headquarters, stone, silver};
+
+  const struct {
+    uint32_t id, unit, upgraded;
+  } upgrades[] = {{kUnitUpgradeA, 12, 13}, {kUnitUpgradeB, 12, 14}, {kUnitUpgradeC, 20, 21}, {kUnitUpgradeD, 20, 22}};
+  for (const auto& u : upgrades) {
+    resbuild::UnitUpgrade upgrade;
+    upgrade.id = static_cast<uint16_t>(u.id);
+    upgrade.unitId = u.unit;
+    upgrade.upgradedUnitId = u.upgraded;
+    data.unitUpgrades.push_back(upgrade);
+  }
   return data;
 }
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // Game data for simulation tests that look records up: spells with their
-// ordering values, races, walk speeds and the ability parameters of the
-// ability classes. While an instance lives the database holds exactly these
+// ordering values, races, walk speeds, the ability parameters of the
+// ability classes, a few strategy buildings and unit upgrades. While an instance lives the database holds exactly these
 // records; instances may overlap (two test games side by side): the first
 // loads the database from a temporary data folder, the last releases it.
 
@@ -29,6 +29,23 @@ inline constexpr uint8_t kRaceAnimal = 9;
 // CURRENT mana 50 health 20), life stealer (260, 50), hate modifier (270, 100).
 inline constexpr uint32_t kBoundSkill = 160;
 // Walk speeds: slow (42) 0.5 / 1.0, fast (44) 3.0 / 6.0.
+
+// The strategy buildings of faction 1 (types of the fixed faction tables):
+// the headquarters provides 10 unit slots while it is built, its upgrades
+// 11 and 12 (two of the faction's limit upgrades) 20 and 30; the drop-off
+// buildings of Stone and Silver 5 and 0.
+inline constexpr uint32_t kFaction = 1;
+inline constexpr uint16_t kHeadquarters = 131;
+inline constexpr uint16_t kStoneDropOff = 115;
+inline constexpr uint16_t kSilverDropOff = 116;
+inline constexpr uint16_t kLimitUpgrade1 = 11;
+inline constexpr uint16_t kLimitUpgrade2 = 12;
+// Unit upgrades in partner pairs: 101 and 102 turn unit 12 into 13 or 14,
+// 103 and 104 unit 20 into 21 or 22.
+inline constexpr uint32_t kUnitUpgradeA = 101;
+inline constexpr uint32_t kUnitUpgradeB = 102;
+inline constexpr uint32_t kUnitUpgradeC = 103;
+inline constexpr uint32_t kUnitUpgradeD = 104;
 }  // namespace gdtest
 
 class CTestGameData {

@@ -29,6 +29,7 @@ CGdAspect* CreateStoredAspect(CGdEntity* owner, CBaseStreamInputSeekable& in, ui
 }  // namespace
 
 void GdTestRegisterStoredClasses(SGdPlugins& plugins) {
+  GdTestRegisterRPGRecord(plugins);
   constexpr auto creators = StoredCreators(std::make_index_sequence<kGdCategoryCount>());
   for (uint32_t c = 0; c < kGdCategoryCount; ++c) {
     if (CGdEntityFactory::IsBuiltCategory(c)) CGdEntityFactory::Register(plugins.entities, c, {creators[c], nullptr});
@@ -52,12 +53,12 @@ void GdTestRegisterStoredClasses(SGdPlugins& plugins) {
 }
 
 void GdTestRegisterGameClasses(SGdPlugins& plugins) {
-  const CGdEntityFactory::SClass world = plugins.entities[kGdCategoryWorld];
-  const CGdEntityFactory::SClass kit = plugins.entities[kGdCategoryPlayerKit];
+  const CGdEntityFactory::Table core = CGdEntityFactory::CoreClasses();
   GdTestRegisterStoredClasses(plugins);
-  CGdEntityFactory::Register(plugins.entities, kGdCategoryWorld, world);
-  CGdEntityFactory::Register(plugins.entities, kGdCategoryPlayerKit, kit);
-  for (uint32_t c : {kGdCategoryFigure, kGdCategoryBuilding, kGdCategoryPlayer}) {
+  for (uint32_t c : {kGdCategoryWorld, kGdCategoryPlayer, kGdCategoryPlayerKit}) {
+    CGdEntityFactory::Register(plugins.entities, c, core[c]);
+  }
+  for (uint32_t c : {kGdCategoryFigure, kGdCategoryBuilding, kGdCategoryAiClan}) {
     CGdEntityFactory::Register(plugins.entities, c, {});
   }
 }

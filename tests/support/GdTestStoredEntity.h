@@ -202,14 +202,16 @@ class CTestStoredAbility : public CGdAbilityBase {
   uint32_t m_value = 0;
 };
 
-// Registers the stored stand-ins: CTestStoredEntity for every category the
+// Registers the stored stand-ins: CTestRPGRecord as the players' record,
+// CTestStoredEntity for every category the
 // entity factory builds (projectiles register themselves in their creator),
 // CTestStoredSpell as the charm spell class (ids 168 and 319),
 // CTestStoredAspect for the loot aspect (type 6, kept in maps) and the
 // health aspect (type 8, savegames only), CTestStoredAbility as the walk-speed
 // class (ability types 42, 44, 45, 46).
 void GdTestRegisterStoredClasses(SGdPlugins& plugins);
-// The same for whole games: the world and the player kits keep their own
-// classes, and figures, buildings and players get none, since the registry
-// treats their entities as the game's own classes.
+// The same for whole games: the world, human players and the player kits
+// keep their own classes, and figures, buildings and computer clans get
+// none, since the registry and the players treat their entities as the
+// game's own classes.
 void GdTestRegisterGameClasses(SGdPlugins& plugins);

@@ -14,10 +14,10 @@
 
 CTestLogPlayer::CTestLogPlayer(uint32_t global, uint32_t type, uint32_t fraction, uint8_t team, uint8_t c,
                                const CRPGData& data)
-    : CGdPlayerBase(type, nullptr), globalPlayer(global), color(c), rpg(std::make_unique<CRPGData>(data)) {
-  SetFraction(fraction);
-  SetTeam(team);
-}
+    : CGdPlayerBase(kGdCategoryPlayer, global, type, fraction, team, c, data),
+      globalPlayer(global),
+      color(c),
+      rpg(std::make_unique<CRPGData>(data)) {}
 
 CGdTarget CTestLogPlayer::GetTarget() const { return GdTestTarget(*this); }
 

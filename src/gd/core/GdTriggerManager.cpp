@@ -184,8 +184,8 @@ void CGdTriggerManager::Remove(CGdTriggerBase* object, uint32_t reason) {
   for (const auto& entry : firstOfKey) {
     const CGdTriggerBase::SScheduledEntry& r = entry.second;
     touched.push_back(MarkRemoved(r));
-    std::erase_if(object->m_scheduled, [&r](const CGdTriggerBase::SScheduledEntry& x) {
-      return x.serial == r.serial && x.pos == r.pos;
+    std::erase_if(object->m_scheduled, [&record = r](const CGdTriggerBase::SScheduledEntry& x) {
+      return x.serial == record.serial && x.pos == record.pos;
     });
   }
   for (auto it : touched) Tidy(it);

@@ -10,7 +10,7 @@
 #include "gd/entity/GdEntity.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
-#include "gd/entity/GdPlayerBase.h"
+#include "gd/entity/GdPlayer.h"
 #include "gd/entity/GdPlayerKit.h"
 #include "gd/spell/GdSpellCharm.h"
 #include "gd/world/GdWorld.h"
@@ -22,6 +22,10 @@ CGdEntityFactory::Table CGdEntityFactory::CoreClasses() {
                                       CGdListenerLoadSaveLoad* load) -> CGdEntity* {
     return new CGdWorld(in, mode, load);
   };
+  table[kGdCategoryPlayer].create = [](uint32_t, CBaseStreamInputSeekable& in, uint32_t mode,
+                                       CGdListenerLoadSaveLoad* load) -> CGdEntity* {
+    return new CGdPlayer(in, mode, load);
+  };
   table[kGdCategoryPlayerKit].create = [](uint32_t, CBaseStreamInputSeekable& in, uint32_t mode,
                                           CGdListenerLoadSaveLoad* load) -> CGdEntity* {
     return new CGdPlayerKit(in, mode, load);
@@ -32,14 +36,14 @@ CGdEntityFactory::Table CGdEntityFactory::CoreClasses() {
 namespace {
 constexpr uint32_t kLimitedUnitType = 193;
 
-CGdPlayerBase* FindPlayer(uint32_t id) {
-  CGdIdAdministration* registry = GetGdIdAdministration();
-  return registry ? dynamic_cast<CGdPlayerBase*>(registry->GetEntity(id)) : nullptr;
-}
-
 bool IsCounted(const CGdFigure& figure, uint32_t owner) {
   return owner != 0 && figure.GetUnitKind() == CGdFigure::kUnitKindRTS &&
          (figure.GetFlags() & CGdFigure::kFlagUncounted) == 0;
+}
+
+// Lowers a counter by n, never below 0.
+int16_t Lowering(uint16_t count, uint16_t n) {
+  return static_cast<int16_t>(-static_cast<int32_t>(count < n ? count : n));
 }
 
 uint16_t UnitSlots(const CGdFigure& figure) {
@@ -96,13 +100,13 @@ void GdFigureAddToPlayerCounts(CGdFigure* figure) {
   if (figure->GetTakeOverMark()) return;
   const uint32_t owner = figure->GetOwner();
   if (!IsCounted(*figure, owner)) return;
-  CGdPlayerBase* player = FindPlayer(owner);
+  CGdPlayerBase* player = GdGetPlayerById(owner);
   if (!player) return;
   if (figure->GetTask() == CGdFigure::kTaskWorker) {
-    player->IncreaseWorkerCount(1);
+    player->AddWorkerCount(1);
     return;
   }
-  player->IncreaseWarriorCount(UnitSlots(*figure));
+  player->AddWarriorCount(static_cast<int16_t>(UnitSlots(*figure)));
   if (figure->IsSpecialUnitType()) player->SetTitanActive(1);
   if (figure->GetUnitId() == kLimitedUnitType) player->AddLimitedUnitCount(1);
 }
@@ -118,13 +122,13 @@ void GdFigureRemoveFromPlayerCounts(CGdFigure* figure) {
     if (charm) owner = charm->GetPrevOwner();
   }
   if (!IsCounted(*figure, owner)) return;
-  CGdPlayerBase* player = FindPlayer(owner);
+  CGdPlayerBase* player = GdGetPlayerById(owner);
   if (!player) return;
   if (figure->GetTask() == CGdFigure::kTaskWorker) {
-    player->DecreaseWorkerCount(1);
+    player->AddWorkerCount(Lowering(player->GetWorkerCount(), 1));
     return;
   }
-  player->DecreaseWarriorCount(UnitSlots(*figure));
+  player->AddWarriorCount(Lowering(player->GetWarriorCount(), UnitSlots(*figure)));
   if (figure->IsSpecialUnitType()) player->SetTitanActive(0);
   if (figure->GetUnitId() == kLimitedUnitType) player->RemoveLimitedUnitCount(1);
 }

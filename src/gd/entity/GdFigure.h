@@ -63,6 +63,13 @@ class CGdFigure : public CGdEntityPositioned {
   // The player entity that owns the figure, 0 for none.
   uint32_t GetOwner() const override { return m_owner; }
   void SetOwnerId(uint32_t owner) { m_owner = owner; }
+  // Hands the figure to another player and, unless team is 0, its team. The
+  // full figure also tells its listeners and the registry and leaves the
+  // hate lists; here only owner and team change.
+  virtual void SetOwner(uint32_t owner, uint8_t team) {
+    m_owner = owner;
+    if (team != 0) SetTeam(team);
+  }
   // Set when a charm takes the figure over for good: it is no longer counted.
   uint32_t GetTakeOverMark() const { return m_takeOverMark; }
   void SetTakeOverMark(uint32_t mark) { m_takeOverMark = mark; }

@@ -11,6 +11,8 @@
 #include "base/FsFile.h"
 #include "base/FsFileSystem.h"
 #include "base/StringConversion.h"
+#include "gd/aspect/GdAspectNPCTag.h"
+#include "gd/aspect/GdAspectPlayerKit.h"
 #include "gd/core/GdDump.h"
 #include "gd/core/GdServices.h"
 #include "gd/entity/GdBuilding.h"
@@ -120,6 +122,19 @@ void CGdIdAdministration::AddScriptTag(const std::string& tag, uint32_t id) {
 }
 
 void CGdIdAdministration::RemoveScriptTag(const std::string& tag) { m_scriptTags.erase(StringToUpper(tag)); }
+
+void CGdIdAdministration::RenameScriptTag(const std::string& oldTag, const std::string& newTag) {
+  if (CGdEntity* entity = GetEntityByScriptTag(oldTag)) {
+    entity->DeleteAspect(kGdAspectTypeNPCTag);
+    // A tag entered without an aspect goes too.
+    if (GetScriptTagId(oldTag) == entity->GetId()) RemoveScriptTag(oldTag);
+    new CGdAspectNPCTag(entity, newTag);
+  }
+  for (const auto& [id, entity] : m_ids) {
+    auto* kit = static_cast<CGdAspectPlayerKit*>(entity->GetAspect(kGdAspectTypePlayerKit));
+    if (kit && kit->GetName() == oldTag) kit->SetName(newTag);
+  }
+}
 
 void CGdIdAdministration::AddPlayerTag(const std::string& tag) {
   auto it = m_scriptTags.find(StringToUpper(tag));

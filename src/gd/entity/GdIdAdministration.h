@@ -80,6 +80,10 @@ class CGdIdAdministration {
   // An existing tag keeps its id; listeners are told in either case.
   void AddScriptTag(const std::string& tag, uint32_t id);
   void RemoveScriptTag(const std::string& tag);
+  // Gives the entity tagged `oldTag` a new NPC tag aspect with `newTag` in
+  // place of its old one, and renames every player-kit aspect that named
+  // `oldTag` (exactly): a kit is renamed with its members.
+  void RenameScriptTag(const std::string& oldTag, const std::string& newTag);
   void AddPlayerTag(const std::string& tag);
   TagMap GetPlayerTags() const { return m_playerTags; }
   const TagMap& GetScriptTags() const { return m_scriptTags; }

@@ -190,8 +190,8 @@ TEST_F(GdAbilitiesTest, BonusesRegenerationKillsAndHate) {
 }
 
 TEST_F(GdAbilitiesTest, SkillBoundAbilitiesCountWhileTheSkillIsEquipped) {
-  CTestRPGRecord rpg;
-  CTestPlayer* player = sim.Spawn<CTestPlayer>(1, &rpg);
+  CTestPlayer* player = sim.Spawn<CTestPlayer>(1);
+  CTestRPGRecord& rpg = player->Record();
   CTestFigure* avatar = Figure();
   avatar->SetOwnerId(player->GetId());
   avatar->SetTask(CGdFigure::kTaskAvatar);

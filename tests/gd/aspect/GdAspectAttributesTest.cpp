@@ -274,8 +274,8 @@ TEST_F(GdAspectAttributesTest, ArmiesOverTheirPlayersLimitDoNotHeal) {
   for (const SCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.playerType) + " " + std::to_string(c.limit) + " " + std::to_string(c.count));
     auto* player = sim.Spawn<CTestPlayer>(c.playerType, nullptr);
-    player->IncreaseWarriorLimit(c.limit);
-    player->IncreaseWarriorCount(c.count);
+    player->AddWarriorLimit(static_cast<int16_t>(c.limit));
+    player->AddWarriorCount(static_cast<int16_t>(c.count));
     CLevelledFigure* figure = Figure(5);
     figure->SetUnit(12, c.unitKind);
     figure->SetOwnerId(player->GetId());

@@ -55,7 +55,7 @@ class GdFigureCountsTest : public ::testing::Test {
   CTestWorkingFolder cwd{temp.Path()};
   CGdSimHarness game{CGdSimHarness::RegistryOnly()};
   CGdIdAdministration* ids = &game.Registry();
-  CTestPlayer* player = GdTestSpawn<CTestPlayer>(1, nullptr);
+  CTestPlayer* player = GdTestSpawn<CTestPlayer>(1);
 };
 
 TEST_F(GdFigureCountsTest, FiguresAreCountedByTaskSlotsAndType) {
@@ -93,12 +93,13 @@ TEST_F(GdFigureCountsTest, FiguresAreCountedByTaskSlotsAndType) {
 }
 
 TEST_F(GdFigureCountsTest, RemovingNeverWrapsAndFiguresWithoutPlayerAreLeftAlone) {
-  player->IncreaseWarriorCount(2);
+  player->AddWarriorCount(2);
   CTestFigure* f = Figure(12, player->GetId());
   GdFigureRemoveFromPlayerCounts(f);
   EXPECT_EQ(player->GetWarriorCount(), 0u);
-  // Adding has no upper bound.
-  player->IncreaseWarriorCount(0xFFFF);
+  // The counters themselves wrap like 16-bit numbers.
+  player->AddWarriorCount(-1);
+  EXPECT_EQ(player->GetWarriorCount(), 0xFFFFu);
   GdFigureAddToPlayerCounts(f);
   EXPECT_EQ(player->GetWarriorCount(), 2u);
   for (uint32_t owner : {0u, f->GetId(), 999u}) {
@@ -107,19 +108,14 @@ TEST_F(GdFigureCountsTest, RemovingNeverWrapsAndFiguresWithoutPlayerAreLeftAlone
     GdFigureRemoveFromPlayerCounts(g);
   }
   EXPECT_EQ(player->GetWarriorCount(), 2u);
-  // A decrease by 0 changes nothing, also at 0.
-  player->DecreaseWorkerCount(0);
-  player->DecreaseWarriorCount(0);
-  EXPECT_EQ(player->GetWorkerCount(), 0u);
-  EXPECT_EQ(player->GetWarriorCount(), 2u);
 }
 
 TEST_F(GdFigureCountsTest, ACharmedFigureLeavesTheCountersOfThePlayerItWasCharmedFrom) {
-  CTestPlayer* other = GdTestSpawn<CTestPlayer>(1, nullptr);
-  CTestPlayer* third = GdTestSpawn<CTestPlayer>(1, nullptr);
-  player->IncreaseWarriorCount(10);
-  other->IncreaseWarriorCount(10);
-  third->IncreaseWarriorCount(10);
+  CTestPlayer* other = GdTestSpawn<CTestPlayer>(1);
+  CTestPlayer* third = GdTestSpawn<CTestPlayer>(1);
+  player->AddWarriorCount(10);
+  other->AddWarriorCount(10);
+  third->AddWarriorCount(10);
   CTestFigure* f = Figure(12, other->GetId());
   auto* charm = GdTestSpawn<CTestCharm>(CGdSpellCharm::kSpellCharm, player->GetId());
   f->AddSpell(charm->GetId(), CGdSpellCharm::kSpellCharm);

@@ -179,17 +179,17 @@ TEST_F(GdIdAdministrationTest, HumanPlayerRpgByteAndCategoryChecksum) {
   CTestRPGRecord computerData, humanData;
   computerData.flags = 4;
   humanData.flags = 8;
-  GdTestSpawn<CTestPlayer>(CGdPlayerBase::kTypeComputer, &computerData);
+  CTestPlayer* computer = GdTestSpawn<CTestPlayer>(CGdPlayerBase::kTypeComputer, &computerData);
   EXPECT_EQ(ids->GetHumanPlayerRPGByte(), 0);
-  GdTestSpawn<CTestPlayer>(1u, &humanData);
+  CTestPlayer* human = GdTestSpawn<CTestPlayer>(1u, &humanData);
   EXPECT_EQ(ids->GetHumanPlayerRPGByte(), 8);
 
+  // The checksums of the category's entities one after the other, by id.
   CBaseChecksum32 crc;
   ids->WriteCategoryCrc(crc, kGdCategoryPlayer);
   CBaseMemoryStreamOutput expected;
-  for (uint32_t id : {1u, 2u}) {
-    for (uint32_t v : {uint32_t(kGdCategoryPlayer), 0u, id, 0u, 0u, 0u}) StreamWrite<uint32_t>(expected, v);
-  }
+  computer->ComputeChecksum(expected);
+  human->ComputeChecksum(expected);
   EXPECT_EQ(crc.GetValue(), CBaseChecksum32::Compute(expected.GetData(), expected.GetSize()));
 }
 
