@@ -23,6 +23,7 @@
 #include "gd/world/GdSpatialIndex.h"
 #include "gd/world/GdWorld.h"
 #include "platform/PlatformFloat.h"
+#include "res/ResMain.h"
 #include "support/ChunkWriter.h"
 #include "support/GdTestPlugins.h"
 #include "support/GdTestStoredEntity.h"
@@ -105,6 +106,7 @@ class GdMainTest : public ::testing::Test {
     });
   }
   void TearDown() override {
+    CResMain::Destroy();
     CDbgLogger::Destroy();
     CFsFileSystem::Destroy();
   }

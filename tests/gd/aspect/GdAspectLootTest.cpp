@@ -281,6 +281,8 @@ TEST_F(GdAspectLootTest, PositionedListenersHearWhenTheLootGoes) {
 class GdAspectLootGenericTest : public GdAspectLootTest {
  protected:
   GdAspectLootGenericTest() {
+    // The database of an earlier test in this process would be another's.
+    CResMain::Destroy();
     // Bases in both add-ons so that every draw series finds one quickly.
     resbuild::GameData a1;
     a1.genericGroups = {{.id = 6, .weight = 10}};
