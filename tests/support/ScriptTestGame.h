@@ -1,0 +1,105 @@
+#pragma once
+// A new game whose script runtime is the game's own, plugged in through the
+// plug-in record, in a temporary folder that is the game folder, the working
+// folder and the documents folder at once. It makes tagged figures and
+// players with campaign variables, writes map scripts and steps the game.
+// Header only: the shared test kit does not link the script runtime.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gd/GdMain.h"
+#include "gd/aspect/GdAspectNPCTag.h"
+#include "gd/core/GdTriggerManager.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdRPGRecord.h"
+#include "script/LuaHost.h"
+#include "script/ScriptMain.h"
+#include "script/ScriptVariables.h"
+#include "script/ScriptWorld.h"
+#include "support/GdTestEntities.h"
+#include "support/GdTestPlugins.h"
+#include "support/ScriptMapWriter.h"
+#include "support/TempFolder.h"
+
+// A player's campaign record as the runtime reads it, until the role-playing
+// data brings its own.
+class CTestScriptPlayerData : public IGdRPGRecord, public IScriptPlayerData {
+ public:
+  uint8_t GetFlags() const override { return 1; }
+  CScriptVariables& GetScriptData() override { return variables; }
+  uint32_t IsAvatarFemale() const override { return female; }
+  uint32_t IsSurianWithAvatar() const override { return surian; }
+
+  CScriptVariables variables;
+  uint32_t female = 0;
+  uint32_t surian = 0;
+};
+
+// Records the broadcasts that tests look at, one line each.
+class CRecordingScriptListener : public CScriptMainListener {
+ public:
+  void OnVisualTimerStarted(uint32_t seconds) override { Add("started " + std::to_string(seconds)); }
+  void OnVisualTimerTick(uint32_t seconds) override { Add("tick " + std::to_string(seconds)); }
+  void OnVisualTimerStopped(uint32_t seconds) override { Add("stopped " + std::to_string(seconds)); }
+  void OnQuestSolved() override { Add("quest solved"); }
+  void OnFadeIn() override { Add("fade in"); }
+
+  void Add(const std::string& line) { calls.push_back(line); }
+  std::vector<std::string> calls;
+};
+
+class CScriptTestGame {
+ public:
+  static SGdPlugins Plugins() {
+    SGdPlugins plugins = GdGetPlugins();
+    ScriptRegisterPlugins(plugins);
+    return plugins;
+  }
+
+  CScriptTestGame() : m_folder(true), m_cwd(m_folder.Path()), m_plugins(Plugins()) {
+    m_main = std::make_unique<CGdMain>(32, 32, false);
+  }
+
+  CGdMain& Main() {
+    m_main->MakeCurrent();
+    return *m_main;
+  }
+  CScriptMain& Script() { return static_cast<CScriptMain&>(Main().GetScriptMain()); }
+  CLuaHost& Lua() { return Script().GetLua(); }
+  CGdIdAdministration& Registry() { return Main().GetIdAdministration(); }
+  uint32_t GetStep() { return Main().GetTriggerManager().GetCurrentStep(); }
+  void Step() { m_main->Step(GetStep() + 1); }
+  void StepTo(uint32_t step) {
+    while (GetStep() < step) Step();
+  }
+  // Runs a chunk in the game's Lua state.
+  void Run(const std::string& text) { Lua().RunString(text); }
+
+  // A figure (with the tag, unless empty) standing at (x, z).
+  CTestFigure* Figure(const std::string& tag, float x = 1.0f, float z = 1.0f) {
+    Main();
+    auto* figure = GdTestSpawn<CTestFigure>(CGeoVector3(x, 0.0f, z));
+    if (!tag.empty()) new CGdAspectNPCTag(figure, tag);
+    return figure;
+  }
+  // A player entity with campaign variables under the tag.
+  CTestScriptPlayerData& Player(const std::string& tag) {
+    Main();
+    m_playerData.push_back(std::make_unique<CTestScriptPlayerData>());
+    auto* player = GdTestSpawn<CTestPlayer>(1, m_playerData.back().get());
+    new CGdAspectNPCTag(player, tag);
+    return *m_playerData.back();
+  }
+
+  CScriptMapWriter MapWriter(const std::string& mapPath) const { return CScriptMapWriter(m_folder.Path(), mapPath); }
+  const CTestTempFolder& Folder() const { return m_folder; }
+
+ private:
+  CTestTempFolder m_folder;
+  CTestWorkingFolder m_cwd;
+  CTestPluginScope m_plugins;
+  std::vector<std::unique_ptr<CTestScriptPlayerData>> m_playerData;
+  std::unique_ptr<CGdMain> m_main;
+};
