@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/FsFileSystem.h"
 #include "gd/GdMain.h"
 #include "gd/aspect/GdAspectNPCTag.h"
 #include "gd/core/GdTriggerManager.h"
@@ -59,6 +60,8 @@ class CScriptTestGame {
   }
 
   CScriptTestGame() : m_folder(true), m_cwd(m_folder.Path()), m_plugins(Plugins()) {
+    // As the application does at start-up: the user folder with "Diag".
+    CFsFileSystem::Instance()->GetUserFolder("Mythbinder2");
     m_main = std::make_unique<CGdMain>(32, 32, false);
   }
 
