@@ -6,9 +6,12 @@
 // Header only: the shared test kit does not link the script runtime.
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "base/CnkFileInput.h"
+#include "base/CnkFileOutput.h"
 #include "base/FsFileSystem.h"
 #include "gd/GdMain.h"
 #include "gd/aspect/GdAspectNPCTag.h"
@@ -94,6 +97,18 @@ class CScriptTestGame {
     auto* player = GdTestSpawn<CTestPlayer>(1, m_playerData.back().get());
     new CGdAspectNPCTag(player, tag);
     return *m_playerData.back();
+  }
+
+  void Save(const std::string& path) {
+    CCnkFileOutput out(path, 0, 1, false);
+    Main().Save(out, kGdModeSavegame);
+    if (!out.Close()) throw std::runtime_error("CScriptTestGame::Save: could not write " + path);
+  }
+  // Replaces the game by the savegame, loaded as the session loads one.
+  void Load(const std::string& path, uint16_t seed = 0) {
+    m_main.reset();
+    CCnkFileInput in(path);
+    m_main = std::make_unique<CGdMain>(in, kGdModeSavegame, 1, nullptr, seed);
   }
 
   CScriptMapWriter MapWriter(const std::string& mapPath) const { return CScriptMapWriter(m_folder.Path(), mapPath); }
