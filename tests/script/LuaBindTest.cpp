@@ -13,6 +13,7 @@
 
 #include "script/LuaBind.h"
 #include "script/LuaHost.h"
+#include "support/ScriptTestLua.h"
 
 namespace {
 
@@ -95,20 +96,8 @@ class LuaBindTest : public ::testing::Test {
  protected:
   LuaBindTest() : package(life) { host.RegisterPackage(package); }
 
-  std::string Eval(const std::string& text) {
-    std::string printed;
-    host.SetPrintSink([&](const std::string& t) { printed += t; });
-    host.RunString("result = nil\n" + text + "\nprint(tostring(result))");
-    return printed.substr(0, printed.size() - 1);
-  }
-  std::string Failure(const std::string& text) {
-    try {
-      host.RunString(text);
-    } catch (const CLuaException& e) {
-      return e.GetMessage();
-    }
-    return "(no failure)";
-  }
+  std::string Eval(const std::string& text) { return LuaResult(host, text); }
+  std::string Failure(const std::string& text) { return LuaFailure(host, text); }
 
   SLife life;
   CTestPackage package;

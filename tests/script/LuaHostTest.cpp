@@ -11,27 +11,13 @@
 #include "gd/core/GdServices.h"
 #include "gd/core/GtRandom.h"
 #include "script/LuaHost.h"
+#include "support/ScriptTestLua.h"
 #include "support/TempFolder.h"
 
 namespace {
 
-// Runs text and answers the global `result` as a string ("nil" when unset).
-std::string Eval(CLuaHost& host, const std::string& text) {
-  std::string printed;
-  host.SetPrintSink([&](const std::string& t) { printed += t; });
-  host.RunString(text + "\nprint(tostring(result))");
-  host.SetPrintSink(nullptr);
-  return printed.substr(0, printed.size() - 1);
-}
-
-std::string FailureOf(CLuaHost& host, const std::string& text) {
-  try {
-    host.RunString(text);
-  } catch (const CLuaException& e) {
-    return e.GetMessage();
-  }
-  return "(no failure)";
-}
+std::string Eval(CLuaHost& host, const std::string& text) { return LuaResult(host, text); }
+std::string FailureOf(CLuaHost& host, const std::string& text) { return LuaFailure(host, text); }
 
 size_t Count(const std::string& text, const std::string& what) {
   size_t n = 0;
@@ -128,7 +114,7 @@ TEST(LuaHostTest, FiveZeroScriptsFindWhatTheyRelyOn) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
-    EXPECT_EQ(Eval(host, std::string("result = nil\n") + c.script), c.result);
+    EXPECT_EQ(Eval(host, c.script), c.result);
   }
   // What 5.1 changed stays an error.
   EXPECT_NE(FailureOf(host, "for k, v in {1, 2} do end").find("attempt to call a table value"), std::string::npos);

@@ -12,26 +12,14 @@
 #include "script/actions/ScriptAction.h"
 #include "script/conditions/ScriptConditionLogic.h"
 #include "support/ScriptTestGame.h"
+#include "support/ScriptTestLua.h"
 
 namespace {
 
 class ScriptPackageTest : public ::testing::Test {
  protected:
-  std::string Eval(const std::string& text) {
-    std::string printed;
-    game.Lua().SetPrintSink([&](const std::string& t) { printed += t; });
-    game.Run("result = nil\n" + text + "\nprint(tostring(result))");
-    game.Lua().SetPrintSink(nullptr);
-    return printed.substr(0, printed.size() - 1);
-  }
-  std::string Failure(const std::string& text) {
-    try {
-      game.Run(text);
-    } catch (const CLuaException& e) {
-      return e.GetMessage();
-    }
-    return "(no failure)";
-  }
+  std::string Eval(const std::string& text) { return LuaResult(game.Lua(), text); }
+  std::string Failure(const std::string& text) { return LuaFailure(game.Lua(), text); }
 
   CScriptTestGame game;
 };
