@@ -11,6 +11,7 @@
 #include "gd/aspect/GdAspectPlayerKit.h"
 #include "script/conditions/ScriptConditionValue.h"
 #include "support/ScriptTestGame.h"
+#include "support/ScriptTestLua.h"
 
 namespace {
 
@@ -223,6 +224,33 @@ TEST_F(ScriptMainTest, LootIsAddedUpTo255SlotsAndRemovedInOrder) {
   EXPECT_EQ(Main().FigureRespawn("guard")->loot.size(), 1u);
   Main().AddLoot("guard", 1, 1, 1, 1000);
   EXPECT_EQ(Main().FigureRespawn("guard")->loot.size(), 255u);
+}
+
+TEST_F(ScriptMainTest, RestartingForgetsWhatTheScriptsBuiltAndRunsThemAgain) {
+  CScriptMapWriter map = game.MapWriter("maps\\m01.map");
+  map.CopyBaseLibrary(MB2_DATA_DIR "/base/script/GDS/GdsBase.lua");
+  map.WriteMapScript("ScriptMain:AddIntVariable('runs', 1) CreateScriptStateMachine():AddState('s')");
+  Main().PostScriptLoad("maps\\m01");
+  CRecordingScriptListener listener;
+  Main().AddListener(&listener, "test");
+  Main().AddIntVariable("extra", 1);
+  Main().CreateStateMachine("extra", 0)->AddState("s");
+  game.Run("leftover = 1");
+  Main().RestartScripts();
+  EXPECT_EQ(Variable("extra"), nullptr);
+  EXPECT_EQ(Main().FindStateMachine("extra"), nullptr);
+  EXPECT_NE(Main().FindStateMachine("_m01"), nullptr);
+  EXPECT_EQ(Variable("runs")->GetIntegerValue(), 1);
+  EXPECT_EQ(LuaResult(game.Lua(), "result = leftover"), "nil");
+  Main().FadeIn();
+  EXPECT_EQ(listener.calls.size(), 1u);  // the interface stays attached
+  Main().RemoveListener(&listener);
+}
+
+TEST_F(ScriptMainTest, ALogThatCannotBeDeletedIsNoReasonToRefuseTheGame) {
+  // A folder in the log's place cannot be deleted as a file.
+  game.Folder().WriteFile("Documents/Mythbinder2/Diag/ScriptLog.txt/keep", "x");
+  EXPECT_NO_THROW(CScriptMain another);
 }
 
 TEST_F(ScriptMainTest, StoredPositionsAreTakenOnce) {
