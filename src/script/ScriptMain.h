@@ -287,7 +287,7 @@ class CScriptMain : public CGdScriptRuntime, public CGdIdAdministrationListener,
   uint32_t CurrentStep() const;
   // A script error box: Retry means load again. Asks nobody in network games.
   bool AskReload(const std::string& message);
-  void RunMapScripts(const std::string& mapFolder, const std::string& mapName);
+  void RunMapScripts(const std::string& mapName);
   void RunSaveGamePatch(uint32_t major, uint32_t minor);
   void RunEntityScripts(CGdEntity& entity, const std::string& mapFolder);
   // The map folder of a stored script path ("...\script\_<name>.lua"), or

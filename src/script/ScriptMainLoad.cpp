@@ -64,7 +64,7 @@ void CScriptMain::PostScriptLoad(const std::string& mapPath) {
   for (;;) {
     try {
       RunScriptFile(kBaseScript);
-      if (safe) RunMapScripts(mapFolder, name);
+      if (safe) RunMapScripts(name);
       LoadEntityScripts(mapFolder);
       m_lua->RunString("PostScriptLoad()");
       break;
@@ -79,7 +79,7 @@ void CScriptMain::PostScriptLoad(const std::string& mapPath) {
   m_taggedEntities.clear();
 }
 
-void CScriptMain::RunMapScripts(const std::string& /*mapFolder*/, const std::string& mapName) {
+void CScriptMain::RunMapScripts(const std::string& mapName) {
   if (m_scriptPath.empty() || !FileExists(m_scriptPath)) return;
   m_lua->CallWithTable(kDoScript, {SLuaField::Text("sScriptFile", WithSlashes(m_scriptPath)),
                                    SLuaField::Text("sScriptTag", "_" + mapName),
