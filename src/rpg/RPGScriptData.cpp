@@ -65,7 +65,7 @@ void CRPGScriptVariable::Save(CBaseStreamOutput& out) const {
   WriteFields(out);
 }
 
-void CRPGScriptVariable::WriteCrc(CBaseChecksum32& crc) const { WriteFields(crc); }
+void CRPGScriptVariable::WriteCrc(CBaseStreamOutput& crc) const { WriteFields(crc); }
 
 void CRPGScriptVariable::WriteFields(CBaseStreamOutput& out) const {
   StreamWriteString(out, m_name);
@@ -112,7 +112,7 @@ void CRPGScriptData::SRPGScriptTimeStamp::Save(CBaseStreamOutput& out) const {
   StreamWrite<uint32_t>(out, Enabled);
 }
 
-void CRPGScriptData::SRPGScriptTimeStamp::WriteCrc(CBaseChecksum32& crc) const { Save(crc); }
+void CRPGScriptData::SRPGScriptTimeStamp::WriteCrc(CBaseStreamOutput& crc) const { Save(crc); }
 
 void CRPGScriptData::SRPGScriptTimeStamp::Dump(CBaseStreamTextOutput& out) const {
   out.Write("# CRPGScriptData::SRPGScriptTimeStamp #\n");
@@ -174,7 +174,7 @@ void CRPGScriptData::Load(CBaseStreamInput& in) {
   m_timeStamps = std::move(loadedStamps);
 }
 
-void CRPGScriptData::WriteCrc(CBaseChecksum32& crc) const {
+void CRPGScriptData::WriteCrc(CBaseStreamOutput& crc) const {
   StreamWrite<uint16_t>(crc, static_cast<uint16_t>(m_variables.size()));
   for (const auto& entry : m_variables) entry.second.WriteCrc(crc);
   StreamWrite<uint16_t>(crc, static_cast<uint16_t>(m_timeStamps.size()));
@@ -225,4 +225,14 @@ void CRPGScriptData::WriteMatchingVariables(CBaseStreamTextOutput& out, const st
       out.Write(name + " == " + std::to_string(variable.GetIntegerValue()) + "\n");
     }
   }
+}
+
+CRPGScriptData::SRPGScriptTimeStamp* CRPGScriptData::FindTimeStamp(const std::string& name) {
+  auto it = m_timeStamps.find(name);
+  return it == m_timeStamps.end() ? nullptr : &it->second;
+}
+
+void CRPGScriptData::SetTimeStamp(const std::string& name, uint32_t time) {
+  auto [it, added] = m_timeStamps.try_emplace(name, name, time);
+  if (!added) it->second.Set(time);
 }

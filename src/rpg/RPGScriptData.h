@@ -38,9 +38,13 @@ class CRPGScriptVariable {
     m_text = text;
     m_integer = value;
   }
+  // The stored integer itself, whatever the type (scripts count on a text
+  // variable's integer apart from its text).
+  int32_t GetIntegerField() const { return m_integer; }
+  void SetIntegerField(int32_t value) { m_integer = value; }
 
   void Save(CBaseStreamOutput& out) const;
-  void WriteCrc(CBaseChecksum32& crc) const;
+  void WriteCrc(CBaseStreamOutput& crc) const;
   void Dump(CBaseStreamTextOutput& out) const;
 
   // Type and values; the name is not compared.
@@ -75,7 +79,7 @@ class CRPGScriptData {
     void Reset() { Enabled = 0; }
     void Save(CBaseStreamOutput& out) const;
     // The stored fields: name, time, enabled.
-    void WriteCrc(CBaseChecksum32& crc) const;
+    void WriteCrc(CBaseStreamOutput& crc) const;
     void Dump(CBaseStreamTextOutput& out) const;
 
     std::string Name;
@@ -95,13 +99,17 @@ class CRPGScriptData {
   void SetVariableFromText(const std::string& name, const std::string& text);
   const Variables& GetVariables() const { return m_variables; }
   TimeStamps& GetTimeStamps() { return m_timeStamps; }
+  // Null when there is none of that name.
+  SRPGScriptTimeStamp* FindTimeStamp(const std::string& name);
+  // Creates the stamp, or sets an existing one: the time, enabled.
+  void SetTimeStamp(const std::string& name, uint32_t time);
   const TimeStamps& GetTimeStamps() const { return m_timeStamps; }
 
   // Version 0. Loading merges the variables (present names keep theirs) and
   // replaces the time stamps; another version throws std::runtime_error.
   void Save(CBaseStreamOutput& out) const;
   void Load(CBaseStreamInput& in);
-  void WriteCrc(CBaseChecksum32& crc) const;
+  void WriteCrc(CBaseStreamOutput& crc) const;
   void Dump(CBaseStreamTextOutput& out) const;
 
   // Inspection for the script debugging output.

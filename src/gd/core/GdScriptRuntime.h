@@ -10,6 +10,7 @@
 
 #include "gd/core/GdTriggerBase.h"
 
+class CBaseStreamOutput;
 class CCnkFileOutput;
 class CGdListenerLoadSaveSave;
 
@@ -29,4 +30,16 @@ class CGdScriptRuntime : public CGdTriggerBase {
   virtual void PostScriptLoad(const std::string& /*basePath*/) {}
   // Writes chunk 4000 in savegames (mode 2); nothing in maps.
   virtual void Save(CCnkFileOutput& /*container*/, uint32_t /*mode*/, CGdListenerLoadSaveSave* /*save*/) {}
+
+  // What the game session asks of the runtime.
+  // Feeds the script state into the game's sync checksum.
+  virtual void WriteCrc(CBaseStreamOutput& /*out*/) {}
+  // Sets a map variable (empty tag) or a campaign variable of the tagged
+  // player from a text.
+  virtual void SetVariable(const std::string& /*name*/, const std::string& /*value*/,
+                           const std::string& /*playerTag*/) {}
+  // In network games the script's message boxes ask nobody.
+  virtual void SetNetworked(bool /*networked*/) {}
+  // Forgets everything the scripts built and runs the map's scripts again.
+  virtual void RestartScripts() {}
 };

@@ -1,0 +1,134 @@
+#pragma once
+// One Lua state for the game: the script runtime owns one per game, the
+// in-game console another. Lua 5.1 stands in for the 5.0 the scripts were
+// written for; the host adds what they rely on (`table.setn`,
+// `collectgarbage(n)`, `_ALERT`, `_TRACEBACK`) and keeps them in a sandbox:
+// no io, os, package or module loading; files are read through the game's
+// file system, only below "base\script\" and the script folders the runtime
+// names; precompiled chunks are refused everywhere. `math.random` draws from
+// the running game's generator, so scripts stay deterministic.
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct lua_State;
+class CLuaBindings;
+
+// A failed run: the Lua status (6 when no state could be opened) and the
+// message "_ALERT" received.
+class CLuaException : public std::runtime_error {
+ public:
+  CLuaException(int code, const std::string& message)
+      : std::runtime_error("Lua exception"), m_code(code), m_message(message) {}
+  const std::string& GetMessage() const { return m_message; }
+  int GetCode() const { return m_code; }
+
+ private:
+  int m_code;
+  std::string m_message;
+};
+
+// Registers a package's classes, functions and values into a state.
+class CLuaPackage {
+ public:
+  virtual void Register(lua_State* state) = 0;
+
+ protected:
+  ~CLuaPackage() = default;
+};
+
+// A field of a table handed to a Lua function.
+struct SLuaField {
+  enum class EKind : uint8_t { kString, kNumber, kBoolean };
+  static SLuaField Text(const char* name, std::string value) { return {name, EKind::kString, std::move(value), 0.0}; }
+  static SLuaField Number(const char* name, double value) { return {name, EKind::kNumber, {}, value}; }
+  static SLuaField Boolean(const char* name, bool value) { return {name, EKind::kBoolean, {}, value ? 1.0 : 0.0}; }
+
+  const char* name;
+  EKind kind;
+  std::string text;
+  double number;
+};
+
+class CLuaHost {
+ public:
+  using PrintSink = std::function<void(const std::string&)>;
+  static constexpr int kCodeNoState = 6;
+  // Where scripts may always read.
+  static constexpr const char* kBaseScriptFolder = "base/script/";
+
+  // `memoryLimit` bytes (0: none) bound what the state may allocate; beyond
+  // it, allocations fail with Lua's memory error.
+  explicit CLuaHost(size_t memoryLimit = 0);
+  ~CLuaHost();
+  CLuaHost(const CLuaHost&) = delete;
+  CLuaHost& operator=(const CLuaHost&) = delete;
+
+  // Receives the text of every `print`; empty: printing has no effect.
+  void SetPrintSink(PrintSink sink) { m_printSink = std::move(sink); }
+  void RegisterPackage(CLuaPackage& package);
+  // Sets a global to a C function whose one upvalue is this host.
+  void RegisterFunction(const char* name, int (*function)(lua_State*));
+
+  // Runs a chunk of text (the text is its name) with the traceback appended
+  // to its error messages; throws CLuaException when it fails.
+  void RunString(const std::string& text);
+  // Runs a file read through the game's file system, without traceback; a
+  // file that cannot be opened throws the file system's exception.
+  void RunFile(const std::string& path);
+  // Calls the global function with one table of these fields, with the
+  // traceback like RunString; throws CLuaException when it fails.
+  void CallWithTable(const char* function, const std::vector<SLuaField>& fields);
+
+  // Folders below which `dofile` and `loadfile` may read besides the base
+  // script folder: relative, '/' or '\' separated, ending in a separator.
+  void SetScriptFolders(std::vector<std::string> folders);
+  // Whether a script may read the path: relative, no "..", no ':' or control
+  // characters, below one of the allowed folders (letter case ignored).
+  bool IsScriptPathAllowed(const std::string& path) const;
+
+  const std::string& GetAlertText() const { return m_alertText; }
+  lua_State* GetState() const { return m_state; }
+  CLuaBindings& GetBindings() { return *m_bindings; }
+  size_t GetMemoryUsed() const { return m_memoryUsed; }
+
+ private:
+  struct SRun;
+  static void* Allocate(void* host, void* block, size_t oldSize, size_t newSize);
+  static int Open(lua_State* state);
+  static int RunImpl(lua_State* state);
+  void Run(SRun& run);
+  [[noreturn]] void ThrowFailure(int status);
+
+  // Globals and shims (Lua C functions).
+  static int LuaPrint(lua_State* state);
+  static int LuaLoadFile(lua_State* state);
+  static int LuaDoFile(lua_State* state);
+  static int LuaAlert(lua_State* state);
+  static int LuaTraceback(lua_State* state);
+  static int LuaLoadString(lua_State* state);
+  static int LuaLoad(lua_State* state);
+  static int LuaCollectGarbage(lua_State* state);
+  static int LuaTableSetN(lua_State* state);
+  static int LuaRandom(lua_State* state);
+  static int LuaRandomSeed(lua_State* state);
+  static int LoadChunk(lua_State* state);
+  static int Collect(lua_State* state);
+  static int LoadScriptFile(lua_State* state, const char* name) noexcept;
+  static CLuaHost& FromUpvalue(lua_State* state);
+
+  size_t m_memoryLimit;
+  size_t m_memoryUsed = 0;
+  PrintSink m_printSink;
+  std::string m_alertText;
+  std::vector<std::string> m_folders;
+  std::unique_ptr<CLuaBindings> m_bindings;
+  lua_State* m_state = nullptr;
+  int m_tracebackRef = -1;
+  int m_loadChunkRef = -1;
+  int m_collectRef = -1;
+};

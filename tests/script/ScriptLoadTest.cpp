@@ -1,0 +1,175 @@
+// Which scripts run for a map and with what description, what a failing
+// script asks, and which names may become paths. The base library is the one
+// the game ships.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/MessageBox.h"
+#include "support/ScriptTestGame.h"
+
+namespace {
+
+constexpr const char* kBaseLibrary = MB2_DATA_DIR "/base/script/GDS/GdsBase.lua";
+
+// Every script notes the description it ran with.
+constexpr const char* kNote = "seen = seen or {} table.insert(seen, ScriptInfo)\n";
+
+// Answers boxes from a list (then No) and keeps what they said.
+class CRecordingBox : public plat::IPlatMessageBox {
+ public:
+  CRecordingBox() { plat::SetMessageBox(this); }
+  ~CRecordingBox() override { plat::SetMessageBox(nullptr); }
+  plat::EMessageBoxAnswer Show(const std::string& text, const std::string& caption, plat::EMessageBoxButtons,
+                               plat::EMessageBoxIcon) override {
+    shown.push_back(caption + ": " + text);
+    if (answers.empty()) return plat::EMessageBoxAnswer::Cancel;
+    const plat::EMessageBoxAnswer a = answers.front();
+    answers.erase(answers.begin());
+    return a;
+  }
+  std::vector<plat::EMessageBoxAnswer> answers;
+  std::vector<std::string> shown;
+};
+
+class ScriptLoadTest : public ::testing::Test {
+ protected:
+  ScriptLoadTest() : map(game.MapWriter("maps\\campaign\\m01.map")) { map.CopyBaseLibrary(kBaseLibrary); }
+
+  // Lines printed by a chunk run in the game's state.
+  std::vector<std::string> Printed(const std::string& text) {
+    std::vector<std::string> lines;
+    game.Lua().SetPrintSink([&](const std::string& t) { lines.push_back(t.substr(0, t.size() - 1)); });
+    game.Run(text);
+    game.Lua().SetPrintSink(nullptr);
+    return lines;
+  }
+  // One line per script that ran: file, tag, and the other fields.
+  std::vector<std::string> Seen() {
+    return Printed(
+        "for _, t in ipairs(seen or {}) do print(t.sScriptFile .. ' ' .. t.sScriptTag .. ' ' .. "
+        "tostring(t.bPlatformScript) .. ' ' .. t.iEntityType .. ' ' .. tostring(t.iX) .. ' ' .. tostring(t.iY) .. "
+        "' ' .. tostring(t.fAngle) .. ' ' .. tostring(t.bHasDialog) .. ' ' .. tostring(t.iID)) end");
+  }
+
+  CScriptTestGame game;
+  CScriptMapWriter map;
+  CRecordingBox box;
+};
+
+TEST_F(ScriptLoadTest, TheMapScriptIsFoundByTheMapsNameAndRunsFirst) {
+  map.WriteMapScript(kNote + std::string("mapType = ScriptInfo.iEntityType == CScriptMain.Plattform "
+                                         "RegisterPostScriptLoad(function() posted = true end)"));
+  game.Script().PostScriptLoad("maps\\campaign\\m01");
+  EXPECT_EQ(game.Script().GetScriptPath(), "maps\\campaign\\m01\\script\\_m01.lua");
+  EXPECT_EQ(Seen(), std::vector<std::string>{"maps/campaign/m01/script/_m01.lua _m01 true 0 nil nil nil nil nil"});
+  EXPECT_EQ(Printed("print(tostring(mapType), tostring(posted))"), std::vector<std::string>{"true\ttrue"});
+  EXPECT_TRUE(box.shown.empty());
+  EXPECT_TRUE(game.Script().GetTaggedEntities().empty());
+}
+
+TEST_F(ScriptLoadTest, AMapPathWithItsExtensionGivesTheSameScript) {
+  map.WriteMapScript(kNote);
+  game.Script().PostScriptLoad("maps\\campaign\\m01.map");
+  EXPECT_EQ(Seen().size(), 1u);
+  EXPECT_EQ(game.Script().GetScriptPath(), "maps\\campaign\\m01\\script\\_m01.lua");
+}
+
+TEST_F(ScriptLoadTest, TaggedEntitiesRunTheirDialogThenTheirScript) {
+  game.Figure("guard_1", 1.2345678f, 98765.4321f)->SetUnit(12, 1);
+  game.Figure("loner", 2.0f, 3.0f);
+  game.Figure("silent");
+  game.Main();
+  auto* group = GdTestSpawn<CTestEntity>(kGdCategoryScriptGroup);
+  new CGdAspectNPCTag(group, "squad");
+  map.WriteDialogScript("GUARD_1", kNote);
+  map.WriteEntityScript("GUARD_1", kNote);
+  map.WriteEntityScript("LONER", kNote);
+  map.WriteEntityScript("SQUAD", kNote);
+  game.Script().PostScriptLoad("maps\\campaign\\m01");
+  EXPECT_EQ(Seen(), (std::vector<std::string>{
+                        "maps/campaign/m01/dialog/GUARD_1.lua GUARD_1_Dialog false 0 0 0 0 false nil",
+                        "maps/campaign/m01/script/GUARD_1.lua GUARD_1 false 1 1.23457 98765.4 0 true 0",
+                        "maps/campaign/m01/script/LONER.lua LONER false 1 2 3 0 false 0",
+                        "maps/campaign/m01/script/SQUAD.lua SQUAD false 4 0 0 0 false 0",
+                    }));
+  // Every tagged figure was noted for respawns, with or without a script.
+  EXPECT_EQ(game.Script().GetUnitInformation().size(), 3u);
+  EXPECT_EQ(game.Script().FigureRespawn("Guard_1")->unitId.GetID(), 12u);
+}
+
+TEST_F(ScriptLoadTest, AFailedEntityScriptAsksAndTheNextEntityStillLoads) {
+  game.Figure("a");
+  game.Figure("b");
+  map.WriteEntityScript("A", "CreateScriptStateMachine() error('broken')");
+  map.WriteDialogScript("B", kNote);
+  game.Script().PostScriptLoad("maps\\campaign\\m01");
+  ASSERT_EQ(box.shown.size(), 1u);
+  EXPECT_EQ(box.shown[0].substr(0, 18), "Lua Script Error: ");
+  EXPECT_NE(box.shown[0].find("broken"), std::string::npos);
+  EXPECT_EQ(box.shown[0].substr(box.shown[0].size() - 21), "\n\nReload this Script?");
+  EXPECT_EQ(game.Script().FindStateMachine("A"), nullptr);  // what the failed script built goes
+  EXPECT_EQ(Seen(), std::vector<std::string>{"maps/campaign/m01/dialog/B.lua B_Dialog false 0 0 0 0 false nil"});
+}
+
+TEST_F(ScriptLoadTest, ReloadingRunsTheFailedPassAgainButNotItsDialog) {
+  game.Figure("a");
+  map.WriteDialogScript("A", kNote);
+  map.WriteEntityScript("A", kNote + std::string("tries = (tries or 0) + 1 if tries == 1 then error('first') end"));
+  box.answers = {plat::EMessageBoxAnswer::Retry};
+  game.Script().PostScriptLoad("maps\\campaign\\m01");
+  EXPECT_EQ(box.shown.size(), 1u);
+  EXPECT_EQ(Seen(), (std::vector<std::string>{"maps/campaign/m01/dialog/A.lua A_Dialog false 0 0 0 0 false nil",
+                                              "maps/campaign/m01/script/A.lua A false 1 1 1 0 true 0",
+                                              "maps/campaign/m01/script/A.lua A false 1 1 1 0 true 0"}));
+}
+
+TEST_F(ScriptLoadTest, AFailedMapScriptLosesItsMachine) {
+  map.WriteMapScript("CreateScriptStateMachine():AddState('s') error('map broken')");
+  game.Script().PostScriptLoad("maps\\campaign\\m01");
+  EXPECT_EQ(box.shown.size(), 1u);
+  EXPECT_EQ(game.Script().FindStateMachine("_m01"), nullptr);
+  // In a network game nobody is asked: the error is logged and answered No.
+  box.shown.clear();
+  game.Script().SetNetworked(true);
+  game.Script().PostScriptLoad("maps\\campaign\\m01");
+  game.Run("ScriptMain:ShowMessage('hello')");
+  EXPECT_TRUE(box.shown.empty());
+}
+
+TEST_F(ScriptLoadTest, ScriptsShowMessagesInABox) {
+  game.Run("ScriptMain:ShowMessage('hello')");
+  EXPECT_EQ(box.shown, std::vector<std::string>{"Lua Message: hello"});
+}
+
+TEST_F(ScriptLoadTest, OnlyPlainNamesBecomePaths) {
+  game.Figure("a/b");
+  game.Figure("up..");
+  map.WriteFile("maps\\campaign\\m01\\script\\A\\B.lua", kNote);
+  map.WriteFile("maps\\campaign\\m01\\script\\UP...lua", kNote);
+  game.Script().PostScriptLoad("maps\\campaign\\m01");
+  EXPECT_TRUE(Seen().empty());
+  EXPECT_TRUE(box.shown.empty());
+  EXPECT_EQ(game.Script().GetUnitInformation().size(), 2u);
+
+  const struct {
+    const char* name;
+    bool safe;
+  } names[] = {{"GUARD_1", true}, {"m01.v2", true}, {"", false},      {"..", false},   {"a..b", false},
+               {"a\\b", false},  {"a/b", false},   {"c:x", false}, {"a\tb", false}, {"a\x7f", false}};
+  for (const auto& n : names) EXPECT_EQ(ScriptIsSafeName(n.name), n.safe) << n.name;
+}
+
+TEST_F(ScriptLoadTest, AMapsScriptsMayReadTheirOwnFoldersOnly) {
+  map.WriteEntityScript("HELPER", "helped = true");
+  map.WriteFile("maps\\other\\script\\x.lua", "stolen = true");
+  map.WriteMapScript("dofile(ScriptInfo.sScriptFile:gsub('_m01', 'HELPER')) ok, err = pcall(dofile, "
+                     "'maps/other/script/x.lua')");
+  game.Script().PostScriptLoad("maps\\campaign\\m01");
+  EXPECT_EQ(Printed("print(tostring(helped), tostring(stolen), tostring(ok))"),
+            std::vector<std::string>{"true\tnil\tfalse"});
+}
+
+}  // namespace
