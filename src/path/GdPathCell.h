@@ -13,8 +13,9 @@
 
 inline constexpr float kGdPathCellsPerMetre = 1.4285715f;
 inline constexpr float kGdPathCellSize = 0.7f;
-// What no grid reaches: cell coordinates from here on lie outside.
-inline constexpr uint32_t kGdPathNoCell = 0xFFFFFFFFu;
+// The cell of a point that is not a number or lies far beyond any grid: it
+// and its neighbours lie outside every grid.
+inline constexpr uint32_t kGdPathNoCell = 0x7FFFFFFFu;
 
 // One cell of the path grid: column x, row y.
 struct CGdGridVector2 {
@@ -29,9 +30,9 @@ inline SPathPoint GdPathCellPoint(float x, float z) {
 inline SPathPoint GdPathCellPoint(const SGdPoint2& p) { return GdPathCellPoint(p.x, p.y); }
 
 // Truncation toward zero as u32 arithmetic wraps it (negative values lie past
-// every grid); not-a-number and values beyond 32 bits give kGdPathNoCell.
+// every grid); not-a-number and values beyond 2^24 give kGdPathNoCell.
 inline uint32_t GdPathWrapCell(double v) {
-  if (!(v > -2147483648.0) || !(v < 4294967296.0)) return kGdPathNoCell;
+  if (!(std::fabs(v) < 16777216.0)) return kGdPathNoCell;
   return static_cast<uint32_t>(static_cast<int64_t>(v));
 }
 inline CGdGridVector2 GdPathCellOf(const SPathPoint& p) { return {GdPathWrapCell(p.x), GdPathWrapCell(p.y)}; }
