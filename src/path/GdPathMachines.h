@@ -1,7 +1,8 @@
 #pragma once
 // The search machines of the game: over rects (to a rect, into a band, for
 // the computer player) and over cells (walking and flying, to a point or
-// into a band).
+// into a band). Their node tables are open-addressing tables: the same
+// records, open list and table walk as the linear hash tables, found faster.
 
 #include "path/GdPathGoalAviaticLLP.h"
 #include "path/GdPathGoalLLP.h"
@@ -10,10 +11,13 @@
 #include "path/core/PathMachine.h"
 #include "path/core/PathRectWorldMap.h"
 
-using CGdPathMachineRect = CPathMachine<CGdPathGoalRect, CPathRectWorldMap>;
-using CGdPathMachineRectRange = CPathMachine<CGdPathGoalRectRange, CPathRectWorldMap>;
-using CGdPathMachineRectAi = CPathMachine<CGdPathGoalRectAi, CPathRectWorldMap>;
-using CGdPathMachineWalk = CPathMachine<CGdPathGoalWalkToLLP, CGdPathLLPMap>;
-using CGdPathMachineWalkRange = CPathMachine<CGdPathGoalRangeLLP, CGdPathLLPMap>;
-using CGdPathMachineFly = CPathMachine<CGdPathGoalAviaticGotoLLP, CGdPathAviaticLLPMap>;
-using CGdPathMachineFlyRange = CPathMachine<CGdPathGoalAviaticRangeLLP, CGdPathAviaticLLPMap>;
+template <class Goal, class Map>
+using CGdPathMachine = CPathMachine<Goal, Map, CPathStorageOpen<typename Goal::Node, typename Map::CNodeHash>>;
+
+using CGdPathMachineRect = CGdPathMachine<CGdPathGoalRect, CPathRectWorldMap>;
+using CGdPathMachineRectRange = CGdPathMachine<CGdPathGoalRectRange, CPathRectWorldMap>;
+using CGdPathMachineRectAi = CGdPathMachine<CGdPathGoalRectAi, CPathRectWorldMap>;
+using CGdPathMachineWalk = CGdPathMachine<CGdPathGoalWalkToLLP, CGdPathLLPMap>;
+using CGdPathMachineWalkRange = CGdPathMachine<CGdPathGoalRangeLLP, CGdPathLLPMap>;
+using CGdPathMachineFly = CGdPathMachine<CGdPathGoalAviaticGotoLLP, CGdPathAviaticLLPMap>;
+using CGdPathMachineFlyRange = CGdPathMachine<CGdPathGoalAviaticRangeLLP, CGdPathAviaticLLPMap>;
