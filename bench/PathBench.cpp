@@ -1,8 +1,9 @@
-// Path search over generated maps: the generic path library (rect search run
-// by the scheduler, way points on the shared sides of the rect path, then
-// cell legs of at most 20 m and 750 steps) against a plain octile A* over the
+// Path search over generated maps: the game's path grid (a rect path
+// requested from the scheduler at its 10,000 steps a simulation step, way
+// points on the shared sides of the rect path, then walking legs of at most
+// 20 m and 750 steps for class-1 movers) against a plain octile A* over the
 // same cell graph (class-1 cells, every step of the 8 allowed, diagonals
-// between blocked cells too), with a binary heap and flat arrays.
+// between blocked cells too), with a binary heap and flat arrays. No figures.
 //
 //   mb2_bench_PathBench [--size=512] [--kinds=boxes,blobs,maze]
 //                       [--densities=0.15,0.30] [--seed=1] [--pairs=1000]
@@ -23,20 +24,15 @@
 #include <string>
 #include <vector>
 
-#include "path/core/PathGoalRect.h"
-#include "path/core/PathMachine.h"
-#include "path/core/PathRectWorld.h"
-#include "path/core/PathScheduler.h"
+#include "gd/world/GdBitGrid.h"
+#include "path/GdPathGrid.h"
 #include "support/PathTestGraphs.h"
 #include "support/PathTestMaps.h"
 
 namespace {
 
-using CRectMachine = CPathMachine<CPathGoalRect, CPathRectWorldMap>;
-using CCellMachine = CPathMachine<CPathTestCellGoal, CPathTestCellMap>;
-
 constexpr float kSqrt2 = 1.41421356f;
-constexpr float kLegCells = 20.0f / 0.7f;
+constexpr float kLegMetres = 20.0f;
 constexpr uint32_t kLegSteps = 750;
 
 double CpuSeconds() {
@@ -51,43 +47,46 @@ size_t HeapInUse() {
   return m.uordblks + m.hblkhd;
 }
 
+CGdBitGrid ToBitGrid(const SPathTestMap& map) {
+  CGdBitGrid bits(map.width, map.height);
+  for (uint32_t y = 0; y < map.height; ++y) {
+    for (uint32_t x = 0; x < map.width; ++x) bits.Set(x, y, map.IsBlocked(x, y));
+  }
+  return bits;
+}
+
+// The game's grid over a map, built as when a game starts.
 struct SWorld {
-  SPathTestMap map;
-  CPathClearanceGrid grid;
-  CPathRectWorld world;
-  CPathRectWorldMap rectMap;
-  CPathTestCellMap cellMap;
+  CGdBitGrid bits;
+  CGdPathGrid grid;
   double buildSeconds = 0;
   size_t bytes = 0;
 
-  explicit SWorld(SPathTestMap m)
-      : map(std::move(m)),
-        grid(map.width * 2, map.height * 2),
-        world(uint16_t(map.width * 2), uint16_t(map.height * 2), map.View(), grid),
-        rectMap(&world.GetQuadTree()),
-        cellMap(&grid) {}
+  explicit SWorld(const SPathTestMap& map) : bits(ToBitGrid(map)), grid(map.width, map.height, bits) {}
+  const CPathClearanceGrid& Cells() const { return grid.GetClearanceGrid(); }
 };
 
-std::unique_ptr<SWorld> BuildWorld(SPathTestMap map) {
+std::unique_ptr<SWorld> BuildWorld(const SPathTestMap& map) {
   const size_t before = HeapInUse();
   const double t0 = CpuSeconds();
-  auto w = std::make_unique<SWorld>(std::move(map));
-  w->world.FlushQueuedFootprints(false);
+  auto w = std::make_unique<SWorld>(map);
+  w->grid.FlushPendingBlockers(false);
   w->buildSeconds = CpuSeconds() - t0;
-  w->bytes = HeapInUse() - before - w->map.words.size() * sizeof(uint32_t);
+  w->bytes = HeapInUse() - before - w->bits.GetWords().size() * sizeof(uint32_t);
   return w;
 }
 
 // Start and goal cells in the largest sector.
 std::vector<std::pair<SPathTestCell, SPathTestCell>> PickPairs(const SWorld& w, uint32_t count, uint64_t seed) {
   const CPathSector* largest = nullptr;
-  for (const CPathSector* s : w.world.GetSectorSet().GetSectors()) {
+  const CPathRectWorld& world = w.grid.GetRectWorld();
+  for (const CPathSector* s : world.GetSectorSet().GetSectors()) {
     if (!largest || s->GetSize() > largest->GetSize()) largest = s;
   }
   std::vector<SPathTestCell> cells;
-  for (uint32_t y = 0; y < w.grid.GetHeight(); ++y) {
-    for (uint32_t x = 0; x < w.grid.GetWidth(); ++x) {
-      if (w.world.GetSector({x + 0.5f, y + 0.5f}) == largest) cells.push_back({x, y});
+  for (uint32_t y = 0; y < w.Cells().GetHeight(); ++y) {
+    for (uint32_t x = 0; x < w.Cells().GetWidth(); ++x) {
+      if (world.GetSector({x + 0.5f, y + 0.5f}) == largest) cells.push_back({x, y});
     }
   }
   CPathTestRandom rnd(seed);
@@ -159,30 +158,7 @@ class COctileAStar {
   std::vector<std::pair<float, uint32_t>> m_heap;
 };
 
-// --- The generic layer: rect search, way points, cell legs ------------------
-
-// One point on the side shared by each pair of consecutive rects: the
-// current point clamped to the shared part of the side, 0.35 cells inside
-// its ends.
-std::vector<SPathPoint> WayPoints(const std::deque<CPathRect*>& rects, SPathPoint cur) {
-  std::vector<SPathPoint> out;
-  for (size_t i = 0; i + 1 < rects.size(); ++i) {
-    const CPathRect* a = rects[i];
-    const CPathRect* b = rects[i + 1];
-    auto clampTo = [](float v, float lo, float hi) { return lo > hi ? (lo + hi) / 2 : std::clamp(v, lo, hi); };
-    const float sx0 = std::max(a->x0, b->x0), sx1 = std::min(a->x1, b->x1);
-    const float sy0 = std::max(a->y0, b->y0), sy1 = std::min(a->y1, b->y1);
-    SPathPoint p;
-    if (a->y1 == b->y0 || a->y0 == b->y1) {  // horizontal side
-      p = {clampTo(cur.x, sx0 + 0.35f, sx1 - 0.35f), float(a->y1 == b->y0 ? a->y1 : a->y0)};
-    } else {
-      p = {float(a->x1 == b->x0 ? a->x1 : a->x0), clampTo(cur.y, sy0 + 0.35f, sy1 - 0.35f)};
-    }
-    out.push_back(p);
-    cur = p;
-  }
-  return out;
-}
+// --- The game's grid: rect path by the scheduler, way points, walking legs ---
 
 struct SPipelineResult {
   float length = -1;
@@ -194,54 +170,102 @@ struct SPipelineResult {
   uint64_t checksum = 0;
 };
 
-SPipelineResult RunPipeline(SWorld& w, CPathScheduler& scheduler, uint32_t& step, SPathTestCell s, SPathTestCell t) {
+SGdPoint2 Metres(SPathTestCell c) { return {0.7f * float(c.x), 0.7f * float(c.y)}; }
+SGdPoint2 Along(const SGdPoint2& from, const SGdPoint2& to, float metres) {
+  const float d = GdPathDistance(from, to);
+  return {from.x + (to.x - from.x) / d * metres, from.y + (to.y - from.y) / d * metres};
+}
+
+// A leg's end on a cell a class-1 mover may not enter moves to the nearest
+// one that it may, within 5 m (what the game's followers do with the free-spot
+// search), else to the fallback.
+SGdPoint2 FixUp(const CGdPathGrid& grid, const SGdPoint2& p, const SGdPoint2& fallback) {
+  if (grid.GetClearance(p) >= 1) return p;
+  const CGdGridVector2 c = GdPathCellOf(CGdPathGrid::ToCell(p));
+  float best = 5.0f;
+  SGdPoint2 found = fallback;
+  for (int dy = -7; dy <= 7; ++dy) {
+    for (int dx = -7; dx <= 7; ++dx) {
+      const uint32_t x = c.x + uint32_t(dx), y = c.y + uint32_t(dy);
+      if (grid.GetClearanceOfCell(x, y) < 1) continue;
+      const SGdPoint2 q = GdPathCellPosition({x, y});
+      if (GdPathDistance(p, q) < best) {
+        best = GdPathDistance(p, q);
+        found = q;
+      }
+    }
+  }
+  return found;
+}
+
+// The next leg's end as the game's ground followers choose it: the way
+// point list followed at most 20 m ahead; passed points leave the list.
+SGdPoint2 NextLegEnd(const CGdPathGrid& grid, const SGdPoint2& cur, CGdPathWayPoints& list, const SGdPoint2& goal) {
+  if (list.empty()) return goal;
+  if (list.size() == 1) {
+    const SGdPoint2 p = list.front();
+    list.clear();
+    return p;
+  }
+  const CGdPathWayPoints c = list;
+  float l = GdPathDistance(c[0], cur);
+  if (l > kLegMetres) return FixUp(grid, Along(cur, c[0], kLegMetres), c[0]);
+  SGdPoint2 end = c[0];
+  for (size_t i = 0; i + 1 < c.size(); ++i) {
+    const float a = GdPathDistance(c[i + 1], c[i]);
+    if (l + a > kLegMetres) {
+      list.pop_front();
+      return FixUp(grid, Along(c[i], c[i + 1], kLegMetres - l), c[i + 1]);
+    }
+    end = c[i + 1];
+    list.pop_front();
+    if (list.size() == 1) {
+      list.clear();
+      break;
+    }
+    l += a;
+  }
+  return end;
+}
+
+SPipelineResult RunPipeline(SWorld& w, uint32_t& step, SPathTestCell s, SPathTestCell t) {
   SPipelineResult r;
-  const SPathPoint sp{s.x + 0.5f, s.y + 0.5f};
-  const SPathPoint tp{t.x + 0.5f, t.y + 0.5f};
-  CRectMachine m(CPathGoalRect(&w.rectMap, sp, tp, 1, 0), &w.rectMap);
+  CGdPathScheduler& scheduler = w.grid.GetScheduler();
+  const SGdPoint2 start = Metres(s);
+  const SGdPoint2 target = Metres(t);
+  // A request early in a simulation step, then the steps until it is ready.
   scheduler.SetCurrentStep(++step);
   scheduler.Step();
-  scheduler.AddMachine(&m);
-  while (!m.IsFinished()) {
+  const auto m = w.grid.RequestRectPath(start, target, 1, nullptr);
+  while (!m->IsFinished()) {
     scheduler.SetCurrentStep(++step);
     scheduler.Step();
     ++r.stepsUntilReady;
   }
-  r.rectNodes = m.GetStepCount();
-  if (!m.IsPathFound()) return r;
-  std::vector<SPathPoint> points = WayPoints(m.GetPath(), sp);
-  points.push_back(tp);
-  // Legs of at most 20 m between way points.
-  SPathTestCell cur = s;
+  r.rectNodes = m->GetStepCount();
+  if (!m->IsPathFound()) return r;
+  CGdPathWayPoints points;
+  CGdPathGrid::BuildWayPoints(start, m->GetPath(), points, target, true);
+  SGdPoint2 cur = start;
   r.length = 0;
-  for (const SPathPoint& p : points) {
-    const SPathTestCell target{uint32_t(std::min(p.x, float(w.grid.GetWidth() - 1))),
-                               uint32_t(std::min(p.y, float(w.grid.GetHeight() - 1)))};
-    const float dist = CPathTestCellGoal::Distance(cur, target);
-    const uint32_t parts = std::max(1u, uint32_t(std::ceil(dist / kLegCells)));
-    for (uint32_t k = 1; k <= parts; ++k) {
-      SPathTestCell leg{uint32_t(float(cur.x) + (float(target.x) - float(cur.x)) * float(k) / float(parts)),
-                        uint32_t(float(cur.y) + (float(target.y) - float(cur.y)) * float(k) / float(parts))};
-      if (k < parts && w.grid.GetCell(leg.x, leg.y) == 0) continue;  // an intermediate point on a blocked cell
-      if (leg == cur) continue;
-      CPathTestCellGoal goal(cur, leg, 1, kLegSteps);
-      goal.heuristicWeight = 1.3f;
-      CCellMachine cm(goal, &w.cellMap);
-      cm.Run();
-      ++r.legs;
-      r.cellNodes += cm.GetStepCount();
-      if (!cm.IsPathFound()) {
-        ++r.legsFailed;
-        r.length += CPathTestCellGoal::Distance(cur, leg);
-      } else {
-        const auto& path = cm.GetPath();
-        for (size_t i = 1; i < path.size(); ++i) {
-          r.length += CPathTestCellGoal::Distance(path[i - 1], path[i]);
-          r.checksum = r.checksum * 1000003u + path[i].x * 65536u + path[i].y;
-        }
-      }
+  for (bool last = false; !last;) {
+    const SGdPoint2 leg = NextLegEnd(w.grid, cur, points, target);
+    last = points.empty();
+    const auto walk = w.grid.FindWalkPath(nullptr, cur, leg, 1, 0.6f, kLegSteps);
+    ++r.legs;
+    r.cellNodes += walk->GetStepCount();
+    if (!walk->IsPathFound()) {
+      ++r.legsFailed;
+      r.length += GdPathDistance(cur, leg) / 0.7f;
       cur = leg;
+      continue;
     }
+    const auto& path = walk->GetPath();
+    for (size_t i = 1; i < path.size(); ++i) {
+      r.length += GdPathCellDistance(path[i - 1], path[i]);
+      r.checksum = r.checksum * 1000003u + path[i].x * 65536u + path[i].y;
+    }
+    cur = GdPathCellPosition(path.back());
   }
   return r;
 }
@@ -261,16 +285,15 @@ float Percentile(std::vector<float> v, float q) {
   return v[std::min(v.size() - 1, size_t(q * float(v.size() - 1) + 0.5f))];
 }
 
-void Report(const char* name, SPathTestMap map, const SOptions& o) {
-  auto w = BuildWorld(std::move(map));
+void Report(const char* name, const SPathTestMap& map, const SOptions& o) {
+  auto w = BuildWorld(map);
   const auto pairs = PickPairs(*w, o.pairs, o.seed * 7 + 3);
-  COctileAStar reference(w->grid);
-  CPathScheduler scheduler;
+  COctileAStar reference(w->Cells());
   uint32_t step = 0;
   std::vector<SPipelineResult> a;
   a.reserve(pairs.size());
   const double ta0 = CpuSeconds();
-  for (const auto& [s, t] : pairs) a.push_back(RunPipeline(*w, scheduler, step, s, t));
+  for (const auto& [s, t] : pairs) a.push_back(RunPipeline(*w, step, s, t));
   const double ta = CpuSeconds() - ta0;
   std::vector<float> b;
   uint64_t bNodes = 0;
@@ -306,8 +329,8 @@ void Report(const char* name, SPathTestMap map, const SOptions& o) {
       "%-12s build %7.1f ms  mem %6.2f MB  rects %6u  sectors %5zu | (a) %8.1f ms  (b) %8.1f ms  b/a %5.2f | "
       "nodes a %9llu (rect %7llu) b %9llu | ready steps mean %.2f max %u | length a/b mean %.3f p95 %.3f worst %.3f | "
       "legs %llu failed %llu | no path %llu | checksum %016llx\n",
-      name, w->buildSeconds * 1e3, double(w->bytes) / 1e6, w->world.GetRectCount(),
-      w->world.GetSectorSet().GetSectors().size(), ta * 1e3, tb * 1e3, ta > 0 ? tb / ta : 0.0,
+      name, w->buildSeconds * 1e3, double(w->bytes) / 1e6, w->grid.GetRectWorld().GetRectCount(),
+      w->grid.GetRectWorld().GetSectorSet().GetSectors().size(), ta * 1e3, tb * 1e3, ta > 0 ? tb / ta : 0.0,
       (unsigned long long)(rectNodes + cellNodes), (unsigned long long)rectNodes, (unsigned long long)bNodes,
       a.empty() ? 0.0 : readySum / double(a.size()), readyMax, mean, Percentile(ratios, 0.95f),
       ratios.empty() ? 0.0f : *std::max_element(ratios.begin(), ratios.end()), (unsigned long long)legs,
@@ -328,17 +351,34 @@ void BM_RectSearch(benchmark::State& state) {
   size_t i = 0;
   for (auto _ : state) {
     const auto& [s, t] = pairs[i++ % pairs.size()];
-    CRectMachine m(CPathGoalRect(&w.rectMap, {s.x + 0.5f, s.y + 0.5f}, {t.x + 0.5f, t.y + 0.5f}, 1, 0), &w.rectMap);
+    CGdPathMachineRect m(CGdPathGoalRect(&w.grid.GetRectMap(), CGdPathGrid::ToCell(Metres(s)),
+                                         CGdPathGrid::ToCell(Metres(t)), 1, 0, nullptr),
+                         &w.grid.GetRectMap());
     m.Run();
     benchmark::DoNotOptimize(m.IsPathFound());
   }
 }
 BENCHMARK(BM_RectSearch);
 
+void BM_WalkLeg(benchmark::State& state) {
+  SWorld& w = SharedWorld();
+  const auto pairs = PickPairs(w, 256, 5);
+  size_t i = 0;
+  for (auto _ : state) {
+    const auto& [s, t] = pairs[i++ % pairs.size()];
+    // At most 20 m towards the target.
+    const SGdPoint2 a = Metres(s), b = Metres(t);
+    const float f = std::min(1.0f, kLegMetres / std::max(GdPathDistance(a, b), 1e-3f));
+    const auto m = w.grid.FindWalkPath(nullptr, a, {a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f}, 1, 0.6f, kLegSteps);
+    benchmark::DoNotOptimize(m->IsPathFound());
+  }
+}
+BENCHMARK(BM_WalkLeg);
+
 void BM_OctileAStar(benchmark::State& state) {
   SWorld& w = SharedWorld();
   const auto pairs = PickPairs(w, 256, 5);
-  COctileAStar reference(w.grid);
+  COctileAStar reference(w.Cells());
   size_t i = 0;
   for (auto _ : state) {
     const auto& [s, t] = pairs[i++ % pairs.size()];
@@ -350,7 +390,7 @@ BENCHMARK(BM_OctileAStar);
 
 void BM_BuildWorld(benchmark::State& state) {
   const SPathTestMap map = PathTestMakeMap(EPathTestMapKind::kBlobs, 256, 256, 0.15f, 1);
-  for (auto _ : state) benchmark::DoNotOptimize(BuildWorld(map)->world.GetRectCount());
+  for (auto _ : state) benchmark::DoNotOptimize(BuildWorld(map)->grid.GetRectWorld().GetRectCount());
 }
 BENCHMARK(BM_BuildWorld)->Unit(benchmark::kMillisecond);
 

@@ -1,7 +1,10 @@
-// A rect world from arbitrary bytes: a blocking bitmap, footprints at any
-// transform (non-finite and far away too) added, moved and removed, map
-// cells blocked and freed, queries and searches with any floats. The world
-// is checked after every change; a fault aborts.
+// The game's path grid from arbitrary bytes: a blocking bitmap, blockers with
+// box footprints at any transform (non-finite and far away too) queued while
+// a game loads, then added, moved and removed while it runs, with or without
+// placement meshes; map areas blocked and freed (any bounds); queries,
+// lengths, line tests and cell searches with any floats; scheduled rect
+// searches restarted by the changes. The rect world is checked after every
+// change; a fault aborts.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -13,11 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "path/core/PathGoalRect.h"
-#include "path/core/PathMachine.h"
-#include "path/core/PathRectWorld.h"
+#include "gd/core/GdServices.h"
+#include "gd/core/GdTriggerManager.h"
+#include "gd/entity/GdEntityPositioned.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/world/GdBitGrid.h"
+#include "path/GdPathGrid.h"
 #include "path/core/PathRectWorldCheck.h"
-#include "path/core/PathScheduler.h"
 #include "trn/geo/GeoMesh.h"
 
 namespace {
@@ -71,10 +76,15 @@ struct SMeshes {
   }
 };
 
-struct SPlaced {
-  uint32_t entity;
+// A blocking entity whose transform the input sets.
+class CBlocker : public CGdEntityPositioned {
+ public:
+  CBlocker() : CGdEntityPositioned(kGdCategoryBuilding, 0, CGeoVector3(), 0.0f) {}
+  int Trigger(uint32_t) override { return 1; }
+  CGdTarget GetTarget() const override { return CGdTarget{GetRef(), 0.0f, 0.0f}; }
+  CGeoTransform GetTransform() const override { return transform; }
   CGeoTransform transform;
-  const CGeoMesh* mesh;
+  const CGeoMesh* mesh = nullptr;
 };
 
 CGeoTransform ReadTransform(CReader& in, float extentMetres) {
@@ -95,12 +105,32 @@ CGeoTransform ReadTransform(CReader& in, float extentMetres) {
   return t;
 }
 
-void Check(const CPathRectWorld& world, bool connected, const char* after) {
-  const std::string fault = PathCheckRectWorld(world, connected);
-  if (fault.empty()) return;
-  std::fprintf(stderr, "rect world fault after %s: %s\n", after, fault.c_str());
+void Fail(const char* what, const std::string& fault) {
+  std::fprintf(stderr, "path grid fault after %s: %s\n", what, fault.c_str());
   std::abort();
 }
+
+void Check(const CGdPathGrid& grid, bool connected, const char* after) {
+  if (!grid.IsLive()) return;
+  const std::string fault = PathCheckRectWorld(grid.GetRectWorld(), connected);
+  if (!fault.empty()) Fail(after, fault);
+}
+
+// A rect path steps from rect to neighbouring rect.
+template <class Machine>
+void CheckPath(const Machine& m) {
+  if (!m.IsPathFound()) return;
+  const CPathRect* prev = nullptr;
+  for (const CPathRect* r : m.GetPath()) {
+    if (prev && std::find(prev->GetNeighbours().begin(), prev->GetNeighbours().end(), r) ==
+                    prev->GetNeighbours().end()) {
+      Fail("a search", "path steps between rects that do not touch");
+    }
+    prev = r;
+  }
+}
+
+SGdPoint2 Point(CReader& in, float extent) { return {in.Coordinate(extent), in.Coordinate(extent)}; }
 
 }  // namespace
 
@@ -109,138 +139,159 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CReader in(data, size);
   const uint32_t mw = 1 + in.Byte() % 24;
   const uint32_t mh = 1 + in.Byte() % 24;
-  const uint32_t stride = (mw + 31) / 32;
-  std::vector<uint32_t> bits(size_t{stride} * mh, 0);
+  CGdBitGrid bits(mw, mh);
   for (uint32_t y = 0; y < mh; ++y) {
     for (uint32_t x = 0; x < mw; x += 8) {
       const uint8_t b = in.Byte();
-      for (uint32_t k = 0; k < 8 && x + k < mw; ++k) {
-        if ((b >> k) & 1) bits[y * stride + (x + k) / 32] |= 1u << ((x + k) % 32);
-      }
+      for (uint32_t k = 0; k < 8 && x + k < mw; ++k) bits.Set(x + k, y, (b >> k) & 1);
     }
   }
-  const SPathBlockingBitmap bitmap{mw, mh, stride, bits};
-  const uint16_t w = static_cast<uint16_t>(2 * mw);
-  const uint16_t h = static_cast<uint16_t>(2 * mh);
-  const float extent = 0.7f * static_cast<float>(std::max(w, h));
-  CPathClearanceGrid grid(w, h);
-  CPathRectWorld world(w, h, bitmap, grid);
-  std::vector<SPlaced> placed;
+  const float extent = 1.4f * static_cast<float>(std::max(mw, mh));
+  CGdTriggerManager triggers;
+  CGdIdAdministration ids(1);
+  const CGdServicesScope scope(SGdServices{.triggerManager = &triggers, .idAdministration = &ids});
+  CGdPathGrid grid(mw, mh, bits);
+  std::vector<CBlocker*> blockers;  // owned by the registry
+  auto blocker = [&]() -> CBlocker& {
+    const size_t i = in.Byte() % 8u;
+    if (i >= blockers.size()) {
+      blockers.push_back(new CBlocker());
+      ids.RegisterEntity(blockers.back());
+      return *blockers.back();
+    }
+    return *blockers[i];
+  };
+  auto mesh = [&]() { return &meshes.list[in.Byte() % meshes.list.size()]; };
+  std::vector<std::unique_ptr<CGdPathMachineRect>> searches;
+  std::vector<std::unique_ptr<CGdPathMachineRectRange>> rangeSearches;
 
   // Footprints queued while the map loads, then the first build.
-  const uint32_t queued = in.Byte() % 4;
-  for (uint32_t i = 0; i < queued; ++i) {
-    const SPlaced p{i + 1, ReadTransform(in, extent), &meshes.list[in.Byte() % meshes.list.size()]};
-    world.QueueFootprint(p.entity, p.transform, p.mesh);
-    placed.push_back(p);
+  ids.SetState(kGdStateLoadingMap);
+  for (uint32_t i = in.Byte() % 4; i > 0; --i) {
+    CBlocker& b = blocker();
+    b.transform = ReadTransform(in, extent);
+    b.mesh = mesh();
+    grid.AddBlocker(b, b.mesh, nullptr);
   }
-  if (in.Byte() & 1) world.UnqueueFootprint(1);
-  world.FlushQueuedFootprints(false);
-  Check(world, true, "the first build");
-
+  ids.SetState(kGdStateRunning);
+  grid.FlushPendingBlockers(false);
   bool connected = true;
-  const CPathRectWorldMap map(&world.GetQuadTree());
+  Check(grid, connected, "the first build");
+
   for (int op = 0; op < 48 && in.More(); ++op) {
-    switch (in.Byte() % 6) {
+    switch (in.Byte() % 7) {
       case 0: {  // add
-        const SPlaced p{in.Byte() % 8u + 1u, ReadTransform(in, extent), &meshes.list[in.Byte() % meshes.list.size()]};
+        CBlocker& b = blocker();
+        b.transform = ReadTransform(in, extent);
+        b.mesh = mesh();
         const bool placement = (in.Byte() & 3) == 0;
-        connected = connected && !placement;
-        world.AddFootprint(p.entity, p.transform, p.mesh, placement ? p.mesh : nullptr, true);
-        placed.push_back(p);
-        Check(world, connected, "adding a footprint");
+        connected = connected && !(placement && grid.IsLive());
+        grid.AddBlocker(b, b.mesh, placement ? b.mesh : nullptr);
+        Check(grid, connected, "adding a blocker");
         break;
       }
-      case 1: {  // remove, where it was or anywhere
-        if (placed.empty()) break;
-        const size_t i = in.Byte() % placed.size();
-        const SPlaced p = placed[i];
-        if (in.Byte() & 1) {
-          world.RemoveFootprint(p.entity, ReadTransform(in, extent), p.mesh, true);
+      case 1: {  // remove, where it is or anywhere
+        CBlocker& b = blocker();
+        if ((in.Byte() & 1) && grid.IsLive()) {
+          grid.RemoveBlockerAt(b, b.mesh, ReadTransform(in, extent));
         } else {
-          world.RemoveFootprint(p.entity, p.transform, p.mesh, true);
-          placed.erase(placed.begin() + static_cast<ptrdiff_t>(i));
+          grid.RemoveBlocker(b, b.mesh);
         }
-        Check(world, connected, "removing a footprint");
+        Check(grid, connected, "removing a blocker");
         break;
       }
       case 2: {  // move
-        if (placed.empty()) break;
-        SPlaced& p = placed[in.Byte() % placed.size()];
-        world.RemoveFootprint(p.entity, p.transform, p.mesh, true);
-        p.transform = ReadTransform(in, extent);
-        world.AddFootprint(p.entity, p.transform, p.mesh, nullptr, true);
-        Check(world, connected, "moving a footprint");
+        CBlocker& b = blocker();
+        const CGeoTransform old = b.transform;
+        b.transform = ReadTransform(in, extent);
+        if (in.Byte() & 1) b.transform.translation.x = old.translation.x;
+        grid.MoveBlocker(b, b.mesh, old, nullptr);
+        Check(grid, connected, "moving a blocker");
         break;
       }
       case 3: {  // map cells change
         const uint8_t kind = in.Byte();
-        uint32_t x0 = in.Byte() % (mw + 2);
-        uint32_t y0 = in.Byte() % (mh + 2);
-        uint32_t x1 = x0 + in.Byte() % 3;
-        uint32_t y1 = y0 + in.Byte() % 3;
+        int32_t x0 = static_cast<int32_t>(in.Byte() % (mw + 2)) - 1;
+        int32_t y0 = static_cast<int32_t>(in.Byte() % (mh + 2)) - 1;
+        int32_t x1 = x0 + in.Byte() % 3;
+        int32_t y1 = y0 + in.Byte() % 3;
         if (kind & 4) {
-          x1 = in.U32();
-          y1 = in.U32();
+          x1 = static_cast<int32_t>(in.U32());
+          y1 = static_cast<int32_t>(in.U32());
         }
         const bool block = kind & 1;
-        for (uint32_t y = y0; y <= std::min(y1, mh - 1); ++y) {
-          for (uint32_t x = x0; x <= std::min(x1, mw - 1); ++x) {
-            uint32_t& word = bits[y * stride + x / 32];
-            word = block ? (word | (1u << (x % 32))) : (word & ~(1u << (x % 32)));
+        for (int32_t y = std::max(y0, 0); y <= std::min<int32_t>(y1, static_cast<int32_t>(mh) - 1); ++y) {
+          for (int32_t x = std::max(x0, 0); x <= std::min<int32_t>(x1, static_cast<int32_t>(mw) - 1); ++x) {
+            bits.Set(x, y, block);
           }
         }
-        if (block) {
-          world.OnWorldAreaBlocked(x0, y0, x1, y1, true);
-        } else {
-          world.OnWorldAreaFreed(x0, y0, x1, y1, true);
-        }
-        Check(world, connected, "a map change");
+        grid.UpdateWorldArea(x0, y0, x1, y1, block);
+        Check(grid, connected, "a map change");
         break;
       }
-      case 4: {  // queries
-        const SPathPoint a{in.Coordinate(w), in.Coordinate(h)};
-        const SPathPoint b{in.Coordinate(w), in.Coordinate(h)};
-        (void)world.GetRect(a);
-        (void)world.GetSector(b);
-        (void)world.GetClearance(a);
-        (void)world.IsSameSector(a, b);
-        (void)map.FindRect(b);
-        std::vector<CPathRect*> crossed;
-        world.GetQuadTree().CollectRectsOnSegment(SGeoCenteredSegment2::FromPoints(a.x, a.y, b.x, b.y), crossed);
+      case 4: {  // queries with any floats
+        const SGdPoint2 a = Point(in, extent);
+        const SGdPoint2 b = Point(in, extent);
+        const uint8_t cls = in.Byte() % 4;
+        (void)grid.GetSector(a);
+        (void)grid.GetSectorAtCell(b);
+        (void)grid.GetClearance(a);
+        (void)grid.GetClearanceOfCell(in.U32(), in.U32());
+        (void)grid.AreInSameSector(a, b);
+        (void)grid.IsLineWalkable(a, b, cls, grid.GetSector(a));
+        (void)grid.IsLineWalkable(a, a, cls, grid.GetSector(a));
+        (void)grid.GetPathLength(a, b, in.Byte() % 2 ? 0 : in.Byte());
+        (void)grid.GetRangePathLength(a.x, a.y, b.x, b.y, in.Coordinate(10), in.Coordinate(10));
         const SGeoSpan spans[2] = {{static_cast<int32_t>(in.U32()), static_cast<int32_t>(in.U32()), in.Byte()},
                                    {in.Byte(), in.Byte(), in.Byte()}};
-        (void)world.IsFootprintWalkable(spans, static_cast<int32_t>(in.U32()), static_cast<int32_t>(in.U32()));
+        (void)grid.IsFootprintWalkable(spans, static_cast<int32_t>(in.U32()), static_cast<int32_t>(in.U32()));
+        const float radius = in.Coordinate(3);
+        const uint32_t maximum = in.Byte() * 8u;
+        (void)grid.FindWalkPath(nullptr, a, b, cls, radius, maximum);
+        (void)grid.FindWalkRangePath(nullptr, a, b, in.Coordinate(6), in.Coordinate(6), nullptr, cls, radius,
+                                     in.Coordinate(3), maximum);
+        (void)grid.FindFlyPath(nullptr, a, b, radius, maximum);
+        (void)grid.FindFlyRangePath(nullptr, a, b, in.Coordinate(6), in.Coordinate(6), nullptr, radius,
+                                    in.Coordinate(3), maximum);
+        CGdPathWayPoints points;
+        grid.FindPathAi(a, b, points, nullptr);
         break;
       }
-      case 5: {  // searches through the scheduler
-        CPathScheduler scheduler;
-        std::vector<std::unique_ptr<CPathMachine<CPathGoalRect, CPathRectWorldMap>>> machines;
-        const uint32_t n = 1 + in.Byte() % 4;
-        for (uint32_t k = 0; k < n; ++k) {
-          const SPathPoint a{in.Coordinate(w), in.Coordinate(h)};
-          const SPathPoint b{in.Coordinate(w), in.Coordinate(h)};
-          machines.push_back(std::make_unique<CPathMachine<CPathGoalRect, CPathRectWorldMap>>(
-              CPathGoalRect(&map, a, b, 1 + in.Byte() % 3, in.Byte() % 64), &map));
-          scheduler.AddMachine(machines.back().get());
-        }
-        scheduler.Step();
-        if (in.Byte() & 1) machines.pop_back();
-        scheduler.RestartAll();
-        scheduler.Step();
-        for (const auto& m : machines) {
-          if (!m->IsPathFound()) continue;
-          // A path walks from the start rect through neighbours.
-          const CPathRect* prev = nullptr;
-          for (const CPathRect* r : m->GetPath()) {
-            if (prev && std::find(prev->GetNeighbours().begin(), prev->GetNeighbours().end(), r) ==
-                            prev->GetNeighbours().end()) {
-              std::fprintf(stderr, "path steps between rects that do not touch\n");
-              std::abort();
-            }
-            prev = r;
+      case 5: {  // scheduled searches
+        for (uint32_t n = 1 + in.Byte() % 3; n > 0; --n) {
+          const SGdPoint2 a = Point(in, extent);
+          const SGdPoint2 b = Point(in, extent);
+          if (in.Byte() & 1) {
+            searches.push_back(grid.RequestRectPath(a, b, 1 + in.Byte() % 3, nullptr));
+          } else {
+            rangeSearches.push_back(
+                grid.RequestRectRangePath(a, b, in.Coordinate(8), in.Coordinate(8), 1 + in.Byte() % 3, nullptr));
           }
         }
+        triggers.SetCurrentStep(triggers.GetCurrentStep() + 1);
+        triggers.ProcessTick();
+        if ((in.Byte() & 3) == 0 && !searches.empty()) searches.erase(searches.begin());
+        for (const auto& m : searches) CheckPath(*m);
+        for (const auto& m : rangeSearches) CheckPath(*m);
+        break;
+      }
+      case 6: {  // a load: changes wait, then everything is built again
+        ids.SetState(kGdStateLoadingSavegame);
+        CBlocker& b = blocker();
+        b.transform = ReadTransform(in, extent);
+        b.mesh = mesh();
+        grid.AddBlocker(b, b.mesh, &meshes.list[0]);
+        CBlocker& moved = blocker();
+        const CGeoTransform old = ReadTransform(in, extent);
+        grid.MoveBlocker(moved, b.mesh, old, nullptr);
+        CBlocker& removed = blocker();
+        grid.RemoveBlocker(removed, b.mesh);
+        ids.SetState(kGdStateRunning);
+        grid.FlushPendingBlockers(false);
+        connected = true;
+        Check(grid, connected, "a new build");
+        for (const auto& m : searches) m->Run();
+        for (const auto& m : searches) CheckPath(*m);
         break;
       }
     }

@@ -2,6 +2,7 @@
 
 #include "ai/AiMain.h"
 #include "gd/GdPlugins.h"
+#include "path/PathPlugins.h"
 #include "rpg/RPGPlugins.h"
 #include "script/ScriptMain.h"
 
@@ -10,5 +11,6 @@ void InstallGamePlugins() {
   ScriptRegisterPlugins(plugins);
   AiRegisterPlugins(plugins);
   RPGRegisterPlugins(plugins);
+  PathRegisterPlugins(plugins);
   GdInstallPlugins(plugins);
 }

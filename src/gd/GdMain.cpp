@@ -96,7 +96,7 @@ CGdMain::CGdMain(uint16_t width, uint16_t height, bool networked) {
       GetAiMain()->SetState(CGdComputerPlayers::kStateOff);
     }
     m_ids->SetState(kGdStateRunning);
-    if (IGdPathGrid* grid = GetGdPathGrid()) grid->ProcessQueuedChanges(0);
+    if (IGdPathGrid* grid = GetGdPathGrid()) grid->FlushPendingBlockers(false);
   } catch (...) {
     Teardown();
     throw;
@@ -141,7 +141,7 @@ CGdMain::CGdMain(CCnkFileInput& container, uint32_t mode, uint32_t skipScripts, 
       m_script->PostScriptLoad(PathGetDirectory(file) + PathGetFileName(file));
     }
     m_ids->SetState(kGdStateRunning);
-    if (IGdPathGrid* grid = GetGdPathGrid()) grid->ProcessQueuedChanges(0);
+    if (IGdPathGrid* grid = GetGdPathGrid()) grid->FlushPendingBlockers(false);
     m_ids->ValidateBuildingPoints();
     if (mode == kGdModeMap) {
       if (CGdWorld* world = GetWorld()) world->SetMapName(container.GetFileName());

@@ -119,6 +119,33 @@ TEST_F(PathCellMachineTest, TableWalkFollowsBucketsThenKeys) {
   EXPECT_EQ(walked, expected);
 }
 
+TEST_F(PathCellMachineTest, OpenAddressingStorageSearchesAndWalksAlike) {
+  using COpenMachine = CPathMachine<CPathTestCellGoal, CPathTestCellMap,
+                                    CPathStorageOpen<SPathTestCell, CPathTestCellMap::CNodeHash>>;
+  // Walls with gaps, so that nodes are reopened and updated.
+  for (uint32_t y = 0; y < 36; ++y) m_grid.SetCellXY(10, y, 0);
+  for (uint32_t y = 4; y < 40; ++y) m_grid.SetCellXY(25, y, 0);
+  for (const uint32_t slice : {7u, 0xFFFFFFFEu}) {
+    CPathTestCellGoal goal = Goal();
+    goal.heuristicWeight = 1.3f;
+    CCellMachine chained(goal, &m_map);
+    COpenMachine open(goal, &m_map);
+    while (!chained.IsFinished()) chained.RunSteps(slice);
+    while (!open.IsFinished()) open.RunSteps(slice);
+    EXPECT_EQ(open.GetPath(), chained.GetPath());
+    EXPECT_EQ(open.GetStepCount(), chained.GetStepCount());
+    std::vector<std::tuple<uint32_t, uint32_t, uint32_t, uint32_t, float, uint32_t>> a, b;
+    chained.ForEachRecord([&](const SPathNode<SPathTestCell>& r) {
+      a.emplace_back(r.node.x, r.node.y, r.parent.x, r.parent.y, r.g, r.state);
+    });
+    open.ForEachRecord([&](const SPathNode<SPathTestCell>& r) {
+      b.emplace_back(r.node.x, r.node.y, r.parent.x, r.parent.y, r.g, r.state);
+    });
+    EXPECT_EQ(b, a);
+    EXPECT_GT(a.size(), 300u);
+  }
+}
+
 TEST(PathMachine, ACheaperWayReopensAClosedNode) {
   // S=0, A=1, B=2, C=3, T=4; B's heuristic is too high, so C is closed
   // through A before the cheaper way through B is seen.

@@ -16,7 +16,7 @@ CGdSimHarness::CGdSimHarness(const SOptions& options)
     CreateGdSpatialIndex(options.sizeX, options.sizeY);
     return;
   }
-  m_plugins.Edit([](SGdPlugins& p) { p.createPathGrid = &CTestPathGrid::Create; });
+  m_plugins.Edit([&](SGdPlugins& p) { p.createPathGrid = options.pathGrid ? options.pathGrid : &CTestPathGrid::Create; });
   m_world = new CGdWorld(options.sizeX, options.sizeY);
   m_registry->RegisterEntity(m_world);
   if (options.hills > 0.0f) {
@@ -31,6 +31,7 @@ CGdSimHarness::CGdSimHarness(const SOptions& options)
     m_world->RecomputeBlockMerged();
     m_world->RebuildAviaticHeightField();
   }
+  if (options.pathGrid) GetGdPathGrid()->FlushPendingBlockers(false);
 }
 
 CGdSimHarness::~CGdSimHarness() {

@@ -1,7 +1,8 @@
 #pragma once
 // A small running simulation for tests: scheduler, registry with the
 // standard teams, the game's random generator and values, and a generated
-// world with its spatial index and a recording path grid. Steps advance as the
+// world with its spatial index and a path grid (a recording one, or the real
+// one of path finding given as its factory). Steps advance as the
 // game root advances them. The registry-only form has the scheduler, an empty
 // registry, the generator and the values, and nothing else. Players of
 // either form get test records (CTestRPGRecord) for their role-playing data.
@@ -32,6 +33,10 @@ class CGdSimHarness {
     float hills = 20.0f;
     // No teams, world or spatial index.
     bool registryOnly = false;
+    // The world's path grid; null: the recording CTestPathGrid. A grid made
+    // here gets its rects built once the terrain is in place, as when a game
+    // starts.
+    GdPathGridFactory pathGrid = nullptr;
   };
   static SOptions RegistryOnly() { return SOptions{.world = false, .registryOnly = true}; }
 
@@ -48,6 +53,7 @@ class CGdSimHarness {
   CGtRandom& Random() { return m_random; }
   SGdGameValues& Values() { return m_values; }
   CGdWorld& World() { return *m_world; }
+  // The recording grid (not with a factory of the options).
   CTestPathGrid& PathGrid() { return *static_cast<CTestPathGrid*>(GetGdPathGrid()); }
 
   // The next step.

@@ -214,9 +214,9 @@ class CTestBuilding : public CGdBuilding {
   uint16_t currentUpgrade = 0;
 };
 
-// A path grid that records the blocking changes it is told and answers
-// sectors and clearances from settable functions (one sector, full clearance
-// by default).
+// A path grid that records the blocking changes and blockers it is told and
+// answers sectors and clearances from settable functions (one sector, full
+// clearance by default); the other questions get plain answers.
 class CTestPathGrid : public IGdPathGrid {
  public:
   struct SUpdate {
@@ -226,12 +226,42 @@ class CTestPathGrid : public IGdPathGrid {
   };
 
   CTestPathGrid(uint32_t x, uint32_t y, const CGdBitGrid* blockMerged) : sizeX(x), sizeY(y), grid(blockMerged) {}
-  void ProcessQueuedChanges(uint32_t flag) override { processed.push_back(flag); }
-  void UpdateBlocking(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t blocked) override {
-    updates.push_back({x0, y0, x1, y1, blocked});
+  void AddBlocker(CGdEntityPositioned& e, const CGeoMesh*, const CGeoMesh*) override {
+    blockers.push_back("add " + std::to_string(e.GetId()));
+  }
+  void RemoveBlocker(CGdEntityPositioned& e, const CGeoMesh*) override {
+    blockers.push_back("remove " + std::to_string(e.GetId()));
+  }
+  void RemoveBlockerAt(CGdEntityPositioned& e, const CGeoMesh*, const CGeoTransform&) override {
+    blockers.push_back("remove at " + std::to_string(e.GetId()));
+  }
+  void MoveBlocker(CGdEntityPositioned& e, const CGeoMesh*, const CGeoTransform&, const CGeoMesh*) override {
+    blockers.push_back("move " + std::to_string(e.GetId()));
+  }
+  void FlushPendingBlockers(bool incremental) override { processed.push_back(incremental ? 1u : 0u); }
+  void UpdateWorldArea(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool set) override {
+    updates.push_back({x0, y0, x1, y1, set ? 1u : 0u});
   }
   uint32_t GetSector(const CGeoVector3& p) const override { return sector ? sector(p) : 1; }
+  uint32_t GetSectorAtCell(const SGdPoint2& c) const override {
+    return GetSector({c.x * 0.7f - 0.35f, 0.0f, c.y * 0.7f - 0.35f});
+  }
+  bool AreInSameSector(const SGdPoint2& a, const SGdPoint2& b) const override {
+    return GetSector({a.x, 0.0f, a.y}) == GetSector({b.x, 0.0f, b.y});
+  }
   uint8_t GetClearance(const CGeoVector3& p) const override { return clearance ? clearance(p) : 255; }
+  uint8_t GetClearanceOfCell(uint32_t x, uint32_t y) const override {
+    return GetClearance({static_cast<float>(x) * 0.7f, 0.0f, static_cast<float>(y) * 0.7f});
+  }
+  bool IsFootprintWalkable(std::span<const SGeoSpan>, int32_t, int32_t) const override { return true; }
+  bool IsSpotTakenByFigure(const CGdFigure&, const SGdPoint2&) const override { return false; }
+  void GetSchedulerLoad(uint32_t& nominal, uint32_t& used) const override {
+    nominal = 10000;
+    used = 0;
+  }
+  float GetPathLength(const SGdPoint2& a, const SGdPoint2& b, uint32_t) override {
+    return GetRangePathLength(a.x, a.y, b.x, b.y, 0.0f, 0.0f);
+  }
   // The settable function's length, else twice the straight distance (a
   // path is never shorter); the ranges asked for are recorded.
   float GetRangePathLength(float fromX, float fromZ, float toX, float toZ, float minimum, float maximum) override {
@@ -241,6 +271,7 @@ class CTestPathGrid : public IGdPathGrid {
     const float dz = toZ - fromZ;
     return 2.0f * std::sqrt(dx * dx + dz * dz);
   }
+  bool IsLineWalkable(const SGdPoint2&, const SGdPoint2&, uint8_t, uint32_t) const override { return true; }
 
   // The factory of the world's path grid, for the plug-in record.
   static std::unique_ptr<IGdPathGrid> Create(uint32_t x, uint32_t y, const CGdBitGrid& grid) {
@@ -255,4 +286,6 @@ class CTestPathGrid : public IGdPathGrid {
   std::function<uint8_t(const CGeoVector3&)> clearance;
   std::function<float(float, float, float, float)> pathLength;
   std::vector<std::pair<float, float>> ranges;
+  // "add 5", "remove 5", "remove at 5", "move 5" in call order.
+  std::vector<std::string> blockers;
 };

@@ -48,6 +48,9 @@ class CGdFigure : public CGdEntityPositioned {
   float GetWalkSpeedWalk() const { return m_walkSpeedWalk; }
   void SetWalkSpeedRun(float speed) { m_walkSpeedRun = speed; }
   void SetWalkSpeedWalk(float speed) { m_walkSpeedWalk = speed; }
+  // Metres per second this step; 0 while the figure stands.
+  float GetWalkSpeedCurrent() const { return m_walkSpeedCurrent; }
+  void SetWalkSpeedCurrent(float speed) { m_walkSpeedCurrent = speed; }
   // 1.0 unless the fight-speed flag is set; then the factor of the last
   // fight-speed ability (61: 2.0, 62: 1.33, 63: 0.8, 64: 0.66; 1.0 without
   // one), less a live frenzy's value in percent.
@@ -108,6 +111,7 @@ class CGdFigure : public CGdEntityPositioned {
   uint8_t m_race = 0;
   float m_walkSpeedRun = 1.0f;
   float m_walkSpeedWalk = 1.0f;
+  float m_walkSpeedCurrent = 0.0f;
   CGdFigureAttackManager m_attacks;
   CGdJobManager m_jobs;
 };

@@ -321,8 +321,8 @@ bool CGdWorld::UpdateMergedBit(uint32_t x, uint32_t y) {
   return true;
 }
 
-void CGdWorld::TellPathGrid(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t blocked) const {
-  if (IGdPathGrid* grid = GetGdPathGrid()) grid->UpdateBlocking(x0, y0, x1, y1, blocked);
+void CGdWorld::TellPathGrid(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool blocked) const {
+  if (IGdPathGrid* grid = GetGdPathGrid()) grid->UpdateWorldArea(x0, y0, x1, y1, blocked);
 }
 
 void CGdWorld::SetWaterCell(const SGdPoint2& point, float level, bool shallow, uint16_t waterId) {
@@ -337,7 +337,7 @@ void CGdWorld::SetWaterCell(const SGdPoint2& point, float level, bool shallow, u
   m_waterMap.SetId(x, y, waterId);
   if (m_blockMerged.Get(x, y) != ((flags & kGdWorldFlagDeepWater) != 0)) {
     m_blockMerged.Set(x, y, true);
-    TellPathGrid(x, y, x + 1, y + 1, 1);
+    TellPathGrid(x, y, x + 1, y + 1, true);
   }
 }
 
@@ -353,7 +353,7 @@ void CGdWorld::SetWorldFlags(const SGdPoint2& point, uint8_t bits) {
   if (bits & (kGdWorldFlagBlocked | kGdWorldFlagNoFlood)) {
     m_listeners.Notify([&](CGdWorldListener& l) { l.OnWorldFlagsChanged(this, x, y, 1, bits); });
   }
-  if (changed) TellPathGrid(x, y, x, y, 1);
+  if (changed) TellPathGrid(x, y, x, y, true);
 }
 
 void CGdWorld::ClearWorldFlags(const SGdPoint2& point, uint8_t bits) {
@@ -364,7 +364,7 @@ void CGdWorld::ClearWorldFlags(const SGdPoint2& point, uint8_t bits) {
   if (bits & (kGdWorldFlagBlocked | kGdWorldFlagNoFlood)) {
     m_listeners.Notify([&](CGdWorldListener& l) { l.OnWorldFlagsChanged(this, x, y, 0, bits); });
   }
-  if (changed) TellPathGrid(x, y, x, y, 0);
+  if (changed) TellPathGrid(x, y, x, y, false);
   if (bits & kGdWorldFlagWater) m_waterMap.SetId(x, y, 0);
 }
 
@@ -372,7 +372,7 @@ void CGdWorld::RecomputeBlockMerged() {
   for (uint32_t y = 0; y < m_sizeY; ++y) {
     for (uint32_t x = 0; x < m_sizeX; ++x) UpdateMergedBit(x, y);
   }
-  TellPathGrid(0, 0, m_sizeX - 1, m_sizeY - 1, 0);
+  TellPathGrid(0, 0, m_sizeX - 1, m_sizeY - 1, false);
 }
 
 float CGdWorld::GetAviaticHeight(const SGdPoint2& p) const {
@@ -470,7 +470,7 @@ void CGdWorld::ApplyRegion(const CGdWorldRegion& region) {
     for (int32_t y = std::max(y0, 0); y < std::min<int32_t>(y1, m_sizeY); ++y) {
       for (int32_t x = std::max(x0, 0); x < std::min<int32_t>(x1, m_sizeX); ++x) changed |= UpdateMergedBit(x, y);
     }
-    if (changed) TellPathGrid(x0, y0, x1, y1, 0);
+    if (changed) TellPathGrid(x0, y0, x1, y1, false);
   } else {
     m_heightField->UpdateLevels(x0, y0, x1, y1);
     // Entities on the changed ground follow it.

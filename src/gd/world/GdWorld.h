@@ -144,7 +144,7 @@ class CGdWorld : public CGdEntity {
   template <class Fn>
   void ForEachFootprintCell(const SGeoSpan* spans, uint32_t count, int32_t offsetColumn, int32_t offsetRow,
                             float cellSize, Fn&& fn) const;
-  void TellPathGrid(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t blocked) const;
+  void TellPathGrid(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool blocked) const;
 
   std::string m_mapFile;
   uint16_t m_sizeX = 0;

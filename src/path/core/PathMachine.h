@@ -187,7 +187,7 @@ void CPathMachine<Goal, Map, Storage>::Relax(const Record& c, const Node& n) {
   const Record candidate{n, c.node, h, g, kPathNodeOpen};
   const Record* e = m_storage.Find(n);
   if (!e) {
-    m_storage.AddOpen(candidate);
+    m_storage.AddOpenNew(candidate);
   } else if (e->h + e->g > h + g) {
     if (e->state == kPathNodeOpen) {
       m_storage.UpdateOpen(candidate);

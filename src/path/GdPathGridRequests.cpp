@@ -1,0 +1,245 @@
+// The searches of the path grid, the way points of rect paths, path lengths
+// with their cache, and the straight-line test over rects.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "base/GeoSegment2.h"
+#include "gd/entity/GdEntityPositioned.h"
+#include "path/GdPathGrid.h"
+
+namespace {
+
+SPathPoint Cells(const SGdPoint2& p) { return CGdPathGrid::ToCell(p); }
+
+// The goals' own per-run budget lets the run go to its end.
+template <class Machine>
+std::unique_ptr<Machine> RunNow(std::unique_ptr<Machine> m) {
+  m->Run();
+  return m;
+}
+
+}  // namespace
+
+// --- Searches ---------------------------------------------------------------
+
+std::unique_ptr<CGdPathMachineRect> CGdPathGrid::RequestRectPath(const SGdPoint2& start, const SGdPoint2& target,
+                                                                 uint32_t clearanceClass,
+                                                                 const CGdEntityPositioned* mover) {
+  auto m = std::make_unique<CGdPathMachineRect>(
+      CGdPathGoalRect(&m_rectMap, Cells(start), Cells(target), clearanceClass, 0, mover), &m_rectMap);
+  m_scheduler->AddMachine(m.get());
+  return m;
+}
+
+std::unique_ptr<CGdPathMachineRectRange> CGdPathGrid::RequestRectRangePath(const SGdPoint2& start,
+                                                                           const SGdPoint2& target, float minRange,
+                                                                           float maxRange, uint8_t clearanceClass,
+                                                                           const CGdEntityPositioned* mover) {
+  auto m = std::make_unique<CGdPathMachineRectRange>(
+      CGdPathGoalRectRange(&m_rectMap, Cells(start), Cells(target), minRange, maxRange, clearanceClass, 0, mover),
+      &m_rectMap);
+  m_scheduler->AddMachine(m.get());
+  return m;
+}
+
+std::unique_ptr<CGdPathMachineWalk> CGdPathGrid::FindWalkPath(const CGdFigure* figure, const SGdPoint2& start,
+                                                              const SGdPoint2& target, uint8_t clearanceClass,
+                                                              float radius, uint32_t maximumSteps) {
+  return RunNow(std::make_unique<CGdPathMachineWalk>(
+      CGdPathGoalWalkToLLP(&m_walkMap, figure, start, target, clearanceClass, radius, maximumSteps), &m_walkMap));
+}
+
+std::unique_ptr<CGdPathMachineWalkRange> CGdPathGrid::FindWalkRangePath(
+    const CGdFigure* figure, const SGdPoint2& start, const SGdPoint2& target, float minRange, float maxRange,
+    const CGdEntityPositioned* targetEntity, uint8_t clearanceClass, float radius, float targetRadius,
+    uint32_t maximumSteps) {
+  return RunNow(std::make_unique<CGdPathMachineWalkRange>(
+      CGdPathGoalRangeLLP(&m_walkMap, figure, start, target, minRange, maxRange, targetEntity, clearanceClass, radius,
+                          targetRadius, maximumSteps),
+      &m_walkMap));
+}
+
+std::unique_ptr<CGdPathMachineFly> CGdPathGrid::FindFlyPath(const CGdFigure* figure, const SGdPoint2& start,
+                                                            const SGdPoint2& target, float radius,
+                                                            uint32_t maximumSteps) {
+  return RunNow(std::make_unique<CGdPathMachineFly>(
+      CGdPathGoalAviaticGotoLLP(&m_flyMap, figure, start, target, radius, maximumSteps), &m_flyMap));
+}
+
+std::unique_ptr<CGdPathMachineFlyRange> CGdPathGrid::FindFlyRangePath(const CGdFigure* figure,
+                                                                      const SGdPoint2& start, const SGdPoint2& target,
+                                                                      float minRange, float maxRange,
+                                                                      const CGdEntityPositioned* targetEntity,
+                                                                      float radius, float targetRadius,
+                                                                      uint32_t maximumSteps) {
+  return RunNow(std::make_unique<CGdPathMachineFlyRange>(
+      CGdPathGoalAviaticRangeLLP(&m_flyMap, figure, start, target, minRange, maxRange, targetEntity, radius,
+                                 targetRadius, maximumSteps),
+      &m_flyMap));
+}
+
+void CGdPathGrid::FindPathAi(const SGdPoint2& start, const SGdPoint2& target, CGdPathWayPoints& out,
+                             const CAiPathGoalRectWeight* weight) {
+  out.clear();
+  const auto m = RunNow(std::make_unique<CGdPathMachineRectAi>(
+      CGdPathGoalRectAi(&m_rectMap, Cells(start), Cells(target), weight, 1), &m_rectMap));
+  if (m->IsPathFound()) BuildWayPoints(start, m->GetPath(), out, target, true);
+}
+
+// --- Way points -------------------------------------------------------------
+
+void CGdPathGrid::BuildWayPoints(const SGdPoint2& start, const std::deque<CPathRect*>& rects, CGdPathWayPoints& out,
+                                 const SGdPoint2& target, bool appendTarget) {
+  out.clear();
+  constexpr float k = kGdPathCellSize;
+  constexpr float inset = kWayPointInset;
+  SPathPoint cur = GdPathCellPoint(start);
+  for (size_t i = 0; rects.size() >= 2 && i + 1 < rects.size(); ++i) {
+    const CPathRect& a = *rects[i];
+    const CPathRect& b = *rects[i + 1];
+    const float bx0 = b.x0, bx1 = b.x1, by0 = b.y0, by1 = b.y1;
+    float wx = 0.0f;
+    float wy = 0.0f;
+    const bool touchBelow = a.y1 == b.y0;
+    const bool touchAbove = a.y0 == b.y1;
+    const uint16_t row = touchBelow ? a.y1 : a.y0;
+    bool horizontal = true;
+    if (a.x0 == b.x0) {
+      wx = cur.x > bx1 ? bx1 * k - inset : cur.x * k;
+    } else if (a.x1 == b.x1) {
+      wx = bx0 > cur.x ? bx0 * k + inset : cur.x * k;
+    } else if (a.x1 > b.x1 && (touchBelow || touchAbove)) {
+      wx = cur.x > bx1 ? bx1 * k - inset : (bx0 > cur.x ? bx0 * k + inset : cur.x * k);
+    } else if (a.x1 < b.x1 && (touchBelow || touchAbove)) {
+      wx = bx0 > cur.x ? bx0 * k + inset : cur.x * k;
+    } else {
+      horizontal = false;
+    }
+    if (horizontal) {
+      wy = static_cast<float>(row) * k;
+      cur = {wx * kGdPathCellsPerMetre, static_cast<float>(row)};
+    } else {
+      const uint16_t column = a.x0 == b.x1 ? a.x0 : a.x1;
+      if (a.y0 == b.y0) {
+        wy = cur.y > by1 ? by1 * k - inset : cur.y * k;
+      } else if (a.y1 == b.y1) {
+        wy = by0 > cur.y ? by0 * k + inset : cur.y * k;
+      } else if (a.y0 < b.y0) {
+        wy = by0 > cur.y ? by0 * k + inset : (cur.y > by1 ? by1 * k - inset : cur.y * k);
+      } else {
+        wy = cur.y > by1 ? by1 * k - inset : cur.y * k;
+      }
+      wx = static_cast<float>(column) * k;
+      cur = {static_cast<float>(column), wy * kGdPathCellsPerMetre};
+    }
+    if (!(appendTarget && wx == target.x && wy == target.y)) out.push_back({wx, wy});
+  }
+  if (appendTarget) out.push_back(target);
+}
+
+// --- Lengths ----------------------------------------------------------------
+
+float CGdPathGrid::MeasurePath(const SGdPoint2& start, const std::deque<CPathRect*>& rects, const SGdPoint2& target) {
+  CGdPathWayPoints points;
+  BuildWayPoints(start, rects, points, target, false);
+  // The last side point before the target's rect gives way to the target.
+  if (!points.empty()) points.pop_back();
+  points.push_back(target);
+  float length = GdPathDistance(start, points.front());
+  for (size_t i = 1; i < points.size(); ++i) length += GdPathDistance(points[i - 1], points[i]);
+  return length;
+}
+
+CPathRect* CGdPathGrid::RectAt(const SPathPoint& cell) const { return m_world.GetRect(Guard(cell)); }
+
+float CGdPathGrid::GetPathLength(const SGdPoint2& start, const SGdPoint2& target, uint32_t maximumSteps) {
+  const SPathPoint a = Cells(start);
+  const SPathPoint b = Cells(target);
+  const CPathRect* ra = RectAt(a);
+  const CPathRect* rb = RectAt(b);
+  const RectPair key{ra ? ra->GetSerial() : 0, rb ? rb->GetSerial() : 0};
+  if (auto it = m_lengths.find(key); it != m_lengths.end()) return it->second;
+  if (SectorAt(a) == 0 || SectorAt(b) == 0) return kNoPathLength;
+  const auto m = RunNow(
+      std::make_unique<CGdPathMachineRect>(CGdPathGoalRect(&m_rectMap, a, b, 1, maximumSteps, nullptr), &m_rectMap));
+  const float length = m->IsPathFound() ? MeasurePath(start, m->GetPath(), target) : kNoPathLength;
+  // A search the caller's maximum cut short says nothing about the rects:
+  // only searches that ended on their own are kept.
+  const bool cutShort = !m->IsPathFound() && maximumSteps != 0 && m->GetStepCount() >= maximumSteps;
+  if (m->GetStepCount() >= kCacheThreshold && !cutShort) m_lengths[key] = length;
+  return length;
+}
+
+float CGdPathGrid::GetPathLengthBetween(const CGdEntityPositioned& a, const CGdEntityPositioned& b,
+                                        uint32_t maximumSteps) {
+  return GetPathLength({a.GetPosition().x, a.GetPosition().z}, {b.GetPosition().x, b.GetPosition().z},
+                       maximumSteps);
+}
+
+float CGdPathGrid::GetRangePathLength(float fromX, float fromZ, float toX, float toZ, float minimum, float maximum) {
+  const SGdPoint2 start{fromX, fromZ};
+  const SGdPoint2 target{toX, toZ};
+  const auto m = RunNow(std::make_unique<CGdPathMachineRectRange>(
+      CGdPathGoalRectRange(&m_rectMap, Cells(start), Cells(target), minimum, maximum, 1, 0, nullptr), &m_rectMap));
+  return m->IsPathFound() ? MeasurePath(start, m->GetPath(), target) : 0.0f;
+}
+
+// --- The line test ----------------------------------------------------------
+
+namespace {
+
+// The smallest t >= 0 at which the ray enters the half-open rect, or -1.
+float RayEntry(const SPathPoint& o, float dx, float dy, const CPathRect& r) {
+  const float x0 = r.x0, y0 = r.y0, x1 = r.x1, y1 = r.y1;
+  if (o.x >= x0 && o.x < x1 && o.y >= y0 && o.y < y1) return 0.0f;
+  float best = -1.0f;
+  auto consider = [&](float t, float other, float lo, float hi) {
+    if (t > 0.0f && other >= lo && other < hi && (best < 0.0f || t < best)) best = t;
+  };
+  if (dx > 0.0f && o.x < x0) consider((x0 - o.x) / dx, o.y + dy * ((x0 - o.x) / dx), y0, y1);
+  if (dx < 0.0f && o.x > x1) consider((x1 - o.x) / dx, o.y + dy * ((x1 - o.x) / dx), y0, y1);
+  if (dy > 0.0f && o.y < y0) consider((y0 - o.y) / dy, o.x + dx * ((y0 - o.y) / dy), x0, x1);
+  if (dy < 0.0f && o.y > y1) consider((y1 - o.y) / dy, o.x + dx * ((y1 - o.y) / dy), x0, x1);
+  return best;
+}
+
+bool Matches(float a, float b) { return 2.0f * std::fabs(a - b) <= CGdPathGrid::kLineTolerance * std::fabs(a + b); }
+
+}  // namespace
+
+bool CGdPathGrid::IsLineWalkable(const SGdPoint2& a, const SGdPoint2& b, uint8_t clearanceClass,
+                                 uint32_t sector) const {
+  const SPathPoint pa = Cells(a);
+  const SPathPoint pb = Cells(b);
+  auto admits = [&](const CPathRect* r) {
+    return r->GetSector() && r->GetSector()->GetId() == sector && r->clearance >= clearanceClass;
+  };
+  if (pa == pb) {
+    // No direction to follow: the rect at the point decides.
+    const CPathRect* r = RectAt(pa);
+    return r && admits(r);
+  }
+  const SGeoCenteredSegment2 s = SGeoCenteredSegment2::FromPoints(pa.x, pa.y, pb.x, pb.y);
+  const float length = 2.0f * s.halfLength;
+  std::vector<CPathRect*> crossed;
+  m_world.GetQuadTree().CollectRectsOnSegment(s, crossed);
+  if (crossed.empty()) return false;
+  std::vector<float> t;
+  t.reserve(2 * crossed.size());
+  for (const CPathRect* r : crossed) {
+    if (!admits(r)) return false;
+    const float enter = RayEntry(pa, s.dx, s.dy, *r);
+    const float leave = RayEntry(pb, -s.dx, -s.dy, *r);
+    if (enter < 0.0f || leave < 0.0f) return false;
+    t.push_back(enter);
+    t.push_back(length - leave);
+  }
+  std::sort(t.begin(), t.end());
+  if (!Matches(t.front(), 0.0f) || !Matches(t.back(), length)) return false;
+  // Each exit meets the next entry.
+  for (size_t i = 1; i + 1 < t.size(); i += 2) {
+    if (!Matches(t[i], t[i + 1])) return false;
+  }
+  return true;
+}

@@ -1,0 +1,6 @@
+#pragma once
+// Path finding's classes in the plug-in record: the game's path grid.
+
+struct SGdPlugins;
+
+void PathRegisterPlugins(SGdPlugins& plugins);
