@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <arpa/inet.h>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
@@ -49,9 +50,30 @@ bool ParseIpv4(const std::string& text, uint32_t& host) {
   return true;
 }
 
+namespace {
+// A host name as the name service takes it: at most 253 characters, labels of
+// 1 to 63 letters, digits and hyphens. Anything else is refused here, without
+// a query.
+bool IsValidHostName(const std::string& name) {
+  if (name.empty() || name.size() > 253) return false;
+  size_t label = 0;
+  for (const char c : name) {
+    if (c == '.') {
+      if (label == 0) return false;
+      label = 0;
+    } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '-') {
+      if (++label > 63) return false;
+    } else {
+      return false;
+    }
+  }
+  return label != 0 || name.back() == '.';
+}
+}  // namespace
+
 bool ResolveIpv4(const std::string& name, uint32_t& host) {
   if (ParseIpv4(name, host)) return true;
-  if (name.empty() || name.find('\0') != std::string::npos) return false;
+  if (!IsValidHostName(name)) return false;
   addrinfo hints{};
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_DGRAM;

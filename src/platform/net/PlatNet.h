@@ -28,6 +28,7 @@ std::string FormatIpv4(uint32_t host);
 // Dotted form only ("1.2.3.4"); false for anything else.
 bool ParseIpv4(const std::string& text, uint32_t& host);
 // A dotted address or a host name (looked up, may block); false when unknown.
+// A malformed name (too long, bad characters) is refused without a query.
 bool ResolveIpv4(const std::string& name, uint32_t& host);
 
 // Not the any-address, not the limited broadcast, not multicast or reserved

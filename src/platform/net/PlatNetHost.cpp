@@ -3,6 +3,8 @@
 #include <arpa/inet.h>
 #include <enet/enet.h>
 
+#include <algorithm>
+
 namespace plat {
 
 namespace {
@@ -10,6 +12,38 @@ namespace {
 // The host whose Service runs on this thread: the library's intercept
 // callback carries no context of its own.
 thread_local CPlatNetHost* t_servicing = nullptr;
+
+// Bounds of the wait before a reliable message is sent again.
+constexpr enet_uint32 kRetransmitCapMinMs = 100;
+constexpr enet_uint32 kRetransmitCapMaxMs = 1000;
+
+// The library doubles the wait before each retransmission without limit, so
+// on a lossy link a message can wait for many seconds and a live peer is
+// dropped. The wait is held to twice the round-trip estimate with its
+// variance: retransmission stays the library's, its back-off is bounded.
+// The library's millisecond clock wraps; `a` is before `b` when less than a
+// day lies between them.
+bool TimeLess(enet_uint32 a, enet_uint32 b) { return a - b >= 86400000u; }
+
+void CapRetransmits(ENetHost* host) {
+  for (size_t i = 0; i < host->peerCount; ++i) {
+    ENetPeer* peer = &host->peers[i];
+    if (peer->state == ENET_PEER_STATE_DISCONNECTED || enet_list_empty(&peer->sentReliableCommands)) continue;
+    const enet_uint32 estimate = 2 * (peer->roundTripTime + 4 * peer->roundTripTimeVariance);
+    const enet_uint32 cap = std::clamp(estimate, kRetransmitCapMinMs, kRetransmitCapMaxMs);
+    bool any = false;
+    enet_uint32 next = 0;
+    for (ENetListIterator it = enet_list_begin(&peer->sentReliableCommands);
+         it != enet_list_end(&peer->sentReliableCommands); it = enet_list_next(it)) {
+      auto* command = reinterpret_cast<ENetOutgoingCommand*>(it);
+      if (command->roundTripTimeout > cap) command->roundTripTimeout = cap;
+      const enet_uint32 due = command->sentTime + command->roundTripTimeout;
+      if (!any || TimeLess(due, next)) next = due;
+      any = true;
+    }
+    if (any && TimeLess(next, peer->nextTimeout)) peer->nextTimeout = next;
+  }
+}
 
 ENetAddress ToEnet(const SPlatNetAddress& a) {
   ENetAddress e;
@@ -83,6 +117,7 @@ bool CPlatNetHost::Service(SPlatNetEvent& event) {
   // ends this round; the next call goes on with the following datagrams.
   const int result = enet_host_service(m_host, &e, 0);
   t_servicing = outer;
+  CapRetransmits(m_host);
   if (result <= 0) return false;
   event.peer = e.peer;
   event.data = e.data;
@@ -106,7 +141,10 @@ bool CPlatNetHost::Service(SPlatNetEvent& event) {
   return true;
 }
 
-void CPlatNetHost::Flush() { enet_host_flush(m_host); }
+void CPlatNetHost::Flush() {
+  enet_host_flush(m_host);
+  CapRetransmits(m_host);
+}
 
 bool CPlatNetHost::SendDatagram(const SPlatNetAddress& to, const uint8_t* data, size_t size) {
   if (!IsUnicastIpv4(to.host) || to.port == 0) return false;
