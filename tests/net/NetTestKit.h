@@ -20,6 +20,7 @@
 #include "net/NetJoinedSession.h"
 #include "net/NetMsg.h"
 #include "net/NetPlayer.h"
+#include "platform/PlatformClock.h"
 #include "support/TempFolder.h"
 
 // A UDP port nobody on 127.0.0.1 uses right now.
@@ -111,4 +112,12 @@ class CNetTest : public ::testing::Test {
 
   std::unique_ptr<CTestTempFolder> m_folder;
   std::unique_ptr<CTestWorkingFolder> m_cwd;
+};
+
+// A clock the test sets, in milliseconds.
+class CNetTestClock : public plat::IPlatClock {
+ public:
+  int64_t GetCounter() override { return now; }
+  int64_t GetFrequency() override { return 1000; }
+  int64_t now = 1000000;
 };
