@@ -25,6 +25,10 @@ constexpr size_t kMaxDeparted = 64;
 constexpr uint32_t kAnswersPerSecond = 10;
 constexpr size_t kMaxAnswerWindows = 256;
 constexpr size_t kDatagramCapacity = 65536;
+// How long a link that got its last word may take to close, and how long
+// closing the peer waits for its links to close.
+constexpr uint32_t kGoodbyeMs = 1000;
+constexpr uint32_t kShutdownWaitMs = 250;
 
 uint64_t NowMs() {
   return uint64_t(
@@ -195,7 +199,8 @@ void CNetPeer::RunTimersLocked(uint64_t now) {
   }
   if (m_hostEndpoint && m_host) {
     for (auto it = m_links.begin(); it != m_links.end();) {
-      if (it->second.state == ELinkState::kHandshake && now >= it->second.deadline) {
+      const ELinkState state = it->second.state;
+      if ((state == ELinkState::kHandshake || state == ELinkState::kLeaving) && now >= it->second.deadline) {
         m_host->DisconnectNow(it->first, 0);
         it = m_links.erase(it);
       } else {
@@ -323,15 +328,62 @@ void CNetPeer::Dispatch() {
 
 void CNetPeer::ShutDownLocked() {
   if (!m_host) return;
-  // Whatever was queued (an end of session, a kick) goes out first.
-  m_host->Flush();
+  // The other side of each link gets the last word, then closes the link;
+  // closing it from here could lose that word.
   if (m_hostEndpoint) {
-    for (auto& [peer, link] : m_links) m_host->DisconnectNow(peer, 0);
+    if (m_role == ERole::kHosting) EndSessionLocked(kNetErrConnectionLost, {});
+  } else if (m_role == ERole::kJoined && m_connect.link) {
+    SNetPacket leave;
+    leave.type = ENetPacketType::kLeave;
+    SendPacketLocked(m_connect.link, leave);
   } else if (m_connect.link) {
     m_host->DisconnectNow(m_connect.link, 0);
+    m_connect.link = nullptr;
   }
+  m_host->Flush();
+  const uint64_t deadline = NowMs() + kShutdownWaitMs;
+  while ((m_hostEndpoint ? !m_links.empty() : m_connect.link != nullptr) && NowMs() < deadline) {
+    plat::SPlatNetEvent event;
+    while (m_host->Service(event)) {
+      if (event.type == plat::EPlatNetEvent::kDisconnect) {
+        m_links.erase(event.peer);
+        if (event.peer == m_connect.link) m_connect.link = nullptr;
+      } else if (event.type == plat::EPlatNetEvent::kConnect && m_hostEndpoint) {
+        m_host->DisconnectNow(event.peer, 0);
+      }
+    }
+    const int handle = m_host->GetHandle();
+    plat::PlatNetWait(&handle, 1, 2);
+  }
+  for (auto& [peer, link] : m_links) m_host->DisconnectNow(peer, 0);
+  if (m_connect.link) m_host->DisconnectNow(m_connect.link, 0);
   m_links.clear();
   m_connect.link = nullptr;
+}
+
+void CNetPeer::EndSessionLocked(uint32_t result, const std::vector<uint8_t>& data) {
+  SNetPacket end;
+  end.type = ENetPacketType::kTerminate;
+  end.result = result;
+  end.data.assign(data.begin(), data.begin() + std::min<size_t>(data.size(), kNetMaxReplyData));
+  std::vector<uint8_t> bytes;
+  NetEncodePacket(end, bytes);
+  const uint64_t deadline = NowMs() + kGoodbyeMs;
+  for (auto it = m_links.begin(); it != m_links.end();) {
+    if (it->second.state == ELinkState::kJoined) {
+      m_host->Send(it->first, bytes.data(), bytes.size());
+      it->second.state = ELinkState::kLeaving;
+      it->second.deadline = deadline;
+    } else if (it->second.state != ELinkState::kLeaving) {
+      m_host->DisconnectNow(it->first, 0);
+      it = m_links.erase(it);
+      continue;
+    }
+    ++it;
+  }
+  m_host->Flush();
+  m_role = ERole::kEnded;
+  m_tokens.clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -426,6 +478,12 @@ void CNetPeer::OnHostPacket(plat::PlatNetPeer peer, SLink& link, SNetPacket& pac
         case ENetPacketType::kAck:
           AckTokenLocked(packet.serial, link.playerId);
           return;
+        case ENetPacketType::kLeave:
+          // Everything the player sent before has been handled: the link can go.
+          RemovePlayerLocked(link.playerId);
+          m_host->DisconnectNow(peer, 0);
+          m_links.erase(peer);
+          return;
         default:
           break;
       }
@@ -478,8 +536,9 @@ void CNetPeer::RejectLocked(plat::PlatNetPeer peer, SLink& link, uint32_t result
   reject.result = result;
   reject.data.assign(reply.begin(), reply.begin() + std::min<size_t>(reply.size(), kNetMaxReplyData));
   SendPacketLocked(peer, reject);
+  // The joiner closes the link once it has the answer.
   link.state = ELinkState::kLeaving;
-  m_host->DisconnectLater(peer, 0);
+  link.deadline = NowMs() + kGoodbyeMs;
 }
 
 void CNetPeer::FinishIndicateLocked(const SDispatch& item, uint32_t result, const std::vector<uint8_t>& reply) {
@@ -813,6 +872,9 @@ void CNetPeer::OnClientPacket(SNetPacket& packet) {
         return;
       case ENetPacketType::kTerminate: {
         m_role = ERole::kEnded;
+        // The host's last word: the link can go.
+        m_host->DisconnectNow(m_connect.link, 0);
+        m_connect.link = nullptr;
         SDispatch item;
         item.kind = EDispatch::kTerminate;
         item.result = NetSucceeded(packet.result) ? kNetErrHostTerminatedSession : packet.result;
@@ -1052,24 +1114,7 @@ uint32_t CNetPeer::Host(const SNetAppDesc& desc, const SNetAddress& device) {
 uint32_t CNetPeer::TerminateSession(const std::vector<uint8_t>& data) {
   std::lock_guard<std::mutex> lock(m_mutex);
   if (m_role != ERole::kHosting) return kNetErrNotHost;
-  SNetPacket end;
-  end.type = ENetPacketType::kTerminate;
-  end.result = kNetErrHostTerminatedSession;
-  end.data.assign(data.begin(), data.begin() + std::min<size_t>(data.size(), kNetMaxReplyData));
-  std::vector<uint8_t> bytes;
-  NetEncodePacket(end, bytes);
-  for (auto& [peer, link] : m_links) {
-    if (link.state == ELinkState::kJoined) {
-      m_host->Send(peer, bytes.data(), bytes.size());
-      m_host->DisconnectLater(peer, 0);
-    } else if (link.state != ELinkState::kLeaving) {
-      m_host->DisconnectNow(peer, 0);
-    }
-    link.state = ELinkState::kLeaving;
-  }
-  m_host->Flush();
-  m_role = ERole::kEnded;
-  m_tokens.clear();
+  EndSessionLocked(kNetErrHostTerminatedSession, data);
   SDispatch item;
   item.kind = EDispatch::kTerminate;
   item.result = kNetOk;
@@ -1169,9 +1214,12 @@ uint32_t CNetPeer::DestroyPeer(uint32_t playerId, const std::vector<uint8_t>& da
   end.result = kNetErrHostTerminatedSession;
   end.data.assign(data.begin(), data.begin() + std::min<size_t>(data.size(), kNetMaxReplyData));
   SendPacketLocked(peer, end);
-  m_host->DisconnectLater(peer, 0);
+  // The player closes the link once it has the news.
   auto link = m_links.find(peer);
-  if (link != m_links.end()) link->second.state = ELinkState::kLeaving;
+  if (link != m_links.end()) {
+    link->second.state = ELinkState::kLeaving;
+    link->second.deadline = NowMs() + kGoodbyeMs;
+  }
   RemovePlayerLocked(playerId);
   m_host->Flush();
   return kNetOk;

@@ -236,6 +236,8 @@ class CNetPeer {
   void ReceiveEnumAnswersLocked();
   void Dispatch();
   void ShutDownLocked();
+  // Tells every client the session ended; they close their links.
+  void EndSessionLocked(uint32_t result, const std::vector<uint8_t>& data);
   void ResetSessionLocked();
 
   void OnHostEndpointEvent(plat::SPlatNetEvent& event, uint64_t now);

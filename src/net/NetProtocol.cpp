@@ -167,6 +167,8 @@ void ReadPacket(CBaseStreamInput& in, SNetPacket& p) {
     case ENetPacketType::kComplete:
       p.serial = ReadId(in, "send handle");
       break;
+    case ENetPacketType::kLeave:
+      break;
   }
   if (!in.IsEof()) throw SFault("bytes after the packet");
 }
@@ -238,6 +240,8 @@ void NetEncodePacket(const SNetPacket& p, std::vector<uint8_t>& bytes) {
     case ENetPacketType::kAck:
     case ENetPacketType::kComplete:
       StreamWrite(out, p.serial);
+      break;
+    case ENetPacketType::kLeave:
       break;
   }
   bytes.assign(out.GetData(), out.GetData() + out.GetSize());

@@ -3,6 +3,10 @@
 // search datagrams. Each starts with a magic, a version and its type, and is
 // read field by field against the bytes received: a packet is taken whole,
 // with every count within its limit and no byte left over, or not at all.
+//
+// The side that gets the last word of a link (the end of the session, a
+// rejection, a goodbye) closes it: the transport forgets messages not yet
+// handed over when a link closes under them.
 
 #include <cstddef>
 #include <cstdint>
@@ -34,7 +38,8 @@ enum class ENetPacketType : uint8_t {
   kAck,               // client to host: token of a delivered message
   kComplete,          // host to client: send handle whose receivers all took it
   kTerminate,         // host to client: result, data
-  kLast = kTerminate,
+  kLeave,             // client to host: the client leaves
+  kLast = kLeave,
 };
 
 struct SNetPlayerRecord {

@@ -40,13 +40,8 @@ class NetConnectionTest : public CNetTest {
     const std::string app = "appdata", peer = "peer";
     return host->StartHost(u"Session", password, maxPlayers, NetView(app), NetView(peer));
   }
-  // The reason a join fails with, or 0 when it succeeds.
   uint32_t TryJoin(CNetConnectionDPlay& client, const std::string& connectData, const std::u16string& password = u"") {
-    CNetJoinPendingSession* pending = client.Connect("127.0.0.1", port, password, NetView(connectData), false);
-    CNetJoinRecorder join;
-    pending->AddListener(&join, "test");
-    EXPECT_TRUE(NetPump(All(), [&] { return join.succeeded || !join.failed.empty(); }));
-    return join.failed.empty() ? 0 : join.failed[0];
+    return CNetTest::TryJoin(client, All(), port, connectData, password);
   }
 
   uint16_t port = 0;

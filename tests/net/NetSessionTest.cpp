@@ -94,3 +94,101 @@ TEST_F(NetSessionTest, HostAndClientsShareIdsNamesAndMessages) {
   EXPECT_EQ(aRec.left[0], bId);
   EXPECT_EQ(hs->FindPlayer(bId), nullptr);
 }
+
+TEST_F(NetSessionTest, ClosedSessionIgnoresAnnouncementsAndLeavesAreAlwaysTold) {
+  CNetJoinedSession* hs = StartHost();
+  CNetSessionRecorder rec;
+  hs->AddListener(&rec, "test");
+  ASSERT_TRUE(NetPump(all, [&] { return rec.joined.size() == 1; }));
+  EXPECT_TRUE(hs->Close());
+  hs->OnCreatePlayer(99);
+  EXPECT_EQ(hs->FindPlayer(99), nullptr);
+  EXPECT_EQ(rec.joined.size(), 1u);
+  hs->OnDestroyPlayer(77);
+  EXPECT_EQ(rec.left, std::vector<uint32_t>{77});
+
+  EXPECT_EQ(TryJoin(*a, all, port, "data"), 1u);
+  EXPECT_EQ(a->GetClientSession(), nullptr);
+  hs->RemoveListener(&rec);
+}
+
+TEST_F(NetSessionTest, PeerDataChangesOnlyForTheLocalPlayer) {
+  CNetJoinedSession* hs = StartHost();
+  CNetJoinedSession* as = Join(*a, all, port, "first");
+  ASSERT_NE(as, nullptr);
+  CNetSessionRecorder hostRec;
+  hs->AddListener(&hostRec, "test");
+  ASSERT_TRUE(NetPump(all, [&] { return as->FindPlayer(hs->GetLocalPlayerId()) != nullptr; }));
+  const uint32_t aId = as->GetLocalPlayerId();
+  const std::string changed = "second";
+  // Not the local player: nothing changes.
+  as->FindPlayer(hs->GetLocalPlayerId())->SetPeerData(NetView(changed));
+  as->GetLocalPlayer()->SetPeerData(NetView(changed));
+  ASSERT_TRUE(NetPump(all, [&] { return !hostRec.infoChanged.empty(); }));
+  EXPECT_EQ(hostRec.infoChanged, std::vector<uint32_t>{aId});
+  CBaseMemoryStreamOutput seen;
+  hs->FindPlayer(aId)->GetPeerData(seen);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(seen.GetData()), seen.GetSize()), "second");
+  CBaseMemoryStreamOutput hostData;
+  as->FindPlayer(hs->GetLocalPlayerId())->GetPeerData(hostData);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(hostData.GetData()), hostData.GetSize()), "hostdata");
+  hs->RemoveListener(&hostRec);
+}
+
+TEST_F(NetSessionTest, KickLeaveAndStopEndTheirSessions) {
+  CNetJoinedSession* hs = StartHost();
+  CNetJoinedSession* as = Join(*a, all, port);
+  CNetJoinedSession* bs = Join(*b, all, port);
+  ASSERT_TRUE(NetPump(all, [&] { return hs->GetPlayers().size() == 3; }));
+  CNetSessionRecorder hostRec, aRec, bRec;
+  hs->AddListener(&hostRec, "test");
+  as->AddListener(&aRec, "test");
+  bs->AddListener(&bRec, "test");
+  const uint32_t aId = as->GetLocalPlayerId();
+  const uint32_t bId = bs->GetLocalPlayerId();
+
+  // Kicking needs the host, and never the local player.
+  const std::string none;
+  as->KickPlayer(as->FindPlayer(bId), NetView(none));
+  hs->KickPlayer(hs->GetLocalPlayer(), NetView(none));
+  hs->KickPlayer(hs->FindPlayer(aId), NetView(none));
+  ASSERT_TRUE(NetPump(all, [&] { return !aRec.terminated.empty() && bRec.left.size() == 1; }));
+  EXPECT_EQ(bRec.left, std::vector<uint32_t>{aId});
+  EXPECT_EQ(hostRec.left, std::vector<uint32_t>{aId});
+  EXPECT_EQ(a->GetClientSession(), nullptr);
+
+  bs->Leave();
+  EXPECT_EQ(bRec.leftCount, 1);
+  EXPECT_EQ(b->GetClientSession(), nullptr);
+  ASSERT_TRUE(NetPump(all, [&] { return hostRec.left.size() == 2; }));
+  EXPECT_EQ(hostRec.left.back(), bId);
+
+  // A new client sees the host stop.
+  CNetJoinedSession* again = Join(*a, all, port);
+  ASSERT_NE(again, nullptr);
+  CNetSessionRecorder againRec;
+  again->AddListener(&againRec, "test");
+  hs->Stop();
+  EXPECT_EQ(hostRec.terminated, std::vector<uint32_t>{0});
+  EXPECT_EQ(host->GetHostSession(), nullptr);
+  ASSERT_TRUE(NetPump(all, [&] { return !againRec.terminated.empty(); }));
+  EXPECT_EQ(againRec.terminated[0], kNetErrHostTerminatedSession);
+}
+
+TEST_F(NetSessionTest, ListenersMayLeaveFromInsideANotification) {
+  CNetJoinedSession* hs = StartHost();
+  CNetJoinedSession* as = Join(*a, all, port);
+  ASSERT_NE(as, nullptr);
+  CNetSessionRecorder rec;
+  rec.onMessage = [&](uint32_t, const CNetMsg&) { as->Leave(); };
+  CNetSessionRecorder second;
+  as->AddListener(&rec, "test");
+  as->AddListener(&second, "test");
+  const std::string one = "1", two = "2";
+  hs->SendToAll(kNetChannelLogic, 700, NetView(one), 0);
+  hs->SendToAll(kNetChannelLogic, 700, NetView(two), 0);
+  ASSERT_TRUE(NetPump(all, [&] { return a->GetClientSession() == nullptr; }));
+  // The session lives until Update returns; later events were dropped.
+  EXPECT_EQ(rec.received.size(), 1u);
+  EXPECT_EQ(second.received.size(), 1u);
+}

@@ -88,15 +88,18 @@ bool CNetTest::HasLineStartingWith(const std::string& prefix) const {
   return false;
 }
 
-CNetJoinedSession* CNetTest::Join(CNetConnectionDPlay& client, const std::vector<CNetConnection*>& pump, uint16_t port,
-                                  const std::string& connectData, const std::u16string& password) {
+uint32_t CNetTest::TryJoin(CNetConnectionDPlay& client, const std::vector<CNetConnection*>& pump, uint16_t port,
+                          const std::string& connectData, const std::u16string& password) {
   const CBaseMemoryStreamInput data = NetView(connectData);
   CNetJoinPendingSession* pending = client.Connect("127.0.0.1", port, password, data, false);
   CNetJoinRecorder join;
   pending->AddListener(&join, "test");
-  const bool settled = NetPump(pump, [&] { return join.succeeded || !join.failed.empty(); });
-  EXPECT_TRUE(settled);
-  EXPECT_EQ(join.succeeded, 1);
-  EXPECT_TRUE(join.failed.empty()) << (join.failed.empty() ? 0 : join.failed[0]);
+  EXPECT_TRUE(NetPump(pump, [&] { return join.succeeded || !join.failed.empty(); }));
+  return join.failed.empty() ? 0 : join.failed[0];
+}
+
+CNetJoinedSession* CNetTest::Join(CNetConnectionDPlay& client, const std::vector<CNetConnection*>& pump, uint16_t port,
+                                  const std::string& connectData, const std::u16string& password) {
+  EXPECT_EQ(TryJoin(client, pump, port, connectData, password), 0u);
   return client.GetClientSession();
 }

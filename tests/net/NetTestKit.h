@@ -106,6 +106,9 @@ class CNetTest : public ::testing::Test {
   bool HasLine(const std::string& line) const;
   bool HasLineStartingWith(const std::string& prefix) const;
 
+  // The reason a join of the host on 127.0.0.1 fails with, or 0 when it succeeds.
+  uint32_t TryJoin(CNetConnectionDPlay& client, const std::vector<CNetConnection*>& pump, uint16_t port,
+                   const std::string& connectData, const std::u16string& password = u"");
   // A client of `host` on 127.0.0.1 that joined; returns its session.
   CNetJoinedSession* Join(CNetConnectionDPlay& client, const std::vector<CNetConnection*>& pump, uint16_t port,
                           const std::string& connectData = "hello", const std::u16string& password = u"");

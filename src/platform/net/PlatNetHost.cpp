@@ -61,6 +61,13 @@ std::unique_ptr<CPlatNetHost> CPlatNetHost::Create(const SPlatNetAddress& bind, 
   const ENetAddress address = ToEnet(bind);
   ENetHost* host = enet_host_create(&address, limits.peerCount, 1, 0, 0);
   if (!host) return nullptr;
+  // The library turns broadcasting on for its own LAN discovery, which this
+  // game never uses: off again before anything is sent, so that the system
+  // refuses a broadcast destination whatever asks for one.
+  if (enet_socket_set_option(host->socket, ENET_SOCKOPT_BROADCAST, 0) != 0) {
+    enet_host_destroy(host);
+    return nullptr;
+  }
   host->maximumPacketSize = limits.maxPacketSize;
   host->maximumWaitingData = limits.maxWaitingData;
   std::unique_ptr<CPlatNetHost> result(new CPlatNetHost(host));
@@ -92,7 +99,6 @@ bool CPlatNetHost::Send(PlatNetPeer peer, const uint8_t* data, size_t size) {
   return true;
 }
 
-void CPlatNetHost::DisconnectLater(PlatNetPeer peer, uint32_t data) { enet_peer_disconnect_later(peer, data); }
 void CPlatNetHost::DisconnectNow(PlatNetPeer peer, uint32_t data) { enet_peer_disconnect_now(peer, data); }
 void CPlatNetHost::Reset(PlatNetPeer peer) { enet_peer_reset(peer); }
 

@@ -58,8 +58,6 @@ class CPlatNetHost {
   PlatNetPeer Connect(const SPlatNetAddress& to, uint32_t data);
   // Queues a reliable message; false when the peer cannot take it.
   bool Send(PlatNetPeer peer, const uint8_t* data, size_t size);
-  // After everything queued was delivered.
-  void DisconnectLater(PlatNetPeer peer, uint32_t data);
   // At once; the other side is told without guarantee.
   void DisconnectNow(PlatNetPeer peer, uint32_t data);
   // Forgets the peer without telling the other side.
