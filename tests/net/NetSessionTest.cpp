@@ -152,7 +152,7 @@ TEST_F(NetSessionTest, KickLeaveAndStopEndTheirSessions) {
   as->KickPlayer(as->FindPlayer(bId), NetView(none));
   hs->KickPlayer(hs->GetLocalPlayer(), NetView(none));
   hs->KickPlayer(hs->FindPlayer(aId), NetView(none));
-  ASSERT_TRUE(NetPump(all, [&] { return !aRec.terminated.empty() && bRec.left.size() == 1; }));
+  ASSERT_TRUE(NetPump(all, [&] { return !aRec.terminated.empty() && bRec.left.size() == 1 && hostRec.left.size() == 1; }));
   EXPECT_EQ(bRec.left, std::vector<uint32_t>{aId});
   EXPECT_EQ(hostRec.left, std::vector<uint32_t>{aId});
   EXPECT_EQ(a->GetClientSession(), nullptr);
