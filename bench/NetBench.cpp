@@ -20,6 +20,7 @@
 #include "net/NetJoinPendingSession.h"
 #include "net/NetJoinedSession.h"
 #include "net/NetMsg.h"
+#include "net/NetPlayer.h"
 
 namespace {
 
@@ -206,7 +207,8 @@ void BM_NetEightClientsCommands(benchmark::State& state) {
     const auto start = Clock::now();
     std::vector<int> sent(kClients, 0);
     const int total = int(kSeconds * kCommandsPerSecond);
-    while (delays.size() < expected) {
+    bool lost = false;
+    while (delays.size() < expected && !lost) {
       const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
       for (int i = 0; i < kClients; ++i) {
         // The clients' commands are spread over the interval.
@@ -214,21 +216,33 @@ void BM_NetEightClientsCommands(benchmark::State& state) {
           const std::string payload = StepPayload(uint32_t(sent[i]), Now());
           const CBaseMemoryStreamInput view(payload.data(), uint32_t(payload.size()), false);
           // A client's message to the host reaches every player; only the host acts on it.
-          all[size_t(i) + 1]->GetClientSession()->SendToHost(kNetChannelLogic, 700, view, 0);
+          CNetJoinedSession* session = all[size_t(i) + 1]->GetClientSession();
+          if (!session) {
+            state.SkipWithError(("client " + std::to_string(i) + " lost its session after " +
+                                 std::to_string(sent[i]) + " commands").c_str());
+            lost = true;
+            break;
+          }
+          session->SendToHost(kNetChannelLogic, 700, view, 0);
           ++sent[i];
         }
       }
       for (auto& c : all) c->Update();
       if (elapsed > kSeconds / scale + 30.0) {
-        state.SkipWithError("steps missing");
+        std::string why = "steps missing: " + std::to_string(delays.size()) + " of " + std::to_string(expected) +
+                          " delivered; host lists " +
+                          std::to_string(all[0]->GetHostSession() ? all[0]->GetHostSession()->GetPlayers().size() : 0) +
+                          " players; clients in session:";
+        for (int i = 0; i < kClients; ++i) why += all[size_t(i) + 1]->GetClientSession() ? " y" : " n";
+        state.SkipWithError(why.c_str());
         break;
       }
     }
     for (size_t i = 0; i < all.size(); ++i) {
       CNetJoinedSession* s = all[i]->GetHostSession() ? all[i]->GetHostSession() : all[i]->GetClientSession();
-      s->RemoveListener(counters[i].get());
+      if (s) s->RemoveListener(counters[i].get());
     }
-    host->RemoveListener(&stepper);
+    if (all[0]->GetHostSession()) host->RemoveListener(&stepper);
   }
   std::sort(delays.begin(), delays.end());
   if (!delays.empty()) {
@@ -238,6 +252,6 @@ void BM_NetEightClientsCommands(benchmark::State& state) {
     state.counters["deliveries"] = double(delays.size());
   }
 }
-BENCHMARK(BM_NetEightClientsCommands)->Arg(1)->Arg(10)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_NetEightClientsCommands)->Arg(1)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

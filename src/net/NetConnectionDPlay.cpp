@@ -90,7 +90,7 @@ CNetConnectionDPlay::~CNetConnectionDPlay() {
     m_pending.reset();
   }
   ClosePeer();
-  m_events.clear();
+  ClearEvents();
   m_retiredSessions.clear();
   m_retiredJoins.clear();
 }
@@ -145,6 +145,7 @@ void CNetConnectionDPlay::Retire(std::unique_ptr<CNetJoinedSessionDPlay> session
 }
 
 void CNetConnectionDPlay::ClearEvents() {
+  std::lock_guard<std::mutex> lock(m_queueMutex);
   m_events.clear();
   m_queuedBytes.clear();
 }
@@ -163,21 +164,29 @@ void CNetConnectionDPlay::RemoveListener(CNetConnectionListenerDPlay* listener) 
 // The network thread's side: copy and queue.
 
 bool CNetConnectionDPlay::Queue(SEvent event) {
-  if (!m_lock.EnterUnless(&m_closing)) return false;
+  std::lock_guard<std::mutex> lock(m_queueMutex);
   if (event.id == EEvent::kDestroyPlayer) m_destroyed.insert(event.playerId);
   if (event.id == EEvent::kReceive) {
     uint64_t& queued = m_queuedBytes[event.playerId];
     if (queued + event.bytes.size() > kMaxQueuedBytesPerSender) {
       m_dropLog.Log("Dropped a message of player %u: %llu bytes of it wait already", event.playerId,
                     static_cast<unsigned long long>(queued));
-      m_lock.Leave();
       return false;
     }
     queued += event.bytes.size();
   }
   m_events.push_back(std::move(event));
-  m_lock.Leave();
   return true;
+}
+
+bool CNetConnectionDPlay::IsDestroyed(uint32_t playerId) {
+  std::lock_guard<std::mutex> lock(m_queueMutex);
+  return m_destroyed.count(playerId) != 0;
+}
+
+void CNetConnectionDPlay::ClearDestroyed() {
+  std::lock_guard<std::mutex> lock(m_queueMutex);
+  m_destroyed.clear();
 }
 
 void CNetConnectionDPlay::OnConnectComplete(const SNetConnectComplete& message) {
@@ -300,14 +309,19 @@ void CNetConnectionDPlay::Update() {
     }
   }
 
-  while (!m_events.empty()) {
-    SEvent event = std::move(m_events.front());
-    m_events.pop_front();
-    if (event.id == EEvent::kReceive) {
-      auto queued = m_queuedBytes.find(event.playerId);
-      if (queued != m_queuedBytes.end()) {
-        queued->second -= std::min<uint64_t>(queued->second, event.bytes.size());
-        if (queued->second == 0) m_queuedBytes.erase(queued);
+  for (;;) {
+    SEvent event;
+    {
+      std::lock_guard<std::mutex> queue(m_queueMutex);
+      if (m_events.empty()) break;
+      event = std::move(m_events.front());
+      m_events.pop_front();
+      if (event.id == EEvent::kReceive) {
+        auto queued = m_queuedBytes.find(event.playerId);
+        if (queued != m_queuedBytes.end()) {
+          queued->second -= std::min<uint64_t>(queued->second, event.bytes.size());
+          if (queued->second == 0) m_queuedBytes.erase(queued);
+        }
       }
     }
     // One bad event is dropped; the others still run.
@@ -504,7 +518,7 @@ CNetJoinedSession* CNetConnectionDPlay::StartHost(const std::u16string& sessionN
                                                   uint32_t maxPlayers, const CBaseMemoryStreamInput& applicationData,
                                                   const CBaseMemoryStreamInput& peerData) {
   CNetScopedLock lock(m_lock);
-  m_destroyed.clear();
+  ClearDestroyed();
   if (m_hosted || m_joined) return nullptr;
   SNetAddress device = m_deviceAddress;
   device.port = m_options.settings.gamePort;
@@ -580,10 +594,7 @@ void CNetConnectionDPlay::Disconnect() {
 CNetJoinPendingSession* CNetConnectionDPlay::Connect(const std::string& hostName, uint32_t port,
                                                      const std::u16string& password,
                                                      const CBaseMemoryStreamInput& connectData, bool internet) {
-  {
-    CNetScopedLock lock(m_lock);
-    m_destroyed.clear();
-  }
+  ClearDestroyed();
   if (hostName.size() > kMaxHostNameBytes) {
     Fail("CNetConnectionDPlay::Connect: Cannot set address for host address instance!");
   }
@@ -602,7 +613,7 @@ void CNetConnectionDPlay::JoinSession(CNetJoinPendingSession* pending, const CBa
   CNetScopedLock lock(m_lock);
   if (m_pending) m_retiredJoins.push_back(std::move(m_pending));
   m_pending.reset(join);
-  m_destroyed.clear();
+  ClearDestroyed();
   uint32_t handle = 0;
   const uint32_t result = m_peer.Connect(join->GetDesc(), join->GetHostAddress(), join->GetDeviceAddress(),
                                          Bytes(connectData), &handle);
@@ -612,7 +623,7 @@ void CNetConnectionDPlay::JoinSession(CNetJoinPendingSession* pending, const CBa
     SEvent e;
     e.id = EEvent::kConnectComplete;
     e.result = result;
-    m_events.push_back(std::move(e));
+    Queue(std::move(e));
   }
   if (m_updateDepth == 0) m_retiredJoins.clear();
 }
@@ -672,7 +683,7 @@ uint32_t CNetConnectionDPlay::SendToAll(uint8_t channel, uint16_t kind, const CB
 uint32_t CNetConnectionDPlay::SendTo(uint32_t playerId, uint8_t channel, uint16_t kind,
                                      const CBaseMemoryStreamInput& payload, uint32_t context) {
   CNetScopedLock lock(m_lock);
-  if (m_destroyed.count(playerId)) return 0;
+  if (IsDestroyed(playerId)) return 0;
   if (payload.GetSize() > CNetMsg::kMaxPayload) {
     CDbgLogger::Instance()->LogFormatted(kLogInfo, "NET",
                                          "CNetConnectionDPlay::SendTo: payload of %u bytes is over the limit of %u; "
@@ -693,7 +704,7 @@ uint32_t CNetConnectionDPlay::SendTo(uint32_t playerId, uint8_t channel, uint16_
 
 void CNetConnectionDPlay::DestroyRemotePeer(uint32_t playerId, const CBaseMemoryStreamInput& data, bool ban) {
   CNetScopedLock lock(m_lock);
-  if (m_destroyed.count(playerId)) return;
+  if (IsDestroyed(playerId)) return;
   if (ban) {
     SNetAddress address;
     if (m_peer.GetPeerAddress(playerId, address) != kNetOk) {
@@ -718,6 +729,6 @@ void CNetConnectionDPlay::SetPeerData(const SNetPlayerInfo& info) {
 
 void CNetConnectionDPlay::GetPeerData(uint32_t playerId, SNetPlayerInfo& info) {
   CNetScopedLock lock(m_lock);
-  if (m_destroyed.count(playerId)) return;
+  if (IsDestroyed(playerId)) return;
   if (m_peer.GetPeerInfo(playerId, info) != kNetOk) Fail("CNetConnectionDPlay::GetPeerData: Can't retrieve peer data!");
 }

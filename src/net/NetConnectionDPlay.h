@@ -4,15 +4,18 @@
 // removing and banning players, and the session's application data.
 //
 // The peer layer reports its events on its network thread; they are copied
-// into a queue under the connection's lock and run by Update on the main
-// thread, which holds the lock while it calls the listeners. A join request is
-// answered at once on the network thread, under the same lock.
+// into a queue and run by Update on the main thread, which holds the
+// connection's lock while it calls the listeners. A join request is answered
+// at once on the network thread, under the same lock. (The queue has a small
+// lock of its own, so that the network thread never waits for a running
+// Update and keeps serving the transport meanwhile.)
 
 #include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <set>
 #include <string>
@@ -134,6 +137,8 @@ class CNetConnectionDPlay : public CNetConnection, private INetPeerHandler {
   uint32_t OnIndicateConnect(const SNetAddress& playerAddress, const uint8_t* connectData, uint32_t size,
                              std::vector<uint8_t>& reply) override;
   bool Queue(SEvent event);
+  bool IsDestroyed(uint32_t playerId);
+  void ClearDestroyed();
   void QueuePlayerEvent(EEvent id, uint32_t playerId);
   uint32_t AnswerJoinRequestLocked(const SNetAddress& playerAddress, const uint8_t* connectData, uint32_t size);
 
@@ -164,6 +169,9 @@ class CNetConnectionDPlay : public CNetConnection, private INetPeerHandler {
   std::unique_ptr<CNetJoinedSessionDPlay> m_joined;
   std::unique_ptr<CNetJoinPendingSessionDPlay> m_pending;
   std::vector<std::u16string> m_localAddresses;
+  // The queue, the players reported destroyed and the bytes waiting per
+  // sender: shared with the network thread under their own lock.
+  std::mutex m_queueMutex;
   std::set<uint32_t> m_destroyed;
   std::deque<SEvent> m_events;
   std::map<uint32_t, uint64_t> m_queuedBytes;
