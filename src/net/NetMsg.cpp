@@ -46,7 +46,8 @@ bool NetMsgCompress(const CNetMsg& msg, std::vector<uint8_t>& out) {
 }
 
 CNetMsg NetMsgDecompress(const uint8_t* data, uint32_t size) {
-  const auto buffer = std::make_unique<uint8_t[]>(CNetMsg::kReceiveBufferSize);
+  // Not zero-filled: only the bytes zlib writes are read.
+  const std::unique_ptr<uint8_t[]> buffer(new uint8_t[CNetMsg::kReceiveBufferSize]);
   uLongf length = CNetMsg::kReceiveBufferSize;
   if (uncompress(buffer.get(), &length, data, size) != Z_OK) {
     throw std::runtime_error("CNetConnectionDPlay::OnNetMsgReceive: Error while uncompressing data!");
