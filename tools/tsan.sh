@@ -7,4 +7,4 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cmake -S "$root" -B "$root/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMB2_TSAN=ON >/dev/null
 cmake --build "$root/build/tsan" -j "$(nproc)"
 cd "$root/build/tsan"
-ctest --output-on-failure -j "$(nproc)" -R "${1:-Thread|Task|Worker}"
+ctest --output-on-failure -j "$(nproc)" -R "${1:-Thread|Task|Worker|Net}"

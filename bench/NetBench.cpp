@@ -1,0 +1,257 @@
+// The transport on the loopback: the round trip of a step-sized message, and
+// a host with 8 clients sending commands the way the lockstep does (each
+// command to the host, the host sending a step message to every player),
+// measured from the send of a command to the delivery of its step messages.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <chrono>
+#include <memory>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+#include "base/BaseMemoryStream.h"
+#include "base/BaseStream.h"
+#include "net/NetConnectionDPlay.h"
+#include "net/NetJoinPendingSession.h"
+#include "net/NetJoinedSession.h"
+#include "net/NetMsg.h"
+#include "net/NetPlayer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+uint16_t FreePort() {
+  const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof a;
+  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &length);
+  ::close(s);
+  return ntohs(a.sin_port);
+}
+
+SNetConnectionOptions Options(uint16_t port) {
+  SNetConnectionOptions o;
+  o.settings.gamePort = port;
+  o.bindAddress = "127.0.0.1";
+  o.readAddressTable = [](std::vector<uint32_t>& t) {
+    t = {0x7F000001};
+    return true;
+  };
+  return o;
+}
+
+template <class Done>
+bool Pump(const std::vector<std::unique_ptr<CNetConnectionDPlay>>& all, Done done, double seconds = 10.0) {
+  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+  while (Clock::now() < end) {
+    for (auto& c : all) c->Update();
+    if (done()) return true;
+  }
+  return false;
+}
+
+class CJoinWait : public CNetJoinPendingSessionListener {
+ public:
+  void OnJoinFailed(uint32_t) override { failed = true; }
+  void OnJoinSucceeded() override { succeeded = true; }
+  bool failed = false, succeeded = false;
+};
+
+// A host and `clients` joined clients.
+std::vector<std::unique_ptr<CNetConnectionDPlay>> MakeSession(int clients) {
+  const uint16_t port = FreePort();
+  std::vector<std::unique_ptr<CNetConnectionDPlay>> all;
+  all.push_back(std::make_unique<CNetConnectionDPlay>(u"Host", false, Options(port)));
+  const std::string none;
+  const CBaseMemoryStreamInput empty(none.data(), 0, false);
+  if (!all[0]->StartHost(u"Bench", u"", 16, empty, empty)) return {};
+  for (int i = 0; i < clients; ++i) {
+    all.push_back(std::make_unique<CNetConnectionDPlay>(u"Client", false, Options(port)));
+    const std::string data = "join";
+    const CBaseMemoryStreamInput connect(data.data(), uint32_t(data.size()), false);
+    CNetJoinPendingSession* pending = all.back()->Connect("127.0.0.1", port, u"", connect, false);
+    CJoinWait wait;
+    pending->AddListener(&wait, "bench");
+    if (!Pump(all, [&] { return wait.succeeded || wait.failed; }) || !wait.succeeded) return {};
+  }
+  Pump(all, [&] { return all[0]->GetHostSession()->GetPlayers().size() == size_t(clients + 1); });
+  return all;
+}
+
+// A step message as the lockstep sends it: execution step, command id, byte
+// count and a command record of 40 bytes.
+std::string StepPayload(uint32_t step, int64_t stamp) {
+  CBaseMemoryStreamOutput out;
+  StreamWrite(out, step);
+  StreamWrite(out, uint32_t(4005));
+  StreamWrite(out, uint32_t(48));
+  StreamWrite(out, stamp);
+  for (int i = 0; i < 40; ++i) StreamWrite(out, uint8_t(i));
+  return std::string(reinterpret_cast<const char*>(out.GetData()), out.GetSize());
+}
+
+int64_t StampOf(const CNetMsg& msg) {
+  CBaseMemoryStreamInput in(msg.GetData(), msg.GetSize(), false);
+  in.Seek(12);
+  return StreamRead<int64_t>(in);
+}
+
+int64_t Now() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
+
+class CEcho : public CNetJoinedSessionListener {
+ public:
+  explicit CEcho(CNetJoinedSession* session) : m_session(session) {}
+  void OnMessage(uint32_t sender, const CNetMsg& msg) override {
+    const CBaseMemoryStreamInput payload(msg.GetData(), msg.GetSize(), false);
+    m_session->SendTo(sender, kNetChannelLogic, 701, payload, 0);
+  }
+
+ private:
+  CNetJoinedSession* m_session;
+};
+
+class CCounter : public CNetJoinedSessionListener {
+ public:
+  void OnMessage(uint32_t, const CNetMsg& msg) override {
+    ++received;
+    if (delays) delays->push_back(double(Now() - StampOf(msg)) * 1e-6);
+  }
+  int received = 0;
+  std::vector<double>* delays = nullptr;
+};
+
+void BM_NetRoundTrip701(benchmark::State& state) {
+  auto all = MakeSession(1);
+  if (all.empty()) {
+    state.SkipWithError("no session");
+    return;
+  }
+  CNetJoinedSession* host = all[0]->GetHostSession();
+  CNetJoinedSession* client = all[1]->GetClientSession();
+  CEcho echo(host);
+  CCounter counter;
+  host->AddListener(&echo, "bench");
+  client->AddListener(&counter, "bench");
+  const uint32_t hostId = client->FindPlayer(host->GetLocalPlayerId())->GetId();
+  const std::string payload = StepPayload(1, 0);
+  const CBaseMemoryStreamInput view(payload.data(), uint32_t(payload.size()), false);
+  for (auto _ : state) {
+    const int before = counter.received;
+    client->SendTo(hostId, kNetChannelLogic, 701, view, 0);
+    if (!Pump(all, [&] { return counter.received > before; }, 5.0)) {
+      state.SkipWithError("no echo");
+      break;
+    }
+  }
+  host->RemoveListener(&echo);
+  client->RemoveListener(&counter);
+}
+BENCHMARK(BM_NetRoundTrip701)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// The host turns each command into a step message for every player.
+class CStepper : public CNetJoinedSessionListener {
+ public:
+  explicit CStepper(CNetJoinedSession* session) : m_session(session) {}
+  void OnMessage(uint32_t, const CNetMsg& msg) override {
+    if (msg.GetKind() != 700) return;
+    const CBaseMemoryStreamInput payload(msg.GetData(), msg.GetSize(), false);
+    for (CNetPlayer* p : m_session->GetPlayers()) m_session->SendTo(p->GetId(), kNetChannelLogic, 701, payload, 0);
+  }
+
+ private:
+  CNetJoinedSession* m_session;
+};
+
+class CStepCounter : public CNetJoinedSessionListener {
+ public:
+  void OnMessage(uint32_t, const CNetMsg& msg) override {
+    if (msg.GetKind() == 701) delays->push_back(double(Now() - StampOf(msg)) * 1e-6);
+  }
+  std::vector<double>* delays = nullptr;
+};
+
+// Arg: how many times faster than real time the 60 s of commands are sent.
+void BM_NetEightClientsCommands(benchmark::State& state) {
+  const double scale = double(state.range(0));
+  constexpr int kClients = 8;
+  constexpr double kSeconds = 60.0;
+  constexpr double kCommandsPerSecond = 20.0;
+  std::vector<double> delays;
+  for (auto _ : state) {
+    auto all = MakeSession(kClients);
+    if (all.empty()) {
+      state.SkipWithError("no session");
+      return;
+    }
+    CNetJoinedSession* host = all[0]->GetHostSession();
+    CStepper stepper(host);
+    host->AddListener(&stepper, "bench");
+    std::vector<std::unique_ptr<CStepCounter>> counters;
+    for (auto& c : all) {
+      CNetJoinedSession* s = c->GetHostSession() ? c->GetHostSession() : c->GetClientSession();
+      counters.push_back(std::make_unique<CStepCounter>());
+      counters.back()->delays = &delays;
+      s->AddListener(counters.back().get(), "bench");
+    }
+    const size_t expected = size_t(kClients) * size_t(kSeconds * kCommandsPerSecond) * (kClients + 1);
+    const double interval = 1.0 / (kCommandsPerSecond * scale);
+    const auto start = Clock::now();
+    std::vector<int> sent(kClients, 0);
+    const int total = int(kSeconds * kCommandsPerSecond);
+    bool lost = false;
+    while (delays.size() < expected && !lost) {
+      const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+      for (int i = 0; i < kClients; ++i) {
+        // The clients' commands are spread over the interval.
+        while (sent[i] < total && elapsed >= (sent[i] + double(i) / kClients) * interval) {
+          const std::string payload = StepPayload(uint32_t(sent[i]), Now());
+          const CBaseMemoryStreamInput view(payload.data(), uint32_t(payload.size()), false);
+          // A client's message to the host reaches every player; only the host acts on it.
+          CNetJoinedSession* session = all[size_t(i) + 1]->GetClientSession();
+          if (!session) {
+            state.SkipWithError(("client " + std::to_string(i) + " lost its session after " +
+                                 std::to_string(sent[i]) + " commands").c_str());
+            lost = true;
+            break;
+          }
+          session->SendToHost(kNetChannelLogic, 700, view, 0);
+          ++sent[i];
+        }
+      }
+      for (auto& c : all) c->Update();
+      if (elapsed > kSeconds / scale + 30.0) {
+        std::string why = "steps missing: " + std::to_string(delays.size()) + " of " + std::to_string(expected) +
+                          " delivered; host lists " +
+                          std::to_string(all[0]->GetHostSession() ? all[0]->GetHostSession()->GetPlayers().size() : 0) +
+                          " players; clients in session:";
+        for (int i = 0; i < kClients; ++i) why += all[size_t(i) + 1]->GetClientSession() ? " y" : " n";
+        state.SkipWithError(why.c_str());
+        break;
+      }
+    }
+    for (size_t i = 0; i < all.size(); ++i) {
+      CNetJoinedSession* s = all[i]->GetHostSession() ? all[i]->GetHostSession() : all[i]->GetClientSession();
+      if (s) s->RemoveListener(counters[i].get());
+    }
+    if (all[0]->GetHostSession()) host->RemoveListener(&stepper);
+  }
+  std::sort(delays.begin(), delays.end());
+  if (!delays.empty()) {
+    state.counters["median_ms"] = delays[delays.size() / 2];
+    state.counters["p99_ms"] = delays[delays.size() * 99 / 100];
+    state.counters["max_ms"] = delays.back();
+    state.counters["deliveries"] = double(delays.size());
+  }
+}
+BENCHMARK(BM_NetEightClientsCommands)->Arg(1)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace

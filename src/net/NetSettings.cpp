@@ -1,0 +1,18 @@
+#include "net/NetSettings.h"
+
+#include "base/Config.h"
+
+SNetSettings SNetSettings::Read() {
+  CConfig* config = CConfig::Instance();
+  SNetSettings s;
+  s.gamePort = config->GetUInt(kSection, "net_port", s.gamePort);
+  if (s.gamePort == 0 || s.gamePort > 65535) s.gamePort = kNetGamePort;
+  s.searchHosts = config->GetString(kSection, "net_search_hosts", s.searchHosts);
+  s.upnp = config->GetUInt(kSection, "net_upnp", s.upnp);
+  // Empty strings are written back as the (empty) default on every read.
+  s.natResolverHost = config->GetString(kSection, "net_natresolver_host", s.natResolverHost);
+  s.natResolverPassword = config->GetString(kSection, "net_natresolver_password", s.natResolverPassword);
+  s.peerTimeoutMs = config->GetUInt(kSection, "net_peer_timeout", s.peerTimeoutMs);
+  if (s.peerTimeoutMs == 0) s.peerTimeoutMs = SNetSettings().peerTimeoutMs;
+  return s;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The network settings, section "Network" of the user's settings.
+
+#include <cstdint>
+#include <string>
+
+#include "net/NetTypes.h"
+
+struct SNetSettings {
+  // "net_port": the port sessions are hosted and searched on.
+  uint32_t gamePort = kNetGamePort;
+  // "net_search_hosts": the addresses a search without a host name asks,
+  // separated by commas, semicolons or spaces; each may name its port.
+  std::string searchHosts = "127.0.0.1";
+  // "net_upnp": 1 asks the router to forward the game's ports.
+  uint32_t upnp = 0;
+  // "net_natresolver_host", "net_natresolver_password": the address resolver
+  // of Internet games (none when empty). The password is never logged.
+  std::string natResolverHost;
+  std::string natResolverPassword;
+  // "net_peer_timeout": milliseconds after which a silent peer is dropped.
+  uint32_t peerTimeoutMs = 10000;
+
+  static constexpr const char* kSection = "Network";
+  static SNetSettings Read();
+};

@@ -1,0 +1,172 @@
+#include "platform/net/PlatNetHost.h"
+
+#include <arpa/inet.h>
+#include <enet/enet.h>
+
+#include <algorithm>
+
+namespace plat {
+
+namespace {
+
+// The host whose Service runs on this thread: the library's intercept
+// callback carries no context of its own.
+thread_local CPlatNetHost* t_servicing = nullptr;
+
+// Bounds of the wait before a reliable message is sent again.
+constexpr enet_uint32 kRetransmitCapMinMs = 100;
+constexpr enet_uint32 kRetransmitCapMaxMs = 1000;
+
+// The library doubles the wait before each retransmission without limit, so
+// on a lossy link a message can wait for many seconds and a live peer is
+// dropped. The wait is held to twice the round-trip estimate with its
+// variance: retransmission stays the library's, its back-off is bounded.
+// The library's millisecond clock wraps; `a` is before `b` when less than a
+// day lies between them.
+bool TimeLess(enet_uint32 a, enet_uint32 b) { return a - b >= 86400000u; }
+
+void CapRetransmits(ENetHost* host) {
+  for (size_t i = 0; i < host->peerCount; ++i) {
+    ENetPeer* peer = &host->peers[i];
+    if (peer->state == ENET_PEER_STATE_DISCONNECTED || enet_list_empty(&peer->sentReliableCommands)) continue;
+    const enet_uint32 estimate = 2 * (peer->roundTripTime + 4 * peer->roundTripTimeVariance);
+    const enet_uint32 cap = std::clamp(estimate, kRetransmitCapMinMs, kRetransmitCapMaxMs);
+    bool any = false;
+    enet_uint32 next = 0;
+    for (ENetListIterator it = enet_list_begin(&peer->sentReliableCommands);
+         it != enet_list_end(&peer->sentReliableCommands); it = enet_list_next(it)) {
+      auto* command = reinterpret_cast<ENetOutgoingCommand*>(it);
+      if (command->roundTripTimeout > cap) command->roundTripTimeout = cap;
+      const enet_uint32 due = command->sentTime + command->roundTripTimeout;
+      if (!any || TimeLess(due, next)) next = due;
+      any = true;
+    }
+    if (any && TimeLess(next, peer->nextTimeout)) peer->nextTimeout = next;
+  }
+}
+
+ENetAddress ToEnet(const SPlatNetAddress& a) {
+  ENetAddress e;
+  e.host = htonl(a.host);
+  e.port = a.port;
+  return e;
+}
+
+SPlatNetAddress FromEnet(const ENetAddress& e) { return {ntohl(e.host), e.port}; }
+
+}  // namespace
+
+std::unique_ptr<CPlatNetHost> CPlatNetHost::Create(const SPlatNetAddress& bind, const SPlatNetHostLimits& limits) {
+  if (!PlatNetStartup()) return nullptr;
+  const ENetAddress address = ToEnet(bind);
+  ENetHost* host = enet_host_create(&address, limits.peerCount, 1, 0, 0);
+  if (!host) return nullptr;
+  // The library turns broadcasting on for its own LAN discovery, which this
+  // game never uses: off again before anything is sent, so that the system
+  // refuses a broadcast destination whatever asks for one.
+  if (enet_socket_set_option(host->socket, ENET_SOCKOPT_BROADCAST, 0) != 0) {
+    enet_host_destroy(host);
+    return nullptr;
+  }
+  host->maximumPacketSize = limits.maxPacketSize;
+  host->maximumWaitingData = limits.maxWaitingData;
+  std::unique_ptr<CPlatNetHost> result(new CPlatNetHost(host));
+  host->intercept = &CPlatNetHost::InterceptTrampoline;
+  return result;
+}
+
+CPlatNetHost::~CPlatNetHost() { enet_host_destroy(m_host); }
+
+int CPlatNetHost::InterceptTrampoline(_ENetHost* host, _ENetEvent* /*event*/) {
+  CPlatNetHost* self = t_servicing;
+  if (!self || self->m_host != host || !self->m_interceptor) return 0;
+  return self->m_interceptor(FromEnet(host->receivedAddress), host->receivedData, host->receivedDataLength) ? 1 : 0;
+}
+
+PlatNetPeer CPlatNetHost::Connect(const SPlatNetAddress& to, uint32_t data) {
+  if (!IsUnicastIpv4(to.host) || to.port == 0) return nullptr;
+  const ENetAddress address = ToEnet(to);
+  return enet_host_connect(m_host, &address, 1, data);
+}
+
+bool CPlatNetHost::Send(PlatNetPeer peer, const uint8_t* data, size_t size) {
+  ENetPacket* packet = enet_packet_create(data, size, ENET_PACKET_FLAG_RELIABLE);
+  if (!packet) return false;
+  if (enet_peer_send(peer, 0, packet) != 0) {
+    enet_packet_destroy(packet);
+    return false;
+  }
+  return true;
+}
+
+void CPlatNetHost::DisconnectNow(PlatNetPeer peer, uint32_t data) { enet_peer_disconnect_now(peer, data); }
+void CPlatNetHost::Reset(PlatNetPeer peer) { enet_peer_reset(peer); }
+
+void CPlatNetHost::SetTimeout(PlatNetPeer peer, uint32_t milliseconds) {
+  enet_peer_timeout(peer, 0, milliseconds, milliseconds);
+}
+
+void CPlatNetHost::SetRoundTripEstimate(PlatNetPeer peer, uint32_t milliseconds) {
+  peer->roundTripTime = milliseconds;
+  peer->lastRoundTripTime = milliseconds;
+}
+
+SPlatNetAddress CPlatNetHost::GetPeerAddress(PlatNetPeer peer) const { return FromEnet(peer->address); }
+void CPlatNetHost::SetPeerContext(PlatNetPeer peer, void* context) { peer->data = context; }
+void* CPlatNetHost::GetPeerContext(PlatNetPeer peer) const { return peer->data; }
+
+bool CPlatNetHost::Service(SPlatNetEvent& event) {
+  ENetEvent e{};
+  CPlatNetHost* outer = t_servicing;
+  t_servicing = this;
+  // A failed receive (for example an oversized datagram, which is dropped)
+  // ends this round; the next call goes on with the following datagrams.
+  const int result = enet_host_service(m_host, &e, 0);
+  t_servicing = outer;
+  CapRetransmits(m_host);
+  if (result <= 0) return false;
+  event.peer = e.peer;
+  event.data = e.data;
+  event.bytes.clear();
+  switch (e.type) {
+    case ENET_EVENT_TYPE_CONNECT:
+      event.type = EPlatNetEvent::kConnect;
+      break;
+    case ENET_EVENT_TYPE_DISCONNECT:
+      event.type = EPlatNetEvent::kDisconnect;
+      break;
+    case ENET_EVENT_TYPE_RECEIVE:
+      event.type = EPlatNetEvent::kReceive;
+      event.bytes.assign(e.packet->data, e.packet->data + e.packet->dataLength);
+      enet_packet_destroy(e.packet);
+      break;
+    default:
+      event.type = EPlatNetEvent::kNone;
+      break;
+  }
+  return true;
+}
+
+void CPlatNetHost::Flush() {
+  enet_host_flush(m_host);
+  CapRetransmits(m_host);
+}
+
+bool CPlatNetHost::SendDatagram(const SPlatNetAddress& to, const uint8_t* data, size_t size) {
+  if (!IsUnicastIpv4(to.host) || to.port == 0) return false;
+  const ENetAddress address = ToEnet(to);
+  ENetBuffer buffer;
+  buffer.data = const_cast<uint8_t*>(data);
+  buffer.dataLength = size;
+  return enet_socket_send(m_host->socket, &address, &buffer, 1) == static_cast<int>(size);
+}
+
+int CPlatNetHost::GetHandle() const { return m_host->socket; }
+
+SPlatNetAddress CPlatNetHost::GetBoundAddress() const {
+  ENetAddress address{};
+  if (enet_socket_get_address(m_host->socket, &address) != 0) return {};
+  return FromEnet(address);
+}
+
+}  // namespace plat

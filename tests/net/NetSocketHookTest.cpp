@@ -1,0 +1,121 @@
+// Every datagram the process sends passes through this hook: searching,
+// joining, playing and leaving send to unicast addresses on the loopback only,
+// and no socket is left allowed to broadcast.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <linux/netlink.h>
+#include <dlfcn.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "NetTestKit.h"
+#include "platform/net/PlatNet.h"
+
+namespace {
+
+struct SHookLog {
+  std::mutex mutex;
+  std::multiset<uint32_t> destinations;  // IPv4, host order
+  std::map<int, int> broadcast;  // socket: the last SO_BROADCAST value set
+  int otherFamilies = 0;
+};
+std::atomic<bool> g_recording{false};
+
+SHookLog& Log() {
+  static SHookLog log;
+  return log;
+}
+
+void Record(const void* name, socklen_t length) {
+  if (!g_recording || !name) return;
+  std::lock_guard<std::mutex> lock(Log().mutex);
+  const auto* address = static_cast<const sockaddr*>(name);
+  if (length >= sizeof(sockaddr_in) && address->sa_family == AF_INET) {
+    Log().destinations.insert(ntohl(reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr));
+  } else if (address->sa_family != AF_NETLINK) {  // the kernel's interface table, not the network
+    ++Log().otherFamilies;
+  }
+}
+
+template <class F>
+F Next(const char* name) {
+  return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" ssize_t sendto(int fd, const void* buffer, size_t length, int flags, const sockaddr* to, socklen_t toLength) {
+  static const auto next = Next<ssize_t (*)(int, const void*, size_t, int, const sockaddr*, socklen_t)>("sendto");
+  Record(to, toLength);
+  return next(fd, buffer, length, flags, to, toLength);
+}
+
+extern "C" ssize_t sendmsg(int fd, const msghdr* message, int flags) {
+  static const auto next = Next<ssize_t (*)(int, const msghdr*, int)>("sendmsg");
+  if (message) Record(message->msg_name, message->msg_namelen);
+  return next(fd, message, flags);
+}
+
+extern "C" int setsockopt(int fd, int level, int option, const void* value, socklen_t length) noexcept {
+  static const auto next = Next<int (*)(int, int, int, const void*, socklen_t)>("setsockopt");
+  if (g_recording && level == SOL_SOCKET && option == SO_BROADCAST && value && length >= sizeof(int)) {
+    std::lock_guard<std::mutex> lock(Log().mutex);
+    Log().broadcast[fd] = *static_cast<const int*>(value);
+  }
+  return next(fd, level, option, value, length);
+}
+
+TEST_F(CNetTest, NetSocketHookSeesUnicastLoopbackDestinationsOnly) {
+  g_recording = true;
+  {
+    const uint16_t port = NetFreePort();
+    auto host = std::make_unique<CNetConnectionDPlay>(u"Host", false, NetTestOptions(port));
+    auto client = std::make_unique<CNetConnectionDPlay>(u"Client", false, NetTestOptions(port));
+    const std::vector<CNetConnection*> all{host.get(), client.get()};
+    const std::string none;
+    CNetJoinedSession* hs = host->StartHost(u"S", u"", 4, NetView(none), NetView(none));
+    ASSERT_NE(hs, nullptr);
+    CNetConnectionRecorder found;
+    client->AddListener(&found, "test");
+    ASSERT_TRUE(client->EnumSessions("", "", false));
+    ASSERT_TRUE(NetPump(all, [&] { return !found.found.empty(); }));
+    client->CancelEnumSessions();
+    client->RemoveListener(&found);
+    CNetJoinedSession* cs = Join(*client, all, port);
+    ASSERT_NE(cs, nullptr);
+    CNetSessionRecorder rec;
+    hs->AddListener(&rec, "test");
+    const std::string hello = "hello";
+    cs->SendToAll(kNetChannelChat, 711, NetView(hello), 0);
+    ASSERT_TRUE(NetPump(all, [&] { return rec.received.size() == 1; }));
+    hs->RemoveListener(&rec);
+    cs->Leave();
+    host->StopHost();
+
+    // The platform refuses what is not unicast.
+    auto socket = plat::CPlatDatagramSocket::Create({plat::kPlatLoopback, 0});
+    ASSERT_NE(socket, nullptr);
+    const uint8_t byte = 0;
+    EXPECT_FALSE(socket->SendTo({0xFFFFFFFF, 2802}, &byte, 1));
+    EXPECT_FALSE(socket->SendTo({0xE0000001, 2802}, &byte, 1));
+    EXPECT_FALSE(socket->SendTo({0, 2802}, &byte, 1));
+    std::vector<uint32_t> table;
+    ASSERT_TRUE(plat::ReadIpv4AddressTable(table));
+  }
+  g_recording = false;
+  std::lock_guard<std::mutex> lock(Log().mutex);
+  EXPECT_GT(Log().destinations.size(), 10u);
+  for (uint32_t destination : Log().destinations) {
+    EXPECT_EQ(destination, plat::kPlatLoopback) << plat::FormatIpv4(destination);
+  }
+  EXPECT_EQ(Log().otherFamilies, 0);
+  // The transport library turns broadcasting on when it makes its socket; it
+  // is off again before the socket is used.
+  for (const auto& [fd, on] : Log().broadcast) EXPECT_EQ(on, 0) << fd;
+}
