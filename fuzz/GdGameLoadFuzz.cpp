@@ -148,6 +148,11 @@ class CStoredRecord : public IGdRPGRecord {
   uint8_t GetFlags() const override { return m_flags; }
   int32_t FindEquipmentSlot(uint8_t, uint32_t) const override { return -1; }
   uint16_t GetAvatarLevel() const override { return m_level; }
+  void AddRecordListener(IGdRPGRecordListener*, const char*) override {}
+  void RemoveRecordListener(IGdRPGRecordListener*) override {}
+  bool GetFigureStats(uint8_t, SGdRPGFigureStats&) const override { return false; }
+  bool HasCombatModeFlag(uint8_t) const override { return false; }
+  void SetRecast(uint8_t, uint32_t, uint32_t) override {}
 
  private:
   uint8_t m_flags = 1;
