@@ -33,6 +33,7 @@ const char kAbilityParameters[] = R"(<root><parameters>
     <Effectbonus abilityid="211" value="25" BonusType="RECAST"/>
     <Effectbonus abilityid="212" value="20" BonusType="ARMORPIERCE"/>
     <Effectbonus abilityid="213" value="10" BonusType="HEALTH"/>
+    <Effectbonus abilityid="214" value="20" BonusType="RECAST"/>
   </AbilityEffectbonus>
   <AbilityResistance>
     <ResistanceParameter abilityid="72" value="40" ResistanceType="MELEE"/>
@@ -46,8 +47,34 @@ const char kAbilityParameters[] = R"(<root><parameters>
 
 const char kBaseValues[] = R"(<GdBaseValues><WalkSpeeds>
   <WalkType name="slow" speedwalk="0.5" speedrun="1"/>
+  <WalkType name="normal" speedwalk="1.5" speedrun="4" acceleration="2"/>
   <WalkType name="fast" speedwalk="3" speedrun="6"/>
-</WalkSpeeds></GdBaseValues>)";
+</WalkSpeeds><JobData>
+  <Job id="15" duration="1500"/>
+</JobData></GdBaseValues>)";
+
+resbuild::Attack Melee(float minimum, float maximum, uint32_t rightHanded) {
+  resbuild::Attack a;
+  a.fightDuration = 1000;
+  a.weaponType = 1;
+  a.range[1] = 2.0f;
+  a.rightHanded = rightHanded;
+  a.damage = {{1, minimum, maximum}};
+  return a;
+}
+
+resbuild::UnitBase Unit(uint32_t id, uint32_t kind, uint16_t health, uint8_t race, uint8_t sizeClass) {
+  resbuild::UnitBase u = resbuild::BaseOfKind(kind);
+  u.id = id;
+  u.health = health;
+  u.mana = 10;
+  u.ac = 2;
+  u.race = race;
+  u.size = 2;
+  u.sizeClass = sizeClass;
+  u.rotationSpeed = 180;
+  return u;
+}
 
 resbuild::GameData Records() {
   using namespace gdtest;
@@ -62,8 +89,30 @@ resbuild::GameData Records() {
     s.ordering = ordering;
     data.spells.push_back(s);
   }
+  const struct {
+    uint32_t id, cooldown, formula;
+    uint8_t stacking, flags;
+  } casts[] = {{kSpellCastPower, 5000, 1, 0, 0},      {kSpellStackStronger, 5000, 3, 1, 0},
+               {kSpellStackOnce, 5000, 3, 3, 0},      {kSpellStackAlways, 5000, 3, 2, 0},
+               {kSpellShared1, 5000, 3, 0, 0x4},      {kSpellShared2, 1000, 3, 0, 0x4},
+               {kSpellOneInstance, 5000, 3, 0, 0x2},  {kSpellShortCooldown, 1000, 3, 0, 0},
+               {kSpellTinyCooldown, 100, 3, 0, 0}};
+  for (const auto& c : casts) {
+    resbuild::Spell s;
+    s.id = c.id;
+    s.ordering = 5;
+    s.stacking = c.stacking;
+    s.castFlags = c.flags;
+    s.parameters = {{7, c.cooldown, c.formula}, {3, 5, 4}};
+    data.spells.push_back(s);
+  }
+  // The cast spell is the heal of the ordering table above.
+  for (resbuild::Spell& s : data.spells) {
+    if (s.id == kSpellCast) s.parameters = {{7, 5000, 3}, {3, 5, 4}};
+  }
   resbuild::Race human;
   human.id = kRaceHuman;
+  human.abilities = {72};
   resbuild::Race animal;
   animal.id = kRaceAnimal;
   animal.flags = 0x08;
@@ -95,6 +144,37 @@ resbuild::GameData Records() {
     upgrade.upgradedUnitId = u.upgraded;
     data.unitUpgrades.push_back(upgrade);
   }
+
+  resbuild::UnitRTS warrior;
+  warrior.base = Unit(kUnitWarrior, 2, 30, kRaceHuman, 1);
+  warrior.base.spells.spells = {{kSpellCast, 1.0f, 1}};
+  warrior.unitSlots = 1;
+  warrior.attacks.attacks = {Melee(4.0f, 12.0f, 1)};
+  resbuild::UnitRTS worker;
+  worker.base = Unit(kUnitWorker, 2, 20, kRaceHuman, 1);
+  resbuild::UnitRTS plain;
+  plain.base = Unit(kUnitPlain, 2, 20, kRaceHuman, 1);
+  resbuild::UnitRTS titan;
+  titan.base = Unit(kUnitTitan, 2, 200, kRaceHuman, 4);
+  titan.attacks.attacks = {Melee(20.0f, 40.0f, 1)};
+  data.unitsRTS = {warrior, worker, plain, titan};
+
+  resbuild::UnitNPC beast;
+  beast.base = Unit(kUnitBeast, 1, 60, kRaceAnimal, 2);
+  beast.base.ac = 1;
+  resbuild::Attack bite = Melee(3.0f, 9.0f, 0);
+  resbuild::Attack spit = bite;
+  spit.weaponType = 3;
+  spit.range[1] = 12.0f;
+  beast.attacks.attacks = {bite, spit};
+  resbuild::UnitNPC bird;
+  bird.base = Unit(kUnitBird, 1, 20, kRaceAnimal, 1);
+  bird.base.flags = 0x2;
+  bird.attacks.attacks = {Melee(1.0f, 3.0f, 1)};
+  resbuild::UnitNPC manaless;
+  manaless.base = Unit(kUnitManaless, 1, 40, kRaceHuman, 1);
+  manaless.attacks.attacks = {Melee(2.0f, 4.0f, 1)};
+  data.unitsNPC = {beast, bird, manaless};
   return data;
 }
 }  // namespace

@@ -4,6 +4,7 @@
 // id from the registry; whoever creates an entity registers it, and the
 // entity unregisters itself when destroyed.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -134,6 +135,9 @@ class CGdEntity : public CGdTriggerBase {
   SGdEntityRef m_ref;
   std::vector<CGdAbilityBase*> m_abilities;
   std::vector<CGdAspect*> m_aspects;
+  static constexpr size_t kNoSkippedCollision = static_cast<size_t>(-1);
+  // Where a savegame's collision record stood among the aspects.
+  size_t m_skippedCollision = kNoSkippedCollision;
   std::map<uint16_t, CGdAspect*> m_aspectMap;
   std::vector<SGdSpellEntry> m_spells;
   CGdListenerList<CGdEntityListener> m_listeners;
