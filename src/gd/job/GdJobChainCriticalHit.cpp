@@ -40,13 +40,14 @@ void CGdJobChainCriticalHit::Stun() {
   SwitchCombat(false);
 }
 
+uint32_t CGdJobChainCriticalHit::ComputeEndStep(uint32_t now, uint32_t durationMs) {
+  const uint32_t steps = static_cast<uint32_t>(uint64_t(durationMs) * 10u / 1000u);
+  return now + (steps > 0 ? steps : 1u);
+}
+
 void CGdJobChainCriticalHit::Start(CGdJobManager* manager) {
   CGdJobChain::Start(manager);
-  const uint32_t now = GdCurrentStep();
-  const uint32_t duration = CResMain::Instance()->JobDurationGet(kGdJobCriticalHit) * 10u / 1000u;
-  // A stun that would end now or earlier is scheduled into the next step,
-  // where it ends; in the past it would never end.
-  m_endStep = now + (duration > 0 ? duration : 1u);
+  m_endStep = ComputeEndStep(GdCurrentStep(), CResMain::Instance()->JobDurationGet(kGdJobCriticalHit));
   Stun();
 }
 

@@ -35,6 +35,9 @@ class CGdJobChainCriticalHit : public CGdJobChain {
   void Resume() override;
 
   uint32_t GetEndStep() const { return m_endStep; }
+  // now + ms x 10 / 1000 (integer steps), at least now + 1: a stun ending
+  // now or earlier would be scheduled into the past and never end.
+  static uint32_t ComputeEndStep(uint32_t now, uint32_t durationMs);
 
  private:
   // A stun job until the end step, with the combat switched off.

@@ -13,7 +13,7 @@ SGdPoint2 CGdWayPointManager::GetCurrentWayPoint() const { return PointAt(m_curr
 
 SGdPoint2 CGdWayPointManager::NextWayPoint() {
   if (!m_points.empty()) {
-    if (m_current == kNotBegun) {
+    if (m_current == kNotBegun && m_backward == 0) {
       m_current = 0;
     } else if (m_backward == 0) {
       const uint8_t next = static_cast<uint8_t>(m_current + 1);
@@ -25,6 +25,8 @@ SGdPoint2 CGdWayPointManager::NextWayPoint() {
         // come round to 255 and start the walk again.
         m_current = next;
       }
+    } else if (m_current == kNotBegun) {
+      // A patrol over one point turned back before its start: it is over.
     } else if (m_current > 0) {
       m_current = static_cast<uint8_t>(m_current - 1);
     } else {
