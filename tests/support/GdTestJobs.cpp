@@ -71,6 +71,22 @@ void CTestDieChain::OnJobEnded(uint32_t result) {
   delete figure;
 }
 
+namespace {
+class CTestWalkJob : public CTestTimedJob {
+ public:
+  CTestWalkJob(CGdJobChain* chain, uint32_t mode) : CTestTimedJob(chain, kGdJobGoto, 100, true), m_mode(mode) {}
+  uint32_t GetWalkMode() const override { return m_mode; }
+
+ private:
+  uint32_t m_mode;
+};
+}  // namespace
+
+void CTestWalkChain::Start(CGdJobManager* manager) {
+  CGdJobChain::Start(manager);
+  SetCurrentJob(std::make_unique<CTestWalkJob>(this, m_mode));
+}
+
 CTestCombatAspect::CTestCombatAspect(CGdEntity* owner, CBaseStreamInputSeekable& in, uint32_t mode,
                                      CGdListenerLoadSaveLoad* load)
     : CGdAspectCombat(owner, in, mode, load) {

@@ -70,6 +70,21 @@ class CTestDieChain : public CGdJobChain {
   void OnJobEnded(uint32_t result) override;
 };
 
+// A walk of a walk mode that stands where it is until it is asked to end:
+// a goto chain with one walking job of 100 steps.
+class CTestWalkChain : public CGdJobChain {
+ public:
+  CTestWalkChain(CGdFigure* figure, uint32_t walkMode) : CGdJobChain(kGdJobChainGoto, figure), m_mode(walkMode) {}
+  void Start(CGdJobManager* manager) override;
+  void OnJobEnded(uint32_t result) override {
+    DeleteCurrentJob();
+    Finish(result);
+  }
+
+ private:
+  uint32_t m_mode;
+};
+
 // A combat aspect that only keeps its state bits and its switch; its record
 // is u32 state and u32 switch-off count after the base record.
 class CTestCombatAspect : public CGdAspectCombat {

@@ -321,31 +321,6 @@ TEST_F(GdFigureTest, SavegameRecordsOfEveryVersion) {
   EXPECT_THROW(Read(head + many, kGdModeSavegame), std::runtime_error);
 }
 
-// A walking job of a walk mode in a goto chain that stands until it ends.
-class CWalkJob : public CTestTimedJob {
- public:
-  CWalkJob(CGdJobChain* chain, uint32_t mode) : CTestTimedJob(chain, kGdJobGoto, 100, true), m_mode(mode) {}
-  uint32_t GetWalkMode() const override { return m_mode; }
-
- private:
-  uint32_t m_mode;
-};
-class CWalkChain : public CGdJobChain {
- public:
-  CWalkChain(CGdFigure* figure, uint32_t mode) : CGdJobChain(kGdJobChainGoto, figure), m_mode(mode) {}
-  void Start(CGdJobManager* manager) override {
-    CGdJobChain::Start(manager);
-    SetCurrentJob(std::make_unique<CWalkJob>(this, m_mode));
-  }
-  void OnJobEnded(uint32_t result) override {
-    DeleteCurrentJob();
-    Finish(result);
-  }
-
- private:
-  uint32_t m_mode;
-};
-
 TEST_F(GdFigureTest, WalksThatMustNotBeInterruptedAndTheirHate) {
   CGdFigure* f = Make(kUnitWarrior, CGdFigure::kUnitKindRTS);
   auto* combat = static_cast<CTestCombatAspect*>(f->GetAspect(kGdAspectTypeCombat));
@@ -359,7 +334,7 @@ TEST_F(GdFigureTest, WalksThatMustNotBeInterruptedAndTheirHate) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
     combat->switchedOff = c.combatOff ? 1 : 0;
-    f->GetJobManager().PushJobChain(std::make_unique<CWalkChain>(f, c.mode));
+    f->GetJobManager().PushJobChain(std::make_unique<CTestWalkChain>(f, c.mode));
     EXPECT_EQ(f->IsInterruptible(), c.interruptible);
     EXPECT_EQ(f->IsGotoWalkModeThreeOrFive(), c.threeOrFive);
     f->GetJobManager().RequestEndCurrentJobChain();
