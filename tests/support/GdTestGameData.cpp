@@ -96,7 +96,7 @@ resbuild::GameData Records() {
                {kSpellStackOnce, 5000, 3, 3, 0},      {kSpellStackAlways, 5000, 3, 2, 0},
                {kSpellShared1, 5000, 3, 0, 0x4},      {kSpellShared2, 1000, 3, 0, 0x4},
                {kSpellOneInstance, 5000, 3, 0, 0x2},  {kSpellShortCooldown, 1000, 3, 0, 0},
-               {kSpellTinyCooldown, 100, 3, 0, 0}};
+               {kSpellTinyCooldown, 100, 3, 0, 0},    {kSpellNeverWidened, 5000, 3, 0, 0}};
   for (const auto& c : casts) {
     resbuild::Spell s;
     s.id = c.id;

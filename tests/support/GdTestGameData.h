@@ -31,6 +31,8 @@ inline constexpr uint32_t kSpellOneInstance = 264;
 inline constexpr uint32_t kSpellShortCooldown = 271;  // 1000 ms
 inline constexpr uint32_t kSpellTinyCooldown = 337;   // 100 ms
 inline constexpr uint32_t kSpellCastPower = 401;
+// A spell of another class (a party resurrection) that salvos never widen.
+inline constexpr uint32_t kSpellNeverWidened = 38;
 
 // Races: humans and an animal race.
 inline constexpr uint8_t kRaceHuman = 1;
