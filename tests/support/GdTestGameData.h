@@ -17,6 +17,7 @@ inline constexpr uint32_t kSpellCharm = 168;                // ordering 5
 inline constexpr uint32_t kSpellCharmLater = 319;           // ordering 5
 inline constexpr uint32_t kSpellHeal = 2;                   // ordering 5
 inline constexpr uint32_t kSpellLifeStealer = 112;          // ordering 9
+inline constexpr uint32_t kSpellCriticalStrike = 90;        // ordering 5: its bearer's hits are critical
 // Heal-class spells for casting: cooldown (parameter 7) 5000 ms and mana
 // cost (parameter 3) 5 per level, both constants except for the power-bound
 // cooldown of kSpellCastPower (5000 x power). Stacking rules 1, 3 and 2;

@@ -174,7 +174,7 @@ TEST_F(GdFigureDamageTest, CriticalHitsStunFiguresWhoseChainMayBeInterrupted) {
   // A small hit is critical when the attacker carries the critical spell.
   CGdFigure* g = Beast();
   CGdFigure* attacker = Beast(kHumans);
-  auto* spell = new CTestSpell(90u);
+  auto* spell = new CTestSpell(kSpellCriticalStrike);
   sim.Registry().RegisterEntity(spell);
   spell->AttachToTarget(*attacker);
   Taken(g, 1, attacker->GetId());
@@ -230,12 +230,12 @@ TEST_F(GdFigureDamageTest, AKilledFigureRunsItsKillersHooksIsCountedOutAndHanded
   CGdFigure* victim = CreateGdFigure(info);
   EXPECT_EQ(owner->GetWarriorCount(), 1u);
   CGdFigure* killer = Beast(kHumans);
-  // The killer's kill result: 10 more health for good.
+  // The killer's kill result: a tenth more health for good.
   CGdAbilityFactory::Create(killer, 250);
   const float killerMaximum = killer->GetAspectHealth()->GetMaximum();
   SGdDamageList d = Hit(5000);
   EXPECT_EQ(victim->TakeDamage(killer->GetId(), kGdAttackKindSpell, d), 0.0f);
-  EXPECT_EQ(killer->GetAspectHealth()->GetMaximum(), killerMaximum + 10.0f);
+  EXPECT_EQ(killer->GetAspectHealth()->GetMaximum(), killerMaximum * 1.1f);
   EXPECT_EQ(owner->GetWarriorCount(), 0u);
   EXPECT_EQ(log, (std::vector<std::string>{"hand-off " + std::to_string(victim->GetId())}));
   EXPECT_FALSE(victim->IsAlive());
