@@ -62,7 +62,9 @@ bool GdOwnerHasManaCheat(const CGdEntity& entity) {
 CGdAspectSpellMemory::CGdAspectSpellMemory(CGdEntity* owner, const CResSpellManager* spells)
     : CGdAspect(owner, kGdAspectTypeSpellMemory) {
   if (!spells) return;
-  for (const SResSpellEntry& e : spells->GetSpells()) m_spells.emplace(e.SpellID, SGdSpellMemoryEntry{e.PowerFactor, 0, 0});
+  for (const SResSpellEntry& e : spells->GetSpells()) {
+    m_spells.emplace(e.SpellID, SGdSpellMemoryEntry{e.PowerFactor, 0, 0});
+  }
 }
 
 CGdAspectSpellMemory::CGdAspectSpellMemory(CGdEntity* owner, CBaseStreamInputSeekable& in, uint32_t mode,
@@ -107,8 +109,7 @@ void CGdAspectSpellMemory::ScaleFactors(float factor) {
 bool CGdAspectSpellMemory::IsCaster() const {
   const auto* figure = dynamic_cast<const CGdFigure*>(GetOwner());
   if (!figure) return false;
-  return figure->GetTask() == CGdFigure::kTaskAvatar || figure->GetTask() == CGdFigure::kTaskHero ||
-         !m_spells.empty();
+  return figure->GetTask() == CGdFigure::kTaskAvatar || figure->GetTask() == CGdFigure::kTaskHero || !m_spells.empty();
 }
 
 bool CGdAspectSpellMemory::IsSpellBlocked(uint32_t spellId) const {
@@ -172,7 +173,8 @@ void CGdAspectSpellMemory::SetRecast(uint32_t spellId, uint32_t endStep, bool gl
 void CGdAspectSpellMemory::StartRecast(uint32_t spellId, bool global) {
   const float cooldown = SpellParameter(spellId, 7, 1.0f, 0);
   // Single-precision constants, the product not narrowed: 5000 ms give 50.
-  const double steps = std::trunc(static_cast<double>(cooldown) * static_cast<double>(10.0f) * static_cast<double>(0.001f));
+  const double steps =
+      std::trunc(static_cast<double>(cooldown) * static_cast<double>(10.0f) * static_cast<double>(0.001f));
   SetRecast(spellId, StepPlus(GdCurrentStep(), static_cast<int64_t>(std::clamp(steps, -4294967295.0, 4294967295.0))),
             global);
 }

@@ -20,8 +20,8 @@ std::vector<CGdHateList::SEntry>::iterator CGdHateList::Find(const SGdEntityRef&
 }
 
 void CGdHateList::Insert(uint32_t value, const SGdEntityRef& entity) {
-  const auto at =
-      std::upper_bound(m_entries.begin(), m_entries.end(), value, [](uint32_t v, const SEntry& e) { return v < e.value; });
+  const auto at = std::upper_bound(m_entries.begin(), m_entries.end(), value,
+                                   [](uint32_t v, const SEntry& e) { return v < e.value; });
   m_entries.insert(at, {value, entity});
 }
 
@@ -30,7 +30,8 @@ void CGdHateList::SetHate(const SGdEntityRef& entity, float value) {
   const uint32_t stored = ToValue(value);
   if (const auto it = Find(entity); it != m_entries.end()) {
     m_entries.erase(it);
-  } else if (m_entries.size() >= kCapacity && static_cast<double>(value) > static_cast<double>(m_entries.front().value)) {
+  } else if (m_entries.size() >= kCapacity &&
+             static_cast<double>(value) > static_cast<double>(m_entries.front().value)) {
     m_entries.erase(m_entries.begin());
   }
   if (m_entries.size() < kCapacity && stored != 0) Insert(stored, entity);

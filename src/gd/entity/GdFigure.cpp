@@ -172,8 +172,8 @@ void CGdFigure::ReadMapBlock(CBaseStreamInputSeekable& in, uint8_t version) {
 
 void CGdFigure::ReadSavegameBlock(CBaseStreamInputSeekable& in, uint8_t version) {
   if (version != 6 && version != 4 && version != 3) {
-    throw std::runtime_error("CGdFigure::CGdFigure: savegame: unhandled version (Version: " +
-                             std::to_string(version) + ")");
+    throw std::runtime_error("CGdFigure::CGdFigure: savegame: unhandled version (Version: " + std::to_string(version) +
+                             ")");
   }
   m_basePoint.x = StreamRead<float>(in);
   m_basePoint.y = StreamRead<float>(in);
@@ -603,7 +603,9 @@ int CGdFigure::Trigger(uint32_t reason) {
     ++m_sizeClassCurrent;
     if (m_sizeClassCurrent >= m_radiusType) return 1;
   }
-  if (CGdTriggerManager* triggers = GetGdTriggerManager()) triggers->Schedule(this, kSizeClassPeriod, kTriggerSizeClass);
+  if (CGdTriggerManager* triggers = GetGdTriggerManager()) {
+    triggers->Schedule(this, kSizeClassPeriod, kTriggerSizeClass);
+  }
   return 1;
 }
 

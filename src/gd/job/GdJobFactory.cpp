@@ -72,8 +72,8 @@ CGdJobChain* CreateJobChainFromStream(CGdFigure* figure, CBaseStreamInputSeekabl
   // The chain's record cannot be skipped: the rest of the figure would be
   // read as the next entity.
   if (!loader) {
-    throw std::runtime_error("CGdJobChain::CreateJobChainFromStream: unhandled chain type! (Type: " +
-                             std::to_string(type) + ")\n");
+    throw std::runtime_error(
+        "CGdJobChain::CreateJobChainFromStream: unhandled chain type! (Type: " + std::to_string(type) + ")\n");
   }
   return loader(figure, type, in, mode, load);
 }
@@ -84,8 +84,7 @@ CGdJob* CreateJobFromStream(CGdJobChain* chain, CBaseStreamInputSeekable& in, ui
   const uint8_t type = StreamRead<uint8_t>(in);
   const GdJobLoader loader = CGdJobFactory::IsJobType(type) ? GdGetPlugins().jobs[type] : nullptr;
   if (!loader) {
-    throw std::runtime_error("CGdJob::CreateJobFromStream: unhandled job type! (Type: " + std::to_string(type) +
-                             ")\n");
+    throw std::runtime_error("CGdJob::CreateJobFromStream: unhandled job type! (Type: " + std::to_string(type) + ")\n");
   }
   return loader(chain, type, in, mode, load);
 }
@@ -93,7 +92,8 @@ CGdJob* CreateJobFromStream(CGdJobChain* chain, CBaseStreamInputSeekable& in, ui
 CGdPathFollowerBase* CreatePathFollowerFromStream(CGdFigure* figure, CBaseStreamInputSeekable& in, uint32_t mode) {
   if (mode != kGdModeSavegame) return nullptr;
   const uint8_t kind = StreamRead<uint8_t>(in);
-  const GdPathFollowerLoader loader = kind < kGdPathFollowerKindCount ? GdGetPlugins().pathFollowers[kind].load : nullptr;
+  const GdPathFollowerLoader loader =
+      kind < kGdPathFollowerKindCount ? GdGetPlugins().pathFollowers[kind].load : nullptr;
   if (!loader) {
     throw std::runtime_error("CGdPathFollowerBase::CreatePathFollowerFromStream: unhandled follower kind! (Kind: " +
                              std::to_string(kind) + ")\n");

@@ -2,8 +2,6 @@
 // which chains start, end, are interrupted and resumed, and what a savegame
 // keeps of them.
 
-#include "gd/job/GdJobManager.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -16,6 +14,7 @@
 #include "gd/job/GdJob.h"
 #include "gd/job/GdJobChain.h"
 #include "gd/job/GdJobFactory.h"
+#include "gd/job/GdJobManager.h"
 #include "support/GdSimHarness.h"
 #include "support/GdTestJobs.h"
 #include "support/TestBytes.h"
@@ -30,8 +29,7 @@ using Log = std::vector<std::string>;
 // step (with 1) or when cancelled (with 2).
 class CLogChain : public CGdJobChain {
  public:
-  CLogChain(CGdFigure* figure, Log& log, std::string name, uint32_t jobSteps = 0,
-            uint16_t type = kGdJobChainGoto)
+  CLogChain(CGdFigure* figure, Log& log, std::string name, uint32_t jobSteps = 0, uint16_t type = kGdJobChainGoto)
       : CGdJobChain(type, figure), m_log(log), m_name(std::move(name)), m_steps(jobSteps) {}
   ~CLogChain() override { m_log.push_back(m_name + " deleted"); }
   void Start(CGdJobManager* manager) override {
@@ -187,22 +185,20 @@ class GdJobRecordTest : public GdJobManagerTest {
  protected:
   GdJobRecordTest() {
     plugins.Edit([](SGdPlugins& p) {
-      CGdJobFactory::RegisterFollower(
-          p.pathFollowers, 0,
-          {[](CGdFigure*, const CGdTarget& t, const SGdRange& r) -> CGdPathFollowerBase* {
-             // Reached at once when the target lies at the range's end.
-             return new CTestFollower(static_cast<uint32_t>(t.x), t.x == r.maximum);
-           },
-           [](CGdFigure*, CBaseStreamInputSeekable& in, uint32_t) -> CGdPathFollowerBase* {
-             return new CTestFollower(StreamRead<uint32_t>(in));
-           }});
+      CGdJobFactory::RegisterFollower(p.pathFollowers, 0,
+                                      {[](CGdFigure*, const CGdTarget& t, const SGdRange& r) -> CGdPathFollowerBase* {
+                                         // Reached at once when the target lies at the range's end.
+                                         return new CTestFollower(static_cast<uint32_t>(t.x), t.x == r.maximum);
+                                       },
+                                       [](CGdFigure*, CBaseStreamInputSeekable& in, uint32_t) -> CGdPathFollowerBase* {
+                                         return new CTestFollower(StreamRead<uint32_t>(in));
+                                       }});
       // A job class standing under two types keeps the type it was read with.
       for (uint32_t type : {5u, 28u}) {
-        CGdJobFactory::RegisterJob(p.jobs, type,
-                                   [](CGdJobChain* chain, uint32_t t, CBaseStreamInputSeekable& in, uint32_t mode,
-                                      CGdListenerLoadSaveLoad* load) -> CGdJob* {
-                                     return new CTestTimedJob(chain, t, true, in, mode, load);
-                                   });
+        CGdJobFactory::RegisterJob(
+            p.jobs, type,
+            [](CGdJobChain* chain, uint32_t t, CBaseStreamInputSeekable& in, uint32_t mode,
+               CGdListenerLoadSaveLoad* load) -> CGdJob* { return new CTestTimedJob(chain, t, true, in, mode, load); });
       }
     });
   }
@@ -303,7 +299,8 @@ TEST_F(GdJobRecordTest, UnknownTypesAndVersionsEndTheLoad) {
     std::string bytes;
     const char* message;
   } cases[] = {
-      {"manager version", CTestBytes().U8(2).U16(0).Bytes(), "CGdJobManager::Load: savegame: unhandled version! (Version: 2)"},
+      {"manager version", CTestBytes().U8(2).U16(0).Bytes(),
+       "CGdJobManager::Load: savegame: unhandled version! (Version: 2)"},
       {"chain type 18", CTestBytes().U8(1).U16(1).U8(18).Fill(20, 0).Bytes(), "unhandled chain type! (Type: 18)"},
       {"chain without a class", CTestBytes().U8(1).U16(1).U8(2).Fill(20, 0).Bytes(), "(Type: 2)"},
       {"chain version", CTestBytes().U8(1).U16(1).U8(1).U8(2).Fill(20, 0).Bytes(),
@@ -314,7 +311,8 @@ TEST_F(GdJobRecordTest, UnknownTypesAndVersionsEndTheLoad) {
        "unhandled job type! (Type: 18)"},
       {"job version", CTestBytes().U8(1).U16(1).U8(1).U8(1).U16(0).U32(0).U32(0).U16(1).U8(1).U8(3).Fill(9, 0).Bytes(),
        "CGdJob::CGdJob: savefile: wrong version! (Version: 3)"},
-      {"follower kind", CTestBytes().U8(1).U16(1).U8(1).U8(1).U16(0).U32(0).U32(0).U16(0).U8(1).U8(5).Fill(9, 0).Bytes(),
+      {"follower kind",
+       CTestBytes().U8(1).U16(1).U8(1).U8(1).U16(0).U32(0).U32(0).U16(0).U8(1).U8(5).Fill(9, 0).Bytes(),
        "unhandled follower kind! (Kind: 5)"},
       {"count past the end", CTestBytes().U8(1).U16(900).Fill(20, 0).Bytes(), ""},
   };

@@ -2,8 +2,6 @@
 // entity moves and dies, and the order in which walks and patrols visit
 // their points.
 
-#include "gd/entity/GdTarget.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -12,6 +10,7 @@
 
 #include "base/BaseChecksum32.h"
 #include "base/BaseMemoryStream.h"
+#include "gd/entity/GdTarget.h"
 #include "gd/job/GdWayPointManager.h"
 #include "support/GdSimHarness.h"
 #include "support/TestBytes.h"
@@ -75,7 +74,8 @@ TEST(GdWayPointManagerTest, RecordAndChecksum) {
   EXPECT_EQ(crc.GetSize(), 9u) << "index, patrol and backward only";
 
   // Another version, or more points than the record holds, ends the load.
-  for (const std::string& bad : {CTestBytes().U8(2).Fill(20, 0).Bytes(), CTestBytes().U8(1).U16(60000).Fill(20, 0).Bytes()}) {
+  for (const std::string& bad :
+       {CTestBytes().U8(2).Fill(20, 0).Bytes(), CTestBytes().U8(1).U16(60000).Fill(20, 0).Bytes()}) {
     CGdWayPointManager broken;
     CBaseMemoryStreamInput badIn(bad.data(), static_cast<uint32_t>(bad.size()), false);
     EXPECT_THROW(broken.Load(badIn), std::runtime_error);
