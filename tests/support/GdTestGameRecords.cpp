@@ -169,7 +169,9 @@ resbuild::GameData Records() {
   resbuild::UnitNPC manaless;
   manaless.base = Unit(kUnitManaless, 1, 40, kRaceHuman, 1);
   manaless.attacks.attacks = {Melee(2.0f, 4.0f, 1)};
-  data.unitsNPC = {beast, bird, manaless};
+  resbuild::UnitNPC raceless;
+  raceless.base = Unit(kUnitRaceless, 1, 40, 5, 1);
+  data.unitsNPC = {beast, bird, manaless, raceless};
   return data;
 }
 }  // namespace

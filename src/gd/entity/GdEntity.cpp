@@ -226,13 +226,22 @@ bool CGdEntity::GetSpellsById(uint32_t spellId, std::vector<uint32_t>& ids) cons
   return !ids.empty();
 }
 
-bool CGdEntity::HasPendingSummonSpell() const {
+template <class Pred>
+bool CGdEntity::AnyLiveSpell(Pred pred) const {
   CGdIdAdministration* registry = GetGdIdAdministration();
   if (!registry) return false;
-  return std::any_of(m_spells.begin(), m_spells.end(), [registry](const SGdSpellEntry& s) {
+  return std::any_of(m_spells.begin(), m_spells.end(), [registry, &pred](const SGdSpellEntry& s) {
     const auto* spell = dynamic_cast<const CGdSpellBase*>(registry->GetEntity(s.spellEntityId));
-    return spell && spell->IsSummonPending();
+    return spell && pred(*spell);
   });
+}
+
+bool CGdEntity::HasPendingSummonSpell() const {
+  return AnyLiveSpell([](const CGdSpellBase& spell) { return spell.IsSummonPending(); });
+}
+
+bool CGdEntity::HasForcedBehaviourSpell() const {
+  return AnyLiveSpell([](const CGdSpellBase& spell) { return spell.IsForcedBehaviour(); });
 }
 
 void CGdEntity::EndSpells(bool all, uint32_t spellId) {

@@ -90,6 +90,9 @@ class CGdEntity : public CGdTriggerBase {
   bool GetSpellsById(uint32_t spellId, std::vector<uint32_t>& ids) const;
   // One of the live spells is a summoning whose figures are still to come.
   bool HasPendingSummonSpell() const;
+  // One of the live spells forces the entity's behaviour (amok, peace and
+  // the like), which orders must not override.
+  bool HasForcedBehaviourSpell() const;
   // End the live spells of the id, or all of them (over a copy of the list).
   void EndSpellsById(uint32_t spellId);
   void EndAllSpells();
@@ -131,6 +134,9 @@ class CGdEntity : public CGdTriggerBase {
   void DestroyComponents();
   void ReadSpells(CBaseStreamInputSeekable& in);
   void EndSpells(bool all, uint32_t spellId);
+  // Whether a spell entity of the list that still exists answers true.
+  template <class Pred>
+  bool AnyLiveSpell(Pred pred) const;
 
   SGdEntityRef m_ref;
   std::vector<CGdAbilityBase*> m_abilities;

@@ -344,6 +344,48 @@ TEST_F(GdFigureTest, WalksThatMustNotBeInterruptedAndTheirHate) {
   f->RemoveListener(&watcher);
 }
 
+TEST_F(GdFigureTest, RecordsTheGameDataLacksAndSavegamesWithoutChains) {
+  EXPECT_THROW(
+      {
+        try {
+          Make(kUnitRaceless, CGdFigure::kUnitKindNPC);
+        } catch (const std::runtime_error& e) {
+          EXPECT_STREQ(e.what(), "CGdFigure: no race record! (Race: 5)");
+          throw;
+        }
+      },
+      std::runtime_error);
+  // A savegame figure whose job manager holds no chain gets an idle one.
+  CGdFigure* f = Make(kUnitBeast, CGdFigure::kUnitKindNPC);
+  const std::string block = Part(*f, kGdModeSavegame, true);
+  CBaseMemoryStreamOutput jobs;
+  f->GetJobManager().Save(jobs, kGdModeSavegame, nullptr);
+  ASSERT_GT(block.size(), jobs.GetSize());
+  const std::string withoutChains =
+      block.substr(0, block.size() - jobs.GetSize()) + std::string("\x01\x00\x00", 3);
+  auto loaded = Read(Part(*f, kGdModeSavegame, false) + withoutChains, kGdModeSavegame);
+  ASSERT_EQ(loaded->GetJobManager().GetChainCount(), 1u);
+  EXPECT_EQ(loaded->GetJobManager().GetCurrentJobChain()->GetType(), kGdJobChainIdle);
+  EXPECT_TRUE(loaded->GetJobManager().GetCurrentJobChain()->HasFlag(CGdJobChain::kFlagStarted));
+}
+
+TEST_F(GdFigureTest, ForcedBehaviourSpells) {
+  class CForcing : public CTestSpell {
+   public:
+    using CTestSpell::CTestSpell;
+    bool IsForcedBehaviour() const override { return true; }
+  };
+  CGdFigure* f = Make(kUnitBeast, CGdFigure::kUnitKindNPC);
+  auto* plain = sim.Spawn<CTestSpell>(kSpellCast);
+  plain->AttachToTarget(*f);
+  EXPECT_FALSE(f->HasForcedBehaviourSpell());
+  auto* forcing = sim.Spawn<CForcing>(kSpellCast);
+  forcing->AttachToTarget(*f);
+  EXPECT_TRUE(f->HasForcedBehaviourSpell());
+  forcing->End();
+  EXPECT_FALSE(f->HasForcedBehaviourSpell());
+}
+
 TEST_F(GdFigureTest, TheDumpNamesTheFigureFields) {
   CGdFigure* f = Make(kUnitBird, CGdFigure::kUnitKindNPC);
   f->AddIncomingSpell(9, 2);
