@@ -1,10 +1,11 @@
 // Whole maps and savegames through the game root: every chunk of the world
-// state, the entity, aspect, ability and spell factories and the listener
-// links. Objects, script groups, no-build areas, charms, buildings, computer
-// players and the players' role-playing records are read as the test game
-// stores them (positioned objects with their aspects and abilities), so that
-// its maps and savegames serve as seeds; human players and kits are the
-// game's own. Bad data must
+// state, the entity, aspect, ability, spell, chain and job factories and the
+// listener links. Objects, script groups, no-build areas, charms, buildings,
+// computer players and the players' role-playing records are read as the test
+// game stores them (positioned objects with their aspects and abilities), so
+// that its maps and savegames serve as seeds; human players, kits and figures
+// are the game's own, with the test kit's idle and die chains and combat
+// aspect, over the test game data. Bad data must
 // end in an exception with the half-built game destroyed, never a crash, a
 // leak or a huge allocation. Listener reports are answered with Ignore, as a
 // player under a debugger might, so that the load goes on past them.
@@ -15,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -32,6 +35,9 @@
 #include "gd/core/GdServices.h"
 #include "gd/spell/GdSpellBase.h"
 #include "platform/MessageBox.h"
+#include "res/ResMain.h"
+#include "support/GdTestGameRecords.h"
+#include "support/GdTestJobs.h"
 
 namespace {
 // A plain array: it must outlive the exit handler that removes the file.
@@ -148,6 +154,11 @@ class CStoredRecord : public IGdRPGRecord {
   uint8_t GetFlags() const override { return m_flags; }
   int32_t FindEquipmentSlot(uint8_t, uint32_t) const override { return -1; }
   uint16_t GetAvatarLevel() const override { return m_level; }
+  void AddRecordListener(IGdRPGRecordListener*, const char*) override {}
+  void RemoveRecordListener(IGdRPGRecordListener*) override {}
+  bool GetFigureStats(uint8_t, SGdRPGFigureStats&) const override { return false; }
+  bool HasCombatModeFlag(uint8_t) const override { return false; }
+  void SetRecast(uint8_t, uint32_t, uint32_t) override {}
 
  private:
   uint8_t m_flags = 1;
@@ -171,7 +182,7 @@ void InstallTestGameClasses() {
   CGdEntityFactory::Register(plugins.entities, kGdCategoryObject,
                              {[](uint32_t sub, CBaseStreamInputSeekable& in, uint32_t mode,
                                  CGdListenerLoadSaveLoad* load) -> CGdEntity* {
-                                return new CStored<CGdEntityPositioned, 3>(kGdCategoryObject, sub, in, mode, load);
+                                return new CStored<CGdEntityPositioned, 4>(kGdCategoryObject, sub, in, mode, load);
                               },
                               nullptr});
   for (uint32_t category : {kGdCategoryScriptGroup, kGdCategoryAreaNoBuild}) {
@@ -203,7 +214,24 @@ void InstallTestGameClasses() {
   CGdSpellFactory::Register(plugins.spells, EGdSpellClass::Charm,
                             {nullptr, [](CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load,
                                          uint32_t id) -> CGdEntity* { return new CCharm(in, mode, load, id); }});
+  GdTestRegisterJobKit(plugins);
   GdInstallPlugins(plugins);
+}
+
+// The test game data, loaded once from a folder of its own.
+void LoadGameData() {
+  char folder[] = "/tmp/mb2fuzzdata.XXXXXX";
+  if (!::mkdtemp(folder)) return;
+  for (const auto& [path, content] : gdtest::GameDataFiles()) {
+    const std::filesystem::path file = std::filesystem::path(folder) / path;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << content;
+  }
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  CResMain::Instance();
+  std::filesystem::current_path(before);
+  std::filesystem::remove_all(folder);
 }
 
 class CIgnoringBox : public plat::IPlatMessageBox {
@@ -220,7 +248,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   static CIgnoringBox box;
   plat::SetMessageBox(&box);
-  static const bool installed = (InstallTestGameClasses(), true);
+  static const bool installed = (LoadGameData(), InstallTestGameClasses(), true);
   (void)installed;
   const std::string path = TempPath();
   if (FILE* f = std::fopen(path.c_str(), "wb")) {

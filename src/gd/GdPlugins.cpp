@@ -1,5 +1,7 @@
 #include "gd/GdPlugins.h"
 
+#include "gd/entity/GdFigure.h"
+
 namespace {
 SGdPlugins& Installed() {
   static SGdPlugins plugins = GdCorePlugins();
@@ -12,6 +14,9 @@ SGdPlugins GdCorePlugins() {
   plugins.entities = CGdEntityFactory::CoreClasses();
   plugins.aspects = CGdAspectFactory::CoreClasses();
   plugins.abilities = CGdAbilityFactory::CoreClasses();
+  plugins.chains = CGdJobFactory::CoreChains();
+  plugins.jobs = CGdJobFactory::CoreJobs();
+  plugins.createFigure = &GdCreateFigure;
   return plugins;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The classes and runtimes that subsystems above the simulation core plug into
-// it: the entity, aspect, spell and ability classes the factories build, the
-// figure class, the script runtime, the computer players, the path grid and
-// the players' role-playing records.
+// it: the entity, aspect, spell, ability, job chain, job and path-follower
+// classes the factories build, the figure class and the parts of a figure's
+// life that later subsystems own, the script runtime, the computer players,
+// the path grid and the players' role-playing records.
 // The record is the process's; the application fills it once at start-up,
 // before the first game, and tests install their own sets through a scope.
 // It holds code, never game state, so games in one process share it safely.
@@ -10,18 +11,25 @@
 // scripts run, computer players do nothing, the world has no path grid; only
 // players cannot go without their role-playing records (GdPlayerBase.h).
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "gd/ability/GdAbilityFactory.h"
 #include "gd/aspect/GdAspectFactory.h"
 #include "gd/entity/GdEntityFactory.h"
 #include "gd/entity/GdRPGRecord.h"
+#include "gd/job/GdJobFactory.h"
 #include "gd/spell/GdSpellFactory.h"
 
 class CCnkFileInput;
+class CGdAbilityBase;
+class CGdAspect;
 class CGdBitGrid;
 class CGdComputerPlayers;
+class CGdEntity;
 class CGdFigure;
+class CGdJobChain;
 class CGdListenerLoadSaveLoad;
 class CGdScriptRuntime;
 class IGdPathGrid;
@@ -38,12 +46,39 @@ using GdComputerPlayersCreator = std::unique_ptr<CGdComputerPlayers> (*)();
 // grid, which the grid reads and does not own.
 using GdPathGridFactory = std::unique_ptr<IGdPathGrid> (*)(uint32_t x, uint32_t y, const CGdBitGrid& blockMerged);
 
+// The parts of a figure's life that later subsystems own, until their
+// classes exist. Each slot left empty is done without (see each use).
+// A new idle chain for the figure, not yet started.
+using GdIdleChainCreator = std::unique_ptr<CGdJobChain> (*)(CGdFigure& figure);
+// Hands a figure whose health is gone to the job system: its death handling
+// (kind 1, died of damage), then a die chain given with force. Without it the
+// figure is only marked dead.
+using GdFigureKillHook = void (*)(CGdFigure& figure);
+// The combat aspect of a new figure, entered into it.
+using GdCombatAspectCreator = CGdAspect* (*)(CGdEntity* owner);
+// Starts the shadowing of a new figure with the shadow-creature ability.
+using GdShadowingStarter = void (*)(CGdFigure& figure);
+// A death-summoning ability summons at its dying owner.
+using GdDeathSummoner = void (*)(CGdAbilityBase& ability, CGdFigure& figure);
+// A salvo-spell ability adds the ids of further targets around the victim
+// (none for a spell cast on the ground).
+using GdSalvoTargetCollector = void (*)(CGdAbilityBase& ability, CGdEntity* victim, std::vector<uint32_t>& targets);
+
 struct SGdPlugins {
   CGdEntityFactory::Table entities{};
   CGdAspectFactory::Table aspects{};
   CGdSpellFactory::Table spells{};
   CGdAbilityFactory::Table abilities{};
+  CGdJobFactory::ChainTable chains{};
+  CGdJobFactory::JobTable jobs{};
+  CGdJobFactory::FollowerTable pathFollowers{};
   GdFigureCreator createFigure = nullptr;
+  GdIdleChainCreator createIdleChain = nullptr;
+  GdFigureKillHook killFigure = nullptr;
+  GdCombatAspectCreator createCombatAspect = nullptr;
+  GdShadowingStarter startShadowing = nullptr;
+  GdDeathSummoner deathSummon = nullptr;
+  GdSalvoTargetCollector collectSalvoTargets = nullptr;
   GdScriptRuntimeCreator createScriptRuntime = nullptr;
   GdScriptRuntimeLoader loadScriptRuntime = nullptr;
   GdComputerPlayersCreator createComputerPlayers = nullptr;
@@ -53,8 +88,9 @@ struct SGdPlugins {
   GdRPGRecordLoader loadRPGRecord = nullptr;
 };
 
-// The core's own classes: the world, human players and player kits, and the
-// aspects and abilities of the core. Every set starts from these.
+// The core's own classes: the world, human players, player kits and figures,
+// the aspects and abilities of the core and the critical-hit chain and job.
+// Every set starts from these.
 SGdPlugins GdCorePlugins();
 
 // The installed set, which the factories and the game root read. Until

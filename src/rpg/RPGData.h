@@ -15,6 +15,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base/BaseTaggedListenerList.h"
 #include "gd/core/GtRandom.h"
@@ -37,6 +38,29 @@ struct STravelStoneOrder {
   bool operator()(const STravelStoneEntry& a, const STravelStoneEntry& b) const {
     return a.Text1 != b.Text1 ? a.Text1 < b.Text1 : a.Text2 < b.Text2;
   }
+};
+
+// Carries the changes of a record to an observer of the simulation, which
+// knows the record only as IGdRPGRecord.
+class CRPGRecordListenerLink : public CRPGDataListener {
+ public:
+  explicit CRPGRecordListenerLink(IGdRPGRecordListener* target) : m_target(target) {}
+  IGdRPGRecordListener* GetTarget() const { return m_target; }
+
+  void OnAvatarLevelUp(uint16_t level) override { m_target->OnAvatarLevelUp(level); }
+  void OnAvatarEquipmentChanged(uint16_t /*slot*/, CRPGData& /*data*/) override { m_target->OnAvatarChanged(); }
+  void OnEquipmentChanged(uint16_t heroPosition, uint16_t /*slot*/, CRPGData& /*data*/) override {
+    m_target->OnEquipmentChanged(static_cast<uint8_t>(heroPosition));
+  }
+  void OnCombatModeChanged(uint8_t figureIndex) override { m_target->OnCombatModeChanged(figureIndex); }
+  void OnPartyFollowChanged(uint32_t on) override { m_target->OnPartyFollowChanged(on); }
+  void OnSpellMemoryChanged(uint8_t figureIndex, uint32_t removed, uint32_t added) override {
+    m_target->OnSpellMemoryChanged(figureIndex, removed, added);
+  }
+  void OnSkillsChanged(uint8_t figureIndex, uint32_t /*skillId*/) override { m_target->OnSkillsChanged(figureIndex); }
+
+ private:
+  IGdRPGRecordListener* m_target;
 };
 
 class CRPGData : public IGdRPGRecord {
@@ -116,6 +140,16 @@ class CRPGData : public IGdRPGRecord {
   void AddListener(CRPGDataListener* listener, const char* tag) { m_listeners.AddListener(listener, tag); }
   void RemoveListener(const CRPGDataListener* listener) { m_listeners.RemoveListener(listener); }
   const CBaseTaggedListenerList<CRPGDataListener>& GetListeners() const { return m_listeners; }
+
+  // --- what the simulation asks of the record -----------------------------------
+  // Observers of the simulation, each told through a link in the listener list.
+  void AddRecordListener(IGdRPGRecordListener* listener, const char* tag) override;
+  void RemoveRecordListener(IGdRPGRecordListener* listener) override;
+  // The figure's level and its values (GetFigureValues).
+  bool GetFigureStats(uint8_t figureIndex, SGdRPGFigureStats& stats) const override;
+  bool HasCombatModeFlag(uint8_t figureIndex) const override { return KeepsDistance(figureIndex); }
+  // In the figure's spell memory (SetRecastStep).
+  void SetRecast(uint8_t figureIndex, uint32_t spellId, uint32_t step) override;
 
   // --- party, experience and levels --------------------------------------------
   static uint16_t GetMinHeroLevel(uint16_t avatarLevel);
@@ -255,4 +289,6 @@ class CRPGData : public IGdRPGRecord {
   TravelStones m_travelStones;
   CGtRandom m_random;
   CBaseTaggedListenerList<CRPGDataListener> m_listeners;
+  // The links of AddRecordListener; never copied.
+  std::vector<std::unique_ptr<CRPGRecordListenerLink>> m_recordLinks;
 };

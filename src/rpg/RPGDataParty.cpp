@@ -1,6 +1,11 @@
 // The party of a role-playing record: heroes join and leave, the avatar is
 // set up from its game-data record and gains experience and levels, lagging
-// heroes are lifted, and combat modes are set.
+// heroes are lifted, and combat modes are set; and what the simulation asks
+// of the record for the party's figures.
+#include <algorithm>
+#include <memory>
+#include <utility>
+
 #include "base/DbgAssert.h"
 #include "base/StringConversion.h"
 #include "res/ResSkill.h"
@@ -268,3 +273,39 @@ const CRPGFigureBase* CRPGData::FindFigure(uint8_t figureIndex) const {
 }
 
 bool CRPGData::IsFigureIndexValid(uint8_t figureIndex) const { return FindFigure(figureIndex) != nullptr; }
+
+// --- the simulation's observers and queries -----------------------------------------
+
+void CRPGData::AddRecordListener(IGdRPGRecordListener* listener, const char* tag) {
+  m_recordLinks.push_back(std::make_unique<CRPGRecordListenerLink>(listener));
+  AddListener(m_recordLinks.back().get(), tag);
+}
+
+void CRPGData::RemoveRecordListener(IGdRPGRecordListener* listener) {
+  const auto it = std::find_if(m_recordLinks.begin(), m_recordLinks.end(),
+                               [listener](const auto& link) { return link->GetTarget() == listener; });
+  if (it == m_recordLinks.end()) return;
+  RemoveListener(it->get());
+  m_recordLinks.erase(it);
+}
+
+bool CRPGData::GetFigureStats(uint8_t figureIndex, SGdRPGFigureStats& stats) const {
+  const CRPGFigureBase* figure = FindFigure(figureIndex);
+  if (!figure) return false;
+  SRPGFigureValues values;
+  figure->GetFigureValues(values);
+  stats.level = figure->GetLevel();
+  stats.health = values.Health;
+  stats.healthBonus = values.HealthBonus;
+  stats.armour = values.AC;
+  stats.armourBonus = values.ACBonus;
+  stats.mana = values.Mana;
+  stats.manaBonus = values.ManaBonus;
+  stats.attacks = std::move(values.Attacks);
+  stats.abilities = std::move(values.Abilities);
+  return true;
+}
+
+void CRPGData::SetRecast(uint8_t figureIndex, uint32_t spellId, uint32_t step) {
+  if (CRPGFigureBase* figure = FindFigure(figureIndex)) figure->GetSpellMemory().SetRecastStep(spellId, step);
+}

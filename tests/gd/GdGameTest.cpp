@@ -11,7 +11,10 @@
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "gd/entity/GdPlayerKit.h"
+#include "gd/entity/GdFigure.h"
 #include "gd/entity/GdWorldSaveLoad.h"
+#include "gd/job/GdJobChain.h"
+#include "gd/job/GdJobManager.h"
 #include "support/GdTestGame.h"
 #include "support/TempFolder.h"
 
@@ -42,15 +45,20 @@ TEST_F(GdGameTest, ANewGameRunsAThousandStepsAlikeForTheSameSeed) {
   options.seed = 7;
   CTestGame first(options);
   const std::vector<uint32_t> sums = first.Run(1000);
-  // The content did something: actors were spawned, spells cast and ended.
-  EXPECT_GT(first.CountActors(), options.actors);
-  EXPECT_GT(first.Main().GetIdAdministration().GetNextID(), first.CountActors() + 4 + 10);
+  // The content did something: figures came and went, spells were cast and
+  // ended.
+  EXPECT_GT(first.Main().GetIdAdministration().GetNextID(), options.actors + 2 + 4 + 30);
   const std::string dump = first.Dump();
-  // Actors hurt each other through their abilities until some die, and the
-  // catapult's alignment tilts some of them on the terrain.
-  EXPECT_TRUE(SomeLineStartsWith(dump, "Deaths: ", "123456789"));
+  // Figures struck each other (turning to their victims), were stunned and
+  // killed, hate each other, and cast with their cooldowns running; the
+  // human race's ability and the beasts' ranged attacks are theirs.
+  EXPECT_TRUE(SomeLineStartsWith(dump, "Kills: ", "123456789"));
+  EXPECT_TRUE(SomeLineStartsWith(dump, "Stuns: ", "123456789"));
   EXPECT_LT(Count(dump, "\nAngle: 0 / 0 / 0\n"), Count(dump, "\nAngle: "));
-  EXPECT_NE(dump.find("# CGdAbilityBase #\n Type: 93\n"), std::string::npos);
+  EXPECT_NE(dump.find("\nHateValue: "), std::string::npos);
+  EXPECT_NE(dump.find("\nSpell 2: 1 / "), std::string::npos);
+  EXPECT_NE(dump.find("# CGdAbilityBase #\n Type: 72\n"), std::string::npos);
+  EXPECT_GT(first.CountFigures(), 0u);
 
   CTestGame second(options);
   EXPECT_EQ(second.Run(1000), sums);
@@ -66,7 +74,7 @@ TEST_F(GdGameTest, ASavegameLoadsBackWithItsIdsLinksAndTriggersAndGoesOnAlike) {
   options.seed = 3;
   CTestGame game(options);
   game.Run(150);
-  ASSERT_GT(game.CountSpells() + game.CountActors(), options.actors);
+  ASSERT_GT(game.CountFigures(), 0u);
   game.Save(temp / "save1.cnk", kGdModeSavegame);
   const std::string dump = game.Dump(false);
   // The computer player has taken its kit over; it listens to the human
@@ -124,15 +132,17 @@ TEST_F(GdGameTest, AMapLoadsWithFreshIdsFromOneAndRunsAlikeForTheSameSeed) {
   uint32_t expected = 2;
   for (const auto& [id, e] : ids.GetIdMap()) EXPECT_EQ(id, expected++);
   EXPECT_EQ(ids.GetNextID(), expected);
-  // The world, the human and the computer player, objects (the actors),
-  // buildings, then the player kits.
-  const uint32_t objects = ids.GetCategoryCount(kGdCategoryObject);
-  const uint32_t buildings = ids.GetCategoryCount(kGdCategoryBuilding);
-  EXPECT_EQ(objects, game.CountActors());
-  EXPECT_EQ(buildings, 5u);
+  // The world, the human and the computer player, then the other entities
+  // by category: the figures (built from their unit records), the actors,
+  // the buildings and the player kits.
+  EXPECT_EQ(ids.GetCategoryCount(kGdCategoryFigure), game.CountFigures());
+  EXPECT_EQ(ids.GetCategoryCount(kGdCategoryObject), game.CountActors());
+  EXPECT_EQ(ids.GetCategoryCount(kGdCategoryBuilding), 5u);
   EXPECT_EQ(ids.GetEntity(2)->GetCategory(), kGdCategoryPlayer);
   EXPECT_EQ(ids.GetEntity(3)->GetCategory(), kGdCategoryAiClan);
-  EXPECT_EQ(static_cast<CGdPlayerKit*>(ids.GetEntity(4 + objects + buildings))->GetName(), "pk_kit1");
+  const auto* kit = dynamic_cast<CGdPlayerKit*>(CGdEntityIterator(ids, kGdCategoryPlayerKit).Next());
+  ASSERT_NE(kit, nullptr);
+  EXPECT_EQ(kit->GetName(), "pk_kit1");
   EXPECT_EQ(first.Main().GetGameSettings().GetRandom().GetWord1(), 99u);
 
   CTestGame second(temp / "test.map", kGdModeMap, 99);
@@ -140,3 +150,50 @@ TEST_F(GdGameTest, AMapLoadsWithFreshIdsFromOneAndRunsAlikeForTheSameSeed) {
 }
 
 }  // namespace
+
+namespace {
+// Whether some figure of the game runs a chain of the type as its current one.
+bool SomeFigureRuns(CTestGame& game, uint16_t chainType) {
+  for (const auto& [id, e] : game.Main().GetIdAdministration().GetFigures()) {
+    const CGdJobChain* chain = static_cast<CGdFigure*>(e)->GetJobManager().GetCurrentJobChain();
+    if (chain && chain->GetType() == chainType) return true;
+  }
+  return false;
+}
+}  // namespace
+
+TEST_F(GdGameTest, TheFightRunsTwoThousandStepsAlike) {
+  CTestGame::SOptions options;
+  options.seed = 21;
+  CTestGame first(options);
+  CTestGame second(options);
+  const std::vector<uint32_t> sums = first.Run(2000);
+  EXPECT_EQ(second.Run(2000), sums);
+  EXPECT_EQ(second.Dump(), first.Dump());
+}
+
+TEST_F(GdGameTest, ASavegameWithStunnedAndDeadFiguresLoadsTwiceAlikeAndSavesAgainAlike) {
+  CTestGame::SOptions options;
+  options.seed = 5;
+  CTestGame game(options);
+  // Until a figure is stunned while another lies dead.
+  uint32_t steps = 0;
+  do {
+    game.Step();
+  } while (++steps < 3000 && !(SomeFigureRuns(game, kGdJobChainCriticalHit) && SomeFigureRuns(game, kGdJobChainDie)));
+  ASSERT_LT(steps, 3000u);
+  game.Save(temp / "fight.cnk", kGdModeSavegame);
+
+  CTestGame a(temp / "fight.cnk", kGdModeSavegame, 4);
+  CTestGame b(temp / "fight.cnk", kGdModeSavegame, 4);
+  EXPECT_EQ(a.Dump(false), game.Dump(false));
+  a.Save(temp / "again.cnk", kGdModeSavegame);
+  const auto original = GdTestReadChunks(temp / "fight.cnk");
+  const auto again = GdTestReadChunks(temp / "again.cnk");
+  ASSERT_EQ(original.size(), again.size());
+  for (const auto& [id, chunk] : original) {
+    if (id == 900) continue;
+    EXPECT_TRUE(again.at(id) == chunk) << "chunk " << id;
+  }
+  EXPECT_EQ(a.Run(500), b.Run(500));
+}

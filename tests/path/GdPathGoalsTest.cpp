@@ -116,9 +116,9 @@ TEST_F(GdPathGoalsTest, WalkingSearchesGoRoundStandingFigures) {
   EXPECT_FALSE(PassesNear(*m, middle, reach));
   EXPECT_EQ(m->GetPath().back(), m->GetGoal().heuristicCell);
   // Walking figures and figures that may be swapped with are no blockers.
-  other->SetWalkSpeedCurrent(1.0f);
+  other->SetWalkSpeedCurrent(1.0f, false);
   EXPECT_TRUE(PassesNear(*Grid().FindWalkPath(nullptr, from, to, 1, 0.6f, 0), middle, reach));
-  other->SetWalkSpeedCurrent(0.0f);
+  other->SetWalkSpeedCurrent(0.0f, true);
   other->SetFlags(kGdPathFlagIdleJob);
   EXPECT_TRUE(PassesNear(*Grid().FindWalkPath(nullptr, from, to, 1, 0.6f, 0), middle, reach));
   // One standing on the target leaves it reachable.

@@ -5,9 +5,11 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/BaseStream.h"
 #include "gd/GdPlugins.h"
@@ -40,7 +42,9 @@ class CTestEntity : public CGdEntity {
 // A role-playing record with settable product flags, avatar level and
 // equipment: the ids each campaign figure (0 avatar, 1 + position a hero) has
 // equipped, by slot. Its record is version 1, the flags, the avatar level and
-// a free value; the equipment is not stored.
+// a free value; the equipment is not stored. The values of its campaign
+// figures, their combat modes and the recast steps set on them are plain
+// fields; Notify tells its observers.
 class CTestRPGRecord : public IGdRPGRecord {
  public:
   static constexpr uint8_t kVersion = 1;
@@ -55,7 +59,11 @@ class CTestRPGRecord : public IGdRPGRecord {
     avatarLevel = StreamRead<uint16_t>(in);
     value = StreamRead<uint32_t>(in);
   }
-  std::unique_ptr<IGdRPGRecord> Clone() const override { return std::make_unique<CTestRPGRecord>(*this); }
+  std::unique_ptr<IGdRPGRecord> Clone() const override {
+    auto copy = std::make_unique<CTestRPGRecord>(*this);
+    copy->listeners.clear();
+    return copy;
+  }
   void Save(CBaseStreamOutput& out) const override {
     StreamWrite<uint8_t>(out, kVersion);
     StreamWrite<uint8_t>(out, flags);
@@ -81,11 +89,41 @@ class CTestRPGRecord : public IGdRPGRecord {
     return -1;
   }
   uint16_t GetAvatarLevel() const override { return avatarLevel; }
+  void AddRecordListener(IGdRPGRecordListener* listener, const char* tag) override {
+    listeners.push_back({listener, tag});
+  }
+  void RemoveRecordListener(IGdRPGRecordListener* listener) override {
+    for (auto it = listeners.begin(); it != listeners.end(); ++it) {
+      if (it->first == listener) {
+        listeners.erase(it);
+        return;
+      }
+    }
+  }
+  bool GetFigureStats(uint8_t figure, SGdRPGFigureStats& out) const override {
+    const auto it = stats.find(figure);
+    if (it == stats.end()) return false;
+    out = it->second;
+    return true;
+  }
+  bool HasCombatModeFlag(uint8_t figure) const override { return combatMode.count(figure) != 0; }
+  void SetRecast(uint8_t figure, uint32_t spellId, uint32_t step) override { recasts[{figure, spellId}] = step; }
+
+  // Tells every observer, over a copy of the list.
+  template <class Fn>
+  void Notify(Fn&& fn) {
+    const auto copy = listeners;
+    for (const auto& [listener, tag] : copy) fn(*listener);
+  }
 
   uint8_t flags = 1;
   uint16_t avatarLevel = 0;
   uint32_t value = 0;
   std::map<uint8_t, std::map<int32_t, uint32_t>> equipment;
+  std::vector<std::pair<IGdRPGRecordListener*, const char*>> listeners;
+  std::map<uint8_t, SGdRPGFigureStats> stats;
+  std::set<uint8_t> combatMode;
+  std::map<std::pair<uint8_t, uint32_t>, uint32_t> recasts;
 };
 
 // Players get CTestRPGRecord for their role-playing records.

@@ -20,12 +20,19 @@
 #include "gd/core/GtGameSettings.h"
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdEntityPositioned.h"
+#include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayer.h"
 #include "gd/entity/GdPlayerKit.h"
+#include "gd/spell/GdCastSpell.h"
 #include "gd/spell/GdSpellFactory.h"
+#include "gd/job/GdJobChain.h"
+#include "gd/job/GdJobFactory.h"
+#include "gd/job/GdJobManager.h"
+#include "res/ResMain.h"
 #include "gd/world/GdWorld.h"
 #include "support/GdTestGameData.h"
+#include "support/GdTestJobs.h"
 #include "support/GdTestStoredEntity.h"
 #include "support/TestTextOutput.h"
 #include "trn/geo/TrnHeightField.h"
@@ -42,7 +49,13 @@ constexpr uint32_t kClanFaction = 2;
 constexpr uint16_t kClanHeadquarters = 163;
 constexpr uint16_t kClanStoneDropOff = 149;
 constexpr uint32_t kCharmSpell = 168;
-constexpr uint32_t kMaxActors = 48;
+// The figures the actors keep in the game, of the human's team and of the
+// beasts' team, which are hostile to each other.
+constexpr uint32_t kMaxFigures = 40;
+// The actors that make the figures fight.
+constexpr uint32_t kActors = 2;
+constexpr uint8_t kTeamHuman = 1;
+constexpr uint8_t kTeamBeasts = 2;
 // The ability each actor gets by its value: immunity to fire, protection
 // from arrows, vulnerability to the mind, a ghost, melee resistance, a bonus
 // to all its damage, kill results, the catapult's alignment, regeneration;
@@ -51,7 +64,7 @@ constexpr uint32_t kActorAbilities[] = {83, 71, 80, 438, 72, 210, 251, 93, 240, 
 
 CGdTriggerManager& Scheduler() { return *GetGdTriggerManager(); }
 
-// The blow every actor deals: weapon and fire damage.
+// The blow of a figure without attacks: weapon, fire and mental damage.
 CGtAttack ActorAttack() {
   CGtAttack a;
   a.FightDuration = 1000;
@@ -61,13 +74,56 @@ CGtAttack ActorAttack() {
   return a;
 }
 
+CGeoVector3 GroundAt(float x, float z) {
+  const CGdIdAdministration* registry = GetGdIdAdministration();
+  const CGdWorld* world = registry ? registry->GetWorld() : nullptr;
+  return {x, world ? world->GetHeightAt(x, z) : 0.0f, z};
+}
+
+// A new figure of a team: the human player's warrior, or a beast (a bird
+// now and then) of no one.
+CGdFigure* SpawnFigure(uint8_t team, uint32_t r, float x, float z) {
+  const CResMain& data = *CResMain::Instance();
+  SGdFigureCreateInfo info;
+  info.x = x;
+  info.z = z;
+  info.team = team;
+  info.task = CGdFigure::kTaskUnit;
+  if (team == kTeamHuman) {
+    info.unit = &data.UnitGetRTS(gdtest::kUnitWarrior);
+    if (CGdEntity* human = CGdEntityIterator(kGdCategoryPlayer).Next()) info.owner = human->GetId();
+  } else {
+    info.unit = &data.UnitGetNPC(r % 4 == 0 ? gdtest::kUnitBird : gdtest::kUnitBeast);
+  }
+  return CreateGdFigure(info);
+}
+
+// The team with fewer living figures (the human's on a tie).
+uint8_t WeakerTeam(const std::vector<CGdFigure*>& figures) {
+  const auto humans = std::count_if(figures.begin(), figures.end(),
+                                    [](const CGdFigure* f) { return f->GetTeam() == kTeamHuman; });
+  return 2 * humans > static_cast<std::ptrdiff_t>(figures.size()) ? kTeamBeasts : kTeamHuman;
+}
+
+// The living figures, by id.
+std::vector<CGdFigure*> LivingFigures() {
+  std::vector<CGdFigure*> figures;
+  if (const auto* all = GetGdIdAdministration()->FindCategory(kGdCategoryFigure)) {
+    for (const auto& [id, e] : *all) {
+      if (e->IsAlive()) figures.push_back(static_cast<CGdFigure*>(e));
+    }
+  }
+  return figures;
+}
+
 // An object that acts every step: it draws from the game's generator, walks
-// the terrain, strikes the next actor (which takes the damage through its
-// abilities and spells and its health, and comes back full when killed),
-// now and then spawns another actor (which listens to it), casts a spell on
-// itself that ends a few steps later, or schedules a one-off. One actor
-// listens to the registry and counts the entities created.
-class CTestActor : public CGdEntityPositioned, public CGdEntityPositionedListener, public CGdIdAdministrationListener {
+// the terrain, makes one figure strike a figure of the other team (which
+// takes the damage through its abilities and spells, hate, stuns and death),
+// lets a figure cast, brings new figures into the game, casts a spell on
+// itself that ends a few steps later, or schedules a one-off. It listens to
+// a figure, and one actor listens to the registry and counts the entities
+// created.
+class CTestActor : public CGdEntityPositioned, public CGdFigureListener, public CGdIdAdministrationListener {
  public:
   CTestActor(uint32_t value, float x, float z)
       : CGdEntityPositioned(kGdCategoryObject, 0, Ground(x, z), 0.0f, Box()), m_value(value) {
@@ -79,7 +135,8 @@ class CTestActor : public CGdEntityPositioned, public CGdEntityPositionedListene
     if (load) load->ReadSinkPointer(this, "CTestActor");
     m_value = StreamRead<uint32_t>(in);
     m_created = StreamRead<uint32_t>(in);
-    m_deaths = StreamRead<uint32_t>(in);
+    m_kills = StreamRead<uint32_t>(in);
+    m_stuns = StreamRead<uint32_t>(in);
     m_subjects.Load(in, mode);
     // Maps keep neither aspects nor abilities nor triggers: the actor is set
     // up anew when it is loaded. The collision shape is always built anew.
@@ -93,12 +150,13 @@ class CTestActor : public CGdEntityPositioned, public CGdEntityPositionedListene
   }
   ~CTestActor() override { m_subjects.Unlisten(this, this); }
 
-  // Enters this actor into the subject's list of positioned listeners.
-  void ListenTo(CGdEntityPositioned* subject, const char* tag) {
-    subject->AddListener(static_cast<CGdEntityPositionedListener*>(this), tag);
+  // Enters this actor into the figure's listener lists.
+  void ListenTo(CGdFigure* subject, const char* tag) {
+    subject->AddListener(static_cast<CGdFigureListener*>(this), tag);
     m_subjects.Add(subject->GetId());
   }
   void OnEntityPositionedDestroyed(CGdEntityPositioned* subject) override { m_subjects.Forget(subject->GetId()); }
+  void OnFigureDied(CGdFigure* /*figure*/, uint32_t kind) override { m_value += kind; }
 
   int Trigger(uint32_t reason) override {
     if (reason == kReasonOnce) {
@@ -111,13 +169,22 @@ class CTestActor : public CGdEntityPositioned, public CGdEntityPositionedListene
     const float x = std::clamp(p.x + (static_cast<float>(r) - 49.0f) * 0.125f, 0.0f, 40.0f);
     const float z = p.z * 0.5f + static_cast<float>(r) * 0.25f;
     SetPosition(Ground(x, z));
-    CGdIdAdministration* registry = GetGdIdAdministration();
-    if (r < 2 && registry->GetCategoryCount(kGdCategoryObject) < kMaxActors) {
-      auto* child = new CTestActor(r, x, z);
-      registry->RegisterEntity(child);
-      child->ListenTo(this, "spawn");
+    const std::vector<CGdFigure*> figures = LivingFigures();
+    if (r < 8 && figures.size() < kMaxFigures) SpawnFigure(WeakerTeam(figures), r, x, z);
+    if (r >= 20 && r < 60) Hurt(figures, r);
+    if (r >= 60 && r < 64 && !figures.empty()) {
+      CGdFigure* caster = figures[r % figures.size()];
+      GdCastSpell(caster->GetId(), gdtest::kSpellCast, 1.0f, caster->GetTarget(), 1);
     }
-    if (r >= 20 && r < 45) Strike(r % 2 ? kGdAttackKindMelee : kGdAttackKindProjectile);
+    if (r >= 64 && r < 67 && !figures.empty()) {
+      CGdFigure* target = figures[r % figures.size()];
+      if (target->GetIncomingSpells().empty()) {
+        target->AddIncomingSpell(GetId(), gdtest::kSpellCast);
+      } else {
+        target->RemoveIncomingSpell(GetId(), gdtest::kSpellCast);
+      }
+    }
+    if (r == 70 && m_subjects.Empty() && !figures.empty()) ListenTo(figures[m_value % figures.size()], "actor");
     if (r >= 96) {
       if (auto* spell =
               dynamic_cast<CGdSpellBase*>(GdCreateSpellById(GetId(), GetTeam(), 1, kCharmSpell, GetTarget()))) {
@@ -129,19 +196,6 @@ class CTestActor : public CGdEntityPositioned, public CGdEntityPositionedListene
     return 1;
   }
 
-  float TakeDamage(uint32_t attackerId, uint32_t attackKind, SGdDamageList& damage) override {
-    if (IsImmune(attackKind, damage)) return 0.0f;
-    CGdEntityPositioned::TakeDamage(attackerId, attackKind, damage);
-    auto* health = static_cast<CGdAspectHealth*>(GetAspect(kGdAspectTypeHealth));
-    const float taken = damage.Sum();
-    if (health->ModifyCurrent(-taken) == 0.0f) {
-      ++m_deaths;
-      if (CGdEntityPositioned* killer = GetEntityPositioned(attackerId)) killer->OnKill(this);
-      health->SetCurrentPercent(100);
-    }
-    return taken;
-  }
-
   void OnEntityCreate(CGdEntity* /*entity*/) override { ++m_created; }
 
   void Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) override {
@@ -149,30 +203,28 @@ class CTestActor : public CGdEntityPositioned, public CGdEntityPositionedListene
     if (save) save->SaveSinkInfo(this, "CTestActor");
     StreamWrite<uint32_t>(out, m_value);
     StreamWrite<uint32_t>(out, m_created);
-    StreamWrite<uint32_t>(out, m_deaths);
+    StreamWrite<uint32_t>(out, m_kills);
+    StreamWrite<uint32_t>(out, m_stuns);
     m_subjects.Save(out, mode);
   }
   void ComputeChecksum(CBaseStreamOutput& out) override {
     CGdEntityPositioned::ComputeChecksum(out);
     StreamWrite<uint32_t>(out, m_value);
     StreamWrite<uint32_t>(out, m_created);
-    StreamWrite<uint32_t>(out, m_deaths);
+    StreamWrite<uint32_t>(out, m_kills);
+    StreamWrite<uint32_t>(out, m_stuns);
   }
   void DumpDesync(CBaseStreamTextOutput& out) override {
     CGdEntityPositioned::DumpDesync(out);
     GdDumpLine(out, "Value", m_value);
     GdDumpLine(out, "Created", m_created);
-    GdDumpLine(out, "Deaths", m_deaths);
+    GdDumpLine(out, "Kills", m_kills);
+    GdDumpLine(out, "Stuns", m_stuns);
   }
 
  private:
   static CGeoBox Box() { return CGeoBox(-0.5f, 0.0f, -0.5f, 0.5f, 2.0f, 0.5f); }
-
-  static CGeoVector3 Ground(float x, float z) {
-    const CGdIdAdministration* registry = GetGdIdAdministration();
-    const CGdWorld* world = registry ? registry->GetWorld() : nullptr;
-    return {x, world ? world->GetHeightAt(x, z) : 0.0f, z};
-  }
+  static CGeoVector3 Ground(float x, float z) { return GroundAt(x, z); }
 
   void SetUp() {
     new CGdAspectHealth(this, static_cast<float>(60 + m_value % 50), 0.0f, 0.0f);
@@ -185,21 +237,37 @@ class CTestActor : public CGdEntityPositioned, public CGdEntityPositionedListene
     new CGdAspectCollisionCylinder(this, 0.5f, 2.0f);
   }
 
-  // The next actor by id (the first after the last) takes a blow.
-  void Strike(uint32_t attackKind) {
-    const CGdIdAdministration::EntityMap* actors = GetGdIdAdministration()->FindCategory(kGdCategoryObject);
-    auto it = actors->upper_bound(GetId());
-    if (it == actors->end()) it = actors->begin();
-    auto* victim = dynamic_cast<CTestActor*>(it->second);
-    if (!victim || victim == this || !victim->IsAttackable(this)) return;
-    const auto* armour = static_cast<const CGdAspectAttributesBase*>(victim->GetAspect(kGdAspectTypeArmorClass));
-    SGdDamageList damage = SGdDamageList::FromAttack(ActorAttack(), armour->GetCurrent());
-    victim->TakeDamage(GetId(), attackKind, damage);
+  // A figure strikes the next figure of the other team (after it by id,
+  // round the end), with its first attack, now and then up to twice as
+  // hard; the victim's armour takes its part.
+  void Hurt(const std::vector<CGdFigure*>& figures, uint16_t r) {
+    if (figures.size() < 2) return;
+    const size_t a = r % figures.size();
+    CGdFigure* attacker = figures[a];
+    const CGdTeamManager& teams = *GetGdIdAdministration()->GetTeamManager();
+    for (size_t k = 1; k < figures.size(); ++k) {
+      CGdFigure* victim = figures[(a + k) % figures.size()];
+      if (!teams.IsHostile(attacker->GetTeam(), victim->GetTeam()) || !victim->IsAttackable(attacker)) continue;
+      const std::vector<CGtAttack>& attacks = attacker->GetAttackManager().GetAttacks();
+      CGtAttack attack = attacks.empty() ? ActorAttack() : attacks.front();
+      if (r % 4 == 0) {
+        for (auto& d : attack.Damage) d.MaxDamage *= 2.0f;
+      }
+      const auto* armour = static_cast<const CGdAspectAttributesBase*>(victim->GetAspect(kGdAspectTypeArmorClass));
+      SGdDamageList damage = SGdDamageList::FromAttack(attack, armour ? armour->GetCurrent() : 0.0f);
+      attacker->TurnTo(victim->GetWorldPosition().x, victim->GetWorldPosition().z);
+      victim->TakeDamage(attacker->GetId(), kGdAttackKindMelee, damage);
+      if (!victim->IsAlive()) ++m_kills;
+      const CGdJobChain* chain = victim->IsAlive() ? victim->GetJobManager().GetCurrentJobChain() : nullptr;
+      if (chain && chain->GetType() == kGdJobChainCriticalHit) ++m_stuns;
+      return;
+    }
   }
 
   uint32_t m_value = 0;
   uint32_t m_created = 0;
-  uint32_t m_deaths = 0;
+  uint32_t m_kills = 0;
+  uint32_t m_stuns = 0;
   CTestSubjects m_subjects;
 };
 
@@ -225,12 +293,6 @@ class CTestActorSpell : public CTestStoredSpell {
     StreamWrite<uint32_t>(out, GetTargetId());
   }
 };
-
-CGeoVector3 GroundAt(float x, float z) {
-  const CGdIdAdministration* registry = GetGdIdAdministration();
-  const CGdWorld* world = registry ? registry->GetWorld() : nullptr;
-  return {x, world ? world->GetHeightAt(x, z) : 0.0f, z};
-}
 
 // A building of the test game: a strategy building whose owner (in
 // savegames), type and flags follow its positioned block as u32 values.
@@ -384,9 +446,14 @@ class CTestClan : public CGdPlayerBase, public CGdPlayerListener, public CGdPlay
 
 void RegisterContent(SGdPlugins& plugins) {
   GdTestRegisterGameClasses(plugins);
-  // The game's own aspects and abilities, not the stored stand-ins.
+  // The game's own aspects, abilities, chains and jobs, not the stored
+  // stand-ins, with the kit's idle chain, death hand-off and combat.
   plugins.aspects = CGdAspectFactory::CoreClasses();
   plugins.abilities = CGdAbilityFactory::CoreClasses();
+  plugins.chains = CGdJobFactory::CoreChains();
+  plugins.jobs = CGdJobFactory::CoreJobs();
+  plugins.createFigure = &GdCreateFigure;
+  GdTestRegisterJobKit(plugins);
   CGdEntityFactory::Register(plugins.entities, kGdCategoryObject, {&CreateActor, nullptr});
   CGdEntityFactory::Register(
       plugins.entities, kGdCategoryBuilding,
@@ -482,7 +549,7 @@ CTestGame::CTestGame(const SOptions& options) {
   weather.AddWeatherEntry({"rain", 30});
   weather.AddWeatherEntry({"storm", 5});
   m_main->GetTriggerManager().Schedule(&weather, CGdWeatherManager::kPeriod, CGdWeatherManager::kReasonCheck);
-  for (uint32_t i = 0; i < options.actors; ++i) {
+  for (uint32_t i = 0; i < kActors; ++i) {
     const float x = static_cast<float>(map.Next(400)) * 0.1f;
     const float z = static_cast<float>(map.Next(400)) * 0.1f;
     registry.RegisterEntity(new CTestActor(map.Next(0xFFFF), x, z));
@@ -493,6 +560,15 @@ CTestGame::CTestGame(const SOptions& options) {
     registry.AddListener(static_cast<CTestActor*>(first), "test");
   }
   AddPlayers(registry, map);
+  // The two parties of the fight: the human's warriors and the beasts.
+  CGdTeamManager& teams = *registry.GetTeamManager();
+  teams.SetRelation(kTeamHuman, kTeamBeasts, kGdRelationHostile);
+  teams.SetRelation(kTeamBeasts, kTeamHuman, kGdRelationHostile);
+  for (uint32_t i = 0; i < options.actors; ++i) {
+    const float x = static_cast<float>(map.Next(400)) * 0.1f;
+    const float z = static_cast<float>(map.Next(400)) * 0.1f;
+    SpawnFigure(i % 2 ? kTeamBeasts : kTeamHuman, map.Next(99), x, z);
+  }
   // As the session does when it starts a map.
   m_main->GetGameSettings().GetRandom().Reseed(options.seed);
 }
@@ -577,6 +653,8 @@ std::string CTestGame::Dump(bool withRandom) {
 }
 
 uint32_t CTestGame::CountActors() { return m_main->GetIdAdministration().GetCategoryCount(kGdCategoryObject); }
+
+uint32_t CTestGame::CountFigures() { return m_main->GetIdAdministration().GetCategoryCount(kGdCategoryFigure); }
 
 uint32_t CTestGame::CountSpells() { return m_main->GetIdAdministration().GetCategoryCount(kGdCategorySpell); }
 

@@ -1,11 +1,13 @@
 #pragma once
 // A headless game for simulation tests: a game root (CGdMain) on a generated
-// map, filled with stand-in content (positioned objects that act, until the
-// game's own entity classes exist, with the game's aspects and abilities)
-// that draws from the game's generator every step, walks the terrain, hurts
-// other actors through their damage hooks, schedules one-off triggers,
-// spawns entities, casts spells on itself that end later, and listens to
-// other entities and to the registry. A human player and a computer player
+// map with figures of two hostile teams (the human player's warriors and
+// beasts of no one) and stand-in actors (positioned objects with the game's
+// aspects and abilities) that draw from the game's generator every step,
+// walk the terrain, make figures strike each other (so that they hate,
+// are stunned and die, through the kit's idle chain and death hand-off),
+// let them cast, bring new figures in, schedule one-off triggers, cast
+// spells on themselves that end later, and listen to a figure and to the
+// registry. A human player and a computer player
 // own goods, buildings and upgrades; the computer player deals with both
 // players' goods, buildings, upgrades and counters as it draws from the
 // generator, listens to the human player and takes over a kit with goods and
@@ -32,6 +34,7 @@ class CTestGame {
     // Draws the map and its content, and seeds the game's generator as the
     // session does when it starts a map.
     uint32_t seed = 1;
+    // The figures the game starts with, half of each team.
     uint32_t actors = 16;
   };
 
@@ -59,8 +62,9 @@ class CTestGame {
   // teams, the weather, the step and the next id; the generator only when asked.
   std::string Dump(bool withRandom = true);
 
-  // How many actors and spells the game holds.
+  // How many actors, figures and spells the game holds.
   uint32_t CountActors();
+  uint32_t CountFigures();
   uint32_t CountSpells();
 
  private:

@@ -1,7 +1,8 @@
 #pragma once
 // Game data for simulation tests that look records up: spells with their
-// ordering values, races, walk speeds, the ability parameters of the
-// ability classes, a few strategy buildings and unit upgrades. While an instance lives the database holds exactly these
+// ordering values, parameters and rules, races, walk speeds, job durations,
+// the ability parameters of the ability classes, a few strategy buildings,
+// unit upgrades, and the units figures are made of. While an instance lives the database holds exactly these
 // records; instances may overlap (two test games side by side): the first
 // loads the database from a temporary data folder, the last releases it.
 
@@ -16,6 +17,23 @@ inline constexpr uint32_t kSpellCharm = 168;                // ordering 5
 inline constexpr uint32_t kSpellCharmLater = 319;           // ordering 5
 inline constexpr uint32_t kSpellHeal = 2;                   // ordering 5
 inline constexpr uint32_t kSpellLifeStealer = 112;          // ordering 9
+inline constexpr uint32_t kSpellCriticalStrike = 90;        // ordering 5: its bearer's hits are critical
+// Heal-class spells for casting: cooldown (parameter 7) 5000 ms and mana
+// cost (parameter 3) 5 per level, both constants except for the power-bound
+// cooldown of kSpellCastPower (5000 x power). Stacking rules 1, 3 and 2;
+// the shared-cooldown spells carry cast flag 0x4, the one-instance spell 0x2.
+inline constexpr uint32_t kSpellCast = 2;
+inline constexpr uint32_t kSpellStackStronger = 52;
+inline constexpr uint32_t kSpellStackOnce = 66;
+inline constexpr uint32_t kSpellStackAlways = 104;
+inline constexpr uint32_t kSpellShared1 = 199;   // cooldown 5000 ms
+inline constexpr uint32_t kSpellShared2 = 245;   // cooldown 1000 ms
+inline constexpr uint32_t kSpellOneInstance = 264;
+inline constexpr uint32_t kSpellShortCooldown = 271;  // 1000 ms
+inline constexpr uint32_t kSpellTinyCooldown = 337;   // 100 ms
+inline constexpr uint32_t kSpellCastPower = 401;
+// A spell of another class (a party resurrection) that salvos never widen.
+inline constexpr uint32_t kSpellNeverWidened = 38;
 
 // Races: humans and an animal race.
 inline constexpr uint8_t kRaceHuman = 1;
@@ -26,9 +44,14 @@ inline constexpr uint8_t kRaceAnimal = 9;
 // skill 160), damage gain (230 BUILDING 50, 231 HUMAN 100, 232 ANIMAL 100,
 // 233 BEAST 100), regeneration (240 health 20 mana 10, 241 health 30, 242
 // health 40 bound to skill 160), kill result (250 PERMANENT health 10, 251
-// CURRENT mana 50 health 20), life stealer (260, 50), hate modifier (270, 100).
+// CURRENT mana 50 health 20), life stealer (260, 50), hate modifier (270, 100),
+// recast bonus 214 RECAST 20.
+inline constexpr uint32_t kAbilityRecast20 = 214;
 inline constexpr uint32_t kBoundSkill = 160;
-// Walk speeds: slow (42) 0.5 / 1.0, fast (44) 3.0 / 6.0.
+// Walk speeds: slow (42) 0.5 / 1.0, normal (66) 1.5 / 4.0 with acceleration
+// 2.0, fast (44) 3.0 / 6.0.
+// Job durations: the critical-hit stun (15) 1500 ms.
+inline constexpr uint32_t kStunSteps = 15;
 
 // The strategy buildings of faction 1 (types of the fixed faction tables):
 // the headquarters provides 10 unit slots while it is built, its upgrades
@@ -46,6 +69,22 @@ inline constexpr uint32_t kUnitUpgradeA = 101;
 inline constexpr uint32_t kUnitUpgradeB = 102;
 inline constexpr uint32_t kUnitUpgradeC = 103;
 inline constexpr uint32_t kUnitUpgradeD = 104;
+
+// Units. RTS: a warrior (health 30, mana 10, armour 2, size class 1, 2 m
+// high, a right-handed melee attack of 4 to 12 and the cast spell), the
+// worker 188 and the plain unit 189 (no attacks), and the titan 80. NPC: a
+// beast of the animal race (health 60, armour 1, size class 2, a melee and a
+// ranged attack), a flying bird (flag 0x2, size class 1) and the fighter of
+// NPC id 1120, which starts without mana, and a unit of a race the game data
+// lacks. Human figures walk with the human race's ability 72.
+inline constexpr uint32_t kUnitWarrior = 30;
+inline constexpr uint32_t kUnitWorker = 188;
+inline constexpr uint32_t kUnitPlain = 189;
+inline constexpr uint32_t kUnitTitan = 80;
+inline constexpr uint32_t kUnitBeast = 40;
+inline constexpr uint32_t kUnitBird = 41;
+inline constexpr uint32_t kUnitManaless = 1120;
+inline constexpr uint32_t kUnitRaceless = 42;
 }  // namespace gdtest
 
 class CTestGameData {

@@ -55,10 +55,10 @@ void GdTestRegisterStoredClasses(SGdPlugins& plugins) {
 void GdTestRegisterGameClasses(SGdPlugins& plugins) {
   const CGdEntityFactory::Table core = CGdEntityFactory::CoreClasses();
   GdTestRegisterStoredClasses(plugins);
-  for (uint32_t c : {kGdCategoryWorld, kGdCategoryPlayer, kGdCategoryPlayerKit}) {
+  for (uint32_t c : {kGdCategoryWorld, kGdCategoryPlayer, kGdCategoryPlayerKit, kGdCategoryFigure}) {
     CGdEntityFactory::Register(plugins.entities, c, core[c]);
   }
-  for (uint32_t c : {kGdCategoryFigure, kGdCategoryBuilding, kGdCategoryAiClan}) {
+  for (uint32_t c : {kGdCategoryBuilding, kGdCategoryAiClan}) {
     CGdEntityFactory::Register(plugins.entities, c, {});
   }
 }

@@ -28,12 +28,13 @@
 
 // The entities a test object listens to, by id: saved in savegames with the
 // object's record, so that the object takes itself out of exactly their lists
-// when it goes (a link restored after a load may stand in the entity list or
-// the positioned list of its subject).
+// when it goes (a link restored after a load may stand in the entity list,
+// the positioned list or the figure list of its subject).
 class CTestSubjects {
  public:
   void Add(uint32_t id) { m_ids.push_back(id); }
   void Forget(uint32_t id) { std::erase(m_ids, id); }
+  bool Empty() const { return m_ids.empty(); }
   void Save(CBaseStreamOutput& out, uint32_t mode) const {
     if (mode != kGdModeSavegame) return;
     StreamWrite<uint16_t>(out, static_cast<uint16_t>(m_ids.size()));
@@ -60,6 +61,9 @@ class CTestSubjects {
       subject->RemoveListener(listener);
       auto* positioned = dynamic_cast<CGdEntityPositioned*>(subject);
       if (positioned && positionedListener) positioned->RemoveListener(positionedListener);
+      auto* figure = dynamic_cast<CGdFigure*>(subject);
+      auto* figureListener = dynamic_cast<CGdFigureListener*>(listener);
+      if (figure && figureListener) figure->RemoveListener(figureListener);
     }
   }
 
@@ -210,8 +214,8 @@ class CTestStoredAbility : public CGdAbilityBase {
 // health aspect (type 8, savegames only), CTestStoredAbility as the walk-speed
 // class (ability types 42, 44, 45, 46).
 void GdTestRegisterStoredClasses(SGdPlugins& plugins);
-// The same for whole games: the world, human players and the player kits
-// keep their own classes, and figures, buildings and computer clans get
-// none, since the registry and the players treat their entities as the
-// game's own classes.
+// The same for whole games: the world, human players, player kits and
+// figures keep their own classes, and buildings and computer clans get none,
+// since the registry and the players treat their entities as the game's own
+// classes.
 void GdTestRegisterGameClasses(SGdPlugins& plugins);

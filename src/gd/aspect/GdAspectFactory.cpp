@@ -8,12 +8,14 @@
 #include "gd/GdPlugins.h"
 #include "gd/aspect/GdAspectArmorClass.h"
 #include "gd/aspect/GdAspectAttackable.h"
+#include "gd/aspect/GdAspectHate.h"
 #include "gd/aspect/GdAspectHealth.h"
 #include "gd/aspect/GdAspectHeroFigure.h"
 #include "gd/aspect/GdAspectLoot.h"
 #include "gd/aspect/GdAspectMana.h"
 #include "gd/aspect/GdAspectNPCTag.h"
 #include "gd/aspect/GdAspectPlayerKit.h"
+#include "gd/aspect/GdAspectSpellMemory.h"
 #include "gd/entity/GdEntity.h"
 
 namespace {
@@ -34,6 +36,8 @@ CGdAspectFactory::Table CGdAspectFactory::CoreClasses() {
   table[kGdAspectTypePlayerKit] = &CreateAspect<CGdAspectPlayerKit>;
   table[kGdAspectTypeAttackable] = &CreateAspect<CGdAspectAttackable>;
   table[kGdAspectTypeHeroFigure] = &CreateAspect<CGdAspectHeroFigure>;
+  table[kGdAspectTypeHate] = &CreateAspect<CGdAspectHate>;
+  table[kGdAspectTypeSpellMemory] = &CreateAspect<CGdAspectSpellMemory>;
   return table;
 }
 

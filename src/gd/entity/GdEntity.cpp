@@ -115,7 +115,14 @@ void CGdEntity::ReadAspects(CBaseStreamInputSeekable& in, uint32_t count, uint32
                             CGdListenerLoadSaveLoad* load) {
   // Each record is at least its type.
   StreamCheckRemaining(in, uint64_t(count) * 2);
-  for (uint32_t i = 0; i < count; ++i) CGdAspectFactory::CreateFromStream(this, in, mode, load);
+  for (uint32_t i = 0; i < count; ++i) {
+    const size_t before = m_aspects.size();
+    // In savegames only a collision record builds nothing: its place is kept
+    // for the shape the class builds anew.
+    if (!CGdAspectFactory::CreateFromStream(this, in, mode, load) && mode == kGdModeSavegame) {
+      m_skippedCollision = before;
+    }
+  }
 }
 
 CGdEntity::~CGdEntity() {
@@ -154,7 +161,14 @@ void CGdEntity::AddAspect(CGdAspect* aspect) {
   if (aspect->GetAspectType() == kGdAspectTypeCombat) {
     m_listeners.Notify([this](CGdEntityListener& l) { l.OnCombatAspectAdded(this); });
   }
-  m_aspects.push_back(aspect);
+  // The collision shape a savegame skipped comes back in its old place, so
+  // that the entity saves and checksums its aspects in the same order.
+  if (aspect->GetAspectType() == kGdAspectTypeCollision && m_skippedCollision <= m_aspects.size()) {
+    m_aspects.insert(m_aspects.begin() + static_cast<ptrdiff_t>(m_skippedCollision), aspect);
+    m_skippedCollision = kNoSkippedCollision;
+  } else {
+    m_aspects.push_back(aspect);
+  }
   m_aspectMap.insert({aspect->GetAspectType(), aspect});
 }
 
@@ -212,13 +226,22 @@ bool CGdEntity::GetSpellsById(uint32_t spellId, std::vector<uint32_t>& ids) cons
   return !ids.empty();
 }
 
-bool CGdEntity::HasPendingSummonSpell() const {
+template <class Pred>
+bool CGdEntity::AnyLiveSpell(Pred pred) const {
   CGdIdAdministration* registry = GetGdIdAdministration();
   if (!registry) return false;
-  return std::any_of(m_spells.begin(), m_spells.end(), [registry](const SGdSpellEntry& s) {
+  return std::any_of(m_spells.begin(), m_spells.end(), [registry, &pred](const SGdSpellEntry& s) {
     const auto* spell = dynamic_cast<const CGdSpellBase*>(registry->GetEntity(s.spellEntityId));
-    return spell && spell->IsSummonPending();
+    return spell && pred(*spell);
   });
+}
+
+bool CGdEntity::HasPendingSummonSpell() const {
+  return AnyLiveSpell([](const CGdSpellBase& spell) { return spell.IsSummonPending(); });
+}
+
+bool CGdEntity::HasForcedBehaviourSpell() const {
+  return AnyLiveSpell([](const CGdSpellBase& spell) { return spell.IsForcedBehaviour(); });
 }
 
 void CGdEntity::EndSpells(bool all, uint32_t spellId) {

@@ -4,6 +4,7 @@
 // id from the registry; whoever creates an entity registers it, and the
 // entity unregisters itself when destroyed.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -89,6 +90,9 @@ class CGdEntity : public CGdTriggerBase {
   bool GetSpellsById(uint32_t spellId, std::vector<uint32_t>& ids) const;
   // One of the live spells is a summoning whose figures are still to come.
   bool HasPendingSummonSpell() const;
+  // One of the live spells forces the entity's behaviour (amok, peace and
+  // the like), which orders must not override.
+  bool HasForcedBehaviourSpell() const;
   // End the live spells of the id, or all of them (over a copy of the list).
   void EndSpellsById(uint32_t spellId);
   void EndAllSpells();
@@ -130,10 +134,16 @@ class CGdEntity : public CGdTriggerBase {
   void DestroyComponents();
   void ReadSpells(CBaseStreamInputSeekable& in);
   void EndSpells(bool all, uint32_t spellId);
+  // Whether a spell entity of the list that still exists answers true.
+  template <class Pred>
+  bool AnyLiveSpell(Pred pred) const;
 
   SGdEntityRef m_ref;
   std::vector<CGdAbilityBase*> m_abilities;
   std::vector<CGdAspect*> m_aspects;
+  static constexpr size_t kNoSkippedCollision = static_cast<size_t>(-1);
+  // Where a savegame's collision record stood among the aspects.
+  size_t m_skippedCollision = kNoSkippedCollision;
   std::map<uint16_t, CGdAspect*> m_aspectMap;
   std::vector<SGdSpellEntry> m_spells;
   CGdListenerList<CGdEntityListener> m_listeners;

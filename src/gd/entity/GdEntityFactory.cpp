@@ -26,6 +26,10 @@ CGdEntityFactory::Table CGdEntityFactory::CoreClasses() {
                                        CGdListenerLoadSaveLoad* load) -> CGdEntity* {
     return new CGdPlayer(in, mode, load);
   };
+  table[kGdCategoryFigure].create = [](uint32_t, CBaseStreamInputSeekable& in, uint32_t mode,
+                                       CGdListenerLoadSaveLoad* load) -> CGdEntity* {
+    return new CGdFigure(in, mode, load);
+  };
   table[kGdCategoryPlayerKit].create = [](uint32_t, CBaseStreamInputSeekable& in, uint32_t mode,
                                           CGdListenerLoadSaveLoad* load) -> CGdEntity* {
     return new CGdPlayerKit(in, mode, load);
@@ -97,7 +101,7 @@ CGdEntity* CGdEntityFactory::CreateFromStream(CBaseStreamInputSeekable& in, uint
 }
 
 void GdFigureAddToPlayerCounts(CGdFigure* figure) {
-  if (figure->GetTakeOverMark()) return;
+  if (figure->GetCharmed()) return;
   const uint32_t owner = figure->GetOwner();
   if (!IsCounted(*figure, owner)) return;
   CGdPlayerBase* player = GdGetPlayerById(owner);
@@ -112,7 +116,7 @@ void GdFigureAddToPlayerCounts(CGdFigure* figure) {
 }
 
 void GdFigureRemoveFromPlayerCounts(CGdFigure* figure) {
-  if (figure->GetTakeOverMark()) return;
+  if (figure->GetCharmed()) return;
   uint32_t owner = figure->GetOwner();
   // The later charm wins.
   for (uint32_t charmId : {CGdSpellCharm::kSpellCharm, CGdSpellCharm::kSpellCharmLater}) {

@@ -2,8 +2,8 @@
 // Rebuilds entities from the records of map files and savegames. Each record
 // begins with the entity's category; the class built for a category is
 // registered in the plug-in record (GdPlugins.h) by the subsystem that owns
-// it, so the loader needs to know none of them; the world, the human players
-// and the player kits are the core's own classes.
+// it, so the loader needs to know none of them; the world, the human players,
+// the player kits and the figures are the core's own classes.
 
 #include <array>
 #include <cstdint>

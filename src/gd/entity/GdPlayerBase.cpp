@@ -92,7 +92,8 @@ CGdPlayerBase::CGdPlayerBase(uint32_t category, uint32_t globalPlayer, uint32_t 
       m_team(team),
       m_color(color),
       m_fraction(fraction),
-      m_rpgData(source.Clone()) {
+      m_rpgData(source.Clone()),
+      m_rpgLink(std::make_unique<CGdRPGData>(this)) {
   InitNew();
 }
 
@@ -103,6 +104,7 @@ CGdPlayerBase::CGdPlayerBase(uint32_t category, CBaseStreamInputSeekable& in, ui
     // A map record holds nothing of the player: it starts as a new one, so
     // that no player lacks its role-playing record or its end-of-game check.
     m_rpgData = NewRecord();
+    m_rpgLink = std::make_unique<CGdRPGData>(this);
     InitNew();
     return;
   }
@@ -160,6 +162,7 @@ CGdPlayerBase::CGdPlayerBase(uint32_t category, CBaseStreamInputSeekable& in, ui
     RebuildUpgradedUnitTypes();
   }
   m_rpgData = LoadRecord(in);
+  m_rpgLink = std::make_unique<CGdRPGData>(this);
   if (load) load->ReadSourcePointer(&m_listeners, kLoadSite);
 }
 

@@ -172,7 +172,7 @@ class CGdPlayerBase : public CGdEntity {
   // --- plain fields -------------------------------------------------------------
   // Never null.
   IGdRPGRecord* GetRPGData() const { return m_rpgData.get(); }
-  // The observer carrying record changes onto the figures; none yet.
+  // The observer carrying record changes onto the party's figures; never null.
   CGdRPGData* GetRPGDataLink() const { return m_rpgLink.get(); }
   uint32_t GetInitialWorkersStarted() const { return m_initialWorkersStarted; }
   uint32_t GetState() const { return m_state; }
@@ -187,6 +187,9 @@ class CGdPlayerBase : public CGdEntity {
   uint32_t GetGameOver() const { return m_gameOver; }
   uint32_t GetGameWon() const { return m_gameWon; }
   uint32_t GetPartyFollow() const { return m_partyFollow; }
+  // Whether the heroes follow the avatar. (Putting the heroes' follower
+  // aspects in step comes with the avatar and its heroes.)
+  void SetPartyFollow(uint32_t on) { m_partyFollow = on; }
   uint32_t GetManaCheat() const { return m_manaCheat; }
   void SetManaCheat(uint32_t value) { m_manaCheat = value; }
 

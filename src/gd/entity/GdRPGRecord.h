@@ -2,14 +2,48 @@
 // A player's campaign role-playing record as the simulation core reads it.
 // The role-playing subsystem implements it and plugs its constructors into
 // the plug-in record (GdPlugins.h); the core owns one per player, stores,
-// checksums and dumps it with the player, and otherwise only passes it on.
+// checksums and dumps it with the player, carries its changes onto the
+// party's figures (CGdRPGData) and records the spells they cast.
 
 #include <cstdint>
 #include <memory>
+#include <vector>
+
+#include "res/GtAttack.h"
 
 class CBaseStreamInput;
 class CBaseStreamOutput;
 class CBaseStreamTextOutput;
+
+// What a campaign figure (0 the avatar, 1 + position a hero) gives its figure
+// on the map.
+struct SGdRPGFigureStats {
+  uint16_t level = 0;
+  uint16_t health = 0;
+  uint16_t healthBonus = 0;  // equipment
+  uint16_t armour = 0;
+  uint16_t armourBonus = 0;
+  uint16_t mana = 0;
+  uint16_t manaBonus = 0;
+  std::vector<CGtAttack> attacks;
+  std::vector<uint32_t> abilities;  // ability types, duplicates possible
+};
+
+// The changes of a record that its party's figures follow. Figure index: 0
+// the avatar, 1 + position a hero. Every operation is empty by default.
+class IGdRPGRecordListener {
+ public:
+  virtual ~IGdRPGRecordListener() = default;
+  virtual void OnAvatarLevelUp(uint16_t /*level*/) {}
+  // The avatar's template or equipment.
+  virtual void OnAvatarChanged() {}
+  virtual void OnEquipmentChanged(uint8_t /*heroPosition*/) {}
+  virtual void OnCombatModeChanged(uint8_t /*figureIndex*/) {}
+  virtual void OnPartyFollowChanged(uint32_t /*on*/) {}
+  // Spells removed and added, 0 for none.
+  virtual void OnSpellMemoryChanged(uint8_t /*figureIndex*/, uint32_t /*removed*/, uint32_t /*added*/) {}
+  virtual void OnSkillsChanged(uint8_t /*figureIndex*/) {}
+};
 
 class IGdRPGRecord {
  public:
@@ -34,6 +68,18 @@ class IGdRPGRecord {
   // The level of the party's avatar, from which the levels of its units and
   // heroes follow.
   virtual uint16_t GetAvatarLevel() const = 0;
+
+  // Observers of the record's changes; a copy has none. The tag names the
+  // registering site.
+  virtual void AddRecordListener(IGdRPGRecordListener* listener, const char* tag) = 0;
+  virtual void RemoveRecordListener(IGdRPGRecordListener* listener) = 0;
+  // The values of a campaign figure; false for a hero position that holds none.
+  virtual bool GetFigureStats(uint8_t figureIndex, SGdRPGFigureStats& stats) const = 0;
+  // Whether the figure fights from a distance, by its equipment and modes.
+  virtual bool HasCombatModeFlag(uint8_t figureIndex) const = 0;
+  // The step from which a campaign figure may cast the spell again, kept
+  // across maps; nothing when the figure does not hold the spell.
+  virtual void SetRecast(uint8_t figureIndex, uint32_t spellId, uint32_t step) = 0;
 };
 
 // Constructors of records, filled in by the role-playing subsystem.

@@ -5,6 +5,8 @@
 
 #include "gd/core/GdServices.h"
 #include "gd/entity/GdFigure.h"
+#include "gd/job/GdJobChainGoto.h"
+#include "gd/job/GdJobManager.h"
 #include "gd/world/GdFreeSpot.h"
 #include "gd/world/GdPathGrid.h"
 

@@ -77,7 +77,7 @@ TEST_F(GdFigureCountsTest, FiguresAreCountedByTaskSlotsAndType) {
     SCOPED_TRACE(c.what);
     CTestFigure* f = Figure(c.unit, player->GetId(), c.task, c.kind);
     f->SetFlags(c.flags);
-    f->SetTakeOverMark(c.takeOver);
+    f->SetCharmed(c.takeOver);
     GdFigureAddToPlayerCounts(f);
     EXPECT_EQ(player->GetWarriorCount(), c.warriors);
     EXPECT_EQ(player->GetWorkerCount(), c.workers);

@@ -11,6 +11,7 @@
 #include "base/BaseChecksum32.h"
 #include "base/BaseMemoryStream.h"
 #include "gd/entity/GdPlayerBase.h"
+#include "gd/entity/GdRPGData.h"
 #include "res/ResRequirements.h"
 #include "support/GdSimHarness.h"
 #include "support/GdTestEntityRecord.h"
@@ -107,7 +108,12 @@ TEST_F(GdPlayerBaseTest, ANewPlayerHoldsThreeEmptyGoodsAndChecksTheEndOfGameEver
   EXPECT_EQ(p->GetTeam(), 4u);
   EXPECT_EQ(p->GetColor(), 6u);
   EXPECT_EQ(p->GetFraction(), kFaction);
-  EXPECT_EQ(p->GetRPGDataLink(), nullptr);
+  // The link observes the player's own record.
+  ASSERT_NE(p->GetRPGDataLink(), nullptr);
+  const auto& observers = static_cast<CTestRPGRecord*>(p->GetRPGData())->listeners;
+  ASSERT_EQ(observers.size(), 1u);
+  EXPECT_EQ(observers[0].first, static_cast<IGdRPGRecordListener*>(p->GetRPGDataLink()));
+  EXPECT_STREQ(observers[0].second, "CGdRPGData::CGdRPGData");
   EXPECT_EQ(sim.Scheduler().GetObjectTriggers(p), (std::vector<SGdObjectTrigger>{{25, 25}}));
   EXPECT_EQ(p->GetTarget().ref, (SGdEntityRef{kGdCategoryPlayer, 0, p->GetId()}));
 

@@ -12,6 +12,8 @@
 #include "base/GeoMatrix.h"
 #include "base/GeoTransform.h"
 #include "gd/core/GdTriggerManager.h"
+#include "gd/job/GdJobChainGoto.h"
+#include "gd/job/GdJobManager.h"
 #include "gd/world/GdMakeWay.h"
 #include "gd/world/GdSpatialQuery.h"
 #include "support/GdTestEntities.h"
@@ -306,7 +308,7 @@ TEST_F(GdMakeWayTest, TakesTheFirstFreeSpotBehindTheMover) {
   ASSERT_TRUE(moved.GetResult());
   EXPECT_EQ(moved.GetSpot(), spotAt(5));
   EXPECT_EQ(figure->GetPosition(), CGeoVector3(moved.GetSpot().x, 0, moved.GetSpot().y));
-  auto* chain = dynamic_cast<CGdJobChainGoto*>(figure->GetJobManager().GetCurrentChain());
+  auto* chain = dynamic_cast<CGdJobChainGoto*>(figure->GetJobManager().GetCurrentJobChain());
   ASSERT_NE(chain, nullptr);
   EXPECT_EQ(chain->GetTarget(), moved.GetSpot());
   EXPECT_EQ(chain->GetOffset(), CGeoVector3());

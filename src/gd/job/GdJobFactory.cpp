@@ -1,0 +1,109 @@
+#include "gd/job/GdJobFactory.h"
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "base/BaseStream.h"
+#include "base/DbgAssert.h"
+#include "gd/GdPlugins.h"
+#include "gd/entity/GdEntity.h"
+#include "gd/job/GdJobChain.h"
+#include "gd/job/GdJobChainCriticalHit.h"
+
+static_assert(std::tuple_size_v<CGdJobFactory::ChainTable> == kGdJobChainTypeCount);
+static_assert(std::tuple_size_v<CGdJobFactory::JobTable> == kGdJobTypeCount);
+static_assert(std::tuple_size_v<CGdJobFactory::FollowerTable> == kGdPathFollowerKindCount);
+
+bool CGdJobFactory::IsChainType(uint32_t type) { return type >= 1 && type < kGdJobChainTypeCount; }
+
+bool CGdJobFactory::IsJobType(uint32_t type) {
+  return (type >= 1 && type <= 17) || type == 23 || (type >= 28 && type < kGdJobTypeCount);
+}
+
+void CGdJobFactory::RegisterChain(ChainTable& table, uint32_t type, GdJobChainLoader load) {
+  if (!IsChainType(type)) {
+    BaseAssertMsg(__FILE__, __LINE__, "IsChainType(type)", "CGdJobFactory::RegisterChain: no chain type %u", type);
+    return;
+  }
+  table[type] = load;
+}
+
+void CGdJobFactory::RegisterJob(JobTable& table, uint32_t type, GdJobLoader load) {
+  if (!IsJobType(type)) {
+    BaseAssertMsg(__FILE__, __LINE__, "IsJobType(type)", "CGdJobFactory::RegisterJob: no job type %u", type);
+    return;
+  }
+  table[type] = load;
+}
+
+void CGdJobFactory::RegisterFollower(FollowerTable& table, uint32_t kind, const SFollowerClass& cls) {
+  if (kind >= kGdPathFollowerKindCount) {
+    BaseAssertMsg(__FILE__, __LINE__, "kind < kGdPathFollowerKindCount",
+                  "CGdJobFactory::RegisterFollower: no follower kind %u", kind);
+    return;
+  }
+  table[kind] = cls;
+}
+
+CGdJobFactory::ChainTable CGdJobFactory::CoreChains() {
+  ChainTable table{};
+  table[kGdJobChainCriticalHit] = [](CGdFigure* figure, uint32_t, CBaseStreamInputSeekable& in, uint32_t mode,
+                                     CGdListenerLoadSaveLoad* load) -> CGdJobChain* {
+    return new CGdJobChainCriticalHit(figure, in, mode, load);
+  };
+  return table;
+}
+
+CGdJobFactory::JobTable CGdJobFactory::CoreJobs() {
+  JobTable table{};
+  table[kGdJobCriticalHit] = [](CGdJobChain* chain, uint32_t, CBaseStreamInputSeekable& in, uint32_t mode,
+                                CGdListenerLoadSaveLoad* load) -> CGdJob* {
+    return new CGdJobCriticalHit(chain, in, mode, load);
+  };
+  return table;
+}
+
+CGdJobChain* CreateJobChainFromStream(CGdFigure* figure, CBaseStreamInputSeekable& in, uint32_t mode,
+                                      CGdListenerLoadSaveLoad* load) {
+  if (mode != kGdModeSavegame) return nullptr;
+  const uint8_t type = StreamRead<uint8_t>(in);
+  const GdJobChainLoader loader = CGdJobFactory::IsChainType(type) ? GdGetPlugins().chains[type] : nullptr;
+  // The chain's record cannot be skipped: the rest of the figure would be
+  // read as the next entity.
+  if (!loader) {
+    throw std::runtime_error(
+        "CGdJobChain::CreateJobChainFromStream: unhandled chain type! (Type: " + std::to_string(type) + ")\n");
+  }
+  return loader(figure, type, in, mode, load);
+}
+
+CGdJob* CreateJobFromStream(CGdJobChain* chain, CBaseStreamInputSeekable& in, uint32_t mode,
+                            CGdListenerLoadSaveLoad* load) {
+  if (mode != kGdModeSavegame) return nullptr;
+  const uint8_t type = StreamRead<uint8_t>(in);
+  const GdJobLoader loader = CGdJobFactory::IsJobType(type) ? GdGetPlugins().jobs[type] : nullptr;
+  if (!loader) {
+    throw std::runtime_error("CGdJob::CreateJobFromStream: unhandled job type! (Type: " + std::to_string(type) + ")\n");
+  }
+  return loader(chain, type, in, mode, load);
+}
+
+CGdPathFollowerBase* CreatePathFollowerFromStream(CGdFigure* figure, CBaseStreamInputSeekable& in, uint32_t mode) {
+  if (mode != kGdModeSavegame) return nullptr;
+  const uint8_t kind = StreamRead<uint8_t>(in);
+  const GdPathFollowerLoader loader =
+      kind < kGdPathFollowerKindCount ? GdGetPlugins().pathFollowers[kind].load : nullptr;
+  if (!loader) {
+    throw std::runtime_error("CGdPathFollowerBase::CreatePathFollowerFromStream: unhandled follower kind! (Kind: " +
+                             std::to_string(kind) + ")\n");
+  }
+  return loader(figure, in, mode);
+}
+
+CGdPathFollowerBase* CreatePathFollowerOfKind(uint8_t kind, CGdFigure* figure, const CGdTarget& target,
+                                              const SGdRange& range) {
+  if (kind >= kGdPathFollowerKindCount) return nullptr;
+  const GdPathFollowerCreator create = GdGetPlugins().pathFollowers[kind].create;
+  return create ? create(figure, target, range) : nullptr;
+}

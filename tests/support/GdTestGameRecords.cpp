@@ -1,0 +1,185 @@
+#include "support/GdTestGameRecords.h"
+
+#include "support/GdTestGameData.h"
+#include "support/ResGameDataWriter.h"
+
+namespace {
+
+const char kAbilityParameters[] = R"(<root><parameters>
+  <AbilityLifestealer><LifestealerParameter abilityid="260" value="50"/></AbilityLifestealer>
+  <AbilityDamagegain>
+    <DamagegainParameter abilityid="230" value="50" DamagegainType="BUILDING"/>
+    <DamagegainParameter abilityid="231" value="100" DamagegainType="HUMAN"/>
+    <DamagegainParameter abilityid="232" value="100" DamagegainType="ANIMAL"/>
+    <DamagegainParameter abilityid="233" value="100" DamagegainType="BEAST"/>
+  </AbilityDamagegain>
+  <AbilityRegeneration>
+    <RegenerationParameter abilityid="240" ManaValue="10" HealthValue="20"/>
+    <RegenerationParameter abilityid="241" ManaValue="0" HealthValue="30"/>
+    <RegenerationParameter abilityid="242" ManaValue="0" HealthValue="40"/>
+  </AbilityRegeneration>
+  <AbilityKillResult>
+    <KillresultParameter abilityid="250" ManaValue="0" HealthValue="10" type="PERMANENT"/>
+    <KillresultParameter abilityid="251" ManaValue="50" HealthValue="20" type="CURRENT"/>
+  </AbilityKillResult>
+  <AbilityHateModifier><HateModfierParameter abilityid="270" value="100"/></AbilityHateModifier>
+  <AbilityEffectbonus>
+    <Effectbonus abilityid="210" value="25" BonusType="ALL"/>
+    <Effectbonus abilityid="211" value="25" BonusType="RECAST"/>
+    <Effectbonus abilityid="212" value="20" BonusType="ARMORPIERCE"/>
+    <Effectbonus abilityid="213" value="10" BonusType="HEALTH"/>
+    <Effectbonus abilityid="214" value="20" BonusType="RECAST"/>
+  </AbilityEffectbonus>
+  <AbilityResistance>
+    <ResistanceParameter abilityid="72" value="40" ResistanceType="MELEE"/>
+    <ResistanceParameter abilityid="73" value="50" ResistanceType="FIRE"/>
+  </AbilityResistance>
+  <BindAbilityToSkill>
+    <BindAbilityToSkillParameter abilityid="213" skillid="160"/>
+    <BindAbilityToSkillParameter abilityid="242" skillid="160"/>
+  </BindAbilityToSkill>
+</parameters></root>)";
+
+const char kBaseValues[] = R"(<GdBaseValues><WalkSpeeds>
+  <WalkType name="slow" speedwalk="0.5" speedrun="1"/>
+  <WalkType name="normal" speedwalk="1.5" speedrun="4" acceleration="2"/>
+  <WalkType name="fast" speedwalk="3" speedrun="6"/>
+</WalkSpeeds><JobData>
+  <Job id="15" duration="1500"/>
+</JobData></GdBaseValues>)";
+
+resbuild::Attack Melee(float minimum, float maximum, uint32_t rightHanded) {
+  resbuild::Attack a;
+  a.fightDuration = 1000;
+  a.weaponType = 1;
+  a.range[1] = 2.0f;
+  a.rightHanded = rightHanded;
+  a.damage = {{1, minimum, maximum}};
+  return a;
+}
+
+resbuild::UnitBase Unit(uint32_t id, uint32_t kind, uint16_t health, uint8_t race, uint8_t sizeClass) {
+  resbuild::UnitBase u = resbuild::BaseOfKind(kind);
+  u.id = id;
+  u.health = health;
+  u.mana = 10;
+  u.ac = 2;
+  u.race = race;
+  u.size = 2;
+  u.sizeClass = sizeClass;
+  u.rotationSpeed = 180;
+  return u;
+}
+
+resbuild::GameData Records() {
+  using namespace gdtest;
+  resbuild::GameData data;
+  const std::pair<uint32_t, uint32_t> spells[] = {{kSpellUnattackable, 1}, {kSpellUnattackableByTeams, 2},
+                                                  {kSpellFrenzy, 3},       {kSpellCharm, 5},
+                                                  {kSpellCharmLater, 5},   {kSpellHeal, 5},
+                                                  {kSpellLifeStealer, 9},  {kSpellCriticalStrike, 5}};
+  for (const auto& [id, ordering] : spells) {
+    resbuild::Spell s;
+    s.id = id;
+    s.ordering = ordering;
+    data.spells.push_back(s);
+  }
+  const struct {
+    uint32_t id, cooldown, formula;
+    uint8_t stacking, flags;
+  } casts[] = {{kSpellCastPower, 5000, 1, 0, 0},      {kSpellStackStronger, 5000, 3, 1, 0},
+               {kSpellStackOnce, 5000, 3, 3, 0},      {kSpellStackAlways, 5000, 3, 2, 0},
+               {kSpellShared1, 5000, 3, 0, 0x4},      {kSpellShared2, 1000, 3, 0, 0x4},
+               {kSpellOneInstance, 5000, 3, 0, 0x2},  {kSpellShortCooldown, 1000, 3, 0, 0},
+               {kSpellTinyCooldown, 100, 3, 0, 0},    {kSpellNeverWidened, 5000, 3, 0, 0}};
+  for (const auto& c : casts) {
+    resbuild::Spell s;
+    s.id = c.id;
+    s.ordering = 5;
+    s.stacking = c.stacking;
+    s.castFlags = c.flags;
+    s.parameters = {{7, c.cooldown, c.formula}, {3, 5, 4}};
+    data.spells.push_back(s);
+  }
+  // The cast spell is the heal of the ordering table above.
+  for (resbuild::Spell& s : data.spells) {
+    if (s.id == kSpellCast) s.parameters = {{7, 5000, 3}, {3, 5, 4}};
+  }
+  resbuild::Race human;
+  human.id = kRaceHuman;
+  human.abilities = {72};
+  resbuild::Race animal;
+  animal.id = kRaceAnimal;
+  animal.flags = 0x08;
+  data.races = {human, animal};
+
+  resbuild::BuildingRTS headquarters;
+  headquarters.base.buildingType = kHeadquarters;
+  headquarters.unitSlots = 10;
+  for (auto [id, slots] : {std::pair<uint16_t, uint16_t>{kLimitUpgrade1, 20}, {kLimitUpgrade2, 30}}) {
+    resbuild::BuildingUpgrade upgrade;
+    upgrade.id = id;
+    upgrade.unitSlots = slots;
+    headquarters.upgrades.push_back(upgrade);
+  }
+  resbuild::BuildingRTS stone;
+  stone.base.buildingType = kStoneDropOff;
+  stone.unitSlots = 5;
+  resbuild::BuildingRTS silver;
+  silver.base.buildingType = kSilverDropOff;
+  data.buildingsRTS = {headquarters, stone, silver};
+
+  const struct {
+    uint32_t id, unit, upgraded;
+  } upgrades[] = {{kUnitUpgradeA, 12, 13}, {kUnitUpgradeB, 12, 14}, {kUnitUpgradeC, 20, 21}, {kUnitUpgradeD, 20, 22}};
+  for (const auto& u : upgrades) {
+    resbuild::UnitUpgrade upgrade;
+    upgrade.id = static_cast<uint16_t>(u.id);
+    upgrade.unitId = u.unit;
+    upgrade.upgradedUnitId = u.upgraded;
+    data.unitUpgrades.push_back(upgrade);
+  }
+
+  resbuild::UnitRTS warrior;
+  warrior.base = Unit(kUnitWarrior, 2, 30, kRaceHuman, 1);
+  warrior.base.spells.spells = {{kSpellCast, 1.0f, 1}};
+  warrior.unitSlots = 1;
+  warrior.attacks.attacks = {Melee(4.0f, 12.0f, 1)};
+  resbuild::UnitRTS worker;
+  worker.base = Unit(kUnitWorker, 2, 20, kRaceHuman, 1);
+  resbuild::UnitRTS plain;
+  plain.base = Unit(kUnitPlain, 2, 20, kRaceHuman, 1);
+  resbuild::UnitRTS titan;
+  titan.base = Unit(kUnitTitan, 2, 200, kRaceHuman, 4);
+  titan.attacks.attacks = {Melee(20.0f, 40.0f, 1)};
+  data.unitsRTS = {warrior, worker, plain, titan};
+
+  resbuild::UnitNPC beast;
+  beast.base = Unit(kUnitBeast, 1, 60, kRaceAnimal, 2);
+  beast.base.ac = 1;
+  resbuild::Attack bite = Melee(3.0f, 9.0f, 0);
+  resbuild::Attack spit = bite;
+  spit.weaponType = 3;
+  spit.range[1] = 12.0f;
+  beast.attacks.attacks = {bite, spit};
+  resbuild::UnitNPC bird;
+  bird.base = Unit(kUnitBird, 1, 20, kRaceAnimal, 1);
+  bird.base.flags = 0x2;
+  bird.attacks.attacks = {Melee(1.0f, 3.0f, 1)};
+  resbuild::UnitNPC manaless;
+  manaless.base = Unit(kUnitManaless, 1, 40, kRaceHuman, 1);
+  manaless.attacks.attacks = {Melee(2.0f, 4.0f, 1)};
+  resbuild::UnitNPC raceless;
+  raceless.base = Unit(kUnitRaceless, 1, 40, 5, 1);
+  data.unitsNPC = {beast, bird, manaless, raceless};
+  return data;
+}
+}  // namespace
+
+namespace gdtest {
+std::vector<std::pair<std::string, std::string>> GameDataFiles() {
+  return {{resbuild::DataFile("base", "GameData.cff"), resbuild::GameDataFile(Records())},
+          {resbuild::DataFile("base", "AbilityParameters.xml"), kAbilityParameters},
+          {resbuild::DataFile("base", "GdBaseValues.xml"), kBaseValues}};
+}
+}  // namespace gdtest
