@@ -81,7 +81,11 @@ class CBlocker : public CGdEntityPositioned {
  public:
   CBlocker() : CGdEntityPositioned(kGdCategoryBuilding, 0, CGeoVector3(), 0.0f) {}
   int Trigger(uint32_t) override { return 1; }
-  CGdTarget GetTarget() const override { return CGdTarget{GetRef(), 0.0f, 0.0f}; }
+  CGdTarget GetTarget() const override {
+    CGdTarget target;
+    target.ref = GetRef();
+    return target;
+  }
   CGeoTransform GetTransform() const override { return transform; }
   CGeoTransform transform;
   const CGeoMesh* mesh = nullptr;
