@@ -15,7 +15,7 @@
 #include "support/TempFolder.h"
 
 namespace {
-std::vector<uint8_t> Bytes(const CBaseMemoryStreamOutput& out) {
+std::vector<uint8_t> OutBytes(const CBaseMemoryStreamOutput& out) {
   return std::vector<uint8_t>(out.GetData(), out.GetData() + out.GetSize());
 }
 
@@ -41,9 +41,9 @@ TEST(SGameSetup, DefaultRecordStoresTheFixedPartAndAnEmptyTeamRecord) {
   CBaseMemoryStreamOutput teams;
   CGdTeamManager().Save(teams);
   std::vector<uint8_t> expected = {0xF9, 0x8D, 0x02, 0x00, 0x02, 0x01, 0x00, 0x64, 0x00, 0x00, 0x00};
-  const std::vector<uint8_t> teamBytes = Bytes(teams);
+  const std::vector<uint8_t> teamBytes = OutBytes(teams);
   expected.insert(expected.end(), teamBytes.begin(), teamBytes.end());
-  EXPECT_EQ(Bytes(out), expected);
+  EXPECT_EQ(OutBytes(out), expected);
 
   CBaseMemoryStreamInput in(out.GetData(), out.GetSize(), false);
   const SGameSetup back(in);
@@ -73,7 +73,7 @@ TEST(SGameSetup, PlayersRoundTripInOrderAndWideFieldsKeepTheirLowByte) {
   EXPECT_EQ(back.TeamManager, setup.TeamManager);
 
   // Trailing bytes that are not a player entry fail; a copy is deep.
-  std::vector<uint8_t> bad = Bytes(out);
+  std::vector<uint8_t> bad = OutBytes(out);
   bad.push_back(1);
   CBaseMemoryStreamInput badIn(bad.data(), static_cast<uint32_t>(bad.size()), false);
   EXPECT_ANY_THROW(SGameSetup{badIn});

@@ -6,8 +6,8 @@
 
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kFootNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kFootInf = std::numeric_limits<float>::infinity();
 
 // Two halves joined by a gap in a wall two cells thick: map column 20 is
 // blocked except row 2, that is cells x 40..41, gap at rows 4..5. The halves
@@ -135,8 +135,8 @@ TEST(PathFootprint, FootprintsAtTheEdgeOrAtNonFiniteTransformsKeepTheWorldSound)
   const CGeoTransform edges[] = {
       PathTestPlacement(0.0f, 0.0f, 0.3f),       PathTestPlacement(22.4f, 22.4f, 0.0f),
       PathTestPlacement(-3.0f, 10.0f, 0.0f),     PathTestPlacement(22.0f, 5.0f, 1.0f),
-      PathTestPlacement(kNaN, 5.0f, 0.0f),       PathTestPlacement(5.0f, kInf, 0.0f),
-      PathTestPlacement(1e30f, -1e30f, 0.0f),    PathTestPlacement(5.0f, 5.0f, kNaN),
+      PathTestPlacement(kFootNaN, 5.0f, 0.0f),       PathTestPlacement(5.0f, kFootInf, 0.0f),
+      PathTestPlacement(1e30f, -1e30f, 0.0f),    PathTestPlacement(5.0f, 5.0f, kFootNaN),
   };
   uint32_t id = 1;
   for (const CGeoTransform& e : edges) {

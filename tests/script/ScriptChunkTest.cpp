@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr const char* kBaseLibrary = MB2_DATA_DIR "/base/script/GDS/GdsBase.lua";
 
 // A machine with a condition and an action of every built class, a
 // countdown, variables, stamps and unit information.
@@ -150,7 +149,7 @@ TEST(ScriptChunkTest, NewIdsContinueAboveTheLoadedOnes) {
 class ScriptPatchTest : public ::testing::Test {
  protected:
   ScriptPatchTest() : map(game.MapWriter("maps\\m01.map")) {
-    map.CopyBaseLibrary(kBaseLibrary);
+    map.CopyBaseLibrary(kTestBaseLibrary);
     map.WriteMapScript("local s = CreateScriptStateMachine():AddState('s') s:AddTransition('t', s)");
     game.Script().PostScriptLoad("maps\\m01");
   }

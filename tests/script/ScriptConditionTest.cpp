@@ -17,7 +17,7 @@
 
 namespace {
 
-std::string Bytes(const CBaseMemoryStreamOutput& out) {
+std::string ConditionBytes(const CBaseMemoryStreamOutput& out) {
   return std::string(reinterpret_cast<const char*>(out.GetData()), out.GetSize());
 }
 
@@ -26,7 +26,7 @@ std::string Record(const CScriptCondition& c) {
   CBaseMemoryStreamOutput out;
   StreamWrite<uint32_t>(out, c.GetType());
   c.Save(out);
-  return Bytes(out);
+  return ConditionBytes(out);
 }
 
 uint32_t Crc(const CScriptCondition& c) {
@@ -35,14 +35,14 @@ uint32_t Crc(const CScriptCondition& c) {
   return crc.GetValue();
 }
 
-std::unique_ptr<CScriptCondition> Read(const std::string& bytes, size_t* left = nullptr) {
+std::unique_ptr<CScriptCondition> ReadCondition(const std::string& bytes, size_t* left = nullptr) {
   CBaseMemoryStreamInput in(bytes.data(), static_cast<uint32_t>(bytes.size()), false);
   auto c = CreateScriptConditionFromStream(in, nullptr);
   if (left) *left = static_cast<size_t>(in.GetRemaining());
   return c;
 }
 
-std::string Text(const CScriptCondition& c) {
+std::string ConditionText(const CScriptCondition& c) {
   CTestTextOutput out;
   c.ToString(out);
   return out.Text();
@@ -91,7 +91,7 @@ TEST(ScriptConditionTest, BaseRecordsOfVersionZeroTakePreviousFromFulfilled) {
     StreamWrite<uint32_t>(out, 1);  // Fulfilled
     StreamWrite<uint32_t>(out, 0);  // ModeType
     if (version > 0) StreamWrite<uint32_t>(out, 0);
-    const std::string bytes = Bytes(out);
+    const std::string bytes = ConditionBytes(out);
     CBaseMemoryStreamInput in(bytes.data(), static_cast<uint32_t>(bytes.size()), false);
     const CScriptCondition c(8, in);
     EXPECT_TRUE(in.IsEof());
@@ -137,7 +137,7 @@ TEST(ScriptConditionTest, UpdateIntervalHoldsOnceEveryStepsUpdates) {
     pattern += three.IsFulfilled() ? (three.BecameFulfilled() ? 'B' : 'T') : '-';
   }
   EXPECT_EQ(pattern, "B--B--B");
-  EXPECT_EQ(Text(three), "UpdateInterval(Steps = 3)");
+  EXPECT_EQ(ConditionText(three), "UpdateInterval(Steps = 3)");
 }
 
 TEST(ScriptConditionTest, LogicConditionsFollowTheirSubConditions) {
@@ -172,8 +172,8 @@ TEST(ScriptConditionTest, LogicConditionsFollowTheirSubConditions) {
 TEST(ScriptConditionTest, TextsAndTypeNames) {
   CScriptConditionAND both(std::make_unique<CScriptConditionUpdateInterval>(2),
                            std::make_unique<CScriptConditionNOT>(std::make_unique<CScriptConditionUpdateInterval>(4)));
-  EXPECT_EQ(Text(both), "AND( UpdateInterval(Steps = 2),\\n    NOT( UpdateInterval(Steps = 4) ); );");
-  EXPECT_EQ(Text(CScriptCondition(46)), "TutorialIsTextOnScreen");
+  EXPECT_EQ(ConditionText(both), "AND( UpdateInterval(Steps = 2),\\n    NOT( UpdateInterval(Steps = 4) ); );");
+  EXPECT_EQ(ConditionText(CScriptCondition(46)), "TutorialIsTextOnScreen");
   const struct {
     uint32_t type;
     const char* name;
@@ -218,7 +218,7 @@ TEST(ScriptConditionTest, AnANDOverANOTIsReadInRecordOrder) {
   EXPECT_EQ(u32At(67), kScriptConditionUpdateInterval);
 
   size_t left = 1;
-  const std::unique_ptr<CScriptCondition> read = Read(bytes, &left);
+  const std::unique_ptr<CScriptCondition> read = ReadCondition(bytes, &left);
   EXPECT_EQ(left, 0u);
   EXPECT_EQ(Record(*read), bytes);
   EXPECT_EQ(Crc(*read), Crc(both));
@@ -230,12 +230,12 @@ TEST(ScriptConditionTest, TheFactoryEndsTheLoadAtIdsWithoutAClass) {
     CBaseMemoryStreamOutput out;
     StreamWrite<uint32_t>(out, id);
     for (int i = 0; i < 16; ++i) StreamWrite<uint8_t>(out, 0);
-    return Bytes(out);
+    return ConditionBytes(out);
   };
   for (const uint32_t id : {0u, 11u, 44u, 66u, 67u, 0xFFFFFFFFu}) {
     SCOPED_TRACE(id);
     try {
-      Read(idOnly(id));
+      ReadCondition(idOnly(id));
       ADD_FAILURE() << "read";
     } catch (const std::runtime_error& e) {
       EXPECT_EQ(std::string(e.what()), "CreateScriptConditionFromStream: no class to read type id " + std::to_string(id));
@@ -244,7 +244,7 @@ TEST(ScriptConditionTest, TheFactoryEndsTheLoadAtIdsWithoutAClass) {
   // The Lua test condition saves nothing after its id: nothing, and the
   // stream stays in step.
   size_t left = 0;
-  EXPECT_EQ(Read(idOnly(62), &left), nullptr);
+  EXPECT_EQ(ReadCondition(idOnly(62), &left), nullptr);
   EXPECT_EQ(left, 16u);
   // A NOT over one cannot come back.
   CBaseMemoryStreamOutput out;
@@ -252,12 +252,12 @@ TEST(ScriptConditionTest, TheFactoryEndsTheLoadAtIdsWithoutAClass) {
   CScriptCondition(5).Save(out);
   StreamWrite<uint8_t>(out, 0);
   StreamWrite<uint32_t>(out, 62);
-  EXPECT_THROW(Read(Bytes(out)), std::runtime_error);
+  EXPECT_THROW(ReadCondition(ConditionBytes(out)), std::runtime_error);
 
   // A short record fails in the stream.
   std::string cut = Record(CScriptConditionUpdateInterval(3));
   cut.pop_back();
-  EXPECT_THROW(Read(cut), CBaseStreamException);
+  EXPECT_THROW(ReadCondition(cut), CBaseStreamException);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 
 namespace {
 
-std::string Text(const CScriptCondition& c) {
+std::string ValueConditionText(const CScriptCondition& c) {
   CTestTextOutput out;
   c.ToString(out);
   return out.Text();
@@ -63,7 +63,7 @@ TEST_F(ScriptConditionValueTest, ASecondVariableIsReadAtEachUpdate) {
   EXPECT_EQ(Holds(enough), 1u);
   Map().SetVariableFromText("need", "9");
   EXPECT_EQ(Holds(enough), 0u);
-  EXPECT_EQ(Text(enough), "Value(Name = 'have', Variable = 'need', Operator = 'more', Value = 9)");
+  EXPECT_EQ(ValueConditionText(enough), "Value(Name = 'have', Variable = 'need', Operator = 'more', Value = 9)");
   // A second variable that is gone leaves the last value in place.
   Map() = CRPGScriptData();
   game.Script().AddIntVariable("have", 10);
@@ -76,7 +76,7 @@ TEST_F(ScriptConditionValueTest, OnlyPlayersAndClansHaveVariables) {
   human.GetScriptData().AddVariable("gold", CRPGScriptVariable("gold", 50));
   CScriptConditionValue rich("PL_HUMAN", "gold", 40, CScriptConditionValue::kMore);
   EXPECT_EQ(Holds(rich), 1u);
-  EXPECT_EQ(Text(rich), "Value(Player = 'PL_HUMAN', Name = 'gold', Operator = 'more', Value = 40)");
+  EXPECT_EQ(ValueConditionText(rich), "Value(Player = 'PL_HUMAN', Name = 'gold', Operator = 'more', Value = 40)");
   // A tagged entity of another category is no player.
   game.Figure("guard");
   game.Script().AddIntVariable("gold", 100);
@@ -102,7 +102,7 @@ TEST_F(ScriptConditionValueTest, ATimeStampCountsItsStepsOnceEnabled) {
   // A stamp in the future counts as long elapsed.
   Map().SetTimeStamp("t", 1000);
   EXPECT_EQ(Holds(later), 1u);
-  EXPECT_EQ(Text(later), "TimeElapsed(Name = 't', Steps = 10)");
+  EXPECT_EQ(ValueConditionText(later), "TimeElapsed(Name = 't', Steps = 10)");
 }
 
 TEST_F(ScriptConditionValueTest, TheTimeElapsedRecordKeepsItsPlayerSinceVersionOne) {
@@ -146,8 +146,8 @@ TEST_F(ScriptConditionValueTest, TheHourOfTheDayLiesStrictlyBetweenStartAndEnd) 
     game.Main().GetTriggerManager().SetCurrentStep(step);
     ASSERT_EQ(Holds(night), 0u) << step;
   }
-  EXPECT_EQ(Text(morning), "IsDaytimeBetween(Start = '10, End = 12')");
-  EXPECT_EQ(Text(CScriptConditionIsDaytimeBetween(10.5f, 11.25f)), "IsDaytimeBetween(Start = '10.5, End = 11.25')");
+  EXPECT_EQ(ValueConditionText(morning), "IsDaytimeBetween(Start = '10, End = 12')");
+  EXPECT_EQ(ValueConditionText(CScriptConditionIsDaytimeBetween(10.5f, 11.25f)), "IsDaytimeBetween(Start = '10.5, End = 11.25')");
 }
 
 }  // namespace

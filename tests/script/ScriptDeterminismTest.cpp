@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr const char* kBaseLibrary = MB2_DATA_DIR "/base/script/GDS/GdsBase.lua";
 constexpr const char* kMap = "maps\\det\\det.map";
 
 // Machines that roll dice, wait for time stamps, count with intervals and
@@ -62,7 +61,7 @@ class ScriptDeterminismTest : public ::testing::Test {
   ScriptDeterminismTest() : cwd(folder.Path()), scripts(Plugins()) {
     CFsFileSystem::Instance()->GetUserFolder("Mythbinder2");
     CScriptMapWriter map(folder.Path(), kMap);
-    map.CopyBaseLibrary(kBaseLibrary);
+    map.CopyBaseLibrary(kTestBaseLibrary);
     map.WriteMapScript(kMapScript);
   }
 

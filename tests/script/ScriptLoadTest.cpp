@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr const char* kBaseLibrary = MB2_DATA_DIR "/base/script/GDS/GdsBase.lua";
 
 // Every script notes the description it ran with.
 constexpr const char* kNote = "seen = seen or {} table.insert(seen, ScriptInfo)\n";
@@ -36,7 +35,7 @@ class CRecordingBox : public plat::IPlatMessageBox {
 
 class ScriptLoadTest : public ::testing::Test {
  protected:
-  ScriptLoadTest() : map(game.MapWriter("maps\\campaign\\m01.map")) { map.CopyBaseLibrary(kBaseLibrary); }
+  ScriptLoadTest() : map(game.MapWriter("maps\\campaign\\m01.map")) { map.CopyBaseLibrary(kTestBaseLibrary); }
 
   // Lines printed by a chunk run in the game's state.
   std::vector<std::string> Printed(const std::string& text) {

@@ -28,6 +28,11 @@
 #include "support/ScriptMapWriter.h"
 #include "support/TempFolder.h"
 
+#ifdef MB2_DATA_DIR
+// The base library the game ships, read from the repository.
+inline constexpr const char* kTestBaseLibrary = MB2_DATA_DIR "/base/script/GDS/GdsBase.lua";
+#endif
+
 // Records the broadcasts that tests look at, one line each.
 class CRecordingScriptListener : public CScriptMainListener {
  public:

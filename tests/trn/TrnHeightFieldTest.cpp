@@ -53,7 +53,7 @@ float PlaneThrough(const int (&p)[3][2], int c, int r, float x, float y) {
   return static_cast<float>(k[0] * x + k[1] * y + k[2]);
 }
 
-std::unique_ptr<CTrnHeightField> Load(const std::string& bytes) {
+std::unique_ptr<CTrnHeightField> LoadField(const std::string& bytes) {
   CBaseMemoryStreamInput in(bytes.data(), static_cast<uint32_t>(bytes.size()), false);
   auto f = std::make_unique<CTrnHeightField>(in);
   EXPECT_TRUE(in.IsEof());
@@ -251,7 +251,7 @@ TEST(CTrnHeightField, RecordsRoundTrip) {
   src.changeCounter = 0x123456789ull;
 
   for (uint32_t version : {0u, 1u, 2u}) {
-    const auto f = Load(WriteTestHeightField(src, version));
+    const auto f = LoadField(WriteTestHeightField(src, version));
     ExpectPyramid(*f, src);
     EXPECT_EQ(f->GetExtendU(), 22.4f);
     EXPECT_EQ(f->GetExtendV(), 11.2f);
@@ -262,7 +262,7 @@ TEST(CTrnHeightField, RecordsRoundTrip) {
     EXPECT_EQ(f->GetChangeCounter(), version == 2 ? src.changeCounter : (version == 0 ? 1u : 0u)) << version;
   }
   // Saving writes version 2, byte for byte as the independent writer does.
-  const auto f = Load(WriteTestHeightField(src, 2));
+  const auto f = LoadField(WriteTestHeightField(src, 2));
   CBaseMemoryStreamOutput out;
   f->Save(out);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.GetData()), out.GetSize()), WriteTestHeightField(src, 2));

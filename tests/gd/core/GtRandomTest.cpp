@@ -16,7 +16,7 @@ std::vector<uint16_t> Draws(CGtRandom& r, uint16_t bound, int n) {
   return out;
 }
 
-void ExpectWords(const CGtRandom& r, uint16_t w1, uint16_t w2, uint16_t w3) {
+void ExpectGeneratorWords(const CGtRandom& r, uint16_t w1, uint16_t w2, uint16_t w3) {
   EXPECT_EQ(r.GetWord1(), w1);
   EXPECT_EQ(r.GetWord2(), w2);
   EXPECT_EQ(r.GetWord3(), w3);
@@ -26,18 +26,18 @@ void ExpectWords(const CGtRandom& r, uint16_t w1, uint16_t w2, uint16_t w3) {
 
 TEST(CGtRandom, RawSequenceOfSeedOne) {
   CGtRandom r(1);
-  ExpectWords(r, 1, 1001, 2001);
+  ExpectGeneratorWords(r, 1, 1001, 2001);
   EXPECT_EQ(r.Next(0xFFFF), 1083);
-  ExpectWords(r, 1083, 33833, 1501);
+  ExpectGeneratorWords(r, 1083, 33833, 1501);
   EXPECT_EQ(Draws(r, 0xFFFF, 5), (std::vector<uint16_t>{36281, 20947, 37204, 60823, 7658}));
 }
 
 TEST(CGtRandom, BoundedSequenceFeedsTheScaledWordBack) {
   CGtRandom r(1);
   EXPECT_EQ(r.Next(99), 1);
-  ExpectWords(r, 1, 33833, 1501);
+  ExpectGeneratorWords(r, 1, 33833, 1501);
   EXPECT_EQ(r.Next(99), 50);
-  ExpectWords(r, 50, 34583, 17667);
+  ExpectGeneratorWords(r, 50, 34583, 17667);
   EXPECT_EQ(Draws(r, 99, 4), (std::vector<uint16_t>{75, 76, 32, 40}));
 }
 
@@ -49,7 +49,7 @@ TEST(CGtRandom, BoundsAndSeeds) {
   CGtRandom near(7);
   for (int i = 0; i < 2000; ++i) ASSERT_LT(near.Next(0xFFFE), 0xFFFF);
 
-  ExpectWords(CGtRandom(65000), 65000, 464, 1464);
+  ExpectGeneratorWords(CGtRandom(65000), 65000, 464, 1464);
 
   CGtRandom byDefault;
   CGtRandom seeded(0);
@@ -74,7 +74,7 @@ TEST(CGtRandom, StateRoundTripsAndContinuesTheSequence) {
   CGtRandom c(9);
   CBaseMemoryStreamInput shortIn(out.GetData(), 4, false);
   EXPECT_THROW(c.LoadState(shortIn), CBaseStreamException);
-  ExpectWords(c, 9, 1009, 2009);
+  ExpectGeneratorWords(c, 9, 1009, 2009);
 }
 
 TEST(CGtRandom, DumpOfSeedOne) {

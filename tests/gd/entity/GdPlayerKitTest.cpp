@@ -24,7 +24,7 @@ namespace {
 
 using namespace gdtest;
 
-constexpr uint8_t kComplete = CGdBuilding::kFlagComplete | CGdBuilding::kFlagRTSRecord;
+constexpr uint8_t kCompleteRTS = CGdBuilding::kFlagComplete | CGdBuilding::kFlagRTSRecord;
 
 // A computer player that records the goods it is credited, as computer
 // clans keep their own accounts.
@@ -54,7 +54,7 @@ class GdPlayerKitTest : public ::testing::Test {
  protected:
   CGdPlayerKit* Kit(const std::string& name) { return CGdPlayerKit::Create(name); }
   CTestBuilding* Member(const std::string& kit, uint16_t type, uint32_t owner = 0) {
-    auto* b = sim.Spawn<CTestBuilding>(CGeoVector3{}, type, kComplete);
+    auto* b = sim.Spawn<CTestBuilding>(CGeoVector3{}, type, kCompleteRTS);
     if (!kit.empty()) new CGdAspectPlayerKit(b, kit);
     if (CGdPlayerBase* player = GdGetPlayerById(owner)) {
       b->CGdBuilding::SetOwner(owner);
