@@ -21,9 +21,9 @@ struct SLogSyncSettings {
 
 // In memory the hashes go AIGroup, Clan, Figure, Building, Object,
 // ObjectResource, Player, Projectile, Scripting, Spell, World; on the wire
-// (54 bytes) Clan moves to the end.
+// (step, random word, eleven hashes: 50 bytes) Clan moves to the end.
 struct SLogSyncRecord {
-  static constexpr uint32_t kWireSize = 54;
+  static constexpr uint32_t kWireSize = 50;
   enum : uint32_t {
     kAIGroup,
     kClan,
