@@ -31,6 +31,7 @@ class CGdEntity;
 class CGdFigure;
 class CGdJobChain;
 class CGdListenerLoadSaveLoad;
+class CGdPlayerBase;
 class CGdScriptRuntime;
 class IGdPathGrid;
 struct SGdFigureCreateInfo;
@@ -38,6 +39,12 @@ struct SGdFigureCreateInfo;
 // Constructs a new figure and registers it.
 using GdFigureCreator = CGdFigure* (*)(const SGdFigureCreateInfo& info);
 using GdScriptRuntimeCreator = std::unique_ptr<CGdScriptRuntime> (*)();
+// The game session's hooks into entities of later subsystems: a new
+// registered computer clan (category 11) of the team's name, and the ground
+// position of a named start location (a portal point, else a travel stone).
+using GdComputerClanCreator = CGdPlayerBase* (*)(const char* teamName, const IGdRPGRecord& rpg, uint32_t fraction,
+                                                  uint8_t team, uint8_t color);
+using GdStartLocationFinder = bool (*)(const char* name, float& x, float& y);
 // Recreates the runtime from the container (chunk 4000 in savegames).
 using GdScriptRuntimeLoader = std::unique_ptr<CGdScriptRuntime> (*)(CCnkFileInput& container, uint32_t mode,
                                                                      CGdListenerLoadSaveLoad* load);
@@ -86,6 +93,9 @@ struct SGdPlugins {
   GdLifeStealerEffectCreator createLifeStealerEffect = nullptr;
   GdRPGRecordCreator createRPGRecord = nullptr;
   GdRPGRecordLoader loadRPGRecord = nullptr;
+  // Without them no computer clan is made and no start location is found.
+  GdComputerClanCreator createComputerClan = nullptr;
+  GdStartLocationFinder findStartLocation = nullptr;
 };
 
 // The core's own classes: the world, human players, player kits and figures,

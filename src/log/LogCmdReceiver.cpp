@@ -11,12 +11,14 @@
 #include "gd/ability/GdAbilityFactory.h"
 #include "gd/aspect/GdAspectNPCTag.h"
 #include "gd/command/GdCommands.h"
+#include "gd/core/GdScriptRuntime.h"
 #include "gd/core/GdTriggerManager.h"
 #include "gd/core/GtGameSettings.h"
 #include "gd/entity/GdEntity.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdPlayer.h"
 #include "log/LogCommands.h"
-#include "log/LogPlugins.h"
+#include "log/LogPlayers.h"
 #include "platform/PlatformFloat.h"
 #include "rpg/RPGData.h"
 
@@ -28,16 +30,14 @@ uint32_t Step() {
   return t ? t->GetCurrentStep() : 0;
 }
 
-const ILogPlayers* Players() { return LogGetPlugins().players; }
-
 // The player entity of the record, or null.
-CGdEntity* PlayerOf(uint32_t id) { return LogGetPlayer(id); }
+CGdPlayerBase* PlayerOf(uint32_t id) { return LogGetPlayer(id); }
 
 // The global player and id of an existing player; false when none.
 bool GlobalOf(uint32_t playerId, uint32_t& global) {
-  CGdEntity* p = PlayerOf(playerId);
+  CGdPlayerBase* p = PlayerOf(playerId);
   if (!p) return false;
-  global = LogGetGlobalPlayer(*p);
+  global = p->GetGlobalPlayer();
   return true;
 }
 
@@ -48,12 +48,12 @@ uint32_t ActorOfGlobal(uint32_t global) {
 }
 
 CRPGData* RPGOf(uint32_t playerId) {
-  CGdEntity* p = PlayerOf(playerId);
+  CGdPlayerBase* p = PlayerOf(playerId);
   return p ? LogGetRPGData(*p) : nullptr;
 }
 
 void ModifyValue(const std::string& tag, const std::string& name, int32_t value) {
-  if (ILogScripts* s = LogGetPlugins().scripts) s->ModifyValue(tag, name, value, kLogValueAssign);
+  if (CGdScriptRuntime* s = LogGetScripts()) s->ModifyValue(tag, name, value, kLogValueAssign);
 }
 
 using Handler = void (*)(CLogCmdReceiver&, CGdMain*, CBaseStreamInput&);
@@ -260,12 +260,11 @@ void DoCmdSetCombatMode(CLogCmdReceiver&, CGdMain*, CBaseStreamInput& in) {
 }
 void DoCmdDialogAnswer(CLogCmdReceiver&, CGdMain*, CBaseStreamInput& in) {
   const auto c = Read<SLogCmdDialogAnswer>(in);
-  CGdEntity* p = PlayerOf(c.player);
-  if (p && Players()) Players()->NotifyDialogAnswer(*p, c.tag, c.answer);
+  if (auto* p = dynamic_cast<CGdPlayer*>(PlayerOf(c.player))) p->NotifyDialogAnswer(c.tag, c.answer);
 }
 void DoCmdDragonToggle(CLogCmdReceiver&, CGdMain*, CBaseStreamInput& in) {
   const auto c = Read<SLogCmdDragonToggle>(in);
-  CGdEntity* p = PlayerOf(c.player);
+  CGdPlayerBase* p = PlayerOf(c.player);
   if (!p || !p->IsAlive()) return;
   CRPGData* rpg = LogGetRPGData(*p);
   if (!rpg) return;
@@ -307,16 +306,15 @@ void DoCmdDesyncDump(CLogCmdReceiver&, CGdMain* main, CBaseStreamInput& in) {
 void DoCmdActivateCheat(CLogCmdReceiver&, CGdMain*, CBaseStreamInput& in) {
   const auto c = Read<SLogCmdActivateCheat>(in);
   if (!CLogCmdReceiver::CheatsAllowed()) return;
-  CGdEntity* p = PlayerOf(c.player);
-  const ILogPlayers* players = Players();
+  CGdPlayerBase* p = PlayerOf(c.player);
   switch (c.code) {
     case 1:
       if (!p) return;
-      for (uint32_t good : {1u, 4u, 5u}) players->AddGood(*p, good, c.amount);
+      for (uint32_t good : {1u, 4u, 5u}) p->AddGood(good, c.amount);
       return;
     case 2: {
       CGdIdAdministration* registry = GetGdIdAdministration();
-      CGdEntity* avatar = p && registry ? registry->GetEntity(players->GetAvatarFigure(*p)) : nullptr;
+      CGdEntity* avatar = p && registry ? registry->GetEntity(p->GetAvatarFigure()) : nullptr;
       if (!avatar) return;
       if (!c.flag) {
         avatar->RemoveAbility(kGodModeAbility);
@@ -330,7 +328,7 @@ void DoCmdActivateCheat(CLogCmdReceiver&, CGdMain*, CBaseStreamInput& in) {
       // with the figures.
       return;
     case 3:
-      if (p) players->SetNoManaUsage(*p, c.flag);
+      if (p) p->SetManaCheat(c.flag);
       return;
     case 5:
       return;
@@ -349,26 +347,26 @@ void DoCmdActivateCheat(CLogCmdReceiver&, CGdMain*, CBaseStreamInput& in) {
 void DoCmdScriptCheat(CLogCmdReceiver&, CGdMain*, CBaseStreamInput& in) {
   const auto c = Read<SLogCmdScriptCheat>(in);
   if (!CLogCmdReceiver::CheatsAllowed()) return;
-  ILogScripts* scripts = LogGetPlugins().scripts;
-  if (!scripts || !scripts->IsRunning()) return;
+  CGdScriptRuntime* scripts = LogGetScripts();
+  if (!scripts) return;
   std::string tag;
-  if (CGdEntity* p = PlayerOf(c.player)) {
+  if (CGdPlayerBase* p = PlayerOf(c.player)) {
     if (const auto* aspect = dynamic_cast<const CGdAspectNPCTag*>(p->GetAspect(kGdAspectTypeNPCTag))) {
       tag = aspect->GetTag();
     }
   }
   switch (c.code) {
     case 1:
-      if (!tag.empty()) scripts->SetVariableForTag(c.text1, c.text2, tag);
+      if (!tag.empty()) scripts->SetVariable(c.text1, c.text2, tag);
       return;
     case 2:
-      if (!tag.empty()) scripts->SetQuestStateForTag(tag, c.text1, static_cast<uint8_t>(c.value));
+      if (!tag.empty()) scripts->SetQuestState(tag, c.text1, static_cast<uint8_t>(c.value));
       return;
     case 3:
       scripts->RestartScripts();
       return;
     case 4:
-      scripts->SetVariableForTag(c.text1, c.text2, "");
+      scripts->SetVariable(c.text1, c.text2, "");
       return;
     default:
       CDbgLogger::Instance()->LogFormatted(kLogInfo, "GD", "[%i] CGdControllerBase::DoCmdScriptCheat: unknown cheat: %u",

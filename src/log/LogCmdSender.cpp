@@ -1,10 +1,12 @@
 #include "log/LogCmdSender.h"
 
+#include "base/DbgLogger.h"
 #include "gd/GdMain.h"
 #include "gd/core/GtGameSettings.h"
 #include "gd/entity/GdEntityPositioned.h"
 #include "gd/entity/GdIdAdministration.h"
-#include "log/LogPlugins.h"
+#include "gd/entity/GdPlayerBase.h"
+#include "log/LogMessages.h"
 #include "log/LogTrigger.h"
 
 CLogCmdSender::CLogCmdSender(CLogTriggerBase* trigger, CGdMain* main) : m_trigger(trigger), m_main(main) {}
@@ -25,6 +27,12 @@ void CLogCmdSender::OnEntityDestroyed(CGdEntity* entity) {
 }
 
 void CLogCmdSender::Dispatch(uint32_t id, const CBaseMemoryStreamOutput& record) {
+  // A longer record would reach the other peers without its bytes.
+  if (record.GetSize() > kLogMaxRecordSize) {
+    CDbgLogger::Instance()->LogFormatted(kLogInfo, "GD", "CLogCmdSender: command %u refused, record of %u bytes",
+                                         id, record.GetSize());
+    return;
+  }
   if (m_trigger) m_trigger->SendCommand(id, record);
 }
 
@@ -35,8 +43,9 @@ bool CLogCmdSender::Player(uint32_t& id) const {
 }
 
 bool CLogCmdSender::GlobalPlayer(uint32_t& number) const {
-  if (!m_player) return false;
-  number = LogGetGlobalPlayer(*m_player);
+  const auto* player = dynamic_cast<const CGdPlayerBase*>(m_player);
+  if (!player) return false;
+  number = player->GetGlobalPlayer();
   return true;
 }
 

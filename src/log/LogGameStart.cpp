@@ -10,11 +10,17 @@
 #include "log/LogTeamSetup.h"
 #include "log/LogTrigger.h"
 #include "log/LogTriggerMoviePlayer.h"
+#include "log/LogTypeNetworked.h"
 #include "log/LogTypes.h"
+#include "net/NetJoinedSession.h"
+#include "net/NetPlayer.h"
 
 std::string CLogGameStart::DefaultMoviePath() { return CFsFileSystem::MakeUserFilePath("movie.zrv"); }
 
-CLogGameStart::~CLogGameStart() { m_session.reset(); }
+CLogGameStart::~CLogGameStart() {
+  m_session.reset();
+  m_host.reset();
+}
 
 std::unique_ptr<CLogGameStart> CLogGameStart::StartMap(const std::string& mapPath, const SGameSetup& setup,
                                                        const std::string& moviePath, ILogClock* clock) {
@@ -90,7 +96,29 @@ std::unique_ptr<CLogGameStart> CLogGameStart::StartEmptyMap(ILogClock* clock) {
   return game;
 }
 
-void CLogGameStart::Tick() { m_session->Tick(); }
+std::unique_ptr<CLogGameStart> CLogGameStart::StartNetwork(const std::string& mapPath, const SGameSetup& setup,
+                                                           CNetJoinedSession* session, const SLogSyncSettings& sync,
+                                                           ILogClock* clock) {
+  if (!session) throw std::runtime_error("CLogGameStart::StartNetwork: no network session");
+  std::unique_ptr<CLogGameStart> game(new CLogGameStart());
+  game->m_setup = setup;
+  game->m_trigger = std::make_unique<CLogTriggerMultiPlayer>(session, kLogStepsPerSecond, nullptr, clock);
+  if (session->IsHost()) {
+    std::vector<uint32_t> players;
+    for (CNetPlayer* p : session->GetPlayers()) players.push_back(p->GetId());
+    game->m_host = std::make_unique<CLogTriggerMultiPlayerHost>(session, players, kLogStepsPerSecond, clock);
+  }
+  CCnkFileInput container(mapPath);
+  game->m_session = std::make_unique<CLogTypeGameStartPvP>(game->m_trigger.get(), game->m_host.get(), session,
+                                                           container, game->m_setup, sync, nullptr);
+  game->m_trigger->OnGameLoaded();
+  return game;
+}
+
+void CLogGameStart::Tick() {
+  if (m_host) m_host->Update();
+  m_session->Tick();
+}
 
 void CLogGameStart::Save(const std::string& path, uint32_t mode) {
   CCnkFileOutput out(path, 0, 1, false);
@@ -105,6 +133,7 @@ bool CLogGameStart::CanQuickLoad() const {
 
 std::unique_ptr<CLogTriggerBase> CLogGameStart::ReleaseTrigger() {
   m_session.reset();
+  m_host.reset();
   // The next map is a new replay's business: this file ends here.
   m_trigger->StopRecording();
   return std::move(m_trigger);

@@ -10,9 +10,12 @@
 
 #include "log/LogGameSetup.h"
 #include "log/LogMovie.h"
+#include "log/LogSync.h"
 #include "log/LogTrigger.h"
+#include "log/LogTriggerMultiPlayer.h"
 #include "log/LogTypeBase.h"
 
+class CNetJoinedSession;
 class ILogClock;
 
 class CLogGameStart {
@@ -35,11 +38,20 @@ class CLogGameStart {
                                                   std::unique_ptr<CLogTriggerBase> carryOn = nullptr,
                                                   bool mapChange = false);
   static std::unique_ptr<CLogGameStart> StartEmptyMap(ILogClock* clock = nullptr);
+  // A player-versus-player game on the joined or hosted session: the
+  // lockstep's client trigger, on the host also the host object, and the
+  // sync check with the given settings (full check 0, period 8 in the game).
+  // Every player's global player is its network id; the setup's local player
+  // must be this peer's. Reports the map loaded to the host at once.
+  static std::unique_ptr<CLogGameStart> StartNetwork(const std::string& mapPath, const SGameSetup& setup,
+                                                     CNetJoinedSession* session, const SLogSyncSettings& sync,
+                                                     ILogClock* clock = nullptr);
 
   ~CLogGameStart();
   CLogGameStart(const CLogGameStart&) = delete;
   CLogGameStart& operator=(const CLogGameStart&) = delete;
 
+  // On the host the host object's frame work comes first.
   void Tick();
   // Writes a savegame's map state with the session chunk.
   void Save(const std::string& path, uint32_t mode);
@@ -48,6 +60,8 @@ class CLogGameStart {
 
   CLogTriggerBase& GetTrigger() { return *m_trigger; }
   CLogTypeBase& GetSession() { return *m_session; }
+  // Null unless this peer hosts a network game.
+  CLogTriggerMultiPlayerHost* GetHost() { return m_host.get(); }
   // Hands the trigger over to the next map's game (the session goes).
   std::unique_ptr<CLogTriggerBase> ReleaseTrigger();
 
@@ -55,7 +69,8 @@ class CLogGameStart {
   CLogGameStart() = default;
 
   SGameSetup m_setup;
-  // The session goes before the trigger it was given.
+  // The session goes before the triggers it was given.
   std::unique_ptr<CLogTriggerBase> m_trigger;
+  std::unique_ptr<CLogTriggerMultiPlayerHost> m_host;
   std::unique_ptr<CLogTypeBase> m_session;
 };

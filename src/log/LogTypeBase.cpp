@@ -9,16 +9,18 @@
 #include "gd/GdMain.h"
 #include "gd/aspect/GdAspectNPCTag.h"
 #include "gd/aspect/GdAspectPlayerKit.h"
+#include "gd/core/GdScriptRuntime.h"
 #include "gd/core/GdTriggerManager.h"
 #include "gd/core/GtGameSettings.h"
 #include "gd/entity/GdEntityPositioned.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdPlayerBase.h"
 #include "log/LogClock.h"
 #include "log/LogCmdReceiver.h"
 #include "log/LogCmdSender.h"
 #include "log/LogGameSetup.h"
 #include "log/LogGroups.h"
-#include "log/LogPlugins.h"
+#include "log/LogPlayers.h"
 #include "log/LogTeamSetup.h"
 #include "log/LogTrigger.h"
 #include "rpg/RPGData.h"
@@ -118,8 +120,8 @@ void CLogTypeBase::Save(CCnkFileOutput& container, uint32_t mode) {
   if (mode == 2) {
     CBaseMemoryStreamOutput* out = container.BeginChunk(kLogChunkLoadSaveLogic, 0, kChunkTypeLogic, kChunkBuffer);
     if (out) {
-      CGdEntity* local = m_sender ? m_sender->GetLocalPlayer() : nullptr;
-      StreamWrite<uint32_t>(*out, local ? LogGetGlobalPlayer(*local) : 0);
+      const auto* local = dynamic_cast<const CGdPlayerBase*>(m_sender ? m_sender->GetLocalPlayer() : nullptr);
+      StreamWrite<uint32_t>(*out, local ? local->GetGlobalPlayer() : 0);
       m_trigger->SaveState(*out);
       container.EndChunk();
     }
@@ -135,23 +137,23 @@ void CLogTypeBase::SetupGame(const CLogTeamSetupList& teams, const SGameSetup& s
   m_main->MakeCurrent();
   CGdIdAdministration& registry = m_main->GetIdAdministration();
   CGtGameSettings& settings = m_main->GetGameSettings();
-  ILogPlayers* players = LogGetPlugins().players;
+  CGdScriptRuntime& scripts = m_main->GetScriptMain();
   *registry.GetTeamManager() = setup.TeamManager;
   settings.SetGameMode(setup.GameMode);
   if (setup.GameMode == kGdGameModeSingle) settings.SetDifficulty(setup.Difficulty);
   if (setup.GameMode == kGdGameModeCoop || setup.GameMode == kGdGameModeVersus) {
     registry.GetTeamManager()->SetCommonSightAll(1);
   }
-  LogSetScriptVariable("mf_P500_Wide", wide ? "1" : "0", "");
+  scripts.SetVariable("mf_P500_Wide", wide ? "1" : "0", "");
   if (setup.Tutorial == 2) {
     for (const char* name : {"mf_P501_Tutorial", "mf_P501_MoreTutorial", "mf_P502_Tutorial", "mf_P502_MoreTutorial"}) {
-      LogSetScriptVariable(name, "1", "");
+      scripts.SetVariable(name, "1", "");
     }
   } else if (setup.Tutorial == 1) {
-    LogSetScriptVariable("mf_P501_Tutorial", "0", "");
-    LogSetScriptVariable("mf_P501_NoTutorial", "1", "");
-    LogSetScriptVariable("mf_P502_Tutorial", "0", "");
-    LogSetScriptVariable("mf_P502_NoTutorial", "1", "");
+    scripts.SetVariable("mf_P501_Tutorial", "0", "");
+    scripts.SetVariable("mf_P501_NoTutorial", "1", "");
+    scripts.SetVariable("mf_P502_Tutorial", "0", "");
+    scripts.SetVariable("mf_P502_NoTutorial", "1", "");
   }
 
   uint32_t humans = 0;
@@ -168,29 +170,29 @@ void CLogTypeBase::SetupGame(const CLogTeamSetupList& teams, const SGameSetup& s
       RemovePlayerKit(slot);
       continue;
     }
-    if ((p.Type != kTypeHuman && p.Type != kTypeComputer) || !players) continue;
+    if (p.Type != kTypeHuman && p.Type != kTypeComputer) continue;
     const uint32_t fraction = slot.Fraction != 0 && slot.Fraction != 4 ? slot.Fraction : p.Fraction;
     const std::string& teamName = teams.GetTeam(setup.TeamSetupIndex).TeamGet(p.Team).Name;
-    CGdEntity* player = p.Type == kTypeHuman
-                            ? players->CreateHumanPlayer(p.GlobalPlayer, p.Type, fraction, p.Team, p.Color, p.RPGData)
-                            : players->CreateComputerPlayer(teamName, p.RPGData, fraction, p.Team, p.Color);
+    CGdPlayerBase* player = p.Type == kTypeHuman
+                                ? LogCreateHumanPlayer(p.GlobalPlayer, p.Type, fraction, p.Team, p.Color, p.RPGData)
+                                : LogCreateComputerPlayer(teamName, p.RPGData, fraction, p.Team, p.Color);
     if (!player) continue;
-    if (CRPGData* rpg = players->GetRPGData(*player)) {
+    CRPGData* rpg = LogGetRPGData(*player);
+    if (rpg) {
       rpg->ResetSpellMemories();
       rpg->ReseedRandom(setup.Seed);
     }
     ReplaceKitHeadquarters(*player, slot);
-    players->TakeOverPlayerKit(*player, slot.Kit, 1);
-    if (CRPGData* rpg = players->GetRPGData(*player)) players->TakeOverPlayerKit(*player, rpg->GetAvatarScriptTag(), 1);
+    player->TransferPlayerKit(slot.Kit, 1);
+    if (rpg) player->TransferPlayerKit(rpg->GetAvatarScriptTag(), 1);
     new CGdAspectNPCTag(player, slot.Name);
     registry.AddScriptTag(slot.Name, player->GetId());
-    if (players->GetGlobalPlayer(*player) == setup.LocalPlayer) m_sender->SetLocalPlayer(player);
-    players->SetTeamPosition(*player, p.TeamPosition);
-    if (players->IsComputerPlayer(*player) || setup.GameMode == kGdGameModeVersus) continue;
+    if (player->GetGlobalPlayer() == setup.LocalPlayer) m_sender->SetLocalPlayer(player);
+    player->SetTeamPosition(p.TeamPosition);
+    if (player->IsComputerPlayer() || setup.GameMode == kGdGameModeVersus) continue;
 
     SGdPoint2 start;
-    const SLogPlugins& plugins = LogGetPlugins();
-    if (!p.StartLocation.empty() && plugins.findLocation) plugins.findLocation(p.StartLocation, start);
+    if (!p.StartLocation.empty()) LogFindStartLocation(p.StartLocation, start);
     if (NearZero(start.x) && NearZero(start.y)) {
       for (CGdEntity* point : KitEntities(registry, kGdCategoryPortalPoint, slot.Kit)) {
         if (const auto* pos = dynamic_cast<const CGdEntityPositioned*>(point)) {
@@ -200,16 +202,14 @@ void CLogTypeBase::SetupGame(const CLogTeamSetupList& teams, const SGameSetup& s
         break;
       }
     }
-    CGdEntity* avatar = players->SpawnAvatar(*player, start, 0, 1);
-    if (!avatar) continue;
+    CGdEntity* avatar = LogSpawnPartyFigure(*player, start, 0, 0, 1);
+    if (!avatar || !rpg) continue;
     SGdPoint2 at = start;
     if (const auto* pos = dynamic_cast<const CGdEntityPositioned*>(avatar)) {
       at = {pos->GetPosition().x, pos->GetPosition().z};
     }
-    if (CRPGData* rpg = players->GetRPGData(*player)) {
-      for (uint16_t hero = 0; hero < 7; ++hero) {
-        if (rpg->HasHero(hero)) players->SpawnHero(*player, at, hero, 0, 1);
-      }
+    for (uint16_t hero = 0; hero < CGdPlayerBase::kHeroCount; ++hero) {
+      if (rpg->HasHero(hero)) LogSpawnPartyFigure(*player, at, static_cast<uint16_t>(hero + 1), 0, 1);
     }
   }
   if (setup.GameMode == kGdGameModeCoop) m_main->ScaleHostilesForPlayers();

@@ -5,7 +5,8 @@
 #include "gd/entity/GdIdAdministration.h"
 #include "log/LogCmdSender.h"
 #include "log/LogGameSetup.h"
-#include "log/LogPlugins.h"
+#include "gd/entity/GdPlayerBase.h"
+#include "log/LogPlayers.h"
 #include "log/LogTeamSetup.h"
 
 namespace {

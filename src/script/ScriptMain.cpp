@@ -17,11 +17,14 @@
 #include "gd/core/GtRandom.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdPlayerBase.h"
 #include "platform/MessageBox.h"
+#include "res/ResMain.h"
 #include "rpg/RPGData.h"
 #include "script/LuaHost.h"
 #include "script/ScriptLuaPackage.h"
 #include "script/ScriptWorld.h"
+#include "script/actions/ScriptActionValueModify.h"
 
 namespace {
 constexpr const char* kModule = "SCRIPT";
@@ -232,6 +235,21 @@ CRPGScriptData* CScriptMain::GetVariableStore(const std::string& playerTag, bool
 
 void CScriptMain::SetVariable(const std::string& name, const std::string& value, const std::string& playerTag) {
   if (CRPGScriptData* store = GetVariableStore(playerTag)) store->SetVariableFromText(name, value);
+}
+
+void CScriptMain::SetQuestState(const std::string& playerTag, const std::string& quest, uint8_t state) {
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  auto* player = registry ? dynamic_cast<CGdPlayerBase*>(registry->GetEntityByScriptTag(playerTag)) : nullptr;
+  auto* rpg = player ? dynamic_cast<CRPGData*>(player->GetRPGData()) : nullptr;
+  if (!rpg || !CResMain::HasInstance()) return;
+  const CResMain* res = CResMain::Instance();
+  if (!res->QuestExists(quest)) return;
+  rpg->SetQuestState(res->QuestGet(quest).GetID(), state, rpg->GetFlags());
+}
+
+void CScriptMain::ModifyValue(const std::string& playerTag, const std::string& name, int32_t value,
+                              uint8_t operation) {
+  CScriptActionValueModify(playerTag, name, value, operation).Execute();
 }
 
 void CScriptMain::DeclareVariable(const std::string& name, const std::string& playerTag) {

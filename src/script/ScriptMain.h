@@ -88,6 +88,8 @@ class CScriptMain : public CGdScriptRuntime, public CGdIdAdministrationListener,
   void SetVariable(const std::string& name, const std::string& value, const std::string& playerTag) override;
   void SetNetworked(bool networked) override { m_networked = networked; }
   void RestartScripts() override;
+  void SetQuestState(const std::string& playerTag, const std::string& quest, uint8_t state) override;
+  void ModifyValue(const std::string& playerTag, const std::string& name, int32_t value, uint8_t operation) override;
 
   // The chunk's content, into an object made from a savegame.
   void Load(CBaseStreamInput& in, CGdListenerLoadSaveLoad* load);

@@ -11,11 +11,13 @@
 #include "gd/GdMain.h"
 #include "gd/core/GtGameSettings.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdPlayer.h"
 #include "log/LogCmdReceiver.h"
 #include "log/LogCmdSender.h"
 #include "log/LogGameStart.h"
 #include "log/LogGenTeamStartup.h"
 #include "log/LogGroups.h"
+#include "log/LogPlayers.h"
 #include "log/LogTriggerMoviePlayer.h"
 #include "log/LogTypes.h"
 #include "support/GdTestEntities.h"
@@ -23,6 +25,15 @@
 #include "support/TempFolder.h"
 
 namespace {
+// The dialog answers a player's listeners hear.
+class CAnswers : public CGdPlayerListener {
+ public:
+  void OnDialogAnswer(CGdPlayer*, const std::string& answer, uint32_t value) override {
+    heard.push_back(answer + " " + std::to_string(value));
+  }
+  std::vector<std::string> heard;
+};
+
 // Commands a trigger was given, as the session would run them.
 std::vector<uint32_t> Ids(CBaseMemoryStreamInput* stream) {
   std::vector<uint32_t> ids;
@@ -169,7 +180,7 @@ TEST(CLogGroups, MembershipCommandsAndTheReceiversTable) {
   CTestLogSession kit;
   CTestClock clock;
   CGdMain main(64, 64, false);
-  CTestLogPlayer* player = GdTestSpawn<CTestLogPlayer>(100u, 1u, 1u, uint8_t{4}, uint8_t{1}, CRPGData());
+  CGdPlayer* player = GdTestSpawn<CGdPlayer>(100u, 1u, 1u, uint8_t{4}, uint8_t{1}, CRPGData());
   std::vector<CTestFigure*> figures;
   for (int i = 0; i < 4; ++i) {
     figures.push_back(GdTestSpawn<CTestFigure>(CGeoVector3{1.0f, 0.0f, 1.0f}));
@@ -226,11 +237,14 @@ TEST(CLogCmdReceiver, HandlersActForTheRightPlayer) {
   CTestCommandsRecorder recorder;
   CTestTempFolder tmp(true);
   CGdMain main(64, 64, false);
-  CTestLogPlayer* player = GdTestSpawn<CTestLogPlayer>(100u, 1u, 1u, uint8_t{4}, uint8_t{1}, CRPGData());
+  CGdPlayer* player = GdTestSpawn<CGdPlayer>(100u, 1u, 1u, uint8_t{4}, uint8_t{1}, CRPGData());
   CTestFigure* figure = GdTestSpawn<CTestFigure>(CGeoVector3{});
   figure->SetOwnerId(player->GetId());
-  player->avatarFigure = figure->GetId();
+  player->SetAvatarFigure(figure->GetId());
+  CAnswers answers;
+  player->AddListener(&answers, "test");
   const uint32_t p = player->GetId(), f = figure->GetId();
+  CTestLogScripts& scripts = *LogTestScripts();
   CLogCmdReceiver receiver(&main);
   auto run = [&](const auto& record) {
     CBaseMemoryStreamOutput out;
@@ -259,15 +273,15 @@ TEST(CLogCmdReceiver, HandlersActForTheRightPlayer) {
   EXPECT_EQ(LogLines(), (std::vector<std::string>{
                             "[INFO][GD]: [0] CGdControllerBase::DoCmdActivateCheat: unknown cheat: 9"}));
   info.reset();
-  EXPECT_EQ(player->goods, (std::map<uint32_t, uint32_t>{{1, 10}, {4, 10}, {5, 10}}));
-  EXPECT_EQ(player->rpg->GetCoins(), 25u);
+  for (uint32_t good : {1u, 4u, 5u}) EXPECT_EQ(player->GetGoods().at(good).amount, 10u);
+  EXPECT_EQ(LogGetRPGData(*player)->GetCoins(), 25u);
   EXPECT_TRUE(figure->HasAbility(90));
   // Not in co-operative games.
   main.GetGameSettings().SetGameMode(kGdGameModeCoop);
   run(SLogCmdActivateCheat{p, 6, 0, 0, 0, 25, 0});
   run(SLogCmdScriptCheat{p, 3, 0, 0, 0, 0, 0, "", ""});
-  EXPECT_EQ(player->rpg->GetCoins(), 25u);
-  EXPECT_TRUE(kit.Plugins().scripts.calls.empty());
+  EXPECT_EQ(LogGetRPGData(*player)->GetCoins(), 25u);
+  EXPECT_TRUE(scripts.calls.empty());
   main.GetGameSettings().SetGameMode(kGdGameModeSingle);
 
   // Map change, dragon, dialog answers, difficulty.
@@ -275,9 +289,10 @@ TEST(CLogCmdReceiver, HandlersActForTheRightPlayer) {
   run(SLogCmdDragonToggle{p, 0, 0});
   run(SLogCmdDialogAnswer{p, "npc", 3});
   run(SLogCmdSetDifficulty{4});
-  EXPECT_EQ(kit.Plugins().scripts.variables["/av_P501_MapChanged"], "1");
-  EXPECT_EQ(kit.Plugins().scripts.variables["pl_Human/av_P503_OnDragon"], "0");
-  EXPECT_EQ(player->answers, (std::vector<std::string>{"npc 3"}));
+  EXPECT_EQ(scripts.variables["/av_P501_MapChanged"], "1");
+  EXPECT_EQ(scripts.variables["pl_Human/av_P503_OnDragon"], "0");
+  EXPECT_EQ(answers.heard, (std::vector<std::string>{"npc 3"}));
+  player->RemoveListener(&answers);
   EXPECT_EQ(main.GetGameSettings().GetDifficulty(), 4u);
 
   // The desync dump: figures, then buildings, then the flag.
@@ -296,7 +311,7 @@ TEST(CLogCmdSender, ConsoleCheatsAndThePlayersEnd) {
   CTestLogSession kit;
   CTestClock clock;
   CGdMain main(64, 64, false);
-  CTestLogPlayer* player = GdTestSpawn<CTestLogPlayer>(100u, 1u, 1u, uint8_t{4}, uint8_t{1}, CRPGData());
+  CGdPlayer* player = GdTestSpawn<CGdPlayer>(100u, 1u, 1u, uint8_t{4}, uint8_t{1}, CRPGData());
   CRecordingTrigger trigger(&clock);
   CLogCmdSender sender(&trigger, &main);
   sender.SetLocalPlayer(player);
@@ -323,14 +338,18 @@ TEST(CLogTypeBase, SetupGameCreatesPlayersAndSavesTheSessionChunk) {
   setup.Tutorial = 1;
   session.StartMap(map, setup);
   CLogTypeBase& s = session.Game().GetSession();
-  EXPECT_EQ(session.Plugins().players.calls.front(), "human 100");
-  EXPECT_EQ(session.Plugins().players.calls.at(1).rfind("avatar ", 0), 0u);
-  EXPECT_EQ(session.Plugins().players.calls.back(), "computer left");
-  ASSERT_NE(s.GetCmdSender()->GetLocalPlayer(), nullptr);
   s.GetGdMain()->MakeCurrent();
+  CGdPlayerBase* human = LogGetPlayerByGlobalPlayer(100);
+  ASSERT_NE(human, nullptr);
+  EXPECT_EQ(s.GetCmdSender()->GetLocalPlayer(), human);
+  EXPECT_EQ(human->GetCategory(), kGdCategoryPlayer);
+  const auto* computer = dynamic_cast<CGdPlayerBase*>(s.GetGdMain()->GetIdAdministration().GetEntityByScriptTag("pl_AI"));
+  ASSERT_NE(computer, nullptr);
+  EXPECT_EQ(computer->GetCategory(), kGdCategoryAiClan);
+  EXPECT_TRUE(computer->IsComputerPlayer());
   EXPECT_EQ(s.GetGdMain()->GetIdAdministration().GetEntityByScriptTag("pl_Human"), s.GetCmdSender()->GetLocalPlayer());
   EXPECT_EQ(s.GetGdMain()->GetGameSettings().GetPlayerCount(), 1u);
-  auto& vars = session.Plugins().scripts.variables;
+  auto& vars = LogTestScripts()->variables;
   EXPECT_EQ(vars["/mf_P500_Wide"], "0");
   EXPECT_EQ(vars["/mf_P501_NoTutorial"], "1");
   EXPECT_EQ(vars["/mf_P501_Tutorial"], "0");

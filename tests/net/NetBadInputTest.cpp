@@ -10,7 +10,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "NetTestKit.h"
+#include "support/NetTestKit.h"
 #include "net/NetPeer.h"
 #include "net/NetProtocol.h"
 #include "platform/net/PlatNetHost.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "NetTestKit.h"
+#include "support/NetTestKit.h"
 #include "base/Config.h"
 #include "net/NetEnumeratedSession.h"
 #include "net/NetJoinPendingSessionDPlay.h"

@@ -2,7 +2,7 @@
 // go while the main thread runs the events (the thread checker's run).
 #include <gtest/gtest.h>
 
-#include "NetTestKit.h"
+#include "support/NetTestKit.h"
 
 TEST_F(CNetTest, NetThreadHostJoinLeaveCycles) {
   const uint16_t port = NetFreePort();

@@ -6,7 +6,7 @@
 
 #include <map>
 
-#include "NetTestKit.h"
+#include "support/NetTestKit.h"
 #include "base/BaseStream.h"
 #include "support/NetLossyRelay.h"
 

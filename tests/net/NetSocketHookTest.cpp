@@ -14,7 +14,7 @@
 #include <mutex>
 #include <set>
 
-#include "NetTestKit.h"
+#include "support/NetTestKit.h"
 #include "platform/net/PlatNet.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "NetTestKit.h"
+#include "support/NetTestKit.h"
 #include "net/UpnpPortMapper.h"
 
 namespace {

@@ -6,110 +6,50 @@
 #include "base/CnkFileOutput.h"
 #include "gd/GdMain.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdPlayer.h"
 #include "log/LogCmdSender.h"
 #include "log/LogGameStart.h"
 #include "log/LogTypeBase.h"
+#include "rpg/RPGPlugins.h"
 #include "support/GdTestEntities.h"
 #include "support/GdTestGame.h"
 
-CTestLogPlayer::CTestLogPlayer(uint32_t global, uint32_t type, uint32_t fraction, uint8_t team, uint8_t c,
-                               const CRPGData& data)
-    : CGdPlayerBase(kGdCategoryPlayer, global, type, fraction, team, c, data),
-      globalPlayer(global),
-      color(c),
-      rpg(std::make_unique<CRPGData>(data)) {}
-
-CGdTarget CTestLogPlayer::GetTarget() const { return GdTestTarget(*this); }
-
-void CTestLogPlayer::ComputeChecksum(CBaseStreamOutput& out) {
-  CGdPlayerBase::ComputeChecksum(out);
-  StreamWrite<uint32_t>(out, globalPlayer);
-  StreamWrite<uint8_t>(out, teamPosition);
-  StreamWrite<uint8_t>(out, noMana);
-  for (const auto& [good, amount] : goods) {
-    StreamWrite<uint32_t>(out, good);
-    StreamWrite<uint32_t>(out, amount);
-  }
-  StreamWrite<uint32_t>(out, rpg->GetCoins());
-}
-
-namespace {
-CTestLogPlayer* AsPlayer(CGdEntity& e) { return dynamic_cast<CTestLogPlayer*>(&e); }
-const CTestLogPlayer* AsPlayer(const CGdEntity& e) { return dynamic_cast<const CTestLogPlayer*>(&e); }
-}  // namespace
-
-CGdEntity* CTestLogPlayers::CreateHumanPlayer(uint32_t globalPlayer, uint32_t type, uint32_t fraction, uint8_t team,
-                                              uint8_t color, const CRPGData& rpgData) {
-  calls.push_back("human " + std::to_string(globalPlayer));
-  return GdTestSpawn<CTestLogPlayer>(globalPlayer, type, fraction, team, color, rpgData);
-}
-
-CGdEntity* CTestLogPlayers::CreateComputerPlayer(const std::string& name, const CRPGData& rpgData, uint32_t fraction,
-                                                 uint8_t team, uint8_t color) {
-  calls.push_back("computer " + name);
-  return GdTestSpawn<CTestLogPlayer>(0u, CGdPlayerBase::kTypeComputer, fraction, team, color, rpgData);
-}
-
-bool CTestLogPlayers::IsPlayer(const CGdEntity& entity) const { return AsPlayer(entity) != nullptr; }
-uint32_t CTestLogPlayers::GetGlobalPlayer(const CGdEntity& player) const { return AsPlayer(player)->globalPlayer; }
-bool CTestLogPlayers::IsComputerPlayer(const CGdEntity& player) const {
-  return AsPlayer(player)->IsComputerPlayer();
-}
-CRPGData* CTestLogPlayers::GetRPGData(CGdEntity& player) const { return AsPlayer(player)->rpg.get(); }
-void CTestLogPlayers::SetTeamPosition(CGdEntity& player, uint8_t position) const {
-  AsPlayer(player)->teamPosition = position;
-}
-void CTestLogPlayers::TakeOverPlayerKit(CGdEntity& player, const std::string& kit, uint32_t /*flag*/) const {
-  AsPlayer(player)->kits.push_back(kit);
-}
-CGdEntity* CTestLogPlayers::SpawnAvatar(CGdEntity& player, const SGdPoint2& at, uint32_t respawn,
-                                        uint32_t value) const {
-  calls.push_back("avatar " + std::to_string(player.GetId()) + " at " + std::to_string(int(at.x)) + " " +
-                  std::to_string(int(at.y)) + " " + std::to_string(respawn) + " " + std::to_string(value));
-  auto* figure = GdTestSpawn<CTestFigure>(CGeoVector3{at.x, 0.0f, at.y});
-  figure->SetOwnerId(player.GetId());
-  AsPlayer(player)->avatarFigure = figure->GetId();
-  return figure;
-}
-CGdEntity* CTestLogPlayers::SpawnHero(CGdEntity& player, const SGdPoint2& /*at*/, uint16_t hero, uint32_t /*respawn*/,
-                                      uint32_t /*value*/) const {
-  calls.push_back("hero " + std::to_string(player.GetId()) + " " + std::to_string(hero));
-  return nullptr;
-}
-uint32_t CTestLogPlayers::GetAvatarFigure(const CGdEntity& player) const { return AsPlayer(player)->avatarFigure; }
-uint32_t CTestLogPlayers::AddGood(CGdEntity& player, uint32_t good, uint32_t amount) const {
-  return AsPlayer(player)->goods[good] += amount;
-}
-void CTestLogPlayers::SetNoManaUsage(CGdEntity& player, uint8_t flag) const { AsPlayer(player)->noMana = flag; }
-void CTestLogPlayers::NotifyDialogAnswer(CGdEntity& player, const std::string& tag, uint32_t answer) const {
-  AsPlayer(player)->answers.push_back(tag + " " + std::to_string(answer));
-}
-
-void CTestLogScripts::SetVariableForTag(const std::string& name, const std::string& value, const std::string& tag) {
-  variables[tag + "/" + name] = value;
-}
-void CTestLogScripts::SetQuestStateForTag(const std::string& tag, const std::string& quest, uint8_t state) {
-  calls.push_back("quest " + tag + " " + quest + " " + std::to_string(state));
-}
-void CTestLogScripts::ModifyValue(const std::string& ownerTag, const std::string& name, int32_t value, uint32_t op) {
-  calls.push_back("modify " + ownerTag + " " + name + " " + std::to_string(value) + " " + std::to_string(op));
-  variables[ownerTag + "/" + name] = std::to_string(value);
-}
-void CTestLogScripts::WriteChecksum(CBaseStreamOutput& out) {
+void CTestLogScripts::WriteCrc(CBaseStreamOutput& out) {
   for (const auto& [name, value] : variables) {
     StreamWriteString(out, name);
     StreamWriteString(out, value);
   }
 }
-
-CTestLogPluginScope::CTestLogPluginScope() : m_saved(LogGetPlugins()) {
-  SLogPlugins plugins;
-  plugins.players = &players;
-  plugins.scripts = &scripts;
-  LogInstallPlugins(plugins);
+void CTestLogScripts::SetVariable(const std::string& name, const std::string& value, const std::string& tag) {
+  variables[tag + "/" + name] = value;
+}
+void CTestLogScripts::SetQuestState(const std::string& tag, const std::string& quest, uint8_t state) {
+  calls.push_back("quest " + tag + " " + quest + " " + std::to_string(state));
+}
+void CTestLogScripts::ModifyValue(const std::string& tag, const std::string& name, int32_t value, uint8_t op) {
+  calls.push_back("modify " + tag + " " + name + " " + std::to_string(value) + " " + std::to_string(op));
+  variables[tag + "/" + name] = std::to_string(value);
 }
 
-CTestLogPluginScope::~CTestLogPluginScope() { LogInstallPlugins(m_saved); }
+CTestLogScripts* LogTestScripts() {
+  CGdMain* game = CGdMain::GetCurrent();
+  return game ? dynamic_cast<CTestLogScripts*>(&game->GetScriptMain()) : nullptr;
+}
+
+CTestLogPluginScope::CTestLogPluginScope(CTestPluginScope& plugins) {
+  plugins.Edit([](SGdPlugins& p) {
+    RPGRegisterPlugins(p);
+    p.createScriptRuntime = []() -> std::unique_ptr<CGdScriptRuntime> { return std::make_unique<CTestLogScripts>(); };
+    p.loadScriptRuntime = [](CCnkFileInput&, uint32_t, CGdListenerLoadSaveLoad*) -> std::unique_ptr<CGdScriptRuntime> {
+      return std::make_unique<CTestLogScripts>();
+    };
+    p.createComputerClan = [](const char*, const IGdRPGRecord& rpg, uint32_t fraction, uint8_t team,
+                              uint8_t color) -> CGdPlayerBase* {
+      return GdTestSpawn<CGdPlayer>(uint32_t{kGdCategoryAiClan}, 0u, uint32_t{CGdPlayerBase::kTypeComputer},
+                                    fraction, team, color, rpg);
+    };
+  });
+}
 
 CLogTeamSetup LogTestTeamSetup() {
   CLogTeamSetup setup("setup");
@@ -144,7 +84,7 @@ SGameSetup LogTestGameSetup(uint32_t gameMode, bool computer) {
   return setup;
 }
 
-CTestLogSession::CTestLogSession() { m_plugins.Edit(&GdTestRegisterGameContent); }
+CTestLogSession::CTestLogSession() : m_log(m_plugins) { m_plugins.Edit(&GdTestRegisterGameContent); }
 
 CTestLogSession::~CTestLogSession() { m_game.reset(); }
 

@@ -14,10 +14,9 @@
 #include <vector>
 
 #include "gd/command/GdCommands.h"
-#include "gd/entity/GdPlayerBase.h"
 #include "log/LogClock.h"
 #include "log/LogGameSetup.h"
-#include "log/LogPlugins.h"
+#include "gd/core/GdScriptRuntime.h"
 #include "log/LogTeamSetup.h"
 #include "rpg/RPGData.h"
 #include "support/GdTestGameData.h"
@@ -37,80 +36,29 @@ class CTestClock : public ILogClock {
   float updateStep = 0.0f;
 };
 
-// A human or computer player of the session tests: global player, team
-// position, goods, the no-mana flag, an owned role-playing record, and the
-// dialog answers it heard. Its checksum covers all of that.
-class CTestLogPlayer : public CGdPlayerBase {
+// A script runtime that keeps the variables it is given and lists the other
+// calls; its checksum covers the variables.
+class CTestLogScripts : public CGdScriptRuntime {
  public:
-  CTestLogPlayer(uint32_t globalPlayer, uint32_t type, uint32_t fraction, uint8_t team, uint8_t color,
-                 const CRPGData& rpg);
-  int Trigger(uint32_t /*reason*/) override { return 1; }
-  CGdTarget GetTarget() const override;
-  void ComputeChecksum(CBaseStreamOutput& out) override;
-
-  uint32_t globalPlayer;
-  uint8_t color;
-  uint8_t teamPosition = 0;
-  uint8_t noMana = 0;
-  uint32_t avatarFigure = 0;
-  std::map<uint32_t, uint32_t> goods;
-  std::vector<std::string> kits;
-  std::vector<std::string> answers;
-  std::unique_ptr<CRPGData> rpg;
-};
-
-class CTestLogPlayers : public ILogPlayers {
- public:
-  CGdEntity* CreateHumanPlayer(uint32_t globalPlayer, uint32_t type, uint32_t fraction, uint8_t team, uint8_t color,
-                               const CRPGData& rpgData) override;
-  CGdEntity* CreateComputerPlayer(const std::string& name, const CRPGData& rpgData, uint32_t fraction, uint8_t team,
-                                  uint8_t color) override;
-  bool IsPlayer(const CGdEntity& entity) const override;
-  uint32_t GetGlobalPlayer(const CGdEntity& player) const override;
-  bool IsComputerPlayer(const CGdEntity& player) const override;
-  CRPGData* GetRPGData(CGdEntity& player) const override;
-  void SetTeamPosition(CGdEntity& player, uint8_t position) const override;
-  void TakeOverPlayerKit(CGdEntity& player, const std::string& kit, uint32_t flag) const override;
-  CGdEntity* SpawnAvatar(CGdEntity& player, const SGdPoint2& at, uint32_t respawn, uint32_t value) const override;
-  CGdEntity* SpawnHero(CGdEntity& player, const SGdPoint2& at, uint16_t hero, uint32_t respawn,
-                       uint32_t value) const override;
-  uint32_t GetAvatarFigure(const CGdEntity& player) const override;
-  uint32_t AddGood(CGdEntity& player, uint32_t good, uint32_t amount) const override;
-  void SetNoManaUsage(CGdEntity& player, uint8_t flag) const override;
-  void NotifyDialogAnswer(CGdEntity& player, const std::string& tag, uint32_t answer) const override;
-
-  // What the session asked for, in order ("avatar 7 at 1 2", "hero 7 0", ...).
-  mutable std::vector<std::string> calls;
-};
-
-// A script runtime that keeps the variables it is given and lists the calls.
-class CTestLogScripts : public ILogScripts {
- public:
-  bool IsRunning() const override { return running; }
-  void SetVariableForTag(const std::string& name, const std::string& value, const std::string& tag) override;
-  void SetQuestStateForTag(const std::string& tag, const std::string& quest, uint8_t state) override;
+  void WriteCrc(CBaseStreamOutput& out) override;
+  void SetVariable(const std::string& name, const std::string& value, const std::string& tag) override;
   void RestartScripts() override { calls.push_back("restart"); }
-  void ModifyValue(const std::string& ownerTag, const std::string& name, int32_t value, uint32_t op) override;
-  void WriteChecksum(CBaseStreamOutput& out) override;
+  void SetQuestState(const std::string& tag, const std::string& quest, uint8_t state) override;
+  void ModifyValue(const std::string& tag, const std::string& name, int32_t value, uint8_t op) override;
 
-  bool running = true;
   std::map<std::string, std::string> variables;  // "tag/name" -> value
   std::vector<std::string> calls;
 };
 
-// Installs the stand-ins while it lives and puts the old record back.
+// The runtime of the current game when it is the test one, else null.
+CTestLogScripts* LogTestScripts();
+
+// Installs while it lives: the test runtime as every game's script runtime,
+// and computer clans (human players of category 11 until the computer
+// players have their class).
 class CTestLogPluginScope {
  public:
-  CTestLogPluginScope();
-  ~CTestLogPluginScope();
-  CTestLogPluginScope(const CTestLogPluginScope&) = delete;
-  CTestLogPluginScope& operator=(const CTestLogPluginScope&) = delete;
-
-  CTestLogPlayers players;
-  CTestLogScripts scripts;
-
- private:
-  SLogPlugins m_saved;
+  explicit CTestLogPluginScope(CTestPluginScope& plugins);
 };
 
 // Hears every game-data command function called on this thread.
@@ -163,7 +111,6 @@ class CTestLogSession {
 
   CLogGameStart& Game() { return *m_game; }
   CTestClock& Clock() { return m_clock; }
-  CTestLogPluginScope& Plugins() { return m_log; }
 
  private:
   CTestGameData m_data;

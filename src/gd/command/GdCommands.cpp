@@ -3,6 +3,9 @@
 #include <cstdio>
 
 #include "base/GeoVector3.h"
+#include "gd/core/GdServices.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdPlayerBase.h"
 
 namespace {
 thread_local CGdCommandsObserver* t_observer = nullptr;
@@ -182,5 +185,36 @@ void CGdCommands::DoCmdInventoryClose(uint32_t actor) { Trace("DoCmdInventoryClo
 void CGdCommands::DoCmdSetAvatarBehaviour(uint32_t actor, uint8_t option) {
   Trace("DoCmdSetAvatarBehaviour", actor, option);
 }
-void CGdCommands::DoCmdPlayerLeft(uint32_t actor) { Trace("DoCmdPlayerLeft", actor); }
-void CGdCommands::DoCmdPlayerQuit(uint32_t actor) { Trace("DoCmdPlayerQuit", actor); }
+namespace {
+// A leaving party's figures and buildings go, in id order, the same on
+// every peer. The figures' death handling comes with the figures' tool box;
+// until then they are deleted as they are.
+CGdPlayerBase* RemoveParty(uint32_t actor) {
+  auto* player = CGdPlayerBase::GetPlayerById(actor);
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  if (!player || !registry) return nullptr;
+  player->SetState(CGdPlayerBase::kStateLeft);
+  for (uint32_t category : {kGdCategoryFigure, kGdCategoryBuilding}) {
+    std::vector<CGdEntity*> owned;
+    CGdEntityIterator it(*registry, category);
+    while (CGdEntity* e = it.Next()) {
+      if (e->GetOwner() == actor) owned.push_back(e);
+    }
+    for (CGdEntity* e : owned) delete e;
+  }
+  return player;
+}
+}  // namespace
+
+void CGdCommands::DoCmdPlayerLeft(uint32_t actor) {
+  Trace("DoCmdPlayerLeft", actor);
+  delete RemoveParty(actor);
+}
+
+void CGdCommands::DoCmdPlayerQuit(uint32_t actor) {
+  Trace("DoCmdPlayerQuit", actor);
+  if (CGdPlayerBase* player = RemoveParty(actor)) {
+    player->SetGameOver(1);
+    player->NotifyPlayerQuit();
+  }
+}

@@ -42,4 +42,11 @@ class CGdScriptRuntime : public CGdTriggerBase {
   virtual void SetNetworked(bool /*networked*/) {}
   // Forgets everything the scripts built and runs the map's scripts again.
   virtual void RestartScripts() {}
+  // Sets the named quest's state for the player the tag names.
+  virtual void SetQuestState(const std::string& /*playerTag*/, const std::string& /*quest*/, uint8_t /*state*/) {}
+  // Applies a value-modify action (operation 4 assigns) to the tagged
+  // player's variable, or to a map variable for an empty tag, creating a
+  // missing one.
+  virtual void ModifyValue(const std::string& /*playerTag*/, const std::string& /*name*/, int32_t /*value*/,
+                           uint8_t /*operation*/) {}
 };

@@ -1,4 +1,4 @@
-#include "NetTestKit.h"
+#include "support/NetTestKit.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,0 +1,135 @@
+#pragma once
+// The lockstep of network games. Every peer, the host too, runs a
+// CLogTriggerMultiPlayer: it sends its local commands to the host and runs
+// the steps the host allows (the step limit) with the commands the host
+// stamped for them. The host's CLogTriggerMultiPlayerHost, a listener of the
+// session beside the host's own client trigger, checks each command with the
+// session's validator, stamps it with an execution step beyond every peer's
+// limit and sends it to each player, and raises the limit from the steps the
+// peers report.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "log/LogTrigger.h"
+#include "net/NetListeners.h"
+
+class CNetJoinedSession;
+
+// The host asks it about every command a peer sends, before stamping it:
+// false drops the command; it may rewrite the record (the sender's player).
+class ILogCommandValidator {
+ public:
+  virtual ~ILogCommandValidator() = default;
+  virtual bool ValidateCommand(uint32_t sender, uint32_t id, std::vector<uint8_t>& record) = 0;
+};
+
+class CLogTriggerMultiPlayer : public CLogTriggerBase, public CNetJoinedSessionListener {
+ public:
+  // A null session throws "CLogTriggerMultiPlayer::CLogTriggerMultiPlayer:
+  // m_pJoinedSession is NULL!".
+  CLogTriggerMultiPlayer(CNetJoinedSession* session, float stepsPerSecond, const SLogMovieInfo* movie,
+                         ILogClock* clock = nullptr);
+  ~CLogTriggerMultiPlayer() override;
+
+  void SaveState(CBaseStreamOutput& out) override;
+  SLogStepResult PollStep() override;
+  uint32_t GetStep() const override { return m_stepCount; }
+  void GetTiming(float& startTime, float& stepsPerSecond) const override;
+  void SendCommand(uint32_t id, const CBaseMemoryStreamOutput& record) override;
+  void SetPaused(bool /*paused*/) override {}
+  bool IsPaused() const override { return false; }
+  bool CanPause() const override { return false; }
+  bool GetReplayEnd(bool& /*atEnd*/) override { return false; }
+  void OnGameLoaded() override;
+  bool IsReadyToRun() const override { return m_allLoaded && m_locallyLoaded; }
+
+  void OnMessage(uint32_t sender, const CNetMsg& msg) override;
+  void OnSessionTerminated(uint32_t result) override;
+  void OnSessionLeft() override;
+
+  uint32_t GetStepLimit() const { return m_stepLimit; }
+  CNetJoinedSession* GetSession() const { return m_session; }
+
+ private:
+  void Unregister();
+  // Whether the sender is the session's host: only it may give steps.
+  bool FromHost(uint32_t sender) const;
+
+  std::unique_ptr<CBaseMemoryStreamInput> m_current;
+  CNetJoinedSession* m_session;
+  uint32_t m_stepCount = 0;
+  float m_lastReport = 0.0f;
+  uint32_t m_stepLimit = 0;
+  float m_startTime = 0.0f;
+  float m_stepsPerSecond = 10.0f;
+  float m_stepLength = 0.1f;
+  std::map<uint32_t, std::unique_ptr<CBaseMemoryStreamOutput>> m_pending;
+  uint32_t m_allLoaded = 0;
+  uint32_t m_locallyLoaded = 0;
+};
+
+class CLogTriggerMultiPlayerHost : public CNetJoinedSessionListener {
+ public:
+  static constexpr uint32_t kNoCap = 0xFFFFFFFFu;
+
+  // `players` are the network ids of the session's players at the start.
+  CLogTriggerMultiPlayerHost(CNetJoinedSession* session, const std::vector<uint32_t>& players, float stepsPerSecond,
+                             ILogClock* clock = nullptr);
+  ~CLogTriggerMultiPlayerHost() override;
+  CLogTriggerMultiPlayerHost(const CLogTriggerMultiPlayerHost&) = delete;
+  CLogTriggerMultiPlayerHost& operator=(const CLogTriggerMultiPlayerHost&) = delete;
+
+  // The per-frame work: the limit, and 702 every 0.1 s once all loaded.
+  void Update();
+  virtual bool IsStarted() const { return m_started != 0; }
+  // Without a validator only commands whose record reads exactly are relayed.
+  void SetValidator(ILogCommandValidator* validator) { m_validator = validator; }
+  // Stamps the command with the execution step and sends it to each player.
+  void BroadcastStep(uint32_t id, const std::vector<uint8_t>& record);
+
+  void OnPlayerJoined(uint32_t playerId) override;
+  void OnPlayerLeft(uint32_t playerId) override;
+  void OnMessage(uint32_t sender, const CNetMsg& msg) override;
+  void OnSendComplete(uint32_t handle) override;
+  void OnSessionTerminated(uint32_t result) override;
+  void OnSessionLeft() override { OnSessionTerminated(0); }
+
+  uint32_t GetStepLimit() const { return m_stepLimit; }
+  uint32_t GetExecutionStep() const { return m_executionStep; }
+  size_t GetOutstandingCount() const { return m_outstanding.size(); }
+
+ private:
+  struct SOutstanding {
+    uint32_t player = 0;
+    uint32_t handle = 0;
+    uint32_t time = 0;
+    uint32_t step = 0;
+    uint32_t packet = 0;
+  };
+
+  void ComputeLimits();
+  void Start();
+  float Now() const;
+
+  std::set<uint32_t> m_loading;
+  CNetJoinedSession* m_session;
+  ILogClock* m_clock;
+  ILogCommandValidator* m_validator = nullptr;
+  std::map<uint32_t, uint32_t> m_reported;
+  uint32_t m_cap = kNoCap;
+  uint32_t m_limitLookAhead = 500;
+  uint32_t m_executionLookAhead = 500;
+  uint32_t m_stepLimit = 0;
+  uint32_t m_executionStep = 0;
+  float m_stepLength = 0.1f;
+  uint32_t m_packetCounter = 1;
+  std::vector<SOutstanding> m_outstanding;
+  std::vector<uint32_t> m_earlyCompletions;
+  float m_lastLimit = 0.0f;
+  uint32_t m_firstPlayer = 0;
+  uint32_t m_started = 0;
+};

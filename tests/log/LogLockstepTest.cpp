@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "base/BaseMemoryStream.h"
+#include "base/FsFileSystem.h"
+#include "gd/GdMain.h"
+#include "gd/core/GdServices.h"
+#include "gd/core/GtGameSettings.h"
+#include "gd/core/GdTriggerManager.h"
+#include "gd/core/GtRandom.h"
+#include "gd/entity/GdPlayerBase.h"
+#include "log/LogCmdSender.h"
+#include "log/LogCmdValidator.h"
+#include "log/LogCommands.h"
+#include "log/LogMessages.h"
+#include "log/LogPlayers.h"
+#include "log/LogTriggerMultiPlayer.h"
+#include "log/LogTypeNetworked.h"
+#include "net/NetMsg.h"
+#include "support/LogTestLockstep.h"
+#include "support/NetTestHub.h"
+#include "support/TempFolder.h"
+
+namespace {
+// Game-data calls with the step of the game that made them.
+class CStepRecorder : public CGdCommandsObserver {
+ public:
+  CStepRecorder() : m_previous(CGdCommands::SetObserver(this)) {}
+  ~CStepRecorder() override { CGdCommands::SetObserver(m_previous); }
+  void OnCommand(const std::string& call) override {
+    const CGdTriggerManager* t = GetGdTriggerManager();
+    calls.push_back(std::to_string(t ? t->GetCurrentStep() : 0) + ": " + call);
+  }
+  std::vector<std::string> calls;
+
+ private:
+  CGdCommandsObserver* m_previous;
+};
+
+// The sync records that reach the host: sender and step.
+class CSyncTap : public CNetJoinedSessionListener {
+ public:
+  void OnMessage(uint32_t sender, const CNetMsg& msg) override {
+    SLogMsgSync sync;
+    if (msg.GetKind() != kLogMsgSync || !LogReadMsg(msg, sync)) return;
+    CBaseMemoryStreamInput in(sync.record.data(), static_cast<uint32_t>(sync.record.size()), false);
+    steps[sender].push_back(SLogSyncRecord::Read(in).step);
+  }
+  std::map<uint32_t, std::vector<uint32_t>> steps;
+};
+
+class LogLockstepTest : public ::testing::Test {
+ protected:
+  void Start(uint32_t peers, uint32_t seed = 1, const SLogSyncSettings& sync = {}) {
+    hub = std::make_unique<CNetTestHub>(seed);
+    std::vector<CNetJoinedSession*> sessions;
+    for (uint32_t i = 0; i < peers; ++i) sessions.push_back(hub->AddPeer());
+    const std::string map = tmp.Path() + "/net.map";
+    LogTestWriteNetworkMap(map, seed, peers);
+    lockstep.Start(map, sessions, sync);
+  }
+  CTestLockstep::Update Update() {
+    return [this](size_t i) {
+      if (i == 0) hub->NextFrame();
+      if (lockstep.Peer(i).game) hub->Update(lockstep.Peer(i).session->GetLocalPlayerId());
+    };
+  }
+  uint32_t PlayerEntity(size_t peer) {
+    CLogTypeBase& s = lockstep.Peer(peer).game->GetSession();
+    s.GetGdMain()->MakeCurrent();
+    return s.GetCmdSender()->GetLocalPlayer()->GetId();
+  }
+
+  CTestTempFolder tmp{true};
+  std::unique_ptr<CNetTestHub> hub;
+  CTestLockstep lockstep;
+};
+}  // namespace
+
+TEST_F(LogLockstepTest, HostLimitsWithoutReportsAndSameFrameCommands) {
+  Start(2);
+  CLogTriggerMultiPlayerHost* host = lockstep.Peer(0).game->GetHost();
+  ASSERT_NE(host, nullptr);
+  EXPECT_EQ(lockstep.Peer(1).game->GetHost(), nullptr);
+  EXPECT_EQ(host->GetStepLimit(), 5u);
+  EXPECT_EQ(host->GetExecutionStep(), 6u);
+
+  // Both peers give an order in the same frame; the client's names the
+  // host's player, which the host's check replaces by the client's own.
+  const uint32_t hostPlayer = PlayerEntity(0), clientPlayer = PlayerEntity(1);
+  lockstep.SetCommands([&](size_t peer, uint32_t frame, CLogCmdSender& sender) {
+    if (frame != 12) return;
+    sender.Send(SLogCmdKillFigure{hostPlayer, 500u + static_cast<uint32_t>(peer)});
+  });
+  CStepRecorder recorder;
+  ASSERT_TRUE(lockstep.RunSteps(40, Update(), 400));
+  ASSERT_EQ(recorder.calls.size(), 4u);
+  const std::string step = recorder.calls[0].substr(0, recorder.calls[0].find(':'));
+  const std::vector<std::string> once = {step + ": DoCmdKillFigure " + std::to_string(hostPlayer) + " 500",
+                                         step + ": DoCmdKillFigure " + std::to_string(clientPlayer) + " 501"};
+  EXPECT_EQ(std::vector<std::string>(recorder.calls.begin(), recorder.calls.begin() + 2), once);
+  EXPECT_EQ(std::vector<std::string>(recorder.calls.begin() + 2, recorder.calls.end()), once);
+  EXPECT_TRUE(lockstep.Differences().empty());
+}
+
+TEST_F(LogLockstepTest, ASilentPeerHoldsEveryoneAtItsReportPlusFive) {
+  Start(3);
+  ASSERT_TRUE(lockstep.RunSteps(30, Update(), 300));
+  lockstep.Peer(2).silent = true;
+  const uint32_t last = lockstep.GetStep(2);
+  for (int i = 0; i < 100; ++i) lockstep.Frame(Update());
+  EXPECT_EQ(lockstep.GetStep(0), last + 5);
+  EXPECT_EQ(lockstep.GetStep(1), last + 5);
+  EXPECT_EQ(lockstep.Peer(0).game->GetHost()->GetStepLimit(), last + 5);
+  // Back again, it catches up and all go on.
+  lockstep.Peer(2).silent = false;
+  ASSERT_TRUE(lockstep.RunSteps(last + 40, Update(), 400));
+  EXPECT_TRUE(lockstep.Differences().empty());
+}
+
+TEST_F(LogLockstepTest, UnacknowledgedStepsCapTheLimit) {
+  Start(2);
+  hub->SetCompletions(0, 100);  // no completion ever arrives
+  lockstep.SetCommands([&](size_t peer, uint32_t frame, CLogCmdSender& sender) {
+    if (peer == 1 && frame == 20) sender.SendConsoleCmdGiveGood(5);
+  });
+  for (int i = 0; i < 120; ++i) lockstep.Frame(Update());
+  CLogTriggerMultiPlayerHost* host = lockstep.Peer(0).game->GetHost();
+  EXPECT_GT(host->GetOutstandingCount(), 0u);
+  EXPECT_LT(host->GetStepLimit(), host->GetExecutionStep());
+  const uint32_t held = lockstep.GetStep(0);
+  for (int i = 0; i < 20; ++i) lockstep.Frame(Update());
+  EXPECT_EQ(lockstep.GetStep(0), held);
+}
+
+struct SLockstepCase {
+  uint32_t peers;
+  uint32_t maxDelay;
+  uint32_t seed;
+};
+
+class LogLockstepRun : public LogLockstepTest, public ::testing::WithParamInterface<SLockstepCase> {};
+
+TEST_P(LogLockstepRun, TwoThousandStepsWithIdenticalChecksums) {
+  const SLockstepCase c = GetParam();
+  Start(c.peers, c.seed);
+  hub->SetRandomDelays(c.maxDelay);
+  hub->SetCompletions(1, 0);
+  CSyncTap tap;
+  lockstep.Peer(0).session->AddListener(&tap, "test");
+  lockstep.SetCommands([&](size_t peer, uint32_t frame, CLogCmdSender& sender) {
+    if ((frame + peer) % 7 == 0) sender.SendConsoleCmdGiveGood(static_cast<uint32_t>(frame * (peer + 1)));
+  });
+  ASSERT_TRUE(lockstep.RunSteps(2000, Update(), 40000));
+  for (size_t i = 0; i < lockstep.Size(); ++i) {
+    EXPECT_GE(lockstep.GetStep(i), 2000u);
+    EXPECT_FALSE(lockstep.IsDesynced(i));
+  }
+  EXPECT_TRUE(lockstep.Differences().empty());
+  // Every peer's sync records go to the host after steps 8, 16, 24 ...
+  for (uint32_t id : hub->PeerIds()) {
+    const std::vector<uint32_t>& steps = tap.steps[id];
+    ASSERT_GE(steps.size(), 3u);
+    EXPECT_EQ(std::vector<uint32_t>(steps.begin(), steps.begin() + 3), (std::vector<uint32_t>{8, 16, 24}));
+  }
+  lockstep.Peer(0).session->RemoveListener(&tap);
+  // The goods the peers gave themselves arrived (and, by the checksums,
+  // alike everywhere).
+  lockstep.Peer(0).game->GetSession().GetGdMain()->MakeCurrent();
+  EXPECT_GT(LogGetPlayerByGlobalPlayer(hub->PeerIds().back())->GetGoods().at(1).amount, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Peers, LogLockstepRun,
+                         ::testing::Values(SLockstepCase{2, 0, 3}, SLockstepCase{2, 10, 4}, SLockstepCase{4, 10, 5},
+                                           SLockstepCase{4, 3, 6}));
+
+TEST_F(LogLockstepTest, APlantedDifferenceStopsEveryPeerAtOneStep) {
+  Start(3);
+  ASSERT_TRUE(lockstep.RunSteps(20, Update(), 200));
+  // One peer's generator runs one draw ahead.
+  lockstep.Peer(2).game->GetSession().GetGdMain()->MakeCurrent();
+  GetGdRandom()->Next(100);
+  for (int i = 0; i < 200; ++i) lockstep.Frame(Update());
+  std::vector<uint32_t> stopped;
+  for (size_t i = 0; i < lockstep.Size(); ++i) {
+    EXPECT_TRUE(lockstep.IsDesynced(i));
+    stopped.push_back(lockstep.GetStep(i));
+  }
+  EXPECT_EQ(stopped, std::vector<uint32_t>(stopped.size(), stopped.front()));
+  // Only the random word differs: no dump files.
+  const std::string folder = CFsFileSystem::MakeUserFilePath("");
+  if (std::filesystem::exists(folder)) {
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+      EXPECT_EQ(e.path().filename().string().rfind("Desync", 0), std::string::npos) << e.path();
+    }
+  }
+}
+
+TEST_F(LogLockstepTest, APlayerWhoLeavesIsRemovedEverywhereAtOneStep) {
+  Start(3);
+  ASSERT_TRUE(lockstep.RunSteps(20, Update(), 200));
+  const uint32_t leaver = lockstep.Peer(2).session->GetLocalPlayerId();
+  const uint32_t entity = PlayerEntity(2);
+  CStepRecorder recorder;
+  lockstep.Drop(2);
+  hub->RemovePeer(leaver);
+  ASSERT_TRUE(lockstep.RunSteps(60, Update(), 300));
+  ASSERT_EQ(recorder.calls.size(), 2u);
+  EXPECT_EQ(recorder.calls[0], recorder.calls[1]);
+  EXPECT_NE(recorder.calls[0].find("DoCmdPlayerLeft " + std::to_string(entity)), std::string::npos);
+  for (size_t i = 0; i < 2; ++i) {
+    lockstep.Peer(i).game->GetSession().GetGdMain()->MakeCurrent();
+    EXPECT_EQ(LogGetPlayerByGlobalPlayer(leaver), nullptr);
+  }
+  EXPECT_TRUE(lockstep.Differences().empty());
+}
+
+TEST(CLogCmdValidator, StampsAndRefuses) {
+  CTestLogSession kit;
+  CGdMain main(64, 64, false);
+  const SLogCmdSenderInfo client{7, 0, false, 1};
+  auto check = [](const SLogCmdSenderInfo& sender, const auto& record) {
+    CBaseMemoryStreamOutput out;
+    LogCmdWrite(out, record);
+    std::vector<uint8_t> bytes(out.GetData(), out.GetData() + out.GetSize());
+    return LogValidateCommand(sender, std::decay_t<decltype(record)>::kId, bytes);
+  };
+  struct SCase {
+    const char* what;
+    bool expected;
+    bool result;
+  };
+  const SLogCmdSenderInfo withPlayer{7, 3, false, 1};
+  const SLogCmdSenderInfo coop{7, 3, false, kGdGameModeCoop};
+  const SLogCmdSenderInfo host{1, 2, true, kGdGameModeCoop};
+  const SCase cases[] = {
+      {"player field without a player entity", false, check(client, SLogCmdKillFigure{3, 4})},
+      {"player field stamped", true, check(withPlayer, SLogCmdKillFigure{99, 4})},
+      {"global player stamped", true, check(client, SLogCmdGroupDelete{99, 1})},
+      {"actor not the sender's", false, check(withPlayer, SLogCmdCastSpell{12345, 1, {}, 0})},
+      {"cheat in co-op", false, check(coop, SLogCmdActivateCheat{3, 1, 0, 0, 0, 5, 0})},
+      {"cheat in single mode", true, check(withPlayer, SLogCmdActivateCheat{3, 1, 0, 0, 0, 5, 0})},
+      {"desync dump from a client", false, check(withPlayer, SLogCmdDesyncDump{1, 1})},
+      {"desync dump from the host", true, check(host, SLogCmdDesyncDump{7, 1})},
+      {"player left from a client", false, check(withPlayer, SLogCmdPlayerLeft{3})},
+      {"player left from the host", true, check(host, SLogCmdPlayerLeft{3})},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.result, c.expected);
+  }
+  // The stamped record, and records that do not read exactly.
+  CBaseMemoryStreamOutput out;
+  LogCmdWrite(out, SLogCmdKillFigure{99, 4});
+  std::vector<uint8_t> bytes(out.GetData(), out.GetData() + out.GetSize());
+  ASSERT_TRUE(LogValidateCommand(withPlayer, kLogCmdKillFigure, bytes));
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{3, 0, 0, 0, 4, 0, 0, 0}));
+  bytes.push_back(0);
+  EXPECT_FALSE(LogValidateCommand(withPlayer, kLogCmdKillFigure, bytes));
+  bytes.resize(3);
+  EXPECT_FALSE(LogValidateCommand(withPlayer, kLogCmdKillFigure, bytes));
+  EXPECT_FALSE(LogValidateCommand(withPlayer, 4020, bytes));
+}
