@@ -15,17 +15,6 @@
 #include "gd/world/GdPathGrid.h"
 #include "gd/world/GdWorld.h"
 
-namespace {
-constexpr float kWorldMargin = 1.4f;
-
-bool IsInsideMargin(const SGdPoint2& p) {
-  const CGdIdAdministration* registry = GetGdIdAdministration();
-  const CGdWorld* world = registry ? registry->GetWorld() : nullptr;
-  return world && p.x >= kWorldMargin && p.x < world->GetWorldSizeXMeter() - kWorldMargin && p.y >= kWorldMargin &&
-         p.y < world->GetWorldSizeYMeter() - kWorldMargin;
-}
-}  // namespace
-
 CGdAspectRoam::CGdAspectRoam(CGdEntity* owner) : CGdAspect(owner, kGdAspectTypeRoam) {
   if (const auto* positioned = dynamic_cast<const CGdEntityPositioned*>(owner)) {
     m_roamPosition = {positioned->GetPosition().x, positioned->GetPosition().z};
@@ -61,7 +50,7 @@ int CGdAspectRoam::Trigger(uint32_t /*reason*/) {
       const SGdPoint2 target{m_roamPosition.x + static_cast<float>(500 - int(c1)) * 0.01f,
                              m_roamPosition.y + static_cast<float>(500 - int(c2)) * 0.01f};
       IGdPathGrid* grid = GetGdPathGrid();
-      if (IsInsideMargin(target) && !(target == m_roamPosition) && grid &&
+      if (GdIsInsideWorldMargin(target) && !(target == m_roamPosition) && grid &&
           grid->AreInSameSector(m_roamPosition, target) &&
           grid->GetClearance(CGeoVector3{target.x, 0.0f, target.y}) >= owner->GetSizeClass()) {
         owner->GetJobManager().SetNextJobChain(

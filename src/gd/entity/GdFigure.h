@@ -129,6 +129,8 @@ class CGdFigure : public CGdEntityPositioned {
   void SetFlags(uint32_t flags) { m_flags = flags; }
   void ClearFlags(uint32_t bits) { m_flags &= ~bits; }
   bool IsFlying() const { return (m_flags & kFlagFlying) != 0; }
+  // The relation of the figure's team towards the team is hostile.
+  bool IsHostileTeam(uint8_t team) const;
   uint8_t GetRace() const { return m_race; }
   void SetRace(uint8_t race) { m_race = race; }
   uint32_t GetTask() const { return m_task; }

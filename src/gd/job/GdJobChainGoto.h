@@ -120,7 +120,3 @@ class CGdJobGoto : public CGdJob {
   uint32_t m_walkMode = 0;
   float m_walkDistance = -1.0f;
 };
-
-// Whether a point stands for one: (0, 0) means none.
-inline bool GdIsPointSet(const SGdPoint2& p) { return p.x >= 1.1920929e-7f || p.x <= -1.1920929e-7f ||
-                                                      p.y >= 1.1920929e-7f || p.y <= -1.1920929e-7f; }
