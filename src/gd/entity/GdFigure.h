@@ -188,6 +188,7 @@ class CGdFigure : public CGdEntityPositioned {
   void SetWalkSpeedRun(float speed) { m_walkSpeedRun = speed; }
   void SetWalkSpeedWalk(float speed) { m_walkSpeedWalk = speed; }
   void SetAcceleration(float value) { m_acceleration = value; }
+  void SetRotationSpeed(float value) { m_rotationSpeed = value; }
   void AddWalkSpeedModifier(float delta) { m_walkSpeedModifier += delta; }
   // Without reset the current speed becomes the last step's and the speed
   // the current one; with reset both become 0.
