@@ -26,4 +26,7 @@ struct SGdGameValues {
   // with each start and falls by 2 at the first death of each figure of
   // unit 196. Not stored: every new or loaded game starts at -1.
   int32_t buildingUpgrade65Counter = -1;
+  // Walks that ended stuck or unreachable, for diagnostics; not stored.
+  uint32_t walksStuck = 0;
+  uint32_t walksUnreachable = 0;
 };

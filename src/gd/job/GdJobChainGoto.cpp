@@ -6,6 +6,7 @@
 #include "base/BaseStream.h"
 #include "gd/aspect/GdAspectCombat.h"
 #include "gd/core/GdDump.h"
+#include "gd/core/GdGameValues.h"
 #include "gd/core/GdServices.h"
 #include "gd/core/GdTriggerManager.h"
 #include "gd/entity/GdEntity.h"
@@ -221,6 +222,10 @@ int CGdJobGoto::Trigger(uint32_t /*reason*/) {
     case kGdPathFollowFailed:
     case kGdPathFollowStuck:
     case kGdPathFollowUnreachable:
+      if (SGdGameValues* values = GetGdGameValues(); values && result == kGdPathFollowStuck) ++values->walksStuck;
+      if (SGdGameValues* values = GetGdGameValues(); values && result == kGdPathFollowUnreachable) {
+        ++values->walksUnreachable;
+      }
       EndJob(result);
       break;
     default:
