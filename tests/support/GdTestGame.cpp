@@ -564,9 +564,10 @@ CTestGame::CTestGame(const SOptions& options) {
   CGdTeamManager& teams = *registry.GetTeamManager();
   teams.SetRelation(kTeamHuman, kTeamBeasts, kGdRelationHostile);
   teams.SetRelation(kTeamBeasts, kTeamHuman, kGdRelationHostile);
+  const float scale = options.spread / 40.0f;
   for (uint32_t i = 0; i < options.actors; ++i) {
-    const float x = static_cast<float>(map.Next(400)) * 0.1f;
-    const float z = static_cast<float>(map.Next(400)) * 0.1f;
+    const float x = static_cast<float>(map.Next(400)) * 0.1f * scale;
+    const float z = static_cast<float>(map.Next(400)) * 0.1f * scale;
     SpawnFigure(i % 2 ? kTeamBeasts : kTeamHuman, map.Next(99), x, z);
   }
   // As the session does when it starts a map.

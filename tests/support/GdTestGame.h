@@ -36,6 +36,9 @@ class CTestGame {
     uint32_t seed = 1;
     // The figures the game starts with, half of each team.
     uint32_t actors = 16;
+    // The side of the square (from the origin, in metres) the figures start
+    // in; benchmarks widen it with the count to keep the density.
+    float spread = 40.0f;
   };
 
   // A new game on a generated map.
