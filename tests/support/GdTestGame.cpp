@@ -623,14 +623,16 @@ uint32_t CTestGame::Checksum(CGdMain& main) {
   return crc.GetValue();
 }
 
-std::string CTestGame::Dump(bool withRandom) {
-  m_main->MakeCurrent();
+std::string CTestGame::Dump(bool withRandom) { return Dump(*m_main, withRandom); }
+
+std::string CTestGame::Dump(CGdMain& main, bool withRandom) {
+  main.MakeCurrent();
   CTestTextOutput out;
-  CGdIdAdministration& registry = m_main->GetIdAdministration();
-  GdDumpLine(out, "Step", m_main->GetTriggerManager().GetCurrentStep());
+  CGdIdAdministration& registry = main.GetIdAdministration();
+  GdDumpLine(out, "Step", main.GetTriggerManager().GetCurrentStep());
   GdDumpLine(out, "NextId", registry.GetNextID());
-  if (withRandom) m_main->GetGameSettings().GetRandom().Dump(out);
-  const CGdWeatherManager& weather = m_main->GetWeatherManager();
+  if (withRandom) main.GetGameSettings().GetRandom().Dump(out);
+  const CGdWeatherManager& weather = main.GetWeatherManager();
   GdDumpLine(out, "Weather", weather.GetCurrentWeather() + " <- " + weather.GetPreviousWeather());
   DumpTriggers(out, &weather);
   for (const auto& [name, team] : registry.GetTeamManager()->GetTeams()) {

@@ -64,6 +64,7 @@ class CTestGame {
   // Every entity's dump with its listeners (by id) and pending triggers, the
   // teams, the weather, the step and the next id; the generator only when asked.
   std::string Dump(bool withRandom = true);
+  static std::string Dump(CGdMain& main, bool withRandom = true);
 
   // How many actors, figures and spells the game holds.
   uint32_t CountActors();

@@ -84,7 +84,12 @@ SGameSetup LogTestGameSetup(uint32_t gameMode, bool computer) {
   return setup;
 }
 
-CTestLogSession::CTestLogSession() : m_log(m_plugins) { m_plugins.Edit(&GdTestRegisterGameContent); }
+CTestLogSession::CTestLogSession() : m_log(m_plugins) {
+  m_plugins.Edit(&GdTestRegisterGameContent);
+  // Players carry the real role-playing data, which the session reads (the
+  // party, campaign start-ups), not the game content's stand-in.
+  m_plugins.Edit(&RPGRegisterPlugins);
+}
 
 CTestLogSession::~CTestLogSession() { m_game.reset(); }
 
@@ -104,6 +109,13 @@ void CTestLogSession::QuickLoad(const std::string& path, const SGameSetup& setup
 }
 
 void CTestLogSession::Save(const std::string& path) { m_game->Save(path, 2); }
+
+std::unique_ptr<CLogGameStart> CTestLogSession::ReleaseGame() { return std::move(m_game); }
+
+void CTestLogSession::Adopt(std::unique_ptr<CLogGameStart> game) {
+  m_game.reset();
+  m_game = std::move(game);
+}
 
 std::vector<uint32_t> CTestLogSession::Run(uint32_t steps) {
   std::vector<uint32_t> sums;

@@ -110,6 +110,10 @@ class CTestLogSession {
   uint32_t Checksum();
 
   CLogGameStart& Game() { return *m_game; }
+  // Hands the running game out, or takes one made elsewhere (a campaign load
+  // or map switch) to run it with this session's commands.
+  std::unique_ptr<CLogGameStart> ReleaseGame();
+  void Adopt(std::unique_ptr<CLogGameStart> game);
   CTestClock& Clock() { return m_clock; }
 
  private:
