@@ -40,6 +40,11 @@ class CTestClock : public ILogClock {
 // calls; its checksum covers the variables.
 class CTestLogScripts : public CGdScriptRuntime {
  public:
+  // The variables go into savegames (chunk 4000), so a loaded game sums alike.
+  static constexpr uint16_t kChunk = 4000;
+  CTestLogScripts() = default;
+  CTestLogScripts(CCnkFileInput& container, uint32_t mode);
+  void Save(CCnkFileOutput& container, uint32_t mode, CGdListenerLoadSaveSave* save) override;
   void WriteCrc(CBaseStreamOutput& out) override;
   void SetVariable(const std::string& name, const std::string& value, const std::string& tag) override;
   void RestartScripts() override { calls.push_back("restart"); }
