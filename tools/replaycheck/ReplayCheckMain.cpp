@@ -10,14 +10,10 @@
 #include <vector>
 
 #include "ReplayCheck.h"
-#include "ai/AiMain.h"
+#include "app/AppPlugins.h"
 #include "base/FsFileSystem.h"
-#include "gd/GdPlugins.h"
 #include "log/LogGameStart.h"
-#include "path/PathPlugins.h"
 #include "res/ResMain.h"
-#include "rpg/RPGPlugins.h"
-#include "script/ScriptMain.h"
 
 namespace {
 
@@ -32,12 +28,7 @@ int Usage() {
 void InstallGame() {
   CFsFileSystem::Instance()->RegisterPaks("base/pak/mb2_base");
   if (!CResMain::LoadAtStartup()) throw std::runtime_error("the game data could not be loaded (see log.txt)");
-  SGdPlugins plugins = GdCorePlugins();
-  ScriptRegisterPlugins(plugins);
-  AiRegisterPlugins(plugins);
-  RPGRegisterPlugins(plugins);
-  PathRegisterPlugins(plugins);
-  GdInstallPlugins(plugins);
+  InstallGamePlugins();
 }
 
 uint32_t Number(const std::string& text) {
