@@ -61,6 +61,13 @@ inline constexpr uint32_t kFaction = 1;
 inline constexpr uint16_t kHeadquarters = 131;
 inline constexpr uint16_t kStoneDropOff = 115;
 inline constexpr uint16_t kSilverDropOff = 116;
+// The Stone drop-off costs 200 Stone (then an entry of good 0 and 50
+// Silver) and takes 100 units of construction; health per level: the
+// headquarters 100, the Stone drop-off 50. An NPC building of 40 health.
+inline constexpr uint16_t kNpcBuilding = 60;
+// A map object without model, and a Stone deposit (good 1) of 25 units.
+inline constexpr uint32_t kObjectType = 42;
+inline constexpr uint32_t kDepositType = 7;
 inline constexpr uint16_t kLimitUpgrade1 = 11;
 inline constexpr uint16_t kLimitUpgrade2 = 12;
 // Unit upgrades in partner pairs: 101 and 102 turn unit 12 into 13 or 14,

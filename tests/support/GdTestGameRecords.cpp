@@ -124,12 +124,32 @@ resbuild::GameData Records() {
     upgrade.unitSlots = slots;
     headquarters.upgrades.push_back(upgrade);
   }
+  headquarters.base.health = 100;
+  headquarters.base.ac = 2;
   resbuild::BuildingRTS stone;
   stone.base.buildingType = kStoneDropOff;
+  stone.base.health = 50;
   stone.unitSlots = 5;
+  stone.parameter = 100;
+  // Costs after an entry of good 0 are never refunded.
+  stone.costs = {{1, 200}, {0, 0}, {4, 50}};
   resbuild::BuildingRTS silver;
   silver.base.buildingType = kSilverDropOff;
   data.buildingsRTS = {headquarters, stone, silver};
+  resbuild::BuildingNPC tower;
+  tower.base.buildingType = kNpcBuilding;
+  tower.base.health = 40;
+  data.buildingsNPC = {tower};
+  resbuild::Object gate;
+  gate.id = kObjectType;
+  data.objects = {gate};
+  resbuild::Resource quarry;
+  quarry.id = kDepositType;
+  quarry.resourceKind = 1;
+  quarry.amount = 25;
+  quarry.height = 2.0f;
+  quarry.radius = 1.5f;
+  data.resources = {quarry};
 
   const struct {
     uint32_t id, unit, upgraded;
