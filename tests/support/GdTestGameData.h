@@ -65,8 +65,11 @@ inline constexpr uint16_t kSilverDropOff = 116;
 // Silver) and takes 100 units of construction; health per level: the
 // headquarters 100, the Stone drop-off 50. An NPC building of 40 health.
 inline constexpr uint16_t kNpcBuilding = 60;
-// A map object without model, and a Stone deposit (good 1) of 25 units.
+// Map objects without model: a prop, a gate (record flag 0x2) and a switch
+// (0x3); a Stone deposit (good 1) of 25 units.
 inline constexpr uint32_t kObjectType = 42;
+inline constexpr uint32_t kGateType = 43;
+inline constexpr uint32_t kSwitchType = 44;
 inline constexpr uint32_t kDepositType = 7;
 inline constexpr uint16_t kLimitUpgrade1 = 11;
 inline constexpr uint16_t kLimitUpgrade2 = 12;

@@ -140,9 +140,15 @@ resbuild::GameData Records() {
   tower.base.buildingType = kNpcBuilding;
   tower.base.health = 40;
   data.buildingsNPC = {tower};
+  resbuild::Object prop;
+  prop.id = kObjectType;
   resbuild::Object gate;
-  gate.id = kObjectType;
-  data.objects = {gate};
+  gate.id = kGateType;
+  gate.objectFlags = 0x02;
+  resbuild::Object lever;
+  lever.id = kSwitchType;
+  lever.objectFlags = 0x03;
+  data.objects = {prop, gate, lever};
   resbuild::Resource quarry;
   quarry.id = kDepositType;
   quarry.resourceKind = 1;
