@@ -125,6 +125,7 @@ resbuild::GameData Records() {
     headquarters.upgrades.push_back(upgrade);
   }
   headquarters.base.health = 100;
+  headquarters.producibleUnits = {kUnitWarrior, kUnitWorker};
   headquarters.base.ac = 2;
   resbuild::BuildingRTS stone;
   stone.base.buildingType = kStoneDropOff;
@@ -172,9 +173,13 @@ resbuild::GameData Records() {
   warrior.base = Unit(kUnitWarrior, 2, 30, kRaceHuman, 1);
   warrior.base.spells.spells = {{kSpellCast, 1.0f, 1}};
   warrior.unitSlots = 1;
+  warrior.productionTime = 50;
+  warrior.costs = {{1, 10}};
   warrior.attacks.attacks = {Melee(4.0f, 12.0f, 1)};
   resbuild::UnitRTS worker;
   worker.base = Unit(kUnitWorker, 2, 20, kRaceHuman, 1);
+  worker.unitSlots = 1;
+  worker.productionTime = 2000;
   resbuild::UnitRTS plain;
   plain.base = Unit(kUnitPlain, 2, 20, kRaceHuman, 1);
   resbuild::UnitRTS titan;

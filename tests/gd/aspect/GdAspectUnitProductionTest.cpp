@@ -1,0 +1,86 @@
+// Unit production: orders checked and paid at once, the queue's limit, the
+// countdown of the head entry and refunds of entries that no longer fit.
+
+#include <gtest/gtest.h>
+
+#include "gd/aspect/GdAspectUnitProductionRTS.h"
+#include "gd/entity/GdBuilding.h"
+#include "gd/entity/GdPlayerBase.h"
+#include "res/ResUnitID.h"
+#include "support/GdSimHarness.h"
+#include "support/GdTestGameData.h"
+
+namespace {
+
+class GdAspectUnitProductionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    owner = sim.Spawn<CTestPlayer>(1u);
+    owner->AddGood(CGdPlayerBase::kGoodStone, 1000);
+    hq = CGdBuilding::Create(CGeoVector3{30, 0, 30}, 0.0f, gdtest::kHeadquarters, false, 1, owner->GetId(), true, 1);
+    ASSERT_NE(hq, nullptr);
+    production = static_cast<CGdAspectUnitProductionRTS*>(hq->GetAspect(kGdAspectTypeUnitProductionRTS));
+    ASSERT_NE(production, nullptr);
+  }
+  static CResUnitID Rts(uint32_t id) { return CResUnitID(id, CResUnitID::kKindRTS); }
+  uint32_t Stone() const { return owner->GetGoodAmount(CGdPlayerBase::kGoodStone); }
+
+  CTestGameData data;
+  CGdSimHarness sim;
+  CTestPlayer* owner = nullptr;
+  CGdBuilding* hq = nullptr;
+  CGdAspectUnitProductionRTS* production = nullptr;
+};
+
+TEST_F(GdAspectUnitProductionTest, OrdersAreCheckedAndPaidAndTheTwelfthIsRefusedBeforeAnyCost) {
+  owner->AddWarriorLimit(20);
+  // Units the building does not list, or without record, are refused.
+  EXPECT_FALSE(production->Produce(Rts(gdtest::kUnitPlain), 0));
+  EXPECT_FALSE(production->Produce(Rts(999), 0));
+  EXPECT_FALSE(production->Produce(CResUnitID(gdtest::kUnitWarrior, 1), 0));
+  EXPECT_EQ(Stone(), 1000u);
+  for (int i = 0; i < 11; ++i) ASSERT_TRUE(production->Produce(Rts(gdtest::kUnitWarrior), 0)) << i;
+  EXPECT_EQ(Stone(), 890u);
+  EXPECT_EQ(owner->GetWarriorCountQueue(), 11u);
+  EXPECT_FALSE(production->Produce(Rts(gdtest::kUnitWarrior), 0));
+  EXPECT_EQ(Stone(), 890u);
+  EXPECT_EQ(production->GetQueueLength(), 11u);
+  // Cancelling refunds in full; an index past the queue changes nothing.
+  production->CancelProduction(10);
+  production->CancelProduction(40);
+  EXPECT_EQ(Stone(), 900u);
+  EXPECT_EQ(production->GetQueueLength(), 10u);
+  EXPECT_EQ(owner->GetWarriorCountQueue(), 10u);
+}
+
+TEST_F(GdAspectUnitProductionTest, AUnitOfUnderAHundredMillisecondsStillTakesAStep) {
+  ASSERT_TRUE(production->Produce(Rts(gdtest::kUnitWarrior), 0));
+  EXPECT_EQ(production->GetStepsTotal(), 1u);
+  EXPECT_EQ(production->GetStepsLeft(), 1u);
+  sim.Step();
+  EXPECT_EQ(production->GetQueueLength(), 0u);
+  EXPECT_EQ(owner->GetWarriorCountQueue(), 0u);
+}
+
+TEST_F(GdAspectUnitProductionTest, AHeadEntryThatNoLongerFitsIsRefunded) {
+  ASSERT_TRUE(production->Produce(Rts(gdtest::kUnitWorker), 0));
+  ASSERT_TRUE(production->Produce(Rts(gdtest::kUnitWarrior), 0));
+  EXPECT_EQ(Stone(), 990u);
+  // The warrior's slot goes while the worker is trained.
+  owner->RemoveWarriorLimit(owner->GetWarriorLimit());
+  production->CancelProduction(0);
+  EXPECT_EQ(production->GetQueueLength(), 0u);
+  EXPECT_EQ(Stone(), 1000u);
+  EXPECT_EQ(owner->GetWarriorCountQueue(), 0u);
+}
+
+TEST_F(GdAspectUnitProductionTest, KillingTheBuildingRefundsItsQueue) {
+  ASSERT_TRUE(production->Produce(Rts(gdtest::kUnitWarrior), 0));
+  ASSERT_TRUE(production->Produce(Rts(gdtest::kUnitWarrior), 0));
+  EXPECT_EQ(Stone(), 980u);
+  hq->Kill(false);
+  EXPECT_EQ(hq->GetAspect(kGdAspectTypeUnitProductionRTS), nullptr);
+  EXPECT_EQ(Stone(), 1000u);
+}
+
+}  // namespace
