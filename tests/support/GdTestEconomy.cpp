@@ -1,0 +1,63 @@
+#include "support/GdTestEconomy.h"
+
+#include "base/BaseChecksum32.h"
+#include "gd/command/GdCommands.h"
+#include "gd/entity/GdBuilding.h"
+#include "gd/entity/GdEntityPositionList.h"
+#include "gd/entity/GdObjectResource.h"
+#include "gd/entity/GdPlayer.h"
+#include "gd/job/GdJobManager.h"
+#include "support/GdSimHarness.h"
+#include "support/GdTestGameData.h"
+
+namespace {
+CResBuildingBase::Transform EconomyPlace(float x, float z) { return {1, 0, 0, 0, 1, 0, 0, 0, 1, x, 0, z}; }
+}  // namespace
+
+CTestEconomy::CTestEconomy(CGdSimHarness& sim, const SOptions& options) {
+  player = sim.Spawn<CGdPlayer>(1u, 1u, gdtest::kFaction, uint8_t{1}, uint8_t{1}, CTestRPGRecord());
+  headquarters = CGdBuilding::Create(CGeoVector3{options.x, 0.0f, options.z}, 0.0f, gdtest::kHeadquarters, false, 1,
+                                     player->GetId(), true, 1);
+  // The test record has no model: its work places are given here.
+  headquarters->GetPositionList().InitFromLocators({EconomyPlace(2.5f, 0.0f), EconomyPlace(0.0f, 2.5f)});
+  headquarters->GetPositionList().ValidatePositions(true);
+  headquarters->AddListener(this, "economy");
+  deposit = sim.Spawn<CGdObjectResource>(gdtest::kDepositType, CGeoVector3{options.x + 14.0f, 0.0f, options.z}, 0.0f,
+                                         options.depositAmount, options.depositAmount, 1u);
+  for (uint32_t i = 0; i < options.workers; ++i) {
+    auto* w = sim.Spawn<CTestFigure>(CGeoVector3{options.x + 4.0f, 0.0f, options.z - 3.0f + 2.0f * i});
+    w->SetWalkSpeedWalk(3.0f);
+    w->SetWalkSpeedRun(3.0f);
+    w->SetAcceleration(10.0f);
+    w->SetRotationSpeed(20.0f);
+    w->SetTeam(1);
+    w->SetTask(CGdFigure::kTaskWorker);
+    w->SetOwnerId(player->GetId());
+    w->GetJobManager().EnsureChain();
+    workers.push_back(w);
+  }
+}
+
+CTestEconomy::~CTestEconomy() {
+  if (headquarters && headquarters->HasListener(this)) headquarters->RemoveListener(this);
+}
+
+void CTestEconomy::OrderGathering() {
+  for (CTestFigure* w : workers) {
+    CGdCommands::DoCmdFigureCollectResource(player->GetId(), w->GetId(), deposit->GetId());
+  }
+}
+
+uint32_t CTestEconomy::StateChecksum() {
+  CBaseChecksum32 sum;
+  for (uint32_t category = 1; category < kGdCategoryCount; ++category) {
+    CGdEntityIterator it(category);
+    while (CGdEntity* e = it.Next()) e->ComputeChecksum(sum);
+  }
+  return sum.GetValue();
+}
+
+void CTestEconomy::OnGoodsDelivered(CGdBuilding*, uint32_t, uint32_t amount, const CGeoVector3&) {
+  delivered += amount;
+  ++loads;
+}
