@@ -3,7 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <string>
+
 #include "GdPathTestGrid.h"
+#include "base/DbgLogger.h"
+#include "gd/command/GdCommands.h"
+#include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdObjectResource.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "gd/job/GdJobChain.h"
@@ -11,6 +18,7 @@
 #include "path/PathPlugins.h"
 #include "support/GdTestEconomy.h"
 #include "support/GdTestGameData.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -68,6 +76,82 @@ TEST(GdEconomyRunTest, TwoRunsKeepEqualChecksums) {
   EXPECT_GT(delivered[0], 0u);
   EXPECT_EQ(delivered[0], delivered[1]);
   EXPECT_EQ(folds[0], folds[1]);
+}
+
+TEST_F(GdEconomyTest, AMixedGroupGathersWithItsWorkersAndWalksWithTheRest) {
+  CTestEconomy economy(sim);
+  auto* warrior = sim.Spawn<CTestFigure>(CGeoVector3{14.0f, 0.0f, 26.0f});
+  warrior->SetTeam(1);
+  warrior->SetTask(4);
+  warrior->SetOwnerId(economy.player->GetId());
+  warrior->GetJobManager().EnsureChain();
+  // A figure of another player is not moved by this player's order.
+  auto* stranger = sim.Spawn<CTestFigure>(CGeoVector3{14.0f, 0.0f, 28.0f});
+  stranger->SetTask(CGdFigure::kTaskWorker);
+  stranger->GetJobManager().EnsureChain();
+  const uint32_t deposit = economy.deposit->GetId();
+  CGdCommands::Ids group{economy.workers[0]->GetId(), warrior->GetId(), stranger->GetId()};
+  CGdCommands::DoCmdGroupCollectResource(economy.player->GetId(), group, deposit);
+  EXPECT_EQ(economy.workers[0]->GetJobManager().GetCurrentJobChain()->GetType(), uint32_t{kGdJobChainCollectResource});
+  EXPECT_EQ(warrior->GetJobManager().GetCurrentJobChain()->GetType(), uint32_t{kGdJobChainGoto});
+  EXPECT_EQ(stranger->GetJobManager().GetCurrentJobChain()->GetType(), uint32_t{kGdJobChainIdle});
+  // Only workers may gather.
+  EXPECT_EQ(CGdCommands::CheckCmdCollectResource(warrior->GetId(), deposit), 0);
+}
+
+TEST_F(GdEconomyTest, ADepositBehindAWallIsRefusedWithAWarning) {
+  Wall();
+  CTestEconomy economy(sim);
+  auto* across = sim.Spawn<CGdObjectResource>(gdtest::kDepositType, CGeoVector3{40.0f, 0.0f, 20.0f}, 0.0f,
+                                              uint16_t{25}, uint16_t{25}, 1u);
+  CTestTempFolder tmp{true};
+  CTestWorkingFolder cwd{tmp.Path()};
+  tmp.WriteFile("logconfig.xml",
+                "<config><log><rules><rule module=\"*\" warnlevel=\"INFO\" output=\"CONSOLE\"/></rules></log></config>");
+  CDbgLogger::Destroy();
+  EXPECT_EQ(CGdCommands::CheckCmdCollectResource(economy.workers[0]->GetId(), across->GetId()), 0);
+  EXPECT_EQ(CGdCommands::CheckCmdCollectResource(economy.workers[0]->GetId(), economy.deposit->GetId()), 1);
+  CDbgLogger* log = CDbgLogger::Instance();
+  size_t lines = 0;
+  for (size_t i = 0; i < log->GetHistoryCount(); ++i) {
+    lines += log->GetHistoryLine(i).find("] CGdCommands::CheckCmdCollectResource: cant work in different sector") !=
+             std::string::npos;
+  }
+  EXPECT_EQ(lines, 1u);
+  CDbgLogger::Destroy();
+}
+
+TEST_F(GdEconomyTest, OrdersTouchOnlyTheActingPlayersOwnThings) {
+  CTestEconomy economy(sim);
+  auto* other = sim.Spawn<CTestPlayer>(1u);
+  const uint32_t me = economy.player->GetId();
+  const uint32_t hq = economy.headquarters->GetId();
+  CGdCommands::DoCmdKillBuilding(other->GetId(), hq);
+  EXPECT_TRUE(economy.headquarters->IsAlive());
+  // Figures: not another player's, never the avatar or a hero.
+  CTestFigure* worker = economy.workers[0];
+  EXPECT_EQ(CGdCommands::CheckCmdKillFigure(other->GetId(), worker->GetId()), 0);
+  for (uint32_t task : {uint32_t{CGdFigure::kTaskAvatar}, uint32_t{CGdFigure::kTaskHero}}) {
+    worker->SetTask(task);
+    EXPECT_EQ(CGdCommands::CheckCmdKillFigure(me, worker->GetId()), 0) << task;
+  }
+  worker->SetTask(CGdFigure::kTaskWorker);
+  EXPECT_EQ(CGdCommands::CheckCmdKillFigure(me, worker->GetId()), 1);
+  // Sites that are not finite, outside the world or of types without RTS
+  // record are refused before any footprint.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const CGdCommands::Ids builders{worker->GetId()};
+  for (const CGeoVector3& p : {CGeoVector3{nan, 0.0f, 10.0f}, CGeoVector3{-5.0f, 0.0f, 10.0f},
+                               CGeoVector3{10.0f, 0.0f, 1.0e9f}}) {
+    EXPECT_EQ(CGdCommands::CheckCmdBuildHouse(me, builders, p, 0.0f, gdtest::kStoneDropOff), 0);
+  }
+  EXPECT_EQ(CGdCommands::CheckCmdBuildHouse(me, builders, {30.0f, 0.0f, 35.0f}, nan, gdtest::kStoneDropOff), 0);
+  EXPECT_EQ(CGdCommands::CheckCmdBuildHouse(me, builders, {30.0f, 0.0f, 35.0f}, 0.0f, 999), 0);
+  // Unit upgrades the game data lacks, or past 16 bits, are refused.
+  EXPECT_EQ(CGdCommands::CheckCmdUnitUpgrade(hq, 0x10000u + gdtest::kUnitUpgradeA), 0);
+  EXPECT_EQ(CGdCommands::CheckCmdUnitUpgrade(hq, 999), 0);
+  CGdCommands::DoCmdKillBuilding(me, hq);
+  EXPECT_FALSE(economy.headquarters->IsAlive());
 }
 
 }  // namespace
