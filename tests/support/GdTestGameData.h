@@ -71,6 +71,7 @@ inline constexpr uint32_t kObjectType = 42;
 inline constexpr uint32_t kGateType = 43;
 inline constexpr uint32_t kSwitchType = 44;
 inline constexpr uint32_t kDepositType = 7;
+// Upgrade 11 takes no time and costs nothing; 12 takes 1000 ms and 125 Stone.
 inline constexpr uint16_t kLimitUpgrade1 = 11;
 inline constexpr uint16_t kLimitUpgrade2 = 12;
 // Unit upgrades in partner pairs: 101 and 102 turn unit 12 into 13 or 14,

@@ -122,6 +122,10 @@ resbuild::GameData Records() {
     resbuild::BuildingUpgrade upgrade;
     upgrade.id = id;
     upgrade.unitSlots = slots;
+    if (id == kLimitUpgrade2) {
+      upgrade.upgradeTime = 1000;
+      upgrade.costs = {{1, 125}};
+    }
     headquarters.upgrades.push_back(upgrade);
   }
   headquarters.base.health = 100;
