@@ -1,6 +1,10 @@
 #include "support/GdTestEconomy.h"
 
+#include <memory>
+#include <string>
+
 #include "base/BaseChecksum32.h"
+#include "base/BaseMemoryStream.h"
 #include "gd/command/GdCommands.h"
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdEntityPositionList.h"
@@ -8,7 +12,12 @@
 #include "gd/entity/GdPlayer.h"
 #include "gd/job/GdJobManager.h"
 #include "support/GdSimHarness.h"
+#include "res/ResMeshCache.h"
+#include "support/DrwResourceWriter.h"
 #include "support/GdTestGameData.h"
+#include "support/OBBTreeWriter.h"
+#include "support/ResContentBuilder.h"
+#include "support/TempFolder.h"
 
 namespace {
 CResBuildingBase::Transform EconomyPlace(float x, float z) { return {1, 0, 0, 0, 1, 0, 0, 0, 1, x, 0, z}; }
@@ -60,4 +69,33 @@ uint32_t CTestEconomy::StateChecksum() {
 void CTestEconomy::OnGoodsDelivered(CGdBuilding*, uint32_t, uint32_t amount, const CGeoVector3&) {
   delivered += amount;
   ++loads;
+}
+
+struct CTestHouseModel::SImpl {
+  CTestTempFolder folder{true};
+  std::unique_ptr<CTestWorkingFolder> cwd;
+};
+
+CTestHouseModel::CTestHouseModel() : m_impl(new SImpl) {
+  CResMeshCache::Destroy();
+  // The floor of a 4 m square, 3 m high.
+  const std::string mesh = WriteTestGeoMesh({0, 1, 2, 0, 2, 3},
+                                            {{-2, 0, -2, 1}, {2, 0, -2, 1}, {2, 0, 2, 1}, {-2, 0, 2, 1}});
+  resbuild::LocatorList locators;
+  locators.locators = {{{1, 0, 0, 0, 1, 0, 0, 0, 1, 3, 0, 0}, 4}, {{1, 0, 0, 0, 1, 0, 0, 0, 1, -3, 0, 0}, 4}};
+  CBaseMemoryStreamOutput out;
+  resbuild::Write(out, locators);
+  CTestDrwResourceWriter w;
+  const int shapes = w.Add(0, "CGeoMesh");
+  w.Add(shapes, "collisionShape", mesh);
+  const int tree = w.Add(0, "CGeoOBBTree");
+  w.Add(tree, "collisionShape", WriteTestOBBTree(1, {STestOBBNode::Box(-2, 0, -2, 2, 3, 2)}));
+  w.Add(0, "CGdLocatorList", std::string(reinterpret_cast<const char*>(out.GetData()), out.GetSize()));
+  m_impl->folder.WriteFile(std::string(gdtest::kModelledHouseModel) + ".drs", w.Build());
+  m_impl->cwd = std::make_unique<CTestWorkingFolder>(m_impl->folder.Path());
+}
+
+CTestHouseModel::~CTestHouseModel() {
+  CResMeshCache::Destroy();
+  delete m_impl;
 }

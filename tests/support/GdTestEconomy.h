@@ -44,3 +44,18 @@ class CTestEconomy : public CGdBuildingListener {
   uint32_t delivered = 0;
   uint32_t loads = 0;
 };
+
+// While it lives, the working folder holds the model file of the test
+// game's modelled house and the mesh cache starts empty (at both ends, so no
+// missing file stays cached for other tests).
+class CTestHouseModel {
+ public:
+  CTestHouseModel();
+  ~CTestHouseModel();
+  CTestHouseModel(const CTestHouseModel&) = delete;
+  CTestHouseModel& operator=(const CTestHouseModel&) = delete;
+
+ private:
+  struct SImpl;
+  SImpl* m_impl;
+};

@@ -71,6 +71,11 @@ inline constexpr uint32_t kObjectType = 42;
 inline constexpr uint32_t kGateType = 43;
 inline constexpr uint32_t kSwitchType = 44;
 inline constexpr uint32_t kDepositType = 7;
+// A strategy building with a model (the Verdin drop-off type): its file,
+// which CTestHouseModel lays out, gives a 4 m square collision shape with a
+// box tree and work places 3 m east and west of its centre.
+inline constexpr uint16_t kModelledHouse = 118;
+inline constexpr const char* kModelledHouseModel = "models/house";
 // Upgrade 11 takes no time and costs nothing; 12 takes 1000 ms and 125 Stone.
 inline constexpr uint16_t kLimitUpgrade1 = 11;
 inline constexpr uint16_t kLimitUpgrade2 = 12;

@@ -140,7 +140,15 @@ resbuild::GameData Records() {
   stone.costs = {{1, 200}, {0, 0}, {4, 50}};
   resbuild::BuildingRTS silver;
   silver.base.buildingType = kSilverDropOff;
-  data.buildingsRTS = {headquarters, stone, silver};
+  resbuild::BuildingRTS house;
+  house.base.buildingType = kModelledHouse;
+  house.base.health = 30;
+  house.parameter = 40;
+  resbuild::Model model;
+  model.kind = 1;
+  model.fileName = kModelledHouseModel;
+  house.base.models = {model};
+  data.buildingsRTS = {headquarters, stone, silver, house};
   resbuild::BuildingNPC tower;
   tower.base.buildingType = kNpcBuilding;
   tower.base.health = 40;
