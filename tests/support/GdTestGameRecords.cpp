@@ -168,7 +168,10 @@ resbuild::GameData Records() {
   quarry.amount = 25;
   quarry.height = 2.0f;
   quarry.radius = 1.5f;
-  data.resources = {quarry};
+  resbuild::Resource source = quarry;
+  source.id = kVerdinDepositType;
+  source.resourceKind = 5;
+  data.resources = {quarry, source};
 
   const struct {
     uint32_t id, unit, upgraded;
