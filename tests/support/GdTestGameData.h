@@ -99,6 +99,8 @@ inline constexpr uint32_t kUnitWarrior = 30;
 inline constexpr uint32_t kUnitWorker = 188;
 inline constexpr uint32_t kUnitPlain = 189;
 inline constexpr uint32_t kUnitTitan = 80;
+// The worker a headquarters of type 131 starts its player with.
+inline constexpr uint32_t kUnitFirstWorker = 69;
 inline constexpr uint32_t kUnitBeast = 40;
 inline constexpr uint32_t kUnitBird = 41;
 inline constexpr uint32_t kUnitManaless = 1120;

@@ -200,7 +200,9 @@ resbuild::GameData Records() {
   resbuild::UnitRTS titan;
   titan.base = Unit(kUnitTitan, 2, 200, kRaceHuman, 4);
   titan.attacks.attacks = {Melee(20.0f, 40.0f, 1)};
-  data.unitsRTS = {warrior, worker, plain, titan};
+  resbuild::UnitRTS firstWorker;
+  firstWorker.base = Unit(kUnitFirstWorker, 2, 20, kRaceHuman, 1);
+  data.unitsRTS = {warrior, worker, plain, titan, firstWorker};
 
   resbuild::UnitNPC beast;
   beast.base = Unit(kUnitBeast, 1, 60, kRaceAnimal, 2);
