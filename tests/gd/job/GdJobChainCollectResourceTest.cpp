@@ -1,0 +1,34 @@
+// What a load of a good brings its player: 10, 12 with the good's bonus,
+// scaled for computer players by their profile's gathering factor.
+
+#include <gtest/gtest.h>
+
+#include "gd/entity/GdBuilding.h"
+#include "gd/entity/GdPlayerBase.h"
+#include "gd/job/GdJobChainCollectResource.h"
+#include "support/GdSimHarness.h"
+#include "support/GdTestGameData.h"
+
+namespace {
+
+TEST(GdJobChainCollectResourceTest, ALoadBringsTenOrTwelveWithoutAGatheringFactor) {
+  CTestGameData data;
+  CGdSimHarness sim;
+  for (uint32_t type : {1u, uint32_t{CGdPlayerBase::kTypeComputer}}) {
+    SCOPED_TRACE(type);
+    auto* player = sim.Spawn<CGdPlayerBase>(uint32_t{kGdCategoryPlayer}, 0u, type, gdtest::kFaction, uint8_t{1},
+                                            uint8_t{1}, CTestRPGRecord());
+    // No computer-player profile answers key 10 here.
+    EXPECT_EQ(CGdJobChainCollectResource::DeliveryAmount(*player, CGdPlayerBase::kGoodStone), 10u);
+    ASSERT_NE(CGdBuilding::Create(CGeoVector3{20, 0, 20}, 0.0f, gdtest::kStoneDropOff, false, 1, player->GetId(),
+                                  true, 1),
+              nullptr);
+    // A building made complete counts once its player has it on the books.
+    player->UpdateGoodBonus(gdtest::kStoneDropOff);
+    ASSERT_EQ(player->GetGoodStatus(CGdPlayerBase::kGoodStone), CGdPlayerBase::kGoodStatusBonus);
+    EXPECT_EQ(CGdJobChainCollectResource::DeliveryAmount(*player, CGdPlayerBase::kGoodStone), 12u);
+    EXPECT_EQ(CGdJobChainCollectResource::DeliveryAmount(*player, CGdPlayerBase::kGoodSilver), 10u);
+  }
+}
+
+}  // namespace
