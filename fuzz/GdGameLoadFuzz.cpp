@@ -87,12 +87,12 @@ class CStored : public TBase, public CGdEntityPositionedListener {
 };
 
 // A building of the test game: its positioned block, then owner, type and
-// flags.
+// flags (a stand-in without the building's own block or bookkeeping).
 class CStoredBuilding : public CGdBuilding {
  public:
   CStoredBuilding(CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load)
-      : CGdBuilding(in, mode, load) {
-    CGdBuilding::SetOwner(StreamRead<uint32_t>(in));
+      : CGdBuilding(in, mode, load, SBare{}) {
+    SetOwnerField(StreamRead<uint32_t>(in));
     SetType(static_cast<uint16_t>(StreamRead<uint32_t>(in)), true);
     SetBuildingFlags(static_cast<uint8_t>(StreamRead<uint32_t>(in)));
   }
