@@ -16,6 +16,7 @@
 #include "gd/core/GdServices.h"
 #include "gd/core/GdTriggerManager.h"
 #include "gd/core/GtRandom.h"
+#include "gd/entity/GdEntity.h"
 #include "gd/entity/GdEntityFactory.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "res/ResMain.h"
