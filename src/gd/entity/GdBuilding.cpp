@@ -456,34 +456,34 @@ void CGdBuilding::SetOwner(uint32_t owner) {
   if (HasAspect(kGdAspectTypeUnitUpgrade)) SetUnitUpgradePlayer(owner);
 }
 
-void CGdBuilding::AddUnitSlots() {
-  CGdPlayerBase* player = GetOwnerPlayer();
+// The owner and record of a finished strategy building whose slots count:
+// null when another of a main building's type, alive and finished, already
+// provides them.
+const CResBuildingRTS* CGdBuilding::SlotRecord(CGdPlayerBase*& player) const {
+  player = GetOwnerPlayer();
   const CResBuildingRTS* record = GetRecordRTS();
-  if (!player || !record || !IsComplete()) return;
+  if (!player || !record || !IsComplete()) return nullptr;
   if (IsSpecialBuildingType()) {
     const CGdIdAdministration* registry = GetGdIdAdministration();
     for (uint32_t id : player->GetBuildingsOfType(m_typeId)) {
       if (id == GetId() || !registry) continue;
       const auto* other = dynamic_cast<const CGdBuilding*>(registry->GetEntity(id));
-      if (other && other->IsAlive() && other->IsComplete()) return;
+      if (other && other->IsAlive() && other->IsComplete()) return nullptr;
     }
   }
-  player->AddWarriorLimit(static_cast<int16_t>(record->GetProvidedUnitSlots()));
+  return record;
+}
+
+void CGdBuilding::AddUnitSlots() {
+  CGdPlayerBase* player = nullptr;
+  if (const CResBuildingRTS* record = SlotRecord(player)) {
+    player->AddWarriorLimit(static_cast<int16_t>(record->GetProvidedUnitSlots()));
+  }
 }
 
 void CGdBuilding::RemoveUnitSlots() {
-  CGdPlayerBase* player = GetOwnerPlayer();
-  const CResBuildingRTS* record = GetRecordRTS();
-  if (!player || !record || !IsComplete()) return;
-  if (IsSpecialBuildingType()) {
-    const CGdIdAdministration* registry = GetGdIdAdministration();
-    for (uint32_t id : player->GetBuildingsOfType(m_typeId)) {
-      if (id == GetId() || !registry) continue;
-      const auto* other = dynamic_cast<const CGdBuilding*>(registry->GetEntity(id));
-      if (other && other->IsAlive() && other->IsComplete()) return;
-    }
-  }
-  player->RemoveWarriorLimit(record->GetProvidedUnitSlots());
+  CGdPlayerBase* player = nullptr;
+  if (const CResBuildingRTS* record = SlotRecord(player)) player->RemoveWarriorLimit(record->GetProvidedUnitSlots());
 }
 
 void CGdBuilding::UpdateAttributes() {

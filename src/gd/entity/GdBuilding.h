@@ -217,6 +217,7 @@ class CGdBuilding : public CGdEntityPositioned {
   void ReadSaveBlock(CBaseStreamInputSeekable& in);
   void WriteFields(CBaseStreamOutput& out) const;
   CGdPlayerBase* GetOwnerPlayer() const;
+  const CResBuildingRTS* SlotRecord(CGdPlayerBase*& player) const;
   // The record's costs refunded at (100 - progress) % of 90 %.
   void RefundConstruction();
   template <class Fn>

@@ -287,8 +287,7 @@ void CGdJobChainBuildHouse::Dump(CBaseStreamTextOutput& out) {
 
 // --- build jobs --------------------------------------------------------------------------
 
-CGdJobBuild::CGdJobBuild(CGdJobChain* chain, uint32_t type) : CGdJob(chain, type, true) {
-  m_startStep = GdCurrentStep();
+CGdJobBuild::CGdJobBuild(CGdJobChain* chain, uint32_t type) : CGdJobTimedWork(chain, type) {
   CGdFigure* figure = GetFigure();
   uint32_t steps = 0;
   if (type == kGdJobBuildDemonic) {
@@ -299,48 +298,20 @@ CGdJobBuild::CGdJobBuild(CGdJobChain* chain, uint32_t type) : CGdJob(chain, type
   } else {
     steps = Duration(kGdJobBuild) * 10 / 1000;
   }
-  m_endStep = m_startStep + std::max<uint32_t>(steps, 1);
-  if (CGdTriggerManager* triggers = GetGdTriggerManager()) triggers->ScheduleAt(this, m_endStep, kTriggerEnd);
+  StartTimer(steps);
 }
+
+namespace {
+[[noreturn]] void ThrowBuildJobVersion(uint32_t type, uint8_t /*version*/) {
+  throw std::runtime_error(type == kGdJobBuildDemonic ? "CGdJobBuildDemonic::CGdJobBuildDemonic: savefile: wrong version!"
+                                                      : "CGdJobBuild::CGdJobBuild: savefile: wrong version!");
+}
+}  // namespace
 
 CGdJobBuild::CGdJobBuild(CGdJobChain* chain, uint32_t type, CBaseStreamInputSeekable& in, uint32_t mode,
                          CGdListenerLoadSaveLoad* load)
-    : CGdJob(chain, type, in, mode, load) {
-  if (mode != kGdModeSavegame) return;
-  if (StreamRead<uint8_t>(in) != kVersion) {
-    throw std::runtime_error(type == kGdJobBuildDemonic ? "CGdJobBuildDemonic::CGdJobBuildDemonic: savefile: wrong version!"
-                                                        : "CGdJobBuild::CGdJobBuild: savefile: wrong version!");
-  }
-  m_startStep = StreamRead<uint32_t>(in);
-  m_endStep = StreamRead<uint32_t>(in);
-}
-
-int CGdJobBuild::Trigger(uint32_t reason) {
-  if (reason == kTriggerEnd) EndJob(kGdJobResultDone);
-  return 1;
-}
-
-void CGdJobBuild::Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) {
-  CGdJob::Save(out, mode, save);
-  if (mode != kGdModeSavegame) return;
-  StreamWrite<uint8_t>(out, kVersion);
-  StreamWrite<uint32_t>(out, m_startStep);
-  StreamWrite<uint32_t>(out, m_endStep);
-}
-
-void CGdJobBuild::WriteCrc(CBaseStreamOutput& out) {
-  CGdJob::WriteCrc(out);
-  StreamWrite<uint32_t>(out, m_startStep);
-  StreamWrite<uint32_t>(out, m_endStep);
-}
+    : CGdJobTimedWork(chain, type, in, mode, load, &ThrowBuildJobVersion) {}
 
 void CGdJobBuild::Dump(CBaseStreamTextOutput& out) {
-  const uint32_t crc = ComputeCrc();
-  const char* name = GetType() == kGdJobBuildDemonic ? "CGdJobBuildDemonic" : "CGdJobBuild";
-  out.Write(std::string("# ") + name + " #\n");
-  GdDumpLine(out, "Crc", crc);
-  CGdJob::Dump(out);
-  GdDumpLine(out, "StartStep", m_startStep);
-  GdDumpLine(out, "EndStep", m_endStep);
-  out.Write(std::string("# \\") + name + " #\n");
+  DumpSteps(out, GetType() == kGdJobBuildDemonic ? "CGdJobBuildDemonic" : "CGdJobBuild");
 }

@@ -10,6 +10,7 @@
 #include "gd/entity/GdBuildingListener.h"
 #include "gd/job/GdJob.h"
 #include "gd/job/GdJobChain.h"
+#include "gd/job/GdJobTimedWork.h"
 
 class CGdBuilding;
 
@@ -76,10 +77,8 @@ class CGdJobChainBuildHouse : public CGdJobChain {
 
 // One work tick at the building: the job's duration (a fifth of it for the
 // demon workers of unit 188), at least one step.
-class CGdJobBuild : public CGdJob {
+class CGdJobBuild : public CGdJobTimedWork {
  public:
-  static constexpr uint8_t kVersion = 1;
-  static constexpr uint32_t kTriggerEnd = 1;
   static constexpr uint32_t kFastWorker = 188;
 
   explicit CGdJobBuild(CGdJobChain* chain, uint32_t type = kGdJobBuild);
@@ -88,20 +87,7 @@ class CGdJobBuild : public CGdJob {
   CGdJobBuild(CGdJobChain* chain, CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load)
       : CGdJobBuild(chain, kGdJobBuild, in, mode, load) {}
 
-  int Trigger(uint32_t reason) override;
-  void RequestEnd() override { EndJob(kGdJobResultEndedEarly); }
-  void Cancel() override { EndJob(kGdJobResultEndedEarly); }
   void Dump(CBaseStreamTextOutput& out) override;
-  bool IsInterruptible() const override { return true; }
-  bool IsCancelable() const override { return true; }
-  void WriteCrc(CBaseStreamOutput& out) override;
-  uint32_t GetStartStep() const override { return m_startStep; }
-  uint32_t GetEndStep() const override { return m_endStep; }
-  void Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) override;
-
- private:
-  uint32_t m_startStep = 0;
-  uint32_t m_endStep = 0;
 };
 
 // The demonic build job (type 31): saved and restored, started by no chain.

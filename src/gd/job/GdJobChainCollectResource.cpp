@@ -436,50 +436,19 @@ void CGdJobCollectResource::Dump(CBaseStreamTextOutput& out) {
 
 // --- pause ------------------------------------------------------------------------------------
 
-CGdJobPauseWork::CGdJobPauseWork(CGdJobChain* chain) : CGdJob(chain, kGdJobPauseWork, true) {
-  m_startStep = GdCurrentStep();
-  m_endStep = m_startStep + GdJobDurationSteps(kGdJobPauseWork);
+CGdJobPauseWork::CGdJobPauseWork(CGdJobChain* chain) : CGdJobTimedWork(chain, kGdJobPauseWork) {
+  StartTimer(GdJobDurationSteps(kGdJobPauseWork));
   if (CGdFigure* figure = GetFigure()) figure->SetWalkSpeedCurrent(0.0f, true);
-  if (CGdTriggerManager* triggers = GetGdTriggerManager()) triggers->ScheduleAt(this, m_endStep, kTriggerEnd);
 }
+
+namespace {
+[[noreturn]] void ThrowPauseJobVersion(uint32_t /*type*/, uint8_t version) {
+  GdThrowUnhandledVersion("CGdJobPauseWork::CGdJobPauseWork", version, CGdJobTimedWork::kVersion);
+}
+}  // namespace
 
 CGdJobPauseWork::CGdJobPauseWork(CGdJobChain* chain, CBaseStreamInputSeekable& in, uint32_t mode,
                                  CGdListenerLoadSaveLoad* load)
-    : CGdJob(chain, kGdJobPauseWork, in, mode, load) {
-  if (mode != kGdModeSavegame) return;
-  const uint8_t version = StreamRead<uint8_t>(in);
-  // The steps of another version are not there to read: the rest of the
-  // figure would be misread.
-  if (version != kVersion) GdThrowUnhandledVersion("CGdJobPauseWork::CGdJobPauseWork", version, kVersion);
-  m_startStep = StreamRead<uint32_t>(in);
-  m_endStep = StreamRead<uint32_t>(in);
-}
+    : CGdJobTimedWork(chain, kGdJobPauseWork, in, mode, load, &ThrowPauseJobVersion) {}
 
-int CGdJobPauseWork::Trigger(uint32_t reason) {
-  if (reason == kTriggerEnd) EndJob(kGdJobResultDone);
-  return 1;
-}
-
-void CGdJobPauseWork::Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) {
-  CGdJob::Save(out, mode, save);
-  if (mode != kGdModeSavegame) return;
-  StreamWrite<uint8_t>(out, kVersion);
-  StreamWrite<uint32_t>(out, m_startStep);
-  StreamWrite<uint32_t>(out, m_endStep);
-}
-
-void CGdJobPauseWork::WriteCrc(CBaseStreamOutput& out) {
-  CGdJob::WriteCrc(out);
-  StreamWrite<uint32_t>(out, m_startStep);
-  StreamWrite<uint32_t>(out, m_endStep);
-}
-
-void CGdJobPauseWork::Dump(CBaseStreamTextOutput& out) {
-  const uint32_t crc = ComputeCrc();
-  out.Write("# CGdJobPauseWork #\n");
-  GdDumpLine(out, "Crc", crc);
-  CGdJob::Dump(out);
-  GdDumpLine(out, "StartStep", m_startStep);
-  GdDumpLine(out, "EndStep", m_endStep);
-  out.Write("# \\CGdJobPauseWork #\n");
-}
+void CGdJobPauseWork::Dump(CBaseStreamTextOutput& out) { DumpSteps(out, "CGdJobPauseWork"); }

@@ -14,6 +14,7 @@
 #include "gd/entity/GdTarget.h"
 #include "gd/job/GdJob.h"
 #include "gd/job/GdJobChain.h"
+#include "gd/job/GdJobTimedWork.h"
 
 class CGdObjectResource;
 class CGdPlayerBase;
@@ -129,30 +130,14 @@ class CGdJobCollectResource : public CGdJob {
 };
 
 // Waits the job's duration (at least one step) standing still.
-class CGdJobPauseWork : public CGdJob {
+class CGdJobPauseWork : public CGdJobTimedWork {
  public:
-  static constexpr uint8_t kVersion = 1;
-  static constexpr uint32_t kTriggerEnd = 1;
-
   explicit CGdJobPauseWork(CGdJobChain* chain);
   // After the job record: u8 version 1 and the steps; another version
   // throws std::runtime_error.
   CGdJobPauseWork(CGdJobChain* chain, CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load);
 
-  int Trigger(uint32_t reason) override;
-  void RequestEnd() override { EndJob(kGdJobResultEndedEarly); }
-  void Cancel() override { EndJob(kGdJobResultEndedEarly); }
   void Dump(CBaseStreamTextOutput& out) override;
-  bool IsInterruptible() const override { return true; }
-  bool IsCancelable() const override { return true; }
-  void WriteCrc(CBaseStreamOutput& out) override;
-  uint32_t GetStartStep() const override { return m_startStep; }
-  uint32_t GetEndStep() const override { return m_endStep; }
-  void Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) override;
-
- private:
-  uint32_t m_startStep = 0;
-  uint32_t m_endStep = 0;
 };
 
 // Steps of a job of the game data's duration for the job type: ms x 10 /
