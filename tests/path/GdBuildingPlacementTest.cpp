@@ -5,19 +5,25 @@
 
 #include <cmath>
 
+#include <string>
+
 #include "GdPathTestGrid.h"
+#include "base/DbgLogger.h"
 #include "gd/aspect/GdAspectCollision.h"
 #include "gd/aspect/GdAspectHealth.h"
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdBuildingFootprint.h"
 #include "gd/entity/GdEntityArea.h"
 #include "gd/entity/GdEntityPositionList.h"
+#include "gd/aspect/GdAspectLever.h"
+#include "gd/entity/GdObject.h"
 #include "gd/entity/GdObjectResource.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "gd/job/GdJobManager.h"
 #include "path/PathPlugins.h"
 #include "support/GdTestEconomy.h"
 #include "support/GdTestGameData.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -119,6 +125,79 @@ TEST(GdBuildingFootprintTest, PositionsJustBelowAndAbove35MetresShareOriginCellZ
   footprint.SetTransform(CGeoVector3{35.7f, 0.0f, 34.2f}, 0.0f);
   EXPECT_EQ(footprint.GetOriginColumn(), 1);
   EXPECT_EQ(footprint.GetOriginRow(), -1);
+}
+
+// Places of a building's position list on the path grid: a place on a
+// blocked cell moves outward (against its third axis) to the first sample
+// beside the block; for strategy buildings every place must share the first
+// one's sector.
+CResBuildingBase::Transform PlacementLocator(float x, float z) { return {1, 0, 0, 0, 1, 0, 0, 0, 1, x, 0, z}; }
+
+size_t PlacementLogLines(const std::string& text) {
+  CDbgLogger* log = CDbgLogger::Instance();
+  size_t lines = 0;
+  for (size_t i = 0; i < log->GetHistoryCount(); ++i) lines += log->GetHistoryLine(i).find(text) != std::string::npos;
+  return lines;
+}
+
+TEST_F(GdBuildingPlacementTest, APlaceOnABlockedCellMovesToTheSampleBesideIt) {
+  Block(14, 14);  // x and z 19.6 .. 21
+  CGdEntityPositionList list{CGeoTransform()};
+  // Clearance 0 from z 19.3 up, 1 from 19.2 down: the samples at 0.2 m
+  // (19.4) and 0.4 m (19.2) have clearance 0 and 1.
+  ASSERT_EQ(Grid().GetClearance(CGeoVector3{20.3f, 0, 19.4f}), 0u);
+  ASSERT_EQ(Grid().GetClearance(CGeoVector3{20.3f, 0, 19.2f}), 1u);
+  list.InitFromLocators({PlacementLocator(20.3f, 19.6f), PlacementLocator(10.0f, 10.0f)});
+  EXPECT_FALSE(list.ValidatePositions(true));
+  EXPECT_FLOAT_EQ(list.GetPosition(0).transform1.translation.x, 20.3f);
+  EXPECT_NEAR(list.GetPosition(0).transform1.translation.z, 19.2f, 1e-4f) << "the 0.4 m sample";
+  EXPECT_EQ(list.GetPosition(1).transform1.translation.x, 10.0f);
+}
+
+TEST_F(GdBuildingPlacementTest, OnlyStrategyBuildingsKeepTheirPlacesInOneSector) {
+  Wall();
+  CTestTempFolder tmp{true};
+  CTestWorkingFolder cwd{tmp.Path()};
+  tmp.WriteFile("logconfig.xml",
+                "<config><log><rules><rule module=\"*\" warnlevel=\"INFO\" output=\"CONSOLE\"/></rules></log></config>");
+  CDbgLogger::Destroy();
+  const std::string text = "] Locator of RTS Building has invalid Sector. Pos:40.00 10.00";
+  for (bool strategy : {false, true}) {
+    SCOPED_TRACE(strategy);
+    CGdEntityPositionList list{CGeoTransform()};
+    list.InitFromLocators({PlacementLocator(10.0f, 10.0f), PlacementLocator(40.0f, 10.0f)});
+    EXPECT_TRUE(list.ValidatePositions(strategy));
+    EXPECT_EQ(list.GetPosition(1).transform1.translation.x, strategy ? 0.0f : 40.0f);
+    EXPECT_EQ(PlacementLogLines(text), strategy ? 1u : 0u);
+  }
+  CDbgLogger::Destroy();
+}
+
+TEST_F(GdBuildingPlacementTest, AGateBlocksOnlyWhileClosedAndScalesItsBlockedArea) {
+  auto* gate = sim.Spawn<CGdObject>(gdtest::kGateType, CGeoVector3{20, 0, 20}, 0.0f);
+  auto* lever = static_cast<CGdAspectLever*>(gate->GetAspect(kGdAspectTypeLever));
+  ASSERT_NE(lever, nullptr);
+  EXPECT_EQ(gate->GetPathBlocked(), 0u);
+  EXPECT_NE(Grid().GetClearance(CGeoVector3{20, 0, 20}), 0u);
+  // Closing: blocked, with a collision aspect whose eyes are at 0.9 of the box top.
+  lever->SetSwitchState(1);
+  EXPECT_EQ(gate->GetPathBlocked(), 1u);
+  EXPECT_EQ(Grid().GetClearance(CGeoVector3{20, 0, 20}), 0u);
+  const auto* collision = dynamic_cast<const CGdAspectCollisionBase*>(gate->GetAspect(kGdAspectTypeCollision));
+  ASSERT_NE(collision, nullptr);
+  EXPECT_FLOAT_EQ(collision->GetEyeHeight().y, 0.9f * gate->GetBoundingBoxTop());
+  EXPECT_FLOAT_EQ(gate->GetBoundingBoxTop(), 3.0f);
+  // A larger scale blocks a larger area, while blocked.
+  EXPECT_NE(Grid().GetClearance(CGeoVector3{23.0f, 0, 20}), 0u);
+  gate->SetScale(2.0f);
+  EXPECT_EQ(Grid().GetClearance(CGeoVector3{23.0f, 0, 20}), 0u);
+  gate->SetScale(1.0f);
+  EXPECT_NE(Grid().GetClearance(CGeoVector3{23.0f, 0, 20}), 0u);
+  // Opening frees the ground and drops the aspect.
+  lever->SetSwitchState(0);
+  EXPECT_EQ(gate->GetPathBlocked(), 0u);
+  EXPECT_NE(Grid().GetClearance(CGeoVector3{20, 0, 20}), 0u);
+  EXPECT_EQ(gate->GetAspect(kGdAspectTypeCollision), nullptr);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdObjectResource.h"
 #include "gd/entity/GdPlayerBase.h"
+#include "gd/job/GdJob.h"
 #include "gd/job/GdJobChain.h"
 #include "gd/job/GdJobManager.h"
 #include "path/PathPlugins.h"
@@ -152,6 +153,38 @@ TEST_F(GdEconomyTest, OrdersTouchOnlyTheActingPlayersOwnThings) {
   EXPECT_EQ(CGdCommands::CheckCmdUnitUpgrade(hq, 999), 0);
   CGdCommands::DoCmdKillBuilding(me, hq);
   EXPECT_FALSE(economy.headquarters->IsAlive());
+}
+
+TEST_F(GdEconomyTest, ASecondWorkerAtADepositPausesWhileTheFirstGathers) {
+  CTestEconomy::SOptions options;
+  options.workers = 0;
+  CTestEconomy economy(sim, options);
+  const CGeoVector3 at = economy.deposit->GetPosition();
+  CTestFigure* pair[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    pair[i] = sim.Spawn<CTestFigure>(CGeoVector3{at.x - 2.5f, 0.0f, at.z - 1.0f + 2.0f * i});
+    pair[i]->SetTeam(1);
+    pair[i]->SetTask(CGdFigure::kTaskWorker);
+    pair[i]->SetOwnerId(economy.player->GetId());
+    pair[i]->GetJobManager().EnsureChain();
+    economy.workers.push_back(pair[i]);
+  }
+  economy.OrderGathering();
+  bool paused = false;
+  for (int i = 0; i < 40 && !paused; ++i) {
+    sim.Step();
+    for (CTestFigure* w : pair) {
+      const CGdJobChain* chain = w->GetJobManager().GetCurrentJobChain();
+      const CGdJob* job = chain ? chain->GetCurrentJob() : nullptr;
+      if (job && job->GetType() == kGdJobPauseWork) {
+        paused = true;
+        // The other one holds the deposit meanwhile.
+        EXPECT_EQ(economy.deposit->GetWorkerList().size(), 1u);
+        EXPECT_FALSE(economy.deposit->HasWorker(w->GetId()));
+      }
+    }
+  }
+  EXPECT_TRUE(paused);
 }
 
 }  // namespace

@@ -78,9 +78,9 @@ struct CTestHouseModel::SImpl {
 
 CTestHouseModel::CTestHouseModel() : m_impl(new SImpl) {
   CResMeshCache::Destroy();
-  // The floor of a 4 m square, 3 m high.
-  const std::string mesh = WriteTestGeoMesh({0, 1, 2, 0, 2, 3},
-                                            {{-2, 0, -2, 1}, {2, 0, -2, 1}, {2, 0, 2, 1}, {-2, 0, 2, 1}});
+  // The floor of a 4 m square and a wall 3 m high on its north edge.
+  const std::string mesh = WriteTestGeoMesh(
+      {0, 1, 2, 0, 2, 3, 0, 1, 4}, {{-2, 0, -2, 1}, {2, 0, -2, 1}, {2, 0, 2, 1}, {-2, 0, 2, 1}, {0, 3, -2, 1}});
   resbuild::LocatorList locators;
   locators.locators = {{{1, 0, 0, 0, 1, 0, 0, 0, 1, 3, 0, 0}, 4}, {{1, 0, 0, 0, 1, 0, 0, 0, 1, -3, 0, 0}, 4}};
   CBaseMemoryStreamOutput out;

@@ -65,16 +65,16 @@ inline constexpr uint16_t kSilverDropOff = 116;
 // Silver) and takes 100 units of construction; health per level: the
 // headquarters 100, the Stone drop-off 50. An NPC building of 40 health.
 inline constexpr uint16_t kNpcBuilding = 60;
-// Map objects without model: a prop, a gate (record flag 0x2) and a switch
-// (0x3); a Stone deposit (good 1) of 25 units, 2 m high, 1.5 m wide.
+// Map objects: a prop and a switch (0x3) without model, and a gate (record
+// flag 0x2) of the modelled house's shape; a Stone deposit (good 1) of 25 units, 2 m high, 1.5 m wide.
 inline constexpr uint32_t kObjectType = 42;
 inline constexpr uint32_t kGateType = 43;
 inline constexpr uint32_t kSwitchType = 44;
 inline constexpr uint32_t kDepositType = 7;
 inline constexpr uint32_t kVerdinDepositType = 8;  // good 5, otherwise alike
 // A strategy building with a model (the Verdin drop-off type): its file,
-// which CTestHouseModel lays out, gives a 4 m square collision shape with a
-// box tree and work places 3 m east and west of its centre.
+// which CTestHouseModel lays out, gives a 4 m square collision shape 3 m
+// high with a box tree and work places 3 m east and west of its centre.
 inline constexpr uint16_t kModelledHouse = 118;
 inline constexpr const char* kModelledHouseModel = "models/house";
 // Upgrade 11 takes no time and costs nothing; 12 takes 1000 ms and 125 Stone.

@@ -158,6 +158,10 @@ resbuild::GameData Records() {
   resbuild::Object gate;
   gate.id = kGateType;
   gate.objectFlags = 0x02;
+  resbuild::Model gateModel;
+  gateModel.kind = 1;
+  gateModel.fileName = kModelledHouseModel;
+  gate.models = {gateModel};
   resbuild::Object lever;
   lever.id = kSwitchType;
   lever.objectFlags = 0x03;
