@@ -14,6 +14,7 @@
 #include "support/GdSimHarness.h"
 #include "support/GdTestEntityRecord.h"
 #include "support/GdTestGameData.h"
+#include "support/GdTestStoredEntity.h"
 #include "support/TestBytes.h"
 #include "support/TestTextOutput.h"
 
@@ -200,6 +201,23 @@ TEST_F(GdBuildingTest, LevelZeroBecomesOneAndAnOwnedBuildingTakesItsOwnersUnitLe
   EXPECT_FALSE(npc->IsRTSBuilding());
   EXPECT_FLOAT_EQ(npc->GetAspectHealth()->GetMaximum(), 40.0f);
   EXPECT_EQ(CGdBuilding::Create(CGeoVector3{20, 0, 20}, 0.0f, 999, false, 1, 0, true, 1), nullptr);
+}
+
+TEST_F(GdBuildingTest, AbilityNinetyFiveIgnoresDamageAndNinetyFourKeepsATenth) {
+  CGdBuilding* immune = Make(gdtest::kStoneDropOff, true);
+  new CTestStoredAbility(immune, 95, 100000);
+  CBuildingEars ears;
+  immune->AddListener(&ears, "test");
+  SGdDamageList d = Damage(1, 1000.0f);
+  EXPECT_FLOAT_EQ(immune->TakeDamage(0, 1, d), 50.0f);
+  EXPECT_TRUE(ears.heard.empty()) << "not even the notice";
+  immune->RemoveListener(&ears);
+
+  CGdBuilding* tough = Make(gdtest::kStoneDropOff, true);
+  new CTestStoredAbility(tough, 94, 100000);
+  SGdDamageList heavy = Damage(1, 1000.0f);
+  EXPECT_FLOAT_EQ(tough->TakeDamage(0, 1, heavy), 5.0f);
+  EXPECT_TRUE(tough->IsAlive());
 }
 
 }  // namespace

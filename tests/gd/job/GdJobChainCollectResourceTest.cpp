@@ -1,11 +1,16 @@
-// What a load of a good brings its player: 10, 12 with the good's bonus,
-// scaled for computer players by their profile's gathering factor.
+// The work chains: what a load of a good brings its player (10, 12 with
+// the good's bonus, scaled for computer players by their profile's
+// gathering factor), and a building chain whose building is gone.
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdPlayerBase.h"
+#include "gd/job/GdJobChainBuildHouse.h"
 #include "gd/job/GdJobChainCollectResource.h"
+#include "gd/job/GdJobManager.h"
 #include "support/GdSimHarness.h"
 #include "support/GdTestGameData.h"
 
@@ -29,6 +34,17 @@ TEST(GdJobChainCollectResourceTest, ALoadBringsTenOrTwelveWithoutAGatheringFacto
     EXPECT_EQ(CGdJobChainCollectResource::DeliveryAmount(*player, CGdPlayerBase::kGoodStone), 12u);
     EXPECT_EQ(CGdJobChainCollectResource::DeliveryAmount(*player, CGdPlayerBase::kGoodSilver), 10u);
   }
+}
+
+TEST(GdJobChainBuildHouseTest, AChainForABuildingThatIsGoneEndsQuietly) {
+  CTestGameData data;
+  CGdSimHarness sim;
+  auto* worker = sim.Spawn<CTestFigure>(CGeoVector3{20, 0, 20});
+  worker->SetTask(CGdFigure::kTaskWorker);
+  worker->GetJobManager().EnsureChain();
+  worker->GetJobManager().SetNextJobChain(std::make_unique<CGdJobChainBuildHouse>(worker, 424242u), false);
+  for (int i = 0; i < 5; ++i) sim.Step();
+  EXPECT_EQ(worker->GetJobManager().GetCurrentJobChain()->GetType(), uint32_t{kGdJobChainIdle});
 }
 
 }  // namespace
