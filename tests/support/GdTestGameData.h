@@ -87,7 +87,8 @@ inline constexpr uint32_t kUnitUpgradeB = 102;
 inline constexpr uint32_t kUnitUpgradeC = 103;
 inline constexpr uint32_t kUnitUpgradeD = 104;
 
-// The headquarters trains warriors (10 Stone, 50 ms) and workers (2000 ms).
+// The headquarters trains warriors (10 Stone, 50 ms) and workers (20 Stone,
+// scaled by the player's workforce; 2000 ms).
 // Units. RTS: a warrior (health 30, mana 10, armour 2, size class 1, 2 m
 // high, a right-handed melee attack of 4 to 12 and the cast spell), the
 // worker 188 and the plain unit 189 (no attacks), and the titan 80. NPC: a

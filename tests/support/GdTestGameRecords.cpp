@@ -199,6 +199,7 @@ resbuild::GameData Records() {
   worker.base = Unit(kUnitWorker, 2, 20, kRaceHuman, 1);
   worker.unitSlots = 1;
   worker.productionTime = 2000;
+  worker.costs = {{1, 20}};
   resbuild::UnitRTS plain;
   plain.base = Unit(kUnitPlain, 2, 20, kRaceHuman, 1);
   resbuild::UnitRTS titan;

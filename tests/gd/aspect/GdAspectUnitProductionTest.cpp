@@ -65,7 +65,7 @@ TEST_F(GdAspectUnitProductionTest, AUnitOfUnderAHundredMillisecondsStillTakesASt
 TEST_F(GdAspectUnitProductionTest, AHeadEntryThatNoLongerFitsIsRefunded) {
   ASSERT_TRUE(production->Produce(Rts(gdtest::kUnitWorker), 0));
   ASSERT_TRUE(production->Produce(Rts(gdtest::kUnitWarrior), 0));
-  EXPECT_EQ(Stone(), 990u);
+  EXPECT_EQ(Stone(), 970u);
   // The warrior's slot goes while the worker is trained.
   owner->RemoveWarriorLimit(owner->GetWarriorLimit());
   production->CancelProduction(0);
@@ -81,6 +81,15 @@ TEST_F(GdAspectUnitProductionTest, KillingTheBuildingRefundsItsQueue) {
   hq->Kill(false);
   EXPECT_EQ(hq->GetAspect(kGdAspectTypeUnitProductionRTS), nullptr);
   EXPECT_EQ(Stone(), 1000u);
+}
+
+TEST_F(GdAspectUnitProductionTest, AWorkerIsRefundedAtTheFactorOfItsCancellation) {
+  ASSERT_TRUE(production->Produce(Rts(gdtest::kUnitWorker), 0));
+  EXPECT_EQ(Stone(), 980u);
+  // The workforce passes 20 meanwhile: the refund is half as much again.
+  owner->AddWorkerCount(20);
+  production->CancelProduction(0);
+  EXPECT_EQ(Stone(), 1010u);
 }
 
 }  // namespace
