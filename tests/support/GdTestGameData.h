@@ -81,7 +81,7 @@ inline constexpr const char* kModelledHouseModel = "models/house";
 inline constexpr uint16_t kLimitUpgrade1 = 11;
 inline constexpr uint16_t kLimitUpgrade2 = 12;
 // Unit upgrades in partner pairs: 101 and 102 turn unit 12 into 13 or 14,
-// 103 and 104 unit 20 into 21 or 22.
+// 103 and 104 unit 20 into 21 or 22. The headquarters researches 101 (1000 ms).
 inline constexpr uint32_t kUnitUpgradeA = 101;
 inline constexpr uint32_t kUnitUpgradeB = 102;
 inline constexpr uint32_t kUnitUpgradeC = 103;

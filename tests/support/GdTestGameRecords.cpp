@@ -185,6 +185,10 @@ resbuild::GameData Records() {
     upgrade.id = static_cast<uint16_t>(u.id);
     upgrade.unitId = u.unit;
     upgrade.upgradedUnitId = u.upgraded;
+    if (u.id == kUnitUpgradeA) {
+      upgrade.buildingType = kHeadquarters;
+      upgrade.researchTime = 1000;
+    }
     data.unitUpgrades.push_back(upgrade);
   }
 

@@ -5,6 +5,8 @@
 
 #include "gd/aspect/GdAspectBuildingUpgrade.h"
 #include "gd/aspect/GdAspectUnitProductionRTS.h"
+#include "gd/aspect/GdAspectUnitUpgrade.h"
+#include "gd/command/GdCommands.h"
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "support/GdSimHarness.h"
@@ -82,6 +84,24 @@ TEST_F(GdAspectBuildingUpgradeTest, OneResearchAtATimeAndACancelAtFortyPercentRe
   while (GdCurrentStep() < end) sim.Step();
   EXPECT_TRUE(upgrades->IsUpgradeFinished(gdtest::kLimitUpgrade2));
   EXPECT_TRUE(upgrades->CanUpgrade(gdtest::kLimitUpgrade1));
+}
+
+TEST_F(GdAspectBuildingUpgradeTest, OneResearchOfEitherKindRunsAtATime) {
+  auto* units = static_cast<CGdAspectUnitUpgrade*>(hq->GetAspect(kGdAspectTypeUnitUpgrade));
+  ASSERT_NE(units, nullptr);
+  const uint32_t id = hq->GetId();
+  EXPECT_EQ(CGdCommands::CheckCmdUnitUpgrade(id, gdtest::kUnitUpgradeA), 1);
+  ASSERT_TRUE(upgrades->DoCmdBuildingUpgrade(gdtest::kLimitUpgrade2));
+  EXPECT_EQ(CGdCommands::CheckCmdUnitUpgrade(id, gdtest::kUnitUpgradeA), 0);
+  upgrades->CancelUpgrade();
+  CGdCommands::DoCmdUnitUpgrade(owner->GetId(), id, gdtest::kUnitUpgradeA);
+  EXPECT_EQ(units->GetRunningUpgrader(), uint32_t{gdtest::kUnitUpgradeA});
+  EXPECT_FALSE(upgrades->CanUpgrade(gdtest::kLimitUpgrade1));
+  // Another player's order changes nothing.
+  units->CancelUpgrade();
+  auto* other = sim.Spawn<CTestPlayer>(1u);
+  CGdCommands::DoCmdUnitUpgrade(other->GetId(), id, gdtest::kUnitUpgradeA);
+  EXPECT_EQ(units->GetRunningUpgrader(), 0u);
 }
 
 }  // namespace
