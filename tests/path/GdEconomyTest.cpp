@@ -8,7 +8,10 @@
 #include <string>
 
 #include "GdPathTestGrid.h"
+#include "base/CnkFileInput.h"
+#include "base/CnkFileOutput.h"
 #include "base/DbgLogger.h"
+#include "gd/core/GdListenerLoadSave.h"
 #include "gd/command/GdCommands.h"
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdObjectResource.h"
@@ -185,6 +188,42 @@ TEST_F(GdEconomyTest, ASecondWorkerAtADepositPausesWhileTheFirstGathers) {
     }
   }
   EXPECT_TRUE(paused);
+}
+
+TEST(GdEconomySaveTest, ASavegameOfARunningEconomyLoadsTwiceToTheSameState) {
+  CTestGameData data;
+  CTestTempFolder temp{true};
+  CTestPluginScope scope;
+  scope.Edit(&PathRegisterPlugins);
+  uint32_t before = 0;
+  {
+    CGdSimHarness sim(GdPathTestOptions());
+    CTestEconomy economy(sim);
+    economy.OrderGathering();
+    for (int i = 0; i < 300; ++i) sim.Step();
+    ASSERT_GT(economy.loads, 0u);
+    // The test's own counter is no part of the game.
+    economy.headquarters->RemoveListener(&economy);
+    before = CTestEconomy::StateChecksum(CTestEconomy::kEconomyCategories);
+    CCnkFileOutput out(temp / "economy.sav", 0, 1, false);
+    CGdListenerLoadSaveSave save;
+    sim.Registry().Save(out, kGdModeSavegame, &save);
+    save.AllEntitiesSaved(out);
+    ASSERT_TRUE(out.Close());
+  }
+  uint32_t loaded[2] = {};
+  for (uint32_t& sum : loaded) {
+    CGdSimHarness sim(CGdSimHarness::RegistryOnly());
+    CCnkFileInput in(temp / "economy.sav");
+    CGdListenerLoadSaveLoad load(in);
+    sim.Registry().Load(in, kGdModeSavegame, &load, nullptr);
+    load.AllEntitiesLoaded();
+    sum = CTestEconomy::StateChecksum(CTestEconomy::kEconomyCategories);
+  }
+  EXPECT_EQ(loaded[0], loaded[1]);
+  // Buildings, deposits and players come back as they were (the world and
+  // the test's stand-in figures are the harness's own).
+  EXPECT_EQ(loaded[0], before);
 }
 
 }  // namespace

@@ -57,9 +57,10 @@ void CTestEconomy::OrderGathering() {
   }
 }
 
-uint32_t CTestEconomy::StateChecksum() {
+uint32_t CTestEconomy::StateChecksum(uint32_t categories) {
   CBaseChecksum32 sum;
   for (uint32_t category = 1; category < kGdCategoryCount; ++category) {
+    if ((categories & (1u << category)) == 0) continue;
     CGdEntityIterator it(category);
     while (CGdEntity* e = it.Next()) e->ComputeChecksum(sum);
   }

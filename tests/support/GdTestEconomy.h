@@ -32,8 +32,10 @@ class CTestEconomy : public CGdBuildingListener {
 
   // Every worker ordered to the deposit through the work command.
   void OrderGathering();
-  // The CRC-32 of every entity's checksum in category and id order.
-  static uint32_t StateChecksum();
+  // The CRC-32 of the checksums of the entities of the categories (bit 1 <<
+  // category; all by default) in category and id order.
+  static constexpr uint32_t kEconomyCategories = (1u << 2) | (1u << 5) | (1u << 7);
+  static uint32_t StateChecksum(uint32_t categories = 0xFFFFFFFFu);
 
   void OnGoodsDelivered(CGdBuilding* building, uint32_t good, uint32_t amount, const CGeoVector3& position) override;
 
