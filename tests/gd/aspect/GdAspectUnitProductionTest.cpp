@@ -8,7 +8,9 @@
 #include "gd/entity/GdPlayerBase.h"
 #include "res/ResUnitID.h"
 #include "support/GdSimHarness.h"
+#include "support/GdTestAspectRecord.h"
 #include "support/GdTestGameData.h"
+#include "support/TestBytes.h"
 
 namespace {
 
@@ -90,6 +92,29 @@ TEST_F(GdAspectUnitProductionTest, AWorkerIsRefundedAtTheFactorOfItsCancellation
   owner->AddWorkerCount(20);
   production->CancelProduction(0);
   EXPECT_EQ(Stone(), 1010u);
+}
+
+TEST_F(GdAspectUnitProductionTest, SavedQueuesRoundTripAndLongOrUnknownOnesEndTheLoad) {
+  ASSERT_TRUE(production->Produce(Rts(gdtest::kUnitWarrior), 0));
+  ASSERT_TRUE(production->Produce(Rts(gdtest::kUnitWorker), 0));
+  const std::string saved = GdTestSaveAspect(*production, kGdModeSavegame);
+  // Two entries of 13 bytes after the u16 count.
+  const size_t countAt = saved.size() - 2 * 13 - 2;
+  const std::string head = saved.substr(0, countAt);
+  const std::string entry = saved.substr(countAt + 2, 13);
+  hq->DeleteAspect(kGdAspectTypeUnitProductionRTS);
+  const SGdTestLoadedAspect loaded = GdTestLoadAspect(hq, saved, kGdModeSavegame);
+  ASSERT_NE(loaded.aspect, nullptr);
+  EXPECT_EQ(GdTestSaveAspect(*loaded.aspect, kGdModeSavegame), saved);
+  std::string twelve = head + CTestBytes().U16(12).Bytes();
+  for (int i = 0; i < 12; ++i) twelve += entry;
+  const std::string unknown = head + CTestBytes().U16(1).U32(999).U32(CResUnitID::kKindRTS).Bytes() + entry.substr(8);
+  const std::string npc = head + CTestBytes().U16(1).U32(gdtest::kUnitWarrior).U32(1).Bytes() + entry.substr(8);
+  hq->DeleteAspect(kGdAspectTypeUnitProductionRTS);
+  EXPECT_NE(GdTestAspectLoadError(hq, twelve, kGdModeSavegame).find("queue too long (Count: 12)"), std::string::npos);
+  for (const std::string& bad : {unknown, npc}) {
+    EXPECT_NE(GdTestAspectLoadError(hq, bad, kGdModeSavegame).find("unknown unit"), std::string::npos);
+  }
 }
 
 }  // namespace
