@@ -76,6 +76,13 @@ TEST_F(GdBuildingPlacementTest, WhatRefusesASite) {
   Block(17, 14);  // world cell (17, 14): x 23.8 .. 25.2, z 19.6 .. 21
   EXPECT_FALSE(CanPlace(human, 21.5f, 20));
   Free(17, 14);
+  // Water under the exact footprint refuses it; in the margins it does not.
+  sim.World().SetWorldFlags({14, 14}, kGdWorldFlagWater);
+  EXPECT_FALSE(CanPlace(human, 20, 20));
+  sim.World().ClearWorldFlags({14, 14}, kGdWorldFlagWater);
+  sim.World().SetWorldFlags({17, 14}, kGdWorldFlagWater);
+  EXPECT_TRUE(CanPlace(human, 20, 20));
+  sim.World().ClearWorldFlags({17, 14}, kGdWorldFlagWater);
   // Deposits block; another player's figure blocks; own idle workers do not.
   auto* deposit = sim.Spawn<CGdObjectResource>(gdtest::kDepositType, CGeoVector3{30, 0, 30}, 0.0f, uint16_t{25},
                                                uint16_t{25}, 1u);
