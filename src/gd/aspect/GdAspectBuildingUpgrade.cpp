@@ -53,20 +53,19 @@ uint32_t GdUpgradeRefund(uint16_t amount, uint32_t startStep, uint32_t endStep, 
 }
 
 CGdAspectBuildingUpgrade::CGdAspectBuildingUpgrade(CGdEntity* building, uint32_t player)
-    : CGdAspect(building, kGdAspectTypeBuildingUpgrade), m_player(player) {}
+    : CGdAspect(building, kGdAspectTypeBuildingUpgrade) {
+  m_research.player = player;
+}
 
 CGdAspectBuildingUpgrade::CGdAspectBuildingUpgrade(CGdEntity* building, CBaseStreamInputSeekable& in, uint32_t mode,
                                                    CGdListenerLoadSaveLoad* load)
-    : CGdAspect(building, kGdAspectTypeBuildingUpgrade, in, mode, load), m_player(0) {
+    : CGdAspect(building, kGdAspectTypeBuildingUpgrade, in, mode, load) {
   if (!SavesBody(mode)) return;
   const uint8_t version = StreamRead<uint8_t>(in);
   if (version != kVersion) {
     GdThrowRecordVersion("CGdAspectBuildingUpgrade::CGdAspectBuildingUpgrade", mode, version, kVersion, "\n");
   }
-  m_player = StreamRead<uint32_t>(in);
-  m_running = StreamRead<uint32_t>(in);
-  m_startStep = StreamRead<uint32_t>(in);
-  m_endStep = StreamRead<uint32_t>(in);
+  m_research.Read(in);
   const uint16_t count = StreamRead<uint16_t>(in);
   StreamCheckRemaining(in, uint64_t{count} * kEntryBytes);
   for (uint16_t i = 0; i < count; ++i) {
@@ -80,7 +79,7 @@ CGdAspectBuildingUpgrade::CGdAspectBuildingUpgrade(CGdEntity* building, CBaseStr
 }
 
 CGdAspectBuildingUpgrade::~CGdAspectBuildingUpgrade() {
-  if (m_running != 0) ListenToBuilding(false);
+  if (m_research.running != 0) ListenToBuilding(false);
   CGdPlayerBase* player = GetPlayerEntity();
   if (!player) return;
   for (const auto& [id, status] : m_upgrades) {
@@ -92,7 +91,7 @@ CGdAspectBuildingUpgrade::~CGdAspectBuildingUpgrade() {
 
 CGdBuilding* CGdAspectBuildingUpgrade::GetBuilding() const { return dynamic_cast<CGdBuilding*>(GetOwner()); }
 
-CGdPlayerBase* CGdAspectBuildingUpgrade::GetPlayerEntity() const { return GdGetPlayerById(m_player); }
+CGdPlayerBase* CGdAspectBuildingUpgrade::GetPlayerEntity() const { return GdGetPlayerById(m_research.player); }
 
 uint8_t CGdAspectBuildingUpgrade::GetUpgradeStatus(uint32_t id) const {
   const auto it = m_upgrades.find(id);
@@ -107,17 +106,11 @@ uint32_t CGdAspectBuildingUpgrade::GetCurrentUpgrade() const {
 }
 
 void CGdAspectBuildingUpgrade::ListenToBuilding(bool on) {
-  CGdBuilding* building = GetBuilding();
-  if (!building) return;
-  if (on) {
-    building->AddListener(static_cast<CGdBuildingListener*>(this), kListenTag);
-  } else {
-    building->RemoveListener(static_cast<CGdBuildingListener*>(this));
-  }
+  GdListenToBuilding(GetOwner(), static_cast<CGdBuildingListener*>(this), kListenTag, on);
 }
 
 bool CGdAspectBuildingUpgrade::CanUpgrade(uint32_t id) const {
-  if (HasUpgrade(id) || m_running != 0) return false;
+  if (HasUpgrade(id) || m_research.running != 0) return false;
   const CGdBuilding* building = GetBuilding();
   const CResBuildingRTS* record = building ? building->GetRecordRTS() : nullptr;
   if (!record || id > 0xFFFF || !record->HasUpgrade(static_cast<uint16_t>(id))) return false;
@@ -157,10 +150,10 @@ bool CGdAspectBuildingUpgrade::DoCmdBuildingUpgrade(uint32_t id) {
     return true;
   }
   m_upgrades[id] = kStatusRunning;
-  m_running = id;
+  m_research.running = id;
   CGdTriggerManager* triggers = GetGdTriggerManager();
-  m_startStep = GdCurrentStep();
-  m_endStep = m_startStep + steps;
+  m_research.startStep = GdCurrentStep();
+  m_research.endStep = m_research.startStep + steps;
   if (triggers) triggers->Schedule(this, steps, kTriggerFinish);
   GdPauseProduction(*building, true);
   Notify([this, id](CGdAspectBuildingUpgradeListener& l) { l.OnUpgradeStarted(this, id); });
@@ -169,11 +162,11 @@ bool CGdAspectBuildingUpgrade::DoCmdBuildingUpgrade(uint32_t id) {
 }
 
 int CGdAspectBuildingUpgrade::Trigger(uint32_t reason) {
-  if (reason != kTriggerFinish || m_running == 0) return 1;
-  m_upgrades[m_running] = kStatusFinished;
+  if (reason != kTriggerFinish || m_research.running == 0) return 1;
+  m_upgrades[m_research.running] = kStatusFinished;
   CGdBuilding* building = GetBuilding();
-  if (building) ApplyUpgrade(building, m_running);
-  m_running = m_startStep = m_endStep = 0;
+  if (building) ApplyUpgrade(building, m_research.running);
+  m_research.Stop();
   if (building) GdPauseProduction(*building, false);
   Notify([this](CGdAspectBuildingUpgradeListener& l) { l.OnUpgradeFinished(this); });
   ListenToBuilding(false);
@@ -181,21 +174,21 @@ int CGdAspectBuildingUpgrade::Trigger(uint32_t reason) {
 }
 
 void CGdAspectBuildingUpgrade::CancelUpgrade() {
-  if (m_running == 0) return;
+  if (m_research.running == 0) return;
   Notify([this](CGdAspectBuildingUpgradeListener& l) { l.OnUpgradeCancelled(this); });
   ListenToBuilding(false);
   if (CGdTriggerManager* triggers = GetGdTriggerManager()) triggers->RemoveAll(this);
-  m_upgrades.erase(m_running);
+  m_upgrades.erase(m_research.running);
   CGdBuilding* building = GetBuilding();
   CGdPlayerBase* owner = building ? GdGetPlayerById(building->GetOwner()) : nullptr;
-  const CResBuildingUpgrade* upgrade = GdFindBuildingUpgrade(m_running);
+  const CResBuildingUpgrade* upgrade = GdFindBuildingUpgrade(m_research.running);
   if (owner && upgrade) {
     for (const SResCost& c : upgrade->GetCosts()) {
-      const uint32_t refund = GdUpgradeRefund(c.Amount, m_startStep, m_endStep, GdCurrentStep());
+      const uint32_t refund = GdUpgradeRefund(c.Amount, m_research.startStep, m_research.endStep, GdCurrentStep());
       owner->AddGood(c.Resource, refund);
     }
   }
-  m_running = m_startStep = m_endStep = 0;
+  m_research.Stop();
   if (building) GdPauseProduction(*building, false);
 }
 
@@ -235,8 +228,8 @@ void CGdAspectBuildingUpgrade::ApplyUpgrade(CGdBuilding* building, uint32_t id) 
 }
 
 void CGdAspectBuildingUpgrade::SetPlayer(uint32_t player) {
-  const uint32_t old = m_player;
-  m_player = player;
+  const uint32_t old = m_research.player;
+  m_research.player = player;
   const uint32_t buildingId = GetOwnerRef().id;
   auto slots = [](uint32_t id) -> uint16_t {
     const CResBuildingUpgrade* u = GdFindBuildingUpgrade(id);
@@ -266,10 +259,7 @@ void CGdAspectBuildingUpgrade::Save(CBaseStreamOutput& out, uint32_t mode, CGdLi
   CGdAspect::Save(out, mode, save);
   if (!SavesBody(mode)) return;
   StreamWrite<uint8_t>(out, kVersion);
-  StreamWrite<uint32_t>(out, m_player);
-  StreamWrite<uint32_t>(out, m_running);
-  StreamWrite<uint32_t>(out, m_startStep);
-  StreamWrite<uint32_t>(out, m_endStep);
+  m_research.Write(out);
   StreamWrite<uint16_t>(out, static_cast<uint16_t>(m_upgrades.size()));
   for (const auto& [id, status] : m_upgrades) {
     StreamWrite<uint32_t>(out, id);
@@ -285,10 +275,7 @@ void CGdAspectBuildingUpgrade::Save(CBaseStreamOutput& out, uint32_t mode, CGdLi
 
 void CGdAspectBuildingUpgrade::WriteCrc(CBaseStreamOutput& out) {
   CGdAspect::WriteCrc(out);
-  StreamWrite<uint32_t>(out, m_player);
-  StreamWrite<uint32_t>(out, m_running);
-  StreamWrite<uint32_t>(out, m_startStep);
-  StreamWrite<uint32_t>(out, m_endStep);
+  m_research.Write(out);
   for (const auto& [id, status] : m_upgrades) {
     StreamWrite<uint32_t>(out, id);
     StreamWrite<uint8_t>(out, status);
@@ -298,10 +285,7 @@ void CGdAspectBuildingUpgrade::WriteCrc(CBaseStreamOutput& out) {
 void CGdAspectBuildingUpgrade::Dump(CBaseStreamTextOutput& out) {
   out.Write("# AspectBuildingUpgrade #\n");
   CGdAspect::Dump(out);
-  GdDumpLine(out, "Player", m_player);
-  GdDumpLine(out, "RunningUpgrader", m_running);
-  GdDumpLine(out, "StartStep", m_startStep);
-  GdDumpLine(out, "EndStep", m_endStep);
+  m_research.Dump(out);
   for (const auto& [id, status] : m_upgrades) {
     GdDumpLine(out, "Upgrade", id);
     GdDumpLine(out, "Status", static_cast<uint32_t>(status));

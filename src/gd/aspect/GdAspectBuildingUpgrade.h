@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "gd/aspect/GdAspect.h"
+#include "gd/aspect/GdAspectResearch.h"
 #include "gd/core/GdListenerList.h"
 #include "gd/entity/GdBuildingListener.h"
 
@@ -73,10 +74,10 @@ class CGdAspectBuildingUpgrade : public CGdAspect, public CGdBuildingListener {
   bool IsUpgradeRunning(uint32_t id) const { return GetUpgradeStatus(id) == kStatusRunning; }
   uint8_t GetUpgradeStatus(uint32_t id) const;
   const Upgrades& GetUpgrades() const { return m_upgrades; }
-  uint32_t GetRunningUpgrader() const { return m_running; }
-  uint32_t GetStartStep() const { return m_startStep; }
-  uint32_t GetEndStep() const { return m_endStep; }
-  uint32_t GetPlayer() const { return m_player; }
+  uint32_t GetRunningUpgrader() const { return m_research.running; }
+  uint32_t GetStartStep() const { return m_research.startStep; }
+  uint32_t GetEndStep() const { return m_research.endStep; }
+  uint32_t GetPlayer() const { return m_research.player; }
   // The highest finished upgrade (what the building shows itself as), 0 for none.
   uint32_t GetCurrentUpgrade() const;
 
@@ -98,10 +99,7 @@ class CGdAspectBuildingUpgrade : public CGdAspect, public CGdBuildingListener {
     m_listeners.Notify(std::forward<Fn>(fn));
   }
 
-  uint32_t m_player;
-  uint32_t m_running = 0;
-  uint32_t m_startStep = 0;
-  uint32_t m_endStep = 0;
+  SGdResearch m_research;
   Upgrades m_upgrades;
   CGdListenerList<CGdAspectBuildingUpgradeListener> m_listeners;
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gd/aspect/GdAspect.h"
+#include "gd/aspect/GdAspectResearch.h"
 #include "gd/entity/GdBuildingListener.h"
 
 class CGdPlayerBase;
@@ -40,11 +41,11 @@ class CGdAspectUnitUpgrade : public CGdAspect, public CGdBuildingListener {
   void DoCmdBuildingUpgrade(uint32_t id);
   // The running research ends with a refund of the share not done, in tens.
   void CancelUpgrade();
-  uint32_t GetRunningUpgrader() const { return m_running; }
-  uint32_t GetPlayer() const { return m_player; }
-  void SetPlayer(uint32_t player) { m_player = player; }
-  uint32_t GetStartStep() const { return m_startStep; }
-  uint32_t GetEndStep() const { return m_endStep; }
+  uint32_t GetRunningUpgrader() const { return m_research.running; }
+  uint32_t GetPlayer() const { return m_research.player; }
+  void SetPlayer(uint32_t player) { m_research.player = player; }
+  uint32_t GetStartStep() const { return m_research.startStep; }
+  uint32_t GetEndStep() const { return m_research.endStep; }
 
   void OnBuildingDying(CGdBuilding* building, uint32_t steps) override;
   void OnBuildingDestroyed(CGdBuilding* building) override;
@@ -56,10 +57,7 @@ class CGdAspectUnitUpgrade : public CGdAspect, public CGdBuildingListener {
  private:
   void ListenToBuilding(bool on);
 
-  uint32_t m_player;
-  uint32_t m_running = 0;
-  uint32_t m_startStep = 0;
-  uint32_t m_endStep = 0;
+  SGdResearch m_research;
 };
 
 // The game data's unit upgrade of the id, or null (ids over 65535 too).
