@@ -40,14 +40,14 @@ uint32_t Duration(uint32_t jobType) {
 // --- chain -------------------------------------------------------------------------------
 
 CGdJobChainBuildHouse::CGdJobChainBuildHouse(CGdFigure* figure, uint32_t building)
-    : CGdJobChain(kGdJobChainBuildHouse, figure), m_building(building) {
+    : CGdJobChainWork(kGdJobChainBuildHouse, figure), m_building(building) {
   // A building that is gone already makes the chain fail when it starts.
   if (const CGdBuilding* b = GetBuildingEntity()) m_autoCollect = b->IsComplete() ? 0 : 1;
 }
 
 CGdJobChainBuildHouse::CGdJobChainBuildHouse(CGdFigure* figure, CBaseStreamInputSeekable& in, uint32_t mode,
                                              CGdListenerLoadSaveLoad* load)
-    : CGdJobChain(kGdJobChainBuildHouse, figure, in, mode, load), m_building(0) {
+    : CGdJobChainWork(kGdJobChainBuildHouse, figure, in, mode, load), m_building(0) {
   if (mode != kGdModeSavegame) return;
   if (StreamRead<uint8_t>(in) != kVersion) {
     throw std::runtime_error("CGdJobChainBuildHouse::CGdJobChainBuildHouse: savefile: wrong version!");
@@ -78,21 +78,6 @@ void CGdJobChainBuildHouse::Start(CGdJobManager* manager) {
   }
   building->AddListener(&m_buildingPart, kTagStart);
   NextStep(false);
-}
-
-void CGdJobChainBuildHouse::Interrupt() {
-  CGdJobChain::Interrupt();
-  Cancel();
-}
-
-void CGdJobChainBuildHouse::Resume() {
-  CGdJobChain::Resume();
-  const CGdIdAdministration* registry = GetGdIdAdministration();
-  if (registry && registry->GetState() == kGdStateRunning) {
-    NextStep(false);
-  } else {
-    Finish(kGdJobResultFailed);
-  }
 }
 
 void CGdJobChainBuildHouse::GiveBackPosition() {

@@ -14,7 +14,7 @@
 
 class CGdBuilding;
 
-class CGdJobChainBuildHouse : public CGdJobChain {
+class CGdJobChainBuildHouse : public CGdJobChainWork {
  public:
   static constexpr uint8_t kVersion = 2;
   static constexpr float kNear = 5.0f;
@@ -35,8 +35,6 @@ class CGdJobChainBuildHouse : public CGdJobChain {
   void WriteCrc(CBaseStreamOutput& out) override;
   void Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) override;
   void Start(CGdJobManager* manager) override;
-  void Interrupt() override;
-  void Resume() override;
   void OnJobEnded(uint32_t result) override;
 
   uint32_t GetBuilding() const { return m_building; }
@@ -62,7 +60,7 @@ class CGdJobChainBuildHouse : public CGdJobChain {
   };
 
   CGdBuilding* GetBuildingEntity() const;
-  void NextStep(bool arrived);
+  void NextStep(bool arrived) override;
   void GiveBackPosition();
   void StartAutoCollect();
   // Gathering, when asked, then the end of the chain.

@@ -63,14 +63,14 @@ uint32_t GdJobDurationSteps(uint32_t jobType) {
 // --- chain -------------------------------------------------------------------------------
 
 CGdJobChainCollectResource::CGdJobChainCollectResource(CGdFigure* figure, const SGdPoint2& workBase, uint32_t good)
-    : CGdJobChain(kGdJobChainCollectResource, figure), m_workBase(workBase), m_resource(good) {
+    : CGdJobChainWork(kGdJobChainCollectResource, figure), m_workBase(workBase), m_resource(good) {
   SGdPoint2 spot;
   if (FindFreeSpotForUnitType(workBase, 0, {0.0f, kBaseSpotRange}, 1, 0.0f, false, spot, false)) m_workBase = spot;
 }
 
 CGdJobChainCollectResource::CGdJobChainCollectResource(CGdFigure* figure, CBaseStreamInputSeekable& in,
                                                        uint32_t mode, CGdListenerLoadSaveLoad* load)
-    : CGdJobChain(kGdJobChainCollectResource, figure, in, mode, load) {
+    : CGdJobChainWork(kGdJobChainCollectResource, figure, in, mode, load) {
   if (mode != kGdModeSavegame) return;
   if (StreamRead<uint8_t>(in) != kVersion) {
     ThrowVersion("CGdJobChainCollectResource::CGdJobChainCollectResource: save file: wrong version!");
@@ -96,21 +96,6 @@ void CGdJobChainCollectResource::Start(CGdJobManager* manager) {
   CGdJobChain::Start(manager);
   if (CGdFigure* figure = GetOwner()) figure->NotifyCollectStarted(m_resource);
   NextStep(false);
-}
-
-void CGdJobChainCollectResource::Interrupt() {
-  CGdJobChain::Interrupt();
-  Cancel();
-}
-
-void CGdJobChainCollectResource::Resume() {
-  CGdJobChain::Resume();
-  const CGdIdAdministration* registry = GetGdIdAdministration();
-  if (registry && registry->GetState() == kGdStateRunning) {
-    NextStep(false);
-  } else {
-    Finish(kGdJobResultFailed);
-  }
 }
 
 bool CGdJobChainCollectResource::Walk(const CGdTarget& target, float range, uint8_t kind, uint32_t runMode) {

@@ -19,7 +19,7 @@
 class CGdObjectResource;
 class CGdPlayerBase;
 
-class CGdJobChainCollectResource : public CGdJobChain {
+class CGdJobChainCollectResource : public CGdJobChainWork {
  public:
   static constexpr uint8_t kVersion = 2;
   static constexpr float kDepositRadius = 20.0f;
@@ -42,8 +42,6 @@ class CGdJobChainCollectResource : public CGdJobChain {
   void Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) override;
   void Start(CGdJobManager* manager) override;
   // The running job goes at once.
-  void Interrupt() override;
-  void Resume() override;
   void OnJobEnded(uint32_t result) override;
   CGdTarget GetTarget() const { return m_target; }
 
@@ -75,7 +73,7 @@ class CGdJobChainCollectResource : public CGdJobChain {
     CGdJobChainCollectResource& m_chain;
   };
 
-  void NextStep(bool arrived);
+  void NextStep(bool arrived) override;
   // 1 walking, 2 there, 3 wait, 4 nothing found.
   uint32_t SearchResource(bool arrived);
   uint32_t SearchDeliverTarget(bool arrived);

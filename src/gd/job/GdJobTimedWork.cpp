@@ -8,6 +8,7 @@
 #include "gd/core/GdServices.h"
 #include "gd/core/GdTriggerManager.h"
 #include "gd/entity/GdEntity.h"
+#include "gd/entity/GdIdAdministration.h"
 
 CGdJobTimedWork::CGdJobTimedWork(CGdJobChain* chain, uint32_t type, CBaseStreamInputSeekable& in, uint32_t mode,
                                  CGdListenerLoadSaveLoad* load, void (*wrongVersion)(uint32_t type, uint8_t version))
@@ -52,4 +53,19 @@ void CGdJobTimedWork::DumpSteps(CBaseStreamTextOutput& out, const char* name) {
   GdDumpLine(out, "StartStep", m_startStep);
   GdDumpLine(out, "EndStep", m_endStep);
   out.Write(std::string("# \\") + name + " #\n");
+}
+
+void CGdJobChainWork::Interrupt() {
+  CGdJobChain::Interrupt();
+  Cancel();
+}
+
+void CGdJobChainWork::Resume() {
+  CGdJobChain::Resume();
+  const CGdIdAdministration* registry = GetGdIdAdministration();
+  if (registry && registry->GetState() == kGdStateRunning) {
+    NextStep(false);
+  } else {
+    Finish(kGdJobResultFailed);
+  }
 }

@@ -1,5 +1,5 @@
 #pragma once
-// A work job that lasts from its start step to its end step and then ends
+// The work chains' shared parts. A work job lasts from its start step to its end step and then ends
 // done (the build and pause jobs of the work chains): savegames keep u8
 // version 1 and the two steps after the job record; checksum and dump add
 // the steps.
@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "gd/job/GdJob.h"
+#include "gd/job/GdJobChain.h"
 
 class CGdJobTimedWork : public CGdJob {
  public:
@@ -37,4 +38,17 @@ class CGdJobTimedWork : public CGdJob {
  private:
   uint32_t m_startStep = 0;
   uint32_t m_endStep = 0;
+};
+
+// A work chain (building, gathering): interrupted, it cancels its running
+// job; resumed in a running game, it takes its next step, else it fails.
+class CGdJobChainWork : public CGdJobChain {
+ public:
+  void Interrupt() override;
+  void Resume() override;
+
+ protected:
+  using CGdJobChain::CGdJobChain;
+  // The next step of the work; `arrived` after a walk that reached its goal.
+  virtual void NextStep(bool arrived) = 0;
 };
