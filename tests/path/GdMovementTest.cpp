@@ -12,13 +12,16 @@
 #include "gd/aspect/GdAspectFollower.h"
 #include "gd/aspect/GdAspectRoam.h"
 #include "gd/command/GdCommands.h"
+#include "gd/entity/GdObjectResource.h"
 #include "gd/job/GdJobChainGoto.h"
 #include "gd/job/GdJobChainIdle.h"
 #include "gd/job/GdJobManager.h"
 #include "gd/world/GdMakeWay.h"
 #include "gd/world/GdRingSpotFinder.h"
+#include "path/GdPathFollowerGotoRange.h"
 #include "path/PathPlugins.h"
 #include "support/GdTestEntities.h"
+#include "support/GdTestGameData.h"
 #include "support/GdTestJobs.h"
 #include "support/TempFolder.h"
 
@@ -302,6 +305,24 @@ TEST_F(GdMovementTest, MakeWayPushesASwapGlide) {
   Run(30);
   EXPECT_EQ(ChainType(figure), kGdJobChainIdle);
   EXPECT_EQ(figure->GetVisPosition().x, figure->GetPosition().x);
+}
+
+// A worker's walk to a deposit ends at the deposit's rim: its last leg is
+// measured from the figure's rim to a radius of 0.5, whatever the deposit's size.
+class CRimProbe : public CGdPathFollowerGotoRangeResource {
+ public:
+  using CGdPathFollowerGotoRangeResource::CGdPathFollowerGotoRangeResource;
+  using CGdPathFollowerGotoRangeResource::GetDistanceToWaypoint;
+};
+
+TEST_F(GdMovementTest, AWorkerThreeMetresFromADepositCentreIsOnePointNineFromItsRim) {
+  CTestGameData data;
+  auto* deposit = sim.Spawn<CGdObjectResource>(gdtest::kDepositType, CGeoVector3{20.0f, 0.0f, 20.0f}, 0.0f,
+                                               uint16_t{25}, uint16_t{25}, 1u);
+  CTestFigure* worker = Figure(23.0f, 20.0f);
+  ASSERT_FLOAT_EQ(worker->GetCylinderRadius(), 0.6f);
+  CRimProbe follower(worker, deposit->GetTarget(), {0.0f, 5.0f});
+  EXPECT_NEAR(follower.GetDistanceToWaypoint(), 1.9f, 1e-5f);
 }
 
 }  // namespace

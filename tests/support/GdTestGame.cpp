@@ -303,29 +303,40 @@ class CTestGameBuilding : public CGdBuilding {
     SetBuildingFlags(flags);
   }
   CTestGameBuilding(CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load)
-      : CGdBuilding(in, mode, load) {
-    CGdBuilding::SetOwner(StreamRead<uint32_t>(in));
+      : CGdBuilding(in, mode, load, SBare{}) {
+    SetOwnerField(StreamRead<uint32_t>(in));
     SetType(static_cast<uint16_t>(StreamRead<uint32_t>(in)), true);
     SetBuildingFlags(static_cast<uint8_t>(StreamRead<uint32_t>(in)));
     if (mode == kGdModeMap) SetBoundingBox(Box());
   }
   int Trigger(uint32_t /*reason*/) override { return 1; }
   CGdTarget GetTarget() const override { return GdTestTarget(*this); }
+  // The stand-in has no health, slots, upgrades or footprint of its own:
+  // it lives, is hit and moves as a plain positioned entity, and only the
+  // owner changes.
+  void SetOwner(uint32_t owner) override { SetOwnerField(owner); }
+  bool IsAlive() const override { return CGdEntityPositioned::IsAlive(); }
+  float TakeDamage(uint32_t attackerId, uint32_t attackKind, SGdDamageList& damage) override {
+    return CGdEntityPositioned::TakeDamage(attackerId, attackKind, damage);
+  }
+  void SetPosition(const CGeoVector3& position) override { CGdEntityPositioned::SetPosition(position); }
+  // Only the positioned blocks of the building class: the type and flags
+  // follow as its own fields.
   void Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) override {
-    CGdBuilding::Save(out, mode, save);
+    CGdEntityPositioned::Save(out, mode, save);
     // Map files give their players new ids.
     StreamWrite<uint32_t>(out, mode == kGdModeSavegame ? GetOwner() : 0);
     StreamWrite<uint32_t>(out, GetTypeId());
     StreamWrite<uint32_t>(out, GetBuildingFlags());
   }
   void ComputeChecksum(CBaseStreamOutput& out) override {
-    CGdBuilding::ComputeChecksum(out);
+    CGdEntityPositioned::ComputeChecksum(out);
     StreamWrite<uint32_t>(out, GetOwner());
     StreamWrite<uint32_t>(out, GetTypeId());
     StreamWrite<uint32_t>(out, GetBuildingFlags());
   }
   void DumpDesync(CBaseStreamTextOutput& out) override {
-    CGdBuilding::DumpDesync(out);
+    CGdEntityPositioned::DumpDesync(out);
     GdDumpLine(out, "Owner", GetOwner());
     GdDumpLine(out, "Type", static_cast<uint32_t>(GetTypeId()));
     GdDumpLine(out, "Flags", static_cast<uint32_t>(GetBuildingFlags()));
