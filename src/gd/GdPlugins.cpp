@@ -1,6 +1,8 @@
 #include "gd/GdPlugins.h"
 
 #include "gd/entity/GdFigure.h"
+#include "gd/entity/GdFigureToolBox.h"
+#include "gd/job/GdJobChainIdle.h"
 
 namespace {
 SGdPlugins& Installed() {
@@ -17,6 +19,10 @@ SGdPlugins GdCorePlugins() {
   plugins.chains = CGdJobFactory::CoreChains();
   plugins.jobs = CGdJobFactory::CoreJobs();
   plugins.createFigure = &GdCreateFigure;
+  plugins.createIdleChain = [](CGdFigure& figure) -> std::unique_ptr<CGdJobChain> {
+    return std::make_unique<CGdJobChainIdle>(&figure);
+  };
+  plugins.killFigure = &GdKillFigureByDamage;
   return plugins;
 }
 

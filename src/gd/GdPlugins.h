@@ -67,6 +67,9 @@ using GdCombatAspectCreator = CGdAspect* (*)(CGdEntity* owner);
 using GdShadowingStarter = void (*)(CGdFigure& figure);
 // A death-summoning ability summons at its dying owner.
 using GdDeathSummoner = void (*)(CGdAbilityBase& ability, CGdFigure& figure);
+// The pet aspect of a figure made for a summoning spell's caster, entered
+// into the pet; without it pets go without.
+using GdPetAspectCreator = CGdAspect* (*)(CGdFigure& pet, uint32_t spellId, uint32_t ownerId);
 // A salvo-spell ability adds the ids of further targets around the victim
 // (none for a spell cast on the ground).
 using GdSalvoTargetCollector = void (*)(CGdAbilityBase& ability, CGdEntity* victim, std::vector<uint32_t>& targets);
@@ -85,6 +88,7 @@ struct SGdPlugins {
   GdCombatAspectCreator createCombatAspect = nullptr;
   GdShadowingStarter startShadowing = nullptr;
   GdDeathSummoner deathSummon = nullptr;
+  GdPetAspectCreator createPetAspect = nullptr;
   GdSalvoTargetCollector collectSalvoTargets = nullptr;
   GdScriptRuntimeCreator createScriptRuntime = nullptr;
   GdScriptRuntimeLoader loadScriptRuntime = nullptr;
@@ -99,7 +103,8 @@ struct SGdPlugins {
 };
 
 // The core's own classes: the world, human players, player kits and figures,
-// the aspects and abilities of the core and the critical-hit chain and job.
+// the aspects and abilities of the core, the idle, goto, die and critical-hit
+// chains with their jobs, and a figure's death.
 // Every set starts from these.
 SGdPlugins GdCorePlugins();
 

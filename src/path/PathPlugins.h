@@ -1,5 +1,6 @@
 #pragma once
-// Path finding's classes in the plug-in record: the game's path grid.
+// Path finding's classes in the plug-in record: the game's path grid and the
+// ground path followers.
 
 struct SGdPlugins;
 

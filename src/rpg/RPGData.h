@@ -124,7 +124,7 @@ class CRPGData : public IGdRPGRecord {
     return n;
   }
   // The avatar's death ends the game while this is set; every record has an avatar.
-  uint32_t IsSurianWithAvatar() const { return m_surianWithAvatar; }
+  uint32_t IsSurianWithAvatar() const override { return m_surianWithAvatar; }
   void SetSurianWithAvatar(uint32_t v) { m_surianWithAvatar = v; }
   void SetAvatar3rdPersonAttackMode(uint32_t mode) { m_avatar.Set3rdPersonAttackMode(mode); }
   uint32_t GetPartyFollow() const { return m_partyFollow; }

@@ -55,7 +55,10 @@ TEST_F(GdGameTest, ANewGameRunsAThousandStepsAlikeForTheSameSeed) {
   EXPECT_TRUE(SomeLineStartsWith(dump, "Kills: ", "123456789"));
   EXPECT_TRUE(SomeLineStartsWith(dump, "Stuns: ", "123456789"));
   EXPECT_LT(Count(dump, "\nAngle: 0 / 0 / 0\n"), Count(dump, "\nAngle: "));
-  EXPECT_NE(dump.find("\nHateValue: "), std::string::npos);
+  // The dead leave every hate list at once; at step 700 the living hate.
+  CTestGame probe(options);
+  probe.Run(700);
+  EXPECT_NE(probe.Dump().find("\nHateValue: "), std::string::npos);
   EXPECT_NE(dump.find("\nSpell 2: 1 / "), std::string::npos);
   EXPECT_NE(dump.find("# CGdAbilityBase #\n Type: 72\n"), std::string::npos);
   EXPECT_GT(first.CountFigures(), 0u);

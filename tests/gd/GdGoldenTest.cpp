@@ -20,10 +20,10 @@ TEST(GdGoldenTest, TheTestGameKeepsItsPerStepChecksums) {
   // A fold of all thousand, and a few of them by step.
   uint32_t fold = 0;
   for (uint32_t sum : sums) fold = fold * 31u + sum;
-  EXPECT_EQ(fold, 187851523u);
-  EXPECT_EQ(sums[0], 475024535u);
-  EXPECT_EQ(sums[499], 1416151971u);
-  EXPECT_EQ(sums[999], 2332571650u);
+  EXPECT_EQ(fold, 2315126978u);
+  EXPECT_EQ(sums[0], 4277111478u);
+  EXPECT_EQ(sums[499], 551794434u);
+  EXPECT_EQ(sums[999], 2375189699u);
 }
 
 }  // namespace

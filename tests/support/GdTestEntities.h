@@ -59,6 +59,7 @@ class CTestRPGRecord : public IGdRPGRecord {
     avatarLevel = StreamRead<uint16_t>(in);
     value = StreamRead<uint32_t>(in);
   }
+  uint32_t IsSurianWithAvatar() const override { return surianWithAvatar; }
   std::unique_ptr<IGdRPGRecord> Clone() const override {
     auto copy = std::make_unique<CTestRPGRecord>(*this);
     copy->listeners.clear();
@@ -119,6 +120,7 @@ class CTestRPGRecord : public IGdRPGRecord {
   uint8_t flags = 1;
   uint16_t avatarLevel = 0;
   uint32_t value = 0;
+  uint32_t surianWithAvatar = 0;  // not stored
   std::map<uint8_t, std::map<int32_t, uint32_t>> equipment;
   std::vector<std::pair<IGdRPGRecordListener*, const char*>> listeners;
   std::map<uint8_t, SGdRPGFigureStats> stats;

@@ -45,6 +45,8 @@ const char kBaseValues[] = R"(<GdBaseValues><WalkSpeeds>
   <WalkType name="normal" speedwalk="1.5" speedrun="4" acceleration="2"/>
   <WalkType name="fast" speedwalk="3" speedrun="6"/>
 </WalkSpeeds><JobData>
+  <Job id="10" duration="2000"/>
+  <Job id="11" duration="60000"/>
   <Job id="15" duration="1500"/>
 </JobData></GdBaseValues>)";
 

@@ -4,6 +4,7 @@
 
 #include "base/BaseStream.h"
 #include "gd/aspect/GdAspectHate.h"
+#include "gd/aspect/GdAspectPet.h"
 #include "gd/core/GdServices.h"
 #include "gd/core/GdTriggerManager.h"
 #include "gd/entity/GdFigure.h"
@@ -22,53 +23,6 @@ CTestTimedJob::CTestTimedJob(CGdJobChain* chain, uint32_t type, uint32_t steps, 
 int CTestTimedJob::Trigger(uint32_t reason) {
   if (reason == kTriggerEnd) EndJob(kGdJobResultDone);
   return 1;
-}
-
-namespace {
-std::unique_ptr<CGdJob> IdleJob(CGdJobChain* chain) {
-  return std::make_unique<CTestTimedJob>(chain, kGdJobIdle, kTestIdleSteps, true);
-}
-}  // namespace
-
-void CTestIdleChain::Start(CGdJobManager* manager) {
-  CGdJobChain::Start(manager);
-  SetCurrentJob(IdleJob(this));
-}
-
-void CTestIdleChain::Interrupt() {
-  CGdJobChain::Interrupt();
-  if (CGdJob* job = GetCurrentJob()) job->Cancel();
-}
-
-void CTestIdleChain::Resume() {
-  CGdJobChain::Resume();
-  SetCurrentJob(IdleJob(this));
-}
-
-void CTestIdleChain::OnJobEnded(uint32_t result) {
-  DeleteCurrentJob();
-  if (IsCancelled() || result != kGdJobResultDone) {
-    Finish(kGdJobResultEndedEarly);
-    return;
-  }
-  SetCurrentJob(IdleJob(this));
-}
-
-void CTestDieChain::Start(CGdJobManager* manager) {
-  CGdJobChain::Start(manager);
-  SetCurrentJob(std::make_unique<CTestTimedJob>(this, kGdJobDie, kTestDieSteps, false));
-}
-
-void CTestDieChain::OnJobEnded(uint32_t result) {
-  DeleteCurrentJob();
-  if (result != kGdJobResultDone) {
-    Finish(result);
-    return;
-  }
-  CGdFigure* figure = GetOwner();
-  figure->NotifyCorpseRotted();
-  // The figure takes its manager and this chain with it.
-  delete figure;
 }
 
 namespace {
@@ -116,46 +70,45 @@ void CTestCombatAspect::SwitchOn(bool on, uint32_t /*unused*/) {
   }
 }
 
-void GdTestKillFigure(CGdFigure& figure) {
-  if (!figure.IsAlive()) return;
-  figure.SetFlags(figure.GetFlags() | CGdFigure::kFlagDead);
-  figure.NotifyFigureDied(1);
-  for (uint16_t type : {kGdAspectTypeCombat, kGdAspectTypeHealth, kGdAspectTypeMana, kGdAspectTypeAttackable}) {
-    figure.DeleteAspect(type);
-  }
-  CGdAspectHate::RemoveFromAllHateLists(figure.GetRef());
-  figure.GetJobManager().SetNextJobChain(std::make_unique<CTestDieChain>(&figure), true);
+void CTestCombatAspect::Reset() {
+  ++resets;
+  target = {};
+  if (state & (kStateEngaged | kStatePursuing)) state = 16;
+}
+
+void CTestCombatAspect::SetUserTarget(const CGdTarget& t, uint32_t /*option*/) {
+  target = t.ref;
+  userTargets.push_back(t.ref.id);
+}
+
+CTestPetAspect::CTestPetAspect(CGdEntity* owner, CBaseStreamInputSeekable& in, uint32_t mode,
+                               CGdListenerLoadSaveLoad* load)
+    : CGdAspectPet(owner, in, mode, load) {
+  if (mode != kGdModeSavegame) return;
+  spell = StreamRead<uint32_t>(in);
+  master = StreamRead<uint32_t>(in);
+}
+
+void CTestPetAspect::Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) {
+  CGdAspectPet::Save(out, mode, save);
+  if (mode != kGdModeSavegame) return;
+  StreamWrite<uint32_t>(out, spell);
+  StreamWrite<uint32_t>(out, master);
 }
 
 void GdTestRegisterJobKit(SGdPlugins& plugins) {
-  plugins.createIdleChain = [](CGdFigure& figure) -> std::unique_ptr<CGdJobChain> {
-    return std::make_unique<CTestIdleChain>(&figure);
+  plugins.createPetAspect = [](CGdFigure& pet, uint32_t spellId, uint32_t ownerId) -> CGdAspect* {
+    return new CTestPetAspect(&pet, spellId, ownerId);
   };
-  plugins.killFigure = &GdTestKillFigure;
+  CGdAspectFactory::Register(plugins.aspects, kGdAspectTypePet,
+                             [](CGdEntity* owner, CBaseStreamInputSeekable& in, uint32_t mode,
+                                CGdListenerLoadSaveLoad* load) -> CGdAspect* {
+                               return new CTestPetAspect(owner, in, mode, load);
+                             });
   plugins.createCombatAspect = [](CGdEntity* owner) -> CGdAspect* { return new CTestCombatAspect(owner); };
   CGdAspectFactory::Register(plugins.aspects, kGdAspectTypeCombat,
                              [](CGdEntity* owner, CBaseStreamInputSeekable& in, uint32_t mode,
                                 CGdListenerLoadSaveLoad* load) -> CGdAspect* {
                                return new CTestCombatAspect(owner, in, mode, load);
-                             });
-  CGdJobFactory::RegisterChain(plugins.chains, kGdJobChainIdle,
-                               [](CGdFigure* figure, uint32_t, CBaseStreamInputSeekable& in, uint32_t mode,
-                                  CGdListenerLoadSaveLoad* load) -> CGdJobChain* {
-                                 return new CTestIdleChain(figure, in, mode, load);
-                               });
-  CGdJobFactory::RegisterChain(plugins.chains, kGdJobChainDie,
-                               [](CGdFigure* figure, uint32_t, CBaseStreamInputSeekable& in, uint32_t mode,
-                                  CGdListenerLoadSaveLoad* load) -> CGdJobChain* {
-                                 return new CTestDieChain(figure, in, mode, load);
-                               });
-  CGdJobFactory::RegisterJob(plugins.jobs, kGdJobIdle,
-                             [](CGdJobChain* chain, uint32_t, CBaseStreamInputSeekable& in, uint32_t mode,
-                                CGdListenerLoadSaveLoad* load) -> CGdJob* {
-                               return new CTestTimedJob(chain, kGdJobIdle, true, in, mode, load);
-                             });
-  CGdJobFactory::RegisterJob(plugins.jobs, kGdJobDie,
-                             [](CGdJobChain* chain, uint32_t, CBaseStreamInputSeekable& in, uint32_t mode,
-                                CGdListenerLoadSaveLoad* load) -> CGdJob* {
-                               return new CTestTimedJob(chain, kGdJobDie, false, in, mode, load);
                              });
 }

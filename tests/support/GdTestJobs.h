@@ -1,17 +1,18 @@
 #pragma once
-// Stand-ins for the parts of a figure's life that the job system and combat
-// bring later: an idle chain that idles in jobs of ten steps, a death
-// hand-off that marks the figure dead and gives it a die chain, which lies
-// for a while and then deletes the figure, and a combat aspect that keeps
-// its state and its nested switch. All of them store and load themselves,
-// so that games with figures save and load. GdTestRegisterJobKit plugs them
-// in.
+// Stand-ins for the parts of a figure's life that combat and spells bring
+// later: a combat aspect that keeps its state, its nested switch and the
+// orders it was given, and a pet aspect that keeps its spell and master. Both
+// store and load themselves, so that games with figures save and load.
+// GdTestRegisterJobKit plugs them in; also timed jobs and a walk chain for
+// tests of chains.
 
 #include <cstdint>
 #include <vector>
 
 #include "gd/GdPlugins.h"
 #include "gd/aspect/GdAspectCombat.h"
+#include "gd/aspect/GdAspectPet.h"
+#include "gd/entity/GdTarget.h"
 #include "gd/job/GdJob.h"
 #include "gd/job/GdJobChain.h"
 
@@ -35,39 +36,6 @@ class CTestTimedJob : public CGdJob {
 
  private:
   bool m_interruptible;
-};
-
-// Idles for ten steps.
-inline constexpr uint32_t kTestIdleSteps = 10;
-// Lies dead this long.
-inline constexpr uint32_t kTestDieSteps = 30;
-
-// One idle job after the other until it is asked to end; an interruption
-// cancels the job, a resumption starts a new one.
-class CTestIdleChain : public CGdJobChain {
- public:
-  explicit CTestIdleChain(CGdFigure* figure) : CGdJobChain(kGdJobChainIdle, figure) {}
-  CTestIdleChain(CGdFigure* figure, CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load)
-      : CGdJobChain(kGdJobChainIdle, figure, in, mode, load) {}
-  void Start(CGdJobManager* manager) override;
-  void Interrupt() override;
-  void Resume() override;
-  void OnJobEnded(uint32_t result) override;
-};
-
-// One die job; when it is over the figure's listeners hear that the corpse
-// rotted and the figure is deleted.
-class CTestDieChain : public CGdJobChain {
- public:
-  explicit CTestDieChain(CGdFigure* figure) : CGdJobChain(kGdJobChainDie, figure) {}
-  CTestDieChain(CGdFigure* figure, CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load)
-      : CGdJobChain(kGdJobChainDie, figure, in, mode, load) {}
-  bool IsInterruptible() const override { return false; }
-  bool IsCancelable() const override { return false; }
-  void Start(CGdJobManager* manager) override;
-  int RequestEnd() override { return 1; }
-  void Interrupt() override { CGdJobChain::Interrupt(); }
-  void OnJobEnded(uint32_t result) override;
 };
 
 // A walk of a walk mode that stands where it is until it is asked to end:
@@ -102,16 +70,41 @@ class CTestCombatAspect : public CGdAspectCombat {
   uint32_t GetStateFlags() const override { return state; }
   void SwitchOn(bool on, uint32_t /*unused*/) override;
   bool IsOn() const override { return switchedOff == 0; }
+  // A fighting state becomes "leaving combat".
+  void Reset() override;
+  bool CanAttackTarget(const CGdTarget& /*target*/) override { return canAttack; }
+  bool PrepareUserAttack(CGdEntity* /*target*/, uint32_t /*option*/) override { return prepares; }
+  void SetUserTarget(const CGdTarget& target, uint32_t option) override;
+  float GetAttackRange() const override { return attackRange; }
+  SGdEntityRef GetTargetRef() const override { return target; }
 
   uint32_t state = 1;
   uint32_t switchedOff = 0;
   std::vector<uint32_t> states;  // every SetState, not stored
+  // Not stored: what tests set and read.
+  bool canAttack = true;
+  bool prepares = true;
+  float attackRange = 1.0f;
+  uint32_t resets = 0;
+  SGdEntityRef target;
+  std::vector<uint32_t> userTargets;  // ids of SetUserTarget
 };
 
-// The death hand-off: the dead flag, the death hooks with kind 1, no more
-// combat, health, mana or attackability, out of every hate list, and a die
-// chain given with force.
-void GdTestKillFigure(CGdFigure& figure);
-// Plugs in the idle chain, the death hand-off, the combat aspect and the
-// loaders of all three.
+// A pet aspect that keeps its spell and master; its record is the two u32
+// after the base record.
+class CTestPetAspect : public CGdAspectPet {
+ public:
+  CTestPetAspect(CGdEntity* owner, uint32_t spellId, uint32_t master)
+      : CGdAspectPet(owner), spell(spellId), master(master) {}
+  CTestPetAspect(CGdEntity* owner, CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load);
+  int Trigger(uint32_t /*reason*/) override { return 1; }
+  void Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) override;
+  uint32_t GetPetType() const override { return 1; }
+  uint32_t GetMasterId() const override { return master; }
+
+  uint32_t spell = 0;
+  uint32_t master = 0;
+};
+
+// Plugs in the combat and pet aspects and their loaders.
 void GdTestRegisterJobKit(SGdPlugins& plugins);

@@ -1,12 +1,16 @@
 #pragma once
-// What figures, hate and the stun ask of an entity's combat (aspect type 5):
-// its fighting state, the nested switch, and whether it is on. The combat
+// What figures, hate, the stun, the walks and the orders ask of an entity's
+// combat (aspect type 5): its fighting state, the nested switch, whether it
+// is on, and the target operations of attack orders. The combat
 // aspect derives from this and is created for new figures through the
 // plug-in record (createCombatAspect); until it exists figures go without.
 
 #include <cstdint>
 
 #include "gd/aspect/GdAspect.h"
+#include "gd/entity/GdEntityRef.h"
+
+class CGdTarget;
 
 class CGdAspectCombat : public CGdAspect {
  public:
@@ -23,4 +27,12 @@ class CGdAspectCombat : public CGdAspect {
   // Nested: every switch-off needs its switch-on; the second value is not used.
   virtual void SwitchOn(bool on, uint32_t unused) = 0;
   virtual bool IsOn() const = 0;
+  // Leaves a fighting state and forgets the targets.
+  virtual void Reset() = 0;
+  virtual bool CanAttackTarget(const CGdTarget& target) = 0;
+  virtual bool PrepareUserAttack(CGdEntity* target, uint32_t option) = 0;
+  // Starts the ordered attack.
+  virtual void SetUserTarget(const CGdTarget& target, uint32_t option) = 0;
+  virtual float GetAttackRange() const = 0;
+  virtual SGdEntityRef GetTargetRef() const = 0;
 };

@@ -8,6 +8,7 @@
 #include "gd/GdPlugins.h"
 #include "gd/aspect/GdAspectArmorClass.h"
 #include "gd/aspect/GdAspectAttackable.h"
+#include "gd/aspect/GdAspectFollower.h"
 #include "gd/aspect/GdAspectHate.h"
 #include "gd/aspect/GdAspectHealth.h"
 #include "gd/aspect/GdAspectHeroFigure.h"
@@ -15,6 +16,7 @@
 #include "gd/aspect/GdAspectMana.h"
 #include "gd/aspect/GdAspectNPCTag.h"
 #include "gd/aspect/GdAspectPlayerKit.h"
+#include "gd/aspect/GdAspectRoam.h"
 #include "gd/aspect/GdAspectSpellMemory.h"
 #include "gd/entity/GdEntity.h"
 
@@ -36,6 +38,8 @@ CGdAspectFactory::Table CGdAspectFactory::CoreClasses() {
   table[kGdAspectTypePlayerKit] = &CreateAspect<CGdAspectPlayerKit>;
   table[kGdAspectTypeAttackable] = &CreateAspect<CGdAspectAttackable>;
   table[kGdAspectTypeHeroFigure] = &CreateAspect<CGdAspectHeroFigure>;
+  table[kGdAspectTypeFollower] = &CreateAspect<CGdAspectFollower>;
+  table[kGdAspectTypeRoam] = &CreateAspect<CGdAspectRoam>;
   table[kGdAspectTypeHate] = &CreateAspect<CGdAspectHate>;
   table[kGdAspectTypeSpellMemory] = &CreateAspect<CGdAspectSpellMemory>;
   return table;

@@ -48,6 +48,16 @@ void Append(std::string& s, const std::vector<T>& list) {
   s += "]";
 }
 
+}  // namespace
+
+CGdCommandsObserver* CGdCommands::GetObserver() { return t_observer; }
+
+void CGdCommands::AppendTrace(std::string& call, uint32_t v) { Append(call, v); }
+void CGdCommands::AppendTrace(std::string& call, const Ids& v) { Append(call, v); }
+void CGdCommands::AppendTrace(std::string& call, const Points& v) { Append(call, v); }
+void CGdCommands::AppendTrace(std::string& call, const CGdTarget& v) { Append(call, v); }
+
+namespace {
 template <class... Args>
 void Trace(const char* name, const Args&... args) {
   if (!t_observer) return;
@@ -66,10 +76,6 @@ CGdCommandsObserver* CGdCommands::SetObserver(CGdCommandsObserver* observer) {
 void CGdCommands::DoCmdGroupCollectResource(uint32_t actor, const Ids& members, uint32_t deposit) {
   Trace("DoCmdGroupCollectResource", actor, members, deposit);
 }
-void CGdCommands::DoCmdGroupGoto(uint32_t actor, const Ids& members, const Points& wayPoints, uint8_t mode,
-                                 uint32_t option, uint32_t extra) {
-  Trace("DoCmdGroupGoto", actor, members, wayPoints, mode, option, extra);
-}
 void CGdCommands::DoCmdGroupBuildHouse(uint32_t actor, const Ids& members, const CGeoVector3& position,
                                        float rotation, uint16_t buildingType) {
   Trace("DoCmdGroupBuildHouse", actor, members, position, rotation, buildingType);
@@ -82,18 +88,7 @@ bool CGdCommands::CheckCmdGroupStartWorkAtBuilding(uint32_t actor, const Ids& me
 void CGdCommands::DoCmdGroupStartWorkAtBuilding(uint32_t actor, const Ids& members, uint32_t building) {
   Trace("DoCmdGroupStartWorkAtBuilding", actor, members, building);
 }
-void CGdCommands::DoCmdGroupAttack(uint32_t actor, const Ids& members, const CGdTarget& target,
-                                   uint8_t attackFlag) {
-  Trace("DoCmdGroupAttack", actor, members, target, attackFlag);
-}
-void CGdCommands::DoCmdGroupFollow(uint32_t actor, const Ids& members, uint32_t figure) {
-  Trace("DoCmdGroupFollow", actor, members, figure);
-}
 void CGdCommands::DoCmdGroupKill(uint32_t actor, const Ids& members) { Trace("DoCmdGroupKill", actor, members); }
-void CGdCommands::DoCmdGroupStop(uint32_t actor, const Ids& members) { Trace("DoCmdGroupStop", actor, members); }
-void CGdCommands::DoCmdGroupHoldPosition(uint32_t actor, const Ids& members) {
-  Trace("DoCmdGroupHoldPosition", actor, members);
-}
 void CGdCommands::DoCmdGroupLoot(uint32_t actor, const Ids& members, uint32_t container) {
   Trace("DoCmdGroupLoot", actor, members, container);
 }
@@ -120,7 +115,6 @@ void CGdCommands::DoCmdResurrectAvatar(uint32_t actor, uint32_t building) {
 void CGdCommands::DoCmdProduceUnit(uint32_t actor, uint32_t building, const CResUnitID& unit, uint8_t queueValue) {
   Trace("DoCmdProduceUnit", actor, building, unit, queueValue);
 }
-void CGdCommands::DoCmdFigureStop(uint32_t actor, uint32_t figure) { Trace("DoCmdFigureStop", actor, figure); }
 void CGdCommands::DoCmdCancelUnitProduction(uint32_t actor, uint32_t building, uint8_t queueIndex) {
   Trace("DoCmdCancelUnitProduction", actor, building, queueIndex);
 }

@@ -1,15 +1,19 @@
 #pragma once
 // The game-data command functions that the orders of human players reach at
 // their step. Each takes first the player on whose behalf it acts (its entity
-// id) and checks again that the player may give the order: ownership can
-// change between the moment an order is relayed and the step that runs it.
+// id; computer players pass their own) and acts only on that player's
+// figures: ownership can change between the moment an order is relayed and
+// the step that runs it. Check functions (CheckCmd...) change nothing and
+// answer 1 allowed, 0 refused; executions (DoCmd...) run their check first.
 //
-// Most of them are not built yet: they accept the order and change nothing.
+// The movement orders are built (walk, stop, hold, follow, attack); most of
+// the others are not yet: they accept the order and change nothing.
 // A command must never reach an assertion whatever its arguments, so none of
 // them asserts. An observer, when one is installed on the thread, hears every
 // call as a line of text (the function's name and its arguments), so that
 // tests can follow what the game logic passes on.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,7 +22,9 @@
 #include "gd/entity/GdTarget.h"
 #include "res/ResUnitID.h"
 
+class CGdFigure;
 class CGeoVector3;
+struct SGdRange;
 
 class CGdCommandsObserver {
  public:
@@ -31,8 +37,39 @@ class CGdCommands {
   using Ids = std::vector<uint32_t>;
   using Points = std::vector<SGdPoint2>;
 
+  // Way-point lists longer than this are refused.
+  static constexpr size_t kMaxWayPoints = 255;
+
   // The observer of this thread, or null; returns the previous one.
   static CGdCommandsObserver* SetObserver(CGdCommandsObserver* observer);
+  static CGdCommandsObserver* GetObserver();
+  static void AppendTrace(std::string& call, uint32_t v);
+  static void AppendTrace(std::string& call, const Ids& v);
+  static void AppendTrace(std::string& call, const Points& v);
+  static void AppendTrace(std::string& call, const CGdTarget& v);
+
+  // --- movement ---------------------------------------------------------------------
+  // Alive, not a pet, without a spell that forces its behaviour.
+  static int IsCommandable(const CGdFigure* figure);
+  // 1 when a way point differs from the figure's position and, unless it
+  // flies or the test is skipped, lies in its sector (others are skipped and,
+  // unless quiet, logged); 0 at once for a point outside the world or a list
+  // over 255 points.
+  static int CheckCmdGoto(uint32_t figure, const Points& wayPoints, uint32_t quiet, uint32_t scriptWalk,
+                          uint32_t skipSectorTest);
+  static int CheckCmdGroupGoto(const Ids& members, const Points& wayPoints, uint32_t scriptWalk, uint32_t quiet);
+  // A new goto chain for one figure of the actor.
+  static void DoCmdFigureGoto(uint32_t actor, uint32_t figure, const Points& wayPoints, uint32_t mode,
+                              uint32_t runMode, uint32_t walkStraight, const SGdRange& range,
+                              uint32_t skipSectorTest);
+  static void DoCmdFigureGotoPoint(uint32_t actor, uint32_t figure, const SGdPoint2& point, uint32_t mode,
+                                   uint32_t runMode, uint32_t walkStraight, const SGdRange& range,
+                                   uint32_t skipSectorTest);
+  static int CheckCmdFigureStop(uint32_t actor, uint32_t figure, uint32_t unused);
+  static void DoCmdFigureHoldPosition(uint32_t actor, uint32_t figure);
+  static int CheckCmdFollow(uint32_t figure, uint32_t leader, uint32_t unused);
+  static int CheckCmdGroupFollow(uint32_t actor, const Ids& members, uint32_t leader);
+  static int CheckCmdGroupAttack(const Ids& members, const CGdTarget& target);
 
   static void DoCmdGroupCollectResource(uint32_t actor, const Ids& members, uint32_t deposit);
   static void DoCmdGroupGoto(uint32_t actor, const Ids& members, const Points& wayPoints, uint8_t mode,

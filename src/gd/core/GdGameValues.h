@@ -22,4 +22,11 @@ struct SGdGameValues {
   // The rules of the resistance abilities by ability type, taken from the
   // game data when the first ability of a type is made or loaded.
   std::map<uint32_t, SGdDamageRule> resistanceRules;
+  // Building upgrade 65 may start only while this is not above 0; it rises
+  // with each start and falls by 2 at the first death of each figure of
+  // unit 196. Not stored: every new or loaded game starts at -1.
+  int32_t buildingUpgrade65Counter = -1;
+  // Walks that ended stuck or unreachable, for diagnostics; not stored.
+  uint32_t walksStuck = 0;
+  uint32_t walksUnreachable = 0;
 };

@@ -761,3 +761,9 @@ void CGdFigure::DumpDesync(CBaseStreamTextOutput& out) {
   out.Write("# \\CGdFigure #\n");
   out.Write(std::string(89, '-') + "\n");
 }
+
+bool CGdFigure::IsHostileTeam(uint8_t team) const {
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  const CGdTeamManager* teams = registry ? registry->GetTeamManager() : nullptr;
+  return teams && teams->IsHostile(m_team, team);
+}

@@ -42,12 +42,21 @@ class CGdFigure : public CGdEntityPositioned {
   static constexpr uint32_t kFlagDead = 0x4;
   // Figures with this flag are left out of their player's counters.
   static constexpr uint32_t kFlagUncounted = 0x8;
+  // Set by path followers in a step in which the figure does not move.
+  static constexpr uint32_t kFlagStanding = 0x10;
+  // Made by a summoning spell: it leaves no corpse.
+  static constexpr uint32_t kFlagSummoned = 0x20;
   static constexpr uint32_t kFlagFemale = 0x40;
   // Fights from a distance (unit record bit 3; the role-playing data for heroes).
   static constexpr uint32_t kFlagCombatMode = 0x80;
+  // Set by path followers while the figure turns in place.
+  static constexpr uint32_t kFlagTurning = 0x200;
   static constexpr uint32_t kFlagShadow = 0x400;
   // Its attack time is changed (fight-speed abilities, frenzy, rapid fire).
   static constexpr uint32_t kFlagFightSpeed = 0x800;
+  // An idle job / a walking job runs: the figure may be swapped with.
+  static constexpr uint32_t kFlagIdleJob = 0x1000;
+  static constexpr uint32_t kFlagGotoJob = 0x2000;
   static constexpr uint32_t kFlagDualWield = 0x4000;
   static constexpr uint32_t kFlagUnswappable = 0x8000;
   static constexpr uint32_t kFlagNoCorpseRot = 0x10000;
@@ -120,6 +129,8 @@ class CGdFigure : public CGdEntityPositioned {
   void SetFlags(uint32_t flags) { m_flags = flags; }
   void ClearFlags(uint32_t bits) { m_flags &= ~bits; }
   bool IsFlying() const { return (m_flags & kFlagFlying) != 0; }
+  // The relation of the figure's team towards the team is hostile.
+  bool IsHostileTeam(uint8_t team) const;
   uint8_t GetRace() const { return m_race; }
   void SetRace(uint8_t race) { m_race = race; }
   uint32_t GetTask() const { return m_task; }
@@ -177,6 +188,7 @@ class CGdFigure : public CGdEntityPositioned {
   void SetWalkSpeedRun(float speed) { m_walkSpeedRun = speed; }
   void SetWalkSpeedWalk(float speed) { m_walkSpeedWalk = speed; }
   void SetAcceleration(float value) { m_acceleration = value; }
+  void SetRotationSpeed(float value) { m_rotationSpeed = value; }
   void AddWalkSpeedModifier(float delta) { m_walkSpeedModifier += delta; }
   // Without reset the current speed becomes the last step's and the speed
   // the current one; with reset both become 0.

@@ -7,11 +7,13 @@
 #include "base/BaseStream.h"
 #include "gd/GdPlugins.h"
 #include "gd/aspect/GdAspect.h"
+#include "gd/aspect/GdAspectFollower.h"
 #include "gd/core/GdDump.h"
 #include "gd/core/GdListenerLoadSave.h"
 #include "gd/core/GdServices.h"
 #include "gd/core/GdTriggerManager.h"
 #include "gd/entity/GdBuilding.h"
+#include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdRPGData.h"
 #include "gd/entity/GdRPGRecord.h"
@@ -738,4 +740,19 @@ void CGdPlayerBase::NotifyPlayerQuit() {
 }
 void CGdPlayerBase::NotifySwitchPlatform(const std::string& text1, const std::string& text2) {
   Notify([&](CGdPlayerBaseListener& l) { l.OnSwitchPlatform(this, text1, text2); });
+}
+
+void CGdPlayerBase::ApplyPartyFollow(uint32_t figureId) {
+  const uint32_t avatar = m_avatar.figure;
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  auto* figure = dynamic_cast<CGdFigure*>(registry ? registry->GetEntity(figureId) : nullptr);
+  if (avatar == 0 || !figure) return;
+  const auto* follower = static_cast<const CGdAspectFollower*>(figure->GetAspect(kGdAspectTypeFollower));
+  if (m_partyFollow) {
+    if (follower && follower->GetChased() == avatar) return;
+    figure->DeleteAspect(kGdAspectTypeFollower);
+    new CGdAspectFollower(figure, avatar, avatar, 0, 1);
+  } else if (follower && follower->GetChased() == avatar && follower->GetAutoFollower()) {
+    figure->DeleteAspect(kGdAspectTypeFollower);
+  }
 }

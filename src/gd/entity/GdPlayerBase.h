@@ -187,9 +187,13 @@ class CGdPlayerBase : public CGdEntity {
   uint32_t GetGameOver() const { return m_gameOver; }
   uint32_t GetGameWon() const { return m_gameWon; }
   uint32_t GetPartyFollow() const { return m_partyFollow; }
-  // Whether the heroes follow the avatar. (Putting the heroes' follower
-  // aspects in step comes with the avatar and its heroes.)
+  // Whether the heroes follow the avatar; each hero falls in step at its
+  // next idle look (ApplyPartyFollow).
   void SetPartyFollow(uint32_t on) { m_partyFollow = on; }
+  // With an avatar and the figure: party follow on, the figure follows the
+  // avatar closely (unless it chases it already); off, a party follower
+  // aspect that chases the avatar goes.
+  void ApplyPartyFollow(uint32_t figureId);
   uint32_t GetManaCheat() const { return m_manaCheat; }
   void SetManaCheat(uint32_t value) { m_manaCheat = value; }
 

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "gd/job/GdJob.h"
-#include "gd/job/GdPathFollowerBase.h"
+#include "gd/job/GdPathFollower.h"
 
 class CBaseStreamInputSeekable;
 class CBaseStreamOutput;
@@ -91,7 +91,7 @@ class CGdJobChain {
   void SetCancelled(uint32_t value) { m_cancel = value; }
   uint32_t GetInterruptStep() const { return m_interruptStep; }
   CGdJob* GetCurrentJob() const { return m_job.get(); }
-  CGdPathFollowerBase* GetPathFollower() const { return m_follower.get(); }
+  IGdPathFollower* GetPathFollower() const { return m_follower.get(); }
   CGdFigure* GetOwner() const { return m_owner; }
   CGdJobManager* GetJobManager() const { return m_manager; }
 
@@ -117,5 +117,5 @@ class CGdJobChain {
   std::unique_ptr<CGdJob> m_job;
   CGdJobManager* m_manager = nullptr;
   CGdFigure* m_owner;
-  std::unique_ptr<CGdPathFollowerBase> m_follower;
+  std::unique_ptr<IGdPathFollower> m_follower;
 };

@@ -10,6 +10,9 @@
 #include "gd/entity/GdEntity.h"
 #include "gd/job/GdJobChain.h"
 #include "gd/job/GdJobChainCriticalHit.h"
+#include "gd/job/GdJobChainDie.h"
+#include "gd/job/GdJobChainGoto.h"
+#include "gd/job/GdJobChainIdle.h"
 
 static_assert(std::tuple_size_v<CGdJobFactory::ChainTable> == kGdJobChainTypeCount);
 static_assert(std::tuple_size_v<CGdJobFactory::JobTable> == kGdJobTypeCount);
@@ -46,21 +49,35 @@ void CGdJobFactory::RegisterFollower(FollowerTable& table, uint32_t kind, const 
   table[kind] = cls;
 }
 
+namespace {
+template <class TChain>
+CGdJobChain* LoadChain(CGdFigure* figure, uint32_t, CBaseStreamInputSeekable& in, uint32_t mode,
+                       CGdListenerLoadSaveLoad* load) {
+  return new TChain(figure, in, mode, load);
+}
+template <class TJob>
+CGdJob* LoadJob(CGdJobChain* chain, uint32_t, CBaseStreamInputSeekable& in, uint32_t mode,
+                CGdListenerLoadSaveLoad* load) {
+  return new TJob(chain, in, mode, load);
+}
+}  // namespace
+
 CGdJobFactory::ChainTable CGdJobFactory::CoreChains() {
   ChainTable table{};
-  table[kGdJobChainCriticalHit] = [](CGdFigure* figure, uint32_t, CBaseStreamInputSeekable& in, uint32_t mode,
-                                     CGdListenerLoadSaveLoad* load) -> CGdJobChain* {
-    return new CGdJobChainCriticalHit(figure, in, mode, load);
-  };
+  table[kGdJobChainIdle] = &LoadChain<CGdJobChainIdle>;
+  table[kGdJobChainGoto] = &LoadChain<CGdJobChainGoto>;
+  table[kGdJobChainDie] = &LoadChain<CGdJobChainDie>;
+  table[kGdJobChainCriticalHit] = &LoadChain<CGdJobChainCriticalHit>;
   return table;
 }
 
 CGdJobFactory::JobTable CGdJobFactory::CoreJobs() {
   JobTable table{};
-  table[kGdJobCriticalHit] = [](CGdJobChain* chain, uint32_t, CBaseStreamInputSeekable& in, uint32_t mode,
-                                CGdListenerLoadSaveLoad* load) -> CGdJob* {
-    return new CGdJobCriticalHit(chain, in, mode, load);
-  };
+  table[kGdJobIdle] = &LoadJob<CGdJobIdle>;
+  table[kGdJobGoto] = &LoadJob<CGdJobGoto>;
+  table[kGdJobDie] = &LoadJob<CGdJobDie>;
+  table[kGdJobCorpseRot] = &LoadJob<CGdJobCorpseRot>;
+  table[kGdJobCriticalHit] = &LoadJob<CGdJobCriticalHit>;
   return table;
 }
 
@@ -89,19 +106,19 @@ CGdJob* CreateJobFromStream(CGdJobChain* chain, CBaseStreamInputSeekable& in, ui
   return loader(chain, type, in, mode, load);
 }
 
-CGdPathFollowerBase* CreatePathFollowerFromStream(CGdFigure* figure, CBaseStreamInputSeekable& in, uint32_t mode) {
+IGdPathFollower* CreatePathFollowerFromStream(CGdFigure* figure, CBaseStreamInputSeekable& in, uint32_t mode) {
   if (mode != kGdModeSavegame) return nullptr;
   const uint8_t kind = StreamRead<uint8_t>(in);
   const GdPathFollowerLoader loader =
       kind < kGdPathFollowerKindCount ? GdGetPlugins().pathFollowers[kind].load : nullptr;
   if (!loader) {
-    throw std::runtime_error("CGdPathFollowerBase::CreatePathFollowerFromStream: unhandled follower kind! (Kind: " +
+    throw std::runtime_error("IGdPathFollower::CreatePathFollowerFromStream: unhandled follower kind! (Kind: " +
                              std::to_string(kind) + ")\n");
   }
   return loader(figure, in, mode);
 }
 
-CGdPathFollowerBase* CreatePathFollowerOfKind(uint8_t kind, CGdFigure* figure, const CGdTarget& target,
+IGdPathFollower* CreatePathFollowerOfKind(uint8_t kind, CGdFigure* figure, const CGdTarget& target,
                                               const SGdRange& range) {
   if (kind >= kGdPathFollowerKindCount) return nullptr;
   const GdPathFollowerCreator create = GdGetPlugins().pathFollowers[kind].create;

@@ -14,7 +14,7 @@ class CGdFigure;
 class CGdJob;
 class CGdJobChain;
 class CGdListenerLoadSaveLoad;
-class CGdPathFollowerBase;
+class IGdPathFollower;
 class CGdTarget;
 struct SGdRange;
 
@@ -26,10 +26,10 @@ using GdJobChainLoader = CGdJobChain* (*)(CGdFigure* figure, uint32_t type, CBas
 using GdJobLoader = CGdJob* (*)(CGdJobChain* chain, uint32_t type, CBaseStreamInputSeekable& in, uint32_t mode,
                                 CGdListenerLoadSaveLoad* load);
 // A new follower for the figure toward the target; the range kinds use the range.
-using GdPathFollowerCreator = CGdPathFollowerBase* (*)(CGdFigure* figure, const CGdTarget& target,
+using GdPathFollowerCreator = IGdPathFollower* (*)(CGdFigure* figure, const CGdTarget& target,
                                                         const SGdRange& range);
 // Reads the rest of a follower record after its kind byte.
-using GdPathFollowerLoader = CGdPathFollowerBase* (*)(CGdFigure* figure, CBaseStreamInputSeekable& in,
+using GdPathFollowerLoader = IGdPathFollower* (*)(CGdFigure* figure, CBaseStreamInputSeekable& in,
                                                        uint32_t mode);
 
 class CGdJobFactory {
@@ -61,7 +61,7 @@ CGdJobChain* CreateJobChainFromStream(CGdFigure* figure, CBaseStreamInputSeekabl
                                       CGdListenerLoadSaveLoad* load);
 CGdJob* CreateJobFromStream(CGdJobChain* chain, CBaseStreamInputSeekable& in, uint32_t mode,
                             CGdListenerLoadSaveLoad* load);
-CGdPathFollowerBase* CreatePathFollowerFromStream(CGdFigure* figure, CBaseStreamInputSeekable& in, uint32_t mode);
+IGdPathFollower* CreatePathFollowerFromStream(CGdFigure* figure, CBaseStreamInputSeekable& in, uint32_t mode);
 // A new follower of the kind; null when no class is plugged in for it.
-CGdPathFollowerBase* CreatePathFollowerOfKind(uint8_t kind, CGdFigure* figure, const CGdTarget& target,
+IGdPathFollower* CreatePathFollowerOfKind(uint8_t kind, CGdFigure* figure, const CGdTarget& target,
                                               const SGdRange& range);

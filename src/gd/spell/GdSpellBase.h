@@ -63,6 +63,8 @@ class CGdSpellBase : public CGdEntity {
   virtual bool IsForcedBehaviour() const { return false; }
   // A summoning spell whose figures are still to come.
   virtual bool IsSummonPending() const { return false; }
+  // The pet a summoning spell holds, 0 for none.
+  virtual uint32_t GetSummonedPet() const { return 0; }
   // The spell's running value where it has one (the frenzy's fight-speed
   // reduction in percent).
   virtual float GetCurrentValue() const { return 0.0f; }

@@ -11,7 +11,6 @@
 #include "res/ResUnitBase.h"
 
 namespace {
-constexpr float kWorldMargin = 1.4f;
 constexpr float kTwoPi = 6.2831855f;
 
 struct SSpotQuery {
@@ -23,16 +22,8 @@ struct SSpotQuery {
   const CGdFigure* self = nullptr;  // never blocks its own spot
 };
 
-bool IsInsideWorld(const SGdPoint2& p) {
-  const CGdIdAdministration* registry = GetGdIdAdministration();
-  const CGdWorld* world = registry ? registry->GetWorld() : nullptr;
-  if (!world) return false;
-  return p.x >= kWorldMargin && p.x < world->GetWorldSizeXMeter() - kWorldMargin && p.y >= kWorldMargin &&
-         p.y < world->GetWorldSizeYMeter() - kWorldMargin;
-}
-
 bool TestSpot(const SGdPoint2& p, const SSpotQuery& q, bool testFigures) {
-  if (!IsInsideWorld(p)) return false;
+  if (!GdIsInsideWorldMargin(p)) return false;
   // Flying figures ignore the ground; without a path grid every point is
   // walkable.
   if (!q.flying) {

@@ -43,7 +43,8 @@ CGdMakeWay::CGdMakeWay(CGdFigure* figure, CGdFigure* mover, const SGdPoint2& dir
     }
   }
   if (!m_found || testOnly) return;
-  figure->SetPosition({m_spot.x, 0.0f, m_spot.y});
-  figure->GetJobManager().PushJobChain(
-      std::make_unique<CGdJobChainGoto>(figure, m_spot, CGeoVector3(), 2, 1, 0, 1));
+  // The figure is there at once; its visual twin glides after it.
+  figure->SetWorldPosition({m_spot.x, 0.0f, m_spot.y});
+  figure->GetJobManager().PushJobChain(std::make_unique<CGdJobChainGoto>(
+      figure, std::vector<SGdPoint2>{m_spot}, SGdRange{}, kGdGotoUndisturbed, 1, 0, 1));
 }

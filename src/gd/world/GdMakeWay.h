@@ -1,7 +1,8 @@
 #pragma once
 // Moves a figure out of the way of another: the first free spot on rings
 // around the moving figure, behind it (against its direction), in the same
-// path sector, with enough clearance and not overlapping other figures.
+// path sector, with enough clearance and not overlapping other figures. The
+// figure stands there at once and glides there in a pushed swap walk.
 
 #include <cstdint>
 

@@ -502,3 +502,20 @@ void CGdWorld::RemoveWorldListener(CGdWorldListener* listener) {
   RemoveListener(listener);
   m_listeners.Remove(listener);
 }
+
+namespace {
+const CGdWorld* RunningWorld() {
+  const CGdIdAdministration* registry = GetGdIdAdministration();
+  return registry ? registry->GetWorld() : nullptr;
+}
+}  // namespace
+
+bool GdIsInsideWorld(const SGdPoint2& p) {
+  const CGdWorld* world = RunningWorld();
+  return world && world->IsInside(p);
+}
+
+bool GdIsInsideWorldMargin(const SGdPoint2& p) {
+  const CGdWorld* world = RunningWorld();
+  return world && world->IsInsideMargin(p);
+}

@@ -78,6 +78,15 @@ class CGdWorld : public CGdEntity {
   float GetWorldSizeYMeter() const { return m_sizeYMeter; }
   // (0, 0, 0) to (x extent, 1000, y extent) in metres.
   CGeoBox GetWorldBox() const;
+  // The point (x, z) lies in [0, width) x [0, height); not-a-number does not.
+  bool IsInside(const SGdPoint2& p) const {
+    return p.x >= 0.0f && p.x < m_sizeXMeter && p.y >= 0.0f && p.y < m_sizeYMeter;
+  }
+  // At least 1.4 m inside every border.
+  bool IsInsideMargin(const SGdPoint2& p) const {
+    return p.x >= kMargin && p.x < m_sizeXMeter - kMargin && p.y >= kMargin && p.y < m_sizeYMeter - kMargin;
+  }
+  static constexpr float kMargin = 1.4f;
 
   CTrnHeightField& GetHeightField() { return *m_heightField; }
   const CTrnHeightField& GetHeightField() const { return *m_heightField; }
@@ -167,3 +176,7 @@ class CGdWorld : public CGdEntity {
   std::unique_ptr<CGdGrass> m_grass;
   CGdListenerList<CGdWorldListener> m_listeners;
 };
+
+// Of the running game's world; false without one.
+bool GdIsInsideWorld(const SGdPoint2& p);
+bool GdIsInsideWorldMargin(const SGdPoint2& p);

@@ -13,7 +13,9 @@
 #include "gd/aspect/GdAspectHealth.h"
 #include "gd/core/GtGameSettings.h"
 #include "gd/entity/GdFigure.h"
+#include "gd/entity/GdFigureToolBox.h"
 #include "gd/job/GdJobChain.h"
+#include "gd/job/GdJobChainDie.h"
 #include "gd/job/GdJobManager.h"
 #include "res/ResMain.h"
 #include "support/GdSimHarness.h"
@@ -166,6 +168,14 @@ TEST_F(GdFigureDamageTest, OneDrawPerHitAndADeadFigureTakesNothing) {
   f->RemoveListener(&watcher);
 }
 
+// A chain that may not be interrupted and waits to be ended.
+class CUninterruptibleChain : public CGdJobChain {
+ public:
+  explicit CUninterruptibleChain(CGdFigure* figure) : CGdJobChain(kGdJobChainFreeze, figure) {}
+  bool IsInterruptible() const override { return false; }
+  void OnJobEnded(uint32_t result) override { Finish(result); }
+};
+
 TEST_F(GdFigureDamageTest, CriticalHitsStunFiguresWhoseChainMayBeInterrupted) {
   // A quarter of the maximum is always critical.
   CGdFigure* f = Beast();
@@ -181,10 +191,10 @@ TEST_F(GdFigureDamageTest, CriticalHitsStunFiguresWhoseChainMayBeInterrupted) {
   EXPECT_TRUE(Stunned(g));
   // Not while the running chain cannot be interrupted.
   CGdFigure* h = Beast();
-  h->GetJobManager().PushJobChain(std::make_unique<CTestDieChain>(h));
+  h->GetJobManager().PushJobChain(std::make_unique<CUninterruptibleChain>(h));
   Taken(h, 300);
   EXPECT_FALSE(Stunned(h));
-  EXPECT_EQ(h->GetJobManager().GetCurrentJobChain()->GetType(), kGdJobChainDie);
+  EXPECT_EQ(h->GetJobManager().GetCurrentJobChain()->GetType(), kGdJobChainFreeze);
 }
 
 TEST_F(GdFigureDamageTest, HitsFeedTheHateOfBothSides) {
@@ -215,7 +225,7 @@ TEST_F(GdFigureDamageTest, AKilledFigureRunsItsKillersHooksIsCountedOutAndHanded
   plugins.Edit([](SGdPlugins& p) {
     p.killFigure = [](CGdFigure& f) {
       s_log->push_back("hand-off " + std::to_string(f.GetId()));
-      GdTestKillFigure(f);
+      GdKillFigureByDamage(f);
     };
   });
   CTestRPGRecord record;

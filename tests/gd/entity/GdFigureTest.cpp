@@ -395,7 +395,7 @@ TEST_F(GdFigureTest, TheDumpNamesTheFigureFields) {
   CBaseChecksum32 crc;
   f->ComputeChecksum(crc);
   EXPECT_EQ(d.find("# CGdFigure #\nCrc: " + std::to_string(crc.GetValue()) + "\n# EntityPositioned #"), 0u);
-  for (const char* line : {"\nBasePoint: x, y: 0, 0\n", "\nFlags: 1\nRace: 9\nTeam: 1\nLevel: 1\nOwner: 0\n",
+  for (const char* line : {"\nBasePoint: x, y: 0, 0\n", "\nFlags: 4097\nRace: 9\nTeam: 1\nLevel: 1\nOwner: 0\n",
                            "\nUnitID: id, category: 41, 1\nTask: 4\nWalkSpeedCurrent: 0\n",
                            "\nCylinderRadius: 0.6\nRadiusType: 1\n# CGdJobManager #\n",
                            "\nincoming spells #: 1\nFigure: 9\nSpell: 2\n# \\CGdFigure #\n"}) {

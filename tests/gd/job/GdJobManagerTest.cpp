@@ -13,6 +13,7 @@
 #include "gd/entity/GdTarget.h"
 #include "gd/job/GdJob.h"
 #include "gd/job/GdJobChain.h"
+#include "gd/job/GdJobChainIdle.h"
 #include "gd/job/GdJobFactory.h"
 #include "gd/job/GdJobManager.h"
 #include "support/GdSimHarness.h"
@@ -167,10 +168,14 @@ TEST_F(GdJobManagerTest, TheManagerGoingCancelsItsChainsWithoutNewIdleOnes) {
 // --- records -----------------------------------------------------------------------
 
 // A follower that stays unfinished unless asked, stored as its kind and a value.
-class CTestFollower : public CGdPathFollowerBase {
+class CTestFollower : public IGdPathFollower {
  public:
-  explicit CTestFollower(uint32_t v, bool finished = false) : CGdPathFollowerBase(0), value(v), done(finished) {}
+  explicit CTestFollower(uint32_t v, bool finished = false) : IGdPathFollower(0), value(v), done(finished) {}
   bool IsFinished() const override { return done; }
+  uint32_t Update() override { return kGdPathFollowRunning; }
+  float GetRemainingPathLength() override { return -1.0f; }
+  uint32_t GetState() const override { return kGdPathStateFollow; }
+  void BeginSwap(const CGeoVector3&) override {}
   void Save(CBaseStreamOutput& out, uint32_t) override {
     StreamWrite<uint8_t>(out, GetKind());
     StreamWrite<uint32_t>(out, value);
@@ -186,11 +191,11 @@ class GdJobRecordTest : public GdJobManagerTest {
   GdJobRecordTest() {
     plugins.Edit([](SGdPlugins& p) {
       CGdJobFactory::RegisterFollower(p.pathFollowers, 0,
-                                      {[](CGdFigure*, const CGdTarget& t, const SGdRange& r) -> CGdPathFollowerBase* {
+                                      {[](CGdFigure*, const CGdTarget& t, const SGdRange& r) -> IGdPathFollower* {
                                          // Reached at once when the target lies at the range's end.
                                          return new CTestFollower(static_cast<uint32_t>(t.x), t.x == r.maximum);
                                        },
-                                       [](CGdFigure*, CBaseStreamInputSeekable& in, uint32_t) -> CGdPathFollowerBase* {
+                                       [](CGdFigure*, CBaseStreamInputSeekable& in, uint32_t) -> IGdPathFollower* {
                                          return new CTestFollower(StreamRead<uint32_t>(in));
                                        }});
       // A job class standing under two types keeps the type it was read with.
@@ -218,7 +223,7 @@ class GdJobRecordTest : public GdJobManagerTest {
 
 TEST_F(GdJobRecordTest, ChainsWithJobsAndFollowersComeBackAsSavedAndGoOn) {
   plugins.Edit([](SGdPlugins& p) { p.createIdleChain = nullptr; });
-  Jobs().SetNextJobChain(std::make_unique<CTestIdleChain>(figure), false);
+  Jobs().SetNextJobChain(std::make_unique<CGdJobChainIdle>(figure), false);
   auto* chain = Jobs().GetCurrentJobChain();
   chain->Start(&Jobs());
   CGdTarget target = CGdTarget::AtPoint({7, 3});
@@ -228,16 +233,17 @@ TEST_F(GdJobRecordTest, ChainsWithJobsAndFollowersComeBackAsSavedAndGoOn) {
   EXPECT_FALSE(chain->CreatePathFollower(target, {0, 9}, 4)) << "no class for the kind";
   ASSERT_TRUE(chain->CreatePathFollower(target, {0, 9}, 0));
   for (int i = 0; i < 4; ++i) sim.Step();
-  Jobs().AppendJobChain(std::make_unique<CTestIdleChain>(figure));
+  Jobs().AppendJobChain(std::make_unique<CGdJobChainIdle>(figure));
   const std::string bytes = Saved();
   CTestBytes expected;
   expected.U8(1).U16(2);
   // The running idle chain: type, version, flags, cancel flag, interrupt
-  // step, one job (type, version, its trigger due at step 10), the follower.
-  expected.U8(1).U8(1).U16(1).U32(0).U32(0).U16(1).U8(1).U8(1).U8(1).U16(1).U32(10).U8(1);
-  expected.U8(1).U8(0).U32(7);
+  // step, one job (type, version, its trigger due at step 10, the idle
+  // job's version), the follower, the idle chain's version.
+  expected.U8(1).U8(1).U16(1).U32(0).U32(0).U16(1).U8(1).U8(1).U8(1).U16(1).U32(10).U8(1).U8(1);
+  expected.U8(1).U8(0).U32(7).U8(1);
   // The queued one, never started.
-  expected.U8(1).U8(1).U16(0).U32(0).U32(0).U16(0).U8(0);
+  expected.U8(1).U8(1).U16(0).U32(0).U32(0).U16(0).U8(0).U8(1);
   EXPECT_EQ(bytes, expected.Bytes());
 
   CTestFigure* other = Load(bytes);
@@ -283,7 +289,7 @@ TEST_F(GdJobRecordTest, DumpsAndChecksumsOfChainsAndJobs) {
 TEST_F(GdJobRecordTest, AJobRecordOfType28KeepsItsType) {
   CTestBytes bytes;
   bytes.U8(1).U16(1);
-  bytes.U8(1).U8(1).U16(0).U32(0).U32(0).U16(1).U8(28).U8(1).U8(1).U16(0).U8(0);
+  bytes.U8(1).U8(1).U16(0).U32(0).U32(0).U16(1).U8(28).U8(1).U8(1).U16(0).U8(0).U8(1);
   CTestFigure* other = Load(bytes.Bytes());
   const CGdJob* job = other->GetJobManager().GetCurrentJobChain()->GetCurrentJob();
   ASSERT_NE(job, nullptr);
@@ -302,7 +308,7 @@ TEST_F(GdJobRecordTest, UnknownTypesAndVersionsEndTheLoad) {
       {"manager version", CTestBytes().U8(2).U16(0).Bytes(),
        "CGdJobManager::Load: savegame: unhandled version! (Version: 2)"},
       {"chain type 18", CTestBytes().U8(1).U16(1).U8(18).Fill(20, 0).Bytes(), "unhandled chain type! (Type: 18)"},
-      {"chain without a class", CTestBytes().U8(1).U16(1).U8(2).Fill(20, 0).Bytes(), "(Type: 2)"},
+      {"chain without a class", CTestBytes().U8(1).U16(1).U8(3).Fill(20, 0).Bytes(), "(Type: 3)"},
       {"chain version", CTestBytes().U8(1).U16(1).U8(1).U8(2).Fill(20, 0).Bytes(),
        "CGdJobChain::CGdJobChain: Savegame: unhandled version! (Version: 2)"},
       {"two jobs", CTestBytes().U8(1).U16(1).U8(1).U8(1).U16(0).U32(0).U32(0).U16(2).Fill(20, 0).Bytes(),

@@ -12,7 +12,6 @@
 #include "base/GeoMatrix.h"
 #include "base/GeoTransform.h"
 #include "gd/core/GdTriggerManager.h"
-#include "gd/job/GdJobChainGoto.h"
 #include "gd/job/GdJobManager.h"
 #include "gd/world/GdMakeWay.h"
 #include "gd/world/GdSpatialQuery.h"
@@ -307,15 +306,10 @@ TEST_F(GdMakeWayTest, TakesTheFirstFreeSpotBehindTheMover) {
   CGdMakeWay moved(figure, mover, {1, 0}, false);
   ASSERT_TRUE(moved.GetResult());
   EXPECT_EQ(moved.GetSpot(), spotAt(5));
+  // The figure stands there at once and glides there in a pushed swap walk
+  // (its chain is tested with the walks).
   EXPECT_EQ(figure->GetPosition(), CGeoVector3(moved.GetSpot().x, 0, moved.GetSpot().y));
-  auto* chain = dynamic_cast<CGdJobChainGoto*>(figure->GetJobManager().GetCurrentJobChain());
-  ASSERT_NE(chain, nullptr);
-  EXPECT_EQ(chain->GetTarget(), moved.GetSpot());
-  EXPECT_EQ(chain->GetOffset(), CGeoVector3());
-  EXPECT_EQ(chain->GetGotoMode(), 2u);
-  EXPECT_EQ(chain->GetOption(0), 1u);
-  EXPECT_EQ(chain->GetOption(1), 0u);
-  EXPECT_EQ(chain->GetOption(2), 1u);
+  EXPECT_EQ(figure->GetVisPosition(), CGeoVector3(101, 0, 100));
 }
 
 TEST_F(GdMakeWayTest, SectorAndClearanceLimitTheSpots) {

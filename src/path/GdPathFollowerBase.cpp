@@ -1,0 +1,899 @@
+#include "path/GdPathFollowerBase.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "base/BaseChecksum32.h"
+#include "base/BaseStream.h"
+#include "gd/aspect/GdAspect.h"
+#include "gd/core/GdDump.h"
+#include "gd/core/GdServices.h"
+#include "gd/entity/GdEntity.h"
+#include "gd/entity/GdFigure.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/job/GdJobChainGoto.h"
+#include "gd/job/GdJobManager.h"
+#include "gd/world/GdFreeSpot.h"
+#include "gd/world/GdPathGrid.h"
+#include "gd/world/GdSpatialQuery.h"
+#include "gd/world/GdWorld.h"
+#include "path/GdPathGrid.h"
+
+namespace {
+constexpr float kOneDegree = 0.017453292f;
+constexpr float kSquirmStep = 0.0872f;
+constexpr float kTinyStep = 0.0001f;
+constexpr float kNull = 1.1920929e-7f;
+constexpr float kSwapSnap = 0.25f;
+// A brake estimate counts down the speed in steps of twice the
+// acceleration; without acceleration it would never end, and past this many
+// steps the figure brakes anyway.
+constexpr uint32_t kMaxBrakeSteps = 100000;
+
+float Dot(const SGdPoint2& a, const SGdPoint2& b) { return a.x * b.x + a.y * b.y; }
+float Length(const SGdPoint2& a) { return std::sqrt(a.x * a.x + a.y * a.y); }
+SGdPoint2 Sub(const SGdPoint2& a, const SGdPoint2& b) { return {a.x - b.x, a.y - b.y}; }
+SGdPoint2 Unit(const SGdPoint2& a) {
+  const float l = Length(a);
+  return l > 0.0f ? SGdPoint2{a.x / l, a.y / l} : SGdPoint2{};
+}
+bool IsNull(const SGdPoint2& p) { return std::fabs(p.x) < kNull && std::fabs(p.y) < kNull; }
+
+const IGdPathGrid* Grid() { return GetGdPathGrid(); }
+uint8_t ClearanceAt(const SGdPoint2& p) {
+  const IGdPathGrid* grid = Grid();
+  return grid ? grid->GetClearance(CGeoVector3{p.x, 0.0f, p.y}) : 0;
+}
+uint32_t SectorAt(const SGdPoint2& p) {
+  const IGdPathGrid* grid = Grid();
+  return grid ? grid->GetSector(CGeoVector3{p.x, 0.0f, p.y}) : 0;
+}
+uint8_t ClearanceOfCell(int32_t x, int32_t y) {
+  const IGdPathGrid* grid = Grid();
+  return grid && x >= 0 && y >= 0 ? grid->GetClearanceOfCell(static_cast<uint32_t>(x), static_cast<uint32_t>(y)) : 0;
+}
+
+[[noreturn]] void ThrowVersion(uint8_t version) {
+  throw std::runtime_error("CGdPathFollowerBase::CGdPathFollowerBase - wrong Version (Version: " +
+                           std::to_string(version) + ")");
+}
+
+void WritePoint(CBaseStreamOutput& out, const SGdPoint2& p) {
+  StreamWrite<float>(out, p.x);
+  StreamWrite<float>(out, p.y);
+}
+SGdPoint2 ReadPoint(CBaseStreamInputSeekable& in) {
+  SGdPoint2 p;
+  p.x = StreamRead<float>(in);
+  p.y = StreamRead<float>(in);
+  return p;
+}
+void WriteLLP(CBaseStreamOutput& out, const SGdPathWaypointLLP& p) {
+  WritePoint(out, p.world);
+  StreamWrite<int32_t>(out, p.cellX);
+  StreamWrite<int32_t>(out, p.cellY);
+}
+SGdPathWaypointLLP ReadLLP(CBaseStreamInputSeekable& in) {
+  SGdPathWaypointLLP p;
+  p.world = ReadPoint(in);
+  p.cellX = StreamRead<int32_t>(in);
+  p.cellY = StreamRead<int32_t>(in);
+  return p;
+}
+
+std::string Num(uint32_t v) { return std::to_string(v); }
+std::string Num(int32_t v) { return std::to_string(v); }
+std::string Num(float v) { return GdFormatFloat(v); }
+template <class T>
+void Line(CBaseStreamTextOutput& out, const char* label, T value) {
+  out.Write(std::string(label) + Num(value) + "\n");
+}
+template <class T>
+void Pair(CBaseStreamTextOutput& out, const char* label, T a, T b) {
+  out.Write(std::string(label) + Num(a) + "," + Num(b) + "\n");
+}
+}  // namespace
+
+float GdPathWrapYaw(float yaw) {
+  if (!std::isfinite(yaw)) return 0.0f;
+  while (yaw < 0.0f) yaw += kGdPathTwoPi;
+  while (yaw >= kGdPathTwoPi) yaw -= kGdPathTwoPi;
+  return yaw;
+}
+
+float GdPathYawFromDirection(const SGdPoint2& d) { return GdPathWrapYaw(kGdPathPi - std::atan2(d.x, d.y)); }
+
+SGdPoint2 GdPathDirectionFromYaw(float yaw) { return {std::sin(kGdPathPi - yaw), std::cos(kGdPathPi - yaw)}; }
+
+SGdPathWaypointLLP GdPathWaypointAt(const SGdPoint2& p) {
+  const SPathPoint c = GdPathCellPoint(p);
+  return {p, static_cast<int32_t>(c.x), static_cast<int32_t>(c.y)};
+}
+
+// --- construction and records ---------------------------------------------------------
+
+CGdPathFollowerBase::CGdPathFollowerBase(uint8_t kind, CGdFigure* figure, const CGdTarget& target)
+    : IGdPathFollower(kind), m_figure(figure), m_target(target) {
+  if (m_figure) m_radiusType = m_figure->GetSizeClass();
+  m_goal = m_target.GetPosition(true);
+  if (m_figure) m_radius = m_figure->GetCylinderRadius();
+}
+
+CGdPathFollowerBase::CGdPathFollowerBase(uint8_t kind, CGdFigure* figure, CBaseStreamInputSeekable& in)
+    : IGdPathFollower(kind), m_figure(figure) {
+  const uint8_t version = StreamRead<uint8_t>(in);
+  // Another version's fields cannot be told apart: the rest of the figure
+  // would be misread.
+  if (version < 1 || version > kVersion) ThrowVersion(version);
+  m_state = StreamRead<uint8_t>(in);
+  if (version >= 7) m_stateBeforeSwapping = StreamRead<uint8_t>(in);
+  m_mode = StreamRead<uint32_t>(in);
+  m_turn = StreamRead<uint32_t>(in);
+  m_finished = StreamRead<uint32_t>(in);
+  m_squirm = StreamRead<uint32_t>(in);
+  if (version >= 6) m_squirmCount = StreamRead<uint8_t>(in);
+  if (version >= 3) m_swap = StreamRead<uint32_t>(in);
+  if (version >= 5) m_movetoBestNode = StreamRead<uint32_t>(in);
+  m_problemCounter = StreamRead<int32_t>(in);
+  m_figureBlocking = StreamRead<uint32_t>(in);
+  m_blockingFigureId = StreamRead<uint32_t>(in);
+  m_radius = StreamRead<float>(in);
+  m_radiusType = StreamRead<uint8_t>(in);
+  m_startPosition.x = StreamRead<float>(in);
+  m_startPosition.y = StreamRead<float>(in);
+  m_startPosition.z = StreamRead<float>(in);
+  m_goal = ReadPoint(in);
+  if (version == 2 || version == 3) {
+    StreamRead<uint32_t>(in);
+    StreamRead<uint32_t>(in);
+  }
+  m_target.Read(in);
+  if (version >= 8) {
+    m_wayPointHLP = ReadPoint(in);
+    m_wayPointLLP = ReadLLP(in);
+  }
+  const uint32_t high = StreamReadCount(in, 8);
+  for (uint32_t i = 0; i < high; ++i) m_wayPointsHLP.push_back(ReadPoint(in));
+  const uint32_t low = StreamReadCount(in, 16);
+  for (uint32_t i = 0; i < low; ++i) m_wayPointsLLP.push_back(ReadLLP(in));
+  // Searches are not saved: a follower that waited for one plans again.
+  if (m_state == kGdPathStateWaitHighLevel || m_state == kGdPathStateWaitLowLevel ||
+      m_state == kGdPathStateSwapping) {
+    m_state = kGdPathStateReplan;
+  }
+}
+
+void CGdPathFollowerBase::Save(CBaseStreamOutput& out, uint32_t /*mode*/) {
+  StreamWrite<uint8_t>(out, GetKind());
+  StreamWrite<uint8_t>(out, kVersion);
+  StreamWrite<uint8_t>(out, static_cast<uint8_t>(m_state));
+  StreamWrite<uint8_t>(out, static_cast<uint8_t>(m_stateBeforeSwapping));
+  StreamWrite<uint32_t>(out, m_mode);
+  StreamWrite<uint32_t>(out, m_turn);
+  StreamWrite<uint32_t>(out, m_finished);
+  StreamWrite<uint32_t>(out, m_squirm);
+  StreamWrite<uint8_t>(out, m_squirmCount);
+  StreamWrite<uint32_t>(out, m_swap);
+  StreamWrite<uint32_t>(out, m_movetoBestNode);
+  StreamWrite<int32_t>(out, m_problemCounter);
+  StreamWrite<uint32_t>(out, m_figureBlocking);
+  StreamWrite<uint32_t>(out, m_blockingFigureId);
+  StreamWrite<float>(out, m_radius);
+  StreamWrite<uint8_t>(out, m_radiusType);
+  StreamWrite<float>(out, m_startPosition.x);
+  StreamWrite<float>(out, m_startPosition.y);
+  StreamWrite<float>(out, m_startPosition.z);
+  WritePoint(out, m_goal);
+  m_target.Write(out);
+  WritePoint(out, m_wayPointHLP);
+  WriteLLP(out, m_wayPointLLP);
+  StreamWrite<uint32_t>(out, static_cast<uint32_t>(m_wayPointsHLP.size()));
+  for (const SGdPoint2& p : m_wayPointsHLP) WritePoint(out, p);
+  StreamWrite<uint32_t>(out, static_cast<uint32_t>(m_wayPointsLLP.size()));
+  for (const SGdPathWaypointLLP& p : m_wayPointsLLP) WriteLLP(out, p);
+}
+
+void CGdPathFollowerBase::WriteCrc(CBaseStreamOutput& out) {
+  StreamWrite<uint8_t>(out, static_cast<uint8_t>(m_state));
+  StreamWrite<uint8_t>(out, static_cast<uint8_t>(m_stateBeforeSwapping));
+  StreamWrite<uint32_t>(out, m_mode);
+  StreamWrite<uint32_t>(out, m_turn);
+  StreamWrite<uint32_t>(out, m_finished);
+  StreamWrite<uint32_t>(out, m_squirm);
+  StreamWrite<uint8_t>(out, m_squirmCount);
+  StreamWrite<uint32_t>(out, m_swap);
+  StreamWrite<uint32_t>(out, m_movetoBestNode);
+  StreamWrite<int32_t>(out, m_problemCounter);
+  StreamWrite<uint32_t>(out, m_figureBlocking);
+  StreamWrite<uint32_t>(out, m_blockingFigureId);
+  StreamWrite<uint32_t>(out, m_figure ? m_figure->GetId() : 0);
+  StreamWrite<float>(out, m_radius);
+  StreamWrite<uint8_t>(out, m_radiusType);
+  StreamWrite<float>(out, m_startPosition.x);
+  StreamWrite<float>(out, m_startPosition.y);
+  StreamWrite<float>(out, m_startPosition.z);
+  WritePoint(out, m_goal);
+  m_target.WriteCrc(out);
+  WritePoint(out, m_wayPointHLP);
+  WriteLLP(out, m_wayPointLLP);
+  StreamWrite<uint32_t>(out, static_cast<uint32_t>(m_wayPointsHLP.size()));
+  for (const SGdPoint2& p : m_wayPointsHLP) WritePoint(out, p);
+  StreamWrite<uint32_t>(out, static_cast<uint32_t>(m_wayPointsLLP.size()));
+  for (const SGdPathWaypointLLP& p : m_wayPointsLLP) WriteLLP(out, p);
+}
+
+void CGdPathFollowerBase::Dump(CBaseStreamTextOutput& out) {
+  CBaseChecksum32 crc;
+  WriteCrc(crc);
+  out.Write("# CGdPathFollowerBase#\n");
+  out.Write("Crc: " + std::to_string(crc.GetValue()) + "\n");
+  Line(out, "State:", m_state);
+  Line(out, "State before Swapping:", m_stateBeforeSwapping);
+  Line(out, "Mode:", m_mode);
+  Line(out, "Turn:", m_turn);
+  Line(out, "Finished :", m_finished);
+  Line(out, "Squirm :", m_squirm);
+  Line(out, "SquirmCount :", uint32_t{m_squirmCount});
+  Line(out, "Swap :", m_swap);
+  Line(out, "MovetoBestNode :", m_movetoBestNode);
+  Line(out, "ProblemCounter:", m_problemCounter);
+  Line(out, "FigureBlocking:", m_figureBlocking);
+  Line(out, "BlockingFigureID:", m_blockingFigureId);
+  Line(out, "FigureID:", m_figure ? m_figure->GetId() : 0u);
+  Line(out, "Radius:", m_radius);
+  Line(out, "RadiusType:", uint32_t{m_radiusType});
+  Pair(out, "StartPosition X: Y:", m_startPosition.x, m_startPosition.y);
+  Pair(out, "Goal X: Y:", m_goal.x, m_goal.y);
+  Pair(out, "WayPointHLP X: Y:", m_wayPointHLP.x, m_wayPointHLP.y);
+  Pair(out, "WayPointLLP WorldPos X: Y:", m_wayPointLLP.world.x, m_wayPointLLP.world.y);
+  Pair(out, "WayPointLLP GripdPos X: Y:", m_wayPointLLP.cellX, m_wayPointLLP.cellY);
+  m_target.Dump(out);
+  Line(out, "Size WayPointsHLP:", static_cast<uint32_t>(m_wayPointsHLP.size()));
+  for (const SGdPoint2& p : m_wayPointsHLP) Pair(out, "WayPointHLP X: Y:", p.x, p.y);
+  Line(out, "Size WayPointsLLP:", static_cast<uint32_t>(m_wayPointsLLP.size()));
+  for (const SGdPathWaypointLLP& p : m_wayPointsLLP) {
+    Pair(out, "WorldWayPointLLP X: Y:", p.world.x, p.world.y);
+    Pair(out, "GridWayPointLLP X: Y:", p.cellX, p.cellY);
+  }
+  out.Write("# \\CGdPathFollowerBase#\n");
+  out.Write(std::string(89, '-') + "\n");
+}
+
+void CGdPathFollowerBase::DumpHead(CBaseStreamTextOutput& out, const char* name) {
+  CBaseChecksum32 crc;
+  WriteCrc(crc);
+  out.Write(std::string("# ") + name + "#\n");
+  out.Write("Crc: " + std::to_string(crc.GetValue()) + "\n");
+  Line(out, "Type:", uint32_t{GetKind()});
+}
+
+void CGdPathFollowerBase::DumpTail(CBaseStreamTextOutput& out, const char* name) {
+  out.Write(std::string("# \\") + name + "#\n");
+  out.Write(std::string(89, '-') + "\n");
+}
+
+// --- small helpers ------------------------------------------------------------------------
+
+SGdPoint2 CGdPathFollowerBase::Position() const {
+  const CGeoVector3& p = m_figure->GetPosition();
+  return {p.x, p.z};
+}
+
+SGdPoint2 CGdPathFollowerBase::TargetPosition() { return m_target.GetPosition(true); }
+
+void CGdPathFollowerBase::SetFigureFlags(uint32_t bits) { m_figure->SetFlags(m_figure->GetFlags() | bits); }
+
+void CGdPathFollowerBase::ClearStepFlags() {
+  m_figure->ClearFlags(CGdFigure::kFlagStanding | CGdFigure::kFlagTurning);
+}
+
+void CGdPathFollowerBase::RefreshSizeClass() {
+  m_radiusType = m_figure->GetSizeClass();
+  m_radius = m_figure->GetCylinderRadius();
+}
+
+float CGdPathFollowerBase::GetMaxStepLength() const {
+  const CGdJobChain* chain = m_figure->GetJobManager().GetCurrentJobChain();
+  const auto* job = chain ? dynamic_cast<const CGdJobGoto*>(chain->GetCurrentJob()) : nullptr;
+  const bool run = job && job->GetRunMode() != 0;
+  return (run ? m_figure->GetWalkSpeedRun() : m_figure->GetWalkSpeedWalk()) * m_figure->GetWalkSpeedModifier() * 0.1f;
+}
+
+void CGdPathFollowerBase::AccelerateTowards(float wanted, float& length, float& speed) const {
+  const float cur = m_figure->GetWalkSpeedCurrent() * 0.1f;
+  const float acc = m_figure->GetAcceleration() * 0.1f;
+  speed = wanted >= cur ? std::min(wanted, cur + acc) : std::max(wanted, cur - 2.0f * acc);
+  length = (speed + cur) * 0.5f;
+  if (length < kTinyStep) length = 0.0f;
+}
+
+// --- the movement step ---------------------------------------------------------------------
+
+bool CGdPathFollowerBase::MoveStep() {
+  m_figureBlocking = 0;
+  m_finished = 0;
+  m_turn = 0;
+  m_swap = 0;
+  m_blockingFigureId = 0;
+  const bool anyForward = BuildCandidates();
+  CollectNearbyFigures();
+  const float step = GetStepLength(anyForward);
+  if (m_state == kGdPathStateNextLeg || m_state == kGdPathStateFollow) return MoveByCandidates(step, anyForward);
+  return false;
+}
+
+bool CGdPathFollowerBase::BuildCandidates() {
+  m_candidates.clear();
+  const SGdPoint2 p = Position();
+  SGdPoint2 d1;
+  SGdPoint2 d2;
+  if (m_wayPointsLLP.size() < 3) {
+    d1 = d2 = Unit(Sub(m_wayPointLLP.world, p));
+  } else {
+    const IGdPathGrid* grid = Grid();
+    const uint32_t s = SectorAt(p);
+    const SGdPoint2& p1 = m_wayPointsLLP[1].world;
+    const SGdPoint2& p2 = m_wayPointsLLP[2].world;
+    if (grid && grid->IsLineWalkable(p, m_wayPointLLP.world, m_radiusType, s)) {
+      d1 = Unit(Sub(m_wayPointLLP.world, p));
+      d2 = Unit(Sub(p2, p));
+    } else if (grid && grid->IsLineWalkable(p, p2, m_radiusType, s)) {
+      d1 = Unit(Sub(p2, p));
+      d2 = Unit(Sub(p1, p));
+    } else {
+      d1 = d2 = Unit(Sub(p1, p));
+    }
+  }
+  const float aimYaw = GdPathYawFromDirection(d1);
+  const float yaw = m_figure->GetYaw();
+  const float t = m_figure->GetRotationSpeed() * 0.05f;
+  bool anyForward = false;
+  bool aimHit = false;
+  const auto near = [&](float h) {
+    const float hi = GdPathWrapYaw(h + kOneDegree);
+    const float lo = GdPathWrapYaw(h - kOneDegree);
+    return aimYaw <= hi && aimYaw >= lo;
+  };
+  const auto add = [&](float h) {
+    if (!aimHit && near(h)) {
+      h = aimYaw;
+      aimHit = true;
+    }
+    SGdPathFollowerCandidate c;
+    c.direction = GdPathDirectionFromYaw(h);
+    c.alignment = Dot(c.direction, d1);
+    c.forward = Dot(c.direction, d1) > 0.0f && Dot(c.direction, d2) > 0.0f ? 1 : 0;
+    if (c.forward) anyForward = true;
+    m_candidates.push_back(c);
+  };
+  add(yaw);
+  add(GdPathWrapYaw(yaw + t));
+  add(GdPathWrapYaw(yaw + 2.0f * t));
+  add(GdPathWrapYaw(yaw - t));
+  add(GdPathWrapYaw(yaw - 2.0f * t));
+  const float hi = GdPathWrapYaw(yaw + 2.0f * t);
+  const float lo = GdPathWrapYaw(yaw - 2.0f * t);
+  bool outside = false;
+  bool inside = false;
+  if (hi >= lo) {
+    outside = aimYaw > hi || aimYaw < lo;
+    inside = aimYaw < hi && aimYaw > lo;
+  } else {
+    outside = hi < aimYaw && aimYaw < lo;
+    inside = !outside;
+  }
+  if (m_squirm == 0 && outside) {
+    m_turn = 1;
+  } else if (inside && anyForward && !aimHit) {
+    add(aimYaw);
+  }
+  std::stable_sort(m_candidates.begin(), m_candidates.end(),
+                   [](const SGdPathFollowerCandidate& a, const SGdPathFollowerCandidate& b) {
+                     if (a.forward != b.forward) return a.forward > b.forward;
+                     return a.alignment > b.alignment;
+                   });
+  return anyForward;
+}
+
+float CGdPathFollowerBase::GetStepLength(bool anyForward) {
+  const float acc = m_figure->GetAcceleration() * 0.1f;
+  const float dec = 2.0f * acc;
+  const float cur = m_figure->GetWalkSpeedCurrent() * 0.1f;
+  const float dist = GetDistanceToWaypoint();
+  const float max = GetMaxStepLength();
+  const float v = std::min(cur + acc, max);
+  if (!anyForward) return std::max(dec, cur * 0.5f);
+  if (cur * 0.5f > dist) {
+    m_figure->SetWalkSpeedCurrent(dist * 0.5f * 10.0f, false);
+    return 0.0f;
+  }
+  const float remaining = dist - cur * 0.5f;
+  float result = v;
+  // Without acceleration nothing brakes: the estimate is skipped.
+  if (dec > 0.0f) {
+    uint32_t k = 0;
+    for (float x = v; x > 0.0f && k < kMaxBrakeSteps; ++k) x = std::max(x - dec, 0.0f);
+    const float s = v * static_cast<float>(k);
+    if (s > remaining) {
+      float total = 0.0f;
+      uint32_t m = 0;
+      for (float x = cur; x > dec && m < kMaxBrakeSteps; ++m) {
+        x -= dec;
+        total += x;
+      }
+      if (remaining <= total) return 0.0f;
+      const float h = remaining - total;
+      uint32_t j = 0;
+      float sum = 0.0f;
+      float kk = static_cast<float>(m);
+      while (h > (sum + kk) * dec && j < kMaxBrakeSteps) {
+        sum += kk;
+        kk += 1.0f;
+        ++j;
+      }
+      result = (h - static_cast<float>(j) * dec) / kk + static_cast<float>(j) * dec;
+    }
+  }
+  if (result > 0.0f && dist > 0.25f) {
+    const float c = Dot(GdPathDirectionFromYaw(m_figure->GetYaw()), Unit(Sub(m_wayPointLLP.world, Position())));
+    if (!(std::fabs(c - 1.0f) <= 1.1920929e-7f)) {
+      result = std::min(result, m_figure->GetRotationSpeed() * 0.1f * dist / (2.0f * std::sqrt(1.0f - c * c)));
+    }
+  }
+  return result;
+}
+
+bool CGdPathFollowerBase::MoveByCandidates(float step, bool anyForward) {
+  bool found = false;
+  int taken = -1;
+  for (size_t i = 0; i < m_candidates.size(); ++i) {
+    if (m_squirm == 0 && anyForward && m_candidates[i].alignment < 0.0f) continue;
+    if (ProbeCandidate(static_cast<uint8_t>(i), step)) {
+      found = true;
+      if (m_candidates[i].freeSubSteps == kSubSteps) {
+        taken = static_cast<int>(i);
+        break;
+      }
+    }
+  }
+  if (taken >= 0) {
+    const SGdPathFollowerCandidate& c = m_candidates[static_cast<size_t>(taken)];
+    m_figure->SetWalkSpeedCurrent(c.speed * 10.0f, false);
+    const SGdPoint2 p = Position();
+    m_figure->SetAngle(GdPathYawFromDirection(Sub({c.end.x, c.end.z}, p)), false);
+    m_figure->SetPosition({c.end.x, 0.0f, c.end.z});
+    m_problemCounter = std::max(m_problemCounter - 1, 0);
+    AdvanceSquirm();
+    return true;
+  }
+  if (found && MoveToBestCandidate()) return true;
+  if (ResolveBlocker()) return true;
+  return OnNoMove();
+}
+
+bool CGdPathFollowerBase::ProbeCandidate(uint8_t index, float wanted) {
+  SGdPathFollowerCandidate& c = m_candidates[index];
+  float len = 0.0f;
+  float speed = 0.0f;
+  AccelerateTowards(wanted, len, speed);
+  const SGdPoint2 p = Position();
+  const uint8_t n = CountFreeSubSteps(p, c.direction, len);
+  if (n == 0) return false;
+  bool any = false;
+  for (uint8_t i = 1; len != 0.0f && i <= n; ++i) {
+    const SGdPoint2 point{p.x + c.direction.x * (static_cast<float>(i) * len),
+                          p.y + c.direction.y * (static_cast<float>(i) * len)};
+    if (!GdIsInsideWorldMargin(point)) break;
+    if (IsBlockedByNearby(point, c.direction, i)) break;
+    if (ClearanceAt(point) < m_radiusType) break;
+    c.freeSubSteps = i;
+    any = true;
+    if (i == 1) {
+      c.end = {point.x, 0.0f, point.y};
+      c.subStepLength = len;
+      c.speed = speed;
+    }
+  }
+  return any;
+}
+
+uint8_t CGdPathFollowerBase::CountFreeSubSteps(const SGdPoint2& p, const SGdPoint2& direction, float length) {
+  if (length <= 0.0f) return 0;
+  const float reach = GetDistanceToWaypoint();
+  uint8_t count = 0;
+  for (uint8_t i = 1; i <= kSubSteps; ++i) {
+    const SGdPoint2 point{p.x + direction.x * (static_cast<float>(i) * length),
+                          p.y + direction.y * (static_cast<float>(i) * length)};
+    if (!GdIsInsideWorldMargin(point)) continue;
+    if (Length(Sub(point, p)) >= reach) break;
+    count = i;
+  }
+  return count;
+}
+
+bool CGdPathFollowerBase::MoveToBestCandidate() {
+  std::stable_sort(m_candidates.begin(), m_candidates.end(),
+                   [](const SGdPathFollowerCandidate& a, const SGdPathFollowerCandidate& b) {
+                     return a.freeSubSteps > b.freeSubSteps;
+                   });
+  const SGdPathFollowerCandidate& c = m_candidates.front();
+  if (c.freeSubSteps == 0) {
+    m_figure->SetWalkSpeedCurrent(0.0f, true);
+  } else {
+    m_figure->SetWalkSpeedCurrent(c.speed * 10.0f, false);
+    const SGdPoint2 p = Position();
+    const SGdPoint2 end{p.x + c.direction.x * c.subStepLength, p.y + c.direction.y * c.subStepLength};
+    m_figure->SetAngle(GdPathYawFromDirection(Sub(end, p)), false);
+    if (GdIsInsideWorldMargin(end) && ClearanceAt(end) >= m_radiusType && !IsBlockedByNearby(end, c.direction, 0)) {
+      m_figure->SetPosition({end.x, 0.0f, end.y});
+      AdvanceSquirm();
+    } else {
+      m_figure->SetWalkSpeedCurrent(0.0f, true);
+    }
+  }
+  m_problemCounter = std::min(m_problemCounter + 2, kProblemLimit);
+  return true;
+}
+
+// --- way points -------------------------------------------------------------------------------
+
+void CGdPathFollowerBase::SelectNextHighLevelWaypoint() {
+  if (m_wayPointsHLP.empty()) {
+    m_wayPointHLP = m_goal;
+    return;
+  }
+  if (m_wayPointsHLP.size() == 1) {
+    m_wayPointHLP = m_wayPointsHLP.front();
+    m_wayPointsHLP.clear();
+    return;
+  }
+  const std::vector<SGdPoint2> c(m_wayPointsHLP.begin(), m_wayPointsHLP.end());
+  const SGdPoint2 p = Position();
+  m_wayPointHLP = c[0];
+  float l = Length(Sub(c[0], p));
+  SGdPoint2 fallback;
+  if (l <= kHighLevelLookAhead) {
+    for (size_t i = 0; i + 1 < c.size(); ++i) {
+      const float a = Length(Sub(c[i + 1], c[i]));
+      if (l + a > kHighLevelLookAhead) {
+        const float f = (kHighLevelLookAhead - l) / a;
+        m_wayPointHLP = {c[i].x + (c[i + 1].x - c[i].x) * f, c[i].y + (c[i + 1].y - c[i].y) * f};
+        m_wayPointsHLP.pop_front();
+        fallback = c[i + 1];
+        break;
+      }
+      m_wayPointHLP = c[i + 1];
+      fallback = c[i + 1];
+      m_wayPointsHLP.pop_front();
+      if (m_wayPointsHLP.size() == 1) {
+        m_wayPointsHLP.clear();
+        break;
+      }
+      l += a;
+    }
+  } else {
+    m_wayPointHLP = {p.x + (c[0].x - p.x) / l * kHighLevelLookAhead, p.y + (c[0].y - p.y) / l * kHighLevelLookAhead};
+    fallback = c[0];
+  }
+  // The point may lie where the figure does not fit (a point on the far
+  // side of a rect can fall one cell beyond it): the nearest spot that does,
+  // else the next way point itself. The goal is the kinds' to judge.
+  const SGdPoint2 toGoal = Sub(m_wayPointHLP, m_goal);
+  if (Dot(toGoal, toGoal) > 0.0001f && ClearanceAt(m_wayPointHLP) < m_figure->GetSizeClass()) {
+    SGdPoint2 spot;
+    FindFreeSpotForFigure(*m_figure, 0.1f, m_wayPointHLP, {0.0f, 5.0f}, spot, true);
+    m_wayPointHLP = IsNull(spot) ? fallback : spot;
+  }
+}
+
+void CGdPathFollowerBase::AppendLowLevelWaypoints(const std::vector<CGdGridVector2>& cells, bool appendExactEnd) {
+  for (const CGdGridVector2& c : cells) {
+    m_wayPointsLLP.push_back({GdPathCellPosition(c), static_cast<int32_t>(c.x), static_cast<int32_t>(c.y)});
+  }
+  m_wayPointsLLP.push_front(GdPathWaypointAt(Position()));
+  if (appendExactEnd) m_wayPointsLLP.push_back(GdPathWaypointAt(m_wayPointHLP));
+}
+
+void CGdPathFollowerBase::DropPassedLowLevelWaypoints() {
+  const SGdPoint2 p = Position();
+  while (m_wayPointsLLP.size() > 2 &&
+         Length(Sub(p, m_wayPointsLLP[2].world)) < Length(Sub(p, m_wayPointsLLP[0].world)) + 0.35f) {
+    m_wayPointsLLP.pop_front();
+  }
+  if (m_wayPointsLLP.size() == 2) m_wayPointsLLP.pop_front();
+}
+
+void CGdPathFollowerBase::SelectLowLevelWaypoint() {
+  if (m_wayPointsLLP.empty()) {
+    m_wayPointLLP = GdPathWaypointAt(m_goal);
+    return;
+  }
+  if (m_wayPointsLLP.size() <= 2) {
+    m_wayPointLLP = m_wayPointsLLP.back();
+    return;
+  }
+  m_wayPointLLP = m_wayPointsLLP[1];
+  const SGdPoint2 p = Position();
+  const SGdPoint2 u = Unit(Sub(m_wayPointsLLP[2].world, p));
+  float d = Length(Sub(m_wayPointsLLP[2].world, p));
+  for (size_t i = 1; i + 1 < m_wayPointsLLP.size(); ++i) {
+    const SGdPoint2 seg = Sub(m_wayPointsLLP[i + 1].world, m_wayPointsLLP[i].world);
+    const float len = Length(seg);
+    if (len > 0.0f && Dot(u, seg) / len < 0.0f) break;
+    d += len;
+    if (d > kLowLevelLookAhead) break;
+    m_wayPointLLP = m_wayPointsLLP[i + 1];
+  }
+}
+
+void CGdPathFollowerBase::DropPassedHighLevelWaypoint() {
+  if (m_wayPointsHLP.size() > 2) {
+    if (Length(Sub(Position(), m_wayPointsHLP[2])) < 3.0f) m_wayPointsHLP.pop_front();
+  } else if (m_wayPointsHLP.size() == 2) {
+    m_wayPointsHLP.pop_front();
+  }
+}
+
+bool CGdPathFollowerBase::IsWaypointReachable() {
+  if (ClearanceAt(m_wayPointHLP) >= m_radiusType && ClearanceOfCell(m_wayPointLLP.cellX, m_wayPointLLP.cellY) != 0) {
+    return SectorAt(Position()) == SectorAt(m_wayPointHLP);
+  }
+  const SGdPoint2 d = Sub(m_wayPointHLP, m_goal);
+  return Dot(d, d) <= 0.0001f;
+}
+
+bool CGdPathFollowerBase::IsGoalPassable() { return ClearanceAt(m_goal) >= m_figure->GetSizeClass(); }
+
+bool CGdPathFollowerBase::IsTargetPassable() {
+  if (m_target.ref.category != kGdCategoryWorld) return true;
+  return ClearanceAt(m_target.GetPoint()) >= m_radiusType;
+}
+
+float CGdPathFollowerBase::GetDistanceToWaypoint() {
+  const CGeoVector3& v = m_figure->GetVisPosition();
+  return Length(Sub({v.x, v.z}, m_wayPointLLP.world));
+}
+
+bool CGdPathFollowerBase::EnsureStartCellPassable() {
+  const SGdPoint2 p = Position();
+  if (ClearanceAt(p) >= m_radiusType) return true;
+  SGdPoint2 spot;
+  if (!FindFreeSpotForUnitType(p, 0, {0.0f, 10.0f}, m_radiusType, 0.1f, false, spot, true)) return false;
+  m_figure->SetPosition({spot.x, 0.0f, spot.y});
+  return true;
+}
+
+bool CGdPathFollowerBase::TurnTowards(const SGdPoint2& direction) {
+  if (direction.x == 0.0f && direction.y == 0.0f) return true;
+  const float wanted = GdPathYawFromDirection(direction);
+  const float yaw = m_figure->GetYaw();
+  const float r = m_figure->GetRotationSpeed() * 0.1f;
+  const float lo = std::min(yaw, wanted);
+  const float hi = std::max(yaw, wanted);
+  const float direct = hi - lo;
+  const float around = kGdPathTwoPi - hi + lo;
+  if (r >= std::min(direct, around)) {
+    m_figure->SetAngle(wanted, false);
+    return true;
+  }
+  float next = yaw;
+  if (around > direct) {
+    next = wanted > yaw ? yaw + r : yaw - r;
+  } else {
+    next = wanted > yaw ? yaw - r : yaw + r;
+  }
+  m_figure->SetAngle(GdPathWrapYaw(next), false);
+  return false;
+}
+
+uint32_t CGdPathFollowerBase::TurnToTarget() {
+  if (TurnTowards(Unit(Sub(TargetPosition(), Position())))) return kGdPathStateArrived;
+  SetFigureFlags(CGdFigure::kFlagTurning);
+  return kGdPathStateTurning;
+}
+
+// --- blocking, swapping, squirming -------------------------------------------------------------
+
+void CGdPathFollowerBase::CollectNearbyFigures() {
+  m_nearby.clear();
+  CGdSpatialQuery query;
+  query.QueryCircle(Position(), kNearbyRadius, SGdCategoryMask::Of(kGdCategoryFigure));
+  while (CGdEntityPositioned* e = query.Next()) {
+    auto* other = dynamic_cast<CGdFigure*>(e);
+    if (!other || other == m_figure || !other->IsAlive() || other->IsFlying() != m_figure->IsFlying()) continue;
+    m_nearby.push_back({other, GdPathDirectionFromYaw(other->GetYaw())});
+  }
+}
+
+bool CGdPathFollowerBase::IsBlockedByNearby(const SGdPoint2& point, const SGdPoint2& direction, uint8_t subStep) {
+  const SGdPoint2 p = Position();
+  for (const SGdPathFollowerNearby& n : m_nearby) {
+    const CGeoVector3& np = n.figure->GetPosition();
+    const SGdPoint2 other{np.x, np.z};
+    if (!(direction.x == 0.0f && direction.y == 0.0f) && Dot(direction, Unit(Sub(other, p))) < 0.0f) continue;
+    const float r = n.figure->GetCylinderRadius();
+    const float limit = m_radius * m_radius + r * r;
+    if (subStep == 1) {
+      const SGdPoint2 d = Sub(point, other);
+      if (limit > Dot(d, d)) {
+        m_figureBlocking = 1;
+        if (m_blockingFigureId == 0) m_blockingFigureId = n.figure->GetId();
+        return true;
+      }
+      continue;
+    }
+    const float ahead = static_cast<float>(subStep) * n.figure->GetWalkSpeedCurrent() * 0.1f;
+    const SGdPoint2 predicted{other.x + n.facing.x * ahead, other.y + n.facing.y * ahead};
+    const SGdPoint2 d = Sub(point, predicted);
+    if (limit > Dot(d, d)) return true;
+  }
+  return false;
+}
+
+bool CGdPathFollowerBase::TryStepDirection(float testYaw, float newYaw) {
+  const SGdPoint2 d = GdPathDirectionFromYaw(testYaw);
+  const SGdPoint2 p = Position();
+  const float near = m_figure->GetAcceleration() * 0.1f;
+  for (float len : {near, 0.5f}) {
+    const SGdPoint2 point{p.x + d.x * len, p.y + d.y * len};
+    if (ClearanceAt(point) < m_radiusType || IsBlockedByNearby(point, {}, 0)) return false;
+  }
+  m_figure->SetAngle(newYaw, false);
+  return true;
+}
+
+bool CGdPathFollowerBase::IsSwapCandidate(const CGdFigure& figure) {
+  const uint32_t flags = figure.GetFlags();
+  return (flags & (CGdFigure::kFlagIdleJob | CGdFigure::kFlagGotoJob)) != 0 &&
+         (flags & CGdFigure::kFlagUnswappable) == 0;
+}
+
+bool CGdPathFollowerBase::ResolveBlocker() { return ResolveBlockerWith(false, false); }
+
+bool CGdPathFollowerBase::ResolveBlockerWith(bool allowTurningBlocker, bool arriveBeforeBlocker) {
+  if (m_turn || m_figureBlocking == 0) return false;
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  auto* blocker = dynamic_cast<CGdFigure*>(registry ? registry->GetEntity(m_blockingFigureId) : nullptr);
+  if (!blocker || !IsSwapCandidate(*blocker)) return false;
+  if (blocker->IsHostileTeam(m_figure->GetTeam()) || blocker->GetWalkSpeedCurrent() != 0.0f) return false;
+  m_swap = 1;
+  CGdJobChain* chain = blocker->GetJobManager().GetCurrentJobChain();
+  IGdPathFollower* follower = chain ? chain->GetPathFollower() : nullptr;
+  bool swap = true;
+  if (blocker->GetFlags() & CGdFigure::kFlagGotoJob) {
+    if (Dot(GdPathDirectionFromYaw(blocker->GetYaw()), GdPathDirectionFromYaw(m_figure->GetYaw())) > 0.0f) {
+      swap = false;
+    } else if (!allowTurningBlocker && follower && follower->GetState() == kGdPathStateTurning) {
+      swap = false;
+    }
+  } else if (blocker->HasAspect(kGdAspectTypeMerchant)) {
+    swap = false;
+  } else if (const auto* dialog = dynamic_cast<const IGdDialogState*>(blocker->GetAspect(kGdAspectTypeDialog))) {
+    swap = dialog->IsEnabled() == 0;
+  } else if (blocker->HasAspect(kGdAspectTypeDialog)) {
+    // A dialog aspect that cannot tell counts as enabled.
+    swap = false;
+  }
+  if (!swap) {
+    m_swap = 0;
+    return false;
+  }
+  if (arriveBeforeBlocker) {
+    const SGdPoint2 p = Position();
+    const CGeoVector3& b = blocker->GetPosition();
+    if (!(Length(Sub(m_goal, p)) > Length(Sub({b.x, b.z}, p)))) {
+      m_swap = 0;
+      m_finished = 1;
+      return true;
+    }
+  }
+  if (blocker->GetSizeClass() != m_radiusType) {
+    if (blocker->GetSizeClass() > m_radiusType) {
+      blocker->ShrinkSizeClass(m_radiusType);
+    } else {
+      m_figure->ShrinkSizeClass(blocker->GetSizeClass());
+    }
+  }
+  const CGeoVector3 old = m_figure->GetWorldPosition();
+  m_figure->SetWorldPosition(blocker->GetWorldPosition());
+  m_swap = 1;
+  m_stateBeforeSwapping = m_state;
+  if (follower) {
+    follower->BeginSwap(old);
+  } else {
+    blocker->SetWorldPosition(old);
+    blocker->GetJobManager().PushJobChain(std::make_unique<CGdJobChainGoto>(
+        blocker, std::vector<SGdPoint2>{{old.x, old.z}}, SGdRange{}, kGdGotoUndisturbed, 1, 0, 1));
+  }
+  m_squirm = 0;
+  m_squirmCount = 0;
+  return true;
+}
+
+void CGdPathFollowerBase::BeginSwap(const CGeoVector3& position) {
+  m_figure->SetWorldPosition(position);
+  m_swap = 1;
+  if (m_state != kGdPathStateSwapping) m_stateBeforeSwapping = m_state;
+  m_state = kGdPathStateSwapping;
+}
+
+uint32_t CGdPathFollowerBase::UpdateSwapping() {
+  RefreshSizeClass();
+  float len = 0.0f;
+  float speed = 0.0f;
+  AccelerateTowards(GetStepLength(true), len, speed);
+  const CGeoVector3& vis = m_figure->GetVisPosition();
+  const CGeoVector3& world = m_figure->GetWorldPosition();
+  const SGdPoint2 v{vis.x, vis.z};
+  const SGdPoint2 w{world.x, world.z};
+  const float d = Length(Sub(w, v));
+  SGdPoint2 next{v.x + (w.x - v.x) * len, v.y + (w.y - v.y) * len};
+  uint32_t result = kGdPathStateSwapping;
+  if (len >= d || d < kSwapSnap) {
+    next = w;
+    len = d;
+    result = IsAtGoal() ? kGdPathStateArrived : m_stateBeforeSwapping;
+  }
+  m_figure->SetWalkSpeedCurrent(len * 10.0f, false);
+  m_figure->SetAngle(GdPathYawFromDirection(Sub(w, v)), false);
+  m_figure->SetVisPosition({next.x, 0.0f, next.y});
+  return result;
+}
+
+bool CGdPathFollowerBase::OnNoMove() {
+  SetFigureFlags(CGdFigure::kFlagStanding);
+  m_problemCounter = std::min(m_problemCounter + 2, kProblemLimit);
+  if (m_turn && m_squirm == 0) {
+    if (!m_candidates.empty()) m_figure->SetAngle(GdPathYawFromDirection(m_candidates.front().direction), false);
+    return true;
+  }
+  m_figure->SetWalkSpeedCurrent(0.0f, true);
+  const bool found = FindSquirmDirection();
+  m_squirmCount = 0;
+  m_squirm = found ? 1 : 0;
+  return found;
+}
+
+bool CGdPathFollowerBase::FindSquirmDirection() {
+  const SGdPoint2 p = Position();
+  const SGdPoint2 aim = m_wayPointsLLP.size() > 2 ? m_wayPointsLLP[2].world : m_wayPointLLP.world;
+  const float wanted = GdPathYawFromDirection(Sub(aim, p));
+  const float opposite = GdPathWrapYaw(wanted + kGdPathPi);
+  const float yaw = m_figure->GetYaw();
+  const float r = m_figure->GetRotationSpeed() * 0.1f;
+  for (float sign : {1.0f, -1.0f}) {
+    float h = yaw;
+    float swept = 0.0f;
+    // The way from the yaw round to the opposite heading on this side.
+    float span = sign > 0.0f ? GdPathWrapYaw(opposite - yaw) : GdPathWrapYaw(yaw - opposite);
+    if (span == 0.0f) span = kGdPathTwoPi;
+    for (;;) {
+      swept += kSquirmStep;
+      const bool last = swept >= span;
+      h = last ? opposite : GdPathWrapYaw(h + sign * kSquirmStep);
+      const float turn = std::min(last ? span : swept, r);
+      const float n = GdPathWrapYaw(yaw + sign * turn);
+      if (TryStepDirection(h, n)) return true;
+      if (last) break;
+    }
+  }
+  return false;
+}
+
+void CGdPathFollowerBase::AdvanceSquirm() {
+  if (!m_squirm) return;
+  if (m_squirmCount == 3) {
+    m_squirm = 0;
+    m_squirmCount = 0;
+  } else {
+    ++m_squirmCount;
+  }
+}
+
+void CGdPathFollowerBase::StopSquirm() {
+  m_squirm = 0;
+  m_squirmCount = 0;
+}

@@ -1,0 +1,226 @@
+#pragma once
+// The base of the path followers: what moves one figure towards one target a
+// little in every step. It works on two lists of way points, the high-level
+// points of a rect search (metres) and the low-level points of a cell search
+// (0.7 m cells), and moves the figure only through its position and turning
+// operations: candidates near the current heading are probed in sub-steps
+// against the ground and the figures nearby, the first free one (or else the
+// freest) is taken with acceleration, braking and a turning limit. Blocking
+// figures are swapped with, stepped round or squirmed past. The kinds add
+// their searches, arrival tests and records.
+//
+// Every decision reads only simulation state, so peers compute the same
+// moves.
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "base/GeoVector3.h"
+#include "gd/core/GdPoint2.h"
+#include "gd/entity/GdTarget.h"
+#include "gd/job/GdPathFollower.h"
+#include "path/GdPathCell.h"
+
+class CBaseStreamInputSeekable;
+class CGdFigure;
+
+// A low-level way point: its world point and its cell.
+struct SGdPathWaypointLLP {
+  SGdPoint2 world;
+  int32_t cellX = 0;
+  int32_t cellY = 0;
+  bool operator==(const SGdPathWaypointLLP&) const = default;
+};
+
+// One trial heading of a movement step.
+struct SGdPathFollowerCandidate {
+  CGeoVector3 end;
+  SGdPoint2 direction;
+  float alignment = 0.0f;
+  uint8_t freeSubSteps = 0;
+  float subStepLength = 0.0f;
+  float speed = 0.0f;  // metres per step at the end of the sub-step
+  uint32_t forward = 0;
+};
+
+// A figure near the mover in this step, with its facing direction.
+struct SGdPathFollowerNearby {
+  CGdFigure* figure = nullptr;
+  SGdPoint2 facing;
+};
+
+inline constexpr float kGdPathPi = 3.1415927f;
+inline constexpr float kGdPathTwoPi = 6.2831855f;
+
+// pi - atan2(x, z), in [0, 2 pi).
+float GdPathYawFromDirection(const SGdPoint2& d);
+// (sin(pi - yaw), cos(pi - yaw)).
+SGdPoint2 GdPathDirectionFromYaw(float yaw);
+// Into [0, 2 pi).
+float GdPathWrapYaw(float yaw);
+
+class CGdPathFollowerBase : public IGdPathFollower {
+ public:
+  static constexpr uint8_t kVersion = 8;
+  static constexpr int32_t kProblemLimit = 40;
+  static constexpr uint8_t kSubSteps = 9;
+  // Legs are planned this far ahead: high level 20 m, low level 10 m.
+  static constexpr float kHighLevelLookAhead = 20.0f;
+  static constexpr float kLowLevelLookAhead = 10.0f;
+  static constexpr float kNearbyRadius = 5.0f;
+  static constexpr uint32_t kMaxLowLevelSteps = 750;
+
+  // For the figure and a copy of the target: Goal is the target's position
+  // (refreshed), Radius and RadiusType the figure's; State Created.
+  CGdPathFollowerBase(uint8_t kind, CGdFigure* figure, const CGdTarget& target);
+  // Reads the base block (versions 1 to 8; older ones lack fields, which
+  // take their defaults). A version outside 1 to 8, or way-point counts the
+  // bytes left cannot hold, throw std::runtime_error: the rest of the figure
+  // could not be read. A follower saved while waiting for a search or while
+  // swapping plans again (Replan).
+  CGdPathFollowerBase(uint8_t kind, CGdFigure* figure, CBaseStreamInputSeekable& in);
+  ~CGdPathFollowerBase() override = default;
+
+  // --- IGdPathFollower -------------------------------------------------------------
+  bool IsFinished() const override { return m_finished != 0; }
+  uint32_t GetState() const override { return m_state; }
+  void BeginSwap(const CGeoVector3& position) override;
+  // The kind byte, the base block; kinds append theirs.
+  void Save(CBaseStreamOutput& out, uint32_t mode) override;
+  // The base's values; kinds put their kind byte before and their fields after.
+  void WriteCrc(CBaseStreamOutput& out) override;
+  // The base's dump block.
+  void Dump(CBaseStreamTextOutput& out) override;
+
+  // --- following a path --------------------------------------------------------------
+  virtual bool TurnTowards(const SGdPoint2& direction);
+  virtual uint32_t TurnToTarget();
+  virtual void AppendLowLevelWaypoints(const std::vector<CGdGridVector2>& cells, bool appendExactEnd);
+  virtual bool IsAtGoal() { return true; }
+  virtual bool IsGoalPassable();
+  virtual bool IsWaypointReachable();
+  virtual void SelectNextHighLevelWaypoint();
+  virtual float GetDistanceToWaypoint();
+  virtual bool ProbeCandidate(uint8_t index, float wanted);
+  virtual bool ResolveBlocker();
+  virtual bool IsTargetPassable();
+  virtual void CollectNearbyFigures();
+  virtual bool BuildCandidates();
+  virtual bool TryStepDirection(float testYaw, float newYaw);
+  virtual bool MoveByCandidates(float step, bool anyForward);
+  virtual float GetStepLength(bool anyForward);
+  virtual bool MoveToBestCandidate();
+  virtual uint32_t StartHighLevelSearch() { return kGdPathStateCreated; }
+  virtual uint32_t StartLowLevelSearch() { return kGdPathStateCreated; }
+
+  bool MoveStep();
+  void DropPassedHighLevelWaypoint();
+  void DropPassedLowLevelWaypoints();
+  void SelectLowLevelWaypoint();
+  bool EnsureStartCellPassable();
+  void RefreshSizeClass();
+  float GetMaxStepLength() const;
+  // (length of this step, new speed) towards the wanted speed in metres per step.
+  void AccelerateTowards(float wanted, float& length, float& speed) const;
+  uint8_t CountFreeSubSteps(const SGdPoint2& p, const SGdPoint2& direction, float length);
+
+  // --- blocking, swapping, squirming ---------------------------------------------------
+  bool IsBlockedByNearby(const SGdPoint2& point, const SGdPoint2& direction, uint8_t subStep);
+  static bool IsSwapCandidate(const CGdFigure& figure);
+  uint32_t UpdateSwapping();
+  bool OnNoMove();
+  bool FindSquirmDirection();
+  void AdvanceSquirm();
+  void StopSquirm();
+
+  // --- fields, for the kinds and tests -------------------------------------------------
+  CGdFigure* GetFigure() const { return m_figure; }
+  const SGdPoint2& GetGoal() const { return m_goal; }
+  const CGdTarget& GetTarget() const { return m_target; }
+  const std::deque<SGdPoint2>& GetWayPointsHLP() const { return m_wayPointsHLP; }
+  const std::deque<SGdPathWaypointLLP>& GetWayPointsLLP() const { return m_wayPointsLLP; }
+  const SGdPoint2& GetWayPointHLP() const { return m_wayPointHLP; }
+  const SGdPathWaypointLLP& GetWayPointLLP() const { return m_wayPointLLP; }
+  const std::vector<SGdPathFollowerCandidate>& GetCandidates() const { return m_candidates; }
+  uint32_t GetStateBeforeSwapping() const { return m_stateBeforeSwapping; }
+  uint32_t GetMode() const { return m_mode; }
+  uint32_t GetTurn() const { return m_turn; }
+  uint32_t GetSquirm() const { return m_squirm; }
+  uint8_t GetSquirmCount() const { return m_squirmCount; }
+  uint32_t GetSwap() const { return m_swap; }
+  uint32_t GetMovetoBestNode() const { return m_movetoBestNode; }
+  int32_t GetProblemCounter() const { return m_problemCounter; }
+  uint32_t GetFigureBlocking() const { return m_figureBlocking; }
+  uint32_t GetBlockingFigureID() const { return m_blockingFigureId; }
+  float GetRadius() const { return m_radius; }
+  uint8_t GetRadiusType() const { return m_radiusType; }
+
+ protected:
+  // One pass of the state loop: the handler of each state until a terminal
+  // state gives the result or a handler keeps its state (Running).
+  template <class Handler>
+  uint32_t RunStates(Handler&& handler);
+  // The figure's ground position.
+  SGdPoint2 Position() const;
+  // The target's position, asked with refresh.
+  SGdPoint2 TargetPosition();
+  void SetFigureFlags(uint32_t bits);
+  void ClearStepFlags();
+  // The kinds' dumps: header, checksum, type, base, their lines, closing.
+  void DumpHead(CBaseStreamTextOutput& out, const char* name);
+  static void DumpTail(CBaseStreamTextOutput& out, const char* name);
+  // The base's ResolveBlocker up to the swap; the goto kind arrives instead
+  // of swapping with a blocker beyond its goal, and may swap with one that
+  // turns.
+  bool ResolveBlockerWith(bool allowTurningBlocker, bool arriveBeforeBlocker);
+
+  uint32_t m_mode = 0;
+  uint32_t m_state = kGdPathStateCreated;
+  uint32_t m_stateBeforeSwapping = kGdPathStateCreated;
+  uint32_t m_turn = 0;
+  uint32_t m_squirm = 0;
+  uint8_t m_squirmCount = 0;
+  uint32_t m_movetoBestNode = 0;
+  uint32_t m_swap = 0;
+  uint32_t m_finished = 0;
+  int32_t m_problemCounter = 0;
+  uint32_t m_figureBlocking = 0;
+  uint32_t m_blockingFigureId = 0;
+  CGdFigure* m_figure = nullptr;
+  float m_radius = 0.0f;
+  uint8_t m_radiusType = 1;
+  CGeoVector3 m_startPosition;
+  SGdPoint2 m_goal;
+  CGdTarget m_target;
+  SGdPoint2 m_wayPointHLP;
+  SGdPathWaypointLLP m_wayPointLLP;
+  std::vector<SGdPathFollowerCandidate> m_candidates;
+  std::vector<SGdPathFollowerNearby> m_nearby;
+  std::deque<SGdPoint2> m_wayPointsHLP;
+  std::deque<SGdPathWaypointLLP> m_wayPointsLLP;
+};
+
+template <class Handler>
+uint32_t CGdPathFollowerBase::RunStates(Handler&& handler) {
+  for (;;) {
+    switch (m_state) {
+      case kGdPathStateArrived:
+        return kGdPathFollowArrived;
+      case kGdPathStateFailed:
+        return kGdPathFollowFailed;
+      case kGdPathStateStuck:
+        return kGdPathFollowStuck;
+      case kGdPathStateUnreachable:
+        return kGdPathFollowUnreachable;
+      default:
+        break;
+    }
+    const uint32_t next = handler(m_state);
+    if (next == m_state) return kGdPathFollowRunning;
+    m_state = next;
+  }
+}
+
+// The cell of a map point (the nearest for non-negative coordinates).
+SGdPathWaypointLLP GdPathWaypointAt(const SGdPoint2& p);
