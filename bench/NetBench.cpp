@@ -361,6 +361,7 @@ void BM_LockstepOrderToExecutionHub(benchmark::State& state) {
     LogTestWriteNetworkMap(map, 1, kLockstepPeers);
     CTestLockstep lockstep;
     lockstep.Start(map, sessions);
+    lockstep.KeepChecksums(false);
     CLockstepLoad load(lockstep);
     const CTestLockstep::Update update = [&](size_t i) {
       if (i == 0) hub.NextFrame();
@@ -392,6 +393,7 @@ void BM_LockstepOrderToExecutionLoopback(benchmark::State& state) {
     LogTestWriteNetworkMap(map, 1, kLockstepPeers);
     CTestLockstep lockstep;
     lockstep.Start(map, sessions);
+    lockstep.KeepChecksums(false);
     lockstep.FollowRealTime();
     CLockstepLoad load(lockstep);
     const CTestLockstep::Update update = [&](size_t i) {

@@ -81,7 +81,7 @@ void CTestLockstep::Frame(const Update& update, float dt) {
     const uint32_t before = p.game->GetTrigger().GetStep();
     p.game->Tick();
     const uint32_t after = p.game->GetTrigger().GetStep();
-    if (after != before) p.sums[after] = CTestGame::Checksum(*session.GetGdMain());
+    if (after != before && m_checksums) p.sums[after] = CTestGame::Checksum(*session.GetGdMain());
   }
   ++m_frame;
 }

@@ -57,6 +57,8 @@ class CTestLockstep {
   bool RunSteps(uint32_t steps, const Update& update, uint32_t maxFrames, float dt = 0.1f);
 
   void SetCommands(Commands commands) { m_commands = std::move(commands); }
+  // Whether each step's checksum is kept (on by default; costly).
+  void KeepChecksums(bool keep) { m_checksums = keep; }
   SPeer& Peer(size_t i) { return *m_peers[i]; }
   size_t Size() const { return m_peers.size(); }
   uint32_t GetFrame() const { return m_frame; }
@@ -72,6 +74,7 @@ class CTestLockstep {
   std::vector<std::unique_ptr<SPeer>> m_peers;
   Commands m_commands;
   uint32_t m_frame = 0;
+  bool m_checksums = true;
   float m_realRate = 0.0f;
   std::chrono::steady_clock::time_point m_realStart;
   float m_realBase = 0.0f;
