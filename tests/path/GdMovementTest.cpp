@@ -51,26 +51,41 @@ class GdMovementTest : public GdPathGridFixture {
   }
   static SGdPoint2 At(const CGdFigure* f) { return {f->GetPosition().x, f->GetPosition().z}; }
 
+  // Walks a fighting figure by a walk order and gives the distance left to
+  // the goal when its combat came back on.
+  float WalkWithCombat(SGdPoint2 from, SGdPoint2 to) {
+    CTestFigure* f = Figure(from.x, from.y, true);
+    CGdCommands::DoCmdFigureGotoPoint(player->GetId(), f->GetId(), to, kGdGotoWalk, 1, 0, {}, 0);
+    EXPECT_EQ(ChainType(f), kGdJobChainGoto);
+    EXPECT_EQ(Combat(f)->switchedOff, 1u);
+    EXPECT_FALSE(f->IsInterruptible());
+    float onAt = -1.0f;
+    for (int i = 0; i < 1500 && ChainType(f) == kGdJobChainGoto; ++i) {
+      sim.Step();
+      if (onAt < 0.0f && Combat(f)->switchedOff == 0) onAt = GdPathDistance(At(f), to);
+    }
+    EXPECT_EQ(ChainType(f), kGdJobChainIdle);
+    EXPECT_LT(GdPathDistance(At(f), to), 0.3f);
+    EXPECT_EQ(Combat(f)->switchedOff, 0u);
+    return onAt;
+  }
+
   CTestPluginScope plugins;
   CTestPlayer* player = nullptr;
 };
 
 TEST_F(GdMovementTest, AWalkOrderSwitchesCombatOffAndOnNearItsEnd) {
-  CTestFigure* f = Figure(5.0f, 5.0f, true);
-  CGdCommands::DoCmdFigureGotoPoint(player->GetId(), f->GetId(), {40.0f, 40.0f}, kGdGotoWalk, 1, 0, {}, 0);
-  ASSERT_EQ(ChainType(f), kGdJobChainGoto);
-  EXPECT_EQ(Combat(f)->switchedOff, 1u);
-  EXPECT_FALSE(f->IsInterruptible());
-  float onAt = -1.0f;
-  for (int i = 0; i < 800 && ChainType(f) == kGdJobChainGoto; ++i) {
-    sim.Step();
-    if (onAt < 0.0f && Combat(f)->switchedOff == 0) onAt = GdPathDistance(At(f), {40.0f, 40.0f});
+  // Back on for the last quarter of a walk, but never further than 15 m out.
+  struct SWalk {
+    SGdPoint2 from, to;
+    float onAt;
+  };
+  const SWalk walks[] = {{{5.0f, 5.0f}, {40.0f, 40.0f}, 0.25f * GdPathDistance({5.0f, 5.0f}, {40.0f, 40.0f})},
+                         {{3.0f, 3.0f}, {80.0f, 80.0f}, 15.0f}};
+  for (const SWalk& w : walks) {
+    SCOPED_TRACE(GdPathDistance(w.from, w.to));
+    EXPECT_NEAR(WalkWithCombat(w.from, w.to), w.onAt, 0.4f);
   }
-  EXPECT_EQ(ChainType(f), kGdJobChainIdle);
-  EXPECT_LT(GdPathDistance(At(f), {40.0f, 40.0f}), 0.3f);
-  // Back on for the last quarter of the 49.5 m walk (within 15 m of its end).
-  EXPECT_NEAR(onAt, 0.25f * GdPathDistance({5.0f, 5.0f}, {40.0f, 40.0f}), 0.4f);
-  EXPECT_EQ(Combat(f)->switchedOff, 0u);
 }
 
 TEST_F(GdMovementTest, WayPointsWithoutASpotEndTheWalk) {

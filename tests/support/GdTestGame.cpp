@@ -564,9 +564,10 @@ CTestGame::CTestGame(const SOptions& options) {
   CGdTeamManager& teams = *registry.GetTeamManager();
   teams.SetRelation(kTeamHuman, kTeamBeasts, kGdRelationHostile);
   teams.SetRelation(kTeamBeasts, kTeamHuman, kGdRelationHostile);
+  const float scale = options.spread / 40.0f;
   for (uint32_t i = 0; i < options.actors; ++i) {
-    const float x = static_cast<float>(map.Next(400)) * 0.1f;
-    const float z = static_cast<float>(map.Next(400)) * 0.1f;
+    const float x = static_cast<float>(map.Next(400)) * 0.1f * scale;
+    const float z = static_cast<float>(map.Next(400)) * 0.1f * scale;
     SpawnFigure(i % 2 ? kTeamBeasts : kTeamHuman, map.Next(99), x, z);
   }
   // As the session does when it starts a map.
@@ -622,14 +623,16 @@ uint32_t CTestGame::Checksum(CGdMain& main) {
   return crc.GetValue();
 }
 
-std::string CTestGame::Dump(bool withRandom) {
-  m_main->MakeCurrent();
+std::string CTestGame::Dump(bool withRandom) { return Dump(*m_main, withRandom); }
+
+std::string CTestGame::Dump(CGdMain& main, bool withRandom) {
+  main.MakeCurrent();
   CTestTextOutput out;
-  CGdIdAdministration& registry = m_main->GetIdAdministration();
-  GdDumpLine(out, "Step", m_main->GetTriggerManager().GetCurrentStep());
+  CGdIdAdministration& registry = main.GetIdAdministration();
+  GdDumpLine(out, "Step", main.GetTriggerManager().GetCurrentStep());
   GdDumpLine(out, "NextId", registry.GetNextID());
-  if (withRandom) m_main->GetGameSettings().GetRandom().Dump(out);
-  const CGdWeatherManager& weather = m_main->GetWeatherManager();
+  if (withRandom) main.GetGameSettings().GetRandom().Dump(out);
+  const CGdWeatherManager& weather = main.GetWeatherManager();
   GdDumpLine(out, "Weather", weather.GetCurrentWeather() + " <- " + weather.GetPreviousWeather());
   DumpTriggers(out, &weather);
   for (const auto& [name, team] : registry.GetTeamManager()->GetTeams()) {
