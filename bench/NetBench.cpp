@@ -303,7 +303,12 @@ class CLockstepLoad {
 
   std::string Progress() const {
     std::string text = "commands missing; ran of ordered:";
-    for (const SPeer& p : m_peers) text += " " + std::to_string(p.executed) + "/" + std::to_string(p.ordered.size());
+    for (const SPeer& p : m_peers) {
+      text += ' ';
+      text += std::to_string(p.executed);
+      text += '/';
+      text += std::to_string(p.ordered.size());
+    }
     return text;
   }
 

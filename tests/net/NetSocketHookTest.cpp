@@ -56,6 +56,16 @@ F Next(const char* name) {
   return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
 
+// A host and a client on a free port of 127.0.0.1.
+struct SHookPeers {
+  uint16_t port = NetFreePort();
+  std::unique_ptr<CNetConnectionDPlay> host =
+      std::make_unique<CNetConnectionDPlay>(u"Host", false, NetTestOptions(port));
+  std::unique_ptr<CNetConnectionDPlay> client =
+      std::make_unique<CNetConnectionDPlay>(u"Client", false, NetTestOptions(port));
+  std::vector<CNetConnection*> all{host.get(), client.get()};
+};
+
 }  // namespace
 
 extern "C" ssize_t sendto(int fd, const void* buffer, size_t length, int flags, const sockaddr* to, socklen_t toLength) {
@@ -86,10 +96,11 @@ extern "C" int setsockopt(int fd, int level, int option, const void* value, sock
 TEST_F(CNetTest, NetSocketHookSeesUnicastLoopbackDestinationsOnly) {
   g_recording = true;
   {
-    const uint16_t port = NetFreePort();
-    auto host = std::make_unique<CNetConnectionDPlay>(u"Host", false, NetTestOptions(port));
-    auto client = std::make_unique<CNetConnectionDPlay>(u"Client", false, NetTestOptions(port));
-    const std::vector<CNetConnection*> all{host.get(), client.get()};
+    SHookPeers peers;
+    const uint16_t port = peers.port;
+    CNetConnectionDPlay* host = peers.host.get();
+    CNetConnectionDPlay* client = peers.client.get();
+    const std::vector<CNetConnection*>& all = peers.all;
     const std::string none;
     CNetJoinedSession* hs = host->StartHost(u"S", u"", 4, NetView(none), NetView(none));
     ASSERT_NE(hs, nullptr);
@@ -140,15 +151,12 @@ TEST_F(CNetTest, NetSocketHookSeesNoSessionPasswordOnTheWire) {
   }
   g_recording = true;
   {
-    const uint16_t port = NetFreePort();
-    auto host = std::make_unique<CNetConnectionDPlay>(u"Host", false, NetTestOptions(port));
-    auto client = std::make_unique<CNetConnectionDPlay>(u"Client", false, NetTestOptions(port));
-    const std::vector<CNetConnection*> all{host.get(), client.get()};
+    SHookPeers peers;
     const std::string none;
-    ASSERT_NE(host->StartHost(u"S", password, 4, NetView(none), NetView(none)), nullptr);
-    EXPECT_EQ(TryJoin(*client, all, port, "data", u"Gate of the Seven Wind"), 12u);
-    ASSERT_NE(Join(*client, all, port, "data", password), nullptr);
-    host->StopHost();
+    ASSERT_NE(peers.host->StartHost(u"S", password, 4, NetView(none), NetView(none)), nullptr);
+    EXPECT_EQ(TryJoin(*peers.client, peers.all, peers.port, "data", u"Gate of the Seven Wind"), 12u);
+    ASSERT_NE(Join(*peers.client, peers.all, peers.port, "data", password), nullptr);
+    peers.host->StopHost();
   }
   g_recording = false;
   std::string wide, narrow;
