@@ -1,5 +1,7 @@
 #include "gd/GdPlugins.h"
 
+#include "gd/ability/GdAbilityShadowCreature.h"
+#include "gd/aspect/GdAspectCombat.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdFigureToolBox.h"
 #include "gd/job/GdJobChainIdle.h"
@@ -23,6 +25,8 @@ SGdPlugins GdCorePlugins() {
     return std::make_unique<CGdJobChainIdle>(&figure);
   };
   plugins.killFigure = &GdKillFigureByDamage;
+  plugins.createCombatAspect = [](CGdEntity* owner) -> CGdAspect* { return new CGdAspectCombat(owner); };
+  plugins.startShadowing = &GdStartShadowing;
   return plugins;
 }
 

@@ -110,9 +110,13 @@ resbuild::GameData Records() {
   resbuild::Race human;
   human.id = kRaceHuman;
   human.abilities = {72};
+  human.searchRange = 15;
+  human.hatePercent = 50;
   resbuild::Race animal;
   animal.id = kRaceAnimal;
   animal.flags = 0x08;
+  animal.searchRange = 12;
+  animal.hatePercent = 80;
   data.races = {human, animal};
 
   resbuild::BuildingRTS headquarters;
@@ -173,7 +177,11 @@ resbuild::GameData Records() {
   manaless.attacks.attacks = {Melee(2.0f, 4.0f, 1)};
   resbuild::UnitNPC raceless;
   raceless.base = Unit(kUnitRaceless, 1, 40, 5, 1);
-  data.unitsNPC = {beast, bird, manaless, raceless};
+  resbuild::UnitNPC wolf;
+  wolf.base = Unit(kUnitWolf, 1, 50, kRaceAnimal, 2);
+  wolf.base.ac = 1;
+  wolf.attacks.attacks = {Melee(3.0f, 9.0f, 1)};
+  data.unitsNPC = {beast, bird, manaless, raceless, wolf};
   return data;
 }
 }  // namespace
