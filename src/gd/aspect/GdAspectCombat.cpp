@@ -93,8 +93,23 @@ CGdAspectCombat::CGdAspectCombat(CGdEntity* owner, CBaseStreamInputSeekable& in,
     : CGdAspect(owner, kGdAspectTypeCombat, in, mode, load) {
   Construct(false);
   if (SGdGameValues* values = GetGdGameValues()) values->combatTurnOffAll = 0;
-  if (mode == kGdModeSavegame) ReadBlock(in);
+  try {
+    if (mode == kGdModeSavegame) ReadBlock(in);
+  } catch (...) {
+    // No destructor of this class runs: the aspect leaves the game's count here.
+    Uncount();
+    throw;
+  }
   if (load) load->ReadSourcePointer(&m_listeners, "CGdAspectCombat::Constructor");
+}
+
+void CGdAspectCombat::Uncount() {
+  SGdGameValues* game = GetGdGameValues();
+  if (m_counted && game && game->combat.liveAspects > 0 && --game->combat.liveAspects == 0) {
+    game->combat.loaded = 0;
+    game->combatTurnOffAll = 0;
+  }
+  m_counted = false;
 }
 
 void CGdAspectCombat::Construct(bool fresh) {
@@ -120,11 +135,7 @@ void CGdAspectCombat::Construct(bool fresh) {
 
 CGdAspectCombat::~CGdAspectCombat() {
   Notify([this](CGdAspectCombatStateChangeListener& l) { l.OnCombatAspectDestroyed(this); });
-  SGdGameValues* game = GetGdGameValues();
-  if (m_counted && game && game->combat.liveAspects > 0 && --game->combat.liveAspects == 0) {
-    game->combat.loaded = 0;
-    game->combatTurnOffAll = 0;
-  }
+  Uncount();
 }
 
 const SGdCombatValues& CGdAspectCombat::Values() const {

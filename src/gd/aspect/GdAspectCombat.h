@@ -285,6 +285,8 @@ class CGdAspectCombat : public CGdAspect {
   };
 
   void Construct(bool fresh);
+  // Leaves the game's count of live aspects (the last one lets combat on again).
+  void Uncount();
   const SGdCombatValues& Values() const;
   SGdCombatValues* MutableValues() const;
   uint32_t CombatAllOff() const;
