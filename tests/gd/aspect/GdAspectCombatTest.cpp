@@ -19,6 +19,7 @@
 #include "gd/aspect/GdCombatValues.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdFigureToolBox.h"
+#include "gd/entity/GdPlayerBase.h"
 #include "gd/job/GdJobChain.h"
 #include "gd/job/GdJobManager.h"
 #include "res/ResMain.h"
@@ -338,6 +339,78 @@ TEST(GdCombatValuesTest, TheTuningFileReadsOneNodePerKeyAndTheLastNodeForTheRest
     SGdCombatValues untouched;
     EXPECT_FALSE(GdReadCombatValues(temp / name, untouched)) << name;
     EXPECT_EQ(untouched.values, SGdCombatValues().values) << name;
+  }
+}
+
+// A computer clan: a player entity of category 11.
+class CTestCombatClan : public CGdPlayerBase {
+ public:
+  explicit CTestCombatClan(uint8_t team)
+      : CGdPlayerBase(kGdCategoryAiClan, 0, CGdPlayerBase::kTypeComputer, 0, team, 0, Record()) {}
+
+ private:
+  static const IGdRPGRecord& Record() {
+    static const CTestRPGRecord empty;
+    return empty;
+  }
+};
+
+TEST_F(GdAspectCombatTest, OwnersAndTasksClassifyTheFighter) {
+  auto* human = sim.Spawn<CTestPlayer>(1u, nullptr, uint8_t{2});
+  auto* clan = sim.Spawn<CTestCombatClan>(uint8_t{2});
+  const struct {
+    uint32_t task;
+    uint32_t owner;  // 0: none
+    uint32_t flags;
+  } cases[] = {
+      {CGdFigure::kTaskWorker, human->GetId(), 0x1000 | 0x4 | 0x130},
+      {CGdFigure::kTaskUnit, clan->GetId(), 0x1000 | 0x8 | 0x800},
+      {CGdFigure::kTaskPet, clan->GetId(), 0x1000 | 0x8 | 0x800},
+      {CGdFigure::kTaskUnit, human->GetId(), 0x1000 | 0x4 | 0x10},
+      {CGdFigure::kTaskHero, human->GetId(), 0x1000 | 0x4 | 0x10 | 0x80},
+      {CGdFigure::kTaskHero, clan->GetId(), 0x1000 | 0x8},
+      {CGdFigure::kTaskUnit, 0, 0x1000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.task << " " << c.owner);
+    SGdFigureCreateInfo info;
+    info.x = info.z = 10;
+    info.team = 2;
+    info.owner = c.owner;
+    info.task = c.task;
+    info.unit = &CResMain::Instance()->UnitGetNPC(gdtest::kUnitWolf);
+    CGdFigure* f = CreateGdFigure(info);
+    Combat* combat = CombatOf(f);
+    combat->UpdateAttributeFlags();
+    EXPECT_EQ(combat->GetAttributeFlags(), c.flags);
+    f->SetPosition({200, 0, 200});
+    GdKillFigureByDamage(*f);
+  }
+}
+
+TEST_F(GdAspectCombatTest, AComputerClansUnitAttacksWhatItSeesAndAHumansUnitWhatItReaches) {
+  auto* human = sim.Spawn<CTestPlayer>(1u, nullptr, uint8_t{2});
+  auto* clan = sim.Spawn<CTestCombatClan>(uint8_t{2});
+  const struct {
+    uint32_t owner;
+    float distance;
+    uint32_t state;
+  } cases[] = {
+      {clan->GetId(), 15.0f, Combat::kStateEngaged},  // beyond the race's 12 m, within sight
+      {clan->GetId(), 24.0f, Combat::kStateIdle},     // beyond the visual range
+      {human->GetId(), 15.0f, Combat::kStateIdle},    // never alerted, never chasing
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.distance);
+    CGdFigure* unit = Make(2, 10, 10, gdtest::kUnitWolf, c.owner);
+    CGdFigure* other = Make(1, 10 + c.distance, 10);
+    CombatOf(other)->SetScanLock(1);
+    RunTo(sim.Scheduler().GetCurrentStep() + 11);
+    EXPECT_EQ(CombatOf(unit)->GetStateFlags(), c.state);
+    unit->SetPosition({200, 0, 200});
+    other->SetPosition({300, 0, 300});
+    GdKillFigureByDamage(*unit);
+    GdKillFigureByDamage(*other);
   }
 }
 
