@@ -14,6 +14,7 @@
 
 #include "base/BaseMemoryStream.h"
 #include "base/BaseStream.h"
+#include "gd/aspect/GdAspectAttributesBase.h"
 #include "gd/aspect/GdAspectHate.h"
 #include "gd/aspect/GdCombatHelpers.h"
 #include "gd/aspect/GdCombatValues.h"
@@ -224,6 +225,27 @@ TEST_F(GdAspectCombatTest, TargetFactorsOfStickinessOrdersAndBlockedAttacks) {
   // After a blocked attack the current target is avoided.
   EXPECT_FLOAT_EQ(c->GetTargetFactor(*best, true), 0.0001f);
   EXPECT_FLOAT_EQ(c->GetTargetFactor(*other, true), 1.0f);
+}
+
+TEST_F(GdAspectCombatTest, AHealIsWorthTheShareOfHealthAnAllyMisses) {
+  CGdFigure* healer = Make(2, 10, 10);
+  CGdFigure* ally = Make(2, 12, 10);
+  CGdFigure* enemy = Make(1, 14, 10);
+  Combat* c = CombatOf(healer);
+  c->Refresh(true);
+  const CResSpell& heal = CResMain::Instance()->SpellGet(gdtest::kSpellHeal);
+  auto* health = static_cast<CGdAspectAttributesBase*>(ally->GetAspect(kGdAspectTypeHealth));
+  const struct {
+    float current;  // of 50
+    float value;
+  } cases[] = {{47.5f, 0.0f}, {46.0f, 0.0f}, {45.0f, 0.1f}, {20.0f, 0.6f}, {50.0f, 0.0f}};
+  for (const auto& k : cases) {
+    health->SetCurrent(k.current);
+    EXPECT_FLOAT_EQ(c->GetSpellValue(*ally, heal, 1.0f), k.value) << k.current;
+  }
+  static_cast<CGdAspectAttributesBase*>(enemy->GetAspect(kGdAspectTypeHealth))->SetCurrent(20.0f);
+  EXPECT_EQ(c->GetSpellValue(*enemy, heal, 1.0f), 0.0f);
+  c->ClearScanState();
 }
 
 // --- records ---------------------------------------------------------------------------
