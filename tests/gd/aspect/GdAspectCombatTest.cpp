@@ -248,6 +248,37 @@ TEST_F(GdAspectCombatTest, AHealIsWorthTheShareOfHealthAnAllyMisses) {
   c->ClearScanState();
 }
 
+TEST_F(GdAspectCombatTest, ABlockedTargetIsTriedAgainAfterTenStepsRankedByItsAge) {
+  // A pair without a block gives the rank of the same fight.
+  CGdFigure* control = Make(2, 10, 40);
+  CGdFigure* controlEnemy = Make(1, 12, 40);
+  CGdFigure* wolf = Make(2, 10, 10);
+  CGdFigure* enemy = Make(1, 12, 10);
+  for (CGdFigure* f : {controlEnemy, enemy, wolf}) CombatOf(f)->SetScanLock(1);
+  RunTo(12);
+  ASSERT_EQ(CombatOf(control)->GetBestCombat().Target.ref, controlEnemy->GetRef());
+  const float unblocked = CombatOf(control)->GetBestCombat().Rank;
+
+  Combat* c = CombatOf(wolf);
+  SGdCombatRecord r;
+  r.Target = enemy->GetTarget();
+  c->SetBestCombat(r);
+  c->OnAttackEnded(5);
+  const uint32_t blockedAt = sim.Scheduler().GetCurrentStep();
+  c->SetScanLock(0);
+  uint32_t chosenAt = 0;
+  while (!chosenAt && sim.Scheduler().GetCurrentStep() < blockedAt + 40) {
+    sim.Step();
+    if (c->GetBestCombat().Target.IsValid()) chosenAt = sim.Scheduler().GetCurrentStep();
+  }
+  const uint32_t age = chosenAt - blockedAt;
+  EXPECT_GE(age, 10u);
+  EXPECT_LT(age, 20u);
+  EXPECT_EQ(c->GetBestCombat().Target.ref, enemy->GetRef());
+  EXPECT_FLOAT_EQ(c->GetBestCombat().Rank, unblocked * static_cast<float>(age));
+  EXPECT_EQ(c->GetBlocked().size(), 1u);
+}
+
 // --- records ---------------------------------------------------------------------------
 
 // The savegame record of the aspect of a version, with the counts of its
