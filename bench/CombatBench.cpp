@@ -1,12 +1,13 @@
 // Two armies of 500 figures each (blocks of 25 ranks of 20, 2 m apart) meeting
 // on a 256 m map: the fronts stand 10 m apart, so the first ranks engage and
 // the ranks behind join in as they see their allies fight, all by their own
-// scans. (Attack orders would walk them with their scans off.) Per step:
-// milliseconds spent in the combat aspects' triggers (scans, decisions and
-// the hand-off of attack chains), milliseconds of the whole step, and the
-// heap allocations of the step (median, 99th percentile, worst). Figures
-// walk straight at their targets (the test kit's follower), so path finding
-// is not part of the figures.
+// scans. (Attack orders would walk them with their scans off.) Once on the
+// spatial index alone with figures walking straight at their targets, once
+// in a whole game root with its path grid and followers. Per step:
+// milliseconds spent in the combat aspects (their triggers' scans, decisions
+// and hand-offs of attack chains, and the decisions that the ends of attack
+// chains start), milliseconds of the whole step, and the
+// heap allocations of the step (median, 99th percentile, worst).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,7 +19,15 @@
 #include <new>
 #include <vector>
 
+#include "gd/GdMain.h"
 #include "gd/aspect/GdAspectCombat.h"
+#include "gd/aspect/GdAspectFactory.h"
+#include "gd/core/GdTriggerManager.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdTeamManager.h"
+#include "gd/job/GdJobFactory.h"
+#include "path/PathPlugins.h"
+#include "support/GdTestStoredEntity.h"
 #include "gd/entity/GdFigure.h"
 #include "res/ResMain.h"
 #include "support/GdSimHarness.h"
@@ -67,57 +76,92 @@ CGdFigure* Soldier(uint8_t team, float x, float z) {
   return CreateGdFigure(info);
 }
 
+// Draws up the two armies (blocks of 25 ranks of 20, 2 m apart, fronts 10 m
+// apart, around the point), runs the steps and reports.
+template <class StepFn>
+void RunArmies(benchmark::State& state, float cx, float cz, StepFn&& step) {
+  std::vector<CGdFigure*> armies[2];
+  for (uint32_t i = 0; i < kArmy; ++i) {
+    const float row = static_cast<float>(i % 20) * 2.0f - 19.0f + cz;
+    const float rank = static_cast<float>(i / 20) * 2.0f;
+    armies[0].push_back(Soldier(1, cx - 5.0f - rank, row));
+    armies[1].push_back(Soldier(2, cx + 5.0f + rank, row));
+  }
+  std::vector<double> combatMs, stepMs, allocations, scans;
+  for (uint32_t s = 0; s < kSteps; ++s) {
+    g_combatSeconds = 0.0;
+    g_combatTriggers = 0;
+    const uint64_t before = g_allocations.load();
+    const Clock::time_point start = Clock::now();
+    step();
+    stepMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    combatMs.push_back(g_combatSeconds * 1000.0);
+    allocations.push_back(static_cast<double>(g_allocations.load() - before));
+    scans.push_back(g_combatTriggers);
+  }
+  uint32_t alive[2] = {0, 0};
+  for (int a = 0; a < 2; ++a) {
+    for (const CGdFigure* f : armies[a]) alive[a] += f->IsAlive() ? 1 : 0;
+  }
+  state.counters["combat_ms_median"] = Percentile(combatMs, 0.5);
+  state.counters["combat_ms_p99"] = Percentile(combatMs, 0.99);
+  state.counters["combat_ms_worst"] = *std::max_element(combatMs.begin(), combatMs.end());
+  state.counters["step_ms_median"] = Percentile(stepMs, 0.5);
+  state.counters["step_ms_p99"] = Percentile(stepMs, 0.99);
+  state.counters["allocs_median"] = Percentile(allocations, 0.5);
+  state.counters["allocs_p99"] = Percentile(allocations, 0.99);
+  state.counters["scans_median"] = Percentile(scans, 0.5);
+  state.counters["alive_a"] = alive[0];
+  state.counters["alive_b"] = alive[1];
+  std::printf("after %u steps: %u and %u of %u alive\n", kSteps, alive[0], alive[1], kArmy);
+}
+
+CGdAspect* CreateTimedCombat(CGdEntity* owner) { return new CTimedCombat(owner); }
+
+// On the spatial index of a 256 m map without terrain; figures walk straight
+// at their targets.
 void BM_TwoArmiesMeet(benchmark::State& state) {
   for (auto _ : state) {
     CTestGameData data;
-    // No terrain: the spatial index alone spans the map.
     CGdSimHarness sim{{.sizeX = kCells, .sizeY = kCells, .world = false}};
     CTestPluginScope plugins;
     plugins.Edit([](SGdPlugins& p) {
       GdTestRegisterJobKit(p);
       GdTestRegisterStraightFollowers(p);
-      p.createCombatAspect = [](CGdEntity* owner) -> CGdAspect* { return new CTimedCombat(owner); };
+      p.createCombatAspect = &CreateTimedCombat;
     });
     sim.Teams().SetRelation(1, 2, kGdRelationHostile);
     sim.Teams().SetRelation(2, 1, kGdRelationHostile);
-    // Blocks of 25 x 20 figures 2 m apart, 70 m between the fronts.
-    std::vector<CGdFigure*> armies[2];
-    for (uint32_t i = 0; i < kArmy; ++i) {
-      const float row = static_cast<float>(i % 20) * 2.0f + 108.0f;
-      const float rank = static_cast<float>(i / 20) * 2.0f;
-      armies[0].push_back(Soldier(1, 123.0f - rank, row));
-      armies[1].push_back(Soldier(2, 133.0f + rank, row));
-    }
-    std::vector<double> combatMs, stepMs, allocations, scans;
-    for (uint32_t s = 0; s < kSteps; ++s) {
-      g_combatSeconds = 0.0;
-      g_combatTriggers = 0;
-      const uint64_t before = g_allocations.load();
-      const Clock::time_point start = Clock::now();
-      sim.Step();
-      stepMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-      combatMs.push_back(g_combatSeconds * 1000.0);
-      allocations.push_back(static_cast<double>(g_allocations.load() - before));
-      scans.push_back(g_combatTriggers);
-    }
-    uint32_t alive[2] = {0, 0};
-    for (int a = 0; a < 2; ++a) {
-      for (const CGdFigure* f : armies[a]) alive[a] += f->IsAlive() ? 1 : 0;
-    }
-    state.counters["combat_ms_median"] = Percentile(combatMs, 0.5);
-    state.counters["combat_ms_p99"] = Percentile(combatMs, 0.99);
-    state.counters["combat_ms_worst"] = *std::max_element(combatMs.begin(), combatMs.end());
-    state.counters["step_ms_median"] = Percentile(stepMs, 0.5);
-    state.counters["step_ms_p99"] = Percentile(stepMs, 0.99);
-    state.counters["allocs_median"] = Percentile(allocations, 0.5);
-    state.counters["allocs_p99"] = Percentile(allocations, 0.99);
-    state.counters["scans_median"] = Percentile(scans, 0.5);
-    state.counters["alive_a"] = alive[0];
-    state.counters["alive_b"] = alive[1];
-    std::printf("after %u steps: %u and %u of %u alive\n", kSteps, alive[0], alive[1], kArmy);
+    RunArmies(state, 128.0f, 128.0f, [&] { sim.Step(); });
   }
 }
 BENCHMARK(BM_TwoArmiesMeet)->Iterations(1)->Unit(benchmark::kSecond);
+
+// In a whole game root of 256 x 256 cells (the power of two next above
+// 256 m) with the game's path grid and path followers.
+void BM_TwoArmiesMeetInAGame(benchmark::State& state) {
+  for (auto _ : state) {
+    CTestGameData data;
+    CTestPluginScope plugins;
+    plugins.Edit([](SGdPlugins& p) {
+      GdTestRegisterGameClasses(p);
+      p.aspects = CGdAspectFactory::CoreClasses();
+      p.chains = CGdJobFactory::CoreChains();
+      p.jobs = CGdJobFactory::CoreJobs();
+      p.createFigure = &GdCreateFigure;
+      GdTestRegisterJobKit(p);
+      PathRegisterPlugins(p);
+      p.createCombatAspect = &CreateTimedCombat;
+    });
+    CGdMain game(256, 256, false);
+    CGdTeamManager& teams = *game.GetIdAdministration().GetTeamManager();
+    teams.AddStandardTeams();
+    teams.SetRelation(1, 2, kGdRelationHostile);
+    teams.SetRelation(2, 1, kGdRelationHostile);
+    RunArmies(state, 179.0f, 179.0f, [&] { game.Step(game.GetTriggerManager().GetCurrentStep() + 1); });
+  }
+}
+BENCHMARK(BM_TwoArmiesMeetInAGame)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

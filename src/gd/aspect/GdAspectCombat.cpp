@@ -154,10 +154,17 @@ uint32_t CGdAspectCombat::CombatAllOff() const {
 }
 
 CGdEntityPositioned* CGdAspectCombat::OwnerPositioned() const {
-  return dynamic_cast<CGdEntityPositioned*>(GetOwner());
+  if (!m_ownerPositioned) {
+    m_ownerPositioned = dynamic_cast<CGdEntityPositioned*>(GetOwner());
+    m_ownerFigure = dynamic_cast<CGdFigure*>(m_ownerPositioned);
+  }
+  return m_ownerPositioned;
 }
 
-CGdFigure* CGdAspectCombat::OwnerFigure() const { return dynamic_cast<CGdFigure*>(GetOwner()); }
+CGdFigure* CGdAspectCombat::OwnerFigure() const {
+  OwnerPositioned();
+  return m_ownerFigure;
+}
 
 CGdAspectHate* CGdAspectCombat::OwnerHate() const {
   return GetOwner() ? static_cast<CGdAspectHate*>(GetOwner()->GetAspect(kGdAspectTypeHate)) : nullptr;
@@ -192,7 +199,7 @@ void CGdAspectCombat::ReadBlock(CBaseStreamInputSeekable& in) {
   const uint32_t sights = StreamReadCount(in, kSightEntryBytes);
   for (uint32_t i = 0; i < sights; ++i) {
     const uint32_t id = StreamRead<uint32_t>(in);
-    m_sightCache[id] = StreamRead<uint32_t>(in);
+    m_sightCache.Set(id, StreamRead<uint32_t>(in));
   }
   if (version >= 3) {
     const uint32_t blocked = StreamReadCount(in, kBlockedEntryBytes);

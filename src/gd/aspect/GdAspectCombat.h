@@ -12,8 +12,8 @@
 // GdAspectCombatSpells.cpp, the owner classification in
 // GdAspectCombatOwner.cpp and the sight test in GdAspectCombatSight.cpp.
 
+#include <algorithm>
 #include <cstdint>
-#include <map>
 #include <utility>
 #include <vector>
 
@@ -94,6 +94,42 @@ class IGdCombatForceSpell {
   virtual uint32_t GetForceFlag() const = 0;
   virtual int32_t GetForceMode() const = 0;
   virtual CGdTarget GetForceTarget() const = 0;
+};
+
+// Entity id -> step, in id order: a sorted array, as the sight test looks
+// entries up far more often than it adds them.
+class CGdSightCache {
+ public:
+  using Entry = std::pair<uint32_t, uint32_t>;
+  // The step stored for the id, or null.
+  uint32_t* Find(uint32_t id) {
+    auto it = LowerBound(id);
+    return it != m_entries.end() && it->first == id ? &it->second : nullptr;
+  }
+  void Set(uint32_t id, uint32_t step) {
+    auto it = LowerBound(id);
+    if (it != m_entries.end() && it->first == id) {
+      it->second = step;
+    } else {
+      m_entries.insert(it, {id, step});
+    }
+  }
+  void Erase(uint32_t id) {
+    auto it = LowerBound(id);
+    if (it != m_entries.end() && it->first == id) m_entries.erase(it);
+  }
+  size_t size() const { return m_entries.size(); }
+  bool empty() const { return m_entries.empty(); }
+  void reserve(size_t n) { m_entries.reserve(n); }
+  std::vector<Entry>::const_iterator begin() const { return m_entries.begin(); }
+  std::vector<Entry>::const_iterator end() const { return m_entries.end(); }
+
+ private:
+  std::vector<Entry>::iterator LowerBound(uint32_t id) {
+    return std::lower_bound(m_entries.begin(), m_entries.end(), id,
+                            [](const Entry& e, uint32_t key) { return e.first < key; });
+  }
+  std::vector<Entry> m_entries;
 };
 
 class CGdAspectCombat : public CGdAspect {
@@ -201,7 +237,7 @@ class CGdAspectCombat : public CGdAspect {
   virtual SGdEntityRef GetTargetRef() const { return m_bestCombat.Target.ref; }
   // An attack, cast or rod chain has ended: 0 resumed or without a blow, 1
   // done, 3 and 4 gave up on the target, 5 the target must be dropped.
-  void OnAttackEnded(uint32_t reason);
+  virtual void OnAttackEnded(uint32_t reason);
   // Forgets the entity as best and as user target.
   void ForgetEntity(const SGdEntityRef& entity);
   // Whether the user target may still be attacked; false clears it.
@@ -220,7 +256,7 @@ class CGdAspectCombat : public CGdAspect {
   uint32_t GetAttributeFlags() const { return m_attributeFlags; }
   uint32_t GetStyleFlags() const { return m_styleFlags; }
   const std::vector<SGdBlockedTarget>& GetBlocked() const { return m_blocked; }
-  const std::map<uint32_t, uint32_t>& GetSightCache() const { return m_sightCache; }
+  const CGdSightCache& GetSightCache() const { return m_sightCache; }
   uint32_t IsManualAttack() const { return m_manualAttack; }
   // While non-zero no decision is taken (debugging and tests).
   void SetScanLock(uint32_t lock) { m_scanLock = lock; }
@@ -341,7 +377,7 @@ class CGdAspectCombat : public CGdAspect {
   bool IsSpellReady(uint32_t spellId, const CGdAspectSpellMemory& memory) const;
 
   // Fields (the order of the record).
-  std::map<uint32_t, uint32_t> m_sightCache;
+  CGdSightCache m_sightCache;
   std::vector<SGdBlockedTarget> m_blocked;
   uint32_t m_styleFlags = 0;
   CGdListenerList<CGdAspectCombatStateChangeListener> m_listeners;
@@ -386,6 +422,10 @@ class CGdAspectCombat : public CGdAspect {
   mutable CGdSpatialQuery m_query;
   // Whether the aspect counts among the game's live aspects.
   bool m_counted = false;
+  // The owner as what it is, once it is complete (a stored aspect is read
+  // inside the owner's base constructor).
+  mutable CGdEntityPositioned* m_ownerPositioned = nullptr;
+  mutable CGdFigure* m_ownerFigure = nullptr;
 };
 
 // Whether the line from the first point to the second is free of terrain and

@@ -3,6 +3,7 @@
 // combat aspects share a confirmed line for 20 steps through their caches,
 // so that two fighters watching each other test it at most once.
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/GeoRay.h"
@@ -38,37 +39,34 @@ bool CGdAspectCombat::CheckSight(CGdEntityPositioned& owner, CGdEntityPositioned
   // Outside a refresh (the shadow ability's scan) ages count from now.
   const uint32_t now = m_refreshStep ? m_refreshStep : GdCurrentStep();
   CGdAspectCombat* otherCombat = CombatOf(other);
-  auto mine = m_sightCache.find(other.GetId());
-  std::map<uint32_t, uint32_t>::iterator theirs;
-  const bool haveTheirs = otherCombat && (theirs = otherCombat->m_sightCache.find(owner.GetId())) !=
-                                             otherCombat->m_sightCache.end();
-  const bool haveMine = mine != m_sightCache.end();
-  if (haveMine && haveTheirs) {
-    const uint32_t older = std::min(mine->second, theirs->second);
+  uint32_t* mine = m_sightCache.Find(other.GetId());
+  uint32_t* theirs = otherCombat ? otherCombat->m_sightCache.Find(owner.GetId()) : nullptr;
+  if (mine && theirs) {
+    const uint32_t older = std::min(*mine, *theirs);
     if (Age(now, older) <= kSightAge) {
-      mine->second = older;
-      theirs->second = older;
+      *mine = older;
+      *theirs = older;
       return true;
     }
-    m_sightCache.erase(mine);
-    otherCombat->m_sightCache.erase(theirs);
-  } else if (haveMine && !otherCombat) {
-    if (Age(now, mine->second) <= kSightAge) return true;
-    m_sightCache.erase(mine);
-  } else if (haveTheirs) {
-    if (Age(now, theirs->second) <= kSightAge) {
-      m_sightCache[other.GetId()] = theirs->second;
+    m_sightCache.Erase(other.GetId());
+    otherCombat->m_sightCache.Erase(owner.GetId());
+  } else if (mine && !otherCombat) {
+    if (Age(now, *mine) <= kSightAge) return true;
+    m_sightCache.Erase(other.GetId());
+  } else if (theirs) {
+    if (Age(now, *theirs) <= kSightAge) {
+      m_sightCache.Set(other.GetId(), *theirs);
       return true;
     }
-    otherCombat->m_sightCache.erase(theirs);
+    otherCombat->m_sightCache.Erase(owner.GetId());
   }
   const CGdAspectCollisionBase* own = Collision(owner);
   const CGeoVector3 from = owner.GetWorldPosition() + (own ? own->GetTargetPointHeight() : CGeoVector3());
   const CGeoVector3 to = other.GetWorldPosition() + Collision(other)->GetEyeHeight();
   const bool heard = (to - from).LengthSquared() <= hearRadius * hearRadius;
   if (!heard && !GdHasLineOfFireToEntity(owner, other, radius, mask, mask2)) return false;
-  m_sightCache[other.GetId()] = now;
-  if (otherCombat) otherCombat->m_sightCache[owner.GetId()] = now;
+  m_sightCache.Set(other.GetId(), now);
+  if (otherCombat) otherCombat->m_sightCache.Set(owner.GetId(), now);
   return true;
 }
 
