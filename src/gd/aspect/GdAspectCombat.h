@@ -19,6 +19,7 @@
 
 #include "base/GeoVector3.h"
 #include "gd/aspect/GdAspect.h"
+#include "gd/aspect/GdHateList.h"
 #include "gd/core/GdListenerList.h"
 #include "gd/entity/GdEntityRef.h"
 #include "gd/entity/GdTarget.h"
@@ -357,7 +358,8 @@ class CGdAspectCombat : public CGdAspect {
   void Scan(bool hint);
   void ScanHateOnly(bool hint);
   void MergeHateList(CGdAspectHate* hate);
-  void AddCandidate(CGdEntityPositioned* entity, float weight);
+  // `attackable`: the caller has just found the entity attackable by the owner.
+  void AddCandidate(CGdEntityPositioned* entity, float weight, bool attackable = false);
   void NoteBlocked(const CGdEntityPositioned& entity);
   const SBlockedSeen* FindBlockedSeen(const SGdEntityRef& ref) const;
   bool IsShadowSpellTarget(const CGdEntityPositioned& entity) const;
@@ -414,6 +416,8 @@ class CGdAspectCombat : public CGdAspect {
   std::vector<SGdCombatCandidate> m_specialList;
   std::vector<SGdCombatCandidate> m_normalList;
   std::vector<SBlockedSeen> m_blockedSeen;
+  // The copy of an ally's hate list that the help of allies walks.
+  std::vector<CGdHateList::SEntry> m_hateCopy;
   uint32_t m_meleePenaltyStrong = 0;
   uint32_t m_meleePenaltyWeak = 0;
   // Candidates of this owner need a line of fire (not for catapults).

@@ -198,7 +198,7 @@ void CGdAspectCombat::MergeHateList(CGdAspectHate* hate) {
     if (e.value == 0) break;
     auto* entity = dynamic_cast<CGdEntityPositioned*>(registry->GetEntityByRef(e.entity));
     if (entity && entity->IsAttackable(owner) && GdRelationOf(*entity, *owner) < 0) {
-      AddCandidate(entity, static_cast<float>(e.value));
+      AddCandidate(entity, static_cast<float>(e.value), true);
     }
   }
 }
@@ -266,7 +266,7 @@ void CGdAspectCombat::Scan(bool hint) {
         if (corpse || !e->IsAttackable(owner)) continue;
         if (e->GetTeam() != 0) ++enemies;
         const float hate = hateForWeight ? hateForWeight->GetHate(e->GetRef()) : 0.0f;
-        if (hate <= 0.0f) AddCandidate(e, 0.0f);
+        if (hate <= 0.0f) AddCandidate(e, 0.0f, true);
       } else if (relation > 0 && e != owner && !(m_styleFlags & kStyleSilenced)) {
         if (HasAnySpell(*e, {49, 243, 320})) {
           AddCandidate(e, 0.0f);
@@ -357,9 +357,10 @@ void CGdAspectCombat::HelpAlly(CGdEntityPositioned& ally, bool& fighting, bool c
   CGdEntityPositioned* owner = OwnerPositioned();
   CGdIdAdministration* registry = GetGdIdAdministration();
   int sight = -1;
-  // The list may change while candidates are added (hate of the owner's
-  // own aspect is not touched here, but be safe): walk a copy.
-  const std::vector<CGdHateList::SEntry> entries = hate->GetList().GetEntries();
+  // The list may change while candidates are added (observers of a state
+  // change may act): walk a copy, kept from ally to ally.
+  std::vector<CGdHateList::SEntry>& entries = m_hateCopy;
+  entries = hate->GetList().GetEntries();
   for (const CGdHateList::SEntry& e : entries) {
     if (e.value == 0) break;
     auto* attacker = dynamic_cast<CGdEntityPositioned*>(registry->GetEntityByRef(e.entity));
@@ -372,14 +373,14 @@ void CGdAspectCombat::HelpAlly(CGdEntityPositioned& ally, bool& fighting, bool c
       SetState(kStateEngaged);
       fighting = true;
     }
-    AddCandidate(attacker, share * static_cast<float>(e.value));
+    AddCandidate(attacker, share * static_cast<float>(e.value), true);
     if (crowded) break;
   }
 }
 
-void CGdAspectCombat::AddCandidate(CGdEntityPositioned* entity, float weight) {
+void CGdAspectCombat::AddCandidate(CGdEntityPositioned* entity, float weight, bool attackable) {
   CGdEntityPositioned* owner = OwnerPositioned();
-  if (!entity || !entity->IsAttackable(owner) || entity == owner) return;
+  if (!entity || entity == owner || (!attackable && !entity->IsAttackable(owner))) return;
   const CGeoVector3& position = entity->GetWorldPosition();
   const float d2 = DistanceSquared2(owner->GetWorldPosition(), position);
   if (!m_manualAttack) {
