@@ -279,6 +279,32 @@ TEST_F(GdAspectCombatTest, ABlockedTargetIsTriedAgainAfterTenStepsRankedByItsAge
   EXPECT_EQ(c->GetBlocked().size(), 1u);
 }
 
+TEST_F(GdAspectCombatTest, AGivenUpAttackTurnsToTheOrderedTargetOrDecidesAnew) {
+  CGdFigure* wolf = Make(2, 10, 10);
+  CGdFigure* blocked = Make(1, 12, 10);
+  CGdFigure* ordered = Make(1, 10, 12);
+  for (CGdFigure* f : {wolf, blocked, ordered}) CombatOf(f)->SetScanLock(1);
+  Combat* c = CombatOf(wolf);
+  c->CommandAttack(ordered->GetTarget(), false);
+  ASSERT_EQ(c->GetUserTarget().ref, ordered->GetRef());
+  RunTo(3);
+  SGdCombatRecord r = c->GetBestCombat();
+  r.Target = blocked->GetTarget();
+  c->SetBestCombat(r);
+  c->OnAttackEnded(3);
+  EXPECT_EQ(c->GetBlocked(), (std::vector<SGdBlockedTarget>{{blocked->GetRef(), 3}}));
+  EXPECT_EQ(c->GetBestCombat().Target.ref, ordered->GetRef());
+  EXPECT_TRUE(c->IsManualAttack());
+  EXPECT_EQ(c->GetStateFlags(), Combat::kStateEngaged);
+
+  // Blocked at the ordered target itself: a new decision, which the lock
+  // of this test stops, so the best record stays as it was.
+  c->OnAttackEnded(4);
+  EXPECT_EQ(c->GetBlocked().size(), 2u);
+  EXPECT_EQ(c->GetBlocked()[1].ref, ordered->GetRef());
+  EXPECT_EQ(c->GetBestCombat().Target.ref, ordered->GetRef());
+}
+
 // --- records ---------------------------------------------------------------------------
 
 // The savegame record of the aspect of a version, with the counts of its
