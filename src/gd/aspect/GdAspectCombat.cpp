@@ -346,7 +346,7 @@ void CGdAspectCombat::ScheduleScan(uint32_t delay) {
   if (CGdTriggerManager* triggers = GetGdTriggerManager()) triggers->Schedule(this, delay, kTriggerScan);
 }
 
-void CGdAspectCombat::SwitchOn(bool on, uint32_t /*unused*/) {
+void CGdAspectCombat::SwitchOn(bool on) {
   if (!on) {
     if (m_switchOffCount == 0) {
       m_on = 0;

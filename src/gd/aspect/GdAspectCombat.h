@@ -212,8 +212,8 @@ class CGdAspectCombat : public CGdAspect {
   virtual uint32_t GetStateFlags() const { return m_stateFlags; }
   bool IsFighting() const { return (m_stateFlags & (kStateEngaged | kStatePursuing)) != 0; }
   // Nested: the first switch-off stops the scans, the last switch-on starts
-  // them again after (owner id mod 10) + 1 steps. The second value is not used.
-  virtual void SwitchOn(bool on, uint32_t unused = 0);
+  // them again after (owner id mod 10) + 1 steps.
+  virtual void SwitchOn(bool on);
   virtual bool IsOn() const { return m_on != 0; }
   int32_t GetSwitchOffCount() const { return m_switchOffCount; }
   // Leaves a fighting state (16, idle again 5 steps later) and forgets the
