@@ -6,7 +6,8 @@
 // in a whole game root with its path grid and followers. Per step:
 // milliseconds spent in the combat aspects (their triggers' scans, decisions
 // and hand-offs of attack chains, and the decisions that the ends of attack
-// chains start), milliseconds of the whole step, and the
+// chains start) less the path followers that the handed-over chains make at
+// once (reported apart), milliseconds of the whole step, and the
 // heap allocations of the step (median, 99th percentile, worst).
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "gd/GdMain.h"
@@ -42,19 +45,64 @@ std::atomic<uint64_t> g_allocations{0};
 using Clock = std::chrono::steady_clock;
 double g_combatSeconds = 0.0;
 uint32_t g_combatTriggers = 0;
+uint32_t g_attackEnds = 0;
+uint64_t g_reasons[8] = {};
 
-// A combat aspect that adds the time of its triggers to the step's.
+// Time of path followers made while a combat aspect works (the walks of the
+// attack chains it hands over start at once): the path finding's, not the
+// combat's.
+double g_followerSeconds = 0.0;
+bool g_inCombat = false;
+
+// A combat aspect that adds the time of its work to the step's.
 class CTimedCombat : public CGdAspectCombat {
  public:
   explicit CTimedCombat(CGdEntity* owner) : CGdAspectCombat(owner) {}
   int Trigger(uint32_t reason) override {
-    const Clock::time_point start = Clock::now();
-    const int result = CGdAspectCombat::Trigger(reason);
+    int result = 0;
+    Timed([&] { result = CGdAspectCombat::Trigger(reason); });
     ++g_combatTriggers;
-    g_combatSeconds += std::chrono::duration<double>(Clock::now() - start).count();
     return result;
   }
+  // The decisions that the end of an attack chain starts.
+  void OnAttackEnded(uint32_t reason) override {
+    Timed([&] { CGdAspectCombat::OnAttackEnded(reason); });
+    ++g_attackEnds;
+    if (reason < 8) ++g_reasons[reason];
+  }
+
+ private:
+  template <class Fn>
+  static void Timed(Fn&& fn) {
+    const bool outer = !g_inCombat;
+    g_inCombat = true;
+    const Clock::time_point start = Clock::now();
+    fn();
+    if (outer) {
+      g_combatSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+      g_inCombat = false;
+    }
+  }
 };
+
+CGdJobFactory::FollowerTable g_followers{};
+
+template <size_t Kind>
+IGdPathFollower* TimedFollower(CGdFigure* figure, const CGdTarget& target, const SGdRange& range) {
+  const Clock::time_point start = Clock::now();
+  IGdPathFollower* follower = g_followers[Kind].create(figure, target, range);
+  if (g_inCombat) g_followerSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+  return follower;
+}
+
+template <size_t... Kinds>
+void TimeFollowers(SGdPlugins& p, std::index_sequence<Kinds...>) {
+  g_followers = p.pathFollowers;
+  ((p.pathFollowers[Kinds].create = p.pathFollowers[Kinds].create ? &TimedFollower<Kinds> : nullptr), ...);
+}
+void TimeFollowers(SGdPlugins& p) {
+  TimeFollowers(p, std::make_index_sequence<std::tuple_size_v<CGdJobFactory::FollowerTable>>());
+}
 
 double Percentile(std::vector<double> v, double q) {
   std::sort(v.begin(), v.end());
@@ -87,17 +135,21 @@ void RunArmies(benchmark::State& state, float cx, float cz, StepFn&& step) {
     armies[0].push_back(Soldier(1, cx - 5.0f - rank, row));
     armies[1].push_back(Soldier(2, cx + 5.0f + rank, row));
   }
-  std::vector<double> combatMs, stepMs, allocations, scans;
+  std::vector<double> combatMs, handoffMs, stepMs, allocations, scans, ends;
   for (uint32_t s = 0; s < kSteps; ++s) {
     g_combatSeconds = 0.0;
+    g_followerSeconds = 0.0;
     g_combatTriggers = 0;
+    g_attackEnds = 0;
     const uint64_t before = g_allocations.load();
     const Clock::time_point start = Clock::now();
     step();
     stepMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    combatMs.push_back(g_combatSeconds * 1000.0);
+    combatMs.push_back((g_combatSeconds - g_followerSeconds) * 1000.0);
+    handoffMs.push_back(g_followerSeconds * 1000.0);
     allocations.push_back(static_cast<double>(g_allocations.load() - before));
     scans.push_back(g_combatTriggers);
+    ends.push_back(g_attackEnds);
   }
   uint32_t alive[2] = {0, 0};
   for (int a = 0; a < 2; ++a) {
@@ -106,14 +158,18 @@ void RunArmies(benchmark::State& state, float cx, float cz, StepFn&& step) {
   state.counters["combat_ms_median"] = Percentile(combatMs, 0.5);
   state.counters["combat_ms_p99"] = Percentile(combatMs, 0.99);
   state.counters["combat_ms_worst"] = *std::max_element(combatMs.begin(), combatMs.end());
+  state.counters["handoff_walk_ms_median"] = Percentile(handoffMs, 0.5);
+  state.counters["handoff_walk_ms_p99"] = Percentile(handoffMs, 0.99);
   state.counters["step_ms_median"] = Percentile(stepMs, 0.5);
   state.counters["step_ms_p99"] = Percentile(stepMs, 0.99);
   state.counters["allocs_median"] = Percentile(allocations, 0.5);
   state.counters["allocs_p99"] = Percentile(allocations, 0.99);
-  state.counters["scans_median"] = Percentile(scans, 0.5);
+  state.counters["triggers_median"] = Percentile(scans, 0.5);
+  state.counters["attack_ends_median"] = Percentile(ends, 0.5);
   state.counters["alive_a"] = alive[0];
   state.counters["alive_b"] = alive[1];
   std::printf("after %u steps: %u and %u of %u alive\n", kSteps, alive[0], alive[1], kArmy);
+  for (int r = 0; r < 8; ++r) std::printf("reason %d: %llu\n", r, static_cast<unsigned long long>(g_reasons[r]));
 }
 
 CGdAspect* CreateTimedCombat(CGdEntity* owner) { return new CTimedCombat(owner); }
@@ -128,6 +184,7 @@ void BM_TwoArmiesMeet(benchmark::State& state) {
     plugins.Edit([](SGdPlugins& p) {
       GdTestRegisterJobKit(p);
       GdTestRegisterStraightFollowers(p);
+      TimeFollowers(p);
       p.createCombatAspect = &CreateTimedCombat;
     });
     sim.Teams().SetRelation(1, 2, kGdRelationHostile);
@@ -151,6 +208,7 @@ void BM_TwoArmiesMeetInAGame(benchmark::State& state) {
       p.createFigure = &GdCreateFigure;
       GdTestRegisterJobKit(p);
       PathRegisterPlugins(p);
+      TimeFollowers(p);
       p.createCombatAspect = &CreateTimedCombat;
     });
     CGdMain game(256, 256, false);
