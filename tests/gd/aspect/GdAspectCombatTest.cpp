@@ -16,6 +16,7 @@
 #include "base/BaseStream.h"
 #include "gd/aspect/GdAspectAttributesBase.h"
 #include "gd/aspect/GdAspectHate.h"
+#include "gd/aspect/GdAspectSpellMemory.h"
 #include "gd/aspect/GdCombatHelpers.h"
 #include "gd/aspect/GdCombatValues.h"
 #include "gd/entity/GdFigure.h"
@@ -303,6 +304,25 @@ TEST_F(GdAspectCombatTest, AGivenUpAttackTurnsToTheOrderedTargetOrDecidesAnew) {
   EXPECT_EQ(c->GetBlocked().size(), 2u);
   EXPECT_EQ(c->GetBlocked()[1].ref, ordered->GetRef());
   EXPECT_EQ(c->GetBestCombat().Target.ref, ordered->GetRef());
+}
+
+TEST_F(GdAspectCombatTest, TheOrderOfTheReadySpellsIsDrawn) {
+  CGdFigure* caster = Make(2, 10, 10);
+  auto* memory = static_cast<CGdAspectSpellMemory*>(caster->GetAspect(kGdAspectTypeSpellMemory));
+  ASSERT_NE(memory, nullptr);
+  Combat* c = CombatOf(caster);
+  for (size_t count : {1u, 3u}) {
+    SCOPED_TRACE(count);
+    const uint32_t ids[] = {gdtest::kSpellCast, gdtest::kSpellStackStronger, gdtest::kSpellStackOnce};
+    for (size_t i = 0; i < count; ++i) memory->AddSpell(ids[i], 1.0f, 0);
+    CGtRandom expected = sim.Random();
+    for (size_t left = count; left > 0; --left) expected.Next(static_cast<uint16_t>(left - 1));
+    c->Refresh(false);
+    EXPECT_EQ(c->GetSpellList().size(), count);
+    EXPECT_EQ(sim.Random().GetWord1(), expected.GetWord1());
+    EXPECT_EQ(sim.Random().GetWord2(), expected.GetWord2());
+    c->ClearScanState();
+  }
 }
 
 // --- records ---------------------------------------------------------------------------
