@@ -258,9 +258,17 @@ bool CTestCombatBuilding::Release(uint32_t figureId) {
 }
 
 void CTestCombatBuilding::IncIncomingEnemy(uint8_t index) {
-  if (index < m_places.size()) ++m_places[index].incomingEnemy;
+  if (index < m_places.size()) {
+    ++m_places[index].incomingEnemy;
+  } else {
+    ++m_badPlaceCalls;
+  }
 }
 
 void CTestCombatBuilding::DecIncomingEnemy(uint8_t index) {
-  if (index < m_places.size() && m_places[index].incomingEnemy > 0) --m_places[index].incomingEnemy;
+  if (index >= m_places.size()) {
+    ++m_badPlaceCalls;
+  } else if (m_places[index].incomingEnemy > 0) {
+    --m_places[index].incomingEnemy;
+  }
 }

@@ -78,6 +78,8 @@ class CTestCombatBuilding : public CGdBuilding, public IGdBuildingCombatSite {
   void SetOccupant(uint8_t index, uint32_t id) { m_places[index].place.entity = id; }
   // Kills it: its listeners hear that it dies.
   void Kill();
+  // Calls that named a place beyond the list (a caller's fault).
+  uint32_t GetBadPlaceCalls() const { return m_badPlaceCalls; }
 
   uint32_t GetPlaceCount() const override { return static_cast<uint32_t>(m_places.size()); }
   SGdBuildingPlace GetPosition(uint8_t index) const override;
@@ -99,6 +101,7 @@ class CTestCombatBuilding : public CGdBuilding, public IGdBuildingCombatSite {
   std::vector<CGeoTransform> m_ranged;
   CGdListenerList<IGdBuildingCombatListener> m_listeners;
   bool m_dead = false;
+  uint32_t m_badPlaceCalls = 0;
 };
 
 // Records the notifications of a combat aspect by their names ("idle",

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/BaseMemoryStream.h"
 #include "base/DbgLogger.h"
 #include "gd/aspect/GdAspectAttributesBase.h"
 #include "gd/aspect/GdAspectCombat.h"
@@ -265,6 +266,46 @@ TEST_F(GdJobMeleeTest, OtherTargetsAndInterruptionsEndTheChain) {
   EXPECT_EQ(results, (std::vector<uint32_t>{kGdJobResultEndedEarly}));
   chain->Resume();
   EXPECT_EQ(results, (std::vector<uint32_t>{kGdJobResultEndedEarly, kGdJobResultDone}));
+}
+
+TEST_F(GdJobMeleeTest, ChainRecordsOfBothVersionsAndAPlaceBeyondTheBuildings) {
+  auto* building = sim.Spawn<CTestCombatBuilding>(CGeoVector3{30, 0, 10}, 1, 100.0f);
+  building->AddPlace({27, 0, 10}, {1, 0, 0});
+  CGdFigure* attacker = Make(2, 10, 10);
+  attacker->GetJobManager().PushJobChain(std::make_unique<CToldMelee>(attacker, building->GetTarget(), results));
+  auto* chain = static_cast<CGdJobChainAttackMelee*>(attacker->GetJobManager().GetCurrentJobChain());
+  ASSERT_EQ(chain->GetBuildingPlace(), 0);
+  ASSERT_EQ(building->GetPlaces()[0].incomingEnemy, 1);
+  CBaseMemoryStreamOutput out;
+  chain->Save(out, kGdModeSavegame, nullptr);
+  const std::string record(reinterpret_cast<const char*>(out.GetData()), out.GetSize());
+  // The place index is the byte before the three flags.
+  const size_t place = record.size() - 13;
+  ASSERT_EQ(record[place], 0);
+  // The chain type byte first is the factory's.
+  ASSERT_EQ(record[0], static_cast<char>(kGdJobChainAttackMelee));
+  auto load = [&](const std::string& bytes) {
+    CBaseMemoryStreamInput in(bytes.data() + 1, static_cast<uint32_t>(bytes.size() - 1), false);
+    return std::make_unique<CGdJobChainAttackMelee>(attacker, in, kGdModeSavegame, nullptr);
+  };
+  // A stored place past the building's list is none: letting the loaded
+  // chain go touches no place (the loaded chains below let place 0 go).
+  std::string beyond = record;
+  beyond[place] = 7;
+  load(beyond).reset();
+  EXPECT_EQ(building->GetPlaces()[0].incomingEnemy, 1);
+  EXPECT_EQ(building->GetBadPlaceCalls(), 0u);
+
+  EXPECT_EQ(load(record)->GetUseForceGoto(), 0u);
+
+  // Version 1 has no UseForceGoto; the version byte follows the chain's
+  // own record, 1 + 20 + attack + 1 + 12 bytes before the end.
+  CBaseMemoryStreamOutput attack;
+  chain->GetCombatAttack().Save(attack);
+  std::string v1 = record.substr(0, record.size() - 4);
+  v1[record.size() - 13 - attack.GetSize() - 21] = 1;
+  EXPECT_EQ(load(v1)->GetUseForceGoto(), 0u);
+
 }
 
 }  // namespace
