@@ -325,6 +325,19 @@ TEST_F(GdAspectCombatTest, TheOrderOfTheReadySpellsIsDrawn) {
   }
 }
 
+TEST_F(GdAspectCombatTest, AskingWhetherAFigureCanAttackChangesNothingButAnOrderReloadsItsAttacks) {
+  // A figure without attacks and without spells.
+  auto* f = sim.Spawn<CTestFigure>(CGeoVector3{10, 0, 10});
+  f->SetTeam(2);
+  Combat* c = new Combat(f);
+  CGdFigure* enemy = Make(1, 12, 10);
+  EXPECT_FALSE(c->CanAttackTarget(enemy->GetTarget()));
+  EXPECT_EQ(f->unitRecordApplied, 0);
+  c->CommandAttack(enemy->GetTarget(), false);
+  EXPECT_EQ(f->unitRecordApplied, 1);
+  EXPECT_FALSE(c->GetUserTarget().IsValid());
+}
+
 // --- records ---------------------------------------------------------------------------
 
 // The savegame record of the aspect of a version, with the counts of its
