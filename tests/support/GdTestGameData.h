@@ -34,6 +34,8 @@ inline constexpr uint32_t kSpellTinyCooldown = 337;   // 100 ms
 inline constexpr uint32_t kSpellCastPower = 401;
 // A spell of another class (a party resurrection) that salvos never widen.
 inline constexpr uint32_t kSpellNeverWidened = 38;
+// A hostile spell at figures of the resistance school 0x08.
+inline constexpr uint32_t kSpellSchool08 = 140;
 
 // Races: humans (aggro range 15 m, help share 50 %) and an animal race
 // (12 m, 80 %).

@@ -103,6 +103,12 @@ resbuild::GameData Records() {
     s.parameters = {{7, c.cooldown, c.formula}, {3, 5, 4}};
     data.spells.push_back(s);
   }
+  resbuild::Spell school;
+  school.id = kSpellSchool08;
+  school.factionType = 1;
+  school.targetFlags = 0x01;
+  school.resistanceBits = 0x08;
+  data.spells.push_back(school);
   // The cast spell is the heal of the ordering table above.
   for (resbuild::Spell& s : data.spells) {
     if (s.id == kSpellCast) s.parameters = {{7, 5000, 3}, {3, 5, 4}};

@@ -173,4 +173,30 @@ TEST_F(GdCombatSightTest, ShadowCreaturesInSightRecordEachOthersTeams) {
   EXPECT_EQ(a->GetState(), 1u << 2);
 }
 
+TEST_F(GdCombatSightTest, ASpellOfASchoolWeighsLessAgainstThoseItCannotHarm) {
+  CGdFigure* caster = Make(2, 10, 10);
+  CGdAspectCombat* c = caster->GetAspectCombat();
+  auto rank = [&](CGdFigure* target) {
+    c->Refresh(true);
+    c->SetManualAttack(1, 0);
+    SGdCombatRecord r;
+    r.Rank = 100.0f;
+    c->EvaluateSpell(*target, r, gdtest::kSpellSchool08, 1.0f, 1, true, false, true);
+    const float result = c->GetCombat().Rank;
+    c->SetManualAttack(0, 0);
+    c->ClearScanState();
+    return result;
+  };
+  CGdFigure* plain = Make(1, 12, 10);
+  CGdFigure* immune = Make(1, 10, 12);
+  CGdAbilityFactory::Create(immune, 83);
+  CGdFigure* vulnerable = Make(1, 8, 10);
+  CGdAbilityFactory::Create(vulnerable, 78);
+  // 100 x 0.25 for a hostile spell, x 0.5 for a school the target is not
+  // vulnerable to, and x 0.001 for immunity.
+  EXPECT_FLOAT_EQ(rank(plain), 100.0f * 0.25f * 0.5f);
+  EXPECT_FLOAT_EQ(rank(immune), 100.0f * 0.25f * 0.5f * 0.001f);
+  EXPECT_FLOAT_EQ(rank(vulnerable), 100.0f * 0.25f);
+}
+
 }  // namespace
