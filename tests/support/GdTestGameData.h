@@ -91,6 +91,8 @@ inline constexpr uint32_t kUnitBird = 41;
 inline constexpr uint32_t kUnitManaless = 1120;
 inline constexpr uint32_t kUnitRaceless = 42;
 inline constexpr uint32_t kUnitWolf = 43;
+// A wolf that melee attackers strike from 6.0 to 6.5 m.
+inline constexpr uint32_t kUnitFarReach = 1692;
 }  // namespace gdtest
 
 class CTestGameData {

@@ -187,7 +187,9 @@ resbuild::GameData Records() {
   wolf.base = Unit(kUnitWolf, 1, 50, kRaceAnimal, 2);
   wolf.base.ac = 1;
   wolf.attacks.attacks = {Melee(3.0f, 9.0f, 1)};
-  data.unitsNPC = {beast, bird, manaless, raceless, wolf};
+  resbuild::UnitNPC farReach = wolf;
+  farReach.base.id = kUnitFarReach;
+  data.unitsNPC = {beast, bird, manaless, raceless, wolf, farReach};
   return data;
 }
 }  // namespace

@@ -308,4 +308,27 @@ TEST_F(GdJobMeleeTest, ChainRecordsOfBothVersionsAndAPlaceBeyondTheBuildings) {
 
 }
 
+TEST_F(GdJobMeleeTest, AFarReachingTargetIsStruckFromSixMetres) {
+  const struct {
+    uint32_t unit;
+    float nearest, farthest;  // centre to centre
+  } cases[] = {{gdtest::kUnitWolf, 0.0f, 3.1f}, {gdtest::kUnitFarReach, 6.0f, 6.5f}};
+  float z = 10.0f;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.unit);
+    results.clear();
+    CGdFigure* attacker = Make(2, 10, z);
+    CGdFigure* victim = Make(1, 25, z, c.unit);
+    attacker->GetJobManager().PushJobChain(std::make_unique<CToldMelee>(attacker, victim->GetTarget(), results));
+    for (int i = 0; i < 80 && results.empty(); ++i) sim.Step();
+    EXPECT_EQ(results, (std::vector<uint32_t>{kGdJobResultDone}));
+    const CGeoVector3& a = attacker->GetWorldPosition();
+    const CGeoVector3& v = victim->GetWorldPosition();
+    const float d = std::hypot(a.x - v.x, a.z - v.z);
+    EXPECT_GE(d, c.nearest);
+    EXPECT_LE(d, c.farthest + 0.01f);
+    z += 30.0f;
+  }
+}
+
 }  // namespace
