@@ -4,8 +4,8 @@
 // computer players and the players' role-playing records are read as the test
 // game stores them (positioned objects with their aspects and abilities), so
 // that its maps and savegames serve as seeds; human players, kits and figures
-// are the game's own, with the test kit's idle and die chains and combat
-// aspect, over the test game data. Bad data must
+// are the game's own (with their combat aspects, melee chains and blows),
+// with the test kit's idle and die chains, over the test game data. Bad data must
 // end in an exception with the half-built game destroyed, never a crash, a
 // leak or a huge allocation. Listener reports are answered with Ignore, as a
 // player under a debugger might, so that the load goes on past them.

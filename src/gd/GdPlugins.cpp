@@ -1,5 +1,7 @@
 #include "gd/GdPlugins.h"
 
+#include "gd/ability/GdAbilityShadowCreature.h"
+#include "gd/aspect/GdAspectCombat.h"
 #include "gd/entity/GdEconomyClasses.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdFigureToolBox.h"
@@ -25,6 +27,8 @@ SGdPlugins GdCorePlugins() {
   };
   plugins.killFigure = &GdKillFigureByDamage;
   GdRegisterEconomyClasses(plugins);
+  plugins.createCombatAspect = [](CGdEntity* owner) -> CGdAspect* { return new CGdAspectCombat(owner); };
+  plugins.startShadowing = &GdStartShadowing;
   return plugins;
 }
 

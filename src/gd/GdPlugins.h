@@ -33,6 +33,8 @@ class CGdJobChain;
 class CGdListenerLoadSaveLoad;
 class CGdPlayerBase;
 class CGdScriptRuntime;
+class CGdTarget;
+class CGtAttack;
 class IGdPathGrid;
 struct SGdFigureCreateInfo;
 
@@ -63,6 +65,12 @@ using GdIdleChainCreator = std::unique_ptr<CGdJobChain> (*)(CGdFigure& figure);
 using GdFigureKillHook = void (*)(CGdFigure& figure);
 // The combat aspect of a new figure, entered into it.
 using GdCombatAspectCreator = CGdAspect* (*)(CGdEntity* owner);
+// The ranged (6), cast-spell (7) and rod (17) chains that the combat aspect
+// hands to a figure for its decision; null, and nothing starts, while none
+// is plugged in.
+using GdCombatChainCreator = std::unique_ptr<CGdJobChain> (*)(uint32_t type, CGdFigure& figure,
+                                                              const CGdTarget& target, const CGtAttack& attack,
+                                                              uint32_t spell, bool changeJobChain);
 // Starts the shadowing of a new figure with the shadow-creature ability.
 using GdShadowingStarter = void (*)(CGdFigure& figure);
 // A death-summoning ability summons at its dying owner.
@@ -93,6 +101,7 @@ struct SGdPlugins {
   GdFigureKillHook killFigure = nullptr;
   GdCombatAspectCreator createCombatAspect = nullptr;
   GdShadowingStarter startShadowing = nullptr;
+  GdCombatChainCreator createCombatChain = nullptr;
   GdDeathSummoner deathSummon = nullptr;
   GdPetAspectCreator createPetAspect = nullptr;
   GdSalvoTargetCollector collectSalvoTargets = nullptr;

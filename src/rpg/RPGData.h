@@ -150,6 +150,7 @@ class CRPGData : public IGdRPGRecord {
   bool HasCombatModeFlag(uint8_t figureIndex) const override { return KeepsDistance(figureIndex); }
   // In the figure's spell memory (SetRecastStep).
   void SetRecast(uint8_t figureIndex, uint32_t spellId, uint32_t step) override;
+  uint32_t GetAvatarThirdPersonAttackMode() const override { return m_avatar.Get3rdPersonAttackMode(); }
 
   // --- party, experience and levels --------------------------------------------
   static uint16_t GetMinHeroLevel(uint16_t avatarLevel);

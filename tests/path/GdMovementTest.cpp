@@ -9,6 +9,8 @@
 
 #include "GdPathTestGrid.h"
 #include "base/DbgLogger.h"
+#include "gd/aspect/GdAspectAttackable.h"
+#include "gd/aspect/GdAspectCombat.h"
 #include "gd/aspect/GdAspectFollower.h"
 #include "gd/aspect/GdAspectRoam.h"
 #include "gd/command/GdCommands.h"
@@ -43,11 +45,11 @@ class GdMovementTest : public GdPathGridFixture {
     f->SetRotationSpeed(20.0f);
     f->SetTeam(1);
     f->SetOwnerId(player->GetId());
-    if (combat) new CTestCombatAspect(f);
+    if (combat) new CGdAspectCombat(f);
     f->GetJobManager().EnsureChain();
     return f;
   }
-  static CTestCombatAspect* Combat(CGdFigure* f) { return static_cast<CTestCombatAspect*>(f->GetAspectCombat()); }
+  static CGdAspectCombat* Combat(CGdFigure* f) { return f->GetAspectCombat(); }
   static uint32_t ChainType(CGdFigure* f) { return f->GetJobManager().GetCurrentJobChain()->GetType(); }
   void Run(int steps) {
     for (int i = 0; i < steps; ++i) sim.Step();
@@ -60,16 +62,16 @@ class GdMovementTest : public GdPathGridFixture {
     CTestFigure* f = Figure(from.x, from.y, true);
     CGdCommands::DoCmdFigureGotoPoint(player->GetId(), f->GetId(), to, kGdGotoWalk, 1, 0, {}, 0);
     EXPECT_EQ(ChainType(f), kGdJobChainGoto);
-    EXPECT_EQ(Combat(f)->switchedOff, 1u);
+    EXPECT_EQ(Combat(f)->GetSwitchOffCount(), 1);
     EXPECT_FALSE(f->IsInterruptible());
     float onAt = -1.0f;
     for (int i = 0; i < 1500 && ChainType(f) == kGdJobChainGoto; ++i) {
       sim.Step();
-      if (onAt < 0.0f && Combat(f)->switchedOff == 0) onAt = GdPathDistance(At(f), to);
+      if (onAt < 0.0f && Combat(f)->GetSwitchOffCount() == 0) onAt = GdPathDistance(At(f), to);
     }
     EXPECT_EQ(ChainType(f), kGdJobChainIdle);
     EXPECT_LT(GdPathDistance(At(f), to), 0.3f);
-    EXPECT_EQ(Combat(f)->switchedOff, 0u);
+    EXPECT_EQ(Combat(f)->GetSwitchOffCount(), 0);
     return onAt;
   }
 
@@ -134,9 +136,10 @@ TEST_F(GdMovementTest, AnIdleFigureRunsHomeFromMoreThanThreeMetres) {
     EXPECT_EQ(f->GetJobManager().GetCurrentJobChain()->GetCurrentJob()->GetType(),
               away > 3.0f ? kGdJobGoto : kGdJobIdle);
   }
-  // In combat it stays.
+  // In combat it stays (no decision undoes the state here).
   CTestFigure* fighter = Figure(20.0f, 20.0f, true);
-  Combat(fighter)->state = CGdAspectCombat::kStateEngaged;
+  Combat(fighter)->SetScanLock(1);
+  Combat(fighter)->SetState(CGdAspectCombat::kStateEngaged);
   fighter->SetBasePoint(30.0f, 20.0f);
   Run(11);
   EXPECT_EQ(fighter->GetJobManager().GetCurrentJobChain()->GetCurrentJob()->GetType(), kGdJobIdle);
@@ -163,7 +166,7 @@ TEST_F(GdMovementTest, GroupOrdersKeepToOneSectorAndTheWorld) {
 TEST_F(GdMovementTest, OneFightingMemberMakesTheWholeWalkUndisturbed) {
   CTestFigure* a = Figure(10.0f, 10.0f, true);
   CTestFigure* b = Figure(12.0f, 10.0f, true);
-  Combat(b)->state = CGdAspectCombat::kStateEngaged;
+  Combat(b)->SetState(CGdAspectCombat::kStateEngaged);
   CGdCommands::DoCmdGroupGoto(player->GetId(), {a->GetId(), b->GetId()}, {{30.0f, 30.0f}}, kGdGotoWalk, 1, 0);
   for (CGdFigure* f : {a, b}) {
     auto* chain = dynamic_cast<CGdJobChainGoto*>(f->GetJobManager().GetCurrentJobChain());
@@ -213,13 +216,23 @@ TEST_F(GdMovementTest, StopHoldFollowAndAttack) {
   CGdCommands::DoCmdGroupHoldPosition(player->GetId(), {f->GetId(), other->GetId()});
   EXPECT_TRUE(f->GetFlags() & CGdFigure::kFlagHoldPosition);
   EXPECT_FALSE(other->GetFlags() & CGdFigure::kFlagHoldPosition);
-  // Attacking ground does nothing; a figure the combat may attack is attacked.
+  // Attacking ground does nothing; a hostile figure the combat may attack is attacked.
+  CGtAttack blow;
+  blow.FightDuration = 1000;
+  blow.WeaponType = 1;
+  blow.Damage = {{kGdDamageWeapon, 1.0f, 2.0f}};
+  f->GetAttackManager().SetAttacks({blow});
+  other->SetTeam(2);
+  sim.Teams().SetRelation(1, 2, kGdRelationHostile);
+  sim.Teams().SetRelation(2, 1, kGdRelationHostile);
+  new CGdAspectAttackable(other);
   CGdCommands::DoCmdGroupAttack(player->GetId(), {f->GetId()}, CGdTarget::AtPoint({30.0f, 30.0f}), 0);
-  EXPECT_TRUE(Combat(f)->userTargets.empty());
+  EXPECT_EQ(Combat(f)->GetUserTarget().ref.category, 0u);
   CGdCommands::DoCmdGroupAttack(player->GetId(), {f->GetId()}, other->GetTarget(), 0);
-  EXPECT_EQ(Combat(f)->userTargets, std::vector<uint32_t>{other->GetId()});
+  EXPECT_EQ(Combat(f)->GetUserTarget().ref.id, other->GetId());
+  EXPECT_EQ(ChainType(f), kGdJobChainAttackMelee);
   // One that may not walks to it with the rest of the group.
-  Combat(f)->canAttack = false;
+  other->DeleteAspect(kGdAspectTypeAttackable);
   CGdCommands::DoCmdGroupAttack(player->GetId(), {f->GetId()}, other->GetTarget(), 0);
   EXPECT_EQ(ChainType(f), kGdJobChainGoto);
   // Follow.

@@ -11,6 +11,7 @@
 #include "gd/aspect/GdAspectArmorClass.h"
 #include "gd/aspect/GdAspectAttackable.h"
 #include "gd/aspect/GdAspectCollision.h"
+#include "gd/aspect/GdAspectCombat.h"
 #include "gd/aspect/GdAspectHealth.h"
 #include "gd/aspect/GdAspectMana.h"
 #include "gd/aspect/GdAspectPlayerKit.h"
@@ -31,6 +32,7 @@
 #include "gd/job/GdJobManager.h"
 #include "res/ResMain.h"
 #include "gd/world/GdWorld.h"
+#include "support/GdTestCombat.h"
 #include "support/GdTestGameData.h"
 #include "support/GdTestJobs.h"
 #include "support/GdTestStoredEntity.h"
@@ -64,25 +66,14 @@ constexpr uint32_t kActorAbilities[] = {83, 71, 80, 438, 72, 210, 251, 93, 240, 
 
 CGdTriggerManager& Scheduler() { return *GetGdTriggerManager(); }
 
-// The blow of a figure without attacks: weapon, fire and mental damage.
-CGtAttack ActorAttack() {
-  CGtAttack a;
-  a.FightDuration = 1000;
-  a.WeaponType = 1;
-  a.Range[1] = 2.0f;
-  a.Damage = {{kGdDamageWeapon, 4.0f, 12.0f}, {kGdDamageFire, 0.0f, 6.0f}, {kGdDamageMental, 1.0f, 3.0f}};
-  return a;
-}
-
 CGeoVector3 GroundAt(float x, float z) {
   const CGdIdAdministration* registry = GetGdIdAdministration();
   const CGdWorld* world = registry ? registry->GetWorld() : nullptr;
   return {x, world ? world->GetHeightAt(x, z) : 0.0f, z};
 }
 
-// A new figure of a team: the human player's warrior, or a beast (a bird
-// now and then) of no one.
-CGdFigure* SpawnFigure(uint8_t team, uint32_t r, float x, float z) {
+// A new figure of a team: the human player's warrior, or a wolf of no one.
+CGdFigure* SpawnFigure(uint8_t team, uint32_t /*r*/, float x, float z) {
   const CResMain& data = *CResMain::Instance();
   SGdFigureCreateInfo info;
   info.x = x;
@@ -93,7 +84,8 @@ CGdFigure* SpawnFigure(uint8_t team, uint32_t r, float x, float z) {
     info.unit = &data.UnitGetRTS(gdtest::kUnitWarrior);
     if (CGdEntity* human = CGdEntityIterator(kGdCategoryPlayer).Next()) info.owner = human->GetId();
   } else {
-    info.unit = &data.UnitGetNPC(r % 4 == 0 ? gdtest::kUnitBird : gdtest::kUnitBeast);
+    // Not birds: they could not bite the warriors, nor these reach them.
+    info.unit = &data.UnitGetNPC(gdtest::kUnitWolf);
   }
   return CreateGdFigure(info);
 }
@@ -117,9 +109,9 @@ std::vector<CGdFigure*> LivingFigures() {
 }
 
 // An object that acts every step: it draws from the game's generator, walks
-// the terrain, makes one figure strike a figure of the other team (which
-// takes the damage through its abilities and spells, hate, stuns and death),
-// lets a figure cast, brings new figures into the game, casts a spell on
+// the terrain, orders one figure to attack a figure of the other team (the
+// figures fight by their combat aspects; the actor counts the steps figures
+// spend stunned), lets a figure cast, brings new figures into the game, casts a spell on
 // itself that ends a few steps later, or schedules a one-off. It listens to
 // a figure, and one actor listens to the registry and counts the entities
 // created.
@@ -135,7 +127,7 @@ class CTestActor : public CGdEntityPositioned, public CGdFigureListener, public 
     if (load) load->ReadSinkPointer(this, "CTestActor");
     m_value = StreamRead<uint32_t>(in);
     m_created = StreamRead<uint32_t>(in);
-    m_kills = StreamRead<uint32_t>(in);
+    m_orders = StreamRead<uint32_t>(in);
     m_stuns = StreamRead<uint32_t>(in);
     m_subjects.Load(in, mode);
     // Maps keep neither aspects nor abilities nor triggers: the actor is set
@@ -171,7 +163,11 @@ class CTestActor : public CGdEntityPositioned, public CGdFigureListener, public 
     SetPosition(Ground(x, z));
     const std::vector<CGdFigure*> figures = LivingFigures();
     if (r < 8 && figures.size() < kMaxFigures) SpawnFigure(WeakerTeam(figures), r, x, z);
-    if (r >= 20 && r < 60) Hurt(figures, r);
+    if (r >= 20 && r < 24) Order(figures, r);
+    for (const CGdFigure* figure : figures) {
+      const CGdJobChain* chain = figure->GetJobManager().GetCurrentJobChain();
+      if (chain && chain->GetType() == kGdJobChainCriticalHit) ++m_stuns;
+    }
     if (r >= 60 && r < 64 && !figures.empty()) {
       CGdFigure* caster = figures[r % figures.size()];
       GdCastSpell(caster->GetId(), gdtest::kSpellCast, 1.0f, caster->GetTarget(), 1);
@@ -203,7 +199,7 @@ class CTestActor : public CGdEntityPositioned, public CGdFigureListener, public 
     if (save) save->SaveSinkInfo(this, "CTestActor");
     StreamWrite<uint32_t>(out, m_value);
     StreamWrite<uint32_t>(out, m_created);
-    StreamWrite<uint32_t>(out, m_kills);
+    StreamWrite<uint32_t>(out, m_orders);
     StreamWrite<uint32_t>(out, m_stuns);
     m_subjects.Save(out, mode);
   }
@@ -211,14 +207,14 @@ class CTestActor : public CGdEntityPositioned, public CGdFigureListener, public 
     CGdEntityPositioned::ComputeChecksum(out);
     StreamWrite<uint32_t>(out, m_value);
     StreamWrite<uint32_t>(out, m_created);
-    StreamWrite<uint32_t>(out, m_kills);
+    StreamWrite<uint32_t>(out, m_orders);
     StreamWrite<uint32_t>(out, m_stuns);
   }
   void DumpDesync(CBaseStreamTextOutput& out) override {
     CGdEntityPositioned::DumpDesync(out);
     GdDumpLine(out, "Value", m_value);
     GdDumpLine(out, "Created", m_created);
-    GdDumpLine(out, "Kills", m_kills);
+    GdDumpLine(out, "Orders", m_orders);
     GdDumpLine(out, "Stuns", m_stuns);
   }
 
@@ -237,36 +233,28 @@ class CTestActor : public CGdEntityPositioned, public CGdFigureListener, public 
     new CGdAspectCollisionCylinder(this, 0.5f, 2.0f);
   }
 
-  // A figure strikes the next figure of the other team (after it by id,
-  // round the end), with its first attack, now and then up to twice as
-  // hard; the victim's armour takes its part.
-  void Hurt(const std::vector<CGdFigure*>& figures, uint16_t r) {
+  // A figure is ordered to attack the next figure of the other team (after
+  // it by id, round the end), now and then with force, as a script orders
+  // it; its combat carries the order out.
+  void Order(const std::vector<CGdFigure*>& figures, uint16_t r) {
     if (figures.size() < 2) return;
     const size_t a = r % figures.size();
     CGdFigure* attacker = figures[a];
+    CGdAspectCombat* combat = attacker->GetAspectCombat();
+    if (!combat) return;
     const CGdTeamManager& teams = *GetGdIdAdministration()->GetTeamManager();
     for (size_t k = 1; k < figures.size(); ++k) {
       CGdFigure* victim = figures[(a + k) % figures.size()];
       if (!teams.IsHostile(attacker->GetTeam(), victim->GetTeam()) || !victim->IsAttackable(attacker)) continue;
-      const std::vector<CGtAttack>& attacks = attacker->GetAttackManager().GetAttacks();
-      CGtAttack attack = attacks.empty() ? ActorAttack() : attacks.front();
-      if (r % 4 == 0) {
-        for (auto& d : attack.Damage) d.MaxDamage *= 2.0f;
-      }
-      const auto* armour = static_cast<const CGdAspectAttributesBase*>(victim->GetAspect(kGdAspectTypeArmorClass));
-      SGdDamageList damage = SGdDamageList::FromAttack(attack, armour ? armour->GetCurrent() : 0.0f);
-      attacker->TurnTo(victim->GetWorldPosition().x, victim->GetWorldPosition().z);
-      victim->TakeDamage(attacker->GetId(), kGdAttackKindMelee, damage);
-      if (!victim->IsAlive()) ++m_kills;
-      const CGdJobChain* chain = victim->IsAlive() ? victim->GetJobManager().GetCurrentJobChain() : nullptr;
-      if (chain && chain->GetType() == kGdJobChainCriticalHit) ++m_stuns;
+      combat->CommandAttack(victim->GetTarget(), r % 4 == 0);
+      ++m_orders;
       return;
     }
   }
 
   uint32_t m_value = 0;
   uint32_t m_created = 0;
-  uint32_t m_kills = 0;
+  uint32_t m_orders = 0;
   uint32_t m_stuns = 0;
   CTestSubjects m_subjects;
 };
@@ -465,6 +453,8 @@ void RegisterContent(SGdPlugins& plugins) {
   plugins.jobs = CGdJobFactory::CoreJobs();
   plugins.createFigure = &GdCreateFigure;
   GdTestRegisterJobKit(plugins);
+  // Without path finding the fighters walk straight at their targets.
+  GdTestRegisterStraightFollowers(plugins);
   CGdEntityFactory::Register(plugins.entities, kGdCategoryObject, {&CreateActor, nullptr});
   CGdEntityFactory::Register(
       plugins.entities, kGdCategoryBuilding,

@@ -34,8 +34,11 @@ inline constexpr uint32_t kSpellTinyCooldown = 337;   // 100 ms
 inline constexpr uint32_t kSpellCastPower = 401;
 // A spell of another class (a party resurrection) that salvos never widen.
 inline constexpr uint32_t kSpellNeverWidened = 38;
+// A hostile spell at figures of the resistance school 0x08.
+inline constexpr uint32_t kSpellSchool08 = 140;
 
-// Races: humans and an animal race.
+// Races: humans (aggro range 15 m, help share 50 %) and an animal race
+// (12 m, 80 %).
 inline constexpr uint8_t kRaceHuman = 1;
 inline constexpr uint8_t kRaceAnimal = 9;
 
@@ -94,8 +97,10 @@ inline constexpr uint32_t kUnitUpgradeD = 104;
 // worker 188 and the plain unit 189 (no attacks), and the titan 80. NPC: a
 // beast of the animal race (health 60, armour 1, size class 2, a melee and a
 // ranged attack), a flying bird (flag 0x2, size class 1) and the fighter of
-// NPC id 1120, which starts without mana, and a unit of a race the game data
-// lacks. Human figures walk with the human race's ability 72.
+// NPC id 1120, which starts without mana, a unit of a race the game data
+// lacks, and a wolf of the animal race (health 50, armour 1, size class 2, a
+// right-handed melee bite of 3 to 9). Human figures walk with the human
+// race's ability 72.
 inline constexpr uint32_t kUnitWarrior = 30;
 inline constexpr uint32_t kUnitWorker = 188;
 inline constexpr uint32_t kUnitPlain = 189;
@@ -106,6 +111,9 @@ inline constexpr uint32_t kUnitBeast = 40;
 inline constexpr uint32_t kUnitBird = 41;
 inline constexpr uint32_t kUnitManaless = 1120;
 inline constexpr uint32_t kUnitRaceless = 42;
+inline constexpr uint32_t kUnitWolf = 43;
+// A wolf that melee attackers strike from 6.0 to 6.5 m.
+inline constexpr uint32_t kUnitFarReach = 1692;
 }  // namespace gdtest
 
 class CTestGameData {

@@ -103,6 +103,12 @@ resbuild::GameData Records() {
     s.parameters = {{7, c.cooldown, c.formula}, {3, 5, 4}};
     data.spells.push_back(s);
   }
+  resbuild::Spell school;
+  school.id = kSpellSchool08;
+  school.factionType = 1;
+  school.targetFlags = 0x01;
+  school.resistanceBits = 0x08;
+  data.spells.push_back(school);
   // The cast spell is the heal of the ordering table above.
   for (resbuild::Spell& s : data.spells) {
     if (s.id == kSpellCast) s.parameters = {{7, 5000, 3}, {3, 5, 4}};
@@ -110,9 +116,13 @@ resbuild::GameData Records() {
   resbuild::Race human;
   human.id = kRaceHuman;
   human.abilities = {72};
+  human.searchRange = 15;
+  human.hatePercent = 50;
   resbuild::Race animal;
   animal.id = kRaceAnimal;
   animal.flags = 0x08;
+  animal.searchRange = 12;
+  animal.hatePercent = 80;
   data.races = {human, animal};
 
   resbuild::BuildingRTS headquarters;
@@ -230,7 +240,13 @@ resbuild::GameData Records() {
   manaless.attacks.attacks = {Melee(2.0f, 4.0f, 1)};
   resbuild::UnitNPC raceless;
   raceless.base = Unit(kUnitRaceless, 1, 40, 5, 1);
-  data.unitsNPC = {beast, bird, manaless, raceless};
+  resbuild::UnitNPC wolf;
+  wolf.base = Unit(kUnitWolf, 1, 50, kRaceAnimal, 2);
+  wolf.base.ac = 1;
+  wolf.attacks.attacks = {Melee(3.0f, 9.0f, 1)};
+  resbuild::UnitNPC farReach = wolf;
+  farReach.base.id = kUnitFarReach;
+  data.unitsNPC = {beast, bird, manaless, raceless, wolf, farReach};
   return data;
 }
 }  // namespace

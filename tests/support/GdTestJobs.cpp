@@ -41,46 +41,6 @@ void CTestWalkChain::Start(CGdJobManager* manager) {
   SetCurrentJob(std::make_unique<CTestWalkJob>(this, m_mode));
 }
 
-CTestCombatAspect::CTestCombatAspect(CGdEntity* owner, CBaseStreamInputSeekable& in, uint32_t mode,
-                                     CGdListenerLoadSaveLoad* load)
-    : CGdAspectCombat(owner, in, mode, load) {
-  if (mode != kGdModeSavegame) return;
-  state = StreamRead<uint32_t>(in);
-  switchedOff = StreamRead<uint32_t>(in);
-}
-
-void CTestCombatAspect::Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) {
-  CGdAspectCombat::Save(out, mode, save);
-  if (mode != kGdModeSavegame) return;
-  StreamWrite<uint32_t>(out, state);
-  StreamWrite<uint32_t>(out, switchedOff);
-}
-
-void CTestCombatAspect::WriteCrc(CBaseStreamOutput& out) {
-  CGdAspectCombat::WriteCrc(out);
-  StreamWrite<uint32_t>(out, state);
-  StreamWrite<uint32_t>(out, switchedOff);
-}
-
-void CTestCombatAspect::SwitchOn(bool on, uint32_t /*unused*/) {
-  if (!on) {
-    ++switchedOff;
-  } else if (switchedOff > 0) {
-    --switchedOff;
-  }
-}
-
-void CTestCombatAspect::Reset() {
-  ++resets;
-  target = {};
-  if (state & (kStateEngaged | kStatePursuing)) state = 16;
-}
-
-void CTestCombatAspect::SetUserTarget(const CGdTarget& t, uint32_t /*option*/) {
-  target = t.ref;
-  userTargets.push_back(t.ref.id);
-}
-
 CTestPetAspect::CTestPetAspect(CGdEntity* owner, CBaseStreamInputSeekable& in, uint32_t mode,
                                CGdListenerLoadSaveLoad* load)
     : CGdAspectPet(owner, in, mode, load) {
@@ -104,11 +64,5 @@ void GdTestRegisterJobKit(SGdPlugins& plugins) {
                              [](CGdEntity* owner, CBaseStreamInputSeekable& in, uint32_t mode,
                                 CGdListenerLoadSaveLoad* load) -> CGdAspect* {
                                return new CTestPetAspect(owner, in, mode, load);
-                             });
-  plugins.createCombatAspect = [](CGdEntity* owner) -> CGdAspect* { return new CTestCombatAspect(owner); };
-  CGdAspectFactory::Register(plugins.aspects, kGdAspectTypeCombat,
-                             [](CGdEntity* owner, CBaseStreamInputSeekable& in, uint32_t mode,
-                                CGdListenerLoadSaveLoad* load) -> CGdAspect* {
-                               return new CTestCombatAspect(owner, in, mode, load);
                              });
 }

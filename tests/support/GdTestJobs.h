@@ -1,16 +1,13 @@
 #pragma once
-// Stand-ins for the parts of a figure's life that combat and spells bring
-// later: a combat aspect that keeps its state, its nested switch and the
-// orders it was given, and a pet aspect that keeps its spell and master. Both
-// store and load themselves, so that games with figures save and load.
-// GdTestRegisterJobKit plugs them in; also timed jobs and a walk chain for
-// tests of chains.
+// Stand-ins for the parts of a figure's life that spells bring later: a pet
+// aspect that keeps its spell and master and stores and loads itself, so that
+// games with pets save and load. GdTestRegisterJobKit plugs it in; also timed
+// jobs and a walk chain for tests of chains.
 
 #include <cstdint>
 #include <vector>
 
 #include "gd/GdPlugins.h"
-#include "gd/aspect/GdAspectCombat.h"
 #include "gd/aspect/GdAspectPet.h"
 #include "gd/entity/GdTarget.h"
 #include "gd/job/GdJob.h"
@@ -53,43 +50,6 @@ class CTestWalkChain : public CGdJobChain {
   uint32_t m_mode;
 };
 
-// A combat aspect that only keeps its state bits and its switch; its record
-// is u32 state and u32 switch-off count after the base record.
-class CTestCombatAspect : public CGdAspectCombat {
- public:
-  explicit CTestCombatAspect(CGdEntity* owner) : CGdAspectCombat(owner) {}
-  CTestCombatAspect(CGdEntity* owner, CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load);
-  int Trigger(uint32_t /*reason*/) override { return 1; }
-  void Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) override;
-  void WriteCrc(CBaseStreamOutput& out) override;
-
-  void SetState(uint32_t state) override {
-    this->state = state;
-    states.push_back(state);
-  }
-  uint32_t GetStateFlags() const override { return state; }
-  void SwitchOn(bool on, uint32_t /*unused*/) override;
-  bool IsOn() const override { return switchedOff == 0; }
-  // A fighting state becomes "leaving combat".
-  void Reset() override;
-  bool CanAttackTarget(const CGdTarget& /*target*/) override { return canAttack; }
-  bool PrepareUserAttack(CGdEntity* /*target*/, uint32_t /*option*/) override { return prepares; }
-  void SetUserTarget(const CGdTarget& target, uint32_t option) override;
-  float GetAttackRange() const override { return attackRange; }
-  SGdEntityRef GetTargetRef() const override { return target; }
-
-  uint32_t state = 1;
-  uint32_t switchedOff = 0;
-  std::vector<uint32_t> states;  // every SetState, not stored
-  // Not stored: what tests set and read.
-  bool canAttack = true;
-  bool prepares = true;
-  float attackRange = 1.0f;
-  uint32_t resets = 0;
-  SGdEntityRef target;
-  std::vector<uint32_t> userTargets;  // ids of SetUserTarget
-};
-
 // A pet aspect that keeps its spell and master; its record is the two u32
 // after the base record.
 class CTestPetAspect : public CGdAspectPet {
@@ -106,5 +66,5 @@ class CTestPetAspect : public CGdAspectPet {
   uint32_t master = 0;
 };
 
-// Plugs in the combat and pet aspects and their loaders.
+// Plugs in the pet aspect and its loader.
 void GdTestRegisterJobKit(SGdPlugins& plugins);

@@ -9,6 +9,7 @@
 #include "gd/ability/GdAbilityDamageGain.h"
 #include "gd/ability/GdAbilityEffectBonus.h"
 #include "gd/ability/GdAbilityGhost.h"
+#include "gd/ability/GdAbilityShadowCreature.h"
 #include "gd/ability/GdAbilityHateModifier.h"
 #include "gd/ability/GdAbilityIPRVBase.h"
 #include "gd/ability/GdAbilityKillResult.h"
@@ -123,6 +124,7 @@ CGdAbilityFactory::Table CGdAbilityFactory::CoreClasses() {
   Register(table, C::VulnerableX, kClass<CGdAbilityVulnerableX>);
   Register(table, C::ImmuneX, kClass<CGdAbilityImmuneX>);
   Register(table, C::Catapult, kClass<CGdAbilityCatapult>);
+  Register(table, C::ShadowCreature, kClass<CGdAbilityShadowCreature>);
   Register(table, C::Ghost, kClass<CGdAbilityGhost>);
   Register(table, C::LifeStealer, kClass<CGdAbilityLifeStealer>);
   Register(table, C::DamageGain, kClass<CGdAbilityDamageGain>);

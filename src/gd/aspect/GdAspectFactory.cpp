@@ -8,6 +8,7 @@
 #include "gd/GdPlugins.h"
 #include "gd/aspect/GdAspectArmorClass.h"
 #include "gd/aspect/GdAspectAttackable.h"
+#include "gd/aspect/GdAspectCombat.h"
 #include "gd/aspect/GdAspectFollower.h"
 #include "gd/aspect/GdAspectHate.h"
 #include "gd/aspect/GdAspectHealth.h"
@@ -42,6 +43,7 @@ CGdAspectFactory::Table CGdAspectFactory::CoreClasses() {
   table[kGdAspectTypeRoam] = &CreateAspect<CGdAspectRoam>;
   table[kGdAspectTypeHate] = &CreateAspect<CGdAspectHate>;
   table[kGdAspectTypeSpellMemory] = &CreateAspect<CGdAspectSpellMemory>;
+  table[kGdAspectTypeCombat] = &CreateAspect<CGdAspectCombat>;
   return table;
 }
 

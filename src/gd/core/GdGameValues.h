@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <map>
 
+#include "gd/aspect/GdCombatValues.h"
+
 // How an ability changes the damage of a hit: the attack kind and the damage
 // type it applies to (0: any) and the share it takes away (amount x (1 - factor)).
 struct SGdDamageRule {
@@ -19,6 +21,9 @@ struct SGdGameValues {
   // The script switch that stops all fighting: the combat aspects consult it
   // and carry it in their records.
   uint32_t combatTurnOffAll = 0;
+  // The combat aspects' tuning values, read from the game data by the first
+  // combat aspect, and the number of combat aspects alive.
+  SGdCombatValues combat;
   // The rules of the resistance abilities by ability type, taken from the
   // game data when the first ability of a type is made or loaded.
   std::map<uint32_t, SGdDamageRule> resistanceRules;

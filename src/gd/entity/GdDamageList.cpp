@@ -1,5 +1,7 @@
 #include "gd/entity/GdDamageList.h"
 
+#include <cmath>
+
 #include "gd/core/GdServices.h"
 #include "gd/core/GtRandom.h"
 #include "res/GtAttack.h"
@@ -16,9 +18,11 @@ void SGdDamageList::Fill(const CGtAttack& attack, float armour) {
   CGtRandom& random = GdRequireRandom("SGdDamageList::Fill");
   damage.clear();
   for (const SGtAttackDamage& d : attack.Damage) {
-    // A span outside the draw's range (negative, huge or not a number) draws 0.
+    // The draw's bound is 16 bits: a span below 0 or above 65535 is clamped,
+    // one that is not a number draws 0.
     const float span = d.MaxDamage - d.MinDamage;
-    const uint16_t bound = span >= 1.0f && span < 65536.0f ? static_cast<uint16_t>(span) : 0;
+    uint16_t bound = 0;
+    if (std::isfinite(span) && span > 0.0f) bound = span >= 65535.0f ? 65535 : static_cast<uint16_t>(span);
     float amount = static_cast<float>(random.Next(bound)) + d.MinDamage;
     if (d.DamageType == kGdDamageWeapon) {
       amount -= armour;

@@ -82,6 +82,9 @@ class IGdRPGRecord {
   // The step from which a campaign figure may cast the spell again, kept
   // across maps; nothing when the figure does not hold the spell.
   virtual void SetRecast(uint8_t figureIndex, uint32_t spellId, uint32_t step) = 0;
+  // How the avatar fights in the third-person view (1 as in the isometric
+  // view, 2 and 3 restricted), 3 unless the campaign data says otherwise.
+  virtual uint32_t GetAvatarThirdPersonAttackMode() const { return 3; }
 };
 
 // Constructors of records, filled in by the role-playing subsystem.

@@ -32,7 +32,7 @@ CGdJobChainCriticalHit::CGdJobChainCriticalHit(CGdFigure* figure, CBaseStreamInp
 }
 
 void CGdJobChainCriticalHit::SwitchCombat(bool on) {
-  if (CGdAspectCombat* combat = GetOwner() ? GetOwner()->GetAspectCombat() : nullptr) combat->SwitchOn(on, 0);
+  if (CGdAspectCombat* combat = GetOwner() ? GetOwner()->GetAspectCombat() : nullptr) combat->SwitchOn(on);
 }
 
 void CGdJobChainCriticalHit::Stun() {

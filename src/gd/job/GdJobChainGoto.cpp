@@ -197,7 +197,7 @@ CGdJobGoto::~CGdJobGoto() {
 
 void CGdJobGoto::SwitchCombat(bool on) {
   CGdFigure* figure = GetFigure();
-  if (CGdAspectCombat* combat = figure ? figure->GetAspectCombat() : nullptr) combat->SwitchOn(on, 0);
+  if (CGdAspectCombat* combat = figure ? figure->GetAspectCombat() : nullptr) combat->SwitchOn(on);
 }
 
 int CGdJobGoto::Trigger(uint32_t /*reason*/) {

@@ -9,10 +9,12 @@
 #include "gd/GdPlugins.h"
 #include "gd/entity/GdEntity.h"
 #include "gd/job/GdJobChain.h"
+#include "gd/job/GdJobChainAttackMelee.h"
 #include "gd/job/GdJobChainCriticalHit.h"
 #include "gd/job/GdJobChainDie.h"
 #include "gd/job/GdJobChainGoto.h"
 #include "gd/job/GdJobChainIdle.h"
+#include "gd/job/GdJobHitTargetMelee.h"
 
 static_assert(std::tuple_size_v<CGdJobFactory::ChainTable> == kGdJobChainTypeCount);
 static_assert(std::tuple_size_v<CGdJobFactory::JobTable> == kGdJobTypeCount);
@@ -68,6 +70,7 @@ CGdJobFactory::ChainTable CGdJobFactory::CoreChains() {
   table[kGdJobChainGoto] = &LoadChain<CGdJobChainGoto>;
   table[kGdJobChainDie] = &LoadChain<CGdJobChainDie>;
   table[kGdJobChainCriticalHit] = &LoadChain<CGdJobChainCriticalHit>;
+  table[kGdJobChainAttackMelee] = &LoadChain<CGdJobChainAttackMelee>;
   return table;
 }
 
@@ -78,6 +81,11 @@ CGdJobFactory::JobTable CGdJobFactory::CoreJobs() {
   table[kGdJobDie] = &LoadJob<CGdJobDie>;
   table[kGdJobCorpseRot] = &LoadJob<CGdJobCorpseRot>;
   table[kGdJobCriticalHit] = &LoadJob<CGdJobCriticalHit>;
+  // One blow class under two types; it keeps the type it was read with.
+  for (uint32_t type : {uint32_t{kGdJobHitTargetMelee}, uint32_t{kGdJobHitTargetMeleeSpecial}}) {
+    table[type] = [](CGdJobChain* chain, uint32_t t, CBaseStreamInputSeekable& in, uint32_t mode,
+                     CGdListenerLoadSaveLoad* load) -> CGdJob* { return new CGdJobHitTargetMelee(chain, t, in, mode, load); };
+  }
   return table;
 }
 

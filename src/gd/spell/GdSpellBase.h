@@ -57,6 +57,9 @@ class CGdSpellBase : public CGdEntity {
   virtual void OnTargetTakesDamage(CGdEntityPositioned* /*attacker*/, uint32_t /*attackKind*/, SGdDamageList& /*damage*/) {}
   virtual void OnTargetDealsDamage(CGdEntityPositioned* /*victim*/, uint32_t /*attackKind*/, SGdDamageList& /*damage*/) {}
   virtual void OnTargetKills(CGdEntityPositioned* /*victim*/) {}
+  // The bearer struck the victim with a blow of the attack kind (the
+  // special-attack hook of melee blows).
+  virtual void OnTargetHits(CGdEntityPositioned* /*victim*/, uint32_t /*attackKind*/) {}
   // Spells that change the attacks of the figure they act on.
   virtual bool IsAttackModifier() const { return false; }
   virtual void ModifyAttacks(std::vector<CGtAttack>& /*attacks*/) {}

@@ -1,6 +1,7 @@
 // Hate: the list's rules of replacing, refusing and evicting, decay, who may
 // hate at all, the sources, the world-wide operations and the records.
 
+#include "gd/aspect/GdAspectCombat.h"
 #include "gd/aspect/GdAspectHate.h"
 
 #include <gtest/gtest.h>
@@ -92,13 +93,20 @@ TEST_F(GdAspectHateTest, TheListReplacesRefusesAndEvicts) {
 
 TEST_F(GdAspectHateTest, AddHateRoundsUpAndEngagesTheCombat) {
   CTestFigure* f = Figure();
-  auto* combat = new CTestCombatAspect(f);
+  auto* combat = new CGdAspectCombat(f);
+  struct CEngaged : CGdAspectCombatStateChangeListener {
+    void OnCombatEngaged(CGdAspectCombat* /*aspect*/) override { ++count; }
+    int count = 0;
+  } engaged;
+  combat->AddListener(&engaged, "test");
   CGdAspectHate* hate = Hate(f);
   hate->AddHate(Ref(7), 0.3f);
   EXPECT_EQ(hate->GetHate(Ref(7)), 1.0f);
   hate->AddHate(Ref(7), -0.3f);
   EXPECT_EQ(hate->GetHate(Ref(7)), 0.0f);
-  EXPECT_EQ(combat->states, (std::vector<uint32_t>{4, 4}));
+  EXPECT_EQ(engaged.count, 2);
+  EXPECT_EQ(combat->GetStateFlags(), CGdAspectCombat::kStateEngaged);
+  combat->RemoveListener(&engaged);
   // The sources: each recorded, the spell hate only for its spells.
   hate->AddHate20(Ref(8));
   EXPECT_EQ(hate->GetLastHateSource(), Ref(8));

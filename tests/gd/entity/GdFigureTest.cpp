@@ -2,6 +2,7 @@
 // its owner and the avatar, where it stands, how it narrows and grows back,
 // its listeners, and its records of every version.
 
+#include "gd/aspect/GdAspectCombat.h"
 #include "gd/entity/GdFigure.h"
 
 #include <gtest/gtest.h>
@@ -323,7 +324,7 @@ TEST_F(GdFigureTest, SavegameRecordsOfEveryVersion) {
 
 TEST_F(GdFigureTest, WalksThatMustNotBeInterruptedAndTheirHate) {
   CGdFigure* f = Make(kUnitWarrior, CGdFigure::kUnitKindRTS);
-  auto* combat = static_cast<CTestCombatAspect*>(f->GetAspect(kGdAspectTypeCombat));
+  CGdAspectCombat* combat = f->GetAspectCombat();
   CFigureWatcher watcher;
   f->AddListener(&watcher, "test");
   const struct {
@@ -333,7 +334,7 @@ TEST_F(GdFigureTest, WalksThatMustNotBeInterruptedAndTheirHate) {
                {3, false, true, true},  {4, false, false, false}, {5, true, true, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
-    combat->switchedOff = c.combatOff ? 1 : 0;
+    if (c.combatOff != (combat->GetSwitchOffCount() > 0)) combat->SwitchOn(!c.combatOff);
     f->GetJobManager().PushJobChain(std::make_unique<CTestWalkChain>(f, c.mode));
     EXPECT_EQ(f->IsInterruptible(), c.interruptible);
     EXPECT_EQ(f->IsGotoWalkModeThreeOrFive(), c.threeOrFive);

@@ -402,7 +402,8 @@ TEST_F(GdWorldSaveLoadTest, AComponentThatTheFileRefusesEndsTheLoadNamingIt) {
       {kGdModeMap, 28, 0, "Map, unhandled type! (Type: 28)"},
       {kGdModeSavegame, 12, 0, "SaveGame, unhandled type! (Type: 12)"},
       {kGdModeSavegame, kGdAspectTypeMerchant, 0, "SaveGame, unhandled type! (Type: 24)"},  // no class here
-      {kGdModeSavegame, 0, 101, "(Type: 101)"},  // no class for the shadow creature here
+      // The stand-in's record is not the shadow creature's own.
+      {kGdModeSavegame, 0, 101, "CGdAbilityShadowCreature::CGdAbilityShadowCreature: savefile: wrong version!"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

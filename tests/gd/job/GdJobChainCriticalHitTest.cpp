@@ -1,6 +1,7 @@
 // The stun of a critical hit: how long it holds the figure, how it lets
 // other chains in front and orders behind, and its records.
 
+#include "gd/aspect/GdAspectCombat.h"
 #include "gd/job/GdJobChainCriticalHit.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +56,7 @@ class GdJobChainCriticalHitTest : public ::testing::Test {
   GdJobChainCriticalHitTest() {
     plugins.Edit(&GdTestRegisterJobKit);
     figure = sim.Spawn<CTestFigure>(CGeoVector3{10, 0, 10});
-    combat = new CTestCombatAspect(figure);
+    combat = new CGdAspectCombat(figure);
     figure->GetJobManager().EnsureChain();
     for (int i = 0; i < 3; ++i) sim.Step();
   }
@@ -74,7 +75,7 @@ class GdJobChainCriticalHitTest : public ::testing::Test {
   CGdSimHarness sim{CGdSimHarness::RegistryOnly()};
   CTestPluginScope plugins;
   CTestFigure* figure = nullptr;
-  CTestCombatAspect* combat = nullptr;
+  CGdAspectCombat* combat = nullptr;
 };
 
 TEST_F(GdJobChainCriticalHitTest, TheStunHoldsTheFigureWithoutCombatUntilItsEnd) {

@@ -1,0 +1,327 @@
+#include "gd/job/GdJobChainAttackMelee.h"
+
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+
+#include "base/BaseStream.h"
+#include "gd/aspect/GdAspectCombat.h"
+#include "gd/aspect/GdCombatHelpers.h"
+#include "gd/core/GdDump.h"
+#include "gd/core/GdListenerLoadSave.h"
+#include "gd/core/GdServices.h"
+#include "gd/entity/GdBuilding.h"
+#include "gd/entity/GdFigure.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/job/GdJobChainGoto.h"
+#include "gd/job/GdJobHitTargetMelee.h"
+#include "gd/job/GdPathFollower.h"
+
+namespace {
+constexpr const char* kTag = "CGdJobChainAttackMelee::InitTarget";
+// The giant whose reach keeps ground attackers at a distance.
+constexpr uint32_t kUnitFarReach = 1692;
+constexpr float kPi = 3.1415927f;
+constexpr uint32_t kRunMode = 1;
+
+CGdEntity* EntityOf(const CGdTarget& target) {
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  if (!registry || !target.IsValid() || target.ref.category == kGdCategoryWorld) return nullptr;
+  return registry->GetEntityByRef(target.ref);
+}
+}  // namespace
+
+CGdJobChainAttackMelee::CGdJobChainAttackMelee(CGdFigure* figure, const CGdTarget& target, const CGtAttack& attack,
+                                               bool useForceGoto)
+    : CGdJobChain(kGdJobChainAttackMelee, figure), m_target(target), m_attack(attack), m_useForceGoto(useForceGoto) {}
+
+CGdJobChainAttackMelee::CGdJobChainAttackMelee(CGdFigure* figure, CBaseStreamInputSeekable& in, uint32_t mode,
+                                               CGdListenerLoadSaveLoad* load)
+    : CGdJobChain(kGdJobChainAttackMelee, figure, in, mode, load) {
+  if (mode != kGdModeSavegame) return;
+  const uint8_t version = StreamRead<uint8_t>(in);
+  if (version != 1 && version != kVersion) {
+    throw std::runtime_error("CGdJobChainAttackMelee::CGdJobChainAttackMelee: savefile: wrong version!");
+  }
+  m_target.Read(in);
+  m_attack.Load(in);
+  m_placeIndex = StreamRead<uint8_t>(in);
+  m_combatSwitchedOff = StreamRead<uint32_t>(in);
+  m_rangeWalk = StreamRead<uint32_t>(in);
+  if (version >= 2) m_useForceGoto = StreamRead<uint32_t>(in);
+  if (load) {
+    load->ReadSinkPointer(&m_figurePart, "CGdJobChainAttackMelee::Load/Figure");
+    load->ReadSinkPointer(&m_buildingPart, "CGdJobChainAttackMelee::Load/Building");
+  }
+}
+
+CGdJobChainAttackMelee::~CGdJobChainAttackMelee() { ReleaseTarget(); }
+
+void CGdJobChainAttackMelee::Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) {
+  CGdJobChain::Save(out, mode, save);
+  if (mode != kGdModeSavegame) return;
+  StreamWrite<uint8_t>(out, kVersion);
+  m_target.Write(out);
+  m_attack.Save(out);
+  StreamWrite<uint8_t>(out, m_placeIndex);
+  StreamWrite<uint32_t>(out, m_combatSwitchedOff);
+  StreamWrite<uint32_t>(out, m_rangeWalk);
+  StreamWrite<uint32_t>(out, m_useForceGoto);
+  if (save) {
+    save->SaveSinkInfo(&m_figurePart, "CGdJobChainAttackMelee::Save/Figure");
+    save->SaveSinkInfo(&m_buildingPart, "CGdJobChainAttackMelee::Save/Building");
+  }
+}
+
+void CGdJobChainAttackMelee::WriteCrc(CBaseStreamOutput& out) {
+  CGdJobChain::WriteCrc(out);
+  m_target.WriteCrc(out);
+  m_attack.WriteCrc(out);
+  StreamWrite<uint8_t>(out, m_placeIndex);
+  StreamWrite<uint32_t>(out, m_combatSwitchedOff);
+  StreamWrite<uint32_t>(out, m_rangeWalk);
+  StreamWrite<uint32_t>(out, m_useForceGoto);
+}
+
+void CGdJobChainAttackMelee::Dump(CBaseStreamTextOutput& out) {
+  const uint32_t crc = ComputeCrc();
+  out.Write("# CGdJobChainAttackMelee #\n");
+  GdDumpLine(out, "Crc", crc);
+  CGdJobChain::Dump(out);
+  m_target.Dump(out);
+  m_attack.Dump(out);
+  GdDumpLine(out, "BuildingAttackPositionIndex", static_cast<uint32_t>(m_placeIndex));
+  GdDumpLine(out, "CombatTriggerSwitchedOff", m_combatSwitchedOff);
+  GdDumpLine(out, "RangeWalk", m_rangeWalk);
+  GdDumpLine(out, "UseForceGoto", m_useForceGoto);
+  out.Write("# \\CGdJobChainAttackMelee #\n");
+}
+
+bool CGdJobChainAttackMelee::IsInterruptible() const {
+  return GetCurrentJob() ? GetCurrentJob()->IsInterruptible() : true;
+}
+
+bool CGdJobChainAttackMelee::IsCancelable() const { return GetCurrentJob() ? GetCurrentJob()->IsCancelable() : true; }
+
+// --- target --------------------------------------------------------------------------
+
+IGdBuildingCombatSite* CGdJobChainAttackMelee::Site() const {
+  return GdGetBuildingCombatSite(dynamic_cast<CGdEntityPositioned*>(EntityOf(m_target)));
+}
+
+uint8_t CGdJobChainAttackMelee::PlaceIndex(const IGdBuildingCombatSite& site) {
+  if (m_placeIndex != IGdBuildingCombatSite::kNoPlace && m_placeIndex >= site.GetPlaceCount()) {
+    m_placeIndex = IGdBuildingCombatSite::kNoPlace;
+  }
+  return m_placeIndex;
+}
+
+void CGdJobChainAttackMelee::InitTarget() {
+  CGdEntity* entity = EntityOf(m_target);
+  if (auto* figure = dynamic_cast<CGdFigure*>(entity)) {
+    figure->AddListener(&m_figurePart, kTag);
+  } else if (IGdBuildingCombatSite* site = GdGetBuildingCombatSite(dynamic_cast<CGdEntityPositioned*>(entity))) {
+    site->AddCombatListener(&m_buildingPart, kTag);
+  }
+}
+
+void CGdJobChainAttackMelee::ReleaseTarget() {
+  CGdEntity* entity = EntityOf(m_target);
+  if (auto* figure = dynamic_cast<CGdFigure*>(entity)) {
+    figure->RemoveListener(&m_figurePart);
+  } else if (IGdBuildingCombatSite* site = GdGetBuildingCombatSite(dynamic_cast<CGdEntityPositioned*>(entity))) {
+    site->RemoveCombatListener(&m_buildingPart);
+    if (PlaceIndex(*site) != IGdBuildingCombatSite::kNoPlace) {
+      site->DecIncomingEnemy(m_placeIndex);
+      if (GetOwner()) site->Release(GetOwner()->GetId());
+      m_placeIndex = IGdBuildingCombatSite::kNoPlace;
+    }
+  }
+  m_target = CGdTarget();
+}
+
+bool CGdJobChainAttackMelee::IsTargetAttackable() const {
+  const CGdEntity* entity = EntityOf(m_target);
+  return entity && entity->IsAlive();
+}
+
+void CGdJobChainAttackMelee::OnTargetDied() {
+  // A blow under way lands.
+  if (GetCurrentJob() && GetCurrentJob()->GetType() == kGdJobHitTargetMelee) return;
+  RequestEnd();
+}
+
+void CGdJobChainAttackMelee::TellCombat(uint32_t reason) {
+  if (CGdAspectCombat* combat = GetOwner() ? GetOwner()->GetAspectCombat() : nullptr) combat->OnAttackEnded(reason);
+}
+
+// --- life ----------------------------------------------------------------------------
+
+void CGdJobChainAttackMelee::Start(CGdJobManager* manager) {
+  CGdJobChain::Start(manager);
+  InitTarget();
+  NextStep(false);
+}
+
+int CGdJobChainAttackMelee::RequestEnd() {
+  SetCancelled(1);
+  if (CGdJob* job = GetCurrentJob()) job->RequestEnd();
+  return 1;
+}
+
+void CGdJobChainAttackMelee::Interrupt() {
+  ReleaseTarget();
+  CGdJobChain::Interrupt();
+  if (CGdJob* job = GetCurrentJob()) job->Cancel();
+}
+
+void CGdJobChainAttackMelee::Resume() {
+  CGdJobChain::Resume();
+  const CGdIdAdministration* registry = GetGdIdAdministration();
+  if (registry && registry->GetState() == kGdStateRunning) TellCombat(0);
+  Finish(kGdJobResultDone);
+}
+
+void CGdJobChainAttackMelee::Finish(uint32_t result) {
+  ReleaseTarget();
+  if (m_combatSwitchedOff) {
+    m_combatSwitchedOff = 0;
+    if (CGdAspectCombat* combat = GetOwner() ? GetOwner()->GetAspectCombat() : nullptr) combat->SwitchOn(true);
+  }
+  CGdJobChain::Finish(result);
+}
+
+void CGdJobChainAttackMelee::OnJobEnded(uint32_t result) {
+  const uint32_t ended = GetCurrentJob() ? GetCurrentJob()->GetType() : kGdJobIdle;
+  DeleteCurrentJob();
+  if (IsCancelled() || result != kGdJobResultDone) {
+    if (ended == kGdJobGoto) DeletePathFollower();
+    if (result == kGdJobResultFailed || result == kGdJobResultStuck || result == kGdJobResultUnreachable) {
+      TellCombat(result);
+    }
+    Finish(kGdJobResultEndedEarly);
+    return;
+  }
+  switch (ended) {
+    case kGdJobGoto:
+      DeletePathFollower();
+      if (IsTargetAttackable()) {
+        NextStep(true);
+      } else {
+        TellCombat(kGdJobResultDone);
+        Finish(kGdJobResultDone);
+      }
+      break;
+    case kGdJobHitTargetMelee:
+      TellCombat(kGdJobResultDone);
+      Finish(kGdJobResultDone);
+      break;
+    default:
+      Finish(kGdJobResultDone);
+      break;
+  }
+}
+
+void CGdJobChainAttackMelee::Walk() {
+  SetCurrentJob(std::make_unique<CGdJobGoto>(this, kRunMode, m_useForceGoto ? kGdGotoUndisturbed : kGdGotoFollow));
+}
+
+void CGdJobChainAttackMelee::Strike() {
+  if (CGdAspectCombat* combat = GetOwner()->GetAspectCombat()) combat->SwitchOn(false);
+  m_combatSwitchedOff = 1;
+  SetCurrentJob(std::make_unique<CGdJobHitTargetMelee>(this, m_target, m_attack, kGdJobHitTargetMelee, 0));
+}
+
+void CGdJobChainAttackMelee::NextStep(bool afterWalk) {
+  CGdFigure* figure = GetOwner();
+  if (!figure || !IsTargetAttackable()) {
+    Finish(kGdJobResultFailed);
+    return;
+  }
+  auto* entity = static_cast<CGdEntityPositioned*>(EntityOf(m_target));
+  if (m_target.ref.category == kGdCategoryBuilding) {
+    NextStepBuilding(afterWalk, *entity);
+    return;
+  }
+  if (m_target.ref.category != kGdCategoryFigure) {
+    // Nothing to strike: without an end the chain would wait for ever.
+    Finish(kGdJobResultFailed);
+    return;
+  }
+  const bool flying = figure->IsFlying();
+  SGdRange range;
+  const auto* victim = static_cast<const CGdFigure*>(entity);
+  if (!flying && victim->GetUnitId() == kUnitFarReach) range = {6.0f, 6.5f};
+  if (CreatePathFollower(m_target, range, flying ? kGdPathFollowerFlytoRangeMelee : kGdPathFollowerGotoRangeMelee)) {
+    Walk();
+    return;
+  }
+  const CGeoVector3& p = entity->GetWorldPosition();
+  figure->TurnTo(p.x, p.z);
+  Strike();
+}
+
+void CGdJobChainAttackMelee::NextStepBuilding(bool afterWalk, CGdEntityPositioned& building) {
+  CGdFigure* figure = GetOwner();
+  IGdBuildingCombatSite* site = GdGetBuildingCombatSite(&building);
+  if (!site) {
+    Finish(kGdJobResultFailed);
+    return;
+  }
+  const uint32_t self = figure->GetId();
+  if (PlaceIndex(*site) != IGdBuildingCombatSite::kNoPlace) {
+    site->DecIncomingEnemy(m_placeIndex);
+    site->Release(self);
+  }
+  SGdBuildingPlace place = site->FindPosition(*figure, false, m_placeIndex, false);
+  if (PlaceIndex(*site) == IGdBuildingCombatSite::kNoPlace) {
+    Finish(kGdJobResultFailed);
+    return;
+  }
+  const uint8_t cls = figure->GetRadiusClass();
+  if (!place.HasTransform(cls)) {
+    Finish(kGdJobResultFailed);
+    return;
+  }
+  site->IncIncomingEnemy(m_placeIndex);
+  CGeoVector3 point = place.GetTransform(cls).translation;
+  const CGeoVector3& here = figure->GetWorldPosition();
+  const float dx = point.x - here.x;
+  const float dz = point.z - here.z;
+  const bool flying = figure->IsFlying();
+  if (std::sqrt(dx * dx + dz * dz) > kPlaceReach) {
+    if (CreatePathFollower(CGdTarget::AtPoint({point.x, point.z}), {0.0f, kPlaceReach},
+                           flying ? kGdPathFollowerFlytoRangeOther : kGdPathFollowerGotoRangeOther)) {
+      Walk();
+      m_rangeWalk = 1;
+    } else {
+      Finish(kGdJobResultFailed);
+    }
+    return;
+  }
+  place = site->GetPosition(m_placeIndex);
+  if (place.entity != 0 && place.entity != self) {
+    // Someone took the place: a free one nobody stands on instead.
+    site->DecIncomingEnemy(m_placeIndex);
+    place = site->FindPosition(*figure, true, m_placeIndex, true);
+    if (PlaceIndex(*site) != IGdBuildingCombatSite::kNoPlace) site->IncIncomingEnemy(m_placeIndex);
+  }
+  point = place.GetTransform(cls).translation;
+  if (PlaceIndex(*site) == IGdBuildingCombatSite::kNoPlace || IsNullVector3(point)) {
+    Finish(kGdJobResultDone);
+    return;
+  }
+  site->Occupy(m_placeIndex, *figure);
+  if (m_rangeWalk || !afterWalk) {
+    if (CreatePathFollower(CGdTarget::AtPoint({point.x, point.z}), SGdRange{},
+                           flying ? kGdPathFollowerFlyto : kGdPathFollowerGoto)) {
+      Walk();
+      m_rangeWalk = 0;
+      return;
+    }
+  }
+  // Face the building as the place's forward axis says.
+  const CGeoVector3 forward = site->GetPosition(m_placeIndex).transforms[0].rotation.Row(2);
+  figure->SetAngle(kPi - std::atan2(forward.x, forward.z), false);
+  Strike();
+}
