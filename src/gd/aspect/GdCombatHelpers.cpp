@@ -40,21 +40,3 @@ float SumWeights(const std::vector<SGdWeight>& weights) {
   return sum;
 }
 
-bool GdIsAttackingBuildingType(const CGdBuilding& building) {
-  const uint16_t type = building.GetTypeId();
-  if (building.IsRTSBuilding()) {
-    switch (type) {
-      case 120:
-      case 138:
-      case 154:
-      case 167:
-      case 176:
-      case 198:
-        return true;
-      default:
-        return false;
-    }
-  }
-  return type == 83 || type == 84 || type == 88 || type == 96 || (type >= 99 && type <= 102) ||
-         (type >= 106 && type <= 108);
-}

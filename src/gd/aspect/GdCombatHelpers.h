@@ -35,6 +35,4 @@ struct SGdWeight {
 };
 float SumWeights(const std::vector<SGdWeight>& weights);
 
-// Strategy buildings of types 120, 138, 154, 167, 176 and 198; other
-// buildings of types 83, 84, 88, 96, 99 to 102 and 106 to 108.
-bool GdIsAttackingBuildingType(const CGdBuilding& building);
+// GdIsAttackingBuildingType: with the building (entity/GdBuilding.h).
