@@ -24,6 +24,7 @@
 #include "platform/window/Window.h"
 #include "support/ResGameDataWriter.h"
 #include "support/TempFolder.h"
+#include "support/TestProcess.h"
 
 extern char** environ;
 
@@ -379,54 +380,16 @@ TEST_F(AppMain, AnAssertionBeforeTheFrameLoopAnsweredRetryEndsInACrashReport) {
   EXPECT_NE(log.find("[ERROR][BASE]: Unhandled exception error. Crash dump written."), std::string::npos) << log;
 }
 
-// The game binary itself, started the way tools/run.sh starts it on a machine without a display.
 namespace {
 
-class CGameProcess {
+// The game binary, started the way tools/run.sh starts it on a machine
+// without a display.
+class CGameProcess : public CTestProcess {
  public:
-  // Standard error goes to `errorFile` when one is given.
   CGameProcess(const std::string& workingFolder, const std::vector<std::string>& env,
-               const std::string& errorFile = "") {
-    std::vector<std::string> all;
-    for (char** e = environ; *e; ++e) {
-      const std::string entry = *e;
-      const std::string name = entry.substr(0, entry.find('='));
-      if (name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "SDL_VIDEODRIVER") continue;
-      all.push_back(entry);
-    }
-    all.insert(all.end(), env.begin(), env.end());
-    std::vector<char*> envp;
-    for (std::string& s : all) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::string binary = MB2_GAME_BINARY;
-    char* argv[] = {binary.data(), nullptr};
-    m_pid = ::fork();
-    if (m_pid == 0) {
-      if (!errorFile.empty()) {
-        const int fd = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd < 0 || ::dup2(fd, 2) < 0) ::_exit(126);
-      }
-      if (::chdir(workingFolder.c_str()) == 0) ::execve(argv[0], argv, envp.data());
-      ::_exit(127);
-    }
-  }
-  // Exit status, or -1 when it did not end in time.
-  int Wait(std::chrono::seconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (::waitpid(m_pid, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > end) {
-        ::kill(m_pid, SIGKILL);
-        ::waitpid(m_pid, &status, 0);
-        return -1;
-      }
-      ::usleep(10000);
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
- private:
-  pid_t m_pid = -1;
+               const std::string& errorFile = "")
+      : CTestProcess({MB2_GAME_BINARY}, workingFolder, env, errorFile,
+                     {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {}
 };
 
 }  // namespace

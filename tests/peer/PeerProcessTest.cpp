@@ -1,0 +1,161 @@
+// Peers as separate processes on 127.0.0.1, clients behind lossy relays
+// (10 % loss, 20-80 ms each way), the lockstep on a clock ten times real time:
+// every peer's per-step checksums agree, a killed client is removed at one
+// step on the others, and a difference planted on one peer stops every peer
+// at one step with its dumps.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/NetTestKit.h"
+#include "support/TempFolder.h"
+#include "support/TestProcess.h"
+
+namespace {
+
+uint32_t PeerSteps() {
+  if (const char* steps = std::getenv("MB2_PEER_STEPS")) return static_cast<uint32_t>(std::atoi(steps));
+  return 1500;
+}
+
+struct SPeerRun {
+  std::string folder;
+  std::unique_ptr<CTestProcess> process;
+};
+
+// What a peer wrote: checksums by step, players gone (id -> step), the step
+// of a desync (0: none).
+struct SPeerOutput {
+  std::map<uint32_t, uint32_t> sums;
+  std::map<uint32_t, uint32_t> left;
+  uint32_t desync = 0;
+};
+
+SPeerOutput ReadPeerOutput(const std::string& path) {
+  SPeerOutput o;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream f(line);
+    std::string first;
+    f >> first;
+    if (first == "left") {
+      uint32_t id = 0, step = 0;
+      f >> id >> step;
+      o.left[id] = step;
+    } else if (first == "desync") {
+      f >> o.desync;
+    } else if (!first.empty() && first != "ended") {
+      uint32_t sum = 0;
+      f >> sum;
+      o.sums[static_cast<uint32_t>(std::stoul(first))] = sum;
+    }
+  }
+  return o;
+}
+
+class PeerProcessTest : public ::testing::Test {
+ protected:
+  // Starts a host and count - 1 clients; extra arguments per peer.
+  void Start(int count, uint32_t steps, const std::map<int, std::vector<std::string>>& extra = {}) {
+    const std::string port = std::to_string(NetFreePort());
+    for (int i = 0; i < count; ++i) {
+      SPeerRun run;
+      run.folder = tmp.Path() + "/peer" + std::to_string(i);
+      tmp.WriteFile("peer" + std::to_string(i) + "/.keep", "");
+      std::vector<std::string> args = {MB2_PEER_BINARY, i == 0 ? "host" : "join", "--port", port, "--peers",
+                                       std::to_string(count), "--steps", std::to_string(steps), "--out", "out.txt",
+                                       "--rate", "10"};
+      if (i > 0) {
+        for (const char* a : {"--loss", "0.1", "--delay", "20-80"}) args.push_back(a);
+        args.push_back("--seed");
+        args.push_back(std::to_string(100 + i));
+      }
+      if (auto it = extra.find(i); it != extra.end()) args.insert(args.end(), it->second.begin(), it->second.end());
+      run.process = std::make_unique<CTestProcess>(
+          args, run.folder,
+          std::vector<std::string>{"XDG_DOCUMENTS_DIR=" + run.folder, "ASAN_OPTIONS=detect_leaks=0"},
+          run.folder + "/err.txt");
+      peers.push_back(std::move(run));
+      // The host listens before the clients knock.
+      if (i == 0) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+  }
+  SPeerOutput Output(int i) { return ReadPeerOutput(peers[size_t(i)].folder + "/out.txt"); }
+  std::string Errors(int i) { return tmp.ReadFile("peer" + std::to_string(i) + "/err.txt"); }
+
+  CTestTempFolder tmp;
+  std::vector<SPeerRun> peers;
+};
+
+TEST_F(PeerProcessTest, TwoPeersStayInStep) {
+  const uint32_t steps = PeerSteps();
+  Start(2, steps);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(peers[size_t(i)].process->Wait(std::chrono::seconds(900)), 0) << Errors(i);
+  const SPeerOutput host = Output(0);
+  const SPeerOutput client = Output(1);
+  EXPECT_EQ(host.sums.size(), steps);
+  EXPECT_EQ(client.sums, host.sums);
+  EXPECT_EQ(host.desync + client.desync, 0u);
+}
+
+TEST_F(PeerProcessTest, FourPeersStayInStepAndAKilledClientIsRemovedAtOneStep) {
+  const uint32_t steps = PeerSteps();
+  const uint32_t killAt = steps * 3 / 5;  // 900 of 1,500
+  Start(4, steps);
+  // The last client dies once it ran past the step.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(600);
+  while (Output(3).sums.size() < killAt && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  peers[3].process->Kill();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(peers[size_t(i)].process->Wait(std::chrono::seconds(900)), 0) << Errors(i);
+  const SPeerOutput host = Output(0);
+  EXPECT_EQ(host.sums.size(), steps);
+  ASSERT_EQ(host.left.size(), 1u) << "the killed client's player is gone";
+  const uint32_t goneAt = host.left.begin()->second;
+  EXPECT_GT(goneAt, killAt);
+  for (int i = 1; i < 3; ++i) {
+    const SPeerOutput other = Output(i);
+    EXPECT_EQ(other.sums, host.sums) << "peer " << i;
+    EXPECT_EQ(other.left, host.left) << "peer " << i;
+    EXPECT_EQ(other.desync, 0u);
+  }
+  // Up to its death the killed client agreed with everyone.
+  const SPeerOutput killed = Output(3);
+  EXPECT_GE(killed.sums.size(), killAt);
+  for (const auto& [step, sum] : killed.sums) EXPECT_EQ(sum, host.sums.at(step)) << "step " << step;
+}
+
+TEST_F(PeerProcessTest, APlantedDifferenceStopsEveryPeerAtOneStepWithItsDumps) {
+  Start(3, 400, {{2, {"--plant", "100"}}});
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(peers[size_t(i)].process->Wait(std::chrono::seconds(300)), 3) << Errors(i);
+  const uint32_t at = Output(0).desync;
+  EXPECT_GT(at, 100u);
+  std::vector<std::string> dumps;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(Output(i).desync, at) << "peer " << i;
+    // Each peer wrote the dump of the differing category (the players) of one
+    // and the same step, and no other.
+    std::string names;
+    for (const auto& e : std::filesystem::directory_iterator(peers[size_t(i)].folder + "/Mythbinder2/Diag")) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind("Desync", 0) == 0) names += name + " ";
+    }
+    dumps.push_back(names);
+  }
+  EXPECT_EQ(dumps[0].rfind("DesyncPlayerDump", 0), 0u) << dumps[0];
+  EXPECT_EQ(dumps[0].find(' '), dumps[0].size() - 1) << dumps[0];
+  EXPECT_EQ(dumps[1], dumps[0]);
+  EXPECT_EQ(dumps[2], dumps[0]);
+}
+
+}  // namespace
