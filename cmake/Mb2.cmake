@@ -37,8 +37,12 @@ function(mb2_library name folder)
 endfunction()
 
 # mb2_test(<name> <folder> [DEPS ...]): one GoogleTest binary of every test source in a folder.
+# COST <n> makes CTest start the program's tests early (long-running ones).
 function(mb2_test name folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST" "DEPS" ${ARGN})
+  if(NOT ARG_COST)
+    set(ARG_COST 0)
+  endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${folder}/*.cpp)
   add_executable(${name} ${srcs})
   # Test programs are most of a clean build: they are built in batches of
@@ -48,5 +52,6 @@ function(mb2_test name folder)
   target_compile_options(${name} PRIVATE -O0 -Wno-subobject-linkage)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} mb2_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
+                       PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1"
+                                  COST ${ARG_COST})
 endfunction()
