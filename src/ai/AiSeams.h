@@ -1,0 +1,43 @@
+#pragma once
+// What the computer player needs of game entities that the simulation core
+// does not offer yet: resource deposits, no-build and defence areas, and the
+// rally points and position lists of buildings. The AI reads them through
+// this narrow interface; the game installs an implementation on its CAiMain
+// once those entities exist (and forwards the deposits' amount, position and
+// destruction events to the resource map), tests install a fake. Without
+// one the world has no deposits and areas, and a headquarters has its own
+// position as rally point and a single position record there.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ai/AiGridMap.h"
+#include "gd/entity/GdEntityRef.h"
+
+// A resource deposit as the AI sees it.
+struct SAiDeposit {
+  uint32_t id = 0;
+  float x = 0.0f;  // ground position in metres
+  float z = 0.0f;
+  uint32_t good = 0;
+  uint16_t amount = 0;      // ResourceAmountCurrent
+  uint16_t amountFree = 0;  // amount less 10 per incoming worker
+};
+
+class IAiWorldSeam {
+ public:
+  virtual ~IAiWorldSeam() = default;
+  // Every registered deposit, in the registry's order.
+  virtual std::vector<SAiDeposit> GetDeposits() const = 0;
+  // Whether the ground point lies strictly inside a no-build area.
+  virtual bool IsInNoBuildArea(float /*x*/, float /*z*/) const { return false; }
+  // The defence areas (category 20) whose name is exactly the profile name,
+  // in registry order.
+  virtual std::vector<SGdEntityRef> GetDefenseAreas(const std::string& /*name*/) const { return {}; }
+  // The building's rally point (ground x, z); false when it has none.
+  virtual bool GetRallyPoint(uint32_t buildingId, SAiPoint& point) const = 0;
+  // The ground points of the building's position records for clearance
+  // class 1, in list order; a record without one gives (0, 0).
+  virtual std::vector<SAiPoint> GetPositionPoints(uint32_t buildingId) const = 0;
+};

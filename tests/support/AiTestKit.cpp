@@ -1,0 +1,249 @@
+#include "support/AiTestKit.h"
+
+#include <cmath>
+
+#include "ai/AiClan.h"
+#include "ai/AiMain.h"
+#include "gd/GdMain.h"
+#include "gd/core/GdTriggerManager.h"
+#include "gd/core/GtGameSettings.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdTeamManager.h"
+#include "res/ResMain.h"
+#include "support/GdTestEntities.h"
+#include "support/ResGameDataWriter.h"
+
+namespace aitest {
+namespace {
+std::string Escape(const std::string& s) {
+  std::string out;
+  for (const char c : s) {
+    if (c == '"') {
+      out += "&quot;";
+    } else if (c == '&') {
+      out += "&amp;";
+    } else if (c == '<') {
+      out += "&lt;";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+resbuild::UnitRTS Unit(uint32_t id) {
+  resbuild::UnitRTS u;
+  u.base.id = id;
+  u.base.sizeClass = 1;
+  u.fraction = 1;
+  return u;
+}
+
+resbuild::Attack AttackOfKind(uint8_t kind, uint32_t rodSpell = 0) {
+  resbuild::Attack a;
+  a.weaponType = kind;
+  a.rodSpell = rodSpell;
+  a.range[1] = 10.0f;
+  return a;
+}
+
+resbuild::GameData ClassificationData() {
+  resbuild::GameData data;
+  const auto spell = [](uint32_t id, uint8_t kind) {
+    resbuild::Spell s;
+    s.id = id;
+    s.factionType = kind;
+    return s;
+  };
+  for (const uint32_t id : {kSpellKind1, 117u}) data.spells.push_back(spell(id, 1));
+  for (const uint32_t id : {kSpellKind2, 2u, 199u}) data.spells.push_back(spell(id, 2));
+  data.unitsRTS.push_back(Unit(kUnitPlain));
+  data.unitsRTS.push_back(Unit(kUnitSpecial));
+  auto rider = Unit(kUnitHealingRider);
+  rider.base.abilities = {92};
+  rider.base.spells.spells = {{.spellId = 2}};
+  data.unitsRTS.push_back(rider);
+  auto catapult = Unit(kUnitFlyingCatapult);
+  catapult.base.abilities = {93};
+  catapult.base.flags = 0x2;
+  data.unitsRTS.push_back(catapult);
+  auto archer = Unit(kUnitArcher);
+  archer.attacks.attacks = {AttackOfKind(3)};
+  data.unitsRTS.push_back(archer);
+  auto mage = Unit(kUnitMage);
+  mage.base.spells.spells = {{.spellId = kSpellKind2}};
+  data.unitsRTS.push_back(mage);
+  auto spellRanged = Unit(kUnitSpellRanged);
+  spellRanged.base.spells.spells = {{.spellId = kSpellKind1}, {.spellId = 117}};
+  data.unitsRTS.push_back(spellRanged);
+  auto rodRanged = Unit(kUnitRodRanged);
+  rodRanged.base.spells.spells = {{.spellId = kSpellKind1}, {.spellId = 117}};
+  rodRanged.attacks.attacks = {AttackOfKind(9, kSpellKind1)};
+  data.unitsRTS.push_back(rodRanged);
+  auto rodHealer = Unit(kUnitRodHealer);
+  rodHealer.attacks.attacks = {AttackOfKind(9, 199)};
+  data.unitsRTS.push_back(rodHealer);
+  auto flyer = Unit(kUnitFlyer);
+  flyer.base.flags = 0x2;
+  data.unitsRTS.push_back(flyer);
+  auto bit3 = Unit(kUnitBit3);
+  bit3.base.flags = 0x8;
+  bit3.base.abilities = {101, 102};
+  data.unitsRTS.push_back(bit3);
+  for (const uint16_t type : {kBuildingPvP, kBuildingNever, kBuildingPlain}) {
+    resbuild::BuildingRTS b;
+    b.base.buildingType = type;
+    b.fraction = 1;
+    data.buildingsRTS.push_back(b);
+  }
+  return data;
+}
+}  // namespace
+
+std::string GroupsXml(const std::vector<SGroup>& groups) {
+  std::string xml = "<?xml version=\"1.0\"?>\n<AiGroups>\n";
+  for (const SGroup& g : groups) {
+    xml += g.name.empty() ? "  <Group>\n" : "  <Group Name=\"" + Escape(g.name) + "\">\n";
+    for (const SGroupEntry& e : g.entries) {
+      xml += "    <Entry";
+      if (!e.category.empty()) xml += " Category=\"" + Escape(e.category) + "\"";
+      xml += " Percent=\"" + std::to_string(e.percent) + "\"/>\n";
+    }
+    xml += "  </Group>\n";
+  }
+  return xml + "</AiGroups>\n";
+}
+
+std::string BlackListXml(const std::vector<int>& ids) {
+  std::string xml = "<?xml version=\"1.0\"?>\n<BlackList>\n";
+  for (const int id : ids) {
+    xml += id < 0 ? "  <Building/>\n" : "  <Building Id=\"" + std::to_string(id) + "\"/>\n";
+  }
+  return xml + "</BlackList>\n";
+}
+}  // namespace aitest
+
+// --- the world seam fake -------------------------------------------------------------
+
+bool CAiTestWorldSeam::IsInNoBuildArea(float x, float z) const {
+  for (const SArea& a : noBuild) {
+    const float dx = x - a.x, dz = z - a.z;
+    if (dx * dx + dz * dz < a.radius * a.radius) return true;
+  }
+  return false;
+}
+
+std::vector<SGdEntityRef> CAiTestWorldSeam::GetDefenseAreas(const std::string& name) const {
+  std::vector<SGdEntityRef> out;
+  for (const auto& [n, ref] : defenseAreas) {
+    if (n == name) out.push_back(ref);
+  }
+  return out;
+}
+
+bool CAiTestWorldSeam::GetRallyPoint(uint32_t buildingId, SAiPoint& point) const {
+  const auto it = rallyPoints.find(buildingId);
+  if (it != rallyPoints.end()) {
+    point = it->second;
+    return true;
+  }
+  const auto* b = dynamic_cast<const CGdEntityPositioned*>(GetGdIdAdministration()->GetEntity(buildingId));
+  if (!b) return false;
+  point = {b->GetWorldPosition().x, b->GetWorldPosition().z};
+  return true;
+}
+
+std::vector<SAiPoint> CAiTestWorldSeam::GetPositionPoints(uint32_t buildingId) const {
+  const auto it = positions.find(buildingId);
+  if (it != positions.end()) return it->second;
+  SAiPoint p;
+  if (!GetRallyPoint(buildingId, p)) return {};
+  return {p};
+}
+
+// --- data and game ---------------------------------------------------------------------
+
+CAiTestData::CAiTestData(const aitest::SDataFiles& files) {
+  if (files.writeGroups) m_folder.WriteFile("base/data/AI/AiGroups.xml", aitest::GroupsXml(files.groups));
+  if (files.writeBlackList) m_folder.WriteFile("base/data/AI/AiBuildingBlackList.xml", aitest::BlackListXml(files.blackList));
+  if (files.writeRanking) m_folder.WriteFile("base/data/AI/Ranking.lua", files.ranking);
+  m_folder.WriteFile(resbuild::DataFile("base", "GameData.cff"), resbuild::GameDataFile(aitest::ClassificationData()));
+  m_cwd = std::make_unique<CTestWorkingFolder>(m_folder.Path());
+  CResMain::Destroy();
+  CResMain::Instance();
+  SGdPlugins plugins = GdCorePlugins();
+  GdTestRegisterRPGRecord(plugins);
+  AiRegisterPlugins(plugins);
+  m_plugins.Install(plugins);
+}
+
+CAiTestData::~CAiTestData() {
+  CResMain::Destroy();
+  m_cwd.reset();
+}
+
+CAiTestGame::CAiTestGame(const SOptions& options) : m_data(options.files) {
+  m_main = std::make_unique<CGdMain>(options.width, options.height, false);
+  m_main->GetGameSettings().SetGameMode(options.gameMode);
+  m_main->GetGameSettings().SetHumanPlayerCount(options.humans);
+  if (options.seam) {
+    auto seam = std::make_unique<CAiTestWorldSeam>();
+    m_seam = seam.get();
+    Ai().SetWorldSeam(std::move(seam));
+  }
+}
+
+CAiTestGame::~CAiTestGame() { m_main.reset(); }
+
+CAiMain& CAiTestGame::Ai() {
+  m_main->MakeCurrent();
+  return *dynamic_cast<CAiMain*>(m_main->GetAiMain());
+}
+
+uint32_t CAiTestGame::GetStep() { return m_main->GetTriggerManager().GetCurrentStep(); }
+
+void CAiTestGame::Run(uint32_t steps) {
+  for (uint32_t n = 0; n < steps; ++n) m_main->Step(GetStep() + 1);
+}
+
+uint8_t CAiTestGame::AddTeam(const std::string& name) {
+  m_main->MakeCurrent();
+  CGdTeamManager& teams = *m_main->GetIdAdministration().GetTeamManager();
+  uint8_t number = 1;
+  while (!teams.GetTeamName(number).empty()) ++number;
+  SGdTeam team;
+  team.number = number;
+  teams.AddTeam(name, team);
+  return number;
+}
+
+CAiClan* CAiTestGame::AddClan(const std::string& name, uint8_t team, uint32_t faction) {
+  m_main->MakeCurrent();
+  const CTestRPGRecord rpg;
+  auto* clan = static_cast<CAiClan*>(GdGetPlugins().createComputerClan(name.c_str(), rpg, faction, team, 0));
+  return clan;
+}
+
+CTestFigure* CAiTestGame::AddFigure(uint32_t owner, uint8_t team, uint32_t task, float x, float z, uint32_t unit,
+                                    uint32_t kind, uint32_t flags) {
+  m_main->MakeCurrent();
+  auto* figure = new CTestFigure(CGeoVector3(x, 0.0f, z));
+  figure->SetOwnerId(owner);
+  figure->SetTeam(team);
+  figure->SetTask(task);
+  figure->SetUnit(unit, kind);
+  figure->SetFlags(flags);
+  m_main->GetIdAdministration().RegisterEntity(figure);
+  return figure;
+}
+
+CTestBuilding* CAiTestGame::AddBuilding(uint32_t owner, uint8_t team, uint16_t type, float x, float z,
+                                        bool complete) {
+  m_main->MakeCurrent();
+  auto* building = new CTestBuilding(CGeoVector3(x, 0.0f, z), type, complete ? CGdBuilding::kFlagComplete : 0);
+  building->CGdBuilding::SetOwner(owner);
+  building->SetTeam(team);
+  m_main->GetIdAdministration().RegisterEntity(building);
+  if (CGdPlayerBase* player = CGdPlayerBase::GetPlayerById(owner)) player->AddBuilding(building->GetId(), type);
+  return building;
+}
