@@ -52,3 +52,26 @@ class CAiGridMap {
   uint32_t m_countX = 0;
   uint32_t m_countZ = 0;
 };
+
+// One pass of the four sweeps with which the maps spread values: along +x,
+// -x, +z, -z; each visit gets the cell and the neighbour it comes from. At
+// the far edges the neighbour is the cell itself; at the near edges it is
+// the cell itself too, or with `nearSecond` the second row or column (the
+// cell itself on a grid one cell wide).
+template <class Visit>
+void AiSweepPass(const CAiGridMap& grid, bool nearSecond, Visit&& visit) {
+  const uint32_t nx = grid.GetCountX(), nz = grid.GetCountZ();
+  const uint32_t nearI = nearSecond && nx > 1 ? 1 : 0, nearJ = nearSecond && nz > 1 ? 1 : 0;
+  for (uint32_t i = 0; i < nx; ++i) {
+    for (uint32_t j = 0; j < nz; ++j) visit(i, j, i == 0 ? nearI : i - 1, j);
+  }
+  for (uint32_t i = nx; i-- > 0;) {
+    for (uint32_t j = nz; j-- > 0;) visit(i, j, i == nx - 1 ? i : i + 1, j);
+  }
+  for (uint32_t i = 0; i < nx; ++i) {
+    for (uint32_t j = 0; j < nz; ++j) visit(i, j, i, j == 0 ? nearJ : j - 1);
+  }
+  for (uint32_t i = nx; i-- > 0;) {
+    for (uint32_t j = nz; j-- > 0;) visit(i, j, i, j == nz - 1 ? j : j + 1);
+  }
+}

@@ -126,11 +126,9 @@ SAiPoint CAiInfluenceMap::FindMaxCell(uint32_t layer) const {
 
 void CAiInfluenceMapDataStrategic::Propagate(float factor, uint32_t passes, uint32_t source, uint32_t destination,
                                              const AiLayer* impassable) {
-  const uint32_t nx = m_grid.GetCountX(), nz = m_grid.GetCountZ();
   const AiLayer& src = GetLayer(source);
   AiLayer& dst = GetLayer(destination);
   std::fill(dst.begin(), dst.end(), 0);
-  if (nx == 0 || nz == 0) return;
   const auto blocked = [impassable](uint32_t index) -> uint16_t {
     return impassable && index < impassable->size() ? (*impassable)[index] : 0;
   };
@@ -144,20 +142,7 @@ void CAiInfluenceMapDataStrategic::Propagate(float factor, uint32_t passes, uint
     }
     dst[cell] = Saturated(static_cast<uint32_t>(dst[cell]) + contribution);
   };
-  for (uint32_t pass = 0; pass < (passes & 0xFF); ++pass) {
-    for (uint32_t i = 0; i < nx; ++i) {
-      for (uint32_t j = 0; j < nz; ++j) visit(i, j, i == 0 ? i : i - 1, j);
-    }
-    for (uint32_t i = nx; i-- > 0;) {
-      for (uint32_t j = nz; j-- > 0;) visit(i, j, i == nx - 1 ? i : i + 1, j);
-    }
-    for (uint32_t i = 0; i < nx; ++i) {
-      for (uint32_t j = 0; j < nz; ++j) visit(i, j, i, j == 0 ? j : j - 1);
-    }
-    for (uint32_t i = nx; i-- > 0;) {
-      for (uint32_t j = nz; j-- > 0;) visit(i, j, i, j == nz - 1 ? j : j + 1);
-    }
-  }
+  for (uint32_t pass = 0; pass < (passes & 0xFF); ++pass) AiSweepPass(m_grid, false, visit);
 }
 
 const AiLayer* CAiInfluenceMapDataStrategic::RunningImpassableLayer() {

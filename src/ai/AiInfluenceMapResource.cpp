@@ -96,14 +96,12 @@ void CAiInfluenceMapResource::Recompute(uint32_t good) {
   if (s == 0) return;
   (good == 1 ? m_lastRecompute1 : good == 4 ? m_lastRecompute4 : m_lastRecompute5) = CurrentStep();
   const CAiGridMap& grid = GetGrid();
-  const uint32_t nx = grid.GetCountX(), nz = grid.GetCountZ();
   AiLayer& smooth = m_data->GetLayer(s);
   AiLayer& companion = m_data->GetLayer(s + 1);
   std::fill(companion.begin(), companion.end(), 0);
   const AiLayer& amount = m_data->GetLayer(kLayerAmount);
   const AiLayer& goods = m_data->GetLayer(kLayerGood);
   for (size_t n = 0; n < smooth.size(); ++n) smooth[n] = goods[n] == good ? amount[n] : 0;
-  if (nx == 0 || nz == 0) return;
   const auto visit = [&](uint32_t i, uint32_t j, uint32_t ni, uint32_t nj) {
     uint16_t& v = smooth[grid.GetCellIndex(i, j)];
     const float sum = static_cast<float>(v) + 0.2f * static_cast<float>(smooth[grid.GetCellIndex(ni, nj)]);
@@ -111,21 +109,7 @@ void CAiInfluenceMapResource::Recompute(uint32_t good) {
   };
   // The near edges read the second row or column; a grid one cell wide uses
   // the cell itself.
-  const uint32_t second_i = nx > 1 ? 1 : 0, second_j = nz > 1 ? 1 : 0;
-  for (int pass = 0; pass < 2; ++pass) {
-    for (uint32_t i = 0; i < nx; ++i) {
-      for (uint32_t j = 0; j < nz; ++j) visit(i, j, i == 0 ? second_i : i - 1, j);
-    }
-    for (uint32_t i = nx; i-- > 0;) {
-      for (uint32_t j = nz; j-- > 0;) visit(i, j, i == nx - 1 ? i : i + 1, j);
-    }
-    for (uint32_t i = 0; i < nx; ++i) {
-      for (uint32_t j = 0; j < nz; ++j) visit(i, j, i, j == 0 ? second_j : j - 1);
-    }
-    for (uint32_t i = nx; i-- > 0;) {
-      for (uint32_t j = nz; j-- > 0;) visit(i, j, i, j == nz - 1 ? j : j + 1);
-    }
-  }
+  for (int pass = 0; pass < 2; ++pass) AiSweepPass(grid, true, visit);
 }
 
 void CAiInfluenceMapResource::ComputeImpassable() {

@@ -22,6 +22,14 @@ void WriteRef(CBaseStreamOutput& out, const SGdEntityRef& ref) {
   StreamWrite<uint32_t>(out, ref.id);
 }
 
+void WriteEnemies(CBaseStreamOutput& out, const std::vector<SAiEnemy>& enemies) {
+  StreamWrite<uint32_t>(out, static_cast<uint32_t>(enemies.size()));
+  for (const SAiEnemy& e : enemies) {
+    WriteRef(out, e.Enemy);
+    StreamWrite<uint32_t>(out, e.Value);
+  }
+}
+
 SGdEntityRef ReadRef(CBaseStreamInput& in) {
   SGdEntityRef ref;
   ref.category = StreamRead<uint32_t>(in);
@@ -131,11 +139,7 @@ void CAiPersonality::Save(CBaseStreamOutput& out) const {
   StreamWrite<uint8_t>(out, kVersion);
   StreamWriteString(out, m_name);
   StreamWrite<float>(out, m_factorUnitBuilding);
-  StreamWrite<uint32_t>(out, static_cast<uint32_t>(m_enemies.size()));
-  for (const SAiEnemy& e : m_enemies) {
-    WriteRef(out, e.Enemy);
-    StreamWrite<uint32_t>(out, e.Value);
-  }
+  WriteEnemies(out, m_enemies);
   StreamWrite<uint32_t>(out, static_cast<uint32_t>(m_zones.size()));
   for (const auto& [zone, z] : m_zones) {
     WriteRef(out, zone);
@@ -148,11 +152,7 @@ void CAiPersonality::WriteChecksum(CBaseStreamOutput& out) const {
   StreamWrite<uint32_t>(out, static_cast<uint32_t>(m_name.size()));
   out.Write(m_name.data(), static_cast<uint32_t>(m_name.size()));
   StreamWrite<float>(out, m_factorUnitBuilding);
-  StreamWrite<uint32_t>(out, static_cast<uint32_t>(m_enemies.size()));
-  for (const SAiEnemy& e : m_enemies) {
-    WriteRef(out, e.Enemy);
-    StreamWrite<uint32_t>(out, e.Value);
-  }
+  WriteEnemies(out, m_enemies);
   StreamWrite<uint32_t>(out, static_cast<uint32_t>(m_zones.size()));
   for (const auto& [zone, z] : m_zones) {
     StreamWrite<uint32_t>(out, zone.id);

@@ -174,6 +174,7 @@ CAiTestData::CAiTestData(const aitest::SDataFiles& files) {
   SGdPlugins plugins = GdCorePlugins();
   GdTestRegisterRPGRecord(plugins);
   AiRegisterPlugins(plugins);
+  plugins.createPathGrid = &CTestPathGrid::Create;
   m_plugins.Install(plugins);
 }
 
@@ -198,6 +199,11 @@ CAiTestGame::~CAiTestGame() { m_main.reset(); }
 CAiMain& CAiTestGame::Ai() {
   m_main->MakeCurrent();
   return *dynamic_cast<CAiMain*>(m_main->GetAiMain());
+}
+
+CTestPathGrid& CAiTestGame::PathGrid() {
+  m_main->MakeCurrent();
+  return *static_cast<CTestPathGrid*>(GetGdPathGrid());
 }
 
 uint32_t CAiTestGame::GetStep() { return m_main->GetTriggerManager().GetCurrentStep(); }

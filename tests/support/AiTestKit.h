@@ -22,6 +22,7 @@ class CAiMain;
 class CGdMain;
 class CTestFigure;
 class CTestBuilding;
+class CTestPathGrid;
 
 namespace aitest {
 struct SGroupEntry {
@@ -122,6 +123,8 @@ class CAiTestGame {
   CGdMain& Main() { return *m_main; }
   CAiMain& Ai();
   CAiTestWorldSeam* Seam() { return m_seam; }
+  // The recording path grid of the world: sectors and clearances are settable.
+  CTestPathGrid& PathGrid();
   uint32_t GetStep();
   // Runs the next n steps.
   void Run(uint32_t steps);
