@@ -1,9 +1,12 @@
 #include "support/AiTestKit.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ai/AiClan.h"
 #include "ai/AiMain.h"
+#include "base/BaseStream.h"
+#include "gd/entity/GdEntity.h"
 #include "gd/GdMain.h"
 #include "gd/core/GdTriggerManager.h"
 #include "gd/core/GtGameSettings.h"
@@ -161,6 +164,38 @@ std::vector<SAiPoint> CAiTestWorldSeam::GetPositionPoints(uint32_t buildingId) c
   return {p};
 }
 
+// --- the test chief ---------------------------------------------------------------------
+
+void CAiTestChief::Decide() {
+  ++decisions;
+  calls.push_back("decide");
+}
+void CAiTestChief::OnFigureAdded(CGdFigure& figure) { calls.push_back("figure " + std::to_string(figure.GetId())); }
+void CAiTestChief::OnBuildingAdded(CGdBuilding& building) {
+  calls.push_back("building " + std::to_string(building.GetId()));
+}
+void CAiTestChief::OnBuildingUpgradeAdded(uint32_t upgrade) { calls.push_back("upgrade " + std::to_string(upgrade)); }
+void CAiTestChief::Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* /*save*/) const {
+  if (mode == kGdModeSavegame) StreamWrite<uint32_t>(out, decisions);
+}
+void CAiTestChief::WriteCrc(CBaseStreamOutput& out) const {
+  CAiChiefBase::WriteCrc(out);
+  StreamWrite<uint32_t>(out, decisions);
+}
+
+std::unique_ptr<CAiChiefBase> CAiTestChiefFactory::Create(uint32_t kind, const SGdEntityRef& clan) {
+  if (std::count(refused.begin(), refused.end(), kind) != 0) return nullptr;
+  return std::make_unique<CAiTestChief>(clan, kind);
+}
+
+std::unique_ptr<CAiChiefBase> CAiTestChiefFactory::Load(uint32_t kind, const SGdEntityRef& clan,
+                                                        CBaseStreamInputSeekable& in, uint32_t mode,
+                                                        CGdListenerLoadSaveLoad* /*load*/) {
+  auto chief = std::make_unique<CAiTestChief>(clan, kind);
+  if (mode == kGdModeSavegame) chief->decisions = StreamRead<uint32_t>(in);
+  return chief;
+}
+
 // --- data and game ---------------------------------------------------------------------
 
 CAiTestData::CAiTestData(const aitest::SDataFiles& files) {
@@ -191,6 +226,11 @@ CAiTestGame::CAiTestGame(const SOptions& options) : m_data(options.files) {
     auto seam = std::make_unique<CAiTestWorldSeam>();
     m_seam = seam.get();
     Ai().SetWorldSeam(std::move(seam));
+  }
+  if (options.chiefs) {
+    auto chiefs = std::make_unique<CAiTestChiefFactory>();
+    m_chiefs = chiefs.get();
+    Ai().SetChiefFactory(std::move(chiefs));
   }
 }
 

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "ai/AiChiefBase.h"
 #include "ai/AiSeams.h"
 #include "support/GdTestPlugins.h"
 #include "support/TempFolder.h"
@@ -87,6 +88,30 @@ class CAiTestWorldSeam : public IAiWorldSeam {
   std::map<uint32_t, std::vector<SAiPoint>> positions;
 };
 
+// A chief that records what the clan tells it ("decide", "figure 12",
+// "building 9", "upgrade 4"), for clans that need one; its factory makes
+// it for every kind not refused and reads back its u32 count of decisions.
+class CAiTestChief : public CAiChiefBase {
+ public:
+  CAiTestChief(const SGdEntityRef& clan, uint32_t kind) : CAiChiefBase(clan, kind) {}
+  void Decide() override;
+  void OnFigureAdded(CGdFigure& figure) override;
+  void OnBuildingAdded(CGdBuilding& building) override;
+  void OnBuildingUpgradeAdded(uint32_t upgrade) override;
+  void Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) const override;
+  void WriteCrc(CBaseStreamOutput& out) const override;
+  std::vector<std::string> calls;
+  uint32_t decisions = 0;
+};
+class CAiTestChiefFactory : public IAiChiefFactory {
+ public:
+  // Kinds that get no chief.
+  std::vector<uint32_t> refused;
+  std::unique_ptr<CAiChiefBase> Create(uint32_t kind, const SGdEntityRef& clan) override;
+  std::unique_ptr<CAiChiefBase> Load(uint32_t kind, const SGdEntityRef& clan, CBaseStreamInputSeekable& in,
+                                     uint32_t mode, CGdListenerLoadSaveLoad* load) override;
+};
+
 // The AI data files and game data in a temporary working folder, and the
 // computer players plugged in, while it lives.
 class CAiTestData {
@@ -114,7 +139,8 @@ class CAiTestGame {
     uint32_t gameMode = 1;
     uint8_t humans = 1;
     aitest::SDataFiles files;
-    bool seam = true;  // installs a CAiTestWorldSeam
+    bool seam = true;    // installs a CAiTestWorldSeam
+    bool chiefs = true;  // installs a CAiTestChiefFactory
   };
   CAiTestGame() : CAiTestGame(SOptions()) {}
   explicit CAiTestGame(const SOptions& options);
@@ -123,6 +149,7 @@ class CAiTestGame {
   CGdMain& Main() { return *m_main; }
   CAiMain& Ai();
   CAiTestWorldSeam* Seam() { return m_seam; }
+  CAiTestChiefFactory* Chiefs() { return m_chiefs; }
   // The recording path grid of the world: sectors and clearances are settable.
   CTestPathGrid& PathGrid();
   uint32_t GetStep();
@@ -142,4 +169,5 @@ class CAiTestGame {
   CAiTestData m_data;
   std::unique_ptr<CGdMain> m_main;
   CAiTestWorldSeam* m_seam = nullptr;
+  CAiTestChiefFactory* m_chiefs = nullptr;
 };
