@@ -87,10 +87,7 @@ CAiClan::CAiClan(const std::string& name, const IGdRPGRecord& rpg, uint32_t frac
     const uint16_t level = static_cast<uint16_t>(static_cast<float>(CGdPlayerBase::GetAvatarLevel() + 1) * 0.6f);
     m_personality->SetParameter(CAiPersonality::kLevel, level);
   }
-  if (CGdIdAdministration* registry = GetGdIdAdministration()) {
-    registry->AddListener(this, "CAiClan::CAiClan");
-    m_listening = true;
-  }
+  if (CGdIdAdministration* registry = GetGdIdAdministration()) registry->AddListener(this, "CAiClan::CAiClan");
 }
 
 CAiClan::CAiClan(CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load)
@@ -129,8 +126,6 @@ CAiClan::CAiClan(CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSav
   m_homeY = StreamRead<float>(in);
   m_spreadcounter = StreamRead<uint32_t>(in);
   m_activationState = StreamRead<uint32_t>(in);
-  // The registry's list holds the clan again once the links are restored.
-  m_listening = m_activationState != kDeactivated;
   if (load) load->ReadSinkPointer(this, kSinkTag);
 }
 
@@ -157,8 +152,7 @@ void CAiClan::RemoveListenersFromWorld() {
       building->RemoveListener(static_cast<CGdEntityPositionedListener*>(this));
     }
   }
-  if (m_listening) registry->RemoveListener(this);
-  m_listening = false;
+  if (registry->HasListener(this)) registry->RemoveListener(this);
 }
 
 // --- player operations -----------------------------------------------------------------------
@@ -222,12 +216,8 @@ void CAiClan::EnsureMinds() {
   // A clan from a map (or an older record) has neither: make them now.
   if (!m_personality) m_personality = std::make_unique<CAiPersonality>(m_name);
   if (!m_blackboard) m_blackboard = std::make_unique<CAiBlackboard>(GetRef(), GetFraction());
-  if (!m_listening) {
-    if (CGdIdAdministration* registry = GetGdIdAdministration()) {
-      registry->AddListener(this, "CAiClan::Activate");
-      m_listening = true;
-    }
-  }
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  if (registry && !registry->HasListener(this)) registry->AddListener(this, "CAiClan::Activate");
 }
 
 void CAiClan::CreateMaps() {
@@ -746,6 +736,10 @@ void CAiClan::OnStateChanged(uint32_t newState, uint32_t oldState) {
 
 void CAiClan::OnTeamChanged(CGdEntity* entity, uint32_t oldTeam) {
   if (!entity) return;
+  // An entity given its team before it is registered enters the maps when
+  // it is created, not twice.
+  const CGdIdAdministration* registry0 = GetGdIdAdministration();
+  if (!registry0 || registry0->GetEntity(entity->GetId()) != entity) return;
   if (auto* figure = dynamic_cast<CGdFigure*>(entity)) {
     RemoveFigureFromMaps(*figure, 0, oldTeam);
     AddFigureToMaps(*figure);

@@ -137,7 +137,6 @@ class CAiClan : public CGdPlayerBase, public CGdFigureListener, public CGdIdAdmi
   uint32_t m_spreadcounter = 0;
   float m_spreadFactor = 0.4f;
   uint32_t m_activationState = kFromMap;
-  bool m_listening = false;  // registered with the id administration
 };
 
 // The clan of the reference (looked up by its id), or null.

@@ -209,6 +209,14 @@ CAiTestData::CAiTestData(const aitest::SDataFiles& files) {
   SGdPlugins plugins = GdCorePlugins();
   GdTestRegisterRPGRecord(plugins);
   AiRegisterPlugins(plugins);
+  if (files.testParts) {
+    plugins.createComputerPlayers = []() -> std::unique_ptr<CGdComputerPlayers> {
+      auto ai = std::make_unique<CAiMain>();
+      ai->SetWorldSeam(std::make_unique<CAiTestWorldSeam>());
+      ai->SetChiefFactory(std::make_unique<CAiTestChiefFactory>());
+      return ai;
+    };
+  }
   plugins.createPathGrid = &CTestPathGrid::Create;
   m_plugins.Install(plugins);
 }
@@ -222,16 +230,7 @@ CAiTestGame::CAiTestGame(const SOptions& options) : m_data(options.files) {
   m_main = std::make_unique<CGdMain>(options.width, options.height, false);
   m_main->GetGameSettings().SetGameMode(options.gameMode);
   m_main->GetGameSettings().SetHumanPlayerCount(options.humans);
-  if (options.seam) {
-    auto seam = std::make_unique<CAiTestWorldSeam>();
-    m_seam = seam.get();
-    Ai().SetWorldSeam(std::move(seam));
-  }
-  if (options.chiefs) {
-    auto chiefs = std::make_unique<CAiTestChiefFactory>();
-    m_chiefs = chiefs.get();
-    Ai().SetChiefFactory(std::move(chiefs));
-  }
+
 }
 
 CAiTestGame::~CAiTestGame() { m_main.reset(); }
@@ -240,6 +239,12 @@ CAiMain& CAiTestGame::Ai() {
   m_main->MakeCurrent();
   return *dynamic_cast<CAiMain*>(m_main->GetAiMain());
 }
+
+CAiTestWorldSeam* CAiTestGame::Seam() {
+  return const_cast<CAiTestWorldSeam*>(dynamic_cast<const CAiTestWorldSeam*>(Ai().GetWorldSeam()));
+}
+
+CAiTestChiefFactory* CAiTestGame::Chiefs() { return dynamic_cast<CAiTestChiefFactory*>(Ai().GetChiefFactory()); }
 
 CTestPathGrid& CAiTestGame::PathGrid() {
   m_main->MakeCurrent();

@@ -65,6 +65,9 @@ struct SDataFiles {
   bool writeBlackList = true;
   std::string ranking = "-- ranking\nfunction Rank(x) return x end\n";
   bool writeRanking = true;
+  // Every new CAiMain gets a CAiTestWorldSeam and a CAiTestChiefFactory
+  // (also those that loads create).
+  bool testParts = true;
 };
 }  // namespace aitest
 
@@ -139,8 +142,6 @@ class CAiTestGame {
     uint32_t gameMode = 1;
     uint8_t humans = 1;
     aitest::SDataFiles files;
-    bool seam = true;    // installs a CAiTestWorldSeam
-    bool chiefs = true;  // installs a CAiTestChiefFactory
   };
   CAiTestGame() : CAiTestGame(SOptions()) {}
   explicit CAiTestGame(const SOptions& options);
@@ -148,8 +149,8 @@ class CAiTestGame {
 
   CGdMain& Main() { return *m_main; }
   CAiMain& Ai();
-  CAiTestWorldSeam* Seam() { return m_seam; }
-  CAiTestChiefFactory* Chiefs() { return m_chiefs; }
+  CAiTestWorldSeam* Seam();
+  CAiTestChiefFactory* Chiefs();
   // The recording path grid of the world: sectors and clearances are settable.
   CTestPathGrid& PathGrid();
   uint32_t GetStep();
@@ -168,6 +169,4 @@ class CAiTestGame {
  private:
   CAiTestData m_data;
   std::unique_ptr<CGdMain> m_main;
-  CAiTestWorldSeam* m_seam = nullptr;
-  CAiTestChiefFactory* m_chiefs = nullptr;
 };
