@@ -793,4 +793,35 @@ void AiRegisterEntityClasses(SGdPlugins& plugins) {
     return clan;
   };
   AiRegisterClanMemberAspect(plugins);
+  plugins.clanScriptCommand = [](CGdEntity& entity, EGdClanScriptCommand command, uint32_t a, uint32_t b,
+                                 const CGdEntity* enemy) {
+    auto* clan = dynamic_cast<CAiClan*>(&entity);
+    if (!clan) return;
+    CAiPersonality* personality = clan->GetPersonality();
+    switch (command) {
+      case EGdClanScriptCommand::kDeactivate:
+        clan->Deactivate();
+        break;
+      case EGdClanScriptCommand::kSetParameter:
+        if (personality) personality->SetParameter(a, b);
+        break;
+      case EGdClanScriptCommand::kClearEnemies:
+        if (personality) personality->ClearEnemies();
+        break;
+      case EGdClanScriptCommand::kAddEnemy:
+        if (personality && enemy) personality->AddEnemy(enemy->GetCategory(), enemy->GetSubCategory(), enemy->GetId());
+        break;
+      case EGdClanScriptCommand::kRemoveEnemy:
+        if (personality && enemy) {
+          personality->RemoveEnemy(enemy->GetCategory(), enemy->GetSubCategory(), enemy->GetId());
+        }
+        break;
+      case EGdClanScriptCommand::kFullTechtree:
+        clan->FullTechtree();
+        break;
+      case EGdClanScriptCommand::kAddToTechtree:
+        clan->AddToTechtree(a, b);
+        break;
+    }
+  };
 }

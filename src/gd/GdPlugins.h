@@ -74,6 +74,21 @@ using GdPetAspectCreator = CGdAspect* (*)(CGdFigure& pet, uint32_t spellId, uint
 // (none for a spell cast on the ground).
 using GdSalvoTargetCollector = void (*)(CGdAbilityBase& ability, CGdEntity* victim, std::vector<uint32_t>& targets);
 
+// What scripts ask of a computer clan (the entity of category 11 a script
+// tag names); the enemy is the entity another tag names (AddEnemy and
+// RemoveEnemy only).
+enum class EGdClanScriptCommand : uint32_t {
+  kDeactivate,
+  kSetParameter,   // a = index, b = value
+  kClearEnemies,
+  kAddEnemy,
+  kRemoveEnemy,
+  kFullTechtree,
+  kAddToTechtree,  // a = id, b = upgrade flag
+};
+using GdClanScriptCommand = void (*)(CGdEntity& clan, EGdClanScriptCommand command, uint32_t a, uint32_t b,
+                                     const CGdEntity* enemy);
+
 struct SGdPlugins {
   CGdEntityFactory::Table entities{};
   CGdAspectFactory::Table aspects{};
@@ -99,6 +114,8 @@ struct SGdPlugins {
   GdRPGRecordLoader loadRPGRecord = nullptr;
   // Without them no computer clan is made and no start location is found.
   GdComputerClanCreator createComputerClan = nullptr;
+  // Without it the clan commands of scripts do nothing.
+  GdClanScriptCommand clanScriptCommand = nullptr;
   GdStartLocationFinder findStartLocation = nullptr;
 };
 

@@ -101,6 +101,10 @@ class CAiTestChief : public CAiChiefBase {
   void OnFigureAdded(CGdFigure& figure) override;
   void OnBuildingAdded(CGdBuilding& building) override;
   void OnBuildingUpgradeAdded(uint32_t upgrade) override;
+  void ResetRanks() override { calls.push_back("ranks"); }
+  void AddToTechtree(uint32_t id, uint32_t upgrade) override {
+    calls.push_back("techtree " + std::to_string(id) + " " + std::to_string(upgrade));
+  }
   void Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) const override;
   void WriteCrc(CBaseStreamOutput& out) const override;
   std::vector<std::string> calls;
