@@ -6,11 +6,15 @@
 // game's chief factory (CAiMain), where later chiefs plug in.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
+#include "ai/AiGroup.h"
+#include "ai/AiGroupFactory.h"
 #include "gd/entity/GdEntityRef.h"
 
+class CBaseStreamInput;
 class CBaseStreamInputSeekable;
 class CBaseStreamOutput;
 class CBaseStreamTextOutput;
@@ -19,19 +23,28 @@ class CGdFigure;
 class CGdListenerLoadSaveLoad;
 class CGdListenerLoadSaveSave;
 
-class CAiChiefBase {
+class CAiChiefBase : public CAiGroupListener {
  public:
+  static constexpr uint8_t kVersion = 2;
   static constexpr uint32_t kCategoryConstruction = 0;
   static constexpr uint32_t kCategoryMilitary = 1;
   static constexpr uint32_t kCategoryClockwork = 3;
 
-  CAiChiefBase(const SGdEntityRef& clan, uint32_t category) : m_clan(clan), m_category(category) {}
-  virtual ~CAiChiefBase() = default;
+  // A new chief with a new pool group.
+  CAiChiefBase(const SGdEntityRef& clan, uint32_t category);
+  // The factory's block, then in savegames the group list (version 2;
+  // another version throws std::runtime_error naming it).
+  CAiChiefBase(const SGdEntityRef& clan, uint32_t category, CBaseStreamInput& in, uint32_t mode,
+               CGdListenerLoadSaveLoad* load);
+  // Deletes the chief's groups and its pool.
+  ~CAiChiefBase() override;
   CAiChiefBase(const CAiChiefBase&) = delete;
   CAiChiefBase& operator=(const CAiChiefBase&) = delete;
 
+  void OnGroupDeleted(CAiGroup* group) override;
   virtual void Decide() = 0;
-  virtual void OnFigureAdded(CGdFigure& /*figure*/) {}
+  // Hands a living figure to the pool.
+  virtual void OnFigureAdded(CGdFigure& figure);
   virtual void OnFigureRemoved(CGdFigure& /*figure*/) {}
   virtual void OnBuildingAdded(CGdBuilding& /*building*/) {}
   virtual void OnBuildingRemoved(CGdBuilding& /*building*/) {}
@@ -53,10 +66,16 @@ class CAiChiefBase {
 
   uint32_t GetCategory() const { return m_category; }
   const SGdEntityRef& GetClan() const { return m_clan; }
+  CAiGroupFactory& GetFactory() { return *m_factory; }
+  const std::multimap<int32_t, SGdEntityRef>& GetGroups() const { return m_groups; }
+  // Enters a group the chief made and listens to it.
+  void RegisterGroup(CAiGroup& group, const char* tag);
 
  protected:
   SGdEntityRef m_clan;
   uint32_t m_category;
+  std::unique_ptr<CAiGroupFactory> m_factory;
+  std::multimap<int32_t, SGdEntityRef> m_groups;
 };
 
 // The chief of the kind for the clan: 0 construction, 1 military by game

@@ -5,6 +5,7 @@
 
 #include "ai/AiBlackboard.h"
 #include "ai/AiChiefBase.h"
+#include "ai/AiGroup.h"
 #include "ai/GdAspectClanMember.h"
 #include "base/DbgLogger.h"
 #include "ai/AiInfluenceMap.h"
@@ -793,6 +794,7 @@ void AiRegisterEntityClasses(SGdPlugins& plugins) {
     return clan;
   };
   AiRegisterClanMemberAspect(plugins);
+  AiRegisterGroupClass(plugins);
   plugins.clanScriptCommand = [](CGdEntity& entity, EGdClanScriptCommand command, uint32_t a, uint32_t b,
                                  const CGdEntity* enemy) {
     auto* clan = dynamic_cast<CAiClan*>(&entity);

@@ -88,6 +88,10 @@ class CAiClan : public CGdPlayerBase, public CGdFigureListener, public CGdIdAdmi
   // Notes an attacker: a listed enemy gets Value 2; any owned attacker
   // raises junction 0.
   void NoteAttacker(const SGdEntityRef& ref);
+  // The rally point of the first headquarters; false without one.
+  bool FindHomePosition(SAiPoint& home) const;
+  // The path sector of the clan's base (0: none).
+  uint32_t GetHomeSector() const;
 
   // --- clan event handling ---------------------------------------------------------
   void AddExisting(bool adopt, bool listen, bool maps);
@@ -111,9 +115,7 @@ class CAiClan : public CGdPlayerBase, public CGdFigureListener, public CGdIdAdmi
 
  private:
   void SpreadCycle();
-  bool FindHomePosition(SAiPoint& home) const;
   bool CheckHomeBase() const;
-  uint32_t GetHomeSector() const;
   std::vector<uint32_t> GetHeadquarters() const;
   void CreateMaps();
   void EnsureMinds();

@@ -170,12 +170,21 @@ void CAiTestChief::Decide() {
   ++decisions;
   calls.push_back("decide");
 }
-void CAiTestChief::OnFigureAdded(CGdFigure& figure) { calls.push_back("figure " + std::to_string(figure.GetId())); }
+CAiTestChief::CAiTestChief(const SGdEntityRef& clan, uint32_t kind, CBaseStreamInput& in, uint32_t mode,
+                           CGdListenerLoadSaveLoad* load)
+    : CAiChiefBase(clan, kind, in, mode, load) {
+  if (mode == kGdModeSavegame) decisions = StreamRead<uint32_t>(in);
+}
+void CAiTestChief::OnFigureAdded(CGdFigure& figure) {
+  calls.push_back("figure " + std::to_string(figure.GetId()));
+  CAiChiefBase::OnFigureAdded(figure);
+}
 void CAiTestChief::OnBuildingAdded(CGdBuilding& building) {
   calls.push_back("building " + std::to_string(building.GetId()));
 }
 void CAiTestChief::OnBuildingUpgradeAdded(uint32_t upgrade) { calls.push_back("upgrade " + std::to_string(upgrade)); }
-void CAiTestChief::Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* /*save*/) const {
+void CAiTestChief::Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) const {
+  CAiChiefBase::Save(out, mode, save);
   if (mode == kGdModeSavegame) StreamWrite<uint32_t>(out, decisions);
 }
 void CAiTestChief::WriteCrc(CBaseStreamOutput& out) const {
@@ -190,10 +199,8 @@ std::unique_ptr<CAiChiefBase> CAiTestChiefFactory::Create(uint32_t kind, const S
 
 std::unique_ptr<CAiChiefBase> CAiTestChiefFactory::Load(uint32_t kind, const SGdEntityRef& clan,
                                                         CBaseStreamInputSeekable& in, uint32_t mode,
-                                                        CGdListenerLoadSaveLoad* /*load*/) {
-  auto chief = std::make_unique<CAiTestChief>(clan, kind);
-  if (mode == kGdModeSavegame) chief->decisions = StreamRead<uint32_t>(in);
-  return chief;
+                                                        CGdListenerLoadSaveLoad* load) {
+  return std::make_unique<CAiTestChief>(clan, kind, in, mode, load);
 }
 
 // --- data and game ---------------------------------------------------------------------

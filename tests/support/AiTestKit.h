@@ -97,6 +97,8 @@ class CAiTestWorldSeam : public IAiWorldSeam {
 class CAiTestChief : public CAiChiefBase {
  public:
   CAiTestChief(const SGdEntityRef& clan, uint32_t kind) : CAiChiefBase(clan, kind) {}
+  CAiTestChief(const SGdEntityRef& clan, uint32_t kind, CBaseStreamInput& in, uint32_t mode,
+               CGdListenerLoadSaveLoad* load);
   void Decide() override;
   void OnFigureAdded(CGdFigure& figure) override;
   void OnBuildingAdded(CGdBuilding& building) override;
