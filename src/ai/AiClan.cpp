@@ -637,11 +637,11 @@ void CAiClan::OnEntityCreate(CGdEntity* entity) {
   }
   if (auto* figure = dynamic_cast<CGdFigure*>(entity)) {
     figure->AddListener(static_cast<CGdFigureListener*>(this), "CAiClan::OnEntityCreate Figure");
+    int32_t flags = 0;
+    if (figure->GetUnitKind() == CResUnitID::kKindRTS && figure->GetTask() != CGdFigure::kTaskWorker) {
+      flags = AiGetMain()->GetUnitFlags(CResUnitID(figure->GetUnitId(), figure->GetUnitKind()));
+    }
     if (hostile) {
-      int32_t flags = 0;
-      if (figure->GetUnitKind() == CResUnitID::kKindRTS && figure->GetTask() != CGdFigure::kTaskWorker) {
-        flags = AiGetMain()->GetUnitFlags(CResUnitID(figure->GetUnitId(), figure->GetUnitKind()));
-      }
       if (flags > 0 && (flags & CAiMain::kFlagSpellUser)) Raise(CAiBlackboard::kJunctionHostileSpellUser);
       if (figure->GetFlags() & CGdFigure::kFlagFlying) Raise(CAiBlackboard::kJunctionHostileFlyer);
       if (figure->HasAbility(101)) Raise(CAiBlackboard::kJunctionHostileAbility101);
