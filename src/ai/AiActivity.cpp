@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "ai/AiActivityAttack.h"
+#include "ai/AiActivityScout.h"
 #include "ai/AiClan.h"
 #include "ai/AiGroup.h"
 #include "base/BaseChecksum32.h"
@@ -129,6 +131,22 @@ std::unique_ptr<CAiActivity> AiCreateActivityFromStream(uint32_t type, CBaseStre
   switch (type) {
     case kAiActivityNone:
       return std::make_unique<CAiActivityNone>(in);
+    case kAiActivityAttackPlayer:
+      return std::make_unique<CAiActivityAttackPlayer>(in);
+    case kAiActivityAttackThing:
+      return std::make_unique<CAiActivityAttackThing>(in);
+    case kAiActivityAttackUnit:
+      return std::make_unique<CAiActivityAttackUnit>(in);
+    case kAiActivityAttackAll:
+      return std::make_unique<CAiActivityAttackAll>(in);
+    case kAiActivityScout:
+      return std::make_unique<CAiActivityScout>(in);
+    case kAiActivityScoutAerial:
+      return std::make_unique<CAiActivityScoutAerial>(in);
+    case kAiActivityAttackAllIntruder:
+      return std::make_unique<CAiActivityAttackAllIntruder>(in);
+    case kAiActivityAttackBase:
+      return std::make_unique<CAiActivityAttackBase>(in);
     default:
       throw std::runtime_error("AiCreateActivityFromStream: unknown activity type (Type: " + std::to_string(type) +
                                ")");

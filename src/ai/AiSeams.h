@@ -35,6 +35,12 @@ class IAiWorldSeam {
   // The defence areas (category 20) whose name is exactly the profile name,
   // in registry order.
   virtual std::vector<SGdEntityRef> GetDefenseAreas(const std::string& /*name*/) const { return {}; }
+  // A defence area's Priority and Troupsize; false when the entity is none.
+  virtual bool GetDefenseAreaValues(uint32_t /*areaId*/, int32_t& /*priority*/, uint32_t& /*troupsize*/) const {
+    return false;
+  }
+  // Whether the running scripts hold a variable of that name ("mf_Dom_Map").
+  virtual bool HasScriptVariable(const std::string& /*name*/) const { return false; }
   // The building's rally point (ground x, z); false when it has none.
   virtual bool GetRallyPoint(uint32_t buildingId, SAiPoint& point) const = 0;
   // The ground points of the building's position records for clearance
