@@ -1,12 +1,12 @@
 #pragma once
 // Attack activities: lead a group to an attack position (a fixed one for
-// type 16, else one their target choice finds). The route following and
-// the target choice of the subclasses are not built yet: until they are,
-// an attack group holds its place (Update answers "running"), while its
-// record, checksum and dump are complete.
+// type 16, else one their target choice finds) along a thinned path of
+// waypoints; the members fight by themselves once enemies are near. The
+// five subclasses differ in their target choice.
 
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 #include "ai/AiActivity.h"
 
@@ -24,6 +24,11 @@ class CAiActivityAttackBase : public CAiActivity {
   void WriteCrc(CBaseStreamOutput& out) const override;
   void DumpDesync(CBaseStreamTextOutput& out) const override;
   virtual void ChooseTarget(uint32_t /*sector*/, const SGdEntityRef& /*group*/) {}
+  // Keeps the first point, each point 40 m or more past the last kept one,
+  // and the last point.
+  void ThinPath(const std::vector<SAiPoint>& path);
+  const std::deque<SAiPoint>& GetWaypoints() const { return m_waypoints; }
+  uint32_t GetArrivalStep() const { return m_arrivalStep; }
 
   const SGdEntityRef& GetEnemy() const { return m_enemy; }
   const SAiPoint& GetAttackPosition() const { return m_attackPosition; }
@@ -35,6 +40,22 @@ class CAiActivityAttackBase : public CAiActivity {
   CAiActivityAttackBase(const SGdEntityRef& clan, const SGdEntityRef& enemy, uint32_t goHome, uint32_t type);
   void WriteAttackCrc(CBaseStreamOutput& out) const;
   void DumpAttack(CBaseStreamTextOutput& out) const;
+  // A free spot for the group near q within `range` m (in the sector, or
+  // any with 0) that fits the group's size, lies inside the world and, with
+  // `inSector`, in the sector; false otherwise.
+  bool ReachableSpot(const SAiPoint& q, float range, uint32_t searchSector, uint32_t sector, bool inSector,
+                     SAiPoint& spot) const;
+  bool Fits(const SAiPoint& p) const;
+  static bool Inside(const SAiPoint& p);
+  // A building's entrance (its first position record) inside the world and
+  // in the sector.
+  static bool Entrance(uint32_t buildingId, uint32_t sector, SAiPoint& entrance);
+  // The clan's home, or its stored home position.
+  SAiPoint ReferencePoint() const;
+  void SetPosition(const SAiPoint& p) {
+    m_attackPosition = p;
+    m_positionFound = 1;
+  }
 
   SGdEntityRef m_enemy;
   SAiPoint m_attackPosition;
@@ -59,6 +80,7 @@ class CAiActivityAttackUnit : public CAiActivityAttackTarget {
   CAiActivityAttackUnit(const SGdEntityRef& clan, const SGdEntityRef& enemy, uint32_t goHome)
       : CAiActivityAttackTarget(clan, enemy, goHome, kAiActivityAttackUnit) {}
   using CAiActivityAttackTarget::CAiActivityAttackTarget;
+  void ChooseTarget(uint32_t sector, const SGdEntityRef& group) override;
 };
 
 class CAiActivityAttackThing : public CAiActivityAttackTarget {
@@ -66,6 +88,7 @@ class CAiActivityAttackThing : public CAiActivityAttackTarget {
   CAiActivityAttackThing(const SGdEntityRef& clan, const SGdEntityRef& enemy, uint32_t goHome)
       : CAiActivityAttackTarget(clan, enemy, goHome, kAiActivityAttackThing) {}
   using CAiActivityAttackTarget::CAiActivityAttackTarget;
+  void ChooseTarget(uint32_t sector, const SGdEntityRef& group) override;
 };
 
 class CAiActivityAttackPlayer : public CAiActivityAttackTarget {
@@ -73,6 +96,7 @@ class CAiActivityAttackPlayer : public CAiActivityAttackTarget {
   CAiActivityAttackPlayer(const SGdEntityRef& clan, const SGdEntityRef& enemy, uint32_t goHome)
       : CAiActivityAttackTarget(clan, enemy, goHome, kAiActivityAttackPlayer) {}
   using CAiActivityAttackTarget::CAiActivityAttackTarget;
+  void ChooseTarget(uint32_t sector, const SGdEntityRef& group) override;
 };
 
 class CAiActivityAttackAllIntruder : public CAiActivityAttackBase {
@@ -82,6 +106,7 @@ class CAiActivityAttackAllIntruder : public CAiActivityAttackBase {
   void Save(CBaseStreamOutput& out) const override;
   void WriteCrc(CBaseStreamOutput& out) const override;
   void DumpDesync(CBaseStreamTextOutput& out) const override;
+  void ChooseTarget(uint32_t sector, const SGdEntityRef& group) override;
   uint32_t GetIntruderType() const { return m_intruderType; }
 
  private:
@@ -95,6 +120,9 @@ class CAiActivityAttackAll : public CAiActivityAttackBase {
   void Save(CBaseStreamOutput& out) const override;
   void WriteCrc(CBaseStreamOutput& out) const override;
   void DumpDesync(CBaseStreamTextOutput& out) const override;
+  // One of the (up to six) nearest cells of hostile presence, at random.
+  void ChooseTarget(uint32_t sector, const SGdEntityRef& group) override;
+  uint32_t GetCreepsToo() const { return m_creepsToo; }
 
  private:
   uint32_t m_creepsToo = 0;

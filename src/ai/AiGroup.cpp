@@ -89,10 +89,14 @@ CAiGroup::CAiGroup(CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadS
 CAiGroup::~CAiGroup() {
   m_listeners.Notify([this](CAiGroupListener& l) { l.OnGroupDeleted(this); });
   CGdIdAdministration* registry = GetGdIdAdministration();
+  // While the game goes the members' other listeners may be gone already:
+  // there is no pool to return to.
+  const bool ending = !registry || registry->GetState() == kGdStateShuttingDown;
   for (const uint32_t id : m_figures) {
     CGdFigure* figure = FigureById(id);
     if (!figure) continue;
     figure->RemoveListener(static_cast<CGdFigureListener*>(this));
+    if (ending) continue;
     CGdCommands::DoCmdFigureStop(ClanId(), id);
     if (m_groupType != kTypePool) {
       if (CGdAspectClanMember* member = MemberAspect(*figure)) {
@@ -101,7 +105,7 @@ CAiGroup::~CAiGroup() {
       }
     }
   }
-  if (registry && registry->GetState() != kGdStateShuttingDown) RemoveFromResourceBuildings();
+  if (!ending) RemoveFromResourceBuildings();
 }
 
 void CAiGroup::SetGroupType(uint32_t type) {

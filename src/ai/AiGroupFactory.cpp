@@ -46,8 +46,16 @@ CAiGroupFactory::CAiGroupFactory(CBaseStreamInput& in, uint32_t mode, CGdListene
 }
 
 CAiGroupFactory::~CAiGroupFactory() {
-  const CGdIdAdministration* registry = GetGdIdAdministration();
-  if (!registry || registry->GetState() == kGdStateShuttingDown) return;
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  if (!registry) return;
+  // No aspect may keep telling a factory that is gone.
+  CGdEntityIterator figures(*registry, kGdCategoryFigure);
+  while (CGdEntity* e = figures.Next()) {
+    if (auto* member = static_cast<CGdAspectClanMember*>(e->GetAspect(kGdAspectTypeClanMember))) {
+      if (member->GetListeners().Contains(this)) member->RemoveListener(this);
+    }
+  }
+  if (registry->GetState() == kGdStateShuttingDown) return;
   if (CAiGroup* pool = GetPool()) delete pool;
 }
 

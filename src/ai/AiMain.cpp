@@ -280,6 +280,11 @@ CAiGridMap& CAiMain::GetGridMap() {
   return *m_grid;
 }
 
+void CAiMain::UseGrid(const CAiGridMap& grid) {
+  m_resourceMap.reset();
+  m_grid = std::make_unique<CAiGridMap>(grid);
+}
+
 CAiInfluenceMapResource& CAiMain::GetResourceMap() {
   if (!m_resourceMap) m_resourceMap = std::make_unique<CAiInfluenceMapResource>(*this, GetGridMap());
   return *m_resourceMap;

@@ -102,6 +102,9 @@ class CAiMain : public CGdComputerPlayers {
   // --- the game's shared objects ---------------------------------------------
   // Created on first use from the running game's world.
   CAiGridMap& GetGridMap();
+  // Puts another grid in place of the world's, before any map is made
+  // (tests of grids that no world size gives).
+  void UseGrid(const CAiGridMap& grid);
   CAiInfluenceMapResource& GetResourceMap();
   bool HasResourceMap() const { return m_resourceMap != nullptr; }
   // What the AI reads of deposits, areas and building positions (AiSeams.h);

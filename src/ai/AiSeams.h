@@ -41,6 +41,12 @@ class IAiWorldSeam {
   }
   // Whether the running scripts hold a variable of that name ("mf_Dom_Map").
   virtual bool HasScriptVariable(const std::string& /*name*/) const { return false; }
+  // The computer player's path from one ground point to another for the
+  // clan (its influence maps weighting the areas), in walking order; empty
+  // without a path. Without a seam the path is the straight line.
+  virtual std::vector<SAiPoint> FindAiPath(const SAiPoint& from, const SAiPoint& to, uint32_t /*clanId*/) const {
+    return {from, to};
+  }
   // The building's rally point (ground x, z); false when it has none.
   virtual bool GetRallyPoint(uint32_t buildingId, SAiPoint& point) const = 0;
   // The ground points of the building's position records for clearance
