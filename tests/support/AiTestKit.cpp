@@ -14,6 +14,11 @@
 #include "gd/entity/GdTeamManager.h"
 #include "res/ResMain.h"
 #include "support/GdTestEntities.h"
+#include "support/GdTestGame.h"
+#include "base/CnkFileInput.h"
+#include "base/CnkFileOutput.h"
+#include "gd/entity/GdBuilding.h"
+#include "res/ResFactionTables.h"
 #include "support/ResGameDataWriter.h"
 
 namespace aitest {
@@ -124,7 +129,48 @@ std::string BlackListXml(const std::vector<int>& ids) {
   }
   return xml + "</BlackList>\n";
 }
+std::vector<SGroup> MilitaryGroups() {
+  return {{"Standard", {{"Ranged", 30}, {"Random", 0}}},
+          {"Defend", {{"Random", 0}}},
+          {"LongRange", {{"Ranged", 50}, {"Random", 0}}},
+          {"RiderOnly", {{"Rider", 100}, {"Stop", 0}}},
+          {"FlyerOnly", {{"Airborn", 100}, {"Stop", 0}}}};
+}
 }  // namespace aitest
+
+namespace {
+// A building whose owner, team, type and flags follow its positioned block,
+// so that games with buildings can be saved and loaded.
+class CAiTestBuilding : public CGdBuilding {
+ public:
+  CAiTestBuilding(float x, float z, uint16_t type, uint8_t flags)
+      : CGdBuilding(CGeoVector3(x, 0.0f, z), 0.0f, CGeoBox(-2, 0, -2, 2, 5, 2)) {
+    SetType(type, true);
+    SetBuildingFlags(flags);
+  }
+  CAiTestBuilding(CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load)
+      : CGdBuilding(in, mode, load) {
+    CGdBuilding::SetOwner(StreamRead<uint32_t>(in));
+    SetTeam(StreamRead<uint8_t>(in));
+    SetType(static_cast<uint16_t>(StreamRead<uint32_t>(in)), true);
+    SetBuildingFlags(static_cast<uint8_t>(StreamRead<uint32_t>(in)));
+  }
+  int Trigger(uint32_t /*reason*/) override { return 1; }
+  CGdTarget GetTarget() const override { return GdTestTarget(*this); }
+  void Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) override {
+    CGdBuilding::Save(out, mode, save);
+    StreamWrite<uint32_t>(out, GetOwner());
+    StreamWrite<uint8_t>(out, GetTeam());
+    StreamWrite<uint32_t>(out, GetTypeId());
+    StreamWrite<uint32_t>(out, GetBuildingFlags());
+  }
+  void ComputeChecksum(CBaseStreamOutput& out) override {
+    CGdBuilding::ComputeChecksum(out);
+    StreamWrite<uint32_t>(out, GetOwner());
+    StreamWrite<uint32_t>(out, GetTypeId());
+  }
+};
+}  // namespace
 
 // --- the world seam fake -------------------------------------------------------------
 
@@ -216,7 +262,13 @@ CAiTestData::CAiTestData(const aitest::SDataFiles& files) {
   SGdPlugins plugins = GdCorePlugins();
   GdTestRegisterRPGRecord(plugins);
   AiRegisterPlugins(plugins);
-  if (files.testParts) {
+  if (files.testParts && files.realChiefs) {
+    plugins.createComputerPlayers = []() -> std::unique_ptr<CGdComputerPlayers> {
+      auto ai = std::make_unique<CAiMain>();
+      ai->SetWorldSeam(std::make_unique<CAiTestWorldSeam>());
+      return ai;
+    };
+  } else if (files.testParts) {
     plugins.createComputerPlayers = []() -> std::unique_ptr<CGdComputerPlayers> {
       auto ai = std::make_unique<CAiMain>();
       ai->SetWorldSeam(std::make_unique<CAiTestWorldSeam>());
@@ -224,6 +276,12 @@ CAiTestData::CAiTestData(const aitest::SDataFiles& files) {
       return ai;
     };
   }
+  CGdEntityFactory::Register(
+      plugins.entities, kGdCategoryBuilding,
+      {[](uint32_t, CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load) -> CGdEntity* {
+         return new CAiTestBuilding(in, mode, load);
+       },
+       nullptr});
   plugins.createPathGrid = &CTestPathGrid::Create;
   m_plugins.Install(plugins);
 }
@@ -304,4 +362,86 @@ CTestBuilding* CAiTestGame::AddBuilding(uint32_t owner, uint8_t team, uint16_t t
   m_main->GetIdAdministration().RegisterEntity(building);
   if (CGdPlayerBase* player = CGdPlayerBase::GetPlayerById(owner)) player->AddBuilding(building->GetId(), type);
   return building;
+}
+
+// --- the battle --------------------------------------------------------------------------
+
+aitest::SDataFiles CAiTestBattle::Files() {
+  aitest::SDataFiles files;
+  files.groups = aitest::MilitaryGroups();
+  files.realChiefs = true;
+  return files;
+}
+
+CAiTestBattle::CAiTestBattle() {
+  m_main = std::make_unique<CGdMain>(256, 256, false);
+  m_main->MakeCurrent();
+  m_main->GetGameSettings().SetGameMode(1);
+  m_main->GetGameSettings().GetRandom().Reseed(7);
+  CGdIdAdministration& registry = m_main->GetIdAdministration();
+  CGdTeamManager& teams = *registry.GetTeamManager();
+  const CTestRPGRecord rpg;
+  const uint32_t units[] = {aitest::kUnitPlain, aitest::kUnitArcher, aitest::kUnitMage, aitest::kUnitHealingRider,
+                            aitest::kUnitFlyer};
+  struct SSide {
+    const char* name;
+    float x, z;
+  };
+  const SSide sides[] = {{"tm_West", 60.0f, 60.0f}, {"tm_East", 290.0f, 290.0f}};
+  std::vector<CAiClan*> clans;
+  for (uint8_t k = 0; k < 2; ++k) {
+    SGdTeam team;
+    team.number = static_cast<uint8_t>(k + 1);
+    teams.AddTeam(sides[k].name, team);
+  }
+  for (uint8_t k = 0; k < 2; ++k) {
+    const uint8_t team = static_cast<uint8_t>(k + 1);
+    auto* clan = static_cast<CAiClan*>(
+        GdGetPlugins().createComputerClan(k == 0 ? "west" : "east", rpg, 1, team, k));
+    clans.push_back(clan);
+    auto* hq = new CAiTestBuilding(sides[k].x, sides[k].z, GetFactionTypeId09(1), CGdBuilding::kFlagComplete);
+    hq->CGdBuilding::SetOwner(clan->GetId());
+    hq->SetTeam(team);
+    registry.RegisterEntity(hq);
+    clan->AddBuilding(hq->GetId(), hq->GetTypeId());
+    for (int n = 0; n < 30; ++n) {
+      const float x = sides[k].x + static_cast<float>(n % 6) * 3.0f - 8.0f;
+      const float z = sides[k].z + static_cast<float>(n / 6) * 3.0f + 6.0f;
+      auto* figure = new CTestFigure(CGeoVector3(x, 0.0f, z));
+      figure->SetOwnerId(clan->GetId());
+      figure->SetTeam(team);
+      figure->SetTask(n < 5 ? 1 : 2);
+      figure->SetUnit(units[n % 5], 2);
+      if (units[n % 5] == aitest::kUnitFlyer) figure->SetFlags(CGdFigure::kFlagFlying);
+      registry.RegisterEntity(figure);
+    }
+  }
+  for (CAiClan* clan : clans) clan->Activate();
+  // Raiders of the east in the west's base.
+  for (int n = 0; n < 3; ++n) {
+    auto* figure = new CTestFigure(CGeoVector3(70.0f + static_cast<float>(n), 0.0f, 55.0f));
+    figure->SetOwnerId(clans[1]->GetId());
+    figure->SetTeam(2);
+    figure->SetTask(2);
+    figure->SetUnit(aitest::kUnitPlain, 2);
+    registry.RegisterEntity(figure);
+  }
+}
+
+CAiTestBattle::CAiTestBattle(const std::string& savegame) {
+  CCnkFileInput in(savegame);
+  m_main = std::make_unique<CGdMain>(in, kGdModeSavegame, 1, nullptr, 0);
+}
+
+uint32_t CAiTestBattle::Step(bool checksum) {
+  m_main->MakeCurrent();
+  m_main->Step(m_main->GetTriggerManager().GetCurrentStep() + 1);
+  return checksum ? CTestGame::Checksum(*m_main) : 0;
+}
+
+void CAiTestBattle::Save(const std::string& path) {
+  m_main->MakeCurrent();
+  CCnkFileOutput out(path, 0, 0, false);
+  m_main->Save(out, kGdModeSavegame);
+  out.Close();
 }

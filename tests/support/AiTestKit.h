@@ -66,9 +66,13 @@ struct SDataFiles {
   std::string ranking = "-- ranking\nfunction Rank(x) return x end\n";
   bool writeRanking = true;
   // Every new CAiMain gets a CAiTestWorldSeam and a CAiTestChiefFactory
-  // (also those that loads create).
+  // (also those that loads create); with `realChiefs` it keeps its own
+  // chief factory.
   bool testParts = true;
+  bool realChiefs = false;
 };
+// The compositions the military names, over the classification units.
+std::vector<SGroup> MilitaryGroups();
 }  // namespace aitest
 
 // A fake of what the AI reads of deposits, areas and building positions.
@@ -135,6 +139,25 @@ class CAiTestData {
   CTestTempFolder m_folder;
   std::unique_ptr<CTestWorkingFolder> m_cwd;
   CTestPluginScope m_plugins;
+};
+
+// Two hostile clans (faction 1, the real chiefs) with a headquarters each
+// and armies of mixed units around them, on a 358 m map, activated; a few
+// of the second clan's warriors stand in the first clan's base. Stored
+// buildings make the game savable.
+class CAiTestBattle {
+ public:
+  CAiTestBattle();
+  // A savegame of the battle, as the session loads it.
+  explicit CAiTestBattle(const std::string& savegame);
+  CGdMain& Main() { return *m_main; }
+  // The next step; the whole game's checksum after it when asked.
+  uint32_t Step(bool checksum = true);
+  void Save(const std::string& path);
+  static aitest::SDataFiles Files();
+
+ private:
+  std::unique_ptr<CGdMain> m_main;
 };
 
 // A new game with the computer players on a flat generated map of
