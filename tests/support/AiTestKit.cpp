@@ -373,7 +373,7 @@ aitest::SDataFiles CAiTestBattle::Files() {
   return files;
 }
 
-CAiTestBattle::CAiTestBattle() {
+CAiTestBattle::CAiTestBattle(int figuresPerClan) {
   m_main = std::make_unique<CGdMain>(256, 256, false);
   m_main->MakeCurrent();
   m_main->GetGameSettings().SetGameMode(1);
@@ -404,9 +404,9 @@ CAiTestBattle::CAiTestBattle() {
     hq->SetTeam(team);
     registry.RegisterEntity(hq);
     clan->AddBuilding(hq->GetId(), hq->GetTypeId());
-    for (int n = 0; n < 30; ++n) {
-      const float x = sides[k].x + static_cast<float>(n % 6) * 3.0f - 8.0f;
-      const float z = sides[k].z + static_cast<float>(n / 6) * 3.0f + 6.0f;
+    for (int n = 0; n < figuresPerClan; ++n) {
+      const float x = sides[k].x + static_cast<float>(n % 10) * 2.0f - 10.0f;
+      const float z = sides[k].z + static_cast<float>(n / 10) * 2.0f + 6.0f;
       auto* figure = new CTestFigure(CGeoVector3(x, 0.0f, z));
       figure->SetOwnerId(clan->GetId());
       figure->SetTeam(team);

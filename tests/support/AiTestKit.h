@@ -147,7 +147,7 @@ class CAiTestData {
 // buildings make the game savable.
 class CAiTestBattle {
  public:
-  CAiTestBattle();
+  explicit CAiTestBattle(int figuresPerClan = 30);
   // A savegame of the battle, as the session loads it.
   explicit CAiTestBattle(const std::string& savegame);
   CGdMain& Main() { return *m_main; }
