@@ -220,6 +220,23 @@ TEST(AiClanTest, ScoutsMarkTheDiagonalNeighboursOfTheirCell) {
   }
 }
 
+TEST(AiClanTest, PathRectanglesWeighLostWorkersAndHostilePresence) {
+  SJunctionWorld w;
+  const CAiGridMap& grid = w.clan->GetInfMapFriend()->GetGrid();
+  // Path cells of 0.7 m: (r3, r0) to (r1, r2) as x, z pairs.
+  const auto weight = [&](float x0, float z0, float x1, float z1) {
+    return w.clan->GetPathGoalRectWeight(static_cast<uint16_t>(z0 / 0.7f), static_cast<uint16_t>(x1 / 0.7f),
+                                         static_cast<uint16_t>(z1 / 0.7f), static_cast<uint16_t>(x0 / 0.7f));
+  };
+  EXPECT_EQ(weight(200.0f, 200.0f, 230.0f, 230.0f), 0.0f);
+  const SAiCell c = grid.WorldToCell(210.0f, 210.0f);
+  w.clan->GetInfMapFriend()->SetValue(c, 3, 1);
+  w.clan->GetInfMapEnemy()->SetValue(c, 1, 40);
+  // One cell of four marked and 40 of hostile spread: (10 + 4) / 4.
+  const SAiPoint lo = grid.CellToWorld(c.i, c.j), hi = grid.CellToWorld(c.i + 1, c.j + 1);
+  EXPECT_FLOAT_EQ(weight(lo.x + 1.0f, lo.z + 1.0f, hi.x + 1.0f, hi.z + 1.0f), 3.5f);
+}
+
 TEST(AiClanTest, RecordsChecksumsAndDumpsOfClans) {
   CAiTestGame game;
   const uint8_t team = game.AddTeam("tm_A");
