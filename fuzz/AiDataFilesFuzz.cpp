@@ -35,7 +35,6 @@ const std::string& Root() {
     char pattern[] = "/tmp/mb2fuzzai.XXXXXX";
     g_root = ::mkdtemp(pattern) ? pattern : "/tmp";
     WriteFile("base/data/AI/Ranking.lua", "function Rank(x) return x end\n");
-    std::filesystem::current_path(g_root);
     std::atexit([] {
       std::error_code ignored;
       std::filesystem::remove_all(g_root, ignored);
@@ -58,6 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteFile("base/data/AI/AiGroups.xml", std::string(rest, groupsSize));
   WriteFile("base/data/AI/AiBuildingBlackList.xml", std::string(rest + groupsSize, listSize));
   const std::string body(rest + groupsSize + listSize, size - 3 - groupsSize - listSize);
+  // The game folder is the working folder, for this call only: libFuzzer
+  // reads its corpus by relative paths between calls.
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(g_root);
   try {
     CAiMain ai;
     const std::string path = g_root + "/ai.cnk";
@@ -77,5 +80,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const std::exception&) {
     // Refused input.
   }
+  std::filesystem::current_path(previous);
   return 0;
 }
