@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <vector>
@@ -176,10 +178,18 @@ void BM_GameStep(benchmark::State& state) {
   CTestGame::SOptions options;
   options.actors = static_cast<uint32_t>(state.range(0));
   options.seed = 5;
+  // The density of 1,000 figures on 40 x 40 m at every count, so that each
+  // figure meets as many others whatever the count.
+  options.spread = 40.0f * std::sqrt(static_cast<float>(options.actors) / 1000.0f);
+  uint16_t cells = 32;  // a power of two, as the height field wants
+  while (static_cast<float>(cells) * 1.4f < options.spread + 4.0f) cells = static_cast<uint16_t>(cells * 2);
+  options.width = cells;
+  options.height = cells;
   CTestGame game(options);
-  game.Run(20);  // spells in flight
-  // The step alone, without the test game's whole-state checksum.
+  // The step alone, without the test game's whole-state checksum; twenty
+  // steps first so that spells are in flight.
   uint32_t step = game.GetStep();
+  for (int i = 0; i < 20; ++i) game.Main().Step(++step);
   for (auto _ : state) game.Main().Step(++step);
   state.counters["entities"] = static_cast<double>(game.Main().GetIdAdministration().GetIdMap().size());
 }

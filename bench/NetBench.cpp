@@ -2,6 +2,9 @@
 // a host with 8 clients sending commands the way the lockstep does (each
 // command to the host, the host sending a step message to every player),
 // measured from the send of a command to the delivery of its step messages.
+// Then the lockstep itself, 8 peers each giving 20 commands a second, from
+// the order to its execution on the peer that gave it: over the in-process
+// hub on game time, and over the loopback on the real clock.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +14,7 @@
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -21,6 +25,13 @@
 #include "net/NetJoinedSession.h"
 #include "net/NetMsg.h"
 #include "net/NetPlayer.h"
+#include "gd/GdMain.h"
+#include "gd/entity/GdPlayerBase.h"
+#include "log/LogCmdSender.h"
+#include "log/LogPlayers.h"
+#include "support/LogTestLockstep.h"
+#include "support/NetTestHub.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -253,5 +264,156 @@ void BM_NetEightClientsCommands(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_NetEightClientsCommands)->Arg(1)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Order-to-execution delays of a lockstep run: every peer gives a command
+// (one more of good 1 for its player) whenever its clock passes the next
+// twentieth of a second. Commands of one peer run in the order given, so
+// the k-th rise of its goods is its k-th command.
+class CLockstepLoad {
+ public:
+  static constexpr double kCommandsPerSecond = 20.0;
+
+  explicit CLockstepLoad(CTestLockstep& lockstep) : m_lockstep(lockstep), m_peers(lockstep.Size()) {
+    for (size_t i = 0; i < m_peers.size(); ++i) m_peers[i].base = Executed(i);
+    m_start = m_lockstep.Peer(0).clock.time;
+    m_lockstep.SetCommands([this](size_t peer, uint32_t, CLogCmdSender& sender) {
+      SPeer& p = m_peers[peer];
+      const double now = m_lockstep.Peer(peer).clock.time;
+      // Spread the peers over the interval.
+      const double due = m_start + (double(p.ordered.size()) + double(peer) / double(m_peers.size())) /
+                                       kCommandsPerSecond;
+      if (now >= due && p.ordered.size() < Total()) {
+        p.ordered.push_back(now);
+        sender.SendConsoleCmdGiveGood(1);
+      }
+    });
+  }
+
+  // After a frame: the commands each peer ran in its tick.
+  void Collect() {
+    for (size_t i = 0; i < m_peers.size(); ++i) {
+      SPeer& p = m_peers[i];
+      const uint32_t ran = Executed(i) - p.base;
+      const double now = m_lockstep.Peer(i).clock.time;
+      for (; p.executed < ran && p.executed < p.ordered.size(); ++p.executed) {
+        m_delaysMs.push_back((now - p.ordered[p.executed]) * 1000.0);
+      }
+    }
+  }
+
+  std::string Progress() const {
+    std::string text = "commands missing; ran of ordered:";
+    for (const SPeer& p : m_peers) {
+      text += ' ';
+      text += std::to_string(p.executed);
+      text += '/';
+      text += std::to_string(p.ordered.size());
+    }
+    return text;
+  }
+
+  bool Done() const {
+    for (const SPeer& p : m_peers) {
+      if (p.executed < Total()) return false;
+    }
+    return true;
+  }
+
+  void Report(benchmark::State& state) {
+    std::sort(m_delaysMs.begin(), m_delaysMs.end());
+    if (m_delaysMs.empty()) return;
+    state.counters["median_ms"] = m_delaysMs[m_delaysMs.size() / 2];
+    state.counters["p99_ms"] = m_delaysMs[m_delaysMs.size() * 99 / 100];
+    state.counters["max_ms"] = m_delaysMs.back();
+    state.counters["commands"] = double(m_delaysMs.size());
+  }
+
+ private:
+  struct SPeer {
+    uint32_t base = 0;
+    std::vector<double> ordered;  // clock times of the orders
+    size_t executed = 0;
+  };
+
+  size_t Total() const { return size_t(m_seconds * kCommandsPerSecond + 0.5); }
+
+  uint32_t Executed(size_t i) {
+    CTestLockstep::SPeer& peer = m_lockstep.Peer(i);
+    peer.game->GetSession().GetGdMain()->MakeCurrent();
+    const CGdPlayerBase* player = LogGetPlayerByGlobalPlayer(peer.session->GetLocalPlayerId());
+    return player ? player->GetGoodAmount(1) : 0;
+  }
+
+  CTestLockstep& m_lockstep;
+  std::vector<SPeer> m_peers;
+  std::vector<double> m_delaysMs;
+  double m_start = 0.0;
+  double m_seconds = 60.0;
+};
+
+constexpr uint32_t kLockstepPeers = 8;
+
+// The in-process hub: frames of 20 ms of game time, every message delivered
+// in the receiver's next update. Arg: maximum random delay in frames.
+void BM_LockstepOrderToExecutionHub(benchmark::State& state) {
+  for (auto _ : state) {
+    CTestTempFolder folder(true);
+    CNetTestHub hub(1);
+    hub.SetRandomDelays(uint32_t(state.range(0)));
+    std::vector<CNetJoinedSession*> sessions;
+    for (uint32_t i = 0; i < kLockstepPeers; ++i) sessions.push_back(hub.AddPeer());
+    const std::string map = folder.Path() + "/net.map";
+    LogTestWriteNetworkMap(map, 1, kLockstepPeers);
+    CTestLockstep lockstep;
+    lockstep.Start(map, sessions);
+    lockstep.KeepChecksums(false);
+    CLockstepLoad load(lockstep);
+    const CTestLockstep::Update update = [&](size_t i) {
+      if (i == 0) hub.NextFrame();
+      hub.Update(lockstep.Peer(i).session->GetLocalPlayerId());
+    };
+    for (uint32_t frame = 0; frame < 60 * 50 * 2 && !load.Done(); ++frame) {
+      lockstep.Frame(update, 0.02f);
+      load.Collect();
+    }
+    if (!load.Done()) state.SkipWithError(load.Progress().c_str());
+    load.Report(state);
+  }
+}
+BENCHMARK(BM_LockstepOrderToExecutionHub)->Arg(0)->Arg(5)->Iterations(1)->Unit(benchmark::kSecond);
+
+// 8 peers on the loopback (a host and 7 clients), clocks on real time,
+// frames of a millisecond: 60 s.
+void BM_LockstepOrderToExecutionLoopback(benchmark::State& state) {
+  for (auto _ : state) {
+    CTestTempFolder folder(true);
+    auto all = MakeSession(int(kLockstepPeers) - 1);
+    if (all.empty()) {
+      state.SkipWithError("no session");
+      return;
+    }
+    std::vector<CNetJoinedSession*> sessions;
+    for (auto& c : all) sessions.push_back(c->GetHostSession() ? c->GetHostSession() : c->GetClientSession());
+    const std::string map = folder.Path() + "/net.map";
+    LogTestWriteNetworkMap(map, 1, kLockstepPeers);
+    CTestLockstep lockstep;
+    lockstep.Start(map, sessions);
+    lockstep.KeepChecksums(false);
+    lockstep.FollowRealTime();
+    CLockstepLoad load(lockstep);
+    const CTestLockstep::Update update = [&](size_t i) {
+      if (i == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      all[i]->Update();
+    };
+    const auto end = Clock::now() + std::chrono::seconds(90);
+    while (!load.Done() && Clock::now() < end) {
+      lockstep.Frame(update);
+      load.Collect();
+    }
+    if (!load.Done()) state.SkipWithError(load.Progress().c_str());
+    load.Report(state);
+  }
+}
+BENCHMARK(BM_LockstepOrderToExecutionLoopback)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "GdFuzzGameData.h"
 #include "base/BaseStream.h"
 #include "base/CnkFileInput.h"
 #include "gd/GdMain.h"
@@ -87,12 +88,12 @@ class CStored : public TBase, public CGdEntityPositionedListener {
 };
 
 // A building of the test game: its positioned block, then owner, type and
-// flags.
+// flags (a stand-in without the building's own block or bookkeeping).
 class CStoredBuilding : public CGdBuilding {
  public:
   CStoredBuilding(CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load)
-      : CGdBuilding(in, mode, load) {
-    CGdBuilding::SetOwner(StreamRead<uint32_t>(in));
+      : CGdBuilding(in, mode, load, SBare{}) {
+    SetOwnerField(StreamRead<uint32_t>(in));
     SetType(static_cast<uint16_t>(StreamRead<uint32_t>(in)), true);
     SetBuildingFlags(static_cast<uint8_t>(StreamRead<uint32_t>(in)));
   }
@@ -219,21 +220,6 @@ void InstallTestGameClasses() {
   GdInstallPlugins(plugins);
 }
 
-// The test game data, loaded once from a folder of its own.
-void LoadGameData() {
-  char folder[] = "/tmp/mb2fuzzdata.XXXXXX";
-  if (!::mkdtemp(folder)) return;
-  for (const auto& [path, content] : gdtest::GameDataFiles()) {
-    const std::filesystem::path file = std::filesystem::path(folder) / path;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << content;
-  }
-  const std::filesystem::path before = std::filesystem::current_path();
-  std::filesystem::current_path(folder);
-  CResMain::Instance();
-  std::filesystem::current_path(before);
-  std::filesystem::remove_all(folder);
-}
 
 class CIgnoringBox : public plat::IPlatMessageBox {
  public:
@@ -249,7 +235,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   static CIgnoringBox box;
   plat::SetMessageBox(&box);
-  static const bool installed = (LoadGameData(), InstallTestGameClasses(), true);
+  static const bool installed = (FuzzLoadTestGameData(), InstallTestGameClasses(), true);
   (void)installed;
   const std::string path = TempPath();
   if (FILE* f = std::fopen(path.c_str(), "wb")) {

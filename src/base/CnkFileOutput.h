@@ -48,10 +48,12 @@ class CCnkFileOutput {
   // destination untouched) after any error. Later chunks fail with error 2.
   bool Close();
 
+  // Drops what was written and leaves the destination as it was.
+  void Discard();
+
   const std::string& GetFileName() const { return m_path; }
 
  private:
-  void Discard();
   void DropChunk();
 
   std::string m_path;

@@ -204,15 +204,6 @@ void CGdMain::Save(CCnkFileOutput& container, uint32_t mode) {
 }
 
 namespace {
-// Buildings whose health scales like a tagged figure's in co-operative games.
-bool IsStronghold(const CGdBuilding& building) {
-  static constexpr uint16_t kRTS[] = {120, 138, 154, 167, 176, 198};
-  static constexpr uint16_t kNPC[] = {83, 84, 88, 96, 99, 100, 101, 102, 106, 107, 108};
-  const uint16_t type = building.GetTypeId();
-  if (building.IsRTSBuilding()) return std::find(std::begin(kRTS), std::end(kRTS), type) != std::end(kRTS);
-  return std::find(std::begin(kNPC), std::end(kNPC), type) != std::end(kNPC);
-}
-
 void ScaleHealth(CGdAspectHealth* health, float factor) {
   if (health) health->SetBase(factor * health->GetBase());
 }
@@ -264,7 +255,7 @@ void CGdMain::ScaleHostilesForPlayers() {
   while (CGdEntity* e = buildings.Next()) {
     auto* building = static_cast<CGdBuilding*>(e);
     if (!teams.IsHostile(humanTeam, building->GetTeam())) continue;
-    ScaleHealth(building->GetAspectHealth(), IsStronghold(*building) ? tagged : static_cast<float>(n));
+    ScaleHealth(building->GetAspectHealth(), GdIsAttackingBuildingType(*building) ? tagged : static_cast<float>(n));
   }
 }
 

@@ -1,5 +1,6 @@
 #include "gd/GdPlugins.h"
 
+#include "gd/entity/GdEconomyClasses.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdFigureToolBox.h"
 #include "gd/job/GdJobChainIdle.h"
@@ -23,6 +24,7 @@ SGdPlugins GdCorePlugins() {
     return std::make_unique<CGdJobChainIdle>(&figure);
   };
   plugins.killFigure = &GdKillFigureByDamage;
+  GdRegisterEconomyClasses(plugins);
   return plugins;
 }
 

@@ -23,15 +23,20 @@ CLogGameStart::~CLogGameStart() {
 }
 
 std::unique_ptr<CLogGameStart> CLogGameStart::StartMap(const std::string& mapPath, const SGameSetup& setup,
-                                                       const std::string& moviePath, ILogClock* clock) {
+                                                       const std::string& moviePath, ILogClock* clock,
+                                                       std::unique_ptr<CLogTriggerBase> carryOn) {
   std::unique_ptr<CLogGameStart> game(new CLogGameStart());
   game->m_setup = setup;
   SLogMovieInfo movie;
   movie.FilePath = moviePath;
   movie.MapName = mapPath;
   movie.Setup = &game->m_setup;
-  game->m_trigger =
-      std::make_unique<CLogTriggerSinglePlayer>(kLogStepsPerSecond, moviePath.empty() ? nullptr : &movie, clock);
+  if (carryOn) {
+    game->m_trigger = std::move(carryOn);
+  } else {
+    game->m_trigger =
+        std::make_unique<CLogTriggerSinglePlayer>(kLogStepsPerSecond, moviePath.empty() ? nullptr : &movie, clock);
+  }
   CCnkFileInput container(mapPath);
   game->m_session = std::make_unique<CLogTypeGameLoadTestMap>(game->m_trigger.get(), container, game->m_setup, nullptr);
   game->m_trigger->OnGameLoaded();
@@ -60,9 +65,15 @@ std::unique_ptr<CLogGameStart> CLogGameStart::StartReplay(const std::string& rep
 std::unique_ptr<CLogGameStart> CLogGameStart::QuickLoad(const std::string& path, const SGameSetup& setup,
                                                         ILogClock* clock, std::unique_ptr<CLogTriggerBase> carryOn,
                                                         bool mapChange) {
+  CCnkFileInput container(path);
+  return QuickLoad(container, setup, clock, std::move(carryOn), mapChange);
+}
+
+std::unique_ptr<CLogGameStart> CLogGameStart::QuickLoad(CCnkFileInput& container, const SGameSetup& setup,
+                                                        ILogClock* clock, std::unique_ptr<CLogTriggerBase> carryOn,
+                                                        bool mapChange) {
   std::unique_ptr<CLogGameStart> game(new CLogGameStart());
   game->m_setup = setup;
-  CCnkFileInput container(path);
   if (!container.FindChunk(kLogChunkLoadSaveLogic, 0, 1)) {
     throw std::runtime_error("CGUIGameWidget::QuickLoad: Chunk kLogChunkLoadSaveLogic (" +
                              std::to_string(kLogChunkLoadSaveLogic) + ") does not exist.");
@@ -125,6 +136,8 @@ void CLogGameStart::Save(const std::string& path, uint32_t mode) {
   m_session->Save(out, mode);
   if (!out.Close()) throw std::runtime_error("CLogGameStart::Save: could not write " + path);
 }
+
+void CLogGameStart::Save(CCnkFileOutput& container, uint32_t mode) { m_session->Save(container, mode); }
 
 bool CLogGameStart::CanQuickLoad() const {
   bool atEnd = false;

@@ -15,6 +15,8 @@
 #include "log/LogTriggerMultiPlayer.h"
 #include "log/LogTypeBase.h"
 
+class CCnkFileInput;
+class CCnkFileOutput;
 class CNetJoinedSession;
 class ILogClock;
 
@@ -24,8 +26,11 @@ class CLogGameStart {
   static std::string DefaultMoviePath();
 
   // A map with the setup; records to `moviePath` unless it is empty.
+  // With `carryOn`, a running trigger goes on instead of a new one (a map
+  // change into a map not visited before).
   static std::unique_ptr<CLogGameStart> StartMap(const std::string& mapPath, const SGameSetup& setup,
-                                                 const std::string& moviePath, ILogClock* clock = nullptr);
+                                                 const std::string& moviePath, ILogClock* clock = nullptr,
+                                                 std::unique_ptr<CLogTriggerBase> carryOn = nullptr);
   // A replay: the map named in its header, with its setup. The map's name is
   // refused unless it is a relative path without "..", and it is found below
   // `mapFolder`.
@@ -34,6 +39,11 @@ class CLogGameStart {
   // A savegame's map state with its session chunk 9009. With `carryOn`, a
   // running trigger goes on instead of the saved one (a map change).
   static std::unique_ptr<CLogGameStart> QuickLoad(const std::string& path, const SGameSetup& setup,
+                                                  ILogClock* clock = nullptr,
+                                                  std::unique_ptr<CLogTriggerBase> carryOn = nullptr,
+                                                  bool mapChange = false);
+  // The same from an open map state (a savegame's stored map).
+  static std::unique_ptr<CLogGameStart> QuickLoad(CCnkFileInput& container, const SGameSetup& setup,
                                                   ILogClock* clock = nullptr,
                                                   std::unique_ptr<CLogTriggerBase> carryOn = nullptr,
                                                   bool mapChange = false);
@@ -55,6 +65,8 @@ class CLogGameStart {
   void Tick();
   // Writes a savegame's map state with the session chunk.
   void Save(const std::string& path, uint32_t mode);
+  // The same into an open chunk file (a savegame's map state).
+  void Save(CCnkFileOutput& container, uint32_t mode);
   // Saving and quick loading are offered only for the single-player trigger.
   bool CanQuickLoad() const;
 

@@ -2,7 +2,9 @@
 
 #include "base/BaseMemoryStream.h"
 #include "base/BaseStream.h"
+#include "net/NetJoinedSession.h"
 #include "net/NetMsg.h"
+#include "net/NetPlayer.h"
 
 namespace {
 void WriteRecord(CBaseMemoryStreamOutput& out, const std::vector<uint8_t>& record) {
@@ -70,4 +72,11 @@ bool LogReadMsgValue(const CNetMsg& msg, uint32_t& value) {
   CBaseMemoryStreamInput in(msg.GetData(), 4, false);
   value = StreamRead<uint32_t>(in);
   return true;
+}
+
+uint32_t LogSendToHost(CNetJoinedSession& session, uint16_t kind, const CBaseMemoryStreamInput& payload) {
+  for (CNetPlayer* player : session.GetPlayers()) {
+    if (player->IsHost()) return session.SendTo(player->GetId(), kNetChannelLogic, kind, payload, 0);
+  }
+  return session.SendToHost(kNetChannelLogic, kind, payload, 0);
 }

@@ -10,6 +10,7 @@
 
 class CBaseMemoryStreamInput;
 class CBaseMemoryStreamOutput;
+class CNetJoinedSession;
 class CNetMsg;
 
 inline constexpr uint16_t kLogMsgCommand = 700;
@@ -50,3 +51,10 @@ bool LogReadMsg(const CNetMsg& msg, SLogMsgStep& out);
 bool LogReadMsg(const CNetMsg& msg, SLogMsgSync& out);
 // 702 and 703: one u32; false unless the payload is exactly that.
 bool LogReadMsgValue(const CNetMsg& msg, uint32_t& value);
+
+// Sends a message for the host (700, 703, 704, 705) on channel 0 to the host
+// player alone. The session's SendToHost reaches every player on a client,
+// and every other client would only drop it: with four peers that is twice
+// the host's traffic for nothing. Without a known host it falls back to
+// SendToHost. Returns the send handle.
+uint32_t LogSendToHost(CNetJoinedSession& session, uint16_t kind, const CBaseMemoryStreamInput& payload);

@@ -74,7 +74,7 @@ SLogStepResult CLogTriggerMultiPlayer::PollStep() {
     m_lastReport = now;
     CBaseMemoryStreamOutput report(4);
     StreamWrite<uint32_t>(report, m_stepCount);
-    m_session->SendToHost(kNetChannelLogic, kLogMsgStepReport, View(report), 0);
+    LogSendToHost(*m_session, kLogMsgStepReport, View(report));
   }
   CBaseMemoryStreamInput* stream = nullptr;
   if (run) {
@@ -98,12 +98,12 @@ void CLogTriggerMultiPlayer::SendCommand(uint32_t id, const CBaseMemoryStreamOut
   SLogMsgCommand msg{id, std::vector<uint8_t>(record.GetData(), record.GetData() + record.GetSize())};
   CBaseMemoryStreamOutput payload(8 + record.GetSize());
   LogWriteMsg(payload, msg);
-  m_session->SendToHost(kNetChannelLogic, kLogMsgCommand, View(payload), 0);
+  LogSendToHost(*m_session, kLogMsgCommand, View(payload));
 }
 
 void CLogTriggerMultiPlayer::OnGameLoaded() {
   m_locallyLoaded = 1;
-  if (m_session) m_session->SendToHost(kNetChannelLogic, kLogMsgLoaded, Empty(), 0);
+  if (m_session) LogSendToHost(*m_session, kLogMsgLoaded, Empty());
 }
 
 bool CLogTriggerMultiPlayer::FromHost(uint32_t sender) const {

@@ -62,6 +62,9 @@ class CLogTypeBase {
   void ReplaceKitHeadquarters(CGdEntity& player, const SLogTeamSlot& slot);
 
  protected:
+  // The session types' start functions (LogTypes.cpp) build the parts.
+  friend struct SLogTypeBuilder;
+
   // Runs one due step: its commands, then the simulation step.
   void RunStep(class CBaseMemoryStreamInput* stream);
   void BuildParts(std::unique_ptr<CGdMain> main);

@@ -56,9 +56,7 @@ void CLogTypeNetworkedBase::SendSyncRecord() {
   CBaseMemoryStreamOutput payload(8 + SLogSyncRecord::kWireSize);
   LogWriteMsg(payload, SLogMsgSync{local ? local->GetGlobalPlayer() : 0,
                                    std::vector<uint8_t>(record.GetData(), record.GetData() + record.GetSize())});
-  m_session->SendToHost(kNetChannelLogic, kLogMsgSync, CBaseMemoryStreamInput(payload.GetData(), payload.GetSize(),
-                                                                              false),
-                        0);
+  LogSendToHost(*m_session, kLogMsgSync, CBaseMemoryStreamInput(payload.GetData(), payload.GetSize(), false));
 }
 
 void CLogTypeNetworkedBase::OnSyncRecord(uint32_t sender, const std::vector<uint8_t>& record) {

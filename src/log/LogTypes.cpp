@@ -12,27 +12,22 @@
 namespace {
 constexpr uint32_t kModeMap = 1;
 constexpr uint32_t kModeSavegame = 2;
-
-// The session's parts are protected; the start functions are its friends in
-// all but name.
-class CBuilder : public CLogTypeBase {
- public:
-  static void Build(CLogTypeBase& s, std::unique_ptr<CGdMain> main) {
-    static_cast<CBuilder&>(s).BuildParts(std::move(main));
-  }
-  static std::unique_ptr<CLogTeamSetupList>& Teams(CLogTypeBase& s) { return static_cast<CBuilder&>(s).m_teams; }
-  static std::unique_ptr<CLogMapDescription>& Description(CLogTypeBase& s) {
-    return static_cast<CBuilder&>(s).m_description;
-  }
-};
 }  // namespace
+
+// The session's parts are protected; the start functions reach them through
+// this friend.
+struct SLogTypeBuilder {
+  static void Build(CLogTypeBase& s, std::unique_ptr<CGdMain> main) { s.BuildParts(std::move(main)); }
+  static std::unique_ptr<CLogTeamSetupList>& Teams(CLogTypeBase& s) { return s.m_teams; }
+  static std::unique_ptr<CLogMapDescription>& Description(CLogTypeBase& s) { return s.m_description; }
+};
 
 void LogStartMap(CLogTypeBase& session, CCnkFileInput& container, const SGameSetup& setup,
                  CGtLoadProgressListener* progress, bool wide) {
-  CBuilder::Build(session, std::make_unique<CGdMain>(container, kModeMap, 0, progress, setup.Seed));
-  CBuilder::Teams(session) = std::make_unique<CLogTeamSetupList>(CLogTeamSetupList::Load(container));
+  SLogTypeBuilder::Build(session, std::make_unique<CGdMain>(container, kModeMap, 0, progress, setup.Seed));
+  SLogTypeBuilder::Teams(session) = std::make_unique<CLogTeamSetupList>(CLogTeamSetupList::Load(container));
   session.GetGdMain()->MakeCurrent();
-  CBuilder::Description(session) = std::make_unique<CLogMapDescription>(container);
+  SLogTypeBuilder::Description(session) = std::make_unique<CLogMapDescription>(container);
   session.SetupGame(*session.GetTeamSetupList(), setup, wide);
   const uint8_t flags = setup.Players.empty() ? 1 : setup.Players.front().RPGData.GetFlags();
   session.GetGdMain()->RollInitialLoot(flags);

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "base/DbgLogger.h"
+#include "net/NetHmac.h"
 #include "net/NetProtocol.h"
 
 namespace {
@@ -399,8 +400,16 @@ void CNetPeer::OnHostEndpointEvent(plat::SPlatNetEvent& event, uint64_t now) {
       SLink link;
       link.serial = m_nextLinkSerial++;
       link.deadline = now + m_caps.peerTimeoutMs;
+      link.nonce = NetJoinNonce();
       m_host->SetTimeout(event.peer, m_caps.peerTimeoutMs);
+      // The joiner proves it knows the password by answering this
+      // challenge: the password itself never travels.
+      SNetPacket challenge;
+      challenge.type = ENetPacketType::kChallenge;
+      challenge.instance = m_desc.instance;
+      challenge.proof = link.nonce;
       m_links[event.peer] = std::move(link);
+      SendPacketLocked(event.peer, challenge);
       return;
     }
     case plat::EPlatNetEvent::kDisconnect: {
@@ -430,6 +439,12 @@ void CNetPeer::OnHostEndpointEvent(plat::SPlatNetEvent& event, uint64_t now) {
   }
 }
 
+bool CNetPeer::PasswordProvenLocked(const SLink& link, const std::vector<uint8_t>& proof) const {
+  if (proof.size() != kNetDigestSize || link.nonce.size() != kNetJoinNonceSize) return false;
+  const std::vector<uint8_t> expected = NetJoinProof(m_desc.password, link.nonce, m_desc.instance);
+  return NetDigestEqual(expected.data(), proof.data(), kNetDigestSize);
+}
+
 void CNetPeer::OnHostPacket(plat::PlatNetPeer peer, SLink& link, SNetPacket& packet) {
   const ENetPacketType type = packet.type;
   if (link.state == ELinkState::kHandshake && type == ENetPacketType::kConnectRequest) {
@@ -437,7 +452,7 @@ void CNetPeer::OnHostPacket(plat::PlatNetPeer peer, SLink& link, SNetPacket& pac
       RejectLocked(peer, link, kNetErrHostRejectedConnection, {});
     } else if (!(packet.application == m_desc.application)) {
       RejectLocked(peer, link, kNetErrInvalidApplication, {});
-    } else if ((m_desc.flags & kNetSessionRequirePassword) && packet.password != m_desc.password) {
+    } else if ((m_desc.flags & kNetSessionRequirePassword) && !PasswordProvenLocked(link, packet.proof)) {
       RejectLocked(peer, link, kNetErrInvalidPassword, {});
     } else if (m_desc.maxPlayers != 0 && m_players.size() >= m_desc.maxPlayers) {
       RejectLocked(peer, link, kNetErrSessionFull, {});
@@ -751,17 +766,11 @@ void CNetPeer::OnClientEndpointEvent(plat::SPlatNetEvent& event, uint64_t now) {
   switch (event.type) {
     case plat::EPlatNetEvent::kConnect: {
       if (m_role != ERole::kConnecting || m_connect.phase != EConnectPhase::kLinking) return;
+      // The join request waits for the host's challenge.
       m_connect.phase = EConnectPhase::kHandshake;
+      m_connect.requested = false;
       m_connect.deadline = now + m_caps.peerTimeoutMs;
       m_host->SetTimeout(m_connect.link, m_caps.peerTimeoutMs);
-      SNetPacket request;
-      request.type = ENetPacketType::kConnectRequest;
-      request.application = m_connect.desc.application;
-      if (m_connect.desc.flags & kNetSessionRequirePassword) request.password = m_connect.desc.password;
-      request.player.name = m_localInfo.name;
-      request.player.data = m_localInfo.data;
-      request.data = m_connect.connectData;
-      SendPacketLocked(m_connect.link, request);
       return;
     }
     case plat::EPlatNetEvent::kDisconnect:
@@ -794,6 +803,28 @@ void CNetPeer::OnClientEndpointEvent(plat::SPlatNetEvent& event, uint64_t now) {
 void CNetPeer::OnClientPacket(SNetPacket& packet) {
   const ENetPacketType type = packet.type;
   if (m_role == ERole::kConnecting && m_connect.phase == EConnectPhase::kHandshake) {
+    if (type == ENetPacketType::kChallenge) {
+      if (m_connect.requested) {
+        m_dropLog.Log("Dropped a second join challenge from the host");
+        return;
+      }
+      m_connect.requested = true;
+      SNetPacket request;
+      request.type = ENetPacketType::kConnectRequest;
+      request.application = m_connect.desc.application;
+      if (m_connect.desc.flags & kNetSessionRequirePassword) {
+        request.proof = NetJoinProof(m_connect.desc.password, packet.proof, packet.instance);
+      }
+      request.player.name = m_localInfo.name;
+      request.player.data = m_localInfo.data;
+      request.data = m_connect.connectData;
+      SendPacketLocked(m_connect.link, request);
+      return;
+    }
+    if (!m_connect.requested) {
+      m_dropLog.Log("Dropped a join answer before the challenge");
+      return;
+    }
     if (type == ENetPacketType::kConnectAccept) {
       const auto host = std::find_if(packet.players.begin(), packet.players.end(),
                                      [&](const SNetPlayerRecord& p) { return p.id == packet.hostId; });

@@ -146,6 +146,8 @@ class CNetPeer {
     uint32_t playerId = 0;
     std::u16string name;  // of the join request, until accepted
     std::vector<uint8_t> data;
+    // The challenge this link's join request must answer.
+    std::vector<uint8_t> nonce;
     // Relayed sends of this player that not every receiver took yet.
     uint32_t inFlight = 0;
     uint64_t inFlightBytes = 0;
@@ -208,6 +210,7 @@ class CNetPeer {
     std::vector<uint8_t> connectData;
     plat::PlatNetPeer link = nullptr;
     EConnectPhase phase = EConnectPhase::kLinking;
+    bool requested = false;  // the join request answered the host's challenge
     uint32_t attempt = 0;
     uint64_t deadline = 0;
   };
@@ -243,6 +246,8 @@ class CNetPeer {
   void OnHostEndpointEvent(plat::SPlatNetEvent& event, uint64_t now);
   void OnClientEndpointEvent(plat::SPlatNetEvent& event, uint64_t now);
   void OnHostPacket(plat::PlatNetPeer peer, SLink& link, SNetPacket& packet);
+  // The join request answers this link's challenge with the session password.
+  bool PasswordProvenLocked(const SLink& link, const std::vector<uint8_t>& proof) const;
   void OnClientPacket(SNetPacket& packet);
   bool OnRawDatagram(const plat::SPlatNetAddress& from, const uint8_t* data, size_t size);
   void FinishIndicateLocked(const SDispatch& item, uint32_t result, const std::vector<uint8_t>& reply);

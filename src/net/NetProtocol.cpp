@@ -1,9 +1,11 @@
 #include "net/NetProtocol.h"
 
+#include <random>
 #include <set>
 #include <stdexcept>
 
 #include "base/BaseMemoryStream.h"
+#include "net/NetHmac.h"
 
 namespace {
 
@@ -39,6 +41,20 @@ std::vector<uint8_t> ReadBytes(CBaseStreamInput& in, uint32_t limit, const char*
   std::vector<uint8_t> bytes(n);
   if (n) in.Read(bytes.data(), n);
   return bytes;
+}
+
+// A proof or a nonce: none, or exactly `size` bytes.
+std::vector<uint8_t> ReadFixedOrNone(CBaseStreamInput& in, size_t size, bool optional, const char* what) {
+  const uint8_t n = StreamRead<uint8_t>(in);
+  if (n != size && !(optional && n == 0)) throw SFault(std::string(what) + " of a wrong size");
+  std::vector<uint8_t> bytes(n);
+  if (n) in.Read(bytes.data(), n);
+  return bytes;
+}
+
+void WriteFixed(CBaseStreamOutput& out, const std::vector<uint8_t>& bytes) {
+  StreamWrite(out, static_cast<uint8_t>(bytes.size()));
+  if (!bytes.empty()) out.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
 std::u16string ReadWide(CBaseStreamInput& in, uint32_t limit, const char* what) {
@@ -113,7 +129,7 @@ void ReadPacket(CBaseStreamInput& in, SNetPacket& p) {
       break;
     case ENetPacketType::kConnectRequest:
       p.application = ReadGuid(in);
-      p.password = ReadWide(in, kNetMaxPasswordUnits, "password");
+      p.proof = ReadFixedOrNone(in, kNetDigestSize, true, "password proof");
       p.player.name = ReadWide(in, kNetMaxNameUnits, "player name");
       p.player.data = ReadBytes(in, kNetMaxPlayerData, "player data");
       p.data = ReadBytes(in, kNetMaxPlayerData, "connect data");
@@ -169,11 +185,36 @@ void ReadPacket(CBaseStreamInput& in, SNetPacket& p) {
       break;
     case ENetPacketType::kLeave:
       break;
+    case ENetPacketType::kChallenge:
+      p.instance = ReadGuid(in);
+      p.proof = ReadFixedOrNone(in, kNetJoinNonceSize, false, "nonce");
+      break;
   }
   if (!in.IsEof()) throw SFault("bytes after the packet");
 }
 
 }  // namespace
+
+std::vector<uint8_t> NetJoinProof(const std::u16string& password, const std::vector<uint8_t>& nonce,
+                                  const SNetGuid& instance) {
+  CBaseMemoryStreamOutput key(2 * static_cast<uint32_t>(password.size()));
+  for (char16_t unit : password) StreamWrite(key, static_cast<uint16_t>(unit));
+  CBaseMemoryStreamOutput message(static_cast<uint32_t>(nonce.size()) + 16);
+  if (!nonce.empty()) message.Write(nonce.data(), static_cast<uint32_t>(nonce.size()));
+  WriteGuid(message, instance);
+  const SNetDigest digest = NetHmacSha256(key.GetData(), key.GetSize(), message.GetData(), message.GetSize());
+  return std::vector<uint8_t>(digest.begin(), digest.end());
+}
+
+std::vector<uint8_t> NetJoinNonce() {
+  std::random_device device;
+  std::vector<uint8_t> nonce(kNetJoinNonceSize);
+  for (size_t i = 0; i < nonce.size(); i += 4) {
+    const uint32_t r = device();
+    for (size_t j = 0; j < 4; ++j) nonce[i + j] = uint8_t(r >> (8 * j));
+  }
+  return nonce;
+}
 
 bool NetHasPacketMagic(const uint8_t* data, size_t size) {
   return size >= 4 && (uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16 |
@@ -196,7 +237,7 @@ void NetEncodePacket(const SNetPacket& p, std::vector<uint8_t>& bytes) {
       break;
     case ENetPacketType::kConnectRequest:
       WriteGuid(out, p.application);
-      StreamWriteWString(out, p.password);
+      WriteFixed(out, p.proof);
       StreamWriteWString(out, p.player.name);
       WriteBytes(out, p.player.data);
       WriteBytes(out, p.data);
@@ -242,6 +283,10 @@ void NetEncodePacket(const SNetPacket& p, std::vector<uint8_t>& bytes) {
       StreamWrite(out, p.serial);
       break;
     case ENetPacketType::kLeave:
+      break;
+    case ENetPacketType::kChallenge:
+      WriteGuid(out, p.instance);
+      WriteFixed(out, p.proof);
       break;
   }
   bytes.assign(out.GetData(), out.GetData() + out.GetSize());

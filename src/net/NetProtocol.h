@@ -18,14 +18,15 @@
 // "MB2N" as a little-endian u32. Read as the transport's own header it names
 // no peer slot that exists, so the host can tell search datagrams apart.
 inline constexpr uint32_t kNetProtocolMagic = 0x4E32424D;
-inline constexpr uint8_t kNetProtocolVersion = 1;
+// 2: the join request answers a challenge instead of carrying the password.
+inline constexpr uint8_t kNetProtocolVersion = 2;
 // Given with every transport connect; a connect without it is refused.
 inline constexpr uint32_t kNetConnectToken = kNetProtocolMagic;
 
 enum class ENetPacketType : uint8_t {
   kEnumQuery = 1,     // searcher to host, datagram: application, query id
   kEnumResponse,      // host to searcher, datagram: query id, description
-  kConnectRequest,    // joiner to host: application, password, name, peer data, connect data
+  kConnectRequest,    // joiner to host: application, password proof, name, peer data, connect data
   kConnectAccept,     // host to joiner: its id, host id, description, players
   kConnectReject,     // host to joiner: result, reply data
   kPlayerJoined,      // host to clients: player
@@ -39,7 +40,8 @@ enum class ENetPacketType : uint8_t {
   kComplete,          // host to client: send handle whose receivers all took it
   kTerminate,         // host to client: result, data
   kLeave,             // client to host: the client leaves
-  kLast = kLeave,
+  kChallenge,         // host to joiner, first on a new link: session instance, nonce
+  kLast = kChallenge,
 };
 
 struct SNetPlayerRecord {
@@ -58,11 +60,23 @@ struct SNetPacket {
   uint32_t hostId = 0;    // kConnectAccept
   uint32_t result = 0;    // kConnectReject, kTerminate
   SNetAppDesc desc;       // kEnumResponse, kConnectAccept, kAppDesc (never the password)
-  std::u16string password;  // kConnectRequest
+  SNetGuid instance;        // kChallenge
+  // kChallenge: the host's nonce; kConnectRequest: the proof of the password
+  // (empty when the joiner gives none).
+  std::vector<uint8_t> proof;
   SNetPlayerRecord player;  // kConnectRequest (name, data), kPlayerJoined, kSetPeerInfo, kPlayerInfo
   std::vector<SNetPlayerRecord> players;  // kConnectAccept
   std::vector<uint8_t> data;  // connect data, reply data, terminate data or payload
 };
+
+inline constexpr size_t kNetJoinNonceSize = 32;
+
+// HMAC-SHA-256 keyed with the password (UTF-16LE) over the nonce and the
+// session instance: what a joiner answers to the host's challenge.
+std::vector<uint8_t> NetJoinProof(const std::u16string& password, const std::vector<uint8_t>& nonce,
+                                  const SNetGuid& instance);
+// A fresh random nonce.
+std::vector<uint8_t> NetJoinNonce();
 
 void NetEncodePacket(const SNetPacket& packet, std::vector<uint8_t>& out);
 // False with the fault in `error` unless the bytes are exactly one valid packet.

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -108,6 +109,26 @@ int MakeDirectory(const std::string& gamePath) {
 
 int RemoveFile(const std::string& gamePath) {
   return ::unlink(ResolvePath(gamePath).c_str()) == 0 ? 0 : errno;
+}
+
+std::vector<SPlatFolderEntry> ListFolder(const std::string& gamePath) {
+  std::vector<SPlatFolderEntry> entries;
+  const std::string folder = ResolvePath(gamePath);
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return entries;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st {};
+    if (::lstat((folder + "/" + name).c_str(), &st) != 0) continue;
+    entries.push_back({name, S_ISDIR(st.st_mode), (st.st_mode & S_IWUSR) == 0});
+  }
+  ::closedir(dir);
+  // Listing order is the file system's own: sort it so that callers behave
+  // the same on every machine.
+  std::sort(entries.begin(), entries.end(),
+            [](const SPlatFolderEntry& a, const SPlatFolderEntry& b) { return a.name < b.name; });
+  return entries;
 }
 
 int RenameFile(const std::string& from, const std::string& to) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -26,6 +27,16 @@ int MakeDirectory(const std::string& gamePath);
 
 // Removes a file: 0 on success, else errno (ENOENT when missing).
 int RemoveFile(const std::string& gamePath);
+
+// One entry of a folder listing.
+struct SPlatFolderEntry {
+  std::string name;
+  bool directory = false;
+  bool readOnly = false;  // no write permission for its owner
+};
+// The entries of a folder ("." and ".." left out) in name order; empty when
+// the folder cannot be read.
+std::vector<SPlatFolderEntry> ListFolder(const std::string& gamePath);
 
 // Renames, replacing the target atomically where it exists: 0 or errno.
 int RenameFile(const std::string& from, const std::string& to);

@@ -13,7 +13,7 @@
 class CLuaBindings;
 class CScriptMain;
 
-class CScriptLuaPackage : public CLuaPackage {
+class CScriptLuaPackage final : public CLuaPackage {
  public:
   explicit CScriptLuaPackage(CScriptMain& main) : m_main(main) {}
   void Register(lua_State* state) override;

@@ -2,6 +2,8 @@
 // lossy relay: 20 % loss, 0-100 ms delay, duplicates.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -14,12 +16,19 @@
 #include "support/NetTestKit.h"
 
 namespace {
-constexpr float kDt = 0.02f;
-
-// Under this much loss a reliable, ordered link stalls often, and the
-// lockstep runs a few steps a second: the full 2,000 steps take minutes, so
-// the suite runs 60 unless MB2_LONG_TESTS is set.
-uint32_t Steps() { return std::getenv("MB2_LONG_TESTS") ? 2000 : 60; }
+// The peers' clocks follow the real clock: the look-ahead of half a second
+// then covers the relays' round trips as it would in a game, and the lockstep
+// runs at its full ten steps a second. (A game clock much faster than the
+// network makes every step wait for a round trip and tests nothing more.)
+// The long runs take 2,000 steps, over three minutes each.
+bool NetLockstepLong() { return std::getenv("MB2_LONG_TESTS") != nullptr; }
+uint32_t NetLockstepSteps() {
+  if (const char* steps = std::getenv("MB2_NET_STEPS")) return uint32_t(std::atoi(steps));
+  return NetLockstepLong() ? 2000 : 20;
+}
+// A frame takes a millisecond or more and a step 100 ms: room for the
+// network to hold the steps back to a third of their pace.
+uint32_t NetLockstepFrames(uint32_t steps) { return steps * 300 + 30000; }
 
 class LogLockstepNetTest : public CNetTest, public ::testing::WithParamInterface<int> {
  protected:
@@ -60,15 +69,16 @@ class LogLockstepNetTest : public CNetTest, public ::testing::WithParamInterface
     map = m_folder->Path() + "/net.map";
     LogTestWriteNetworkMap(map, 7, uint32_t(count));
     lockstep->Start(map, sessions);
+    lockstep->FollowRealTime();
+    // Every peer gives a command about every 60 frames (a few a second).
     lockstep->SetCommands([](size_t peer, uint32_t frame, CLogCmdSender& sender) {
-      if ((frame + peer) % 400 == 0) sender.SendConsoleCmdGiveGood(uint32_t(frame + peer));
+      if ((frame + 13 * peer) % 60 == 0) sender.SendConsoleCmdGiveGood(uint32_t(frame + peer));
     });
   }
 
   CTestLockstep::Update Update() {
     return [this](size_t i) {
-      // Frames of 1 ms carrying 20 ms of game time: the game runs as fast as
-      // the network lets it without flooding it with reports.
+      // One frame a millisecond or so, as a game loop would poll.
       if (i == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       if (peers[i]) peers[i]->Update();
     };
@@ -85,21 +95,37 @@ class LogLockstepNetTest : public CNetTest, public ::testing::WithParamInterface
 TEST_P(LogLockstepNetTest, StepsOverABadNetworkStayInStep) {
   const int count = GetParam();
   Build(count, 10000);
-  ASSERT_TRUE(lockstep->RunSteps(Steps(), Update(), 2000000, kDt));
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(lockstep->RunSteps(NetLockstepSteps(), Update(), NetLockstepFrames(NetLockstepSteps())));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   for (int i = 0; i < count; ++i) {
-    EXPECT_GE(lockstep->GetStep(size_t(i)), Steps());
+    EXPECT_GE(lockstep->GetStep(size_t(i)), NetLockstepSteps());
     EXPECT_FALSE(lockstep->IsDesynced(size_t(i))) << "no desync dump";
   }
   EXPECT_TRUE(lockstep->Differences().empty());
-  uint64_t dropped = 0;
-  for (auto& relay : relays) dropped += relay->GetStats().dropped;
+  // Every peer's commands ran (the checksums show they ran alike).
+  lockstep->Peer(0).game->GetSession().GetGdMain()->MakeCurrent();
+  for (int i = 0; i < count; ++i) {
+    const uint32_t id = lockstep->Peer(size_t(i)).session->GetLocalPlayerId();
+    EXPECT_GT(LogGetPlayerByGlobalPlayer(id)->GetGoods().at(1).amount, 0u) << "peer " << i;
+  }
+  uint64_t dropped = 0, duplicated = 0;
+  for (auto& relay : relays) {
+    dropped += relay->GetStats().dropped;
+    duplicated += relay->GetStats().duplicated;
+  }
   EXPECT_GT(dropped, 0u);
+  EXPECT_GT(duplicated, 0u);
+  if (NetLockstepLong()) {
+    std::printf("%d peers: %u steps in %.1f s, %llu datagrams dropped, %llu duplicated\n", count,
+                lockstep->GetStep(0), seconds, (unsigned long long)dropped, (unsigned long long)duplicated);
+  }
 }
 
 TEST_P(LogLockstepNetTest, ASilentPeerIsDroppedAndRemovedAtOneStep) {
   const int count = GetParam();
   Build(count, 500);
-  ASSERT_TRUE(lockstep->RunSteps(30, Update(), 20000, kDt));
+  ASSERT_TRUE(lockstep->RunSteps(5, Update(), NetLockstepFrames(5)));
   const size_t silent = size_t(count - 1);
   const uint32_t silentId = lockstep->Peer(silent).session->GetLocalPlayerId();
   lockstep->Peer(silent).game->GetSession().GetGdMain()->MakeCurrent();
@@ -113,15 +139,16 @@ TEST_P(LogLockstepNetTest, ASilentPeerIsDroppedAndRemovedAtOneStep) {
     return LogGetPlayerByGlobalPlayer(silentId) == nullptr;
   };
   bool removed = false;
-  for (int f = 0; f < 200000 && !removed; ++f) {
-    lockstep->Frame(Update(), kDt);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!removed && std::chrono::steady_clock::now() < deadline) {
+    lockstep->Frame(Update());
     removed = true;
     for (size_t i = 0; i < silent; ++i) removed = removed && gone(i);
   }
   ASSERT_TRUE(removed);
-  const uint32_t target = lockstep->GetStep(0) + 30;
+  const uint32_t target = lockstep->GetStep(0) + 5;
   lockstep->Drop(silent);
-  ASSERT_TRUE(lockstep->RunSteps(target, Update(), 200000, kDt));
+  ASSERT_TRUE(lockstep->RunSteps(target, Update(), NetLockstepFrames(5)));
   for (size_t i = 0; i < silent; ++i) {
     EXPECT_EQ(lockstep->Peer(i).session->FindPlayer(silentId), nullptr);
     EXPECT_FALSE(lockstep->IsDesynced(i));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "base/BaseMemoryStream.h"
 #include "base/FsFileSystem.h"
@@ -132,6 +133,32 @@ TEST_F(LogLockstepTest, UnacknowledgedStepsCapTheLimit) {
   const uint32_t held = lockstep.GetStep(0);
   for (int i = 0; i < 20; ++i) lockstep.Frame(Update());
   EXPECT_EQ(lockstep.GetStep(0), held);
+}
+
+// Messages for the host (commands, reports, sync records, loaded) go to
+// the host alone: on a client the session's send to the host reaches every
+// player, and the others would only drop them.
+TEST_F(LogLockstepTest, MessagesForTheHostReachTheHostAlone) {
+  struct CKindTap : CNetJoinedSessionListener {
+    void OnMessage(uint32_t, const CNetMsg& msg) override { ++kinds[msg.GetKind()]; }
+    std::map<uint16_t, int> kinds;
+  };
+  Start(3);
+  CKindTap host, client;
+  lockstep.Peer(0).session->AddListener(&host, "test");
+  lockstep.Peer(2).session->AddListener(&client, "test");
+  lockstep.SetCommands([&](size_t peer, uint32_t frame, CLogCmdSender& sender) {
+    if (peer == 1 && frame % 5 == 0) sender.SendConsoleCmdGiveGood(1);
+  });
+  ASSERT_TRUE(lockstep.RunSteps(40, Update(), 400));
+  for (uint16_t kind : {kLogMsgCommand, kLogMsgStepReport, kLogMsgSync}) {
+    SCOPED_TRACE(kind);
+    EXPECT_GT(host.kinds[kind], 0);
+    EXPECT_EQ(client.kinds[kind], 0);
+  }
+  EXPECT_GT(client.kinds[kLogMsgStep], 0);
+  lockstep.Peer(0).session->RemoveListener(&host);
+  lockstep.Peer(2).session->RemoveListener(&client);
 }
 
 struct SLockstepCase {

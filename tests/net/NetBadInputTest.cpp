@@ -230,3 +230,67 @@ TEST_F(NetBadInputTest, SearchAnswersAreRateLimitedPerAddress) {
   EXPECT_GE(answers, 1);
   EXPECT_LE(answers, 10);
 }
+
+// The password proof answers one link's challenge: an answer overheard on
+// another link, one made with another password or none at all is refused
+// with reason 12; the right answer to its own challenge joins.
+TEST_F(NetBadInputTest, JoinProofsAnswerOnlyTheirOwnChallenge) {
+  const uint16_t guarded = NetFreePort();
+  auto locked = std::make_unique<CNetConnectionDPlay>(u"Locked", false, NetTestOptions(guarded));
+  const std::string none;
+  CNetJoinedSession* ls = locked->StartHost(u"L", u"secret", 8, NetView(none), NetView(none));
+  ASSERT_NE(ls, nullptr);
+  plat::SPlatNetHostLimits limits;
+  limits.peerCount = 4;
+  auto raw = plat::CPlatNetHost::Create({plat::kPlatLoopback, 0}, limits);
+  plat::SPlatNetEvent event;
+  // The next packet the host sends on `link`.
+  auto next = [&](plat::PlatNetPeer link, SNetPacket& packet) {
+    return NetPump({locked.get()}, [&] {
+      while (raw->Service(event)) {
+        std::string error;
+        if (event.type == plat::EPlatNetEvent::kReceive && event.peer == link &&
+            NetDecodePacket(event.bytes.data(), event.bytes.size(), packet, error)) {
+          return true;
+        }
+      }
+      return false;
+    });
+  };
+  // A new link and its challenge.
+  auto open = [&](SNetPacket& challenge) {
+    const plat::PlatNetPeer link = raw->Connect({plat::kPlatLoopback, guarded}, kNetConnectToken);
+    EXPECT_TRUE(next(link, challenge));
+    EXPECT_EQ(challenge.type, ENetPacketType::kChallenge);
+    return link;
+  };
+  // The host's answer to a join request with this proof.
+  auto answer = [&](plat::PlatNetPeer link, const std::vector<uint8_t>& proof) {
+    SNetPacket request;
+    request.type = ENetPacketType::kConnectRequest;
+    request.application = kNetAppGuidLan;
+    request.proof = proof;
+    request.data = {1};
+    std::vector<uint8_t> bytes;
+    NetEncodePacket(request, bytes);
+    raw->Send(link, bytes.data(), bytes.size());
+    raw->Flush();
+    SNetPacket reply;
+    EXPECT_TRUE(next(link, reply));
+    return reply.type == ENetPacketType::kConnectReject ? reply.result : kNetOk;
+  };
+
+  SNetPacket first, second;
+  const plat::PlatNetPeer a = open(first);
+  const plat::PlatNetPeer b = open(second);
+  ASSERT_NE(first.proof, second.proof);
+  const std::vector<uint8_t> forA = NetJoinProof(u"secret", first.proof, first.instance);
+  EXPECT_EQ(answer(b, forA), kNetErrInvalidPassword) << "an answer to another challenge";
+  SNetPacket third, fourth;
+  const plat::PlatNetPeer c = open(third);
+  EXPECT_EQ(answer(c, NetJoinProof(u"Secret", third.proof, third.instance)), kNetErrInvalidPassword);
+  EXPECT_EQ(answer(open(fourth), {}), kNetErrInvalidPassword);
+  EXPECT_EQ(answer(a, forA), kNetOk);
+  EXPECT_EQ(ls->GetPlayers().size(), 2u);
+  locked->StopHost();
+}

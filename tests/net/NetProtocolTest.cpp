@@ -33,7 +33,8 @@ std::vector<SNetPacket> Packets() {
     p.hostId = 1;
     p.result = kNetErrSessionFull;
     p.desc = Desc();
-    p.password = u"pw";
+    p.instance = {7, 6, 5, {4, 3, 2, 1, 0, 1, 2, 3}};
+    p.proof = std::vector<uint8_t>(32, 0x5A);
     p.player = {5, 0, u"Anna", {1, 2}};
     p.players = {{1, kNetPlayerHost, u"Host", {}}, {5, 0, u"Anna", {3}}};
     p.data = {0xAA, 0xBB, 0xCC};
@@ -92,13 +93,13 @@ TEST(NetProtocolTest, FieldsKeepTheirValues) {
   NetEncodePacket(all[size_t(ENetPacketType::kConnectRequest) - 1], bytes);
   ASSERT_TRUE(Decode(bytes, back));
   EXPECT_EQ(back.application, kNetAppGuidInternet);
-  EXPECT_EQ(back.password, u"pw");
+  EXPECT_EQ(back.proof, std::vector<uint8_t>(32, 0x5A));
   EXPECT_EQ(back.player.name, u"Anna");
   EXPECT_EQ(back.data, (std::vector<uint8_t>{0xAA, 0xBB, 0xCC}));
 
   // The header: magic, version, type; a query is 26 bytes.
   NetEncodePacket(all[0], bytes);
-  const std::string head = CTestBytes().Raw("MB2N").U8(1).U8(1).Bytes();
+  const std::string head = CTestBytes().Raw("MB2N").U8(2).U8(1).Bytes();
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), head);
   EXPECT_EQ(bytes.size(), 26u);
 }
@@ -108,10 +109,19 @@ TEST(NetProtocolTest, ForeignOrOutOfBoundsPacketsAreRefused) {
     const char* name;
     std::string bytes;
   };
-  const std::string head = CTestBytes().Raw("MB2N").U8(1).Bytes();
+  const std::string head = CTestBytes().Raw("MB2N").U8(2).Bytes();
+  const std::string guid = CTestBytes().Fill(16, 1).Bytes();
   const std::vector<SCase> cases = {
       {"other magic", CTestBytes().Raw("MB2X").U8(1).U8(7).U32(1).Bytes()},
-      {"other version", CTestBytes().Raw("MB2N").U8(2).U8(13).U32(1).Bytes()},
+      {"other version", CTestBytes().Raw("MB2N").U8(1).U8(13).U32(1).Bytes()},
+      // The password proof is a whole digest or nothing; a challenge always
+      // has its nonce.
+      {"short proof",
+       head + CTestBytes().U8(uint8_t(ENetPacketType::kConnectRequest)).Raw(guid).U8(31).Fill(31, 0).U32(0).U32(0)
+                  .U32(0).Bytes()},
+      {"no nonce", head + CTestBytes().U8(uint8_t(ENetPacketType::kChallenge)).Raw(guid).U8(0).Bytes()},
+      {"short nonce",
+       head + CTestBytes().U8(uint8_t(ENetPacketType::kChallenge)).Raw(guid).U8(16).Fill(16, 0).Bytes()},
       {"unknown type", head + CTestBytes().U8(0).Bytes()},
       {"type past the last", head + CTestBytes().U8(uint8_t(ENetPacketType::kLast) + 1).Bytes()},
       {"player left 0", head + CTestBytes().U8(uint8_t(ENetPacketType::kPlayerLeft)).U32(0).Bytes()},

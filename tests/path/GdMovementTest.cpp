@@ -12,13 +12,16 @@
 #include "gd/aspect/GdAspectFollower.h"
 #include "gd/aspect/GdAspectRoam.h"
 #include "gd/command/GdCommands.h"
+#include "gd/entity/GdObjectResource.h"
 #include "gd/job/GdJobChainGoto.h"
 #include "gd/job/GdJobChainIdle.h"
 #include "gd/job/GdJobManager.h"
 #include "gd/world/GdMakeWay.h"
 #include "gd/world/GdRingSpotFinder.h"
+#include "path/GdPathFollowerGotoRange.h"
 #include "path/PathPlugins.h"
 #include "support/GdTestEntities.h"
+#include "support/GdTestGameData.h"
 #include "support/GdTestJobs.h"
 #include "support/TempFolder.h"
 
@@ -51,26 +54,41 @@ class GdMovementTest : public GdPathGridFixture {
   }
   static SGdPoint2 At(const CGdFigure* f) { return {f->GetPosition().x, f->GetPosition().z}; }
 
+  // Walks a fighting figure by a walk order and gives the distance left to
+  // the goal when its combat came back on.
+  float WalkWithCombat(SGdPoint2 from, SGdPoint2 to) {
+    CTestFigure* f = Figure(from.x, from.y, true);
+    CGdCommands::DoCmdFigureGotoPoint(player->GetId(), f->GetId(), to, kGdGotoWalk, 1, 0, {}, 0);
+    EXPECT_EQ(ChainType(f), kGdJobChainGoto);
+    EXPECT_EQ(Combat(f)->switchedOff, 1u);
+    EXPECT_FALSE(f->IsInterruptible());
+    float onAt = -1.0f;
+    for (int i = 0; i < 1500 && ChainType(f) == kGdJobChainGoto; ++i) {
+      sim.Step();
+      if (onAt < 0.0f && Combat(f)->switchedOff == 0) onAt = GdPathDistance(At(f), to);
+    }
+    EXPECT_EQ(ChainType(f), kGdJobChainIdle);
+    EXPECT_LT(GdPathDistance(At(f), to), 0.3f);
+    EXPECT_EQ(Combat(f)->switchedOff, 0u);
+    return onAt;
+  }
+
   CTestPluginScope plugins;
   CTestPlayer* player = nullptr;
 };
 
 TEST_F(GdMovementTest, AWalkOrderSwitchesCombatOffAndOnNearItsEnd) {
-  CTestFigure* f = Figure(5.0f, 5.0f, true);
-  CGdCommands::DoCmdFigureGotoPoint(player->GetId(), f->GetId(), {40.0f, 40.0f}, kGdGotoWalk, 1, 0, {}, 0);
-  ASSERT_EQ(ChainType(f), kGdJobChainGoto);
-  EXPECT_EQ(Combat(f)->switchedOff, 1u);
-  EXPECT_FALSE(f->IsInterruptible());
-  float onAt = -1.0f;
-  for (int i = 0; i < 800 && ChainType(f) == kGdJobChainGoto; ++i) {
-    sim.Step();
-    if (onAt < 0.0f && Combat(f)->switchedOff == 0) onAt = GdPathDistance(At(f), {40.0f, 40.0f});
+  // Back on for the last quarter of a walk, but never further than 15 m out.
+  struct SWalk {
+    SGdPoint2 from, to;
+    float onAt;
+  };
+  const SWalk walks[] = {{{5.0f, 5.0f}, {40.0f, 40.0f}, 0.25f * GdPathDistance({5.0f, 5.0f}, {40.0f, 40.0f})},
+                         {{3.0f, 3.0f}, {80.0f, 80.0f}, 15.0f}};
+  for (const SWalk& w : walks) {
+    SCOPED_TRACE(GdPathDistance(w.from, w.to));
+    EXPECT_NEAR(WalkWithCombat(w.from, w.to), w.onAt, 0.4f);
   }
-  EXPECT_EQ(ChainType(f), kGdJobChainIdle);
-  EXPECT_LT(GdPathDistance(At(f), {40.0f, 40.0f}), 0.3f);
-  // Back on for the last quarter of the 49.5 m walk (within 15 m of its end).
-  EXPECT_NEAR(onAt, 0.25f * GdPathDistance({5.0f, 5.0f}, {40.0f, 40.0f}), 0.4f);
-  EXPECT_EQ(Combat(f)->switchedOff, 0u);
 }
 
 TEST_F(GdMovementTest, WayPointsWithoutASpotEndTheWalk) {
@@ -287,6 +305,24 @@ TEST_F(GdMovementTest, MakeWayPushesASwapGlide) {
   Run(30);
   EXPECT_EQ(ChainType(figure), kGdJobChainIdle);
   EXPECT_EQ(figure->GetVisPosition().x, figure->GetPosition().x);
+}
+
+// A worker's walk to a deposit ends at the deposit's rim: its last leg is
+// measured from the figure's rim to a radius of 0.5, whatever the deposit's size.
+class CRimProbe : public CGdPathFollowerGotoRangeResource {
+ public:
+  using CGdPathFollowerGotoRangeResource::CGdPathFollowerGotoRangeResource;
+  using CGdPathFollowerGotoRangeResource::GetDistanceToWaypoint;
+};
+
+TEST_F(GdMovementTest, AWorkerThreeMetresFromADepositCentreIsOnePointNineFromItsRim) {
+  CTestGameData data;
+  auto* deposit = sim.Spawn<CGdObjectResource>(gdtest::kDepositType, CGeoVector3{20.0f, 0.0f, 20.0f}, 0.0f,
+                                               uint16_t{25}, uint16_t{25}, 1u);
+  CTestFigure* worker = Figure(23.0f, 20.0f);
+  ASSERT_FLOAT_EQ(worker->GetCylinderRadius(), 0.6f);
+  CRimProbe follower(worker, deposit->GetTarget(), {0.0f, 5.0f});
+  EXPECT_NEAR(follower.GetDistanceToWaypoint(), 1.9f, 1e-5f);
 }
 
 }  // namespace

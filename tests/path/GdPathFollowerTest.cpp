@@ -230,6 +230,23 @@ TEST_F(GdPathFollowerTest, BrakingWithoutAccelerationEnds) {
   EXPECT_GE(walk.GetStepLength(true), 0.0f);
 }
 
+TEST_F(GdPathFollowerTest, AFigureStandingOnItsLowLevelPointStepsZero) {
+  CTestFigure* f = Figure(10.0f, 10.0f);
+  CGdPathFollowerGoto walk(f, CGdTarget::AtPoint({30.0f, 10.0f}));
+  for (int i = 0; i < 20 && walk.GetState() != kGdPathStateFollow; ++i) {
+    sim.Step();
+    walk.Update();
+  }
+  ASSERT_EQ(walk.GetState(), kGdPathStateFollow);
+  const SGdPoint2 llp = walk.GetWayPointLLP().world;
+  f->SetPosition(CGeoVector3{llp.x, 0.0f, llp.y});
+  // Moving or standing, a figure on the point has no way left to go.
+  for (const float speed : {0.0f, 1.5f}) {
+    f->SetWalkSpeedCurrent(speed, false);
+    EXPECT_EQ(walk.GetStepLength(true), 0.0f) << speed;
+  }
+}
+
 TEST_F(GdPathFollowerTest, SwapsWithIdleFriendsButNeverWithMovingOrHostileOnes) {
   sim.Teams().SetRelation(1, 2, 0x80);
   sim.Teams().SetRelation(2, 1, 0x80);

@@ -222,12 +222,12 @@ class CTestBuilding : public CGdBuilding {
   int Trigger(uint32_t /*reason*/) override { return 1; }
   CGdTarget GetTarget() const override { return GdTestTarget(*this); }
   bool IsAlive() const override { return alive; }
-  bool ValidatePoints() override {
+  bool ValidatePositions() override {
     ++validated;
     return true;
   }
   void SetOwner(uint32_t owner) override {
-    CGdBuilding::SetOwner(owner);
+    SetOwnerField(owner);
     calls.push_back("owner " + std::to_string(owner));
   }
   void UpdateAttributes() override { calls.push_back("attributes"); }

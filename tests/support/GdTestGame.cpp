@@ -303,29 +303,40 @@ class CTestGameBuilding : public CGdBuilding {
     SetBuildingFlags(flags);
   }
   CTestGameBuilding(CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load)
-      : CGdBuilding(in, mode, load) {
-    CGdBuilding::SetOwner(StreamRead<uint32_t>(in));
+      : CGdBuilding(in, mode, load, SBare{}) {
+    SetOwnerField(StreamRead<uint32_t>(in));
     SetType(static_cast<uint16_t>(StreamRead<uint32_t>(in)), true);
     SetBuildingFlags(static_cast<uint8_t>(StreamRead<uint32_t>(in)));
     if (mode == kGdModeMap) SetBoundingBox(Box());
   }
   int Trigger(uint32_t /*reason*/) override { return 1; }
   CGdTarget GetTarget() const override { return GdTestTarget(*this); }
+  // The stand-in has no health, slots, upgrades or footprint of its own:
+  // it lives, is hit and moves as a plain positioned entity, and only the
+  // owner changes.
+  void SetOwner(uint32_t owner) override { SetOwnerField(owner); }
+  bool IsAlive() const override { return CGdEntityPositioned::IsAlive(); }
+  float TakeDamage(uint32_t attackerId, uint32_t attackKind, SGdDamageList& damage) override {
+    return CGdEntityPositioned::TakeDamage(attackerId, attackKind, damage);
+  }
+  void SetPosition(const CGeoVector3& position) override { CGdEntityPositioned::SetPosition(position); }
+  // Only the positioned blocks of the building class: the type and flags
+  // follow as its own fields.
   void Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) override {
-    CGdBuilding::Save(out, mode, save);
+    CGdEntityPositioned::Save(out, mode, save);
     // Map files give their players new ids.
     StreamWrite<uint32_t>(out, mode == kGdModeSavegame ? GetOwner() : 0);
     StreamWrite<uint32_t>(out, GetTypeId());
     StreamWrite<uint32_t>(out, GetBuildingFlags());
   }
   void ComputeChecksum(CBaseStreamOutput& out) override {
-    CGdBuilding::ComputeChecksum(out);
+    CGdEntityPositioned::ComputeChecksum(out);
     StreamWrite<uint32_t>(out, GetOwner());
     StreamWrite<uint32_t>(out, GetTypeId());
     StreamWrite<uint32_t>(out, GetBuildingFlags());
   }
   void DumpDesync(CBaseStreamTextOutput& out) override {
-    CGdBuilding::DumpDesync(out);
+    CGdEntityPositioned::DumpDesync(out);
     GdDumpLine(out, "Owner", GetOwner());
     GdDumpLine(out, "Type", static_cast<uint32_t>(GetTypeId()));
     GdDumpLine(out, "Flags", static_cast<uint32_t>(GetBuildingFlags()));
@@ -564,9 +575,10 @@ CTestGame::CTestGame(const SOptions& options) {
   CGdTeamManager& teams = *registry.GetTeamManager();
   teams.SetRelation(kTeamHuman, kTeamBeasts, kGdRelationHostile);
   teams.SetRelation(kTeamBeasts, kTeamHuman, kGdRelationHostile);
+  const float scale = options.spread / 40.0f;
   for (uint32_t i = 0; i < options.actors; ++i) {
-    const float x = static_cast<float>(map.Next(400)) * 0.1f;
-    const float z = static_cast<float>(map.Next(400)) * 0.1f;
+    const float x = static_cast<float>(map.Next(400)) * 0.1f * scale;
+    const float z = static_cast<float>(map.Next(400)) * 0.1f * scale;
     SpawnFigure(i % 2 ? kTeamBeasts : kTeamHuman, map.Next(99), x, z);
   }
   // As the session does when it starts a map.
@@ -622,14 +634,16 @@ uint32_t CTestGame::Checksum(CGdMain& main) {
   return crc.GetValue();
 }
 
-std::string CTestGame::Dump(bool withRandom) {
-  m_main->MakeCurrent();
+std::string CTestGame::Dump(bool withRandom) { return Dump(*m_main, withRandom); }
+
+std::string CTestGame::Dump(CGdMain& main, bool withRandom) {
+  main.MakeCurrent();
   CTestTextOutput out;
-  CGdIdAdministration& registry = m_main->GetIdAdministration();
-  GdDumpLine(out, "Step", m_main->GetTriggerManager().GetCurrentStep());
+  CGdIdAdministration& registry = main.GetIdAdministration();
+  GdDumpLine(out, "Step", main.GetTriggerManager().GetCurrentStep());
   GdDumpLine(out, "NextId", registry.GetNextID());
-  if (withRandom) m_main->GetGameSettings().GetRandom().Dump(out);
-  const CGdWeatherManager& weather = m_main->GetWeatherManager();
+  if (withRandom) main.GetGameSettings().GetRandom().Dump(out);
+  const CGdWeatherManager& weather = main.GetWeatherManager();
   GdDumpLine(out, "Weather", weather.GetCurrentWeather() + " <- " + weather.GetPreviousWeather());
   DumpTriggers(out, &weather);
   for (const auto& [name, team] : registry.GetTeamManager()->GetTeams()) {

@@ -36,6 +36,9 @@ class CTestGame {
     uint32_t seed = 1;
     // The figures the game starts with, half of each team.
     uint32_t actors = 16;
+    // The side of the square (from the origin, in metres) the figures start
+    // in; benchmarks widen it with the count to keep the density.
+    float spread = 40.0f;
   };
 
   // A new game on a generated map.
@@ -61,6 +64,7 @@ class CTestGame {
   // Every entity's dump with its listeners (by id) and pending triggers, the
   // teams, the weather, the step and the next id; the generator only when asked.
   std::string Dump(bool withRandom = true);
+  static std::string Dump(CGdMain& main, bool withRandom = true);
 
   // How many actors, figures and spells the game holds.
   uint32_t CountActors();

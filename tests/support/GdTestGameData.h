@@ -61,15 +61,34 @@ inline constexpr uint32_t kFaction = 1;
 inline constexpr uint16_t kHeadquarters = 131;
 inline constexpr uint16_t kStoneDropOff = 115;
 inline constexpr uint16_t kSilverDropOff = 116;
+// The Stone drop-off costs 200 Stone (then an entry of good 0 and 50
+// Silver) and takes 100 units of construction; health per level: the
+// headquarters 100, the Stone drop-off 50. An NPC building of 40 health.
+inline constexpr uint16_t kNpcBuilding = 60;
+// Map objects: a prop and a switch (0x3) without model, and a gate (record
+// flag 0x2) of the modelled house's shape; a Stone deposit (good 1) of 25 units, 2 m high, 1.5 m wide.
+inline constexpr uint32_t kObjectType = 42;
+inline constexpr uint32_t kGateType = 43;
+inline constexpr uint32_t kSwitchType = 44;
+inline constexpr uint32_t kDepositType = 7;
+inline constexpr uint32_t kVerdinDepositType = 8;  // good 5, otherwise alike
+// A strategy building with a model (the Verdin drop-off type): its file,
+// which CTestHouseModel lays out, gives a 4 m square collision shape 3 m
+// high with a box tree and work places 3 m east and west of its centre.
+inline constexpr uint16_t kModelledHouse = 118;
+inline constexpr const char* kModelledHouseModel = "models/house";
+// Upgrade 11 takes no time and costs nothing; 12 takes 1000 ms and 125 Stone.
 inline constexpr uint16_t kLimitUpgrade1 = 11;
 inline constexpr uint16_t kLimitUpgrade2 = 12;
 // Unit upgrades in partner pairs: 101 and 102 turn unit 12 into 13 or 14,
-// 103 and 104 unit 20 into 21 or 22.
+// 103 and 104 unit 20 into 21 or 22. The headquarters researches 101 (1000 ms).
 inline constexpr uint32_t kUnitUpgradeA = 101;
 inline constexpr uint32_t kUnitUpgradeB = 102;
 inline constexpr uint32_t kUnitUpgradeC = 103;
 inline constexpr uint32_t kUnitUpgradeD = 104;
 
+// The headquarters trains warriors (10 Stone, 50 ms) and workers (20 Stone,
+// scaled by the player's workforce; 2000 ms).
 // Units. RTS: a warrior (health 30, mana 10, armour 2, size class 1, 2 m
 // high, a right-handed melee attack of 4 to 12 and the cast spell), the
 // worker 188 and the plain unit 189 (no attacks), and the titan 80. NPC: a
@@ -81,6 +100,8 @@ inline constexpr uint32_t kUnitWarrior = 30;
 inline constexpr uint32_t kUnitWorker = 188;
 inline constexpr uint32_t kUnitPlain = 189;
 inline constexpr uint32_t kUnitTitan = 80;
+// The worker a headquarters of type 131 starts its player with.
+inline constexpr uint32_t kUnitFirstWorker = 69;
 inline constexpr uint32_t kUnitBeast = 40;
 inline constexpr uint32_t kUnitBird = 41;
 inline constexpr uint32_t kUnitManaless = 1120;

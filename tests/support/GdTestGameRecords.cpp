@@ -122,14 +122,60 @@ resbuild::GameData Records() {
     resbuild::BuildingUpgrade upgrade;
     upgrade.id = id;
     upgrade.unitSlots = slots;
+    if (id == kLimitUpgrade2) {
+      upgrade.upgradeTime = 1000;
+      upgrade.costs = {{1, 125}};
+    }
     headquarters.upgrades.push_back(upgrade);
   }
+  headquarters.base.health = 100;
+  headquarters.producibleUnits = {kUnitWarrior, kUnitWorker};
+  headquarters.base.ac = 2;
   resbuild::BuildingRTS stone;
   stone.base.buildingType = kStoneDropOff;
+  stone.base.health = 50;
   stone.unitSlots = 5;
+  stone.parameter = 100;
+  // Costs after an entry of good 0 are never refunded.
+  stone.costs = {{1, 200}, {0, 0}, {4, 50}};
   resbuild::BuildingRTS silver;
   silver.base.buildingType = kSilverDropOff;
-  data.buildingsRTS = {headquarters, stone, silver};
+  resbuild::BuildingRTS house;
+  house.base.buildingType = kModelledHouse;
+  house.base.health = 30;
+  house.parameter = 40;
+  resbuild::Model model;
+  model.kind = 1;
+  model.fileName = kModelledHouseModel;
+  house.base.models = {model};
+  data.buildingsRTS = {headquarters, stone, silver, house};
+  resbuild::BuildingNPC tower;
+  tower.base.buildingType = kNpcBuilding;
+  tower.base.health = 40;
+  data.buildingsNPC = {tower};
+  resbuild::Object prop;
+  prop.id = kObjectType;
+  resbuild::Object gate;
+  gate.id = kGateType;
+  gate.objectFlags = 0x02;
+  resbuild::Model gateModel;
+  gateModel.kind = 1;
+  gateModel.fileName = kModelledHouseModel;
+  gate.models = {gateModel};
+  resbuild::Object lever;
+  lever.id = kSwitchType;
+  lever.objectFlags = 0x03;
+  data.objects = {prop, gate, lever};
+  resbuild::Resource quarry;
+  quarry.id = kDepositType;
+  quarry.resourceKind = 1;
+  quarry.amount = 25;
+  quarry.height = 2.0f;
+  quarry.radius = 1.5f;
+  resbuild::Resource source = quarry;
+  source.id = kVerdinDepositType;
+  source.resourceKind = 5;
+  data.resources = {quarry, source};
 
   const struct {
     uint32_t id, unit, upgraded;
@@ -139,6 +185,10 @@ resbuild::GameData Records() {
     upgrade.id = static_cast<uint16_t>(u.id);
     upgrade.unitId = u.unit;
     upgrade.upgradedUnitId = u.upgraded;
+    if (u.id == kUnitUpgradeA) {
+      upgrade.buildingType = kHeadquarters;
+      upgrade.researchTime = 1000;
+    }
     data.unitUpgrades.push_back(upgrade);
   }
 
@@ -146,15 +196,22 @@ resbuild::GameData Records() {
   warrior.base = Unit(kUnitWarrior, 2, 30, kRaceHuman, 1);
   warrior.base.spells.spells = {{kSpellCast, 1.0f, 1}};
   warrior.unitSlots = 1;
+  warrior.productionTime = 50;
+  warrior.costs = {{1, 10}};
   warrior.attacks.attacks = {Melee(4.0f, 12.0f, 1)};
   resbuild::UnitRTS worker;
   worker.base = Unit(kUnitWorker, 2, 20, kRaceHuman, 1);
+  worker.unitSlots = 1;
+  worker.productionTime = 2000;
+  worker.costs = {{1, 20}};
   resbuild::UnitRTS plain;
   plain.base = Unit(kUnitPlain, 2, 20, kRaceHuman, 1);
   resbuild::UnitRTS titan;
   titan.base = Unit(kUnitTitan, 2, 200, kRaceHuman, 4);
   titan.attacks.attacks = {Melee(20.0f, 40.0f, 1)};
-  data.unitsRTS = {warrior, worker, plain, titan};
+  resbuild::UnitRTS firstWorker;
+  firstWorker.base = Unit(kUnitFirstWorker, 2, 20, kRaceHuman, 1);
+  data.unitsRTS = {warrior, worker, plain, titan, firstWorker};
 
   resbuild::UnitNPC beast;
   beast.base = Unit(kUnitBeast, 1, 60, kRaceAnimal, 2);

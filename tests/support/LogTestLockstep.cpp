@@ -55,7 +55,16 @@ void CTestLockstep::Start(const std::string& mapPath, const std::vector<CNetJoin
   }
 }
 
+void CTestLockstep::FollowRealTime(float rate) {
+  m_realRate = rate;
+  m_realStart = std::chrono::steady_clock::now();
+  m_realBase = m_peers.empty() ? 0.0f : m_peers.front()->clock.time;
+}
+
 void CTestLockstep::Frame(const Update& update, float dt) {
+  const float real =
+      m_realBase +
+      m_realRate * std::chrono::duration<float>(std::chrono::steady_clock::now() - m_realStart).count();
   for (size_t i = 0; i < m_peers.size(); ++i) {
     SPeer& p = *m_peers[i];
     if (p.silent || !p.game) continue;
@@ -64,11 +73,15 @@ void CTestLockstep::Frame(const Update& update, float dt) {
     CLogTypeBase& session = p.game->GetSession();
     session.GetGdMain()->MakeCurrent();
     if (m_commands) m_commands(i, m_frame, *session.GetCmdSender());
-    p.clock.time += dt;
+    if (m_realRate > 0.0f) {
+      p.clock.time = real;
+    } else {
+      p.clock.time += dt;
+    }
     const uint32_t before = p.game->GetTrigger().GetStep();
     p.game->Tick();
     const uint32_t after = p.game->GetTrigger().GetStep();
-    if (after != before) p.sums[after] = CTestGame::Checksum(*session.GetGdMain());
+    if (after != before && m_checksums) p.sums[after] = CTestGame::Checksum(*session.GetGdMain());
   }
   ++m_frame;
 }

@@ -5,6 +5,7 @@
 // transport (the in-process hub or real connections), each on a clock of
 // its own, and keeps every peer's checksum after each step it ran.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -47,11 +48,17 @@ class CTestLockstep {
   // One frame: every live peer gets its transport update, its commands, then
   // `dt` seconds on its clock and a tick.
   void Frame(const Update& update, float dt = 0.1f);
+  // From now on the clocks follow the real clock, `rate` game seconds a
+  // second, and frames ignore their `dt`: for real transports, whose round
+  // trips take real time.
+  void FollowRealTime(float rate = 1.0f);
   // Frames until every live peer ran `steps` steps or a peer found a desync;
   // false when `maxFrames` ran out first.
   bool RunSteps(uint32_t steps, const Update& update, uint32_t maxFrames, float dt = 0.1f);
 
   void SetCommands(Commands commands) { m_commands = std::move(commands); }
+  // Whether each step's checksum is kept (on by default; costly).
+  void KeepChecksums(bool keep) { m_checksums = keep; }
   SPeer& Peer(size_t i) { return *m_peers[i]; }
   size_t Size() const { return m_peers.size(); }
   uint32_t GetFrame() const { return m_frame; }
@@ -67,4 +74,8 @@ class CTestLockstep {
   std::vector<std::unique_ptr<SPeer>> m_peers;
   Commands m_commands;
   uint32_t m_frame = 0;
+  bool m_checksums = true;
+  float m_realRate = 0.0f;
+  std::chrono::steady_clock::time_point m_realStart;
+  float m_realBase = 0.0f;
 };

@@ -2,7 +2,9 @@
 
 #include <stdexcept>
 
+#include "base/BaseMemoryStream.h"
 #include "base/BaseStream.h"
+#include "base/CnkFileInput.h"
 #include "base/CnkFileOutput.h"
 #include "gd/GdMain.h"
 #include "gd/entity/GdIdAdministration.h"
@@ -13,6 +15,36 @@
 #include "rpg/RPGPlugins.h"
 #include "support/GdTestEntities.h"
 #include "support/GdTestGame.h"
+
+CTestLogScripts::CTestLogScripts(CCnkFileInput& container, uint32_t mode) {
+  if (mode != kGdModeSavegame || !container.FindChunk(kChunk, 0, 1)) return;
+  CBaseMemoryStreamInput* in = container.GetChunk(kChunk, 0, 1);
+  try {
+    for (uint32_t n = StreamRead<uint32_t>(*in); n > 0; --n) {
+      std::string name;
+      std::string value;
+      StreamReadString(*in, name);
+      StreamReadString(*in, value);
+      variables[name] = value;
+    }
+  } catch (...) {
+    container.CloseChunk();
+    throw;
+  }
+  container.CloseChunk();
+}
+
+void CTestLogScripts::Save(CCnkFileOutput& container, uint32_t mode, CGdListenerLoadSaveSave* /*save*/) {
+  if (mode != kGdModeSavegame) return;
+  CBaseMemoryStreamOutput* out = container.BeginChunk(kChunk, 0, 1);
+  if (!out) return;
+  StreamWrite<uint32_t>(*out, static_cast<uint32_t>(variables.size()));
+  for (const auto& [name, value] : variables) {
+    StreamWriteString(*out, name);
+    StreamWriteString(*out, value);
+  }
+  container.EndChunk();
+}
 
 void CTestLogScripts::WriteCrc(CBaseStreamOutput& out) {
   for (const auto& [name, value] : variables) {
@@ -40,8 +72,9 @@ CTestLogPluginScope::CTestLogPluginScope(CTestPluginScope& plugins) {
   plugins.Edit([](SGdPlugins& p) {
     RPGRegisterPlugins(p);
     p.createScriptRuntime = []() -> std::unique_ptr<CGdScriptRuntime> { return std::make_unique<CTestLogScripts>(); };
-    p.loadScriptRuntime = [](CCnkFileInput&, uint32_t, CGdListenerLoadSaveLoad*) -> std::unique_ptr<CGdScriptRuntime> {
-      return std::make_unique<CTestLogScripts>();
+    p.loadScriptRuntime = [](CCnkFileInput& container, uint32_t mode,
+                             CGdListenerLoadSaveLoad*) -> std::unique_ptr<CGdScriptRuntime> {
+      return std::make_unique<CTestLogScripts>(container, mode);
     };
     p.createComputerClan = [](const char*, const IGdRPGRecord& rpg, uint32_t fraction, uint8_t team,
                               uint8_t color) -> CGdPlayerBase* {
@@ -84,7 +117,12 @@ SGameSetup LogTestGameSetup(uint32_t gameMode, bool computer) {
   return setup;
 }
 
-CTestLogSession::CTestLogSession() : m_log(m_plugins) { m_plugins.Edit(&GdTestRegisterGameContent); }
+CTestLogSession::CTestLogSession() : m_log(m_plugins) {
+  m_plugins.Edit(&GdTestRegisterGameContent);
+  // Players carry the real role-playing data, which the session reads (the
+  // party, campaign start-ups), not the game content's stand-in.
+  m_plugins.Edit(&RPGRegisterPlugins);
+}
 
 CTestLogSession::~CTestLogSession() { m_game.reset(); }
 
@@ -104,6 +142,13 @@ void CTestLogSession::QuickLoad(const std::string& path, const SGameSetup& setup
 }
 
 void CTestLogSession::Save(const std::string& path) { m_game->Save(path, 2); }
+
+std::unique_ptr<CLogGameStart> CTestLogSession::ReleaseGame() { return std::move(m_game); }
+
+void CTestLogSession::Adopt(std::unique_ptr<CLogGameStart> game) {
+  m_game.reset();
+  m_game = std::move(game);
+}
 
 std::vector<uint32_t> CTestLogSession::Run(uint32_t steps) {
   std::vector<uint32_t> sums;

@@ -40,6 +40,11 @@ class CTestClock : public ILogClock {
 // calls; its checksum covers the variables.
 class CTestLogScripts : public CGdScriptRuntime {
  public:
+  // The variables go into savegames (chunk 4000), so a loaded game sums alike.
+  static constexpr uint16_t kChunk = 4000;
+  CTestLogScripts() = default;
+  CTestLogScripts(CCnkFileInput& container, uint32_t mode);
+  void Save(CCnkFileOutput& container, uint32_t mode, CGdListenerLoadSaveSave* save) override;
   void WriteCrc(CBaseStreamOutput& out) override;
   void SetVariable(const std::string& name, const std::string& value, const std::string& tag) override;
   void RestartScripts() override { calls.push_back("restart"); }
@@ -110,6 +115,10 @@ class CTestLogSession {
   uint32_t Checksum();
 
   CLogGameStart& Game() { return *m_game; }
+  // Hands the running game out, or takes one made elsewhere (a campaign load
+  // or map switch) to run it with this session's commands.
+  std::unique_ptr<CLogGameStart> ReleaseGame();
+  void Adopt(std::unique_ptr<CLogGameStart> game);
   CTestClock& Clock() { return m_clock; }
 
  private:

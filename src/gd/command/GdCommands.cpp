@@ -56,6 +56,10 @@ void CGdCommands::AppendTrace(std::string& call, uint32_t v) { Append(call, v); 
 void CGdCommands::AppendTrace(std::string& call, const Ids& v) { Append(call, v); }
 void CGdCommands::AppendTrace(std::string& call, const Points& v) { Append(call, v); }
 void CGdCommands::AppendTrace(std::string& call, const CGdTarget& v) { Append(call, v); }
+void CGdCommands::AppendTrace(std::string& call, float v) { Append(call, v); }
+void CGdCommands::AppendTrace(std::string& call, const SGdPoint2& v) { Append(call, v); }
+void CGdCommands::AppendTrace(std::string& call, const CGeoVector3& v) { Append(call, v); }
+void CGdCommands::AppendTrace(std::string& call, const CResUnitID& v) { Append(call, v); }
 
 namespace {
 template <class... Args>
@@ -73,22 +77,6 @@ CGdCommandsObserver* CGdCommands::SetObserver(CGdCommandsObserver* observer) {
   return previous;
 }
 
-void CGdCommands::DoCmdGroupCollectResource(uint32_t actor, const Ids& members, uint32_t deposit) {
-  Trace("DoCmdGroupCollectResource", actor, members, deposit);
-}
-void CGdCommands::DoCmdGroupBuildHouse(uint32_t actor, const Ids& members, const CGeoVector3& position,
-                                       float rotation, uint16_t buildingType) {
-  Trace("DoCmdGroupBuildHouse", actor, members, position, rotation, buildingType);
-}
-bool CGdCommands::CheckCmdGroupStartWorkAtBuilding(uint32_t actor, const Ids& members, uint32_t building) {
-  Trace("CheckCmdGroupStartWorkAtBuilding", actor, members, building);
-  // Until work at buildings exists nobody may start it.
-  return false;
-}
-void CGdCommands::DoCmdGroupStartWorkAtBuilding(uint32_t actor, const Ids& members, uint32_t building) {
-  Trace("DoCmdGroupStartWorkAtBuilding", actor, members, building);
-}
-void CGdCommands::DoCmdGroupKill(uint32_t actor, const Ids& members) { Trace("DoCmdGroupKill", actor, members); }
 void CGdCommands::DoCmdGroupLoot(uint32_t actor, const Ids& members, uint32_t container) {
   Trace("DoCmdGroupLoot", actor, members, container);
 }
@@ -101,7 +89,6 @@ void CGdCommands::DoCmdGroupWalkToPortal(uint32_t actor, const Ids& members, uin
 void CGdCommands::DoCmdGroupWalkToMerchant(uint32_t actor, const Ids& members, uint32_t merchant) {
   Trace("DoCmdGroupWalkToMerchant", actor, members, merchant);
 }
-void CGdCommands::DoCmdKillBuilding(uint32_t actor, uint32_t building) { Trace("DoCmdKillBuilding", actor, building); }
 void CGdCommands::DoCmdCastSpell(uint32_t actor, uint32_t caster, uint32_t spell, const CGdTarget& target,
                                  uint32_t checkFlag) {
   Trace("DoCmdCastSpell", actor, caster, spell, target, checkFlag);
@@ -112,28 +99,6 @@ void CGdCommands::DoCmdResurrectHero(uint32_t actor, uint32_t building, uint16_t
 void CGdCommands::DoCmdResurrectAvatar(uint32_t actor, uint32_t building) {
   Trace("DoCmdResurrectAvatar", actor, building);
 }
-void CGdCommands::DoCmdProduceUnit(uint32_t actor, uint32_t building, const CResUnitID& unit, uint8_t queueValue) {
-  Trace("DoCmdProduceUnit", actor, building, unit, queueValue);
-}
-void CGdCommands::DoCmdCancelUnitProduction(uint32_t actor, uint32_t building, uint8_t queueIndex) {
-  Trace("DoCmdCancelUnitProduction", actor, building, queueIndex);
-}
-void CGdCommands::DoCmdSetRallyPoint(uint32_t actor, uint32_t building, const SGdPoint2& point, uint32_t all) {
-  Trace("DoCmdSetRallyPoint", actor, building, point, all);
-}
-void CGdCommands::DoCmdBuildingUpgrade(uint32_t actor, uint32_t building, uint16_t upgrade) {
-  Trace("DoCmdBuildingUpgrade", actor, building, upgrade);
-}
-void CGdCommands::DoCmdCancelBuildingUpgrade(uint32_t actor, uint32_t building) {
-  Trace("DoCmdCancelBuildingUpgrade", actor, building);
-}
-void CGdCommands::DoCmdUnitUpgrade(uint32_t actor, uint32_t building, uint32_t upgrade) {
-  Trace("DoCmdUnitUpgrade", actor, building, upgrade);
-}
-void CGdCommands::DoCmdCancelUnitUpgrade(uint32_t actor, uint32_t building) {
-  Trace("DoCmdCancelUnitUpgrade", actor, building);
-}
-void CGdCommands::DoCmdKillFigure(uint32_t actor, uint32_t figure) { Trace("DoCmdKillFigure", actor, figure); }
 void CGdCommands::DoCmdCastResurrect(uint32_t actor, uint32_t caster, uint32_t figure) {
   Trace("DoCmdCastResurrect", actor, caster, figure);
 }

@@ -47,6 +47,10 @@ class CGdCommands {
   static void AppendTrace(std::string& call, const Ids& v);
   static void AppendTrace(std::string& call, const Points& v);
   static void AppendTrace(std::string& call, const CGdTarget& v);
+  static void AppendTrace(std::string& call, float v);
+  static void AppendTrace(std::string& call, const SGdPoint2& v);
+  static void AppendTrace(std::string& call, const CGeoVector3& v);
+  static void AppendTrace(std::string& call, const CResUnitID& v);
 
   // --- movement ---------------------------------------------------------------------
   // Alive, not a pet, without a spell that forces its behaviour.
@@ -70,6 +74,33 @@ class CGdCommands {
   static int CheckCmdFollow(uint32_t figure, uint32_t leader, uint32_t unused);
   static int CheckCmdGroupFollow(uint32_t actor, const Ids& members, uint32_t leader);
   static int CheckCmdGroupAttack(const Ids& members, const CGdTarget& target);
+
+  // --- work and economy ---------------------------------------------------------------
+  // A commandable worker that finds a spot at the deposit in its sector.
+  static int CheckCmdCollectResource(uint32_t figure, uint32_t deposit);
+  static int CheckCmdGroupCollectResource(const Ids& members, uint32_t deposit);
+  // Gathers at the deposit when the owner has a building to deliver to
+  // (else its player hears that it has none).
+  static void DoCmdFigureCollectResource(uint32_t actor, uint32_t figure, uint32_t deposit);
+  // A commandable worker of the building's owner, the building alive and
+  // unfinished or damaged, a work place for it in its sector.
+  static int CheckCmdFigureWorkAtBuilding(uint32_t figure, uint32_t building);
+  static void DoCmdFigureWorkAtBuilding(uint32_t actor, uint32_t figure, uint32_t building);
+  // The player may build the type there (a finite point inside the world,
+  // an RTS type, the requirements and the site) and a commandable member
+  // stands in the position's sector.
+  static int CheckCmdBuildHouse(uint32_t player, const Ids& members, const CGeoVector3& position, float rotation,
+                                uint16_t buildingType);
+  static int CheckCmdBuildingUpgrade(uint32_t building, uint32_t upgrade);
+  // The building's unit-upgrade aspect is idle, the owner lacks the upgrade
+  // (ids the game data lacks, or over 65535, are refused) and can pay for it,
+  // its condition upgrade is done or absent, the requirements hold, and no
+  // building upgrade runs there.
+  static int CheckCmdUnitUpgrade(uint32_t building, uint32_t upgrade);
+  static int CheckCmdSetRallyPoint(uint32_t player, uint32_t building, const SGdPoint2& point, uint32_t all);
+  // A living figure of the player, not the avatar or a hero, not charmed.
+  static int CheckCmdKillFigure(uint32_t player, uint32_t figure);
+  static int CheckCmdGroupKill(uint32_t player, const Ids& members);
 
   static void DoCmdGroupCollectResource(uint32_t actor, const Ids& members, uint32_t deposit);
   static void DoCmdGroupGoto(uint32_t actor, const Ids& members, const Points& wayPoints, uint8_t mode,

@@ -11,6 +11,7 @@
 #include "gd/core/GdServices.h"
 #include "gd/core/GdTriggerManager.h"
 #include "gd/command/GdCommands.h"
+#include "gd/command/GdCommandsCommon.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdFigureToolBox.h"
 #include "gd/entity/GdIdAdministration.h"
@@ -23,28 +24,13 @@
 #include "gd/world/GdWorld.h"
 
 namespace {
+using gdcommands::FigureById;
+using gdcommands::HandOver;
+using gdcommands::OwnFigure;
+using gdcommands::Trace;
+
 constexpr float kGroupSpotRange = 20.0f;
 constexpr uint8_t kGroupSpotSizeClass = 1;
-
-template <class... Args>
-void Trace(const char* name, const Args&... args) {
-  CGdCommandsObserver* observer = CGdCommands::GetObserver();
-  if (!observer) return;
-  std::string call = name;
-  (CGdCommands::AppendTrace(call, args), ...);
-  observer->OnCommand(call);
-}
-
-CGdFigure* FigureById(uint32_t id) {
-  CGdIdAdministration* registry = GetGdIdAdministration();
-  return dynamic_cast<CGdFigure*>(registry ? registry->GetEntity(id) : nullptr);
-}
-
-// The actor's own figure of the id, or null.
-CGdFigure* OwnFigure(uint32_t actor, uint32_t id) {
-  CGdFigure* figure = FigureById(id);
-  return figure && figure->GetOwner() == actor ? figure : nullptr;
-}
 
 // The members that still exist and belong to the actor, in group order.
 std::vector<CGdFigure*> OwnMembers(uint32_t actor, const CGdCommands::Ids& members) {
@@ -66,10 +52,6 @@ uint32_t SectorOf(const CGdFigure& figure) {
   return grid ? grid->GetSector(figure.GetPosition()) : 0;
 }
 
-void HandOver(CGdFigure& figure, std::unique_ptr<CGdJobChain> chain, uint32_t full) {
-  ResetFigureActivity(figure, full);
-  figure.GetJobManager().SetNextJobChain(std::move(chain), false);
-}
 }  // namespace
 
 int CGdCommands::IsCommandable(const CGdFigure* figure) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class CCnkFileInput;
+class CGdPlayerBase;
 class CCnkFileOutput;
 class CGdListenerLoadSaveLoad;
 class CGdListenerLoadSaveSave;
@@ -29,7 +30,17 @@ class CGdComputerPlayers {
   // Chunk 3000, both modes; a missing chunk is not an error.
   virtual void Load(CCnkFileInput& /*container*/, uint32_t /*mode*/, CGdListenerLoadSaveLoad* /*load*/) {}
   virtual void Save(CCnkFileOutput& /*container*/, uint32_t /*mode*/, CGdListenerLoadSaveSave* /*save*/) {}
+  // The value of the key in the table of the computer player's profile
+  // (key 5: listed for co-operative scaling, 10: gathering factor in
+  // percent); -1 when there is none.
+  virtual int32_t LookupValue(const CGdPlayerBase& /*player*/, uint32_t /*key*/) const { return -1; }
 
  private:
   uint32_t m_state;
 };
+
+// Of the running game's computer players; -1 outside a game.
+int32_t GdAiLookupValue(const CGdPlayerBase& player, uint32_t key);
+// Co-operative scaling applies to the player: its profile gives 0 or
+// nothing under key 5.
+bool GdAiEntityNotListed(const CGdPlayerBase& player);

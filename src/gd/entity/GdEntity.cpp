@@ -44,6 +44,11 @@ void GdThrowRecordVersion(const char* where, uint32_t mode, uint32_t version, ui
                            " / Current: " + std::to_string(current) + close);
 }
 
+void GdThrowUnhandledVersion(const char* where, uint32_t version, uint32_t current) {
+  throw std::runtime_error(std::string(where) + ": unhandled version! (Version: " + std::to_string(version) +
+                           " / Current: " + std::to_string(current) + ")");
+}
+
 CGdEntity::CGdEntity(uint32_t category, uint32_t subCategory) : CGdTriggerBase(kGdTriggerKindEntity) {
   m_ref.Set(category, subCategory, NewId());
 }

@@ -32,6 +32,8 @@ inline constexpr uint32_t kGdModeSavegame = 2;
 // place of "save" for map files), then `close`.
 [[noreturn]] void GdThrowRecordVersion(const char* where, uint32_t mode, uint32_t version, uint32_t current,
                                        const char* close);
+// "<where>: unhandled version! (Version: N / Current: C)", in either mode.
+[[noreturn]] void GdThrowUnhandledVersion(const char* where, uint32_t version, uint32_t current);
 
 // A spell entity acting on an entity.
 struct SGdSpellEntry {

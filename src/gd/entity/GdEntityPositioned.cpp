@@ -31,11 +31,6 @@ void Skip(CBaseStreamInput& in, uint32_t bytes) {
   for (uint32_t i = 0; i < bytes; ++i) StreamRead<uint8_t>(in);
 }
 
-std::string Bits(const CGeoVector3& v) {
-  return std::to_string(std::bit_cast<uint32_t>(v.x)) + ", " + std::to_string(std::bit_cast<uint32_t>(v.y)) + ", " +
-         std::to_string(std::bit_cast<uint32_t>(v.z));
-}
-
 // Angles of the old composition turned into the one everything else uses.
 SGeoEulerAngles ToCurrentOrder(const SGeoEulerAngles& old) {
   return EulerFromMatrix(MatrixFromEuler(old), kGeoEulerZXY);
@@ -212,15 +207,15 @@ void CGdEntityPositioned::DumpDesync(CBaseStreamTextOutput& out) {
   GdDumpLine(out, "Crc", crc.GetValue());
   CGdEntity::DumpDesync(out);
   GdDumpLine(out, "WorldPosition x, y, z", GdFormatVector(m_worldPosition));
-  GdDumpLine(out, "WorldPosition x, y, z", Bits(m_worldPosition));
+  GdDumpLine(out, "WorldPosition x, y, z", GdFormatVectorBits(m_worldPosition));
   GdDumpLine(out, "VisPosition x, y, z", GdFormatVector(m_visPosition));
-  GdDumpLine(out, "VisPosition x, y, z", Bits(m_visPosition));
+  GdDumpLine(out, "VisPosition x, y, z", GdFormatVectorBits(m_visPosition));
   out.Write("Angle: " + GdFormatFloat(m_angle.a0) + " / " + GdFormatFloat(m_angle.a1) + " / " +
             GdFormatFloat(m_angle.a2) + "\n");
   GdDumpLine(out, "BoundingBox minimum (x, y, z)", GdFormatVector(m_box.min));
   GdDumpLine(out, "BoundingBox maximum (x, y, z)", GdFormatVector(m_box.max));
-  GdDumpLine(out, "BoundingBox minimum U (x, y, z)", Bits(m_box.min));
-  GdDumpLine(out, "BoundingBox maximum U (x, y, z)", Bits(m_box.max));
+  GdDumpLine(out, "BoundingBox minimum U (x, y, z)", GdFormatVectorBits(m_box.min));
+  GdDumpLine(out, "BoundingBox maximum U (x, y, z)", GdFormatVectorBits(m_box.max));
   GdDumpLine(out, "Flags", static_cast<uint32_t>(m_flags));
   out.Write("# \\EntityPositioned #\n");
 }

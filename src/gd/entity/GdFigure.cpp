@@ -409,8 +409,8 @@ void CGdFigure::AdaptLevelToAvatar() {
 
 // --- queries --------------------------------------------------------------------------
 
-bool CGdFigure::IsSpecialUnitType() const {
-  switch (m_unitId) {
+bool CGdFigure::IsSpecialUnitId(uint32_t unitId) {
+  switch (unitId) {
     case 80:
     case 95:
     case 107:

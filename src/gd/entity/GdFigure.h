@@ -142,7 +142,8 @@ class CGdFigure : public CGdEntityPositioned {
     m_unitKind = kind;
   }
   // The titans: unit types 80, 95, 107, 177 and 194.
-  bool IsSpecialUnitType() const;
+  bool IsSpecialUnitType() const { return IsSpecialUnitId(m_unitId); }
+  static bool IsSpecialUnitId(uint32_t unitId);
   // Set when a charm takes the figure over for good: it is no longer counted.
   uint32_t GetCharmed() const { return m_charmed; }
   void SetCharmed(uint32_t charmed) { m_charmed = charmed; }

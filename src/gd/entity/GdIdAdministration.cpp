@@ -168,7 +168,7 @@ void CGdIdAdministration::ValidateBuildingPoints() {
   const EntityMap* buildings = FindCategory(kGdCategoryBuilding);
   if (!buildings) return;
   const EntityMap snapshot = *buildings;
-  for (const auto& [id, entity] : snapshot) static_cast<CGdBuilding*>(entity)->ValidatePoints();
+  for (const auto& [id, entity] : snapshot) static_cast<CGdBuilding*>(entity)->ValidatePositions();
 }
 
 uint8_t CGdIdAdministration::GetHumanPlayerRPGByte() const {

@@ -1,6 +1,8 @@
 #pragma once
 // Points in records, checksums and dumps: three floats x, y, z.
 
+#include <bit>
+#include <cstdint>
 #include <string>
 
 #include "base/BaseStream.h"
@@ -24,4 +26,10 @@ inline CGeoVector3 GdReadVector(CBaseStreamInput& in) {
 // "x, y, z" with the dumps' float form.
 inline std::string GdFormatVector(const CGeoVector3& v) {
   return GdFormatFloat(v.x) + ", " + GdFormatFloat(v.y) + ", " + GdFormatFloat(v.z);
+}
+
+// The bit patterns of the three floats as unsigned decimal numbers, "x, y, z".
+inline std::string GdFormatVectorBits(const CGeoVector3& v) {
+  return std::to_string(std::bit_cast<uint32_t>(v.x)) + ", " + std::to_string(std::bit_cast<uint32_t>(v.y)) + ", " +
+         std::to_string(std::bit_cast<uint32_t>(v.z));
 }

@@ -16,27 +16,45 @@ thread_local CPlatNetHost* t_servicing = nullptr;
 // Bounds of the wait before a reliable message is sent again.
 constexpr enet_uint32 kRetransmitCapMinMs = 100;
 constexpr enet_uint32 kRetransmitCapMaxMs = 1000;
+// A small message not acknowledged this soon is sent again, and again after
+// twice the wait, and so on up to the cap; while more than this many bytes
+// are unacknowledged, the library's own timing holds.
+constexpr enet_uint32 kEarlyRetransmitMs = 10;
+constexpr enet_uint32 kEarlyRetransmitMaxInTransit = 4096;
 
 // The library doubles the wait before each retransmission without limit, so
 // on a lossy link a message can wait for many seconds and a live peer is
-// dropped. The wait is held to twice the round-trip estimate with its
-// variance: retransmission stays the library's, its back-off is bounded.
+// dropped: the wait is held to twice the round-trip estimate with its
+// variance. And on one ordered channel every later message waits for a lost
+// one, for the library's first wait of a round trip and four variances: under
+// 20 % loss the channel then stands still most of the time, and the lockstep's
+// reports and limits arrive half a second late. Small messages are cheap to
+// send twice, so their first retransmission comes after a few milliseconds,
+// whether the first copy was lost or is still on its way; the library
+// acknowledges, orders and drops duplicates as before. Bulk data keeps the
+// library's timing, so that it never floods a slow link.
 // The library's millisecond clock wraps; `a` is before `b` when less than a
 // day lies between them.
 bool TimeLess(enet_uint32 a, enet_uint32 b) { return a - b >= 86400000u; }
 
-void CapRetransmits(ENetHost* host) {
+void TuneRetransmits(ENetHost* host) {
   for (size_t i = 0; i < host->peerCount; ++i) {
     ENetPeer* peer = &host->peers[i];
     if (peer->state == ENET_PEER_STATE_DISCONNECTED || enet_list_empty(&peer->sentReliableCommands)) continue;
     const enet_uint32 estimate = 2 * (peer->roundTripTime + 4 * peer->roundTripTimeVariance);
     const enet_uint32 cap = std::clamp(estimate, kRetransmitCapMinMs, kRetransmitCapMaxMs);
+    const bool early = peer->reliableDataInTransit <= kEarlyRetransmitMaxInTransit;
     bool any = false;
     enet_uint32 next = 0;
     for (ENetListIterator it = enet_list_begin(&peer->sentReliableCommands);
          it != enet_list_end(&peer->sentReliableCommands); it = enet_list_next(it)) {
       auto* command = reinterpret_cast<ENetOutgoingCommand*>(it);
       if (command->roundTripTimeout > cap) command->roundTripTimeout = cap;
+      const bool fragment =
+          (command->command.header.command & ENET_PROTOCOL_COMMAND_MASK) == ENET_PROTOCOL_COMMAND_SEND_FRAGMENT;
+      if (early && !fragment && command->sendAttempts == 1 && command->roundTripTimeout > kEarlyRetransmitMs) {
+        command->roundTripTimeout = kEarlyRetransmitMs;
+      }
       const enet_uint32 due = command->sentTime + command->roundTripTimeout;
       if (!any || TimeLess(due, next)) next = due;
       any = true;
@@ -123,7 +141,7 @@ bool CPlatNetHost::Service(SPlatNetEvent& event) {
   // ends this round; the next call goes on with the following datagrams.
   const int result = enet_host_service(m_host, &e, 0);
   t_servicing = outer;
-  CapRetransmits(m_host);
+  TuneRetransmits(m_host);
   if (result <= 0) return false;
   event.peer = e.peer;
   event.data = e.data;
@@ -149,7 +167,7 @@ bool CPlatNetHost::Service(SPlatNetEvent& event) {
 
 void CPlatNetHost::Flush() {
   enet_host_flush(m_host);
-  CapRetransmits(m_host);
+  TuneRetransmits(m_host);
 }
 
 bool CPlatNetHost::SendDatagram(const SPlatNetAddress& to, const uint8_t* data, size_t size) {

@@ -2,8 +2,9 @@
 // One endpoint of the reliable-UDP library: a socket with its connected peers.
 // Everything sent through a host goes on one reliable, ordered channel; the
 // library acknowledges, retransmits, orders and fragments. (Its wait between
-// retransmissions is bounded here, so that a lossy link recovers in time.) Raw datagrams that
-// arrive on the host's socket can be taken before the library sees them.
+// retransmissions is bounded here, and small messages are sent again early,
+// so that a lossy link recovers in time.) Raw datagrams that arrive on the
+// host's socket can be taken before the library sees them.
 //
 // A host is used by one thread at a time.
 

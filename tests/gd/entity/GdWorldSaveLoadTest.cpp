@@ -401,7 +401,7 @@ TEST_F(GdWorldSaveLoadTest, AComponentThatTheFileRefusesEndsTheLoadNamingIt) {
   } cases[] = {
       {kGdModeMap, 28, 0, "Map, unhandled type! (Type: 28)"},
       {kGdModeSavegame, 12, 0, "SaveGame, unhandled type! (Type: 12)"},
-      {kGdModeSavegame, kGdAspectTypeDialog, 0, "SaveGame, unhandled type! (Type: 2)"},  // no class here
+      {kGdModeSavegame, kGdAspectTypeMerchant, 0, "SaveGame, unhandled type! (Type: 24)"},  // no class here
       {kGdModeSavegame, 0, 101, "(Type: 101)"},  // no class for the shadow creature here
   };
   for (const auto& c : cases) {

@@ -308,7 +308,7 @@ TEST_F(GdJobRecordTest, UnknownTypesAndVersionsEndTheLoad) {
       {"manager version", CTestBytes().U8(2).U16(0).Bytes(),
        "CGdJobManager::Load: savegame: unhandled version! (Version: 2)"},
       {"chain type 18", CTestBytes().U8(1).U16(1).U8(18).Fill(20, 0).Bytes(), "unhandled chain type! (Type: 18)"},
-      {"chain without a class", CTestBytes().U8(1).U16(1).U8(3).Fill(20, 0).Bytes(), "(Type: 3)"},
+      {"chain without a class", CTestBytes().U8(1).U16(1).U8(9).Fill(20, 0).Bytes(), "(Type: 9)"},
       {"chain version", CTestBytes().U8(1).U16(1).U8(1).U8(2).Fill(20, 0).Bytes(),
        "CGdJobChain::CGdJobChain: Savegame: unhandled version! (Version: 2)"},
       {"two jobs", CTestBytes().U8(1).U16(1).U8(1).U8(1).U16(0).U32(0).U32(0).U16(2).Fill(20, 0).Bytes(),

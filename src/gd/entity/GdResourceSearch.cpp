@@ -1,0 +1,105 @@
+#include "gd/entity/GdResourceSearch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "gd/core/GdServices.h"
+#include "gd/entity/GdBuilding.h"
+#include "gd/entity/GdFigure.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdObjectResource.h"
+#include "gd/entity/GdPlayerBase.h"
+#include "gd/world/GdPathGrid.h"
+#include "gd/world/GdSpatialQuery.h"
+#include "res/ResFactionTables.h"
+
+namespace {
+constexpr float kNoScore = 9999.0f;
+constexpr float kIncomingWeight = 15.0f;
+constexpr float kReach = 5.0f;
+constexpr int kRings = 5;
+constexpr float kBuildingRadiusCut = 30.0f;
+
+float Straight(const SGdPoint2& a, const SGdPoint2& b) {
+  const float dx = b.x - a.x;
+  const float dy = b.y - a.y;
+  return std::sqrt(dx * dx + dy * dy);
+}
+}  // namespace
+
+CGdObjectResource* FindResourceDeposit(const SGdPoint2& point, float radius, uint32_t good) {
+  IGdPathGrid* grid = GetGdPathGrid();
+  CGdObjectResource* best = nullptr;
+  float bestScore = kNoScore;
+  // Each deposit is measured once, though the rings find the inner ones again.
+  std::map<uint32_t, float> measured;
+  for (int ring = 1; ring <= kRings; ++ring) {
+    const float r = static_cast<float>(ring) * 0.2f * radius;
+    CGdSpatialQuery query;
+    query.QueryCircle(point, r, SGdCategoryMask::Of(kGdCategoryObjectResource));
+    while (CGdEntityPositioned* e = query.Next()) {
+      auto* deposit = dynamic_cast<CGdObjectResource*>(e);
+      if (!deposit || deposit->GetGood() != good || deposit->GetResourceAmountFree() < CGdObjectResource::kLoad) {
+        continue;
+      }
+      const SGdPoint2 at{deposit->GetPosition().x, deposit->GetPosition().z};
+      if (grid && (grid->GetSector(deposit->GetPosition()) == 0 || !grid->AreInSameSector(point, at))) continue;
+      float distance = 0.0f;
+      if (auto it = measured.find(deposit->GetId()); it != measured.end()) {
+        distance = it->second;
+      } else {
+        distance = Straight(point, at);
+        if (distance < bestScore && grid) distance = grid->GetRangePathLength(point.x, point.y, at.x, at.y, 0.0f, kReach);
+        measured[deposit->GetId()] = distance;
+      }
+      if (!(radius > distance)) continue;
+      const float score = kIncomingWeight * static_cast<float>(deposit->GetIncoming()) + distance;
+      if (score < bestScore) {
+        bestScore = score;
+        best = deposit;
+      }
+    }
+    if (best && r > bestScore) break;
+  }
+  return best;
+}
+
+CGdObjectResource* FindResourceDepositForWorker(const CGdFigure& figure, const SGdPoint2& point, float radius,
+                                                uint32_t good) {
+  if (CGdObjectResource* deposit = FindResourceDeposit(point, radius, good)) return deposit;
+  const CGdPlayerBase* owner = GdGetPlayerById(figure.GetOwner());
+  const CGdIdAdministration* registry = GetGdIdAdministration();
+  if (!owner || !registry) return nullptr;
+  IGdPathGrid* grid = GetGdPathGrid();
+  const SGdPoint2 at{figure.GetPosition().x, figure.GetPosition().z};
+  struct SCandidate {
+    CGdBuilding* building;
+    float length;
+  };
+  std::vector<SCandidate> candidates;
+  for (uint16_t type : {GetFactionTypeIdByKind(good, owner->GetFraction()), GetFactionTypeId09(owner->GetFraction())}) {
+    if (type == 0) continue;
+    for (uint32_t id : owner->GetBuildingsOfType(type)) {
+      auto* b = dynamic_cast<CGdBuilding*>(registry->GetEntity(id));
+      if (!b || !b->IsComplete()) continue;
+      const CGeoVector3& p = b->GetPosition();
+      const float length = grid ? grid->GetRangePathLength(at.x, at.y, p.x, p.z, 0.0f, kReach) : Straight(at, {p.x, p.z});
+      candidates.push_back({b, length});
+    }
+  }
+  // A building without a path (length 0) is the last to try, not the first.
+  std::stable_sort(candidates.begin(), candidates.end(), [](const SCandidate& a, const SCandidate& b) {
+    const bool aNone = a.length == 0.0f;
+    const bool bNone = b.length == 0.0f;
+    if (aNone != bNone) return bNone;
+    return a.length < b.length;
+  });
+  for (const SCandidate& c : candidates) {
+    const float r = c.building->IsSpecialBuildingType() ? radius : std::max(radius - kBuildingRadiusCut, 1.0f);
+    const CGeoVector3& p = c.building->GetPosition();
+    if (CGdObjectResource* deposit = FindResourceDeposit({p.x, p.z}, r, good)) return deposit;
+  }
+  return nullptr;
+}

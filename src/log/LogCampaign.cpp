@@ -1,0 +1,105 @@
+#include "log/LogCampaign.h"
+
+#include <stdexcept>
+
+#include "base/BaseMemoryStream.h"
+#include "base/CnkFileInput.h"
+#include "base/CnkFileOutput.h"
+#include "base/FsFileSystem.h"
+#include "gd/entity/GdEntity.h"
+#include "log/LogGameStart.h"
+#include "log/LogGenTeamStartup.h"
+#include "log/LogSaveGame.h"
+#include "rpg/RPGData.h"
+
+namespace {
+
+// The party's record as chunk 9003 of the working set's "rpgdata".
+void WriteParty(CLogSaveGameWriter& writer, const CRPGData& party) {
+  CCnkFileOutput& out = *writer.GetRPGDataOutput();
+  CBaseMemoryStreamOutput* chunk = out.BeginChunk(kLogChunkSaveGameRPGData, 0, 1, 262144);
+  if (!chunk) throw std::runtime_error("LogSaveCampaign: cannot write " + out.GetFileName());
+  party.Save(*chunk);
+  if (!out.EndChunk()) throw std::runtime_error("LogSaveCampaign: cannot write " + out.GetFileName());
+}
+
+std::unique_ptr<CRPGData> ReadParty(CLogSaveGame& reader) {
+  CCnkFileInput* container = reader.GetRPGDataContainer();
+  if (!container) throw std::runtime_error("CLogSaveGame: " + reader.GetFilePath() + " holds no role-playing data");
+  CBaseMemoryStreamInput* chunk = container->GetChunk(kLogChunkSaveGameRPGData, 0, 1);
+  try {
+    auto party = std::make_unique<CRPGData>(*chunk);
+    container->CloseChunk();
+    return party;
+  } catch (...) {
+    container->CloseChunk();
+    throw;
+  }
+}
+
+// The writer sequence on "workingset".
+void StoreRunningMap(CLogGameStart& game, const CRPGData& party, const std::string& mapName) {
+  CLogSaveGameWriter writer(kLogWorkingSetName);
+  WriteParty(writer, party);
+  game.Save(*writer.GetMapStateOutput(mapName), kGdModeSavegame);
+  writer.Pack();
+}
+
+}  // namespace
+
+std::string LogMapStateName(const std::string& mapPath) {
+  const size_t cut = mapPath.find_last_of("/\\");
+  return cut == std::string::npos ? mapPath : mapPath.substr(cut + 1);
+}
+
+void LogSaveCampaign(CLogGameStart& game, const CRPGData& party, const std::string& mapName,
+                     const std::string& fileName) {
+  StoreRunningMap(game, party, mapName);
+  if (fileName != kLogWorkingSetName) {
+    const std::string folder = GetSaveFolder();
+    LogCopyFileSafely(folder + kLogWorkingSetName, folder + fileName);
+  }
+}
+
+std::unique_ptr<CLogGameStart> LogLoadCampaign(const std::string& fileName, const SGameSetup& setup,
+                                               ILogClock* clock, std::unique_ptr<CRPGData>* party) {
+  std::unique_ptr<CLogGameStart> game;
+  {
+    CLogSaveGame reader(fileName);
+    CCnkFileInput* map = reader.GetMapContainer(reader.GetCurrentMap());
+    if (!map) {
+      throw std::runtime_error("CLogSaveGame: " + reader.GetFilePath() + " holds no state of its current map \"" +
+                               reader.GetCurrentMap() + "\"");
+    }
+    if (party) *party = ReadParty(reader);
+    game = CLogGameStart::QuickLoad(*map, setup, clock);
+    reader.Close();
+  }
+  if (fileName != kLogWorkingSetName) {
+    const std::string folder = GetSaveFolder();
+    LogCopyFileSafely(folder + fileName, folder + kLogWorkingSetName);
+  }
+  return game;
+}
+
+std::unique_ptr<CLogGameStart> LogSwitchCampaignMap(std::unique_ptr<CLogGameStart> running, const CRPGData& party,
+                                                    const std::string& runningMap, const std::string& destinationPath,
+                                                    const std::string& startLocation,
+                                                    std::unique_ptr<CRPGData>* partyOut) {
+  StoreRunningMap(*running, party, runningMap);
+  std::unique_ptr<CLogTriggerBase> trigger = running->ReleaseTrigger();
+  running.reset();
+  CLogSaveGame reader(kLogWorkingSetName);
+  std::unique_ptr<CRPGData> stored = ReadParty(reader);
+  std::unique_ptr<CLogGameStart> game;
+  if (CCnkFileInput* state = reader.GetMapContainer(LogMapStateName(destinationPath))) {
+    CLogGenTeamStartupCampaign generator(*state, *stored, startLocation);
+    game = CLogGameStart::QuickLoad(*state, generator.GetGameSetup(), nullptr, std::move(trigger), true);
+  } else {
+    CLogGenTeamStartupCampaign generator(destinationPath, *stored, startLocation);
+    game = CLogGameStart::StartMap(destinationPath, generator.GetGameSetup(), "", nullptr, std::move(trigger));
+  }
+  reader.Close();
+  if (partyOut) *partyOut = std::move(stored);
+  return game;
+}

@@ -1,0 +1,130 @@
+// The replay checker: re-simulation with per-category sums, run files,
+// finding where two runs part down to the entity, and the serialization test
+// mode that saves and reloads the game while the replay runs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ReplayCheck.h"
+#include "gd/GdMain.h"
+#include "gd/entity/GdEntityPositioned.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "log/LogCmdSender.h"
+#include "log/LogGameStart.h"
+#include "log/LogTeamSetup.h"
+#include "log/LogTypeBase.h"
+#include "support/LogTestSession.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+// A scripted game of `steps` steps recorded to "r.zrv" in the working folder,
+// with group membership and orders along the way.
+void ReplayCheckRecord(uint32_t steps) {
+  CLogTeamSetupList teams;
+  teams.Add(LogTestTeamSetup());
+  LogTestWriteMap("m.map", 9, &teams);
+  CTestLogSession session;
+  for (uint32_t step = 5; step < steps; step += 23) {
+    session.At(step, [step](CLogCmdSender& s) {
+      s.SendCmdActivateCheat(1, 0, 0, 0, step, 0);
+      s.SendCmdGroupGoto(0, {{static_cast<float>(step % 30), 12.0f}}, 1, 1, 0);
+    });
+  }
+  session.StartMap("m.map", LogTestGameSetup(), "r.zrv");
+  session.Run(steps);
+}
+
+SReplayCheckOptions ReplayCheckOptions(const std::string& work, uint32_t every = 0, uint32_t last = 0) {
+  SReplayCheckOptions options;
+  options.replayPath = "r.zrv";
+  options.serializationEvery = every;
+  options.lastStep = last;
+  options.workFolder = work;
+  return options;
+}
+
+TEST(CReplayRunner, RunsAreRepeatableAndRoundTripThroughRunFiles) {
+  CTestTempFolder tmp(true);
+  CTestWorkingFolder cwd(tmp.Path());
+  ReplayCheckRecord(300);
+  CTestLogSession content;  // the game data and content classes
+  std::vector<SReplaySums> first;
+  {
+    CReplayRunner runner(ReplayCheckOptions(tmp.Path()));
+    first = runner.Run();
+  }
+  ASSERT_GE(first.size(), 299u);
+  EXPECT_EQ(first.front().step, 1u);
+  // Something happens: the figure sums change along the way.
+  EXPECT_NE(first.front().hashes[SLogSyncRecord::kFigure], first.back().hashes[SLogSyncRecord::kFigure]);
+  CReplayRunner again(ReplayCheckOptions(tmp.Path()));
+  const std::vector<SReplaySums> second = again.Run();
+  EXPECT_FALSE(ReplayCompare(first, second).found);
+
+  ReplayWriteRun(tmp / "a.run", "r.zrv", first);
+  std::string replay;
+  const std::vector<SReplaySums> read = ReplayReadRun(tmp / "a.run", &replay);
+  EXPECT_EQ(replay, "r.zrv");
+  EXPECT_FALSE(ReplayCompare(first, read).found);
+  // A run that ends early parts where it ends.
+  const std::vector<SReplaySums> shorter(read.begin(), read.begin() + 100);
+  const SReplayDifference d = ReplayCompare(read, shorter);
+  EXPECT_TRUE(d.found);
+  EXPECT_EQ(d.step, 101u);
+  EXPECT_EQ(d.hash, -1);
+  // A damaged line is named.
+  tmp.WriteFile("bad.run", "mb2 replaycheck run 1\nr.zrv\n1 2 3 x\n");
+  try {
+    ReplayReadRun(tmp / "bad.run");
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("line 3"), std::string::npos) << e.what();
+  }
+}
+
+TEST(CReplayRunner, APlantedDifferenceIsNamedByStepCategoryAndEntity) {
+  CTestTempFolder tmp(true);
+  CTestWorkingFolder cwd(tmp.Path());
+  ReplayCheckRecord(200);
+  CTestLogSession content;
+  CReplayRunner plain(ReplayCheckOptions(tmp.Path(), 0, 120));
+  CReplayRunner planted(ReplayCheckOptions(tmp.Path(), 0, 120));
+  plain.Run();
+  while (planted.GetStep() < 119) planted.Step();
+  // One figure moves a little, in one run only.
+  CGdMain& main = *planted.Game().GetSession().GetGdMain();
+  main.MakeCurrent();
+  auto* figure = static_cast<CGdEntityPositioned*>(CGdEntityIterator(main.GetIdAdministration(), kGdCategoryFigure).Next());
+  ASSERT_NE(figure, nullptr);
+  CGeoVector3 p = figure->GetWorldPosition();
+  p.x += 0.25f;
+  figure->SetPosition(p);
+  planted.Step();
+
+  SReplayDifference d = ReplayCompare(plain.GetSums(), planted.GetSums());
+  ASSERT_TRUE(d.found);
+  EXPECT_EQ(d.step, 120u);
+  EXPECT_EQ(d.hash, static_cast<int32_t>(SLogSyncRecord::kFigure));
+  ReplayDiffDumps(ReplayDumpCategory(*plain.Game().GetSession().GetGdMain(), SLogSyncRecord::kFigure),
+                  ReplayDumpCategory(main, SLogSyncRecord::kFigure), d);
+  EXPECT_EQ(d.entity, std::to_string(figure->GetId()));
+  EXPECT_NE(d.line, 0u);
+  const std::string text = d.Describe();
+  EXPECT_NE(text.find("step 120: category Figure, entity " + d.entity), std::string::npos) << text;
+}
+
+TEST(CReplayRunner, SerializationTestModeSavesAndReloadsWithoutADifference) {
+  CTestTempFolder tmp(true);
+  CTestWorkingFolder cwd(tmp.Path());
+  ReplayCheckRecord(300);
+  CTestLogSession content;
+  CReplayRunner runner(ReplayCheckOptions(tmp.Path(), 50));
+  const std::vector<SReplaySums> sums = runner.Run();
+  EXPECT_GE(sums.size(), 299u);
+  // The orders after each reload still reach their groups.
+  EXPECT_NE(sums[260].hashes[SLogSyncRecord::kFigure], sums[290].hashes[SLogSyncRecord::kFigure]);
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+#include "support/GdTestEconomy.h"
+
+#include <memory>
+#include <string>
+
+#include "base/BaseChecksum32.h"
+#include "base/BaseMemoryStream.h"
+#include "gd/command/GdCommands.h"
+#include "gd/entity/GdBuilding.h"
+#include "gd/entity/GdEntityPositionList.h"
+#include "gd/entity/GdObjectResource.h"
+#include "gd/entity/GdPlayer.h"
+#include "gd/job/GdJobManager.h"
+#include "support/GdSimHarness.h"
+#include "res/ResMeshCache.h"
+#include "support/DrwResourceWriter.h"
+#include "support/GdTestGameData.h"
+#include "support/OBBTreeWriter.h"
+#include "support/ResContentBuilder.h"
+#include "support/TempFolder.h"
+
+namespace {
+CResBuildingBase::Transform EconomyPlace(float x, float z) { return {1, 0, 0, 0, 1, 0, 0, 0, 1, x, 0, z}; }
+}  // namespace
+
+CTestEconomy::CTestEconomy(CGdSimHarness& sim, const SOptions& options) {
+  player = sim.Spawn<CGdPlayer>(1u, 1u, gdtest::kFaction, uint8_t{1}, uint8_t{1}, CTestRPGRecord());
+  headquarters = CGdBuilding::Create(CGeoVector3{options.x, 0.0f, options.z}, 0.0f, gdtest::kHeadquarters, false, 1,
+                                     player->GetId(), true, 1);
+  // The test record has no model: its work places are given here.
+  headquarters->GetPositionList().InitFromLocators({EconomyPlace(2.5f, 0.0f), EconomyPlace(0.0f, 2.5f)});
+  headquarters->GetPositionList().ValidatePositions(true);
+  headquarters->AddListener(this, "economy");
+  deposit = sim.Spawn<CGdObjectResource>(gdtest::kDepositType, CGeoVector3{options.x + 14.0f, 0.0f, options.z}, 0.0f,
+                                         options.depositAmount, options.depositAmount, 1u);
+  for (uint32_t i = 0; i < options.workers; ++i) {
+    auto* w = sim.Spawn<CTestFigure>(CGeoVector3{options.x + 4.0f, 0.0f, options.z - 3.0f + 2.0f * i});
+    w->SetWalkSpeedWalk(3.0f);
+    w->SetWalkSpeedRun(3.0f);
+    w->SetAcceleration(10.0f);
+    w->SetRotationSpeed(20.0f);
+    w->SetTeam(1);
+    w->SetTask(CGdFigure::kTaskWorker);
+    w->SetOwnerId(player->GetId());
+    w->GetJobManager().EnsureChain();
+    workers.push_back(w);
+  }
+}
+
+CTestEconomy::~CTestEconomy() {
+  if (headquarters && headquarters->HasListener(this)) headquarters->RemoveListener(this);
+}
+
+void CTestEconomy::OrderGathering() {
+  for (CTestFigure* w : workers) {
+    CGdCommands::DoCmdFigureCollectResource(player->GetId(), w->GetId(), deposit->GetId());
+  }
+}
+
+uint32_t CTestEconomy::StateChecksum(uint32_t categories) {
+  CBaseChecksum32 sum;
+  for (uint32_t category = 1; category < kGdCategoryCount; ++category) {
+    if ((categories & (1u << category)) == 0) continue;
+    CGdEntityIterator it(category);
+    while (CGdEntity* e = it.Next()) e->ComputeChecksum(sum);
+  }
+  return sum.GetValue();
+}
+
+void CTestEconomy::OnGoodsDelivered(CGdBuilding*, uint32_t, uint32_t amount, const CGeoVector3&) {
+  delivered += amount;
+  ++loads;
+}
+
+struct CTestHouseModel::SImpl {
+  CTestTempFolder folder{true};
+  std::unique_ptr<CTestWorkingFolder> cwd;
+};
+
+CTestHouseModel::CTestHouseModel() : m_impl(new SImpl) {
+  CResMeshCache::Destroy();
+  // The floor of a 4 m square and a wall 3 m high on its north edge.
+  const std::string mesh = WriteTestGeoMesh(
+      {0, 1, 2, 0, 2, 3, 0, 1, 4}, {{-2, 0, -2, 1}, {2, 0, -2, 1}, {2, 0, 2, 1}, {-2, 0, 2, 1}, {0, 3, -2, 1}});
+  resbuild::LocatorList locators;
+  locators.locators = {{{1, 0, 0, 0, 1, 0, 0, 0, 1, 3, 0, 0}, 4}, {{1, 0, 0, 0, 1, 0, 0, 0, 1, -3, 0, 0}, 4}};
+  CBaseMemoryStreamOutput out;
+  resbuild::Write(out, locators);
+  CTestDrwResourceWriter w;
+  const int shapes = w.Add(0, "CGeoMesh");
+  w.Add(shapes, "collisionShape", mesh);
+  const int tree = w.Add(0, "CGeoOBBTree");
+  w.Add(tree, "collisionShape", WriteTestOBBTree(1, {STestOBBNode::Box(-2, 0, -2, 2, 3, 2)}));
+  w.Add(0, "CGdLocatorList", std::string(reinterpret_cast<const char*>(out.GetData()), out.GetSize()));
+  m_impl->folder.WriteFile(std::string(gdtest::kModelledHouseModel) + ".drs", w.Build());
+  m_impl->cwd = std::make_unique<CTestWorkingFolder>(m_impl->folder.Path());
+}
+
+CTestHouseModel::~CTestHouseModel() {
+  CResMeshCache::Destroy();
+  delete m_impl;
+}
