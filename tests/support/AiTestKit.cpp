@@ -98,7 +98,9 @@ resbuild::GameData ClassificationData() {
   bit3.base.flags = 0x8;
   bit3.base.abilities = {101, 102};
   data.unitsRTS.push_back(bit3);
-  for (const uint16_t type : {kBuildingPvP, kBuildingNever, kBuildingPlain}) {
+  // The first three, and faction 1's headquarters and gathering buildings.
+  for (const uint16_t type : {kBuildingPvP, kBuildingNever, kBuildingPlain, uint16_t{131}, uint16_t{115},
+                              uint16_t{116}, uint16_t{118}}) {
     resbuild::BuildingRTS b;
     b.base.buildingType = type;
     b.fraction = 1;
@@ -149,26 +151,38 @@ class CAiTestBuilding : public CGdBuilding {
     SetBuildingFlags(flags);
   }
   CAiTestBuilding(CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load)
-      : CGdBuilding(in, mode, load) {
-    CGdBuilding::SetOwner(StreamRead<uint32_t>(in));
-    SetTeam(StreamRead<uint8_t>(in));
+      : CGdBuilding(in, mode, load, SBare{}) {
+    SetOwnerField(StreamRead<uint32_t>(in));
+    SetTeamField(StreamRead<uint8_t>(in));
     SetType(static_cast<uint16_t>(StreamRead<uint32_t>(in)), true);
     SetBuildingFlags(static_cast<uint8_t>(StreamRead<uint32_t>(in)));
   }
   int Trigger(uint32_t /*reason*/) override { return 1; }
   CGdTarget GetTarget() const override { return GdTestTarget(*this); }
+  // A plain positioned entity but for its owner, team, type and flags.
+  void SetOwner(uint32_t owner) override { SetOwnerField(owner); }
+  bool IsAlive() const override { return CGdEntityPositioned::IsAlive(); }
+  float TakeDamage(uint32_t attackerId, uint32_t attackKind, SGdDamageList& damage) override {
+    return CGdEntityPositioned::TakeDamage(attackerId, attackKind, damage);
+  }
+  void SetPosition(const CGeoVector3& position) override { CGdEntityPositioned::SetPosition(position); }
   void Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) override {
-    CGdBuilding::Save(out, mode, save);
+    CGdEntityPositioned::Save(out, mode, save);
     StreamWrite<uint32_t>(out, GetOwner());
     StreamWrite<uint8_t>(out, GetTeam());
     StreamWrite<uint32_t>(out, GetTypeId());
     StreamWrite<uint32_t>(out, GetBuildingFlags());
   }
   void ComputeChecksum(CBaseStreamOutput& out) override {
-    CGdBuilding::ComputeChecksum(out);
+    CGdEntityPositioned::ComputeChecksum(out);
     StreamWrite<uint32_t>(out, GetOwner());
     StreamWrite<uint32_t>(out, GetTypeId());
   }
+  void DumpDesync(CBaseStreamTextOutput& out) override { CGdEntityPositioned::DumpDesync(out); }
+
+ private:
+  // The team as it is, without telling the registry (loading).
+  void SetTeamField(uint8_t team) { CGdBuilding::SetTeam(team); }
 };
 }  // namespace
 
