@@ -18,6 +18,7 @@ extern "C" {
 #include "ai/AiGridMap.h"
 #include "ai/AiInfluenceMapResource.h"
 #include "ai/AiMilitary.h"
+#include "ai/AiWorldSeamGame.h"
 #include "base/BaseMemoryStream.h"
 #include "base/BaseStream.h"
 #include "base/CnkFileInput.h"
@@ -53,7 +54,10 @@ bool Contains(std::initializer_list<uint32_t> list, uint32_t value) {
 uint32_t ReadCount(CBaseStreamInput& in, uint32_t elementSize) { return StreamReadCount(in, elementSize); }
 }  // namespace
 
-CAiMain::CAiMain() : CGdComputerPlayers(kStateOn), m_chiefs(std::make_unique<CAiChiefFactory>()) {
+CAiMain::CAiMain()
+    : CGdComputerPlayers(kStateOn),
+      m_world(std::make_unique<CAiWorldSeamGame>()),
+      m_chiefs(std::make_unique<CAiChiefFactory>()) {
   LoadGroups();
   LoadBuildingBlackList();
   LoadRanking();

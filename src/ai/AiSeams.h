@@ -1,12 +1,10 @@
 #pragma once
-// What the computer player needs of game entities that the simulation core
-// does not offer yet: resource deposits, no-build and defence areas, and the
-// rally points and position lists of buildings. The AI reads them through
-// this narrow interface; the game installs an implementation on its CAiMain
-// once those entities exist (and forwards the deposits' amount, position and
-// destruction events to the resource map), tests install a fake. Without
-// one the world has no deposits and areas, and a headquarters has its own
-// position as rally point and a single position record there.
+// What the computer player reads of the world's resource deposits, no-build
+// and defence areas, the rally points and position lists of buildings, its
+// paths and the scripts' variables, through one narrow interface: every AI
+// manager gets the game's own (AiWorldSeamGame.h), tests install a fake.
+// Without any, the world has no deposits and areas, and a headquarters has
+// its own position as rally point and a single position record there.
 
 #include <cstdint>
 #include <string>
