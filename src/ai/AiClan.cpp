@@ -21,6 +21,7 @@
 #include "gd/core/GdTriggerManager.h"
 #include "gd/core/GtGameSettings.h"
 #include "gd/entity/GdBuilding.h"
+#include "gd/entity/GdDamageList.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdTarget.h"
@@ -149,8 +150,8 @@ void CAiClan::RemoveListenersFromWorld() {
   }
   CGdEntityIterator buildings(*registry, kGdCategoryBuilding);
   while (CGdEntity* e = buildings.Next()) {
-    if (auto* building = dynamic_cast<CGdEntityPositioned*>(e)) {
-      building->RemoveListener(static_cast<CGdEntityPositionedListener*>(this));
+    if (auto* building = dynamic_cast<CGdBuilding*>(e)) {
+      building->RemoveListener(static_cast<CGdBuildingListener*>(this));
     }
   }
   if (registry->HasListener(this)) registry->RemoveListener(this);
@@ -561,13 +562,8 @@ void CAiClan::AddExisting(bool adopt, bool listen, bool maps) {
   while (CGdEntity* e = buildings.Next()) {
     auto* building = dynamic_cast<CGdBuilding*>(e);
     if (!building) continue;
-    if (listen) {
-      building->AddListener(static_cast<CGdEntityPositionedListener*>(this), "CAiClan::AddExisting Building");
-    }
-    if (adopt && IsOwn(*building)) {
-      if (m_construction) m_construction->OnBuildingAdded(*building);
-      if (m_military) m_military->OnBuildingAdded(*building);
-    }
+    if (listen) building->AddListener(static_cast<CGdBuildingListener*>(this), "CAiClan::AddExisting Building");
+    if (adopt) AddToClan(*building);
     if (maps) AddBuildingToMaps(*building);
   }
 }
@@ -649,12 +645,9 @@ void CAiClan::OnEntityCreate(CGdEntity* entity) {
     AddToClan(*figure);
     AddFigureToMaps(*figure);
   } else {
-    positioned->AddListener(static_cast<CGdEntityPositionedListener*>(this), "CAiClan::OnEntityCreate Building");
-    if (IsOwn(*positioned)) {
-      if (auto* building = dynamic_cast<CGdBuilding*>(entity)) {
-        if (m_construction) m_construction->OnBuildingAdded(*building);
-        if (m_military) m_military->OnBuildingAdded(*building);
-      }
+    if (auto* building = dynamic_cast<CGdBuilding*>(entity)) {
+      building->AddListener(static_cast<CGdBuildingListener*>(this), "CAiClan::OnEntityCreate Building");
+      AddToClan(*building);
     }
     AddBuildingToMaps(*positioned);
   }
@@ -693,6 +686,61 @@ void CAiClan::OnOwnerChanged(CGdFigure* figure, uint32_t oldOwner) {
   if (oldOwner == GetId() && m_infMapFriend) m_infMapFriend->RemoveEntity(*figure);
   AddFigureToMaps(*figure);
   if (oldOwner != GetId() && IsOwn(*figure)) AddToClan(*figure);
+}
+
+void CAiClan::AddToClan(CGdBuilding& building) {
+  // The combat-state events of finished buildings come with the combat
+  // aspect's listener interface.
+  if (!IsOwn(building)) return;
+  if (m_construction) m_construction->OnBuildingAdded(building);
+  if (m_military) m_military->OnBuildingAdded(building);
+}
+
+void CAiClan::RemoveBuildingFromClan(CGdBuilding& building, uint32_t owner) {
+  if (owner != GetId()) return;
+  if (m_personality) {
+    for (auto& [zone, z] : m_personality->GetDefenseZones()) {
+      if (z.Tower.id == building.GetId() && z.Tower.category == building.GetCategory()) z.Tower = SGdEntityRef();
+    }
+  }
+  if (m_construction) m_construction->OnBuildingRemoved(building);
+  if (m_military) m_military->OnBuildingRemoved(building);
+}
+
+void CAiClan::OnOwnerChanged(CGdBuilding* building, uint32_t oldOwner) {
+  if (!building) return;
+  RemoveBuildingFromClan(*building, oldOwner);
+  if (oldOwner == GetId() && m_infMapFriend) m_infMapFriend->RemoveEntity(*building);
+  AddToClan(*building);
+  AddBuildingToMaps(*building);
+}
+
+void CAiClan::OnBuildingDestroyed(CGdBuilding* building) {
+  if (!building) return;
+  if (IsOwn(*building) && FriendValueAt(*building) != 0) Raise(CAiBlackboard::kJunctionIntruder);
+  building->RemoveListener(static_cast<CGdBuildingListener*>(this));
+  RemoveBuildingFromClan(*building, building->GetOwner());
+  if (building->GetOwner() == GetId() && m_infMapFriend) m_infMapFriend->RemoveEntity(*building);
+  const CGdIdAdministration* registry = GetGdIdAdministration();
+  const uint8_t team = building->GetTeam();
+  if (team != 0 && m_infMapEnemy && registry && registry->GetTeamManager()->IsHostile(GetTeam(), team)) {
+    m_infMapEnemy->RemoveEntity(*building);
+  }
+}
+
+void CAiClan::OnBuildingDamaged(CGdBuilding* building, uint32_t attackerId, uint32_t /*attackKind*/,
+                                const SGdDamageList& damage, uint32_t /*flag*/) {
+  if (!building || !IsOwn(*building) || !m_construction) return;
+  if (damage.Sum() > 0.0f) m_construction->OnBuildingDamaged(*building);
+  if (!m_military || FriendValueAt(*building) == 0) return;
+  Raise(CAiBlackboard::kJunctionDamaged);
+  const CGdIdAdministration* registry = GetGdIdAdministration();
+  if (const CGdEntity* attacker = registry ? registry->GetEntity(attackerId) : nullptr) NoteAttacker(attacker->GetRef());
+}
+
+void CAiClan::OnBuildingDone(CGdBuilding* building) {
+  if (!building || !IsOwn(*building)) return;
+  if (m_blackboard) m_blackboard->UpdatePossibleUnits();
 }
 
 void CAiClan::OnFigureGone(CGdFigure& figure) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ai/AiGridMap.h"
+#include "gd/entity/GdBuildingListener.h"
 #include "gd/entity/GdFigureListener.h"
 #include "gd/entity/GdIdAdministrationListener.h"
 #include "gd/entity/GdPlayerBase.h"
@@ -21,7 +22,10 @@ class CAiPersonality;
 class CGdEntityPositioned;
 struct SGdPlugins;
 
-class CAiClan : public CGdPlayerBase, public CGdFigureListener, public CGdIdAdministrationListener {
+class CAiClan : public CGdPlayerBase,
+                public CGdFigureListener,
+                public CGdBuildingListener,
+                public CGdIdAdministrationListener {
  public:
   static constexpr uint32_t kTriggerThink = 15;
   static constexpr uint32_t kThinkPeriod = 10;
@@ -105,6 +109,13 @@ class CAiClan : public CGdPlayerBase, public CGdFigureListener, public CGdIdAdmi
 
   void OnWorldPositionChanged(CGdEntityPositioned* entity, const CGeoVector3& old) override;
   void OnOwnerChanged(CGdFigure* figure, uint32_t oldOwner) override;
+  void OnOwnerChanged(CGdBuilding* building, uint32_t oldOwner) override;
+  void OnBuildingDestroyed(CGdBuilding* building) override;
+  void OnBuildingDamaged(CGdBuilding* building, uint32_t attackerId, uint32_t attackKind, const SGdDamageList& damage,
+                         uint32_t flag) override;
+  void OnBuildingDone(CGdBuilding* building) override;
+  void AddToClan(CGdBuilding& building);
+  void RemoveBuildingFromClan(CGdBuilding& building, uint32_t owner);
   void OnFigureDestroyed(CGdFigure* figure) override;
   void OnFigureDied(CGdFigure* figure, uint32_t deathKind) override;
   void OnHealthChanged(CGdFigure* figure, uint32_t attackerId, uint32_t attackKind, const SGdDamageList& damage,

@@ -13,6 +13,7 @@
 #include "gd/GdMain.h"
 #include "gd/core/GdTriggerManager.h"
 #include "gd/core/GtGameSettings.h"
+#include "gd/entity/GdDamageList.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "res/ResFactionTables.h"
 #include "support/AiTestKit.h"
@@ -202,6 +203,20 @@ TEST(AiClanTest, ADyingWorkerRaisesSixOutsideAndTwoInside) {
   EXPECT_FALSE(far->HasAspect(kGdAspectTypeClanMember));
   near->NotifyFigureDied(1);
   EXPECT_EQ(w.Junction(CAiBlackboard::kJunctionDamaged), 1);
+}
+
+TEST(AiClanTest, ADamagedBuildingInTheAreaRaisesTwoAndNotesItsAttacker) {
+  SJunctionWorld w;
+  CTestBuilding* barracks = w.game.AddBuilding(w.clan->GetId(), w.own, aitest::kBuildingPlain, 52.0f, 50.0f);
+  CTestFigure* raider = w.game.AddFigure(99, w.hostile, 4, 300.0f, 300.0f);
+  w.clan->GetPersonality()->AddEnemy(kGdCategoryFigure, 0, raider->GetId());
+  SGdDamageList damage;
+  damage.damage.push_back(SGdDamage{});
+  damage.damage.back().amount = 5.0f;
+  barracks->NotifyDamaged(raider->GetId(), 1, damage, 0);
+  EXPECT_EQ(w.Junction(CAiBlackboard::kJunctionDamaged), 1);
+  EXPECT_EQ(w.Junction(CAiBlackboard::kJunctionAttacked), 1);
+  EXPECT_EQ(w.clan->GetPersonality()->GetEnemies()[0].Value, 2u);
 }
 
 TEST(AiClanTest, ScoutsMarkTheDiagonalNeighboursOfTheirCell) {
