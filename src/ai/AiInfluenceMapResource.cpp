@@ -7,9 +7,23 @@
 #include "base/GeoVector3.h"
 #include "gd/core/GdTriggerManager.h"
 #include "gd/core/GdServices.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdObjectResource.h"
 #include "gd/world/GdPathGrid.h"
 
 namespace {
+constexpr const char* kTag = "CAiInfluenceMapResource::Add";
+
+SAiDeposit Snapshot(const CGdObjectResource& d) {
+  return {d.GetId(), d.GetWorldPosition().x, d.GetWorldPosition().z, d.GetGood(), d.GetResourceAmountCurrent(),
+          d.GetResourceAmountFree()};
+}
+
+CGdObjectResource* DepositById(uint32_t id) {
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  return registry ? dynamic_cast<CGdObjectResource*>(registry->GetEntity(id)) : nullptr;
+}
+
 uint32_t CurrentStep() {
   const CGdTriggerManager* triggers = GetGdTriggerManager();
   return triggers ? triggers->GetCurrentStep() : 0;
@@ -18,6 +32,9 @@ uint32_t CurrentStep() {
 
 CAiInfluenceMapResource::CAiInfluenceMapResource(const CAiMain& main, const CAiGridMap& grid)
     : CAiInfluenceMap(std::make_unique<CAiInfluenceMapResourceData>(grid)), m_main(main) {
+  if (CGdIdAdministration* registry = GetGdIdAdministration()) {
+    registry->AddListener(this, "CAiInfluenceMapResource::CAiInfluenceMapResource");
+  }
   if (const IAiWorldSeam* source = main.GetWorldSeam()) {
     for (const SAiDeposit& deposit : source->GetDeposits()) {
       if (!IsTrackedDeposit(deposit)) continue;
@@ -36,14 +53,58 @@ bool CAiInfluenceMapResource::IsTrackedDeposit(const SAiDeposit& deposit) const 
   return m_main.GetResourceKinds().count(deposit.good) != 0;
 }
 
+CAiInfluenceMapResource::~CAiInfluenceMapResource() {
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  if (!registry) return;
+  if (registry->HasListener(this)) registry->RemoveListener(this);
+  CGdEntityIterator deposits(*registry, kGdCategoryObjectResource);
+  while (CGdEntity* e = deposits.Next()) {
+    if (auto* d = dynamic_cast<CGdObjectResource*>(e)) d->RemoveListener(static_cast<CGdObjectResourceListener*>(this));
+  }
+}
+
+void CAiInfluenceMapResource::Listen(uint32_t depositId) {
+  if (CGdObjectResource* d = DepositById(depositId)) {
+    d->RemoveListener(static_cast<CGdObjectResourceListener*>(this));
+    d->AddListener(static_cast<CGdObjectResourceListener*>(this), kTag);
+  }
+}
+
+void CAiInfluenceMapResource::OnResourceAmountChanged(CGdObjectResource* deposit, uint16_t oldAmount,
+                                                      uint16_t newAmount) {
+  if (deposit) OnAmountChanged(Snapshot(*deposit), oldAmount, newAmount);
+}
+
+void CAiInfluenceMapResource::OnObjectResourceDestroyed(CGdObjectResource* deposit) {
+  if (!deposit) return;
+  Remove(Snapshot(*deposit));
+  deposit->RemoveListener(static_cast<CGdObjectResourceListener*>(this));
+}
+
+void CAiInfluenceMapResource::OnWorldPositionChanged(CGdEntityPositioned* entity, const CGeoVector3& old) {
+  auto* deposit = dynamic_cast<CGdObjectResource*>(entity);
+  if (deposit) OnMoved(Snapshot(*deposit), old.x, old.z);
+}
+
+void CAiInfluenceMapResource::OnEntityCreate(CGdEntity* entity) {
+  if (auto* deposit = dynamic_cast<CGdObjectResource*>(entity)) Add(Snapshot(*deposit));
+}
+
+void CAiInfluenceMapResource::OnAdministrationDestroyed() {
+  if (CGdIdAdministration* registry = GetGdIdAdministration()) registry->RemoveListener(this);
+}
+
 void CAiInfluenceMapResource::Add(const SAiDeposit& deposit) {
   if (!IsTrackedDeposit(deposit)) return;
+  Listen(deposit.id);
   const SAiCell c = GetGrid().WorldToCell(deposit.x, deposit.z);
   AddValue(c, kLayerAmount, deposit.amount);
   if (GetValue(c, kLayerGood) == 0) SetValue(c, kLayerGood, static_cast<uint16_t>(deposit.good));
 }
 
 void CAiInfluenceMapResource::Remove(const SAiDeposit& deposit) {
+  const CGdIdAdministration* registry = GetGdIdAdministration();
+  if (registry && registry->GetState() == kGdStateShuttingDown) return;
   if (m_shuttingDown || !IsTrackedDeposit(deposit)) return;
   const SAiCell c = GetGrid().WorldToCell(deposit.x, deposit.z);
   SubtractValue(c, kLayerAmount, deposit.amount);

@@ -11,6 +11,8 @@
 
 #include "ai/AiInfluenceMap.h"
 #include "ai/AiSeams.h"
+#include "gd/entity/GdIdAdministrationListener.h"
+#include "gd/entity/GdObjectListener.h"
 
 class CAiMain;
 
@@ -20,7 +22,9 @@ class CAiInfluenceMapResourceData : public CAiInfluenceMapData {
   void Spread(float /*factor*/, uint32_t /*passes*/) override {}
 };
 
-class CAiInfluenceMapResource : public CAiInfluenceMap {
+class CAiInfluenceMapResource : public CAiInfluenceMap,
+                                public CGdObjectResourceListener,
+                                public CGdIdAdministrationListener {
  public:
   static constexpr uint32_t kLayerAmount = 0;
   static constexpr uint32_t kLayerGood = 1;
@@ -30,6 +34,8 @@ class CAiInfluenceMapResource : public CAiInfluenceMap {
   // which at least 8 of 16 sample points have no clearance in the running
   // game's path grid, and computes the three smoothed layers.
   CAiInfluenceMapResource(const CAiMain& main, const CAiGridMap& grid);
+  // Lets go of the registry and of every deposit it listens to.
+  ~CAiInfluenceMapResource() override;
 
   bool IsTrackedDeposit(const SAiDeposit& deposit) const;
   void Add(const SAiDeposit& deposit);
@@ -39,6 +45,14 @@ class CAiInfluenceMapResource : public CAiInfluenceMap {
   void OnMoved(const SAiDeposit& deposit, float oldX, float oldZ);
   // While the registry shuts down removals change nothing.
   void SetShuttingDown(bool on) { m_shuttingDown = on; }
+
+  // The game's deposit entities tell it their changes; new ones come from
+  // the registry.
+  void OnResourceAmountChanged(CGdObjectResource* deposit, uint16_t oldAmount, uint16_t newAmount) override;
+  void OnObjectResourceDestroyed(CGdObjectResource* deposit) override;
+  void OnWorldPositionChanged(CGdEntityPositioned* entity, const CGeoVector3& old) override;
+  void OnEntityCreate(CGdEntity* entity) override;
+  void OnAdministrationDestroyed() override;
 
   // Rebuilds the smoothed layer of good 1, 4 or 5 (others: nothing).
   void Recompute(uint32_t good);
@@ -50,6 +64,8 @@ class CAiInfluenceMapResource : public CAiInfluenceMap {
 
  private:
   void ComputeImpassable();
+  // Listens to the game's deposit of the id, when there is one.
+  void Listen(uint32_t depositId);
 
   const CAiMain& m_main;
   std::map<uint32_t, uint32_t> m_depositCount;
