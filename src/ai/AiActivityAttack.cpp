@@ -29,6 +29,7 @@
 #include "gd/GdMain.h"
 #include "gd/core/GtRandom.h"
 #include "gd/entity/GdBuilding.h"
+#include "gd/entity/GdEntityArea.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "res/ResFactionTables.h"
 #include <map>
@@ -428,9 +429,10 @@ void CAiActivityAttackThing::ChooseTarget(uint32_t sector, const SGdEntityRef& g
       if (Entrance(e->GetId(), sector, spot)) SetPosition(spot);
       break;
     case kGdCategoryAreaDefense: {
-      // The area's radius comes with defence areas; until then 10 m.
+      const auto* area = dynamic_cast<const CGdEntityAreaDefense*>(e);
+      const float radius = area ? area->GetRadius() : 0.0f;
       SGdPoint2 p{0.0f, 0.0f};
-      FindFreeSpotForUnitType({at.x, at.z}, 0, {0.0f, 10.0f}, GetBiggestRadiusType(), 0.0f, false, p, false);
+      FindFreeSpotForUnitType({at.x, at.z}, 0, {0.0f, radius}, GetBiggestRadiusType(), 0.0f, false, p, false);
       if (!AiIsZeroPoint({p.x, p.y})) SetPosition({p.x, p.y});
       break;
     }

@@ -136,8 +136,9 @@ void CAiActivityScout::ChooseEnemyCell(uint32_t sector) {
   if (!clan || !main || !clan->GetInfMapEnemy()) return;
   const CAiInfluenceMapStrategic& enemy = *clan->GetInfMapEnemy();
   const CAiGridMap& grid = enemy.GetGrid();
-  // The clan's home stands for its reference point.
-  const SAiPoint ref{clan->GetHomeX(), clan->GetHomeY()};
+  // The clan's reference point: its home, else its stored home position.
+  SAiPoint ref;
+  if (!clan->FindHomePosition(ref) || AiIsZeroPoint(ref)) ref = {clan->GetHomeX(), clan->GetHomeY()};
   const CGdWorld* world = World();
   SAiPoint best;
   double bestScore = 0.0;
