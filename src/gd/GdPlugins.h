@@ -88,6 +88,21 @@ using GdObjectRoleAspectCreator = CGdAspect* (*)(CGdEntity* object, uint16_t typ
 // the simulation only asks).
 using GdFigureEffectAttacher = void (*)(CGdFigure& figure, const char* effectFile);
 
+// What scripts ask of a computer clan (the entity of category 11 a script
+// tag names); the enemy is the entity another tag names (AddEnemy and
+// RemoveEnemy only).
+enum class EGdClanScriptCommand : uint32_t {
+  kDeactivate,
+  kSetParameter,   // a = index, b = value
+  kClearEnemies,
+  kAddEnemy,
+  kRemoveEnemy,
+  kFullTechtree,
+  kAddToTechtree,  // a = id, b = upgrade flag
+};
+using GdClanScriptCommand = void (*)(CGdEntity& clan, EGdClanScriptCommand command, uint32_t a, uint32_t b,
+                                     const CGdEntity* enemy);
+
 struct SGdPlugins {
   CGdEntityFactory::Table entities{};
   CGdAspectFactory::Table aspects{};
@@ -116,6 +131,8 @@ struct SGdPlugins {
   GdRPGRecordLoader loadRPGRecord = nullptr;
   // Without them no computer clan is made and no start location is found.
   GdComputerClanCreator createComputerClan = nullptr;
+  // Without it the clan commands of scripts do nothing.
+  GdClanScriptCommand clanScriptCommand = nullptr;
   GdStartLocationFinder findStartLocation = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "gd/command/GdCommandsScript.h"
 
 #include "base/DbgLogger.h"
+#include "gd/GdPlugins.h"
 #include "gd/aspect/GdAspectLoot.h"
 #include "gd/aspect/GdAspectNPCTag.h"
 #include "gd/aspect/GdAspectPlayerKit.h"
@@ -94,4 +95,50 @@ void CGdCommandsScript::DoCmdScriptCombatTurnOffAll(uint32_t value) {
 uint32_t CGdCommandsScript::GetCombatTurnOffAll() {
   const SGdGameValues* values = GetGdGameValues();
   return values ? values->combatTurnOffAll : 0;
+}
+
+namespace {
+// Hands the command to the computer players when the tag names a clan.
+void ClanCommand(const std::string& tag, EGdClanScriptCommand command, uint32_t a, uint32_t b,
+                 const std::string* enemyTag) {
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  if (!registry) return;
+  CGdEntity* clan = registry->GetEntityByScriptTag(tag);
+  if (!clan) {
+    CDbgLogger::Instance()->LogFormatted(kLogWarn, "GD", "NPC Tag %s not valid", tag.c_str());
+    return;
+  }
+  if (clan->GetCategory() != kGdCategoryAiClan) {
+    CDbgLogger::Instance()->LogFormatted(kLogWarn, "GD", "NPC Tag %s not clan", tag.c_str());
+    return;
+  }
+  const CGdEntity* enemy = nullptr;
+  if (enemyTag) {
+    enemy = registry->GetEntityByScriptTag(*enemyTag);
+    if (!enemy) return;
+  }
+  if (const GdClanScriptCommand hook = GdGetPlugins().clanScriptCommand) hook(*clan, command, a, b, enemy);
+}
+}  // namespace
+
+void CGdCommandsScript::DoCmdScriptAiDeActivateClan(const std::string& tag) {
+  ClanCommand(tag, EGdClanScriptCommand::kDeactivate, 0, 0, nullptr);
+}
+void CGdCommandsScript::DoCmdScriptAiSetClanParameter(const std::string& tag, uint32_t index, uint32_t value) {
+  ClanCommand(tag, EGdClanScriptCommand::kSetParameter, index, value, nullptr);
+}
+void CGdCommandsScript::DoCmdScriptAiClearEnemyList(const std::string& tag) {
+  ClanCommand(tag, EGdClanScriptCommand::kClearEnemies, 0, 0, nullptr);
+}
+void CGdCommandsScript::DoCmdScriptAiAddEnemy(const std::string& tag, const std::string& enemyTag) {
+  ClanCommand(tag, EGdClanScriptCommand::kAddEnemy, 0, 0, &enemyTag);
+}
+void CGdCommandsScript::DoCmdScriptAiRemoveEnemy(const std::string& tag, const std::string& enemyTag) {
+  ClanCommand(tag, EGdClanScriptCommand::kRemoveEnemy, 0, 0, &enemyTag);
+}
+void CGdCommandsScript::DoCmdScriptAiFullTechtree(const std::string& tag) {
+  ClanCommand(tag, EGdClanScriptCommand::kFullTechtree, 0, 0, nullptr);
+}
+void CGdCommandsScript::DoCmdScriptAiAddToTechtree(const std::string& tag, uint32_t id, uint32_t upgrade) {
+  ClanCommand(tag, EGdClanScriptCommand::kAddToTechtree, id, upgrade, nullptr);
 }

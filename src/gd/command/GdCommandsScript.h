@@ -30,6 +30,18 @@ class CGdCommandsScript {
   // setting it does nothing and it reads 0.
   static void DoCmdScriptCombatTurnOffAll(uint32_t value);
   static uint32_t GetCombatTurnOffAll();
+
+  // The computer clan of the script tag: a tag that names no entity logs
+  // "NPC Tag %s not valid", one that names no clan "NPC Tag %s not clan",
+  // and nothing happens. AddEnemy and RemoveEnemy do nothing when the
+  // enemy's tag names no entity.
+  static void DoCmdScriptAiDeActivateClan(const std::string& tag);
+  static void DoCmdScriptAiSetClanParameter(const std::string& tag, uint32_t index, uint32_t value);
+  static void DoCmdScriptAiClearEnemyList(const std::string& tag);
+  static void DoCmdScriptAiAddEnemy(const std::string& tag, const std::string& enemyTag);
+  static void DoCmdScriptAiRemoveEnemy(const std::string& tag, const std::string& enemyTag);
+  static void DoCmdScriptAiFullTechtree(const std::string& tag);
+  static void DoCmdScriptAiAddToTechtree(const std::string& tag, uint32_t id, uint32_t upgrade);
 };
 
 // RTS units that work (Task 1) rather than fight.
