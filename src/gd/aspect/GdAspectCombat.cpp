@@ -1,5 +1,6 @@
 #include "gd/aspect/GdAspectCombat.h"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -607,7 +608,9 @@ bool CGdAspectCombat::CanAttackTargetAs(const CGdTarget& target, bool execution)
   }
   if (entity->GetCategory() != kGdCategoryBuilding || !entity->IsAlive() || !IsHostileTo(*entity, *figure)) return false;
   const bool melee = MeleePlaceFor(*entity, *figure);
-  const bool ranged = HasRangedPlaceFor(*entity, *figure);
+  // A ranged place of any size class will do: the ranged chain walks to the
+  // nearest one whatever the figure's size.
+  const bool ranged = HasRangedPlace(*entity);
   for (const CGtAttack& a : attacks) {
     if ((a.IsMelee() || a.WeaponType == 9) && melee) return true;
     if (a.IsRanged() && ranged) return true;
@@ -687,9 +690,12 @@ bool CGdAspectCombat::RangedPlaceFor(CGdEntityPositioned& building, const CGdEnt
   return false;
 }
 
-bool CGdAspectCombat::HasRangedPlaceFor(CGdEntityPositioned& building, const CGdEntityPositioned& owner) const {
-  CGeoVector3 point;
-  return RangedPlaceFor(building, owner, point);
+bool CGdAspectCombat::HasRangedPlace(const CGdEntityPositioned& building) {
+  const auto* site = dynamic_cast<const CGdBuilding*>(&building);
+  if (!site) return false;
+  const std::vector<CGeoTransform>& places = site->GetPositionListRanged().GetPositions();
+  return std::any_of(places.begin(), places.end(),
+                     [](const CGeoTransform& t) { return !GdIsNullVector3(t.translation); });
 }
 
 bool CGdAspectCombat::IsRunningChainFor(const CGdFigure& figure) const {

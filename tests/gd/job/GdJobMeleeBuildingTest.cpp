@@ -153,6 +153,21 @@ TEST_F(GdJobMeleeBuildingTest, RangedAttackersMeasureFromTheRangedPlaceOfTheirSi
   }
 }
 
+TEST_F(GdJobMeleeBuildingTest, AShooterOfAnySizeMayAttackABuildingWithARangedPlace) {
+  CGdBuilding* house = House(30, 30);
+  // No model: no places at all.
+  CGdBuilding* bare =
+      CGdBuilding::Create(CGeoVector3{30, 0, 60}, 0.0f, gdtest::kNpcBuilding, true, 1, 0, true, 1);
+  ASSERT_EQ(bare->GetPositionListRanged().GetCount(), 0u);
+  // A beast (size class 2) with its ranged attack only.
+  CGdFigure* beast = Make(2, 30, 45, gdtest::kUnitBeast, true);
+  CGtAttack shot;
+  ASSERT_TRUE(beast->GetAttackManager().GetFirstRangedAttack(shot));
+  beast->GetAttackManager().SetAttacks({shot});
+  EXPECT_TRUE(beast->GetAspectCombat()->CanAttackTarget(house->GetTarget()));
+  EXPECT_FALSE(beast->GetAspectCombat()->CanAttackTarget(bare->GetTarget()));
+}
+
 TEST_F(GdJobMeleeBuildingTest, AnAttackUnderWayKeepsItsTiesToTheBuildingAcrossASavegame) {
   CGdBuilding* house = House(30, 30);
   CGdFigure* wolf = Make(2, 10, 30, gdtest::kUnitWolf, true);
