@@ -1,8 +1,9 @@
 // Figures fighting a real building: they find its places by themselves,
 // strike it down, hear of its end and give the places back; the building
-// dies and goes as buildings do. Ranged attackers measure from its ranged
-// place, and an attack under way keeps its ties to the building across a
-// savegame.
+// dies and goes as buildings do, and walks toward it end however it goes.
+// Ranged attackers measure from its ranged place and may shoot at it
+// whatever their size, and an attack under way keeps its ties to the
+// building across a savegame.
 
 #include "gd/job/GdJobChainAttackMelee.h"
 
@@ -150,6 +151,34 @@ TEST_F(GdJobMeleeBuildingTest, RangedAttackersMeasureFromTheRangedPlaceOfTheirSi
     const float factor = f->GetAspectCombat()->GetDistanceFactor(*house, 0.0f, 4.0f, false, 1);
     EXPECT_FLOAT_EQ(factor, c.inRange ? 1.0f / d : 0.01f / (d * d));
     f->SetPosition({200, 0, 200});
+  }
+}
+
+TEST_F(GdJobMeleeBuildingTest, AttacksWalkingToABuildingEndWhenItDiesOrGoes) {
+  const struct {
+    const char* name;
+    void (*end)(CGdBuilding*);
+  } cases[] = {{"killed", [](CGdBuilding* b) { b->Kill(false); }},
+               {"demolished at once", [](CGdBuilding* b) { b->Kill(true); }},
+               {"deleted", [](CGdBuilding* b) { delete b; }}};
+  float z = 20.0f;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CGdBuilding* house = House(40, z);
+    const SGdEntityRef ref = house->GetRef();
+    CGdFigure* wolf = Make(2, 10, z, gdtest::kUnitWolf, true);
+    wolf->GetJobManager().PushJobChain(std::make_unique<CGdJobChainAttackMelee>(
+        wolf, house->GetTarget(), wolf->GetAttackManager().GetAttacks()[0], false));
+    sim.Step();
+    ASSERT_NE(MeleeAt(*wolf, *house), nullptr);
+    c.end(house);
+    const CGdJobChain* chain = wolf->GetJobManager().GetCurrentJobChain();
+    EXPECT_TRUE(!chain || chain->GetType() != kGdJobChainAttackMelee);
+    if (auto* ruin = dynamic_cast<CGdBuilding*>(GetGdIdAdministration()->GetEntityByRef(ref))) {
+      EXPECT_TRUE(ruin->GetBuildingListeners().IsEmpty());
+      EXPECT_EQ(ruin->GetPositionList().GetPosition(1).incomingEnemy, 0);
+    }
+    z += 20.0f;
   }
 }
 
