@@ -251,6 +251,40 @@ TEST_F(GdJobMeleeTest, NearAPlaceTheAttackerWalksStraightOntoItAndOnItStrikesAtO
   EXPECT_EQ(Job(near)->GetType(), kGdJobHitTargetMelee);
 }
 
+TEST_F(GdJobMeleeTest, APlaceTakenByAnotherIsExchangedForAFreeOneOrEndsTheChain) {
+  const struct {
+    uint32_t taken;  // places held by others: bit 0 east, bit 1 west
+    int8_t place;    // the attacker's place afterwards, -1 when the chain ended
+  } cases[] = {{0x2, 0}, {0x3, -1}};
+  float z = 10.0f;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.taken);
+    results.clear();
+    CGdBuilding* building = House(20, z);
+    for (uint8_t i = 0; i < 2; ++i) {
+      if (!(c.taken & (1u << i))) continue;
+      const CGeoVector3 point = Place(*building, i).GetTransform(2).translation;
+      CGdFigure* holder = Make(2, point.x, point.z);
+      ASSERT_TRUE(building->GetPositionList().Occupy(i, *holder));
+    }
+    // Within 5 m of the western place, which it picks whoever holds it.
+    CGdFigure* attacker = Make(2, 14, z);
+    attacker->GetJobManager().PushJobChain(std::make_unique<CToldMelee>(attacker, building->GetTarget(), results));
+    if (c.place < 0) {
+      EXPECT_EQ(results, (std::vector<uint32_t>{kGdJobResultDone}));
+    } else {
+      const auto* chain = static_cast<const CGdJobChainAttackMelee*>(attacker->GetJobManager().GetCurrentJobChain());
+      ASSERT_NE(chain, nullptr);
+      EXPECT_EQ(chain->GetBuildingPlace(), c.place);
+      EXPECT_EQ(Place(*building, static_cast<uint8_t>(c.place)).entity, attacker->GetId());
+      EXPECT_EQ(Place(*building, static_cast<uint8_t>(c.place)).incomingEnemy, 1);
+    }
+    // The place it first picked keeps no count of it.
+    EXPECT_EQ(Place(*building, 1).incomingEnemy, 0);
+    z += 20.0f;
+  }
+}
+
 TEST_F(GdJobMeleeTest, OtherTargetsAndInterruptionsEndTheChain) {
   CGdFigure* attacker = Make(2, 10, 10);
   // A target that is neither figure nor building: the chain fails at once
