@@ -4,16 +4,12 @@
 #include <string>
 
 #include "base/BaseStream.h"
-#include "gd/aspect/GdAspectArmorClass.h"
-#include "gd/aspect/GdAspectAttackable.h"
-#include "gd/aspect/GdAspectCollision.h"
-#include "gd/aspect/GdAspectHate.h"
-#include "gd/aspect/GdAspectHealth.h"
 #include "gd/core/GdDump.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/job/GdJobFactory.h"
 #include "gd/world/GdPathGrid.h"
+#include "res/ResMain.h"
 
 namespace {
 constexpr float kArrived = 0.25f;
@@ -151,124 +147,15 @@ std::vector<uint8_t> GdTestTakeFollowerKinds() {
   return kinds;
 }
 
-// --- building -----------------------------------------------------------------------------
-
-CTestCombatBuilding::CTestCombatBuilding(const CGeoVector3& position, uint8_t team, float health)
-    : CGdBuilding(position, 0.0f, CGeoBox(-2, 0, -2, 2, 5, 2)) {
-  SetTeam(team);
-  new CGdAspectHealth(this, health, 0.0f, 0.0f);
-  new CGdAspectArmorClass(this, 0.0f, 0.0f, 0.0f);
-  new CGdAspectAttackable(this);
-  new CGdAspectHate(this);
-  new CGdAspectCollisionCylinder(this, 2.0f, 5.0f);
-}
-
-CTestCombatBuilding::~CTestCombatBuilding() {
-  m_listeners.Notify([this](IGdBuildingCombatListener& l) { l.OnBuildingDestroyed(this); });
-}
-
-CGdTarget CTestCombatBuilding::GetTarget() const {
-  CGdTarget t;
-  t.InitEntity(kGdCategoryBuilding, GetId(), GetWorldPosition().x, GetWorldPosition().z);
-  return t;
-}
-
-bool CTestCombatBuilding::IsAlive() const {
-  const auto* health = static_cast<const CGdAspectAttributesBase*>(GetAspect(kGdAspectTypeHealth));
-  return !m_dead && health && health->GetCurrent() > 0.0f;
-}
-
-float CTestCombatBuilding::TakeDamage(uint32_t attackerId, uint32_t attackKind, SGdDamageList& damage) {
-  CGdEntityPositioned::TakeDamage(attackerId, attackKind, damage);
-  auto* health = static_cast<CGdAspectAttributesBase*>(GetAspect(kGdAspectTypeHealth));
-  if (!health || m_dead) return 0.0f;
-  health->ModifyCurrent(-damage.Sum());
-  if (health->GetCurrent() <= 0.0f) Kill();
-  return health->GetCurrent();
-}
-
-void CTestCombatBuilding::Kill() {
-  if (m_dead) return;
-  m_dead = true;
-  m_listeners.Notify([this](IGdBuildingCombatListener& l) { l.OnBuildingDying(this, 20); });
-}
-
-void CTestCombatBuilding::AddPlace(const CGeoVector3& point, const CGeoVector3& forward, bool allClasses) {
-  SPlace p;
-  CGeoMatrix33 rotation;
-  rotation.SetRow(2, forward);
-  p.place.transforms[0] = CGeoTransform(rotation, point);
-  if (allClasses) {
-    p.place.transforms[1] = CGeoTransform(CGeoMatrix33(), point);
-    p.place.transforms[2] = CGeoTransform(CGeoMatrix33(), point);
-  }
-  m_places.push_back(p);
-}
-
-void CTestCombatBuilding::AddRangedPlace(const CGeoVector3& point) {
-  m_ranged.push_back(CGeoTransform(CGeoMatrix33(), point));
-}
-
-SGdBuildingPlace CTestCombatBuilding::GetPosition(uint8_t index) const {
-  return index < m_places.size() ? m_places[index].place : SGdBuildingPlace{};
-}
-
-SGdBuildingPlace CTestCombatBuilding::FindPosition(const CGdFigure& figure, bool onlyFree, uint8_t& index,
-                                                   bool /*checkCrowd*/) {
-  // The nearest place with a point for the figure's class, counting those
-  // heading there.
-  const uint8_t cls = figure.GetRadiusClass();
-  const CGeoVector3& f = figure.GetWorldPosition();
-  float best = 9999.0f;
-  index = kNoPlace;
-  for (size_t k = 0; k < m_places.size(); ++k) {
-    const SGdBuildingPlace& p = m_places[k].place;
-    if (!p.HasTransform(cls) || (onlyFree && p.entity != 0)) continue;
-    const CGeoVector3 q = p.GetTransform(cls).translation;
-    const float score = 5.0f * m_places[k].incomingEnemy + std::sqrt((q.x - f.x) * (q.x - f.x) + (q.z - f.z) * (q.z - f.z));
-    if (score < best) {
-      best = score;
-      index = static_cast<uint8_t>(k);
-    }
-  }
-  return index == kNoPlace ? SGdBuildingPlace{} : m_places[index].place;
-}
-
-SGdBuildingPlace CTestCombatBuilding::GetFirstPosition(uint8_t sizeClass, uint32_t /*sector*/) {
-  for (const SPlace& p : m_places) {
-    if (p.place.HasTransform(sizeClass)) return p.place;
-  }
-  return SGdBuildingPlace{};
-}
-
-bool CTestCombatBuilding::Occupy(uint8_t index, const CGdFigure& figure) {
-  if (index >= m_places.size() || !m_places[index].place.HasTransform(figure.GetRadiusClass())) return false;
-  m_places[index].place.entity = figure.GetId();
-  return true;
-}
-
-bool CTestCombatBuilding::Release(uint32_t figureId) {
-  for (SPlace& p : m_places) {
-    if (p.place.entity == figureId) {
-      p.place.entity = 0;
-      return true;
-    }
-  }
-  return false;
-}
-
-void CTestCombatBuilding::IncIncomingEnemy(uint8_t index) {
-  if (index < m_places.size()) {
-    ++m_places[index].incomingEnemy;
-  } else {
-    ++m_badPlaceCalls;
-  }
-}
-
-void CTestCombatBuilding::DecIncomingEnemy(uint8_t index) {
-  if (index >= m_places.size()) {
-    ++m_badPlaceCalls;
-  } else if (m_places[index].incomingEnemy > 0) {
-    --m_places[index].incomingEnemy;
-  }
+CGdFigure* GdTestCreateFighter(uint8_t team, float x, float z, uint32_t unit, uint32_t owner, bool scanLocked) {
+  SGdFigureCreateInfo info;
+  info.x = x;
+  info.z = z;
+  info.team = team;
+  info.owner = owner;
+  info.task = CGdFigure::kTaskUnit;
+  info.unit = &CResMain::Instance()->UnitGetNPC(unit);
+  CGdFigure* f = CreateGdFigure(info);
+  if (scanLocked) f->GetAspectCombat()->SetScanLock(1);
+  return f;
 }

@@ -83,7 +83,10 @@ CTestHouseModel::CTestHouseModel() : m_impl(new SImpl) {
   const std::string mesh = WriteTestGeoMesh(
       {0, 1, 2, 0, 2, 3, 0, 1, 4}, {{-2, 0, -2, 1}, {2, 0, -2, 1}, {2, 0, 2, 1}, {-2, 0, 2, 1}, {0, 3, -2, 1}});
   resbuild::LocatorList locators;
-  locators.locators = {{{1, 0, 0, 0, 1, 0, 0, 0, 1, 3, 0, 0}, 4}, {{1, 0, 0, 0, 1, 0, 0, 0, 1, -3, 0, 0}, 4}};
+  // Work places 3 m east and west, a place to shoot from 8 m north.
+  locators.locators = {{{1, 0, 0, 0, 1, 0, 0, 0, 1, 3, 0, 0}, 4},
+                       {{1, 0, 0, 0, 1, 0, 0, 0, 1, -3, 0, 0}, 4},
+                       {{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 8}, 7}};
   CBaseMemoryStreamOutput out;
   resbuild::Write(out, locators);
   CTestDrwResourceWriter w;
@@ -99,4 +102,8 @@ CTestHouseModel::CTestHouseModel() : m_impl(new SImpl) {
 CTestHouseModel::~CTestHouseModel() {
   CResMeshCache::Destroy();
   delete m_impl;
+}
+
+CGdBuilding* GdTestCreateHouse(float x, float z, uint8_t team) {
+  return CGdBuilding::Create(CGeoVector3{x, 0.0f, z}, 0.0f, gdtest::kModelledHouse, false, 1, 0, true, team);
 }

@@ -47,6 +47,10 @@ class CTestEconomy : public CGdBuildingListener {
   uint32_t loads = 0;
 };
 
+// The modelled house of no one, complete, of the team at (x, 0, z), facing
+// north (a CTestHouseModel must live).
+CGdBuilding* GdTestCreateHouse(float x, float z, uint8_t team);
+
 // While it lives, the working folder holds the model file of the test
 // game's modelled house and the mesh cache starts empty (at both ends, so no
 // missing file stays cached for other tests).

@@ -77,7 +77,10 @@ inline constexpr uint32_t kDepositType = 7;
 inline constexpr uint32_t kVerdinDepositType = 8;  // good 5, otherwise alike
 // A strategy building with a model (the Verdin drop-off type): its file,
 // which CTestHouseModel lays out, gives a 4 m square collision shape 3 m
-// high with a box tree and work places 3 m east and west of its centre.
+// high with a box tree, work places 3 m east and west of its centre (in that
+// order; their points for the larger size classes lie 0.3 and 0.6 m south
+// on open ground) and a ranged place 8 m north. Health 30 per level, no
+// armour.
 inline constexpr uint16_t kModelledHouse = 118;
 inline constexpr const char* kModelledHouseModel = "models/house";
 // Upgrade 11 takes no time and costs nothing; 12 takes 1000 ms and 125 Stone.

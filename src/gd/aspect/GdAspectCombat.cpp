@@ -1,5 +1,6 @@
 #include "gd/aspect/GdAspectCombat.h"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -9,7 +10,6 @@
 #include "gd/aspect/GdAspectAttackable.h"
 #include "gd/aspect/GdAspectHate.h"
 #include "gd/aspect/GdAspectSpellMemory.h"
-#include "gd/aspect/GdCombatBuildingSite.h"
 #include "gd/aspect/GdCombatHelpers.h"
 #include "gd/aspect/GdCombatValues.h"
 #include "gd/command/GdCommands.h"
@@ -19,6 +19,7 @@
 #include "gd/core/GdServices.h"
 #include "gd/core/GdTriggerManager.h"
 #include "gd/entity/GdBuilding.h"
+#include "gd/entity/GdEntityPositionList.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/job/GdJobChainAttackMelee.h"
@@ -478,10 +479,12 @@ void CGdAspectCombat::Think(bool hint) {
         bool haveDestination = true;
         CGeoVector3 destination = target->GetWorldPosition();
         if (target->GetCategory() == kGdCategoryBuilding) {
-          IGdBuildingCombatSite* site = GdGetBuildingCombatSite(target);
+          const auto* building = dynamic_cast<const CGdBuilding*>(target);
           const uint8_t cls = figure->GetRadiusClass();
-          const SGdBuildingPlace place = site ? site->GetFirstPosition(cls, figure->GetSector()) : SGdBuildingPlace{};
-          haveDestination = place.HasTransform(cls) && site;
+          const CGdEntityPositionList::SPosition place =
+              building ? building->GetPositionList().GetFirstPosition(cls, figure->GetSector())
+                       : CGdEntityPositionList::SPosition();
+          haveDestination = building && place.HasTransform(cls);
           destination = place.GetTransform(cls).translation;
         }
         const CGeoVector3& p = figure->GetWorldPosition();
@@ -605,7 +608,9 @@ bool CGdAspectCombat::CanAttackTargetAs(const CGdTarget& target, bool execution)
   }
   if (entity->GetCategory() != kGdCategoryBuilding || !entity->IsAlive() || !IsHostileTo(*entity, *figure)) return false;
   const bool melee = MeleePlaceFor(*entity, *figure);
-  const bool ranged = HasRangedPlaceFor(*entity, *figure);
+  // A ranged place of any size class will do: the ranged chain walks to the
+  // nearest one whatever the figure's size.
+  const bool ranged = HasRangedPlace(*entity);
   for (const CGtAttack& a : attacks) {
     if ((a.IsMelee() || a.WeaponType == 9) && melee) return true;
     if (a.IsRanged() && ranged) return true;
@@ -662,34 +667,35 @@ bool CGdAspectCombat::IsReachableMelee(CGdFigure& figure, CGdEntityPositioned& t
 }
 
 bool CGdAspectCombat::MeleePlaceFor(CGdEntityPositioned& building, const CGdFigure& figure) const {
-  IGdBuildingCombatSite* site = GdGetBuildingCombatSite(&building);
+  const auto* site = dynamic_cast<const CGdBuilding*>(&building);
   if (!site) return false;
   const uint8_t cls = figure.GetRadiusClass();
-  return site->GetFirstPosition(cls, figure.GetSector()).HasTransform(cls);
+  return site->GetPositionList().GetFirstPosition(cls, figure.GetSector()).HasTransform(cls);
 }
 
 bool CGdAspectCombat::RangedPlaceFor(CGdEntityPositioned& building, const CGdEntityPositioned& owner,
                                      CGeoVector3& point) const {
-  IGdBuildingCombatSite* site = GdGetBuildingCombatSite(&building);
+  const auto* site = dynamic_cast<const CGdBuilding*>(&building);
   const auto* figure = dynamic_cast<const CGdFigure*>(&owner);
   const uint8_t cls = figure ? figure->GetRadiusClass() : 1;
-  if (site) {
-    // A ranged place is a place whose only point is the class-1 one.
-    for (const CGeoTransform& t : site->GetRangedPlaces()) {
-      SGdBuildingPlace place;
-      place.transforms[0] = t;
-      if (place.HasTransform(cls)) {
-        point = place.GetTransform(cls).translation;
-        return true;
-      }
+  if (!site) return false;
+  // A ranged place is a place whose only point is the class-1 one.
+  for (const CGeoTransform& t : site->GetPositionListRanged().GetPositions()) {
+    const CGdEntityPositionList::SPosition place(t, 0, 0.0f, 0);
+    if (place.HasTransform(cls)) {
+      point = place.GetTransform(cls).translation;
+      return true;
     }
   }
   return false;
 }
 
-bool CGdAspectCombat::HasRangedPlaceFor(CGdEntityPositioned& building, const CGdEntityPositioned& owner) const {
-  CGeoVector3 point;
-  return RangedPlaceFor(building, owner, point);
+bool CGdAspectCombat::HasRangedPlace(const CGdEntityPositioned& building) {
+  const auto* site = dynamic_cast<const CGdBuilding*>(&building);
+  if (!site) return false;
+  const std::vector<CGeoTransform>& places = site->GetPositionListRanged().GetPositions();
+  return std::any_of(places.begin(), places.end(),
+                     [](const CGeoTransform& t) { return !GdIsNullVector3(t.translation); });
 }
 
 bool CGdAspectCombat::IsRunningChainFor(const CGdFigure& figure) const {

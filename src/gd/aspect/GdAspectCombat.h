@@ -340,7 +340,7 @@ class CGdAspectCombat : public CGdAspect {
   void ScheduleScan(uint32_t delay);
   void ReadBlock(CBaseStreamInputSeekable& in);
 
-  // 5.105
+  // Thinking and acting
   void Think(bool hint);
   void AttackTarget(const CGdTarget& target, bool force);
   void StartCombatJob();
@@ -352,9 +352,11 @@ class CGdAspectCombat : public CGdAspect {
   // The point of the first ranged place of a building with a point for the
   // owner's size class.
   bool RangedPlaceFor(CGdEntityPositioned& building, const CGdEntityPositioned& owner, CGeoVector3& point) const;
-  bool HasRangedPlaceFor(CGdEntityPositioned& building, const CGdEntityPositioned& owner) const;
+  // The building has a ranged place at all (a point other than zero), of
+  // whatever size class: shots at it are possible.
+  static bool HasRangedPlace(const CGdEntityPositioned& building);
 
-  // 5.106
+  // Target selection
   void Scan(bool hint);
   void ScanHateOnly(bool hint);
   void MergeHateList(CGdAspectHate* hate);
@@ -372,10 +374,10 @@ class CGdAspectCombat : public CGdAspect {
   // A melee place for the figure's size class in its sector.
   bool MeleePlaceFor(CGdEntityPositioned& building, const CGdFigure& figure) const;
 
-  // 5.121
+  // Spell ranking
   void EvaluateCorpseSpell();
 
-  // 5.122
+  // Owner classification
   bool IsSpellReady(uint32_t spellId, const CGdAspectSpellMemory& memory) const;
 
   // Fields (the order of the record).

@@ -12,7 +12,6 @@
 #include "gd/aspect/GdAspectHate.h"
 #include "gd/aspect/GdAspectPet.h"
 #include "gd/aspect/GdAspectSpellMemory.h"
-#include "gd/aspect/GdCombatBuildingSite.h"
 #include "gd/aspect/GdCombatHelpers.h"
 #include "gd/aspect/GdCombatValues.h"
 #include "gd/core/GdGameValues.h"
@@ -20,6 +19,7 @@
 #include "gd/core/GdTriggerManager.h"
 #include "gd/core/GtRandom.h"
 #include "gd/entity/GdBuilding.h"
+#include "gd/entity/GdEntityPositionList.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/world/GdPathGrid.h"
@@ -720,20 +720,20 @@ float CGdAspectCombat::GetDistanceFactor(CGdEntityPositioned& entity, float rang
     inRange = within(entity.GetWorldPosition(), Radius(entity));
     if (!inRange && rangeMax == 0.0f && IsFlyingFigure(entity) != (self && self->IsFlying())) return 0.0f;
   } else if (building && mode == 0) {
-    IGdBuildingCombatSite* site = GdGetBuildingCombatSite(&entity);
+    const auto* site = dynamic_cast<const CGdBuilding*>(&entity);
     bool occupies = false;
     if (site) {
-      for (uint32_t i = 0; i < site->GetPlaceCount() && i < IGdBuildingCombatSite::kNoPlace; ++i) {
-        if (site->GetPosition(static_cast<uint8_t>(i)).entity == owner->GetId()) occupies = true;
+      for (const CGdEntityPositionList::SPosition& p : site->GetPositionList().GetPositions()) {
+        if (p.entity == owner->GetId()) occupies = true;
       }
     }
     if (occupies) {
       inRange = true;
     } else {
       if (!site || !self) return 0.0f;
-      uint8_t index = IGdBuildingCombatSite::kNoPlace;
-      const SGdBuildingPlace place = site->FindPosition(*self, true, index, false);
-      if (index == IGdBuildingCombatSite::kNoPlace) return 0.0f;
+      uint8_t index = CGdEntityPositionList::kNone;
+      const CGdEntityPositionList::SPosition place = site->GetPositionList().FindPosition(*self, true, index, false);
+      if (index == CGdEntityPositionList::kNone) return 0.0f;
       inRange = within(place.GetTransform(self->GetRadiusClass()).translation, 0.0f);
     }
   } else if (building) {

@@ -105,13 +105,9 @@ bool CGdJobChainAttackMelee::IsCancelable() const { return GetCurrentJob() ? Get
 
 // --- target --------------------------------------------------------------------------
 
-IGdBuildingCombatSite* CGdJobChainAttackMelee::Site() const {
-  return GdGetBuildingCombatSite(dynamic_cast<CGdEntityPositioned*>(EntityOf(m_target)));
-}
-
-uint8_t CGdJobChainAttackMelee::PlaceIndex(const IGdBuildingCombatSite& site) {
-  if (m_placeIndex != IGdBuildingCombatSite::kNoPlace && m_placeIndex >= site.GetPlaceCount()) {
-    m_placeIndex = IGdBuildingCombatSite::kNoPlace;
+uint8_t CGdJobChainAttackMelee::PlaceIndex(const CGdEntityPositionList& places) {
+  if (m_placeIndex != CGdEntityPositionList::kNone && m_placeIndex >= places.GetCount()) {
+    m_placeIndex = CGdEntityPositionList::kNone;
   }
   return m_placeIndex;
 }
@@ -120,8 +116,8 @@ void CGdJobChainAttackMelee::InitTarget() {
   CGdEntity* entity = EntityOf(m_target);
   if (auto* figure = dynamic_cast<CGdFigure*>(entity)) {
     figure->AddListener(&m_figurePart, kTag);
-  } else if (IGdBuildingCombatSite* site = GdGetBuildingCombatSite(dynamic_cast<CGdEntityPositioned*>(entity))) {
-    site->AddCombatListener(&m_buildingPart, kTag);
+  } else if (auto* building = dynamic_cast<CGdBuilding*>(entity)) {
+    building->AddListener(&m_buildingPart, kTag);
   }
 }
 
@@ -129,12 +125,13 @@ void CGdJobChainAttackMelee::ReleaseTarget() {
   CGdEntity* entity = EntityOf(m_target);
   if (auto* figure = dynamic_cast<CGdFigure*>(entity)) {
     figure->RemoveListener(&m_figurePart);
-  } else if (IGdBuildingCombatSite* site = GdGetBuildingCombatSite(dynamic_cast<CGdEntityPositioned*>(entity))) {
-    site->RemoveCombatListener(&m_buildingPart);
-    if (PlaceIndex(*site) != IGdBuildingCombatSite::kNoPlace) {
-      site->DecIncomingEnemy(m_placeIndex);
-      if (GetOwner()) site->Release(GetOwner()->GetId());
-      m_placeIndex = IGdBuildingCombatSite::kNoPlace;
+  } else if (auto* building = dynamic_cast<CGdBuilding*>(entity)) {
+    building->RemoveListener(&m_buildingPart);
+    CGdEntityPositionList& places = building->GetPositionList();
+    if (PlaceIndex(places) != CGdEntityPositionList::kNone) {
+      places.DecIncomingEnemy(m_placeIndex);
+      if (GetOwner()) places.Release(GetOwner()->GetId());
+      m_placeIndex = CGdEntityPositionList::kNone;
     }
   }
   m_target = CGdTarget();
@@ -240,7 +237,11 @@ void CGdJobChainAttackMelee::NextStep(bool afterWalk) {
   }
   auto* entity = static_cast<CGdEntityPositioned*>(EntityOf(m_target));
   if (m_target.ref.category == kGdCategoryBuilding) {
-    NextStepBuilding(afterWalk, *entity);
+    if (auto* building = dynamic_cast<CGdBuilding*>(entity)) {
+      NextStepBuilding(afterWalk, *building);
+    } else {
+      Finish(kGdJobResultFailed);
+    }
     return;
   }
   if (m_target.ref.category != kGdCategoryFigure) {
@@ -261,20 +262,17 @@ void CGdJobChainAttackMelee::NextStep(bool afterWalk) {
   Strike();
 }
 
-void CGdJobChainAttackMelee::NextStepBuilding(bool afterWalk, CGdEntityPositioned& building) {
+void CGdJobChainAttackMelee::NextStepBuilding(bool afterWalk, CGdBuilding& building) {
   CGdFigure* figure = GetOwner();
-  IGdBuildingCombatSite* site = GdGetBuildingCombatSite(&building);
-  if (!site) {
-    Finish(kGdJobResultFailed);
-    return;
-  }
+  CGdEntityPositionList& places = building.GetPositionList();
+  constexpr uint8_t kNone = CGdEntityPositionList::kNone;
   const uint32_t self = figure->GetId();
-  if (PlaceIndex(*site) != IGdBuildingCombatSite::kNoPlace) {
-    site->DecIncomingEnemy(m_placeIndex);
-    site->Release(self);
+  if (PlaceIndex(places) != kNone) {
+    places.DecIncomingEnemy(m_placeIndex);
+    places.Release(self);
   }
-  SGdBuildingPlace place = site->FindPosition(*figure, false, m_placeIndex, false);
-  if (PlaceIndex(*site) == IGdBuildingCombatSite::kNoPlace) {
+  CGdEntityPositionList::SPosition place = places.FindPosition(*figure, false, m_placeIndex, false);
+  if (PlaceIndex(places) == kNone) {
     Finish(kGdJobResultFailed);
     return;
   }
@@ -283,7 +281,7 @@ void CGdJobChainAttackMelee::NextStepBuilding(bool afterWalk, CGdEntityPositione
     Finish(kGdJobResultFailed);
     return;
   }
-  site->IncIncomingEnemy(m_placeIndex);
+  places.IncIncomingEnemy(m_placeIndex);
   CGeoVector3 point = place.GetTransform(cls).translation;
   const CGeoVector3& here = figure->GetWorldPosition();
   const float dx = point.x - here.x;
@@ -299,19 +297,19 @@ void CGdJobChainAttackMelee::NextStepBuilding(bool afterWalk, CGdEntityPositione
     }
     return;
   }
-  place = site->GetPosition(m_placeIndex);
+  place = places.GetPosition(m_placeIndex);
   if (place.entity != 0 && place.entity != self) {
     // Someone took the place: a free one nobody stands on instead.
-    site->DecIncomingEnemy(m_placeIndex);
-    place = site->FindPosition(*figure, true, m_placeIndex, true);
-    if (PlaceIndex(*site) != IGdBuildingCombatSite::kNoPlace) site->IncIncomingEnemy(m_placeIndex);
+    places.DecIncomingEnemy(m_placeIndex);
+    place = places.FindPosition(*figure, true, m_placeIndex, true);
+    if (PlaceIndex(places) != kNone) places.IncIncomingEnemy(m_placeIndex);
   }
   point = place.GetTransform(cls).translation;
-  if (PlaceIndex(*site) == IGdBuildingCombatSite::kNoPlace || IsNullVector3(point)) {
+  if (PlaceIndex(places) == kNone || IsNullVector3(point)) {
     Finish(kGdJobResultDone);
     return;
   }
-  site->Occupy(m_placeIndex, *figure);
+  places.Occupy(m_placeIndex, *figure);
   if (m_rangeWalk || !afterWalk) {
     if (CreatePathFollower(CGdTarget::AtPoint({point.x, point.z}), SGdRange{},
                            flying ? kGdPathFollowerFlyto : kGdPathFollowerGoto)) {
@@ -321,7 +319,7 @@ void CGdJobChainAttackMelee::NextStepBuilding(bool afterWalk, CGdEntityPositione
     }
   }
   // Face the building as the place's forward axis says.
-  const CGeoVector3 forward = site->GetPosition(m_placeIndex).transforms[0].rotation.Row(2);
+  const CGeoVector3 forward = places.GetPosition(m_placeIndex).transform1.rotation.Row(2);
   figure->SetAngle(kPi - std::atan2(forward.x, forward.z), false);
   Strike();
 }

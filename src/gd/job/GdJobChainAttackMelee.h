@@ -8,7 +8,8 @@
 
 #include <cstdint>
 
-#include "gd/aspect/GdCombatBuildingSite.h"
+#include "gd/entity/GdBuildingListener.h"
+#include "gd/entity/GdEntityPositionList.h"
 #include "gd/entity/GdFigureListener.h"
 #include "gd/entity/GdTarget.h"
 #include "gd/job/GdJobChain.h"
@@ -71,7 +72,7 @@ class CGdJobChainAttackMelee : public CGdJobChain, public IGdJobChainCombat {
    private:
     CGdJobChainAttackMelee& m_chain;
   };
-  class CBuildingPart : public IGdBuildingCombatListener {
+  class CBuildingPart : public CGdBuildingListener {
    public:
     explicit CBuildingPart(CGdJobChainAttackMelee& chain) : m_chain(chain) {}
     void OnBuildingDying(CGdBuilding* /*building*/, uint32_t /*steps*/) override { m_chain.OnTargetDied(); }
@@ -86,20 +87,19 @@ class CGdJobChainAttackMelee : public CGdJobChain, public IGdJobChainCombat {
   void ReleaseTarget();
   bool IsTargetAttackable() const;
   void NextStep(bool afterWalk);
-  void NextStepBuilding(bool afterWalk, CGdEntityPositioned& building);
+  void NextStepBuilding(bool afterWalk, CGdBuilding& building);
   // A walking job toward the target of the follower just made.
   void Walk();
   void Strike();
-  IGdBuildingCombatSite* Site() const;
   // The place index, 255 when it lies beyond the building's places.
-  uint8_t PlaceIndex(const IGdBuildingCombatSite& site);
+  uint8_t PlaceIndex(const CGdEntityPositionList& places);
   void TellCombat(uint32_t reason);
 
   CBuildingPart m_buildingPart{*this};
   CFigurePart m_figurePart{*this};
   CGdTarget m_target;
   CGtAttack m_attack;
-  uint8_t m_placeIndex = IGdBuildingCombatSite::kNoPlace;
+  uint8_t m_placeIndex = CGdEntityPositionList::kNone;
   uint32_t m_combatSwitchedOff = 0;
   uint32_t m_rangeWalk = 0;
   uint32_t m_useForceGoto = 0;

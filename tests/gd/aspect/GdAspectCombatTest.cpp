@@ -47,15 +47,8 @@ class GdAspectCombatTest : public ::testing::Test {
     sim.Teams().SetRelation(2, 1, kGdRelationHostile);
   }
   // A figure of the test data (a wolf unless given) of a team, at (x, z).
-  CGdFigure* Make(uint8_t team, float x, float z, uint32_t unit = gdtest::kUnitWolf, uint32_t owner = 0) {
-    SGdFigureCreateInfo info;
-    info.x = x;
-    info.z = z;
-    info.team = team;
-    info.owner = owner;
-    info.task = CGdFigure::kTaskUnit;
-    info.unit = &CResMain::Instance()->UnitGetNPC(unit);
-    return CreateGdFigure(info);
+  static CGdFigure* Make(uint8_t team, float x, float z, uint32_t unit = gdtest::kUnitWolf, uint32_t owner = 0) {
+    return GdTestCreateFighter(team, x, z, unit, owner);
   }
   // A stand-in figure with a combat aspect of its own, with the id given.
   Combat* AspectOfId(uint32_t id) {

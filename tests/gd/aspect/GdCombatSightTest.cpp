@@ -12,10 +12,11 @@
 #include "gd/ability/GdAbilityFactory.h"
 #include "gd/ability/GdAbilityShadowCreature.h"
 #include "gd/aspect/GdAspectHate.h"
+#include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdFigure.h"
-#include "res/ResMain.h"
 #include "support/GdSimHarness.h"
 #include "support/GdTestCombat.h"
+#include "support/GdTestEconomy.h"
 #include "support/GdTestGameData.h"
 #include "support/GdTestJobs.h"
 #include "trn/geo/TrnHeightField.h"
@@ -32,17 +33,11 @@ class GdCombatSightTest : public ::testing::Test {
     sim.Teams().SetRelation(1, 2, kGdRelationHostile);
     sim.Teams().SetRelation(2, 1, kGdRelationHostile);
   }
-  CGdFigure* Make(uint8_t team, float x, float z, uint32_t unit = gdtest::kUnitWolf) {
-    SGdFigureCreateInfo info;
-    info.x = x;
-    info.z = z;
-    info.team = team;
-    info.task = CGdFigure::kTaskUnit;
-    info.unit = &CResMain::Instance()->UnitGetNPC(unit);
-    CGdFigure* f = CreateGdFigure(info);
-    f->GetAspectCombat()->SetScanLock(1);
-    return f;
+  static CGdFigure* Make(uint8_t team, float x, float z, uint32_t unit = gdtest::kUnitWolf) {
+    return GdTestCreateFighter(team, x, z, unit, 0, true);
   }
+  // The modelled house of team 2, complete.
+  static CGdBuilding* House(float x, float z) { return GdTestCreateHouse(x, z, 2); }
   // A ridge of terrain 20 m high across the line at x from z - 4 to z + 4.
   void Wall(float x, float z) {
     CTrnHeightField& field = sim.World().GetHeightField();
@@ -66,6 +61,7 @@ class GdCombatSightTest : public ::testing::Test {
   }
 
   CTestGameData data;
+  CTestHouseModel model;
   CGdSimHarness sim{{.hills = 0.0f}};
   CTestPluginScope plugins;
 };
@@ -97,8 +93,8 @@ TEST_F(GdCombatSightTest, HearingGoesThroughWallsAndSightIsSharedForTwentySteps)
 
 TEST_F(GdCombatSightTest, ABuildingIsSeenFifteenMetresBeyondTheRange) {
   CGdFigure* a = Make(1, 10, 10);
-  auto* near = sim.Spawn<CTestCombatBuilding>(CGeoVector3{44, 0, 10}, 2, 100.0f);
-  auto* far = sim.Spawn<CTestCombatBuilding>(CGeoVector3{47, 0, 30}, 2, 100.0f);
+  CGdBuilding* near = House(44, 10);
+  CGdBuilding* far = House(47, 30);
   CGdFigure* figure = Make(2, 44, 50);
   CGdFigure* b = Make(1, 10, 50);
   CGdFigure* c = Make(1, 10, 30);

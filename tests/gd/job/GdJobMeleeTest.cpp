@@ -17,12 +17,14 @@
 #include "base/DbgLogger.h"
 #include "gd/aspect/GdAspectAttributesBase.h"
 #include "gd/aspect/GdAspectCombat.h"
+#include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdDamageList.h"
+#include "gd/entity/GdEntityPositionList.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/job/GdJobManager.h"
-#include "res/ResMain.h"
 #include "support/GdSimHarness.h"
 #include "support/GdTestCombat.h"
+#include "support/GdTestEconomy.h"
 #include "support/GdTestGameData.h"
 #include "support/GdTestJobs.h"
 
@@ -82,17 +84,9 @@ class GdJobMeleeTest : public ::testing::Test {
     sim.Teams().SetRelation(2, 1, kGdRelationHostile);
     GdTestTakeFollowerKinds();
   }
-  CGdFigure* Make(uint8_t team, float x, float z, uint32_t unit = gdtest::kUnitWolf) {
-    SGdFigureCreateInfo info;
-    info.x = x;
-    info.z = z;
-    info.team = team;
-    info.task = CGdFigure::kTaskUnit;
-    info.unit = &CResMain::Instance()->UnitGetNPC(unit);
-    CGdFigure* f = CreateGdFigure(info);
-    // The tests drive the chains themselves.
-    if (CGdAspectCombat* combat = f->GetAspectCombat()) combat->SetScanLock(1);
-    return f;
+  // The tests drive the chains themselves.
+  static CGdFigure* Make(uint8_t team, float x, float z, uint32_t unit = gdtest::kUnitWolf) {
+    return GdTestCreateFighter(team, x, z, unit, 0, true);
   }
   static float Health(const CGdEntity& e) {
     return static_cast<const CGdAspectAttributesBase*>(e.GetAspect(kGdAspectTypeHealth))->GetCurrent();
@@ -100,6 +94,12 @@ class GdJobMeleeTest : public ::testing::Test {
   uint32_t Now() { return sim.Scheduler().GetCurrentStep(); }
   void RunTo(uint32_t step) {
     while (Now() < step) sim.Step();
+  }
+  // The modelled house of no one, complete: work places 3 m east (index 0)
+  // and west (index 1) of it.
+  static CGdBuilding* House(float x, float z) { return GdTestCreateHouse(x, z, 1); }
+  static const CGdEntityPositionList::SPosition& Place(const CGdBuilding& b, uint8_t index) {
+    return b.GetPositionList().GetPosition(index);
   }
   const CGdJob* Job(CGdFigure* f) {
     const CGdJobChain* chain = f->GetJobManager().GetCurrentJobChain();
@@ -109,6 +109,7 @@ class GdJobMeleeTest : public ::testing::Test {
   // Before the game: chains that end with it still tell.
   std::vector<uint32_t> results;
   CTestGameData data;
+  CTestHouseModel model;
   CGdSimHarness sim{{.hills = 0.0f}};
   CTestPluginScope plugins;
 };
@@ -154,7 +155,7 @@ TEST_F(GdJobMeleeTest, AVictimWithoutArmourAndABuildingTakeTheWholeBlow) {
   CGdFigure* attacker = Make(2, 10, 10);
   CGdFigure* bare = Make(1, 11, 10);
   delete bare->GetAspect(kGdAspectTypeArmorClass);
-  auto* building = sim.Spawn<CTestCombatBuilding>(CGeoVector3{10, 0, 12}, 1, 100.0f);
+  CGdBuilding* building = House(10, 12);
   for (CGdEntityPositioned* victim : {static_cast<CGdEntityPositioned*>(bare),
                                       static_cast<CGdEntityPositioned*>(building)}) {
     const float before = Health(*victim);
@@ -214,8 +215,7 @@ TEST_F(GdJobMeleeTest, TheChainWalksToAFigureStrikesAndTellsTheCombat) {
 TEST_F(GdJobMeleeTest, FlyersUseTheFlyingFollowersForFiguresAndBuildings) {
   CGdFigure* bird = Make(2, 10, 30, gdtest::kUnitBird);
   ASSERT_TRUE(bird->IsFlying());
-  auto* building = sim.Spawn<CTestCombatBuilding>(CGeoVector3{40, 0, 30}, 1, 100.0f);
-  building->AddPlace({37, 0, 30}, {1, 0, 0});
+  CGdBuilding* building = House(40, 30);
   bird->GetJobManager().PushJobChain(std::make_unique<CToldMelee>(bird, building->GetTarget(), results));
   for (int i = 0; i < 200 && results.empty(); ++i) sim.Step();
   // The coarse walk to within 5 m of the place, then straight onto it.
@@ -230,21 +230,59 @@ TEST_F(GdJobMeleeTest, FlyersUseTheFlyingFollowersForFiguresAndBuildings) {
 }
 
 TEST_F(GdJobMeleeTest, NearAPlaceTheAttackerWalksStraightOntoItAndOnItStrikesAtOnce) {
-  auto* building = sim.Spawn<CTestCombatBuilding>(CGeoVector3{20, 0, 10}, 1, 100.0f);
-  building->AddPlace({17, 0, 10}, {1, 0, 0});
+  CGdBuilding* building = House(20, 10);
+  // The western place is 3 m off; the wolf (size class 2) takes its point 0.3 m south.
   CGdFigure* near = Make(2, 14, 10);
   near->GetJobManager().PushJobChain(std::make_unique<CToldMelee>(near, building->GetTarget(), results));
   EXPECT_EQ(GdTestTakeFollowerKinds(), (std::vector<uint8_t>{kGdPathFollowerGoto}));
-  EXPECT_EQ(building->GetPlaces()[0].place.entity, near->GetId());
+  EXPECT_EQ(Place(*building, 1).entity, near->GetId());
+  EXPECT_EQ(Place(*building, 1).incomingEnemy, 1);
   for (int i = 0; i < 40 && results.empty(); ++i) sim.Step();
   EXPECT_EQ(results, (std::vector<uint32_t>{kGdJobResultDone}));
+  // The place is given back with the chain's end.
+  EXPECT_EQ(Place(*building, 1).entity, 0u);
+  EXPECT_EQ(Place(*building, 1).incomingEnemy, 0);
 
   // Standing on it: the blow starts with the chain.
   results.clear();
-  near->SetPosition({17, 0, 10});
+  near->SetPosition(Place(*building, 1).GetTransform(near->GetRadiusClass()).translation);
   near->GetJobManager().PushJobChain(std::make_unique<CToldMelee>(near, building->GetTarget(), results));
   ASSERT_NE(Job(near), nullptr);
   EXPECT_EQ(Job(near)->GetType(), kGdJobHitTargetMelee);
+}
+
+TEST_F(GdJobMeleeTest, APlaceTakenByAnotherIsExchangedForAFreeOneOrEndsTheChain) {
+  const struct {
+    uint32_t taken;  // places held by others: bit 0 east, bit 1 west
+    int8_t place;    // the attacker's place afterwards, -1 when the chain ended
+  } cases[] = {{0x2, 0}, {0x3, -1}};
+  float z = 10.0f;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.taken);
+    results.clear();
+    CGdBuilding* building = House(20, z);
+    for (uint8_t i = 0; i < 2; ++i) {
+      if (!(c.taken & (1u << i))) continue;
+      const CGeoVector3 point = Place(*building, i).GetTransform(2).translation;
+      CGdFigure* holder = Make(2, point.x, point.z);
+      ASSERT_TRUE(building->GetPositionList().Occupy(i, *holder));
+    }
+    // Within 5 m of the western place, which it picks whoever holds it.
+    CGdFigure* attacker = Make(2, 14, z);
+    attacker->GetJobManager().PushJobChain(std::make_unique<CToldMelee>(attacker, building->GetTarget(), results));
+    if (c.place < 0) {
+      EXPECT_EQ(results, (std::vector<uint32_t>{kGdJobResultDone}));
+    } else {
+      const auto* chain = static_cast<const CGdJobChainAttackMelee*>(attacker->GetJobManager().GetCurrentJobChain());
+      ASSERT_NE(chain, nullptr);
+      EXPECT_EQ(chain->GetBuildingPlace(), c.place);
+      EXPECT_EQ(Place(*building, static_cast<uint8_t>(c.place)).entity, attacker->GetId());
+      EXPECT_EQ(Place(*building, static_cast<uint8_t>(c.place)).incomingEnemy, 1);
+    }
+    // The place it first picked keeps no count of it.
+    EXPECT_EQ(Place(*building, 1).incomingEnemy, 0);
+    z += 20.0f;
+  }
 }
 
 TEST_F(GdJobMeleeTest, OtherTargetsAndInterruptionsEndTheChain) {
@@ -269,19 +307,20 @@ TEST_F(GdJobMeleeTest, OtherTargetsAndInterruptionsEndTheChain) {
 }
 
 TEST_F(GdJobMeleeTest, ChainRecordsOfBothVersionsAndAPlaceBeyondTheBuildings) {
-  auto* building = sim.Spawn<CTestCombatBuilding>(CGeoVector3{30, 0, 10}, 1, 100.0f);
-  building->AddPlace({27, 0, 10}, {1, 0, 0});
-  CGdFigure* attacker = Make(2, 10, 10);
+  CGdBuilding* building = House(30, 10);
+  // Near the western place: the chain holds it at once.
+  CGdFigure* attacker = Make(2, 24, 10);
   attacker->GetJobManager().PushJobChain(std::make_unique<CToldMelee>(attacker, building->GetTarget(), results));
   auto* chain = static_cast<CGdJobChainAttackMelee*>(attacker->GetJobManager().GetCurrentJobChain());
-  ASSERT_EQ(chain->GetBuildingPlace(), 0);
-  ASSERT_EQ(building->GetPlaces()[0].incomingEnemy, 1);
+  ASSERT_EQ(chain->GetBuildingPlace(), 1);
+  ASSERT_EQ(Place(*building, 1).incomingEnemy, 1);
+  ASSERT_EQ(Place(*building, 1).entity, attacker->GetId());
   CBaseMemoryStreamOutput out;
   chain->Save(out, kGdModeSavegame, nullptr);
   const std::string record(reinterpret_cast<const char*>(out.GetData()), out.GetSize());
   // The place index is the byte before the three flags.
   const size_t place = record.size() - 13;
-  ASSERT_EQ(record[place], 0);
+  ASSERT_EQ(record[place], 1);
   // The chain type byte first is the factory's.
   ASSERT_EQ(record[0], static_cast<char>(kGdJobChainAttackMelee));
   auto load = [&](const std::string& bytes) {
@@ -289,14 +328,16 @@ TEST_F(GdJobMeleeTest, ChainRecordsOfBothVersionsAndAPlaceBeyondTheBuildings) {
     return std::make_unique<CGdJobChainAttackMelee>(attacker, in, kGdModeSavegame, nullptr);
   };
   // A stored place past the building's list is none: letting the loaded
-  // chain go touches no place (the loaded chains below let place 0 go).
+  // chain go leaves the attacker's place and its count alone (the loaded
+  // chains below give place 1 back).
   std::string beyond = record;
   beyond[place] = 7;
   load(beyond).reset();
-  EXPECT_EQ(building->GetPlaces()[0].incomingEnemy, 1);
-  EXPECT_EQ(building->GetBadPlaceCalls(), 0u);
+  EXPECT_EQ(Place(*building, 1).incomingEnemy, 1);
+  EXPECT_EQ(Place(*building, 1).entity, attacker->GetId());
 
   EXPECT_EQ(load(record)->GetUseForceGoto(), 0u);
+  EXPECT_EQ(Place(*building, 1).entity, 0u);
 
   // Version 1 has no UseForceGoto; the version byte follows the chain's
   // own record, 1 + 20 + attack + 1 + 12 bytes before the end.
@@ -305,7 +346,6 @@ TEST_F(GdJobMeleeTest, ChainRecordsOfBothVersionsAndAPlaceBeyondTheBuildings) {
   std::string v1 = record.substr(0, record.size() - 4);
   v1[record.size() - 13 - attack.GetSize() - 21] = 1;
   EXPECT_EQ(load(v1)->GetUseForceGoto(), 0u);
-
 }
 
 TEST_F(GdJobMeleeTest, AFarReachingTargetIsStruckFromSixMetres) {
