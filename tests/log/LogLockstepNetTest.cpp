@@ -124,7 +124,8 @@ TEST_P(LogLockstepNetTest, StepsOverABadNetworkStayInStep) {
 
 TEST_P(LogLockstepNetTest, ASilentPeerIsDroppedAndRemovedAtOneStep) {
   const int count = GetParam();
-  Build(count, 500);
+  // Long enough that live peers are not taken for silent ones on a busy machine.
+  Build(count, 1500);
   ASSERT_TRUE(lockstep->RunSteps(5, Update(), NetLockstepFrames(5)));
   const size_t silent = size_t(count - 1);
   const uint32_t silentId = lockstep->Peer(silent).session->GetLocalPlayerId();

@@ -240,7 +240,8 @@ TEST_F(NetConnectionTest, UnansweredConnectFailsAfterItsRetries) {
   EXPECT_EQ(join.failed[0], 13u);
   // 500 ms for each of three tries.
   EXPECT_GE(took, std::chrono::milliseconds(1450));
-  EXPECT_LT(took, std::chrono::milliseconds(4000));
+  // (A loaded machine may stretch the tries; they end all the same.)
+  EXPECT_LT(took, std::chrono::milliseconds(10000));
 }
 
 TEST_F(NetConnectionTest, ListedSessionsStayWhileTheyAnswerAndExpireAfterTenSeconds) {

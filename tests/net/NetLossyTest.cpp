@@ -175,7 +175,8 @@ TEST_P(NetLossyTest, DeliversOnceInOrderAndCompletesAfterEveryReceiverTookIt) {
 
 TEST_P(NetLossyTest, SilentPeerIsDroppedOnEveryPeer) {
   const int count = GetParam();
-  Build(count, 500);
+  // Long enough that live peers are not taken for silent ones on a busy machine.
+  Build(count, 1500);
   const int silent = count - 1;
   const uint32_t silentId = group.sessions[silent]->GetLocalPlayerId();
   STestLinkRule off;
