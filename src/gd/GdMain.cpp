@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,13 @@ CGdMain::CGdMain(CCnkFileInput& container, uint32_t mode, uint32_t skipScripts, 
     m_ids->SetState(kGdStateRunning);
     if (IGdPathGrid* grid = GetGdPathGrid()) grid->FlushPendingBlockers(false);
     m_ids->ValidateBuildingPoints();
+    if (mode == kGdModeSavegame) m_triggers->LoadOrder(container);
+    // Older savegames lack the chunk: their queries then come in load order.
+    CGdSpatialIndex* index = GetGdSpatialIndex();
+    if (mode == kGdModeSavegame && index && container.FindChunk(CGdSpatialIndex::kChunkOrder, 0, 1)) {
+      index->LoadOrder(*container.GetChunk(CGdSpatialIndex::kChunkOrder, 0, 1));
+      container.CloseChunk();
+    }
     if (mode == kGdModeMap) {
       if (CGdWorld* world = GetWorld()) world->SetMapName(container.GetFileName());
     }
@@ -195,12 +203,22 @@ void CGdMain::Save(CCnkFileOutput& container, uint32_t mode) {
   std::unique_ptr<CGdListenerLoadSaveSave> relink;
   if (mode == kGdModeSavegame) relink = std::make_unique<CGdListenerLoadSaveSave>();
   m_triggers->Save(container, mode);
+  if (mode == kGdModeSavegame) m_triggers->BeginSaveOrder();
   m_weather->Save(container, mode);
   m_settings->Save(container, mode);
   m_script->Save(container, mode, relink.get());
   m_ids->Save(container, mode, relink.get());
   GetAiMain()->Save(container, mode, relink.get());
   if (relink) relink->AllEntitiesSaved(container);
+  if (mode == kGdModeSavegame) {
+    m_triggers->SaveOrder(container);
+    if (const CGdSpatialIndex* index = GetGdSpatialIndex()) {
+      CBaseMemoryStreamOutput* out = container.BeginChunk(CGdSpatialIndex::kChunkOrder, 0, 1);
+      if (!out) throw std::runtime_error("CGdMain::Save: no buffer for chunk 1025");
+      index->SaveOrder(*out);
+      container.EndChunk();
+    }
+  }
 }
 
 namespace {

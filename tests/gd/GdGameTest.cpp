@@ -112,12 +112,54 @@ TEST_F(GdGameTest, ASavegameLoadsBackWithItsIdsLinksAndTriggersAndGoesOnAlike) {
   }
   EXPECT_EQ(original.at(900).content.substr(6), again.at(900).content.substr(6));
 
-  // The loaded game goes on alike each time it is loaded. (The saved game
-  // itself may not: triggers due at one step run in the order their owners
-  // were loaded, and blows of one step draw in that order.)
-  const std::vector<uint32_t> sums = loaded.Run(300);
-  CTestGame other(temp / "save1.cnk", kGdModeSavegame, 0);
-  EXPECT_EQ(other.Run(300), sums);
+  // The loaded game goes on as the saved one does with the same seed.
+  game.Main().GetGameSettings().GetRandom().Reseed(0);
+  const std::vector<uint32_t> sums = game.Run(300);
+  EXPECT_EQ(loaded.Run(300), sums);
+}
+
+// The first line where two dumps differ, for a readable failure.
+std::string FirstDumpDifference(const std::string& a, const std::string& b) {
+  size_t line = 1;
+  for (size_t i = 0, start = 0; i < a.size() && i < b.size(); ++i) {
+    if (a[i] != b[i]) {
+      const size_t endA = a.find('\n', start), endB = b.find('\n', start);
+      return "line " + std::to_string(line) + ": " + a.substr(start, endA - start) + " | " +
+             b.substr(start, endB - start);
+    }
+    if (a[i] == '\n') {
+      ++line;
+      start = i + 1;
+    }
+  }
+  return a.size() == b.size() ? "none" : "one dump ends at line " + std::to_string(line);
+}
+
+TEST_F(GdGameTest, GamesLoadedAtAnyStepGoOnAThousandStepsLikeTheSavedOnesReseeded) {
+  // Figures fight, die and come in; at each of these steps triggers of many
+  // objects are due together and figures have moved between nodes of the
+  // spatial index and turned since they last moved.
+  struct SCase {
+    uint32_t seed;
+    uint32_t saveStep;
+  };
+  for (const SCase& c : {SCase{3, 150}, SCase{1, 777}, SCase{7, 1234}}) {
+    SCOPED_TRACE("seed " + std::to_string(c.seed) + ", saved at step " + std::to_string(c.saveStep));
+    CTestGame::SOptions options;
+    options.seed = c.seed;
+    CTestGame game(options);
+    game.Run(c.saveStep);
+    const std::string path = temp / ("table" + std::to_string(c.seed) + ".cnk");
+    game.Save(path, kGdModeSavegame);
+    CTestGame loaded(path, kGdModeSavegame, 0);
+    game.Main().GetGameSettings().GetRandom().Reseed(0);
+    for (uint32_t i = 0; i < 1000; ++i) {
+      if (loaded.Step() != game.Step()) {
+        ADD_FAILURE() << "step " << game.GetStep() << ", " << FirstDumpDifference(game.Dump(), loaded.Dump());
+        break;
+      }
+    }
+  }
 }
 
 TEST_F(GdGameTest, AMapLoadsWithFreshIdsFromOneAndRunsAlikeForTheSameSeed) {

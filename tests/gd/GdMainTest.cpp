@@ -237,7 +237,9 @@ TEST_F(GdMainTest, SaveWritesTheChunksInTheirFixedOrder) {
   EXPECT_EQ(ChunkOrder(temp / "map.cnk"), map);
   std::vector<uint16_t> save{1023, 1019, 900, kGdChunkScript, kGdChunkTeams};
   save.insert(save.end(), entities.begin(), entities.end());
-  save.insert(save.end(), {kGdChunkNextId, kGdChunkAi, kGdChunkListenerIds, kGdChunkListenerLinks});
+  // The optional order chunks come last: older readers never look for them.
+  save.insert(save.end(), {kGdChunkNextId, kGdChunkAi, kGdChunkListenerIds, kGdChunkListenerLinks,
+                           CGdTriggerManager::kChunkOrder, CGdSpatialIndex::kChunkOrder});
   EXPECT_EQ(ChunkOrder(temp / "save.cnk"), save);
 }
 

@@ -133,24 +133,23 @@ TEST_F(ScriptDeterminismTest, TwoScriptedGamesSideBySideRunAsTheyDoAlone) {
   }
 }
 
-TEST_F(ScriptDeterminismTest, ASavegameGoesOnAlikeEachTimeItIsLoaded) {
+TEST_F(ScriptDeterminismTest, ASavegameGoesOnLikeTheGameReseededAtItsStep) {
   CTestGame original(Seed(11));
   StartScripts(original);
   Run(original, 1000);
   const std::string save1000 = folder / "step1000.sav";
   original.Save(save1000, kGdModeSavegame);
+  // A load reseeds the generator with the session's seed (0 for savegames).
+  original.Main().GetGameSettings().GetRandom().Reseed(0);
 
-  // Not like the saved game itself: its figures fight, and blows due at one
-  // step draw in the order their figures were loaded.
   CTestGame loaded(save1000, kGdModeSavegame, 0);
-  CTestGame again(save1000, kGdModeSavegame, 0);
-  for (int i = 0; i < 1000; ++i) ASSERT_EQ(Step(again), Step(loaded)) << "step " << 1001 + i;
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(Step(loaded), Step(original)) << "step " << 1001 + i;
 
+  const std::string fromOriginal = folder / "original2000.sav";
   const std::string fromLoaded = folder / "loaded2000.sav";
-  const std::string fromAgain = folder / "again2000.sav";
+  original.Save(fromOriginal, kGdModeSavegame);
   loaded.Save(fromLoaded, kGdModeSavegame);
-  again.Save(fromAgain, kGdModeSavegame);
-  EXPECT_EQ(GdTestReadChunks(fromAgain).at(4000), GdTestReadChunks(fromLoaded).at(4000));
+  EXPECT_EQ(GdTestReadChunks(fromLoaded).at(4000), GdTestReadChunks(fromOriginal).at(4000));
 }
 
 }  // namespace

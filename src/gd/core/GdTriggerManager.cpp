@@ -18,6 +18,7 @@ constexpr uint32_t kModeSavegame = 2;
 }  // namespace
 
 CGdTriggerManager::CGdTriggerManager(CCnkFileInput& container, uint32_t mode) {
+  m_numberLoaded = mode == kModeSavegame;
   if (mode != kModeSavegame || !container.FindChunk(kChunkStep, 0, kChunkStepType)) return;
   CBaseMemoryStreamInput* in = container.GetChunk(kChunkStep, 0, kChunkStepType);
   m_currentStep = StreamRead<uint32_t>(*in);
@@ -300,6 +301,13 @@ void CGdTriggerManager::SaveObjectTriggers(const CGdTriggerBase* object, CBaseSt
     StreamWrite<int32_t>(out, static_cast<int32_t>(triggers[i].step));
     StreamWrite<uint8_t>(out, static_cast<uint8_t>(triggers[i].reason));
   }
+  if (!m_numberSaved) return;
+  // The places in the order GetObjectTriggers gives the entries.
+  std::vector<CGdTriggerBase::SScheduledEntry> live = LiveRecords(object);
+  std::sort(live.begin(), live.end(), [](const auto& a, const auto& b) {
+    return a.key != b.key ? a.key < b.key : a.pos < b.pos;
+  });
+  for (uint16_t i = 0; i < count; ++i) m_saved.push_back({live[i].key, live[i].pos});
 }
 
 void CGdTriggerManager::TriggerLoad(CGdTriggerBase* object, CBaseStreamInput& in) {
@@ -313,12 +321,131 @@ void CGdTriggerManager::TriggerLoad(CGdTriggerBase* object, CBaseStreamInput& in
   for (uint16_t i = 0; i < count; ++i) {
     const uint32_t key = static_cast<uint32_t>(StreamRead<int32_t>(in));
     const uint8_t reason = StreamRead<uint8_t>(in);
-    if (key == kGdEveryStep) {
-      Append(kGdEveryStep, object, reason);
-    } else if (key > m_currentStep) {
-      Append(key, object, reason);
+    const bool kept = key == kGdEveryStep || key > m_currentStep;
+    if (kept) Append(key, object, reason);
+    if (m_numberLoaded) m_loaded.push_back({key, {kept ? object : nullptr, reason}});
+  }
+}
+
+namespace {
+constexpr uint16_t kChunkOrderType = 1;
+constexpr uint8_t kOrderVersion = 1;
+}  // namespace
+
+void CGdTriggerManager::BeginSaveOrder() {
+  m_saved.clear();
+  m_numberSaved = true;
+}
+
+void CGdTriggerManager::SaveOrder(CCnkFileOutput& container) {
+  m_numberSaved = false;
+  std::vector<std::pair<SSavedEntry, uint32_t>> numbered;
+  numbered.reserve(m_saved.size());
+  for (uint32_t i = 0; i < m_saved.size(); ++i) numbered.push_back({m_saved[i], i});
+  m_saved.clear();
+  std::sort(numbered.begin(), numbered.end(), [](const auto& a, const auto& b) {
+    return a.first.key != b.first.key ? a.first.key < b.first.key : a.first.pos < b.first.pos;
+  });
+  CBaseMemoryStreamOutput* out = container.BeginChunk(kChunkOrder, 0, kChunkOrderType, kChunkBuffer);
+  if (!out) throw std::runtime_error("CGdTriggerManager::SaveOrder: no buffer for chunk 1026");
+  StreamWrite<uint8_t>(*out, kOrderVersion);
+  uint32_t buckets = 0;
+  for (size_t i = 0; i < numbered.size(); ++i) buckets += i == 0 || numbered[i].first.key != numbered[i - 1].first.key;
+  StreamWrite<uint32_t>(*out, buckets);
+  for (size_t begin = 0; begin < numbered.size();) {
+    size_t end = begin;
+    while (end < numbered.size() && numbered[end].first.key == numbered[begin].first.key) ++end;
+    StreamWrite<uint32_t>(*out, numbered[begin].first.key);
+    StreamWrite<uint32_t>(*out, static_cast<uint32_t>(end - begin));
+    for (size_t i = begin; i < end; ++i) StreamWrite<uint32_t>(*out, numbered[i].second);
+    begin = end;
+  }
+  container.EndChunk();
+}
+
+void CGdTriggerManager::LoadOrder(CCnkFileInput& container) {
+  m_numberLoaded = false;
+  const std::vector<SLoadedEntry> loaded = std::move(m_loaded);
+  m_loaded.clear();
+  if (!container.FindChunk(kChunkOrder, 0, kChunkOrderType)) return;
+  CBaseMemoryStreamInput& in = *container.GetChunk(kChunkOrder, 0, kChunkOrderType);
+  struct SStoredBucket {
+    uint32_t key;
+    std::vector<uint32_t> numbers;
+  };
+  std::vector<SStoredBucket> stored;
+  try {
+    const uint8_t version = StreamRead<uint8_t>(in);
+    if (version != kOrderVersion) {
+      throw std::runtime_error("CGdTriggerManager::LoadOrder: unknown version " + std::to_string(version));
+    }
+    // Key and count at least per bucket.
+    stored.resize(StreamReadCount(in, 8));
+    for (SStoredBucket& bucket : stored) {
+      bucket.key = StreamRead<uint32_t>(in);
+      bucket.numbers.resize(StreamReadCount(in, 4));
+      for (uint32_t& n : bucket.numbers) n = StreamRead<uint32_t>(in);
+    }
+  } catch (...) {
+    container.CloseChunk();
+    throw;
+  }
+  container.CloseChunk();
+  // Another count of entries, a number that was not read, or one read for
+  // another bucket means the chunk belongs to other blocks than these: the
+  // load order then stays.
+  size_t numbered = 0;
+  for (const SStoredBucket& bucket : stored) numbered += bucket.numbers.size();
+  if (numbered != loaded.size()) return;
+  for (const SStoredBucket& bucket : stored) {
+    for (uint32_t n : bucket.numbers) {
+      if (n >= loaded.size() || loaded[n].key != bucket.key) return;
     }
   }
+  for (const SStoredBucket& bucket : stored) {
+    auto it = m_buckets.find(bucket.key);
+    if (it == m_buckets.end()) continue;
+    std::vector<SGdTriggerEntry> order;
+    order.reserve(bucket.numbers.size());
+    for (uint32_t n : bucket.numbers) {
+      if (loaded[n].entry.object) order.push_back(loaded[n].entry);
+    }
+    Reorder(it, order);
+  }
+}
+
+void CGdTriggerManager::Reorder(BucketMap::iterator it, const std::vector<SGdTriggerEntry>& order) {
+  SBucket& bucket = it->second;
+  // The live places of each (object, reason), first to last; looked up only.
+  std::map<std::pair<const CGdTriggerBase*, uint32_t>, std::vector<uint32_t>> places;
+  for (uint32_t pos = 0; pos < bucket.entries.size(); ++pos) {
+    const SGdTriggerEntry& e = bucket.entries[pos];
+    if (e.object) places[{e.object, e.reason}].push_back(pos);
+  }
+  std::vector<uint8_t> taken(bucket.entries.size(), 0);
+  std::vector<SGdTriggerEntry> entries;
+  entries.reserve(bucket.entries.size());
+  for (const SGdTriggerEntry& e : order) {
+    auto found = places.find({e.object, e.reason});
+    if (found == places.end()) continue;
+    for (uint32_t pos : found->second) {
+      if (taken[pos]) continue;
+      taken[pos] = 1;
+      entries.push_back(e);
+      break;
+    }
+  }
+  for (uint32_t pos = 0; pos < bucket.entries.size(); ++pos) {
+    if (bucket.entries[pos].object && !taken[pos]) entries.push_back(bucket.entries[pos]);
+  }
+  // The objects forget their records of this bucket, then enter again.
+  const uint32_t key = it->first;
+  const uint32_t serial = bucket.serial;
+  for (const SGdTriggerEntry& e : entries) {
+    std::erase_if(e.object->m_scheduled, [serial](const CGdTriggerBase::SScheduledEntry& r) { return r.serial == serial; });
+  }
+  EraseBucket(it);
+  for (const SGdTriggerEntry& e : entries) Append(key, e.object, e.reason);
 }
 
 void GdSaveComponentTriggers(const CGdTriggerBase* object, CBaseStreamOutput& out) {

@@ -89,6 +89,23 @@ class CGdTriggerManager {
   // Buckets that hold entries.
   size_t GetBucketCount() const { return m_buckets.size(); }
 
+  // The per-object blocks keep each object's entries but not how the entries
+  // of different objects interleave in a bucket, and that order is the order
+  // in which they run. A savegame keeps it in an extra chunk: the blocks are
+  // numbered in the order they are written (and so read), and the chunk lists
+  // each bucket's entries by those numbers.
+  static constexpr uint16_t kChunkOrder = 1026;
+  // Numbers the entries that SaveObjectTriggers writes from now on.
+  void BeginSaveOrder();
+  // Writes the chunk of the entries numbered since BeginSaveOrder and stops numbering.
+  void SaveOrder(CCnkFileOutput& container);
+  // Restores the stored order of the entries that TriggerLoad read since the
+  // savegame constructor; entries it does not list follow them in their
+  // bucket. A chunk that does not fit what was read changes nothing;
+  // malformed bytes throw std::runtime_error. Without the chunk (older
+  // savegames) the load order stays.
+  void LoadOrder(CCnkFileInput& container);
+
  private:
   enum class ERun { kNone, kEveryStep, kStep };
 
@@ -118,7 +135,25 @@ class CGdTriggerManager {
                          const CGdTriggerBase::SScheduledEntry& to);
   void RunBucket(uint32_t key);
 
+  // Entries numbered while a savegame is written or read: bucket key and
+  // place when written; key, object and reason when read (no object when the
+  // entry was dropped as overdue).
+  struct SSavedEntry {
+    uint32_t key;
+    uint32_t pos;
+  };
+  struct SLoadedEntry {
+    uint32_t key;
+    SGdTriggerEntry entry;
+  };
+  // Puts the bucket's live entries in the given order, the others behind.
+  void Reorder(BucketMap::iterator bucket, const std::vector<SGdTriggerEntry>& order);
+
   BucketMap m_buckets;
+  mutable std::vector<SSavedEntry> m_saved;
+  mutable bool m_numberSaved = false;
+  std::vector<SLoadedEntry> m_loaded;
+  bool m_numberLoaded = false;
   // Entry arrays of buckets that are gone, kept for new buckets: a busy step
   // fills thousands of entries, and growing them anew every step costs.
   std::vector<std::vector<SGdTriggerEntry>> m_spareEntries;

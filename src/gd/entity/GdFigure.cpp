@@ -143,7 +143,11 @@ CGdFigure::CGdFigure(CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoa
   if (const auto* c = static_cast<const CGdAspectCollisionCylinder*>(GetAspect(kGdAspectTypeCollision))) {
     m_cylinderRadius = c->GetRadius();
   }
+  const CGeoVector3 vis = GetVisPosition();
   SetPosition(GetWorldPosition());
+  // A figure saved while it swaps places walks on from where it was drawn:
+  // the swap steps from the visual position towards the world position.
+  if (mode == kGdModeSavegame) CGdEntityPositioned::SetVisPosition(vis);
 }
 
 void CGdFigure::ReadMapBlock(CBaseStreamInputSeekable& in, uint8_t version) {

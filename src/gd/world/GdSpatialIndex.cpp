@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
+#include "base/BaseStream.h"
 #include "base/DbgAssert.h"
 #include "base/GeoTransform.h"
 #include "gd/entity/GdEntityPositioned.h"
@@ -215,6 +218,92 @@ void CGdSpatialIndex::Remove(const CGdEntityPositioned* entity) {
     CountSubtree({level, local & ((1u << bits) - 1), local >> bits}, -1);
   }
   m_entries.erase(it);
+}
+
+// ---------------------------------------------------------------------------
+// Order in savegames
+
+namespace {
+constexpr uint8_t kOrderVersion = 1;
+}  // namespace
+
+void CGdSpatialIndex::SaveOrder(CBaseStreamOutput& out) const {
+  StreamWrite<uint8_t>(out, kOrderVersion);
+  uint32_t used = 0;
+  for (const CGdSpatialNode& node : m_nodes) used += node.used ? 1 : 0;
+  StreamWrite<uint32_t>(out, used);
+  for (uint32_t slot = 0; slot < kSlotCount; ++slot) {
+    const CGdSpatialNode& node = m_nodes[slot];
+    if (!node.used) continue;
+    StreamWrite<uint16_t>(out, static_cast<uint16_t>(slot));
+    StreamWrite<float>(out, node.top);
+    StreamWrite<uint32_t>(out, static_cast<uint32_t>(node.entries.size()));
+    for (const SGdSpatialEntry& e : node.entries) {
+      StreamWrite<uint32_t>(out, e.entity->GetId());
+      for (int i = 0; i < 3; ++i) StreamWrite<float>(out, e.box.min[i]);
+      for (int i = 0; i < 3; ++i) StreamWrite<float>(out, e.box.max[i]);
+    }
+  }
+}
+
+void CGdSpatialIndex::LoadOrder(CBaseStreamInput& in) {
+  const uint8_t version = StreamRead<uint8_t>(in);
+  if (version != kOrderVersion) {
+    throw std::runtime_error("CGdSpatialIndex::LoadOrder: unknown version " + std::to_string(version));
+  }
+  struct SStoredEntry {
+    uint32_t id;
+    CGeoBox box;
+  };
+  struct SStoredNode {
+    uint32_t slot;
+    float top;
+    std::vector<SStoredEntry> entries;
+  };
+  auto fail = [](const std::string& what) {
+    throw std::runtime_error("CGdSpatialIndex::LoadOrder: " + what);
+  };
+  // Slot, Top and the entry count at least per node; id and box per entry.
+  std::vector<SStoredNode> stored(StreamReadCount(in, 10));
+  for (SStoredNode& node : stored) {
+    node.slot = StreamRead<uint16_t>(in);
+    if (node.slot >= kSlotCount) fail("slot " + std::to_string(node.slot) + " out of range");
+    node.top = StreamRead<float>(in);
+    if (!(node.top >= 0.0f && node.top <= kMaxHeight + 5.0f)) fail("Top out of range in slot " + std::to_string(node.slot));
+    node.entries.resize(StreamReadCount(in, 28));
+    for (SStoredEntry& e : node.entries) {
+      e.id = StreamRead<uint32_t>(in);
+      for (int i = 0; i < 3; ++i) e.box.min[i] = StreamRead<float>(in);
+      for (int i = 0; i < 3; ++i) e.box.max[i] = StreamRead<float>(in);
+      if (!BoxContains(m_box, e.box) || IsZeroBox(e.box)) fail("box of entity " + std::to_string(e.id) + " out of range");
+      for (int i = 0; i < 3; ++i) {
+        if (!(e.box.min[i] <= e.box.max[i])) fail("box of entity " + std::to_string(e.id) + " inverted");
+      }
+    }
+  }
+  // The indexed entities by id.
+  std::vector<std::pair<uint32_t, CGdEntityPositioned*>> byId;
+  for (const CGdSpatialNode& node : m_nodes) {
+    for (const SGdSpatialEntry& e : node.entries) byId.emplace_back(e.entity->GetId(), e.entity);
+  }
+  std::sort(byId.begin(), byId.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Entering each stored entry again, node by node in stored order, puts it
+  // behind the entities of its node that the block does not list.
+  for (const SStoredNode& node : stored) {
+    for (const SStoredEntry& e : node.entries) {
+      const auto it = std::lower_bound(byId.begin(), byId.end(), e.id,
+                                       [](const auto& p, uint32_t value) { return p.first < value; });
+      if (it == byId.end() || it->first != e.id) continue;
+      Remove(it->second);
+      InsertBox(it->second, e.box);
+    }
+  }
+  for (const SStoredNode& s : stored) {
+    CGdSpatialNode& node = NodeAt(s.slot);
+    float top = s.top;
+    for (const SGdSpatialEntry& e : node.entries) top = std::max(top, e.box.max.y);
+    node.top = top;
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -25,6 +25,8 @@
 
 class CGdEntityPositioned;
 class CGdSpatialQuery;
+class CBaseStreamInput;
+class CBaseStreamOutput;
 class CGeoTransform;
 
 // Entity categories as a 64-bit mask in two words: bit i selects category i.
@@ -97,6 +99,18 @@ class CGdSpatialIndex {
   void QueryFrustum(CGdSpatialQuery& query, const SGeoPlaneSet& planes, SGdCategoryMask mask) const;
   // Entities whose box the ray hits at most `maxDistance` metres away.
   void QueryRay(CGdSpatialQuery& query, const CGeoRay& ray, float maxDistance, SGdCategoryMask mask) const;
+
+  // The order of the entries within each node and each node's Top depend on
+  // the history of inserts and moves, which a load does not repeat: it
+  // inserts in id order. A savegame keeps them in an extra chunk, so that a
+  // loaded game's queries return what the saved game's would.
+  static constexpr uint16_t kChunkOrder = 1025;
+  void SaveOrder(CBaseStreamOutput& out) const;
+  // Puts the entries of each stored node in the stored order (entities not
+  // listed keep their place after the listed ones of their category) and
+  // raises each node's Top to the stored one. Throws on a malformed block,
+  // before anything changes.
+  void LoadOrder(CBaseStreamInput& in);
 
   // Inspection: the node in a slot (null while never needed).
   const CGdSpatialNode* GetNode(uint32_t slot) const { return m_nodes[slot].used ? &m_nodes[slot] : nullptr; }

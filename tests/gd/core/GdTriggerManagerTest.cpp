@@ -278,6 +278,83 @@ TEST_F(GdTriggerManagerTest, TheStepIsSavedInSavegamesOnly) {
   }
 }
 
+TEST_F(GdTriggerManagerTest, TheStoredOrderInterleavesTheLoadedBlocksAsTheyWereScheduled) {
+  CTestTempFolder temp;
+  tm.SetCurrentStep(20);
+  auto& a = Make("a");
+  auto& b = Make("b");
+  auto& c = Make("c");
+  tm.ScheduleAt(&b, 30, 1);
+  tm.ScheduleAt(&a, 30, 2);
+  tm.ScheduleEveryStep(&c, 5);
+  tm.ScheduleAt(&c, 30, 3);
+  tm.ScheduleEveryStep(&a, 6);
+  tm.ScheduleAt(&a, 30, 4);
+  tm.ScheduleAt(&b, 31, 7);
+  // Saved as a game saves: the step, then each object's block in its record.
+  const std::string path = temp / "order";
+  std::vector<CBaseMemoryStreamOutput> blocks(3);
+  {
+    CCnkFileOutput out(path, 0, 0, false);
+    tm.Save(out, 2);
+    tm.BeginSaveOrder();
+    for (int i = 0; i < 3; ++i) tm.SaveObjectTriggers(objects[i].get(), blocks[i]);
+    tm.SaveOrder(out);
+    ASSERT_TRUE(out.Close());
+  }
+  // An older savegame: the same without the order chunk.
+  const std::string older = temp / "older";
+  {
+    CCnkFileOutput out(older, 0, 0, false);
+    tm.Save(out, 2);
+    ASSERT_TRUE(out.Close());
+  }
+  for (uint32_t step = 21; step <= 31; ++step) Step(step);
+  const Log expected = Take();
+  ASSERT_EQ(std::vector<std::string>(expected.end() - 9, expected.end()),
+            (Log{"c:5@30", "a:6@30", "b:1@30", "a:2@30", "c:3@30", "a:4@30", "c:5@31", "a:6@31", "b:7@31"}));
+
+  // Loads the blocks (in the order given) into a fresh scheduler, with or
+  // without the order chunk, and runs the same steps.
+  auto replay = [&](const std::string& file, std::vector<int> sequence) {
+    CCnkFileInput in(file);
+    CGdTriggerManager loaded(in, 2);
+    std::vector<std::unique_ptr<CTestTrigger>> copies;
+    for (const char* name : {"a", "b", "c"}) copies.push_back(std::make_unique<CTestTrigger>(name, log, loaded));
+    for (int i : sequence) {
+      CBaseMemoryStreamInput block(blocks[i].GetData(), blocks[i].GetSize(), false);
+      loaded.TriggerLoad(copies[i].get(), block);
+    }
+    loaded.LoadOrder(in);
+    for (uint32_t step = 21; step <= 31; ++step) GdTestStep(loaded, step);
+    return Take();
+  };
+  EXPECT_EQ(replay(path, {0, 1, 2}), expected);
+
+  // Without the chunk (an older savegame) the entries run in load order.
+  const Log loadOrder = replay(older, {0, 1, 2});
+  EXPECT_EQ(std::vector<std::string>(loadOrder.end() - 9, loadOrder.end()),
+            (Log{"a:6@30", "c:5@30", "a:2@30", "a:4@30", "b:1@30", "c:3@30", "a:6@31", "c:5@31", "b:7@31"}));
+  // A chunk that does not fit the blocks read (one is missing) changes nothing.
+  EXPECT_EQ(replay(path, {0, 1}), replay(older, {0, 1}));
+
+  // Malformed chunks end the load with an error.
+  for (const std::vector<uint8_t>& bytes :
+       {std::vector<uint8_t>{2, 0, 0, 0, 0}, std::vector<uint8_t>{1, 1, 0, 0, 0, 30, 0, 0, 0, 9, 0, 0, 0, 0}}) {
+    const std::string bad = temp / "bad";
+    {
+      CCnkFileOutput out(bad, 0, 0, false);
+      CBaseMemoryStreamOutput* chunk = out.BeginChunk(CGdTriggerManager::kChunkOrder, 0, 1);
+      chunk->Write(bytes.data(), bytes.size());
+      out.EndChunk();
+      ASSERT_TRUE(out.Close());
+    }
+    CCnkFileInput in(bad);
+    CGdTriggerManager loaded(in, 2);
+    EXPECT_THROW(loaded.LoadOrder(in), std::runtime_error);
+  }
+}
+
 TEST_F(GdTriggerManagerTest, DayTime) {
   EXPECT_EQ(tm.GetDayTime(), 6000.0f * (1.0f / 14400.0f));
   tm.SetCurrentStep(8400);

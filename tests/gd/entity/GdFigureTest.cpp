@@ -267,10 +267,14 @@ TEST_F(GdFigureTest, SavegameRecordsOfEveryVersion) {
   f->AddIncomingSpell(12, 3);
   f->RemoveIncomingSpell(11, 2);
   f->SetLevel(7);
+  // Drawn half-way through a swap: the loaded figure goes on from there.
+  f->SetVisPosition({10.5f, 0, 9.5f});
   const std::string head = Part(*f, kGdModeSavegame, false);
   const std::string block = Part(*f, kGdModeSavegame, true);
   auto again = Read(head + block, kGdModeSavegame);
   EXPECT_EQ(Part(*again, kGdModeSavegame, true), block);
+  EXPECT_EQ(again->GetVisPosition(), f->GetVisPosition());
+  EXPECT_NE(again->GetVisPosition(), again->GetWorldPosition());
   CBaseChecksum32 a, b;
   f->ComputeChecksum(a);
   again->ComputeChecksum(b);

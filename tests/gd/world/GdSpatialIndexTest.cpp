@@ -4,11 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 #include <memory>
 #include <random>
 #include <map>
 #include <set>
 
+#include "base/BaseMemoryStream.h"
+#include "base/BaseStream.h"
 #include "base/GeoMatrix.h"
 #include "base/GeoTransform.h"
 #include "gd/core/GdTriggerManager.h"
@@ -133,6 +137,78 @@ TEST_F(GdSpatialIndexTest, MovingUpRaisesTheNodeAndItsAncestors) {
   CGdSpatialQuery q;
   q.QueryBox(CGeoBox(0, 200, 0, 5, 300, 5), SGdCategoryMask::All());
   EXPECT_EQ(q.Count(), 0u);
+}
+
+TEST_F(GdSpatialIndexTest, TheStoredOrderBringsBackEntriesBoxesAndTopsThatALoadWouldNotRebuild) {
+  const CGeoBox small(-1, 0, -1, 1, 2, 1);
+  auto* root = Put(kGdCategoryObject, CGeoBox(0, 0, 0, 200, 1, 200));
+  auto* a = Put(kGdCategoryFigure, small, {141, 0, 140});
+  auto* b = Put(kGdCategoryFigure, small, {142, 0, 141});
+  auto* c = Put(kGdCategoryBuilding, small, {140, 0, 140});
+  std::vector<CTestPositioned*> all{root, a, b, c};
+  // History a load does not repeat: a left its node and came back (so it is
+  // behind b), b turned after its last move (its entry keeps the box of the
+  // old heading), and c climbed and came down (Tops stay raised).
+  a->SetWorldPosition({60, 0, 60});
+  a->SetWorldPosition({141, 0, 141});
+  b->SetAngle(0.7f, true);
+  c->SetWorldPosition({140, 50, 140});
+  c->SetWorldPosition({140, 0, 140});
+  auto snapshot = [&] {
+    std::vector<std::string> s;
+    for (uint32_t slot = 0; slot < CGdSpatialIndex::kSlotCount; ++slot) {
+      const CGdSpatialNode* node = Index().GetNode(slot);
+      if (!node) continue;
+      std::string line = std::to_string(slot) + " top " + std::to_string(node->top) + ":";
+      for (const SGdSpatialEntry& e : node->entries) {
+        line += " " + std::to_string(e.entity->GetId()) + " [" + std::to_string(e.box.min.x) + " " +
+                std::to_string(e.box.max.z) + "]";
+      }
+      s.push_back(line);
+    }
+    return s;
+  };
+  const std::vector<std::string> before = snapshot();
+  const std::vector<uint32_t> order = Circle(141, 140, 3);
+  ASSERT_EQ(order, (std::vector<uint32_t>{root->GetId(), b->GetId(), a->GetId(), c->GetId()}));
+  CBaseMemoryStreamOutput out;
+  Index().SaveOrder(out);
+  auto rebuild = [&] {
+    DestroyGdSpatialIndex();
+    CreateGdSpatialIndex(kSize, kSize);
+    for (auto* e : all) Index().Insert(e);
+  };
+  rebuild();
+  ASSERT_NE(snapshot(), before);
+  CBaseMemoryStreamInput in(out.GetData(), out.GetSize(), false);
+  Index().LoadOrder(in);
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(Circle(141, 140, 3), order);
+
+  // Malformed blocks throw before anything changes.
+  rebuild();
+  const std::vector<std::string> plain = snapshot();
+  std::vector<uint8_t> bytes(out.GetData(), out.GetData() + out.GetSize());
+  auto load = [&](const std::vector<uint8_t>& data) {
+    CBaseMemoryStreamInput bad(data.data(), data.size(), false);
+    Index().LoadOrder(bad);
+  };
+  std::vector<uint8_t> version = bytes;
+  version[0] = 2;
+  EXPECT_THROW(load(version), std::runtime_error);
+  std::vector<uint8_t> slot = bytes;
+  slot[5] = 0xFF;  // the first node's slot, low byte
+  slot[6] = 0xFF;
+  EXPECT_THROW(load(slot), std::runtime_error);
+  std::vector<uint8_t> cut(bytes.begin(), bytes.end() - 3);
+  EXPECT_THROW(load(cut), std::runtime_error);
+  std::vector<uint8_t> farBox = bytes;
+  // The first entry's box: minimum x far outside the index.
+  CBaseMemoryStreamOutput farX;
+  StreamWrite<float>(farX, 1e9f);
+  std::copy(farX.GetData(), farX.GetData() + 4, farBox.begin() + 5 + 2 + 4 + 4 + 4);
+  EXPECT_THROW(load(farBox), std::runtime_error);
+  EXPECT_EQ(snapshot(), plain);
 }
 
 TEST_F(GdSpatialIndexTest, EntriesOutsideTheIndexAndRemoval) {
