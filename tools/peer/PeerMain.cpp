@@ -250,7 +250,9 @@ int Run(const SPeerOptions& o) {
       if (finished == Clock::time_point{}) finished = Clock::now();
       if (Clock::now() - finished > std::chrono::seconds(2)) return desynced ? 3 : 0;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // A few milliseconds per frame: ten times real time is a step every 10 ms,
+    // and several peers share the machine with other tests.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
   }
   return 4;
 }
