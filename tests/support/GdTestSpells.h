@@ -7,6 +7,7 @@
 #include "base/BaseStream.h"
 #include "gd/core/GdPoint2.h"
 #include "gd/entity/GdFigure.h"
+#include "gd/entity/GdTeamManager.h"
 #include "gd/spell/GdSpellBase.h"
 #include "res/ResMain.h"
 #include "support/GdTestEntities.h"
@@ -48,4 +49,18 @@ inline CGdFigure* GdTestSpellFigure(uint32_t unit, uint32_t owner, SGdPoint2 at,
   info.unit = data.UnitExistsRTS(unit) ? static_cast<const CResUnitBase*>(&data.UnitGetRTS(unit))
                                        : static_cast<const CResUnitBase*>(&data.UnitGetNPC(unit));
   return CreateGdFigure(info);
+}
+
+// Two sides for spell fights: teams 4 and 5, each allied to itself and
+// hostile to the other.
+inline constexpr uint8_t kGdTestWest = 4;
+inline constexpr uint8_t kGdTestEast = 5;
+inline void GdTestSpellTeams(CGdTeamManager& teams) {
+  teams.AddTeam("tm_West", {kGdTestWest, 44, 0});
+  teams.AddTeam("tm_East", {kGdTestEast, 45, 0});
+  for (uint8_t a : {kGdTestWest, kGdTestEast}) {
+    for (uint8_t b : {kGdTestWest, kGdTestEast}) {
+      teams.SetRelation(a, b, a == b ? kGdRelationAllied : kGdRelationHostile);
+    }
+  }
 }
