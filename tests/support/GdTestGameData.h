@@ -37,6 +37,19 @@ inline constexpr uint32_t kSpellNeverWidened = 38;
 // A hostile spell at figures of the resistance school 0x08.
 inline constexpr uint32_t kSpellSchool08 = 140;
 
+// Spells of the spell fights, all ordering 5, stacking free, parameters
+// constant: a fire-ball burn (3 ticks of 4 every 500 ms), an ice-comet frost
+// (3 of 2 every 1500 ms), a soul-exchange decay (1 every 50 ms), a poison
+// sting (2 of 1 every 1000 ms), a freeze (2 of 1 every 1000 ms, frozen
+// 0 ms, levels up to 20) and a hallow (2 of 3 every 1000 ms, 2 more against
+// ability 54).
+inline constexpr uint32_t kSpellFireBallDOT = 36;
+inline constexpr uint32_t kSpellIceCometDOT = 83;
+inline constexpr uint32_t kSpellSoulExchangeDOT = 394;
+inline constexpr uint32_t kSpellPoisonStingDOT = 211;
+inline constexpr uint32_t kSpellFreeze = 59;
+inline constexpr uint32_t kSpellHallow = 34;
+
 // Races: humans (aggro range 15 m, help share 50 %) and an animal race
 // (12 m, 80 %).
 inline constexpr uint8_t kRaceHuman = 1;

@@ -109,6 +109,24 @@ resbuild::GameData Records() {
   school.targetFlags = 0x01;
   school.resistanceBits = 0x08;
   data.spells.push_back(school);
+  const struct {
+    uint32_t id;
+    std::vector<resbuild::SpellParameter> parameters;
+  } fights[] = {
+      {kSpellFireBallDOT, {{11, 3, 3}, {12, 500, 3}, {13, 4, 3}}},
+      {kSpellIceCometDOT, {{11, 3, 3}, {12, 1500, 3}, {13, 2, 3}}},
+      {kSpellSoulExchangeDOT, {{12, 50, 3}, {13, 1, 3}}},
+      {kSpellPoisonStingDOT, {{11, 2, 3}, {12, 1000, 3}, {13, 1, 3}}},
+      {kSpellFreeze, {{11, 2, 3}, {12, 1000, 3}, {13, 1, 3}, {16, 0, 3}, {22, 20, 3}}},
+      {kSpellHallow, {{11, 2, 3}, {12, 1000, 3}, {13, 3, 3}, {48, 2, 3}}},
+  };
+  for (const auto& f : fights) {
+    resbuild::Spell s;
+    s.id = f.id;
+    s.ordering = 5;
+    s.parameters = f.parameters;
+    data.spells.push_back(s);
+  }
   // The cast spell is the heal of the ordering table above.
   for (resbuild::Spell& s : data.spells) {
     if (s.id == kSpellCast) s.parameters = {{7, 5000, 3}, {3, 5, 4}};

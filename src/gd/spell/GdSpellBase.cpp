@@ -17,6 +17,9 @@
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdTerrain.h"
+#include "gd/job/GdJob.h"
+#include "gd/job/GdJobChainFreeze.h"
+#include "gd/job/GdJobManager.h"
 #include "gd/spell/GdCastSpell.h"
 #include "res/ResMain.h"
 
@@ -97,27 +100,20 @@ CGdSpellBase::CGdSpellBase(CBaseStreamInputSeekable& in, uint32_t mode, CGdListe
                            uint32_t spellId)
     : CGdEntity(kGdCategorySpell, 0, in, mode, load), m_spellId(spellId) {
   if (mode != kGdModeSavegame) return;
-  // The entity part is built: a throw from here on must not leave the
-  // scheduler holding the half-built spell.
-  try {
-    const uint8_t version = StreamRead<uint8_t>(in);
-    if (version != 1 && version != 2) {
-      throw std::runtime_error("CGdSpellBase::CGdSpellBase: save file: wrong version!");
-    }
-    m_source = StreamRead<uint32_t>(in);
-    m_sourceTeam = StreamRead<uint8_t>(in);
-    m_target.Read(in);
-    const uint32_t flags = StreamRead<uint32_t>(in);
-    if (version == 1) {
-      m_flags = flags & kFlagEnded;
-      return;
-    }
-    m_flags = flags;
-    m_spellPower = StreamRead<float>(in);
-  } catch (...) {
-    if (CGdTriggerManager* triggers = GetGdTriggerManager()) triggers->RemoveAll(this);
-    throw;
+  // The entity part is built: a throw from here on runs its destructor,
+  // which takes the spell out of the scheduler.
+  const uint8_t version = StreamRead<uint8_t>(in);
+  if (version != 1 && version != 2) throw std::runtime_error("CGdSpellBase::CGdSpellBase: save file: wrong version!");
+  m_source = StreamRead<uint32_t>(in);
+  m_sourceTeam = StreamRead<uint8_t>(in);
+  m_target.Read(in);
+  const uint32_t flags = StreamRead<uint32_t>(in);
+  if (version == 1) {
+    m_flags = flags & kFlagEnded;
+    return;
   }
+  m_flags = flags;
+  m_spellPower = StreamRead<float>(in);
 }
 
 void CGdSpellBase::Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) {
@@ -302,6 +298,14 @@ void CGdSpellBase::ProvokeTarget(CGdEntity* entity, bool showHit) {
   for (uint32_t id : kProvokeEnds) entity->EndSpellsById(id);
   ChangeHate(2, entity);
   if (showHit) ShowHitEffect(entity);
+}
+
+void CGdSpellBase::FreezeFigure(CGdFigure* figure, uint32_t argument) {
+  if (!figure) return;
+  CGdJobManager& jobs = figure->GetJobManager();
+  const CGdJobChain* running = jobs.GetCurrentJobChain();
+  if (running && running->GetCurrentJob() && running->GetCurrentJob()->GetType() == kGdJobTalk) return;
+  jobs.PushJobChain(std::make_unique<CGdJobChainFreeze>(figure, argument));
 }
 
 float CGdSpellBase::DivideAmount(float total, uint32_t count, float maximum) {

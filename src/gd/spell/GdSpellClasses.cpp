@@ -1,0 +1,12 @@
+#include "gd/spell/GdSpellClasses.h"
+
+#include "gd/GdPlugins.h"
+#include "gd/job/GdJobChainFreeze.h"
+#include "gd/job/GdJobFactory.h"
+#include "gd/spell/GdSpellDamageOverTime.h"
+
+void GdRegisterSpellClasses(SGdPlugins& plugins) {
+  GdRegisterDOTSpells(plugins.spells);
+  CGdJobFactory::RegisterChain(plugins.chains, kGdJobChainFreeze, &CGdJobFactory::LoadChain<CGdJobChainFreeze>);
+  CGdJobFactory::RegisterJob(plugins.jobs, kGdJobFreeze, &CGdJobFactory::LoadJob<CGdJobFreeze>);
+}
