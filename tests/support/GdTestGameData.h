@@ -49,6 +49,13 @@ inline constexpr uint32_t kSpellSoulExchangeDOT = 394;
 inline constexpr uint32_t kSpellPoisonStingDOT = 211;
 inline constexpr uint32_t kSpellFreeze = 59;
 inline constexpr uint32_t kSpellHallow = 34;
+// Instant ones: a life tap (p9 50), a shock (p18 10), a mana tap (p14 20),
+// and simple damage of the holy school (5) under the ids 11 and 234.
+inline constexpr uint32_t kSpellLifeTap = 33;
+inline constexpr uint32_t kSpellShock = 35;
+inline constexpr uint32_t kSpellManaTap = 48;
+inline constexpr uint32_t kSpellSimpleDamage = 11;
+inline constexpr uint32_t kSpellSimpleDamageByMelee = 234;
 
 // Races: humans (aggro range 15 m, help share 50 %) and an animal race
 // (12 m, 80 %).

@@ -112,7 +112,13 @@ resbuild::GameData Records() {
   const struct {
     uint32_t id;
     std::vector<resbuild::SpellParameter> parameters;
+    uint8_t school = 0;
   } fights[] = {
+      {kSpellLifeTap, {{9, 50, 3}}},
+      {kSpellShock, {{18, 10, 3}}},
+      {kSpellManaTap, {{14, 20, 3}}},
+      {kSpellSimpleDamage, {{9, 5, 3}}, 0x04},
+      {kSpellSimpleDamageByMelee, {{9, 5, 3}}, 0x04},
       {kSpellFireBallDOT, {{11, 3, 3}, {12, 500, 3}, {13, 4, 3}}},
       {kSpellIceCometDOT, {{11, 3, 3}, {12, 1500, 3}, {13, 2, 3}}},
       {kSpellSoulExchangeDOT, {{12, 50, 3}, {13, 1, 3}}},
@@ -125,6 +131,7 @@ resbuild::GameData Records() {
     s.id = f.id;
     s.ordering = 5;
     s.parameters = f.parameters;
+    s.resistanceBits = f.school;
     data.spells.push_back(s);
   }
   // The cast spell is the heal of the ordering table above.

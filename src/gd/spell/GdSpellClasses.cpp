@@ -4,9 +4,11 @@
 #include "gd/job/GdJobChainFreeze.h"
 #include "gd/job/GdJobFactory.h"
 #include "gd/spell/GdSpellDamageOverTime.h"
+#include "gd/spell/GdSpellInstant.h"
 
 void GdRegisterSpellClasses(SGdPlugins& plugins) {
   GdRegisterDOTSpells(plugins.spells);
+  GdRegisterInstantSpells(plugins.spells);
   CGdJobFactory::RegisterChain(plugins.chains, kGdJobChainFreeze, &CGdJobFactory::LoadChain<CGdJobChainFreeze>);
   CGdJobFactory::RegisterJob(plugins.jobs, kGdJobFreeze, &CGdJobFactory::LoadJob<CGdJobFreeze>);
 }
