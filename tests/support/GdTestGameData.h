@@ -56,6 +56,13 @@ inline constexpr uint32_t kSpellShock = 35;
 inline constexpr uint32_t kSpellManaTap = 48;
 inline constexpr uint32_t kSpellSimpleDamage = 11;
 inline constexpr uint32_t kSpellSimpleDamageByMelee = 234;
+// Projectile spells: a rock (direct 10, splash 4, radius 5, up to 6), a fire
+// ball (total 40, cap 5, radius 6, up to 4), a tower arrow (12) and the
+// penetration that takes 15 off the armour its bearer's arrows meet.
+inline constexpr uint32_t kSpellRock = 144;
+inline constexpr uint32_t kSpellFireBall = 25;
+inline constexpr uint32_t kSpellTowerArrow = 148;
+inline constexpr uint32_t kSpellPenetrate = 91;
 
 // Races: humans (aggro range 15 m, help share 50 %) and an animal race
 // (12 m, 80 %).
