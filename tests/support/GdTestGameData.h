@@ -63,6 +63,11 @@ inline constexpr uint32_t kSpellRock = 144;
 inline constexpr uint32_t kSpellFireBall = 25;
 inline constexpr uint32_t kSpellTowerArrow = 148;
 inline constexpr uint32_t kSpellPenetrate = 91;
+// Launchers without parameters: the lobbed fire ball, an ice comet and an
+// elemental bolt (kind 11).
+inline constexpr uint32_t kSpellFireBallLobbed = 145;
+inline constexpr uint32_t kSpellIceComet = 82;
+inline constexpr uint32_t kSpellElementalBolt = 435;
 
 // Races: humans (aggro range 15 m, help share 50 %) and an animal race
 // (12 m, 80 %).

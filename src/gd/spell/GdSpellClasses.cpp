@@ -5,12 +5,14 @@
 #include "gd/job/GdJobFactory.h"
 #include "gd/spell/GdSpellDamageOverTime.h"
 #include "gd/spell/GdSpellInstant.h"
+#include "gd/spell/GdSpellLaunch.h"
 #include "gd/spell/GdProjectile.h"
 
 void GdRegisterSpellClasses(SGdPlugins& plugins) {
   GdRegisterDOTSpells(plugins.spells);
   GdRegisterInstantSpells(plugins.spells);
   GdRegisterProjectiles(plugins);
+  GdRegisterLaunchSpells(plugins.spells);
   CGdJobFactory::RegisterChain(plugins.chains, kGdJobChainFreeze, &CGdJobFactory::LoadChain<CGdJobChainFreeze>);
   CGdJobFactory::RegisterJob(plugins.jobs, kGdJobFreeze, &CGdJobFactory::LoadJob<CGdJobFreeze>);
 }
