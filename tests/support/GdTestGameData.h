@@ -63,6 +63,8 @@ inline constexpr uint32_t kSpellRock = 144;
 inline constexpr uint32_t kSpellFireBall = 25;
 inline constexpr uint32_t kSpellTowerArrow = 148;
 inline constexpr uint32_t kSpellPenetrate = 91;
+// The salvo effect: the next shot also hits up to 3 more within 5 m.
+inline constexpr uint32_t kSpellSalvoEffect = 299;
 // Launchers without parameters: the lobbed fire ball, an ice comet and an
 // elemental bolt (kind 11).
 inline constexpr uint32_t kSpellFireBallLobbed = 145;
@@ -85,7 +87,8 @@ inline constexpr uint32_t kAbilityRecast20 = 214;
 inline constexpr uint32_t kBoundSkill = 160;
 // Walk speeds: slow (42) 0.5 / 1.0, normal (66) 1.5 / 4.0 with acceleration
 // 2.0, fast (44) 3.0 / 6.0.
-// Job durations: the critical-hit stun (15) 1500 ms.
+// Job durations: the critical-hit stun (15) 1500 ms, the ranged recovery (7)
+// 500 ms.
 inline constexpr uint32_t kStunSteps = 15;
 
 // The strategy buildings of faction 1 (types of the fixed faction tables):

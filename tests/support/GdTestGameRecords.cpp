@@ -45,6 +45,7 @@ const char kBaseValues[] = R"(<GdBaseValues><WalkSpeeds>
   <WalkType name="normal" speedwalk="1.5" speedrun="4" acceleration="2"/>
   <WalkType name="fast" speedwalk="3" speedrun="6"/>
 </WalkSpeeds><JobData>
+  <Job id="7" duration="500"/>
   <Job id="10" duration="2000"/>
   <Job id="11" duration="60000"/>
   <Job id="15" duration="1500"/>
@@ -118,6 +119,7 @@ resbuild::GameData Records() {
       {kSpellRock, {{9, 10, 3}, {2, 4, 3}, {10, 5, 3}, {17, 5, 3}}},
       {kSpellFireBall, {{8, 40, 3}, {2, 5, 3}, {10, 6, 3}, {17, 4, 3}}},
       {kSpellTowerArrow, {{9, 12, 3}}},
+      {kSpellSalvoEffect, {{10, 5, 3}, {17, 3, 3}}},
       {kSpellFireBallLobbed, {}},
       {kSpellIceComet, {}},
       {kSpellElementalBolt, {}},
