@@ -1,7 +1,10 @@
 #include "gd/spell/GdSpellClasses.h"
 
+#include <memory>
+
 #include "gd/GdPlugins.h"
 #include "gd/job/GdJobChainFreeze.h"
+#include "gd/job/GdJobChainAttackRanged.h"
 #include "gd/job/GdJobFactory.h"
 #include "gd/job/GdJobHitTargetRanged.h"
 #include "gd/spell/GdSpellDamageOverTime.h"
@@ -9,7 +12,21 @@
 #include "gd/spell/GdSpellLaunch.h"
 #include "gd/spell/GdProjectile.h"
 
+namespace {
+std::unique_ptr<CGdJobChain> CreateCombatChain(uint32_t type, CGdFigure& figure, const CGdTarget& target,
+                                               const CGtAttack& attack, uint32_t /*spell*/, bool changeJobChain) {
+  if (type == kGdJobChainAttackRanged) {
+    return std::make_unique<CGdJobChainAttackRanged>(&figure, target, attack, changeJobChain);
+  }
+  // The cast and rod chains come with their own classes.
+  return nullptr;
+}
+}  // namespace
+
 void GdRegisterSpellClasses(SGdPlugins& plugins) {
+  plugins.createCombatChain = &CreateCombatChain;
+  CGdJobFactory::RegisterChain(plugins.chains, kGdJobChainAttackRanged,
+                               &CGdJobFactory::LoadChain<CGdJobChainAttackRanged>);
   GdRegisterDOTSpells(plugins.spells);
   GdRegisterInstantSpells(plugins.spells);
   GdRegisterProjectiles(plugins);
