@@ -54,7 +54,10 @@ void GdTestRegisterStoredClasses(SGdPlugins& plugins) {
 
 void GdTestRegisterGameClasses(SGdPlugins& plugins) {
   const CGdEntityFactory::Table core = CGdEntityFactory::CoreClasses();
+  // The game's projectiles fly in the test game.
+  const CGdEntityFactory::SClass projectiles = plugins.entities[kGdCategoryProjectile];
   GdTestRegisterStoredClasses(plugins);
+  if (projectiles.create) plugins.entities[kGdCategoryProjectile] = projectiles;
   for (uint32_t c : {kGdCategoryWorld, kGdCategoryPlayer, kGdCategoryPlayerKit, kGdCategoryFigure}) {
     CGdEntityFactory::Register(plugins.entities, c, core[c]);
   }

@@ -149,3 +149,33 @@ TEST_F(GdProjectileTest, TowerArrowRecordOfAnotherVersionEndsTheLoad) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(GdProjectileTest, RecordsRoundTrip) {
+  CGtAttack attack;
+  attack.Damage.push_back({kGdDamageWeapon, 5.0f, 5.0f});
+  CGdFigure* target = Figure(20, 30);
+  std::vector<CGdEntity*> flying = {
+      GdLaunchArrow(1, shooter->GetId(), kGdTestWest, target->GetTarget(), attack),
+      Launch(kGdProjectileTowerArrow, target->GetTarget(), gdtest::kSpellTowerArrow),
+      Launch(kGdProjectileFireBall, target->GetTarget(), gdtest::kSpellFireBall),
+      Launch(kGdProjectileRockBullet, target->GetTarget(), gdtest::kSpellRock),
+      Launch(kGdProjectileIceComet, target->GetTarget(), gdtest::kSpellRock)};
+  sim.Step();
+  for (CGdEntity* p : flying) {
+    SCOPED_TRACE(p->GetRef().subCategory);
+    CBaseMemoryStreamOutput out;
+    p->Save(out, kGdModeSavegame, nullptr);
+    const std::string bytes(reinterpret_cast<const char*>(out.GetData()), out.GetSize());
+    sim.Registry().UnregisterEntity(p);
+    CBaseMemoryStreamInput in(bytes.data(), static_cast<uint32_t>(bytes.size()), false);
+    CGdEntity* loaded = CGdEntityFactory::CreateFromStream(in, kGdModeSavegame, nullptr, 0);
+    EXPECT_TRUE(in.IsEof());
+    CBaseMemoryStreamOutput again;
+    loaded->Save(again, kGdModeSavegame, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(again.GetData()), again.GetSize()), bytes);
+    delete loaded;
+    sim.Registry().RegisterEntity(p);
+  }
+}
+}  // namespace
