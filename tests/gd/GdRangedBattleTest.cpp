@@ -1,4 +1,6 @@
-// The ranged battle is deterministic: two runs agree step by step.
+// The ranged battle is deterministic: two runs agree step by step, and a
+// savegame taken with arrows in flight and damage ticking loads twice into
+// the same state and saves the same records.
 
 #include <gtest/gtest.h>
 
@@ -40,6 +42,42 @@ TEST(GdRangedBattleTest, TwoRunsAgreeStepByStep) {
   }
   EXPECT_EQ(runs[0], runs[1]);
   EXPECT_GT(mostProjectiles, 3u);
+}
+
+TEST(GdRangedBattleTest, ASavegameInTheMiddleLoadsTwiceAlike) {
+  CTestTempFolder temp{true};
+  CTestGame game(RangedBattleOptions());
+  CTestRangedBattle battle(game);
+  // Until arrows fly and spells tick.
+  for (int i = 0; i < 400; ++i) {
+    battle.Step();
+    if (i > 100 && RangedBattleCount(game, kGdCategoryProjectile) >= 2 &&
+        RangedBattleCount(game, kGdCategorySpell) >= 2) {
+      break;
+    }
+  }
+  ASSERT_GE(RangedBattleCount(game, kGdCategoryProjectile), 2u);
+  ASSERT_GE(RangedBattleCount(game, kGdCategorySpell), 2u);
+  const std::string path = temp / "battle.sav";
+  game.Save(path, 2);
+  CTestGame first(path, 2, 3);
+  CTestGame second(path, 2, 3);
+  EXPECT_EQ(first.Dump(false), second.Dump(false));
+  EXPECT_EQ(first.Dump(false), game.Dump(false));
+  const std::string again = temp / "again.sav";
+  first.Save(again, 2);
+  // The same records, but for the reseeded generator in chunk 900.
+  const auto original = GdTestReadChunks(path);
+  const auto resaved = GdTestReadChunks(again);
+  ASSERT_EQ(original.size(), resaved.size());
+  for (const auto& [id, chunk] : original) {
+    if (id == 900) continue;
+    EXPECT_TRUE(resaved.at(id) == chunk) << "chunk " << id;
+  }
+  // And they go on alike.
+  CTestRangedBattle a(first);
+  CTestRangedBattle b(second);
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(a.Step(), b.Step());
 }
 
 }  // namespace

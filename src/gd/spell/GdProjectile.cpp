@@ -713,9 +713,12 @@ void GdRegisterProjectiles(SGdPlugins& plugins) {
   CGdEntityFactory::Register(
       plugins.entities, kGdCategoryProjectile,
       {[](uint32_t kind, CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load) -> CGdEntity* {
+         // Projectiles register themselves once read, as their creators do.
+         CGdEntity* loaded = nullptr;
          switch (kind) {
            case kGdProjectileArrow:
-             return new CGdProjectileArrow(in, mode, load);
+             loaded = new CGdProjectileArrow(in, mode, load);
+             break;
            case kGdProjectileFireBall:
            case kGdProjectileFireBallLobbed:
            case kGdProjectileRockBullet:
@@ -724,11 +727,14 @@ void GdRegisterProjectiles(SGdPlugins& plugins) {
            case kGdProjectileIceComet:
            case kGdProjectileUncoverShadow:
            case kGdProjectileTowerArrow:
-             return new CGdProjectileSpellKind(kind, in, mode, load);
+             loaded = new CGdProjectileSpellKind(kind, in, mode, load);
+             break;
            default:
              // The rest of the chunk would be misread.
              throw std::runtime_error("CGdProjectileBase: unknown projectile kind " + std::to_string(kind));
          }
+         GetGdIdAdministration()->RegisterLoadedEntity(loaded);
+         return loaded;
        },
        nullptr});
 }
