@@ -31,7 +31,11 @@ CGtAttack Bow() {
 }  // namespace
 
 uint32_t CTestRangedBattle::Step() {
-  const uint32_t step = m_game.GetStep();
+  Orders(m_game->GetStep());
+  return m_game->Step();
+}
+
+void CTestRangedBattle::Orders(uint32_t step) {
   CGdIdAdministration* registry = GetGdIdAdministration();
   uint32_t index = 0;
   std::vector<CGdEntityPositioned*> actors;
@@ -73,5 +77,4 @@ uint32_t CTestRangedBattle::Step() {
       }
     }
   }
-  return m_game.Step();
 }

@@ -13,10 +13,13 @@ class CTestGame;
 
 class CTestRangedBattle {
  public:
-  explicit CTestRangedBattle(CTestGame& game) : m_game(game) {}
+  explicit CTestRangedBattle(CTestGame& game) : m_game(&game) {}
   // Orders of this step, then the game's step; the checksum after it.
   uint32_t Step();
+  // The orders of a step alone, in the running game (for harness games
+  // without a game root).
+  static void Orders(uint32_t step);
 
  private:
-  CTestGame& m_game;
+  CTestGame* m_game;
 };
