@@ -65,6 +65,9 @@ inline constexpr uint32_t kSpellTowerArrow = 148;
 inline constexpr uint32_t kSpellPenetrate = 91;
 // The salvo effect: the next shot also hits up to 3 more within 5 m.
 inline constexpr uint32_t kSpellSalvoEffect = 299;
+// Casting times (parameter 6): a 1200 ms cast and a 1000 ms war cry.
+inline constexpr uint32_t kSpellSlowCast = 21;
+inline constexpr uint32_t kSpellWarCry = 46;
 // Launchers without parameters: the lobbed fire ball, an ice comet and an
 // elemental bolt (kind 11).
 inline constexpr uint32_t kSpellFireBallLobbed = 145;

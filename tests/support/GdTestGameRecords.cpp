@@ -120,6 +120,8 @@ resbuild::GameData Records() {
       {kSpellFireBall, {{8, 40, 3}, {2, 5, 3}, {10, 6, 3}, {17, 4, 3}}},
       {kSpellTowerArrow, {{9, 12, 3}}},
       {kSpellSalvoEffect, {{10, 5, 3}, {17, 3, 3}}},
+      {kSpellSlowCast, {{6, 1200, 3}}},
+      {kSpellWarCry, {{6, 1000, 3}}},
       {kSpellFireBallLobbed, {}},
       {kSpellIceComet, {}},
       {kSpellElementalBolt, {}},

@@ -4,6 +4,7 @@
 
 #include "gd/GdPlugins.h"
 #include "gd/job/GdJobChainFreeze.h"
+#include "gd/job/GdJobCast.h"
 #include "gd/job/GdJobChainAttackRanged.h"
 #include "gd/job/GdJobFactory.h"
 #include "gd/job/GdJobHitTargetRanged.h"
@@ -33,6 +34,14 @@ void GdRegisterSpellClasses(SGdPlugins& plugins) {
   GdRegisterLaunchSpells(plugins.spells);
   CGdJobFactory::RegisterChain(plugins.chains, kGdJobChainFreeze, &CGdJobFactory::LoadChain<CGdJobChainFreeze>);
   CGdJobFactory::RegisterJob(plugins.jobs, kGdJobFreeze, &CGdJobFactory::LoadJob<CGdJobFreeze>);
+  for (uint32_t type : {uint32_t{kGdJobCast}, uint32_t{kGdJobCastResolve}, uint32_t{kGdJobInstantCast},
+                        uint32_t{kGdJobSpecialAbilityCast}, uint32_t{kGdJobWarCry}, uint32_t{kGdJobEvisceration}}) {
+    CGdJobFactory::RegisterJob(plugins.jobs, type,
+                               [](CGdJobChain* chain, uint32_t t, CBaseStreamInputSeekable& in, uint32_t mode,
+                                  CGdListenerLoadSaveLoad* load) -> CGdJob* {
+                                 return new CGdJobCastTimed(chain, t, in, mode, load);
+                               });
+  }
   CGdJobFactory::RegisterJob(plugins.jobs, kGdJobHitTargetRanged1, &CGdJobFactory::LoadJob<CGdJobHitTargetRanged1>);
   CGdJobFactory::RegisterJob(plugins.jobs, kGdJobHitTargetRanged2, &CGdJobFactory::LoadJob<CGdJobHitTargetRanged2>);
 }
