@@ -63,7 +63,8 @@ inline constexpr uint32_t kSpellRock = 144;
 inline constexpr uint32_t kSpellFireBall = 25;
 inline constexpr uint32_t kSpellTowerArrow = 148;
 inline constexpr uint32_t kSpellPenetrate = 91;
-// The salvo effect: the next shot also hits up to 3 more within 5 m.
+// The salvo effect: the next shot also hits up to 3 more within 5 m, and
+// ranged attacks deal 2 more.
 inline constexpr uint32_t kSpellSalvoEffect = 299;
 // Casting times (parameter 6): a 1200 ms cast and a 1000 ms war cry.
 inline constexpr uint32_t kSpellSlowCast = 21;

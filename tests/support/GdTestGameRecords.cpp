@@ -119,7 +119,7 @@ resbuild::GameData Records() {
       {kSpellRock, {{9, 10, 3}, {2, 4, 3}, {10, 5, 3}, {17, 5, 3}}},
       {kSpellFireBall, {{8, 40, 3}, {2, 5, 3}, {10, 6, 3}, {17, 4, 3}}},
       {kSpellTowerArrow, {{9, 12, 3}}},
-      {kSpellSalvoEffect, {{10, 5, 3}, {17, 3, 3}}},
+      {kSpellSalvoEffect, {{10, 5, 3}, {17, 3, 3}, {9, 2, 3}}},
       {kSpellSlowCast, {{6, 1200, 3}}},
       {kSpellWarCry, {{6, 1000, 3}}},
       {kSpellFireBallLobbed, {}},

@@ -5,6 +5,8 @@
 
 #include "gd/core/GdServices.h"
 #include "gd/entity/GdFigure.h"
+#include "gd/entity/GdFigureAttackManager.h"
+#include "res/GtAttack.h"
 #include "gd/entity/GdFigureToolBox.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayerBase.h"
@@ -164,6 +166,32 @@ CGdEntity* GdCreateSpellSilenceEffect(uint32_t source, uint8_t team, float power
   return spell;
 }
 
+CGdSpellSalvoEffect::CGdSpellSalvoEffect(uint32_t source, uint8_t team, float power, const CGdTarget& target,
+                                         uint32_t spellId)
+    : CGdSpellBase(source, team, spellId, power, target, true) {
+  if (auto* figure = dynamic_cast<CGdFigure*>(GetTargetEntity())) figure->GetAttackManager().SetDirty();
+}
+
+void CGdSpellSalvoEffect::ModifyAttacks(std::vector<CGtAttack>& attacks) {
+  const float more = GetParam(9);
+  for (CGtAttack& attack : attacks) {
+    if (attack.WeaponType != 3 && attack.WeaponType != 4 && attack.WeaponType != 10) continue;
+    for (SGtAttackDamage& d : attack.Damage) {
+      d.MinDamage += more;
+      d.MaxDamage += more;
+    }
+  }
+}
+
+CGdEntity* GdCreateSpellSalvoEffect(uint32_t source, uint8_t team, float power, const CGdTarget& target,
+                                    uint32_t spellId) {
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  if (!registry) return nullptr;
+  auto* spell = new CGdSpellSalvoEffect(source, team, power, target, spellId);
+  registry->RegisterEntity(spell);
+  return spell;
+}
+
 namespace {
 template <EGdSpellClass Cls>
 CGdEntity* CreateLauncher(uint32_t source, uint8_t team, float power, const CGdTarget& target, uint32_t spellId,
@@ -207,4 +235,8 @@ void GdRegisterLaunchSpells(CGdSpellFactory::Table& table) {
   CGdSpellFactory::Register(table, C::Penetrate, {&CreateMarker<C::Penetrate>, &LoadMarker});
   CGdSpellFactory::Register(table, C::Dodge, {&CreateMarker<C::Dodge>, &LoadMarker});
   CGdSpellFactory::Register(table, C::SilenceEffect, {nullptr, &LoadMarker});
+  CGdSpellFactory::Register(
+      table, C::SalvoEffect,
+      {nullptr, [](CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load, uint32_t spellId)
+                    -> CGdEntity* { return new CGdSpellSalvoEffect(in, mode, load, spellId); }});
 }

@@ -44,3 +44,20 @@ CGdEntity* GdCreateSpellSilenceEffect(uint32_t source, uint8_t team, float power
                                       uint32_t steps);
 
 void GdRegisterLaunchSpells(CGdSpellFactory::Table& table);
+
+// The salvo cast's effect on its caster for one shot: ranged attacks (weapon
+// types 3, 4 and 10) deal parameter 9 more at both ends, and the next shot
+// also hits enemies near its target (which ends the effect).
+class CGdSpellSalvoEffect : public CGdSpellBase {
+ public:
+  CGdSpellSalvoEffect(uint32_t source, uint8_t team, float power, const CGdTarget& target, uint32_t spellId);
+  CGdSpellSalvoEffect(CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load, uint32_t spellId)
+      : CGdSpellBase(in, mode, load, spellId) {}
+  int Trigger(uint32_t /*reason*/) override { return 1; }
+  bool IsAttackModifier() const override { return true; }
+  void ModifyAttacks(std::vector<CGtAttack>& attacks) override;
+};
+
+// Creates and registers the salvo effect (spell 299 or 139) on the target.
+CGdEntity* GdCreateSpellSalvoEffect(uint32_t source, uint8_t team, float power, const CGdTarget& target,
+                                    uint32_t spellId);

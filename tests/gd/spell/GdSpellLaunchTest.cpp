@@ -13,6 +13,7 @@
 #include "gd/entity/GdFigure.h"
 #include "gd/spell/GdProjectile.h"
 #include "gd/spell/GdSpellFactory.h"
+#include "res/GtAttack.h"
 #include "support/GdSimHarness.h"
 #include "support/GdTestGameData.h"
 #include "support/GdTestSpells.h"
@@ -85,4 +86,21 @@ TEST_F(GdSpellLaunchTest, PenetrationLastsItsDurationAndNeedsABearer) {
   EXPECT_TRUE(Cast(gdtest::kSpellPenetrate, gone)->IsEnded());
 }
 
+}  // namespace
+
+namespace {
+TEST_F(GdSpellLaunchTest, SalvoEffectRaisesRangedDamageOnly) {
+  auto* salvo = static_cast<CGdSpellSalvoEffect*>(
+      GdCreateSpellSalvoEffect(caster->GetId(), kGdTestWest, 1.0f, caster->GetTarget(), gdtest::kSpellSalvoEffect));
+  std::vector<CGtAttack> attacks(2);
+  attacks[0].WeaponType = 3;
+  attacks[0].Damage.push_back({kGdDamageWeapon, 1.0f, 4.0f});
+  attacks[1].WeaponType = 1;
+  attacks[1].Damage.push_back({kGdDamageWeapon, 1.0f, 4.0f});
+  salvo->ModifyAttacks(attacks);
+  EXPECT_EQ(attacks[0].Damage[0].MinDamage, 3.0f);
+  EXPECT_EQ(attacks[0].Damage[0].MaxDamage, 6.0f);
+  EXPECT_EQ(attacks[1].Damage[0].MinDamage, 1.0f);
+  EXPECT_TRUE(caster->HasSpell(gdtest::kSpellSalvoEffect));
+}
 }  // namespace
