@@ -6,6 +6,7 @@
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdFigureToolBox.h"
 #include "gd/job/GdJobChainIdle.h"
+#include "gd/spell/GdSpellClasses.h"
 
 namespace {
 SGdPlugins& Installed() {
@@ -27,6 +28,7 @@ SGdPlugins GdCorePlugins() {
   };
   plugins.killFigure = &GdKillFigureByDamage;
   GdRegisterEconomyClasses(plugins);
+  GdRegisterSpellClasses(plugins);
   plugins.createCombatAspect = [](CGdEntity* owner) -> CGdAspect* { return new CGdAspectCombat(owner); };
   plugins.startShadowing = &GdStartShadowing;
   return plugins;

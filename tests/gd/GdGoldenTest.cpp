@@ -20,10 +20,10 @@ TEST(GdGoldenTest, TheTestGameKeepsItsPerStepChecksums) {
   // A fold of all thousand, and a few of them by step.
   uint32_t fold = 0;
   for (uint32_t sum : sums) fold = fold * 31u + sum;
-  EXPECT_EQ(fold, 4206611440u);
+  EXPECT_EQ(fold, 3350956513u);
   EXPECT_EQ(sums[0], 2645364125u);
-  EXPECT_EQ(sums[499], 1496913130u);
-  EXPECT_EQ(sums[999], 3633947293u);
+  EXPECT_EQ(sums[499], 2736904741u);
+  EXPECT_EQ(sums[999], 297269568u);
 }
 
 }  // namespace

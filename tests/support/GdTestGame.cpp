@@ -467,7 +467,7 @@ void RegisterContent(SGdPlugins& plugins) {
                                  CGdListenerLoadSaveLoad* load) -> CGdEntity* { return new CTestClan(in, mode, load); },
                               nullptr});
   CGdSpellFactory::Register(plugins.spells, EGdSpellClass::Charm,
-                            {[](uint32_t, uint32_t, uint32_t, const CGdTarget&, uint32_t id, uint32_t) -> CGdEntity* {
+                            {[](uint32_t, uint8_t, float, const CGdTarget&, uint32_t id, uint32_t) -> CGdEntity* {
                                return new CTestActorSpell(id);
                              },
                              [](CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load,

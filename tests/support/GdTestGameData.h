@@ -37,6 +37,44 @@ inline constexpr uint32_t kSpellNeverWidened = 38;
 // A hostile spell at figures of the resistance school 0x08.
 inline constexpr uint32_t kSpellSchool08 = 140;
 
+// Spells of the spell fights, all ordering 5, stacking free, parameters
+// constant: a fire-ball burn (3 ticks of 4 every 500 ms), an ice-comet frost
+// (3 of 2 every 1500 ms), a soul-exchange decay (1 every 50 ms), a poison
+// sting (2 of 1 every 1000 ms), a freeze (2 of 1 every 1000 ms, frozen
+// 0 ms, levels up to 20) and a hallow (2 of 3 every 1000 ms, 2 more against
+// ability 54).
+inline constexpr uint32_t kSpellFireBallDOT = 36;
+inline constexpr uint32_t kSpellIceCometDOT = 83;
+inline constexpr uint32_t kSpellSoulExchangeDOT = 394;
+inline constexpr uint32_t kSpellPoisonStingDOT = 211;
+inline constexpr uint32_t kSpellFreeze = 59;
+inline constexpr uint32_t kSpellHallow = 34;
+// Instant ones: a life tap (p9 50), a shock (p18 10), a mana tap (p14 20),
+// and simple damage of the holy school (5) under the ids 11 and 234.
+inline constexpr uint32_t kSpellLifeTap = 33;
+inline constexpr uint32_t kSpellShock = 35;
+inline constexpr uint32_t kSpellManaTap = 48;
+inline constexpr uint32_t kSpellSimpleDamage = 11;
+inline constexpr uint32_t kSpellSimpleDamageByMelee = 234;
+// Projectile spells: a rock (direct 10, splash 4, radius 5, up to 6), a fire
+// ball (total 40, cap 5, radius 6, up to 4), a tower arrow (12) and the
+// penetration that takes 15 off the armour its bearer's arrows meet.
+inline constexpr uint32_t kSpellRock = 144;
+inline constexpr uint32_t kSpellFireBall = 25;
+inline constexpr uint32_t kSpellTowerArrow = 148;
+inline constexpr uint32_t kSpellPenetrate = 91;
+// The salvo effect: the next shot also hits up to 3 more within 5 m, and
+// ranged attacks deal 2 more.
+inline constexpr uint32_t kSpellSalvoEffect = 299;
+// Casting times (parameter 6): a 1200 ms cast and a 1000 ms war cry.
+inline constexpr uint32_t kSpellSlowCast = 21;
+inline constexpr uint32_t kSpellWarCry = 46;
+// Launchers without parameters: the lobbed fire ball, an ice comet and an
+// elemental bolt (kind 11).
+inline constexpr uint32_t kSpellFireBallLobbed = 145;
+inline constexpr uint32_t kSpellIceComet = 82;
+inline constexpr uint32_t kSpellElementalBolt = 435;
+
 // Races: humans (aggro range 15 m, help share 50 %) and an animal race
 // (12 m, 80 %).
 inline constexpr uint8_t kRaceHuman = 1;
@@ -53,7 +91,8 @@ inline constexpr uint32_t kAbilityRecast20 = 214;
 inline constexpr uint32_t kBoundSkill = 160;
 // Walk speeds: slow (42) 0.5 / 1.0, normal (66) 1.5 / 4.0 with acceleration
 // 2.0, fast (44) 3.0 / 6.0.
-// Job durations: the critical-hit stun (15) 1500 ms.
+// Job durations: the critical-hit stun (15) 1500 ms, the ranged recovery (7)
+// 500 ms.
 inline constexpr uint32_t kStunSteps = 15;
 
 // The strategy buildings of faction 1 (types of the fixed faction tables):

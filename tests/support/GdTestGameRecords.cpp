@@ -45,6 +45,7 @@ const char kBaseValues[] = R"(<GdBaseValues><WalkSpeeds>
   <WalkType name="normal" speedwalk="1.5" speedrun="4" acceleration="2"/>
   <WalkType name="fast" speedwalk="3" speedrun="6"/>
 </WalkSpeeds><JobData>
+  <Job id="7" duration="500"/>
   <Job id="10" duration="2000"/>
   <Job id="11" duration="60000"/>
   <Job id="15" duration="1500"/>
@@ -109,6 +110,41 @@ resbuild::GameData Records() {
   school.targetFlags = 0x01;
   school.resistanceBits = 0x08;
   data.spells.push_back(school);
+  const struct {
+    uint32_t id;
+    std::vector<resbuild::SpellParameter> parameters;
+    uint8_t school = 0;
+  } fights[] = {
+      {kSpellLifeTap, {{9, 50, 3}}},
+      {kSpellRock, {{9, 10, 3}, {2, 4, 3}, {10, 5, 3}, {17, 5, 3}}},
+      {kSpellFireBall, {{8, 40, 3}, {2, 5, 3}, {10, 6, 3}, {17, 4, 3}}},
+      {kSpellTowerArrow, {{9, 12, 3}}},
+      {kSpellSalvoEffect, {{10, 5, 3}, {17, 3, 3}, {9, 2, 3}}},
+      {kSpellSlowCast, {{6, 1200, 3}}},
+      {kSpellWarCry, {{6, 1000, 3}}},
+      {kSpellFireBallLobbed, {}},
+      {kSpellIceComet, {}},
+      {kSpellElementalBolt, {}},
+      {kSpellPenetrate, {{32, 15, 3}, {21, 5000, 3}}},
+      {kSpellShock, {{18, 10, 3}}},
+      {kSpellManaTap, {{14, 20, 3}}},
+      {kSpellSimpleDamage, {{9, 5, 3}}, 0x04},
+      {kSpellSimpleDamageByMelee, {{9, 5, 3}}, 0x04},
+      {kSpellFireBallDOT, {{11, 3, 3}, {12, 500, 3}, {13, 4, 3}}},
+      {kSpellIceCometDOT, {{11, 3, 3}, {12, 1500, 3}, {13, 2, 3}}},
+      {kSpellSoulExchangeDOT, {{12, 50, 3}, {13, 1, 3}}},
+      {kSpellPoisonStingDOT, {{11, 2, 3}, {12, 1000, 3}, {13, 1, 3}}},
+      {kSpellFreeze, {{11, 2, 3}, {12, 1000, 3}, {13, 1, 3}, {16, 0, 3}, {22, 20, 3}}},
+      {kSpellHallow, {{11, 2, 3}, {12, 1000, 3}, {13, 3, 3}, {48, 2, 3}}},
+  };
+  for (const auto& f : fights) {
+    resbuild::Spell s;
+    s.id = f.id;
+    s.ordering = 5;
+    s.parameters = f.parameters;
+    s.resistanceBits = f.school;
+    data.spells.push_back(s);
+  }
   // The cast spell is the heal of the ordering table above.
   for (resbuild::Spell& s : data.spells) {
     if (s.id == kSpellCast) s.parameters = {{7, 5000, 3}, {3, 5, 4}};

@@ -37,7 +37,7 @@ void GdTestRegisterStoredClasses(SGdPlugins& plugins) {
   CGdEntityFactory::Register(plugins.entities, kGdCategoryProjectile, {&CreateProjectile, nullptr});
   CGdSpellFactory::Register(
       plugins.spells, EGdSpellClass::Charm,
-      {[](uint32_t, uint32_t, uint32_t, const CGdTarget&, uint32_t id, uint32_t) -> CGdEntity* {
+      {[](uint32_t, uint8_t, float, const CGdTarget&, uint32_t id, uint32_t) -> CGdEntity* {
          return new CTestStoredSpell(id, 0);
        },
        [](CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load, uint32_t id) -> CGdEntity* {
@@ -54,7 +54,10 @@ void GdTestRegisterStoredClasses(SGdPlugins& plugins) {
 
 void GdTestRegisterGameClasses(SGdPlugins& plugins) {
   const CGdEntityFactory::Table core = CGdEntityFactory::CoreClasses();
+  // The game's projectiles fly in the test game.
+  const CGdEntityFactory::SClass projectiles = plugins.entities[kGdCategoryProjectile];
   GdTestRegisterStoredClasses(plugins);
+  if (projectiles.create) plugins.entities[kGdCategoryProjectile] = projectiles;
   for (uint32_t c : {kGdCategoryWorld, kGdCategoryPlayer, kGdCategoryPlayerKit, kGdCategoryFigure}) {
     CGdEntityFactory::Register(plugins.entities, c, core[c]);
   }

@@ -36,7 +36,7 @@ void CGdJobChainCriticalHit::SwitchCombat(bool on) {
 }
 
 void CGdJobChainCriticalHit::Stun() {
-  SetCurrentJob(std::make_unique<CGdJobCriticalHit>(this, m_endStep));
+  SetCurrentJob(MakeHoldJob());
   SwitchCombat(false);
 }
 
@@ -99,7 +99,10 @@ void CGdJobChainCriticalHit::Dump(CBaseStreamTextOutput& out) {
 // --- job ---------------------------------------------------------------------------
 
 CGdJobCriticalHit::CGdJobCriticalHit(CGdJobChain* chain, uint32_t endStep)
-    : CGdJob(chain, kGdJobCriticalHit, true), m_startStep(GdCurrentStep()), m_endStep(endStep) {
+    : CGdJobCriticalHit(chain, kGdJobCriticalHit, GdCurrentStep(), endStep) {}
+
+CGdJobCriticalHit::CGdJobCriticalHit(CGdJobChain* chain, uint32_t type, uint32_t startStep, uint32_t endStep)
+    : CGdJob(chain, type, true), m_startStep(startStep), m_endStep(endStep) {
   if (CGdTriggerManager* triggers = GetGdTriggerManager()) triggers->ScheduleAt(this, m_endStep, kTriggerEnd);
 }
 

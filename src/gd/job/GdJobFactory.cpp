@@ -51,19 +51,6 @@ void CGdJobFactory::RegisterFollower(FollowerTable& table, uint32_t kind, const 
   table[kind] = cls;
 }
 
-namespace {
-template <class TChain>
-CGdJobChain* LoadChain(CGdFigure* figure, uint32_t, CBaseStreamInputSeekable& in, uint32_t mode,
-                       CGdListenerLoadSaveLoad* load) {
-  return new TChain(figure, in, mode, load);
-}
-template <class TJob>
-CGdJob* LoadJob(CGdJobChain* chain, uint32_t, CBaseStreamInputSeekable& in, uint32_t mode,
-                CGdListenerLoadSaveLoad* load) {
-  return new TJob(chain, in, mode, load);
-}
-}  // namespace
-
 CGdJobFactory::ChainTable CGdJobFactory::CoreChains() {
   ChainTable table{};
   table[kGdJobChainIdle] = &LoadChain<CGdJobChainIdle>;

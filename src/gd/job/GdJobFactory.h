@@ -52,6 +52,19 @@ class CGdJobFactory {
   // The chain and job classes of the simulation core (the critical hit).
   static ChainTable CoreChains();
   static JobTable CoreJobs();
+
+  // The loader of a class whose stream constructor takes (owner, in, mode,
+  // load).
+  template <class TChain>
+  static CGdJobChain* LoadChain(CGdFigure* figure, uint32_t, CBaseStreamInputSeekable& in, uint32_t mode,
+                                CGdListenerLoadSaveLoad* load) {
+    return new TChain(figure, in, mode, load);
+  }
+  template <class TJob>
+  static CGdJob* LoadJob(CGdJobChain* chain, uint32_t, CBaseStreamInputSeekable& in, uint32_t mode,
+                         CGdListenerLoadSaveLoad* load) {
+    return new TJob(chain, in, mode, load);
+  }
 };
 
 // In savegames (mode 2) read one record (u8 type, then the class's block) and

@@ -274,7 +274,7 @@ void CGdJobHitTargetMelee::DoHit() {
         }
         CallHitHooks(*m, spells);
         if (proc) {
-          GdCreateSpellById(attackerId, attacker->GetTeam(), static_cast<uint32_t>(m_attack.ProcSpellPowerFactor),
+          GdCreateSpellById(attackerId, attacker->GetTeam(), m_attack.ProcSpellPowerFactor,
                             m_attack.ProcSpell, m->GetTarget());
         }
       }

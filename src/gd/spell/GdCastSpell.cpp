@@ -20,7 +20,7 @@ constexpr uint32_t kSpellNeverWidened = 38;
 bool CastsWithoutMemory(uint32_t spellId) { return spellId == 38 || spellId == 76 || spellId == 390; }
 
 void CreateSpell(uint32_t casterId, uint8_t team, float power, uint32_t spellId, const CGdTarget& target) {
-  GdCreateSpellById(casterId, team, static_cast<uint32_t>(power), spellId, target);
+  GdCreateSpellById(casterId, team, power, spellId, target);
 }
 }  // namespace
 

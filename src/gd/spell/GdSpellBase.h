@@ -4,36 +4,65 @@
 // game-data spell id in front of the entity record, so that the spell
 // factory can choose the class that reads the rest.
 //
-// A spell that acts on an entity enters itself into that entity's spell list
-// (AttachToTarget); the entity runs the spell's damage and kill hooks in the
-// list's order, and the spell takes its entry out again when it ends.
+// A spell that acts on an entity enters itself into that entity's spell list;
+// the entity runs the spell's damage and kill hooks in the list's order, and
+// the spell takes its entry out again when it ends.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "base/BaseStream.h"
 #include "gd/entity/GdEntity.h"
+#include "gd/entity/GdTarget.h"
 
 class CGdEntityPositioned;
+class CGdFigure;
 class CGtAttack;
+class CResSpell;
 struct SGdDamageList;
+
+// Parameters become counts, steps and levels through this one conversion:
+// NaN and negatives give 0, values past the range the largest u32.
+uint32_t GdParamToCount(double value);
+// Milliseconds of a parameter as steps: trunc(ms x 10 x 0.001), the single
+// constants evaluated in double.
+uint32_t GdMsToSteps(float ms);
+
+// The level table of spell resistance: the percentage of a spell of the
+// attacker that the victim resists (0 when either is missing).
+uint8_t GdSpellResistChance(const CGdEntity* attacker, const CGdEntity* victim);
 
 class CGdSpellBase : public CGdEntity {
  public:
   static constexpr uint32_t kFlagEnded = 1;
+  static constexpr uint32_t kFlagTriggers = 2;
+  static constexpr uint8_t kVersion = 2;
 
-  explicit CGdSpellBase(uint32_t spellId = 0, float spellPower = 1.0f)
-      : CGdEntity(kGdCategorySpell, 0), m_spellId(spellId), m_spellPower(spellPower) {}
+  // A spell shell without caster or target (the engine's own spells that
+  // take their target through AttachToTarget).
+  explicit CGdSpellBase(uint32_t spellId = 0, float spellPower = 1.0f);
+  // A new spell: applies the stacking rule on an entity target, enters the
+  // spell into its spell list and shows the cast effect. The creator
+  // registers the spell after the derived constructor returns.
+  CGdSpellBase(uint32_t sourceId, uint8_t sourceTeam, uint32_t spellId, float spellPower, const CGdTarget& target,
+               bool showCastEffect);
   // A saved spell, after the spell id, category and sub-category.
-  CGdSpellBase(CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load, uint32_t spellId)
-      : CGdEntity(kGdCategorySpell, 0, in, mode, load), m_spellId(spellId) {}
+  CGdSpellBase(CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load, uint32_t spellId);
 
-  void Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) override {
-    StreamWrite<uint32_t>(out, m_spellId);
-    CGdEntity::Save(out, mode, save);
-  }
+  void Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) override;
+  void ComputeChecksum(CBaseStreamOutput& out) override;
+  void DumpDesync(CBaseStreamTextOutput& out) override;
+  uint8_t GetTeam() const override { return m_sourceTeam; }
+  uint32_t GetOwner() const override { return 0; }
+  void SetTeam(uint8_t /*team*/) override {}
+  bool IsAlive() const override { return true; }
+  // Names the spell itself, without a point.
+  CGdTarget GetTarget() const override;
 
   uint32_t GetSpellId() const { return m_spellId; }
+  uint32_t GetSource() const { return m_source; }
+  const CGdTarget& GetSpellTarget() const { return m_target; }
   // The level at which the spell's parameters are read, set by the caster.
   float GetSpellPower() const { return m_spellPower; }
   void SetSpellPower(float power) { m_spellPower = power; }
@@ -44,10 +73,9 @@ class CGdSpellBase : public CGdEntity {
   // remembers it. A figure's attacks are rebuilt when an attack modifier
   // comes or goes.
   void AttachToTarget(CGdEntity& target);
-  // The entity the spell acts on (0 for none); the spell classes that keep
-  // their target in their records set it again when they are loaded.
-  uint32_t GetTargetId() const { return m_targetId; }
-  void SetTargetId(uint32_t id) { m_targetId = id; }
+  // The entity the spell acts on (0 for none).
+  uint32_t GetTargetId() const { return m_target.ref.category == kGdCategoryWorld ? 0 : m_target.ref.id; }
+  void SetTargetId(uint32_t id) { m_target.ref.id = id; }
   // Ends the spell once: takes its entry out of its target's spell list and
   // forgets its triggers; the registry deletes it at the end of the step.
   virtual void End();
@@ -72,9 +100,62 @@ class CGdSpellBase : public CGdEntity {
   // reduction in percent).
   virtual float GetCurrentValue() const { return 0.0f; }
 
+  // --- shared operations of the spell classes ---
+  // The game-data record, null when the data lacks the id.
+  const CResSpell* GetRecord() const;
+  float GetParam(uint32_t key, uint32_t subIndex = 0) const;
+  uint32_t GetParamCount(uint32_t key, uint32_t subIndex = 0) const { return GdParamToCount(GetParam(key, subIndex)); }
+  uint32_t GetParamSteps(uint32_t key, uint32_t subIndex = 0) const { return GdMsToSteps(GetParam(key, subIndex)); }
+  CGdEntity* GetSourceEntity() const;
+  CGdEntity* GetTargetEntity() const;
+
+  // Schedules a trigger of the spell `delay` steps ahead; End cancels it.
+  void ScheduleTrigger(uint32_t delay, uint32_t reason);
+
+  enum EResist : uint32_t { kHit = 0, kImmune = 1, kResisted = 2 };
+  uint32_t TestResistance(CGdEntityPositioned* victim, uint32_t attackKind, const SGdDamageList& damage,
+                          CGdEntity* attacker, bool checkImmunity) const;
+  // Deals the list as a spell hit (kind 3) unless resisted.
+  void ApplyDamage(CGdEntityPositioned* victim, uint32_t attackKind, SGdDamageList& damage, CGdEntity* attacker,
+                   bool checkImmunity);
+  // Heals with the caster's effect bonuses; false for an entity without
+  // health or with ability 442.
+  bool ApplyHeal(CGdEntity* entity, float amount, bool noHate);
+  // Hate for the caster: kind 0 +20, 1 +10, 2 +50.
+  void ChangeHate(uint32_t kind, CGdEntity* entity);
+  // Ends invisibility and hypnosis, then hate +50 for the caster.
+  void ProvokeTarget(CGdEntity* entity, bool showHit);
+  // Pushes a freeze chain in front of the figure's running chain (not while
+  // it talks).
+  void FreezeFigure(CGdFigure* figure, uint32_t argument);
+  // total / count, at most the maximum when it is not 0; 0 for no count.
+  static float DivideAmount(float total, uint32_t count, float maximum);
+  // Damage type of the record's damage-type byte (exactly one bit).
+  bool GetDamageType(uint32_t& type) const;
+
+  void ShowHitEffect(CGdEntity* entity);
+  void ShowResistEffect(CGdEntity* entity);
+  void NotifySpellOnEntity(CGdEntity* entity);
+  void ShowBuffEffect(CGdEntity* entity);
+  void ShowCastEffect();
+  void ShakeCamera(float x, float y, float z, double strength);
+
+ protected:
+  // For the derived dumps: the header, "Crc: " over the whole checksum, then
+  // the base dump; the class closes with DumpClose.
+  void DumpOpen(CBaseStreamTextOutput& out, const char* className);
+  static void DumpClose(CBaseStreamTextOutput& out, const char* className);
+  // "<cls>::<cls>: savefile: wrong version!"
+  [[noreturn]] static void ThrowWrongVersion(const char* className);
+  void DumpBase(CBaseStreamTextOutput& out);
+
  private:
+  void WriteFields(CBaseStreamOutput& out) const;
+
+  uint32_t m_source = 0;
+  uint8_t m_sourceTeam = 255;
   uint32_t m_spellId;
-  float m_spellPower = 1.0f;
+  CGdTarget m_target;
   uint32_t m_flags = 0;
-  uint32_t m_targetId = 0;
+  float m_spellPower = 1.0f;
 };

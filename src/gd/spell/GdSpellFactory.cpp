@@ -314,7 +314,7 @@ bool CGdSpellFactory::IsRegistered(EGdSpellClass cls) {
   return cls < EGdSpellClass::Count && Classes()[static_cast<size_t>(cls)].create != nullptr;
 }
 
-CGdEntity* GdCreateSpellById(uint32_t sourceId, uint32_t sourceTeam, uint32_t spellLevel, uint32_t spellId,
+CGdEntity* GdCreateSpellById(uint32_t sourceId, uint8_t sourceTeam, float power, uint32_t spellId,
                              const CGdTarget& target) {
   CGdSpellFactory::SCreation creation;
   if (!CGdSpellFactory::GetCreation(spellId, creation)) return nullptr;
@@ -322,7 +322,7 @@ CGdEntity* GdCreateSpellById(uint32_t sourceId, uint32_t sourceTeam, uint32_t sp
   CGdIdAdministration* registry = GetGdIdAdministration();
   if (!create || !registry) return nullptr;
   const CGdTarget aim = creation.groundPosition ? GroundTarget(target) : target;
-  CGdEntity* spell = create(sourceId, sourceTeam, spellLevel, aim, creation.classId, creation.extra);
+  CGdEntity* spell = create(sourceId, sourceTeam, power, aim, creation.classId, creation.extra);
   if (spell) registry->RegisterEntity(spell);
   return spell;
 }

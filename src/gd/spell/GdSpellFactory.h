@@ -51,7 +51,7 @@ const char* GdSpellClassName(EGdSpellClass cls);
 // Builds a new spell (not yet registered). `extra` is the projectile kind for
 // projectile spells and the attack kind for simple damage, 0 otherwise. The
 // classes that carry a fixed id receive that id, whatever id was asked for.
-using GdSpellCreator = CGdEntity* (*)(uint32_t sourceId, uint32_t sourceTeam, uint32_t spellLevel,
+using GdSpellCreator = CGdEntity* (*)(uint32_t sourceId, uint8_t sourceTeam, float power,
                                       const CGdTarget& target, uint32_t spellId, uint32_t extra);
 // Rebuilds a saved spell from the rest of its record (not yet registered).
 // Fixed-id classes receive their fixed id in place of the stored one.
@@ -89,7 +89,7 @@ class CGdSpellFactory {
 
 // Creates, registers and returns the spell of an id; null for an id that
 // creates nothing (also when its class is not registered in this build).
-CGdEntity* GdCreateSpellById(uint32_t sourceId, uint32_t sourceTeam, uint32_t spellLevel, uint32_t spellId,
+CGdEntity* GdCreateSpellById(uint32_t sourceId, uint8_t sourceTeam, float power, uint32_t spellId,
                              const CGdTarget& target);
 
 // Reads one record of the spell chunk (u32 spell id, u32 category, u32

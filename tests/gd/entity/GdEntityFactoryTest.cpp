@@ -45,6 +45,9 @@ class GdEntityFactoryTest : public ::testing::Test {
 };
 
 TEST_F(GdEntityFactoryTest, EveryRegisteredCategoryBuildsItsClassAndRegistersIt) {
+  // Projectiles are not filed by category: their real classes are tested
+  // with the spells.
+  plugins.Edit([](SGdPlugins& p) { p.entities[kGdCategoryProjectile] = {}; });
   for (uint32_t c = 0; c < kGdCategoryCount; ++c) {
     if (CGdEntityFactory::IsBuiltCategory(c) && c != kGdCategoryProjectile) {
       plugins.RegisterEntity(c, {kStoredCreators[c], nullptr});

@@ -35,9 +35,9 @@ using namespace gdtest;
 // The spells made, as "spell/power/target id".
 std::vector<std::string>* g_made = nullptr;
 
-CGdEntity* MakeSpell(uint32_t, uint32_t, uint32_t level, const CGdTarget& target, uint32_t id, uint32_t) {
+CGdEntity* MakeSpell(uint32_t, uint8_t, float level, const CGdTarget& target, uint32_t id, uint32_t) {
   auto* spell = new CTestSpell(id, static_cast<float>(level));
-  g_made->push_back(std::to_string(id) + "/" + std::to_string(level) + "/" + std::to_string(target.ref.id));
+  g_made->push_back(std::to_string(id) + "/" + std::to_string(static_cast<uint32_t>(level)) + "/" + std::to_string(target.ref.id));
   if (CGdEntity* e = GetGdIdAdministration()->GetEntity(target.ref.id)) spell->AttachToTarget(*e);
   return spell;
 }

@@ -36,7 +36,7 @@ class CRecordedSpell : public CTestSpell {
 };
 
 template <size_t I>
-CGdEntity* Create(uint32_t, uint32_t, uint32_t, const CGdTarget& target, uint32_t id, uint32_t extra) {
+CGdEntity* Create(uint32_t, uint8_t, float, const CGdTarget& target, uint32_t id, uint32_t extra) {
   g_call = {static_cast<EGdSpellClass>(I), id, extra, target, 0};
   return new CRecordedSpell(static_cast<EGdSpellClass>(I));
 }

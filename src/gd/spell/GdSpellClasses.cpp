@@ -1,0 +1,47 @@
+#include "gd/spell/GdSpellClasses.h"
+
+#include <memory>
+
+#include "gd/GdPlugins.h"
+#include "gd/job/GdJobChainFreeze.h"
+#include "gd/job/GdJobCast.h"
+#include "gd/job/GdJobChainAttackRanged.h"
+#include "gd/job/GdJobFactory.h"
+#include "gd/job/GdJobHitTargetRanged.h"
+#include "gd/spell/GdSpellDamageOverTime.h"
+#include "gd/spell/GdSpellInstant.h"
+#include "gd/spell/GdSpellLaunch.h"
+#include "gd/spell/GdProjectile.h"
+
+namespace {
+std::unique_ptr<CGdJobChain> CreateCombatChain(uint32_t type, CGdFigure& figure, const CGdTarget& target,
+                                               const CGtAttack& attack, uint32_t /*spell*/, bool changeJobChain) {
+  if (type == kGdJobChainAttackRanged) {
+    return std::make_unique<CGdJobChainAttackRanged>(&figure, target, attack, changeJobChain);
+  }
+  // The cast and rod chains come with their own classes.
+  return nullptr;
+}
+}  // namespace
+
+void GdRegisterSpellClasses(SGdPlugins& plugins) {
+  plugins.createCombatChain = &CreateCombatChain;
+  CGdJobFactory::RegisterChain(plugins.chains, kGdJobChainAttackRanged,
+                               &CGdJobFactory::LoadChain<CGdJobChainAttackRanged>);
+  GdRegisterDOTSpells(plugins.spells);
+  GdRegisterInstantSpells(plugins.spells);
+  GdRegisterProjectiles(plugins);
+  GdRegisterLaunchSpells(plugins.spells);
+  CGdJobFactory::RegisterChain(plugins.chains, kGdJobChainFreeze, &CGdJobFactory::LoadChain<CGdJobChainFreeze>);
+  CGdJobFactory::RegisterJob(plugins.jobs, kGdJobFreeze, &CGdJobFactory::LoadJob<CGdJobFreeze>);
+  for (uint32_t type : {uint32_t{kGdJobCast}, uint32_t{kGdJobCastResolve}, uint32_t{kGdJobInstantCast},
+                        uint32_t{kGdJobSpecialAbilityCast}, uint32_t{kGdJobWarCry}, uint32_t{kGdJobEvisceration}}) {
+    CGdJobFactory::RegisterJob(plugins.jobs, type,
+                               [](CGdJobChain* chain, uint32_t t, CBaseStreamInputSeekable& in, uint32_t mode,
+                                  CGdListenerLoadSaveLoad* load) -> CGdJob* {
+                                 return new CGdJobCastTimed(chain, t, in, mode, load);
+                               });
+  }
+  CGdJobFactory::RegisterJob(plugins.jobs, kGdJobHitTargetRanged1, &CGdJobFactory::LoadJob<CGdJobHitTargetRanged1>);
+  CGdJobFactory::RegisterJob(plugins.jobs, kGdJobHitTargetRanged2, &CGdJobFactory::LoadJob<CGdJobHitTargetRanged2>);
+}

@@ -1,0 +1,8 @@
+#pragma once
+// Enters the spell subsystem's classes into the plug-in record: spell
+// classes, projectile kinds, and the chains and jobs of freezing, shooting
+// and casting.
+
+struct SGdPlugins;
+
+void GdRegisterSpellClasses(SGdPlugins& plugins);

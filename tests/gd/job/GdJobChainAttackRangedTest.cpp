@@ -1,0 +1,108 @@
+// The ranged attack chain: a target in range is shot at once, the aim and
+// recovery follow and the combat comes back; a flier out of range gives up
+// while no flying range follower exists; records.
+
+#include "gd/job/GdJobChainAttackRanged.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "base/BaseMemoryStream.h"
+#include "gd/aspect/GdAspectCombat.h"
+#include "gd/entity/GdFigure.h"
+#include "gd/job/GdJobManager.h"
+#include "support/GdSimHarness.h"
+#include "support/GdTestGameData.h"
+#include "support/GdTestSpells.h"
+
+namespace {
+
+class GdJobChainAttackRangedTest : public ::testing::Test {
+ protected:
+  GdJobChainAttackRangedTest() {
+    GdTestSpellTeams(sim.Teams());
+    attack.WeaponType = 3;
+    attack.FightDuration = 1500;
+    attack.Range[1] = 15.0f;
+    attack.Damage.push_back({kGdDamageWeapon, 1.0f, 1.0f});
+  }
+  CGdFigure* Figure(uint32_t unit, float x, float z, uint8_t team) {
+    CGdFigure* f = GdTestSpellFigure(unit, 0, {x, z}, team);
+    if (CGdAspectCombat* combat = f->GetAspectCombat()) combat->SwitchOn(false);
+    return f;
+  }
+  CGdJobChainAttackRanged* Attack(CGdFigure* shooter, CGdFigure* target) {
+    shooter->GetJobManager().PushJobChain(
+        std::make_unique<CGdJobChainAttackRanged>(shooter, target->GetTarget(), attack, false));
+    return dynamic_cast<CGdJobChainAttackRanged*>(shooter->GetJobManager().GetCurrentJobChain());
+  }
+
+  CTestGameData data;
+  CGdSimHarness sim{{.hills = 0.0f}};
+  CGtAttack attack;
+};
+
+TEST_F(GdJobChainAttackRangedTest, ATargetInRangeIsShotWithoutWalking) {
+  CGdFigure* shooter = Figure(gdtest::kUnitWarrior, 10, 30, kGdTestWest);
+  CGdFigure* target = Figure(gdtest::kUnitWarrior, 20, 30, kGdTestEast);
+  CGdJobChainAttackRanged* chain = Attack(shooter, target);
+  ASSERT_NE(chain, nullptr);
+  ASSERT_NE(chain->GetCurrentJob(), nullptr);
+  EXPECT_EQ(chain->GetCurrentJob()->GetType(), kGdJobHitTargetRanged1);
+  for (int i = 0; i < 10; ++i) sim.Step();
+  EXPECT_EQ(chain->GetCurrentJob()->GetType(), kGdJobHitTargetRanged2);
+  const auto* arrows = sim.Registry().FindCategory(kGdCategoryProjectile);
+  EXPECT_TRUE(arrows && arrows->size() == 1);
+  for (int i = 0; i < 5; ++i) sim.Step();
+  EXPECT_NE(shooter->GetJobManager().GetCurrentJobChain()->GetType(), kGdJobChainAttackRanged);
+}
+
+TEST_F(GdJobChainAttackRangedTest, AFlierOutOfRangeGivesUp) {
+  CGdFigure* bird = Figure(gdtest::kUnitBird, 10, 30, kGdTestWest);
+  ASSERT_TRUE(bird->IsFlying());
+  CGdFigure* far = Figure(gdtest::kUnitWarrior, 40, 30, kGdTestEast);
+  Attack(bird, far);
+  EXPECT_NE(bird->GetJobManager().GetCurrentJobChain()->GetType(), kGdJobChainAttackRanged);
+  CGdFigure* near = Figure(gdtest::kUnitWarrior, 20, 30, kGdTestEast);
+  CGdJobChainAttackRanged* chain = Attack(bird, near);
+  ASSERT_NE(chain, nullptr);
+  EXPECT_EQ(chain->GetCurrentJob()->GetType(), kGdJobHitTargetRanged1);
+}
+
+TEST_F(GdJobChainAttackRangedTest, RecordsOfBothVersions) {
+  CGdFigure* shooter = Figure(gdtest::kUnitWarrior, 10, 30, kGdTestWest);
+  CGdFigure* target = Figure(gdtest::kUnitWarrior, 20, 30, kGdTestEast);
+  CGdJobChainAttackRanged* chain = Attack(shooter, target);
+  CBaseMemoryStreamOutput out;
+  chain->Save(out, kGdModeSavegame, nullptr);
+  std::vector<uint8_t> bytes(out.GetData(), out.GetData() + out.GetSize());
+  auto load = [&](const std::vector<uint8_t>& b) {
+    CBaseMemoryStreamInput in(b.data(), static_cast<uint32_t>(b.size()), false);
+    StreamRead<uint8_t>(in);
+    auto loaded = std::make_unique<CGdJobChainAttackRanged>(shooter, in, kGdModeSavegame, nullptr);
+    EXPECT_TRUE(in.IsEof());
+    return loaded;
+  };
+  {
+    auto loaded = load(bytes);
+    CBaseMemoryStreamOutput again;
+    loaded->Save(again, kGdModeSavegame, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(again.GetData(), again.GetData() + again.GetSize()), bytes);
+  }
+  // Version 1 has no UseForceGoto; version 3 is refused. The version byte
+  // stands before target (20), attack and the 9 bytes of flags.
+  CBaseMemoryStreamOutput attackBytes;
+  attack.Save(attackBytes);
+  const size_t versionAt = bytes.size() - 4 - 1 - 4 - attackBytes.GetSize() - 20 - 1;
+  ASSERT_EQ(bytes[versionAt], 2);
+  std::vector<uint8_t> v1(bytes.begin(), bytes.end() - 4);
+  v1[versionAt] = 1;
+  load(v1);
+  bytes[versionAt] = 3;
+  EXPECT_THROW(load(bytes), std::runtime_error);
+}
+
+}  // namespace
