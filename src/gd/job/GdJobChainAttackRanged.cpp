@@ -104,8 +104,8 @@ void CGdJobChainAttackRanged::ReleaseTarget() {
   CGdEntity* entity = EntityOf(m_target);
   if (auto* figure = dynamic_cast<CGdFigure*>(entity)) {
     figure->RemoveListener(&m_figurePart);
-  } else if (IGdBuildingCombatSite* site = GdGetBuildingCombatSite(dynamic_cast<CGdEntityPositioned*>(entity))) {
-    site->RemoveCombatListener(&m_buildingPart);
+  } else if (auto* building = dynamic_cast<CGdBuilding*>(entity)) {
+    building->RemoveListener(&m_buildingPart);
   }
   m_position = kNoPosition;
   m_target = CGdTarget();
@@ -141,10 +141,8 @@ void CGdJobChainAttackRanged::Start(CGdJobManager* manager) {
     Approach(m_target);
     return;
   }
-  if (IGdBuildingCombatSite* site = GdGetBuildingCombatSite(static_cast<CGdEntityPositioned*>(entity))) {
-    site->AddCombatListener(&m_buildingPart, kTag);
-  }
   auto* building = dynamic_cast<CGdBuilding*>(entity);
+  if (building) building->AddListener(&m_buildingPart, kTag);
   uint8_t index = kNoPosition;
   CGeoVector3 point;
   if (building && building->GetPositionListRanged().GetCount() != 0) {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "gd/aspect/GdCombatBuildingSite.h"
+#include "gd/entity/GdBuildingListener.h"
 #include "gd/entity/GdFigureListener.h"
 #include "gd/entity/GdTarget.h"
 #include "gd/job/GdJobChain.h"
@@ -53,7 +53,7 @@ class CGdJobChainAttackRanged : public CGdJobChain, public IGdJobChainCombat {
    private:
     CGdJobChainAttackRanged& m_chain;
   };
-  class CBuildingPart : public IGdBuildingCombatListener {
+  class CBuildingPart : public CGdBuildingListener {
    public:
     explicit CBuildingPart(CGdJobChainAttackRanged& chain) : m_chain(chain) {}
     void OnBuildingDying(CGdBuilding* /*building*/, uint32_t /*steps*/) override { m_chain.OnTargetDied(true); }
