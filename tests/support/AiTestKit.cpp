@@ -106,6 +106,12 @@ resbuild::GameData ClassificationData() {
     b.fraction = 1;
     data.buildingsRTS.push_back(b);
   }
+  resbuild::BuildingRTS gated;
+  gated.base.buildingType = kBuildingGated;
+  gated.fraction = 1;
+  gated.requirements.unitTypes = {131};  // the first list names building types
+  gated.costs = {{4, 20}};
+  data.buildingsRTS.push_back(gated);
   return data;
 }
 }  // namespace

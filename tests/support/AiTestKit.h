@@ -56,6 +56,8 @@ inline constexpr uint32_t kSpellKind2 = 300;
 inline constexpr uint16_t kBuildingPvP = 122;
 inline constexpr uint16_t kBuildingNever = 184;
 inline constexpr uint16_t kBuildingPlain = 600;
+// Needs a headquarters (131) standing and costs 20 of good 4.
+inline constexpr uint16_t kBuildingGated = 601;
 
 // The data files and the game data, below a fresh temporary folder.
 struct SDataFiles {
