@@ -11,6 +11,8 @@
 #include "base/BaseChecksum32.h"
 #include "base/BaseMemoryStream.h"
 #include "gd/GdMain.h"
+#include "gd/aspect/GdAspectBuildingUpgrade.h"
+#include "gd/entity/GdBuilding.h"
 #include "gd/core/GdTriggerManager.h"
 #include "gd/entity/GdEntity.h"
 #include "res/ResFactionTables.h"
@@ -70,6 +72,26 @@ TEST(AiBuildingContractorTest, BuildableNeedsRequirementsGoodsAndAPauseAfterAnOr
   EXPECT_EQ(w.contractor->RequestBuilding(gated), (SAiProductionRequest{2, gated, 0, 1}));
   w.Blackboard().GetOrderedBuildings()[gated] = now;
   EXPECT_TRUE(w.contractor->RequestBuilding(gated).IsEmpty());
+}
+
+TEST(AiBuildingContractorTest, AnUpgradeGoesToTheLowestBuildingAbleToStartIt) {
+  SContractorWorld w;
+  const uint16_t gated = aitest::kBuildingGated;
+  const uint32_t upgrade = aitest::kUpgradeGated;
+  // Unfinished, busy with the upgrade, able, able.
+  std::vector<CTestBuilding*> b;
+  for (int n = 0; n < 4; ++n) {
+    b.push_back(w.game->AddBuilding(w.clan->GetId(), w.team, gated, 40.0f + 10.0f * static_cast<float>(n), 40.0f));
+    b.back()->SetBuildingFlags(static_cast<uint8_t>((n == 0 ? 0 : CGdBuilding::kFlagComplete) |
+                                                    CGdBuilding::kFlagRTSRecord));
+    new CGdAspectBuildingUpgrade(b.back(), w.clan->GetId());
+  }
+  EXPECT_EQ(w.contractor->RequestUpgrade(upgrade), (SAiProductionRequest{3, upgrade, b[1]->GetId(), 1}));
+  auto* busy = static_cast<CGdAspectBuildingUpgrade*>(b[1]->GetAspect(kGdAspectTypeBuildingUpgrade));
+  ASSERT_TRUE(busy->DoCmdBuildingUpgrade(upgrade));
+  EXPECT_EQ(w.contractor->RequestUpgrade(upgrade), (SAiProductionRequest{3, upgrade, b[2]->GetId(), 1}));
+  b[2]->alive = false;
+  EXPECT_EQ(w.contractor->RequestUpgrade(upgrade), (SAiProductionRequest{3, upgrade, b[3]->GetId(), 1}));
 }
 
 TEST(AiBuildingContractorTest, CountersFollowOrdersPlacementsAndLosses) {

@@ -111,6 +111,10 @@ resbuild::GameData ClassificationData() {
   gated.fraction = 1;
   gated.requirements.unitTypes = {131};  // the first list names building types
   gated.costs = {{4, 20}};
+  resbuild::BuildingUpgrade upgrade;
+  upgrade.id = kUpgradeGated;
+  upgrade.upgradeTime = 500;
+  gated.upgrades.push_back(upgrade);
   data.buildingsRTS.push_back(gated);
   return data;
 }

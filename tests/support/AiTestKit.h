@@ -56,8 +56,10 @@ inline constexpr uint32_t kSpellKind2 = 300;
 inline constexpr uint16_t kBuildingPvP = 122;
 inline constexpr uint16_t kBuildingNever = 184;
 inline constexpr uint16_t kBuildingPlain = 600;
-// Needs a headquarters (131) standing and costs 20 of good 4.
+// Needs a headquarters (131) standing and costs 20 of good 4; offers the
+// free building upgrade kUpgradeGated, which runs 500 steps.
 inline constexpr uint16_t kBuildingGated = 601;
+inline constexpr uint16_t kUpgradeGated = 70;
 
 // The data files and the game data, below a fresh temporary folder.
 struct SDataFiles {
