@@ -24,23 +24,14 @@ namespace {
 
 // An active clan without its headquarters yet, and a contractor of it with
 // a flat tree.
-struct SContractorWorld {
+struct SContractorWorld : SAiTestBuilderWorld {
   SContractorWorld() {
-    CAiTestGame::SOptions options;
-    options.width = options.height = 256;
-    game = std::make_unique<CAiTestGame>(options);
-    team = game->AddTeam("tm_Own");
-    clan = game->AddClan("builder", team);
-    clan->Activate();
     contractor = std::make_unique<CAiBuildingContractor>(clan->GetRef());
     contractor->SetTechTree(std::make_unique<CAiTechTree>());
   }
   CAiBlackboard& Blackboard() { return *clan->GetBlackboard(); }
   CAiTechTreeBase& Tree() { return *contractor->GetTechTree(); }
 
-  std::unique_ptr<CAiTestGame> game;
-  uint8_t team = 0;
-  CAiClan* clan = nullptr;
   std::unique_ptr<CAiBuildingContractor> contractor;
 };
 
@@ -80,12 +71,8 @@ TEST(AiBuildingContractorTest, AnUpgradeGoesToTheLowestBuildingAbleToStartIt) {
   const uint32_t upgrade = aitest::kUpgradeGated;
   // Unfinished, busy with the upgrade, able, able.
   std::vector<CTestBuilding*> b;
-  for (int n = 0; n < 4; ++n) {
-    b.push_back(w.game->AddBuilding(w.clan->GetId(), w.team, gated, 40.0f + 10.0f * static_cast<float>(n), 40.0f));
-    b.back()->SetBuildingFlags(static_cast<uint8_t>((n == 0 ? 0 : CGdBuilding::kFlagComplete) |
-                                                    CGdBuilding::kFlagRTSRecord));
-    new CGdAspectBuildingUpgrade(b.back(), w.clan->GetId());
-  }
+  for (int n = 0; n < 4; ++n) b.push_back(w.AddUpgradable(gated, 40.0f + 10.0f * static_cast<float>(n)));
+  b[0]->SetBuildingFlags(CGdBuilding::kFlagRTSRecord);
   EXPECT_EQ(w.contractor->RequestUpgrade(upgrade), (SAiProductionRequest{3, upgrade, b[1]->GetId(), 1}));
   auto* busy = static_cast<CGdAspectBuildingUpgrade*>(b[1]->GetAspect(kGdAspectTypeBuildingUpgrade));
   ASSERT_TRUE(busy->DoCmdBuildingUpgrade(upgrade));

@@ -60,6 +60,9 @@ inline constexpr uint16_t kBuildingPlain = 600;
 // free building upgrade kUpgradeGated, which runs 500 steps.
 inline constexpr uint16_t kBuildingGated = 601;
 inline constexpr uint16_t kUpgradeGated = 70;
+// Faction 1's housing (role 7) offers kUpgradeHousing, 500 steps.
+inline constexpr uint16_t kBuildingHousing = 130;
+inline constexpr uint16_t kUpgradeHousing = 71;
 
 // The data files and the game data, below a fresh temporary folder.
 struct SDataFiles {
@@ -202,4 +205,17 @@ class CAiTestGame {
  private:
   CAiTestData m_data;
   std::unique_ptr<CGdMain> m_main;
+};
+
+// An active clan "builder" of faction 1 on a 256 x 256 map, for the tests of
+// its contractors and planners.
+struct SAiTestBuilderWorld {
+  SAiTestBuilderWorld();
+  ~SAiTestBuilderWorld();
+  // A finished building of the clan with a building-upgrade aspect.
+  CTestBuilding* AddUpgradable(uint16_t type, float x);
+
+  std::unique_ptr<CAiTestGame> game;
+  uint8_t team = 0;
+  CAiClan* clan = nullptr;
 };
