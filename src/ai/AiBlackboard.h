@@ -102,6 +102,7 @@ class CAiBlackboard {
   const std::map<uint32_t, int32_t>& GetRanksGood() const { return m_ranksGood; }
   std::map<uint32_t, SResourceBuilding>& GetResourceBuildings() { return m_resourceBuildings; }
   const std::map<uint32_t, SProducer>& GetPossibleUnits() const { return m_possibleUnits; }
+  std::map<uint32_t, SProducer>& GetPossibleUnits() { return m_possibleUnits; }
   const AiGoods& GetDepositCount() const { return m_depositCount; }
   const AiGoods& GetDepositAmount() const { return m_depositAmount; }
 

@@ -159,9 +159,11 @@ bool CAiBuildingContractor::IsCostBlocked(uint32_t id, uint32_t kind) const {
 
 uint32_t CAiBuildingContractor::CheckBuildable(uint32_t type) {
   CAiClan* clan = GetClan();
-  if (!clan) return kRequirementsMissing;
-  const CResBuildingRTS& record = CResMain::Instance()->BuildingGetRTS(static_cast<uint16_t>(type));
-  if (!clan->CheckRequirements(record.GetRequirements())) return kRequirementsMissing;
+  // A type the game data lacks (a stored tree of other data) is never met.
+  const auto& table = CResMain::Instance()->GetBuildingRTSTable();
+  const auto record = table.find(static_cast<uint16_t>(type));
+  if (!clan || type > 0xFFFF || record == table.end()) return kRequirementsMissing;
+  if (!clan->CheckRequirements(record->second.GetRequirements())) return kRequirementsMissing;
   if (IsCostBlocked(type, 2)) return kGoodBlocked;
   if (CAiBlackboard* blackboard = clan->GetBlackboard()) {
     auto& ordered = blackboard->GetOrderedBuildings();

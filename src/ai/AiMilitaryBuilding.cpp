@@ -69,8 +69,10 @@ CAiMilitaryBuilding::CAiMilitaryBuilding(const SGdEntityRef& clan, CBaseStreamIn
     }
   };
   switch (m_loadedVersion) {
+    case 4:
     case 3:
       m_strategy = StreamRead<uint32_t>(in);
+      if (m_loadedVersion == 4) m_seen = StreamRead<uint8_t>(in);
       if (!m_techTree) m_techTree = std::make_unique<CAiTechTreeBranching>(in, mode, load);
       break;
     case 2:
@@ -94,6 +96,7 @@ void CAiMilitaryBuilding::Save(CBaseStreamOutput& out, uint32_t mode, CGdListene
   SaveBase(out);
   StreamWrite<uint8_t>(out, kKindVersion);
   StreamWrite<uint32_t>(out, m_strategy);
+  StreamWrite<uint8_t>(out, m_seen);
   m_techTree->Save(out, mode, save);
 }
 

@@ -25,7 +25,11 @@ using AiDependencyMap = std::map<SAiTechTreeStep, std::vector<SAiTechTreeStep>, 
 class CAiMilitaryBuilding : public CAiBuildingContractor {
  public:
   enum EAiBuildStrategy : uint32_t { kFast = 1, kDeep = 2, kFlat = 3 };
-  static constexpr uint8_t kKindVersion = 3;
+  // Version 4 adds the seen flags of the faction-9 rules (version 3 reads
+  // them as clear).
+  static constexpr uint8_t kKindVersion = 4;
+  // The faction-9 rules' building upgrades.
+  static constexpr uint32_t kSeen58 = 0x1, kSeen59 = 0x2, kSeen60 = 0x4;
 
   // Draws the strategy from the game's generator.
   explicit CAiMilitaryBuilding(const SGdEntityRef& clan);
@@ -35,6 +39,14 @@ class CAiMilitaryBuilding : public CAiBuildingContractor {
   CAiMilitaryBuilding(const SGdEntityRef& clan, CBaseStreamInput& in, uint32_t mode, CGdListenerLoadSaveLoad* load);
 
   void Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) const override;
+  // The faction's key building first, the faction-9 rules, then the next
+  // step of a branch chosen by strategy and the clan's possible units; a
+  // due unit upgrade takes the request's place.
+  SAiProductionRequest Decide() override;
+  CAiTechTreeBranchData NextStepDeep(SAiTechTreeBranch& branch, uint32_t chosenState);
+  CAiTechTreeBranchData NextStepFlat(SAiTechTreeBranch& branch);
+  CAiTechTreeBranchData NextStepFirst(SAiTechTreeBranch& branch);
+  uint32_t ChooseUnitUpgrade();
   // Reopens the branches that hold the lost step.
   void OnBuildingRemoved(uint32_t id, uint32_t upgrade, bool finished) override;
   // Every rank 1 again, the branches rebuilt from the game data.
@@ -58,6 +70,7 @@ class CAiMilitaryBuilding : public CAiBuildingContractor {
   uint32_t GetStrategy() const { return m_strategy; }
   void SetStrategy(uint32_t strategy) { m_strategy = strategy; }
   uint32_t GetLoadedVersion() const { return m_loadedVersion; }
+  uint8_t GetSeenFlags() const { return m_seen; }
   const std::map<SAiTechTreeStep, std::vector<CResUnitID>, SAiStepLess>& GetEnabledUnits() const {
     return m_enabledUnits;
   }
@@ -65,9 +78,17 @@ class CAiMilitaryBuilding : public CAiBuildingContractor {
 
  private:
   void Prune(AiDependencyMap& map);
+  bool DecideFaction9(SAiProductionRequest& out);
+  uint32_t PossibleUnitCount() const;
+  bool ClanHasUnit(uint32_t unit) const;
+  CAiTechTreeBranchData StepData(const SAiTechTreeStep& step) const;
   bool IsMilitaryType(uint16_t type) const;
 
   uint32_t m_strategy = kDeep;
   uint32_t m_loadedVersion = kKindVersion;
+  // Of this contractor: the seen flags are stored, the need flags are
+  // recomputed by each faction-9 decision.
+  uint8_t m_seen = 0;
+  bool m_need61 = false, m_need62 = false, m_need64 = false;
   std::map<SAiTechTreeStep, std::vector<CResUnitID>, SAiStepLess> m_enabledUnits;
 };

@@ -146,9 +146,83 @@ TEST(AiMilitaryBuildingTest, StoredBlocksKeepBranchesAndOldOnesAreRebuilt) {
   EXPECT_TRUE(fromOld.GetTechTree()->IsBranching());
 
   std::string bad = bytes;
-  bad[13] = 4;
+  bad[13] = 5;
   CBaseMemoryStreamInput badIn(bad.data(), static_cast<uint32_t>(bad.size()), false);
   EXPECT_THROW(CAiMilitaryBuilding(w.clan->GetRef(), badIn, kGdModeSavegame, nullptr), std::runtime_error);
+}
+
+// A contractor with branches [131, 600] (Priority 1) and [601, 700]
+// (Priority 20) over a clan whose headquarters stands.
+struct SDecidingWorld : SAiTestBuilderWorld {
+  SDecidingWorld() : military(clan->GetRef()) {
+    military.SetStrategy(CAiMilitaryBuilding::kFast);
+    for (const uint32_t id : {131u, 600u, 601u, 700u}) military.Tree().AddEntry(id, 0, 1);
+    military.Tree().GetEntry(131, 0)->Number = 1;
+    game->AddBuilding(clan->GetId(), team, 131, 50.0f, 50.0f);
+    AddBranch(1, {{131, 0}, {600, 0}});
+    AddBranch(20, {{601, 0}, {700, 0}});
+  }
+  void AddBranch(int32_t priority, const Steps& steps) {
+    SAiTechTreeBranch b;
+    b.Priority = priority;
+    b.State = SAiTechTreeBranch::kOpen;
+    b.Steps = steps;
+    military.Tree().GetTrunk().push_back(b);
+  }
+  void SetPossibleUnits(uint32_t n) {
+    auto& units = clan->GetBlackboard()->GetPossibleUnits();
+    units.clear();
+    for (uint32_t i = 0; i < n; ++i) units[1000 + i] = {};
+  }
+  CAiMilitaryBuilding military;
+};
+
+TEST(AiMilitaryBuildingTest, ALostKeyBuildingIsAskedForFirst) {
+  SDecidingWorld w;
+  w.military.Tree().GetEntry(131, 0)->Number = 0;
+  EXPECT_EQ(w.military.Decide(), (SAiProductionRequest{2, 131, 0, 1}));
+  w.military.Tree().GetEntry(131, 0)->InBuild = 1;
+  w.SetPossibleUnits(0);
+  EXPECT_EQ(w.military.Decide(), (SAiProductionRequest{2, 600, 0, 1}));
+}
+
+TEST(AiMilitaryBuildingTest, FewUnitKindsTakeTheFirstStepOfPriorityOneBranches) {
+  SDecidingWorld w;
+  w.SetPossibleUnits(1);
+  // The leading key building is skipped; the branch is worked from now on.
+  EXPECT_EQ(w.military.Decide(), (SAiProductionRequest{2, 600, 0, 1}));
+  EXPECT_EQ(w.military.Tree().GetTrunk().front().State, SAiTechTreeBranch::kWorked);
+  // Once that step stands, the branch is worked and nothing else is looked at.
+  w.military.Tree().GetEntry(600, 0)->Number = 1;
+  EXPECT_TRUE(w.military.Decide().IsEmpty());
+  w.military.Tree().GetTrunk().front().Priority = 2;
+  EXPECT_TRUE(w.military.Decide().IsEmpty());
+}
+
+TEST(AiMilitaryBuildingTest, StrategiesChooseBranchesAndChange) {
+  SDecidingWorld w;
+  w.military.Tree().GetTrunk().front().Priority = 30;
+  // Fast with three unit kinds turns Flat, and Flat takes the lowest
+  // priority of the open branches, here the second.
+  w.SetPossibleUnits(3);
+  EXPECT_EQ(w.military.Decide(), (SAiProductionRequest{2, 601, 0, 1}));
+  EXPECT_EQ(w.military.GetStrategy(), CAiMilitaryBuilding::kFlat);
+  // A step being built makes the branch wait.
+  w.military.Tree().GetEntry(601, 0)->InBuild = 1;
+  EXPECT_TRUE(w.military.Decide().IsEmpty());
+  // Flat without a branch in state 3 or 4 turns Deep.
+  for (SAiTechTreeBranch& b : w.military.Tree().GetTrunk()) b.State = SAiTechTreeBranch::kExhausted;
+  EXPECT_TRUE(w.military.Decide().IsEmpty());
+  EXPECT_EQ(w.military.GetStrategy(), CAiMilitaryBuilding::kDeep);
+  // Deep prefers a higher state only with a lower priority.
+  w.military.Tree().GetTrunk().front().State = SAiTechTreeBranch::kOpen;
+  w.military.Tree().GetTrunk().back().State = SAiTechTreeBranch::kWorked;
+  w.military.Tree().GetEntry(601, 0)->InBuild = 0;
+  w.military.Tree().GetEntry(601, 0)->Number = 1;
+  EXPECT_TRUE(w.military.Decide().IsEmpty());  // 700 is no building of the game data
+  w.military.Tree().GetTrunk().back().Steps.back() = {130, 0};
+  w.military.Tree().AddEntry(130, 0, 1);
+  EXPECT_EQ(w.military.Decide(), (SAiProductionRequest{2, 130, 0, 1}));
 }
 
 }  // namespace
