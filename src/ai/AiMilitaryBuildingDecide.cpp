@@ -273,7 +273,7 @@ uint32_t CAiMilitaryBuilding::ChooseUnitUpgrade() {
   CAiClan* clan = GetClan();
   const CAiMain* main = AiGetMain();
   if (!clan || !clan->GetPersonality() || !clan->GetBlackboard()) return 0;
-  const int32_t p3 = clan->GetPersonality()->GetParameter(3);
+  const int32_t p3 = clan->GetPersonality()->GetParameter(CAiPersonality::kConstructionOffensive);
   const uint32_t pu = PossibleUnitCount();
   if (pu < (p3 >= 50 ? 4u : 3u)) return 0;
   const auto& possible = clan->GetBlackboard()->GetPossibleUnits();
