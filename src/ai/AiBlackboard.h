@@ -82,6 +82,7 @@ class CAiBlackboard {
   // Available unless marked: a state-2 mark older than 599 steps goes.
   bool IsGoodAvailable(uint32_t good);
   void SetGoodUnavailable(uint32_t good, uint32_t state, uint32_t step) { m_goodsUnavailable[good] = {state, step}; }
+  std::map<uint32_t, SUnavailable>& GetGoodsUnavailable() { return m_goodsUnavailable; }
 
   bool IsResourceBuildingType(uint16_t type) const;
   bool IsDefenseBuildingType(uint16_t type) const;

@@ -43,6 +43,7 @@ class CAiUnitProduction : public CAiProductionBase {
   void Decide() override;
 
   void NoteUnitOrdered(uint32_t unit) { ++m_ordered[unit]; }
+  void SetSpecialQueued() { m_specialQueued = 1; }
   // The worker test: an even number of workers (odd passes only in co-op
   // with several humans) of at least max(4, 2 x the kinds of deposits).
   bool MayBuild() const;
