@@ -110,4 +110,32 @@ TEST(AiConstructionTest, ResourceGroupsAreCountedStoredAndDumped) {
   }
 }
 
+TEST(AiConstructionTest, UrgentRequestsGoAloneAndFreeOnesBothInOrder) {
+  SAiTestBuilderWorld w;
+  CAiConstruction chief(w.clan->GetRef());
+  using R = SAiProductionRequest;
+  const R worker{1, 69, 5, 2}, warrior{1, aitest::kUnitPlain, 5, 2}, ordinaryUnit{1, aitest::kUnitPlain, 5, 1};
+  const R urgentBuilding{2, 131, 0, 2}, building{2, aitest::kBuildingPlain, 0, 1};
+  struct SCase {
+    R unit, building;
+    std::vector<R> order;
+  };
+  const SCase cases[] = {
+      {{}, {}, {}},
+      {ordinaryUnit, {}, {ordinaryUnit}},
+      {{}, building, {building}},
+      {worker, urgentBuilding, {worker}},
+      {warrior, urgentBuilding, {urgentBuilding}},
+      {warrior, building, {warrior}},
+      {ordinaryUnit, building, {building, ordinaryUnit}},  // no good wanted by both
+  };
+  for (const SCase& c : cases) {
+    chief.GetUnitProduction().SetRequest(c.unit);
+    chief.GetBuildingProduction().SetRequest(c.building);
+    const std::vector<R> order = chief.OrderRequests();
+    ASSERT_EQ(order.size(), c.order.size());
+    for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], c.order[i]) << i;
+  }
+}
+
 }  // namespace
