@@ -8,11 +8,13 @@
 
 #include "ai/AiBlackboard.h"
 #include "ai/AiClan.h"
+#include "ai/AiPersonality.h"
 #include "base/BaseMemoryStream.h"
 #include "gd/GdMain.h"
 #include "gd/core/GtGameSettings.h"
 #include "gd/entity/GdEntity.h"
 #include "support/AiTestKit.h"
+#include "support/GdTestEntities.h"
 
 namespace {
 
@@ -223,6 +225,29 @@ TEST(AiMilitaryBuildingTest, StrategiesChooseBranchesAndChange) {
   w.military.Tree().GetTrunk().back().Steps.back() = {130, 0};
   w.military.Tree().AddEntry(130, 0, 1);
   EXPECT_EQ(w.military.Decide(), (SAiProductionRequest{2, 130, 0, 1}));
+}
+
+TEST(AiMilitaryBuildingTest, ADueUnitUpgradeTakesTheRequestsPlaceKeepingItsParameter) {
+  SDecidingWorld w;
+  CTestBuilding* gated = w.AddUpgradable(aitest::kBuildingGated, 80.0f);
+  w.military.Tree().GetEntry(601, 0)->Number = 1;
+  w.military.Tree().AddEntry(aitest::kUpgradeGated, 1, 1);
+  w.military.Tree().GetTrunk().front().Priority = 30;
+  w.military.Tree().GetTrunk().back().Steps = {{601, 0}, {aitest::kUpgradeGated, 1}};
+  w.SetPossibleUnits(3);
+  // Without the upgrade's unit among the possible ones: the building upgrade.
+  EXPECT_EQ(w.military.Decide(), (SAiProductionRequest{3, aitest::kUpgradeGated, gated->GetId(), 1}));
+  w.military.SetStrategy(CAiMilitaryBuilding::kFast);
+  w.clan->GetBlackboard()->GetPossibleUnits()[aitest::kUnitPlain] = {};
+  w.game->AddFigure(w.clan->GetId(), w.team, 2, 90.0f, 90.0f, aitest::kUnitPlain);
+  w.clan->GetPersonality()->SetParameter(CAiPersonality::kConstructionOffensive, 0);
+  EXPECT_EQ(w.military.ChooseUnitUpgrade(), aitest::kUnitUpgradePlain);
+  EXPECT_EQ(w.military.Decide(), (SAiProductionRequest{4, aitest::kUnitUpgradePlain, gated->GetId(), 1}));
+  // Above 50 the pair takes the partner, from four possible units on.
+  w.clan->GetPersonality()->SetParameter(CAiPersonality::kConstructionOffensive, 60);
+  EXPECT_EQ(w.military.ChooseUnitUpgrade(), aitest::kUnitUpgradePlainOther);
+  w.clan->GetBlackboard()->GetPossibleUnits().erase(1000);
+  EXPECT_EQ(w.military.ChooseUnitUpgrade(), 0u);
 }
 
 }  // namespace

@@ -122,6 +122,13 @@ resbuild::GameData ClassificationData() {
   upgrade.id = kUpgradeHousing;
   housing.upgrades.push_back(upgrade);
   data.buildingsRTS.push_back(housing);
+  resbuild::UnitUpgrade unitUpgrade;
+  unitUpgrade.id = kUnitUpgradePlain;
+  unitUpgrade.buildingType = kBuildingGated;
+  unitUpgrade.unitId = kUnitPlain;
+  data.unitUpgrades.push_back(unitUpgrade);
+  unitUpgrade.id = kUnitUpgradePlainOther;
+  data.unitUpgrades.push_back(unitUpgrade);
   data.buildingsRTS.push_back(gated);
   return data;
 }

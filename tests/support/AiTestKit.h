@@ -63,6 +63,10 @@ inline constexpr uint16_t kUpgradeGated = 70;
 // Faction 1's housing (role 7) offers kUpgradeHousing, 500 steps.
 inline constexpr uint16_t kBuildingHousing = 130;
 inline constexpr uint16_t kUpgradeHousing = 71;
+// The two alternative unit upgrades of kUnitPlain, partners of each other,
+// researched at kBuildingGated, without requirements or costs.
+inline constexpr uint16_t kUnitUpgradePlain = 9;
+inline constexpr uint16_t kUnitUpgradePlainOther = 10;
 
 // The data files and the game data, below a fresh temporary folder.
 struct SDataFiles {
