@@ -82,6 +82,7 @@ class CAiBlackboard {
   // Available unless marked: a state-2 mark older than 599 steps goes.
   bool IsGoodAvailable(uint32_t good);
   void SetGoodUnavailable(uint32_t good, uint32_t state, uint32_t step) { m_goodsUnavailable[good] = {state, step}; }
+  std::map<uint32_t, SUnavailable>& GetGoodsUnavailable() { return m_goodsUnavailable; }
 
   bool IsResourceBuildingType(uint16_t type) const;
   bool IsDefenseBuildingType(uint16_t type) const;
@@ -102,6 +103,7 @@ class CAiBlackboard {
   const std::map<uint32_t, int32_t>& GetRanksGood() const { return m_ranksGood; }
   std::map<uint32_t, SResourceBuilding>& GetResourceBuildings() { return m_resourceBuildings; }
   const std::map<uint32_t, SProducer>& GetPossibleUnits() const { return m_possibleUnits; }
+  std::map<uint32_t, SProducer>& GetPossibleUnits() { return m_possibleUnits; }
   const AiGoods& GetDepositCount() const { return m_depositCount; }
   const AiGoods& GetDepositAmount() const { return m_depositAmount; }
 

@@ -146,12 +146,16 @@ void CAiClan::RemoveListenersFromWorld() {
   if (!registry) return;
   CGdEntityIterator figures(*registry, kGdCategoryFigure);
   while (CGdEntity* e = figures.Next()) {
-    if (auto* figure = dynamic_cast<CGdFigure*>(e)) figure->RemoveListener(static_cast<CGdFigureListener*>(this));
+    auto* figure = dynamic_cast<CGdFigure*>(e);
+    if (!figure) continue;
+    figure->RemoveListener(static_cast<CGdFigureListener*>(this));
+    if (CGdAspectCombat* combat = figure->GetAspectCombat()) combat->RemoveListener(this);
   }
   CGdEntityIterator buildings(*registry, kGdCategoryBuilding);
   while (CGdEntity* e = buildings.Next()) {
     if (auto* building = dynamic_cast<CGdBuilding*>(e)) {
       building->RemoveListener(static_cast<CGdBuildingListener*>(this));
+      if (CGdAspectCombat* combat = building->GetAspectCombat()) combat->RemoveListener(this);
     }
   }
   if (registry->HasListener(this)) registry->RemoveListener(this);
@@ -570,6 +574,9 @@ void CAiClan::AddExisting(bool adopt, bool listen, bool maps) {
 
 void CAiClan::AddToClan(CGdFigure& figure) {
   if (!IsOwn(figure)) return;
+  if (CGdAspectCombat* combat = figure.GetAspectCombat(); combat && !combat->HasListener(this)) {
+    combat->AddListener(this, "CAiClan::AddToClan Figure CombatStateChange Figure");
+  }
   if (!figure.HasAspect(kGdAspectTypeClanMember)) new CGdAspectClanMember(&figure);
   if (m_construction) m_construction->OnFigureAdded(figure);
   const uint32_t task = figure.GetTask();
@@ -579,6 +586,7 @@ void CAiClan::AddToClan(CGdFigure& figure) {
 void CAiClan::RemoveFigureFromClan(CGdFigure& figure, uint32_t owner) {
   if (owner != GetId()) return;
   figure.DeleteAspect(kGdAspectTypeClanMember);
+  if (CGdAspectCombat* combat = figure.GetAspectCombat()) combat->RemoveListener(this);
   if (m_construction) m_construction->OnFigureRemoved(figure);
   const uint32_t task = figure.GetTask();
   if (m_military && task >= 2 && task <= 5) m_military->OnFigureRemoved(figure);
@@ -689,9 +697,8 @@ void CAiClan::OnOwnerChanged(CGdFigure* figure, uint32_t oldOwner) {
 }
 
 void CAiClan::AddToClan(CGdBuilding& building) {
-  // The combat-state events of finished buildings come with the combat
-  // aspect's listener interface.
   if (!IsOwn(building)) return;
+  ListenToCombat(building);
   if (m_construction) m_construction->OnBuildingAdded(building);
   if (m_military) m_military->OnBuildingAdded(building);
 }
@@ -703,6 +710,7 @@ void CAiClan::RemoveBuildingFromClan(CGdBuilding& building, uint32_t owner) {
       if (z.Tower.id == building.GetId() && z.Tower.category == building.GetCategory()) z.Tower = SGdEntityRef();
     }
   }
+  if (CGdAspectCombat* combat = building.GetAspectCombat()) combat->RemoveListener(this);
   if (m_construction) m_construction->OnBuildingRemoved(building);
   if (m_military) m_military->OnBuildingRemoved(building);
 }
@@ -740,6 +748,7 @@ void CAiClan::OnBuildingDamaged(CGdBuilding* building, uint32_t attackerId, uint
 
 void CAiClan::OnBuildingDone(CGdBuilding* building) {
   if (!building || !IsOwn(*building)) return;
+  ListenToCombat(*building);
   if (m_blackboard) m_blackboard->UpdatePossibleUnits();
 }
 
@@ -874,4 +883,37 @@ void AiRegisterEntityClasses(SGdPlugins& plugins) {
         break;
     }
   };
+}
+
+// --- combat-state events ---------------------------------------------------------------------
+
+void CAiClan::ListenToCombat(CGdBuilding& building) {
+  CGdAspectCombat* combat = building.GetAspectCombat();
+  if (building.IsComplete() && combat && !combat->HasListener(this)) {
+    combat->AddListener(this, "CAiClan::AddToClan Building CombatStateChange");
+  }
+}
+
+bool CAiClan::IsMilitaryPassive() const {
+  return !m_personality || m_personality->GetParameter(CAiPersonality::kMilitaryPassiv) != 0;
+}
+
+void CAiClan::OnCombatAlert(CGdAspectCombat* aspect) {
+  if (!aspect || IsMilitaryPassive() || !m_construction || !m_military) return;
+  const SGdCombatRecord& best = aspect->GetBestCombat();
+  if (best.Target.IsValid()) NoteAttacker(best.Target.ref);
+}
+
+void CAiClan::OnCombatEngaged(CGdAspectCombat* aspect) {
+  if (!aspect || IsMilitaryPassive() || !m_construction || !m_military) return;
+  const SGdCombatRecord& best = aspect->GetBestCombat();
+  if (best.Target.IsValid() && best.Attack.IsUsable()) NoteAttacker(best.Target.ref);
+}
+
+void CAiClan::OnEnemiesSighted(CGdAspectCombat* /*aspect*/) {
+  if (HasChief() && !IsMilitaryPassive()) Raise(CAiBlackboard::kJunctionAttacked);
+}
+
+void CAiClan::OnCombatAspectDestroyed(CGdAspectCombat* aspect) {
+  if (aspect) aspect->RemoveListener(this);
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ai/AiGridMap.h"
+#include "gd/aspect/GdAspectCombat.h"
 #include "gd/entity/GdBuildingListener.h"
 #include "gd/entity/GdFigureListener.h"
 #include "gd/entity/GdIdAdministrationListener.h"
@@ -25,7 +26,8 @@ struct SGdPlugins;
 class CAiClan : public CGdPlayerBase,
                 public CGdFigureListener,
                 public CGdBuildingListener,
-                public CGdIdAdministrationListener {
+                public CGdIdAdministrationListener,
+                public CGdAspectCombatStateChangeListener {
  public:
   static constexpr uint32_t kTriggerThink = 15;
   static constexpr uint32_t kThinkPeriod = 10;
@@ -123,8 +125,16 @@ class CAiClan : public CGdPlayerBase,
   void OnStateChanged(uint32_t newState, uint32_t oldState) override;
   void OnTeamChanged(CGdEntity* entity, uint32_t oldTeam) override;
   void OnEntityCreate(CGdEntity* entity) override;
+  // The combat aspects of the clan's figures and finished buildings: a
+  // chosen target or a further fight of an active clan notes the attacker.
+  void OnCombatAlert(CGdAspectCombat* aspect) override;
+  void OnCombatEngaged(CGdAspectCombat* aspect) override;
+  void OnEnemiesSighted(CGdAspectCombat* aspect) override;
+  void OnCombatAspectDestroyed(CGdAspectCombat* aspect) override;
 
  private:
+  bool IsMilitaryPassive() const;
+  void ListenToCombat(CGdBuilding& building);
   void SpreadCycle();
   bool CheckHomeBase() const;
   std::vector<uint32_t> GetHeadquarters() const;

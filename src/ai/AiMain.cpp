@@ -146,6 +146,11 @@ int32_t CAiMain::LookupValue(const std::string& name, uint32_t selector) const {
   return value == entry->second.Values.end() ? -1 : static_cast<int32_t>(value->second);
 }
 
+int32_t CAiMain::LookupValue(const CGdPlayerBase& player, uint32_t selector) const {
+  const auto* clan = dynamic_cast<const CAiClan*>(&player);
+  return clan ? LookupValue(clan->GetProfileName(), selector) : -1;
+}
+
 const std::map<uint32_t, uint32_t>* CAiMain::GetValues(const std::string& name) const {
   const SAiMainEntry* entry = GetEntry(name);
   return entry ? &entry->Values : nullptr;

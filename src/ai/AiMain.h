@@ -79,6 +79,10 @@ class CAiMain : public CGdComputerPlayers {
   // --- per-name entries ------------------------------------------------------
   // -1 when there is no entry or no value for the selector.
   int32_t LookupValue(const std::string& name, uint32_t selector) const;
+  // The same for a computer clan's profile name (the gathering chain's
+  // delivery percentage, the co-op scaling of clan entities); -1 for
+  // players that are no clan.
+  int32_t LookupValue(const CGdPlayerBase& player, uint32_t selector) const override;
   const std::map<uint32_t, uint32_t>* GetValues(const std::string& name) const;
   const SAiMainEntry* GetEntry(const std::string& name) const;
   void SetValue(const std::string& name, uint32_t selector, uint32_t value);

@@ -1,5 +1,6 @@
 #include "ai/AiWorldSeamGame.h"
 
+#include "ai/AiClan.h"
 #include "gd/aspect/GdAspectRallyPoint.h"
 #include "gd/core/GdServices.h"
 #include "gd/entity/GdBuilding.h"
@@ -7,6 +8,9 @@
 #include "gd/entity/GdEntityPositionList.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdObjectResource.h"
+#include "path/GdPathGrid.h"
+#include "rpg/RPGScriptData.h"
+#include "script/ScriptMain.h"
 
 namespace {
 template <class T, class Fn>
@@ -81,5 +85,27 @@ std::vector<SAiPoint> CAiWorldSeamGame::GetPositionPoints(uint32_t buildingId) c
     const CGeoVector3 t = p.GetTransform(1).translation;
     out.push_back({t.x, t.z});
   }
+  return out;
+}
+
+float CAiPathGoalRectWeightClan::GetCost(uint16_t x0, uint16_t y0, uint16_t x1, uint16_t y1) const {
+  return m_clan.GetPathGoalRectWeight(y0, x1, y1, x0);
+}
+
+bool CAiWorldSeamGame::HasScriptVariable(const std::string& name) const {
+  CScriptMain* script = ScriptGetMain();
+  return script && script->GetMapVariables().FindVariable(name) != nullptr;
+}
+
+std::vector<SAiPoint> CAiWorldSeamGame::FindAiPath(const SAiPoint& from, const SAiPoint& to, uint32_t clanId) const {
+  CGdPathGrid* grid = CGdPathGrid::Get();
+  const auto* clan = ById<CAiClan>(clanId);
+  if (!grid || !clan) return IAiWorldSeam::FindAiPath(from, to, clanId);
+  const CAiPathGoalRectWeightClan weight(*clan);
+  CGdPathWayPoints points;
+  grid->FindPathAi({from.x, from.z}, {to.x, to.z}, points, &weight);
+  std::vector<SAiPoint> out;
+  out.reserve(points.size());
+  for (const SGdPoint2& p : points) out.push_back({p.x, p.y});
   return out;
 }

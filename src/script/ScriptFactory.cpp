@@ -5,6 +5,7 @@
 
 #include "base/BaseStream.h"
 #include "script/actions/ScriptAction.h"
+#include "script/actions/ScriptActionAiClan.h"
 #include "script/actions/ScriptActionHealthManaModify.h"
 #include "script/actions/ScriptActionValueModify.h"
 #include "script/conditions/ScriptCondition.h"
@@ -23,6 +24,8 @@ namespace {
 
 std::unique_ptr<CScriptAction> CreateScriptActionFromStream(CBaseStreamInput& in) {
   const uint32_t id = StreamRead<uint32_t>(in);
+  // 64 to 72 and 96 to 98.
+  if (CScriptActionAiClan::IsAiClanType(id)) return std::make_unique<CScriptActionAiClan>(id, in);
   switch (id) {
     case 0:  // CScriptActionValueModify
       return std::make_unique<CScriptActionValueModify>(in);

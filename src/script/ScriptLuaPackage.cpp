@@ -7,6 +7,7 @@
 #include "base/FsFileSystem.h"
 #include "script/LuaBind.h"
 #include "script/ScriptMain.h"
+#include "script/actions/ScriptActionAiClan.h"
 #include "script/actions/ScriptActionHealthManaModify.h"
 #include "script/actions/ScriptActionValueModify.h"
 #include "script/conditions/ScriptConditionLogic.h"
@@ -268,11 +269,57 @@ void CScriptLuaPackage::RegisterActions3(CLuaBindings& b) {
       });
 }
 
-void CScriptLuaPackage::RegisterActions2(CLuaBindings& /*b*/) {
+namespace {
+// The computer-clan actions: (player), (player, enemy), (player, value),
+// (player, a, b) by type. Each Lua class needs a C++ type of its own.
+template <uint32_t Type>
+class CScriptActionAiClanOf : public CScriptActionAiClan {
+ public:
+  CScriptActionAiClanOf(const std::string& player, const std::string& enemy, uint32_t a, uint32_t b)
+      : CScriptActionAiClan(Type, player, enemy, a, b) {}
+};
+
+template <uint32_t Type>
+void BindAiClanAction(CLuaBindings& b, const char* name) {
+  using T = CScriptActionAiClanOf<Type>;
+  auto cls = b.Class<T>(name);
+  cls.template Base<CScriptAction>();
+  if constexpr (Type == kScriptActionAiRemoveEnemy || Type == kScriptActionAiAddEnemy) {
+    cls.template Constructor<std::string, std::string>([](const std::string& player, const std::string& enemy) {
+      return std::make_unique<T>(player, enemy, 0, 0);
+    });
+  } else if constexpr (Type == kScriptActionAiSetClanParameterGeneric || Type == kScriptActionAiAddToTechtree) {
+    cls.template Constructor<std::string, uint32_t, uint32_t>([](const std::string& player, uint32_t a, uint32_t v) {
+      return std::make_unique<T>(player, std::string(), a, v);
+    });
+  } else if constexpr (Type == kScriptActionAiClearEnemyList || Type == kScriptActionAiDeActivateClan ||
+                       Type == kScriptActionAiFullTechtree) {
+    cls.template Constructor<std::string>(
+        [](const std::string& player) { return std::make_unique<T>(player, std::string(), 0, 0); });
+  } else {
+    cls.template Constructor<std::string, uint32_t>(
+        [](const std::string& player, uint32_t value) { return std::make_unique<T>(player, std::string(), 0, value); });
+  }
+}
+}  // namespace
+
+void CScriptLuaPackage::RegisterActions2(CLuaBindings& b) {
   // The building plan, camera track, weather, hero, spawn, ability, portal,
-  // tutorial, fog and computer-player actions bind here, in their order.
+  // tutorial and fog actions bind here too, in their order.
+  BindAiClanAction<kScriptActionAiDeActivateClan>(b, "CScriptActionAiDeActivateClan");
+  BindAiClanAction<kScriptActionAiFullTechtree>(b, "CScriptActionAiFullTechtree");
+  BindAiClanAction<kScriptActionAiAddToTechtree>(b, "CScriptActionAiAddToTechtree");
+  BindAiClanAction<kScriptActionAiSetClanParameterGeneric>(b, "CScriptActionAiSetClanParameterGeneric");
 }
 
-void CScriptLuaPackage::RegisterActions1(CLuaBindings& /*b*/) {
-  // The remaining action families bind here.
+void CScriptLuaPackage::RegisterActions1(CLuaBindings& b) {
+  // The remaining action families bind here too.
+  BindAiClanAction<kScriptActionAiClearEnemyList>(b, "CScriptActionAiClearEnemyList");
+  BindAiClanAction<kScriptActionAiRemoveEnemy>(b, "CScriptActionAiRemoveEnemy");
+  BindAiClanAction<kScriptActionAiAddEnemy>(b, "CScriptActionAiAddEnemy");
+  BindAiClanAction<kScriptActionAiSetClanParameterAttackFrequency>(b, "CScriptActionAiSetClanParameterAttackFrequency");
+  BindAiClanAction<kScriptActionAiSetClanParameterTroupsize>(b, "CScriptActionAiSetClanParameterTroupsize");
+  BindAiClanAction<kScriptActionAiSetClanParameterMilitaryOffensive>(b, "CScriptActionAiSetClanParameterMilitaryOffensive");
+  BindAiClanAction<kScriptActionAiSetClanParameterConstructionOffensive>(b, "CScriptActionAiSetClanParameterConstructionOffensive");
+  BindAiClanAction<kScriptActionAiSetClanParameterLevel>(b, "CScriptActionAiSetClanParameterLevel");
 }

@@ -7,10 +7,12 @@
 #include "ai/AiInfluenceMapResource.h"
 #include "ai/AiMain.h"
 #include "ai/AiPersonality.h"
+#include "ai/AiWorldSeamGame.h"
 #include "ai/GdAspectClanMember.h"
 #include "base/CnkFileInput.h"
 #include "base/CnkFileOutput.h"
 #include "gd/GdMain.h"
+#include "gd/aspect/GdAspectCombat.h"
 #include "gd/core/GdTriggerManager.h"
 #include "gd/core/GtGameSettings.h"
 #include "gd/entity/GdDamageList.h"
@@ -250,6 +252,40 @@ TEST(AiClanTest, PathRectanglesWeighLostWorkersAndHostilePresence) {
   // One cell of four marked and 40 of hostile spread: (10 + 4) / 4.
   const SAiPoint lo = grid.CellToWorld(c.i, c.j), hi = grid.CellToWorld(c.i + 1, c.j + 1);
   EXPECT_FLOAT_EQ(weight(lo.x + 1.0f, lo.z + 1.0f, hi.x + 1.0f, hi.z + 1.0f), 3.5f);
+  // The path grid's weight object hands its (x0, y0, x1, y1) on in the
+  // clan's order.
+  const CAiPathGoalRectWeightClan adapter(*w.clan);
+  const auto cell = [](float m) { return static_cast<uint16_t>(m / 0.7f); };
+  EXPECT_FLOAT_EQ(adapter.GetCost(cell(lo.x + 1.0f), cell(lo.z + 1.0f), cell(hi.x + 1.0f), cell(hi.z + 1.0f)), 3.5f);
+  EXPECT_EQ(adapter.GetCost(cell(200.0f), cell(200.0f), cell(205.0f), cell(205.0f)), 0.0f);
+}
+
+TEST(AiClanTest, CombatStateEventsOfOwnFightersReachTheClan) {
+  SJunctionWorld w;
+  CTestFigure* guard = w.game.AddFigure(w.clan->GetId(), w.own, 2, 60.0f, 60.0f, aitest::kUnitPlain);
+  auto* combat = new CGdAspectCombat(guard);
+  w.clan->AddToClan(*guard);
+  ASSERT_TRUE(combat->HasListener(w.clan));
+  const auto sighted = [&] {
+    combat->GetListeners().Notify([&](CGdAspectCombatStateChangeListener& l) { l.OnEnemiesSighted(combat); });
+  };
+  // A passive clan ignores sightings; otherwise junction 0 rises.
+  w.clan->GetPersonality()->SetParameter(CAiPersonality::kMilitaryPassiv, 1);
+  sighted();
+  EXPECT_EQ(w.Junction(CAiBlackboard::kJunctionAttacked), 0);
+  w.clan->GetPersonality()->SetParameter(CAiPersonality::kMilitaryPassiv, 0);
+  // An alert without a chosen target notes nobody.
+  combat->GetListeners().Notify([&](CGdAspectCombatStateChangeListener& l) { l.OnCombatAlert(combat); });
+  EXPECT_EQ(w.Junction(CAiBlackboard::kJunctionAttacked), 0);
+  sighted();
+  EXPECT_EQ(w.Junction(CAiBlackboard::kJunctionAttacked), 1);
+  // The aspect's end and the figure's leaving take the clan out.
+  combat->GetListeners().Notify([&](CGdAspectCombatStateChangeListener& l) { l.OnCombatAspectDestroyed(combat); });
+  EXPECT_FALSE(combat->HasListener(w.clan));
+  w.clan->AddToClan(*guard);
+  w.clan->RemoveFigureFromClan(*guard, w.clan->GetId());
+  EXPECT_FALSE(combat->HasListener(w.clan));
+  w.clan->Deactivate();
 }
 
 TEST(AiClanTest, RecordsChecksumsAndDumpsOfClans) {

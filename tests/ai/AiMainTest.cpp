@@ -1,4 +1,6 @@
 #include "ai/AiMain.h"
+#include "gd/core/GdComputerPlayers.h"
+#include "gd/job/GdJobChainCollectResource.h"
 
 #include <gtest/gtest.h>
 
@@ -173,6 +175,20 @@ TEST(AiMainTest, EntriesAnswerLookupsAndScaling) {
   EXPECT_FALSE(AiEntityNotListed(*typed));
   ai.SetValue("typed", 5, 0);
   EXPECT_TRUE(AiEntityNotListed(*typed));
+
+  // The game's own callers read the clan's profile through the computer
+  // players: co-op scaling and the delivery percentage of gatherers.
+  EXPECT_EQ(GdAiLookupValue(*typed, 5), 0);
+  EXPECT_TRUE(GdAiEntityNotListed(*typed));
+  ai.SetValue("typed", 5, 2);
+  EXPECT_FALSE(GdAiEntityNotListed(*typed));
+  const uint32_t plain = CGdJobChainCollectResource::DeliveryAmount(*listed, 1);
+  ASSERT_GT(plain, 0u);
+  for (const auto& [percent, expected] : {std::pair<uint32_t, uint32_t>{50, plain / 2}, {0, plain}, {2001, plain},
+                                           {2000, plain * 20}}) {
+    ai.SetValue("typed", 10, percent);
+    EXPECT_EQ(CGdJobChainCollectResource::DeliveryAmount(*typed, 1), expected) << percent;
+  }
 }
 
 // Writes one chunk file holding chunk 3000 of the given type and body.

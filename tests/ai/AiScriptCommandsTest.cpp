@@ -6,20 +6,33 @@
 #include "gd/GdMain.h"
 #include "gd/command/GdCommandsScript.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "script/actions/ScriptActionAiClan.h"
 #include "support/AiTestKit.h"
 #include "support/GdTestEntities.h"
 
 namespace {
 
-TEST(AiScriptCommandsTest, ScriptsReachTheTaggedClan) {
+// An active clan tagged "npc_Clan" and a figure tagged "gd_Fig".
+struct SScriptedClanWorld {
+  SScriptedClanWorld() {
+    const uint8_t team = game.AddTeam("tm_A");
+    clan = game.AddClan("scripted", team);
+    CGdIdAdministration& tags = game.Main().GetIdAdministration();
+    tags.AddScriptTag("npc_Clan", clan->GetId());
+    figure = game.AddFigure(0, team, 4, 5.0f, 5.0f);
+    tags.AddScriptTag("gd_Fig", figure->GetId());
+    clan->Activate();
+  }
   CAiTestGame game;
-  const uint8_t team = game.AddTeam("tm_A");
-  CAiClan* clan = game.AddClan("scripted", team);
-  CGdIdAdministration& registry = game.Main().GetIdAdministration();
-  registry.AddScriptTag("npc_Clan", clan->GetId());
-  CTestFigure* figure = game.AddFigure(0, team, 4, 5.0f, 5.0f);
-  registry.AddScriptTag("gd_Fig", figure->GetId());
-  clan->Activate();
+  CAiClan* clan = nullptr;
+  CTestFigure* figure = nullptr;
+};
+
+TEST(AiScriptCommandsTest, ScriptsReachTheTaggedClan) {
+  SScriptedClanWorld w;
+  CAiClan* clan = w.clan;
+  CTestFigure* figure = w.figure;
+  CGdIdAdministration& registry = w.game.Main().GetIdAdministration();
   auto& calls = dynamic_cast<CAiTestChief*>(clan->GetConstruction())->calls;
 
   CGdCommandsScript::DoCmdScriptAiSetClanParameter("npc_Clan", CAiPersonality::kAttackFrequency, 9);
@@ -51,8 +64,38 @@ TEST(AiScriptCommandsTest, ScriptsReachTheTaggedClan) {
   EXPECT_EQ(clan->GetMilitary(), nullptr);
   EXPECT_NE(clan->GetPersonality(), nullptr);
   EXPECT_FALSE(registry.HasListener(clan));
-  game.Run(30);  // no think is left
+  w.game.Run(30);  // no think is left
   EXPECT_EQ(clan->GetSpreadcounter(), 0u);
+}
+
+TEST(AiScriptCommandsTest, ClanActionsOfScriptsHandTheirFieldsToTheCommands) {
+  SScriptedClanWorld w;
+  CAiClan* clan = w.clan;
+  auto& calls = dynamic_cast<CAiTestChief*>(clan->GetConstruction())->calls;
+
+  // The specialised parameter actions set 0 to 4, the generic one any.
+  CScriptActionAiClan(kScriptActionAiSetClanParameterTroupsize, "npc_Clan", "", 0, 7).Execute();
+  CScriptActionAiClan(kScriptActionAiSetClanParameterLevel, "npc_Clan", "", 0, 12).Execute();
+  CScriptActionAiClan(kScriptActionAiSetClanParameterGeneric, "npc_Clan", "", CAiPersonality::kAttackFrequency, 4)
+      .Execute();
+  EXPECT_EQ(clan->GetPersonality()->GetParameter(1), 7);
+  EXPECT_EQ(clan->GetPersonality()->GetParameter(4), 12);
+  EXPECT_EQ(clan->GetPersonality()->GetParameter(CAiPersonality::kAttackFrequency), 4);
+
+  CScriptActionAiClan(kScriptActionAiAddEnemy, "npc_Clan", "gd_Fig", 0, 0).Execute();
+  CScriptActionAiClan(kScriptActionAiAddEnemy, "npc_Clan", "gd_Fig", 0, 0).Execute();
+  EXPECT_EQ(clan->GetPersonality()->GetEnemies().size(), 1u);
+  CScriptActionAiClan(kScriptActionAiRemoveEnemy, "npc_Clan", "gd_Fig", 0, 0).Execute();
+  EXPECT_TRUE(clan->GetPersonality()->GetEnemies().empty());
+  CScriptActionAiClan(kScriptActionAiAddToTechtree, "npc_Clan", "", 14, 1).Execute();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "techtree 14 1"), 1);
+
+  CScriptActionAiClan(kScriptActionAiDeActivateClan, "npc_Clan", "", 0, 0).Execute();
+  EXPECT_EQ(clan->GetActivationState(), CAiClan::kDeactivated);
+  // Inactive: the tech tree is not reached, parameters are still stored.
+  CScriptActionAiClan(kScriptActionAiFullTechtree, "npc_Clan", "", 0, 0).Execute();
+  CScriptActionAiClan(kScriptActionAiSetClanParameterAttackFrequency, "npc_Clan", "", 0, 2).Execute();
+  EXPECT_EQ(clan->GetPersonality()->GetParameter(CAiPersonality::kAttackFrequency), 2);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "ai/AiClan.h"
 #include "ai/AiMain.h"
 #include "base/BaseStream.h"
+#include "gd/aspect/GdAspectBuildingUpgrade.h"
 #include "gd/entity/GdEntity.h"
 #include "gd/GdMain.h"
 #include "gd/core/GdTriggerManager.h"
@@ -106,6 +107,29 @@ resbuild::GameData ClassificationData() {
     b.fraction = 1;
     data.buildingsRTS.push_back(b);
   }
+  resbuild::BuildingRTS gated;
+  gated.base.buildingType = kBuildingGated;
+  gated.fraction = 1;
+  gated.requirements.unitTypes = {131};  // the first list names building types
+  gated.costs = {{4, 20}};
+  resbuild::BuildingUpgrade upgrade;
+  upgrade.id = kUpgradeGated;
+  upgrade.upgradeTime = 500;
+  gated.upgrades.push_back(upgrade);
+  resbuild::BuildingRTS housing;
+  housing.base.buildingType = kBuildingHousing;
+  housing.fraction = 1;
+  upgrade.id = kUpgradeHousing;
+  housing.upgrades.push_back(upgrade);
+  data.buildingsRTS.push_back(housing);
+  resbuild::UnitUpgrade unitUpgrade;
+  unitUpgrade.id = kUnitUpgradePlain;
+  unitUpgrade.buildingType = kBuildingGated;
+  unitUpgrade.unitId = kUnitPlain;
+  data.unitUpgrades.push_back(unitUpgrade);
+  unitUpgrade.id = kUnitUpgradePlainOther;
+  data.unitUpgrades.push_back(unitUpgrade);
+  data.buildingsRTS.push_back(gated);
   return data;
 }
 }  // namespace
@@ -458,4 +482,24 @@ void CAiTestBattle::Save(const std::string& path) {
   CCnkFileOutput out(path, 0, 0, false);
   m_main->Save(out, kGdModeSavegame);
   out.Close();
+}
+
+// --- a clan that builds ------------------------------------------------------------------
+
+SAiTestBuilderWorld::SAiTestBuilderWorld() {
+  CAiTestGame::SOptions options;
+  options.width = options.height = 256;
+  game = std::make_unique<CAiTestGame>(options);
+  team = game->AddTeam("tm_Own");
+  clan = game->AddClan("builder", team);
+  clan->Activate();
+}
+
+SAiTestBuilderWorld::~SAiTestBuilderWorld() = default;
+
+CTestBuilding* SAiTestBuilderWorld::AddUpgradable(uint16_t type, float x) {
+  CTestBuilding* b = game->AddBuilding(clan->GetId(), team, type, x, 40.0f);
+  b->SetBuildingFlags(CGdBuilding::kFlagComplete | CGdBuilding::kFlagRTSRecord);
+  new CGdAspectBuildingUpgrade(b, clan->GetId());
+  return b;
 }

@@ -56,6 +56,17 @@ inline constexpr uint32_t kSpellKind2 = 300;
 inline constexpr uint16_t kBuildingPvP = 122;
 inline constexpr uint16_t kBuildingNever = 184;
 inline constexpr uint16_t kBuildingPlain = 600;
+// Needs a headquarters (131) standing and costs 20 of good 4; offers the
+// free building upgrade kUpgradeGated, which runs 500 steps.
+inline constexpr uint16_t kBuildingGated = 601;
+inline constexpr uint16_t kUpgradeGated = 70;
+// Faction 1's housing (role 7) offers kUpgradeHousing, 500 steps.
+inline constexpr uint16_t kBuildingHousing = 130;
+inline constexpr uint16_t kUpgradeHousing = 71;
+// The two alternative unit upgrades of kUnitPlain, partners of each other,
+// researched at kBuildingGated, without requirements or costs.
+inline constexpr uint16_t kUnitUpgradePlain = 9;
+inline constexpr uint16_t kUnitUpgradePlainOther = 10;
 
 // The data files and the game data, below a fresh temporary folder.
 struct SDataFiles {
@@ -198,4 +209,17 @@ class CAiTestGame {
  private:
   CAiTestData m_data;
   std::unique_ptr<CGdMain> m_main;
+};
+
+// An active clan "builder" of faction 1 on a 256 x 256 map, for the tests of
+// its contractors and planners.
+struct SAiTestBuilderWorld {
+  SAiTestBuilderWorld();
+  ~SAiTestBuilderWorld();
+  // A finished building of the clan with a building-upgrade aspect.
+  CTestBuilding* AddUpgradable(uint16_t type, float x);
+
+  std::unique_ptr<CAiTestGame> game;
+  uint8_t team = 0;
+  CAiClan* clan = nullptr;
 };

@@ -1,0 +1,141 @@
+#include "ai/AiConstruction.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "ai/AiActivity.h"
+#include "ai/AiClan.h"
+#include "base/BaseMemoryStream.h"
+#include "res/ResCost.h"
+#include "gd/entity/GdEntity.h"
+#include "support/AiTestKit.h"
+#include "support/TestTextOutput.h"
+
+namespace {
+
+TEST(AiConstructionTest, GoodsAreReservedForBuildingsOnlyForGoodsZeroToFive) {
+  SAiTestBuilderWorld w;
+  CAiConstruction chief(w.clan->GetRef());
+  EXPECT_EQ(chief.GetBuildingsSimultanous(), 2);
+  w.clan->AddGood(4, 19);
+  EXPECT_FALSE(chief.ReserveBuildingCosts(aitest::kBuildingGated));
+  EXPECT_EQ(chief.GetPlanned()[4], 0);
+  w.clan->AddGood(4, 1);
+  EXPECT_TRUE(chief.ReserveBuildingCosts(aitest::kBuildingGated));
+  EXPECT_EQ(chief.GetPlanned()[4], 20);
+  EXPECT_FALSE(chief.ReserveBuildingCosts(9999));  // no such building
+
+  // Paying reserved goods lowers the reservation; other goods have none.
+  EXPECT_EQ(chief.ReleaseReservedGoods(4, 5, 1, 0), static_cast<uint32_t>(-5));
+  EXPECT_EQ(chief.GetFreeGoodAmount(4, 20), 25u);
+  EXPECT_EQ(chief.ReleaseReservedGoods(9, 5, 1, 0), 0u);
+  EXPECT_EQ(chief.GetFreeGoodAmount(9, 7), 7u);
+  SResCost cost;
+  cost.Resource = 4;
+  cost.Amount = 25;
+  EXPECT_TRUE(chief.CanAfford({cost}));
+  cost.Amount = 26;
+  EXPECT_FALSE(chief.CanAfford({cost}));
+}
+
+TEST(AiConstructionTest, AnUnavailableGoodIsTriedAgainAfter1200Steps) {
+  SAiTestBuilderWorld w;
+  CAiConstruction chief(w.clan->GetRef());
+  CAiBlackboard& blackboard = *w.clan->GetBlackboard();
+  blackboard.GetGoodsUnavailable().clear();
+  EXPECT_TRUE(chief.IsGoodAllowed(1, true));
+  blackboard.SetGoodUnavailable(1, 1, 0);
+  EXPECT_FALSE(chief.IsGoodAllowed(1, true));
+  w.game->Run(1300);
+  const uint32_t now = w.game->GetStep();
+  blackboard.SetGoodUnavailable(4, 2, now - 1199);
+  EXPECT_FALSE(chief.IsGoodAllowed(4, true));
+  blackboard.SetGoodUnavailable(4, 2, now - 1200);
+  EXPECT_TRUE(chief.IsGoodAllowed(4, false));
+  EXPECT_EQ(blackboard.GetGoodsUnavailable().count(4), 1u);
+  EXPECT_TRUE(chief.IsGoodAllowed(4, true));
+  EXPECT_EQ(blackboard.GetGoodsUnavailable().count(4), 0u);
+}
+
+TEST(AiConstructionTest, APlanEndedWithoutItsBuildingGivesBackItsTryAndGoods) {
+  SAiTestBuilderWorld w;
+  CAiConstruction chief(w.clan->GetRef());
+  CAiBlackboard& blackboard = *w.clan->GetBlackboard();
+  blackboard.SetTryToBuild(1);
+  blackboard.GetOrderedBuildings()[aitest::kBuildingGated] = 0xFFFFFFFF;
+  blackboard.GetOrderedBuildings()[aitest::kBuildingPlain] = 0;
+  w.game->Run(5);
+  chief.Decide();
+  EXPECT_EQ(blackboard.GetTryToBuild(), 0u);
+  EXPECT_EQ(blackboard.GetOrderedBuildings().count(aitest::kBuildingGated), 0u);
+  EXPECT_EQ(chief.GetReserved()[4], -20);
+  EXPECT_EQ(blackboard.GetOrderedBuildings().at(aitest::kBuildingPlain), w.game->GetStep());
+}
+
+TEST(AiConstructionTest, ResourceGroupsAreCountedStoredAndDumped) {
+  SAiTestBuilderWorld w;
+  CAiConstruction chief(w.clan->GetRef());
+  chief.OnGroupActivityChanged(nullptr, kAiActivityNone, 0, kAiActivityGatherRessource, 1);
+  chief.OnGroupActivityChanged(nullptr, kAiActivityNone, 0, kAiActivityGatherRessource, 4);
+  chief.OnGroupActivityChanged(nullptr, kAiActivityNone, 0, kAiActivityGatherRessource, 4);
+  chief.OnGroupActivityChanged(nullptr, kAiActivityGatherRessource, 1, kAiActivityConstructBuildingNormal, 600);
+  EXPECT_EQ(chief.GetTotalResourceGroups(), 2u);
+  chief.OnGroupActivityChanged(nullptr, kAiActivityNone, 0, kAiActivityGatherRessource, 1);
+  CTestTextOutput dump;
+  chief.DumpDesync(dump);
+  EXPECT_NE(dump.Text().find("TotalRessourceGroups : 3\nm_mResGroups size: 2\n\t Good : 1\t Amount : 1\t Good : 4"
+                             "\t Amount : 2# \\CAiConstruction #\n"),
+            std::string::npos);
+
+  chief.ReleaseReservedGoods(5, 3, 1, 0);
+  CBaseMemoryStreamOutput out;
+  chief.Save(out, kGdModeSavegame, nullptr);
+  const std::string bytes(reinterpret_cast<const char*>(out.GetData()), out.GetSize());
+  CBaseMemoryStreamInput in(bytes.data(), static_cast<uint32_t>(bytes.size()), false);
+  const CAiConstruction loaded(w.clan->GetRef(), in, kGdModeSavegame, nullptr);
+  EXPECT_TRUE(in.IsEof());
+  EXPECT_EQ(loaded.GetReserved(), chief.GetReserved());
+  EXPECT_EQ(loaded.GetResGroups(), chief.GetResGroups());
+  EXPECT_EQ(loaded.GetTotalResourceGroups(), 3u);
+
+  // The goods block holds arrays of 6; another count is refused.
+  const size_t block = bytes.size() - (1 + 2 * (4 + 24) + 4 + 4 + 2 * 8);
+  for (const auto& [at, value] : {std::pair<size_t, char>{block, 2}, {block + 1, 5}}) {
+    std::string bad = bytes;
+    bad[at] = value;
+    CBaseMemoryStreamInput badIn(bad.data(), static_cast<uint32_t>(bad.size()), false);
+    EXPECT_THROW(CAiConstruction(w.clan->GetRef(), badIn, kGdModeSavegame, nullptr), std::runtime_error) << at;
+  }
+}
+
+TEST(AiConstructionTest, UrgentRequestsGoAloneAndFreeOnesBothInOrder) {
+  SAiTestBuilderWorld w;
+  CAiConstruction chief(w.clan->GetRef());
+  using R = SAiProductionRequest;
+  const R worker{1, 69, 5, 2}, warrior{1, aitest::kUnitPlain, 5, 2}, ordinaryUnit{1, aitest::kUnitPlain, 5, 1};
+  const R urgentBuilding{2, 131, 0, 2}, building{2, aitest::kBuildingPlain, 0, 1};
+  struct SCase {
+    R unit, building;
+    std::vector<R> order;
+  };
+  const SCase cases[] = {
+      {{}, {}, {}},
+      {ordinaryUnit, {}, {ordinaryUnit}},
+      {{}, building, {building}},
+      {worker, urgentBuilding, {worker}},
+      {warrior, urgentBuilding, {urgentBuilding}},
+      {warrior, building, {warrior}},
+      {ordinaryUnit, building, {building, ordinaryUnit}},  // no good wanted by both
+  };
+  for (const SCase& c : cases) {
+    chief.GetUnitProduction().SetRequest(c.unit);
+    chief.GetBuildingProduction().SetRequest(c.building);
+    const std::vector<R> order = chief.OrderRequests();
+    ASSERT_EQ(order.size(), c.order.size());
+    for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], c.order[i]) << i;
+  }
+}
+
+}  // namespace
