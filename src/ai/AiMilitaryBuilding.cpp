@@ -143,7 +143,10 @@ void CAiMilitaryBuilding::CollectDependencies(AiDependencyMap& map, bool allowed
 void CAiMilitaryBuilding::RecordEnabledUnits() {
   const CAiClan* clan = GetClan();
   if (!clan) return;
-  for (const auto& [id, unit] : CResMain::Instance()->GetUnitRTSTable()) {
+  for (const auto& entry : CResMain::Instance()->GetUnitRTSTable()) {
+    // Named copies, not structured bindings: the lambda below captures them.
+    const auto id = entry.first;
+    const auto& unit = entry.second;
     if (std::find(std::begin(kSkippedUnits), std::end(kSkippedUnits), id) != std::end(kSkippedUnits)) continue;
     if (unit.GetFraction() != clan->GetFraction()) continue;
     const SResRequirements& needs = unit.GetRequirements();
