@@ -145,6 +145,15 @@ resbuild::GameData Records() {
     s.resistanceBits = f.school;
     data.spells.push_back(s);
   }
+  // Dispatched blows: two with the capped damage bonus, one plain.
+  for (uint32_t id : {kSpellBlowBonus, kSpellBlowBonusSpell, kSpellBlowOnTarget}) {
+    resbuild::Spell s;
+    s.id = id;
+    s.ordering = 5;
+    s.instantCast = 1;
+    s.parameters = {{9, 5, 3}, {23, 8, 3}, {31, 50, 3}};
+    data.spells.push_back(s);
+  }
   // The cast spell is the heal of the ordering table above.
   for (resbuild::Spell& s : data.spells) {
     if (s.id == kSpellCast) s.parameters = {{7, 5000, 3}, {3, 5, 4}};

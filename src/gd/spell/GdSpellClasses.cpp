@@ -6,6 +6,7 @@
 #include "gd/job/GdJobChainFreeze.h"
 #include "gd/job/GdJobCast.h"
 #include "gd/job/GdJobChainAttackRanged.h"
+#include "gd/job/GdJobChainCastSpell.h"
 #include "gd/job/GdJobFactory.h"
 #include "gd/job/GdJobHitTargetRanged.h"
 #include "gd/spell/GdSpellDamageOverTime.h"
@@ -15,11 +16,14 @@
 
 namespace {
 std::unique_ptr<CGdJobChain> CreateCombatChain(uint32_t type, CGdFigure& figure, const CGdTarget& target,
-                                               const CGtAttack& attack, uint32_t /*spell*/, bool changeJobChain) {
+                                               const CGtAttack& attack, uint32_t spell, bool changeJobChain) {
   if (type == kGdJobChainAttackRanged) {
     return std::make_unique<CGdJobChainAttackRanged>(&figure, target, attack, changeJobChain);
   }
-  // The cast and rod chains come with their own classes.
+  if (type == kGdJobChainCastSpell) {
+    return std::make_unique<CGdJobChainCastSpell>(&figure, target, spell, changeJobChain);
+  }
+  // The rod chain comes with its own class.
   return nullptr;
 }
 }  // namespace
@@ -28,6 +32,7 @@ void GdRegisterSpellClasses(SGdPlugins& plugins) {
   plugins.createCombatChain = &CreateCombatChain;
   CGdJobFactory::RegisterChain(plugins.chains, kGdJobChainAttackRanged,
                                &CGdJobFactory::LoadChain<CGdJobChainAttackRanged>);
+  CGdJobFactory::RegisterChain(plugins.chains, kGdJobChainCastSpell, &CGdJobFactory::LoadChain<CGdJobChainCastSpell>);
   GdRegisterDOTSpells(plugins.spells);
   GdRegisterInstantSpells(plugins.spells);
   GdRegisterProjectiles(plugins);
