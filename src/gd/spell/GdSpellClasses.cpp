@@ -7,6 +7,7 @@
 #include "gd/job/GdJobCast.h"
 #include "gd/job/GdJobChainAttackRanged.h"
 #include "gd/job/GdJobChainCastSpell.h"
+#include "gd/job/GdJobChainRod.h"
 #include "gd/job/GdJobFactory.h"
 #include "gd/job/GdJobHitTargetRanged.h"
 #include "gd/spell/GdSpellDamageOverTime.h"
@@ -23,7 +24,7 @@ std::unique_ptr<CGdJobChain> CreateCombatChain(uint32_t type, CGdFigure& figure,
   if (type == kGdJobChainCastSpell) {
     return std::make_unique<CGdJobChainCastSpell>(&figure, target, spell, changeJobChain);
   }
-  // The rod chain comes with its own class.
+  if (type == kGdJobChainRod) return std::make_unique<CGdJobChainRod>(&figure, target, attack, changeJobChain);
   return nullptr;
 }
 }  // namespace
@@ -33,6 +34,8 @@ void GdRegisterSpellClasses(SGdPlugins& plugins) {
   CGdJobFactory::RegisterChain(plugins.chains, kGdJobChainAttackRanged,
                                &CGdJobFactory::LoadChain<CGdJobChainAttackRanged>);
   CGdJobFactory::RegisterChain(plugins.chains, kGdJobChainCastSpell, &CGdJobFactory::LoadChain<CGdJobChainCastSpell>);
+  CGdJobFactory::RegisterChain(plugins.chains, kGdJobChainRod, &CGdJobFactory::LoadChain<CGdJobChainRod>);
+  CGdJobFactory::RegisterJob(plugins.jobs, kGdJobRod, &CGdJobFactory::LoadJob<CGdJobRod>);
   GdRegisterDOTSpells(plugins.spells);
   GdRegisterInstantSpells(plugins.spells);
   GdRegisterProjectiles(plugins);
