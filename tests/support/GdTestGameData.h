@@ -75,6 +75,8 @@ inline constexpr uint32_t kSpellWarCry = 46;
 inline constexpr uint32_t kSpellBlowBonus = 68;
 inline constexpr uint32_t kSpellBlowBonusSpell = 347;
 inline constexpr uint32_t kSpellBlowOnTarget = 355;
+// The silence state that blocks casting.
+inline constexpr uint32_t kSpellSilence = 94;
 // Launchers without parameters: the lobbed fire ball, an ice comet and an
 // elemental bolt (kind 11).
 inline constexpr uint32_t kSpellFireBallLobbed = 145;

@@ -125,6 +125,7 @@ resbuild::GameData Records() {
       {kSpellFireBallLobbed, {}},
       {kSpellIceComet, {}},
       {kSpellElementalBolt, {}},
+      {kSpellSilence, {}},
       {kSpellPenetrate, {{32, 15, 3}, {21, 5000, 3}}},
       {kSpellShock, {{18, 10, 3}}},
       {kSpellManaTap, {{14, 20, 3}}},

@@ -188,7 +188,7 @@ void CGdJobChainCastSpell::Start(CGdJobManager* manager) {
     figure->AddIncomingSpell(GetOwner()->GetId(), m_spell);
     figure->AddListener(&m_figurePart, kCastTag);
     const CResSpell* record = SpellRecord(m_spell);
-    if ((record && (record->GetCastFlags() & kSelfCastFlag) != 0) || !WalkToRange()) StartCasting();
+    if ((record && (record->GetTargetFlags() & kSelfCastFlag) != 0) || !WalkToRange()) StartCasting();
     return;
   }
   if (auto* building = dynamic_cast<CGdBuilding*>(entity)) {
