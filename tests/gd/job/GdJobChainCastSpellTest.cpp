@@ -12,6 +12,7 @@
 
 #include "base/BaseMemoryStream.h"
 #include "gd/aspect/GdAspectCombat.h"
+#include "gd/aspect/GdAspectSpellMemory.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/job/GdJobManager.h"
 #include "support/GdSimHarness.h"
@@ -76,6 +77,23 @@ TEST_F(GdJobChainCastSpellTest, ASlowCastWindsUpThenReleasesAndEnds) {
   EXPECT_TRUE(target->GetIncomingSpells().empty());
   for (int i = 0; i < 100 && ChainType(caster) == kGdJobChainCastSpell; ++i) sim.Step();
   EXPECT_NE(ChainType(caster), kGdJobChainCastSpell);
+}
+
+TEST_F(GdJobChainCastSpellTest, TheSpellAppearsAsTheReleaseStarts) {
+  CGdFigure* caster = Figure(gdtest::kUnitWarrior, 10, 30, kGdTestWest);
+  CGdFigure* target = Figure(gdtest::kUnitWarrior, 12, 30, kGdTestEast);
+  // A spell of its memory that leaves a marker on the target.
+  static_cast<CGdAspectSpellMemory*>(caster->GetAspect(kGdAspectTypeSpellMemory))
+      ->AddSpell(gdtest::kSpellPenetrate, 1.0f, 0);
+  CGdJobChainCastSpell* chain = Cast(caster, target->GetTarget(), gdtest::kSpellPenetrate);
+  ASSERT_NE(chain, nullptr);
+  ASSERT_EQ(chain->GetCurrentJob()->GetType(), kGdJobCast);
+  EXPECT_FALSE(target->HasSpell(gdtest::kSpellPenetrate));
+  for (int i = 0; i < 20 && chain->GetCurrentJob()->GetType() == kGdJobCast; ++i) {
+    sim.Step();
+    EXPECT_EQ(target->HasSpell(gdtest::kSpellPenetrate), chain->GetCurrentJob()->GetType() == kGdJobCastResolve);
+  }
+  EXPECT_EQ(chain->GetCurrentJob()->GetType(), kGdJobCastResolve);
 }
 
 TEST_F(GdJobChainCastSpellTest, TheBareBlowSparesAFlierAndStrikesAWalker) {
