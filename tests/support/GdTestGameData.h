@@ -77,6 +77,9 @@ inline constexpr uint32_t kSpellBlowBonusSpell = 347;
 inline constexpr uint32_t kSpellBlowOnTarget = 355;
 // The silence state that blocks casting.
 inline constexpr uint32_t kSpellSilence = 94;
+// The two states that halve the melee hit chance against their bearer.
+inline constexpr uint32_t kSpellHalfHitChance = 215;
+inline constexpr uint32_t kSpellHalfHitChanceToo = 292;
 // Launchers without parameters: the lobbed fire ball, an ice comet and an
 // elemental bolt (kind 11).
 inline constexpr uint32_t kSpellFireBallLobbed = 145;

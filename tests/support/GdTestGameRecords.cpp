@@ -126,6 +126,8 @@ resbuild::GameData Records() {
       {kSpellIceComet, {}},
       {kSpellElementalBolt, {}},
       {kSpellSilence, {}},
+      {kSpellHalfHitChance, {}},
+      {kSpellHalfHitChanceToo, {}},
       {kSpellPenetrate, {{32, 15, 3}, {21, 5000, 3}}},
       {kSpellShock, {{18, 10, 3}}},
       {kSpellManaTap, {{14, 20, 3}}},
