@@ -69,6 +69,17 @@ inline constexpr uint32_t kSpellSalvoEffect = 299;
 // Casting times (parameter 6): a 1200 ms cast and a 1000 ms war cry.
 inline constexpr uint32_t kSpellSlowCast = 21;
 inline constexpr uint32_t kSpellWarCry = 46;
+// Blows the cast chain dispatches (instant-cast value 1), each with p9 5,
+// p23 8, p31 50: the bare blow (68, no spell object), the blow with its
+// spell on the caster (347) and the one with its spell on the target (355).
+inline constexpr uint32_t kSpellBlowBonus = 68;
+inline constexpr uint32_t kSpellBlowBonusSpell = 347;
+inline constexpr uint32_t kSpellBlowOnTarget = 355;
+// The silence state that blocks casting.
+inline constexpr uint32_t kSpellSilence = 94;
+// The two states that halve the melee hit chance against their bearer.
+inline constexpr uint32_t kSpellHalfHitChance = 215;
+inline constexpr uint32_t kSpellHalfHitChanceToo = 292;
 // Launchers without parameters: the lobbed fire ball, an ice comet and an
 // elemental bolt (kind 11).
 inline constexpr uint32_t kSpellFireBallLobbed = 145;

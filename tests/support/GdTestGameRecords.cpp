@@ -125,6 +125,9 @@ resbuild::GameData Records() {
       {kSpellFireBallLobbed, {}},
       {kSpellIceComet, {}},
       {kSpellElementalBolt, {}},
+      {kSpellSilence, {}},
+      {kSpellHalfHitChance, {}},
+      {kSpellHalfHitChanceToo, {}},
       {kSpellPenetrate, {{32, 15, 3}, {21, 5000, 3}}},
       {kSpellShock, {{18, 10, 3}}},
       {kSpellManaTap, {{14, 20, 3}}},
@@ -143,6 +146,15 @@ resbuild::GameData Records() {
     s.ordering = 5;
     s.parameters = f.parameters;
     s.resistanceBits = f.school;
+    data.spells.push_back(s);
+  }
+  // Dispatched blows: two with the capped damage bonus, one plain.
+  for (uint32_t id : {kSpellBlowBonus, kSpellBlowBonusSpell, kSpellBlowOnTarget}) {
+    resbuild::Spell s;
+    s.id = id;
+    s.ordering = 5;
+    s.instantCast = 1;
+    s.parameters = {{9, 5, 3}, {23, 8, 3}, {31, 50, 3}};
     data.spells.push_back(s);
   }
   // The cast spell is the heal of the ordering table above.

@@ -89,21 +89,11 @@ void CGdCommands::DoCmdGroupWalkToPortal(uint32_t actor, const Ids& members, uin
 void CGdCommands::DoCmdGroupWalkToMerchant(uint32_t actor, const Ids& members, uint32_t merchant) {
   Trace("DoCmdGroupWalkToMerchant", actor, members, merchant);
 }
-void CGdCommands::DoCmdCastSpell(uint32_t actor, uint32_t caster, uint32_t spell, const CGdTarget& target,
-                                 uint32_t checkFlag) {
-  Trace("DoCmdCastSpell", actor, caster, spell, target, checkFlag);
-}
 void CGdCommands::DoCmdResurrectHero(uint32_t actor, uint32_t building, uint16_t heroIndex) {
   Trace("DoCmdResurrectHero", actor, building, heroIndex);
 }
 void CGdCommands::DoCmdResurrectAvatar(uint32_t actor, uint32_t building) {
   Trace("DoCmdResurrectAvatar", actor, building);
-}
-void CGdCommands::DoCmdCastResurrect(uint32_t actor, uint32_t caster, uint32_t figure) {
-  Trace("DoCmdCastResurrect", actor, caster, figure);
-}
-void CGdCommands::DoCmdSummonHeroes(uint32_t actor, uint32_t caster, uint32_t target) {
-  Trace("DoCmdSummonHeroes", actor, caster, target);
 }
 void CGdCommands::DoCmdTalkTo(uint32_t actor, uint32_t npc) { Trace("DoCmdTalkTo", actor, npc); }
 void CGdCommands::DoCmdDialogEnd(uint32_t actor) { Trace("DoCmdDialogEnd", actor); }

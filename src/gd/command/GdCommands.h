@@ -119,8 +119,28 @@ class CGdCommands {
   static void DoCmdGroupWalkToPortal(uint32_t actor, const Ids& members, uint32_t portal);
   static void DoCmdGroupWalkToMerchant(uint32_t actor, const Ids& members, uint32_t merchant);
   static void DoCmdKillBuilding(uint32_t actor, uint32_t building);
+  // --- spells ----------------------------------------------------------------------------
+  // One required equipment item of a cast and whether the caster has it.
+  struct SItemFound {
+    uint32_t item = 0;
+    uint32_t found = 0;
+  };
+  // The refusal bits of a cast (0: it may start): 0x1 illegal target, 0x2
+  // mana, 0x4 attack kind, 0x8 equipment, 0x10 range (only with the range
+  // test), 0x20 recharging or silenced, 0x40 no spell memory, 0x80 caster
+  // missing, dead, a pet or forced, 0x100 no second instance, 0x200 summon
+  // pending.
+  static uint16_t CheckCmdCastSpell(uint32_t caster, uint32_t spell, const CGdTarget& target, uint32_t rangeTest,
+                                    std::vector<SItemFound>& items);
+  // A figure of the actor that passes the check is handed a cast-spell chain.
   static void DoCmdCastSpell(uint32_t actor, uint32_t caster, uint32_t spell, const CGdTarget& target,
-                             uint32_t checkFlag);
+                             uint32_t rangeTest);
+  // Caster and dead figure avatars or heroes of one team, the caster owned and
+  // with the resurrection's mana.
+  static int CheckCmdCastResurrect(uint32_t caster, uint32_t dead);
+  // A living avatar out of combat (with its mana when asked) and a living hero
+  // at least 25 m away, straight, by path or in another sector.
+  static int CheckCmdSummonHeroes(uint32_t avatar, uint32_t hero, uint32_t checkMana);
   static void DoCmdResurrectHero(uint32_t actor, uint32_t building, uint16_t heroIndex);
   static void DoCmdResurrectAvatar(uint32_t actor, uint32_t building);
   static void DoCmdProduceUnit(uint32_t actor, uint32_t building, const CResUnitID& unit, uint8_t queueValue);

@@ -6,6 +6,8 @@
 #include "gd/job/GdJobChainFreeze.h"
 #include "gd/job/GdJobCast.h"
 #include "gd/job/GdJobChainAttackRanged.h"
+#include "gd/job/GdJobChainCastSpell.h"
+#include "gd/job/GdJobChainRod.h"
 #include "gd/job/GdJobFactory.h"
 #include "gd/job/GdJobHitTargetRanged.h"
 #include "gd/spell/GdSpellDamageOverTime.h"
@@ -15,11 +17,14 @@
 
 namespace {
 std::unique_ptr<CGdJobChain> CreateCombatChain(uint32_t type, CGdFigure& figure, const CGdTarget& target,
-                                               const CGtAttack& attack, uint32_t /*spell*/, bool changeJobChain) {
+                                               const CGtAttack& attack, uint32_t spell, bool changeJobChain) {
   if (type == kGdJobChainAttackRanged) {
     return std::make_unique<CGdJobChainAttackRanged>(&figure, target, attack, changeJobChain);
   }
-  // The cast and rod chains come with their own classes.
+  if (type == kGdJobChainCastSpell) {
+    return std::make_unique<CGdJobChainCastSpell>(&figure, target, spell, changeJobChain);
+  }
+  if (type == kGdJobChainRod) return std::make_unique<CGdJobChainRod>(&figure, target, attack, changeJobChain);
   return nullptr;
 }
 }  // namespace
@@ -28,6 +33,9 @@ void GdRegisterSpellClasses(SGdPlugins& plugins) {
   plugins.createCombatChain = &CreateCombatChain;
   CGdJobFactory::RegisterChain(plugins.chains, kGdJobChainAttackRanged,
                                &CGdJobFactory::LoadChain<CGdJobChainAttackRanged>);
+  CGdJobFactory::RegisterChain(plugins.chains, kGdJobChainCastSpell, &CGdJobFactory::LoadChain<CGdJobChainCastSpell>);
+  CGdJobFactory::RegisterChain(plugins.chains, kGdJobChainRod, &CGdJobFactory::LoadChain<CGdJobChainRod>);
+  CGdJobFactory::RegisterJob(plugins.jobs, kGdJobRod, &CGdJobFactory::LoadJob<CGdJobRod>);
   GdRegisterDOTSpells(plugins.spells);
   GdRegisterInstantSpells(plugins.spells);
   GdRegisterProjectiles(plugins);

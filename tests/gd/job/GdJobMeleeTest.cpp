@@ -27,6 +27,7 @@
 #include "support/GdTestEconomy.h"
 #include "support/GdTestGameData.h"
 #include "support/GdTestJobs.h"
+#include "support/GdTestSpells.h"
 
 namespace {
 
@@ -197,6 +198,63 @@ TEST_F(GdJobMeleeTest, LevelsOfAttackerAndVictimGiveTheResistChance) {
   // Equal levels: at most 1.0 times the first.
   EXPECT_EQ(GdGetLevelResistChance(a, b), 10);
   EXPECT_EQ(GdGetMeleeHitChance(a, b), 100u);
+}
+
+TEST_F(GdJobMeleeTest, HalfTheHitChanceMissesOnHalfTheDraws) {
+  // The first seed whose first draw of 0..100 is each value.
+  std::vector<int64_t> seedOf(101, -1);
+  for (uint32_t seed = 0, found = 0; found < 101; ++seed) {
+    const uint16_t d = CGtRandom(seed).Next(100);
+    if (seedOf[d] < 0) {
+      seedOf[d] = seed;
+      ++found;
+    }
+  }
+  for (uint32_t spell : {gdtest::kSpellHalfHitChance, gdtest::kSpellHalfHitChanceToo}) {
+    SCOPED_TRACE(spell);
+    CGdFigure* attacker = Make(2, 10, 10);
+    CGdFigure* victim = Make(1, 11, 10);
+    GdTestSpawn<CTestProbeSpell>(attacker->GetId(), uint8_t{2}, spell, 1.0f, victim->GetTarget());
+    EXPECT_EQ(GdGetMeleeHitChance(attacker, victim), 50u);
+    uint32_t misses = 0;
+    for (uint16_t draw = 0; draw <= 100; ++draw) {
+      attacker->GetJobManager().PushJobChain(
+          std::make_unique<CBlowChain>(attacker, victim->GetTarget(), MeleeBlow(1000, 4, 4)));
+      RunTo(Now() + 4);
+      static_cast<CGdAspectAttributesBase*>(victim->GetAspect(kGdAspectTypeHealth))->SetCurrent(40.0f);
+      const float before = Health(*victim);
+      // The hit draw is the blow step's first.
+      sim.Random().Reseed(static_cast<uint32_t>(seedOf[draw]));
+      RunTo(Now() + 1);
+      if (Health(*victim) == before) ++misses;
+      EXPECT_EQ(Health(*victim) == before, draw > 50) << draw;
+      RunTo(Now() + 5);
+    }
+    EXPECT_EQ(misses, 50u);
+    victim->SetPosition({300, 0, 300});
+    attacker->SetPosition({320, 0, 300});
+  }
+}
+
+TEST_F(GdJobMeleeTest, ProcChanceZeroProcsOnADrawOfZero) {
+  uint32_t seeds[2] = {0, 0};
+  for (uint16_t draw : {0, 1}) {
+    while (CGtRandom(seeds[draw]).Next(100) != draw) ++seeds[draw];
+  }
+  CGtAttack attack = MeleeBlow(1000, 4, 4);
+  attack.ProcSpell = gdtest::kSpellPenetrate;  // a marker that stays on the victim
+  attack.ProcSpellPowerFactor = 1.0f;
+  attack.ProcChance = 0;
+  for (uint16_t draw : {1, 0}) {
+    CGdFigure* attacker = Make(2, 10, 10 + 20.0f * draw);
+    CGdFigure* victim = Make(1, 11, 10 + 20.0f * draw);
+    attacker->GetJobManager().PushJobChain(std::make_unique<CBlowChain>(attacker, victim->GetTarget(), attack));
+    RunTo(Now() + 4);
+    sim.Random().Reseed(seeds[draw]);
+    RunTo(Now() + 1);
+    EXPECT_EQ(victim->HasSpell(gdtest::kSpellPenetrate), draw == 0) << draw;
+    RunTo(Now() + 5);
+  }
 }
 
 TEST_F(GdJobMeleeTest, TheChainWalksToAFigureStrikesAndTellsTheCombat) {

@@ -14,6 +14,7 @@
 #include "gd/aspect/GdAspectAttributesBase.h"
 #include "gd/aspect/GdAspectCombat.h"
 #include "gd/aspect/GdAspectHealth.h"
+#include "gd/core/GtRandom.h"
 #include "gd/entity/GdEntityFactory.h"
 #include "gd/entity/GdFigure.h"
 #include "support/GdSimHarness.h"
@@ -178,4 +179,34 @@ TEST_F(GdProjectileTest, RecordsRoundTrip) {
     sim.Registry().RegisterEntity(p);
   }
 }
+}  // namespace
+
+namespace {
+
+// The first seed whose first draw of 0..100 is `draw`.
+uint32_t SeedDrawingFirst(uint16_t draw) {
+  for (uint32_t seed = 0;; ++seed) {
+    if (CGtRandom(seed).Next(100) == draw) return seed;
+  }
+}
+
+TEST_F(GdProjectileTest, ProcChanceZeroStillProcsOnADrawOfZero) {
+  CGtAttack attack;
+  attack.Damage.push_back({kGdDamageWeapon, 1.0f, 1.0f});
+  attack.ProcSpell = gdtest::kSpellPenetrate;  // a marker that stays on the victim
+  attack.ProcSpellPowerFactor = 1.0f;
+  attack.ProcChance = 0;
+  for (uint16_t draw : {uint16_t{0}, uint16_t{1}}) {
+    CGdFigure* target = Figure(12, 30 + 4.0f * draw);
+    CGdEntity* arrow = GdLaunchArrow(1, shooter->GetId(), kGdTestWest, target->GetTarget(), attack);
+    const uint32_t id = arrow->GetId();
+    // The impact's draw is the step's only one: steer it just before.
+    while (sim.Registry().GetEntity(id)) {
+      sim.Random().Reseed(SeedDrawingFirst(draw));
+      sim.Step();
+    }
+    EXPECT_EQ(target->HasSpell(gdtest::kSpellPenetrate), draw == 0) << draw;
+  }
+}
+
 }  // namespace

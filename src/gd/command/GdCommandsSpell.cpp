@@ -1,0 +1,193 @@
+// The spell commands: whether a cast may start and with which target, the
+// resurrection by a figure's spell and the summoning of heroes. The cast
+// itself is the cast-spell chain's.
+
+#include <cmath>
+#include <memory>
+
+#include "base/DbgLogger.h"
+#include "gd/aspect/GdAspectCombat.h"
+#include "gd/aspect/GdAspectMana.h"
+#include "gd/aspect/GdAspectSpellMemory.h"
+#include "gd/aspect/GdCombatHelpers.h"
+#include "gd/command/GdCommandsCommon.h"
+#include "gd/core/GdTriggerManager.h"
+#include "gd/entity/GdBuilding.h"
+#include "gd/entity/GdFigureAttackManager.h"
+#include "gd/job/GdJobChainCastSpell.h"
+#include "gd/world/GdPathGrid.h"
+#include "res/ResMain.h"
+
+namespace {
+using gdcommands::FigureById;
+using gdcommands::Trace;
+
+constexpr uint32_t kSpellResurrect = 38;
+constexpr uint32_t kSpellSummonHeroes = 76;
+constexpr uint32_t kSpellSilenced = 94;
+constexpr float kSummonDistance = 25.0f;
+// The record's flags the check reads.
+constexpr uint8_t kTargetSelf = 0x80;
+constexpr uint8_t kTargetOwnLevel = 0x40;
+constexpr uint8_t kCastOneInstance = 0x02;
+constexpr uint8_t kCastSummon = 0x08;
+constexpr uint8_t kCastWhileSilenced = 0x10;
+
+const CResSpell* CmdSpellRecord(uint32_t spell) {
+  const CResMain* data = CResMain::Instance();
+  return data && data->SpellExists(spell) ? &data->SpellGet(spell) : nullptr;
+}
+
+float ManaCost(const CResSpell* record, const CGdFigure& figure, uint32_t spell) {
+  return record ? record->GetParameter(3, figure.GetSpellPower(spell), figure.GetLevel()) : 0.0f;
+}
+
+float ManaOf(const CGdFigure& figure) {
+  const CGdAspectMana* mana = figure.GetAspectMana();
+  return mana ? mana->GetCurrent() : 0.0f;
+}
+
+float FlatDistance(const CGeoVector3& a, float bx, float bz) {
+  const float dx = bx - a.x;
+  const float dz = bz - a.z;
+  return std::sqrt(dx * dx + dz * dz);
+}
+
+bool OutOfRange(float d, float lo, float hi) { return d <= lo || d >= hi; }
+}  // namespace
+
+uint16_t CGdCommands::CheckCmdCastSpell(uint32_t caster, uint32_t spell, const CGdTarget& target,
+                                        uint32_t rangeTest, std::vector<SItemFound>& items) {
+  items.clear();
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  CGdEntity* entity = registry ? registry->GetEntity(caster) : nullptr;
+  if (!entity) return 0x0080;
+  const CResSpell* record = CmdSpellRecord(spell);
+  auto* positioned = dynamic_cast<CGdEntityPositioned*>(entity);
+  auto* figure = dynamic_cast<CGdFigure*>(entity);
+  uint16_t word = 0;
+  const auto* memory = static_cast<const CGdAspectSpellMemory*>(entity->GetAspect(kGdAspectTypeSpellMemory));
+  const uint8_t targetFlags = record ? record->GetTargetFlags() : 0;
+  const uint8_t castFlags = record ? record->GetCastFlags() : 0;
+  if (!memory) {
+    word = 0x0040;
+  } else if (memory->IsRecharging(spell)) {
+    word = 0x0020;
+  } else if (targetFlags & kTargetSelf) {
+    if ((castFlags & kCastOneInstance) && entity->HasSpell(spell)) {
+      word = 0x0100;
+    } else if ((castFlags & kCastSummon) && entity->HasPendingSummonSpell()) {
+      word = 0x0200;
+    }
+  } else {
+    float lo = 0.0f;
+    float hi = 0.0f;
+    if (positioned && record && (figure || entity->GetCategory() == kGdCategoryBuilding)) {
+      const float power = positioned->GetSpellPower(spell);
+      lo = record->GetParameter(4, power, 0);
+      hi = record->GetParameter(5, power, 0);
+    }
+    const uint32_t category = target.ref.category;
+    if (category >= kGdCategoryFigure && category <= kGdCategoryObject) {
+      CGdEntity* victim = registry->GetEntityByRef(target.ref);
+      if (victim && victim->IsAttackable(entity)) {
+        auto* victimAt = dynamic_cast<CGdEntityPositioned*>(victim);
+        if (rangeTest && positioned && victimAt) {
+          const CGeoVector3& v = victimAt->GetWorldPosition();
+          if (OutOfRange(FlatDistance(positioned->GetWorldPosition(), v.x, v.z), lo, hi)) word |= 0x0010;
+        }
+        const auto* victimFigure = dynamic_cast<const CGdFigure*>(victim);
+        if ((targetFlags & kTargetOwnLevel) && figure && victimFigure &&
+            figure->IsFlying() != victimFigure->IsFlying()) {
+          word |= 0x0001;
+        }
+        const uint32_t kind = record ? record->GetKind() : 0;
+        if (kind == 1 || kind == 3) {
+          const bool hostile = IsHostileTo(*entity, *victim);
+          if (hostile != (kind == 1)) word = 0x0001;
+        } else if (kind == 2) {
+          if (!IsFriendlyTo(*entity, *victim)) word |= 0x0001;
+        } else {
+          CDbgLogger::Instance()->LogFormatted(
+              kLogError, "GD", "[%i] CGdCommands::CheckCmdCastSpell: target figure -> spell (%u): illegal factiontype (%u)",
+              static_cast<int>(GdCurrentStep()), spell, kind);
+          word |= 0x0001;
+        }
+      }
+    } else if (category == kGdCategoryWorld && rangeTest && positioned) {
+      if (OutOfRange(FlatDistance(positioned->GetWorldPosition(), target.x, target.y), lo, hi)) word |= 0x0010;
+    }
+  }
+  if (figure) {
+    if (!IsCommandable(figure)) {
+      word |= 0x0080;
+    } else if (figure->HasSpell(kSpellSilenced) && !(castFlags & kCastWhileSilenced)) {
+      word |= 0x0020;
+    } else if (ManaCost(record, *figure, spell) > ManaOf(*figure)) {
+      word |= 0x0002;
+    }
+    const uint32_t task = figure->GetTask();
+    if (record && (task == CGdFigure::kTaskAvatar || task == CGdFigure::kTaskHero)) {
+      CGdFigureAttackManager& attacks = figure->GetAttackManager();
+      const uint32_t needs = record->GetWeaponRequirement();
+      if ((needs == 1 && !attacks.HasMeleeAttack()) || (needs == 2 && !attacks.HasRangedAttack())) word |= 0x0004;
+    }
+  }
+  return word;
+}
+
+void CGdCommands::DoCmdCastSpell(uint32_t actor, uint32_t caster, uint32_t spell, const CGdTarget& target,
+                                 uint32_t rangeTest) {
+  Trace("DoCmdCastSpell", actor, caster, spell, target, rangeTest);
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  CGdEntity* entity = registry ? registry->GetEntity(caster) : nullptr;
+  if (!entity || entity->GetOwner() != actor) return;
+  std::vector<SItemFound> items;
+  if (CheckCmdCastSpell(caster, spell, target, rangeTest, items) != 0) return;
+  if (auto* figure = dynamic_cast<CGdFigure*>(entity)) {
+    gdcommands::HandOver(*figure, std::make_unique<CGdJobChainCastSpell>(figure, target, spell, true), 0);
+  }
+}
+
+int CGdCommands::CheckCmdCastResurrect(uint32_t caster, uint32_t dead) {
+  CGdFigure* figure = FigureById(caster);
+  CGdFigure* body = FigureById(dead);
+  if (!figure || !body || figure->GetOwner() == 0 || figure->GetTeam() != body->GetTeam()) return 0;
+  if (!figure->GetAspectMana()) return 0;
+  if (ManaOf(*figure) < ManaCost(CmdSpellRecord(kSpellResurrect), *figure, kSpellResurrect)) return 0;
+  auto isHero = [](const CGdFigure& f) {
+    return f.GetTask() == CGdFigure::kTaskAvatar || f.GetTask() == CGdFigure::kTaskHero;
+  };
+  return isHero(*figure) && isHero(*body) && !body->IsAlive() ? 1 : 0;
+}
+
+void CGdCommands::DoCmdCastResurrect(uint32_t actor, uint32_t caster, uint32_t dead) {
+  Trace("DoCmdCastResurrect", actor, caster, dead);
+  CGdFigure* figure = gdcommands::OwnFigure(actor, caster);
+  if (!figure || !CheckCmdCastResurrect(caster, dead)) return;
+  figure->GetJobManager().SetNextJobChain(
+      std::make_unique<CGdJobChainCastSpell>(figure, FigureById(dead)->GetTarget(), kSpellResurrect, true), false);
+}
+
+int CGdCommands::CheckCmdSummonHeroes(uint32_t avatar, uint32_t hero, uint32_t checkMana) {
+  CGdFigure* a = FigureById(avatar);
+  CGdFigure* h = FigureById(hero);
+  if (!a || !h || a->GetTask() != CGdFigure::kTaskAvatar || !a->IsAlive()) return 0;
+  if (const CGdAspectCombat* combat = a->GetAspectCombat(); combat && combat->IsFighting()) return 0;
+  if (checkMana && ManaCost(CmdSpellRecord(kSpellSummonHeroes), *a, kSpellSummonHeroes) > ManaOf(*a)) return 0;
+  if (h->GetTask() != CGdFigure::kTaskHero || !h->IsAlive()) return 0;
+  const CGeoVector3& from = a->GetWorldPosition();
+  const CGeoVector3& to = h->GetWorldPosition();
+  if (FlatDistance(from, to.x, to.z) >= kSummonDistance || a->GetSector() != h->GetSector()) return 1;
+  IGdPathGrid* grid = GetGdPathGrid();
+  if (!grid) return 0;
+  return grid->GetPathLength({from.x, from.z}, {to.x, to.z}, 0) >= kSummonDistance ? 1 : 0;
+}
+
+void CGdCommands::DoCmdSummonHeroes(uint32_t actor, uint32_t avatar, uint32_t hero) {
+  Trace("DoCmdSummonHeroes", actor, avatar, hero);
+  CGdFigure* a = gdcommands::OwnFigure(actor, avatar);
+  if (!a || !CheckCmdSummonHeroes(avatar, hero, 1)) return;
+  a->GetJobManager().SetNextJobChain(
+      std::make_unique<CGdJobChainCastSpell>(a, FigureById(hero)->GetTarget(), kSpellSummonHeroes, true), false);
+}
