@@ -151,6 +151,37 @@ bool CAiConstruction::IsGoodAllowed(uint32_t good, bool dropExpired) {
 
 // --- groups ------------------------------------------------------------------------------------
 
+SAiResourcePlan CAiConstruction::PlanResourceGroups(uint32_t pool, uint32_t totalGroups,
+                                                    std::vector<SAiResourceCandidate>& candidates) {
+  SAiResourcePlan plan;
+  // Small clans gather one by one so that every good is served.
+  plan.perGroup = static_cast<uint64_t>(pool) + 2ull * totalGroups < 4 ? 1 : 2;
+  if (candidates.empty()) return plan;
+  const uint32_t c = plan.perGroup;
+  plan.newGroups = pool < c ? 1 : pool / c + (pool % c != 0 ? 1 : 0);
+  const uint64_t total = static_cast<uint64_t>(totalGroups) + plan.newGroups;
+  uint64_t extra = total > candidates.size() ? total - candidates.size() : 0;
+  uint64_t sum = 0;
+  for (const SAiResourceCandidate& k : candidates) sum += k.relative;
+  for (SAiResourceCandidate& k : candidates) {
+    // Without relative numbers nothing is shared out beyond the minimum; a
+    // zero sum must not reach the integer cast as a non-finite value.
+    double share = sum != 0 ? static_cast<double>(extra) * k.relative / static_cast<double>(sum) : 0.0;
+    if (extra != 0 && share < 1.0) share = 1.0;
+    auto n = static_cast<uint64_t>(share);
+    if (n > extra) n = extra;
+    if (k.hasDeposits) {
+      const uint64_t bound = 3ull * k.deposits / (2ull * c);
+      if (bound >= 1 && n > bound) n = bound;
+    }
+    k.weight = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(k.weight) + static_cast<int64_t>(n) + 1,
+                                                      INT32_MAX));
+    extra -= n;
+    sum -= std::min<uint64_t>(sum, k.relative);
+  }
+  return plan;
+}
+
 void CAiConstruction::CountResourceGroup(uint32_t good, int delta) {
   uint32_t& count = m_resGroups[good];
   if (delta > 0) {

@@ -17,6 +17,23 @@
 
 struct SResCost;
 
+// One good the worker split may gather, with what the blackboard knows of it.
+struct SAiResourceCandidate {
+  uint32_t good = 0;
+  // Starts at minus the good's gathering groups; after the split, the groups
+  // to add (above 0) or to dissolve (below 0).
+  int32_t weight = 0;
+  uint32_t relative = 0;
+  bool hasDeposits = false;
+  uint32_t deposits = 0;
+};
+
+// The worker split's figures: workers per new group, groups the pool makes.
+struct SAiResourcePlan {
+  uint32_t perGroup = 0;
+  uint32_t newGroups = 0;
+};
+
 class CAiConstruction : public CAiChiefBase {
  public:
   static constexpr uint8_t kBlockVersion = 1;
@@ -56,6 +73,11 @@ class CAiConstruction : public CAiChiefBase {
   // Plans the building's costs; false (nothing planned) when one is short.
   bool ReserveBuildingCosts(uint32_t type);
   bool IsGoodAllowed(uint32_t good, bool dropExpired);
+  // Splits the pool over the candidates in proportion to their relative
+  // numbers, bounded by the deposits; weights are updated in place. With no
+  // candidate nothing is planned (newGroups 0).
+  static SAiResourcePlan PlanResourceGroups(uint32_t pool, uint32_t totalGroups,
+                                            std::vector<SAiResourceCandidate>& candidates);
   // The requests to carry out this cycle, in order (0, 1 or 2 of them).
   std::vector<SAiProductionRequest> OrderRequests();
 

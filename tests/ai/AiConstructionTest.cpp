@@ -139,3 +139,46 @@ TEST(AiConstructionTest, UrgentRequestsGoAloneAndFreeOnesBothInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AiConstructionTest, WorkerSplitSizesGroupsByPoolAndSharesByRelativeNumbers) {
+  // One pool worker and no gathering groups: groups of one.
+  std::vector<SAiResourceCandidate> one{{1, 0, 1, false, 0}};
+  SAiResourcePlan plan = CAiConstruction::PlanResourceGroups(1, 0, one);
+  EXPECT_EQ(plan.perGroup, 1u);
+  EXPECT_EQ(plan.newGroups, 1u);
+  EXPECT_EQ(one[0].weight, 1);
+
+  // Three free workers beside one group: pairs, two new groups (3 / 2 rounded up).
+  std::vector<SAiResourceCandidate> two{{1, -1, 1, false, 0}};
+  plan = CAiConstruction::PlanResourceGroups(3, 1, two);
+  EXPECT_EQ(plan.perGroup, 2u);
+  EXPECT_EQ(plan.newGroups, 2u);
+  // T = 3 groups over 1 candidate: extra 2 all go to it; minus its one group.
+  EXPECT_EQ(two[0].weight, -1 + 2 + 1);
+
+  // No candidate: nothing planned.
+  std::vector<SAiResourceCandidate> none;
+  EXPECT_EQ(CAiConstruction::PlanResourceGroups(9, 0, none).newGroups, 0u);
+}
+
+TEST(AiConstructionTest, WorkerSplitIsBoundedByDepositsAndSurvivesZeroRelativeSum) {
+  // 10 workers in pairs: 5 groups over 2 goods, extra 3 shared 2 : 1, but
+  // good 4 has a single deposit: trunc(3 * 1 / 4) = 0 sets no bound, and
+  // good 1 with 2 deposits is held to trunc(6 / 4) = 1.
+  std::vector<SAiResourceCandidate> goods{{1, 0, 2, true, 2}, {4, 0, 1, true, 1}};
+  const SAiResourcePlan plan = CAiConstruction::PlanResourceGroups(10, 0, goods);
+  EXPECT_EQ(plan.perGroup, 2u);
+  EXPECT_EQ(plan.newGroups, 5u);
+  EXPECT_EQ(goods[0].weight, 1 + 1);  // share 2 cut to 1
+  EXPECT_EQ(goods[1].weight, 2 + 1);  // the remaining extra 2, at relative 1 of 1
+
+  // Relative numbers all zero: each candidate still gets its minimum share.
+  std::vector<SAiResourceCandidate> flat{{1, 0, 0, false, 0}, {5, 0, 0, false, 0}};
+  CAiConstruction::PlanResourceGroups(8, 0, flat);
+  EXPECT_EQ(flat[0].weight, 2);
+  EXPECT_EQ(flat[1].weight, 2);
+}
+
+}  // namespace
