@@ -25,6 +25,10 @@
 #include "gd/world/GdFreeSpot.h"
 #include "gd/world/GdPathGrid.h"
 
+// Gathering needs the gather activity, which this build does not have yet:
+// the worker split then plans its groups but forms none.
+std::unique_ptr<CAiActivity> AiCreateGatherActivity(const SGdEntityRef& /*clan*/, uint32_t /*good*/) { return nullptr; }
+
 bool AiIsZeroPoint(const SAiPoint& p) { return std::fabs(p.x) < 1.1920929e-7f && std::fabs(p.z) < 1.1920929e-7f; }
 
 CAiActivity::CAiActivity(const SGdEntityRef& clan) : m_clan(clan) {

@@ -60,6 +60,7 @@ class CAiChiefBase : public CAiGroupListener {
   virtual void ResetRanks() {}
   virtual void AddToTechtree(uint32_t /*id*/, uint32_t /*upgrade*/) {}
   virtual void OnSavegameLoaded() {}
+  virtual void DecideResourceGroups() {}
   // The goods the chief has not reserved (construction chief); the stock
   // otherwise.
   virtual uint32_t GetFreeGoodAmount(uint32_t /*good*/, uint32_t stock) const { return stock; }

@@ -1,6 +1,7 @@
 #include "ai/AiConstruction.h"
 
 #include <algorithm>
+#include <climits>
 #include <stdexcept>
 #include <string>
 
@@ -20,11 +21,13 @@
 #include "gd/core/GdListenerLoadSave.h"
 #include "gd/core/GdServices.h"
 #include "gd/core/GdTriggerManager.h"
+#include "gd/core/GtGameSettings.h"
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "res/ResBuildingRTS.h"
 #include "res/ResCost.h"
+#include "res/ResFactionTables.h"
 #include "res/ResMain.h"
 #include "res/ResUnitRTS.h"
 #include "res/ResUnitUpgrade.h"
@@ -259,6 +262,98 @@ void CAiConstruction::EndStalePlans() {
   }
 }
 
+bool CAiConstruction::OwnsBuildingOfType(uint16_t type) const {
+  const CAiClan* clan = Clan();
+  return clan && type != 0 && !clan->GetBuildingsOfType(type).empty();
+}
+
+AiGoods CAiConstruction::NeededGoods() const {
+  AiGoods needed;
+  const SAiProductionRequest& b = m_buildings->GetRequest();
+  if (b.ID != 0) {
+    AiAddCosts(b.ID, b.Type, needed);
+  } else {
+    needed[1] += 200;
+  }
+  const SAiProductionRequest& u = m_units->GetRequest();
+  if (u.ID != 0) AiAddCosts(u.ID, u.Type, needed);
+  for (const auto& [good, amount] : m_units->GetNeededUnitGoods()) needed[good] += amount;
+  const CAiClan* clan = Clan();
+  const CGtGameSettings* settings = GetGdGameSettings();
+  if (clan && settings && settings->GetGameMode() == 3 && OwnsBuildingOfType(GetFactionTypeId08(clan->GetFraction()))) {
+    needed[5] += 250;
+  }
+  return needed;
+}
+
+void CAiConstruction::DecideResourceGroups() {
+  CAiClan* clan = Clan();
+  CAiBlackboard* blackboard = clan ? clan->GetBlackboard() : nullptr;
+  if (!blackboard) return;
+  AiGoods needed = NeededGoods();
+  const bool anyNeeded = !needed.empty();
+  blackboard->GetGoodsNeeded() = std::move(needed);
+
+  const uint32_t faction = clan->GetFraction();
+  const bool ownsHome = OwnsBuildingOfType(GetFactionTypeId09(faction));
+  std::vector<SAiResourceCandidate> candidates;
+  for (const auto& [rank, good32] : blackboard->GetRanksGood()) {
+    if (rank == 0) continue;
+    const auto good = static_cast<uint32_t>(good32);
+    if (!IsGoodAllowed(good, true)) continue;
+    if (!ownsHome && !OwnsBuildingOfType(GetFactionTypeIdByKind(good, faction))) continue;
+    if (!anyNeeded && rank == 1) continue;
+    SAiResourceCandidate k;
+    k.good = good;
+    const auto groups = m_resGroups.find(good);
+    k.weight = groups == m_resGroups.end() ? 0 : -static_cast<int32_t>(std::min<uint32_t>(groups->second, INT32_MAX));
+    const auto rel = blackboard->GetRelativeNumberGroups().find(good);
+    k.relative = rel == blackboard->GetRelativeNumberGroups().end() ? 0 : rel->second;
+    const auto deposits = blackboard->GetDepositCount().find(good);
+    k.hasDeposits = deposits != blackboard->GetDepositCount().end();
+    k.deposits = k.hasDeposits ? deposits->second : 0;
+    candidates.push_back(k);
+  }
+  const SAiResourcePlan plan = PlanResourceGroups(m_factory->GetPoolSize(), m_totalResourceGroups, candidates);
+  if (plan.newGroups == 0) return;
+
+  // Dissolve gathering groups of goods that have more groups than their share.
+  std::vector<CAiGroup*> dissolve;
+  for (const auto& [type, ref] : m_groups) {
+    CAiGroup* group = AiGetGroup(ref);
+    const CAiActivity* activity = group ? group->GetActivity() : nullptr;
+    if (!activity || activity->GetType() != kAiActivityGatherRessource) continue;
+    for (SAiResourceCandidate& k : candidates) {
+      if (k.good == activity->GetObjectType() && k.weight < 0) {
+        dissolve.push_back(group);
+        ++k.weight;
+        break;
+      }
+    }
+  }
+  for (CAiGroup* group : dissolve) group->Release();
+
+  for (SAiResourceCandidate& k : candidates) {
+    for (; k.weight > 0; --k.weight) {
+      std::unique_ptr<CAiActivity> gather = AiCreateGatherActivity(m_clan, k.good);
+      if (!gather) break;
+      CAiGroup* group = AiCreateGroup(std::move(gather), m_clan, 2, 2);
+      m_factory->FillRandom(group->GetRef(), plan.perGroup);
+      RegisterGroup(*group, "AiConstruction");
+      CountResourceGroup(k.good, 1);
+    }
+    if (m_factory->GetPoolSize() < plan.perGroup) break;
+  }
+
+  // More workers than the goods can use in pairs: top every group up by one.
+  if (static_cast<uint64_t>(blackboard->GetRanksGood().size()) * plan.perGroup < clan->GetWorkerCount()) {
+    for (const auto& [type, ref] : std::multimap<int32_t, SGdEntityRef>(m_groups)) {
+      if (m_factory->GetPoolSize() == 0) break;
+      m_factory->MoveRandom(ref, 1);
+    }
+  }
+}
+
 std::vector<SAiProductionRequest> CAiConstruction::OrderRequests() {
   const SAiProductionRequest u = m_units->GetRequest();
   const SAiProductionRequest b = m_buildings->GetRequest();
@@ -306,6 +401,7 @@ void CAiConstruction::Decide() {
   CAiBlackboard* blackboard = clan ? clan->GetBlackboard() : nullptr;
   if (!blackboard) return;
   FillGroupsFromPool();
+  DecideResourceGroups();
   EndStalePlans();
   m_units->Decide();
   if (m_units->MayBuild() && blackboard->GetTryToBuild() < m_buildingsSimultanous) m_buildings->Decide();

@@ -67,6 +67,9 @@ class CAiConstruction : public CAiChiefBase {
   void AddToTechtree(uint32_t id, uint32_t upgrade) override { m_buildings->ReleaseBoost(id, upgrade); }
   void OnSavegameLoaded() override { m_buildings->OnSavegameLoaded(); }
   uint32_t GetFreeGoodAmount(uint32_t good, uint32_t stock) const override;
+  // Divides the pool's workers into gathering groups in proportion to the
+  // goods the clan needs; dissolves groups of goods it has too many for.
+  void DecideResourceGroups() override;
 
   // Every cost covered by the free goods.
   bool CanAfford(const std::vector<SResCost>& costs) const;
@@ -94,6 +97,8 @@ class CAiConstruction : public CAiChiefBase {
   void CountResourceGroup(uint32_t good, int delta);
   void FillGroupsFromPool();
   void EndStalePlans();
+  AiGoods NeededGoods() const;
+  bool OwnsBuildingOfType(uint16_t type) const;
 
   GoodsArray m_reserved{};
   std::unique_ptr<CAiBuildingProduction> m_buildings;

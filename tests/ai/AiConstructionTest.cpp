@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ai/AiActivity.h"
+#include "ai/AiBlackboard.h"
 #include "ai/AiClan.h"
 #include "base/BaseMemoryStream.h"
 #include "res/ResCost.h"
@@ -161,6 +162,21 @@ TEST(AiConstructionTest, WorkerSplitSizesGroupsByPoolAndSharesByRelativeNumbers)
   // No candidate: nothing planned.
   std::vector<SAiResourceCandidate> none;
   EXPECT_EQ(CAiConstruction::PlanResourceGroups(9, 0, none).newGroups, 0u);
+}
+
+TEST(AiConstructionTest, WorkerSplitReplacesTheNeededGoodsWithTheRequestsCosts) {
+  SAiTestBuilderWorld w;
+  CAiConstruction chief(w.clan->GetRef());
+  CAiBlackboard& blackboard = *w.clan->GetBlackboard();
+  blackboard.GetGoodsNeeded()[3] = 7;
+  chief.GetUnitProduction().SetRequest({});
+  chief.GetBuildingProduction().SetRequest({});
+  chief.DecideResourceGroups();
+  // Without a building request the clan stocks up on stone.
+  EXPECT_EQ(blackboard.GetGoodsNeeded(), (AiGoods{{1, 200}}));
+  chief.GetBuildingProduction().SetRequest({2, aitest::kBuildingGated, 0, 1});
+  chief.DecideResourceGroups();
+  EXPECT_EQ(blackboard.GetGoodsNeeded(), (AiGoods{{4, 20}}));
 }
 
 TEST(AiConstructionTest, WorkerSplitIsBoundedByDepositsAndSurvivesZeroRelativeSum) {
