@@ -262,6 +262,46 @@ void CAiConstruction::EndStalePlans() {
   }
 }
 
+std::vector<CAiActivity*> CAiConstruction::ActivitiesForObject(uint32_t object) const {
+  std::vector<CAiActivity*> found;
+  for (const auto& [type, ref] : m_groups) {
+    const CAiGroup* group = AiGetGroup(ref);
+    CAiActivity* activity = group ? group->GetActivity() : nullptr;
+    if (activity && activity->GetObjectType() == object) found.push_back(activity);
+  }
+  return found;
+}
+
+void CAiConstruction::OnBuildingAdded(CGdBuilding& building) {
+  m_units->OnBuildingAdded(building);
+  m_buildings->OnBuildingAdded(building);
+  const CAiClan* clan = Clan();
+  CAiBlackboard* blackboard = clan ? clan->GetBlackboard() : nullptr;
+  if (!blackboard) return;
+  blackboard->CountDeposits();
+  blackboard->UpdateBuildingDeposits(building.GetId());
+  const uint32_t good = ClassifyFactionTypeId(building.GetTypeId(), clan->GetFraction());
+  if (good == 0) return;
+  // Gatherers of that good may now have a nearer drop-off.
+  for (CAiActivity* activity : ActivitiesForObject(good)) activity->OnBuildingAdded(building, 0);
+}
+
+void CAiConstruction::OnBuildingRemoved(CGdBuilding& building) {
+  const CAiClan* clan = Clan();
+  if (clan) {
+    const uint32_t faction = clan->GetFraction();
+    if (building.GetTypeId() == GetFactionTypeId09(faction)) m_buildings->ClearRequest();
+    const uint32_t good = ClassifyFactionTypeId(building.GetTypeId(), faction);
+    if (good != 0) {
+      for (CAiActivity* activity : ActivitiesForObject(good)) activity->OnBuildingRemoved(building, 0);
+    }
+  }
+  m_units->OnBuildingRemoved(building);
+  m_buildings->OnBuildingRemoved(building);
+  CAiBlackboard* blackboard = clan ? clan->GetBlackboard() : nullptr;
+  if (blackboard) blackboard->GetResourceBuildings().erase(building.GetId());
+}
+
 bool CAiConstruction::OwnsBuildingOfType(uint16_t type) const {
   const CAiClan* clan = Clan();
   return clan && type != 0 && !clan->GetBuildingsOfType(type).empty();

@@ -56,6 +56,8 @@ class CAiConstruction : public CAiChiefBase {
   void Decide() override;
   void OnFigureAdded(CGdFigure& figure) override;
   void OnFigureRemoved(CGdFigure& figure) override;
+  void OnBuildingAdded(CGdBuilding& building) override;
+  void OnBuildingRemoved(CGdBuilding& building) override;
   void OnBuildingUpgradeAdded(uint32_t upgrade) override;
   void WriteCrc(CBaseStreamOutput& out) const override;
   void DumpDesync(CBaseStreamTextOutput& out) const override;
@@ -98,6 +100,8 @@ class CAiConstruction : public CAiChiefBase {
   void FillGroupsFromPool();
   void EndStalePlans();
   AiGoods NeededGoods() const;
+  // The activities of the groups working on the good, in table order.
+  std::vector<CAiActivity*> ActivitiesForObject(uint32_t object) const;
   bool OwnsBuildingOfType(uint16_t type) const;
 
   GoodsArray m_reserved{};

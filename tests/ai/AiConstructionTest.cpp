@@ -10,6 +10,7 @@
 #include "ai/AiClan.h"
 #include "base/BaseMemoryStream.h"
 #include "res/ResCost.h"
+#include "res/ResFactionTables.h"
 #include "gd/entity/GdEntity.h"
 #include "support/AiTestKit.h"
 #include "support/TestTextOutput.h"
@@ -177,6 +178,24 @@ TEST(AiConstructionTest, WorkerSplitReplacesTheNeededGoodsWithTheRequestsCosts) 
   chief.GetBuildingProduction().SetRequest({2, aitest::kBuildingGated, 0, 1});
   chief.DecideResourceGroups();
   EXPECT_EQ(blackboard.GetGoodsNeeded(), (AiGoods{{4, 20}}));
+}
+
+TEST(AiConstructionTest, LosingTheHeadquartersDropsTheBuildingRequestAndItsDepositEntry) {
+  SAiTestBuilderWorld w;
+  CAiConstruction chief(w.clan->GetRef());
+  CTestBuilding* hq = w.game->AddBuilding(w.clan->GetId(), w.team, GetFactionTypeId09(w.clan->GetFraction()), 60.0f,
+                                          40.0f);
+  chief.OnBuildingAdded(*hq);
+  CAiBlackboard& blackboard = *w.clan->GetBlackboard();
+  blackboard.GetResourceBuildings()[hq->GetId()];
+  const SAiProductionRequest building{2, aitest::kBuildingPlain, 0, 1};
+  chief.GetBuildingProduction().SetRequest(building);
+  CTestBuilding* other = w.game->AddBuilding(w.clan->GetId(), w.team, aitest::kBuildingPlain, 100.0f, 40.0f);
+  chief.OnBuildingRemoved(*other);
+  EXPECT_EQ(chief.GetBuildingProduction().GetRequest(), building);
+  chief.OnBuildingRemoved(*hq);
+  EXPECT_EQ(chief.GetBuildingProduction().GetRequest(), SAiProductionRequest{});
+  EXPECT_EQ(blackboard.GetResourceBuildings().count(hq->GetId()), 0u);
 }
 
 TEST(AiConstructionTest, WorkerSplitIsBoundedByDepositsAndSurvivesZeroRelativeSum) {
