@@ -8,6 +8,7 @@
 #include "ai/AiActivity.h"
 #include "ai/AiBlackboard.h"
 #include "ai/AiClan.h"
+#include "ai/AiMilitary.h"
 #include "base/BaseMemoryStream.h"
 #include "res/ResCost.h"
 #include "res/ResFactionTables.h"
@@ -101,6 +102,13 @@ TEST(AiConstructionTest, ResourceGroupsAreCountedStoredAndDumped) {
   EXPECT_EQ(loaded.GetReserved(), chief.GetReserved());
   EXPECT_EQ(loaded.GetResGroups(), chief.GetResGroups());
   EXPECT_EQ(loaded.GetTotalResourceGroups(), 3u);
+  // The clan reloads its economic chief through the chief factory.
+  CBaseMemoryStreamInput factoryIn(bytes.data(), static_cast<uint32_t>(bytes.size()), false);
+  const std::unique_ptr<CAiChiefBase> chief0 = CAiChiefFactory().Load(
+      CAiChiefBase::kCategoryConstruction, w.clan->GetRef(), factoryIn, kGdModeSavegame, nullptr);
+  const auto* viaFactory = dynamic_cast<const CAiConstruction*>(chief0.get());
+  ASSERT_NE(viaFactory, nullptr);
+  EXPECT_EQ(viaFactory->GetResGroups(), chief.GetResGroups());
 
   // The goods block holds arrays of 6; another count is refused.
   const size_t block = bytes.size() - (1 + 2 * (4 + 24) + 4 + 4 + 2 * 8);
