@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ai/AiActivityAttack.h"
+#include "ai/AiActivityRepair.h"
 #include "ai/AiActivityScout.h"
 #include "ai/AiClan.h"
 #include "ai/AiGroup.h"
@@ -151,6 +152,8 @@ std::unique_ptr<CAiActivity> AiCreateActivityFromStream(uint32_t type, CBaseStre
       return std::make_unique<CAiActivityAttackAllIntruder>(in);
     case kAiActivityAttackBase:
       return std::make_unique<CAiActivityAttackBase>(in);
+    case kAiActivityRepairBuilding:
+      return std::make_unique<CAiActivityRepairBuilding>(in);
     default:
       throw std::runtime_error("AiCreateActivityFromStream: unknown activity type (Type: " + std::to_string(type) +
                                ")");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ai/AiActivity.h"
+#include "ai/AiActivityRepair.h"
 #include "ai/AiBlackboard.h"
 #include "ai/AiClan.h"
 #include "ai/AiGroup.h"
@@ -300,6 +301,37 @@ void CAiConstruction::OnBuildingRemoved(CGdBuilding& building) {
   m_buildings->OnBuildingRemoved(building);
   CAiBlackboard* blackboard = clan ? clan->GetBlackboard() : nullptr;
   if (blackboard) blackboard->GetResourceBuildings().erase(building.GetId());
+}
+
+void CAiConstruction::OnBuildingDamaged(CGdBuilding& building) {
+  constexpr uint32_t kRepairGroup = 5;
+  if (m_groups.count(kRepairGroup) > 2) return;
+  if (m_factory->GetPoolSize() != 0) {
+    CAiGroup* group = AiCreateGroup(std::make_unique<CAiActivityRepairBuilding>(m_clan, building.GetRef(), 1), m_clan,
+                                    kRepairGroup, 0);
+    m_factory->FillRandom(group->GetRef(), m_factory->GetPoolSize());
+    RegisterGroup(*group, "AiConstruction");
+    return;
+  }
+  const auto repairs = m_groups.equal_range(kRepairGroup);
+  for (auto it = repairs.first; it != repairs.second; ++it) {
+    const CAiGroup* group = AiGetGroup(it->second);
+    const CAiActivity* activity = group ? group->GetActivity() : nullptr;
+    if (activity && activity->GetObjectType() == building.GetId()) return;
+  }
+  for (const auto& [type, ref] : std::multimap<int32_t, SGdEntityRef>(m_groups)) {
+    CAiGroup* group = AiGetGroup(ref);
+    if (!group || group->GetGroupType() == 1 || group->GetLockChange() != 0) continue;
+    if (group->GetGroupType() == 2) {
+      // A gathering group qualifies unless its good's count already fell to 0.
+      const CAiActivity* activity = group->GetActivity();
+      const auto count = activity ? m_resGroups.find(activity->GetObjectType()) : m_resGroups.end();
+      if (count != m_resGroups.end() && count->second == 0) continue;
+    }
+    std::unique_ptr<CAiActivity> repair = std::make_unique<CAiActivityRepairBuilding>(m_clan, building.GetRef(), 1);
+    group->SetActivity(repair, kRepairGroup);
+    return;
+  }
 }
 
 bool CAiConstruction::OwnsBuildingOfType(uint16_t type) const {

@@ -59,6 +59,9 @@ class CAiConstruction : public CAiChiefBase {
   void OnBuildingAdded(CGdBuilding& building) override;
   void OnBuildingRemoved(CGdBuilding& building) override;
   void OnBuildingUpgradeAdded(uint32_t upgrade) override;
+  // Sends the pool, or else one working group, to repair the building; at
+  // most three repair groups.
+  void OnBuildingDamaged(CGdBuilding& building) override;
   void WriteCrc(CBaseStreamOutput& out) const override;
   void DumpDesync(CBaseStreamTextOutput& out) const override;
   void Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) const override;

@@ -6,9 +6,12 @@
 #include <string>
 
 #include "ai/AiActivity.h"
+#include "ai/AiActivityRepair.h"
 #include "ai/AiBlackboard.h"
 #include "ai/AiClan.h"
+#include "ai/AiGroup.h"
 #include "ai/AiMilitary.h"
+#include "base/BaseStream.h"
 #include "base/BaseMemoryStream.h"
 #include "res/ResCost.h"
 #include "res/ResFactionTables.h"
@@ -204,6 +207,50 @@ TEST(AiConstructionTest, LosingTheHeadquartersDropsTheBuildingRequestAndItsDepos
   chief.OnBuildingRemoved(*hq);
   EXPECT_EQ(chief.GetBuildingProduction().GetRequest(), SAiProductionRequest{});
   EXPECT_EQ(blackboard.GetResourceBuildings().count(hq->GetId()), 0u);
+}
+
+TEST(AiConstructionTest, DamagedBuildingsGetAtMostThreeRepairGroups) {
+  SAiTestBuilderWorld w;
+  CAiConstruction chief(w.clan->GetRef());
+  std::vector<CTestBuilding*> damaged;
+  for (int n = 0; n < 4; ++n) {
+    damaged.push_back(w.game->AddBuilding(w.clan->GetId(), w.team, aitest::kBuildingPlain, 40.0f + 30.0f * n, 80.0f));
+  }
+  for (int n = 0; n < 4; ++n) {
+    for (int k = 0; k < 2; ++k) chief.OnFigureAdded(*w.game->AddFigure(w.clan->GetId(), w.team, 1, 30.0f, 30.0f, 69));
+    chief.OnBuildingDamaged(*damaged[n]);
+  }
+  const auto repairs = chief.GetGroups().equal_range(5);
+  ASSERT_EQ(std::distance(repairs.first, repairs.second), 3);
+  const CAiGroup* first = AiGetGroup(repairs.first->second);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->GetFigures().size(), 2u);  // the whole pool of the time
+  EXPECT_EQ(first->GetActivity()->GetObjectType(), damaged[0]->GetId());
+  EXPECT_EQ(chief.GetFactory().GetPoolSize(), 2u);  // the fourth pair stays idle
+}
+
+TEST(AiConstructionTest, RepairRecordsRoundTripAndRefuseOtherVersions) {
+  SGdEntityRef clan, building;
+  clan.Set(11, 0, 7);
+  building.Set(3, 1, 42);
+  const CAiActivityRepairBuilding repair(clan, building, 1);
+  CBaseMemoryStreamOutput out;
+  StreamWrite<uint32_t>(out, repair.GetType());
+  repair.Save(out);
+  const std::string bytes(reinterpret_cast<const char*>(out.GetData()), out.GetSize());
+  CBaseMemoryStreamInput in(bytes.data(), static_cast<uint32_t>(bytes.size()), false);
+  const auto loaded = AiCreateActivityFromStream(StreamRead<uint32_t>(in), in);
+  EXPECT_TRUE(in.IsEof());
+  const auto* back = dynamic_cast<const CAiActivityRepairBuilding*>(loaded.get());
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->GetBuilding(), building);
+  EXPECT_EQ(back->GetObjectType(), 42u);
+  EXPECT_EQ(back->GetGoHome(), 1u);
+
+  std::string bad = bytes;
+  bad[bytes.size() - 17] = 2;  // the block's version byte
+  CBaseMemoryStreamInput badIn(bad.data(), static_cast<uint32_t>(bad.size()), false);
+  EXPECT_THROW(AiCreateActivityFromStream(StreamRead<uint32_t>(badIn), badIn), std::runtime_error);
 }
 
 TEST(AiConstructionTest, WorkerSplitIsBoundedByDepositsAndSurvivesZeroRelativeSum) {
