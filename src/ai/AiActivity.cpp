@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ai/AiActivityAttack.h"
+#include "ai/AiActivityConstruct.h"
 #include "ai/AiActivityRepair.h"
 #include "ai/AiActivityScout.h"
 #include "ai/AiClan.h"
@@ -152,6 +153,8 @@ std::unique_ptr<CAiActivity> AiCreateActivityFromStream(uint32_t type, CBaseStre
       return std::make_unique<CAiActivityAttackAllIntruder>(in);
     case kAiActivityAttackBase:
       return std::make_unique<CAiActivityAttackBase>(in);
+    case kAiActivityConstructBuildingNormal:
+      return std::make_unique<CAiActivityConstructBuildingNormal>(in);
     case kAiActivityRepairBuilding:
       return std::make_unique<CAiActivityRepairBuilding>(in);
     default:
