@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ai/AiActivity.h"
+#include "ai/AiActivityConstruct.h"
 #include "ai/AiActivityRepair.h"
 #include "ai/AiBlackboard.h"
 #include "ai/AiClan.h"
@@ -334,6 +335,84 @@ void CAiConstruction::OnBuildingDamaged(CGdBuilding& building) {
   }
 }
 
+std::unique_ptr<CAiActivity> CAiConstruction::NewConstructActivity(const SAiProductionRequest& request) {
+  // Resource and defence sites use the normal search around home for now.
+  std::unique_ptr<CAiActivity> activity = std::make_unique<CAiActivityConstructBuildingNormal>(m_clan, request.ID, 1);
+  const CAiClan* clan = Clan();
+  CAiBlackboard* blackboard = clan ? clan->GetBlackboard() : nullptr;
+  if (blackboard) blackboard->SetTryToBuild(blackboard->GetTryToBuild() + 1);
+  m_buildings->NotePlanStarted(request);
+  for (uint32_t g = 0; g < kGoods; ++g) m_reserved[g] += m_planned[g];
+  m_planned.fill(0);
+  return activity;
+}
+
+int CAiConstruction::AssignConstruction(const SAiProductionRequest& request) {
+  const CAiClan* clan = Clan();
+  CAiBlackboard* blackboard = clan ? clan->GetBlackboard() : nullptr;
+  if (!blackboard || blackboard->GetTryToBuild() >= m_buildingsSimultanous) return 0;
+  for (const auto& [type, ref] : std::multimap<int32_t, SGdEntityRef>(m_groups)) {
+    CAiGroup* group = AiGetGroup(ref);
+    const CAiActivity* current = group ? group->GetActivity() : nullptr;
+    if (!current || group->GetGroupType() == 1 || group->GetLockChange() != 0) continue;
+    const auto count = m_resGroups.find(current->GetObjectType());
+    if (count == m_resGroups.end() || count->second == 0) continue;
+    std::unique_ptr<CAiActivity> construct = NewConstructActivity(request);
+    group->SetActivity(construct, 3);
+    return 1;
+  }
+  uint32_t stamps = 0;
+  for (const auto& [good, mark] : blackboard->GetGoodsUnavailable()) stamps += mark.step;
+  if (m_factory->GetPoolSize() <= 2 || stamps != 0) return 0;
+  CAiGroup* group = AiCreateGroup(NewConstructActivity(request), m_clan, 3, 0);
+  m_factory->FillRandom(group->GetRef(), 2);
+  RegisterGroup(*group, "AiConstruction");
+  return 1;
+}
+
+int CAiConstruction::BuildFirstBuilding(const SAiProductionRequest& request) {
+  const CAiClan* clan = Clan();
+  const auto& table = CResMain::Instance()->GetBuildingRTSTable();
+  const auto record = request.ID <= 0xFFFF ? table.find(static_cast<uint16_t>(request.ID)) : table.end();
+  if (!clan || record == table.end()) return 0;
+  const uint32_t faction = clan->GetFraction();
+  m_planned.fill(0);
+  std::map<uint16_t, int64_t> shortfalls;
+  bool affordable = true;
+  for (const SResCost& c : record->second.GetCosts()) {
+    const uint32_t free = GetFreeGoodAmount(c.Resource, clan->GetGoodAmount(c.Resource));
+    if (free < c.Amount) {
+      affordable = false;
+      const uint16_t producer = GetFactionTypeIdByKind(c.Resource, faction);
+      if (producer != 0 && !OwnsBuildingOfType(producer) && m_buildings->MayPlan(producer)) {
+        shortfalls[producer] += static_cast<int64_t>(c.Amount) - free;
+      }
+    }
+    if (c.Resource < kGoods) m_planned[c.Resource] += c.Amount;
+  }
+  if (!shortfalls.empty()) {
+    m_planned.fill(0);
+    for (const auto& [type, missing] : shortfalls) {
+      const SAiProductionRequest resource{2, type, 0, request.Rank};
+      if (ReserveBuildingCosts(type) && m_buildings->MayPlan(type) && m_buildings->HasPlanInHand(resource) == 0) {
+        return AssignConstruction(resource);
+      }
+    }
+    return 0;
+  }
+  if (affordable) {
+    if (m_buildings->HasPlanInHand(request) != 0) {
+      m_buildings->ClearRequest();
+      return 1;
+    }
+    const int assigned = AssignConstruction(request);
+    if (assigned == 1) m_buildings->ClearRequest();
+    return assigned;
+  }
+  m_planned.fill(0);
+  return 0;
+}
+
 bool CAiConstruction::OwnsBuildingOfType(uint16_t type) const {
   const CAiClan* clan = Clan();
   return clan && type != 0 && !clan->GetBuildingsOfType(type).empty();
@@ -530,8 +609,15 @@ void CAiConstruction::Decide() {
       for (const SResCost& c : costs) used[c.Resource] += c.Amount;
       blackboard->AddGoodsUsedUnits(used);
       m_units->NoteUnitOrdered(r.ID);
+    } else if (r.Type == 2) {
+      const bool first = r.ID == GetFactionTypeId09(clan->GetFraction()) &&
+                         !OwnsBuildingOfType(static_cast<uint16_t>(r.ID));
+      if (first) {
+        BuildFirstBuilding(r);
+      } else if (ReserveBuildingCosts(r.ID) && AssignConstruction(r) == 1) {
+        m_buildings->ClearRequest();
+      }
     }
-    // Building requests wait for the construction activities.
   }
 }
 

@@ -86,6 +86,12 @@ class CAiConstruction : public CAiChiefBase {
   // candidate nothing is planned (newGroups 0).
   static SAiResourcePlan PlanResourceGroups(uint32_t pool, uint32_t totalGroups,
                                             std::vector<SAiResourceCandidate>& candidates);
+  // Hands the building request to a construction group: converts a
+  // gathering group or forms one of two pool workers. 1 when it did.
+  int AssignConstruction(const SAiProductionRequest& request);
+  // The clan's first headquarters: resource buildings for the goods it
+  // lacks come first.
+  int BuildFirstBuilding(const SAiProductionRequest& request);
   // The requests to carry out this cycle, in order (0, 1 or 2 of them).
   std::vector<SAiProductionRequest> OrderRequests();
 
@@ -103,6 +109,7 @@ class CAiConstruction : public CAiChiefBase {
   void FillGroupsFromPool();
   void EndStalePlans();
   AiGoods NeededGoods() const;
+  std::unique_ptr<CAiActivity> NewConstructActivity(const SAiProductionRequest& request);
   // The activities of the groups working on the good, in table order.
   std::vector<CAiActivity*> ActivitiesForObject(uint32_t object) const;
   bool OwnsBuildingOfType(uint16_t type) const;

@@ -253,6 +253,32 @@ TEST(AiConstructionTest, RepairRecordsRoundTripAndRefuseOtherVersions) {
   EXPECT_THROW(AiCreateActivityFromStream(StreamRead<uint32_t>(badIn), badIn), std::runtime_error);
 }
 
+TEST(AiConstructionTest, ABuildingRequestFormsAConstructionGroupOfTwoAndReservesItsCosts) {
+  SAiTestBuilderWorld w;
+  CAiConstruction chief(w.clan->GetRef());
+  CAiBlackboard& blackboard = *w.clan->GetBlackboard();
+  blackboard.GetGoodsUnavailable().clear();
+  w.clan->AddGood(4, 20);
+  const SAiProductionRequest request{2, aitest::kBuildingGated, 0, 1};
+  for (int k = 0; k < 2; ++k) chief.OnFigureAdded(*w.game->AddFigure(w.clan->GetId(), w.team, 1, 30.0f, 30.0f, 69));
+  ASSERT_TRUE(chief.ReserveBuildingCosts(request.ID));
+  EXPECT_EQ(chief.AssignConstruction(request), 0);  // two workers are not enough to spare two
+  chief.OnFigureAdded(*w.game->AddFigure(w.clan->GetId(), w.team, 1, 30.0f, 30.0f, 69));
+  EXPECT_EQ(chief.AssignConstruction(request), 1);
+  const auto builders = chief.GetGroups().equal_range(3);
+  ASSERT_EQ(std::distance(builders.first, builders.second), 1);
+  const CAiGroup* group = AiGetGroup(builders.first->second);
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->GetFigures().size(), 2u);
+  EXPECT_EQ(group->GetActivity()->GetType(), static_cast<uint32_t>(kAiActivityConstructBuildingNormal));
+  EXPECT_EQ(chief.GetReserved()[4], 20);
+  EXPECT_EQ(chief.GetPlanned()[4], 0);
+  EXPECT_EQ(blackboard.GetTryToBuild(), 1u);
+  // Two plans at once are the limit.
+  blackboard.SetTryToBuild(2);
+  EXPECT_EQ(chief.AssignConstruction(request), 0);
+}
+
 TEST(AiConstructionTest, WorkerSplitIsBoundedByDepositsAndSurvivesZeroRelativeSum) {
   // 10 workers in pairs: 5 groups over 2 goods, extra 3 shared 2 : 1, but
   // good 4 has a single deposit: trunc(3 * 1 / 4) = 0 sets no bound, and
