@@ -50,6 +50,8 @@ class CAiChiefBase : public CAiGroupListener {
   virtual void OnBuildingRemoved(CGdBuilding& /*building*/) {}
   virtual void OnBuildingUpgradeAdded(uint32_t /*upgrade*/) {}
   virtual void OnBuildingDamaged(CGdBuilding& /*building*/) {}
+  // One of the clan's buildings was finished.
+  virtual void OnBuildingDone(CGdBuilding& /*building*/) {}
   virtual void WriteCrc(CBaseStreamOutput& out) const;
   virtual void DumpDesync(CBaseStreamTextOutput& out) const;
   virtual void Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) const;

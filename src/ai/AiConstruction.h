@@ -62,6 +62,8 @@ class CAiConstruction : public CAiChiefBase {
   // Sends the pool, or else one working group, to repair the building; at
   // most three repair groups.
   void OnBuildingDamaged(CGdBuilding& building) override;
+  // Ends the plan that the building carried out.
+  void OnBuildingDone(CGdBuilding& building) override { m_buildings->NotePlanDone(building); }
   void WriteCrc(CBaseStreamOutput& out) const override;
   void DumpDesync(CBaseStreamTextOutput& out) const override;
   void Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) const override;

@@ -279,6 +279,22 @@ TEST(AiConstructionTest, ABuildingRequestFormsAConstructionGroupOfTwoAndReserves
   EXPECT_EQ(chief.AssignConstruction(request), 0);
 }
 
+TEST(AiConstructionTest, AFinishedBuildingEndsItsPlan) {
+  SAiTestBuilderWorld w;
+  CAiConstruction chief(w.clan->GetRef());
+  CAiBuildingProduction& production = chief.GetBuildingProduction();
+  const auto planned = [&] {
+    return production.GetResource().GetPlanned() + production.GetDefense().GetPlanned() +
+           production.GetMilitary().GetPlanned();
+  };
+  const uint32_t before = planned();
+  production.NotePlanStarted({2, aitest::kBuildingPlain, 0, 1});
+  ASSERT_EQ(planned(), before + 1);
+  CTestBuilding* done = w.game->AddBuilding(w.clan->GetId(), w.team, aitest::kBuildingPlain, 60.0f, 60.0f);
+  chief.OnBuildingDone(*done);
+  EXPECT_EQ(planned(), before);
+}
+
 TEST(AiConstructionTest, WorkerSplitIsBoundedByDepositsAndSurvivesZeroRelativeSum) {
   // 10 workers in pairs: 5 groups over 2 goods, extra 3 shared 2 : 1, but
   // good 4 has a single deposit: trunc(3 * 1 / 4) = 0 sets no bound, and
