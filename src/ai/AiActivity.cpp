@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "ai/AiActivityAttack.h"
+#include "ai/AiActivityConstruct.h"
+#include "ai/AiActivityRepair.h"
 #include "ai/AiActivityScout.h"
 #include "ai/AiClan.h"
 #include "ai/AiGroup.h"
@@ -24,6 +26,10 @@
 #include "gd/job/GdJobManager.h"
 #include "gd/world/GdFreeSpot.h"
 #include "gd/world/GdPathGrid.h"
+
+// Gathering needs the gather activity, which this build does not have yet:
+// the worker split then plans its groups but forms none.
+std::unique_ptr<CAiActivity> AiCreateGatherActivity(const SGdEntityRef& /*clan*/, uint32_t /*good*/) { return nullptr; }
 
 bool AiIsZeroPoint(const SAiPoint& p) { return std::fabs(p.x) < 1.1920929e-7f && std::fabs(p.z) < 1.1920929e-7f; }
 
@@ -147,6 +153,10 @@ std::unique_ptr<CAiActivity> AiCreateActivityFromStream(uint32_t type, CBaseStre
       return std::make_unique<CAiActivityAttackAllIntruder>(in);
     case kAiActivityAttackBase:
       return std::make_unique<CAiActivityAttackBase>(in);
+    case kAiActivityConstructBuildingNormal:
+      return std::make_unique<CAiActivityConstructBuildingNormal>(in);
+    case kAiActivityRepairBuilding:
+      return std::make_unique<CAiActivityRepairBuilding>(in);
     default:
       throw std::runtime_error("AiCreateActivityFromStream: unknown activity type (Type: " + std::to_string(type) +
                                ")");

@@ -50,6 +50,8 @@ class CAiChiefBase : public CAiGroupListener {
   virtual void OnBuildingRemoved(CGdBuilding& /*building*/) {}
   virtual void OnBuildingUpgradeAdded(uint32_t /*upgrade*/) {}
   virtual void OnBuildingDamaged(CGdBuilding& /*building*/) {}
+  // One of the clan's buildings was finished.
+  virtual void OnBuildingDone(CGdBuilding& /*building*/) {}
   virtual void WriteCrc(CBaseStreamOutput& out) const;
   virtual void DumpDesync(CBaseStreamTextOutput& out) const;
   virtual void Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) const;
@@ -60,6 +62,7 @@ class CAiChiefBase : public CAiGroupListener {
   virtual void ResetRanks() {}
   virtual void AddToTechtree(uint32_t /*id*/, uint32_t /*upgrade*/) {}
   virtual void OnSavegameLoaded() {}
+  virtual void DecideResourceGroups() {}
   // The goods the chief has not reserved (construction chief); the stock
   // otherwise.
   virtual uint32_t GetFreeGoodAmount(uint32_t /*good*/, uint32_t stock) const { return stock; }

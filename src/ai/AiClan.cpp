@@ -749,6 +749,7 @@ void CAiClan::OnBuildingDamaged(CGdBuilding* building, uint32_t attackerId, uint
 void CAiClan::OnBuildingDone(CGdBuilding* building) {
   if (!building || !IsOwn(*building)) return;
   ListenToCombat(*building);
+  if (m_construction) m_construction->OnBuildingDone(*building);
   if (m_blackboard) m_blackboard->UpdatePossibleUnits();
 }
 

@@ -1,10 +1,13 @@
 #include "ai/AiConstruction.h"
 
 #include <algorithm>
+#include <climits>
 #include <stdexcept>
 #include <string>
 
 #include "ai/AiActivity.h"
+#include "ai/AiActivityConstruct.h"
+#include "ai/AiActivityRepair.h"
 #include "ai/AiBlackboard.h"
 #include "ai/AiClan.h"
 #include "ai/AiGroup.h"
@@ -20,11 +23,13 @@
 #include "gd/core/GdListenerLoadSave.h"
 #include "gd/core/GdServices.h"
 #include "gd/core/GdTriggerManager.h"
+#include "gd/core/GtGameSettings.h"
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "res/ResBuildingRTS.h"
 #include "res/ResCost.h"
+#include "res/ResFactionTables.h"
 #include "res/ResMain.h"
 #include "res/ResUnitRTS.h"
 #include "res/ResUnitUpgrade.h"
@@ -151,6 +156,37 @@ bool CAiConstruction::IsGoodAllowed(uint32_t good, bool dropExpired) {
 
 // --- groups ------------------------------------------------------------------------------------
 
+SAiResourcePlan CAiConstruction::PlanResourceGroups(uint32_t pool, uint32_t totalGroups,
+                                                    std::vector<SAiResourceCandidate>& candidates) {
+  SAiResourcePlan plan;
+  // Small clans gather one by one so that every good is served.
+  plan.perGroup = static_cast<uint64_t>(pool) + 2ull * totalGroups < 4 ? 1 : 2;
+  if (candidates.empty()) return plan;
+  const uint32_t c = plan.perGroup;
+  plan.newGroups = pool < c ? 1 : pool / c + (pool % c != 0 ? 1 : 0);
+  const uint64_t total = static_cast<uint64_t>(totalGroups) + plan.newGroups;
+  uint64_t extra = total > candidates.size() ? total - candidates.size() : 0;
+  uint64_t sum = 0;
+  for (const SAiResourceCandidate& k : candidates) sum += k.relative;
+  for (SAiResourceCandidate& k : candidates) {
+    // Without relative numbers nothing is shared out beyond the minimum; a
+    // zero sum must not reach the integer cast as a non-finite value.
+    double share = sum != 0 ? static_cast<double>(extra) * k.relative / static_cast<double>(sum) : 0.0;
+    if (extra != 0 && share < 1.0) share = 1.0;
+    auto n = static_cast<uint64_t>(share);
+    if (n > extra) n = extra;
+    if (k.hasDeposits) {
+      const uint64_t bound = 3ull * k.deposits / (2ull * c);
+      if (bound >= 1 && n > bound) n = bound;
+    }
+    k.weight = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(k.weight) + static_cast<int64_t>(n) + 1,
+                                                      INT32_MAX));
+    extra -= n;
+    sum -= std::min<uint64_t>(sum, k.relative);
+  }
+  return plan;
+}
+
 void CAiConstruction::CountResourceGroup(uint32_t good, int delta) {
   uint32_t& count = m_resGroups[good];
   if (delta > 0) {
@@ -228,6 +264,247 @@ void CAiConstruction::EndStalePlans() {
   }
 }
 
+std::vector<CAiActivity*> CAiConstruction::ActivitiesForObject(uint32_t object) const {
+  std::vector<CAiActivity*> found;
+  for (const auto& [type, ref] : m_groups) {
+    const CAiGroup* group = AiGetGroup(ref);
+    CAiActivity* activity = group ? group->GetActivity() : nullptr;
+    if (activity && activity->GetObjectType() == object) found.push_back(activity);
+  }
+  return found;
+}
+
+void CAiConstruction::OnBuildingAdded(CGdBuilding& building) {
+  m_units->OnBuildingAdded(building);
+  m_buildings->OnBuildingAdded(building);
+  const CAiClan* clan = Clan();
+  CAiBlackboard* blackboard = clan ? clan->GetBlackboard() : nullptr;
+  if (!blackboard) return;
+  blackboard->CountDeposits();
+  blackboard->UpdateBuildingDeposits(building.GetId());
+  const uint32_t good = ClassifyFactionTypeId(building.GetTypeId(), clan->GetFraction());
+  if (good == 0) return;
+  // Gatherers of that good may now have a nearer drop-off.
+  for (CAiActivity* activity : ActivitiesForObject(good)) activity->OnBuildingAdded(building, 0);
+}
+
+void CAiConstruction::OnBuildingRemoved(CGdBuilding& building) {
+  const CAiClan* clan = Clan();
+  if (clan) {
+    const uint32_t faction = clan->GetFraction();
+    if (building.GetTypeId() == GetFactionTypeId09(faction)) m_buildings->ClearRequest();
+    const uint32_t good = ClassifyFactionTypeId(building.GetTypeId(), faction);
+    if (good != 0) {
+      for (CAiActivity* activity : ActivitiesForObject(good)) activity->OnBuildingRemoved(building, 0);
+    }
+  }
+  m_units->OnBuildingRemoved(building);
+  m_buildings->OnBuildingRemoved(building);
+  CAiBlackboard* blackboard = clan ? clan->GetBlackboard() : nullptr;
+  if (blackboard) blackboard->GetResourceBuildings().erase(building.GetId());
+}
+
+void CAiConstruction::OnBuildingDamaged(CGdBuilding& building) {
+  constexpr uint32_t kRepairGroup = 5;
+  if (m_groups.count(kRepairGroup) > 2) return;
+  if (m_factory->GetPoolSize() != 0) {
+    CAiGroup* group = AiCreateGroup(std::make_unique<CAiActivityRepairBuilding>(m_clan, building.GetRef(), 1), m_clan,
+                                    kRepairGroup, 0);
+    m_factory->FillRandom(group->GetRef(), m_factory->GetPoolSize());
+    RegisterGroup(*group, "AiConstruction");
+    return;
+  }
+  const auto repairs = m_groups.equal_range(kRepairGroup);
+  for (auto it = repairs.first; it != repairs.second; ++it) {
+    const CAiGroup* group = AiGetGroup(it->second);
+    const CAiActivity* activity = group ? group->GetActivity() : nullptr;
+    if (activity && activity->GetObjectType() == building.GetId()) return;
+  }
+  for (const auto& [type, ref] : std::multimap<int32_t, SGdEntityRef>(m_groups)) {
+    CAiGroup* group = AiGetGroup(ref);
+    if (!group || group->GetGroupType() == 1 || group->GetLockChange() != 0) continue;
+    if (group->GetGroupType() == 2) {
+      // A gathering group qualifies unless its good's count already fell to 0.
+      const CAiActivity* activity = group->GetActivity();
+      const auto count = activity ? m_resGroups.find(activity->GetObjectType()) : m_resGroups.end();
+      if (count != m_resGroups.end() && count->second == 0) continue;
+    }
+    std::unique_ptr<CAiActivity> repair = std::make_unique<CAiActivityRepairBuilding>(m_clan, building.GetRef(), 1);
+    group->SetActivity(repair, kRepairGroup);
+    return;
+  }
+}
+
+std::unique_ptr<CAiActivity> CAiConstruction::NewConstructActivity(const SAiProductionRequest& request) {
+  // Resource and defence sites use the normal search around home for now.
+  std::unique_ptr<CAiActivity> activity = std::make_unique<CAiActivityConstructBuildingNormal>(m_clan, request.ID, 1);
+  const CAiClan* clan = Clan();
+  CAiBlackboard* blackboard = clan ? clan->GetBlackboard() : nullptr;
+  if (blackboard) blackboard->SetTryToBuild(blackboard->GetTryToBuild() + 1);
+  m_buildings->NotePlanStarted(request);
+  for (uint32_t g = 0; g < kGoods; ++g) m_reserved[g] += m_planned[g];
+  m_planned.fill(0);
+  return activity;
+}
+
+int CAiConstruction::AssignConstruction(const SAiProductionRequest& request) {
+  const CAiClan* clan = Clan();
+  CAiBlackboard* blackboard = clan ? clan->GetBlackboard() : nullptr;
+  if (!blackboard || blackboard->GetTryToBuild() >= m_buildingsSimultanous) return 0;
+  for (const auto& [type, ref] : std::multimap<int32_t, SGdEntityRef>(m_groups)) {
+    CAiGroup* group = AiGetGroup(ref);
+    const CAiActivity* current = group ? group->GetActivity() : nullptr;
+    if (!current || group->GetGroupType() == 1 || group->GetLockChange() != 0) continue;
+    const auto count = m_resGroups.find(current->GetObjectType());
+    if (count == m_resGroups.end() || count->second == 0) continue;
+    std::unique_ptr<CAiActivity> construct = NewConstructActivity(request);
+    group->SetActivity(construct, 3);
+    return 1;
+  }
+  uint32_t stamps = 0;
+  for (const auto& [good, mark] : blackboard->GetGoodsUnavailable()) stamps += mark.step;
+  if (m_factory->GetPoolSize() <= 2 || stamps != 0) return 0;
+  CAiGroup* group = AiCreateGroup(NewConstructActivity(request), m_clan, 3, 0);
+  m_factory->FillRandom(group->GetRef(), 2);
+  RegisterGroup(*group, "AiConstruction");
+  return 1;
+}
+
+int CAiConstruction::BuildFirstBuilding(const SAiProductionRequest& request) {
+  const CAiClan* clan = Clan();
+  const auto& table = CResMain::Instance()->GetBuildingRTSTable();
+  const auto record = request.ID <= 0xFFFF ? table.find(static_cast<uint16_t>(request.ID)) : table.end();
+  if (!clan || record == table.end()) return 0;
+  const uint32_t faction = clan->GetFraction();
+  m_planned.fill(0);
+  std::map<uint16_t, int64_t> shortfalls;
+  bool affordable = true;
+  for (const SResCost& c : record->second.GetCosts()) {
+    const uint32_t free = GetFreeGoodAmount(c.Resource, clan->GetGoodAmount(c.Resource));
+    if (free < c.Amount) {
+      affordable = false;
+      const uint16_t producer = GetFactionTypeIdByKind(c.Resource, faction);
+      if (producer != 0 && !OwnsBuildingOfType(producer) && m_buildings->MayPlan(producer)) {
+        shortfalls[producer] += static_cast<int64_t>(c.Amount) - free;
+      }
+    }
+    if (c.Resource < kGoods) m_planned[c.Resource] += c.Amount;
+  }
+  if (!shortfalls.empty()) {
+    m_planned.fill(0);
+    for (const auto& [type, missing] : shortfalls) {
+      const SAiProductionRequest resource{2, type, 0, request.Rank};
+      if (ReserveBuildingCosts(type) && m_buildings->MayPlan(type) && m_buildings->HasPlanInHand(resource) == 0) {
+        return AssignConstruction(resource);
+      }
+    }
+    return 0;
+  }
+  if (affordable) {
+    if (m_buildings->HasPlanInHand(request) != 0) {
+      m_buildings->ClearRequest();
+      return 1;
+    }
+    const int assigned = AssignConstruction(request);
+    if (assigned == 1) m_buildings->ClearRequest();
+    return assigned;
+  }
+  m_planned.fill(0);
+  return 0;
+}
+
+bool CAiConstruction::OwnsBuildingOfType(uint16_t type) const {
+  const CAiClan* clan = Clan();
+  return clan && type != 0 && !clan->GetBuildingsOfType(type).empty();
+}
+
+AiGoods CAiConstruction::NeededGoods() const {
+  AiGoods needed;
+  const SAiProductionRequest& b = m_buildings->GetRequest();
+  if (b.ID != 0) {
+    AiAddCosts(b.ID, b.Type, needed);
+  } else {
+    needed[1] += 200;
+  }
+  const SAiProductionRequest& u = m_units->GetRequest();
+  if (u.ID != 0) AiAddCosts(u.ID, u.Type, needed);
+  for (const auto& [good, amount] : m_units->GetNeededUnitGoods()) needed[good] += amount;
+  const CAiClan* clan = Clan();
+  const CGtGameSettings* settings = GetGdGameSettings();
+  if (clan && settings && settings->GetGameMode() == 3 && OwnsBuildingOfType(GetFactionTypeId08(clan->GetFraction()))) {
+    needed[5] += 250;
+  }
+  return needed;
+}
+
+void CAiConstruction::DecideResourceGroups() {
+  CAiClan* clan = Clan();
+  CAiBlackboard* blackboard = clan ? clan->GetBlackboard() : nullptr;
+  if (!blackboard) return;
+  AiGoods needed = NeededGoods();
+  const bool anyNeeded = !needed.empty();
+  blackboard->GetGoodsNeeded() = std::move(needed);
+
+  const uint32_t faction = clan->GetFraction();
+  const bool ownsHome = OwnsBuildingOfType(GetFactionTypeId09(faction));
+  std::vector<SAiResourceCandidate> candidates;
+  for (const auto& [rank, good32] : blackboard->GetRanksGood()) {
+    if (rank == 0) continue;
+    const auto good = static_cast<uint32_t>(good32);
+    if (!IsGoodAllowed(good, true)) continue;
+    if (!ownsHome && !OwnsBuildingOfType(GetFactionTypeIdByKind(good, faction))) continue;
+    if (!anyNeeded && rank == 1) continue;
+    SAiResourceCandidate k;
+    k.good = good;
+    const auto groups = m_resGroups.find(good);
+    k.weight = groups == m_resGroups.end() ? 0 : -static_cast<int32_t>(std::min<uint32_t>(groups->second, INT32_MAX));
+    const auto rel = blackboard->GetRelativeNumberGroups().find(good);
+    k.relative = rel == blackboard->GetRelativeNumberGroups().end() ? 0 : rel->second;
+    const auto deposits = blackboard->GetDepositCount().find(good);
+    k.hasDeposits = deposits != blackboard->GetDepositCount().end();
+    k.deposits = k.hasDeposits ? deposits->second : 0;
+    candidates.push_back(k);
+  }
+  const SAiResourcePlan plan = PlanResourceGroups(m_factory->GetPoolSize(), m_totalResourceGroups, candidates);
+  if (plan.newGroups == 0) return;
+
+  // Dissolve gathering groups of goods that have more groups than their share.
+  std::vector<CAiGroup*> dissolve;
+  for (const auto& [type, ref] : m_groups) {
+    CAiGroup* group = AiGetGroup(ref);
+    const CAiActivity* activity = group ? group->GetActivity() : nullptr;
+    if (!activity || activity->GetType() != kAiActivityGatherRessource) continue;
+    for (SAiResourceCandidate& k : candidates) {
+      if (k.good == activity->GetObjectType() && k.weight < 0) {
+        dissolve.push_back(group);
+        ++k.weight;
+        break;
+      }
+    }
+  }
+  for (CAiGroup* group : dissolve) group->Release();
+
+  for (SAiResourceCandidate& k : candidates) {
+    for (; k.weight > 0; --k.weight) {
+      std::unique_ptr<CAiActivity> gather = AiCreateGatherActivity(m_clan, k.good);
+      if (!gather) break;
+      CAiGroup* group = AiCreateGroup(std::move(gather), m_clan, 2, 2);
+      m_factory->FillRandom(group->GetRef(), plan.perGroup);
+      RegisterGroup(*group, "AiConstruction");
+      CountResourceGroup(k.good, 1);
+    }
+    if (m_factory->GetPoolSize() < plan.perGroup) break;
+  }
+
+  // More workers than the goods can use in pairs: top every group up by one.
+  if (static_cast<uint64_t>(blackboard->GetRanksGood().size()) * plan.perGroup < clan->GetWorkerCount()) {
+    for (const auto& [type, ref] : std::multimap<int32_t, SGdEntityRef>(m_groups)) {
+      if (m_factory->GetPoolSize() == 0) break;
+      m_factory->MoveRandom(ref, 1);
+    }
+  }
+}
+
 std::vector<SAiProductionRequest> CAiConstruction::OrderRequests() {
   const SAiProductionRequest u = m_units->GetRequest();
   const SAiProductionRequest b = m_buildings->GetRequest();
@@ -275,6 +552,7 @@ void CAiConstruction::Decide() {
   CAiBlackboard* blackboard = clan ? clan->GetBlackboard() : nullptr;
   if (!blackboard) return;
   FillGroupsFromPool();
+  DecideResourceGroups();
   EndStalePlans();
   m_units->Decide();
   if (m_units->MayBuild() && blackboard->GetTryToBuild() < m_buildingsSimultanous) m_buildings->Decide();
@@ -331,8 +609,15 @@ void CAiConstruction::Decide() {
       for (const SResCost& c : costs) used[c.Resource] += c.Amount;
       blackboard->AddGoodsUsedUnits(used);
       m_units->NoteUnitOrdered(r.ID);
+    } else if (r.Type == 2) {
+      const bool first = r.ID == GetFactionTypeId09(clan->GetFraction()) &&
+                         !OwnsBuildingOfType(static_cast<uint16_t>(r.ID));
+      if (first) {
+        BuildFirstBuilding(r);
+      } else if (ReserveBuildingCosts(r.ID) && AssignConstruction(r) == 1) {
+        m_buildings->ClearRequest();
+      }
     }
-    // Building requests wait for the construction activities.
   }
 }
 

@@ -17,6 +17,23 @@
 
 struct SResCost;
 
+// One good the worker split may gather, with what the blackboard knows of it.
+struct SAiResourceCandidate {
+  uint32_t good = 0;
+  // Starts at minus the good's gathering groups; after the split, the groups
+  // to add (above 0) or to dissolve (below 0).
+  int32_t weight = 0;
+  uint32_t relative = 0;
+  bool hasDeposits = false;
+  uint32_t deposits = 0;
+};
+
+// The worker split's figures: workers per new group, groups the pool makes.
+struct SAiResourcePlan {
+  uint32_t perGroup = 0;
+  uint32_t newGroups = 0;
+};
+
 class CAiConstruction : public CAiChiefBase {
  public:
   static constexpr uint8_t kBlockVersion = 1;
@@ -39,7 +56,14 @@ class CAiConstruction : public CAiChiefBase {
   void Decide() override;
   void OnFigureAdded(CGdFigure& figure) override;
   void OnFigureRemoved(CGdFigure& figure) override;
+  void OnBuildingAdded(CGdBuilding& building) override;
+  void OnBuildingRemoved(CGdBuilding& building) override;
   void OnBuildingUpgradeAdded(uint32_t upgrade) override;
+  // Sends the pool, or else one working group, to repair the building; at
+  // most three repair groups.
+  void OnBuildingDamaged(CGdBuilding& building) override;
+  // Ends the plan that the building carried out.
+  void OnBuildingDone(CGdBuilding& building) override { m_buildings->NotePlanDone(building); }
   void WriteCrc(CBaseStreamOutput& out) const override;
   void DumpDesync(CBaseStreamTextOutput& out) const override;
   void Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) const override;
@@ -50,12 +74,26 @@ class CAiConstruction : public CAiChiefBase {
   void AddToTechtree(uint32_t id, uint32_t upgrade) override { m_buildings->ReleaseBoost(id, upgrade); }
   void OnSavegameLoaded() override { m_buildings->OnSavegameLoaded(); }
   uint32_t GetFreeGoodAmount(uint32_t good, uint32_t stock) const override;
+  // Divides the pool's workers into gathering groups in proportion to the
+  // goods the clan needs; dissolves groups of goods it has too many for.
+  void DecideResourceGroups() override;
 
   // Every cost covered by the free goods.
   bool CanAfford(const std::vector<SResCost>& costs) const;
   // Plans the building's costs; false (nothing planned) when one is short.
   bool ReserveBuildingCosts(uint32_t type);
   bool IsGoodAllowed(uint32_t good, bool dropExpired);
+  // Splits the pool over the candidates in proportion to their relative
+  // numbers, bounded by the deposits; weights are updated in place. With no
+  // candidate nothing is planned (newGroups 0).
+  static SAiResourcePlan PlanResourceGroups(uint32_t pool, uint32_t totalGroups,
+                                            std::vector<SAiResourceCandidate>& candidates);
+  // Hands the building request to a construction group: converts a
+  // gathering group or forms one of two pool workers. 1 when it did.
+  int AssignConstruction(const SAiProductionRequest& request);
+  // The clan's first headquarters: resource buildings for the goods it
+  // lacks come first.
+  int BuildFirstBuilding(const SAiProductionRequest& request);
   // The requests to carry out this cycle, in order (0, 1 or 2 of them).
   std::vector<SAiProductionRequest> OrderRequests();
 
@@ -72,6 +110,11 @@ class CAiConstruction : public CAiChiefBase {
   void CountResourceGroup(uint32_t good, int delta);
   void FillGroupsFromPool();
   void EndStalePlans();
+  AiGoods NeededGoods() const;
+  std::unique_ptr<CAiActivity> NewConstructActivity(const SAiProductionRequest& request);
+  // The activities of the groups working on the good, in table order.
+  std::vector<CAiActivity*> ActivitiesForObject(uint32_t object) const;
+  bool OwnsBuildingOfType(uint16_t type) const;
 
   GoodsArray m_reserved{};
   std::unique_ptr<CAiBuildingProduction> m_buildings;

@@ -8,6 +8,7 @@
 #include "ai/AiActivityAttack.h"
 #include "ai/AiActivityScout.h"
 #include "ai/AiBlackboard.h"
+#include "ai/AiConstruction.h"
 #include "ai/AiClan.h"
 #include "ai/AiMain.h"
 #include "ai/AiPersonality.h"
@@ -506,6 +507,7 @@ void CAiMilitaryPvP::Decide() {
 // --- the chief factory --------------------------------------------------------------------------
 
 std::unique_ptr<CAiChiefBase> CAiChiefFactory::Create(uint32_t kind, const SGdEntityRef& clan) {
+  if (kind == CAiChiefBase::kCategoryConstruction) return std::make_unique<CAiConstruction>(clan);
   if (kind == CAiChiefBase::kCategoryMilitary) {
     const CGtGameSettings* settings = GetGdGameSettings();
     const uint32_t mode = settings ? settings->GetGameMode() : 1;
@@ -523,6 +525,7 @@ std::unique_ptr<CAiChiefBase> CAiChiefFactory::Create(uint32_t kind, const SGdEn
 std::unique_ptr<CAiChiefBase> CAiChiefFactory::Load(uint32_t kind, const SGdEntityRef& clan,
                                                     CBaseStreamInputSeekable& in, uint32_t mode,
                                                     CGdListenerLoadSaveLoad* load) {
+  if (kind == CAiChiefBase::kCategoryConstruction) return std::make_unique<CAiConstruction>(clan, in, mode, load);
   if (kind != CAiChiefBase::kCategoryMilitary) {
     throw std::runtime_error("AiCreateMilitaryFromStream: unknown chief kind (Kind: " + std::to_string(kind) + ")");
   }

@@ -5,6 +5,7 @@
 #include "ai/AiActivityAttack.h"
 #include "ai/AiBlackboard.h"
 #include "ai/AiClan.h"
+#include "ai/AiConstruction.h"
 #include "ai/AiMain.h"
 #include "ai/AiPersonality.h"
 #include "gd/GdMain.h"
@@ -100,7 +101,7 @@ TEST(AiMilitaryTest, ChiefsFollowTheGameMode) {
     ASSERT_NE(w.military, nullptr);
     EXPECT_EQ(dynamic_cast<CAiMilitaryCoop*>(w.military) != nullptr, mode == 2);
     EXPECT_EQ(dynamic_cast<CAiMilitaryPvP*>(w.military) != nullptr, mode == 3);
-    EXPECT_EQ(w.clan->GetConstruction(), nullptr);  // not made here
+    EXPECT_NE(dynamic_cast<CAiConstruction*>(w.clan->GetConstruction()), nullptr);
   }
 }
 
