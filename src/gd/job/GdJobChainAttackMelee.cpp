@@ -24,20 +24,15 @@ constexpr uint32_t kUnitFarReach = 1692;
 constexpr float kPi = 3.1415927f;
 constexpr uint32_t kRunMode = 1;
 
-CGdEntity* EntityOf(const CGdTarget& target) {
-  CGdIdAdministration* registry = GetGdIdAdministration();
-  if (!registry || !target.IsValid() || target.ref.category == kGdCategoryWorld) return nullptr;
-  return registry->GetEntityByRef(target.ref);
-}
 }  // namespace
 
 CGdJobChainAttackMelee::CGdJobChainAttackMelee(CGdFigure* figure, const CGdTarget& target, const CGtAttack& attack,
                                                bool useForceGoto)
-    : CGdJobChain(kGdJobChainAttackMelee, figure), m_target(target), m_attack(attack), m_useForceGoto(useForceGoto) {}
+    : CGdJobChainCombatBase(kGdJobChainAttackMelee, figure), m_target(target), m_attack(attack), m_useForceGoto(useForceGoto) {}
 
 CGdJobChainAttackMelee::CGdJobChainAttackMelee(CGdFigure* figure, CBaseStreamInputSeekable& in, uint32_t mode,
                                                CGdListenerLoadSaveLoad* load)
-    : CGdJobChain(kGdJobChainAttackMelee, figure, in, mode, load) {
+    : CGdJobChainCombatBase(kGdJobChainAttackMelee, figure, in, mode, load) {
   if (mode != kGdModeSavegame) return;
   const uint8_t version = StreamRead<uint8_t>(in);
   if (version != 1 && version != kVersion) {
@@ -97,12 +92,6 @@ void CGdJobChainAttackMelee::Dump(CBaseStreamTextOutput& out) {
   out.Write("# \\CGdJobChainAttackMelee #\n");
 }
 
-bool CGdJobChainAttackMelee::IsInterruptible() const {
-  return GetCurrentJob() ? GetCurrentJob()->IsInterruptible() : true;
-}
-
-bool CGdJobChainAttackMelee::IsCancelable() const { return GetCurrentJob() ? GetCurrentJob()->IsCancelable() : true; }
-
 // --- target --------------------------------------------------------------------------
 
 uint8_t CGdJobChainAttackMelee::PlaceIndex(const CGdEntityPositionList& places) {
@@ -148,10 +137,6 @@ void CGdJobChainAttackMelee::OnTargetDied() {
   RequestEnd();
 }
 
-void CGdJobChainAttackMelee::TellCombat(uint32_t reason) {
-  if (CGdAspectCombat* combat = GetOwner() ? GetOwner()->GetAspectCombat() : nullptr) combat->OnAttackEnded(reason);
-}
-
 // --- life ----------------------------------------------------------------------------
 
 void CGdJobChainAttackMelee::Start(CGdJobManager* manager) {
@@ -160,32 +145,10 @@ void CGdJobChainAttackMelee::Start(CGdJobManager* manager) {
   NextStep(false);
 }
 
-int CGdJobChainAttackMelee::RequestEnd() {
-  SetCancelled(1);
-  if (CGdJob* job = GetCurrentJob()) job->RequestEnd();
-  return 1;
-}
-
 void CGdJobChainAttackMelee::Interrupt() {
   ReleaseTarget();
   CGdJobChain::Interrupt();
   if (CGdJob* job = GetCurrentJob()) job->Cancel();
-}
-
-void CGdJobChainAttackMelee::Resume() {
-  CGdJobChain::Resume();
-  const CGdIdAdministration* registry = GetGdIdAdministration();
-  if (registry && registry->GetState() == kGdStateRunning) TellCombat(0);
-  Finish(kGdJobResultDone);
-}
-
-void CGdJobChainAttackMelee::Finish(uint32_t result) {
-  ReleaseTarget();
-  if (m_combatSwitchedOff) {
-    m_combatSwitchedOff = 0;
-    if (CGdAspectCombat* combat = GetOwner() ? GetOwner()->GetAspectCombat() : nullptr) combat->SwitchOn(true);
-  }
-  CGdJobChain::Finish(result);
 }
 
 void CGdJobChainAttackMelee::OnJobEnded(uint32_t result) {

@@ -16,7 +16,7 @@
 #include "gd/job/GdJobChainCombat.h"
 #include "res/GtAttack.h"
 
-class CGdJobChainAttackMelee : public CGdJobChain, public IGdJobChainCombat {
+class CGdJobChainAttackMelee : public CGdJobChainCombatBase {
  public:
   static constexpr uint8_t kVersion = 2;
   // Within this distance of its building place an attacker walks straight onto it.
@@ -35,21 +35,16 @@ class CGdJobChainAttackMelee : public CGdJobChain, public IGdJobChainCombat {
   void Dump(CBaseStreamTextOutput& out) override;
   void WriteCrc(CBaseStreamOutput& out) override;
   // Without a job true, else the job's answer.
-  bool IsInterruptible() const override;
-  bool IsCancelable() const override;
   void Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) override;
   void Start(CGdJobManager* manager) override;
   // Marks the chain cancelled and passes the request to the job; a chain
   // without a job waits.
-  int RequestEnd() override;
   // Lets go of the target and cancels the job: an interrupted attack is
   // never continued.
   void Interrupt() override;
   void OnJobEnded(uint32_t result) override;
   // Tells the combat aspect (0) and finishes with 1.
-  void Resume() override;
   // Lets go of the target and gives the combat back, once.
-  void Finish(uint32_t result) override;
 
   const CGdTarget& GetCombatTarget() const override { return m_target; }
   const CGtAttack& GetCombatAttack() const override { return m_attack; }
@@ -84,7 +79,7 @@ class CGdJobChainAttackMelee : public CGdJobChain, public IGdJobChainCombat {
 
   void OnTargetDied();
   void InitTarget();
-  void ReleaseTarget();
+  void ReleaseTarget() override;
   bool IsTargetAttackable() const;
   void NextStep(bool afterWalk);
   void NextStepBuilding(bool afterWalk, CGdBuilding& building);
@@ -93,14 +88,12 @@ class CGdJobChainAttackMelee : public CGdJobChain, public IGdJobChainCombat {
   void Strike();
   // The place index, 255 when it lies beyond the building's places.
   uint8_t PlaceIndex(const CGdEntityPositionList& places);
-  void TellCombat(uint32_t reason);
 
   CBuildingPart m_buildingPart{*this};
   CFigurePart m_figurePart{*this};
   CGdTarget m_target;
   CGtAttack m_attack;
   uint8_t m_placeIndex = CGdEntityPositionList::kNone;
-  uint32_t m_combatSwitchedOff = 0;
   uint32_t m_rangeWalk = 0;
   uint32_t m_useForceGoto = 0;
 };

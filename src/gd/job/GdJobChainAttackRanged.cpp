@@ -23,20 +23,15 @@ namespace {
 constexpr const char* kTag = "CGdJobChainAttackRanged::Start";
 constexpr uint32_t kRunMode = 1;
 
-CGdEntity* EntityOf(const CGdTarget& target) {
-  CGdIdAdministration* registry = GetGdIdAdministration();
-  if (!registry || !target.IsValid() || target.ref.category == kGdCategoryWorld) return nullptr;
-  return registry->GetEntityByRef(target.ref);
-}
 }  // namespace
 
 CGdJobChainAttackRanged::CGdJobChainAttackRanged(CGdFigure* figure, const CGdTarget& target, const CGtAttack& attack,
                                                  bool useForceGoto)
-    : CGdJobChain(kGdJobChainAttackRanged, figure), m_target(target), m_attack(attack), m_useForceGoto(useForceGoto) {}
+    : CGdJobChainCombatBase(kGdJobChainAttackRanged, figure), m_target(target), m_attack(attack), m_useForceGoto(useForceGoto) {}
 
 CGdJobChainAttackRanged::CGdJobChainAttackRanged(CGdFigure* figure, CBaseStreamInputSeekable& in, uint32_t mode,
                                                  CGdListenerLoadSaveLoad* load)
-    : CGdJobChain(kGdJobChainAttackRanged, figure, in, mode, load) {
+    : CGdJobChainCombatBase(kGdJobChainAttackRanged, figure, in, mode, load) {
   if (mode != kGdModeSavegame) return;
   const uint8_t version = StreamRead<uint8_t>(in);
   if (version != 1 && version != kVersion) {
@@ -92,14 +87,6 @@ void CGdJobChainAttackRanged::Dump(CBaseStreamTextOutput& out) {
   out.Write("# \\CGdJobChainAttackRanged #\n");
 }
 
-bool CGdJobChainAttackRanged::IsInterruptible() const {
-  return GetCurrentJob() ? GetCurrentJob()->IsInterruptible() : true;
-}
-
-bool CGdJobChainAttackRanged::IsCancelable() const {
-  return GetCurrentJob() ? GetCurrentJob()->IsCancelable() : true;
-}
-
 void CGdJobChainAttackRanged::ReleaseTarget() {
   CGdEntity* entity = EntityOf(m_target);
   if (auto* figure = dynamic_cast<CGdFigure*>(entity)) {
@@ -122,10 +109,6 @@ void CGdJobChainAttackRanged::OnTargetDied(bool building) {
   const bool shooting = job && (job->GetType() == kGdJobHitTargetRanged1 || job->GetType() == kGdJobHitTargetRanged2);
   if (shooting) return;
   if (building || !job || job->GetType() == kGdJobGoto) RequestEnd();
-}
-
-void CGdJobChainAttackRanged::TellCombat(uint32_t reason) {
-  if (CGdAspectCombat* combat = GetOwner() ? GetOwner()->GetAspectCombat() : nullptr) combat->OnAttackEnded(reason);
 }
 
 void CGdJobChainAttackRanged::Start(CGdJobManager* manager) {
@@ -188,31 +171,9 @@ void CGdJobChainAttackRanged::Shoot() {
   SetCurrentJob(std::make_unique<CGdJobHitTargetRanged1>(this, m_target, m_attack));
 }
 
-int CGdJobChainAttackRanged::RequestEnd() {
-  SetCancelled(1);
-  if (CGdJob* job = GetCurrentJob()) job->RequestEnd();
-  return 1;
-}
-
 void CGdJobChainAttackRanged::Interrupt() {
   CGdJobChain::Interrupt();
   if (CGdJob* job = GetCurrentJob()) job->Cancel();
-}
-
-void CGdJobChainAttackRanged::Resume() {
-  CGdJobChain::Resume();
-  const CGdIdAdministration* registry = GetGdIdAdministration();
-  if (registry && registry->GetState() == kGdStateRunning) TellCombat(0);
-  Finish(kGdJobResultDone);
-}
-
-void CGdJobChainAttackRanged::Finish(uint32_t result) {
-  ReleaseTarget();
-  if (m_combatSwitchedOff) {
-    m_combatSwitchedOff = 0;
-    if (CGdAspectCombat* combat = GetOwner() ? GetOwner()->GetAspectCombat() : nullptr) combat->SwitchOn(true);
-  }
-  CGdJobChain::Finish(result);
 }
 
 void CGdJobChainAttackRanged::OnJobEnded(uint32_t result) {

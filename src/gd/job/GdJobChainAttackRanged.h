@@ -13,7 +13,7 @@
 #include "gd/job/GdJobChainCombat.h"
 #include "res/GtAttack.h"
 
-class CGdJobChainAttackRanged : public CGdJobChain, public IGdJobChainCombat {
+class CGdJobChainAttackRanged : public CGdJobChainCombatBase {
  public:
   static constexpr uint8_t kVersion = 2;
   static constexpr uint8_t kNoPosition = 255;
@@ -27,16 +27,11 @@ class CGdJobChainAttackRanged : public CGdJobChain, public IGdJobChainCombat {
 
   void Dump(CBaseStreamTextOutput& out) override;
   void WriteCrc(CBaseStreamOutput& out) override;
-  bool IsInterruptible() const override;
-  bool IsCancelable() const override;
   void Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) override;
   void Start(CGdJobManager* manager) override;
-  int RequestEnd() override;
   // Cancels the running job; the target is kept until the chain finishes.
   void Interrupt() override;
   void OnJobEnded(uint32_t result) override;
-  void Resume() override;
-  void Finish(uint32_t result) override;
 
   const CGdTarget& GetCombatTarget() const override { return m_target; }
   const CGtAttack& GetCombatAttack() const override { return m_attack; }
@@ -64,19 +59,17 @@ class CGdJobChainAttackRanged : public CGdJobChain, public IGdJobChainCombat {
   };
 
   void OnTargetDied(bool building);
-  void ReleaseTarget();
+  void ReleaseTarget() override;
   bool IsTargetAttackable() const;
   // Walks when the follower needs to, else shoots; false when the chain
   // finished instead.
   void Approach(const CGdTarget& aim);
   void Shoot();
-  void TellCombat(uint32_t reason);
 
   CBuildingPart m_buildingPart{*this};
   CFigurePart m_figurePart{*this};
   CGdTarget m_target;
   CGtAttack m_attack;
-  uint32_t m_combatSwitchedOff = 0;
   uint8_t m_position = kNoPosition;
   uint32_t m_useForceGoto = 0;
 };

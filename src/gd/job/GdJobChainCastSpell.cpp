@@ -63,11 +63,11 @@ void GdApplyBlowBonus(CGtAttack& attack, float minCap, float maxCap, float perce
 
 CGdJobChainCastSpell::CGdJobChainCastSpell(CGdFigure* figure, const CGdTarget& target, uint32_t spell,
                                            bool useForceGoto)
-    : CGdJobChain(kGdJobChainCastSpell, figure), m_target(target), m_spell(spell), m_useForceGoto(useForceGoto) {}
+    : CGdJobChainCombatBase(kGdJobChainCastSpell, figure), m_target(target), m_spell(spell), m_useForceGoto(useForceGoto) {}
 
 CGdJobChainCastSpell::CGdJobChainCastSpell(CGdFigure* figure, CBaseStreamInputSeekable& in, uint32_t mode,
                                            CGdListenerLoadSaveLoad* load)
-    : CGdJobChain(kGdJobChainCastSpell, figure, in, mode, load) {
+    : CGdJobChainCombatBase(kGdJobChainCastSpell, figure, in, mode, load) {
   if (mode != kGdModeSavegame) return;
   const uint8_t version = StreamRead<uint8_t>(in);
   if (version != 1 && version != kVersion) {
@@ -119,12 +119,6 @@ void CGdJobChainCastSpell::Dump(CBaseStreamTextOutput& out) {
   out.Write("# \\CGdJobChainCastSpell #\n");
 }
 
-bool CGdJobChainCastSpell::IsInterruptible() const {
-  return GetCurrentJob() ? GetCurrentJob()->IsInterruptible() : true;
-}
-
-bool CGdJobChainCastSpell::IsCancelable() const { return GetCurrentJob() ? GetCurrentJob()->IsCancelable() : true; }
-
 bool CGdJobChainCastSpell::IsTargetValid() const {
   if (!m_target.IsValid()) return false;
   if (m_target.ref.category == kGdCategoryWorld) return true;
@@ -165,10 +159,6 @@ void CGdJobChainCastSpell::OnTargetDestroyed(CGdFigure* figure, CGdBuilding* bui
   // Keep casting at the stored position; only stop watching the entity.
   if (building) building->RemoveListener(&m_buildingPart);
   if (figure) figure->RemoveListener(&m_figurePart);
-}
-
-void CGdJobChainCastSpell::TellCombat(uint32_t reason) {
-  if (CGdAspectCombat* combat = GetOwner() ? GetOwner()->GetAspectCombat() : nullptr) combat->OnAttackEnded(reason);
 }
 
 void CGdJobChainCastSpell::EndAttack() {
@@ -361,12 +351,6 @@ void CGdJobChainCastSpell::Salvo() {
   SetCurrentJob(std::make_unique<CGdJobHitTargetRanged1>(this, m_target, attack));
 }
 
-int CGdJobChainCastSpell::RequestEnd() {
-  SetCancelled(1);
-  if (CGdJob* job = GetCurrentJob()) job->RequestEnd();
-  return 1;
-}
-
 void CGdJobChainCastSpell::Interrupt() {
   CGdJobChain::Interrupt();
   Cancel();
@@ -376,15 +360,6 @@ void CGdJobChainCastSpell::Resume() {
   CGdJobChain::Resume();
   TellCombat(0);
   Finish(kGdJobResultDone);
-}
-
-void CGdJobChainCastSpell::Finish(uint32_t result) {
-  ReleaseTarget();
-  if (m_combatSwitchedOff) {
-    m_combatSwitchedOff = 0;
-    if (CGdAspectCombat* combat = GetOwner() ? GetOwner()->GetAspectCombat() : nullptr) combat->SwitchOn(true);
-  }
-  CGdJobChain::Finish(result);
 }
 
 void CGdJobChainCastSpell::OnJobEnded(uint32_t result) {

@@ -19,7 +19,7 @@
 // gains the smaller of the cap and its own share `percent` / 100.
 void GdApplyBlowBonus(CGtAttack& attack, float minCap, float maxCap, float percent);
 
-class CGdJobChainCastSpell : public CGdJobChain, public IGdJobChainCombat {
+class CGdJobChainCastSpell : public CGdJobChainCombatBase {
  public:
   static constexpr uint8_t kVersion = 2;
 
@@ -31,15 +31,11 @@ class CGdJobChainCastSpell : public CGdJobChain, public IGdJobChainCombat {
 
   void Dump(CBaseStreamTextOutput& out) override;
   void WriteCrc(CBaseStreamOutput& out) override;
-  bool IsInterruptible() const override;
-  bool IsCancelable() const override;
   void Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) override;
   void Start(CGdJobManager* manager) override;
-  int RequestEnd() override;
   void Interrupt() override;
   void OnJobEnded(uint32_t result) override;
   void Resume() override;
-  void Finish(uint32_t result) override;
 
   uint32_t GetSpell() const { return m_spell; }
   const CGdTarget& GetCombatTarget() const override { return m_target; }
@@ -70,7 +66,7 @@ class CGdJobChainCastSpell : public CGdJobChain, public IGdJobChainCombat {
   // Exactly one of the two is given.
   void OnTargetDestroyed(CGdFigure* figure, CGdBuilding* building);
   bool IsTargetValid() const;
-  void ReleaseTarget();
+  void ReleaseTarget() override;
   bool WalkToRange();
   void StartCasting();
   void DispatchInstant();
@@ -78,14 +74,12 @@ class CGdJobChainCastSpell : public CGdJobChain, public IGdJobChainCombat {
   void Salvo();
   void CastNow();
   void EndAttack();
-  void TellCombat(uint32_t reason);
   void ForgetIncoming();
 
   CBuildingPart m_buildingPart{*this};
   CFigurePart m_figurePart{*this};
   CGdTarget m_target;
   uint32_t m_spell = 0;
-  uint32_t m_combatSwitchedOff = 0;
   uint32_t m_useForceGoto = 0;
   CGtAttack m_noAttack;
 };

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+#include "gd/job/GdJobChain.h"
+
+class CGdEntity;
 class CGdTarget;
 class CGtAttack;
 
@@ -15,4 +18,30 @@ class IGdJobChainCombat {
   // The chain's attack (empty for a cast) and spell (0 for an attack).
   virtual const CGtAttack& GetCombatAttack() const = 0;
   virtual uint32_t GetCombatSpell() const = 0;
+};
+
+// The frame the attack chains share: interruptible and cancelable as their
+// running job, an end request passed on to it, the combat aspect told when
+// an attack ends, and on finishing the target let go and the combat switched
+// back on when the chain switched it off.
+class CGdJobChainCombatBase : public CGdJobChain, public IGdJobChainCombat {
+ public:
+  using CGdJobChain::CGdJobChain;
+
+  bool IsInterruptible() const override;
+  bool IsCancelable() const override;
+  int RequestEnd() override;
+  // A resumed attack is over: the combat aspect hears of it (not while a
+  // game loads) and the chain finishes.
+  void Resume() override;
+  void Finish(uint32_t result) override;
+
+ protected:
+  // Stops listening to the target and gives back what the chain holds of it.
+  virtual void ReleaseTarget() = 0;
+  void TellCombat(uint32_t reason);
+  // The registered entity of a target; null for the world and points.
+  static CGdEntity* EntityOf(const CGdTarget& target);
+
+  uint32_t m_combatSwitchedOff = 0;
 };

@@ -42,11 +42,11 @@ void RodWarn(const char* message) {
 
 CGdJobChainRod::CGdJobChainRod(CGdFigure* figure, const CGdTarget& target, const CGtAttack& attack,
                                bool useForceGoto)
-    : CGdJobChain(kGdJobChainRod, figure), m_target(target), m_attack(attack), m_useForceGoto(useForceGoto) {}
+    : CGdJobChainCombatBase(kGdJobChainRod, figure), m_target(target), m_attack(attack), m_useForceGoto(useForceGoto) {}
 
 CGdJobChainRod::CGdJobChainRod(CGdFigure* figure, CBaseStreamInputSeekable& in, uint32_t mode,
                                CGdListenerLoadSaveLoad* load)
-    : CGdJobChain(kGdJobChainRod, figure, in, mode, load) {
+    : CGdJobChainCombatBase(kGdJobChainRod, figure, in, mode, load) {
   if (mode != kGdModeSavegame) return;
   const uint8_t version = StreamRead<uint8_t>(in);
   if (version != 1 && version != kVersion) {
@@ -92,10 +92,6 @@ void CGdJobChainRod::Dump(CBaseStreamTextOutput& out) {
   out.Write("# \\CGdJobChainRod #\n");
 }
 
-bool CGdJobChainRod::IsInterruptible() const { return GetCurrentJob() ? GetCurrentJob()->IsInterruptible() : true; }
-
-bool CGdJobChainRod::IsCancelable() const { return GetCurrentJob() ? GetCurrentJob()->IsCancelable() : true; }
-
 bool CGdJobChainRod::IsTargetAttackable() const {
   CGdIdAdministration* registry = GetGdIdAdministration();
   if (!registry || !m_target.IsValid() || m_target.ref.category == kGdCategoryWorld) return false;
@@ -117,10 +113,6 @@ void CGdJobChainRod::OnFigureDied(CGdFigure* /*figure*/, uint32_t /*kind*/) {
 }
 
 void CGdJobChainRod::OnFigureDestroyed(CGdFigure* /*figure*/) { Cancel(); }
-
-void CGdJobChainRod::TellCombat(uint32_t reason) {
-  if (CGdAspectCombat* combat = GetOwner() ? GetOwner()->GetAspectCombat() : nullptr) combat->OnAttackEnded(reason);
-}
 
 void CGdJobChainRod::Start(CGdJobManager* manager) {
   CGdJobChain::Start(manager);
@@ -151,32 +143,10 @@ void CGdJobChainRod::NextStep() {
   SetCurrentJob(std::make_unique<CGdJobRod>(this, m_target, m_attack));
 }
 
-int CGdJobChainRod::RequestEnd() {
-  SetCancelled(1);
-  if (CGdJob* job = GetCurrentJob()) job->RequestEnd();
-  return 1;
-}
-
 void CGdJobChainRod::Interrupt() {
   ReleaseTarget();
   CGdJobChain::Interrupt();
   if (CGdJob* job = GetCurrentJob()) job->Cancel();
-}
-
-void CGdJobChainRod::Resume() {
-  CGdJobChain::Resume();
-  const CGdIdAdministration* registry = GetGdIdAdministration();
-  if (registry && registry->GetState() == kGdStateRunning) TellCombat(0);
-  Finish(kGdJobResultDone);
-}
-
-void CGdJobChainRod::Finish(uint32_t result) {
-  ReleaseTarget();
-  if (m_combatSwitchedOff) {
-    m_combatSwitchedOff = 0;
-    if (CGdAspectCombat* combat = GetOwner() ? GetOwner()->GetAspectCombat() : nullptr) combat->SwitchOn(true);
-  }
-  CGdJobChain::Finish(result);
 }
 
 void CGdJobChainRod::OnJobEnded(uint32_t result) {

@@ -14,7 +14,7 @@
 #include "gd/job/GdJobChainCombat.h"
 #include "res/GtAttack.h"
 
-class CGdJobChainRod : public CGdJobChain, public CGdFigureListener, public IGdJobChainCombat {
+class CGdJobChainRod : public CGdJobChainCombatBase, public CGdFigureListener {
  public:
   static constexpr uint8_t kVersion = 2;
 
@@ -26,15 +26,10 @@ class CGdJobChainRod : public CGdJobChain, public CGdFigureListener, public IGdJ
 
   void Dump(CBaseStreamTextOutput& out) override;
   void WriteCrc(CBaseStreamOutput& out) override;
-  bool IsInterruptible() const override;
-  bool IsCancelable() const override;
   void Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) override;
   void Start(CGdJobManager* manager) override;
-  int RequestEnd() override;
   void Interrupt() override;
   void OnJobEnded(uint32_t result) override;
-  void Resume() override;
-  void Finish(uint32_t result) override;
 
   void OnFigureDied(CGdFigure* figure, uint32_t kind) override;
   void OnFigureDestroyed(CGdFigure* figure) override;
@@ -45,13 +40,11 @@ class CGdJobChainRod : public CGdJobChain, public CGdFigureListener, public IGdJ
 
  private:
   bool IsTargetAttackable() const;
-  void ReleaseTarget();
+  void ReleaseTarget() override;
   void NextStep();
-  void TellCombat(uint32_t reason);
 
   CGdTarget m_target;
   CGtAttack m_attack;
-  uint32_t m_combatSwitchedOff = 0;
   uint32_t m_useForceGoto = 0;
 };
 
