@@ -155,6 +155,8 @@ resbuild::GameData Records() {
     s.ordering = 5;
     s.instantCast = 1;
     s.parameters = {{9, 5, 3}, {23, 8, 3}, {31, 50, 3}};
+    // The bare blow makes no spell object but costs mana and a cooldown.
+    if (id == kSpellBlowBonus) s.parameters.insert(s.parameters.end(), {{7, 5000, 3}, {3, 5, 4}});
     data.spells.push_back(s);
   }
   // The cast spell is the heal of the ordering table above.

@@ -262,6 +262,7 @@ void CGdJobChainCastSpell::DispatchInstant() {
       SetCurrentJob(std::make_unique<CGdJobCastTimed>(this, kGdJobSpecialAbilityCast, m_target, m_spell));
       return;
     case 125:
+      GdPaySpellCost(figure->GetId(), m_spell, figure->GetSpellPower(m_spell));
       SetCurrentJob(std::make_unique<CGdJobCastTimed>(this, kGdJobEvisceration, m_target, 0));
       return;
     case 136:
@@ -328,8 +329,12 @@ void CGdJobChainCastSpell::SpecialBlow() {
       if (d.DamageType == kGdDamageWeapon) d.MinDamage = d.MaxDamage;
     }
   }
-  // Spell 68 is a bare blow: no spell object is made for it.
-  if (m_spell != 68) GdCastSpell(figure->GetId(), m_spell, power, m_spell == 355 ? m_target : figure->GetTarget(), 1);
+  // Spell 68 is a bare blow: no spell object is made for it, only its cost.
+  if (m_spell == 68) {
+    GdPaySpellCost(figure->GetId(), m_spell, power);
+  } else {
+    GdCastSpell(figure->GetId(), m_spell, power, m_spell == 355 ? m_target : figure->GetTarget(), 1);
+  }
   auto blow = std::make_unique<CGdJobHitTargetMelee>(this, m_target, attack, kGdJobHitTargetMeleeSpecial, 1);
   if (m_spell != 68) blow->SetCancelSpellToo(m_spell);
   SetCurrentJob(std::move(blow));
@@ -342,6 +347,7 @@ void CGdJobChainCastSpell::Salvo() {
     EndAttack();
     return;
   }
+  GdPaySpellCost(figure->GetId(), m_spell, figure->GetSpellPower(m_spell));
   GdCreateSpellSalvoEffect(figure->GetId(), figure->GetTeam(), figure->GetSpellPower(m_spell), figure->GetTarget(),
                            m_spell == 298 ? 299 : 139);
   if (!figure->GetAttackManager().GetFirstRangedAttack(attack)) {

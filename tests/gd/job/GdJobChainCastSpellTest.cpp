@@ -12,6 +12,7 @@
 
 #include "base/BaseMemoryStream.h"
 #include "gd/aspect/GdAspectCombat.h"
+#include "gd/aspect/GdAspectMana.h"
 #include "gd/aspect/GdAspectSpellMemory.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/job/GdJobManager.h"
@@ -98,17 +99,27 @@ TEST_F(GdJobChainCastSpellTest, TheSpellAppearsAsTheReleaseStarts) {
 
 TEST_F(GdJobChainCastSpellTest, TheBareBlowSparesAFlierAndStrikesAWalker) {
   CGdFigure* caster = Figure(gdtest::kUnitWarrior, 10, 30, kGdTestWest);
+  auto* memory = static_cast<CGdAspectSpellMemory*>(caster->GetAspect(kGdAspectTypeSpellMemory));
+  memory->AddSpell(gdtest::kSpellBlowBonus, 1.0f, 0);
+  const float mana = caster->GetAspectMana()->GetCurrent();
   CGdFigure* bird = Figure(gdtest::kUnitBird, 11, 30, kGdTestEast);
   ASSERT_TRUE(bird->IsFlying());
   Cast(caster, bird->GetTarget(), gdtest::kSpellBlowBonus);
   EXPECT_NE(ChainType(caster), kGdJobChainCastSpell);
   EXPECT_EQ(sim.Registry().FindCategory(kGdCategorySpell), nullptr);
+  // Refused before the blow: nothing is charged.
+  EXPECT_FALSE(memory->IsRecharging(gdtest::kSpellBlowBonus));
+  EXPECT_FLOAT_EQ(caster->GetAspectMana()->GetCurrent(), mana);
 
   CGdFigure* walker = Figure(gdtest::kUnitWarrior, 11, 30, kGdTestEast);
   CGdJobChainCastSpell* chain = Cast(caster, walker->GetTarget(), gdtest::kSpellBlowBonus);
   ASSERT_NE(chain, nullptr);
   ASSERT_NE(chain->GetCurrentJob(), nullptr);
   EXPECT_EQ(chain->GetCurrentJob()->GetType(), kGdJobHitTargetMeleeSpecial);
+  // Struck: no spell object, but its cooldown and mana are paid.
+  EXPECT_EQ(sim.Registry().FindCategory(kGdCategorySpell), nullptr);
+  EXPECT_TRUE(memory->IsRecharging(gdtest::kSpellBlowBonus));
+  EXPECT_LT(caster->GetAspectMana()->GetCurrent(), mana);
 }
 
 TEST_F(GdJobChainCastSpellTest, AnInvalidTargetFinishesAtOnce) {
