@@ -52,6 +52,7 @@ inline constexpr uint32_t kSpellHallow = 34;
 // Instant ones: a life tap (p9 50), a shock (p18 10), a mana tap (p14 20),
 // and simple damage of the holy school (5) under the ids 11 and 234.
 inline constexpr uint32_t kSpellLifeTap = 33;
+inline constexpr uint32_t kSpellPetLeech = 384;  // p9 50, as the life tap
 inline constexpr uint32_t kSpellShock = 35;
 inline constexpr uint32_t kSpellManaTap = 48;
 inline constexpr uint32_t kSpellSimpleDamage = 11;
