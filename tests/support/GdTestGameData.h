@@ -76,6 +76,12 @@ inline constexpr uint32_t kSpellWarCry = 46;
 inline constexpr uint32_t kSpellBlowBonus = 68;
 inline constexpr uint32_t kSpellBlowBonusSpell = 347;
 inline constexpr uint32_t kSpellBlowOnTarget = 355;
+// The shadow blow (instant-cast value 1): a 1000 ms swing dealing 5 holy damage.
+inline constexpr uint32_t kSpellShadowBlow = 115;
+// A spell that needs two equipment items.
+inline constexpr uint32_t kSpellNeedsItems = 2001;
+inline constexpr uint32_t kItemHeld = 900;
+inline constexpr uint32_t kItemMissing = 901;
 // The silence state that blocks casting.
 inline constexpr uint32_t kSpellSilence = 94;
 // The two states that halve the melee hit chance against their bearer.

@@ -160,6 +160,16 @@ resbuild::GameData Records() {
     if (id == kSpellBlowBonus) s.parameters.insert(s.parameters.end(), {{7, 5000, 3}, {3, 5, 4}});
     data.spells.push_back(s);
   }
+  resbuild::Spell shadow;
+  shadow.id = kSpellShadowBlow;
+  shadow.ordering = 5;
+  shadow.instantCast = 1;
+  shadow.parameters = {{6, 1000, 3}, {9, 5, 3}, {23, 5, 3}};
+  data.spells.push_back(shadow);
+  resbuild::Spell equipped;
+  equipped.id = kSpellNeedsItems;
+  equipped.equipmentRequirements = {kItemHeld, kItemMissing};
+  data.spells.push_back(equipped);
   // The cast spell is the heal of the ordering table above.
   for (resbuild::Spell& s : data.spells) {
     if (s.id == kSpellCast) s.parameters = {{7, 5000, 3}, {3, 5, 4}};

@@ -7,6 +7,7 @@
 
 #include "base/DbgLogger.h"
 #include "gd/aspect/GdAspectCombat.h"
+#include "gd/aspect/GdAspectHeroFigure.h"
 #include "gd/aspect/GdAspectMana.h"
 #include "gd/aspect/GdAspectSpellMemory.h"
 #include "gd/aspect/GdCombatHelpers.h"
@@ -80,6 +81,18 @@ float PointDistance(const SGdPoint2& a, float bx, float bz) {
 bool NoManaUsage(const CGdEntity& caster) {
   const CGdPlayerBase* owner = caster.GetOwner() ? GdGetPlayerById(caster.GetOwner()) : nullptr;
   return owner && owner->GetNoManaUsage() != 0;
+}
+
+const IGdRPGRecord* PartyRecord(const CGdFigure& figure) {
+  const CGdPlayerBase* owner = figure.GetOwner() ? GdGetPlayerById(figure.GetOwner()) : nullptr;
+  return owner ? owner->GetRPGData() : nullptr;
+}
+
+// The campaign figure of an avatar (0) or hero (1 + its position).
+uint8_t CampaignFigureIndex(const CGdFigure& figure) {
+  if (figure.GetTask() != CGdFigure::kTaskHero) return 0;
+  const auto* hero = static_cast<const CGdAspectHeroFigure*>(figure.GetAspect(kGdAspectTypeHeroFigure));
+  return hero ? static_cast<uint8_t>(hero->GetHeroPosition() + 1) : 0;
 }
 
 // A finished building of a resurrecting type whose owner exists.
@@ -191,6 +204,13 @@ uint16_t CGdCommands::CheckCmdCastSpell(uint32_t caster, uint32_t spell, const C
       CGdFigureAttackManager& attacks = figure->GetAttackManager();
       const uint32_t needs = record->GetWeaponRequirement();
       if ((needs == 1 && !attacks.HasMeleeAttack()) || (needs == 2 && !attacks.HasRangedAttack())) word |= 0x0004;
+      const IGdRPGRecord* rpg = PartyRecord(*figure);
+      const uint8_t index = CampaignFigureIndex(*figure);
+      for (uint32_t item : record->GetEquipmentRequirements()) {
+        const bool found = rpg && rpg->FindEquipmentSlot(index, item) >= 0;
+        items.push_back({item, found ? 1u : 0u});
+        if (!found) word |= 0x0008;
+      }
     }
   }
   return word;

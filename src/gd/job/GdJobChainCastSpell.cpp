@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "base/BaseStream.h"
+#include "gd/ability/GdAbilityShadowCreature.h"
 #include "gd/aspect/GdAspectCombat.h"
 #include "gd/core/GdDump.h"
 #include "gd/core/GdListenerLoadSave.h"
@@ -20,6 +21,7 @@
 #include "gd/job/GdJobHitTargetRanged.h"
 #include "gd/job/GdPathFollower.h"
 #include "gd/spell/GdCastSpell.h"
+#include "gd/spell/GdSpellBase.h"
 #include "gd/spell/GdSpellLaunch.h"
 #include "res/ResMain.h"
 
@@ -288,8 +290,7 @@ void CGdJobChainCastSpell::DispatchInstant() {
     case 117:
     case 232:
     case 233:
-      // The shadow blow needs the shadow creature's own state, not yet here.
-      EndAttack();
+      ShadowBlow();
       return;
     default:
       break;
@@ -337,6 +338,26 @@ void CGdJobChainCastSpell::SpecialBlow() {
   }
   auto blow = std::make_unique<CGdJobHitTargetMelee>(this, m_target, attack, kGdJobHitTargetMeleeSpecial, 1);
   if (m_spell != 68) blow->SetCancelSpellToo(m_spell);
+  SetCurrentJob(std::move(blow));
+}
+
+void CGdJobChainCastSpell::ShadowBlow() {
+  CGdFigure* figure = GetOwner();
+  const auto* shadow =
+      dynamic_cast<const CGdAbilityShadowCreature*>(figure->GetAbility(CGdAbilityShadowCreature::kType));
+  const CResSpell* record = SpellRecord(m_spell);
+  if (!shadow || !shadow->IsOwnerShadowed() || !record) {
+    EndAttack();
+    return;
+  }
+  // The blow is the spell's own: its swing time and one holy damage entry.
+  const float power = figure->GetSpellPower(m_spell);
+  CGtAttack attack;
+  attack.FightDuration = GdParamToCount(record->GetParameter(6, 1.0f, 1));
+  attack.Damage.push_back({kGdDamageHoly, record->GetParameter(9, power, 0), record->GetParameter(23, power, 0)});
+  GdCastSpell(figure->GetId(), m_spell, power, figure->GetTarget(), 1);
+  auto blow = std::make_unique<CGdJobHitTargetMelee>(this, m_target, attack, kGdJobHitTargetMeleeSpecial, 1);
+  blow->SetCancelSpellToo(m_spell);
   SetCurrentJob(std::move(blow));
 }
 

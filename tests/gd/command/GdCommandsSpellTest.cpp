@@ -98,6 +98,28 @@ TEST_F(GdCommandsSpellTest, APartyThatCastsForFreeSkipsTheManaTest) {
   EXPECT_EQ(Check(caster, gdtest::kSpellCast, point, 0), 0);
 }
 
+TEST_F(GdCommandsSpellTest, AHeroLacksTheItemsItsRecordDoesNotEquip) {
+  CTestRPGRecord record;
+  record.stats[2] = SGdRPGFigureStats{};
+  record.equipment[0] = {{3, gdtest::kItemHeld}};
+  auto* party = sim.Spawn<CGdPlayer>(1u, 1u, gdtest::kFaction, kGdTestWest, uint8_t{1}, record);
+  CGdFigure* avatar = GdTestSpellFigure(gdtest::kUnitWarrior, party->GetId(), {10, 34}, kGdTestWest);
+  avatar->SetTask(CGdFigure::kTaskAvatar);
+  sim.Step();
+  std::vector<CGdCommands::SItemFound> items;
+  const CGdTarget point = CGdTarget::AtPoint({20, 34});
+  EXPECT_EQ(CGdCommands::CheckCmdCastSpell(avatar->GetId(), gdtest::kSpellNeedsItems, point, 0, items), 0x0008);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].item, gdtest::kItemHeld);
+  EXPECT_EQ(items[0].found, 1u);
+  EXPECT_EQ(items[1].item, gdtest::kItemMissing);
+  EXPECT_EQ(items[1].found, 0u);
+  // A plain unit carries no campaign equipment to ask for.
+  avatar->SetTask(CGdFigure::kTaskUnit);
+  EXPECT_EQ(CGdCommands::CheckCmdCastSpell(avatar->GetId(), gdtest::kSpellNeedsItems, point, 0, items), 0);
+  EXPECT_TRUE(items.empty());
+}
+
 TEST_F(GdCommandsSpellTest, ASpotIsUnsafeWithAnEnemyNearOrFightingThePartyNearby) {
   CGdPlayer* party = CmdSpellParty(sim, 0);
   const SGdPoint2 spot{30, 30};

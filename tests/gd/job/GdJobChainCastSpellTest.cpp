@@ -11,10 +11,14 @@
 #include <vector>
 
 #include "base/BaseMemoryStream.h"
+#include "gd/ability/GdAbilityFactory.h"
+#include "gd/ability/GdAbilityShadowCreature.h"
 #include "gd/aspect/GdAspectCombat.h"
+#include "gd/aspect/GdAspectHealth.h"
 #include "gd/aspect/GdAspectMana.h"
 #include "gd/aspect/GdAspectSpellMemory.h"
 #include "gd/entity/GdFigure.h"
+#include "gd/job/GdJobHitTargetMelee.h"
 #include "gd/job/GdJobManager.h"
 #include "support/GdSimHarness.h"
 #include "support/GdTestGameData.h"
@@ -101,6 +105,7 @@ TEST_F(GdJobChainCastSpellTest, TheBareBlowSparesAFlierAndStrikesAWalker) {
   CGdFigure* caster = Figure(gdtest::kUnitWarrior, 10, 30, kGdTestWest);
   auto* memory = static_cast<CGdAspectSpellMemory*>(caster->GetAspect(kGdAspectTypeSpellMemory));
   memory->AddSpell(gdtest::kSpellBlowBonus, 1.0f, 0);
+  sim.Step();  // past the step a new entry counts as cooled down to
   const float mana = caster->GetAspectMana()->GetCurrent();
   CGdFigure* bird = Figure(gdtest::kUnitBird, 11, 30, kGdTestEast);
   ASSERT_TRUE(bird->IsFlying());
@@ -120,6 +125,31 @@ TEST_F(GdJobChainCastSpellTest, TheBareBlowSparesAFlierAndStrikesAWalker) {
   EXPECT_EQ(sim.Registry().FindCategory(kGdCategorySpell), nullptr);
   EXPECT_TRUE(memory->IsRecharging(gdtest::kSpellBlowBonus));
   EXPECT_LT(caster->GetAspectMana()->GetCurrent(), mana);
+}
+
+TEST_F(GdJobChainCastSpellTest, OnlyAShadowedShadowCreatureStrikesTheShadowBlow) {
+  CGdFigure* caster = Figure(gdtest::kUnitWarrior, 10, 30, kGdTestWest);
+  CGdFigure* victim = Figure(gdtest::kUnitWarrior, 11, 30, kGdTestEast);
+  const float health = victim->GetAspectHealth()->GetCurrent();
+  Cast(caster, victim->GetTarget(), gdtest::kSpellShadowBlow);
+  EXPECT_NE(ChainType(caster), kGdJobChainCastSpell);
+  CGdAbilityFactory::Create(caster, CGdAbilityShadowCreature::kType);
+  Cast(caster, victim->GetTarget(), gdtest::kSpellShadowBlow);
+  EXPECT_NE(ChainType(caster), kGdJobChainCastSpell);
+
+  caster->SetFlags(caster->GetFlags() | CGdFigure::kFlagShadow);
+  CGdJobChainCastSpell* chain = Cast(caster, victim->GetTarget(), gdtest::kSpellShadowBlow);
+  ASSERT_NE(chain, nullptr);
+  auto* blow = dynamic_cast<CGdJobHitTargetMelee*>(chain->GetCurrentJob());
+  ASSERT_NE(blow, nullptr);
+  EXPECT_EQ(blow->GetType(), kGdJobHitTargetMeleeSpecial);
+  EXPECT_EQ(blow->GetCancelSpellToo(), gdtest::kSpellShadowBlow);
+  // The spell's own 1000 ms swing.
+  EXPECT_EQ(blow->GetEndStep() - blow->GetStartStep(), 10u);
+  for (int i = 0; i < 20 && ChainType(caster) == kGdJobChainCastSpell; ++i) sim.Step();
+  // Struck with the spell's damage (the hooks of both sides may lessen it).
+  EXPECT_LT(victim->GetAspectHealth()->GetCurrent(), health);
+  EXPECT_GE(victim->GetAspectHealth()->GetCurrent(), health - 5.0f);
 }
 
 TEST_F(GdJobChainCastSpellTest, AnInvalidTargetFinishesAtOnce) {
