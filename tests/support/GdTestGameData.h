@@ -53,6 +53,7 @@ inline constexpr uint32_t kSpellHallow = 34;
 // and simple damage of the holy school (5) under the ids 11 and 234.
 inline constexpr uint32_t kSpellLifeTap = 33;
 inline constexpr uint32_t kSpellPetLeech = 384;  // p9 50, as the life tap
+inline constexpr uint32_t kSpellTeleport = 451;  // gathers up to 5 friends within 8 m
 inline constexpr uint32_t kSpellShock = 35;
 inline constexpr uint32_t kSpellManaTap = 48;
 inline constexpr uint32_t kSpellSimpleDamage = 11;

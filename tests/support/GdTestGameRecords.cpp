@@ -117,6 +117,7 @@ resbuild::GameData Records() {
   } fights[] = {
       {kSpellLifeTap, {{9, 50, 3}}},
       {kSpellPetLeech, {{9, 50, 3}}},
+      {kSpellTeleport, {{10, 8, 3}, {17, 5, 3}}},
       {kSpellRock, {{9, 10, 3}, {2, 4, 3}, {10, 5, 3}, {17, 5, 3}}},
       {kSpellFireBall, {{8, 40, 3}, {2, 5, 3}, {10, 6, 3}, {17, 4, 3}}},
       {kSpellTowerArrow, {{9, 12, 3}}},
