@@ -129,7 +129,7 @@ resbuild::GameData Records() {
       {kSpellElementalBolt, {}},
       {kSpellSilence, {}},
       {kSpellHalfHitChance, {}},
-      {kSpellHalfHitChanceToo, {}},
+      {kSpellHalfHitChanceToo, {{21, 5000, 3}}},
       {kSpellPenetrate, {{32, 15, 3}, {21, 5000, 3}}},
       {kSpellShock, {{18, 10, 3}}},
       {kSpellManaTap, {{14, 20, 3}}},
@@ -159,6 +159,27 @@ resbuild::GameData Records() {
     s.parameters = {{9, 5, 3}, {23, 8, 3}, {31, 50, 3}};
     // The bare blow makes no spell object but costs mana and a cooldown.
     if (id == kSpellBlowBonus) s.parameters.insert(s.parameters.end(), {{7, 5000, 3}, {3, 5, 4}});
+    data.spells.push_back(s);
+  }
+  // Spells the cast chain dispatches by id: the war cry, the evisceration, a
+  // special-ability cast, the salvo and a plain instant cast.
+  for (resbuild::Spell& s : data.spells) {
+    if (s.id == kSpellWarCry) s.instantCast = 1;
+  }
+  for (uint32_t id : {kSpellEvisceration, kSpellAbilityCast, kSpellSalvo, kSpellInstantPlain}) {
+    resbuild::Spell s;
+    s.id = id;
+    s.ordering = 5;
+    s.instantCast = 1;
+    data.spells.push_back(s);
+  }
+  // One of each damage-over-time class the fights above lack: three ticks a
+  // second apart.
+  for (uint32_t id : kSpellMoreDOTs) {
+    resbuild::Spell s;
+    s.id = id;
+    s.ordering = 5;
+    s.parameters = {{11, 3, 3}, {12, 1000, 3}, {13, 2, 3}};
     data.spells.push_back(s);
   }
   resbuild::Spell shadow;
