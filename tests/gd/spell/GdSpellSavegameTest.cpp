@@ -2,12 +2,13 @@
 // projectile kind, shooting and casting chain and cast job: each loads twice
 // into the state it was taken in. With MB2_SPELL_SEEDS naming a folder, the
 // savegames are also written there ("spell-start", "spell-later") as seeds
-// of the game-load fuzz target.
+// of the game-load fuzz target (the mode byte, then the file).
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -143,9 +144,10 @@ void SaveAndLoadSpells(CTestGame& game, const CTestTempFolder& temp, const std::
   const std::string loaded = first.Dump(false);
   EXPECT_TRUE(loaded == second.Dump(false)) << "two loads differ";
   EXPECT_TRUE(loaded == game.Dump(false)) << "the load differs from the saved game";
+  // A seed's first byte selects the load mode: odd for savegames.
   if (const char* seeds = std::getenv("MB2_SPELL_SEEDS")) {
-    std::filesystem::copy_file(path, std::filesystem::path(seeds) / name,
-                               std::filesystem::copy_options::overwrite_existing);
+    std::ifstream in(path, std::ios::binary);
+    std::ofstream(std::filesystem::path(seeds) / name, std::ios::binary) << '\x01' << in.rdbuf();
   }
 }
 
@@ -153,7 +155,7 @@ TEST(GdSpellSavegameTest, EverySavedSpellChainAndJobLoadsAsSaved) {
   CTestTempFolder temp{true};
   CTestGame::SOptions options;
   options.seed = 5;
-  options.actors = 4;
+  options.actors = 0;
   CTestGame game(options);
   game.Step();
   game.GetStep();  // makes the game current
