@@ -127,6 +127,29 @@ TEST_F(GdJobChainCastSpellTest, TheBareBlowSparesAFlierAndStrikesAWalker) {
   EXPECT_LT(caster->GetAspectMana()->GetCurrent(), mana);
 }
 
+TEST_F(GdJobChainCastSpellTest, CastsWithoutASpellObjectStillPayTheirCooldown) {
+  const struct {
+    uint32_t spell, job;
+  } cases[] = {{gdtest::kSpellSalvo, kGdJobHitTargetRanged1}, {gdtest::kSpellEvisceration, kGdJobEvisceration}};
+  float x = 10.0f;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.spell);
+    CGdFigure* caster = Figure(gdtest::kUnitBeast, x, 40, kGdTestWest);
+    CGdFigure* victim = Figure(gdtest::kUnitWarrior, x + 3.0f, 40, kGdTestEast);
+    x += 10.0f;
+    auto* memory = static_cast<CGdAspectSpellMemory*>(caster->GetAspect(kGdAspectTypeSpellMemory));
+    ASSERT_NE(memory, nullptr);
+    memory->AddSpell(c.spell, 1.0f, 0);
+    sim.Step();
+    ASSERT_FALSE(memory->IsRecharging(c.spell));
+    CGdJobChainCastSpell* chain = Cast(caster, victim->GetTarget(), c.spell);
+    ASSERT_NE(chain, nullptr);
+    ASSERT_NE(chain->GetCurrentJob(), nullptr);
+    EXPECT_EQ(chain->GetCurrentJob()->GetType(), c.job);
+    EXPECT_TRUE(memory->IsRecharging(c.spell));
+  }
+}
+
 TEST_F(GdJobChainCastSpellTest, OnlyAShadowedShadowCreatureStrikesTheShadowBlow) {
   CGdFigure* caster = Figure(gdtest::kUnitWarrior, 10, 30, kGdTestWest);
   CGdFigure* victim = Figure(gdtest::kUnitWarrior, 11, 30, kGdTestEast);
