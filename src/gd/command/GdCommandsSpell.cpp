@@ -72,12 +72,6 @@ float FlatDistance(const CGeoVector3& a, float bx, float bz) {
 
 bool OutOfRange(float d, float lo, float hi) { return d <= lo || d >= hi; }
 
-float PointDistance(const SGdPoint2& a, float bx, float bz) {
-  const float dx = bx - a.x;
-  const float dz = bz - a.y;
-  return std::sqrt(dx * dx + dz * dz);
-}
-
 bool NoManaUsage(const CGdEntity& caster) {
   const CGdPlayerBase* owner = caster.GetOwner() ? GdGetPlayerById(caster.GetOwner()) : nullptr;
   return owner && owner->GetNoManaUsage() != 0;
@@ -274,6 +268,7 @@ void CGdCommands::DoCmdSummonHeroes(uint32_t actor, uint32_t avatar, uint32_t he
 }
 
 uint32_t CGdCommands::IsSpotSafeFromEnemies(const SGdPoint2& position, uint32_t player) {
+  const CGeoVector3 spot{position.x, 0.0f, position.y};
   const CGdPlayerBase* owner = GdGetPlayerById(player);
   CGdIdAdministration* registry = GetGdIdAdministration();
   if (!owner || !registry) return 1;
@@ -282,7 +277,7 @@ uint32_t CGdCommands::IsSpotSafeFromEnemies(const SGdPoint2& position, uint32_t 
   query.QueryCircle(position, kSafeRadius, SGdCategoryMask::Of(kGdCategoryFigure));
   while (const CGdEntityPositioned* e = query.Next()) {
     const CGeoVector3& p = e->GetWorldPosition();
-    if (e->GetOwner() == player && e->IsAlive() && PointDistance(position, p.x, p.z) <= kSafeRadius) {
+    if (e->GetOwner() == player && e->IsAlive() && FlatDistance(spot, p.x, p.z) <= kSafeRadius) {
       defenders.push_back(e->GetId());
     }
   }
@@ -293,11 +288,11 @@ uint32_t CGdCommands::IsSpotSafeFromEnemies(const SGdPoint2& position, uint32_t 
     if (!enemy || !enemy->IsAlive() || !teams.IsHostile(owner->GetTeam(), enemy->GetTeam())) continue;
     const SGdPoint2& base = enemy->GetBasePoint();
     if ((std::fabs(base.x) >= kNoBasePoint || std::fabs(base.y) >= kNoBasePoint) &&
-        PointDistance(position, base.x, base.y) <= kSafeRadius) {
+        FlatDistance(spot, base.x, base.y) <= kSafeRadius) {
       return 0;
     }
     const CGeoVector3& p = enemy->GetWorldPosition();
-    const float d = PointDistance(position, p.x, p.z);
+    const float d = FlatDistance(spot, p.x, p.z);
     if (d <= kSafeFightRadius) {
       if (const CGdAspectCombat* combat = enemy->GetAspectCombat()) {
         const uint32_t fought = combat->GetTargetRef().id;

@@ -136,6 +136,15 @@ TEST_F(GdCommandsSpellTest, ASpotIsUnsafeWithAnEnemyNearOrFightingThePartyNearby
   EXPECT_EQ(CGdCommands::IsSpotSafeFromEnemies(spot, party->GetId()), 0u);
   walker->SetBasePoint(0, 0);
   EXPECT_EQ(CGdCommands::IsSpotSafeFromEnemies(spot, party->GetId()), 1u);
+  // Fighting one of the party's figures by the spot, from 25 m.
+  CGdFigure* guard = GdTestSpellFigure(gdtest::kUnitWarrior, party->GetId(), {32, 30}, kGdTestWest);
+  CGdFigure* archer = CmdFigure(gdtest::kUnitWarrior, 30, 55, kGdTestEast);
+  archer->GetAspectCombat()->SwitchOn(true);
+  archer->GetAspectCombat()->SetUserTarget(guard->GetTarget(), 1);
+  ASSERT_EQ(archer->GetAspectCombat()->GetTargetRef().id, guard->GetId());
+  EXPECT_EQ(CGdCommands::IsSpotSafeFromEnemies(spot, party->GetId()), 0u);
+  archer->SetPosition({30, 0, 62});
+  EXPECT_EQ(CGdCommands::IsSpotSafeFromEnemies(spot, party->GetId()), 1u);
   // A dead enemy and a friend at the spot count for nothing.
   GdKillFigureByDamage(*CmdFigure(gdtest::kUnitWarrior, 31, 30, kGdTestEast));
   CmdFigure(gdtest::kUnitWarrior, 31, 31, kGdTestWest);
