@@ -7,6 +7,7 @@
 
 #include "ai/AiActivityAttack.h"
 #include "ai/AiActivityConstruct.h"
+#include "ai/AiActivityGatherRessource.h"
 #include "ai/AiActivityRepair.h"
 #include "ai/AiActivityScout.h"
 #include "ai/AiClan.h"
@@ -27,9 +28,9 @@
 #include "gd/world/GdFreeSpot.h"
 #include "gd/world/GdPathGrid.h"
 
-// Gathering needs the gather activity, which this build does not have yet:
-// the worker split then plans its groups but forms none.
-std::unique_ptr<CAiActivity> AiCreateGatherActivity(const SGdEntityRef& /*clan*/, uint32_t /*good*/) { return nullptr; }
+std::unique_ptr<CAiActivity> AiCreateGatherActivity(const SGdEntityRef& clan, uint32_t good) {
+  return std::make_unique<CAiActivityGatherRessource>(clan, good);
+}
 
 bool AiIsZeroPoint(const SAiPoint& p) { return std::fabs(p.x) < 1.1920929e-7f && std::fabs(p.z) < 1.1920929e-7f; }
 
@@ -105,11 +106,12 @@ int CAiActivity::GatherAtTarget(const SGdEntityRef& groupRef) {
     }
     const SGdPoint2 at{figure->GetWorldPosition().x, figure->GetWorldPosition().z};
     const bool flying = figure->IsFlying();
-    if (!flying && paths && !paths->IsLineWalkable(at, target, 1, 0)) {
+    const uint32_t sector = paths ? paths->GetSector(figure->GetWorldPosition()) : 0;
+    // The line is walked in the figure's own sector (the grid admits no other).
+    if (!flying && paths && !paths->IsLineWalkable(at, target, 1, sector)) {
       allReachable = false;
       continue;
     }
-    const uint32_t sector = paths ? paths->GetSector(figure->GetWorldPosition()) : 0;
     SGdPoint2 spot{0.0f, 0.0f};
     FindFreeSpotForUnitType(target, sector, {0.0f, 10.0f}, GetBiggestRadiusType(), 0.0f, false, spot, false);
     if (AiIsZeroPoint({spot.x, spot.y})) return kFinished;
@@ -137,6 +139,8 @@ std::unique_ptr<CAiActivity> AiCreateActivityFromStream(uint32_t type, CBaseStre
   switch (type) {
     case kAiActivityNone:
       return std::make_unique<CAiActivityNone>(in);
+    case kAiActivityGatherRessource:
+      return std::make_unique<CAiActivityGatherRessource>(in);
     case kAiActivityAttackPlayer:
       return std::make_unique<CAiActivityAttackPlayer>(in);
     case kAiActivityAttackThing:

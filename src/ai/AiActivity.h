@@ -96,7 +96,7 @@ class CAiActivityNone : public CAiActivity {
 // the group record that holds it is refused rather than misread.
 std::unique_ptr<CAiActivity> AiCreateActivityFromStream(uint32_t type, CBaseStreamInput& in);
 
-// A new gathering activity for the good; null while the clan cannot gather.
+// A new gathering activity for the good.
 std::unique_ptr<CAiActivity> AiCreateGatherActivity(const SGdEntityRef& clan, uint32_t good);
 
 // Whether a ground point counts as not set.
