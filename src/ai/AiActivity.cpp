@@ -7,6 +7,7 @@
 
 #include "ai/AiActivityAttack.h"
 #include "ai/AiActivityConstruct.h"
+#include "ai/AiActivityConstructResource.h"
 #include "ai/AiActivityGatherRessource.h"
 #include "ai/AiActivityRepair.h"
 #include "ai/AiActivityScout.h"
@@ -19,6 +20,7 @@
 #include "gd/core/GdDump.h"
 #include "gd/core/GdServices.h"
 #include "gd/core/GdTriggerManager.h"
+#include "gd/core/GtGameSettings.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/job/GdJob.h"
@@ -30,6 +32,21 @@
 
 std::unique_ptr<CAiActivity> AiCreateGatherActivity(const SGdEntityRef& clan, uint32_t good) {
   return std::make_unique<CAiActivityGatherRessource>(clan, good);
+}
+
+uint32_t AiSectorAt(float x, float z) {
+  const IGdPathGrid* paths = GetGdPathGrid();
+  return paths ? paths->GetSector(CGeoVector3(x, 0.0f, z)) : 0;
+}
+
+uint32_t AiGameMode() {
+  const CGtGameSettings* settings = GetGdGameSettings();
+  return settings ? settings->GetGameMode() : 1;
+}
+
+uint32_t AiCurrentStep() {
+  const CGdTriggerManager* triggers = GetGdTriggerManager();
+  return triggers ? triggers->GetCurrentStep() : 0;
 }
 
 bool AiIsZeroPoint(const SAiPoint& p) { return std::fabs(p.x) < 1.1920929e-7f && std::fabs(p.z) < 1.1920929e-7f; }
@@ -157,6 +174,10 @@ std::unique_ptr<CAiActivity> AiCreateActivityFromStream(uint32_t type, CBaseStre
       return std::make_unique<CAiActivityAttackAllIntruder>(in);
     case kAiActivityAttackBase:
       return std::make_unique<CAiActivityAttackBase>(in);
+    case kAiActivityConstructBuildingResource:
+      return std::make_unique<CAiActivityConstructBuildingResource>(in);
+    case kAiActivityConstructBuildingDefense:
+      return std::make_unique<CAiActivityConstructBuildingDefense>(in);
     case kAiActivityConstructBuildingNormal:
       return std::make_unique<CAiActivityConstructBuildingNormal>(in);
     case kAiActivityRepairBuilding:

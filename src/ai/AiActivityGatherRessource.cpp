@@ -33,16 +33,6 @@ const IAiWorldSeam* GatherSeam() {
   return main ? main->GetWorldSeam() : nullptr;
 }
 
-uint32_t GatherStep() {
-  const CGdTriggerManager* triggers = GetGdTriggerManager();
-  return triggers ? triggers->GetCurrentStep() : 0;
-}
-
-uint32_t SectorAt(float x, float z) {
-  const IGdPathGrid* paths = GetGdPathGrid();
-  return paths ? paths->GetSector(CGeoVector3(x, 0.0f, z)) : 0;
-}
-
 bool LineWalkable(const SAiPoint& a, const SAiPoint& b, uint32_t sector) {
   const IGdPathGrid* paths = GetGdPathGrid();
   return paths && paths->IsLineWalkable({a.x, a.z}, {b.x, b.z}, 1, sector);
@@ -121,7 +111,7 @@ void CAiActivityGatherRessource::OnBuildingRemoved(CGdBuilding& building, uint32
 void CAiActivityGatherRessource::MarkGoodUnavailable() const {
   const CAiClan* clan = AiGetClan(GetClan());
   if (CAiBlackboard* board = clan ? clan->GetBlackboard() : nullptr) {
-    board->SetGoodUnavailable(m_resourceType, 2, GatherStep());
+    board->SetGoodUnavailable(m_resourceType, 2, AiCurrentStep());
   }
 }
 
@@ -287,7 +277,7 @@ bool CAiActivityGatherRessource::IsResourceUsable(uint32_t sector, uint32_t depo
   SAiDeposit d;
   if (!seam || !board || !seam->FindDeposit(depositId, d)) return false;
   if (!board->IsDepositUsable(&d) || d.good != m_resourceType) return false;
-  return SectorAt(d.x, d.z) == sector;
+  return AiSectorAt(d.x, d.z) == sector;
 }
 
 std::vector<uint32_t> CAiActivityGatherRessource::CollectIdleFigures(const SGdEntityRef& groupRef) const {

@@ -12,8 +12,6 @@
 #include "ai/AiGroup.h"
 #include "ai/AiInfluenceMap.h"
 #include "ai/AiMain.h"
-#include "base/BaseMemoryStream.h"
-#include "base/BaseStream.h"
 #include "gd/GdMain.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
@@ -192,18 +190,9 @@ TEST(AiActivityGatherTest, RecordsRoundTripAndOlderVersionsLackTheIds) {
   SGdEntityRef clan;
   clan.Set(11, 0, 7);
   const CAiActivityGatherRessource gather(clan, 5);
-  CBaseMemoryStreamOutput out;
-  StreamWrite<uint32_t>(out, gather.GetType());
-  gather.Save(out);
-  const std::string bytes(reinterpret_cast<const char*>(out.GetData()), out.GetSize());
+  const std::string bytes = AiActivityRecord(gather);
   const size_t block = bytes.size() - (1 + 4 + 8 + 12);
-  const auto load = [](const std::string& b) {
-    CBaseMemoryStreamInput in(b.data(), static_cast<uint32_t>(b.size()), false);
-    auto loaded = AiCreateActivityFromStream(StreamRead<uint32_t>(in), in);
-    EXPECT_TRUE(in.IsEof());
-    return loaded;
-  };
-  const auto back = load(bytes);
+  const auto back = AiLoadActivityRecord(bytes);
   ASSERT_NE(dynamic_cast<CAiActivityGatherRessource*>(back.get()), nullptr);
   EXPECT_EQ(back->GetObjectType(), 5u);
   CTestTextOutput a, b;
@@ -215,7 +204,7 @@ TEST(AiActivityGatherTest, RecordsRoundTripAndOlderVersionsLackTheIds) {
   // Version 1: two discarded values after the good, none of the three ids.
   std::string v1 = bytes.substr(0, block) + '\x01' + bytes.substr(block + 1, 4) + std::string(8, '\x07') +
                    bytes.substr(block + 5, 8);
-  const auto old = load(v1);
+  const auto old = AiLoadActivityRecord(v1);
   const auto* g = dynamic_cast<CAiActivityGatherRessource*>(old.get());
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->GetObjectType(), 5u);
@@ -223,8 +212,7 @@ TEST(AiActivityGatherTest, RecordsRoundTripAndOlderVersionsLackTheIds) {
 
   std::string bad = bytes;
   bad[block] = 5;
-  CBaseMemoryStreamInput badIn(bad.data(), static_cast<uint32_t>(bad.size()), false);
-  EXPECT_THROW(AiCreateActivityFromStream(StreamRead<uint32_t>(badIn), badIn), std::runtime_error);
+  EXPECT_THROW(AiLoadActivityRecord(bad), std::runtime_error);
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
+#include "ai/AiActivity.h"
 #include "ai/AiClan.h"
 #include "ai/AiMain.h"
+#include "base/BaseMemoryStream.h"
 #include "base/BaseStream.h"
 #include "gd/aspect/GdAspectBuildingUpgrade.h"
 #include "gd/entity/GdEntity.h"
@@ -163,6 +166,20 @@ std::vector<SGroup> MilitaryGroups() {
           {"FlyerOnly", {{"Airborn", 100}, {"Stop", 0}}}};
 }
 }  // namespace aitest
+
+std::string AiActivityRecord(const CAiActivity& activity) {
+  CBaseMemoryStreamOutput out;
+  StreamWrite<uint32_t>(out, activity.GetType());
+  activity.Save(out);
+  return std::string(reinterpret_cast<const char*>(out.GetData()), out.GetSize());
+}
+
+std::unique_ptr<CAiActivity> AiLoadActivityRecord(const std::string& bytes) {
+  CBaseMemoryStreamInput in(bytes.data(), static_cast<uint32_t>(bytes.size()), false);
+  auto loaded = AiCreateActivityFromStream(StreamRead<uint32_t>(in), in);
+  if (!in.IsEof()) throw std::runtime_error("AiLoadActivityRecord: bytes left over");
+  return loaded;
+}
 
 namespace {
 // A building whose owner, team, type and flags follow its positioned block,

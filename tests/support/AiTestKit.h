@@ -18,6 +18,7 @@
 #include "support/GdTestPlugins.h"
 #include "support/TempFolder.h"
 
+class CAiActivity;
 class CAiClan;
 class CAiMain;
 class CGdMain;
@@ -85,6 +86,11 @@ struct SDataFiles {
 // The compositions the military names, over the classification units.
 std::vector<SGroup> MilitaryGroups();
 }  // namespace aitest
+
+// An activity's record as its group stores it (type, then record), and the
+// activity read back from such bytes, which must all be used.
+std::string AiActivityRecord(const CAiActivity& activity);
+std::unique_ptr<CAiActivity> AiLoadActivityRecord(const std::string& bytes);
 
 // A fake of what the AI reads of deposits, areas and building positions.
 class CAiTestWorldSeam : public IAiWorldSeam {
