@@ -108,6 +108,7 @@ resbuild::GameData ClassificationData() {
     resbuild::BuildingRTS b;
     b.base.buildingType = type;
     b.fraction = 1;
+    if (type == kBuildingPlain) b.producibleUnits = {kUnitPlain, kUnitArcher};
     data.buildingsRTS.push_back(b);
   }
   resbuild::BuildingRTS gated;
