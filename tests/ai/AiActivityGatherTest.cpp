@@ -13,8 +13,11 @@
 #include "ai/AiInfluenceMap.h"
 #include "ai/AiMain.h"
 #include "gd/GdMain.h"
+#include "gd/entity/GdBuilding.h"
+#include "gd/entity/GdEntityPositionList.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdObjectResource.h"
 #include "gd/job/GdJobManager.h"
 #include "res/ResFactionTables.h"
 #include "support/AiTestKit.h"
@@ -183,6 +186,31 @@ TEST(AiActivityGatherTest, FallsBackToDepositsNearTheFirstDeliveryPointAwayFromE
   EXPECT_TRUE(w.board->GetResourceBuildings()[a].groups.empty());
   // Sector 0 (members in different sectors) finds nothing.
   EXPECT_EQ(gather.FindResource(0, group->GetRef()), 0u);
+}
+
+TEST(AiActivityGatherTest, GatherersDeliverThroughTheGamesCollectChain) {
+  SGatherWorld w;
+  auto* deposit = new CGdObjectResource(1, CGeoVector3(64.0f, 0.0f, 50.0f), 0.0f, 400, 400, kGatherGood);
+  w.game.Main().GetIdAdministration().RegisterEntity(deposit);
+  w.game.Seam()->deposits.push_back({deposit->GetId(), 64.0f, 50.0f, kGatherGood, 400, 400});
+  const uint32_t dropOff = w.AddDropOff(50.0f, 50.0f, {deposit->GetId()});
+  auto* building = static_cast<CGdBuilding*>(w.game.Main().GetIdAdministration().GetEntity(dropOff));
+  building->GetPositionList().InitFromLocators({{1, 0, 0, 0, 1, 0, 0, 0, 1, 3.0f, 0, 0}});
+  building->GetPositionList().ValidatePositions(true);
+  CAiGroup* group = w.NewGroup(true);
+  for (const uint32_t id : group->GetFigures()) {
+    auto* worker = static_cast<CGdFigure*>(w.game.Main().GetIdAdministration().GetEntity(id));
+    worker->SetWalkSpeedWalk(3.0f);
+    worker->SetWalkSpeedRun(3.0f);
+    worker->SetAcceleration(10.0f);
+    worker->SetRotationSpeed(20.0f);
+  }
+  const uint32_t before = w.clan->GetGoodAmount(kGatherGood);
+  w.game.Run(1500);
+  ASSERT_EQ(AiGetGroup(group->GetRef()), group);
+  EXPECT_EQ(SGatherWorld::Gather(*group).GetIdResourceUsed(), deposit->GetId());
+  EXPECT_GT(w.clan->GetGoodAmount(kGatherGood), before);
+  EXPECT_LT(deposit->GetResourceAmountCurrent(), 400);
 }
 
 TEST(AiActivityGatherTest, RecordsRoundTripAndOlderVersionsLackTheIds) {
