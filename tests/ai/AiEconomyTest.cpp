@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ai/AiClan.h"
+#include "gd/GdMain.h"
+#include "gd/entity/GdBuilding.h"
+#include "gd/entity/GdEntityPositionList.h"
+#include "gd/entity/GdFigure.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdObjectResource.h"
+#include "gd/job/GdJobManager.h"
+#include "res/ResFactionTables.h"
+#include "support/AiTestKit.h"
+#include "support/GdTestEntities.h"
+
+namespace {
+
+// A clan of the real chiefs with a headquarters, eight workers and four
+// deposits of each of the goods 1, 4 and 5 around it, 35 m out.
+CAiClan* AddEconomyBase(CAiTestGame& game, const std::string& name, float x, float z) {
+  CGdIdAdministration& registry = game.Main().GetIdAdministration();
+  const struct {
+    uint32_t good;
+    float dx, dz;
+  } fields[] = {{1, 35.0f, 0.0f}, {4, 0.0f, 35.0f}, {5, -35.0f, 0.0f}};
+  for (const auto& f : fields) {
+    for (int n = 0; n < 4; ++n) {
+      const float dx = x + f.dx + 2.0f * n, dz = z + f.dz + 1.5f * n;
+      auto* deposit = new CGdObjectResource(1, CGeoVector3(dx, 0.0f, dz), 0.0f, 400, 400, f.good);
+      registry.RegisterEntity(deposit);
+      game.Seam()->deposits.push_back({deposit->GetId(), dx, dz, f.good, 400, 400});
+    }
+  }
+  const uint8_t team = game.AddTeam("tm_" + name);
+  CAiClan* clan = game.AddClan(name, team);
+  CTestBuilding* hq = game.AddBuilding(clan->GetId(), team, GetFactionTypeId09(1), x, z);
+  hq->GetPositionList().InitFromLocators({{1, 0, 0, 0, 1, 0, 0, 0, 1, 4.0f, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 4.0f}});
+  hq->GetPositionList().ValidatePositions(true);
+  game.Seam()->positions[hq->GetId()] = {{x + 4.0f, z}, {x, z + 4.0f}};
+  for (int n = 0; n < 8; ++n) {
+    CTestFigure* worker = game.AddFigure(clan->GetId(), team, CGdFigure::kTaskWorker, x + 6.0f, z - 4.0f + n, 69);
+    worker->SetWalkSpeedWalk(3.0f);
+    worker->SetWalkSpeedRun(3.0f);
+    worker->SetAcceleration(10.0f);
+    worker->SetRotationSpeed(20.0f);
+    worker->GetJobManager().EnsureChain();
+  }
+  clan->AddWorkerCount(8);  // as their spawn would have counted them
+  return clan;
+}
+
+TEST(AiEconomyTest, TwoClansBuildGatheringBuildingsAndDeliverEveryGood) {
+  CAiTestGame::SOptions options;
+  options.width = options.height = 256;
+  options.files.realChiefs = true;
+  CAiTestGame game(options);
+  CGdIdAdministration& registry = game.Main().GetIdAdministration();
+  const std::vector<CAiClan*> clans{AddEconomyBase(game, "west", 60.0f, 60.0f),
+                                    AddEconomyBase(game, "east", 190.0f, 190.0f)};
+  for (CAiClan* clan : clans) clan->Activate();
+  for (int round = 0; round < 10; ++round) {
+    game.Run(300);
+    // The kit's buildings have no work places: what the builders placed is
+    // finished here.
+    for (const CAiClan* clan : clans) {
+      for (const uint32_t id : clan->GetAllBuildings()) {
+        auto* b = dynamic_cast<CGdBuilding*>(registry.GetEntity(id));
+        if (b && !b->IsComplete()) b->FinishConstruction({});
+      }
+    }
+  }
+  for (const CAiClan* clan : clans) {
+    SCOPED_TRACE(clan->GetProfileName());
+    for (const uint32_t good : {1u, 4u, 5u}) {
+      SCOPED_TRACE(good);
+      EXPECT_FALSE(clan->GetBuildingsOfType(GetFactionTypeIdByKind(good, 1)).empty());
+      EXPECT_GT(clan->GetGoodAmount(good), 0u);
+    }
+  }
+}
+
+}  // namespace
