@@ -5,6 +5,7 @@
 
 #include "ai/AiClan.h"
 #include "gd/GdMain.h"
+#include "gd/aspect/GdAspectUnitProductionRTS.h"
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdEntityPositionList.h"
 #include "gd/entity/GdFigure.h"
@@ -36,6 +37,8 @@ CAiClan* AddEconomyBase(CAiTestGame& game, const std::string& name, float x, flo
   const uint8_t team = game.AddTeam("tm_" + name);
   CAiClan* clan = game.AddClan(name, team);
   CTestBuilding* hq = game.AddBuilding(clan->GetId(), team, GetFactionTypeId09(1), x, z);
+  hq->SetType(GetFactionTypeId09(1), true);  // with its record: it produces workers
+  new CGdAspectUnitProductionRTS(hq);
   hq->GetPositionList().InitFromLocators({{1, 0, 0, 0, 1, 0, 0, 0, 1, 4.0f, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 4.0f}});
   hq->GetPositionList().ValidatePositions(true);
   game.Seam()->positions[hq->GetId()] = {{x + 4.0f, z}, {x, z + 4.0f}};
@@ -48,10 +51,12 @@ CAiClan* AddEconomyBase(CAiTestGame& game, const std::string& name, float x, flo
     worker->GetJobManager().EnsureChain();
   }
   clan->AddWorkerCount(8);  // as their spawn would have counted them
+  clan->AddWorkerLimit(30);
+  clan->AddWarriorLimit(30);
   return clan;
 }
 
-TEST(AiEconomyTest, TwoClansBuildGatheringBuildingsAndDeliverEveryGood) {
+TEST(AiEconomyTest, TwoClansBuildGatheringBuildingsDeliverEveryGoodAndTrainWorkers) {
   CAiTestGame::SOptions options;
   options.width = options.height = 256;
   options.files.realChiefs = true;
@@ -73,6 +78,8 @@ TEST(AiEconomyTest, TwoClansBuildGatheringBuildingsAndDeliverEveryGood) {
   }
   for (const CAiClan* clan : clans) {
     SCOPED_TRACE(clan->GetProfileName());
+    // The headquarters trained workers from the goods.
+    EXPECT_GT(clan->GetWorkerCount(), 8u);
     for (const uint32_t good : {1u, 4u, 5u}) {
       SCOPED_TRACE(good);
       EXPECT_FALSE(clan->GetBuildingsOfType(GetFactionTypeIdByKind(good, 1)).empty());

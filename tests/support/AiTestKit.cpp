@@ -46,6 +46,7 @@ std::string Escape(const std::string& s) {
 resbuild::UnitRTS Unit(uint32_t id) {
   resbuild::UnitRTS u;
   u.base.id = id;
+  u.base.race = 1;  // produced units are created with their race
   u.base.sizeClass = 1;
   u.fraction = 1;
   return u;
@@ -61,6 +62,9 @@ resbuild::Attack AttackOfKind(uint8_t kind, uint32_t rodSpell = 0) {
 
 resbuild::GameData ClassificationData() {
   resbuild::GameData data;
+  resbuild::Race race;
+  race.id = 1;
+  data.races.push_back(race);
   const auto spell = [](uint32_t id, uint8_t kind) {
     resbuild::Spell s;
     s.id = id;
@@ -70,6 +74,7 @@ resbuild::GameData ClassificationData() {
   for (const uint32_t id : {kSpellKind1, 117u}) data.spells.push_back(spell(id, 1));
   for (const uint32_t id : {kSpellKind2, 2u, 199u}) data.spells.push_back(spell(id, 2));
   data.unitsRTS.push_back(Unit(kUnitPlain));
+  data.unitsRTS.push_back(Unit(kUnitWorker));
   data.unitsRTS.push_back(Unit(kUnitSpecial));
   auto rider = Unit(kUnitHealingRider);
   rider.base.abilities = {92};
@@ -109,6 +114,7 @@ resbuild::GameData ClassificationData() {
     b.base.buildingType = type;
     b.fraction = 1;
     if (type == kBuildingPlain) b.producibleUnits = {kUnitPlain, kUnitArcher};
+    if (type == 131) b.producibleUnits = {kUnitWorker};
     data.buildingsRTS.push_back(b);
   }
   resbuild::BuildingRTS gated;

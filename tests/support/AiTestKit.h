@@ -41,6 +41,7 @@ std::string BlackListXml(const std::vector<int>& ids);
 
 // Units of the classification set (RTS unless said otherwise).
 inline constexpr uint32_t kUnitPlain = 500;
+inline constexpr uint32_t kUnitWorker = 69;  // produced by the headquarters (131)
 inline constexpr uint32_t kUnitHealingRider = 501;    // ability 92, spell 2
 inline constexpr uint32_t kUnitFlyingCatapult = 502;  // ability 93, flag bit 1
 inline constexpr uint32_t kUnitArcher = 503;          // attack kind 3
