@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ai/AiClan.h"
@@ -18,8 +21,9 @@
 
 namespace {
 
-// A clan of the real chiefs with a headquarters, eight workers and four
-// deposits of each of the goods 1, 4 and 5 around it, 35 m out.
+// A clan of the real chiefs with a headquarters (which trains workers and
+// plain warriors), eight workers and four deposits of each of the goods 1, 4
+// and 5 around it, 35 m out.
 CAiClan* AddEconomyBase(CAiTestGame& game, const std::string& name, float x, float z) {
   CGdIdAdministration& registry = game.Main().GetIdAdministration();
   const struct {
@@ -56,7 +60,7 @@ CAiClan* AddEconomyBase(CAiTestGame& game, const std::string& name, float x, flo
   return clan;
 }
 
-TEST(AiEconomyTest, TwoClansBuildGatheringBuildingsDeliverEveryGoodAndTrainWorkers) {
+TEST(AiEconomyTest, TwoClansBuildGatherDeliverAndTrainWorkersAndWarriors) {
   CAiTestGame::SOptions options;
   options.width = options.height = 256;
   options.files.realChiefs = true;
@@ -65,8 +69,16 @@ TEST(AiEconomyTest, TwoClansBuildGatheringBuildingsDeliverEveryGoodAndTrainWorke
   const std::vector<CAiClan*> clans{AddEconomyBase(game, "west", 60.0f, 60.0f),
                                     AddEconomyBase(game, "east", 190.0f, 190.0f)};
   for (CAiClan* clan : clans) clan->Activate();
+  // The most of each good a clan held at the end of a round: deliveries.
+  std::map<std::pair<uint32_t, uint32_t>, uint32_t> held;
   for (int round = 0; round < 10; ++round) {
     game.Run(300);
+    for (const CAiClan* clan : clans) {
+      for (const uint32_t good : {1u, 4u, 5u}) {
+        uint32_t& most = held[{clan->GetId(), good}];
+        most = std::max(most, clan->GetGoodAmount(good));
+      }
+    }
     // The kit's buildings have no work places: what the builders placed is
     // finished here.
     for (const CAiClan* clan : clans) {
@@ -78,12 +90,15 @@ TEST(AiEconomyTest, TwoClansBuildGatheringBuildingsDeliverEveryGoodAndTrainWorke
   }
   for (const CAiClan* clan : clans) {
     SCOPED_TRACE(clan->GetProfileName());
-    // The headquarters trained workers from the goods.
+    // Workers and warriors were trained from the goods; a military building stands.
     EXPECT_GT(clan->GetWorkerCount(), 8u);
+    EXPECT_GE(clan->GetWarriorCount(), 15u);
+    EXPECT_FALSE(clan->GetBuildingsOfType(aitest::kBuildingGated).empty() &&
+                 clan->GetBuildingsOfType(aitest::kBuildingBarracks).empty());
     for (const uint32_t good : {1u, 4u, 5u}) {
       SCOPED_TRACE(good);
       EXPECT_FALSE(clan->GetBuildingsOfType(GetFactionTypeIdByKind(good, 1)).empty());
-      EXPECT_GT(clan->GetGoodAmount(good), 0u);
+      EXPECT_GT((held[{clan->GetId(), good}]), 0u);
     }
   }
 }

@@ -48,6 +48,7 @@ resbuild::UnitRTS Unit(uint32_t id) {
   u.base.id = id;
   u.base.race = 1;  // produced units are created with their race
   u.base.sizeClass = 1;
+  u.unitSlots = 1;  // each takes a place of the owner's limit
   u.fraction = 1;
   return u;
 }
@@ -114,9 +115,16 @@ resbuild::GameData ClassificationData() {
     b.base.buildingType = type;
     b.fraction = 1;
     if (type == kBuildingPlain) b.producibleUnits = {kUnitPlain, kUnitArcher};
-    if (type == 131) b.producibleUnits = {kUnitWorker};
+    if (type == 131) b.producibleUnits = {kUnitWorker, kUnitPlain};
     data.buildingsRTS.push_back(b);
   }
+  // A barracks after the headquarters: the military branch to warriors.
+  resbuild::BuildingRTS barracks;
+  barracks.base.buildingType = kBuildingBarracks;
+  barracks.fraction = 1;
+  barracks.requirements.unitTypes = {131};
+  barracks.producibleUnits = {kUnitPlain, kUnitArcher};
+  data.buildingsRTS.push_back(barracks);
   resbuild::BuildingRTS gated;
   gated.base.buildingType = kBuildingGated;
   gated.fraction = 1;

@@ -58,6 +58,8 @@ inline constexpr uint32_t kSpellKind2 = 300;
 inline constexpr uint16_t kBuildingPvP = 122;
 inline constexpr uint16_t kBuildingNever = 184;
 inline constexpr uint16_t kBuildingPlain = 600;  // produces kUnitPlain and kUnitArcher
+// Needs a headquarters (131); produces kUnitPlain and kUnitArcher.
+inline constexpr uint16_t kBuildingBarracks = 602;
 // Needs a headquarters (131) standing and costs 20 of good 4; offers the
 // free building upgrade kUpgradeGated, which runs 500 steps.
 inline constexpr uint16_t kBuildingGated = 601;
