@@ -18,6 +18,7 @@
 #include "res/ResFactionTables.h"
 #include "support/AiTestKit.h"
 #include "support/GdTestEntities.h"
+#include "support/GdTestGame.h"
 
 namespace {
 
@@ -60,34 +61,50 @@ CAiClan* AddEconomyBase(CAiTestGame& game, const std::string& name, float x, flo
   return clan;
 }
 
-TEST(AiEconomyTest, TwoClansBuildGatherDeliverAndTrainWorkersAndWarriors) {
-  CAiTestGame::SOptions options;
-  options.width = options.height = 256;
-  options.files.realChiefs = true;
-  CAiTestGame game(options);
-  CGdIdAdministration& registry = game.Main().GetIdAdministration();
-  const std::vector<CAiClan*> clans{AddEconomyBase(game, "west", 60.0f, 60.0f),
-                                    AddEconomyBase(game, "east", 190.0f, 190.0f)};
-  for (CAiClan* clan : clans) clan->Activate();
-  // The most of each good a clan held at the end of a round: deliveries.
-  std::map<std::pair<uint32_t, uint32_t>, uint32_t> held;
-  for (int round = 0; round < 10; ++round) {
-    game.Run(300);
-    for (const CAiClan* clan : clans) {
-      for (const uint32_t good : {1u, 4u, 5u}) {
-        uint32_t& most = held[{clan->GetId(), good}];
-        most = std::max(most, clan->GetGoodAmount(good));
+// Two clans (west and east) on a 256 m map over 3,000 steps; the game's
+// checksum after every round of 300 steps.
+struct SEconomyRun {
+  SEconomyRun() : game(Options()) {
+    CGdIdAdministration& registry = game.Main().GetIdAdministration();
+    clans = {AddEconomyBase(game, "west", 60.0f, 60.0f), AddEconomyBase(game, "east", 190.0f, 190.0f)};
+    for (CAiClan* clan : clans) clan->Activate();
+    for (int round = 0; round < 10; ++round) {
+      game.Run(300);
+      for (const CAiClan* clan : clans) {
+        for (const uint32_t good : {1u, 4u, 5u}) {
+          uint32_t& most = held[{clan->GetId(), good}];
+          most = std::max(most, clan->GetGoodAmount(good));
+        }
       }
-    }
-    // The kit's buildings have no work places: what the builders placed is
-    // finished here.
-    for (const CAiClan* clan : clans) {
-      for (const uint32_t id : clan->GetAllBuildings()) {
-        auto* b = dynamic_cast<CGdBuilding*>(registry.GetEntity(id));
-        if (b && !b->IsComplete()) b->FinishConstruction({});
+      // The kit's buildings have no work places: what the builders placed
+      // is finished here.
+      for (const CAiClan* clan : clans) {
+        for (const uint32_t id : clan->GetAllBuildings()) {
+          auto* b = dynamic_cast<CGdBuilding*>(registry.GetEntity(id));
+          if (b && !b->IsComplete()) b->FinishConstruction({});
+        }
       }
+      trail.push_back(CTestGame::Checksum(game.Main()));
     }
   }
+  static CAiTestGame::SOptions Options() {
+    CAiTestGame::SOptions options;
+    options.width = options.height = 256;
+    options.files.realChiefs = true;
+    return options;
+  }
+
+  CAiTestGame game;
+  std::vector<CAiClan*> clans;
+  // The most of each good a clan held at the end of a round: deliveries.
+  std::map<std::pair<uint32_t, uint32_t>, uint32_t> held;
+  std::vector<uint32_t> trail;
+};
+
+TEST(AiEconomyTest, TwoClansBuildGatherDeliverAndTrainWorkersAndWarriors) {
+  SEconomyRun run;
+  std::map<std::pair<uint32_t, uint32_t>, uint32_t>& held = run.held;
+  const std::vector<CAiClan*>& clans = run.clans;
   for (const CAiClan* clan : clans) {
     SCOPED_TRACE(clan->GetProfileName());
     // Workers and warriors were trained from the goods; a military building stands.
@@ -101,6 +118,9 @@ TEST(AiEconomyTest, TwoClansBuildGatherDeliverAndTrainWorkersAndWarriors) {
       EXPECT_GT((held[{clan->GetId(), good}]), 0u);
     }
   }
+  // A second game goes alike.
+  const std::vector<uint32_t> first = run.trail;
+  EXPECT_EQ(SEconomyRun().trail, first);
 }
 
 }  // namespace
