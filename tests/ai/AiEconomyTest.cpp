@@ -44,7 +44,8 @@ CAiClan* AddEconomyBase(CAiTestGame& game, const std::string& name, float x, flo
   CTestBuilding* hq = game.AddBuilding(clan->GetId(), team, GetFactionTypeId09(1), x, z);
   hq->SetType(GetFactionTypeId09(1), true);  // with its record: it produces workers
   new CGdAspectUnitProductionRTS(hq);
-  hq->GetPositionList().InitFromLocators({{1, 0, 0, 0, 1, 0, 0, 0, 1, 4.0f, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 4.0f}});
+  hq->GetPositionList().InitFromLocators(
+      {{1, 0, 0, 0, 1, 0, 0, 0, 1, 4.0f, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 4.0f}});
   hq->GetPositionList().ValidatePositions(true);
   game.Seam()->positions[hq->GetId()] = {{x + 4.0f, z}, {x, z + 4.0f}};
   for (int n = 0; n < 8; ++n) {

@@ -95,7 +95,8 @@ TEST(AiMilitaryBuildingTest, StrategiesByModeAndAgainstHostileFactionThree) {
 
   // A hostile human player of faction 3 also raises junction 10.
   struct SPactPlayer : CGdPlayerBase {
-    SPactPlayer(uint8_t team, const IGdRPGRecord& record) : CGdPlayerBase(kGdCategoryPlayer, 0, 0, 3, team, 0, record) {}
+    SPactPlayer(uint8_t team, const IGdRPGRecord& record)
+        : CGdPlayerBase(kGdCategoryPlayer, 0, 0, 3, team, 0, record) {}
   };
   const CTestRPGRecord record;
   w.game->Main().GetIdAdministration().RegisterEntity(new SPactPlayer(enemies, record));
