@@ -236,17 +236,16 @@ void CAiActivityConstructBuildingResource::BuildRanking(uint32_t good, const std
       while (const CGdEntityPositioned* e = query.Next()) {
         const auto* b = dynamic_cast<const CGdBuilding*>(e);
         if (!b || !b->IsRTSBuilding()) continue;
-        if (shared) {
-          const float dx = b->GetWorldPosition().x - p.x, dz = b->GetWorldPosition().z - p.z;
-          if (dx * dx + dz * dz >= 400.0f) continue;
-        }
         const uint32_t faction = RecordFaction(b->GetTypeId());
-        if (teams && GdIsAlliedRelation(teams->GetRelation(clan->GetTeam(), b->GetTeam())) &&
-            ClassifyFactionTypeId(b->GetTypeId(), faction) == good) {
+        // Shared games keep away from every other player's headquarters in 40 m.
+        if (shared && b->GetOwner() != clan->GetId() && b->GetTypeId() == GetFactionTypeId09(faction)) {
           taken = true;
           break;
         }
-        if (shared && b->GetOwner() != clan->GetId() && b->GetTypeId() == GetFactionTypeId09(faction)) {
+        const float dx = b->GetWorldPosition().x - p.x, dz = b->GetWorldPosition().z - p.z;
+        if (shared && dx * dx + dz * dz >= 400.0f) continue;
+        if (teams && GdIsAlliedRelation(teams->GetRelation(clan->GetTeam(), b->GetTeam())) &&
+            ClassifyFactionTypeId(b->GetTypeId(), faction) == good) {
           taken = true;
           break;
         }

@@ -29,7 +29,7 @@ constexpr float kHomeAt = 100.0f;
 // A clan with its headquarters at (100, 100) and deposits of good 1 in a
 // cluster east of it, at the given distance.
 struct SResourceSiteWorld {
-  explicit SResourceSiteWorld(float distance) : game(Options()) {
+  explicit SResourceSiteWorld(float distance, uint32_t mode = 1) : game(Options(mode)) {
     for (int n = 0; n < 3; ++n) {
       game.Seam()->deposits.push_back(
           {700000u + n, kHomeAt + distance + 1.5f * n, kHomeAt + 1.0f * n, 1, 100, 100});
@@ -40,9 +40,10 @@ struct SResourceSiteWorld {
     game.AddBuilding(clan->GetId(), team, 131, kHomeAt, kHomeAt);
     clan->Activate();
   }
-  static CAiTestGame::SOptions Options() {
+  static CAiTestGame::SOptions Options(uint32_t mode) {
     CAiTestGame::SOptions options;
     options.width = options.height = 256;
+    options.gameMode = mode;
     return options;
   }
   uint16_t Plan() const { return GetFactionTypeIdByKind(1, 1); }
@@ -75,6 +76,28 @@ TEST(AiActivityConstructResourceTest, ASiteIsPlacedAtTheThirdCallAndFarSitesGetA
     const float far = std::sqrt(dx * dx + dz * dz);
     EXPECT_EQ(far > 50.0f, distance > 50.0f) << far;
     EXPECT_EQ(w.clan->GetPersonality()->GetDefenseZones().count(construct.GetBuilding()), far > 50.0f ? 1u : 0u);
+  }
+}
+
+TEST(AiActivityConstructResourceTest, RankedCellsKeepAwayFromOwnSitesAndSharedGamesFromStrongEnemies) {
+  struct SCase {
+    uint32_t mode;
+    bool ownSite;     // a gathering building of the good stands at the deposits
+    uint16_t hostile;  // layer 3 of the hostile map everywhere
+    bool ranked;
+  };
+  for (const SCase& c : {SCase{1, false, 501, true}, SCase{3, false, 501, false}, SCase{3, false, 500, true},
+                         SCase{1, true, 0, false}, SCase{3, true, 501, false}}) {
+    SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.ownSite) + " " + std::to_string(c.hostile));
+    SResourceSiteWorld w(60.0f, c.mode);
+    const CAiGridMap& grid = w.game.Ai().GetGridMap();
+    for (uint32_t i = 0; i < grid.GetCountX(); ++i) {
+      for (uint32_t j = 0; j < grid.GetCountZ(); ++j) w.clan->GetInfMapEnemy()->SetValue({i, j}, 3, c.hostile);
+    }
+    if (c.ownSite) w.game.AddBuilding(w.clan->GetId(), w.team, w.Plan(), kHomeAt + 62.0f, kHomeAt + 1.0f);
+    CAiActivityConstructBuildingResource construct(w.clan->GetRef(), w.Plan(), 0);
+    construct.PlaceBuilding(1);
+    EXPECT_EQ(!construct.GetRanking().empty(), c.ranked);
   }
 }
 
