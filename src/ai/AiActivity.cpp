@@ -7,6 +7,8 @@
 
 #include "ai/AiActivityAttack.h"
 #include "ai/AiActivityConstruct.h"
+#include "ai/AiActivityConstructResource.h"
+#include "ai/AiActivityGatherRessource.h"
 #include "ai/AiActivityRepair.h"
 #include "ai/AiActivityScout.h"
 #include "ai/AiClan.h"
@@ -18,6 +20,7 @@
 #include "gd/core/GdDump.h"
 #include "gd/core/GdServices.h"
 #include "gd/core/GdTriggerManager.h"
+#include "gd/core/GtGameSettings.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/job/GdJob.h"
@@ -27,9 +30,24 @@
 #include "gd/world/GdFreeSpot.h"
 #include "gd/world/GdPathGrid.h"
 
-// Gathering needs the gather activity, which this build does not have yet:
-// the worker split then plans its groups but forms none.
-std::unique_ptr<CAiActivity> AiCreateGatherActivity(const SGdEntityRef& /*clan*/, uint32_t /*good*/) { return nullptr; }
+std::unique_ptr<CAiActivity> AiCreateGatherActivity(const SGdEntityRef& clan, uint32_t good) {
+  return std::make_unique<CAiActivityGatherRessource>(clan, good);
+}
+
+uint32_t AiSectorAt(float x, float z) {
+  const IGdPathGrid* paths = GetGdPathGrid();
+  return paths ? paths->GetSector(CGeoVector3(x, 0.0f, z)) : 0;
+}
+
+uint32_t AiGameMode() {
+  const CGtGameSettings* settings = GetGdGameSettings();
+  return settings ? settings->GetGameMode() : 1;
+}
+
+uint32_t AiCurrentStep() {
+  const CGdTriggerManager* triggers = GetGdTriggerManager();
+  return triggers ? triggers->GetCurrentStep() : 0;
+}
 
 bool AiIsZeroPoint(const SAiPoint& p) { return std::fabs(p.x) < 1.1920929e-7f && std::fabs(p.z) < 1.1920929e-7f; }
 
@@ -105,11 +123,12 @@ int CAiActivity::GatherAtTarget(const SGdEntityRef& groupRef) {
     }
     const SGdPoint2 at{figure->GetWorldPosition().x, figure->GetWorldPosition().z};
     const bool flying = figure->IsFlying();
-    if (!flying && paths && !paths->IsLineWalkable(at, target, 1, 0)) {
+    const uint32_t sector = paths ? paths->GetSector(figure->GetWorldPosition()) : 0;
+    // The line is walked in the figure's own sector (the grid admits no other).
+    if (!flying && paths && !paths->IsLineWalkable(at, target, 1, sector)) {
       allReachable = false;
       continue;
     }
-    const uint32_t sector = paths ? paths->GetSector(figure->GetWorldPosition()) : 0;
     SGdPoint2 spot{0.0f, 0.0f};
     FindFreeSpotForUnitType(target, sector, {0.0f, 10.0f}, GetBiggestRadiusType(), 0.0f, false, spot, false);
     if (AiIsZeroPoint({spot.x, spot.y})) return kFinished;
@@ -137,6 +156,8 @@ std::unique_ptr<CAiActivity> AiCreateActivityFromStream(uint32_t type, CBaseStre
   switch (type) {
     case kAiActivityNone:
       return std::make_unique<CAiActivityNone>(in);
+    case kAiActivityGatherRessource:
+      return std::make_unique<CAiActivityGatherRessource>(in);
     case kAiActivityAttackPlayer:
       return std::make_unique<CAiActivityAttackPlayer>(in);
     case kAiActivityAttackThing:
@@ -153,6 +174,10 @@ std::unique_ptr<CAiActivity> AiCreateActivityFromStream(uint32_t type, CBaseStre
       return std::make_unique<CAiActivityAttackAllIntruder>(in);
     case kAiActivityAttackBase:
       return std::make_unique<CAiActivityAttackBase>(in);
+    case kAiActivityConstructBuildingResource:
+      return std::make_unique<CAiActivityConstructBuildingResource>(in);
+    case kAiActivityConstructBuildingDefense:
+      return std::make_unique<CAiActivityConstructBuildingDefense>(in);
     case kAiActivityConstructBuildingNormal:
       return std::make_unique<CAiActivityConstructBuildingNormal>(in);
     case kAiActivityRepairBuilding:

@@ -96,8 +96,14 @@ class CAiActivityNone : public CAiActivity {
 // the group record that holds it is refused rather than misread.
 std::unique_ptr<CAiActivity> AiCreateActivityFromStream(uint32_t type, CBaseStreamInput& in);
 
-// A new gathering activity for the good; null while the clan cannot gather.
+// A new gathering activity for the good.
 std::unique_ptr<CAiActivity> AiCreateGatherActivity(const SGdEntityRef& clan, uint32_t good);
+
+// The path-grid sector under a ground point; 0 without a grid.
+uint32_t AiSectorAt(float x, float z);
+// The running game's mode (1 without settings) and step (0 before it runs).
+uint32_t AiGameMode();
+uint32_t AiCurrentStep();
 
 // Whether a ground point counts as not set.
 bool AiIsZeroPoint(const SAiPoint& p);

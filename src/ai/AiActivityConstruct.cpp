@@ -1,5 +1,7 @@
 #include "ai/AiActivityConstruct.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -11,6 +13,7 @@
 #include "ai/AiGroup.h"
 #include "ai/AiInfluenceMap.h"
 #include "ai/AiMain.h"
+#include "ai/AiPersonality.h"
 #include "base/BaseChecksum32.h"
 #include "base/BaseStream.h"
 #include "base/GeoVector3.h"
@@ -19,24 +22,19 @@
 #include "gd/core/GdTriggerManager.h"
 #include "gd/core/GtGameSettings.h"
 #include "gd/entity/GdBuilding.h"
+#include "gd/entity/GdEntityArea.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdTerrain.h"
 #include "gd/world/GdPathGrid.h"
+#include "gd/world/GdWorld.h"
 #include "res/ResFactionTables.h"
 
 namespace {
+bool IsZeroSite(const CGeoVector3& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
+
 constexpr float kNoSite = std::numeric_limits<float>::max();
 constexpr uint32_t kGameRunning = 7;
 
-uint32_t ConstructStep() {
-  const CGdTriggerManager* triggers = GetGdTriggerManager();
-  return triggers ? triggers->GetCurrentStep() : 0;
-}
-
-uint32_t GameMode() {
-  const CGtGameSettings* settings = GetGdGameSettings();
-  return settings ? settings->GetGameMode() : 1;
-}
 }  // namespace
 
 CAiActivityConstructBuilding::CAiActivityConstructBuilding(const SGdEntityRef& clan, uint32_t planId, uint32_t goHome)
@@ -101,8 +99,8 @@ void CAiActivityConstructBuilding::DumpDesync(CBaseStreamTextOutput& out) const 
 int CAiActivityConstructBuilding::Update(uint32_t sector, const SGdEntityRef& group) {
   if (!AiGetGroup(group)) return kFinished;
   if (!IsPlaced()) {
-    const uint32_t limit = GameMode() == 3 ? 5000 : 3000;
-    if (ConstructStep() - GetStarttime() > limit) return kFailed;
+    const uint32_t limit = AiGameMode() == 3 ? 5000 : 3000;
+    if (AiCurrentStep() - GetStarttime() > limit) return kFailed;
     const int placed = PlaceBuilding(sector);
     if (placed >= 2) return kFailed;
     if (!IsPlaced()) return kRunning;
@@ -207,15 +205,143 @@ int CAiActivityConstructBuildingNormal::PlaceBuilding(uint32_t /*sector*/) {
   const CAiInfluenceMapStrategic* hostile = clan->GetInfMapEnemy();
   if (hostile && hostile->GetValue(cell, 3) > 0) return kTryLater;
   const IGdPathGrid* paths = GetGdPathGrid();
+  const bool shared = AiGameMode() == 2 || AiGameMode() == 3;
   for (int n = 0; n < 5; ++n) {
     const float a = GdRandomDraw(*settings, 4), b = GdRandomDraw(*settings, 4), c = GdRandomDraw(*settings, 62);
     const SAiPoint p = grid.CellToWorldF(static_cast<float>(ci) + 0.25f * a, static_cast<float>(cj) + 0.25f * b);
     const float y = GdTerrainHeightAt(p.x, p.z);
+    if (shared) {
+      // Shared games fit the building to the nearest free site.
+      const CGeoVector3 site =
+          FindBuildingSite(clan->GetId(), CGeoVector3(p.x, y, p.z), 0.0f, static_cast<uint16_t>(m_planId), false, true);
+      if (IsZeroSite(site) || (paths ? paths->GetSector(site) : 0) != clan->GetHomeSector()) continue;
+      return Place(site.x, site.y, site.z, 0.0f) ? kPlaced : kTryLater;
+    }
     const uint32_t sector = paths ? paths->GetSector(CGeoVector3(p.x, y, p.z)) : 0;
     if (sector != clan->GetHomeSector()) continue;
-    // Single player turns the building at random; the other modes keep it straight.
-    const float yaw = GameMode() == 1 ? 0.1f * c : 0.0f;
-    return Place(p.x, y, p.z, yaw) ? kPlaced : kTryLater;
+    // Single player turns the building at random.
+    return Place(p.x, y, p.z, 0.1f * c) ? kPlaced : kTryLater;
   }
   return kTryLater;
+}
+
+CGeoVector3 CAiActivityConstructBuilding::FindBuildingSite(uint32_t clanId, const CGeoVector3& p, float rotation,
+                                                          uint16_t type, bool npc, bool snap) {
+  const CGdIdAdministration* registry = GetGdIdAdministration();
+  const CGdWorld* world = registry ? registry->GetWorld() : nullptr;
+  const float width = world ? world->GetWorldSizeXMeter() : 0.0f;
+  const float depth = world ? world->GetWorldSizeYMeter() : 0.0f;
+  const auto test = [&](float x, float z, CGeoVector3& site) {
+    if (x < 0.0f || x >= width || z < 0.0f || z >= depth) return false;
+    const CGeoVector3 at(x, GdTerrainHeightAt(x, z), z);
+    if (!CGdBuilding::CanPlaceBuilding(clanId, at, rotation, type, npc)) return false;
+    site = at;
+    return true;
+  };
+  const float sx = std::floor(p.x * 1.4285715f) * 0.7f;
+  const float sz = std::floor(p.z * 1.4285715f) * 0.7f;
+  CGeoVector3 site;
+  if (test(sx, sz, site)) {
+    m_lastBuild[0] = site.x;
+    m_lastBuild[1] = site.y;
+    m_lastBuild[2] = site.z;
+    return snap ? site : p;
+  }
+  CGeoVector3 best;
+  float bestDistance = kNoSite;
+  bool found = false;
+  const auto visit = [&](int dx, int dz) {
+    const float ox = static_cast<float>(dx) * 0.7f, oz = static_cast<float>(dz) * 0.7f;
+    const float d = std::sqrt(ox * ox + oz * oz);
+    if (!(d < bestDistance - 0.1f)) return;
+    CGeoVector3 candidate;
+    if (!test(sx + ox, sz + oz, candidate)) return;
+    best = candidate;
+    bestDistance = d;
+    found = true;
+  };
+  for (int r = 1; r <= 7; ++r) {
+    for (int d = -r; d <= r; ++d) {
+      visit(-r, d);
+      visit(r, d);
+    }
+    for (int d = -r; d <= r; ++d) {
+      visit(d, -r);
+      visit(d, r);
+    }
+  }
+  if (!found) {
+    m_lastBuild[0] = m_lastBuild[1] = m_lastBuild[2] = kNoSite;
+    return {};
+  }
+  const float lx = best.x - m_lastBuild[0], ly = best.y - m_lastBuild[1], lz = best.z - m_lastBuild[2];
+  if (m_lastBuild[0] == kNoSite || std::sqrt(lx * lx + ly * ly + lz * lz) > 2.8f) {
+    m_lastBuild[0] = best.x;
+    m_lastBuild[1] = best.y;
+    m_lastBuild[2] = best.z;
+    return best;
+  }
+  return CGeoVector3(m_lastBuild[0], m_lastBuild[1], m_lastBuild[2]);
+}
+
+CAiActivityConstructBuildingDefense::CAiActivityConstructBuildingDefense(const SGdEntityRef& clan, uint32_t planId,
+                                                                         uint32_t goHome)
+    : CAiActivityConstructBuilding(clan, planId, goHome) {
+  m_type = kAiActivityConstructBuildingDefense;
+}
+
+CAiActivityConstructBuildingDefense::CAiActivityConstructBuildingDefense(CBaseStreamInput& in)
+    : CAiActivityConstructBuilding(in) {}
+
+void CAiActivityConstructBuildingDefense::DumpDesync(CBaseStreamTextOutput& out) const {
+  CBaseChecksum32 crc;
+  WriteCrc(crc);
+  out.Write("# CAiActivityConstructBuildingDefense #\n");
+  out.Write("Crc: " + std::to_string(crc.GetValue()) + "\n");
+  DumpBase(out);
+  out.Write("# CAiActivityConstructBuildingDefense #\n");
+  out.Write("No members\n");
+  out.Write("# \\CAiActivityConstructBuildingDefense #\n");
+}
+
+int CAiActivityConstructBuildingDefense::PlaceBuilding(uint32_t sector) {
+  if (sector == 0) return kTryLater;
+  CAiClan* clan = AiGetClan(GetClan());
+  CAiPersonality* personality = clan ? clan->GetPersonality() : nullptr;
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  CGtGameSettings* settings = GetGdGameSettings();
+  if (!personality || !registry || !settings) return kGiveUp;
+  SAiDefenseZone* zone = nullptr;
+  const CGdEntityAreaDefense* area = nullptr;
+  int64_t priority = 0;
+  for (auto& [ref, candidate] : personality->GetDefenseZones()) {
+    if (ref.category != kGdCategoryAreaDefense || (candidate.Tower.category != 0 && candidate.Tower.id != 0)) continue;
+    const auto* a = dynamic_cast<const CGdEntityAreaDefense*>(registry->GetEntity(ref.id));
+    if (!a || a->GetTower() == 0) continue;
+    // A later zone wins a tie.
+    if (!zone || static_cast<int32_t>(a->GetPriority()) >= priority) {
+      zone = &candidate;
+      area = a;
+      priority = static_cast<int32_t>(a->GetPriority());
+    }
+  }
+  if (!zone) return kGiveUp;
+  const CGdWorld* world = registry->GetWorld();
+  const float width = world ? world->GetWorldSizeXMeter() : 0.0f;
+  const float depth = world ? world->GetWorldSizeYMeter() : 0.0f;
+  const IGdPathGrid* paths = GetGdPathGrid();
+  const float radius = area->GetRadius();
+  const auto span = static_cast<uint16_t>(std::clamp(std::trunc(2.0f * radius), 0.0f, 65535.0f));
+  CGeoVector3 p = area->GetWorldPosition();
+  bool inside = false;
+  for (int n = 0; n < 5 && !inside; ++n) {
+    p.x += static_cast<float>(GdRandomDraw(*settings, span)) - radius;
+    p.z += static_cast<float>(GdRandomDraw(*settings, span)) - radius;
+    inside = p.x >= 10.0f && p.x <= width - 10.0f && p.z >= 10.0f && p.z <= depth - 10.0f && paths &&
+             paths->GetSector(p) == sector;
+  }
+  if (!inside) return kGiveUp;
+  if (!Place(p.x, area->GetWorldPosition().y, p.z, 0.0f)) return kTryLater;
+  zone->Tower = m_building;
+  return kPlaced;
 }

@@ -7,6 +7,7 @@
 
 #include "ai/AiActivity.h"
 #include "ai/AiSpiral.h"
+#include "base/GeoVector3.h"
 
 class CAiActivityConstructBuilding : public CAiActivity {
  public:
@@ -29,7 +30,15 @@ class CAiActivityConstructBuilding : public CAiActivity {
   uint32_t GetObjectType() const override { return m_planId; }
   virtual int PlaceBuilding(uint32_t sector) = 0;
 
+  // A free site for the building at p or on the 0.7 m cells around it
+  // (up to 7 rings), snapped to the path grid unless `snap` is off; the
+  // zero vector when none. Remembers the site it settles on, and keeps
+  // answering it while new finds lie within 2.8 m of it.
+  CGeoVector3 FindBuildingSite(uint32_t clanId, const CGeoVector3& p, float rotation, uint16_t type, bool npc,
+                               bool snap);
+
   uint32_t GetPlanId() const { return m_planId; }
+  const float* GetLastBuild() const { return m_lastBuild; }
   const SGdEntityRef& GetBuilding() const { return m_building; }
   bool IsPlaced() const { return m_building.category != 0 && m_building.id != 0; }
 
@@ -60,4 +69,14 @@ class CAiActivityConstructBuildingNormal : public CAiActivityConstructBuilding {
   void WriteSpiral(CBaseStreamOutput& out) const;
 
   SAiSpiral m_spiral;
+};
+
+// A tower in the clan's defence area of highest priority that has none yet.
+class CAiActivityConstructBuildingDefense : public CAiActivityConstructBuilding {
+ public:
+  CAiActivityConstructBuildingDefense(const SGdEntityRef& clan, uint32_t planId, uint32_t goHome);
+  explicit CAiActivityConstructBuildingDefense(CBaseStreamInput& in);
+
+  void DumpDesync(CBaseStreamTextOutput& out) const override;
+  int PlaceBuilding(uint32_t sector) override;
 };

@@ -495,7 +495,7 @@ void CAiClan::DumpDesync(CBaseStreamTextOutput& out) {
   CBaseChecksum32 crc;
   ComputeChecksum(crc);
   out.Write("# CAiClan #\n");
-  out.Write("Crc: " + std::to_string(static_cast<int32_t>(crc.GetValue())) + "\n");
+  out.Write("Crc: " + std::to_string(crc.GetValue()) + "\n");
   CGdPlayerBase::DumpDesync(out);
   out.Write("# CAiClan #\n");
   if (m_personality) m_personality->DumpDesync(out);
@@ -505,7 +505,7 @@ void CAiClan::DumpDesync(CBaseStreamTextOutput& out) {
   const auto mapCrc = [](const CAiInfluenceMapStrategic& map) {
     CBaseChecksum32 c;
     map.WriteCrc(c);
-    return std::to_string(static_cast<int32_t>(c.GetValue()));
+    return std::to_string(c.GetValue());
   };
   if (m_infMapFriend) out.Write("Crc Inf Map Friend : " + mapCrc(*m_infMapFriend) + "\n");
   if (m_infMapEnemy) out.Write("Crc Inf Map Enemy : " + mapCrc(*m_infMapEnemy) + "\n");

@@ -7,6 +7,7 @@
 
 #include "ai/AiActivity.h"
 #include "ai/AiActivityConstruct.h"
+#include "ai/AiActivityConstructResource.h"
 #include "ai/AiActivityRepair.h"
 #include "ai/AiBlackboard.h"
 #include "ai/AiClan.h"
@@ -336,9 +337,29 @@ void CAiConstruction::OnBuildingDamaged(CGdBuilding& building) {
 }
 
 std::unique_ptr<CAiActivity> CAiConstruction::NewConstructActivity(const SAiProductionRequest& request) {
-  // Resource and defence sites use the normal search around home for now.
-  std::unique_ptr<CAiActivity> activity = std::make_unique<CAiActivityConstructBuildingNormal>(m_clan, request.ID, 1);
   const CAiClan* clan = Clan();
+  std::unique_ptr<CAiActivity> activity;
+  const uint32_t faction = clan ? clan->GetFraction() : 0;
+  static constexpr uint32_t kTowers[] = {120, 154, 138, 198, 167, 176};
+  const bool tower = std::find(std::begin(kTowers), std::end(kTowers), request.ID) != std::end(kTowers);
+  CAiPersonality* personality = clan ? clan->GetPersonality() : nullptr;
+  if (request.ID <= 0xFFFF && ClassifyFactionTypeId(static_cast<uint16_t>(request.ID), faction) != 0) {
+    activity = std::make_unique<CAiActivityConstructBuildingResource>(m_clan, request.ID, 0);
+  } else if (tower && personality && !personality->GetDefenseZones().empty()) {
+    for (const auto& [ref, zone] : personality->GetDefenseZones()) {
+      if (ref.category == kGdCategoryAreaDefense && (zone.Tower.category == 0 || zone.Tower.id == 0)) {
+        activity = std::make_unique<CAiActivityConstructBuildingDefense>(m_clan, request.ID, 1);
+        break;
+      }
+    }
+  } else {
+    activity = std::make_unique<CAiActivityConstructBuildingNormal>(m_clan, request.ID, 1);
+  }
+  if (!activity) {
+    // Every defence area has its tower.
+    m_buildings->ClearRequest();
+    return nullptr;
+  }
   CAiBlackboard* blackboard = clan ? clan->GetBlackboard() : nullptr;
   if (blackboard) blackboard->SetTryToBuild(blackboard->GetTryToBuild() + 1);
   m_buildings->NotePlanStarted(request);
@@ -358,13 +379,16 @@ int CAiConstruction::AssignConstruction(const SAiProductionRequest& request) {
     const auto count = m_resGroups.find(current->GetObjectType());
     if (count == m_resGroups.end() || count->second == 0) continue;
     std::unique_ptr<CAiActivity> construct = NewConstructActivity(request);
+    if (!construct) return 0;
     group->SetActivity(construct, 3);
     return 1;
   }
   uint32_t stamps = 0;
   for (const auto& [good, mark] : blackboard->GetGoodsUnavailable()) stamps += mark.step;
   if (m_factory->GetPoolSize() <= 2 || stamps != 0) return 0;
-  CAiGroup* group = AiCreateGroup(NewConstructActivity(request), m_clan, 3, 0);
+  std::unique_ptr<CAiActivity> construct = NewConstructActivity(request);
+  if (!construct) return 0;
+  CAiGroup* group = AiCreateGroup(std::move(construct), m_clan, 3, 0);
   m_factory->FillRandom(group->GetRef(), 2);
   RegisterGroup(*group, "AiConstruction");
   return 1;

@@ -20,6 +20,7 @@
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdTarget.h"
 #include "gd/world/GdPathGrid.h"
+#include "res/ResFactionTables.h"
 
 namespace {
 constexpr const char* kSinkSave = "CAiGroup::Save/Entity";
@@ -302,8 +303,19 @@ int CAiGroup::Trigger(uint32_t id) {
       return 1;
     }
   }
-  // Finished. The builders of a gathering building would stay as its
-  // gatherers; until that activity exists the group ends like any other.
+  // Finished. The builders of a gathering building stay on as its gatherers.
+  if (m_activity && m_activity->GetType() == kAiActivityConstructBuildingResource) {
+    const CAiClan* clan = AiGetClan(m_clan);
+    const uint32_t good = clan ? ClassifyFactionTypeId(static_cast<uint16_t>(m_activity->GetObjectType()),
+                                                       clan->GetFraction())
+                               : 0;
+    if (good != 0) {
+      m_lockChange = 0;
+      std::unique_ptr<CAiActivity> gather = AiCreateGatherActivity(m_clan, good);
+      SetActivity(gather, kTypeGather);
+      return reschedule();
+    }
+  }
   delete this;
   return 1;
 }

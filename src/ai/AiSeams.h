@@ -50,4 +50,27 @@ class IAiWorldSeam {
   // The ground points of the building's position records for clearance
   // class 1, in list order; a record without one gives (0, 0).
   virtual std::vector<SAiPoint> GetPositionPoints(uint32_t buildingId) const = 0;
+  // One deposit by id; false when the id names none.
+  virtual bool FindDeposit(uint32_t id, SAiDeposit& deposit) const {
+    for (const SAiDeposit& d : GetDeposits()) {
+      if (d.id == id) {
+        deposit = d;
+        return true;
+      }
+    }
+    return false;
+  }
+  // Where workers of the size class deliver at the building: its first
+  // position record wide enough for them and, unless 0, in the sector.
+  // False when it has none. Without a game, the first set class-1 point.
+  virtual bool GetDeliveryPoint(uint32_t buildingId, uint8_t /*sizeClass*/, uint32_t /*sector*/,
+                                SAiPoint& point) const {
+    for (const SAiPoint& p : GetPositionPoints(buildingId)) {
+      if (p.x != 0.0f || p.z != 0.0f) {
+        point = p;
+        return true;
+      }
+    }
+    return false;
+  }
 };

@@ -88,6 +88,25 @@ std::vector<SAiPoint> CAiWorldSeamGame::GetPositionPoints(uint32_t buildingId) c
   return out;
 }
 
+bool CAiWorldSeamGame::FindDeposit(uint32_t id, SAiDeposit& deposit) const {
+  const auto* d = ById<CGdObjectResource>(id);
+  if (!d) return false;
+  deposit = {d->GetId(), d->GetWorldPosition().x, d->GetWorldPosition().z, d->GetGood(), d->GetResourceAmountCurrent(),
+             d->GetResourceAmountFree()};
+  return true;
+}
+
+bool CAiWorldSeamGame::GetDeliveryPoint(uint32_t buildingId, uint8_t sizeClass, uint32_t sector,
+                                        SAiPoint& point) const {
+  const auto* building = ById<CGdBuilding>(buildingId);
+  if (!building) return false;
+  const CGdEntityPositionList::SPosition p = building->GetPositionList().GetFirstPosition(sizeClass, sector);
+  if (!p.HasTransform(sizeClass)) return false;
+  const CGeoVector3 t = p.GetTransform(sizeClass).translation;
+  point = {t.x, t.z};
+  return true;
+}
+
 float CAiPathGoalRectWeightClan::GetCost(uint16_t x0, uint16_t y0, uint16_t x1, uint16_t y1) const {
   return m_clan.GetPathGoalRectWeight(y0, x1, y1, x0);
 }

@@ -32,4 +32,6 @@ class CAiWorldSeamGame : public IAiWorldSeam {
   std::vector<SAiPoint> FindAiPath(const SAiPoint& from, const SAiPoint& to, uint32_t clanId) const override;
   bool GetRallyPoint(uint32_t buildingId, SAiPoint& point) const override;
   std::vector<SAiPoint> GetPositionPoints(uint32_t buildingId) const override;
+  bool FindDeposit(uint32_t id, SAiDeposit& deposit) const override;
+  bool GetDeliveryPoint(uint32_t buildingId, uint8_t sizeClass, uint32_t sector, SAiPoint& point) const override;
 };

@@ -18,6 +18,7 @@
 #include "gd/entity/GdDamageList.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "res/ResFactionTables.h"
+#include "base/BaseChecksum32.h"
 #include "support/AiTestKit.h"
 #include "support/GdTestEntities.h"
 #include "support/GdTestGame.h"
@@ -294,6 +295,11 @@ TEST(AiClanTest, RecordsChecksumsAndDumpsOfClans) {
   CAiClan* idle = game.AddClan("idle", team);
   CTestTextOutput dump;
   idle->DumpDesync(dump);
+  // The checksum as unsigned decimal (this one has its top bit set).
+  CBaseChecksum32 crc;
+  idle->ComputeChecksum(crc);
+  EXPECT_EQ(dump.Text().rfind("# CAiClan #\nCrc: " + std::to_string(crc.GetValue()) + "\n", 0), 0u);
+  ASSERT_GE(crc.GetValue(), 0x80000000u);
   EXPECT_NE(dump.Text().find("# CAiPersonality #"), std::string::npos);
   EXPECT_NE(dump.Text().find("# CAiBlackboard #"), std::string::npos);
   EXPECT_EQ(dump.Text().find("Crc Inf Map"), std::string::npos);

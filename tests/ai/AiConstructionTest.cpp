@@ -11,12 +11,14 @@
 #include "ai/AiClan.h"
 #include "ai/AiGroup.h"
 #include "ai/AiMilitary.h"
+#include "ai/AiPersonality.h"
 #include "base/BaseStream.h"
 #include "base/BaseMemoryStream.h"
 #include "res/ResCost.h"
 #include "res/ResFactionTables.h"
 #include "gd/entity/GdEntity.h"
 #include "support/AiTestKit.h"
+#include "support/GdTestEntities.h"
 #include "support/TestTextOutput.h"
 
 namespace {
@@ -277,6 +279,34 @@ TEST(AiConstructionTest, ABuildingRequestFormsAConstructionGroupOfTwoAndReserves
   // Two plans at once are the limit.
   blackboard.SetTryToBuild(2);
   EXPECT_EQ(chief.AssignConstruction(request), 0);
+}
+
+TEST(AiConstructionTest, TheBuildingTypeChoosesTheConstructionKind) {
+  struct SCase {
+    uint32_t type;
+    bool zoneHasTower;
+    uint32_t kind;  // 0: no construction, the request is cleared
+  };
+  SGdEntityRef area;
+  area.Set(kGdCategoryAreaDefense, 0, 4242);
+  for (const SCase& c : {SCase{GetFactionTypeIdByKind(4, 1), false, kAiActivityConstructBuildingResource},
+                         SCase{120, false, kAiActivityConstructBuildingDefense},
+                         SCase{120, true, 0},
+                         SCase{aitest::kBuildingPlain, false, kAiActivityConstructBuildingNormal}}) {
+    SCOPED_TRACE(c.type);
+    SAiTestBuilderWorld w;
+    CAiConstruction chief(w.clan->GetRef());
+    SAiDefenseZone zone;
+    if (c.zoneHasTower) zone.Tower.Set(kGdCategoryBuilding, 0, 77);
+    w.clan->GetPersonality()->GetDefenseZones()[area] = zone;
+    for (int k = 0; k < 3; ++k) chief.OnFigureAdded(*w.game->AddFigure(w.clan->GetId(), w.team, 1, 30.0f, 30.0f, 69));
+    EXPECT_EQ(chief.AssignConstruction({2, c.type, 0, 1}), c.kind != 0 ? 1 : 0);
+    const auto builders = chief.GetGroups().equal_range(3);
+    ASSERT_EQ(std::distance(builders.first, builders.second), c.kind != 0 ? 1 : 0);
+    if (c.kind != 0) {
+      EXPECT_EQ(AiGetGroup(builders.first->second)->GetActivity()->GetType(), c.kind);
+    }
+  }
 }
 
 TEST(AiConstructionTest, AFinishedBuildingEndsItsPlan) {

@@ -67,6 +67,16 @@ struct SGroupWorld {
   CAiChiefBase* chief = nullptr;
 };
 
+TEST(AiGroupTest, TheChiefDumpListsEachGroupOnOneLine) {
+  SGroupWorld w;
+  CAiGroup* group = w.NewGroup(CAiGroup::kTypeMilitary);
+  CTestTextOutput dump;
+  w.chief->DumpDesync(dump);
+  EXPECT_NE(dump.Text().find("Size Groupslist: 1\n\t Grouptype : 4 Group ID : " + std::to_string(group->GetId()) +
+                             " Group Category : 14\n"),
+            std::string::npos);
+}
+
 TEST(AiGroupTest, CompositionsCollectByCategoryThenAtRandom) {
   {
     SGroupWorld w;

@@ -13,6 +13,8 @@
 #include "gd/GdMain.h"
 #include "gd/core/GtGameSettings.h"
 #include "gd/entity/GdEntity.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdPlayerBase.h"
 #include "support/AiTestKit.h"
 #include "support/GdTestEntities.h"
 
@@ -90,6 +92,19 @@ TEST(AiMilitaryBuildingTest, StrategiesByModeAndAgainstHostileFactionThree) {
     EXPECT_EQ(m.GetStrategy(), CAiMilitaryBuilding::kDeep);
   }
   EXPECT_EQ(w.clan->GetBlackboard()->GetJunction(CAiBlackboard::kJunctionPactFound), 0);
+
+  // A hostile human player of faction 3 also raises junction 10.
+  struct SPactPlayer : CGdPlayerBase {
+    SPactPlayer(uint8_t team, const IGdRPGRecord& record)
+        : CGdPlayerBase(kGdCategoryPlayer, 0, 0, 3, team, 0, record) {}
+  };
+  const CTestRPGRecord record;
+  w.game->Main().GetIdAdministration().RegisterEntity(new SPactPlayer(enemies, record));
+  CAiMilitaryBuilding m(w.clan->GetRef());
+  AiDependencyMap map = ChainMap(m, 600, 700);
+  m.BuildTrunk(map);
+  EXPECT_EQ(m.GetStrategy(), CAiMilitaryBuilding::kDeep);
+  EXPECT_EQ(w.clan->GetBlackboard()->GetJunction(CAiBlackboard::kJunctionPactFound), 1);
 }
 
 TEST(AiMilitaryBuildingTest, LostStepsReopenTheirBranchesAndNewStepsJoinThem) {

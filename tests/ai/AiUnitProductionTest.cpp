@@ -89,6 +89,33 @@ TEST(AiUnitProductionTest, FiguresAndOrdersAreCountedAndTheTablesStored) {
   EXPECT_THROW(CAiUnitProduction(w.clan->GetRef(), in3, kGdModeSavegame), std::runtime_error);
 }
 
+TEST(AiUnitProductionTest, AFullQueueEndsTheSearchForUnitsLaterInIdOrder) {
+  for (const uint32_t queued : {10u, 11u}) {
+    SCOPED_TRACE(queued);
+    SAiTestBuilderWorld w;
+    CTestBuilding* full = w.game->AddBuilding(w.clan->GetId(), w.team, aitest::kBuildingPlain, 50.0f, 50.0f);
+    CTestBuilding* idle = w.game->AddBuilding(w.clan->GetId(), w.team, aitest::kBuildingPlain, 70.0f, 50.0f);
+    full->SetType(aitest::kBuildingPlain, true);  // with its record: it lists the units
+    auto* queue = new CGdAspectUnitProductionRTS(full);
+    new CGdAspectUnitProductionRTS(idle);
+    w.clan->AddWarriorLimit(100);
+    w.clan->AddWorkerCount(40);  // no worker wanted
+    for (uint32_t n = 0; n < queued; ++n) ASSERT_TRUE(queue->Produce(CResUnitID(aitest::kUnitPlain, 2), 0));
+    CAiBlackboard& blackboard = *w.clan->GetBlackboard();
+    CAiUnitProduction planner(w.clan->GetRef());
+    // The unit of the full building comes first; the other would be free.
+    blackboard.GetPossibleUnits() = {{aitest::kUnitPlain, {full->GetId(), aitest::kBuildingPlain}},
+                                     {aitest::kUnitArcher, {idle->GetId(), aitest::kBuildingPlain}}};
+    blackboard.SetJunction(CAiBlackboard::kJunctionWantMilitary, 1);
+    planner.Decide();
+    if (queued == 11) {
+      EXPECT_TRUE(planner.GetRequest().IsEmpty());
+    } else {
+      EXPECT_EQ(planner.GetRequest(), (SAiProductionRequest{1, aitest::kUnitPlain, full->GetId(), 1}));
+    }
+  }
+}
+
 TEST(AiUnitProductionTest, DamageAsksForWorkersAtLevelTwoOnlyWithOneDrawInTen) {
   SAiTestBuilderWorld w;
   CTestBuilding* hq = w.game->AddBuilding(w.clan->GetId(), w.team, 131, 50.0f, 50.0f);

@@ -6,7 +6,10 @@
 #include "gd/GdMain.h"
 #include "gd/entity/GdEntityArea.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdObjectResource.h"
+#include "gd/entity/GdEntityPositionList.h"
 #include "support/AiTestKit.h"
+#include "support/GdTestEntities.h"
 
 namespace {
 
@@ -33,6 +36,29 @@ TEST(AiWorldSeamGameTest, ReadsTheGamesAreas) {
   // A new AI manager reads the game through it.
   CAiMain ai;
   EXPECT_NE(dynamic_cast<const CAiWorldSeamGame*>(ai.GetWorldSeam()), nullptr);
+}
+
+TEST(AiWorldSeamGameTest, FindsDepositsAndDeliveryPointsOfTheGame) {
+  CAiTestGame game;
+  const uint8_t team = game.AddTeam("tm_Own");
+  CGdIdAdministration& registry = game.Main().GetIdAdministration();
+  auto* deposit = new CGdObjectResource(1, CGeoVector3(20.0f, 0.0f, 30.0f), 0.0f, 80, 100, 4);
+  registry.RegisterEntity(deposit);
+  CTestBuilding* building = game.AddBuilding(0, team, 131, 40.0f, 30.0f);
+  building->GetPositionList().InitFromLocators({{1, 0, 0, 0, 1, 0, 0, 0, 1, 2.5f, 0, 0}});
+  building->GetPositionList().ValidatePositions(true);
+  const CAiWorldSeamGame seam;
+  SAiDeposit found;
+  ASSERT_TRUE(seam.FindDeposit(deposit->GetId(), found));
+  EXPECT_EQ(found.good, 4u);
+  EXPECT_EQ(found.amount, 80u);
+  EXPECT_FLOAT_EQ(found.x, 20.0f);
+  EXPECT_FALSE(seam.FindDeposit(building->GetId(), found));
+  SAiPoint at;
+  ASSERT_TRUE(seam.GetDeliveryPoint(building->GetId(), 1, 0, at));
+  EXPECT_FLOAT_EQ(at.x, 42.5f);
+  EXPECT_FLOAT_EQ(at.z, 30.0f);
+  EXPECT_FALSE(seam.GetDeliveryPoint(deposit->GetId(), 1, 0, at));
 }
 
 }  // namespace

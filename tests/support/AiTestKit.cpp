@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
+#include "ai/AiActivity.h"
 #include "ai/AiClan.h"
 #include "ai/AiMain.h"
+#include "base/BaseMemoryStream.h"
 #include "base/BaseStream.h"
 #include "gd/aspect/GdAspectBuildingUpgrade.h"
 #include "gd/entity/GdEntity.h"
@@ -43,7 +46,9 @@ std::string Escape(const std::string& s) {
 resbuild::UnitRTS Unit(uint32_t id) {
   resbuild::UnitRTS u;
   u.base.id = id;
+  u.base.race = 1;  // produced units are created with their race
   u.base.sizeClass = 1;
+  u.unitSlots = 1;  // each takes a place of the owner's limit
   u.fraction = 1;
   return u;
 }
@@ -58,6 +63,9 @@ resbuild::Attack AttackOfKind(uint8_t kind, uint32_t rodSpell = 0) {
 
 resbuild::GameData ClassificationData() {
   resbuild::GameData data;
+  resbuild::Race race;
+  race.id = 1;
+  data.races.push_back(race);
   const auto spell = [](uint32_t id, uint8_t kind) {
     resbuild::Spell s;
     s.id = id;
@@ -67,6 +75,7 @@ resbuild::GameData ClassificationData() {
   for (const uint32_t id : {kSpellKind1, 117u}) data.spells.push_back(spell(id, 1));
   for (const uint32_t id : {kSpellKind2, 2u, 199u}) data.spells.push_back(spell(id, 2));
   data.unitsRTS.push_back(Unit(kUnitPlain));
+  data.unitsRTS.push_back(Unit(kUnitWorker));
   data.unitsRTS.push_back(Unit(kUnitSpecial));
   auto rider = Unit(kUnitHealingRider);
   rider.base.abilities = {92};
@@ -105,8 +114,17 @@ resbuild::GameData ClassificationData() {
     resbuild::BuildingRTS b;
     b.base.buildingType = type;
     b.fraction = 1;
+    if (type == kBuildingPlain) b.producibleUnits = {kUnitPlain, kUnitArcher};
+    if (type == 131) b.producibleUnits = {kUnitWorker, kUnitPlain};
     data.buildingsRTS.push_back(b);
   }
+  // A barracks after the headquarters: the military branch to warriors.
+  resbuild::BuildingRTS barracks;
+  barracks.base.buildingType = kBuildingBarracks;
+  barracks.fraction = 1;
+  barracks.requirements.unitTypes = {131};
+  barracks.producibleUnits = {kUnitPlain, kUnitArcher};
+  data.buildingsRTS.push_back(barracks);
   resbuild::BuildingRTS gated;
   gated.base.buildingType = kBuildingGated;
   gated.fraction = 1;
@@ -163,6 +181,20 @@ std::vector<SGroup> MilitaryGroups() {
           {"FlyerOnly", {{"Airborn", 100}, {"Stop", 0}}}};
 }
 }  // namespace aitest
+
+std::string AiActivityRecord(const CAiActivity& activity) {
+  CBaseMemoryStreamOutput out;
+  StreamWrite<uint32_t>(out, activity.GetType());
+  activity.Save(out);
+  return std::string(reinterpret_cast<const char*>(out.GetData()), out.GetSize());
+}
+
+std::unique_ptr<CAiActivity> AiLoadActivityRecord(const std::string& bytes) {
+  CBaseMemoryStreamInput in(bytes.data(), static_cast<uint32_t>(bytes.size()), false);
+  auto loaded = AiCreateActivityFromStream(StreamRead<uint32_t>(in), in);
+  if (!in.IsEof()) throw std::runtime_error("AiLoadActivityRecord: bytes left over");
+  return loaded;
+}
 
 namespace {
 // A building whose owner, team, type and flags follow its positioned block,

@@ -18,6 +18,7 @@
 #include "support/GdTestPlugins.h"
 #include "support/TempFolder.h"
 
+class CAiActivity;
 class CAiClan;
 class CAiMain;
 class CGdMain;
@@ -40,6 +41,7 @@ std::string BlackListXml(const std::vector<int>& ids);
 
 // Units of the classification set (RTS unless said otherwise).
 inline constexpr uint32_t kUnitPlain = 500;
+inline constexpr uint32_t kUnitWorker = 69;  // produced by the headquarters (131)
 inline constexpr uint32_t kUnitHealingRider = 501;    // ability 92, spell 2
 inline constexpr uint32_t kUnitFlyingCatapult = 502;  // ability 93, flag bit 1
 inline constexpr uint32_t kUnitArcher = 503;          // attack kind 3
@@ -55,7 +57,9 @@ inline constexpr uint32_t kSpellKind2 = 300;
 // Buildings of faction 1 by role; 122 is a player-versus-player type.
 inline constexpr uint16_t kBuildingPvP = 122;
 inline constexpr uint16_t kBuildingNever = 184;
-inline constexpr uint16_t kBuildingPlain = 600;
+inline constexpr uint16_t kBuildingPlain = 600;  // produces kUnitPlain and kUnitArcher
+// Needs a headquarters (131); produces kUnitPlain and kUnitArcher.
+inline constexpr uint16_t kBuildingBarracks = 602;
 // Needs a headquarters (131) standing and costs 20 of good 4; offers the
 // free building upgrade kUpgradeGated, which runs 500 steps.
 inline constexpr uint16_t kBuildingGated = 601;
@@ -85,6 +89,11 @@ struct SDataFiles {
 // The compositions the military names, over the classification units.
 std::vector<SGroup> MilitaryGroups();
 }  // namespace aitest
+
+// An activity's record as its group stores it (type, then record), and the
+// activity read back from such bytes, which must all be used.
+std::string AiActivityRecord(const CAiActivity& activity);
+std::unique_ptr<CAiActivity> AiLoadActivityRecord(const std::string& bytes);
 
 // A fake of what the AI reads of deposits, areas and building positions.
 class CAiTestWorldSeam : public IAiWorldSeam {

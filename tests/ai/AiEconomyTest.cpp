@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ai/AiClan.h"
+#include "gd/GdMain.h"
+#include "gd/aspect/GdAspectUnitProductionRTS.h"
+#include "gd/entity/GdBuilding.h"
+#include "gd/entity/GdEntityPositionList.h"
+#include "gd/entity/GdFigure.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdObjectResource.h"
+#include "gd/job/GdJobManager.h"
+#include "res/ResFactionTables.h"
+#include "support/AiTestKit.h"
+#include "support/GdTestEntities.h"
+#include "support/GdTestGame.h"
+
+namespace {
+
+// A clan of the real chiefs with a headquarters (which trains workers and
+// plain warriors), eight workers and four deposits of each of the goods 1, 4
+// and 5 around it, 35 m out.
+CAiClan* AddEconomyBase(CAiTestGame& game, const std::string& name, float x, float z) {
+  CGdIdAdministration& registry = game.Main().GetIdAdministration();
+  const struct {
+    uint32_t good;
+    float dx, dz;
+  } fields[] = {{1, 35.0f, 0.0f}, {4, 0.0f, 35.0f}, {5, -35.0f, 0.0f}};
+  for (const auto& f : fields) {
+    for (int n = 0; n < 4; ++n) {
+      const float dx = x + f.dx + 2.0f * n, dz = z + f.dz + 1.5f * n;
+      auto* deposit = new CGdObjectResource(1, CGeoVector3(dx, 0.0f, dz), 0.0f, 400, 400, f.good);
+      registry.RegisterEntity(deposit);
+      game.Seam()->deposits.push_back({deposit->GetId(), dx, dz, f.good, 400, 400});
+    }
+  }
+  const uint8_t team = game.AddTeam("tm_" + name);
+  CAiClan* clan = game.AddClan(name, team);
+  CTestBuilding* hq = game.AddBuilding(clan->GetId(), team, GetFactionTypeId09(1), x, z);
+  hq->SetType(GetFactionTypeId09(1), true);  // with its record: it produces workers
+  new CGdAspectUnitProductionRTS(hq);
+  hq->GetPositionList().InitFromLocators(
+      {{1, 0, 0, 0, 1, 0, 0, 0, 1, 4.0f, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 4.0f}});
+  hq->GetPositionList().ValidatePositions(true);
+  game.Seam()->positions[hq->GetId()] = {{x + 4.0f, z}, {x, z + 4.0f}};
+  for (int n = 0; n < 8; ++n) {
+    CTestFigure* worker = game.AddFigure(clan->GetId(), team, CGdFigure::kTaskWorker, x + 6.0f, z - 4.0f + n, 69);
+    worker->SetWalkSpeedWalk(3.0f);
+    worker->SetWalkSpeedRun(3.0f);
+    worker->SetAcceleration(10.0f);
+    worker->SetRotationSpeed(20.0f);
+    worker->GetJobManager().EnsureChain();
+  }
+  clan->AddWorkerCount(8);  // as their spawn would have counted them
+  clan->AddWorkerLimit(30);
+  clan->AddWarriorLimit(30);
+  return clan;
+}
+
+// Two clans (west and east) on a 256 m map over 3,000 steps; the game's
+// checksum after every round of 300 steps.
+struct SEconomyRun {
+  SEconomyRun() : game(Options()) {
+    CGdIdAdministration& registry = game.Main().GetIdAdministration();
+    clans = {AddEconomyBase(game, "west", 60.0f, 60.0f), AddEconomyBase(game, "east", 190.0f, 190.0f)};
+    for (CAiClan* clan : clans) clan->Activate();
+    for (int round = 0; round < 10; ++round) {
+      game.Run(300);
+      for (const CAiClan* clan : clans) {
+        for (const uint32_t good : {1u, 4u, 5u}) {
+          uint32_t& most = held[{clan->GetId(), good}];
+          most = std::max(most, clan->GetGoodAmount(good));
+        }
+      }
+      // The kit's buildings have no work places: what the builders placed
+      // is finished here.
+      for (const CAiClan* clan : clans) {
+        for (const uint32_t id : clan->GetAllBuildings()) {
+          auto* b = dynamic_cast<CGdBuilding*>(registry.GetEntity(id));
+          if (b && !b->IsComplete()) b->FinishConstruction({});
+        }
+      }
+      trail.push_back(CTestGame::Checksum(game.Main()));
+    }
+  }
+  static CAiTestGame::SOptions Options() {
+    CAiTestGame::SOptions options;
+    options.width = options.height = 256;
+    options.files.realChiefs = true;
+    return options;
+  }
+
+  CAiTestGame game;
+  std::vector<CAiClan*> clans;
+  // The most of each good a clan held at the end of a round: deliveries.
+  std::map<std::pair<uint32_t, uint32_t>, uint32_t> held;
+  std::vector<uint32_t> trail;
+};
+
+TEST(AiEconomyTest, TwoClansBuildGatherDeliverAndTrainWorkersAndWarriors) {
+  SEconomyRun run;
+  std::map<std::pair<uint32_t, uint32_t>, uint32_t>& held = run.held;
+  const std::vector<CAiClan*>& clans = run.clans;
+  for (const CAiClan* clan : clans) {
+    SCOPED_TRACE(clan->GetProfileName());
+    // Workers and warriors were trained from the goods; a military building stands.
+    EXPECT_GT(clan->GetWorkerCount(), 8u);
+    EXPECT_GE(clan->GetWarriorCount(), 15u);
+    EXPECT_FALSE(clan->GetBuildingsOfType(aitest::kBuildingGated).empty() &&
+                 clan->GetBuildingsOfType(aitest::kBuildingBarracks).empty());
+    for (const uint32_t good : {1u, 4u, 5u}) {
+      SCOPED_TRACE(good);
+      EXPECT_FALSE(clan->GetBuildingsOfType(GetFactionTypeIdByKind(good, 1)).empty());
+      EXPECT_GT((held[{clan->GetId(), good}]), 0u);
+    }
+  }
+  // A second game goes alike.
+  const std::vector<uint32_t> first = run.trail;
+  EXPECT_EQ(SEconomyRun().trail, first);
+}
+
+}  // namespace
