@@ -1,0 +1,476 @@
+#include "Skirmish.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+
+#include <sys/stat.h>
+
+#include "ReplayCheck.h"
+#include "SkirmishFixture.h"
+#include "ai/AiActivity.h"
+#include "ai/AiGroup.h"
+#include "app/AppPlugins.h"
+#include "base/CnkFileInput.h"
+#include "base/CnkFileOutput.h"
+#include "gd/GdMain.h"
+#include "gd/aspect/GdAspectBuildingUpgrade.h"
+#include "gd/aspect/GdAspectHealth.h"
+#include "gd/aspect/GdAspectPlayerKit.h"
+#include "gd/core/GdTriggerManager.h"
+#include "gd/entity/GdBuilding.h"
+#include "gd/entity/GdEntityArea.h"
+#include "gd/entity/GdFigure.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdObjectResource.h"
+#include "gd/entity/GdPlayerBase.h"
+#include "gd/entity/GdPlayerKit.h"
+#include "gd/entity/GdTeamManager.h"
+#include "gd/world/GdWorld.h"
+#include "log/LogClock.h"
+#include "log/LogGameSetup.h"
+#include "log/LogGameStart.h"
+#include "log/LogTeamSetup.h"
+#include "log/LogTrigger.h"
+#include "log/LogTypeBase.h"
+#include "res/ResMain.h"
+#include "res/ResMeshCache.h"
+#include "rpg/RPGData.h"
+#include "support/GdTestPlugins.h"
+#include "support/TempFolder.h"
+
+namespace {
+// The map: 256 cells of 1.4 m a side (358 m), the bases in opposite corners.
+constexpr uint16_t kCells = 256;
+constexpr float kBaseInset = 70.0f;
+constexpr const char* kMapFile = "skirmish.map";
+// The two profiles, which name the teams and with them the clans.
+constexpr const char* kProfiles[2] = {"Warlord", "Steward"};
+constexpr const char* kKits[2] = {"pk_kit1", "pk_kit2"};
+constexpr float kKillRadius = 25.0f;
+
+float MapSize() { return static_cast<float>(kCells) * CGdWorld::kCellMetres; }
+
+// The map's own draws, apart from the game's generator.
+struct SMapRandom {
+  uint32_t state;
+  uint32_t Next(uint32_t n) {
+    state = state * 1103515245u + 12345u;
+    return n == 0 ? 0 : (state >> 8) % n;
+  }
+  float Jitter(float amplitude) {
+    return (static_cast<float>(Next(2001)) / 1000.0f - 1.0f) * amplitude;
+  }
+};
+}  // namespace
+
+class CSkirmish::CClock : public ILogClock {
+ public:
+  float GetTime() override { return time; }
+  void Update() override {}
+  float time = 0.0f;
+};
+
+// Polls the game after every step: what it reads changes nothing.
+struct CSkirmish::STally {
+  struct SFigure {
+    uint32_t owner;
+    float x, z;
+    float health;
+  };
+  std::vector<SSkirmishClanSummary> clans;
+  std::map<uint32_t, SFigure> figures;  // the living ones seen last step
+  std::map<uint32_t, uint32_t> buildings;  // id -> owner, last step
+  std::set<uint32_t> finished;
+  // Each clan's stock of goods 1, 4 and 5 last step.
+  std::map<uint32_t, std::array<uint32_t, 3>> stock;
+  std::map<uint32_t, uint32_t> upgraders;  // building -> running upgrade start step
+  std::map<uint32_t, uint32_t> groupActivity;
+  bool primed = false;
+
+  SSkirmishClanSummary* Clan(uint32_t id) {
+    for (SSkirmishClanSummary& c : clans) {
+      if (c.id == id) return &c;
+    }
+    return nullptr;
+  }
+};
+
+CSkirmish::CSkirmish(const SSkirmishOptions& options) {
+  Prepare(options);
+  WriteMap(options, kMapFile);
+  SGameSetup setup;
+  setup.Seed = static_cast<uint16_t>(options.seed);
+  setup.GameMode = options.gameMode;
+  setup.LocalPlayer = 0;
+  CCnkFileInput map(kMapFile);
+  const CLogTeamSetupList teams = CLogTeamSetupList::Load(map);
+  setup.TeamManager = teams.GetTeam(0).GetTeamManager();
+  for (uint8_t k = 0; k < 2; ++k) {
+    const uint8_t team = static_cast<uint8_t>(4 + k);
+    setup.Players.emplace_back(kProfiles[k], 0, static_cast<uint8_t>(k + 1), team, 0, skirmish::kFaction, 2,
+                               CRPGData());
+  }
+  m_game = CLogGameStart::StartMap(kMapFile, setup, "", m_clock.get());
+  Observe();
+}
+
+CSkirmish::CSkirmish(const SSkirmishOptions& options, const std::string& savegame) {
+  Prepare(options);
+  m_game = CLogGameStart::QuickLoad(savegame, SGameSetup(), m_clock.get());
+  Observe();
+}
+
+CSkirmish::~CSkirmish() {
+  m_game.reset();
+  CResMain::Destroy();
+  CResMeshCache::Destroy();
+  m_cwd.reset();
+  m_plugins.reset();
+}
+
+void CSkirmish::Prepare(const SSkirmishOptions& options) {
+  m_clock = std::make_unique<CClock>();
+  m_tally = std::make_unique<STally>();
+  if (options.folder.empty()) {
+    m_temp = std::make_unique<CTestTempFolder>();
+    m_folder = m_temp->Path();
+  } else {
+    m_folder = options.folder;
+  }
+  // The content goes below the folder, which stays the working folder while
+  // the game runs: the database and models are read from it.
+  for (const auto& [path, content] : skirmish::ContentFiles()) {
+    const std::string full = m_folder + "/" + path;
+    for (size_t slash = full.find('/', 1); slash != std::string::npos; slash = full.find('/', slash + 1)) {
+      ::mkdir(full.substr(0, slash).c_str(), 0755);
+    }
+    std::ofstream out(full, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    if (!out) throw std::runtime_error("CSkirmish: could not write " + full);
+  }
+  const std::string aiOff = m_folder + "/" + CGdMain::kAiOffFile;
+  std::remove(aiOff.c_str());
+  if (options.aiOff) std::ofstream(aiOff) << "off\n";
+  m_cwd = std::make_unique<CTestWorkingFolder>(m_folder);
+  CResMain::Destroy();
+  CResMeshCache::Destroy();
+  CResMain::Instance();
+  m_plugins = std::make_unique<CTestPluginScope>();
+  InstallGamePlugins();
+}
+
+void CSkirmish::WriteMap(const SSkirmishOptions& options, const std::string& path) {
+  SMapRandom draw{options.seed * 2654435761u + 17u};
+  CLogTeamSetup teams("skirmish");
+  uint8_t numbers[2] = {};
+  for (uint8_t k = 0; k < 2; ++k) {
+    numbers[k] = teams.AddTeam(kProfiles[k], 1);
+    teams.TeamGet(numbers[k]).Slots.push_back(
+        SLogTeamSlot{std::string("pl_") + kProfiles[k], skirmish::kFaction, 2, static_cast<uint8_t>(k + 1), kKits[k]});
+  }
+  CGdTeamManager& relations = teams.GetTeamManager();
+  const uint8_t creep = 3;
+  for (const auto& [a, b] : {std::pair{numbers[0], numbers[1]}, {numbers[0], creep}, {numbers[1], creep}}) {
+    relations.SetRelation(a, b, kGdRelationHostile);
+    relations.SetRelation(b, a, kGdRelationHostile);
+  }
+
+  auto main = std::make_unique<CGdMain>(kCells, kCells, false);
+  main->MakeCurrent();
+  CGdIdAdministration& registry = main->GetIdAdministration();
+  *registry.GetTeamManager() = relations;
+  const float size = MapSize();
+  const float bases[2][2] = {{kBaseInset, kBaseInset}, {size - kBaseInset, size - kBaseInset}};
+  const float centre = size * 0.5f;
+  // The obstacle: a ridge of blocking buildings of no one across the
+  // diagonal between the bases, with gaps at both ends.
+  for (int n = -2; n <= 2; ++n) {
+    const float x = centre + static_cast<float>(n) * 7.0f;
+    const float z = centre - static_cast<float>(n) * 7.0f;
+    CGdBuilding::Create(CGeoVector3(x, 0.0f, z + 20.0f), 0.0f, skirmish::kTower, false, 1, 0, true, 1);
+  }
+  const uint32_t deposits[3] = {skirmish::kStoneDeposit, skirmish::kSilverDeposit, skirmish::kVerdinDeposit};
+  const uint32_t goods[3] = {1, 4, 5};
+  auto deposit = [&](int kind, float x, float z) {
+    auto* d = new CGdObjectResource(deposits[kind], CGeoVector3(x, 0.0f, z), 0.0f, 4000, 4000, goods[kind]);
+    registry.RegisterEntity(d);
+  };
+  for (int k = 0; k < 2; ++k) {
+    const float sign = k == 0 ? 1.0f : -1.0f;
+    const float bx = bases[k][0], bz = bases[k][1];
+    // Two of each good around the base, 25 to 35 m out.
+    for (int kind = 0; kind < 3; ++kind) {
+      const float angle = static_cast<float>(kind) * 2.1f + 0.4f;
+      for (int n = 0; n < 2; ++n) {
+        const float r = 26.0f + 8.0f * static_cast<float>(n) + draw.Jitter(2.0f);
+        deposit(kind, bx + sign * r * std::cos(angle + 0.3f * static_cast<float>(n)),
+                bz + sign * r * std::sin(angle + 0.3f * static_cast<float>(n)));
+      }
+    }
+    CGdPlayerKit* kit = static_cast<CGdPlayerKit*>(registry.GetEntityByScriptTag(kKits[k]));
+    if (!kit) kit = CGdPlayerKit::Create(kKits[k]);
+    kit->AddGood(CGdPlayerBase::kGoodStone, 400);
+    kit->AddGood(CGdPlayerBase::kGoodSilver, 150);
+    kit->AddGood(CGdPlayerBase::kGoodVerdin, 100);
+    CGdBuilding* hq =
+        CGdBuilding::Create(CGeoVector3(bx, 0.0f, bz), 0.0f, skirmish::kHeadquarters, false, 1, 0, true, 1);
+    if (!hq) throw std::runtime_error("CSkirmish: the headquarters cannot be placed");
+    new CGdAspectPlayerKit(hq, kKits[k]);
+    registry.RegisterEntity(new CGdEntityAreaDefense(CGeoVector3(bx, 0.0f, bz), 30.0f, kProfiles[k]));
+  }
+  for (int kind = 0; kind < 3; ++kind) {
+    deposit(kind, centre - 20.0f + 12.0f * static_cast<float>(kind), centre - 18.0f);
+  }
+  // No building on the open ground south-east of the centre.
+  registry.RegisterEntity(new CGdEntityAreaNoBuild(CGeoVector3(centre + 30.0f, 0.0f, centre - 30.0f), 12.0f));
+  // Neutral creatures: most in a pack on the way, one or two near each base.
+  const CResUnitBase* creature = &CResMain::Instance()->UnitGetNPC(skirmish::kCreature);
+  for (uint32_t n = 0; n < options.creatures; ++n) {
+    float x = centre + 25.0f + draw.Jitter(8.0f), z = centre + 25.0f + draw.Jitter(8.0f);
+    if (n % 4 == 1) {
+      x = bases[0][0] + 45.0f + draw.Jitter(4.0f);
+      z = bases[0][1] + 20.0f + draw.Jitter(4.0f);
+    } else if (n % 4 == 3) {
+      x = bases[1][0] - 45.0f + draw.Jitter(4.0f);
+      z = bases[1][1] - 20.0f + draw.Jitter(4.0f);
+    }
+    SGdFigureCreateInfo info;
+    info.x = x;
+    info.z = z;
+    info.unit = creature;
+    info.team = creep;
+    GdGetPlugins().createFigure(info);
+  }
+  CCnkFileOutput out(path, 0, 1, false);
+  main->Save(out, 1);
+  CLogTeamSetupList list;
+  list.Add(teams);
+  list.Save(out);
+  CLogMapDescription description;
+  description.SetTitle("skirmish");
+  description.Save(out);
+  if (!out.Close()) throw std::runtime_error("CSkirmish: could not write " + path);
+}
+
+uint32_t CSkirmish::Step() {
+  CLogTypeBase& session = m_game->GetSession();
+  const uint32_t next = m_game->GetTrigger().GetStep() + 1;
+  session.GetGdMain()->MakeCurrent();
+  // Just past the next step's time on the trigger's clock: exactly one step
+  // is due.
+  float start = 0.0f, rate = 10.0f;
+  m_game->GetTrigger().GetTiming(start, rate);
+  m_clock->time = start + (static_cast<float>(next) + 0.1f) / rate;
+  m_game->Tick();
+  Observe();
+  return ReplayComputeSums(*session.GetGdMain()).full;
+}
+
+std::vector<uint32_t> CSkirmish::Run(uint32_t steps) {
+  std::vector<uint32_t> sums;
+  sums.reserve(steps);
+  for (uint32_t n = 0; n < steps; ++n) sums.push_back(Step());
+  return sums;
+}
+
+uint32_t CSkirmish::GetStep() const { return m_game->GetTrigger().GetStep(); }
+
+void CSkirmish::Save(const std::string& path) { m_game->Save(path, 2); }
+
+CGdMain& CSkirmish::Main() { return *m_game->GetSession().GetGdMain(); }
+
+std::vector<uint32_t> CSkirmish::Clans() const {
+  std::vector<uint32_t> ids;
+  for (const SSkirmishClanSummary& c : m_tally->clans) ids.push_back(c.id);
+  return ids;
+}
+
+std::vector<SSkirmishClanSummary> CSkirmish::Summary() const { return m_tally->clans; }
+
+uint32_t CSkirmish::CountFigures() {
+  Main().MakeCurrent();
+  uint32_t n = 0;
+  CGdEntityIterator it(Main().GetIdAdministration(), kGdCategoryFigure);
+  while (it.Next()) ++n;
+  return n;
+}
+
+void CSkirmish::Observe() {
+  CGdMain& main = Main();
+  main.MakeCurrent();
+  CGdIdAdministration& registry = main.GetIdAdministration();
+  STally& t = *m_tally;
+  const uint32_t step = main.GetTriggerManager().GetCurrentStep();
+  if (t.clans.empty()) {
+    CGdEntityIterator players(registry, kGdCategoryAiClan);
+    while (CGdEntity* e = players.Next()) {
+      SSkirmishClanSummary c;
+      c.id = e->GetId();
+      auto* player = static_cast<CGdPlayerBase*>(e);
+      c.name = registry.GetTeamManager()->GetTeamName(player->GetTeam());
+      t.clans.push_back(c);
+    }
+  }
+  const bool counting = t.primed;
+  t.primed = true;
+
+  // Goods: what the stock gains is handed in (spending only takes).
+  for (SSkirmishClanSummary& c : t.clans) {
+    const CGdPlayerBase* player = CGdPlayerBase::GetPlayerById(c.id);
+    if (!player) continue;
+    std::array<uint32_t, 3>& last = t.stock[c.id];
+    const uint32_t goods[3] = {1, 4, 5};
+    for (int g = 0; g < 3; ++g) {
+      const uint32_t amount = player->GetGoodAmount(goods[g]);
+      if (counting && amount > last[g]) c.delivered[goods[g]] += amount - last[g];
+      last[g] = amount;
+    }
+  }
+
+  // Figures: births, deaths, loads handed in, health lost.
+  std::map<uint32_t, STally::SFigure> now;
+  CGdEntityIterator figures(registry, kGdCategoryFigure);
+  while (CGdEntity* e = figures.Next()) {
+    auto* f = static_cast<CGdFigure*>(e);
+    if (!f->IsAlive()) continue;
+    const CGdAspectHealth* health = f->GetAspectHealth();
+    STally::SFigure s{f->GetOwner(), f->GetPosition().x, f->GetPosition().z, health ? health->GetCurrent() : 0.0f};
+    now[f->GetId()] = s;
+    SSkirmishClanSummary* clan = t.Clan(s.owner);
+    const auto before = t.figures.find(f->GetId());
+    if (clan && counting && before == t.figures.end()) {
+      if (f->GetTask() == CGdFigure::kTaskWorker) {
+        ++clan->workersProduced;
+      } else {
+        ++clan->warriorsProduced;
+      }
+    }
+    if (clan && before != t.figures.end() && s.health < before->second.health && clan->firstFight == 0) {
+      clan->firstFight = step;
+    }
+  }
+  for (const auto& [id, s] : t.figures) {
+    if (now.count(id)) continue;
+    if (SSkirmishClanSummary* clan = t.Clan(s.owner)) ++clan->losses;
+    // The kill goes to the nearest other clan with a figure close by.
+    SSkirmishClanSummary* killer = nullptr;
+    float best = kKillRadius * kKillRadius;
+    for (const auto& [otherId, o] : now) {
+      SSkirmishClanSummary* c = t.Clan(o.owner);
+      if (!c || o.owner == s.owner) continue;
+      const float d = (o.x - s.x) * (o.x - s.x) + (o.z - s.z) * (o.z - s.z);
+      if (d < best) {
+        best = d;
+        killer = c;
+      }
+    }
+    if (killer) ++killer->kills;
+  }
+  t.figures = std::move(now);
+
+  // Buildings: finished, lost, upgrades started.
+  std::map<uint32_t, uint32_t> standing;
+  CGdEntityIterator buildings(registry, kGdCategoryBuilding);
+  while (CGdEntity* e = buildings.Next()) {
+    auto* b = static_cast<CGdBuilding*>(e);
+    if (!b->IsAlive()) continue;
+    standing[b->GetId()] = b->GetOwner();
+    SSkirmishClanSummary* clan = t.Clan(b->GetOwner());
+    if (!clan) continue;
+    if (b->IsComplete() && t.finished.insert(b->GetId()).second && counting) {
+      ++clan->finishedByRole[skirmish::BuildingRole(b->GetTypeId())];
+    }
+    const auto* upgrades =
+        static_cast<const CGdAspectBuildingUpgrade*>(b->GetAspectConst(kGdAspectTypeBuildingUpgrade));
+    if (upgrades && upgrades->GetRunningUpgrader() != 0) {
+      auto [it, fresh] = t.upgraders.emplace(b->GetId(), upgrades->GetStartStep());
+      if (fresh || it->second != upgrades->GetStartStep()) {
+        it->second = upgrades->GetStartStep();
+        if (counting) ++clan->upgradesStarted;
+      }
+    }
+  }
+  for (const auto& [id, owner] : t.buildings) {
+    if (standing.count(id)) continue;
+    t.upgraders.erase(id);
+    if (SSkirmishClanSummary* clan = t.Clan(owner)) {
+      ++clan->buildingsLost;
+      for (SSkirmishClanSummary& other : t.clans) {
+        if (other.id != owner) ++other.buildingsDestroyed;
+      }
+    }
+  }
+  t.buildings = std::move(standing);
+
+  // Groups that take up an attack.
+  std::map<uint32_t, uint32_t> activities;
+  CGdEntityIterator groups(registry, kGdCategoryAiGroup);
+  while (CGdEntity* e = groups.Next()) {
+    auto* g = static_cast<CAiGroup*>(e);
+    const uint32_t type = g->GetActivity() ? g->GetActivity()->GetType() : 0;
+    activities[g->GetId()] = type;
+    const auto before = t.groupActivity.find(g->GetId());
+    const uint32_t old = before == t.groupActivity.end() ? 0 : before->second;
+    const bool attack = type == kAiActivityAttackPlayer || type == kAiActivityAttackBase || type == kAiActivityAttackAll;
+    const bool wasAttack = old == kAiActivityAttackPlayer || old == kAiActivityAttackBase || old == kAiActivityAttackAll;
+    SSkirmishClanSummary* clan = t.Clan(g->GetClan().id);
+    if (clan && attack && !wasAttack) {
+      ++clan->attackGroupsLaunched;
+      if (type != kAiActivityAttackAll) ++clan->mainAttacks;
+    }
+  }
+  t.groupActivity = std::move(activities);
+}
+
+namespace {
+void JsonMap(std::string& out, const char* name, const std::map<uint32_t, uint32_t>& values) {
+  out += std::string("\"") + name + "\": {";
+  bool first = true;
+  for (const auto& [k, v] : values) {
+    out += (first ? "\"" : ", \"") + std::to_string(k) + "\": " + std::to_string(v);
+    first = false;
+  }
+  out += "}";
+}
+}  // namespace
+
+std::string SkirmishSummaryJson(uint32_t step, const std::vector<SSkirmishClanSummary>& clans) {
+  std::string out = "{\"step\": " + std::to_string(step) + ", \"clans\": [";
+  for (size_t i = 0; i < clans.size(); ++i) {
+    const SSkirmishClanSummary& c = clans[i];
+    if (i) out += ", ";
+    // Clan names are the map's team names: letters only.
+    out += "{\"name\": \"" + c.name + "\", \"id\": " + std::to_string(c.id) + ", ";
+    JsonMap(out, "finishedByRole", c.finishedByRole);
+    out += ", ";
+    JsonMap(out, "delivered", c.delivered);
+    const std::pair<const char*, uint32_t> fields[] = {
+        {"workersProduced", c.workersProduced},   {"warriorsProduced", c.warriorsProduced},
+        {"upgradesStarted", c.upgradesStarted},   {"attackGroupsLaunched", c.attackGroupsLaunched},
+        {"mainAttacks", c.mainAttacks},           {"kills", c.kills},
+        {"losses", c.losses},                     {"buildingsDestroyed", c.buildingsDestroyed},
+        {"buildingsLost", c.buildingsLost},       {"firstFight", c.firstFight}};
+    for (const auto& [name, value] : fields) out += std::string(", \"") + name + "\": " + std::to_string(value);
+    out += "}";
+  }
+  return out + "]}\n";
+}
+
+std::string SkirmishSummaryText(const std::vector<SSkirmishClanSummary>& clans) {
+  std::string out;
+  for (const SSkirmishClanSummary& c : clans) {
+    out += c.name + " (" + std::to_string(c.id) + "): finished";
+    for (const auto& [role, n] : c.finishedByRole) out += " role" + std::to_string(role) + "=" + std::to_string(n);
+    out += "; workers " + std::to_string(c.workersProduced) + ", warriors " + std::to_string(c.warriorsProduced) +
+           "; delivered";
+    for (const auto& [good, n] : c.delivered) out += " good" + std::to_string(good) + "=" + std::to_string(n);
+    out += "; upgrades " + std::to_string(c.upgradesStarted) + ", attack groups " +
+           std::to_string(c.attackGroupsLaunched) + " (main " + std::to_string(c.mainAttacks) + "), kills " +
+           std::to_string(c.kills) + ", losses " + std::to_string(c.losses) + ", buildings destroyed " +
+           std::to_string(c.buildingsDestroyed) + ", lost " + std::to_string(c.buildingsLost) + ", first fight " +
+           std::to_string(c.firstFight) + "\n";
+  }
+  return out;
+}

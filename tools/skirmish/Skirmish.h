@@ -1,0 +1,107 @@
+#pragma once
+// The headless skirmish: two computer players on hostile teams, on a
+// generated map (open ground, one obstacle, deposits of goods 1, 4 and 5
+// near each base and in the centre, a headquarters in each player kit,
+// a defence and a no-build area, neutral creatures), started through the
+// session's map start with a game setup as the start-up generators fill it,
+// run step by step with the checksum after each step, and tallied per clan.
+// A library that the tool, the benchmark and the tests share.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class CGdMain;
+class CLogGameStart;
+class CTestTempFolder;
+class CTestWorkingFolder;
+class CTestPluginScope;
+
+struct SSkirmishOptions {
+  uint32_t seed = 1;
+  // 3 player versus player, 1 single player.
+  uint32_t gameMode = 3;
+  // Writes ".\ai.off" into the working folder: the clans stay idle.
+  bool aiOff = false;
+  // Neutral creatures on the map (a pack between the bases and one near each).
+  uint32_t creatures = 12;
+  // The working folder that receives the content, the map and savegames;
+  // empty: a fresh temporary folder, removed at the end.
+  std::string folder;
+};
+
+// What a clan did, tallied from the game after every step.
+struct SSkirmishClanSummary {
+  std::string name;
+  uint32_t id = 0;
+  // Buildings finished, by role (1 to 14).
+  std::map<uint32_t, uint32_t> finishedByRole;
+  uint32_t workersProduced = 0;
+  uint32_t warriorsProduced = 0;
+  // Goods the stock gained (deliveries and refunds), by good.
+  std::map<uint32_t, uint32_t> delivered;
+  uint32_t upgradesStarted = 0;
+  uint32_t attackGroupsLaunched = 0;
+  uint32_t mainAttacks = 0;
+  // Figures of others (clan or creature) that died next to this clan's
+  // fighters; figures of this clan that died.
+  uint32_t kills = 0;
+  uint32_t losses = 0;
+  // Buildings of the other clan destroyed; own buildings lost.
+  uint32_t buildingsDestroyed = 0;
+  uint32_t buildingsLost = 0;
+  // Step at which a figure of this clan first lost health; 0: never.
+  uint32_t firstFight = 0;
+};
+
+class CSkirmish {
+ public:
+  // A new skirmish.
+  explicit CSkirmish(const SSkirmishOptions& options);
+  // A savegame of a skirmish, loaded through the session's start path.
+  CSkirmish(const SSkirmishOptions& options, const std::string& savegame);
+  ~CSkirmish();
+  CSkirmish(const CSkirmish&) = delete;
+  CSkirmish& operator=(const CSkirmish&) = delete;
+
+  // Runs the next step; the game's full checksum after it.
+  uint32_t Step();
+  uint32_t GetStep() const;
+  // Runs n steps; the checksums after each.
+  std::vector<uint32_t> Run(uint32_t steps);
+  // A savegame through the session's save.
+  void Save(const std::string& path);
+
+  CGdMain& Main();
+  CLogGameStart& Game() { return *m_game; }
+  const std::string& Folder() const { return m_folder; }
+  // The ids of the two clans, in slot order.
+  std::vector<uint32_t> Clans() const;
+  std::vector<SSkirmishClanSummary> Summary() const;
+  // How many figures the game holds (alive or not).
+  uint32_t CountFigures();
+
+ private:
+  class CClock;
+  struct STally;
+  void Prepare(const SSkirmishOptions& options);
+  void WriteMap(const SSkirmishOptions& options, const std::string& path);
+  void Observe();
+
+  std::unique_ptr<CTestTempFolder> m_temp;
+  std::unique_ptr<CTestWorkingFolder> m_cwd;
+  std::unique_ptr<CTestPluginScope> m_plugins;
+  std::unique_ptr<CClock> m_clock;
+  std::unique_ptr<CLogGameStart> m_game;
+  std::unique_ptr<STally> m_tally;
+  std::string m_folder;
+};
+
+// The summaries as a JSON document: {"step": n, "clans": [...]}.
+std::string SkirmishSummaryJson(uint32_t step, const std::vector<SSkirmishClanSummary>& clans);
+// The summaries as lines of text.
+std::string SkirmishSummaryText(const std::vector<SSkirmishClanSummary>& clans);
