@@ -14,6 +14,8 @@
 #include "app/AppPlugins.h"
 #include "base/CnkFileInput.h"
 #include "base/CnkFileOutput.h"
+#include "base/FsFileSystem.h"
+#include "gd/core/GdComputerPlayers.h"
 #include "gd/GdMain.h"
 #include "gd/aspect/GdAspectBuildingUpgrade.h"
 #include "gd/aspect/GdAspectHealth.h"
@@ -81,7 +83,7 @@ struct CSkirmish::STally {
   };
   std::vector<SSkirmishClanSummary> clans;
   std::map<uint32_t, SFigure> figures;  // the living ones seen last step
-  std::map<uint32_t, uint32_t> buildings;  // id -> owner, last step
+  std::map<uint32_t, SFigure> buildings;  // the standing ones seen last step
   std::set<uint32_t> finished;
   // Each clan's stock of goods 1, 4 and 5 last step.
   std::map<uint32_t, std::array<uint32_t, 3>> stock;
@@ -89,6 +91,23 @@ struct CSkirmish::STally {
   std::map<uint32_t, uint32_t> groupActivity;
   bool primed = false;
 
+  // The clan other than `owner` with a living figure nearest to (x, z)
+  // within the kill radius: whoever did the deed.
+  SSkirmishClanSummary* NearestOtherClan(const std::map<uint32_t, SFigure>& living, uint32_t owner, float x,
+                                         float z) {
+    SSkirmishClanSummary* found = nullptr;
+    float best = kKillRadius * kKillRadius;
+    for (const auto& [id, o] : living) {
+      SSkirmishClanSummary* c = Clan(o.owner);
+      if (!c || o.owner == owner) continue;
+      const float d = (o.x - x) * (o.x - x) + (o.z - z) * (o.z - z);
+      if (d < best) {
+        best = d;
+        found = c;
+      }
+    }
+    return found;
+  }
   SSkirmishClanSummary* Clan(uint32_t id) {
     for (SSkirmishClanSummary& c : clans) {
       if (c.id == id) return &c;
@@ -113,6 +132,11 @@ CSkirmish::CSkirmish(const SSkirmishOptions& options) {
                                CRPGData());
   }
   m_game = CLogGameStart::StartMap(kMapFile, setup, "", m_clock.get());
+  // Only a new empty game reads the switch file; a game started from a map
+  // file does not, so the tool applies it as a single-player start would.
+  if (CFsFileSystem::Instance()->FileExists(CGdMain::kAiOffFile)) {
+    Main().GetAiMain()->SetState(CGdComputerPlayers::kStateOff);
+  }
   Observe();
 }
 
@@ -150,7 +174,9 @@ void CSkirmish::Prepare(const SSkirmishOptions& options) {
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
     if (!out) throw std::runtime_error("CSkirmish: could not write " + full);
   }
-  const std::string aiOff = m_folder + "/" + CGdMain::kAiOffFile;
+  // The switch file, as the game names it (".\\ai.off": "ai.off" in the
+  // working folder).
+  const std::string aiOff = m_folder + "/ai.off";
   std::remove(aiOff.c_str());
   if (options.aiOff) std::ofstream(aiOff) << "off\n";
   m_cwd = std::make_unique<CTestWorkingFolder>(m_folder);
@@ -211,9 +237,9 @@ void CSkirmish::WriteMap(const SSkirmishOptions& options, const std::string& pat
     }
     CGdPlayerKit* kit = static_cast<CGdPlayerKit*>(registry.GetEntityByScriptTag(kKits[k]));
     if (!kit) kit = CGdPlayerKit::Create(kKits[k]);
-    kit->AddGood(CGdPlayerBase::kGoodStone, 400);
-    kit->AddGood(CGdPlayerBase::kGoodSilver, 150);
-    kit->AddGood(CGdPlayerBase::kGoodVerdin, 100);
+    kit->AddGood(CGdPlayerBase::kGoodStone, 1500);
+    kit->AddGood(CGdPlayerBase::kGoodSilver, 600);
+    kit->AddGood(CGdPlayerBase::kGoodVerdin, 400);
     CGdBuilding* hq =
         CGdBuilding::Create(CGeoVector3(bx, 0.0f, bz), 0.0f, skirmish::kHeadquarters, false, 1, 0, true, 1);
     if (!hq) throw std::runtime_error("CSkirmish: the headquarters cannot be placed");
@@ -354,29 +380,17 @@ void CSkirmish::Observe() {
   for (const auto& [id, s] : t.figures) {
     if (now.count(id)) continue;
     if (SSkirmishClanSummary* clan = t.Clan(s.owner)) ++clan->losses;
-    // The kill goes to the nearest other clan with a figure close by.
-    SSkirmishClanSummary* killer = nullptr;
-    float best = kKillRadius * kKillRadius;
-    for (const auto& [otherId, o] : now) {
-      SSkirmishClanSummary* c = t.Clan(o.owner);
-      if (!c || o.owner == s.owner) continue;
-      const float d = (o.x - s.x) * (o.x - s.x) + (o.z - s.z) * (o.z - s.z);
-      if (d < best) {
-        best = d;
-        killer = c;
-      }
-    }
-    if (killer) ++killer->kills;
+    if (SSkirmishClanSummary* killer = t.NearestOtherClan(now, s.owner, s.x, s.z)) ++killer->kills;
   }
   t.figures = std::move(now);
 
   // Buildings: finished, lost, upgrades started.
-  std::map<uint32_t, uint32_t> standing;
+  std::map<uint32_t, STally::SFigure> standing;
   CGdEntityIterator buildings(registry, kGdCategoryBuilding);
   while (CGdEntity* e = buildings.Next()) {
     auto* b = static_cast<CGdBuilding*>(e);
     if (!b->IsAlive()) continue;
-    standing[b->GetId()] = b->GetOwner();
+    standing[b->GetId()] = {b->GetOwner(), b->GetPosition().x, b->GetPosition().z, 0.0f};
     SSkirmishClanSummary* clan = t.Clan(b->GetOwner());
     if (!clan) continue;
     if (b->IsComplete() && t.finished.insert(b->GetId()).second && counting) {
@@ -392,15 +406,11 @@ void CSkirmish::Observe() {
       }
     }
   }
-  for (const auto& [id, owner] : t.buildings) {
+  for (const auto& [id, b] : t.buildings) {
     if (standing.count(id)) continue;
     t.upgraders.erase(id);
-    if (SSkirmishClanSummary* clan = t.Clan(owner)) {
-      ++clan->buildingsLost;
-      for (SSkirmishClanSummary& other : t.clans) {
-        if (other.id != owner) ++other.buildingsDestroyed;
-      }
-    }
+    if (SSkirmishClanSummary* clan = t.Clan(b.owner)) ++clan->buildingsLost;
+    if (SSkirmishClanSummary* killer = t.NearestOtherClan(t.figures, b.owner, b.x, b.z)) ++killer->buildingsDestroyed;
   }
   t.buildings = std::move(standing);
 

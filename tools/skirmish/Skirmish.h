@@ -51,7 +51,7 @@ struct SSkirmishClanSummary {
   // fighters; figures of this clan that died.
   uint32_t kills = 0;
   uint32_t losses = 0;
-  // Buildings of the other clan destroyed; own buildings lost.
+  // Buildings of others destroyed next to this clan's figures; own buildings lost.
   uint32_t buildingsDestroyed = 0;
   uint32_t buildingsLost = 0;
   // Step at which a figure of this clan first lost health; 0: never.
