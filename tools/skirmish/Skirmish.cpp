@@ -1,5 +1,6 @@
 #include "Skirmish.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -51,6 +52,14 @@ constexpr const char* kMapFile = "skirmish.map";
 constexpr const char* kProfiles[2] = {"Warlord", "Steward"};
 constexpr const char* kKits[2] = {"pk_kit1", "pk_kit2"};
 constexpr float kKillRadius = 25.0f;
+
+// The activities of the military's main attack (its choice of target), and
+// those of every attack group (also the "attack there" of a found base).
+bool IsMainAttack(uint32_t type) {
+  return type == kAiActivityAttackPlayer || type == kAiActivityAttackThing || type == kAiActivityAttackUnit ||
+         type == kAiActivityAttackAll;
+}
+bool IsAttack(uint32_t type) { return IsMainAttack(type) || type == kAiActivityAttackBase; }
 
 float MapSize() { return static_cast<float>(kCells) * CGdWorld::kCellMetres; }
 
@@ -156,6 +165,7 @@ CSkirmish::~CSkirmish() {
 
 void CSkirmish::Prepare(const SSkirmishOptions& options) {
   m_clock = std::make_unique<CClock>();
+  m_tallying = options.tally;
   m_tally = std::make_unique<STally>();
   if (options.folder.empty()) {
     m_temp = std::make_unique<CTestTempFolder>();
@@ -237,9 +247,9 @@ void CSkirmish::WriteMap(const SSkirmishOptions& options, const std::string& pat
     }
     CGdPlayerKit* kit = static_cast<CGdPlayerKit*>(registry.GetEntityByScriptTag(kKits[k]));
     if (!kit) kit = CGdPlayerKit::Create(kKits[k]);
-    kit->AddGood(CGdPlayerBase::kGoodStone, 1500);
-    kit->AddGood(CGdPlayerBase::kGoodSilver, 600);
-    kit->AddGood(CGdPlayerBase::kGoodVerdin, 400);
+    kit->AddGood(CGdPlayerBase::kGoodStone, 4000);
+    kit->AddGood(CGdPlayerBase::kGoodSilver, 2000);
+    kit->AddGood(CGdPlayerBase::kGoodVerdin, 1500);
     CGdBuilding* hq =
         CGdBuilding::Create(CGeoVector3(bx, 0.0f, bz), 0.0f, skirmish::kHeadquarters, false, 1, 0, true, 1);
     if (!hq) throw std::runtime_error("CSkirmish: the headquarters cannot be placed");
@@ -251,10 +261,11 @@ void CSkirmish::WriteMap(const SSkirmishOptions& options, const std::string& pat
   }
   // No building on the open ground south-east of the centre.
   registry.RegisterEntity(new CGdEntityAreaNoBuild(CGeoVector3(centre + 30.0f, 0.0f, centre - 30.0f), 12.0f));
-  // Neutral creatures: most in a pack on the way, one or two near each base.
+  // Neutral creatures: most in a pack on the way, one in four near a base.
+  const float pack = 8.0f + 1.5f * std::sqrt(static_cast<float>(options.creatures));
   const CResUnitBase* creature = &CResMain::Instance()->UnitGetNPC(skirmish::kCreature);
   for (uint32_t n = 0; n < options.creatures; ++n) {
-    float x = centre + 25.0f + draw.Jitter(8.0f), z = centre + 25.0f + draw.Jitter(8.0f);
+    float x = centre + 25.0f + draw.Jitter(pack), z = centre + 25.0f + draw.Jitter(pack);
     if (n % 4 == 1) {
       x = bases[0][0] + 45.0f + draw.Jitter(4.0f);
       z = bases[0][1] + 20.0f + draw.Jitter(4.0f);
@@ -280,7 +291,7 @@ void CSkirmish::WriteMap(const SSkirmishOptions& options, const std::string& pat
   if (!out.Close()) throw std::runtime_error("CSkirmish: could not write " + path);
 }
 
-uint32_t CSkirmish::Step() {
+uint32_t CSkirmish::Step(bool checksum) {
   CLogTypeBase& session = m_game->GetSession();
   const uint32_t next = m_game->GetTrigger().GetStep() + 1;
   session.GetGdMain()->MakeCurrent();
@@ -289,9 +300,11 @@ uint32_t CSkirmish::Step() {
   float start = 0.0f, rate = 10.0f;
   m_game->GetTrigger().GetTiming(start, rate);
   m_clock->time = start + (static_cast<float>(next) + 0.1f) / rate;
+  const auto begin = std::chrono::steady_clock::now();
   m_game->Tick();
-  Observe();
-  return ReplayComputeSums(*session.GetGdMain()).full;
+  m_lastTickMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+  if (m_tallying) Observe();
+  return checksum ? ReplayComputeSums(*session.GetGdMain()).full : 0;
 }
 
 std::vector<uint32_t> CSkirmish::Run(uint32_t steps) {
@@ -423,12 +436,10 @@ void CSkirmish::Observe() {
     activities[g->GetId()] = type;
     const auto before = t.groupActivity.find(g->GetId());
     const uint32_t old = before == t.groupActivity.end() ? 0 : before->second;
-    const bool attack = type == kAiActivityAttackPlayer || type == kAiActivityAttackBase || type == kAiActivityAttackAll;
-    const bool wasAttack = old == kAiActivityAttackPlayer || old == kAiActivityAttackBase || old == kAiActivityAttackAll;
     SSkirmishClanSummary* clan = t.Clan(g->GetClan().id);
-    if (clan && attack && !wasAttack) {
+    if (clan && IsAttack(type) && !IsAttack(old)) {
       ++clan->attackGroupsLaunched;
-      if (type != kAiActivityAttackAll) ++clan->mainAttacks;
+      if (IsMainAttack(type)) ++clan->mainAttacks;
     }
   }
   t.groupActivity = std::move(activities);

@@ -27,8 +27,11 @@ struct SSkirmishOptions {
   uint32_t gameMode = 3;
   // Writes ".\ai.off" into the working folder: the clans stay idle.
   bool aiOff = false;
-  // Neutral creatures on the map (a pack between the bases and one near each).
+  // Neutral creatures on the map: a pack between the bases (wider with its
+  // size) and one in four near the bases.
   uint32_t creatures = 12;
+  // Tally the clans after every step (the summary); off for timing.
+  bool tally = true;
   // The working folder that receives the content, the map and savegames;
   // empty: a fresh temporary folder, removed at the end.
   std::string folder;
@@ -68,8 +71,10 @@ class CSkirmish {
   CSkirmish(const CSkirmish&) = delete;
   CSkirmish& operator=(const CSkirmish&) = delete;
 
-  // Runs the next step; the game's full checksum after it.
-  uint32_t Step();
+  // Runs the next step; the game's full checksum after it (0 without).
+  uint32_t Step(bool checksum = true);
+  // Milliseconds the game took for the last step (the session's tick alone).
+  double GetLastTickMs() const { return m_lastTickMs; }
   uint32_t GetStep() const;
   // Runs n steps; the checksums after each.
   std::vector<uint32_t> Run(uint32_t steps);
@@ -99,6 +104,8 @@ class CSkirmish {
   std::unique_ptr<CLogGameStart> m_game;
   std::unique_ptr<STally> m_tally;
   std::string m_folder;
+  bool m_tallying = true;
+  double m_lastTickMs = 0.0;
 };
 
 // The summaries as a JSON document: {"step": n, "clans": [...]}.

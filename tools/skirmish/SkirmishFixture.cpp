@@ -38,7 +38,7 @@ resbuild::Attack Attack(uint8_t weapon, float range, float minimum, float maximu
   return a;
 }
 
-resbuild::UnitRTS Warrior(uint32_t id, const resbuild::Attack& attack, resbuild::CostList costs) {
+resbuild::UnitRTS Warrior(uint32_t id, const resbuild::Attack& attack, resbuild::CostList costs, uint16_t needs) {
   resbuild::UnitRTS u;
   u.base = UnitBase(id, 2, 40, kRaceHuman);
   u.fraction = kFaction;
@@ -46,6 +46,8 @@ resbuild::UnitRTS Warrior(uint32_t id, const resbuild::Attack& attack, resbuild:
   u.productionTime = 3000;
   u.costs = std::move(costs);
   u.attacks.attacks = {attack};
+  // The building that must stand (the first list names building types).
+  u.requirements.unitTypes = {needs};
   return u;
 }
 
@@ -96,6 +98,7 @@ resbuild::GameData Records() {
   housing.upgrades = {Upgrade(71, 10, 20000, {{1, 60}, {5, 20}})};
   resbuild::BuildingRTS barracks = Building(kBarracks, 250, {{1, 80}, {4, 30}}, 100);
   barracks.producibleUnits = {kMelee, kRanged};
+  barracks.requirements.unitTypes = {kHeadquarters};
   data.buildingsRTS = {hq,
                        Building(kStoneHouse, 150, {{1, 40}}, 50),
                        Building(kSilverHouse, 150, {{1, 40}}, 50),
@@ -111,8 +114,10 @@ resbuild::GameData Records() {
   worker.unitSlots = 1;
   worker.productionTime = 2000;
   worker.costs = {{1, 20}};
-  data.unitsRTS = {worker, Warrior(kMelee, Attack(1, 2.0f, 4.0f, 10.0f), {{1, 20}, {4, 10}}),
-                   Warrior(kRanged, Attack(3, 14.0f, 3.0f, 8.0f), {{1, 15}, {5, 15}})};
+  // Both are trained at the barracks; the melee warrior needs the
+  // headquarters standing, the ranged one the barracks.
+  data.unitsRTS = {worker, Warrior(kMelee, Attack(1, 2.0f, 4.0f, 10.0f), {{1, 20}, {4, 10}}, kHeadquarters),
+                   Warrior(kRanged, Attack(3, 14.0f, 3.0f, 8.0f), {{1, 15}, {5, 15}}, kBarracks)};
 
   resbuild::UnitNPC creature;
   creature.base = UnitBase(kCreature, 1, 50, kRaceAnimal);

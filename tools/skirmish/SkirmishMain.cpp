@@ -1,7 +1,10 @@
 // mb2_skirmish: runs the headless skirmish and prints the checksum after
 // every step and the summary of each clan, also as JSON.
 //   mb2_skirmish [--seed N] [--steps N] [--mode 3|1] [--save-at STEP FILE]
-//                [--load FILE] [--ai-off] [--json FILE] [--folder DIR] [--quiet]
+//                [--load FILE] [--ai-off] [--json FILE] [--folder DIR] [--quiet] [--log]
+// --log prints the game's recent log lines at the end, --dump CATEGORY the
+// dump of a checksum category (as replaycheck names it, e.g. "AiClan"): why a
+// clan idles.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -12,13 +15,16 @@
 
 #include <unistd.h>
 
+#include "ReplayCheck.h"
 #include "Skirmish.h"
+#include "base/DbgLogger.h"
 
 namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: mb2_skirmish [--seed N] [--steps N] [--mode 3|1] [--save-at STEP FILE] [--load FILE]\n"
-               "                    [--ai-off] [--json FILE] [--folder DIR] [--quiet]\n");
+               "                    [--ai-off] [--json FILE] [--folder DIR] [--quiet] [--log]\n"
+               "                    [--dump CATEGORY]\n");
   return 2;
 }
 
@@ -37,6 +43,8 @@ int main(int argc, char** argv) {
   uint32_t saveAt = 0;
   std::string savePath, loadPath, jsonPath;
   bool quiet = false;
+  bool log = false;
+  std::string dump;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool more = i + 1 < argc;
@@ -57,6 +65,10 @@ int main(int argc, char** argv) {
       jsonPath = argv[++i];
     } else if (a == "--folder" && more) {
       options.folder = argv[++i];
+    } else if (a == "--dump" && more) {
+      dump = argv[++i];
+    } else if (a == "--log") {
+      log = true;
     } else if (a == "--quiet") {
       quiet = true;
     } else {
@@ -82,6 +94,13 @@ int main(int argc, char** argv) {
       const uint32_t sum = game->Step();
       if (!quiet) std::printf("%u %08x\n", game->GetStep(), sum);
       if (saveAt != 0 && game->GetStep() == saveAt) game->Save(savePath);
+    }
+    for (uint32_t h = 0; !dump.empty() && h < SLogSyncRecord::kHashCount; ++h) {
+      if (dump == ReplayCategoryName(h)) std::printf("%s\n", ReplayDumpCategory(game->Main(), h).c_str());
+    }
+    if (log) {
+      const CDbgLogger& logger = *CDbgLogger::Instance();
+      for (size_t n = 0; n < logger.GetHistoryCount(); ++n) std::printf("%s\n", logger.GetHistoryLine(n).c_str());
     }
     const std::string json = SkirmishSummaryJson(game->GetStep(), game->Summary());
     std::printf("%s", SkirmishSummaryText(game->Summary()).c_str());
