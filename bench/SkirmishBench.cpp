@@ -21,7 +21,7 @@
 namespace {
 
 constexpr uint32_t kCreatures = 760;
-constexpr uint32_t kMaxGrowSteps = 15000;
+constexpr uint32_t kMaxGrowSteps = 20000;
 constexpr uint32_t kMeasuredSteps = 2000;
 
 double Percentile(std::vector<double> v, double q) {
@@ -33,7 +33,8 @@ double Percentile(std::vector<double> v, double q) {
 bool AtLimits(CSkirmish& game) {
   for (const uint32_t id : game.Clans()) {
     const CGdPlayerBase* clan = CGdPlayerBase::GetPlayerById(id);
-    if (!clan || clan->GetWarriorCount() + clan->GetWarriorCountQueue() < clan->GetWarriorLimit()) return false;
+    // The computer players' cap, which their housings and upgrades reach.
+    if (!clan || clan->GetWarriorCount() < CGdPlayerBase::kComputerWarriorLimit) return false;
   }
   return true;
 }

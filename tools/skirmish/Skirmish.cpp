@@ -220,12 +220,13 @@ void CSkirmish::WriteMap(const SSkirmishOptions& options, const std::string& pat
   const float size = MapSize();
   const float bases[2][2] = {{kBaseInset, kBaseInset}, {size - kBaseInset, size - kBaseInset}};
   const float centre = size * 0.5f;
-  // The obstacle: a ridge of blocking buildings of no one across the
-  // diagonal between the bases, with gaps at both ends.
+  // The obstacle: a wall of blocking buildings of no one north-west of the
+  // centre, beside the open way between the bases (the attack groups of the
+  // computer players set out only along a walkable straight line).
   for (int n = -2; n <= 2; ++n) {
-    const float x = centre + static_cast<float>(n) * 7.0f;
-    const float z = centre - static_cast<float>(n) * 7.0f;
-    CGdBuilding::Create(CGeoVector3(x, 0.0f, z + 20.0f), 0.0f, skirmish::kTower, false, 1, 0, true, 1);
+    const float x = centre - 45.0f + static_cast<float>(n) * 7.0f;
+    const float z = centre + 45.0f + static_cast<float>(n) * 7.0f;
+    CGdBuilding::Create(CGeoVector3(x, 0.0f, z), 0.0f, skirmish::kTower, false, 1, 0, true, 1);
   }
   const uint32_t deposits[3] = {skirmish::kStoneDeposit, skirmish::kSilverDeposit, skirmish::kVerdinDeposit};
   const uint32_t goods[3] = {1, 4, 5};
@@ -256,8 +257,9 @@ void CSkirmish::WriteMap(const SSkirmishOptions& options, const std::string& pat
     new CGdAspectPlayerKit(hq, kKits[k]);
     registry.RegisterEntity(new CGdEntityAreaDefense(CGeoVector3(bx, 0.0f, bz), 30.0f, kProfiles[k]));
   }
+  // The centre's deposits, south-east of the way between the bases.
   for (int kind = 0; kind < 3; ++kind) {
-    deposit(kind, centre - 20.0f + 12.0f * static_cast<float>(kind), centre - 18.0f);
+    deposit(kind, centre + 4.0f + 12.0f * static_cast<float>(kind), centre - 22.0f);
   }
   // No building on the open ground south-east of the centre.
   registry.RegisterEntity(new CGdEntityAreaNoBuild(CGeoVector3(centre + 30.0f, 0.0f, centre - 30.0f), 12.0f));
