@@ -44,8 +44,9 @@
 #include "support/TempFolder.h"
 
 namespace {
-// The map: 256 cells of 1.4 m a side (358 m), the bases in opposite corners.
-constexpr uint16_t kCells = 256;
+// The standard map: 256 cells of 1.4 m a side (358 m), the bases in
+// opposite corners; smaller maps scale every distance.
+constexpr float kStandardSize = 256.0f * CGdWorld::kCellMetres;
 constexpr float kBaseInset = 70.0f;
 constexpr const char* kMapFile = "skirmish.map";
 // The two profiles, which name the teams and with them the clans.
@@ -61,7 +62,6 @@ bool IsMainAttack(uint32_t type) {
 }
 bool IsAttack(uint32_t type) { return IsMainAttack(type) || type == kAiActivityAttackBase; }
 
-float MapSize() { return static_cast<float>(kCells) * CGdWorld::kCellMetres; }
 
 // The map's own draws, apart from the game's generator.
 struct SMapRandom {
@@ -213,19 +213,20 @@ void CSkirmish::WriteMap(const SSkirmishOptions& options, const std::string& pat
     relations.SetRelation(b, a, kGdRelationHostile);
   }
 
-  auto main = std::make_unique<CGdMain>(kCells, kCells, false);
+  auto main = std::make_unique<CGdMain>(options.cells, options.cells, false);
   main->MakeCurrent();
   CGdIdAdministration& registry = main->GetIdAdministration();
   *registry.GetTeamManager() = relations;
-  const float size = MapSize();
-  const float bases[2][2] = {{kBaseInset, kBaseInset}, {size - kBaseInset, size - kBaseInset}};
+  const float size = static_cast<float>(options.cells) * CGdWorld::kCellMetres;
+  const float k = size / kStandardSize;
+  const float bases[2][2] = {{kBaseInset * k, kBaseInset * k}, {size - kBaseInset * k, size - kBaseInset * k}};
   const float centre = size * 0.5f;
   // The obstacle: a wall of blocking buildings of no one north-west of the
   // centre, beside the open way between the bases (the attack groups of the
   // computer players set out only along a walkable straight line).
   for (int n = -2; n <= 2; ++n) {
-    const float x = centre - 45.0f + static_cast<float>(n) * 7.0f;
-    const float z = centre + 45.0f + static_cast<float>(n) * 7.0f;
+    const float x = centre + (-45.0f + static_cast<float>(n) * 7.0f) * k;
+    const float z = centre + (45.0f + static_cast<float>(n) * 7.0f) * k;
     CGdBuilding::Create(CGeoVector3(x, 0.0f, z), 0.0f, skirmish::kTower, false, 1, 0, true, 1);
   }
   const uint32_t deposits[3] = {skirmish::kStoneDeposit, skirmish::kSilverDeposit, skirmish::kVerdinDeposit};
@@ -234,46 +235,46 @@ void CSkirmish::WriteMap(const SSkirmishOptions& options, const std::string& pat
     auto* d = new CGdObjectResource(deposits[kind], CGeoVector3(x, 0.0f, z), 0.0f, 4000, 4000, goods[kind]);
     registry.RegisterEntity(d);
   };
-  for (int k = 0; k < 2; ++k) {
-    const float sign = k == 0 ? 1.0f : -1.0f;
-    const float bx = bases[k][0], bz = bases[k][1];
+  for (int side = 0; side < 2; ++side) {
+    const float sign = side == 0 ? 1.0f : -1.0f;
+    const float bx = bases[side][0], bz = bases[side][1];
     // Two of each good around the base, 25 to 35 m out.
     for (int kind = 0; kind < 3; ++kind) {
       const float angle = static_cast<float>(kind) * 2.1f + 0.4f;
       for (int n = 0; n < 2; ++n) {
-        const float r = 26.0f + 8.0f * static_cast<float>(n) + draw.Jitter(2.0f);
+        const float r = (26.0f + 8.0f * static_cast<float>(n) + draw.Jitter(2.0f)) * k;
         deposit(kind, bx + sign * r * std::cos(angle + 0.3f * static_cast<float>(n)),
                 bz + sign * r * std::sin(angle + 0.3f * static_cast<float>(n)));
       }
     }
-    CGdPlayerKit* kit = static_cast<CGdPlayerKit*>(registry.GetEntityByScriptTag(kKits[k]));
-    if (!kit) kit = CGdPlayerKit::Create(kKits[k]);
+    CGdPlayerKit* kit = static_cast<CGdPlayerKit*>(registry.GetEntityByScriptTag(kKits[side]));
+    if (!kit) kit = CGdPlayerKit::Create(kKits[side]);
     kit->AddGood(CGdPlayerBase::kGoodStone, 4000);
     kit->AddGood(CGdPlayerBase::kGoodSilver, 2000);
     kit->AddGood(CGdPlayerBase::kGoodVerdin, 1500);
     CGdBuilding* hq =
         CGdBuilding::Create(CGeoVector3(bx, 0.0f, bz), 0.0f, skirmish::kHeadquarters, false, 1, 0, true, 1);
     if (!hq) throw std::runtime_error("CSkirmish: the headquarters cannot be placed");
-    new CGdAspectPlayerKit(hq, kKits[k]);
-    registry.RegisterEntity(new CGdEntityAreaDefense(CGeoVector3(bx, 0.0f, bz), 30.0f, kProfiles[k]));
+    new CGdAspectPlayerKit(hq, kKits[side]);
+    registry.RegisterEntity(new CGdEntityAreaDefense(CGeoVector3(bx, 0.0f, bz), 30.0f * k, kProfiles[side]));
   }
   // The centre's deposits, south-east of the way between the bases.
   for (int kind = 0; kind < 3; ++kind) {
-    deposit(kind, centre + 4.0f + 12.0f * static_cast<float>(kind), centre - 22.0f);
+    deposit(kind, centre + (4.0f + 12.0f * static_cast<float>(kind)) * k, centre - 22.0f * k);
   }
   // No building on the open ground south-east of the centre.
-  registry.RegisterEntity(new CGdEntityAreaNoBuild(CGeoVector3(centre + 30.0f, 0.0f, centre - 30.0f), 12.0f));
+  registry.RegisterEntity(new CGdEntityAreaNoBuild(CGeoVector3(centre + 30.0f * k, 0.0f, centre - 30.0f * k), 12.0f * k));
   // Neutral creatures: most in a pack on the way, one in four near a base.
-  const float pack = 8.0f + 1.5f * std::sqrt(static_cast<float>(options.creatures));
+  const float pack = (8.0f + 1.5f * std::sqrt(static_cast<float>(options.creatures))) * k;
   const CResUnitBase* creature = &CResMain::Instance()->UnitGetNPC(skirmish::kCreature);
   for (uint32_t n = 0; n < options.creatures; ++n) {
-    float x = centre + 25.0f + draw.Jitter(pack), z = centre + 25.0f + draw.Jitter(pack);
+    float x = centre + 25.0f * k + draw.Jitter(pack), z = centre + 25.0f * k + draw.Jitter(pack);
     if (n % 4 == 1) {
-      x = bases[0][0] + 45.0f + draw.Jitter(4.0f);
-      z = bases[0][1] + 20.0f + draw.Jitter(4.0f);
+      x = bases[0][0] + (45.0f + draw.Jitter(4.0f)) * k;
+      z = bases[0][1] + (20.0f + draw.Jitter(4.0f)) * k;
     } else if (n % 4 == 3) {
-      x = bases[1][0] - 45.0f + draw.Jitter(4.0f);
-      z = bases[1][1] - 20.0f + draw.Jitter(4.0f);
+      x = bases[1][0] - (45.0f + draw.Jitter(4.0f)) * k;
+      z = bases[1][1] - (20.0f + draw.Jitter(4.0f)) * k;
     }
     SGdFigureCreateInfo info;
     info.x = x;

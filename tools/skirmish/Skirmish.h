@@ -30,6 +30,9 @@ struct SSkirmishOptions {
   // Neutral creatures on the map: a pack between the bases (wider with its
   // size) and one in four near the bases.
   uint32_t creatures = 12;
+  // The map's side in world cells (a power of two); smaller maps scale every
+  // distance of the standard map (256).
+  uint16_t cells = 256;
   // Tally the clans after every step (the summary); off for timing.
   bool tally = true;
   // The working folder that receives the content, the map and savegames;
