@@ -32,6 +32,7 @@
 #include "gd/entity/GdTeamManager.h"
 #include "gd/world/GdWorld.h"
 #include "log/LogClock.h"
+#include "log/LogCmdSender.h"
 #include "log/LogGameSetup.h"
 #include "log/LogGameStart.h"
 #include "log/LogTeamSetup.h"
@@ -52,6 +53,8 @@ constexpr const char* kMapFile = "skirmish.map";
 // The two profiles, which name the teams and with them the clans.
 constexpr const char* kProfiles[2] = {"Warlord", "Steward"};
 constexpr const char* kKits[2] = {"pk_kit1", "pk_kit2"};
+constexpr const char* kHumanKit = "pk_kit3";
+constexpr uint32_t kHumanGlobalPlayer = 100;
 constexpr float kKillRadius = 25.0f;
 
 // The activities of the military's main attack (its choice of target), and
@@ -125,13 +128,51 @@ struct CSkirmish::STally {
   }
 };
 
+CSkirmishContent::CSkirmishContent(const std::string& folder, bool aiOff) {
+  if (folder.empty()) {
+    m_temp = std::make_unique<CTestTempFolder>();
+    m_folder = m_temp->Path();
+  } else {
+    m_folder = folder;
+  }
+  // The content goes below the folder, which stays the working folder while
+  // the game runs: the database and models are read from it.
+  for (const auto& [path, content] : skirmish::ContentFiles()) {
+    const std::string full = m_folder + "/" + path;
+    for (size_t slash = full.find('/', 1); slash != std::string::npos; slash = full.find('/', slash + 1)) {
+      ::mkdir(full.substr(0, slash).c_str(), 0755);
+    }
+    std::ofstream out(full, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    if (!out) throw std::runtime_error("CSkirmishContent: could not write " + full);
+  }
+  // The switch file, as the game names it (".\\ai.off": "ai.off" in the
+  // working folder).
+  const std::string aiOffPath = m_folder + "/ai.off";
+  std::remove(aiOffPath.c_str());
+  if (aiOff) std::ofstream(aiOffPath) << "off\n";
+  m_cwd = std::make_unique<CTestWorkingFolder>(m_folder);
+  CResMain::Destroy();
+  CResMeshCache::Destroy();
+  CResMain::Instance();
+  m_plugins = std::make_unique<CTestPluginScope>();
+  InstallGamePlugins();
+}
+
+CSkirmishContent::~CSkirmishContent() {
+  CResMain::Destroy();
+  CResMeshCache::Destroy();
+  m_cwd.reset();
+  m_plugins.reset();
+}
+
 CSkirmish::CSkirmish(const SSkirmishOptions& options) {
   Prepare(options);
   WriteMap(options, kMapFile);
   SGameSetup setup;
   setup.Seed = static_cast<uint16_t>(options.seed);
   setup.GameMode = options.gameMode;
-  setup.LocalPlayer = 0;
+  setup.LocalPlayer = options.human ? kHumanGlobalPlayer : 0;
   CCnkFileInput map(kMapFile);
   const CLogTeamSetupList teams = CLogTeamSetupList::Load(map);
   setup.TeamManager = teams.GetTeam(0).GetTeamManager();
@@ -140,7 +181,10 @@ CSkirmish::CSkirmish(const SSkirmishOptions& options) {
     setup.Players.emplace_back(kProfiles[k], 0, static_cast<uint8_t>(k + 1), team, 0, skirmish::kFaction, 2,
                                CRPGData());
   }
-  m_game = CLogGameStart::StartMap(kMapFile, setup, "", m_clock.get());
+  if (options.human) {
+    setup.Players.emplace_back("Human", kHumanGlobalPlayer, 3, 6, 0, skirmish::kFaction, 1, CRPGData());
+  }
+  m_game = CLogGameStart::StartMap(kMapFile, setup, options.replayPath, m_clock.get());
   // Only a new empty game reads the switch file; a game started from a map
   // file does not, so the tool applies it as a single-player start would.
   if (CFsFileSystem::Instance()->FileExists(CGdMain::kAiOffFile)) {
@@ -157,45 +201,24 @@ CSkirmish::CSkirmish(const SSkirmishOptions& options, const std::string& savegam
 
 CSkirmish::~CSkirmish() {
   m_game.reset();
-  CResMain::Destroy();
-  CResMeshCache::Destroy();
-  m_cwd.reset();
-  m_plugins.reset();
+  m_content.reset();
 }
 
 void CSkirmish::Prepare(const SSkirmishOptions& options) {
   m_clock = std::make_unique<CClock>();
   m_tallying = options.tally;
   m_tally = std::make_unique<STally>();
-  if (options.folder.empty()) {
-    m_temp = std::make_unique<CTestTempFolder>();
-    m_folder = m_temp->Path();
-  } else {
-    m_folder = options.folder;
-  }
-  // The content goes below the folder, which stays the working folder while
-  // the game runs: the database and models are read from it.
-  for (const auto& [path, content] : skirmish::ContentFiles()) {
-    const std::string full = m_folder + "/" + path;
-    for (size_t slash = full.find('/', 1); slash != std::string::npos; slash = full.find('/', slash + 1)) {
-      ::mkdir(full.substr(0, slash).c_str(), 0755);
-    }
-    std::ofstream out(full, std::ios::binary | std::ios::trunc);
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    if (!out) throw std::runtime_error("CSkirmish: could not write " + full);
-  }
-  // The switch file, as the game names it (".\\ai.off": "ai.off" in the
-  // working folder).
-  const std::string aiOff = m_folder + "/ai.off";
-  std::remove(aiOff.c_str());
-  if (options.aiOff) std::ofstream(aiOff) << "off\n";
-  m_cwd = std::make_unique<CTestWorkingFolder>(m_folder);
-  CResMain::Destroy();
-  CResMeshCache::Destroy();
-  CResMain::Instance();
-  m_plugins = std::make_unique<CTestPluginScope>();
-  InstallGamePlugins();
+  m_content = std::make_unique<CSkirmishContent>(options.folder, options.aiOff);
 }
+
+void CSkirmish::Adopt(std::unique_ptr<CLogGameStart> game) {
+  m_game.reset();
+  m_game = std::move(game);
+  m_tally = std::make_unique<STally>();
+  Observe();
+}
+
+ILogClock& CSkirmish::Clock() { return *m_clock; }
 
 void CSkirmish::WriteMap(const SSkirmishOptions& options, const std::string& path) {
   SMapRandom draw{options.seed * 2654435761u + 17u};
@@ -206,11 +229,19 @@ void CSkirmish::WriteMap(const SSkirmishOptions& options, const std::string& pat
     teams.TeamGet(numbers[k]).Slots.push_back(
         SLogTeamSlot{std::string("pl_") + kProfiles[k], skirmish::kFaction, 2, static_cast<uint8_t>(k + 1), kKits[k]});
   }
+  uint8_t human = 0;
+  if (options.human) {
+    human = teams.AddTeam("Player", 1);
+    teams.TeamGet(human).Slots.push_back(SLogTeamSlot{"pl_Human", skirmish::kFaction, 1, 3, kHumanKit});
+  }
   CGdTeamManager& relations = teams.GetTeamManager();
   const uint8_t creep = 3;
-  for (const auto& [a, b] : {std::pair{numbers[0], numbers[1]}, {numbers[0], creep}, {numbers[1], creep}}) {
-    relations.SetRelation(a, b, kGdRelationHostile);
-    relations.SetRelation(b, a, kGdRelationHostile);
+  std::vector<uint8_t> sides = {numbers[0], numbers[1], creep};
+  if (human) sides.push_back(human);
+  for (const uint8_t a : sides) {
+    for (const uint8_t b : sides) {
+      if (a != b && !(a == creep && b == creep)) relations.SetRelation(a, b, kGdRelationHostile);
+    }
   }
 
   auto main = std::make_unique<CGdMain>(options.cells, options.cells, false);
@@ -258,6 +289,15 @@ void CSkirmish::WriteMap(const SSkirmishOptions& options, const std::string& pat
     new CGdAspectPlayerKit(hq, kKits[side]);
     registry.RegisterEntity(new CGdEntityAreaDefense(CGeoVector3(bx, 0.0f, bz), 30.0f * k, kProfiles[side]));
   }
+  if (options.human) {
+    CGdPlayerKit* kit = CGdPlayerKit::Create(kHumanKit);
+    kit->AddGood(CGdPlayerBase::kGoodStone, 4000);
+    kit->AddGood(CGdPlayerBase::kGoodSilver, 2000);
+    CGdBuilding* hq = CGdBuilding::Create(CGeoVector3(kBaseInset * k, 0.0f, size - kBaseInset * k), 0.0f,
+                                          skirmish::kHeadquarters, false, 1, 0, true, 1);
+    if (!hq) throw std::runtime_error("CSkirmish: the headquarters cannot be placed");
+    new CGdAspectPlayerKit(hq, kHumanKit);
+  }
   // The centre's deposits, south-east of the way between the bases.
   for (int kind = 0; kind < 3; ++kind) {
     deposit(kind, centre + (4.0f + 12.0f * static_cast<float>(kind)) * k, centre - 22.0f * k);
@@ -298,6 +338,9 @@ uint32_t CSkirmish::Step(bool checksum) {
   CLogTypeBase& session = m_game->GetSession();
   const uint32_t next = m_game->GetTrigger().GetStep() + 1;
   session.GetGdMain()->MakeCurrent();
+  if (const auto it = m_commands.find(next); it != m_commands.end()) {
+    for (const Command& c : it->second) c(*session.GetCmdSender());
+  }
   // Just past the next step's time on the trigger's clock: exactly one step
   // is due.
   float start = 0.0f, rate = 10.0f;

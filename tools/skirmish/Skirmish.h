@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -16,7 +17,9 @@
 #include <vector>
 
 class CGdMain;
+class CLogCmdSender;
 class CLogGameStart;
+class ILogClock;
 class CTestTempFolder;
 class CTestWorkingFolder;
 class CTestPluginScope;
@@ -35,6 +38,12 @@ struct SSkirmishOptions {
   uint16_t cells = 256;
   // Tally the clans after every step (the summary); off for timing.
   bool tally = true;
+  // A third, human player of its own team ("pl_Human", global player 100,
+  // the local player) with a headquarters in the fourth corner; hostile to
+  // all. Commands for it are scripted with At.
+  bool human = false;
+  // Records the game to this replay file (relative to the folder) when set.
+  std::string replayPath;
   // The working folder that receives the content, the map and savegames;
   // empty: a fresh temporary folder, removed at the end.
   std::string folder;
@@ -64,8 +73,29 @@ struct SSkirmishClanSummary {
   uint32_t firstFight = 0;
 };
 
+// The skirmish's content in a working folder, the folder as the working
+// folder, a fresh database and the game's own plug-ins, while it lives: what
+// a skirmish game, or a replay or savegame of one, runs on.
+class CSkirmishContent {
+ public:
+  // `folder` empty: a fresh temporary folder, removed at the end.
+  CSkirmishContent(const std::string& folder, bool aiOff);
+  ~CSkirmishContent();
+  CSkirmishContent(const CSkirmishContent&) = delete;
+  CSkirmishContent& operator=(const CSkirmishContent&) = delete;
+  const std::string& Folder() const { return m_folder; }
+
+ private:
+  std::unique_ptr<CTestTempFolder> m_temp;
+  std::unique_ptr<CTestWorkingFolder> m_cwd;
+  std::unique_ptr<CTestPluginScope> m_plugins;
+  std::string m_folder;
+};
+
 class CSkirmish {
  public:
+  using Command = std::function<void(CLogCmdSender&)>;
+
   // A new skirmish.
   explicit CSkirmish(const SSkirmishOptions& options);
   // A savegame of a skirmish, loaded through the session's start path.
@@ -83,10 +113,16 @@ class CSkirmish {
   std::vector<uint32_t> Run(uint32_t steps);
   // A savegame through the session's save.
   void Save(const std::string& path);
+  // Commands given at a step: sent before the tick that runs it.
+  void At(uint32_t step, Command command) { m_commands[step].push_back(std::move(command)); }
+  // Takes a game started elsewhere on this content (a campaign load, say)
+  // in place of the running one; the tally starts afresh.
+  void Adopt(std::unique_ptr<CLogGameStart> game);
+  ILogClock& Clock();
 
   CGdMain& Main();
   CLogGameStart& Game() { return *m_game; }
-  const std::string& Folder() const { return m_folder; }
+  const std::string& Folder() const { return m_content->Folder(); }
   // The ids of the two clans, in slot order.
   std::vector<uint32_t> Clans() const;
   std::vector<SSkirmishClanSummary> Summary() const;
@@ -100,13 +136,11 @@ class CSkirmish {
   void WriteMap(const SSkirmishOptions& options, const std::string& path);
   void Observe();
 
-  std::unique_ptr<CTestTempFolder> m_temp;
-  std::unique_ptr<CTestWorkingFolder> m_cwd;
-  std::unique_ptr<CTestPluginScope> m_plugins;
+  std::unique_ptr<CSkirmishContent> m_content;
   std::unique_ptr<CClock> m_clock;
   std::unique_ptr<CLogGameStart> m_game;
   std::unique_ptr<STally> m_tally;
-  std::string m_folder;
+  std::map<uint32_t, std::vector<Command>> m_commands;
   bool m_tallying = true;
   double m_lastTickMs = 0.0;
 };
