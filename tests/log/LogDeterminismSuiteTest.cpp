@@ -55,6 +55,20 @@ std::vector<SReplaySums> SuiteSums(CTestLogSession& session, uint32_t steps) {
   return sums;
 }
 
+// The suite's replay "r.zrv" in the folder, re-simulated.
+SReplayCheckOptions SuiteReplayOptions(const std::string& folder) {
+  SReplayCheckOptions options;
+  options.replayPath = "r.zrv";
+  options.workFolder = folder;
+  return options;
+}
+
+void ExpectSuiteReplayAgrees(const std::vector<SReplaySums>& played, const SReplayCheckOptions& options) {
+  CReplayRunner replay(options);
+  const SReplayDifference d = ReplayCompare(played, replay.Run());
+  EXPECT_FALSE(d.found) << d.Describe();
+}
+
 class LogDeterminismSuite : public ::testing::Test {
  protected:
   LogDeterminismSuite() : cwd(tmp.Path()) {
@@ -75,12 +89,8 @@ TEST_F(LogDeterminismSuite, TheReplayAndTheSerializationTestAgreeWithTheGame) {
     played = SuiteSums(session, kSuiteSteps);
   }
   CTestLogSession content;
-  SReplayCheckOptions options;
-  options.replayPath = "r.zrv";
-  options.workFolder = tmp.Path();
-  CReplayRunner replay(options);
-  const SReplayDifference d = ReplayCompare(played, replay.Run());
-  EXPECT_FALSE(d.found) << d.Describe();
+  SReplayCheckOptions options = SuiteReplayOptions(tmp.Path());
+  ExpectSuiteReplayAgrees(played, options);
   options.serializationEvery = 50;
   CReplayRunner serialized(options);
   EXPECT_NO_THROW(serialized.Run());
@@ -157,12 +167,7 @@ TEST_F(LogDeterminismSkirmish, TheReplayAgreesWithTheGame) {
     played = SuiteSkirmishSums(game, kSuiteSteps);
   }
   CSkirmishContent content(tmp.Path(), false);
-  SReplayCheckOptions options;
-  options.replayPath = "r.zrv";
-  options.workFolder = tmp.Path();
-  CReplayRunner replay(options);
-  const SReplayDifference d = ReplayCompare(played, replay.Run());
-  EXPECT_FALSE(d.found) << d.Describe();
+  ExpectSuiteReplayAgrees(played, SuiteReplayOptions(tmp.Path()));
 }
 
 // Computer players rebuild their caches on loading, so a loaded skirmish is
