@@ -228,9 +228,10 @@ void InstallTestGameClasses() {
   GdInstallPlugins(plugins);
 }
 
-// The skirmish's content in a folder of its own, which stays the working
-// folder: the computer players read their data files from it whenever a game
-// is made.
+// The skirmish's content in a folder of its own, the working folder while an
+// input of that set loads (the computer players read their data files from
+// it whenever a game is made); libFuzzer's own paths stay relative to where
+// it started.
 std::filesystem::path SkirmishFolder() {
   static const std::filesystem::path folder = [] {
     char name[] = "/tmp/mb2fuzzskirmish.XXXXXX";
@@ -255,8 +256,10 @@ void UseClassSet(bool game) {
   current = static_cast<int>(game);
   CResMain::Destroy();
   if (game) {
+    const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(SkirmishFolder());
     CResMain::Instance();
+    std::filesystem::current_path(before);
     InstallGamePlugins();
   } else {
     FuzzLoadTestGameData();
@@ -286,6 +289,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fwrite(data + 1, 1, size - 1, f);
     std::fclose(f);
   }
+  struct SWorkingFolder {
+    explicit SWorkingFolder(bool skirmish) {
+      if (!skirmish) return;
+      before = std::filesystem::current_path();
+      std::filesystem::current_path(SkirmishFolder());
+    }
+    ~SWorkingFolder() {
+      if (!before.empty()) std::filesystem::current_path(before);
+    }
+    std::filesystem::path before;
+  } folder((data[0] & 2) != 0);
   try {
     CCnkFileInput container(path);
     CGdMain game(container, (data[0] & 1) ? 2 : 1, 1, nullptr, 7);
