@@ -485,7 +485,10 @@ void CSkirmish::Observe() {
     SSkirmishClanSummary* clan = t.Clan(g->GetClan().id);
     if (clan && IsAttack(type) && !IsAttack(old)) {
       ++clan->attackGroupsLaunched;
-      if (IsMainAttack(type)) ++clan->mainAttacks;
+      if (IsMainAttack(type)) {
+        ++clan->mainAttacks;
+        if (clan->firstMainAttack == 0) clan->firstMainAttack = step;
+      }
     }
   }
   t.groupActivity = std::move(activities);
@@ -518,7 +521,8 @@ std::string SkirmishSummaryJson(uint32_t step, const std::vector<SSkirmishClanSu
         {"upgradesStarted", c.upgradesStarted},   {"attackGroupsLaunched", c.attackGroupsLaunched},
         {"mainAttacks", c.mainAttacks},           {"kills", c.kills},
         {"losses", c.losses},                     {"buildingsDestroyed", c.buildingsDestroyed},
-        {"buildingsLost", c.buildingsLost},       {"firstFight", c.firstFight}};
+        {"buildingsLost", c.buildingsLost},       {"firstFight", c.firstFight},
+        {"firstMainAttack", c.firstMainAttack}};
     for (const auto& [name, value] : fields) out += std::string(", \"") + name + "\": " + std::to_string(value);
     out += "}";
   }
@@ -534,7 +538,8 @@ std::string SkirmishSummaryText(const std::vector<SSkirmishClanSummary>& clans) 
            "; delivered";
     for (const auto& [good, n] : c.delivered) out += " good" + std::to_string(good) + "=" + std::to_string(n);
     out += "; upgrades " + std::to_string(c.upgradesStarted) + ", attack groups " +
-           std::to_string(c.attackGroupsLaunched) + " (main " + std::to_string(c.mainAttacks) + "), kills " +
+           std::to_string(c.attackGroupsLaunched) + " (main " + std::to_string(c.mainAttacks) + ", first at " +
+           std::to_string(c.firstMainAttack) + "), kills " +
            std::to_string(c.kills) + ", losses " + std::to_string(c.losses) + ", buildings destroyed " +
            std::to_string(c.buildingsDestroyed) + ", lost " + std::to_string(c.buildingsLost) + ", first fight " +
            std::to_string(c.firstFight) + "\n";

@@ -62,6 +62,8 @@ struct SSkirmishClanSummary {
   uint32_t upgradesStarted = 0;
   uint32_t attackGroupsLaunched = 0;
   uint32_t mainAttacks = 0;
+  // Step of the first main attack; 0: none.
+  uint32_t firstMainAttack = 0;
   // Figures of others (clan or creature) that died next to this clan's
   // fighters; figures of this clan that died.
   uint32_t kills = 0;
