@@ -125,9 +125,9 @@ TEST(SkirmishLongSingle, DISABLED_NoMainAttackUnprovoked) {
   CSkirmish game(options);
   for (uint32_t n = 0; n < 30000; ++n) {
     game.Step();
-    // A clan is provoked once one of its figures has been hurt.
+    // A clan is provoked once attacked or once it sights enemies.
     for (const SSkirmishClanSummary& c : game.Summary()) {
-      if (c.firstFight == 0) {
+      if (c.provoked == 0) {
         ASSERT_EQ(c.mainAttacks, 0u) << c.name << " at step " << game.GetStep();
       }
     }

@@ -11,6 +11,9 @@
 #include "ReplayCheck.h"
 #include "SkirmishFixture.h"
 #include "ai/AiActivity.h"
+#include "ai/AiActivityAttack.h"
+#include "ai/AiBlackboard.h"
+#include "ai/AiClan.h"
 #include "ai/AiGroup.h"
 #include "app/AppPlugins.h"
 #include "base/CnkFileInput.h"
@@ -57,13 +60,21 @@ constexpr const char* kHumanKit = "pk_kit3";
 constexpr uint32_t kHumanGlobalPlayer = 100;
 constexpr float kKillRadius = 25.0f;
 
-// The activities of the military's main attack (its choice of target), and
-// those of every attack group (also the "attack there" of a found base).
-bool IsMainAttack(uint32_t type) {
+// The activities of every attack group (also the "attack there" of a found
+// base and the guards of defence zones).
+bool IsAttack(uint32_t type) {
+  return type == kAiActivityAttackPlayer || type == kAiActivityAttackThing || type == kAiActivityAttackUnit ||
+         type == kAiActivityAttackAll || type == kAiActivityAttackBase;
+}
+// The military's main attack: its choice of target, a group that goes home
+// afterwards (the guards of defence zones stay).
+bool IsMainAttack(const CAiActivity* activity) {
+  const auto* attack = dynamic_cast<const CAiActivityAttackBase*>(activity);
+  if (!attack || attack->GetGoHome() != 1) return false;
+  const uint32_t type = activity->GetType();
   return type == kAiActivityAttackPlayer || type == kAiActivityAttackThing || type == kAiActivityAttackUnit ||
          type == kAiActivityAttackAll;
 }
-bool IsAttack(uint32_t type) { return IsMainAttack(type) || type == kAiActivityAttackBase; }
 
 
 // The map's own draws, apart from the game's generator.
@@ -405,6 +416,11 @@ void CSkirmish::Observe() {
   for (SSkirmishClanSummary& c : t.clans) {
     const CGdPlayerBase* player = CGdPlayerBase::GetPlayerById(c.id);
     if (!player) continue;
+    if (const auto* clan = dynamic_cast<const CAiClan*>(player); clan && clan->GetBlackboard() && c.provoked == 0) {
+      const auto& junctions = clan->GetBlackboard()->GetJunctions();
+      const auto attacked = junctions.find(CAiBlackboard::kJunctionAttacked);
+      if (attacked != junctions.end() && attacked->second != 0) c.provoked = step;
+    }
     std::array<uint32_t, 3>& last = t.stock[c.id];
     const uint32_t goods[3] = {1, 4, 5};
     for (int g = 0; g < 3; ++g) {
@@ -485,7 +501,7 @@ void CSkirmish::Observe() {
     SSkirmishClanSummary* clan = t.Clan(g->GetClan().id);
     if (clan && IsAttack(type) && !IsAttack(old)) {
       ++clan->attackGroupsLaunched;
-      if (IsMainAttack(type)) {
+      if (IsMainAttack(g->GetActivity())) {
         ++clan->mainAttacks;
         if (clan->firstMainAttack == 0) clan->firstMainAttack = step;
       }
@@ -522,7 +538,7 @@ std::string SkirmishSummaryJson(uint32_t step, const std::vector<SSkirmishClanSu
         {"mainAttacks", c.mainAttacks},           {"kills", c.kills},
         {"losses", c.losses},                     {"buildingsDestroyed", c.buildingsDestroyed},
         {"buildingsLost", c.buildingsLost},       {"firstFight", c.firstFight},
-        {"firstMainAttack", c.firstMainAttack}};
+        {"firstMainAttack", c.firstMainAttack},   {"provoked", c.provoked}};
     for (const auto& [name, value] : fields) out += std::string(", \"") + name + "\": " + std::to_string(value);
     out += "}";
   }
@@ -542,7 +558,7 @@ std::string SkirmishSummaryText(const std::vector<SSkirmishClanSummary>& clans) 
            std::to_string(c.firstMainAttack) + "), kills " +
            std::to_string(c.kills) + ", losses " + std::to_string(c.losses) + ", buildings destroyed " +
            std::to_string(c.buildingsDestroyed) + ", lost " + std::to_string(c.buildingsLost) + ", first fight " +
-           std::to_string(c.firstFight) + "\n";
+           std::to_string(c.firstFight) + ", provoked " + std::to_string(c.provoked) + "\n";
   }
   return out;
 }

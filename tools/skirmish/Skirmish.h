@@ -73,6 +73,9 @@ struct SSkirmishClanSummary {
   uint32_t buildingsLost = 0;
   // Step at which a figure of this clan first lost health; 0: never.
   uint32_t firstFight = 0;
+  // Step at which the clan was first provoked (attacked or enemies sighted,
+  // its blackboard's junction 0); 0: never.
+  uint32_t provoked = 0;
 };
 
 // The skirmish's content in a working folder, the folder as the working

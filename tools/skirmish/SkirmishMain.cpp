@@ -1,7 +1,7 @@
 // mb2_skirmish: runs the headless skirmish and prints the checksum after
 // every step and the summary of each clan, also as JSON.
 //   mb2_skirmish [--seed N] [--steps N] [--mode 3|1] [--save-at STEP FILE]
-//                [--load FILE] [--ai-off] [--cells 256] [--json FILE] [--folder DIR] [--quiet] [--log]
+//                [--load FILE] [--ai-off] [--cells 256] [--creatures 12] [--json FILE] [--folder DIR] [--quiet] [--log]
 // --log prints the game's recent log lines at the end, --dump CATEGORY the
 // dump of a checksum category (as replaycheck names it, e.g. "AiClan"): why a
 // clan idles.
@@ -23,7 +23,7 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: mb2_skirmish [--seed N] [--steps N] [--mode 3|1] [--save-at STEP FILE] [--load FILE]\n"
-               "                    [--ai-off] [--cells 256] [--json FILE] [--folder DIR] [--quiet] [--log]\n"
+               "                    [--ai-off] [--cells 256] [--creatures 12] [--json FILE] [--folder DIR] [--quiet] [--log]\n"
                "                    [--dump CATEGORY]\n");
   return 2;
 }
@@ -59,6 +59,8 @@ int main(int argc, char** argv) {
       savePath = argv[++i];
     } else if (a == "--load" && more) {
       loadPath = argv[++i];
+    } else if (a == "--creatures" && more) {
+      if (!ParseNumber(argv[++i], options.creatures) || options.creatures > 5000) return Usage();
     } else if (a == "--cells" && more) {
       uint32_t cells = 0;
       if (!ParseNumber(argv[++i], cells) || cells < 32 || cells > 1024 || (cells & (cells - 1)) != 0) return Usage();
