@@ -1,5 +1,6 @@
-// A clan that goes leaves no entry behind in the lists of the figures and
-// buildings it listened to, even where restored links listed it twice.
+// A clan or chief that goes leaves no entry behind in the lists of the
+// figures and buildings it listened to, even where restored links listed it
+// twice.
 #include <gtest/gtest.h>
 
 #include "ai/AiClan.h"
@@ -27,6 +28,20 @@ TEST(AiClanListenerLinks, AGoneClanLeavesNoEntryInAnyList) {
   // Telling the lists' listeners now reaches no freed clan.
   delete building;
   delete figure;
+}
+
+TEST(AiClanListenerLinks, AGoneChiefLeavesNoEntryInAnyList) {
+  CAiTestGame game;
+  const uint8_t team = game.AddTeam("tm_Own");
+  CAiClan* clan = game.AddClan("chiefs", team);
+  CTestBuilding* building = game.AddBuilding(0, team, 600, 10.0f, 10.0f);
+  auto* chief = new CAiTestChief(clan->GetRef(), 1);
+  auto* asListener = static_cast<CGdEntityListener*>(chief);
+  building->AddListener(asListener, "Load");
+  building->AddListener(asListener, "Load");
+  delete chief;
+  EXPECT_FALSE(building->GetListeners().Contains(asListener));
+  delete building;
 }
 
 }  // namespace
