@@ -4,10 +4,10 @@
 #include <string>
 
 #include "ai/AiClan.h"
+#include "ai/AiListenerLinks.h"
 #include "ai/AiMain.h"
 #include "ai/AiPersonality.h"
 #include "gd/entity/GdFigure.h"
-#include "gd/entity/GdIdAdministration.h"
 #include "base/BaseChecksum32.h"
 #include "base/BaseStream.h"
 #include "gd/entity/GdEntity.h"
@@ -42,14 +42,7 @@ CAiChiefBase::~CAiChiefBase() {
   }
   m_groups.clear();
   m_factory.reset();
-  // Links restored from a savegame may have entered the chief into any
-  // entity's list, even twice: take every entry out, so that none is told
-  // after the chief is gone.
-  if (CGdIdAdministration* registry = GetGdIdAdministration()) {
-    for (const auto& [id, entity] : registry->GetIdMap()) {
-      while (entity->GetListeners().Contains(this)) entity->RemoveListener(this);
-    }
-  }
+  AiRemoveListenerEverywhere(this);
 }
 
 void CAiChiefBase::RegisterGroup(CAiGroup& group, const char* tag) {
