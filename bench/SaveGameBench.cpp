@@ -1,22 +1,20 @@
 // Campaign savegames and replay re-simulation: a world of about 1,000
 // entities saved into a savegame file and loaded back through the working
-// set, and a recorded test-map game re-simulated by the replay checker with
-// the category sums of every step.
+// set, and a recorded headless skirmish re-simulated by the replay checker
+// with the category sums of every step.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "ReplayCheck.h"
+#include "Skirmish.h"
 #include "base/CnkFileOutput.h"
 #include "gd/GdMain.h"
 #include "gd/entity/GdEntity.h"
 #include "gd/entity/GdIdAdministration.h"
-#include "log/LogCmdSender.h"
 #include "log/LogSaveGame.h"
-#include "log/LogTeamSetup.h"
 #include "support/GdTestGame.h"
-#include "support/LogTestSession.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -62,30 +60,26 @@ void BM_SaveGameLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveGameLoad)->Unit(benchmark::kMillisecond);
 
-// Steps per second of re-simulation with per-step sums.
+// Steps per second of re-simulation with per-step sums: the headless
+// skirmish's game (two computer players), recorded and re-simulated by the
+// replay checker's core.
 void BM_ReplayResimulation(benchmark::State& state) {
   CTestTempFolder tmp(true);
-  CTestWorkingFolder cwd(tmp.Path());
   const auto steps = static_cast<uint32_t>(state.range(0));
+  SSkirmishOptions options;
+  options.folder = tmp.Path();
+  options.replayPath = "r.zrv";
+  options.tally = false;
   {
-    CLogTeamSetupList teams;
-    teams.Add(LogTestTeamSetup());
-    LogTestWriteMap("m.map", 9, &teams);
-    CTestLogSession session;
-    for (uint32_t step = 5; step < steps; step += 23) {
-      session.At(step, [step](CLogCmdSender& s) {
-        s.SendCmdGroupGoto(0, {{static_cast<float>(step % 30), 12.0f}}, 1, 1, 0);
-      });
-    }
-    session.StartMap("m.map", LogTestGameSetup(), "r.zrv");
-    session.Run(steps);
+    CSkirmish game(options);
+    for (uint32_t n = 0; n < steps; ++n) game.Step(false);
   }
-  CTestLogSession content;
+  CSkirmishContent content(tmp.Path(), false);
   uint64_t total = 0;
   for (auto _ : state) {
-    SReplayCheckOptions options;
-    options.replayPath = "r.zrv";
-    CReplayRunner runner(options);
+    SReplayCheckOptions check;
+    check.replayPath = "r.zrv";
+    CReplayRunner runner(check);
     total += runner.Run().size();
   }
   state.counters["steps/s"] = benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsRate);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ai/AiClan.h"
+#include "ai/AiListenerLinks.h"
 #include "ai/AiMain.h"
 #include "ai/AiPersonality.h"
 #include "gd/entity/GdFigure.h"
@@ -41,6 +42,7 @@ CAiChiefBase::~CAiChiefBase() {
   }
   m_groups.clear();
   m_factory.reset();
+  AiRemoveListenerEverywhere(this);
 }
 
 void CAiChiefBase::RegisterGroup(CAiGroup& group, const char* tag) {

@@ -6,6 +6,7 @@
 #include "ai/AiBlackboard.h"
 #include "ai/AiChiefBase.h"
 #include "ai/AiGroup.h"
+#include "ai/AiListenerLinks.h"
 #include "ai/GdAspectClanMember.h"
 #include "base/DbgLogger.h"
 #include "ai/AiInfluenceMap.h"
@@ -144,21 +145,21 @@ CAiClan::~CAiClan() {
 void CAiClan::RemoveListenersFromWorld() {
   CGdIdAdministration* registry = GetGdIdAdministration();
   if (!registry) return;
+  // Every entry: links restored from a savegame may list the clan more than
+  // once, and one left behind would be told after the clan is gone.
+  AiRemoveListenerEverywhere(static_cast<CGdFigureListener*>(this));
+  const auto removeCombat = [this](CGdAspectCombat* combat) {
+    while (combat && combat->HasListener(this)) combat->RemoveListener(this);
+  };
   CGdEntityIterator figures(*registry, kGdCategoryFigure);
   while (CGdEntity* e = figures.Next()) {
-    auto* figure = dynamic_cast<CGdFigure*>(e);
-    if (!figure) continue;
-    figure->RemoveListener(static_cast<CGdFigureListener*>(this));
-    if (CGdAspectCombat* combat = figure->GetAspectCombat()) combat->RemoveListener(this);
+    if (auto* figure = dynamic_cast<CGdFigure*>(e)) removeCombat(figure->GetAspectCombat());
   }
   CGdEntityIterator buildings(*registry, kGdCategoryBuilding);
   while (CGdEntity* e = buildings.Next()) {
-    if (auto* building = dynamic_cast<CGdBuilding*>(e)) {
-      building->RemoveListener(static_cast<CGdBuildingListener*>(this));
-      if (CGdAspectCombat* combat = building->GetAspectCombat()) combat->RemoveListener(this);
-    }
+    if (auto* building = dynamic_cast<CGdBuilding*>(e)) removeCombat(building->GetAspectCombat());
   }
-  if (registry->HasListener(this)) registry->RemoveListener(this);
+  while (registry->HasListener(this)) registry->RemoveListener(this);
 }
 
 // --- player operations -----------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "ai/AiActivity.h"
 #include "ai/AiBlackboard.h"
 #include "ai/AiClan.h"
+#include "ai/AiListenerLinks.h"
 #include "ai/AiMain.h"
 #include "ai/GdAspectClanMember.h"
 #include "base/BaseChecksum32.h"
@@ -107,6 +108,7 @@ CAiGroup::~CAiGroup() {
     }
   }
   if (!ending) RemoveFromResourceBuildings();
+  AiRemoveListenerEverywhere(static_cast<CGdFigureListener*>(this));
 }
 
 void CAiGroup::SetGroupType(uint32_t type) {

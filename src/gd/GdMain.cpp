@@ -143,7 +143,10 @@ CGdMain::CGdMain(CCnkFileInput& container, uint32_t mode, uint32_t skipScripts, 
     }
     m_ids->SetState(kGdStateRunning);
     if (IGdPathGrid* grid = GetGdPathGrid()) grid->FlushPendingBlockers(false);
-    m_ids->ValidateBuildingPoints();
+    // A savegame holds the points as the running game left them (valid or
+    // not): moving them now would make the loaded game differ from the saved
+    // one. Maps get theirs checked against the ground they load on.
+    if (mode != kGdModeSavegame) m_ids->ValidateBuildingPoints();
     if (mode == kGdModeSavegame) m_triggers->LoadOrder(container);
     // Older savegames lack the chunk: their queries then come in load order.
     CGdSpatialIndex* index = GetGdSpatialIndex();

@@ -1,8 +1,14 @@
-// The determinism suite over one scripted game of 3,000 steps: its replay
-// re-simulates with identical sums of all eleven categories at every step,
-// the serialization test mode finds no difference every 50 steps, and
-// savegames taken at steps 1,234 and 2,001 through the savegame file go on
-// like the uninterrupted game reseeded at that step as a load reseeds.
+// The determinism suite. On the headless skirmish (two computer players and
+// a scripted human player, 3,000 steps): its replay re-simulates with
+// identical sums of all eleven categories at every step, and savegames taken
+// at steps 1,234 and 2,001 through the savegame file load twice to games
+// that go on alike, a loaded game saving the world, buildings and computer
+// players it was loaded from. On the scripted test game (no computer
+// players): its replay and the serialization test mode every 50 steps agree
+// with the game, and savegames go on like the uninterrupted game reseeded at
+// that step as a load reseeds. (In the skirmish, path followers that wait
+// for a search when the game is saved plan again after loading, so the
+// serialization test mode runs on the test game.)
 #include <gtest/gtest.h>
 
 #include <map>
@@ -10,6 +16,7 @@
 #include <vector>
 
 #include "ReplayCheck.h"
+#include "Skirmish.h"
 #include "gd/GdMain.h"
 #include "gd/core/GtGameSettings.h"
 #include "log/LogCampaign.h"
@@ -18,6 +25,7 @@
 #include "log/LogTeamSetup.h"
 #include "log/LogTypeBase.h"
 #include "rpg/RPGData.h"
+#include "support/GdTestGame.h"
 #include "support/LogTestSession.h"
 #include "support/TempFolder.h"
 
@@ -47,6 +55,20 @@ std::vector<SReplaySums> SuiteSums(CTestLogSession& session, uint32_t steps) {
   return sums;
 }
 
+// The suite's replay "r.zrv" in the folder, re-simulated.
+SReplayCheckOptions SuiteReplayOptions(const std::string& folder) {
+  SReplayCheckOptions options;
+  options.replayPath = "r.zrv";
+  options.workFolder = folder;
+  return options;
+}
+
+void ExpectSuiteReplayAgrees(const std::vector<SReplaySums>& played, const SReplayCheckOptions& options) {
+  CReplayRunner replay(options);
+  const SReplayDifference d = ReplayCompare(played, replay.Run());
+  EXPECT_FALSE(d.found) << d.Describe();
+}
+
 class LogDeterminismSuite : public ::testing::Test {
  protected:
   LogDeterminismSuite() : cwd(tmp.Path()) {
@@ -67,12 +89,8 @@ TEST_F(LogDeterminismSuite, TheReplayAndTheSerializationTestAgreeWithTheGame) {
     played = SuiteSums(session, kSuiteSteps);
   }
   CTestLogSession content;
-  SReplayCheckOptions options;
-  options.replayPath = "r.zrv";
-  options.workFolder = tmp.Path();
-  CReplayRunner replay(options);
-  const SReplayDifference d = ReplayCompare(played, replay.Run());
-  EXPECT_FALSE(d.found) << d.Describe();
+  SReplayCheckOptions options = SuiteReplayOptions(tmp.Path());
+  ExpectSuiteReplayAgrees(played, options);
   options.serializationEvery = 50;
   CReplayRunner serialized(options);
   EXPECT_NO_THROW(serialized.Run());
@@ -97,6 +115,93 @@ TEST_F(LogDeterminismSuite, SavegamesGoOnLikeTheGameReseeded) {
     const std::vector<SReplaySums> loaded = SuiteSums(session, 300);
     const SReplayDifference d = ReplayCompare(straight, loaded);
     EXPECT_FALSE(d.found) << d.Describe();
+  }
+}
+
+// --- the skirmish ---------------------------------------------------------------------------
+
+
+
+// The scripted orders of the human player: goods, group orders, cheats.
+void SuiteSkirmishOrders(CSkirmish& game, uint32_t from, uint32_t to) {
+  for (uint32_t step = from; step < to; ++step) {
+    if (step % 23 == 5) {
+      game.At(step, [step](CLogCmdSender& s) {
+        s.SendCmdActivateCheat(1, 0, 0, 0, step, 0);
+        s.SendCmdGroupGoto(0, {{static_cast<float>(step % 30) + 20.0f, 300.0f}}, 1, 1, 0);
+      });
+    }
+    if (step % 41 == 7) game.At(step, [step](CLogCmdSender& s) { s.SendConsoleCmdGiveGood(step); });
+  }
+}
+
+std::vector<SReplaySums> SuiteSkirmishSums(CSkirmish& game, uint32_t steps) {
+  std::vector<SReplaySums> sums;
+  for (uint32_t i = 0; i < steps; ++i) {
+    game.Step(false);
+    sums.push_back(ReplayComputeSums(game.Main()));
+  }
+  return sums;
+}
+
+class LogDeterminismSkirmish : public ::testing::Test {
+ protected:
+  SSkirmishOptions Options() const {
+    SSkirmishOptions options;
+    options.seed = 9;
+    options.folder = tmp.Path();
+    options.human = true;
+    options.tally = false;
+    return options;
+  }
+  CTestTempFolder tmp{true};
+};
+
+TEST_F(LogDeterminismSkirmish, TheReplayAgreesWithTheGame) {
+  std::vector<SReplaySums> played;
+  {
+    SSkirmishOptions options = Options();
+    options.replayPath = "r.zrv";
+    CSkirmish game(options);
+    SuiteSkirmishOrders(game, 1, kSuiteSteps);
+    played = SuiteSkirmishSums(game, kSuiteSteps);
+  }
+  CSkirmishContent content(tmp.Path(), false);
+  ExpectSuiteReplayAgrees(played, SuiteReplayOptions(tmp.Path()));
+}
+
+// Computer players rebuild their caches on loading, so a loaded skirmish is
+// compared with another load of the same savegame, not with the game it was
+// saved from.
+TEST_F(LogDeterminismSkirmish, TwoLoadsOfASavegameGoOnAlike) {
+  for (const uint32_t at : {1234u, 2001u}) {
+    SCOPED_TRACE(at);
+    CSkirmish game(Options());
+    SuiteSkirmishOrders(game, 1, kSuiteSteps);
+    for (uint32_t i = 0; i < at; ++i) game.Step(false);
+    CRPGData party;
+    LogSaveCampaign(game.Game(), party, "skirmish.map", "suite.sav");
+    game.Save(tmp / "plain.sav");
+    std::vector<SReplaySums> loads[2];
+    for (std::vector<SReplaySums>& sums : loads) {
+      // Through the savegame file and its start path, with the same orders.
+      game.Adopt(LogLoadCampaign("suite.sav", SGameSetup(), &game.Clock()));
+      ASSERT_EQ(game.GetStep(), at);
+      sums = SuiteSkirmishSums(game, 300);
+    }
+    const SReplayDifference d = ReplayCompare(loads[0], loads[1]);
+    EXPECT_FALSE(d.found) << d.Describe();
+    // A loaded game saves the world, buildings and computer players it was
+    // loaded from. (The generator is reseeded by the load, path followers
+    // that waited for a search plan again, listener links are restored.)
+    game.Adopt(CLogGameStart::QuickLoad(tmp / "plain.sav", SGameSetup(), &game.Clock()));
+    game.Save(tmp / "again.sav");
+    const std::map<uint16_t, STestChunk> before = GdTestReadChunks(tmp / "plain.sav");
+    const std::map<uint16_t, STestChunk> after = GdTestReadChunks(tmp / "again.sav");
+    for (const uint16_t id : {1000, 1006, 1015, 1016, 3000}) {
+      ASSERT_TRUE(before.count(id) && after.count(id)) << "chunk " << id;
+      EXPECT_TRUE(after.at(id) == before.at(id)) << "chunk " << id;
+    }
   }
 }
 

@@ -175,6 +175,11 @@ CGdBuilding* CGdBuilding::PlaceBuilding(uint32_t player, const CGeoVector3& posi
 void CGdBuilding::ApplyFootprint(CGdBuilding* building) {
   const CResBuildingBase* record = building ? building->GetRecord() : nullptr;
   if (!record) return;
+  // A savegame holds the ground and grass as the buildings left them;
+  // flattening again while it loads would change ground that neighbouring
+  // buildings share, and the loaded game would differ from the saved one.
+  const CGdIdAdministration* ids = GetGdIdAdministration();
+  if (ids && ids->GetState() == kGdStateLoadingSavegame) return;
   CGdBuildingFootprint footprint(0);
   footprint.SetMesh(record->GetModels().GetMainMesh());
   footprint.SetTransform(building->GetWorldPosition(), building->GetAngle().a1);

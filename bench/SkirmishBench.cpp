@@ -1,0 +1,91 @@
+// The headless skirmish at full size: two computer players grown to their
+// unit limits on the skirmish map with a large pack of neutral creatures,
+// about 1,000 figures. From a savegame of that moment, milliseconds per
+// simulation step (median, 99th percentile, worst) over 2,000 steps, and the
+// computer player's share: the same steps from the same savegame with the
+// computer players switched off take the rest.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Skirmish.h"
+#include "gd/GdMain.h"
+#include "gd/core/GdComputerPlayers.h"
+#include "gd/entity/GdPlayerBase.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+constexpr uint32_t kCreatures = 760;
+constexpr uint32_t kMaxGrowSteps = 20000;
+constexpr uint32_t kMeasuredSteps = 2000;
+
+double Percentile(std::vector<double> v, double q) {
+  std::sort(v.begin(), v.end());
+  const size_t i = static_cast<size_t>(std::ceil(q * static_cast<double>(v.size()))) - 1;
+  return v[std::min(i, v.size() - 1)];
+}
+
+bool AtLimits(CSkirmish& game) {
+  for (const uint32_t id : game.Clans()) {
+    const CGdPlayerBase* clan = CGdPlayerBase::GetPlayerById(id);
+    // The computer players' cap, which their housings and upgrades reach.
+    if (!clan || clan->GetWarriorCount() < CGdPlayerBase::kComputerWarriorLimit) return false;
+  }
+  return true;
+}
+
+std::vector<double> TimeSteps(const SSkirmishOptions& options, const std::string& savegame, bool aiOn,
+                              uint32_t* figures) {
+  CSkirmish game(options, savegame);
+  if (!aiOn) game.Main().GetAiMain()->SetState(CGdComputerPlayers::kStateOff);
+  if (figures) *figures = game.CountFigures();
+  std::vector<double> ms;
+  ms.reserve(kMeasuredSteps);
+  for (uint32_t n = 0; n < kMeasuredSteps; ++n) {
+    game.Step(false);
+    ms.push_back(game.GetLastTickMs());
+  }
+  return ms;
+}
+
+void BM_SkirmishAtLimits(benchmark::State& state) {
+  CTestTempFolder saves;
+  const std::string savegame = saves / "limits.sav";
+  SSkirmishOptions options;
+  options.creatures = kCreatures;
+  options.tally = false;
+  uint32_t grown = 0;
+  {
+    CSkirmish game(options);
+    while (grown < kMaxGrowSteps && !(grown % 100 == 0 && AtLimits(game))) {
+      game.Step(false);
+      ++grown;
+    }
+    game.Save(savegame);
+  }
+  for (auto _ : state) {
+    uint32_t figures = 0;
+    const std::vector<double> on = TimeSteps(options, savegame, true, &figures);
+    const std::vector<double> off = TimeSteps(options, savegame, false, nullptr);
+    double sumOn = 0.0, sumOff = 0.0;
+    for (const double v : on) sumOn += v;
+    for (const double v : off) sumOff += v;
+    state.counters["ms_median"] = Percentile(on, 0.5);
+    state.counters["ms_p99"] = Percentile(on, 0.99);
+    state.counters["ms_worst"] = *std::max_element(on.begin(), on.end());
+    state.counters["ai_share"] = sumOn > 0.0 ? std::max(0.0, 1.0 - sumOff / sumOn) : 0.0;
+    state.counters["figures"] = figures;
+    state.counters["grown_steps"] = grown;
+    std::printf("figures %u after %u steps: median %.3f ms, p99 %.3f ms, worst %.3f ms; without the AI median %.3f ms\n",
+                figures, grown, Percentile(on, 0.5), Percentile(on, 0.99), *std::max_element(on.begin(), on.end()),
+                Percentile(off, 0.5));
+  }
+}
+BENCHMARK(BM_SkirmishAtLimits)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace

@@ -1,0 +1,564 @@
+#include "Skirmish.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+
+#include <sys/stat.h>
+
+#include "ReplayCheck.h"
+#include "SkirmishFixture.h"
+#include "ai/AiActivity.h"
+#include "ai/AiActivityAttack.h"
+#include "ai/AiBlackboard.h"
+#include "ai/AiClan.h"
+#include "ai/AiGroup.h"
+#include "app/AppPlugins.h"
+#include "base/CnkFileInput.h"
+#include "base/CnkFileOutput.h"
+#include "base/FsFileSystem.h"
+#include "gd/core/GdComputerPlayers.h"
+#include "gd/GdMain.h"
+#include "gd/aspect/GdAspectBuildingUpgrade.h"
+#include "gd/aspect/GdAspectHealth.h"
+#include "gd/aspect/GdAspectPlayerKit.h"
+#include "gd/core/GdTriggerManager.h"
+#include "gd/entity/GdBuilding.h"
+#include "gd/entity/GdEntityArea.h"
+#include "gd/entity/GdFigure.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdObjectResource.h"
+#include "gd/entity/GdPlayerBase.h"
+#include "gd/entity/GdPlayerKit.h"
+#include "gd/entity/GdTeamManager.h"
+#include "gd/world/GdWorld.h"
+#include "log/LogClock.h"
+#include "log/LogCmdSender.h"
+#include "log/LogGameSetup.h"
+#include "log/LogGameStart.h"
+#include "log/LogTeamSetup.h"
+#include "log/LogTrigger.h"
+#include "log/LogTypeBase.h"
+#include "res/ResMain.h"
+#include "res/ResMeshCache.h"
+#include "rpg/RPGData.h"
+#include "support/GdTestPlugins.h"
+#include "support/TempFolder.h"
+
+namespace {
+// The standard map: 256 cells of 1.4 m a side (358 m), the bases in
+// opposite corners; smaller maps scale every distance.
+constexpr float kStandardSize = 256.0f * CGdWorld::kCellMetres;
+constexpr float kBaseInset = 70.0f;
+constexpr const char* kMapFile = "skirmish.map";
+// The two profiles, which name the teams and with them the clans.
+constexpr const char* kProfiles[2] = {"Warlord", "Steward"};
+constexpr const char* kKits[2] = {"pk_kit1", "pk_kit2"};
+constexpr const char* kHumanKit = "pk_kit3";
+constexpr uint32_t kHumanGlobalPlayer = 100;
+constexpr float kKillRadius = 25.0f;
+
+// The activities of every attack group (also the "attack there" of a found
+// base and the guards of defence zones).
+bool IsAttack(uint32_t type) {
+  return type == kAiActivityAttackPlayer || type == kAiActivityAttackThing || type == kAiActivityAttackUnit ||
+         type == kAiActivityAttackAll || type == kAiActivityAttackBase;
+}
+// The military's main attack: its choice of target, a group that goes home
+// afterwards (the guards of defence zones stay).
+bool IsMainAttack(const CAiActivity* activity) {
+  const auto* attack = dynamic_cast<const CAiActivityAttackBase*>(activity);
+  if (!attack || attack->GetGoHome() != 1) return false;
+  const uint32_t type = activity->GetType();
+  return type == kAiActivityAttackPlayer || type == kAiActivityAttackThing || type == kAiActivityAttackUnit ||
+         type == kAiActivityAttackAll;
+}
+
+
+// The map's own draws, apart from the game's generator.
+struct SMapRandom {
+  uint32_t state;
+  uint32_t Next(uint32_t n) {
+    state = state * 1103515245u + 12345u;
+    return n == 0 ? 0 : (state >> 8) % n;
+  }
+  float Jitter(float amplitude) {
+    return (static_cast<float>(Next(2001)) / 1000.0f - 1.0f) * amplitude;
+  }
+};
+}  // namespace
+
+class CSkirmish::CClock : public ILogClock {
+ public:
+  float GetTime() override { return time; }
+  void Update() override {}
+  float time = 0.0f;
+};
+
+// Polls the game after every step: what it reads changes nothing.
+struct CSkirmish::STally {
+  struct SFigure {
+    uint32_t owner;
+    float x, z;
+    float health;
+  };
+  std::vector<SSkirmishClanSummary> clans;
+  std::map<uint32_t, SFigure> figures;  // the living ones seen last step
+  std::map<uint32_t, SFigure> buildings;  // the standing ones seen last step
+  std::set<uint32_t> finished;
+  // Each clan's stock of goods 1, 4 and 5 last step.
+  std::map<uint32_t, std::array<uint32_t, 3>> stock;
+  std::map<uint32_t, uint32_t> upgraders;  // building -> running upgrade start step
+  std::map<uint32_t, uint32_t> groupActivity;
+  bool primed = false;
+
+  // The clan other than `owner` with a living figure nearest to (x, z)
+  // within the kill radius: whoever did the deed.
+  SSkirmishClanSummary* NearestOtherClan(const std::map<uint32_t, SFigure>& living, uint32_t owner, float x,
+                                         float z) {
+    SSkirmishClanSummary* found = nullptr;
+    float best = kKillRadius * kKillRadius;
+    for (const auto& [id, o] : living) {
+      SSkirmishClanSummary* c = Clan(o.owner);
+      if (!c || o.owner == owner) continue;
+      const float d = (o.x - x) * (o.x - x) + (o.z - z) * (o.z - z);
+      if (d < best) {
+        best = d;
+        found = c;
+      }
+    }
+    return found;
+  }
+  SSkirmishClanSummary* Clan(uint32_t id) {
+    for (SSkirmishClanSummary& c : clans) {
+      if (c.id == id) return &c;
+    }
+    return nullptr;
+  }
+};
+
+CSkirmishContent::CSkirmishContent(const std::string& folder, bool aiOff) {
+  if (folder.empty()) {
+    m_temp = std::make_unique<CTestTempFolder>();
+    m_folder = m_temp->Path();
+  } else {
+    m_folder = folder;
+  }
+  // The content goes below the folder, which stays the working folder while
+  // the game runs: the database and models are read from it.
+  for (const auto& [path, content] : skirmish::ContentFiles()) {
+    const std::string full = m_folder + "/" + path;
+    for (size_t slash = full.find('/', 1); slash != std::string::npos; slash = full.find('/', slash + 1)) {
+      ::mkdir(full.substr(0, slash).c_str(), 0755);
+    }
+    std::ofstream out(full, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    if (!out) throw std::runtime_error("CSkirmishContent: could not write " + full);
+  }
+  // The switch file, as the game names it (".\\ai.off": "ai.off" in the
+  // working folder).
+  const std::string aiOffPath = m_folder + "/ai.off";
+  std::remove(aiOffPath.c_str());
+  if (aiOff) std::ofstream(aiOffPath) << "off\n";
+  m_cwd = std::make_unique<CTestWorkingFolder>(m_folder);
+  CResMain::Destroy();
+  CResMeshCache::Destroy();
+  CResMain::Instance();
+  m_plugins = std::make_unique<CTestPluginScope>();
+  InstallGamePlugins();
+}
+
+CSkirmishContent::~CSkirmishContent() {
+  CResMain::Destroy();
+  CResMeshCache::Destroy();
+  m_cwd.reset();
+  m_plugins.reset();
+}
+
+CSkirmish::CSkirmish(const SSkirmishOptions& options) {
+  Prepare(options);
+  WriteMap(options, kMapFile);
+  SGameSetup setup;
+  setup.Seed = static_cast<uint16_t>(options.seed);
+  setup.GameMode = options.gameMode;
+  setup.LocalPlayer = options.human ? kHumanGlobalPlayer : 0;
+  CCnkFileInput map(kMapFile);
+  const CLogTeamSetupList teams = CLogTeamSetupList::Load(map);
+  setup.TeamManager = teams.GetTeam(0).GetTeamManager();
+  for (uint8_t k = 0; k < 2; ++k) {
+    const uint8_t team = static_cast<uint8_t>(4 + k);
+    setup.Players.emplace_back(kProfiles[k], 0, static_cast<uint8_t>(k + 1), team, 0, skirmish::kFaction, 2,
+                               CRPGData());
+  }
+  if (options.human) {
+    setup.Players.emplace_back("Human", kHumanGlobalPlayer, 3, 6, 0, skirmish::kFaction, 1, CRPGData());
+  }
+  m_game = CLogGameStart::StartMap(kMapFile, setup, options.replayPath, m_clock.get());
+  // Only a new empty game reads the switch file; a game started from a map
+  // file does not, so the tool applies it as a single-player start would.
+  if (CFsFileSystem::Instance()->FileExists(CGdMain::kAiOffFile)) {
+    Main().GetAiMain()->SetState(CGdComputerPlayers::kStateOff);
+  }
+  Observe();
+}
+
+CSkirmish::CSkirmish(const SSkirmishOptions& options, const std::string& savegame) {
+  Prepare(options);
+  m_game = CLogGameStart::QuickLoad(savegame, SGameSetup(), m_clock.get());
+  Observe();
+}
+
+CSkirmish::~CSkirmish() {
+  m_game.reset();
+  m_content.reset();
+}
+
+void CSkirmish::Prepare(const SSkirmishOptions& options) {
+  m_clock = std::make_unique<CClock>();
+  m_tallying = options.tally;
+  m_tally = std::make_unique<STally>();
+  m_content = std::make_unique<CSkirmishContent>(options.folder, options.aiOff);
+}
+
+void CSkirmish::Adopt(std::unique_ptr<CLogGameStart> game) {
+  m_game.reset();
+  m_game = std::move(game);
+  m_tally = std::make_unique<STally>();
+  Observe();
+}
+
+ILogClock& CSkirmish::Clock() { return *m_clock; }
+
+void CSkirmish::WriteMap(const SSkirmishOptions& options, const std::string& path) {
+  SMapRandom draw{options.seed * 2654435761u + 17u};
+  CLogTeamSetup teams("skirmish");
+  uint8_t numbers[2] = {};
+  for (uint8_t k = 0; k < 2; ++k) {
+    numbers[k] = teams.AddTeam(kProfiles[k], 1);
+    teams.TeamGet(numbers[k]).Slots.push_back(
+        SLogTeamSlot{std::string("pl_") + kProfiles[k], skirmish::kFaction, 2, static_cast<uint8_t>(k + 1), kKits[k]});
+  }
+  uint8_t human = 0;
+  if (options.human) {
+    human = teams.AddTeam("Player", 1);
+    teams.TeamGet(human).Slots.push_back(SLogTeamSlot{"pl_Human", skirmish::kFaction, 1, 3, kHumanKit});
+  }
+  CGdTeamManager& relations = teams.GetTeamManager();
+  const uint8_t creep = 3;
+  std::vector<uint8_t> sides = {numbers[0], numbers[1], creep};
+  if (human) sides.push_back(human);
+  for (const uint8_t a : sides) {
+    for (const uint8_t b : sides) {
+      if (a != b && !(a == creep && b == creep)) relations.SetRelation(a, b, kGdRelationHostile);
+    }
+  }
+
+  auto main = std::make_unique<CGdMain>(options.cells, options.cells, false);
+  main->MakeCurrent();
+  CGdIdAdministration& registry = main->GetIdAdministration();
+  *registry.GetTeamManager() = relations;
+  const float size = static_cast<float>(options.cells) * CGdWorld::kCellMetres;
+  const float k = size / kStandardSize;
+  const float bases[2][2] = {{kBaseInset * k, kBaseInset * k}, {size - kBaseInset * k, size - kBaseInset * k}};
+  const float centre = size * 0.5f;
+  // The obstacle: a wall of blocking buildings of no one north-west of the
+  // centre, beside the open way between the bases (the attack groups of the
+  // computer players set out only along a walkable straight line).
+  for (int n = -2; n <= 2; ++n) {
+    const float x = centre + (-45.0f + static_cast<float>(n) * 7.0f) * k;
+    const float z = centre + (45.0f + static_cast<float>(n) * 7.0f) * k;
+    CGdBuilding::Create(CGeoVector3(x, 0.0f, z), 0.0f, skirmish::kTower, false, 1, 0, true, 1);
+  }
+  const uint32_t deposits[3] = {skirmish::kStoneDeposit, skirmish::kSilverDeposit, skirmish::kVerdinDeposit};
+  const uint32_t goods[3] = {1, 4, 5};
+  auto deposit = [&](int kind, float x, float z) {
+    auto* d = new CGdObjectResource(deposits[kind], CGeoVector3(x, 0.0f, z), 0.0f, 4000, 4000, goods[kind]);
+    registry.RegisterEntity(d);
+  };
+  for (int side = 0; side < 2; ++side) {
+    const float sign = side == 0 ? 1.0f : -1.0f;
+    const float bx = bases[side][0], bz = bases[side][1];
+    // Two of each good around the base, 25 to 35 m out.
+    for (int kind = 0; kind < 3; ++kind) {
+      const float angle = static_cast<float>(kind) * 2.1f + 0.4f;
+      for (int n = 0; n < 2; ++n) {
+        const float r = (26.0f + 8.0f * static_cast<float>(n) + draw.Jitter(2.0f)) * k;
+        deposit(kind, bx + sign * r * std::cos(angle + 0.3f * static_cast<float>(n)),
+                bz + sign * r * std::sin(angle + 0.3f * static_cast<float>(n)));
+      }
+    }
+    CGdPlayerKit* kit = static_cast<CGdPlayerKit*>(registry.GetEntityByScriptTag(kKits[side]));
+    if (!kit) kit = CGdPlayerKit::Create(kKits[side]);
+    kit->AddGood(CGdPlayerBase::kGoodStone, 4000);
+    kit->AddGood(CGdPlayerBase::kGoodSilver, 2000);
+    kit->AddGood(CGdPlayerBase::kGoodVerdin, 1500);
+    CGdBuilding* hq =
+        CGdBuilding::Create(CGeoVector3(bx, 0.0f, bz), 0.0f, skirmish::kHeadquarters, false, 1, 0, true, 1);
+    if (!hq) throw std::runtime_error("CSkirmish: the headquarters cannot be placed");
+    new CGdAspectPlayerKit(hq, kKits[side]);
+    registry.RegisterEntity(new CGdEntityAreaDefense(CGeoVector3(bx, 0.0f, bz), 30.0f * k, kProfiles[side]));
+  }
+  if (options.human) {
+    CGdPlayerKit* kit = CGdPlayerKit::Create(kHumanKit);
+    kit->AddGood(CGdPlayerBase::kGoodStone, 4000);
+    kit->AddGood(CGdPlayerBase::kGoodSilver, 2000);
+    CGdBuilding* hq = CGdBuilding::Create(CGeoVector3(kBaseInset * k, 0.0f, size - kBaseInset * k), 0.0f,
+                                          skirmish::kHeadquarters, false, 1, 0, true, 1);
+    if (!hq) throw std::runtime_error("CSkirmish: the headquarters cannot be placed");
+    new CGdAspectPlayerKit(hq, kHumanKit);
+  }
+  // The centre's deposits, south-east of the way between the bases.
+  for (int kind = 0; kind < 3; ++kind) {
+    deposit(kind, centre + (4.0f + 12.0f * static_cast<float>(kind)) * k, centre - 22.0f * k);
+  }
+  // No building on the open ground south-east of the centre.
+  registry.RegisterEntity(new CGdEntityAreaNoBuild(CGeoVector3(centre + 30.0f * k, 0.0f, centre - 30.0f * k), 12.0f * k));
+  // Neutral creatures: most in a pack on the way, one in four near a base.
+  const float pack = (8.0f + 1.5f * std::sqrt(static_cast<float>(options.creatures))) * k;
+  const CResUnitBase* creature = &CResMain::Instance()->UnitGetNPC(skirmish::kCreature);
+  for (uint32_t n = 0; n < options.creatures; ++n) {
+    float x = centre + 25.0f * k + draw.Jitter(pack), z = centre + 25.0f * k + draw.Jitter(pack);
+    if (n % 4 == 1) {
+      x = bases[0][0] + (45.0f + draw.Jitter(4.0f)) * k;
+      z = bases[0][1] + (20.0f + draw.Jitter(4.0f)) * k;
+    } else if (n % 4 == 3) {
+      x = bases[1][0] - (45.0f + draw.Jitter(4.0f)) * k;
+      z = bases[1][1] - (20.0f + draw.Jitter(4.0f)) * k;
+    }
+    SGdFigureCreateInfo info;
+    info.x = x;
+    info.z = z;
+    info.unit = creature;
+    info.team = creep;
+    GdGetPlugins().createFigure(info);
+  }
+  CCnkFileOutput out(path, 0, 1, false);
+  main->Save(out, 1);
+  CLogTeamSetupList list;
+  list.Add(teams);
+  list.Save(out);
+  CLogMapDescription description;
+  description.SetTitle("skirmish");
+  description.Save(out);
+  if (!out.Close()) throw std::runtime_error("CSkirmish: could not write " + path);
+}
+
+uint32_t CSkirmish::Step(bool checksum) {
+  CLogTypeBase& session = m_game->GetSession();
+  const uint32_t next = m_game->GetTrigger().GetStep() + 1;
+  session.GetGdMain()->MakeCurrent();
+  if (const auto it = m_commands.find(next); it != m_commands.end()) {
+    for (const Command& c : it->second) c(*session.GetCmdSender());
+  }
+  // Just past the next step's time on the trigger's clock: exactly one step
+  // is due.
+  float start = 0.0f, rate = 10.0f;
+  m_game->GetTrigger().GetTiming(start, rate);
+  m_clock->time = start + (static_cast<float>(next) + 0.1f) / rate;
+  const auto begin = std::chrono::steady_clock::now();
+  m_game->Tick();
+  m_lastTickMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+  if (m_tallying) Observe();
+  return checksum ? ReplayComputeSums(*session.GetGdMain()).full : 0;
+}
+
+std::vector<uint32_t> CSkirmish::Run(uint32_t steps) {
+  std::vector<uint32_t> sums;
+  sums.reserve(steps);
+  for (uint32_t n = 0; n < steps; ++n) sums.push_back(Step());
+  return sums;
+}
+
+uint32_t CSkirmish::GetStep() const { return m_game->GetTrigger().GetStep(); }
+
+void CSkirmish::Save(const std::string& path) { m_game->Save(path, 2); }
+
+CGdMain& CSkirmish::Main() { return *m_game->GetSession().GetGdMain(); }
+
+std::vector<uint32_t> CSkirmish::Clans() const {
+  std::vector<uint32_t> ids;
+  for (const SSkirmishClanSummary& c : m_tally->clans) ids.push_back(c.id);
+  return ids;
+}
+
+std::vector<SSkirmishClanSummary> CSkirmish::Summary() const { return m_tally->clans; }
+
+uint32_t CSkirmish::CountFigures() {
+  Main().MakeCurrent();
+  uint32_t n = 0;
+  CGdEntityIterator it(Main().GetIdAdministration(), kGdCategoryFigure);
+  while (it.Next()) ++n;
+  return n;
+}
+
+void CSkirmish::Observe() {
+  CGdMain& main = Main();
+  main.MakeCurrent();
+  CGdIdAdministration& registry = main.GetIdAdministration();
+  STally& t = *m_tally;
+  const uint32_t step = main.GetTriggerManager().GetCurrentStep();
+  if (t.clans.empty()) {
+    CGdEntityIterator players(registry, kGdCategoryAiClan);
+    while (CGdEntity* e = players.Next()) {
+      SSkirmishClanSummary c;
+      c.id = e->GetId();
+      auto* player = static_cast<CGdPlayerBase*>(e);
+      c.name = registry.GetTeamManager()->GetTeamName(player->GetTeam());
+      t.clans.push_back(c);
+    }
+  }
+  const bool counting = t.primed;
+  t.primed = true;
+
+  // Goods: what the stock gains is handed in (spending only takes).
+  for (SSkirmishClanSummary& c : t.clans) {
+    const CGdPlayerBase* player = CGdPlayerBase::GetPlayerById(c.id);
+    if (!player) continue;
+    if (const auto* clan = dynamic_cast<const CAiClan*>(player); clan && clan->GetBlackboard() && c.provoked == 0) {
+      const auto& junctions = clan->GetBlackboard()->GetJunctions();
+      const auto attacked = junctions.find(CAiBlackboard::kJunctionAttacked);
+      if (attacked != junctions.end() && attacked->second != 0) c.provoked = step;
+    }
+    std::array<uint32_t, 3>& last = t.stock[c.id];
+    const uint32_t goods[3] = {1, 4, 5};
+    for (int g = 0; g < 3; ++g) {
+      const uint32_t amount = player->GetGoodAmount(goods[g]);
+      if (counting && amount > last[g]) c.delivered[goods[g]] += amount - last[g];
+      last[g] = amount;
+    }
+  }
+
+  // Figures: births, deaths, loads handed in, health lost.
+  std::map<uint32_t, STally::SFigure> now;
+  CGdEntityIterator figures(registry, kGdCategoryFigure);
+  while (CGdEntity* e = figures.Next()) {
+    auto* f = static_cast<CGdFigure*>(e);
+    if (!f->IsAlive()) continue;
+    const CGdAspectHealth* health = f->GetAspectHealth();
+    STally::SFigure s{f->GetOwner(), f->GetPosition().x, f->GetPosition().z, health ? health->GetCurrent() : 0.0f};
+    now[f->GetId()] = s;
+    SSkirmishClanSummary* clan = t.Clan(s.owner);
+    const auto before = t.figures.find(f->GetId());
+    if (clan && counting && before == t.figures.end()) {
+      if (f->GetTask() == CGdFigure::kTaskWorker) {
+        ++clan->workersProduced;
+      } else {
+        ++clan->warriorsProduced;
+      }
+    }
+    if (clan && before != t.figures.end() && s.health < before->second.health && clan->firstFight == 0) {
+      clan->firstFight = step;
+    }
+  }
+  for (const auto& [id, s] : t.figures) {
+    if (now.count(id)) continue;
+    if (SSkirmishClanSummary* clan = t.Clan(s.owner)) ++clan->losses;
+    if (SSkirmishClanSummary* killer = t.NearestOtherClan(now, s.owner, s.x, s.z)) ++killer->kills;
+  }
+  t.figures = std::move(now);
+
+  // Buildings: finished, lost, upgrades started.
+  std::map<uint32_t, STally::SFigure> standing;
+  CGdEntityIterator buildings(registry, kGdCategoryBuilding);
+  while (CGdEntity* e = buildings.Next()) {
+    auto* b = static_cast<CGdBuilding*>(e);
+    if (!b->IsAlive()) continue;
+    standing[b->GetId()] = {b->GetOwner(), b->GetPosition().x, b->GetPosition().z, 0.0f};
+    SSkirmishClanSummary* clan = t.Clan(b->GetOwner());
+    if (!clan) continue;
+    if (b->IsComplete() && t.finished.insert(b->GetId()).second && counting) {
+      ++clan->finishedByRole[skirmish::BuildingRole(b->GetTypeId())];
+    }
+    const auto* upgrades =
+        static_cast<const CGdAspectBuildingUpgrade*>(b->GetAspectConst(kGdAspectTypeBuildingUpgrade));
+    if (upgrades && upgrades->GetRunningUpgrader() != 0) {
+      auto [it, fresh] = t.upgraders.emplace(b->GetId(), upgrades->GetStartStep());
+      if (fresh || it->second != upgrades->GetStartStep()) {
+        it->second = upgrades->GetStartStep();
+        if (counting) ++clan->upgradesStarted;
+      }
+    }
+  }
+  for (const auto& [id, b] : t.buildings) {
+    if (standing.count(id)) continue;
+    t.upgraders.erase(id);
+    if (SSkirmishClanSummary* clan = t.Clan(b.owner)) ++clan->buildingsLost;
+    if (SSkirmishClanSummary* killer = t.NearestOtherClan(t.figures, b.owner, b.x, b.z)) ++killer->buildingsDestroyed;
+  }
+  t.buildings = std::move(standing);
+
+  // Groups that take up an attack.
+  std::map<uint32_t, uint32_t> activities;
+  CGdEntityIterator groups(registry, kGdCategoryAiGroup);
+  while (CGdEntity* e = groups.Next()) {
+    auto* g = static_cast<CAiGroup*>(e);
+    const uint32_t type = g->GetActivity() ? g->GetActivity()->GetType() : 0;
+    activities[g->GetId()] = type;
+    const auto before = t.groupActivity.find(g->GetId());
+    const uint32_t old = before == t.groupActivity.end() ? 0 : before->second;
+    SSkirmishClanSummary* clan = t.Clan(g->GetClan().id);
+    if (clan && IsAttack(type) && !IsAttack(old)) {
+      ++clan->attackGroupsLaunched;
+      if (IsMainAttack(g->GetActivity())) {
+        ++clan->mainAttacks;
+        if (clan->firstMainAttack == 0) clan->firstMainAttack = step;
+      }
+    }
+  }
+  t.groupActivity = std::move(activities);
+}
+
+namespace {
+void JsonMap(std::string& out, const char* name, const std::map<uint32_t, uint32_t>& values) {
+  out += std::string("\"") + name + "\": {";
+  bool first = true;
+  for (const auto& [k, v] : values) {
+    out += (first ? "\"" : ", \"") + std::to_string(k) + "\": " + std::to_string(v);
+    first = false;
+  }
+  out += "}";
+}
+}  // namespace
+
+std::string SkirmishSummaryJson(uint32_t step, const std::vector<SSkirmishClanSummary>& clans) {
+  std::string out = "{\"step\": " + std::to_string(step) + ", \"clans\": [";
+  for (size_t i = 0; i < clans.size(); ++i) {
+    const SSkirmishClanSummary& c = clans[i];
+    if (i) out += ", ";
+    // Clan names are the map's team names: letters only.
+    out += "{\"name\": \"" + c.name + "\", \"id\": " + std::to_string(c.id) + ", ";
+    JsonMap(out, "finishedByRole", c.finishedByRole);
+    out += ", ";
+    JsonMap(out, "delivered", c.delivered);
+    const std::pair<const char*, uint32_t> fields[] = {
+        {"workersProduced", c.workersProduced},   {"warriorsProduced", c.warriorsProduced},
+        {"upgradesStarted", c.upgradesStarted},   {"attackGroupsLaunched", c.attackGroupsLaunched},
+        {"mainAttacks", c.mainAttacks},           {"kills", c.kills},
+        {"losses", c.losses},                     {"buildingsDestroyed", c.buildingsDestroyed},
+        {"buildingsLost", c.buildingsLost},       {"firstFight", c.firstFight},
+        {"firstMainAttack", c.firstMainAttack},   {"provoked", c.provoked}};
+    for (const auto& [name, value] : fields) out += std::string(", \"") + name + "\": " + std::to_string(value);
+    out += "}";
+  }
+  return out + "]}\n";
+}
+
+std::string SkirmishSummaryText(const std::vector<SSkirmishClanSummary>& clans) {
+  std::string out;
+  for (const SSkirmishClanSummary& c : clans) {
+    out += c.name + " (" + std::to_string(c.id) + "): finished";
+    for (const auto& [role, n] : c.finishedByRole) out += " role" + std::to_string(role) + "=" + std::to_string(n);
+    out += "; workers " + std::to_string(c.workersProduced) + ", warriors " + std::to_string(c.warriorsProduced) +
+           "; delivered";
+    for (const auto& [good, n] : c.delivered) out += " good" + std::to_string(good) + "=" + std::to_string(n);
+    out += "; upgrades " + std::to_string(c.upgradesStarted) + ", attack groups " +
+           std::to_string(c.attackGroupsLaunched) + " (main " + std::to_string(c.mainAttacks) + ", first at " +
+           std::to_string(c.firstMainAttack) + "), kills " +
+           std::to_string(c.kills) + ", losses " + std::to_string(c.losses) + ", buildings destroyed " +
+           std::to_string(c.buildingsDestroyed) + ", lost " + std::to_string(c.buildingsLost) + ", first fight " +
+           std::to_string(c.firstFight) + ", provoked " + std::to_string(c.provoked) + "\n";
+  }
+  return out;
+}

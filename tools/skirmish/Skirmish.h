@@ -1,0 +1,156 @@
+#pragma once
+// The headless skirmish: two computer players on hostile teams, on a
+// generated map (open ground, one obstacle, deposits of goods 1, 4 and 5
+// near each base and in the centre, a headquarters in each player kit,
+// a defence and a no-build area, neutral creatures), started through the
+// session's map start with a game setup as the start-up generators fill it,
+// run step by step with the checksum after each step, and tallied per clan.
+// A library that the tool, the benchmark and the tests share.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class CGdMain;
+class CLogCmdSender;
+class CLogGameStart;
+class ILogClock;
+class CTestTempFolder;
+class CTestWorkingFolder;
+class CTestPluginScope;
+
+struct SSkirmishOptions {
+  uint32_t seed = 1;
+  // 3 player versus player, 1 single player.
+  uint32_t gameMode = 3;
+  // Writes ".\ai.off" into the working folder: the clans stay idle.
+  bool aiOff = false;
+  // Neutral creatures on the map: a pack between the bases (wider with its
+  // size) and one in four near the bases.
+  uint32_t creatures = 12;
+  // The map's side in world cells (a power of two); smaller maps scale every
+  // distance of the standard map (256).
+  uint16_t cells = 256;
+  // Tally the clans after every step (the summary); off for timing.
+  bool tally = true;
+  // A third, human player of its own team ("pl_Human", global player 100,
+  // the local player) with a headquarters in the fourth corner; hostile to
+  // all. Commands for it are scripted with At.
+  bool human = false;
+  // Records the game to this replay file (relative to the folder) when set.
+  std::string replayPath;
+  // The working folder that receives the content, the map and savegames;
+  // empty: a fresh temporary folder, removed at the end.
+  std::string folder;
+};
+
+// What a clan did, tallied from the game after every step.
+struct SSkirmishClanSummary {
+  std::string name;
+  uint32_t id = 0;
+  // Buildings finished, by role (1 to 14).
+  std::map<uint32_t, uint32_t> finishedByRole;
+  uint32_t workersProduced = 0;
+  uint32_t warriorsProduced = 0;
+  // Goods the stock gained (deliveries and refunds), by good.
+  std::map<uint32_t, uint32_t> delivered;
+  uint32_t upgradesStarted = 0;
+  uint32_t attackGroupsLaunched = 0;
+  uint32_t mainAttacks = 0;
+  // Step of the first main attack; 0: none.
+  uint32_t firstMainAttack = 0;
+  // Figures of others (clan or creature) that died next to this clan's
+  // fighters; figures of this clan that died.
+  uint32_t kills = 0;
+  uint32_t losses = 0;
+  // Buildings of others destroyed next to this clan's figures; own buildings lost.
+  uint32_t buildingsDestroyed = 0;
+  uint32_t buildingsLost = 0;
+  // Step at which a figure of this clan first lost health; 0: never.
+  uint32_t firstFight = 0;
+  // Step at which the clan was first provoked (attacked or enemies sighted,
+  // its blackboard's junction 0); 0: never.
+  uint32_t provoked = 0;
+};
+
+// The skirmish's content in a working folder, the folder as the working
+// folder, a fresh database and the game's own plug-ins, while it lives: what
+// a skirmish game, or a replay or savegame of one, runs on.
+class CSkirmishContent {
+ public:
+  // `folder` empty: a fresh temporary folder, removed at the end.
+  CSkirmishContent(const std::string& folder, bool aiOff);
+  ~CSkirmishContent();
+  CSkirmishContent(const CSkirmishContent&) = delete;
+  CSkirmishContent& operator=(const CSkirmishContent&) = delete;
+  const std::string& Folder() const { return m_folder; }
+
+ private:
+  std::unique_ptr<CTestTempFolder> m_temp;
+  std::unique_ptr<CTestWorkingFolder> m_cwd;
+  std::unique_ptr<CTestPluginScope> m_plugins;
+  std::string m_folder;
+};
+
+class CSkirmish {
+ public:
+  using Command = std::function<void(CLogCmdSender&)>;
+
+  // A new skirmish.
+  explicit CSkirmish(const SSkirmishOptions& options);
+  // A savegame of a skirmish, loaded through the session's start path.
+  CSkirmish(const SSkirmishOptions& options, const std::string& savegame);
+  ~CSkirmish();
+  CSkirmish(const CSkirmish&) = delete;
+  CSkirmish& operator=(const CSkirmish&) = delete;
+
+  // Runs the next step; the game's full checksum after it (0 without).
+  uint32_t Step(bool checksum = true);
+  // Milliseconds the game took for the last step (the session's tick alone).
+  double GetLastTickMs() const { return m_lastTickMs; }
+  uint32_t GetStep() const;
+  // Runs n steps; the checksums after each.
+  std::vector<uint32_t> Run(uint32_t steps);
+  // A savegame through the session's save.
+  void Save(const std::string& path);
+  // Commands given at a step: sent before the tick that runs it.
+  void At(uint32_t step, Command command) { m_commands[step].push_back(std::move(command)); }
+  // Takes a game started elsewhere on this content (a campaign load, say)
+  // in place of the running one; the tally starts afresh.
+  void Adopt(std::unique_ptr<CLogGameStart> game);
+  ILogClock& Clock();
+
+  CGdMain& Main();
+  CLogGameStart& Game() { return *m_game; }
+  const std::string& Folder() const { return m_content->Folder(); }
+  // The ids of the two clans, in slot order.
+  std::vector<uint32_t> Clans() const;
+  std::vector<SSkirmishClanSummary> Summary() const;
+  // How many figures the game holds (alive or not).
+  uint32_t CountFigures();
+
+ private:
+  class CClock;
+  struct STally;
+  void Prepare(const SSkirmishOptions& options);
+  void WriteMap(const SSkirmishOptions& options, const std::string& path);
+  void Observe();
+
+  std::unique_ptr<CSkirmishContent> m_content;
+  std::unique_ptr<CClock> m_clock;
+  std::unique_ptr<CLogGameStart> m_game;
+  std::unique_ptr<STally> m_tally;
+  std::map<uint32_t, std::vector<Command>> m_commands;
+  bool m_tallying = true;
+  double m_lastTickMs = 0.0;
+};
+
+// The summaries as a JSON document: {"step": n, "clans": [...]}.
+std::string SkirmishSummaryJson(uint32_t step, const std::vector<SSkirmishClanSummary>& clans);
+// The summaries as lines of text.
+std::string SkirmishSummaryText(const std::vector<SSkirmishClanSummary>& clans);

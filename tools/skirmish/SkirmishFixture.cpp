@@ -1,0 +1,203 @@
+#include "SkirmishFixture.h"
+
+#include <string>
+
+#include "base/BaseMemoryStream.h"
+#include "res/ResFactionTables.h"
+#include "support/DrwResourceWriter.h"
+#include "support/GdTestGameRecords.h"
+#include "support/OBBTreeWriter.h"
+#include "support/ResContentBuilder.h"
+#include "support/ResGameDataWriter.h"
+
+namespace skirmish {
+namespace {
+constexpr uint8_t kRaceHuman = 1;
+constexpr uint8_t kRaceAnimal = 9;
+
+resbuild::UnitBase UnitBase(uint32_t id, uint32_t kind, uint16_t health, uint8_t race) {
+  resbuild::UnitBase u = resbuild::BaseOfKind(kind);
+  u.id = id;
+  u.health = health;
+  u.mana = 10;
+  u.ac = 2;
+  u.race = race;
+  u.size = 2;
+  u.sizeClass = 1;
+  u.rotationSpeed = 180;
+  return u;
+}
+
+resbuild::Attack Attack(uint8_t weapon, float range, float minimum, float maximum) {
+  resbuild::Attack a;
+  a.fightDuration = 1000;
+  a.weaponType = weapon;
+  a.range[1] = range;
+  a.rightHanded = 1;
+  a.damage = {{1, minimum, maximum}};
+  return a;
+}
+
+resbuild::UnitRTS Warrior(uint32_t id, const resbuild::Attack& attack, resbuild::CostList costs, uint16_t needs) {
+  resbuild::UnitRTS u;
+  u.base = UnitBase(id, 2, 40, kRaceHuman);
+  u.fraction = kFaction;
+  u.unitSlots = 1;
+  u.productionTime = 3000;
+  u.costs = std::move(costs);
+  u.attacks.attacks = {attack};
+  // The building that must stand (the first list names building types).
+  u.requirements.unitTypes = {needs};
+  return u;
+}
+
+resbuild::BuildingRTS Building(uint16_t type, uint16_t health, resbuild::CostList costs, uint32_t work) {
+  resbuild::BuildingRTS b;
+  b.base.buildingType = type;
+  b.base.health = health;
+  b.base.ac = 2;
+  b.fraction = kFaction;
+  b.parameter = work;  // units of construction
+  b.costs = std::move(costs);
+  resbuild::Model model;
+  model.kind = 1;
+  model.fileName = kBuildingModel;
+  b.base.models = {model};
+  return b;
+}
+
+resbuild::BuildingUpgrade Upgrade(uint16_t id, uint16_t slots, uint32_t time, resbuild::CostList costs) {
+  resbuild::BuildingUpgrade u;
+  u.id = id;
+  u.unitSlots = slots;
+  u.upgradeTime = time;
+  u.costs = std::move(costs);
+  return u;
+}
+
+resbuild::GameData Records() {
+  resbuild::GameData data;
+  resbuild::Race human;
+  human.id = kRaceHuman;
+  human.abilities = {72};
+  human.searchRange = 15;
+  human.hatePercent = 50;
+  resbuild::Race animal;
+  animal.id = kRaceAnimal;
+  animal.flags = 0x08;
+  animal.searchRange = 12;
+  animal.hatePercent = 80;
+  data.races = {human, animal};
+
+  resbuild::BuildingRTS hq = Building(kHeadquarters, 400, {{1, 400}}, 200);
+  hq.unitSlots = 10;
+  hq.producibleUnits = {kWorker};
+  hq.upgrades = {Upgrade(11, 10, 20000, {{1, 100}, {4, 50}})};
+  resbuild::BuildingRTS housing = Building(kHousing, 150, {{1, 60}}, 60);
+  housing.unitSlots = 10;
+  housing.upgrades = {Upgrade(71, 10, 20000, {{1, 60}, {5, 20}})};
+  resbuild::BuildingRTS barracks = Building(kBarracks, 250, {{1, 80}, {4, 30}}, 100);
+  barracks.producibleUnits = {kMelee, kRanged};
+  barracks.requirements.unitTypes = {kHeadquarters};
+  data.buildingsRTS = {hq,
+                       Building(kStoneHouse, 150, {{1, 40}}, 50),
+                       Building(kSilverHouse, 150, {{1, 40}}, 50),
+                       Building(kVerdinHouse, 150, {{1, 40}}, 50),
+                       housing,
+                       Building(kTower, 200, {{1, 60}, {4, 20}}, 80),
+                       barracks,
+                       Building(kShrine, 200, {{1, 80}, {5, 40}}, 100)};
+
+  resbuild::UnitRTS worker;
+  worker.base = UnitBase(kWorker, 2, 25, kRaceHuman);
+  worker.fraction = kFaction;
+  worker.unitSlots = 1;
+  worker.productionTime = 2000;
+  worker.costs = {{1, 20}};
+  // Both are trained at the barracks; the melee warrior needs the
+  // headquarters standing, the ranged one the barracks.
+  data.unitsRTS = {worker, Warrior(kMelee, Attack(1, 2.0f, 4.0f, 10.0f), {{1, 20}, {4, 10}}, kHeadquarters),
+                   Warrior(kRanged, Attack(3, 14.0f, 3.0f, 8.0f), {{1, 15}, {5, 15}}, kBarracks)};
+
+  resbuild::UnitNPC creature;
+  creature.base = UnitBase(kCreature, 1, 50, kRaceAnimal);
+  creature.base.ac = 1;
+  creature.base.sizeClass = 2;
+  creature.attacks.attacks = {Attack(1, 2.0f, 3.0f, 9.0f)};
+  data.unitsNPC = {creature};
+
+  for (const auto& [id, good] : {std::pair<uint32_t, uint8_t>{kStoneDeposit, 1}, {kSilverDeposit, 4},
+                                {kVerdinDeposit, 5}}) {
+    resbuild::Resource deposit;
+    deposit.id = id;
+    deposit.resourceKind = good;
+    deposit.amount = 4000;
+    deposit.height = 2.0f;
+    deposit.radius = 1.5f;
+    data.resources.push_back(deposit);
+  }
+  return data;
+}
+
+// A 6 m square with a wall on its north edge; work places 4 m east and
+// west, a place to shoot from 9 m north.
+std::string BuildingModel() {
+  const std::string mesh = WriteTestGeoMesh(
+      {0, 1, 2, 0, 2, 3, 0, 1, 4}, {{-3, 0, -3, 1}, {3, 0, -3, 1}, {3, 0, 3, 1}, {-3, 0, 3, 1}, {0, 3, -3, 1}});
+  resbuild::LocatorList locators;
+  locators.locators = {{{1, 0, 0, 0, 1, 0, 0, 0, 1, 4, 0, 0}, 4},
+                       {{1, 0, 0, 0, 1, 0, 0, 0, 1, -4, 0, 0}, 4},
+                       {{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 9}, 7}};
+  CBaseMemoryStreamOutput out;
+  resbuild::Write(out, locators);
+  CTestDrwResourceWriter w;
+  const int shapes = w.Add(0, "CGeoMesh");
+  w.Add(shapes, "collisionShape", mesh);
+  const int tree = w.Add(0, "CGeoOBBTree");
+  w.Add(tree, "collisionShape", WriteTestOBBTree(1, {STestOBBNode::Box(-3, 0, -3, 3, 3, 3)}));
+  w.Add(0, "CGdLocatorList", std::string(reinterpret_cast<const char*>(out.GetData()), out.GetSize()));
+  return w.Build();
+}
+
+const char kGroups[] = R"(<?xml version="1.0"?>
+<AiGroups>
+  <Group Name="Standard"><Entry Category="Ranged" Percent="30"/><Entry Category="Random" Percent="0"/></Group>
+  <Group Name="Defend"><Entry Category="Random" Percent="0"/></Group>
+  <Group Name="LongRange"><Entry Category="Ranged" Percent="50"/><Entry Category="Random" Percent="0"/></Group>
+  <Group Name="RiderOnly"><Entry Category="Rider" Percent="100"/><Entry Category="Stop" Percent="0"/></Group>
+  <Group Name="FlyerOnly"><Entry Category="Airborn" Percent="100"/><Entry Category="Stop" Percent="0"/></Group>
+</AiGroups>
+)";
+
+const char kUnits[] = R"(<?xml version="1.0"?>
+<List>
+  <Unit Id="300" Weight="3"/>
+  <Unit Id="301" Weight="2"/>
+</List>
+)";
+
+const char kRanking[] = "-- ranking\nfunction Rank(x) return x end\n";
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> ContentFiles() {
+  std::vector<std::pair<std::string, std::string>> files;
+  // The ability parameters and base values (walk speeds, job times) are the
+  // test game's.
+  for (auto& [path, content] : gdtest::GameDataFiles()) {
+    if (path != resbuild::DataFile("base", "GameData.cff")) files.emplace_back(path, content);
+  }
+  files.emplace_back(resbuild::DataFile("base", "GameData.cff"), resbuild::GameDataFile(Records()));
+  files.emplace_back(std::string(kBuildingModel) + ".drs", BuildingModel());
+  files.emplace_back("base/data/AI/AiGroups.xml", kGroups);
+  files.emplace_back("base/data/AI/RealmUnits.xml", kUnits);
+  files.emplace_back("base/data/AI/Ranking.lua", kRanking);
+  return files;
+}
+
+uint32_t BuildingRole(uint16_t type) {
+  for (uint32_t role = 1; role <= 14; ++role) {
+    if (GetFactionTypeIdForRole(role, kFaction) == type) return role;
+  }
+  return 0;
+}
+}  // namespace skirmish

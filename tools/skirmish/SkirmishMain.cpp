@@ -1,0 +1,125 @@
+// mb2_skirmish: runs the headless skirmish and prints the checksum after
+// every step and the summary of each clan, also as JSON.
+//   mb2_skirmish [--seed N] [--steps N] [--mode 3|1] [--save-at STEP FILE]
+//                [--load FILE] [--ai-off] [--cells 256] [--creatures 12] [--json FILE] [--folder DIR] [--quiet] [--log]
+// --log prints the game's recent log lines at the end, --dump CATEGORY the
+// dump of a checksum category (as replaycheck names it, e.g. "AiClan"): why a
+// clan idles.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include <unistd.h>
+
+#include "ReplayCheck.h"
+#include "Skirmish.h"
+#include "base/DbgLogger.h"
+
+namespace {
+int Usage() {
+  std::fprintf(stderr,
+               "usage: mb2_skirmish [--seed N] [--steps N] [--mode 3|1] [--save-at STEP FILE] [--load FILE]\n"
+               "                    [--ai-off] [--cells 256] [--creatures 12] [--json FILE] [--folder DIR] [--quiet] [--log]\n"
+               "                    [--dump CATEGORY]\n");
+  return 2;
+}
+
+bool ParseNumber(const char* text, uint32_t& value) {
+  char* end = nullptr;
+  const unsigned long v = std::strtoul(text, &end, 10);
+  if (!end || *end != '\0' || end == text || v > 0xFFFFFFFFul) return false;
+  value = static_cast<uint32_t>(v);
+  return true;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  SSkirmishOptions options;
+  uint32_t steps = 3000;
+  uint32_t saveAt = 0;
+  std::string savePath, loadPath, jsonPath;
+  bool quiet = false;
+  bool log = false;
+  std::string dump;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool more = i + 1 < argc;
+    if (a == "--seed" && more) {
+      if (!ParseNumber(argv[++i], options.seed)) return Usage();
+    } else if (a == "--steps" && more) {
+      if (!ParseNumber(argv[++i], steps)) return Usage();
+    } else if (a == "--mode" && more) {
+      if (!ParseNumber(argv[++i], options.gameMode) || (options.gameMode != 1 && options.gameMode != 3)) return Usage();
+    } else if (a == "--save-at" && i + 2 < argc) {
+      if (!ParseNumber(argv[++i], saveAt)) return Usage();
+      savePath = argv[++i];
+    } else if (a == "--load" && more) {
+      loadPath = argv[++i];
+    } else if (a == "--creatures" && more) {
+      if (!ParseNumber(argv[++i], options.creatures) || options.creatures > 5000) return Usage();
+    } else if (a == "--cells" && more) {
+      uint32_t cells = 0;
+      if (!ParseNumber(argv[++i], cells) || cells < 32 || cells > 1024 || (cells & (cells - 1)) != 0) return Usage();
+      options.cells = static_cast<uint16_t>(cells);
+    } else if (a == "--ai-off") {
+      options.aiOff = true;
+    } else if (a == "--json" && more) {
+      jsonPath = argv[++i];
+    } else if (a == "--folder" && more) {
+      options.folder = argv[++i];
+    } else if (a == "--dump" && more) {
+      dump = argv[++i];
+    } else if (a == "--log") {
+      log = true;
+    } else if (a == "--quiet") {
+      quiet = true;
+    } else {
+      return Usage();
+    }
+  }
+  try {
+    // Paths given on the command line are taken from where the tool starts,
+    // not from the game's working folder.
+    auto absolute = [](std::string& path) {
+      if (!path.empty() && path[0] != '/') {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd)) path = std::string(cwd) + "/" + path;
+      }
+    };
+    absolute(savePath);
+    absolute(loadPath);
+    absolute(jsonPath);
+    absolute(options.folder);
+    std::unique_ptr<CSkirmish> game = loadPath.empty() ? std::make_unique<CSkirmish>(options)
+                                                       : std::make_unique<CSkirmish>(options, loadPath);
+    while (game->GetStep() < steps) {
+      const uint32_t sum = game->Step();
+      if (!quiet) std::printf("%u %08x\n", game->GetStep(), sum);
+      if (saveAt != 0 && game->GetStep() == saveAt) game->Save(savePath);
+    }
+    for (uint32_t h = 0; !dump.empty() && h < SLogSyncRecord::kHashCount; ++h) {
+      if (dump == ReplayCategoryName(h)) std::printf("%s\n", ReplayDumpCategory(game->Main(), h).c_str());
+    }
+    if (log) {
+      const CDbgLogger& logger = *CDbgLogger::Instance();
+      for (size_t n = 0; n < logger.GetHistoryCount(); ++n) std::printf("%s\n", logger.GetHistoryLine(n).c_str());
+    }
+    const std::string json = SkirmishSummaryJson(game->GetStep(), game->Summary());
+    std::printf("%s", SkirmishSummaryText(game->Summary()).c_str());
+    if (!jsonPath.empty()) {
+      std::ofstream out(jsonPath, std::ios::binary | std::ios::trunc);
+      out << json;
+      if (!out) throw std::runtime_error("cannot write " + jsonPath);
+    } else {
+      std::printf("%s", json.c_str());
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "mb2_skirmish: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
