@@ -4,7 +4,6 @@
 #include <string>
 
 #include "ai/AiClan.h"
-#include "ai/AiListenerLinks.h"
 #include "ai/AiMain.h"
 #include "ai/AiPersonality.h"
 #include "gd/entity/GdFigure.h"
@@ -42,7 +41,6 @@ CAiChiefBase::~CAiChiefBase() {
   }
   m_groups.clear();
   m_factory.reset();
-  AiRemoveListenerEverywhere(this);
 }
 
 void CAiChiefBase::RegisterGroup(CAiGroup& group, const char* tag) {

@@ -6,7 +6,6 @@
 #include "ai/AiBlackboard.h"
 #include "ai/AiChiefBase.h"
 #include "ai/AiGroup.h"
-#include "ai/AiListenerLinks.h"
 #include "ai/GdAspectClanMember.h"
 #include "base/DbgLogger.h"
 #include "ai/AiInfluenceMap.h"
@@ -145,9 +144,6 @@ CAiClan::~CAiClan() {
 void CAiClan::RemoveListenersFromWorld() {
   CGdIdAdministration* registry = GetGdIdAdministration();
   if (!registry) return;
-  // Every entry: links restored from a savegame may list the clan more than
-  // once, and one left behind would be told after the clan is gone.
-  AiRemoveListenerEverywhere(static_cast<CGdFigureListener*>(this));
   const auto removeCombat = [this](CGdAspectCombat* combat) {
     while (combat && combat->HasListener(this)) combat->RemoveListener(this);
   };

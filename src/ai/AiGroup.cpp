@@ -6,7 +6,6 @@
 #include "ai/AiActivity.h"
 #include "ai/AiBlackboard.h"
 #include "ai/AiClan.h"
-#include "ai/AiListenerLinks.h"
 #include "ai/AiMain.h"
 #include "ai/GdAspectClanMember.h"
 #include "base/BaseChecksum32.h"
@@ -108,7 +107,6 @@ CAiGroup::~CAiGroup() {
     }
   }
   if (!ending) RemoveFromResourceBuildings();
-  AiRemoveListenerEverywhere(static_cast<CGdFigureListener*>(this));
 }
 
 void CAiGroup::SetGroupType(uint32_t type) {
