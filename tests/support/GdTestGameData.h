@@ -77,6 +77,8 @@ inline constexpr uint32_t kSpellBlowBonusSpell = 347;
 inline constexpr uint32_t kSpellBlowOnTarget = 355;
 // The silence state that blocks casting.
 inline constexpr uint32_t kSpellSilence = 94;
+// The attack-this effect: a marker without parameters.
+inline constexpr uint32_t kSpellAttackThis = 95;
 // The two states that halve the melee hit chance against their bearer.
 inline constexpr uint32_t kSpellHalfHitChance = 215;
 inline constexpr uint32_t kSpellHalfHitChanceToo = 292;

@@ -126,6 +126,7 @@ resbuild::GameData Records() {
       {kSpellIceComet, {}},
       {kSpellElementalBolt, {}},
       {kSpellSilence, {}},
+      {kSpellAttackThis, {}},
       {kSpellHalfHitChance, {}},
       {kSpellHalfHitChanceToo, {}},
       {kSpellPenetrate, {{32, 15, 3}, {21, 5000, 3}}},

@@ -10,6 +10,7 @@
 #include "gd/job/GdJobChainRod.h"
 #include "gd/job/GdJobFactory.h"
 #include "gd/job/GdJobHitTargetRanged.h"
+#include "gd/spell/GdSpellAttackThis.h"
 #include "gd/spell/GdSpellDamageOverTime.h"
 #include "gd/spell/GdSpellInstant.h"
 #include "gd/spell/GdSpellLaunch.h"
@@ -40,6 +41,7 @@ void GdRegisterSpellClasses(SGdPlugins& plugins) {
   GdRegisterInstantSpells(plugins.spells);
   GdRegisterProjectiles(plugins);
   GdRegisterLaunchSpells(plugins.spells);
+  GdRegisterAttackThisSpell(plugins.spells);
   CGdJobFactory::RegisterChain(plugins.chains, kGdJobChainFreeze, &CGdJobFactory::LoadChain<CGdJobChainFreeze>);
   CGdJobFactory::RegisterJob(plugins.jobs, kGdJobFreeze, &CGdJobFactory::LoadJob<CGdJobFreeze>);
   for (uint32_t type : {uint32_t{kGdJobCast}, uint32_t{kGdJobCastResolve}, uint32_t{kGdJobInstantCast},
