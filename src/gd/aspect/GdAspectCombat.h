@@ -371,6 +371,8 @@ class CGdAspectCombat : public CGdAspect {
   void EvaluateFriendlyTarget(CGdEntityPositioned& entity, const SGdCombatRecord& r, bool checkSight);
   void HelpAlly(CGdEntityPositioned& ally, bool& fighting, bool crowded);
   float GetLevelFactor(const CGdEntityPositioned& entity) const;
+  // The owner's path-grid sector, found again only when it has moved.
+  uint32_t OwnerSector();
   // A melee place for the figure's size class in its sector.
   bool MeleePlaceFor(CGdEntityPositioned& building, const CGdFigure& figure) const;
 
@@ -426,6 +428,10 @@ class CGdAspectCombat : public CGdAspect {
   uint32_t m_needsLineOfFire = 1;
   // The spatial query's storage, kept from scan to scan.
   mutable CGdSpatialQuery m_query;
+  // The owner's sector where it stood when last asked.
+  uint32_t m_ownerSector = 0;
+  CGeoVector3 m_ownerSectorAt;
+  bool m_ownerSectorKnown = false;
   // Whether the aspect counts among the game's live aspects.
   bool m_counted = false;
   // The owner as what it is, once it is complete (a stored aspect is read

@@ -22,6 +22,7 @@
 #include "gd/entity/GdEntityPositionList.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gd/job/GdJobChainAttackMelee.h"
 #include "gd/world/GdPathGrid.h"
 #include "gd/world/GdSpatialIndex.h"
 #include "res/GtAttack.h"
@@ -176,6 +177,17 @@ float CGdAspectCombat::GetShortestRange() {
 }
 
 // --- the scan -------------------------------------------------------------------------
+
+uint32_t CGdAspectCombat::OwnerSector() {
+  const CGeoVector3& p = OwnerPositioned()->GetPosition();
+  if (!m_ownerSectorKnown || !(p == m_ownerSectorAt)) {
+    const IGdPathGrid* grid = GetGdPathGrid();
+    m_ownerSector = grid ? grid->GetSector(p) : 0;
+    m_ownerSectorAt = p;
+    m_ownerSectorKnown = true;
+  }
+  return m_ownerSector;
+}
 
 void CGdAspectCombat::QueryAround(float radius, std::vector<CGdEntityPositioned*>& out) const {
   out.clear();
@@ -654,6 +666,13 @@ bool CGdAspectCombat::EvaluateAttacks(CGdEntityPositioned& entity, const SGdComb
     }
     (void)type;
     if (x > m_combat.Rank) {
+      // A fighter of its own choice passes over a figure it could not walk up
+      // to: out of reach and ringed by others, the walk would fail at once
+      // and the aspect would only choose again. Orders still try.
+      if (!m_manualAttack && targetFigure && ranked->IsMelee() &&
+          CGdJobChainAttackMelee::IsFigureTargetCrowded(*self, OwnerSector(), static_cast<const CGdFigure&>(entity))) {
+        continue;
+      }
       if (checkSight &&
           !CheckSight(*self, entity, GetVisualRange(), values[kGdCombatHearrange], kSightMask, 0)) {
         continue;

@@ -1,8 +1,11 @@
 #include "gd/world/GdFreeSpot.h"
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "gd/core/GdServices.h"
+#include "gd/core/GdTriggerManager.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/world/GdPathGrid.h"
@@ -12,6 +15,9 @@
 
 namespace {
 constexpr float kTwoPi = 6.2831855f;
+// Widens a query that must hold every figure near a set of points, against
+// rounding at its edges.
+constexpr float kQueryMargin = 0.01f;
 
 struct SSpotQuery {
   uint8_t sizeClass = 0;
@@ -61,6 +67,9 @@ int Search(const SGdPoint2& centre, const SGdPoint2& range, const SSpotQuery& q,
   }
   return 0;
 }
+
+int FindSpotOnRing(const CGdFigure& figure, uint32_t sector, const SGdPoint2& centre, float distance,
+                   SGdPoint2& result);
 
 uint32_t SectorUnder(const CGdFigure& figure) {
   const IGdPathGrid* grid = GetGdPathGrid();
@@ -116,21 +125,95 @@ int FindFreeSpotForFigure(const CGdFigure& figure, float step, const SGdPoint2& 
 }
 
 int FindFreeSpotAroundTarget(const CGdFigure& figure, const SGdPoint2& centre, float distance, SGdPoint2& result) {
+  return FindSpotOnRing(figure, SectorUnder(figure), centre, distance, result);
+}
+
+namespace {
+int FindSpotOnRing(const CGdFigure& figure, uint32_t sector, const SGdPoint2& centre, float distance,
+                   SGdPoint2& result) {
   result = {};
   SSpotQuery q;
   q.sizeClass = figure.GetSizeClass();
   q.radius = figure.GetCylinderRadius();
-  q.sector = SectorUnder(figure);
+  q.sector = sector;
   q.flying = figure.IsFlying();
   q.self = &figure;
   const float r = figure.GetCylinderRadius() + distance;
+  // Every figure that could stand on a point of the circle lies within the
+  // circle grown by the figure's radius: one query for all 32 points. The
+  // figures are tested first, as a crowded target usually has no point free
+  // of them, and the ground only where none stands.
+  CGdSpatialQuery query;
+  query.QueryCircle(centre, r + q.radius + kQueryMargin, SGdCategoryMask::Of(kGdCategoryFigure));
+  struct SDisc {
+    SGdPoint2 centre;
+    float radius;
+  };
+  std::vector<SDisc> discs;
+  discs.reserve(query.Count());
+  while (CGdEntityPositioned* e = query.Next()) {
+    const auto* other = static_cast<const CGdFigure*>(e);
+    if (other == q.self || !other->IsAlive() || other->IsFlying() != q.flying) continue;
+    const CGeoVector3& o = other->GetPosition();
+    discs.push_back({{o.x, o.z}, other->GetCylinderRadius()});
+  }
   for (int k = 0; static_cast<float>(k) < 31.829714f; ++k) {
     const float angle = static_cast<float>(k) * 0.1974f;
     const SGdPoint2 p{centre.x + r * std::cos(angle), centre.y + r * std::sin(angle)};
-    if (TestSpot(p, q, true)) {
+    bool taken = false;
+    for (const SDisc& d : discs) {
+      if (GetCircleOverlap(p, d.centre, q.radius, d.radius, 0.0f) > 0.0f) {
+        taken = true;
+        break;
+      }
+    }
+    if (!taken && TestSpot(p, q, false)) {
       result = p;
       return 1;
     }
   }
   return 0;
+}
+}  // namespace
+
+size_t CGdRingAnswers::SHash::operator()(const SKey& k) const {
+  uint32_t radiusBits = 0;
+  static_assert(sizeof(radiusBits) == sizeof(k.radius));
+  std::memcpy(&radiusBits, &k.radius, sizeof(radiusBits));
+  uint64_t h = (uint64_t{k.target} << 32) ^ (uint64_t{k.sector} * 0x9E3779B97F4A7C15ull) ^ radiusBits ^
+               (uint64_t{k.sizeClass} << 8) ^ (k.flying ? 1u : 0u);
+  h ^= h >> 29;
+  return static_cast<size_t>(h * 0xBF58476D1CE4E5B9ull);
+}
+
+const bool* CGdRingAnswers::Find(uint32_t step, const SKey& key) {
+  if (step != m_step) return nullptr;
+  const auto it = m_answers.find(key);
+  return it == m_answers.end() ? nullptr : &it->second;
+}
+
+void CGdRingAnswers::Store(uint32_t step, const SKey& key, bool full) {
+  if (step != m_step) {
+    m_answers.clear();
+    m_step = step;
+  }
+  m_answers[key] = full;
+}
+
+bool GdIsRingAroundTargetFull(const CGdFigure& figure, uint32_t sector, uint32_t targetId, const SGdPoint2& centre,
+                              float distance, CGdRingAnswers* answers) {
+  SGdPoint2 spot;
+  const float radius = figure.GetCylinderRadius();
+  const CGeoVector3& p = figure.GetPosition();
+  const float dx = p.x - centre.x;
+  const float dz = p.z - centre.y;
+  // Standing this far from the circle, the figure cannot take a point of it.
+  const float apart = radius + distance + 2.0f * radius + kQueryMargin;
+  if (!answers || dx * dx + dz * dz < apart * apart) return !FindSpotOnRing(figure, sector, centre, distance, spot);
+  const CGdRingAnswers::SKey key{targetId, sector, radius, figure.GetSizeClass(), figure.IsFlying()};
+  const uint32_t step = GdCurrentStep();
+  if (const bool* known = answers->Find(step, key)) return *known;
+  const bool full = !FindSpotOnRing(figure, sector, centre, distance, spot);
+  answers->Store(step, key, full);
+  return full;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "support/GdSimHarness.h"
 
@@ -125,6 +126,32 @@ TEST_F(GdFreeSpotTest, AroundATargetOnOneCircleAndCircleOverlap) {
   EXPECT_EQ(GetCircleOverlap({0, 0}, {3, 0}, 1.0f, 1.5f, 0.0f), 0.0f);
   EXPECT_FLOAT_EQ(GetCircleOverlap({0, 0}, {2, 0}, 1.0f, 1.5f, 0.0f), 0.5f);
   EXPECT_FLOAT_EQ(GetCircleOverlap({0, 0}, {3, 0}, 1.0f, 1.5f, 1.0f), 0.5f);
+}
+
+TEST_F(GdFreeSpotTest, AFullRingIsSharedByFarAskersForTheStep) {
+  // Eight figures on the circle of 1.2 m (radius 0.6 + 0.6) around (50, 50)
+  // take all of its 32 points.
+  std::vector<CTestFigure*> ring;
+  for (int k = 0; k < 8; ++k) {
+    const float a = static_cast<float>(k) * 0.7853982f;
+    ring.push_back(Figure(50 + 1.2f * std::cos(a), 50 + 1.2f * std::sin(a)));
+  }
+  CTestFigure* far = Figure(60, 50);
+  CTestFigure* farToo = Figure(50, 60);
+  CTestFigure* near = Figure(50, 47.7f);  // could stand on the circle itself
+  CGdRingAnswers answers;
+  EXPECT_TRUE(GdIsRingAroundTargetFull(*far, 1, 77, {50, 50}, 0.6f, &answers));
+  // Places come free: far askers keep the answer of the step, a near one
+  // and one without shared answers test anew.
+  ring[0]->alive = false;
+  ring[1]->alive = false;
+  EXPECT_TRUE(GdIsRingAroundTargetFull(*farToo, 1, 77, {50, 50}, 0.6f, &answers));
+  EXPECT_FALSE(GdIsRingAroundTargetFull(*farToo, 1, 77, {50, 50}, 0.6f, nullptr));
+  EXPECT_FALSE(GdIsRingAroundTargetFull(*near, 1, 77, {50, 50}, 0.6f, &answers));
+  // Another target is another question; the next step asks anew.
+  EXPECT_FALSE(GdIsRingAroundTargetFull(*far, 1, 78, {50, 50}, 0.6f, &answers));
+  sim.Step();
+  EXPECT_FALSE(GdIsRingAroundTargetFull(*far, 1, 77, {50, 50}, 0.6f, &answers));
 }
 
 }  // namespace
