@@ -44,8 +44,9 @@ constexpr float kPetMasterReachSquared = 900.0f;
 constexpr float kDefaultAggroSquared = 225.0f;
 
 bool IsShadowFigure(const CGdEntity& entity) {
+  if (!entity.HasAbility(kAbilityShadowCreature)) return false;
   const auto* figure = dynamic_cast<const CGdFigure*>(&entity);
-  return figure && figure->HasAbility(kAbilityShadowCreature) && (figure->GetFlags() & CGdFigure::kFlagShadow);
+  return figure && (figure->GetFlags() & CGdFigure::kFlagShadow);
 }
 
 bool IsFlyingFigure(const CGdEntity& entity) {
@@ -90,6 +91,7 @@ const SResRace* RaceOf(const CGdEntity& entity) {
 }
 
 bool HasAnySpell(const CGdEntity& entity, std::initializer_list<uint32_t> ids) {
+  if (entity.GetSpellList().empty()) return false;
   for (uint32_t id : ids) {
     if (entity.HasSpell(id)) return true;
   }
@@ -177,6 +179,16 @@ float CGdAspectCombat::GetShortestRange() {
 }
 
 // --- the scan -------------------------------------------------------------------------
+
+float CGdAspectCombat::ScanLeashSquared() {
+  if (m_scanLeashSquared < 0.0f) m_scanLeashSquared = GetLeashSquared();
+  return m_scanLeashSquared;
+}
+
+float CGdAspectCombat::ScanAggroRangeSquared() {
+  if (m_scanAggroSquared < 0.0f) m_scanAggroSquared = GetAggroRangeSquared();
+  return m_scanAggroSquared;
+}
 
 uint32_t CGdAspectCombat::OwnerSector() {
   const CGeoVector3& p = OwnerPositioned()->GetPosition();
@@ -351,21 +363,26 @@ void CGdAspectCombat::HelpAlly(CGdEntityPositioned& ally, bool& fighting, bool c
   if (ally.IsAlive() && ally.GetCategory() != kGdCategoryBuilding && !allyFighting) return;
   const auto* hate = static_cast<const CGdAspectHate*>(ally.GetAspect(kGdAspectTypeHate));
   if (!hate || ally.HasAspect(kGdAspectTypePet)) return;
-  float share = 50.0f;
-  if (ally.GetCategory() == kGdCategoryBuilding) {
-    const SResRace* race = RaceOf(ally);
-    share = race ? static_cast<float>(race->GetHatePercent()) : 0.0f;
-  } else if (ally.GetCategory() == kGdCategoryFigure) {
-    if (m_attributeFlags & kAttrPetPerceptionOwnHate) {
-      share = 10.0f;
-    } else if (m_attributeFlags & kAttrPetPerception) {
-      share = 50.0f;
-    } else {
+  // The share of the ally's hate that its attackers weigh with, found once
+  // one of them is added.
+  float share = -1.0f;
+  auto shareOf = [&]() {
+    float percent = 50.0f;
+    if (ally.GetCategory() == kGdCategoryBuilding) {
       const SResRace* race = RaceOf(ally);
-      share = race ? static_cast<float>(race->GetHatePercent()) : 0.0f;
+      percent = race ? static_cast<float>(race->GetHatePercent()) : 0.0f;
+    } else if (ally.GetCategory() == kGdCategoryFigure) {
+      if (m_attributeFlags & kAttrPetPerceptionOwnHate) {
+        percent = 10.0f;
+      } else if (m_attributeFlags & kAttrPetPerception) {
+        percent = 50.0f;
+      } else {
+        const SResRace* race = RaceOf(ally);
+        percent = race ? static_cast<float>(race->GetHatePercent()) : 0.0f;
+      }
     }
-  }
-  share *= 0.01f;
+    return percent * 0.01f;
+  };
   CGdEntityPositioned* owner = OwnerPositioned();
   CGdIdAdministration* registry = GetGdIdAdministration();
   int sight = -1;
@@ -385,6 +402,7 @@ void CGdAspectCombat::HelpAlly(CGdEntityPositioned& ally, bool& fighting, bool c
       SetState(kStateEngaged);
       fighting = true;
     }
+    if (share < 0.0f) share = shareOf();
     AddCandidate(attacker, share * static_cast<float>(e.value), true);
     if (crowded) break;
   }
@@ -396,7 +414,7 @@ void CGdAspectCombat::AddCandidate(CGdEntityPositioned* entity, float weight, bo
   const CGeoVector3& position = entity->GetWorldPosition();
   const float d2 = DistanceSquared2(owner->GetWorldPosition(), position);
   if (!m_manualAttack) {
-    const float leash = GetLeashSquared();
+    const float leash = ScanLeashSquared();
     if (d2 > leash) return;
     if (m_attributeFlags & (kAttrPetPerception | kAttrPetPerceptionOwnHate)) {
       const auto* pet = static_cast<const CGdAspectPet*>(owner->GetAspect(kGdAspectTypePet));
@@ -415,7 +433,7 @@ void CGdAspectCombat::AddCandidate(CGdEntityPositioned* entity, float weight, bo
       }
     }
   }
-  if (!(m_attributeFlags & kAttrHumanUnit) && !IsFighting() && d2 > GetAggroRangeSquared()) {
+  if (!(m_attributeFlags & kAttrHumanUnit) && !IsFighting() && d2 > ScanAggroRangeSquared()) {
     ++m_beyondAggroCount;
     return;
   }
@@ -468,8 +486,13 @@ bool CGdAspectCombat::IsShadowFormTarget(const CGdEntityPositioned& entity) cons
 
 void CGdAspectCombat::EvaluateCandidateList(std::vector<SGdCombatCandidate>& list, bool special, bool /*fighting*/,
                                             bool hint, bool firstPass) {
-  std::stable_sort(list.begin(), list.end(), [](const SGdCombatCandidate& a, const SGdCombatCandidate& b) {
-    return a.entity->GetId() > b.entity->GetId();
+  // Largest id first, entries of one id in the order they came: a sort
+  // by (id, arrival) is that stable order without a buffer to allocate.
+  for (size_t i = 0; i < list.size(); ++i) list[i].arrival = static_cast<uint32_t>(i);
+  std::sort(list.begin(), list.end(), [](const SGdCombatCandidate& a, const SGdCombatCandidate& b) {
+    const uint32_t ia = a.entity->GetId();
+    const uint32_t ib = b.entity->GetId();
+    return ia != ib ? ia > ib : a.arrival < b.arrival;
   });
   CGdEntityPositioned* owner = OwnerPositioned();
   const uint32_t now = GdCurrentStep();
@@ -691,14 +714,16 @@ float CGdAspectCombat::GetTargetFactor(CGdEntityPositioned& entity, bool hint) {
   float f = 1.0f;
   const SGdEntityRef& ref = entity.GetRef();
   if (!(m_styleFlags & kStyleSupport)) {
+    const bool bestValid = m_bestValid.Of(m_bestCombat.Target);
+    const bool userValid = m_userValid.Of(m_userTarget);
     if (!hint) {
-      if (m_bestCombat.Target.IsValid() && m_bestCombat.Target.ref != ref) {
+      if (bestValid && m_bestCombat.Target.ref != ref) {
         f = m_manualAttack ? 0.001f : Values()[kGdCombatStickinessTarget];
       }
-      if (m_userTarget.IsValid() && m_userTarget.ref != ref) f *= 0.001f;
+      if (userValid && m_userTarget.ref != ref) f *= 0.001f;
     } else {
-      const bool best = m_bestCombat.Target.IsValid() && m_bestCombat.Target.ref == ref;
-      const bool user = m_userTarget.IsValid() && m_userTarget.ref == ref;
+      const bool best = bestValid && m_bestCombat.Target.ref == ref;
+      const bool user = userValid && m_userTarget.ref == ref;
       f = best || user ? 0.0001f : 1.0f;
     }
   }

@@ -221,6 +221,7 @@ void CGdEntity::AddSpell(uint32_t spellEntityId, uint32_t spellId) {
 }
 
 uint32_t CGdEntity::GetSpellEntityId(uint32_t spellId) const {
+  if (m_spells.empty()) return 0;
   CGdIdAdministration* registry = GetGdIdAdministration();
   if (!registry) return 0;
   for (const SGdSpellEntry& s : m_spells) {

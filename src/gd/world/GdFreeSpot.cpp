@@ -1,5 +1,6 @@
 #include "gd/world/GdFreeSpot.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -70,6 +71,25 @@ int Search(const SGdPoint2& centre, const SGdPoint2& range, const SSpotQuery& q,
 
 int FindSpotOnRing(const CGdFigure& figure, uint32_t sector, const SGdPoint2& centre, float distance,
                    SGdPoint2& result);
+
+// The 32 directions of the circle around a target, at angles k x 0.1974 (k
+// while below 31.829714), worked out once.
+struct SRingDirections {
+  std::array<float, 32> cos{};
+  std::array<float, 32> sin{};
+};
+const SRingDirections& RingDirections() {
+  static const SRingDirections directions = [] {
+    SRingDirections d;
+    for (int k = 0; static_cast<float>(k) < 31.829714f; ++k) {
+      const float angle = static_cast<float>(k) * 0.1974f;
+      d.cos[static_cast<size_t>(k)] = std::cos(angle);
+      d.sin[static_cast<size_t>(k)] = std::sin(angle);
+    }
+    return d;
+  }();
+  return directions;
+}
 
 uint32_t SectorUnder(const CGdFigure& figure) {
   const IGdPathGrid* grid = GetGdPathGrid();
@@ -157,9 +177,9 @@ int FindSpotOnRing(const CGdFigure& figure, uint32_t sector, const SGdPoint2& ce
     const CGeoVector3& o = other->GetPosition();
     discs.push_back({{o.x, o.z}, other->GetCylinderRadius()});
   }
-  for (int k = 0; static_cast<float>(k) < 31.829714f; ++k) {
-    const float angle = static_cast<float>(k) * 0.1974f;
-    const SGdPoint2 p{centre.x + r * std::cos(angle), centre.y + r * std::sin(angle)};
+  const SRingDirections& directions = RingDirections();
+  for (size_t k = 0; k < directions.cos.size(); ++k) {
+    const SGdPoint2 p{centre.x + r * directions.cos[k], centre.y + r * directions.sin[k]};
     bool taken = false;
     for (const SDisc& d : discs) {
       if (GetCircleOverlap(p, d.centre, q.radius, d.radius, 0.0f) > 0.0f) {

@@ -300,6 +300,27 @@ TEST_F(GdAspectCombatTest, AGivenUpAttackTurnsToTheOrderedTargetOrDecidesAnew) {
   EXPECT_EQ(c->GetBestCombat().Target.ref, ordered->GetRef());
 }
 
+TEST_F(GdAspectCombatTest, ATargetOfItsOwnChoiceGivenUpLeavesTheNextChoiceToTheNextScan) {
+  CGdFigure* wolf = Make(2, 10, 10);
+  CGdFigure* given = Make(1, 12, 10);
+  CGdFigure* other = Make(1, 10, 13);
+  for (CGdFigure* f : {wolf, given, other}) CombatOf(f)->SetScanLock(1);
+  Combat* c = CombatOf(wolf);
+  // The wolf scans at steps 3, 13, ...: given up at 4, the target is still
+  // passed over at 13 (it is tried again 10 steps after).
+  RunTo(4);
+  c->SetScanLock(0);
+  SGdCombatRecord r;
+  r.Target = given->GetTarget();
+  c->SetBestCombat(r);
+  c->OnAttackEnded(3);
+  EXPECT_EQ(c->GetBlocked(), (std::vector<SGdBlockedTarget>{{given->GetRef(), 4}}));
+  EXPECT_EQ(c->GetBestCombat().Target.ref, given->GetRef()) << "no new choice yet";
+  EXPECT_EQ(c->GetStateFlags(), Combat::kStateEngaged);
+  RunTo(14);
+  EXPECT_EQ(c->GetBestCombat().Target.ref, other->GetRef());
+}
+
 TEST_F(GdAspectCombatTest, TheOrderOfTheReadySpellsIsDrawn) {
   CGdFigure* caster = Make(2, 10, 10);
   auto* memory = static_cast<CGdAspectSpellMemory*>(caster->GetAspect(kGdAspectTypeSpellMemory));
