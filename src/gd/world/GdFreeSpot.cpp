@@ -10,6 +10,7 @@
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/world/GdPathGrid.h"
+#include "gd/world/GdSpatialIndex.h"
 #include "gd/world/GdSpatialQuery.h"
 #include "gd/world/GdWorld.h"
 #include "res/ResUnitBase.h"
@@ -71,6 +72,16 @@ int Search(const SGdPoint2& centre, const SGdPoint2& range, const SSpotQuery& q,
 
 int FindSpotOnRing(const CGdFigure& figure, uint32_t sector, const SGdPoint2& centre, float distance,
                    SGdPoint2& result);
+
+// A figure that may stand on points of a circle: the box the spatial index
+// holds for it, its ground position and cylinder radius.
+struct SDisc {
+  const CGeoBox* box = nullptr;
+  SGdPoint2 centre;
+  float radius = 0.0f;
+};
+// Figures around a circle kept without allocating.
+constexpr size_t kLocalDiscs = 48;
 
 // The 32 directions of the circle around a target, at angles k x 0.1974 (k
 // while below 31.829714), worked out once.
@@ -159,33 +170,47 @@ int FindSpotOnRing(const CGdFigure& figure, uint32_t sector, const SGdPoint2& ce
   q.flying = figure.IsFlying();
   q.self = &figure;
   const float r = figure.GetCylinderRadius() + distance;
-  // Every figure that could stand on a point of the circle lies within the
-  // circle grown by the figure's radius: one query for all 32 points. The
-  // figures are tested first, as a crowded target usually has no point free
-  // of them, and the ground only where none stands.
-  CGdSpatialQuery query;
-  query.QueryCircle(centre, r + q.radius + kQueryMargin, SGdCategoryMask::Of(kGdCategoryFigure));
-  struct SDisc {
-    SGdPoint2 centre;
-    float radius;
-  };
-  std::vector<SDisc> discs;
-  discs.reserve(query.Count());
-  while (CGdEntityPositioned* e = query.Next()) {
-    const auto* other = static_cast<const CGdFigure*>(e);
-    if (other == q.self || !other->IsAlive() || other->IsFlying() != q.flying) continue;
-    const CGeoVector3& o = other->GetPosition();
-    discs.push_back({{o.x, o.z}, other->GetCylinderRadius()});
+  // Every figure that the spot test's query at a point of the circle takes
+  // lies in the query around the circle grown by the figure's radius: one
+  // query for all 32 points, each point then asking the boxes its own query
+  // would. The figures are tested first, as a crowded target usually has no
+  // point free of them, and the ground only where none stands.
+  struct SDiscs {
+    const CGdFigure* self;
+    bool flying;
+    SDisc local[kLocalDiscs];
+    size_t count = 0;
+    std::vector<SDisc> more;
+  } discs{q.self, q.flying, {}, 0, {}};
+  const CGdSpatialIndex* index = GetGdSpatialIndex();
+  if (index) {
+    index->VisitCylinderEntries(
+        index->CircleCylinder(centre, r + q.radius + kQueryMargin), SGdCategoryMask::Of(kGdCategoryFigure),
+        [](void* context, const SGdSpatialEntry& e) {
+          auto& d = *static_cast<SDiscs*>(context);
+          const auto* other = static_cast<const CGdFigure*>(e.entity);
+          if (other == d.self || !other->IsAlive() || other->IsFlying() != d.flying) return;
+          const CGeoVector3& o = other->GetPosition();
+          const SDisc disc{&e.box, {o.x, o.z}, other->GetCylinderRadius()};
+          if (d.count < kLocalDiscs) {
+            d.local[d.count++] = disc;
+          } else {
+            d.more.push_back(disc);
+          }
+        },
+        &discs);
   }
+  auto takenBy = [&](const SGdPoint2& p, const SDisc& d, const CGeoCylinder& around) {
+    return around.OverlapsBox(*d.box) && GetCircleOverlap(p, d.centre, q.radius, d.radius, 0.0f) > 0.0f;
+  };
   const SRingDirections& directions = RingDirections();
   for (size_t k = 0; k < directions.cos.size(); ++k) {
     const SGdPoint2 p{centre.x + r * directions.cos[k], centre.y + r * directions.sin[k]};
     bool taken = false;
-    for (const SDisc& d : discs) {
-      if (GetCircleOverlap(p, d.centre, q.radius, d.radius, 0.0f) > 0.0f) {
-        taken = true;
-        break;
-      }
+    if (discs.count != 0) {
+      const CGeoCylinder around = index->CircleCylinder(p, q.radius);
+      for (size_t i = 0; i < discs.count && !taken; ++i) taken = takenBy(p, discs.local[i], around);
+      for (size_t i = 0; i < discs.more.size() && !taken; ++i) taken = takenBy(p, discs.more[i], around);
     }
     if (!taken && TestSpot(p, q, false)) {
       result = p;

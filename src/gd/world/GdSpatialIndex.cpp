@@ -453,6 +453,39 @@ void CGdSpatialIndex::QueryCircle(CGdSpatialQuery& query, const CGeoVector3& p, 
   QueryCylinder(query, CGeoCylinder(p.x, m_box.min.y, p.z, radius, m_box.max.y - m_box.min.y), mask);
 }
 
+void CGdSpatialIndex::VisitCylinderEntries(const CGeoCylinder& cylinder, SGdCategoryMask mask, EntryVisitor visit,
+                                           void* context) const {
+  const float r = cylinder.radius;
+  const SCellRect cells = CellsOf(cylinder.x - r, cylinder.z - r, cylinder.x + r, cylinder.z + r);
+  auto take = [&](const CGdSpatialNode& node, bool all) {
+    if ((node.categories & mask.low) == 0) return;
+    for (const SGdSpatialEntry& e : node.entries) {
+      if (mask.Selects(e.category) && (all || cylinder.OverlapsBox(e.box))) visit(context, e);
+    }
+  };
+  // The nodes Walk visits, with its test of each node and entry.
+  SNodeId stack[4 * kDepth];
+  uint32_t depth = 0;
+  if (MayHold({1, 0, 0}, cells)) stack[depth++] = {1, 0, 0};
+  while (depth != 0) {
+    const SNodeId n = stack[--depth];
+    const CGdSpatialNode& node = m_nodes[SlotOf(n.level, n.ix, n.iz)];
+    const EGeoClass cls = cylinder.ClassifyBox(CGeoBox(node.minX, 0.0f, node.minZ, node.maxX, node.top, node.maxZ));
+    if (cls == kGeoOutside) continue;
+    const bool inside = cls == kGeoInside;
+    if (node.count != 0) take(node, inside);
+    if (n.level == kDepth) continue;
+    const uint32_t x = n.ix * 2, z = n.iz * 2, l = n.level + 1;
+    const SNodeId children[4] = {{l, x + 1, z + 1}, {l, x, z + 1}, {l, x + 1, z}, {l, x, z}};
+    for (const SNodeId& child : children) {
+      // Below a node wholly inside, every node counts, as CollectSubtree takes them.
+      if (inside ? m_nodes[SlotOf(child.level, child.ix, child.iz)].subtree != 0 : MayHold(child, cells)) {
+        stack[depth++] = child;
+      }
+    }
+  }
+}
+
 void CGdSpatialIndex::QuerySphere(CGdSpatialQuery& query, const CGeoSphere& sphere, SGdCategoryMask mask) const {
   Walk(SCellRect(), query, mask, [&sphere](const CGeoBox& node) { return sphere.ClassifyBox(node); },
        [&sphere](const CGeoBox& entry) { return sphere.OverlapsBox(entry); });

@@ -123,6 +123,13 @@ TEST_F(GdFreeSpotTest, AroundATargetOnOneCircleAndCircleOverlap) {
   EXPECT_FLOAT_EQ(spot.x, 50 + 2.6f * std::cos(a));
   EXPECT_FLOAT_EQ(spot.y, 50 + 2.6f * std::sin(a));
 
+  // Only figures the spatial query at a point takes block it: one whose box
+  // (0.5 m) stays out of the point's square though its cylinder (0.6 m)
+  // would overlap leaves the point free.
+  Figure(22.6f, 21.15f);
+  EXPECT_EQ(FindFreeSpotAroundTarget(*f, {20, 20}, 2.0f, spot), 1);
+  EXPECT_EQ(spot, (SGdPoint2{22.6f, 20}));
+
   EXPECT_EQ(GetCircleOverlap({0, 0}, {3, 0}, 1.0f, 1.5f, 0.0f), 0.0f);
   EXPECT_FLOAT_EQ(GetCircleOverlap({0, 0}, {2, 0}, 1.0f, 1.5f, 0.0f), 0.5f);
   EXPECT_FLOAT_EQ(GetCircleOverlap({0, 0}, {3, 0}, 1.0f, 1.5f, 1.0f), 0.5f);
