@@ -166,11 +166,19 @@ class CGdSpatialIndex {
   void CollectAccepted(const CGdSpatialNode& node, CGdSpatialQuery& query, SGdCategoryMask mask,
                        const Accept& accept) const;
   void CollectSubtree(SNodeId node, CGdSpatialQuery& query, SGdCategoryMask mask) const;
+  // take(node) for the node and every node below it that holds anything.
+  template <class Take>
+  void VisitSubtree(SNodeId node, const Take& take) const;
   // The shape walk: classify(node box) -> EGeoClass, accept(entry box) -> bool;
   // only nodes that may lie in `cells` are classified.
   template <class Classify, class Accept>
   void Walk(const SCellRect& cells, CGdSpatialQuery& query, SGdCategoryMask mask, const Classify& classify,
             const Accept& accept) const;
+  // The nodes of that walk: inside(node id) for a node wholly inside,
+  // intersect(node) for a node with entries that the shape meets.
+  template <class Classify, class Inside, class Intersect>
+  void WalkNodes(const SCellRect& cells, const Classify& classify, const Inside& inside,
+                 const Intersect& intersect) const;
   template <class Accept>
   void WalkRay(SNodeId node, CGdSpatialQuery& query, SGdCategoryMask mask, const Accept& hits) const;
 
