@@ -26,6 +26,7 @@
 #include "gd/entity/GdPlayer.h"
 #include "gd/entity/GdPlayerKit.h"
 #include "gd/spell/GdCastSpell.h"
+#include "gd/spell/GdSpellClasses.h"
 #include "gd/spell/GdSpellFactory.h"
 #include "gd/job/GdJobChain.h"
 #include "gd/job/GdJobFactory.h"
@@ -451,6 +452,8 @@ void RegisterContent(SGdPlugins& plugins) {
   plugins.abilities = CGdAbilityFactory::CoreClasses();
   plugins.chains = CGdJobFactory::CoreChains();
   plugins.jobs = CGdJobFactory::CoreJobs();
+  // Its savegames may hold the spells' chains and jobs.
+  GdRegisterSpellJobs(plugins);
   plugins.createFigure = &GdCreateFigure;
   GdTestRegisterJobKit(plugins);
   // Without path finding the fighters walk straight at their targets.

@@ -52,6 +52,8 @@ inline constexpr uint32_t kSpellHallow = 34;
 // Instant ones: a life tap (p9 50), a shock (p18 10), a mana tap (p14 20),
 // and simple damage of the holy school (5) under the ids 11 and 234.
 inline constexpr uint32_t kSpellLifeTap = 33;
+inline constexpr uint32_t kSpellPetLeech = 384;  // p9 50, as the life tap
+inline constexpr uint32_t kSpellTeleport = 451;  // gathers up to 5 friends within 8 m
 inline constexpr uint32_t kSpellShock = 35;
 inline constexpr uint32_t kSpellManaTap = 48;
 inline constexpr uint32_t kSpellSimpleDamage = 11;
@@ -75,11 +77,28 @@ inline constexpr uint32_t kSpellWarCry = 46;
 inline constexpr uint32_t kSpellBlowBonus = 68;
 inline constexpr uint32_t kSpellBlowBonusSpell = 347;
 inline constexpr uint32_t kSpellBlowOnTarget = 355;
+// Dispatched without parameters: the evisceration, a special-ability cast,
+// the salvo (the effect above) and a plain instant cast.
+inline constexpr uint32_t kSpellEvisceration = 125;
+inline constexpr uint32_t kSpellAbilityCast = 96;
+inline constexpr uint32_t kSpellSalvo = 298;
+inline constexpr uint32_t kSpellInstantPlain = 2002;
+// Acid breath, fire breath, ice breath, fire storm, elemental projectile and
+// bleeding: damage over time, 2 three times a second apart.
+inline constexpr uint32_t kSpellMoreDOTs[] = {432, 391, 430, 41, 62, 209};
+inline constexpr uint32_t kSpellBleed = 209;
+// The shadow blow (instant-cast value 1): a 1000 ms swing dealing 5 holy damage.
+inline constexpr uint32_t kSpellShadowBlow = 115;
+// A spell that needs two equipment items.
+inline constexpr uint32_t kSpellNeedsItems = 2001;
+inline constexpr uint32_t kItemHeld = 900;
+inline constexpr uint32_t kItemMissing = 901;
 // The silence state that blocks casting.
 inline constexpr uint32_t kSpellSilence = 94;
 // The attack-this effect: a marker without parameters.
 inline constexpr uint32_t kSpellAttackThis = 95;
-// The two states that halve the melee hit chance against their bearer.
+// The two states that halve the melee hit chance against their bearer (the
+// second lasts 50 steps as a dodging marker).
 inline constexpr uint32_t kSpellHalfHitChance = 215;
 inline constexpr uint32_t kSpellHalfHitChanceToo = 292;
 // Launchers without parameters: the lobbed fire ball, an ice comet and an

@@ -116,6 +116,8 @@ resbuild::GameData Records() {
     uint8_t school = 0;
   } fights[] = {
       {kSpellLifeTap, {{9, 50, 3}}},
+      {kSpellPetLeech, {{9, 50, 3}}},
+      {kSpellTeleport, {{10, 8, 3}, {17, 5, 3}}},
       {kSpellRock, {{9, 10, 3}, {2, 4, 3}, {10, 5, 3}, {17, 5, 3}}},
       {kSpellFireBall, {{8, 40, 3}, {2, 5, 3}, {10, 6, 3}, {17, 4, 3}}},
       {kSpellTowerArrow, {{9, 12, 3}}},
@@ -128,7 +130,7 @@ resbuild::GameData Records() {
       {kSpellSilence, {}},
       {kSpellAttackThis, {}},
       {kSpellHalfHitChance, {}},
-      {kSpellHalfHitChanceToo, {}},
+      {kSpellHalfHitChanceToo, {{21, 5000, 3}}},
       {kSpellPenetrate, {{32, 15, 3}, {21, 5000, 3}}},
       {kSpellShock, {{18, 10, 3}}},
       {kSpellManaTap, {{14, 20, 3}}},
@@ -156,8 +158,41 @@ resbuild::GameData Records() {
     s.ordering = 5;
     s.instantCast = 1;
     s.parameters = {{9, 5, 3}, {23, 8, 3}, {31, 50, 3}};
+    // The bare blow makes no spell object but costs mana and a cooldown.
+    if (id == kSpellBlowBonus) s.parameters.insert(s.parameters.end(), {{7, 5000, 3}, {3, 5, 4}});
     data.spells.push_back(s);
   }
+  // Spells the cast chain dispatches by id: the war cry, the evisceration, a
+  // special-ability cast, the salvo and a plain instant cast.
+  for (resbuild::Spell& s : data.spells) {
+    if (s.id == kSpellWarCry) s.instantCast = 1;
+  }
+  for (uint32_t id : {kSpellEvisceration, kSpellAbilityCast, kSpellSalvo, kSpellInstantPlain}) {
+    resbuild::Spell s;
+    s.id = id;
+    s.ordering = 5;
+    s.instantCast = 1;
+    data.spells.push_back(s);
+  }
+  // One of each damage-over-time class the fights above lack: three ticks a
+  // second apart.
+  for (uint32_t id : kSpellMoreDOTs) {
+    resbuild::Spell s;
+    s.id = id;
+    s.ordering = 5;
+    s.parameters = {{11, 3, 3}, {12, 1000, 3}, {13, 2, 3}};
+    data.spells.push_back(s);
+  }
+  resbuild::Spell shadow;
+  shadow.id = kSpellShadowBlow;
+  shadow.ordering = 5;
+  shadow.instantCast = 1;
+  shadow.parameters = {{6, 1000, 3}, {9, 5, 3}, {23, 5, 3}};
+  data.spells.push_back(shadow);
+  resbuild::Spell equipped;
+  equipped.id = kSpellNeedsItems;
+  equipped.equipmentRequirements = {kItemHeld, kItemMissing};
+  data.spells.push_back(equipped);
   // The cast spell is the heal of the ordering table above.
   for (resbuild::Spell& s : data.spells) {
     if (s.id == kSpellCast) s.parameters = {{7, 5000, 3}, {3, 5, 4}};

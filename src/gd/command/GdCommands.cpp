@@ -89,12 +89,6 @@ void CGdCommands::DoCmdGroupWalkToPortal(uint32_t actor, const Ids& members, uin
 void CGdCommands::DoCmdGroupWalkToMerchant(uint32_t actor, const Ids& members, uint32_t merchant) {
   Trace("DoCmdGroupWalkToMerchant", actor, members, merchant);
 }
-void CGdCommands::DoCmdResurrectHero(uint32_t actor, uint32_t building, uint16_t heroIndex) {
-  Trace("DoCmdResurrectHero", actor, building, heroIndex);
-}
-void CGdCommands::DoCmdResurrectAvatar(uint32_t actor, uint32_t building) {
-  Trace("DoCmdResurrectAvatar", actor, building);
-}
 void CGdCommands::DoCmdTalkTo(uint32_t actor, uint32_t npc) { Trace("DoCmdTalkTo", actor, npc); }
 void CGdCommands::DoCmdDialogEnd(uint32_t actor) { Trace("DoCmdDialogEnd", actor); }
 void CGdCommands::DoCmdLootClose(uint32_t actor, uint32_t container) { Trace("DoCmdLootClose", actor, container); }

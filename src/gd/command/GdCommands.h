@@ -141,6 +141,19 @@ class CGdCommands {
   // A living avatar out of combat (with its mana when asked) and a living hero
   // at least 25 m away, straight, by path or in another sector.
   static int CheckCmdSummonHeroes(uint32_t avatar, uint32_t hero, uint32_t checkMana);
+  // 1 when no enemy of the player is near the ground point: none guards a
+  // point within 10 m of it, none within 30 m fights one of the player's
+  // figures within 10 m of it, and none within 10 m flies or walks there in
+  // at most 10 m. An unknown player gives 1.
+  static uint32_t IsSpotSafeFromEnemies(const SGdPoint2& position, uint32_t player);
+  // A finished resurrecting building whose owner has no avatar and 500 of
+  // good 5; in single-player games at most 1800 steps after the death.
+  static int CheckCmdResurrectAvatar(uint32_t building);
+  // As for the avatar, for a hero of the owner's party whose slot is empty,
+  // with 250 of good 5 and no time limit.
+  static int CheckCmdResurrectHero(uint32_t building, uint16_t heroIndex);
+  // The actor's own building spawns the figure at its spawn point and the
+  // price is taken when a figure was made.
   static void DoCmdResurrectHero(uint32_t actor, uint32_t building, uint16_t heroIndex);
   static void DoCmdResurrectAvatar(uint32_t actor, uint32_t building);
   static void DoCmdProduceUnit(uint32_t actor, uint32_t building, const CResUnitID& unit, uint8_t queueValue);

@@ -196,6 +196,8 @@ class CGdPlayerBase : public CGdEntity {
   void ApplyPartyFollow(uint32_t figureId);
   uint32_t GetManaCheat() const { return m_manaCheat; }
   void SetManaCheat(uint32_t value) { m_manaCheat = value; }
+  // Casts of the party cost no mana: the state the cheat command sets.
+  uint32_t GetNoManaUsage() const { return m_manaCheat; }
 
   // --- avatar and heroes ----------------------------------------------------------
   // Positions past the last hero read 0 and change nothing.

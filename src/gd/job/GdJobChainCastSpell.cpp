@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "base/BaseStream.h"
+#include "gd/ability/GdAbilityShadowCreature.h"
 #include "gd/aspect/GdAspectCombat.h"
 #include "gd/core/GdDump.h"
 #include "gd/core/GdListenerLoadSave.h"
@@ -20,6 +21,7 @@
 #include "gd/job/GdJobHitTargetRanged.h"
 #include "gd/job/GdPathFollower.h"
 #include "gd/spell/GdCastSpell.h"
+#include "gd/spell/GdSpellBase.h"
 #include "gd/spell/GdSpellLaunch.h"
 #include "res/ResMain.h"
 
@@ -262,6 +264,7 @@ void CGdJobChainCastSpell::DispatchInstant() {
       SetCurrentJob(std::make_unique<CGdJobCastTimed>(this, kGdJobSpecialAbilityCast, m_target, m_spell));
       return;
     case 125:
+      GdPaySpellCost(figure->GetId(), m_spell, figure->GetSpellPower(m_spell));
       SetCurrentJob(std::make_unique<CGdJobCastTimed>(this, kGdJobEvisceration, m_target, 0));
       return;
     case 136:
@@ -287,8 +290,7 @@ void CGdJobChainCastSpell::DispatchInstant() {
     case 117:
     case 232:
     case 233:
-      // The shadow blow needs the shadow creature's own state, not yet here.
-      EndAttack();
+      ShadowBlow();
       return;
     default:
       break;
@@ -328,10 +330,34 @@ void CGdJobChainCastSpell::SpecialBlow() {
       if (d.DamageType == kGdDamageWeapon) d.MinDamage = d.MaxDamage;
     }
   }
-  // Spell 68 is a bare blow: no spell object is made for it.
-  if (m_spell != 68) GdCastSpell(figure->GetId(), m_spell, power, m_spell == 355 ? m_target : figure->GetTarget(), 1);
+  // Spell 68 is a bare blow: no spell object is made for it, only its cost.
+  if (m_spell == 68) {
+    GdPaySpellCost(figure->GetId(), m_spell, power);
+  } else {
+    GdCastSpell(figure->GetId(), m_spell, power, m_spell == 355 ? m_target : figure->GetTarget(), 1);
+  }
   auto blow = std::make_unique<CGdJobHitTargetMelee>(this, m_target, attack, kGdJobHitTargetMeleeSpecial, 1);
   if (m_spell != 68) blow->SetCancelSpellToo(m_spell);
+  SetCurrentJob(std::move(blow));
+}
+
+void CGdJobChainCastSpell::ShadowBlow() {
+  CGdFigure* figure = GetOwner();
+  const auto* shadow =
+      dynamic_cast<const CGdAbilityShadowCreature*>(figure->GetAbility(CGdAbilityShadowCreature::kType));
+  const CResSpell* record = SpellRecord(m_spell);
+  if (!shadow || !shadow->IsOwnerShadowed() || !record) {
+    EndAttack();
+    return;
+  }
+  // The blow is the spell's own: its swing time and one holy damage entry.
+  const float power = figure->GetSpellPower(m_spell);
+  CGtAttack attack;
+  attack.FightDuration = GdParamToCount(record->GetParameter(6, 1.0f, 1));
+  attack.Damage.push_back({kGdDamageHoly, record->GetParameter(9, power, 0), record->GetParameter(23, power, 0)});
+  GdCastSpell(figure->GetId(), m_spell, power, figure->GetTarget(), 1);
+  auto blow = std::make_unique<CGdJobHitTargetMelee>(this, m_target, attack, kGdJobHitTargetMeleeSpecial, 1);
+  blow->SetCancelSpellToo(m_spell);
   SetCurrentJob(std::move(blow));
 }
 
@@ -342,6 +368,7 @@ void CGdJobChainCastSpell::Salvo() {
     EndAttack();
     return;
   }
+  GdPaySpellCost(figure->GetId(), m_spell, figure->GetSpellPower(m_spell));
   GdCreateSpellSalvoEffect(figure->GetId(), figure->GetTeam(), figure->GetSpellPower(m_spell), figure->GetTarget(),
                            m_spell == 298 ? 299 : 139);
   if (!figure->GetAttackManager().GetFirstRangedAttack(attack)) {

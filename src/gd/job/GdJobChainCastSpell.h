@@ -71,6 +71,8 @@ class CGdJobChainCastSpell : public CGdJobChainCombatBase {
   void StartCasting();
   void DispatchInstant();
   void SpecialBlow();
+  // A shadowed shadow creature's blow built from the spell itself.
+  void ShadowBlow();
   void Salvo();
   void CastNow();
   void EndAttack();

@@ -89,3 +89,7 @@ void GdCastSpell(uint32_t casterId, uint32_t spellId, float power, const CGdTarg
     if (e && e->IsAlive()) CreateSpell(casterId, team, power, spellId, e->GetTarget());
   }
 }
+
+void GdPaySpellCost(uint32_t casterId, uint32_t spellId, float power) {
+  CGdAspectSpellMemory::PayForCast(casterId, spellId, power);
+}

@@ -29,3 +29,9 @@ bool GdIsCastAllowed(uint32_t spellId, float power, const CGdTarget& target);
 // the target hate the caster (20) and is told to the registry's listeners.
 // Nothing for a caster or spell that does not exist.
 void GdCastSpell(uint32_t casterId, uint32_t spellId, float power, const CGdTarget& target, uint32_t useMemory);
+// What a cast that makes no spell object of its own costs (the special
+// blow 68, the salvo, the evisceration): the cooldown in the caster's spell
+// memory, the mana unless its player casts for free, and a human party's
+// campaign cooldown. No mana or memorised-spell test; nothing for a caster
+// without a spell memory.
+void GdPaySpellCost(uint32_t casterId, uint32_t spellId, float power);

@@ -32,16 +32,20 @@ std::unique_ptr<CGdJobChain> CreateCombatChain(uint32_t type, CGdFigure& figure,
 
 void GdRegisterSpellClasses(SGdPlugins& plugins) {
   plugins.createCombatChain = &CreateCombatChain;
-  CGdJobFactory::RegisterChain(plugins.chains, kGdJobChainAttackRanged,
-                               &CGdJobFactory::LoadChain<CGdJobChainAttackRanged>);
-  CGdJobFactory::RegisterChain(plugins.chains, kGdJobChainCastSpell, &CGdJobFactory::LoadChain<CGdJobChainCastSpell>);
-  CGdJobFactory::RegisterChain(plugins.chains, kGdJobChainRod, &CGdJobFactory::LoadChain<CGdJobChainRod>);
-  CGdJobFactory::RegisterJob(plugins.jobs, kGdJobRod, &CGdJobFactory::LoadJob<CGdJobRod>);
+  GdRegisterSpellJobs(plugins);
   GdRegisterDOTSpells(plugins.spells);
   GdRegisterInstantSpells(plugins.spells);
   GdRegisterProjectiles(plugins);
   GdRegisterLaunchSpells(plugins.spells);
   GdRegisterAttackThisSpell(plugins.spells);
+}
+
+void GdRegisterSpellJobs(SGdPlugins& plugins) {
+  CGdJobFactory::RegisterChain(plugins.chains, kGdJobChainAttackRanged,
+                               &CGdJobFactory::LoadChain<CGdJobChainAttackRanged>);
+  CGdJobFactory::RegisterChain(plugins.chains, kGdJobChainCastSpell, &CGdJobFactory::LoadChain<CGdJobChainCastSpell>);
+  CGdJobFactory::RegisterChain(plugins.chains, kGdJobChainRod, &CGdJobFactory::LoadChain<CGdJobChainRod>);
+  CGdJobFactory::RegisterJob(plugins.jobs, kGdJobRod, &CGdJobFactory::LoadJob<CGdJobRod>);
   CGdJobFactory::RegisterChain(plugins.chains, kGdJobChainFreeze, &CGdJobFactory::LoadChain<CGdJobChainFreeze>);
   CGdJobFactory::RegisterJob(plugins.jobs, kGdJobFreeze, &CGdJobFactory::LoadJob<CGdJobFreeze>);
   for (uint32_t type : {uint32_t{kGdJobCast}, uint32_t{kGdJobCastResolve}, uint32_t{kGdJobInstantCast},

@@ -6,3 +6,6 @@
 struct SGdPlugins;
 
 void GdRegisterSpellClasses(SGdPlugins& plugins);
+// The loaders of the chains and jobs of freezing, shooting and casting
+// alone, for plug-in sets that keep their own combat.
+void GdRegisterSpellJobs(SGdPlugins& plugins);

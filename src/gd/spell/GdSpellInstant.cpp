@@ -51,6 +51,9 @@ CGdSpellInstant::CGdSpellInstant(EGdSpellClass cls, uint32_t source, uint8_t tea
     case C::LifeTap:
       LifeTap();
       break;
+    case C::LifeTapPetLeech:
+      PetLeech();
+      break;
     case C::ManaTap:
       ManaTap();
       break;
@@ -162,6 +165,33 @@ void CGdSpellInstant::LifeTap() {
   ApplyHeal(caster, old - now, false);
 }
 
+void CGdSpellInstant::PetLeech() {
+  CGdEntityPositioned* target = AttackableTarget();
+  CGdEntity* caster = GetSourceEntity();
+  CGdAspectAttributesBase* health = Attribute(target, kGdAspectTypeHealth);
+  // The pet aspect's figure takes what is drained.
+  const CGdAspect* petAspect = caster ? caster->GetAspect(kGdAspectTypePet) : nullptr;
+  CGdEntity* pet = petAspect ? petAspect->GetOwner() : nullptr;
+  if (!target || !health || !pet) return;
+  // Tested as blood, dealt as black: immunity to black damage does not stop it.
+  const uint32_t resist = TestResistance(target, kGdAttackKindSpell, One(kGdDamageBlood, GetParam(9)), caster, true);
+  if (resist == kImmune || resist == kResisted) {
+    ChangeHate(resist == kImmune ? 1 : 0, target);
+    ShowResistEffect(target);
+  }
+  if (resist != kHit) return;
+  const float old = health->GetCurrent();
+  const float p9 = GetParam(9);
+  const float amount = old < p9 ? old : p9;
+  ShowHitEffect(target);
+  ShowHitEffect(pet);
+  SGdDamageList damage = One(kGdDamageBlack, amount);
+  target->TakeDamage(GetSource(), kGdAttackKindSpell, damage);
+  if (!pet->IsAlive()) return;
+  const float now = target->IsAlive() ? health->GetCurrent() : 0.0f;
+  ApplyHeal(pet, old - now, false);
+}
+
 void CGdSpellInstant::ManaTap() {
   CGdEntityPositioned* target = AttackableTarget();
   CGdAspectAttributesBase* mana = Attribute(target, kGdAspectTypeMana);
@@ -203,6 +233,7 @@ void GdRegisterInstantSpells(CGdSpellFactory::Table& table) {
   MB2_INSTANT(SimpleDamage)
   MB2_INSTANT(Shock)
   MB2_INSTANT(LifeTap)
+  MB2_INSTANT(LifeTapPetLeech)
   MB2_INSTANT(ManaTap)
   MB2_INSTANT(Meditate)
   MB2_INSTANT(FakeDemonElfSuck)

@@ -28,6 +28,8 @@ class CGdSpellInstant : public CGdSpellBase {
   void SimpleDamage(uint32_t attackKind);
   void Shock();
   void LifeTap();
+  // Drains the target's health into the pet whose pet aspect the caster has.
+  void PetLeech();
   void ManaTap();
   void Meditate();
   // The live target, positioned, alive and attackable; null otherwise.

@@ -11,9 +11,14 @@
 #include <vector>
 
 #include "base/BaseMemoryStream.h"
+#include "gd/ability/GdAbilityFactory.h"
+#include "gd/ability/GdAbilityShadowCreature.h"
 #include "gd/aspect/GdAspectCombat.h"
+#include "gd/aspect/GdAspectHealth.h"
+#include "gd/aspect/GdAspectMana.h"
 #include "gd/aspect/GdAspectSpellMemory.h"
 #include "gd/entity/GdFigure.h"
+#include "gd/job/GdJobHitTargetMelee.h"
 #include "gd/job/GdJobManager.h"
 #include "support/GdSimHarness.h"
 #include "support/GdTestGameData.h"
@@ -98,17 +103,76 @@ TEST_F(GdJobChainCastSpellTest, TheSpellAppearsAsTheReleaseStarts) {
 
 TEST_F(GdJobChainCastSpellTest, TheBareBlowSparesAFlierAndStrikesAWalker) {
   CGdFigure* caster = Figure(gdtest::kUnitWarrior, 10, 30, kGdTestWest);
+  auto* memory = static_cast<CGdAspectSpellMemory*>(caster->GetAspect(kGdAspectTypeSpellMemory));
+  memory->AddSpell(gdtest::kSpellBlowBonus, 1.0f, 0);
+  sim.Step();  // past the step a new entry counts as cooled down to
+  const float mana = caster->GetAspectMana()->GetCurrent();
   CGdFigure* bird = Figure(gdtest::kUnitBird, 11, 30, kGdTestEast);
   ASSERT_TRUE(bird->IsFlying());
   Cast(caster, bird->GetTarget(), gdtest::kSpellBlowBonus);
   EXPECT_NE(ChainType(caster), kGdJobChainCastSpell);
   EXPECT_EQ(sim.Registry().FindCategory(kGdCategorySpell), nullptr);
+  // Refused before the blow: nothing is charged.
+  EXPECT_FALSE(memory->IsRecharging(gdtest::kSpellBlowBonus));
+  EXPECT_FLOAT_EQ(caster->GetAspectMana()->GetCurrent(), mana);
 
   CGdFigure* walker = Figure(gdtest::kUnitWarrior, 11, 30, kGdTestEast);
   CGdJobChainCastSpell* chain = Cast(caster, walker->GetTarget(), gdtest::kSpellBlowBonus);
   ASSERT_NE(chain, nullptr);
   ASSERT_NE(chain->GetCurrentJob(), nullptr);
   EXPECT_EQ(chain->GetCurrentJob()->GetType(), kGdJobHitTargetMeleeSpecial);
+  // Struck: no spell object, but its cooldown and mana are paid.
+  EXPECT_EQ(sim.Registry().FindCategory(kGdCategorySpell), nullptr);
+  EXPECT_TRUE(memory->IsRecharging(gdtest::kSpellBlowBonus));
+  EXPECT_LT(caster->GetAspectMana()->GetCurrent(), mana);
+}
+
+TEST_F(GdJobChainCastSpellTest, CastsWithoutASpellObjectStillPayTheirCooldown) {
+  const struct {
+    uint32_t spell, job;
+  } cases[] = {{gdtest::kSpellSalvo, kGdJobHitTargetRanged1}, {gdtest::kSpellEvisceration, kGdJobEvisceration}};
+  float x = 10.0f;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.spell);
+    CGdFigure* caster = Figure(gdtest::kUnitBeast, x, 40, kGdTestWest);
+    CGdFigure* victim = Figure(gdtest::kUnitWarrior, x + 3.0f, 40, kGdTestEast);
+    x += 10.0f;
+    auto* memory = static_cast<CGdAspectSpellMemory*>(caster->GetAspect(kGdAspectTypeSpellMemory));
+    ASSERT_NE(memory, nullptr);
+    memory->AddSpell(c.spell, 1.0f, 0);
+    sim.Step();
+    ASSERT_FALSE(memory->IsRecharging(c.spell));
+    CGdJobChainCastSpell* chain = Cast(caster, victim->GetTarget(), c.spell);
+    ASSERT_NE(chain, nullptr);
+    ASSERT_NE(chain->GetCurrentJob(), nullptr);
+    EXPECT_EQ(chain->GetCurrentJob()->GetType(), c.job);
+    EXPECT_TRUE(memory->IsRecharging(c.spell));
+  }
+}
+
+TEST_F(GdJobChainCastSpellTest, OnlyAShadowedShadowCreatureStrikesTheShadowBlow) {
+  CGdFigure* caster = Figure(gdtest::kUnitWarrior, 10, 30, kGdTestWest);
+  CGdFigure* victim = Figure(gdtest::kUnitWarrior, 11, 30, kGdTestEast);
+  const float health = victim->GetAspectHealth()->GetCurrent();
+  Cast(caster, victim->GetTarget(), gdtest::kSpellShadowBlow);
+  EXPECT_NE(ChainType(caster), kGdJobChainCastSpell);
+  CGdAbilityFactory::Create(caster, CGdAbilityShadowCreature::kType);
+  Cast(caster, victim->GetTarget(), gdtest::kSpellShadowBlow);
+  EXPECT_NE(ChainType(caster), kGdJobChainCastSpell);
+
+  caster->SetFlags(caster->GetFlags() | CGdFigure::kFlagShadow);
+  CGdJobChainCastSpell* chain = Cast(caster, victim->GetTarget(), gdtest::kSpellShadowBlow);
+  ASSERT_NE(chain, nullptr);
+  auto* blow = dynamic_cast<CGdJobHitTargetMelee*>(chain->GetCurrentJob());
+  ASSERT_NE(blow, nullptr);
+  EXPECT_EQ(blow->GetType(), kGdJobHitTargetMeleeSpecial);
+  EXPECT_EQ(blow->GetCancelSpellToo(), gdtest::kSpellShadowBlow);
+  // The spell's own 1000 ms swing.
+  EXPECT_EQ(blow->GetEndStep() - blow->GetStartStep(), 10u);
+  for (int i = 0; i < 20 && ChainType(caster) == kGdJobChainCastSpell; ++i) sim.Step();
+  // Struck with the spell's damage (the hooks of both sides may lessen it).
+  EXPECT_LT(victim->GetAspectHealth()->GetCurrent(), health);
+  EXPECT_GE(victim->GetAspectHealth()->GetCurrent(), health - 5.0f);
 }
 
 TEST_F(GdJobChainCastSpellTest, AnInvalidTargetFinishesAtOnce) {

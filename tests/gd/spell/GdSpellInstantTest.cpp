@@ -1,6 +1,7 @@
-// Spells that act once: drains never take more than there is, the shock's
-// ratio and its bounds, a heal of the dead, and the simple damage that no
-// level resists.
+// Spells that act once: drains never take more than there is (into the
+// caster, or into the pet its pet aspect makes it), the shock's ratio and
+// its bounds, a heal of the dead, and the simple damage that no level
+// resists.
 
 #include "gd/spell/GdSpellInstant.h"
 
@@ -12,6 +13,7 @@
 #include "gd/spell/GdSpellFactory.h"
 #include "support/GdSimHarness.h"
 #include "support/GdTestGameData.h"
+#include "support/GdTestJobs.h"
 #include "support/GdTestSpells.h"
 
 namespace {
@@ -45,6 +47,21 @@ TEST_F(GdSpellInstantTest, LifeTapTakesNoMoreThanTheTargetHas) {
   ASSERT_EQ(Health(victim), 30.0f);
   auto* spell = static_cast<CGdSpellBase*>(Cast(gdtest::kSpellLifeTap, victim));
   EXPECT_TRUE(spell->IsEnded());
+  EXPECT_FALSE(victim->IsAlive());
+  EXPECT_EQ(Health(caster), 40.0f);
+}
+
+TEST_F(GdSpellInstantTest, PetLeechDrainsIntoThePetOnly) {
+  CGdFigure* victim = Warrior(1);
+  caster->GetAspectHealth()->SetBase(100.0f);
+  caster->GetAspectHealth()->SetCurrent(10.0f);
+  // Without a pet aspect the leech does nothing at all.
+  auto* spell = static_cast<CGdSpellBase*>(Cast(gdtest::kSpellPetLeech, victim));
+  EXPECT_TRUE(spell->IsEnded());
+  EXPECT_EQ(Health(victim), 30.0f);
+  EXPECT_EQ(Health(caster), 10.0f);
+  new CTestPetAspect(caster, gdtest::kSpellPetLeech, 0);
+  Cast(gdtest::kSpellPetLeech, victim);
   EXPECT_FALSE(victim->IsAlive());
   EXPECT_EQ(Health(caster), 40.0f);
 }

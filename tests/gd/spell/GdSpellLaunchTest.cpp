@@ -1,10 +1,11 @@
-// Launching spells: what each launches at which target, and the markers'
-// lifetime.
+// Launching spells: what each launches at which target, the teleport and
+// whom it brings along, and the markers' lifetime.
 
 #include "gd/spell/GdSpellLaunch.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "gd/aspect/GdAspectCombat.h"
@@ -70,6 +71,26 @@ TEST_F(GdSpellLaunchTest, WhatEachLauncherShootsAt) {
   EXPECT_EQ(Flying().size(), before);
   Cast(gdtest::kSpellElementalBolt, enemy->GetTarget());
   EXPECT_EQ(Flying().back(), kGdProjectileElemental);
+}
+
+TEST_F(GdSpellLaunchTest, TheTeleportBringsFriendsButNeverTheAvatar) {
+  CGdFigure* friendly = Figure(12, 30, kGdTestWest);
+  CGdFigure* avatar = Figure(10, 33, kGdTestWest);
+  avatar->SetTask(CGdFigure::kTaskAvatar);
+  CGdFigure* enemy = Figure(11, 28);
+  CGdFigure* far = Figure(25, 30, kGdTestWest);
+  EXPECT_TRUE(Cast(gdtest::kSpellTeleport, CGdTarget::AtPoint({50, 50}))->IsEnded());
+  auto distanceTo = [](const CGdFigure* f, float x, float z) {
+    const CGeoVector3& p = f->GetWorldPosition();
+    return std::hypot(p.x - x, p.z - z);
+  };
+  EXPECT_LE(distanceTo(caster, 50, 50), 10.0f);
+  const CGeoVector3& now = caster->GetWorldPosition();
+  EXPECT_LE(distanceTo(friendly, now.x, now.z), 10.0f);
+  // The avatar, the enemy and the friend out of reach stay.
+  EXPECT_FLOAT_EQ(distanceTo(avatar, 10, 33), 0.0f);
+  EXPECT_FLOAT_EQ(distanceTo(enemy, 11, 28), 0.0f);
+  EXPECT_FLOAT_EQ(distanceTo(far, 25, 30), 0.0f);
 }
 
 TEST_F(GdSpellLaunchTest, PenetrationLastsItsDurationAndNeedsABearer) {

@@ -1,0 +1,183 @@
+// Savegames of a test game in the middle of every saved spell class,
+// projectile kind, shooting and casting chain and cast job: each loads twice
+// into the state it was taken in. With MB2_SPELL_SEEDS naming a folder, the
+// savegames are also written there ("spell-start", "spell-later") as seeds
+// of the game-load fuzz target (the mode byte, then the file).
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "gd/GdPlugins.h"
+#include "gd/aspect/GdAspectCombat.h"
+#include "gd/aspect/GdAspectHealth.h"
+#include "gd/entity/GdFigure.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/job/GdJob.h"
+#include "gd/job/GdJobChainAttackRanged.h"
+#include "gd/job/GdJobChainCastSpell.h"
+#include "gd/job/GdJobChainRod.h"
+#include "gd/job/GdJobManager.h"
+#include "gd/spell/GdProjectile.h"
+#include "gd/spell/GdSpellBase.h"
+#include "gd/spell/GdSpellFactory.h"
+#include "gd/spell/GdSpellLaunch.h"
+#include "res/GtAttack.h"
+#include "support/GdTestGame.h"
+#include "support/GdTestGameData.h"
+#include "support/GdTestSpells.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+// A caster of the west and its victim of the east, a few metres apart in a
+// row of their own, both without their own fighting.
+struct SSpellSavePair {
+  CGdFigure* caster;
+  CGdFigure* victim;
+};
+SSpellSavePair SpellSavePair(uint32_t unit, int row) {
+  const float z = 4.0f + 2.5f * static_cast<float>(row);
+  SSpellSavePair pair{GdTestSpellFigure(unit, 0, {30.0f, z}, kGdTestWest),
+                      GdTestSpellFigure(gdtest::kUnitWarrior, 0, {31.5f, z}, kGdTestEast)};
+  for (CGdFigure* f : {pair.caster, pair.victim}) {
+    if (CGdAspectCombat* combat = f->GetAspectCombat()) combat->SwitchOn(false);
+  }
+  // Sturdy enough to outlive everything cast at it.
+  pair.victim->GetAspectHealth()->SetBase(5000.0f);
+  pair.victim->GetAspectHealth()->SetCurrent(5000.0f);
+  return pair;
+}
+
+CGtAttack SpellSaveAttack(uint8_t weaponType) {
+  CGtAttack attack;
+  attack.FightDuration = 1500;
+  attack.WeaponType = weaponType;
+  attack.Range[1] = 20.0f;
+  attack.Damage.push_back({kGdDamageWeapon, 2.0f, 5.0f});
+  if (weaponType == 9) {
+    attack.RodSpell = gdtest::kSpellLifeTap;
+    attack.RodSpellPower = 1.0f;
+  }
+  return attack;
+}
+
+// Every order at once, in the running game.
+void StartEverySpell(CGdIdAdministration& registry) {
+  GdTestSpellTeams(*registry.GetTeamManager());
+  int row = 0;
+  const uint32_t casts[] = {gdtest::kSpellSlowCast,     gdtest::kSpellWarCry,       gdtest::kSpellEvisceration,
+                            gdtest::kSpellAbilityCast,  gdtest::kSpellInstantPlain, gdtest::kSpellBlowBonusSpell,
+                            gdtest::kSpellSalvo};
+  for (uint32_t spell : casts) {
+    const SSpellSavePair p = SpellSavePair(spell == gdtest::kSpellSalvo ? gdtest::kUnitBeast : gdtest::kUnitWarrior,
+                                           row++);
+    p.caster->GetJobManager().PushJobChain(
+        std::make_unique<CGdJobChainCastSpell>(p.caster, p.victim->GetTarget(), spell, false));
+  }
+  SSpellSavePair p = SpellSavePair(gdtest::kUnitWarrior, row++);
+  p.caster->GetJobManager().PushJobChain(
+      std::make_unique<CGdJobChainAttackRanged>(p.caster, p.victim->GetTarget(), SpellSaveAttack(3), false));
+  p = SpellSavePair(gdtest::kUnitWarrior, row++);
+  p.caster->GetJobManager().PushJobChain(
+      std::make_unique<CGdJobChainRod>(p.caster, p.victim->GetTarget(), SpellSaveAttack(9), false));
+  // Spells that stay: damage over time of every class, the freeze, markers.
+  p = SpellSavePair(gdtest::kUnitWarrior, row++);
+  const uint32_t id = p.caster->GetId();
+  for (uint32_t spell : {gdtest::kSpellFireBallDOT, gdtest::kSpellIceCometDOT, gdtest::kSpellSoulExchangeDOT,
+                         gdtest::kSpellPoisonStingDOT, gdtest::kSpellHallow, gdtest::kSpellFreeze,
+                         gdtest::kSpellPenetrate, gdtest::kSpellHalfHitChanceToo}) {
+    GdCreateSpellById(id, kGdTestWest, 1.0f, spell, p.victim->GetTarget());
+  }
+  for (uint32_t spell : gdtest::kSpellMoreDOTs) {
+    if (spell != gdtest::kSpellBleed) GdCreateSpellById(id, kGdTestWest, 1.0f, spell, p.victim->GetTarget());
+  }
+  // Bleeding is an effect that others put on their victims, not a cast.
+  const GdSpellCreator bleed = GdGetPlugins().spells[static_cast<size_t>(EGdSpellClass::BleedEffect)].create;
+  registry.RegisterEntity(bleed(id, kGdTestWest, 1.0f, p.victim->GetTarget(), gdtest::kSpellBleed, 0));
+  GdCreateSpellSilenceEffect(id, kGdTestWest, 1.0f, p.victim->GetTarget(), 50);
+  // Projectiles of every kind, at the figure and at a point.
+  p = SpellSavePair(gdtest::kUnitWarrior, row++);
+  GdLaunchArrow(1, p.caster->GetId(), kGdTestWest, p.victim->GetTarget(), SpellSaveAttack(3));
+  const SGdPoint2 far{38.0f, 30.0f};
+  for (uint32_t kind : {kGdProjectileFireBall, kGdProjectileFireBallLobbed, kGdProjectileRockBullet,
+                        kGdProjectileRockBulletLarge, kGdProjectileElemental, kGdProjectileIceComet,
+                        kGdProjectileUncoverShadow, kGdProjectileTowerArrow}) {
+    const uint32_t spell = kind == kGdProjectileFireBall || kind == kGdProjectileFireBallLobbed ? gdtest::kSpellFireBall
+                                                                                                 : gdtest::kSpellRock;
+    GdLaunchSpellProjectile(kind, p.caster->GetId(), kGdTestWest, CGdTarget::AtPoint(far), 2.0f, spell, 1.0f, 0, 0);
+  }
+}
+
+// What the running game holds: "chain <type>", "job <type>", "projectile
+// <kind>", "spell <id>".
+std::set<std::string> SpellSaveContents(CGdIdAdministration& registry) {
+  std::set<std::string> found;
+  for (const auto& [entityId, e] : registry.GetIdMap()) {
+    if (const auto* f = dynamic_cast<CGdFigure*>(e)) {
+      const CGdJobChain* chain = const_cast<CGdFigure*>(f)->GetJobManager().GetCurrentJobChain();
+      if (!chain) continue;
+      found.insert("chain " + std::to_string(chain->GetType()));
+      if (const CGdJob* job = chain->GetCurrentJob()) found.insert("job " + std::to_string(job->GetType()));
+    } else if (e->GetCategory() == kGdCategoryProjectile) {
+      found.insert("projectile " + std::to_string(e->GetSubCategory()));
+    } else if (const auto* spell = dynamic_cast<const CGdSpellBase*>(e)) {
+      if (!spell->IsEnded()) found.insert("spell " + std::to_string(spell->GetSpellId()));
+    }
+  }
+  return found;
+}
+
+// Saves the game, loads it twice, compares, and writes the seed when asked.
+void SaveAndLoadSpells(CTestGame& game, const CTestTempFolder& temp, const std::string& name) {
+  SCOPED_TRACE(name);
+  const std::string path = temp / name;
+  game.Save(path, 2);
+  CTestGame first(path, 2, 3);
+  CTestGame second(path, 2, 3);
+  // The dumps are long: compared without printing them.
+  const std::string loaded = first.Dump(false);
+  EXPECT_TRUE(loaded == second.Dump(false)) << "two loads differ";
+  EXPECT_TRUE(loaded == game.Dump(false)) << "the load differs from the saved game";
+  // A seed's first byte selects the load mode: odd for savegames.
+  if (const char* seeds = std::getenv("MB2_SPELL_SEEDS")) {
+    std::ifstream in(path, std::ios::binary);
+    std::ofstream(std::filesystem::path(seeds) / name, std::ios::binary) << '\x01' << in.rdbuf();
+  }
+}
+
+TEST(GdSpellSavegameTest, EverySavedSpellChainAndJobLoadsAsSaved) {
+  CTestTempFolder temp{true};
+  CTestGame::SOptions options;
+  options.seed = 5;
+  options.actors = 0;
+  CTestGame game(options);
+  game.Step();
+  game.GetStep();  // makes the game current
+  CGdIdAdministration& registry = *GetGdIdAdministration();
+  StartEverySpell(registry);
+  const std::set<std::string> start = SpellSaveContents(registry);
+  for (const char* want :
+       {"chain 6", "chain 7", "chain 14", "chain 17", "job 6", "job 8", "job 12", "job 14", "job 16", "job 23",
+        "job 28", "job 29", "job 30", "projectile 1", "projectile 3", "projectile 4", "projectile 5", "projectile 6",
+        "projectile 7", "projectile 8", "projectile 9", "projectile 10", "spell 36", "spell 83", "spell 394",
+        "spell 211", "spell 34", "spell 59", "spell 91", "spell 292", "spell 94", "spell 299", "spell 432",
+        "spell 391", "spell 430", "spell 41", "spell 62", "spell 209"}) {
+    EXPECT_TRUE(start.count(want)) << want;
+  }
+  SaveAndLoadSpells(game, temp, "spell-start");
+  // The shots recover and the slow cast releases; the damage ticks on.
+  for (int i = 0; i < 12; ++i) game.Step();
+  game.GetStep();
+  const std::set<std::string> later = SpellSaveContents(*GetGdIdAdministration());
+  EXPECT_TRUE(later.count("job 7"));
+  EXPECT_TRUE(later.count("job 9"));
+  SaveAndLoadSpells(game, temp, "spell-later");
+}
+
+}  // namespace
