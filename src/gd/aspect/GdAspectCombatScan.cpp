@@ -386,18 +386,25 @@ void CGdAspectCombat::HelpAlly(CGdEntityPositioned& ally, bool& fighting, bool c
   CGdEntityPositioned* owner = OwnerPositioned();
   CGdIdAdministration* registry = GetGdIdAdministration();
   int sight = -1;
-  // The list may change while candidates are added (observers of a state
-  // change may act): walk a copy, kept from ally to ally.
-  std::vector<CGdHateList::SEntry>& entries = m_hateCopy;
-  entries = hate->GetList().GetEntries();
-  for (const CGdHateList::SEntry& e : entries) {
+  // Observers of a state change may change the list while candidates are
+  // added: from the first one on, the rest of the list is walked as a copy
+  // (kept from ally to ally). Until then nothing has acted on it.
+  const std::vector<CGdHateList::SEntry>* entries = &hate->GetList().GetEntries();
+  for (size_t i = 0; i < entries->size(); ++i) {
+    const CGdHateList::SEntry e = (*entries)[i];
     if (e.value == 0) break;
     auto* attacker = dynamic_cast<CGdEntityPositioned*>(registry->GetEntityByRef(e.entity));
     if (!attacker || !attacker->IsAttackable(owner) || !IsHostileTo(*attacker, *owner)) continue;
     if (sight < 0) {
       sight = CheckSight(*owner, ally, GetVisualRange(), Values()[kGdCombatHearrange], kSightMask, 0) ? 1 : 0;
     }
-    if (!sight) continue;
+    // Unseen, the ally's attackers are none of the owner's business.
+    if (!sight) break;
+    if (entries != &m_hateCopy) {
+      m_hateCopy.assign(entries->begin() + static_cast<ptrdiff_t>(i) + 1, entries->end());
+      entries = &m_hateCopy;
+      i = static_cast<size_t>(-1);
+    }
     if (!(m_attributeFlags & kAttrHumanUnit) && allyFighting) {
       SetState(kStateEngaged);
       fighting = true;

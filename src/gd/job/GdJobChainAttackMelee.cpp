@@ -152,7 +152,9 @@ bool CGdJobChainAttackMelee::IsFigureTargetCrowded(const CGdFigure& attacker, ui
   const SGdRange range = FigureWalkRange(attacker, victim);
   const float victimRadius = victim.HasAspect(kGdAspectTypeCollision) ? victim.GetCylinderRadius() : 0.0f;
   const CGeoVector3& a = attacker.GetPosition();
-  const SGdPoint2 goal = victim.GetTarget().GetPosition(true);
+  // Where the walk's follower takes its goal: the target's ground position.
+  const CGeoVector3& at = victim.GetWorldPosition();
+  const SGdPoint2 goal{at.x, at.z};
   if (GdPathIsWithinRange({a.x, a.z}, goal, range.minimum, range.maximum, attacker.GetCylinderRadius(), victimRadius,
                           false)) {
     return false;

@@ -201,6 +201,12 @@ int FindSpotOnRing(const CGdFigure& figure, uint32_t sector, const SGdPoint2& ce
         &discs);
   }
   auto takenBy = [&](const SGdPoint2& p, const SDisc& d, const CGeoCylinder& around) {
+    // Clearly apart (the squares differ by far more than rounding): no
+    // overlap, without the root.
+    const float dx = p.x - d.centre.x;
+    const float dz = p.y - d.centre.y;
+    const float reach = q.radius + d.radius;
+    if (dx * dx + dz * dz > reach * reach * 1.001f + 1e-6f) return false;
     return around.OverlapsBox(*d.box) && GetCircleOverlap(p, d.centre, q.radius, d.radius, 0.0f) > 0.0f;
   };
   const SRingDirections& directions = RingDirections();

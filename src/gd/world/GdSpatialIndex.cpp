@@ -470,8 +470,10 @@ void CGdSpatialIndex::VisitCylinderEntries(const CGeoCylinder& cylinder, SGdCate
                                            void* context) const {
   auto take = [&](const CGdSpatialNode& node, bool all) {
     if ((node.categories & mask.low) == 0) return;
+    // As CollectAccepted: the tests of an entry without branches, as most
+    // entries of a node are outside.
     for (const SGdSpatialEntry& e : node.entries) {
-      if (mask.Selects(e.category) && (all || cylinder.OverlapsBox(e.box))) visit(context, e);
+      if (((mask.low >> e.category) & 1u) & (all | cylinder.OverlapsBox(e.box))) visit(context, e);
     }
   };
   const float r = cylinder.radius;
