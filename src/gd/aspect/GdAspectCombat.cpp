@@ -482,7 +482,7 @@ void CGdAspectCombat::Think(bool hint) {
           const auto* building = dynamic_cast<const CGdBuilding*>(target);
           const uint8_t cls = figure->GetRadiusClass();
           const CGdEntityPositionList::SPosition place =
-              building ? building->GetPositionList().GetFirstPosition(cls, figure->GetSector())
+              building ? building->GetPositionList().GetFirstPosition(cls, OwnerSector())
                        : CGdEntityPositionList::SPosition();
           haveDestination = building && place.HasTransform(cls);
           destination = place.GetTransform(cls).translation;
@@ -490,7 +490,7 @@ void CGdAspectCombat::Think(bool hint) {
         const CGeoVector3& p = figure->GetWorldPosition();
         if (grid && haveDestination &&
             grid->IsLineWalkable({p.x, p.z}, {destination.x, destination.z}, figure->GetRadiusClass(),
-                                 figure->GetSector())) {
+                                 OwnerSector())) {
           const float length = grid->GetPathLength({p.x, p.z}, {destination.x, destination.z}, 0);
           if (GetMaxPathLength() < length) {
             SetState(kStatePursuing);

@@ -337,6 +337,7 @@ class CGdAspectCombat : public CGdAspect {
   CGdAspectHate* OwnerHate() const;
   template <class Fn>
   void Notify(Fn&& fn) {
+    ++m_notifications;
     m_listeners.Notify(std::forward<Fn>(fn));
   }
   void NotifyEngaged();
@@ -455,6 +456,9 @@ class CGdAspectCombat : public CGdAspect {
   float m_scanAggroSquared = -1.0f;
   SValidMemo m_bestValid;
   SValidMemo m_userValid;
+  // Notifications sent so far: observers may act on what the scan has
+  // looked up (teams and their relations).
+  uint32_t m_notifications = 0;
   // The owner's sector where it stood when last asked.
   uint32_t m_ownerSector = 0;
   CGeoVector3 m_ownerSectorAt;

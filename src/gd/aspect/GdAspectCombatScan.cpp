@@ -5,6 +5,7 @@
 // order in which candidates and attacks are tried is part of the result.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "gd/aspect/GdAspectCollision.h"
@@ -269,6 +270,12 @@ void CGdAspectCombat::Scan(bool hint) {
     const bool seesShadow =
         owner->HasAbility(kAbilitySeesShadows) || (self && (self->GetFlags() & CGdFigure::kFlagShadow));
     const bool crowded = m_nearby.size() > 50;
+    // The relation of each team to the owner's, asked once while no
+    // observer has been told anything.
+    constexpr int16_t kUnknownRelation = 0x100;
+    std::array<int16_t, 256> relations;
+    relations.fill(kUnknownRelation);
+    uint32_t relationsSince = m_notifications;
     for (size_t i = 0; i < m_nearby.size(); ++i) {
       CGdEntityPositioned* e = m_nearby[i];
       bool corpse = false;
@@ -285,7 +292,13 @@ void CGdAspectCombat::Scan(bool hint) {
         if (e->IsAttackable(owner)) m_normalList.push_back({e, -1.0f, m_needsLineOfFire});
         continue;
       }
-      const int8_t relation = GdRelationOf(*e, *owner);
+      if (m_notifications != relationsSince) {
+        relations.fill(kUnknownRelation);
+        relationsSince = m_notifications;
+      }
+      int16_t& known = relations[e->GetTeam()];
+      if (known == kUnknownRelation) known = GdRelationOf(*e, *owner);
+      const int8_t relation = static_cast<int8_t>(known);
       if (relation < 0) {
         if (corpse || !e->IsAttackable(owner)) continue;
         if (e->GetTeam() != 0) ++enemies;
