@@ -63,8 +63,9 @@ struct SGdCombatCandidate {
   CGdEntityPositioned* entity = nullptr;
   float weight = 0.0f;
   uint32_t needsLineOfFire = 1;
-  // Place in its list before the ranking orders it.
+  // Place in its list and the entity's id, by which the ranking orders it.
   uint32_t arrival = 0;
+  uint32_t id = 0;
 };
 
 // Observers of a combat aspect; every operation is empty by default.

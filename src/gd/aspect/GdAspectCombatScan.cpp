@@ -508,11 +508,12 @@ void CGdAspectCombat::EvaluateCandidateList(std::vector<SGdCombatCandidate>& lis
                                             bool hint, bool firstPass) {
   // Largest id first, entries of one id in the order they came: a sort
   // by (id, arrival) is that stable order without a buffer to allocate.
-  for (size_t i = 0; i < list.size(); ++i) list[i].arrival = static_cast<uint32_t>(i);
+  for (size_t i = 0; i < list.size(); ++i) {
+    list[i].arrival = static_cast<uint32_t>(i);
+    list[i].id = list[i].entity->GetId();
+  }
   std::sort(list.begin(), list.end(), [](const SGdCombatCandidate& a, const SGdCombatCandidate& b) {
-    const uint32_t ia = a.entity->GetId();
-    const uint32_t ib = b.entity->GetId();
-    return ia != ib ? ia > ib : a.arrival < b.arrival;
+    return a.id != b.id ? a.id > b.id : a.arrival < b.arrival;
   });
   CGdEntityPositioned* owner = OwnerPositioned();
   const uint32_t now = GdCurrentStep();
@@ -712,9 +713,9 @@ bool CGdAspectCombat::EvaluateAttacks(CGdEntityPositioned& entity, const SGdComb
       // A fighter of its own choice passes over a figure it could not walk up
       // to: out of reach and ringed by others, the walk would fail at once
       // and the aspect would only choose again. Orders still try.
-      if (!m_manualAttack && targetFigure && ranked->IsMelee() &&
-          CGdJobChainAttackMelee::IsFigureTargetCrowded(*self, OwnerSector(), static_cast<const CGdFigure&>(entity))) {
-        continue;
+      if (!m_manualAttack && targetFigure && ranked->IsMelee()) {
+        const auto* victim = dynamic_cast<const CGdFigure*>(&entity);
+        if (victim && CGdJobChainAttackMelee::IsFigureTargetCrowded(*self, OwnerSector(), *victim)) continue;
       }
       if (checkSight &&
           !CheckSight(*self, entity, GetVisualRange(), values[kGdCombatHearrange], kSightMask, 0)) {
