@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <new>
 #include <tuple>
 #include <utility>
@@ -136,6 +137,7 @@ void RunArmies(benchmark::State& state, float cx, float cz, StepFn&& step) {
     armies[1].push_back(Soldier(2, cx + 5.0f + rank, row));
   }
   std::vector<double> combatMs, handoffMs, stepMs, allocations, scans, ends;
+  std::fill(std::begin(g_reasons), std::end(g_reasons), 0);
   for (uint32_t s = 0; s < kSteps; ++s) {
     g_combatSeconds = 0.0;
     g_followerSeconds = 0.0;

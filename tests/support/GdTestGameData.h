@@ -95,6 +95,8 @@ inline constexpr uint32_t kItemHeld = 900;
 inline constexpr uint32_t kItemMissing = 901;
 // The silence state that blocks casting.
 inline constexpr uint32_t kSpellSilence = 94;
+// The attack-this effect: a marker without parameters.
+inline constexpr uint32_t kSpellAttackThis = 95;
 // The two states that halve the melee hit chance against their bearer (the
 // second lasts 50 steps as a dodging marker).
 inline constexpr uint32_t kSpellHalfHitChance = 215;

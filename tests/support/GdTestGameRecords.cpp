@@ -128,6 +128,7 @@ resbuild::GameData Records() {
       {kSpellIceComet, {}},
       {kSpellElementalBolt, {}},
       {kSpellSilence, {}},
+      {kSpellAttackThis, {}},
       {kSpellHalfHitChance, {}},
       {kSpellHalfHitChanceToo, {{21, 5000, 3}}},
       {kSpellPenetrate, {{32, 15, 3}, {21, 5000, 3}}},

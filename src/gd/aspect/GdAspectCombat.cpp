@@ -482,7 +482,7 @@ void CGdAspectCombat::Think(bool hint) {
           const auto* building = dynamic_cast<const CGdBuilding*>(target);
           const uint8_t cls = figure->GetRadiusClass();
           const CGdEntityPositionList::SPosition place =
-              building ? building->GetPositionList().GetFirstPosition(cls, figure->GetSector())
+              building ? building->GetPositionList().GetFirstPosition(cls, OwnerSector())
                        : CGdEntityPositionList::SPosition();
           haveDestination = building && place.HasTransform(cls);
           destination = place.GetTransform(cls).translation;
@@ -490,7 +490,7 @@ void CGdAspectCombat::Think(bool hint) {
         const CGeoVector3& p = figure->GetWorldPosition();
         if (grid && haveDestination &&
             grid->IsLineWalkable({p.x, p.z}, {destination.x, destination.z}, figure->GetRadiusClass(),
-                                 figure->GetSector())) {
+                                 OwnerSector())) {
           const float length = grid->GetPathLength({p.x, p.z}, {destination.x, destination.z}, 0);
           if (GetMaxPathLength() < length) {
             SetState(kStatePursuing);
@@ -774,9 +774,13 @@ void CGdAspectCombat::OnAttackEnded(uint32_t reason) {
     AddBlocked(m_bestCombat.Target.ref, Now());
     if (m_userTarget.IsValid() && IsUserTargetValid(m_userTarget) && !SameTarget(m_bestCombat.Target, m_userTarget)) {
       AttackTarget(m_userTarget, m_userForceAttack != 0);
-    } else {
+    } else if (m_userTarget.IsValid()) {
+      // The ordered target itself was blocked: decide anew at once, avoiding it.
       Think(true);
     }
+    // A target of the owner's own choice proved out of reach: the next scan
+    // chooses another. Deciding at once let a fighter that could reach
+    // nobody choose, walk and fail again every step.
   } else if (reason == kGdJobResultUnreachable) {
     AddBlocked(m_bestCombat.Target.ref, Now());
     m_userTarget = CGdTarget();

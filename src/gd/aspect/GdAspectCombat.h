@@ -63,6 +63,9 @@ struct SGdCombatCandidate {
   CGdEntityPositioned* entity = nullptr;
   float weight = 0.0f;
   uint32_t needsLineOfFire = 1;
+  // Place in its list and the entity's id, by which the ranking orders it.
+  uint32_t arrival = 0;
+  uint32_t id = 0;
 };
 
 // Observers of a combat aspect; every operation is empty by default.
@@ -237,7 +240,10 @@ class CGdAspectCombat : public CGdAspect {
   // The entity of the best record.
   virtual SGdEntityRef GetTargetRef() const { return m_bestCombat.Target.ref; }
   // An attack, cast or rod chain has ended: 0 resumed or without a blow, 1
-  // done, 3 and 4 gave up on the target, 5 the target must be dropped.
+  // done, 3 and 4 gave up on the target, 5 the target must be dropped. A
+  // target given up is blocked; the ordered target is attacked again, or
+  // when it was the one given up a new decision avoids it at once; a target
+  // of the owner's own choice leaves the new decision to the next scan.
   virtual void OnAttackEnded(uint32_t reason);
   // Forgets the entity as best and as user target.
   void ForgetEntity(const SGdEntityRef& entity);
@@ -332,6 +338,7 @@ class CGdAspectCombat : public CGdAspect {
   CGdAspectHate* OwnerHate() const;
   template <class Fn>
   void Notify(Fn&& fn) {
+    ++m_notifications;
     m_listeners.Notify(std::forward<Fn>(fn));
   }
   void NotifyEngaged();
@@ -371,6 +378,26 @@ class CGdAspectCombat : public CGdAspect {
   void EvaluateFriendlyTarget(CGdEntityPositioned& entity, const SGdCombatRecord& r, bool checkSight);
   void HelpAlly(CGdEntityPositioned& ally, bool& fighting, bool crowded);
   float GetLevelFactor(const CGdEntityPositioned& entity) const;
+  // The owner's path-grid sector, found again only when it has moved.
+  uint32_t OwnerSector();
+  // The leash and the aggro range of the owner, found once per scan.
+  float ScanLeashSquared();
+  float ScanAggroRangeSquared();
+  // Whether a target names a live entity, asked of the registry once per
+  // scan for the same reference (entities go only between steps).
+  struct SValidMemo {
+    SGdEntityRef ref;
+    bool known = false;
+    bool valid = false;
+    bool Of(const CGdTarget& target) {
+      if (!known || !(ref == target.ref)) {
+        ref = target.ref;
+        valid = target.IsValid();
+        known = true;
+      }
+      return valid;
+    }
+  };
   // A melee place for the figure's size class in its sector.
   bool MeleePlaceFor(CGdEntityPositioned& building, const CGdFigure& figure) const;
 
@@ -426,6 +453,17 @@ class CGdAspectCombat : public CGdAspect {
   uint32_t m_needsLineOfFire = 1;
   // The spatial query's storage, kept from scan to scan.
   mutable CGdSpatialQuery m_query;
+  float m_scanLeashSquared = -1.0f;
+  float m_scanAggroSquared = -1.0f;
+  SValidMemo m_bestValid;
+  SValidMemo m_userValid;
+  // Notifications sent so far: observers may act on what the scan has
+  // looked up (teams and their relations).
+  uint32_t m_notifications = 0;
+  // The owner's sector where it stood when last asked.
+  uint32_t m_ownerSector = 0;
+  CGeoVector3 m_ownerSectorAt;
+  bool m_ownerSectorKnown = false;
   // Whether the aspect counts among the game's live aspects.
   bool m_counted = false;
   // The owner as what it is, once it is complete (a stored aspect is read

@@ -318,4 +318,8 @@ void CGdAspectCombat::ClearScanState() {
   m_meleePenaltyStrong = 0;
   m_meleePenaltyWeak = 0;
   m_styleFlags = 0;
+  m_scanLeashSquared = -1.0f;
+  m_scanAggroSquared = -1.0f;
+  m_bestValid = {};
+  m_userValid = {};
 }

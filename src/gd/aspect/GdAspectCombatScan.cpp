@@ -5,6 +5,7 @@
 // order in which candidates and attacks are tried is part of the result.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "gd/aspect/GdAspectCollision.h"
@@ -22,6 +23,7 @@
 #include "gd/entity/GdEntityPositionList.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gd/job/GdJobChainAttackMelee.h"
 #include "gd/world/GdPathGrid.h"
 #include "gd/world/GdSpatialIndex.h"
 #include "res/GtAttack.h"
@@ -43,8 +45,9 @@ constexpr float kPetMasterReachSquared = 900.0f;
 constexpr float kDefaultAggroSquared = 225.0f;
 
 bool IsShadowFigure(const CGdEntity& entity) {
+  if (!entity.HasAbility(kAbilityShadowCreature)) return false;
   const auto* figure = dynamic_cast<const CGdFigure*>(&entity);
-  return figure && figure->HasAbility(kAbilityShadowCreature) && (figure->GetFlags() & CGdFigure::kFlagShadow);
+  return figure && (figure->GetFlags() & CGdFigure::kFlagShadow);
 }
 
 bool IsFlyingFigure(const CGdEntity& entity) {
@@ -89,6 +92,7 @@ const SResRace* RaceOf(const CGdEntity& entity) {
 }
 
 bool HasAnySpell(const CGdEntity& entity, std::initializer_list<uint32_t> ids) {
+  if (entity.GetSpellList().empty()) return false;
   for (uint32_t id : ids) {
     if (entity.HasSpell(id)) return true;
   }
@@ -177,6 +181,27 @@ float CGdAspectCombat::GetShortestRange() {
 
 // --- the scan -------------------------------------------------------------------------
 
+float CGdAspectCombat::ScanLeashSquared() {
+  if (m_scanLeashSquared < 0.0f) m_scanLeashSquared = GetLeashSquared();
+  return m_scanLeashSquared;
+}
+
+float CGdAspectCombat::ScanAggroRangeSquared() {
+  if (m_scanAggroSquared < 0.0f) m_scanAggroSquared = GetAggroRangeSquared();
+  return m_scanAggroSquared;
+}
+
+uint32_t CGdAspectCombat::OwnerSector() {
+  const CGeoVector3& p = OwnerPositioned()->GetPosition();
+  if (!m_ownerSectorKnown || !(p == m_ownerSectorAt)) {
+    const IGdPathGrid* grid = GetGdPathGrid();
+    m_ownerSector = grid ? grid->GetSector(p) : 0;
+    m_ownerSectorAt = p;
+    m_ownerSectorKnown = true;
+  }
+  return m_ownerSector;
+}
+
 void CGdAspectCombat::QueryAround(float radius, std::vector<CGdEntityPositioned*>& out) const {
   out.clear();
   const CGdEntityPositioned* owner = OwnerPositioned();
@@ -245,6 +270,12 @@ void CGdAspectCombat::Scan(bool hint) {
     const bool seesShadow =
         owner->HasAbility(kAbilitySeesShadows) || (self && (self->GetFlags() & CGdFigure::kFlagShadow));
     const bool crowded = m_nearby.size() > 50;
+    // The relation of each team to the owner's, asked once while no
+    // observer has been told anything.
+    constexpr int16_t kUnknownRelation = 0x100;
+    std::array<int16_t, 256> relations;
+    relations.fill(kUnknownRelation);
+    uint32_t relationsSince = m_notifications;
     for (size_t i = 0; i < m_nearby.size(); ++i) {
       CGdEntityPositioned* e = m_nearby[i];
       bool corpse = false;
@@ -261,7 +292,13 @@ void CGdAspectCombat::Scan(bool hint) {
         if (e->IsAttackable(owner)) m_normalList.push_back({e, -1.0f, m_needsLineOfFire});
         continue;
       }
-      const int8_t relation = GdRelationOf(*e, *owner);
+      if (m_notifications != relationsSince) {
+        relations.fill(kUnknownRelation);
+        relationsSince = m_notifications;
+      }
+      int16_t& known = relations[e->GetTeam()];
+      if (known == kUnknownRelation) known = GdRelationOf(*e, *owner);
+      const int8_t relation = static_cast<int8_t>(known);
       if (relation < 0) {
         if (corpse || !e->IsAttackable(owner)) continue;
         if (e->GetTeam() != 0) ++enemies;
@@ -339,40 +376,53 @@ void CGdAspectCombat::HelpAlly(CGdEntityPositioned& ally, bool& fighting, bool c
   if (ally.IsAlive() && ally.GetCategory() != kGdCategoryBuilding && !allyFighting) return;
   const auto* hate = static_cast<const CGdAspectHate*>(ally.GetAspect(kGdAspectTypeHate));
   if (!hate || ally.HasAspect(kGdAspectTypePet)) return;
-  float share = 50.0f;
-  if (ally.GetCategory() == kGdCategoryBuilding) {
-    const SResRace* race = RaceOf(ally);
-    share = race ? static_cast<float>(race->GetHatePercent()) : 0.0f;
-  } else if (ally.GetCategory() == kGdCategoryFigure) {
-    if (m_attributeFlags & kAttrPetPerceptionOwnHate) {
-      share = 10.0f;
-    } else if (m_attributeFlags & kAttrPetPerception) {
-      share = 50.0f;
-    } else {
+  // The share of the ally's hate that its attackers weigh with, found once
+  // one of them is added.
+  float share = -1.0f;
+  auto shareOf = [&]() {
+    float percent = 50.0f;
+    if (ally.GetCategory() == kGdCategoryBuilding) {
       const SResRace* race = RaceOf(ally);
-      share = race ? static_cast<float>(race->GetHatePercent()) : 0.0f;
+      percent = race ? static_cast<float>(race->GetHatePercent()) : 0.0f;
+    } else if (ally.GetCategory() == kGdCategoryFigure) {
+      if (m_attributeFlags & kAttrPetPerceptionOwnHate) {
+        percent = 10.0f;
+      } else if (m_attributeFlags & kAttrPetPerception) {
+        percent = 50.0f;
+      } else {
+        const SResRace* race = RaceOf(ally);
+        percent = race ? static_cast<float>(race->GetHatePercent()) : 0.0f;
+      }
     }
-  }
-  share *= 0.01f;
+    return percent * 0.01f;
+  };
   CGdEntityPositioned* owner = OwnerPositioned();
   CGdIdAdministration* registry = GetGdIdAdministration();
   int sight = -1;
-  // The list may change while candidates are added (observers of a state
-  // change may act): walk a copy, kept from ally to ally.
-  std::vector<CGdHateList::SEntry>& entries = m_hateCopy;
-  entries = hate->GetList().GetEntries();
-  for (const CGdHateList::SEntry& e : entries) {
+  // Observers of a state change may change the list while candidates are
+  // added: from the first one on, the rest of the list is walked as a copy
+  // (kept from ally to ally). Until then nothing has acted on it.
+  const std::vector<CGdHateList::SEntry>* entries = &hate->GetList().GetEntries();
+  for (size_t i = 0; i < entries->size(); ++i) {
+    const CGdHateList::SEntry e = (*entries)[i];
     if (e.value == 0) break;
     auto* attacker = dynamic_cast<CGdEntityPositioned*>(registry->GetEntityByRef(e.entity));
     if (!attacker || !attacker->IsAttackable(owner) || !IsHostileTo(*attacker, *owner)) continue;
     if (sight < 0) {
       sight = CheckSight(*owner, ally, GetVisualRange(), Values()[kGdCombatHearrange], kSightMask, 0) ? 1 : 0;
     }
-    if (!sight) continue;
+    // Unseen, the ally's attackers are none of the owner's business.
+    if (!sight) break;
+    if (entries != &m_hateCopy) {
+      m_hateCopy.assign(entries->begin() + static_cast<ptrdiff_t>(i) + 1, entries->end());
+      entries = &m_hateCopy;
+      i = static_cast<size_t>(-1);
+    }
     if (!(m_attributeFlags & kAttrHumanUnit) && allyFighting) {
       SetState(kStateEngaged);
       fighting = true;
     }
+    if (share < 0.0f) share = shareOf();
     AddCandidate(attacker, share * static_cast<float>(e.value), true);
     if (crowded) break;
   }
@@ -384,7 +434,7 @@ void CGdAspectCombat::AddCandidate(CGdEntityPositioned* entity, float weight, bo
   const CGeoVector3& position = entity->GetWorldPosition();
   const float d2 = DistanceSquared2(owner->GetWorldPosition(), position);
   if (!m_manualAttack) {
-    const float leash = GetLeashSquared();
+    const float leash = ScanLeashSquared();
     if (d2 > leash) return;
     if (m_attributeFlags & (kAttrPetPerception | kAttrPetPerceptionOwnHate)) {
       const auto* pet = static_cast<const CGdAspectPet*>(owner->GetAspect(kGdAspectTypePet));
@@ -403,7 +453,7 @@ void CGdAspectCombat::AddCandidate(CGdEntityPositioned* entity, float weight, bo
       }
     }
   }
-  if (!(m_attributeFlags & kAttrHumanUnit) && !IsFighting() && d2 > GetAggroRangeSquared()) {
+  if (!(m_attributeFlags & kAttrHumanUnit) && !IsFighting() && d2 > ScanAggroRangeSquared()) {
     ++m_beyondAggroCount;
     return;
   }
@@ -456,8 +506,14 @@ bool CGdAspectCombat::IsShadowFormTarget(const CGdEntityPositioned& entity) cons
 
 void CGdAspectCombat::EvaluateCandidateList(std::vector<SGdCombatCandidate>& list, bool special, bool /*fighting*/,
                                             bool hint, bool firstPass) {
-  std::stable_sort(list.begin(), list.end(), [](const SGdCombatCandidate& a, const SGdCombatCandidate& b) {
-    return a.entity->GetId() > b.entity->GetId();
+  // Largest id first, entries of one id in the order they came: a sort
+  // by (id, arrival) is that stable order without a buffer to allocate.
+  for (size_t i = 0; i < list.size(); ++i) {
+    list[i].arrival = static_cast<uint32_t>(i);
+    list[i].id = list[i].entity->GetId();
+  }
+  std::sort(list.begin(), list.end(), [](const SGdCombatCandidate& a, const SGdCombatCandidate& b) {
+    return a.id != b.id ? a.id > b.id : a.arrival < b.arrival;
   });
   CGdEntityPositioned* owner = OwnerPositioned();
   const uint32_t now = GdCurrentStep();
@@ -654,6 +710,13 @@ bool CGdAspectCombat::EvaluateAttacks(CGdEntityPositioned& entity, const SGdComb
     }
     (void)type;
     if (x > m_combat.Rank) {
+      // A fighter of its own choice passes over a figure it could not walk up
+      // to: out of reach and ringed by others, the walk would fail at once
+      // and the aspect would only choose again. Orders still try.
+      if (!m_manualAttack && targetFigure && ranked->IsMelee()) {
+        const auto* victim = dynamic_cast<const CGdFigure*>(&entity);
+        if (victim && CGdJobChainAttackMelee::IsFigureTargetCrowded(*self, OwnerSector(), *victim)) continue;
+      }
       if (checkSight &&
           !CheckSight(*self, entity, GetVisualRange(), values[kGdCombatHearrange], kSightMask, 0)) {
         continue;
@@ -672,14 +735,16 @@ float CGdAspectCombat::GetTargetFactor(CGdEntityPositioned& entity, bool hint) {
   float f = 1.0f;
   const SGdEntityRef& ref = entity.GetRef();
   if (!(m_styleFlags & kStyleSupport)) {
+    const bool bestValid = m_bestValid.Of(m_bestCombat.Target);
+    const bool userValid = m_userValid.Of(m_userTarget);
     if (!hint) {
-      if (m_bestCombat.Target.IsValid() && m_bestCombat.Target.ref != ref) {
+      if (bestValid && m_bestCombat.Target.ref != ref) {
         f = m_manualAttack ? 0.001f : Values()[kGdCombatStickinessTarget];
       }
-      if (m_userTarget.IsValid() && m_userTarget.ref != ref) f *= 0.001f;
+      if (userValid && m_userTarget.ref != ref) f *= 0.001f;
     } else {
-      const bool best = m_bestCombat.Target.IsValid() && m_bestCombat.Target.ref == ref;
-      const bool user = m_userTarget.IsValid() && m_userTarget.ref == ref;
+      const bool best = bestValid && m_bestCombat.Target.ref == ref;
+      const bool user = userValid && m_userTarget.ref == ref;
       f = best || user ? 0.0001f : 1.0f;
     }
   }

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "gd/aspect/GdCombatValues.h"
+#include "gd/world/GdFreeSpot.h"
 
 // How an ability changes the damage of a hit: the attack kind and the damage
 // type it applies to (0: any) and the share it takes away (amount x (1 - factor)).
@@ -34,4 +35,7 @@ struct SGdGameValues {
   // Walks that ended stuck or unreachable, for diagnostics; not stored.
   uint32_t walksStuck = 0;
   uint32_t walksUnreachable = 0;
+  // Which targets are ringed by figures in this step, as fighters choosing
+  // whom to walk up to found them; not stored.
+  CGdRingAnswers ringAnswers;
 };

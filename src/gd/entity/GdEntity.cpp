@@ -174,25 +174,36 @@ void CGdEntity::AddAspect(CGdAspect* aspect) {
   } else {
     m_aspects.push_back(aspect);
   }
-  m_aspectMap.insert({aspect->GetAspectType(), aspect});
+  if (!GetAspect(aspect->GetAspectType())) SetFoundAspect(aspect->GetAspectType(), aspect);
+}
+
+void CGdEntity::SetFoundAspect(uint16_t type, CGdAspect* aspect) {
+  if (type < kAspectSlots) {
+    m_aspectByType[type] = aspect;
+  } else if (aspect) {
+    m_aspectMap[type] = aspect;
+  } else {
+    m_aspectMap.erase(type);
+  }
 }
 
 void CGdEntity::RemoveAspect(CGdAspect* aspect) {
   auto it = std::find(m_aspects.begin(), m_aspects.end(), aspect);
   if (it != m_aspects.end()) m_aspects.erase(it);
-  auto entry = m_aspectMap.find(aspect->GetAspectType());
-  if (entry == m_aspectMap.end() || entry->second != aspect) return;
-  m_aspectMap.erase(entry);
+  const uint16_t type = aspect->GetAspectType();
+  if (GetAspect(type) != aspect) return;
   // A second aspect of the type, if any, is found from now on.
+  CGdAspect* next = nullptr;
   for (CGdAspect* other : m_aspects) {
-    if (other->GetAspectType() == aspect->GetAspectType()) {
-      m_aspectMap.insert({other->GetAspectType(), other});
+    if (other->GetAspectType() == type) {
+      next = other;
       break;
     }
   }
+  SetFoundAspect(type, next);
 }
 
-CGdAspect* CGdEntity::GetAspect(uint16_t type) const {
+CGdAspect* CGdEntity::GetAspectBeyondSlots(uint16_t type) const {
   auto it = m_aspectMap.find(type);
   return it == m_aspectMap.end() ? nullptr : it->second;
 }
@@ -210,6 +221,7 @@ void CGdEntity::AddSpell(uint32_t spellEntityId, uint32_t spellId) {
 }
 
 uint32_t CGdEntity::GetSpellEntityId(uint32_t spellId) const {
+  if (m_spells.empty()) return 0;
   CGdIdAdministration* registry = GetGdIdAdministration();
   if (!registry) return 0;
   for (const SGdSpellEntry& s : m_spells) {

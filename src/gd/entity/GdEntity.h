@@ -4,6 +4,7 @@
 // id from the registry; whoever creates an entity registers it, and the
 // entity unregisters itself when destroyed.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -112,7 +113,9 @@ class CGdEntity : public CGdTriggerBase {
   // one aspect per type is found by type: of two, the first added.
   void AddAspect(CGdAspect* aspect);
   void RemoveAspect(CGdAspect* aspect);
-  CGdAspect* GetAspect(uint16_t type) const;
+  CGdAspect* GetAspect(uint16_t type) const {
+    return type < kAspectSlots ? m_aspectByType[type] : GetAspectBeyondSlots(type);
+  }
   const CGdAspect* GetAspectConst(uint16_t type) const { return GetAspect(type); }
   bool HasAspect(uint16_t type) const { return GetAspect(type) != nullptr; }
   // Destroys the aspect of the type, if there is one.
@@ -146,6 +149,12 @@ class CGdEntity : public CGdTriggerBase {
   static constexpr size_t kNoSkippedCollision = static_cast<size_t>(-1);
   // Where a savegame's collision record stood among the aspects.
   size_t m_skippedCollision = kNoSkippedCollision;
+  // The aspect found by type: a table for the types the game knows (asked in
+  // every scan of every fighter), a map for any others a record may carry.
+  static constexpr uint16_t kAspectSlots = 32;
+  CGdAspect* GetAspectBeyondSlots(uint16_t type) const;
+  void SetFoundAspect(uint16_t type, CGdAspect* aspect);
+  std::array<CGdAspect*, kAspectSlots> m_aspectByType{};
   std::map<uint16_t, CGdAspect*> m_aspectMap;
   std::vector<SGdSpellEntry> m_spells;
   CGdListenerList<CGdEntityListener> m_listeners;

@@ -5,9 +5,11 @@
 #include <stdexcept>
 
 #include "base/BaseStream.h"
+#include "gd/aspect/GdAspect.h"
 #include "gd/aspect/GdAspectCombat.h"
 #include "gd/aspect/GdCombatHelpers.h"
 #include "gd/core/GdDump.h"
+#include "gd/core/GdGameValues.h"
 #include "gd/core/GdListenerLoadSave.h"
 #include "gd/core/GdServices.h"
 #include "gd/entity/GdBuilding.h"
@@ -16,6 +18,8 @@
 #include "gd/job/GdJobChainGoto.h"
 #include "gd/job/GdJobHitTargetMelee.h"
 #include "gd/job/GdPathFollower.h"
+#include "gd/world/GdFreeSpot.h"
+#include "gd/world/GdPathGrid.h"
 
 namespace {
 constexpr const char* kTag = "CGdJobChainAttackMelee::InitTarget";
@@ -137,6 +141,28 @@ void CGdJobChainAttackMelee::OnTargetDied() {
   RequestEnd();
 }
 
+SGdRange CGdJobChainAttackMelee::FigureWalkRange(const CGdFigure& attacker, const CGdFigure& victim) {
+  if (!attacker.IsFlying() && victim.GetUnitId() == kUnitFarReach) return {6.0f, 6.5f};
+  return {};
+}
+
+bool CGdJobChainAttackMelee::IsFigureTargetCrowded(const CGdFigure& attacker, uint32_t sector, const CGdFigure& victim) {
+  // Spots are judged on the path grid; without one the walk decides alone.
+  if (!GetGdPathGrid()) return false;
+  const SGdRange range = FigureWalkRange(attacker, victim);
+  const float victimRadius = victim.HasAspect(kGdAspectTypeCollision) ? victim.GetCylinderRadius() : 0.0f;
+  const CGeoVector3& a = attacker.GetPosition();
+  // Where the walk's follower takes its goal: the target's ground position.
+  const CGeoVector3& at = victim.GetWorldPosition();
+  const SGdPoint2 goal{at.x, at.z};
+  if (GdPathIsWithinRange({a.x, a.z}, goal, range.minimum, range.maximum, attacker.GetCylinderRadius(), victimRadius,
+                          false)) {
+    return false;
+  }
+  SGdGameValues* game = GetGdGameValues();
+  return GdIsRingAroundTargetFull(attacker, sector, victim.GetId(), goal, victimRadius, game ? &game->ringAnswers : nullptr);
+}
+
 // --- life ----------------------------------------------------------------------------
 
 void CGdJobChainAttackMelee::Start(CGdJobManager* manager) {
@@ -213,9 +239,7 @@ void CGdJobChainAttackMelee::NextStep(bool afterWalk) {
     return;
   }
   const bool flying = figure->IsFlying();
-  SGdRange range;
-  const auto* victim = static_cast<const CGdFigure*>(entity);
-  if (!flying && victim->GetUnitId() == kUnitFarReach) range = {6.0f, 6.5f};
+  const SGdRange range = FigureWalkRange(*figure, *static_cast<const CGdFigure*>(entity));
   if (CreatePathFollower(m_target, range, flying ? kGdPathFollowerFlytoRangeMelee : kGdPathFollowerGotoRangeMelee)) {
     Walk();
     return;

@@ -14,6 +14,7 @@
 #include "gd/entity/GdTarget.h"
 #include "gd/job/GdJobChain.h"
 #include "gd/job/GdJobChainCombat.h"
+#include "gd/job/GdPathFollower.h"
 #include "res/GtAttack.h"
 
 class CGdJobChainAttackMelee : public CGdJobChainCombatBase {
@@ -45,6 +46,15 @@ class CGdJobChainAttackMelee : public CGdJobChainCombatBase {
   void OnJobEnded(uint32_t result) override;
   // Tells the combat aspect (0) and finishes with 1.
   // Lets go of the target and gives the combat back, once.
+
+  // The distance range a walk toward a figure target keeps: melee contact,
+  // or for a ground attacker the far reach of the giant of unit 1692.
+  static SGdRange FigureWalkRange(const CGdFigure& attacker, const CGdFigure& victim);
+  // Whether the walk toward a figure target would fail at once: the attacker
+  // is out of that range and no spot around the target is free for it (the
+  // melee followers' own test when they are made). `sector`: the attacker's
+  // path-grid sector.
+  static bool IsFigureTargetCrowded(const CGdFigure& attacker, uint32_t sector, const CGdFigure& victim);
 
   const CGdTarget& GetCombatTarget() const override { return m_target; }
   const CGtAttack& GetCombatAttack() const override { return m_attack; }

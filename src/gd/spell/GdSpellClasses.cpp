@@ -10,6 +10,7 @@
 #include "gd/job/GdJobChainRod.h"
 #include "gd/job/GdJobFactory.h"
 #include "gd/job/GdJobHitTargetRanged.h"
+#include "gd/spell/GdSpellAttackThis.h"
 #include "gd/spell/GdSpellDamageOverTime.h"
 #include "gd/spell/GdSpellInstant.h"
 #include "gd/spell/GdSpellLaunch.h"
@@ -36,6 +37,7 @@ void GdRegisterSpellClasses(SGdPlugins& plugins) {
   GdRegisterInstantSpells(plugins.spells);
   GdRegisterProjectiles(plugins);
   GdRegisterLaunchSpells(plugins.spells);
+  GdRegisterAttackThisSpell(plugins.spells);
 }
 
 void GdRegisterSpellJobs(SGdPlugins& plugins) {

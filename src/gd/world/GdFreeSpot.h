@@ -4,7 +4,9 @@
 // wanted point is tried first (unless the range skips it), then points on
 // rings of growing radius around it. A result of (0, 0) means none.
 
+#include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 
 #include "gd/core/GdPoint2.h"
 
@@ -29,3 +31,37 @@ int FindFreeSpotForFigure(const CGdFigure& figure, float step, const SGdPoint2& 
 // One circle of 32 points around a target at the figure's radius plus
 // `distance`, figures tested.
 int FindFreeSpotAroundTarget(const CGdFigure& figure, const SGdPoint2& centre, float distance, SGdPoint2& result);
+
+// Whether no point of FindFreeSpotAroundTarget's circle around a target is
+// free for the figure, standing in the path-grid sector given (that of its
+// position, as FindFreeSpotAroundTarget finds it). A figure too far off to stand on the circle itself
+// shares the answer with every other such figure of its size, sector and
+// flying state for the rest of the step (`answers`, when given): a fighter's
+// scan asks it of every enemy it could walk to, and a crowd asks it of the
+// same few enemies.
+class CGdRingAnswers;
+bool GdIsRingAroundTargetFull(const CGdFigure& figure, uint32_t sector, uint32_t targetId, const SGdPoint2& centre,
+                              float distance, CGdRingAnswers* answers);
+
+class CGdRingAnswers {
+ public:
+  struct SKey {
+    uint32_t target = 0;
+    uint32_t sector = 0;
+    float radius = 0.0f;
+    uint8_t sizeClass = 0;
+    bool flying = false;
+    bool operator==(const SKey&) const = default;
+  };
+  // The answer stored in this step for the key, or null.
+  const bool* Find(uint32_t step, const SKey& key);
+  void Store(uint32_t step, const SKey& key, bool full);
+
+  struct SHash {
+    size_t operator()(const SKey& k) const;
+  };
+
+ private:
+  uint32_t m_step = 0;
+  std::unordered_map<SKey, bool, SHash> m_answers;
+};

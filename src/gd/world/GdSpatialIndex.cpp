@@ -330,16 +330,21 @@ void CGdSpatialIndex::CollectAccepted(const CGdSpatialNode& node, CGdSpatialQuer
   out.resize(n);
 }
 
-void CGdSpatialIndex::CollectSubtree(SNodeId n, CGdSpatialQuery& query, SGdCategoryMask mask) const {
+template <class Take>
+void CGdSpatialIndex::VisitSubtree(SNodeId n, const Take& take) const {
   if (n.level > kDepth) return;
   const CGdSpatialNode& node = m_nodes[SlotOf(n.level, n.ix, n.iz)];
   if (node.subtree == 0) return;
-  CollectNode(node, query, mask);
+  take(node);
   const uint32_t x = n.ix * 2, z = n.iz * 2, l = n.level + 1;
-  CollectSubtree({l, x, z}, query, mask);
-  CollectSubtree({l, x + 1, z}, query, mask);
-  CollectSubtree({l, x, z + 1}, query, mask);
-  CollectSubtree({l, x + 1, z + 1}, query, mask);
+  VisitSubtree({l, x, z}, take);
+  VisitSubtree({l, x + 1, z}, take);
+  VisitSubtree({l, x, z + 1}, take);
+  VisitSubtree({l, x + 1, z + 1}, take);
+}
+
+void CGdSpatialIndex::CollectSubtree(SNodeId n, CGdSpatialQuery& query, SGdCategoryMask mask) const {
+  VisitSubtree(n, [&](const CGdSpatialNode& node) { CollectNode(node, query, mask); });
 }
 
 CGdSpatialIndex::SCellRect CGdSpatialIndex::CellsOf(float minX, float minZ, float maxX, float maxZ) const {
@@ -374,9 +379,9 @@ bool CGdSpatialIndex::MayHold(SNodeId n, const SCellRect& cells) const {
 // Depth first from the root, each node before its children and the children
 // in their fixed order, as the recursive walk would go; kept on a small
 // stack, since the walk is the hot part of every query.
-template <class Classify, class Accept>
-void CGdSpatialIndex::Walk(const SCellRect& cells, CGdSpatialQuery& query, SGdCategoryMask mask,
-                           const Classify& classify, const Accept& accept) const {
+template <class Classify, class Inside, class Intersect>
+void CGdSpatialIndex::WalkNodes(const SCellRect& cells, const Classify& classify, const Inside& inside,
+                                const Intersect& intersect) const {
   SNodeId stack[4 * kDepth];
   uint32_t depth = 0;
   if (MayHold({1, 0, 0}, cells)) stack[depth++] = {1, 0, 0};
@@ -385,11 +390,11 @@ void CGdSpatialIndex::Walk(const SCellRect& cells, CGdSpatialQuery& query, SGdCa
     const CGdSpatialNode& node = m_nodes[SlotOf(n.level, n.ix, n.iz)];
     const EGeoClass cls = classify(CGeoBox(node.minX, 0.0f, node.minZ, node.maxX, node.top, node.maxZ));
     if (cls == kGeoInside) {
-      CollectSubtree(n, query, mask);
+      inside(n);
       continue;
     }
     if (cls != kGeoIntersect) continue;
-    if (node.count != 0) CollectAccepted(node, query, mask, accept);
+    if (node.count != 0) intersect(node);
     if (n.level == kDepth) continue;
     // Pushed last to first, so that they come off in order.
     const uint32_t x = n.ix * 2, z = n.iz * 2, l = n.level + 1;
@@ -398,6 +403,14 @@ void CGdSpatialIndex::Walk(const SCellRect& cells, CGdSpatialQuery& query, SGdCa
       if (MayHold(child, cells)) stack[depth++] = child;
     }
   }
+}
+
+template <class Classify, class Accept>
+void CGdSpatialIndex::Walk(const SCellRect& cells, CGdSpatialQuery& query, SGdCategoryMask mask,
+                           const Classify& classify, const Accept& accept) const {
+  WalkNodes(
+      cells, classify, [&](SNodeId n) { CollectSubtree(n, query, mask); },
+      [&](const CGdSpatialNode& node) { CollectAccepted(node, query, mask, accept); });
 }
 
 template <class Accept>
@@ -451,6 +464,25 @@ void CGdSpatialIndex::QueryCylinder(CGdSpatialQuery& query, const CGeoCylinder& 
 void CGdSpatialIndex::QueryCircle(CGdSpatialQuery& query, const CGeoVector3& p, float radius,
                                   SGdCategoryMask mask) const {
   QueryCylinder(query, CGeoCylinder(p.x, m_box.min.y, p.z, radius, m_box.max.y - m_box.min.y), mask);
+}
+
+void CGdSpatialIndex::VisitCylinderEntries(const CGeoCylinder& cylinder, SGdCategoryMask mask, EntryVisitor visit,
+                                           void* context) const {
+  auto take = [&](const CGdSpatialNode& node, bool all) {
+    if ((node.categories & mask.low) == 0) return;
+    // As CollectAccepted: the tests of an entry without branches, as most
+    // entries of a node are outside.
+    for (const SGdSpatialEntry& e : node.entries) {
+      if (((mask.low >> e.category) & 1u) & (all | cylinder.OverlapsBox(e.box))) visit(context, e);
+    }
+  };
+  const float r = cylinder.radius;
+  // A node wholly inside takes its whole subtree, as CollectSubtree does.
+  WalkNodes(
+      CellsOf(cylinder.x - r, cylinder.z - r, cylinder.x + r, cylinder.z + r),
+      [&cylinder](const CGeoBox& node) { return cylinder.ClassifyBox(node); },
+      [&](SNodeId n) { VisitSubtree(n, [&](const CGdSpatialNode& node) { take(node, true); }); },
+      [&](const CGdSpatialNode& node) { take(node, false); });
 }
 
 void CGdSpatialIndex::QuerySphere(CGdSpatialQuery& query, const CGeoSphere& sphere, SGdCategoryMask mask) const {

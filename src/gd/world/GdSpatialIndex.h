@@ -20,6 +20,7 @@
 #include "base/GeoPlane.h"
 #include "base/GeoRay.h"
 #include "base/GeoSphere.h"
+#include "gd/core/GdPoint2.h"
 #include "gd/core/GdServices.h"
 #include "gd/entity/GdEntityRef.h"
 
@@ -94,6 +95,17 @@ class CGdSpatialIndex {
   void QueryCylinder(CGdSpatialQuery& query, const CGeoCylinder& cylinder, SGdCategoryMask mask) const;
   // A cylinder over all heights at the point's x and z.
   void QueryCircle(CGdSpatialQuery& query, const CGeoVector3& point, float radius, SGdCategoryMask mask) const;
+  // The cylinder that QueryCircle tests at the point.
+  CGeoCylinder CircleCylinder(const SGdPoint2& point, float radius) const {
+    return CGeoCylinder(point.x, m_box.min.y, point.y, radius, m_box.max.y - m_box.min.y);
+  }
+  // Hands each entry (entity and the box the index holds for it) that
+  // QueryCylinder would take to `visit` with `context`, in no particular
+  // order: for callers that test many small shapes within one larger one
+  // against the same boxes.
+  using EntryVisitor = void (*)(void* context, const SGdSpatialEntry& entry);
+  void VisitCylinderEntries(const CGeoCylinder& cylinder, SGdCategoryMask mask, EntryVisitor visit,
+                            void* context) const;
   void QuerySphere(CGdSpatialQuery& query, const CGeoSphere& sphere, SGdCategoryMask mask) const;
   void QueryOrientedBox(CGdSpatialQuery& query, const CGeoOBB& box, SGdCategoryMask mask) const;
   void QueryFrustum(CGdSpatialQuery& query, const SGeoPlaneSet& planes, SGdCategoryMask mask) const;
@@ -154,11 +166,19 @@ class CGdSpatialIndex {
   void CollectAccepted(const CGdSpatialNode& node, CGdSpatialQuery& query, SGdCategoryMask mask,
                        const Accept& accept) const;
   void CollectSubtree(SNodeId node, CGdSpatialQuery& query, SGdCategoryMask mask) const;
+  // take(node) for the node and every node below it that holds anything.
+  template <class Take>
+  void VisitSubtree(SNodeId node, const Take& take) const;
   // The shape walk: classify(node box) -> EGeoClass, accept(entry box) -> bool;
   // only nodes that may lie in `cells` are classified.
   template <class Classify, class Accept>
   void Walk(const SCellRect& cells, CGdSpatialQuery& query, SGdCategoryMask mask, const Classify& classify,
             const Accept& accept) const;
+  // The nodes of that walk: inside(node id) for a node wholly inside,
+  // intersect(node) for a node with entries that the shape meets.
+  template <class Classify, class Inside, class Intersect>
+  void WalkNodes(const SCellRect& cells, const Classify& classify, const Inside& inside,
+                 const Intersect& intersect) const;
   template <class Accept>
   void WalkRay(SNodeId node, CGdSpatialQuery& query, SGdCategoryMask mask, const Accept& hits) const;
 

@@ -24,6 +24,7 @@
 #include "gd/entity/GdPlayerBase.h"
 #include "gd/job/GdJobChain.h"
 #include "gd/job/GdJobManager.h"
+#include "gd/spell/GdSpellAttackThis.h"
 #include "res/ResMain.h"
 #include "support/GdSimHarness.h"
 #include "support/GdTestAspectRecord.h"
@@ -299,6 +300,27 @@ TEST_F(GdAspectCombatTest, AGivenUpAttackTurnsToTheOrderedTargetOrDecidesAnew) {
   EXPECT_EQ(c->GetBestCombat().Target.ref, ordered->GetRef());
 }
 
+TEST_F(GdAspectCombatTest, ATargetOfItsOwnChoiceGivenUpLeavesTheNextChoiceToTheNextScan) {
+  CGdFigure* wolf = Make(2, 10, 10);
+  CGdFigure* given = Make(1, 12, 10);
+  CGdFigure* other = Make(1, 10, 13);
+  for (CGdFigure* f : {wolf, given, other}) CombatOf(f)->SetScanLock(1);
+  Combat* c = CombatOf(wolf);
+  // The wolf scans at steps 3, 13, ...: given up at 4, the target is still
+  // passed over at 13 (it is tried again 10 steps after).
+  RunTo(4);
+  c->SetScanLock(0);
+  SGdCombatRecord r;
+  r.Target = given->GetTarget();
+  c->SetBestCombat(r);
+  c->OnAttackEnded(3);
+  EXPECT_EQ(c->GetBlocked(), (std::vector<SGdBlockedTarget>{{given->GetRef(), 4}}));
+  EXPECT_EQ(c->GetBestCombat().Target.ref, given->GetRef()) << "no new choice yet";
+  EXPECT_EQ(c->GetStateFlags(), Combat::kStateEngaged);
+  RunTo(14);
+  EXPECT_EQ(c->GetBestCombat().Target.ref, other->GetRef());
+}
+
 TEST_F(GdAspectCombatTest, TheOrderOfTheReadySpellsIsDrawn) {
   CGdFigure* caster = Make(2, 10, 10);
   auto* memory = static_cast<CGdAspectSpellMemory*>(caster->GetAspect(kGdAspectTypeSpellMemory));
@@ -516,6 +538,99 @@ TEST_F(GdAspectCombatTest, AComputerClansUnitAttacksWhatItSeesAndAHumansUnitWhat
     other->SetPosition({300, 0, 300});
     GdKillFigureByDamage(*unit);
     GdKillFigureByDamage(*other);
+  }
+}
+
+TEST_F(GdAspectCombatTest, AnAttackThisEffectTurnsItsBearerOnItsTarget) {
+  // Types 0 to 2 add hate and make the target the best one and the scan goes
+  // on; any other type attacks it at once as a forced order and skips the
+  // scan, forgetting the order when the effect is a one-shot.
+  const struct {
+    uint32_t type;
+    bool oneShot;
+    float hate;
+    bool scans;
+  } cases[] = {
+      {0, true, 3000.0f, true}, {1, true, 3000.0f, true}, {2, true, 300.0f, true},
+      {3, true, 0.0f, false},   {3, false, 0.0f, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "type " << c.type << " one-shot " << c.oneShot);
+    CGdFigure* wolf = Make(2, 10, 10);
+    CGdFigure* target = Make(1, 10, 25);  // beyond the wolf's 12 m of aggro
+    CGdFigure* ordered = Make(1, 12, 10);
+    for (CGdFigure* f : {wolf, target, ordered}) CombatOf(f)->SetScanLock(1);
+    Combat* combat = CombatOf(wolf);
+    combat->CommandAttack(ordered->GetTarget(), false);
+    const uint32_t now = sim.Scheduler().GetCurrentStep();
+    CGdSpellAttackThisEffect* spell = GdCreateSpellAttackThisEffect(
+        target->GetId(), 1, 1.0f, wolf->GetTarget(), c.oneShot ? 0 : now + 100, c.type, target->GetTarget());
+    combat->Refresh(true);
+    EXPECT_EQ(combat->PrepareScan(true), c.scans);
+    const auto* hate = static_cast<const CGdAspectHate*>(wolf->GetAspect(kGdAspectTypeHate));
+    EXPECT_EQ(hate->GetHate(target->GetRef()), c.hate);
+    EXPECT_EQ(combat->GetBestCombat().Target.ref, target->GetRef());
+    if (!c.scans) {
+      EXPECT_TRUE(combat->IsManualAttack());
+      EXPECT_EQ(combat->GetUserForceAttack(), 1u);
+      EXPECT_EQ(combat->GetStateFlags(), Combat::kStateEngaged);
+      EXPECT_EQ(combat->GetUserTarget().ref, c.oneShot ? SGdEntityRef() : ordered->GetRef());
+    } else {
+      EXPECT_EQ(combat->GetUserTarget().ref, ordered->GetRef());
+    }
+    combat->ClearScanState();
+    spell->End();
+    for (CGdFigure* f : {wolf, target, ordered}) {
+      f->SetPosition({200, 0, 200});
+      GdKillFigureByDamage(*f);
+    }
+    sim.Step();
+  }
+}
+
+TEST_F(GdAspectCombatTest, AFighterPassesOverAnEnemyRingedByOthersUnlessInReachOrOrdered) {
+  // The nearer enemy stands in a ring of neutral figures, a farther one is
+  // free: walking up to the ringed one would fail at once.
+  sim.Teams().SetRelation(2, 3, kGdRelationNeutral);
+  sim.Teams().SetRelation(3, 2, kGdRelationNeutral);
+  const struct {
+    const char* name;
+    bool ring;
+    bool inRing;  // the fighter stands in the ring itself
+    bool order;
+    bool ringedChosen;
+  } cases[] = {
+      {"no ring", false, false, false, true},
+      {"ringed", true, false, false, false},
+      {"standing in the ring", true, true, false, true},
+      {"ordered", true, false, true, true},
+  };
+  constexpr float kPi = 3.1415927f;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<CGdFigure*> all;
+    CGdFigure* ringed = GdTestCreateFighter(1, 30, 30, gdtest::kUnitWolf, 0, true);
+    CGdFigure* free = GdTestCreateFighter(1, 30, 19, gdtest::kUnitWolf, 0, true);
+    const float r = 2.0f * ringed->GetCylinderRadius();
+    CGdFigure* wolf = Make(2, 30, c.inRing ? 30 - r : 26);
+    all = {ringed, free, wolf};
+    for (int k = 0; k < 8 && c.ring; ++k) {
+      if (c.inRing && k == 6) continue;  // the fighter's own place
+      const float a = static_cast<float>(k) * kPi / 4.0f;
+      all.push_back(GdTestCreateFighter(3, 30 + r * std::cos(a), 30 + r * std::sin(a), gdtest::kUnitWolf, 0, true));
+    }
+    Combat* combat = CombatOf(wolf);
+    if (c.order) {
+      combat->CommandAttack(ringed->GetTarget(), false);
+    } else {
+      RunTo(sim.Scheduler().GetCurrentStep() + 11);
+    }
+    EXPECT_EQ(combat->GetBestCombat().Target.ref, (c.ringedChosen ? ringed : free)->GetRef());
+    for (CGdFigure* f : all) {
+      f->SetPosition({200, 0, 200});
+      GdKillFigureByDamage(*f);
+    }
+    sim.Step();
   }
 }
 

@@ -24,6 +24,7 @@
 #include "gd/job/GdJobChainRod.h"
 #include "gd/job/GdJobManager.h"
 #include "gd/spell/GdProjectile.h"
+#include "gd/spell/GdSpellAttackThis.h"
 #include "gd/spell/GdSpellBase.h"
 #include "gd/spell/GdSpellFactory.h"
 #include "gd/spell/GdSpellLaunch.h"
@@ -101,6 +102,7 @@ void StartEverySpell(CGdIdAdministration& registry) {
   const GdSpellCreator bleed = GdGetPlugins().spells[static_cast<size_t>(EGdSpellClass::BleedEffect)].create;
   registry.RegisterEntity(bleed(id, kGdTestWest, 1.0f, p.victim->GetTarget(), gdtest::kSpellBleed, 0));
   GdCreateSpellSilenceEffect(id, kGdTestWest, 1.0f, p.victim->GetTarget(), 50);
+  GdCreateSpellAttackThisEffect(id, kGdTestWest, 1.0f, p.victim->GetTarget(), 0, 2, p.caster->GetTarget());
   // Projectiles of every kind, at the figure and at a point.
   p = SpellSavePair(gdtest::kUnitWarrior, row++);
   GdLaunchArrow(1, p.caster->GetId(), kGdTestWest, p.victim->GetTarget(), SpellSaveAttack(3));
@@ -167,7 +169,7 @@ TEST(GdSpellSavegameTest, EverySavedSpellChainAndJobLoadsAsSaved) {
         "job 28", "job 29", "job 30", "projectile 1", "projectile 3", "projectile 4", "projectile 5", "projectile 6",
         "projectile 7", "projectile 8", "projectile 9", "projectile 10", "spell 36", "spell 83", "spell 394",
         "spell 211", "spell 34", "spell 59", "spell 91", "spell 292", "spell 94", "spell 299", "spell 432",
-        "spell 391", "spell 430", "spell 41", "spell 62", "spell 209"}) {
+        "spell 391", "spell 430", "spell 41", "spell 62", "spell 209", "spell 95"}) {
     EXPECT_TRUE(start.count(want)) << want;
   }
   SaveAndLoadSpells(game, temp, "spell-start");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "support/GdSimHarness.h"
 
@@ -122,9 +123,42 @@ TEST_F(GdFreeSpotTest, AroundATargetOnOneCircleAndCircleOverlap) {
   EXPECT_FLOAT_EQ(spot.x, 50 + 2.6f * std::cos(a));
   EXPECT_FLOAT_EQ(spot.y, 50 + 2.6f * std::sin(a));
 
+  // Only figures the spatial query at a point takes block it: one whose box
+  // (0.5 m) stays out of the point's square though its cylinder (0.6 m)
+  // would overlap leaves the point free.
+  Figure(22.6f, 21.15f);
+  EXPECT_EQ(FindFreeSpotAroundTarget(*f, {20, 20}, 2.0f, spot), 1);
+  EXPECT_EQ(spot, (SGdPoint2{22.6f, 20}));
+
   EXPECT_EQ(GetCircleOverlap({0, 0}, {3, 0}, 1.0f, 1.5f, 0.0f), 0.0f);
   EXPECT_FLOAT_EQ(GetCircleOverlap({0, 0}, {2, 0}, 1.0f, 1.5f, 0.0f), 0.5f);
   EXPECT_FLOAT_EQ(GetCircleOverlap({0, 0}, {3, 0}, 1.0f, 1.5f, 1.0f), 0.5f);
+}
+
+TEST_F(GdFreeSpotTest, AFullRingIsSharedByFarAskersForTheStep) {
+  // Eight figures on the circle of 1.2 m (radius 0.6 + 0.6) around (50, 50)
+  // take all of its 32 points.
+  std::vector<CTestFigure*> ring;
+  for (int k = 0; k < 8; ++k) {
+    const float a = static_cast<float>(k) * 0.7853982f;
+    ring.push_back(Figure(50 + 1.2f * std::cos(a), 50 + 1.2f * std::sin(a)));
+  }
+  CTestFigure* far = Figure(60, 50);
+  CTestFigure* farToo = Figure(50, 60);
+  CTestFigure* near = Figure(50, 47.7f);  // could stand on the circle itself
+  CGdRingAnswers answers;
+  EXPECT_TRUE(GdIsRingAroundTargetFull(*far, 1, 77, {50, 50}, 0.6f, &answers));
+  // Places come free: far askers keep the answer of the step, a near one
+  // and one without shared answers test anew.
+  ring[0]->alive = false;
+  ring[1]->alive = false;
+  EXPECT_TRUE(GdIsRingAroundTargetFull(*farToo, 1, 77, {50, 50}, 0.6f, &answers));
+  EXPECT_FALSE(GdIsRingAroundTargetFull(*farToo, 1, 77, {50, 50}, 0.6f, nullptr));
+  EXPECT_FALSE(GdIsRingAroundTargetFull(*near, 1, 77, {50, 50}, 0.6f, &answers));
+  // Another target is another question; the next step asks anew.
+  EXPECT_FALSE(GdIsRingAroundTargetFull(*far, 1, 78, {50, 50}, 0.6f, &answers));
+  sim.Step();
+  EXPECT_FALSE(GdIsRingAroundTargetFull(*far, 1, 77, {50, 50}, 0.6f, &answers));
 }
 
 }  // namespace

@@ -323,6 +323,14 @@ TEST_F(GdSpatialIndexTest, QueriesAgreeWithBruteForceOnRandomPlacements) {
       const CGeoCylinder cyl(c.x, indexBox.min.y, c.z, r, indexBox.max.y - indexBox.min.y);
       check("circle", [&](CGdSpatialQuery& q, auto m) { q.QueryCircleAt(c, r, m); },
             [&](const CGeoBox& b) { return cyl.OverlapsBox(b); }, mask);
+      check("cylinder entries",
+            [&](CGdSpatialQuery& q, auto m) {
+              Index().VisitCylinderEntries(
+                  cyl, m,
+                  [](void* into, const SGdSpatialEntry& e) { static_cast<CGdSpatialQuery*>(into)->AddResult(e.entity); },
+                  &q);
+            },
+            [&](const CGeoBox& b) { return cyl.OverlapsBox(b); }, mask);
       const CGeoSphere sphere(r, c);
       check("sphere", [&](CGdSpatialQuery& q, auto m) { Index().QuerySphere(q, sphere, m); },
             [&](const CGeoBox& b) { return sphere.OverlapsBox(b); }, mask);
