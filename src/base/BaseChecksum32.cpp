@@ -1,6 +1,12 @@
 #include "base/BaseChecksum32.h"
 
 #include <array>
+#include <cstddef>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -22,13 +28,10 @@ struct CrcTables {
 
 constexpr CrcTables kTables;
 
-}  // namespace
 
-void CBaseChecksum32::Write(const void* data, uint32_t size) {
-  if (!data) return;
-  const auto* p = static_cast<const uint8_t*>(data);
+// The table way, for short pieces and machines without carry-less multiply.
+uint32_t Crc32Table(uint32_t crc, const uint8_t* p, size_t size) {
   const auto& t = kTables.t;
-  uint32_t crc = m_value;
   while (size >= 8) {
     const uint32_t lo = crc ^ (uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
     const uint32_t hi = uint32_t(p[4]) | uint32_t(p[5]) << 8 | uint32_t(p[6]) << 16 | uint32_t(p[7]) << 24;
@@ -38,5 +41,96 @@ void CBaseChecksum32::Write(const void* data, uint32_t size) {
     size -= 8;
   }
   while (size--) crc = (crc >> 8) ^ t[0][(crc ^ *p++) & 0xFF];
-  m_value = crc;
+  return crc;
+}
+
+#if defined(__x86_64__)
+// Folding with carry-less multiplication: the same register value as the
+// table, several times faster on the large blocks (height fields, grids)
+// that the per-step checksums feed. The constants are powers of x modulo the
+// polynomial, bit-reflected; the last step is a Barrett reduction.
+constexpr size_t kClmulMin = 64;
+
+__attribute__((target("pclmul,sse4.1"))) inline __m128i load(const uint8_t* q) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+}
+// x times the two constants, one per half, added to the next block.
+__attribute__((target("pclmul,sse4.1"))) inline __m128i fold(__m128i x, __m128i k, __m128i next) {
+  return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11)), next);
+}
+
+__attribute__((target("pclmul,sse4.1"))) uint32_t Crc32Clmul(uint32_t crc, const uint8_t* p, size_t size) {
+  const __m128i k1k2 = _mm_set_epi64x(0x1c6e41596LL, 0x154442bd4LL);
+  const __m128i k3k4 = _mm_set_epi64x(0x0ccaa009eLL, 0x1751997d0LL);
+  const __m128i k5 = _mm_set_epi64x(0, 0x163cd6124LL);
+  const __m128i poly = _mm_set_epi64x(0x1F7011641LL, 0x1DB710641LL);
+  const __m128i mask32 = _mm_set_epi32(0, 0, 0, -1);
+  __m128i x1 = _mm_xor_si128(load(p), _mm_cvtsi32_si128(static_cast<int>(crc)));
+  __m128i x2 = load(p + 16);
+  __m128i x3 = load(p + 32);
+  __m128i x4 = load(p + 48);
+  p += 64;
+  size -= 64;
+  while (size >= 64) {
+    x1 = fold(x1, k1k2, load(p));
+    x2 = fold(x2, k1k2, load(p + 16));
+    x3 = fold(x3, k1k2, load(p + 32));
+    x4 = fold(x4, k1k2, load(p + 48));
+    p += 64;
+    size -= 64;
+  }
+  x1 = fold(x1, k3k4, x2);
+  x1 = fold(x1, k3k4, x3);
+  x1 = fold(x1, k3k4, x4);
+  while (size >= 16) {
+    x1 = fold(x1, k3k4, load(p));
+    p += 16;
+    size -= 16;
+  }
+  // 128 bits to 64, then to 32 by Barrett reduction.
+  __m128i t = _mm_clmulepi64_si128(k3k4, x1, 0x01);
+  x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), t);
+  __m128i x2b = _mm_srli_si128(x1, 4);
+  x1 = _mm_and_si128(x1, mask32);
+  x1 = _mm_xor_si128(_mm_clmulepi64_si128(x1, k5, 0x00), x2b);
+  x2b = x1;
+  x1 = _mm_and_si128(x1, mask32);
+  x1 = _mm_clmulepi64_si128(x1, poly, 0x10);
+  x1 = _mm_and_si128(x1, mask32);
+  x1 = _mm_clmulepi64_si128(x1, poly, 0x00);
+  x1 = _mm_xor_si128(x1, x2b);
+  crc = static_cast<uint32_t>(_mm_extract_epi32(x1, 1));
+  return Crc32Table(crc, p, size);
+}
+
+const bool kHasClmul = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+#endif
+
+}  // namespace
+
+uint32_t CBaseChecksum32::Update(uint32_t crc, const void* data, size_t size, bool allowFast) {
+  if (!data) return crc;
+  const auto* p = static_cast<const uint8_t*>(data);
+#if defined(__x86_64__)
+  if (allowFast && kHasClmul && size >= kClmulMin) return Crc32Clmul(crc, p, size);
+#else
+  (void)allowFast;
+#endif
+  return Crc32Table(crc, p, size);
+}
+
+void CBaseChecksum32::Write(const void* data, uint32_t size) {
+  if (!data || size == 0) return;
+  if (m_fill + size <= kBufferSize) {
+    std::memcpy(m_buffer + m_fill, data, size);
+    m_fill += size;
+    return;
+  }
+  Flush();
+  if (size < kBufferSize) {
+    std::memcpy(m_buffer, data, size);
+    m_fill = size;
+    return;
+  }
+  m_value = Update(m_value, data, size);
 }

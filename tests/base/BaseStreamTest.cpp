@@ -48,6 +48,27 @@ TEST(CBaseChecksum32, GoldenValueAndPieces) {
   EXPECT_EQ(carried.GetValue(), 0u);
 }
 
+// The fast path for large blocks gives the table's value for every length,
+// start value and alignment (peers on machines without it must agree).
+TEST(CBaseChecksum32, FastPathAgreesWithTheTable) {
+  std::vector<uint8_t> data(70000);
+  uint32_t x = 0x12345678u;
+  for (auto& b : data) {
+    x = x * 1664525u + 1013904223u;
+    b = static_cast<uint8_t>(x >> 24);
+  }
+  for (size_t size : {0, 1, 15, 63, 64, 65, 79, 80, 127, 128, 129, 191, 255, 256, 1000, 4096, 65537}) {
+    for (size_t offset : {0, 1, 7}) {
+      for (uint32_t start : {0u, 0xFFFFFFFFu, 0x9E3779B9u}) {
+        EXPECT_EQ(CBaseChecksum32::Update(start, data.data() + offset, size, true),
+                  CBaseChecksum32::Update(start, data.data() + offset, size, false))
+            << size << " " << offset << " " << start;
+      }
+    }
+  }
+  EXPECT_EQ(CBaseChecksum32::Compute(data.data(), 64), CBaseChecksum32::Update(0, data.data(), 64, false));
+}
+
 TEST(CBaseChecksum32, EightByteLoopMatchesBytewise) {
   std::vector<uint8_t> data(1000);
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + 3);

@@ -8,7 +8,10 @@ CGdBitGrid::CGdBitGrid(uint32_t width, uint32_t height, bool fill)
 void CGdBitGrid::Save(CBaseStreamOutput& out) const {
   StreamWrite<uint32_t>(out, m_width);
   StreamWrite<uint32_t>(out, m_height);
-  for (uint32_t w : m_words) StreamWrite<uint32_t>(out, w);
+  // One write of the encoded words: grids are fed whole to the per-step checksum.
+  std::vector<uint8_t> raw(m_words.size() * 4);
+  for (size_t i = 0; i < m_words.size(); ++i) stream_detail::Encode<uint32_t>(m_words[i], &raw[i * 4]);
+  if (!raw.empty()) out.Write(raw.data(), static_cast<uint32_t>(raw.size()));
 }
 
 void CGdBitGrid::Load(CBaseStreamInput& in) {

@@ -21,7 +21,9 @@ CGdWater* CGdWorldWaterMap::GetWater(uint16_t id) const {
 void CGdWorldWaterMap::Save(CBaseStreamOutput& out) const {
   StreamWrite<uint32_t>(out, m_width);
   StreamWrite<uint32_t>(out, m_height);
-  for (uint16_t id : m_ids) StreamWrite<uint16_t>(out, id);
+  std::vector<uint8_t> raw(m_ids.size() * 2);
+  for (size_t i = 0; i < m_ids.size(); ++i) stream_detail::Encode<uint16_t>(m_ids[i], &raw[i * 2]);
+  if (!raw.empty()) out.Write(raw.data(), static_cast<uint32_t>(raw.size()));
   StreamWrite<uint16_t>(out, m_counter);
 }
 

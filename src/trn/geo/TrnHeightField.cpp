@@ -72,6 +72,16 @@ void ReadFloats(CBaseStreamInput& in, float* out, uint32_t count) {
 }
 
 void WriteFloats(CBaseStreamOutput& out, const float* in, uint32_t count) {
+  // In memory a float array already is its little-endian bytes here: one
+  // write (the per-step checksum feeds whole height fields).
+  if constexpr (std::endian::native == std::endian::little && sizeof(float) == 4) {
+    for (uint32_t done = 0; done < count;) {
+      const uint32_t n = std::min(count - done, 0x3FFFFFFFu);
+      out.Write(reinterpret_cast<const uint8_t*>(in + done), n * 4);
+      done += n;
+    }
+    return;
+  }
   std::vector<uint8_t> raw;
   for (uint32_t done = 0; done < count;) {
     const uint32_t n = std::min(count - done, kFloatPiece);
