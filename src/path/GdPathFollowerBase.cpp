@@ -23,6 +23,24 @@
 #include "path/GdPathGrid.h"
 
 namespace {
+
+thread_local int t_checksumAsLoaded = 0;
+
+template <class TState>
+TState StateAfterLoad(TState state) {
+  if (state == kGdPathStateWaitHighLevel || state == kGdPathStateWaitLowLevel || state == kGdPathStateSwapping) {
+    return kGdPathStateReplan;
+  }
+  return state;
+}
+
+}  // namespace
+
+CGdPathChecksumAsLoaded::CGdPathChecksumAsLoaded() { ++t_checksumAsLoaded; }
+CGdPathChecksumAsLoaded::~CGdPathChecksumAsLoaded() { --t_checksumAsLoaded; }
+bool CGdPathFollowerBase::ChecksumAsLoaded() { return t_checksumAsLoaded != 0; }
+
+namespace {
 constexpr float kOneDegree = 0.017453292f;
 constexpr float kSquirmStep = 0.0872f;
 constexpr float kTinyStep = 0.0001f;
@@ -160,10 +178,7 @@ CGdPathFollowerBase::CGdPathFollowerBase(uint8_t kind, CGdFigure* figure, CBaseS
   const uint32_t low = StreamReadCount(in, 16);
   for (uint32_t i = 0; i < low; ++i) m_wayPointsLLP.push_back(ReadLLP(in));
   // Searches are not saved: a follower that waited for one plans again.
-  if (m_state == kGdPathStateWaitHighLevel || m_state == kGdPathStateWaitLowLevel ||
-      m_state == kGdPathStateSwapping) {
-    m_state = kGdPathStateReplan;
-  }
+  m_state = StateAfterLoad(m_state);
 }
 
 void CGdPathFollowerBase::Save(CBaseStreamOutput& out, uint32_t /*mode*/) {
@@ -197,9 +212,9 @@ void CGdPathFollowerBase::Save(CBaseStreamOutput& out, uint32_t /*mode*/) {
 }
 
 void CGdPathFollowerBase::WriteCrc(CBaseStreamOutput& out) {
-  StreamWrite<uint8_t>(out, static_cast<uint8_t>(m_state));
+  StreamWrite<uint8_t>(out, static_cast<uint8_t>(t_checksumAsLoaded ? StateAfterLoad(m_state) : m_state));
   StreamWrite<uint8_t>(out, static_cast<uint8_t>(m_stateBeforeSwapping));
-  StreamWrite<uint32_t>(out, m_mode);
+  StreamWrite<uint32_t>(out, t_checksumAsLoaded ? ModeAfterLoad() : m_mode);
   StreamWrite<uint32_t>(out, m_turn);
   StreamWrite<uint32_t>(out, m_finished);
   StreamWrite<uint32_t>(out, m_squirm);

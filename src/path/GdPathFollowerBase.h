@@ -60,6 +60,17 @@ SGdPoint2 GdPathDirectionFromYaw(float yaw);
 // Into [0, 2 pi).
 float GdPathWrapYaw(float yaw);
 
+// While one lives on a thread, followers write their checksums as a load
+// would leave them (a pending search or swap becomes planning again), so a
+// test can compare a loaded game with the game it was saved from.
+class CGdPathChecksumAsLoaded {
+ public:
+  CGdPathChecksumAsLoaded();
+  ~CGdPathChecksumAsLoaded();
+  CGdPathChecksumAsLoaded(const CGdPathChecksumAsLoaded&) = delete;
+  CGdPathChecksumAsLoaded& operator=(const CGdPathChecksumAsLoaded&) = delete;
+};
+
 class CGdPathFollowerBase : public IGdPathFollower {
  public:
   static constexpr uint8_t kVersion = 8;
@@ -145,6 +156,11 @@ class CGdPathFollowerBase : public IGdPathFollower {
   const std::vector<SGdPathFollowerCandidate>& GetCandidates() const { return m_candidates; }
   uint32_t GetStateBeforeSwapping() const { return m_stateBeforeSwapping; }
   uint32_t GetMode() const { return m_mode; }
+  // The Mode a load of this follower starts with (the kinds that save their
+  // pending search put it there).
+  virtual uint32_t ModeAfterLoad() const { return m_mode; }
+  // Whether checksums are being written as a load would leave the follower.
+  static bool ChecksumAsLoaded();
   uint32_t GetTurn() const { return m_turn; }
   uint32_t GetSquirm() const { return m_squirm; }
   uint8_t GetSquirmCount() const { return m_squirmCount; }

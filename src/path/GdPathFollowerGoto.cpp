@@ -49,7 +49,8 @@ void CGdPathFollowerGoto::Save(CBaseStreamOutput& out, uint32_t mode) {
 void CGdPathFollowerGoto::WriteCrc(CBaseStreamOutput& out) {
   StreamWrite<uint8_t>(out, GetKind());
   CGdPathFollowerBase::WriteCrc(out);
-  StreamWrite<uint8_t>(out, PendingSearch());
+  // Searches are not saved: a loaded follower has none pending.
+  StreamWrite<uint8_t>(out, ChecksumAsLoaded() ? 0 : PendingSearch());
 }
 
 void CGdPathFollowerGoto::Dump(CBaseStreamTextOutput& out) {

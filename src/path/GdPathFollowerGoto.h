@@ -44,6 +44,7 @@ class CGdPathFollowerGoto : public CGdPathFollowerBase {
 
  private:
   uint8_t PendingSearch() const;
+  uint32_t ModeAfterLoad() const override { return PendingSearch(); }
 
   std::unique_ptr<CGdPathMachineRect> m_highLevel;
   std::unique_ptr<CGdPathMachineWalk> m_lowLevel;

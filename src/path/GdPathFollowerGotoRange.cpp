@@ -88,7 +88,8 @@ void CGdPathFollowerGotoRange::WriteCrc(CBaseStreamOutput& out) {
   StreamWrite<float>(out, m_targetRadius);
   StreamWrite<float>(out, m_range.minimum);
   StreamWrite<float>(out, m_range.maximum);
-  StreamWrite<uint8_t>(out, PendingSearch());
+  // Searches are not saved: a loaded follower has none pending.
+  StreamWrite<uint8_t>(out, ChecksumAsLoaded() ? 0 : PendingSearch());
 }
 
 void CGdPathFollowerGotoRange::Dump(CBaseStreamTextOutput& out) {

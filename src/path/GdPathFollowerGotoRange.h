@@ -71,6 +71,7 @@ class CGdPathFollowerGotoRange : public CGdPathFollowerBase {
   bool TargetIsFigure() const { return m_target.ref.category == kGdCategoryFigure; }
   bool TargetFlies();
   uint8_t PendingSearch() const { return m_highLevel ? 1 : (m_lowLevel ? 2 : 0); }
+  uint32_t ModeAfterLoad() const override { return PendingSearch(); }
 
   uint32_t m_targetEntity = 0;
   float m_targetRadius = 0.0f;

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "base/BaseChecksum32.h"
+#include "path/GdPathFollowerBase.h"
 #include "base/BaseStream.h"
 #include "gd/GdMain.h"
 #include "gd/core/GdScriptRuntime.h"
@@ -241,6 +242,13 @@ std::vector<SReplaySums> CReplayRunner::Run() {
 
 void CReplayRunner::SaveAndReload() {
   const SReplaySums saved = m_sums.back();
+  // What the load is compared with: the game as a load is meant to leave it
+  // (pending path searches are planned anew).
+  SReplaySums savedAsLoaded;
+  {
+    CGdPathChecksumAsLoaded asLoaded;
+    savedAsLoaded = ReplayComputeSums(*m_game->GetSession().GetGdMain());
+  }
   const std::string path = m_options.workFolder + "/serialization.sav";
   m_game->Save(path, kGdModeSavegame);
   auto fail = [&](const char* what, CGdMain& before, CGdMain& after, SReplayDifference d) {
@@ -263,7 +271,7 @@ void CReplayRunner::SaveAndReload() {
   SReplayDifference d;
   d.found = true;
   d.step = saved.step;
-  if (!SameAfterLoad(saved, first, d.hash)) fail("the loaded game differs", *m_game->GetSession().GetGdMain(), probeMain, d);
+  if (!SameAfterLoad(savedAsLoaded, first, d.hash)) fail("the loaded game differs", *m_game->GetSession().GetGdMain(), probeMain, d);
 
   // The run goes on with a second load and the session state a savegame does
   // not hold: the trigger and the receiver's groups.
