@@ -177,6 +177,10 @@ const char kUnits[] = R"(<?xml version="1.0"?>
 )";
 
 const char kRanking[] = "-- ranking\nfunction Rank(x) return x end\n";
+
+// The base script library that a map start runs first: the skirmish map has
+// no scripts, so its two entry points do nothing.
+const char kBaseScript[] = "function DoScript(t) end\nfunction PostScriptLoad() end\n";
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> ContentFiles() {
@@ -191,6 +195,7 @@ std::vector<std::pair<std::string, std::string>> ContentFiles() {
   files.emplace_back("base/data/AI/AiGroups.xml", kGroups);
   files.emplace_back("base/data/AI/RealmUnits.xml", kUnits);
   files.emplace_back("base/data/AI/Ranking.lua", kRanking);
+  files.emplace_back("base/script/GDS/GdsBase.lua", kBaseScript);
   return files;
 }
 
