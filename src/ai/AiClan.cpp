@@ -390,12 +390,20 @@ bool CAiClan::CheckHomeBase() const {
 }
 
 uint32_t CAiClan::GetHomeSector() const {
+  // A neighbour building may cover the first position (a work place): the
+  // next free one still tells where the base stands, and the clan keeps
+  // thinking instead of stopping for good.
   const auto firstSector = [](uint32_t id, uint32_t& sector) {
     const CGdEntityPositioned* b = PositionedById(id);
     if (!b) return false;
     const std::vector<SAiPoint> points = PositionPointsOf(*b);
     if (points.empty() || IsZero(points.front())) return false;
-    sector = SectorAt(points.front());
+    sector = 0;
+    for (const SAiPoint& p : points) {
+      if (IsZero(p)) continue;
+      sector = SectorAt(p);
+      if (sector != 0) break;
+    }
     return true;
   };
   const std::vector<uint32_t> hq = GetHeadquarters();

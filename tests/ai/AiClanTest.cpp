@@ -152,6 +152,30 @@ TEST(AiClanTest, AFailedHomeBaseStopsThatClanAlone) {
   EXPECT_EQ(healthy->GetSpreadcounter(), 3u);
 }
 
+// A neighbour building may cover the headquarters' first work place; the
+// home sector then comes from the next free one, so the clan keeps thinking.
+TEST(AiClanTest, TheHomeSectorSkipsCoveredPositionsOfTheHeadquarters) {
+  struct SCase {
+    std::vector<SAiPoint> positions;
+    uint32_t sector;
+  };
+  const std::vector<SCase> cases = {
+      {{{36.0f, 40.0f}, {44.0f, 40.0f}}, 1},  // first one free
+      {{{44.0f, 40.0f}, {36.0f, 40.0f}}, 1},  // first one covered
+      {{{44.0f, 40.0f}, {45.0f, 40.0f}}, 0},  // all covered
+  };
+  for (const SCase& c : cases) {
+    CAiTestGame game;
+    const uint8_t team = game.AddTeam("tm_A");
+    CAiClan* clan = game.AddClan("covered", team);
+    CTestBuilding* hq = game.AddBuilding(clan->GetId(), team, GetFactionTypeId09(1), 40.0f, 40.0f);
+    game.Seam()->positions[hq->GetId()] = c.positions;
+    // Cells east of x = 42 are built over.
+    game.PathGrid().sector = [](const CGeoVector3& p) -> uint32_t { return p.x > 42.0f ? 0 : 1; };
+    EXPECT_EQ(clan->GetHomeSector(), c.sector) << c.positions.front().x;
+  }
+}
+
 // A standard clan with its headquarters at (50, 50) of a 358 m map, active,
 // after its first think (both maps spread), and a hostile team.
 struct SJunctionWorld {
