@@ -725,25 +725,26 @@ void CGdPathFollowerBase::CollectNearbyFigures() {
 
 bool CGdPathFollowerBase::IsBlockedByNearby(const SGdPoint2& point, const SGdPoint2& direction, uint8_t subStep) {
   const SGdPoint2 p = Position();
+  const bool anyDirection = direction.x == 0.0f && direction.y == 0.0f;
   for (const SGdPathFollowerNearby& n : m_nearby) {
     const CGeoVector3& np = n.figure->GetPosition();
     const SGdPoint2 other{np.x, np.z};
-    if (!(direction.x == 0.0f && direction.y == 0.0f) && Dot(direction, Unit(Sub(other, p))) < 0.0f) continue;
     const float r = n.figure->GetCylinderRadius();
     const float limit = m_radius * m_radius + r * r;
-    if (subStep == 1) {
-      const SGdPoint2 d = Sub(point, other);
-      if (limit > Dot(d, d)) {
-        m_figureBlocking = 1;
-        if (m_blockingFigureId == 0) m_blockingFigureId = n.figure->GetId();
-        return true;
-      }
-      continue;
+    // The overlap first: it is cheap and rules out nearly every neighbour
+    // before the direction test's square root (both must hold).
+    SGdPoint2 d = Sub(point, other);
+    if (subStep != 1) {
+      const float ahead = static_cast<float>(subStep) * n.figure->GetWalkSpeedCurrent() * 0.1f;
+      d = Sub(point, SGdPoint2{other.x + n.facing.x * ahead, other.y + n.facing.y * ahead});
     }
-    const float ahead = static_cast<float>(subStep) * n.figure->GetWalkSpeedCurrent() * 0.1f;
-    const SGdPoint2 predicted{other.x + n.facing.x * ahead, other.y + n.facing.y * ahead};
-    const SGdPoint2 d = Sub(point, predicted);
-    if (limit > Dot(d, d)) return true;
+    if (!(limit > Dot(d, d))) continue;
+    if (!anyDirection && Dot(direction, Unit(Sub(other, p))) < 0.0f) continue;
+    if (subStep == 1) {
+      m_figureBlocking = 1;
+      if (m_blockingFigureId == 0) m_blockingFigureId = n.figure->GetId();
+    }
+    return true;
   }
   return false;
 }
