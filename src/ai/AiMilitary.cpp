@@ -292,14 +292,22 @@ void CAiMilitary::UpdateDemand(CAiClan& clan, CAiBlackboard& bb, uint32_t m, uin
   }
 }
 
+bool CAiMilitary::MainAttackDue(CAiClan& clan, uint32_t now, uint32_t m, uint32_t d) {
+  if (PoolSize() >= d + m) return true;
+  if (m_counters.count(kLastAttack) == 0) {
+    m_counters[kLastAttack] = now;
+    return false;
+  }
+  return static_cast<int32_t>(now - m_counters[kLastAttack]) >= Param(clan, 0) * static_cast<int32_t>(kStepsPerMinute);
+}
+
 void CAiMilitary::Decide() {
   CAiClan* clan = AiGetClan(m_clan);
   CAiBlackboard* bbp = clan ? clan->GetBlackboard() : nullptr;
   if (!clan || !bbp) return;
   CAiBlackboard& bb = *bbp;
   const uint32_t now = Now();
-  uint32_t m = TroopSize(Param(*clan, 7), Param(*clan, 1), Param(*clan, 8), Elapsed(now, bb));
-  m = Jitter(m);
+  const uint32_t m = Jitter(TroopSize(Param(*clan, 7), Param(*clan, 1), Param(*clan, 8), Elapsed(now, bb)));
   const uint32_t d = Reserve(Param(*clan, 2), m, 5);
   if (bb.GetJunction(2) != 0) BuildDefendGroup(*clan, m, d);
   if (bb.GetJunction(1) != 0 && !BuildLossDefendGroup(*clan, m, d)) return;
@@ -308,16 +316,7 @@ void CAiMilitary::Decide() {
   if (PoolSize() > d + 2) GuardDefenceZones(*clan);
   Scout(*clan, bb, Param(*clan, 9), d);
   if (bb.GetJunction(0) != 0 && bb.GetJunction(4) == 0) {
-    bool attack = false;
-    if (PoolSize() >= d + m) {
-      attack = true;
-    } else if (m_counters.count(kLastAttack) == 0) {
-      m_counters[kLastAttack] = now;
-    } else {
-      attack = static_cast<int32_t>(now - m_counters[kLastAttack]) >=
-               Param(*clan, 0) * static_cast<int32_t>(kStepsPerMinute);
-    }
-    if (attack) {
+    if (MainAttackDue(*clan, now, m, d)) {
       if (std::unique_ptr<CAiActivity> a = ChooseAttackActivity(1)) {
         m_counters[kLastAttack] = now;
         CAiGroup* g = NewGroup(std::move(a), 4);
@@ -480,26 +479,14 @@ void CAiMilitaryPvP::Decide() {
   if (!clan || !bbp) return;
   CAiBlackboard& bb = *bbp;
   const uint32_t now = Now();
-  uint32_t m = TroopSize(Param(*clan, 7), Param(*clan, 1), Param(*clan, 8), Elapsed(now, bb));
-  m = Jitter(m);
+  const uint32_t m = Jitter(TroopSize(Param(*clan, 7), Param(*clan, 1), Param(*clan, 8), Elapsed(now, bb)));
   const uint32_t d = Reserve(Param(*clan, 2), m, 5);
   if (bb.GetJunction(2) != 0) BuildDefendGroup(*clan, m, d);
   if (bb.GetJunction(1) != 0) BuildLossDefendGroup(*clan, m, d);
   if (bb.GetJunction(6) != 0 && PoolSize() > d + 2) BuildWorkerDefendGroup(*clan, m, d);
   if (!bb.GetAttackThere().empty() && PoolSize() > d + 2) BuildAttackThereGroup(*clan, m, d);
   Scout(*clan, bb, Param(*clan, 9), d);
-  if (bb.GetJunction(4) == 0) {
-    bool attack = false;
-    if (PoolSize() >= d + m) {
-      attack = true;
-    } else if (m_counters.count(kLastAttack) == 0) {
-      m_counters[kLastAttack] = now;
-    } else {
-      attack = static_cast<int32_t>(now - m_counters[kLastAttack]) >=
-               Param(*clan, 0) * static_cast<int32_t>(kStepsPerMinute);
-    }
-    if (attack) MainAttackWithSpecial(m);
-  }
+  if (bb.GetJunction(4) == 0 && MainAttackDue(*clan, now, m, d)) MainAttackWithSpecial(m);
   if (PoolSize() > d + 2) GuardDefenceZones(*clan);
   UpdateDemand(*clan, bb, m, d);
 }

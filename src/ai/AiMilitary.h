@@ -72,6 +72,10 @@ class CAiMilitary : public CAiChiefBase {
   void UpdateDemand(CAiClan& clan, CAiBlackboard& bb, uint32_t m, uint32_t d);
   // The main attack of the co-operative and versus chiefs.
   void MainAttackWithSpecial(uint32_t m);
+  // A main attack is due at once with a full pool (reserve d plus troop m);
+  // otherwise the first asking starts the wait and later ones compare it
+  // with the clan's attack interval.
+  bool MainAttackDue(CAiClan& clan, uint32_t now, uint32_t m, uint32_t d);
   uint32_t PoolSize() { return m_factory->GetPoolSize(); }
   uint32_t Now() const;
 
