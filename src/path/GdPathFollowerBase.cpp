@@ -714,30 +714,48 @@ uint32_t CGdPathFollowerBase::TurnToTarget() {
 
 void CGdPathFollowerBase::CollectNearbyFigures() {
   m_nearby.clear();
-  CGdSpatialQuery query;
+  // One query per follower and step: the storage is kept for the next one.
+  thread_local CGdSpatialQuery query;
+  query.Clear();
   query.QueryCircle(Position(), kNearbyRadius, SGdCategoryMask::Of(kGdCategoryFigure));
   while (CGdEntityPositioned* e = query.Next()) {
     auto* other = dynamic_cast<CGdFigure*>(e);
     if (!other || other == m_figure || !other->IsAlive() || other->IsFlying() != m_figure->IsFlying()) continue;
-    m_nearby.push_back({other, GdPathDirectionFromYaw(other->GetYaw())});
+    // Nothing else moves or changes size while this figure takes its step.
+    m_nearby.push_back({other, other->GetCylinderRadius(), false, {}});
   }
 }
+
+namespace {
+
+// Where a neighbour is tested against a sub-step: ahead of it along its
+// facing by its own speed for that many sub-steps. The facing (a sine and a
+// cosine) is worked out once a test needs it: most tests look at sub-step 0
+// or 1, or at standing neighbours, where it moves nothing.
+SGdPoint2 NearbyPointAt(SGdPathFollowerNearby& n, const SGdPoint2& other, uint8_t subStep) {
+  const float ahead = static_cast<float>(subStep) * n.figure->GetWalkSpeedCurrent() * 0.1f;
+  // A zero times a finite facing leaves the position as it is (a yaw that is
+  // not finite has no facing: the product is not a number, as below).
+  if (ahead == 0.0f && std::isfinite(n.figure->GetYaw())) return other;
+  if (!n.hasFacing) {
+    n.facing = GdPathDirectionFromYaw(n.figure->GetYaw());
+    n.hasFacing = true;
+  }
+  return {other.x + n.facing.x * ahead, other.y + n.facing.y * ahead};
+}
+
+}  // namespace
 
 bool CGdPathFollowerBase::IsBlockedByNearby(const SGdPoint2& point, const SGdPoint2& direction, uint8_t subStep) {
   const SGdPoint2 p = Position();
   const bool anyDirection = direction.x == 0.0f && direction.y == 0.0f;
-  for (const SGdPathFollowerNearby& n : m_nearby) {
+  for (SGdPathFollowerNearby& n : m_nearby) {
     const CGeoVector3& np = n.figure->GetPosition();
     const SGdPoint2 other{np.x, np.z};
-    const float r = n.figure->GetCylinderRadius();
-    const float limit = m_radius * m_radius + r * r;
+    const float limit = m_radius * m_radius + n.radius * n.radius;
     // The overlap first: it is cheap and rules out nearly every neighbour
     // before the direction test's square root (both must hold).
-    SGdPoint2 d = Sub(point, other);
-    if (subStep != 1) {
-      const float ahead = static_cast<float>(subStep) * n.figure->GetWalkSpeedCurrent() * 0.1f;
-      d = Sub(point, SGdPoint2{other.x + n.facing.x * ahead, other.y + n.facing.y * ahead});
-    }
+    const SGdPoint2 d = Sub(point, subStep == 1 ? other : NearbyPointAt(n, other, subStep));
     if (!(limit > Dot(d, d))) continue;
     if (!anyDirection && Dot(direction, Unit(Sub(other, p))) < 0.0f) continue;
     if (subStep == 1) {
@@ -749,13 +767,40 @@ bool CGdPathFollowerBase::IsBlockedByNearby(const SGdPoint2& point, const SGdPoi
   return false;
 }
 
-bool CGdPathFollowerBase::TryStepDirection(float testYaw, float newYaw) {
+void CGdPathFollowerBase::CollectSquirmObstacles(float reach, std::vector<SGdPathSquirmObstacle>& out) {
+  out.clear();
+  const SGdPoint2 p = Position();
+  for (SGdPathFollowerNearby& n : m_nearby) {
+    const CGeoVector3& np = n.figure->GetPosition();
+    const SGdPoint2 at = NearbyPointAt(n, {np.x, np.z}, 0);
+    const float limit = m_radius * m_radius + n.radius * n.radius;
+    // Never overlapped (a limit that is not positive, or a point that is not
+    // a number, fails every test).
+    if (!(limit > 0.0f) || !std::isfinite(at.x) || !std::isfinite(at.y)) continue;
+    // Beyond the reach by more than the overlap distance: no probe point can
+    // overlap it. Measured in double with a centimetre to spare, so that the
+    // probes' float rounding never drops one that the exact test would take.
+    const double dx = static_cast<double>(at.x) - p.x;
+    const double dy = static_cast<double>(at.y) - p.y;
+    const double bound = static_cast<double>(reach) + std::sqrt(static_cast<double>(limit)) + 0.01;
+    if (dx * dx + dy * dy > bound * bound) continue;
+    out.push_back({at, limit});
+  }
+}
+
+bool CGdPathFollowerBase::TryStepDirection(float testYaw, float newYaw,
+                                           const std::vector<SGdPathSquirmObstacle>& obstacles) {
   const SGdPoint2 d = GdPathDirectionFromYaw(testYaw);
   const SGdPoint2 p = Position();
   const float near = m_figure->GetAcceleration() * 0.1f;
   for (float len : {near, 0.5f}) {
     const SGdPoint2 point{p.x + d.x * len, p.y + d.y * len};
-    if (ClearanceAt(point) < m_radiusType || IsBlockedByNearby(point, {}, 0)) return false;
+    if (ClearanceAt(point) < m_radiusType) return false;
+    // IsBlockedByNearby's test without a direction, on the neighbours in reach.
+    for (const SGdPathSquirmObstacle& o : obstacles) {
+      const SGdPoint2 gap = Sub(point, o.at);
+      if (o.limit > Dot(gap, gap)) return false;
+    }
   }
   m_figure->SetAngle(newYaw, false);
   return true;
@@ -880,6 +925,9 @@ bool CGdPathFollowerBase::FindSquirmDirection() {
   const float opposite = GdPathWrapYaw(wanted + kGdPathPi);
   const float yaw = m_figure->GetYaw();
   const float r = m_figure->GetRotationSpeed() * 0.1f;
+  // Every probe lies within the farther of its two lengths of the figure.
+  const float reach = std::max(std::fabs(m_figure->GetAcceleration() * 0.1f), 0.5f);
+  CollectSquirmObstacles(reach, m_squirmObstacles);
   for (float sign : {1.0f, -1.0f}) {
     float h = yaw;
     float swept = 0.0f;
@@ -892,7 +940,7 @@ bool CGdPathFollowerBase::FindSquirmDirection() {
       h = last ? opposite : GdPathWrapYaw(h + sign * kSquirmStep);
       const float turn = std::min(last ? span : swept, r);
       const float n = GdPathWrapYaw(yaw + sign * turn);
-      if (TryStepDirection(h, n)) return true;
+      if (TryStepDirection(h, n, m_squirmObstacles)) return true;
       if (last) break;
     }
   }
