@@ -118,19 +118,40 @@ void CPathRectQuadTree::Remove(CPathRect* r) {
   }
 }
 
-CPathRectQuadTree::SRegion CPathRectQuadTree::GetRegion(uint32_t level, uint32_t ix, uint32_t iy) const {
+int64_t CPathRectQuadTree::RegionLower(uint32_t level, int64_t size, int64_t i, int64_t origin) const {
   const uint32_t s = m_levels - level + 1;
   const int64_t half = int64_t{1} << (s - 1);
+  const int64_t v = ((size * ((i << s) - half)) >> m_levels) + origin;
+  return v < 0 ? 0 : v;
+}
+
+int64_t CPathRectQuadTree::RegionUpper(uint32_t level, int64_t size, int64_t i, int64_t origin) const {
+  const uint32_t s = m_levels - level + 1;
+  const int64_t half = int64_t{1} << (s - 1);
+  return ((size * (((i + 1) << s) + half)) >> m_levels) + origin;
+}
+
+CPathRectQuadTree::SRegion CPathRectQuadTree::GetRegion(uint32_t level, uint32_t ix, uint32_t iy) const {
   const int64_t w = m_x1 - m_x0;
   const int64_t h = m_y1 - m_y0;
-  auto lower = [&](int64_t size, int64_t i, int64_t origin) {
-    const int64_t v = ((size * ((i << s) - half)) >> m_levels) + origin;
-    return v < 0 ? 0 : v;
-  };
-  auto upper = [&](int64_t size, int64_t i, int64_t origin) {
-    return ((size * (((i + 1) << s) + half)) >> m_levels) + origin;
-  };
-  return {lower(w, ix, m_x0), lower(h, iy, m_y0), upper(w, ix, m_x0), upper(h, iy, m_y0)};
+  return {RegionLower(level, w, ix, m_x0), RegionLower(level, h, iy, m_y0), RegionUpper(level, w, ix, m_x0),
+          RegionUpper(level, h, iy, m_y0)};
+}
+
+void CPathRectQuadTree::NodesHolding(uint32_t level, int64_t v, int64_t size, int64_t origin, uint32_t& first,
+                                     uint32_t& end) const {
+  // Both ends of the regions grow with the index, so the nodes holding v
+  // are a run: from the first whose upper end lies beyond v while the lower
+  // ends reach it. The guess from v's place only shortens the search.
+  const uint32_t n = 1u << (level - 1);
+  int64_t guess = size > 0 ? ((v - origin) * int64_t{n}) / size : 0;
+  guess = guess < 0 ? 0 : (guess >= n ? n - 1 : guess);
+  uint32_t i = static_cast<uint32_t>(guess);
+  while (i > 0 && RegionUpper(level, size, i - 1, origin) > v) --i;
+  while (i < n && RegionUpper(level, size, i, origin) <= v) ++i;
+  first = i;
+  while (i < n && RegionLower(level, size, i, origin) <= v) ++i;
+  end = i;
 }
 
 template <class Meets, class Matches>
@@ -151,6 +172,33 @@ void CPathRectQuadTree::QueryPoint(int64_t x, int64_t y, std::vector<CPathRect*>
   if (m_levels == 0 || x < 0 || y < 0 || x > 0xFFFF || y > 0xFFFF) return;
   auto in = [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) { return x0 <= x && x < x1 && y0 <= y && y < y1; };
   Visit(1, 0, 0, in, in, out);
+}
+
+CPathRect* CPathRectQuadTree::FindOnlyRect(int64_t x, int64_t y) const {
+  if (m_levels == 0 || x < 0 || y < 0 || x > 0xFFFF || y > 0xFFFF) return nullptr;
+  // A child's region lies within its parent's and a node has a list only
+  // when its parent has one: the nodes QueryPoint's walk takes are exactly
+  // those with a list whose region holds the cell.
+  const int64_t w = m_x1 - m_x0;
+  const int64_t h = m_y1 - m_y0;
+  CPathRect* found = nullptr;
+  for (uint32_t level = 1; level <= m_levels; ++level) {
+    uint32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    NodesHolding(level, x, w, m_x0, x0, x1);
+    NodesHolding(level, y, h, m_y0, y0, y1);
+    for (uint32_t iy = y0; iy < y1; ++iy) {
+      for (uint32_t ix = x0; ix < x1; ++ix) {
+        const auto& list = m_slots[GetSlot({level, ix, iy})];
+        if (!list) continue;
+        for (const SEntry& e : *list) {
+          if (!(e.x0 <= x && x < e.x1 && e.y0 <= y && y < e.y1)) continue;
+          if (found) return nullptr;
+          found = e.rect;
+        }
+      }
+    }
+  }
+  return found;
 }
 
 void CPathRectQuadTree::QueryRect(int64_t qx0, int64_t qy0, int64_t qx1, int64_t qy1,
