@@ -486,7 +486,14 @@ void CGdSpatialIndex::VisitCylinderEntries(const CGeoCylinder& cylinder, SGdCate
 }
 
 void CGdSpatialIndex::QuerySphere(CGdSpatialQuery& query, const CGeoSphere& sphere, SGdCategoryMask mask) const {
-  Walk(SCellRect(), query, mask, [&sphere](const CGeoBox& node) { return sphere.ClassifyBox(node); },
+  // The sphere classifies axis by axis: a node farther than the radius from
+  // the centre along x or z is outside, so only the cells around the centre
+  // are classified. A negative radius still takes the nodes that hold the
+  // centre.
+  const float r = std::fabs(sphere.radius);
+  const CGeoVector3& c = sphere.center;
+  Walk(CellsOf(c.x - r, c.z - r, c.x + r, c.z + r), query, mask,
+       [&sphere](const CGeoBox& node) { return sphere.ClassifyBox(node); },
        [&sphere](const CGeoBox& entry) { return sphere.OverlapsBox(entry); });
 }
 

@@ -212,9 +212,17 @@ void CPathRectQuadTree::QueryRect(int64_t qx0, int64_t qy0, int64_t qx1, int64_t
 
 void CPathRectQuadTree::CollectRectsOnSegment(const SGeoCenteredSegment2& s, std::vector<CPathRect*>& out) const {
   if (m_levels == 0) return;
+  // The segment's bounds with two cells to spare for rounding: a box apart
+  // from them neither holds the centre nor has a side the segment crosses,
+  // and the cheap test spares the exact one on most nodes.
+  const float ex = std::fabs(s.dx) * s.halfLength * 1.0001f + 2.0f;
+  const float ey = std::fabs(s.dy) * s.halfLength * 1.0001f + 2.0f;
+  const float bx0 = s.cx - ex, bx1 = s.cx + ex, by0 = s.cy - ey, by1 = s.cy + ey;
   auto hit = [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
-    return PathSegmentTouchesBox(s, static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
-                                 static_cast<float>(y1));
+    const float fx0 = static_cast<float>(x0), fy0 = static_cast<float>(y0);
+    const float fx1 = static_cast<float>(x1), fy1 = static_cast<float>(y1);
+    if (fx0 > bx1 || fx1 < bx0 || fy0 > by1 || fy1 < by0) return false;
+    return PathSegmentTouchesBox(s, fx0, fy0, fx1, fy1);
   };
   Visit(1, 0, 0, hit, hit, out);
 }

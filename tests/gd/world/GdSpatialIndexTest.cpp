@@ -334,6 +334,10 @@ TEST_F(GdSpatialIndexTest, QueriesAgreeWithBruteForceOnRandomPlacements) {
       const CGeoSphere sphere(r, c);
       check("sphere", [&](CGdSpatialQuery& q, auto m) { Index().QuerySphere(q, sphere, m); },
             [&](const CGeoBox& b) { return sphere.OverlapsBox(b); }, mask);
+      // A negative radius takes the boxes reaching that far round the centre.
+      const CGeoSphere inverted(-r * 0.05f, c);
+      check("inverted sphere", [&](CGdSpatialQuery& q, auto m) { Index().QuerySphere(q, inverted, m); },
+            [&](const CGeoBox& b) { return inverted.OverlapsBox(b); }, mask);
       const CGeoOBB obb = CGeoOBB::FromBox(CGeoBox(-r, -2, -r * 0.3f, r, 5, r * 0.3f),
                                            CGeoTransform(MatrixRotationAxis(1, uni(-3, 3)), c));
       check("oriented box", [&](CGdSpatialQuery& q, auto m) { q.QueryOrientedBox(obb, m); },
