@@ -721,8 +721,9 @@ void CGdPathFollowerBase::CollectNearbyFigures() {
   while (CGdEntityPositioned* e = query.Next()) {
     auto* other = dynamic_cast<CGdFigure*>(e);
     if (!other || other == m_figure || !other->IsAlive() || other->IsFlying() != m_figure->IsFlying()) continue;
-    // Nothing else moves or changes size while this figure takes its step.
-    m_nearby.push_back({other, other->GetCylinderRadius(), false, {}});
+    const CGeoVector3& at = other->GetPosition();
+    m_nearby.push_back(
+        {other, {at.x, at.z}, other->GetYaw(), other->GetWalkSpeedCurrent(), other->GetCylinderRadius(), false, {}});
   }
 }
 
@@ -732,13 +733,14 @@ namespace {
 // facing by its own speed for that many sub-steps. The facing (a sine and a
 // cosine) is worked out once a test needs it: most tests look at sub-step 0
 // or 1, or at standing neighbours, where it moves nothing.
-SGdPoint2 NearbyPointAt(SGdPathFollowerNearby& n, const SGdPoint2& other, uint8_t subStep) {
-  const float ahead = static_cast<float>(subStep) * n.figure->GetWalkSpeedCurrent() * 0.1f;
+SGdPoint2 NearbyPointAt(SGdPathFollowerNearby& n, uint8_t subStep) {
+  const SGdPoint2& other = n.position;
+  const float ahead = static_cast<float>(subStep) * n.speed * 0.1f;
   // A zero times a finite facing leaves the position as it is (a yaw that is
   // not finite has no facing: the product is not a number, as below).
-  if (ahead == 0.0f && std::isfinite(n.figure->GetYaw())) return other;
+  if (ahead == 0.0f && std::isfinite(n.yaw)) return other;
   if (!n.hasFacing) {
-    n.facing = GdPathDirectionFromYaw(n.figure->GetYaw());
+    n.facing = GdPathDirectionFromYaw(n.yaw);
     n.hasFacing = true;
   }
   return {other.x + n.facing.x * ahead, other.y + n.facing.y * ahead};
@@ -750,12 +752,11 @@ bool CGdPathFollowerBase::IsBlockedByNearby(const SGdPoint2& point, const SGdPoi
   const SGdPoint2 p = Position();
   const bool anyDirection = direction.x == 0.0f && direction.y == 0.0f;
   for (SGdPathFollowerNearby& n : m_nearby) {
-    const CGeoVector3& np = n.figure->GetPosition();
-    const SGdPoint2 other{np.x, np.z};
+    const SGdPoint2& other = n.position;
     const float limit = m_radius * m_radius + n.radius * n.radius;
     // The overlap first: it is cheap and rules out nearly every neighbour
     // before the direction test's square root (both must hold).
-    const SGdPoint2 d = Sub(point, subStep == 1 ? other : NearbyPointAt(n, other, subStep));
+    const SGdPoint2 d = Sub(point, subStep == 1 ? other : NearbyPointAt(n, subStep));
     if (!(limit > Dot(d, d))) continue;
     if (!anyDirection && Dot(direction, Unit(Sub(other, p))) < 0.0f) continue;
     if (subStep == 1) {
@@ -771,12 +772,14 @@ void CGdPathFollowerBase::CollectSquirmObstacles(float reach, std::vector<SGdPat
   out.clear();
   const SGdPoint2 p = Position();
   for (SGdPathFollowerNearby& n : m_nearby) {
-    const CGeoVector3& np = n.figure->GetPosition();
-    const SGdPoint2 at = NearbyPointAt(n, {np.x, np.z}, 0);
+    const SGdPoint2 at = NearbyPointAt(n, 0);
     const float limit = m_radius * m_radius + n.radius * n.radius;
     // Never overlapped (a limit that is not positive, or a point that is not
     // a number, fails every test).
     if (!(limit > 0.0f) || !std::isfinite(at.x) || !std::isfinite(at.y)) continue;
+    // Far beyond on one axis (the radii's sum bounds the overlap distance).
+    const float far = reach + std::fabs(m_radius) + std::fabs(n.radius) + 0.01f;
+    if (std::fabs(at.x - p.x) > far || std::fabs(at.y - p.y) > far) continue;
     // Beyond the reach by more than the overlap distance: no probe point can
     // overlap it. Measured in double with a centimetre to spare, so that the
     // probes' float rounding never drops one that the exact test would take.

@@ -44,10 +44,14 @@ struct SGdPathFollowerCandidate {
   uint32_t forward = 0;
 };
 
-// A figure near the mover in this step, with its radius and, once a test
-// needs it, its facing direction.
+// A figure near the mover in this step: its ground position, yaw, walking
+// speed and radius, read when the step collects it (nothing else moves while
+// one figure takes its step), and, once a test needs it, its facing.
 struct SGdPathFollowerNearby {
   CGdFigure* figure = nullptr;
+  SGdPoint2 position;
+  float yaw = 0.0f;
+  float speed = 0.0f;
   float radius = 0.0f;
   bool hasFacing = false;
   SGdPoint2 facing;
