@@ -722,8 +722,9 @@ void CGdPathFollowerBase::CollectNearbyFigures() {
     auto* other = dynamic_cast<CGdFigure*>(e);
     if (!other || other == m_figure || !other->IsAlive() || other->IsFlying() != m_figure->IsFlying()) continue;
     const CGeoVector3& at = other->GetPosition();
-    m_nearby.push_back(
-        {other, {at.x, at.z}, other->GetYaw(), other->GetWalkSpeedCurrent(), other->GetCylinderRadius(), false, {}});
+    const float r = other->GetCylinderRadius();
+    m_nearby.push_back({other, {at.x, at.z}, other->GetYaw(), other->GetWalkSpeedCurrent(), r,
+                        m_radius * m_radius + r * r, false, {}});
   }
 }
 
@@ -753,11 +754,10 @@ bool CGdPathFollowerBase::IsBlockedByNearby(const SGdPoint2& point, const SGdPoi
   const bool anyDirection = direction.x == 0.0f && direction.y == 0.0f;
   for (SGdPathFollowerNearby& n : m_nearby) {
     const SGdPoint2& other = n.position;
-    const float limit = m_radius * m_radius + n.radius * n.radius;
     // The overlap first: it is cheap and rules out nearly every neighbour
     // before the direction test's square root (both must hold).
     const SGdPoint2 d = Sub(point, subStep == 1 ? other : NearbyPointAt(n, subStep));
-    if (!(limit > Dot(d, d))) continue;
+    if (!(n.limit > Dot(d, d))) continue;
     if (!anyDirection && Dot(direction, Unit(Sub(other, p))) < 0.0f) continue;
     if (subStep == 1) {
       m_figureBlocking = 1;
@@ -769,26 +769,25 @@ bool CGdPathFollowerBase::IsBlockedByNearby(const SGdPoint2& point, const SGdPoi
 }
 
 void CGdPathFollowerBase::CollectSquirmObstacles(float reach, std::vector<SGdPathSquirmObstacle>& out) {
-  out.clear();
   const SGdPoint2 p = Position();
-  for (SGdPathFollowerNearby& n : m_nearby) {
-    const SGdPoint2 at = NearbyPointAt(n, 0);
-    const float limit = m_radius * m_radius + n.radius * n.radius;
-    // Never overlapped (a limit that is not positive, or a point that is not
-    // a number, fails every test).
-    if (!(limit > 0.0f) || !std::isfinite(at.x) || !std::isfinite(at.y)) continue;
-    // Far beyond on one axis (the radii's sum bounds the overlap distance).
-    const float far = reach + std::fabs(m_radius) + std::fabs(n.radius) + 0.01f;
-    if (std::fabs(at.x - p.x) > far || std::fabs(at.y - p.y) > far) continue;
-    // Beyond the reach by more than the overlap distance: no probe point can
-    // overlap it. Measured in double with a centimetre to spare, so that the
-    // probes' float rounding never drops one that the exact test would take.
-    const double dx = static_cast<double>(at.x) - p.x;
-    const double dy = static_cast<double>(at.y) - p.y;
-    const double bound = static_cast<double>(reach) + std::sqrt(static_cast<double>(limit)) + 0.01;
-    if (dx * dx + dy * dy > bound * bound) continue;
-    out.push_back({at, limit});
+  const float own = std::fabs(m_radius) + reach + 0.01f;
+  // Room for every neighbour, each written and kept only when it may block:
+  // no branch per neighbour, as most are out of reach.
+  out.resize(m_nearby.size());
+  size_t kept = 0;
+  for (const SGdPathFollowerNearby& n : m_nearby) {
+    // Out of reach on one axis by more than the radii's sum, which bounds the
+    // overlap distance (a centimetre spares the probes' rounding). Sub-step 0
+    // tests at the position itself; a speed or yaw that is not finite leaves
+    // no number to test there, nor does a limit that is not positive overlap
+    // anything; a position that is not a number fails the first test.
+    const float far = own + std::fabs(n.radius);
+    const bool near = std::fabs(n.position.x - p.x) <= far && std::fabs(n.position.y - p.y) <= far;
+    const bool testable = std::isfinite(n.speed) && std::isfinite(n.yaw) && n.limit > 0.0f;
+    out[kept] = {n.position, n.limit};
+    kept += static_cast<size_t>(near & testable);
   }
+  out.resize(kept);
 }
 
 bool CGdPathFollowerBase::TryStepDirection(float testYaw, float newYaw,
@@ -798,12 +797,13 @@ bool CGdPathFollowerBase::TryStepDirection(float testYaw, float newYaw,
   const float near = m_figure->GetAcceleration() * 0.1f;
   for (float len : {near, 0.5f}) {
     const SGdPoint2 point{p.x + d.x * len, p.y + d.y * len};
-    if (ClearanceAt(point) < m_radiusType) return false;
-    // IsBlockedByNearby's test without a direction, on the neighbours in reach.
+    // IsBlockedByNearby's test without a direction, on the neighbours in
+    // reach; before the ground, as in a crowd it fails first and is cheaper.
     for (const SGdPathSquirmObstacle& o : obstacles) {
       const SGdPoint2 gap = Sub(point, o.at);
       if (o.limit > Dot(gap, gap)) return false;
     }
+    if (ClearanceAt(point) < m_radiusType) return false;
   }
   m_figure->SetAngle(newYaw, false);
   return true;

@@ -45,14 +45,16 @@ struct SGdPathFollowerCandidate {
 };
 
 // A figure near the mover in this step: its ground position, yaw, walking
-// speed and radius, read when the step collects it (nothing else moves while
-// one figure takes its step), and, once a test needs it, its facing.
+// speed, radius and overlap limit (both radii squared), read when the step
+// collects it (nothing else moves while one figure takes its step), and,
+// once a test needs it, its facing.
 struct SGdPathFollowerNearby {
   CGdFigure* figure = nullptr;
   SGdPoint2 position;
   float yaw = 0.0f;
   float speed = 0.0f;
   float radius = 0.0f;
+  float limit = 0.0f;
   bool hasFacing = false;
   SGdPoint2 facing;
 };
