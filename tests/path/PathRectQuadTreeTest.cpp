@@ -143,4 +143,21 @@ TEST(PathRectQuadTree, OnlyRectAtACellAgreesWithThePointQuery) {
   EXPECT_EQ(empty.FindOnlyRect(70000, 3), nullptr);
 }
 
+// Answers asked again follow inserts and removals.
+TEST(PathRectQuadTree, OnlyRectAskedAgainFollowsChanges) {
+  CPathRectQuadTree tree(6, 0, 0, 64, 64);
+  CPathRect a(1, 4, 4, 12, 12, 3);
+  CPathRect b(2, 8, 8, 20, 20, 3);
+  EXPECT_EQ(tree.FindOnlyRect(9, 9), nullptr);
+  tree.Insert(&a);
+  EXPECT_EQ(tree.FindOnlyRect(9, 9), &a);
+  EXPECT_EQ(tree.FindOnlyRect(9, 9), &a);
+  tree.Insert(&b);
+  EXPECT_EQ(tree.FindOnlyRect(9, 9), nullptr);  // two rects hold it
+  tree.Remove(&a);
+  EXPECT_EQ(tree.FindOnlyRect(9, 9), &b);
+  tree.Remove(&b);
+  EXPECT_EQ(tree.FindOnlyRect(9, 9), nullptr);
+}
+
 }  // namespace

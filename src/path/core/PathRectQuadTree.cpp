@@ -95,6 +95,7 @@ CPathRectQuadTree::SNode CPathRectQuadTree::PlaceBySize(uint16_t x0, uint16_t y0
 }
 
 void CPathRectQuadTree::Insert(CPathRect* r) {
+  ++m_generation;
   SNode n = Place(r->x0, r->y0, r->x1, r->y1);
   auto& list = m_slots[GetSlot(n)];
   if (!list) list = std::make_unique<std::vector<SEntry>>();
@@ -108,6 +109,7 @@ void CPathRectQuadTree::Insert(CPathRect* r) {
 }
 
 void CPathRectQuadTree::Remove(CPathRect* r) {
+  ++m_generation;
   const auto& list = m_slots[GetSlot(Place(r->x0, r->y0, r->x1, r->y1))];
   if (!list) return;
   for (auto it = list->begin(); it != list->end(); ++it) {
@@ -176,6 +178,14 @@ void CPathRectQuadTree::QueryPoint(int64_t x, int64_t y, std::vector<CPathRect*>
 
 CPathRect* CPathRectQuadTree::FindOnlyRect(int64_t x, int64_t y) const {
   if (m_levels == 0 || x < 0 || y < 0 || x > 0xFFFF || y > 0xFFFF) return nullptr;
+  SRecent& recent = m_recent[((static_cast<uint64_t>(x) * 0x9E3779B1u) ^ (static_cast<uint64_t>(y) * 0x85EBCA77u)) %
+                             kRecentCount];
+  if (recent.x == x && recent.y == y && recent.generation == m_generation) return recent.rect;
+  recent = {x, y, m_generation, FindOnlyRectUncached(x, y)};
+  return recent.rect;
+}
+
+CPathRect* CPathRectQuadTree::FindOnlyRectUncached(int64_t x, int64_t y) const {
   // A child's region lies within its parent's and a node has a list only
   // when its parent has one: the nodes QueryPoint's walk takes are exactly
   // those with a list whose region holds the cell.
