@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
 
 #include "base/BaseChecksum32.h"
 #include "base/BaseStream.h"
@@ -719,7 +720,9 @@ void CGdPathFollowerBase::CollectNearbyFigures() {
   query.Clear();
   query.QueryCircle(Position(), kNearbyRadius, SGdCategoryMask::Of(kGdCategoryFigure));
   while (CGdEntityPositioned* e = query.Next()) {
-    auto* other = dynamic_cast<CGdFigure*>(e);
+    // Every figure of a game is of the figure class itself: its type is
+    // compared first, sparing the general cast's search in the hot loop.
+    auto* other = typeid(*e) == typeid(CGdFigure) ? static_cast<CGdFigure*>(e) : dynamic_cast<CGdFigure*>(e);
     if (!other || other == m_figure || !other->IsAlive() || other->IsFlying() != m_figure->IsFlying()) continue;
     const CGeoVector3& at = other->GetPosition();
     const float r = other->GetCylinderRadius();
