@@ -352,6 +352,16 @@ TEST_F(GdSpatialIndexTest, QueriesAgreeWithBruteForceOnRandomPlacements) {
             },
             mask);
     }
+    // Values that are not numbers fail their comparisons, as in the shapes'
+    // own tests: a circle without a radius takes everything, a sphere
+    // without a centre's x what its z and height reach.
+    const CGeoVector3 lost{NAN, 1.0f, 50.0f};
+    const CGeoCylinder noRadius(50.0f, indexBox.min.y, 50.0f, NAN, indexBox.max.y - indexBox.min.y);
+    check("circle without a radius", [&](CGdSpatialQuery& q, auto m) { q.QueryCircleAt({50.0f, 0.0f, 50.0f}, NAN, m); },
+          [&](const CGeoBox& b) { return noRadius.OverlapsBox(b); }, SGdCategoryMask::All());
+    const CGeoSphere lostSphere(5.0f, lost);
+    check("sphere without a centre", [&](CGdSpatialQuery& q, auto m) { Index().QuerySphere(q, lostSphere, m); },
+          [&](const CGeoBox& b) { return lostSphere.OverlapsBox(b); }, SGdCategoryMask::All());
     // Move a third of them and ask again.
     for (size_t i = round; i < entities.size(); i += 3) place(entities[i]);
   }
