@@ -716,10 +716,12 @@ uint32_t CGdPathFollowerBase::TurnToTarget() {
 void CGdPathFollowerBase::CollectNearbyFigures() {
   m_nearby.clear();
   // One query per follower and step: the storage is kept for the next one.
-  thread_local CGdSpatialQuery query;
+  thread_local CGdSpatialQuery t_query;
+  CGdSpatialQuery& query = t_query;
   query.Clear();
   query.QueryCircle(Position(), kNearbyRadius, SGdCategoryMask::Of(kGdCategoryFigure));
-  while (CGdEntityPositioned* e = query.Next()) {
+  for (CGdEntityPositioned* e : query.GetResults()) {
+    if (!e) break;  // where reading would end
     // Every figure of a game is of the figure class itself: its type is
     // compared first, sparing the general cast's search in the hot loop.
     auto* other = typeid(*e) == typeid(CGdFigure) ? static_cast<CGdFigure*>(e) : dynamic_cast<CGdFigure*>(e);
