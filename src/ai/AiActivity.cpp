@@ -51,6 +51,11 @@ uint32_t AiCurrentStep() {
 
 bool AiIsZeroPoint(const SAiPoint& p) { return std::fabs(p.x) < 1.1920929e-7f && std::fabs(p.z) < 1.1920929e-7f; }
 
+bool AiIsLineWalkable(const IGdPathGrid& paths, const SAiPoint& a, const SAiPoint& b) {
+  const uint32_t sector = paths.GetSector(CGeoVector3(a.x, 0.0f, a.z));
+  return sector != 0 && sector == paths.GetSector(CGeoVector3(b.x, 0.0f, b.z));
+}
+
 CAiActivity::CAiActivity(const SGdEntityRef& clan) : m_clan(clan) {
   if (const CGdTriggerManager* triggers = GetGdTriggerManager()) m_starttime = triggers->GetCurrentStep();
 }
@@ -124,8 +129,7 @@ int CAiActivity::GatherAtTarget(const SGdEntityRef& groupRef) {
     const SGdPoint2 at{figure->GetWorldPosition().x, figure->GetWorldPosition().z};
     const bool flying = figure->IsFlying();
     const uint32_t sector = paths ? paths->GetSector(figure->GetWorldPosition()) : 0;
-    // The line is walked in the figure's own sector (the grid admits no other).
-    if (!flying && paths && !paths->IsLineWalkable(at, target, 1, sector)) {
+    if (!flying && paths && !AiIsLineWalkable(*paths, {at.x, at.y}, {target.x, target.y})) {
       allReachable = false;
       continue;
     }

@@ -15,6 +15,7 @@ class CBaseStreamInput;
 class CBaseStreamOutput;
 class CBaseStreamTextOutput;
 class CGdBuilding;
+class IGdPathGrid;
 
 enum EAiActivityType : uint32_t {
   kAiActivityNone = 1,
@@ -107,3 +108,8 @@ uint32_t AiCurrentStep();
 
 // Whether a ground point counts as not set.
 bool AiIsZeroPoint(const SAiPoint& p);
+// The computer player's reachability test between two ground points: both
+// lie in one region of the path grid. No line is traced: the groups path
+// around what stands between (buildings, the obstacle), and a traced line
+// would leave a group behind its own houses for good.
+bool AiIsLineWalkable(const IGdPathGrid& paths, const SAiPoint& a, const SAiPoint& b);

@@ -135,7 +135,7 @@ int CAiActivityAttackBase::Update(uint32_t sector, const SGdEntityRef& groupRef)
   if (AiIsZeroPoint(m_attackPosition)) return m_goHome == 1 ? GatherAtTarget(groupRef) : kFailed;
   const IGdPathGrid* paths = GetGdPathGrid();
   const auto walkable = [paths](const CGdFigure& f, const SAiPoint& to) {
-    return !paths || paths->IsLineWalkable({f.GetWorldPosition().x, f.GetWorldPosition().z}, {to.x, to.z}, 1, 0);
+    return !paths || AiIsLineWalkable(*paths, {f.GetWorldPosition().x, f.GetWorldPosition().z}, to);
   };
   if (m_waypoints.empty()) {
     const CGdFigure* walker = nullptr;

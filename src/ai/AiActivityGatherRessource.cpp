@@ -33,9 +33,9 @@ const IAiWorldSeam* GatherSeam() {
   return main ? main->GetWorldSeam() : nullptr;
 }
 
-bool LineWalkable(const SAiPoint& a, const SAiPoint& b, uint32_t sector) {
+bool LineWalkable(const SAiPoint& a, const SAiPoint& b) {
   const IGdPathGrid* paths = GetGdPathGrid();
-  return paths && paths->IsLineWalkable({a.x, a.z}, {b.x, b.z}, 1, sector);
+  return paths && AiIsLineWalkable(*paths, a, b);
 }
 }  // namespace
 
@@ -198,7 +198,7 @@ uint32_t CAiActivityGatherRessource::FindResource(uint32_t sector, const SGdEnti
       SAiDeposit d;
       if (!IsResourceUsable(sector, id) || !seam->FindDeposit(id, d)) continue;
       const SAiPoint at{d.x, d.z};
-      if (!LineWalkable(at, r, sector)) continue;
+      if (!LineWalkable(at, r)) continue;
       const float dx = r.x - d.x, dz = r.z - d.z;
       add({(dx * dx + dz * dz) * w, id, buildingId, r, at});
     }
@@ -218,7 +218,7 @@ uint32_t CAiActivityGatherRessource::FindResource(uint32_t sector, const SGdEnti
     const uint16_t h1 = hostile ? hostile->GetValueAt(d.x, d.z, 1) : 0;
     const uint16_t h0 = hostile ? hostile->GetValueAt(d.x, d.z, 0) : 0;
     const SAiPoint at{d.x, d.z};
-    if (h0 != 0 || h1 >= 300 || !LineWalkable(at, m_startPosition, sector)) continue;
+    if (h0 != 0 || h1 >= 300 || !LineWalkable(at, m_startPosition)) continue;
     const float dx = m_startPosition.x - d.x, dz = m_startPosition.z - d.z;
     add({(dx * dx + dz * dz) * (static_cast<float>(h1) * 0.001f + 1.0f), d.id, 0, m_startPosition, at});
   }

@@ -86,6 +86,28 @@ TEST(AiActivityAttackTest, TenMembersDropAWaypointNineKeep) {
   }
 }
 
+// Routes are planned whenever the target lies in the walker's region of the
+// path grid, whatever stands on the straight line between; never into another
+// region, nor from a spot in none.
+TEST(AiActivityAttackTest, RoutesArePlannedWithinTheWalkersRegionOnly) {
+  struct SCase {
+    float targetX;
+    float memberX;
+    bool planned;
+  };
+  for (const SCase& c : {SCase{150.0f, 60.0f, true}, SCase{250.0f, 60.0f, false}, SCase{150.0f, 5.0f, false}}) {
+    SCOPED_TRACE(c.targetX + c.memberX);
+    SAttackWorld w;
+    // Two regions split at x = 200; a strip along the west edge lies in none.
+    w.game.PathGrid().sector = [](const CGeoVector3& p) -> uint32_t { return p.x < 10.0f ? 0 : p.x < 200.0f ? 1 : 2; };
+    auto activity = std::make_unique<CAiActivityAttackBase>(w.clan->GetRef(), c.targetX, 60.0f, 1);
+    CAiActivityAttackBase* a = activity.get();
+    CAiGroup* g = w.Group(std::move(activity), {{c.memberX, 60.0f}});
+    EXPECT_EQ(a->Update(1, g->GetRef()), CAiActivity::kRunning);
+    EXPECT_EQ(a->GetWaypoints().empty(), !c.planned);
+  }
+}
+
 TEST(AiActivityAttackTest, AllTargetAttacksDrawAmongTheNearestSix) {
   for (const int cells : {3, 10}) {
     SCOPED_TRACE(cells);

@@ -52,6 +52,7 @@ namespace {
 // opposite corners; smaller maps scale every distance.
 constexpr float kStandardSize = 256.0f * CGdWorld::kCellMetres;
 constexpr float kBaseInset = 70.0f;
+constexpr uint32_t kCreaturesNearBases = 12;
 constexpr const char* kMapFile = "skirmish.map";
 // The two profiles, which name the teams and with them the clans.
 constexpr const char* kProfiles[2] = {"Warlord", "Steward"};
@@ -315,15 +316,16 @@ void CSkirmish::WriteMap(const SSkirmishOptions& options, const std::string& pat
   }
   // No building on the open ground south-east of the centre.
   registry.RegisterEntity(new CGdEntityAreaNoBuild(CGeoVector3(centre + 30.0f * k, 0.0f, centre - 30.0f * k), 12.0f * k));
-  // Neutral creatures: most in a pack on the way, one in four near a base.
+  // Neutral creatures: most in a pack on the way; of the first dozen, one in
+  // four near a base (a large crowd there would keep a clan from building).
   const float pack = (8.0f + 1.5f * std::sqrt(static_cast<float>(options.creatures))) * k;
   const CResUnitBase* creature = &CResMain::Instance()->UnitGetNPC(skirmish::kCreature);
   for (uint32_t n = 0; n < options.creatures; ++n) {
     float x = centre + 25.0f * k + draw.Jitter(pack), z = centre + 25.0f * k + draw.Jitter(pack);
-    if (n % 4 == 1) {
+    if (n < kCreaturesNearBases && n % 4 == 1) {
       x = bases[0][0] + (45.0f + draw.Jitter(4.0f)) * k;
       z = bases[0][1] + (20.0f + draw.Jitter(4.0f)) * k;
-    } else if (n % 4 == 3) {
+    } else if (n < kCreaturesNearBases && n % 4 == 3) {
       x = bases[1][0] - (45.0f + draw.Jitter(4.0f)) * k;
       z = bases[1][1] - (20.0f + draw.Jitter(4.0f)) * k;
     }

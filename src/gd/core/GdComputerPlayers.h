@@ -41,6 +41,6 @@ class CGdComputerPlayers {
 
 // Of the running game's computer players; -1 outside a game.
 int32_t GdAiLookupValue(const CGdPlayerBase& player, uint32_t key);
-// Co-operative scaling applies to the player: its profile gives 0 or
-// nothing under key 5.
+// Co-operative scaling applies to the player: its profile stores 0 under
+// key 5 (a missing entry does not count).
 bool GdAiEntityNotListed(const CGdPlayerBase& player);

@@ -9,5 +9,6 @@ int32_t GdAiLookupValue(const CGdPlayerBase& player, uint32_t key) {
 
 bool GdAiEntityNotListed(const CGdPlayerBase& player) {
   constexpr uint32_t kKeyListed = 5;
-  return GdAiLookupValue(player, kKeyListed) <= 0;
+  // A stored 0 only: a player without a profile entry (-1) is not scaled.
+  return GdAiLookupValue(player, kKeyListed) == 0;
 }
