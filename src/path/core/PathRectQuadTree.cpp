@@ -1,5 +1,7 @@
 #include "path/core/PathRectQuadTree.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "path/core/PathRect.h"
@@ -227,12 +229,21 @@ void CPathRectQuadTree::CollectRectsOnSegment(const SGeoCenteredSegment2& s, std
   // and the cheap test spares the exact one on most nodes.
   const float ex = std::fabs(s.dx) * s.halfLength * 1.0001f + 2.0f;
   const float ey = std::fabs(s.dy) * s.halfLength * 1.0001f + 2.0f;
-  const float bx0 = s.cx - ex, bx1 = s.cx + ex, by0 = s.cy - ey, by1 = s.cy + ey;
+  // In whole cells, as the boxes are: a box starting past the upper bound or
+  // ending before the lower one is apart. Bounds that are not finite keep
+  // every box for the exact test.
+  int64_t bx0 = INT64_MIN, by0 = INT64_MIN, bx1 = INT64_MAX, by1 = INT64_MAX;
+  if (std::isfinite(s.cx - ex) && std::isfinite(s.cx + ex) && std::isfinite(s.cy - ey) && std::isfinite(s.cy + ey)) {
+    auto cells = [](float v) { return static_cast<int64_t>(std::clamp(v, -1.0e9f, 1.0e9f)); };
+    bx0 = cells(std::ceil(s.cx - ex));
+    bx1 = cells(std::floor(s.cx + ex));
+    by0 = cells(std::ceil(s.cy - ey));
+    by1 = cells(std::floor(s.cy + ey));
+  }
   auto hit = [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
-    const float fx0 = static_cast<float>(x0), fy0 = static_cast<float>(y0);
-    const float fx1 = static_cast<float>(x1), fy1 = static_cast<float>(y1);
-    if (fx0 > bx1 || fx1 < bx0 || fy0 > by1 || fy1 < by0) return false;
-    return PathSegmentTouchesBox(s, fx0, fy0, fx1, fy1);
+    if (x0 > bx1 || x1 < bx0 || y0 > by1 || y1 < by0) return false;
+    return PathSegmentTouchesBox(s, static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
+                                 static_cast<float>(y1));
   };
   Visit(1, 0, 0, hit, hit, out);
 }
