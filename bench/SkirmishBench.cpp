@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -55,12 +57,15 @@ std::vector<double> TimeSteps(const SSkirmishOptions& options, const std::string
 
 void BM_SkirmishAtLimits(benchmark::State& state) {
   CTestTempFolder saves;
-  const std::string savegame = saves / "limits.sav";
+  // Growing the armies takes most of a run: with MB2_SKIRMISH_SAVEGAME set,
+  // the grown game is kept in that file and later runs start from it.
+  const char* kept = std::getenv("MB2_SKIRMISH_SAVEGAME");
+  const std::string savegame = kept && *kept ? std::string(kept) : saves / "limits.sav";
   SSkirmishOptions options;
   options.creatures = kCreatures;
   options.tally = false;
   uint32_t grown = 0;
-  {
+  if (!(kept && *kept && std::filesystem::exists(savegame))) {
     CSkirmish game(options);
     while (grown < kMaxGrowSteps && !(grown % 100 == 0 && AtLimits(game))) {
       game.Step(false);

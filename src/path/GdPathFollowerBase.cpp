@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
 
 #include "base/BaseChecksum32.h"
 #include "base/BaseStream.h"
@@ -714,31 +715,54 @@ uint32_t CGdPathFollowerBase::TurnToTarget() {
 
 void CGdPathFollowerBase::CollectNearbyFigures() {
   m_nearby.clear();
-  CGdSpatialQuery query;
+  // One query per follower and step: the storage is kept for the next one.
+  thread_local CGdSpatialQuery t_query;
+  CGdSpatialQuery& query = t_query;
+  query.Clear();
   query.QueryCircle(Position(), kNearbyRadius, SGdCategoryMask::Of(kGdCategoryFigure));
-  while (CGdEntityPositioned* e = query.Next()) {
-    auto* other = dynamic_cast<CGdFigure*>(e);
+  for (CGdEntityPositioned* e : query.GetResults()) {
+    if (!e) break;  // where reading would end
+    // Every figure of a game is of the figure class itself: its type is
+    // compared first, sparing the general cast's search in the hot loop.
+    auto* other = typeid(*e) == typeid(CGdFigure) ? static_cast<CGdFigure*>(e) : dynamic_cast<CGdFigure*>(e);
     if (!other || other == m_figure || !other->IsAlive() || other->IsFlying() != m_figure->IsFlying()) continue;
-    m_nearby.push_back({other, GdPathDirectionFromYaw(other->GetYaw())});
+    const CGeoVector3& at = other->GetPosition();
+    const float r = other->GetCylinderRadius();
+    m_nearby.push_back({other, {at.x, at.z}, other->GetYaw(), other->GetWalkSpeedCurrent(), r,
+                        m_radius * m_radius + r * r, false, {}});
   }
 }
+
+namespace {
+
+// Where a neighbour is tested against a sub-step: ahead of it along its
+// facing by its own speed for that many sub-steps. The facing (a sine and a
+// cosine) is worked out once a test needs it: most tests look at sub-step 0
+// or 1, or at standing neighbours, where it moves nothing.
+SGdPoint2 NearbyPointAt(SGdPathFollowerNearby& n, uint8_t subStep) {
+  const SGdPoint2& other = n.position;
+  const float ahead = static_cast<float>(subStep) * n.speed * 0.1f;
+  // A zero times a finite facing leaves the position as it is (a yaw that is
+  // not finite has no facing: the product is not a number, as below).
+  if (ahead == 0.0f && std::isfinite(n.yaw)) return other;
+  if (!n.hasFacing) {
+    n.facing = GdPathDirectionFromYaw(n.yaw);
+    n.hasFacing = true;
+  }
+  return {other.x + n.facing.x * ahead, other.y + n.facing.y * ahead};
+}
+
+}  // namespace
 
 bool CGdPathFollowerBase::IsBlockedByNearby(const SGdPoint2& point, const SGdPoint2& direction, uint8_t subStep) {
   const SGdPoint2 p = Position();
   const bool anyDirection = direction.x == 0.0f && direction.y == 0.0f;
-  for (const SGdPathFollowerNearby& n : m_nearby) {
-    const CGeoVector3& np = n.figure->GetPosition();
-    const SGdPoint2 other{np.x, np.z};
-    const float r = n.figure->GetCylinderRadius();
-    const float limit = m_radius * m_radius + r * r;
+  for (SGdPathFollowerNearby& n : m_nearby) {
+    const SGdPoint2& other = n.position;
     // The overlap first: it is cheap and rules out nearly every neighbour
     // before the direction test's square root (both must hold).
-    SGdPoint2 d = Sub(point, other);
-    if (subStep != 1) {
-      const float ahead = static_cast<float>(subStep) * n.figure->GetWalkSpeedCurrent() * 0.1f;
-      d = Sub(point, SGdPoint2{other.x + n.facing.x * ahead, other.y + n.facing.y * ahead});
-    }
-    if (!(limit > Dot(d, d))) continue;
+    const SGdPoint2 d = Sub(point, subStep == 1 ? other : NearbyPointAt(n, subStep));
+    if (!(n.limit > Dot(d, d))) continue;
     if (!anyDirection && Dot(direction, Unit(Sub(other, p))) < 0.0f) continue;
     if (subStep == 1) {
       m_figureBlocking = 1;
@@ -749,13 +773,42 @@ bool CGdPathFollowerBase::IsBlockedByNearby(const SGdPoint2& point, const SGdPoi
   return false;
 }
 
-bool CGdPathFollowerBase::TryStepDirection(float testYaw, float newYaw) {
+void CGdPathFollowerBase::CollectSquirmObstacles(float reach, std::vector<SGdPathSquirmObstacle>& out) {
+  const SGdPoint2 p = Position();
+  const float own = std::fabs(m_radius) + reach + 0.01f;
+  // Room for every neighbour, each written and kept only when it may block:
+  // no branch per neighbour, as most are out of reach.
+  out.resize(m_nearby.size());
+  size_t kept = 0;
+  for (const SGdPathFollowerNearby& n : m_nearby) {
+    // Out of reach on one axis by more than the radii's sum, which bounds the
+    // overlap distance (a centimetre spares the probes' rounding). Sub-step 0
+    // tests at the position itself; a speed or yaw that is not finite leaves
+    // no number to test there, nor does a limit that is not positive overlap
+    // anything; a position that is not a number fails the first test.
+    const float far = own + std::fabs(n.radius);
+    const bool near = std::fabs(n.position.x - p.x) <= far && std::fabs(n.position.y - p.y) <= far;
+    const bool testable = std::isfinite(n.speed) && std::isfinite(n.yaw) && n.limit > 0.0f;
+    out[kept] = {n.position, n.limit};
+    kept += static_cast<size_t>(near & testable);
+  }
+  out.resize(kept);
+}
+
+bool CGdPathFollowerBase::TryStepDirection(float testYaw, float newYaw,
+                                           const std::vector<SGdPathSquirmObstacle>& obstacles) {
   const SGdPoint2 d = GdPathDirectionFromYaw(testYaw);
   const SGdPoint2 p = Position();
   const float near = m_figure->GetAcceleration() * 0.1f;
   for (float len : {near, 0.5f}) {
     const SGdPoint2 point{p.x + d.x * len, p.y + d.y * len};
-    if (ClearanceAt(point) < m_radiusType || IsBlockedByNearby(point, {}, 0)) return false;
+    // IsBlockedByNearby's test without a direction, on the neighbours in
+    // reach; before the ground, as in a crowd it fails first and is cheaper.
+    for (const SGdPathSquirmObstacle& o : obstacles) {
+      const SGdPoint2 gap = Sub(point, o.at);
+      if (o.limit > Dot(gap, gap)) return false;
+    }
+    if (ClearanceAt(point) < m_radiusType) return false;
   }
   m_figure->SetAngle(newYaw, false);
   return true;
@@ -880,6 +933,9 @@ bool CGdPathFollowerBase::FindSquirmDirection() {
   const float opposite = GdPathWrapYaw(wanted + kGdPathPi);
   const float yaw = m_figure->GetYaw();
   const float r = m_figure->GetRotationSpeed() * 0.1f;
+  // Every probe lies within the farther of its two lengths of the figure.
+  const float reach = std::max(std::fabs(m_figure->GetAcceleration() * 0.1f), 0.5f);
+  CollectSquirmObstacles(reach, m_squirmObstacles);
   for (float sign : {1.0f, -1.0f}) {
     float h = yaw;
     float swept = 0.0f;
@@ -892,7 +948,7 @@ bool CGdPathFollowerBase::FindSquirmDirection() {
       h = last ? opposite : GdPathWrapYaw(h + sign * kSquirmStep);
       const float turn = std::min(last ? span : swept, r);
       const float n = GdPathWrapYaw(yaw + sign * turn);
-      if (TryStepDirection(h, n)) return true;
+      if (TryStepDirection(h, n, m_squirmObstacles)) return true;
       if (last) break;
     }
   }

@@ -44,10 +44,26 @@ struct SGdPathFollowerCandidate {
   uint32_t forward = 0;
 };
 
-// A figure near the mover in this step, with its facing direction.
+// A figure near the mover in this step: its ground position, yaw, walking
+// speed, radius and overlap limit (both radii squared), read when the step
+// collects it (nothing else moves while one figure takes its step), and,
+// once a test needs it, its facing.
 struct SGdPathFollowerNearby {
   CGdFigure* figure = nullptr;
+  SGdPoint2 position;
+  float yaw = 0.0f;
+  float speed = 0.0f;
+  float radius = 0.0f;
+  float limit = 0.0f;
+  bool hasFacing = false;
   SGdPoint2 facing;
+};
+
+// A neighbour that may block a squirm probe: the point it is tested at and
+// its overlap limit (both radii squared).
+struct SGdPathSquirmObstacle {
+  SGdPoint2 at;
+  float limit = 0.0f;
 };
 
 inline constexpr float kGdPathPi = 3.1415927f;
@@ -118,7 +134,9 @@ class CGdPathFollowerBase : public IGdPathFollower {
   virtual bool IsTargetPassable();
   virtual void CollectNearbyFigures();
   virtual bool BuildCandidates();
-  virtual bool TryStepDirection(float testYaw, float newYaw);
+  // Turns to newYaw when the figure fits at both probe points towards
+  // testYaw; `obstacles` are the neighbours that can reach those points.
+  virtual bool TryStepDirection(float testYaw, float newYaw, const std::vector<SGdPathSquirmObstacle>& obstacles);
   virtual bool MoveByCandidates(float step, bool anyForward);
   virtual float GetStepLength(bool anyForward);
   virtual bool MoveToBestCandidate();
@@ -138,6 +156,9 @@ class CGdPathFollowerBase : public IGdPathFollower {
 
   // --- blocking, swapping, squirming ---------------------------------------------------
   bool IsBlockedByNearby(const SGdPoint2& point, const SGdPoint2& direction, uint8_t subStep);
+  // The neighbours that can overlap a point within `reach` of the figure in
+  // IsBlockedByNearby's test without a direction (sub-step 0).
+  void CollectSquirmObstacles(float reach, std::vector<SGdPathSquirmObstacle>& out);
   static bool IsSwapCandidate(const CGdFigure& figure);
   uint32_t UpdateSwapping();
   bool OnNoMove();
@@ -213,6 +234,7 @@ class CGdPathFollowerBase : public IGdPathFollower {
   SGdPathWaypointLLP m_wayPointLLP;
   std::vector<SGdPathFollowerCandidate> m_candidates;
   std::vector<SGdPathFollowerNearby> m_nearby;
+  std::vector<SGdPathSquirmObstacle> m_squirmObstacles;
   std::deque<SGdPoint2> m_wayPointsHLP;
   std::deque<SGdPathWaypointLLP> m_wayPointsLLP;
 };

@@ -222,11 +222,13 @@ bool CGdPathGrid::IsLineWalkable(const SGdPoint2& a, const SGdPoint2& b, uint8_t
   }
   const SGeoCenteredSegment2 s = SGeoCenteredSegment2::FromPoints(pa.x, pa.y, pb.x, pb.y);
   const float length = 2.0f * s.halfLength;
-  std::vector<CPathRect*> crossed;
+  // Asked for every follower in every step: the lists keep their storage.
+  thread_local std::vector<CPathRect*> crossed;
+  thread_local std::vector<float> t;
+  crossed.clear();
+  t.clear();
   m_world.GetQuadTree().CollectRectsOnSegment(s, crossed);
   if (crossed.empty()) return false;
-  std::vector<float> t;
-  t.reserve(2 * crossed.size());
   for (const CPathRect* r : crossed) {
     if (!admits(r)) return false;
     const float enter = RayEntry(pa, s.dx, s.dy, *r);

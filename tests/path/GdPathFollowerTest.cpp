@@ -340,6 +340,49 @@ TEST_F(GdPathFollowerTest, SquirmingEndsAfterFourMoves) {
   EXPECT_EQ(probe.GetSquirmCount(), 0);
 }
 
+// A squirm tests its probes only against the neighbours it gathers: every
+// probe within the reach is blocked by them exactly when the whole
+// neighbourhood blocks it, moving neighbours and one without a number for a
+// yaw (which blocks nothing) included.
+TEST_F(GdPathFollowerTest, SquirmObstaclesBlockWhatTheNeighbourhoodBlocks) {
+  CTestFigure* f = Figure(10.0f, 10.0f);
+  for (int i = 0; i < 24; ++i) {
+    const float a = static_cast<float>(i) * 0.7f;
+    const float d = 2.2f + 0.09f * static_cast<float>(i);
+    CTestFigure* n = Figure(10.0f + d * std::cos(a), 10.0f + d * std::sin(a));
+    n->SetSizeClass(static_cast<uint8_t>(1 + i % 3));
+    n->SetWalkSpeedCurrent(i % 2 ? 25.0f : 0.0f, true);
+    n->SetAngle(i == 3 ? NAN : a, true);
+  }
+  // Alone in reaching the farthest probe behind the figure, by 8 mm.
+  Figure(10.0f - 1.84f, 10.0f);
+  CGdPathFollowerGoto walk(f, CGdTarget::AtPoint({30.0f, 10.0f}));
+  walk.CollectNearbyFigures();
+  const float reach = 1.0f;
+  std::vector<SGdPathSquirmObstacle> obstacles;
+  walk.CollectSquirmObstacles(reach, obstacles);
+  EXPECT_LT(obstacles.size(), 24u);  // the far ones and the one without a yaw are left out
+  int blocked = 0, probes = 0;
+  for (int k = 0; k < 720; ++k) {
+    const float a = static_cast<float>(k) * 0.0087266f;
+    for (float len : {0.25f, 0.5f, reach}) {
+      const SGdPoint2 point{10.0f + std::cos(a) * len, 10.0f + std::sin(a) * len};
+      bool byObstacles = false;
+      for (const SGdPathSquirmObstacle& o : obstacles) {
+        const float dx = point.x - o.at.x, dy = point.y - o.at.y;
+        byObstacles = byObstacles || o.limit > dx * dx + dy * dy;
+      }
+      const bool byAll = walk.IsBlockedByNearby(point, {}, 0);
+      ASSERT_EQ(byObstacles, byAll) << k << " " << len;
+      blocked += byAll ? 1 : 0;
+      ++probes;
+    }
+  }
+  // Both answers occur.
+  EXPECT_GT(blocked, 0);
+  EXPECT_LT(blocked, probes);
+}
+
 TEST_F(GdPathFollowerTest, RangeKindsMeasureTheirTargets) {
   CTestFigure* f = Figure(10.0f, 10.0f);
   CTestFigure* target = Figure(12.6f, 10.0f);

@@ -98,4 +98,66 @@ TEST(PathRectQuadTree, SegmentQueryUsesTheLineTest) {
   EXPECT_FALSE(PathSegmentTouchesBox(SGeoCenteredSegment2::FromPoints(5, 12, 5, 18), 0, 20, 10, 30));
 }
 
+// The single-rect lookup answers as the point query does, on trees whose
+// leaves are square, oblong, offset and narrower than a cell, with rects
+// that overlap (two at a cell: no answer) and rects at every level.
+TEST(PathRectQuadTree, OnlyRectAtACellAgreesWithThePointQuery) {
+  struct STreeCase {
+    uint32_t levels;
+    uint16_t x0, y0, x1, y1;
+  };
+  const STreeCase trees[] = {{6, 0, 0, 128, 128}, {6, 0, 0, 90, 37}, {4, 5, 3, 60, 61}, {6, 0, 0, 7, 9}};
+  for (const STreeCase& t : trees) {
+    SCOPED_TRACE(testing::Message() << t.levels << ": " << t.x0 << "," << t.y0 << "-" << t.x1 << "," << t.y1);
+    CPathRectQuadTree tree(t.levels, t.x0, t.y0, t.x1, t.y1);
+    std::vector<std::unique_ptr<CPathRect>> rects;
+    uint32_t seed = 7;
+    auto next = [&seed](uint32_t n) {
+      seed = seed * 1103515245u + 12345u;
+      return (seed >> 8) % n;
+    };
+    const uint32_t w = t.x1 - t.x0, h = t.y1 - t.y0;
+    for (uint32_t serial = 1; serial <= 40; ++serial) {
+      const uint32_t x = t.x0 + next(w), y = t.y0 + next(h);
+      const uint32_t rw = 1 + next(serial % 5 == 0 ? w : 6), rh = 1 + next(serial % 5 == 0 ? h : 6);
+      rects.push_back(std::make_unique<CPathRect>(serial, static_cast<uint16_t>(x), static_cast<uint16_t>(y),
+                                                  static_cast<uint16_t>(std::min(x + rw, uint32_t{t.x1})),
+                                                  static_cast<uint16_t>(std::min(y + rh, uint32_t{t.y1})), 3));
+      tree.Insert(rects.back().get());
+    }
+    uint32_t single = 0, several = 0;
+    for (int64_t y = -1; y <= t.y1 + 1; ++y) {
+      for (int64_t x = -1; x <= t.x1 + 1; ++x) {
+        std::vector<CPathRect*> out;
+        tree.QueryPoint(x, y, out);
+        single += out.size() == 1 ? 1 : 0;
+        several += out.size() > 1 ? 1 : 0;
+        ASSERT_EQ(tree.FindOnlyRect(x, y), out.size() == 1 ? out[0] : nullptr) << x << "," << y;
+      }
+    }
+    // The fixture reaches both answers.
+    EXPECT_GT(single, 0u);
+    EXPECT_GT(several, 0u);
+  }
+  const CPathRectQuadTree empty(6, 0, 0, 64, 64);
+  EXPECT_EQ(empty.FindOnlyRect(70000, 3), nullptr);
+}
+
+// Answers asked again follow inserts and removals.
+TEST(PathRectQuadTree, OnlyRectAskedAgainFollowsChanges) {
+  CPathRectQuadTree tree(6, 0, 0, 64, 64);
+  CPathRect a(1, 4, 4, 12, 12, 3);
+  CPathRect b(2, 8, 8, 20, 20, 3);
+  EXPECT_EQ(tree.FindOnlyRect(9, 9), nullptr);
+  tree.Insert(&a);
+  EXPECT_EQ(tree.FindOnlyRect(9, 9), &a);
+  EXPECT_EQ(tree.FindOnlyRect(9, 9), &a);
+  tree.Insert(&b);
+  EXPECT_EQ(tree.FindOnlyRect(9, 9), nullptr);  // two rects hold it
+  tree.Remove(&a);
+  EXPECT_EQ(tree.FindOnlyRect(9, 9), &b);
+  tree.Remove(&b);
+  EXPECT_EQ(tree.FindOnlyRect(9, 9), nullptr);
+}
+
 }  // namespace

@@ -11,6 +11,10 @@
 #include "gd/entity/GdEntityPositioned.h"
 #include "gd/world/GdSpatialQuery.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 constexpr float kCellMetres = 1.4f;
 constexpr float kZeroBox = 1.1920929e-7f;  // 2^-23
@@ -28,6 +32,74 @@ bool BoxContains(const CGeoBox& outer, const CGeoBox& inner) {
   }
   return true;
 }
+
+// The entry tests of the circle and sphere queries, which run over most
+// entries near a crowd, with the six comparisons in two vector operations:
+// the same comparisons and subtractions, so the same answers (NaN
+// included). An entry box's floats are read as (min x, min y, min z, max x)
+// and (min z, max x, max y, max z).
+static_assert(sizeof(CGeoBox) == 6 * sizeof(float), "a box is six floats");
+
+class CCylinderEntryTest {
+ public:
+  explicit CCylinderEntryTest(const CGeoCylinder& c) : m_cylinder(c) {
+#if defined(__SSE2__)
+    m_below = _mm_setr_ps(c.x + c.radius, c.GetTop(), c.z + c.radius, 0.0f);
+    m_above = _mm_setr_ps(0.0f, c.x - c.radius, c.base, c.z - c.radius);
+#endif
+  }
+  bool operator()(const CGeoBox& box) const {
+#if defined(__SSE2__)
+    const float* f = reinterpret_cast<const float*>(&box);
+    // !(x + r <= min x), !(top <= min y), !(z + r <= min z);
+    // !(x - r > max x), !(base > max y), !(z - r > max z).
+    const int low = _mm_movemask_ps(_mm_cmpnle_ps(m_below, _mm_loadu_ps(f)));
+    const int high = _mm_movemask_ps(_mm_cmpngt_ps(m_above, _mm_loadu_ps(f + 2)));
+    return ((low & 0x7) == 0x7) & ((high & 0xE) == 0xE);
+#else
+    return m_cylinder.OverlapsBox(box);
+#endif
+  }
+
+ private:
+  CGeoCylinder m_cylinder;
+#if defined(__SSE2__)
+  __m128 m_below;
+  __m128 m_above;
+#endif
+};
+
+class CSphereEntryTest {
+ public:
+  explicit CSphereEntryTest(const CGeoSphere& s) : m_sphere(s) {
+#if defined(__SSE2__)
+    m_centreLow = _mm_setr_ps(s.center.x, s.center.y, s.center.z, 0.0f);
+    m_centreHigh = _mm_setr_ps(0.0f, s.center.x, s.center.y, s.center.z);
+    m_radius = _mm_set1_ps(s.radius);
+#endif
+  }
+  bool operator()(const CGeoBox& box) const {
+#if defined(__SSE2__)
+    const float* f = reinterpret_cast<const float*>(&box);
+    // !(min - centre > r) and !(centre - max > r) on each axis.
+    const __m128 below = _mm_sub_ps(_mm_loadu_ps(f), m_centreLow);
+    const __m128 above = _mm_sub_ps(m_centreHigh, _mm_loadu_ps(f + 2));
+    const int low = _mm_movemask_ps(_mm_cmpngt_ps(below, m_radius));
+    const int high = _mm_movemask_ps(_mm_cmpngt_ps(above, m_radius));
+    return ((low & 0x7) == 0x7) & ((high & 0xE) == 0xE);
+#else
+    return m_sphere.OverlapsBox(box);
+#endif
+  }
+
+ private:
+  CGeoSphere m_sphere;
+#if defined(__SSE2__)
+  __m128 m_centreLow;
+  __m128 m_centreHigh;
+  __m128 m_radius;
+#endif
+};
 }  // namespace
 
 CGdSpatialIndex::CGdSpatialIndex(uint16_t sizeX, uint16_t sizeY)
@@ -457,8 +529,7 @@ void CGdSpatialIndex::QueryNearPoint(CGdSpatialQuery& query, const CGeoVector3& 
 void CGdSpatialIndex::QueryCylinder(CGdSpatialQuery& query, const CGeoCylinder& cylinder, SGdCategoryMask mask) const {
   const float r = cylinder.radius;
   Walk(CellsOf(cylinder.x - r, cylinder.z - r, cylinder.x + r, cylinder.z + r), query, mask,
-       [&cylinder](const CGeoBox& node) { return cylinder.ClassifyBox(node); },
-       [&cylinder](const CGeoBox& entry) { return cylinder.OverlapsBox(entry); });
+       [&cylinder](const CGeoBox& node) { return cylinder.ClassifyBox(node); }, CCylinderEntryTest(cylinder));
 }
 
 void CGdSpatialIndex::QueryCircle(CGdSpatialQuery& query, const CGeoVector3& p, float radius,
@@ -486,8 +557,14 @@ void CGdSpatialIndex::VisitCylinderEntries(const CGeoCylinder& cylinder, SGdCate
 }
 
 void CGdSpatialIndex::QuerySphere(CGdSpatialQuery& query, const CGeoSphere& sphere, SGdCategoryMask mask) const {
-  Walk(SCellRect(), query, mask, [&sphere](const CGeoBox& node) { return sphere.ClassifyBox(node); },
-       [&sphere](const CGeoBox& entry) { return sphere.OverlapsBox(entry); });
+  // The sphere classifies axis by axis: a node farther than the radius from
+  // the centre along x or z is outside, so only the cells around the centre
+  // are classified. A negative radius still takes the nodes that hold the
+  // centre.
+  const float r = std::fabs(sphere.radius);
+  const CGeoVector3& c = sphere.center;
+  Walk(CellsOf(c.x - r, c.z - r, c.x + r, c.z + r), query, mask,
+       [&sphere](const CGeoBox& node) { return sphere.ClassifyBox(node); }, CSphereEntryTest(sphere));
 }
 
 void CGdSpatialIndex::QueryOrientedBox(CGdSpatialQuery& query, const CGeoOBB& box, SGdCategoryMask mask) const {

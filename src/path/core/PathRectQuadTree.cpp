@@ -1,5 +1,7 @@
 #include "path/core/PathRectQuadTree.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "path/core/PathRect.h"
@@ -95,6 +97,7 @@ CPathRectQuadTree::SNode CPathRectQuadTree::PlaceBySize(uint16_t x0, uint16_t y0
 }
 
 void CPathRectQuadTree::Insert(CPathRect* r) {
+  ++m_generation;
   SNode n = Place(r->x0, r->y0, r->x1, r->y1);
   auto& list = m_slots[GetSlot(n)];
   if (!list) list = std::make_unique<std::vector<SEntry>>();
@@ -108,6 +111,7 @@ void CPathRectQuadTree::Insert(CPathRect* r) {
 }
 
 void CPathRectQuadTree::Remove(CPathRect* r) {
+  ++m_generation;
   const auto& list = m_slots[GetSlot(Place(r->x0, r->y0, r->x1, r->y1))];
   if (!list) return;
   for (auto it = list->begin(); it != list->end(); ++it) {
@@ -118,19 +122,40 @@ void CPathRectQuadTree::Remove(CPathRect* r) {
   }
 }
 
-CPathRectQuadTree::SRegion CPathRectQuadTree::GetRegion(uint32_t level, uint32_t ix, uint32_t iy) const {
+int64_t CPathRectQuadTree::RegionLower(uint32_t level, int64_t size, int64_t i, int64_t origin) const {
   const uint32_t s = m_levels - level + 1;
   const int64_t half = int64_t{1} << (s - 1);
+  const int64_t v = ((size * ((i << s) - half)) >> m_levels) + origin;
+  return v < 0 ? 0 : v;
+}
+
+int64_t CPathRectQuadTree::RegionUpper(uint32_t level, int64_t size, int64_t i, int64_t origin) const {
+  const uint32_t s = m_levels - level + 1;
+  const int64_t half = int64_t{1} << (s - 1);
+  return ((size * (((i + 1) << s) + half)) >> m_levels) + origin;
+}
+
+CPathRectQuadTree::SRegion CPathRectQuadTree::GetRegion(uint32_t level, uint32_t ix, uint32_t iy) const {
   const int64_t w = m_x1 - m_x0;
   const int64_t h = m_y1 - m_y0;
-  auto lower = [&](int64_t size, int64_t i, int64_t origin) {
-    const int64_t v = ((size * ((i << s) - half)) >> m_levels) + origin;
-    return v < 0 ? 0 : v;
-  };
-  auto upper = [&](int64_t size, int64_t i, int64_t origin) {
-    return ((size * (((i + 1) << s) + half)) >> m_levels) + origin;
-  };
-  return {lower(w, ix, m_x0), lower(h, iy, m_y0), upper(w, ix, m_x0), upper(h, iy, m_y0)};
+  return {RegionLower(level, w, ix, m_x0), RegionLower(level, h, iy, m_y0), RegionUpper(level, w, ix, m_x0),
+          RegionUpper(level, h, iy, m_y0)};
+}
+
+void CPathRectQuadTree::NodesHolding(uint32_t level, int64_t v, int64_t size, int64_t origin, uint32_t& first,
+                                     uint32_t& end) const {
+  // Both ends of the regions grow with the index, so the nodes holding v
+  // are a run: from the first whose upper end lies beyond v while the lower
+  // ends reach it. The guess from v's place only shortens the search.
+  const uint32_t n = 1u << (level - 1);
+  int64_t guess = size > 0 ? ((v - origin) * int64_t{n}) / size : 0;
+  guess = guess < 0 ? 0 : (guess >= n ? n - 1 : guess);
+  uint32_t i = static_cast<uint32_t>(guess);
+  while (i > 0 && RegionUpper(level, size, i - 1, origin) > v) --i;
+  while (i < n && RegionUpper(level, size, i, origin) <= v) ++i;
+  first = i;
+  while (i < n && RegionLower(level, size, i, origin) <= v) ++i;
+  end = i;
 }
 
 template <class Meets, class Matches>
@@ -153,6 +178,41 @@ void CPathRectQuadTree::QueryPoint(int64_t x, int64_t y, std::vector<CPathRect*>
   Visit(1, 0, 0, in, in, out);
 }
 
+CPathRect* CPathRectQuadTree::FindOnlyRect(int64_t x, int64_t y) const {
+  if (m_levels == 0 || x < 0 || y < 0 || x > 0xFFFF || y > 0xFFFF) return nullptr;
+  SRecent& recent = m_recent[((static_cast<uint64_t>(x) * 0x9E3779B1u) ^ (static_cast<uint64_t>(y) * 0x85EBCA77u)) %
+                             kRecentCount];
+  if (recent.x == x && recent.y == y && recent.generation == m_generation) return recent.rect;
+  recent = {x, y, m_generation, FindOnlyRectUncached(x, y)};
+  return recent.rect;
+}
+
+CPathRect* CPathRectQuadTree::FindOnlyRectUncached(int64_t x, int64_t y) const {
+  // A child's region lies within its parent's and a node has a list only
+  // when its parent has one: the nodes QueryPoint's walk takes are exactly
+  // those with a list whose region holds the cell.
+  const int64_t w = m_x1 - m_x0;
+  const int64_t h = m_y1 - m_y0;
+  CPathRect* found = nullptr;
+  for (uint32_t level = 1; level <= m_levels; ++level) {
+    uint32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    NodesHolding(level, x, w, m_x0, x0, x1);
+    NodesHolding(level, y, h, m_y0, y0, y1);
+    for (uint32_t iy = y0; iy < y1; ++iy) {
+      for (uint32_t ix = x0; ix < x1; ++ix) {
+        const auto& list = m_slots[GetSlot({level, ix, iy})];
+        if (!list) continue;
+        for (const SEntry& e : *list) {
+          if (!(e.x0 <= x && x < e.x1 && e.y0 <= y && y < e.y1)) continue;
+          if (found) return nullptr;
+          found = e.rect;
+        }
+      }
+    }
+  }
+  return found;
+}
+
 void CPathRectQuadTree::QueryRect(int64_t qx0, int64_t qy0, int64_t qx1, int64_t qy1,
                                   std::vector<CPathRect*>& out) const {
   if (m_levels == 0) return;
@@ -164,7 +224,24 @@ void CPathRectQuadTree::QueryRect(int64_t qx0, int64_t qy0, int64_t qx1, int64_t
 
 void CPathRectQuadTree::CollectRectsOnSegment(const SGeoCenteredSegment2& s, std::vector<CPathRect*>& out) const {
   if (m_levels == 0) return;
+  // The segment's bounds with two cells to spare for rounding: a box apart
+  // from them neither holds the centre nor has a side the segment crosses,
+  // and the cheap test spares the exact one on most nodes.
+  const float ex = std::fabs(s.dx) * s.halfLength * 1.0001f + 2.0f;
+  const float ey = std::fabs(s.dy) * s.halfLength * 1.0001f + 2.0f;
+  // In whole cells, as the boxes are: a box starting past the upper bound or
+  // ending before the lower one is apart. Bounds that are not finite keep
+  // every box for the exact test.
+  int64_t bx0 = INT64_MIN, by0 = INT64_MIN, bx1 = INT64_MAX, by1 = INT64_MAX;
+  if (std::isfinite(s.cx - ex) && std::isfinite(s.cx + ex) && std::isfinite(s.cy - ey) && std::isfinite(s.cy + ey)) {
+    auto cells = [](float v) { return static_cast<int64_t>(std::clamp(v, -1.0e9f, 1.0e9f)); };
+    bx0 = cells(std::ceil(s.cx - ex));
+    bx1 = cells(std::floor(s.cx + ex));
+    by0 = cells(std::ceil(s.cy - ey));
+    by1 = cells(std::floor(s.cy + ey));
+  }
   auto hit = [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    if (x0 > bx1 || x1 < bx0 || y0 > by1 || y1 < by0) return false;
     return PathSegmentTouchesBox(s, static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
                                  static_cast<float>(y1));
   };

@@ -4,6 +4,7 @@
 // level that matches its size. Slots are null until a rect is stored at or
 // below them; lists stay once created. The tree does not own the rects.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -35,6 +36,10 @@ class CPathRectQuadTree {
   void Remove(CPathRect* r);
   // Rects containing the cell; coordinates outside 0 .. 65535 find nothing.
   void QueryPoint(int64_t x, int64_t y, std::vector<CPathRect*>& out) const;
+  // The one rect containing the cell, or null when none or several do: what
+  // QueryPoint finds when it finds one rect. Visits only the nodes whose
+  // regions hold the cell, level by level.
+  CPathRect* FindOnlyRect(int64_t x, int64_t y) const;
   // Rects overlapping the half-open rect.
   void QueryRect(int64_t x0, int64_t y0, int64_t x1, int64_t y1, std::vector<CPathRect*>& out) const;
   void CollectRectsOnSegment(const SGeoCenteredSegment2& s, std::vector<CPathRect*>& out) const;
@@ -53,10 +58,29 @@ class CPathRectQuadTree {
     int64_t x0, y0, x1, y1;
   };
   SRegion GetRegion(uint32_t level, uint32_t ix, uint32_t iy) const;
+  CPathRect* FindOnlyRectUncached(int64_t x, int64_t y) const;
+  // One axis of a region: the node's span grown by half its size, with the
+  // lower end held at 0.
+  int64_t RegionLower(uint32_t level, int64_t size, int64_t i, int64_t origin) const;
+  int64_t RegionUpper(uint32_t level, int64_t size, int64_t i, int64_t origin) const;
+  // The nodes of a level along one axis whose regions hold v: [first, end).
+  void NodesHolding(uint32_t level, int64_t v, int64_t size, int64_t origin, uint32_t& first, uint32_t& end) const;
   SNode PlaceBySize(uint16_t x0, uint16_t y0, uint16_t x1, uint16_t y1) const;
   template <class Meets, class Matches>
   void Visit(uint32_t level, uint32_t ix, uint32_t iy, const Meets& meets, const Matches& matches,
              std::vector<CPathRect*>& out) const;
+
+  // Recent answers of FindOnlyRect by cell, good while the generation (one
+  // more with every insert and removal) is theirs: followers ask for the
+  // same few cells several times in a step.
+  struct SRecent {
+    int64_t x = -1, y = -1;
+    uint64_t generation = 0;
+    CPathRect* rect = nullptr;
+  };
+  static constexpr uint32_t kRecentCount = 256;
+  mutable std::array<SRecent, kRecentCount> m_recent{};
+  uint64_t m_generation = 1;
 
   std::vector<std::unique_ptr<std::vector<SEntry>>> m_slots;
   std::vector<uint32_t> m_offsets;  // indexed by level, 1 .. L

@@ -176,9 +176,7 @@ CPathRect* CPathRectWorld::GetRect(const SPathPoint& p) const {
   if (!std::isfinite(p.x) || !std::isfinite(p.y)) return nullptr;
   const float x = std::min(p.x, static_cast<float>(m_width) - 0.1f);
   const float y = std::min(p.y, static_cast<float>(m_height) - 0.1f);
-  m_found.clear();
-  m_tree.QueryPoint(PathTruncClamp(x, -1, m_width), PathTruncClamp(y, -1, m_height), m_found);
-  return m_found.size() == 1 ? m_found[0] : nullptr;
+  return m_tree.FindOnlyRect(PathTruncClamp(x, -1, m_width), PathTruncClamp(y, -1, m_height));
 }
 
 CPathSector* CPathRectWorld::GetSector(const SPathPoint& p) const {

@@ -136,5 +136,4 @@ class CPathRectWorld {
   std::vector<std::unique_ptr<CPathRect>> m_rects;
   uint32_t m_nextSerial = 1;
   CPathBitMask m_mask;
-  mutable std::vector<CPathRect*> m_found;
 };

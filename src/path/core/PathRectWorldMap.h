@@ -24,9 +24,7 @@ class CPathRectWorldMap {
   // The one rect containing the truncated point (no clamping), or null.
   CPathRect* FindRect(const SPathPoint& p) const {
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) return nullptr;
-    m_found.clear();
-    m_tree->QueryPoint(PathTruncClamp(p.x, -1, 0x10000), PathTruncClamp(p.y, -1, 0x10000), m_found);
-    return m_found.size() == 1 ? m_found[0] : nullptr;
+    return m_tree->FindOnlyRect(PathTruncClamp(p.x, -1, 0x10000), PathTruncClamp(p.y, -1, 0x10000));
   }
 
   // Neighbours in stored order (the first count mod 256) whose class the
@@ -45,5 +43,4 @@ class CPathRectWorldMap {
 
  private:
   const CPathRectQuadTree* m_tree;
-  mutable std::vector<CPathRect*> m_found;
 };

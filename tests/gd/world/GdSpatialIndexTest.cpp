@@ -334,6 +334,10 @@ TEST_F(GdSpatialIndexTest, QueriesAgreeWithBruteForceOnRandomPlacements) {
       const CGeoSphere sphere(r, c);
       check("sphere", [&](CGdSpatialQuery& q, auto m) { Index().QuerySphere(q, sphere, m); },
             [&](const CGeoBox& b) { return sphere.OverlapsBox(b); }, mask);
+      // A negative radius takes the boxes reaching that far round the centre.
+      const CGeoSphere inverted(-r * 0.05f, c);
+      check("inverted sphere", [&](CGdSpatialQuery& q, auto m) { Index().QuerySphere(q, inverted, m); },
+            [&](const CGeoBox& b) { return inverted.OverlapsBox(b); }, mask);
       const CGeoOBB obb = CGeoOBB::FromBox(CGeoBox(-r, -2, -r * 0.3f, r, 5, r * 0.3f),
                                            CGeoTransform(MatrixRotationAxis(1, uni(-3, 3)), c));
       check("oriented box", [&](CGdSpatialQuery& q, auto m) { q.QueryOrientedBox(obb, m); },
@@ -348,6 +352,16 @@ TEST_F(GdSpatialIndexTest, QueriesAgreeWithBruteForceOnRandomPlacements) {
             },
             mask);
     }
+    // Values that are not numbers fail their comparisons, as in the shapes'
+    // own tests: a circle without a radius takes everything, a sphere
+    // without a centre's x what its z and height reach.
+    const CGeoVector3 lost{NAN, 1.0f, 50.0f};
+    const CGeoCylinder noRadius(50.0f, indexBox.min.y, 50.0f, NAN, indexBox.max.y - indexBox.min.y);
+    check("circle without a radius", [&](CGdSpatialQuery& q, auto m) { q.QueryCircleAt({50.0f, 0.0f, 50.0f}, NAN, m); },
+          [&](const CGeoBox& b) { return noRadius.OverlapsBox(b); }, SGdCategoryMask::All());
+    const CGeoSphere lostSphere(5.0f, lost);
+    check("sphere without a centre", [&](CGdSpatialQuery& q, auto m) { Index().QuerySphere(q, lostSphere, m); },
+          [&](const CGeoBox& b) { return lostSphere.OverlapsBox(b); }, SGdCategoryMask::All());
     // Move a third of them and ask again.
     for (size_t i = round; i < entities.size(); i += 3) place(entities[i]);
   }
