@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr uint32_t kCreatures = 760;
+constexpr uint32_t kCreatures = 960;
 constexpr uint32_t kMaxGrowSteps = 20000;
 constexpr uint32_t kMeasuredSteps = 2000;
 
@@ -32,13 +32,18 @@ double Percentile(std::vector<double> v, double q) {
   return v[std::min(i, v.size() - 1)];
 }
 
-bool AtLimits(CSkirmish& game) {
+// The clans' warriors together; both at the computer players' cap (which
+// their housings and upgrades reach) is the state the benchmark wants.
+uint32_t Warriors(CSkirmish& game, bool* atLimits) {
+  uint32_t sum = 0;
+  *atLimits = true;
   for (const uint32_t id : game.Clans()) {
     const CGdPlayerBase* clan = CGdPlayerBase::GetPlayerById(id);
-    // The computer players' cap, which their housings and upgrades reach.
-    if (!clan || clan->GetWarriorCount() < CGdPlayerBase::kComputerWarriorLimit) return false;
+    const uint32_t n = clan ? clan->GetWarriorCount() : 0;
+    if (n < CGdPlayerBase::kComputerWarriorLimit) *atLimits = false;
+    sum += n;
   }
-  return true;
+  return sum;
 }
 
 std::vector<double> TimeSteps(const SSkirmishOptions& options, const std::string& savegame, bool aiOn,
@@ -66,12 +71,23 @@ void BM_SkirmishAtLimits(benchmark::State& state) {
   options.tally = false;
   uint32_t grown = 0;
   if (!(kept && *kept && std::filesystem::exists(savegame))) {
+    // The clans fight each other and the creatures, so both may never stand
+    // at their cap at once: the game is kept at the check where their armies
+    // were largest together, or where both reached the cap.
     CSkirmish game(options);
-    while (grown < kMaxGrowSteps && !(grown % 100 == 0 && AtLimits(game))) {
+    uint32_t best = 0;
+    for (uint32_t step = 1; step <= kMaxGrowSteps; ++step) {
       game.Step(false);
-      ++grown;
+      if (step % 100 != 0) continue;
+      bool atLimits = false;
+      const uint32_t warriors = Warriors(game, &atLimits);
+      if (warriors > best || atLimits) {
+        best = warriors;
+        grown = step;
+        game.Save(savegame);
+      }
+      if (atLimits) break;
     }
-    game.Save(savegame);
   }
   for (auto _ : state) {
     uint32_t figures = 0;
@@ -86,7 +102,7 @@ void BM_SkirmishAtLimits(benchmark::State& state) {
     state.counters["ai_share"] = sumOn > 0.0 ? std::max(0.0, 1.0 - sumOff / sumOn) : 0.0;
     state.counters["figures"] = figures;
     state.counters["grown_steps"] = grown;
-    std::printf("figures %u after %u steps: median %.3f ms, p99 %.3f ms, worst %.3f ms; without the AI median %.3f ms\n",
+    std::printf("figures %u at step %u: median %.3f ms, p99 %.3f ms, worst %.3f ms; without the AI median %.3f ms\n",
                 figures, grown, Percentile(on, 0.5), Percentile(on, 0.99), *std::max_element(on.begin(), on.end()),
                 Percentile(off, 0.5));
   }

@@ -52,7 +52,7 @@ namespace {
 // opposite corners; smaller maps scale every distance.
 constexpr float kStandardSize = 256.0f * CGdWorld::kCellMetres;
 constexpr float kBaseInset = 70.0f;
-constexpr uint32_t kCreaturesNearBases = 12;
+constexpr uint32_t kCreaturesOnTheWay = 12;
 constexpr const char* kMapFile = "skirmish.map";
 // The two profiles, which name the teams and with them the clans.
 constexpr const char* kProfiles[2] = {"Warlord", "Steward"};
@@ -265,8 +265,7 @@ void CSkirmish::WriteMap(const SSkirmishOptions& options, const std::string& pat
   const float bases[2][2] = {{kBaseInset * k, kBaseInset * k}, {size - kBaseInset * k, size - kBaseInset * k}};
   const float centre = size * 0.5f;
   // The obstacle: a wall of blocking buildings of no one north-west of the
-  // centre, beside the open way between the bases (the attack groups of the
-  // computer players set out only along a walkable straight line).
+  // centre, beside the open way between the bases.
   for (int n = -2; n <= 2; ++n) {
     const float x = centre + (-45.0f + static_cast<float>(n) * 7.0f) * k;
     const float z = centre + (45.0f + static_cast<float>(n) * 7.0f) * k;
@@ -316,18 +315,28 @@ void CSkirmish::WriteMap(const SSkirmishOptions& options, const std::string& pat
   }
   // No building on the open ground south-east of the centre.
   registry.RegisterEntity(new CGdEntityAreaNoBuild(CGeoVector3(centre + 30.0f * k, 0.0f, centre - 30.0f * k), 12.0f * k));
-  // Neutral creatures: most in a pack on the way; of the first dozen, one in
-  // four near a base (a large crowd there would keep a clan from building).
+  // Neutral creatures: the first dozen in a pack on the way between the
+  // bases, one in four of them near a base; any further ones in two packs in
+  // the free corners, where a crowd keeps no clan from building.
   const float pack = (8.0f + 1.5f * std::sqrt(static_cast<float>(options.creatures))) * k;
+  const float cornerPack = (8.0f + 1.5f * std::sqrt(static_cast<float>(options.creatures) * 0.5f)) * k;
   const CResUnitBase* creature = &CResMain::Instance()->UnitGetNPC(skirmish::kCreature);
   for (uint32_t n = 0; n < options.creatures; ++n) {
-    float x = centre + 25.0f * k + draw.Jitter(pack), z = centre + 25.0f * k + draw.Jitter(pack);
-    if (n < kCreaturesNearBases && n % 4 == 1) {
-      x = bases[0][0] + (45.0f + draw.Jitter(4.0f)) * k;
-      z = bases[0][1] + (20.0f + draw.Jitter(4.0f)) * k;
-    } else if (n < kCreaturesNearBases && n % 4 == 3) {
-      x = bases[1][0] - (45.0f + draw.Jitter(4.0f)) * k;
-      z = bases[1][1] - (20.0f + draw.Jitter(4.0f)) * k;
+    float x = 0.0f, z = 0.0f;
+    if (n >= kCreaturesOnTheWay) {
+      const bool east = n % 2 == 0;
+      x = (east ? size - kBaseInset * k : kBaseInset * k) + draw.Jitter(cornerPack);
+      z = (east ? kBaseInset * k : size - kBaseInset * k) + draw.Jitter(cornerPack);
+    } else {
+      x = centre + 25.0f * k + draw.Jitter(pack);
+      z = centre + 25.0f * k + draw.Jitter(pack);
+      if (n % 4 == 1) {
+        x = bases[0][0] + (45.0f + draw.Jitter(4.0f)) * k;
+        z = bases[0][1] + (20.0f + draw.Jitter(4.0f)) * k;
+      } else if (n % 4 == 3) {
+        x = bases[1][0] - (45.0f + draw.Jitter(4.0f)) * k;
+        z = bases[1][1] - (20.0f + draw.Jitter(4.0f)) * k;
+      }
     }
     SGdFigureCreateInfo info;
     info.x = x;
