@@ -51,6 +51,33 @@ class CBaseStreamOutput {
  public:
   virtual ~CBaseStreamOutput() = default;
   virtual void Write(const void* data, uint32_t size) = 0;
+
+  // Room for `size` more bytes that a stream may offer in its own buffer, so
+  // that small values are stored in place instead of through a virtual call
+  // each (checksums take thousands of fields per step); null when there is
+  // no such room, and the value goes through Write.
+  uint8_t* TakeRoom(size_t size) {
+    if (static_cast<size_t>(m_roomEnd - m_room) < size) return nullptr;
+    uint8_t* at = m_room;
+    m_room += size;
+    return at;
+  }
+
+ protected:
+  CBaseStreamOutput() = default;
+  CBaseStreamOutput(const CBaseStreamOutput&) = default;
+  CBaseStreamOutput& operator=(const CBaseStreamOutput&) = default;
+  // The stream's free buffer space; Write must take the bytes stored in it
+  // into account. Streams that never set it get every value through Write.
+  void SetRoom(uint8_t* begin, uint8_t* end) {
+    m_room = begin;
+    m_roomEnd = end;
+  }
+  uint8_t* GetRoom() const { return m_room; }
+
+ private:
+  uint8_t* m_room = nullptr;
+  uint8_t* m_roomEnd = nullptr;
 };
 
 class CBaseStreamOutputSeekable : public CBaseStreamOutput {
@@ -120,6 +147,10 @@ inline T StreamRead(CBaseStreamInput& in) {
 
 template <StreamScalar T>
 inline void StreamWrite(CBaseStreamOutput& out, T value) {
+  if (uint8_t* room = out.TakeRoom(sizeof(T))) {
+    stream_detail::Encode(value, room);
+    return;
+  }
   uint8_t buf[sizeof(T)];
   stream_detail::Encode(value, buf);
   out.Write(buf, sizeof(T));
