@@ -193,6 +193,7 @@ uint32_t CBaseChecksum32::Update(uint32_t crc, const void* data, size_t size, bo
 CBaseChecksum32& CBaseChecksum32::operator=(const CBaseChecksum32& other) {
   if (this == &other) return *this;
   m_value = other.m_value;
+  m_length = other.m_length;
   const uint32_t fill = other.Pending();
   std::memcpy(m_buffer, other.m_buffer, fill);
   if (other.GetRoom()) {
@@ -207,6 +208,7 @@ void CBaseChecksum32::Flush() {
   const uint32_t fill = Pending();
   if (fill) {
     m_value = Update(m_value, m_buffer, fill);
+    m_length += fill;
     SetRoom(m_buffer, m_buffer + kBufferSize);
   }
 }
@@ -216,9 +218,11 @@ void CBaseChecksum32::Write(const void* data, uint32_t size) {
   uint32_t fill = Pending();
   if (fill + size > kBufferSize) {
     if (fill) m_value = Update(m_value, m_buffer, fill);
+    m_length += fill;
     fill = 0;
     if (size >= kBufferSize) {
       m_value = Update(m_value, data, size);
+      m_length += size;
       SetRoom(m_buffer, m_buffer + kBufferSize);
       return;
     }
@@ -270,11 +274,7 @@ uint32_t CBaseChecksum32::ShiftZeros(uint32_t crc, uint64_t size) {
 void CBaseChecksum32::WriteSummed(uint32_t blockSum, uint64_t size) {
   Flush();
   m_value = ShiftZeros(m_value, size) ^ blockSum;
+  m_length += size;
 }
 
-bool CBaseChecksum32::WriteSummedTo(CBaseStreamOutput& out, uint32_t blockSum, uint64_t size) {
-  // Only the plain checksum: a subclass may pass its bytes on elsewhere.
-  if (typeid(out) != typeid(CBaseChecksum32)) return false;
-  static_cast<CBaseChecksum32&>(out).WriteSummed(blockSum, size);
-  return true;
-}
+bool CBaseChecksum32::IsPlain(const CBaseStreamOutput& out) { return typeid(out) == typeid(CBaseChecksum32); }

@@ -24,6 +24,7 @@ class CBaseChecksum32 : public CBaseStreamOutput {
   void Write(const void* data, uint32_t size) override;
   void Reset() {
     m_value = 0;
+    m_length = 0;
     SetRoom(nullptr, nullptr);
   }
   uint32_t GetValue() const {
@@ -44,9 +45,11 @@ class CBaseChecksum32 : public CBaseStreamOutput {
   // `blockSum` (known beforehand, say kept by a cache), with the same
   // result as writing the bytes.
   void WriteSummed(uint32_t blockSum, uint64_t size);
-  // The same on a stream that is a plain checksum; false (nothing written)
-  // on any other stream, which must then be given the bytes.
-  static bool WriteSummedTo(CBaseStreamOutput& out, uint32_t blockSum, uint64_t size);
+  // Whether the stream is a plain checksum (a subclass may pass its bytes
+  // on elsewhere, and other streams need the bytes themselves).
+  static bool IsPlain(const CBaseStreamOutput& out);
+  // The bytes taken since construction or Reset.
+  uint64_t GetLength() const { return m_length + Pending(); }
   // The register after `size` zero bytes from `crc`: what a block's own sum
   // is combined with.
   static uint32_t ShiftZeros(uint32_t crc, uint64_t size);
@@ -59,5 +62,38 @@ class CBaseChecksum32 : public CBaseStreamOutput {
   }
   void Flush();
   uint32_t m_value = 0;
+  uint64_t m_length = 0;  // without the pending bytes
   uint8_t m_buffer[kBufferSize];
+};
+
+// The sum of a block that changes seldom (terrain, influence maps), kept
+// until its owner calls Invalidate, which every change of the block must do.
+// Written into a plain checksum it costs a few multiplications instead of
+// the block's bytes; any other stream gets the bytes.
+class CBaseChecksumCache {
+ public:
+  void Invalidate() { m_valid = false; }
+  bool IsValid() const { return m_valid; }
+
+  // `write(stream)` writes the block.
+  template <class Fn>
+  void Write(CBaseStreamOutput& out, Fn&& write) {
+    if (!CBaseChecksum32::IsPlain(out)) {
+      write(out);
+      return;
+    }
+    if (!m_valid) {
+      CBaseChecksum32 block;
+      write(block);
+      m_sum = block.GetValue();
+      m_length = block.GetLength();
+      m_valid = true;
+    }
+    static_cast<CBaseChecksum32&>(out).WriteSummed(m_sum, m_length);
+  }
+
+ private:
+  bool m_valid = false;
+  uint32_t m_sum = 0;
+  uint64_t m_length = 0;
 };

@@ -134,7 +134,7 @@ TEST(CBaseChecksum32, OverriddenWriteSeesEveryValue) {
   CPassOn pass(bytes);
   for (uint32_t i = 0; i < 100; ++i) pass << i;
   EXPECT_EQ(bytes.GetSize(), 400u);
-  EXPECT_FALSE(CBaseChecksum32::WriteSummedTo(pass, 0, 4));
+  EXPECT_FALSE(CBaseChecksum32::IsPlain(pass));
 }
 
 // A block given by its own sum and length continues the register as its
@@ -150,17 +150,51 @@ TEST(CBaseChecksum32, SummedBlockMatchesItsBytes) {
       bytes.Write(data.data() + head, size);
       CBaseChecksum32 summed;
       summed.Write(data.data(), head);
-      EXPECT_TRUE(CBaseChecksum32::WriteSummedTo(summed, CBaseChecksum32::Compute(data.data() + head, size), size));
+      summed.WriteSummed(CBaseChecksum32::Compute(data.data() + head, size), size);
       EXPECT_EQ(summed.GetValue(), bytes.GetValue());
+      EXPECT_EQ(summed.GetLength(), bytes.GetLength());
       summed << uint16_t(9);
       bytes << uint16_t(9);
       EXPECT_EQ(summed.GetValue(), bytes.GetValue());
     }
   }
   EXPECT_EQ(CBaseChecksum32::ShiftZeros(0x12345678u, 3), CBaseChecksum32::Update(0x12345678u, "\0\0\0", 3, false));
-  CBaseMemoryStreamOutput other;
-  EXPECT_FALSE(CBaseChecksum32::WriteSummedTo(other, 1, 4));
-  EXPECT_EQ(other.GetSize(), 0u);
+}
+
+// A cached block gives the bytes' value until invalidated, then the new
+// bytes' value; a stream other than a plain checksum gets the bytes.
+TEST(CBaseChecksumCache, CachedBlockMatchesItsBytesUntilInvalidated) {
+  std::vector<uint32_t> block(700, 5u);
+  uint32_t writes = 0;
+  const auto write = [&](CBaseStreamOutput& out) {
+    ++writes;
+    for (const uint32_t v : block) out << v;
+  };
+  const auto fresh = [&](uint8_t head) {
+    CBaseChecksum32 c;
+    c << head;
+    write(c);
+    c << head;
+    return c.GetValue();
+  };
+  CBaseChecksumCache cache;
+  const auto cached = [&](uint8_t head) {
+    CBaseChecksum32 c;
+    c << head;
+    cache.Write(c, write);
+    c << head;
+    return c.GetValue();
+  };
+  EXPECT_EQ(cached(1), fresh(1));
+  writes = 0;
+  EXPECT_EQ(cached(2), fresh(2));
+  EXPECT_EQ(writes, 1u);  // the fresh one only
+  block[600] = 6;
+  cache.Invalidate();
+  EXPECT_EQ(cached(3), fresh(3));
+  CBaseMemoryStreamOutput bytes;
+  cache.Write(bytes, write);
+  EXPECT_EQ(bytes.GetSize(), 2800u);
 }
 
 TEST(StreamLayout, ValuesAreLittleEndianWithoutPadding) {
