@@ -119,7 +119,7 @@ const bool kHasClmul = __builtin_cpu_supports("pclmul") && __builtin_cpu_support
 // the wide carry-less multiply: the large blocks (height fields) at about
 // three times the speed. What is left under 256 bytes goes to the 128-bit
 // way above, from the folded register.
-constexpr size_t kWideMin = 512;
+constexpr size_t kWideMin = 4096;
 
 #define MB2_WIDE_TARGET __attribute__((target("avx512f,avx512bw,vpclmulqdq,pclmul,sse4.1")))
 

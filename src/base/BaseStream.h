@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -110,16 +111,20 @@ using UInt = std::conditional_t<N == 1, uint8_t,
              std::conditional_t<N == 2, uint16_t, std::conditional_t<N == 4, uint32_t, uint64_t>>>;
 
 template <StreamScalar T>
-inline void Encode(T value, uint8_t* out) {
+inline UInt<sizeof(T)> Bits(T value) {
   using U = UInt<sizeof(T)>;
-  U bits;
   if constexpr (std::is_same_v<T, bool>) {
-    bits = value ? 1 : 0;
+    return value ? 1 : 0;
   } else if constexpr (std::is_enum_v<T>) {
-    bits = static_cast<U>(static_cast<std::underlying_type_t<T>>(value));
+    return static_cast<U>(static_cast<std::underlying_type_t<T>>(value));
   } else {
-    bits = std::bit_cast<U>(value);
+    return std::bit_cast<U>(value);
   }
+}
+
+template <StreamScalar T>
+inline void Encode(T value, uint8_t* out) {
+  const auto bits = Bits(value);
   for (size_t i = 0; i < sizeof(T); ++i) out[i] = static_cast<uint8_t>(bits >> (8 * i));
 }
 
@@ -136,6 +141,21 @@ inline T Decode(const uint8_t* in) {
     return std::bit_cast<T>(bits);
   }
 }
+// The value created in a stream's byte buffer (which provides its storage)
+// as an unaligned integer of its width: on little-endian machines its bytes
+// are the stored image. Unlike byte stores, an integer store cannot change
+// the stream's own pointers, so a run of values is stored without reading
+// them back from memory after each one.
+template <StreamScalar T>
+inline void Place(T value, uint8_t* out) {
+  if constexpr (std::endian::native == std::endian::little) {
+    using U = UInt<sizeof(T)>;
+    typedef U __attribute__((aligned(1))) UnalignedU;
+    ::new (static_cast<void*>(out)) UnalignedU(Bits(value));
+  } else {
+    Encode(value, out);
+  }
+}
 }  // namespace stream_detail
 
 template <StreamScalar T>
@@ -148,7 +168,7 @@ inline T StreamRead(CBaseStreamInput& in) {
 template <StreamScalar T>
 inline void StreamWrite(CBaseStreamOutput& out, T value) {
   if (uint8_t* room = out.TakeRoom(sizeof(T))) {
-    stream_detail::Encode(value, room);
+    stream_detail::Place(value, room);
     return;
   }
   uint8_t buf[sizeof(T)];

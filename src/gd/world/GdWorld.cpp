@@ -468,7 +468,7 @@ void CGdWorld::ClearGrassUnderMesh(const CGeoMesh& mesh, const CGeoTransform& tr
 }
 
 CGdWorldRegion CGdWorld::MakeRegion() {
-  return CGdWorldRegion(*m_heightField, *m_aviaticField, m_types, *m_grass, &m_fieldsSum);
+  return CGdWorldRegion(*m_heightField, *m_aviaticField, m_types, *m_grass, m_fieldsSum);
 }
 
 void CGdWorld::ApplyRegion(const CGdWorldRegion& region) {

@@ -65,7 +65,7 @@ void CGdWorldRegion::SetGrassMask(float x, float y, bool grows) {
 
 void CGdWorldRegion::HeightsWritten() {
   m_heightsChanged = 1;
-  if (m_fieldsSum) m_fieldsSum->Invalidate();
+  m_fieldsSum->Invalidate();
 }
 
 void CGdWorldRegion::OffsetHeights(float delta, float min, float max, bool onlyNonZero) {

@@ -14,11 +14,11 @@ class CTrnHeightField;
 
 class CGdWorldRegion {
  public:
-  // `fieldsSum`, when given, is the world's kept checksum of the height
-  // fields, invalidated by every height write.
+  // `fieldsSum` is the world's kept checksum of the height fields,
+  // invalidated by every height write.
   CGdWorldRegion(CTrnHeightField& heights, CTrnHeightField& aviatic, CGdByteGrid& types, CGdGrass& grass,
-                 CBaseChecksumCache* fieldsSum = nullptr)
-      : m_heights(&heights), m_aviatic(&aviatic), m_types(&types), m_grass(&grass), m_fieldsSum(fieldsSum) {}
+                 CBaseChecksumCache& fieldsSum)
+      : m_heights(&heights), m_aviatic(&aviatic), m_types(&types), m_grass(&grass), m_fieldsSum(&fieldsSum) {}
 
   void SetHeight(float x, float y, float height);
   void SetType(float x, float y, uint8_t type);
