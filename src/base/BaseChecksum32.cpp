@@ -216,18 +216,26 @@ void CBaseChecksum32::Flush() {
 void CBaseChecksum32::Write(const void* data, uint32_t size) {
   if (!data || size == 0) return;
   uint32_t fill = Pending();
+  const auto* bytes = static_cast<const uint8_t*>(data);
   if (fill + size > kBufferSize) {
-    if (fill) m_value = Update(m_value, m_buffer, fill);
-    m_length += fill;
-    fill = 0;
     if (size >= kBufferSize) {
-      m_value = Update(m_value, data, size);
-      m_length += size;
+      if (fill) m_value = Update(m_value, m_buffer, fill);
+      m_value = Update(m_value, bytes, size);
+      m_length += fill + size;
       SetRoom(m_buffer, m_buffer + kBufferSize);
       return;
     }
+    // The buffer is filled up and taken whole: whole 16-byte blocks for
+    // the folding, no bytes left over for the table.
+    const uint32_t head = kBufferSize - fill;
+    std::memcpy(m_buffer + fill, bytes, head);
+    m_value = Update(m_value, m_buffer, kBufferSize);
+    m_length += kBufferSize;
+    bytes += head;
+    size -= head;
+    fill = 0;
   }
-  std::memcpy(m_buffer + fill, data, size);
+  std::memcpy(m_buffer + fill, bytes, size);
   SetRoom(m_buffer + fill + size, m_buffer + kBufferSize);
 }
 
