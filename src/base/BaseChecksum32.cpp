@@ -60,11 +60,12 @@ __attribute__((target("pclmul,sse4.1"))) inline __m128i fold(__m128i x, __m128i 
   return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11)), next);
 }
 
-__attribute__((target("pclmul,sse4.1"))) uint32_t Crc32Finish(__m128i x1, const uint8_t* p, size_t size);
-
 __attribute__((target("pclmul,sse4.1"))) uint32_t Crc32Clmul(uint32_t crc, const uint8_t* p, size_t size) {
   const __m128i k1k2 = _mm_set_epi64x(0x1c6e41596LL, 0x154442bd4LL);
   const __m128i k3k4 = _mm_set_epi64x(0x0ccaa009eLL, 0x1751997d0LL);
+  const __m128i k5 = _mm_set_epi64x(0, 0x163cd6124LL);
+  const __m128i poly = _mm_set_epi64x(0x1F7011641LL, 0x1DB710641LL);
+  const __m128i mask32 = _mm_set_epi32(0, 0, 0, -1);
   __m128i x1 = _mm_xor_si128(load(p), _mm_cvtsi32_si128(static_cast<int>(crc)));
   __m128i x2 = load(p + 16);
   __m128i x3 = load(p + 32);
@@ -82,16 +83,6 @@ __attribute__((target("pclmul,sse4.1"))) uint32_t Crc32Clmul(uint32_t crc, const
   x1 = fold(x1, k3k4, x2);
   x1 = fold(x1, k3k4, x3);
   x1 = fold(x1, k3k4, x4);
-  return Crc32Finish(x1, p, size);
-}
-
-// The folded register over what is left: whole 16-byte blocks, the
-// reduction to 32 bits and the last bytes.
-__attribute__((target("pclmul,sse4.1"))) uint32_t Crc32Finish(__m128i x1, const uint8_t* p, size_t size) {
-  const __m128i k3k4 = _mm_set_epi64x(0x0ccaa009eLL, 0x1751997d0LL);
-  const __m128i k5 = _mm_set_epi64x(0, 0x163cd6124LL);
-  const __m128i poly = _mm_set_epi64x(0x1F7011641LL, 0x1DB710641LL);
-  const __m128i mask32 = _mm_set_epi32(0, 0, 0, -1);
   while (size >= 16) {
     x1 = fold(x1, k3k4, load(p));
     p += 16;
@@ -109,71 +100,11 @@ __attribute__((target("pclmul,sse4.1"))) uint32_t Crc32Finish(__m128i x1, const 
   x1 = _mm_and_si128(x1, mask32);
   x1 = _mm_clmulepi64_si128(x1, poly, 0x00);
   x1 = _mm_xor_si128(x1, x2b);
-  const uint32_t crc = static_cast<uint32_t>(_mm_extract_epi32(x1, 1));
+  crc = static_cast<uint32_t>(_mm_extract_epi32(x1, 1));
   return Crc32Table(crc, p, size);
 }
 
 const bool kHasClmul = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
-
-// The same folding four 512-bit lanes at a time where the processor has
-// the wide carry-less multiply: the large blocks (height fields) at about
-// three times the speed. What is left under 256 bytes goes to the 128-bit
-// way above, from the folded register.
-constexpr size_t kWideMin = 4096;
-
-#define MB2_WIDE_TARGET __attribute__((target("avx512f,avx512bw,vpclmulqdq,pclmul,sse4.1")))
-
-// The same pair of fold constants in every 128-bit lane.
-MB2_WIDE_TARGET inline __m512i Pairs(long long low, long long high) {
-  return _mm512_set_epi64(high, low, high, low, high, low, high, low);
-}
-// A 128-bit lane (the masked form: the plain one trips a false warning).
-template <int N>
-MB2_WIDE_TARGET inline __m128i Lane(__m512i x) {
-  return _mm512_maskz_extracti32x4_epi32(0xF, x, N);
-}
-MB2_WIDE_TARGET inline __m512i load512(const uint8_t* q) { return _mm512_loadu_si512(q); }
-MB2_WIDE_TARGET inline __m512i fold512(__m512i x, __m512i k, __m512i next) {
-  return _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(x, k, 0x00), _mm512_clmulepi64_epi128(x, k, 0x11), next,
-                                   0x96);
-}
-// Folds x over `bits` bits onto next: x^(bits + 32) for the low half,
-// x^(bits - 32) for the high half (bit-reflected, shifted by one).
-MB2_WIDE_TARGET inline __m128i fold128(__m128i x, uint64_t low, uint64_t high, __m128i next) {
-  const __m128i k = _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low));
-  return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11)), next);
-}
-
-MB2_WIDE_TARGET uint32_t Crc32Wide(uint32_t crc, const uint8_t* p, size_t size) {
-  const __m512i k2048 = Pairs(0x11542778aLL, 0x1322d1430LL);  // 2048 bits
-  const __m512i k512 = Pairs(0x154442bd4LL, 0x1c6e41596LL);
-  __m512i x1 = _mm512_xor_si512(load512(p), _mm512_maskz_mov_epi32(1, _mm512_set1_epi32(static_cast<int>(crc))));
-  __m512i x2 = load512(p + 64);
-  __m512i x3 = load512(p + 128);
-  __m512i x4 = load512(p + 192);
-  p += 256;
-  size -= 256;
-  while (size >= 256) {
-    x1 = fold512(x1, k2048, load512(p));
-    x2 = fold512(x2, k2048, load512(p + 64));
-    x3 = fold512(x3, k2048, load512(p + 128));
-    x4 = fold512(x4, k2048, load512(p + 192));
-    p += 256;
-    size -= 256;
-  }
-  x1 = fold512(x1, k512, x2);
-  x1 = fold512(x1, k512, x3);
-  x1 = fold512(x1, k512, x4);
-  // The four 128-bit lanes onto the last one.
-  __m128i r = Lane<3>(x1);
-  r = fold128(Lane<2>(x1), 0x1751997d0ull, 0x0ccaa009eull, r);  // 128 bits
-  r = fold128(Lane<1>(x1), 0x0f1da05aaull, 0x15a546366ull, r);  // 256 bits
-  r = fold128(Lane<0>(x1), 0x03db1ecdcull, 0x174359406ull, r);  // 384 bits
-  return Crc32Finish(r, p, size);
-}
-
-const bool kHasWide = kHasClmul && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                      __builtin_cpu_supports("vpclmulqdq");
 #endif
 
 }  // namespace
@@ -182,7 +113,6 @@ uint32_t CBaseChecksum32::Update(uint32_t crc, const void* data, size_t size, bo
   if (!data) return crc;
   const auto* p = static_cast<const uint8_t*>(data);
 #if defined(__x86_64__)
-  if (allowFast && kHasWide && size >= kWideMin) return Crc32Wide(crc, p, size);
   if (allowFast && kHasClmul && size >= kClmulMin) return Crc32Clmul(crc, p, size);
 #else
   (void)allowFast;
