@@ -9,10 +9,12 @@
 
 #include "ReplayCheck.h"
 #include "Skirmish.h"
+#include "base/BaseChecksum32.h"
 #include "base/CnkFileOutput.h"
 #include "gd/GdMain.h"
 #include "gd/entity/GdEntity.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "log/LogGameStart.h"
 #include "log/LogSaveGame.h"
 #include "support/GdTestGame.h"
 #include "support/TempFolder.h"
@@ -60,20 +62,24 @@ void BM_SaveGameLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveGameLoad)->Unit(benchmark::kMillisecond);
 
+// The headless skirmish's game (two computer players), recorded for `steps`
+// steps into "r.zrv" in the working folder.
+void RecordSkirmish(const std::string& folder, uint32_t steps) {
+  SSkirmishOptions options;
+  options.folder = folder;
+  options.replayPath = "r.zrv";
+  options.tally = false;
+  CSkirmish game(options);
+  for (uint32_t n = 0; n < steps; ++n) game.Step(false);
+}
+
 // Steps per second of re-simulation with per-step sums: the headless
 // skirmish's game (two computer players), recorded and re-simulated by the
 // replay checker's core.
 void BM_ReplayResimulation(benchmark::State& state) {
   CTestTempFolder tmp(true);
   const auto steps = static_cast<uint32_t>(state.range(0));
-  SSkirmishOptions options;
-  options.folder = tmp.Path();
-  options.replayPath = "r.zrv";
-  options.tally = false;
-  {
-    CSkirmish game(options);
-    for (uint32_t n = 0; n < steps; ++n) game.Step(false);
-  }
+  RecordSkirmish(tmp.Path(), steps);
   CSkirmishContent content(tmp.Path(), false);
   uint64_t total = 0;
   for (auto _ : state) {
@@ -85,5 +91,24 @@ void BM_ReplayResimulation(benchmark::State& state) {
   state.counters["steps/s"] = benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ReplayResimulation)->Arg(12000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The per-step sums alone (all eleven categories), in the middle of the same
+// game: what re-simulation pays on top of the steps.
+void BM_ReplayStepSums(benchmark::State& state) {
+  CTestTempFolder tmp(true);
+  RecordSkirmish(tmp.Path(), 6000);
+  CSkirmishContent content(tmp.Path(), false);
+  SReplayCheckOptions check;
+  check.replayPath = "r.zrv";
+  CReplayRunner runner(check);
+  runner.Run();
+  CGdMain& main = *runner.Game().GetSession().GetGdMain();
+  for (auto _ : state) benchmark::DoNotOptimize(ReplayComputeSums(main));
+  state.counters["entities"] = static_cast<double>(main.GetIdAdministration().GetIdMap().size());
+  CBaseChecksum32 figures;
+  main.GetIdAdministration().WriteCategoryCrc(figures, kGdCategoryFigure);
+  state.counters["figureBytes"] = static_cast<double>(figures.GetLength());
+}
+BENCHMARK(BM_ReplayStepSums)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "ai/AiInfluenceMap.h"
 
+#include <bit>
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "ai/AiInfluenceMapResource.h"
 #include "ai/AiMain.h"
@@ -40,9 +42,16 @@ CAiInfluenceMapData::CAiInfluenceMapData(const CAiGridMap& grid, uint32_t layers
     : m_grid(grid), m_layers(layers, AiLayer(grid.GetCellCount(), 0)) {}
 
 void CAiInfluenceMapData::WriteCrc(CBaseStreamOutput& out) const {
-  for (const AiLayer& layer : m_layers) {
-    for (const uint16_t value : layer) StreamWrite<uint16_t>(out, value);
-  }
+  m_sum.Write(out, [this](CBaseStreamOutput& sum) {
+    for (const AiLayer& layer : m_layers) {
+      if constexpr (std::endian::native == std::endian::little) {
+        // The values' memory is their little-endian image.
+        sum.Write(layer.data(), static_cast<uint32_t>(layer.size() * sizeof(uint16_t)));
+      } else {
+        for (const uint16_t value : layer) StreamWrite<uint16_t>(sum, value);
+      }
+    }
+  });
 }
 
 // --- the map object ------------------------------------------------------------------
@@ -56,13 +65,13 @@ void CAiInfluenceMap::Load(CBaseStreamInput& in, uint32_t mode) {
 }
 
 uint16_t* CAiInfluenceMap::Cell(const SAiCell& c, uint32_t layer) {
-  AiLayer& values = m_data->GetLayer(layer);
+  AiLayer& values = m_data->EditLayer(layer);
   if (values.empty()) return nullptr;
   return &values[GetGrid().GetCellIndex(GetGrid().Clamp(c.i, c.j))];
 }
 
 const uint16_t* CAiInfluenceMap::Cell(const SAiCell& c, uint32_t layer) const {
-  const AiLayer& values = m_data->GetLayer(layer);
+  const AiLayer& values = GetData().GetLayer(layer);
   if (values.empty()) return nullptr;
   return &values[GetGrid().GetCellIndex(GetGrid().Clamp(c.i, c.j))];
 }
@@ -106,7 +115,7 @@ void CAiInfluenceMap::ClearBits(const SAiCell& c, uint32_t layer, uint16_t bits)
 
 SAiPoint CAiInfluenceMap::FindMaxCell(uint32_t layer) const {
   const CAiGridMap& grid = GetGrid();
-  const AiLayer& values = m_data->GetLayer(layer);
+  const AiLayer& values = GetData().GetLayer(layer);
   uint16_t best = 0;
   SAiCell at;
   for (uint32_t i = 0; i < grid.GetCountX(); ++i) {
@@ -127,7 +136,7 @@ SAiPoint CAiInfluenceMap::FindMaxCell(uint32_t layer) const {
 void CAiInfluenceMapDataStrategic::Propagate(float factor, uint32_t passes, uint32_t source, uint32_t destination,
                                              const AiLayer* impassable) {
   const AiLayer& src = GetLayer(source);
-  AiLayer& dst = GetLayer(destination);
+  AiLayer& dst = EditLayer(destination);
   std::fill(dst.begin(), dst.end(), 0);
   const auto blocked = [impassable](uint32_t index) -> uint16_t {
     return impassable && index < impassable->size() ? (*impassable)[index] : 0;
@@ -147,7 +156,8 @@ void CAiInfluenceMapDataStrategic::Propagate(float factor, uint32_t passes, uint
 
 const AiLayer* CAiInfluenceMapDataStrategic::RunningImpassableLayer() {
   CAiMain* main = AiGetMain();
-  return main ? &main->GetResourceMap().GetData().GetLayer(CAiInfluenceMapResource::kLayerImpassable) : nullptr;
+  if (!main) return nullptr;
+  return &std::as_const(main->GetResourceMap()).GetData().GetLayer(CAiInfluenceMapResource::kLayerImpassable);
 }
 
 void CAiInfluenceMapDataStrategic::CountEntity(AiLayer& layer, bool add, float x, float z) {
@@ -172,7 +182,7 @@ void CAiInfluenceMapDataStrategic::LoadLayer(CBaseStreamInput& in, uint32_t laye
   if (flag != kStoredFlag) {
     throw std::runtime_error(std::string(who) + "::Load: wrong file version! (Version: " + std::to_string(flag) + ")");
   }
-  AiLayer& values = GetLayer(layer);
+  AiLayer& values = EditLayer(layer);
   const uint32_t n = StreamReadCount(in, 4);
   if (n != values.size()) {
     throw std::runtime_error(std::string(who) + "::Load: stored cells do not fit the grid (Cells: " +
@@ -191,7 +201,7 @@ void CAiInfluenceMapStrategicFriendly::Load(CBaseStreamInput& in, uint32_t mode)
 
 void CAiInfluenceMapStrategicFriendly::UpdateEntity(uint32_t category, uint32_t task, bool add, float x, float z) {
   const uint32_t layer = (category == kGdCategoryFigure && task != CGdFigure::kTaskWorker) ? 0 : 1;
-  CountEntity(GetLayer(layer), add, x, z);
+  CountEntity(EditLayer(layer), add, x, z);
 }
 
 void CAiInfluenceMapStrategicFriendly::Spread(float factor, uint32_t passes) {
@@ -209,7 +219,7 @@ void CAiInfluenceMapStrategicHostile::Load(CBaseStreamInput& in, uint32_t mode) 
 
 void CAiInfluenceMapStrategicHostile::UpdateEntity(uint32_t category, uint32_t task, bool add, float x, float z) {
   const uint32_t layer = (category == kGdCategoryFigure && task != CGdFigure::kTaskWorker) ? 0 : 2;
-  CountEntity(GetLayer(layer), add, x, z);
+  CountEntity(EditLayer(layer), add, x, z);
 }
 
 void CAiInfluenceMapStrategicHostile::Spread(float factor, uint32_t passes) {

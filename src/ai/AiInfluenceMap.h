@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "ai/AiGridMap.h"
+#include "base/BaseChecksum32.h"
 
 class CBaseStreamInput;
-class CBaseStreamOutput;
 class CGdEntity;
 
 using AiLayer = std::vector<uint16_t>;
@@ -28,7 +28,8 @@ class CAiInfluenceMapData {
 
   virtual void Save(CBaseStreamOutput& /*out*/, uint32_t /*mode*/) const {}
   virtual void Load(CBaseStreamInput& /*in*/, uint32_t /*mode*/) {}
-  // Every layer, every value in cell order, 2 bytes each.
+  // Every layer, every value in cell order, 2 bytes each. The sum is kept
+  // between changes: every write to a layer goes through EditLayer.
   virtual void WriteCrc(CBaseStreamOutput& out) const;
   // Counts a figure (with its task) or a building in or out at (x, z).
   virtual void UpdateEntity(uint32_t /*category*/, uint32_t /*task*/, bool /*add*/, float /*x*/, float /*z*/) {}
@@ -36,13 +37,22 @@ class CAiInfluenceMapData {
 
   uint32_t GetLayerCount() const { return static_cast<uint32_t>(m_layers.size()); }
   // A layer of the map; an index past the last layer is a programming error.
-  AiLayer& GetLayer(uint32_t index) { return m_layers.at(index); }
   const AiLayer& GetLayer(uint32_t index) const { return m_layers.at(index); }
+  // The same for writing, which counts as a change of the map's checksum:
+  // write through the reference right away, never through one kept from
+  // before a checksum.
+  AiLayer& EditLayer(uint32_t index) {
+    m_sum.Invalidate();
+    return m_layers.at(index);
+  }
   const CAiGridMap& GetGrid() const { return m_grid; }
 
  protected:
   const CAiGridMap& m_grid;
+
+ private:
   std::vector<AiLayer> m_layers;
+  mutable CBaseChecksumCache m_sum;
 };
 
 class CAiInfluenceMap {

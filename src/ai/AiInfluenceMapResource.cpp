@@ -157,8 +157,8 @@ void CAiInfluenceMapResource::Recompute(uint32_t good) {
   if (s == 0) return;
   (good == 1 ? m_lastRecompute1 : good == 4 ? m_lastRecompute4 : m_lastRecompute5) = CurrentStep();
   const CAiGridMap& grid = GetGrid();
-  AiLayer& smooth = m_data->GetLayer(s);
-  AiLayer& companion = m_data->GetLayer(s + 1);
+  AiLayer& smooth = m_data->EditLayer(s);
+  AiLayer& companion = m_data->EditLayer(s + 1);
   std::fill(companion.begin(), companion.end(), 0);
   const AiLayer& amount = m_data->GetLayer(kLayerAmount);
   const AiLayer& goods = m_data->GetLayer(kLayerGood);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <typeinfo>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -119,18 +120,99 @@ uint32_t CBaseChecksum32::Update(uint32_t crc, const void* data, size_t size, bo
   return Crc32Table(crc, p, size);
 }
 
+CBaseChecksum32& CBaseChecksum32::operator=(const CBaseChecksum32& other) {
+  if (this == &other) return *this;
+  m_value = other.m_value;
+  m_length = other.m_length;
+  const uint32_t fill = other.Pending();
+  std::memcpy(m_buffer, other.m_buffer, fill);
+  if (other.GetRoom()) {
+    SetRoom(m_buffer + fill, m_buffer + kBufferSize);
+  } else {
+    SetRoom(nullptr, nullptr);
+  }
+  return *this;
+}
+
+void CBaseChecksum32::Flush() {
+  const uint32_t fill = Pending();
+  if (fill) {
+    m_value = Update(m_value, m_buffer, fill);
+    m_length += fill;
+    SetRoom(m_buffer, m_buffer + kBufferSize);
+  }
+}
+
 void CBaseChecksum32::Write(const void* data, uint32_t size) {
   if (!data || size == 0) return;
-  if (m_fill + size <= kBufferSize) {
-    std::memcpy(m_buffer + m_fill, data, size);
-    m_fill += size;
-    return;
+  uint32_t fill = Pending();
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  if (fill + size > kBufferSize) {
+    if (size >= kBufferSize) {
+      if (fill) m_value = Update(m_value, m_buffer, fill);
+      m_value = Update(m_value, bytes, size);
+      m_length += fill + size;
+      SetRoom(m_buffer, m_buffer + kBufferSize);
+      return;
+    }
+    // The buffer is filled up and taken whole: whole 16-byte blocks for
+    // the folding, no bytes left over for the table.
+    const uint32_t head = kBufferSize - fill;
+    std::memcpy(m_buffer + fill, bytes, head);
+    m_value = Update(m_value, m_buffer, kBufferSize);
+    m_length += kBufferSize;
+    bytes += head;
+    size -= head;
+    fill = 0;
   }
-  Flush();
-  if (size < kBufferSize) {
-    std::memcpy(m_buffer, data, size);
-    m_fill = size;
-    return;
-  }
-  m_value = Update(m_value, data, size);
+  std::memcpy(m_buffer + fill, bytes, size);
+  SetRoom(m_buffer + fill + size, m_buffer + kBufferSize);
 }
+
+namespace {
+// Polynomial arithmetic modulo the generator, bit-reflected (bit 31 is x^0):
+// a zero byte multiplies the register by x^8.
+uint32_t MultiplyModP(uint32_t a, uint32_t b) {
+  uint32_t product = 0;
+  for (uint32_t m = 1u << 31; m; m >>= 1) {
+    if (a & m) product ^= b;
+    b = (b & 1) ? (b >> 1) ^ 0xEDB88320u : (b >> 1);
+  }
+  return product;
+}
+
+// x^(2^k) for k = 0..66 (sizes up to 2^64 bytes).
+struct PowerTable {
+  std::array<uint32_t, 67> x2k{};
+  constexpr PowerTable() {
+    uint32_t p = 1u << 30;  // x^1
+    for (auto& v : x2k) {
+      v = p;
+      uint32_t q = 0;
+      uint32_t b = p;
+      for (uint32_t m = 1u << 31; m; m >>= 1) {
+        if (p & m) q ^= b;
+        b = (b & 1) ? (b >> 1) ^ 0xEDB88320u : (b >> 1);
+      }
+      p = q;
+    }
+  }
+};
+constexpr PowerTable kPowers;
+}  // namespace
+
+uint32_t CBaseChecksum32::ShiftZeros(uint32_t crc, uint64_t size) {
+  // crc * x^(8 * size): the bits of size pick the powers x^(2^(k + 3)).
+  for (uint32_t k = 3; size && crc; size >>= 1, ++k) {
+    if (size & 1) crc = MultiplyModP(kPowers.x2k[k], crc);
+  }
+  return crc;
+}
+
+void CBaseChecksum32::WriteSummed(uint32_t blockSum, uint64_t size) {
+  Flush();
+  m_value = ShiftZeros(m_value, size) ^ blockSum;
+  m_length += size;
+}
+
+bool CBaseChecksum32::IsPlain(const CBaseStreamOutput& out) { return typeid(out) == typeid(CBaseChecksum32); }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -51,6 +52,33 @@ class CBaseStreamOutput {
  public:
   virtual ~CBaseStreamOutput() = default;
   virtual void Write(const void* data, uint32_t size) = 0;
+
+  // Room for `size` more bytes that a stream may offer in its own buffer, so
+  // that small values are stored in place instead of through a virtual call
+  // each (checksums take thousands of fields per step); null when there is
+  // no such room, and the value goes through Write.
+  uint8_t* TakeRoom(size_t size) {
+    if (static_cast<size_t>(m_roomEnd - m_room) < size) return nullptr;
+    uint8_t* at = m_room;
+    m_room += size;
+    return at;
+  }
+
+ protected:
+  CBaseStreamOutput() = default;
+  CBaseStreamOutput(const CBaseStreamOutput&) = default;
+  CBaseStreamOutput& operator=(const CBaseStreamOutput&) = default;
+  // The stream's free buffer space; Write must take the bytes stored in it
+  // into account. Streams that never set it get every value through Write.
+  void SetRoom(uint8_t* begin, uint8_t* end) {
+    m_room = begin;
+    m_roomEnd = end;
+  }
+  uint8_t* GetRoom() const { return m_room; }
+
+ private:
+  uint8_t* m_room = nullptr;
+  uint8_t* m_roomEnd = nullptr;
 };
 
 class CBaseStreamOutputSeekable : public CBaseStreamOutput {
@@ -83,16 +111,20 @@ using UInt = std::conditional_t<N == 1, uint8_t,
              std::conditional_t<N == 2, uint16_t, std::conditional_t<N == 4, uint32_t, uint64_t>>>;
 
 template <StreamScalar T>
-inline void Encode(T value, uint8_t* out) {
+inline UInt<sizeof(T)> Bits(T value) {
   using U = UInt<sizeof(T)>;
-  U bits;
   if constexpr (std::is_same_v<T, bool>) {
-    bits = value ? 1 : 0;
+    return value ? 1 : 0;
   } else if constexpr (std::is_enum_v<T>) {
-    bits = static_cast<U>(static_cast<std::underlying_type_t<T>>(value));
+    return static_cast<U>(static_cast<std::underlying_type_t<T>>(value));
   } else {
-    bits = std::bit_cast<U>(value);
+    return std::bit_cast<U>(value);
   }
+}
+
+template <StreamScalar T>
+inline void Encode(T value, uint8_t* out) {
+  const auto bits = Bits(value);
   for (size_t i = 0; i < sizeof(T); ++i) out[i] = static_cast<uint8_t>(bits >> (8 * i));
 }
 
@@ -109,6 +141,21 @@ inline T Decode(const uint8_t* in) {
     return std::bit_cast<T>(bits);
   }
 }
+// The value created in a stream's byte buffer (which provides its storage)
+// as an unaligned integer of its width: on little-endian machines its bytes
+// are the stored image. Unlike byte stores, an integer store cannot change
+// the stream's own pointers, so a run of values is stored without reading
+// them back from memory after each one.
+template <StreamScalar T>
+inline void Place(T value, uint8_t* out) {
+  if constexpr (std::endian::native == std::endian::little) {
+    using U = UInt<sizeof(T)>;
+    typedef U __attribute__((aligned(1))) UnalignedU;
+    ::new (static_cast<void*>(out)) UnalignedU(Bits(value));
+  } else {
+    Encode(value, out);
+  }
+}
 }  // namespace stream_detail
 
 template <StreamScalar T>
@@ -120,6 +167,10 @@ inline T StreamRead(CBaseStreamInput& in) {
 
 template <StreamScalar T>
 inline void StreamWrite(CBaseStreamOutput& out, T value) {
+  if (uint8_t* room = out.TakeRoom(sizeof(T))) {
+    stream_detail::Place(value, room);
+    return;
+  }
   uint8_t buf[sizeof(T)];
   stream_detail::Encode(value, buf);
   out.Write(buf, sizeof(T));

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "ai/AiInfluenceMapResource.h"
 #include "ai/AiMain.h"
 #include "base/BaseMemoryStream.h"
@@ -10,8 +13,19 @@
 #include "gd/entity/GdEntityRef.h"
 #include "support/AiTestKit.h"
 #include "support/GdTestEntities.h"
+#include "support/TestFreshChecksum.h"
 
 namespace {
+
+// The map's checksum, kept between changes, and the same from every byte.
+uint32_t InfluenceKeptSum(const CAiInfluenceMap& map) {
+  CBaseChecksum32 sum;
+  map.WriteCrc(sum);
+  return sum.GetValue();
+}
+uint32_t InfluenceFreshSum(const CAiInfluenceMap& map) {
+  return TestFreshSum([&](CBaseStreamOutput& out) { map.WriteCrc(out); });
+}
 
 TEST(AiGridMapTest, CellsCoverTheMapAndPositionsLandInsideIt) {
   const CAiGridMap grid(512.0f, 256.0f);
@@ -95,7 +109,7 @@ TEST(AiInfluenceMapTest, EntitiesCountInTheirLayersAndRemovalPairsWithAdding) {
 TEST(AiInfluenceMapTest, SpreadingFallsOffAndStopsAtImpassableCells) {
   const CAiGridMap grid(112.0f, 112.0f);  // 10 x 10
   CAiInfluenceMapStrategicFriendly data(grid);
-  data.GetLayer(1)[grid.GetCellIndex(4, 5)] = 1;
+  data.EditLayer(1)[grid.GetCellIndex(4, 5)] = 1;
   data.Propagate(0.4f, 1, 1, 2, nullptr);
   const AiLayer& spread = data.GetLayer(2);
   const auto at = [&](uint32_t i, uint32_t j) { return spread[grid.GetCellIndex(i, j)]; };
@@ -145,6 +159,48 @@ TEST(AiInfluenceMapTest, SavegamesKeepOnlyTheMarkLayerAndRefuseAnotherGrid) {
   EXPECT_THROW(other.Load(again, kGdModeSavegame), std::runtime_error);
 }
 
+// After every writer the kept checksum has changed and equals the one from
+// every byte; the bytes are the layers' values, 2 bytes each.
+TEST(AiInfluenceMapTest, TheKeptChecksumFollowsEveryWriter) {
+  const CAiGridMap grid(112.0f, 112.0f);  // 10 x 10
+  CAiInfluenceMapStrategic map(grid, CAiInfluenceMapStrategic::kHostile);
+  CBaseMemoryStreamOutput bytes;
+  map.WriteCrc(bytes);
+  EXPECT_EQ(bytes.GetSize(), 5u * 100u * 2u);
+  uint32_t last = InfluenceKeptSum(map);
+  const std::pair<const char*, std::function<void()>> writers[] = {
+      {"SetValue", [&] { map.SetValue({2, 3}, 0, 7); }},
+      {"AddValue", [&] { map.AddValue({2, 3}, 0, 1); }},
+      {"SubtractValue", [&] { map.SubtractValue({2, 3}, 0, 2); }},
+      {"SetBits", [&] { map.SetBits({1, 1}, 4, 0x2); }},
+      {"ClearBits", [&] { map.ClearBits({1, 1}, 4, 0x2); }},
+      {"Update", [&] { map.Update(kGdCategoryBuilding, 0, true, 50.0f, 50.0f); }},
+      {"Spread", [&] { map.Spread(0.4f, 1); }},
+      {"EditLayer", [&] { map.GetData().EditLayer(3)[5] = 9; }},
+      {"Load", [&] {
+         CAiInfluenceMapStrategic other(grid, CAiInfluenceMapStrategic::kHostile);
+         other.SetBits({6, 6}, 4, 0x2);
+         CBaseMemoryStreamOutput out;
+         other.Save(out, kGdModeSavegame);
+         CBaseMemoryStreamInput in(out.GetData(), out.GetSize(), false);
+         map.Load(in, kGdModeSavegame);
+       }},
+  };
+  for (const auto& [name, write] : writers) {
+    SCOPED_TRACE(name);
+    write();
+    const uint32_t kept = InfluenceKeptSum(map);
+    EXPECT_EQ(kept, InfluenceFreshSum(map));
+    EXPECT_NE(kept, last);
+    EXPECT_EQ(InfluenceKeptSum(map), kept);
+    last = kept;
+  }
+  // Reading changes nothing.
+  EXPECT_EQ(map.GetValue(6, 6, 4), 0x2);
+  EXPECT_EQ(std::as_const(map.GetData()).GetLayer(0).size(), 100u);
+  EXPECT_EQ(InfluenceKeptSum(map), last);
+}
+
 TEST(AiResourceMapTest, DepositsFillTheirCellsAndSmoothedLayers) {
   CAiTestGame::SOptions options;
   options.width = 64;  // 89.6 m: 7 x 7 cells
@@ -177,8 +233,11 @@ TEST(AiResourceMapTest, DepositsFillTheirCellsAndSmoothedLayers) {
   EXPECT_EQ(map.GetValue(2, 2, 3), 0);  // good 1 lost its cell to good 4
   EXPECT_EQ(map.GetValue(0, 0, 0), 0);  // untracked good 7
 
+  const uint32_t before = InfluenceKeptSum(map);
   map.OnAmountChanged(seam.deposits[0], 1000, 990);
   EXPECT_EQ(map.GetValue(2, 2, 0), 1290);
+  EXPECT_NE(InfluenceKeptSum(map), before);
+  EXPECT_EQ(InfluenceKeptSum(map), InfluenceFreshSum(map));
   map.OnMoved(seam.deposits[1], centre.x, centre.z);  // moved within the cell: no change
   EXPECT_EQ(map.GetValue(2, 2, 0), 1290);
   seam.deposits[0].amount = 990;

@@ -57,7 +57,8 @@ TEST(CBaseChecksum32, FastPathAgreesWithTheTable) {
     x = x * 1664525u + 1013904223u;
     b = static_cast<uint8_t>(x >> 24);
   }
-  for (size_t size : {0, 1, 15, 63, 64, 65, 79, 80, 127, 128, 129, 191, 255, 256, 1000, 4096, 65537}) {
+  for (size_t size : {0, 1, 15, 63, 64, 65, 79, 80, 127, 128, 129, 191, 255, 256, 511, 512, 513, 767, 768, 1000,
+                      1041, 4096, 65537}) {
     for (size_t offset : {0, 1, 7}) {
       for (uint32_t start : {0u, 0xFFFFFFFFu, 0x9E3779B9u}) {
         EXPECT_EQ(CBaseChecksum32::Update(start, data.data() + offset, size, true),
@@ -83,6 +84,117 @@ TEST(CBaseChecksum32, EightByteLoopMatchesBytewise) {
     c.Write(data.data() + split, 1000 - split);
     EXPECT_EQ(c.GetValue(), whole) << split;
   }
+}
+
+// Values stored in place in the checksum's buffer, whole writes, buffer
+// overflows and copies in between all give the value of the plain bytes.
+TEST(CBaseChecksum32, FieldsInPlaceMatchTheBytes) {
+  CBaseMemoryStreamOutput bytes;
+  CBaseChecksum32 sum;
+  CBaseChecksum32 copy;
+  for (uint32_t i = 0; i < 3000; ++i) {
+    if (i % 7 == 3) {
+      const std::vector<uint8_t> block(i % 1500, static_cast<uint8_t>(i));
+      bytes.Write(block.data(), static_cast<uint32_t>(block.size()));
+      sum.Write(block.data(), static_cast<uint32_t>(block.size()));
+    } else if (i % 2) {
+      bytes << uint8_t(i) << uint64_t(i * 0x9E3779B97F4A7C15ull);
+      sum << uint8_t(i) << uint64_t(i * 0x9E3779B97F4A7C15ull);
+    } else {
+      bytes << uint32_t(i) << float(i) * 0.5f;
+      sum << uint32_t(i) << float(i) * 0.5f;
+    }
+    if (i == 1234) {
+      copy = sum;
+      EXPECT_EQ(copy.GetValue(), sum.GetValue());
+    }
+  }
+  EXPECT_EQ(sum.GetValue(), CBaseChecksum32::Compute(bytes.GetData(), bytes.GetSize()));
+  // A copy goes on from where it was taken, in a buffer of its own.
+  CBaseChecksum32 later(copy);
+  copy << uint32_t(5);
+  later << uint32_t(5);
+  EXPECT_EQ(copy.GetValue(), later.GetValue());
+  sum.Reset();
+  sum << uint8_t('a') << uint8_t('b') << uint8_t('c');
+  EXPECT_EQ(sum.GetValue(), 0xCA6598D0u);
+}
+
+// A subclass that passes its bytes on gets every value through its Write.
+TEST(CBaseChecksum32, OverriddenWriteSeesEveryValue) {
+  class CPassOn : public CBaseChecksum32 {
+   public:
+    explicit CPassOn(CBaseStreamOutput& out) : m_out(out) {}
+    void Write(const void* data, uint32_t size) override { m_out.Write(data, size); }
+
+   private:
+    CBaseStreamOutput& m_out;
+  };
+  CBaseMemoryStreamOutput bytes;
+  CPassOn pass(bytes);
+  for (uint32_t i = 0; i < 100; ++i) pass << i;
+  EXPECT_EQ(bytes.GetSize(), 400u);
+  EXPECT_FALSE(CBaseChecksum32::IsPlain(pass));
+}
+
+// A block given by its own sum and length continues the register as its
+// bytes would, from any register and for lengths past the buffer.
+TEST(CBaseChecksum32, SummedBlockMatchesItsBytes) {
+  std::vector<uint8_t> data(5000);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 31 + 7);
+  for (uint32_t head : {0u, 1u, 13u, 1100u}) {
+    for (uint32_t size : {0u, 1u, 4u, 100u, 1024u, 3000u}) {
+      SCOPED_TRACE(std::to_string(head) + " " + std::to_string(size));
+      CBaseChecksum32 bytes;
+      bytes.Write(data.data(), head);
+      bytes.Write(data.data() + head, size);
+      CBaseChecksum32 summed;
+      summed.Write(data.data(), head);
+      summed.WriteSummed(CBaseChecksum32::Compute(data.data() + head, size), size);
+      EXPECT_EQ(summed.GetValue(), bytes.GetValue());
+      EXPECT_EQ(summed.GetLength(), bytes.GetLength());
+      summed << uint16_t(9);
+      bytes << uint16_t(9);
+      EXPECT_EQ(summed.GetValue(), bytes.GetValue());
+    }
+  }
+  EXPECT_EQ(CBaseChecksum32::ShiftZeros(0x12345678u, 3), CBaseChecksum32::Update(0x12345678u, "\0\0\0", 3, false));
+}
+
+// A cached block gives the bytes' value until invalidated, then the new
+// bytes' value; a stream other than a plain checksum gets the bytes.
+TEST(CBaseChecksumCache, CachedBlockMatchesItsBytesUntilInvalidated) {
+  std::vector<uint32_t> block(700, 5u);
+  uint32_t writes = 0;
+  const auto write = [&](CBaseStreamOutput& out) {
+    ++writes;
+    for (const uint32_t v : block) out << v;
+  };
+  const auto fresh = [&](uint8_t head) {
+    CBaseChecksum32 c;
+    c << head;
+    write(c);
+    c << head;
+    return c.GetValue();
+  };
+  CBaseChecksumCache cache;
+  const auto cached = [&](uint8_t head) {
+    CBaseChecksum32 c;
+    c << head;
+    cache.Write(c, write);
+    c << head;
+    return c.GetValue();
+  };
+  EXPECT_EQ(cached(1), fresh(1));
+  writes = 0;
+  EXPECT_EQ(cached(2), fresh(2));
+  EXPECT_EQ(writes, 1u);  // the fresh one only
+  block[600] = 6;
+  cache.Invalidate();
+  EXPECT_EQ(cached(3), fresh(3));
+  CBaseMemoryStreamOutput bytes;
+  cache.Write(bytes, write);
+  EXPECT_EQ(bytes.GetSize(), 2800u);
 }
 
 TEST(StreamLayout, ValuesAreLittleEndianWithoutPadding) {

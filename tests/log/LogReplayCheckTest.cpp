@@ -3,19 +3,25 @@
 // mode that saves and reloads the game while the replay runs.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "ReplayCheck.h"
+#include "Skirmish.h"
 #include "gd/GdMain.h"
+#include "gd/core/GdScriptRuntime.h"
 #include "gd/entity/GdEntityPositioned.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "log/LogCmdSender.h"
 #include "log/LogGameStart.h"
+#include "log/LogSync.h"
 #include "log/LogTeamSetup.h"
 #include "log/LogTypeBase.h"
 #include "support/LogTestSession.h"
 #include "support/TempFolder.h"
+#include "support/TestFreshChecksum.h"
 
 namespace {
 
@@ -43,6 +49,52 @@ SReplayCheckOptions ReplayCheckOptions(const std::string& work, uint32_t every =
   options.lastStep = last;
   options.workFolder = work;
   return options;
+}
+
+// Every category's sum from every byte, passing by the sums that the world
+// and the computer players keep between changes.
+std::array<uint32_t, SLogSyncRecord::kHashCount> ReplayCheckFreshSums(CGdMain& main) {
+  std::array<uint32_t, SLogSyncRecord::kHashCount> sums{};
+  CGdIdAdministration& registry = main.GetIdAdministration();
+  for (uint32_t h = 0; h < SLogSyncRecord::kHashCount; ++h) {
+    sums[h] = TestFreshSum([&](CBaseStreamOutput& out) {
+      if (h == SLogSyncRecord::kScripting) {
+        main.GetScriptMain().WriteCrc(out);
+      } else if (h == SLogSyncRecord::kWorld) {
+        if (CGdEntity* world = registry.GetWorldEntity()) world->ComputeChecksum(out);
+      } else {
+        registry.WriteCategoryCrc(out, LogSyncHashCategory(h));
+      }
+    });
+  }
+  return sums;
+}
+
+// The kept sums follow a skirmish's own changes (buildings flattening the
+// ground, computer players counting and spreading their influence maps):
+// every step's sums equal the ones from every byte.
+TEST(CReplayRunner, KeptSumsEqualFreshOnesThroughASkirmish) {
+  CTestTempFolder tmp(true);
+  SSkirmishOptions options;
+  options.seed = 9;
+  options.folder = tmp.Path();
+  options.tally = false;
+  CSkirmish game(options);
+  std::set<uint32_t> worlds;
+  std::set<uint32_t> clans;
+  for (uint32_t i = 0; i < 1200; ++i) {
+    game.Step(false);
+    const SReplaySums kept = ReplayComputeSums(game.Main());
+    const auto fresh = ReplayCheckFreshSums(game.Main());
+    for (uint32_t h = 0; h < SLogSyncRecord::kHashCount; ++h) {
+      ASSERT_EQ(kept.hashes[h], fresh[h]) << "step " << kept.step << ", " << ReplayCategoryName(h);
+    }
+    worlds.insert(kept.hashes[SLogSyncRecord::kWorld]);
+    clans.insert(kept.hashes[SLogSyncRecord::kClan]);
+  }
+  // The ground and the maps did change along the way.
+  EXPECT_GT(worlds.size(), 1u);
+  EXPECT_GT(clans.size(), 100u);
 }
 
 TEST(CReplayRunner, RunsAreRepeatableAndRoundTripThroughRunFiles) {

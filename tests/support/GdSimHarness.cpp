@@ -20,7 +20,7 @@ CGdSimHarness::CGdSimHarness(const SOptions& options)
   m_world = new CGdWorld(options.sizeX, options.sizeY);
   m_registry->RegisterEntity(m_world);
   if (options.hills > 0.0f) {
-    m_world->GetHeightField().Generate(options.hills, 0.5f, 2, 1.0f, static_cast<int32_t>(options.seed));
+    m_world->EditHeightField().Generate(options.hills, 0.5f, 2, 1.0f, static_cast<int32_t>(options.seed));
     // Drawn from a generator of its own, so the game's starts at the seed.
     CGtRandom terrain(options.seed);
     CGdByteGrid& types = m_world->GetTypes();

@@ -547,7 +547,7 @@ CTestGame::CTestGame(const SOptions& options) {
   // The map is drawn from a generator of its own, as a map editor would.
   CGtRandom map(options.seed);
   CGdWorld& world = *m_main->GetWorld();
-  world.GetHeightField().Generate(12.0f, 0.5f, 2, 1.0f, static_cast<int32_t>(options.seed));
+  world.EditHeightField().Generate(12.0f, 0.5f, 2, 1.0f, static_cast<int32_t>(options.seed));
   CGdWeatherManager& weather = m_main->GetWeatherManager();
   weather.AddWeatherEntry({"sunny", 60});
   weather.AddWeatherEntry({"rain", 30});

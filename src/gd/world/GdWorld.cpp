@@ -128,6 +128,7 @@ void CGdWorld::ReadTextures(CBaseStreamInputSeekable& in) {
 }
 
 void CGdWorld::ReadGridsAndFields(CBaseStreamInputSeekable& in, bool withWaterMap) {
+  m_fieldsSum.Invalidate();
   m_blockMerged.Load(in);
   m_types.Load(in);
   m_worldFlags.Load(in);
@@ -170,6 +171,7 @@ void CGdWorld::Validate() const {
 }
 
 void CGdWorld::FinishConstruction() {
+  m_fieldsSum.Invalidate();
   SetupRasterizer();
   m_waterLevel = MakeField(m_sizeX, m_sizeY);
   CreateGdSpatialIndex(m_sizeX, m_sizeY);
@@ -231,9 +233,11 @@ void CGdWorld::Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSa
 
 void CGdWorld::ComputeChecksum(CBaseStreamOutput& out) {
   WriteHead(out);
-  m_heightField->Save(out);
-  m_aviaticField->Save(out);
-  m_waterLevel->Save(out);
+  m_fieldsSum.Write(out, [this](CBaseStreamOutput& fields) {
+    m_heightField->Save(fields);
+    m_aviaticField->Save(fields);
+    m_waterLevel->Save(fields);
+  });
   m_types.Save(out);
   m_blockMerged.Save(out);
   m_worldFlags.Save(out);
@@ -330,6 +334,7 @@ void CGdWorld::SetWaterCell(const SGdPoint2& point, float level, bool shallow, u
   if (!(point.x >= 0.0f && point.y >= 0.0f) || !m_worldFlags.Contains(x, y)) return;
   const uint8_t flags = m_worldFlags.Get(x, y) | (shallow ? kGdWorldFlagWater : kGdWorldFlagWater | kGdWorldFlagDeepWater);
   m_worldFlags.Set(x, y, flags);
+  m_fieldsSum.Invalidate();
   m_waterLevel->Sample(x, y) = level;
   m_waterLevel->Sample(x + 1, y) = level;
   m_waterLevel->Sample(x, y + 1) = level;
@@ -395,6 +400,7 @@ float CGdWorld::GetAviaticHeight(const SGdPoint2& p) const {
 }
 
 void CGdWorld::RebuildAviaticHeightField() {
+  m_fieldsSum.Invalidate();
   const uint32_t columns = m_aviaticField->GetColumns();
   const uint32_t rows = m_aviaticField->GetRows();
   for (uint32_t y = 0; y + 1 < rows; ++y) {
@@ -461,9 +467,12 @@ void CGdWorld::ClearGrassUnderMesh(const CGeoMesh& mesh, const CGeoTransform& tr
   ClearGrassUnderFootprint(spans.GetData(), spans.GetCount(), 0, 0, kCellMetres);
 }
 
-CGdWorldRegion CGdWorld::MakeRegion() { return CGdWorldRegion(*m_heightField, *m_aviaticField, m_types, *m_grass); }
+CGdWorldRegion CGdWorld::MakeRegion() {
+  return CGdWorldRegion(*m_heightField, *m_aviaticField, m_types, *m_grass, m_fieldsSum);
+}
 
 void CGdWorld::ApplyRegion(const CGdWorldRegion& region) {
+  m_fieldsSum.Invalidate();
   const int32_t x0 = region.GetX0(), y0 = region.GetY0(), x1 = region.GetX1(), y1 = region.GetY1();
   if (region.GetTypesChanged()) {
     bool changed = false;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "base/BaseChecksum32.h"
 #include "base/GeoBox.h"
 #include "gd/core/GdListenerList.h"
 #include "gd/core/GdPoint2.h"
@@ -88,10 +89,25 @@ class CGdWorld : public CGdEntity {
   }
   static constexpr float kMargin = 1.4f;
 
-  CTrnHeightField& GetHeightField() { return *m_heightField; }
+  // The three height fields. Their checksum is kept between changes, so
+  // writing goes through the Edit accessors, which count as a change: edit
+  // through the reference right away, never through one kept from before a
+  // checksum.
   const CTrnHeightField& GetHeightField() const { return *m_heightField; }
-  CTrnHeightField& GetAviaticHeightField() { return *m_aviaticField; }
-  CTrnHeightField& GetWaterLevel() { return *m_waterLevel; }
+  const CTrnHeightField& GetAviaticHeightField() const { return *m_aviaticField; }
+  const CTrnHeightField& GetWaterLevel() const { return *m_waterLevel; }
+  CTrnHeightField& EditHeightField() {
+    m_fieldsSum.Invalidate();
+    return *m_heightField;
+  }
+  CTrnHeightField& EditAviaticHeightField() {
+    m_fieldsSum.Invalidate();
+    return *m_aviaticField;
+  }
+  CTrnHeightField& EditWaterLevel() {
+    m_fieldsSum.Invalidate();
+    return *m_waterLevel;
+  }
   // Terrain height under a position in metres.
   float GetHeightAt(float x, float z) const;
   CGdByteGrid& GetTypes() { return m_types; }
@@ -167,6 +183,8 @@ class CGdWorld : public CGdEntity {
   std::unique_ptr<CTrnHeightField> m_heightField;
   std::unique_ptr<CTrnHeightField> m_aviaticField;
   std::unique_ptr<CTrnHeightField> m_waterLevel;
+  // The checksum of the three fields; every writer invalidates it.
+  CBaseChecksumCache m_fieldsSum;
   CGdWorldWaterMap m_waterMap;
   CGdByteGrid m_types;
   CGdBitGrid m_blockMerged;

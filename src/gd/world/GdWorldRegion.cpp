@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/BaseChecksum32.h"
 #include "gd/world/GdByteGrid.h"
 #include "gd/world/GdGrass.h"
 #include "trn/geo/TrnHeightField.h"
@@ -31,8 +32,8 @@ void CGdWorldRegion::Include(int32_t x, int32_t y) {
 void CGdWorldRegion::SetHeight(float x, float y, float height) {
   int32_t cx, cy;
   if (!Cell(x, y, cx, cy)) return;
+  HeightsWritten();
   m_heights->Sample(cx, cy) = height;
-  m_heightsChanged = 1;
   Include(cx, cy);
 }
 
@@ -62,7 +63,13 @@ void CGdWorldRegion::SetGrassMask(float x, float y, bool grows) {
   Include(cx, cy);
 }
 
+void CGdWorldRegion::HeightsWritten() {
+  m_heightsChanged = 1;
+  m_fieldsSum->Invalidate();
+}
+
 void CGdWorldRegion::OffsetHeights(float delta, float min, float max, bool onlyNonZero) {
+  HeightsWritten();
   const uint32_t columns = m_heights->GetColumns();
   const uint32_t rows = m_heights->GetRows();
   for (uint32_t y = 0; y < rows; ++y) {
@@ -78,5 +85,4 @@ void CGdWorldRegion::OffsetHeights(float delta, float min, float max, bool onlyN
   m_y0 = 0;
   m_x1 = static_cast<int32_t>(columns);
   m_y1 = static_cast<int32_t>(rows);
-  m_heightsChanged = 1;
 }

@@ -7,14 +7,18 @@
 
 #include <cstdint>
 
+class CBaseChecksumCache;
 class CGdByteGrid;
 class CGdGrass;
 class CTrnHeightField;
 
 class CGdWorldRegion {
  public:
-  CGdWorldRegion(CTrnHeightField& heights, CTrnHeightField& aviatic, CGdByteGrid& types, CGdGrass& grass)
-      : m_heights(&heights), m_aviatic(&aviatic), m_types(&types), m_grass(&grass) {}
+  // `fieldsSum` is the world's kept checksum of the height fields,
+  // invalidated by every height write.
+  CGdWorldRegion(CTrnHeightField& heights, CTrnHeightField& aviatic, CGdByteGrid& types, CGdGrass& grass,
+                 CBaseChecksumCache& fieldsSum)
+      : m_heights(&heights), m_aviatic(&aviatic), m_types(&types), m_grass(&grass), m_fieldsSum(&fieldsSum) {}
 
   void SetHeight(float x, float y, float height);
   void SetType(float x, float y, uint8_t type);
@@ -36,12 +40,14 @@ class CGdWorldRegion {
 
  private:
   bool Cell(float x, float y, int32_t& cx, int32_t& cy) const;
+  void HeightsWritten();
 
   int32_t m_x0 = 0, m_y0 = 0, m_x1 = 0, m_y1 = 0;
   CTrnHeightField* m_heights;
   CTrnHeightField* m_aviatic;
   CGdByteGrid* m_types;
   CGdGrass* m_grass;
+  CBaseChecksumCache* m_fieldsSum;
   uint32_t m_typesChanged = 0;
   uint32_t m_heightsChanged = 0;
 };

@@ -40,7 +40,7 @@ class GdCombatSightTest : public ::testing::Test {
   static CGdBuilding* House(float x, float z) { return GdTestCreateHouse(x, z, 2); }
   // A ridge of terrain 20 m high across the line at x from z - 4 to z + 4.
   void Wall(float x, float z) {
-    CTrnHeightField& field = sim.World().GetHeightField();
+    CTrnHeightField& field = sim.World().EditHeightField();
     const auto column = static_cast<uint32_t>(x * field.GetInvCellSizeX());
     for (auto row = static_cast<uint32_t>((z - 4) * field.GetInvCellSizeY());
          row <= static_cast<uint32_t>((z + 4) * field.GetInvCellSizeY()); ++row) {

@@ -12,6 +12,7 @@
 #include "gd/core/GdListenerLoadSave.h"
 #include "support/GdSimHarness.h"
 #include "support/GdTestPlugins.h"
+#include "support/TestFreshChecksum.h"
 #include "support/TestTextOutput.h"
 #include "trn/geo/GeoMesh.h"
 #include "trn/geo/TrnHeightField.h"
@@ -336,9 +337,9 @@ TEST_F(GdWorldTest, FlightAltitudeRisesTowardsHighGround) {
   EXPECT_EQ(world.GetAviaticHeight({5, 5}), 0.0f);  // flat
   // A cliff of 10 m ten cells away: weight 1.25 - 10 / 9.8.
   for (uint32_t y = 0; y < 32; ++y) {
-    for (uint32_t x = 20; x < 32; ++x) world.GetHeightField().Sample(x, y) = 10.0f;
+    for (uint32_t x = 20; x < 32; ++x) world.EditHeightField().Sample(x, y) = 10.0f;
   }
-  world.GetHeightField().UpdateMaxima();
+  world.EditHeightField().UpdateMaxima();
   EXPECT_NEAR(world.GetAviaticHeight({10, 10}), 10.0f * (1.25f - 10.0f / 9.8f), 1e-5f);
   EXPECT_EQ(world.GetAviaticHeight({22, 10}), 10.0f);
   EXPECT_EQ(world.GetAviaticHeight({9, 10}), 0.0f);  // 11 cells away
@@ -365,6 +366,40 @@ TEST_F(GdWorldTest, TheDumpsRunningChecksumsFollowEarlierFields) {
             std::string::npos);
   EXPECT_NE(after.find("\n# CGdGrass #\n"), std::string::npos);
   EXPECT_EQ(line(after, "Crc").substr(6), std::to_string(Crc(world)));
+}
+
+// The height fields' sum is kept between checksums: after every writer the
+// world's checksum has changed and equals one computed from all the bytes.
+TEST_F(GdWorldTest, TheKeptFieldsChecksumFollowsEveryWriter) {
+  CGdWorld world(16, 16);
+  uint32_t last = Crc(world);
+  const auto check = [&](const char* writer) {
+    SCOPED_TRACE(writer);
+    const uint32_t kept = Crc(world);
+    EXPECT_EQ(kept, TestFreshSum([&](CBaseStreamOutput& out) { world.ComputeChecksum(out); }));
+    EXPECT_NE(kept, last);
+    EXPECT_EQ(Crc(world), kept);
+    last = kept;
+  };
+  world.SetWaterCell({4, 4}, 2.5f, true, 3);
+  check("SetWaterCell");
+  world.EditHeightField().Sample(3, 3) = 7.0f;
+  check("EditHeightField");
+  world.RebuildAviaticHeightField();
+  check("RebuildAviaticHeightField");
+  world.EditAviaticHeightField().Sample(1, 1) = 2.0f;
+  check("EditAviaticHeightField");
+  world.EditWaterLevel().Sample(2, 2) = 1.0f;
+  check("EditWaterLevel");
+  CGdWorldRegion region = world.MakeRegion();
+  region.SetHeight(9, 9, 3.0f);
+  check("region SetHeight");
+  world.ApplyRegion(region);
+  check("ApplyRegion");
+  region.OffsetHeights(1.0f, 0.0f, 100.0f, false);
+  check("region OffsetHeights");
+  const auto loaded = Load(Record(world, 2), 2);
+  EXPECT_EQ(Crc(*loaded), TestFreshSum([&](CBaseStreamOutput& out) { loaded->ComputeChecksum(out); }));
 }
 
 TEST_F(GdWorldTest, RegionsUpdateBlockingEntitiesAndListeners) {
