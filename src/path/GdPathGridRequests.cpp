@@ -204,17 +204,39 @@ float RayEntry(const SPathPoint& o, float dx, float dy, const CPathRect& r) {
   return best;
 }
 
+bool Admits(const CPathRect& r, uint8_t clearanceClass, uint32_t sector) {
+  return r.GetSector() && r.GetSector()->GetId() == sector && r.clearance >= clearanceClass;
+}
+
+// At least a hundredth of a cell inside every side.
+bool InsideRect(const CPathRect& r, const SPathPoint& p) {
+  constexpr float kMargin = 0.01f;
+  return p.x >= static_cast<float>(r.x0) + kMargin && p.x <= static_cast<float>(r.x1) - kMargin &&
+         p.y >= static_cast<float>(r.y0) + kMargin && p.y <= static_cast<float>(r.y1) - kMargin;
+}
+
 bool Matches(float a, float b) { return 2.0f * std::fabs(a - b) <= CGdPathGrid::kLineTolerance * std::fabs(a + b); }
 
 }  // namespace
 
 bool CGdPathGrid::IsLineWalkable(const SGdPoint2& a, const SGdPoint2& b, uint8_t clearanceClass,
                                  uint32_t sector) const {
+  // Both ends well inside one rect: the segment crosses that rect alone, and
+  // the traced test would find it entered at 0 and left at the full length.
+  // The margin keeps rounding in the segment test from reaching a neighbour.
   const SPathPoint pa = Cells(a);
   const SPathPoint pb = Cells(b);
-  auto admits = [&](const CPathRect* r) {
-    return r->GetSector() && r->GetSector()->GetId() == sector && r->clearance >= clearanceClass;
-  };
+  if (const CPathRect* r = RectAt(pa); r && InsideRect(*r, pa) && InsideRect(*r, pb)) {
+    return Admits(*r, clearanceClass, sector);
+  }
+  return IsLineWalkableTraced(a, b, clearanceClass, sector);
+}
+
+bool CGdPathGrid::IsLineWalkableTraced(const SGdPoint2& a, const SGdPoint2& b, uint8_t clearanceClass,
+                                       uint32_t sector) const {
+  const SPathPoint pa = Cells(a);
+  const SPathPoint pb = Cells(b);
+  auto admits = [&](const CPathRect* r) { return Admits(*r, clearanceClass, sector); };
   if (pa == pb) {
     // No direction to follow: the rect at the point decides.
     const CPathRect* r = RectAt(pa);

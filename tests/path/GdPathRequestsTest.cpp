@@ -82,6 +82,36 @@ TEST_F(GdPathRequestsTest, LineTest) {
   EXPECT_FALSE(Grid().IsLineWalkable({NAN, 5.0f}, {5.0f, 5.0f}, 1, s));
 }
 
+// The shortcut for two ends inside one rect answers as the traced test does,
+// on segments within rects, across them, ending next to rect sides and on
+// cell edges.
+TEST_F(GdPathRequestsTest, TheOneRectShortcutAgreesWithTheTracedLine) {
+  Block(10, 10);
+  Block(3, 20);
+  Wall();
+  uint32_t state = 12345;
+  const auto next = [&state](float range) {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<float>(state >> 8) / static_cast<float>(1u << 24) * range;
+  };
+  uint32_t walkable = 0;
+  for (int n = 0; n < 20000; ++n) {
+    SGdPoint2 a{next(44.0f), next(44.0f)};
+    SGdPoint2 b{a.x + next(6.0f) - 3.0f, a.y + next(6.0f) - 3.0f};
+    // Every fourth segment ends on a cell edge.
+    if (n % 4 == 0) b = {std::round(b.x / 0.7f) * 0.7f, std::round(b.y / 0.7f) * 0.7f};
+    const uint32_t s = Sector(a.x, a.y);
+    for (const uint8_t cls : {uint8_t{1}, uint8_t{3}}) {
+      ASSERT_EQ(Grid().IsLineWalkable(a, b, cls, s), Grid().IsLineWalkableTraced(a, b, cls, s))
+          << a.x << "," << a.y << " -> " << b.x << "," << b.y << " class " << int{cls};
+    }
+    if (Grid().IsLineWalkable(a, b, 1, s)) ++walkable;
+  }
+  // Both answers were given often.
+  EXPECT_GT(walkable, 2000u);
+  EXPECT_LT(walkable, 19000u);
+}
+
 // The computer player's weight: a cost of its own for every rect, which it
 // records.
 class CFakeWeight : public CAiPathGoalRectWeight {
