@@ -299,7 +299,7 @@ void CAiBlackboard::UpdatePossibleUnits() {
     const auto* building = dynamic_cast<const CGdBuilding*>(registry->GetEntity(id));
     if (!building || !building->IsAlive() || !building->IsComplete()) continue;
     const uint16_t type = building->GetTypeId();
-    if (!res.GetBuildingRTSTable().count(type) != 0) continue;
+    if (res.GetBuildingRTSTable().count(type) == 0) continue;
     for (const uint32_t unit : res.BuildingGetRTS(type).GetProducibleUnits()) {
       const auto it = m_possibleUnits.find(unit);
       if (it == m_possibleUnits.end()) {

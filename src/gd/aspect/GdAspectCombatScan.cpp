@@ -33,7 +33,6 @@
 #include "res/ResRace.h"
 
 namespace {
-constexpr uint32_t kAbilityCatapult = 93;
 constexpr uint32_t kAbilityShadowCreature = 101;
 constexpr uint32_t kAbilitySeesShadows = 102;
 constexpr uint32_t kSpellMark = 161;
