@@ -62,10 +62,16 @@ SReplayCheckOptions SuiteReplayOptions(const std::string& folder) {
   return options;
 }
 
-void ExpectSuiteReplayAgrees(const std::vector<SReplaySums>& played, const SReplayCheckOptions& options) {
+// The replay re-simulates with the played sums, and the serialization test
+// every 50 steps over it finds no difference.
+void ExpectSuiteReplayAgrees(const std::vector<SReplaySums>& played, SReplayCheckOptions options) {
   CReplayRunner replay(options);
   const SReplayDifference d = ReplayCompare(played, replay.Run());
   EXPECT_FALSE(d.found) << d.Describe();
+  options.serializationEvery = 50;
+  CReplayRunner serialized(options);
+  EXPECT_NO_THROW(serialized.Run());
+  EXPECT_EQ(serialized.GetSums().size(), played.size());
 }
 
 class LogDeterminismSuite : public ::testing::Test {
@@ -88,12 +94,7 @@ TEST_F(LogDeterminismSuite, TheReplayAndTheSerializationTestAgreeWithTheGame) {
     played = SuiteSums(session, kSuiteSteps);
   }
   CTestLogSession content;
-  SReplayCheckOptions options = SuiteReplayOptions(tmp.Path());
-  ExpectSuiteReplayAgrees(played, options);
-  options.serializationEvery = 50;
-  CReplayRunner serialized(options);
-  EXPECT_NO_THROW(serialized.Run());
-  EXPECT_EQ(serialized.GetSums().size(), played.size());
+  ExpectSuiteReplayAgrees(played, SuiteReplayOptions(tmp.Path()));
 }
 
 TEST_F(LogDeterminismSuite, SavegamesGoOnLikeTheGameReseeded) {
@@ -166,12 +167,7 @@ TEST_F(LogDeterminismSkirmish, TheReplayAndTheSerializationTestAgreeWithTheGame)
     played = SuiteSkirmishSums(game, kSuiteSteps);
   }
   CSkirmishContent content(tmp.Path(), false);
-  SReplayCheckOptions options = SuiteReplayOptions(tmp.Path());
-  ExpectSuiteReplayAgrees(played, options);
-  options.serializationEvery = 50;
-  CReplayRunner serialized(options);
-  EXPECT_NO_THROW(serialized.Run());
-  EXPECT_EQ(serialized.GetSums().size(), played.size());
+  ExpectSuiteReplayAgrees(played, SuiteReplayOptions(tmp.Path()));
 }
 
 // Computer players rebuild their caches on loading, so a loaded skirmish is

@@ -77,25 +77,29 @@ struct CTestHouseModel::SImpl {
   std::unique_ptr<CTestWorkingFolder> cwd;
 };
 
-CTestHouseModel::CTestHouseModel() : m_impl(new SImpl) {
-  CResMeshCache::Destroy();
-  // The floor of a 4 m square and a wall 3 m high on its north edge.
-  const std::string mesh = WriteTestGeoMesh(
-      {0, 1, 2, 0, 2, 3, 0, 1, 4}, {{-2, 0, -2, 1}, {2, 0, -2, 1}, {2, 0, 2, 1}, {-2, 0, 2, 1}, {0, 3, -2, 1}});
+std::string GdTestBuildingModel(float half, float work, float shoot) {
+  const float h = half;
+  const std::string mesh =
+      WriteTestGeoMesh({0, 1, 2, 0, 2, 3, 0, 1, 4}, {{-h, 0, -h, 1}, {h, 0, -h, 1}, {h, 0, h, 1}, {-h, 0, h, 1}, {0, 3, -h, 1}});
   resbuild::LocatorList locators;
-  // Work places 3 m east and west, a place to shoot from 8 m north.
-  locators.locators = {{{1, 0, 0, 0, 1, 0, 0, 0, 1, 3, 0, 0}, 4},
-                       {{1, 0, 0, 0, 1, 0, 0, 0, 1, -3, 0, 0}, 4},
-                       {{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 8}, 7}};
+  locators.locators = {{{1, 0, 0, 0, 1, 0, 0, 0, 1, work, 0, 0}, 4},
+                       {{1, 0, 0, 0, 1, 0, 0, 0, 1, -work, 0, 0}, 4},
+                       {{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, shoot}, 7}};
   CBaseMemoryStreamOutput out;
   resbuild::Write(out, locators);
   CTestDrwResourceWriter w;
   const int shapes = w.Add(0, "CGeoMesh");
   w.Add(shapes, "collisionShape", mesh);
   const int tree = w.Add(0, "CGeoOBBTree");
-  w.Add(tree, "collisionShape", WriteTestOBBTree(1, {STestOBBNode::Box(-2, 0, -2, 2, 3, 2)}));
+  w.Add(tree, "collisionShape", WriteTestOBBTree(1, {STestOBBNode::Box(-h, 0, -h, h, 3, h)}));
   w.Add(0, "CGdLocatorList", std::string(reinterpret_cast<const char*>(out.GetData()), out.GetSize()));
-  m_impl->folder.WriteFile(std::string(gdtest::kModelledHouseModel) + ".drs", w.Build());
+  return w.Build();
+}
+
+CTestHouseModel::CTestHouseModel() : m_impl(new SImpl) {
+  CResMeshCache::Destroy();
+  // A 4 m square, work places 3 m east and west, a place to shoot from 8 m north.
+  m_impl->folder.WriteFile(std::string(gdtest::kModelledHouseModel) + ".drs", GdTestBuildingModel(2, 3, 8));
   m_impl->cwd = std::make_unique<CTestWorkingFolder>(m_impl->folder.Path());
 }
 

@@ -197,17 +197,7 @@ resbuild::GameData Records() {
   for (resbuild::Spell& s : data.spells) {
     if (s.id == kSpellCast) s.parameters = {{7, 5000, 3}, {3, 5, 4}};
   }
-  resbuild::Race human;
-  human.id = kRaceHuman;
-  human.abilities = {72};
-  human.searchRange = 15;
-  human.hatePercent = 50;
-  resbuild::Race animal;
-  animal.id = kRaceAnimal;
-  animal.flags = 0x08;
-  animal.searchRange = 12;
-  animal.hatePercent = 80;
-  data.races = {human, animal};
+  data.races = gdtest::Races();
 
   resbuild::BuildingRTS headquarters;
   headquarters.base.buildingType = kHeadquarters;
@@ -336,6 +326,20 @@ resbuild::GameData Records() {
 }  // namespace
 
 namespace gdtest {
+std::vector<resbuild::Race> Races() {
+  resbuild::Race human;
+  human.id = kRaceHuman;
+  human.abilities = {72};
+  human.searchRange = 15;
+  human.hatePercent = 50;
+  resbuild::Race animal;
+  animal.id = kRaceAnimal;
+  animal.flags = 0x08;
+  animal.searchRange = 12;
+  animal.hatePercent = 80;
+  return {human, animal};
+}
+
 std::vector<std::pair<std::string, std::string>> GameDataFiles() {
   return {{resbuild::DataFile("base", "GameData.cff"), resbuild::GameDataFile(Records())},
           {resbuild::DataFile("base", "AbilityParameters.xml"), kAbilityParameters},

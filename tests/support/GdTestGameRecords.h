@@ -8,6 +8,13 @@
 #include <utility>
 #include <vector>
 
+namespace resbuild {
+struct Race;
+}  // namespace resbuild
+
 namespace gdtest {
 std::vector<std::pair<std::string, std::string>> GameDataFiles();
+// The two races of the test data (kRaceHuman, kRaceAnimal), for other game
+// data built on the same rules.
+std::vector<resbuild::Race> Races();
 }  // namespace gdtest

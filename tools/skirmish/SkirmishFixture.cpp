@@ -5,6 +5,8 @@
 #include "base/BaseMemoryStream.h"
 #include "res/ResFactionTables.h"
 #include "support/DrwResourceWriter.h"
+#include "support/GdTestEconomy.h"
+#include "support/GdTestGameData.h"
 #include "support/GdTestGameRecords.h"
 #include "support/OBBTreeWriter.h"
 #include "support/ResContentBuilder.h"
@@ -12,8 +14,8 @@
 
 namespace skirmish {
 namespace {
-constexpr uint8_t kRaceHuman = 1;
-constexpr uint8_t kRaceAnimal = 9;
+using gdtest::kRaceAnimal;
+using gdtest::kRaceHuman;
 
 resbuild::UnitBase UnitBase(uint32_t id, uint32_t kind, uint16_t health, uint8_t race) {
   resbuild::UnitBase u = resbuild::BaseOfKind(kind);
@@ -77,17 +79,7 @@ resbuild::BuildingUpgrade Upgrade(uint16_t id, uint16_t slots, uint32_t time, re
 
 resbuild::GameData Records() {
   resbuild::GameData data;
-  resbuild::Race human;
-  human.id = kRaceHuman;
-  human.abilities = {72};
-  human.searchRange = 15;
-  human.hatePercent = 50;
-  resbuild::Race animal;
-  animal.id = kRaceAnimal;
-  animal.flags = 0x08;
-  animal.searchRange = 12;
-  animal.hatePercent = 80;
-  data.races = {human, animal};
+  data.races = gdtest::Races();
 
   resbuild::BuildingRTS hq = Building(kHeadquarters, 400, {{1, 400}}, 200);
   hq.unitSlots = 10;
@@ -139,25 +131,6 @@ resbuild::GameData Records() {
   return data;
 }
 
-// A 6 m square with a wall on its north edge; work places 4 m east and
-// west, a place to shoot from 9 m north.
-std::string BuildingModel() {
-  const std::string mesh = WriteTestGeoMesh(
-      {0, 1, 2, 0, 2, 3, 0, 1, 4}, {{-3, 0, -3, 1}, {3, 0, -3, 1}, {3, 0, 3, 1}, {-3, 0, 3, 1}, {0, 3, -3, 1}});
-  resbuild::LocatorList locators;
-  locators.locators = {{{1, 0, 0, 0, 1, 0, 0, 0, 1, 4, 0, 0}, 4},
-                       {{1, 0, 0, 0, 1, 0, 0, 0, 1, -4, 0, 0}, 4},
-                       {{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 9}, 7}};
-  CBaseMemoryStreamOutput out;
-  resbuild::Write(out, locators);
-  CTestDrwResourceWriter w;
-  const int shapes = w.Add(0, "CGeoMesh");
-  w.Add(shapes, "collisionShape", mesh);
-  const int tree = w.Add(0, "CGeoOBBTree");
-  w.Add(tree, "collisionShape", WriteTestOBBTree(1, {STestOBBNode::Box(-3, 0, -3, 3, 3, 3)}));
-  w.Add(0, "CGdLocatorList", std::string(reinterpret_cast<const char*>(out.GetData()), out.GetSize()));
-  return w.Build();
-}
 
 const char kGroups[] = R"(<?xml version="1.0"?>
 <AiGroups>
@@ -191,7 +164,8 @@ std::vector<std::pair<std::string, std::string>> ContentFiles() {
     if (path != resbuild::DataFile("base", "GameData.cff")) files.emplace_back(path, content);
   }
   files.emplace_back(resbuild::DataFile("base", "GameData.cff"), resbuild::GameDataFile(Records()));
-  files.emplace_back(std::string(kBuildingModel) + ".drs", BuildingModel());
+  // A 6 m square; work places 4 m east and west, a place to shoot from 9 m north.
+  files.emplace_back(std::string(kBuildingModel) + ".drs", GdTestBuildingModel(3, 4, 9));
   files.emplace_back("base/data/AI/AiGroups.xml", kGroups);
   files.emplace_back("base/data/AI/RealmUnits.xml", kUnits);
   files.emplace_back("base/data/AI/Ranking.lua", kRanking);
