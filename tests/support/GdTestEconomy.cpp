@@ -4,7 +4,6 @@
 #include <string>
 
 #include "base/BaseChecksum32.h"
-#include "base/BaseMemoryStream.h"
 #include "gd/command/GdCommands.h"
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdEntityPositionList.h"
@@ -13,10 +12,8 @@
 #include "gd/job/GdJobManager.h"
 #include "support/GdSimHarness.h"
 #include "res/ResMeshCache.h"
-#include "support/DrwResourceWriter.h"
 #include "support/GdTestGameData.h"
-#include "support/OBBTreeWriter.h"
-#include "support/ResContentBuilder.h"
+#include "support/GdTestGameRecords.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -76,25 +73,6 @@ struct CTestHouseModel::SImpl {
   CTestTempFolder folder{true};
   std::unique_ptr<CTestWorkingFolder> cwd;
 };
-
-std::string GdTestBuildingModel(float half, float work, float shoot) {
-  const float h = half;
-  const std::string mesh =
-      WriteTestGeoMesh({0, 1, 2, 0, 2, 3, 0, 1, 4}, {{-h, 0, -h, 1}, {h, 0, -h, 1}, {h, 0, h, 1}, {-h, 0, h, 1}, {0, 3, -h, 1}});
-  resbuild::LocatorList locators;
-  locators.locators = {{{1, 0, 0, 0, 1, 0, 0, 0, 1, work, 0, 0}, 4},
-                       {{1, 0, 0, 0, 1, 0, 0, 0, 1, -work, 0, 0}, 4},
-                       {{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, shoot}, 7}};
-  CBaseMemoryStreamOutput out;
-  resbuild::Write(out, locators);
-  CTestDrwResourceWriter w;
-  const int shapes = w.Add(0, "CGeoMesh");
-  w.Add(shapes, "collisionShape", mesh);
-  const int tree = w.Add(0, "CGeoOBBTree");
-  w.Add(tree, "collisionShape", WriteTestOBBTree(1, {STestOBBNode::Box(-h, 0, -h, h, 3, h)}));
-  w.Add(0, "CGdLocatorList", std::string(reinterpret_cast<const char*>(out.GetData()), out.GetSize()));
-  return w.Build();
-}
 
 CTestHouseModel::CTestHouseModel() : m_impl(new SImpl) {
   CResMeshCache::Destroy();

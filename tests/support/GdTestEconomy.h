@@ -6,7 +6,6 @@
 // path grid that workers can walk on.
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "gd/entity/GdBuildingListener.h"
@@ -51,12 +50,6 @@ class CTestEconomy : public CGdBuildingListener {
 // The modelled house of no one, complete, of the team at (x, 0, z), facing
 // north (a CTestHouseModel must live).
 CGdBuilding* GdTestCreateHouse(float x, float z, uint8_t team);
-
-// The model file (".drs") of a building: a square floor of half side `half`
-// metres with a wall 3 m high on its north edge (collision mesh and box),
-// work places `work` m east and west and a place to shoot from `shoot` m
-// north.
-std::string GdTestBuildingModel(float half, float work, float shoot);
 
 // While it lives, the working folder holds the model file of the test
 // game's modelled house and the mesh cache starts empty (at both ends, so no

@@ -1,6 +1,10 @@
 #include "support/GdTestGameRecords.h"
 
+#include "base/BaseMemoryStream.h"
+#include "support/DrwResourceWriter.h"
 #include "support/GdTestGameData.h"
+#include "support/OBBTreeWriter.h"
+#include "support/ResContentBuilder.h"
 #include "support/ResGameDataWriter.h"
 
 namespace {
@@ -346,3 +350,22 @@ std::vector<std::pair<std::string, std::string>> GameDataFiles() {
           {resbuild::DataFile("base", "GdBaseValues.xml"), kBaseValues}};
 }
 }  // namespace gdtest
+
+std::string GdTestBuildingModel(float half, float work, float shoot) {
+  const float h = half;
+  const std::string mesh =
+      WriteTestGeoMesh({0, 1, 2, 0, 2, 3, 0, 1, 4}, {{-h, 0, -h, 1}, {h, 0, -h, 1}, {h, 0, h, 1}, {-h, 0, h, 1}, {0, 3, -h, 1}});
+  resbuild::LocatorList locators;
+  locators.locators = {{{1, 0, 0, 0, 1, 0, 0, 0, 1, work, 0, 0}, 4},
+                       {{1, 0, 0, 0, 1, 0, 0, 0, 1, -work, 0, 0}, 4},
+                       {{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, shoot}, 7}};
+  CBaseMemoryStreamOutput out;
+  resbuild::Write(out, locators);
+  CTestDrwResourceWriter w;
+  const int shapes = w.Add(0, "CGeoMesh");
+  w.Add(shapes, "collisionShape", mesh);
+  const int tree = w.Add(0, "CGeoOBBTree");
+  w.Add(tree, "collisionShape", WriteTestOBBTree(1, {STestOBBNode::Box(-h, 0, -h, h, 3, h)}));
+  w.Add(0, "CGdLocatorList", std::string(reinterpret_cast<const char*>(out.GetData()), out.GetSize()));
+  return w.Build();
+}

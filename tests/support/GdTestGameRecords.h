@@ -18,3 +18,9 @@ std::vector<std::pair<std::string, std::string>> GameDataFiles();
 // data built on the same rules.
 std::vector<resbuild::Race> Races();
 }  // namespace gdtest
+
+// The model file (".drs") of a building: a square floor of half side `half`
+// metres with a wall 3 m high on its north edge (collision mesh and box),
+// work places `work` m east and west and a place to shoot from `shoot` m
+// north.
+std::string GdTestBuildingModel(float half, float work, float shoot);

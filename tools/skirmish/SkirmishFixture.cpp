@@ -2,13 +2,9 @@
 
 #include <string>
 
-#include "base/BaseMemoryStream.h"
 #include "res/ResFactionTables.h"
-#include "support/DrwResourceWriter.h"
-#include "support/GdTestEconomy.h"
 #include "support/GdTestGameData.h"
 #include "support/GdTestGameRecords.h"
-#include "support/OBBTreeWriter.h"
 #include "support/ResContentBuilder.h"
 #include "support/ResGameDataWriter.h"
 
