@@ -620,6 +620,21 @@ void CAiClan::RemoveFigureFromMapsAt(CGdFigure& figure, const CGeoVector3& old) 
   if (IsHostile(figure) && m_infMapEnemy) m_infMapEnemy->RemoveEntityAt(figure, old.x, old.z);
 }
 
+void CAiClan::MoveFigureInMaps(CGdFigure& figure, const CGeoVector3& old) {
+  // Most steps move a figure within its cell: when one map both counts it out
+  // and in, let it see the move whole.
+  if (figure.GetTeam() != 0) {
+    const bool own = IsOwn(figure) && m_infMapFriend;
+    const bool hostile = IsHostile(figure) && m_infMapEnemy;
+    if (own != hostile) {
+      (own ? m_infMapFriend : m_infMapEnemy)->MoveEntity(figure, old.x, old.z);
+      return;
+    }
+  }
+  RemoveFigureFromMapsAt(figure, old);
+  AddFigureToMaps(figure);
+}
+
 void CAiClan::AddBuildingToMaps(CGdEntityPositioned& building) {
   if (m_infMapFriend && IsOwn(building)) {
     m_infMapFriend->AddEntity(building);
@@ -678,8 +693,7 @@ void CAiClan::OnWorldPositionChanged(CGdEntityPositioned* entity, const CGeoVect
       FriendValueAt(*figure) != 0) {
     Raise(CAiBlackboard::kJunctionIntruder);
   }
-  RemoveFigureFromMapsAt(*figure, old);
-  AddFigureToMaps(*figure);
+  MoveFigureInMaps(*figure, old);
   const auto* member = static_cast<const CGdAspectClanMember*>(figure->GetAspectConst(kGdAspectTypeClanMember));
   if (member && member->GetActivity() == CGdAspectClanMember::kActivityScout && m_infMapEnemy) {
     const CAiGridMap& grid = m_infMapEnemy->GetGrid();

@@ -106,6 +106,7 @@ class CAiClan : public CGdPlayerBase,
   void AddFigureToMaps(CGdFigure& figure);
   void RemoveFigureFromMaps(CGdFigure& figure, uint32_t owner, uint32_t team);
   void RemoveFigureFromMapsAt(CGdFigure& figure, const CGeoVector3& old);
+  void MoveFigureInMaps(CGdFigure& figure, const CGeoVector3& old);
   void AddBuildingToMaps(CGdEntityPositioned& building);
   void RemoveBuildingFromMapsAt(CGdEntityPositioned& building, const CGeoVector3& old);
 

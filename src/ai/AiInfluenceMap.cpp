@@ -170,6 +170,18 @@ void CAiInfluenceMapDataStrategic::CountEntity(AiLayer& layer, bool add, float x
   }
 }
 
+void CAiInfluenceMapDataStrategic::UpdateEntity(uint32_t category, uint32_t task, bool add, float x, float z) {
+  CountEntity(EditLayer(CountLayer(category, task)), add, x, z);
+}
+
+bool CAiInfluenceMapDataStrategic::IsMoveUnchanged(uint32_t category, uint32_t task, float oldX, float oldZ,
+                                                   float x, float z) const {
+  const AiLayer& layer = GetLayer(CountLayer(category, task));
+  if (layer.empty()) return false;
+  const uint32_t cell = m_grid.GetCellIndex(m_grid.WorldToCell(x, z));
+  return cell == m_grid.GetCellIndex(m_grid.WorldToCell(oldX, oldZ)) && layer[cell] != 0;
+}
+
 void CAiInfluenceMapDataStrategic::SaveLayer(CBaseStreamOutput& out, uint32_t layer) const {
   StreamWrite<uint8_t>(out, kStoredFlag);
   const AiLayer& values = GetLayer(layer);
@@ -199,9 +211,8 @@ void CAiInfluenceMapStrategicFriendly::Load(CBaseStreamInput& in, uint32_t mode)
   if (mode == kGdModeSavegame) LoadLayer(in, 3, "CAiInfluenceMapStrategicFriendly");
 }
 
-void CAiInfluenceMapStrategicFriendly::UpdateEntity(uint32_t category, uint32_t task, bool add, float x, float z) {
-  const uint32_t layer = (category == kGdCategoryFigure && task != CGdFigure::kTaskWorker) ? 0 : 1;
-  CountEntity(EditLayer(layer), add, x, z);
+uint32_t CAiInfluenceMapStrategicFriendly::CountLayer(uint32_t category, uint32_t task) const {
+  return (category == kGdCategoryFigure && task != CGdFigure::kTaskWorker) ? 0 : 1;
 }
 
 void CAiInfluenceMapStrategicFriendly::Spread(float factor, uint32_t passes) {
@@ -217,9 +228,8 @@ void CAiInfluenceMapStrategicHostile::Load(CBaseStreamInput& in, uint32_t mode) 
   if (mode == kGdModeSavegame) LoadLayer(in, 4, "CAiInfluenceMapStrategicHostile");
 }
 
-void CAiInfluenceMapStrategicHostile::UpdateEntity(uint32_t category, uint32_t task, bool add, float x, float z) {
-  const uint32_t layer = (category == kGdCategoryFigure && task != CGdFigure::kTaskWorker) ? 0 : 2;
-  CountEntity(EditLayer(layer), add, x, z);
+uint32_t CAiInfluenceMapStrategicHostile::CountLayer(uint32_t category, uint32_t task) const {
+  return (category == kGdCategoryFigure && task != CGdFigure::kTaskWorker) ? 0 : 2;
 }
 
 void CAiInfluenceMapStrategicHostile::Spread(float factor, uint32_t passes) {
@@ -268,4 +278,13 @@ void CAiInfluenceMapStrategic::RemoveEntity(const CGdEntity& entity) {
 
 void CAiInfluenceMapStrategic::RemoveEntityAt(const CGdEntity& entity, float x, float z) {
   Update(entity.GetCategory(), TaskOf(entity), false, x, z);
+}
+
+void CAiInfluenceMapStrategic::MoveEntity(const CGdEntity& entity, float oldX, float oldZ) {
+  const uint32_t category = entity.GetCategory();
+  const uint32_t task = TaskOf(entity);
+  const SAiPoint p = GroundOf(entity);
+  if (m_data->IsMoveUnchanged(category, task, oldX, oldZ, p.x, p.z)) return;
+  Update(category, task, false, oldX, oldZ);
+  Update(category, task, true, p.x, p.z);
 }

@@ -33,6 +33,12 @@ class CAiInfluenceMapData {
   virtual void WriteCrc(CBaseStreamOutput& out) const;
   // Counts a figure (with its task) or a building in or out at (x, z).
   virtual void UpdateEntity(uint32_t /*category*/, uint32_t /*task*/, bool /*add*/, float /*x*/, float /*z*/) {}
+  // True when counting the entity out at the old place and in at the new one
+  // would leave every value as it is; false when unsure.
+  virtual bool IsMoveUnchanged(uint32_t /*category*/, uint32_t /*task*/, float /*oldX*/, float /*oldZ*/,
+                               float /*x*/, float /*z*/) const {
+    return false;
+  }
   virtual void Spread(float factor, uint32_t passes) = 0;
 
   uint32_t GetLayerCount() const { return static_cast<uint32_t>(m_layers.size()); }
@@ -114,6 +120,14 @@ class CAiInfluenceMapDataStrategic : public CAiInfluenceMapData {
   void LoadLayer(CBaseStreamInput& in, uint32_t layer, const char* who);
   // One more or one less in the cell of (x, z); adding stops at 0xFFFF.
   void CountEntity(AiLayer& layer, bool add, float x, float z);
+  // The layer that counts a figure with this task, or a building.
+  virtual uint32_t CountLayer(uint32_t category, uint32_t task) const = 0;
+
+ public:
+  void UpdateEntity(uint32_t category, uint32_t task, bool add, float x, float z) final;
+  // Out and in within one cell is no change, unless the cell holds 0 (taking
+  // one away wraps, and adding it back stops at 0xFFFF).
+  bool IsMoveUnchanged(uint32_t category, uint32_t task, float oldX, float oldZ, float x, float z) const final;
 };
 
 class CAiInfluenceMapStrategicFriendly : public CAiInfluenceMapDataStrategic {
@@ -123,8 +137,10 @@ class CAiInfluenceMapStrategicFriendly : public CAiInfluenceMapDataStrategic {
   explicit CAiInfluenceMapStrategicFriendly(const CAiGridMap& grid) : CAiInfluenceMapDataStrategic(grid, 4) {}
   void Save(CBaseStreamOutput& out, uint32_t mode) const override;
   void Load(CBaseStreamInput& in, uint32_t mode) override;
-  void UpdateEntity(uint32_t category, uint32_t task, bool add, float x, float z) override;
   void Spread(float factor, uint32_t passes) override;
+
+ protected:
+  uint32_t CountLayer(uint32_t category, uint32_t task) const override;
 };
 
 class CAiInfluenceMapStrategicHostile : public CAiInfluenceMapDataStrategic {
@@ -134,8 +150,10 @@ class CAiInfluenceMapStrategicHostile : public CAiInfluenceMapDataStrategic {
   explicit CAiInfluenceMapStrategicHostile(const CAiGridMap& grid) : CAiInfluenceMapDataStrategic(grid, 5) {}
   void Save(CBaseStreamOutput& out, uint32_t mode) const override;
   void Load(CBaseStreamInput& in, uint32_t mode) override;
-  void UpdateEntity(uint32_t category, uint32_t task, bool add, float x, float z) override;
   void Spread(float factor, uint32_t passes) override;
+
+ protected:
+  uint32_t CountLayer(uint32_t category, uint32_t task) const override;
 };
 
 class CAiInfluenceMapStrategic : public CAiInfluenceMap {
@@ -154,6 +172,9 @@ class CAiInfluenceMapStrategic : public CAiInfluenceMap {
   void AddEntity(const CGdEntity& entity);
   void RemoveEntity(const CGdEntity& entity);
   void RemoveEntityAt(const CGdEntity& entity, float x, float z);
+  // Out at the old place and in at the current one; a move that changes no
+  // value leaves the map (and its kept checksum) untouched.
+  void MoveEntity(const CGdEntity& entity, float oldX, float oldZ);
   // The same without an entity: a figure (category 1) with its task, or a
   // building (category 2).
   void Update(uint32_t category, uint32_t task, bool add, float x, float z) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "ai/AiBlackboard.h"
 #include "ai/AiInfluenceMap.h"
 #include "ai/AiInfluenceMapResource.h"
@@ -23,6 +25,7 @@
 #include "support/GdTestEntities.h"
 #include "support/GdTestGame.h"
 #include "support/TempFolder.h"
+#include "support/TestFreshChecksum.h"
 #include "support/TestTextOutput.h"
 
 namespace {
@@ -260,6 +263,41 @@ TEST(AiClanTest, ScoutsMarkTheDiagonalNeighboursOfTheirCell) {
       EXPECT_EQ(enemy.TestBits({c.i + di, c.j + dj}, 4, 2), diagonal) << di << ", " << dj;
     }
   }
+}
+
+// Walking figures are counted where they stand after every step; a step
+// within the cell leaves the maps, and so their kept checksums, as they were.
+TEST(AiClanTest, WalkingFiguresAreCountedWhereTheyStand) {
+  SJunctionWorld w;
+  const CAiInfluenceMapStrategic& friendly = *w.clan->GetInfMapFriend();
+  const CAiInfluenceMapStrategic& enemy = *w.clan->GetInfMapEnemy();
+  // The middle of a cell, a quarter cell away, two cells away.
+  const float cell = 1.0f / friendly.GetGrid().GetCellsPerMetreX();
+  const float x = (std::floor(150.0f / cell) + 0.5f) * cell;
+  const float near = x + 0.25f * cell;
+  const float far = x + 2.0f * cell;
+  CTestFigure* worker = w.game.AddFigure(w.clan->GetId(), w.own, CGdFigure::kTaskWorker, x, x);
+  CTestFigure* soldier = w.game.AddFigure(w.clan->GetId(), w.own, 4, x, x);
+  CTestFigure* raider = w.game.AddFigure(99, w.hostile, 4, x, x);
+  const auto sums = [&] {
+    CBaseChecksum32 a, b;
+    friendly.WriteCrc(a);
+    enemy.WriteCrc(b);
+    return std::make_pair(a.GetValue(), b.GetValue());
+  };
+  const auto counts = [&](float x, float z) {
+    return std::vector<int>{friendly.GetValueAt(x, z, 0), friendly.GetValueAt(x, z, 1), enemy.GetValueAt(x, z, 0)};
+  };
+  EXPECT_EQ(counts(x, x), (std::vector<int>{1, 1, 1}));
+  const auto before = sums();
+  for (CTestFigure* f : {worker, soldier, raider}) f->SetPosition(CGeoVector3(near, 0.0f, near));
+  EXPECT_EQ(counts(x, x), (std::vector<int>{1, 1, 1}));
+  EXPECT_EQ(sums(), before);
+  for (CTestFigure* f : {worker, soldier, raider}) f->SetPosition(CGeoVector3(far, 0.0f, far));
+  EXPECT_EQ(counts(x, x), (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(counts(far, far), (std::vector<int>{1, 1, 1}));
+  EXPECT_NE(sums(), before);
+  EXPECT_EQ(sums().first, TestFreshSum([&](CBaseStreamOutput& out) { friendly.WriteCrc(out); }));
 }
 
 TEST(AiClanTest, PathRectanglesWeighLostWorkersAndHostilePresence) {
