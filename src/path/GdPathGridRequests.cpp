@@ -217,42 +217,24 @@ bool InsideRect(const CPathRect& r, const SPathPoint& p) {
 
 bool Matches(float a, float b) { return 2.0f * std::fabs(a - b) <= CGdPathGrid::kLineTolerance * std::fabs(a + b); }
 
-}  // namespace
-
-bool CGdPathGrid::IsLineWalkable(const SGdPoint2& a, const SGdPoint2& b, uint8_t clearanceClass,
-                                 uint32_t sector) const {
-  // Both ends well inside one rect: the segment crosses that rect alone, and
-  // the traced test would find it entered at 0 and left at the full length.
-  // The margin keeps rounding in the segment test from reaching a neighbour.
-  const SPathPoint pa = Cells(a);
-  const SPathPoint pb = Cells(b);
-  if (const CPathRect* r = RectAt(pa); r && InsideRect(*r, pa) && InsideRect(*r, pb)) {
-    return Admits(*r, clearanceClass, sector);
-  }
-  return IsLineWalkableTraced(a, b, clearanceClass, sector);
+// Asked for every follower in every step: the lists keep their storage.
+std::vector<CPathRect*>& CrossedRects() {
+  thread_local std::vector<CPathRect*> crossed;
+  return crossed;
 }
 
-bool CGdPathGrid::IsLineWalkableTraced(const SGdPoint2& a, const SGdPoint2& b, uint8_t clearanceClass,
-                                       uint32_t sector) const {
-  const SPathPoint pa = Cells(a);
-  const SPathPoint pb = Cells(b);
-  auto admits = [&](const CPathRect* r) { return Admits(*r, clearanceClass, sector); };
-  if (pa == pb) {
-    // No direction to follow: the rect at the point decides.
-    const CPathRect* r = RectAt(pa);
-    return r && admits(r);
-  }
-  const SGeoCenteredSegment2 s = SGeoCenteredSegment2::FromPoints(pa.x, pa.y, pb.x, pb.y);
-  const float length = 2.0f * s.halfLength;
-  // Asked for every follower in every step: the lists keep their storage.
-  thread_local std::vector<CPathRect*> crossed;
-  thread_local std::vector<float> t;
-  crossed.clear();
-  t.clear();
-  m_world.GetQuadTree().CollectRectsOnSegment(s, crossed);
+// Whether the rects the segment from pa to pb crosses (in any order) all
+// admit the mover and leave no gap: each one entered and left along the
+// segment, the first entered at its start, the last left at its end, and
+// each exit meeting the next entry.
+bool AreRectsChained(const std::vector<CPathRect*>& crossed, const SPathPoint& pa, const SPathPoint& pb,
+                     const SGeoCenteredSegment2& s, uint8_t clearanceClass, uint32_t sector) {
   if (crossed.empty()) return false;
+  const float length = 2.0f * s.halfLength;
+  thread_local std::vector<float> t;
+  t.clear();
   for (const CPathRect* r : crossed) {
-    if (!admits(r)) return false;
+    if (!Admits(*r, clearanceClass, sector)) return false;
     const float enter = RayEntry(pa, s.dx, s.dy, *r);
     const float leave = RayEntry(pb, -s.dx, -s.dy, *r);
     if (enter < 0.0f || leave < 0.0f) return false;
@@ -266,4 +248,44 @@ bool CGdPathGrid::IsLineWalkableTraced(const SGdPoint2& a, const SGdPoint2& b, u
     if (!Matches(t[i], t[i + 1])) return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool CGdPathGrid::IsLineWalkable(const SGdPoint2& a, const SGdPoint2& b, uint8_t clearanceClass,
+                                 uint32_t sector) const {
+  // Both ends well inside one rect: the segment crosses that rect alone, and
+  // the traced test would find it entered at 0 and left at the full length.
+  // The margin keeps rounding in the segment test from reaching a neighbour.
+  const SPathPoint pa = Cells(a);
+  const SPathPoint pb = Cells(b);
+  if (const CPathRect* r = RectAt(pa); r && InsideRect(*r, pa) && InsideRect(*r, pb)) {
+    return Admits(*r, clearanceClass, sector);
+  }
+  if (pa == pb) return IsLineWalkableTraced(a, b, clearanceClass, sector);
+  // The crossed rects read from the cells along the segment where the cells
+  // can tell, else from the walk over the tree: the same rects either way.
+  const SGeoCenteredSegment2 s = SGeoCenteredSegment2::FromPoints(pa.x, pa.y, pb.x, pb.y);
+  std::vector<CPathRect*>& crossed = CrossedRects();
+  crossed.clear();
+  if (!m_world.GetQuadTree().CollectRectsOnSegmentByCells(s, crossed)) {
+    return IsLineWalkableTraced(a, b, clearanceClass, sector);
+  }
+  return AreRectsChained(crossed, pa, pb, s, clearanceClass, sector);
+}
+
+bool CGdPathGrid::IsLineWalkableTraced(const SGdPoint2& a, const SGdPoint2& b, uint8_t clearanceClass,
+                                       uint32_t sector) const {
+  const SPathPoint pa = Cells(a);
+  const SPathPoint pb = Cells(b);
+  if (pa == pb) {
+    // No direction to follow: the rect at the point decides.
+    const CPathRect* r = RectAt(pa);
+    return r && Admits(*r, clearanceClass, sector);
+  }
+  const SGeoCenteredSegment2 s = SGeoCenteredSegment2::FromPoints(pa.x, pa.y, pb.x, pb.y);
+  std::vector<CPathRect*>& crossed = CrossedRects();
+  crossed.clear();
+  m_world.GetQuadTree().CollectRectsOnSegment(s, crossed);
+  return AreRectsChained(crossed, pa, pb, s, clearanceClass, sector);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 
 #include "path/core/PathRect.h"
 
@@ -12,6 +13,42 @@ namespace {
 bool IsZeroComponent(float v) { return std::fabs(v) * 1.1920929e-7f >= 2.0f * std::fabs(v); }
 
 bool WithinHalf(float t, float h) { return -h < t && t < h; }
+
+// The segment query's test of a node region or a rect: apart from the
+// segment's bounds in whole cells, else the exact test. The bounds have two
+// cells to spare for rounding: a box apart from them neither holds the
+// centre nor has a side the segment crosses, and the cheap test spares the
+// exact one on most nodes.
+class CSegmentHit {
+ public:
+  explicit CSegmentHit(const SGeoCenteredSegment2& s) : m_s(s) {
+    const float ex = std::fabs(s.dx) * s.halfLength * 1.0001f + 2.0f;
+    const float ey = std::fabs(s.dy) * s.halfLength * 1.0001f + 2.0f;
+    // In whole cells, as the boxes are: a box starting past the upper bound
+    // or ending before the lower one is apart. Bounds that are not finite
+    // keep every box for the exact test.
+    if (std::isfinite(s.cx - ex) && std::isfinite(s.cx + ex) && std::isfinite(s.cy - ey) &&
+        std::isfinite(s.cy + ey)) {
+      auto cells = [](float v) { return static_cast<int64_t>(std::clamp(v, -1.0e9f, 1.0e9f)); };
+      m_x0 = cells(std::ceil(s.cx - ex));
+      m_x1 = cells(std::floor(s.cx + ex));
+      m_y0 = cells(std::ceil(s.cy - ey));
+      m_y1 = cells(std::floor(s.cy + ey));
+    }
+  }
+  bool operator()(int64_t x0, int64_t y0, int64_t x1, int64_t y1) const {
+    if (x0 > m_x1 || x1 < m_x0 || y0 > m_y1 || y1 < m_y0) return false;
+    return PathSegmentTouchesBox(m_s, static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
+                                 static_cast<float>(y1));
+  }
+
+ private:
+  const SGeoCenteredSegment2& m_s;
+  int64_t m_x0 = INT64_MIN, m_y0 = INT64_MIN, m_x1 = INT64_MAX, m_y1 = INT64_MAX;
+};
+
+// The cell of a finite cell coordinate, held within the integer range.
+int64_t FloorCell(float v) { return static_cast<int64_t>(std::floor(std::clamp(v, -1.0e9f, 1.0e9f))); }
 
 }  // namespace
 
@@ -47,6 +84,27 @@ CPathRectQuadTree::CPathRectQuadTree(uint32_t levels, uint16_t x0, uint16_t y0, 
   const float cells = static_cast<float>(1u << (levels - 1));
   m_leafW = static_cast<float>(x1 - x0) / cells;
   m_leafH = static_cast<float>(y1 - y0) / cells;
+  const uint64_t area = x1 > x0 && y1 > y0 ? static_cast<uint64_t>(x1 - x0) * static_cast<uint64_t>(y1 - y0) : 0;
+  if (levels >= 1 && area > 0 && area <= kMaxTableCells) m_cells.resize(area);
+}
+
+void CPathRectQuadTree::MarkCells(const SEntry& e, bool add) {
+  const bool whole = e.x0 < e.x1 && e.y0 < e.y1 && e.x0 >= m_x0 && e.y0 >= m_y0 && e.x1 <= m_x1 && e.y1 <= m_y1;
+  if (!whole && add) ++m_irregular;
+  if (!whole && !add) --m_irregular;
+  if (!HasCellTable()) return;
+  // The part within the bounds: a rect reaching beyond them holds those
+  // cells all the same, as the root's region holds every cell of the bounds.
+  const int64_t x0 = std::max<int64_t>(e.x0, m_x0), x1 = std::min<int64_t>(e.x1, m_x1);
+  const int64_t y0 = std::max<int64_t>(e.y0, m_y0), y1 = std::min<int64_t>(e.y1, m_y1);
+  const uintptr_t bits = reinterpret_cast<uintptr_t>(e.rect);
+  for (int64_t y = y0; y < y1; ++y) {
+    for (int64_t x = x0; x < x1; ++x) {
+      SCell& c = m_cells[static_cast<size_t>(y - m_y0) * (m_x1 - m_x0) + static_cast<size_t>(x - m_x0)];
+      c.rects ^= bits;
+      c.count = add ? c.count + 1 : c.count - 1;
+    }
+  }
 }
 
 CPathRectQuadTree::SNode CPathRectQuadTree::Place(uint16_t x0, uint16_t y0, uint16_t x1, uint16_t y1) const {
@@ -102,6 +160,7 @@ void CPathRectQuadTree::Insert(CPathRect* r) {
   auto& list = m_slots[GetSlot(n)];
   if (!list) list = std::make_unique<std::vector<SEntry>>();
   list->push_back({r, r->x0, r->y0, r->x1, r->y1});
+  MarkCells(list->back(), true);
   while (n.level > 1) {
     n = {n.level - 1, n.ix >> 1, n.iy >> 1};
     auto& parent = m_slots[GetSlot(n)];
@@ -116,6 +175,7 @@ void CPathRectQuadTree::Remove(CPathRect* r) {
   if (!list) return;
   for (auto it = list->begin(); it != list->end(); ++it) {
     if (it->rect == r) {
+      MarkCells(*it, false);
       list->erase(it);
       return;
     }
@@ -179,15 +239,23 @@ void CPathRectQuadTree::QueryPoint(int64_t x, int64_t y, std::vector<CPathRect*>
 }
 
 CPathRect* CPathRectQuadTree::FindOnlyRect(int64_t x, int64_t y) const {
+  if (HasCellTable() && x >= m_x0 && x < m_x1 && y >= m_y0 && y < m_y1) {
+    // A node's region holds every rect stored there (the root's at least
+    // every cell of the bounds): the walk finds exactly the rects holding
+    // the cell, which the table counts.
+    const SCell& c = CellAt(x, y);
+    return c.count == 1 ? reinterpret_cast<CPathRect*>(c.rects) : nullptr;
+  }
   if (m_levels == 0 || x < 0 || y < 0 || x > 0xFFFF || y > 0xFFFF) return nullptr;
   SRecent& recent = m_recent[((static_cast<uint64_t>(x) * 0x9E3779B1u) ^ (static_cast<uint64_t>(y) * 0x85EBCA77u)) %
                              kRecentCount];
   if (recent.x == x && recent.y == y && recent.generation == m_generation) return recent.rect;
-  recent = {x, y, m_generation, FindOnlyRectUncached(x, y)};
+  recent = {x, y, m_generation, FindOnlyRectWalked(x, y)};
   return recent.rect;
 }
 
-CPathRect* CPathRectQuadTree::FindOnlyRectUncached(int64_t x, int64_t y) const {
+CPathRect* CPathRectQuadTree::FindOnlyRectWalked(int64_t x, int64_t y) const {
+  if (m_levels == 0 || x < 0 || y < 0 || x > 0xFFFF || y > 0xFFFF) return nullptr;
   // A child's region lies within its parent's and a node has a list only
   // when its parent has one: the nodes QueryPoint's walk takes are exactly
   // those with a list whose region holds the cell.
@@ -224,28 +292,92 @@ void CPathRectQuadTree::QueryRect(int64_t qx0, int64_t qy0, int64_t qx1, int64_t
 
 void CPathRectQuadTree::CollectRectsOnSegment(const SGeoCenteredSegment2& s, std::vector<CPathRect*>& out) const {
   if (m_levels == 0) return;
-  // The segment's bounds with two cells to spare for rounding: a box apart
-  // from them neither holds the centre nor has a side the segment crosses,
-  // and the cheap test spares the exact one on most nodes.
-  const float ex = std::fabs(s.dx) * s.halfLength * 1.0001f + 2.0f;
-  const float ey = std::fabs(s.dy) * s.halfLength * 1.0001f + 2.0f;
-  // In whole cells, as the boxes are: a box starting past the upper bound or
-  // ending before the lower one is apart. Bounds that are not finite keep
-  // every box for the exact test.
-  int64_t bx0 = INT64_MIN, by0 = INT64_MIN, bx1 = INT64_MAX, by1 = INT64_MAX;
-  if (std::isfinite(s.cx - ex) && std::isfinite(s.cx + ex) && std::isfinite(s.cy - ey) && std::isfinite(s.cy + ey)) {
-    auto cells = [](float v) { return static_cast<int64_t>(std::clamp(v, -1.0e9f, 1.0e9f)); };
-    bx0 = cells(std::ceil(s.cx - ex));
-    bx1 = cells(std::floor(s.cx + ex));
-    by0 = cells(std::ceil(s.cy - ey));
-    by1 = cells(std::floor(s.cy + ey));
-  }
-  auto hit = [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
-    if (x0 > bx1 || x1 < bx0 || y0 > by1 || y1 < by0) return false;
-    return PathSegmentTouchesBox(s, static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
-                                 static_cast<float>(y1));
-  };
+  const CSegmentHit hit(s);
   Visit(1, 0, 0, hit, hit, out);
+}
+
+bool CPathRectQuadTree::CollectRectsOnSegmentByCells(const SGeoCenteredSegment2& s,
+                                                     std::vector<CPathRect*>& out) const {
+  if (!HasCellTable() || m_irregular != 0) return false;
+  const float ax = s.cx - s.dx * s.halfLength, ay = s.cy - s.dy * s.halfLength;
+  const float bx = s.cx + s.dx * s.halfLength, by = s.cy + s.dy * s.halfLength;
+  if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) return false;
+  const float xlo = std::min(ax, bx), xhi = std::max(ax, bx);
+  const float ylo = std::min(ay, by), yhi = std::max(ay, by);
+  // Long segments cross many rects: the walk serves them as well.
+  constexpr float kLongest = 256.0f;
+  if (xhi - xlo > kLongest || yhi - ylo > kLongest) return false;
+  // Every box the exact test accepts has a point within a rounding error of
+  // the segment, so one of the rect's cells lies within that of it. The
+  // cells of each row within this margin of the segment's part in the row's
+  // band hold all such rects, a margin far above the roundings.
+  constexpr float kSlack = 0.25f;
+  const int64_t j0 = std::max<int64_t>(FloorCell(ylo - kSlack), m_y0);
+  const int64_t j1 = std::min<int64_t>(FloorCell(yhi + kSlack), int64_t{m_y1} - 1);
+  // A segment nearly along a row takes its whole width in every row.
+  const bool level = !(std::fabs(by - ay) >= 1.0e-3f);
+  const float slope = level ? 0.0f : (bx - ax) / (by - ay);
+  const size_t before = out.size();
+  CPathRect* last = nullptr;
+  for (int64_t j = j0; j <= j1; ++j) {
+    float x0 = xlo, x1 = xhi;
+    if (!level) {
+      const float u0 = std::max(ylo, static_cast<float>(j) - kSlack);
+      const float u1 = std::min(yhi, static_cast<float>(j + 1) + kSlack);
+      const float xa = ax + (u0 - ay) * slope;
+      const float xb = ax + (u1 - ay) * slope;
+      x0 = std::max(xlo, std::min(xa, xb));
+      x1 = std::min(xhi, std::max(xa, xb));
+      if (!(x0 <= x1)) x0 = xlo, x1 = xhi;
+    }
+    const int64_t i0 = std::max<int64_t>(FloorCell(x0 - kSlack), m_x0);
+    const int64_t i1 = std::min<int64_t>(FloorCell(x1 + kSlack), int64_t{m_x1} - 1);
+    for (int64_t i = i0; i <= i1; ++i) {
+      const SCell& c = CellAt(i, j);
+      if (c.count == 0) continue;
+      if (c.count > 1) {
+        out.resize(before);
+        return false;
+      }
+      auto* r = reinterpret_cast<CPathRect*>(c.rects);
+      if (r == last) continue;
+      last = r;
+      if (std::find(out.begin() + static_cast<std::ptrdiff_t>(before), out.end(), r) == out.end()) out.push_back(r);
+    }
+  }
+  // The walk's tests: the rect, and the region of its node and of every
+  // node above it. Neighbouring rects share nodes: their answers are kept.
+  const CSegmentHit hit(s);
+  struct SNodeAnswer {
+    uint32_t slot;
+    bool hit;
+  };
+  std::array<SNodeAnswer, 32> answers;
+  size_t answered = 0;
+  auto nodeHit = [&](const SNode& n) {
+    const uint32_t slot = GetSlot(n);
+    for (size_t k = 0; k < answered; ++k) {
+      if (answers[k].slot == slot) return answers[k].hit;
+    }
+    const SRegion g = GetRegion(n.level, n.ix, n.iy);
+    const bool h = hit(g.x0, g.y0, g.x1, g.y1);
+    if (answered < answers.size()) answers[answered++] = {slot, h};
+    return h;
+  };
+  size_t kept = before;
+  for (size_t k = before; k < out.size(); ++k) {
+    CPathRect* r = out[k];
+    if (!hit(r->x0, r->y0, r->x1, r->y1)) continue;
+    SNode n = Place(r->x0, r->y0, r->x1, r->y1);
+    bool reached = nodeHit(n);
+    while (reached && n.level > 1) {
+      n = {n.level - 1, n.ix >> 1, n.iy >> 1};
+      reached = nodeHit(n);
+    }
+    if (reached) out[kept++] = r;
+  }
+  out.resize(kept);
+  return true;
 }
 
 void CPathRectQuadTree::CollectAll(std::vector<CPathRect*>& out) const {

@@ -3,6 +3,10 @@
 // its square grown by half its size on every side, so every rect sits at the
 // level that matches its size. Slots are null until a rect is stored at or
 // below them; lists stay once created. The tree does not own the rects.
+//
+// Beside the nodes, a table over the cells of the tree's bounds counts the
+// rects at each cell, so that the one rect at a cell, and the rects along a
+// short segment, are read from the cells instead of walking the nodes.
 
 #include <array>
 #include <cstdint>
@@ -40,9 +44,17 @@ class CPathRectQuadTree {
   // QueryPoint finds when it finds one rect. Visits only the nodes whose
   // regions hold the cell, level by level.
   CPathRect* FindOnlyRect(int64_t x, int64_t y) const;
+  // The same by the walk over the nodes, without the cell table (tests compare).
+  CPathRect* FindOnlyRectWalked(int64_t x, int64_t y) const;
   // Rects overlapping the half-open rect.
   void QueryRect(int64_t x0, int64_t y0, int64_t x1, int64_t y1, std::vector<CPathRect*>& out) const;
   void CollectRectsOnSegment(const SGeoCenteredSegment2& s, std::vector<CPathRect*>& out) const;
+  // The rects CollectRectsOnSegment finds (in another order), read from the
+  // cells near the segment and put to the same tests, their nodes' regions
+  // included. False, with nothing added, where the cells cannot tell: a cell
+  // held by several rects, a rect without cells or reaching beyond the
+  // bounds, a tree too large for the table, ends that are not numbers.
+  bool CollectRectsOnSegmentByCells(const SGeoCenteredSegment2& s, std::vector<CPathRect*>& out) const;
   // Slot order, then list order.
   void CollectAll(std::vector<CPathRect*>& out) const;
 
@@ -58,7 +70,6 @@ class CPathRectQuadTree {
     int64_t x0, y0, x1, y1;
   };
   SRegion GetRegion(uint32_t level, uint32_t ix, uint32_t iy) const;
-  CPathRect* FindOnlyRectUncached(int64_t x, int64_t y) const;
   // One axis of a region: the node's span grown by half its size, with the
   // lower end held at 0.
   int64_t RegionLower(uint32_t level, int64_t size, int64_t i, int64_t origin) const;
@@ -69,6 +80,25 @@ class CPathRectQuadTree {
   template <class Meets, class Matches>
   void Visit(uint32_t level, uint32_t ix, uint32_t iy, const Meets& meets, const Matches& matches,
              std::vector<CPathRect*>& out) const;
+
+  // The cell table: for each cell of the bounds, the number of rects
+  // holding it and the exclusive or of their addresses, which is the rect
+  // itself while one does. Kept by Insert and Remove; none for bounds of
+  // more than kMaxTableCells cells.
+  struct SCell {
+    uintptr_t rects = 0;
+    uint32_t count = 0;
+  };
+  static constexpr uint64_t kMaxTableCells = uint64_t{1} << 22;
+  void MarkCells(const SEntry& e, bool add);
+  bool HasCellTable() const { return !m_cells.empty(); }
+  const SCell& CellAt(int64_t x, int64_t y) const {
+    return m_cells[static_cast<size_t>(y - m_y0) * (m_x1 - m_x0) + static_cast<size_t>(x - m_x0)];
+  }
+  std::vector<SCell> m_cells;
+  // Stored rects the table cannot show whole: without cells or reaching
+  // beyond the bounds.
+  uint32_t m_irregular = 0;
 
   // Recent answers of FindOnlyRect by cell, good while the generation (one
   // more with every insert and removal) is theirs: followers ask for the
