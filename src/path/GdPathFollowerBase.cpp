@@ -465,12 +465,6 @@ float CGdPathFollowerBase::GetStepLength(bool anyForward) {
 bool CGdPathFollowerBase::MoveByCandidates(float step, bool anyForward) {
   bool found = false;
   int taken = -1;
-  // Every probe of this step lies within its sub-steps of the position (a
-  // step of any length: the probes' own, from the same figure state).
-  float len = 0.0f;
-  float speed = 0.0f;
-  AccelerateTowards(step, len, speed);
-  NarrowNearby(Position(), static_cast<float>(kSubSteps) * len * 1.001f + 0.001f);
   for (size_t i = 0; i < m_candidates.size(); ++i) {
     if (m_squirm == 0 && anyForward && m_candidates[i].alignment < 0.0f) continue;
     if (ProbeCandidate(static_cast<uint8_t>(i), step)) {
@@ -721,7 +715,6 @@ uint32_t CGdPathFollowerBase::TurnToTarget() {
 
 void CGdPathFollowerBase::CollectNearbyFigures() {
   m_nearby.clear();
-  m_nearbyReach = -1.0f;
   // One query per follower and step: the storage is kept for the next one.
   thread_local CGdSpatialQuery t_query;
   CGdSpatialQuery& query = t_query;
@@ -764,53 +757,20 @@ SGdPoint2 NearbyPointAt(SGdPathFollowerNearby& n, uint8_t subStep) {
 bool CGdPathFollowerBase::IsBlockedByNearby(const SGdPoint2& point, const SGdPoint2& direction, uint8_t subStep) {
   const SGdPoint2 p = Position();
   const bool anyDirection = direction.x == 0.0f && direction.y == 0.0f;
-  const auto blocks = [&](SGdPathFollowerNearby& n) {
+  for (SGdPathFollowerNearby& n : m_nearby) {
     const SGdPoint2& other = n.position;
     // The overlap first: it is cheap and rules out nearly every neighbour
     // before the direction test's square root (both must hold).
     const SGdPoint2 d = Sub(point, subStep == 1 ? other : NearbyPointAt(n, subStep));
-    if (!(n.limit > Dot(d, d))) return false;
-    if (!anyDirection && Dot(direction, Unit(Sub(other, p))) < 0.0f) return false;
+    if (!(n.limit > Dot(d, d))) continue;
+    if (!anyDirection && Dot(direction, Unit(Sub(other, p))) < 0.0f) continue;
     if (subStep == 1) {
       m_figureBlocking = 1;
       if (m_blockingFigureId == 0) m_blockingFigureId = n.figure->GetId();
     }
     return true;
-  };
-  const SGdPoint2 fromCentre = Sub(point, m_nearbyCentre);
-  if (subStep <= kSubSteps && Dot(fromCentre, fromCentre) <= m_nearbyReach * m_nearbyReach) {
-    for (const uint32_t i : m_nearbyInReach) {
-      if (blocks(m_nearby[i])) return true;
-    }
-    return false;
-  }
-  for (SGdPathFollowerNearby& n : m_nearby) {
-    if (blocks(n)) return true;
   }
   return false;
-}
-
-void CGdPathFollowerBase::NarrowNearby(const SGdPoint2& centre, float reach) {
-  m_nearbyInReach.clear();
-  m_nearbyCentre = centre;
-  m_nearbyReach = -1.0f;
-  if (!std::isfinite(centre.x) || !std::isfinite(centre.y) || !(reach >= 0.0f) || !std::isfinite(reach)) return;
-  // A tested point lies within the reach of the centre, and a neighbour's
-  // point at a sub-step within that many steps of its speed of its position
-  // (both along directions of length one, up to rounding). A neighbour
-  // farther than both and its overlap distance, with a centimetre and a
-  // thousandth to spare for the roundings of the tests, overlaps none of
-  // them. Values that are not finite keep the neighbour for the full test.
-  constexpr float kAhead = static_cast<float>(kSubSteps) * 0.1f;
-  for (size_t i = 0; i < m_nearby.size(); ++i) {
-    const SGdPathFollowerNearby& n = m_nearby[i];
-    const SGdPoint2 gap = Sub(n.position, centre);
-    const float bound = reach + std::fabs(n.speed) * kAhead + std::sqrt(std::fabs(n.limit));
-    const float apart = Length(gap);
-    const bool far = std::isfinite(bound) && std::isfinite(apart) && apart > bound * 1.001f + 0.01f;
-    if (!far) m_nearbyInReach.push_back(static_cast<uint32_t>(i));
-  }
-  m_nearbyReach = reach;
 }
 
 void CGdPathFollowerBase::CollectSquirmObstacles(float reach, std::vector<SGdPathSquirmObstacle>& out) {

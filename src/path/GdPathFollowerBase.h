@@ -156,11 +156,6 @@ class CGdPathFollowerBase : public IGdPathFollower {
 
   // --- blocking, swapping, squirming ---------------------------------------------------
   bool IsBlockedByNearby(const SGdPoint2& point, const SGdPoint2& direction, uint8_t subStep);
-  // Keeps, for the points within `reach` of `centre`, only the neighbours
-  // that can overlap one of them at some sub-step; IsBlockedByNearby then
-  // tests those alone (in their order) for such points. The list of
-  // neighbours collected next drops it.
-  void NarrowNearby(const SGdPoint2& centre, float reach);
   // The neighbours that can overlap a point within `reach` of the figure in
   // IsBlockedByNearby's test without a direction (sub-step 0).
   void CollectSquirmObstacles(float reach, std::vector<SGdPathSquirmObstacle>& out);
@@ -239,11 +234,6 @@ class CGdPathFollowerBase : public IGdPathFollower {
   SGdPathWaypointLLP m_wayPointLLP;
   std::vector<SGdPathFollowerCandidate> m_candidates;
   std::vector<SGdPathFollowerNearby> m_nearby;
-  // NarrowNearby's neighbours (indices into m_nearby) and the disc of points
-  // they serve; a reach below 0 serves none.
-  std::vector<uint32_t> m_nearbyInReach;
-  SGdPoint2 m_nearbyCentre;
-  float m_nearbyReach = -1.0f;
   std::vector<SGdPathSquirmObstacle> m_squirmObstacles;
   std::deque<SGdPoint2> m_wayPointsHLP;
   std::deque<SGdPathWaypointLLP> m_wayPointsLLP;

@@ -383,64 +383,6 @@ TEST_F(GdPathFollowerTest, SquirmObstaclesBlockWhatTheNeighbourhoodBlocks) {
   EXPECT_LT(blocked, probes);
 }
 
-// Neighbours narrowed to a step's reach block every point within it as the
-// whole neighbourhood does, at every sub-step and with or without a
-// direction (neighbours moving ahead of themselves, one without a number for
-// a yaw, one without a finite speed), and name the same blocker; points
-// beyond the reach are tested against every neighbour.
-TEST_F(GdPathFollowerTest, NarrowedNeighboursBlockWhatTheNeighbourhoodBlocks) {
-  struct CNarrowProbe : CGdPathFollowerGoto {
-    using CGdPathFollowerGoto::CGdPathFollowerGoto;
-    void ForgetBlocker() {
-      m_figureBlocking = 0;
-      m_blockingFigureId = 0;
-    }
-    size_t CountInReach() const { return m_nearbyInReach.size(); }
-  };
-  CTestFigure* f = Figure(10.0f, 10.0f);
-  const float speeds[] = {0.0f, 4.0f, 0.0f, 25.0f};
-  for (int i = 0; i < 30; ++i) {
-    const float a = static_cast<float>(i) * 1.3f;
-    const float d = 1.6f + 0.11f * static_cast<float>(i);
-    CTestFigure* n = Figure(10.0f + d * std::cos(a), 10.0f + d * std::sin(a));
-    n->SetSizeClass(static_cast<uint8_t>(1 + i % 3));
-    n->SetWalkSpeedCurrent(i == 5 ? INFINITY : speeds[i % 4], false);
-    // Every other one heads for the figure, passing it at sub-steps further on.
-    const float yaw = i % 2 ? GdPathYawFromDirection({-std::cos(a), -std::sin(a)}) : a + 2.0f;
-    n->SetAngle(i == 3 ? NAN : yaw, true);
-  }
-  const CGdTarget to = CGdTarget::AtPoint({30.0f, 10.0f});
-  CNarrowProbe narrowed(f, to);
-  CNarrowProbe whole(f, to);
-  narrowed.CollectNearbyFigures();
-  whole.CollectNearbyFigures();
-  const float reach = 0.9f;
-  narrowed.NarrowNearby({10.0f, 10.0f}, reach);
-  EXPECT_LT(narrowed.CountInReach(), 20u);  // of 30
-  int blocked = 0, probes = 0;
-  for (int k = 0; k < 180; ++k) {
-    const float a = static_cast<float>(k) * 0.0349066f;
-    const SGdPoint2 dir{std::cos(a), std::sin(a)};
-    for (float len : {0.1f, 0.5f, reach, 3.0f}) {
-      const SGdPoint2 point{10.0f + dir.x * len, 10.0f + dir.y * len};
-      for (uint8_t sub = 0; sub <= CGdPathFollowerBase::kSubSteps; ++sub) {
-        for (const SGdPoint2& direction : {SGdPoint2{}, dir}) {
-          narrowed.ForgetBlocker();
-          whole.ForgetBlocker();
-          const bool byAll = whole.IsBlockedByNearby(point, direction, sub);
-          ASSERT_EQ(narrowed.IsBlockedByNearby(point, direction, sub), byAll) << k << " " << len << " " << int{sub};
-          ASSERT_EQ(narrowed.GetBlockingFigureID(), whole.GetBlockingFigureID());
-          blocked += byAll ? 1 : 0;
-          ++probes;
-        }
-      }
-    }
-  }
-  // Both answers occur.
-  EXPECT_GT(blocked, probes / 20);
-  EXPECT_LT(blocked, probes - probes / 20);
-}
-
 TEST_F(GdPathFollowerTest, RangeKindsMeasureTheirTargets) {
   CTestFigure* f = Figure(10.0f, 10.0f);
   CTestFigure* target = Figure(12.6f, 10.0f);

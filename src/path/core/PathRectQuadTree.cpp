@@ -48,7 +48,11 @@ class CSegmentHit {
 };
 
 // The cell of a finite cell coordinate, held within the integer range.
-int64_t FloorCell(float v) { return static_cast<int64_t>(std::floor(std::clamp(v, -1.0e9f, 1.0e9f))); }
+int64_t FloorCell(float v) {
+  const float c = std::clamp(v, -1.0e9f, 1.0e9f);
+  const auto t = static_cast<int64_t>(c);
+  return static_cast<float>(t) > c ? t - 1 : t;
+}
 
 }  // namespace
 
@@ -85,7 +89,10 @@ CPathRectQuadTree::CPathRectQuadTree(uint32_t levels, uint16_t x0, uint16_t y0, 
   m_leafW = static_cast<float>(x1 - x0) / cells;
   m_leafH = static_cast<float>(y1 - y0) / cells;
   const uint64_t area = x1 > x0 && y1 > y0 ? static_cast<uint64_t>(x1 - x0) * static_cast<uint64_t>(y1 - y0) : 0;
-  if (levels >= 1 && area > 0 && area <= kMaxTableCells) m_cells.resize(area);
+  if (levels >= 1 && area > 0 && area <= kMaxTableCells) {
+    m_cells.resize(area);
+    m_tallies.resize(area);
+  }
 }
 
 void CPathRectQuadTree::MarkCells(const SEntry& e, bool add) {
@@ -97,12 +104,13 @@ void CPathRectQuadTree::MarkCells(const SEntry& e, bool add) {
   // cells all the same, as the root's region holds every cell of the bounds.
   const int64_t x0 = std::max<int64_t>(e.x0, m_x0), x1 = std::min<int64_t>(e.x1, m_x1);
   const int64_t y0 = std::max<int64_t>(e.y0, m_y0), y1 = std::min<int64_t>(e.y1, m_y1);
-  const uintptr_t bits = reinterpret_cast<uintptr_t>(e.rect);
   for (int64_t y = y0; y < y1; ++y) {
     for (int64_t x = x0; x < x1; ++x) {
-      SCell& c = m_cells[static_cast<size_t>(y - m_y0) * (m_x1 - m_x0) + static_cast<size_t>(x - m_x0)];
-      c.rects ^= bits;
-      c.count = add ? c.count + 1 : c.count - 1;
+      const size_t i = CellIndex(x, y);
+      STally& t = m_tallies[i];
+      t.handles ^= e.handle;
+      t.count = add ? t.count + 1 : t.count - 1;
+      m_cells[i] = t.count == 0 ? 0 : (t.count == 1 ? t.handles + 1 : kSeveral);
     }
   }
 }
@@ -159,7 +167,17 @@ void CPathRectQuadTree::Insert(CPathRect* r) {
   SNode n = Place(r->x0, r->y0, r->x1, r->y1);
   auto& list = m_slots[GetSlot(n)];
   if (!list) list = std::make_unique<std::vector<SEntry>>();
-  list->push_back({r, r->x0, r->y0, r->x1, r->y1});
+  uint32_t handle = static_cast<uint32_t>(m_handleRects.size());
+  if (m_freeHandles.empty()) {
+    m_handleRects.push_back(r);
+    m_handleNodes.push_back(n);
+  } else {
+    handle = m_freeHandles.back();
+    m_freeHandles.pop_back();
+    m_handleRects[handle] = r;
+    m_handleNodes[handle] = n;
+  }
+  list->push_back({r, r->x0, r->y0, r->x1, r->y1, handle});
   MarkCells(list->back(), true);
   while (n.level > 1) {
     n = {n.level - 1, n.ix >> 1, n.iy >> 1};
@@ -176,6 +194,8 @@ void CPathRectQuadTree::Remove(CPathRect* r) {
   for (auto it = list->begin(); it != list->end(); ++it) {
     if (it->rect == r) {
       MarkCells(*it, false);
+      m_handleRects[it->handle] = nullptr;
+      m_freeHandles.push_back(it->handle);
       list->erase(it);
       return;
     }
@@ -243,8 +263,8 @@ CPathRect* CPathRectQuadTree::FindOnlyRect(int64_t x, int64_t y) const {
     // A node's region holds every rect stored there (the root's at least
     // every cell of the bounds): the walk finds exactly the rects holding
     // the cell, which the table counts.
-    const SCell& c = CellAt(x, y);
-    return c.count == 1 ? reinterpret_cast<CPathRect*>(c.rects) : nullptr;
+    const uint32_t c = m_cells[CellIndex(x, y)];
+    return c == 0 || c == kSeveral ? nullptr : m_handleRects[c - 1];
   }
   if (m_levels == 0 || x < 0 || y < 0 || x > 0xFFFF || y > 0xFFFF) return nullptr;
   SRecent& recent = m_recent[((static_cast<uint64_t>(x) * 0x9E3779B1u) ^ (static_cast<uint64_t>(y) * 0x85EBCA77u)) %
@@ -317,8 +337,10 @@ bool CPathRectQuadTree::CollectRectsOnSegmentByCells(const SGeoCenteredSegment2&
   // A segment nearly along a row takes its whole width in every row.
   const bool level = !(std::fabs(by - ay) >= 1.0e-3f);
   const float slope = level ? 0.0f : (bx - ax) / (by - ay);
-  const size_t before = out.size();
-  CPathRect* last = nullptr;
+  // Rect numbers, then the rects that pass.
+  thread_local std::vector<uint32_t> handles;
+  handles.clear();
+  uint32_t last = 0;
   for (int64_t j = j0; j <= j1; ++j) {
     float x0 = xlo, x1 = xhi;
     if (!level) {
@@ -332,17 +354,13 @@ bool CPathRectQuadTree::CollectRectsOnSegmentByCells(const SGeoCenteredSegment2&
     }
     const int64_t i0 = std::max<int64_t>(FloorCell(x0 - kSlack), m_x0);
     const int64_t i1 = std::min<int64_t>(FloorCell(x1 + kSlack), int64_t{m_x1} - 1);
-    for (int64_t i = i0; i <= i1; ++i) {
-      const SCell& c = CellAt(i, j);
-      if (c.count == 0) continue;
-      if (c.count > 1) {
-        out.resize(before);
-        return false;
-      }
-      auto* r = reinterpret_cast<CPathRect*>(c.rects);
-      if (r == last) continue;
-      last = r;
-      if (std::find(out.begin() + static_cast<std::ptrdiff_t>(before), out.end(), r) == out.end()) out.push_back(r);
+    const uint32_t* row = m_cells.data() + (i1 >= i0 ? CellIndex(i0, j) : 0);
+    for (int64_t i = 0; i <= i1 - i0; ++i) {
+      const uint32_t c = row[i];
+      if (c == 0 || c == last) continue;
+      if (c == kSeveral) return false;
+      last = c;
+      if (std::find(handles.begin(), handles.end(), c - 1) == handles.end()) handles.push_back(c - 1);
     }
   }
   // The walk's tests: the rect, and the region of its node and of every
@@ -364,19 +382,17 @@ bool CPathRectQuadTree::CollectRectsOnSegmentByCells(const SGeoCenteredSegment2&
     if (answered < answers.size()) answers[answered++] = {slot, h};
     return h;
   };
-  size_t kept = before;
-  for (size_t k = before; k < out.size(); ++k) {
-    CPathRect* r = out[k];
+  for (const uint32_t h : handles) {
+    CPathRect* r = m_handleRects[h];
     if (!hit(r->x0, r->y0, r->x1, r->y1)) continue;
-    SNode n = Place(r->x0, r->y0, r->x1, r->y1);
+    SNode n = m_handleNodes[h];
     bool reached = nodeHit(n);
     while (reached && n.level > 1) {
       n = {n.level - 1, n.ix >> 1, n.iy >> 1};
       reached = nodeHit(n);
     }
-    if (reached) out[kept++] = r;
+    if (reached) out.push_back(r);
   }
-  out.resize(kept);
   return true;
 }
 

@@ -27,6 +27,8 @@ class CPathRectQuadTree {
   struct SEntry {
     CPathRect* rect;
     uint16_t x0, y0, x1, y1;
+    // The rect's number in the cell table.
+    uint32_t handle = 0;
   };
   struct SNode {
     uint32_t level, ix, iy;
@@ -81,21 +83,29 @@ class CPathRectQuadTree {
   void Visit(uint32_t level, uint32_t ix, uint32_t iy, const Meets& meets, const Matches& matches,
              std::vector<CPathRect*>& out) const;
 
-  // The cell table: for each cell of the bounds, the number of rects
-  // holding it and the exclusive or of their addresses, which is the rect
-  // itself while one does. Kept by Insert and Remove; none for bounds of
-  // more than kMaxTableCells cells.
-  struct SCell {
-    uintptr_t rects = 0;
-    uint32_t count = 0;
-  };
+  // The cell table: for each cell of the bounds, 0 where no rect holds it,
+  // kSeveral where more than one does, else one more than the number of the
+  // rect that does (numbers are handed out by Insert and taken back by
+  // Remove, with the rect and its node). Kept by Insert and Remove, with the
+  // number of rects at each cell and the exclusive or of their numbers, which
+  // is the number of the rect while one is left; none for bounds of more
+  // than kMaxTableCells cells.
+  static constexpr uint32_t kSeveral = 0xFFFFFFFFu;
   static constexpr uint64_t kMaxTableCells = uint64_t{1} << 22;
+  struct STally {
+    uint32_t count = 0;
+    uint32_t handles = 0;
+  };
   void MarkCells(const SEntry& e, bool add);
   bool HasCellTable() const { return !m_cells.empty(); }
-  const SCell& CellAt(int64_t x, int64_t y) const {
-    return m_cells[static_cast<size_t>(y - m_y0) * (m_x1 - m_x0) + static_cast<size_t>(x - m_x0)];
+  size_t CellIndex(int64_t x, int64_t y) const {
+    return static_cast<size_t>(y - m_y0) * static_cast<size_t>(m_x1 - m_x0) + static_cast<size_t>(x - m_x0);
   }
-  std::vector<SCell> m_cells;
+  std::vector<uint32_t> m_cells;
+  std::vector<STally> m_tallies;
+  std::vector<CPathRect*> m_handleRects;
+  std::vector<SNode> m_handleNodes;
+  std::vector<uint32_t> m_freeHandles;
   // Stored rects the table cannot show whole: without cells or reaching
   // beyond the bounds.
   uint32_t m_irregular = 0;
