@@ -89,6 +89,14 @@ CPathRectQuadTree::CPathRectQuadTree(uint32_t levels, uint16_t x0, uint16_t y0, 
   m_leafW = static_cast<float>(x1 - x0) / cells;
   m_leafH = static_cast<float>(y1 - y0) / cells;
   const uint64_t area = x1 > x0 && y1 > y0 ? static_cast<uint64_t>(x1 - x0) * static_cast<uint64_t>(y1 - y0) : 0;
+  // Each slot's region, as the queries test them.
+  m_regions.resize(total);
+  for (uint32_t l = 1; l <= levels; ++l) {
+    const uint32_t n = 1u << (l - 1);
+    for (uint32_t iy = 0; iy < n; ++iy) {
+      for (uint32_t ix = 0; ix < n; ++ix) m_regions[GetSlot({l, ix, iy})] = GetRegion(l, ix, iy);
+    }
+  }
   if (levels >= 1 && area > 0 && area <= kMaxTableCells) {
     m_cells.resize(area);
     m_tallies.resize(area);
@@ -122,7 +130,7 @@ CPathRectQuadTree::SNode CPathRectQuadTree::Place(uint16_t x0, uint16_t y0, uint
   // queries would not reach it.
   SNode n = PlaceBySize(x0, y0, x1, y1);
   for (;;) {
-    const SRegion r = GetRegion(n.level, n.ix, n.iy);
+    const SRegion& r = m_regions[GetSlot(n)];
     if (n.level == 1 || (r.x0 <= x0 && x1 <= r.x1 && r.y0 <= y0 && y1 <= r.y1)) return n;
     n = {n.level - 1, n.ix >> 1, n.iy >> 1};
   }
@@ -241,9 +249,10 @@ void CPathRectQuadTree::NodesHolding(uint32_t level, int64_t v, int64_t size, in
 template <class Meets, class Matches>
 void CPathRectQuadTree::Visit(uint32_t level, uint32_t ix, uint32_t iy, const Meets& meets, const Matches& matches,
                               std::vector<CPathRect*>& out) const {
-  const auto& list = m_slots[GetSlot({level, ix, iy})];
+  const uint32_t slot = GetSlot({level, ix, iy});
+  const auto& list = m_slots[slot];
   if (!list) return;
-  const SRegion r = GetRegion(level, ix, iy);
+  const SRegion& r = m_regions[slot];
   if (!meets(r.x0, r.y0, r.x1, r.y1)) return;
   for (const SEntry& e : *list) {
     if (matches(e.x0, e.y0, e.x1, e.y1)) out.push_back(e.rect);
@@ -377,7 +386,7 @@ bool CPathRectQuadTree::CollectRectsOnSegmentByCells(const SGeoCenteredSegment2&
     for (size_t k = 0; k < answered; ++k) {
       if (answers[k].slot == slot) return answers[k].hit;
     }
-    const SRegion g = GetRegion(n.level, n.ix, n.iy);
+    const SRegion& g = m_regions[slot];
     const bool h = hit(g.x0, g.y0, g.x1, g.y1);
     if (answered < answers.size()) answers[answered++] = {slot, h};
     return h;

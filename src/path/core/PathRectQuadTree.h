@@ -123,6 +123,7 @@ class CPathRectQuadTree {
   uint64_t m_generation = 1;
 
   std::vector<std::unique_ptr<std::vector<SEntry>>> m_slots;
+  std::vector<SRegion> m_regions;  // by slot
   std::vector<uint32_t> m_offsets;  // indexed by level, 1 .. L
   uint16_t m_x0, m_y0, m_x1, m_y1;
   uint32_t m_levels;
