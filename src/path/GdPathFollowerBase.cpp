@@ -61,6 +61,22 @@ SGdPoint2 Unit(const SGdPoint2& a) {
 }
 bool IsNull(const SGdPoint2& p) { return std::fabs(p.x) < kNull && std::fabs(p.y) < kNull; }
 
+// A stable sort of the few candidates of a step, without the buffer a
+// general stable sort takes: the keys are finite (alignments are products
+// of unit directions), so every stable sort gives this order.
+template <class Less>
+void SortCandidates(std::vector<SGdPathFollowerCandidate>& c, const Less& less) {
+  for (size_t i = 1; i < c.size(); ++i) {
+    size_t j = i;
+    while (j > 0 && less(c[i], c[j - 1])) --j;
+    if (j == i) continue;
+    const SGdPathFollowerCandidate moved = c[i];
+    std::move_backward(c.begin() + static_cast<std::ptrdiff_t>(j), c.begin() + static_cast<std::ptrdiff_t>(i),
+                       c.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    c[j] = moved;
+  }
+}
+
 const IGdPathGrid* Grid() { return GetGdPathGrid(); }
 uint8_t ClearanceAt(const SGdPoint2& p) {
   const IGdPathGrid* grid = Grid();
@@ -406,11 +422,10 @@ bool CGdPathFollowerBase::BuildCandidates() {
   } else if (inside && anyForward && !aimHit) {
     add(aimYaw);
   }
-  std::stable_sort(m_candidates.begin(), m_candidates.end(),
-                   [](const SGdPathFollowerCandidate& a, const SGdPathFollowerCandidate& b) {
-                     if (a.forward != b.forward) return a.forward > b.forward;
-                     return a.alignment > b.alignment;
-                   });
+  SortCandidates(m_candidates, [](const SGdPathFollowerCandidate& a, const SGdPathFollowerCandidate& b) {
+    if (a.forward != b.forward) return a.forward > b.forward;
+    return a.alignment > b.alignment;
+  });
   return anyForward;
 }
 
@@ -531,10 +546,9 @@ uint8_t CGdPathFollowerBase::CountFreeSubSteps(const SGdPoint2& p, const SGdPoin
 }
 
 bool CGdPathFollowerBase::MoveToBestCandidate() {
-  std::stable_sort(m_candidates.begin(), m_candidates.end(),
-                   [](const SGdPathFollowerCandidate& a, const SGdPathFollowerCandidate& b) {
-                     return a.freeSubSteps > b.freeSubSteps;
-                   });
+  SortCandidates(m_candidates, [](const SGdPathFollowerCandidate& a, const SGdPathFollowerCandidate& b) {
+    return a.freeSubSteps > b.freeSubSteps;
+  });
   const SGdPathFollowerCandidate& c = m_candidates.front();
   if (c.freeSubSteps == 0) {
     m_figure->SetWalkSpeedCurrent(0.0f, true);
