@@ -1,6 +1,7 @@
 // The searches of the path grid, the way points of rect paths, path lengths
 // with their cache, and the straight-line test over rects.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -153,6 +154,21 @@ float CGdPathGrid::MeasurePath(const SGdPoint2& start, const std::deque<CPathRec
 
 CPathRect* CGdPathGrid::RectAt(const SPathPoint& cell) const { return m_world.GetRect(Guard(cell)); }
 
+size_t CGdPathGrid::SAskedLengthHash::operator()(const SAskedLength& k) const {
+  uint64_t h = 0x9E3779B97F4A7C15ull;
+  for (const uint32_t b : k.bits) h = (h ^ b) * 0x100000001B3ull;
+  return static_cast<size_t>(h ^ (h >> 29));
+}
+
+template <class Measure>
+float CGdPathGrid::AskLength(const SAskedLength& key, Measure&& measure) {
+  if (auto it = m_asked.find(key); it != m_asked.end()) return it->second;
+  const float length = measure();
+  if (m_asked.size() >= kMostAskedLengths) m_asked.clear();
+  m_asked.emplace(key, length);
+  return length;
+}
+
 float CGdPathGrid::GetPathLength(const SGdPoint2& start, const SGdPoint2& target, uint32_t maximumSteps) {
   const SPathPoint a = Cells(start);
   const SPathPoint b = Cells(target);
@@ -160,15 +176,19 @@ float CGdPathGrid::GetPathLength(const SGdPoint2& start, const SGdPoint2& target
   const CPathRect* rb = RectAt(b);
   const RectPair key{ra ? ra->GetSerial() : 0, rb ? rb->GetSerial() : 0};
   if (auto it = m_lengths.find(key); it != m_lengths.end()) return it->second;
-  if (SectorAt(a) == 0 || SectorAt(b) == 0) return kNoPathLength;
-  const auto m = RunNow(
-      std::make_unique<CGdPathMachineRect>(CGdPathGoalRect(&m_rectMap, a, b, 1, maximumSteps, nullptr), &m_rectMap));
-  const float length = m->IsPathFound() ? MeasurePath(start, m->GetPath(), target) : kNoPathLength;
-  // A search the caller's maximum cut short says nothing about the rects:
-  // only searches that ended on their own are kept.
-  const bool cutShort = !m->IsPathFound() && maximumSteps != 0 && m->GetStepCount() >= maximumSteps;
-  if (m->GetStepCount() >= kCacheThreshold && !cutShort) m_lengths[key] = length;
-  return length;
+  const SAskedLength asked{{1, std::bit_cast<uint32_t>(start.x), std::bit_cast<uint32_t>(start.y),
+                            std::bit_cast<uint32_t>(target.x), std::bit_cast<uint32_t>(target.y), maximumSteps, 0}};
+  return AskLength(asked, [&] {
+    if (SectorAt(a) == 0 || SectorAt(b) == 0) return kNoPathLength;
+    const auto m = RunNow(std::make_unique<CGdPathMachineRect>(
+        CGdPathGoalRect(&m_rectMap, a, b, 1, maximumSteps, nullptr), &m_rectMap));
+    const float length = m->IsPathFound() ? MeasurePath(start, m->GetPath(), target) : kNoPathLength;
+    // A search the caller's maximum cut short says nothing about the rects:
+    // only searches that ended on their own are kept.
+    const bool cutShort = !m->IsPathFound() && maximumSteps != 0 && m->GetStepCount() >= maximumSteps;
+    if (m->GetStepCount() >= kCacheThreshold && !cutShort) m_lengths[key] = length;
+    return length;
+  });
 }
 
 float CGdPathGrid::GetPathLengthBetween(const CGdEntityPositioned& a, const CGdEntityPositioned& b,
@@ -180,9 +200,14 @@ float CGdPathGrid::GetPathLengthBetween(const CGdEntityPositioned& a, const CGdE
 float CGdPathGrid::GetRangePathLength(float fromX, float fromZ, float toX, float toZ, float minimum, float maximum) {
   const SGdPoint2 start{fromX, fromZ};
   const SGdPoint2 target{toX, toZ};
-  const auto m = RunNow(std::make_unique<CGdPathMachineRectRange>(
-      CGdPathGoalRectRange(&m_rectMap, Cells(start), Cells(target), minimum, maximum, 1, 0, nullptr), &m_rectMap));
-  return m->IsPathFound() ? MeasurePath(start, m->GetPath(), target) : 0.0f;
+  const SAskedLength asked{{2, std::bit_cast<uint32_t>(fromX), std::bit_cast<uint32_t>(fromZ),
+                            std::bit_cast<uint32_t>(toX), std::bit_cast<uint32_t>(toZ),
+                            std::bit_cast<uint32_t>(minimum), std::bit_cast<uint32_t>(maximum)}};
+  return AskLength(asked, [&] {
+    const auto m = RunNow(std::make_unique<CGdPathMachineRectRange>(
+        CGdPathGoalRectRange(&m_rectMap, Cells(start), Cells(target), minimum, maximum, 1, 0, nullptr), &m_rectMap));
+    return m->IsPathFound() ? MeasurePath(start, m->GetPath(), target) : 0.0f;
+  });
 }
 
 // --- The line test ----------------------------------------------------------
