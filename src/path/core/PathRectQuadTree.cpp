@@ -391,14 +391,21 @@ bool CPathRectQuadTree::CollectRectsOnSegmentByCells(const SGeoCenteredSegment2&
     if (answered < answers.size()) answers[answered++] = {slot, h};
     return h;
   };
+  // A region holding the segment's centre passes the test at once, and
+  // holds its children's regions: every region above it passes too.
+  const auto holdsCentre = [&s](const SRegion& g) {
+    return s.cx >= static_cast<float>(g.x0) && s.cx < static_cast<float>(g.x1) && s.cy >= static_cast<float>(g.y0) &&
+           s.cy < static_cast<float>(g.y1);
+  };
   for (const uint32_t h : handles) {
     CPathRect* r = m_handleRects[h];
     if (!hit(r->x0, r->y0, r->x1, r->y1)) continue;
     SNode n = m_handleNodes[h];
-    bool reached = nodeHit(n);
-    while (reached && n.level > 1) {
-      n = {n.level - 1, n.ix >> 1, n.iy >> 1};
+    bool reached = true;
+    while (reached && !holdsCentre(m_regions[GetSlot(n)])) {
       reached = nodeHit(n);
+      if (n.level == 1) break;
+      n = {n.level - 1, n.ix >> 1, n.iy >> 1};
     }
     if (reached) out.push_back(r);
   }
