@@ -340,7 +340,7 @@ bool CPathRectQuadTree::CollectRectsOnSegmentByCells(const SGeoCenteredSegment2&
   // the segment, so one of the rect's cells lies within that of it. The
   // cells of each row within this margin of the segment's part in the row's
   // band hold all such rects, a margin far above the roundings.
-  constexpr float kSlack = 0.25f;
+  constexpr float kSlack = 0.0625f;
   const int64_t j0 = std::max<int64_t>(FloorCell(ylo - kSlack), m_y0);
   const int64_t j1 = std::min<int64_t>(FloorCell(yhi + kSlack), int64_t{m_y1} - 1);
   // A segment nearly along a row takes its whole width in every row.
