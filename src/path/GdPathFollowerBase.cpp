@@ -511,13 +511,15 @@ bool CGdPathFollowerBase::ProbeCandidate(uint8_t index, float wanted) {
   float speed = 0.0f;
   AccelerateTowards(wanted, len, speed);
   const SGdPoint2 p = Position();
-  const uint8_t n = CountFreeSubSteps(p, c.direction, len);
+  uint32_t inside = 0;
+  const uint8_t n = CountFreeSubSteps(p, c.direction, len, &inside);
   if (n == 0) return false;
   bool any = false;
   for (uint8_t i = 1; len != 0.0f && i <= n; ++i) {
     const SGdPoint2 point{p.x + c.direction.x * (static_cast<float>(i) * len),
                           p.y + c.direction.y * (static_cast<float>(i) * len)};
-    if (!GdIsInsideWorldMargin(point)) break;
+    // The count tested this very point against the world's margin.
+    if ((inside & (1u << i)) == 0) break;
     if (IsBlockedByNearby(point, c.direction, i)) break;
     if (ClearanceAt(point) < m_radiusType) break;
     c.freeSubSteps = i;
@@ -531,7 +533,8 @@ bool CGdPathFollowerBase::ProbeCandidate(uint8_t index, float wanted) {
   return any;
 }
 
-uint8_t CGdPathFollowerBase::CountFreeSubSteps(const SGdPoint2& p, const SGdPoint2& direction, float length) {
+uint8_t CGdPathFollowerBase::CountFreeSubSteps(const SGdPoint2& p, const SGdPoint2& direction, float length,
+                                               uint32_t* inside) {
   if (length <= 0.0f) return 0;
   const float reach = GetDistanceToWaypoint();
   uint8_t count = 0;
@@ -539,6 +542,7 @@ uint8_t CGdPathFollowerBase::CountFreeSubSteps(const SGdPoint2& p, const SGdPoin
     const SGdPoint2 point{p.x + direction.x * (static_cast<float>(i) * length),
                           p.y + direction.y * (static_cast<float>(i) * length)};
     if (!GdIsInsideWorldMargin(point)) continue;
+    if (inside) *inside |= 1u << i;
     if (Length(Sub(point, p)) >= reach) break;
     count = i;
   }
