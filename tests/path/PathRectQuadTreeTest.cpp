@@ -270,6 +270,8 @@ TEST(PathRectQuadTree, SegmentQueryByCellsDeclinesWhatTheCellsCannotShow) {
   for (CPathRect* r : {&over, &beyond, &empty}) {
     SCOPED_TRACE(r->GetSerial());
     tree.Insert(r);
+    // The one rect at a cell stays right meanwhile.
+    for (const int64_t c : {5, 9, 11, 30, 62, 63}) EXPECT_EQ(tree.FindOnlyRect(c, c), tree.FindOnlyRectWalked(c, c)) << c;
     out = {&a};
     EXPECT_FALSE(tree.CollectRectsOnSegmentByCells(s, out));
     EXPECT_EQ(out, std::vector<CPathRect*>{&a});

@@ -108,8 +108,8 @@ void CPathRectQuadTree::MarkCells(const SEntry& e, bool add) {
   if (!whole && add) ++m_irregular;
   if (!whole && !add) --m_irregular;
   if (!HasCellTable()) return;
-  // The part within the bounds: a rect reaching beyond them holds those
-  // cells all the same, as the root's region holds every cell of the bounds.
+  // The part within the bounds (the table serves no query while a rect
+  // reaches beyond them).
   const int64_t x0 = std::max<int64_t>(e.x0, m_x0), x1 = std::min<int64_t>(e.x1, m_x1);
   const int64_t y0 = std::max<int64_t>(e.y0, m_y0), y1 = std::min<int64_t>(e.y1, m_y1);
   for (int64_t y = y0; y < y1; ++y) {
@@ -268,10 +268,10 @@ void CPathRectQuadTree::QueryPoint(int64_t x, int64_t y, std::vector<CPathRect*>
 }
 
 CPathRect* CPathRectQuadTree::FindOnlyRect(int64_t x, int64_t y) const {
-  if (HasCellTable() && x >= m_x0 && x < m_x1 && y >= m_y0 && y < m_y1) {
-    // A node's region holds every rect stored there (the root's at least
-    // every cell of the bounds): the walk finds exactly the rects holding
-    // the cell, which the table counts.
+  if (HasCellTable() && m_irregular == 0 && x >= m_x0 && x < m_x1 && y >= m_y0 && y < m_y1) {
+    // A node's region holds every rect stored there: the walk finds exactly
+    // the rects holding the cell, which the table counts. (A rect reaching
+    // beyond the bounds may be stored where the walk misses it.)
     const uint32_t c = m_cells[CellIndex(x, y)];
     return c == 0 || c == kSeveral ? nullptr : m_handleRects[c - 1];
   }

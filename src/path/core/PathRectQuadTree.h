@@ -43,10 +43,11 @@ class CPathRectQuadTree {
   // Rects containing the cell; coordinates outside 0 .. 65535 find nothing.
   void QueryPoint(int64_t x, int64_t y, std::vector<CPathRect*>& out) const;
   // The one rect containing the cell, or null when none or several do: what
-  // QueryPoint finds when it finds one rect. Visits only the nodes whose
-  // regions hold the cell, level by level.
+  // QueryPoint finds when it finds one rect. Read from the cell table while
+  // every rect lies within the bounds, else found as FindOnlyRectWalked does.
   CPathRect* FindOnlyRect(int64_t x, int64_t y) const;
-  // The same by the walk over the nodes, without the cell table (tests compare).
+  // The same by visiting only the nodes whose regions hold the cell, level
+  // by level, without the cell table.
   CPathRect* FindOnlyRectWalked(int64_t x, int64_t y) const;
   // Rects overlapping the half-open rect.
   void QueryRect(int64_t x0, int64_t y0, int64_t x1, int64_t y1, std::vector<CPathRect*>& out) const;
