@@ -329,7 +329,11 @@ void CGdPathFollowerBase::RefreshSizeClass() {
 
 float CGdPathFollowerBase::GetMaxStepLength() const {
   const CGdJobChain* chain = m_figure->GetJobManager().GetCurrentJobChain();
-  const auto* job = chain ? dynamic_cast<const CGdJobGoto*>(chain->GetCurrentJob()) : nullptr;
+  const CGdJob* current = chain ? chain->GetCurrentJob() : nullptr;
+  // Asked for every follower in every step: the job's own type is compared
+  // first, sparing the general cast's search.
+  const auto* job = current && typeid(*current) == typeid(CGdJobGoto) ? static_cast<const CGdJobGoto*>(current)
+                                                                       : dynamic_cast<const CGdJobGoto*>(current);
   const bool run = job && job->GetRunMode() != 0;
   return (run ? m_figure->GetWalkSpeedRun() : m_figure->GetWalkSpeedWalk()) * m_figure->GetWalkSpeedModifier() * 0.1f;
 }
