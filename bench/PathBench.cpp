@@ -388,6 +388,41 @@ void BM_OctileAStar(benchmark::State& state) {
 }
 BENCHMARK(BM_OctileAStar);
 
+// The followers' straight-line test: segments of up to 10 m from points of
+// the largest sector, as the game asks it (shortcuts and the cell table),
+// and by the walk over the rect tree alone.
+std::vector<std::pair<SGdPoint2, SGdPoint2>> LineSegments(SWorld& w) {
+  std::vector<std::pair<SGdPoint2, SGdPoint2>> out;
+  uint32_t state = 17;
+  auto next = [&state](float range) {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<float>(state >> 8) / static_cast<float>(1u << 24) * range;
+  };
+  for (const auto& [s, t] : PickPairs(w, 1024, 9)) {
+    const SGdPoint2 a = Metres(s);
+    out.push_back({a, {a.x + next(20.0f) - 10.0f, a.y + next(20.0f) - 10.0f}});
+  }
+  return out;
+}
+
+template <bool kTraced>
+void LineWalkable(benchmark::State& state) {
+  SWorld& w = SharedWorld();
+  const auto segments = LineSegments(w);
+  size_t i = 0, walkable = 0;
+  for (auto _ : state) {
+    const auto& [a, b] = segments[i++ % segments.size()];
+    const uint32_t sector = w.grid.GetSector(a);
+    const bool yes = kTraced ? w.grid.IsLineWalkableTraced(a, b, 1, sector) : w.grid.IsLineWalkable(a, b, 1, sector);
+    walkable += yes ? 1 : 0;
+  }
+  state.counters["walkable"] = static_cast<double>(walkable) / static_cast<double>(std::max<size_t>(i, 1));
+}
+void BM_LineWalkable(benchmark::State& state) { LineWalkable<false>(state); }
+BENCHMARK(BM_LineWalkable);
+void BM_LineWalkableTraced(benchmark::State& state) { LineWalkable<true>(state); }
+BENCHMARK(BM_LineWalkableTraced);
+
 void BM_BuildWorld(benchmark::State& state) {
   const SPathTestMap map = PathTestMakeMap(EPathTestMapKind::kBlobs, 256, 256, 0.15f, 1);
   for (auto _ : state) benchmark::DoNotOptimize(BuildWorld(map)->grid.GetRectWorld().GetRectCount());

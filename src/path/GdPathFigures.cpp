@@ -42,7 +42,10 @@ bool GdPathIsPassableFigure(const CGdFigure& figure, const CGdFigure* mover) {
 void GdPathCollectStandingFigures(const SGdPoint2& point, const CGdFigure* mover, const CGdEntityPositioned* skip,
                                   bool flying, float radius, const SGdPoint2& targetPosition,
                                   std::vector<SGdPathCircle>& out) {
-  CGdSpatialQuery query;
+  // Asked for every cell search: the query's storage is kept for the next.
+  thread_local CGdSpatialQuery t_standing;
+  CGdSpatialQuery& query = t_standing;
+  query.Clear();
   query.QueryCircle(point, kGdPathBlockerRange, SGdCategoryMask::Of(kGdCategoryFigure));
   while (CGdEntityPositioned* e = query.Next()) {
     const auto* q = static_cast<const CGdFigure*>(e);

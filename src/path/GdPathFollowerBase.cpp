@@ -61,6 +61,22 @@ SGdPoint2 Unit(const SGdPoint2& a) {
 }
 bool IsNull(const SGdPoint2& p) { return std::fabs(p.x) < kNull && std::fabs(p.y) < kNull; }
 
+// A stable sort of the few candidates of a step, without the buffer a
+// general stable sort takes: the keys are finite (alignments are products
+// of unit directions), so every stable sort gives this order.
+template <class Less>
+void SortCandidates(std::vector<SGdPathFollowerCandidate>& c, const Less& less) {
+  for (size_t i = 1; i < c.size(); ++i) {
+    size_t j = i;
+    while (j > 0 && less(c[i], c[j - 1])) --j;
+    if (j == i) continue;
+    const SGdPathFollowerCandidate moved = c[i];
+    std::move_backward(c.begin() + static_cast<std::ptrdiff_t>(j), c.begin() + static_cast<std::ptrdiff_t>(i),
+                       c.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    c[j] = moved;
+  }
+}
+
 const IGdPathGrid* Grid() { return GetGdPathGrid(); }
 uint8_t ClearanceAt(const SGdPoint2& p) {
   const IGdPathGrid* grid = Grid();
@@ -313,7 +329,11 @@ void CGdPathFollowerBase::RefreshSizeClass() {
 
 float CGdPathFollowerBase::GetMaxStepLength() const {
   const CGdJobChain* chain = m_figure->GetJobManager().GetCurrentJobChain();
-  const auto* job = chain ? dynamic_cast<const CGdJobGoto*>(chain->GetCurrentJob()) : nullptr;
+  const CGdJob* current = chain ? chain->GetCurrentJob() : nullptr;
+  // Asked for every follower in every step: the job's own type is compared
+  // first, sparing the general cast's search.
+  const auto* job = current && typeid(*current) == typeid(CGdJobGoto) ? static_cast<const CGdJobGoto*>(current)
+                                                                       : dynamic_cast<const CGdJobGoto*>(current);
   const bool run = job && job->GetRunMode() != 0;
   return (run ? m_figure->GetWalkSpeedRun() : m_figure->GetWalkSpeedWalk()) * m_figure->GetWalkSpeedModifier() * 0.1f;
 }
@@ -406,11 +426,10 @@ bool CGdPathFollowerBase::BuildCandidates() {
   } else if (inside && anyForward && !aimHit) {
     add(aimYaw);
   }
-  std::stable_sort(m_candidates.begin(), m_candidates.end(),
-                   [](const SGdPathFollowerCandidate& a, const SGdPathFollowerCandidate& b) {
-                     if (a.forward != b.forward) return a.forward > b.forward;
-                     return a.alignment > b.alignment;
-                   });
+  SortCandidates(m_candidates, [](const SGdPathFollowerCandidate& a, const SGdPathFollowerCandidate& b) {
+    if (a.forward != b.forward) return a.forward > b.forward;
+    return a.alignment > b.alignment;
+  });
   return anyForward;
 }
 
@@ -496,13 +515,15 @@ bool CGdPathFollowerBase::ProbeCandidate(uint8_t index, float wanted) {
   float speed = 0.0f;
   AccelerateTowards(wanted, len, speed);
   const SGdPoint2 p = Position();
-  const uint8_t n = CountFreeSubSteps(p, c.direction, len);
+  uint32_t inside = 0;
+  const uint8_t n = CountFreeSubSteps(p, c.direction, len, &inside);
   if (n == 0) return false;
   bool any = false;
   for (uint8_t i = 1; len != 0.0f && i <= n; ++i) {
     const SGdPoint2 point{p.x + c.direction.x * (static_cast<float>(i) * len),
                           p.y + c.direction.y * (static_cast<float>(i) * len)};
-    if (!GdIsInsideWorldMargin(point)) break;
+    // The count tested this very point against the world's margin.
+    if ((inside & (1u << i)) == 0) break;
     if (IsBlockedByNearby(point, c.direction, i)) break;
     if (ClearanceAt(point) < m_radiusType) break;
     c.freeSubSteps = i;
@@ -516,7 +537,8 @@ bool CGdPathFollowerBase::ProbeCandidate(uint8_t index, float wanted) {
   return any;
 }
 
-uint8_t CGdPathFollowerBase::CountFreeSubSteps(const SGdPoint2& p, const SGdPoint2& direction, float length) {
+uint8_t CGdPathFollowerBase::CountFreeSubSteps(const SGdPoint2& p, const SGdPoint2& direction, float length,
+                                               uint32_t* inside) {
   if (length <= 0.0f) return 0;
   const float reach = GetDistanceToWaypoint();
   uint8_t count = 0;
@@ -524,6 +546,7 @@ uint8_t CGdPathFollowerBase::CountFreeSubSteps(const SGdPoint2& p, const SGdPoin
     const SGdPoint2 point{p.x + direction.x * (static_cast<float>(i) * length),
                           p.y + direction.y * (static_cast<float>(i) * length)};
     if (!GdIsInsideWorldMargin(point)) continue;
+    if (inside) *inside |= 1u << i;
     if (Length(Sub(point, p)) >= reach) break;
     count = i;
   }
@@ -531,10 +554,9 @@ uint8_t CGdPathFollowerBase::CountFreeSubSteps(const SGdPoint2& p, const SGdPoin
 }
 
 bool CGdPathFollowerBase::MoveToBestCandidate() {
-  std::stable_sort(m_candidates.begin(), m_candidates.end(),
-                   [](const SGdPathFollowerCandidate& a, const SGdPathFollowerCandidate& b) {
-                     return a.freeSubSteps > b.freeSubSteps;
-                   });
+  SortCandidates(m_candidates, [](const SGdPathFollowerCandidate& a, const SGdPathFollowerCandidate& b) {
+    return a.freeSubSteps > b.freeSubSteps;
+  });
   const SGdPathFollowerCandidate& c = m_candidates.front();
   if (c.freeSubSteps == 0) {
     m_figure->SetWalkSpeedCurrent(0.0f, true);

@@ -152,7 +152,10 @@ class CGdPathFollowerBase : public IGdPathFollower {
   float GetMaxStepLength() const;
   // (length of this step, new speed) towards the wanted speed in metres per step.
   void AccelerateTowards(float wanted, float& length, float& speed) const;
-  uint8_t CountFreeSubSteps(const SGdPoint2& p, const SGdPoint2& direction, float length);
+  // With `inside`, bit i is set for each sub-step i the count found inside
+  // the world's margin.
+  uint8_t CountFreeSubSteps(const SGdPoint2& p, const SGdPoint2& direction, float length,
+                            uint32_t* inside = nullptr);
 
   // --- blocking, swapping, squirming ---------------------------------------------------
   bool IsBlockedByNearby(const SGdPoint2& point, const SGdPoint2& direction, uint8_t subStep);

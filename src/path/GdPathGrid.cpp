@@ -59,6 +59,7 @@ void CGdPathGrid::OnRectsChanged() {
 // --- Blocking ---------------------------------------------------------------
 
 void CGdPathGrid::AddBlocker(CGdEntityPositioned& entity, const CGeoMesh* mesh, const CGeoMesh* placementMesh) {
+  OnWorldChanging();
   if (IsLive()) {
     m_world.AddFootprint(entity.GetId(), entity.GetTransform(), mesh, placementMesh, true);
     m_scheduler->RestartAll();
@@ -69,6 +70,7 @@ void CGdPathGrid::AddBlocker(CGdEntityPositioned& entity, const CGeoMesh* mesh, 
 }
 
 void CGdPathGrid::RemoveBlocker(CGdEntityPositioned& entity, const CGeoMesh* mesh) {
+  OnWorldChanging();
   if (IsLive()) {
     RemoveBlockerAt(entity, mesh, entity.GetTransform());
   } else {
@@ -78,12 +80,14 @@ void CGdPathGrid::RemoveBlocker(CGdEntityPositioned& entity, const CGeoMesh* mes
 }
 
 void CGdPathGrid::RemoveBlockerAt(CGdEntityPositioned& entity, const CGeoMesh* mesh, const CGeoTransform& transform) {
+  OnWorldChanging();
   m_world.RemoveFootprint(entity.GetId(), transform, mesh, true);
   OnRectsChanged();
 }
 
 void CGdPathGrid::MoveBlocker(CGdEntityPositioned& entity, const CGeoMesh* mesh, const CGeoTransform& oldTransform,
                               const CGeoMesh* placementMesh) {
+  OnWorldChanging();
   const CGeoTransform now = entity.GetTransform();
   if (IsLive()) {
     // Only a move in height changes nothing on the ground.
@@ -103,6 +107,7 @@ void CGdPathGrid::MoveBlocker(CGdEntityPositioned& entity, const CGeoMesh* mesh,
 }
 
 void CGdPathGrid::FlushPendingBlockers(bool incremental) {
+  OnWorldChanging();
   m_world.FlushQueuedFootprints(incremental);
   if (!incremental) {
     m_built = true;
@@ -112,6 +117,7 @@ void CGdPathGrid::FlushPendingBlockers(bool incremental) {
 }
 
 void CGdPathGrid::UpdateWorldArea(int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool set) {
+  OnWorldChanging();
   if (x1 < 0 || y1 < 0 || x0 > x1 || y0 > y1) return;
   const uint32_t ax0 = static_cast<uint32_t>(std::max(x0, 0));
   const uint32_t ay0 = static_cast<uint32_t>(std::max(y0, 0));

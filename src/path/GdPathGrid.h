@@ -11,9 +11,11 @@
 // once the rects have been built; before, footprints wait in the rect
 // world's queue until FlushPendingBlockers.
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <utility>
 
@@ -149,6 +151,23 @@ class CGdPathGrid : public IGdPathGrid {
 
   uint32_t m_stepBudget = kStepBudget;
   std::map<RectPair, float> m_lengths;
+  // Lengths asked again with the same arguments (as bits) while the path
+  // world stays as it is: every change of blockers, pending footprints or
+  // the map's blocking drops them all. The same numbers as measuring anew,
+  // which changes nothing else while the world stays (a length measured
+  // anew goes to m_lengths only when the first one did).
+  struct SAskedLength {
+    std::array<uint32_t, 7> bits;
+    bool operator==(const SAskedLength&) const = default;
+  };
+  struct SAskedLengthHash {
+    size_t operator()(const SAskedLength& k) const;
+  };
+  static constexpr size_t kMostAskedLengths = 4096;
+  template <class Measure>
+  float AskLength(const SAskedLength& key, Measure&& measure);
+  void OnWorldChanging() { m_asked.clear(); }
+  std::unordered_map<SAskedLength, float, SAskedLengthHash> m_asked;
   CPathClearanceGrid m_clearance;
   CPathRectWorld m_world;
   CPathRectWorldMap m_rectMap;

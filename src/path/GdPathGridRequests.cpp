@@ -1,6 +1,7 @@
 // The searches of the path grid, the way points of rect paths, path lengths
 // with their cache, and the straight-line test over rects.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -153,6 +154,21 @@ float CGdPathGrid::MeasurePath(const SGdPoint2& start, const std::deque<CPathRec
 
 CPathRect* CGdPathGrid::RectAt(const SPathPoint& cell) const { return m_world.GetRect(Guard(cell)); }
 
+size_t CGdPathGrid::SAskedLengthHash::operator()(const SAskedLength& k) const {
+  uint64_t h = 0x9E3779B97F4A7C15ull;
+  for (const uint32_t b : k.bits) h = (h ^ b) * 0x100000001B3ull;
+  return static_cast<size_t>(h ^ (h >> 29));
+}
+
+template <class Measure>
+float CGdPathGrid::AskLength(const SAskedLength& key, Measure&& measure) {
+  if (auto it = m_asked.find(key); it != m_asked.end()) return it->second;
+  const float length = measure();
+  if (m_asked.size() >= kMostAskedLengths) m_asked.clear();
+  m_asked.emplace(key, length);
+  return length;
+}
+
 float CGdPathGrid::GetPathLength(const SGdPoint2& start, const SGdPoint2& target, uint32_t maximumSteps) {
   const SPathPoint a = Cells(start);
   const SPathPoint b = Cells(target);
@@ -160,15 +176,19 @@ float CGdPathGrid::GetPathLength(const SGdPoint2& start, const SGdPoint2& target
   const CPathRect* rb = RectAt(b);
   const RectPair key{ra ? ra->GetSerial() : 0, rb ? rb->GetSerial() : 0};
   if (auto it = m_lengths.find(key); it != m_lengths.end()) return it->second;
-  if (SectorAt(a) == 0 || SectorAt(b) == 0) return kNoPathLength;
-  const auto m = RunNow(
-      std::make_unique<CGdPathMachineRect>(CGdPathGoalRect(&m_rectMap, a, b, 1, maximumSteps, nullptr), &m_rectMap));
-  const float length = m->IsPathFound() ? MeasurePath(start, m->GetPath(), target) : kNoPathLength;
-  // A search the caller's maximum cut short says nothing about the rects:
-  // only searches that ended on their own are kept.
-  const bool cutShort = !m->IsPathFound() && maximumSteps != 0 && m->GetStepCount() >= maximumSteps;
-  if (m->GetStepCount() >= kCacheThreshold && !cutShort) m_lengths[key] = length;
-  return length;
+  const SAskedLength asked{{1, std::bit_cast<uint32_t>(start.x), std::bit_cast<uint32_t>(start.y),
+                            std::bit_cast<uint32_t>(target.x), std::bit_cast<uint32_t>(target.y), maximumSteps, 0}};
+  return AskLength(asked, [&] {
+    if (SectorAt(a) == 0 || SectorAt(b) == 0) return kNoPathLength;
+    const auto m = RunNow(std::make_unique<CGdPathMachineRect>(
+        CGdPathGoalRect(&m_rectMap, a, b, 1, maximumSteps, nullptr), &m_rectMap));
+    const float length = m->IsPathFound() ? MeasurePath(start, m->GetPath(), target) : kNoPathLength;
+    // A search the caller's maximum cut short says nothing about the rects:
+    // only searches that ended on their own are kept.
+    const bool cutShort = !m->IsPathFound() && maximumSteps != 0 && m->GetStepCount() >= maximumSteps;
+    if (m->GetStepCount() >= kCacheThreshold && !cutShort) m_lengths[key] = length;
+    return length;
+  });
 }
 
 float CGdPathGrid::GetPathLengthBetween(const CGdEntityPositioned& a, const CGdEntityPositioned& b,
@@ -180,9 +200,14 @@ float CGdPathGrid::GetPathLengthBetween(const CGdEntityPositioned& a, const CGdE
 float CGdPathGrid::GetRangePathLength(float fromX, float fromZ, float toX, float toZ, float minimum, float maximum) {
   const SGdPoint2 start{fromX, fromZ};
   const SGdPoint2 target{toX, toZ};
-  const auto m = RunNow(std::make_unique<CGdPathMachineRectRange>(
-      CGdPathGoalRectRange(&m_rectMap, Cells(start), Cells(target), minimum, maximum, 1, 0, nullptr), &m_rectMap));
-  return m->IsPathFound() ? MeasurePath(start, m->GetPath(), target) : 0.0f;
+  const SAskedLength asked{{2, std::bit_cast<uint32_t>(fromX), std::bit_cast<uint32_t>(fromZ),
+                            std::bit_cast<uint32_t>(toX), std::bit_cast<uint32_t>(toZ),
+                            std::bit_cast<uint32_t>(minimum), std::bit_cast<uint32_t>(maximum)}};
+  return AskLength(asked, [&] {
+    const auto m = RunNow(std::make_unique<CGdPathMachineRectRange>(
+        CGdPathGoalRectRange(&m_rectMap, Cells(start), Cells(target), minimum, maximum, 1, 0, nullptr), &m_rectMap));
+    return m->IsPathFound() ? MeasurePath(start, m->GetPath(), target) : 0.0f;
+  });
 }
 
 // --- The line test ----------------------------------------------------------
@@ -217,42 +242,24 @@ bool InsideRect(const CPathRect& r, const SPathPoint& p) {
 
 bool Matches(float a, float b) { return 2.0f * std::fabs(a - b) <= CGdPathGrid::kLineTolerance * std::fabs(a + b); }
 
-}  // namespace
-
-bool CGdPathGrid::IsLineWalkable(const SGdPoint2& a, const SGdPoint2& b, uint8_t clearanceClass,
-                                 uint32_t sector) const {
-  // Both ends well inside one rect: the segment crosses that rect alone, and
-  // the traced test would find it entered at 0 and left at the full length.
-  // The margin keeps rounding in the segment test from reaching a neighbour.
-  const SPathPoint pa = Cells(a);
-  const SPathPoint pb = Cells(b);
-  if (const CPathRect* r = RectAt(pa); r && InsideRect(*r, pa) && InsideRect(*r, pb)) {
-    return Admits(*r, clearanceClass, sector);
-  }
-  return IsLineWalkableTraced(a, b, clearanceClass, sector);
+// Asked for every follower in every step: the lists keep their storage.
+std::vector<CPathRect*>& CrossedRects() {
+  thread_local std::vector<CPathRect*> crossed;
+  return crossed;
 }
 
-bool CGdPathGrid::IsLineWalkableTraced(const SGdPoint2& a, const SGdPoint2& b, uint8_t clearanceClass,
-                                       uint32_t sector) const {
-  const SPathPoint pa = Cells(a);
-  const SPathPoint pb = Cells(b);
-  auto admits = [&](const CPathRect* r) { return Admits(*r, clearanceClass, sector); };
-  if (pa == pb) {
-    // No direction to follow: the rect at the point decides.
-    const CPathRect* r = RectAt(pa);
-    return r && admits(r);
-  }
-  const SGeoCenteredSegment2 s = SGeoCenteredSegment2::FromPoints(pa.x, pa.y, pb.x, pb.y);
-  const float length = 2.0f * s.halfLength;
-  // Asked for every follower in every step: the lists keep their storage.
-  thread_local std::vector<CPathRect*> crossed;
-  thread_local std::vector<float> t;
-  crossed.clear();
-  t.clear();
-  m_world.GetQuadTree().CollectRectsOnSegment(s, crossed);
+// Whether the rects the segment from pa to pb crosses (in any order) all
+// admit the mover and leave no gap: each one entered and left along the
+// segment, the first entered at its start, the last left at its end, and
+// each exit meeting the next entry.
+bool AreRectsChained(const std::vector<CPathRect*>& crossed, const SPathPoint& pa, const SPathPoint& pb,
+                     const SGeoCenteredSegment2& s, uint8_t clearanceClass, uint32_t sector) {
   if (crossed.empty()) return false;
+  const float length = 2.0f * s.halfLength;
+  thread_local std::vector<float> t;
+  t.clear();
   for (const CPathRect* r : crossed) {
-    if (!admits(r)) return false;
+    if (!Admits(*r, clearanceClass, sector)) return false;
     const float enter = RayEntry(pa, s.dx, s.dy, *r);
     const float leave = RayEntry(pb, -s.dx, -s.dy, *r);
     if (enter < 0.0f || leave < 0.0f) return false;
@@ -266,4 +273,44 @@ bool CGdPathGrid::IsLineWalkableTraced(const SGdPoint2& a, const SGdPoint2& b, u
     if (!Matches(t[i], t[i + 1])) return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool CGdPathGrid::IsLineWalkable(const SGdPoint2& a, const SGdPoint2& b, uint8_t clearanceClass,
+                                 uint32_t sector) const {
+  // Both ends well inside one rect: the segment crosses that rect alone, and
+  // the traced test would find it entered at 0 and left at the full length.
+  // The margin keeps rounding in the segment test from reaching a neighbour.
+  const SPathPoint pa = Cells(a);
+  const SPathPoint pb = Cells(b);
+  if (const CPathRect* r = RectAt(pa); r && InsideRect(*r, pa) && InsideRect(*r, pb)) {
+    return Admits(*r, clearanceClass, sector);
+  }
+  if (pa == pb) return IsLineWalkableTraced(a, b, clearanceClass, sector);
+  // The crossed rects read from the cells along the segment where the cells
+  // can tell, else from the walk over the tree: the same rects either way.
+  const SGeoCenteredSegment2 s = SGeoCenteredSegment2::FromPoints(pa.x, pa.y, pb.x, pb.y);
+  std::vector<CPathRect*>& crossed = CrossedRects();
+  crossed.clear();
+  if (!m_world.GetQuadTree().CollectRectsOnSegmentByCells(s, crossed)) {
+    return IsLineWalkableTraced(a, b, clearanceClass, sector);
+  }
+  return AreRectsChained(crossed, pa, pb, s, clearanceClass, sector);
+}
+
+bool CGdPathGrid::IsLineWalkableTraced(const SGdPoint2& a, const SGdPoint2& b, uint8_t clearanceClass,
+                                       uint32_t sector) const {
+  const SPathPoint pa = Cells(a);
+  const SPathPoint pb = Cells(b);
+  if (pa == pb) {
+    // No direction to follow: the rect at the point decides.
+    const CPathRect* r = RectAt(pa);
+    return r && Admits(*r, clearanceClass, sector);
+  }
+  const SGeoCenteredSegment2 s = SGeoCenteredSegment2::FromPoints(pa.x, pa.y, pb.x, pb.y);
+  std::vector<CPathRect*>& crossed = CrossedRects();
+  crossed.clear();
+  m_world.GetQuadTree().CollectRectsOnSegment(s, crossed);
+  return AreRectsChained(crossed, pa, pb, s, clearanceClass, sector);
 }

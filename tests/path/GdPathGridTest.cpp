@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <cmath>
 #include <limits>
 
@@ -124,6 +126,42 @@ TEST_F(GdPathGridTest, FootprintsThroughTheGridSplitAndJoinSectors) {
   EXPECT_EQ(Grid().GetClearance(SGdPoint2{10.0f, 30.0f}), 0);
   EXPECT_TRUE(SidesJoined());
   EXPECT_EQ(Fault(false), "");
+}
+
+// Lengths asked again with the same points follow every change of the
+// world: a footprint closing and opening the gap, moving aside, the map's
+// blocking freed and set again.
+TEST_F(GdPathGridTest, LengthsAskedAgainFollowTheWorld) {
+  Wall({30});
+  const SGdPoint2 a{10.0f, 10.0f}, b{40.0f, 10.0f};
+  const auto lengths = [&] {
+    const auto first =
+        std::make_pair(Grid().GetPathLength(a, b, 0), Grid().GetRangePathLength(a.x, a.y, b.x, b.y, 0.0f, 5.0f));
+    const auto again =
+        std::make_pair(Grid().GetPathLength(a, b, 0), Grid().GetRangePathLength(a.x, a.y, b.x, b.y, 0.0f, 5.0f));
+    EXPECT_EQ(again, first);
+    return first;
+  };
+  const std::pair<float, float> none{100000.0f, 0.0f};
+  const auto isAround = [](const std::pair<float, float>& l) { return l.first > 50.0f && l.first < 100.0f; };
+  ASSERT_TRUE(isAround(lengths()));
+  const CGeoMesh mesh = PathTestFlatMesh(0.8f, 0.8f);
+  auto* gate = sim.Spawn<CTestPositioned>(kGdCategoryBuilding, CGeoBox(-1, 0, -1, 1, 2, 1),
+                                          CGeoVector3(28.7f, 0.0f, 42.7f));
+  Grid().AddBlocker(*gate, &mesh, nullptr);
+  EXPECT_EQ(lengths(), none);
+  Grid().RemoveBlocker(*gate, &mesh);
+  EXPECT_TRUE(isAround(lengths()));
+  Grid().AddBlocker(*gate, &mesh, nullptr);
+  EXPECT_EQ(lengths(), none);
+  const CGeoTransform old = gate->GetTransform();
+  gate->SetWorldPosition({10.0f, 0.0f, 30.0f});
+  Grid().MoveBlocker(*gate, &mesh, old, nullptr);
+  EXPECT_TRUE(isAround(lengths()));
+  for (uint32_t y = 0; y < 64; ++y) Free(20, y);
+  EXPECT_LT(lengths().first, 35.0f);
+  Wall();
+  EXPECT_EQ(lengths(), none);
 }
 
 TEST_F(GdPathGridTest, FootprintsWaitWhileAGameLoads) {

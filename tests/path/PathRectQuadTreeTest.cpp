@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -158,6 +159,135 @@ TEST(PathRectQuadTree, OnlyRectAskedAgainFollowsChanges) {
   EXPECT_EQ(tree.FindOnlyRect(9, 9), &b);
   tree.Remove(&b);
   EXPECT_EQ(tree.FindOnlyRect(9, 9), nullptr);
+}
+
+// A tiling of a w by h grid by rects of at most 6 cells a side, grown from
+// the first free cell in row order, every seventh seed left as a hole.
+std::vector<std::unique_ptr<CPathRect>> TileQuadTreeGrid(uint16_t w, uint16_t h, uint32_t seed) {
+  std::vector<bool> taken(size_t{w} * h, false);
+  std::vector<std::unique_ptr<CPathRect>> rects;
+  uint32_t serial = 1;
+  for (uint16_t y = 0; y < h; ++y) {
+    for (uint16_t x = 0; x < w; ++x) {
+      if (taken[size_t{y} * w + x]) continue;
+      seed = seed * 1103515245u + 12345u;
+      const uint32_t rw = 1 + (seed >> 8) % 6, rh = 1 + (seed >> 16) % 6;
+      uint16_t x1 = x + 1;
+      while (x1 < x + rw && x1 < w && !taken[size_t{y} * w + x1]) ++x1;
+      const uint16_t y1 = static_cast<uint16_t>(std::min<uint32_t>(y + rh, h));
+      for (uint16_t j = y; j < y1; ++j) {
+        for (uint16_t i = x; i < x1; ++i) taken[size_t{j} * w + i] = true;
+      }
+      if (serial++ % 7 == 0) continue;
+      rects.push_back(std::make_unique<CPathRect>(serial, x, y, x1, y1, 3));
+    }
+  }
+  return rects;
+}
+
+std::vector<CPathRect*> SortedBySerial(std::vector<CPathRect*> v) {
+  std::sort(v.begin(), v.end(), SPathRectLess());
+  return v;
+}
+
+// The segment query read from the cells finds the rects the walk over the
+// nodes finds: on tilings with holes, of square and oblong trees, for
+// segments of every direction and length, ending on cell edges and corners
+// and running along rect sides and through corners; and after removals.
+TEST(PathRectQuadTree, SegmentQueryByCellsFindsWhatTheWalkFinds) {
+  struct STilingCase {
+    uint16_t w, h;
+  };
+  for (const STilingCase& t : {STilingCase{64, 64}, STilingCase{90, 37}}) {
+    SCOPED_TRACE(testing::Message() << t.w << " by " << t.h);
+    CPathRectQuadTree tree(6, 0, 0, t.w, t.h);
+    std::vector<std::unique_ptr<CPathRect>> rects = TileQuadTreeGrid(t.w, t.h, t.w);
+    for (auto& r : rects) tree.Insert(r.get());
+    uint32_t state = 99;
+    auto next = [&state](float range) {
+      state = state * 1664525u + 1013904223u;
+      return static_cast<float>(state >> 8) / static_cast<float>(1u << 24) * range;
+    };
+    uint32_t answered = 0, asked = 0;
+    for (int n = 0; n < 20000; ++n) {
+      if (n == 10000) {
+        // Every third rect goes: the cells follow.
+        for (size_t i = 0; i < rects.size(); i += 3) tree.Remove(rects[i].get());
+      }
+      float ax = next(t.w + 4.0f) - 2.0f, ay = next(t.h + 4.0f) - 2.0f;
+      const float reach = n % 3 == 0 ? 20.0f : 4.0f;
+      float bx = ax + next(2.0f * reach) - reach, by = ay + next(2.0f * reach) - reach;
+      switch (n % 5) {
+        case 0:  // both ends on cell corners
+          ax = std::round(ax), ay = std::round(ay), bx = std::round(bx), by = std::round(by);
+          break;
+        case 1:  // along a row or column, at an edge or a cell's middle
+          if (n % 2) {
+            by = ay = std::round(ay) + (n % 4 == 1 ? 0.0f : 0.5f);
+          } else {
+            bx = ax = std::round(ax) + (n % 4 == 3 ? 0.0f : 0.5f);
+          }
+          break;
+        case 2: {  // diagonals through corners
+          ax = std::round(ax), ay = std::round(ay);
+          const float d = std::round(by - ay);
+          bx = ax + (n % 4 == 2 ? d : -d), by = ay + d;
+          break;
+        }
+        default:
+          break;
+      }
+      if (ax == bx && ay == by) continue;
+      const SGeoCenteredSegment2 s = SGeoCenteredSegment2::FromPoints(ax, ay, bx, by);
+      std::vector<CPathRect*> walked, byCells;
+      tree.CollectRectsOnSegment(s, walked);
+      ++asked;
+      if (!tree.CollectRectsOnSegmentByCells(s, byCells)) continue;
+      ++answered;
+      ASSERT_EQ(SortedBySerial(byCells), SortedBySerial(walked))
+          << ax << "," << ay << " -> " << bx << "," << by << " (" << n << ")";
+    }
+    // No cell is held by two rects: the cells always tell.
+    EXPECT_EQ(answered, asked);
+    EXPECT_GT(asked, 19000u);
+  }
+}
+
+// Where the cells cannot tell, the query by cells says so and adds nothing:
+// a cell near the segment held by two rects, a rect reaching beyond the
+// bounds (until it is removed), a rect without cells.
+TEST(PathRectQuadTree, SegmentQueryByCellsDeclinesWhatTheCellsCannotShow) {
+  CPathRectQuadTree tree(6, 0, 0, 64, 64);
+  CPathRect a(1, 0, 0, 10, 10, 3);
+  CPathRect over(2, 8, 8, 12, 12, 3);
+  CPathRect beyond(3, 60, 60, 70, 70, 3);
+  CPathRect empty(4, 30, 30, 30, 34, 3);
+  tree.Insert(&a);
+  std::vector<CPathRect*> out{&a};
+  const SGeoCenteredSegment2 s = SGeoCenteredSegment2::FromPoints(2.5f, 5.5f, 9.5f, 9.5f);
+  ASSERT_TRUE(tree.CollectRectsOnSegmentByCells(s, out));
+  EXPECT_EQ(out, (std::vector<CPathRect*>{&a, &a}));  // appended to what was there
+  for (CPathRect* r : {&over, &beyond, &empty}) {
+    SCOPED_TRACE(r->GetSerial());
+    tree.Insert(r);
+    // The one rect at a cell stays right meanwhile.
+    for (const int64_t c : {5, 9, 11, 30, 62, 63}) EXPECT_EQ(tree.FindOnlyRect(c, c), tree.FindOnlyRectWalked(c, c)) << c;
+    out = {&a};
+    EXPECT_FALSE(tree.CollectRectsOnSegmentByCells(s, out));
+    EXPECT_EQ(out, std::vector<CPathRect*>{&a});
+    tree.Remove(r);
+    EXPECT_TRUE(tree.CollectRectsOnSegmentByCells(s, out));
+  }
+  // A segment away from the overlap is answered.
+  tree.Insert(&over);
+  out.clear();
+  EXPECT_TRUE(tree.CollectRectsOnSegmentByCells(SGeoCenteredSegment2::FromPoints(1.5f, 1.5f, 4.5f, 2.5f), out));
+  EXPECT_EQ(out, std::vector<CPathRect*>{&a});
+  // Trees too large for a table of cells walk instead.
+  CPathRectQuadTree huge(6, 0, 0, 65535, 65535);
+  huge.Insert(&a);
+  EXPECT_FALSE(huge.CollectRectsOnSegmentByCells(s, out));
+  EXPECT_EQ(huge.FindOnlyRect(5, 5), &a);
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 // its square grown by half its size on every side, so every rect sits at the
 // level that matches its size. Slots are null until a rect is stored at or
 // below them; lists stay once created. The tree does not own the rects.
+//
+// Beside the nodes, a table over the cells of the tree's bounds counts the
+// rects at each cell, so that the one rect at a cell, and the rects along a
+// short segment, are read from the cells instead of walking the nodes.
 
 #include <array>
 #include <cstdint>
@@ -23,6 +27,8 @@ class CPathRectQuadTree {
   struct SEntry {
     CPathRect* rect;
     uint16_t x0, y0, x1, y1;
+    // The rect's number in the cell table.
+    uint32_t handle = 0;
   };
   struct SNode {
     uint32_t level, ix, iy;
@@ -37,12 +43,21 @@ class CPathRectQuadTree {
   // Rects containing the cell; coordinates outside 0 .. 65535 find nothing.
   void QueryPoint(int64_t x, int64_t y, std::vector<CPathRect*>& out) const;
   // The one rect containing the cell, or null when none or several do: what
-  // QueryPoint finds when it finds one rect. Visits only the nodes whose
-  // regions hold the cell, level by level.
+  // QueryPoint finds when it finds one rect. Read from the cell table while
+  // every rect lies within the bounds, else found as FindOnlyRectWalked does.
   CPathRect* FindOnlyRect(int64_t x, int64_t y) const;
+  // The same by visiting only the nodes whose regions hold the cell, level
+  // by level, without the cell table.
+  CPathRect* FindOnlyRectWalked(int64_t x, int64_t y) const;
   // Rects overlapping the half-open rect.
   void QueryRect(int64_t x0, int64_t y0, int64_t x1, int64_t y1, std::vector<CPathRect*>& out) const;
   void CollectRectsOnSegment(const SGeoCenteredSegment2& s, std::vector<CPathRect*>& out) const;
+  // The rects CollectRectsOnSegment finds (in another order), read from the
+  // cells near the segment and put to the same tests, their nodes' regions
+  // included. False, with nothing added, where the cells cannot tell: a cell
+  // held by several rects, a rect without cells or reaching beyond the
+  // bounds, a tree too large for the table, ends that are not numbers.
+  bool CollectRectsOnSegmentByCells(const SGeoCenteredSegment2& s, std::vector<CPathRect*>& out) const;
   // Slot order, then list order.
   void CollectAll(std::vector<CPathRect*>& out) const;
 
@@ -58,7 +73,6 @@ class CPathRectQuadTree {
     int64_t x0, y0, x1, y1;
   };
   SRegion GetRegion(uint32_t level, uint32_t ix, uint32_t iy) const;
-  CPathRect* FindOnlyRectUncached(int64_t x, int64_t y) const;
   // One axis of a region: the node's span grown by half its size, with the
   // lower end held at 0.
   int64_t RegionLower(uint32_t level, int64_t size, int64_t i, int64_t origin) const;
@@ -69,6 +83,33 @@ class CPathRectQuadTree {
   template <class Meets, class Matches>
   void Visit(uint32_t level, uint32_t ix, uint32_t iy, const Meets& meets, const Matches& matches,
              std::vector<CPathRect*>& out) const;
+
+  // The cell table: for each cell of the bounds, 0 where no rect holds it,
+  // kSeveral where more than one does, else one more than the number of the
+  // rect that does (numbers are handed out by Insert and taken back by
+  // Remove, with the rect and its node). Kept by Insert and Remove, with the
+  // number of rects at each cell and the exclusive or of their numbers, which
+  // is the number of the rect while one is left; none for bounds of more
+  // than kMaxTableCells cells.
+  static constexpr uint32_t kSeveral = 0xFFFFFFFFu;
+  static constexpr uint64_t kMaxTableCells = uint64_t{1} << 22;
+  struct STally {
+    uint32_t count = 0;
+    uint32_t handles = 0;
+  };
+  void MarkCells(const SEntry& e, bool add);
+  bool HasCellTable() const { return !m_cells.empty(); }
+  size_t CellIndex(int64_t x, int64_t y) const {
+    return static_cast<size_t>(y - m_y0) * static_cast<size_t>(m_x1 - m_x0) + static_cast<size_t>(x - m_x0);
+  }
+  std::vector<uint32_t> m_cells;
+  std::vector<STally> m_tallies;
+  std::vector<CPathRect*> m_handleRects;
+  std::vector<SNode> m_handleNodes;
+  std::vector<uint32_t> m_freeHandles;
+  // Stored rects the table cannot show whole: without cells or reaching
+  // beyond the bounds.
+  uint32_t m_irregular = 0;
 
   // Recent answers of FindOnlyRect by cell, good while the generation (one
   // more with every insert and removal) is theirs: followers ask for the
@@ -83,6 +124,7 @@ class CPathRectQuadTree {
   uint64_t m_generation = 1;
 
   std::vector<std::unique_ptr<std::vector<SEntry>>> m_slots;
+  std::vector<SRegion> m_regions;  // by slot
   std::vector<uint32_t> m_offsets;  // indexed by level, 1 .. L
   uint16_t m_x0, m_y0, m_x1, m_y1;
   uint32_t m_levels;
