@@ -146,6 +146,17 @@ class CGdSpatialIndex {
     bool empty = false;
   };
   SCellRect CellsOf(float minX, float minZ, float maxX, float maxZ) const;
+  // The exact cells of a shape whose node test is, on the ground axes, one
+  // test of the node's lower bound and one of its upper bound, each
+  // monotonic in the bound: beforeEnd(axis, bound) holds when the shape
+  // does not lie wholly beyond a node ending there (false, then true as
+  // the bound grows), afterStart(axis, bound) when it does not lie wholly
+  // before a node starting there (true, then false). Every node bound is one
+  // of the finest cells' bounds, so a node lies in these cells exactly when
+  // the test keeps it on both axes.
+  template <class BeforeEnd, class AfterStart>
+  SCellRect ExactCells(const BeforeEnd& beforeEnd, const AfterStart& afterStart) const;
+  SCellRect CylinderCells(const CGeoCylinder& cylinder) const;
   // Whether a node may lie in the query's cells and holds anything.
   bool MayHold(SNodeId node, const SCellRect& cells) const;
   static constexpr uint32_t kLevelBase[kDepth + 1] = {0, 0, 1, 5, 21, 85, 341};
@@ -180,12 +191,16 @@ class CGdSpatialIndex {
   void WalkNodes(const SCellRect& cells, const Classify& classify, const Inside& inside,
                  const Intersect& intersect) const;
   template <class Accept>
-  void WalkRay(SNodeId node, CGdSpatialQuery& query, SGdCategoryMask mask, const Accept& hits) const;
+  void WalkRay(SNodeId node, const SCellRect& cells, CGdSpatialQuery& query, SGdCategoryMask mask,
+               const Accept& hits) const;
 
   std::vector<CGdSpatialNode> m_nodes;
   CGeoBox m_box;
   float m_cellWidth;
   float m_cellDepth;
+  // The bounds of the finest cells along x (axis 0) and z (axis 1), as
+  // every node's box has them.
+  float m_bounds[2][kFinestCells + 1];
   // Where each entity's entry lies; looked up, never iterated.
   std::unordered_map<const CGdEntityPositioned*, uint32_t> m_entries;
 };
