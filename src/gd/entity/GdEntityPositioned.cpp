@@ -1,5 +1,6 @@
 #include "gd/entity/GdEntityPositioned.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <stdexcept>
@@ -355,17 +356,48 @@ void CGdEntityPositioned::SetPosition(const CGeoVector3& position) {
   SetVisPosition(position);
 }
 
+const CGdEntityPositioned::STurned& CGdEntityPositioned::Turned() {
+  uint32_t key[9];
+  const float values[9] = {m_angle.a0, m_angle.a1, m_angle.a2, m_box.min.x, m_box.min.y,
+                           m_box.min.z, m_box.max.x, m_box.max.y, m_box.max.z};
+  for (int i = 0; i < 9; ++i) key[i] = std::bit_cast<uint32_t>(values[i]);
+  if (m_turned.known && std::equal(key, key + 9, m_turned.key)) return m_turned;
+  std::copy(key, key + 9, m_turned.key);
+  m_turned.known = true;
+  m_turned.rotation =
+      (MatrixRotationAxis(0, m_angle.a0) * MatrixRotationAxis(1, m_angle.a1)) * MatrixRotationAxis(2, m_angle.a2);
+  m_turned.box = BoundingBoxTransform(m_box, CGeoTransform(m_turned.rotation, CGeoVector3()));
+  m_turned.finite = true;
+  for (int i = 0; i < 3; ++i) {
+    m_turned.finite = m_turned.finite && std::isfinite(m_turned.box.min[i]) && std::isfinite(m_turned.box.max[i]);
+  }
+  return m_turned;
+}
+
 void CGdEntityPositioned::SetWorldPosition(const CGeoVector3& position) {
   const CGeoVector3 old = m_worldPosition;
-  CGeoTransform t;
+  CGdSpatialIndex* index = GetGdSpatialIndex();
   if (m_flags & (kGdPositionedFlagAlignHeading | kGdPositionedFlagAlignNormal)) {
-    t = TerrainAlignedTransform(position);
-  } else {
-    t = CGeoTransform(
-        (MatrixRotationAxis(0, m_angle.a0) * MatrixRotationAxis(1, m_angle.a1)) * MatrixRotationAxis(2, m_angle.a2),
-        position);
+    const CGeoTransform t = TerrainAlignedTransform(position);
+    if (index) index->Move(this, t);
+  } else if (index) {
+    const STurned& turned = Turned();
+    // The box of the corners moved to the position is the turned box moved
+    // there: adding the same term keeps the order of the corners' values,
+    // and with a finite, non-zero term no sum can be a zero of another sign.
+    bool shift = turned.finite;
+    for (int i = 0; i < 3; ++i) shift = shift && std::isfinite(position[i]) && position[i] != 0.0f;
+    if (shift) {
+      CGeoBox box;
+      for (int i = 0; i < 3; ++i) {
+        box.min[i] = turned.box.min[i] + position[i];
+        box.max[i] = turned.box.max[i] + position[i];
+      }
+      index->MoveBox(this, box);
+    } else {
+      index->Move(this, CGeoTransform(turned.rotation, position));
+    }
   }
-  if (CGdSpatialIndex* index = GetGdSpatialIndex()) index->Move(this, t);
   m_worldPosition = position;
   m_listeners.Notify([this, &old](CGdEntityPositionedListener& l) { l.OnWorldPositionChanged(this, old); });
 }

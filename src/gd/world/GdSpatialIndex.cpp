@@ -128,7 +128,10 @@ CGdSpatialIndex::CGdSpatialIndex(uint16_t sizeX, uint16_t sizeY)
 
 bool CGdSpatialIndex::EntityBox(const CGdEntityPositioned* entity, const CGeoTransform& transform,
                                 CGeoBox& out) const {
-  CGeoBox b = BoundingBoxTransform(entity->GetLocalBox(), transform);
+  return ClampedBox(BoundingBoxTransform(entity->GetLocalBox(), transform), out);
+}
+
+bool CGdSpatialIndex::ClampedBox(CGeoBox b, CGeoBox& out) const {
   for (int i = 0; i < 3; ++i) {
     if (b.min[i] > m_box.max[i] || b.max[i] < m_box.min[i]) return false;
   }
@@ -244,8 +247,13 @@ void CGdSpatialIndex::Insert(CGdEntityPositioned* entity) {
 
 void CGdSpatialIndex::Move(CGdEntityPositioned* entity, const CGeoTransform& transform) {
   if (entity->GetCategory() >= kGdCategoryCount) return;
+  MoveBox(entity, BoundingBoxTransform(entity->GetLocalBox(), transform));
+}
+
+void CGdSpatialIndex::MoveBox(CGdEntityPositioned* entity, const CGeoBox& transformed) {
+  if (entity->GetCategory() >= kGdCategoryCount) return;
   CGeoBox box;
-  if (!EntityBox(entity, transform, box)) return;
+  if (!ClampedBox(transformed, box)) return;
   const SNodeId n = NodeFor(box);
   const uint32_t slot = SlotOf(n.level, n.ix, n.iz);
   auto it = m_entries.find(entity);
@@ -500,11 +508,15 @@ bool CGdSpatialIndex::MayHold(SNodeId n, const SCellRect& cells) const {
 template <class Classify, class Inside, class Intersect>
 void CGdSpatialIndex::WalkNodes(const SCellRect& cells, const Classify& classify, const Inside& inside,
                                 const Intersect& intersect) const {
-  SNodeId stack[4 * kDepth];
+  // Node ids packed in one word each: a stack of three-word records is
+  // written and read back in different widths, which stalls every read.
+  auto pack = [](SNodeId n) { return n.level << 16 | n.iz << 8 | n.ix; };
+  uint32_t stack[4 * kDepth];
   uint32_t depth = 0;
-  if (MayHold({1, 0, 0}, cells)) stack[depth++] = {1, 0, 0};
+  if (MayHold({1, 0, 0}, cells)) stack[depth++] = pack({1, 0, 0});
   while (depth != 0) {
-    const SNodeId n = stack[--depth];
+    const uint32_t packed = stack[--depth];
+    const SNodeId n{packed >> 16, packed & 0xFFu, (packed >> 8) & 0xFFu};
     const CGdSpatialNode& node = m_nodes[SlotOf(n.level, n.ix, n.iz)];
     const EGeoClass cls = classify(CGeoBox(node.minX, 0.0f, node.minZ, node.maxX, node.top, node.maxZ));
     if (cls == kGeoInside) {
@@ -518,7 +530,7 @@ void CGdSpatialIndex::WalkNodes(const SCellRect& cells, const Classify& classify
     const uint32_t x = n.ix * 2, z = n.iz * 2, l = n.level + 1;
     const SNodeId children[4] = {{l, x + 1, z + 1}, {l, x, z + 1}, {l, x + 1, z}, {l, x, z}};
     for (const SNodeId& child : children) {
-      if (MayHold(child, cells)) stack[depth++] = child;
+      if (MayHold(child, cells)) stack[depth++] = pack(child);
     }
   }
 }

@@ -77,6 +77,9 @@ class CGdSpatialIndex {
   void Insert(CGdEntityPositioned* entity);
   // Updates the entry for the entity's new transform.
   void Move(CGdEntityPositioned* entity, const CGeoTransform& transform);
+  // The same with the box of its local box under that transform, worked out
+  // by the caller.
+  void MoveBox(CGdEntityPositioned* entity, const CGeoBox& transformed);
   // Removing an entity without an entry does nothing.
   void Remove(const CGdEntityPositioned* entity);
   bool Contains(const CGdEntityPositioned* entity) const { return m_entries.count(entity) != 0; }
@@ -164,6 +167,8 @@ class CGdSpatialIndex {
   // The entity's box under a transform, clamped to the index box; false when
   // it lies outside (or is all zero).
   bool EntityBox(const CGdEntityPositioned* entity, const CGeoTransform& transform, CGeoBox& out) const;
+  // The same for the transformed box.
+  bool ClampedBox(CGeoBox b, CGeoBox& out) const;
   SNodeId NodeFor(const CGeoBox& box) const;
   CGdSpatialNode& NodeAt(uint32_t slot);
   void InsertBox(CGdEntityPositioned* entity, const CGeoBox& box);
