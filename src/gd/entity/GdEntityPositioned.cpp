@@ -364,8 +364,13 @@ const CGdEntityPositioned::STurned& CGdEntityPositioned::Turned() {
   if (m_turned.known && std::equal(key, key + 9, m_turned.key)) return m_turned;
   std::copy(key, key + 9, m_turned.key);
   m_turned.known = true;
-  m_turned.rotation =
-      (MatrixRotationAxis(0, m_angle.a0) * MatrixRotationAxis(1, m_angle.a1)) * MatrixRotationAxis(2, m_angle.a2);
+  for (uint32_t i = 0; i < 3; ++i) {
+    if (m_turned.axisKnown[i] && m_turned.axisKey[i] == key[i]) continue;
+    m_turned.axis[i] = MatrixRotationAxis(i, values[i]);
+    m_turned.axisKey[i] = key[i];
+    m_turned.axisKnown[i] = true;
+  }
+  m_turned.rotation = (m_turned.axis[0] * m_turned.axis[1]) * m_turned.axis[2];
   m_turned.box = BoundingBoxTransform(m_box, CGeoTransform(m_turned.rotation, CGeoVector3()));
   m_turned.finite = true;
   for (int i = 0; i < 3; ++i) {
@@ -383,10 +388,13 @@ void CGdEntityPositioned::SetWorldPosition(const CGeoVector3& position) {
   } else if (index) {
     const STurned& turned = Turned();
     // The box of the corners moved to the position is the turned box moved
-    // there: adding the same term keeps the order of the corners' values,
-    // and with a finite, non-zero term no sum can be a zero of another sign.
+    // there: adding the same term keeps the order of the corners' values.
+    // With a finite term other than -0 every zero among the sums is +0 in
+    // both (the turned box holds +0 for -0, as adding +0 gives).
     bool shift = turned.finite;
-    for (int i = 0; i < 3; ++i) shift = shift && std::isfinite(position[i]) && position[i] != 0.0f;
+    for (int i = 0; i < 3; ++i) {
+      shift = shift && std::isfinite(position[i]) && std::bit_cast<uint32_t>(position[i]) != 0x80000000u;
+    }
     if (shift) {
       CGeoBox box;
       for (int i = 0; i < 3; ++i) {

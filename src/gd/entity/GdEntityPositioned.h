@@ -132,6 +132,11 @@ class CGdEntityPositioned : public CGdEntity {
     bool finite = false;  // the turned box's bounds are finite
     CGeoMatrix33 rotation;
     CGeoBox box;
+    // The rotation about each axis, for the bits of its angle: most
+    // entities only ever turn about the vertical.
+    uint32_t axisKey[3] = {};
+    bool axisKnown[3] = {};
+    CGeoMatrix33 axis[3];
   };
   const STurned& Turned();
 
