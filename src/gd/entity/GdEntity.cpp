@@ -14,6 +14,7 @@
 #include "gd/core/GdListenerLoadSave.h"
 #include "gd/core/GdServices.h"
 #include "gd/core/GdTriggerManager.h"
+#include "gd/entity/GdEntityCast.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/spell/GdSpellBase.h"
@@ -279,7 +280,7 @@ bool CGdEntity::IsAttackable(const CGdEntity* attacker) const {
   bool ignore449 = false;
   if (attacker) {
     if (attacker->GetCategory() == 0 || attacker->GetId() == 0 || GetCategory() == 0 || GetId() == 0) return false;
-    if (!dynamic_cast<const CGdFigure*>(attacker)) return true;
+    if (!GdAsFigure(attacker)) return true;
     const uint8_t team = attacker->GetTeam();
     ignore449 = team == 2 || team == 3;
   }

@@ -496,10 +496,11 @@ CGdSpatialIndex::SCellRect CGdSpatialIndex::ExactCells(const BeforeEnd& beforeEn
 }
 
 bool CGdSpatialIndex::MayHold(SNodeId n, const SCellRect& cells) const {
+  // The cells first: they spare loading the nodes beside the query.
   const uint32_t shift = kDepth - n.level;
-  return m_nodes[SlotOf(n.level, n.ix, n.iz)].subtree != 0 && !cells.empty && (n.ix << shift) <= cells.x1 &&
-         (((n.ix + 1) << shift) - 1) >= cells.x0 && (n.iz << shift) <= cells.z1 &&
-         (((n.iz + 1) << shift) - 1) >= cells.z0;
+  return !cells.empty && (n.ix << shift) <= cells.x1 && (((n.ix + 1) << shift) - 1) >= cells.x0 &&
+         (n.iz << shift) <= cells.z1 && (((n.iz + 1) << shift) - 1) >= cells.z0 &&
+         m_nodes[SlotOf(n.level, n.ix, n.iz)].subtree != 0;
 }
 
 // Depth first from the root, each node before its children and the children
