@@ -124,6 +124,13 @@ CGdSpatialIndex::CGdSpatialIndex(uint16_t sizeX, uint16_t sizeY)
     m_bounds[0][k] = static_cast<float>(k) * m_cellWidth + m_box.min.x;
     m_bounds[1][k] = static_cast<float>(k) * m_cellDepth + m_box.min.z;
   }
+  m_narrowestCell = static_cast<double>(m_bounds[0][1]) - static_cast<double>(m_bounds[0][0]);
+  for (uint32_t axis = 0; axis < 2; ++axis) {
+    for (uint32_t k = 0; k < kFinestCells; ++k) {
+      m_narrowestCell = std::min(m_narrowestCell, static_cast<double>(m_bounds[axis][k + 1]) -
+                                                      static_cast<double>(m_bounds[axis][k]));
+    }
+  }
 }
 
 bool CGdSpatialIndex::EntityBox(const CGdEntityPositioned* entity, const CGeoTransform& transform,
@@ -206,7 +213,9 @@ void CGdSpatialIndex::RaiseAncestors(SNodeId n, float value) {
 
 void CGdSpatialIndex::CountSubtree(SNodeId n, int32_t delta) {
   for (;;) {
-    m_nodes[SlotOf(n.level, n.ix, n.iz)].subtree += static_cast<uint32_t>(delta);
+    const uint32_t slot = SlotOf(n.level, n.ix, n.iz);
+    m_nodes[slot].subtree += static_cast<uint32_t>(delta);
+    m_subtree[slot] = m_nodes[slot].subtree;
     if (n.level == 1) return;
     --n.level;
     n.ix >>= 1;
@@ -500,7 +509,7 @@ bool CGdSpatialIndex::MayHold(SNodeId n, const SCellRect& cells) const {
   const uint32_t shift = kDepth - n.level;
   return !cells.empty && (n.ix << shift) <= cells.x1 && (((n.ix + 1) << shift) - 1) >= cells.x0 &&
          (n.iz << shift) <= cells.z1 && (((n.iz + 1) << shift) - 1) >= cells.z0 &&
-         m_nodes[SlotOf(n.level, n.ix, n.iz)].subtree != 0;
+         m_subtree[SlotOf(n.level, n.ix, n.iz)] != 0;
 }
 
 // Depth first from the root, each node before its children and the children
@@ -600,8 +609,26 @@ CGdSpatialIndex::SCellRect CGdSpatialIndex::CylinderCells(const CGeoCylinder& c)
                     [&](uint32_t axis, float start) { return !(past[axis] <= start); });
 }
 
+bool CGdSpatialIndex::MeetsEveryNodeInItsCells(const CGeoCylinder& c) const {
+  // Every node box reaches from 0 to a Top of at least 0, so a cylinder
+  // from 0 or below to above 0 meets it in height; its cells hold exactly
+  // the nodes it meets on the ground. None lies wholly inside: a node is at
+  // least one finest cell wide, so one of its corners lies more than 1.1
+  // radii from a finite centre.
+  return c.base <= 0.0f && c.GetTop() > 0.0f && std::isfinite(c.x) && std::isfinite(c.z) &&
+         2.0 * std::fabs(static_cast<double>(c.radius)) <= 0.9 * m_narrowestCell;
+}
+
 void CGdSpatialIndex::QueryCylinder(CGdSpatialQuery& query, const CGeoCylinder& cylinder, SGdCategoryMask mask) const {
-  Walk(CylinderCells(cylinder), query, mask, [&cylinder](const CGeoBox& node) { return cylinder.ClassifyBox(node); },
+  const SCellRect cells = CylinderCells(cylinder);
+  if (MeetsEveryNodeInItsCells(cylinder)) {
+    // The classification of each node would only say "intersect".
+    WalkNodes(
+        cells, [](const CGeoBox&) { return kGeoIntersect; }, [](SNodeId) {},
+        [&](const CGdSpatialNode& node) { CollectAccepted(node, query, mask, CCylinderEntryTest(cylinder)); });
+    return;
+  }
+  Walk(cells, query, mask, [&cylinder](const CGeoBox& node) { return cylinder.ClassifyBox(node); },
        CCylinderEntryTest(cylinder));
 }
 

@@ -160,6 +160,9 @@ class CGdSpatialIndex {
   template <class BeforeEnd, class AfterStart>
   SCellRect ExactCells(const BeforeEnd& beforeEnd, const AfterStart& afterStart) const;
   SCellRect CylinderCells(const CGeoCylinder& cylinder) const;
+  // Whether the cylinder meets every node in its cells and holds none
+  // wholly, so that its walk needs no node tests.
+  bool MeetsEveryNodeInItsCells(const CGeoCylinder& cylinder) const;
   // Whether a node may lie in the query's cells and holds anything.
   bool MayHold(SNodeId node, const SCellRect& cells) const;
   static constexpr uint32_t kLevelBase[kDepth + 1] = {0, 0, 1, 5, 21, 85, 341};
@@ -206,6 +209,10 @@ class CGdSpatialIndex {
   // The bounds of the finest cells along x (axis 0) and z (axis 1), as
   // every node's box has them.
   float m_bounds[2][kFinestCells + 1];
+  double m_narrowestCell = 0.0;  // the smallest width of a finest cell
+  // Each node's subtree count again, side by side: the walks look at the
+  // counts of many nodes whose other fields they never need.
+  uint32_t m_subtree[kSlotCount] = {};
   // Where each entity's entry lies; looked up, never iterated.
   std::unordered_map<const CGdEntityPositioned*, uint32_t> m_entries;
 };
