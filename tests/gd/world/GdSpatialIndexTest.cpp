@@ -394,7 +394,7 @@ TEST_F(GdSpatialIndexTest, QueriesAgreeWithBruteForceOnRandomPlacements) {
     // Shapes whose edges fall exactly on cell bounds (-32 + 9 k), from
     // either side: the walks skip only nodes their tests would refuse.
     for (int k = 0; k <= 32; k += 3) {
-      for (float r : {4.5f, 9.0f, 0.0f}) {
+      for (float r : {4.0f, 4.5f, 9.0f, 0.0f}) {
         for (float side : {-1.0f, 1.0f}) {
           const float bound = -32.0f + kCell * static_cast<float>(k);
           const CGeoVector3 c{bound + side * r, 3.0f, -32.0f + kCell * static_cast<float>((k * 7) % 33) - side * r};
