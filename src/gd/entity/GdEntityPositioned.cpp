@@ -371,7 +371,24 @@ const CGdEntityPositioned::STurned& CGdEntityPositioned::Turned() {
     m_turned.axisKnown[i] = true;
   }
   m_turned.rotation = (m_turned.axis[0] * m_turned.axis[1]) * m_turned.axis[2];
-  m_turned.box = BoundingBoxTransform(m_box, CGeoTransform(m_turned.rotation, CGeoVector3()));
+  const CGeoMatrix33& r = m_turned.rotation;
+  bool finite = true;
+  for (int i = 0; i < 9; ++i) finite = finite && std::isfinite(r.m[i / 3][i % 3]) && std::isfinite(values[i]);
+  if (finite) {
+    // Each coordinate of a turned corner is ((x r0 + y r1) + z r2) + 0, and
+    // the rounded sums grow with each term: the least (greatest) over the
+    // eight corners takes the least (greatest) of each term. Zeros come out
+    // +0 either way (the added +0).
+    for (int j = 0; j < 3; ++j) {
+      const float a[2] = {m_box.min.x * r.m[0][j], m_box.max.x * r.m[0][j]};
+      const float b[2] = {m_box.min.y * r.m[1][j], m_box.max.y * r.m[1][j]};
+      const float c[2] = {m_box.min.z * r.m[2][j], m_box.max.z * r.m[2][j]};
+      m_turned.box.min[j] = ((std::min(a[0], a[1]) + std::min(b[0], b[1])) + std::min(c[0], c[1])) + 0.0f;
+      m_turned.box.max[j] = ((std::max(a[0], a[1]) + std::max(b[0], b[1])) + std::max(c[0], c[1])) + 0.0f;
+    }
+  } else {
+    m_turned.box = BoundingBoxTransform(m_box, CGeoTransform(m_turned.rotation, CGeoVector3()));
+  }
   m_turned.finite = true;
   for (int i = 0; i < 3; ++i) {
     m_turned.finite = m_turned.finite && std::isfinite(m_turned.box.min[i]) && std::isfinite(m_turned.box.max[i]);

@@ -310,6 +310,37 @@ TEST_F(GdSpatialIndexTest, MovesFileTheTransformedBoxBitForBit) {
     ASSERT_NE(Index().FindEntryBox(e), nullptr);
     EXPECT_EQ(bits(*Index().FindEntryBox(e)), bits(expected));
   }
+  // Random boxes, angles and places, with zeros of either sign among them;
+  // a third of the moves keep the angles of the one before.
+  std::mt19937 rng(99);
+  auto pick = [&](float a, float b) {
+    const float v = std::uniform_real_distribution<float>(a, b)(rng);
+    const uint32_t roll = rng() % 8;
+    return roll == 0 ? 0.0f : roll == 1 ? -0.0f : v;
+  };
+  float a0 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+  for (int i = 0; i < 400; ++i) {
+    if (i % 40 == 0) {
+      const float x = pick(0.0f, 3.0f), z = pick(0.0f, 3.0f);
+      e->SetBoundingBox(CGeoBox(-x, pick(-1.0f, 0.0f), -z, pick(0.0f, 3.0f), pick(0.0f, 4.0f), z));
+    }
+    if (i % 3 != 0) {
+      a0 = pick(-0.5f, 0.5f);
+      a1 = pick(-7.0f, 7.0f);
+      a2 = pick(-0.5f, 0.5f);
+    }
+    const CGeoVector3 at{pick(-20.0f, 250.0f), pick(-3.0f, 30.0f), pick(-20.0f, 250.0f)};
+    e->SetAngleX(a0, true);
+    e->SetAngle(a1, true);
+    e->SetAngleZ(a2, true);
+    e->SetWorldPosition(at);
+    const CGeoTransform t((MatrixRotationAxis(0, a0) * MatrixRotationAxis(1, a1)) * MatrixRotationAxis(2, a2), at);
+    CGeoBox expected;
+    if (!ExpectedBox(*e, t, Index().GetBox(), expected)) continue;
+    const CGeoBox* filed = Index().FindEntryBox(e);
+    ASSERT_NE(filed, nullptr);
+    ASSERT_EQ(bits(*filed), bits(expected)) << i;
+  }
 }
 
 TEST_F(GdSpatialIndexTest, QueriesAgreeWithBruteForceOnRandomPlacements) {
