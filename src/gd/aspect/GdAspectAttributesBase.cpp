@@ -122,8 +122,10 @@ void CGdAspectAttributesBase::ScheduleRegeneration(uint32_t triggerId) {
 float CGdAspectAttributesBase::RegenerationFactor(const CGdEntity& owner, bool mana) {
   float factor = 1.0f;
   for (const CGdAbilityBase* ability : owner.GetAbilities()) {
+    // Only regeneration classes answer true: the cast is made for those.
+    if (!ability->IsRegeneration()) continue;
     const auto* regeneration = dynamic_cast<const CGdAbilityRegeneration*>(ability);
-    if (!regeneration || !regeneration->IsRegeneration()) continue;
+    if (!regeneration) continue;
     factor += mana ? regeneration->GetManaRegeneration() : regeneration->GetHealthRegeneration();
   }
   return factor;

@@ -20,6 +20,7 @@
 #include "gd/core/GdTriggerManager.h"
 #include "gd/core/GtRandom.h"
 #include "gd/entity/GdBuilding.h"
+#include "gd/entity/GdEntityCast.h"
 #include "gd/entity/GdEntityPositionList.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
@@ -45,12 +46,12 @@ constexpr float kDefaultAggroSquared = 225.0f;
 
 bool IsShadowFigure(const CGdEntity& entity) {
   if (!entity.HasAbility(kAbilityShadowCreature)) return false;
-  const auto* figure = dynamic_cast<const CGdFigure*>(&entity);
+  const auto* figure = GdAsFigure(&entity);
   return figure && (figure->GetFlags() & CGdFigure::kFlagShadow);
 }
 
 bool IsFlyingFigure(const CGdEntity& entity) {
-  const auto* figure = dynamic_cast<const CGdFigure*>(&entity);
+  const auto* figure = GdAsFigure(&entity);
   return figure && figure->IsFlying();
 }
 
@@ -61,16 +62,16 @@ float DistanceSquared2(const CGeoVector3& a, const CGeoVector3& b) {
 }
 
 float Radius(const CGdEntity& entity) {
-  const auto* figure = dynamic_cast<const CGdFigure*>(&entity);
+  const auto* figure = GdAsFigure(&entity);
   return figure ? figure->GetCylinderRadius() : 0.0f;
 }
 
 const SResRace* RaceOf(const CGdEntity& entity) {
   const CResMain& data = *CResMain::Instance();
   uint8_t race = 0;
-  if (const auto* figure = dynamic_cast<const CGdFigure*>(&entity)) {
+  if (const auto* figure = GdAsFigure(&entity)) {
     race = figure->GetRace();
-  } else if (const auto* building = dynamic_cast<const CGdBuilding*>(&entity)) {
+  } else if (const auto* building = GdAsBuilding(&entity)) {
     // A building takes its race from its record.
     const uint16_t type = building->GetTypeId();
     if (building->IsRTSBuilding()) {
@@ -220,7 +221,7 @@ void CGdAspectCombat::MergeHateList(CGdAspectHate* hate) {
   const CGdEntity* owner = GetOwner();
   for (const CGdHateList::SEntry& e : hate->GetList().GetEntries()) {
     if (e.value == 0) break;
-    auto* entity = dynamic_cast<CGdEntityPositioned*>(registry->GetEntityByRef(e.entity));
+    auto* entity = GdAsPositioned(registry->GetEntityByRef(e.entity));
     if (entity && entity->IsAttackable(owner) && GdRelationOf(*entity, *owner) < 0) {
       AddCandidate(entity, static_cast<float>(e.value), true);
     }
@@ -254,7 +255,7 @@ void CGdAspectCombat::Scan(bool hint) {
   m_needsLineOfFire = 1;
   if (m_attributeFlags & kAttrCatapult) {
     m_needsLineOfFire = 0;
-  } else if (const auto* building = dynamic_cast<const CGdBuilding*>(owner)) {
+  } else if (const auto* building = GdAsBuilding(owner)) {
     if (GdIsAttackingBuildingType(*building) && building->GetTypeId() == 106 &&
         !(building->GetBuildingFlags() & CGdBuilding::kFlagRTSRecord)) {
       m_needsLineOfFire = 0;
@@ -344,7 +345,7 @@ void CGdAspectCombat::ScanHateOnly(bool hint) {
   bool seen = false;
   const std::vector<CGdHateList::SEntry> entries = hate->GetList().GetEntries();
   for (const CGdHateList::SEntry& e : entries) {
-    auto* entity = registry->IsRefValid(e.entity) ? dynamic_cast<CGdEntityPositioned*>(registry->GetEntityByRef(e.entity))
+    auto* entity = registry->IsRefValid(e.entity) ? GdAsPositioned(registry->GetEntityByRef(e.entity))
                                                   : nullptr;
     if (!entity) {
       hate->RemoveEntry(e.entity);
@@ -361,7 +362,7 @@ void CGdAspectCombat::ScanHateOnly(bool hint) {
     EvaluateHostileTarget(*entity, r, false, false, false);
   }
   if (!seen && current.category != 0 && registry->IsRefValid(current)) {
-    if (auto* entity = dynamic_cast<CGdEntityPositioned*>(registry->GetEntityByRef(current))) {
+    if (auto* entity = GdAsPositioned(registry->GetEntityByRef(current))) {
       SGdCombatRecord r;
       r.Rank = 100.0f * GetTargetFactor(*entity, hint);
       EvaluateHostileTarget(*entity, r, false, false, false);
@@ -405,7 +406,7 @@ void CGdAspectCombat::HelpAlly(CGdEntityPositioned& ally, bool& fighting, bool c
   for (size_t i = 0; i < entries->size(); ++i) {
     const CGdHateList::SEntry e = (*entries)[i];
     if (e.value == 0) break;
-    auto* attacker = dynamic_cast<CGdEntityPositioned*>(registry->GetEntityByRef(e.entity));
+    auto* attacker = GdAsPositioned(registry->GetEntityByRef(e.entity));
     if (!attacker || !attacker->IsAttackable(owner) || !IsHostileTo(*attacker, *owner)) continue;
     if (sight < 0) {
       sight = CheckSight(*owner, ally, GetVisualRange(), Values()[kGdCombatHearrange], kSightMask, 0) ? 1 : 0;
@@ -713,7 +714,7 @@ bool CGdAspectCombat::EvaluateAttacks(CGdEntityPositioned& entity, const SGdComb
       // to: out of reach and ringed by others, the walk would fail at once
       // and the aspect would only choose again. Orders still try.
       if (!m_manualAttack && targetFigure && ranked->IsMelee()) {
-        const auto* victim = dynamic_cast<const CGdFigure*>(&entity);
+        const auto* victim = GdAsFigure(&entity);
         if (victim && CGdJobChainAttackMelee::IsFigureTargetCrowded(*self, OwnerSector(), *victim)) continue;
       }
       if (checkSight &&
@@ -753,7 +754,7 @@ float CGdAspectCombat::GetTargetFactor(CGdEntityPositioned& entity, bool hint) {
   }
   if (entity.GetCategory() == kGdCategoryFigure && catapult) f *= Values()[kGdCombatRankFactorCatapultAgainstUnit];
   if (m_attributeFlags & kAttrAiMinion) {
-    if (const auto* figure = dynamic_cast<const CGdFigure*>(&entity)) {
+    if (const auto* figure = GdAsFigure(&entity)) {
       if (figure->GetTask() >= CGdFigure::kTaskHero && figure->GetTask() <= CGdFigure::kTaskPet) f *= 0.01f;
     } else if (entity.GetCategory() == kGdCategoryBuilding) {
       f *= 0.02f;
@@ -784,7 +785,7 @@ float CGdAspectCombat::GetDistanceFactor(CGdEntityPositioned& entity, float rang
     inRange = within(entity.GetWorldPosition(), Radius(entity));
     if (!inRange && rangeMax == 0.0f && IsFlyingFigure(entity) != (self && self->IsFlying())) return 0.0f;
   } else if (building && mode == 0) {
-    const auto* site = dynamic_cast<const CGdBuilding*>(&entity);
+    const auto* site = GdAsBuilding(&entity);
     bool occupies = false;
     if (site) {
       for (const CGdEntityPositionList::SPosition& p : site->GetPositionList().GetPositions()) {
@@ -827,8 +828,8 @@ float CGdAspectCombat::GetDistanceFactor(CGdEntityPositioned& entity, float rang
   if (!m_manualAttack) {
     if (m_attributeFlags & kAttrNoPursuit) return 0.0f;
     if ((m_attributeFlags & kAttrNarrowPursuit) && !mayPursue) {
-      const auto* figure = dynamic_cast<const CGdFigure*>(&entity);
-      const auto* tower = dynamic_cast<const CGdBuilding*>(&entity);
+      const auto* figure = GdAsFigure(&entity);
+      const auto* tower = GdAsBuilding(&entity);
       if (!IsFighting() || (figure && figure->GetTask() != CGdFigure::kTaskWorker) ||
           (tower && GdIsAttackingBuildingType(*tower))) {
         return 0.0f;

@@ -84,7 +84,20 @@ bool GdHasLineOfFire(const CGdEntityPositioned* from, const CGdEntityPositioned*
     if (hit.hit && (hit.point - a).LengthSquared() < d2) return false;
   }
   const SGdCategoryMask categories{mask, mask2};
-  CGdSpatialQuery query;
+  // The storage of one query is kept for the next line: the test runs for
+  // every pair of fighters that look at each other. A test made while one
+  // runs (none does now) takes its own.
+  thread_local CGdSpatialQuery t_query;
+  thread_local bool t_inUse = false;
+  CGdSpatialQuery own;
+  CGdSpatialQuery& query = t_inUse ? own : t_query;
+  struct SInUse {
+    bool& flag;
+    bool was;
+    ~SInUse() { flag = was; }
+  } inUse{t_inUse, t_inUse};
+  t_inUse = true;
+  query.Clear();
   if (d2 > 0.0f) {
     const float length = std::sqrt(d2);
     query.QueryRay(CGeoRay(a, delta * (1.0f / length)), 1.2f * length, categories);

@@ -106,6 +106,16 @@ class CGdListenerList : public CGdListenerListBase {
 
   template <class Fn>
   void Notify(Fn&& fn) const {
+    // The copy of a short list stays on the stack: lists are notified on
+    // every move and change of their entity.
+    constexpr size_t kOnStack = 8;
+    const size_t count = m_entries.size();
+    if (count <= kOnStack) {
+      TListener* copy[kOnStack];
+      for (size_t i = 0; i < count; ++i) copy[i] = m_entries[i].listener;
+      for (size_t i = 0; i < count; ++i) fn(*copy[i]);
+      return;
+    }
     const std::vector<SEntry> copy = m_entries;
     for (const SEntry& e : copy) fn(*e.listener);
   }

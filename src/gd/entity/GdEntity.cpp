@@ -14,6 +14,7 @@
 #include "gd/core/GdListenerLoadSave.h"
 #include "gd/core/GdServices.h"
 #include "gd/core/GdTriggerManager.h"
+#include "gd/entity/GdEntityCast.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/spell/GdSpellBase.h"
@@ -279,7 +280,7 @@ bool CGdEntity::IsAttackable(const CGdEntity* attacker) const {
   bool ignore449 = false;
   if (attacker) {
     if (attacker->GetCategory() == 0 || attacker->GetId() == 0 || GetCategory() == 0 || GetId() == 0) return false;
-    if (!dynamic_cast<const CGdFigure*>(attacker)) return true;
+    if (!GdAsFigure(attacker)) return true;
     const uint8_t team = attacker->GetTeam();
     ignore449 = team == 2 || team == 3;
   }
@@ -298,7 +299,16 @@ std::vector<uint32_t> CGdEntity::FilterIdsByCategory(const std::vector<uint32_t>
   return out;
 }
 
-CGdAbilityBase* CGdEntity::GetAbility(uint32_t type) const {
+namespace {
+uint64_t AbilityTypeBit(uint32_t type) { return uint64_t{1} << (type & 63u); }
+}  // namespace
+
+void CGdEntity::AddAbility(CGdAbilityBase* ability) {
+  m_abilities.push_back(ability);
+  m_abilityTypeBits |= AbilityTypeBit(ability->GetType());
+}
+
+CGdAbilityBase* CGdEntity::FindAbility(uint32_t type) const {
   for (CGdAbilityBase* ability : m_abilities) {
     if (ability->GetType() == type) return ability;
   }
@@ -317,7 +327,10 @@ void CGdEntity::RemoveAbility(uint32_t type) { delete GetAbility(type); }
 
 void CGdEntity::RemoveAbilityEntry(CGdAbilityBase* ability) {
   auto it = std::find(m_abilities.begin(), m_abilities.end(), ability);
-  if (it != m_abilities.end()) m_abilities.erase(it);
+  if (it == m_abilities.end()) return;
+  m_abilities.erase(it);
+  m_abilityTypeBits = 0;
+  for (const CGdAbilityBase* a : m_abilities) m_abilityTypeBits |= AbilityTypeBit(a->GetType());
 }
 
 void CGdEntity::Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) {

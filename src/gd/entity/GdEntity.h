@@ -121,12 +121,16 @@ class CGdEntity : public CGdTriggerBase {
   // Destroys the aspect of the type, if there is one.
   void DeleteAspect(uint16_t type);
   const std::vector<CGdAspect*>& GetAspects() const { return m_aspects; }
-  void AddAbility(CGdAbilityBase* ability) { m_abilities.push_back(ability); }
+  void AddAbility(CGdAbilityBase* ability);
   void RemoveAbilityEntry(CGdAbilityBase* ability);
   const std::vector<CGdAbilityBase*>& GetAbilities() const { return m_abilities; }
   bool HasAbility(uint32_t type) const { return GetAbility(type) != nullptr; }
-  // The first ability of the type, or null.
-  CGdAbilityBase* GetAbility(uint32_t type) const;
+  // The first ability of the type, or null. Asked for abilities that few
+  // entities have, for every entity a fighter sees: the bits answer most
+  // questions without looking at the abilities.
+  CGdAbilityBase* GetAbility(uint32_t type) const {
+    return (m_abilityTypeBits >> (type & 63u) & 1u) != 0 ? FindAbility(type) : nullptr;
+  }
   const CGdAbilityBase* GetAbilityConst(uint32_t type) const { return GetAbility(type); }
   std::vector<CGdAbilityBase*> GetAbilitiesOfType(uint32_t type) const;
   // Destroys the first ability of the type, if there is one.
@@ -143,8 +147,13 @@ class CGdEntity : public CGdTriggerBase {
   template <class Pred>
   bool AnyLiveSpell(Pred pred) const;
 
+  CGdAbilityBase* FindAbility(uint32_t type) const;
+
   SGdEntityRef m_ref;
   std::vector<CGdAbilityBase*> m_abilities;
+  // Bit (type mod 64) set for the type of every ability in the list (and
+  // perhaps others): a clear bit means none of that type.
+  uint64_t m_abilityTypeBits = 0;
   std::vector<CGdAspect*> m_aspects;
   static constexpr size_t kNoSkippedCollision = static_cast<size_t>(-1);
   // Where a savegame's collision record stood among the aspects.

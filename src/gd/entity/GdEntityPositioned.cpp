@@ -1,5 +1,6 @@
 #include "gd/entity/GdEntityPositioned.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <stdexcept>
@@ -355,17 +356,73 @@ void CGdEntityPositioned::SetPosition(const CGeoVector3& position) {
   SetVisPosition(position);
 }
 
+const CGdEntityPositioned::STurned& CGdEntityPositioned::Turned() {
+  uint32_t key[9];
+  const float values[9] = {m_angle.a0, m_angle.a1, m_angle.a2, m_box.min.x, m_box.min.y,
+                           m_box.min.z, m_box.max.x, m_box.max.y, m_box.max.z};
+  for (int i = 0; i < 9; ++i) key[i] = std::bit_cast<uint32_t>(values[i]);
+  if (m_turned.known && std::equal(key, key + 9, m_turned.key)) return m_turned;
+  std::copy(key, key + 9, m_turned.key);
+  m_turned.known = true;
+  for (uint32_t i = 0; i < 3; ++i) {
+    if (m_turned.axisKnown[i] && m_turned.axisKey[i] == key[i]) continue;
+    m_turned.axis[i] = MatrixRotationAxis(i, values[i]);
+    m_turned.axisKey[i] = key[i];
+    m_turned.axisKnown[i] = true;
+  }
+  m_turned.rotation = (m_turned.axis[0] * m_turned.axis[1]) * m_turned.axis[2];
+  const CGeoMatrix33& r = m_turned.rotation;
+  bool finite = true;
+  for (int i = 0; i < 9; ++i) finite = finite && std::isfinite(r.m[i / 3][i % 3]) && std::isfinite(values[i]);
+  if (finite) {
+    // Each coordinate of a turned corner is ((x r0 + y r1) + z r2) + 0, and
+    // the rounded sums grow with each term: the least (greatest) over the
+    // eight corners takes the least (greatest) of each term. Zeros come out
+    // +0 either way (the added +0).
+    for (int j = 0; j < 3; ++j) {
+      const float a[2] = {m_box.min.x * r.m[0][j], m_box.max.x * r.m[0][j]};
+      const float b[2] = {m_box.min.y * r.m[1][j], m_box.max.y * r.m[1][j]};
+      const float c[2] = {m_box.min.z * r.m[2][j], m_box.max.z * r.m[2][j]};
+      m_turned.box.min[j] = ((std::min(a[0], a[1]) + std::min(b[0], b[1])) + std::min(c[0], c[1])) + 0.0f;
+      m_turned.box.max[j] = ((std::max(a[0], a[1]) + std::max(b[0], b[1])) + std::max(c[0], c[1])) + 0.0f;
+    }
+  } else {
+    m_turned.box = BoundingBoxTransform(m_box, CGeoTransform(m_turned.rotation, CGeoVector3()));
+  }
+  m_turned.finite = true;
+  for (int i = 0; i < 3; ++i) {
+    m_turned.finite = m_turned.finite && std::isfinite(m_turned.box.min[i]) && std::isfinite(m_turned.box.max[i]);
+  }
+  return m_turned;
+}
+
 void CGdEntityPositioned::SetWorldPosition(const CGeoVector3& position) {
   const CGeoVector3 old = m_worldPosition;
-  CGeoTransform t;
+  CGdSpatialIndex* index = GetGdSpatialIndex();
   if (m_flags & (kGdPositionedFlagAlignHeading | kGdPositionedFlagAlignNormal)) {
-    t = TerrainAlignedTransform(position);
-  } else {
-    t = CGeoTransform(
-        (MatrixRotationAxis(0, m_angle.a0) * MatrixRotationAxis(1, m_angle.a1)) * MatrixRotationAxis(2, m_angle.a2),
-        position);
+    const CGeoTransform t = TerrainAlignedTransform(position);
+    if (index) index->Move(this, t);
+  } else if (index) {
+    const STurned& turned = Turned();
+    // The box of the corners moved to the position is the turned box moved
+    // there: adding the same term keeps the order of the corners' values.
+    // With a finite term other than -0 every zero among the sums is +0 in
+    // both (the turned box holds +0 for -0, as adding +0 gives).
+    bool shift = turned.finite;
+    for (int i = 0; i < 3; ++i) {
+      shift = shift && std::isfinite(position[i]) && std::bit_cast<uint32_t>(position[i]) != 0x80000000u;
+    }
+    if (shift) {
+      CGeoBox box;
+      for (int i = 0; i < 3; ++i) {
+        box.min[i] = turned.box.min[i] + position[i];
+        box.max[i] = turned.box.max[i] + position[i];
+      }
+      index->MoveBox(this, box);
+    } else {
+      index->Move(this, CGeoTransform(turned.rotation, position));
+    }
   }
-  if (CGdSpatialIndex* index = GetGdSpatialIndex()) index->Move(this, t);
   m_worldPosition = position;
   m_listeners.Notify([this, &old](CGdEntityPositionedListener& l) { l.OnWorldPositionChanged(this, old); });
 }

@@ -123,6 +123,22 @@ class CGdEntityPositioned : public CGdEntity {
   // The transform at the point with the orientation tilted onto the terrain.
   CGeoTransform TerrainAlignedTransform(const CGeoVector3& point) const;
   void TellAngle();
+  // The rotation of the angles (x, then y, then z) and the box turned by it,
+  // for the angles and box it was made for: figures move every step but
+  // seldom turn, and the sines and the eight corners cost more than the move.
+  struct STurned {
+    uint32_t key[9] = {};  // the bits of the three angles and the box
+    bool known = false;
+    bool finite = false;  // the turned box's bounds are finite
+    CGeoMatrix33 rotation;
+    CGeoBox box;
+    // The rotation about each axis, for the bits of its angle: most
+    // entities only ever turn about the vertical.
+    uint32_t axisKey[3] = {};
+    bool axisKnown[3] = {};
+    CGeoMatrix33 axis[3];
+  };
+  const STurned& Turned();
 
   CGeoVector3 m_worldPosition;
   CGeoVector3 m_visPosition;
@@ -130,6 +146,7 @@ class CGdEntityPositioned : public CGdEntity {
   CGeoBox m_box;
   uint8_t m_flags = 0;
   CGdListenerList<CGdEntityPositionedListener> m_listeners;
+  STurned m_turned;  // a cache, never saved
 };
 
 // The registered entity of the id (or reference) when it is a positioned

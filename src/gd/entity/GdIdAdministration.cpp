@@ -54,7 +54,10 @@ void CGdIdAdministration::RegisterEntity(CGdEntity* entity) {
   if (category == kGdCategoryWorld && m_world && m_world != entity) {
     throw std::runtime_error("CGdIdAdministration::RegisterEntity: a second world (id " + std::to_string(id) + ")");
   }
-  if (category != kGdCategoryWorld) m_ids[id] = entity;
+  if (category != kGdCategoryWorld) {
+    m_ids[id] = entity;
+    SetDirect(id, entity);
+  }
   m_categories[category][id] = entity;
   if (category == kGdCategoryWorld) m_world = entity;
   m_listeners.Notify([entity](CGdIdAdministrationListener& l) { l.OnEntityCreate(entity); });
@@ -77,7 +80,10 @@ void CGdIdAdministration::UnregisterEntity(CGdEntity* entity) {
   bool registered = false;
   if (category != kGdCategoryWorld) {
     auto it = m_ids.find(id);
-    if (it != m_ids.end() && it->second == entity) m_ids.erase(it);
+    if (it != m_ids.end() && it->second == entity) {
+      m_ids.erase(it);
+      SetDirect(id, nullptr);
+    }
   }
   if (auto cat = m_categories.find(category); cat != m_categories.end()) {
     auto it = cat->second.find(id);
@@ -94,9 +100,18 @@ void CGdIdAdministration::UnregisterEntity(CGdEntity* entity) {
 
 CGdWorld* CGdIdAdministration::GetWorld() const { return static_cast<CGdWorld*>(m_world); }
 
-CGdEntity* CGdIdAdministration::GetEntity(uint32_t id) const {
+CGdEntity* CGdIdAdministration::GetEntityBeyondDirect(uint32_t id) const {
   auto it = m_ids.find(id);
   return it == m_ids.end() ? nullptr : it->second;
+}
+
+void CGdIdAdministration::SetDirect(uint32_t id, CGdEntity* entity) {
+  if (id >= kDirectIds) return;
+  if (id >= m_direct.size()) {
+    if (!entity) return;
+    m_direct.resize(std::max<size_t>(id + 1, 2 * m_direct.size()), nullptr);
+  }
+  m_direct[id] = entity;
 }
 
 bool CGdIdAdministration::IsRefValid(const SGdEntityRef& ref) const {
@@ -272,7 +287,10 @@ void CGdIdAdministration::DeleteAllEntities() {
     // The destructor unregisters the entity; make sure the loop moves on even
     // if it was registered under an id it no longer carries.
     auto it = m_ids.find(id);
-    if (it != m_ids.end() && it->second == entity) m_ids.erase(it);
+    if (it != m_ids.end() && it->second == entity) {
+      m_ids.erase(it);
+      SetDirect(id, nullptr);
+    }
   }
   if (m_world) {
     CGdEntity* world = m_world;
@@ -281,6 +299,7 @@ void CGdIdAdministration::DeleteAllEntities() {
   }
   m_nextId = 1;
   m_ids.clear();
+  m_direct.clear();
   m_categories.clear();
   m_scriptTags.clear();
 }

@@ -64,7 +64,10 @@ class CGdIdAdministration {
   void UnregisterEntity(CGdEntity* entity);
 
   // Never the world.
-  CGdEntity* GetEntity(uint32_t id) const;
+  CGdEntity* GetEntity(uint32_t id) const {
+    if (id < kDirectIds) return id < m_direct.size() ? m_direct[id] : nullptr;
+    return GetEntityBeyondDirect(id);
+  }
   // By the reference's id only.
   CGdEntity* GetEntityByRef(const SGdEntityRef& ref) const { return GetEntity(ref.id); }
   bool EntityExists(uint32_t id) const { return GetEntity(id) != nullptr; }
@@ -152,8 +155,16 @@ class CGdIdAdministration {
   void WriteDesyncDumps(uint32_t step) const;
 
  private:
+  CGdEntity* GetEntityBeyondDirect(uint32_t id) const;
+  // Keeps the table below in step with m_ids.
+  void SetDirect(uint32_t id, CGdEntity* entity);
+
   uint32_t m_nextId;
   EntityMap m_ids;
+  // The entries of m_ids with ids below kDirectIds by id (null for none):
+  // entities are looked up by id far more often than they come and go.
+  static constexpr uint32_t kDirectIds = 1u << 20;
+  std::vector<CGdEntity*> m_direct;
   std::map<uint32_t, EntityMap> m_categories;
   CGdEntity* m_world = nullptr;  // the registered category-8 entity
   CGdListenerList<CGdIdAdministrationListener> m_listeners;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <typeinfo>
 #include <vector>
 
 #include "gd/core/GdServices.h"
@@ -33,27 +33,43 @@ CGdObjectResource* FindResourceDeposit(const SGdPoint2& point, float radius, uin
   IGdPathGrid* grid = GetGdPathGrid();
   CGdObjectResource* best = nullptr;
   float bestScore = kNoScore;
-  // Each deposit is measured once, though the rings find the inner ones again.
-  std::map<uint32_t, float> measured;
+  // Each deposit is looked at once, though the rings find the inner ones
+  // again: whether it can be reached and, if so, its distance then.
+  struct SMeasured {
+    uint32_t id;
+    bool reachable;
+    float distance;
+  };
+  std::vector<SMeasured> measured;  // by id
+  CGdSpatialQuery query;
   for (int ring = 1; ring <= kRings; ++ring) {
     const float r = static_cast<float>(ring) * 0.2f * radius;
-    CGdSpatialQuery query;
+    query.Clear();
     query.QueryCircle(point, r, SGdCategoryMask::Of(kGdCategoryObjectResource));
     while (CGdEntityPositioned* e = query.Next()) {
-      auto* deposit = dynamic_cast<CGdObjectResource*>(e);
+      auto* deposit = typeid(*e) == typeid(CGdObjectResource) ? static_cast<CGdObjectResource*>(e)
+                                                              : dynamic_cast<CGdObjectResource*>(e);
       if (!deposit || deposit->GetGood() != good || deposit->GetResourceAmountFree() < CGdObjectResource::kLoad) {
         continue;
       }
-      const SGdPoint2 at{deposit->GetPosition().x, deposit->GetPosition().z};
-      if (grid && (grid->GetSector(deposit->GetPosition()) == 0 || !grid->AreInSameSector(point, at))) continue;
-      float distance = 0.0f;
-      if (auto it = measured.find(deposit->GetId()); it != measured.end()) {
-        distance = it->second;
-      } else {
-        distance = Straight(point, at);
-        if (distance < bestScore && grid) distance = grid->GetRangePathLength(point.x, point.y, at.x, at.y, 0.0f, kReach);
-        measured[deposit->GetId()] = distance;
+      const uint32_t id = deposit->GetId();
+      auto seen = std::lower_bound(measured.begin(), measured.end(), id,
+                                   [](const SMeasured& m, uint32_t key) { return m.id < key; });
+      if (seen == measured.end() || seen->id != id) {
+        const SGdPoint2 at{deposit->GetPosition().x, deposit->GetPosition().z};
+        SMeasured m{id, true, 0.0f};
+        if (grid && (grid->GetSector(deposit->GetPosition()) == 0 || !grid->AreInSameSector(point, at))) {
+          m.reachable = false;
+        } else {
+          m.distance = Straight(point, at);
+          if (m.distance < bestScore && grid) {
+            m.distance = grid->GetRangePathLength(point.x, point.y, at.x, at.y, 0.0f, kReach);
+          }
+        }
+        seen = measured.insert(seen, m);
       }
+      if (!seen->reachable) continue;
+      const float distance = seen->distance;
       if (!(radius > distance)) continue;
       const float score = kIncomingWeight * static_cast<float>(deposit->GetIncoming()) + distance;
       if (score < bestScore) {

@@ -4,6 +4,7 @@
 #include "base/BaseStream.h"
 #include "gd/core/GdDump.h"
 #include "gd/core/GdServices.h"
+#include "gd/entity/GdEntityCast.h"
 #include "gd/entity/GdEntityPositioned.h"
 #include "gd/entity/GdIdAdministration.h"
 
@@ -46,7 +47,7 @@ SGdPoint2 CGdTarget::GetPosition(bool refresh) {
     case kGdCategoryObjectResource: {
       // The entity itself, alive or not: a corpse is followed.
       const CGdIdAdministration* registry = GetGdIdAdministration();
-      if (const auto* e = dynamic_cast<const CGdEntityPositioned*>(registry->GetEntityByRef(ref))) {
+      if (const auto* e = GdAsPositioned(registry->GetEntityByRef(ref))) {
         x = e->GetWorldPosition().x;
         y = e->GetWorldPosition().z;
       }

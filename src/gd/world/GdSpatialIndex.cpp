@@ -120,11 +120,25 @@ CGdSpatialIndex::CGdSpatialIndex(uint16_t sizeX, uint16_t sizeY)
       }
     }
   }
+  for (uint32_t k = 0; k <= kFinestCells; ++k) {
+    m_bounds[0][k] = static_cast<float>(k) * m_cellWidth + m_box.min.x;
+    m_bounds[1][k] = static_cast<float>(k) * m_cellDepth + m_box.min.z;
+  }
+  m_narrowestCell = static_cast<double>(m_bounds[0][1]) - static_cast<double>(m_bounds[0][0]);
+  for (uint32_t axis = 0; axis < 2; ++axis) {
+    for (uint32_t k = 0; k < kFinestCells; ++k) {
+      m_narrowestCell = std::min(m_narrowestCell, static_cast<double>(m_bounds[axis][k + 1]) -
+                                                      static_cast<double>(m_bounds[axis][k]));
+    }
+  }
 }
 
 bool CGdSpatialIndex::EntityBox(const CGdEntityPositioned* entity, const CGeoTransform& transform,
                                 CGeoBox& out) const {
-  CGeoBox b = BoundingBoxTransform(entity->GetLocalBox(), transform);
+  return ClampedBox(BoundingBoxTransform(entity->GetLocalBox(), transform), out);
+}
+
+bool CGdSpatialIndex::ClampedBox(CGeoBox b, CGeoBox& out) const {
   for (int i = 0; i < 3; ++i) {
     if (b.min[i] > m_box.max[i] || b.max[i] < m_box.min[i]) return false;
   }
@@ -199,7 +213,9 @@ void CGdSpatialIndex::RaiseAncestors(SNodeId n, float value) {
 
 void CGdSpatialIndex::CountSubtree(SNodeId n, int32_t delta) {
   for (;;) {
-    m_nodes[SlotOf(n.level, n.ix, n.iz)].subtree += static_cast<uint32_t>(delta);
+    const uint32_t slot = SlotOf(n.level, n.ix, n.iz);
+    m_nodes[slot].subtree += static_cast<uint32_t>(delta);
+    m_subtree[slot] = m_nodes[slot].subtree;
     if (n.level == 1) return;
     --n.level;
     n.ix >>= 1;
@@ -240,8 +256,13 @@ void CGdSpatialIndex::Insert(CGdEntityPositioned* entity) {
 
 void CGdSpatialIndex::Move(CGdEntityPositioned* entity, const CGeoTransform& transform) {
   if (entity->GetCategory() >= kGdCategoryCount) return;
+  MoveBox(entity, BoundingBoxTransform(entity->GetLocalBox(), transform));
+}
+
+void CGdSpatialIndex::MoveBox(CGdEntityPositioned* entity, const CGeoBox& transformed) {
+  if (entity->GetCategory() >= kGdCategoryCount) return;
   CGeoBox box;
-  if (!EntityBox(entity, transform, box)) return;
+  if (!ClampedBox(transformed, box)) return;
   const SNodeId n = NodeFor(box);
   const uint32_t slot = SlotOf(n.level, n.ix, n.iz);
   auto it = m_entries.find(entity);
@@ -441,11 +462,54 @@ CGdSpatialIndex::SCellRect CGdSpatialIndex::CellsOf(float minX, float minZ, floa
   return cells;
 }
 
+template <class BeforeEnd, class AfterStart>
+CGdSpatialIndex::SCellRect CGdSpatialIndex::ExactCells(const BeforeEnd& beforeEnd,
+                                                       const AfterStart& afterStart) const {
+  SCellRect cells;
+  uint32_t first[2], last[2];
+  for (uint32_t axis = 0; axis < 2; ++axis) {
+    const float* bounds = m_bounds[axis];
+    // The first cell whose end the test keeps and the first one past the
+    // cells whose start it keeps.
+    uint32_t lo = 0, hi = kFinestCells;
+    while (lo < hi) {
+      const uint32_t mid = (lo + hi) / 2;
+      if (beforeEnd(axis, bounds[mid + 1])) {
+        hi = mid;
+      } else {
+        lo = mid + 1;
+      }
+    }
+    first[axis] = lo;
+    lo = 0;
+    hi = kFinestCells;
+    while (lo < hi) {
+      const uint32_t mid = (lo + hi) / 2;
+      if (afterStart(axis, bounds[mid])) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    last[axis] = lo;  // one past
+  }
+  if (first[0] >= last[0] || first[1] >= last[1]) {
+    cells.empty = true;
+    return cells;
+  }
+  cells.x0 = first[0];
+  cells.x1 = last[0] - 1;
+  cells.z0 = first[1];
+  cells.z1 = last[1] - 1;
+  return cells;
+}
+
 bool CGdSpatialIndex::MayHold(SNodeId n, const SCellRect& cells) const {
+  // The cells first: they spare loading the nodes beside the query.
   const uint32_t shift = kDepth - n.level;
-  return m_nodes[SlotOf(n.level, n.ix, n.iz)].subtree != 0 && !cells.empty && (n.ix << shift) <= cells.x1 &&
-         (((n.ix + 1) << shift) - 1) >= cells.x0 && (n.iz << shift) <= cells.z1 &&
-         (((n.iz + 1) << shift) - 1) >= cells.z0;
+  return !cells.empty && (n.ix << shift) <= cells.x1 && (((n.ix + 1) << shift) - 1) >= cells.x0 &&
+         (n.iz << shift) <= cells.z1 && (((n.iz + 1) << shift) - 1) >= cells.z0 &&
+         m_subtree[SlotOf(n.level, n.ix, n.iz)] != 0;
 }
 
 // Depth first from the root, each node before its children and the children
@@ -454,11 +518,15 @@ bool CGdSpatialIndex::MayHold(SNodeId n, const SCellRect& cells) const {
 template <class Classify, class Inside, class Intersect>
 void CGdSpatialIndex::WalkNodes(const SCellRect& cells, const Classify& classify, const Inside& inside,
                                 const Intersect& intersect) const {
-  SNodeId stack[4 * kDepth];
+  // Node ids packed in one word each: a stack of three-word records is
+  // written and read back in different widths, which stalls every read.
+  auto pack = [](SNodeId n) { return n.level << 16 | n.iz << 8 | n.ix; };
+  uint32_t stack[4 * kDepth];
   uint32_t depth = 0;
-  if (MayHold({1, 0, 0}, cells)) stack[depth++] = {1, 0, 0};
+  if (MayHold({1, 0, 0}, cells)) stack[depth++] = pack({1, 0, 0});
   while (depth != 0) {
-    const SNodeId n = stack[--depth];
+    const uint32_t packed = stack[--depth];
+    const SNodeId n{packed >> 16, packed & 0xFFu, (packed >> 8) & 0xFFu};
     const CGdSpatialNode& node = m_nodes[SlotOf(n.level, n.ix, n.iz)];
     const EGeoClass cls = classify(CGeoBox(node.minX, 0.0f, node.minZ, node.maxX, node.top, node.maxZ));
     if (cls == kGeoInside) {
@@ -472,7 +540,7 @@ void CGdSpatialIndex::WalkNodes(const SCellRect& cells, const Classify& classify
     const uint32_t x = n.ix * 2, z = n.iz * 2, l = n.level + 1;
     const SNodeId children[4] = {{l, x + 1, z + 1}, {l, x, z + 1}, {l, x + 1, z}, {l, x, z}};
     for (const SNodeId& child : children) {
-      if (MayHold(child, cells)) stack[depth++] = child;
+      if (MayHold(child, cells)) stack[depth++] = pack(child);
     }
   }
 }
@@ -486,16 +554,23 @@ void CGdSpatialIndex::Walk(const SCellRect& cells, CGdSpatialQuery& query, SGdCa
 }
 
 template <class Accept>
-void CGdSpatialIndex::WalkRay(SNodeId n, CGdSpatialQuery& query, SGdCategoryMask mask, const Accept& hits) const {
-  if (n.level > kDepth) return;
+void CGdSpatialIndex::WalkRay(SNodeId n, const SCellRect& cells, CGdSpatialQuery& query, SGdCategoryMask mask,
+                              const Accept& hits) const {
+  if (n.level > kDepth || !MayHold(n, cells)) return;
   const CGdSpatialNode& node = m_nodes[SlotOf(n.level, n.ix, n.iz)];
-  if (node.subtree == 0 || !hits(GetNodeBox(n.level, n.ix, n.iz))) return;
-  CollectAccepted(node, query, mask, hits);
+  if (!hits(GetNodeBox(n.level, n.ix, n.iz))) return;
+  if ((node.categories & mask.low) != 0) {
+    // The ray test is dear and most entries along a line are of other
+    // categories: the category first.
+    for (const SGdSpatialEntry& e : node.entries) {
+      if (((mask.low >> e.category) & 1u) != 0 && hits(e.box)) query.m_results.push_back(e.entity);
+    }
+  }
   const uint32_t x = n.ix * 2, z = n.iz * 2, l = n.level + 1;
-  WalkRay({l, x, z}, query, mask, hits);
-  WalkRay({l, x + 1, z}, query, mask, hits);
-  WalkRay({l, x, z + 1}, query, mask, hits);
-  WalkRay({l, x + 1, z + 1}, query, mask, hits);
+  WalkRay({l, x, z}, cells, query, mask, hits);
+  WalkRay({l, x + 1, z}, cells, query, mask, hits);
+  WalkRay({l, x, z + 1}, cells, query, mask, hits);
+  WalkRay({l, x + 1, z + 1}, cells, query, mask, hits);
 }
 
 void CGdSpatialIndex::QueryAll(CGdSpatialQuery& query, SGdCategoryMask mask) const {
@@ -526,10 +601,35 @@ void CGdSpatialIndex::QueryNearPoint(CGdSpatialQuery& query, const CGeoVector3& 
   QueryBox(query, box, mask);
 }
 
+CGdSpatialIndex::SCellRect CGdSpatialIndex::CylinderCells(const CGeoCylinder& c) const {
+  // The ground half of the cylinder's overlap test, bound by bound.
+  const float before[2] = {c.x - c.radius, c.z - c.radius};
+  const float past[2] = {c.x + c.radius, c.z + c.radius};
+  return ExactCells([&](uint32_t axis, float end) { return !(before[axis] > end); },
+                    [&](uint32_t axis, float start) { return !(past[axis] <= start); });
+}
+
+bool CGdSpatialIndex::MeetsEveryNodeInItsCells(const CGeoCylinder& c) const {
+  // Every node box reaches from 0 to a Top of at least 0, so a cylinder
+  // from 0 or below to above 0 meets it in height; its cells hold exactly
+  // the nodes it meets on the ground. None lies wholly inside: a node is at
+  // least one finest cell wide, so one of its corners lies more than 1.1
+  // radii from a finite centre.
+  return c.base <= 0.0f && c.GetTop() > 0.0f && std::isfinite(c.x) && std::isfinite(c.z) &&
+         2.0 * std::fabs(static_cast<double>(c.radius)) <= 0.9 * m_narrowestCell;
+}
+
 void CGdSpatialIndex::QueryCylinder(CGdSpatialQuery& query, const CGeoCylinder& cylinder, SGdCategoryMask mask) const {
-  const float r = cylinder.radius;
-  Walk(CellsOf(cylinder.x - r, cylinder.z - r, cylinder.x + r, cylinder.z + r), query, mask,
-       [&cylinder](const CGeoBox& node) { return cylinder.ClassifyBox(node); }, CCylinderEntryTest(cylinder));
+  const SCellRect cells = CylinderCells(cylinder);
+  if (MeetsEveryNodeInItsCells(cylinder)) {
+    // The classification of each node would only say "intersect".
+    WalkNodes(
+        cells, [](const CGeoBox&) { return kGeoIntersect; }, [](SNodeId) {},
+        [&](const CGdSpatialNode& node) { CollectAccepted(node, query, mask, CCylinderEntryTest(cylinder)); });
+    return;
+  }
+  Walk(cells, query, mask, [&cylinder](const CGeoBox& node) { return cylinder.ClassifyBox(node); },
+       CCylinderEntryTest(cylinder));
 }
 
 void CGdSpatialIndex::QueryCircle(CGdSpatialQuery& query, const CGeoVector3& p, float radius,
@@ -547,24 +647,26 @@ void CGdSpatialIndex::VisitCylinderEntries(const CGeoCylinder& cylinder, SGdCate
       if (((mask.low >> e.category) & 1u) & (all | cylinder.OverlapsBox(e.box))) visit(context, e);
     }
   };
-  const float r = cylinder.radius;
   // A node wholly inside takes its whole subtree, as CollectSubtree does.
   WalkNodes(
-      CellsOf(cylinder.x - r, cylinder.z - r, cylinder.x + r, cylinder.z + r),
+      CylinderCells(cylinder),
       [&cylinder](const CGeoBox& node) { return cylinder.ClassifyBox(node); },
       [&](SNodeId n) { VisitSubtree(n, [&](const CGdSpatialNode& node) { take(node, true); }); },
       [&](const CGdSpatialNode& node) { take(node, false); });
 }
 
 void CGdSpatialIndex::QuerySphere(CGdSpatialQuery& query, const CGeoSphere& sphere, SGdCategoryMask mask) const {
-  // The sphere classifies axis by axis: a node farther than the radius from
-  // the centre along x or z is outside, so only the cells around the centre
-  // are classified. A negative radius still takes the nodes that hold the
-  // centre.
-  const float r = std::fabs(sphere.radius);
-  const CGeoVector3& c = sphere.center;
-  Walk(CellsOf(c.x - r, c.z - r, c.x + r, c.z + r), query, mask,
-       [&sphere](const CGeoBox& node) { return sphere.ClassifyBox(node); }, CSphereEntryTest(sphere));
+  // The sphere classifies axis by axis: a node whose start lies beyond the
+  // centre by more than the radius, or whose end lies that far before it, is
+  // outside (the same comparisons as its classification), so only the
+  // cells that pass both on x and z are classified.
+  const float c[2] = {sphere.center.x, sphere.center.z};
+  const float r = sphere.radius;
+  const SCellRect cells =
+      ExactCells([&](uint32_t axis, float end) { return !(c[axis] > end && c[axis] - end > r); },
+                 [&](uint32_t axis, float start) { return !(c[axis] < start && start - c[axis] > r); });
+  Walk(cells, query, mask, [&sphere](const CGeoBox& node) { return sphere.ClassifyBox(node); },
+       CSphereEntryTest(sphere));
 }
 
 void CGdSpatialIndex::QueryOrientedBox(CGdSpatialQuery& query, const CGeoOBB& box, SGdCategoryMask mask) const {
@@ -581,7 +683,14 @@ void CGdSpatialIndex::QueryFrustum(CGdSpatialQuery& query, const SGeoPlaneSet& p
 void CGdSpatialIndex::QueryRay(CGdSpatialQuery& query, const CGeoRay& ray, float maxDistance,
                                SGdCategoryMask mask) const {
   const float length = ray.direction.Length();
-  WalkRay({1, 0, 0}, query, mask, [&](const CGeoBox& box) {
+  // A box is hit where the ray enters it (or at the origin, from inside),
+  // no farther along than the end below: only nodes in the cells round the
+  // segment can be hit. Bounds that are not finite take every cell.
+  const CGeoVector3 end = ray.origin + ray.direction * (maxDistance / length);
+  const CGeoVector3& o = ray.origin;
+  const SCellRect cells =
+      CellsOf(std::min(o.x, end.x), std::min(o.z, end.z), std::max(o.x, end.x), std::max(o.z, end.z));
+  WalkRay({1, 0, 0}, cells, query, mask, [&](const CGeoBox& box) {
     const SGeoHit hit = ray.IntersectBox(box);
     return hit.IsHit() && hit.GetT() * length <= maxDistance;
   });

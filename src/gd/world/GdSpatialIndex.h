@@ -77,6 +77,9 @@ class CGdSpatialIndex {
   void Insert(CGdEntityPositioned* entity);
   // Updates the entry for the entity's new transform.
   void Move(CGdEntityPositioned* entity, const CGeoTransform& transform);
+  // The same with the box of its local box under that transform, worked out
+  // by the caller.
+  void MoveBox(CGdEntityPositioned* entity, const CGeoBox& transformed);
   // Removing an entity without an entry does nothing.
   void Remove(const CGdEntityPositioned* entity);
   bool Contains(const CGdEntityPositioned* entity) const { return m_entries.count(entity) != 0; }
@@ -146,6 +149,20 @@ class CGdSpatialIndex {
     bool empty = false;
   };
   SCellRect CellsOf(float minX, float minZ, float maxX, float maxZ) const;
+  // The exact cells of a shape whose node test is, on the ground axes, one
+  // test of the node's lower bound and one of its upper bound, each
+  // monotonic in the bound: beforeEnd(axis, bound) holds when the shape
+  // does not lie wholly beyond a node ending there (false, then true as
+  // the bound grows), afterStart(axis, bound) when it does not lie wholly
+  // before a node starting there (true, then false). Every node bound is one
+  // of the finest cells' bounds, so a node lies in these cells exactly when
+  // the test keeps it on both axes.
+  template <class BeforeEnd, class AfterStart>
+  SCellRect ExactCells(const BeforeEnd& beforeEnd, const AfterStart& afterStart) const;
+  SCellRect CylinderCells(const CGeoCylinder& cylinder) const;
+  // Whether the cylinder meets every node in its cells and holds none
+  // wholly, so that its walk needs no node tests.
+  bool MeetsEveryNodeInItsCells(const CGeoCylinder& cylinder) const;
   // Whether a node may lie in the query's cells and holds anything.
   bool MayHold(SNodeId node, const SCellRect& cells) const;
   static constexpr uint32_t kLevelBase[kDepth + 1] = {0, 0, 1, 5, 21, 85, 341};
@@ -153,6 +170,8 @@ class CGdSpatialIndex {
   // The entity's box under a transform, clamped to the index box; false when
   // it lies outside (or is all zero).
   bool EntityBox(const CGdEntityPositioned* entity, const CGeoTransform& transform, CGeoBox& out) const;
+  // The same for the transformed box.
+  bool ClampedBox(CGeoBox b, CGeoBox& out) const;
   SNodeId NodeFor(const CGeoBox& box) const;
   CGdSpatialNode& NodeAt(uint32_t slot);
   void InsertBox(CGdEntityPositioned* entity, const CGeoBox& box);
@@ -180,12 +199,20 @@ class CGdSpatialIndex {
   void WalkNodes(const SCellRect& cells, const Classify& classify, const Inside& inside,
                  const Intersect& intersect) const;
   template <class Accept>
-  void WalkRay(SNodeId node, CGdSpatialQuery& query, SGdCategoryMask mask, const Accept& hits) const;
+  void WalkRay(SNodeId node, const SCellRect& cells, CGdSpatialQuery& query, SGdCategoryMask mask,
+               const Accept& hits) const;
 
   std::vector<CGdSpatialNode> m_nodes;
   CGeoBox m_box;
   float m_cellWidth;
   float m_cellDepth;
+  // The bounds of the finest cells along x (axis 0) and z (axis 1), as
+  // every node's box has them.
+  float m_bounds[2][kFinestCells + 1];
+  double m_narrowestCell = 0.0;  // the smallest width of a finest cell
+  // Each node's subtree count again, side by side: the walks look at the
+  // counts of many nodes whose other fields they never need.
+  uint32_t m_subtree[kSlotCount] = {};
   // Where each entity's entry lies; looked up, never iterated.
   std::unordered_map<const CGdEntityPositioned*, uint32_t> m_entries;
 };

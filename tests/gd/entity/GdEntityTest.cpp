@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/BaseMemoryStream.h"
+#include "gd/ability/GdAbilityBase.h"
 #include "gd/ability/GdAbilityFactory.h"
 #include "gd/aspect/GdAspectAttackable.h"
 #include "support/GdSimHarness.h"
@@ -31,6 +32,12 @@ std::string LoadError(const std::string& record, uint32_t mode) {
   }
   return "";
 }
+
+class CEntityTestAbility : public CGdAbilityBase {
+ public:
+  CEntityTestAbility(CGdEntity* owner, uint32_t type) : CGdAbilityBase(owner, type) {}
+  int Trigger(uint32_t) override { return 1; }
+};
 
 class GdEntityTest : public ::testing::Test {
  protected:
@@ -134,6 +141,28 @@ TEST_F(GdEntityTest, DestructionEndsTheSpellsAndDropsEntriesEndingLeaves) {
   e->AddSpell(9999, kSpellFrenzy);  // an entity that is gone
   delete e;
   EXPECT_TRUE(attached->IsEnded());
+}
+
+// Types 7, 71 and 135 share a bit of the set that answers most lookups:
+// each is found while it is there and not once it is gone, whoever went first.
+TEST_F(GdEntityTest, AbilitiesAreFoundByTypeWhileTheyAreThere) {
+  CTestEntity* e = Thing();
+  EXPECT_EQ(e->GetAbility(7), nullptr);
+  auto* seven = new CEntityTestAbility(e, 7);
+  auto* other = new CEntityTestAbility(e, 71);
+  auto* second = new CEntityTestAbility(e, 7);
+  EXPECT_EQ(e->GetAbility(7), seven);
+  EXPECT_EQ(e->GetAbility(71), other);
+  EXPECT_EQ(e->GetAbility(135), nullptr);
+  EXPECT_EQ(e->GetAbility(8), nullptr);
+  delete seven;
+  EXPECT_EQ(e->GetAbility(7), second);
+  e->RemoveAbility(7);
+  EXPECT_EQ(e->GetAbility(7), nullptr);
+  EXPECT_TRUE(e->HasAbility(71));
+  delete other;
+  EXPECT_FALSE(e->HasAbility(71));
+  EXPECT_TRUE(e->GetAbilities().empty());
 }
 
 TEST_F(GdEntityTest, TheAttackTestFollowsTheAttackerAndItsTeam) {

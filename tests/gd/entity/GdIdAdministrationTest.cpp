@@ -237,6 +237,27 @@ TEST_F(GdIdAdministrationTest, DeleteAllEntitiesRestartsTheIds) {
   EXPECT_EQ(ids->GetNewID(), 1u);
 }
 
+// Small ids are answered from a table and large ones from the map: both
+// follow registering, unregistering and deleting everything.
+TEST_F(GdIdAdministrationTest, LookupFollowsEntitiesAtSmallAndLargeIds) {
+  for (uint32_t first : {5u, (1u << 20) - 1, 0x80000000u}) {
+    SCOPED_TRACE(first);
+    ids->SetNextID(first);
+    auto* a = GdTestSpawn<CTestEntity>(kGdCategoryObject);
+    auto* b = GdTestSpawn<CTestEntity>(kGdCategoryFigure);
+    EXPECT_EQ(a->GetId(), first);
+    EXPECT_EQ(ids->GetEntity(first), a);
+    EXPECT_EQ(ids->GetEntity(first + 1), b);
+    EXPECT_EQ(ids->GetEntity(first + 2), nullptr);
+    EXPECT_EQ(ids->GetEntity(first + 4096), nullptr);
+    delete a;
+    EXPECT_EQ(ids->GetEntity(first), nullptr);
+    EXPECT_EQ(ids->GetEntity(first + 1), b);
+    ids->DeleteAllEntities();
+    EXPECT_EQ(ids->GetEntity(first + 1), nullptr);
+  }
+}
+
 TEST(GdEntityIdList, Helpers) {
   CGdEntityIdList list = {4, 5, 4};
   EXPECT_TRUE(GdIdListContains(list, 5));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -273,6 +274,75 @@ bool ExpectedBox(const CGdEntityPositioned& e, const CGeoTransform& t, const CGe
   return true;
 }
 
+// A move files the box of the local box under the entity's angles (about x,
+// then y, then z) at the new position, bit for bit: zeros of either sign in
+// the box, the angles or the position, turning and standing still alike.
+TEST_F(GdSpatialIndexTest, MovesFileTheTransformedBoxBitForBit) {
+  auto* e = Put(kGdCategoryFigure, CGeoBox(-0.5f, -0.0f, -0.0f, 0.0f, 2.0f, 0.75f), {10, 0, 10});
+  struct SCase {
+    float a0, a1, a2;
+    CGeoVector3 at;
+  };
+  const SCase cases[] = {
+      {0.0f, 0.0f, 0.0f, {10.0f, 0.0f, 10.0f}},     {0.0f, 0.0f, 0.0f, {10.0f, -0.0f, 10.0f}},
+      {0.0f, 0.0f, 0.0f, {-0.0f, 1.0f, 0.0f}},      {0.0f, 1.25f, 0.0f, {12.5f, 0.0f, 11.0f}},
+      {0.0f, 1.25f, 0.0f, {12.5f, 3.0f, 11.5f}},    {-0.0f, 3.1415927f, 0.0f, {0.5f, -0.0f, 0.25f}},
+      {0.3f, 2.0f, -0.2f, {100.0f, 7.0f, 100.0f}},  {0.3f, 2.0f, -0.2f, {100.0f, 0.0f, -0.0f}},
+      {0.0f, 4.7123890f, 0.0f, {-0.5f, 0.0f, 0.5f}}, {0.0f, 4.7123890f, 0.0f, {250.0f, 0.0f, 255.9f}},
+  };
+  auto bits = [](const CGeoBox& b) {
+    std::vector<uint32_t> r;
+    for (int i = 0; i < 3; ++i) r.push_back(std::bit_cast<uint32_t>(b.min[i]));
+    for (int i = 0; i < 3; ++i) r.push_back(std::bit_cast<uint32_t>(b.max[i]));
+    return r;
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.a0 << " " << c.a1 << " " << c.a2 << " at " << c.at.x << " " << c.at.y
+                                    << " " << c.at.z);
+    e->SetAngleX(c.a0, true);
+    e->SetAngle(c.a1, true);
+    e->SetAngleZ(c.a2, true);
+    e->SetWorldPosition(c.at);
+    const CGeoTransform t(
+        (MatrixRotationAxis(0, c.a0) * MatrixRotationAxis(1, c.a1)) * MatrixRotationAxis(2, c.a2), c.at);
+    CGeoBox expected;
+    ASSERT_TRUE(ExpectedBox(*e, t, Index().GetBox(), expected));
+    ASSERT_NE(Index().FindEntryBox(e), nullptr);
+    EXPECT_EQ(bits(*Index().FindEntryBox(e)), bits(expected));
+  }
+  // Random boxes, angles and places, with zeros of either sign among them;
+  // a third of the moves keep the angles of the one before.
+  std::mt19937 rng(99);
+  auto pick = [&](float a, float b) {
+    const float v = std::uniform_real_distribution<float>(a, b)(rng);
+    const uint32_t roll = rng() % 8;
+    return roll == 0 ? 0.0f : roll == 1 ? -0.0f : v;
+  };
+  float a0 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+  for (int i = 0; i < 400; ++i) {
+    if (i % 40 == 0) {
+      const float x = pick(0.0f, 3.0f), z = pick(0.0f, 3.0f);
+      e->SetBoundingBox(CGeoBox(-x, pick(-1.0f, 0.0f), -z, pick(0.0f, 3.0f), pick(0.0f, 4.0f), z));
+    }
+    if (i % 3 != 0) {
+      a0 = pick(-0.5f, 0.5f);
+      a1 = pick(-7.0f, 7.0f);
+      a2 = pick(-0.5f, 0.5f);
+    }
+    const CGeoVector3 at{pick(-20.0f, 250.0f), pick(-3.0f, 30.0f), pick(-20.0f, 250.0f)};
+    e->SetAngleX(a0, true);
+    e->SetAngle(a1, true);
+    e->SetAngleZ(a2, true);
+    e->SetWorldPosition(at);
+    const CGeoTransform t((MatrixRotationAxis(0, a0) * MatrixRotationAxis(1, a1)) * MatrixRotationAxis(2, a2), at);
+    CGeoBox expected;
+    if (!ExpectedBox(*e, t, Index().GetBox(), expected)) continue;
+    const CGeoBox* filed = Index().FindEntryBox(e);
+    ASSERT_NE(filed, nullptr);
+    ASSERT_EQ(bits(*filed), bits(expected)) << i;
+  }
+}
+
 TEST_F(GdSpatialIndexTest, QueriesAgreeWithBruteForceOnRandomPlacements) {
   std::mt19937 rng(12345);
   auto uni = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
@@ -351,6 +421,22 @@ TEST_F(GdSpatialIndexTest, QueriesAgreeWithBruteForceOnRandomPlacements) {
               return hit.IsHit() && hit.GetT() * length <= maxDistance;
             },
             mask);
+    }
+    // Shapes whose edges fall exactly on cell bounds (-32 + 9 k), from
+    // either side: the walks skip only nodes their tests would refuse.
+    for (int k = 0; k <= 32; k += 3) {
+      for (float r : {4.0f, 4.5f, 9.0f, 0.0f}) {
+        for (float side : {-1.0f, 1.0f}) {
+          const float bound = -32.0f + kCell * static_cast<float>(k);
+          const CGeoVector3 c{bound + side * r, 3.0f, -32.0f + kCell * static_cast<float>((k * 7) % 33) - side * r};
+          const CGeoCylinder cyl(c.x, indexBox.min.y, c.z, r, indexBox.max.y - indexBox.min.y);
+          check("aligned circle", [&](CGdSpatialQuery& q, auto m) { q.QueryCircleAt(c, r, m); },
+                [&](const CGeoBox& b) { return cyl.OverlapsBox(b); }, SGdCategoryMask::All());
+          const CGeoSphere sphere(r, c);
+          check("aligned sphere", [&](CGdSpatialQuery& q, auto m) { Index().QuerySphere(q, sphere, m); },
+                [&](const CGeoBox& b) { return sphere.OverlapsBox(b); }, SGdCategoryMask::All());
+        }
+      }
     }
     // Values that are not numbers fail their comparisons, as in the shapes'
     // own tests: a circle without a radius takes everything, a sphere
