@@ -57,8 +57,8 @@ TEST(CBaseChecksum32, FastPathAgreesWithTheTable) {
     x = x * 1664525u + 1013904223u;
     b = static_cast<uint8_t>(x >> 24);
   }
-  for (size_t size : {0, 1, 15, 63, 64, 65, 79, 80, 127, 128, 129, 191, 255, 256, 511, 512, 513, 767, 768, 1000,
-                      1041, 4096, 65537}) {
+  for (size_t size : {0, 1, 15, 63, 64, 65, 79, 80, 127, 128, 129, 159, 160, 191, 255, 256, 511, 512, 513, 767, 768, 1000,
+                      1023, 1024, 1041, 4096, 65537}) {
     for (size_t offset : {0, 1, 7}) {
       for (uint32_t start : {0u, 0xFFFFFFFFu, 0x9E3779B9u}) {
         EXPECT_EQ(CBaseChecksum32::Update(start, data.data() + offset, size, true),
