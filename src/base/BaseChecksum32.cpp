@@ -64,7 +64,8 @@ __attribute__((target("pclmul,sse4.1"))) inline __m128i fold(__m128i x, __m128i 
 // folded in), then 128 bits to 64 and to 32 by Barrett reduction, and the
 // bytes short of a block by the table. Inlined, so that the wide kernel
 // does not mix its encodings with the older ones (which costs on each switch).
-__attribute__((target("pclmul,sse4.1"), always_inline)) inline uint32_t Crc32Finish(__m128i x1, const uint8_t* p, size_t size) {
+__attribute__((target("pclmul,sse4.1"), always_inline)) inline uint32_t Crc32Finish(__m128i x1, const uint8_t* p,
+                                                                                    size_t size) {
   const __m128i k3k4 = _mm_set_epi64x(0x0ccaa009eLL, 0x1751997d0LL);
   const __m128i k5 = _mm_set_epi64x(0, 0x163cd6124LL);
   const __m128i poly = _mm_set_epi64x(0x1F7011641LL, 0x1DB710641LL);
@@ -123,7 +124,9 @@ MB2_WIDE_TARGET inline __m256i fold2(__m256i x, __m256i k, __m256i next) {
   return _mm256_xor_si256(_mm256_xor_si256(_mm256_clmulepi64_epi128(x, k, 0x00), _mm256_clmulepi64_epi128(x, k, 0x11)),
                           next);
 }
-MB2_WIDE_TARGET inline __m256i load2(const uint8_t* q) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q)); }
+MB2_WIDE_TARGET inline __m256i load2(const uint8_t* q) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+}
 
 MB2_WIDE_TARGET uint32_t Crc32WideClmul(uint32_t crc, const uint8_t* p, size_t size) {
   // Powers of x for folding over 128 and 32 bytes (per lane, as k1k2).

@@ -30,7 +30,9 @@ uint32_t NewId() {
 }
 
 void WriteSpells(CBaseStreamOutput& out, const std::vector<SGdSpellEntry>& spells) {
-  for (const auto& s : spells) StreamWriteRun<uint32_t, uint32_t, uint32_t>(out, s.spellEntityId, s.orderValue, s.spellId);
+  for (const auto& s : spells) {
+    StreamWriteRun<uint32_t, uint32_t, uint32_t>(out, s.spellEntityId, s.orderValue, s.spellId);
+  }
 }
 }  // namespace
 
