@@ -16,6 +16,7 @@
 #include "gd/entity/GdIdAdministration.h"
 #include "log/LogGameStart.h"
 #include "log/LogSaveGame.h"
+#include "log/LogSync.h"
 #include "support/GdTestGame.h"
 #include "support/TempFolder.h"
 
@@ -108,6 +109,15 @@ void BM_ReplayStepSums(benchmark::State& state) {
   CBaseChecksum32 figures;
   main.GetIdAdministration().WriteCategoryCrc(figures, kGdCategoryFigure);
   state.counters["figureBytes"] = static_cast<double>(figures.GetLength());
+  // The bytes of all the entity categories (the world's kept sums and the
+  // scripts' state come on top).
+  CBaseChecksum32 all;
+  for (uint32_t h = 0; h < SLogSyncRecord::kHashCount; ++h) {
+    if (h != SLogSyncRecord::kScripting && h != SLogSyncRecord::kWorld) {
+      main.GetIdAdministration().WriteCategoryCrc(all, LogSyncHashCategory(h));
+    }
+  }
+  state.counters["entityBytes"] = static_cast<double>(all.GetLength());
 }
 BENCHMARK(BM_ReplayStepSums)->Unit(benchmark::kMicrosecond);
 

@@ -41,8 +41,7 @@ void CGdAspectClanMember::Save(CBaseStreamOutput& out, uint32_t mode, CGdListene
 
 void CGdAspectClanMember::WriteCrc(CBaseStreamOutput& out) {
   CGdAspect::WriteCrc(out);
-  StreamWrite<uint32_t>(out, m_groupId);
-  StreamWrite<uint8_t>(out, m_activity);
+  StreamWriteRun<uint32_t, uint8_t>(out, m_groupId, m_activity);
 }
 
 void CGdAspectClanMember::Dump(CBaseStreamTextOutput& out) {

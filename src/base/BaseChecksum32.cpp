@@ -60,12 +60,39 @@ __attribute__((target("pclmul,sse4.1"))) inline __m128i fold(__m128i x, __m128i 
   return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11)), next);
 }
 
-__attribute__((target("pclmul,sse4.1"))) uint32_t Crc32Clmul(uint32_t crc, const uint8_t* p, size_t size) {
-  const __m128i k1k2 = _mm_set_epi64x(0x1c6e41596LL, 0x154442bd4LL);
+// The last 16 to 63 bytes of folding into x1 (the data before them already
+// folded in), then 128 bits to 64 and to 32 by Barrett reduction, and the
+// bytes short of a block by the table. Inlined, so that the wide kernel
+// does not mix its encodings with the older ones (which costs on each switch).
+__attribute__((target("pclmul,sse4.1"), always_inline)) inline uint32_t Crc32Finish(__m128i x1, const uint8_t* p,
+                                                                                    size_t size) {
   const __m128i k3k4 = _mm_set_epi64x(0x0ccaa009eLL, 0x1751997d0LL);
   const __m128i k5 = _mm_set_epi64x(0, 0x163cd6124LL);
   const __m128i poly = _mm_set_epi64x(0x1F7011641LL, 0x1DB710641LL);
   const __m128i mask32 = _mm_set_epi32(0, 0, 0, -1);
+  while (size >= 16) {
+    x1 = fold(x1, k3k4, load(p));
+    p += 16;
+    size -= 16;
+  }
+  __m128i t = _mm_clmulepi64_si128(k3k4, x1, 0x01);
+  x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), t);
+  __m128i x2b = _mm_srli_si128(x1, 4);
+  x1 = _mm_and_si128(x1, mask32);
+  x1 = _mm_xor_si128(_mm_clmulepi64_si128(x1, k5, 0x00), x2b);
+  x2b = x1;
+  x1 = _mm_and_si128(x1, mask32);
+  x1 = _mm_clmulepi64_si128(x1, poly, 0x10);
+  x1 = _mm_and_si128(x1, mask32);
+  x1 = _mm_clmulepi64_si128(x1, poly, 0x00);
+  x1 = _mm_xor_si128(x1, x2b);
+  const auto crc = static_cast<uint32_t>(_mm_extract_epi32(x1, 1));
+  return Crc32Table(crc, p, size);
+}
+
+__attribute__((target("pclmul,sse4.1"))) uint32_t Crc32Clmul(uint32_t crc, const uint8_t* p, size_t size) {
+  const __m128i k1k2 = _mm_set_epi64x(0x1c6e41596LL, 0x154442bd4LL);
+  const __m128i k3k4 = _mm_set_epi64x(0x0ccaa009eLL, 0x1751997d0LL);
   __m128i x1 = _mm_xor_si128(load(p), _mm_cvtsi32_si128(static_cast<int>(crc)));
   __m128i x2 = load(p + 16);
   __m128i x3 = load(p + 32);
@@ -83,28 +110,64 @@ __attribute__((target("pclmul,sse4.1"))) uint32_t Crc32Clmul(uint32_t crc, const
   x1 = fold(x1, k3k4, x2);
   x1 = fold(x1, k3k4, x3);
   x1 = fold(x1, k3k4, x4);
-  while (size >= 16) {
-    x1 = fold(x1, k3k4, load(p));
-    p += 16;
-    size -= 16;
-  }
-  // 128 bits to 64, then to 32 by Barrett reduction.
-  __m128i t = _mm_clmulepi64_si128(k3k4, x1, 0x01);
-  x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), t);
-  __m128i x2b = _mm_srli_si128(x1, 4);
-  x1 = _mm_and_si128(x1, mask32);
-  x1 = _mm_xor_si128(_mm_clmulepi64_si128(x1, k5, 0x00), x2b);
-  x2b = x1;
-  x1 = _mm_and_si128(x1, mask32);
-  x1 = _mm_clmulepi64_si128(x1, poly, 0x10);
-  x1 = _mm_and_si128(x1, mask32);
-  x1 = _mm_clmulepi64_si128(x1, poly, 0x00);
-  x1 = _mm_xor_si128(x1, x2b);
-  crc = static_cast<uint32_t>(_mm_extract_epi32(x1, 1));
-  return Crc32Table(crc, p, size);
+  return Crc32Finish(x1, p, size);
 }
 
+// The same folding two 128-bit lanes at a time (eight in flight), on
+// machines with the wide carry-less multiply: the buffer of field bytes that
+// the per-step checksums take in 1 KB pieces goes about twice as fast. (The
+// 512-bit form is faster alone but slows the code around it down.)
+constexpr size_t kWideMin = 128;
+#define MB2_WIDE_TARGET __attribute__((target("vpclmulqdq,avx2,pclmul,sse4.1")))
+
+MB2_WIDE_TARGET inline __m256i fold2(__m256i x, __m256i k, __m256i next) {
+  return _mm256_xor_si256(_mm256_xor_si256(_mm256_clmulepi64_epi128(x, k, 0x00), _mm256_clmulepi64_epi128(x, k, 0x11)),
+                          next);
+}
+MB2_WIDE_TARGET inline __m256i load2(const uint8_t* q) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+}
+
+MB2_WIDE_TARGET uint32_t Crc32WideClmul(uint32_t crc, const uint8_t* p, size_t size) {
+  // Powers of x for folding over 128 and 32 bytes (per lane, as k1k2).
+  const __m256i k128 = _mm256_broadcastsi128_si256(_mm_set_epi64x(0x14a7fe880LL, 0x1e88ef372LL));
+  const __m256i k32 = _mm256_broadcastsi128_si256(_mm_set_epi64x(0x15a546366LL, 0x0f1da05aaLL));
+  const __m256i start = _mm256_set_epi32(0, 0, 0, 0, 0, 0, 0, static_cast<int>(crc));
+  __m256i x0 = _mm256_xor_si256(load2(p), start);
+  __m256i x1 = load2(p + 32);
+  __m256i x2 = load2(p + 64);
+  __m256i x3 = load2(p + 96);
+  p += 128;
+  size -= 128;
+  while (size >= 128) {
+    x0 = fold2(x0, k128, load2(p));
+    x1 = fold2(x1, k128, load2(p + 32));
+    x2 = fold2(x2, k128, load2(p + 64));
+    x3 = fold2(x3, k128, load2(p + 96));
+    p += 128;
+    size -= 128;
+  }
+  x0 = fold2(x0, k32, x1);
+  x0 = fold2(x0, k32, x2);
+  x0 = fold2(x0, k32, x3);
+  while (size >= 32) {
+    x0 = fold2(x0, k32, load2(p));
+    p += 32;
+    size -= 32;
+  }
+  // The two lanes into the last one.
+  const __m128i k3k4 = _mm_set_epi64x(0x0ccaa009eLL, 0x1751997d0LL);
+  const __m128i x = fold(_mm256_castsi256_si128(x0), k3k4, _mm256_extracti128_si256(x0, 1));
+  // The compiler does not clear the upper halves for a function of its own
+  // target, and the plain code after it would pay for them on every switch.
+  _mm256_zeroupper();
+  return Crc32Finish(x, p, size);
+}
+#undef MB2_WIDE_TARGET
+
 const bool kHasClmul = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+const bool kHasWideClmul =
+    kHasClmul && __builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("avx2");
 #endif
 
 }  // namespace
@@ -113,6 +176,7 @@ uint32_t CBaseChecksum32::Update(uint32_t crc, const void* data, size_t size, bo
   if (!data) return crc;
   const auto* p = static_cast<const uint8_t*>(data);
 #if defined(__x86_64__)
+  if (allowFast && kHasWideClmul && size >= kWideMin) return Crc32WideClmul(crc, p, size);
   if (allowFast && kHasClmul && size >= kClmulMin) return Crc32Clmul(crc, p, size);
 #else
   (void)allowFast;

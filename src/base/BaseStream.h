@@ -176,6 +176,39 @@ inline void StreamWrite(CBaseStreamOutput& out, T value) {
   out.Write(buf, sizeof(T));
 }
 
+// A run of values, the same bytes as one StreamWrite each: the stream's room
+// is checked once for all of them and the values stored at fixed offsets (the
+// per-step checksums write tens of thousands of fields). Without room the run
+// goes through one Write.
+template <StreamScalar... T>
+inline void StreamWriteRun(CBaseStreamOutput& out, T... values) {
+  constexpr size_t kTotal = (sizeof(T) + ...);
+  size_t at = 0;
+  if (uint8_t* room = out.TakeRoom(kTotal)) {
+    ((stream_detail::Place(values, room + at), at += sizeof(T)), ...);
+    return;
+  }
+  uint8_t buf[kTotal];
+  ((stream_detail::Encode(values, buf + at), at += sizeof(T)), ...);
+  out.Write(buf, kTotal);
+}
+
+// `count` values from memory, the same bytes as one StreamWrite each; on
+// little-endian machines their image is the stored form and is copied whole.
+template <StreamScalar T>
+inline void StreamWriteArray(CBaseStreamOutput& out, const T* values, size_t count) {
+  if constexpr (std::endian::native == std::endian::little && !std::is_same_v<T, bool>) {
+    const size_t bytes = count * sizeof(T);
+    if (uint8_t* room = out.TakeRoom(bytes)) {
+      std::memcpy(room, values, bytes);
+    } else if (bytes) {
+      out.Write(values, static_cast<uint32_t>(bytes));
+    }
+  } else {
+    for (size_t i = 0; i < count; ++i) StreamWrite(out, values[i]);
+  }
+}
+
 template <StreamScalar T>
 inline CBaseStreamInput& operator>>(CBaseStreamInput& in, T& value) {
   value = StreamRead<T>(in);

@@ -54,22 +54,10 @@ void CGtAttack::Save(CBaseStreamOutput& out) const {
 }
 
 void CGtAttack::WriteCrc(CBaseStreamOutput& out) const {
-  StreamWrite<uint32_t>(out, FightDuration);
-  StreamWrite<uint8_t>(out, WeaponType);
-  StreamWrite<uint8_t>(out, WeaponFlags);
-  StreamWrite<float>(out, Range[0]);
-  StreamWrite<float>(out, Range[1]);
-  StreamWrite<uint32_t>(out, ProcSpell);
-  StreamWrite<uint16_t>(out, ProcChance);
-  StreamWrite<float>(out, ProcSpellPowerFactor);
-  StreamWrite<uint32_t>(out, RodSpell);
-  StreamWrite<float>(out, RodSpellPower);
-  StreamWrite<uint32_t>(out, RightHanded);
-  StreamWrite<uint32_t>(out, static_cast<uint32_t>(Damage.size()));
+  StreamWriteRun(out, FightDuration, WeaponType, WeaponFlags, Range[0], Range[1], ProcSpell, ProcChance,
+                 ProcSpellPowerFactor, RodSpell, RodSpellPower, RightHanded, static_cast<uint32_t>(Damage.size()));
   for (const SGtAttackDamage& d : Damage) {
-    StreamWrite<uint8_t>(out, static_cast<uint8_t>(d.DamageType));
-    StreamWrite<float>(out, d.MinDamage);
-    StreamWrite<float>(out, d.MaxDamage);
+    StreamWriteRun(out, static_cast<uint8_t>(d.DamageType), d.MinDamage, d.MaxDamage);
   }
 }
 

@@ -57,8 +57,8 @@ TEST(CBaseChecksum32, FastPathAgreesWithTheTable) {
     x = x * 1664525u + 1013904223u;
     b = static_cast<uint8_t>(x >> 24);
   }
-  for (size_t size : {0, 1, 15, 63, 64, 65, 79, 80, 127, 128, 129, 191, 255, 256, 511, 512, 513, 767, 768, 1000,
-                      1041, 4096, 65537}) {
+  for (size_t size : {0, 1, 15, 63, 64, 65, 79, 80, 127, 128, 129, 159, 160, 191, 255, 256, 511, 512, 513, 767, 768, 1000,
+                      1023, 1024, 1041, 4096, 65537}) {
     for (size_t offset : {0, 1, 7}) {
       for (uint32_t start : {0u, 0xFFFFFFFFu, 0x9E3779B9u}) {
         EXPECT_EQ(CBaseChecksum32::Update(start, data.data() + offset, size, true),
@@ -118,6 +118,43 @@ TEST(CBaseChecksum32, FieldsInPlaceMatchTheBytes) {
   sum.Reset();
   sum << uint8_t('a') << uint8_t('b') << uint8_t('c');
   EXPECT_EQ(sum.GetValue(), 0xCA6598D0u);
+}
+
+// Runs and arrays of values give the bytes of one StreamWrite each: in a
+// stream without room of its own, and in the checksum's buffer, where a run
+// at every offset meets the end of it.
+TEST(StreamLayout, RunsAndArraysMatchSingleValues) {
+  const float floats[] = {1.5f, -0.0f, 3.0e38f};
+  const bool flags[] = {true, false, true};
+  const auto single = [&](CBaseStreamOutput& out, uint32_t i) {
+    StreamWrite<uint8_t>(out, static_cast<uint8_t>(i));
+    StreamWrite<uint32_t>(out, i * 2654435761u);
+    StreamWrite<uint16_t>(out, static_cast<uint16_t>(i));
+    StreamWrite<double>(out, i * 0.25);
+    for (uint32_t k = 0; k < i % 4; ++k) StreamWrite<float>(out, floats[k]);
+    for (uint32_t k = 0; k < i % 3; ++k) StreamWrite<bool>(out, flags[k]);
+  };
+  const auto grouped = [&](CBaseStreamOutput& out, uint32_t i) {
+    StreamWriteRun<uint8_t, uint32_t, uint16_t, double>(out, static_cast<uint8_t>(i), i * 2654435761u,
+                                                        static_cast<uint16_t>(i), i * 0.25);
+    StreamWriteArray(out, floats, i % 4);
+    StreamWriteArray(out, flags, i % 3);
+  };
+  CBaseMemoryStreamOutput singleBytes;
+  CBaseMemoryStreamOutput groupedBytes;
+  CBaseChecksum32 singleSum;
+  CBaseChecksum32 groupedSum;
+  for (uint32_t i = 0; i < 700; ++i) {
+    single(singleBytes, i);
+    grouped(groupedBytes, i);
+    single(singleSum, i);
+    grouped(groupedSum, i);
+  }
+  ASSERT_EQ(groupedBytes.GetSize(), singleBytes.GetSize());
+  EXPECT_EQ(std::memcmp(groupedBytes.GetData(), singleBytes.GetData(), singleBytes.GetSize()), 0);
+  EXPECT_EQ(groupedSum.GetLength(), singleBytes.GetSize());
+  EXPECT_EQ(groupedSum.GetValue(), singleSum.GetValue());
+  EXPECT_EQ(groupedSum.GetValue(), CBaseChecksum32::Compute(singleBytes.GetData(), singleBytes.GetSize()));
 }
 
 // A subclass that passes its bytes on gets every value through its Write.

@@ -44,8 +44,8 @@ void CGdAbilityBase::Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoad
 }
 
 void CGdAbilityBase::WriteCrc(CBaseStreamOutput& out) {
-  StreamWrite<uint16_t>(out, static_cast<uint16_t>(m_type));
-  m_ownerRef.Write(out);
+  StreamWriteRun<uint16_t, uint32_t, uint32_t, uint32_t>(out, static_cast<uint16_t>(m_type), m_ownerRef.category,
+                                                         m_ownerRef.subCategory, m_ownerRef.id);
 }
 
 void CGdAbilityBase::Dump(CBaseStreamTextOutput& out) {

@@ -51,10 +51,8 @@ void CGdAspect::Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveS
 }
 
 void CGdAspect::WriteCrc(CBaseStreamOutput& out) {
-  StreamWrite<uint16_t>(out, m_type);
-  StreamWrite<uint32_t>(out, m_ownerRef.category);
-  StreamWrite<uint32_t>(out, m_ownerRef.subCategory);
-  StreamWrite<uint32_t>(out, m_ownerRef.id);
+  StreamWriteRun<uint16_t, uint32_t, uint32_t, uint32_t>(out, m_type, m_ownerRef.category, m_ownerRef.subCategory,
+                                                         m_ownerRef.id);
 }
 
 uint32_t CGdAspect::ComputeCrc() {

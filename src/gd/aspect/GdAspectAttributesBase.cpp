@@ -44,11 +44,7 @@ void CGdAspectAttributesBase::Save(CBaseStreamOutput& out, uint32_t mode, CGdLis
 
 void CGdAspectAttributesBase::WriteCrc(CBaseStreamOutput& out) {
   CGdAspect::WriteCrc(out);
-  StreamWrite<float>(out, m_current);
-  StreamWrite<float>(out, m_base);
-  StreamWrite<float>(out, m_equip);
-  StreamWrite<float>(out, m_buff);
-  StreamWrite<uint32_t>(out, m_switchOffRegenCount);
+  StreamWriteRun<float, float, float, float, uint32_t>(out, m_current, m_base, m_equip, m_buff, m_switchOffRegenCount);
 }
 
 void CGdAspectAttributesBase::Dump(CBaseStreamTextOutput& out) {

@@ -24,8 +24,9 @@ CGdAspectCollisionBase::CGdAspectCollisionBase(CGdEntity* owner, float height)
 
 void CGdAspectCollisionBase::WriteCrc(CBaseStreamOutput& out) {
   CGdAspect::WriteCrc(out);
-  GdWriteVector(out, m_eyeHeight);
-  GdWriteVector(out, m_targetPointHeight);
+  StreamWriteRun<float, float, float, float, float, float>(out, m_eyeHeight.x, m_eyeHeight.y, m_eyeHeight.z,
+                                                           m_targetPointHeight.x, m_targetPointHeight.y,
+                                                           m_targetPointHeight.z);
 }
 
 void CGdAspectCollisionBase::DumpBase(CBaseStreamTextOutput& out) {
@@ -48,9 +49,8 @@ CGdAspectCollisionCylinder::CGdAspectCollisionCylinder(CGdEntity* owner, float r
 
 void CGdAspectCollisionCylinder::WriteCrc(CBaseStreamOutput& out) {
   CGdAspectCollisionBase::WriteCrc(out);
-  StreamWrite<float>(out, m_cylinder.height);
-  StreamWrite<float>(out, m_cylinder.radius);
-  GdWriteVector(out, m_cylinder.footpoint);
+  StreamWriteRun<float, float, float, float, float>(out, m_cylinder.height, m_cylinder.radius, m_cylinder.footpoint.x,
+                                                    m_cylinder.footpoint.y, m_cylinder.footpoint.z);
 }
 
 void CGdAspectCollisionCylinder::Dump(CBaseStreamTextOutput& out) {

@@ -248,29 +248,22 @@ void CGdAspectCombat::Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoa
 
 void CGdAspectCombat::WriteCrc(CBaseStreamOutput& out) {
   CGdAspect::WriteCrc(out);
-  for (const auto& [id, step] : m_sightCache) {
-    StreamWrite<uint32_t>(out, id);
-    StreamWrite<uint32_t>(out, step);
-  }
+  for (const auto& [id, step] : m_sightCache) StreamWriteRun<uint32_t, uint32_t>(out, id, step);
   for (const SGdBlockedTarget& b : m_blocked) {
-    for (uint32_t v : {b.ref.category, b.ref.subCategory, b.ref.id, b.step}) StreamWrite<uint32_t>(out, v);
+    StreamWriteRun<uint32_t, uint32_t, uint32_t, uint32_t>(out, b.ref.category, b.ref.subCategory, b.ref.id, b.step);
   }
-  for (uint32_t v : {m_trigger, m_triggerActive, static_cast<uint32_t>(m_switchOffCount), m_attributeFlags,
-                     m_stateFlags, m_styleFlags, m_bestTargetSet, m_bestAttackSet, m_manualAttack, m_on}) {
-    StreamWrite<uint32_t>(out, v);
-  }
-  StreamWrite<float>(out, m_bestCombat.Rank);
-  StreamWrite<uint32_t>(out, m_bestCombat.Spell);
+  StreamWriteRun<uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t>(
+      out, m_trigger, m_triggerActive, static_cast<uint32_t>(m_switchOffCount), m_attributeFlags, m_stateFlags,
+      m_styleFlags, m_bestTargetSet, m_bestAttackSet, m_manualAttack, m_on);
+  StreamWriteRun<float, uint32_t>(out, m_bestCombat.Rank, m_bestCombat.Spell);
   m_bestCombat.Attack.WriteCrc(out);
   m_bestCombat.Target.WriteCrc(out);
   m_userTarget.WriteCrc(out);
-  for (uint32_t v : {m_userForceAttack, m_manualAttack, m_changeJobChain, static_cast<uint32_t>(m_sightCache.size()),
-                     m_scanLock}) {
-    StreamWrite<uint32_t>(out, v);
-  }
+  StreamWriteRun<uint32_t, uint32_t, uint32_t, uint32_t, uint32_t>(
+      out, m_userForceAttack, m_manualAttack, m_changeJobChain, static_cast<uint32_t>(m_sightCache.size()), m_scanLock);
   const SGdCombatValues& values = Values();
   StreamWrite<uint32_t>(out, values.loaded);
-  for (float v : values.values) StreamWrite<float>(out, v);
+  StreamWriteArray(out, values.values.data(), values.values.size());
   StreamWrite<uint32_t>(out, values.avatarThirdPerson);
 }
 

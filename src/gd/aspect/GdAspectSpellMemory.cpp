@@ -229,10 +229,7 @@ void CGdAspectSpellMemory::Save(CBaseStreamOutput& out, uint32_t mode, CGdListen
 void CGdAspectSpellMemory::WriteCrc(CBaseStreamOutput& out) {
   CGdAspect::WriteCrc(out);
   for (const auto& [id, e] : m_spells) {
-    StreamWrite<uint32_t>(out, id);
-    StreamWrite<float>(out, e.PowerFactor);
-    StreamWrite<uint32_t>(out, e.CooldownStart);
-    StreamWrite<uint32_t>(out, e.CooldownEnd);
+    StreamWriteRun<uint32_t, float, uint32_t, uint32_t>(out, id, e.PowerFactor, e.CooldownStart, e.CooldownEnd);
   }
 }
 

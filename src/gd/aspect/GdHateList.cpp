@@ -89,8 +89,8 @@ void CGdHateList::Load(CBaseStreamInput& in) {
 
 void CGdHateList::WriteCrc(CBaseStreamOutput& out) const {
   for (const SEntry& e : m_entries) {
-    StreamWrite<uint32_t>(out, e.value);
-    e.entity.Write(out);
+    StreamWriteRun<uint32_t, uint32_t, uint32_t, uint32_t>(out, e.value, e.entity.category, e.entity.subCategory,
+                                                           e.entity.id);
   }
 }
 

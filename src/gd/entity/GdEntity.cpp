@@ -32,9 +32,7 @@ uint32_t NewId() {
 
 void WriteSpells(CBaseStreamOutput& out, const std::vector<SGdSpellEntry>& spells) {
   for (const auto& s : spells) {
-    StreamWrite<uint32_t>(out, s.spellEntityId);
-    StreamWrite<uint32_t>(out, s.orderValue);
-    StreamWrite<uint32_t>(out, s.spellId);
+    StreamWriteRun<uint32_t, uint32_t, uint32_t>(out, s.spellEntityId, s.orderValue, s.spellId);
   }
 }
 }  // namespace
@@ -359,10 +357,8 @@ void CGdEntity::Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveS
 }
 
 void CGdEntity::ComputeChecksum(CBaseStreamOutput& out) {
-  StreamWrite<uint32_t>(out, m_ref.category);
-  StreamWrite<uint32_t>(out, m_ref.subCategory);
-  StreamWrite<uint32_t>(out, m_ref.id);
-  StreamWrite<uint32_t>(out, static_cast<uint32_t>(m_abilities.size()));
+  StreamWriteRun<uint32_t, uint32_t, uint32_t, uint32_t>(out, m_ref.category, m_ref.subCategory, m_ref.id,
+                                                         static_cast<uint32_t>(m_abilities.size()));
   for (CGdAbilityBase* ability : m_abilities) ability->WriteCrc(out);
   StreamWrite<uint32_t>(out, static_cast<uint32_t>(m_aspects.size()));
   for (CGdAspect* aspect : m_aspects) aspect->WriteCrc(out);

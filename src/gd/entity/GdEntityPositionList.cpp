@@ -80,11 +80,8 @@ void DumpPoint(CBaseStreamTextOutput& out, const std::string& label, uint32_t i,
 }
 
 void WritePosition(CBaseStreamOutput& out, const CGdEntityPositionList::SPosition& p) {
-  StreamWrite<uint32_t>(out, p.entity);
-  StreamWrite<float>(out, p.radius);
-  StreamWrite<uint8_t>(out, p.radiusType);
-  StreamWrite<uint16_t>(out, p.incomingEnemy);
-  StreamWrite<uint16_t>(out, p.incomingSelf);
+  StreamWriteRun<uint32_t, float, uint8_t, uint16_t, uint16_t>(out, p.entity, p.radius, p.radiusType, p.incomingEnemy,
+                                                                p.incomingSelf);
   GdWriteTransform(out, p.transform1);
   GdWriteTransform(out, p.transform2);
   GdWriteTransform(out, p.transform3);
@@ -111,8 +108,10 @@ CGeoTransform GdLocatorToWorld(const CResBuildingBase::Transform& locator, const
 }
 
 void GdWriteTransform(CBaseStreamOutput& out, const CGeoTransform& t) {
-  for (int r = 0; r < 3; ++r) GdWriteVector(out, t.rotation.Row(r));
-  GdWriteVector(out, t.translation);
+  const auto& m = t.rotation.m;
+  StreamWriteRun<float, float, float, float, float, float, float, float, float, float, float, float>(
+      out, m[0][0], m[0][1], m[0][2], m[1][0], m[1][1], m[1][2], m[2][0], m[2][1], m[2][2], t.translation.x,
+      t.translation.y, t.translation.z);
 }
 
 CGeoTransform GdReadTransform(CBaseStreamInput& in) {

@@ -175,15 +175,12 @@ CGdEntityPositioned::~CGdEntityPositioned() {
 }
 
 void CGdEntityPositioned::WriteState(CBaseStreamOutput& out, bool boxAndFlags) const {
-  GdWriteVector(out, m_worldPosition);
-  GdWriteVector(out, m_visPosition);
-  StreamWrite<float>(out, m_angle.a0);
-  StreamWrite<float>(out, m_angle.a1);
-  StreamWrite<float>(out, m_angle.a2);
+  StreamWriteRun<float, float, float, float, float, float, float, float, float>(
+      out, m_worldPosition.x, m_worldPosition.y, m_worldPosition.z, m_visPosition.x, m_visPosition.y,
+      m_visPosition.z, m_angle.a0, m_angle.a1, m_angle.a2);
   if (!boxAndFlags) return;
-  GdWriteVector(out, m_box.min);
-  GdWriteVector(out, m_box.max);
-  StreamWrite<uint8_t>(out, m_flags);
+  StreamWriteRun<float, float, float, float, float, float, uint8_t>(out, m_box.min.x, m_box.min.y, m_box.min.z,
+                                                                     m_box.max.x, m_box.max.y, m_box.max.z, m_flags);
 }
 
 void CGdEntityPositioned::Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) {

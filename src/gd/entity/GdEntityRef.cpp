@@ -3,9 +3,7 @@
 #include "base/BaseStream.h"
 
 void SGdEntityRef::Write(CBaseStreamOutput& out) const {
-  StreamWrite<uint32_t>(out, category);
-  StreamWrite<uint32_t>(out, subCategory);
-  StreamWrite<uint32_t>(out, id);
+  StreamWriteRun<uint32_t, uint32_t, uint32_t>(out, category, subCategory, id);
 }
 
 void SGdEntityRef::Read(CBaseStreamInput& in) {

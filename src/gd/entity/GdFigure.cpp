@@ -665,29 +665,15 @@ void CGdFigure::NotifyFigureDied(uint32_t deathKind) {
 // --- records ------------------------------------------------------------------------------
 
 void CGdFigure::WriteFields(CBaseStreamOutput& out, bool record) const {
-  StreamWrite<float>(out, m_basePoint.x);
-  StreamWrite<float>(out, m_basePoint.y);
-  StreamWrite<uint32_t>(out, m_flags);
-  StreamWrite<uint8_t>(out, m_race);
-  StreamWrite<uint8_t>(out, m_team);
-  StreamWrite<uint16_t>(out, m_level);
-  if (record) {
-    StreamWrite<uint32_t>(out, m_baseLevelSet);
-    StreamWrite<uint16_t>(out, m_baseLevel);
-  }
+  StreamWriteRun<float, float, uint32_t, uint8_t, uint8_t, uint16_t>(out, m_basePoint.x, m_basePoint.y, m_flags,
+                                                                     m_race, m_team, m_level);
+  if (record) StreamWriteRun<uint32_t, uint16_t>(out, m_baseLevelSet, m_baseLevel);
   StreamWrite<uint32_t>(out, m_owner);
   if (record) StreamWrite<uint32_t>(out, m_charmed);
-  StreamWrite<uint32_t>(out, m_unitId);
-  StreamWrite<uint32_t>(out, m_unitKind);
-  StreamWrite<uint8_t>(out, static_cast<uint8_t>(m_task));
-  for (float v : {m_walkSpeedCurrent, m_walkSpeedLastStep, m_walkSpeedModifier, m_walkSpeedRun, m_walkSpeedWalk,
-                  m_acceleration, m_rotationSpeed}) {
-    StreamWrite<float>(out, v);
-  }
-  StreamWrite<uint8_t>(out, static_cast<uint8_t>(m_good));
-  StreamWrite<float>(out, m_scaling);
-  StreamWrite<float>(out, m_size);
-  StreamWrite<uint8_t>(out, m_animType);
+  StreamWriteRun<uint32_t, uint32_t, uint8_t, float, float, float, float, float, float, float, uint8_t, float, float,
+                 uint8_t>(out, m_unitId, m_unitKind, static_cast<uint8_t>(m_task), m_walkSpeedCurrent,
+                          m_walkSpeedLastStep, m_walkSpeedModifier, m_walkSpeedRun, m_walkSpeedWalk, m_acceleration,
+                          m_rotationSpeed, static_cast<uint8_t>(m_good), m_scaling, m_size, m_animType);
   if (!record) StreamWrite<float>(out, m_cylinderRadius);
   StreamWrite<uint8_t>(out, m_radiusType);
   if (record) {
@@ -697,8 +683,7 @@ void CGdFigure::WriteFields(CBaseStreamOutput& out, bool record) const {
   // The record's count is 16 bits wide; the checksum takes every entry.
   const size_t n = record ? static_cast<uint16_t>(m_incomingSpells.size()) : m_incomingSpells.size();
   for (size_t i = 0; i < n; ++i) {
-    StreamWrite<uint32_t>(out, m_incomingSpells[i].first);
-    StreamWrite<uint32_t>(out, m_incomingSpells[i].second);
+    StreamWriteRun<uint32_t, uint32_t>(out, m_incomingSpells[i].first, m_incomingSpells[i].second);
   }
 }
 

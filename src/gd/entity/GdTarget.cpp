@@ -62,9 +62,7 @@ SGdPoint2 CGdTarget::GetPosition(bool refresh) {
 }
 
 void CGdTarget::WriteCrc(CBaseStreamOutput& out) const {
-  ref.Write(out);
-  StreamWrite<float>(out, x);
-  StreamWrite<float>(out, y);
+  StreamWriteRun<uint32_t, uint32_t, uint32_t, float, float>(out, ref.category, ref.subCategory, ref.id, x, y);
 }
 
 void CGdTarget::Read(CBaseStreamInput& in) {

@@ -10,9 +10,7 @@
 #include "gd/core/GdDump.h"
 
 inline void GdWriteVector(CBaseStreamOutput& out, const CGeoVector3& v) {
-  StreamWrite<float>(out, v.x);
-  StreamWrite<float>(out, v.y);
-  StreamWrite<float>(out, v.z);
+  StreamWriteRun<float, float, float>(out, v.x, v.y, v.z);
 }
 
 inline CGeoVector3 GdReadVector(CBaseStreamInput& in) {

@@ -104,10 +104,8 @@ void CGdJobChain::Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSav
 }
 
 void CGdJobChain::WriteCrc(CBaseStreamOutput& out) {
-  StreamWrite<uint8_t>(out, static_cast<uint8_t>(m_type));
-  StreamWrite<uint16_t>(out, m_flags);
-  StreamWrite<uint32_t>(out, m_cancel);
-  StreamWrite<uint32_t>(out, m_interruptStep);
+  StreamWriteRun<uint8_t, uint16_t, uint32_t, uint32_t>(out, static_cast<uint8_t>(m_type), m_flags, m_cancel,
+                                                        m_interruptStep);
   if (m_job) m_job->WriteCrc(out);
   if (m_follower) m_follower->WriteCrc(out);
 }

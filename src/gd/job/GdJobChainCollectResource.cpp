@@ -322,9 +322,7 @@ void CGdJobChainCollectResource::Save(CBaseStreamOutput& out, uint32_t mode, CGd
 void CGdJobChainCollectResource::WriteCrc(CBaseStreamOutput& out) {
   CGdJobChain::WriteCrc(out);
   WriteFields(out);
-  StreamWrite<uint32_t>(out, m_resource);
-  StreamWrite<uint8_t>(out, m_deliverPosition);
-  StreamWrite<uint32_t>(out, m_rangeWalk);
+  StreamWriteRun<uint32_t, uint8_t, uint32_t>(out, m_resource, m_deliverPosition, m_rangeWalk);
 }
 
 void CGdJobChainCollectResource::Dump(CBaseStreamTextOutput& out) {

@@ -78,13 +78,9 @@ void CGdJobChainGoto::WriteCrc(CBaseStreamOutput& out) {
 }
 
 void CGdJobChainGoto::WriteFields(CBaseStreamOutput& out) const {
-  StreamWrite<uint32_t>(out, m_targetEntity);
-  StreamWrite<float>(out, m_range.minimum);
-  StreamWrite<float>(out, m_range.maximum);
-  StreamWrite<uint8_t>(out, static_cast<uint8_t>(m_gotoMode));
-  StreamWrite<uint32_t>(out, m_runMode);
-  StreamWrite<uint32_t>(out, m_walkStraight);
-  StreamWrite<uint32_t>(out, m_swap);
+  StreamWriteRun<uint32_t, float, float, uint8_t, uint32_t, uint32_t, uint32_t>(
+      out, m_targetEntity, m_range.minimum, m_range.maximum, static_cast<uint8_t>(m_gotoMode), m_runMode,
+      m_walkStraight, m_swap);
 }
 
 void CGdJobChainGoto::Start(CGdJobManager* manager) {

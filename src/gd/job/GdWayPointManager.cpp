@@ -79,7 +79,5 @@ void CGdWayPointManager::Load(CBaseStreamInput& in) {
 }
 
 void CGdWayPointManager::WriteCrc(CBaseStreamOutput& out) const {
-  StreamWrite<uint8_t>(out, m_current);
-  StreamWrite<uint32_t>(out, m_patrol);
-  StreamWrite<uint32_t>(out, m_backward);
+  StreamWriteRun<uint8_t, uint32_t, uint32_t>(out, m_current, m_patrol, m_backward);
 }

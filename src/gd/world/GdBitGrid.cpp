@@ -6,12 +6,9 @@ CGdBitGrid::CGdBitGrid(uint32_t width, uint32_t height, bool fill)
     : m_width(width), m_height(height), m_words(size_t(GetWordsPerRow()) * height, fill ? 0xFFFFFFFFu : 0u) {}
 
 void CGdBitGrid::Save(CBaseStreamOutput& out) const {
-  StreamWrite<uint32_t>(out, m_width);
-  StreamWrite<uint32_t>(out, m_height);
-  // One write of the encoded words: grids are fed whole to the per-step checksum.
-  std::vector<uint8_t> raw(m_words.size() * 4);
-  for (size_t i = 0; i < m_words.size(); ++i) stream_detail::Encode<uint32_t>(m_words[i], &raw[i * 4]);
-  if (!raw.empty()) out.Write(raw.data(), static_cast<uint32_t>(raw.size()));
+  StreamWriteRun<uint32_t, uint32_t>(out, m_width, m_height);
+  // The words in one go: grids are fed whole to the per-step checksum.
+  StreamWriteArray(out, m_words.data(), m_words.size());
 }
 
 void CGdBitGrid::Load(CBaseStreamInput& in) {

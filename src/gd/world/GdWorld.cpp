@@ -129,6 +129,7 @@ void CGdWorld::ReadTextures(CBaseStreamInputSeekable& in) {
 
 void CGdWorld::ReadGridsAndFields(CBaseStreamInputSeekable& in, bool withWaterMap) {
   m_fieldsSum.Invalidate();
+  m_gridsSum.Invalidate();
   m_blockMerged.Load(in);
   m_types.Load(in);
   m_worldFlags.Load(in);
@@ -172,6 +173,7 @@ void CGdWorld::Validate() const {
 
 void CGdWorld::FinishConstruction() {
   m_fieldsSum.Invalidate();
+  m_gridsSum.Invalidate();
   SetupRasterizer();
   m_waterLevel = MakeField(m_sizeX, m_sizeY);
   CreateGdSpatialIndex(m_sizeX, m_sizeY);
@@ -238,9 +240,11 @@ void CGdWorld::ComputeChecksum(CBaseStreamOutput& out) {
     m_aviaticField->Save(fields);
     m_waterLevel->Save(fields);
   });
-  m_types.Save(out);
-  m_blockMerged.Save(out);
-  m_worldFlags.Save(out);
+  m_gridsSum.Write(out, [this](CBaseStreamOutput& grids) {
+    m_types.Save(grids);
+    m_blockMerged.Save(grids);
+    m_worldFlags.Save(grids);
+  });
   m_grass->ComputeChecksum(out);
   for (const auto& t : m_textures) WriteTexture(out, t);
 }
@@ -322,6 +326,7 @@ bool CGdWorld::UpdateMergedBit(uint32_t x, uint32_t y) {
   const bool blocking = IsCellBlocking(x, y);
   if (m_blockMerged.Get(x, y) == blocking) return false;
   m_blockMerged.Set(x, y, blocking);
+  m_gridsSum.Invalidate();
   return true;
 }
 
@@ -335,6 +340,7 @@ void CGdWorld::SetWaterCell(const SGdPoint2& point, float level, bool shallow, u
   const uint8_t flags = m_worldFlags.Get(x, y) | (shallow ? kGdWorldFlagWater : kGdWorldFlagWater | kGdWorldFlagDeepWater);
   m_worldFlags.Set(x, y, flags);
   m_fieldsSum.Invalidate();
+  m_gridsSum.Invalidate();
   m_waterLevel->Sample(x, y) = level;
   m_waterLevel->Sample(x + 1, y) = level;
   m_waterLevel->Sample(x, y + 1) = level;
@@ -350,6 +356,7 @@ void CGdWorld::SetWorldFlags(const SGdPoint2& point, uint8_t bits) {
   const int32_t x = static_cast<int32_t>(point.x), y = static_cast<int32_t>(point.y);
   if (!(point.x >= 0.0f && point.y >= 0.0f) || !m_worldFlags.Contains(x, y)) return;
   m_worldFlags.Set(x, y, m_worldFlags.Get(x, y) | bits);
+  m_gridsSum.Invalidate();
   bool changed = false;
   if (m_blockMerged.Get(x, y) != IsCellBlocking(x, y)) {
     m_blockMerged.Set(x, y, true);
@@ -365,6 +372,7 @@ void CGdWorld::ClearWorldFlags(const SGdPoint2& point, uint8_t bits) {
   const int32_t x = static_cast<int32_t>(point.x), y = static_cast<int32_t>(point.y);
   if (!(point.x >= 0.0f && point.y >= 0.0f) || !m_worldFlags.Contains(x, y)) return;
   m_worldFlags.Set(x, y, m_worldFlags.Get(x, y) & static_cast<uint8_t>(~bits));
+  m_gridsSum.Invalidate();
   const bool changed = UpdateMergedBit(x, y);
   if (bits & (kGdWorldFlagBlocked | kGdWorldFlagNoFlood)) {
     m_listeners.Notify([&](CGdWorldListener& l) { l.OnWorldFlagsChanged(this, x, y, 0, bits); });
@@ -468,7 +476,7 @@ void CGdWorld::ClearGrassUnderMesh(const CGeoMesh& mesh, const CGeoTransform& tr
 }
 
 CGdWorldRegion CGdWorld::MakeRegion() {
-  return CGdWorldRegion(*m_heightField, *m_aviaticField, m_types, *m_grass, m_fieldsSum);
+  return CGdWorldRegion(*m_heightField, *m_aviaticField, m_types, *m_grass, m_fieldsSum, m_gridsSum);
 }
 
 void CGdWorld::ApplyRegion(const CGdWorldRegion& region) {

@@ -110,9 +110,16 @@ class CGdWorld : public CGdEntity {
   }
   // Terrain height under a position in metres.
   float GetHeightAt(float x, float z) const;
-  CGdByteGrid& GetTypes() { return m_types; }
+  // Edit accessors: the grids' kept checksum is dropped on each call.
+  CGdByteGrid& GetTypes() {
+    m_gridsSum.Invalidate();
+    return m_types;
+  }
   const CGdBitGrid& GetBlockMerged() const { return m_blockMerged; }
-  CGdByteGrid& GetWorldFlags() { return m_worldFlags; }
+  CGdByteGrid& GetWorldFlags() {
+    m_gridsSum.Invalidate();
+    return m_worldFlags;
+  }
   CGdWorldWaterMap& GetWaterMap() { return m_waterMap; }
   CGdGrass& GetGrass() { return *m_grass; }
 
@@ -189,6 +196,8 @@ class CGdWorld : public CGdEntity {
   CGdByteGrid m_types;
   CGdBitGrid m_blockMerged;
   CGdByteGrid m_worldFlags;
+  // The checksum of the three grids above; every writer invalidates it.
+  CBaseChecksumCache m_gridsSum;
   CGeoRasterizer m_rasterizer;
   std::array<SGdTerrainTexture, kTextureSlots> m_textures;
   std::unique_ptr<CGdGrass> m_grass;

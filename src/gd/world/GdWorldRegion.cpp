@@ -41,6 +41,7 @@ void CGdWorldRegion::SetType(float x, float y, uint8_t type) {
   int32_t cx, cy;
   if (!Cell(x, y, cx, cy)) return;
   m_types->Set(cx, cy, type);
+  m_gridsSum->Invalidate();
   m_typesChanged = 1;
   Include(cx, cy);
 }

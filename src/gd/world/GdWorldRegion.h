@@ -14,11 +14,16 @@ class CTrnHeightField;
 
 class CGdWorldRegion {
  public:
-  // `fieldsSum` is the world's kept checksum of the height fields,
-  // invalidated by every height write.
+  // `fieldsSum` and `gridsSum` are the world's kept checksums of the height
+  // fields and of the grids, invalidated by every height and type write.
   CGdWorldRegion(CTrnHeightField& heights, CTrnHeightField& aviatic, CGdByteGrid& types, CGdGrass& grass,
-                 CBaseChecksumCache& fieldsSum)
-      : m_heights(&heights), m_aviatic(&aviatic), m_types(&types), m_grass(&grass), m_fieldsSum(&fieldsSum) {}
+                 CBaseChecksumCache& fieldsSum, CBaseChecksumCache& gridsSum)
+      : m_heights(&heights),
+        m_aviatic(&aviatic),
+        m_types(&types),
+        m_grass(&grass),
+        m_fieldsSum(&fieldsSum),
+        m_gridsSum(&gridsSum) {}
 
   void SetHeight(float x, float y, float height);
   void SetType(float x, float y, uint8_t type);
@@ -48,6 +53,7 @@ class CGdWorldRegion {
   CGdByteGrid* m_types;
   CGdGrass* m_grass;
   CBaseChecksumCache* m_fieldsSum;
+  CBaseChecksumCache* m_gridsSum;
   uint32_t m_typesChanged = 0;
   uint32_t m_heightsChanged = 0;
 };

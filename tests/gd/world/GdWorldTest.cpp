@@ -368,8 +368,9 @@ TEST_F(GdWorldTest, TheDumpsRunningChecksumsFollowEarlierFields) {
   EXPECT_EQ(line(after, "Crc").substr(6), std::to_string(Crc(world)));
 }
 
-// The height fields' sum is kept between checksums: after every writer the
-// world's checksum has changed and equals one computed from all the bytes.
+// The sums of the height fields and of the grids are kept between
+// checksums: after every writer the world's checksum has changed and equals
+// one computed from all the bytes.
 TEST_F(GdWorldTest, TheKeptFieldsChecksumFollowsEveryWriter) {
   CGdWorld world(16, 16);
   uint32_t last = Crc(world);
@@ -398,6 +399,25 @@ TEST_F(GdWorldTest, TheKeptFieldsChecksumFollowsEveryWriter) {
   check("ApplyRegion");
   region.OffsetHeights(1.0f, 0.0f, 100.0f, false);
   check("region OffsetHeights");
+  world.SetWorldFlags({6, 6}, kGdWorldFlagNoFlood);
+  check("SetWorldFlags");
+  world.ClearWorldFlags({6, 6}, kGdWorldFlagNoFlood);
+  check("ClearWorldFlags");
+  world.GetWorldFlags().Set(8, 8, kGdWorldFlagNoFlood);
+  check("GetWorldFlags");
+  world.GetTypes().Set(7, 7, 3);
+  check("GetTypes");
+  CGdWorldRegion typed = world.MakeRegion();
+  typed.SetType(10.5f, 10.5f, 5);
+  check("region SetType");
+  world.SetTerrainTexture(5, {"rock", 1});
+  world.ApplyRegion(typed);
+  check("ApplyRegion, merged bit");
+  world.SetTerrainTexture(5, {"grass", 0});
+  world.RecomputeBlockMerged();
+  check("RecomputeBlockMerged");
+  world.SetWaterCell({12, 12}, 1.5f, false, 4);
+  check("SetWaterCell, deep");
   const auto loaded = Load(Record(world, 2), 2);
   EXPECT_EQ(Crc(*loaded), TestFreshSum([&](CBaseStreamOutput& out) { loaded->ComputeChecksum(out); }));
 }
