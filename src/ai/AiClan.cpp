@@ -22,6 +22,7 @@
 #include "gd/core/GtGameSettings.h"
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdDamageList.h"
+#include "gd/entity/GdEntityCast.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdTarget.h"
@@ -694,7 +695,7 @@ void CAiClan::OnEntityCreate(CGdEntity* entity) {
 
 void CAiClan::OnWorldPositionChanged(CGdEntityPositioned* entity, const CGeoVector3& old) {
   if (!entity) return;
-  auto* figure = dynamic_cast<CGdFigure*>(entity);
+  auto* figure = GdAsFigure(entity);
   if (!figure) {
     RemoveBuildingFromMapsAt(*entity, old);
     AddBuildingToMaps(*entity);

@@ -10,6 +10,7 @@
 #include "ai/AiMain.h"
 #include "base/BaseStream.h"
 #include "gd/entity/GdEntity.h"
+#include "gd/entity/GdEntityCast.h"
 #include "gd/entity/GdEntityPositioned.h"
 #include "gd/entity/GdFigure.h"
 
@@ -27,12 +28,12 @@ uint16_t TruncLow16(float value) {
 }
 
 uint32_t TaskOf(const CGdEntity& entity) {
-  const auto* figure = dynamic_cast<const CGdFigure*>(&entity);
+  const auto* figure = GdAsFigure(&entity);
   return figure ? figure->GetTask() : 0;
 }
 
 SAiPoint GroundOf(const CGdEntity& entity) {
-  const auto* positioned = dynamic_cast<const CGdEntityPositioned*>(&entity);
+  const auto* positioned = GdAsPositioned(&entity);
   if (!positioned) return {};
   return {positioned->GetWorldPosition().x, positioned->GetWorldPosition().z};
 }
