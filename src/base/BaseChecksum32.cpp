@@ -273,9 +273,13 @@ uint32_t CBaseChecksum32::ShiftZeros(uint32_t crc, uint64_t size) {
   return crc;
 }
 
-void CBaseChecksum32::WriteSummed(uint32_t blockSum, uint64_t size) {
+uint32_t CBaseChecksum32::ShiftFactor(uint64_t size) {
+  return ShiftZeros(1u << 31, size);  // x^0 shifted
+}
+
+void CBaseChecksum32::WriteSummed(uint32_t blockSum, uint64_t size, uint32_t factor) {
   Flush();
-  m_value = ShiftZeros(m_value, size) ^ blockSum;
+  m_value = MultiplyModP(factor, m_value) ^ blockSum;
   m_length += size;
 }
 

@@ -44,7 +44,10 @@ class CBaseChecksum32 : public CBaseStreamOutput {
   // Takes a block of `size` bytes whose checksum from a register of 0 is
   // `blockSum` (known beforehand, say kept by a cache), with the same
   // result as writing the bytes.
-  void WriteSummed(uint32_t blockSum, uint64_t size);
+  void WriteSummed(uint32_t blockSum, uint64_t size) { WriteSummed(blockSum, size, ShiftFactor(size)); }
+  // The same with the block's ShiftFactor(size) known beforehand: one
+  // multiplication.
+  void WriteSummed(uint32_t blockSum, uint64_t size, uint32_t factor);
   // Whether the stream is a plain checksum (a subclass may pass its bytes
   // on elsewhere, and other streams need the bytes themselves).
   static bool IsPlain(const CBaseStreamOutput& out);
@@ -53,6 +56,8 @@ class CBaseChecksum32 : public CBaseStreamOutput {
   // The register after `size` zero bytes from `crc`: what a block's own sum
   // is combined with.
   static uint32_t ShiftZeros(uint32_t crc, uint64_t size);
+  // x^(8 * size) modulo the generator: ShiftZeros(crc, size) is crc times it.
+  static uint32_t ShiftFactor(uint64_t size);
 
  private:
   static constexpr uint32_t kBufferSize = 1024;
@@ -87,13 +92,15 @@ class CBaseChecksumCache {
       write(block);
       m_sum = block.GetValue();
       m_length = block.GetLength();
+      m_factor = CBaseChecksum32::ShiftFactor(m_length);
       m_valid = true;
     }
-    static_cast<CBaseChecksum32&>(out).WriteSummed(m_sum, m_length);
+    static_cast<CBaseChecksum32&>(out).WriteSummed(m_sum, m_length, m_factor);
   }
 
  private:
   bool m_valid = false;
   uint32_t m_sum = 0;
   uint64_t m_length = 0;
+  uint32_t m_factor = 0;
 };

@@ -5,29 +5,32 @@
 
 #include "base/BaseStream.h"
 
-uint8_t CGdTeamManager::GetRelation(uint8_t a, uint8_t b) const {
-  auto it = m_relations.find({a, b});
-  return it == m_relations.end() ? kGdRelationNeutral : it->second;
+void CGdTeamManager::InsertRelation(uint8_t a, uint8_t b, uint8_t relation) {
+  const auto it = m_relations.insert({{a, b}, relation}).first;
+  m_lookup.Set(a, b, it->second);
 }
 
 void CGdTeamManager::SetRelation(uint8_t a, uint8_t b, uint8_t relation) {
   if (a == b && GdIsHostileRelation(relation)) return;
   auto it = m_relations.find({a, b});
-  if (it != m_relations.end()) it->second = relation;
+  if (it == m_relations.end()) return;
+  it->second = relation;
+  m_lookup.Set(a, b, relation);
 }
 
 void CGdTeamManager::AddTeam(const std::string& name, const SGdTeam& team) {
   for (const auto& [existingName, existing] : m_teams) {
-    m_relations.insert({{existing.number, team.number}, kGdRelationHostile});
-    m_relations.insert({{team.number, existing.number}, kGdRelationHostile});
+    InsertRelation(existing.number, team.number, kGdRelationHostile);
+    InsertRelation(team.number, existing.number, kGdRelationHostile);
   }
-  m_relations.insert({{team.number, team.number}, kGdRelationAllied});
+  InsertRelation(team.number, team.number, kGdRelationAllied);
   m_teams.insert({name, team});
 }
 
 void CGdTeamManager::RemoveTeam(uint8_t number) {
   for (auto it = m_relations.begin(); it != m_relations.end();) {
     if (it->first.first == number || it->first.second == number) {
+      m_lookup.Set(it->first.first, it->first.second, kGdRelationNeutral);
       it = m_relations.erase(it);
     } else {
       ++it;
@@ -172,6 +175,6 @@ void CGdTeamManager::Load(CBaseStreamInput& in) {
       throw std::runtime_error("CGdTeamManager::Load: unhandled version! (Version: " + std::to_string(version) +
                                ")");
   }
-  for (const auto& r : relations) m_relations.insert({{r.a, r.b}, r.relation});
+  for (const auto& r : relations) InsertRelation(r.a, r.b, r.relation);
   for (auto& [name, team] : teams) m_teams.insert({name, team});
 }

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 class CBaseStreamInput;
 class CBaseStreamOutput;
@@ -35,7 +36,7 @@ class CGdTeamManager {
   static constexpr uint8_t kVersion = 4;
 
   // The relation of a to b, neutral when the pair is not stored.
-  uint8_t GetRelation(uint8_t a, uint8_t b) const;
+  uint8_t GetRelation(uint8_t a, uint8_t b) const { return m_lookup.Get(a, b); }
   bool IsHostile(uint8_t a, uint8_t b) const { return GdIsHostileRelation(GetRelation(a, b)); }
   bool IsAllied(uint8_t a, uint8_t b) const { return GdIsAlliedRelation(GetRelation(a, b)); }
   // Changes a stored pair only; a team is never made hostile to itself.
@@ -65,15 +66,33 @@ class CGdTeamManager {
   // replaced). A bad record throws and leaves the maps unchanged.
   void Load(CBaseStreamInput& in);
 
-  bool operator==(const CGdTeamManager&) const = default;
+  bool operator==(const CGdTeamManager& other) const {
+    return m_relations == other.m_relations && m_teams == other.m_teams;
+  }
 
  private:
   // Look-ups by number walk the teams in name order and take the first match.
   TeamMap::iterator FindByNumber(uint8_t number);
   TeamMap::const_iterator FindByNumber(uint8_t number) const;
 
+  // Adds a pair unless present and mirrors the stored value in the look-up.
+  void InsertRelation(uint8_t a, uint8_t b, uint8_t relation);
+
+  // Every pair's relation in one flat table (the combat scan asks for it
+  // many times a step); follows every change of m_relations.
+  class CLookup {
+   public:
+    CLookup() : m_table(256 * 256, kGdRelationNeutral) {}
+    uint8_t Get(uint8_t a, uint8_t b) const { return m_table[size_t(a) << 8 | b]; }
+    void Set(uint8_t a, uint8_t b, uint8_t relation) { m_table[size_t(a) << 8 | b] = relation; }
+
+   private:
+    std::vector<uint8_t> m_table;
+  };
+
   RelationMap m_relations;
   TeamMap m_teams;
+  CLookup m_lookup;
 };
 
 // Names and kinds of the standard teams.

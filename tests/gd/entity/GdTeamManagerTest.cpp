@@ -91,6 +91,48 @@ TEST(GdTeamManager, RemoveRenameAndLookups) {
   EXPECT_EQ(tm.GetRelation(6, 6), 1);
 }
 
+// Every pair read through GetRelation matches the stored pairs (neutral
+// where none is stored), whichever change came last.
+void ExpectRelationsMatchStoredPairs(const CGdTeamManager& tm, const char* after) {
+  for (uint32_t a = 0; a < 256; ++a) {
+    for (uint32_t b = 0; b < 256; ++b) {
+      const auto it = tm.GetRelations().find({uint8_t(a), uint8_t(b)});
+      const uint8_t stored = it == tm.GetRelations().end() ? kGdRelationNeutral : it->second;
+      ASSERT_EQ(tm.GetRelation(uint8_t(a), uint8_t(b)), stored) << after << ": " << a << "," << b;
+    }
+  }
+}
+
+TEST(GdTeamManager, RelationLookupFollowsEveryChange) {
+  CGdTeamManager tm;
+  ExpectRelationsMatchStoredPairs(tm, "empty");
+  tm.AddStandardTeams();
+  tm.AddTeam("p4", {4, 1, 0});
+  tm.AddTeam("p255", {255, 1, 0});
+  ExpectRelationsMatchStoredPairs(tm, "add");
+  tm.SetRelation(4, 1, kGdRelationAllied);
+  tm.SetRelation(4, 9, kGdRelationAllied);  // not stored: stays neutral
+  ExpectRelationsMatchStoredPairs(tm, "set");
+  tm.RemoveTeam(4);
+  ExpectRelationsMatchStoredPairs(tm, "remove");
+  EXPECT_EQ(tm.GetRelation(4, 255), kGdRelationNeutral);
+
+  CBaseMemoryStreamOutput out;
+  tm.Save(out);
+  CGdTeamManager loaded;
+  loaded.AddTeam("p4", {4, 1, 0});  // kept: a load inserts without replacing
+  loaded.SetRelation(4, 4, 0);
+  CBaseMemoryStreamInput in(out.GetData(), out.GetSize(), false);
+  loaded.Load(in);
+  ExpectRelationsMatchStoredPairs(loaded, "load");
+  EXPECT_TRUE(loaded.IsHostile(1, 255));
+
+  CGdTeamManager copy = loaded;
+  copy.RemoveTeam(255);
+  ExpectRelationsMatchStoredPairs(copy, "copy");
+  ExpectRelationsMatchStoredPairs(loaded, "original");
+}
+
 TEST(GdTeamManager, SaveWritesVersionFourAndLoadsBack) {
   CGdTeamManager tm;
   tm.AddStandardTeams();
