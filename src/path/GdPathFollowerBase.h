@@ -159,6 +159,13 @@ class CGdPathFollowerBase : public IGdPathFollower {
 
   // --- blocking, swapping, squirming ---------------------------------------------------
   bool IsBlockedByNearby(const SGdPoint2& point, const SGdPoint2& direction, uint8_t subStep);
+  // IsBlockedByNearby's test on a list of neighbours.
+  bool IsBlockedByAnyOf(std::vector<SGdPathFollowerNearby>& nearby, const SGdPoint2& point,
+                        const SGdPoint2& direction, uint8_t subStep);
+  // The neighbours that can block a probe of `len` per sub-step from `p`, in
+  // the order of the full list; kept until the list, p, len or the radius
+  // change.
+  std::vector<SGdPathFollowerNearby>& ProbeNeighbours(const SGdPoint2& p, float len);
   // The neighbours that can overlap a point within `reach` of the figure in
   // IsBlockedByNearby's test without a direction (sub-step 0).
   void CollectSquirmObstacles(float reach, std::vector<SGdPathSquirmObstacle>& out);
@@ -209,11 +216,15 @@ class CGdPathFollowerBase : public IGdPathFollower {
   void ClearStepFlags();
   // The kinds' dumps: header, checksum, type, base, their lines, closing.
   void DumpHead(CBaseStreamTextOutput& out, const char* name);
+  // The kind byte and the base's values, the head of every kind's checksum.
+  void WriteKindAndCrc(CBaseStreamOutput& out);
   static void DumpTail(CBaseStreamTextOutput& out, const char* name);
   // The base's ResolveBlocker up to the swap; the goto kind arrives instead
   // of swapping with a blocker beyond its goal, and may swap with one that
   // turns.
   bool ResolveBlockerWith(bool allowTurningBlocker, bool arriveBeforeBlocker);
+  template <class... Prefix>
+  void WriteCrcFields(CBaseStreamOutput& out, Prefix... prefix);
 
   uint32_t m_mode = 0;
   uint32_t m_state = kGdPathStateCreated;
@@ -237,6 +248,11 @@ class CGdPathFollowerBase : public IGdPathFollower {
   SGdPathWaypointLLP m_wayPointLLP;
   std::vector<SGdPathFollowerCandidate> m_candidates;
   std::vector<SGdPathFollowerNearby> m_nearby;
+  std::vector<SGdPathFollowerNearby> m_probeNearby;
+  SGdPoint2 m_probeAt;
+  float m_probeLen = 0.0f;
+  float m_probeRadius = 0.0f;
+  bool m_probeValid = false;
   std::vector<SGdPathSquirmObstacle> m_squirmObstacles;
   std::deque<SGdPoint2> m_wayPointsHLP;
   std::deque<SGdPathWaypointLLP> m_wayPointsLLP;
