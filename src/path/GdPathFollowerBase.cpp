@@ -512,17 +512,13 @@ bool CGdPathFollowerBase::ProbeCandidate(uint8_t index, float wanted) {
   uint32_t inside = 0;
   const uint8_t n = CountFreeSubSteps(p, c.direction, len, &inside);
   if (n == 0) return false;
-  // The neighbours near enough to matter, for a direction no longer than a
-  // unit on either axis (else all of them).
-  const bool unit = std::fabs(c.direction.x) <= 1.0f && std::fabs(c.direction.y) <= 1.0f && len >= 0.0f;
-  std::vector<SGdPathFollowerNearby>& nearby = unit ? ProbeNeighbours(p, len) : m_nearby;
   bool any = false;
   for (uint8_t i = 1; len != 0.0f && i <= n; ++i) {
     const SGdPoint2 point{p.x + c.direction.x * (static_cast<float>(i) * len),
                           p.y + c.direction.y * (static_cast<float>(i) * len)};
     // The count tested this very point against the world's margin.
     if ((inside & (1u << i)) == 0) break;
-    if (IsBlockedByAnyOf(nearby, point, c.direction, i)) break;
+    if (IsBlockedByNearby(point, c.direction, i)) break;
     if (ClearanceAt(point) < m_radiusType) break;
     c.freeSubSteps = i;
     any = true;
@@ -735,7 +731,6 @@ uint32_t CGdPathFollowerBase::TurnToTarget() {
 
 void CGdPathFollowerBase::CollectNearbyFigures() {
   m_nearby.clear();
-  m_probeValid = false;
   // One query per follower and step: the storage is kept for the next one.
   thread_local CGdSpatialQuery t_query;
   CGdSpatialQuery& query = t_query;
@@ -776,36 +771,9 @@ SGdPoint2 NearbyPointAt(SGdPathFollowerNearby& n, uint8_t subStep) {
 }  // namespace
 
 bool CGdPathFollowerBase::IsBlockedByNearby(const SGdPoint2& point, const SGdPoint2& direction, uint8_t subStep) {
-  return IsBlockedByAnyOf(m_nearby, point, direction, subStep);
-}
-
-std::vector<SGdPathFollowerNearby>& CGdPathFollowerBase::ProbeNeighbours(const SGdPoint2& p, float len) {
-  // Every probe of a step tests points within kSubSteps lengths of the
-  // figure along a unit direction; a neighbour further off on one axis than
-  // that, its own reach ahead and both radii (a centimetre spares the
-  // rounding of the probes) overlaps none of them. Kept: any whose numbers
-  // are not finite.
-  if (m_probeValid && m_probeAt == p && m_probeLen == len && m_probeRadius == m_radius) return m_probeNearby;
-  m_probeNearby.clear();
-  const float reach = static_cast<float>(kSubSteps) * len;
-  const float own = std::fabs(m_radius) + reach + 0.01f;
-  for (const SGdPathFollowerNearby& n : m_nearby) {
-    const float far = own + std::fabs(n.radius) + static_cast<float>(kSubSteps) * std::fabs(n.speed) * 0.1f;
-    const bool out = std::fabs(n.position.x - p.x) > far || std::fabs(n.position.y - p.y) > far;
-    if (!out) m_probeNearby.push_back(n);
-  }
-  m_probeAt = p;
-  m_probeLen = len;
-  m_probeRadius = m_radius;
-  m_probeValid = true;
-  return m_probeNearby;
-}
-
-bool CGdPathFollowerBase::IsBlockedByAnyOf(std::vector<SGdPathFollowerNearby>& nearby, const SGdPoint2& point,
-                                           const SGdPoint2& direction, uint8_t subStep) {
   const SGdPoint2 p = Position();
   const bool anyDirection = direction.x == 0.0f && direction.y == 0.0f;
-  for (SGdPathFollowerNearby& n : nearby) {
+  for (SGdPathFollowerNearby& n : m_nearby) {
     const SGdPoint2& other = n.position;
     // The overlap first: it is cheap and rules out nearly every neighbour
     // before the direction test's square root (both must hold).

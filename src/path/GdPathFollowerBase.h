@@ -159,13 +159,6 @@ class CGdPathFollowerBase : public IGdPathFollower {
 
   // --- blocking, swapping, squirming ---------------------------------------------------
   bool IsBlockedByNearby(const SGdPoint2& point, const SGdPoint2& direction, uint8_t subStep);
-  // IsBlockedByNearby's test on a list of neighbours.
-  bool IsBlockedByAnyOf(std::vector<SGdPathFollowerNearby>& nearby, const SGdPoint2& point,
-                        const SGdPoint2& direction, uint8_t subStep);
-  // The neighbours that can block a probe of `len` per sub-step from `p`, in
-  // the order of the full list; kept until the list, p, len or the radius
-  // change.
-  std::vector<SGdPathFollowerNearby>& ProbeNeighbours(const SGdPoint2& p, float len);
   // The neighbours that can overlap a point within `reach` of the figure in
   // IsBlockedByNearby's test without a direction (sub-step 0).
   void CollectSquirmObstacles(float reach, std::vector<SGdPathSquirmObstacle>& out);
@@ -248,11 +241,6 @@ class CGdPathFollowerBase : public IGdPathFollower {
   SGdPathWaypointLLP m_wayPointLLP;
   std::vector<SGdPathFollowerCandidate> m_candidates;
   std::vector<SGdPathFollowerNearby> m_nearby;
-  std::vector<SGdPathFollowerNearby> m_probeNearby;
-  SGdPoint2 m_probeAt;
-  float m_probeLen = 0.0f;
-  float m_probeRadius = 0.0f;
-  bool m_probeValid = false;
   std::vector<SGdPathSquirmObstacle> m_squirmObstacles;
   std::deque<SGdPoint2> m_wayPointsHLP;
   std::deque<SGdPathWaypointLLP> m_wayPointsLLP;

@@ -2,7 +2,6 @@
 // planning, movement, blocking and swapping, and the range kinds.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -380,63 +379,6 @@ TEST_F(GdPathFollowerTest, SquirmObstaclesBlockWhatTheNeighbourhoodBlocks) {
     }
   }
   // Both answers occur.
-  EXPECT_GT(blocked, 0);
-  EXPECT_LT(blocked, probes);
-}
-
-// A step's probes test only the neighbours within their reach: along every
-// direction, at every sub-step and probe length, they block exactly when the
-// whole neighbourhood does, naming the same first blocker; moving neighbours
-// (tested ahead of themselves) and one without a number for a yaw included.
-TEST_F(GdPathFollowerTest, ProbeNeighboursBlockWhatTheNeighbourhoodBlocks) {
-  CTestFigure* f = Figure(10.0f, 10.0f);
-  for (int i = 0; i < 30; ++i) {
-    const float a = static_cast<float>(i) * 0.61f;
-    const float d = 0.9f + 0.14f * static_cast<float>(i);
-    CTestFigure* n = Figure(10.0f + d * std::cos(a), 10.0f + d * std::sin(a));
-    n->SetSizeClass(static_cast<uint8_t>(1 + i % 3));
-    n->SetWalkSpeedCurrent(i % 3 == 0 ? 2.5f : 0.0f, false);
-    n->SetAngle(i == 4 ? NAN : a + 2.0f, true);
-  }
-  // Out of reach where it stands, in reach ahead of itself at the late sub-steps.
-  CTestFigure* runner = Figure(14.5f, 10.0f, 5.0f);
-  runner->SetWalkSpeedCurrent(4.6f, false);
-  runner->SetAngle(GdPathYawFromDirection({-1.0f, 0.0f}), true);
-  struct CNearbyProbe : CGdPathFollowerGoto {
-    using CGdPathFollowerGoto::CGdPathFollowerGoto;
-    uint32_t Blocker() const { return m_blockingFigureId; }
-    void ClearBlocker() { m_blockingFigureId = 0; }
-  };
-  CNearbyProbe walk(f, CGdTarget::AtPoint({30.0f, 10.0f}));
-  walk.CollectNearbyFigures();
-  const SGdPoint2 p{10.0f, 10.0f};
-  int blocked = 0, probes = 0;
-  size_t fewest = 31;
-  for (float len : {0.02f, 0.1f, 0.3f}) {
-    const size_t kept = walk.ProbeNeighbours(p, len).size();
-    fewest = std::min(fewest, kept);
-    for (int k = 0; k < 360; ++k) {
-      const float a = static_cast<float>(k) * 0.0174533f;
-      const SGdPoint2 dir{std::cos(a), std::sin(a)};
-      for (uint8_t i = 0; i <= CGdPathFollowerBase::kSubSteps; ++i) {
-        const float at = static_cast<float>(i) * len;
-        const SGdPoint2 point{p.x + dir.x * at, p.y + dir.y * at};
-        for (const SGdPoint2& towards : {dir, SGdPoint2{}}) {
-          walk.ClearBlocker();
-          const bool byAll = walk.IsBlockedByNearby(point, towards, i);
-          const uint32_t allBlocker = walk.Blocker();
-          walk.ClearBlocker();
-          const bool byKept = walk.IsBlockedByAnyOf(walk.ProbeNeighbours(p, len), point, towards, i);
-          ASSERT_EQ(byKept, byAll) << len << " " << k << " " << int(i);
-          ASSERT_EQ(walk.Blocker(), allBlocker) << len << " " << k << " " << int(i);
-          blocked += byAll ? 1 : 0;
-          ++probes;
-        }
-      }
-    }
-  }
-  // The short probes leave neighbours out; both answers occur.
-  EXPECT_LT(fewest, 31u);
   EXPECT_GT(blocked, 0);
   EXPECT_LT(blocked, probes);
 }
