@@ -228,33 +228,27 @@ void CGdPathFollowerBase::Save(CBaseStreamOutput& out, uint32_t /*mode*/) {
   for (const SGdPathWaypointLLP& p : m_wayPointsLLP) WriteLLP(out, p);
 }
 
-void CGdPathFollowerBase::WriteCrc(CBaseStreamOutput& out) {
-  StreamWrite<uint8_t>(out, static_cast<uint8_t>(t_checksumAsLoaded ? StateAfterLoad(m_state) : m_state));
-  StreamWrite<uint8_t>(out, static_cast<uint8_t>(m_stateBeforeSwapping));
-  StreamWrite<uint32_t>(out, t_checksumAsLoaded ? ModeAfterLoad() : m_mode);
-  StreamWrite<uint32_t>(out, m_turn);
-  StreamWrite<uint32_t>(out, m_finished);
-  StreamWrite<uint32_t>(out, m_squirm);
-  StreamWrite<uint8_t>(out, m_squirmCount);
-  StreamWrite<uint32_t>(out, m_swap);
-  StreamWrite<uint32_t>(out, m_movetoBestNode);
-  StreamWrite<int32_t>(out, m_problemCounter);
-  StreamWrite<uint32_t>(out, m_figureBlocking);
-  StreamWrite<uint32_t>(out, m_blockingFigureId);
-  StreamWrite<uint32_t>(out, m_figure ? m_figure->GetId() : 0);
-  StreamWrite<float>(out, m_radius);
-  StreamWrite<uint8_t>(out, m_radiusType);
-  StreamWrite<float>(out, m_startPosition.x);
-  StreamWrite<float>(out, m_startPosition.y);
-  StreamWrite<float>(out, m_startPosition.z);
-  WritePoint(out, m_goal);
+void CGdPathFollowerBase::WriteCrc(CBaseStreamOutput& out) { WriteCrcFields(out); }
+
+void CGdPathFollowerBase::WriteKindAndCrc(CBaseStreamOutput& out) { WriteCrcFields(out, GetKind()); }
+
+// The checksum runs for every moving figure each step: the fixed fields go as
+// runs of the bytes one write per value gives.
+template <class... Prefix>
+void CGdPathFollowerBase::WriteCrcFields(CBaseStreamOutput& out, Prefix... prefix) {
+  const bool asLoaded = t_checksumAsLoaded;
+  StreamWriteRun(out, prefix...,
+                 static_cast<uint8_t>(asLoaded ? StateAfterLoad(m_state) : m_state),
+                 static_cast<uint8_t>(m_stateBeforeSwapping), static_cast<uint32_t>(asLoaded ? ModeAfterLoad() : m_mode),
+                 m_turn, m_finished, m_squirm, m_squirmCount, m_swap, m_movetoBestNode, m_problemCounter,
+                 m_figureBlocking, m_blockingFigureId, static_cast<uint32_t>(m_figure ? m_figure->GetId() : 0), m_radius,
+                 m_radiusType, m_startPosition.x, m_startPosition.y, m_startPosition.z, m_goal.x, m_goal.y);
   m_target.WriteCrc(out);
-  WritePoint(out, m_wayPointHLP);
-  WriteLLP(out, m_wayPointLLP);
-  StreamWrite<uint32_t>(out, static_cast<uint32_t>(m_wayPointsHLP.size()));
-  for (const SGdPoint2& p : m_wayPointsHLP) WritePoint(out, p);
+  StreamWriteRun(out, m_wayPointHLP.x, m_wayPointHLP.y, m_wayPointLLP.world.x, m_wayPointLLP.world.y,
+                 m_wayPointLLP.cellX, m_wayPointLLP.cellY, static_cast<uint32_t>(m_wayPointsHLP.size()));
+  for (const SGdPoint2& p : m_wayPointsHLP) StreamWriteRun(out, p.x, p.y);
   StreamWrite<uint32_t>(out, static_cast<uint32_t>(m_wayPointsLLP.size()));
-  for (const SGdPathWaypointLLP& p : m_wayPointsLLP) WriteLLP(out, p);
+  for (const SGdPathWaypointLLP& p : m_wayPointsLLP) StreamWriteRun(out, p.world.x, p.world.y, p.cellX, p.cellY);
 }
 
 void CGdPathFollowerBase::Dump(CBaseStreamTextOutput& out) {

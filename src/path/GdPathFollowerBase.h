@@ -209,11 +209,15 @@ class CGdPathFollowerBase : public IGdPathFollower {
   void ClearStepFlags();
   // The kinds' dumps: header, checksum, type, base, their lines, closing.
   void DumpHead(CBaseStreamTextOutput& out, const char* name);
+  // The kind byte and the base's values, the head of every kind's checksum.
+  void WriteKindAndCrc(CBaseStreamOutput& out);
   static void DumpTail(CBaseStreamTextOutput& out, const char* name);
   // The base's ResolveBlocker up to the swap; the goto kind arrives instead
   // of swapping with a blocker beyond its goal, and may swap with one that
   // turns.
   bool ResolveBlockerWith(bool allowTurningBlocker, bool arriveBeforeBlocker);
+  template <class... Prefix>
+  void WriteCrcFields(CBaseStreamOutput& out, Prefix... prefix);
 
   uint32_t m_mode = 0;
   uint32_t m_state = kGdPathStateCreated;

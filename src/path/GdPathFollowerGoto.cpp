@@ -47,8 +47,7 @@ void CGdPathFollowerGoto::Save(CBaseStreamOutput& out, uint32_t mode) {
 }
 
 void CGdPathFollowerGoto::WriteCrc(CBaseStreamOutput& out) {
-  StreamWrite<uint8_t>(out, GetKind());
-  CGdPathFollowerBase::WriteCrc(out);
+  WriteKindAndCrc(out);
   // Searches are not saved: a loaded follower has none pending.
   StreamWrite<uint8_t>(out, ChecksumAsLoaded() ? 0 : PendingSearch());
 }
@@ -213,8 +212,7 @@ void CGdPathFollowerGotoSimple::Save(CBaseStreamOutput& out, uint32_t mode) {
 }
 
 void CGdPathFollowerGotoSimple::WriteCrc(CBaseStreamOutput& out) {
-  StreamWrite<uint8_t>(out, GetKind());
-  CGdPathFollowerBase::WriteCrc(out);
+  WriteKindAndCrc(out);
 }
 
 void CGdPathFollowerGotoSimple::Dump(CBaseStreamTextOutput& out) {

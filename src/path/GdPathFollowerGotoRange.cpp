@@ -82,14 +82,10 @@ void CGdPathFollowerGotoRange::Save(CBaseStreamOutput& out, uint32_t mode) {
 }
 
 void CGdPathFollowerGotoRange::WriteCrc(CBaseStreamOutput& out) {
-  StreamWrite<uint8_t>(out, GetKind());
-  CGdPathFollowerBase::WriteCrc(out);
-  StreamWrite<uint32_t>(out, m_targetEntity);
-  StreamWrite<float>(out, m_targetRadius);
-  StreamWrite<float>(out, m_range.minimum);
-  StreamWrite<float>(out, m_range.maximum);
+  WriteKindAndCrc(out);
   // Searches are not saved: a loaded follower has none pending.
-  StreamWrite<uint8_t>(out, ChecksumAsLoaded() ? 0 : PendingSearch());
+  StreamWriteRun(out, static_cast<uint32_t>(m_targetEntity), m_targetRadius, m_range.minimum, m_range.maximum,
+                 static_cast<uint8_t>(ChecksumAsLoaded() ? 0 : PendingSearch()));
 }
 
 void CGdPathFollowerGotoRange::Dump(CBaseStreamTextOutput& out) {

@@ -60,8 +60,7 @@ uint32_t CGdPathFollowerSwap::Update() {
 void CGdPathFollowerSwap::Save(CBaseStreamOutput& out, uint32_t mode) { SaveWithVersion(*this, out, mode); }
 
 void CGdPathFollowerSwap::WriteCrc(CBaseStreamOutput& out) {
-  StreamWrite<uint8_t>(out, GetKind());
-  CGdPathFollowerBase::WriteCrc(out);
+  WriteKindAndCrc(out);
 }
 
 void CGdPathFollowerSwap::Dump(CBaseStreamTextOutput& out) {
@@ -116,8 +115,7 @@ uint32_t CGdPathFollowerStepAside::Update() {
 void CGdPathFollowerStepAside::Save(CBaseStreamOutput& out, uint32_t mode) { SaveWithVersion(*this, out, mode); }
 
 void CGdPathFollowerStepAside::WriteCrc(CBaseStreamOutput& out) {
-  StreamWrite<uint8_t>(out, GetKind());
-  CGdPathFollowerBase::WriteCrc(out);
+  WriteKindAndCrc(out);
 }
 
 void CGdPathFollowerStepAside::Dump(CBaseStreamTextOutput& out) {

@@ -351,7 +351,7 @@ TEST_F(GdPathFollowerTest, SquirmObstaclesBlockWhatTheNeighbourhoodBlocks) {
     const float d = 2.2f + 0.09f * static_cast<float>(i);
     CTestFigure* n = Figure(10.0f + d * std::cos(a), 10.0f + d * std::sin(a));
     n->SetSizeClass(static_cast<uint8_t>(1 + i % 3));
-    n->SetWalkSpeedCurrent(i % 2 ? 25.0f : 0.0f, true);
+    n->SetWalkSpeedCurrent(i % 2 ? 25.0f : 0.0f, false);
     n->SetAngle(i == 3 ? NAN : a, true);
   }
   // Alone in reaching the farthest probe behind the figure, by 8 mm.
