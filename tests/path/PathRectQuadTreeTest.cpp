@@ -290,4 +290,25 @@ TEST(PathRectQuadTree, SegmentQueryByCellsDeclinesWhatTheCellsCannotShow) {
   EXPECT_EQ(huge.FindOnlyRect(5, 5), &a);
 }
 
+// A rect reaching past the bounds is placed inside the tree (at the root when
+// its centre's node lies outside its level) and found there.
+TEST(PathRectQuadTree, RectsPastTheBoundsArePlacedInsideTheTree) {
+  CPathRectQuadTree tree(6, 0, 0, 64, 64);
+  const struct {
+    uint16_t x0, y0, x1, y1;
+  } cases[] = {{60, 60, 70, 70}, {62, 62, 66, 66}, {56, 56, 72, 72}, {0, 60, 4, 68}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.x0);
+    const CPathRectQuadTree::SNode n = tree.Place(c.x0, c.y0, c.x1, c.y1);
+    ASSERT_GE(n.level, 1u);
+    ASSERT_LE(n.level, 6u);
+    EXPECT_LT(n.ix, 1u << (n.level - 1));
+    EXPECT_LT(n.iy, 1u << (n.level - 1));
+    CPathRect r(9, c.x0, c.y0, c.x1, c.y1, 3);
+    tree.Insert(&r);
+    EXPECT_EQ(tree.FindOnlyRectWalked(c.x0 + 1, c.y0 + 1), &r);
+    tree.Remove(&r);
+  }
+}
+
 }  // namespace

@@ -157,6 +157,13 @@ CPathRectQuadTree::SNode CPathRectQuadTree::PlaceBySize(uint16_t x0, uint16_t y0
   }
   // Only bounds larger than the tree's end at the root.
   if (level == 1 && (a > 1 || b > 1 || (cx >> up) != 0 || (cy >> up) != 0)) return {1, 0, 0};
+  // A rect reaching past the tree's bounds can have its centre's node
+  // outside the level: it belongs to the root, which every query visits.
+  const auto node = [](uint32_t at, int64_t ix, int64_t iy) -> SNode {
+    const int64_t side = int64_t{1} << (at - 1);
+    if (ix < 0 || iy < 0 || ix >= side || iy >= side) return {1, 0, 0};
+    return {at, static_cast<uint32_t>(ix), static_cast<uint32_t>(iy)};
+  };
   if (level < m_levels) {
     const uint32_t k = up - 1;
     const int64_t nx = cx >> k;
@@ -164,10 +171,10 @@ CPathRectQuadTree::SNode CPathRectQuadTree::PlaceBySize(uint16_t x0, uint16_t y0
     const float half = static_cast<float>(1u << k) / 2.0f;
     if (fx0 >= static_cast<float>(2 * nx - 1) * half && fy0 >= static_cast<float>(2 * ny - 1) * half &&
         fx1 <= static_cast<float>(2 * nx + 3) * half && fy1 <= static_cast<float>(2 * ny + 3) * half) {
-      return {level + 1, static_cast<uint32_t>(nx), static_cast<uint32_t>(ny)};
+      return node(level + 1, nx, ny);
     }
   }
-  return {level, static_cast<uint32_t>(cx >> up), static_cast<uint32_t>(cy >> up)};
+  return node(level, cx >> up, cy >> up);
 }
 
 void CPathRectQuadTree::Insert(CPathRect* r) {
