@@ -430,22 +430,17 @@ float CAiClan::GetPathGoalRectWeight(uint16_t r0, uint16_t r1, uint16_t r2, uint
   const SAiCell a = grid.WorldToCell(static_cast<float>(r3) * k, static_cast<float>(r0) * k);
   const SAiCell b = grid.WorldToCell(static_cast<float>(r1) * k, static_cast<float>(r2) * k);
   uint32_t cells = 0, friendly = 0, sum = 0;
-  // Asked for every rect a route search enters: read the two layers straight
-  // when both maps lie on one grid (the cells below are inside it).
+  // Asked for every rect a route search enters: the two layers are read
+  // straight (both maps lie on the clan's grid, and the cells below are
+  // inside it).
   const AiLayer& marks = m_infMapFriend->GetData().GetLayer(3);
   const AiLayer& presence = m_infMapEnemy->GetData().GetLayer(1);
-  const bool direct = &m_infMapEnemy->GetGrid() == &grid && !marks.empty() && !presence.empty();
   for (uint32_t x = std::min(a.i, b.i); x <= std::max(a.i, b.i) && x < grid.GetCountX(); ++x) {
     for (uint32_t y = std::min(a.j, b.j); y <= std::max(a.j, b.j) && y < grid.GetCountZ(); ++y) {
       ++cells;
-      if (direct) {
-        const uint32_t cell = grid.GetCellIndex(x, y);
-        if (marks[cell] > 0) ++friendly;
-        sum += presence[cell];
-        continue;
-      }
-      if (m_infMapFriend->GetValue(x, y, 3) > 0) ++friendly;
-      sum += m_infMapEnemy->GetValue(x, y, 1);
+      const uint32_t cell = grid.GetCellIndex(x, y);
+      if (marks[cell] > 0) ++friendly;
+      sum += presence[cell];
     }
   }
   if (cells == 0) return 0.0f;

@@ -5,7 +5,6 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <typeinfo>
 
 #include "base/BaseChecksum32.h"
 #include "base/BaseStream.h"
@@ -13,6 +12,7 @@
 #include "gd/core/GdDump.h"
 #include "gd/core/GdServices.h"
 #include "gd/entity/GdEntity.h"
+#include "gd/entity/GdEntityCast.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/job/GdJobChainGoto.h"
@@ -323,11 +323,9 @@ void CGdPathFollowerBase::RefreshSizeClass() {
 
 float CGdPathFollowerBase::GetMaxStepLength() const {
   const CGdJobChain* chain = m_figure->GetJobManager().GetCurrentJobChain();
-  const CGdJob* current = chain ? chain->GetCurrentJob() : nullptr;
-  // Asked for every follower in every step: the job's own type is compared
-  // first, sparing the general cast's search.
-  const auto* job = current && typeid(*current) == typeid(CGdJobGoto) ? static_cast<const CGdJobGoto*>(current)
-                                                                       : dynamic_cast<const CGdJobGoto*>(current);
+  // Asked for every follower in every step: the cast that compares the
+  // job's own type first.
+  const auto* job = chain ? GdAsExactFirst<CGdJobGoto>(chain->GetCurrentJob()) : nullptr;
   const bool run = job && job->GetRunMode() != 0;
   return (run ? m_figure->GetWalkSpeedRun() : m_figure->GetWalkSpeedWalk()) * m_figure->GetWalkSpeedModifier() * 0.1f;
 }
@@ -738,9 +736,7 @@ void CGdPathFollowerBase::CollectNearbyFigures() {
   query.QueryCircle(Position(), kNearbyRadius, SGdCategoryMask::Of(kGdCategoryFigure));
   for (CGdEntityPositioned* e : query.GetResults()) {
     if (!e) break;  // where reading would end
-    // Every figure of a game is of the figure class itself: its type is
-    // compared first, sparing the general cast's search in the hot loop.
-    auto* other = typeid(*e) == typeid(CGdFigure) ? static_cast<CGdFigure*>(e) : dynamic_cast<CGdFigure*>(e);
+    auto* other = GdAsFigure(e);
     if (!other || other == m_figure || !other->IsAlive() || other->IsFlying() != m_figure->IsFlying()) continue;
     const CGeoVector3& at = other->GetPosition();
     const float r = other->GetCylinderRadius();

@@ -10,20 +10,24 @@
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdFigure.h"
 
-template <class TEntity>
-auto* GdAsFigure(TEntity* entity) {
-  using Result = std::conditional_t<std::is_const_v<TEntity>, const CGdFigure, CGdFigure>;
+// TExact: the class compared first and asked for (any polymorphic class, a
+// job too); const follows the pointer.
+template <class TExact, class TEntity>
+auto* GdAsExactFirst(TEntity* entity) {
+  using Result = std::conditional_t<std::is_const_v<TEntity>, const TExact, TExact>;
   if (!entity) return static_cast<Result*>(nullptr);
-  if (typeid(*entity) == typeid(CGdFigure)) return static_cast<Result*>(entity);
+  if (typeid(*entity) == typeid(TExact)) return static_cast<Result*>(entity);
   return dynamic_cast<Result*>(entity);
 }
 
 template <class TEntity>
+auto* GdAsFigure(TEntity* entity) {
+  return GdAsExactFirst<CGdFigure>(entity);
+}
+
+template <class TEntity>
 auto* GdAsBuilding(TEntity* entity) {
-  using Result = std::conditional_t<std::is_const_v<TEntity>, const CGdBuilding, CGdBuilding>;
-  if (!entity) return static_cast<Result*>(nullptr);
-  if (typeid(*entity) == typeid(CGdBuilding)) return static_cast<Result*>(entity);
-  return dynamic_cast<Result*>(entity);
+  return GdAsExactFirst<CGdBuilding>(entity);
 }
 
 template <class TEntity>

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <typeinfo>
 #include <vector>
 
 #include "gd/core/GdServices.h"
 #include "gd/entity/GdBuilding.h"
+#include "gd/entity/GdEntityCast.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdObjectResource.h"
@@ -47,8 +47,7 @@ CGdObjectResource* FindResourceDeposit(const SGdPoint2& point, float radius, uin
     query.Clear();
     query.QueryCircle(point, r, SGdCategoryMask::Of(kGdCategoryObjectResource));
     while (CGdEntityPositioned* e = query.Next()) {
-      auto* deposit = typeid(*e) == typeid(CGdObjectResource) ? static_cast<CGdObjectResource*>(e)
-                                                              : dynamic_cast<CGdObjectResource*>(e);
+      auto* deposit = GdAsExactFirst<CGdObjectResource>(e);
       if (!deposit || deposit->GetGood() != good || deposit->GetResourceAmountFree() < CGdObjectResource::kLoad) {
         continue;
       }

@@ -213,9 +213,7 @@ void CGdSpatialIndex::RaiseAncestors(SNodeId n, float value) {
 
 void CGdSpatialIndex::CountSubtree(SNodeId n, int32_t delta) {
   for (;;) {
-    const uint32_t slot = SlotOf(n.level, n.ix, n.iz);
-    m_nodes[slot].subtree += static_cast<uint32_t>(delta);
-    m_subtree[slot] = m_nodes[slot].subtree;
+    m_subtree[SlotOf(n.level, n.ix, n.iz)] += static_cast<uint32_t>(delta);
     if (n.level == 1) return;
     --n.level;
     n.ix >>= 1;
@@ -255,7 +253,6 @@ void CGdSpatialIndex::Insert(CGdEntityPositioned* entity) {
 }
 
 void CGdSpatialIndex::Move(CGdEntityPositioned* entity, const CGeoTransform& transform) {
-  if (entity->GetCategory() >= kGdCategoryCount) return;
   MoveBox(entity, BoundingBoxTransform(entity->GetLocalBox(), transform));
 }
 
@@ -426,9 +423,9 @@ void CGdSpatialIndex::CollectAccepted(const CGdSpatialNode& node, CGdSpatialQuer
 template <class Take>
 void CGdSpatialIndex::VisitSubtree(SNodeId n, const Take& take) const {
   if (n.level > kDepth) return;
-  const CGdSpatialNode& node = m_nodes[SlotOf(n.level, n.ix, n.iz)];
-  if (node.subtree == 0) return;
-  take(node);
+  const uint32_t slot = SlotOf(n.level, n.ix, n.iz);
+  if (m_subtree[slot] == 0) return;
+  take(m_nodes[slot]);
   const uint32_t x = n.ix * 2, z = n.iz * 2, l = n.level + 1;
   VisitSubtree({l, x, z}, take);
   VisitSubtree({l, x + 1, z}, take);

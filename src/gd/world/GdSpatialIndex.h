@@ -52,8 +52,7 @@ struct CGdSpatialNode {
   // By category, each category in insertion order.
   std::vector<SGdSpatialEntry> entries;
   uint32_t categories = 0;  // bit c: the node holds entries of category c
-  uint32_t count = 0;       // entries here
-  uint32_t subtree = 0;     // entries here and below
+  uint32_t count = 0;       // entries here (those here and below: the index's subtree counts)
   float top = 0.0f;         // highest entry top in this node or below; never lowered
   bool used = false;        // once needed, the node keeps answering for its box
   float minX = 0.0f, minZ = 0.0f, maxX = 0.0f, maxZ = 0.0f;  // its ground rectangle, fixed
@@ -210,8 +209,8 @@ class CGdSpatialIndex {
   // every node's box has them.
   float m_bounds[2][kFinestCells + 1];
   double m_narrowestCell = 0.0;  // the smallest width of a finest cell
-  // Each node's subtree count again, side by side: the walks look at the
-  // counts of many nodes whose other fields they never need.
+  // Each node's entries here and below, by slot, apart from the nodes: the
+  // walks look at the counts of many nodes whose other fields they never need.
   uint32_t m_subtree[kSlotCount] = {};
   // Where each entity's entry lies; looked up, never iterated.
   std::unordered_map<const CGdEntityPositioned*, uint32_t> m_entries;
