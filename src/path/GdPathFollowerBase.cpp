@@ -1,6 +1,7 @@
 #include "path/GdPathFollowerBase.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -353,6 +354,10 @@ bool CGdPathFollowerBase::MoveStep() {
   return false;
 }
 
+CGdPathFollowerBase::SHeading CGdPathFollowerBase::HeadingOf(float yaw) {
+  return {yaw, GdPathWrapYaw(yaw + kOneDegree), GdPathWrapYaw(yaw - kOneDegree), GdPathDirectionFromYaw(yaw)};
+}
+
 bool CGdPathFollowerBase::BuildCandidates() {
   m_candidates.clear();
   const SGdPoint2 p = Position();
@@ -380,30 +385,35 @@ bool CGdPathFollowerBase::BuildCandidates() {
   const float t = m_figure->GetRotationSpeed() * 0.05f;
   bool anyForward = false;
   bool aimHit = false;
-  const auto near = [&](float h) {
-    const float hi = GdPathWrapYaw(h + kOneDegree);
-    const float lo = GdPathWrapYaw(h - kOneDegree);
-    return aimYaw <= hi && aimYaw >= lo;
-  };
-  const auto add = [&](float h) {
-    if (!aimHit && near(h)) {
-      h = aimYaw;
+  // The five headings round the yaw, with their one-degree bounds and
+  // directions, are kept while the yaw and the turn stay the same (a figure
+  // walking straight keeps its yaw from step to step).
+  if (!m_headingsReady || std::bit_cast<uint32_t>(yaw) != m_headingsYaw ||
+      std::bit_cast<uint32_t>(t) != m_headingsTurn) {
+    const float headings[5] = {yaw, GdPathWrapYaw(yaw + t), GdPathWrapYaw(yaw + 2.0f * t), GdPathWrapYaw(yaw - t),
+                               GdPathWrapYaw(yaw - 2.0f * t)};
+    for (size_t k = 0; k < 5; ++k) m_headings[k] = HeadingOf(headings[k]);
+    m_headingsReady = true;
+    m_headingsYaw = std::bit_cast<uint32_t>(yaw);
+    m_headingsTurn = std::bit_cast<uint32_t>(t);
+  }
+  const auto add = [&](const SHeading& heading) {
+    // The first heading within a degree of the aim takes the aim instead.
+    SGdPoint2 direction = heading.direction;
+    if (!aimHit && aimYaw <= heading.hi && aimYaw >= heading.lo) {
+      direction = GdPathDirectionFromYaw(aimYaw);
       aimHit = true;
     }
     SGdPathFollowerCandidate c;
-    c.direction = GdPathDirectionFromYaw(h);
+    c.direction = direction;
     c.alignment = Dot(c.direction, d1);
     c.forward = Dot(c.direction, d1) > 0.0f && Dot(c.direction, d2) > 0.0f ? 1 : 0;
     if (c.forward) anyForward = true;
     m_candidates.push_back(c);
   };
-  add(yaw);
-  add(GdPathWrapYaw(yaw + t));
-  add(GdPathWrapYaw(yaw + 2.0f * t));
-  add(GdPathWrapYaw(yaw - t));
-  add(GdPathWrapYaw(yaw - 2.0f * t));
-  const float hi = GdPathWrapYaw(yaw + 2.0f * t);
-  const float lo = GdPathWrapYaw(yaw - 2.0f * t);
+  for (const SHeading& heading : m_headings) add(heading);
+  const float hi = m_headings[2].yaw;
+  const float lo = m_headings[4].yaw;
   bool outside = false;
   bool inside = false;
   if (hi >= lo) {
@@ -416,7 +426,7 @@ bool CGdPathFollowerBase::BuildCandidates() {
   if (m_squirm == 0 && outside) {
     m_turn = 1;
   } else if (inside && anyForward && !aimHit) {
-    add(aimYaw);
+    add(HeadingOf(aimYaw));
   }
   SortCandidates(m_candidates, [](const SGdPathFollowerCandidate& a, const SGdPathFollowerCandidate& b) {
     if (a.forward != b.forward) return a.forward > b.forward;
@@ -664,7 +674,8 @@ void CGdPathFollowerBase::SelectLowLevelWaypoint() {
   for (size_t i = 1; i + 1 < m_wayPointsLLP.size(); ++i) {
     const SGdPoint2 seg = Sub(m_wayPointsLLP[i + 1].world, m_wayPointsLLP[i].world);
     const float len = Length(seg);
-    if (len > 0.0f && Dot(u, seg) / len < 0.0f) break;
+    // The quotient is negative only where the product is.
+    if (const float along = Dot(u, seg); len > 0.0f && along < 0.0f && along / len < 0.0f) break;
     d += len;
     if (d > kLowLevelLookAhead) break;
     m_wayPointLLP = m_wayPointsLLP[i + 1];

@@ -12,6 +12,7 @@
 // Every decision reads only simulation state, so peers compute the same
 // moves.
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -256,6 +257,18 @@ class CGdPathFollowerBase : public IGdPathFollower {
   SGdPoint2 m_wayPointHLP;
   SGdPathWaypointLLP m_wayPointLLP;
   std::vector<SGdPathFollowerCandidate> m_candidates;
+  // A heading of the candidates: its yaw, the yaws a degree above and below
+  // it (wrapped) and its direction; the five round the figure's yaw are kept
+  // for its yaw and turn (bits).
+  struct SHeading {
+    float yaw, hi, lo;
+    SGdPoint2 direction;
+  };
+  static SHeading HeadingOf(float yaw);
+  std::array<SHeading, 5> m_headings{};
+  bool m_headingsReady = false;
+  uint32_t m_headingsYaw = 0;
+  uint32_t m_headingsTurn = 0;
   std::vector<SGdPathFollowerNearby> m_nearby;
   // For the probes of a step (all from one point with one sub-step
   // length), by neighbour in m_nearby's order: its offset from the figure

@@ -231,6 +231,43 @@ TEST_F(GdPathFollowerTest, TheAimOutsideTheTurnMakesTheFigureTurnInPlace) {
   EXPECT_EQ(walk.GetCandidates().size(), 5u);
 }
 
+// A follower keeps its headings while its yaw and turn stay: after each
+// change of either (the aim reached, passed by, or out of reach) it builds
+// the candidates a fresh follower builds.
+TEST_F(GdPathFollowerTest, CandidatesFollowEveryChangeOfYawAndTurn) {
+  CTestFigure* f = Figure(10.0f, 10.0f);
+  CTestFigure* g = Figure(10.0f, 10.0f);
+  // A step clears the turn before it builds the candidates.
+  struct CTurnProbe : CGdPathFollowerGoto {
+    using CGdPathFollowerGoto::CGdPathFollowerGoto;
+    void ClearTurn() { m_turn = 0; }
+  };
+  CTurnProbe walk(f, CGdTarget::AtPoint({30.0f, 10.0f}));
+  const struct {
+    float yaw, rotation;
+  } cases[] = {{4.712389f, 1.0f}, {4.712389f, 1.0f}, {4.7f, 1.0f}, {4.7f, 0.2f}, {4.712389f, 0.2f},
+               {3.1415927f, 1.0f}, {0.0f, 20.0f}, {6.2831850f, 20.0f}, {4.712389f, 1.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.yaw << " " << c.rotation);
+    for (CTestFigure* figure : {f, g}) {
+      figure->SetAngle(c.yaw, true);
+      figure->SetRotationSpeed(c.rotation);
+    }
+    CGdPathFollowerGoto fresh(g, CGdTarget::AtPoint({30.0f, 10.0f}));
+    walk.ClearTurn();
+    EXPECT_EQ(walk.BuildCandidates(), fresh.BuildCandidates());
+    EXPECT_EQ(walk.GetTurn(), fresh.GetTurn());
+    ASSERT_EQ(walk.GetCandidates().size(), fresh.GetCandidates().size());
+    for (size_t k = 0; k < walk.GetCandidates().size(); ++k) {
+      const SGdPathFollowerCandidate& a = walk.GetCandidates()[k];
+      const SGdPathFollowerCandidate& b = fresh.GetCandidates()[k];
+      EXPECT_EQ(a.direction, b.direction) << k;
+      EXPECT_EQ(a.alignment, b.alignment) << k;
+      EXPECT_EQ(a.forward, b.forward) << k;
+    }
+  }
+}
+
 TEST_F(GdPathFollowerTest, BrakingWithoutAccelerationEnds) {
   CTestFigure* f = Figure(10.0f, 10.0f);
   f->SetAcceleration(0.0f);
