@@ -1,6 +1,7 @@
 #include "path/GdPathFollowerBase.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -353,6 +354,10 @@ bool CGdPathFollowerBase::MoveStep() {
   return false;
 }
 
+CGdPathFollowerBase::SHeading CGdPathFollowerBase::HeadingOf(float yaw) {
+  return {yaw, GdPathWrapYaw(yaw + kOneDegree), GdPathWrapYaw(yaw - kOneDegree), GdPathDirectionFromYaw(yaw)};
+}
+
 bool CGdPathFollowerBase::BuildCandidates() {
   m_candidates.clear();
   const SGdPoint2 p = Position();
@@ -380,30 +385,35 @@ bool CGdPathFollowerBase::BuildCandidates() {
   const float t = m_figure->GetRotationSpeed() * 0.05f;
   bool anyForward = false;
   bool aimHit = false;
-  const auto near = [&](float h) {
-    const float hi = GdPathWrapYaw(h + kOneDegree);
-    const float lo = GdPathWrapYaw(h - kOneDegree);
-    return aimYaw <= hi && aimYaw >= lo;
-  };
-  const auto add = [&](float h) {
-    if (!aimHit && near(h)) {
-      h = aimYaw;
+  // The five headings round the yaw, with their one-degree bounds and
+  // directions, are kept while the yaw and the turn stay the same (a figure
+  // walking straight keeps its yaw from step to step).
+  if (!m_headingsReady || std::bit_cast<uint32_t>(yaw) != m_headingsYaw ||
+      std::bit_cast<uint32_t>(t) != m_headingsTurn) {
+    const float headings[5] = {yaw, GdPathWrapYaw(yaw + t), GdPathWrapYaw(yaw + 2.0f * t), GdPathWrapYaw(yaw - t),
+                               GdPathWrapYaw(yaw - 2.0f * t)};
+    for (size_t k = 0; k < 5; ++k) m_headings[k] = HeadingOf(headings[k]);
+    m_headingsReady = true;
+    m_headingsYaw = std::bit_cast<uint32_t>(yaw);
+    m_headingsTurn = std::bit_cast<uint32_t>(t);
+  }
+  const auto add = [&](const SHeading& heading) {
+    // The first heading within a degree of the aim takes the aim instead.
+    SGdPoint2 direction = heading.direction;
+    if (!aimHit && aimYaw <= heading.hi && aimYaw >= heading.lo) {
+      direction = GdPathDirectionFromYaw(aimYaw);
       aimHit = true;
     }
     SGdPathFollowerCandidate c;
-    c.direction = GdPathDirectionFromYaw(h);
+    c.direction = direction;
     c.alignment = Dot(c.direction, d1);
     c.forward = Dot(c.direction, d1) > 0.0f && Dot(c.direction, d2) > 0.0f ? 1 : 0;
     if (c.forward) anyForward = true;
     m_candidates.push_back(c);
   };
-  add(yaw);
-  add(GdPathWrapYaw(yaw + t));
-  add(GdPathWrapYaw(yaw + 2.0f * t));
-  add(GdPathWrapYaw(yaw - t));
-  add(GdPathWrapYaw(yaw - 2.0f * t));
-  const float hi = GdPathWrapYaw(yaw + 2.0f * t);
-  const float lo = GdPathWrapYaw(yaw - 2.0f * t);
+  for (const SHeading& heading : m_headings) add(heading);
+  const float hi = m_headings[2].yaw;
+  const float lo = m_headings[4].yaw;
   bool outside = false;
   bool inside = false;
   if (hi >= lo) {
@@ -416,7 +426,7 @@ bool CGdPathFollowerBase::BuildCandidates() {
   if (m_squirm == 0 && outside) {
     m_turn = 1;
   } else if (inside && anyForward && !aimHit) {
-    add(aimYaw);
+    add(HeadingOf(aimYaw));
   }
   SortCandidates(m_candidates, [](const SGdPathFollowerCandidate& a, const SGdPathFollowerCandidate& b) {
     if (a.forward != b.forward) return a.forward > b.forward;
@@ -510,14 +520,19 @@ bool CGdPathFollowerBase::ProbeCandidate(uint8_t index, float wanted) {
   uint32_t inside = 0;
   const uint8_t n = CountFreeSubSteps(p, c.direction, len, &inside);
   if (n == 0) return false;
+  // Most neighbours are out of reach of every sub-step of the probe: one
+  // test each sets them aside, and the sub-steps test the rest, in the same
+  // order, so the first blocking neighbour stays the same.
+  const std::vector<SGdPathFollowerNearby*>& nearby = NeighboursInReach(c.direction, len, n);
+  const IGdPathGrid* grid = Grid();
   bool any = false;
   for (uint8_t i = 1; len != 0.0f && i <= n; ++i) {
     const SGdPoint2 point{p.x + c.direction.x * (static_cast<float>(i) * len),
                           p.y + c.direction.y * (static_cast<float>(i) * len)};
     // The count tested this very point against the world's margin.
     if ((inside & (1u << i)) == 0) break;
-    if (IsBlockedByNearby(point, c.direction, i)) break;
-    if (ClearanceAt(point) < m_radiusType) break;
+    if (IsBlockedByAnyOf(nearby, point, c.direction, i)) break;
+    if ((grid ? grid->GetClearance(CGeoVector3{point.x, 0.0f, point.y}) : 0) < m_radiusType) break;
     c.freeSubSteps = i;
     any = true;
     if (i == 1) {
@@ -533,11 +548,18 @@ uint8_t CGdPathFollowerBase::CountFreeSubSteps(const SGdPoint2& p, const SGdPoin
                                                uint32_t* inside) {
   if (length <= 0.0f) return 0;
   const float reach = GetDistanceToWaypoint();
+  const auto subStep = [&](uint8_t i) {
+    return SGdPoint2{p.x + direction.x * (static_cast<float>(i) * length),
+                     p.y + direction.y * (static_cast<float>(i) * length)};
+  };
+  // Each coordinate of the sub-step points moves one way from the first to
+  // the last (every rounding keeps order, the length being positive), and
+  // the margin is a box: with both ends inside, every point is.
+  const bool allInside = GdIsInsideWorldMargin(subStep(1)) && GdIsInsideWorldMargin(subStep(kSubSteps));
   uint8_t count = 0;
   for (uint8_t i = 1; i <= kSubSteps; ++i) {
-    const SGdPoint2 point{p.x + direction.x * (static_cast<float>(i) * length),
-                          p.y + direction.y * (static_cast<float>(i) * length)};
-    if (!GdIsInsideWorldMargin(point)) continue;
+    const SGdPoint2 point = subStep(i);
+    if (!allInside && !GdIsInsideWorldMargin(point)) continue;
     if (inside) *inside |= 1u << i;
     if (Length(Sub(point, p)) >= reach) break;
     count = i;
@@ -652,7 +674,8 @@ void CGdPathFollowerBase::SelectLowLevelWaypoint() {
   for (size_t i = 1; i + 1 < m_wayPointsLLP.size(); ++i) {
     const SGdPoint2 seg = Sub(m_wayPointsLLP[i + 1].world, m_wayPointsLLP[i].world);
     const float len = Length(seg);
-    if (len > 0.0f && Dot(u, seg) / len < 0.0f) break;
+    // The quotient is negative only where the product is.
+    if (const float along = Dot(u, seg); len > 0.0f && along < 0.0f && along / len < 0.0f) break;
     d += len;
     if (d > kLowLevelLookAhead) break;
     m_wayPointLLP = m_wayPointsLLP[i + 1];
@@ -729,6 +752,7 @@ uint32_t CGdPathFollowerBase::TurnToTarget() {
 
 void CGdPathFollowerBase::CollectNearbyFigures() {
   m_nearby.clear();
+  m_probeReachReady = false;
   // One query per follower and step: the storage is kept for the next one.
   thread_local CGdSpatialQuery t_query;
   CGdSpatialQuery& query = t_query;
@@ -764,18 +788,29 @@ SGdPoint2 NearbyPointAt(SGdPathFollowerNearby& n, uint8_t subStep) {
   return {other.x + n.facing.x * ahead, other.y + n.facing.y * ahead};
 }
 
+SGdPathFollowerNearby& AsNearby(SGdPathFollowerNearby& n) { return n; }
+SGdPathFollowerNearby& AsNearby(SGdPathFollowerNearby* n) { return *n; }
+
 }  // namespace
 
-bool CGdPathFollowerBase::IsBlockedByNearby(const SGdPoint2& point, const SGdPoint2& direction, uint8_t subStep) {
-  const SGdPoint2 p = Position();
+bool CGdPathFollowerBase::BlocksSubStep(SGdPathFollowerNearby& n, const SGdPoint2& from, const SGdPoint2& point,
+                                        const SGdPoint2& direction, uint8_t subStep) {
+  const SGdPoint2& other = n.position;
+  // The overlap first: it is cheap and rules out nearly every neighbour
+  // before the direction test's square root (both must hold).
+  const SGdPoint2 d = Sub(point, subStep == 1 ? other : NearbyPointAt(n, subStep));
+  if (!(n.limit > Dot(d, d))) return false;
   const bool anyDirection = direction.x == 0.0f && direction.y == 0.0f;
-  for (SGdPathFollowerNearby& n : m_nearby) {
-    const SGdPoint2& other = n.position;
-    // The overlap first: it is cheap and rules out nearly every neighbour
-    // before the direction test's square root (both must hold).
-    const SGdPoint2 d = Sub(point, subStep == 1 ? other : NearbyPointAt(n, subStep));
-    if (!(n.limit > Dot(d, d))) continue;
-    if (!anyDirection && Dot(direction, Unit(Sub(other, p))) < 0.0f) continue;
+  return anyDirection || !(Dot(direction, Unit(Sub(other, from))) < 0.0f);
+}
+
+template <class List>
+bool CGdPathFollowerBase::IsBlockedByAnyOf(List& nearby, const SGdPoint2& point, const SGdPoint2& direction,
+                                           uint8_t subStep) {
+  const SGdPoint2 p = Position();
+  for (auto& entry : nearby) {
+    SGdPathFollowerNearby& n = AsNearby(entry);
+    if (!BlocksSubStep(n, p, point, direction, subStep)) continue;
     if (subStep == 1) {
       m_figureBlocking = 1;
       if (m_blockingFigureId == 0) m_blockingFigureId = n.figure->GetId();
@@ -783,6 +818,93 @@ bool CGdPathFollowerBase::IsBlockedByNearby(const SGdPoint2& point, const SGdPoi
     return true;
   }
   return false;
+}
+
+bool CGdPathFollowerBase::IsBlockedByNearby(const SGdPoint2& point, const SGdPoint2& direction, uint8_t subStep) {
+  return IsBlockedByAnyOf(m_nearby, point, direction, subStep);
+}
+
+const std::vector<SGdPathFollowerNearby*>& CGdPathFollowerBase::NeighboursInReach(const SGdPoint2& direction,
+                                                                                  float length, uint8_t count) {
+  m_probeNearby.clear();
+  const size_t size = m_nearby.size();
+  if (size == 0) return m_probeNearby;
+  const SGdPoint2 p = Position();
+  if (!m_probeReachReady || m_probeReachLength != length || !(m_probeReachAt == p)) {
+    // Sub-step i tests p + i * m against the neighbour where it stands
+    // (i = 1), else ahead of it along its facing by i times its speed (the
+    // facing counts only when it moves). The float test rounds its points
+    // by a few units in the last place of the coordinates and the moves, and
+    // this test rounds alike: the margin lies far above both, and
+    // (sqrt(limit) + margin)^2 is bounded without the root, as
+    // sqrt(limit) <= (limit + 1) / 2. Numbers that are not finite give
+    // comparisons that keep the neighbour.
+    m_probeReach.resize(6 * size);
+    float* r = m_probeReach.data();
+    for (size_t k = 0; k < size; ++k) {
+      SGdPathFollowerNearby& n = m_nearby[k];
+      const float ax = p.x - n.position.x;
+      const float ay = p.y - n.position.y;
+      const float s = n.speed * 0.1f;
+      float vx = 0.0f;
+      float vy = 0.0f;
+      if (n.speed != 0.0f) {
+        if (!n.hasFacing) {
+          n.facing = GdPathDirectionFromYaw(n.yaw);
+          n.hasFacing = true;
+        }
+        vx = n.facing.x * s;
+        vy = n.facing.y * s;
+      }
+      const float scale = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(n.position.x), std::fabs(n.position.y)}) +
+                          static_cast<float>(kSubSteps) * (std::fabs(length) + std::fabs(s)) + 1.0f;
+      const float margin = 1.0e-2f + 1.0e-5f * scale;
+      r[k] = ax;
+      r[size + k] = ay;
+      r[2 * size + k] = ax * ax + ay * ay;
+      r[3 * size + k] = vx;
+      r[4 * size + k] = vy;
+      r[5 * size + k] = n.limit + margin * (n.limit + 1.0f) + margin * margin;
+    }
+    m_probeReachReady = true;
+    m_probeReachAt = p;
+    m_probeReachLength = length;
+  }
+  const float mx = direction.x * length;
+  const float my = direction.y * length;
+  const float last = count;
+  const bool more = count >= 2;
+  const float* ax = m_probeReach.data();
+  const float* ay = ax + size;
+  const float* aa = ay + size;
+  const float* vx = aa + size;
+  const float* vy = vx + size;
+  const float* beyond = vy + size;
+  m_probeApart.resize(size);
+  uint8_t* apartOut = m_probeApart.data();
+  const float moreMask = more ? 0.0f : 1.0f;
+  for (size_t k = 0; k < size; ++k) {
+    // The square at i = 1, and those of a + t b for t in [2, count]: a
+    // quadratic aa + 2 t ab + t^2 bb, least at t = 2, t = count, or
+    // t = -ab / bb between them, where it is aa - ab^2 / bb (compared times
+    // bb).
+    const float x1 = ax[k] + mx;
+    const float y1 = ay[k] + my;
+    const float bx = mx - vx[k];
+    const float by = my - vy[k];
+    const float ab = ax[k] * bx + ay[k] * by;
+    const float bb = bx * bx + by * by;
+    const float q2 = aa[k] + 4.0f * ab + 4.0f * bb;
+    const float qn = aa[k] + 2.0f * last * ab + last * last * bb;
+    const bool inside = (-ab > 2.0f * bb) & (-ab < last * bb);
+    const bool apartLater =
+        (q2 > beyond[k]) & (qn > beyond[k]) & ((!inside) | (aa[k] * bb - ab * ab > beyond[k] * bb));
+    apartOut[k] = static_cast<uint8_t>((x1 * x1 + y1 * y1 > beyond[k]) & ((moreMask > 0.0f) | apartLater));
+  }
+  for (size_t k = 0; k < size; ++k) {
+    if (!apartOut[k]) m_probeNearby.push_back(&m_nearby[k]);
+  }
+  return m_probeNearby;
 }
 
 void CGdPathFollowerBase::CollectSquirmObstacles(float reach, std::vector<SGdPathSquirmObstacle>& out) {

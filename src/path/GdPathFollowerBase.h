@@ -12,6 +12,7 @@
 // Every decision reads only simulation state, so peers compute the same
 // moves.
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -159,6 +160,18 @@ class CGdPathFollowerBase : public IGdPathFollower {
 
   // --- blocking, swapping, squirming ---------------------------------------------------
   bool IsBlockedByNearby(const SGdPoint2& point, const SGdPoint2& direction, uint8_t subStep);
+  // Whether the neighbour blocks the point of a sub-step of a probe from
+  // `from` along `direction` (none: any direction): it overlaps the point
+  // where it stands then, and does not lie behind.
+  static bool BlocksSubStep(SGdPathFollowerNearby& n, const SGdPoint2& from, const SGdPoint2& point,
+                            const SGdPoint2& direction, uint8_t subStep);
+  // The neighbours that can overlap any of the first `count` sub-step
+  // points of a probe from the figure along `direction` by `length` each in
+  // IsBlockedByNearby's overlap test, in m_nearby's order: a neighbour is
+  // left out only where every one of those points provably misses it (by a
+  // margin far above the roundings of the test).
+  const std::vector<SGdPathFollowerNearby*>& NeighboursInReach(const SGdPoint2& direction, float length,
+                                                               uint8_t count);
   // The neighbours that can overlap a point within `reach` of the figure in
   // IsBlockedByNearby's test without a direction (sub-step 0).
   void CollectSquirmObstacles(float reach, std::vector<SGdPathSquirmObstacle>& out);
@@ -178,6 +191,7 @@ class CGdPathFollowerBase : public IGdPathFollower {
   const SGdPoint2& GetWayPointHLP() const { return m_wayPointHLP; }
   const SGdPathWaypointLLP& GetWayPointLLP() const { return m_wayPointLLP; }
   const std::vector<SGdPathFollowerCandidate>& GetCandidates() const { return m_candidates; }
+  std::vector<SGdPathFollowerNearby>& GetNearby() { return m_nearby; }
   uint32_t GetStateBeforeSwapping() const { return m_stateBeforeSwapping; }
   uint32_t GetMode() const { return m_mode; }
   // The Mode a load of this follower starts with (the kinds that save their
@@ -218,6 +232,9 @@ class CGdPathFollowerBase : public IGdPathFollower {
   bool ResolveBlockerWith(bool allowTurningBlocker, bool arriveBeforeBlocker);
   template <class... Prefix>
   void WriteCrcFields(CBaseStreamOutput& out, Prefix... prefix);
+  // IsBlockedByNearby over a list of neighbours (or pointers to them).
+  template <class List>
+  bool IsBlockedByAnyOf(List& nearby, const SGdPoint2& point, const SGdPoint2& direction, uint8_t subStep);
 
   uint32_t m_mode = 0;
   uint32_t m_state = kGdPathStateCreated;
@@ -240,7 +257,31 @@ class CGdPathFollowerBase : public IGdPathFollower {
   SGdPoint2 m_wayPointHLP;
   SGdPathWaypointLLP m_wayPointLLP;
   std::vector<SGdPathFollowerCandidate> m_candidates;
+  // A heading of the candidates: its yaw, the yaws a degree above and below
+  // it (wrapped) and its direction; the five round the figure's yaw are kept
+  // for its yaw and turn (bits).
+  struct SHeading {
+    float yaw, hi, lo;
+    SGdPoint2 direction;
+  };
+  static SHeading HeadingOf(float yaw);
+  std::array<SHeading, 5> m_headings{};
+  bool m_headingsReady = false;
+  uint32_t m_headingsYaw = 0;
+  uint32_t m_headingsTurn = 0;
   std::vector<SGdPathFollowerNearby> m_nearby;
+  // For the probes of a step (all from one point with one sub-step
+  // length), by neighbour in m_nearby's order: its offset from the figure
+  // (x, y and the square of its length), its move per sub-step (x, y) and
+  // the square it must stay beyond, each a run of m_nearby.size() floats.
+  std::vector<float> m_probeReach;
+  bool m_probeReachReady = false;
+  SGdPoint2 m_probeReachAt;
+  float m_probeReachLength = 0.0f;
+  // The neighbours that may block the probe being made, found by a pass
+  // that marks those apart without a branch each.
+  std::vector<uint8_t> m_probeApart;
+  std::vector<SGdPathFollowerNearby*> m_probeNearby;
   std::vector<SGdPathSquirmObstacle> m_squirmObstacles;
   std::deque<SGdPoint2> m_wayPointsHLP;
   std::deque<SGdPathWaypointLLP> m_wayPointsLLP;

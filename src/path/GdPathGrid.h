@@ -69,7 +69,9 @@ class CGdPathGrid : public IGdPathGrid {
   bool AreInSameSector(const SGdPoint2& a, const SGdPoint2& b) const override { return GetSector(a) == GetSector(b); }
   bool AreInSameSectorXZ(const CGeoVector3& a, const CGeoVector3& b) const { return GetSector(a) == GetSector(b); }
   uint8_t GetClearance(const CGeoVector3& point) const override { return GetClearance(SGdPoint2{point.x, point.z}); }
-  uint8_t GetClearance(const SGdPoint2& point) const { return m_world.GetClearance(ToCell(point)); }
+  // Without the guard of ToCell: a cell point it would move outside every
+  // grid lies outside this one already.
+  uint8_t GetClearance(const SGdPoint2& point) const { return m_world.GetClearance(GdPathCellPoint(point)); }
   uint8_t GetClearanceAtCell(const SGdPoint2& cell) const;
   uint8_t GetClearanceOfCell(uint32_t x, uint32_t y) const override;
   static bool IsWithinRange(const SGdPoint2& a, const SGdPoint2& b, float minimum, float maximum, float radiusA,

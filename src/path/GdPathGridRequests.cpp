@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "base/GeoSegment2.h"
 #include "gd/entity/GdEntityPositioned.h"
+#include "path/AiPathGoalRectWeight.h"
 #include "path/GdPathGrid.h"
 
 namespace {
@@ -80,11 +82,66 @@ std::unique_ptr<CGdPathMachineFlyRange> CGdPathGrid::FindFlyRangePath(const CGdF
       &m_flyMap));
 }
 
+namespace {
+
+// A search asks the weight of a rect again each time it reaches the rect
+// from another neighbour, while the weights stay as they are: the first
+// answer for each rect's cells is kept for the rest of the search.
+class CRectWeightOfSearch : public CAiPathGoalRectWeight {
+ public:
+  explicit CRectWeightOfSearch(const CAiPathGoalRectWeight& weight) : m_weight(weight) {
+    m_slots.assign(kInitialSlots, SSlot{});
+  }
+  float GetCost(uint16_t x0, uint16_t y0, uint16_t x1, uint16_t y1) const override {
+    const uint64_t key = (uint64_t{x0} | uint64_t{y0} << 16 | uint64_t{x1} << 32 | uint64_t{y1} << 48) + 1;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = Slot(key, mask);; i = (i + 1) & mask) {
+      SSlot& slot = m_slots[i];
+      if (slot.key == key) return slot.cost;
+      if (slot.key != 0) continue;
+      const float cost = m_weight.GetCost(x0, y0, x1, y1);
+      slot = {key, cost};
+      if (2 * ++m_used > m_slots.size()) Grow();
+      return cost;
+    }
+  }
+
+ private:
+  struct SSlot {
+    uint64_t key = 0;  // the cells, plus one: 0 is a free slot
+    float cost = 0.0f;
+  };
+  static constexpr size_t kInitialSlots = 512;
+  static size_t Slot(uint64_t key, size_t mask) {
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+  }
+  void Grow() const {
+    std::vector<SSlot> old(2 * m_slots.size());
+    old.swap(m_slots);
+    const size_t mask = m_slots.size() - 1;
+    for (const SSlot& s : old) {
+      if (s.key == 0) continue;
+      size_t i = Slot(s.key, mask);
+      while (m_slots[i].key != 0) i = (i + 1) & mask;
+      m_slots[i] = s;
+    }
+  }
+
+  const CAiPathGoalRectWeight& m_weight;
+  mutable std::vector<SSlot> m_slots;
+  mutable size_t m_used = 0;
+};
+
+}  // namespace
+
 void CGdPathGrid::FindPathAi(const SGdPoint2& start, const SGdPoint2& target, CGdPathWayPoints& out,
                              const CAiPathGoalRectWeight* weight) {
   out.clear();
+  // The search runs to its end here, with the weights as they are now.
+  std::optional<CRectWeightOfSearch> kept;
+  if (weight) kept.emplace(*weight);
   const auto m = RunNow(std::make_unique<CGdPathMachineRectAi>(
-      CGdPathGoalRectAi(&m_rectMap, Cells(start), Cells(target), weight, 1), &m_rectMap));
+      CGdPathGoalRectAi(&m_rectMap, Cells(start), Cells(target), kept ? &*kept : nullptr, 1), &m_rectMap));
   if (m->IsPathFound()) BuildWayPoints(start, m->GetPath(), out, target, true);
 }
 

@@ -2,6 +2,7 @@
 // planning, movement, blocking and swapping, and the range kinds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "gd/job/GdJobChainIdle.h"
 #include "gd/job/GdJobFactory.h"
 #include "gd/job/GdJobManager.h"
+#include "gd/world/GdWorld.h"
 #include "path/GdPathFollowerGoto.h"
 #include "path/GdPathFollowerGotoRange.h"
 #include "path/GdPathFollowerSwap.h"
@@ -35,6 +37,14 @@ class GdPathFollowerTest : public GdPathGridFixture {
     f->SetRotationSpeed(20.0f);
     f->SetTeam(1);
     return f;
+  }
+  // A neighbour at angle a and distance d from the centre, of size class
+  // 1 + i % 3, walking at the speed with the yaw.
+  void Neighbour(const SGdPoint2& centre, float a, float d, int i, float speed, float yaw) {
+    CTestFigure* n = Figure(centre.x + d * std::cos(a), centre.y + d * std::sin(a));
+    n->SetSizeClass(static_cast<uint8_t>(1 + i % 3));
+    n->SetWalkSpeedCurrent(speed, false);
+    n->SetAngle(yaw, true);
   }
   static SGdPoint2 At(const CGdFigure& f) { return {f.GetPosition().x, f.GetPosition().z}; }
   // Steps the follower until it is done; the last result.
@@ -221,6 +231,43 @@ TEST_F(GdPathFollowerTest, TheAimOutsideTheTurnMakesTheFigureTurnInPlace) {
   EXPECT_EQ(walk.GetCandidates().size(), 5u);
 }
 
+// A follower keeps its headings while its yaw and turn stay: after each
+// change of either (the aim reached, passed by, or out of reach) it builds
+// the candidates a fresh follower builds.
+TEST_F(GdPathFollowerTest, CandidatesFollowEveryChangeOfYawAndTurn) {
+  CTestFigure* f = Figure(10.0f, 10.0f);
+  CTestFigure* g = Figure(10.0f, 10.0f);
+  // A step clears the turn before it builds the candidates.
+  struct CTurnProbe : CGdPathFollowerGoto {
+    using CGdPathFollowerGoto::CGdPathFollowerGoto;
+    void ClearTurn() { m_turn = 0; }
+  };
+  CTurnProbe walk(f, CGdTarget::AtPoint({30.0f, 10.0f}));
+  const struct {
+    float yaw, rotation;
+  } cases[] = {{4.712389f, 1.0f}, {4.712389f, 1.0f}, {4.7f, 1.0f}, {4.7f, 0.2f}, {4.712389f, 0.2f},
+               {3.1415927f, 1.0f}, {0.0f, 20.0f}, {6.2831850f, 20.0f}, {4.712389f, 1.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.yaw << " " << c.rotation);
+    for (CTestFigure* figure : {f, g}) {
+      figure->SetAngle(c.yaw, true);
+      figure->SetRotationSpeed(c.rotation);
+    }
+    CGdPathFollowerGoto fresh(g, CGdTarget::AtPoint({30.0f, 10.0f}));
+    walk.ClearTurn();
+    EXPECT_EQ(walk.BuildCandidates(), fresh.BuildCandidates());
+    EXPECT_EQ(walk.GetTurn(), fresh.GetTurn());
+    ASSERT_EQ(walk.GetCandidates().size(), fresh.GetCandidates().size());
+    for (size_t k = 0; k < walk.GetCandidates().size(); ++k) {
+      const SGdPathFollowerCandidate& a = walk.GetCandidates()[k];
+      const SGdPathFollowerCandidate& b = fresh.GetCandidates()[k];
+      EXPECT_EQ(a.direction, b.direction) << k;
+      EXPECT_EQ(a.alignment, b.alignment) << k;
+      EXPECT_EQ(a.forward, b.forward) << k;
+    }
+  }
+}
+
 TEST_F(GdPathFollowerTest, BrakingWithoutAccelerationEnds) {
   CTestFigure* f = Figure(10.0f, 10.0f);
   f->SetAcceleration(0.0f);
@@ -348,11 +395,7 @@ TEST_F(GdPathFollowerTest, SquirmObstaclesBlockWhatTheNeighbourhoodBlocks) {
   CTestFigure* f = Figure(10.0f, 10.0f);
   for (int i = 0; i < 24; ++i) {
     const float a = static_cast<float>(i) * 0.7f;
-    const float d = 2.2f + 0.09f * static_cast<float>(i);
-    CTestFigure* n = Figure(10.0f + d * std::cos(a), 10.0f + d * std::sin(a));
-    n->SetSizeClass(static_cast<uint8_t>(1 + i % 3));
-    n->SetWalkSpeedCurrent(i % 2 ? 25.0f : 0.0f, false);
-    n->SetAngle(i == 3 ? NAN : a, true);
+    Neighbour({10.0f, 10.0f}, a, 2.2f + 0.09f * static_cast<float>(i), i, i % 2 ? 25.0f : 0.0f, i == 3 ? NAN : a);
   }
   // Alone in reaching the farthest probe behind the figure, by 8 mm.
   Figure(10.0f - 1.84f, 10.0f);
@@ -381,6 +424,80 @@ TEST_F(GdPathFollowerTest, SquirmObstaclesBlockWhatTheNeighbourhoodBlocks) {
   // Both answers occur.
   EXPECT_GT(blocked, 0);
   EXPECT_LT(blocked, probes);
+}
+
+// A probe tests its sub-steps only against the neighbours it keeps: every
+// neighbour left out overlaps none of the sub-step points, wherever the
+// probe heads and however far it reaches, moving neighbours (some coming
+// towards the figure) and one without a number for a yaw included.
+TEST_F(GdPathFollowerTest, NeighboursLeftOutOfAProbeOverlapNoneOfItsSubSteps) {
+  CTestFigure* f = Figure(20.0f, 20.0f);
+  for (int i = 0; i < 30; ++i) {
+    const float at = static_cast<float>(i);
+    Neighbour({20.0f, 20.0f}, at * 0.83f, 0.9f + 0.14f * at, i, static_cast<float>(i % 4) * 9.0f,
+              i == 7 ? NAN : at * 1.9f);
+  }
+  CGdPathFollowerGoto walk(f, CGdTarget::AtPoint({40.0f, 20.0f}));
+  walk.CollectNearbyFigures();
+  const SGdPoint2 p{20.0f, 20.0f};
+  size_t kept = 0, left = 0, overlaps = 0;
+  for (int k = 0; k < 180; ++k) {
+    const SGdPoint2 d = GdPathDirectionFromYaw(static_cast<float>(k) * 0.0349066f);
+    for (const float len : {0.05f, 0.3f, 0.7f}) {
+      for (const uint8_t count : {uint8_t{1}, uint8_t{4}, uint8_t{9}}) {
+        const std::vector<SGdPathFollowerNearby*> near = walk.NeighboursInReach(d, len, count);
+        kept += near.size();
+        for (SGdPathFollowerNearby& n : walk.GetNearby()) {
+          const bool isKept = std::find(near.begin(), near.end(), &n) != near.end();
+          left += isKept ? 0 : 1;
+          for (uint8_t i = 1; i <= count; ++i) {
+            const float t = static_cast<float>(i) * len;
+            const SGdPoint2 point{p.x + d.x * t, p.y + d.y * t};
+            const bool blocks = CGdPathFollowerBase::BlocksSubStep(n, p, point, {}, i);
+            overlaps += blocks ? 1 : 0;
+            ASSERT_TRUE(isKept || !blocks) << k << " " << len << " " << int{count} << " " << int{i};
+          }
+        }
+      }
+    }
+  }
+  // Both kinds occur, and most neighbours are left out.
+  EXPECT_GT(overlaps, 0u);
+  EXPECT_GT(kept, 0u);
+  EXPECT_GT(left, kept);
+}
+
+// A probe's count takes the world's margin from its first and last sub-step
+// where both lie inside: the same sub-steps inside and the same count as
+// testing every one, along and across the borders and corners.
+TEST_F(GdPathFollowerTest, FreeSubStepsNearTheWorldsBorders) {
+  CTestFigure* f = Figure(20.0f, 20.0f);
+  CGdPathFollowerGoto walk(f, CGdTarget::AtPoint({40.0f, 20.0f}));
+  const float reach = walk.GetDistanceToWaypoint();
+  const SGdPoint2 starts[] = {{2.0f, 20.0f}, {1.5f, 1.5f}, {43.0f, 20.0f}, {20.0f, 43.3f}, {20.0f, 20.0f}, {1.4f, 30.0f}};
+  int partly = 0;
+  for (const SGdPoint2& p : starts) {
+    for (int k = 0; k < 64; ++k) {
+      const SGdPoint2 d = GdPathDirectionFromYaw(static_cast<float>(k) * 0.0981748f);
+      for (const float len : {0.02f, 0.15f, 0.6f}) {
+        SCOPED_TRACE(testing::Message() << p.x << "," << p.y << " " << k << " " << len);
+        uint32_t expected = 0;
+        uint8_t expectedCount = 0;
+        for (uint8_t i = 1; i <= CGdPathFollowerBase::kSubSteps; ++i) {
+          const SGdPoint2 point{p.x + d.x * (static_cast<float>(i) * len), p.y + d.y * (static_cast<float>(i) * len)};
+          if (!GdIsInsideWorldMargin(point)) continue;
+          expected |= 1u << i;
+          if (std::hypot(point.x - p.x, point.y - p.y) >= reach) break;
+          expectedCount = i;
+        }
+        uint32_t inside = 0;
+        EXPECT_EQ(walk.CountFreeSubSteps(p, d, len, &inside), expectedCount);
+        EXPECT_EQ(inside, expected);
+        partly += expected != 0 && expected != 0x3FEu ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_GT(partly, 0);
 }
 
 TEST_F(GdPathFollowerTest, RangeKindsMeasureTheirTargets) {

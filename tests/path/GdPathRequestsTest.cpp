@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <vector>
 
 #include "GdPathTestGrid.h"
@@ -145,6 +147,44 @@ TEST_F(GdPathRequestsTest, ComputerPlayerPathsAddTheWeightOfEveryRectButTheTarge
   EXPECT_EQ(out.back(), target);
   Grid().FindPathAi(start, {NAN, 1.0f}, out, &heavy);
   EXPECT_TRUE(out.empty());
+}
+
+// A weight of its own for each rect, from its cells, counting the times each
+// rect is asked.
+class CCellWeight : public CAiPathGoalRectWeight {
+ public:
+  float GetCost(uint16_t x0, uint16_t y0, uint16_t x1, uint16_t y1) const override {
+    ++asked[{x0, y0, x1, y1}];
+    return static_cast<float>((x0 * 7 + y0 * 3 + x1 + y1 * 5) % 13) * 0.75f;
+  }
+  mutable std::map<std::vector<uint16_t>, int> asked;
+};
+
+// A computer player's search asks each rect's weight once and finds the
+// path the same search finds asking it every time.
+TEST_F(GdPathRequestsTest, ComputerPlayerPathsAskEachRectsWeightOnce) {
+  Wall({5, 6, 40, 41, 60});
+  for (uint32_t y = 10; y < 50; y += 7) {
+    for (uint32_t x = 30; x < 60; x += 3) Block(x, y);
+  }
+  const SGdPoint2 start{5.0f, 5.0f}, target{42.0f, 40.0f};
+  const CCellWeight direct;
+  CGdPathMachineRectAi plain(CGdPathGoalRectAi(&Grid().GetRectMap(), CGdPathGrid::ToCell(start),
+                                               CGdPathGrid::ToCell(target), &direct, 1),
+                             &Grid().GetRectMap());
+  plain.Run();
+  ASSERT_TRUE(plain.IsPathFound());
+  CGdPathWayPoints expected;
+  CGdPathGrid::BuildWayPoints(start, plain.GetPath(), expected, target, true);
+  const CCellWeight once;
+  CGdPathWayPoints out;
+  Grid().FindPathAi(start, target, out, &once);
+  EXPECT_EQ(out, expected);
+  EXPECT_EQ(once.asked.size(), direct.asked.size());
+  for (const auto& [rect, times] : once.asked) EXPECT_EQ(times, 1);
+  // The direct search asked some rects several times.
+  EXPECT_TRUE(std::any_of(direct.asked.begin(), direct.asked.end(), [](const auto& a) { return a.second > 1; }));
+  EXPECT_GT(out.size(), 3u);
 }
 
 // A serpent of walls every 4 world cells with gaps at alternate ends: long

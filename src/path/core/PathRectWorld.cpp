@@ -184,12 +184,6 @@ CPathSector* CPathRectWorld::GetSector(const SPathPoint& p) const {
   return r ? r->GetSector() : nullptr;
 }
 
-uint8_t CPathRectWorld::GetClearance(const SPathPoint& p) const {
-  const int32_t x = PathCellIndex(p.x, m_width);
-  const int32_t y = PathCellIndex(p.y, m_height);
-  return x >= 0 && y >= 0 ? m_grid.GetCell(x, y) : CPathClearanceGrid::kBlocked;
-}
-
 bool CPathRectWorld::IsFootprintWalkable(std::span<const SGeoSpan> spans, int32_t dx, int32_t dy) const {
   for (const SGeoSpan& s : spans) {
     const int64_t row = int64_t{s.row} + dy;

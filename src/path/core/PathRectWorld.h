@@ -81,8 +81,13 @@ class CPathRectWorld {
   CPathSector* GetSector(const SPathPoint& p) const;
   // Two points in no rect compare equal.
   bool IsSameSector(const SPathPoint& a, const SPathPoint& b) const { return GetSector(a) == GetSector(b); }
-  // 0 outside 0 <= x < W, 0 <= y < H.
-  uint8_t GetClearance(const SPathPoint& p) const;
+  // 0 outside 0 <= x < W, 0 <= y < H (also for coordinates that are not
+  // numbers).
+  uint8_t GetClearance(const SPathPoint& p) const {
+    const int32_t x = PathCellIndex(p.x, m_width);
+    const int32_t y = PathCellIndex(p.y, m_height);
+    return x >= 0 && y >= 0 ? m_grid.GetCell(x, y) : CPathClearanceGrid::kBlocked;
+  }
   uint8_t GetClearanceXY(int64_t x, int64_t y) const { return m_grid.GetCell(x, y); }
   // Every cell of every span, shifted, inside the grid and not blocked.
   bool IsFootprintWalkable(std::span<const SGeoSpan> spans, int32_t dx, int32_t dy) const;

@@ -32,7 +32,12 @@ class CPathStorageBase {
  public:
   using Record = SPathNode<Node>;
 
-  CPathStorageBase() { m_open.reserve(128); }
+  // Room for the records of a typical search, grown through once instead of
+  // step by step.
+  CPathStorageBase() {
+    m_entries.reserve(256);
+    m_open.reserve(128);
+  }
 
   // No record, empty open list.
   void Clear() {
