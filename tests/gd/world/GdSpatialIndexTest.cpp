@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <memory>
@@ -451,6 +452,131 @@ TEST_F(GdSpatialIndexTest, QueriesAgreeWithBruteForceOnRandomPlacements) {
     // Move a third of them and ask again.
     for (size_t i = round; i < entities.size(); i += 3) place(entities[i]);
   }
+}
+
+TEST_F(GdSpatialIndexTest, AnUnchangedStampMeansAnUnchangedAnswer) {
+  // Probes (spheres and rays, all categories and the seldom moving ones)
+  // asked again after every random insert, move, turn or removal: whenever
+  // a probe's stamp stayed, its answer (in order) must have stayed too.
+  std::mt19937 rng(777);
+  auto uni = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+  const uint32_t categories[] = {kGdCategoryFigure, kGdCategoryBuilding, kGdCategoryObject,
+                                 kGdCategoryObjectResource};
+  std::vector<CTestPositioned*> entities;
+  auto spawn = [&]() {
+    const float s = uni(0.3f, 5.0f);
+    auto* e = Put(categories[rng() % 4], CGeoBox(-s, 0, -s, s, uni(1, 10), s));
+    e->SetWorldPosition({uni(-40, 260), uni(0, 20), uni(-40, 260)});
+    entities.push_back(e);
+  };
+  for (int i = 0; i < 150; ++i) spawn();
+  const SGdCategoryMask masks[] = {SGdCategoryMask::All(), SGdCategoryMask{0x2C, 0}};
+  struct SProbe {
+    bool sphere;
+    CGeoSphere shape;
+    CGeoRay ray;
+    float reach;
+    SGdCategoryMask mask;
+    uint64_t stamp;
+    std::vector<uint32_t> answer;
+  };
+  std::vector<SProbe> probes;
+  for (int i = 0; i < 40; ++i) {
+    const CGeoVector3 c{uni(-40, 260), uni(0, 10), uni(-40, 260)};
+    probes.push_back({i % 2 == 0, CGeoSphere(uni(2, 30), c), CGeoRay(c, {uni(-1, 1), uni(-0.2f, 0.2f), uni(-1, 1)}),
+                      uni(5, 40), masks[(i / 2) % 2], 0, {}});
+  }
+  auto ask = [&](const SProbe& p, uint64_t& stamp) {
+    CGdSpatialQuery q;
+    if (p.sphere) {
+      stamp = Index().SphereStamp(p.shape, p.mask);
+      Index().QuerySphere(q, p.shape, p.mask);
+    } else {
+      stamp = Index().RayStamp(p.ray, p.reach, p.mask);
+      Index().QueryRay(q, p.ray, p.reach, p.mask);
+    }
+    return Ids(q);
+  };
+  for (SProbe& p : probes) p.answer = ask(p, p.stamp);
+  uint32_t kept = 0, moved = 0;
+  for (int op = 0; op < 600; ++op) {
+    const size_t i = rng() % entities.size();
+    switch (rng() % 8) {
+      case 0:
+        spawn();
+        break;
+      case 1:
+        delete entities[i];
+        entities.erase(entities.begin() + static_cast<ptrdiff_t>(i));
+        break;
+      case 2:
+        entities[i]->SetAngle(uni(-3, 3), false);
+        break;
+      default: {
+        // Mostly small steps, some up a slope, some far.
+        const CGeoVector3 at = entities[i]->GetWorldPosition();
+        entities[i]->SetWorldPosition(op % 5 == 0 ? CGeoVector3{uni(-40, 260), uni(0, 60), uni(-40, 260)}
+                                                  : CGeoVector3{at.x + uni(-2, 2), at.y, at.z + uni(-2, 2)});
+      }
+    }
+    for (SProbe& p : probes) {
+      uint64_t stamp = 0;
+      const std::vector<uint32_t> answer = ask(p, stamp);
+      if (stamp == p.stamp) {
+        ASSERT_EQ(answer, p.answer) << "operation " << op;
+        ++kept;
+      } else {
+        ++moved;
+      }
+      p.stamp = stamp;
+      p.answer = answer;
+    }
+  }
+  // Both kinds of outcome happened, so the comparison above was exercised.
+  EXPECT_GT(kept, 1000u);
+  EXPECT_GT(moved, 100u);
+}
+
+TEST_F(GdSpatialIndexTest, StampsSeeNearChangesAndTurnsOfTheSeldomMovingOnly) {
+  auto* figure = Put(kGdCategoryFigure, CGeoBox(-0.5f, 0, -0.5f, 0.5f, 2, 0.5f), {100, 0, 100});
+  auto* house = Put(kGdCategoryBuilding, CGeoBox(-3, 0, -3, 3, 6, 3), {104, 0, 100});
+  auto* far = Put(kGdCategoryFigure, CGeoBox(-0.5f, 0, -0.5f, 0.5f, 2, 0.5f), {20, 0, 200});
+  const CGeoSphere sphere(10.0f, {100, 1, 100});
+  const CGeoRay ray({95, 1, 100}, {1, 0, 0});
+  const SGdCategoryMask slow{0x2C, 0};
+  struct SStamps {
+    uint64_t sphereAll, raySlow;
+    bool operator==(const SStamps&) const = default;
+  };
+  auto stamps = [&]() {
+    return SStamps{Index().SphereStamp(sphere, SGdCategoryMask::All()), Index().RayStamp(ray, 20.0f, slow)};
+  };
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    bool sphereMoves, rayMoves;
+  } cases[] = {
+      {"far figure moves", [&] { far->SetWorldPosition({22, 0, 200}); }, false, false},
+      {"near figure moves", [&] { figure->SetWorldPosition({100.5f, 0, 100}); }, true, false},
+      {"near figure turns", [&] { figure->SetAngle(1.0f, false); }, false, false},
+      {"house turns", [&] { house->SetAngle(0.5f, false); }, true, true},
+      {"house turns quietly", [&] { house->SetAngle(0.7f, true); }, true, true},
+      {"body of the figure changes", [&] { Index().NoteBodyChanged(); }, true, true},
+      {"house goes", [&] { delete house; }, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const SStamps before = stamps();
+    c.change();
+    const SStamps after = stamps();
+    EXPECT_EQ(after.sphereAll != before.sphereAll, c.sphereMoves);
+    EXPECT_EQ(after.raySlow != before.raySlow, c.rayMoves);
+  }
+  // A new index never repeats an old one's stamps.
+  const SStamps last = stamps();
+  CreateGdSpatialIndex(kSize, kSize);
+  EXPECT_NE(stamps().sphereAll, last.sphereAll);
+  EXPECT_NE(stamps().raySlow, last.raySlow);
 }
 
 // Make-way: figures of radius class 1 (0.6 m) around a mover at (100, 100)
