@@ -474,17 +474,6 @@ class CGdAspectCombat : public CGdAspect {
   uint32_t m_needsLineOfFire = 1;
   // The spatial query's storage, kept from scan to scan.
   mutable CGdSpatialQuery m_query;
-  // The last answer of QueryAround, taken again while its sphere and the
-  // index's stamp of the nodes it may reach are the same (a fighter that
-  // stands still among others that do). Kept in memory only.
-  struct SAroundMemo {
-    const CGdSpatialIndex* index = nullptr;
-    uint64_t stamp = 0;
-    uint32_t key[4] = {};  // the bits of the centre and the radius
-    bool known = false;
-    std::vector<CGdEntityPositioned*> results;
-  };
-  mutable SAroundMemo m_around;
   float m_scanLeashSquared = -1.0f;
   float m_scanAggroSquared = -1.0f;
   SValidMemo m_bestValid;

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 
 #include "gd/aspect/GdAspectCollision.h"
@@ -209,22 +208,11 @@ void CGdAspectCombat::QueryAround(float radius, std::vector<CGdEntityPositioned*
   const auto* collision = static_cast<const CGdAspectCollisionBase*>(owner->GetAspect(kGdAspectTypeCollision));
   CGdSpatialIndex* index = GetGdSpatialIndex();
   if (!collision || !index) return;
-  const CGeoSphere sphere(radius, owner->GetWorldPosition() + collision->GetTargetPointHeight());
-  const uint32_t key[4] = {std::bit_cast<uint32_t>(sphere.center.x), std::bit_cast<uint32_t>(sphere.center.y),
-                           std::bit_cast<uint32_t>(sphere.center.z), std::bit_cast<uint32_t>(sphere.radius)};
-  const uint64_t stamp = index->SphereStamp(sphere, kMaskFiguresBuildings);
-  SAroundMemo& memo = m_around;
-  if (!memo.known || memo.index != index || memo.stamp != stamp || !std::equal(key, key + 4, memo.key)) {
-    m_query.Clear();
-    index->QuerySphere(m_query, sphere, kMaskFiguresBuildings);
-    memo.results.assign(m_query.GetResults().begin(), m_query.GetResults().end());
-    m_query.Clear();
-    memo.index = index;
-    memo.stamp = stamp;
-    std::copy(key, key + 4, memo.key);
-    memo.known = true;
-  }
-  out.assign(memo.results.begin(), memo.results.end());
+  m_query.Clear();
+  index->QuerySphere(m_query, CGeoSphere(radius, owner->GetWorldPosition() + collision->GetTargetPointHeight()),
+                     kMaskFiguresBuildings);
+  out.assign(m_query.GetResults().begin(), m_query.GetResults().end());
+  m_query.Clear();
 }
 
 void CGdAspectCombat::MergeHateList(CGdAspectHate* hate) {

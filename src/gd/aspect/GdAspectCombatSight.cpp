@@ -104,8 +104,8 @@ bool GdHasLineOfFire(const CGdEntityPositioned* from, const CGdEntityPositioned*
   const CGeoRay ray(a, delta * (1.0f / length));
   const float reach = 1.2f * length;
   // The entities' half reads the line, its ends and what the index's stamp
-  // covers: the bodies of the seldom moving categories in the nodes the
-  // walk may reach (figures' bodies would need every turn counted).
+  // covers: the entries and bodies of the seldom moving categories (the
+  // bodies of figures would need every turn counted).
   const CGdSpatialIndex* index = GetGdSpatialIndex();
   if (!index || !CGdSpatialIndex::OnlySlow(categories)) memo = nullptr;
   uint32_t key[10] = {from ? from->GetId() : 0u, to ? to->GetId() : 0u, mask, mask2};
@@ -115,7 +115,7 @@ bool GdHasLineOfFire(const CGdEntityPositioned* from, const CGdEntityPositioned*
       key[4 + i] = std::bit_cast<uint32_t>(a[i]);
       key[7 + i] = std::bit_cast<uint32_t>(b[i]);
     }
-    stamp = index->RayStamp(ray, reach, categories);
+    stamp = index->ChangeStamp(categories);
     if (memo->known && memo->index == index && memo->stamp == stamp && memo->from == from && memo->to == to &&
         std::equal(key, key + 10, memo->key)) {
       return memo->clear;

@@ -10,7 +10,6 @@
 #include "gd/ability/GdAbilityFactory.h"
 #include "gd/aspect/GdAspect.h"
 #include "gd/aspect/GdAspectFactory.h"
-#include "gd/world/GdSpatialIndex.h"
 #include "gd/core/GdDump.h"
 #include "gd/core/GdListenerLoadSave.h"
 #include "gd/core/GdServices.h"
@@ -19,6 +18,7 @@
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/spell/GdSpellBase.h"
+#include "gd/world/GdSpatialIndex.h"
 #include "res/ResMain.h"
 
 namespace {
@@ -181,7 +181,7 @@ void CGdEntity::AddAspect(CGdAspect* aspect) {
 void CGdEntity::NoteAspectChanged(uint16_t type) const {
   // A collision body blocks lines of fire: the index's stamps change with it.
   if (type != kGdAspectTypeCollision) return;
-  if (CGdSpatialIndex* index = GetGdSpatialIndex()) index->NoteBodyChanged();
+  if (CGdSpatialIndex* index = GetGdSpatialIndex()) index->NoteShapeChanged(GetCategory());
 }
 
 void CGdEntity::SetFoundAspect(uint16_t type, CGdAspect* aspect) {

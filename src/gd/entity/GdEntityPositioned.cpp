@@ -289,7 +289,8 @@ uint32_t CGdEntityPositioned::IsImmune(uint32_t attackKind, const SGdDamageList&
 }
 
 void CGdEntityPositioned::NoteTurned() {
-  if (CGdSpatialIndex* index = GetGdSpatialIndex()) index->NoteTurned(this);
+  if (CGdSpatialIndex::IsFastCategory(GetCategory())) return;
+  if (CGdSpatialIndex* index = GetGdSpatialIndex()) index->NoteShapeChanged(GetCategory());
 }
 
 void CGdEntityPositioned::TellAngle() {

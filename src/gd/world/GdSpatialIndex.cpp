@@ -125,11 +125,11 @@ CGdSpatialIndex::CGdSpatialIndex(uint16_t sizeX, uint16_t sizeY)
     m_bounds[0][k] = static_cast<float>(k) * m_cellWidth + m_box.min.x;
     m_bounds[1][k] = static_cast<float>(k) * m_cellDepth + m_box.min.z;
   }
-  // Each index counts from its own base, 2^40 apart, so that a kept stamp
-  // (never saved) tells which index it came from. The base only tells
+  // Each index counts from its own base, 2^40 changes apart, so that a kept
+  // stamp (never saved) tells which index it came from. The base only tells
   // indexes apart: no answer depends on it.
   static std::atomic<uint64_t> s_nextBase{0};
-  m_stampBase = s_nextBase.fetch_add(1) << 40;
+  m_topChanges = s_nextBase.fetch_add(1) << 40;
   m_narrowestCell = static_cast<double>(m_bounds[0][1]) - static_cast<double>(m_bounds[0][0]);
   for (uint32_t axis = 0; axis < 2; ++axis) {
     for (uint32_t k = 0; k < kFinestCells; ++k) {
@@ -211,11 +211,10 @@ void CGdSpatialIndex::RaiseAncestors(SNodeId n, float value) {
   for (uint32_t level = n.level - 1; level >= 1; --level) {
     n.ix >>= 1;
     n.iz >>= 1;
-    const uint32_t slot = SlotOf(level, n.ix, n.iz);
-    CGdSpatialNode& node = NodeAt(slot);
+    CGdSpatialNode& node = NodeAt(SlotOf(level, n.ix, n.iz));
     if (!(value > node.top)) return;
     node.top = value;
-    NoteTopChange(slot);
+    ++m_topChanges;
   }
 }
 
@@ -240,10 +239,10 @@ void CGdSpatialIndex::InsertBox(CGdEntityPositioned* entity, const CGeoBox& box)
                              [](uint32_t c, const SGdSpatialEntry& e) { return c < e.category; });
   node.entries.insert(at, {box, entity, category});
   node.categories |= 1u << category;
-  NoteChange(slot, category);
+  ++m_changes[category];
   if (box.max.y > node.top) {
     node.top = box.max.y;
-    NoteTopChange(slot);
+    ++m_topChanges;
   }
   ++node.count;
   CountSubtree(n, 1);
@@ -270,12 +269,10 @@ void CGdSpatialIndex::Move(CGdEntityPositioned* entity, const CGeoTransform& tra
 
 void CGdSpatialIndex::MoveBox(CGdEntityPositioned* entity, const CGeoBox& transformed) {
   if (entity->GetCategory() >= kGdCategoryCount) return;
+  // The entity's transform changed, whether or not its entry does.
+  ++m_changes[entity->GetCategory()];
   CGeoBox box;
-  if (!ClampedBox(transformed, box)) {
-    // The entry stays, but the entity's transform changed.
-    NoteTurned(entity);
-    return;
-  }
+  if (!ClampedBox(transformed, box)) return;
   const SNodeId n = NodeFor(box);
   const uint32_t slot = SlotOf(n.level, n.ix, n.iz);
   auto it = m_entries.find(entity);
@@ -295,10 +292,9 @@ void CGdSpatialIndex::MoveBox(CGdEntityPositioned* entity, const CGeoBox& transf
       break;
     }
   }
-  NoteChange(slot, entity->GetCategory());
   if (box.max.y > node.top) {
     node.top = box.max.y;
-    NoteTopChange(slot);
+    ++m_topChanges;
     RaiseAncestors(n, box.max.y + 5.0f);
   }
 }
@@ -312,7 +308,7 @@ void CGdSpatialIndex::Remove(const CGdEntityPositioned* entity) {
   auto e = std::find_if(list.begin(), list.end(), [entity](const SGdSpatialEntry& x) { return x.entity == entity; });
   if (e != list.end()) {
     const uint32_t category = e->category;
-    NoteChange(slot, category);
+    ++m_changes[category];
     list.erase(e);
     --node.count;
     const bool more = std::any_of(list.begin(), list.end(), [category](const SGdSpatialEntry& x) {
@@ -413,7 +409,7 @@ void CGdSpatialIndex::LoadOrder(CBaseStreamInput& in) {
     for (const SGdSpatialEntry& e : node.entries) top = std::max(top, e.box.max.y);
     node.top = top;
   }
-  ++m_stampBase;
+  ++m_topChanges;
 }
 
 // ---------------------------------------------------------------------------
@@ -672,19 +668,16 @@ void CGdSpatialIndex::VisitCylinderEntries(const CGeoCylinder& cylinder, SGdCate
       [&](const CGdSpatialNode& node) { take(node, false); });
 }
 
-CGdSpatialIndex::SCellRect CGdSpatialIndex::SphereCells(const CGeoSphere& sphere) const {
+void CGdSpatialIndex::QuerySphere(CGdSpatialQuery& query, const CGeoSphere& sphere, SGdCategoryMask mask) const {
   // The sphere classifies axis by axis: a node whose start lies beyond the
   // centre by more than the radius, or whose end lies that far before it, is
   // outside (the same comparisons as its classification), so only the
   // cells that pass both on x and z are classified.
   const float c[2] = {sphere.center.x, sphere.center.z};
   const float r = sphere.radius;
-  return ExactCells([&](uint32_t axis, float end) { return !(c[axis] > end && c[axis] - end > r); },
-                    [&](uint32_t axis, float start) { return !(c[axis] < start && start - c[axis] > r); });
-}
-
-void CGdSpatialIndex::QuerySphere(CGdSpatialQuery& query, const CGeoSphere& sphere, SGdCategoryMask mask) const {
-  const SCellRect cells = SphereCells(sphere);
+  const SCellRect cells =
+      ExactCells([&](uint32_t axis, float end) { return !(c[axis] > end && c[axis] - end > r); },
+                 [&](uint32_t axis, float start) { return !(c[axis] < start && start - c[axis] > r); });
   Walk(cells, query, mask, [&sphere](const CGeoBox& node) { return sphere.ClassifyBox(node); },
        CSphereEntryTest(sphere));
 }
@@ -700,60 +693,20 @@ void CGdSpatialIndex::QueryFrustum(CGdSpatialQuery& query, const SGeoPlaneSet& p
        [&planes](const CGeoBox& entry) { return entry.ClassifyPlanes(planes) != kGeoOutside; });
 }
 
-CGdSpatialIndex::SCellRect CGdSpatialIndex::RayCells(const CGeoRay& ray, float maxDistance) const {
+void CGdSpatialIndex::QueryRay(CGdSpatialQuery& query, const CGeoRay& ray, float maxDistance,
+                               SGdCategoryMask mask) const {
   const float length = ray.direction.Length();
   // A box is hit where the ray enters it (or at the origin, from inside),
   // no farther along than the end below: only nodes in the cells round the
   // segment can be hit. Bounds that are not finite take every cell.
   const CGeoVector3 end = ray.origin + ray.direction * (maxDistance / length);
   const CGeoVector3& o = ray.origin;
-  return CellsOf(std::min(o.x, end.x), std::min(o.z, end.z), std::max(o.x, end.x), std::max(o.z, end.z));
-}
-
-void CGdSpatialIndex::QueryRay(CGdSpatialQuery& query, const CGeoRay& ray, float maxDistance,
-                               SGdCategoryMask mask) const {
-  const float length = ray.direction.Length();
-  const SCellRect cells = RayCells(ray, maxDistance);
+  const SCellRect cells =
+      CellsOf(std::min(o.x, end.x), std::min(o.z, end.z), std::max(o.x, end.x), std::max(o.z, end.z));
   WalkRay({1, 0, 0}, cells, query, mask, [&](const CGeoBox& box) {
     const SGeoHit hit = ray.IntersectBox(box);
     return hit.IsHit() && hit.GetT() * length <= maxDistance;
   });
-}
-
-// ---------------------------------------------------------------------------
-// Stamps
-
-uint64_t CGdSpatialIndex::CellsStamp(const SCellRect& cells, SGdCategoryMask mask) const {
-  // Every node a walk over the cells may reach overlaps them: the sum of
-  // their counts grows with every change any of them sees.
-  uint64_t stamp = m_stampBase;
-  if (cells.empty) return stamp;
-  const uint64_t* changes = OnlySlow(mask) ? m_changesSlow : m_changesAll;
-  for (uint32_t level = 1; level <= kDepth; ++level) {
-    const uint32_t shift = kDepth - level;
-    for (uint32_t iz = cells.z0 >> shift; iz <= cells.z1 >> shift; ++iz) {
-      const uint32_t row = SlotOf(level, 0, iz);
-      for (uint32_t ix = cells.x0 >> shift; ix <= cells.x1 >> shift; ++ix) stamp += changes[row + ix];
-    }
-  }
-  return stamp;
-}
-
-uint64_t CGdSpatialIndex::SphereStamp(const CGeoSphere& sphere, SGdCategoryMask mask) const {
-  return CellsStamp(SphereCells(sphere), mask);
-}
-
-uint64_t CGdSpatialIndex::RayStamp(const CGeoRay& ray, float maxDistance, SGdCategoryMask mask) const {
-  return CellsStamp(RayCells(ray, maxDistance), mask);
-}
-
-void CGdSpatialIndex::NoteTurned(const CGdEntityPositioned* entity) {
-  // A turn changes no entry box: only a line of fire through the seldom
-  // moving categories' bodies sees it.
-  const uint32_t category = entity->GetCategory();
-  if (category >= kGdCategoryCount || ((kFastCategories >> category) & 1u)) return;
-  const auto it = m_entries.find(entity);
-  if (it != m_entries.end()) NoteChange(it->second, category);
 }
 
 // ---------------------------------------------------------------------------

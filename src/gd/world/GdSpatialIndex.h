@@ -116,23 +116,28 @@ class CGdSpatialIndex {
   // Entities whose box the ray hits at most `maxDistance` metres away.
   void QueryRay(CGdSpatialQuery& query, const CGeoRay& ray, float maxDistance, SGdCategoryMask mask) const;
 
-  // Stamps for callers that keep a query's answer: the stamp of a query
-  // grows with every change the query could see, that is every insert,
-  // move or removal of an entry and every change of a node's top among the
-  // nodes its walk may reach, and every turn or change of collision body
-  // reported for an entity there. A mask of only the seldom moving
-  // categories (no figures, no projectiles) counts only their changes and
-  // turns (turns of others change no entry box). Stamps of different
-  // indexes never meet, so a kept answer is never taken for another index.
-  uint64_t SphereStamp(const CGeoSphere& sphere, SGdCategoryMask mask) const;
-  uint64_t RayStamp(const CGeoRay& ray, float maxDistance, SGdCategoryMask mask) const;
+  // A stamp for callers that keep an answer drawn from entries of the
+  // mask's categories: it grows with every insert, move or removal of such
+  // an entry, every change of a node's top, and every turn or change of
+  // collision body reported for an entity of the mask's seldom moving
+  // categories (those of figures and projectiles change no entry box and
+  // are not counted). Stamps of different indexes never meet, so a kept
+  // answer is never taken for another index's.
+  uint64_t ChangeStamp(SGdCategoryMask mask) const {
+    uint64_t stamp = m_topChanges;
+    for (uint32_t bits = mask.low & ((1u << kGdCategoryCount) - 1); bits != 0; bits &= bits - 1) {
+      stamp += m_changes[__builtin_ctz(bits)];
+    }
+    return stamp;
+  }
   // Whether the mask selects only seldom moving categories, whose turns the
   // stamps count.
   static bool OnlySlow(SGdCategoryMask mask) { return (mask.low & kFastCategories) == 0; }
-  // The entity turned.
-  void NoteTurned(const CGdEntityPositioned* entity);
-  // Some entity's collision body came or went (rare): every stamp moves.
-  void NoteBodyChanged() { ++m_stampBase; }
+  static bool IsFastCategory(uint32_t category) { return category < 32 && ((kFastCategories >> category) & 1u); }
+  // An entity of the category turned, or its collision body came or went.
+  void NoteShapeChanged(uint32_t category) {
+    if (category < kGdCategoryCount && !IsFastCategory(category)) ++m_changes[category];
+  }
 
   // The order of the entries within each node and each node's Top depend on
   // the history of inserts and moves, which a load does not repeat: it
@@ -184,21 +189,6 @@ class CGdSpatialIndex {
   bool MeetsEveryNodeInItsCells(const CGeoCylinder& cylinder) const;
   // Whether a node may lie in the query's cells and holds anything.
   bool MayHold(SNodeId node, const SCellRect& cells) const;
-  SCellRect SphereCells(const CGeoSphere& sphere) const;
-  SCellRect RayCells(const CGeoRay& ray, float maxDistance) const;
-  // The stamp of the nodes that may lie in the cells.
-  uint64_t CellsStamp(const SCellRect& cells, SGdCategoryMask mask) const;
-  // A change of the node in the slot seen by queries of the category.
-  void NoteChange(uint32_t slot, uint32_t category) {
-    ++m_changesAll[slot];
-    if (!((kFastCategories >> category) & 1u)) ++m_changesSlow[slot];
-  }
-  // A change of the node's top, seen by every query.
-  void NoteTopChange(uint32_t slot) {
-    ++m_changesAll[slot];
-    ++m_changesSlow[slot];
-  }
-
   static constexpr uint32_t kLevelBase[kDepth + 1] = {0, 0, 1, 5, 21, 85, 341};
 
   // The entity's box under a transform, clamped to the index box; false when
@@ -249,12 +239,10 @@ class CGdSpatialIndex {
   uint32_t m_subtree[kSlotCount] = {};
   // Where each entity's entry lies; looked up, never iterated.
   std::unordered_map<const CGdEntityPositioned*, uint32_t> m_entries;
-  // Changes by slot (see SphereStamp): of every category, and of the seldom
-  // moving ones; the base starts apart for each index and moves for what
-  // every stamp sees.
-  uint64_t m_changesAll[kSlotCount] = {};
-  uint64_t m_changesSlow[kSlotCount] = {};
-  uint64_t m_stampBase = 0;
+  // Changes by category and of node tops (see ChangeStamp); the count of
+  // tops starts at this index's own base.
+  uint64_t m_changes[kGdCategoryCount] = {};
+  uint64_t m_topChanges = 0;
 };
 
 // The index of the running game.

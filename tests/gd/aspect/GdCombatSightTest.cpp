@@ -7,16 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <vector>
 
 #include "gd/ability/GdAbilityFactory.h"
 #include "gd/ability/GdAbilityShadowCreature.h"
-#include "gd/aspect/GdAspectCollision.h"
 #include "gd/aspect/GdAspectHate.h"
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdFigure.h"
-#include "gd/world/GdSpatialIndex.h"
 #include "support/GdSimHarness.h"
 #include "support/GdTestCombat.h"
 #include "support/GdTestEconomy.h"
@@ -135,35 +132,6 @@ TEST_F(GdCombatSightTest, AKeptAnswerForALineGoesWithEveryChangeOfWhatStandsOnIt
   RunTo(21);
   EXPECT_FALSE(Sees(e, f));
   EXPECT_FALSE(Sees(f, e));
-}
-
-TEST_F(GdCombatSightTest, TheScanOfAFighterStandingStillFollowsThoseThatComeAndGo) {
-  // Each answer, kept or not, is the index's answer now, in its order.
-  CGdFigure* owner = Make(1, 40, 40);
-  CGdFigure* other = Make(2, 44, 40);
-  CGdAspectCombat* combat = owner->GetAspectCombat();
-  const auto* body = static_cast<const CGdAspectCollisionBase*>(owner->GetAspect(kGdAspectTypeCollision));
-  using List = std::vector<CGdEntityPositioned*>;
-  auto check = [&](const List& expected) {
-    List kept;
-    combat->QueryAround(10.0f, kept);
-    CGdSpatialQuery fresh;
-    GetGdSpatialIndex()->QuerySphere(fresh, CGeoSphere(10.0f, owner->GetWorldPosition() + body->GetTargetPointHeight()),
-                                     SGdCategoryMask{0x6, 0});
-    EXPECT_EQ(kept, fresh.GetResults());
-    EXPECT_EQ(std::set<CGdEntityPositioned*>(kept.begin(), kept.end()),
-              std::set<CGdEntityPositioned*>(expected.begin(), expected.end()));
-  };
-  check({owner, other});
-  check({owner, other});
-  other->SetPosition({70, 0, 40});
-  check({owner});
-  CGdFigure* comer = Make(2, 38, 41);
-  check({owner, comer});
-  CGdBuilding* house = House(40, 46);
-  check({owner, comer, house});
-  delete comer;
-  check({owner, house});
 }
 
 TEST_F(GdCombatSightTest, LevelsWeighTargetsAndMeleeNeverTakesFlyers) {

@@ -456,8 +456,9 @@ TEST_F(GdSpatialIndexTest, QueriesAgreeWithBruteForceOnRandomPlacements) {
 
 TEST_F(GdSpatialIndexTest, AnUnchangedStampMeansAnUnchangedAnswer) {
   // Probes (spheres and rays, all categories and the seldom moving ones)
-  // asked again after every random insert, move, turn or removal: whenever
-  // a probe's stamp stayed, its answer (in order) must have stayed too.
+  // asked again after every random insert, move, turn or removal, mostly of
+  // figures: whenever a probe's stamp stayed, its answer (in order) must
+  // have stayed too.
   std::mt19937 rng(777);
   auto uni = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
   const uint32_t categories[] = {kGdCategoryFigure, kGdCategoryBuilding, kGdCategoryObject,
@@ -465,7 +466,7 @@ TEST_F(GdSpatialIndexTest, AnUnchangedStampMeansAnUnchangedAnswer) {
   std::vector<CTestPositioned*> entities;
   auto spawn = [&]() {
     const float s = uni(0.3f, 5.0f);
-    auto* e = Put(categories[rng() % 4], CGeoBox(-s, 0, -s, s, uni(1, 10), s));
+    auto* e = Put(categories[rng() % 8 < 5 ? 0 : 1 + rng() % 3], CGeoBox(-s, 0, -s, s, uni(1, 10), s));
     e->SetWorldPosition({uni(-40, 260), uni(0, 20), uni(-40, 260)});
     entities.push_back(e);
   };
@@ -488,11 +489,10 @@ TEST_F(GdSpatialIndexTest, AnUnchangedStampMeansAnUnchangedAnswer) {
   }
   auto ask = [&](const SProbe& p, uint64_t& stamp) {
     CGdSpatialQuery q;
+    stamp = Index().ChangeStamp(p.mask);
     if (p.sphere) {
-      stamp = Index().SphereStamp(p.shape, p.mask);
       Index().QuerySphere(q, p.shape, p.mask);
     } else {
-      stamp = Index().RayStamp(p.ray, p.reach, p.mask);
       Index().QueryRay(q, p.ray, p.reach, p.mask);
     }
     return Ids(q);
@@ -537,31 +537,27 @@ TEST_F(GdSpatialIndexTest, AnUnchangedStampMeansAnUnchangedAnswer) {
   EXPECT_GT(moved, 100u);
 }
 
-TEST_F(GdSpatialIndexTest, StampsSeeNearChangesAndTurnsOfTheSeldomMovingOnly) {
+TEST_F(GdSpatialIndexTest, StampsSeeTheirCategoriesAndTurnsOfTheSeldomMovingOnly) {
   auto* figure = Put(kGdCategoryFigure, CGeoBox(-0.5f, 0, -0.5f, 0.5f, 2, 0.5f), {100, 0, 100});
   auto* house = Put(kGdCategoryBuilding, CGeoBox(-3, 0, -3, 3, 6, 3), {104, 0, 100});
-  auto* far = Put(kGdCategoryFigure, CGeoBox(-0.5f, 0, -0.5f, 0.5f, 2, 0.5f), {20, 0, 200});
-  const CGeoSphere sphere(10.0f, {100, 1, 100});
-  const CGeoRay ray({95, 1, 100}, {1, 0, 0});
   const SGdCategoryMask slow{0x2C, 0};
+  const SGdCategoryMask crowd{0x6, 0};
   struct SStamps {
-    uint64_t sphereAll, raySlow;
-    bool operator==(const SStamps&) const = default;
+    uint64_t crowd, slow;
   };
-  auto stamps = [&]() {
-    return SStamps{Index().SphereStamp(sphere, SGdCategoryMask::All()), Index().RayStamp(ray, 20.0f, slow)};
-  };
+  auto stamps = [&]() { return SStamps{Index().ChangeStamp(crowd), Index().ChangeStamp(slow)}; };
   const struct {
     const char* what;
     std::function<void()> change;
-    bool sphereMoves, rayMoves;
+    bool crowdMoves, slowMoves;
   } cases[] = {
-      {"far figure moves", [&] { far->SetWorldPosition({22, 0, 200}); }, false, false},
-      {"near figure moves", [&] { figure->SetWorldPosition({100.5f, 0, 100}); }, true, false},
-      {"near figure turns", [&] { figure->SetAngle(1.0f, false); }, false, false},
+      {"figure moves", [&] { figure->SetWorldPosition({100.5f, 0, 100}); }, true, false},
+      {"figure turns", [&] { figure->SetAngle(1.0f, false); }, false, false},
+      {"figure climbs over every top", [&] { figure->SetWorldPosition({100.5f, 50, 100}); }, true, true},
       {"house turns", [&] { house->SetAngle(0.5f, false); }, true, true},
       {"house turns quietly", [&] { house->SetAngle(0.7f, true); }, true, true},
-      {"body of the figure changes", [&] { Index().NoteBodyChanged(); }, true, true},
+      {"house's body changes", [&] { Index().NoteShapeChanged(kGdCategoryBuilding); }, true, true},
+      {"figure's body changes", [&] { Index().NoteShapeChanged(kGdCategoryFigure); }, false, false},
       {"house goes", [&] { delete house; }, true, true},
   };
   for (const auto& c : cases) {
@@ -569,14 +565,14 @@ TEST_F(GdSpatialIndexTest, StampsSeeNearChangesAndTurnsOfTheSeldomMovingOnly) {
     const SStamps before = stamps();
     c.change();
     const SStamps after = stamps();
-    EXPECT_EQ(after.sphereAll != before.sphereAll, c.sphereMoves);
-    EXPECT_EQ(after.raySlow != before.raySlow, c.rayMoves);
+    EXPECT_EQ(after.crowd != before.crowd, c.crowdMoves);
+    EXPECT_EQ(after.slow != before.slow, c.slowMoves);
   }
   // A new index never repeats an old one's stamps.
   const SStamps last = stamps();
   CreateGdSpatialIndex(kSize, kSize);
-  EXPECT_NE(stamps().sphereAll, last.sphereAll);
-  EXPECT_NE(stamps().raySlow, last.raySlow);
+  EXPECT_NE(stamps().crowd, last.crowd);
+  EXPECT_NE(stamps().slow, last.slow);
 }
 
 // Make-way: figures of radius class 1 (0.6 m) around a mover at (100, 100)
