@@ -218,9 +218,12 @@ void CGdSpatialIndex::RaiseAncestors(SNodeId n, float value) {
   }
 }
 
-void CGdSpatialIndex::CountSubtree(SNodeId n, int32_t delta) {
+void CGdSpatialIndex::CountSubtree(SNodeId n, int32_t delta, uint32_t category) {
+  const uint32_t slowDelta = IsFastCategory(category) ? 0u : static_cast<uint32_t>(delta);
   for (;;) {
-    m_subtree[SlotOf(n.level, n.ix, n.iz)] += static_cast<uint32_t>(delta);
+    const uint32_t slot = SlotOf(n.level, n.ix, n.iz);
+    m_subtree[slot] += static_cast<uint32_t>(delta);
+    m_subtreeSlow[slot] += slowDelta;
     if (n.level == 1) return;
     --n.level;
     n.ix >>= 1;
@@ -245,7 +248,7 @@ void CGdSpatialIndex::InsertBox(CGdEntityPositioned* entity, const CGeoBox& box)
     ++m_topChanges;
   }
   ++node.count;
-  CountSubtree(n, 1);
+  CountSubtree(n, 1, category);
   m_entries[entity] = slot;
   RaiseAncestors(n, box.max.y);
 }
@@ -320,7 +323,7 @@ void CGdSpatialIndex::Remove(const CGdEntityPositioned* entity) {
     while (slot < kLevelBase[level]) --level;
     const uint32_t local = slot - kLevelBase[level];
     const uint32_t bits = level - 1;
-    CountSubtree({level, local & ((1u << bits) - 1), local >> bits}, -1);
+    CountSubtree({level, local & ((1u << bits) - 1), local >> bits}, -1, category);
   }
   m_entries.erase(it);
 }
@@ -517,12 +520,12 @@ CGdSpatialIndex::SCellRect CGdSpatialIndex::ExactCells(const BeforeEnd& beforeEn
   return cells;
 }
 
-bool CGdSpatialIndex::MayHold(SNodeId n, const SCellRect& cells) const {
+bool CGdSpatialIndex::MayHoldIn(SNodeId n, const SCellRect& cells, const uint32_t* subtreeCounts) const {
   // The cells first: they spare loading the nodes beside the query.
   const uint32_t shift = kDepth - n.level;
   return !cells.empty && (n.ix << shift) <= cells.x1 && (((n.ix + 1) << shift) - 1) >= cells.x0 &&
          (n.iz << shift) <= cells.z1 && (((n.iz + 1) << shift) - 1) >= cells.z0 &&
-         m_subtree[SlotOf(n.level, n.ix, n.iz)] != 0;
+         subtreeCounts[SlotOf(n.level, n.ix, n.iz)] != 0;
 }
 
 // Depth first from the root, each node before its children and the children
@@ -567,9 +570,9 @@ void CGdSpatialIndex::Walk(const SCellRect& cells, CGdSpatialQuery& query, SGdCa
 }
 
 template <class Accept>
-void CGdSpatialIndex::WalkRay(SNodeId n, const SCellRect& cells, CGdSpatialQuery& query, SGdCategoryMask mask,
-                              const Accept& hits) const {
-  if (n.level > kDepth || !MayHold(n, cells)) return;
+void CGdSpatialIndex::WalkRay(SNodeId n, const SCellRect& cells, const uint32_t* subtreeCounts,
+                              CGdSpatialQuery& query, SGdCategoryMask mask, const Accept& hits) const {
+  if (n.level > kDepth || !MayHoldIn(n, cells, subtreeCounts)) return;
   const CGdSpatialNode& node = m_nodes[SlotOf(n.level, n.ix, n.iz)];
   if (!hits(GetNodeBox(n.level, n.ix, n.iz))) return;
   if ((node.categories & mask.low) != 0) {
@@ -580,10 +583,10 @@ void CGdSpatialIndex::WalkRay(SNodeId n, const SCellRect& cells, CGdSpatialQuery
     }
   }
   const uint32_t x = n.ix * 2, z = n.iz * 2, l = n.level + 1;
-  WalkRay({l, x, z}, cells, query, mask, hits);
-  WalkRay({l, x + 1, z}, cells, query, mask, hits);
-  WalkRay({l, x, z + 1}, cells, query, mask, hits);
-  WalkRay({l, x + 1, z + 1}, cells, query, mask, hits);
+  WalkRay({l, x, z}, cells, subtreeCounts, query, mask, hits);
+  WalkRay({l, x + 1, z}, cells, subtreeCounts, query, mask, hits);
+  WalkRay({l, x, z + 1}, cells, subtreeCounts, query, mask, hits);
+  WalkRay({l, x + 1, z + 1}, cells, subtreeCounts, query, mask, hits);
 }
 
 void CGdSpatialIndex::QueryAll(CGdSpatialQuery& query, SGdCategoryMask mask) const {
@@ -703,7 +706,9 @@ void CGdSpatialIndex::QueryRay(CGdSpatialQuery& query, const CGeoRay& ray, float
   const CGeoVector3& o = ray.origin;
   const SCellRect cells =
       CellsOf(std::min(o.x, end.x), std::min(o.z, end.z), std::max(o.x, end.x), std::max(o.z, end.z));
-  WalkRay({1, 0, 0}, cells, query, mask, [&](const CGeoBox& box) {
+  // A subtree without entries of the mask adds nothing: a mask of the
+  // seldom moving categories walks only the subtrees that hold some.
+  WalkRay({1, 0, 0}, cells, OnlySlow(mask) ? m_subtreeSlow : m_subtree, query, mask, [&](const CGeoBox& box) {
     const SGeoHit hit = ray.IntersectBox(box);
     return hit.IsHit() && hit.GetT() * length <= maxDistance;
   });

@@ -188,7 +188,9 @@ class CGdSpatialIndex {
   // wholly, so that its walk needs no node tests.
   bool MeetsEveryNodeInItsCells(const CGeoCylinder& cylinder) const;
   // Whether a node may lie in the query's cells and holds anything.
-  bool MayHold(SNodeId node, const SCellRect& cells) const;
+  bool MayHold(SNodeId node, const SCellRect& cells) const { return MayHoldIn(node, cells, m_subtree); }
+  // The same by other subtree counts.
+  bool MayHoldIn(SNodeId node, const SCellRect& cells, const uint32_t* subtreeCounts) const;
   static constexpr uint32_t kLevelBase[kDepth + 1] = {0, 0, 1, 5, 21, 85, 341};
 
   // The entity's box under a transform, clamped to the index box; false when
@@ -200,8 +202,9 @@ class CGdSpatialIndex {
   CGdSpatialNode& NodeAt(uint32_t slot);
   void InsertBox(CGdEntityPositioned* entity, const CGeoBox& box);
   void RaiseAncestors(SNodeId node, float value);
-  // Adds `delta` to the subtree counts of the node and its ancestors.
-  void CountSubtree(SNodeId node, int32_t delta);
+  // Adds `delta` to the subtree counts of the node and its ancestors, for
+  // an entry of the category.
+  void CountSubtree(SNodeId node, int32_t delta, uint32_t category);
 
   void CollectNode(const CGdSpatialNode& node, CGdSpatialQuery& query, SGdCategoryMask mask) const;
   // The node's entries of the mask that `accept` takes, in order.
@@ -222,9 +225,10 @@ class CGdSpatialIndex {
   template <class Classify, class Inside, class Intersect>
   void WalkNodes(const SCellRect& cells, const Classify& classify, const Inside& inside,
                  const Intersect& intersect) const;
+  // Only subtrees that `subtreeCounts` says hold entries are walked.
   template <class Accept>
-  void WalkRay(SNodeId node, const SCellRect& cells, CGdSpatialQuery& query, SGdCategoryMask mask,
-               const Accept& hits) const;
+  void WalkRay(SNodeId node, const SCellRect& cells, const uint32_t* subtreeCounts, CGdSpatialQuery& query,
+               SGdCategoryMask mask, const Accept& hits) const;
 
   std::vector<CGdSpatialNode> m_nodes;
   CGeoBox m_box;
@@ -237,6 +241,9 @@ class CGdSpatialIndex {
   // Each node's entries here and below, by slot, apart from the nodes: the
   // walks look at the counts of many nodes whose other fields they never need.
   uint32_t m_subtree[kSlotCount] = {};
+  // The same for the entries of the seldom moving categories: a line of
+  // fire looks only for them, and figures stand in most subtrees.
+  uint32_t m_subtreeSlow[kSlotCount] = {};
   // Where each entity's entry lies; looked up, never iterated.
   std::unordered_map<const CGdEntityPositioned*, uint32_t> m_entries;
   // Changes by category and of node tops (see ChangeStamp); the count of

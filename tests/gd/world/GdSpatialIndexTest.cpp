@@ -458,7 +458,7 @@ TEST_F(GdSpatialIndexTest, AnUnchangedStampMeansAnUnchangedAnswer) {
   // Probes (spheres and rays, all categories and the seldom moving ones)
   // asked again after every random insert, move, turn or removal, mostly of
   // figures: whenever a probe's stamp stayed, its answer (in order) must
-  // have stayed too.
+  // have stayed too; and every ray's answer is the brute-force one.
   std::mt19937 rng(777);
   auto uni = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
   const uint32_t categories[] = {kGdCategoryFigure, kGdCategoryBuilding, kGdCategoryObject,
@@ -471,7 +471,7 @@ TEST_F(GdSpatialIndexTest, AnUnchangedStampMeansAnUnchangedAnswer) {
     entities.push_back(e);
   };
   for (int i = 0; i < 150; ++i) spawn();
-  const SGdCategoryMask masks[] = {SGdCategoryMask::All(), SGdCategoryMask{0x2C, 0}};
+  const SGdCategoryMask masks[] = {SGdCategoryMask::All(), SGdCategoryMask{0x2C, 0}, SGdCategoryMask{0x08, 0}};
   struct SProbe {
     bool sphere;
     CGeoSphere shape;
@@ -482,10 +482,12 @@ TEST_F(GdSpatialIndexTest, AnUnchangedStampMeansAnUnchangedAnswer) {
     std::vector<uint32_t> answer;
   };
   std::vector<SProbe> probes;
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < 60; ++i) {
     const CGeoVector3 c{uni(-40, 260), uni(0, 10), uni(-40, 260)};
-    probes.push_back({i % 2 == 0, CGeoSphere(uni(2, 30), c), CGeoRay(c, {uni(-1, 1), uni(-0.2f, 0.2f), uni(-1, 1)}),
-                      uni(5, 40), masks[(i / 2) % 2], 0, {}});
+    // Rays aim at an entity's foot, so that most of them hit something.
+    const CGeoVector3 aim = entities[rng() % entities.size()]->GetWorldPosition() + CGeoVector3(0, 0.5f, 0);
+    probes.push_back({i % 2 == 0, CGeoSphere(uni(2, 30), c), CGeoRay(c, aim - c), (aim - c).Length() * uni(1.0f, 1.5f),
+                      masks[(i / 2) % 3], 0, {}});
   }
   auto ask = [&](const SProbe& p, uint64_t& stamp) {
     CGdSpatialQuery q;
@@ -494,6 +496,18 @@ TEST_F(GdSpatialIndexTest, AnUnchangedStampMeansAnUnchangedAnswer) {
       Index().QuerySphere(q, p.shape, p.mask);
     } else {
       Index().QueryRay(q, p.ray, p.reach, p.mask);
+      // The walk skips subtrees without entries of the mask, never one that
+      // holds a hit: the filed boxes hit, as the query's own test takes them.
+      std::vector<uint32_t> got = Ids(q), expected;
+      std::sort(got.begin(), got.end());
+      const float length = p.ray.direction.Length();
+      for (auto* e : entities) {
+        const CGeoBox* box = Index().FindEntryBox(e);
+        if (!box || !p.mask.Selects(e->GetCategory())) continue;
+        const SGeoHit hit = p.ray.IntersectBox(*box);
+        if (hit.IsHit() && hit.GetT() * length <= p.reach) expected.push_back(e->GetId());
+      }
+      EXPECT_EQ(got, expected);
     }
     return Ids(q);
   };
