@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <stdexcept>
 
 #include "base/BaseChecksum32.h"
@@ -434,9 +435,40 @@ void CGdWorld::WriteAviaticHeights(int32_t x0, int32_t y0, int32_t x1, int32_t y
     const float d = static_cast<float>(k);
     weights[k] = std::min(std::max(1.25f - d * 0.20408162f * 0.5f, 0.0f), 1.0f);
   }
+  // A surface height that is not above the point's own height changes
+  // nothing (its weighted height is not above it either, and a value that
+  // is not a number never wins a std::max); so the highest surface height of
+  // each window, not a number left out, spares the walk of a window that
+  // holds none above the point. First across, for each row and point column.
+  const int32_t columnsOut = x1 - x0 + 1;
+  std::vector<float> across;
+  if (!surface.empty()) {
+    across.assign(static_cast<size_t>(cy1 - cy0 + 1) * static_cast<size_t>(columnsOut),
+                  -std::numeric_limits<float>::infinity());
+    for (int32_t y = cy0; y <= cy1; ++y) {
+      const float* row = surface.data() + static_cast<ptrdiff_t>(y - cy0) * width - cx0;
+      float* out = across.data() + static_cast<ptrdiff_t>(y - cy0) * columnsOut - x0;
+      for (int32_t px = x0; px <= x1; ++px) {
+        float highest = -std::numeric_limits<float>::infinity();
+        for (int32_t x = std::max(px - 10, 0); x <= std::min(px + 10, lastColumn); ++x) {
+          if (row[x] > highest) highest = row[x];
+        }
+        out[px] = highest;
+      }
+    }
+  }
   for (int32_t py = y0; py <= y1; ++py) {
     for (int32_t px = x0; px <= x1; ++px) {
       const float base = m_heightField->GetHeight(static_cast<float>(px), static_cast<float>(py));
+      float highest = -std::numeric_limits<float>::infinity();
+      for (int32_t y = std::max(py - 10, 0); !across.empty() && y <= std::min(py + 10, lastRow); ++y) {
+        const float h = across[static_cast<size_t>((y - cy0) * columnsOut + (px - x0))];
+        if (h > highest) highest = h;
+      }
+      if (!(highest > base)) {
+        m_aviaticField->Sample(static_cast<uint32_t>(px), static_cast<uint32_t>(py)) = base;
+        continue;
+      }
       float result = base;
       for (int32_t y = std::max(py - 10, 0); y <= std::min(py + 10, lastRow); ++y) {
         const float* row = surface.data() + static_cast<ptrdiff_t>(y - cy0) * width - cx0;

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 
@@ -350,9 +351,9 @@ TEST_F(GdWorldTest, FlightAltitudeRisesTowardsHighGround) {
 }
 
 TEST_F(GdWorldTest, RebuiltAndRegionFlightAltitudesAreTheOnesAskedPointByPoint) {
-  // Rough ground with wet cells, rebuilt whole and then around regions, some
-  // at the borders: every sample written carries the bits that
-  // GetAviaticHeight gives for its point.
+  // Rough ground with wet cells, a flat corner and a few odd values, rebuilt
+  // whole and then around regions, some at the borders: every sample
+  // written carries the bits that GetAviaticHeight gives for its point.
   CGdWorld world(64, 32);
   CTrnHeightField& field = world.EditHeightField();
   uint32_t seed = 17;
@@ -363,6 +364,14 @@ TEST_F(GdWorldTest, RebuiltAndRegionFlightAltitudesAreTheOnesAskedPointByPoint) 
   for (uint32_t y = 0; y < field.GetRows(); ++y) {
     for (uint32_t x = 0; x < field.GetColumns(); ++x) field.Sample(x, y) = 12.0f * next() - 1.0f;
   }
+  // A flat corner (of -0 and +0), where no window rises above its point,
+  // and a few values that are not numbers or not finite.
+  for (uint32_t y = 0; y < 14; ++y) {
+    for (uint32_t x = 0; x < 14; ++x) field.Sample(x, y) = (x + y) % 2 ? 0.0f : -0.0f;
+  }
+  field.Sample(40, 20) = std::numeric_limits<float>::quiet_NaN();
+  field.Sample(50, 5) = std::numeric_limits<float>::infinity();
+  field.Sample(20, 25) = -std::numeric_limits<float>::infinity();
   field.UpdateMaxima();
   for (int i = 0; i < 30; ++i) {
     world.SetWaterCell({std::floor(63.0f * next()), std::floor(31.0f * next())}, 20.0f * next(), i % 2 == 0, 1);
