@@ -136,6 +136,20 @@ class CGdSightCache {
   std::vector<Entry> m_entries;
 };
 
+// The last answer of the entities' half of a line-of-fire test, for a caller
+// that asks again for the same line: taken while the line, its ends and the
+// index's stamp of the mask's categories are the same (the terrain is always
+// tested). Kept in memory only.
+struct SGdLineOfFireMemo {
+  const CGdSpatialIndex* index = nullptr;
+  uint64_t stamp = 0;
+  const CGdEntityPositioned* from = nullptr;
+  const CGdEntityPositioned* to = nullptr;
+  uint32_t key[10] = {};  // the ends' ids, the points' bits and the mask
+  bool known = false;
+  bool clear = false;
+};
+
 class CGdAspectCombat : public CGdAspect {
  public:
   static constexpr uint8_t kVersion = 4;
@@ -148,6 +162,8 @@ class CGdAspectCombat : public CGdAspect {
   static constexpr uint32_t kBlockedRetry = 10;
   // Sight results shared this long.
   static constexpr uint32_t kSightAge = 20;
+  // Line-of-fire memos kept at most.
+  static constexpr size_t kLineMemoLimit = 256;
 
   // State bits: 1 idle, 2 alert, 4 engaged, 8 pursuing, 16 leaving combat.
   static constexpr uint32_t kStateIdle = 1;
@@ -445,6 +461,11 @@ class CGdAspectCombat : public CGdAspect {
   std::vector<SGdCombatCandidate> m_specialList;
   std::vector<SGdCombatCandidate> m_normalList;
   std::vector<SBlockedSeen> m_blockedSeen;
+  // The last line-of-fire answers of the sight test, by the other entity's
+  // id, in id order: a fighter standing still asks for the same lines scan
+  // after scan. Never saved.
+  std::vector<std::pair<uint32_t, SGdLineOfFireMemo>> m_lineMemos;
+  SGdLineOfFireMemo& LineMemoFor(uint32_t id);
   // The copy of an ally's hate list that the help of allies walks.
   std::vector<CGdHateList::SEntry> m_hateCopy;
   uint32_t m_meleePenaltyStrong = 0;
@@ -475,8 +496,10 @@ class CGdAspectCombat : public CGdAspect {
 // Whether the line from the first point to the second is free of terrain and
 // of entities of the category mask (two words, low first) other than `from`
 // and `to`, within the range (15 m more for a building target; 0: no limit).
+// With a memo, its answer stands in for the entities' half when it fits.
 bool GdHasLineOfFire(const CGdEntityPositioned* from, const CGdEntityPositioned* to, const CGeoVector3& a,
-                     const CGeoVector3& b, float range, uint32_t mask, uint32_t mask2);
+                     const CGeoVector3& b, float range, uint32_t mask, uint32_t mask2,
+                     SGdLineOfFireMemo* memo = nullptr);
 // From the first entity's collision centre to the second one's collision top.
 bool GdHasLineOfFireToEntity(const CGdEntityPositioned& from, const CGdEntityPositioned& to, float range,
-                             uint32_t mask, uint32_t mask2);
+                             uint32_t mask, uint32_t mask2, SGdLineOfFireMemo* memo = nullptr);

@@ -4,6 +4,7 @@
 // so that two fighters watching each other test it at most once.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "base/GeoRay.h"
@@ -64,14 +65,28 @@ bool CGdAspectCombat::CheckSight(CGdEntityPositioned& owner, CGdEntityPositioned
   const CGeoVector3 from = owner.GetWorldPosition() + (own ? own->GetTargetPointHeight() : CGeoVector3());
   const CGeoVector3 to = other.GetWorldPosition() + Collision(other)->GetEyeHeight();
   const bool heard = (to - from).LengthSquared() <= hearRadius * hearRadius;
-  if (!heard && !GdHasLineOfFireToEntity(owner, other, radius, mask, mask2)) return false;
+  if (!heard && !GdHasLineOfFireToEntity(owner, other, radius, mask, mask2, &LineMemoFor(other.GetId()))) {
+    return false;
+  }
   m_sightCache.Set(other.GetId(), now);
   if (otherCombat) otherCombat->m_sightCache.Set(owner.GetId(), now);
   return true;
 }
 
+SGdLineOfFireMemo& CGdAspectCombat::LineMemoFor(uint32_t id) {
+  auto it = std::lower_bound(m_lineMemos.begin(), m_lineMemos.end(), id,
+                             [](const auto& e, uint32_t key) { return e.first < key; });
+  if (it != m_lineMemos.end() && it->first == id) return it->second;
+  // Entities come and go: past a bound the memos start again.
+  if (m_lineMemos.size() >= kLineMemoLimit) {
+    m_lineMemos.clear();
+    it = m_lineMemos.end();
+  }
+  return m_lineMemos.insert(it, {id, SGdLineOfFireMemo{}})->second;
+}
+
 bool GdHasLineOfFire(const CGdEntityPositioned* from, const CGdEntityPositioned* to, const CGeoVector3& a,
-                     const CGeoVector3& b, float range, uint32_t mask, uint32_t mask2) {
+                     const CGeoVector3& b, float range, uint32_t mask, uint32_t mask2, SGdLineOfFireMemo* memo) {
   const CGeoVector3 delta = b - a;
   const float d2 = delta.LengthSquared();
   float limit = range;
@@ -84,6 +99,40 @@ bool GdHasLineOfFire(const CGdEntityPositioned* from, const CGdEntityPositioned*
     if (hit.hit && (hit.point - a).LengthSquared() < d2) return false;
   }
   const SGdCategoryMask categories{mask, mask2};
+  if (!(d2 > 0.0f)) return !(to && categories.Selects(to->GetCategory()));
+  const float length = std::sqrt(d2);
+  const CGeoRay ray(a, delta * (1.0f / length));
+  const float reach = 1.2f * length;
+  // The entities' half reads the line, its ends and what the index's stamp
+  // covers: the entries and bodies of the seldom moving categories (the
+  // bodies of figures would need every turn counted).
+  const CGdSpatialIndex* index = GetGdSpatialIndex();
+  if (!index || !CGdSpatialIndex::OnlySlow(categories)) memo = nullptr;
+  uint32_t key[10] = {from ? from->GetId() : 0u, to ? to->GetId() : 0u, mask, mask2};
+  uint64_t stamp = 0;
+  if (memo) {
+    for (int i = 0; i < 3; ++i) {
+      key[4 + i] = std::bit_cast<uint32_t>(a[i]);
+      key[7 + i] = std::bit_cast<uint32_t>(b[i]);
+    }
+    stamp = index->ChangeStamp(categories);
+    if (memo->known && memo->index == index && memo->stamp == stamp && memo->from == from && memo->to == to &&
+        std::equal(key, key + 10, memo->key)) {
+      return memo->clear;
+    }
+  }
+  auto answer = [&](bool clear) {
+    if (memo) {
+      memo->index = index;
+      memo->stamp = stamp;
+      memo->from = from;
+      memo->to = to;
+      std::copy(key, key + 10, memo->key);
+      memo->known = true;
+      memo->clear = clear;
+    }
+    return clear;
+  };
   // The storage of one query is kept for the next line: the test runs for
   // every pair of fighters that look at each other. A test made while one
   // runs (none does now) takes its own.
@@ -98,27 +147,24 @@ bool GdHasLineOfFire(const CGdEntityPositioned* from, const CGdEntityPositioned*
   } inUse{t_inUse, t_inUse};
   t_inUse = true;
   query.Clear();
-  if (d2 > 0.0f) {
-    const float length = std::sqrt(d2);
-    query.QueryRay(CGeoRay(a, delta * (1.0f / length)), 1.2f * length, categories);
-  }
-  if (query.Count() == 0) return !(to && categories.Selects(to->GetCategory()));
+  query.QueryRay(ray, reach, categories);
+  if (query.Count() == 0) return answer(!(to && categories.Selects(to->GetCategory())));
   while (CGdEntityPositioned* e = query.Next()) {
     if (e == from || e == to) continue;
     auto* collision = static_cast<CGdAspectCollisionBase*>(e->GetAspect(kGdAspectTypeCollision));
     if (!collision) continue;
     SGdCollisionHit hit;
     collision->IntersectRay(hit, a, delta);
-    if (hit.hit && hit.denominator != 0.0f && hit.numerator / hit.denominator < kHitEnd) return false;
+    if (hit.hit && hit.denominator != 0.0f && hit.numerator / hit.denominator < kHitEnd) return answer(false);
   }
-  return true;
+  return answer(true);
 }
 
 bool GdHasLineOfFireToEntity(const CGdEntityPositioned& from, const CGdEntityPositioned& to, float range,
-                             uint32_t mask, uint32_t mask2) {
+                             uint32_t mask, uint32_t mask2, SGdLineOfFireMemo* memo) {
   const CGdAspectCollisionBase* a = Collision(from);
   const CGdAspectCollisionBase* b = Collision(to);
   const CGeoVector3 start = from.GetWorldPosition() + (a ? a->GetTargetPointHeight() : CGeoVector3());
   const CGeoVector3 end = to.GetWorldPosition() + (b ? b->GetEyeHeight() : CGeoVector3());
-  return GdHasLineOfFire(&from, &to, start, end, range, mask, mask2);
+  return GdHasLineOfFire(&from, &to, start, end, range, mask, mask2, memo);
 }

@@ -18,6 +18,7 @@
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/spell/GdSpellBase.h"
+#include "gd/world/GdSpatialIndex.h"
 #include "res/ResMain.h"
 
 namespace {
@@ -162,6 +163,7 @@ void CGdEntity::DestroyComponents() {
 }
 
 void CGdEntity::AddAspect(CGdAspect* aspect) {
+  NoteAspectChanged(aspect->GetAspectType());
   if (aspect->GetAspectType() == kGdAspectTypeCombat) {
     m_listeners.Notify([this](CGdEntityListener& l) { l.OnCombatAspectAdded(this); });
   }
@@ -176,6 +178,12 @@ void CGdEntity::AddAspect(CGdAspect* aspect) {
   if (!GetAspect(aspect->GetAspectType())) SetFoundAspect(aspect->GetAspectType(), aspect);
 }
 
+void CGdEntity::NoteAspectChanged(uint16_t type) const {
+  // A collision body blocks lines of fire: the index's stamps change with it.
+  if (type != kGdAspectTypeCollision) return;
+  if (CGdSpatialIndex* index = GetGdSpatialIndex()) index->NoteShapeChanged(GetCategory());
+}
+
 void CGdEntity::SetFoundAspect(uint16_t type, CGdAspect* aspect) {
   if (type < kAspectSlots) {
     m_aspectByType[type] = aspect;
@@ -187,6 +195,7 @@ void CGdEntity::SetFoundAspect(uint16_t type, CGdAspect* aspect) {
 }
 
 void CGdEntity::RemoveAspect(CGdAspect* aspect) {
+  NoteAspectChanged(aspect->GetAspectType());
   auto it = std::find(m_aspects.begin(), m_aspects.end(), aspect);
   if (it != m_aspects.end()) m_aspects.erase(it);
   const uint16_t type = aspect->GetAspectType();

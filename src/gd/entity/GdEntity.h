@@ -163,6 +163,7 @@ class CGdEntity : public CGdTriggerBase {
   static constexpr uint16_t kAspectSlots = 32;
   CGdAspect* GetAspectBeyondSlots(uint16_t type) const;
   void SetFoundAspect(uint16_t type, CGdAspect* aspect);
+  void NoteAspectChanged(uint16_t type) const;
   std::array<CGdAspect*, kAspectSlots> m_aspectByType{};
   std::map<uint16_t, CGdAspect*> m_aspectMap;
   std::vector<SGdSpellEntry> m_spells;

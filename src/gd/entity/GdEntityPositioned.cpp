@@ -288,6 +288,11 @@ uint32_t CGdEntityPositioned::IsImmune(uint32_t attackKind, const SGdDamageList&
   return 0;
 }
 
+void CGdEntityPositioned::NoteTurned() {
+  if (CGdSpatialIndex::IsFastCategory(GetCategory())) return;
+  if (CGdSpatialIndex* index = GetGdSpatialIndex()) index->NoteShapeChanged(GetCategory());
+}
+
 void CGdEntityPositioned::TellAngle() {
   m_listeners.Notify([this](CGdEntityPositionedListener& l) { l.OnAngleChanged(this, m_angle); });
 }
@@ -297,30 +302,36 @@ void CGdEntityPositioned::TurnTo(float x, float z) {
   const float dz = z - m_worldPosition.z;
   if (dx == 0.0f && dz == 0.0f) return;
   m_angle.a1 = kPi - Atan2(dx, dz);
+  NoteTurned();
   TellAngle();
 }
 
 void CGdEntityPositioned::LookAt(const CGeoVector3& point) {
   const CGeoVector3 d = point - m_worldPosition;
   m_angle.a1 = kPi - Atan2(d.x, d.z);
+  NoteTurned();
   TellAngle();
   const float ground = static_cast<float>(std::sqrt(static_cast<double>(d.x * d.x + d.z * d.z)));
   m_angle.a0 = -Atan2(d.y, ground);
+  NoteTurned();
   TellAngle();
 }
 
 void CGdEntityPositioned::SetAngleX(float value, bool quiet) {
   m_angle.a0 = value;
+  NoteTurned();
   if (!quiet) TellAngle();
 }
 
 void CGdEntityPositioned::SetAngle(float yaw, bool quiet) {
   m_angle.a1 = yaw;
+  NoteTurned();
   if (!quiet) TellAngle();
 }
 
 void CGdEntityPositioned::SetAngleZ(float value, bool quiet) {
   m_angle.a2 = value;
+  NoteTurned();
   if (!quiet) TellAngle();
 }
 
@@ -431,6 +442,7 @@ void CGdEntityPositioned::SetVisPosition(const CGeoVector3& position) {
     for (float* a : {&m_angle.a0, &m_angle.a1, &m_angle.a2}) {
       if (*a < 0.0f) *a += kTwoPi;
     }
+    NoteTurned();
   }
   m_visPosition = position;
   m_listeners.Notify([this, &old](CGdEntityPositionedListener& l) { l.OnVisPositionChanged(this, old); });

@@ -123,6 +123,8 @@ class CGdEntityPositioned : public CGdEntity {
   // The transform at the point with the orientation tilted onto the terrain.
   CGeoTransform TerrainAlignedTransform(const CGeoVector3& point) const;
   void TellAngle();
+  // Tells the spatial index that the entity turned, for the answers it stamps.
+  void NoteTurned();
   // The rotation of the angles (x, then y, then z) and the box turned by it,
   // for the angles and box it was made for: figures move every step but
   // seldom turn, and the sines and the eight corners cost more than the move.

@@ -1,6 +1,7 @@
 #include "gd/world/GdSpatialIndex.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -124,6 +125,11 @@ CGdSpatialIndex::CGdSpatialIndex(uint16_t sizeX, uint16_t sizeY)
     m_bounds[0][k] = static_cast<float>(k) * m_cellWidth + m_box.min.x;
     m_bounds[1][k] = static_cast<float>(k) * m_cellDepth + m_box.min.z;
   }
+  // Each index counts from its own base, 2^40 changes apart, so that a kept
+  // stamp (never saved) tells which index it came from. The base only tells
+  // indexes apart: no answer depends on it.
+  static std::atomic<uint64_t> s_nextBase{0};
+  m_topChanges = s_nextBase.fetch_add(1) << 40;
   m_narrowestCell = static_cast<double>(m_bounds[0][1]) - static_cast<double>(m_bounds[0][0]);
   for (uint32_t axis = 0; axis < 2; ++axis) {
     for (uint32_t k = 0; k < kFinestCells; ++k) {
@@ -208,12 +214,16 @@ void CGdSpatialIndex::RaiseAncestors(SNodeId n, float value) {
     CGdSpatialNode& node = NodeAt(SlotOf(level, n.ix, n.iz));
     if (!(value > node.top)) return;
     node.top = value;
+    ++m_topChanges;
   }
 }
 
-void CGdSpatialIndex::CountSubtree(SNodeId n, int32_t delta) {
+void CGdSpatialIndex::CountSubtree(SNodeId n, int32_t delta, uint32_t category) {
+  const uint32_t slowDelta = IsFastCategory(category) ? 0u : static_cast<uint32_t>(delta);
   for (;;) {
-    m_subtree[SlotOf(n.level, n.ix, n.iz)] += static_cast<uint32_t>(delta);
+    const uint32_t slot = SlotOf(n.level, n.ix, n.iz);
+    m_subtree[slot] += static_cast<uint32_t>(delta);
+    m_subtreeSlow[slot] += slowDelta;
     if (n.level == 1) return;
     --n.level;
     n.ix >>= 1;
@@ -232,9 +242,13 @@ void CGdSpatialIndex::InsertBox(CGdEntityPositioned* entity, const CGeoBox& box)
                              [](uint32_t c, const SGdSpatialEntry& e) { return c < e.category; });
   node.entries.insert(at, {box, entity, category});
   node.categories |= 1u << category;
-  if (box.max.y > node.top) node.top = box.max.y;
+  ++m_changes[category];
+  if (box.max.y > node.top) {
+    node.top = box.max.y;
+    ++m_topChanges;
+  }
   ++node.count;
-  CountSubtree(n, 1);
+  CountSubtree(n, 1, category);
   m_entries[entity] = slot;
   RaiseAncestors(n, box.max.y);
 }
@@ -258,6 +272,8 @@ void CGdSpatialIndex::Move(CGdEntityPositioned* entity, const CGeoTransform& tra
 
 void CGdSpatialIndex::MoveBox(CGdEntityPositioned* entity, const CGeoBox& transformed) {
   if (entity->GetCategory() >= kGdCategoryCount) return;
+  // The entity's transform changed, whether or not its entry does.
+  ++m_changes[entity->GetCategory()];
   CGeoBox box;
   if (!ClampedBox(transformed, box)) return;
   const SNodeId n = NodeFor(box);
@@ -281,6 +297,7 @@ void CGdSpatialIndex::MoveBox(CGdEntityPositioned* entity, const CGeoBox& transf
   }
   if (box.max.y > node.top) {
     node.top = box.max.y;
+    ++m_topChanges;
     RaiseAncestors(n, box.max.y + 5.0f);
   }
 }
@@ -294,6 +311,7 @@ void CGdSpatialIndex::Remove(const CGdEntityPositioned* entity) {
   auto e = std::find_if(list.begin(), list.end(), [entity](const SGdSpatialEntry& x) { return x.entity == entity; });
   if (e != list.end()) {
     const uint32_t category = e->category;
+    ++m_changes[category];
     list.erase(e);
     --node.count;
     const bool more = std::any_of(list.begin(), list.end(), [category](const SGdSpatialEntry& x) {
@@ -305,7 +323,7 @@ void CGdSpatialIndex::Remove(const CGdEntityPositioned* entity) {
     while (slot < kLevelBase[level]) --level;
     const uint32_t local = slot - kLevelBase[level];
     const uint32_t bits = level - 1;
-    CountSubtree({level, local & ((1u << bits) - 1), local >> bits}, -1);
+    CountSubtree({level, local & ((1u << bits) - 1), local >> bits}, -1, category);
   }
   m_entries.erase(it);
 }
@@ -394,6 +412,7 @@ void CGdSpatialIndex::LoadOrder(CBaseStreamInput& in) {
     for (const SGdSpatialEntry& e : node.entries) top = std::max(top, e.box.max.y);
     node.top = top;
   }
+  ++m_topChanges;
 }
 
 // ---------------------------------------------------------------------------
@@ -501,12 +520,12 @@ CGdSpatialIndex::SCellRect CGdSpatialIndex::ExactCells(const BeforeEnd& beforeEn
   return cells;
 }
 
-bool CGdSpatialIndex::MayHold(SNodeId n, const SCellRect& cells) const {
+bool CGdSpatialIndex::MayHoldIn(SNodeId n, const SCellRect& cells, const uint32_t* subtreeCounts) const {
   // The cells first: they spare loading the nodes beside the query.
   const uint32_t shift = kDepth - n.level;
   return !cells.empty && (n.ix << shift) <= cells.x1 && (((n.ix + 1) << shift) - 1) >= cells.x0 &&
          (n.iz << shift) <= cells.z1 && (((n.iz + 1) << shift) - 1) >= cells.z0 &&
-         m_subtree[SlotOf(n.level, n.ix, n.iz)] != 0;
+         subtreeCounts[SlotOf(n.level, n.ix, n.iz)] != 0;
 }
 
 // Depth first from the root, each node before its children and the children
@@ -551,9 +570,9 @@ void CGdSpatialIndex::Walk(const SCellRect& cells, CGdSpatialQuery& query, SGdCa
 }
 
 template <class Accept>
-void CGdSpatialIndex::WalkRay(SNodeId n, const SCellRect& cells, CGdSpatialQuery& query, SGdCategoryMask mask,
-                              const Accept& hits) const {
-  if (n.level > kDepth || !MayHold(n, cells)) return;
+void CGdSpatialIndex::WalkRay(SNodeId n, const SCellRect& cells, const uint32_t* subtreeCounts,
+                              CGdSpatialQuery& query, SGdCategoryMask mask, const Accept& hits) const {
+  if (n.level > kDepth || !MayHoldIn(n, cells, subtreeCounts)) return;
   const CGdSpatialNode& node = m_nodes[SlotOf(n.level, n.ix, n.iz)];
   if (!hits(GetNodeBox(n.level, n.ix, n.iz))) return;
   if ((node.categories & mask.low) != 0) {
@@ -564,10 +583,10 @@ void CGdSpatialIndex::WalkRay(SNodeId n, const SCellRect& cells, CGdSpatialQuery
     }
   }
   const uint32_t x = n.ix * 2, z = n.iz * 2, l = n.level + 1;
-  WalkRay({l, x, z}, cells, query, mask, hits);
-  WalkRay({l, x + 1, z}, cells, query, mask, hits);
-  WalkRay({l, x, z + 1}, cells, query, mask, hits);
-  WalkRay({l, x + 1, z + 1}, cells, query, mask, hits);
+  WalkRay({l, x, z}, cells, subtreeCounts, query, mask, hits);
+  WalkRay({l, x + 1, z}, cells, subtreeCounts, query, mask, hits);
+  WalkRay({l, x, z + 1}, cells, subtreeCounts, query, mask, hits);
+  WalkRay({l, x + 1, z + 1}, cells, subtreeCounts, query, mask, hits);
 }
 
 void CGdSpatialIndex::QueryAll(CGdSpatialQuery& query, SGdCategoryMask mask) const {
@@ -687,7 +706,9 @@ void CGdSpatialIndex::QueryRay(CGdSpatialQuery& query, const CGeoRay& ray, float
   const CGeoVector3& o = ray.origin;
   const SCellRect cells =
       CellsOf(std::min(o.x, end.x), std::min(o.z, end.z), std::max(o.x, end.x), std::max(o.z, end.z));
-  WalkRay({1, 0, 0}, cells, query, mask, [&](const CGeoBox& box) {
+  // A subtree without entries of the mask adds nothing: a mask of the
+  // seldom moving categories walks only the subtrees that hold some.
+  WalkRay({1, 0, 0}, cells, OnlySlow(mask) ? m_subtreeSlow : m_subtree, query, mask, [&](const CGeoBox& box) {
     const SGeoHit hit = ray.IntersectBox(box);
     return hit.IsHit() && hit.GetT() * length <= maxDistance;
   });

@@ -60,6 +60,8 @@ struct CGdSpatialNode {
 
 class CGdSpatialIndex {
  public:
+  // Figures and projectiles: they move most steps.
+  static constexpr uint32_t kFastCategories = 1u << 1 | 1u << 15;
   static constexpr uint32_t kDepth = 6;
   static constexpr uint32_t kFinestCells = 1u << (kDepth - 1);  // per axis
   static constexpr uint32_t kSlotCount = 1365;                  // 1 + 4 + 16 + 64 + 256 + 1024
@@ -114,6 +116,29 @@ class CGdSpatialIndex {
   // Entities whose box the ray hits at most `maxDistance` metres away.
   void QueryRay(CGdSpatialQuery& query, const CGeoRay& ray, float maxDistance, SGdCategoryMask mask) const;
 
+  // A stamp for callers that keep an answer drawn from entries of the
+  // mask's categories: it grows with every insert, move or removal of such
+  // an entry, every change of a node's top, and every turn or change of
+  // collision body reported for an entity of the mask's seldom moving
+  // categories (those of figures and projectiles change no entry box and
+  // are not counted). Stamps of different indexes never meet, so a kept
+  // answer is never taken for another index's.
+  uint64_t ChangeStamp(SGdCategoryMask mask) const {
+    uint64_t stamp = m_topChanges;
+    for (uint32_t bits = mask.low & ((1u << kGdCategoryCount) - 1); bits != 0; bits &= bits - 1) {
+      stamp += m_changes[__builtin_ctz(bits)];
+    }
+    return stamp;
+  }
+  // Whether the mask selects only seldom moving categories, whose turns the
+  // stamps count.
+  static bool OnlySlow(SGdCategoryMask mask) { return (mask.low & kFastCategories) == 0; }
+  static bool IsFastCategory(uint32_t category) { return category < 32 && ((kFastCategories >> category) & 1u); }
+  // An entity of the category turned, or its collision body came or went.
+  void NoteShapeChanged(uint32_t category) {
+    if (category < kGdCategoryCount && !IsFastCategory(category)) ++m_changes[category];
+  }
+
   // The order of the entries within each node and each node's Top depend on
   // the history of inserts and moves, which a load does not repeat: it
   // inserts in id order. A savegame keeps them in an extra chunk, so that a
@@ -163,7 +188,9 @@ class CGdSpatialIndex {
   // wholly, so that its walk needs no node tests.
   bool MeetsEveryNodeInItsCells(const CGeoCylinder& cylinder) const;
   // Whether a node may lie in the query's cells and holds anything.
-  bool MayHold(SNodeId node, const SCellRect& cells) const;
+  bool MayHold(SNodeId node, const SCellRect& cells) const { return MayHoldIn(node, cells, m_subtree); }
+  // The same by other subtree counts.
+  bool MayHoldIn(SNodeId node, const SCellRect& cells, const uint32_t* subtreeCounts) const;
   static constexpr uint32_t kLevelBase[kDepth + 1] = {0, 0, 1, 5, 21, 85, 341};
 
   // The entity's box under a transform, clamped to the index box; false when
@@ -175,8 +202,9 @@ class CGdSpatialIndex {
   CGdSpatialNode& NodeAt(uint32_t slot);
   void InsertBox(CGdEntityPositioned* entity, const CGeoBox& box);
   void RaiseAncestors(SNodeId node, float value);
-  // Adds `delta` to the subtree counts of the node and its ancestors.
-  void CountSubtree(SNodeId node, int32_t delta);
+  // Adds `delta` to the subtree counts of the node and its ancestors, for
+  // an entry of the category.
+  void CountSubtree(SNodeId node, int32_t delta, uint32_t category);
 
   void CollectNode(const CGdSpatialNode& node, CGdSpatialQuery& query, SGdCategoryMask mask) const;
   // The node's entries of the mask that `accept` takes, in order.
@@ -197,9 +225,10 @@ class CGdSpatialIndex {
   template <class Classify, class Inside, class Intersect>
   void WalkNodes(const SCellRect& cells, const Classify& classify, const Inside& inside,
                  const Intersect& intersect) const;
+  // Only subtrees that `subtreeCounts` says hold entries are walked.
   template <class Accept>
-  void WalkRay(SNodeId node, const SCellRect& cells, CGdSpatialQuery& query, SGdCategoryMask mask,
-               const Accept& hits) const;
+  void WalkRay(SNodeId node, const SCellRect& cells, const uint32_t* subtreeCounts, CGdSpatialQuery& query,
+               SGdCategoryMask mask, const Accept& hits) const;
 
   std::vector<CGdSpatialNode> m_nodes;
   CGeoBox m_box;
@@ -212,8 +241,15 @@ class CGdSpatialIndex {
   // Each node's entries here and below, by slot, apart from the nodes: the
   // walks look at the counts of many nodes whose other fields they never need.
   uint32_t m_subtree[kSlotCount] = {};
+  // The same for the entries of the seldom moving categories: a line of
+  // fire looks only for them, and figures stand in most subtrees.
+  uint32_t m_subtreeSlow[kSlotCount] = {};
   // Where each entity's entry lies; looked up, never iterated.
   std::unordered_map<const CGdEntityPositioned*, uint32_t> m_entries;
+  // Changes by category and of node tops (see ChangeStamp); the count of
+  // tops starts at this index's own base.
+  uint64_t m_changes[kGdCategoryCount] = {};
+  uint64_t m_topChanges = 0;
 };
 
 // The index of the running game.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <stdexcept>
 
 #include "base/BaseChecksum32.h"
@@ -407,15 +408,86 @@ float CGdWorld::GetAviaticHeight(const SGdPoint2& p) const {
   return result;
 }
 
-void CGdWorld::RebuildAviaticHeightField() {
-  m_fieldsSum.Invalidate();
-  const uint32_t columns = m_aviaticField->GetColumns();
-  const uint32_t rows = m_aviaticField->GetRows();
-  for (uint32_t y = 0; y + 1 < rows; ++y) {
-    for (uint32_t x = 0; x + 1 < columns; ++x) {
-      m_aviaticField->Sample(x, y) = GetAviaticHeight({static_cast<float>(x), static_cast<float>(y)});
+void CGdWorld::WriteAviaticHeights(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  if (x0 > x1 || y0 > y1) return;
+  // The same window, weights and order of maxima as GetAviaticHeight: each
+  // surface height comes from the same call on the same whole coordinates,
+  // each weight from the same expression on the same distance (0 to 10).
+  const int32_t lastColumn = static_cast<int32_t>(m_heightField->GetColumns()) - 1;
+  const int32_t lastRow = static_cast<int32_t>(m_heightField->GetRows()) - 1;
+  const int32_t cx0 = std::max(x0 - 10, 0), cx1 = std::min(x1 + 10, lastColumn);
+  const int32_t cy0 = std::max(y0 - 10, 0), cy1 = std::min(y1 + 10, lastRow);
+  const int32_t width = cx1 - cx0 + 1;
+  std::vector<float> surface;
+  if (cx0 <= cx1 && cy0 <= cy1) {
+    surface.resize(static_cast<size_t>(width) * static_cast<size_t>(cy1 - cy0 + 1));
+    for (int32_t y = cy0; y <= cy1; ++y) {
+      for (int32_t x = cx0; x <= cx1; ++x) {
+        const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+        const bool water = (m_worldFlags.Get(static_cast<uint32_t>(x), static_cast<uint32_t>(y)) & kGdWorldFlagWater) != 0;
+        surface[static_cast<size_t>((y - cy0) * width + (x - cx0))] =
+            water ? m_waterLevel->GetHeight(fx, fy) : m_heightField->GetHeight(fx, fy);
+      }
     }
   }
+  float weights[11];
+  for (int32_t k = 0; k <= 10; ++k) {
+    const float d = static_cast<float>(k);
+    weights[k] = std::min(std::max(1.25f - d * 0.20408162f * 0.5f, 0.0f), 1.0f);
+  }
+  // A surface height that is not above the point's own height changes
+  // nothing (its weighted height is not above it either, and a value that
+  // is not a number never wins a std::max); so the highest surface height of
+  // each window, not a number left out, spares the walk of a window that
+  // holds none above the point. First across, for each row and point column.
+  const int32_t columnsOut = x1 - x0 + 1;
+  std::vector<float> across;
+  if (!surface.empty()) {
+    across.assign(static_cast<size_t>(cy1 - cy0 + 1) * static_cast<size_t>(columnsOut),
+                  -std::numeric_limits<float>::infinity());
+    for (int32_t y = cy0; y <= cy1; ++y) {
+      const float* row = surface.data() + static_cast<ptrdiff_t>(y - cy0) * width - cx0;
+      float* out = across.data() + static_cast<ptrdiff_t>(y - cy0) * columnsOut - x0;
+      for (int32_t px = x0; px <= x1; ++px) {
+        float highest = -std::numeric_limits<float>::infinity();
+        for (int32_t x = std::max(px - 10, 0); x <= std::min(px + 10, lastColumn); ++x) {
+          if (row[x] > highest) highest = row[x];
+        }
+        out[px] = highest;
+      }
+    }
+  }
+  for (int32_t py = y0; py <= y1; ++py) {
+    for (int32_t px = x0; px <= x1; ++px) {
+      const float base = m_heightField->GetHeight(static_cast<float>(px), static_cast<float>(py));
+      float highest = -std::numeric_limits<float>::infinity();
+      for (int32_t y = std::max(py - 10, 0); !across.empty() && y <= std::min(py + 10, lastRow); ++y) {
+        const float h = across[static_cast<size_t>((y - cy0) * columnsOut + (px - x0))];
+        if (h > highest) highest = h;
+      }
+      if (!(highest > base)) {
+        m_aviaticField->Sample(static_cast<uint32_t>(px), static_cast<uint32_t>(py)) = base;
+        continue;
+      }
+      float result = base;
+      for (int32_t y = std::max(py - 10, 0); y <= std::min(py + 10, lastRow); ++y) {
+        const float* row = surface.data() + static_cast<ptrdiff_t>(y - cy0) * width - cx0;
+        const int32_t dy = std::abs(y - py);
+        for (int32_t x = std::max(px - 10, 0); x <= std::min(px + 10, lastColumn); ++x) {
+          const float weight = weights[std::max(std::abs(x - px), dy)];
+          result = std::max(result, base + weight * (row[x] - base));
+        }
+      }
+      m_aviaticField->Sample(static_cast<uint32_t>(px), static_cast<uint32_t>(py)) = result;
+    }
+  }
+}
+
+void CGdWorld::RebuildAviaticHeightField() {
+  m_fieldsSum.Invalidate();
+  const int32_t columns = static_cast<int32_t>(m_aviaticField->GetColumns());
+  const int32_t rows = static_cast<int32_t>(m_aviaticField->GetRows());
+  WriteAviaticHeights(0, 0, columns - 2, rows - 2);
   m_aviaticField->UpdateMaxima();
 }
 
@@ -496,14 +568,10 @@ void CGdWorld::ApplyRegion(const CGdWorldRegion& region) {
                     {static_cast<float>(x1 + 1) * kCellMetres, static_cast<float>(y1 + 1) * kCellMetres},
                     SGdCategoryMask::All());
     while (CGdEntityPositioned* e = query.Next()) e->SetPosition(e->GetTransform().translation);
-    if (region.GetHeightsChanged()) {
-      const CGdIdAdministration* ids = GetGdIdAdministration();
-      for (int32_t y = std::max(y0 - 10, 0); y < std::min<int32_t>(y1 + 10, m_sizeY); ++y) {
-        for (int32_t x = std::max(x0 - 10, 0); x < std::min<int32_t>(x1 + 10, m_sizeX); ++x) {
-          if (ids && ids->GetState() == 8) continue;
-          m_aviaticField->Sample(x, y) = GetAviaticHeight({static_cast<float>(x), static_cast<float>(y)});
-        }
-      }
+    const CGdIdAdministration* ids = GetGdIdAdministration();
+    if (region.GetHeightsChanged() && !(ids && ids->GetState() == 8)) {
+      WriteAviaticHeights(std::max(x0 - 10, 0), std::max(y0 - 10, 0), std::min<int32_t>(x1 + 10, m_sizeX) - 1,
+                          std::min<int32_t>(y1 + 10, m_sizeY) - 1);
     }
   }
   m_listeners.Notify(

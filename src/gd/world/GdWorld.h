@@ -173,6 +173,10 @@ class CGdWorld : public CGdEntity {
   void WriteHead(CBaseStreamOutput& out) const;
   void WriteGridsAndFields(CBaseStreamOutput& out) const;
   bool UpdateMergedBit(uint32_t x, uint32_t y);
+  // Writes GetAviaticHeight of every whole point from (x0, y0) to (x1, y1),
+  // both included, into the aviatic field: the surface heights around them
+  // are read once for all, as neighbouring points share most of them.
+  void WriteAviaticHeights(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
   template <class Fn>
   void ForEachFootprintCell(const SGeoSpan* spans, uint32_t count, int32_t offsetColumn, int32_t offsetRow,
                             float cellSize, Fn&& fn) const;

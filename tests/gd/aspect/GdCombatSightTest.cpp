@@ -105,6 +105,35 @@ TEST_F(GdCombatSightTest, ABuildingIsSeenFifteenMetresBeyondTheRange) {
   EXPECT_TRUE(GdHasLineOfFireToEntity(*b, *figure, 0.0f, 44, 0));
 }
 
+TEST_F(GdCombatSightTest, AKeptAnswerForALineGoesWithEveryChangeOfWhatStandsOnIt) {
+  // Each pair asks twice (the second answer may be the kept one), then once
+  // more after a change on its line; a pair that saw clearly asks after its
+  // shared sight has run out.
+  CGdFigure* a = Make(1, 10, 70);
+  CGdFigure* b = Make(2, 26, 70);
+  CGdBuilding* house = House(18, 70);
+  EXPECT_FALSE(Sees(a, b));
+  EXPECT_FALSE(Sees(a, b));
+  house->SetPosition({50, 0, 70});
+  EXPECT_TRUE(Sees(a, b));
+
+  CGdFigure* c = Make(1, 10, 85);
+  CGdFigure* d = Make(2, 26, 85);
+  CGdBuilding* gate = House(18, 85);
+  EXPECT_FALSE(Sees(c, d));
+  EXPECT_FALSE(Sees(c, d));
+  gate->DeleteAspect(kGdAspectTypeCollision);
+  EXPECT_TRUE(Sees(c, d));
+
+  CGdFigure* e = Make(1, 10, 100);
+  CGdFigure* f = Make(2, 26, 100);
+  EXPECT_TRUE(Sees(e, f));
+  House(18, 100);
+  RunTo(21);
+  EXPECT_FALSE(Sees(e, f));
+  EXPECT_FALSE(Sees(f, e));
+}
+
 TEST_F(GdCombatSightTest, LevelsWeighTargetsAndMeleeNeverTakesFlyers) {
   CGdFigure* owner = Make(2, 10, 10);
   owner->SetLevel(10);

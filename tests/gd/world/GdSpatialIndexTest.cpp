@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <memory>
@@ -451,6 +452,141 @@ TEST_F(GdSpatialIndexTest, QueriesAgreeWithBruteForceOnRandomPlacements) {
     // Move a third of them and ask again.
     for (size_t i = round; i < entities.size(); i += 3) place(entities[i]);
   }
+}
+
+TEST_F(GdSpatialIndexTest, AnUnchangedStampMeansAnUnchangedAnswer) {
+  // Probes (spheres and rays, all categories and the seldom moving ones)
+  // asked again after every random insert, move, turn or removal, mostly of
+  // figures: whenever a probe's stamp stayed, its answer (in order) must
+  // have stayed too; and every ray's answer is the brute-force one.
+  std::mt19937 rng(777);
+  auto uni = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+  const uint32_t categories[] = {kGdCategoryFigure, kGdCategoryBuilding, kGdCategoryObject,
+                                 kGdCategoryObjectResource};
+  std::vector<CTestPositioned*> entities;
+  auto spawn = [&]() {
+    const float s = uni(0.3f, 5.0f);
+    auto* e = Put(categories[rng() % 8 < 5 ? 0 : 1 + rng() % 3], CGeoBox(-s, 0, -s, s, uni(1, 10), s));
+    e->SetWorldPosition({uni(-40, 260), uni(0, 20), uni(-40, 260)});
+    entities.push_back(e);
+  };
+  for (int i = 0; i < 150; ++i) spawn();
+  const SGdCategoryMask masks[] = {SGdCategoryMask::All(), SGdCategoryMask{0x2C, 0}, SGdCategoryMask{0x08, 0}};
+  struct SProbe {
+    bool sphere;
+    CGeoSphere shape;
+    CGeoRay ray;
+    float reach;
+    SGdCategoryMask mask;
+    uint64_t stamp;
+    std::vector<uint32_t> answer;
+  };
+  std::vector<SProbe> probes;
+  for (int i = 0; i < 60; ++i) {
+    const CGeoVector3 c{uni(-40, 260), uni(0, 10), uni(-40, 260)};
+    // Rays aim at an entity's foot, so that most of them hit something.
+    const CGeoVector3 aim = entities[rng() % entities.size()]->GetWorldPosition() + CGeoVector3(0, 0.5f, 0);
+    probes.push_back({i % 2 == 0, CGeoSphere(uni(2, 30), c), CGeoRay(c, aim - c), (aim - c).Length() * uni(1.0f, 1.5f),
+                      masks[(i / 2) % 3], 0, {}});
+  }
+  auto ask = [&](const SProbe& p, uint64_t& stamp) {
+    CGdSpatialQuery q;
+    stamp = Index().ChangeStamp(p.mask);
+    if (p.sphere) {
+      Index().QuerySphere(q, p.shape, p.mask);
+    } else {
+      Index().QueryRay(q, p.ray, p.reach, p.mask);
+      // The walk skips subtrees without entries of the mask, never one that
+      // holds a hit: the filed boxes hit, as the query's own test takes them.
+      std::vector<uint32_t> got = Ids(q), expected;
+      std::sort(got.begin(), got.end());
+      const float length = p.ray.direction.Length();
+      for (auto* e : entities) {
+        const CGeoBox* box = Index().FindEntryBox(e);
+        if (!box || !p.mask.Selects(e->GetCategory())) continue;
+        const SGeoHit hit = p.ray.IntersectBox(*box);
+        if (hit.IsHit() && hit.GetT() * length <= p.reach) expected.push_back(e->GetId());
+      }
+      EXPECT_EQ(got, expected);
+    }
+    return Ids(q);
+  };
+  for (SProbe& p : probes) p.answer = ask(p, p.stamp);
+  uint32_t kept = 0, moved = 0;
+  for (int op = 0; op < 600; ++op) {
+    const size_t i = rng() % entities.size();
+    switch (rng() % 8) {
+      case 0:
+        spawn();
+        break;
+      case 1:
+        delete entities[i];
+        entities.erase(entities.begin() + static_cast<ptrdiff_t>(i));
+        break;
+      case 2:
+        entities[i]->SetAngle(uni(-3, 3), false);
+        break;
+      default: {
+        // Mostly small steps, some up a slope, some far.
+        const CGeoVector3 at = entities[i]->GetWorldPosition();
+        entities[i]->SetWorldPosition(op % 5 == 0 ? CGeoVector3{uni(-40, 260), uni(0, 60), uni(-40, 260)}
+                                                  : CGeoVector3{at.x + uni(-2, 2), at.y, at.z + uni(-2, 2)});
+      }
+    }
+    for (SProbe& p : probes) {
+      uint64_t stamp = 0;
+      const std::vector<uint32_t> answer = ask(p, stamp);
+      if (stamp == p.stamp) {
+        ASSERT_EQ(answer, p.answer) << "operation " << op;
+        ++kept;
+      } else {
+        ++moved;
+      }
+      p.stamp = stamp;
+      p.answer = answer;
+    }
+  }
+  // Both kinds of outcome happened, so the comparison above was exercised.
+  EXPECT_GT(kept, 1000u);
+  EXPECT_GT(moved, 100u);
+}
+
+TEST_F(GdSpatialIndexTest, StampsSeeTheirCategoriesAndTurnsOfTheSeldomMovingOnly) {
+  auto* figure = Put(kGdCategoryFigure, CGeoBox(-0.5f, 0, -0.5f, 0.5f, 2, 0.5f), {100, 0, 100});
+  auto* house = Put(kGdCategoryBuilding, CGeoBox(-3, 0, -3, 3, 6, 3), {104, 0, 100});
+  const SGdCategoryMask slow{0x2C, 0};
+  const SGdCategoryMask crowd{0x6, 0};
+  struct SStamps {
+    uint64_t crowd, slow;
+  };
+  auto stamps = [&]() { return SStamps{Index().ChangeStamp(crowd), Index().ChangeStamp(slow)}; };
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    bool crowdMoves, slowMoves;
+  } cases[] = {
+      {"figure moves", [&] { figure->SetWorldPosition({100.5f, 0, 100}); }, true, false},
+      {"figure turns", [&] { figure->SetAngle(1.0f, false); }, false, false},
+      {"figure climbs over every top", [&] { figure->SetWorldPosition({100.5f, 50, 100}); }, true, true},
+      {"house turns", [&] { house->SetAngle(0.5f, false); }, true, true},
+      {"house turns quietly", [&] { house->SetAngle(0.7f, true); }, true, true},
+      {"house's body changes", [&] { Index().NoteShapeChanged(kGdCategoryBuilding); }, true, true},
+      {"figure's body changes", [&] { Index().NoteShapeChanged(kGdCategoryFigure); }, false, false},
+      {"house goes", [&] { delete house; }, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const SStamps before = stamps();
+    c.change();
+    const SStamps after = stamps();
+    EXPECT_EQ(after.crowd != before.crowd, c.crowdMoves);
+    EXPECT_EQ(after.slow != before.slow, c.slowMoves);
+  }
+  // A new index never repeats an old one's stamps.
+  const SStamps last = stamps();
+  CreateGdSpatialIndex(kSize, kSize);
+  EXPECT_NE(stamps().crowd, last.crowd);
+  EXPECT_NE(stamps().slow, last.slow);
 }
 
 // Make-way: figures of radius class 1 (0.6 m) around a mover at (100, 100)

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 
@@ -346,6 +348,60 @@ TEST_F(GdWorldTest, FlightAltitudeRisesTowardsHighGround) {
   // Water surfaces count where the cell is wet.
   world.SetWaterCell({3, 3}, 4.0f, false, 1);
   EXPECT_EQ(world.GetAviaticHeight({3, 3}), 4.0f);
+}
+
+TEST_F(GdWorldTest, RebuiltAndRegionFlightAltitudesAreTheOnesAskedPointByPoint) {
+  // Rough ground with wet cells, a flat corner and a few odd values, rebuilt
+  // whole and then around regions, some at the borders: every sample
+  // written carries the bits that GetAviaticHeight gives for its point.
+  CGdWorld world(64, 32);
+  CTrnHeightField& field = world.EditHeightField();
+  uint32_t seed = 17;
+  auto next = [&seed]() {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / 16777216.0f;
+  };
+  for (uint32_t y = 0; y < field.GetRows(); ++y) {
+    for (uint32_t x = 0; x < field.GetColumns(); ++x) field.Sample(x, y) = 12.0f * next() - 1.0f;
+  }
+  // A flat corner (of -0 and +0), where no window rises above its point,
+  // and a few values that are not numbers or not finite.
+  for (uint32_t y = 0; y < 14; ++y) {
+    for (uint32_t x = 0; x < 14; ++x) field.Sample(x, y) = (x + y) % 2 ? 0.0f : -0.0f;
+  }
+  field.Sample(40, 20) = std::numeric_limits<float>::quiet_NaN();
+  field.Sample(50, 5) = std::numeric_limits<float>::infinity();
+  field.Sample(20, 25) = -std::numeric_limits<float>::infinity();
+  field.UpdateMaxima();
+  for (int i = 0; i < 30; ++i) {
+    world.SetWaterCell({std::floor(63.0f * next()), std::floor(31.0f * next())}, 20.0f * next(), i % 2 == 0, 1);
+  }
+  const CTrnHeightField& aviatic = world.GetAviaticHeightField();
+  auto check = [&](uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
+    for (uint32_t y = y0; y < y1; ++y) {
+      for (uint32_t x = x0; x < x1; ++x) {
+        const float expected = world.GetAviaticHeight({static_cast<float>(x), static_cast<float>(y)});
+        ASSERT_EQ(std::bit_cast<uint32_t>(aviatic.GetSample(x, y)), std::bit_cast<uint32_t>(expected))
+            << x << ", " << y;
+      }
+    }
+  };
+  world.RebuildAviaticHeightField();
+  check(0, 0, aviatic.GetColumns() - 1, aviatic.GetRows() - 1);
+  const struct {
+    float x, y;
+  } corners[] = {{1, 1}, {61, 29}, {30, 15}, {0, 30}};
+  for (const auto& c : corners) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+    CGdWorldRegion region = world.MakeRegion();
+    for (float dy = 0; dy < 3; ++dy) {
+      for (float dx = 0; dx < 3; ++dx) region.SetHeight(c.x + dx, c.y + dy, 30.0f * next());
+    }
+    world.ApplyRegion(region);
+    // The region's cells and ten around them, within the map.
+    check(static_cast<uint32_t>(std::max(region.GetX0() - 10, 0)), static_cast<uint32_t>(std::max(region.GetY0() - 10, 0)),
+          static_cast<uint32_t>(std::min(region.GetX1() + 10, 64)), static_cast<uint32_t>(std::min(region.GetY1() + 10, 32)));
+  }
 }
 
 TEST_F(GdWorldTest, TheDumpsRunningChecksumsFollowEarlierFields) {
