@@ -133,8 +133,12 @@ TEST_F(NetConnectionTest, BanHoldsForTheAddressUntilHostingStops) {
   hs->AddListener(&hostRec, "test");
   const uint32_t id = cs->GetLocalPlayerId();
   const std::string bye = "bye";
+  // The client may count itself joined before the host's session has taken
+  // the news of the new player from its queue.
+  ASSERT_TRUE(NetPump(All(), [&] { return hs->FindPlayer(id) != nullptr; }));
   hs->BanPlayer(hs->FindPlayer(id), NetView(bye));
-  ASSERT_TRUE(NetPump(All(), [&] { return !clientRec.terminated.empty() && !hostRec.left.empty(); }));
+  ASSERT_TRUE(NetPump(All(), [&] { return !clientRec.terminated.empty() && !hostRec.left.empty(); }))
+      << "client ends " << clientRec.terminated.size() << ", host departures " << hostRec.left.size();
   EXPECT_EQ(clientRec.terminated[0], kNetErrHostTerminatedSession);
   EXPECT_EQ(first->GetClientSession(), nullptr);
 
