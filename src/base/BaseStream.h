@@ -209,6 +209,20 @@ inline void StreamWriteArray(CBaseStreamOutput& out, const T* values, size_t cou
   }
 }
 
+// `count` records from memory whose image is exactly the bytes that
+// `writeOne(out, record)` writes (scalar fields in write order, no padding:
+// the caller asserts the layout). On little-endian machines the image is
+// copied whole; elsewhere each record is written.
+template <class T, class Fn>
+inline void StreamWriteRecords(CBaseStreamOutput& out, const T* records, size_t count, Fn&& writeOne) {
+  static_assert(!std::is_polymorphic_v<T>);
+  if constexpr (std::endian::native == std::endian::little) {
+    if (count) StreamWriteArray(out, reinterpret_cast<const uint8_t*>(records), count * sizeof(T));
+  } else {
+    for (size_t i = 0; i < count; ++i) writeOne(out, records[i]);
+  }
+}
+
 template <StreamScalar T>
 inline CBaseStreamInput& operator>>(CBaseStreamInput& in, T& value) {
   value = StreamRead<T>(in);
