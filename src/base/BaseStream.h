@@ -199,9 +199,10 @@ template <StreamScalar T>
 inline void StreamWriteArray(CBaseStreamOutput& out, const T* values, size_t count) {
   if constexpr (std::endian::native == std::endian::little && !std::is_same_v<T, bool>) {
     const size_t bytes = count * sizeof(T);
+    if (bytes == 0) return;  // an empty list may have no memory at all
     if (uint8_t* room = out.TakeRoom(bytes)) {
       std::memcpy(room, values, bytes);
-    } else if (bytes) {
+    } else {
       out.Write(values, static_cast<uint32_t>(bytes));
     }
   } else {
