@@ -4,6 +4,7 @@
 // so the value differs from the common CRC-32: "abc" gives 0xCA6598D0.
 
 #include <cstddef>
+#include <vector>
 
 #include "base/BaseStream.h"
 
@@ -103,4 +104,40 @@ class CBaseChecksumCache {
   uint32_t m_sum = 0;
   uint64_t m_length = 0;
   uint32_t m_factor = 0;
+};
+
+// The bytes of a block that changes seldom (a figure's base attacks), kept
+// until its owner calls Invalidate, which every change of the block must do:
+// each write copies them in one piece instead of encoding field by field.
+// Every stream gets the same bytes as from `write` itself.
+class CBaseStreamBytesCache {
+ public:
+  void Invalidate() { m_valid = false; }
+  bool IsValid() const { return m_valid; }
+
+  // `write(stream)` writes the block.
+  template <class Fn>
+  void Write(CBaseStreamOutput& out, Fn&& write) {
+    if (!m_valid) {
+      CCollect collect(m_bytes);
+      write(static_cast<CBaseStreamOutput&>(collect));
+      m_valid = true;
+    }
+    StreamWriteArray(out, m_bytes.data(), m_bytes.size());
+  }
+
+ private:
+  class CCollect : public CBaseStreamOutput {
+   public:
+    explicit CCollect(std::vector<uint8_t>& bytes) : m_into(bytes) { m_into.clear(); }
+    void Write(const void* data, uint32_t size) override {
+      const auto* p = static_cast<const uint8_t*>(data);
+      m_into.insert(m_into.end(), p, p + size);
+    }
+
+   private:
+    std::vector<uint8_t>& m_into;
+  };
+  std::vector<uint8_t> m_bytes;
+  bool m_valid = false;
 };

@@ -199,13 +199,28 @@ template <StreamScalar T>
 inline void StreamWriteArray(CBaseStreamOutput& out, const T* values, size_t count) {
   if constexpr (std::endian::native == std::endian::little && !std::is_same_v<T, bool>) {
     const size_t bytes = count * sizeof(T);
+    if (bytes == 0) return;  // an empty list may have no memory at all
     if (uint8_t* room = out.TakeRoom(bytes)) {
       std::memcpy(room, values, bytes);
-    } else if (bytes) {
+    } else {
       out.Write(values, static_cast<uint32_t>(bytes));
     }
   } else {
     for (size_t i = 0; i < count; ++i) StreamWrite(out, values[i]);
+  }
+}
+
+// `count` records from memory whose image is exactly the bytes that
+// `writeOne(out, record)` writes (scalar fields in write order, no padding:
+// the caller asserts the layout). On little-endian machines the image is
+// copied whole; elsewhere each record is written.
+template <class T, class Fn>
+inline void StreamWriteRecords(CBaseStreamOutput& out, const T* records, size_t count, Fn&& writeOne) {
+  static_assert(!std::is_polymorphic_v<T>);
+  if constexpr (std::endian::native == std::endian::little) {
+    if (count) StreamWriteArray(out, reinterpret_cast<const uint8_t*>(records), count * sizeof(T));
+  } else {
+    for (size_t i = 0; i < count; ++i) writeOne(out, records[i]);
   }
 }
 

@@ -123,9 +123,24 @@ TEST(CBaseChecksum32, FieldsInPlaceMatchTheBytes) {
 // Runs and arrays of values give the bytes of one StreamWrite each: in a
 // stream without room of its own, and in the checksum's buffer, where a run
 // at every offset meets the end of it.
+struct SStreamTestRecord {
+  uint32_t id;
+  float value;
+  uint16_t a;
+  uint16_t b;
+};
+static_assert(sizeof(SStreamTestRecord) == 12);
+
 TEST(StreamLayout, RunsAndArraysMatchSingleValues) {
   const float floats[] = {1.5f, -0.0f, 3.0e38f};
   const bool flags[] = {true, false, true};
+  const SStreamTestRecord records[] = {{7, 0.5f, 1, 2}, {0xFFFFFFFFu, -1.0f, 0x8001, 0}, {3, 1e-30f, 9, 0xFFFF}};
+  const auto writeRecord = [](CBaseStreamOutput& out, const SStreamTestRecord& r) {
+    StreamWrite<uint32_t>(out, r.id);
+    StreamWrite<float>(out, r.value);
+    StreamWrite<uint16_t>(out, r.a);
+    StreamWrite<uint16_t>(out, r.b);
+  };
   const auto single = [&](CBaseStreamOutput& out, uint32_t i) {
     StreamWrite<uint8_t>(out, static_cast<uint8_t>(i));
     StreamWrite<uint32_t>(out, i * 2654435761u);
@@ -133,12 +148,16 @@ TEST(StreamLayout, RunsAndArraysMatchSingleValues) {
     StreamWrite<double>(out, i * 0.25);
     for (uint32_t k = 0; k < i % 4; ++k) StreamWrite<float>(out, floats[k]);
     for (uint32_t k = 0; k < i % 3; ++k) StreamWrite<bool>(out, flags[k]);
+    for (uint32_t k = 0; k < i % 4; ++k) writeRecord(out, records[k % 3]);
   };
   const auto grouped = [&](CBaseStreamOutput& out, uint32_t i) {
     StreamWriteRun<uint8_t, uint32_t, uint16_t, double>(out, static_cast<uint8_t>(i), i * 2654435761u,
                                                         static_cast<uint16_t>(i), i * 0.25);
     StreamWriteArray(out, floats, i % 4);
     StreamWriteArray(out, flags, i % 3);
+    // Up to four records, from a copy of the table that repeats its first.
+    const SStreamTestRecord four[] = {records[0], records[1], records[2], records[0]};
+    StreamWriteRecords(out, i % 4 ? four : nullptr, i % 4, writeRecord);
   };
   CBaseMemoryStreamOutput singleBytes;
   CBaseMemoryStreamOutput groupedBytes;
@@ -232,6 +251,47 @@ TEST(CBaseChecksumCache, CachedBlockMatchesItsBytesUntilInvalidated) {
   CBaseMemoryStreamOutput bytes;
   cache.Write(bytes, write);
   EXPECT_EQ(bytes.GetSize(), 2800u);
+}
+
+TEST(CBaseStreamBytesCache, KeptBytesMatchTheBlockUntilInvalidated) {
+  // Every stream, the checksum's buffer as well as a plain Write, gets the
+  // block's own bytes; the block is encoded once until invalidated.
+  std::vector<uint32_t> block(3, 5u);
+  uint32_t writes = 0;
+  const auto write = [&](CBaseStreamOutput& out) {
+    ++writes;
+    for (const uint32_t v : block) out << v;
+  };
+  const auto fresh = [&] {
+    CBaseMemoryStreamOutput out;
+    write(out);
+    return std::vector<uint8_t>(out.GetData(), out.GetData() + out.GetSize());
+  };
+  CBaseStreamBytesCache cache;
+  const auto kept = [&] {
+    CBaseMemoryStreamOutput out;
+    cache.Write(out, write);
+    return std::vector<uint8_t>(out.GetData(), out.GetData() + out.GetSize());
+  };
+  EXPECT_FALSE(cache.IsValid());
+  EXPECT_EQ(kept(), fresh());
+  writes = 0;
+  EXPECT_EQ(kept(), fresh());
+  EXPECT_EQ(writes, 1u);  // the fresh one only
+  block.assign(700, 9u);  // larger than the checksum's buffer
+  cache.Invalidate();
+  EXPECT_EQ(kept(), fresh());
+  CBaseChecksum32 viaCache;
+  viaCache << uint8_t{1};
+  cache.Write(viaCache, write);
+  CBaseChecksum32 direct;
+  direct << uint8_t{1};
+  write(direct);
+  EXPECT_EQ(viaCache.GetValue(), direct.GetValue());
+  EXPECT_EQ(viaCache.GetLength(), 2801u);
+  block.clear();
+  cache.Invalidate();
+  EXPECT_TRUE(kept().empty());
 }
 
 TEST(StreamLayout, ValuesAreLittleEndianWithoutPadding) {

@@ -1,6 +1,7 @@
 #include "gd/aspect/GdAspectCombat.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -248,10 +249,17 @@ void CGdAspectCombat::Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoa
 
 void CGdAspectCombat::WriteCrc(CBaseStreamOutput& out) {
   CGdAspect::WriteCrc(out);
-  for (const auto& [id, step] : m_sightCache) StreamWriteRun<uint32_t, uint32_t>(out, id, step);
-  for (const SGdBlockedTarget& b : m_blocked) {
-    StreamWriteRun<uint32_t, uint32_t, uint32_t, uint32_t>(out, b.ref.category, b.ref.subCategory, b.ref.id, b.step);
-  }
+  // Both lists are stored as their fields in write order: copied whole.
+  using SightEntry = CGdSightCache::Entry;
+  static_assert(sizeof(SightEntry) == 8 && offsetof(SightEntry, first) == 0 && offsetof(SightEntry, second) == 4);
+  StreamWriteRecords(out, m_sightCache.empty() ? nullptr : &*m_sightCache.begin(), m_sightCache.size(),
+                     [](CBaseStreamOutput& o, const SightEntry& e) { StreamWriteRun<uint32_t, uint32_t>(o, e.first, e.second); });
+  static_assert(sizeof(SGdBlockedTarget) == 16 && offsetof(SGdBlockedTarget, ref) == 0 &&
+                offsetof(SGdEntityRef, category) == 0 && offsetof(SGdEntityRef, subCategory) == 4 &&
+                offsetof(SGdEntityRef, id) == 8 && offsetof(SGdBlockedTarget, step) == 12);
+  StreamWriteRecords(out, m_blocked.data(), m_blocked.size(), [](CBaseStreamOutput& o, const SGdBlockedTarget& b) {
+    StreamWriteRun<uint32_t, uint32_t, uint32_t, uint32_t>(o, b.ref.category, b.ref.subCategory, b.ref.id, b.step);
+  });
   StreamWriteRun<uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t>(
       out, m_trigger, m_triggerActive, static_cast<uint32_t>(m_switchOffCount), m_attributeFlags, m_stateFlags,
       m_styleFlags, m_bestTargetSet, m_bestAttackSet, m_manualAttack, m_on);

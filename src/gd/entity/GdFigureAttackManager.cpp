@@ -48,6 +48,7 @@ bool CGdFigureAttackManager::HasRangedAttack() const {
 
 void CGdFigureAttackManager::Clear() {
   m_baseAttacks.clear();
+  m_crcBytes.Invalidate();
   m_effectiveAttacks.clear();
   m_dirty = 0;
 }
@@ -55,11 +56,13 @@ void CGdFigureAttackManager::Clear() {
 void CGdFigureAttackManager::SetAttacks(const std::vector<CGtAttack>& attacks) {
   if (attacks.empty()) return;
   m_baseAttacks.insert(m_baseAttacks.begin(), attacks.begin(), attacks.end());
+  m_crcBytes.Invalidate();
   m_dirty = 1;
 }
 
 void CGdFigureAttackManager::ScaleByLevel(float factor) {
   m_dirty = 1;
+  m_crcBytes.Invalidate();
   for (CGtAttack& a : m_baseAttacks) {
     a.ProcSpellPowerFactor *= factor;
     for (SGtAttackDamage& d : a.Damage) {
@@ -72,6 +75,7 @@ void CGdFigureAttackManager::ScaleByLevel(float factor) {
 template <class Pred>
 void CGdFigureAttackManager::AddDamage(Pred kind, float a, float b) {
   m_dirty = 1;
+  m_crcBytes.Invalidate();
   for (CGtAttack& attack : m_baseAttacks) {
     if (!kind(attack)) continue;
     for (SGtAttackDamage& d : attack.Damage) {
@@ -114,6 +118,7 @@ void CGdFigureAttackManager::Save(CBaseStreamOutput& out) const {
 }
 
 void CGdFigureAttackManager::Load(CBaseStreamInputSeekable& in) {
+  m_crcBytes.Invalidate();
   const uint16_t count = StreamRead<uint16_t>(in);
   StreamCheckRemaining(in, count * kMinAttackBytes);
   m_baseAttacks.reserve(m_baseAttacks.size() + count);
@@ -126,7 +131,9 @@ void CGdFigureAttackManager::Load(CBaseStreamInputSeekable& in) {
 }
 
 void CGdFigureAttackManager::WriteCrc(CBaseStreamOutput& out) const {
-  for (const CGtAttack& a : m_baseAttacks) a.WriteCrc(out);
+  m_crcBytes.Write(out, [this](CBaseStreamOutput& bytes) {
+    for (const CGtAttack& a : m_baseAttacks) a.WriteCrc(bytes);
+  });
 }
 
 void CGdFigureAttackManager::Dump(CBaseStreamTextOutput& out) const {

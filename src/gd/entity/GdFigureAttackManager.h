@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/BaseChecksum32.h"
 #include "res/GtAttack.h"
 
 class CBaseStreamInputSeekable;
@@ -70,4 +71,7 @@ class CGdFigureAttackManager {
   std::vector<CGtAttack> m_effectiveAttacks;
   CGdFigure& m_figure;
   uint32_t m_dirty = 1;
+  // The checksum bytes of the base list: every change of the list above
+  // invalidates them.
+  mutable CBaseStreamBytesCache m_crcBytes;
 };

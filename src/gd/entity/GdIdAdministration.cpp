@@ -59,6 +59,7 @@ void CGdIdAdministration::RegisterEntity(CGdEntity* entity) {
     SetDirect(id, entity);
   }
   m_categories[category][id] = entity;
+  InvalidateCategoryWalk(category);
   if (category == kGdCategoryWorld) m_world = entity;
   m_listeners.Notify([entity](CGdIdAdministrationListener& l) { l.OnEntityCreate(entity); });
 }
@@ -89,6 +90,7 @@ void CGdIdAdministration::UnregisterEntity(CGdEntity* entity) {
     auto it = cat->second.find(id);
     if (it != cat->second.end() && it->second == entity) {
       cat->second.erase(it);
+      InvalidateCategoryWalk(category);
       registered = true;
     }
   }
@@ -253,7 +255,14 @@ void CGdIdAdministration::NotifyShakingEarth(float a, float b, float c, double d
 void CGdIdAdministration::WriteCategoryCrc(CBaseStreamOutput& out, uint32_t category) const {
   const EntityMap* map = FindCategory(category);
   if (!map) return;
-  for (const auto& [id, entity] : *map) entity->ComputeChecksum(out);
+  SCategoryWalk& walk = m_categoryWalks[category];
+  if (!walk.valid) {
+    walk.entities.clear();
+    walk.entities.reserve(map->size());
+    for (const auto& [id, entity] : *map) walk.entities.push_back(entity);
+    walk.valid = true;
+  }
+  for (CGdEntity* entity : walk.entities) entity->ComputeChecksum(out);
 }
 
 void CGdIdAdministration::DeleteFlaggedEntities() {
@@ -301,6 +310,7 @@ void CGdIdAdministration::DeleteAllEntities() {
   m_ids.clear();
   m_direct.clear();
   m_categories.clear();
+  m_categoryWalks.clear();
   m_scriptTags.clear();
 }
 

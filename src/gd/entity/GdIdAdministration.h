@@ -166,6 +166,17 @@ class CGdIdAdministration {
   static constexpr uint32_t kDirectIds = 1u << 20;
   std::vector<CGdEntity*> m_direct;
   std::map<uint32_t, EntityMap> m_categories;
+  // The entities of a category in id order as a flat array, for the walk of
+  // the per-step checksums; rebuilt from m_categories after any change of
+  // that category (registering, unregistering, clearing).
+  struct SCategoryWalk {
+    std::vector<CGdEntity*> entities;
+    bool valid = false;
+  };
+  mutable std::map<uint32_t, SCategoryWalk> m_categoryWalks;
+  void InvalidateCategoryWalk(uint32_t category) {
+    if (auto it = m_categoryWalks.find(category); it != m_categoryWalks.end()) it->second.valid = false;
+  }
   CGdEntity* m_world = nullptr;  // the registered category-8 entity
   CGdListenerList<CGdIdAdministrationListener> m_listeners;
   TagMap m_scriptTags;

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/BaseChecksum32.h"
@@ -147,6 +149,47 @@ TEST_F(GdFigureAttackManagerTest, RecordChecksumAndDump) {
   CBaseMemoryStreamInput bad(lying.data(), static_cast<uint32_t>(lying.size()), false);
   EXPECT_ANY_THROW(loaded.Load(bad));
   EXPECT_EQ(loaded.GetBaseAttacks().size(), 2u);
+}
+
+TEST_F(GdFigureAttackManagerTest, ChecksumBytesFollowEveryChangeOfTheBaseList) {
+  // The bytes every attack writes itself, against what the manager writes
+  // (it keeps them between changes), after each kind of change.
+  auto fresh = [this] {
+    CBaseMemoryStreamOutput out;
+    for (const CGtAttack& a : attacks.GetBaseAttacks()) a.WriteCrc(out);
+    return std::string(reinterpret_cast<const char*>(out.GetData()), out.GetSize());
+  };
+  auto kept = [this] {
+    CBaseMemoryStreamOutput out;
+    attacks.WriteCrc(out);
+    return std::string(reinterpret_cast<const char*>(out.GetData()), out.GetSize());
+  };
+  std::string saved;
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"set", [&] { attacks.SetAttacks({Attack(1), Attack(4)}); }},
+      {"scale", [&] { attacks.ScaleByLevel(1.5f); }},
+      {"melee", [&] { attacks.AddMeleeDamage(1.0f, 2.0f); }},
+      {"ranged", [&] { attacks.AddRangedDamage(3.0f, 4.0f); }},
+      {"set more", [&] { attacks.SetAttacks({Attack(2)}); }},
+      {"save", [&] {
+         CBaseMemoryStreamOutput out;
+         attacks.Save(out);
+         saved.assign(reinterpret_cast<const char*>(out.GetData()), out.GetSize());
+       }},
+      {"clear", [&] { attacks.Clear(); }},
+      {"load", [&] {
+         CBaseMemoryStreamInput in(saved.data(), static_cast<uint32_t>(saved.size()), false);
+         attacks.Load(in);
+       }},
+  };
+  attacks.Clear();
+  EXPECT_EQ(kept(), "");
+  for (const auto& [name, change] : changes) {
+    change();
+    EXPECT_EQ(kept(), fresh()) << name;
+    EXPECT_EQ(kept(), fresh()) << name << ", written again";
+  }
+  EXPECT_EQ(attacks.GetBaseAttacks().size(), 3u);
 }
 
 }  // namespace

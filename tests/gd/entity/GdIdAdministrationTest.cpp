@@ -193,6 +193,46 @@ TEST_F(GdIdAdministrationTest, HumanPlayerRpgByteAndCategoryChecksum) {
   EXPECT_EQ(crc.GetValue(), CBaseChecksum32::Compute(expected.GetData(), expected.GetSize()));
 }
 
+TEST_F(GdIdAdministrationTest, CategoryChecksumFollowsEveryChangeOfTheCategory) {
+  // The registry keeps each category's walk between sums: after every change
+  // the sum is still that of the live entities by ascending id.
+  auto expected = [this] {
+    CBaseMemoryStreamOutput bytes;
+    if (const auto* map = ids->FindCategory(kGdCategoryFigure)) {
+      for (const auto& [id, e] : *map) e->ComputeChecksum(bytes);
+    }
+    return CBaseChecksum32::Compute(bytes.GetData(), bytes.GetSize());
+  };
+  auto sum = [this] {
+    CBaseChecksum32 crc;
+    ids->WriteCategoryCrc(crc, kGdCategoryFigure);
+    return crc.GetValue();
+  };
+  EXPECT_EQ(sum(), 0u);
+  std::vector<CTestEntity*> made;
+  for (int i = 0; i < 4; ++i) made.push_back(new CTestEntity(kGdCategoryFigure));
+  ids->RegisterEntity(made[2]);
+  EXPECT_EQ(sum(), expected());
+  // A lower id registered later goes in front; another category changes nothing.
+  ids->RegisterEntity(made[0]);
+  ids->RegisterEntity(made[3]);
+  GdTestSpawn<CTestEntity>(kGdCategoryBuilding);
+  const uint32_t three = sum();
+  EXPECT_EQ(three, expected());
+  ids->RegisterEntity(made[1]);
+  EXPECT_EQ(sum(), expected());
+  EXPECT_NE(sum(), three);
+  delete made[1];
+  EXPECT_EQ(sum(), three);
+  delete made[0];
+  EXPECT_EQ(sum(), expected());
+  ids->DeleteAllEntities();
+  EXPECT_EQ(sum(), 0u);
+  GdTestSpawn<CTestEntity>(kGdCategoryFigure);
+  EXPECT_EQ(sum(), expected());
+  EXPECT_NE(sum(), 0u);
+}
+
 TEST_F(GdIdAdministrationTest, DesyncDumpsGoToTheDiagnosticsFolder) {
   CTestTempFolder temp(true);
   std::filesystem::create_directories(temp / "work");
