@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "base/BaseMemoryStream.h"
 #include "base/BaseStream.h"
 
 class CBaseChecksum32 : public CBaseStreamOutput {
@@ -119,25 +120,15 @@ class CBaseStreamBytesCache {
   template <class Fn>
   void Write(CBaseStreamOutput& out, Fn&& write) {
     if (!m_valid) {
-      CCollect collect(m_bytes);
+      CBaseMemoryStreamOutput collect;
       write(static_cast<CBaseStreamOutput&>(collect));
+      m_bytes.assign(collect.GetData(), collect.GetData() + collect.GetSize());
       m_valid = true;
     }
     StreamWriteArray(out, m_bytes.data(), m_bytes.size());
   }
 
  private:
-  class CCollect : public CBaseStreamOutput {
-   public:
-    explicit CCollect(std::vector<uint8_t>& bytes) : m_into(bytes) { m_into.clear(); }
-    void Write(const void* data, uint32_t size) override {
-      const auto* p = static_cast<const uint8_t*>(data);
-      m_into.insert(m_into.end(), p, p + size);
-    }
-
-   private:
-    std::vector<uint8_t>& m_into;
-  };
   std::vector<uint8_t> m_bytes;
   bool m_valid = false;
 };

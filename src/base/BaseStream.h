@@ -218,7 +218,7 @@ template <class T, class Fn>
 inline void StreamWriteRecords(CBaseStreamOutput& out, const T* records, size_t count, Fn&& writeOne) {
   static_assert(!std::is_polymorphic_v<T>);
   if constexpr (std::endian::native == std::endian::little) {
-    if (count) StreamWriteArray(out, reinterpret_cast<const uint8_t*>(records), count * sizeof(T));
+    StreamWriteArray(out, reinterpret_cast<const uint8_t*>(records), count * sizeof(T));
   } else {
     for (size_t i = 0; i < count; ++i) writeOne(out, records[i]);
   }

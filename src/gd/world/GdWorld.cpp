@@ -23,6 +23,10 @@
 namespace {
 [[noreturn]] void Refuse(const std::string& what) { throw std::runtime_error("CGdWorld::CGdWorld: " + what); }
 
+// How much of a surface `d` cells away (the larger axis distance) lifts the
+// flight altitude.
+float AviaticWeight(float d) { return std::min(std::max(1.25f - d * 0.20408162f * 0.5f, 0.0f), 1.0f); }
+
 std::unique_ptr<CTrnHeightField> MakeField(uint16_t x, uint16_t y) {
   auto field = std::make_unique<CTrnHeightField>(x, y);
   field->SetExtent(static_cast<float>(x) * CGdWorld::kCellMetres, static_cast<float>(y) * CGdWorld::kCellMetres);
@@ -401,8 +405,7 @@ float CGdWorld::GetAviaticHeight(const SGdPoint2& p) const {
       const bool water = (m_worldFlags.Get(static_cast<uint32_t>(x), static_cast<uint32_t>(y)) & kGdWorldFlagWater) != 0;
       const float h = water ? m_waterLevel->GetHeight(x, y) : m_heightField->GetHeight(x, y);
       const float d = std::max(std::fabs(x - p.x), std::fabs(y - p.y));
-      const float weight = std::min(std::max(1.25f - d * 0.20408162f * 0.5f, 0.0f), 1.0f);
-      result = std::max(result, base + weight * (h - base));
+      result = std::max(result, base + AviaticWeight(d) * (h - base));
     }
   }
   return result;
@@ -431,10 +434,7 @@ void CGdWorld::WriteAviaticHeights(int32_t x0, int32_t y0, int32_t x1, int32_t y
     }
   }
   float weights[11];
-  for (int32_t k = 0; k <= 10; ++k) {
-    const float d = static_cast<float>(k);
-    weights[k] = std::min(std::max(1.25f - d * 0.20408162f * 0.5f, 0.0f), 1.0f);
-  }
+  for (int32_t k = 0; k <= 10; ++k) weights[k] = AviaticWeight(static_cast<float>(k));
   // A surface height that is not above the point's own height changes
   // nothing (its weighted height is not above it either, and a value that
   // is not a number never wins a std::max); so the highest surface height of
