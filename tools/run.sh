@@ -4,6 +4,6 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/tools/install-deps.sh"
 cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMB2_BUILD_TESTS=OFF >/dev/null
-cmake --build "$root/build/release" -j "$(nproc)" --target mythbinder2
+cmake --build "$root/build/release" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target mythbinder2
 cd "${MB2_GAME_DIR:-$root}"
 exec "$root/build/release/src/app/mythbinder2" "$@"
