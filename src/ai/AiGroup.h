@@ -17,7 +17,7 @@ class CAiActivity;
 class CAiGroup;
 struct SGdPlugins;
 
-class CAiGroupListener : public CGdEntityListener {
+class CAiGroupListener : public virtual CGdEntityListener {
  public:
   virtual void OnGroupDeleted(CAiGroup* /*group*/) {}
   virtual void OnGroupActivityChanged(CAiGroup* /*group*/, uint32_t /*oldType*/, uint32_t /*oldObject*/,

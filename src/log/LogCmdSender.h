@@ -18,7 +18,7 @@
 class CGdMain;
 class CLogTriggerBase;
 
-class CLogCmdSender : public CGdEntityListener {
+class CLogCmdSender : public virtual CGdEntityListener {
  public:
   CLogCmdSender(CLogTriggerBase* trigger, CGdMain* main);
   ~CLogCmdSender() override;

@@ -19,7 +19,7 @@ class CLogCmdSender;
 // the size that a network message may carry for one command.
 inline constexpr uint32_t kLogGroupIdsPerCommand = 500;
 
-class CLogGroups : public CGdEntityListener {
+class CLogGroups : public virtual CGdEntityListener {
  public:
   using Ids = std::vector<uint32_t>;
 
@@ -53,7 +53,7 @@ class CLogGroups : public CGdEntityListener {
   CLogCmdSender* m_sender;
 };
 
-class CLogCmdReceiverGroup : public CGdEntityListener {
+class CLogCmdReceiverGroup : public virtual CGdEntityListener {
  public:
   using Ids = std::vector<uint32_t>;
   using Groups = std::map<uint16_t, Ids>;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <type_traits>
 
 #include "ai/AiActivity.h"
 #include "ai/AiClan.h"
@@ -11,6 +12,12 @@
 #include "gd/GdMain.h"
 #include "support/AiTestKit.h"
 #include "support/GdTestEntities.h"
+
+// A clan hears figures and buildings, two interfaces over one entity-listener
+// and one positioned-listener part; converting to either must not be
+// ambiguous, or the relinking after a load could not find the part.
+static_assert(std::is_convertible_v<CAiClan*, CGdEntityListener*>);
+static_assert(std::is_convertible_v<CAiClan*, CGdEntityPositionedListener*>);
 
 namespace {
 

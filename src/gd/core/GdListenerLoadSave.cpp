@@ -1,6 +1,12 @@
 #include "gd/core/GdListenerLoadSave.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <typeinfo>
 
 #include "base/CnkFileInput.h"
 #include "base/CnkFileOutput.h"
@@ -13,6 +19,15 @@ constexpr uint16_t kChunkIds = 2000;
 constexpr uint16_t kChunkLinks = 2001;
 constexpr uint16_t kChunkType = 1;
 constexpr uint32_t kChunkBuffer = 0x40000;
+
+// The class of a loaded sink, readable in an error report.
+std::string SinkClassName(const CGdListener& sink) {
+  const char* mangled = typeid(sink).name();
+  int status = 0;
+  std::unique_ptr<char, decltype(&std::free)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                    &std::free);
+  return status == 0 && name ? std::string(name.get()) : std::string(mangled);
+}
 
 void WriteChunk(CCnkFileOutput& container, uint16_t id, const CBaseMemoryStreamOutput& content) {
   CBaseMemoryStreamOutput* out = container.BeginChunk(id, 0, kChunkType, std::max(kChunkBuffer, content.GetSize()));
@@ -137,6 +152,14 @@ void CGdListenerLoadSaveLoad::AllEntitiesLoaded() {
                     sourceId, sourceDesc.c_str());
       continue;
     }
-    source->second->Add(sink->second, "Load");
+    // A sink that is not of the list's interface (a damaged or forged
+    // savegame) would leave the game deaf to that list's events: the load
+    // ends rather than going on with a link fewer.
+    if (!source->second->Add(sink->second, "Load")) {
+      throw std::runtime_error("CGdListenerLoadSaveLoad::AllEntitiesLoaded: the link of sink " +
+                               SinkClassName(*sink->second) + " (id " + std::to_string(sinkId) + ", desc " +
+                               sinkDesc + ") to the list " + sourceDesc + " (id " + std::to_string(sourceId) +
+                               ") cannot be restored: the sink does not listen to that list.");
+    }
   }
 }

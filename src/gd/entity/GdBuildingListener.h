@@ -12,7 +12,7 @@
 class CGdBuilding;
 struct SGdDamageList;
 
-class CGdBuildingListener : public CGdEntityPositionedListener {
+class CGdBuildingListener : public virtual CGdEntityPositionedListener {
  public:
   ~CGdBuildingListener() override = default;
   virtual void OnOwnerChanged(CGdBuilding* /*building*/, uint32_t /*oldOwner*/) {}

@@ -1,5 +1,8 @@
 #pragma once
-// Observer of an entity. Derived listener interfaces keep these operations first.
+// Observer of an entity. Every listener interface derives from its parent
+// interface virtually: an object that listens through several of them (a clan
+// hears both figures and buildings) then has one entity-listener part, which
+// the relinking after a load finds by an unambiguous cast from the root.
 
 #include "gd/core/GdListenerList.h"
 

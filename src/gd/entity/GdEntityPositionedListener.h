@@ -9,7 +9,7 @@
 
 class CGdEntityPositioned;
 
-class CGdEntityPositionedListener : public CGdEntityListener {
+class CGdEntityPositionedListener : public virtual CGdEntityListener {
  public:
   ~CGdEntityPositionedListener() override = default;
   virtual void OnEntityPositionedDestroyed(CGdEntityPositioned* /*entity*/) {}

@@ -11,7 +11,7 @@
 class CGdFigure;
 struct SGdDamageList;
 
-class CGdFigureListener : public CGdEntityPositionedListener {
+class CGdFigureListener : public virtual CGdEntityPositionedListener {
  public:
   ~CGdFigureListener() override = default;
   // The controller, 0 when control is given back.

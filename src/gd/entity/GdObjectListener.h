@@ -11,7 +11,7 @@
 class CGdObject;
 class CGdObjectResource;
 
-class CGdObjectListener : public CGdEntityPositionedListener {
+class CGdObjectListener : public virtual CGdEntityPositionedListener {
  public:
   ~CGdObjectListener() override = default;
   virtual void OnObjectDestroyed(CGdObject* /*object*/) {}
@@ -23,7 +23,7 @@ class CGdObjectListener : public CGdEntityPositionedListener {
   virtual void OnScaleChanged(CGdObject* /*object*/) {}
 };
 
-class CGdObjectResourceListener : public CGdObjectListener {
+class CGdObjectResourceListener : public virtual CGdObjectListener {
  public:
   ~CGdObjectResourceListener() override = default;
   virtual void OnResourceAmountChanged(CGdObjectResource* /*deposit*/, uint16_t /*oldAmount*/,

@@ -7,7 +7,7 @@
 
 class CGdWorld;
 
-class CGdWorldListener : public CGdEntityListener {
+class CGdWorldListener : public virtual CGdEntityListener {
  public:
   ~CGdWorldListener() override = default;
   virtual void OnTextureChanged(CGdWorld* /*world*/, uint32_t /*index*/) {}

@@ -4,7 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "base/BaseMemoryStream.h"
+#include "base/BaseStream.h"
 #include "gd/core/GdListenerList.h"
+#include "gd/core/GdListenerLoadSave.h"
+#include "gd/entity/GdBuildingListener.h"
+#include "gd/entity/GdFigureListener.h"
 
 namespace {
 
@@ -81,4 +86,71 @@ TEST(GdListenerList, ListGoneBeforeListener) {
     (void)copy;
   }
   EXPECT_EQ(ListTellA(c), (std::vector<std::string>{"one a"}));
+}
+
+namespace {
+
+// One link record of chunk 2001 and the ids of chunk 2000 that map its source
+// and sink to the objects given.
+void RelinkOne(CGdListenerListBase& source, CGdListener& sink) {
+  CGdListenerLoadSaveSave save;
+  save.SaveSourceInfo(&source, "CTestOwner::Save");
+  save.SaveSinkInfo(&sink, "CTestSink::Save");
+  save.SaveLinkInfo(&source, &sink, "CTestOwner::Save");
+  save.BuildLinkStream();
+  CGdListenerLoadSaveLoad load(save.GetIdStream().GetData(), save.GetIdStream().GetSize(),
+                               save.GetLinkStream().GetData(), save.GetLinkStream().GetSize());
+  load.ReadSourcePointer(&source, "CTestOwner::Load");
+  load.ReadSinkPointer(&sink, "CTestSink::Load");
+  load.AllEntitiesLoaded();
+}
+
+class IListListenerOnlyB : public IListListenerB {
+ public:
+  void OnB(std::vector<std::string>& log) override { log.push_back("b"); }
+};
+
+}  // namespace
+
+// A listener of figures and of buildings (as a computer player is) reaches the
+// entity and positioned interfaces through both: each of its links to such
+// lists comes back from the savegame's records.
+TEST(GdListenerList, AListenerOfTwoPathsIsRelinkedIntoEveryList) {
+  class CFiguresAndBuildings : public CGdFigureListener, public CGdBuildingListener {};
+  CFiguresAndBuildings both;
+  CGdListenerList<CGdEntityListener> entity;
+  CGdListenerList<CGdEntityPositionedListener> positioned;
+  CGdListenerList<CGdFigureListener> figure;
+  CGdListenerList<CGdBuildingListener> building;
+  RelinkOne(entity, both);
+  RelinkOne(positioned, both);
+  RelinkOne(figure, both);
+  RelinkOne(building, both);
+  EXPECT_TRUE(entity.Contains(&both));
+  EXPECT_TRUE(positioned.Contains(&both));
+  EXPECT_TRUE(figure.Contains(&both));
+  EXPECT_TRUE(building.Contains(&both));
+  EXPECT_EQ(entity.GetEntries()[0].tag, std::string("Load"));
+}
+
+// A link restored into a list of an interface its sink does not have (a
+// forged savegame) ends the load with the sink's class and the list named.
+TEST(GdListenerList, AnUnrestorableLinkEndsTheLoad) {
+  CGdListenerList<IListListenerA> a;
+  IListListenerOnlyB onlyB;
+  try {
+    RelinkOne(a, onlyB);
+    FAIL() << "the link was dropped silently";
+  } catch (const std::runtime_error& e) {
+    const std::string what = e.what();
+    EXPECT_NE(what.find("IListListenerOnlyB"), std::string::npos) << what;
+    EXPECT_NE(what.find("CTestOwner::Save"), std::string::npos) << what;
+    EXPECT_NE(what.find("CTestSink::Save"), std::string::npos) << what;
+  }
+  EXPECT_TRUE(a.IsEmpty());
+  // A sink of the list's interface is entered, tagged "Load".
+  CListBoth both("both");
+  RelinkOne(a, both);
+  ASSERT_EQ(a.GetCount(), 1u);
+  EXPECT_EQ(a.GetEntries()[0].tag, std::string("Load"));
 }
