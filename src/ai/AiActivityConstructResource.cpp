@@ -77,6 +77,12 @@ CAiActivityConstructBuildingResource::CAiActivityConstructBuildingResource(CBase
   const uint32_t n = StreamReadCount(in, 12);
   for (uint32_t k = 0; k < n; ++k) {
     const float score = StreamRead<float>(in);
+    // The ranking is ordered by its scores: one that is not a number would
+    // break the order of every later entry.
+    if (std::isnan(score)) {
+      throw std::runtime_error(
+          "CAiActivityConstructBuildingResource::CAiActivityConstructBuildingResource: ranking score is not a number");
+    }
     SCell cell;
     cell.i = StreamRead<uint32_t>(in);
     cell.j = StreamRead<uint32_t>(in);

@@ -146,6 +146,8 @@ class CGdPathGrid : public IGdPathGrid {
 
   uint32_t SectorAt(const SPathPoint& cell) const;
   CPathRect* RectAt(const SPathPoint& cell) const;
+  // Whether a ground point (metres) lies on a cell of the grid.
+  bool IsOnGrid(const SGdPoint2& point) const;
   // A change of the rects: searches start over, lengths are measured anew.
   void OnRectsChanged();
   // From start along the rect path's side points to the target.

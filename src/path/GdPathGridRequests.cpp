@@ -209,6 +209,13 @@ float CGdPathGrid::MeasurePath(const SGdPoint2& start, const std::deque<CPathRec
   return length;
 }
 
+bool CGdPathGrid::IsOnGrid(const SGdPoint2& point) const {
+  const SPathPoint cell = GdPathCellPoint(point);
+  // Every comparison with not-a-number is false: such a point is off the grid.
+  return cell.x >= 0.0f && cell.y >= 0.0f && cell.x < static_cast<float>(m_world.GetWidth()) &&
+         cell.y < static_cast<float>(m_world.GetHeight());
+}
+
 CPathRect* CGdPathGrid::RectAt(const SPathPoint& cell) const { return m_world.GetRect(Guard(cell)); }
 
 size_t CGdPathGrid::SAskedLengthHash::operator()(const SAskedLength& k) const {
@@ -261,6 +268,10 @@ float CGdPathGrid::GetRangePathLength(float fromX, float fromZ, float toX, float
                             std::bit_cast<uint32_t>(toX), std::bit_cast<uint32_t>(toZ),
                             std::bit_cast<uint32_t>(minimum), std::bit_cast<uint32_t>(maximum)}};
   return AskLength(asked, [&] {
+    // The search would clamp such a point onto the grid's edge while the
+    // length is measured to the point itself (not a number, or infinite):
+    // a point the grid does not hold has no path.
+    if (!IsOnGrid(start) || !IsOnGrid(target)) return 0.0f;
     const auto m = RunNow(std::make_unique<CGdPathMachineRectRange>(
         CGdPathGoalRectRange(&m_rectMap, Cells(start), Cells(target), minimum, maximum, 1, 0, nullptr), &m_rectMap));
     return m->IsPathFound() ? MeasurePath(start, m->GetPath(), target) : 0.0f;

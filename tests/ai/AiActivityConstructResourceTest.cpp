@@ -190,6 +190,10 @@ TEST(AiActivityConstructResourceTest, RecordsRoundTripAndOlderVersionsLoad) {
   std::string bad = bytes;
   bad[block] = 4;
   EXPECT_THROW(AiLoadActivityRecord(bad), std::runtime_error);
+  // A ranking score that is not a number has no place in the ordered ranking.
+  std::string nan = bytes;
+  nan.replace(bytes.size() - entries, 4, std::string("\x00\x00\xc0\x7f", 4));
+  EXPECT_THROW(AiLoadActivityRecord(nan), std::runtime_error);
 
   // The defence kind stores the construct base only.
   const CAiActivityConstructBuildingDefense tower(w.clan->GetRef(), 120, 1);

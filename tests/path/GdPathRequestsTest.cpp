@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <vector>
 
 #include "GdPathTestGrid.h"
+#include "gd/entity/GdEntityDistanceSet.h"
 #include "path/AiPathGoalRectWeight.h"
 #include "support/GdTestEntities.h"
 
@@ -42,6 +44,35 @@ TEST_F(GdPathRequestsTest, NoPathLengths) {
   EXPECT_EQ(Grid().GetRangePathLength(10.0f, 10.0f, 40.0f, 10.0f, 0.0f, 5.0f), 0.0f);
   EXPECT_GT(Grid().GetRangePathLength(10.0f, 10.0f, 20.0f, 30.0f, 0.0f, 5.0f), 0.0f);
   EXPECT_EQ(Grid().GetPathLength({10.0f, 10.0f}, {40.0f, 10.0f}, 0), 100000.0f);
+}
+
+// A point the grid does not hold (not a number, infinite, huge, or merely past
+// its 128 cells of 0.7 m) has no path: 0, never a length measured to the raw
+// point; and a distance set orders no entity at no finite distance.
+TEST_F(GdPathRequestsTest, PointsOffTheGridHaveNoPathLength) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  const SGdPoint2 on{10.0f, 10.0f};
+  ASSERT_GT(Grid().GetRangePathLength(on.x, on.y, 30.0f, 20.0f, 0.0f, 5.0f), 0.0f);
+  const SGdPoint2 hostile[] = {{kNaN, 10.0f}, {10.0f, kNaN},   {kInf, 10.0f},  {-kInf, 10.0f}, {10.0f, kInf},
+                               {1e30f, 10.0f}, {-1e30f, 10.0f}, {10.0f, 1e30f}, {10.0f, -1e30f}, {-3.0f, 10.0f},
+                               {10.0f, 95.0f}, {1e6f, 1e6f}};
+  for (const SGdPoint2& p : hostile) {
+    SCOPED_TRACE(testing::Message() << p.x << ", " << p.y);
+    EXPECT_EQ(Grid().GetRangePathLength(on.x, on.y, p.x, p.y, 0.0f, 5.0f), 0.0f);
+    EXPECT_EQ(Grid().GetRangePathLength(p.x, p.y, on.x, on.y, 0.0f, 5.0f), 0.0f);
+    // The straight order has no place for them either.
+    auto* e = sim.Spawn<CTestPositioned>(kGdCategoryObject, CGeoBox(-1, 0, -1, 1, 1, 1), CGeoVector3{p.x, 0, p.y});
+    const float dx = p.x - on.x, dz = p.y - on.y;
+    const bool farOff = !std::isfinite(dx * dx + dz * dz);
+    for (const bool byPath : {true, false}) {
+      CGdEntityDistanceSet set(on.x, on.y, byPath);
+      set.Add(e);
+      // Off the grid by a few metres it is pathless (0), as any unreachable
+      // entity; at no finite distance it is left out.
+      EXPECT_EQ(set.Next() == nullptr, farOff) << byPath;
+    }
+  }
 }
 
 TEST(GdPathWayPoints, PointsOnTheSharedSidesOfARectPath) {

@@ -8,17 +8,17 @@
 
 void CGdEntityDistanceSet::Add(CGdEntityPositioned* entity) {
   const CGeoVector3& p = entity->GetWorldPosition();
-  float key;
-  IGdPathGrid* grid = m_byPath ? GetGdPathGrid() : nullptr;
-  if (grid) {
+  const float dx = m_x - p.x;
+  const float dz = m_z - p.z;
+  float key = std::sqrt(dx * dx + dz * dz);
+  // An entity at no finite distance (a position that is not a number, or
+  // beyond the float range) has no place in the order; the path grid would
+  // call it pathless, 0, and so the nearest of all.
+  if (!std::isfinite(key)) return;
+  if (IGdPathGrid* grid = m_byPath ? GetGdPathGrid() : nullptr) {
     key = grid->GetRangePathLength(m_x, m_z, p.x, p.z, 0.0f, 5.0f);
-  } else {
-    const float dx = m_x - p.x;
-    const float dz = m_z - p.z;
-    key = std::sqrt(dx * dx + dz * dz);
+    if (std::isnan(key)) return;
   }
-  // A distance that is not a number has no place in the order.
-  if (std::isnan(key)) return;
   m_entities.emplace(key, entity);
 }
 

@@ -100,7 +100,9 @@ CGdObjectResource* FindResourceDepositForWorker(const CGdFigure& figure, const S
       auto* b = dynamic_cast<CGdBuilding*>(registry->GetEntity(id));
       if (!b || !b->IsComplete()) continue;
       const CGeoVector3& p = b->GetPosition();
-      const float length = grid ? grid->GetRangePathLength(at.x, at.y, p.x, p.z, 0.0f, kReach) : Straight(at, {p.x, p.z});
+      float length = grid ? grid->GetRangePathLength(at.x, at.y, p.x, p.z, 0.0f, kReach) : Straight(at, {p.x, p.z});
+      // A length that is not finite would break the order below: no path.
+      if (!std::isfinite(length)) length = 0.0f;
       candidates.push_back({b, length});
     }
   }
