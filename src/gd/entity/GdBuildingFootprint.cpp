@@ -27,6 +27,17 @@ CGdWorld* World() {
 // Half the footprint's cells, as the world's 1.4 m cells count them.
 int32_t WorldCell(int32_t cells) { return static_cast<int32_t>(std::ceil(0.5 * static_cast<double>(cells))); }
 
+// The cell of a coordinate, held far off every map when it has none (not a
+// number, or beyond the integer range): a site asked for there (a command's
+// position) then fails its checks instead of overflowing the conversion.
+int32_t OriginCell(float metres) {
+  constexpr float kFarCell = 1073741824.0f;  // 2^30: spans and margins still fit
+  const float cell = (metres - CGdBuildingFootprint::kDrawAt) * CGdBuildingFootprint::kCellsPerMetre;
+  if (!(cell > -kFarCell)) return -static_cast<int32_t>(kFarCell);
+  if (!(cell < kFarCell)) return static_cast<int32_t>(kFarCell);
+  return static_cast<int32_t>(cell);
+}
+
 bool CircleTouchesBox(float cx, float cz, float radius, const CGeoBox& box) {
   const float nx = std::clamp(cx, box.min.x, box.max.x);
   const float nz = std::clamp(cz, box.min.z, box.max.z);
@@ -63,8 +74,8 @@ void CGdBuildingFootprint::SetTransform(const CGeoVector3& position, float yaw) 
   m_valid[kObstacles] = false;
   m_yaw = yaw;
   m_transform = CGeoTransform(MatrixRotationAxis(1, yaw), CGeoVector3(kDrawAt, 0.0f, kDrawAt));
-  m_originColumn = static_cast<int32_t>((position.x - kDrawAt) * kCellsPerMetre);
-  m_originRow = static_cast<int32_t>((position.z - kDrawAt) * kCellsPerMetre);
+  m_originColumn = OriginCell(position.x);
+  m_originRow = OriginCell(position.z);
 }
 
 const GdSpanList& CGdBuildingFootprint::GetFootprint() {

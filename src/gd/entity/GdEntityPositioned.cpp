@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -55,6 +56,32 @@ CGeoVector3 TerrainNormal(float x, float z) {
   return n == CGeoVector3() ? up : n;
 }
 
+// Beyond this a coordinate has no whole metre of float precision left, while
+// the largest map spans some 46 km: the footprint, path and region cells of a
+// usable position then fit every integer type they are converted to.
+constexpr float kFarthestCoordinate = 16777216.0f;
+
+bool IsUsable(const CGeoVector3& p) {
+  // Not-a-number fails each test as well.
+  return std::fabs(p.x) < kFarthestCoordinate && std::fabs(p.y) < kFarthestCoordinate &&
+         std::fabs(p.z) < kFarthestCoordinate;
+}
+
+// The records whose position becomes footprint and blocker cells while they
+// load; their reader is named in the error.
+const char* CellRecordName(uint32_t category) {
+  switch (category) {
+    case kGdCategoryBuilding:
+      return "CGdBuilding::CGdBuilding";
+    case kGdCategoryObject:
+      return "CGdObject::CGdObject";
+    case kGdCategoryObjectResource:
+      return "CGdObjectResource::CGdObjectResource";
+    default:
+      return nullptr;
+  }
+}
+
 CGdSpellBase* FindSpell(const CGdIdAdministration* registry, uint32_t id) {
   return registry ? dynamic_cast<CGdSpellBase*>(registry->GetEntity(id)) : nullptr;
 }
@@ -78,6 +105,14 @@ CGdEntityPositioned::CGdEntityPositioned(uint32_t category, uint32_t subCategory
                                          uint32_t mode, CGdListenerLoadSaveLoad* load)
     : CGdEntity(category, subCategory, in, mode, load), m_box(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f) {
   ReadBlock(in, mode);
+  if (const char* record = CellRecordName(category);
+      record && (!IsUsable(m_worldPosition) || !IsUsable(m_visPosition))) {
+    const CGeoVector3& bad = IsUsable(m_worldPosition) ? m_visPosition : m_worldPosition;
+    char where[96];
+    std::snprintf(where, sizeof where, " (%g, %g, %g)", static_cast<double>(bad.x), static_cast<double>(bad.y),
+                  static_cast<double>(bad.z));
+    throw std::runtime_error(std::string(record) + ": position out of range" + where);
+  }
   if (mode == kGdModeSavegame && load) load->ReadSourcePointer(&m_listeners, "CGdEntityPositioned::Constructor");
   if (CGdSpatialIndex* index = GetGdSpatialIndex()) index->Insert(this);
 }

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <limits>
 #include <string>
 
 #include "gd/aspect/GdAspectLever.h"
+#include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdObject.h"
 #include "gd/entity/GdObjectResource.h"
 #include "gd/entity/GdTerrain.h"
@@ -116,3 +119,55 @@ TEST_F(GdObjectTest, ADepositIsEmptiedLoadByLoad) {
 }
 
 }  // namespace
+
+namespace {
+
+// The record with every copy of the coordinate `from` (its world and visual
+// x) replaced by `to`.
+std::string WithCoordinate(std::string record, float from, float to) {
+  const std::string a = CTestBytes().F32(from).Bytes();
+  const std::string b = CTestBytes().F32(to).Bytes();
+  for (size_t at = record.find(a); at != std::string::npos; at = record.find(a, at + b.size())) {
+    record.replace(at, a.size(), b);
+  }
+  return record;
+}
+
+}  // namespace
+
+// Buildings, objects and deposits from outside whose position has no cells
+// (not a number, infinite, or past the range of every grid) end their load
+// naming the record; positions a map may use, partly past an edge, load.
+TEST_F(GdObjectTest, RecordsWithoutCellsForTheirPositionEndTheLoad) {
+  constexpr float kAt = 21.25f;  // x, unique among the record's floats
+  const CGeoVector3 at{kAt, 0.0f, 30.0f};
+  CGdEntity* entities[] = {
+      CGdBuilding::Create(at, 0.0f, gdtest::kStoneDropOff, false, 1, 0, true, 1),
+      sim.Spawn<CGdObject>(gdtest::kObjectType, at, 0.0f),
+      sim.Spawn<CGdObjectResource>(gdtest::kDepositType, at, 0.0f, 10, 10, 1),
+  };
+  const char* names[] = {"CGdBuilding::CGdBuilding", "CGdObject::CGdObject", "CGdObjectResource::CGdObjectResource"};
+  std::string records[std::size(entities)][2];
+  for (size_t k = 0; k < std::size(entities); ++k) {
+    ASSERT_NE(entities[k], nullptr);
+    records[k][0] = GdTestSaveEntity(*entities[k], kGdModeMap);
+    records[k][1] = GdTestSaveEntity(*entities[k], kGdModeSavegame);
+    delete entities[k];  // a savegame record comes back with its id
+  }
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (size_t k = 0; k < std::size(entities); ++k) {
+    for (const uint32_t mode : {kGdModeMap, kGdModeSavegame}) {
+      const std::string& saved = records[k][mode == kGdModeSavegame ? 1 : 0];
+      for (const float bad : {1e30f, -1e30f, nan, inf, -inf, 2e9f, 3e7f}) {
+        SCOPED_TRACE(testing::Message() << names[k] << " mode " << mode << " x " << bad);
+        const std::string error = GdTestEntityLoadError(WithCoordinate(saved, kAt, bad), mode);
+        EXPECT_EQ(error.rfind(std::string(names[k]) + ": position out of range (", 0), 0u) << error;
+      }
+      for (const float fine : {-3.0f, 0.0f, 130.0f, 46000.0f}) {
+        SCOPED_TRACE(testing::Message() << names[k] << " mode " << mode << " x " << fine);
+        EXPECT_EQ(GdTestEntityLoadError(WithCoordinate(saved, kAt, fine), mode), "");
+      }
+    }
+  }
+}
