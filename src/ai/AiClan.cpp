@@ -15,6 +15,7 @@
 #include "base/BaseChecksum32.h"
 #include "base/BaseStream.h"
 #include "gd/GdPlugins.h"
+#include "gd/core/GdChecksumWithoutRebuilt.h"
 #include "gd/core/GdDump.h"
 #include "gd/core/GdListenerLoadSave.h"
 #include "gd/core/GdServices.h"
@@ -261,8 +262,12 @@ void CAiClan::Activate() {
       m_homeY = home.z;
     }
   }
+  NoteFriends();
+}
+
+void CAiClan::NoteFriends() {
   CGdIdAdministration* registry = GetGdIdAdministration();
-  if (!registry) return;
+  if (!registry || !m_blackboard) return;
   const CGdTeamManager& teams = *registry->GetTeamManager();
   for (const uint32_t category : {kGdCategoryAiClan, kGdCategoryPlayer}) {
     CGdEntityIterator players(*registry, category);
@@ -482,8 +487,12 @@ void CAiClan::WriteClanChecksum(CBaseStreamOutput& out) const {
     out.Write(m_name.data(), static_cast<uint32_t>(m_name.size()));
   };
   name();
-  if (m_infMapFriend) m_infMapFriend->WriteCrc(out);
-  if (m_infMapEnemy) m_infMapEnemy->WriteCrc(out);
+  // A load enters every figure and building into the influence maps again and
+  // spreads them: compared between loads, not with the saved game.
+  if (!CGdChecksumWithoutRebuilt::IsActive()) {
+    if (m_infMapFriend) m_infMapFriend->WriteCrc(out);
+    if (m_infMapEnemy) m_infMapEnemy->WriteCrc(out);
+  }
   if (m_construction) m_construction->WriteCrc(out);
   if (m_military) m_military->WriteCrc(out);
   if (m_personality) m_personality->WriteChecksum(out);
@@ -519,8 +528,10 @@ void CAiClan::DumpDesync(CBaseStreamTextOutput& out) {
     map.WriteCrc(c);
     return std::to_string(c.GetValue());
   };
-  if (m_infMapFriend) out.Write("Crc Inf Map Friend : " + mapCrc(*m_infMapFriend) + "\n");
-  if (m_infMapEnemy) out.Write("Crc Inf Map Enemy : " + mapCrc(*m_infMapEnemy) + "\n");
+  if (!CGdChecksumWithoutRebuilt::IsActive()) {
+    if (m_infMapFriend) out.Write("Crc Inf Map Friend : " + mapCrc(*m_infMapFriend) + "\n");
+    if (m_infMapEnemy) out.Write("Crc Inf Map Enemy : " + mapCrc(*m_infMapEnemy) + "\n");
+  }
   out.Write("Name : " + m_name + "\n");
   out.Write("Home x: " + GdFormatFloat(m_homeX) + "\n");
   out.Write("Home y: " + GdFormatFloat(m_homeY) + "\n");
@@ -817,6 +828,8 @@ void CAiClan::OnStateChanged(uint32_t newState, uint32_t oldState) {
   if (m_infMapFriend) m_infMapFriend->Spread(m_spreadFactor, 2);
   if (m_construction) m_construction->OnSavegameLoaded();
   if (m_blackboard) m_blackboard->UpdatePossibleUnits();
+  // The friends are not stored: noted again, as the activation noted them.
+  NoteFriends();
 }
 
 void CAiClan::OnTeamChanged(CGdEntity* entity, uint32_t oldTeam) {

@@ -137,6 +137,8 @@ class CAiClan : public CGdPlayerBase,
   bool IsMilitaryPassive() const;
   void ListenToCombat(CGdBuilding& building);
   void SpreadCycle();
+  // Enters the allied players and clans into the blackboard's friends.
+  void NoteFriends();
   bool CheckHomeBase() const;
   std::vector<uint32_t> GetHeadquarters() const;
   void CreateMaps();

@@ -10,8 +10,10 @@
 // runs on both.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ReplayCheck.h"
@@ -203,6 +205,79 @@ TEST_F(LogDeterminismSkirmish, TwoLoadsOfASavegameGoOnAlike) {
       EXPECT_TRUE(after.at(id) == before.at(id)) << "chunk " << id;
     }
   }
+}
+
+// The listener links of a game saved at a step, loaded and saved one step
+// later equal those of the uninterrupted game (reseeded as a load reseeds)
+// saved at that later step, counted by source list and sink.
+void ExpectLoadKeepsListenerLinks(CSkirmish& game, const std::string& folder) {
+  const std::string at = folder + "/at.sav", straight = folder + "/straight.sav", loaded = folder + "/loaded.sav";
+  game.Save(at);
+  game.Main().GetGameSettings().GetRandom().Reseed(0);
+  game.Step(false);
+  game.Save(straight);
+  game.Adopt(CLogGameStart::QuickLoad(at, SGameSetup(), &game.Clock()));
+  game.Step(false);
+  game.Save(loaded);
+  const auto expected = GdTestListenerLinkCounts(straight);
+  const auto actual = GdTestListenerLinkCounts(loaded);
+  // The computer players' links are there to be kept.
+  EXPECT_TRUE(std::any_of(expected.begin(), expected.end(),
+                          [](const auto& l) { return l.first.second.find("CAiClan") != std::string::npos; }));
+  for (const auto& [link, count] : expected) {
+    const auto it = actual.find(link);
+    EXPECT_EQ(it == actual.end() ? 0u : it->second, count) << link.first << " -> " << link.second;
+  }
+  for (const auto& [link, count] : actual) {
+    EXPECT_TRUE(expected.count(link)) << "new: " << link.first << " -> " << link.second << " x" << count;
+  }
+}
+
+// Long (run on request): the serialization test mode on the tool's default
+// skirmish, reloading after every step for 1,000 steps and after every
+// seventh for 5,000, every category compared.
+TEST_F(LogDeterminismSkirmish, DISABLED_TheSerializationTestModeOnALongSkirmish) {
+  SSkirmishOptions options;
+  options.seed = 7331;
+  options.folder = tmp.Path();
+  options.tally = false;
+  options.replayPath = "r.zrv";
+  {
+    CSkirmish game(options);
+    for (uint32_t i = 0; i < 5000; ++i) game.Step(false);
+  }
+  CSkirmishContent content(tmp.Path(), false);
+  for (const auto& [every, last] : {std::pair<uint32_t, uint32_t>{1, 1000}, {7, 5000}}) {
+    SCOPED_TRACE(every);
+    SReplayCheckOptions check = SuiteReplayOptions(tmp.Path());
+    check.serializationEvery = every;
+    check.lastStep = last;
+    CReplayRunner runner(check);
+    try {
+      runner.Run();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+    EXPECT_GE(runner.GetSums().size() + 1, last);
+  }
+}
+
+// The skirmish of the tool's default set-up, and the suite's game with its
+// human player's buildings and orders.
+TEST_F(LogDeterminismSkirmish, ALoadedGameKeepsItsListenerLinks) {
+  {
+    SSkirmishOptions options;
+    options.seed = 7331;
+    options.folder = tmp.Path();
+    options.tally = false;
+    CSkirmish game(options);
+    for (uint32_t i = 0; i < 1237; ++i) game.Step(false);
+    ExpectLoadKeepsListenerLinks(game, tmp.Path());
+  }
+  CSkirmish game(Options());
+  SuiteSkirmishOrders(game, 1, kSuiteSteps);
+  for (uint32_t i = 0; i < 1234; ++i) game.Step(false);
+  ExpectLoadKeepsListenerLinks(game, tmp.Path());
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <set>
 
 #include "base/BaseChecksum32.h"
+#include "base/BaseMemoryStream.h"
+#include "base/BaseStream.h"
 #include "base/CnkFileInput.h"
 #include "base/CnkFileOutput.h"
 #include "gd/ability/GdAbilityFactory.h"
@@ -677,6 +679,21 @@ std::map<uint16_t, STestChunk> GdTestReadChunks(const std::string& path) {
     in.CloseChunk();
   }
   return chunks;
+}
+
+std::map<std::pair<std::string, std::string>, uint32_t> GdTestListenerLinkCounts(const std::string& path) {
+  const std::string links = GdTestReadChunks(path).at(2001).content;
+  CBaseMemoryStreamInput in(links.data(), static_cast<uint32_t>(links.size()), false);
+  std::map<std::pair<std::string, std::string>, uint32_t> counts;
+  while (!in.IsEof()) {
+    std::string source, sink;
+    StreamReadString(in, source);
+    StreamRead<uint32_t>(in);
+    StreamReadString(in, sink);
+    StreamRead<uint32_t>(in);
+    ++counts[{source, sink}];
+  }
+  return counts;
 }
 
 std::vector<uint16_t> GdTestChunkOrder(const std::string& path) {

@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gd/GdMain.h"
@@ -88,5 +89,9 @@ struct STestChunk {
   bool operator==(const STestChunk&) const = default;
 };
 std::map<uint16_t, STestChunk> GdTestReadChunks(const std::string& path);
+// The listener links of a savegame (chunk 2001), counted by the description
+// of their source list and of their sink (the saving sites, which name the
+// classes).
+std::map<std::pair<std::string, std::string>, uint32_t> GdTestListenerLinkCounts(const std::string& path);
 // Chunk ids in file order.
 std::vector<uint16_t> GdTestChunkOrder(const std::string& path);

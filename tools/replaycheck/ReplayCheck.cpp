@@ -6,9 +6,9 @@
 #include <sstream>
 
 #include "base/BaseChecksum32.h"
-#include "path/GdPathFollowerBase.h"
 #include "base/BaseStream.h"
 #include "gd/GdMain.h"
+#include "gd/core/GdChecksumWithoutRebuilt.h"
 #include "gd/core/GdScriptRuntime.h"
 #include "gd/entity/GdEntity.h"
 #include "gd/entity/GdIdAdministration.h"
@@ -16,6 +16,7 @@
 #include "log/LogGameStart.h"
 #include "log/LogTrigger.h"
 #include "log/LogTypeBase.h"
+#include "path/GdPathFollowerBase.h"
 
 namespace {
 
@@ -43,12 +44,12 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// What a savegame load changes by design: the generator is reseeded, and the
-// computer players rebuild their caches (so their category is compared
-// between two loads instead).
+// Every category of a saved game (summed as a load leaves it) and its load,
+// both without what the load builds anew (CGdChecksumWithoutRebuilt), which
+// is compared between two loads instead. The generator is reseeded by the
+// load and is not compared.
 bool SameAfterLoad(const SReplaySums& saved, const SReplaySums& loaded, int32_t& hash) {
   for (uint32_t h = 0; h < SLogSyncRecord::kHashCount; ++h) {
-    if (h == SLogSyncRecord::kClan) continue;
     if (saved.hashes[h] != loaded.hashes[h]) {
       hash = static_cast<int32_t>(h);
       return false;
@@ -247,6 +248,7 @@ void CReplayRunner::SaveAndReload() {
   SReplaySums savedAsLoaded;
   {
     CGdPathChecksumAsLoaded asLoaded;
+    CGdChecksumWithoutRebuilt withoutRebuilt;
     savedAsLoaded = ReplayComputeSums(*m_game->GetSession().GetGdMain());
   }
   const std::string path = m_options.workFolder + "/serialization.sav";
@@ -268,10 +270,18 @@ void CReplayRunner::SaveAndReload() {
       std::make_unique<CLogTriggerSinglePlayer>(kLogStepsPerSecond, nullptr, &probeClock));
   CGdMain& probeMain = *probe->GetSession().GetGdMain();
   const SReplaySums first = ReplayComputeSums(probeMain);
+  SReplaySums firstWithoutRebuilt;
+  {
+    CGdChecksumWithoutRebuilt withoutRebuilt;
+    firstWithoutRebuilt = ReplayComputeSums(probeMain);
+  }
   SReplayDifference d;
   d.found = true;
   d.step = saved.step;
-  if (!SameAfterLoad(savedAsLoaded, first, d.hash)) fail("the loaded game differs", *m_game->GetSession().GetGdMain(), probeMain, d);
+  if (!SameAfterLoad(savedAsLoaded, firstWithoutRebuilt, d.hash)) {
+    CGdChecksumWithoutRebuilt withoutRebuilt;  // the dumps' checksum lines as compared
+    fail("the loaded game differs", *m_game->GetSession().GetGdMain(), probeMain, d);
+  }
 
   // The run goes on with a second load and the session state a savegame does
   // not hold: the trigger and the receiver's groups.
