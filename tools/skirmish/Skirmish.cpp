@@ -208,6 +208,12 @@ CSkirmish::CSkirmish(const SSkirmishOptions& options) {
 CSkirmish::CSkirmish(const SSkirmishOptions& options, const std::string& savegame) {
   Prepare(options);
   m_game = CLogGameStart::QuickLoad(savegame, SGameSetup(), m_clock.get());
+  if (GetStep() > kLastStep) {
+    const uint32_t step = GetStep();
+    m_game.reset();
+    throw std::runtime_error("savegame " + savegame + ": step " + std::to_string(step) +
+                             " is past the last step a game can run (" + std::to_string(kLastStep) + ")");
+  }
   Observe();
 }
 
@@ -371,6 +377,12 @@ uint32_t CSkirmish::Step(bool checksum) {
   const auto begin = std::chrono::steady_clock::now();
   m_game->Tick();
   m_lastTickMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+  // A game that stopped advancing (its end, or a time base that no longer
+  // reaches the next step) would leave a caller's run loop spinning.
+  if (m_game->GetTrigger().GetStep() != next) {
+    throw std::runtime_error("step " + std::to_string(next) + " did not run: the game stopped at step " +
+                             std::to_string(m_game->GetTrigger().GetStep()));
+  }
   if (m_tallying) Observe();
   return checksum ? ReplayComputeSums(*session.GetGdMain()).full : 0;
 }
@@ -438,7 +450,10 @@ void CSkirmish::Observe() {
       const uint32_t amount = player->GetGoodAmount(goods[g]);
       if (counting && amount > last[g]) c.delivered[goods[g]] += amount - last[g];
       last[g] = amount;
+      c.stock[goods[g]] = amount;
     }
+    c.workers = c.warriors = c.heroes = 0;
+    c.standingByRole.clear();
   }
 
   // Figures: births, deaths, loads handed in, health lost.
@@ -452,6 +467,12 @@ void CSkirmish::Observe() {
     now[f->GetId()] = s;
     SSkirmishClanSummary* clan = t.Clan(s.owner);
     const auto before = t.figures.find(f->GetId());
+    if (clan) {
+      const uint32_t task = f->GetTask();
+      ++(task == CGdFigure::kTaskWorker ? clan->workers
+         : task == CGdFigure::kTaskHero || task == CGdFigure::kTaskAvatar ? clan->heroes
+                                                                          : clan->warriors);
+    }
     if (clan && counting && before == t.figures.end()) {
       if (f->GetTask() == CGdFigure::kTaskWorker) {
         ++clan->workersProduced;
@@ -482,6 +503,7 @@ void CSkirmish::Observe() {
     if (b->IsComplete() && t.finished.insert(b->GetId()).second && counting) {
       ++clan->finishedByRole[skirmish::BuildingRole(b->GetTypeId())];
     }
+    if (b->IsComplete()) ++clan->standingByRole[skirmish::BuildingRole(b->GetTypeId())];
     const auto* upgrades =
         static_cast<const CGdAspectBuildingUpgrade*>(b->GetAspectConst(kGdAspectTypeBuildingUpgrade));
     if (upgrades && upgrades->GetRunningUpgrader() != 0) {
@@ -499,6 +521,15 @@ void CSkirmish::Observe() {
     if (SSkirmishClanSummary* killer = t.NearestOtherClan(t.figures, b.owner, b.x, b.z)) ++killer->buildingsDestroyed;
   }
   t.buildings = std::move(standing);
+
+  // A clan is defeated once it has neither a building nor a figure left.
+  for (SSkirmishClanSummary& c : t.clans) {
+    if (c.defeated != 0 || !counting) continue;
+    bool left = false;
+    for (const auto& [id, f] : t.figures) left = left || f.owner == c.id;
+    for (const auto& [id, b] : t.buildings) left = left || b.owner == c.id;
+    if (!left) c.defeated = step;
+  }
 
   // Groups that take up an attack.
   std::map<uint32_t, uint32_t> activities;
@@ -533,8 +564,19 @@ void JsonMap(std::string& out, const char* name, const std::map<uint32_t, uint32
 }
 }  // namespace
 
+std::string SkirmishWinner(const std::vector<SSkirmishClanSummary>& clans) {
+  const SSkirmishClanSummary* standing = nullptr;
+  for (const SSkirmishClanSummary& c : clans) {
+    if (c.defeated != 0) continue;
+    if (standing) return {};
+    standing = &c;
+  }
+  return standing && clans.size() > 1 ? standing->name : std::string();
+}
+
 std::string SkirmishSummaryJson(uint32_t step, const std::vector<SSkirmishClanSummary>& clans) {
-  std::string out = "{\"step\": " + std::to_string(step) + ", \"clans\": [";
+  std::string out = "{\"step\": " + std::to_string(step) + ", \"winner\": \"" + SkirmishWinner(clans) +
+                    "\", \"clans\": [";
   for (size_t i = 0; i < clans.size(); ++i) {
     const SSkirmishClanSummary& c = clans[i];
     if (i) out += ", ";
@@ -549,7 +591,8 @@ std::string SkirmishSummaryJson(uint32_t step, const std::vector<SSkirmishClanSu
         {"mainAttacks", c.mainAttacks},           {"kills", c.kills},
         {"losses", c.losses},                     {"buildingsDestroyed", c.buildingsDestroyed},
         {"buildingsLost", c.buildingsLost},       {"firstFight", c.firstFight},
-        {"firstMainAttack", c.firstMainAttack},   {"provoked", c.provoked}};
+        {"firstMainAttack", c.firstMainAttack},   {"provoked", c.provoked},
+        {"defeated", c.defeated}};
     for (const auto& [name, value] : fields) out += std::string(", \"") + name + "\": " + std::to_string(value);
     out += "}";
   }
@@ -569,7 +612,29 @@ std::string SkirmishSummaryText(const std::vector<SSkirmishClanSummary>& clans) 
            std::to_string(c.firstMainAttack) + "), kills " +
            std::to_string(c.kills) + ", losses " + std::to_string(c.losses) + ", buildings destroyed " +
            std::to_string(c.buildingsDestroyed) + ", lost " + std::to_string(c.buildingsLost) + ", first fight " +
-           std::to_string(c.firstFight) + ", provoked " + std::to_string(c.provoked) + "\n";
+           std::to_string(c.firstFight) + ", provoked " + std::to_string(c.provoked) + ", defeated " +
+           std::to_string(c.defeated) + "\n";
   }
-  return out;
+  const std::string winner = SkirmishWinner(clans);
+  return out + "winner: " + (winner.empty() ? std::string("none") : winner) + "\n";
+}
+
+std::string SkirmishSeriesRow(uint32_t step, double tickMs, double meanTickMs,
+                              const std::vector<SSkirmishClanSummary>& clans) {
+  char times[96];
+  std::snprintf(times, sizeof times, "\"tickMs\": %.3f, \"meanTickMs\": %.3f", tickMs, meanTickMs);
+  std::string out = "{\"step\": " + std::to_string(step) + ", " + times + ", \"clans\": [";
+  for (size_t i = 0; i < clans.size(); ++i) {
+    const SSkirmishClanSummary& c = clans[i];
+    if (i) out += ", ";
+    out += "{\"name\": \"" + c.name + "\", \"workers\": " + std::to_string(c.workers) +
+           ", \"warriors\": " + std::to_string(c.warriors) + ", \"heroes\": " + std::to_string(c.heroes) + ", ";
+    JsonMap(out, "standingByRole", c.standingByRole);
+    out += ", ";
+    JsonMap(out, "stock", c.stock);
+    out += ", ";
+    JsonMap(out, "delivered", c.delivered);
+    out += ", \"kills\": " + std::to_string(c.kills) + ", \"losses\": " + std::to_string(c.losses) + "}";
+  }
+  return out + "]}\n";
 }

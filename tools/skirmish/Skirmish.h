@@ -76,6 +76,16 @@ struct SSkirmishClanSummary {
   // Step at which the clan was first provoked (attacked or enemies sighted,
   // its blackboard's junction 0); 0: never.
   uint32_t provoked = 0;
+  // Step at which the clan lost its last building and figure; 0: never.
+  uint32_t defeated = 0;
+
+  // The clan as it stands after the last step: living figures by kind,
+  // complete buildings by role, goods in stock by good.
+  uint32_t workers = 0;
+  uint32_t warriors = 0;
+  uint32_t heroes = 0;
+  std::map<uint32_t, uint32_t> standingByRole;
+  std::map<uint32_t, uint32_t> stock;
 };
 
 // The skirmish's content in a working folder, the folder as the working
@@ -99,6 +109,10 @@ class CSkirmishContent {
 
 class CSkirmish {
  public:
+  // Past this step the game's float time base no longer advances by a step:
+  // a savegame that claims it is refused.
+  static constexpr uint32_t kLastStep = (1u << 24) - 1;
+
   using Command = std::function<void(CLogCmdSender&)>;
 
   // A new skirmish.
@@ -110,6 +124,7 @@ class CSkirmish {
   CSkirmish& operator=(const CSkirmish&) = delete;
 
   // Runs the next step; the game's full checksum after it (0 without).
+  // Throws when the step does not run (the game stopped advancing).
   uint32_t Step(bool checksum = true);
   // Milliseconds the game took for the last step (the session's tick alone).
   double GetLastTickMs() const { return m_lastTickMs; }
@@ -150,7 +165,16 @@ class CSkirmish {
   double m_lastTickMs = 0.0;
 };
 
-// The summaries as a JSON document: {"step": n, "clans": [...]}.
+// The clan that still stands when every other clan was defeated; "" while
+// none is (or when all fell).
+std::string SkirmishWinner(const std::vector<SSkirmishClanSummary>& clans);
+// The summaries as a JSON document: {"step": n, "winner": "...", "clans": [...]}.
 std::string SkirmishSummaryJson(uint32_t step, const std::vector<SSkirmishClanSummary>& clans);
-// The summaries as lines of text.
+// The summaries as lines of text, the winner's line last.
 std::string SkirmishSummaryText(const std::vector<SSkirmishClanSummary>& clans);
+// One row of the time series, a JSON line: the step, the last step's
+// milliseconds and the mean over the steps since the previous row, and per
+// clan its figures by kind, complete buildings by role, goods in stock and
+// delivered, kills and losses.
+std::string SkirmishSeriesRow(uint32_t step, double tickMs, double meanTickMs,
+                              const std::vector<SSkirmishClanSummary>& clans);
