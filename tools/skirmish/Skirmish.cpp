@@ -60,6 +60,10 @@ constexpr const char* kKits[2] = {"pk_kit1", "pk_kit2"};
 constexpr const char* kHumanKit = "pk_kit3";
 constexpr uint32_t kHumanGlobalPlayer = 100;
 constexpr float kKillRadius = 25.0f;
+constexpr int kDepositsPerGood = 6;
+constexpr uint32_t kStartStone = 1500;
+constexpr uint32_t kStartSilver = 800;
+constexpr uint32_t kStartVerdin = 600;
 
 // The activities of every attack group (also the "attack there" of a found
 // base and the guards of defence zones).
@@ -286,20 +290,24 @@ void CSkirmish::WriteMap(const SSkirmishOptions& options, const std::string& pat
   for (int side = 0; side < 2; ++side) {
     const float sign = side == 0 ? 1.0f : -1.0f;
     const float bx = bases[side][0], bz = bases[side][1];
-    // Two of each good around the base, 25 to 35 m out.
+    // Six of each good around the base, 21 to 46 m out: the computer
+    // player sizes its workforce by the deposits within reach of its
+    // headquarters, so these let it grow past its first sixteen workers.
     for (int kind = 0; kind < 3; ++kind) {
       const float angle = static_cast<float>(kind) * 2.1f + 0.4f;
-      for (int n = 0; n < 2; ++n) {
-        const float r = (26.0f + 8.0f * static_cast<float>(n) + draw.Jitter(2.0f)) * k;
-        deposit(kind, bx + sign * r * std::cos(angle + 0.3f * static_cast<float>(n)),
-                bz + sign * r * std::sin(angle + 0.3f * static_cast<float>(n)));
+      for (int n = 0; n < kDepositsPerGood; ++n) {
+        const float r = (21.0f + 5.0f * static_cast<float>(n) + draw.Jitter(1.5f)) * k;
+        const float a = angle + 0.22f * static_cast<float>(n);
+        deposit(kind, bx + sign * r * std::cos(a), bz + sign * r * std::sin(a));
       }
     }
+    // Goods for a start, not for the whole game: the clans live on what
+    // their workers gather.
     CGdPlayerKit* kit = static_cast<CGdPlayerKit*>(registry.GetEntityByScriptTag(kKits[side]));
     if (!kit) kit = CGdPlayerKit::Create(kKits[side]);
-    kit->AddGood(CGdPlayerBase::kGoodStone, 4000);
-    kit->AddGood(CGdPlayerBase::kGoodSilver, 2000);
-    kit->AddGood(CGdPlayerBase::kGoodVerdin, 1500);
+    kit->AddGood(CGdPlayerBase::kGoodStone, kStartStone);
+    kit->AddGood(CGdPlayerBase::kGoodSilver, kStartSilver);
+    kit->AddGood(CGdPlayerBase::kGoodVerdin, kStartVerdin);
     CGdBuilding* hq =
         CGdBuilding::Create(CGeoVector3(bx, 0.0f, bz), 0.0f, skirmish::kHeadquarters, false, 1, 0, true, 1);
     if (!hq) throw std::runtime_error("CSkirmish: the headquarters cannot be placed");
@@ -308,8 +316,8 @@ void CSkirmish::WriteMap(const SSkirmishOptions& options, const std::string& pat
   }
   if (options.human) {
     CGdPlayerKit* kit = CGdPlayerKit::Create(kHumanKit);
-    kit->AddGood(CGdPlayerBase::kGoodStone, 4000);
-    kit->AddGood(CGdPlayerBase::kGoodSilver, 2000);
+    kit->AddGood(CGdPlayerBase::kGoodStone, kStartStone);
+    kit->AddGood(CGdPlayerBase::kGoodSilver, kStartSilver);
     CGdBuilding* hq = CGdBuilding::Create(CGeoVector3(kBaseInset * k, 0.0f, size - kBaseInset * k), 0.0f,
                                           skirmish::kHeadquarters, false, 1, 0, true, 1);
     if (!hq) throw std::runtime_error("CSkirmish: the headquarters cannot be placed");
