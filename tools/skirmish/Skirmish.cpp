@@ -1,5 +1,6 @@
 #include "Skirmish.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -81,6 +82,13 @@ bool IsMainAttack(const CAiActivity* activity) {
          type == kAiActivityAttackAll;
 }
 
+
+// A figure's kind by its task: 0 worker, 1 warrior, 2 hero (the avatar too).
+int FigureKind(const CGdFigure& f) {
+  const uint32_t task = f.GetTask();
+  if (task == CGdFigure::kTaskWorker) return 0;
+  return task == CGdFigure::kTaskHero || task == CGdFigure::kTaskAvatar ? 2 : 1;
+}
 
 // The map's own draws, apart from the game's generator.
 struct SMapRandom {
@@ -424,6 +432,66 @@ uint32_t CSkirmish::CountFigures() {
   return n;
 }
 
+std::vector<SSkirmishForces> CSkirmish::Forces() {
+  CGdMain& main = Main();
+  main.MakeCurrent();
+  CGdIdAdministration& registry = main.GetIdAdministration();
+  std::vector<SSkirmishForces> forces;
+  std::vector<uint32_t> ids;
+  CGdEntityIterator players(registry, kGdCategoryAiClan);
+  while (CGdEntity* e = players.Next()) {
+    ids.push_back(e->GetId());
+    SSkirmishForces clan;
+    clan.name = registry.GetTeamManager()->GetTeamName(static_cast<CGdPlayerBase*>(e)->GetTeam());
+    forces.push_back(clan);
+  }
+  CGdEntityIterator figures(registry, kGdCategoryFigure);
+  while (CGdEntity* e = figures.Next()) {
+    auto* f = static_cast<CGdFigure*>(e);
+    if (!f->IsAlive()) continue;
+    for (size_t i = 0; i < ids.size(); ++i) {
+      if (ids[i] != f->GetOwner()) continue;
+      const int kind = FigureKind(*f);
+      ++(kind == 0 ? forces[i].workers : kind == 2 ? forces[i].heroes : forces[i].warriors);
+    }
+  }
+  return forces;
+}
+
+SSkirmishGrown SkirmishGrowArmies(const SSkirmishOptions& options, const std::string& savegame, uint32_t maxSteps) {
+  CSkirmish game(options);
+  SSkirmishGrown grown;
+  std::pair<uint32_t, uint32_t> best{0, 0};
+  for (uint32_t step = 1; step <= maxSteps; ++step) {
+    game.Step(false);
+    if (step % 100 != 0) continue;
+    std::vector<SSkirmishForces> forces = game.Forces();
+    uint32_t smaller = UINT32_MAX, sum = 0;
+    for (const SSkirmishForces& f : forces) {
+      smaller = std::min(smaller, f.warriors);
+      sum += f.warriors;
+    }
+    if (forces.empty()) smaller = 0;
+    if (std::make_pair(smaller, sum) > best) {
+      best = {smaller, sum};
+      grown = {step, std::move(forces)};
+      game.Save(savegame);
+    }
+    if (smaller >= CGdPlayerBase::kComputerWarriorLimit) break;
+  }
+  return grown;
+}
+
+std::string SkirmishForcesText(const std::vector<SSkirmishForces>& forces) {
+  std::string out;
+  for (const SSkirmishForces& f : forces) {
+    if (!out.empty()) out += "; ";
+    out += f.name + ": " + std::to_string(f.workers) + " workers, " + std::to_string(f.warriors) + " warriors, " +
+           std::to_string(f.heroes) + " heroes";
+  }
+  return out;
+}
+
 void CSkirmish::Observe() {
   CGdMain& main = Main();
   main.MakeCurrent();
@@ -476,10 +544,8 @@ void CSkirmish::Observe() {
     SSkirmishClanSummary* clan = t.Clan(s.owner);
     const auto before = t.figures.find(f->GetId());
     if (clan) {
-      const uint32_t task = f->GetTask();
-      ++(task == CGdFigure::kTaskWorker ? clan->workers
-         : task == CGdFigure::kTaskHero || task == CGdFigure::kTaskAvatar ? clan->heroes
-                                                                          : clan->warriors);
+      const int kind = FigureKind(*f);
+      ++(kind == 0 ? clan->workers : kind == 2 ? clan->heroes : clan->warriors);
     }
     if (clan && counting && before == t.figures.end()) {
       if (f->GetTask() == CGdFigure::kTaskWorker) {

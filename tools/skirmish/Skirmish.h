@@ -107,6 +107,14 @@ class CSkirmishContent {
   std::string m_folder;
 };
 
+// A clan's forces as they stand: living figures by kind.
+struct SSkirmishForces {
+  std::string name;
+  uint32_t workers = 0;
+  uint32_t warriors = 0;
+  uint32_t heroes = 0;
+};
+
 class CSkirmish {
  public:
   // Past this step the game's float time base no longer advances by a step:
@@ -148,6 +156,8 @@ class CSkirmish {
   std::vector<SSkirmishClanSummary> Summary() const;
   // How many figures the game holds (alive or not).
   uint32_t CountFigures();
+  // Each clan's living figures by kind, in slot order (without the tally).
+  std::vector<SSkirmishForces> Forces();
 
  private:
   class CClock;
@@ -164,6 +174,19 @@ class CSkirmish {
   bool m_tallying = true;
   double m_lastTickMs = 0.0;
 };
+
+// Grows a new game of these options until both clans' warriors stand at the
+// computer players' cap, or for `maxSteps`, and saves it where both armies
+// were largest together (checked every 100 steps: the larger smaller army,
+// then the larger sum): armies at their cap and in the field, for the
+// benchmarks. The forces at the step it was saved.
+struct SSkirmishGrown {
+  uint32_t step = 0;
+  std::vector<SSkirmishForces> forces;
+};
+SSkirmishGrown SkirmishGrowArmies(const SSkirmishOptions& options, const std::string& savegame, uint32_t maxSteps);
+// "Warlord: 24 workers, 100 warriors, 0 heroes; Steward: ...".
+std::string SkirmishForcesText(const std::vector<SSkirmishForces>& forces);
 
 // The clan that still stands when every other clan was defeated; "" while
 // none is (or when all fell).

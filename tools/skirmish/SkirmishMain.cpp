@@ -134,7 +134,8 @@ int main(int argc, char** argv) {
       sinceRowMs += game->GetLastTickMs();
       ++sinceRow;
       if (series.is_open() && game->GetStep() % seriesEvery == 0) {
-        series << SkirmishSeriesRow(game->GetStep(), game->GetLastTickMs(), sinceRowMs / sinceRow, game->Summary());
+        series << SkirmishSeriesRow(game->GetStep(), game->GetLastTickMs(), sinceRowMs / sinceRow, game->Summary())
+               << std::flush;
         sinceRowMs = 0.0;
         sinceRow = 0;
       }
