@@ -4,8 +4,10 @@
 // with the category sums of every step.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "ReplayCheck.h"
 #include "Skirmish.h"
@@ -64,23 +66,27 @@ void BM_SaveGameLoad(benchmark::State& state) {
 BENCHMARK(BM_SaveGameLoad)->Unit(benchmark::kMillisecond);
 
 // The headless skirmish's game (two computer players), recorded for `steps`
-// steps into "r.zrv" in the working folder.
-void RecordSkirmish(const std::string& folder, uint32_t steps) {
+// steps into "r.zrv" in the working folder; the clans' forces at its end.
+std::vector<SSkirmishForces> RecordSkirmish(const std::string& folder, uint32_t steps) {
   SSkirmishOptions options;
   options.folder = folder;
   options.replayPath = "r.zrv";
   options.tally = false;
   CSkirmish game(options);
   for (uint32_t n = 0; n < steps; ++n) game.Step(false);
+  return game.Forces();
 }
 
 // Steps per second of re-simulation with per-step sums: the headless
 // skirmish's game (two computer players), recorded and re-simulated by the
-// replay checker's core.
+// replay checker's core. 12,000 steps: the game's build-up and first
+// battles; 30,000 steps: the whole game, armies grown to their cap (the
+// forces at the end are printed).
 void BM_ReplayResimulation(benchmark::State& state) {
   CTestTempFolder tmp(true);
   const auto steps = static_cast<uint32_t>(state.range(0));
-  RecordSkirmish(tmp.Path(), steps);
+  const std::vector<SSkirmishForces> forces = RecordSkirmish(tmp.Path(), steps);
+  std::printf("%u steps recorded; at the end %s\n", steps, SkirmishForcesText(forces).c_str());
   CSkirmishContent content(tmp.Path(), false);
   uint64_t total = 0;
   for (auto _ : state) {
@@ -89,9 +95,12 @@ void BM_ReplayResimulation(benchmark::State& state) {
     CReplayRunner runner(check);
     total += runner.Run().size();
   }
+  uint32_t warriors = 0;
+  for (const SSkirmishForces& f : forces) warriors += f.warriors;
   state.counters["steps/s"] = benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsRate);
+  state.counters["warriors_at_end"] = warriors;
 }
-BENCHMARK(BM_ReplayResimulation)->Arg(12000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReplayResimulation)->Arg(12000)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The per-step sums alone (all eleven categories), in the middle of the same
 // game: what re-simulation pays on top of the steps.

@@ -1,19 +1,19 @@
 // Replay files: the header, the game-setup record and every step record.
 // Bad files must end in the reader's errors, never a crash or a huge
 // allocation.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <string>
 
+#include "FuzzScratch.h"
 #include "base/BaseMemoryStream.h"
 #include "log/LogMovie.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/mb2_fuzz_replay_" + std::to_string(getpid()) + ".zrv";
+  static const CFuzzScratch scratch("LogReplayFuzz");
+  static const std::string path = (scratch.Path() / "replay.zrv").string();
   if (FILE* f = std::fopen(path.c_str(), "wb")) {
     if (size) std::fwrite(data, 1, size, f);
     std::fclose(f);

@@ -11,6 +11,7 @@
 #include <exception>
 #include <string>
 
+#include "FuzzScratch.h"
 #include "base/BaseMemoryStream.h"
 #include "base/CnkFileInput.h"
 #include "base/CnkFileOutput.h"
@@ -31,9 +32,10 @@ void ReadAll(CCnkFileInput* file) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // Every file the target writes stays below a folder of its own.
-  static const std::string docs = "/tmp/mb2_fuzz_savegame_" + std::to_string(getpid());
-  setenv("XDG_DOCUMENTS_DIR", docs.c_str(), 1);
+  // Every file the target writes stays below a folder of its own, inside the
+  // build tree, removed at exit.
+  static const CFuzzScratch docs("LogSaveGameFuzz");
+  setenv("XDG_DOCUMENTS_DIR", docs.Path().c_str(), 1);
   return 0;
 }
 

@@ -3,8 +3,6 @@
 // Loading must end in a database or a clean std::runtime_error, never a
 // crash or a huge allocation. (Item sets and unit upgrades are left out:
 // their data errors are failed-assertion reports by design.)
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "FuzzScratch.h"
 #include "base/CnkFile.h"
 #include "res/ResMain.h"
 
@@ -34,18 +33,17 @@ constexpr SChunk kChunks[] = {
     {9047, 1, true},  {9055, 1, true},  {9003, 1, true},
 };
 
-// A working folder of its own with "base/data/" in it.
+// A working folder of its own with "base/data/" in it, inside the build
+// tree; removed at exit.
 const std::filesystem::path& Root() {
-  static const std::filesystem::path root = [] {
-    char name[] = "/tmp/mb2fuzzres.XXXXXX";
-    const char* made = ::mkdtemp(name);
-    const std::filesystem::path p = made ? made : "/tmp/mb2fuzzres";
-    std::filesystem::create_directories(p / "base/data");
-    std::filesystem::current_path(p);
-    std::atexit([] { std::filesystem::remove_all(Root()); });
-    return p;
+  static const CFuzzScratch scratch("ResMainFuzz");
+  static const bool entered = [] {
+    std::filesystem::create_directories(scratch.Path() / "base/data");
+    std::filesystem::current_path(scratch.Path());
+    return true;
   }();
-  return root;
+  (void)entered;
+  return scratch.Path();
 }
 
 void Put(std::string& out, uint32_t v, int bytes) {

@@ -10,7 +10,7 @@ secs=${2:-60}
 shift $(( $# >= 2 ? 2 : 1 ))
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DMB2_BUILD_TESTS=OFF -DMB2_BUILD_FUZZ=ON >/dev/null
-cmake --build "$root/build/fuzz" -j "$(nproc)" --target "mb2_fuzz_$name"
+cmake --build "$root/build/fuzz" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target "mb2_fuzz_$name"
 corpus="$root/build/fuzz/corpus/$name"
 mkdir -p "$corpus"
 seeds=()

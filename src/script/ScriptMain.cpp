@@ -436,8 +436,16 @@ void CScriptMain::WriteTransitionLog(const CScriptTransition& transition) {
   if (path.empty()) return;
   try {
     CFsFileTextOutput out(path, true);
-    out.Write("[" + std::to_string(CurrentStep()) + "] " + (machine ? machine->GetName() : std::string()) + " " +
-              transition.GetName() + "\n");
+    // Appended piece by piece: GCC 12 warns of a false -Wrestrict overlap,
+    // in Release, for a literal + std::string temporary.
+    std::string line = "[";
+    line += std::to_string(CurrentStep());
+    line += "] ";
+    if (machine) line += machine->GetName();
+    line += " ";
+    line += transition.GetName();
+    line += "\n";
+    out.Write(line);
   } catch (const std::exception& e) {
     CDbgLogger::Instance()->Log(kLogWarn, kModule, std::string("script log: ") + e.what());
   }

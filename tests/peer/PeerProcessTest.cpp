@@ -73,7 +73,7 @@ class PeerProcessTest : public ::testing::Test {
       tmp.WriteFile("peer" + std::to_string(i) + "/.keep", "");
       std::vector<std::string> args = {MB2_PEER_BINARY, i == 0 ? "host" : "join", "--port", port, "--peers",
                                        std::to_string(count), "--steps", std::to_string(steps), "--out", "out.txt",
-                                       "--rate", "10"};
+                                       "--rate", "10", "--user-folder", run.folder};
       if (i > 0) {
         for (const char* a : {"--loss", "0.1", "--delay", "20-80"}) args.push_back(a);
         args.push_back("--seed");

@@ -1,16 +1,21 @@
 // The headless skirmish: two runs of a seed agree step by step, two loads of
 // one of its savegames go on alike, and with ".\ai.off" the clans build
-// nothing. The full games (30,000 steps) run only on demand: see the "long"
-// label in tests/CMakeLists.txt.
+// nothing. The full games (30,000 steps) are a program of their own that
+// only the "Long" configuration runs: see tests/skirmishlong.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "ReplayCheck.h"
 #include "Skirmish.h"
+#include "base/BaseMemoryStream.h"
+#include "base/CnkFileInput.h"
+#include "base/CnkFileOutput.h"
 #include "gd/GdMain.h"
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "log/LogTeamSetup.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -91,48 +96,112 @@ TEST(Skirmish, WithTheAiSwitchedOffNothingIsBuilt) {
   }
 }
 
-// The full games, run on demand (ctest -C Long -L long): every clan plays
-// the whole economy and war within 30,000 steps.
-class SkirmishLong : public ::testing::TestWithParam<uint32_t> {};
-
-TEST_P(SkirmishLong, DISABLED_EachClanBuildsProducesAndAttacks) {
+// A game recorded with a replay re-simulates to the skirmish's own sums.
+TEST(Skirmish, ItsReplayReSimulatesToItsOwnSums) {
+  CTestTempFolder tmp(true);
   SSkirmishOptions options;
-  options.seed = GetParam();
-  CSkirmish game(options);
-  for (uint32_t n = 0; n < 30000; ++n) game.Step();
-  const std::vector<SSkirmishClanSummary> clans = game.Summary();
-  std::printf("seed %u mode 3:\n%s%s", options.seed, SkirmishSummaryText(clans).c_str(),
-              SkirmishSummaryJson(game.GetStep(), clans).c_str());
-  for (const SSkirmishClanSummary& c : clans) {
-    SCOPED_TRACE(c.name);
-    // Gathering buildings of goods 1, 4 and 5 (roles 12, 11, 1), a housing
-    // (7) and a military building (2).
-    for (const uint32_t role : {12u, 11u, 1u, 7u, 2u}) EXPECT_GT(c.finishedByRole.count(role), 0u) << "role " << role;
-    EXPECT_GE(c.workersProduced, 10u);
-    EXPECT_GE(c.warriorsProduced, 15u);
-    EXPECT_FALSE(c.delivered.empty());
-    EXPECT_GT(c.mainAttacks, 0u);
-    EXPECT_GT(c.firstFight, 0u);
-    EXPECT_LT(c.firstFight, 15000u);
+  options.seed = 5;
+  options.folder = tmp.Path();
+  options.replayPath = tmp / "r.rpl";
+  options.tally = false;
+  std::vector<uint32_t> sums;
+  {
+    CSkirmish game(options);
+    sums = game.Run(400);
+  }
+  CSkirmishContent content(tmp.Path(), false);
+  SReplayCheckOptions check;
+  check.replayPath = tmp / "r.rpl";
+  check.workFolder = tmp.Path();
+  CReplayRunner runner(check);
+  const std::vector<SReplaySums> replayed = runner.Run();
+  ASSERT_GE(replayed.size(), sums.size() - 1);
+  for (size_t i = 0; i < replayed.size() && i < sums.size(); ++i) {
+    ASSERT_EQ(replayed[i].step, i + 1);
+    ASSERT_EQ(replayed[i].full, sums[i]) << "step " << i + 1;
   }
 }
-INSTANTIATE_TEST_SUITE_P(Seeds, SkirmishLong, ::testing::Values(1u, 2u, 3u));
 
-TEST(SkirmishLongSingle, DISABLED_NoMainAttackUnprovoked) {
+// The series' figures follow the game: the clans' standing figures and
+// buildings are counted, and no winner is named while both stand.
+TEST(Skirmish, SeriesRowsAndWinner) {
   SSkirmishOptions options;
-  options.gameMode = 1;
-  options.creatures = 0;
+  options.seed = 5;
   CSkirmish game(options);
-  for (uint32_t n = 0; n < 30000; ++n) {
-    game.Step();
-    // A clan is provoked once attacked or once it sights enemies.
-    for (const SSkirmishClanSummary& c : game.Summary()) {
-      if (c.provoked == 0) {
-        ASSERT_EQ(c.mainAttacks, 0u) << c.name << " at step " << game.GetStep();
+  game.Run(600);
+  const std::vector<SSkirmishClanSummary> clans = game.Summary();
+  ASSERT_EQ(clans.size(), 2u);
+  for (const SSkirmishClanSummary& c : clans) {
+    SCOPED_TRACE(c.name);
+    EXPECT_GT(c.workers, 0u);
+    EXPECT_EQ(c.standingByRole.count(9), 1u);  // the headquarters
+    EXPECT_EQ(c.stock.size(), 3u);
+    EXPECT_EQ(c.defeated, 0u);
+  }
+  EXPECT_EQ(SkirmishWinner(clans), "");
+  const std::string row = SkirmishSeriesRow(game.GetStep(), 1.5, 1.25, clans);
+  EXPECT_EQ(row.rfind("{\"step\": 600, \"tickMs\": 1.500, \"meanTickMs\": 1.250, \"clans\": [{\"name\": \"", 0), 0u)
+      << row;
+  EXPECT_EQ(row.back(), '\n');
+  EXPECT_EQ(row.find('\n'), row.size() - 1);
+  // One clan fallen: the other wins.
+  std::vector<SSkirmishClanSummary> ended = clans;
+  ended[1].defeated = 500;
+  EXPECT_EQ(SkirmishWinner(ended), ended[0].name);
+  EXPECT_NE(SkirmishSummaryJson(600, ended).find("\"winner\": \"" + ended[0].name + "\""), std::string::npos);
+  ended[0].defeated = 550;
+  EXPECT_EQ(SkirmishWinner(ended), "");
+}
+
+// A savegame whose step lies past what the float time base can advance is
+// refused with an error that says so, rather than run a game that never
+// advances.
+TEST(Skirmish, ASavegameWithAHugeStepIsRefused) {
+  CTestTempFolder files;
+  const std::string good = files / "good.sav";
+  const std::string forged = files / "forged.sav";
+  SSkirmishOptions options;
+  options.tally = false;
+  {
+    CSkirmish game(options);
+    game.Run(20);
+    game.Save(good);
+  }
+  for (const uint32_t step : {CSkirmish::kLastStep, CSkirmish::kLastStep + 1, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(step);
+    {
+      // Every chunk copied, the logic chunk's step (after the local
+      // player) replaced.
+      CCnkFileInput in(good);
+      CCnkFileOutput out(forged, in.GetFileHeader().fileKind, in.GetFileHeader().headerValue, false);
+      for (uint32_t n = 0; n < in.GetChunkCount(); ++n) {
+        const SCnkHeader h = in.GetChunkHeader(n);
+        CBaseMemoryStreamInput* chunk = in.GetChunk(h.id, h.subId, h.type);
+        std::vector<uint8_t> bytes(static_cast<size_t>(chunk->GetRemaining()));
+        if (!bytes.empty()) chunk->Read(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        in.CloseChunk();
+        if (h.id == kLogChunkLoadSaveLogic) {
+          ASSERT_GE(bytes.size(), 8u);
+          for (int b = 0; b < 4; ++b) bytes[4 + size_t(b)] = static_cast<uint8_t>(step >> (8 * b));
+        }
+        CBaseMemoryStreamOutput* o = out.BeginChunk(h.id, h.subId, h.type);
+        if (!bytes.empty()) o->Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        out.EndChunk();
       }
+      ASSERT_TRUE(out.Close());
+    }
+    if (step <= CSkirmish::kLastStep) {
+      CSkirmish loaded(options, forged);
+      EXPECT_EQ(loaded.GetStep(), step);
+      continue;
+    }
+    try {
+      CSkirmish loaded(options, forged);
+      ADD_FAILURE() << "loaded at step " << loaded.GetStep();
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find("is past the last step a game can run"), std::string::npos) << e.what();
     }
   }
-  std::printf("mode 1:\n%s", SkirmishSummaryText(game.Summary()).c_str());
 }
 
 }  // namespace

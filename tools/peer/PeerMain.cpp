@@ -12,7 +12,9 @@
 //                 [--delay MIN-MAX] [options]
 // Options: --rate R (game seconds per real second, 1), --plant STEP (change
 // this peer's game outside the lockstep at that step), --seed K (relay),
-// --command-every N (frames between its commands, 60).
+// --command-every N (frames between its commands, 60), --user-folder DIR
+// (the user folder, with the log in DIR/Mythbinder2/Diag; a temporary folder
+// by default, so that a peer never overwrites the game's log).
 // Exit: 0 ran S steps; 3 the sync check stopped the game; 4 the session
 // ended or failed; 2 bad use.
 #include <chrono>
@@ -45,6 +47,7 @@
 #include "support/LogTestLockstep.h"
 #include "support/LogTestSession.h"
 #include "support/NetLossyRelay.h"
+#include "ToolCommon.h"
 
 namespace {
 
@@ -63,6 +66,8 @@ struct SPeerOptions {
   uint32_t plant = 0;
   uint64_t seed = 1;
   uint32_t commandEvery = 60;
+  // Below it the peer's own log (empty: a temporary folder).
+  std::string userFolder;
 };
 
 // The real clock, scaled.
@@ -130,6 +135,8 @@ bool Parse(int argc, char** argv, SPeerOptions& o) {
       o.seed = Number(value);
     } else if (key == "--command-every") {
       o.commandEvery = Number(value);
+    } else if (key == kToolUserFolderOption) {
+      o.userFolder = value;
     } else {
       return false;
     }
@@ -265,9 +272,10 @@ int main(int argc, char** argv) {
     if (!Parse(argc, argv, options)) {
       std::fprintf(stderr,
                    "usage: mb2_peer host|join --port P --peers N --steps S --out FILE [--loss L] [--delay MIN-MAX] "
-                   "[--rate R] [--plant STEP] [--seed K] [--command-every N]\n");
+                   "[--rate R] [--plant STEP] [--seed K] [--command-every N] [--user-folder DIR]\n");
       return 2;
     }
+    const CToolUserFolder user(options.userFolder, "peer");
     return Run(options);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "mb2_peer: %s\n", e.what());

@@ -2,7 +2,9 @@
 //   mb2_replaycheck run <replay> <out.run> [--map-folder F] [--serialization-test N] [--last-step S]
 //   mb2_replaycheck compare <a.run> <b.run> [--map-folder F]
 // Runs in the game's folder (its data and paks). Exit 0: done, no
-// difference; 1: a difference; 2: bad use or an error.
+// difference; 1: a difference; 2: bad use or an error. --user-folder F (either
+// command) puts the tool's user folder, and its log, below F (a temporary
+// folder by default): a check never overwrites the game's own log.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "ReplayCheck.h"
+#include "ToolCommon.h"
 #include "app/AppPlugins.h"
 #include "base/FsFileSystem.h"
 #include "log/LogGameStart.h"
@@ -20,14 +23,14 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: mb2_replaycheck run <replay> <out.run> [--map-folder F] [--serialization-test N] "
-               "[--last-step S]\n"
-               "       mb2_replaycheck compare <a.run> <b.run> [--map-folder F]\n");
+               "[--last-step S] [--user-folder F]\n"
+               "       mb2_replaycheck compare <a.run> <b.run> [--map-folder F] [--user-folder F]\n");
   return 2;
 }
 
-void InstallGame() {
+void InstallGame(const std::string& log) {
   CFsFileSystem::Instance()->RegisterPaks("base/pak/mb2_base");
-  if (!CResMain::LoadAtStartup()) throw std::runtime_error("the game data could not be loaded (see log.txt)");
+  if (!CResMain::LoadAtStartup()) throw std::runtime_error("the game data could not be loaded (see " + log + ")");
   InstallGamePlugins();
 }
 
@@ -55,6 +58,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() < 3) return Usage();
   SReplayCheckOptions options;
+  std::string userFolder;
   try {
     for (size_t i = 3; i < args.size(); i += 2) {
       if (i + 1 >= args.size()) return Usage();
@@ -64,11 +68,14 @@ int main(int argc, char** argv) {
         options.serializationEvery = Number(args[i + 1]);
       } else if (args[i] == "--last-step") {
         options.lastStep = Number(args[i + 1]);
+      } else if (args[i] == kToolUserFolderOption) {
+        userFolder = args[i + 1];
       } else {
         return Usage();
       }
     }
-    InstallGame();
+    const CToolUserFolder user(userFolder, "replaycheck");
+    InstallGame(user.LogPath());
     if (args[0] == "run") {
       options.replayPath = args[1];
       CReplayRunner runner(options);

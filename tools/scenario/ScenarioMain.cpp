@@ -1,6 +1,8 @@
 // Runs a movement scenario headless and prints its per-step checksums and
 // its report:
-//   mb2_scenario <script file> [--quiet] [--save <step> <file>]
+//   mb2_scenario <script file> [--quiet] [--save <step> <file>] [--user-folder DIR]
+// The log goes below the user folder DIR (a temporary folder by default),
+// never into the game's own.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -8,10 +10,11 @@
 #include <string>
 
 #include "ScenarioRunner.h"
+#include "ToolCommon.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s <script> [--quiet] [--save <step> <file>]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <script> [--quiet] [--save <step> <file>] [--user-folder DIR]\n", argv[0]);
     return 2;
   }
   std::ifstream file(argv[1]);
@@ -24,6 +27,7 @@ int main(int argc, char** argv) {
   bool quiet = false;
   uint32_t saveStep = 0;
   std::string savePath;
+  std::string userFolder;
   for (int i = 2; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quiet") == 0) {
       quiet = true;
@@ -31,8 +35,11 @@ int main(int argc, char** argv) {
       saveStep = static_cast<uint32_t>(std::stoul(argv[i + 1]));
       savePath = argv[i + 2];
       i += 2;
+    } else if (std::strcmp(argv[i], kToolUserFolderOption) == 0 && i + 1 < argc) {
+      userFolder = argv[++i];
     }
   }
+  const CToolUserFolder user(userFolder, "scenario");
   CScenarioRunner runner;
   std::string error;
   if (!runner.Parse(text.str(), error)) {

@@ -1,5 +1,6 @@
 #include "Skirmish.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -60,6 +61,10 @@ constexpr const char* kKits[2] = {"pk_kit1", "pk_kit2"};
 constexpr const char* kHumanKit = "pk_kit3";
 constexpr uint32_t kHumanGlobalPlayer = 100;
 constexpr float kKillRadius = 25.0f;
+constexpr int kDepositsPerGood = 6;
+constexpr uint32_t kStartStone = 1500;
+constexpr uint32_t kStartSilver = 800;
+constexpr uint32_t kStartVerdin = 600;
 
 // The activities of every attack group (also the "attack there" of a found
 // base and the guards of defence zones).
@@ -77,6 +82,13 @@ bool IsMainAttack(const CAiActivity* activity) {
          type == kAiActivityAttackAll;
 }
 
+
+// A figure's kind by its task: 0 worker, 1 warrior, 2 hero (the avatar too).
+int FigureKind(const CGdFigure& f) {
+  const uint32_t task = f.GetTask();
+  if (task == CGdFigure::kTaskWorker) return 0;
+  return task == CGdFigure::kTaskHero || task == CGdFigure::kTaskAvatar ? 2 : 1;
+}
 
 // The map's own draws, apart from the game's generator.
 struct SMapRandom {
@@ -208,6 +220,12 @@ CSkirmish::CSkirmish(const SSkirmishOptions& options) {
 CSkirmish::CSkirmish(const SSkirmishOptions& options, const std::string& savegame) {
   Prepare(options);
   m_game = CLogGameStart::QuickLoad(savegame, SGameSetup(), m_clock.get());
+  if (GetStep() > kLastStep) {
+    const uint32_t step = GetStep();
+    m_game.reset();
+    throw std::runtime_error("savegame " + savegame + ": step " + std::to_string(step) +
+                             " is past the last step a game can run (" + std::to_string(kLastStep) + ")");
+  }
   Observe();
 }
 
@@ -280,20 +298,24 @@ void CSkirmish::WriteMap(const SSkirmishOptions& options, const std::string& pat
   for (int side = 0; side < 2; ++side) {
     const float sign = side == 0 ? 1.0f : -1.0f;
     const float bx = bases[side][0], bz = bases[side][1];
-    // Two of each good around the base, 25 to 35 m out.
+    // Six of each good around the base, 21 to 46 m out: the computer
+    // player sizes its workforce by the deposits within reach of its
+    // headquarters, so these let it grow past its first sixteen workers.
     for (int kind = 0; kind < 3; ++kind) {
       const float angle = static_cast<float>(kind) * 2.1f + 0.4f;
-      for (int n = 0; n < 2; ++n) {
-        const float r = (26.0f + 8.0f * static_cast<float>(n) + draw.Jitter(2.0f)) * k;
-        deposit(kind, bx + sign * r * std::cos(angle + 0.3f * static_cast<float>(n)),
-                bz + sign * r * std::sin(angle + 0.3f * static_cast<float>(n)));
+      for (int n = 0; n < kDepositsPerGood; ++n) {
+        const float r = (21.0f + 5.0f * static_cast<float>(n) + draw.Jitter(1.5f)) * k;
+        const float a = angle + 0.22f * static_cast<float>(n);
+        deposit(kind, bx + sign * r * std::cos(a), bz + sign * r * std::sin(a));
       }
     }
+    // Goods for a start, not for the whole game: the clans live on what
+    // their workers gather.
     CGdPlayerKit* kit = static_cast<CGdPlayerKit*>(registry.GetEntityByScriptTag(kKits[side]));
     if (!kit) kit = CGdPlayerKit::Create(kKits[side]);
-    kit->AddGood(CGdPlayerBase::kGoodStone, 4000);
-    kit->AddGood(CGdPlayerBase::kGoodSilver, 2000);
-    kit->AddGood(CGdPlayerBase::kGoodVerdin, 1500);
+    kit->AddGood(CGdPlayerBase::kGoodStone, kStartStone);
+    kit->AddGood(CGdPlayerBase::kGoodSilver, kStartSilver);
+    kit->AddGood(CGdPlayerBase::kGoodVerdin, kStartVerdin);
     CGdBuilding* hq =
         CGdBuilding::Create(CGeoVector3(bx, 0.0f, bz), 0.0f, skirmish::kHeadquarters, false, 1, 0, true, 1);
     if (!hq) throw std::runtime_error("CSkirmish: the headquarters cannot be placed");
@@ -302,8 +324,8 @@ void CSkirmish::WriteMap(const SSkirmishOptions& options, const std::string& pat
   }
   if (options.human) {
     CGdPlayerKit* kit = CGdPlayerKit::Create(kHumanKit);
-    kit->AddGood(CGdPlayerBase::kGoodStone, 4000);
-    kit->AddGood(CGdPlayerBase::kGoodSilver, 2000);
+    kit->AddGood(CGdPlayerBase::kGoodStone, kStartStone);
+    kit->AddGood(CGdPlayerBase::kGoodSilver, kStartSilver);
     CGdBuilding* hq = CGdBuilding::Create(CGeoVector3(kBaseInset * k, 0.0f, size - kBaseInset * k), 0.0f,
                                           skirmish::kHeadquarters, false, 1, 0, true, 1);
     if (!hq) throw std::runtime_error("CSkirmish: the headquarters cannot be placed");
@@ -371,6 +393,12 @@ uint32_t CSkirmish::Step(bool checksum) {
   const auto begin = std::chrono::steady_clock::now();
   m_game->Tick();
   m_lastTickMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+  // A game that stopped advancing (its end, or a time base that no longer
+  // reaches the next step) would leave a caller's run loop spinning.
+  if (m_game->GetTrigger().GetStep() != next) {
+    throw std::runtime_error("step " + std::to_string(next) + " did not run: the game stopped at step " +
+                             std::to_string(m_game->GetTrigger().GetStep()));
+  }
   if (m_tallying) Observe();
   return checksum ? ReplayComputeSums(*session.GetGdMain()).full : 0;
 }
@@ -402,6 +430,66 @@ uint32_t CSkirmish::CountFigures() {
   CGdEntityIterator it(Main().GetIdAdministration(), kGdCategoryFigure);
   while (it.Next()) ++n;
   return n;
+}
+
+std::vector<SSkirmishForces> CSkirmish::Forces() {
+  CGdMain& main = Main();
+  main.MakeCurrent();
+  CGdIdAdministration& registry = main.GetIdAdministration();
+  std::vector<SSkirmishForces> forces;
+  std::vector<uint32_t> ids;
+  CGdEntityIterator players(registry, kGdCategoryAiClan);
+  while (CGdEntity* e = players.Next()) {
+    ids.push_back(e->GetId());
+    SSkirmishForces clan;
+    clan.name = registry.GetTeamManager()->GetTeamName(static_cast<CGdPlayerBase*>(e)->GetTeam());
+    forces.push_back(clan);
+  }
+  CGdEntityIterator figures(registry, kGdCategoryFigure);
+  while (CGdEntity* e = figures.Next()) {
+    auto* f = static_cast<CGdFigure*>(e);
+    if (!f->IsAlive()) continue;
+    for (size_t i = 0; i < ids.size(); ++i) {
+      if (ids[i] != f->GetOwner()) continue;
+      const int kind = FigureKind(*f);
+      ++(kind == 0 ? forces[i].workers : kind == 2 ? forces[i].heroes : forces[i].warriors);
+    }
+  }
+  return forces;
+}
+
+SSkirmishGrown SkirmishGrowArmies(const SSkirmishOptions& options, const std::string& savegame, uint32_t maxSteps) {
+  CSkirmish game(options);
+  SSkirmishGrown grown;
+  std::pair<uint32_t, uint32_t> best{0, 0};
+  for (uint32_t step = 1; step <= maxSteps; ++step) {
+    game.Step(false);
+    if (step % 100 != 0) continue;
+    std::vector<SSkirmishForces> forces = game.Forces();
+    uint32_t smaller = UINT32_MAX, sum = 0;
+    for (const SSkirmishForces& f : forces) {
+      smaller = std::min(smaller, f.warriors);
+      sum += f.warriors;
+    }
+    if (forces.empty()) smaller = 0;
+    if (std::make_pair(smaller, sum) > best) {
+      best = {smaller, sum};
+      grown = {step, std::move(forces)};
+      game.Save(savegame);
+    }
+    if (smaller >= CGdPlayerBase::kComputerWarriorLimit) break;
+  }
+  return grown;
+}
+
+std::string SkirmishForcesText(const std::vector<SSkirmishForces>& forces) {
+  std::string out;
+  for (const SSkirmishForces& f : forces) {
+    if (!out.empty()) out += "; ";
+    out += f.name + ": " + std::to_string(f.workers) + " workers, " + std::to_string(f.warriors) + " warriors, " +
+           std::to_string(f.heroes) + " heroes";
+  }
+  return out;
 }
 
 void CSkirmish::Observe() {
@@ -438,7 +526,10 @@ void CSkirmish::Observe() {
       const uint32_t amount = player->GetGoodAmount(goods[g]);
       if (counting && amount > last[g]) c.delivered[goods[g]] += amount - last[g];
       last[g] = amount;
+      c.stock[goods[g]] = amount;
     }
+    c.workers = c.warriors = c.heroes = 0;
+    c.standingByRole.clear();
   }
 
   // Figures: births, deaths, loads handed in, health lost.
@@ -452,6 +543,10 @@ void CSkirmish::Observe() {
     now[f->GetId()] = s;
     SSkirmishClanSummary* clan = t.Clan(s.owner);
     const auto before = t.figures.find(f->GetId());
+    if (clan) {
+      const int kind = FigureKind(*f);
+      ++(kind == 0 ? clan->workers : kind == 2 ? clan->heroes : clan->warriors);
+    }
     if (clan && counting && before == t.figures.end()) {
       if (f->GetTask() == CGdFigure::kTaskWorker) {
         ++clan->workersProduced;
@@ -482,6 +577,7 @@ void CSkirmish::Observe() {
     if (b->IsComplete() && t.finished.insert(b->GetId()).second && counting) {
       ++clan->finishedByRole[skirmish::BuildingRole(b->GetTypeId())];
     }
+    if (b->IsComplete()) ++clan->standingByRole[skirmish::BuildingRole(b->GetTypeId())];
     const auto* upgrades =
         static_cast<const CGdAspectBuildingUpgrade*>(b->GetAspectConst(kGdAspectTypeBuildingUpgrade));
     if (upgrades && upgrades->GetRunningUpgrader() != 0) {
@@ -499,6 +595,15 @@ void CSkirmish::Observe() {
     if (SSkirmishClanSummary* killer = t.NearestOtherClan(t.figures, b.owner, b.x, b.z)) ++killer->buildingsDestroyed;
   }
   t.buildings = std::move(standing);
+
+  // A clan is defeated once it has neither a building nor a figure left.
+  for (SSkirmishClanSummary& c : t.clans) {
+    if (c.defeated != 0 || !counting) continue;
+    bool left = false;
+    for (const auto& [id, f] : t.figures) left = left || f.owner == c.id;
+    for (const auto& [id, b] : t.buildings) left = left || b.owner == c.id;
+    if (!left) c.defeated = step;
+  }
 
   // Groups that take up an attack.
   std::map<uint32_t, uint32_t> activities;
@@ -533,8 +638,19 @@ void JsonMap(std::string& out, const char* name, const std::map<uint32_t, uint32
 }
 }  // namespace
 
+std::string SkirmishWinner(const std::vector<SSkirmishClanSummary>& clans) {
+  const SSkirmishClanSummary* standing = nullptr;
+  for (const SSkirmishClanSummary& c : clans) {
+    if (c.defeated != 0) continue;
+    if (standing) return {};
+    standing = &c;
+  }
+  return standing && clans.size() > 1 ? standing->name : std::string();
+}
+
 std::string SkirmishSummaryJson(uint32_t step, const std::vector<SSkirmishClanSummary>& clans) {
-  std::string out = "{\"step\": " + std::to_string(step) + ", \"clans\": [";
+  std::string out = "{\"step\": " + std::to_string(step) + ", \"winner\": \"" + SkirmishWinner(clans) +
+                    "\", \"clans\": [";
   for (size_t i = 0; i < clans.size(); ++i) {
     const SSkirmishClanSummary& c = clans[i];
     if (i) out += ", ";
@@ -549,7 +665,8 @@ std::string SkirmishSummaryJson(uint32_t step, const std::vector<SSkirmishClanSu
         {"mainAttacks", c.mainAttacks},           {"kills", c.kills},
         {"losses", c.losses},                     {"buildingsDestroyed", c.buildingsDestroyed},
         {"buildingsLost", c.buildingsLost},       {"firstFight", c.firstFight},
-        {"firstMainAttack", c.firstMainAttack},   {"provoked", c.provoked}};
+        {"firstMainAttack", c.firstMainAttack},   {"provoked", c.provoked},
+        {"defeated", c.defeated}};
     for (const auto& [name, value] : fields) out += std::string(", \"") + name + "\": " + std::to_string(value);
     out += "}";
   }
@@ -569,7 +686,29 @@ std::string SkirmishSummaryText(const std::vector<SSkirmishClanSummary>& clans) 
            std::to_string(c.firstMainAttack) + "), kills " +
            std::to_string(c.kills) + ", losses " + std::to_string(c.losses) + ", buildings destroyed " +
            std::to_string(c.buildingsDestroyed) + ", lost " + std::to_string(c.buildingsLost) + ", first fight " +
-           std::to_string(c.firstFight) + ", provoked " + std::to_string(c.provoked) + "\n";
+           std::to_string(c.firstFight) + ", provoked " + std::to_string(c.provoked) + ", defeated " +
+           std::to_string(c.defeated) + "\n";
   }
-  return out;
+  const std::string winner = SkirmishWinner(clans);
+  return out + "winner: " + (winner.empty() ? std::string("none") : winner) + "\n";
+}
+
+std::string SkirmishSeriesRow(uint32_t step, double tickMs, double meanTickMs,
+                              const std::vector<SSkirmishClanSummary>& clans) {
+  char times[96];
+  std::snprintf(times, sizeof times, "\"tickMs\": %.3f, \"meanTickMs\": %.3f", tickMs, meanTickMs);
+  std::string out = "{\"step\": " + std::to_string(step) + ", " + times + ", \"clans\": [";
+  for (size_t i = 0; i < clans.size(); ++i) {
+    const SSkirmishClanSummary& c = clans[i];
+    if (i) out += ", ";
+    out += "{\"name\": \"" + c.name + "\", \"workers\": " + std::to_string(c.workers) +
+           ", \"warriors\": " + std::to_string(c.warriors) + ", \"heroes\": " + std::to_string(c.heroes) + ", ";
+    JsonMap(out, "standingByRole", c.standingByRole);
+    out += ", ";
+    JsonMap(out, "stock", c.stock);
+    out += ", ";
+    JsonMap(out, "delivered", c.delivered);
+    out += ", \"kills\": " + std::to_string(c.kills) + ", \"losses\": " + std::to_string(c.losses) + "}";
+  }
+  return out + "]}\n";
 }

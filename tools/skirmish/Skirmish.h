@@ -76,6 +76,16 @@ struct SSkirmishClanSummary {
   // Step at which the clan was first provoked (attacked or enemies sighted,
   // its blackboard's junction 0); 0: never.
   uint32_t provoked = 0;
+  // Step at which the clan lost its last building and figure; 0: never.
+  uint32_t defeated = 0;
+
+  // The clan as it stands after the last step: living figures by kind,
+  // complete buildings by role, goods in stock by good.
+  uint32_t workers = 0;
+  uint32_t warriors = 0;
+  uint32_t heroes = 0;
+  std::map<uint32_t, uint32_t> standingByRole;
+  std::map<uint32_t, uint32_t> stock;
 };
 
 // The skirmish's content in a working folder, the folder as the working
@@ -97,8 +107,20 @@ class CSkirmishContent {
   std::string m_folder;
 };
 
+// A clan's forces as they stand: living figures by kind.
+struct SSkirmishForces {
+  std::string name;
+  uint32_t workers = 0;
+  uint32_t warriors = 0;
+  uint32_t heroes = 0;
+};
+
 class CSkirmish {
  public:
+  // Past this step the game's float time base no longer advances by a step:
+  // a savegame that claims it is refused.
+  static constexpr uint32_t kLastStep = (1u << 24) - 1;
+
   using Command = std::function<void(CLogCmdSender&)>;
 
   // A new skirmish.
@@ -110,6 +132,7 @@ class CSkirmish {
   CSkirmish& operator=(const CSkirmish&) = delete;
 
   // Runs the next step; the game's full checksum after it (0 without).
+  // Throws when the step does not run (the game stopped advancing).
   uint32_t Step(bool checksum = true);
   // Milliseconds the game took for the last step (the session's tick alone).
   double GetLastTickMs() const { return m_lastTickMs; }
@@ -133,6 +156,8 @@ class CSkirmish {
   std::vector<SSkirmishClanSummary> Summary() const;
   // How many figures the game holds (alive or not).
   uint32_t CountFigures();
+  // Each clan's living figures by kind, in slot order (without the tally).
+  std::vector<SSkirmishForces> Forces();
 
  private:
   class CClock;
@@ -150,7 +175,29 @@ class CSkirmish {
   double m_lastTickMs = 0.0;
 };
 
-// The summaries as a JSON document: {"step": n, "clans": [...]}.
+// Grows a new game of these options until both clans' warriors stand at the
+// computer players' cap, or for `maxSteps`, and saves it where both armies
+// were largest together (checked every 100 steps: the larger smaller army,
+// then the larger sum): armies at their cap and in the field, for the
+// benchmarks. The forces at the step it was saved.
+struct SSkirmishGrown {
+  uint32_t step = 0;
+  std::vector<SSkirmishForces> forces;
+};
+SSkirmishGrown SkirmishGrowArmies(const SSkirmishOptions& options, const std::string& savegame, uint32_t maxSteps);
+// "Warlord: 24 workers, 100 warriors, 0 heroes; Steward: ...".
+std::string SkirmishForcesText(const std::vector<SSkirmishForces>& forces);
+
+// The clan that still stands when every other clan was defeated; "" while
+// none is (or when all fell).
+std::string SkirmishWinner(const std::vector<SSkirmishClanSummary>& clans);
+// The summaries as a JSON document: {"step": n, "winner": "...", "clans": [...]}.
 std::string SkirmishSummaryJson(uint32_t step, const std::vector<SSkirmishClanSummary>& clans);
-// The summaries as lines of text.
+// The summaries as lines of text, the winner's line last.
 std::string SkirmishSummaryText(const std::vector<SSkirmishClanSummary>& clans);
+// One row of the time series, a JSON line: the step, the last step's
+// milliseconds and the mean over the steps since the previous row, and per
+// clan its figures by kind, complete buildings by role, goods in stock and
+// delivered, kills and losses.
+std::string SkirmishSeriesRow(uint32_t step, double tickMs, double meanTickMs,
+                              const std::vector<SSkirmishClanSummary>& clans);

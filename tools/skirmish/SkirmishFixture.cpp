@@ -84,17 +84,28 @@ resbuild::GameData Records() {
   resbuild::BuildingRTS housing = Building(kHousing, 150, {{1, 60}}, 60);
   housing.unitSlots = 10;
   housing.upgrades = {Upgrade(71, 10, 20000, {{1, 60}, {5, 20}})};
+  // Three production buildings, one after the other: the barracks (melee
+  // and ranged warriors), then the stable (riders) and the shrine (adepts),
+  // both behind the barracks. Warriors cost mostly the rarer goods and
+  // buildings mostly stone, so that the economy gathers all three.
   resbuild::BuildingRTS barracks = Building(kBarracks, 250, {{1, 80}, {4, 30}}, 100);
   barracks.producibleUnits = {kMelee, kRanged};
   barracks.requirements.unitTypes = {kHeadquarters};
+  resbuild::BuildingRTS stable = Building(kStable, 250, {{1, 100}, {4, 60}}, 100);
+  stable.producibleUnits = {kRider};
+  stable.requirements.unitTypes = {kBarracks};
+  resbuild::BuildingRTS shrine = Building(kShrine, 200, {{1, 80}, {5, 60}}, 100);
+  shrine.producibleUnits = {kAdept};
+  shrine.requirements.unitTypes = {kBarracks};
   data.buildingsRTS = {hq,
                        Building(kStoneHouse, 150, {{1, 40}}, 50),
                        Building(kSilverHouse, 150, {{1, 40}}, 50),
                        Building(kVerdinHouse, 150, {{1, 40}}, 50),
                        housing,
+                       stable,
                        Building(kTower, 200, {{1, 60}, {4, 20}}, 80),
-                       barracks,
-                       Building(kShrine, 200, {{1, 80}, {5, 40}}, 100)};
+                       shrine,
+                       barracks};
 
   resbuild::UnitRTS worker;
   worker.base = UnitBase(kWorker, 2, 25, kRaceHuman);
@@ -102,10 +113,13 @@ resbuild::GameData Records() {
   worker.unitSlots = 1;
   worker.productionTime = 2000;
   worker.costs = {{1, 20}};
-  // Both are trained at the barracks; the melee warrior needs the
-  // headquarters standing, the ranged one the barracks.
-  data.unitsRTS = {worker, Warrior(kMelee, Attack(1, 2.0f, 4.0f, 10.0f), {{1, 20}, {4, 10}}, kHeadquarters),
-                   Warrior(kRanged, Attack(3, 14.0f, 3.0f, 8.0f), {{1, 15}, {5, 15}}, kBarracks)};
+  // The melee warrior needs the headquarters standing, the others the
+  // building that trains them.
+  data.unitsRTS = {worker,
+                   Warrior(kMelee, Attack(1, 2.0f, 4.0f, 10.0f), {{1, 10}, {4, 20}}, kHeadquarters),
+                   Warrior(kRanged, Attack(3, 14.0f, 3.0f, 8.0f), {{1, 10}, {5, 20}}, kBarracks),
+                   Warrior(kAdept, Attack(3, 10.0f, 5.0f, 9.0f), {{4, 15}, {5, 30}}, kShrine),
+                   Warrior(kRider, Attack(1, 2.5f, 6.0f, 12.0f), {{1, 15}, {4, 40}}, kStable)};
 
   resbuild::UnitNPC creature;
   creature.base = UnitBase(kCreature, 1, 50, kRaceAnimal);
@@ -142,6 +156,8 @@ const char kUnits[] = R"(<?xml version="1.0"?>
 <List>
   <Unit Id="300" Weight="3"/>
   <Unit Id="301" Weight="2"/>
+  <Unit Id="302" Weight="2"/>
+  <Unit Id="303" Weight="2"/>
 </List>
 )";
 

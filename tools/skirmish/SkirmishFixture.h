@@ -1,7 +1,8 @@
 #pragma once
 // The skirmish's content, built here because the game ships none to tests:
-// the game data of faction 1 (its buildings by role, the worker, a melee and
-// a ranged warrior, a neutral creature, three kinds of deposit), the
+// the game data of faction 1 (its buildings by role, the worker, four kinds
+// of warrior from three production buildings, a neutral creature, three
+// kinds of deposit), the
 // computer player's data files and the building model every building uses.
 // Plain writers without the test framework, so that the tool, the
 // benchmarks and the fuzz seeds build the same game.
@@ -21,10 +22,13 @@ inline constexpr uint16_t kVerdinHouse = 118;   // role 1, good 5
 inline constexpr uint16_t kHousing = 130;       // role 7
 inline constexpr uint16_t kTower = 120;         // role 14
 inline constexpr uint16_t kBarracks = 128;      // role 2
+inline constexpr uint16_t kStable = 119;        // role 4
 inline constexpr uint16_t kShrine = 122;        // role 8, player versus player only
 inline constexpr uint32_t kWorker = 69;
 inline constexpr uint32_t kMelee = 300;
 inline constexpr uint32_t kRanged = 301;
+inline constexpr uint32_t kAdept = 302;   // trained at the shrine
+inline constexpr uint32_t kRider = 303;   // trained at the stable
 inline constexpr uint32_t kCreature = 43;
 // Deposit types by good.
 inline constexpr uint32_t kStoneDeposit = 7;

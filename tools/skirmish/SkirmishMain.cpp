@@ -2,6 +2,12 @@
 // every step and the summary of each clan, also as JSON.
 //   mb2_skirmish [--seed N] [--steps N] [--mode 3|1] [--save-at STEP FILE]
 //                [--load FILE] [--ai-off] [--cells 256] [--creatures 12] [--json FILE] [--folder DIR] [--quiet] [--log]
+//                [--replay FILE] [--series FILE] [--series-every 300] [--user-folder DIR]
+// --replay records the game as a replay (mb2_replaycheck re-simulates it);
+// --series writes a JSON line every N steps (figures by kind, buildings by
+// role, goods, kills and losses per clan, and the step's time); the tool's
+// log goes below --user-folder (by default a folder of its own in the
+// temporary folder), never into the game's.
 // --log prints the game's recent log lines at the end, --dump CATEGORY the
 // dump of a checksum category (as replaycheck names it, e.g. "AiClan"): why a
 // clan idles.
@@ -17,6 +23,7 @@
 
 #include "ReplayCheck.h"
 #include "Skirmish.h"
+#include "ToolCommon.h"
 #include "base/DbgLogger.h"
 
 namespace {
@@ -24,7 +31,8 @@ int Usage() {
   std::fprintf(stderr,
                "usage: mb2_skirmish [--seed N] [--steps N] [--mode 3|1] [--save-at STEP FILE] [--load FILE]\n"
                "                    [--ai-off] [--cells 256] [--creatures 12] [--json FILE] [--folder DIR] [--quiet] [--log]\n"
-               "                    [--dump CATEGORY]\n");
+               "                    [--dump CATEGORY] [--replay FILE] [--series FILE] [--series-every N]\n"
+               "                    [--user-folder DIR]\n");
   return 2;
 }
 
@@ -41,7 +49,8 @@ int main(int argc, char** argv) {
   SSkirmishOptions options;
   uint32_t steps = 3000;
   uint32_t saveAt = 0;
-  std::string savePath, loadPath, jsonPath;
+  std::string savePath, loadPath, jsonPath, seriesPath, userFolder;
+  uint32_t seriesEvery = 300;
   bool quiet = false;
   bool log = false;
   std::string dump;
@@ -71,6 +80,14 @@ int main(int argc, char** argv) {
       jsonPath = argv[++i];
     } else if (a == "--folder" && more) {
       options.folder = argv[++i];
+    } else if (a == "--replay" && more) {
+      options.replayPath = argv[++i];
+    } else if (a == "--series" && more) {
+      seriesPath = argv[++i];
+    } else if (a == "--series-every" && more) {
+      if (!ParseNumber(argv[++i], seriesEvery) || seriesEvery == 0) return Usage();
+    } else if (a == kToolUserFolderOption && more) {
+      userFolder = argv[++i];
     } else if (a == "--dump" && more) {
       dump = argv[++i];
     } else if (a == "--log") {
@@ -93,14 +110,37 @@ int main(int argc, char** argv) {
     absolute(savePath);
     absolute(loadPath);
     absolute(jsonPath);
+    absolute(seriesPath);
+    absolute(options.replayPath);
     absolute(options.folder);
+    absolute(userFolder);
+    const CToolUserFolder user(userFolder, "skirmish");
+    if (!loadPath.empty() && !options.replayPath.empty()) {
+      throw std::runtime_error("--replay records new games only, not a loaded savegame");
+    }
+    std::ofstream series;
+    if (!seriesPath.empty()) {
+      series.open(seriesPath, std::ios::binary | std::ios::trunc);
+      if (!series) throw std::runtime_error("cannot write " + seriesPath);
+    }
     std::unique_ptr<CSkirmish> game = loadPath.empty() ? std::make_unique<CSkirmish>(options)
                                                        : std::make_unique<CSkirmish>(options, loadPath);
+    double sinceRowMs = 0.0;
+    uint32_t sinceRow = 0;
     while (game->GetStep() < steps) {
       const uint32_t sum = game->Step();
       if (!quiet) std::printf("%u %08x\n", game->GetStep(), sum);
       if (saveAt != 0 && game->GetStep() == saveAt) game->Save(savePath);
+      sinceRowMs += game->GetLastTickMs();
+      ++sinceRow;
+      if (series.is_open() && game->GetStep() % seriesEvery == 0) {
+        series << SkirmishSeriesRow(game->GetStep(), game->GetLastTickMs(), sinceRowMs / sinceRow, game->Summary())
+               << std::flush;
+        sinceRowMs = 0.0;
+        sinceRow = 0;
+      }
     }
+    if (series.is_open() && !series.flush()) throw std::runtime_error("cannot write " + seriesPath);
     for (uint32_t h = 0; !dump.empty() && h < SLogSyncRecord::kHashCount; ++h) {
       if (dump == ReplayCategoryName(h)) std::printf("%s\n", ReplayDumpCategory(game->Main(), h).c_str());
     }
@@ -118,7 +158,7 @@ int main(int argc, char** argv) {
       std::printf("%s", json.c_str());
     }
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "mb2_skirmish: %s\n", e.what());
+    std::fprintf(stderr, "mb2_skirmish: %s\n", ToolDescribeError(e).c_str());
     return 1;
   }
   return 0;

@@ -10,7 +10,12 @@
 namespace {
 thread_local CGdCommandsObserver* t_observer = nullptr;
 
-void Append(std::string& s, uint32_t v) { s += " " + std::to_string(v); }
+// Appended piece by piece: GCC 12 warns of a false -Wrestrict overlap, in
+// Release, for a literal + std::string temporary.
+void Append(std::string& s, uint32_t v) {
+  s += ' ';
+  s += std::to_string(v);
+}
 void Append(std::string& s, uint16_t v) { Append(s, uint32_t{v}); }
 void Append(std::string& s, uint8_t v) { Append(s, uint32_t{v}); }
 void Append(std::string& s, float v) {

@@ -63,8 +63,17 @@ CGeoVector3 ReadVector(CBaseStreamInput& in) {
   v.z = StreamRead<float>(in);
   return v;
 }
+// Appended piece by piece: GCC 12 warns of a false -Wrestrict overlap, in
+// Release, for a literal + std::string temporary.
 std::string VectorText(const CGeoVector3& v) {
-  return "(" + GdFormatFloat(v.x) + ", " + GdFormatFloat(v.y) + ", " + GdFormatFloat(v.z) + ") ";
+  std::string text = "(";
+  text += GdFormatFloat(v.x);
+  text += ", ";
+  text += GdFormatFloat(v.y);
+  text += ", ";
+  text += GdFormatFloat(v.z);
+  text += ") ";
+  return text;
 }
 
 CGdEntityPositioned* LivePositioned(const CGdTarget& target) {

@@ -266,7 +266,14 @@ CScriptActionStringVariableSet::CScriptActionStringVariableSet(CBaseStreamInput&
 
 void CScriptActionStringVariableSet::ToString(CBaseStreamTextOutput& out) const {
   CScriptAction::ToString(out);
-  out.Write("(" + Quoted("Name", m_name) + ", " + Quoted("String", m_text) + ")");
+  // Appended piece by piece: GCC 12 warns of a false -Wrestrict overlap, in
+  // Release, for a literal + std::string temporary.
+  std::string text = "(";
+  text += Quoted("Name", m_name);
+  text += ", ";
+  text += Quoted("String", m_text);
+  text += ")";
+  out.Write(text);
 }
 
 void CScriptActionStringVariableSet::Execute() {
@@ -337,7 +344,12 @@ CScriptActionTimeStampReset::CScriptActionTimeStampReset(CBaseStreamInput& in)
 
 void CScriptActionTimeStampReset::ToString(CBaseStreamTextOutput& out) const {
   CScriptAction::ToString(out);
-  out.Write("(" + Quoted("Name", m_name) + ")");
+  // Appended piece by piece: GCC 12 warns of a false -Wrestrict overlap, in
+  // Release, for a literal + std::string temporary.
+  std::string text = "(";
+  text += Quoted("Name", m_name);
+  text += ")";
+  out.Write(text);
 }
 
 void CScriptActionTimeStampReset::Execute() {
