@@ -14,5 +14,8 @@ SNetSettings SNetSettings::Read() {
   s.natResolverPassword = config->GetString(kSection, "net_natresolver_password", s.natResolverPassword);
   s.peerTimeoutMs = config->GetUInt(kSection, "net_peer_timeout", s.peerTimeoutMs);
   if (s.peerTimeoutMs == 0) s.peerTimeoutMs = SNetSettings().peerTimeoutMs;
+  s.ordersPerStep = config->GetUInt(kSection, "net_orders_per_step", s.ordersPerStep);
+  // A budget of nothing would stop every player's orders.
+  if (s.ordersPerStep == 0) s.ordersPerStep = SNetSettings().ordersPerStep;
   return s;
 }

@@ -20,6 +20,9 @@ struct SNetSettings {
   std::string natResolverPassword;
   // "net_peer_timeout": milliseconds after which a silent peer is dropped.
   uint32_t peerTimeoutMs = 10000;
+  // "net_orders_per_step": on the host, the orders of one player relayed per
+  // step of the game; an honest player gives a few.
+  uint32_t ordersPerStep = 100;
 
   static constexpr const char* kSection = "Network";
   static SNetSettings Read();
