@@ -357,12 +357,10 @@ class CLockstepLoad {
 
 constexpr uint32_t kLockstepPeers = 8;
 
-// A host and peers - 1 clients on the loopback running the lockstep on the
-// real clock; none when the session could not be made.
-std::vector<std::unique_ptr<CNetConnectionDPlay>> StartLoopback(CTestLockstep& lockstep, const CTestTempFolder& folder,
-                                                                uint32_t peers) {
-  auto all = MakeSession(int(peers) - 1);
-  if (all.empty()) return all;
+// The lockstep on the real clock over `all`, a host and its clients on the
+// loopback (made before the lockstep, so that they outlive its games).
+void StartLoopback(CTestLockstep& lockstep, const std::vector<std::unique_ptr<CNetConnectionDPlay>>& all,
+                   const CTestTempFolder& folder, uint32_t peers) {
   std::vector<CNetJoinedSession*> sessions;
   for (auto& c : all) sessions.push_back(c->GetHostSession() ? c->GetHostSession() : c->GetClientSession());
   const std::string map = folder.Path() + "/net.map";
@@ -370,7 +368,6 @@ std::vector<std::unique_ptr<CNetConnectionDPlay>> StartLoopback(CTestLockstep& l
   lockstep.Start(map, sessions);
   lockstep.KeepChecksums(false);
   lockstep.FollowRealTime();
-  return all;
 }
 
 // The in-process hub: frames of 20 ms of game time, every message delivered
@@ -407,12 +404,13 @@ BENCHMARK(BM_LockstepOrderToExecutionHub)->Arg(0)->Arg(5)->Iterations(1)->Unit(b
 void BM_LockstepOrderToExecutionLoopback(benchmark::State& state) {
   for (auto _ : state) {
     CTestTempFolder folder(true);
-    CTestLockstep lockstep;
-    auto all = StartLoopback(lockstep, folder, kLockstepPeers);
+    auto all = MakeSession(int(kLockstepPeers) - 1);
     if (all.empty()) {
       state.SkipWithError("no session");
       return;
     }
+    CTestLockstep lockstep;
+    StartLoopback(lockstep, all, folder, kLockstepPeers);
     CLockstepLoad load(lockstep);
     const CTestLockstep::Update update = [&](size_t i) {
       if (i == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -450,12 +448,13 @@ double ThreadCpuSeconds() {
 void BM_LockstepOrderFlood(benchmark::State& state) {
   for (auto _ : state) {
     CTestTempFolder folder(true);
-    CTestLockstep lockstep;
-    auto all = StartLoopback(lockstep, folder, 4);
+    auto all = MakeSession(int(4) - 1);
     if (all.empty()) {
       state.SkipWithError("no session");
       return;
     }
+    CTestLockstep lockstep;
+    StartLoopback(lockstep, all, folder, 4);
     const double rate = double(state.range(0));
     const auto start = Clock::now();
     uint64_t sent = 0;
