@@ -4,7 +4,9 @@
 // measured from the send of a command to the delivery of its step messages.
 // Then the lockstep itself, 8 peers each giving 20 commands a second, from
 // the order to its execution on the peer that gave it: over the in-process
-// hub on game time, and over the loopback on the real clock.
+// hub on game time, and over the loopback on the real clock. Last, one
+// client of four flooding the host with orders: what the host's frames cost
+// per step, and how much memory the process holds.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +16,8 @@
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
+#include <ctime>
+#include <fstream>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -353,6 +357,19 @@ class CLockstepLoad {
 
 constexpr uint32_t kLockstepPeers = 8;
 
+// The lockstep on the real clock over `all`, a host and its clients on the
+// loopback (made before the lockstep, so that they outlive its games).
+void StartLoopback(CTestLockstep& lockstep, const std::vector<std::unique_ptr<CNetConnectionDPlay>>& all,
+                   const CTestTempFolder& folder, uint32_t peers) {
+  std::vector<CNetJoinedSession*> sessions;
+  for (auto& c : all) sessions.push_back(c->GetHostSession() ? c->GetHostSession() : c->GetClientSession());
+  const std::string map = folder.Path() + "/net.map";
+  LogTestWriteNetworkMap(map, 1, peers);
+  lockstep.Start(map, sessions);
+  lockstep.KeepChecksums(false);
+  lockstep.FollowRealTime();
+}
+
 // The in-process hub: frames of 20 ms of game time, every message delivered
 // in the receiver's next update. Arg: maximum random delay in frames.
 void BM_LockstepOrderToExecutionHub(benchmark::State& state) {
@@ -392,14 +409,8 @@ void BM_LockstepOrderToExecutionLoopback(benchmark::State& state) {
       state.SkipWithError("no session");
       return;
     }
-    std::vector<CNetJoinedSession*> sessions;
-    for (auto& c : all) sessions.push_back(c->GetHostSession() ? c->GetHostSession() : c->GetClientSession());
-    const std::string map = folder.Path() + "/net.map";
-    LogTestWriteNetworkMap(map, 1, kLockstepPeers);
     CTestLockstep lockstep;
-    lockstep.Start(map, sessions);
-    lockstep.KeepChecksums(false);
-    lockstep.FollowRealTime();
+    StartLoopback(lockstep, all, folder, kLockstepPeers);
     CLockstepLoad load(lockstep);
     const CTestLockstep::Update update = [&](size_t i) {
       if (i == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -415,5 +426,67 @@ void BM_LockstepOrderToExecutionLoopback(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LockstepOrderToExecutionLoopback)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The resident set of this process in MB.
+double ResidentMb() {
+  std::ifstream statm("/proc/self/statm");
+  double pages = 0.0, resident = 0.0;
+  statm >> pages >> resident;
+  return resident * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// 4 peers on the loopback, real time: the first client gives `Arg` orders a
+// second (goods for its own player, each a valid order) for 10 s. The host's
+// share of the main thread (its transport update and its tick) per step it
+// ran, its pace, and the process's resident set (all four peers).
+void BM_LockstepOrderFlood(benchmark::State& state) {
+  for (auto _ : state) {
+    CTestTempFolder folder(true);
+    auto all = MakeSession(int(4) - 1);
+    if (all.empty()) {
+      state.SkipWithError("no session");
+      return;
+    }
+    CTestLockstep lockstep;
+    StartLoopback(lockstep, all, folder, 4);
+    const double rate = double(state.range(0));
+    const auto start = Clock::now();
+    uint64_t sent = 0;
+    lockstep.SetCommands([&](size_t peer, uint32_t, CLogCmdSender& sender) {
+      if (peer != 1) return;
+      const double due = std::chrono::duration<double>(Clock::now() - start).count() * rate;
+      for (int i = 0; i < 1000 && double(sent) < due; ++i, ++sent) sender.SendConsoleCmdGiveGood(1);
+    });
+    const double rssBefore = ResidentMb();
+    const uint32_t stepBefore = lockstep.GetStep(0);
+    double hostCpu = 0.0;
+    double hostStart = 0.0;
+    const CTestLockstep::Update update = [&](size_t i) {
+      if (i == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        hostStart = ThreadCpuSeconds();
+      }
+      // The host's update and tick end where the first client's begin.
+      if (i == 1) hostCpu += ThreadCpuSeconds() - hostStart;
+      all[i]->Update();
+    };
+    const auto end = start + std::chrono::seconds(10);
+    while (Clock::now() < end) lockstep.Frame(update);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const uint32_t steps = lockstep.GetStep(0) - stepBefore;
+    state.counters["host_ms_per_step"] = steps ? hostCpu * 1000.0 / steps : 0.0;
+    state.counters["steps_per_s"] = double(steps) / seconds;
+    state.counters["orders"] = double(sent);
+    state.counters["rss_mb"] = ResidentMb();
+    state.counters["rss_growth_mb"] = ResidentMb() - rssBefore;
+  }
+}
+BENCHMARK(BM_LockstepOrderFlood)->Arg(0)->Arg(1000)->Arg(5000)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

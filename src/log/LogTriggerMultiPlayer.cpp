@@ -12,6 +12,7 @@
 #include "net/NetJoinedSession.h"
 #include "net/NetMsg.h"
 #include "net/NetPlayer.h"
+#include "net/NetSettings.h"
 
 namespace {
 void LogDrop(const char* who, uint32_t kind, uint32_t sender) {
@@ -148,14 +149,26 @@ void CLogTriggerMultiPlayer::OnSessionLeft() { Unregister(); }
 
 // --- host -----------------------------------------------------------------------------------
 
+SLogHostLimits SLogHostLimits::Read() {
+  const SNetSettings settings = SNetSettings::Read();
+  SLogHostLimits limits;
+  limits.ordersPerStep = settings.ordersPerStep;
+  limits.loadTimeoutMs = settings.peerTimeoutMs;
+  return limits;
+}
+
 CLogTriggerMultiPlayerHost::CLogTriggerMultiPlayerHost(CNetJoinedSession* session,
                                                        const std::vector<uint32_t>& players, float stepsPerSecond,
                                                        ILogClock* clock)
-    : m_session(session), m_clock(clock ? clock : &LogDefaultClock()), m_stepLength(1.0f / stepsPerSecond) {
+    : m_session(session),
+      m_clock(clock ? clock : &LogDefaultClock()),
+      m_stepLength(1.0f / stepsPerSecond),
+      m_limits(SLogHostLimits::Read()) {
   ComputeLimits();
+  const float now = Now();
   for (uint32_t id : players) {
     m_reported[id] = 0;
-    m_loading.insert(id);
+    m_loading[id] = now;
   }
   m_firstPlayer = players.empty() ? 0 : players.front();
   if (m_session) m_session->AddListener(this, "CLogTriggerMultiPlayerHost::CLogTriggerMultiPlayerHost()");
@@ -183,9 +196,9 @@ void CLogTriggerMultiPlayerHost::ComputeLimits() {
 }
 
 void CLogTriggerMultiPlayerHost::Update() {
+  DropLateLoaders();
   if (!m_loading.empty()) return;
-  m_cap = kNoCap;
-  for (const SOutstanding& o : m_outstanding) m_cap = std::min(m_cap, o.step - 1);
+  m_cap = m_outstandingSteps.empty() ? kNoCap : m_outstandingSteps.begin()->first - 1;
   ComputeLimits();
   const float now = Now();
   if (m_session && now >= m_lastLimit + 0.1f) {
@@ -197,8 +210,91 @@ void CLogTriggerMultiPlayerHost::Update() {
 }
 
 void CLogTriggerMultiPlayerHost::Start() {
-  if (m_session) m_session->SendToAll(kNetChannelLogic, kLogMsgStart, Empty(), 0);
+  if (m_session) {
+    // Nobody joins a running game: a newcomer would hold every step while it
+    // loads a game it was never part of.
+    if (!m_started) m_session->Close();
+    m_session->SendToAll(kNetChannelLogic, kLogMsgStart, Empty(), 0);
+  }
   m_started = 1;
+}
+
+void CLogTriggerMultiPlayerHost::DropLateLoaders() {
+  if (m_lateJoiners.empty()) return;
+  const float now = Now();
+  const float timeout = static_cast<float>(m_limits.loadTimeoutMs) * 0.001f;
+  bool dropped = false;
+  for (auto it = m_lateJoiners.begin(); it != m_lateJoiners.end();) {
+    const uint32_t id = *it;
+    auto loading = m_loading.find(id);
+    if (loading == m_loading.end()) {
+      it = m_lateJoiners.erase(it);
+      continue;
+    }
+    if (now - loading->second < timeout) {
+      ++it;
+      continue;
+    }
+    CDbgLogger::Instance()->LogFormatted(kLogInfo, "GD",
+                                         "CLogTriggerMultiPlayerHost: player %u did not load in %u ms; dropped", id,
+                                         m_limits.loadTimeoutMs);
+    m_loading.erase(loading);
+    m_reported.erase(id);
+    m_budgets.erase(id);
+    it = m_lateJoiners.erase(it);
+    dropped = true;
+    if (m_session) {
+      if (CNetPlayer* player = m_session->FindPlayer(id); player && !player->IsLocal()) {
+        m_session->KickPlayer(player, Empty());
+      }
+    }
+  }
+  if (dropped && m_loading.empty() && !m_started) Start();
+}
+
+bool CLogTriggerMultiPlayerHost::TakeBudget(uint32_t sender) {
+  SBudget& budget = m_budgets[sender];
+  if (budget.step != m_executionStep) {
+    // The execution step can fall back when a player joins: any move refills.
+    const uint64_t steps = m_executionStep > budget.step ? m_executionStep - budget.step : 1;
+    const uint64_t full = 2ull * m_limits.ordersPerStep;
+    budget.left = static_cast<uint32_t>(std::min(full, budget.left + steps * m_limits.ordersPerStep));
+    budget.step = m_executionStep;
+  }
+  if (budget.left > 0) {
+    --budget.left;
+    return true;
+  }
+  ++budget.dropped;
+  ++m_droppedOrders;
+  const float now = Now();
+  if (budget.lastLog < 0.0f || now - budget.lastLog >= 1.0f) {
+    CDbgLogger::Instance()->LogFormatted(
+        kLogInfo, "GD", "CLogTriggerMultiPlayerHost: player %u gives more than %u orders a step; %u dropped", sender,
+        m_limits.ordersPerStep, budget.dropped);
+    budget.dropped = 0;
+    budget.lastLog = now;
+  }
+  return false;
+}
+
+void CLogTriggerMultiPlayerHost::AddOutstanding(uint32_t handle, const SOutstanding& record) {
+  auto [it, added] = m_outstanding.try_emplace(handle, record);
+  if (!added) {
+    // A handle given again after wrapping: the newer send counts.
+    if (auto s = m_outstandingSteps.find(it->second.step); s != m_outstandingSteps.end() && --s->second == 0) {
+      m_outstandingSteps.erase(s);
+    }
+    it->second = record;
+  }
+  ++m_outstandingSteps[record.step];
+}
+
+void CLogTriggerMultiPlayerHost::EraseOutstanding(std::map<uint32_t, SOutstanding>::iterator it) {
+  if (auto s = m_outstandingSteps.find(it->second.step); s != m_outstandingSteps.end() && --s->second == 0) {
+    m_outstandingSteps.erase(s);
+  }
+  m_outstanding.erase(it);
 }
 
 void CLogTriggerMultiPlayerHost::BroadcastStep(uint32_t id, const std::vector<uint8_t>& record) {
@@ -212,24 +308,17 @@ void CLogTriggerMultiPlayerHost::BroadcastStep(uint32_t id, const std::vector<ui
     const uint32_t handle = m_session->SendTo(player->GetId(), kNetChannelLogic, kLogMsgStep, View(payload), packet);
     // A send without a handle never completes: tracking it would hold the
     // limit for ever.
-    if (handle == 0) continue;
-    if (auto early = std::find(m_earlyCompletions.begin(), m_earlyCompletions.end(), handle);
-        early != m_earlyCompletions.end()) {
-      m_earlyCompletions.erase(early);
-      continue;
-    }
-    m_outstanding.push_back({player->GetId(), handle, ms, step, packet});
+    if (handle == 0 || m_earlyCompletions.erase(handle) != 0) continue;
+    AddOutstanding(handle, {player->GetId(), ms, step, packet});
   }
 }
 
 void CLogTriggerMultiPlayerHost::OnSendComplete(uint32_t handle) {
   if (handle == 0) return;
-  auto it = std::find_if(m_outstanding.begin(), m_outstanding.end(),
-                         [&](const SOutstanding& o) { return o.handle == handle; });
-  if (it != m_outstanding.end()) {
-    m_outstanding.erase(it);
+  if (auto it = m_outstanding.find(handle); it != m_outstanding.end()) {
+    EraseOutstanding(it);
   } else if (m_earlyCompletions.size() < 4096) {
-    m_earlyCompletions.push_back(handle);
+    m_earlyCompletions.insert(handle);
   }
 }
 
@@ -256,6 +345,7 @@ void CLogTriggerMultiPlayerHost::OnMessage(uint32_t sender, const CNetMsg& msg) 
                                            command.id, sender);
       return;
     }
+    if (!TakeBudget(sender)) return;
     BroadcastStep(command.id, command.record);
   } else if (kind == kLogMsgStepReport) {
     uint32_t step = 0;
@@ -267,13 +357,22 @@ void CLogTriggerMultiPlayerHost::OnMessage(uint32_t sender, const CNetMsg& msg) 
 
 void CLogTriggerMultiPlayerHost::OnPlayerJoined(uint32_t playerId) {
   m_reported[playerId] = 0;
-  m_loading.insert(playerId);
+  m_loading[playerId] = Now();
+  m_lateJoiners.insert(playerId);
 }
 
 void CLogTriggerMultiPlayerHost::OnPlayerLeft(uint32_t playerId) {
-  std::erase_if(m_outstanding, [&](const SOutstanding& o) { return o.player == playerId; });
+  for (auto it = m_outstanding.begin(); it != m_outstanding.end();) {
+    if (it->second.player == playerId) {
+      EraseOutstanding(it++);
+    } else {
+      ++it;
+    }
+  }
   m_reported.erase(playerId);
   m_loading.erase(playerId);
+  m_lateJoiners.erase(playerId);
+  m_budgets.erase(playerId);
   if (m_loading.empty()) Start();
 }
 

@@ -72,6 +72,20 @@ class CLogTriggerMultiPlayer : public CLogTriggerBase, public CNetJoinedSessionL
   uint32_t m_locallyLoaded = 0;
 };
 
+// What the host allows its players (from the network settings).
+struct SLogHostLimits {
+  // "net_orders_per_step": orders of one player relayed per execution step;
+  // further ones are dropped (an honest player gives a few a step). Unused
+  // budget carries over up to one more step's worth, so that the orders of
+  // two frames that meet in one step still pass.
+  uint32_t ordersPerStep = 100;
+  // Milliseconds a player who joined while the others load may take to
+  // report loaded before it is dropped (the peer time-out).
+  uint32_t loadTimeoutMs = 10000;
+
+  static SLogHostLimits Read();
+};
+
 class CLogTriggerMultiPlayerHost : public CNetJoinedSessionListener {
  public:
   static constexpr uint32_t kNoCap = 0xFFFFFFFFu;
@@ -88,6 +102,7 @@ class CLogTriggerMultiPlayerHost : public CNetJoinedSessionListener {
   virtual bool IsStarted() const { return m_started != 0; }
   // Without a validator only commands whose record reads exactly are relayed.
   void SetValidator(ILogCommandValidator* validator) { m_validator = validator; }
+  void SetLimits(const SLogHostLimits& limits) { m_limits = limits; }
   // Stamps the command with the execution step and sends it to each player.
   void BroadcastStep(uint32_t id, const std::vector<uint8_t>& record);
 
@@ -101,21 +116,39 @@ class CLogTriggerMultiPlayerHost : public CNetJoinedSessionListener {
   uint32_t GetStepLimit() const { return m_stepLimit; }
   uint32_t GetExecutionStep() const { return m_executionStep; }
   size_t GetOutstandingCount() const { return m_outstanding.size(); }
+  // Orders dropped over the budget, all players together.
+  uint64_t GetDroppedOrderCount() const { return m_droppedOrders; }
 
  private:
   struct SOutstanding {
     uint32_t player = 0;
-    uint32_t handle = 0;
     uint32_t time = 0;
     uint32_t step = 0;
     uint32_t packet = 0;
+  };
+  // A player's orders left, refilled as the execution step moves on, and the
+  // drops not yet logged.
+  struct SBudget {
+    uint32_t step = 0;
+    uint32_t left = 0;
+    uint32_t dropped = 0;
+    float lastLog = -1.0f;
   };
 
   void ComputeLimits();
   void Start();
   float Now() const;
+  // Counts the order against the sender's budget; false drops it.
+  bool TakeBudget(uint32_t sender);
+  void AddOutstanding(uint32_t handle, const SOutstanding& record);
+  void EraseOutstanding(std::map<uint32_t, SOutstanding>::iterator it);
+  void DropLateLoaders();
 
-  std::set<uint32_t> m_loading;
+  // Loading players, with the time they joined (or the start for the first).
+  std::map<uint32_t, float> m_loading;
+  // Players who joined after the start of loading: they never were in the
+  // game's set-up, so the load time-out applies to them.
+  std::set<uint32_t> m_lateJoiners;
   CNetJoinedSession* m_session;
   ILogClock* m_clock;
   ILogCommandValidator* m_validator = nullptr;
@@ -127,8 +160,14 @@ class CLogTriggerMultiPlayerHost : public CNetJoinedSessionListener {
   uint32_t m_executionStep = 0;
   float m_stepLength = 0.1f;
   uint32_t m_packetCounter = 1;
-  std::vector<SOutstanding> m_outstanding;
-  std::vector<uint32_t> m_earlyCompletions;
+  // Sends not yet completed by handle, and how many of them each execution
+  // step has: completion is a lookup, the step cap the first key.
+  std::map<uint32_t, SOutstanding> m_outstanding;
+  std::map<uint32_t, uint32_t> m_outstandingSteps;
+  std::set<uint32_t> m_earlyCompletions;
+  SLogHostLimits m_limits;
+  std::map<uint32_t, SBudget> m_budgets;
+  uint64_t m_droppedOrders = 0;
   float m_lastLimit = 0.0f;
   uint32_t m_firstPlayer = 0;
   uint32_t m_started = 0;

@@ -114,6 +114,9 @@ void CNetConnectionDPlay::InitPeer() {
   caps.connectTimeoutMs = 500;
   caps.connectRetries = 2;
   caps.peerTimeoutMs = m_options.settings.peerTimeoutMs;
+  caps.pendingPerAddress = m_options.settings.pendingPerAddress;
+  caps.pendingTotal = m_options.settings.pendingTotal;
+  caps.pendingTimeoutMs = m_options.settings.pendingTimeoutMs;
   if (m_options.enumRetryIntervalMs) caps.enumRetryIntervalMs = m_options.enumRetryIntervalMs;
   if (m_options.enumTimeoutMs) caps.enumTimeoutMs = m_options.enumTimeoutMs;
   m_peer.SetCaps(caps);

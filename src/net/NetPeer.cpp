@@ -37,9 +37,14 @@ uint64_t NowMs() {
           .count());
 }
 
-plat::SPlatNetHostLimits HostLimits(size_t peers) {
+plat::SPlatNetHostLimits HostLimits(size_t peers, const SNetPeerCaps* pending = nullptr) {
   plat::SPlatNetHostLimits limits;
   limits.peerCount = peers;
+  if (pending) {
+    limits.pendingPerAddress = pending->pendingPerAddress;
+    limits.pendingTotal = pending->pendingTotal;
+    limits.pendingTimeoutMs = pending->pendingTimeoutMs;
+  }
   limits.maxPacketSize = kNetMaxSendSize + 64;
   limits.maxWaitingData = 4 * limits.maxPacketSize;
   return limits;
@@ -397,9 +402,14 @@ void CNetPeer::OnHostEndpointEvent(plat::SPlatNetEvent& event, uint64_t now) {
         m_host->DisconnectNow(event.peer, 0);
         return;
       }
+      if (!AllowPendingLocked(m_host->GetPeerAddress(event.peer).host)) {
+        m_host->DisconnectNow(event.peer, 0);
+        return;
+      }
       SLink link;
       link.serial = m_nextLinkSerial++;
-      link.deadline = now + m_caps.peerTimeoutMs;
+      // The join request must follow soon: a link that only holds a slot goes.
+      link.deadline = now + (m_caps.pendingTimeoutMs ? m_caps.pendingTimeoutMs : m_caps.peerTimeoutMs);
       link.nonce = NetJoinNonce();
       m_host->SetTimeout(event.peer, m_caps.peerTimeoutMs);
       // The joiner proves it knows the password by answering this
@@ -530,6 +540,20 @@ bool CNetPeer::OnRawDatagram(const plat::SPlatNetAddress& from, const uint8_t* d
   NetEncodePacket(answer, bytes);
   m_host->SendDatagram(from, bytes.data(), bytes.size());
   return true;
+}
+
+bool CNetPeer::AllowPendingLocked(uint32_t host) {
+  size_t fromHost = 0;
+  size_t total = 0;
+  for (const auto& [peer, link] : m_links) {
+    if (link.state != ELinkState::kHandshake && link.state != ELinkState::kIndicating) continue;
+    ++total;
+    if (m_host->GetPeerAddress(peer).host == host) ++fromHost;
+  }
+  const bool allowed = (m_caps.pendingPerAddress == 0 || fromHost < m_caps.pendingPerAddress) &&
+                       (m_caps.pendingTotal == 0 || total < m_caps.pendingTotal);
+  if (!allowed) m_dropLog.Log("Refused a connection from %s: too many not yet joined", plat::FormatIpv4(host).c_str());
+  return allowed;
 }
 
 bool CNetPeer::AllowAnswerLocked(uint32_t host, uint64_t now) {
@@ -1111,7 +1135,7 @@ uint32_t CNetPeer::Host(const SNetAppDesc& desc, const SNetAddress& device) {
   if (!m_running || m_role == ERole::kHosting || m_role == ERole::kJoined || m_role == ERole::kConnecting) {
     return kNetErrNotReady;
   }
-  auto host = plat::CPlatNetHost::Create(bind, HostLimits(kNetMaxPlayers));
+  auto host = plat::CPlatNetHost::Create(bind, HostLimits(kNetMaxPlayers, &m_caps));
   if (!host) return kNetErrInvalidDeviceAddress;
   host->SetInterceptor([this](const plat::SPlatNetAddress& from, const uint8_t* data, size_t size) {
     return OnRawDatagram(from, data, size);

@@ -20,6 +20,15 @@ struct SNetSettings {
   std::string natResolverPassword;
   // "net_peer_timeout": milliseconds after which a silent peer is dropped.
   uint32_t peerTimeoutMs = 10000;
+  // "net_orders_per_step": on the host, the orders of one player relayed per
+  // step of the game; an honest player gives a few.
+  uint32_t ordersPerStep = 100;
+  // "net_pending_per_address", "net_pending_total", "net_pending_timeout":
+  // on the host, connections not yet joined per address and in all, and the
+  // milliseconds one may take to join.
+  uint32_t pendingPerAddress = 4;
+  uint32_t pendingTotal = 16;
+  uint32_t pendingTimeoutMs = 3000;
 
   static constexpr const char* kSection = "Network";
   static SNetSettings Read();

@@ -2,10 +2,12 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "base/Config.h"
 #include "base/FsFile.h"
 #include "gd/core/GdServices.h"
 #include "gd/core/GtRandom.h"
@@ -128,6 +130,36 @@ void* CLuaHost::Allocate(void* ud, void* block, size_t oldSize, size_t newSize) 
   if (!grown) return nullptr;
   host->m_memoryUsed = host->m_memoryUsed - oldSize + newSize;
   return grown;
+}
+
+SLuaLimits SLuaLimits::Read() {
+  CConfig* config = CConfig::Instance();
+  const SLuaLimits defaults;
+  SLuaLimits limits;
+  limits.instructions = config->GetUInt(kSection, "LuaInstructionLimit", defaults.instructions);
+  if (limits.instructions == 0) limits.instructions = defaults.instructions;
+  limits.memoryMb = config->GetUInt(kSection, "LuaMemoryLimitMB", defaults.memoryMb);
+  // Beyond 4 GB the size would overflow on the way to bytes.
+  if (limits.memoryMb == 0 || limits.memoryMb > 4096) limits.memoryMb = defaults.memoryMb;
+  return limits;
+}
+
+void CLuaHost::SetInstructionLimit(uint64_t instructions) {
+  m_instructionLimit = instructions;
+  // The hook counts in steps of at most a thousand instructions: cheap, and
+  // the limit is met to within a step.
+  m_hookPeriod = static_cast<int>(std::min<uint64_t>(instructions, 1000));
+}
+
+void CLuaHost::CountHook(lua_State* L, lua_Debug* /*debug*/) {
+  // Coroutines inherit the hook; the host is the state's allocator data.
+  void* ud = nullptr;
+  lua_getallocf(L, &ud);
+  auto* host = static_cast<CLuaHost*>(ud);
+  host->m_instructionsUsed += static_cast<uint64_t>(host->m_hookPeriod);
+  if (host->m_instructionLimit != 0 && host->m_instructionsUsed >= host->m_instructionLimit) {
+    luaL_error(L, "script instruction limit exceeded (%f instructions)", double(host->m_instructionLimit));
+  }
 }
 
 int CLuaHost::Open(lua_State* L) {
@@ -258,6 +290,16 @@ void CLuaHost::Run(SRun& run) {
   run.host = this;
   run.status = 0;
   const int top = lua_gettop(m_state);
+  // Each entry starts with its whole instruction budget and a running
+  // collector (the sandbox refuses to stop it; this mends a state left
+  // otherwise).
+  m_instructionsUsed = 0;
+  if (m_instructionLimit != 0) {
+    lua_sethook(m_state, &CountHook, LUA_MASKCOUNT, m_hookPeriod);
+  } else {
+    lua_sethook(m_state, nullptr, 0, 0);
+  }
+  lua_gc(m_state, LUA_GCRESTART, 0);
   const int status = lua_cpcall(m_state, &RunImpl, &run);
   if (status != 0 && run.status == 0) run.status = status;
   lua_settop(m_state, top);
@@ -482,6 +524,10 @@ int CLuaHost::LuaCollectGarbage(lua_State* L) {
   if (lua_type(L, 1) == LUA_TNUMBER) {
     lua_gc(L, LUA_GCCOLLECT, 0);
     return 0;
+  }
+  // A stopped collector would let a script hold on to all it ever made.
+  if (lua_type(L, 1) == LUA_TSTRING && std::strcmp(lua_tostring(L, 1), "stop") == 0) {
+    return luaL_error(L, "collectgarbage: the collector cannot be stopped");
   }
   const int count = lua_gettop(L);
   lua_pushvalue(L, lua_upvalueindex(1));

@@ -9,6 +9,7 @@
 // the running game's generator, so scripts stay deterministic.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -54,6 +55,21 @@ struct SLuaField {
   double number;
 };
 
+// The bounds of the map scripts' state, section "Script" of the settings.
+// Far above what scripts need (the base script and a map's load take a few
+// thousand instructions and well under a megabyte), so that only a runaway
+// script meets them.
+struct SLuaLimits {
+  // "LuaInstructionLimit": VM instructions per entry into Lua.
+  uint32_t instructions = 100000000;
+  // "LuaMemoryLimitMB": what the state may hold, in MB.
+  uint32_t memoryMb = 256;
+
+  static constexpr const char* kSection = "Script";
+  // A setting of 0 reads as the default: a script is never unbounded.
+  static SLuaLimits Read();
+};
+
 class CLuaHost {
  public:
   using PrintSink = std::function<void(const std::string&)>;
@@ -67,6 +83,14 @@ class CLuaHost {
   ~CLuaHost();
   CLuaHost(const CLuaHost&) = delete;
   CLuaHost& operator=(const CLuaHost&) = delete;
+
+  // Every entry into Lua (a chunk, a file, a call) may run this many VM
+  // instructions, coroutines included (0: no bound); beyond it the entry
+  // fails with a Lua error like any failing script.
+  void SetInstructionLimit(uint64_t instructions);
+  uint64_t GetInstructionLimit() const { return m_instructionLimit; }
+  // Bytes the state may hold from now on (0: no bound).
+  void SetMemoryLimit(size_t bytes) { m_memoryLimit = bytes; }
 
   // Receives the text of every `print`; empty: printing has no effect.
   void SetPrintSink(PrintSink sink) { m_printSink = std::move(sink); }
@@ -99,6 +123,7 @@ class CLuaHost {
  private:
   struct SRun;
   static void* Allocate(void* host, void* block, size_t oldSize, size_t newSize);
+  static void CountHook(lua_State* state, struct lua_Debug* debug);
   static int Open(lua_State* state);
   static int RunImpl(lua_State* state);
   void Run(SRun& run);
@@ -123,6 +148,9 @@ class CLuaHost {
 
   size_t m_memoryLimit;
   size_t m_memoryUsed = 0;
+  uint64_t m_instructionLimit = 0;
+  uint64_t m_instructionsUsed = 0;
+  int m_hookPeriod = 0;
   PrintSink m_printSink;
   std::string m_alertText;
   std::vector<std::string> m_folders;

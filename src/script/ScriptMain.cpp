@@ -81,7 +81,9 @@ void CScriptMain::Listen() {
 }
 
 void CScriptMain::Construct() {
-  m_lua = std::make_unique<CLuaHost>();
+  const SLuaLimits limits = SLuaLimits::Read();
+  m_lua = std::make_unique<CLuaHost>(static_cast<size_t>(limits.memoryMb) << 20);
+  m_lua->SetInstructionLimit(limits.instructions);
   m_visualTimer.stamp.Name.clear();
   m_visualTimer.stamp.Time = CurrentStep();
   // A log that cannot be removed is no reason to refuse the game.

@@ -67,6 +67,35 @@ class LogLockstepTest : public ::testing::Test {
       if (lockstep.Peer(i).game) hub->Update(lockstep.Peer(i).session->GetLocalPlayerId());
     };
   }
+  // Goods of kind 1 of peer i's player, as peer 0's game has them.
+  uint32_t Goods(size_t i) {
+    lockstep.Peer(0).game->GetSession().GetGdMain()->MakeCurrent();
+    const CGdPlayerBase* player = LogGetPlayerByGlobalPlayer(lockstep.Peer(i).session->GetLocalPlayerId());
+    return player ? player->GetGoodAmount(1) : 0;
+  }
+  // Once the game runs, peer 1 gives `flood` orders a frame (a step), peer 2
+  // one, for 40 frames; the host lets each player 10 a step. Then everything
+  // settles.
+  void Flood(uint32_t flood) {
+    Start(3);
+    SLogHostLimits limits;
+    limits.ordersPerStep = 10;
+    lockstep.Peer(0).game->GetHost()->SetLimits(limits);
+    base1 = Goods(1);
+    base2 = Goods(2);
+    lockstep.SetCommands([&](size_t peer, uint32_t frame, CLogCmdSender& sender) {
+      if (frame < 5 || frame >= 45) return;
+      const uint32_t count = peer == 1 ? flood : peer == 2 ? 1 : 0;
+      for (uint32_t k = 0; k < count; ++k) sender.SendConsoleCmdGiveGood(1);
+    });
+    for (int f = 0; f < 5; ++f) lockstep.Frame(Update());
+    const uint32_t before = lockstep.GetStep(0);
+    for (int f = 0; f < 40; ++f) lockstep.Frame(Update());
+    stepsDuringFlood = lockstep.GetStep(0) - before;
+    for (int f = 0; f < 30; ++f) lockstep.Frame(Update());
+  }
+  uint32_t base1 = 0, base2 = 0, stepsDuringFlood = 0;
+
   uint32_t PlayerEntity(size_t peer) {
     CLogTypeBase& s = lockstep.Peer(peer).game->GetSession();
     s.GetGdMain()->MakeCurrent();
@@ -288,4 +317,49 @@ TEST(CLogCmdValidator, StampsAndRefuses) {
   bytes.resize(3);
   EXPECT_FALSE(LogValidateCommand(withPlayer, kLogCmdKillFigure, bytes));
   EXPECT_FALSE(LogValidateCommand(withPlayer, 4020, bytes));
+}
+
+TEST_F(LogLockstepTest, OrdersOverAPlayersBudgetForAStepAreDroppedAndTheGameKeepsItsPace) {
+  Flood(25);
+  CLogTriggerMultiPlayerHost* host = lockstep.Peer(0).game->GetHost();
+  // About 15 of each 25 go; the honest player loses nothing.
+  const uint32_t executed = Goods(1) - base1;
+  EXPECT_EQ(executed + host->GetDroppedOrderCount(), 40u * 25u);
+  EXPECT_LE(executed, 42u * 10u);
+  EXPECT_GE(executed, 38u * 10u);
+  EXPECT_EQ(Goods(2) - base2, 40u);
+  EXPECT_GE(stepsDuringFlood, 35u);
+  EXPECT_EQ(host->GetOutstandingCount(), 0u);
+  EXPECT_TRUE(lockstep.Differences().empty());
+}
+
+TEST_F(LogLockstepTest, OrdersWithinTheBudgetAreAllRelayed) {
+  Flood(8);
+  EXPECT_EQ(lockstep.Peer(0).game->GetHost()->GetDroppedOrderCount(), 0u);
+  EXPECT_EQ(Goods(1) - base1, 40u * 8u);
+  EXPECT_EQ(Goods(2) - base2, 40u);
+  EXPECT_TRUE(lockstep.Differences().empty());
+}
+
+// The host closes the session once everyone loaded; a player that joined
+// while the others loaded and never reports is dropped after the time-out,
+// and the game starts without it.
+TEST_F(LogLockstepTest, AJoinerThatNeverLoadsIsDroppedAfterTheTimeOutAndTheSessionCloses) {
+  Start(2);
+  SLogHostLimits limits;
+  limits.loadTimeoutMs = 2000;
+  lockstep.Peer(0).game->GetHost()->SetLimits(limits);
+  CNetTestHubSession* stranger = hub->AddPeer();
+  const uint32_t strangerId = stranger->GetLocalPlayerId();
+  CNetJoinedSession* hostSession = lockstep.Peer(0).session;
+  for (int f = 0; f < 15; ++f) lockstep.Frame(Update());
+  EXPECT_EQ(lockstep.GetStep(0), 0u) << "the game waits for the joiner while it may still load";
+  EXPECT_FALSE(hostSession->IsClosed());
+  for (int f = 0; f < 60; ++f) lockstep.Frame(Update());
+  EXPECT_EQ(hub->Peer(strangerId), nullptr) << "kicked";
+  EXPECT_EQ(hostSession->FindPlayer(strangerId), nullptr);
+  EXPECT_GE(lockstep.GetStep(0), 30u);
+  EXPECT_GE(lockstep.GetStep(1), 30u);
+  EXPECT_TRUE(hostSession->IsClosed());
+  EXPECT_TRUE(lockstep.Differences().empty());
 }

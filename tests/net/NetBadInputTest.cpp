@@ -50,6 +50,48 @@ int SendDatagram(uint16_t port, const std::string& bytes) {
   return n;
 }
 
+// The transport's connect request as a hostile sender makes it by hand
+// (big-endian, as the transport's wire is): a header with the sent time, then
+// one connect command.
+std::string TransportConnect(uint32_t connectId) {
+  std::string b;
+  auto u8 = [&](uint32_t v) { b.push_back(char(v & 0xFF)); };
+  auto u16 = [&](uint32_t v) { u8(v >> 8), u8(v); };
+  auto u32 = [&](uint32_t v) { u16(v >> 16), u16(v); };
+  u16(0x8FFF);  // no peer yet, sent time follows
+  u16(0);
+  u8(0x82);  // connect, acknowledge it
+  u8(0xFF);
+  u16(1);
+  u16(0);  // the sender's peer id
+  u8(0xFF);
+  u8(0xFF);
+  u32(1400);   // mtu
+  u32(32768);  // window
+  u32(1);      // channels
+  u32(0);
+  u32(0);
+  u32(5000);
+  u32(2);
+  u32(2);
+  u32(connectId);
+  u32(0);
+  return b;
+}
+
+// Sends from a loopback address of its own (127.0.0.x).
+void SendFrom(uint32_t fromHost, uint16_t port, const std::string& bytes) {
+  const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(fromHost);
+  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(port);
+  ::sendto(s, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  ::close(s);
+}
+
 class NetBadInputTest : public CNetTest {
  protected:
   void SetUp() override {
@@ -293,4 +335,31 @@ TEST_F(NetBadInputTest, JoinProofsAnswerOnlyTheirOwnChallenge) {
   EXPECT_EQ(answer(a, forA), kNetOk);
   EXPECT_EQ(ls->GetPlayers().size(), 2u);
   locked->StopHost();
+}
+
+// Connect requests that never finish their handshake take at most a few
+// slots per address and in all, and only for a few seconds: a newcomer joins
+// at once while one address floods; when many addresses fill the pending
+// bound, one joins after the time-out, from the flooding address too.
+TEST_F(NetBadInputTest, ABurstOfConnectRequestsLeavesTheSlotsToNewcomers) {
+  auto start = std::chrono::steady_clock::now();
+  for (uint32_t i = 0; i < 64; ++i) SendFrom(0x7F000002, port, TransportConnect(1000 + i));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  host->Update();
+  auto client = std::make_unique<CNetConnectionDPlay>(u"C", false, NetTestOptions(port));
+  ASSERT_NE(Join(*client, {host.get(), client.get()}, port), nullptr);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+
+  start = std::chrono::steady_clock::now();
+  for (uint32_t from = 3; from < 43; ++from) {
+    for (uint32_t i = 0; i < 2; ++i) SendFrom(0x7F000000 + from, port, TransportConnect(2000 + from * 2 + i));
+  }
+  NetPump({host.get(), client.get()},
+          [&] { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(3500); },
+          std::chrono::seconds(10));
+  SNetConnectionOptions options = NetTestOptions(port);
+  options.bindAddress = "127.0.0.2";
+  auto second = std::make_unique<CNetConnectionDPlay>(u"D", false, options);
+  ASSERT_NE(Join(*second, {host.get(), client.get(), second.get()}, port), nullptr);
+  EXPECT_EQ(hs->GetPlayers().size(), 3u);
 }

@@ -384,6 +384,10 @@ TEST_F(NetConnectionTest, SettingsComeFromTheNetworkSection) {
   EXPECT_EQ(defaults.upnp, 0u);
   EXPECT_EQ(defaults.natResolverHost, "");
   EXPECT_EQ(defaults.natResolverPassword, "");
+  EXPECT_EQ(defaults.ordersPerStep, 100u);
+  EXPECT_EQ(defaults.pendingPerAddress, 4u);
+  EXPECT_EQ(defaults.pendingTotal, 16u);
+  EXPECT_EQ(defaults.pendingTimeoutMs, 3000u);
   CConfig* config = CConfig::Instance();
   config->SetUInt("Network", "net_port", 4000);
   config->SetString("Network", "net_search_hosts", "10.0.0.1, 10.0.0.2:5000");
@@ -391,6 +395,10 @@ TEST_F(NetConnectionTest, SettingsComeFromTheNetworkSection) {
   config->SetString("Network", "net_natresolver_host", "resolver");
   config->SetString("Network", "net_natresolver_password", "pw");
   config->SetUInt("Network", "net_peer_timeout", 2500);
+  config->SetUInt("Network", "net_orders_per_step", 60);
+  config->SetUInt("Network", "net_pending_per_address", 2);
+  config->SetUInt("Network", "net_pending_total", 5);
+  config->SetUInt("Network", "net_pending_timeout", 700);
   const SNetSettings s = SNetSettings::Read();
   EXPECT_EQ(s.gamePort, 4000u);
   EXPECT_EQ(s.searchHosts, "10.0.0.1, 10.0.0.2:5000");
@@ -398,4 +406,11 @@ TEST_F(NetConnectionTest, SettingsComeFromTheNetworkSection) {
   EXPECT_EQ(s.natResolverHost, "resolver");
   EXPECT_EQ(s.natResolverPassword, "pw");
   EXPECT_EQ(s.peerTimeoutMs, 2500u);
+  EXPECT_EQ(s.ordersPerStep, 60u);
+  EXPECT_EQ(s.pendingPerAddress, 2u);
+  EXPECT_EQ(s.pendingTotal, 5u);
+  EXPECT_EQ(s.pendingTimeoutMs, 700u);
+  // No budget at all would stop every order: the default holds.
+  config->SetUInt("Network", "net_orders_per_step", 0);
+  EXPECT_EQ(SNetSettings::Read().ordersPerStep, defaults.ordersPerStep);
 }

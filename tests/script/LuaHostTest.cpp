@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "base/BaseStream.h"
+#include "base/BaseSingleton.h"
+#include "base/Config.h"
 #include "gd/core/GdServices.h"
 #include "gd/core/GtRandom.h"
 #include "script/LuaHost.h"
@@ -193,3 +195,52 @@ TEST(LuaHostTest, RandomDrawsFromTheGamesGeneratorAndSeedingDoesNothing) {
 }
 
 }  // namespace
+
+// Runaway scripts: each entry ends in the ordinary failure within its
+// instruction budget or its memory, and the state goes on working.
+TEST(LuaHostTest, EndlessAndGreedyScriptsFailAndTheStateGoesOn) {
+  struct SCase {
+    const char* script;
+    const char* failure;
+  };
+  const SCase cases[] = {
+      {"while true do end", "instruction limit exceeded"},
+      {"local f f = function() return f() end return f()", "instruction limit exceeded"},
+      {"coroutine.wrap(function() while true do end end)()", "instruction limit exceeded"},
+      {"local t = {} for i = 1, 1e9 do t[i] = string.rep('x', 1e6) .. i end", "not enough memory"},
+      {"local s = string.rep(string.rep('x', 1024), 4 * 1024 * 1024)", "not enough memory"},
+      {"collectgarbage('stop')", "the collector cannot be stopped"},
+  };
+  CLuaHost host(16u << 20);
+  host.SetInstructionLimit(1000000);
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.script);
+    const std::string failure = FailureOf(host, c.script);
+    EXPECT_NE(failure.find(c.failure), std::string::npos) << failure;
+    EXPECT_EQ(Eval(host, "result = 1 + 1"), "2");
+  }
+  // Budgets are per entry: many small entries add up to far more.
+  for (int i = 0; i < 20; ++i) host.RunString("for i = 1, 40000 do end");
+  // An alert handler that loops meets the budget too.
+  host.RunString("_ALERT = function() while true do end end");
+  EXPECT_THROW(host.RunString("error('x')"), CLuaException);
+  EXPECT_LT(host.GetMemoryUsed(), 2u << 20);
+}
+
+TEST(LuaHostTest, ScriptLimitsAreSettingsWithGenerousDefaults) {
+  // Settings in this test's folder.
+  CBaseSingletonRegistry::DestroyAll();
+  CTestTempFolder folder(true);
+  CConfig* config = CConfig::Instance();
+  EXPECT_EQ(SLuaLimits::Read().instructions, 100000000u);
+  EXPECT_EQ(SLuaLimits::Read().memoryMb, 256u);
+  config->SetUInt("Script", "LuaInstructionLimit", 5000);
+  config->SetUInt("Script", "LuaMemoryLimitMB", 64);
+  EXPECT_EQ(SLuaLimits::Read().instructions, 5000u);
+  EXPECT_EQ(SLuaLimits::Read().memoryMb, 64u);
+  config->SetUInt("Script", "LuaInstructionLimit", 0);
+  config->SetUInt("Script", "LuaMemoryLimitMB", 0);
+  EXPECT_EQ(SLuaLimits::Read().instructions, 100000000u);
+  EXPECT_EQ(SLuaLimits::Read().memoryMb, 256u);
+  CBaseSingletonRegistry::DestroyAll();
+}

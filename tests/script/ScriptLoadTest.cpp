@@ -138,6 +138,28 @@ TEST_F(ScriptLoadTest, AFailedMapScriptLosesItsMachine) {
   EXPECT_TRUE(box.shown.empty());
 }
 
+// With a thousandth of the default instruction budget the landed base
+// library and the other scripts still load; runaway scripts end in the script
+// error, the next entity's script loads and the game steps on.
+TEST_F(ScriptLoadTest, RunawayScriptsEndInTheScriptErrorAndTheGameGoesOn) {
+  game.Lua().SetInstructionLimit(SLuaLimits().instructions / 1000);
+  game.Lua().SetMemoryLimit(game.Lua().GetMemoryUsed() + (16u << 20));
+  game.Figure("a");
+  game.Figure("b");
+  game.Figure("c");
+  map.WriteEntityScript("A", "while true do end");
+  map.WriteEntityScript("B", "local s = string.rep(string.rep('x', 1024), 4 * 1024 * 1024)");
+  map.WriteDialogScript("C", kNote);
+  game.Script().PostScriptLoad("maps\\campaign\\m01");
+  ASSERT_EQ(box.shown.size(), 2u);
+  EXPECT_NE(box.shown[0].find("instruction limit exceeded"), std::string::npos) << box.shown[0];
+  EXPECT_NE(box.shown[1].find("not enough memory"), std::string::npos) << box.shown[1];
+  EXPECT_EQ(Seen(), std::vector<std::string>{"maps/campaign/m01/dialog/C.lua C_Dialog false 0 0 0 0 false nil"});
+  const uint32_t step = game.GetStep();
+  game.StepTo(step + 10);
+  EXPECT_EQ(game.GetStep(), step + 10);
+}
+
 TEST_F(ScriptLoadTest, ScriptsShowMessagesInABox) {
   game.Run("ScriptMain:ShowMessage('hello')");
   EXPECT_EQ(box.shown, std::vector<std::string>{"Lua Message: hello"});

@@ -69,6 +69,11 @@ void CNetTestHubSession::Leave() {
   m_hub.RemovePeer(m_localId);
 }
 
+void CNetTestHubSession::KickPlayer(CNetPlayer* player, const CBaseMemoryStreamInput& /*data*/) {
+  if (!m_host || !player || player->GetId() == m_localId) return;
+  if (CNetTestHubSession* kicked = m_hub.Peer(player->GetId())) kicked->Stop();
+}
+
 void CNetTestHubSession::Stop() {
   m_listeners.Notify([](CNetJoinedSessionListener& l) { l.OnSessionTerminated(0); });
   m_hub.RemovePeer(m_localId);

@@ -39,11 +39,16 @@ class CNetTestHubSession : public CNetJoinedSession {
   void GetApplicationData(CBaseStreamOutput& /*out*/) override {}
   void SetApplicationData(const CBaseMemoryStreamInput& /*data*/) override {}
   void SetMaxPlayers(uint8_t /*count*/) override {}
-  bool Close() override { return m_host; }
-  bool IsClosed() const override { return false; }
+  // Marks the session closed; the hub itself still lets peers in.
+  bool Close() override {
+    m_closed = m_closed || m_host;
+    return m_host;
+  }
+  bool IsClosed() const override { return m_closed; }
   void OnCreatePlayer(uint32_t playerId) override;
   void OnDestroyPlayer(uint32_t playerId) override;
-  void KickPlayer(CNetPlayer* /*player*/, const CBaseMemoryStreamInput& /*data*/) override {}
+  // On the host: the player's session ends, and everybody hears it left.
+  void KickPlayer(CNetPlayer* player, const CBaseMemoryStreamInput& data) override;
   void BanPlayer(CNetPlayer* /*player*/, const CBaseMemoryStreamInput& /*data*/) override {}
   void Leave() override;
   void Stop() override;
@@ -53,6 +58,7 @@ class CNetTestHubSession : public CNetJoinedSession {
   CNetTestHub& m_hub;
   uint32_t m_localId;
   bool m_host;
+  bool m_closed = false;
   std::vector<std::unique_ptr<CPlayer>> m_players;
 };
 

@@ -88,7 +88,7 @@ std::unique_ptr<CPlatNetHost> CPlatNetHost::Create(const SPlatNetAddress& bind, 
   }
   host->maximumPacketSize = limits.maxPacketSize;
   host->maximumWaitingData = limits.maxWaitingData;
-  std::unique_ptr<CPlatNetHost> result(new CPlatNetHost(host));
+  std::unique_ptr<CPlatNetHost> result(new CPlatNetHost(host, limits));
   host->intercept = &CPlatNetHost::InterceptTrampoline;
   return result;
 }
@@ -97,8 +97,62 @@ CPlatNetHost::~CPlatNetHost() { enet_host_destroy(m_host); }
 
 int CPlatNetHost::InterceptTrampoline(_ENetHost* host, _ENetEvent* /*event*/) {
   CPlatNetHost* self = t_servicing;
-  if (!self || self->m_host != host || !self->m_interceptor) return 0;
-  return self->m_interceptor(FromEnet(host->receivedAddress), host->receivedData, host->receivedDataLength) ? 1 : 0;
+  if (!self || self->m_host != host) return 0;
+  const SPlatNetAddress from = FromEnet(host->receivedAddress);
+  // Taken: the library never sees it.
+  if (self->RefuseConnect(from, host->receivedData, host->receivedDataLength)) return 1;
+  if (!self->m_interceptor) return 0;
+  return self->m_interceptor(from, host->receivedData, host->receivedDataLength) ? 1 : 0;
+}
+
+namespace {
+bool InHandshake(const ENetPeer& peer) {
+  return peer.state == ENET_PEER_STATE_CONNECTING || peer.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT ||
+         peer.state == ENET_PEER_STATE_CONNECTION_PENDING || peer.state == ENET_PEER_STATE_CONNECTION_SUCCEEDED;
+}
+
+uint16_t ReadBe16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
+}  // namespace
+
+bool CPlatNetHost::RefuseConnect(const SPlatNetAddress& from, const uint8_t* data, size_t size) {
+  if (m_limits.pendingPerAddress == 0 && m_limits.pendingTotal == 0) return false;
+  // The library's header: peer id and flags, the optional sent time (and a
+  // checksum, which this host does not use), then the first command.
+  if (size < 2 || m_host->checksum != nullptr) return false;
+  const uint16_t peerField = ReadBe16(data);
+  size_t at = (peerField & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? 4 : 2;
+  if (peerField & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) return false;  // the library drops it
+  if (size < at + 1 || (data[at] & ENET_PROTOCOL_COMMAND_MASK) != ENET_PROTOCOL_COMMAND_CONNECT) return false;
+  size_t fromAddress = 0;
+  size_t total = 0;
+  for (size_t i = 0; i < m_host->peerCount; ++i) {
+    ENetPeer& peer = m_host->peers[i];
+    if (!InHandshake(peer)) continue;
+    ++total;
+    if (ntohl(peer.address.host) == from.host) ++fromAddress;
+  }
+  return (m_limits.pendingPerAddress != 0 && fromAddress >= m_limits.pendingPerAddress) ||
+         (m_limits.pendingTotal != 0 && total >= m_limits.pendingTotal);
+}
+
+void CPlatNetHost::ExpirePending() {
+  if (m_limits.pendingTimeoutMs == 0) return;
+  const enet_uint32 now = enet_time_get();
+  if (now - m_lastSweep < 100) return;
+  m_lastSweep = now;
+  for (size_t i = 0; i < m_host->peerCount; ++i) {
+    ENetPeer* peer = &m_host->peers[i];
+    if (!InHandshake(*peer)) {
+      m_pendingSince.erase(peer);
+      continue;
+    }
+    auto [it, added] = m_pendingSince.try_emplace(peer, now);
+    // A handshake that does not finish in time frees its slot silently.
+    if (!added && now - it->second >= m_limits.pendingTimeoutMs) {
+      enet_peer_reset(peer);
+      m_pendingSince.erase(it);
+    }
+  }
 }
 
 PlatNetPeer CPlatNetHost::Connect(const SPlatNetAddress& to, uint32_t data) {
@@ -142,6 +196,7 @@ bool CPlatNetHost::Service(SPlatNetEvent& event) {
   const int result = enet_host_service(m_host, &e, 0);
   t_servicing = outer;
   TuneRetransmits(m_host);
+  ExpirePending();
   if (result <= 0) return false;
   event.peer = e.peer;
   event.data = e.data;

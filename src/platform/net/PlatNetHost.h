@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -41,6 +42,13 @@ struct SPlatNetHostLimits {
   // waiting in pieces; a peer beyond them is disconnected by the library.
   size_t maxPacketSize = 1 << 20;
   size_t maxWaitingData = 4 << 20;
+  // Connections still in the library's handshake: connect requests beyond
+  // these bounds, per sending address and in all, are ignored (0: no bound),
+  // and handshakes older than the time-out are dropped (0: the library's own
+  // time-out, about half a minute).
+  size_t pendingPerAddress = 0;
+  size_t pendingTotal = 0;
+  uint32_t pendingTimeoutMs = 0;
 };
 
 class CPlatNetHost {
@@ -85,11 +93,19 @@ class CPlatNetHost {
   SPlatNetAddress GetBoundAddress() const;
 
  private:
-  explicit CPlatNetHost(_ENetHost* host) : m_host(host) {}
+  CPlatNetHost(_ENetHost* host, const SPlatNetHostLimits& limits) : m_host(host), m_limits(limits) {}
   static int InterceptTrampoline(_ENetHost* host, _ENetEvent* event);
+  // Whether the datagram asks for a new connection that the pending bounds
+  // refuse.
+  bool RefuseConnect(const SPlatNetAddress& from, const uint8_t* data, size_t size);
+  void ExpirePending();
 
   _ENetHost* m_host;
+  SPlatNetHostLimits m_limits;
   Interceptor m_interceptor;
+  // Pending peers with the library time they were first seen pending.
+  std::map<PlatNetPeer, uint32_t> m_pendingSince;
+  uint32_t m_lastSweep = 0;
 };
 
 }  // namespace plat
