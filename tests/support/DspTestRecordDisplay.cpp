@@ -39,6 +39,11 @@ CTestRecordDisplay::CTestRecordDisplay(uint32_t maxShader, int32_t clientWidth, 
   plat::RegisterWindowClass(u"DspTestWindow", TestWindowProc, -1);
   m_window = plat::CWindow::Create(u"DspTestWindow", u"Display test", plat::WS_CAPTION, 0, 0, clientWidth,
                                    clientHeight);
+  RestartDisplay(maxShader);
+}
+
+void CTestRecordDisplay::RestartDisplay(uint32_t maxShader) {
+  DestroyDisplayDriver();
   SDspDeviceChoice choice;
   choice.kind = EDspDeviceKind::Record;
   choice.recorder = m_recorder;

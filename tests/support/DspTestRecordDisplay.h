@@ -34,6 +34,9 @@ class CTestRecordDisplay {
   CDspBaseMainDX9& Main() const;
   plat::CWindow* Window() const { return m_window; }
 
+  // Makes the display main anew over the same recorder, so that it reads the
+  // injected adapters from the start.
+  void RestartDisplay(uint32_t maxShader = 0);
   // Slot 6 with display format code 2.
   bool CreateDevice(uint32_t width, uint32_t height, bool fullscreen = false, uint32_t refreshLimit = 0);
   // One frame: BeginFrame and, when it answers true, EndFrame. False when
