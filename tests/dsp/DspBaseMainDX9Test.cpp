@@ -5,6 +5,7 @@
 
 #include "dsp/DspBaseMain.h"
 #include "dsp/dx9/DspBaseMainDX9.h"
+#include "dsp/dx9/DspBufferDX9.h"
 #include "platform/display/DspPixelFormat.h"
 #include "platform/display/DspRecordDevice.h"
 #include "support/DspTestRecordDisplay.h"
@@ -307,4 +308,27 @@ TEST(DspBaseMainDX9, FactoryMakesOneDisplayMainAndFallsBackToTheRecorder) {
   // Its own recorder offers the window's client size.
   EXPECT_TRUE(GetDisplayDriver()->CreateDevice(kDspPfX8R8G8B8, 800, 600, 0, 0));
   EXPECT_EQ(GetDisplayDriver()->RunPostProcedure("glowProcedure"), 0);
+}
+
+TEST(DspBaseMainDX9, ADeviceMadeAgainReplacesItsTablesAndAFailedOneLeavesNoDanglingDevice) {
+  CTestRecordDisplay display;
+  ASSERT_TRUE(display.CreateDevice(1024, 768));
+  CDspRecordDevice* first = display.Device();
+  const uint32_t wanted[1] = {0x20801}, formats[1] = {0x20801};
+  int32_t declaration = -1;
+  ASSERT_TRUE(display.Main().GetVertexDeclaration(wanted, formats, 1, declaration));
+  ASSERT_TRUE(display.CreateDevice(800, 600));
+  EXPECT_NE(display.Device(), first);
+  // The cache was emptied with the shader table: the declaration is made anew.
+  ASSERT_TRUE(display.Main().GetVertexDeclaration(wanted, formats, 1, declaration));
+  EXPECT_EQ(display.Device()->CountCalls(EDspRecordOp::CreateVertexDeclaration), 1u);
+
+  // A device that cannot run: the old one is gone, the tables still work.
+  display.Recorder().SetShaderVersions(0x100, 0x100);
+  EXPECT_FALSE(display.CreateDevice(1024, 768));
+  EXPECT_FALSE(display.Main().IsDeviceValid());
+  int32_t handle = -1;
+  EXPECT_TRUE(CDspBufferDX9::Get()->CreateVertexBuffer(64, 0, 0, 16, handle));
+  bool reset = true;
+  EXPECT_FALSE(display.Main().BeginFrame(reset));
 }

@@ -84,11 +84,16 @@ void ReleaseDevicePool(TTable& table) {
 
 }  // namespace
 
-CDspBufferDX9::CDspBufferDX9(IDspDevice9* device) : m_device(device) {}
+// The tables keep a reference on their device, so that a device released by
+// the display main never leaves them pointing at nothing.
+CDspBufferDX9::CDspBufferDX9(IDspDevice9* device) : m_device(device) {
+  if (m_device) m_device->AddRef();
+}
 
 CDspBufferDX9::~CDspBufferDX9() {
   for (SVertexEntry* e = m_vertices.First(); e; e = m_vertices.Next()) DspSafeRelease(e->buffer);
   for (SIndexEntry* e = m_indices.First(); e; e = m_indices.Next()) DspSafeRelease(e->buffer);
+  DspSafeRelease(m_device);
 }
 
 bool CDspBufferDX9::CreateVertexBuffer(uint64_t byteSize, uint32_t /*unused*/, uint32_t usage, uint32_t stride,
@@ -199,6 +204,8 @@ void CDspBufferDX9::ReleaseDeviceBuffers() {
 }
 
 void CDspBufferDX9::RestoreDeviceBuffers(IDspDevice9* device) {
+  if (device) device->AddRef();
+  DspSafeRelease(m_device);
   m_device = device;
   if (!device) return;
   for (SVertexEntry* e = m_vertices.First(); e; e = m_vertices.Next()) {

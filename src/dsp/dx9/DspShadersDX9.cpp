@@ -21,6 +21,8 @@ void CountDeclarations(int32_t delta) {
 
 CDspShadersDX9::CDspShadersDX9(IDspDevice9* device, uint32_t shaderCapacity, uint32_t declarationCapacity)
     : m_device(device), m_shaders(shaderCapacity), m_declarations(declarationCapacity) {
+  // A reference on the device, so that the table never points at a released one.
+  if (m_device) m_device->AddRef();
   s_instance = this;
 }
 
@@ -33,6 +35,7 @@ CDspShadersDX9::~CDspShadersDX9() {
     CountDeclarations(-1);
     DspSafeRelease(d->object);
   }
+  DspSafeRelease(m_device);
   if (s_instance == this) s_instance = nullptr;
 }
 
@@ -135,6 +138,8 @@ bool CDspShadersDX9::BindPixelShader(int32_t handle) {
 void CDspShadersDX9::ForgetBindings() { m_boundVertexShader = m_boundPixelShader = m_boundDeclaration = -1; }
 
 void CDspShadersDX9::SetDevice(IDspDevice9* device) {
+  if (device) device->AddRef();
+  DspSafeRelease(m_device);
   m_device = device;
   ForgetBindings();
 }

@@ -901,13 +901,15 @@ DspResult CDspRecordDevice::Clear(uint32_t rectCount, const SDspRect9* rects, ui
     if (rectCount == 0) fill(viewRect);
     for (uint32_t i = 0; i < rectCount; ++i) fill(rects[i]);
   };
-  if (flags & D3DCLEAR_TARGET) {
+  // Counting only, clears stand for the hardware's work and write nothing.
+  const bool write = !m_injections->countOnly;
+  if ((flags & D3DCLEAR_TARGET) && write) {
     if (auto* rt = static_cast<CRecSurface*>(FindResource(m_state.renderTargetId))) clearImage(rt->Image(), false);
   }
   if (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) {
     auto* ds = static_cast<CRecSurface*>(FindResource(m_state.depthStencilId));
     if (!ds) return Log(EDspRecordOp::Clear, D3DERR_INVALIDCALL, flags, color);
-    clearImage(ds->Image(), true);
+    if (write) clearImage(ds->Image(), true);
   }
   uint32_t zBits = 0;
   std::memcpy(&zBits, &z, 4);
