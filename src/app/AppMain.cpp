@@ -9,7 +9,6 @@
 #include "base/FsException.h"
 #include "base/FsFileSystem.h"
 #include "base/HwDatabase.h"
-#include "dsp/DspBaseMainDX9.h"
 #include "platform/MessageBox.h"
 #include "platform/NamedMutex.h"
 #include "platform/SteamClient.h"
@@ -52,6 +51,7 @@ int RunApplicationCycle(const SAppOptions& options, uint32_t restarted) {
     CAppMB2 app(options.commandLine, restarted);
     app.SetFrameLimit(options.maxFrames);
     app.SetFrameHook(options.frameHook);
+    app.SetDisplayDevice(options.display);
     if (app.Create(restarted) != 1) {
       ReportStartupError("The application window could not be created.");
       result = -1;

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "dsp/DspBaseMain.h"
+
 class CAppMB2;
 
 struct SAppOptions {
@@ -13,6 +15,8 @@ struct SAppOptions {
   std::string commandLine;
   // Ends each run after this many frames (0: no limit).
   uint64_t maxFrames = 0;
+  // The device the display draws with (the game reads MB2_DISPLAY_DEVICE).
+  SDspDeviceChoice display;
   // Called after every frame's update.
   std::function<void(CAppMB2&)> frameHook;
 };

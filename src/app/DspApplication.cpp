@@ -7,7 +7,7 @@
 #include "base/DbgCrashReport.h"
 #include "base/DbgLogger.h"
 #include "base/FsFileSystem.h"
-#include "dsp/DspBaseMainDX9.h"
+#include "platform/display/DspPixelFormat.h"
 #include "platform/window/Window.h"
 #include "ui/InpControlsDX8.h"
 #include "ui/UIDesktop.h"
@@ -79,16 +79,16 @@ int CDspApplication::Create(uint32_t restarted) {
   m_style = window->GetStyle();
   ReadRects();
   CreateInputControls(window, m_width, m_height, m_fullscreen);
-  CreateDisplayDriver(0, window, m_maxShader);
+  CreateDisplayDriver(0, window, m_maxShader, m_displayDevice);
   m_created = 1;
   return 1;
 }
 
 int CDspApplication::Run() {
   m_running = 1;
-  CDspBaseMainDX9* driver = GetDisplayDriver();
-  if (!driver || !driver->CreateDevice(CDspBaseMainDX9::kFormatX8R8G8B8, static_cast<uint32_t>(m_width),
-                                       static_cast<uint32_t>(m_height), m_refreshRate, m_fullscreen)) {
+  CDspBaseMain* display = GetDisplayDriver();
+  if (!display || !display->CreateDevice(kDspPfX8R8G8B8, static_cast<uint32_t>(m_width),
+                                         static_cast<uint32_t>(m_height), m_refreshRate, m_fullscreen)) {
     DestroyInputControls();
     m_running = 0;
     m_created = 0;
@@ -151,12 +151,12 @@ int CDspApplication::PumpMessages() {
 
   if (!m_active) return result;
   if (CUIDesktop* desktop = CUIDesktop::Instance(); desktop && desktop->m_suppressDrawing) return result;
-  CDspBaseMainDX9* driver = GetDisplayDriver();
+  CDspBaseMain* display = GetDisplayDriver();
   bool reset = false;
-  if (!driver || !driver->GetValidDevice(reset)) return result;
+  if (!display || !display->BeginFrame(reset)) return result;
   if (reset) OnDeviceRestored();
   Render();
-  driver->EndFrame();
+  display->EndFrame();
   return result;
 }
 
@@ -202,13 +202,13 @@ plat::LResult CDspApplication::OnActivateApp(bool active) {
   if (CInpControlsDX8* input = CInpControlsDX8::Get()) input->SetActive(active);
   OnActivate(active);
 
-  CDspBaseMainDX9* driver = GetDisplayDriver();
+  CDspBaseMain* display = GetDisplayDriver();
   if (active) {
     if (m_fullscreen) OnDeviceRestored();
-    if (driver) driver->SetGamma(m_savedGamma);
-  } else if (driver) {
-    m_savedGamma = driver->GetGamma();
-    driver->SetGamma(1.0f);
+    if (display) display->SetGamma(m_savedGamma);
+  } else if (display) {
+    m_savedGamma = display->GetGamma();
+    display->SetGamma(1.0f);
   }
   return 1;
 }
@@ -229,7 +229,7 @@ void CDspApplication::OnSize() {
   const plat::SRect old = m_clientRect;
   ReadRects();
   if (m_clientRect.Width() == old.Width() && m_clientRect.Height() == old.Height()) return;
-  if (CDspBaseMainDX9* driver = GetDisplayDriver()) driver->OnWindowResized();
+  if (CDspBaseMain* display = GetDisplayDriver()) display->ResizeBackBuffer();
   if (CInpControlsDX8* input = CInpControlsDX8::Get()) {
     input->SetClientSize(m_clientRect.Width(), m_clientRect.Height());
   }

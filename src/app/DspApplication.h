@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "dsp/DspBaseMain.h"
 #include "platform/window/WindowMessages.h"
 
 class CDspApplication {
@@ -27,8 +28,12 @@ class CDspApplication {
   // The application object, or null.
   static CDspApplication* GetCurrent();
 
+  // The device the display main draws with (before Create).
+  void SetDisplayDevice(const SDspDeviceChoice& device) { m_displayDevice = device; }
+  const SDspDeviceChoice& GetDisplayDevice() const { return m_displayDevice; }
+
   // Opens the window (hidden) and creates the input devices and the display
-  // driver: 1, or -1 when the window cannot be created.
+  // main: 1, or -1 when the window cannot be created.
   int Create(uint32_t restarted);
   // Creates the display device, shows the window and runs the frame loop,
   // then tears the cycle's objects down: the loop's result (0 quit, 2 restart,
@@ -98,6 +103,7 @@ class CDspApplication {
   uint32_t m_maxShader;
   uint32_t m_refreshRate;
   float m_savedGamma = 1.0f;
+  SDspDeviceChoice m_displayDevice;
   uint8_t m_running = 0;
   uint8_t m_created = 0;
 };

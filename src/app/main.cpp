@@ -1,9 +1,12 @@
 // Process entry of the game.
 //
 // MB2_MAX_FRAMES=<n> ends each run after n frames (scripted and headless runs).
+// MB2_DISPLAY_DEVICE=gl|record chooses the display device (default gl).
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/AppMain.h"
 #include "base/BaseSingleton.h"
@@ -14,6 +17,15 @@ int main(int argc, char** argv) {
   SAppOptions options;
   options.commandLine = MakeCommandLine(argc, argv);
   if (const char* frames = std::getenv("MB2_MAX_FRAMES")) options.maxFrames = std::strtoull(frames, nullptr, 10);
+  if (const char* device = std::getenv("MB2_DISPLAY_DEVICE")) {
+    if (std::strcmp(device, "record") == 0) {
+      options.display.kind = EDspDeviceKind::Record;
+    } else if (std::strcmp(device, "gl") != 0) {
+      std::fprintf(stderr, "MB2_DISPLAY_DEVICE is \"%s\"; it takes gl or record. Using gl.\n", device);
+    }
+  }
+  // A game without a screen to wait for must not spin.
+  options.display.paced = true;
   const int exitCode = AppMain(options);
   CBaseSingletonRegistry::DestroyAll();
   return exitCode;

@@ -16,7 +16,7 @@
 #include "app/AppMain.h"
 #include "base/BaseSingleton.h"
 #include "base/Config.h"
-#include "dsp/DspBaseMainDX9.h"
+#include "platform/display/DspRecordDevice.h"
 #include "pg/PGMain.h"
 #include "platform/MessageBox.h"
 #include "platform/NamedMutex.h"
@@ -94,13 +94,31 @@ class AppMain : public ::testing::Test {
     adapter.deviceId = 0x4150;
     adapter.description = "ATI Radeon 9600 Series";
     adapter.driverVersion.FromString("6.14.10.6000");
-    CDspBaseMainDX9::SetAdapterOverride(&adapter);
+    recorder = CDspRecordDirect3D9::Create();
+    SetRecorderAdapter();
     plat::SetMessageBox(&box);
   }
   void TearDown() override {
     plat::SetMessageBox(nullptr);
-    CDspBaseMainDX9::SetAdapterOverride(nullptr);
+    recorder->Release();
     CBaseSingletonRegistry::DestroyAll();
+  }
+
+  // The recorder reports the fixture's adapter.
+  void SetRecorderAdapter() {
+    SDspRecordAdapter a = DspDefaultRecordAdapter();
+    a.identifier.vendorId = adapter.vendorId;
+    a.identifier.deviceId = adapter.deviceId;
+    a.identifier.description = adapter.description;
+    a.identifier.driverVersion = adapter.driverVersion.ToU64();
+    recorder->SetAdapters({a});
+  }
+  // Options that draw with the fixture's recorder.
+  SAppOptions Options() const {
+    SAppOptions options;
+    options.display.kind = EDspDeviceKind::Record;
+    options.display.recorder = recorder;
+    return options;
   }
 
   std::string ConfigText() const { return docs.ReadFile("Documents/Mythbinder2/config.xml"); }
@@ -124,12 +142,13 @@ class AppMain : public ::testing::Test {
   CScopedEnv steam{"MB2_STEAM_FAIL", nullptr};
   SHwAdapterInfo adapter;
   CScriptedBox box;
+  CDspRecordDirect3D9* recorder = nullptr;
 };
 
 }  // namespace
 
 TEST_F(AppMain, FirstStartWritesTheApplicationDefaultsAndTheCheckResults) {
-  SAppOptions options;
+  SAppOptions options = Options();
   options.maxFrames = 2;
   int frames = 0;
   options.frameHook = [&](CAppMB2&) { ++frames; };
@@ -161,7 +180,7 @@ TEST_F(AppMain, FirstStartWritesTheApplicationDefaultsAndTheCheckResults) {
 
 TEST_F(AppMain, DriverWarningsRepeatOnTryAgainAndCancelEndsTheProcessWithZero) {
   work.WriteFile("base/data/hwdb.xml", kHwdb);
-  SAppOptions options;
+  SAppOptions options = Options();
   int frames = 0;
   options.frameHook = [&](CAppMB2&) { ++frames; };
   box.answers = {EMessageBoxAnswer::TryAgain, EMessageBoxAnswer::Cancel};
@@ -192,14 +211,14 @@ TEST_F(AppMain, DriverWarningsRepeatOnTryAgainAndCancelEndsTheProcessWithZero) {
 
   // A driver update brings the warning back, but not the prompt.
   adapter.driverVersion.FromString("6.14.10.6001");
-  CDspBaseMainDX9::SetAdapterOverride(&adapter);
+  SetRecorderAdapter();
   EXPECT_EQ(::AppMain(options), 0);
   ASSERT_EQ(box.shown.size(), 1u);
   EXPECT_EQ(box.shown[0].buttons, EMessageBoxButtons::CancelTryContinue);
 }
 
 TEST_F(AppMain, QuitWithOneRestartsACycleThatRereadsTheConfiguration) {
-  SAppOptions options;
+  SAppOptions options = Options();
   options.commandLine = "mythbinder2 -window";
   struct SCycle {
     uint32_t restarted;
@@ -230,7 +249,7 @@ TEST_F(AppMain, QuitWithOneRestartsACycleThatRereadsTheConfiguration) {
 
 TEST_F(AppMain, StoreClientFailureShowsTheErrorAndReturnsMinusOne) {
   CScopedEnv fail("MB2_STEAM_FAIL", "1");
-  EXPECT_EQ(::AppMain(SAppOptions{}), -1);
+  EXPECT_EQ(::AppMain(Options()), -1);
   ASSERT_EQ(box.shown.size(), 1u);
   EXPECT_EQ(box.shown[0].text, "Failed to initialize Steam. Please make sure that the Steam client is running.");
   EXPECT_EQ(box.shown[0].caption, "Error");
@@ -246,10 +265,10 @@ TEST_F(AppMain, WindowOrDeviceFailureIsShownAndEndsWithAnError) {
   for (const Case& c : {Case{true, "window"}, Case{false, "display device"}}) {
     box.shown.clear();
     plat::CWindow::SetCreationFails(c.window);
-    CDspBaseMainDX9::SetDeviceCreationFails(!c.window);
-    EXPECT_EQ(::AppMain(SAppOptions{}), kExitStartupFailed) << c.text;
+    recorder->RefuseDeviceCreation(c.window ? D3D_OK : D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(::AppMain(Options()), kExitStartupFailed) << c.text;
     plat::CWindow::SetCreationFails(false);
-    CDspBaseMainDX9::SetDeviceCreationFails(false);
+    recorder->RefuseDeviceCreation(D3D_OK);
     ASSERT_FALSE(box.shown.empty());
     EXPECT_NE(box.shown.back().text.find(c.text), std::string::npos) << box.shown.back().text;
     EXPECT_EQ(box.shown.back().icon, EMessageBoxIcon::Error);
@@ -262,8 +281,8 @@ TEST_F(AppMain, WindowOrDeviceFailureIsShownAndEndsWithAnError) {
 TEST_F(AppMain, ASecondInstanceEndsAtOnce) {
   plat::CNamedMutex first;
   ASSERT_EQ(first.Create(kAppMutexName), plat::CNamedMutex::EResult::Created);
-  EXPECT_EXIT(std::exit(::AppMain(SAppOptions{})), ::testing::ExitedWithCode(255), "");
-  EXPECT_EQ(::AppMain(SAppOptions{}), -1);
+  EXPECT_EXIT(std::exit(::AppMain(Options())), ::testing::ExitedWithCode(255), "");
+  EXPECT_EQ(::AppMain(Options()), -1);
   EXPECT_TRUE(box.shown.empty());
   EXPECT_EQ(plat::CWindow::GetCount(), 0);
 }
@@ -292,7 +311,7 @@ TEST_F(AppMain, ScreenSizesOutsideTheDisplayFallBackToTheDesktopWithAWarning) {
     docs.WriteFile("Documents/Mythbinder2/config.xml",
                    std::string("<application screenwidth=\"") + c.width + "\" screenheight=\"" + c.height +
                        "\" fullscreen=\"0\"/>");
-    SAppOptions options;
+    SAppOptions options = Options();
     options.maxFrames = 1;
     int32_t width = -1, height = -1;
     options.frameHook = [&](CAppMB2& app) {
@@ -320,7 +339,7 @@ TEST_F(AppMain, WithoutAnySingleInstanceLockTheGameLogsItAndRuns) {
   work.WriteFile("tmp/MB2_Mutex.lock/x", "");
   CScopedEnv unwritable("XDG_RUNTIME_DIR", "/proc");
   CScopedEnv temp("TMPDIR", (work.Path() + "/tmp").c_str());
-  SAppOptions options;
+  SAppOptions options = Options();
   options.maxFrames = 1;
   int frames = 0;
   options.frameHook = [&](CAppMB2&) { ++frames; };
@@ -335,7 +354,7 @@ TEST_F(AppMain, WithoutAnySingleInstanceLockTheGameLogsItAndRuns) {
 
 TEST_F(AppMain, DamagedGameDataIsLoggedOnceAtStartAndTheCheckKeepsItsOwnTexts) {
   work.WriteFile("base/data/GameData.cff", "damaged");
-  SAppOptions options;
+  SAppOptions options = Options();
   options.maxFrames = 2;
   EXPECT_EQ(::AppMain(options), 0);
   ASSERT_EQ(box.shown.size(), 1u);  // the settings prompt, in its built-in words
@@ -350,7 +369,7 @@ TEST_F(AppMain, AnErrorLeavingTheStartUpOfACycleIsShownAndEndsWithThree) {
   // The user folder goes while the game runs and a file takes its place; the
   // restarted cycle cannot make it again.
   const std::string folder = docs / "Documents/Mythbinder2";
-  SAppOptions options;
+  SAppOptions options = Options();
   options.frameHook = [&](CAppMB2&) {
     std::filesystem::remove_all(folder);
     docs.WriteFile("Documents/Mythbinder2", "a file now");
@@ -372,7 +391,7 @@ TEST_F(AppMain, AnAssertionBeforeTheFrameLoopAnsweredRetryEndsInACrashReport) {
   data.itemSets = {{.id = 10, .members = {5, 6}}};
   work.WriteFile("base/data/GameData.cff", resbuild::GameDataFile(data));
   box.answers = {EMessageBoxAnswer::Retry};
-  EXPECT_EXIT(std::exit(::AppMain(SAppOptions{})), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(std::exit(::AppMain(Options())), ::testing::ExitedWithCode(1), "");
   const std::string diag = "Documents/Mythbinder2/Diag/";
   EXPECT_NE(docs.ReadFile(diag + "crashdata.mdmp").find("Signal: 5 (SIGTRAP)"), std::string::npos);
   const std::string log = docs.ReadFile(diag + "log.txt");
@@ -410,6 +429,27 @@ TEST(GameProcess, RunsHeadlessForTheGivenFramesAndASecondInstanceLeavesWith255) 
   CGameProcess second(docs.Path(), env);
   EXPECT_EQ(second.Wait(std::chrono::seconds(60)), 255);
   EXPECT_FALSE(std::filesystem::exists(docs.Path() + "/Mythbinder2/config.xml"));  // it did nothing
+}
+
+TEST(GameProcess, DrawsHeadlessWithTheChosenDeviceAndLogsTheAdapter) {
+  struct Case {
+    const char* device;  // MB2_DISPLAY_DEVICE, null: unset
+    bool fallback;       // the OpenGL device is not built in yet
+  };
+  for (const Case& c : {Case{"record", false}, Case{nullptr, true}}) {
+    SCOPED_TRACE(c.device ? c.device : "(unset)");
+    CTestTempFolder docs;
+    std::vector<std::string> env = {"XDG_DOCUMENTS_DIR=" + docs.Path(), "XDG_RUNTIME_DIR=" + docs.Path(),
+                                    "MB2_MAX_FRAMES=3"};
+    if (c.device) env.push_back(std::string("MB2_DISPLAY_DEVICE=") + c.device);
+    CGameProcess game(docs.Path(), env);
+    EXPECT_EQ(game.Wait(std::chrono::seconds(60)), 0);
+    const std::string log = docs.ReadFile("Mythbinder2/Diag/log.txt");
+    EXPECT_NE(log.find("[INFO][Create Device]: Device description = Recording device\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("[INFO][Create Device]: Engine color space is linear.\n"), std::string::npos);
+    EXPECT_EQ(log.find("OpenGL device not available; drawing with the recording device.") != std::string::npos,
+              c.fallback);
+  }
 }
 
 TEST(GameProcess, AUserFolderThatCannotBeCreatedIsNamedAndEndsWithThree) {

@@ -10,7 +10,8 @@
 #include "app/DspApplication.h"
 #include "base/DbgLogger.h"
 #include "base/FsFileSystem.h"
-#include "dsp/DspBaseMainDX9.h"
+#include "dsp/dx9/DspBaseMainDX9.h"
+#include "platform/display/DspRecordDevice.h"
 #include "platform/window/Window.h"
 #include "support/HeadlessVideo.h"
 #include "support/TempFolder.h"
@@ -42,6 +43,20 @@ class CTestApp : public CDspApplication {
     CDspApplication::OnActivate(active);
   }
 };
+
+// Makes the application draw with a recorder of the test's (released by the
+// test) that offers the 320 x 200 mode of the tests' windows.
+CDspRecordDirect3D9* UseRecorder(CDspApplication& app) {
+  CDspRecordDirect3D9* recorder = CDspRecordDirect3D9::Create();
+  SDspRecordAdapter adapter = DspDefaultRecordAdapter();
+  adapter.modes.push_back({320, 200, 60, D3DFMT_X8R8G8B8});
+  recorder->SetAdapters({adapter});
+  SDspDeviceChoice choice;
+  choice.kind = EDspDeviceKind::Record;
+  choice.recorder = recorder;
+  app.SetDisplayDevice(choice);
+  return recorder;
+}
 
 double ThreadCpuSeconds() {
   timespec ts;
@@ -94,7 +109,7 @@ TEST_F(DspApplication, QuitMessagesEndTheRunWithQuitOrRestart) {
     CTestApp app(320, 200, 0, 2, 0);
     ASSERT_EQ(app.Create(0), 1);
     ASSERT_NE(GetDisplayDriver(), nullptr);
-    EXPECT_EQ(GetDisplayDriver()->GetMaxShader(), 2u);
+    EXPECT_EQ(GetDisplayDriver()->GetShaderVersionLimit(), 2u);
     app.script = [&](CTestApp&, int frame) {
       if (frame == 2) plat::PostQuitMessage(c.exitCode);
     };
@@ -180,8 +195,9 @@ TEST_F(DspApplication, SwitchingAwayFromFullScreenSavesGammaAndReleasesInput) {
       EXPECT_EQ(GetDisplayDriver()->GetGamma(), 1.8f);
       EXPECT_TRUE(CInpControlsDX8::Get()->IsActive());
       EXPECT_EQ(a.restoredCount, restoredWhileAway + 1);
-      EXPECT_EQ(GetDisplayDriver()->GetRefreshRate(), 0u);
-      EXPECT_TRUE(GetDisplayDriver()->IsFullscreen());
+      // The recorder's 640 x 480 mode runs at 60 Hz.
+      EXPECT_EQ(CDspBaseMainDX9::Get()->GetDisplayMode().refreshRate, 60u);
+      EXPECT_TRUE(CDspBaseMainDX9::Get()->IsFullscreen());
       plat::PostQuitMessage(0);
     }
   };
@@ -193,6 +209,7 @@ TEST_F(DspApplication, SwitchingAwayFromFullScreenSavesGammaAndReleasesInput) {
 
 TEST_F(DspApplication, ResizedWindowResizesDeviceAndInputAndLostDevicesRestoreTheShell) {
   CTestApp app(320, 200, 0, 0, 0);
+  CDspRecordDirect3D9* recorder = UseRecorder(app);
   ASSERT_EQ(app.Create(0), 1);
   int restoredAfterLoss = 0;
   app.script = [&](CTestApp& a, int frame) {
@@ -200,25 +217,35 @@ TEST_F(DspApplication, ResizedWindowResizesDeviceAndInputAndLostDevicesRestoreTh
     if (frame == 2) {
       EXPECT_EQ(CInpControlsDX8::Get()->GetClientWidth(), 400);
       EXPECT_EQ(CInpControlsDX8::Get()->GetClientHeight(), 300);
-      EXPECT_EQ(GetDisplayDriver()->GetWidth(), 400u);
+      uint32_t width = 0, height = 0;
+      GetDisplayDriver()->GetBackBufferSize(width, height);
+      EXPECT_EQ(width, 400u);
+      EXPECT_EQ(height, 300u);
       restoredAfterLoss = a.restoredCount;
-      GetDisplayDriver()->LoseDevice();
+      recorder->LoseDevice();
     }
     if (frame == 3) {
+      // Lost: frames go on without drawing until the device can be reset.
+      EXPECT_EQ(a.restoredCount, restoredAfterLoss);
+      recorder->MakeResettable();
+    }
+    if (frame == 4) {
       EXPECT_EQ(a.restoredCount, restoredAfterLoss + 1);
       plat::PostQuitMessage(0);
     }
   };
   EXPECT_EQ(app.Run(), CDspApplication::kRunQuit);
+  recorder->Release();
 }
 
 TEST_F(DspApplication, FailuresOfWindowDeviceAndShell) {
   {
     CTestApp app(320, 200, 0, 0, 0);
+    CDspRecordDirect3D9* recorder = UseRecorder(app);
+    recorder->RefuseDeviceCreation();
     ASSERT_EQ(app.Create(0), 1);
-    CDspBaseMainDX9::SetDeviceCreationFails(true);
     EXPECT_EQ(app.Run(), CDspApplication::kRunNoDevice);
-    CDspBaseMainDX9::SetDeviceCreationFails(false);
+    recorder->Release();
     EXPECT_EQ(CInpControlsDX8::Get(), nullptr);
     EXPECT_FALSE(app.IsCreated());
     EXPECT_FALSE(app.IsRunning());

@@ -1,0 +1,165 @@
+#pragma once
+// The display main's back end over our device interface: it finds the
+// adapters and their modes, creates the device for the display parameters the
+// application frame asks for, decides the colour space by an sRGB test,
+// creates the device-wide objects, brackets every frame, survives lost devices
+// and display changes by resets, and reports failed device calls in the
+// "Fatal DX9 Error" box.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dsp/DspBaseMain.h"
+#include "dsp/dx9/DspDeviceObjects.h"
+#include "platform/display/DspDevice9Types.h"
+
+class IDspDirect3D9;
+class IDspDevice9;
+class IDspSurface9;
+class CDspView;
+
+class CDspAdapterDX9 {
+ public:
+  CDspAdapterDX9(uint32_t ordinal, const SDspAdapterIdentifier9& identifier);
+
+  // Fills the mode lists of display formats 2 and 3 with the first depth
+  // format that passes both checks.
+  void EnumerateModes(IDspDirect3D9* d3d);
+  // The highest refresh rate not above the limit (0: none) among the modes of
+  // exactly that size; null for no mode or a code other than 2 and 3.
+  const SDspDisplayMode* FindMode(uint32_t formatCode, uint32_t width, uint32_t height, uint32_t limit) const;
+
+  uint32_t GetOrdinal() const { return m_ordinal; }
+  const SDspAdapterIdentifier9& GetIdentifier() const { return m_identifier; }
+  const SDspAdapterInfo& GetInfo() const { return m_info; }
+  const std::vector<SDspDisplayMode>& GetModes(uint32_t formatCode) const;
+
+ private:
+  uint32_t m_ordinal;
+  SDspAdapterIdentifier9 m_identifier;
+  std::vector<SDspDisplayMode> m_modes[2];
+  SDspAdapterInfo m_info;
+};
+
+class CDspBaseMainDX9 : public CDspBaseMain {
+ public:
+  static constexpr uint32_t kViewCapacity = 512;
+  static constexpr uint32_t kShaderCapacity = 1000;
+  static constexpr uint32_t kDeclarationCapacity = 200;
+
+  // Takes a reference on the Direct3D object (null: no adapters, no device).
+  CDspBaseMainDX9(plat::CWindow* window, uint32_t shaderVersionLimit, IDspDirect3D9* d3d);
+  ~CDspBaseMainDX9() override;
+
+  uint32_t GetAdapterCount() override;
+  const SDspAdapterInfo& GetAdapterInfo(uint32_t adapter) override;
+  const std::vector<SDspDisplayMode>& GetDisplayModes(int32_t adapter, uint32_t formatCode) override;
+  const std::string& GetAdapterDescription(std::string& out, uint32_t adapter) override;
+  int32_t SelectAdapter(uint32_t adapter) override;
+  uint32_t FindRefreshRate(uint32_t formatCode, uint32_t width, uint32_t height, uint32_t limit) override;
+  bool CreateDevice(uint32_t formatCode, uint32_t width, uint32_t height, uint32_t refreshLimit,
+                    uint32_t fullscreen) override;
+  bool CreateDeviceAnyRefresh(uint32_t formatCode, uint32_t width, uint32_t height, uint32_t fullscreen) override;
+  void SetGamma(float gamma) override;
+  CDspView* CreateViewRect(const std::string& name, int32_t x, int32_t y, int32_t width, int32_t height,
+                           CDspTexture* target, uint32_t face) override;
+  CDspView* CreateView(const std::string& name, CDspTexture* target, uint32_t face) override;
+  bool GetVertexDeclaration(const uint32_t* wanted, const uint32_t* formats, uint32_t streamCount,
+                            int32_t& handle) override;
+  void SetCursorImageByHandle(const int32_t& textureHandle, int32_t hotX, int32_t hotY) override;
+  void SetCursorImage(CDspTexture* texture, int32_t hotX, int32_t hotY) override;
+  void RestoreCursor() override;
+  void ShowCursor(bool show) override;
+  bool IsCursorShown() override;
+  void SetCursorPosition(int32_t x, int32_t y) override;
+  void ClipCursor(int32_t x, int32_t y, int32_t width, int32_t height, bool whole) override;
+  bool BeginFrame(bool& reset) override;
+  bool EndFrame() override;
+  void ClearDepth() override;
+  void ClearColor(const float rgb[3], float alpha) override;
+  void GetBackBufferSize(uint32_t& width, uint32_t& height) override;
+  int32_t RunPostProcedure(const std::string& name) override;
+  void ToggleFullscreen() override;
+  void ResizeBackBuffer() override;
+  void ResetDevice() override;
+  uint32_t GetShaderModel() override;
+  bool BindShadowmapPixelShader(CDspTexture* mask, float alphaRef) override;
+  SDspImage& CaptureBackBuffer(SDspImage& out) override;
+  void CopyBackBuffer(CDspTexture* target) override;
+  void CopyRenderTarget(CDspTexture* target) override;
+
+  // Shows "(name) 'operation'" in the "Fatal DX9 Error" box (and logs it); the
+  // caller goes on.
+  static void ReportError(DspResult result, const char* operation);
+  // The back end while one exists, else null.
+  static CDspBaseMainDX9* Get() { return s_instance; }
+
+  IDspDirect3D9* GetDirect3D() const { return m_d3d; }
+  IDspDevice9* GetDevice() const { return m_device; }
+  IDspSurface9* GetDepthSurface() const { return m_depthSurface; }
+  const SDspCaps9& GetCaps() const { return m_caps; }
+  const SDspPresentParameters9& GetPresentParameters() const { return m_presentParameters; }
+  const SDspDisplayMode& GetDisplayMode() const { return m_mode; }
+  uint32_t GetDisplayFormatCode() const { return m_formatCode; }
+  bool IsFullscreen() const { return m_fullscreen != 0; }
+  bool IsDeviceValid() const { return m_deviceValid != 0; }
+  uint16_t GetVertexShaderVersion() const { return m_vertexShaderVersion; }
+  uint16_t GetPixelShaderVersion() const { return m_pixelShaderVersion; }
+  uint16_t GetTextureShaderVersion() const { return m_textureShaderVersion; }
+  uint32_t GetTotalStageCount() const { return m_totalStages; }
+  uint32_t GetFirstRunStageCount() const { return m_firstRunStages; }
+  CDspHandleTable<CDspView*>& GetViews() { return m_views; }
+
+  // Puts a slot in the place of one device-wide object; the old one comes back.
+  std::unique_ptr<IDspDeviceObjectSlot> ReplaceDeviceObjectSlot(EDspDeviceObject object,
+                                                                std::unique_ptr<IDspDeviceObjectSlot> slot);
+
+  // The depth-stencil surface of the frame: at least 1024 x 1024.
+  void CreateDepthSurface();
+  void ReleaseDepthSurface();
+  // Before and after a reset.
+  void ReleaseDeviceResources();
+  void ReleasePostEffects();
+  void RestoreDeviceResources();
+
+ private:
+  void Shutdown();
+  void FillPresentParameters(bool fullscreen);
+  // Release, reset with the present parameters, (clip the cursor,) restore;
+  // false when the reset failed.
+  bool ResetWithParameters(const char* operation, bool clipCursor = false);
+  void ReleaseDevice();
+  void Walk(const EDspDeviceObject* order, size_t count, void (IDspDeviceObjectSlot::*phase)(CDspBaseMainDX9&));
+
+  plat::CWindow* m_window;
+  IDspDirect3D9* m_d3d = nullptr;
+  IDspDevice9* m_device = nullptr;
+  SDspCaps9 m_caps;
+  SDspPresentParameters9 m_presentParameters;
+  std::vector<std::unique_ptr<CDspAdapterDX9>> m_adapters;
+  uint32_t m_adapter = 0;
+  uint32_t m_fullscreen = 0;
+  uint32_t m_deviceValid = 0;
+  SDspDisplayMode m_mode;
+  uint32_t m_formatCode = 2;
+  CDspHandleTable<CDspView*> m_views{kViewCapacity};
+  uint16_t m_vertexShaderVersion = 0;
+  uint16_t m_pixelShaderVersion = 0;
+  uint16_t m_textureShaderVersion = 0x101;
+  uint32_t m_totalStages = 0;
+  uint32_t m_firstRunStages = 0;
+  IDspSurface9* m_depthSurface = nullptr;
+  struct SDeclarationEntry {
+    uint32_t key[8];
+    int32_t handle;
+  };
+  std::vector<SDeclarationEntry> m_declarationCache;
+  std::array<std::unique_ptr<IDspDeviceObjectSlot>, kDspDeviceObjectCount> m_slots;
+  // A failed reset is reported once until a reset works again.
+  bool m_resetFailureReported = false;
+  bool m_postProcedureLogged = false;
+  static CDspBaseMainDX9* s_instance;
+};
