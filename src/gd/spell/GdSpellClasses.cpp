@@ -10,6 +10,7 @@
 #include "gd/job/GdJobChainRod.h"
 #include "gd/job/GdJobFactory.h"
 #include "gd/job/GdJobHitTargetRanged.h"
+#include "gd/spell/GdSpellArea.h"
 #include "gd/spell/GdSpellAttackThis.h"
 #include "gd/spell/GdSpellDamageOverTime.h"
 #include "gd/spell/GdSpellInstant.h"
@@ -38,6 +39,7 @@ void GdRegisterSpellClasses(SGdPlugins& plugins) {
   GdRegisterProjectiles(plugins);
   GdRegisterLaunchSpells(plugins.spells);
   GdRegisterAttackThisSpell(plugins.spells);
+  GdRegisterAreaSpells(plugins.spells);
 }
 
 void GdRegisterSpellJobs(SGdPlugins& plugins) {

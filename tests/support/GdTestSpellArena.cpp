@@ -1,0 +1,111 @@
+#include "support/GdTestSpellArena.h"
+
+#include <cassert>
+#include <vector>
+
+#include "gd/aspect/GdAspectArmorClass.h"
+#include "gd/aspect/GdAspectAttackable.h"
+#include "gd/aspect/GdAspectAttributesBase.h"
+#include "gd/aspect/GdAspectCombat.h"
+#include "gd/aspect/GdAspectHealth.h"
+#include "gd/entity/GdFigure.h"
+#include "gd/spell/GdSpellBase.h"
+#include "gd/spell/GdSpellFactory.h"
+#include "res/ResMain.h"
+#include "support/GdTestEntities.h"
+#include "support/GdTestSpells.h"
+#include "support/ResContentBuilder.h"
+#include "support/ResGameDataWriter.h"
+
+namespace gdtest {
+void AddArenaSpellRecords(resbuild::GameData& data) {
+  const struct {
+    uint32_t id;
+    std::vector<resbuild::SpellParameter> parameters;
+  } spells[] = {
+      {kSpellAreaPain, {{10, 10, 3}, {8, 100, 3}, {2, 30, 1}, {17, 0, 3}}},
+      {kSpellAreaHeal, {{10, 10, 3}, {8, 60, 3}, {2, 0, 3}, {17, 0, 3}}},
+      {kSpellAreaShock, {{10, 10, 3}, {8, 40, 3}, {2, 0, 3}, {17, 0, 3}}},
+      {kSpellAreaLifeTap, {{10, 10, 3}, {8, 25, 3}, {2, 0, 3}, {17, 0, 3}}},
+      {kSpellDivineBolt, {{10, 10, 3}, {8, 20, 3}, {2, 0, 3}, {17, 0, 3}, {1, 7, 3}}},
+      {kSpellThunderFlash, {{10, 10, 3}, {2, 5, 3}, {17, 3, 3}}},
+      {kSpellBenefaction, {{10, 10, 3}, {9, 10, 3}, {17, 2, 1}}},
+      {kSpellExtinct, {{10, 10, 3}, {9, 20, 3}}},
+      {kSpellExtinctNearest, {{10, 10, 3}, {9, 20, 3}}},
+      {kSpellShakingEarth, {{10, 10, 3}, {44, 10, 3}, {45, 20, 3}, {17, 0, 3}}},
+  };
+  for (const auto& s : spells) {
+    resbuild::Spell record;
+    record.id = s.id;
+    record.ordering = 5;
+    record.parameters = s.parameters;
+    data.spells.push_back(record);
+  }
+}
+}  // namespace gdtest
+
+CGdTestSpellArena::CGdTestSpellArena() {
+  GdTestSpellTeams(m_sim.Teams());
+  m_caster = Figure(kGdTestWest, {30, 20}, 30);
+}
+
+CGdTestSpellArena::~CGdTestSpellArena() = default;
+
+CGdFigure* CGdTestSpellArena::Figure(uint8_t team, SGdPoint2 at, uint16_t level, float health) {
+  CGdFigure* f = GdTestSpellFigure(gdtest::kUnitWarrior, 0, at, team);
+  f->SetLevel(level);
+  if (CGdAspectCombat* combat = f->GetAspectCombat()) combat->SwitchOn(false);
+  f->GetAspectHealth()->SwitchOffRegen(false);
+  if (health > 0.0f) {
+    f->GetAspectHealth()->SetBase(health);
+    f->GetAspectHealth()->SetCurrent(health);
+  }
+  return f;
+}
+
+CGdFigure* CGdTestSpellArena::Ally(SGdPoint2 at, uint16_t level, float health) {
+  return Figure(kGdTestWest, at, level, health);
+}
+
+CGdFigure* CGdTestSpellArena::Enemy(SGdPoint2 at, uint16_t level, float health) {
+  return Figure(kGdTestEast, at, level, health);
+}
+
+CGdFigure* CGdTestSpellArena::Flier(SGdPoint2 at) {
+  CGdFigure* f = Enemy(at);
+  f->SetFlags(f->GetFlags() | CGdFigure::kFlagFlying);
+  return f;
+}
+
+CGdBuilding* CGdTestSpellArena::Building(SGdPoint2 at, float health, float armour) {
+  auto* b = GdTestSpawn<CTestBuilding>(CGeoVector3(at.x, 0.0f, at.y));
+  b->SetTeam(kGdTestEast);
+  new CGdAspectHealth(b, health, 0.0f, 0.0f);
+  new CGdAspectArmorClass(b, armour, 0.0f, 0.0f);
+  new CGdAspectAttackable(b);
+  return b;
+}
+
+CGdFigure* CGdTestSpellArena::Archer(uint8_t team, SGdPoint2 at) {
+  return GdTestSpellFigure(gdtest::kUnitBeast, 0, at, team);
+}
+
+CGdSpellBase* CGdTestSpellArena::Cast(uint32_t spellId, CGdEntity* target, float power, CGdEntity* from) {
+  assert(CResMain::Instance()->SpellExists(spellId) && "a spell of the arena without its record");
+  if (!from) from = m_caster;
+  return static_cast<CGdSpellBase*>(
+      GdCreateSpellById(from ? from->GetId() : 0, from ? from->GetTeam() : kGdTestWest, power, spellId,
+                        target->GetTarget()));
+}
+
+CGdSpellBase* CGdTestSpellArena::CastAt(uint32_t spellId, SGdPoint2 point, float power, CGdEntity* from) {
+  assert(CResMain::Instance()->SpellExists(spellId) && "a spell of the arena without its record");
+  if (!from) from = m_caster;
+  return static_cast<CGdSpellBase*>(GdCreateSpellById(from ? from->GetId() : 0, from ? from->GetTeam() : kGdTestWest,
+                                                      power, spellId, CGdTarget::AtPoint(point)));
+}
+
+float CGdTestSpellArena::Health(const CGdEntity* e) {
+  const auto* h = static_cast<const CGdAspectAttributesBase*>(e->GetAspect(kGdAspectTypeHealth));
+  return h ? h->GetCurrent() : 0.0f;
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The arena of the area, breath and lasting-effect spell tests: the test
+// game data's records of those spells, and a small running simulation on
+// flat ground with two sides (west casts, east suffers) where tests place
+// allies, enemies, fliers, a building and archers and cast spells by id.
+
+#include <cstdint>
+
+#include "gd/core/GdPoint2.h"
+#include "support/GdSimHarness.h"
+#include "support/GdTestGameData.h"
+
+class CGdBuilding;
+class CGdEntity;
+class CGdFigure;
+class CGdSpellBase;
+namespace resbuild {
+struct GameData;
+}
+
+namespace gdtest {
+// Area spells (parameters: p10 radius, p8 total, p2 cap, p17 count, with
+// formula 1 for those a test scales by the cast's power).
+inline constexpr uint32_t kSpellAreaPain = 54;        // p10 10, p8 100, p2 30 x power, p17 0
+inline constexpr uint32_t kSpellAreaHeal = 53;        // p10 10, p8 60, p2 0, p17 0
+inline constexpr uint32_t kSpellAreaShock = 92;       // p10 10, p8 40, p2 0, p17 0
+inline constexpr uint32_t kSpellAreaLifeTap = 275;    // p10 10, p8 25, p2 0, p17 0
+inline constexpr uint32_t kSpellDivineBolt = 152;     // p10 10, p8 20, p2 0, p17 0, p1 7
+inline constexpr uint32_t kSpellThunderFlash = 50;    // p10 10, p2 5, p17 3
+inline constexpr uint32_t kSpellBenefaction = 23;     // p10 10, p9 10, p17 2 x power
+inline constexpr uint32_t kSpellExtinct = 55;         // p10 10, p9 20
+inline constexpr uint32_t kSpellExtinctNearest = 119; // p10 10, p9 20
+inline constexpr uint32_t kSpellShakingEarth = 138;   // p10 10, p44 10, p45 20, p17 0
+
+// Adds the records above to the test game data.
+void AddArenaSpellRecords(resbuild::GameData& data);
+}  // namespace gdtest
+
+class CGdTestSpellArena {
+ public:
+  CGdTestSpellArena();
+  ~CGdTestSpellArena();
+  CGdTestSpellArena(const CGdTestSpellArena&) = delete;
+  CGdTestSpellArena& operator=(const CGdTestSpellArena&) = delete;
+
+  // A warrior of the side at (x, z), without its own fighting and with its
+  // health regeneration off, of the level and health (0: the unit's).
+  CGdFigure* Figure(uint8_t team, SGdPoint2 at, uint16_t level = 1, float health = 0.0f);
+  CGdFigure* Ally(SGdPoint2 at, uint16_t level = 1, float health = 0.0f);
+  CGdFigure* Enemy(SGdPoint2 at, uint16_t level = 1, float health = 0.0f);
+  // An enemy on the flying height layer.
+  CGdFigure* Flier(SGdPoint2 at);
+  // An enemy building with health and armour.
+  CGdBuilding* Building(SGdPoint2 at, float health, float armour);
+  // An archer of the side (the beast, whose second attack shoots).
+  CGdFigure* Archer(uint8_t team, SGdPoint2 at);
+  // The caster of the west, at (30, 20), level 30.
+  CGdFigure* Caster() const { return m_caster; }
+
+  // Casts through the spell factory; the id must have a record.
+  CGdSpellBase* Cast(uint32_t spellId, CGdEntity* target, float power = 1.0f, CGdEntity* from = nullptr);
+  CGdSpellBase* CastAt(uint32_t spellId, SGdPoint2 point, float power = 1.0f, CGdEntity* from = nullptr);
+
+  static float Health(const CGdEntity* e);
+  CGdSimHarness& Sim() { return m_sim; }
+
+ private:
+  CTestGameData m_data;
+  CGdSimHarness m_sim{{.hills = 0.0f}};
+  CGdFigure* m_caster = nullptr;
+};
