@@ -33,13 +33,41 @@ void AddArenaSpellRecords(resbuild::GameData& data) {
       {kSpellExtinct, {{10, 10, 3}, {9, 20, 3}}},
       {kSpellExtinctNearest, {{10, 10, 3}, {9, 20, 3}}},
       {kSpellShakingEarth, {{10, 10, 3}, {44, 10, 3}, {45, 20, 3}, {17, 0, 3}}},
+      {kSpellFrailty, {{31, 50, 3}, {9, 30, 3}, {22, 10, 3}, {21, 10000, 3}}},
+      {kSpellMarkOfDraveth, {{31, 50, 3}, {9, 1000, 3}, {22, 10, 3}, {21, 10000, 3}}},
+      {kSpellBitingWrath, {{31, 40, 3}, {9, 1000, 3}, {21, 10000, 3}}},
+      {kSpellFrenzyArena, {{50, 1000, 3}, {51, 12, 3}, {52, 5, 3}, {31, 20, 3}, {21, 10000, 3}}},
+      {kSpellBerserk, {{9, 5, 3}, {6, 1000, 3}, {21, 10000, 3}}},
+      {kSpellDeathblows, {{9, 100, 3}, {21, 10000, 3}}},
+      {kSpellRage, {{9, 7, 3}, {21, 10000, 3}}},
+      {kSpellWarCryEffect, {{9, 4, 3}, {20, 1000, 3}}},
+      {kSpellCombatShooting, {{9, 3, 3}, {21, 1000, 3}}},
+      {kSpellTrueshot, {{9, 2, 3}, {23, 4, 3}, {21, 1000, 3}}},
+      {kSpellTrueshotToo, {{9, 2, 3}, {23, 4, 3}, {21, 1000, 3}}},
+      {kSpellRavageEffect, {{31, 50, 3}, {9, 4, 3}, {23, 10, 3}, {7, 2500, 3}, {12, 1000, 3}}},
   };
   for (const auto& s : spells) {
-    resbuild::Spell record;
-    record.id = s.id;
-    record.ordering = 5;
-    record.parameters = s.parameters;
-    data.spells.push_back(record);
+    // A record other tests already use keeps its values and gains the
+    // parameters the arena's spells read.
+    resbuild::Spell* record = nullptr;
+    for (resbuild::Spell& r : data.spells) {
+      if (r.id == s.id) record = &r;
+    }
+    if (!record) {
+      record = &data.spells.emplace_back();
+      record->id = s.id;
+      record->ordering = 5;
+    }
+    for (const resbuild::SpellParameter& p : s.parameters) {
+      bool replaced = false;
+      for (resbuild::SpellParameter& q : record->parameters) {
+        if (q.key == p.key) {
+          q = p;
+          replaced = true;
+        }
+      }
+      if (!replaced) record->parameters.push_back(p);
+    }
   }
 }
 }  // namespace gdtest

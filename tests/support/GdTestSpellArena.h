@@ -31,6 +31,20 @@ inline constexpr uint32_t kSpellBenefaction = 23;     // p10 10, p9 10, p17 2 x 
 inline constexpr uint32_t kSpellExtinct = 55;         // p10 10, p9 20
 inline constexpr uint32_t kSpellExtinctNearest = 119; // p10 10, p9 20
 inline constexpr uint32_t kSpellShakingEarth = 138;   // p10 10, p44 10, p45 20, p17 0
+// Damage modifiers (p21 duration 10000 ms unless said).
+inline constexpr uint32_t kSpellFrailty = 355;        // p31 50, p9 30, p22 10 (also a dispatched blow)
+inline constexpr uint32_t kSpellMarkOfDraveth = 356;  // p31 50, p9 1000, p22 10
+inline constexpr uint32_t kSpellBitingWrath = 358;    // p31 40, p9 1000
+inline constexpr uint32_t kSpellFrenzyArena = 360;    // p50 1000, p51 12, p52 5, p31 20
+inline constexpr uint32_t kSpellBerserk = 127;        // p9 5, p6 1000
+inline constexpr uint32_t kSpellDeathblows = 89;      // p9 100
+inline constexpr uint32_t kSpellRage = 99;            // p9 7
+inline constexpr uint32_t kSpellWarCryEffect = 403;   // p9 4, p20 1000
+// Attack modifiers (p21 1000 ms).
+inline constexpr uint32_t kSpellCombatShooting = 124;  // p9 3
+inline constexpr uint32_t kSpellTrueshot = 90;         // p9 2, p23 4
+inline constexpr uint32_t kSpellTrueshotToo = 296;     // p9 2, p23 4
+inline constexpr uint32_t kSpellRavageEffect = 170;    // p31 50, p9 4, p23 10, p7 2500, p12 1000
 
 // Adds the records above to the test game data.
 void AddArenaSpellRecords(resbuild::GameData& data);

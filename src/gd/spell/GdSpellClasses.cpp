@@ -11,7 +11,9 @@
 #include "gd/job/GdJobFactory.h"
 #include "gd/job/GdJobHitTargetRanged.h"
 #include "gd/spell/GdSpellArea.h"
+#include "gd/spell/GdSpellAttackModifier.h"
 #include "gd/spell/GdSpellAttackThis.h"
+#include "gd/spell/GdSpellDamageModifier.h"
 #include "gd/spell/GdSpellDamageOverTime.h"
 #include "gd/spell/GdSpellInstant.h"
 #include "gd/spell/GdSpellLaunch.h"
@@ -40,6 +42,8 @@ void GdRegisterSpellClasses(SGdPlugins& plugins) {
   GdRegisterLaunchSpells(plugins.spells);
   GdRegisterAttackThisSpell(plugins.spells);
   GdRegisterAreaSpells(plugins.spells);
+  GdRegisterDamageModifierSpells(plugins.spells);
+  GdRegisterAttackModifierSpells(plugins.spells);
 }
 
 void GdRegisterSpellJobs(SGdPlugins& plugins) {
