@@ -44,6 +44,16 @@ void AddArenaSpellRecords(resbuild::GameData& data) {
       {kSpellCombatShooting, {{9, 3, 3}, {21, 1000, 3}}},
       {kSpellTrueshot, {{9, 2, 3}, {23, 4, 3}, {21, 1000, 3}}},
       {kSpellTrueshotToo, {{9, 2, 3}, {23, 4, 3}, {21, 1000, 3}}},
+      {kSpellStun, {{16, 1000, 3}, {22, 10, 3}}},
+      {kSpellBloodFreeze, {{16, 1000, 3}, {22, 10, 3}}},
+      {kSpellScythe, {{16, 1000, 3}}},
+      {kSpellBleedBlow, {{19, 209, 3}}},
+      {kSpellPoisonSting, {{19, 211, 3}, {46, 2, 3}, {21, 10000, 3}}},
+      {kSpellThunderstrike, {{19, kSpellDivineBolt, 3}}},
+      {kSpellSimpleStun, {{16, 1000, 3}, {22, 10, 3}}},
+      {kSpellStunMarker, {}},
+      {kSpellScytheMarker, {}},
+      {kSpellBloodFreezeMarker, {}},
       {kSpellRavageEffect, {{31, 50, 3}, {9, 4, 3}, {23, 10, 3}, {7, 2500, 3}, {12, 1000, 3}}},
   };
   for (const auto& s : spells) {

@@ -45,6 +45,18 @@ inline constexpr uint32_t kSpellCombatShooting = 124;  // p9 3
 inline constexpr uint32_t kSpellTrueshot = 90;         // p9 2, p23 4
 inline constexpr uint32_t kSpellTrueshotToo = 296;     // p9 2, p23 4
 inline constexpr uint32_t kSpellRavageEffect = 170;    // p31 50, p9 4, p23 10, p7 2500, p12 1000
+// Special attacks.
+inline constexpr uint32_t kSpellStun = 67;            // p16 1000, p22 10
+inline constexpr uint32_t kSpellBloodFreeze = 347;    // p16 1000, p22 10 (also a dispatched blow)
+inline constexpr uint32_t kSpellScythe = 130;         // p16 1000
+inline constexpr uint32_t kSpellBleedBlow = 129;      // p19 209
+inline constexpr uint32_t kSpellPoisonSting = 210;    // p19 211, p46 2, p21 10000
+inline constexpr uint32_t kSpellThunderstrike = 128;  // p19 152 (the divine bolt above)
+inline constexpr uint32_t kSpellSimpleStun = 174;     // p16 1000, p22 10
+// The stun markers they leave.
+inline constexpr uint32_t kSpellStunMarker = 160;
+inline constexpr uint32_t kSpellScytheMarker = 166;
+inline constexpr uint32_t kSpellBloodFreezeMarker = 348;
 
 // Adds the records above to the test game data.
 void AddArenaSpellRecords(resbuild::GameData& data);

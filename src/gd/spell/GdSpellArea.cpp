@@ -329,3 +329,12 @@ void GdRegisterAreaSpells(CGdSpellFactory::Table& table) {
   MB2_AREA(ShakingEarth)
 #undef MB2_AREA
 }
+
+CGdEntity* GdCreateSpellDivineBolt(uint32_t source, uint8_t team, float power, const CGdTarget& target,
+                                   uint32_t spellId) {
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  if (!registry) return nullptr;
+  auto* spell = new CGdSpellArea(C::DivineBolt, source, team, power, target, spellId);
+  registry->RegisterEntity(spell);
+  return spell;
+}

@@ -40,3 +40,7 @@ class CGdSpellArea : public CGdSpellBase {
 bool GdIsInsideMap(const SGdPoint2& point);
 
 void GdRegisterAreaSpells(CGdSpellFactory::Table& table);
+
+// The divine bolt a thunderstrike calls down on its victim, registered.
+CGdEntity* GdCreateSpellDivineBolt(uint32_t source, uint8_t team, float power, const CGdTarget& target,
+                                   uint32_t spellId);

@@ -17,6 +17,7 @@
 #include "gd/spell/GdSpellDamageOverTime.h"
 #include "gd/spell/GdSpellInstant.h"
 #include "gd/spell/GdSpellLaunch.h"
+#include "gd/spell/GdSpellSpecialAttack.h"
 #include "gd/spell/GdProjectile.h"
 
 namespace {
@@ -44,6 +45,7 @@ void GdRegisterSpellClasses(SGdPlugins& plugins) {
   GdRegisterAreaSpells(plugins.spells);
   GdRegisterDamageModifierSpells(plugins.spells);
   GdRegisterAttackModifierSpells(plugins.spells);
+  GdRegisterSpecialAttackSpells(plugins.spells);
 }
 
 void GdRegisterSpellJobs(SGdPlugins& plugins) {

@@ -28,6 +28,7 @@
 #include "gd/spell/GdSpellBase.h"
 #include "gd/spell/GdSpellFactory.h"
 #include "gd/spell/GdSpellLaunch.h"
+#include "gd/spell/GdSpellSpecialAttack.h"
 #include "res/GtAttack.h"
 #include "support/GdTestGame.h"
 #include "support/GdTestGameData.h"
@@ -117,6 +118,12 @@ void StartEverySpell(CGdIdAdministration& registry) {
   const GdSpellCreator ravage = GdGetPlugins().spells[static_cast<size_t>(EGdSpellClass::RavageEffect)].create;
   registry.RegisterEntity(ravage(p.caster->GetId(), kGdTestWest, 1.0f, p.victim->GetTarget(),
                                  gdtest::kSpellRavageEffect, 0));
+  // Special attacks waiting for their blow, and a stun marker.
+  p = SpellSavePair(gdtest::kUnitWarrior, row++);
+  for (uint32_t spell : {gdtest::kSpellPoisonSting, gdtest::kSpellScythe, gdtest::kSpellThunderstrike}) {
+    GdCreateSpellById(p.caster->GetId(), kGdTestWest, 1.0f, spell, p.caster->GetTarget());
+  }
+  GdCreateSpellStunEffect(p.caster->GetId(), kGdTestWest, 1.0f, p.victim->GetTarget(), gdtest::kSpellStunMarker, 50);
   // Projectiles of every kind, at the figure and at a point.
   p = SpellSavePair(gdtest::kUnitWarrior, row++);
   GdLaunchArrow(1, p.caster->GetId(), kGdTestWest, p.victim->GetTarget(), SpellSaveAttack(3));
@@ -185,7 +192,7 @@ TEST(GdSpellSavegameTest, EverySavedSpellChainAndJobLoadsAsSaved) {
         "spell 211", "spell 34", "spell 59", "spell 91", "spell 292", "spell 94", "spell 299", "spell 432",
         "spell 391", "spell 430", "spell 41", "spell 62", "spell 209", "spell 95", "spell 358", "spell 360",
         "spell 403", "spell 99", "spell 89", "spell 127", "spell 124", "spell 90", "spell 355", "spell 356",
-        "spell 170"}) {
+        "spell 170", "spell 210", "spell 130", "spell 128", "spell 160"}) {
     EXPECT_TRUE(start.count(want)) << want;
   }
   SaveAndLoadSpells(game, temp, "spell-start");
