@@ -54,6 +54,30 @@ void AddArenaSpellRecords(resbuild::GameData& data) {
       {kSpellStunMarker, {}},
       {kSpellScytheMarker, {}},
       {kSpellBloodFreezeMarker, {}},
+      {kSpellHypnotize, {{22, 10, 3}, {16, 1000, 3}}},
+      {kSpellHypnotizeShort, {{22, 10, 3}, {16, 50, 3}}},
+      {kSpellInvisible, {{21, 10000, 3}}},
+      {kSpellSlowWalk, {{31, 40, 3}, {22, 50, 3}, {21, 1000, 3}}},
+      {kSpellFastWalk, {{21, 1000, 3}}},
+      {kSpellManaFreeze, {{21, 1000, 3}}},
+      {kSpellManaFreezeArea, {{10, 10, 3}, {17, 0, 3}, {19, kSpellManaFreeze, 3}, {22, 10, 3}}},
+      {kSpellWillPower, {{9, 100, 3}, {21, 1000, 3}}},
+      {kSpellWillPowerArea, {{10, 10, 3}, {17, 1, 3}, {19, kSpellWillPower, 3}}},
+      {kSpellSteadfast, {{11, 4, 3}, {12, 1000, 3}, {31, 40, 3}, {32, 5, 3}}},
+      {kSpellSteadfastBare, {{11, 0, 3}, {12, 1000, 3}, {31, 40, 3}, {32, 0, 3}}},
+      {kSpellRapidFire, {{21, 1000, 3}}},
+      {kSpellDieToo, {}},
+      {kSpellACEffect, {}},
+      {kSpellAreaHypnotize, {{10, 10, 3}, {17, 0, 3}, {22, 10, 3}, {16, 1000, 3}}},
+      {kSpellAreaDecay, {{10, 10, 3}, {17, 0, 3}, {19, kSpellACEffect, 3}, {21, 1000, 3}, {31, 30, 3}, {32, 10, 3}}},
+      {kSpellAreaShield, {{10, 10, 3}, {17, 3, 3}, {19, kSpellACEffectToo, 3}, {21, 1000, 3}, {9, 5, 3}}},
+      {kSpellACEffectToo, {}},
+      {kSpellWarCry403, {{10, 10, 3}, {17, 1, 1}, {19, kSpellWarCryEffect, 3}}},
+      {kSpellWarCry408, {{10, 10, 3}, {17, 5, 3}, {19, kSpellWarCryEffect408, 3}}},
+      {kSpellWarCryEffect408, {{9, 8, 3}, {20, 1000, 3}}},
+      {kSpellWarCryEffect47, {{9, 2, 3}, {20, 1000, 3}}},
+      {kSpellRavage, {{10, 10, 3}, {19, kSpellRavageEffect, 3}}},
+      {kSpellSilenceArea, {{10, 10, 3}, {17, 0, 3}, {21, 100, 3}, {27, 100, 3}}},
       {kSpellRavageEffect, {{31, 50, 3}, {9, 4, 3}, {23, 10, 3}, {7, 2500, 3}, {12, 1000, 3}}},
   };
   for (const auto& s : spells) {
@@ -78,6 +102,8 @@ void AddArenaSpellRecords(resbuild::GameData& data) {
       }
       if (!replaced) record->parameters.push_back(p);
     }
+    // Invisibilities of different strength stay side by side.
+    if (s.id == kSpellInvisible) record->stacking = 1;
   }
 }
 }  // namespace gdtest

@@ -57,6 +57,33 @@ inline constexpr uint32_t kSpellSimpleStun = 174;     // p16 1000, p22 10
 inline constexpr uint32_t kSpellStunMarker = 160;
 inline constexpr uint32_t kSpellScytheMarker = 166;
 inline constexpr uint32_t kSpellBloodFreezeMarker = 348;
+// Hypnosis, peace and invisibility.
+inline constexpr uint32_t kSpellHypnotize = 86;       // p22 10, p16 1000
+inline constexpr uint32_t kSpellHypnotizeShort = 208; // p22 10, p16 50
+inline constexpr uint32_t kSpellInvisible = 449;      // p21 10000
+// Lasting state effects (p21 1000 ms unless said).
+inline constexpr uint32_t kSpellSlowWalk = 388;        // p31 40, p22 50
+inline constexpr uint32_t kSpellFastWalk = 450;
+inline constexpr uint32_t kSpellManaFreeze = 376;
+inline constexpr uint32_t kSpellManaFreezeArea = 361;  // p10 10, p17 0, p19 376, p22 10
+inline constexpr uint32_t kSpellWillPower = 349;       // p9 100
+inline constexpr uint32_t kSpellWillPowerArea = 350;   // p10 10, p17 1, p19 349
+inline constexpr uint32_t kSpellSteadfast = 122;       // p11 4, p12 1000, p31 40, p32 5
+inline constexpr uint32_t kSpellSteadfastBare = 283;   // p11 0, p12 1000, p31 40, p32 0
+inline constexpr uint32_t kSpellRapidFire = 123;
+inline constexpr uint32_t kSpellDieToo = 134;
+inline constexpr uint32_t kSpellACEffect = 98;
+// Area spells that hand out effects.
+inline constexpr uint32_t kSpellAreaHypnotize = 87;  // p10 10, p17 0, p22 10, p16 1000
+inline constexpr uint32_t kSpellAreaDecay = 143;     // p10 10, p17 0, p19 98, p21 1000, p31 30, p32 10
+inline constexpr uint32_t kSpellAreaShield = 19;     // p10 10, p17 3, p19 105, p21 1000, p9 5
+inline constexpr uint32_t kSpellACEffectToo = 105;
+inline constexpr uint32_t kSpellWarCry403 = 255;     // p10 10, p17 1 x power, p19 403
+inline constexpr uint32_t kSpellWarCry408 = 402;     // p10 10, p17 5, p19 408
+inline constexpr uint32_t kSpellWarCryEffect408 = 408;  // p9 8, p20 1000
+inline constexpr uint32_t kSpellWarCryEffect47 = 47;    // p9 2, p20 1000
+inline constexpr uint32_t kSpellRavage = 169;        // p10 10, p19 170
+inline constexpr uint32_t kSpellSilenceArea = 93;    // p10 10, p17 0, p21 100, p27 100
 
 // Adds the records above to the test game data.
 void AddArenaSpellRecords(resbuild::GameData& data);

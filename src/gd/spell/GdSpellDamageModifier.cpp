@@ -202,7 +202,9 @@ int CGdSpellDamageModifier::Trigger(uint32_t /*reason*/) {
 
 void CGdSpellDamageModifier::End() {
   if (IsEnded()) return;
-  CGdEntity* bearer = GetTargetEntity();
+  // A bearer being destroyed (its spells end from its destructor) is no
+  // longer positioned: nothing to give back.
+  CGdEntity* bearer = dynamic_cast<CGdEntityPositioned*>(GetTargetEntity());
   CGdSpellBase::End();
   if (!bearer) return;
   if (m_kind->cls == C::Frenzy) {

@@ -28,7 +28,11 @@
 #include "gd/spell/GdSpellBase.h"
 #include "gd/spell/GdSpellFactory.h"
 #include "gd/spell/GdSpellLaunch.h"
+#include "gd/spell/GdSpellLasting.h"
 #include "gd/spell/GdSpellSpecialAttack.h"
+#include "gd/spell/GdSpellTrance.h"
+#include "gd/core/GdServices.h"
+#include "gd/core/GdTriggerManager.h"
 #include "res/GtAttack.h"
 #include "support/GdTestGame.h"
 #include "support/GdTestGameData.h"
@@ -124,6 +128,27 @@ void StartEverySpell(CGdIdAdministration& registry) {
     GdCreateSpellById(p.caster->GetId(), kGdTestWest, 1.0f, spell, p.caster->GetTarget());
   }
   GdCreateSpellStunEffect(p.caster->GetId(), kGdTestWest, 1.0f, p.victim->GetTarget(), gdtest::kSpellStunMarker, 50);
+  // Trances and lasting effects.
+  p = SpellSavePair(gdtest::kUnitBeast, row++);
+  for (uint32_t spell : {gdtest::kSpellInvisible, gdtest::kSpellFastWalk, gdtest::kSpellWillPower,
+                         gdtest::kSpellSteadfast, gdtest::kSpellRapidFire}) {
+    GdCreateSpellById(p.caster->GetId(), kGdTestWest, 1.0f, spell, p.caster->GetTarget());
+  }
+  p.caster->SetLevel(30);  // never resisted by level
+  p.victim->SetLevel(1);
+  for (uint32_t spell : {gdtest::kSpellHypnotize, gdtest::kSpellSlowWalk, gdtest::kSpellManaFreeze,
+                         gdtest::kSpellDieToo}) {
+    GdCreateSpellById(p.caster->GetId(), kGdTestWest, 1.0f, spell, p.victim->GetTarget());
+  }
+  {
+    // Apart: the armour effect provokes its bearer, which would end the
+    // invisibility and the hypnosis.
+    const SSpellSavePair q = SpellSavePair(gdtest::kUnitWarrior, row++);
+    GdCreateSpellACEffect(q.caster->GetId(), kGdTestWest, 1.0f, q.caster->GetTarget(), gdtest::kSpellACEffect, 50,
+                          3.0f);
+    GdCreateSpellPeaceEffect(q.caster->GetId(), kGdTestWest, 1.0f, q.victim->GetTarget(),
+                             GetGdTriggerManager()->GetCurrentStep() + 50);
+  }
   // Projectiles of every kind, at the figure and at a point.
   p = SpellSavePair(gdtest::kUnitWarrior, row++);
   GdLaunchArrow(1, p.caster->GetId(), kGdTestWest, p.victim->GetTarget(), SpellSaveAttack(3));
@@ -192,7 +217,9 @@ TEST(GdSpellSavegameTest, EverySavedSpellChainAndJobLoadsAsSaved) {
         "spell 211", "spell 34", "spell 59", "spell 91", "spell 292", "spell 94", "spell 299", "spell 432",
         "spell 391", "spell 430", "spell 41", "spell 62", "spell 209", "spell 95", "spell 358", "spell 360",
         "spell 403", "spell 99", "spell 89", "spell 127", "spell 124", "spell 90", "spell 355", "spell 356",
-        "spell 170", "spell 210", "spell 130", "spell 128", "spell 160"}) {
+        "spell 170", "spell 210", "spell 130", "spell 128", "spell 160",
+        "spell 449", "spell 450", "spell 349", "spell 122", "spell 123", "spell 86", "spell 388", "spell 376",
+        "spell 134", "spell 98", "spell 85"}) {
     EXPECT_TRUE(start.count(want)) << want;
   }
   SaveAndLoadSpells(game, temp, "spell-start");
