@@ -3,6 +3,7 @@
 #include "base/BaseMemoryStream.h"
 #include "support/DrwResourceWriter.h"
 #include "support/GdTestGameData.h"
+#include "support/GdTestSpellArena.h"
 #include "support/OBBTreeWriter.h"
 #include "support/ResContentBuilder.h"
 #include "support/ResGameDataWriter.h"
@@ -201,6 +202,7 @@ resbuild::GameData Records() {
   for (resbuild::Spell& s : data.spells) {
     if (s.id == kSpellCast) s.parameters = {{7, 5000, 3}, {3, 5, 4}};
   }
+  AddArenaSpellRecords(data);
   data.races = gdtest::Races();
 
   resbuild::BuildingRTS headquarters;

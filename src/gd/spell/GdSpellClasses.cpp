@@ -10,10 +10,17 @@
 #include "gd/job/GdJobChainRod.h"
 #include "gd/job/GdJobFactory.h"
 #include "gd/job/GdJobHitTargetRanged.h"
+#include "gd/spell/GdSpellArea.h"
+#include "gd/spell/GdSpellAreaEffect.h"
+#include "gd/spell/GdSpellAttackModifier.h"
 #include "gd/spell/GdSpellAttackThis.h"
+#include "gd/spell/GdSpellDamageModifier.h"
 #include "gd/spell/GdSpellDamageOverTime.h"
 #include "gd/spell/GdSpellInstant.h"
+#include "gd/spell/GdSpellLasting.h"
 #include "gd/spell/GdSpellLaunch.h"
+#include "gd/spell/GdSpellSpecialAttack.h"
+#include "gd/spell/GdSpellTrance.h"
 #include "gd/spell/GdProjectile.h"
 
 namespace {
@@ -38,6 +45,13 @@ void GdRegisterSpellClasses(SGdPlugins& plugins) {
   GdRegisterProjectiles(plugins);
   GdRegisterLaunchSpells(plugins.spells);
   GdRegisterAttackThisSpell(plugins.spells);
+  GdRegisterAreaSpells(plugins.spells);
+  GdRegisterDamageModifierSpells(plugins.spells);
+  GdRegisterAttackModifierSpells(plugins.spells);
+  GdRegisterSpecialAttackSpells(plugins.spells);
+  GdRegisterTranceSpells(plugins.spells);
+  GdRegisterLastingSpells(plugins.spells);
+  GdRegisterAreaEffectSpells(plugins.spells);
 }
 
 void GdRegisterSpellJobs(SGdPlugins& plugins) {

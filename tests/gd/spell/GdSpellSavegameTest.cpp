@@ -28,9 +28,15 @@
 #include "gd/spell/GdSpellBase.h"
 #include "gd/spell/GdSpellFactory.h"
 #include "gd/spell/GdSpellLaunch.h"
+#include "gd/spell/GdSpellLasting.h"
+#include "gd/spell/GdSpellSpecialAttack.h"
+#include "gd/spell/GdSpellTrance.h"
+#include "gd/core/GdServices.h"
+#include "gd/core/GdTriggerManager.h"
 #include "res/GtAttack.h"
 #include "support/GdTestGame.h"
 #include "support/GdTestGameData.h"
+#include "support/GdTestSpellArena.h"
 #include "support/GdTestSpells.h"
 #include "support/TempFolder.h"
 
@@ -103,6 +109,46 @@ void StartEverySpell(CGdIdAdministration& registry) {
   registry.RegisterEntity(bleed(id, kGdTestWest, 1.0f, p.victim->GetTarget(), gdtest::kSpellBleed, 0));
   GdCreateSpellSilenceEffect(id, kGdTestWest, 1.0f, p.victim->GetTarget(), 50);
   GdCreateSpellAttackThisEffect(id, kGdTestWest, 1.0f, p.victim->GetTarget(), 0, 2, p.caster->GetTarget());
+  // Damage and attack modifiers, on the caster and on its victim.
+  p = SpellSavePair(gdtest::kUnitBeast, row++);
+  for (uint32_t spell : {gdtest::kSpellBitingWrath, gdtest::kSpellFrenzyArena, gdtest::kSpellWarCryEffect,
+                         gdtest::kSpellRage, gdtest::kSpellDeathblows, gdtest::kSpellBerserk,
+                         gdtest::kSpellCombatShooting, gdtest::kSpellTrueshot}) {
+    GdCreateSpellById(p.caster->GetId(), kGdTestWest, 1.0f, spell, p.caster->GetTarget());
+  }
+  for (uint32_t spell : {gdtest::kSpellFrailty, gdtest::kSpellMarkOfDraveth}) {
+    GdCreateSpellById(p.caster->GetId(), kGdTestWest, 1.0f, spell, p.victim->GetTarget());
+  }
+  const GdSpellCreator ravage = GdGetPlugins().spells[static_cast<size_t>(EGdSpellClass::RavageEffect)].create;
+  registry.RegisterEntity(ravage(p.caster->GetId(), kGdTestWest, 1.0f, p.victim->GetTarget(),
+                                 gdtest::kSpellRavageEffect, 0));
+  // Special attacks waiting for their blow, and a stun marker.
+  p = SpellSavePair(gdtest::kUnitWarrior, row++);
+  for (uint32_t spell : {gdtest::kSpellPoisonSting, gdtest::kSpellScythe, gdtest::kSpellThunderstrike}) {
+    GdCreateSpellById(p.caster->GetId(), kGdTestWest, 1.0f, spell, p.caster->GetTarget());
+  }
+  GdCreateSpellStunEffect(p.caster->GetId(), kGdTestWest, 1.0f, p.victim->GetTarget(), gdtest::kSpellStunMarker, 50);
+  // Trances and lasting effects.
+  p = SpellSavePair(gdtest::kUnitBeast, row++);
+  for (uint32_t spell : {gdtest::kSpellInvisible, gdtest::kSpellFastWalk, gdtest::kSpellWillPower,
+                         gdtest::kSpellSteadfast, gdtest::kSpellRapidFire}) {
+    GdCreateSpellById(p.caster->GetId(), kGdTestWest, 1.0f, spell, p.caster->GetTarget());
+  }
+  p.caster->SetLevel(30);  // never resisted by level
+  p.victim->SetLevel(1);
+  for (uint32_t spell : {gdtest::kSpellHypnotize, gdtest::kSpellSlowWalk, gdtest::kSpellManaFreeze,
+                         gdtest::kSpellDieToo}) {
+    GdCreateSpellById(p.caster->GetId(), kGdTestWest, 1.0f, spell, p.victim->GetTarget());
+  }
+  {
+    // Apart: the armour effect provokes its bearer, which would end the
+    // invisibility and the hypnosis.
+    const SSpellSavePair q = SpellSavePair(gdtest::kUnitWarrior, row++);
+    GdCreateSpellACEffect(q.caster->GetId(), kGdTestWest, 1.0f, q.caster->GetTarget(), gdtest::kSpellACEffect, 50,
+                          3.0f);
+    GdCreateSpellPeaceEffect(q.caster->GetId(), kGdTestWest, 1.0f, q.victim->GetTarget(),
+                             GetGdTriggerManager()->GetCurrentStep() + 50);
+  }
   // Projectiles of every kind, at the figure and at a point.
   p = SpellSavePair(gdtest::kUnitWarrior, row++);
   GdLaunchArrow(1, p.caster->GetId(), kGdTestWest, p.victim->GetTarget(), SpellSaveAttack(3));
@@ -169,7 +215,11 @@ TEST(GdSpellSavegameTest, EverySavedSpellChainAndJobLoadsAsSaved) {
         "job 28", "job 29", "job 30", "projectile 1", "projectile 3", "projectile 4", "projectile 5", "projectile 6",
         "projectile 7", "projectile 8", "projectile 9", "projectile 10", "spell 36", "spell 83", "spell 394",
         "spell 211", "spell 34", "spell 59", "spell 91", "spell 292", "spell 94", "spell 299", "spell 432",
-        "spell 391", "spell 430", "spell 41", "spell 62", "spell 209", "spell 95"}) {
+        "spell 391", "spell 430", "spell 41", "spell 62", "spell 209", "spell 95", "spell 358", "spell 360",
+        "spell 403", "spell 99", "spell 89", "spell 127", "spell 124", "spell 90", "spell 355", "spell 356",
+        "spell 170", "spell 210", "spell 130", "spell 128", "spell 160",
+        "spell 449", "spell 450", "spell 349", "spell 122", "spell 123", "spell 86", "spell 388", "spell 376",
+        "spell 134", "spell 98", "spell 85"}) {
     EXPECT_TRUE(start.count(want)) << want;
   }
   SaveAndLoadSpells(game, temp, "spell-start");
