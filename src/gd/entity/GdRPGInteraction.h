@@ -1,7 +1,7 @@
 #pragma once
-// What trading, looting, travel stones, mounts and the third-person and map
-// commands ask of a player's role-playing record. The role-playing subsystem
-// implements it beside IGdRPGRecord; the core reaches it with GdRPGInteraction.
+// What trading, looting, travel stones and mounts ask of a player's
+// role-playing record. The role-playing subsystem implements it beside
+// IGdRPGRecord; the core reaches it with GdRPGInteraction.
 
 #include <cstdint>
 #include <string>
@@ -17,29 +17,27 @@ class IGdRPGInteraction {
   virtual ~IGdRPGInteraction() = default;
 
   virtual uint32_t GetCoins() const = 0;
-  virtual void AddCoins(uint32_t n) = 0;
+  virtual uint32_t AddCoins(uint32_t n) = 0;
   // Never below 0.
   virtual void TakeCoins(uint32_t n) = 0;
   // A copy of the slot; empty for unknown containers and slots.
   virtual CResItemSlot GetItemSlot(uint32_t container, uint16_t slot) const = 0;
-  // Into the first free inventory place; false when there is none.
+  // Into the inventory; false when there is no room.
   virtual bool AddItem(const CResItemSlot& item) = 0;
   virtual void RemoveItems(uint32_t container, uint16_t slot, uint16_t count) = 0;
   virtual void SetItem(uint32_t container, uint16_t slot, const CResItemSlot& item) = 0;
-  // Puts what the mouse holds back where it came from.
-  virtual void ReturnMouseItem() = 0;
+  // Puts an item the mouse holds back where it came from; nothing when it
+  // holds none.
+  virtual void ReturnHeldItem() = 0;
   // The item on the mouse came from nowhere (a purchase).
   virtual void ClearMouseOrigin() = 0;
-  // An identical entry is not added twice.
+  // An entry of the same map and stone is not added twice.
   virtual void AddTravelStone(const std::string& map, const std::string& stone, const std::string& uiTag,
                               const std::string& uiTagHeader, uint32_t step) = 0;
   virtual bool HasTravelStone(const std::string& map, const std::string& stone) const = 0;
-  // Dismounts the avatar.
+  // Leaves a mount; nothing when not mounted.
   virtual void Dismount() = 0;
-  virtual void SetAvatarBehaviour(uint8_t option) = 0;
-  virtual std::string GetPlayerKitName() const = 0;
 };
 
-// The player's record's interaction part, or null.
-IGdRPGInteraction* GdRPGInteraction(CGdPlayerBase* player);
-IGdRPGInteraction* GdRPGInteraction(IGdRPGRecord* record);
+// The interaction part of the player's record, or null.
+IGdRPGInteraction* GdRPGInteraction(const CGdPlayerBase* player);
