@@ -226,7 +226,7 @@ class CRPGData : public IGdRPGRecord, public IGdRPGInteraction {
   // A held item back where it came from (a held spell stays).
   void ReturnHeldItem() override;
   void ClearMouseOrigin() override { m_inventory.GetMouseInventory().SetSource(0, 0); }
-  void ClearMouseInventory();
+  void ClearMouseInventory() override;
   void SortInventory();
   void NotifyItemReceived(uint32_t type, uint32_t itemId, uint32_t count, const CResGenericItemID& generic);
   void AddBuildingPlan(uint16_t buildingId, uint32_t upgradeId);

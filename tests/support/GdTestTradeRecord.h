@@ -55,6 +55,7 @@ class CTestTradeRecord : public CTestRPGRecord, public IGdRPGInteraction {
     AddItem(held);
   }
   void ClearMouseOrigin() override { mouseOrigin = {0, 0}; }
+  void ClearMouseInventory() override { slots.erase({kContainerMouse, 0}); }
   void AddTravelStone(const std::string& map, const std::string& stone, const std::string& uiTag,
                       const std::string& uiTagHeader, uint32_t step) override {
     if (!HasTravelStone(map, stone)) stones[{map, stone}] = std::make_tuple(uiTag, uiTagHeader, step);

@@ -29,6 +29,8 @@ class IGdRPGInteraction {
   // Puts an item the mouse holds back where it came from; nothing when it
   // holds none.
   virtual void ReturnHeldItem() = 0;
+  // Empties the mouse (closing the inventory drops what it holds).
+  virtual void ClearMouseInventory() = 0;
   // The item on the mouse came from nowhere (a purchase).
   virtual void ClearMouseOrigin() = 0;
   // An entry of the same map and stone is not added twice.

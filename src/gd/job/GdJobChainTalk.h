@@ -13,6 +13,8 @@
 #include "gd/job/GdJob.h"
 #include "gd/job/GdJobChain.h"
 
+class CGdPlayerBase;
+
 class CGdJobChainTalk : public CGdJobChain {
  public:
   static constexpr uint8_t kVersion = 1;
@@ -46,6 +48,7 @@ class CGdJobChainTalk : public CGdJobChain {
    public:
     explicit CFigurePart(CGdJobChainTalk& chain) : m_chain(chain) {}
     void OnFigureDied(CGdFigure* /*figure*/, uint32_t /*kind*/) override { m_chain.OnPartnerGone(); }
+    void OnFigureDestroyed(CGdFigure* /*figure*/) override { m_chain.OnPartnerGone(); }
 
    private:
     CGdJobChainTalk& m_chain;
@@ -67,6 +70,7 @@ class CGdJobChainTalk : public CGdJobChain {
   void AddPartnerListener();
   void RemovePartnerListener();
   void WriteFields(CBaseStreamOutput& out) const;
+  static CGdPlayerBase* GdFigureOwnerOf(const CGdFigure* figure);
 
   CFigurePart m_figurePart{*this};
   CObjectPart m_objectPart{*this};
@@ -87,6 +91,8 @@ class CGdJobTalk : public CGdJob {
   // Gives the combat back.
   ~CGdJobTalk() override;
 
+  // None is scheduled; one would end the talk done.
+  int Trigger(uint32_t reason) override;
   void RequestEnd() override;
   void Cancel() override;
   void Dump(CBaseStreamTextOutput& out) override;

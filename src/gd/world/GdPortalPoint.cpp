@@ -6,6 +6,7 @@
 #include "base/StringConversion.h"
 #include "gd/core/GdServices.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdObject.h"
 #include "gd/entity/GdTarget.h"
 #include "gd/entity/GdTerrain.h"
 
@@ -63,4 +64,13 @@ CGdPortalPoint* CGdPortalPoint::FindByName(const std::string& name) {
     if (StringToUpper(point->m_name) == wanted) return point;
   }
   return nullptr;
+}
+
+bool GdFindStartLocation(const char* name, float& x, float& y) {
+  const CGdEntityPositioned* at = CGdPortalPoint::FindByName(name);
+  if (!at) at = CGdObject::FindTravelStoneByName(name);
+  if (!at) return false;
+  x = at->GetWorldPosition().x;
+  y = at->GetWorldPosition().z;
+  return true;
 }

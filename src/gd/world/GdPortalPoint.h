@@ -35,3 +35,7 @@ class CGdPortalPoint : public CGdEntityPositioned {
  private:
   std::string m_name;
 };
+
+// The ground position of a named start location: the portal point of the
+// name, else the travel stone; false when neither exists.
+bool GdFindStartLocation(const char* name, float& x, float& y);

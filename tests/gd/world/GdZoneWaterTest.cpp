@@ -164,6 +164,11 @@ TEST_F(GdZoneWaterTest, PortalPointNamesInUseGetZAppended) {
   EXPECT_EQ(point->GetName(), "GateZZ");
   EXPECT_EQ(CGdPortalPoint::FindByName("gatezz"), point);
   EXPECT_EQ(CGdPortalPoint::FindByName("Nowhere"), nullptr);
+  float x = 0.0f, y = 0.0f;
+  ASSERT_TRUE(GdFindStartLocation("GATEZZ", x, y));
+  EXPECT_EQ(x, 3.0f);
+  EXPECT_EQ(y, 3.0f);
+  EXPECT_FALSE(GdFindStartLocation("Nowhere", x, y));
 }
 
 // --- water ----------------------------------------------------------------------------
