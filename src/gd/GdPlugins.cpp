@@ -7,6 +7,7 @@
 #include "gd/entity/GdFigureToolBox.h"
 #include "gd/job/GdJobChainIdle.h"
 #include "gd/spell/GdSpellClasses.h"
+#include "gd/world/GdPortalPoint.h"
 
 namespace {
 SGdPlugins& Installed() {
@@ -31,6 +32,7 @@ SGdPlugins GdCorePlugins() {
   GdRegisterSpellClasses(plugins);
   plugins.createCombatAspect = [](CGdEntity* owner) -> CGdAspect* { return new CGdAspectCombat(owner); };
   plugins.startShadowing = &GdStartShadowing;
+  plugins.findStartLocation = &GdFindStartLocation;
   return plugins;
 }
 

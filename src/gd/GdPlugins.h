@@ -82,9 +82,6 @@ using GdPetAspectCreator = CGdAspect* (*)(CGdFigure& pet, uint32_t spellId, uint
 // A salvo-spell ability adds the ids of further targets around the victim
 // (none for a spell cast on the ground).
 using GdSalvoTargetCollector = void (*)(CGdAbilityBase& ability, CGdEntity* victim, std::vector<uint32_t>& targets);
-// The portal (22) or travel-stone (23) aspect a map object's record asks
-// for, entered into the object; without it objects go without.
-using GdObjectRoleAspectCreator = CGdAspect* (*)(CGdEntity* object, uint16_t type);
 // Shows an effect file on a figure's visual twin (the display's business;
 // the simulation only asks).
 using GdFigureEffectAttacher = void (*)(CGdFigure& figure, const char* effectFile);
@@ -126,7 +123,6 @@ struct SGdPlugins {
   GdDeathSummoner deathSummon = nullptr;
   GdPetAspectCreator createPetAspect = nullptr;
   GdSalvoTargetCollector collectSalvoTargets = nullptr;
-  GdObjectRoleAspectCreator createObjectRoleAspect = nullptr;
   GdFigureEffectAttacher attachFigureEffect = nullptr;
   GdScriptRuntimeCreator createScriptRuntime = nullptr;
   GdScriptRuntimeLoader loadScriptRuntime = nullptr;

@@ -224,6 +224,10 @@ void CRPGData::AddTravelStone(const std::string& text1, const std::string& text2
   m_travelStones.insert(STravelStoneEntry{text1, text2, text3, text4, value});
 }
 
+bool CRPGData::HasTravelStone(const std::string& map, const std::string& stone) const {
+  return m_travelStones.count(STravelStoneEntry{map, stone, {}, {}, 0}) != 0;
+}
+
 void CRPGData::SetPartyFollow(uint32_t v) {
   m_partyFollow = v;
   Notify([v](CRPGDataListener& l) { l.OnPartyFollowChanged(v); });

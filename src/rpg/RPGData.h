@@ -19,6 +19,7 @@
 
 #include "base/BaseTaggedListenerList.h"
 #include "gd/core/GtRandom.h"
+#include "gd/entity/GdRPGInteraction.h"
 #include "gd/entity/GdRPGRecord.h"
 #include "rpg/RPGDataListener.h"
 #include "rpg/RPGFigureBase.h"
@@ -63,7 +64,7 @@ class CRPGRecordListenerLink : public CRPGDataListener {
   IGdRPGRecordListener* m_target;
 };
 
-class CRPGData : public IGdRPGRecord {
+class CRPGData : public IGdRPGRecord, public IGdRPGInteraction {
  public:
   using Heroes = std::map<uint16_t, CRPGHero>;
   using TravelStones = std::set<STravelStoneEntry, STravelStoneOrder>;
@@ -110,14 +111,19 @@ class CRPGData : public IGdRPGRecord {
   const TravelStones& GetTravelStones() const { return m_travelStones; }
   // An entry with the same Text1 and Text2 stays as it is.
   void AddTravelStone(const std::string& text1, const std::string& text2, const std::string& text3,
-                      const std::string& text4, uint32_t value);
-  uint32_t GetCoins() const { return m_coins; }
-  uint32_t AddCoins(uint32_t n) {
+                      const std::string& text4, uint32_t value) override;
+  bool HasTravelStone(const std::string& map, const std::string& stone) const override;
+  uint32_t GetCoins() const override { return m_coins; }
+  uint32_t AddCoins(uint32_t n) override {
     m_coins += n;
     return n;
   }
   // Never below 0.
   void SubCoins(uint32_t n) { m_coins = n < m_coins ? m_coins - n : 0; }
+  void TakeCoins(uint32_t n) override { SubCoins(n); }
+  void Dismount() override {
+    if (m_mounted) SetMount(0);
+  }
   uint32_t GetCP() const { return m_cp; }
   uint32_t AddCP(uint32_t n) {
     m_cp += n;
@@ -206,7 +212,7 @@ class CRPGData : public IGdRPGRecord {
   // The mouse for 1, the inventory items otherwise.
   CRPGInventoryBase& GetItemContainer(uint32_t container);
   // A copy of the slot of container 1, 2, 11 or 12 to 18; empty otherwise.
-  CResItemSlot GetItemSlot(uint32_t container, uint16_t slot) const;
+  CResItemSlot GetItemSlot(uint32_t container, uint16_t slot) const override;
   // 11 to 16, the hero existing; otherwise a failed assertion and the avatar's.
   CRPGEquipment& GetCharEquipment(uint32_t container);
   // 11 to 18; null for other numbers and absent heroes.
@@ -214,10 +220,13 @@ class CRPGData : public IGdRPGRecord {
   const CRPGEquipment* FindEquipment(uint32_t container) const;
 
   // Types 1 to 3 only.
-  bool AddItem(const CResItemSlot& item);
-  void RemoveItems(uint32_t container, uint16_t slot, uint16_t count);
-  void SetItem(uint32_t container, uint16_t slot, const CResItemSlot& item);
-  void ClearMouseInventory();
+  bool AddItem(const CResItemSlot& item) override;
+  void RemoveItems(uint32_t container, uint16_t slot, uint16_t count) override;
+  void SetItem(uint32_t container, uint16_t slot, const CResItemSlot& item) override;
+  // A held item back where it came from (a held spell stays).
+  void ReturnHeldItem() override;
+  void ClearMouseOrigin() override { m_inventory.GetMouseInventory().SetSource(0, 0); }
+  void ClearMouseInventory() override;
   void SortInventory();
   void NotifyItemReceived(uint32_t type, uint32_t itemId, uint32_t count, const CResGenericItemID& generic);
   void AddBuildingPlan(uint16_t buildingId, uint32_t upgradeId);

@@ -289,6 +289,10 @@ void CRPGData::ReturnMouseContent() {
   NotifySlot(kRPGContainerMouse, 0);
 }
 
+void CRPGData::ReturnHeldItem() {
+  if (m_inventory.GetMouseInventory().GetHeldItem().ItemType != CResItemSlot::kEmpty) ReturnMouseItem();
+}
+
 void CRPGData::ReturnMouseItem() {
   const CRPGInventoryMouse& mouse = m_inventory.GetMouseInventory();
   const CResItemSlot item = mouse.GetHeldItem();

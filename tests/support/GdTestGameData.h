@@ -144,6 +144,13 @@ inline constexpr uint16_t kNpcBuilding = 60;
 inline constexpr uint32_t kObjectType = 42;
 inline constexpr uint32_t kGateType = 43;
 inline constexpr uint32_t kSwitchType = 44;
+// Objects whose records make them a portal and a travel stone.
+inline constexpr uint32_t kPortalType = 46;
+inline constexpr uint32_t kTravelStoneType = 47;
+// Miscellaneous items for trading: value (the buying price of a piece) 10 and
+// trade price (the selling price) 7; value 3, trade price 2.
+inline constexpr uint32_t kTradeItem = 501;
+inline constexpr uint32_t kTradeItemCheap = 502;
 inline constexpr uint32_t kDepositType = 7;
 inline constexpr uint32_t kVerdinDepositType = 8;  // good 5, otherwise alike
 // A strategy building with a model (the Verdin drop-off type): its file,

@@ -15,10 +15,13 @@
 #include "gd/aspect/GdAspectHeroFigure.h"
 #include "gd/aspect/GdAspectLoot.h"
 #include "gd/aspect/GdAspectMana.h"
+#include "gd/aspect/GdAspectMerchant.h"
 #include "gd/aspect/GdAspectNPCTag.h"
 #include "gd/aspect/GdAspectPlayerKit.h"
+#include "gd/aspect/GdAspectPortal.h"
 #include "gd/aspect/GdAspectRoam.h"
 #include "gd/aspect/GdAspectSpellMemory.h"
+#include "gd/aspect/GdAspectTravelStone.h"
 #include "gd/entity/GdEntity.h"
 
 namespace {
@@ -44,6 +47,9 @@ CGdAspectFactory::Table CGdAspectFactory::CoreClasses() {
   table[kGdAspectTypeHate] = &CreateAspect<CGdAspectHate>;
   table[kGdAspectTypeSpellMemory] = &CreateAspect<CGdAspectSpellMemory>;
   table[kGdAspectTypeCombat] = &CreateAspect<CGdAspectCombat>;
+  table[kGdAspectTypePortal] = &CreateAspect<CGdAspectPortal>;
+  table[kGdAspectTypeTravelStone] = &CreateAspect<CGdAspectTravelStone>;
+  table[kGdAspectTypeMerchant] = &CreateAspect<CGdAspectMerchant>;
   return table;
 }
 

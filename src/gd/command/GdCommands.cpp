@@ -82,35 +82,6 @@ CGdCommandsObserver* CGdCommands::SetObserver(CGdCommandsObserver* observer) {
   return previous;
 }
 
-void CGdCommands::DoCmdGroupLoot(uint32_t actor, const Ids& members, uint32_t container) {
-  Trace("DoCmdGroupLoot", actor, members, container);
-}
-void CGdCommands::DoCmdGroupSwitchLever(uint32_t actor, const Ids& members, uint32_t lever) {
-  Trace("DoCmdGroupSwitchLever", actor, members, lever);
-}
-void CGdCommands::DoCmdGroupWalkToPortal(uint32_t actor, const Ids& members, uint32_t portal) {
-  Trace("DoCmdGroupWalkToPortal", actor, members, portal);
-}
-void CGdCommands::DoCmdGroupWalkToMerchant(uint32_t actor, const Ids& members, uint32_t merchant) {
-  Trace("DoCmdGroupWalkToMerchant", actor, members, merchant);
-}
-void CGdCommands::DoCmdTalkTo(uint32_t actor, uint32_t npc) { Trace("DoCmdTalkTo", actor, npc); }
-void CGdCommands::DoCmdDialogEnd(uint32_t actor) { Trace("DoCmdDialogEnd", actor); }
-void CGdCommands::DoCmdLootClose(uint32_t actor, uint32_t container) { Trace("DoCmdLootClose", actor, container); }
-void CGdCommands::DoCmdLootTake(uint32_t actor, uint32_t container, uint16_t slot, uint32_t all) {
-  Trace("DoCmdLootTake", actor, container, slot, all);
-}
-void CGdCommands::DoCmdMerchantSell(uint32_t actor, uint32_t merchant, uint8_t container, uint16_t slot,
-                                    uint16_t count) {
-  Trace("DoCmdMerchantSell", actor, merchant, container, slot, count);
-}
-void CGdCommands::DoCmdMerchantBuy(uint32_t actor, uint32_t merchant, uint16_t stockIndex, uint16_t count,
-                                   uint32_t standardStock) {
-  Trace("DoCmdMerchantBuy", actor, merchant, stockIndex, count, standardStock);
-}
-void CGdCommands::DoCmdMerchantEndTrade(uint32_t actor, uint32_t merchant) {
-  Trace("DoCmdMerchantEndTrade", actor, merchant);
-}
 void CGdCommands::DoCmdPlaceUnit(uint32_t actor, const CResUnitID& unit, const SGdPoint2& point,
                                  const std::string& ownerTag, const std::string& teamName, uint16_t level,
                                  uint32_t count) {
@@ -129,7 +100,6 @@ void CGdCommands::DoCmdChangeMap(uint32_t actor, uint32_t portal) { Trace("DoCmd
 void CGdCommands::DoCmdWorldMapTravel(uint32_t actor, const std::string& mapName, const std::string& stoneName) {
   Trace("DoCmdWorldMapTravel", actor, mapName, stoneName);
 }
-void CGdCommands::DoCmdInventoryClose(uint32_t actor) { Trace("DoCmdInventoryClose", actor); }
 void CGdCommands::DoCmdSetAvatarBehaviour(uint32_t actor, uint8_t option) {
   Trace("DoCmdSetAvatarBehaviour", actor, option);
 }

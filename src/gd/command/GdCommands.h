@@ -146,6 +146,34 @@ class CGdCommands {
   // figures within 10 m of it, and none within 10 m flies or walks there in
   // at most 10 m. An unknown player gives 1.
   static uint32_t IsSpotSafeFromEnemies(const SGdPoint2& position, uint32_t player);
+
+  // --- interactions: talking, loot, levers, merchants, portals ---------------------
+  // Codes of the loot and lever checks.
+  static constexpr uint8_t kRefused = 1;
+  static constexpr uint8_t kAtOnce = 2;
+  static constexpr uint8_t kWalkFirst = 3;
+  // The player's living avatar may talk to a partner with an enabled dialog.
+  static int CheckCmdTalkTo(uint32_t player, uint32_t partner);
+  // A dead figure or an object with loot, opened by the player's figures near
+  // it (1 refused, 2 at once, 3 walking first); an unsafe spot refuses unless
+  // a member carries spell 449.
+  static uint8_t CheckCmdGroupLootRequest(uint32_t player, const Ids& members, uint32_t loot);
+  // Only the player looting the container takes from it.
+  static int CheckCmdLootTake(uint32_t player, uint32_t loot, uint32_t slot, uint32_t all);
+  // An enabled lever thrown by the player's walking figures near it.
+  static uint8_t CheckCmdGroupSwitchLever(uint32_t player, const Ids& members, uint32_t lever);
+  // A commandable avatar and an enabled merchant or portal.
+  static int CheckCmdWalkToMerchant(uint32_t figure, uint32_t merchant);
+  static int CheckCmdGroupWalkToMerchant(const Ids& members, uint32_t merchant);
+  static void DoCmdFigureWalkToMerchant(uint32_t figure, uint32_t merchant);
+  static int CheckCmdWalkToPortal(uint32_t figure, uint32_t portal);
+  static int CheckCmdGroupWalkToPortal(const Ids& members, uint32_t portal);
+  static void DoCmdFigureWalkToPortal(uint32_t figure, uint32_t portal);
+  // A merchant and a party slot holding something that may be sold.
+  static int CheckCmdMerchantSell(uint32_t player, uint32_t merchant, uint32_t container, uint32_t slot,
+                                  uint32_t count);
+  // The mouse holds an item that may be dropped.
+  static int CheckCmdInventoryClose(uint32_t player);
   // A finished resurrecting building whose owner has no avatar and 500 of
   // good 5; in single-player games at most 1800 steps after the death.
   static int CheckCmdResurrectAvatar(uint32_t building);

@@ -13,8 +13,18 @@
 #include "gd/entity/GdPlayer.h"
 #include "gd/entity/GdPlayerKit.h"
 #include "gd/spell/GdSpellCharm.h"
+#include "gd/world/GdEntityZone.h"
+#include "gd/world/GdPortalPoint.h"
+#include "gd/world/GdWater.h"
 #include "gd/world/GdWorld.h"
 #include "res/ResMain.h"
+
+namespace {
+template <class TEntity>
+CGdEntity* CreateMarker(uint32_t, CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load) {
+  return new TEntity(in, mode, load);
+}
+}  // namespace
 
 CGdEntityFactory::Table CGdEntityFactory::CoreClasses() {
   CGdEntityFactory::Table table{};
@@ -34,6 +44,11 @@ CGdEntityFactory::Table CGdEntityFactory::CoreClasses() {
                                           CGdListenerLoadSaveLoad* load) -> CGdEntity* {
     return new CGdPlayerKit(in, mode, load);
   };
+  table[kGdCategoryWater].create = &CreateMarker<CGdWater>;
+  table[kGdCategoryAtmoZone].create = &CreateMarker<CGdEntityAtmoZone>;
+  table[kGdCategoryMusicZone].create = &CreateMarker<CGdEntityMusicZone>;
+  table[kGdCategoryPortalPoint].create = &CreateMarker<CGdPortalPoint>;
+  table[kGdCategoryScriptZone].create = &CreateMarker<CGdEntityScriptZone>;
   return table;
 }
 

@@ -656,6 +656,9 @@ void CGdFigure::NotifyFigurePlaced(uint32_t value1, uint32_t value2) {
 void CGdFigure::NotifyWarCry(uint32_t spellId) {
   Notify([this, spellId](CGdFigureListener& l) { l.OnWarCry(this, spellId); });
 }
+void CGdFigure::NotifyConversationFocus(uint32_t partner, uint32_t avatarFocus, uint32_t depthOfFieldOff) {
+  Notify([&](CGdFigureListener& l) { l.OnConversationFocus(this, partner, avatarFocus, depthOfFieldOff); });
+}
 void CGdFigure::NotifyFigureDied(uint32_t deathKind) {
   // A hook may add or remove abilities: the list is read anew at every step.
   for (size_t i = 0; i < GetAbilities().size(); ++i) GetAbilities()[i]->OnFigureDie(deathKind);

@@ -252,6 +252,7 @@ class CGdFigure : public CGdEntityPositioned {
   void NotifyCollectEnded();
   void NotifyFigurePlaced(uint32_t value1, uint32_t value2);
   void NotifyWarCry(uint32_t spellId);
+  void NotifyConversationFocus(uint32_t partner, uint32_t avatarFocus, uint32_t depthOfFieldOff);
   // The figure-death hooks of its abilities, then the listeners.
   void NotifyFigureDied(uint32_t deathKind);
 

@@ -32,4 +32,9 @@ class CGdFigureListener : public virtual CGdEntityPositionedListener {
   virtual void OnCollectEnded(CGdFigure* /*figure*/) {}
   virtual void OnFigurePlaced(CGdFigure* /*figure*/, uint32_t /*value1*/, uint32_t /*value2*/) {}
   virtual void OnWarCry(CGdFigure* /*figure*/, uint32_t /*spellId*/) {}
+  // A conversation began: the display focuses on the partner (as the avatar
+  // focus when the partner is an avatar) and, for the far-talking giant,
+  // switches its depth of field off.
+  virtual void OnConversationFocus(CGdFigure* /*figure*/, uint32_t /*partner*/, uint32_t /*avatarFocus*/,
+                                   uint32_t /*depthOfFieldOff*/) {}
 };

@@ -8,9 +8,13 @@
 #include "gd/GdPlugins.h"
 #include "gd/aspect/GdAspectCollision.h"
 #include "gd/aspect/GdAspectLever.h"
+#include "gd/aspect/GdAspectPortal.h"
+#include "gd/aspect/GdAspectTravelStone.h"
 #include "gd/core/GdDump.h"
 #include "gd/core/GdListenerLoadSave.h"
 #include "gd/core/GdServices.h"
+#include "base/StringConversion.h"
+#include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdTerrain.h"
 #include "gd/world/GdPathGrid.h"
 #include "res/ResMain.h"
@@ -37,7 +41,8 @@ void RequireRecord(uint32_t category, uint32_t type) {
 
 void CreateRoleAspect(CGdEntity* object, uint16_t type) {
   if (object->HasAspect(type)) return;
-  if (const GdObjectRoleAspectCreator create = GdGetPlugins().createObjectRoleAspect) create(object, type);
+  if (type == kGdAspectTypePortal) new CGdAspectPortal(object);
+  if (type == kGdAspectTypeTravelStone) new CGdAspectTravelStone(object);
 }
 }  // namespace
 
@@ -243,4 +248,16 @@ void CGdObject::DumpDesync(CBaseStreamTextOutput& out) {
   GdDumpLine(out, "HeightDelta", m_heightDelta);
   GdDumpLine(out, "Scale", m_scale);
   out.Write("# \\CGdObject #\n");
+}
+
+CGdObject* CGdObject::FindTravelStoneByName(const std::string& name) {
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  if (!registry) return nullptr;
+  const std::string wanted = StringToUpper(name);
+  CGdEntityIterator it(*registry, kGdCategoryObject);
+  while (CGdEntity* e = it.Next()) {
+    const auto* stone = static_cast<const CGdAspectTravelStone*>(e->GetAspect(kGdAspectTypeTravelStone));
+    if (stone && StringToUpper(stone->GetTargetMap()) == wanted) return static_cast<CGdObject*>(e);
+  }
+  return nullptr;
 }

@@ -7,6 +7,7 @@
 // Also the base of the resource deposit (category 5).
 
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include "gd/entity/GdEntityPositioned.h"
@@ -82,6 +83,10 @@ class CGdObject : public CGdEntityPositioned {
   void NotifyLeverSwitched();
   void NotifyPortalEnabled();
   void NotifyPortalDisabled();
+
+  // The first object in registry order with a travel stone of the name,
+  // letter case aside; null when none has or no game runs.
+  static CGdObject* FindTravelStoneByName(const std::string& name);
 
  protected:
   void SetCollisionMesh(const CGeoMesh* mesh) { m_collisionMesh = mesh; }

@@ -13,6 +13,10 @@
 #include "gd/job/GdJobChainCriticalHit.h"
 #include "gd/job/GdJobChainDie.h"
 #include "gd/job/GdJobChainGoto.h"
+#include "gd/job/GdJobChainLoot.h"
+#include "gd/job/GdJobChainSwitchLever.h"
+#include "gd/job/GdJobChainTalk.h"
+#include "gd/job/GdJobChainWalkToMerchant.h"
 #include "gd/job/GdJobChainIdle.h"
 #include "gd/job/GdJobHitTargetMelee.h"
 
@@ -58,6 +62,12 @@ CGdJobFactory::ChainTable CGdJobFactory::CoreChains() {
   table[kGdJobChainDie] = &LoadChain<CGdJobChainDie>;
   table[kGdJobChainCriticalHit] = &LoadChain<CGdJobChainCriticalHit>;
   table[kGdJobChainAttackMelee] = &LoadChain<CGdJobChainAttackMelee>;
+  table[kGdJobChainTalk] = &LoadChain<CGdJobChainTalk>;
+  table[kGdJobChainLoot] = &LoadChain<CGdJobChainLoot>;
+  table[kGdJobChainSwitchLever] = &LoadChain<CGdJobChainSwitchLever>;
+  table[kGdJobChainScriptTalk] = &LoadChain<CGdJobChainScriptTalk>;
+  table[kGdJobChainWalkToPortal] = &LoadChain<CGdJobChainWalkToPortal>;
+  table[kGdJobChainWalkToMerchant] = &LoadChain<CGdJobChainWalkToMerchant>;
   return table;
 }
 
@@ -68,6 +78,7 @@ CGdJobFactory::JobTable CGdJobFactory::CoreJobs() {
   table[kGdJobDie] = &LoadJob<CGdJobDie>;
   table[kGdJobCorpseRot] = &LoadJob<CGdJobCorpseRot>;
   table[kGdJobCriticalHit] = &LoadJob<CGdJobCriticalHit>;
+  table[kGdJobTalk] = &LoadJob<CGdJobTalk>;
   // One blow class under two types; it keeps the type it was read with.
   for (uint32_t type : {uint32_t{kGdJobHitTargetMelee}, uint32_t{kGdJobHitTargetMeleeSpecial}}) {
     table[type] = [](CGdJobChain* chain, uint32_t t, CBaseStreamInputSeekable& in, uint32_t mode,

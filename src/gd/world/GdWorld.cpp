@@ -310,6 +310,10 @@ float CGdWorld::GetHeightAt(float x, float z) const {
   return m_heightField->GetHeight(x * kSamplesPerMetre, z * kSamplesPerMetre);
 }
 
+float CGdWorld::GetHeightSample(int32_t i, int32_t j) const {
+  return m_heightField->GetSample(static_cast<uint32_t>(i), static_cast<uint32_t>(j));
+}
+
 void CGdWorld::SetTerrainTexture(uint32_t index, const SGdTerrainTexture& slot) {
   if (index >= kTextureSlots) return;
   m_textures[index] = slot;

@@ -120,6 +120,10 @@ class CGdWorld : public CGdEntity {
     m_gridsSum.Invalidate();
     return m_worldFlags;
   }
+  // Reading only; cells outside the grid answer 0.
+  uint8_t GetWorldFlag(int32_t x, int32_t y) const {
+    return m_worldFlags.Contains(x, y) ? m_worldFlags.Get(x, y) : 0;
+  }
   CGdWorldWaterMap& GetWaterMap() { return m_waterMap; }
   CGdGrass& GetGrass() { return *m_grass; }
 
@@ -133,6 +137,10 @@ class CGdWorld : public CGdEntity {
   void SetWaterCell(const SGdPoint2& point, float level, bool shallow, uint16_t waterId);
   void SetWorldFlags(const SGdPoint2& point, uint8_t bits);
   void ClearWorldFlags(const SGdPoint2& point, uint8_t bits);
+  // Takes the water bits off a cell (and its body id with bit 0).
+  void ClearWaterCell(const SGdPoint2& point, uint8_t bits) { ClearWorldFlags(point, bits); }
+  // The height field's sample at the corner, wrapping around the field.
+  float GetHeightSample(int32_t i, int32_t j) const;
   // Whether a cell blocks walking by its flags and its texture slot.
   bool IsCellBlocking(uint32_t x, uint32_t y) const;
   void RecomputeBlockMerged();

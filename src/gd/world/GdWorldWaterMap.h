@@ -24,6 +24,8 @@ class CGdWorldWaterMap {
   // The next free body id (skipping 0 and ids in use), entered for the water;
   // 0 when every id is taken.
   uint16_t AddWater(CGdWater* water);
+  // A loaded body under its stored id.
+  void SetWater(uint16_t id, CGdWater* water) { m_waters[id] = water; }
   void RemoveWater(uint16_t id) { m_waters.erase(id); }
   CGdWater* GetWater(uint16_t id) const;
   uint16_t GetCounter() const { return m_counter; }

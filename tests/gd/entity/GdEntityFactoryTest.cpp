@@ -114,8 +114,8 @@ TEST_F(GdEntityFactoryTest, ProjectilesChooseTheirClassBySubCategoryAndRegisterT
 TEST_F(GdEntityFactoryTest, CategoriesWithoutClassEndTheLoadNamingThem) {
   plugins.RegisterEntity(kGdCategoryFigure, {kStoredCreators[kGdCategoryFigure], nullptr});
   // Spells (16) come only from their own chunk; 0, 9, 12 and above 22 are not
-  // used; 17 is known but has no class in this build.
-  for (uint32_t c : {0u, 17u, 9u, 12u, 16u, 23u, 0xFFFFFFFFu}) {
+  // used; 14 is known but has no class of the core.
+  for (uint32_t c : {0u, 14u, 9u, 12u, 16u, 23u, 0xFFFFFFFFu}) {
     std::string record = Record(kGdCategoryFigure, 0, 1, kGdModeSavegame);
     record.replace(0, 4, std::string(reinterpret_cast<const char*>(&c), 4));
     CBaseMemoryStreamInput in(record.data(), static_cast<uint32_t>(record.size()), false);

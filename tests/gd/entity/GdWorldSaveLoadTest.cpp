@@ -393,6 +393,7 @@ TEST_F(GdWorldSaveLoadTest, AspectsAndAbilitiesComeBackWithTheirEntity) {
 }
 
 TEST_F(GdWorldSaveLoadTest, AComponentThatTheFileRefusesEndsTheLoadNamingIt) {
+  plugins.Edit([](SGdPlugins& p) { p.aspects[kGdAspectTypeMerchant] = nullptr; });
   const struct {
     uint32_t mode;
     uint16_t aspect;     // 0: none

@@ -300,6 +300,8 @@ TEST_F(GdJobRecordTest, AJobRecordOfType28KeepsItsType) {
 }
 
 TEST_F(GdJobRecordTest, UnknownTypesAndVersionsEndTheLoad) {
+  // Every chain type has a class in the game; this one goes without here.
+  plugins.Edit([](SGdPlugins& p) { p.chains[9] = nullptr; });
   const struct {
     const char* what;
     std::string bytes;

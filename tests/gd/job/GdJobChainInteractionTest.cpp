@@ -1,0 +1,305 @@
+// The interaction chains and commands: reaching merchants and portals, levers
+// thrown by whoever the check allows, the first looter opening, talks and
+// their answers, and the group commands that start them.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/BaseMemoryStream.h"
+#include "base/BaseStream.h"
+#include "gd/aspect/GdAspectDialog.h"
+#include "gd/aspect/GdAspectLever.h"
+#include "gd/aspect/GdAspectLoot.h"
+#include "gd/command/GdCommands.h"
+#include "gd/core/GtGameSettings.h"
+#include "gd/entity/GdObject.h"
+#include "gd/entity/GdPlayer.h"
+#include "gd/job/GdJobChainGoto.h"
+#include "gd/job/GdJobChainLoot.h"
+#include "gd/job/GdJobChainSwitchLever.h"
+#include "gd/job/GdJobChainTalk.h"
+#include "gd/job/GdJobChainWalkToMerchant.h"
+#include "gd/job/GdJobFactory.h"
+#include "gd/job/GdJobManager.h"
+#include "support/GdSimHarness.h"
+#include "support/GdTestGameData.h"
+#include "support/GdTestJobs.h"
+#include "support/GdTestTradeRecord.h"
+
+namespace {
+
+// Every follower asked for, by kind and range; a figure already within the
+// range's end is there at once, any other arrives on its first step.
+struct SAskedFollower {
+  uint8_t kind;
+  SGdRange range;
+};
+std::vector<SAskedFollower>* g_asked = nullptr;
+
+class CJumpFollower : public IGdPathFollower {
+ public:
+  CJumpFollower(uint8_t kind, CGdFigure* figure, const CGdTarget& target, const SGdRange& range)
+      : IGdPathFollower(kind), m_figure(figure), m_x(target.x), m_z(target.y) {
+    const CGeoVector3& at = figure->GetWorldPosition();
+    const float dx = at.x - m_x, dz = at.z - m_z;
+    m_done = dx * dx + dz * dz <= range.maximum * range.maximum;
+  }
+  bool IsFinished() const override { return m_done; }
+  uint32_t Update() override {
+    m_figure->SetPosition(CGeoVector3{m_x + 1.0f, 0.0f, m_z});
+    m_done = true;
+    return kGdPathFollowArrived;
+  }
+  float GetRemainingPathLength() override { return -1.0f; }
+  uint32_t GetState() const override { return kGdPathStateFollow; }
+  void BeginSwap(const CGeoVector3&) override {}
+  void Save(CBaseStreamOutput& out, uint32_t) override { StreamWrite<uint8_t>(out, GetKind()); }
+  void WriteCrc(CBaseStreamOutput&) override {}
+  void Dump(CBaseStreamTextOutput&) override {}
+
+ private:
+  CGdFigure* m_figure;
+  float m_x, m_z;
+  bool m_done = false;
+};
+
+template <uint8_t Kind>
+IGdPathFollower* CreateJump(CGdFigure* figure, const CGdTarget& target, const SGdRange& range) {
+  if (g_asked) g_asked->push_back({Kind, range});
+  return new CJumpFollower(Kind, figure, target, range);
+}
+
+class CReports : public CGdPlayerListener, public CGdPlayerBaseListener {
+ public:
+  void OnMerchantReached(CGdPlayerBase*, uint32_t id) override { merchants.push_back(id); }
+  void OnPortalReached(CGdPlayerBase*, uint32_t id) override { portals.push_back(id); }
+  void OnLootOpened(CGdPlayer*, uint32_t id) override { opened.push_back(id); }
+  void OnLootChanged(CGdPlayer*, uint32_t id) override { closed.push_back(id); }
+  void OnLootTakeResult(CGdPlayer*, uint32_t, uint32_t code) override { taken.push_back(code); }
+  void OnDialogStarted(CGdPlayer*, const std::string&, const std::string&) override { ++dialogs; }
+  std::vector<uint32_t> merchants, portals, opened, closed, taken;
+  int dialogs = 0;
+};
+
+class GdJobChainInteractionTest : public ::testing::Test {
+ protected:
+  GdJobChainInteractionTest() : sim(Flat()) {
+    g_asked = &asked;
+    plugins.Edit(&GdTestRegisterJobKit);
+    plugins.Edit([](SGdPlugins& p) {
+      CGdJobFactory::RegisterFollower(p.pathFollowers, kGdPathFollowerGotoRangeOther,
+                                      {&CreateJump<kGdPathFollowerGotoRangeOther>, nullptr});
+      CGdJobFactory::RegisterFollower(p.pathFollowers, kGdPathFollowerFlytoRangeOther,
+                                      {&CreateJump<kGdPathFollowerFlytoRangeOther>, nullptr});
+    });
+    player = Player(1, &reports);
+  }
+  ~GdJobChainInteractionTest() override {
+    for (CGdPlayer* p : players) {
+      p->RemoveListener(static_cast<CGdPlayerListener*>(&reports));
+      p->RemoveListener(static_cast<CGdPlayerBaseListener*>(&reports));
+    }
+    g_asked = nullptr;
+  }
+  static CGdSimHarness::SOptions Flat() {
+    CGdSimHarness::SOptions options;
+    options.hills = 0.0f;
+    return options;
+  }
+  CGdPlayer* Player(uint8_t team, CReports* listener) {
+    CTestTradeRecord record;
+    auto* p = sim.Spawn<CGdPlayer>(0, 1, 0, team, 0, record);
+    if (listener) {
+      p->AddListener(static_cast<CGdPlayerListener*>(listener), "test");
+      p->AddListener(static_cast<CGdPlayerBaseListener*>(listener), "test");
+    }
+    players.push_back(p);
+    return p;
+  }
+  CTestFigure* Figure(float x, float z, uint32_t owner) {
+    auto* f = sim.Spawn<CTestFigure>(CGeoVector3{x, 0, z});
+    f->SetOwnerId(owner);
+    f->GetJobManager().EnsureChain();
+    return f;
+  }
+  void Give(CTestFigure* f, std::unique_ptr<CGdJobChain> chain) { f->GetJobManager().PushJobChain(std::move(chain)); }
+  static uint16_t Running(CTestFigure* f) { return f->GetJobManager().GetCurrentJobChain()->GetType(); }
+  void Steps(int n) {
+    for (int i = 0; i < n; ++i) sim.Step();
+  }
+
+  CTestGameData data;
+  CTestPluginScope plugins;
+  CGdSimHarness sim;
+  std::vector<SAskedFollower> asked;
+  CReports reports;
+  std::vector<CGdPlayer*> players;
+  CGdPlayer* player = nullptr;
+};
+
+TEST_F(GdJobChainInteractionTest, AMerchantIsReachedAtOnceOrAfterTheWalkAndADeadOneCancels) {
+  CTestFigure* merchant = Figure(20, 20, 0);
+  CTestFigure* near = Figure(22, 20, player->GetId());
+  Give(near, std::make_unique<CGdJobChainWalkToMerchant>(near, merchant->GetId()));
+  EXPECT_EQ(reports.merchants, std::vector<uint32_t>{merchant->GetId()});
+  EXPECT_EQ(Running(near), kGdJobChainIdle);
+
+  CTestFigure* far = Figure(40, 20, player->GetId());
+  Give(far, std::make_unique<CGdJobChainWalkToMerchant>(far, merchant->GetId()));
+  EXPECT_EQ(Running(far), kGdJobChainWalkToMerchant);
+  ASSERT_NE(far->GetJobManager().GetCurrentJobChain()->GetCurrentJob(), nullptr);
+  Steps(3);
+  EXPECT_EQ(reports.merchants.size(), 2u);
+  EXPECT_EQ(Running(far), kGdJobChainIdle);
+
+  // On the way the merchant dies: nothing is reported.
+  far->SetPosition(CGeoVector3{40, 0, 20});
+  Give(far, std::make_unique<CGdJobChainWalkToMerchant>(far, merchant->GetId()));
+  merchant->NotifyFigureDied(1);
+  Steps(3);
+  EXPECT_EQ(reports.merchants.size(), 2u);
+  EXPECT_EQ(Running(far), kGdJobChainIdle);
+}
+
+TEST_F(GdJobChainInteractionTest, EachArrivingFigureThrowsTheLeverTheCheckAllows) {
+  CGdObject* object = sim.Spawn<CGdObject>(gdtest::kSwitchType, CGeoVector3{20, 0, 20}, 0.0f);
+  auto* lever = static_cast<CGdAspectLever*>(object->GetAspect(kGdAspectTypeLever));
+  ASSERT_NE(lever, nullptr);
+  CTestFigure* a = Figure(21, 20, player->GetId());
+  CTestFigure* b = Figure(20, 21, player->GetId());
+  Give(a, std::make_unique<CGdJobChainSwitchLever>(a, object->GetId()));
+  EXPECT_EQ(lever->GetSwitchState(), 1u);
+  Give(b, std::make_unique<CGdJobChainSwitchLever>(b, object->GetId()));
+  EXPECT_EQ(lever->GetSwitchState(), 0u);
+  // A flier flies; the check wants a walker within reach, so it throws nothing.
+  CTestFigure* flier = Figure(40, 20, player->GetId());
+  flier->SetFlags(flier->GetFlags() | CGdFigure::kFlagFlying);
+  asked.clear();
+  Give(flier, std::make_unique<CGdJobChainSwitchLever>(flier, object->GetId()));
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].kind, kGdPathFollowerFlytoRangeOther);
+  EXPECT_EQ(CGdCommands::CheckCmdGroupSwitchLever(player->GetId(), {flier->GetId()}, object->GetId()),
+            CGdCommands::kAtOnce);
+}
+
+TEST_F(GdJobChainInteractionTest, TheFirstLooterOpensAndACancelledWalkClosesTheLoot) {
+  CGdObject* chest = sim.Spawn<CGdObject>(gdtest::kObjectType, CGeoVector3{20, 0, 20}, 0.0f);
+  auto* loot = new CGdAspectLoot(chest);
+  std::vector<CTestFigure*> looters;
+  for (float x : {30.0f, 32.0f, 34.0f}) looters.push_back(Figure(x, 20, player->GetId()));
+  for (CTestFigure* f : looters) Give(f, std::make_unique<CGdJobChainLoot>(f, chest->GetId()));
+  Steps(3);
+  EXPECT_EQ(reports.opened, std::vector<uint32_t>{chest->GetId()});
+  EXPECT_EQ(loot->GetCurrentLooter(), player->GetId());
+  EXPECT_EQ(player->GetCurrentLootTarget(), chest->GetId());
+  for (CTestFigure* f : looters) EXPECT_EQ(Running(f), kGdJobChainIdle);
+
+  // A looter whose walk is cancelled closes what its player has open.
+  CTestFigure* late = Figure(40, 20, player->GetId());
+  Give(late, std::make_unique<CGdJobChainLoot>(late, chest->GetId()));
+  late->GetJobManager().GetCurrentJobChain()->Cancel();
+  EXPECT_EQ(player->GetCurrentLootTarget(), 0u);
+  EXPECT_EQ(loot->GetCurrentLooter(), 0u);
+  EXPECT_EQ(reports.closed, std::vector<uint32_t>{chest->GetId()});
+}
+
+TEST_F(GdJobChainInteractionTest, TalksStopFarFromTheGiantAndTheAnswerReportsNothing) {
+  CTestFigure* partner = Figure(20, 20, 0);
+  new CGdAspectDialog(partner, 1);
+  CTestFigure* talker = Figure(40, 20, player->GetId());
+  Give(talker, std::make_unique<CGdJobChainTalk>(talker, partner->GetId(), 1, 1));
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].range, (SGdRange{2.0f, 4.0f}));
+  Steps(3);
+  EXPECT_EQ(reports.dialogs, 1);
+  auto* talk = dynamic_cast<CGdJobChainTalk*>(talker->GetJobManager().GetCurrentJobChain());
+  ASSERT_NE(talk, nullptr);
+  EXPECT_EQ(talk->GetCurrentJob()->GetType(), kGdJobTalk);
+  // The partner answers with a talk of its own that reports nothing.
+  Steps(2);
+  auto* answer = dynamic_cast<CGdJobChainTalk*>(partner->GetJobManager().GetCurrentJobChain());
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(answer->GetSignalEvent(), 0u);
+  EXPECT_EQ(reports.dialogs, 1);
+  const std::vector<uint32_t> talkers{talker->GetId()};
+  EXPECT_EQ(static_cast<CGdAspectDialog*>(partner->GetAspect(kGdAspectTypeDialog))->GetParticipants(), talkers);
+
+  // The saved job of version 1 had no weapon flag: the weapon is hidden.
+  CBaseMemoryStreamOutput out;
+  talk->GetCurrentJob()->Save(out, kGdModeSavegame, nullptr);
+  std::string bytes(reinterpret_cast<const char*>(out.GetData()), out.GetSize());
+  bytes.resize(bytes.size() - 4);
+  bytes[bytes.size() - 5] = 1;
+  CBaseMemoryStreamInput in(bytes.data(), static_cast<uint32_t>(bytes.size()), false);
+  std::unique_ptr<CGdJob> old(CreateJobFromStream(talk, in, kGdModeSavegame, nullptr));
+  EXPECT_EQ(static_cast<CGdJobTalk*>(old.get())->GetHideWeapon(), 1u);
+  EXPECT_EQ(static_cast<CGdJobTalk*>(old.get())->GetPartner(), partner->GetId());
+}
+
+TEST_F(GdJobChainInteractionTest, TheGiantIsTalkedToFromTwelveToThirteenMetres) {
+  CTestFigure* giant = Figure(20, 20, 0);
+  giant->SetUnit(CGdJobChainTalk::kFarTalkUnit, 1);
+  CTestFigure* talker = Figure(60, 20, player->GetId());
+  Give(talker, std::make_unique<CGdJobChainTalk>(talker, giant->GetId(), 1, 1));
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked[0].range, (SGdRange{12.0f, 13.0f}));
+}
+
+TEST_F(GdJobChainInteractionTest, LootCommands) {
+  CTestFigure* corpse = Figure(20, 20, 0);
+  auto* loot = new CGdAspectLoot(corpse);
+  CTestFigure* looter = Figure(21, 20, player->GetId());
+  // A living figure is no loot.
+  EXPECT_EQ(CGdCommands::CheckCmdGroupLootRequest(player->GetId(), {looter->GetId()}, corpse->GetId()),
+            CGdCommands::kWalkFirst);
+  corpse->alive = false;
+  EXPECT_EQ(CGdCommands::CheckCmdGroupLootRequest(player->GetId(), {looter->GetId()}, corpse->GetId()),
+            CGdCommands::kAtOnce);
+  CGdCommands::DoCmdGroupLoot(player->GetId(), {looter->GetId()}, corpse->GetId());
+  EXPECT_EQ(loot->GetCurrentLooter(), player->GetId());
+  // Only the looter takes.
+  CGdPlayer* other = Player(1, nullptr);
+  EXPECT_EQ(CGdCommands::CheckCmdLootTake(other->GetId(), corpse->GetId(), 0, 1), 0);
+  EXPECT_EQ(CGdCommands::CheckCmdLootTake(player->GetId(), corpse->GetId(), 0, 1), 1);
+  CGdCommands::DoCmdLootClose(other->GetId(), corpse->GetId());
+  EXPECT_EQ(loot->GetCurrentLooter(), player->GetId());
+}
+}  // namespace
+
+namespace {
+TEST_F(GdJobChainInteractionTest, ChainRecordsReadBackAndWrongVersionsEndTheLoad) {
+  CTestFigure* f = Figure(20, 20, player->GetId());
+  std::vector<std::unique_ptr<CGdJobChain>> chains;
+  chains.push_back(std::make_unique<CGdJobChainWalkToMerchant>(f, 7));
+  chains.push_back(std::make_unique<CGdJobChainWalkToPortal>(f, 8));
+  chains.push_back(std::make_unique<CGdJobChainSwitchLever>(f, 9));
+  auto loot = std::make_unique<CGdJobChainLoot>(f, 10);
+  loot->ClearSignalEvent();
+  chains.push_back(std::move(loot));
+  chains.push_back(std::make_unique<CGdJobChainTalk>(f, 11, 1, 0));
+  chains.push_back(std::make_unique<CGdJobChainScriptTalk>(f, 0));
+  for (const auto& chain : chains) {
+    SCOPED_TRACE(chain->GetType());
+    CBaseMemoryStreamOutput out;
+    chain->Save(out, kGdModeSavegame, nullptr);
+    const std::string saved(reinterpret_cast<const char*>(out.GetData()), out.GetSize());
+    CBaseMemoryStreamInput in(saved.data(), static_cast<uint32_t>(saved.size()), false);
+    std::unique_ptr<CGdJobChain> read(CreateJobChainFromStream(f, in, kGdModeSavegame, nullptr));
+    ASSERT_NE(read, nullptr);
+    CBaseMemoryStreamOutput again;
+    read->Save(again, kGdModeSavegame, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(again.GetData()), again.GetSize()), saved);
+    // The class's own block: its version, Target and its flags.
+    const size_t own = chain->GetType() == kGdJobChainLoot   ? 9
+                       : chain->GetType() == kGdJobChainTalk ? 13
+                                                             : 5;
+    std::string wrong = saved;
+    wrong[saved.size() - own] = 9;
+    CBaseMemoryStreamInput bad(wrong.data(), static_cast<uint32_t>(wrong.size()), false);
+    EXPECT_THROW(delete CreateJobChainFromStream(f, bad, kGdModeSavegame, nullptr), std::runtime_error);
+  }
+}
+}  // namespace
