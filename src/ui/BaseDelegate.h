@@ -18,10 +18,19 @@ struct SBaseDelegateBinding {
   alignas(void*) unsigned char member[2 * sizeof(void*)] = {};
 };
 
+// GCC's vptr check takes the this-adjusted object of an inherited member
+// for the derived class and reports a valid call; the calls below stay
+// checked by every other sanitizer.
+#if defined(__GNUC__) && !defined(__clang__)
+#define MB2_DELEGATE_CALL __attribute__((no_sanitize("vptr")))
+#else
+#define MB2_DELEGATE_CALL
+#endif
+
 namespace delegate_detail {
 
 template <class T, class... A>
-void MemberStub(void* object, const void* member, A... args) {
+MB2_DELEGATE_CALL void MemberStub(void* object, const void* member, A... args) {
   void (T::*pm)(A...);
   std::memcpy(&pm, member, sizeof(pm));
   (static_cast<T*>(object)->*pm)(args...);
@@ -87,7 +96,7 @@ class Impl : public Base {
  public:
   using Member = void (T::*)(A...);
   Impl(T* object, Member member) : m_object(object), m_member(member) {}
-  void Invoke(A... args) const override { (m_object->*m_member)(args...); }
+  MB2_DELEGATE_CALL void Invoke(A... args) const override { (m_object->*m_member)(args...); }
   void GetBinding(SBaseDelegateBinding& out) const override { Bind(out, m_object, m_member); }
   T* GetObject() const { return m_object; }
 

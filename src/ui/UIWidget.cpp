@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 #include "base/StringConversion.h"
 #include "ui/UIBatchRenderer.h"
@@ -18,13 +19,13 @@ CUIWidget* g_focus = nullptr;
 int32_t g_lastId = 0;
 
 // Copies of child lists for the mouse walk, one per nesting level, reused
-// from frame to frame.
-std::vector<std::vector<CUIWidget*>> g_walkScratch;
+// from frame to frame (a deque: deeper levels never move the outer ones).
+std::deque<std::vector<CUIWidget*>> g_walkScratch;
 size_t g_walkDepth = 0;
 
 struct SScratch {
   SScratch() {
-    if (g_walkScratch.size() <= g_walkDepth) g_walkScratch.resize(g_walkDepth + 1);
+    if (g_walkScratch.size() <= g_walkDepth) g_walkScratch.emplace_back();
     list = &g_walkScratch[g_walkDepth++];
   }
   ~SScratch() { --g_walkDepth; }
@@ -518,8 +519,9 @@ int32_t CUIWidget::DispatchMouseToChildren(CUIMouseEvent* e) {
   InsertionSort(walk, [](CUIWidget* a, CUIWidget* b) { return a->GetDepth() < b->GetDepth(); });
   const SUIPoint p = e->GetPosition();
   // Topmost first; the candidates are kept at the front, in walking order.
+  std::reverse(walk.begin(), walk.end());
   size_t candidates = 0;
-  for (size_t i = walk.size(); i-- > 0;) {
+  for (size_t i = 0; i < walk.size(); ++i) {
     CUIWidget* child = walk[i];
     if (child->IsHitCandidate(p)) walk[candidates++] = child;
     else child->MouseLeaveTree(e);

@@ -31,6 +31,9 @@ CUiTestInput::CUiTestInput(int32_t width, int32_t height) {
   CBaseTimer::Destroy();
   CBaseTimer::SetClock(&m_clock);
   CBaseTimer::Instance()->SetFixedStep(static_cast<float>(kFrameMs) / 1000.0f);
+  // The timer averages three frames: fill them, so that every frame of the
+  // test lasts exactly one step.
+  for (int i = 0; i < 3; ++i) CBaseTimer::Instance()->Update();
   CInpControlsDX8::Destroy();
   CreateInputControls(m_window, width, height, 0);
   m_controls = CInpControlsDX8::Get();
