@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 
 #include "base/BaseTimer.h"
@@ -29,6 +30,13 @@ constexpr uint8_t kKeyScanCodes[kKeyCount] = {
     0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49,  // pad 0-9
     0x4E, 0x4A, 0x37, 0xB5, 0x9C, 0x45,              // pad + - * / Enter, Num Lock
 };
+
+// Movement times the sensitivity, truncated and kept inside 32 bits.
+int32_t Scaled(int32_t amount, float sensitivity) {
+  const double v = static_cast<double>(amount) * static_cast<double>(sensitivity);
+  if (!(v > INT32_MIN)) return v != v ? 0 : INT32_MIN;
+  return v < INT32_MAX ? static_cast<int32_t>(v) : INT32_MAX;
+}
 
 }  // namespace
 
@@ -117,8 +125,8 @@ void CInpControlsDX8::Poll() {
       m_pressPending[i] = false;
     }
   }
-  m_state[kKeyMouseMoveX] = static_cast<int32_t>(static_cast<float>(mouse.dx) * m_sensitivity);
-  m_state[kKeyMouseMoveY] = static_cast<int32_t>(static_cast<float>(mouse.dy) * m_sensitivity);
+  m_state[kKeyMouseMoveX] = Scaled(mouse.dx, m_sensitivity);
+  m_state[kKeyMouseMoveY] = Scaled(mouse.dy, m_sensitivity);
   m_state[kKeyMouseWheel] = mouse.wheel / 120;
 
   int32_t x = 0, y = 0;

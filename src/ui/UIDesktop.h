@@ -67,6 +67,7 @@ class CUIDesktop : public CUIScreenLayer {
   void UpdateCursorAttached();
 
   // Window messages: characters and the editing keys become events.
+  using CUIScreenLayer::OnWmKeyDown;
   void OnWmChar(uint32_t message, uint32_t charCode, intptr_t lParam);
   void OnWmKeyDown(uint32_t message, uint32_t virtualKey, intptr_t lParam);
   // Hands WM_CHAR and WM_KEYDOWN to the two above; true when it was one.
@@ -76,7 +77,8 @@ class CUIDesktop : public CUIScreenLayer {
   uint32_t PlayUISound(const std::string& file, int32_t loops);
   void StopUISound(uint32_t handle, uint32_t fadeOutMs);
   CUIFont* GetDefaultFont() const { return m_defaultFont; }
-  void SetDefaultFont(CUIFont* font) { m_defaultFont = font; }
+  // The font widgets get by default (the font manager's, once there is one).
+  void SetToolkitDefaultFont(CUIFont* font) { m_defaultFont = font; }
   void SetMouseCursor(const std::string& name);
   void ShowMouseCursor(bool show);
   void UpdateMouseCursors(uint32_t message, uintptr_t wParam, intptr_t lParam);

@@ -250,3 +250,35 @@ TEST_F(UIDesktop, ShutdownStartsTheNextToolkitClean) {
   EXPECT_EQ(CUIDesktop::Instance()->GetId(), 1);
   EXPECT_EQ(CUIDesktop::Instance()->PlayUISound("click.wav", 0), 0u);  // no sound system
 }
+
+TEST_F(UIDesktop, TheTooltipWaitsItsDelayUnlessZeroAndMovingOnCancelsThePendingOne) {
+  CUIDesktop& desktop = ui.Desktop();
+  auto* tip = new CUIWidget("tip", u"", {0, 0, 50, 20}, nullptr);
+  desktop.SetTooltip(tip);
+  auto* slow = new CUIWidget("slow", u"", {100, 100, 200, 200}, &desktop);
+  slow->SetTooltipText(u"slow");
+  slow->SetTooltipDelay(0.1f);
+  auto* quick = new CUIWidget("quick", u"", {300, 100, 400, 200}, &desktop);
+  quick->SetTooltipText(u"quick");
+  quick->SetTooltipDelay(0);
+
+  ui.PointAt("slow");
+  EXPECT_FALSE(tip->IsVisible());
+  ui.Frames(6);  // 0.12 s
+  EXPECT_TRUE(tip->IsVisible());
+  EXPECT_EQ(tip->GetText(), u"slow");
+
+  ui.PointAt(150, 300);  // away: hidden at once
+  EXPECT_FALSE(tip->IsVisible());
+  ui.PointAt("slow");
+  ui.PointAt("quick");  // before the delay ran out
+  EXPECT_TRUE(tip->IsVisible());
+  EXPECT_TRUE(desktop.IsTooltipFor(quick));
+  ui.Frames(10);
+  EXPECT_EQ(tip->GetText(), u"quick");
+  quick->SetTooltipText(u"changed");  // shown: refreshed at once
+  EXPECT_EQ(tip->GetText(), u"changed");
+  delete quick;
+  EXPECT_FALSE(desktop.IsTooltipFor(quick));
+  EXPECT_FALSE(tip->IsVisible());
+}

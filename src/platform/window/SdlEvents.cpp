@@ -454,8 +454,8 @@ uint32_t GetInputTime() {
 void ScreenToClient(const CWindow* window, int32_t& x, int32_t& y) {
   if (!window) return;
   const SRect r = window->GetWindowRect();
-  x -= r.left;
-  y -= r.top;
+  x = SaturatingAdd(x, -int64_t{r.left});
+  y = SaturatingAdd(y, -int64_t{r.top});
 }
 
 }  // namespace plat
