@@ -150,7 +150,7 @@ int CDspApplication::PumpMessages() {
   }
 
   if (!m_active) return result;
-  if (CUIDesktop* desktop = CUIDesktop::Instance(); desktop && desktop->m_suppressDrawing) return result;
+  if (CUIDesktop* desktop = CUIDesktop::Instance(); desktop && desktop->m_suspendDrawing) return result;
   CDspBaseMain* display = GetDisplayDriver();
   bool reset = false;
   if (!display || !display->BeginFrame(reset)) return result;

@@ -21,14 +21,17 @@ void CPGMain::Update() { ++m_updates; }
 
 void CPGMain::Render() {}
 
-int CPGMain::OnWindowMessage(uint32_t message, plat::WParam /*wParam*/, plat::LParam /*lParam*/) {
-  if (!CUIDesktop::Instance()) return 0;
+int CPGMain::OnWindowMessage(uint32_t message, plat::WParam wParam, plat::LParam lParam) {
+  CUIDesktop* desktop = CUIDesktop::Instance();
+  if (!desktop) return 0;
   if (message == plat::WM_SETCURSOR) {
     // The desktop draws its own cursor.
     plat::SetCursor(plat::ECursor::None);
+    desktop->UpdateMouseCursors(message, wParam, lParam);
     return 1;
   }
-  return 0;
+  // Characters and editing keys for the text widgets.
+  return desktop->OnWindowMessage(message, wParam, lParam) ? 1 : 0;
 }
 
 void CPGMain::OnActivate(bool /*active*/) {}

@@ -1,8 +1,11 @@
 #include "platform/window/SdlEvents.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 
+#include "platform/PlatformClock.h"
 #include "platform/window/InputState.h"
 #include "platform/window/Window.h"
 
@@ -16,6 +19,24 @@ uint32_t g_postedType = static_cast<uint32_t>(-1);
 // same (main) thread.
 std::array<uint8_t, 256> g_keys{};
 SMouseState g_mouse;
+// The pointer as the last motion left it, in screen coordinates: the headless
+// driver has no pointer of its own, and relative mode holds it in place.
+int32_t g_cursorX = 0;
+int32_t g_cursorY = 0;
+
+struct SDeviceBuffer {
+  std::array<SDeviceEvent, kDeviceBufferSize> events{};
+  uint32_t count = 0;
+  bool overflowed = false;
+};
+std::array<SDeviceBuffer, 2> g_devices;
+uint32_t g_sequence = 0;
+IPlatClock* g_inputClock = nullptr;
+
+// Sums of host amounts are kept inside 32 bits whatever the host reports.
+int32_t SaturatingAdd(int32_t a, int64_t b) {
+  return static_cast<int32_t>(std::clamp<int64_t>(int64_t{a} + b, INT32_MIN, INT32_MAX));
+}
 
 struct SScanPair {
   SDL_Scancode sdl;
@@ -111,15 +132,26 @@ WParam MouseKeyFlags(uint16_t mods) {
 
 uint16_t CurrentMods() { return SDL_WasInit(SDL_INIT_VIDEO) ? static_cast<uint16_t>(SDL_GetModState()) : 0; }
 
+// Keys whose key-down messages the text widgets act on, repeats included.
+bool IsEditingKey(uint32_t vk) {
+  return vk == VK_BACK || vk == VK_RETURN || vk == VK_END || vk == VK_HOME || vk == VK_LEFT || vk == VK_UP ||
+         vk == VK_RIGHT || vk == VK_DOWN || vk == VK_DELETE;
+}
+
 void TranslateKey(const SDL_KeyboardEvent& key, std::deque<SMessage>& out) {
   CWindow* window = CWindow::FromId(key.windowID);
   const bool down = key.state == SDL_PRESSED;
   const uint8_t scan = SdlScancodeToPcScan(key.keysym.scancode);
-  if (scan != 0) g_keys[scan] = down ? 0x80 : 0;
+  if (scan != 0 && !key.repeat) {
+    g_keys[scan] = down ? 0x80 : 0;
+    PushDeviceEvent(EInputDevice::Keyboard, scan, down ? 0x80u : 0u);
+  }
   if (!window) return;
 
   const uint32_t vk = SdlKeyToVirtualKey(key.keysym);
   if (vk == 0) return;
+  // The device sees a held key once; text editing still wants its repeats.
+  if (key.repeat && !IsEditingKey(vk)) return;
   const bool alt = (key.keysym.mod & KMOD_ALT) != 0 || vk == VK_MENU;
   const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
   // Alt combinations and F10 are system keys; Ctrl+Alt (AltGr) is not.
@@ -136,24 +168,44 @@ void TranslateKey(const SDL_KeyboardEvent& key, std::deque<SMessage>& out) {
   const uint32_t message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
   Push(out, window, message, vk, lParam);
   // Keys that type a control character; text input covers the printable ones.
-  if (down && !system && (vk == VK_BACK || vk == VK_TAB || vk == VK_RETURN || vk == VK_ESCAPE)) {
+  if (down && !key.repeat && !system && (vk == VK_BACK || vk == VK_TAB || vk == VK_RETURN || vk == VK_ESCAPE)) {
     Push(out, window, WM_CHAR, vk, lParam);
   }
+}
+
+// Next code point of UTF-8 text; a malformed or cut sequence takes one byte
+// and gives U+FFFD, as do surrogates and overlong forms.
+uint32_t NextCodePoint(const unsigned char* s, size_t size, size_t& i) {
+  const uint32_t lead = s[i++];
+  if (lead < 0x80) return lead;
+  const int extra = lead >= 0xF0 && lead <= 0xF4 ? 3 : lead >= 0xE0 ? (lead <= 0xEF ? 2 : -1) : lead >= 0xC2 ? 1 : -1;
+  if (extra < 0 || i + static_cast<size_t>(extra) > size) return 0xFFFD;
+  uint32_t cp = lead & (0x3Fu >> extra);
+  for (int k = 0; k < extra; ++k) {
+    if ((s[i + static_cast<size_t>(k)] & 0xC0) != 0x80) return 0xFFFD;
+    cp = (cp << 6) | (s[i + static_cast<size_t>(k)] & 0x3Fu);
+  }
+  static constexpr uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+  if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0xFFFD;
+  i += static_cast<size_t>(extra);
+  return cp;
 }
 
 void TranslateText(const SDL_TextInputEvent& text, std::deque<SMessage>& out) {
   CWindow* window = CWindow::FromId(text.windowID);
   if (!window) return;
-  // The terminator goes through the conversion too, so the result ends in one.
-  char* wide = SDL_iconv_string("UTF-16LE", "UTF-8", text.text, SDL_strlen(text.text) + 1);
-  if (!wide) return;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(wide);
-  for (size_t i = 0;; i += 2) {
-    const uint32_t unit = bytes[i] | (static_cast<uint32_t>(bytes[i + 1]) << 8);
-    if (unit == 0) break;
-    Push(out, window, WM_CHAR, unit, 1);
+  // One WM_CHAR per UTF-16 unit: a character beyond the BMP gives two.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.text);
+  const size_t size = ::strnlen(text.text, sizeof(text.text));
+  for (size_t i = 0; i < size;) {
+    const uint32_t cp = NextCodePoint(bytes, size, i);
+    if (cp >= 0x10000) {
+      Push(out, window, WM_CHAR, 0xD800 + ((cp - 0x10000) >> 10), 1);
+      Push(out, window, WM_CHAR, 0xDC00 + ((cp - 0x10000) & 0x3FF), 1);
+    } else {
+      Push(out, window, WM_CHAR, cp, 1);
+    }
   }
-  SDL_free(wide);
 }
 
 void TranslateWindowEvent(const SDL_WindowEvent& e, std::deque<SMessage>& out) {
@@ -232,6 +284,13 @@ void ResetInputState() {
   g_mouse = SMouseState{};
 }
 
+void ResetInputDevices() {
+  ResetInputState();
+  ClearDeviceEvents();
+  g_sequence = 0;
+  g_cursorX = g_cursorY = 0;
+}
+
 void TranslateSdlEvent(const SDL_Event& event, std::deque<SMessage>& out) {
   if (event.type == g_postedType) {
     CWindow* window = nullptr;
@@ -272,9 +331,20 @@ void TranslateSdlEvent(const SDL_Event& event, std::deque<SMessage>& out) {
       TranslateText(event.text, out);
       break;
     case SDL_MOUSEMOTION: {
-      g_mouse.dx += event.motion.xrel;
-      g_mouse.dy += event.motion.yrel;
+      g_mouse.dx = SaturatingAdd(g_mouse.dx, event.motion.xrel);
+      g_mouse.dy = SaturatingAdd(g_mouse.dy, event.motion.yrel);
+      if (event.motion.xrel != 0) {
+        PushDeviceEvent(EInputDevice::Mouse, kMouseOffsetX, static_cast<uint32_t>(event.motion.xrel));
+      }
+      if (event.motion.yrel != 0) {
+        PushDeviceEvent(EInputDevice::Mouse, kMouseOffsetY, static_cast<uint32_t>(event.motion.yrel));
+      }
       if (CWindow* window = CWindow::FromId(event.motion.windowID)) {
+        if (!SDL_GetRelativeMouseMode()) {
+          const SRect r = window->GetWindowRect();
+          g_cursorX = SaturatingAdd(r.left, event.motion.x);
+          g_cursorY = SaturatingAdd(r.top, event.motion.y);
+        }
         Push(out, window, WM_SETCURSOR, 0, MakeLParam(static_cast<uint32_t>(HTCLIENT), WM_MOUSEMOVE));
         Push(out, window, WM_MOUSEMOVE, MouseKeyFlags(CurrentMods()), PointLParam(event.motion.x, event.motion.y));
       }
@@ -287,7 +357,9 @@ void TranslateSdlEvent(const SDL_Event& event, std::deque<SMessage>& out) {
       if (b >= SDL_BUTTON_LEFT && b <= SDL_BUTTON_RIGHT) {
         // SDL numbers left, middle, right; the state keeps left, right, middle.
         static constexpr int kIndex[] = {0, 2, 1};
-        g_mouse.buttons[kIndex[b - SDL_BUTTON_LEFT]] = down;
+        const int index = kIndex[b - SDL_BUTTON_LEFT];
+        g_mouse.buttons[index] = down;
+        PushDeviceEvent(EInputDevice::Mouse, kMouseOffsetButton0 + static_cast<uint32_t>(index), down ? 0x80u : 0u);
       }
       uint32_t message = 0;
       if (b == SDL_BUTTON_LEFT) message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
@@ -300,9 +372,12 @@ void TranslateSdlEvent(const SDL_Event& event, std::deque<SMessage>& out) {
       break;
     }
     case SDL_MOUSEWHEEL: {
-      int32_t notches = event.wheel.y;
+      int32_t notches = std::clamp(event.wheel.y, -(INT32_MAX / WHEEL_DELTA), INT32_MAX / WHEEL_DELTA);
       if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
-      g_mouse.wheel += notches * WHEEL_DELTA;
+      g_mouse.wheel = SaturatingAdd(g_mouse.wheel, int64_t{notches} * WHEEL_DELTA);
+      if (notches != 0) {
+        PushDeviceEvent(EInputDevice::Mouse, kMouseOffsetWheel, static_cast<uint32_t>(notches * WHEEL_DELTA));
+      }
       if (CWindow* window = CWindow::FromId(event.wheel.windowID)) {
         int32_t x = 0, y = 0;
         GetCursorPos(x, y);
@@ -329,17 +404,58 @@ void ReadMouseState(SMouseState& state) {
 }
 
 void GetCursorPos(int32_t& x, int32_t& y) {
-  int gx = 0, gy = 0;
-  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_GetGlobalMouseState(&gx, &gy);
-  x = gx;
-  y = gy;
+  x = g_cursorX;
+  y = g_cursorY;
+  // A real screen knows the pointer also outside the windows; the headless
+  // driver and relative mode know only what the motions told.
+  if (!SDL_WasInit(SDL_INIT_VIDEO) || IsHeadless() || SDL_GetRelativeMouseMode()) return;
+  SDL_GetGlobalMouseState(&x, &y);
+}
+
+int32_t ReadDeviceEvents(EInputDevice device, SDeviceEvent* out) {
+  SDeviceBuffer& buffer = g_devices[static_cast<size_t>(device)];
+  const bool overflowed = buffer.overflowed;
+  const uint32_t count = buffer.count;
+  buffer.count = 0;
+  buffer.overflowed = false;
+  if (overflowed) return -1;
+  std::copy_n(buffer.events.begin(), count, out);
+  return static_cast<int32_t>(count);
+}
+
+void PushDeviceEvent(EInputDevice device, uint32_t offset, uint32_t data) {
+  SDeviceBuffer& buffer = g_devices[static_cast<size_t>(device)];
+  if (buffer.count == kDeviceBufferSize) {
+    buffer.overflowed = true;
+    return;
+  }
+  buffer.events[buffer.count++] = SDeviceEvent{offset, data, GetInputTime(), ++g_sequence};
+}
+
+void ClearDeviceEvents() {
+  for (SDeviceBuffer& buffer : g_devices) {
+    buffer.count = 0;
+    buffer.overflowed = false;
+  }
+}
+
+void SetInputClock(IPlatClock* clock) { g_inputClock = clock; }
+
+uint32_t GetInputTime() {
+  IPlatClock& clock = g_inputClock ? *g_inputClock : MonotonicClock();
+  const int64_t frequency = clock.GetFrequency();
+  if (frequency <= 0) return 0;
+  // Whole ms, wrapping at 2^32 as the device stamps do.
+  const int64_t counter = clock.GetCounter();
+  const int64_t ms = counter / frequency * 1000 + counter % frequency * 1000 / frequency;
+  return static_cast<uint32_t>(static_cast<uint64_t>(ms));
 }
 
 void ScreenToClient(const CWindow* window, int32_t& x, int32_t& y) {
   if (!window) return;
   const SRect r = window->GetWindowRect();
-  x -= r.left;
-  y -= r.top;
+  x = SaturatingAdd(x, -int64_t{r.left});
+  y = SaturatingAdd(y, -int64_t{r.top});
 }
 
 }  // namespace plat

@@ -21,8 +21,10 @@ void TranslateSdlEvent(const SDL_Event& event, std::deque<SMessage>& out);
 // Every window alive, oldest first.
 std::vector<CWindow*> SdlAllWindows();
 
-// Forgets the keyboard state (focus lost, video ended).
+// Forgets the keyboard and mouse state (focus lost).
 void ResetInputState();
+// Forgets that and the buffered device events and the pointer (video ended).
+void ResetInputDevices();
 
 // PC set-1 scan code of an SDL key (extended keys with bit 7), 0 when none.
 uint8_t SdlScancodeToPcScan(SDL_Scancode code);

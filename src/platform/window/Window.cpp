@@ -29,6 +29,13 @@ std::vector<CWindow*> g_windows;
 std::deque<SMessage> g_pending;
 std::atomic<bool> g_videoStarted{false};  // read by posting threads
 bool g_creationFails = false;
+// The pointer held in place by a 1 x 1 confinement (relative mode).
+struct {
+  bool active = false;
+  uint32_t window = 0;
+  int x = 0;
+  int y = 0;
+} g_holding;
 
 SDL_Window* Sdl(void* handle) { return static_cast<SDL_Window*>(handle); }
 
@@ -92,7 +99,7 @@ void ShutdownVideo() {
   if (!g_videoStarted) return;
   SetCrashCursorRelease(nullptr);
   g_pending.clear();
-  ResetInputState();
+  ResetInputDevices();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   g_videoStarted = false;
 }
@@ -240,6 +247,12 @@ LResult DefWindowProc(CWindow* window, uint32_t message, WParam wParam, LParam l
   }
 }
 
+void PumpEvents() {
+  if (!g_videoStarted) return;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) TranslateSdlEvent(event, g_pending);
+}
+
 bool PeekMessage(SMessage& message) {
   if (!FillPending(false)) return false;
   message = g_pending.front();
@@ -290,9 +303,23 @@ void SetCursor(ECursor cursor) {
 }
 
 void ClipCursor(const SRect* rect) {
+  // A 1 x 1 rectangle holds the pointer still while the mouse turns the camera:
+  // relative mode reports the motion, and the pointer returns where it was.
+  const bool hold = rect && rect->Width() == 1 && rect->Height() == 1;
+  if (hold && !g_holding.active) {
+    SDL_Window* focus = SDL_GetMouseFocus();
+    g_holding.active = true;
+    g_holding.window = focus ? SDL_GetWindowID(focus) : 0;
+    SDL_GetMouseState(&g_holding.x, &g_holding.y);
+    SDL_SetRelativeMouseMode(SDL_TRUE);
+  } else if (!hold && g_holding.active) {
+    g_holding.active = false;
+    SDL_SetRelativeMouseMode(SDL_FALSE);
+    if (SDL_Window* sdl = SDL_GetWindowFromID(g_holding.window)) SDL_WarpMouseInWindow(sdl, g_holding.x, g_holding.y);
+  }
   for (CWindow* window : g_windows) {
     SDL_Window* sdl = Sdl(window->GetNativeHandle());
-    if (!rect) {
+    if (!rect || hold) {
       SDL_SetWindowMouseRect(sdl, nullptr);
       continue;
     }
@@ -301,5 +328,7 @@ void ClipCursor(const SRect* rect) {
     SDL_SetWindowMouseRect(sdl, &r);
   }
 }
+
+bool IsCursorHeld() { return g_holding.active; }
 
 }  // namespace plat

@@ -106,7 +106,10 @@ enum class ECursor { Arrow, None };
 // The arrow, or no cursor over the application's windows.
 void SetCursor(ECursor cursor);
 // Keeps the mouse inside a screen rectangle of the application's window, or
-// frees it (null).
+// frees it (null). A 1 x 1 rectangle holds the pointer where it is and reports
+// the mouse's motion only (camera drags); the pointer is put back on release.
 void ClipCursor(const SRect* rect);
+// True while a 1 x 1 confinement holds the pointer.
+bool IsCursorHeld();
 
 }  // namespace plat

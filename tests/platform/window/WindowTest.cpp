@@ -133,11 +133,14 @@ TEST_F(PlatformWindow, KeysBecomeKeyMessagesWithScanCodesAndKeyboardState) {
     EXPECT_EQ(keys[c.pcScan], 0) << c.vk;
   }
 
-  // Auto-repeat sets the previous-state bit.
-  PushKey(true, SDL_SCANCODE_A, SDLK_a, KMOD_NONE, true);
+  // Auto-repeat of an editing key sets the previous-state bit; other keys
+  // do not repeat.
+  PushKey(true, SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_NONE, true);
   std::vector<SMessage> got = Drain();
   ASSERT_EQ(got.size(), 1u);
   EXPECT_TRUE(static_cast<uint32_t>(got[0].lParam) & (1u << 30));
+  PushKey(true, SDL_SCANCODE_A, SDLK_a, KMOD_NONE, true);
+  EXPECT_TRUE(Drain().empty());
 }
 
 TEST_F(PlatformWindow, TypingGivesUtf16CharactersAndControlKeysTheirCodes) {
