@@ -3,6 +3,7 @@
 #include "base/BaseMemoryStream.h"
 #include "support/DrwResourceWriter.h"
 #include "support/GdTestGameData.h"
+#include "support/GdTestProtectSummon.h"
 #include "support/OBBTreeWriter.h"
 #include "support/ResContentBuilder.h"
 #include "support/ResGameDataWriter.h"
@@ -325,6 +326,7 @@ resbuild::GameData Records() {
   resbuild::UnitNPC farReach = wolf;
   farReach.base.id = kUnitFarReach;
   data.unitsNPC = {beast, bird, manaless, raceless, wolf, farReach};
+  AddProtectSummonRecords(data);
   return data;
 }
 }  // namespace

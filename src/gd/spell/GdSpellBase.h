@@ -28,6 +28,9 @@ uint32_t GdParamToCount(double value);
 // Milliseconds of a parameter as steps: trunc(ms x 10 x 0.001), the single
 // constants evaluated in double.
 uint32_t GdMsToSteps(float ms);
+// The coarser form of the take-over spells and endure: trunc(ms x 0.01) with
+// the single constant, so whole multiples of 100 ms give one step less.
+uint32_t GdMsToStepsCoarse(float ms);
 
 // The level table of spell resistance: the percentage of a spell of the
 // attacker that the victim resists (0 when either is missing).

@@ -14,6 +14,7 @@
 #include "gd/spell/GdSpellDamageOverTime.h"
 #include "gd/spell/GdSpellInstant.h"
 #include "gd/spell/GdSpellLaunch.h"
+#include "gd/spell/GdSpellProtectAndSummon.h"
 #include "gd/spell/GdProjectile.h"
 
 namespace {
@@ -38,6 +39,7 @@ void GdRegisterSpellClasses(SGdPlugins& plugins) {
   GdRegisterProjectiles(plugins);
   GdRegisterLaunchSpells(plugins.spells);
   GdRegisterAttackThisSpell(plugins.spells);
+  GdRegisterProtectAndSummonSpells(plugins);
 }
 
 void GdRegisterSpellJobs(SGdPlugins& plugins) {

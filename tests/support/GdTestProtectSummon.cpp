@@ -1,0 +1,45 @@
+#include "support/GdTestProtectSummon.h"
+
+#include <vector>
+
+#include "support/ResContentBuilder.h"
+#include "support/ResGameDataWriter.h"
+
+namespace gdtest {
+void AddProtectSummonRecords(resbuild::GameData& data) {
+  const struct {
+    uint32_t id;
+    std::vector<resbuild::SpellParameter> parameters;
+  } spells[] = {
+      {kSpellElementalShield, {{9, 50, 3}, {21, 10000, 3}}},
+      {kSpellEndure, {{9, 100, 3}, {31, 25, 3}, {10, 10, 3}, {26, 10, 3}, {21, 15000, 3}}},
+      {kSpellEndureNoPeriod, {{9, 100, 3}, {31, 25, 3}, {10, 10, 3}, {26, 0, 3}, {21, 15000, 3}}},
+      {kSpellChannelDamage, {{9, 1000, 3}, {31, 50, 3}, {10, 10, 3}, {17, 0, 3}, {21, 10000, 3}}},
+      {kSpellVoodoo, {{9, 100, 3}, {31, 100, 3}, {21, 10000, 3}}},
+      {kSpellRiposte, {{9, 50, 3}, {21, 10000, 3}}},
+      {kSpellBloodOfAncestors, {{50, 100, 3}, {21, 10000, 3}}},
+      {kSpellHolyRevenge, {{9, 5, 3}, {23, 15, 3}, {21, 10000, 3}}},
+      {kSpellEdgedArmor, {{9, 3, 3}, {21, 5000, 3}}},
+      {kSpellRedCloud, {{8, 25, 3}, {9, 10, 3}, {21, 10000, 3}}},
+      {kSpellBloodCurse, {{9, 50, 3}, {21, 10000, 3}}},
+      {kSpellPetDamageContingent, {{50, 100, 3}}},
+      {kSpellGrandMasterCharm, {{17, 3, 3}, {21, 4000, 3}, {22, 12, 3}}},
+      {kSpellAmok, {{21, 6000, 3}, {22, 12, 3}}},
+      {kSpellTauntAnnounced, {{17, 5, 3}}},
+      {kSpellTaunt, {{17, 5, 3}}},
+      {kSpellEvade, {{10, 10, 3}, {22, 12, 3}}},
+      {kSpellEvadeEffect, {}},
+  };
+  // The charms are in the data already (for their ordering).
+  for (resbuild::Spell& s : data.spells) {
+    if (s.id == 168 || s.id == 319) s.parameters = {{21, 4000, 3}, {22, 12, 3}};
+  }
+  for (const auto& r : spells) {
+    resbuild::Spell s;
+    s.id = r.id;
+    s.ordering = 5;
+    s.parameters = r.parameters;
+    data.spells.push_back(s);
+  }
+}
+}  // namespace gdtest
