@@ -217,6 +217,15 @@ void CGdSpellBase::ScheduleTrigger(uint32_t delay, uint32_t reason) {
   }
 }
 
+void CGdSpellBase::ScheduleTriggerAt(uint32_t step, uint32_t reason) {
+  if (IsEnded()) return;
+  if (CGdTriggerManager* triggers = GetGdTriggerManager()) {
+    if (step <= triggers->GetCurrentStep()) return;
+    triggers->ScheduleAt(this, step, reason);
+    m_flags |= kFlagTriggers;
+  }
+}
+
 void CGdSpellBase::End() {
   if (IsEnded()) return;
   CGdEntity* target = GetTargetEntity();

@@ -114,6 +114,9 @@ class CGdSpellBase : public CGdEntity {
 
   // Schedules a trigger of the spell `delay` steps ahead; End cancels it.
   void ScheduleTrigger(uint32_t delay, uint32_t reason);
+  // Schedules a trigger at an absolute step; nothing when that step is not
+  // after the current one. End cancels it.
+  void ScheduleTriggerAt(uint32_t step, uint32_t reason);
 
   enum EResist : uint32_t { kHit = 0, kImmune = 1, kResisted = 2 };
   uint32_t TestResistance(CGdEntityPositioned* victim, uint32_t attackKind, const SGdDamageList& damage,

@@ -102,6 +102,25 @@ TEST_F(GdSpellBaseTest, ASpellEndedInItsConstructorLeavesNothingBehind) {
   EXPECT_EQ(sim.Registry().GetEntity(id), nullptr);
 }
 
+TEST_F(GdSpellBaseTest, TriggerAtAnAbsoluteStepOnlyWhenItLiesAhead) {
+  sim.Scheduler().SetCurrentStep(40);
+  auto* spell = Cast(gdtest::kSpellStackAlways, 1.0f, Figure());
+  const uint32_t before = spell->GetFlags();
+  spell->ScheduleTriggerAt(40, 7);  // the current step: nothing
+  spell->ScheduleTriggerAt(12, 7);  // the past: nothing
+  EXPECT_EQ(spell->GetFlags(), before);
+  EXPECT_TRUE(sim.Scheduler().GetObjectTriggers(spell).empty());
+  spell->ScheduleTriggerAt(41, 7);
+  spell->ScheduleTriggerAt(90, 8);
+  EXPECT_NE(spell->GetFlags() & CGdSpellBase::kFlagTriggers, 0u);
+  EXPECT_EQ(sim.Scheduler().GetObjectTriggers(spell),
+            (std::vector<SGdObjectTrigger>{{41, 7}, {90, 8}}));
+  spell->End();
+  EXPECT_TRUE(sim.Scheduler().GetObjectTriggers(spell).empty());
+  spell->ScheduleTriggerAt(95, 9);  // an ended spell schedules nothing
+  EXPECT_TRUE(sim.Scheduler().GetObjectTriggers(spell).empty());
+}
+
 TEST_F(GdSpellBaseTest, ResistChanceByLevels) {
   const struct {
     uint16_t attacker, victim;
