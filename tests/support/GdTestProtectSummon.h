@@ -46,6 +46,24 @@ inline constexpr uint32_t kSpellTaunt = 280;
 // p10 10, p22 12.
 inline constexpr uint32_t kSpellEvade = 80;
 inline constexpr uint32_t kSpellEvadeEffect = 161;
+// A mana-bound pet of the plain unit holding p3 1 x sub-index of mana.
+inline constexpr uint32_t kSpellPetManaBound = 352;
+// An assisting pet (flag bit 1) of the plain unit for p30 60 s, casting the
+// elemental shield (p19) on itself.
+inline constexpr uint32_t kSpellPetAssisting = 353;
+// A self-cast spell that waits while a summon is pending, with a cooldown.
+inline constexpr uint32_t kSpellSelfSummonWait = 2003;
+// A summoning spell with a unit-count limit p46 2.
+inline constexpr uint32_t kSpellSummonLimited = 131;
+inline constexpr uint32_t kSpellLimitUnitCount = 173;
+inline constexpr uint32_t kSpellLimitLifetime = 110;
+// Raising and resurrecting: p10 10, p17 3, p22 5, p29 the plain unit, p30 30.
+inline constexpr uint32_t kSpellRaiseDead = 108;
+inline constexpr uint32_t kSpellResurrect = 106;
+inline constexpr uint32_t kSpellAwaken = 392;
+inline constexpr uint32_t kSpellPartyResurrection = 38;
+inline constexpr uint32_t kSpellPartyResurrectionToo = 424;
+inline constexpr uint32_t kSpellSummonHero = 76;
 // The undead marker ability.
 inline constexpr uint32_t kAbilityUndead = 54;
 

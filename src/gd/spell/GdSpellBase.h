@@ -131,6 +131,9 @@ class CGdSpellBase : public CGdEntity {
   void ChangeHate(uint32_t kind, CGdEntity* entity);
   // Ends invisibility and hypnosis, then hate +50 for the caster.
   void ProvokeTarget(CGdEntity* entity, bool showHit);
+  // Hands a unit the spell made to the caster's unit-count limit of this
+  // spell (made on the first unit, from parameter 46).
+  void AddToUnitCountLimit(CGdFigure& unit);
   // Pushes a freeze chain in front of the figure's running chain (not while
   // it talks).
   void FreezeFigure(CGdFigure* figure, uint32_t argument);

@@ -5,6 +5,7 @@
 #include "gd/aspect/GdAspectAttributesBase.h"
 #include "gd/core/GdDump.h"
 #include "gd/core/GdServices.h"
+#include "gd/core/GdTriggerManager.h"
 #include "gd/entity/GdDamageList.h"
 #include "gd/entity/GdEntityPositioned.h"
 #include "gd/entity/GdIdAdministration.h"
@@ -115,7 +116,7 @@ CGdSpellEdgedArmor::CGdSpellEdgedArmor(uint32_t source, uint8_t team, float powe
   }
   m_armorDamage = GetParam(9);
   ShowBuffEffect(bearer);
-  ScheduleTrigger(GetParamSteps(21), kTrigger);
+  ScheduleTriggerAt(GdCurrentStep() + GetParamSteps(21), kTrigger);
 }
 
 CGdSpellEdgedArmor::CGdSpellEdgedArmor(CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load,
