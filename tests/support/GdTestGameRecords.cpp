@@ -4,6 +4,7 @@
 #include "support/DrwResourceWriter.h"
 #include "support/GdTestGameData.h"
 #include "support/GdTestSpellArena.h"
+#include "support/GdTestProtectSummon.h"
 #include "support/OBBTreeWriter.h"
 #include "support/ResContentBuilder.h"
 #include "support/ResGameDataWriter.h"
@@ -342,6 +343,7 @@ resbuild::GameData Records() {
   resbuild::UnitNPC farReach = wolf;
   farReach.base.id = kUnitFarReach;
   data.unitsNPC = {beast, bird, manaless, raceless, wolf, farReach};
+  AddProtectSummonRecords(data);
   return data;
 }
 }  // namespace

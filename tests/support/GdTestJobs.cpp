@@ -41,28 +41,4 @@ void CTestWalkChain::Start(CGdJobManager* manager) {
   SetCurrentJob(std::make_unique<CTestWalkJob>(this, m_mode));
 }
 
-CTestPetAspect::CTestPetAspect(CGdEntity* owner, CBaseStreamInputSeekable& in, uint32_t mode,
-                               CGdListenerLoadSaveLoad* load)
-    : CGdAspectPet(owner, in, mode, load) {
-  if (mode != kGdModeSavegame) return;
-  spell = StreamRead<uint32_t>(in);
-  master = StreamRead<uint32_t>(in);
-}
-
-void CTestPetAspect::Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) {
-  CGdAspectPet::Save(out, mode, save);
-  if (mode != kGdModeSavegame) return;
-  StreamWrite<uint32_t>(out, spell);
-  StreamWrite<uint32_t>(out, master);
-}
-
-void GdTestRegisterJobKit(SGdPlugins& plugins) {
-  plugins.createPetAspect = [](CGdFigure& pet, uint32_t spellId, uint32_t ownerId) -> CGdAspect* {
-    return new CTestPetAspect(&pet, spellId, ownerId);
-  };
-  CGdAspectFactory::Register(plugins.aspects, kGdAspectTypePet,
-                             [](CGdEntity* owner, CBaseStreamInputSeekable& in, uint32_t mode,
-                                CGdListenerLoadSaveLoad* load) -> CGdAspect* {
-                               return new CTestPetAspect(owner, in, mode, load);
-                             });
-}
+void GdTestRegisterJobKit(SGdPlugins& plugins) { GdRegisterPetAspect(plugins); }

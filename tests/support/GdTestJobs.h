@@ -1,7 +1,5 @@
 #pragma once
-// Stand-ins for the parts of a figure's life that spells bring later: a pet
-// aspect that keeps its spell and master and stores and loads itself, so that
-// games with pets save and load. GdTestRegisterJobKit plugs it in; also timed
+// The pet aspect for plug-in sets of tests (GdTestRegisterJobKit), timed
 // jobs and a walk chain for tests of chains.
 
 #include <cstdint>
@@ -48,22 +46,6 @@ class CTestWalkChain : public CGdJobChain {
 
  private:
   uint32_t m_mode;
-};
-
-// A pet aspect that keeps its spell and master; its record is the two u32
-// after the base record.
-class CTestPetAspect : public CGdAspectPet {
- public:
-  CTestPetAspect(CGdEntity* owner, uint32_t spellId, uint32_t master)
-      : CGdAspectPet(owner), spell(spellId), master(master) {}
-  CTestPetAspect(CGdEntity* owner, CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load);
-  int Trigger(uint32_t /*reason*/) override { return 1; }
-  void Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) override;
-  uint32_t GetPetType() const override { return 1; }
-  uint32_t GetMasterId() const override { return master; }
-
-  uint32_t spell = 0;
-  uint32_t master = 0;
 };
 
 // Plugs in the pet aspect and its loader.

@@ -106,6 +106,11 @@ void CGdAspectHate::AddHate50(const SGdEntityRef& entity) {
   AddHate(entity, 50.0f);
 }
 
+void CGdAspectHate::AddScaledHate(const SGdEntityRef& entity, float x) {
+  m_lastSource = entity;
+  AddHate(entity, std::max(1.0f, x * 100.0f));
+}
+
 void CGdAspectHate::AddHateForSpell(const SGdEntityRef& entity, uint32_t spellId) {
   m_lastSource = entity;
   switch (spellId) {

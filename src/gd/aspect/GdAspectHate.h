@@ -41,6 +41,8 @@ class CGdAspectHate : public CGdAspect {
   void AddHate10(const SGdEntityRef& entity);
   void AddHate20(const SGdEntityRef& entity);
   void AddHate50(const SGdEntityRef& entity);
+  // Hate of max(1, x x 100), recorded as the last source.
+  void AddScaledHate(const SGdEntityRef& entity, float x);
   // 30 for spells 86, 208, 260, 261 and 321; nothing for others.
   void AddHateForSpell(const SGdEntityRef& entity, uint32_t spellId);
   // Hate of an attacker for its victim (amount x 10, at least 1), not

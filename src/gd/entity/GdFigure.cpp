@@ -543,10 +543,11 @@ void CGdFigure::SetTeam(uint8_t team) {
 void CGdFigure::SetOwner(uint32_t owner, uint8_t team) {
   const uint32_t old = m_owner;
   m_owner = owner;
+  // The team first: listeners (a pet following its master) read both.
+  if (team != 0) SetTeam(team);
   Notify([this, old](CGdFigureListener& l) { l.OnOwnerChanged(this, old); });
   if (CGdIdAdministration* registry = GetGdIdAdministration()) registry->NotifyFigureOwnerChanged(this);
   if (old != owner) CGdAspectHate::RemoveFromAllHateLists(GetRef());
-  if (team != 0) SetTeam(team);
 }
 
 void CGdFigure::SetGood(uint32_t good) {

@@ -220,6 +220,11 @@ class CGdPlayerBase : public CGdEntity {
   uint16_t GetWarriorLimit() const { return m_warriorLimit; }
   uint16_t GetWorkerLimit() const { return m_workerLimit; }
   void AddWarriorCount(int16_t n) { Add(m_warriorCount, n); }
+  // Whether a unit of so many slots still fits under the warrior limit,
+  // counting the units in production.
+  bool HasWarriorRoom(uint8_t slots) const {
+    return uint32_t{m_warriorCountQueue} + m_warriorCount + slots <= GetWarriorLimitEffective();
+  }
   void AddWorkerCount(int16_t n) { Add(m_workerCount, n); }
   void AddWarriorCountQueue(int16_t n) { Add(m_warriorCountQueue, n); }
   void AddWorkerCountQueue(int16_t n) { Add(m_workerCountQueue, n); }

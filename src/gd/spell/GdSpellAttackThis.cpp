@@ -21,7 +21,9 @@ CGdSpellAttackThisEffect::CGdSpellAttackThisEffect(uint32_t source, uint8_t team
     m_oneShot = 1;
     endStep = now + kOneShotSteps;
   }
-  if (endStep > now) ScheduleTrigger(endStep - now, kTriggerEnd);
+  // An end step that is not ahead ends the effect at the next step rather
+  // than never.
+  ScheduleTrigger(endStep > now ? endStep - now : 1, kTriggerEnd);
 }
 
 CGdSpellAttackThisEffect::CGdSpellAttackThisEffect(CBaseStreamInputSeekable& in, uint32_t mode,

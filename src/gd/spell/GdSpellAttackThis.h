@@ -23,7 +23,7 @@ class CGdSpellAttackThisEffect : public CGdSpellBase, public IGdCombatForceSpell
 
   // A new effect on the bearer until the absolute end step; end step 0 makes
   // a one-shot effect that ends 20 steps from now. An end step that is not
-  // ahead schedules no end: such an effect lasts until something ends it.
+  // ahead ends it at the next step.
   CGdSpellAttackThisEffect(uint32_t source, uint8_t team, float power, const CGdTarget& bearer, uint32_t endStep,
                            uint32_t type, const CGdTarget& attackTarget);
   // After the spell record, in savegames: u8 version 3 (u32 OneShot, u16

@@ -51,6 +51,10 @@ uint32_t GdMsToSteps(float ms) {
   return GdParamToCount(static_cast<double>(ms) * static_cast<double>(10.0f) * static_cast<double>(0.001f));
 }
 
+uint32_t GdMsToStepsCoarse(float ms) {
+  return GdParamToCount(static_cast<double>(ms) * static_cast<double>(0.01f));
+}
+
 uint8_t GdSpellResistChance(const CGdEntity* attacker, const CGdEntity* victim) {
   if (!attacker || !victim) return 0;
   const float a = LevelOf(attacker);

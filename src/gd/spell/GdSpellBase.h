@@ -28,6 +28,9 @@ uint32_t GdParamToCount(double value);
 // Milliseconds of a parameter as steps: trunc(ms x 10 x 0.001), the single
 // constants evaluated in double.
 uint32_t GdMsToSteps(float ms);
+// The coarser form of the take-over spells and endure: trunc(ms x 0.01) with
+// the single constant, so whole multiples of 100 ms give one step less.
+uint32_t GdMsToStepsCoarse(float ms);
 
 // The level table of spell resistance: the percentage of a spell of the
 // attacker that the victim resists (0 when either is missing).
@@ -128,6 +131,9 @@ class CGdSpellBase : public CGdEntity {
   void ChangeHate(uint32_t kind, CGdEntity* entity);
   // Ends invisibility and hypnosis, then hate +50 for the caster.
   void ProvokeTarget(CGdEntity* entity, bool showHit);
+  // Hands a unit the spell made to the caster's unit-count limit of this
+  // spell (made on the first unit, from parameter 46).
+  void AddToUnitCountLimit(CGdFigure& unit);
   // Pushes a freeze chain in front of the figure's running chain (not while
   // it talks).
   void FreezeFigure(CGdFigure* figure, uint32_t argument);

@@ -21,6 +21,7 @@
 #include "gd/spell/GdSpellLaunch.h"
 #include "gd/spell/GdSpellSpecialAttack.h"
 #include "gd/spell/GdSpellTrance.h"
+#include "gd/spell/GdSpellProtectAndSummon.h"
 #include "gd/spell/GdProjectile.h"
 
 namespace {
@@ -52,6 +53,7 @@ void GdRegisterSpellClasses(SGdPlugins& plugins) {
   GdRegisterTranceSpells(plugins.spells);
   GdRegisterLastingSpells(plugins.spells);
   GdRegisterAreaEffectSpells(plugins.spells);
+  GdRegisterProtectAndSummonSpells(plugins);
 }
 
 void GdRegisterSpellJobs(SGdPlugins& plugins) {

@@ -19,23 +19,13 @@
 #include "support/GdSimHarness.h"
 #include "support/GdTestGameData.h"
 #include "support/GdTestJobs.h"
+#include "support/GdTestProtectSummon.h"
 #include "support/TestBytes.h"
 #include "support/TestTextOutput.h"
 
 namespace {
 
 SGdEntityRef Ref(uint32_t id) { return {kGdCategoryFigure, 0, id}; }
-
-class CTestPet : public CGdAspectPet {
- public:
-  CTestPet(CGdEntity* owner, uint32_t type) : CGdAspectPet(owner), m_type(type) {}
-  int Trigger(uint32_t) override { return 1; }
-  uint32_t GetPetType() const override { return m_type; }
-  uint32_t GetMasterId() const override { return 0; }
-
- private:
-  uint32_t m_type;
-};
 
 class GdAspectHateTest : public ::testing::Test {
  protected:
@@ -130,13 +120,14 @@ TEST_F(GdAspectHateTest, AddHateRoundsUpAndEngagesTheCombat) {
 
 TEST_F(GdAspectHateTest, PetsAndWalkersThatMustNotBeInterrupted) {
   CTestFigure* tame = Figure();
-  new CTestPet(tame, 1);
+  // A mana-bound pet's spell makes a pet of type 1, an assisting one type 2.
+  new CGdAspectPet(tame, gdtest::kSpellPetManaBound, 0);
   Hate(tame)->AddHate(Ref(7), 50);
   Hate(tame)->AddHate(Ref(8), 3);
   EXPECT_EQ(Hate(tame)->GetHate(Ref(7)), 5.0f);
   EXPECT_EQ(Hate(tame)->GetHate(Ref(8)), 1.0f);
   CTestFigure* wild = Figure();
-  new CTestPet(wild, 2);
+  new CGdAspectPet(wild, gdtest::kSpellPetAssisting, 0);
   Hate(wild)->AddHate(Ref(7), 50);
   EXPECT_FALSE(Hate(wild)->HasHate());
   CTestFigure* walker = Figure();

@@ -122,7 +122,7 @@ TEST_F(GdDyingTest, AFigureDiesLiesAndRots) {
 TEST_F(GdDyingTest, SummonedPetsLeaveNoCorpseAndLootedCorpsesStay) {
   CGdFigure* pet = Make(CGdFigure::kTaskPet);
   pet->SetFlags(pet->GetFlags() | CGdFigure::kFlagSummoned);
-  new CTestPetAspect(pet, 3, 0);
+  new CGdAspectPet(pet, 3, 0);
   const uint32_t petId = pet->GetId();
   GdKillFigureByDamage(*pet);
   EXPECT_FALSE(pet->HasAspect(kGdAspectTypePet));
@@ -273,7 +273,7 @@ TEST_F(GdDyingTest, APetWithoutRoomIsLogged) {
   CGdFigure* pet = CGdFigureToolBox::AddPet(owner, CResUnitID(kUnitBeast, 1), 3);
   ASSERT_NE(pet, nullptr);
   EXPECT_EQ(pet->GetTask(), CGdFigure::kTaskPet);
-  EXPECT_EQ(static_cast<CTestPetAspect*>(pet->GetAspect(kGdAspectTypePet))->master, owner->GetId());
+  EXPECT_EQ(static_cast<CGdAspectPet*>(pet->GetAspect(kGdAspectTypePet))->GetMasterId(), owner->GetId());
   EXPECT_EQ(CGdFigureToolBox::AddPet(owner, CResUnitID(999999, 1), 3), nullptr);
   EXPECT_TRUE(log.Has("] CGdFigureToolBox::AddPet: cant find spot for pet!"));
 }

@@ -56,8 +56,8 @@ TEST_F(GdSpellAttackThisTest, LivesUntilItsEndStepOrTwentyStepsAndForcesItsBeare
   const struct {
     int32_t endAhead;  // end step relative to now; -1: an end step of 0
     uint32_t oneShot;
-    uint32_t endsAfter;  // steps; 0: never
-  } cases[] = {{-1, 1, 20}, {50, 0, 50}, {0, 0, 0}};
+    uint32_t endsAfter;  // steps
+  } cases[] = {{-1, 1, 20}, {50, 0, 50}, {0, 0, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.endAhead);
     const uint32_t now = sim.Scheduler().GetCurrentStep();
@@ -66,12 +66,11 @@ TEST_F(GdSpellAttackThisTest, LivesUntilItsEndStepOrTwentyStepsAndForcesItsBeare
     EXPECT_EQ(spell->GetOneShot(), c.oneShot);
     EXPECT_EQ(spell->GetAttackTarget(), foe->GetTarget());
     EXPECT_TRUE(bearer->HasForcedBehaviourSpell());
-    const uint32_t last = c.endsAfter ? c.endsAfter : 100;
-    while (sim.Scheduler().GetCurrentStep() < now + last - 1) sim.Step();
+    // An end step that is not ahead ends the effect at the next step.
+    while (sim.Scheduler().GetCurrentStep() < now + c.endsAfter - 1) sim.Step();
     EXPECT_TRUE(bearer->HasSpell(gdtest::kSpellAttackThis)) << "alive one step before its end";
     sim.Step();
-    EXPECT_EQ(bearer->HasSpell(gdtest::kSpellAttackThis), c.endsAfter == 0);
-    if (c.endsAfter == 0) spell->End();
+    EXPECT_FALSE(bearer->HasSpell(gdtest::kSpellAttackThis));
     sim.Step();
     EXPECT_FALSE(bearer->HasForcedBehaviourSpell());
   }

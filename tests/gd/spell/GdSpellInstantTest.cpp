@@ -60,7 +60,7 @@ TEST_F(GdSpellInstantTest, PetLeechDrainsIntoThePetOnly) {
   EXPECT_TRUE(spell->IsEnded());
   EXPECT_EQ(Health(victim), 30.0f);
   EXPECT_EQ(Health(caster), 10.0f);
-  new CTestPetAspect(caster, gdtest::kSpellPetLeech, 0);
+  new CGdAspectPet(caster, gdtest::kSpellPetLeech, 0);
   Cast(gdtest::kSpellPetLeech, victim);
   EXPECT_FALSE(victim->IsAlive());
   EXPECT_EQ(Health(caster), 40.0f);

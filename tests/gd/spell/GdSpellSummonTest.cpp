@@ -1,0 +1,172 @@
+// Summoning and raising: which corpses rise and for how long, the demonic
+// assistance at a flier and on the ground, the awakening's refusals, the
+// party resurrection under both ids and a hero summons that is not needed.
+
+#include "gd/spell/GdSpellSummon.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "gd/aspect/GdAspectCombat.h"
+#include "gd/entity/GdFigure.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/spell/GdSpellAttackThis.h"
+#include "gd/spell/GdSpellFactory.h"
+#include "support/GdSimHarness.h"
+#include "support/GdTestEntities.h"
+#include "support/GdTestGameData.h"
+#include "support/GdTestPlugins.h"
+#include "support/GdTestProtectSummon.h"
+#include "support/GdTestSpells.h"
+
+namespace {
+
+class GdSpellSummonTest : public ::testing::Test {
+ protected:
+  GdSpellSummonTest() {
+    GdTestSpellTeams(sim.Teams());
+    west = sim.Spawn<CTestPlayer>(1, nullptr, kGdTestWest);
+    east = sim.Spawn<CTestPlayer>(1, nullptr, kGdTestEast);
+    caster = Figure(west, {20, 20}, 10);
+  }
+  CGdFigure* Figure(CTestPlayer* owner, SGdPoint2 at, uint16_t level, uint32_t unit = gdtest::kUnitWarrior) {
+    CGdFigure* f = GdTestSpellFigure(unit, owner->GetId(), at, owner->GetTeam());
+    f->SetLevel(level);
+    if (f->GetAspectCombat()) f->GetAspectCombat()->SwitchOn(false);
+    return f;
+  }
+  // A corpse, rotting after its dying.
+  CGdFigure* Corpse(CTestPlayer* owner, SGdPoint2 at, uint16_t level) {
+    CGdFigure* f = Figure(owner, at, level);
+    SGdDamageList kill{{{kGdDamageHoly, 100000.0f}}};
+    f->TakeDamage(0, kGdAttackKindMelee, kill);
+    return f;
+  }
+  CGdSpellBase* Cast(uint32_t spellId, const CGdTarget& target) {
+    return static_cast<CGdSpellBase*>(
+        GdCreateSpellById(caster->GetId(), caster->GetTeam(), 1.0f, spellId, target));
+  }
+  void Steps(uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i) sim.Step();
+  }
+  std::vector<CGdFigure*> UnitsOf(uint32_t unit) {
+    std::vector<CGdFigure*> out;
+    for (const auto& [id, e] : sim.Registry().GetFigures()) {
+      auto* f = dynamic_cast<CGdFigure*>(e);
+      if (f && f->GetUnitId() == unit && f->IsAlive()) out.push_back(f);
+    }
+    return out;
+  }
+
+  CTestGameData data;
+  CGdSimHarness sim{{.hills = 0.0f}};
+  CTestPlayer* west = nullptr;
+  CTestPlayer* east = nullptr;
+  CGdFigure* caster = nullptr;
+};
+
+TEST_F(GdSpellSummonTest, RaisingTakesTheNearestCorpsesForThirtySeconds) {
+  std::vector<CGdFigure*> corpses;
+  for (float x : {31.0f, 32.0f, 33.0f, 34.0f, 35.0f}) {
+    corpses.push_back(Corpse(x < 33.0f ? east : west, {x, 30}, 9));
+  }
+  Steps(25);
+  const std::vector<uint32_t> ids{corpses[0]->GetId(), corpses[3]->GetId()};
+  EXPECT_TRUE(Cast(gdtest::kSpellRaiseDead, CGdTarget::AtPoint({30, 30}))->IsEnded());
+  std::vector<CGdFigure*> raised = UnitsOf(gdtest::kUnitPlain);
+  ASSERT_EQ(raised.size(), 3u);
+  for (CGdFigure* f : raised) {
+    EXPECT_EQ(f->GetLevel(), 5u);
+    EXPECT_EQ(f->GetOwner(), west->GetId());
+    EXPECT_EQ(f->GetFlags() & 0x28u, 0x28u);
+  }
+  EXPECT_EQ(sim.Registry().GetEntity(ids[0]), nullptr);
+  EXPECT_NE(sim.Registry().GetEntity(ids[1]), nullptr);
+  Steps(299);
+  EXPECT_EQ(UnitsOf(gdtest::kUnitPlain).size(), 3u);
+  sim.Step();
+  EXPECT_TRUE(UnitsOf(gdtest::kUnitPlain).empty());
+}
+
+TEST_F(GdSpellSummonTest, ResurrectionTakesFriendlyCorpsesOnly) {
+  Corpse(east, {31, 30}, 1);
+  CGdFigure* own = Corpse(west, {33, 30}, 1);
+  Steps(25);
+  const uint32_t ownId = own->GetId();
+  Cast(gdtest::kSpellResurrect, CGdTarget::AtPoint({30, 30}));
+  EXPECT_EQ(UnitsOf(gdtest::kUnitPlain).size(), 1u);
+  EXPECT_EQ(sim.Registry().GetEntity(ownId), nullptr);
+}
+
+TEST_F(GdSpellSummonTest, DemonicAssistanceResistedByAFlierElseAttacksAndDies) {
+  CGdFigure* bird = Figure(east, {30, 30}, 1, gdtest::kUnitBird);
+  ASSERT_TRUE(bird->IsFlying());
+  Cast(gdtest::kSpellSummonLimited, bird->GetTarget());
+  EXPECT_TRUE(UnitsOf(gdtest::kUnitPlain).empty());
+  CGdFigure* foe = Figure(east, {30, 40}, 1);
+  Cast(gdtest::kSpellSummonLimited, foe->GetTarget());
+  std::vector<CGdFigure*> summoned = UnitsOf(gdtest::kUnitPlain);
+  ASSERT_EQ(summoned.size(), 1u);
+  CGdFigure* unit = summoned[0];
+  EXPECT_EQ(unit->GetOwner(), west->GetId());
+  EXPECT_TRUE(unit->GetFlags() & CGdFigure::kFlagUncounted);
+  auto* attack = dynamic_cast<CGdSpellAttackThisEffect*>(
+      sim.Registry().GetEntity(unit->GetSpellEntityId(CGdSpellAttackThisEffect::kSpellId)));
+  ASSERT_NE(attack, nullptr);
+  EXPECT_EQ(attack->GetType(), 3u);
+  EXPECT_EQ(attack->GetAttackTarget().ref, foe->GetRef());
+  EXPECT_TRUE(caster->HasSpell(gdtest::kSpellLimitUnitCount));
+  Steps(599);
+  EXPECT_TRUE(unit->IsAlive());
+  sim.Step();
+  EXPECT_FALSE(unit->IsAlive());
+}
+
+TEST_F(GdSpellSummonTest, AwakeningRefusesOtherCorpses) {
+  CGdFigure* other = Corpse(east, {31, 30}, 1);
+  CGdFigure* placed = Corpse(west, {32, 30}, 1);
+  placed->SetTask(0);
+  CGdFigure* worker = Corpse(west, {33, 30}, 1);
+  worker->SetTask(CGdFigure::kTaskWorker);
+  CGdFigure* animal = GdTestSpellFigure(gdtest::kUnitBeast, west->GetId(), {34, 30}, kGdTestWest);
+  SGdDamageList kill{{{kGdDamageHoly, 100000.0f}}};
+  animal->TakeDamage(0, kGdAttackKindMelee, kill);
+  Steps(25);
+  for (CGdFigure* corpse : {other, placed, worker, animal}) {
+    SCOPED_TRACE(corpse->GetId());
+    Cast(gdtest::kSpellAwaken, corpse->GetTarget());
+    EXPECT_NE(sim.Registry().GetEntity(corpse->GetId()), nullptr);
+  }
+}
+
+TEST_F(GdSpellSummonTest, PartyResurrectionRunsAsThirtyEightUnderEitherId) {
+  CTestPluginScope plugins;
+  std::vector<uint16_t> spawned;
+  static std::vector<uint16_t>* s_spawned = nullptr;
+  s_spawned = &spawned;
+  plugins.Edit([](SGdPlugins& p) {
+    p.spawnPartyFigure = [](CGdPlayerBase&, const SGdPoint2&, uint16_t index, uint32_t, uint32_t) -> CGdEntity* {
+      s_spawned->push_back(index);
+      return nullptr;
+    };
+  });
+  CGdFigure* avatar = Corpse(west, {31, 30}, 1);
+  avatar->SetTask(CGdFigure::kTaskAvatar);
+  for (uint32_t id : {gdtest::kSpellPartyResurrection, gdtest::kSpellPartyResurrectionToo}) {
+    CGdSpellBase* spell = Cast(id, avatar->GetTarget());
+    ASSERT_NE(spell, nullptr);
+    EXPECT_EQ(spell->GetSpellId(), 38u);
+  }
+  EXPECT_EQ(spawned, (std::vector<uint16_t>{0, 0}));
+}
+
+TEST_F(GdSpellSummonTest, AHeroNearbyIsNotSummoned) {
+  caster->SetTask(CGdFigure::kTaskAvatar);
+  CGdFigure* hero = Figure(west, {30, 20}, 1);
+  hero->SetTask(CGdFigure::kTaskHero);
+  Cast(gdtest::kSpellSummonHero, hero->GetTarget());
+  EXPECT_EQ(hero->GetPosition().x, 30.0f);
+}
+
+}  // namespace
