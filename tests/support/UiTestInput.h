@@ -58,6 +58,9 @@ class CUiTestInput {
   // One frame: the clock and the frame timer advance one step, the devices
   // poll, and the window messages are handed to the sink (kept otherwise).
   void Frame();
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) Frame();
+  }
   void SetMessageSink(std::function<void(const plat::SMessage&)> sink) { m_sink = std::move(sink); }
   std::vector<plat::SMessage> TakeMessages();
 

@@ -170,3 +170,26 @@ TEST_F(InpControls, ClientSizeSingleInstanceAndDoublePressTime) {
   in.Frame();
   EXPECT_EQ(Take(true), (Codes{"104+", "104-", "104+", "104-"}));
 }
+
+TEST_F(InpControls, TheStateTableMarksAButtonPressSoonAfterItsReleaseAsADoublePress) {
+  const struct {
+    int framesBetween;  // frames of 20 ms from the release to the next press
+    int32_t expected;
+  } cases[] = {{5, 1}, {20, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.framesBetween);
+    in.Frames(30);
+    in.Button(SDL_BUTTON_LEFT, true);
+    in.Frame();
+    in.Button(SDL_BUTTON_LEFT, false);
+    in.Frame();
+    for (int i = 1; i < c.framesBetween; ++i) in.Frame();
+    in.Button(SDL_BUTTON_LEFT, true);
+    in.Frame();
+    EXPECT_EQ(State(kKeyDoubleLeft), c.expected);
+    in.Frame();
+    EXPECT_EQ(State(kKeyDoubleLeft), 0);  // one poll only
+    in.Button(SDL_BUTTON_LEFT, false);
+    in.Frame();
+  }
+}
