@@ -293,3 +293,50 @@ TEST_F(DspRecordDevice, InjectionsFailTheChosenCallsOnly) {
   EXPECT_STREQ(DspResultName(D3DERR_DEVICELOST), "D3DERR_DEVICELOST");
   EXPECT_STREQ(DspResultName(0x1234), "Unknown");
 }
+
+TEST_F(DspRecordDevice, CubeAndVolumeTexturesLockTheirFacesAndSlices) {
+  const uint32_t before = record->CountLiveResources();
+  IDspVolumeTexture9* volume = nullptr;
+  ASSERT_EQ(device->CreateVolumeTexture(4, 4, 4, 0, 0, D3DFMT_L8, D3DPOOL_MANAGED, &volume), D3D_OK);
+  EXPECT_EQ(volume->GetLevelCount(), 3u);
+  SDspVolumeDesc9 desc;
+  ASSERT_EQ(volume->GetLevelDesc(1, &desc), D3D_OK);
+  EXPECT_EQ(desc.depth, 2u);
+  SDspLockedBox9 whole, part;
+  ASSERT_EQ(volume->LockBox(0, &whole, nullptr, 0), D3D_OK);
+  EXPECT_EQ(whole.rowPitch, 4);
+  EXPECT_EQ(whole.slicePitch, 16);
+  static_cast<uint8_t*>(whole.bits)[2 * 16 + 3 * 4 + 1] = 9;
+  EXPECT_EQ(volume->LockBox(0, &part, nullptr, 0), D3DERR_INVALIDCALL);
+  volume->UnlockBox(0);
+  const SDspBox9 box{1, 3, 2, 4, 2, 3};
+  ASSERT_EQ(volume->LockBox(0, &part, &box, D3DLOCK_READONLY), D3D_OK);
+  EXPECT_EQ(*static_cast<uint8_t*>(part.bits), 9);
+  volume->UnlockBox(0);
+  const SDspBox9 outside{0, 0, 4, 4, 0, 5};
+  EXPECT_EQ(volume->LockBox(0, &part, &outside, 0), D3DERR_INVALIDCALL);
+  volume->Release();
+
+  IDspCubeTexture9* staging = nullptr;
+  IDspCubeTexture9* cube = nullptr;
+  ASSERT_EQ(device->CreateCubeTexture(8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &staging), D3D_OK);
+  ASSERT_EQ(device->CreateCubeTexture(8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &cube), D3D_OK);
+  SDspLockedRect9 locked;
+  ASSERT_EQ(staging->LockRect(D3DCUBEMAP_FACE_NEGATIVE_Z, 0, &locked, nullptr, 0), D3D_OK);
+  static_cast<uint32_t*>(locked.bits)[0] = 0xFF00FF00;
+  // Faces lock apart.
+  EXPECT_EQ(staging->LockRect(D3DCUBEMAP_FACE_POSITIVE_X, 0, &locked, nullptr, 0), D3D_OK);
+  staging->UnlockRect(D3DCUBEMAP_FACE_POSITIVE_X, 0);
+  staging->UnlockRect(D3DCUBEMAP_FACE_NEGATIVE_Z, 0);
+  EXPECT_EQ(device->UpdateTexture(staging, cube), D3D_OK);
+  IDspSurface9* face = nullptr;
+  ASSERT_EQ(cube->GetCubeMapSurface(D3DCUBEMAP_FACE_NEGATIVE_Z, 0, &face), D3D_OK);
+  const std::vector<uint8_t> bytes = record->ReadSurface(face);
+  EXPECT_EQ(bytes[1], 0xFF);
+  EXPECT_EQ(bytes[3], 0xFF);
+  EXPECT_EQ(cube->GetCubeMapSurface(static_cast<EDspD3DCubeFace>(6), 0, &face), D3DERR_INVALIDCALL);
+  face->Release();
+  staging->Release();
+  cube->Release();
+  EXPECT_EQ(record->CountLiveResources(), before);
+}
