@@ -12,7 +12,10 @@
 //                 [--delay MIN-MAX] [options]
 // Options: --rate R (game seconds per real second, 1), --plant STEP (change
 // this peer's game outside the lockstep at that step), --seed K (relay),
-// --command-every N (frames between its commands, 60).
+// --command-every N (frames between its commands, 60), --flood N (N orders a
+// real second, half of them naming the other players: a hostile client).
+// At the end the host writes "dropped <orders over the budget>", and every
+// peer "rss <resident MB>" and "pace <steps per real second>".
 // Exit: 0 ran S steps; 3 the sync check stopped the game; 4 the session
 // ended or failed; 2 bad use.
 #include <chrono>
@@ -25,6 +28,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "base/BaseMemoryStream.h"
@@ -35,6 +39,7 @@
 #include "log/LogCmdSender.h"
 #include "log/LogGameStart.h"
 #include "log/LogPlayers.h"
+#include "log/LogTriggerMultiPlayer.h"
 #include "log/LogTypeBase.h"
 #include "net/NetConnectionDPlay.h"
 #include "net/NetJoinPendingSession.h"
@@ -63,6 +68,7 @@ struct SPeerOptions {
   uint32_t plant = 0;
   uint64_t seed = 1;
   uint32_t commandEvery = 60;
+  uint32_t flood = 0;
 };
 
 // The real clock, scaled.
@@ -130,6 +136,8 @@ bool Parse(int argc, char** argv, SPeerOptions& o) {
       o.seed = Number(value);
     } else if (key == "--command-every") {
       o.commandEvery = Number(value);
+    } else if (key == "--flood") {
+      o.flood = Number(value);
     } else {
       return false;
     }
@@ -147,6 +155,31 @@ bool Pump(CNetConnection& connection, Done done, std::chrono::seconds limit) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
+}
+
+// The resident set of this process in MB.
+long ResidentMb() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * sysconf(_SC_PAGESIZE) / (1024 * 1024);
+}
+
+// The orders due by now at `rate` a second: goods for the own player, and
+// every other one stopping a figure of another player (which the host's
+// check refuses).
+void Flood(uint32_t rate, Clock::time_point start, uint64_t& sent, const std::vector<uint32_t>& ids, uint32_t local,
+           CLogCmdSender& sender) {
+  const double due = std::chrono::duration<double>(Clock::now() - start).count() * rate;
+  for (int i = 0; i < 10000 && double(sent) < due; ++i, ++sent) {
+    if (sent % 2 == 0) {
+      sender.SendConsoleCmdGiveGood(1);
+      continue;
+    }
+    const uint32_t other = ids[(sent / 2) % ids.size()];
+    const CGdPlayerBase* player = LogGetPlayerByGlobalPlayer(other == local ? ids.front() : other);
+    sender.SendCmdFigureStop(player ? player->GetId() : 1);
+  }
 }
 
 int Run(const SPeerOptions& o) {
@@ -203,6 +236,19 @@ int Run(const SPeerOptions& o) {
   std::set<uint32_t> present(ids.begin(), ids.end());
   uint32_t frame = 0;
   uint32_t step = 0;
+  const Clock::time_point floodStart = Clock::now();
+  Clock::time_point firstStep{};
+  Clock::time_point lastStep{};
+  uint64_t floodSent = 0;
+  const auto finish = [&](int code) {
+    if (const CLogTriggerMultiPlayerHost* host = game->GetHost()) out << "dropped " << host->GetDroppedOrderCount() << '\n';
+    out << "rss " << ResidentMb() << '\n';
+    if (step > 1 && lastStep > firstStep) {
+      out << "pace " << double(step - 1) / std::chrono::duration<double>(lastStep - firstStep).count() << '\n';
+    }
+    out.flush();
+    return code;
+  };
   Clock::time_point finished{};
   bool desynced = false;
   const auto deadline = Clock::now() + std::chrono::seconds(600);
@@ -210,18 +256,23 @@ int Run(const SPeerOptions& o) {
     connection.Update();
     if (connection.GetClientSession() == nullptr && connection.GetHostSession() == nullptr) {
       // The others may leave once they ran every step too, or stopped.
-      if (desynced) return 3;
-      if (step >= o.steps) return 0;
+      if (desynced) return finish(3);
+      if (step >= o.steps) return finish(0);
       out << "ended " << step << "\n";
-      return 4;
+      return finish(4);
     }
     main.MakeCurrent();
     if (++frame % o.commandEvery == local % o.commandEvery) {
       game->GetSession().GetCmdSender()->SendConsoleCmdGiveGood(frame + local);
     }
+    if (o.flood) Flood(o.flood, floodStart, floodSent, ids, local, *game->GetSession().GetCmdSender());
     game->Tick();
     main.MakeCurrent();
     const uint32_t now = game->GetTrigger().GetStep();
+    if (now != step && step < o.steps) {
+      if (step == 0) firstStep = Clock::now();
+      lastStep = Clock::now();
+    }
     if (now != step) {
       step = now;
       if (step <= o.steps) out << step << ' ' << CTestGame::Checksum(main) << '\n';
@@ -248,7 +299,7 @@ int Run(const SPeerOptions& o) {
     // for a while (to hear of the stop themselves).
     if (step >= o.steps || desynced) {
       if (finished == Clock::time_point{}) finished = Clock::now();
-      if (Clock::now() - finished > std::chrono::seconds(2)) return desynced ? 3 : 0;
+      if (Clock::now() - finished > std::chrono::seconds(2)) return finish(desynced ? 3 : 0);
     }
     // A few milliseconds per frame: ten times real time is a step every 10 ms,
     // and several peers share the machine with other tests.
@@ -265,7 +316,7 @@ int main(int argc, char** argv) {
     if (!Parse(argc, argv, options)) {
       std::fprintf(stderr,
                    "usage: mb2_peer host|join --port P --peers N --steps S --out FILE [--loss L] [--delay MIN-MAX] "
-                   "[--rate R] [--plant STEP] [--seed K] [--command-every N]\n");
+                   "[--rate R] [--plant STEP] [--seed K] [--command-every N] [--flood N]\n");
       return 2;
     }
     return Run(options);
