@@ -402,10 +402,7 @@ void CNetPeer::OnHostEndpointEvent(plat::SPlatNetEvent& event, uint64_t now) {
         m_host->DisconnectNow(event.peer, 0);
         return;
       }
-      if (!AllowPendingLocked(m_host->GetPeerAddress(event.peer).host)) {
-        m_host->DisconnectNow(event.peer, 0);
-        return;
-      }
+      MakeRoomForPendingLocked(m_host->GetPeerAddress(event.peer).host);
       SLink link;
       link.serial = m_nextLinkSerial++;
       // The join request must follow soon: a link that only holds a slot goes.
@@ -542,18 +539,32 @@ bool CNetPeer::OnRawDatagram(const plat::SPlatNetAddress& from, const uint8_t* d
   return true;
 }
 
-bool CNetPeer::AllowPendingLocked(uint32_t host) {
+void CNetPeer::MakeRoomForPendingLocked(uint32_t host) {
   size_t fromHost = 0;
   size_t total = 0;
-  for (const auto& [peer, link] : m_links) {
-    if (link.state != ELinkState::kHandshake && link.state != ELinkState::kIndicating) continue;
+  auto oldestFrom = m_links.end();
+  auto oldest = m_links.end();
+  for (auto it = m_links.begin(); it != m_links.end(); ++it) {
+    if (it->second.state != ELinkState::kHandshake) continue;
     ++total;
-    if (m_host->GetPeerAddress(peer).host == host) ++fromHost;
+    if (oldest == m_links.end() || it->second.serial < oldest->second.serial) oldest = it;
+    if (m_host->GetPeerAddress(it->first).host != host) continue;
+    ++fromHost;
+    if (oldestFrom == m_links.end() || it->second.serial < oldestFrom->second.serial) oldestFrom = it;
   }
-  const bool allowed = (m_caps.pendingPerAddress == 0 || fromHost < m_caps.pendingPerAddress) &&
-                       (m_caps.pendingTotal == 0 || total < m_caps.pendingTotal);
-  if (!allowed) m_dropLog.Log("Refused a connection from %s: too many not yet joined", plat::FormatIpv4(host).c_str());
-  return allowed;
+  // Over a bound the oldest link that has not asked to join yet goes: a
+  // flood pushes out its own links, a newcomer asks at once.
+  auto evict = m_links.end();
+  if (m_caps.pendingPerAddress != 0 && fromHost >= m_caps.pendingPerAddress) {
+    evict = oldestFrom;
+  } else if (m_caps.pendingTotal != 0 && total >= m_caps.pendingTotal) {
+    evict = oldest;
+  }
+  if (evict == m_links.end()) return;
+  m_dropLog.Log("Dropped a connection from %s that did not ask to join",
+                plat::FormatIpv4(m_host->GetPeerAddress(evict->first).host).c_str());
+  m_host->DisconnectNow(evict->first, 0);
+  m_links.erase(evict);
 }
 
 bool CNetPeer::AllowAnswerLocked(uint32_t host, uint64_t now) {

@@ -39,8 +39,9 @@ struct SNetPeerCaps {
   uint32_t connectRetries = 2;
   // A peer whose transport stays silent this long is dropped.
   uint32_t peerTimeoutMs = 10000;
-  // On the host: connections that have not joined yet, per address and in
-  // all (0: no bound); one that has not joined in this time is dropped.
+  // On the host: connections that have not asked to join yet, per address
+  // and in all (0: no bound; beyond, the oldest goes); one that has not
+  // joined in this time is dropped.
   uint32_t pendingPerAddress = 4;
   uint32_t pendingTotal = 16;
   uint32_t pendingTimeoutMs = 3000;
@@ -276,8 +277,8 @@ class CNetPeer {
   void PushLocked(SDispatch item);
   uint32_t NextHandleLocked();
   bool AllowAnswerLocked(uint32_t host, uint64_t now);
-  // Whether a new link from the address stays within the pending bounds.
-  bool AllowPendingLocked(uint32_t host);
+  // Keeps a new link from the address within the pending bounds.
+  void MakeRoomForPendingLocked(uint32_t host);
 
   std::mutex m_mutex;
   std::condition_variable m_enumDone;

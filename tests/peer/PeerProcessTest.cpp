@@ -38,6 +38,9 @@ struct SPeerOutput {
   std::map<uint32_t, uint32_t> sums;
   std::map<uint32_t, uint32_t> left;
   uint32_t desync = 0;
+  uint64_t dropped = 0;
+  long rssMb = 0;
+  double pace = 0.0;
 };
 
 SPeerOutput ReadPeerOutput(const std::string& path) {
@@ -53,6 +56,12 @@ SPeerOutput ReadPeerOutput(const std::string& path) {
       o.left[id] = step;
     } else if (first == "desync") {
       f >> o.desync;
+    } else if (first == "dropped") {
+      f >> o.dropped;
+    } else if (first == "rss") {
+      f >> o.rssMb;
+    } else if (first == "pace") {
+      f >> o.pace;
     } else if (!first.empty() && first != "ended") {
       uint32_t sum = 0;
       f >> sum;
@@ -156,6 +165,43 @@ TEST_F(PeerProcessTest, APlantedDifferenceStopsEveryPeerAtOneStepWithItsDumps) {
   EXPECT_EQ(dumps[0].find(' '), dumps[0].size() - 1) << dumps[0];
   EXPECT_EQ(dumps[1], dumps[0]);
   EXPECT_EQ(dumps[2], dumps[0]);
+}
+
+// One client of four floods the host on the real clock (game time = real
+// time), half of its orders naming other players. Against a run without
+// flood: the honest peers keep their pace within 20 %, their sums stay equal,
+// the host's memory within 50 MB; at 1,000 orders a second (500 valid: 50 a
+// step) nothing is dropped; at 5,000 for 20 s the budget drops the rest.
+// About a minute of four processes on the real clock, and its pace checks
+// need a machine that is not saturated: only the "Long" configuration runs it
+// (ctest -C Long -L long).
+TEST_F(PeerProcessTest, DISABLED_AFloodingClientNeitherStopsNorSplitsTheGame) {
+  struct SCase {
+    uint32_t flood;
+    uint32_t steps;
+  };
+  std::map<uint32_t, SPeerOutput> hosts;
+  for (const SCase c : {SCase{0, 100}, SCase{1000, 100}, SCase{5000, 200}}) {
+    SCOPED_TRACE(c.flood);
+    peers.clear();
+    const std::vector<std::string> direct = {"--rate", "1", "--loss", "0", "--delay", "0"};
+    std::vector<std::string> flooder = direct;
+    for (const std::string& a : {std::string("--flood"), std::to_string(c.flood)}) flooder.push_back(a);
+    Start(4, c.steps, {{0, {"--rate", "1"}}, {1, direct}, {2, direct}, {3, flooder}});
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(peers[size_t(i)].process->Wait(std::chrono::seconds(300)), 0) << Errors(i);
+    const SPeerOutput host = Output(0);
+    EXPECT_EQ(host.sums.size(), c.steps);
+    for (int i = 1; i < 4; ++i) EXPECT_EQ(Output(i).sums, host.sums) << "peer " << i;
+    hosts[c.flood] = host;
+  }
+  const SPeerOutput& calm = hosts[0];
+  for (uint32_t flood : {1000u, 5000u}) {
+    SCOPED_TRACE(flood);
+    EXPECT_GE(hosts[flood].pace, 0.8 * calm.pace);
+    EXPECT_LE(hosts[flood].rssMb, calm.rssMb + 50);
+  }
+  EXPECT_EQ(hosts[1000].dropped, 0u);
+  EXPECT_GT(hosts[5000].dropped, 0u);
 }
 
 }  // namespace

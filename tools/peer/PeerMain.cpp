@@ -14,7 +14,10 @@
 // this peer's game outside the lockstep at that step), --seed K (relay),
 // --command-every N (frames between its commands, 60), --user-folder DIR
 // (the user folder, with the log in DIR/Mythbinder2/Diag; a temporary folder
-// by default, so that a peer never overwrites the game's log).
+// by default, so that a peer never overwrites the game's log), --flood N (N
+// orders a real second, half of them naming the other players: a hostile
+// client). At the end the host writes "dropped <orders over the budget>", and
+// every peer "rss <resident MB>" and "pace <steps per real second>".
 // Exit: 0 ran S steps; 3 the sync check stopped the game; 4 the session
 // ended or failed; 2 bad use.
 #include <chrono>
@@ -27,6 +30,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "base/BaseMemoryStream.h"
@@ -37,6 +41,7 @@
 #include "log/LogCmdSender.h"
 #include "log/LogGameStart.h"
 #include "log/LogPlayers.h"
+#include "log/LogTriggerMultiPlayer.h"
 #include "log/LogTypeBase.h"
 #include "net/NetConnectionDPlay.h"
 #include "net/NetJoinPendingSession.h"
@@ -68,6 +73,7 @@ struct SPeerOptions {
   uint32_t commandEvery = 60;
   // Below it the peer's own log (empty: a temporary folder).
   std::string userFolder;
+  uint32_t flood = 0;
 };
 
 // The real clock, scaled.
@@ -137,6 +143,8 @@ bool Parse(int argc, char** argv, SPeerOptions& o) {
       o.commandEvery = Number(value);
     } else if (key == kToolUserFolderOption) {
       o.userFolder = value;
+    } else if (key == "--flood") {
+      o.flood = Number(value);
     } else {
       return false;
     }
@@ -154,6 +162,31 @@ bool Pump(CNetConnection& connection, Done done, std::chrono::seconds limit) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
+}
+
+// The resident set of this process in MB.
+long ResidentMb() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * sysconf(_SC_PAGESIZE) / (1024 * 1024);
+}
+
+// The orders due by now at `rate` a second: goods for the own player, and
+// every other one stopping a figure of another player (which the host's
+// check refuses).
+void Flood(uint32_t rate, Clock::time_point start, uint64_t& sent, const std::vector<uint32_t>& ids, uint32_t local,
+           CLogCmdSender& sender) {
+  const double due = std::chrono::duration<double>(Clock::now() - start).count() * rate;
+  for (int i = 0; i < 10000 && double(sent) < due; ++i, ++sent) {
+    if (sent % 2 == 0) {
+      sender.SendConsoleCmdGiveGood(1);
+      continue;
+    }
+    const uint32_t other = ids[(sent / 2) % ids.size()];
+    const CGdPlayerBase* player = LogGetPlayerByGlobalPlayer(other == local ? ids.front() : other);
+    sender.SendCmdFigureStop(player ? player->GetId() : 1);
+  }
 }
 
 int Run(const SPeerOptions& o) {
@@ -210,6 +243,19 @@ int Run(const SPeerOptions& o) {
   std::set<uint32_t> present(ids.begin(), ids.end());
   uint32_t frame = 0;
   uint32_t step = 0;
+  const Clock::time_point floodStart = Clock::now();
+  Clock::time_point firstStep{};
+  Clock::time_point lastStep{};
+  uint64_t floodSent = 0;
+  const auto finish = [&](int code) {
+    if (const CLogTriggerMultiPlayerHost* host = game->GetHost()) out << "dropped " << host->GetDroppedOrderCount() << '\n';
+    out << "rss " << ResidentMb() << '\n';
+    if (step > 1 && lastStep > firstStep) {
+      out << "pace " << double(step - 1) / std::chrono::duration<double>(lastStep - firstStep).count() << '\n';
+    }
+    out.flush();
+    return code;
+  };
   Clock::time_point finished{};
   bool desynced = false;
   const auto deadline = Clock::now() + std::chrono::seconds(600);
@@ -217,18 +263,23 @@ int Run(const SPeerOptions& o) {
     connection.Update();
     if (connection.GetClientSession() == nullptr && connection.GetHostSession() == nullptr) {
       // The others may leave once they ran every step too, or stopped.
-      if (desynced) return 3;
-      if (step >= o.steps) return 0;
+      if (desynced) return finish(3);
+      if (step >= o.steps) return finish(0);
       out << "ended " << step << "\n";
-      return 4;
+      return finish(4);
     }
     main.MakeCurrent();
     if (++frame % o.commandEvery == local % o.commandEvery) {
       game->GetSession().GetCmdSender()->SendConsoleCmdGiveGood(frame + local);
     }
+    if (o.flood) Flood(o.flood, floodStart, floodSent, ids, local, *game->GetSession().GetCmdSender());
     game->Tick();
     main.MakeCurrent();
     const uint32_t now = game->GetTrigger().GetStep();
+    if (now != step && step < o.steps) {
+      if (step == 0) firstStep = Clock::now();
+      lastStep = Clock::now();
+    }
     if (now != step) {
       step = now;
       if (step <= o.steps) out << step << ' ' << CTestGame::Checksum(main) << '\n';
@@ -255,7 +306,7 @@ int Run(const SPeerOptions& o) {
     // for a while (to hear of the stop themselves).
     if (step >= o.steps || desynced) {
       if (finished == Clock::time_point{}) finished = Clock::now();
-      if (Clock::now() - finished > std::chrono::seconds(2)) return desynced ? 3 : 0;
+      if (Clock::now() - finished > std::chrono::seconds(2)) return finish(desynced ? 3 : 0);
     }
     // A few milliseconds per frame: ten times real time is a step every 10 ms,
     // and several peers share the machine with other tests.
@@ -272,7 +323,7 @@ int main(int argc, char** argv) {
     if (!Parse(argc, argv, options)) {
       std::fprintf(stderr,
                    "usage: mb2_peer host|join --port P --peers N --steps S --out FILE [--loss L] [--delay MIN-MAX] "
-                   "[--rate R] [--plant STEP] [--seed K] [--command-every N] [--user-folder DIR]\n");
+                   "[--rate R] [--plant STEP] [--seed K] [--command-every N] [--user-folder DIR] [--flood N]\n");
       return 2;
     }
     const CToolUserFolder user(options.userFolder, "peer");

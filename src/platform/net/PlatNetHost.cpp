@@ -123,16 +123,41 @@ bool CPlatNetHost::RefuseConnect(const SPlatNetAddress& from, const uint8_t* dat
   size_t at = (peerField & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? 4 : 2;
   if (peerField & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) return false;  // the library drops it
   if (size < at + 1 || (data[at] & ENET_PROTOCOL_COMMAND_MASK) != ENET_PROTOCOL_COMMAND_CONNECT) return false;
+  // Over a bound, the oldest handshake (from that address, or of all) makes
+  // room: a flood only pushes out its own requests and its older ones, while
+  // a newcomer, whose handshake takes a round trip, gets through.
   size_t fromAddress = 0;
   size_t total = 0;
+  ENetPeer* oldestFrom = nullptr;
+  ENetPeer* oldest = nullptr;
+  auto older = [this](ENetPeer* a, ENetPeer* b) {
+    if (!b) return true;
+    auto ia = m_pendingSince.find(a), ib = m_pendingSince.find(b);
+    if (ia == m_pendingSince.end()) return false;
+    return ib == m_pendingSince.end() || TimeLess(ia->second, ib->second);
+  };
   for (size_t i = 0; i < m_host->peerCount; ++i) {
-    ENetPeer& peer = m_host->peers[i];
-    if (!InHandshake(peer)) continue;
+    ENetPeer* peer = &m_host->peers[i];
+    if (!InHandshake(*peer)) continue;
     ++total;
-    if (ntohl(peer.address.host) == from.host) ++fromAddress;
+    if (older(peer, oldest)) oldest = peer;
+    if (ntohl(peer->address.host) != from.host) continue;
+    ++fromAddress;
+    if (older(peer, oldestFrom)) oldestFrom = peer;
   }
-  return (m_limits.pendingPerAddress != 0 && fromAddress >= m_limits.pendingPerAddress) ||
-         (m_limits.pendingTotal != 0 && total >= m_limits.pendingTotal);
+  ENetPeer* evict = nullptr;
+  if (m_limits.pendingPerAddress != 0 && fromAddress >= m_limits.pendingPerAddress) {
+    evict = oldestFrom;
+  } else if (m_limits.pendingTotal != 0 && total >= m_limits.pendingTotal) {
+    evict = oldest;
+  } else {
+    return false;
+  }
+  // Only a handshake seen before (at least one sweep old) gives way.
+  if (!evict || m_pendingSince.count(evict) == 0) return true;
+  m_pendingSince.erase(evict);
+  enet_peer_reset(evict);
+  return false;
 }
 
 void CPlatNetHost::ExpirePending() {

@@ -42,10 +42,11 @@ struct SPlatNetHostLimits {
   // waiting in pieces; a peer beyond them is disconnected by the library.
   size_t maxPacketSize = 1 << 20;
   size_t maxWaitingData = 4 << 20;
-  // Connections still in the library's handshake: connect requests beyond
-  // these bounds, per sending address and in all, are ignored (0: no bound),
-  // and handshakes older than the time-out are dropped (0: the library's own
-  // time-out, about half a minute).
+  // Connections still in the library's handshake, per sending address and in
+  // all (0: no bound): a connect request beyond a bound pushes out the oldest
+  // such handshake (one not yet a sweep old holds, and the request is
+  // ignored); handshakes older than the time-out are dropped (0: the
+  // library's own time-out, about half a minute).
   size_t pendingPerAddress = 0;
   size_t pendingTotal = 0;
   uint32_t pendingTimeoutMs = 0;
