@@ -78,6 +78,10 @@ void AddArenaSpellRecords(resbuild::GameData& data) {
       {kSpellWarCryEffect47, {{9, 2, 3}, {20, 1000, 3}}},
       {kSpellRavage, {{10, 10, 3}, {19, kSpellRavageEffect, 3}}},
       {kSpellSilenceArea, {{10, 10, 3}, {17, 0, 3}, {21, 100, 3}, {27, 100, 3}}},
+      {kSpellFireBreath, {{20, 1000, 3}, {10, 10, 3}, {9, 5, 3}, {17, 10, 3}, {19, 391, 3}}},
+      {kSpellFireBreathThree, {{20, 1000, 3}, {10, 10, 3}, {9, 5, 3}, {17, 3, 3}, {19, 391, 3}}},
+      {kSpellAcidBreath, {{20, 1000, 3}, {10, 10, 3}, {9, 5, 3}, {17, 10, 3}, {19, 432, 3}}},
+      {kSpellFireStorm, {{20, 1000, 3}, {10, 10, 3}, {9, 5, 3}, {19, 41, 3}}},
       {kSpellRavageEffect, {{31, 50, 3}, {9, 4, 3}, {23, 10, 3}, {7, 2500, 3}, {12, 1000, 3}}},
   };
   for (const auto& s : spells) {

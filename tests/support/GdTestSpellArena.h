@@ -84,6 +84,11 @@ inline constexpr uint32_t kSpellWarCryEffect408 = 408;  // p9 8, p20 1000
 inline constexpr uint32_t kSpellWarCryEffect47 = 47;    // p9 2, p20 1000
 inline constexpr uint32_t kSpellRavage = 169;        // p10 10, p19 170
 inline constexpr uint32_t kSpellSilenceArea = 93;    // p10 10, p17 0, p21 100, p27 100
+// Breaths and the fire storm: p20 1000 ms, p10 10 m, p9 5 damage.
+inline constexpr uint32_t kSpellFireBreath = 390;      // p17 10, p19 391
+inline constexpr uint32_t kSpellFireBreathThree = 397; // p17 3, p19 391
+inline constexpr uint32_t kSpellAcidBreath = 431;      // p17 10, p19 432
+inline constexpr uint32_t kSpellFireStorm = 40;        // p19 41
 
 // Adds the records above to the test game data.
 void AddArenaSpellRecords(resbuild::GameData& data);

@@ -14,8 +14,10 @@
 #include "gd/spell/GdSpellAreaEffect.h"
 #include "gd/spell/GdSpellAttackModifier.h"
 #include "gd/spell/GdSpellAttackThis.h"
+#include "gd/spell/GdSpellBreath.h"
 #include "gd/spell/GdSpellDamageModifier.h"
 #include "gd/spell/GdSpellDamageOverTime.h"
+#include "gd/spell/GdSpellFireStorm.h"
 #include "gd/spell/GdSpellInstant.h"
 #include "gd/spell/GdSpellLasting.h"
 #include "gd/spell/GdSpellLaunch.h"
@@ -53,6 +55,8 @@ void GdRegisterSpellClasses(SGdPlugins& plugins) {
   GdRegisterTranceSpells(plugins.spells);
   GdRegisterLastingSpells(plugins.spells);
   GdRegisterAreaEffectSpells(plugins.spells);
+  GdRegisterBreathSpells(plugins.spells);
+  GdRegisterFireStormSpell(plugins.spells);
   GdRegisterProtectAndSummonSpells(plugins);
 }
 

@@ -30,7 +30,7 @@ struct SGdDamageModifierKind {
 };
 
 namespace {
-constexpr uint8_t kVersion = 1;
+constexpr uint8_t kBlockVersion = 1;
 
 bool HasFields(const SGdDamageModifierKind& k) { return k.fields[0] != nullptr; }
 
@@ -88,7 +88,7 @@ CGdSpellDamageModifier::CGdSpellDamageModifier(EGdSpellClass cls, CBaseStreamInp
   if (cls == C::Rage) m_bonus = GetParam(9);
   if (mode != kGdModeSavegame || !HasFields(*m_kind)) return;
   // A throw destroys the built base, which leaves the scheduler.
-  if (StreamRead<uint8_t>(in) != kVersion) ThrowWrongVersion(m_kind->name);
+  if (StreamRead<uint8_t>(in) != kBlockVersion) ThrowWrongVersion(m_kind->name);
   for (SGdDamageModifierKind::Field f : m_kind->fields) {
     if (f) this->*f = StreamRead<float>(in);
   }
@@ -103,7 +103,7 @@ void CGdSpellDamageModifier::WriteFields(CBaseStreamOutput& out) const {
 void CGdSpellDamageModifier::Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) {
   CGdSpellBase::Save(out, mode, save);
   if (mode != kGdModeSavegame || !HasFields(*m_kind)) return;
-  StreamWrite<uint8_t>(out, kVersion);
+  StreamWrite<uint8_t>(out, kBlockVersion);
   WriteFields(out);
 }
 

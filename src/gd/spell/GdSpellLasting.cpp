@@ -38,7 +38,7 @@ constexpr float kFastWalkSpeed = 50.0f;
 constexpr float kFastWalkAcceleration = 2.0f;
 constexpr float kDieTooBlow = 64000.0f;
 constexpr uint32_t kFigures = 1u << kGdCategoryFigure;
-constexpr uint8_t kVersion = 1;
+constexpr uint8_t kBlockVersion = 1;
 
 CGdAspectAttributesBase* Attribute(CGdEntity* e, uint16_t type) {
   return e ? static_cast<CGdAspectAttributesBase*>(e->GetAspect(type)) : nullptr;
@@ -75,7 +75,7 @@ CGdSpellLasting::CGdSpellLasting(EGdSpellClass cls, CBaseStreamInputSeekable& in
     m_applied = !IsEnded();
   }
   if (mode != kGdModeSavegame || !HasBlock()) return;
-  if (StreamRead<uint8_t>(in) != kVersion) ThrowWrongVersion(GetClassName());
+  if (StreamRead<uint8_t>(in) != kBlockVersion) ThrowWrongVersion(GetClassName());
   if (cls == C::ACEffect) m_armour = StreamRead<float>(in);
   if (cls == C::FastWalk || cls == C::SlowWalk) m_walk = StreamRead<float>(in);
   if (cls == C::Steadfast) {
@@ -101,7 +101,7 @@ bool CGdSpellLasting::HasBlock() const {
 void CGdSpellLasting::Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) {
   CGdSpellBase::Save(out, mode, save);
   if (mode != kGdModeSavegame || !HasBlock()) return;
-  StreamWrite<uint8_t>(out, kVersion);
+  StreamWrite<uint8_t>(out, kBlockVersion);
   if (m_cls == C::ACEffect) StreamWrite<float>(out, m_armour);
   if (m_cls == C::FastWalk || m_cls == C::SlowWalk) StreamWrite<float>(out, m_walk);
   if (m_cls == C::Steadfast) {

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <stdexcept>
 #include <vector>
+
+#include "base/BaseMemoryStream.h"
 
 #include "gd/ability/GdAbilityFactory.h"
 #include "gd/aspect/GdAspectHealth.h"
@@ -136,6 +140,36 @@ TEST_F(GdSpellDamageModifierTest, WarCryEffectAndRageAddToMeleeBlowsUntilTheirTi
   for (int i = 0; i < 10; ++i) arena.Sim().Step();
   EXPECT_FALSE(bearer->HasSpell(gdtest::kSpellWarCryEffect));
   EXPECT_EQ(GetGdIdAdministration()->GetEntity(cry), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GdSpellDamageModifierRecordTest, ClassBlockVersion1RoundTripsAndOthersAreRefused) {
+  CGdTestSpellArena arena;
+  CGdFigure* enemy = arena.Enemy({32, 20}, 1, 1000.0f);
+  CGdSpellBase* frailty = arena.Cast(gdtest::kSpellFrailty, enemy);
+  CBaseMemoryStreamOutput out;
+  frailty->Save(out, kGdModeSavegame, nullptr);
+  std::vector<uint8_t> bytes(out.GetData(), out.GetData() + out.GetSize());
+  // Version 1, then DamageShield and DamageAdditionalPercent.
+  ASSERT_EQ(bytes[bytes.size() - 9], 1);
+  auto load = [](const std::vector<uint8_t>& b) {
+    CBaseMemoryStreamInput in(b.data(), static_cast<uint32_t>(b.size()), false);
+    const uint32_t spellId = StreamRead<uint32_t>(in);
+    StreamRead<uint32_t>(in);
+    StreamRead<uint32_t>(in);
+    return std::make_unique<CGdSpellDamageModifier>(EGdSpellClass::Frailty, in, kGdModeSavegame, nullptr, spellId);
+  };
+  EXPECT_EQ(load(bytes)->GetDamageShield(), 30.0f);
+  bytes[bytes.size() - 9] = 2;
+  try {
+    load(bytes);
+    FAIL() << "version 2 loaded";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "CGdSpellFrailty::CGdSpellFrailty: savefile: wrong version!");
+  }
 }
 
 }  // namespace

@@ -149,6 +149,10 @@ void StartEverySpell(CGdIdAdministration& registry) {
     GdCreateSpellPeaceEffect(q.caster->GetId(), kGdTestWest, 1.0f, q.victim->GetTarget(),
                              GetGdTriggerManager()->GetCurrentStep() + 50);
   }
+  // A breath and a storm on their way.
+  p = SpellSavePair(gdtest::kUnitBeast, row++);
+  GdCreateSpellById(p.caster->GetId(), kGdTestWest, 1.0f, gdtest::kSpellAcidBreath, p.victim->GetTarget());
+  GdCreateSpellById(p.caster->GetId(), kGdTestWest, 1.0f, gdtest::kSpellFireStorm, p.victim->GetTarget());
   // Projectiles of every kind, at the figure and at a point.
   p = SpellSavePair(gdtest::kUnitWarrior, row++);
   GdLaunchArrow(1, p.caster->GetId(), kGdTestWest, p.victim->GetTarget(), SpellSaveAttack(3));
@@ -219,7 +223,7 @@ TEST(GdSpellSavegameTest, EverySavedSpellChainAndJobLoadsAsSaved) {
         "spell 403", "spell 99", "spell 89", "spell 127", "spell 124", "spell 90", "spell 355", "spell 356",
         "spell 170", "spell 210", "spell 130", "spell 128", "spell 160",
         "spell 449", "spell 450", "spell 349", "spell 122", "spell 123", "spell 86", "spell 388", "spell 376",
-        "spell 134", "spell 98", "spell 85"}) {
+        "spell 134", "spell 98", "spell 85", "spell 431", "spell 40"}) {
     EXPECT_TRUE(start.count(want)) << want;
   }
   SaveAndLoadSpells(game, temp, "spell-start");
