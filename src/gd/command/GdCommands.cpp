@@ -65,6 +65,7 @@ void CGdCommands::AppendTrace(std::string& call, float v) { Append(call, v); }
 void CGdCommands::AppendTrace(std::string& call, const SGdPoint2& v) { Append(call, v); }
 void CGdCommands::AppendTrace(std::string& call, const CGeoVector3& v) { Append(call, v); }
 void CGdCommands::AppendTrace(std::string& call, const CResUnitID& v) { Append(call, v); }
+void CGdCommands::AppendTrace(std::string& call, const std::string& v) { Append(call, v); }
 
 namespace {
 template <class... Args>
@@ -95,10 +96,6 @@ void CGdCommands::DoCmdThirdPersonMove(uint32_t actor, uint32_t figure, const SG
 }
 void CGdCommands::DoCmdThirdPersonControl(uint32_t actor, uint32_t figure, uint32_t control) {
   Trace("DoCmdThirdPersonControl", actor, figure, control);
-}
-void CGdCommands::DoCmdChangeMap(uint32_t actor, uint32_t portal) { Trace("DoCmdChangeMap", actor, portal); }
-void CGdCommands::DoCmdWorldMapTravel(uint32_t actor, const std::string& mapName, const std::string& stoneName) {
-  Trace("DoCmdWorldMapTravel", actor, mapName, stoneName);
 }
 void CGdCommands::DoCmdSetAvatarBehaviour(uint32_t actor, uint8_t option) {
   Trace("DoCmdSetAvatarBehaviour", actor, option);

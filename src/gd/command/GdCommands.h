@@ -51,6 +51,7 @@ class CGdCommands {
   static void AppendTrace(std::string& call, const SGdPoint2& v);
   static void AppendTrace(std::string& call, const CGeoVector3& v);
   static void AppendTrace(std::string& call, const CResUnitID& v);
+  static void AppendTrace(std::string& call, const std::string& v);
 
   // --- movement ---------------------------------------------------------------------
   // Alive, not a pet, without a spell that forces its behaviour.
@@ -172,6 +173,9 @@ class CGdCommands {
   // A merchant and a party slot holding something that may be sold.
   static int CheckCmdMerchantSell(uint32_t player, uint32_t merchant, uint32_t container, uint32_t slot,
                                   uint32_t count);
+  // Travel to the current map always, to another only while platform travel
+  // is on; a living avatar with no enemy near.
+  static int CheckCmdWorldMapTravel(uint32_t player, const std::string& mapName);
   // The mouse holds an item that may be dropped.
   static int CheckCmdInventoryClose(uint32_t player);
   // A finished resurrecting building whose owner has no avatar and 500 of

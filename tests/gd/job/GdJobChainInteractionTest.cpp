@@ -13,6 +13,8 @@
 #include "gd/aspect/GdAspectDialog.h"
 #include "gd/aspect/GdAspectLever.h"
 #include "gd/aspect/GdAspectLoot.h"
+#include "gd/aspect/GdAspectPortal.h"
+#include "gd/world/GdPortalPoint.h"
 #include "gd/command/GdCommands.h"
 #include "gd/core/GtGameSettings.h"
 #include "gd/entity/GdObject.h"
@@ -80,6 +82,10 @@ class CReports : public CGdPlayerListener, public CGdPlayerBaseListener {
   void OnLootChanged(CGdPlayer*, uint32_t id) override { closed.push_back(id); }
   void OnLootTakeResult(CGdPlayer*, uint32_t, uint32_t code) override { taken.push_back(code); }
   void OnDialogStarted(CGdPlayer*, const std::string&, const std::string&) override { ++dialogs; }
+  void OnSwitchPlatform(CGdPlayerBase*, const std::string& map, const std::string& at) override {
+    switches.push_back(map + "/" + at);
+  }
+  std::vector<std::string> switches;
   std::vector<uint32_t> merchants, portals, opened, closed, taken;
   int dialogs = 0;
 };
@@ -301,5 +307,39 @@ TEST_F(GdJobChainInteractionTest, ChainRecordsReadBackAndWrongVersionsEndTheLoad
     CBaseMemoryStreamInput bad(wrong.data(), static_cast<uint32_t>(wrong.size()), false);
     EXPECT_THROW(delete CreateJobChainFromStream(f, bad, kGdModeSavegame, nullptr), std::runtime_error);
   }
+}
+}  // namespace
+
+namespace {
+TEST_F(GdJobChainInteractionTest, PortalsAndWorldMapTravel) {
+  CGtGameSettings settings;
+  SGdServices services = GdGetServices();
+  services.settings = &settings;
+  CGdServicesScope scope(services);
+  CTestFigure* avatar = Figure(10, 10, player->GetId());
+  player->SetAvatarFigure(avatar->GetId());
+  CGdObject* gate = sim.Spawn<CGdObject>(gdtest::kPortalType, CGeoVector3{12, 0, 10}, 0.0f);
+  auto* portal = static_cast<CGdAspectPortal*>(gate->GetAspect(kGdAspectTypePortal));
+  portal->SetTargetMap("map2");
+  portal->SetTargetPoint("Gate");
+  settings.SetPlatformTravelEnabled(0);
+  CGdCommands::DoCmdChangeMap(player->GetId(), gate->GetId());
+  EXPECT_TRUE(reports.switches.empty());
+  settings.SetPlatformTravelEnabled(1);
+  CGdCommands::DoCmdChangeMap(player->GetId(), gate->GetId());
+  EXPECT_EQ(reports.switches, std::vector<std::string>{"map2/Gate"});
+
+  // Without a map: to the named point of this map.
+  portal->SetTargetMap("");
+  sim.Spawn<CGdPortalPoint>(CGeoVector3{50, 0, 50})->SetName("Gate", true);
+  CGdCommands::DoCmdChangeMap(player->GetId(), gate->GetId());
+  const CGeoVector3 at = avatar->GetWorldPosition();
+  EXPECT_LE((at.x - 50) * (at.x - 50) + (at.z - 50) * (at.z - 50), 100.0f);
+
+  // World-map travel to this map needs no platform travel; an enemy near refuses it.
+  settings.SetPlatformTravelEnabled(0);
+  sim.World().SetMapName("Valley");
+  EXPECT_EQ(CGdCommands::CheckCmdWorldMapTravel(player->GetId(), "VALLEY"), 1);
+  EXPECT_EQ(CGdCommands::CheckCmdWorldMapTravel(player->GetId(), "Hills"), 0);
 }
 }  // namespace
