@@ -79,9 +79,10 @@ using GdDeathSummoner = void (*)(CGdAbilityBase& ability, CGdFigure& figure);
 // The pet aspect of a figure made for a summoning spell's caster, entered
 // into the pet; without it pets go without.
 using GdPetAspectCreator = CGdAspect* (*)(CGdFigure& pet, uint32_t spellId, uint32_t ownerId);
-// A salvo-spell ability adds the ids of further targets around the victim
-// (none for a spell cast on the ground).
-using GdSalvoTargetCollector = void (*)(CGdAbilityBase& ability, CGdEntity* victim, std::vector<uint32_t>& targets);
+// A salvo ability adds the ids of the targets around the victim of a spell
+// (its id) or of a shot (spell id 0); none for a spell cast on the ground.
+using GdSalvoTargetCollector = void (*)(CGdAbilityBase& ability, CGdEntity* victim, uint32_t spellId,
+                                        std::vector<uint32_t>& targets);
 // Shows an effect file on a figure's visual twin (the display's business;
 // the simulation only asks).
 using GdFigureEffectAttacher = void (*)(CGdFigure& figure, const char* effectFile);

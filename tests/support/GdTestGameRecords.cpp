@@ -40,6 +40,11 @@ const char kAbilityParameters[] = R"(<root><parameters>
     <ResistanceParameter abilityid="72" value="40" ResistanceType="MELEE"/>
     <ResistanceParameter abilityid="73" value="50" ResistanceType="FIRE"/>
   </AbilityResistance>
+  <AbilityHitback><HitbackParameter abilityid="300" spellid="11"/></AbilityHitback>
+  <AbilityPermaSpell><PermaSpellParameter abilityid="301" spellid="135"/></AbilityPermaSpell>
+  <AbilitySalvoSpell><SalvoSpellParameter abilityid="302" targets="3"/><SalvoSpellParameter abilityid="303" targets="0"/></AbilitySalvoSpell>
+  <AbilityDeathSummoning><DeathSummoningParameter abilityid="304" npc_unit_id="43" count="4"/></AbilityDeathSummoning>
+  <AbilityAuraSpell><AuraSpellParameter abilityid="305" recasttime="1" range="10" spellid="0"/></AbilityAuraSpell>
   <BindAbilityToSkill>
     <BindAbilityToSkillParameter abilityid="213" skillid="160"/>
     <BindAbilityToSkillParameter abilityid="242" skillid="160"/>

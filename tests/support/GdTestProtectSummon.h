@@ -64,6 +64,20 @@ inline constexpr uint32_t kSpellAwaken = 392;
 inline constexpr uint32_t kSpellPartyResurrection = 38;
 inline constexpr uint32_t kSpellPartyResurrectionToo = 424;
 inline constexpr uint32_t kSpellSummonHero = 76;
+// Spell-casting abilities of the test data: hitback with the simple damage
+// (300), a perma spell of the short shield (301), salvos of 3 and of any
+// number of targets (302, 303) for the salvo spell, death summoning of four
+// wolves (304), an aura taking its spell from the spell memory (305).
+inline constexpr uint32_t kAbilityHitBack = 300;
+inline constexpr uint32_t kAbilityPermaShield = 301;
+inline constexpr uint32_t kAbilitySalvo3 = 302;
+inline constexpr uint32_t kAbilitySalvoAll = 303;
+inline constexpr uint32_t kAbilityDeathSummoning = 304;
+inline constexpr uint32_t kAbilityAura = 305;
+// p21 500, p9 10: an elemental shield of 4 steps' period when cast by a perma spell.
+inline constexpr uint32_t kSpellShortShield = 135;
+// An enemy spell (kind 1) at figures with range p5 20, for salvos.
+inline constexpr uint32_t kSpellSalvoBolt = 2004;
 // The undead marker ability.
 inline constexpr uint32_t kAbilityUndead = 54;
 

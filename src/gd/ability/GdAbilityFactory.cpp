@@ -10,6 +10,7 @@
 #include "gd/ability/GdAbilityEffectBonus.h"
 #include "gd/ability/GdAbilityGhost.h"
 #include "gd/ability/GdAbilityShadowCreature.h"
+#include "gd/ability/GdAbilitySpellCasting.h"
 #include "gd/ability/GdAbilityHateModifier.h"
 #include "gd/ability/GdAbilityIPRVBase.h"
 #include "gd/ability/GdAbilityKillResult.h"
@@ -134,6 +135,7 @@ CGdAbilityFactory::Table CGdAbilityFactory::CoreClasses() {
   Register(table, C::HateModifier, kClass<CGdAbilityHateModifier>);
   Register(table, C::EffectBonus, kClass<CGdAbilityEffectBonus>);
   Register(table, C::EffectBonusSkillBound, kClass<CGdAbilityEffectBonusSkillBound>);
+  GdRegisterSpellCastingAbilities(table);
   return table;
 }
 

@@ -54,8 +54,8 @@ class CGdAbilityFactory {
 
   static void Register(Table& table, EGdAbilityClass cls, const SClass& entry);
   // The ability classes of the simulation core: those that change damage,
-  // regeneration, speeds and hate, and the markers. The classes that cast
-  // spells or summon are plugged in by the spell subsystem.
+  // regeneration, speeds and hate, the markers, and those that cast spells
+  // or summon.
   static Table CoreClasses();
   // Whether the installed plug-ins have a class for it.
   static bool IsRegistered(EGdAbilityClass cls);

@@ -76,7 +76,7 @@ void CGdJobHitTargetRanged1::Shoot() {
     if (!ability->IsSalvoProjectiles()) continue;
     if (const GdSalvoTargetCollector collect = GdGetPlugins().collectSalvoTargets) {
       std::vector<uint32_t> ids;
-      collect(*ability, victim, ids);
+      collect(*ability, victim, 0, ids);
       for (uint32_t id : ids) targets.push_back(registry->GetEntity(id));
     }
     break;

@@ -75,7 +75,7 @@ void GdCastSpell(uint32_t casterId, uint32_t spellId, float power, const CGdTarg
       CGdAbilityBase* ability = caster->GetAbilities()[i];
       if (!ability->IsSalvoSpells()) continue;
       if (const GdSalvoTargetCollector collect = GdGetPlugins().collectSalvoTargets) {
-        collect(*ability, registry->GetEntityByRef(target.ref), salvo);
+        collect(*ability, registry->GetEntityByRef(target.ref), spellId, salvo);
       }
       break;
     }

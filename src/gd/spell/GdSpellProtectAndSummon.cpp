@@ -1,6 +1,7 @@
 #include "gd/spell/GdSpellProtectAndSummon.h"
 
 #include "gd/GdPlugins.h"
+#include "gd/ability/GdAbilitySpellCasting.h"
 #include "gd/aspect/GdAspectPet.h"
 #include "gd/spell/GdSpellAmok.h"
 #include "gd/spell/GdSpellCharm.h"
@@ -17,4 +18,5 @@ void GdRegisterProtectAndSummonSpells(SGdPlugins& plugins) {
   GdRegisterPetSpells(plugins.spells);
   GdRegisterPetAspect(plugins);
   GdRegisterSummonSpells(plugins.spells);
+  GdRegisterSpellCastingSlots(plugins);
 }

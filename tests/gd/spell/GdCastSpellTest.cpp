@@ -66,7 +66,7 @@ class GdCastSpellTest : public ::testing::Test {
       for (EGdSpellClass c : {EGdSpellClass::Heal, EGdSpellClass::ResurrectionParty}) {
         CGdSpellFactory::Register(p.spells, c, {&MakeSpell, nullptr});
       }
-      p.collectSalvoTargets = [](CGdAbilityBase&, CGdEntity* victim, std::vector<uint32_t>& targets) {
+      p.collectSalvoTargets = [](CGdAbilityBase&, CGdEntity* victim, uint32_t, std::vector<uint32_t>& targets) {
         targets.push_back(victim ? victim->GetId() : 0);
         targets.push_back(victim ? victim->GetId() + 1 : 0);
         targets.push_back(12345);
