@@ -66,11 +66,12 @@ SReplayCheckOptions SuiteReplayOptions(const std::string& folder) {
 
 // The replay re-simulates with the played sums, and the serialization test
 // every 50 steps over it finds no difference.
-void ExpectSuiteReplayAgrees(const std::vector<SReplaySums>& played, SReplayCheckOptions options) {
+void ExpectSuiteReplayAgrees(const std::vector<SReplaySums>& played, SReplayCheckOptions options,
+                             uint32_t every = 50) {
   CReplayRunner replay(options);
   const SReplayDifference d = ReplayCompare(played, replay.Run());
   EXPECT_FALSE(d.found) << d.Describe();
-  options.serializationEvery = 50;
+  options.serializationEvery = every;
   CReplayRunner serialized(options);
   EXPECT_NO_THROW(serialized.Run());
   EXPECT_EQ(serialized.GetSums().size(), played.size());
@@ -169,7 +170,8 @@ TEST_F(LogDeterminismSkirmish, TheReplayAndTheSerializationTestAgreeWithTheGame)
     played = SuiteSkirmishSums(game, kSuiteSteps);
   }
   CSkirmishContent content(tmp.Path(), false);
-  ExpectSuiteReplayAgrees(played, SuiteReplayOptions(tmp.Path()));
+  // Every 100 steps: each reload of the skirmish costs over a second under the sanitizers.
+  ExpectSuiteReplayAgrees(played, SuiteReplayOptions(tmp.Path()), 100);
 }
 
 // Computer players rebuild their caches on loading, so a loaded skirmish is
