@@ -38,10 +38,16 @@ endfunction()
 
 # mb2_test(<name> <folder> [DEPS ...]): one GoogleTest binary of every test source in a folder.
 # COST <n> makes CTest start the program's tests early (long-running ones).
+# TIMEOUT <s> replaces the run's default limit for the program's tests (the
+# real-time network games, whose pace follows the machine's load).
 function(mb2_test name folder)
-  cmake_parse_arguments(ARG "" "COST" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST;TIMEOUT" "DEPS" ${ARGN})
   if(NOT ARG_COST)
     set(ARG_COST 0)
+  endif()
+  set(timeout_property "")
+  if(ARG_TIMEOUT)
+    set(timeout_property TIMEOUT ${ARG_TIMEOUT})
   endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${folder}/*.cpp)
   add_executable(${name} ${srcs})
@@ -53,5 +59,5 @@ function(mb2_test name folder)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} mb2_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1"
-                                  COST ${ARG_COST})
+                                  COST ${ARG_COST} ${timeout_property})
 endfunction()
