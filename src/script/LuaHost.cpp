@@ -12,6 +12,7 @@
 #include "gd/core/GdServices.h"
 #include "gd/core/GtRandom.h"
 #include "script/LuaBind.h"
+#include "script/LuaPattern.h"
 
 // Everything a protected run needs; plain data, so that a Lua error may pass
 // over the frames that use it.
@@ -151,15 +152,27 @@ void CLuaHost::SetInstructionLimit(uint64_t instructions) {
   m_hookPeriod = static_cast<int>(std::min<uint64_t>(instructions, 1000));
 }
 
-void CLuaHost::CountHook(lua_State* L, lua_Debug* /*debug*/) {
-  // Coroutines inherit the hook; the host is the state's allocator data.
+CLuaHost& CLuaHost::FromState(lua_State* L) {
   void* ud = nullptr;
   lua_getallocf(L, &ud);
-  auto* host = static_cast<CLuaHost*>(ud);
-  host->m_instructionsUsed += static_cast<uint64_t>(host->m_hookPeriod);
-  if (host->m_instructionLimit != 0 && host->m_instructionsUsed >= host->m_instructionLimit) {
-    luaL_error(L, "script instruction limit exceeded (%f instructions)", double(host->m_instructionLimit));
-  }
+  return *static_cast<CLuaHost*>(ud);
+}
+
+uint64_t CLuaHost::GetInstructionsLeft() const {
+  if (m_instructionLimit == 0) return UINT64_MAX;
+  return m_instructionsUsed >= m_instructionLimit ? 0 : m_instructionLimit - m_instructionsUsed;
+}
+
+int CLuaHost::RaiseInstructionLimit(lua_State* L) {
+  return luaL_error(L, "script instruction limit exceeded (%f instructions)",
+                    double(FromState(L).m_instructionLimit));
+}
+
+void CLuaHost::CountHook(lua_State* L, lua_Debug* /*debug*/) {
+  // Coroutines inherit the hook.
+  CLuaHost& host = FromState(L);
+  host.m_instructionsUsed += static_cast<uint64_t>(host.m_hookPeriod);
+  if (host.m_instructionLimit != 0 && host.m_instructionsUsed >= host.m_instructionLimit) RaiseInstructionLimit(L);
 }
 
 int CLuaHost::Open(lua_State* L) {
@@ -207,6 +220,7 @@ int CLuaHost::Open(lua_State* L) {
   }
   lua_pushnil(L);
   lua_setglobal(L, "require");
+  LuaOpenPatterns(L);
 
   lua_getglobal(L, "_TRACEBACK");
   host->m_tracebackRef = luaL_ref(L, LUA_REGISTRYINDEX);

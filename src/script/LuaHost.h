@@ -89,6 +89,14 @@ class CLuaHost {
   // fails with a Lua error like any failing script.
   void SetInstructionLimit(uint64_t instructions);
   uint64_t GetInstructionLimit() const { return m_instructionLimit; }
+  // Work done outside the VM (the pattern matcher's steps) spends the same
+  // budget: what the running entry may still spend (all when unbounded), a
+  // charge against it, and the error of a spent budget (never returns).
+  uint64_t GetInstructionsLeft() const;
+  void ChargeInstructions(uint64_t count) { m_instructionsUsed += count; }
+  static int RaiseInstructionLimit(lua_State* state);
+  // The host of a state (its allocator data), from any of its threads.
+  static CLuaHost& FromState(lua_State* state);
   // Bytes the state may hold from now on (0: no bound).
   void SetMemoryLimit(size_t bytes) { m_memoryLimit = bytes; }
 

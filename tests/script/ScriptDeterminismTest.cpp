@@ -16,6 +16,7 @@
 #include "support/GdTestGame.h"
 #include "support/GdTestPlugins.h"
 #include "support/ScriptMapWriter.h"
+#include "support/ScriptTestGame.h"
 #include "support/TempFolder.h"
 
 namespace {

@@ -147,13 +147,16 @@ TEST_F(ScriptLoadTest, RunawayScriptsEndInTheScriptErrorAndTheGameGoesOn) {
   game.Figure("a");
   game.Figure("b");
   game.Figure("c");
+  game.Figure("d");
   map.WriteEntityScript("A", "while true do end");
   map.WriteEntityScript("B", "local s = string.rep(string.rep('x', 1024), 4 * 1024 * 1024)");
   map.WriteDialogScript("C", kNote);
+  map.WriteEntityScript("D", "string.find(string.rep('a', 5000), string.rep('a*', 20) .. 'b')");
   game.Script().PostScriptLoad("maps\\campaign\\m01");
-  ASSERT_EQ(box.shown.size(), 2u);
+  ASSERT_EQ(box.shown.size(), 3u);
   EXPECT_NE(box.shown[0].find("instruction limit exceeded"), std::string::npos) << box.shown[0];
   EXPECT_NE(box.shown[1].find("not enough memory"), std::string::npos) << box.shown[1];
+  EXPECT_NE(box.shown[2].find("instruction limit exceeded"), std::string::npos) << box.shown[2];
   EXPECT_EQ(Seen(), std::vector<std::string>{"maps/campaign/m01/dialog/C.lua C_Dialog false 0 0 0 0 false nil"});
   const uint32_t step = game.GetStep();
   game.StepTo(step + 10);
