@@ -210,10 +210,12 @@ void CLogTriggerMultiPlayerHost::Update() {
 }
 
 void CLogTriggerMultiPlayerHost::Start() {
+  // Once: a player leaving the running game empties the loading set again.
+  if (m_started) return;
   if (m_session) {
     // Nobody joins a running game: a newcomer would hold every step while it
     // loads a game it was never part of.
-    if (!m_started) m_session->Close();
+    m_session->Close();
     m_session->SendToAll(kNetChannelLogic, kLogMsgStart, Empty(), 0);
   }
   m_started = 1;
@@ -249,7 +251,7 @@ void CLogTriggerMultiPlayerHost::DropLateLoaders() {
       }
     }
   }
-  if (dropped && m_loading.empty() && !m_started) Start();
+  if (dropped && m_loading.empty()) Start();
 }
 
 bool CLogTriggerMultiPlayerHost::TakeBudget(uint32_t sender) {

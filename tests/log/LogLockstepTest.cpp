@@ -259,9 +259,16 @@ TEST_F(LogLockstepTest, APlayerWhoLeavesIsRemovedEverywhereAtOneStep) {
   const uint32_t leaver = lockstep.Peer(2).session->GetLocalPlayerId();
   const uint32_t entity = PlayerEntity(2);
   CStepRecorder recorder;
+  struct CStartTap : CNetJoinedSessionListener {
+    void OnMessage(uint32_t, const CNetMsg& msg) override { starts += msg.GetKind() == kLogMsgStart; }
+    int starts = 0;
+  } starts;
+  lockstep.Peer(1).session->AddListener(&starts, "test");
   lockstep.Drop(2);
   hub->RemovePeer(leaver);
   ASSERT_TRUE(lockstep.RunSteps(60, Update(), 300));
+  lockstep.Peer(1).session->RemoveListener(&starts);
+  EXPECT_EQ(starts.starts, 0) << "the game started once";
   ASSERT_EQ(recorder.calls.size(), 2u);
   EXPECT_EQ(recorder.calls[0], recorder.calls[1]);
   EXPECT_NE(recorder.calls[0].find("DoCmdPlayerLeft " + std::to_string(entity)), std::string::npos);

@@ -167,6 +167,18 @@ TEST_F(PeerProcessTest, APlantedDifferenceStopsEveryPeerAtOneStepWithItsDumps) {
   EXPECT_EQ(dumps[2], dumps[0]);
 }
 
+// A client whose host goes while it still waits for the other peers ends
+// with "the session ended", without touching the session that went.
+TEST_F(PeerProcessTest, AClientWhoseHostGoesWhileItWaitsForPeersEndsCleanly) {
+  const std::vector<std::string> three = {"--peers", "3", "--loss", "0", "--delay", "0"};
+  Start(2, 100, {{0, three}, {1, three}});
+  // Time to join; the third peer never comes.
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  peers[0].process->Kill();
+  EXPECT_EQ(peers[1].process->Wait(std::chrono::seconds(60)), 4) << Errors(1);
+  EXPECT_EQ(Errors(1).find("AddressSanitizer"), std::string::npos) << Errors(1);
+}
+
 // One client of four floods the host on the real clock (game time = real
 // time), half of its orders naming other players. Against a run without
 // flood: the honest peers keep their pace within 20 %, their sums stay equal,

@@ -216,7 +216,11 @@ int Run(const SPeerOptions& o) {
     session = connection.GetClientSession();
   }
   if (!session) return 4;
-  if (!Pump(connection, [&] { return session->GetPlayers().size() >= o.peers; }, std::chrono::seconds(30))) {
+  // The session is the connection's: it goes when the session ends (the host
+  // left or dropped us) while we wait.
+  const auto ended = [&] { return connection.GetClientSession() != session && connection.GetHostSession() != session; };
+  if (!Pump(connection, [&] { return ended() || session->GetPlayers().size() >= o.peers; }, std::chrono::seconds(30)) ||
+      ended()) {
     std::fprintf(stderr, "mb2_peer: not every peer came\n");
     return 4;
   }
