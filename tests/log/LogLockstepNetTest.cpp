@@ -40,7 +40,7 @@ class LogLockstepNetTest : public CNetTest, public ::testing::WithParamInterface
   }
 
   void Build(int count, uint32_t peerTimeoutMs) {
-    const uint16_t port = NetFreePort();
+    port = NetFreePort();
     for (int i = 0; i < count; ++i) {
       peers.push_back(std::make_unique<CNetConnectionDPlay>(u"P" + std::u16string(1, char16_t('0' + i)), false,
                                                             NetTestOptions(port, peerTimeoutMs)));
@@ -89,6 +89,7 @@ class LogLockstepNetTest : public CNetTest, public ::testing::WithParamInterface
   std::vector<CNetConnection*> all;
   std::unique_ptr<CTestLockstep> lockstep;
   std::string map;
+  uint16_t port = 0;
 };
 }  // namespace
 
@@ -154,6 +155,22 @@ TEST_P(LogLockstepNetTest, ASilentPeerIsDroppedAndRemovedAtOneStep) {
     EXPECT_EQ(lockstep->Peer(i).session->FindPlayer(silentId), nullptr);
     EXPECT_FALSE(lockstep->IsDesynced(i));
   }
+  EXPECT_TRUE(lockstep->Differences().empty());
+}
+
+// The host closed its session when the game started: a newcomer with connect
+// data is refused with the closed session's reason, and the game goes on.
+TEST_F(LogLockstepNetTest, ANewcomerToARunningGameIsRefused) {
+  Build(2, 10000);
+  ASSERT_TRUE(lockstep->RunSteps(5, Update(), NetLockstepFrames(5)));
+  CNetConnectionDPlay stranger(u"Stranger", false, NetTestOptions(port, 10000));
+  std::vector<CNetConnection*> pump = all;
+  pump.push_back(&stranger);
+  EXPECT_EQ(TryJoin(stranger, pump, port, "peer"), 1u);
+  EXPECT_TRUE(lockstep->Peer(0).session->IsClosed());
+  EXPECT_EQ(lockstep->Peer(0).session->GetPlayers().size(), 2u);
+  EXPECT_EQ(lockstep->Peer(1).session->GetPlayers().size(), 2u);
+  ASSERT_TRUE(lockstep->RunSteps(lockstep->GetStep(0) + 10, Update(), NetLockstepFrames(10)));
   EXPECT_TRUE(lockstep->Differences().empty());
 }
 
