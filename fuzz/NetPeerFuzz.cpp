@@ -12,14 +12,17 @@
 // length, name), all encoded by the layer's own writer. A peer must drop
 // what does not fit its state with a log line, never crash or assert.
 //
-// The hosting peer and the raw endpoints are made once; each input is a new
-// link (or, for the joining peer, a new connect), and the run waits until the
-// peer handled it before the next input starts.
+// The peers and the raw endpoints are made once. The raw client keeps its
+// joined link from input to input (a new one when the host dropped it, or
+// when the packets go before the join); the joining peer keeps its network
+// thread and connects anew for each input, its answers being what is fuzzed. Each input ends once the peer
+// handled all of it, so that inputs do not overlap.
 #include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -38,7 +41,10 @@ using Clock = std::chrono::steady_clock;
 
 class CHandler : public INetPeerHandler {
  public:
-  void OnConnectComplete(const SNetConnectComplete&) override { ++connects; }
+  void OnConnectComplete(const SNetConnectComplete& m) override {
+    lastConnect = m.result;
+    ++connects;
+  }
   void OnCreatePlayer(uint32_t) override { ++created; }
   void OnDestroyPlayer(uint32_t) override { ++destroyed; }
   void OnEnumHostsResponse(const SNetEnumHostsResponse&) override {}
@@ -50,6 +56,7 @@ class CHandler : public INetPeerHandler {
     return kNetOk;
   }
   std::atomic<uint32_t> connects{0}, created{0}, destroyed{0}, terminated{0};
+  std::atomic<uint32_t> lastConnect{kNetOk};
 };
 
 // Reads the input front to back; past its end every value is 0.
@@ -101,7 +108,7 @@ std::vector<std::vector<uint8_t>> Packets(SReader& in) {
   return out;
 }
 
-// Polls `raw` (and waits a little) until `done` or about a second passed.
+// Polls `raw` (waiting for its socket) until `done` or about a second passed.
 template <class F>
 bool Pump(plat::CPlatNetHost& raw, F done) {
   const auto end = Clock::now() + std::chrono::seconds(1);
@@ -111,7 +118,9 @@ bool Pump(plat::CPlatNetHost& raw, F done) {
       if (done(event)) return true;
     }
     if (done(event)) return true;
-    std::this_thread::sleep_for(std::chrono::microseconds(100));
+    // Until the socket has a datagram: no sleep's delay on each hop.
+    const int handle = raw.GetHandle();
+    plat::PlatNetWait(&handle, 1, 1);
   }
   return false;
 }
@@ -128,6 +137,14 @@ struct SWorld {
   std::unique_ptr<plat::CPlatNetHost> client;  // raw, links to the hosting peer
   std::unique_ptr<plat::CPlatNetHost> server;  // raw, takes the joining peer
   uint16_t serverPort = 0;
+  // The raw client's joined link and its player id (null: none).
+  plat::PlatNetPeer joined = nullptr;
+  uint32_t self = 0;
+  // The joining peer: its network thread runs on while each input's session
+  // ends cleanly (a connect resets the session's state).
+  CHandler clientHandler;
+  CNetPeer peer;
+  bool peerRunning = false;
 
   SWorld() {
     plat::PlatNetStartup();
@@ -163,25 +180,58 @@ void SendAll(plat::CPlatNetHost& raw, plat::PlatNetPeer link, const std::vector<
   raw.Flush();
 }
 
-// A raw client joins the hosting peer and sends the packets.
-void FeedHost(SWorld& w, bool beforeJoin, SReader& in) {
+// Ends with a send to itself: its delivery comes after everything before it
+// was handled (the channel is ordered). False when the host dropped the link
+// on the way.
+bool SendEndMarker(SWorld& w) {
   plat::CPlatNetHost& raw = *w.client;
-  const uint32_t destroyedBefore = w.hostHandler.destroyed;
-  const uint32_t createdBefore = w.hostHandler.created;
+  SNetPacket end;
+  end.type = ENetPacketType::kSendUp;
+  end.serial = 0xC0FFEE;
+  end.playerId = w.self;
+  end.data = {'e', 'n', 'd'};
+  std::vector<uint8_t> bytes;
+  NetEncodePacket(end, bytes);
+  raw.Send(w.joined, bytes.data(), bytes.size());
+  raw.Flush();
+  bool delivered = false;
+  bool closed = false;
+  Pump(raw, [&](const plat::SPlatNetEvent& e) {
+    SNetPacket p;
+    closed = closed || (e.type == plat::EPlatNetEvent::kDisconnect && e.peer == w.joined);
+    delivered = delivered || (Decoded(e, p) && p.type == ENetPacketType::kDeliver && p.data == end.data);
+    return closed || delivered;
+  });
+  return delivered && !closed;
+}
+
+// Lets the joined link go (the host drops its player in its own time).
+void DropJoined(SWorld& w) {
+  if (!w.joined) return;
+  w.client->DisconnectNow(w.joined, 0);
+  w.client->Flush();
+  w.joined = nullptr;
+  w.self = 0;
+}
+
+// A new link of the raw client joins the hosting peer; with `before`, the
+// packets go between the host's challenge and the join request.
+void Join(SWorld& w, const std::vector<std::vector<uint8_t>>* before) {
+  DropJoined(w);
+  plat::CPlatNetHost& raw = *w.client;
   const plat::PlatNetPeer link = raw.Connect({plat::kPlatLoopback, w.hostPort}, kNetConnectToken);
   if (!link) return;
   SNetPacket challenge;
   bool closed = false;
   if (!Pump(raw, [&](const plat::SPlatNetEvent& e) {
-        closed = closed || e.type == plat::EPlatNetEvent::kDisconnect;
+        closed = closed || (e.type == plat::EPlatNetEvent::kDisconnect && e.peer == link);
         return closed || (Decoded(e, challenge) && challenge.type == ENetPacketType::kChallenge);
       }) ||
       closed) {
     raw.Reset(link);
     return;
   }
-  const std::vector<std::vector<uint8_t>> packets = Packets(in);
-  if (beforeJoin) SendAll(raw, link, packets);
+  if (before) SendAll(raw, link, *before);
   SNetPacket request;
   request.type = ENetPacketType::kConnectRequest;
   request.application = kNetAppGuidLan;
@@ -194,45 +244,48 @@ void FeedHost(SWorld& w, bool beforeJoin, SReader& in) {
   uint32_t self = 0;
   Pump(raw, [&](const plat::SPlatNetEvent& e) {
     SNetPacket p;
-    closed = closed || e.type == plat::EPlatNetEvent::kDisconnect;
+    closed = closed || (e.type == plat::EPlatNetEvent::kDisconnect && e.peer == link);
     if (Decoded(e, p) && p.type == ENetPacketType::kConnectAccept) self = p.playerId;
     return closed || self != 0;
   });
-  if (!beforeJoin) SendAll(raw, link, packets);
-  // Ends with a send to itself: its delivery comes after everything before
-  // it was handled (the channel is ordered), unless the host dropped the
-  // link on the way.
-  if (self != 0 && !closed) {
-    SNetPacket end;
-    end.type = ENetPacketType::kSendUp;
-    end.serial = 0xC0FFEE;
-    end.playerId = self;
-    end.data = {'e', 'n', 'd'};
-    NetEncodePacket(end, bytes);
-    raw.Send(link, bytes.data(), bytes.size());
+  if (self == 0 || closed) {
+    raw.DisconnectNow(link, 0);
     raw.Flush();
-    Pump(raw, [&](const plat::SPlatNetEvent& e) {
-      SNetPacket p;
-      return e.type == plat::EPlatNetEvent::kDisconnect ||
-             (Decoded(e, p) && p.type == ENetPacketType::kDeliver && p.data == end.data);
-    });
+    return;
   }
-  raw.DisconnectNow(link, 0);
-  raw.Flush();
-  // The next input starts once the host let this player go.
-  const auto end = Clock::now() + std::chrono::seconds(1);
-  while (w.hostHandler.created != createdBefore && w.hostHandler.destroyed == destroyedBefore &&
-         Clock::now() < end) {
-    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  w.joined = link;
+  w.self = self;
+}
+
+// The raw client sends the packets to the hosting peer: as a joined player
+// (on its kept link), or before its join request (on a new link).
+void FeedHost(SWorld& w, bool beforeJoin, SReader& in) {
+  const std::vector<std::vector<uint8_t>> packets = Packets(in);
+  if (beforeJoin) {
+    Join(w, &packets);
+  } else {
+    if (!w.joined) Join(w, nullptr);
+    if (!w.joined) return;
+    SendAll(*w.client, w.joined, packets);
   }
+  if (w.joined && !SendEndMarker(w)) DropJoined(w);
 }
 
 // A joining peer connects to the raw host, which answers with the packets.
 void FeedClient(SWorld& w, SReader& in) {
   plat::CPlatNetHost& raw = *w.server;
-  CHandler handler;
-  CNetPeer peer;
-  if (peer.Initialize(&handler) != kNetOk) return;
+  CHandler& handler = w.clientHandler;
+  CNetPeer& peer = w.peer;
+  if (!w.peerRunning) {
+    if (peer.Initialize(&handler) != kNetOk) return;
+    w.peerRunning = true;
+  }
+  const uint32_t connectsBefore = handler.connects;
+  const uint32_t terminatedBefore = handler.terminated;
+  const auto ended = [&] {
+    return handler.terminated != terminatedBefore ||
+           (handler.connects != connectsBefore && handler.lastConnect != kNetOk);
+  };
   SNetAppDesc desc;
   desc.application = kNetAppGuidLan;
   SNetAddress to, device;
@@ -260,21 +313,46 @@ void FeedClient(SWorld& w, SReader& in) {
     });
     SendAll(raw, link, Packets(in));
     // Ends the link: the peer's connect completes (or its session ends)
-    // after what came before.
+    // after what came before. Its link is gone once its session ended or
+    // its connect failed; then closing it waits for nothing.
     raw.DisconnectNow(link, 0);
     raw.Flush();
     const auto until = Clock::now() + std::chrono::seconds(1);
     plat::SPlatNetEvent e;
-    while (Clock::now() < until && handler.connects == 0 && handler.terminated == 0) {
+    while (Clock::now() < until && !ended()) {
       while (raw.Service(e)) {
       }
       std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
   }
-  peer.Close();
+  // A session that did not end (or a connect that never linked) is closed
+  // with the peer, which starts anew with the next input.
+  if (!link || !ended()) {
+    peer.Close();
+    w.peerRunning = false;
+  }
 }
 
 }  // namespace
+
+// The peers live from input to input, and their network threads allocate
+// on their own time, so an input's allocations never match its frees: the
+// per-input leak check would run every input twice and scan the heap after
+// each. Off unless asked for; a real leak shows in the memory limit.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  static std::vector<char*> args;
+  static char flag[] = "-detect_leaks=0";
+  args.assign(*argv, *argv + *argc);
+  for (char* a : args) {
+    if (std::strncmp(a, "-detect_leaks=", 14) == 0) return 0;
+  }
+  // After the program's name, before the corpus folders.
+  args.insert(args.begin() + 1, flag);
+  args.push_back(nullptr);
+  *argc = int(args.size()) - 1;
+  *argv = args.data();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
