@@ -26,7 +26,7 @@ bool ActorIsSenders(const T& r, const SLogCmdSenderInfo& sender) {
                        id == kLogCmdCancelBuildingUpgrade || id == kLogCmdUnitUpgrade ||
                        id == kLogCmdCancelUnitUpgrade) {
     return Owns(sender, r.building);
-  } else if constexpr (id == kLogCmdThirdPersonMove || id == kLogCmdThirdPersonControl) {
+  } else if constexpr (id == kLogCmdThirdPersonMove || id == kLogCmdThirdPersonControl || id == kLogCmdFigureStop) {
     return Owns(sender, r.figure);
   } else if constexpr (id == kLogCmdGroupAddEntities) {
     for (uint32_t figure : r.ids) {

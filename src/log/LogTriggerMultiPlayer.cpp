@@ -259,7 +259,8 @@ bool CLogTriggerMultiPlayerHost::TakeBudget(uint32_t sender) {
   if (budget.step != m_executionStep) {
     // The execution step can fall back when a player joins: any move refills.
     const uint64_t steps = m_executionStep > budget.step ? m_executionStep - budget.step : 1;
-    const uint64_t full = 2ull * m_limits.ordersPerStep;
+    const uint64_t stepsPerSecond = static_cast<uint64_t>(1.0f / m_stepLength + 0.5f);
+    const uint64_t full = std::max<uint64_t>(2, stepsPerSecond) * m_limits.ordersPerStep;
     budget.left = static_cast<uint32_t>(std::min(full, budget.left + steps * m_limits.ordersPerStep));
     budget.step = m_executionStep;
   }
@@ -278,6 +279,23 @@ bool CLogTriggerMultiPlayerHost::TakeBudget(uint32_t sender) {
     budget.lastLog = now;
   }
   return false;
+}
+
+void CLogTriggerMultiPlayerHost::LogRefused(uint32_t sender, uint32_t command) {
+  SBudget& budget = m_budgets[sender];
+  ++budget.refused;
+  const float now = Now();
+  if (budget.lastRefusedLog >= 0.0f && now - budget.lastRefusedLog < 1.0f) return;
+  if (budget.refused == 1) {
+    CDbgLogger::Instance()->LogFormatted(kLogInfo, "GD", "CLogTriggerMultiPlayerHost: command %u from player %u dropped",
+                                         command, sender);
+  } else {
+    CDbgLogger::Instance()->LogFormatted(
+        kLogInfo, "GD", "CLogTriggerMultiPlayerHost: command %u from player %u dropped (%u refused since the last line)",
+        command, sender, budget.refused);
+  }
+  budget.refused = 0;
+  budget.lastRefusedLog = now;
 }
 
 void CLogTriggerMultiPlayerHost::AddOutstanding(uint32_t handle, const SOutstanding& record) {
@@ -342,9 +360,7 @@ void CLogTriggerMultiPlayerHost::OnMessage(uint32_t sender, const CNetMsg& msg) 
                        : LogCmdRecordIsExact(command.id, command.record);
     }
     if (!ok) {
-      CDbgLogger::Instance()->LogFormatted(kLogInfo, "GD",
-                                           "CLogTriggerMultiPlayerHost: command %u from player %u dropped",
-                                           command.id, sender);
+      LogRefused(sender, command.id);
       return;
     }
     if (!TakeBudget(sender)) return;

@@ -76,8 +76,9 @@ class CLogTriggerMultiPlayer : public CLogTriggerBase, public CNetJoinedSessionL
 struct SLogHostLimits {
   // "net_orders_per_step": orders of one player relayed per execution step;
   // further ones are dropped (an honest player gives a few a step). Unused
-  // budget carries over up to one more step's worth, so that the orders of
-  // two frames that meet in one step still pass.
+  // budget carries over for up to a second of steps: orders reach the host
+  // in bursts when the network or a busy machine holds them back, and an
+  // honest player's burst must pass; the average stays within the budget.
   uint32_t ordersPerStep = 100;
   // Milliseconds a player who joined while the others load may take to
   // report loaded before it is dropped (the peer time-out).
@@ -127,12 +128,14 @@ class CLogTriggerMultiPlayerHost : public CNetJoinedSessionListener {
     uint32_t packet = 0;
   };
   // A player's orders left, refilled as the execution step moves on, and the
-  // drops not yet logged.
+  // drops and refusals not yet logged (a line a second each).
   struct SBudget {
     uint32_t step = 0;
     uint32_t left = 0;
     uint32_t dropped = 0;
     float lastLog = -1.0f;
+    uint32_t refused = 0;
+    float lastRefusedLog = -1.0f;
   };
 
   void ComputeLimits();
@@ -140,6 +143,8 @@ class CLogTriggerMultiPlayerHost : public CNetJoinedSessionListener {
   float Now() const;
   // Counts the order against the sender's budget; false drops it.
   bool TakeBudget(uint32_t sender);
+  // Logs a refused order: the first, then a line a second with the count.
+  void LogRefused(uint32_t sender, uint32_t command);
   void AddOutstanding(uint32_t handle, const SOutstanding& record);
   void EraseOutstanding(std::map<uint32_t, SOutstanding>::iterator it);
   void DropLateLoaders();

@@ -103,12 +103,9 @@ bool CLogTypeNetworkedBase::ValidateCommand(uint32_t sender, uint32_t id, std::v
   info.playerEntity = player ? player->GetId() : 0;
   info.host = m_session && m_session->IsHost() && sender == m_session->GetLocalPlayerId();
   info.gameMode = m_main->GetGameSettings().GetGameMode();
-  const bool ok = LogValidateCommand(info, id, record);
-  if (!ok) {
-    CDbgLogger::Instance()->LogFormatted(kLogInfo, "GD", "[%i] CLogTriggerMultiPlayerHost: command %u of player %u refused",
-                                         static_cast<int>(m_trigger->GetStep()), id, sender);
-  }
-  return ok;
+  // The host's trigger logs refusals, a line a second per player: a peer
+  // sending thousands of them must not make the host write thousands of lines.
+  return LogValidateCommand(info, id, record);
 }
 
 CLogTypeGameStartPvP::CLogTypeGameStartPvP(CLogTriggerBase* trigger, CLogTriggerMultiPlayerHost* host,

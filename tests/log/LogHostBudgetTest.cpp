@@ -71,11 +71,17 @@ TEST_F(LogHostBudgetTest, AFloodingPlayerLosesWhatIsOverItsBudgetWithALineASecon
     for (int k = 0; k < 20; ++k) Order(host, 2);
     for (int k = 0; k < 5; ++k) Order(host, 3);
   }
-  // A full budget of two steps at first, then 5 a step (a step's worth more
-  // or less as the float clock crosses the step boundaries).
-  EXPECT_NEAR(double(host.GetDroppedOrderCount()), 30.0 * 20.0 - (10.0 + 29.0 * 5.0), 5.0);
+  // At first what the steps before left (the execution step starts at 6),
+  // then 5 a step (a step's worth more or less as the float clock crosses
+  // the step boundaries).
+  EXPECT_NEAR(double(host.GetDroppedOrderCount()), 30.0 * 20.0 - (30.0 + 29.0 * 5.0), 5.0);
   EXPECT_EQ(Lines("player 2 gives more than 5 orders a step;"), 3u);
   EXPECT_EQ(Lines("player 3 gives more"), 0u);
+  // A player silent for 30 steps may give a second's worth at once (ten
+  // steps of budget), no more.
+  const uint64_t before = host.GetDroppedOrderCount();
+  for (int k = 0; k < 100; ++k) Order(host, 1);
+  EXPECT_EQ(host.GetDroppedOrderCount() - before, 50u);
 }
 
 }  // namespace

@@ -302,6 +302,7 @@ TEST(CLogCmdValidator, StampsAndRefuses) {
       {"player field stamped", true, check(withPlayer, SLogCmdKillFigure{99, 4})},
       {"global player stamped", true, check(client, SLogCmdGroupDelete{99, 1})},
       {"actor not the sender's", false, check(withPlayer, SLogCmdCastSpell{12345, 1, {}, 0})},
+      {"stop of a figure not the sender's", false, check(withPlayer, SLogCmdFigureStop{3, 12345})},
       {"cheat in co-op", false, check(coop, SLogCmdActivateCheat{3, 1, 0, 0, 0, 5, 0})},
       {"cheat in single mode", true, check(withPlayer, SLogCmdActivateCheat{3, 1, 0, 0, 0, 5, 0})},
       {"desync dump from a client", false, check(withPlayer, SLogCmdDesyncDump{1, 1})},
@@ -329,10 +330,11 @@ TEST(CLogCmdValidator, StampsAndRefuses) {
 TEST_F(LogLockstepTest, OrdersOverAPlayersBudgetForAStepAreDroppedAndTheGameKeepsItsPace) {
   Flood(25);
   CLogTriggerMultiPlayerHost* host = lockstep.Peer(0).game->GetHost();
-  // About 15 of each 25 go; the honest player loses nothing.
+  // About 15 of each 25 go, besides what the budget kept from the steps
+  // before (at most ten steps' worth); the honest player loses nothing.
   const uint32_t executed = Goods(1) - base1;
   EXPECT_EQ(executed + host->GetDroppedOrderCount(), 40u * 25u);
-  EXPECT_LE(executed, 42u * 10u);
+  EXPECT_LE(executed, 41u * 10u + 10u * 10u);
   EXPECT_GE(executed, 38u * 10u);
   EXPECT_EQ(Goods(2) - base2, 40u);
   EXPECT_GE(stepsDuringFlood, 35u);

@@ -41,6 +41,17 @@ TEST(NetMsgTest, CompressedRoundTripKeepsEveryField) {
     const CNetMsg msg(709, kNetChannelPregame, 0x12345678, in);
     std::vector<uint8_t> wire;
     ASSERT_TRUE(NetMsgCompress(msg, wire));
+    // The bytes zlib's one-call compression gives, every time.
+    CBaseMemoryStreamOutput plain(0);
+    msg.Write(plain);
+    std::vector<uint8_t> expected(compressBound(plain.GetSize()));
+    uLongf length = expected.size();
+    ASSERT_EQ(compress(expected.data(), &length, plain.GetData(), plain.GetSize()), Z_OK);
+    expected.resize(length);
+    EXPECT_EQ(wire, expected);
+    std::vector<uint8_t> again;
+    ASSERT_TRUE(NetMsgCompress(msg, again));
+    EXPECT_EQ(again, wire);
     const CNetMsg back = NetMsgDecompress(wire.data(), uint32_t(wire.size()));
     EXPECT_EQ(back.GetKind(), 709);
     EXPECT_EQ(back.GetChannel(), kNetChannelPregame);

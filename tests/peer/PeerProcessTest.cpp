@@ -91,7 +91,7 @@ class PeerProcessTest : public ::testing::Test {
       if (auto it = extra.find(i); it != extra.end()) args.insert(args.end(), it->second.begin(), it->second.end());
       run.process = std::make_unique<CTestProcess>(
           args, run.folder,
-          std::vector<std::string>{"XDG_DOCUMENTS_DIR=" + run.folder, "ASAN_OPTIONS=detect_leaks=0"},
+          std::vector<std::string>{"XDG_DOCUMENTS_DIR=" + run.folder, "ASAN_OPTIONS=" + asanOptions},
           run.folder + "/err.txt");
       peers.push_back(std::move(run));
       // The host listens before the clients knock.
@@ -103,6 +103,7 @@ class PeerProcessTest : public ::testing::Test {
 
   CTestTempFolder tmp;
   std::vector<SPeerRun> peers;
+  std::string asanOptions = "detect_leaks=0";
 };
 
 TEST_F(PeerProcessTest, TwoPeersStayInStep) {
@@ -192,14 +193,19 @@ TEST_F(PeerProcessTest, DISABLED_AFloodingClientNeitherStopsNorSplitsTheGame) {
     uint32_t flood;
     uint32_t steps;
   };
+  // Freed memory held back by the sanitizer grows with the churn of a flood,
+  // not with what the host keeps: a small quarantine lets the resident size
+  // show the latter. The game's own peer time-out: a host busy with a flood
+  // on a loaded machine may answer late, and honest peers must not go for it.
+  asanOptions = "detect_leaks=0:quarantine_size_mb=16";
   std::map<uint32_t, SPeerOutput> hosts;
   for (const SCase c : {SCase{0, 100}, SCase{1000, 100}, SCase{5000, 200}}) {
     SCOPED_TRACE(c.flood);
     peers.clear();
-    const std::vector<std::string> direct = {"--rate", "1", "--loss", "0", "--delay", "0"};
+    const std::vector<std::string> direct = {"--rate", "1", "--loss", "0", "--delay", "0", "--peer-timeout", "10000"};
     std::vector<std::string> flooder = direct;
     for (const std::string& a : {std::string("--flood"), std::to_string(c.flood)}) flooder.push_back(a);
-    Start(4, c.steps, {{0, {"--rate", "1"}}, {1, direct}, {2, direct}, {3, flooder}});
+    Start(4, c.steps, {{0, {"--rate", "1", "--peer-timeout", "10000"}}, {1, direct}, {2, direct}, {3, flooder}});
     for (int i = 0; i < 4; ++i) EXPECT_EQ(peers[size_t(i)].process->Wait(std::chrono::seconds(300)), 0) << Errors(i);
     const SPeerOutput host = Output(0);
     EXPECT_EQ(host.sums.size(), c.steps);

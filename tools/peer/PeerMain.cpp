@@ -15,11 +15,14 @@
 // --command-every N (frames between its commands, 60), --user-folder DIR
 // (the user folder, with the log in DIR/Mythbinder2/Diag; a temporary folder
 // by default, so that a peer never overwrites the game's log), --flood N (N
-// orders a real second, half of them naming the other players: a hostile
-// client). At the end the host writes "dropped <orders over the budget>", and
-// every peer "rss <resident MB>" and "pace <steps per real second>".
+// orders a real second from the first step on, half of them naming the other
+// players: a hostile client), --peer-timeout MS (how long a silent peer is
+// kept, 3000). At the end the host writes "dropped <orders over the budget>", and
+// every peer "rss <resident MB>" and "pace <steps per real second>" (after
+// the first steps, which catch up after the load).
 // Exit: 0 ran S steps; 3 the sync check stopped the game; 4 the session
 // ended or failed; 2 bad use.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -74,6 +77,8 @@ struct SPeerOptions {
   // Below it the peer's own log (empty: a temporary folder).
   std::string userFolder;
   uint32_t flood = 0;
+  // How long a silent peer is kept (short, so that a killed one goes soon).
+  uint32_t peerTimeoutMs = 3000;
 };
 
 // The real clock, scaled.
@@ -96,11 +101,11 @@ class CJoinWait : public CNetJoinPendingSessionListener {
   bool succeeded = false;
 };
 
-SNetConnectionOptions LoopbackOptions(uint16_t port) {
+SNetConnectionOptions LoopbackOptions(uint16_t port, uint32_t peerTimeoutMs) {
   SNetConnectionOptions options;
   options.settings.gamePort = port;
   options.settings.searchHosts = "127.0.0.1";
-  options.settings.peerTimeoutMs = 3000;
+  options.settings.peerTimeoutMs = peerTimeoutMs;
   options.bindAddress = "127.0.0.1";
   options.readAddressTable = [](std::vector<uint32_t>& table) {
     table = {0x7F000001};
@@ -145,11 +150,13 @@ bool Parse(int argc, char** argv, SPeerOptions& o) {
       o.userFolder = value;
     } else if (key == "--flood") {
       o.flood = Number(value);
+    } else if (key == "--peer-timeout") {
+      o.peerTimeoutMs = Number(value);
     } else {
       return false;
     }
   }
-  return o.port != 0 && !o.out.empty() && o.peers >= 1 && o.commandEvery > 0;
+  return o.port != 0 && !o.out.empty() && o.peers >= 1 && o.commandEvery > 0 && o.peerTimeoutMs > 0;
 }
 
 // Updates until `done` or the deadline; false on the deadline.
@@ -194,7 +201,7 @@ int Run(const SPeerOptions& o) {
   CTestLogSession content;  // the test kit's game data and content classes
   std::ofstream out(o.out, std::ios::trunc);
   if (!out) return 2;
-  CNetConnectionDPlay connection(o.host ? u"Host" : u"Peer", false, LoopbackOptions(o.port));
+  CNetConnectionDPlay connection(o.host ? u"Host" : u"Peer", false, LoopbackOptions(o.port, o.peerTimeoutMs));
   std::unique_ptr<CTestLossyRelay> relay;
   CNetJoinedSession* session = nullptr;
   const std::string none;
@@ -247,15 +254,23 @@ int Run(const SPeerOptions& o) {
   std::set<uint32_t> present(ids.begin(), ids.end());
   uint32_t frame = 0;
   uint32_t step = 0;
-  const Clock::time_point floodStart = Clock::now();
+  // A flood starts with the game's first step: orders during the load are
+  // over any budget, since no step moves on to refill it.
+  Clock::time_point floodStart{};
+  // The pace leaves out the first steps, which catch up with the clock after
+  // the wait for every peer's load.
+  const uint32_t paceFrom = std::min<uint32_t>(20, o.steps / 5);
   Clock::time_point firstStep{};
   Clock::time_point lastStep{};
+  uint32_t lastCounted = 0;
   uint64_t floodSent = 0;
   const auto finish = [&](int code) {
     if (const CLogTriggerMultiPlayerHost* host = game->GetHost()) out << "dropped " << host->GetDroppedOrderCount() << '\n';
     out << "rss " << ResidentMb() << '\n';
-    if (step > 1 && lastStep > firstStep) {
-      out << "pace " << double(step - 1) / std::chrono::duration<double>(lastStep - firstStep).count() << '\n';
+    if (lastCounted > paceFrom + 1 && lastStep > firstStep) {
+      out << "pace "
+          << double(lastCounted - paceFrom - 1) / std::chrono::duration<double>(lastStep - firstStep).count()
+          << '\n';
     }
     out.flush();
     return code;
@@ -276,13 +291,17 @@ int Run(const SPeerOptions& o) {
     if (++frame % o.commandEvery == local % o.commandEvery) {
       game->GetSession().GetCmdSender()->SendConsoleCmdGiveGood(frame + local);
     }
-    if (o.flood) Flood(o.flood, floodStart, floodSent, ids, local, *game->GetSession().GetCmdSender());
+    if (o.flood && step > 0) {
+      if (floodStart == Clock::time_point{}) floodStart = Clock::now();
+      Flood(o.flood, floodStart, floodSent, ids, local, *game->GetSession().GetCmdSender());
+    }
     game->Tick();
     main.MakeCurrent();
     const uint32_t now = game->GetTrigger().GetStep();
     if (now != step && step < o.steps) {
-      if (step == 0) firstStep = Clock::now();
+      if (step == paceFrom) firstStep = Clock::now();
       lastStep = Clock::now();
+      lastCounted = now;
     }
     if (now != step) {
       step = now;
@@ -327,7 +346,8 @@ int main(int argc, char** argv) {
     if (!Parse(argc, argv, options)) {
       std::fprintf(stderr,
                    "usage: mb2_peer host|join --port P --peers N --steps S --out FILE [--loss L] [--delay MIN-MAX] "
-                   "[--rate R] [--plant STEP] [--seed K] [--command-every N] [--user-folder DIR] [--flood N]\n");
+                   "[--rate R] [--plant STEP] [--seed K] [--command-every N] [--user-folder DIR] [--flood N] "
+                   "[--peer-timeout MS]\n");
       return 2;
     }
     const CToolUserFolder user(options.userFolder, "peer");

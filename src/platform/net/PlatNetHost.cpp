@@ -218,9 +218,12 @@ bool CPlatNetHost::Service(SPlatNetEvent& event) {
   t_servicing = this;
   // A failed receive (for example an oversized datagram, which is dropped)
   // ends this round; the next call goes on with the following datagrams.
+  const enet_uint32 sent = m_host->totalSentPackets;
   const int result = enet_host_service(m_host, &e, 0);
   t_servicing = outer;
-  TuneRetransmits(m_host);
+  // Only what went out needs its timing tuned: walking every unacknowledged
+  // message after each event made draining a busy link quadratic.
+  if (m_host->totalSentPackets != sent) TuneRetransmits(m_host);
   ExpirePending();
   if (result <= 0) return false;
   event.peer = e.peer;
@@ -246,8 +249,9 @@ bool CPlatNetHost::Service(SPlatNetEvent& event) {
 }
 
 void CPlatNetHost::Flush() {
+  const enet_uint32 sent = m_host->totalSentPackets;
   enet_host_flush(m_host);
-  TuneRetransmits(m_host);
+  if (m_host->totalSentPackets != sent) TuneRetransmits(m_host);
 }
 
 bool CPlatNetHost::SendDatagram(const SPlatNetAddress& to, const uint8_t* data, size_t size) {
