@@ -58,10 +58,6 @@ CUIDesktop* Desktop() { return CUIDesktop::Instance(); }
 
 }  // namespace
 
-int32_t CUIFont::GetLineCount(const std::u16string& text) const {
-  return 1 + static_cast<int32_t>(std::count(text.begin(), text.end(), u'\n'));
-}
-
 CUIWidget::CUIWidget() : m_id(++g_lastId) {
   InitDefaults();
   UpdateAbsoluteRect();
