@@ -6,6 +6,8 @@
 #include "platform/window/WindowMessages.h"
 #include "ui/InpControlsDX8.h"
 #include "ui/UIBatchRenderer.h"
+#include "ui/UIFactory.h"
+#include "ui/UIImageManager.h"
 #include "ui/UIDrawSurface.h"
 #include "ui/UIEventManager.h"
 #include "ui/UITimerManager.h"
@@ -42,9 +44,10 @@ void UISetScreenSize(float width, float height) {
 }
 
 void InitUIToolkit(float screenWidth, float screenHeight, bool /*useOwnCursors*/, const std::string& /*cursorFile*/,
-                   CUILocalization* localization, CSndMain* sound, CUIFactory* /*factory*/) {
+                   CUILocalization* localization, CSndMain* sound, CUIFactory* factory) {
   if (g_desktop) return;
   auto* desktop = new CUIDesktop(sound);
+  if (factory) desktop->GetFactory().CopyClasses(*factory);
   UISetScreenSize(screenWidth, screenHeight);
   desktop->SetLocalization(localization);
   desktop->SetRect({0, 0, 1024, 768}, 1);
@@ -62,7 +65,8 @@ bool IsUIToolkitRunning() { return g_desktop != nullptr; }
 
 CUIDesktop* CUIDesktop::Instance() { return g_desktop; }
 
-CUIDesktop::CUIDesktop(CSndMain* sound) : m_sound(sound), m_events(new CUIEventManager(this)) {
+CUIDesktop::CUIDesktop(CSndMain* sound)
+    : m_sound(sound), m_events(new CUIEventManager(this)), m_factory(std::make_unique<CUIFactory>()) {
   g_desktop = this;
   SetEventManager(m_events);
   SetName("CUIDesktop");
@@ -88,6 +92,8 @@ void CUIDesktop::Update() {
   m_events->ProcessEvents();
   CUIWidget::Update();
   UpdateCursorAttached();
+  // Released images leave their atlases once their delay has passed.
+  if (CUIImageManager::HasInstance()) CUIImageManager::Instance()->PurgeReleased();
 }
 
 void CUIDesktop::PostUpdate() { CUIWidget::PostUpdate(); }

@@ -12,6 +12,7 @@
 
 class CSndMain;
 class CUIEventManager;
+class CUIFactory;
 class CUIFont;
 class CUILocalization;
 struct SInpRecord;
@@ -83,6 +84,8 @@ class CUIDesktop : public CUIScreenLayer {
   void ShowMouseCursor(bool show);
   void UpdateMouseCursors(uint32_t message, uintptr_t wParam, intptr_t lParam);
   SUIRect GetMouseCursorRect() const;
+  // The registry of dialog-file classes.
+  CUIFactory& GetFactory() { return *m_factory; }
   CUILocalization* GetLocalization() const { return m_localization; }
   void SetLocalization(CUILocalization* localization) { m_localization = localization; }
 
@@ -143,4 +146,5 @@ class CUIDesktop : public CUIScreenLayer {
   CUIWidget* m_tooltipOwner = nullptr;
   CUIEventManager* m_events;  // owned through the widget base
   std::vector<SInpRecord> m_records;
+  std::unique_ptr<CUIFactory> m_factory;
 };
