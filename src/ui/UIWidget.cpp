@@ -10,6 +10,7 @@
 #include "ui/UIDrawSurface.h"
 #include "ui/UIEventManager.h"
 #include "ui/UIDisplayServices.h"
+#include "ui/UIFX.h"
 #include "ui/UIFont.h"
 #include "ui/UIImageManager.h"
 #include "ui/UIToolkit.h"
@@ -90,6 +91,8 @@ void CUIWidget::InitDefaults() {
 }
 
 CUIWidget::~CUIWidget() {
+  // Effects end first: their destructors give this widget its colours back.
+  m_effects.reset();
   if (m_parent) {
     m_parent->RemoveChild(this, 0);
     m_parent = nullptr;
@@ -132,6 +135,7 @@ void CUIWidget::PostEvent(CUIEvent* event) {
 
 void CUIWidget::Update() {
   UpdateAbsoluteRect();
+  if (m_effects) m_effects->Update();
   if (!IsVisibleInHierarchy()) {
     if (g_capture == this) g_capture = nullptr;
     if (CUIDesktop* desktop = Desktop()) desktop->HideTooltipFor(this);
@@ -456,6 +460,23 @@ void CUIWidget::Draw(CUIBatchRenderer& batches, const SUIRect& screenRect, CDspV
   m_font->DrawText(batches, view, GetDepth() + 1, m_text, m_outlineColor, GetStateFontColor(),
                    (a.left + m_textX) * s.virtualToPixelX, (a.top + m_textY) * s.virtualToPixelY, &pixelClip);
 }
+
+// ---- Effects ----
+
+CUIFXManager& CUIWidget::GetEffects() {
+  if (!m_effects) m_effects = std::make_unique<CUIFXManager>();
+  return *m_effects;
+}
+
+int32_t CUIWidget::AddEffect(CUIFXBase* effect, float start, float end, int32_t keep) {
+  CUIWidget* owner = GetEffectOwner();
+  effect->SetTarget(owner);
+  return owner->GetEffects().Add(effect, start, end, keep);
+}
+
+void CUIWidget::RemoveEffect(int32_t id) { GetEffectOwner()->GetEffects().Remove(id); }
+
+void CUIWidget::ClearEffects() { GetEffectOwner()->GetEffects().Clear(); }
 
 // ---- Textures ----
 

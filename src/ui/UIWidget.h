@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ class CDspView;
 class CUIBatchRenderer;
 class CUIBroadcastEvent;
 class CUIEventManagerBase;
+class CUIFXBase;
+class CUIFXManager;
 class CUIFont;
 class CUITimerEvent;
 class CXmlHandle;
@@ -149,6 +152,12 @@ class CUIWidget {
   // u right, v top) alike; false when nothing is left to draw.
   static bool ClipRect(SUIRect& quad, SUIRect& textureRect, const SUIRect& clip);
   const SUIStateTexture* GetStateTexture(int32_t state) const;
+
+  // Effects run by the effect owner's manager; AddEffect takes the effect.
+  int32_t AddEffect(CUIFXBase* effect, float start, float end, int32_t keep);
+  void RemoveEffect(int32_t id);
+  void ClearEffects();
+  CUIFXManager& GetEffects();
 
   // Dialog files.
   void ReadXmlAttributes(CXmlHandle& element);
@@ -352,6 +361,7 @@ class CUIWidget {
   std::vector<SUIInactiveArea> m_inactiveAreas;
   int32_t m_userId = 0;
   std::map<int32_t, SUIStateTexture> m_stateTextures;
+  std::unique_ptr<CUIFXManager> m_effects;  // made on first use
   std::string m_locaTag;
   std::string m_quickInfoLocaTag;
   std::string m_tooltipLocaTag;
