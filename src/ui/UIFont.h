@@ -68,6 +68,7 @@ class CUIFont {
   float GetSize() const { return m_size; }
   float GetFileSize() const { return m_fileSize; }
   float GetDescentFactor() const { return kDescentFactor; }
+  float GetLineFactor() const { return m_lineFactor; }
 
   // Pixels of the first line at the current size.
   virtual float GetTextWidth(const std::u16string& text) const;
