@@ -2,6 +2,7 @@
 
 #include "ui/UIButton.h"
 #include "ui/UILabel.h"
+#include "ui/UILabelExt.h"
 #include "ui/UIScreenLayer.h"
 
 namespace {
@@ -16,7 +17,9 @@ CUIWidget* Create(CUIWidget* parent, CXmlHandle& element) {
 CUIFactory::CUIFactory() {
   // In the toolkit's order; the classes of the later widgets register here as they come.
   RegisterClass("UIButton", &Create<CUIButton>);
+  RegisterClass("UIButtonExt", &Create<CUIButtonExt>);
   RegisterClass("UILabel", &Create<CUILabel>);
+  RegisterClass("UILabelExt", &Create<CUILabelExt>);
   RegisterClass("UIPushButton", &Create<CUIPushButton>);
   RegisterClass("UIScreenLayer", &Create<CUIScreenLayer>);
   RegisterClass("UIWidget", &Create<CUIWidget>);

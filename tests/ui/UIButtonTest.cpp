@@ -2,12 +2,16 @@
 
 #include <memory>
 
+#include "base/BaseMemoryStream.h"
 #include "support/UiFakeTextures.h"
+#include "support/UiFontKit.h"
 #include "support/UiTestDesktop.h"
 #include "ui/UIButton.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIImageManager.h"
+#include "ui/UIFont.h"
 #include "ui/UILabel.h"
+#include "ui/UILabelExt.h"
 #include "ui/UIScreenLayer.h"
 
 namespace {
@@ -127,4 +131,30 @@ TEST_F(UIButton, ALabelTracksThePointerButHandlesNoClick) {
   EXPECT_EQ(entered.count, 1);
   ui.Click("l");
   EXPECT_EQ(clicks.count, 0);
+}
+
+TEST_F(UIButton, ARichTextLabelIsAsHighAsItsTextPlusFiveAndLaysOutAgainWhenMoved) {
+  SUiDftFont data = UiLetterFont(u"abcdefghijklmnopqrstuvwxyz");
+  data.lineFactor = 1.0f;
+  const std::string bytes = UiWriteDft(data);
+  CBaseMemoryStreamInput in(bytes.data(), static_cast<uint32_t>(bytes.size()), true);
+  CUIFont font(in, "letters.dft");
+  auto* label = new CUILabelExt("rich", u"plain", SUIRect{100, 100, 300, 400}, layer);
+  label->SetFont(&font);
+  EXPECT_EQ(label->GetText(), u"");  // the constructor's text stays plain text
+  label->SetText(u"ab<br>cd");
+  EXPECT_FLOAT_EQ(label->GetRect().Height(), 2 * 20 + 5);
+  ui.Frame();
+  EXPECT_FALSE(label->IsLayoutDirty());
+  const SUIRect before = label->GetRect();
+  label->SetText(u"ab<br>cd");  // the same markup: nothing happens
+  EXPECT_FALSE(label->IsLayoutDirty());
+  label->SetTextA("");
+  EXPECT_EQ(label->GetText(), u"ab<br>cd");
+  layer->SetRect({10, 0, 1024, 768}, 1);  // the parent moves
+  label->Update();
+  EXPECT_TRUE(label->IsLayoutDirty());
+  EXPECT_EQ(label->GetRect(), before);
+  label->SetText(u"");
+  EXPECT_FLOAT_EQ(label->GetRect().Height(), 5);
 }
