@@ -13,6 +13,7 @@
 class CSndMain;
 class CUIEventManager;
 class CUIFactory;
+class CUIMouseCursors;
 class CUIFont;
 class CUILocalization;
 struct SInpRecord;
@@ -86,6 +87,9 @@ class CUIDesktop : public CUIScreenLayer {
   SUIRect GetMouseCursorRect() const;
   // The registry of dialog-file classes.
   CUIFactory& GetFactory() { return *m_factory; }
+  // The cursor set (null without own cursors); the desktop takes it.
+  void SetMouseCursors(std::unique_ptr<CUIMouseCursors> cursors);
+  CUIMouseCursors* GetMouseCursors() const { return m_cursors.get(); }
   CUILocalization* GetLocalization() const { return m_localization; }
   void SetLocalization(CUILocalization* localization) { m_localization = localization; }
 
@@ -147,4 +151,5 @@ class CUIDesktop : public CUIScreenLayer {
   CUIEventManager* m_events;  // owned through the widget base
   std::vector<SInpRecord> m_records;
   std::unique_ptr<CUIFactory> m_factory;
+  std::unique_ptr<CUIMouseCursors> m_cursors;
 };

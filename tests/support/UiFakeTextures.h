@@ -65,6 +65,21 @@ class CUiFakeTextures final : public IUIDisplayServices {
     height = m_height;
   }
 
+  void SetCursorImage(UITextureHandle texture, int32_t hotSpotX, int32_t hotSpotY) override {
+    m_cursorCalls.push_back({texture, hotSpotX, hotSpotY});
+  }
+  void RestoreCursor() override { ++m_cursorRestores; }
+  void ShowCursor(bool visible) override { m_cursorShown = visible; }
+  void ClipCursor(int32_t, int32_t, int32_t, int32_t, bool) override {}
+
+  struct SCursorCall {
+    UITextureHandle texture = 0;
+    int32_t hotSpotX = 0;
+    int32_t hotSpotY = 0;
+  };
+  const std::vector<SCursorCall>& GetCursorCalls() const { return m_cursorCalls; }
+  int32_t GetCursorRestores() const { return m_cursorRestores; }
+
   // Live textures (loaded and not released, or dynamic and not released).
   const std::map<UITextureHandle, STexture>& GetTextures() const { return m_textures; }
   const STexture* FindTexture(UITextureHandle texture) const;
@@ -85,6 +100,9 @@ class CUiFakeTextures final : public IUIDisplayServices {
   UITextureHandle m_nextHandle = 1;
   uintptr_t m_nextMaterial = 0x10000;
   int32_t m_loads = 0;
+  std::vector<SCursorCall> m_cursorCalls;
+  int32_t m_cursorRestores = 0;
+  bool m_cursorShown = true;
   int32_t m_width = 1024;
   int32_t m_height = 768;
 };
