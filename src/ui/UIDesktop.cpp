@@ -10,6 +10,7 @@
 #include "ui/UIDisplayServices.h"
 #include "ui/UIImageManager.h"
 #include "ui/UIMouseCursors.h"
+#include "ui/UIMovieRecorder.h"
 #include "ui/UIToolTip.h"
 #include "ui/UIDrawSurface.h"
 #include "ui/UIEventManager.h"
@@ -73,7 +74,10 @@ bool IsUIToolkitRunning() { return g_desktop != nullptr; }
 CUIDesktop* CUIDesktop::Instance() { return g_desktop; }
 
 CUIDesktop::CUIDesktop(CSndMain* sound)
-    : m_sound(sound), m_events(new CUIEventManager(this)), m_factory(std::make_unique<CUIFactory>()) {
+    : m_sound(sound),
+      m_events(new CUIEventManager(this)),
+      m_factory(std::make_unique<CUIFactory>()),
+      m_recorder(std::make_unique<CUIMovieRecorder>()) {
   g_desktop = this;
   SetEventManager(m_events);
   SetName("CUIDesktop");
@@ -204,6 +208,7 @@ void CUIDesktop::Draw(bool withFrame) {
   for (size_t i = 0; i < m_cursorAttached.size(); ++i) DrawOne(m_cursorAttached[i].widget, 0);
   if (m_tooltip && m_tooltip->IsVisibleInHierarchy()) DrawOne(m_tooltip, 0);
   if (CUIWidget* capture = GetMouseCapture(); capture && capture->IsDragging()) DrawOne(capture, 1);
+  m_recorder->CaptureFrame(1);
   surface->EndScene(m_view);
   if (withFrame) surface->EndFrame();
 }
@@ -321,6 +326,25 @@ bool CUIDesktop::OnWindowMessage(uint32_t message, uintptr_t wParam, intptr_t lP
 uint32_t CUIDesktop::PlayUISound(const std::string& /*file*/, int32_t /*loops*/) { return 0; }
 void CUIDesktop::StopUISound(uint32_t /*handle*/, uint32_t /*fadeOutMs*/) {}
 void CUIDesktop::SetMouseCursors(std::unique_ptr<CUIMouseCursors> cursors) { m_cursors = std::move(cursors); }
+
+void CUIDesktop::DrawCursorForMovie() {
+  SUICursorEntry cursor;
+  IUIDisplayServices* display = UIGetDisplayServices();
+  if (!m_cursors || !display || !m_cursors->GetCurrentCursor(cursor)) return;
+  const UITextureHandle texture = display->LoadTexture(cursor.textureName, 0.0f);
+  if (!texture) return;
+  const SUIScreenScale& s = UIGetScreenScale();
+  const float left = m_mouseX - static_cast<float>(cursor.hotSpotX) * s.pixelToVirtualX;
+  const float top = m_mouseY - static_cast<float>(cursor.hotSpotY) * s.pixelToVirtualY;
+  {
+    CUIWidget sprite("", u"", SUIRect::FromSize(left, top, 32 * s.pixelToVirtualX, 32 * s.pixelToVirtualY), nullptr);
+    sprite.SetTextureDirect(texture, {0, 1, 1, 0}, 0);
+    sprite.SetBackgroundColor(0xFFFFFFFF);
+    sprite.Render(GetBatches(), m_view, SUIRect{0, 0, 1024, 768}, 0);
+    GetBatches().Render(m_view, nullptr, true);
+  }
+  display->ReleaseTexture(texture);
+}
 
 void CUIDesktop::SetMouseCursor(const std::string& name) {
   if (m_cursors) m_cursors->SetCursor(name);

@@ -14,6 +14,7 @@ class CSndMain;
 class CUIEventManager;
 class CUIFactory;
 class CUIMouseCursors;
+class CUIMovieRecorder;
 class CUIFont;
 class CUILocalization;
 struct SInpRecord;
@@ -90,6 +91,9 @@ class CUIDesktop : public CUIScreenLayer {
   // The cursor set (null without own cursors); the desktop takes it.
   void SetMouseCursors(std::unique_ptr<CUIMouseCursors> cursors);
   CUIMouseCursors* GetMouseCursors() const { return m_cursors.get(); }
+  CUIMovieRecorder& GetMovieRecorder() { return *m_recorder; }
+  // Draws the current cursor into the frame being recorded (with a cursor set only).
+  void DrawCursorForMovie();
   CUILocalization* GetLocalization() const { return m_localization; }
   void SetLocalization(CUILocalization* localization) { m_localization = localization; }
 
@@ -152,4 +156,5 @@ class CUIDesktop : public CUIScreenLayer {
   std::vector<SInpRecord> m_records;
   std::unique_ptr<CUIFactory> m_factory;
   std::unique_ptr<CUIMouseCursors> m_cursors;
+  std::unique_ptr<CUIMovieRecorder> m_recorder;
 };

@@ -60,6 +60,8 @@ class IUIDisplayServices {
   virtual CDspMaterial* CreateImageMaterial(UITextureHandle texture) = 0;
   virtual void DestroyMaterial(CDspMaterial* material) = 0;
 
+  // The current back buffer as a texture the caller releases.
+  virtual UITextureHandle GetBackBuffer() = 0;
   // The screen size in pixels.
   virtual void GetResolution(int32_t& width, int32_t& height) = 0;
 

@@ -122,3 +122,12 @@ const CUiFakeTextures::SMaterial* CUiFakeTextures::FindMaterial(const CDspMateri
   auto it = m_materials.find(material);
   return it == m_materials.end() ? nullptr : &it->second;
 }
+
+UITextureHandle CUiFakeTextures::GetBackBuffer() {
+  const UITextureHandle handle = m_nextHandle++;
+  STexture& t = m_textures[handle];
+  t.name = "<back buffer>";
+  t.info = {static_cast<uint32_t>(m_width), static_cast<uint32_t>(m_height), 22};
+  t.references = 1;
+  return handle;
+}

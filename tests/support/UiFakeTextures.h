@@ -65,6 +65,8 @@ class CUiFakeTextures final : public IUIDisplayServices {
     height = m_height;
   }
 
+  // A 1024 x 768 texture named "<back buffer>" per call.
+  UITextureHandle GetBackBuffer() override;
   void SetCursorImage(UITextureHandle texture, int32_t hotSpotX, int32_t hotSpotY) override {
     m_cursorCalls.push_back({texture, hotSpotX, hotSpotY});
   }

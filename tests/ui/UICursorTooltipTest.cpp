@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/BaseMemoryStream.h"
+#include "base/BaseTimer.h"
 #include "support/TempFolder.h"
 #include "support/UiFakeTextures.h"
 #include "support/UiFontKit.h"
@@ -11,6 +12,7 @@
 #include "ui/UIDesktop.h"
 #include "ui/UIFont.h"
 #include "ui/UIMouseCursors.h"
+#include "ui/UIMovieRecorder.h"
 #include "ui/UIToolTip.h"
 
 TEST(UIMouseCursors, ReadsTheFileKeepsTheFirstOfANameAndSelectsWithoutRepeatingItself) {
@@ -110,4 +112,39 @@ TEST_F(UIToolTip, BestFitIsTheTextWidthPlusTenAndCornersClampOnlyRightAndBottom)
   target->SetTooltipCorner(1, {1000, 700});
   tip->Relayout({0, 0}, nullptr, SUIRect{0, 0, 1024, 768});
   EXPECT_EQ(tip->GetRect(), (SUIRect{824, 688, 1024, 768}));
+}
+
+TEST(UIMovieRecorder, SixtyFramesAtTheInterfacePointWriteNumberedFilesWithTheCursorAndTwoSecondsPass) {
+  CTestTempFolder tmp;
+  CTestWorkingFolder cwd(tmp.Path());
+  CUiTestDesktop ui;
+  CUiFakeTextures textures;
+  textures.AddImage("gfx\\arrow.tga", 32, 32);
+  tmp.WriteFile("MouseCursors.xml",
+                "<Root><MouseCursorList TexturePath=\"gfx\">"
+                "<Cursor name=\"arrow\" texture=\"gfx\\arrow.tga\" HotSpotX=\"1\" HotSpotY=\"2\"/>"
+                "</MouseCursorList></Root>");
+  ui.Desktop().SetMouseCursors(std::make_unique<CUIMouseCursors>(tmp / "MouseCursors.xml"));
+  ui.Desktop().SetMouseCursor("arrow");
+  const int loadsBefore = textures.GetLoads();
+  CUIMovieRecorder& recorder = ui.Desktop().GetMovieRecorder();
+  recorder.Start(1);
+  const float start = CBaseTimer::Instance()->GetTime();
+  ui.Frames(60);
+  const float elapsed = CBaseTimer::Instance()->GetTime() - start;
+  recorder.Stop();
+  // The timer averages three frames: the first two still carry the old step.
+  EXPECT_NEAR(elapsed, 2.0f, 0.02f);
+  EXPECT_EQ(recorder.GetFrameNumber(), 60u);
+  EXPECT_EQ(textures.GetLoads() - loadsBefore, 60);  // the cursor image, once a frame
+  for (const char* name : {"movie_00000.tga", "movie_00059.tga"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(tmp.ReadFile(name).size(), 12u);  // the fake's format and size
+  }
+  EXPECT_TRUE(tmp.ReadFile("movie_00060.tga").empty());
+  // Point 0 frames are not taken at the interface's capture point.
+  recorder.Start(0);
+  ui.Frame();
+  EXPECT_EQ(recorder.GetFrameNumber(), 0u);
+  recorder.Stop();
 }
