@@ -14,6 +14,7 @@
 #include "base/BaseMemoryStream.h"
 #include "support/UiFakeTextures.h"
 #include "support/UiFontKit.h"
+#include "UiCountingSurface.h"
 #include "ui/UIBatchRenderer.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIDrawSurface.h"
@@ -27,31 +28,6 @@ namespace {
 
 std::atomic<uint64_t> g_allocations{0};
 
-// Counts draws only: what a device costs without recording.
-class CCountingSurface final : public IUIDrawSurface {
- public:
-  void DrawBatch(CDspView*, const SDspDrawParams*, const SUIDrawBatch& batch) override {
-    if (*batch.declarationHandle == -1) *batch.declarationHandle = 1;
-    ++draws;
-  }
-  void EndBatches() override {}
-  bool BeginFrame() override { return true; }
-  void EndFrame() override {}
-  CDspView* CreateView(const char*) override { return reinterpret_cast<CDspView*>(&m_view); }
-  void ReleaseView(CDspView*) override {}
-  bool BeginScene(CDspView*, int32_t) override { return true; }
-  void EndScene(CDspView*) override {}
-  void ResetCamera(CDspView*) override {}
-  CDspMaterial* GetUntexturedMaterial() override { return reinterpret_cast<CDspMaterial*>(&m_material); }
-  void ReleaseCursorClip() override {}
-
-  uint64_t draws = 0;
-
- private:
-  alignas(16) unsigned char m_view[16] = {};
-  alignas(16) unsigned char m_material[16] = {};
-};
-
 std::unique_ptr<CUIFont> LetterFont() {
   const std::string bytes = UiWriteDft(UiLetterFont(u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"));
   CBaseMemoryStreamInput in(bytes.data(), static_cast<uint32_t>(bytes.size()), true);
@@ -59,7 +35,7 @@ std::unique_ptr<CUIFont> LetterFont() {
 }
 
 void BM_FrameOf500WidgetsAnd5000Glyphs(benchmark::State& state) {
-  CCountingSurface surface;
+  CUiCountingSurface surface;
   CUiFakeTextures textures;
   UISetDrawSurface(&surface);
   auto font = LetterFont();
