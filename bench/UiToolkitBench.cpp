@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "UiCountingSurface.h"
 #include "ui/UIBatchRenderer.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIDrawSurface.h"
@@ -19,33 +20,6 @@
 namespace {
 
 std::atomic<uint64_t> g_allocations{0};
-
-// Counts draws only: what a recording device costs without recording.
-class CCountingSurface final : public IUIDrawSurface {
- public:
-  void DrawBatch(CDspView*, const SDspDrawParams*, const SUIDrawBatch& batch) override {
-    if (*batch.declarationHandle == -1) *batch.declarationHandle = 1;
-    ++draws;
-    vertices += batch.vertexCount;
-  }
-  void EndBatches() override {}
-  bool BeginFrame() override { return true; }
-  void EndFrame() override {}
-  CDspView* CreateView(const char*) override { return reinterpret_cast<CDspView*>(&m_view); }
-  void ReleaseView(CDspView*) override {}
-  bool BeginScene(CDspView*, int32_t) override { return true; }
-  void EndScene(CDspView*) override {}
-  void ResetCamera(CDspView*) override {}
-  CDspMaterial* GetUntexturedMaterial() override { return reinterpret_cast<CDspMaterial*>(&m_material); }
-  void ReleaseCursorClip() override {}
-
-  uint64_t draws = 0;
-  uint64_t vertices = 0;
-
- private:
-  alignas(16) unsigned char m_view[16] = {};
-  alignas(16) unsigned char m_material[16] = {};
-};
 
 // Ten full-screen layers of 50 widgets each, in a grid of 10 x 5.
 struct SToolkit {
@@ -66,7 +40,7 @@ struct SToolkit {
     ShutdownUIToolkit();
     UISetDrawSurface(nullptr);
   }
-  CCountingSurface surface;
+  CUiCountingSurface surface;
 };
 
 void RouteMoves(CUIDesktop& desktop, int count) {
@@ -90,7 +64,7 @@ void BM_RouteMouseMoves(benchmark::State& state) {
 BENCHMARK(BM_RouteMouseMoves)->Unit(benchmark::kMicrosecond);
 
 void BM_BatchAndRender3000Quads(benchmark::State& state) {
-  CCountingSurface surface;
+  CUiCountingSurface surface;
   UISetDrawSurface(&surface);
   CUIBatchRenderer batches;
   struct SVertex {

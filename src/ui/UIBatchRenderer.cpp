@@ -7,6 +7,7 @@
 
 #include "base/DbgLogger.h"
 #include "ui/UIDrawSurface.h"
+#include "ui/UIToolkit.h"
 
 namespace {
 IUIDrawSurface* g_surface = nullptr;
@@ -14,6 +15,20 @@ IUIDrawSurface* g_surface = nullptr;
 
 void UISetDrawSurface(IUIDrawSurface* surface) { g_surface = surface; }
 IUIDrawSurface* UIGetDrawSurface() { return g_surface; }
+
+void IUIDrawSurface::GetViewSize(CDspView* /*view*/, float& width, float& height) {
+  width = UIGetScreenScale().screenWidth;
+  height = UIGetScreenScale().screenHeight;
+}
+
+void UIGetViewSize(CDspView* view, float& width, float& height) {
+  if (g_surface) {
+    g_surface->GetViewSize(view, width, height);
+  } else {
+    width = UIGetScreenScale().screenWidth;
+    height = UIGetScreenScale().screenHeight;
+  }
+}
 
 bool SUIBatchKey::Less::operator()(const SUIBatchKey& a, const SUIBatchKey& b) const {
   if (a.order != b.order) return a.order < b.order;

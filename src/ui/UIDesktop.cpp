@@ -6,6 +6,12 @@
 #include "platform/window/WindowMessages.h"
 #include "ui/InpControlsDX8.h"
 #include "ui/UIBatchRenderer.h"
+#include "ui/UIFactory.h"
+#include "ui/UIDisplayServices.h"
+#include "ui/UIImageManager.h"
+#include "ui/UIMouseCursors.h"
+#include "ui/UIMovieRecorder.h"
+#include "ui/UIToolTip.h"
 #include "ui/UIDrawSurface.h"
 #include "ui/UIEventManager.h"
 #include "ui/UITimerManager.h"
@@ -41,10 +47,15 @@ void UISetScreenSize(float width, float height) {
   g_scale.pixelToVirtualY = 768.0f / height;
 }
 
-void InitUIToolkit(float screenWidth, float screenHeight, bool /*useOwnCursors*/, const std::string& /*cursorFile*/,
-                   CUILocalization* localization, CSndMain* sound, CUIFactory* /*factory*/) {
+void InitUIToolkit(float screenWidth, float screenHeight, bool useOwnCursors, const std::string& cursorFile,
+                   CUILocalization* localization, CSndMain* sound, CUIFactory* factory) {
   if (g_desktop) return;
   auto* desktop = new CUIDesktop(sound);
+  if (factory) desktop->GetFactory().CopyClasses(*factory);
+  if (useOwnCursors) {
+    desktop->SetMouseCursors(
+        std::make_unique<CUIMouseCursors>(cursorFile.empty() ? CUIMouseCursors::kDefaultFile : cursorFile));
+  }
   UISetScreenSize(screenWidth, screenHeight);
   desktop->SetLocalization(localization);
   desktop->SetRect({0, 0, 1024, 768}, 1);
@@ -62,7 +73,11 @@ bool IsUIToolkitRunning() { return g_desktop != nullptr; }
 
 CUIDesktop* CUIDesktop::Instance() { return g_desktop; }
 
-CUIDesktop::CUIDesktop(CSndMain* sound) : m_sound(sound), m_events(new CUIEventManager(this)) {
+CUIDesktop::CUIDesktop(CSndMain* sound)
+    : m_sound(sound),
+      m_events(new CUIEventManager(this)),
+      m_factory(std::make_unique<CUIFactory>()),
+      m_recorder(std::make_unique<CUIMovieRecorder>()) {
   g_desktop = this;
   SetEventManager(m_events);
   SetName("CUIDesktop");
@@ -88,6 +103,12 @@ void CUIDesktop::Update() {
   m_events->ProcessEvents();
   CUIWidget::Update();
   UpdateCursorAttached();
+  if (m_cursors) {
+    m_cursors->SetMousePosition(static_cast<int32_t>(m_mouseX), static_cast<int32_t>(m_mouseY));
+    m_cursors->ApplyCurrent();
+  }
+  // Released images leave their atlases once their delay has passed.
+  if (CUIImageManager::HasInstance()) CUIImageManager::Instance()->PurgeReleased();
 }
 
 void CUIDesktop::PostUpdate() { CUIWidget::PostUpdate(); }
@@ -187,6 +208,7 @@ void CUIDesktop::Draw(bool withFrame) {
   for (size_t i = 0; i < m_cursorAttached.size(); ++i) DrawOne(m_cursorAttached[i].widget, 0);
   if (m_tooltip && m_tooltip->IsVisibleInHierarchy()) DrawOne(m_tooltip, 0);
   if (CUIWidget* capture = GetMouseCapture(); capture && capture->IsDragging()) DrawOne(capture, 1);
+  m_recorder->CaptureFrame(1);
   surface->EndScene(m_view);
   if (withFrame) surface->EndFrame();
 }
@@ -198,7 +220,11 @@ void CUIDesktop::DrawLayerList(std::vector<CUIScreenLayer*>& list) {
 }
 
 void CUIDesktop::DrawOne(CUIWidget* w, int32_t drawWhileDragged) {
-  w->CUIWidget::Render(GetBatches(), m_view, SUIRect{0, 0, 1024, 768}, drawWhileDragged);
+  // A screen layer's own Render would only queue it: its tree draws here.
+  // Other widgets draw through their own Render (the tooltip lays out there).
+  const SUIRect screen{0, 0, 1024, 768};
+  if (dynamic_cast<CUIScreenLayer*>(w)) w->CUIWidget::Render(GetBatches(), m_view, screen, drawWhileDragged);
+  else w->Render(GetBatches(), m_view, screen, drawWhileDragged);
   GetBatches().Render(m_view, nullptr, true);
 }
 
@@ -299,10 +325,52 @@ bool CUIDesktop::OnWindowMessage(uint32_t message, uintptr_t wParam, intptr_t lP
 
 uint32_t CUIDesktop::PlayUISound(const std::string& /*file*/, int32_t /*loops*/) { return 0; }
 void CUIDesktop::StopUISound(uint32_t /*handle*/, uint32_t /*fadeOutMs*/) {}
-void CUIDesktop::SetMouseCursor(const std::string& /*name*/) {}
-void CUIDesktop::ShowMouseCursor(bool /*show*/) {}
-void CUIDesktop::UpdateMouseCursors(uint32_t /*message*/, uintptr_t /*wParam*/, intptr_t /*lParam*/) {}
-SUIRect CUIDesktop::GetMouseCursorRect() const { return {m_mouseX, m_mouseY, m_mouseX, m_mouseY}; }
+void CUIDesktop::SetMouseCursors(std::unique_ptr<CUIMouseCursors> cursors) { m_cursors = std::move(cursors); }
+
+void CUIDesktop::DrawCursorForMovie() {
+  SUICursorEntry cursor;
+  IUIDisplayServices* display = UIGetDisplayServices();
+  if (!m_cursors || !display || !m_cursors->GetCurrentCursor(cursor)) return;
+  const UITextureHandle texture = display->LoadTexture(cursor.textureName, 0.0f);
+  if (!texture) return;
+  const SUIScreenScale& s = UIGetScreenScale();
+  const float left = m_mouseX - static_cast<float>(cursor.hotSpotX) * s.pixelToVirtualX;
+  const float top = m_mouseY - static_cast<float>(cursor.hotSpotY) * s.pixelToVirtualY;
+  {
+    CUIWidget sprite("", u"", SUIRect::FromSize(left, top, 32 * s.pixelToVirtualX, 32 * s.pixelToVirtualY), nullptr);
+    sprite.SetTextureDirect(texture, {0, 1, 1, 0}, 0);
+    sprite.SetBackgroundColor(0xFFFFFFFF);
+    sprite.Render(GetBatches(), m_view, SUIRect{0, 0, 1024, 768}, 0);
+    GetBatches().Render(m_view, nullptr, true);
+  }
+  display->ReleaseTexture(texture);
+}
+
+void CUIDesktop::SetMouseCursor(const std::string& name) {
+  if (m_cursors) m_cursors->SetCursor(name);
+}
+
+void CUIDesktop::ShowMouseCursor(bool show) {
+  if (IUIDisplayServices* display = UIGetDisplayServices()) display->ShowCursor(show);
+}
+
+void CUIDesktop::UpdateMouseCursors(uint32_t message, uintptr_t /*wParam*/, intptr_t /*lParam*/) {
+  // WM_SETCURSOR: the window asks for the cursor again.
+  constexpr uint32_t kWmSetCursor = 0x20;
+  if (message != kWmSetCursor || !m_cursors) return;
+  if (IUIDisplayServices* display = UIGetDisplayServices()) display->RestoreCursor();
+}
+
+SUIRect CUIDesktop::GetMouseCursorRect() const {
+  SUICursorEntry cursor;
+  if (!m_cursors || !m_cursors->GetCurrentCursor(cursor)) return {m_mouseX, m_mouseY, m_mouseX, m_mouseY};
+  // The cursor image in virtual units, its hot spot on the pointer.
+  const SUIScreenScale& s = UIGetScreenScale();
+  const float left = m_mouseX - static_cast<float>(cursor.hotSpotX) * s.pixelToVirtualX;
+  const float top = m_mouseY - static_cast<float>(cursor.hotSpotY) * s.pixelToVirtualY;
+  return {left, top, left + cursor.sourceRect.Width() * s.pixelToVirtualX,
+          top + cursor.sourceRect.Height() * s.pixelToVirtualY};
+}
 
 // ---- Tooltip ----
 
@@ -320,6 +388,7 @@ void CUIDesktop::ShowTooltip(CUIWidget* w, float delay) {
   if (m_tooltipOwner == w) HideTooltip();
   if (w->GetTooltipText().empty()) return;
   m_tooltipOwner = w;
+  if (auto* tip = dynamic_cast<CUIToolTip*>(m_tooltip)) tip->SetTarget(w);
   m_tooltip->SetText(w->GetTooltipText());
   if (m_tooltipTimer) CUITimerManager::Instance()->RemoveTimer(m_tooltipTimer);
   m_tooltipTimer = 0;

@@ -12,6 +12,9 @@
 
 class CSndMain;
 class CUIEventManager;
+class CUIFactory;
+class CUIMouseCursors;
+class CUIMovieRecorder;
 class CUIFont;
 class CUILocalization;
 struct SInpRecord;
@@ -83,6 +86,14 @@ class CUIDesktop : public CUIScreenLayer {
   void ShowMouseCursor(bool show);
   void UpdateMouseCursors(uint32_t message, uintptr_t wParam, intptr_t lParam);
   SUIRect GetMouseCursorRect() const;
+  // The registry of dialog-file classes.
+  CUIFactory& GetFactory() { return *m_factory; }
+  // The cursor set (null without own cursors); the desktop takes it.
+  void SetMouseCursors(std::unique_ptr<CUIMouseCursors> cursors);
+  CUIMouseCursors* GetMouseCursors() const { return m_cursors.get(); }
+  CUIMovieRecorder& GetMovieRecorder() { return *m_recorder; }
+  // Draws the current cursor into the frame being recorded (with a cursor set only).
+  void DrawCursorForMovie();
   CUILocalization* GetLocalization() const { return m_localization; }
   void SetLocalization(CUILocalization* localization) { m_localization = localization; }
 
@@ -143,4 +154,7 @@ class CUIDesktop : public CUIScreenLayer {
   CUIWidget* m_tooltipOwner = nullptr;
   CUIEventManager* m_events;  // owned through the widget base
   std::vector<SInpRecord> m_records;
+  std::unique_ptr<CUIFactory> m_factory;
+  std::unique_ptr<CUIMouseCursors> m_cursors;
+  std::unique_ptr<CUIMovieRecorder> m_recorder;
 };

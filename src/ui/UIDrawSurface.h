@@ -45,8 +45,12 @@ class IUIDrawSurface {
   virtual CDspMaterial* GetUntexturedMaterial() = 0;
   // Frees the pointer from any confinement.
   virtual void ReleaseCursorClip() = 0;
+  // The view's target size in pixels; the screen's unless the display says otherwise.
+  virtual void GetViewSize(CDspView* view, float& width, float& height);
 };
 
 // The installed surface, or null.
 void UISetDrawSurface(IUIDrawSurface* surface);
 IUIDrawSurface* UIGetDrawSurface();
+// The view's size through the installed surface, else the screen's.
+void UIGetViewSize(CDspView* view, float& width, float& height);

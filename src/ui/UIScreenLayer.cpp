@@ -10,6 +10,9 @@ CUIScreenLayer::CUIScreenLayer(const std::string& name, const std::u16string& te
                                CUIWidget* parent)
     : CUIWidget(name, text, rect, parent), m_batches(std::make_unique<CUIBatchRenderer>()) {}
 
+CUIScreenLayer::CUIScreenLayer(CUIWidget* parent, CXmlHandle& element)
+    : CUIWidget(parent, element), m_batches(std::make_unique<CUIBatchRenderer>()) {}
+
 CUIScreenLayer::~CUIScreenLayer() {
   CUIDesktop* desktop = CUIDesktop::Instance();
   if (m_inputCapture && desktop && desktop != this) desktop->RemoveInputCapture(this);

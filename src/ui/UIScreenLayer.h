@@ -12,6 +12,7 @@ class CUIScreenLayer : public CUIWidget {
  public:
   CUIScreenLayer();
   CUIScreenLayer(const std::string& name, const std::u16string& text, const SUIRect& rect, CUIWidget* parent);
+  CUIScreenLayer(CUIWidget* parent, CXmlHandle& element);
   ~CUIScreenLayer() override;
 
   void Update() override { CUIWidget::Update(); }

@@ -9,7 +9,10 @@
 #include "ui/UIDesktop.h"
 #include "ui/UIDrawSurface.h"
 #include "ui/UIEventManager.h"
+#include "ui/UIDisplayServices.h"
+#include "ui/UIFX.h"
 #include "ui/UIFont.h"
+#include "ui/UIImageManager.h"
 #include "ui/UIToolkit.h"
 
 namespace {
@@ -58,12 +61,14 @@ CUIDesktop* Desktop() { return CUIDesktop::Instance(); }
 
 }  // namespace
 
-int32_t CUIFont::GetLineCount(const std::u16string& text) const {
-  return 1 + static_cast<int32_t>(std::count(text.begin(), text.end(), u'\n'));
-}
-
 CUIWidget::CUIWidget() : m_id(++g_lastId) {
   InitDefaults();
+  UpdateAbsoluteRect();
+}
+
+CUIWidget::CUIWidget(CUIWidget* /*parent*/, CXmlHandle& element) : m_id(++g_lastId) {
+  InitDefaults();
+  ReadXmlAttributes(element);
   UpdateAbsoluteRect();
 }
 
@@ -86,12 +91,15 @@ void CUIWidget::InitDefaults() {
 }
 
 CUIWidget::~CUIWidget() {
+  // Effects end first: their destructors give this widget its colours back.
+  m_effects.reset();
   if (m_parent) {
     m_parent->RemoveChild(this, 0);
     m_parent = nullptr;
     UpdateAbsoluteRect();
   }
   RemoveAllChildren(1);
+  ReleaseTextures();
   m_font = nullptr;
   delete m_eventManager;
   m_eventManager = nullptr;
@@ -127,6 +135,7 @@ void CUIWidget::PostEvent(CUIEvent* event) {
 
 void CUIWidget::Update() {
   UpdateAbsoluteRect();
+  if (m_effects) m_effects->Update();
   if (!IsVisibleInHierarchy()) {
     if (g_capture == this) g_capture = nullptr;
     if (CUIDesktop* desktop = Desktop()) desktop->HideTooltipFor(this);
@@ -352,28 +361,179 @@ void CUIWidget::SetEnabled(int32_t enabled) {
   }
 }
 
-// ---- Drawing (the quad of the background colour; textures and text draw elsewhere) ----
+// ---- Drawing ----
 
 void CUIWidget::Render(CUIBatchRenderer& batches, CDspView* view, const SUIRect& clip, int32_t drawWhileDragged) {
   if (!m_visible || (m_dragging && !drawWhileDragged)) return;
   if (m_drawSelf) Draw(batches, GetAbsoluteRect(), view, clip);
+  RenderChildren(batches, view, clip, drawWhileDragged);
+}
+
+void CUIWidget::RenderChildren(CUIBatchRenderer& batches, CDspView* view, const SUIRect& clip,
+                               int32_t /*drawWhileDragged*/) {
+  // A dragged child is drawn only by the desktop's last pass.
   for (size_t i = 0; i < m_children.size(); ++i) m_children[i]->Render(batches, view, clip, 0);
 }
 
-void CUIWidget::Draw(CUIBatchRenderer& batches, const SUIRect& screenRect, CDspView* /*view*/, const SUIRect& clip) {
-  const uint32_t color = m_backgroundColor;
+bool CUIWidget::ClipRect(SUIRect& q, SUIRect& t, const SUIRect& clip) {
+  if (q.left >= clip.left && q.right <= clip.right && q.top >= clip.top && q.bottom <= clip.bottom) return true;
+  if (q.right < clip.left || q.left > clip.right || q.bottom < clip.top || q.top > clip.bottom) return false;
+  // t: left = u left, top = v bottom, right = u right, bottom = v top. Each cut
+  // takes its fraction of the extent that the earlier cuts left.
+  if (q.left < clip.left) {
+    t.left += (clip.left - q.left) / q.Width() * (t.right - t.left);
+    q.left = clip.left;
+  }
+  if (q.top < clip.top) {
+    t.bottom += (clip.top - q.top) / q.Height() * (t.top - t.bottom);
+    q.top = clip.top;
+  }
+  if (q.right > clip.right) {
+    t.right -= (q.right - clip.right) / q.Width() * (t.right - t.left);
+    q.right = clip.right;
+  }
+  if (q.bottom > clip.bottom) {
+    t.top -= (q.bottom - clip.bottom) / q.Height() * (t.top - t.bottom);
+    q.bottom = clip.bottom;
+  }
+  return true;
+}
+
+CDspMaterial* CUIWidget::GetTexture(SUIRect& textureRect, SUIRect& sourceRect) {
+  if (auto it = m_stateTextures.find(0); it != m_stateTextures.end()) {
+    textureRect = it->second.textureRect;
+    sourceRect = it->second.sourceRect;
+    return it->second.material;
+  }
+  textureRect = {0, 0, 1, 1};
+  sourceRect = {0, 0, 0, 0};
   IUIDrawSurface* surface = UIGetDrawSurface();
-  if ((color >> 24) == 0 || !surface) return;
-  const SUIRect r{std::max(screenRect.left, clip.left), std::max(screenRect.top, clip.top),
-                  std::min(screenRect.right, clip.right), std::min(screenRect.bottom, clip.bottom)};
-  if (r.left >= r.right || r.top >= r.bottom) return;
+  return surface ? surface->GetUntexturedMaterial() : nullptr;
+}
+
+void CUIWidget::GetDrawOffsets(SUIPoint& topLeft, SUIPoint& bottomRight) {
+  topLeft = {0, 0};
+  bottomRight = {0, 0};
+}
+
+void CUIWidget::Draw(CUIBatchRenderer& batches, const SUIRect& screenRect, CDspView* view, const SUIRect& clip) {
+  SUIRect t, source;
+  CDspMaterial* material = GetTexture(t, source);
+  SUIRect q = screenRect;
+  // Wholly outside: neither the quad nor the text, although the text alone might show.
+  if (!ClipRect(q, t, clip)) return;
   const SUIScreenScale& s = UIGetScreenScale();
-  const float x0 = std::floor(r.left * s.virtualToPixelX + 0.5f), x1 = std::floor(r.right * s.virtualToPixelX + 0.5f);
-  const float y0 = std::floor(r.top * s.virtualToPixelY + 0.5f), y1 = std::floor(r.bottom * s.virtualToPixelY + 0.5f);
-  const SQuadVertex quad[6] = {{x0, y0, 0, color, 0, 0, {}}, {x1, y0, 0, color, 1, 0, {}}, {x0, y1, 0, color, 0, 1, {}},
-                               {x1, y0, 0, color, 1, 0, {}}, {x1, y1, 0, color, 1, 1, {}}, {x0, y1, 0, color, 0, 1, {}}};
-  batches.AddVertices(GetDepth(), surface->GetUntexturedMaterial(), kQuadFormat, sizeof(SQuadVertex), 6, quad,
-                      kTriangleList);
+  const uint32_t color = GetStateBackgroundColor();
+  // A fully transparent quad without an image shows nothing: it costs no vertices.
+  const bool textured = source.Width() > 0 && source.Height() > 0;
+  if (material && (textured || (color >> 24) != 0)) {
+    SUIPoint o1, o2;
+    GetDrawOffsets(o1, o2);
+    const float x0 = std::floor((q.left + o1.x) * s.virtualToPixelX);
+    const float y0 = std::floor((q.top + o1.y) * s.virtualToPixelY);
+    const float x1 = std::floor((q.right + o2.x) * s.virtualToPixelX);
+    const float y1 = std::floor((q.bottom + o2.y) * s.virtualToPixelY);
+    float vw = 0, vh = 0;
+    UIGetViewSize(view, vw, vh);
+    float uLeft = t.left, uRight = t.right, vBottom = t.top, vTop = t.bottom;
+    if (textured) {
+      // Half-texel alignment: texel centres land on pixel centres at any scale.
+      const float du = 0.5f / source.Width() - (x1 != x0 ? 0.5f * (uRight - uLeft) / (x1 - x0) : 0.0f);
+      const float dv = 0.5f / source.Height() + (y1 != y0 ? 0.5f * (vTop - vBottom) / (y1 - y0) : 0.0f);
+      uLeft += du;
+      uRight -= du;
+      vBottom -= dv;
+      vTop += dv;
+    }
+    const float X0 = 2 * x0 / vw - 1, X1 = 2 * x1 / vw - 1;
+    const float Y0 = 1 - 2 * y0 / vh, Y1 = 1 - 2 * y1 / vh;
+    const SQuadVertex lt{X0, Y0, 0, color, uLeft, vTop, {}}, lb{X0, Y1, 0, color, uLeft, vBottom, {}};
+    const SQuadVertex rb{X1, Y1, 0, color, uRight, vBottom, {}}, rt{X1, Y0, 0, color, uRight, vTop, {}};
+    const SQuadVertex quad[6] = {lt, lb, rb, rt, lt, rb};
+    batches.AddVertices(GetDepth(), material, kQuadFormat, sizeof(SQuadVertex), 6, quad, kTriangleList);
+  }
+  if (m_text.empty() || !m_font) return;
+  // Placed from the widget's own unclipped rectangle, clipped by the font.
+  const SUIRect& a = GetAbsoluteRect();
+  const SUIRect pixelClip{clip.left * s.virtualToPixelX, clip.top * s.virtualToPixelY,
+                          clip.right * s.virtualToPixelX, clip.bottom * s.virtualToPixelY};
+  m_font->DrawText(batches, view, GetDepth() + 1, m_text, m_outlineColor, GetStateFontColor(),
+                   (a.left + m_textX) * s.virtualToPixelX, (a.top + m_textY) * s.virtualToPixelY, &pixelClip);
+}
+
+// ---- Effects ----
+
+CUIFXManager& CUIWidget::GetEffects() {
+  if (!m_effects) m_effects = std::make_unique<CUIFXManager>();
+  return *m_effects;
+}
+
+int32_t CUIWidget::AddEffect(CUIFXBase* effect, float start, float end, int32_t keep) {
+  CUIWidget* owner = GetEffectOwner();
+  effect->SetTarget(owner);
+  return owner->GetEffects().Add(effect, start, end, keep);
+}
+
+void CUIWidget::RemoveEffect(int32_t id) { GetEffectOwner()->GetEffects().Remove(id); }
+
+void CUIWidget::ClearEffects() { GetEffectOwner()->GetEffects().Clear(); }
+
+// ---- Textures ----
+
+const SUIStateTexture* CUIWidget::GetStateTexture(int32_t state) const {
+  auto it = m_stateTextures.find(state);
+  return it == m_stateTextures.end() ? nullptr : &it->second;
+}
+
+void CUIWidget::SetTexture(const std::string& imageName, int32_t state) {
+  if (imageName.empty()) return;
+  if (auto it = m_stateTextures.find(state); it != m_stateTextures.end()) {
+    if (it->second.imageName == imageName) return;
+    RemoveTexture(state);
+  }
+  SUIStateTexture record;
+  record.imageName = imageName;
+  record.cacheOwned = 1;
+  SUIRect imageRect;
+  // Without an image the record stays, with no material: the state draws nothing.
+  CUIImageManager::Instance()->GetImage(imageName, &record.material, record.textureRect, record.sourceRect,
+                                        imageRect);
+  m_stateTextures[state] = record;
+}
+
+void CUIWidget::SetTextureDirect(uint32_t texture, const SUIRect& textureRect, int32_t state) {
+  RemoveTexture(state);
+  IUIDisplayServices* display = UIGetDisplayServices();
+  if (!display) return;
+  SUIStateTexture record;
+  record.material = display->CreateImageMaterial(texture);
+  const SUITextureInfo info = display->GetTextureInfo(texture);
+  record.sourceRect = {0, 0, static_cast<float>(info.width), static_cast<float>(info.height)};
+  record.textureRect = textureRect;
+  m_stateTextures[state] = record;
+}
+
+void CUIWidget::RemoveTexture(int32_t state) {
+  auto it = m_stateTextures.find(state);
+  if (it == m_stateTextures.end()) return;
+  if (!it->second.imageName.empty()) {
+    if (CUIImageManager::HasInstance()) CUIImageManager::Instance()->ReleaseImage(it->second.imageName);
+  } else if (it->second.material) {
+    if (IUIDisplayServices* display = UIGetDisplayServices()) display->DestroyMaterial(it->second.material);
+  }
+  m_stateTextures.erase(it);
+}
+
+void CUIWidget::ReleaseTextures() {
+  IUIDisplayServices* display = UIGetDisplayServices();
+  const bool cache = CUIImageManager::HasInstance();
+  for (auto& [state, record] : m_stateTextures) {
+    // Cached images are released too: a count never given back would keep
+    // the image packed for the rest of the run.
+    if (record.cacheOwned && cache) CUIImageManager::Instance()->ReleaseImage(record.imageName);
+    else if (!record.cacheOwned && record.material && display) display->DestroyMaterial(record.material);
+  }
+  m_stateTextures.clear();
 }
 
 // ---- Event hooks ----

@@ -9,10 +9,12 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ui/UIEvent.h"
+#include "ui/UIRect.h"
 #include "ui/UIWidgetRecords.h"
 
 class CDspMaterial;
@@ -20,19 +22,20 @@ class CDspView;
 class CUIBatchRenderer;
 class CUIBroadcastEvent;
 class CUIEventManagerBase;
+class CUIFXBase;
+class CUIFXManager;
 class CUIFont;
 class CUITimerEvent;
+class CXmlHandle;
 
-struct SUIRect {
-  float left = 0;
-  float top = 0;
-  float right = 0;
-  float bottom = 0;
-
-  float Width() const { return right - left; }
-  float Height() const { return bottom - top; }
-  static SUIRect FromSize(float x, float y, float w, float h) { return {x, y, x + w, y + h}; }
-  bool operator==(const SUIRect&) const = default;
+// One visual state's image: from the image cache by file name (cacheOwned 1)
+// or a display texture handed in directly, whose material the widget owns.
+struct SUIStateTexture {
+  std::string imageName;
+  CDspMaterial* material = nullptr;
+  SUIRect sourceRect;   // {0, 0, width, height} of the texture the material samples
+  SUIRect textureRect;  // u left, v bottom, u right, v top
+  int32_t cacheOwned = 0;
 };
 
 // Widget-relative; (x, y) is inside when left <= x < right and top < y < bottom.
@@ -53,6 +56,8 @@ class CUIWidget {
   CUIWidget();
   // The code constructor: no background, attached to parent when given.
   CUIWidget(const std::string& name, const std::u16string& text, const SUIRect& rect, CUIWidget* parent);
+  // The dialog-file constructor: the common attributes of the element, then its children.
+  CUIWidget(CUIWidget* parent, CXmlHandle& element);
   virtual ~CUIWidget();
   CUIWidget(const CUIWidget&) = delete;
   CUIWidget& operator=(const CUIWidget&) = delete;
@@ -86,6 +91,15 @@ class CUIWidget {
   virtual void Render(CUIBatchRenderer& batches, CDspView* view, const SUIRect& clip, int32_t drawWhileDragged);
   virtual void Draw(CUIBatchRenderer& batches, const SUIRect& screenRect, CDspView* view, const SUIRect& clip);
   virtual void SetParent(CUIWidget* parent);
+  // The material of the drawn state (state 0 here), or the untextured one
+  // with texture rectangle {0, 0, 1, 1} and an empty source rectangle.
+  virtual CDspMaterial* GetTexture(SUIRect& textureRect, SUIRect& sourceRect);
+  // Offsets of the quad's top-left and bottom-right corners.
+  virtual void GetDrawOffsets(SUIPoint& topLeft, SUIPoint& bottomRight);
+  // States: 0 normal, 1 disabled, 2 mouse over (buttons add 3 to 5).
+  virtual void SetTexture(const std::string& imageName, int32_t state);
+  virtual void SetTextureDirect(uint32_t texture, const SUIRect& textureRect, int32_t state);
+  virtual void RemoveTexture(int32_t state);
 
   // Event hooks: each fires its record; the result is the table's whether bound or not.
   virtual int32_t OnMouseEnter(const CUIMouseEvent* e);
@@ -132,6 +146,47 @@ class CUIWidget {
   void SetRecordBinding(int32_t record, const SBaseDelegateBinding& binding) { m_records[record] = binding; }
   void ClearRecord(int32_t record) { m_records[record] = SBaseDelegateBinding{}; }
   bool IsRecordBound(int32_t record) const { return m_records[record].stub != nullptr; }
+
+  void RenderChildren(CUIBatchRenderer& batches, CDspView* view, const SUIRect& clip, int32_t drawWhileDragged);
+  // Cuts the quad to the clip and the texture rectangle (u left, v bottom,
+  // u right, v top) alike; false when nothing is left to draw.
+  static bool ClipRect(SUIRect& quad, SUIRect& textureRect, const SUIRect& clip);
+  const SUIStateTexture* GetStateTexture(int32_t state) const;
+
+  // Effects run by the effect owner's manager; AddEffect takes the effect.
+  int32_t AddEffect(CUIFXBase* effect, float start, float end, int32_t keep);
+  void RemoveEffect(int32_t id);
+  void ClearEffects();
+  CUIFXManager& GetEffects();
+
+  // Dialog files.
+  void ReadXmlAttributes(CXmlHandle& element);
+  // Reads the first non-comment element from node on: a "Children" list, an
+  // "InactiveArea" or one widget, which is created through the desktop's
+  // factory and added to parent.
+  void ReadChildren(CXmlHandle& node, CUIWidget* parent, int32_t depth = 0);
+  // Colour groups: 0 "bg_", 1 "font_", 2 "font_outline_", 3 "edit_font_",
+  // 4 "edit_font_outline_", 5 "cursor_"; missing components keep the group's default.
+  static uint32_t ReadColor(CXmlHandle& element, int32_t group);
+  // The font manager's font of that name.
+  void SetFontByName(const std::string& name);
+  const std::string& GetLocaTag() const { return m_locaTag; }
+  const std::string& GetTooltipLocaTag() const { return m_tooltipLocaTag; }
+  const std::string& GetQuickInfoLocaTag() const { return m_quickInfoLocaTag; }
+  float GetTooltipWidth() const { return m_tooltipWidth; }
+  void SetTooltipWidth(float width) { m_tooltipWidth = width; }
+  int32_t GetTooltipBestFit() const { return m_tooltipBestFit; }
+  void SetTooltipBestFit(int32_t on) { m_tooltipBestFit = on; }
+  // 0 none, 1 UL, 2 UR, 3 LR, 4 LL: the tooltip's corner anchored at tooltipPos.
+  int32_t GetTooltipCorner() const { return m_tooltipCorner; }
+  void SetTooltipCorner(int32_t corner, SUIPoint pos) {
+    m_tooltipCorner = corner;
+    m_tooltipPos = pos;
+  }
+  SUIPoint GetTooltipPos() const { return m_tooltipPos; }
+  int32_t GetTextAlignHoriz() const { return m_alignHoriz; }
+  int32_t GetTextAlignVert() const { return m_alignVert; }
+  const std::vector<SUIInactiveArea>& GetInactiveAreas() const { return m_inactiveAreas; }
 
   // Tree.
   CUIWidget* FindChild(const std::string& name) const;
@@ -249,6 +304,7 @@ class CUIWidget {
   static constexpr size_t kFocusEnd = static_cast<size_t>(-1);
 
   void InitDefaults();
+  void ReleaseTextures();
   int32_t DispatchMouseToChildren(CUIMouseEvent* e);
   int32_t HandleMouseDown(CUIMouseEvent* e);
   int32_t HandleMouseUp(CUIMouseEvent* e);
@@ -304,4 +360,13 @@ class CUIWidget {
   float m_tooltipDelay = 0.5f;
   std::vector<SUIInactiveArea> m_inactiveAreas;
   int32_t m_userId = 0;
+  std::map<int32_t, SUIStateTexture> m_stateTextures;
+  std::unique_ptr<CUIFXManager> m_effects;  // made on first use
+  std::string m_locaTag;
+  std::string m_quickInfoLocaTag;
+  std::string m_tooltipLocaTag;
+  float m_tooltipWidth = 150;
+  int32_t m_tooltipBestFit = 1;
+  int32_t m_tooltipCorner = 0;
+  SUIPoint m_tooltipPos{0, 0};
 };

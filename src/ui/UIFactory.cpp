@@ -1,0 +1,44 @@
+#include "ui/UIFactory.h"
+
+#include "ui/UIButton.h"
+#include "ui/UILabel.h"
+#include "ui/UILabelExt.h"
+#include "ui/UIScreenLayer.h"
+
+namespace {
+
+template <class T>
+CUIWidget* Create(CUIWidget* parent, CXmlHandle& element) {
+  return new T(parent, element);
+}
+
+}  // namespace
+
+CUIFactory::CUIFactory() {
+  // In the toolkit's order; the classes of the later widgets register here as they come.
+  RegisterClass("UIButton", &Create<CUIButton>);
+  RegisterClass("UIButtonExt", &Create<CUIButtonExt>);
+  RegisterClass("UILabel", &Create<CUILabel>);
+  RegisterClass("UILabelExt", &Create<CUILabelExt>);
+  RegisterClass("UIPushButton", &Create<CUIPushButton>);
+  RegisterClass("UIScreenLayer", &Create<CUIScreenLayer>);
+  RegisterClass("UIWidget", &Create<CUIWidget>);
+}
+
+CUIFactory::~CUIFactory() = default;
+
+void CUIFactory::RegisterClass(const std::string& name, UIWidgetCreator creator) {
+  m_classes.push_back({name, creator});
+}
+
+const CUIFactory::SRegistration* CUIFactory::FindClass(const std::string& name) const {
+  for (const SRegistration& r : m_classes) {
+    if (r.name == name) return &r;
+  }
+  return nullptr;
+}
+
+CUIWidget* CUIFactory::CreateWidget(const std::string& name, CUIWidget* parent, CXmlHandle& element) const {
+  const SRegistration* r = FindClass(name);
+  return r && r->creator ? r->creator(parent, element) : nullptr;
+}
