@@ -47,6 +47,7 @@ void AddProtectSummonRecords(resbuild::GameData& data) {
       {kSpellAwaken, 0x00, 0x00, {}},
       {kSpellPartyResurrectionToo, 0x00, 0x00, {}},
       {kSpellSummonHero, 0x00, 0x00, {}},
+      {kSpellSoulExchange, 0x00, 0x00, {{29, kUnitPlain, 3}, {19, kSpellSoulExchangeDOT, 3}}},
       {kSpellShortShield, 0x00, 0x00, {{21, 500, 3}, {9, 10, 3}}},
       {kSpellSalvoBolt, 0x00, 0x01, {{5, 20, 3}}},
   };

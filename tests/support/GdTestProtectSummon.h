@@ -64,6 +64,8 @@ inline constexpr uint32_t kSpellAwaken = 392;
 inline constexpr uint32_t kSpellPartyResurrection = 38;
 inline constexpr uint32_t kSpellPartyResurrectionToo = 424;
 inline constexpr uint32_t kSpellSummonHero = 76;
+// p29 the plain unit, p19 the soul-exchange decay.
+inline constexpr uint32_t kSpellSoulExchange = 393;
 // Spell-casting abilities of the test data: hitback with the simple damage
 // (300), a perma spell of the short shield (301), salvos of 3 and of any
 // number of targets (302, 303) for the salvo spell, death summoning of four

@@ -26,6 +26,7 @@
 #include "gd/spell/GdProjectile.h"
 #include "gd/spell/GdSpellAttackThis.h"
 #include "gd/spell/GdSpellBase.h"
+#include "gd/spell/GdSpellDegeneration.h"
 #include "gd/spell/GdSpellFactory.h"
 #include "gd/spell/GdSpellLaunch.h"
 #include "gd/spell/GdSpellLasting.h"
@@ -149,6 +150,19 @@ void StartEverySpell(CGdIdAdministration& registry) {
     GdCreateSpellPeaceEffect(q.caster->GetId(), kGdTestWest, 1.0f, q.victim->GetTarget(),
                              GetGdTriggerManager()->GetCurrentStep() + 50);
   }
+  // Resource spells, a degeneration share and a calm with its effects.
+  p = SpellSavePair(gdtest::kUnitWarrior, row++);
+  p.victim->SetLevel(1);
+  for (uint32_t spell : {gdtest::kSpellManaFrost, gdtest::kSpellDegenerationEffect}) {
+    GdCreateSpellById(p.caster->GetId(), kGdTestWest, 1.0f, spell, p.victim->GetTarget());
+  }
+  if (auto* share = dynamic_cast<CGdSpellDegenerationEffect*>(
+          registry.GetEntity(p.victim->GetSpellEntityId(gdtest::kSpellDegenerationEffect)))) {
+    share->SetMaxDamage(40.0f);
+  }
+  GdCreateSpellById(p.caster->GetId(), kGdTestWest, 1.0f, gdtest::kSpellReserve, p.caster->GetTarget());
+  p = SpellSavePair(gdtest::kUnitWarrior, row++);
+  GdCreateSpellById(p.caster->GetId(), kGdTestWest, 1.0f, gdtest::kSpellPeace, p.caster->GetTarget());
   // A breath and a storm on their way.
   p = SpellSavePair(gdtest::kUnitBeast, row++);
   GdCreateSpellById(p.caster->GetId(), kGdTestWest, 1.0f, gdtest::kSpellAcidBreath, p.victim->GetTarget());
@@ -223,7 +237,8 @@ TEST(GdSpellSavegameTest, EverySavedSpellChainAndJobLoadsAsSaved) {
         "spell 403", "spell 99", "spell 89", "spell 127", "spell 124", "spell 90", "spell 355", "spell 356",
         "spell 170", "spell 210", "spell 130", "spell 128", "spell 160",
         "spell 449", "spell 450", "spell 349", "spell 122", "spell 123", "spell 86", "spell 388", "spell 376",
-        "spell 134", "spell 98", "spell 85", "spell 431", "spell 40"}) {
+        "spell 134", "spell 98", "spell 85", "spell 431", "spell 40", "spell 389", "spell 379", "spell 121",
+        "spell 84"}) {
     EXPECT_TRUE(start.count(want)) << want;
   }
   SaveAndLoadSpells(game, temp, "spell-start");
