@@ -45,6 +45,8 @@ const char kAbilityParameters[] = R"(<root><parameters>
   <AbilitySalvoSpell><SalvoSpellParameter abilityid="302" targets="3"/><SalvoSpellParameter abilityid="303" targets="0"/></AbilitySalvoSpell>
   <AbilityDeathSummoning><DeathSummoningParameter abilityid="304" npc_unit_id="43" count="4"/></AbilityDeathSummoning>
   <AbilityAuraSpell><AuraSpellParameter abilityid="305" recasttime="1" range="10" spellid="0"/></AbilityAuraSpell>
+  <AbilityOnFigureDie><Parameter abilityid="306" spellid="53"/></AbilityOnFigureDie>
+  <AbilityOnBuildingCrush><Parameter abilityid="307" spellid="53"/></AbilityOnBuildingCrush>
   <BindAbilityToSkill>
     <BindAbilityToSkillParameter abilityid="213" skillid="160"/>
     <BindAbilityToSkillParameter abilityid="242" skillid="160"/>

@@ -47,8 +47,10 @@ void AddProtectSummonRecords(resbuild::GameData& data) {
       {kSpellAwaken, 0x00, 0x00, {}},
       {kSpellPartyResurrectionToo, 0x00, 0x00, {}},
       {kSpellSummonHero, 0x00, 0x00, {}},
+      {kSpellSoulExchange, 0x00, 0x00, {{29, kUnitPlain, 3}, {19, kSpellSoulExchangeDOT, 3}}},
       {kSpellShortShield, 0x00, 0x00, {{21, 500, 3}, {9, 10, 3}}},
       {kSpellSalvoBolt, 0x00, 0x01, {{5, 20, 3}}},
+      {kSpellAuraBolt, 0x00, 0x01, {{9, 5, 3}}},
   };
   for (const auto& r : flagged) {
     resbuild::Spell s;
@@ -57,6 +59,8 @@ void AddProtectSummonRecords(resbuild::GameData& data) {
     s.castFlags = r.castFlags;
     s.targetFlags = r.targetFlags;
     s.parameters = r.parameters;
+    // The simple damage needs its damage type.
+    if (r.id == kSpellAuraBolt) s.resistanceBits = 0x04;
     data.spells.push_back(s);
   }
   // The charms are in the data already (for their ordering).

@@ -64,6 +64,8 @@ inline constexpr uint32_t kSpellAwaken = 392;
 inline constexpr uint32_t kSpellPartyResurrection = 38;
 inline constexpr uint32_t kSpellPartyResurrectionToo = 424;
 inline constexpr uint32_t kSpellSummonHero = 76;
+// p29 the plain unit, p19 the soul-exchange decay.
+inline constexpr uint32_t kSpellSoulExchange = 393;
 // Spell-casting abilities of the test data: hitback with the simple damage
 // (300), a perma spell of the short shield (301), salvos of 3 and of any
 // number of targets (302, 303) for the salvo spell, death summoning of four
@@ -74,10 +76,15 @@ inline constexpr uint32_t kAbilitySalvo3 = 302;
 inline constexpr uint32_t kAbilitySalvoAll = 303;
 inline constexpr uint32_t kAbilityDeathSummoning = 304;
 inline constexpr uint32_t kAbilityAura = 305;
+// Casting the area heal (53) at their owner: when it dies, when it falls.
+inline constexpr uint32_t kAbilityOnFigureDie = 306;
+inline constexpr uint32_t kAbilityOnBuildingCrush = 307;
 // p21 500, p9 10: an elemental shield of 4 steps' period when cast by a perma spell.
 inline constexpr uint32_t kSpellShortShield = 135;
 // An enemy spell (kind 1) at figures with range p5 20, for salvos.
 inline constexpr uint32_t kSpellSalvoBolt = 2004;
+// A simple damage of 5 at enemy figures, for auras.
+inline constexpr uint32_t kSpellAuraBolt = 13;
 // The undead marker ability.
 inline constexpr uint32_t kAbilityUndead = 54;
 

@@ -83,6 +83,13 @@ void AddArenaSpellRecords(resbuild::GameData& data) {
       {kSpellAcidBreath, {{20, 1000, 3}, {10, 10, 3}, {9, 5, 3}, {17, 10, 3}, {19, 432, 3}}},
       {kSpellFireStorm, {{20, 1000, 3}, {10, 10, 3}, {9, 5, 3}, {19, 41, 3}}},
       {kSpellRavageEffect, {{31, 50, 3}, {9, 4, 3}, {23, 10, 3}, {7, 2500, 3}, {12, 1000, 3}}},
+      {kSpellDegeneration, {{10, 10, 3}, {17, 0, 3}, {19, kSpellDegenerationEffect, 3}, {8, 100, 3}, {22, 10, 3}}},
+      {kSpellDegenerationEffect, {{11, 10, 3}, {12, 1000, 3}}},
+      {kSpellManaFrost, {{22, 10, 3}, {21, 2000, 3}, {31, 50, 1}}},
+      {kSpellReserve, {{11, 4, 3}, {12, 1000, 3}, {31, 40, 1}}},
+      {kSpellReserveOnce, {{11, 0, 3}, {12, 1000, 3}, {31, 40, 3}}},
+      {kSpellPeace, {{10, 10, 3}, {26, 10, 3}, {21, 1000, 1}, {25, 10, 3}}},
+      {kSpellPeaceLongCheck, {{10, 10, 3}, {26, 100, 3}, {21, 1000, 3}, {25, 10, 3}}},
   };
   for (const auto& s : spells) {
     // A record other tests already use keeps its values and gains the

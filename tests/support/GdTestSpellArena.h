@@ -89,6 +89,14 @@ inline constexpr uint32_t kSpellFireBreath = 390;      // p17 10, p19 391
 inline constexpr uint32_t kSpellFireBreathThree = 397; // p17 3, p19 391
 inline constexpr uint32_t kSpellAcidBreath = 431;      // p17 10, p19 432
 inline constexpr uint32_t kSpellFireStorm = 40;        // p19 41
+// Degeneration, mana frost, reserve and peace.
+inline constexpr uint32_t kSpellDegeneration = 354;        // p10 10, p17 0, p19 379, p8 100, p22 10
+inline constexpr uint32_t kSpellDegenerationEffect = 379;  // p11 10, p12 1000
+inline constexpr uint32_t kSpellManaFrost = 389;           // p22 10, p21 2000, p31 50 x power
+inline constexpr uint32_t kSpellReserve = 121;             // p11 4, p12 1000, p31 40 x power
+inline constexpr uint32_t kSpellReserveOnce = 285;         // p11 0, p12 1000, p31 40
+inline constexpr uint32_t kSpellPeace = 84;                // p10 10, p26 10, p21 1000 x power, p25 10
+inline constexpr uint32_t kSpellPeaceLongCheck = 342;      // p10 10, p26 100, p21 1000, p25 10
 
 // Adds the records above to the test game data.
 void AddArenaSpellRecords(resbuild::GameData& data);

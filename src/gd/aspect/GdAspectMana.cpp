@@ -12,12 +12,13 @@ namespace {
 constexpr uint32_t kTaskHero = 2;
 constexpr uint32_t kTaskAvatar = 3;
 
-// The power of the figure's live spell of that id, 1 without one.
-float LiveSpellPower(const CGdEntity& figure, uint32_t spellId) {
+// The factor of the figure's first live spell of that id (the newest), 1
+// without one.
+float LiveSpellFactor(const CGdEntity& figure, uint32_t spellId) {
   const uint32_t id = figure.GetSpellEntityId(spellId);
   const CGdIdAdministration* registry = GetGdIdAdministration();
   const auto* spell = id && registry ? dynamic_cast<const CGdSpellBase*>(registry->GetEntity(id)) : nullptr;
-  return spell ? spell->GetSpellPower() : 1.0f;
+  return spell ? spell->GetManaRegenFactor() : 1.0f;
 }
 }  // namespace
 
@@ -55,7 +56,7 @@ void CGdAspectMana::Regenerate() {
                          ? CGdAspectAttributesBase::GetMaximum() * 0.025f
                          : static_cast<float>(figure->GetLevel()) * 8.0f;
   if (rate > 0.0f) {
-    ModifyCurrent(RegenerationFactor(*figure, true) * rate * LiveSpellPower(*figure, kSpellManaRegeneration));
+    ModifyCurrent(RegenerationFactor(*figure, true) * rate * LiveSpellFactor(*figure, kSpellManaRegeneration));
   }
 }
 

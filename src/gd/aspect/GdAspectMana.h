@@ -2,7 +2,8 @@
 // The mana of a figure or building (aspect type 9). Summoned pets bind part
 // of it, which lowers the maximum. A figure's mana regenerates every 10
 // steps: heroes and avatars by a fortieth of their maximum, other figures by
-// their level; a live mana-regeneration spell scales it by its power.
+// their level; a live mana-regeneration spell (the mana frost) scales it by
+// its factor.
 
 #include <cstdint>
 

@@ -130,7 +130,9 @@ CGdFigure::CGdFigure(CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoa
     m_jobs->Load(in, mode, load);
     if (load) load->ReadSourcePointer(&m_listeners, "CGdFigure::Constructor");
     SetShape(GetRecordRadius());
-    if (!m_attacks.HasAttacks()) {
+    // A pet without attacks stays a pet: made a unit, it would lose its
+    // place beside its master after every load.
+    if (!m_attacks.HasAttacks() && m_task != kTaskPet) {
       if (m_unitKind == kUnitKindNPC) m_task = kTaskUnit;
       if (m_unitKind == kUnitKindRTS) m_task = IsWorkerUnit(m_unitId) ? kTaskWorker : kTaskUnit;
     }

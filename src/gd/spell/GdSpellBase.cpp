@@ -209,6 +209,12 @@ CGdEntity* CGdSpellBase::GetTargetEntity() const {
   return registry && id ? registry->GetEntity(id) : nullptr;
 }
 
+float CGdSpellBase::GetParamShare(uint32_t total, uint32_t count) const {
+  float n = GetParam(count);
+  if (n == 0.0f) n = 1.0f;
+  return GetParam(total) / n * 0.01f;
+}
+
 void CGdSpellBase::ScheduleTrigger(uint32_t delay, uint32_t reason) {
   if (IsEnded()) return;
   if (CGdTriggerManager* triggers = GetGdTriggerManager()) {

@@ -102,6 +102,9 @@ class CGdSpellBase : public CGdEntity {
   // The spell's running value where it has one (the frenzy's fight-speed
   // reduction in percent).
   virtual float GetCurrentValue() const { return 0.0f; }
+  // What a live spell of the mana-regeneration id multiplies its bearer's
+  // mana regeneration by: its power, unless the class keeps a factor.
+  virtual float GetManaRegenFactor() const { return GetSpellPower(); }
 
   // --- shared operations of the spell classes ---
   // The game-data record, null when the data lacks the id.
@@ -109,6 +112,9 @@ class CGdSpellBase : public CGdEntity {
   float GetParam(uint32_t key, uint32_t subIndex = 0) const;
   uint32_t GetParamCount(uint32_t key, uint32_t subIndex = 0) const { return GdParamToCount(GetParam(key, subIndex)); }
   uint32_t GetParamSteps(uint32_t key, uint32_t subIndex = 0) const { return GdMsToSteps(GetParam(key, subIndex)); }
+  // The share of parameter `total` (percent) per repetition of parameter
+  // `count`, as a fraction; a count of 0 would divide by zero: it counts as 1.
+  float GetParamShare(uint32_t total, uint32_t count) const;
   CGdEntity* GetSourceEntity() const;
   CGdEntity* GetTargetEntity() const;
 

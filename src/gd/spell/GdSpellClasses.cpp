@@ -17,10 +17,14 @@
 #include "gd/spell/GdSpellBreath.h"
 #include "gd/spell/GdSpellDamageModifier.h"
 #include "gd/spell/GdSpellDamageOverTime.h"
+#include "gd/spell/GdSpellDegeneration.h"
 #include "gd/spell/GdSpellFireStorm.h"
 #include "gd/spell/GdSpellInstant.h"
 #include "gd/spell/GdSpellLasting.h"
 #include "gd/spell/GdSpellLaunch.h"
+#include "gd/spell/GdSpellManaFrost.h"
+#include "gd/spell/GdSpellPeace.h"
+#include "gd/spell/GdSpellSoulExchange.h"
 #include "gd/spell/GdSpellSpecialAttack.h"
 #include "gd/spell/GdSpellTrance.h"
 #include "gd/spell/GdSpellProtectAndSummon.h"
@@ -57,6 +61,10 @@ void GdRegisterSpellClasses(SGdPlugins& plugins) {
   GdRegisterAreaEffectSpells(plugins.spells);
   GdRegisterBreathSpells(plugins.spells);
   GdRegisterFireStormSpell(plugins.spells);
+  GdRegisterDegenerationSpells(plugins.spells);
+  GdRegisterManaFrostSpells(plugins.spells);
+  GdRegisterPeaceSpell(plugins.spells);
+  GdRegisterSoulExchangeSpell(plugins.spells);
   GdRegisterProtectAndSummonSpells(plugins);
 }
 

@@ -71,7 +71,7 @@ CGdSpellLasting::CGdSpellLasting(EGdSpellClass cls, CBaseStreamInputSeekable& in
                                  CGdListenerLoadSaveLoad* load, uint32_t spellId)
     : CGdSpellBase(in, mode, load, spellId), m_cls(cls) {
   if (cls == C::Steadfast) {
-    m_percent = SteadfastPercent();
+    m_percent = GetParamShare(31, 11);
     m_applied = !IsEnded();
   }
   if (mode != kGdModeSavegame || !HasBlock()) return;
@@ -130,13 +130,6 @@ void CGdSpellLasting::DumpDesync(CBaseStreamTextOutput& out) {
     GdDumpLine(out, "Percent", m_percent);
   }
   DumpClose(out, GetClassName());
-}
-
-float CGdSpellLasting::SteadfastPercent() const {
-  // A count of 0 would divide by zero: it counts as 1.
-  float count = GetParam(11);
-  if (count == 0.0f) count = 1.0f;
-  return GetParam(31) / count * 0.01f;
 }
 
 void CGdSpellLasting::Start(uint32_t steps, float armourDelta) {
@@ -244,7 +237,7 @@ void CGdSpellLasting::StartSteadfast() {
     return;
   }
   m_count = GetParamCount(11) + 1;
-  m_percent = SteadfastPercent();
+  m_percent = GetParamShare(31, 11);
   ShowBuffEffect(figure);
   m_acBonus = GetParam(32);
   if (CGdAspectAttributesBase* ac = Attribute(figure, kGdAspectTypeArmorClass)) ac->ModifyBuff(m_acBonus);

@@ -37,8 +37,6 @@ class CGdSpellLasting : public CGdSpellBase {
   void StartSteadfast();
   void SteadfastTick();
   void Area(bool friends);
-  // p31 / p11 x 0.01; a count of 0 counts as 1.
-  float SteadfastPercent() const;
   bool HasBlock() const;
 
   EGdSpellClass m_cls;

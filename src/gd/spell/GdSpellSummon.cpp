@@ -62,16 +62,25 @@ CGdFigure* MakeUnit(const CGeoVector3& at, uint32_t owner, const CResUnitBase* u
   return CreateGdFigure(info);
 }
 
-// The corpse leaves for good before its place is taken.
-CGeoVector3 RemoveCorpse(CGdFigure* corpse) {
+CGdFigure* AsFigure(CGdEntity* e) { return dynamic_cast<CGdFigure*>(e); }
+}  // namespace
+
+CGeoVector3 GdRemoveCorpse(CGdFigure* corpse) {
   const CGeoVector3 at = corpse->GetPosition();
   corpse->GetJobManager().AbortJobChains();
   delete corpse;
   return at;
 }
 
-CGdFigure* AsFigure(CGdEntity* e) { return dynamic_cast<CGdFigure*>(e); }
-}  // namespace
+CGdPlayerBase* GdOwnCorpsePlayer(const CGdFigure* caster, const CGdFigure* corpse) {
+  if (!caster || !corpse) return nullptr;
+  const uint32_t task = corpse->GetTask();
+  if (task < CGdFigure::kTaskHero || task > CGdFigure::kTaskPet || corpse->GetUnitKind() != CGdFigure::kUnitKindRTS ||
+      corpse->GetOwner() != caster->GetOwner() || corpse->GetRace() != caster->GetRace() || !corpse->IsCorpse()) {
+    return nullptr;
+  }
+  return GdGetPlayerById(caster->GetOwner());
+}
 
 // --- demonic assistance ---
 
@@ -138,7 +147,7 @@ CGdSpellRaiseDead::CGdSpellRaiseDead(uint32_t source, uint8_t team, float power,
       auto* corpse = AsFigure(t.entity);
       if (!corpse) continue;
       const uint16_t level = corpse->GetLevel() > highest ? highest : corpse->GetLevel();
-      const CGeoVector3 at = RemoveCorpse(corpse);
+      const CGeoVector3 at = GdRemoveCorpse(corpse);
       CGdFigure* raised = unit ? MakeUnit(at, 0, unit, caster->GetTeam()) : nullptr;
       if (!raised) continue;
       raised->SetLevel(level);
@@ -159,15 +168,11 @@ CGdSpellAwaken::CGdSpellAwaken(uint32_t source, uint8_t team, float power, const
     : CGdSpellSummonBase(source, team, spellId, power, target, true) {
   auto* caster = AsFigure(GetSourceEntity());
   auto* corpse = AsFigure(GetTargetEntity());
-  const uint32_t task = corpse ? corpse->GetTask() : 0;
-  const CResUnitRTS* unit = corpse && corpse->GetUnitKind() == CGdFigure::kUnitKindRTS ? RTSUnit(corpse->GetUnitId())
-                                                                                       : nullptr;
-  CGdPlayerBase* player = caster ? GdGetPlayerById(caster->GetOwner()) : nullptr;
-  if (caster && unit && task >= CGdFigure::kTaskHero && task <= CGdFigure::kTaskPet &&
-      corpse->GetOwner() == caster->GetOwner() && corpse->GetRace() == caster->GetRace() && corpse->IsCorpse() &&
-      player && player->HasWarriorRoom(static_cast<uint8_t>(unit->GetUnitSlots()))) {
+  CGdPlayerBase* player = GdOwnCorpsePlayer(caster, corpse);
+  const CResUnitRTS* unit = player ? RTSUnit(corpse->GetUnitId()) : nullptr;
+  if (unit && player->HasWarriorRoom(static_cast<uint8_t>(unit->GetUnitSlots()))) {
     const uint16_t level = player->GetUnitLevel();
-    const CGeoVector3 at = RemoveCorpse(corpse);
+    const CGeoVector3 at = GdRemoveCorpse(corpse);
     if (CGdFigure* awoken = MakeUnit(at, player->GetId(), unit, player->GetTeam())) {
       awoken->SetLevel(level);
       awoken->ApplyUnitRecord();

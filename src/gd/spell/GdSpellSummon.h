@@ -12,6 +12,10 @@
 #include "gd/spell/GdSpellBase.h"
 #include "gd/spell/GdSpellFactory.h"
 
+class CGdFigure;
+class CGdPlayerBase;
+class CGeoVector3;
+
 class CGdSpellSummonBase : public CGdSpellBase {
  public:
   int Trigger(uint32_t /*reason*/) override { return 1; }
@@ -60,5 +64,12 @@ class CGdSpellSummonHero : public CGdSpellSummonBase {
   static constexpr uint32_t kSpellId = 76;
   CGdSpellSummonHero(uint32_t source, uint8_t team, float power, const CGdTarget& target, uint32_t spellId);
 };
+
+// The caster's player when the corpse is one of its own that may stand up
+// again: the corpse of an RTS unit of Task 2 to 5, of the caster's player
+// and race; null otherwise.
+CGdPlayerBase* GdOwnCorpsePlayer(const CGdFigure* caster, const CGdFigure* corpse);
+// Aborts the corpse's chains and deletes it at once; answers where it lay.
+CGeoVector3 GdRemoveCorpse(CGdFigure* corpse);
 
 void GdRegisterSummonSpells(CGdSpellFactory::Table& table);

@@ -1,6 +1,7 @@
 // Spell-casting abilities: what the hitback answers, the perma spell's
-// period and its dead owner, the salvo's count with the target in it, and
-// death summoning on its ring.
+// period and its dead owner, the salvo's count with the target in it, death
+// summoning on its ring, the casts at a death and at a fall, and the aura
+// that takes its spell from the spell memory.
 
 #include "gd/ability/GdAbilitySpellCasting.h"
 
@@ -11,10 +12,15 @@
 #include "gd/ability/GdAbilityFactory.h"
 #include "gd/aspect/GdAspectCombat.h"
 #include "gd/aspect/GdAspectHealth.h"
+#include "gd/aspect/GdAspectSpellMemory.h"
+#include "gd/core/GdTriggerManager.h"
 #include "gd/entity/GdFigure.h"
+#include "gd/entity/GdFigureToolBox.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gd/spell/GdSpellBase.h"
 #include "res/ResMain.h"
 #include "support/GdSimHarness.h"
+#include "support/GdTestEntities.h"
 #include "support/GdTestGameData.h"
 #include "support/GdTestProtectSummon.h"
 #include "support/GdTestSpells.h"
@@ -110,6 +116,63 @@ TEST_F(GdAbilitySpellCastingTest, DeathSummoningPutsItsFiguresOnARing) {
     EXPECT_EQ(w->GetTeam(), kGdTestWest);
     EXPECT_EQ(w->GetLevel(), 10u);
   }
+}
+
+TEST_F(GdAbilitySpellCastingTest, OnFigureDieCastsForTheFirstDeathKindOnly) {
+  for (uint32_t kind : {0u, 1u, 2u}) {
+    SCOPED_TRACE(kind);
+    const float x = 20.0f + 20.0f * static_cast<float>(kind);
+    CGdFigure* owner = Figure(kGdTestWest, {x, 30});
+    CGdAbilityFactory::Create(owner, gdtest::kAbilityOnFigureDie);
+    CGdFigure* mate = Figure(kGdTestWest, {x + 2.0f, 30});
+    mate->GetAspectHealth()->SetCurrent(10.0f);
+    CGdFigureToolBox::KillFigure(*owner, kind);
+    // The area heal of 60 reaches the one living friend.
+    EXPECT_EQ(Health(mate), kind == 1 ? 30.0f : 10.0f);
+  }
+}
+
+TEST_F(GdAbilitySpellCastingTest, OnBuildingCrushCastsAsTheBuildingFalls) {
+  auto* building = GdTestSpawn<CTestBuilding>(CGeoVector3(30.0f, 0.0f, 30.0f));
+  building->SetTeam(kGdTestWest);
+  new CGdAspectHealth(building, 100.0f, 0.0f, 0.0f);
+  CGdAbilityFactory::Create(building, gdtest::kAbilityOnBuildingCrush);
+  // The area heal acts and ends at once; the registry keeps it to the end of
+  // the step.
+  const auto heals = [&] {
+    size_t n = 0;
+    for (const auto& [id, e] : sim.Registry().GetCategoryEntities(kGdCategorySpell)) {
+      const auto* spell = dynamic_cast<const CGdSpellBase*>(e);
+      if (spell && spell->GetSpellId() == 53 && spell->GetSource() == building->GetId()) ++n;
+    }
+    return n;
+  };
+  sim.Step();
+  EXPECT_EQ(heals(), 0u);
+  building->Kill(false);
+  EXPECT_EQ(heals(), 1u);
+}
+
+TEST_F(GdAbilitySpellCastingTest, AnAuraWithoutItsOwnSpellCastsTheOnlyMemorisedOne) {
+  // The beast's record memorises nothing.
+  CGdFigure* owner = GdTestSpellFigure(gdtest::kUnitBeast, 0, {30, 30}, kGdTestWest);
+  owner->GetAspectCombat()->SwitchOn(false);
+  owner->SetLevel(30);  // never resisted
+  auto* memory = static_cast<CGdAspectSpellMemory*>(owner->GetAspect(kGdAspectTypeSpellMemory));
+  ASSERT_NE(memory, nullptr);
+  ASSERT_TRUE(memory->GetSpells().empty());
+  memory->AddSpell(gdtest::kSpellAuraBolt, 1.0f, 0);
+  CGdAbilityBase* aura = CGdAbilityFactory::Create(owner, gdtest::kAbilityAura);
+  CGdFigure* foe = Figure(kGdTestEast, {33, 30}, 1);
+  const float full = Health(foe);
+  // A pulse every second: the one spell strikes the foe in range.
+  for (int i = 0; i < 10; ++i) sim.Step();
+  EXPECT_EQ(Health(foe), full - 5.0f);
+  // With two spells to choose from it keeps pulsing but casts neither.
+  memory->AddSpell(gdtest::kSpellHeal, 1.0f, 0);
+  for (int i = 0; i < 20; ++i) sim.Step();
+  EXPECT_EQ(Health(foe), full - 5.0f);
+  EXPECT_EQ(sim.Scheduler().GetObjectTriggers(aura).size(), 1u);
 }
 
 }  // namespace

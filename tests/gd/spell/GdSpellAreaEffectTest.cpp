@@ -102,10 +102,14 @@ TEST_F(GdSpellAreaEffectTest, AreaHypnosisTakesTheWeakUnderItsOwnId) {
   EXPECT_FALSE(strong->HasSpell(gdtest::kSpellAreaHypnotize));
 }
 
-TEST_F(GdSpellAreaEffectTest, RavageSparesItsCaster) {
+TEST_F(GdSpellAreaEffectTest, RavageSparesItsCasterAndOtherOwnersUnits) {
   CGdFigure* own = arena.Ally({31, 20}, 1, 1000.0f);
+  // An ally of the same side, but another player's.
+  CGdFigure* other = arena.Ally({32, 20}, 1, 1000.0f);
+  other->SetOwnerId(arena.Caster()->GetOwner() + 1);
   arena.CastAt(gdtest::kSpellRavage, {30, 20});
   EXPECT_TRUE(own->HasSpell(gdtest::kSpellRavageEffect));
+  EXPECT_FALSE(other->HasSpell(gdtest::kSpellRavageEffect));
   EXPECT_FALSE(arena.Caster()->HasSpell(gdtest::kSpellRavageEffect));
 }
 

@@ -1,12 +1,13 @@
 // Pets and summon limits: the mana a bound pet holds and gives back, the
 // assisting pet's life, the ends of a pet spell (early, in teardown), the
 // unit-count limit that blocks its spell, the lifetime limit, the pet aspect
-// that follows its master, and their records.
+// that follows its master beyond its distance, and their records.
 
 #include "gd/spell/GdSpellCreatePet.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -22,10 +23,13 @@
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/job/GdJobChain.h"
+#include "gd/job/GdJobFactory.h"
 #include "gd/job/GdJobManager.h"
+#include "gd/job/GdPathFollower.h"
 #include "gd/spell/GdSpellFactory.h"
 #include "support/GdSimHarness.h"
 #include "support/GdTestGameData.h"
+#include "support/GdTestPlugins.h"
 #include "support/GdTestProtectSummon.h"
 #include "support/GdTestSpells.h"
 
@@ -153,6 +157,52 @@ TEST_F(GdSpellPetTest, APetTakesOnItsMastersOwnerAndTeam) {
   EXPECT_EQ(aspect->GetPetType(), 1u);
   master->SetOwner(0, kGdTestEast);
   EXPECT_EQ(pet->GetTeam(), kGdTestEast);
+}
+
+TEST_F(GdSpellPetTest, APetSetsOffAfterItsMasterOnlyBeyondItsDistance) {
+  const struct {
+    bool flying;
+    float away;       // straight metres from the master
+    float path;       // the range path's length (walkers)
+    bool oneSector;   // walkers: pet and master in one sector
+    bool setsOff;
+  } cases[] = {{true, 6.0f, 0.0f, true, true},   {true, 4.5f, 0.0f, true, false},
+               {false, 2.0f, 3.5f, true, true},  {false, 2.0f, 2.5f, true, false},
+               {false, 2.0f, 9.0f, false, false}};
+  // The walk asks for a path follower: the stand-in records who asked and
+  // gives none, so the walk ends at once.
+  static std::vector<uint32_t>* s_walkers = nullptr;
+  std::vector<uint32_t> walkers;
+  s_walkers = &walkers;
+  CTestPluginScope plugins;
+  plugins.Edit([](SGdPlugins& p) {
+    for (uint8_t kind = 0; kind < kGdPathFollowerKindCount; ++kind) {
+      CGdJobFactory::RegisterFollower(p.pathFollowers, kind,
+                                      {[](CGdFigure* f, const CGdTarget&, const SGdRange&) -> IGdPathFollower* {
+                                         s_walkers->push_back(f->GetId());
+                                         return nullptr;
+                                       },
+                                       nullptr});
+    }
+  });
+  float x = 10.0f;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(x);
+    master = Figure({x, 30}, 10);
+    CGdFigure* pet = PetOf(Cast(gdtest::kSpellPetAssisting));
+    ASSERT_NE(pet, nullptr);
+    if (c.flying) pet->SetFlags(pet->GetFlags() | CGdFigure::kFlagFlying);
+    pet->SetPosition(CGeoVector3(x, 0.0f, 30.0f + c.away));
+    const float path = c.path;
+    sim.PathGrid().pathLength = [path](float, float, float, float) { return path; };
+    const bool oneSector = c.oneSector;
+    sim.PathGrid().sector = [oneSector](const CGeoVector3& p) { return oneSector || p.z < 31.0f ? 1u : 2u; };
+    // The first follow check comes a step after the pet, then every 10.
+    walkers.clear();
+    for (int i = 0; i < 12; ++i) sim.Step();
+    EXPECT_EQ(std::count(walkers.begin(), walkers.end(), pet->GetId()) > 0, c.setsOff);
+    x += 12.0f;
+  }
 }
 
 TEST_F(GdSpellPetTest, DeletingAPetStartsItsMastersRecast) {

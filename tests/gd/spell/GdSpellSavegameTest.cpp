@@ -14,8 +14,11 @@
 #include <string>
 
 #include "gd/GdPlugins.h"
+#include "gd/aspect/GdAspectAttributesBase.h"
 #include "gd/aspect/GdAspectCombat.h"
 #include "gd/aspect/GdAspectHealth.h"
+#include "gd/aspect/GdAspectMana.h"
+#include "gd/entity/GdDamageList.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/job/GdJob.h"
@@ -26,6 +29,8 @@
 #include "gd/spell/GdProjectile.h"
 #include "gd/spell/GdSpellAttackThis.h"
 #include "gd/spell/GdSpellBase.h"
+#include "gd/spell/GdSpellCreatePet.h"
+#include "gd/spell/GdSpellDegeneration.h"
 #include "gd/spell/GdSpellFactory.h"
 #include "gd/spell/GdSpellLaunch.h"
 #include "gd/spell/GdSpellLasting.h"
@@ -36,6 +41,7 @@
 #include "res/GtAttack.h"
 #include "support/GdTestGame.h"
 #include "support/GdTestGameData.h"
+#include "support/GdTestProtectSummon.h"
 #include "support/GdTestSpellArena.h"
 #include "support/GdTestSpells.h"
 #include "support/TempFolder.h"
@@ -48,10 +54,10 @@ struct SSpellSavePair {
   CGdFigure* caster;
   CGdFigure* victim;
 };
-SSpellSavePair SpellSavePair(uint32_t unit, int row) {
+SSpellSavePair SpellSavePair(uint32_t unit, int row, float x = 30.0f) {
   const float z = 4.0f + 2.5f * static_cast<float>(row);
-  SSpellSavePair pair{GdTestSpellFigure(unit, 0, {30.0f, z}, kGdTestWest),
-                      GdTestSpellFigure(gdtest::kUnitWarrior, 0, {31.5f, z}, kGdTestEast)};
+  SSpellSavePair pair{GdTestSpellFigure(unit, 0, {x, z}, kGdTestWest),
+                      GdTestSpellFigure(gdtest::kUnitWarrior, 0, {x + 1.5f, z}, kGdTestEast)};
   for (CGdFigure* f : {pair.caster, pair.victim}) {
     if (CGdAspectCombat* combat = f->GetAspectCombat()) combat->SwitchOn(false);
   }
@@ -149,6 +155,45 @@ void StartEverySpell(CGdIdAdministration& registry) {
     GdCreateSpellPeaceEffect(q.caster->GetId(), kGdTestWest, 1.0f, q.victim->GetTarget(),
                              GetGdTriggerManager()->GetCurrentStep() + 50);
   }
+  // A second column.
+  int column = 0;
+  // Resource spells, a degeneration share and a calm with its effects.
+  p = SpellSavePair(gdtest::kUnitWarrior, column++, 12.0f);
+  p.victim->SetLevel(1);
+  for (uint32_t spell : {gdtest::kSpellManaFrost, gdtest::kSpellDegenerationEffect}) {
+    GdCreateSpellById(p.caster->GetId(), kGdTestWest, 1.0f, spell, p.victim->GetTarget());
+  }
+  if (auto* share = dynamic_cast<CGdSpellDegenerationEffect*>(
+          registry.GetEntity(p.victim->GetSpellEntityId(gdtest::kSpellDegenerationEffect)))) {
+    share->SetMaxDamage(40.0f);
+  }
+  GdCreateSpellById(p.caster->GetId(), kGdTestWest, 1.0f, gdtest::kSpellReserve, p.caster->GetTarget());
+  p = SpellSavePair(gdtest::kUnitWarrior, column++, 12.0f);
+  GdCreateSpellById(p.caster->GetId(), kGdTestWest, 1.0f, gdtest::kSpellPeace, p.caster->GetTarget());
+  // Shields and retaliation on a bearer; the curses on its foe.
+  p = SpellSavePair(gdtest::kUnitWarrior, column++, 12.0f);
+  for (uint32_t spell : {gdtest::kSpellElementalShield, gdtest::kSpellEndure, gdtest::kSpellChannelDamage,
+                         gdtest::kSpellVoodoo, gdtest::kSpellRiposte, gdtest::kSpellBloodOfAncestors,
+                         gdtest::kSpellHolyRevenge, gdtest::kSpellEdgedArmor, gdtest::kSpellRedCloud}) {
+    GdCreateSpellById(p.caster->GetId(), kGdTestWest, 1.0f, spell, p.caster->GetTarget());
+  }
+  GdCreateSpellById(p.caster->GetId(), kGdTestWest, 1.0f, gdtest::kSpellBloodCurse, p.victim->GetTarget());
+  // Take-over and forced attack, each on a victim of its own.
+  for (uint32_t spell : {gdtest::kSpellCharmP, gdtest::kSpellAmok, gdtest::kSpellTauntAnnounced}) {
+    p = SpellSavePair(gdtest::kUnitWarrior, column++, 12.0f);
+    p.caster->SetLevel(30);
+    p.victim->SetLevel(1);
+    GdCreateSpellById(p.caster->GetId(), kGdTestWest, 1.0f, spell, p.victim->GetTarget());
+  }
+  // Pets: a mana-bound one, an assisting one with its shield and lifetime,
+  // and a summoned unit under its count limit.
+  p = SpellSavePair(gdtest::kUnitWarrior, column++, 12.0f);
+  p.caster->SetLevel(10);
+  static_cast<CGdAspectAttributesBase*>(p.caster->GetAspect(kGdAspectTypeMana))->SetBase(100.0f);
+  for (uint32_t spell : {gdtest::kSpellPetManaBound, gdtest::kSpellPetAssisting}) {
+    GdCreateSpellById(p.caster->GetId(), kGdTestWest, 1.0f, spell, p.caster->GetTarget());
+  }
+  GdCreateSpellById(p.caster->GetId(), kGdTestWest, 1.0f, gdtest::kSpellSummonLimited, p.victim->GetTarget());
   // A breath and a storm on their way.
   p = SpellSavePair(gdtest::kUnitBeast, row++);
   GdCreateSpellById(p.caster->GetId(), kGdTestWest, 1.0f, gdtest::kSpellAcidBreath, p.victim->GetTarget());
@@ -167,11 +212,12 @@ void StartEverySpell(CGdIdAdministration& registry) {
 }
 
 // What the running game holds: "chain <type>", "job <type>", "projectile
-// <kind>", "spell <id>".
+// <kind>", "spell <id>", "pet" for a figure with a pet aspect.
 std::set<std::string> SpellSaveContents(CGdIdAdministration& registry) {
   std::set<std::string> found;
   for (const auto& [entityId, e] : registry.GetIdMap()) {
     if (const auto* f = dynamic_cast<CGdFigure*>(e)) {
+      if (f->GetAspect(kGdAspectTypePet)) found.insert("pet");
       const CGdJobChain* chain = const_cast<CGdFigure*>(f)->GetJobManager().GetCurrentJobChain();
       if (!chain) continue;
       found.insert("chain " + std::to_string(chain->GetType()));
@@ -223,17 +269,79 @@ TEST(GdSpellSavegameTest, EverySavedSpellChainAndJobLoadsAsSaved) {
         "spell 403", "spell 99", "spell 89", "spell 127", "spell 124", "spell 90", "spell 355", "spell 356",
         "spell 170", "spell 210", "spell 130", "spell 128", "spell 160",
         "spell 449", "spell 450", "spell 349", "spell 122", "spell 123", "spell 86", "spell 388", "spell 376",
-        "spell 134", "spell 98", "spell 85", "spell 431", "spell 40"}) {
+        "spell 134", "spell 98", "spell 85", "spell 431", "spell 40", "spell 389", "spell 379", "spell 121",
+        "spell 84", "spell 56", "spell 126", "spell 81", "spell 58", "spell 63", "spell 359", "spell 57",
+        "spell 120", "spell 351", "spell 346", "spell 168", "spell 49", "spell 352", "spell 353",
+        "spell 110", "spell 173", "pet"}) {
     EXPECT_TRUE(start.count(want)) << want;
   }
+  // Saved between steps, as the game saves: what ended in the step is gone.
+  game.Step();
   SaveAndLoadSpells(game, temp, "spell-start");
   // The shots recover and the slow cast releases; the damage ticks on.
-  for (int i = 0; i < 12; ++i) game.Step();
+  for (int i = 0; i < 11; ++i) game.Step();
   game.GetStep();
   const std::set<std::string> later = SpellSaveContents(*GetGdIdAdministration());
   EXPECT_TRUE(later.count("job 7"));
   EXPECT_TRUE(later.count("job 9"));
   SaveAndLoadSpells(game, temp, "spell-later");
+}
+
+// The listener links of the pet spell, the pet aspect and the unit-count
+// limit come back with a savegame: after the load a pet's death still ends
+// its spell and gives its mana back, and a unit's death still counts.
+TEST(GdSpellSavegameTest, PetsAndCountedUnitsAreRelinkedAfterALoad) {
+  CTestTempFolder temp{true};
+  CTestGame::SOptions options;
+  options.actors = 0;
+  CTestGame game(options);
+  game.Step();
+  game.GetStep();
+  CGdIdAdministration& registry = *GetGdIdAdministration();
+  GdTestSpellTeams(*registry.GetTeamManager());
+  const SSpellSavePair p = SpellSavePair(gdtest::kUnitWarrior, 0);
+  p.caster->SetLevel(10);
+  static_cast<CGdAspectAttributesBase*>(p.caster->GetAspect(kGdAspectTypeMana))->SetBase(100.0f);
+  const uint32_t casterId = p.caster->GetId();
+  GdCreateSpellById(casterId, kGdTestWest, 1.0f, gdtest::kSpellPetManaBound, p.caster->GetTarget());
+  for (int i = 0; i < 2; ++i) {
+    GdCreateSpellById(casterId, kGdTestWest, 1.0f, gdtest::kSpellSummonLimited, p.victim->GetTarget());
+  }
+  game.Step();
+  const std::string path = temp / "relink";
+  game.Save(path, 2);
+
+  CTestGame loaded(path, 2, 3);
+  loaded.GetStep();
+  CGdIdAdministration& again = *GetGdIdAdministration();
+  auto* caster = dynamic_cast<CGdFigure*>(again.GetEntity(casterId));
+  ASSERT_NE(caster, nullptr);
+  const auto spellOf = [&](uint32_t spellId) {
+    return dynamic_cast<CGdSpellBase*>(again.GetEntity(caster->GetSpellEntityId(spellId)));
+  };
+  auto* limit = dynamic_cast<CGdSpellLimitUnitCountEffect*>(spellOf(gdtest::kSpellLimitUnitCount));
+  CGdSpellBase* petSpell = spellOf(gdtest::kSpellPetManaBound);
+  ASSERT_NE(limit, nullptr);
+  ASSERT_NE(petSpell, nullptr);
+  ASSERT_EQ(limit->GetTrackedFigures().size(), 2u);
+  const uint32_t possible = limit->GetPossibleUnits();
+  auto* mana = static_cast<CGdAspectMana*>(caster->GetAspect(kGdAspectTypeMana));
+  EXPECT_EQ(mana->GetReservedPet(), 8.0f);
+  CGdFigure* pet = nullptr;
+  for (const auto& [id, e] : again.GetFigures()) {
+    if (e->GetAspect(kGdAspectTypePet)) pet = static_cast<CGdFigure*>(e);
+  }
+  ASSERT_NE(pet, nullptr);
+  SGdDamageList kill{{{kGdDamageHoly, 100000.0f}}};
+  pet->TakeDamage(0, kGdAttackKindMelee, kill);
+  EXPECT_TRUE(petSpell->IsEnded());
+  EXPECT_EQ(mana->GetReservedPet(), 0.0f);
+  const uint32_t unitId = limit->GetTrackedFigures().front();
+  auto* unit = dynamic_cast<CGdFigure*>(again.GetEntity(unitId));
+  ASSERT_NE(unit, nullptr);
+  unit->TakeDamage(0, kGdAttackKindMelee, kill);
+  EXPECT_EQ(limit->GetTrackedFigures().size(), 1u);
+  EXPECT_EQ(limit->GetPossibleUnits(), possible + 1);
 }
 
 }  // namespace

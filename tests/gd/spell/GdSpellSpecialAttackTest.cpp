@@ -1,20 +1,53 @@
 // Special attacks act on each victim of their bearer's blow: the stun's
 // level limit and first-victim end, the freeze length of blood freeze and
-// scythe with its bound, every victim marked, the poison sting's count and
-// the bleed it leaves.
+// scythe with its bound, every victim marked, the scythe's blow all around
+// as holy damage, the poison sting's count and the bleed it leaves.
 
 #include "gd/spell/GdSpellSpecialAttack.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "gd/entity/GdDamageList.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/job/GdJob.h"
 #include "gd/job/GdJobChainFreeze.h"
+#include "gd/job/GdJobHitTargetMelee.h"
 #include "gd/job/GdJobManager.h"
+#include "res/GtAttack.h"
 #include "support/GdTestSpellArena.h"
 #include "support/GdTestSpells.h"
 
 namespace {
+
+// One special blow of 10 weapon damage at the target, as the cast chain
+// strikes it: no evasion roll, the special attack ended with the blow.
+class CSpecialBlow : public CGdJobChain {
+ public:
+  CSpecialBlow(CGdFigure* figure, const CGdTarget& target, uint32_t spellId)
+      : CGdJobChain(kGdJobChainFreeze, figure), m_target(target), m_spellId(spellId) {}
+  void Start(CGdJobManager* manager) override {
+    CGdJobChain::Start(manager);
+    CGtAttack attack;
+    attack.FightDuration = 1000;
+    attack.WeaponType = 1;
+    attack.Range[1] = 2.0f;
+    attack.RightHanded = 1;
+    attack.Damage = {{kGdDamageWeapon, 10.0f, 10.0f}};
+    auto blow = std::make_unique<CGdJobHitTargetMelee>(this, m_target, attack, kGdJobHitTargetMeleeSpecial, 1);
+    blow->SetCancelSpellToo(m_spellId);
+    SetCurrentJob(std::move(blow));
+  }
+  void OnJobEnded(uint32_t result) override {
+    DeleteCurrentJob();
+    Finish(result);
+  }
+
+ private:
+  CGdTarget m_target;
+  uint32_t m_spellId;
+};
 
 class GdSpellSpecialAttackTest : public ::testing::Test {
  protected:
@@ -75,6 +108,33 @@ TEST_F(GdSpellSpecialAttackTest, ScytheAndBloodFreezeMarkEveryVictimAndStay) {
   Blow(gdtest::kSpellBloodFreeze, {d, e});
   EXPECT_TRUE(d->HasSpell(348));
   EXPECT_FALSE(e->HasSpell(348));
+}
+
+TEST_F(GdSpellSpecialAttackTest, AScytheBlowFreezesItsTargetAndTheFiguresAroundAsHolyDamage) {
+  CGdFigure* caster = arena.Caster();
+  CGdFigure* target = arena.Enemy({31, 20}, 4, 100.0f);
+  // Behind and beside the attacker: the scythe strikes all around.
+  CGdFigure* behind = arena.Enemy({29.2f, 20}, 4, 100.0f);
+  CGdFigure* beside = arena.Enemy({30, 20.8f}, 4, 100.0f);
+  CGdFigure* far = arena.Enemy({34, 20}, 4, 100.0f);
+  // A plain blow for comparison: its weapon damage meets the warriors'
+  // melee resistance, the scythe's holy damage does not.
+  caster->GetJobManager().PushJobChain(std::make_unique<CSpecialBlow>(caster, far->GetTarget(), 0));
+  for (int i = 0; i < 12; ++i) arena.Sim().Step();
+  const float plain = 100.0f - CGdTestSpellArena::Health(far);
+  far->SetPosition(CGeoVector3(36.0f, 0.0f, 20.0f));
+  ASSERT_GT(plain, 0.0f);
+  const uint32_t scythe = arena.Cast(gdtest::kSpellScythe, caster)->GetId();
+  caster->GetJobManager().PushJobChain(
+      std::make_unique<CSpecialBlow>(caster, target->GetTarget(), gdtest::kSpellScythe));
+  for (int i = 0; i < 6 && arena.Sim().Registry().GetEntity(scythe); ++i) arena.Sim().Step();
+  EXPECT_EQ(arena.Sim().Registry().GetEntity(scythe), nullptr) << "ended with its blow";
+  for (CGdFigure* f : {target, behind, beside}) {
+    EXPECT_TRUE(f->HasSpell(gdtest::kSpellScytheMarker));
+    EXPECT_TRUE(Frozen(f));
+    EXPECT_GT(100.0f - CGdTestSpellArena::Health(f), plain);
+  }
+  EXPECT_FALSE(far->HasSpell(gdtest::kSpellScytheMarker));
 }
 
 TEST_F(GdSpellSpecialAttackTest, PoisonStingSkipsThePoisonedWithoutUsingACount) {

@@ -1,6 +1,7 @@
 // Summoning and raising: which corpses rise and for how long, the demonic
-// assistance at a flier and on the ground, the awakening's refusals, the
-// party resurrection under both ids and a hero summons that is not needed.
+// assistance at a flier and on the ground, the awakening's and the soul
+// exchange's refusals, the exchanged unit, the party resurrection under both
+// ids and a hero summons that is not needed.
 
 #include "gd/spell/GdSpellSummon.h"
 
@@ -138,6 +139,51 @@ TEST_F(GdSpellSummonTest, AwakeningRefusesOtherCorpses) {
     Cast(gdtest::kSpellAwaken, corpse->GetTarget());
     EXPECT_NE(sim.Registry().GetEntity(corpse->GetId()), nullptr);
   }
+}
+
+TEST_F(GdSpellSummonTest, SoulExchangeRefusesAllButAnOwnUnitsCorpse) {
+  CGdFigure* other = Corpse(east, {31, 30}, 1);
+  CGdFigure* otherRace = Corpse(west, {32, 30}, 1);
+  otherRace->SetRace(static_cast<uint8_t>(caster->GetRace() + 1));
+  CGdFigure* animal = GdTestSpellFigure(gdtest::kUnitBeast, west->GetId(), {33, 30}, kGdTestWest);
+  animal->SetRace(caster->GetRace());
+  SGdDamageList kill{{{kGdDamageHoly, 100000.0f}}};
+  animal->TakeDamage(0, kGdAttackKindMelee, kill);
+  std::vector<CGdFigure*> refused{other, otherRace, animal};
+  for (uint32_t task : {0u, 1u, 6u}) {
+    CGdFigure* f = Corpse(west, {34.0f + static_cast<float>(task), 30}, 1);
+    f->SetTask(task);
+    refused.push_back(f);
+  }
+  refused.push_back(Figure(west, {41, 30}, 1));  // alive
+  Steps(25);
+  for (CGdFigure* f : refused) {
+    SCOPED_TRACE(f->GetId());
+    Cast(gdtest::kSpellSoulExchange, f->GetTarget());
+    EXPECT_EQ(sim.Registry().GetEntity(f->GetId()), f);
+  }
+  EXPECT_TRUE(UnitsOf(gdtest::kUnitPlain).empty());
+}
+
+TEST_F(GdSpellSummonTest, SoulExchangeStandsANewUnitOnTheCorpseWithADecayOfNoAttacker) {
+  CGdFigure* corpse = Corpse(west, {31, 30}, 1);
+  Steps(25);
+  const CGeoVector3 at = corpse->GetPosition();
+  const uint32_t corpseId = corpse->GetId();
+  EXPECT_TRUE(Cast(gdtest::kSpellSoulExchange, corpse->GetTarget())->IsEnded());
+  EXPECT_EQ(sim.Registry().GetEntity(corpseId), nullptr);
+  const std::vector<CGdFigure*> units = UnitsOf(gdtest::kUnitPlain);
+  ASSERT_EQ(units.size(), 1u);
+  CGdFigure* unit = units[0];
+  EXPECT_EQ(unit->GetPosition(), at);
+  EXPECT_EQ(unit->GetOwner(), west->GetId());
+  EXPECT_EQ(unit->GetTeam(), west->GetTeam());
+  EXPECT_EQ(unit->GetTask(), CGdFigure::kTaskUnit);
+  EXPECT_EQ(unit->GetFlags() & 0x28u, 0x28u);
+  const auto* decay = dynamic_cast<const CGdSpellBase*>(
+      sim.Registry().GetEntity(unit->GetSpellEntityId(gdtest::kSpellSoulExchangeDOT)));
+  ASSERT_NE(decay, nullptr);
+  EXPECT_EQ(decay->GetSource(), 0u);
 }
 
 TEST_F(GdSpellSummonTest, PartyResurrectionRunsAsThirtyEightUnderEitherId) {
