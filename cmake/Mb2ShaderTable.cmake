@@ -2,7 +2,8 @@
 # {family, source}, the family being the file's name without extension. The
 # table is rewritten whenever a source changes (they are configure inputs).
 function(mb2_shader_table out_header)
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*/shaders/*.glsl)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*.glsl)
+  list(FILTER sources INCLUDE REGEX "/shaders/[^/]*\\.glsl$")
   list(SORT sources)
   set(body "")
   foreach(src IN LISTS sources)

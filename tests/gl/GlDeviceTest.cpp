@@ -606,3 +606,42 @@ TEST(GlDevice, TheSameSceneIsByteEqualWithAnyThreadCountAndAcrossRuns) {
     EXPECT_TRUE(DrawSceneInChild(threads) == reference);
   }
 }
+
+TEST(GlDevice, TheBuiltInFamiliesComeFromTheSourceTree) {
+  CTestGlDevice gl;
+  MB2_SKIP_WITHOUT_GL(gl);
+  IDspDevice9* d = gl.Device();
+  IDspVertexDeclaration9* declaration = nullptr;
+  IDspVertexShader9* vs = nullptr;
+  IDspPixelShader9* ps = nullptr;
+  d->CreateVertexDeclaration(kElements, &declaration);
+  d->CreateVertexShader({"Flat", EDspShaderStage::Vertex, {}}, &vs);
+  d->CreatePixelShader({"Flat", EDspShaderStage::Pixel, {}}, &ps);
+  d->SetVertexDeclaration(declaration);
+  d->SetVertexShader(vs);
+  d->SetPixelShader(ps);
+  d->SetRenderState(D3DRS_CULLMODE, 1);
+  const SVertex all[6] = {{-1, 1, 0.5f, 0xFF123456, 0, 0}, {1, 1, 0.5f, 0xFF123456, 0, 0},
+                          {-1, -1, 0.5f, 0xFF123456, 0, 0}, {1, 1, 0.5f, 0xFF123456, 0, 0},
+                          {1, -1, 0.5f, 0xFF123456, 0, 0}, {-1, -1, 0.5f, 0xFF123456, 0, 0}};
+  d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, all, sizeof(SVertex));
+  EXPECT_TRUE(AllPixelsAre(gl.Capture(), {0x12, 0x34, 0x56, 255}));
+  // The lit pair with every feature key builds (the keys are macros: they
+  // must not collide with the prelude's names).
+  IDspVertexShader9* litVs = nullptr;
+  IDspPixelShader9* litPs = nullptr;
+  d->CreateVertexShader({"Lit", EDspShaderStage::Vertex, {"SPECULAR", "FOG"}}, &litVs);
+  d->CreatePixelShader({"Lit", EDspShaderStage::Pixel, {"SPECULAR", "FOG"}}, &litPs);
+  d->SetVertexShader(litVs);
+  d->SetPixelShader(litPs);
+  d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, all, sizeof(SVertex));
+  EXPECT_TRUE(CTestGlDevice::Log().empty()) << CTestGlDevice::Log().front();
+  d->SetVertexShader(nullptr);
+  d->SetPixelShader(nullptr);
+  d->SetVertexDeclaration(nullptr);
+  declaration->Release();
+  vs->Release();
+  ps->Release();
+  litVs->Release();
+  litPs->Release();
+}

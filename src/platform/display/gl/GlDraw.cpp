@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/display/gl/GlDevice.h"
@@ -476,7 +477,9 @@ SGlProgram* CGlDevice::CurrentProgram() {
   }
   glUseProgram(p.name);
   for (GLint stage = 0; stage < 16; ++stage) {
-    const GLint location = glGetUniformLocation(p.name, ("s" + std::to_string(stage)).c_str());
+    char sampler[16];
+    std::snprintf(sampler, sizeof(sampler), "s%u", static_cast<unsigned>(stage));
+    const GLint location = glGetUniformLocation(p.name, sampler);
     if (location >= 0) glUniform1i(location, stage);
   }
   return &p;

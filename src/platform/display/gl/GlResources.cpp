@@ -480,7 +480,7 @@ uint32_t CGlShader::Release() {
 namespace {
 
 // Everything a family's source can rely on: the constant bank as c[n], the
-// varyings by semantic slot (T0-T7, C0-C1, FOG), so that any vertex program
+// varyings by semantic slot (T0-T7, C0-C1, Fog), so that any vertex program
 // pairs with any pixel program, and the device's reserved block (half-pixel
 // offset, clip plane 0, alpha test).
 constexpr const char* kCommonPrelude = R"(
@@ -496,7 +496,7 @@ layout(std140) uniform MbVertexBank { vec4 r[256]; } mbVertexBank;
 #define c mbVertexBank.r
 out vec4 T0, T1, T2, T3, T4, T5, T6, T7;
 out vec4 C0, C1;
-out float FOG;
+out float Fog;
 void vs_main();
 )";
 
@@ -504,7 +504,7 @@ constexpr const char* kVertexEpilogue = R"(
 void main() {
   T0 = T1 = T2 = T3 = T4 = T5 = T6 = T7 = vec4(0.0, 0.0, 0.0, 1.0);
   C0 = C1 = vec4(0.0);
-  FOG = 1.0;
+  Fog = 1.0;
   vs_main();
   // A disabled distance is ignored, but llvmpipe was seen to clip with a stale
   // one at a corner pixel: write a harmless one while the plane is off.
@@ -523,7 +523,7 @@ layout(std140) uniform MbPixelBank { vec4 r[256]; } mbPixelBank;
 #define c mbPixelBank.r
 in vec4 T0, T1, T2, T3, T4, T5, T6, T7;
 in vec4 C0, C1;
-in float FOG;
+in float Fog;
 layout(location = 0) out vec4 mbColor;
 vec4 ps_main();
 )";

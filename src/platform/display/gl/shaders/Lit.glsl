@@ -18,7 +18,7 @@ void vs_main() {
   C1 = c[9] * pow(max(dot(n, h), 0.0), 16.0);
 #endif
 #ifdef FOG
-  FOG = clamp(1.0 - gl_Position.w / 1000.0, 0.0, 1.0);
+  Fog = clamp(1.0 - gl_Position.w / 1000.0, 0.0, 1.0);
 #endif
   T0 = vec4(in_TEXCOORD0, 0.0, 1.0);
 }
@@ -31,7 +31,7 @@ vec4 ps_main() {
   colour.rgb += C1.rgb;
 #endif
 #ifdef FOG
-  colour.rgb *= FOG;
+  colour.rgb *= Fog;
 #endif
   return colour;
 }
