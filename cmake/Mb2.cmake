@@ -40,8 +40,9 @@ endfunction()
 # COST <n> makes CTest start the program's tests early (long-running ones).
 # TIMEOUT <s> replaces the run's default limit for the program's tests (the
 # real-time network games, whose pace follows the machine's load).
+# LABELS <l>... gives the program's tests CTest labels (gl: they draw with OpenGL).
 function(mb2_test name folder)
-  cmake_parse_arguments(ARG "" "COST;TIMEOUT" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST;TIMEOUT" "DEPS;LABELS" ${ARGN})
   if(NOT ARG_COST)
     set(ARG_COST 0)
   endif()
@@ -57,7 +58,16 @@ function(mb2_test name folder)
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   target_compile_options(${name} PRIVATE -O0 -Wno-subobject-linkage)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} mb2_test_support GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1"
+  # Labels must be known when ctest filters by them: such programs list
+  # their tests when they are built. The labels come first among the
+  # properties: the two-variable ENVIRONMENT below is split into two items.
+  set(discovery PRE_TEST)
+  set(label_property "")
+  if(ARG_LABELS)
+    set(discovery POST_BUILD)
+    set(label_property LABELS ${ARG_LABELS})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE ${discovery}
+                       PROPERTIES ${label_property} ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1"
                                   COST ${ARG_COST} ${timeout_property})
 endfunction()

@@ -11,5 +11,19 @@ build=${MB2_TEST_BUILD_DIR:-build/test}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMB2_SANITIZE=ON -DMB2_WERROR=ON \
       -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" >/dev/null
 cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+# Headless OpenGL on llvmpipe: two rasteriser threads per test process (the
+# run starts several at once), the shader cache in the build tree, a private
+# runtime folder for EGL when the session has none, and GL tests fail rather
+# than skip when OpenGL cannot start.
+export LP_NUM_THREADS=2 MB2_REQUIRE_GL=1
+case "$build" in
+  /*) export MESA_SHADER_CACHE_DIR="$build/mesa-shader-cache" ;;
+  *) export MESA_SHADER_CACHE_DIR="$PWD/$build/mesa-shader-cache" ;;
+esac
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  XDG_RUNTIME_DIR="$(mktemp -d)"
+  export XDG_RUNTIME_DIR
+  trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+fi
 cd "$build"
 ctest --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}" --timeout 300 "$@"

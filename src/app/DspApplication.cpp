@@ -1,5 +1,6 @@
 #include "app/DspApplication.h"
 
+#include <cstring>
 #include <exception>
 
 #include "base/BaseSingleton.h"
@@ -71,8 +72,15 @@ int CDspApplication::Create(uint32_t restarted) {
   const plat::SRect outer = plat::AdjustWindowRect(plat::SRect{0, 0, m_width, m_height}, style);
   int32_t screenWidth = 0, screenHeight = 0;
   plat::GetScreenSize(screenWidth, screenHeight);
-  plat::CWindow* window = plat::CWindow::Create(kWindowClass, GetTitle(), style, (screenWidth - m_width) / 2,
-                                                (screenHeight - m_height) / 2, outer.Width(), outer.Height());
+  // An OpenGL device needs a window made for it; the dummy driver refuses
+  // such windows (the device then falls back or fails by its own rules).
+  const bool openGl = m_displayDevice.kind == EDspDeviceKind::Gl && m_displayDevice.openGl && plat::InitVideo() &&
+                      std::strcmp(plat::GetVideoDriverName(), "dummy") != 0;
+  const int32_t x = (screenWidth - m_width) / 2, y = (screenHeight - m_height) / 2;
+  plat::CWindow* window = plat::CWindow::Create(kWindowClass, GetTitle(), style, x, y, outer.Width(), outer.Height(),
+                                                openGl);
+  if (!window && openGl) window = plat::CWindow::Create(kWindowClass, GetTitle(), style, x, y, outer.Width(),
+                                                         outer.Height());
   if (!window) return -1;
 
   m_window = window;

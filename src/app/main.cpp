@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/AppGlDevice.h"
 #include "app/AppMain.h"
 #include "base/BaseSingleton.h"
 
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "MB2_DISPLAY_DEVICE is \"%s\"; it takes gl or record. Using gl.\n", device);
     }
   }
+  options.display.openGl = &AppOpenGlDevice;
   // A game without a screen to wait for must not spin.
   options.display.paced = true;
   const int exitCode = AppMain(options);

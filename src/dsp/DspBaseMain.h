@@ -18,6 +18,7 @@ class CDspMaterialHandler;
 class CDspTexture;
 class CDspView;
 class CDspRecordDirect3D9;
+class IDspDirect3D9;
 namespace plat {
 class CWindow;
 }
@@ -53,6 +54,10 @@ struct SDspDeviceChoice {
   // Presents wait for the next 60th of a second, as a vertical sync would
   // (headless game runs, so that they do not spin).
   bool paced = false;
+  // Gl kind: opens the OpenGL device's Direct3D object on the window (one
+  // reference for the caller), or gives null and the reason. Programs that
+  // link the OpenGL device fill it in; without it OpenGL cannot start.
+  IDspDirect3D9* (*openGl)(plat::CWindow* window, std::string* reason) = nullptr;
 };
 
 class CDspBaseMain {

@@ -1,6 +1,7 @@
 // The display factory and the process-wide accessor of the display main.
 
 #include <algorithm>
+#include <string>
 
 #include "base/DbgLogger.h"
 #include "dsp/DspBaseMain.h"
@@ -43,8 +44,22 @@ void AddHostModes(CDspRecordDirect3D9& recorder, plat::CWindow* window) {
 bool CreateDisplayDriver(uint32_t kind, plat::CWindow* window, uint32_t maxShader, const SDspDeviceChoice& device) {
   if (kind != 0 || g_main) return g_main != nullptr;
   if (device.kind == EDspDeviceKind::Gl) {
+    std::string reason = "this program has no OpenGL device";
+    IDspDirect3D9* gl = device.openGl ? device.openGl(window, &reason) : nullptr;
+    // On a screen a failed start is a failed device creation; a headless run
+    // (simulation-only, scripted) keeps going on the recorder.
+    if (gl || !plat::IsHeadless()) {
+      if (!gl) {
+        CDbgLogger::Instance()->LogFormatted(kLogError, "Create Device", "OpenGL could not start (%s).",
+                                             reason.c_str());
+      }
+      g_main = new CDspBaseMainDX9(window, maxShader, gl);
+      if (gl) gl->Release();
+      return true;
+    }
     CDbgLogger::Instance()->LogFormatted(kLogInfo, "Create Device",
-                                         "OpenGL device not available; drawing with the recording device.");
+                                         "OpenGL could not start (%s); drawing with the recording device.",
+                                         reason.c_str());
   }
   CDspRecordDirect3D9* recorder = device.recorder;
   if (recorder) {

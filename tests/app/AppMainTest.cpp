@@ -433,22 +433,40 @@ TEST(GameProcess, RunsHeadlessForTheGivenFramesAndASecondInstanceLeavesWith255) 
 
 TEST(GameProcess, DrawsHeadlessWithTheChosenDeviceAndLogsTheAdapter) {
   struct Case {
-    const char* device;  // MB2_DISPLAY_DEVICE, null: unset
-    bool fallback;       // the OpenGL device is not built in yet
+    const char* device;  // MB2_DISPLAY_DEVICE, null: unset (OpenGL)
+    const char* video;   // SDL_VIDEODRIVER, null: unset (offscreen without a display)
+    const char* adapter;
+    bool fallback;  // the OpenGL device cannot start and the recorder draws
   };
-  for (const Case& c : {Case{"record", false}, Case{nullptr, true}}) {
-    SCOPED_TRACE(c.device ? c.device : "(unset)");
+  const Case cases[] = {
+      {"record", nullptr, "Recording device", false},
+      {"gl", nullptr, "llvmpipe", false},
+      {nullptr, nullptr, "llvmpipe", false},
+      {"gl", "dummy", "Recording device", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.device ? c.device : "(unset)") + " on " + (c.video ? c.video : "(unset)"));
     CTestTempFolder docs;
     std::vector<std::string> env = {"XDG_DOCUMENTS_DIR=" + docs.Path(), "XDG_RUNTIME_DIR=" + docs.Path(),
                                     "MB2_MAX_FRAMES=3"};
     if (c.device) env.push_back(std::string("MB2_DISPLAY_DEVICE=") + c.device);
+    if (c.video) env.push_back(std::string("SDL_VIDEODRIVER=") + c.video);
     CGameProcess game(docs.Path(), env);
     EXPECT_EQ(game.Wait(std::chrono::seconds(60)), 0);
     const std::string log = docs.ReadFile("Mythbinder2/Diag/log.txt");
-    EXPECT_NE(log.find("[INFO][Create Device]: Device description = Recording device\n"), std::string::npos) << log;
+    const bool glFailed = log.find("OpenGL could not start (") != std::string::npos;
+    if (!c.fallback && glFailed && std::string(c.adapter) == "llvmpipe") {
+      // No OpenGL here: the game still runs, on the recorder.
+      if (std::getenv("MB2_REQUIRE_GL") && std::string(std::getenv("MB2_REQUIRE_GL")) == "1") ADD_FAILURE() << log;
+      continue;
+    }
+    EXPECT_NE(log.find(std::string("[INFO][Create Device]: Device description = ") + c.adapter), std::string::npos)
+        << log;
     EXPECT_NE(log.find("[INFO][Create Device]: Engine color space is linear.\n"), std::string::npos);
-    EXPECT_EQ(log.find("OpenGL device not available; drawing with the recording device.") != std::string::npos,
-              c.fallback);
+    EXPECT_EQ(log.find("[INFO][Create Device]: OpenGL could not start (the dummy video driver has no OpenGL); drawing "
+                       "with the recording device.\n") != std::string::npos,
+              c.fallback)
+        << log;
   }
 }
 

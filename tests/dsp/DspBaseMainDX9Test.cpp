@@ -303,7 +303,8 @@ TEST(DspBaseMainDX9, FactoryMakesOneDisplayMainAndFallsBackToTheRecorder) {
 
   ASSERT_TRUE(CreateDisplayDriver(0, display.Window(), 0, SDspDeviceChoice{}));
   EXPECT_EQ(display.CountLogLines(
-                "[INFO][Create Device]: OpenGL device not available; drawing with the recording device.\n"),
+                "[INFO][Create Device]: OpenGL could not start (this program has no OpenGL device); drawing with "
+                "the recording device.\n"),
             1u);
   // Its own recorder offers the window's client size.
   EXPECT_TRUE(GetDisplayDriver()->CreateDevice(kDspPfX8R8G8B8, 800, 600, 0, 0));

@@ -4,8 +4,8 @@
 
 #include "platform/window/Window.h"
 
-CTestHeadlessVideo::CTestHeadlessVideo() {
-  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+CTestHeadlessVideo::CTestHeadlessVideo(const char* driver) {
+  ::setenv("SDL_VIDEODRIVER", driver, 1);
   plat::InitVideo();
 }
 

@@ -5,7 +5,8 @@
 
 class CTestHeadlessVideo {
  public:
-  CTestHeadlessVideo();
+  // "dummy" by default; "offscreen" for windows that carry an OpenGL context.
+  explicit CTestHeadlessVideo(const char* driver = "dummy");
   ~CTestHeadlessVideo();
   CTestHeadlessVideo(const CTestHeadlessVideo&) = delete;
   CTestHeadlessVideo& operator=(const CTestHeadlessVideo&) = delete;

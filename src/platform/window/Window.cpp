@@ -76,7 +76,7 @@ std::vector<CWindow*> SdlAllWindows() { return g_windows; }
 bool InitVideo() {
   if (g_videoStarted) return true;
   // Without a display server, run headless instead of probing for consoles.
-  if (!std::getenv("SDL_VIDEODRIVER") && !HasDisplayServer()) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+  if (!std::getenv("SDL_VIDEODRIVER") && !HasDisplayServer()) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   // Focus loss must not minimise a full-screen window behind a message box.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -151,10 +151,11 @@ void GetScreenSize(int32_t& width, int32_t& height) {
 SRect AdjustWindowRect(const SRect& client, uint32_t /*style*/) { return client; }
 
 CWindow* CWindow::Create(const std::u16string& className, const std::u16string& title, uint32_t style,
-                         int32_t x, int32_t y, int32_t width, int32_t height) {
+                         int32_t x, int32_t y, int32_t width, int32_t height, bool openGl) {
   auto cls = g_classes.find(className);
   if (g_creationFails || cls == g_classes.end() || !InitVideo()) return nullptr;
   uint32_t flags = SDL_WINDOW_HIDDEN;
+  if (openGl) flags |= SDL_WINDOW_OPENGL;
   if (style & WS_POPUP) flags |= SDL_WINDOW_BORDERLESS;
   SDL_Window* sdl = SDL_CreateWindow(ToUtf8(title).c_str(), x, y, std::max(width, 1), std::max(height, 1), flags);
   if (!sdl) return nullptr;

@@ -3,9 +3,12 @@
 // window messages (WindowMessages.h); the host's events are turned into them
 // when the queue is read, on the thread that owns the window.
 //
-// Without a display (no X11 or Wayland session, or SDL_VIDEODRIVER=dummy) the
-// layer runs headless: windows exist without being drawn, a shown window
-// counts as the active one, and message boxes are answered without a dialog.
+// Without a display (no X11 or Wayland session) the layer runs headless on
+// SDL's offscreen driver, whose windows can carry an OpenGL context (EGL);
+// when that driver cannot start, or SDL_VIDEODRIVER=dummy asks for it, on the
+// dummy driver, which has no OpenGL. Headless windows exist without being
+// drawn, a shown window counts as the active one, and message boxes are
+// answered without a dialog.
 
 #include <cstdint>
 #include <string>
@@ -45,9 +48,10 @@ class CWindow {
   // Creates a hidden window of a registered class: a borderless one for
   // WS_POPUP, else one with a caption and no sizing border. The class procedure
   // receives WM_CREATE before this returns. Null when the class is unknown or
-  // the window cannot be created.
+  // the window cannot be created. An OpenGL device needs a window made with
+  // `openGl` (the dummy driver refuses such windows).
   static CWindow* Create(const std::u16string& className, const std::u16string& title, uint32_t style,
-                         int32_t x, int32_t y, int32_t width, int32_t height);
+                         int32_t x, int32_t y, int32_t width, int32_t height, bool openGl = false);
   ~CWindow();
   CWindow(const CWindow&) = delete;
   CWindow& operator=(const CWindow&) = delete;

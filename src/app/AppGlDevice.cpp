@@ -1,0 +1,39 @@
+#include "app/AppGlDevice.h"
+
+#include <cstring>
+
+#include "base/DbgLogger.h"
+#include "platform/display/IDspDirect3D9.h"
+#include "platform/display/gl/GlDirect3D9.h"
+#include "platform/window/Window.h"
+
+namespace {
+
+void LogGl(const char* module, const char* text) {
+  CDbgLogger::Instance()->LogFormatted(kLogError, module, "%s", text);
+}
+
+}  // namespace
+
+IDspDirect3D9* AppOpenGlDevice(plat::CWindow* window, std::string* reason) {
+  if (!window) {
+    *reason = "no window";
+    return nullptr;
+  }
+  if (std::strcmp(plat::GetVideoDriverName(), "dummy") == 0) {
+    *reason = "the dummy video driver has no OpenGL";
+    return nullptr;
+  }
+  SDspGlOptions options;
+  options.log = &LogGl;
+  IDspDirect3D9* d3d = DspCreateGlDirect3D9(window->GetNativeHandle(), options, reason);
+  if (d3d && plat::IsHeadless()) {
+    const std::string missing = DspGlMissingExtension(d3d);
+    if (!missing.empty()) {
+      *reason = "OpenGL lacks " + missing;
+      d3d->Release();
+      return nullptr;
+    }
+  }
+  return d3d;
+}

@@ -1,0 +1,200 @@
+#include "dsp/image/DspImageCodec.h"
+
+#include <png.h>
+// jpeglib.h needs size_t and FILE first.
+#include <cstdio>
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+bool Fail(std::string* error, const std::string& text) {
+  if (error) *error = text;
+  return false;
+}
+
+bool SizeAccepted(const char* kind, uint64_t width, uint64_t height, std::string* error) {
+  if (width == 0 || height == 0) return Fail(error, std::string(kind) + ": the image has no pixels");
+  if (width > kDspImageMaxExtent || height > kDspImageMaxExtent || width * height > kDspImageMaxPixels) {
+    return Fail(error, std::string(kind) + ": an image of " + std::to_string(width) + " x " + std::to_string(height) +
+                           " is too large");
+  }
+  return true;
+}
+
+bool ImageValid(const SDspRgbaImage& image, std::string* error) {
+  if (image.width == 0 || image.height == 0 ||
+      image.rgba.size() != static_cast<size_t>(image.width) * image.height * 4) {
+    return Fail(error, "the image's size and its pixels disagree");
+  }
+  return true;
+}
+
+// libjpeg reports through callbacks: errors and warnings (a truncated stream
+// is only a warning to it) both end the read here.
+struct SJpegError {
+  jpeg_error_mgr manager;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+void JpegErrorExit(j_common_ptr info) {
+  auto* e = reinterpret_cast<SJpegError*>(info->err);
+  info->err->format_message(info, e->message);
+  std::longjmp(e->jump, 1);
+}
+
+void JpegEmitMessage(j_common_ptr info, int level) {
+  if (level < 0) JpegErrorExit(info);
+}
+
+}  // namespace
+
+bool DspIsPng(const uint8_t* data, size_t size) {
+  static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  return data && size >= 8 && std::memcmp(data, kSignature, 8) == 0;
+}
+
+bool DspIsJpeg(const uint8_t* data, size_t size) {
+  return data && size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
+}
+
+bool DspReadPng(const uint8_t* data, size_t size, SDspRgbaImage& out, std::string* error) {
+  out = SDspRgbaImage{};
+  if (!DspIsPng(data, size)) return Fail(error, "PNG: not a PNG file");
+  png_image image;
+  std::memset(&image, 0, sizeof(image));
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, data, size)) {
+    return Fail(error, std::string("PNG: ") + image.message);
+  }
+  if (!SizeAccepted("PNG", image.width, image.height, error)) {
+    png_image_free(&image);
+    return false;
+  }
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+    const std::string message = image.message;
+    png_image_free(&image);
+    return Fail(error, "PNG: " + message);
+  }
+  out.width = image.width;
+  out.height = image.height;
+  out.rgba = std::move(pixels);
+  return true;
+}
+
+bool DspWritePng(const SDspRgbaImage& source, std::vector<uint8_t>& out, std::string* error) {
+  out.clear();
+  if (!ImageValid(source, error)) return false;
+  png_image image;
+  std::memset(&image, 0, sizeof(image));
+  image.version = PNG_IMAGE_VERSION;
+  image.width = source.width;
+  image.height = source.height;
+  image.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t bytes = 0;
+  if (!png_image_write_to_memory(&image, nullptr, &bytes, 0, source.rgba.data(), 0, nullptr)) {
+    return Fail(error, std::string("PNG: ") + image.message);
+  }
+  out.resize(bytes);
+  if (!png_image_write_to_memory(&image, out.data(), &bytes, 0, source.rgba.data(), 0, nullptr)) {
+    out.clear();
+    return Fail(error, std::string("PNG: ") + image.message);
+  }
+  out.resize(bytes);
+  return true;
+}
+
+bool DspReadJpeg(const uint8_t* data, size_t size, SDspRgbaImage& out, std::string* error) {
+  out = SDspRgbaImage{};
+  if (!DspIsJpeg(data, size)) return Fail(error, "JPG: not a JPG file");
+  jpeg_decompress_struct info;
+  SJpegError jerr;
+  info.err = jpeg_std_error(&jerr.manager);
+  jerr.manager.error_exit = JpegErrorExit;
+  jerr.manager.emit_message = JpegEmitMessage;
+  // Everything the jump may skip lives outside this frame's locals that
+  // change after setjmp: the pixels are a member of `out`, cleared on failure.
+  if (setjmp(jerr.jump)) {
+    jpeg_destroy_decompress(&info);
+    out = SDspRgbaImage{};
+    return Fail(error, std::string("JPG: ") + jerr.message);
+  }
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+  jpeg_read_header(&info, TRUE);
+  if (!SizeAccepted("JPG", info.image_width, info.image_height, error)) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  info.out_color_space = JCS_EXT_RGBA;
+  jpeg_start_decompress(&info);
+  out.width = info.output_width;
+  out.height = info.output_height;
+  out.rgba.resize(static_cast<size_t>(out.width) * out.height * 4);
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = out.rgba.data() + static_cast<size_t>(info.output_scanline) * out.width * 4;
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  return true;
+}
+
+bool DspWriteJpeg(const SDspRgbaImage& image, int quality, std::vector<uint8_t>& out, std::string* error) {
+  out.clear();
+  if (!ImageValid(image, error)) return false;
+  jpeg_compress_struct info;
+  SJpegError jerr;
+  info.err = jpeg_std_error(&jerr.manager);
+  jerr.manager.error_exit = JpegErrorExit;
+  unsigned char* buffer = nullptr;
+  unsigned long bytes = 0;
+  if (setjmp(jerr.jump)) {
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    return Fail(error, std::string("JPG: ") + jerr.message);
+  }
+  jpeg_create_compress(&info);
+  jpeg_mem_dest(&info, &buffer, &bytes);
+  info.image_width = image.width;
+  info.image_height = image.height;
+  info.input_components = 4;
+  info.in_color_space = JCS_EXT_RGBA;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, quality < 1 ? 1 : quality > 100 ? 100 : quality, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < info.image_height) {
+    auto* row = const_cast<JSAMPROW>(image.rgba.data() + static_cast<size_t>(info.next_scanline) * image.width * 4);
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  out.assign(buffer, buffer + bytes);
+  jpeg_destroy_compress(&info);
+  std::free(buffer);
+  return true;
+}
+
+bool DspReadImageFile(const std::string& path, SDspRgbaImage& out, std::string* error) {
+  out = SDspRgbaImage{};
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Fail(error, "cannot open " + path);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (DspIsJpeg(bytes.data(), bytes.size())) return DspReadJpeg(bytes.data(), bytes.size(), out, error);
+  return DspReadPng(bytes.data(), bytes.size(), out, error);
+}
+
+bool DspWritePngFile(const std::string& path, const SDspRgbaImage& image, std::string* error) {
+  std::vector<uint8_t> bytes;
+  if (!DspWritePng(image, bytes, error)) return false;
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!file) return Fail(error, "cannot write " + path);
+  return true;
+}

@@ -1,0 +1,647 @@
+// The OpenGL device against Direct3D 9's conventions, headless on llvmpipe:
+// one test per convention on 64 x 64 targets, probes by formula.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "dsp/DspBaseMain.h"
+#include "dsp/dx9/DspBaseMainDX9.h"
+#include "platform/display/IDspDirect3D9.h"
+#include "platform/display/gl/GlDirect3D9.h"
+#include "support/DspTestDisplay.h"
+
+namespace {
+
+// Positions in pixels (Direct3D screen space, pixel centres on integers),
+// or in clip space with CLIP_SPACE.
+constexpr const char* kScreenFamily = R"(
+#ifdef MB_VERTEX
+in vec4 in_POSITION0;
+in vec4 in_COLOR0;
+in vec2 in_TEXCOORD0;
+void vs_main() {
+#ifdef CLIP_SPACE
+  gl_Position = vec4(in_POSITION0.xyz, 1.0);
+#else
+  gl_Position = vec4(in_POSITION0.x * c[0].x + c[0].z, in_POSITION0.y * c[0].y + c[0].w, in_POSITION0.z, 1.0);
+#endif
+  C0 = in_COLOR0;
+  T0 = vec4(in_TEXCOORD0, 0.0, 1.0);
+}
+#endif
+#ifdef MB_PIXEL
+#ifdef TEXTURED
+uniform sampler2D s0;
+#endif
+vec4 ps_main() {
+#ifdef TEXTURED
+  return texture(s0, T0.xy);
+#elif defined(CONSTANTS)
+  return c[3] + c[12];
+#else
+  return C0;
+#endif
+}
+#endif
+)";
+
+struct SVertex {
+  float x, y, z;
+  uint32_t color;
+  float u, v;
+};
+
+constexpr SDspVertexElement9 kElements[] = {
+    {0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+    {0, 12, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
+    {0, 16, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
+    kDspDeclEnd,
+};
+
+
+// A device with the test family's programs and the screen transform set.
+class CGlScene {
+ public:
+  explicit CGlScene(CTestGlDevice& gl, std::vector<std::string> pixelDefines = {},
+                    std::vector<std::string> vertexDefines = {})
+      : m_device(gl.Device()) {
+    DspGlRegisterShaderSource("GlTestScreen", kScreenFamily);
+    m_device->CreateVertexDeclaration(kElements, &m_declaration);
+    m_device->CreateVertexShader({"GlTestScreen", EDspShaderStage::Vertex, std::move(vertexDefines)}, &m_vs);
+    m_device->CreatePixelShader({"GlTestScreen", EDspShaderStage::Pixel, std::move(pixelDefines)}, &m_ps);
+    m_device->SetVertexDeclaration(m_declaration);
+    m_device->SetVertexShader(m_vs);
+    m_device->SetPixelShader(m_ps);
+    m_device->SetRenderState(D3DRS_CULLMODE, 1);
+    SetTargetSize(64, 64);
+  }
+  ~CGlScene() {
+    DspSafeRelease(m_declaration);
+    DspSafeRelease(m_vs);
+    DspSafeRelease(m_ps);
+  }
+  void SetTargetSize(uint32_t width, uint32_t height) {
+    const float c0[4] = {2.0f / static_cast<float>(width), -2.0f / static_cast<float>(height), -1.0f, 1.0f};
+    m_device->SetVertexShaderConstantF(0, c0, 1);
+  }
+  // A rectangle in pixels; texture coordinates 0..1 across it.
+  DspResult Quad(float x0, float y0, float x1, float y1, uint32_t color, float z = 0.5f) {
+    const SVertex v[6] = {{x0, y0, z, color, 0, 0}, {x1, y0, z, color, 1, 0}, {x0, y1, z, color, 0, 1},
+                          {x1, y0, z, color, 1, 0}, {x1, y1, z, color, 1, 1}, {x0, y1, z, color, 0, 1}};
+    return m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v, sizeof(SVertex));
+  }
+  DspResult Triangle(std::array<float, 2> a, std::array<float, 2> b, std::array<float, 2> c, uint32_t color) {
+    const SVertex v[3] = {{a[0], a[1], 0.5f, color, 0, 0}, {b[0], b[1], 0.5f, color, 0, 0},
+                          {c[0], c[1], 0.5f, color, 0, 0}};
+    return m_device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(SVertex));
+  }
+
+ private:
+  IDspDevice9* m_device;
+  IDspVertexDeclaration9* m_declaration = nullptr;
+  IDspVertexShader9* m_vs = nullptr;
+  IDspPixelShader9* m_ps = nullptr;
+};
+
+constexpr std::array<uint8_t, 4> kBlack{0, 0, 0, 255};
+
+// A managed A8R8G8B8 texture filled by a function of (x, y) giving 0xAARRGGBB.
+template <class F>
+IDspTexture9* MakeTexture(IDspDevice9* device, uint32_t width, uint32_t height, F texel) {
+  IDspTexture9* texture = nullptr;
+  if (DspFailed(device->CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture))) {
+    return nullptr;
+  }
+  SDspLockedRect9 locked;
+  texture->LockRect(0, &locked, nullptr, 0);
+  for (uint32_t y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.bits) + y * locked.pitch);
+    for (uint32_t x = 0; x < width; ++x) row[x] = texel(x, y);
+  }
+  texture->UnlockRect(0);
+  return texture;
+}
+
+std::array<uint8_t, 4> Rgba(uint32_t argb) {
+  return {static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8), static_cast<uint8_t>(argb),
+          static_cast<uint8_t>(argb >> 24)};
+}
+
+}  // namespace
+
+TEST(GlDevice, AClearIsCapturedAsThePackedColourInEveryPixel) {
+  CTestGlDevice gl;
+  MB2_SKIP_WITHOUT_GL(gl);
+  ASSERT_EQ(gl.Device()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF3F7FBF, 1.0f, 0), D3D_OK);
+  EXPECT_TRUE(AllPixelsAre(gl.Capture(), {63, 127, 191, 255}));
+  EXPECT_EQ(gl.Device()->TestCooperativeLevel(), D3D_OK);  // never lost
+}
+
+TEST(GlDevice, TheDisplayMainClearsAndCapturesAsOnTheRecorder) {
+  CTestDisplay display(EDspDeviceKind::Gl);
+  ASSERT_TRUE(display.CreateDevice(320, 240));
+  MB2_SKIP_WITHOUT_GL(display);
+  bool reset = false;
+  ASSERT_TRUE(display.Main().BeginFrame(reset));
+  const float rgb[3] = {0.25f, 0.5f, 0.75f};
+  display.Main().ClearColor(rgb, 1.0f);
+  display.Main().EndFrame();
+  EXPECT_TRUE(AllPixelsAre(display.Capture(), {63, 127, 191, 255}));
+  const std::string log = display.LogText();
+  EXPECT_NE(log.find("Device description = llvmpipe"), std::string::npos) << log;
+  EXPECT_NE(log.find("Engine color space is linear."), std::string::npos);
+  EXPECT_NE(log.find("Vertex shader = 0x200; Pixel shader = 0x200."), std::string::npos);
+}
+
+TEST(GlDevice, CreationWithoutARequiredExtensionFailsNamingIt) {
+  for (const char* extension : {"GL_ARB_clip_control", "GL_EXT_texture_compression_s3tc", "GL_EXT_texture_sRGB",
+                                "GL_EXT_texture_sRGB_decode"}) {
+    SCOPED_TRACE(extension);
+    CTestGlDevice gl(64, 64, {extension});
+    if (!gl.D3D()) {
+      if (DspTestGlRequired()) FAIL() << gl.Reason();
+      GTEST_SKIP() << "OpenGL could not start: " << gl.Reason();
+    }
+    EXPECT_FALSE(gl.Started());
+    EXPECT_EQ(gl.Reason(), "CreateDevice answered D3DERR_NOTAVAILABLE");
+    EXPECT_EQ(DspGlMissingExtension(gl.D3D()), extension);
+    ASSERT_FALSE(CTestGlDevice::Log().empty());
+    EXPECT_EQ(CTestGlDevice::Log().back(), std::string("Create Device: OpenGL lacks ") + extension + ".");
+  }
+}
+
+TEST(GlDevice, FormatsWithoutAGlFormAreRefusedAndTheSrgbChecksPass) {
+  CTestGlDevice gl;
+  MB2_SKIP_WITHOUT_GL(gl);
+  IDspDirect3D9* d3d = gl.D3D();
+  auto check = [&](uint32_t usage, EDspD3DFormat format) {
+    return d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, usage, D3DRTYPE_TEXTURE, format);
+  };
+  for (EDspD3DFormat f : {D3DFMT_P8, D3DFMT_V8U8, D3DFMT_R8G8B8, D3DFMT_L6V5U5, D3DFMT_A4L4}) {
+    EXPECT_EQ(check(0, f), D3DERR_NOTAVAILABLE) << f;
+  }
+  for (EDspD3DFormat f : {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_DXT1, D3DFMT_DXT3, D3DFMT_DXT5}) {
+    EXPECT_EQ(check(D3DUSAGE_QUERY_SRGBREAD, f), D3D_OK) << f;
+  }
+  EXPECT_EQ(check(D3DUSAGE_QUERY_SRGBWRITE, D3DFMT_A8R8G8B8), D3D_OK);
+  EXPECT_EQ(check(D3DUSAGE_RENDERTARGET, D3DFMT_DXT1), D3DERR_NOTAVAILABLE);
+  EXPECT_EQ(check(D3DUSAGE_DEPTHSTENCIL, D3DFMT_D24S8), D3D_OK);
+  SDspCaps9 caps;
+  gl.Device()->GetDeviceCaps(&caps);
+  EXPECT_EQ(caps.vertexShaderVersion & 0xFFFF, 0x200u);
+  EXPECT_EQ(caps.pixelShaderVersion & 0xFFFF, 0x200u);
+}
+
+TEST(GlDevice, AColourWordElementReadsAsItsChannels) {
+  CTestGlDevice gl;
+  MB2_SKIP_WITHOUT_GL(gl);
+  CGlScene scene(gl);
+  gl.Device()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+  ASSERT_EQ(scene.Quad(-0.5f, -0.5f, 63.5f, 63.5f, 0xFF336699), D3D_OK);
+  EXPECT_TRUE(AllPixelsAre(gl.Capture(), {0x33, 0x66, 0x99, 255}, 1));
+}
+
+TEST(GlDevice, CullingCounterClockwiseDrawsOnlyTheClockwiseTriangle) {
+  CTestGlDevice gl;
+  MB2_SKIP_WITHOUT_GL(gl);
+  CGlScene scene(gl);
+  gl.Device()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+  gl.Device()->SetRenderState(D3DRS_CULLMODE, 3);
+  // On the screen (y down): left one clockwise, right one counter-clockwise.
+  scene.Triangle({0, 0}, {30, 0}, {0, 30}, 0xFFFF0000);
+  scene.Triangle({34, 0}, {34, 30}, {64, 0}, 0xFF00FF00);
+  const CTestImage image = gl.Capture();
+  EXPECT_TRUE(PixelIs(image, 5, 5, {255, 0, 0, 255}));
+  EXPECT_TRUE(PixelIs(image, 40, 5, kBlack));
+  // And the other way round.
+  gl.Device()->SetRenderState(D3DRS_CULLMODE, 2);
+  scene.Triangle({34, 0}, {34, 30}, {64, 0}, 0xFF00FF00);
+  EXPECT_TRUE(PixelIs(gl.Capture(), 40, 5, {0, 255, 0, 255}));
+}
+
+TEST(GlDevice, ViewportAndScissorRectangleCountFromTheTopRow) {
+  CTestGlDevice gl;
+  MB2_SKIP_WITHOUT_GL(gl);
+  CGlScene scene(gl);
+  IDspDevice9* d = gl.Device();
+  {
+    SCOPED_TRACE("viewport (0, 0, 64, 16)");
+    d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    const SDspViewport9 viewport{0, 0, 64, 16, 0.0f, 1.0f};
+    d->SetViewport(&viewport);
+    scene.SetTargetSize(64, 16);
+    scene.Quad(-0.5f, -0.5f, 63.5f, 15.5f, 0xFFFFFFFF);
+    const CTestImage image = gl.Capture();
+    for (uint32_t y : {0u, 15u}) EXPECT_TRUE(PixelIs(image, 10, y, {255, 255, 255, 255})) << y;
+    for (uint32_t y : {16u, 63u}) EXPECT_TRUE(PixelIs(image, 10, y, kBlack)) << y;
+  }
+  {
+    SCOPED_TRACE("scissor (8, 8, 16, 16)");
+    const SDspViewport9 full{0, 0, 64, 64, 0.0f, 1.0f};
+    d->SetViewport(&full);
+    scene.SetTargetSize(64, 64);
+    d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    const SDspRect9 scissor{8, 8, 16, 16};
+    d->SetScissorRect(&scissor);
+    d->SetRenderState(174 /* SCISSORTESTENABLE */, 1);
+    scene.Quad(-0.5f, -0.5f, 63.5f, 63.5f, 0xFFFFFFFF);
+    const CTestImage image = gl.Capture();
+    uint32_t drawn = 0;
+    for (uint32_t y = 0; y < 64; ++y) {
+      for (uint32_t x = 0; x < 64; ++x) {
+        const bool inside = x >= 8 && x < 16 && y >= 8 && y < 16;
+        if (image.At(x, y)[0] == 255) ++drawn;
+        EXPECT_EQ(image.At(x, y)[0], inside ? 255 : 0) << x << ", " << y;
+        if (HasFailure()) return;
+      }
+    }
+    EXPECT_EQ(drawn, 64u);
+  }
+}
+
+TEST(GlDevice, ARenderedTextureReadsBackWithClipTopInRowZero) {
+  CTestGlDevice gl;
+  MB2_SKIP_WITHOUT_GL(gl);
+  CGlScene scene(gl, {}, {"CLIP_SPACE"});
+  IDspDevice9* d = gl.Device();
+  IDspTexture9* target = nullptr;
+  ASSERT_EQ(d->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target), D3D_OK);
+  IDspSurface9* surface = nullptr;
+  target->GetSurfaceLevel(0, &surface);
+  ASSERT_EQ(d->SetRenderTarget(0, surface), D3D_OK);
+  d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+  // The upper half of clip space (y from 0 to 1) in red.
+  const SVertex v[6] = {{-1, 1, 0.5f, 0xFFFF0000, 0, 0}, {1, 1, 0.5f, 0xFFFF0000, 0, 0},
+                        {-1, 0, 0.5f, 0xFFFF0000, 0, 0}, {1, 1, 0.5f, 0xFFFF0000, 0, 0},
+                        {1, 0, 0.5f, 0xFFFF0000, 0, 0},  {-1, 0, 0.5f, 0xFFFF0000, 0, 0}};
+  d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v, sizeof(SVertex));
+  const CTestImage image = gl.Capture(surface);
+  EXPECT_TRUE(PixelIs(image, 10, 0, {255, 0, 0, 255}));  // the upper edge draws its row
+  EXPECT_TRUE(PixelIs(image, 10, 31, {255, 0, 0, 255}));
+  EXPECT_TRUE(PixelIs(image, 10, 32, {0, 0, 0, 255}));
+  EXPECT_TRUE(PixelIs(image, 10, 63, {0, 0, 0, 255}));
+  // A quad over all of clip space has its edges through pixel centres: as in
+  // Direct3D 9 it covers every pixel, the top row and left column included.
+  const SVertex all[6] = {{-1, 1, 0.5f, 0xFF00FF00, 0, 0}, {1, 1, 0.5f, 0xFF00FF00, 0, 0},
+                          {-1, -1, 0.5f, 0xFF00FF00, 0, 0}, {1, 1, 0.5f, 0xFF00FF00, 0, 0},
+                          {1, -1, 0.5f, 0xFF00FF00, 0, 0}, {-1, -1, 0.5f, 0xFF00FF00, 0, 0}};
+  d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, all, sizeof(SVertex));
+  EXPECT_TRUE(AllPixelsAre(gl.Capture(surface), {0, 255, 0, 255}));
+  surface->Release();
+  target->Release();
+}
+
+TEST(GlDevice, StretchRectHalvesExactlyWithPointAndAveragesWithLinear) {
+  CTestGlDevice gl;
+  MB2_SKIP_WITHOUT_GL(gl);
+  IDspDevice9* d = gl.Device();
+  // A pattern with every texel different, put into a render target.
+  auto texel = [](uint32_t x, uint32_t y) { return 0xFF000000u | (x * 4u) << 16 | (y * 4u) << 8 | ((x * 7 + y * 3) & 0xFF); };
+  IDspSurface9* source = nullptr;
+  IDspSurface9* staging = nullptr;
+  ASSERT_EQ(d->CreateRenderTarget(64, 64, D3DFMT_A8R8G8B8, 0, 0, false, &source), D3D_OK);
+  ASSERT_EQ(d->CreateOffscreenPlainSurface(64, 64, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &staging), D3D_OK);
+  SDspLockedRect9 locked;
+  staging->LockRect(&locked, nullptr, 0);
+  for (uint32_t y = 0; y < 64; ++y) {
+    for (uint32_t x = 0; x < 64; ++x) {
+      reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.bits) + y * locked.pitch)[x] = texel(x, y);
+    }
+  }
+  staging->UnlockRect();
+  ASSERT_EQ(d->UpdateSurface(staging, nullptr, source, nullptr), D3D_OK);
+  for (EDspD3DTextureFilter filter : {D3DTEXF_POINT, D3DTEXF_LINEAR}) {
+    SCOPED_TRACE(filter);
+    IDspSurface9* half = nullptr;
+    ASSERT_EQ(d->CreateRenderTarget(32, 32, D3DFMT_A8R8G8B8, 0, 0, false, &half), D3D_OK);
+    ASSERT_EQ(d->StretchRect(source, nullptr, half, nullptr, filter), D3D_OK);
+    const CTestImage image = gl.Capture(half);
+    for (uint32_t y = 0; y < 32; ++y) {
+      for (uint32_t x = 0; x < 32; ++x) {
+        std::array<uint8_t, 4> expected{};
+        if (filter == D3DTEXF_POINT) {
+          expected = Rgba(texel(2 * x + 1, 2 * y + 1));
+        } else {
+          for (int c = 0; c < 4; ++c) {
+            int sum = 0;
+            for (uint32_t k = 0; k < 4; ++k) sum += Rgba(texel(2 * x + (k & 1), 2 * y + (k >> 1)))[c];
+            expected[c] = static_cast<uint8_t>((sum + 2) / 4);
+          }
+        }
+        ASSERT_TRUE(PixelIs(image, x, y, expected, filter == D3DTEXF_POINT ? 0 : 1));
+      }
+    }
+    half->Release();
+  }
+  staging->Release();
+  source->Release();
+}
+
+TEST(GlDevice, AScreenQuadAtMinusHalfSamplesEveryTexelExactly) {
+  CTestGlDevice gl;
+  MB2_SKIP_WITHOUT_GL(gl);
+  CGlScene scene(gl, {"TEXTURED"});
+  auto texel = [](uint32_t x, uint32_t y) { return 0xFF000000u | (x * 4u) << 16 | (y * 4u) << 8 | ((x ^ y) * 4u); };
+  IDspTexture9* texture = MakeTexture(gl.Device(), 64, 64, texel);
+  ASSERT_NE(texture, nullptr);
+  gl.Device()->SetTexture(0, texture);
+  ASSERT_EQ(scene.Quad(-0.5f, -0.5f, 63.5f, 63.5f, 0xFFFFFFFF), D3D_OK);
+  const CTestImage image = gl.Capture();
+  for (uint32_t y = 0; y < 64; ++y) {
+    for (uint32_t x = 0; x < 64; ++x) ASSERT_TRUE(PixelIs(image, x, y, Rgba(texel(x, y))));
+  }
+  gl.Device()->SetTexture(0, nullptr);
+  texture->Release();
+}
+
+TEST(GlDevice, SrgbWritesEncodeAndSrgbReadsDecodeOnlyWhenAsked) {
+  CTestGlDevice gl;
+  MB2_SKIP_WITHOUT_GL(gl);
+  IDspDevice9* d = gl.Device();
+  {
+    SCOPED_TRACE("write 0.5");
+    CGlScene scene(gl);
+    d->SetRenderState(D3DRS_SRGBWRITEENABLE, 1);
+    scene.Quad(-0.5f, -0.5f, 63.5f, 63.5f, 0xFF808080);  // 128/255: linear 0.502
+    const uint8_t encoded = gl.Capture().At(5, 5)[0];
+    EXPECT_TRUE(encoded == 187 || encoded == 188) << int{encoded};
+    d->SetRenderState(D3DRS_SRGBWRITEENABLE, 0);
+  }
+  IDspTexture9* texture = MakeTexture(d, 4, 4, [](uint32_t, uint32_t) { return 0xFF808080u; });
+  ASSERT_NE(texture, nullptr);
+  CGlScene scene(gl, {"TEXTURED"});
+  d->SetTexture(0, texture);
+  for (uint32_t srgb : {1u, 0u}) {
+    SCOPED_TRACE(srgb);
+    d->SetSamplerState(0, D3DSAMP_SRGBTEXTURE, srgb);
+    scene.Quad(-0.5f, -0.5f, 63.5f, 63.5f, 0xFFFFFFFF);
+    EXPECT_TRUE(PixelIs(gl.Capture(), 5, 5, srgb ? std::array<uint8_t, 4>{55, 55, 55, 255}
+                                                 : std::array<uint8_t, 4>{128, 128, 128, 255}));
+  }
+  d->SetTexture(0, nullptr);
+  texture->Release();
+}
+
+TEST(GlDevice, CompressedTexturesUploadAndSample) {
+  CTestGlDevice gl;
+  MB2_SKIP_WITHOUT_GL(gl);
+  IDspDevice9* d = gl.Device();
+  CGlScene scene(gl, {"TEXTURED"});
+  struct Case {
+    EDspD3DFormat format;
+    std::vector<uint8_t> block;  // one 4 x 4 block
+    uint32_t srgb;
+    std::array<uint8_t, 4> expected;
+  };
+  const Case cases[] = {
+      // Both end points pure red (5:6:5 0xF800), every index 0.
+      {D3DFMT_DXT1, {0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0}, 0, {255, 0, 0, 255}},
+      // Alpha 255, colour white: decodes to white whether sRGB or not.
+      {D3DFMT_DXT5, {0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}, 1, {255, 255, 255, 255}},
+      // Mid grey (5:6:5 0x8410 = 132, 130, 132) read through sRGB: about 0.23 linear.
+      {D3DFMT_DXT5, {0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0x10, 0x84, 0x10, 0x84, 0, 0, 0, 0}, 1, {60, 58, 60, 255}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    IDspTexture9* texture = nullptr;
+    ASSERT_EQ(d->CreateTexture(4, 4, 1, 0, c.format, D3DPOOL_MANAGED, &texture), D3D_OK);
+    SDspLockedRect9 locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    std::memcpy(locked.bits, c.block.data(), c.block.size());
+    texture->UnlockRect(0);
+    d->SetTexture(0, texture);
+    d->SetSamplerState(0, D3DSAMP_SRGBTEXTURE, c.srgb);
+    scene.Quad(-0.5f, -0.5f, 63.5f, 63.5f, 0xFFFFFFFF);
+    EXPECT_TRUE(PixelIs(gl.Capture(), 5, 5, c.expected, 2));
+    d->SetTexture(0, nullptr);
+    texture->Release();
+  }
+}
+
+TEST(GlDevice, AlphaTestClipPlaneAndDepthComparisonFollowTheirStates) {
+  CTestGlDevice gl;
+  MB2_SKIP_WITHOUT_GL(gl);
+  IDspDevice9* d = gl.Device();
+  CGlScene scene(gl);
+  {
+    SCOPED_TRACE("alpha test GREATEREQUAL 0.5");
+    d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    d->SetRenderState(D3DRS_ALPHATESTENABLE, 1);
+    d->SetRenderState(D3DRS_ALPHAFUNC, 7);
+    d->SetRenderState(D3DRS_ALPHAREF, 128);
+    scene.Quad(-0.5f, -0.5f, 31.5f, 63.5f, 0x66FF0000);  // alpha 0.4
+    scene.Quad(31.5f, -0.5f, 63.5f, 63.5f, 0x9900FF00);  // alpha 0.6
+    const CTestImage image = gl.Capture();
+    EXPECT_TRUE(PixelIs(image, 10, 10, kBlack));
+    EXPECT_TRUE(PixelIs(image, 50, 10, {0, 255, 0, 255}));  // X8R8G8B8: alpha reads as 255
+    d->SetRenderState(D3DRS_ALPHATESTENABLE, 0);
+  }
+  {
+    SCOPED_TRACE("clip plane 0 keeps clip x >= 0");
+    d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    const float plane[4] = {1, 0, 0, 0};
+    d->SetClipPlane(0, plane);
+    d->SetRenderState(152 /* CLIPPLANEENABLE */, 1);
+    scene.Quad(-0.5f, -0.5f, 63.5f, 63.5f, 0xFFFFFFFF);
+    const CTestImage image = gl.Capture();
+    EXPECT_TRUE(PixelIs(image, 10, 10, kBlack));
+    EXPECT_TRUE(PixelIs(image, 50, 10, {255, 255, 255, 255}));
+    d->SetRenderState(152, 0);
+  }
+  {
+    SCOPED_TRACE("depth GREATER draws only the farther quad");
+    IDspSurface9* depth = nullptr;
+    ASSERT_EQ(d->CreateDepthStencilSurface(64, 64, D3DFMT_D24S8, 0, 0, true, &depth), D3D_OK);
+    d->SetDepthStencilSurface(depth);
+    d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 0.0f, 0);
+    d->SetRenderState(D3DRS_ZENABLE, 1);
+    d->SetRenderState(D3DRS_ZFUNC, 5);
+    scene.Quad(-0.5f, -0.5f, 63.5f, 63.5f, 0xFF0000FF, 0.7f);  // far, first
+    scene.Quad(-0.5f, -0.5f, 63.5f, 63.5f, 0xFFFF0000, 0.3f);  // near, second
+    EXPECT_TRUE(AllPixelsAre(gl.Capture(), {0, 0, 255, 255}));
+    d->SetDepthStencilSurface(nullptr);
+    depth->Release();
+  }
+}
+
+TEST(GlDevice, ConstantsWrittenBeforeAnEarlierDrawStillReachTheProgram) {
+  CTestGlDevice gl;
+  MB2_SKIP_WITHOUT_GL(gl);
+  IDspDevice9* d = gl.Device();
+  CGlScene scene(gl, {"CONSTANTS"});
+  const float c3[4] = {0.2f, 0.0f, 0.0f, 1.0f};
+  const float zero[4] = {0, 0, 0, 0};
+  d->SetPixelShaderConstantF(3, c3, 1);
+  d->SetPixelShaderConstantF(12, zero, 1);
+  scene.Quad(-0.5f, -0.5f, 63.5f, 63.5f, 0xFFFFFFFF);
+  EXPECT_TRUE(PixelIs(gl.Capture(), 5, 5, {51, 0, 0, 255}, 1));
+  // Only c12 changes: c3 must still be there.
+  const float c12[4] = {0.0f, 0.4f, 0.0f, 0.0f};
+  d->SetPixelShaderConstantF(12, c12, 1);
+  scene.Quad(-0.5f, -0.5f, 63.5f, 63.5f, 0xFFFFFFFF);
+  EXPECT_TRUE(PixelIs(gl.Capture(), 5, 5, {51, 102, 0, 255}, 1));
+}
+
+TEST(GlDevice, TheGammaRampReachesTheWindowOnlyNeverACapture) {
+  CTestGlDevice gl;
+  MB2_SKIP_WITHOUT_GL(gl);
+  IDspDevice9* d = gl.Device();
+  d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF404040, 1.0f, 0);
+  SDspGammaRamp9 ramp;
+  for (int i = 0; i < 256; ++i) {
+    const double v = std::pow(i / 255.0, 1.0 / 2.2) * 65535.0 + 0.5;
+    ramp.red[i] = ramp.green[i] = ramp.blue[i] = static_cast<uint16_t>(v);
+  }
+  d->SetGammaRamp(0, D3DSGR_NO_CALIBRATION, &ramp);
+  DspGlKeepPresentedImage(d, true);
+  ASSERT_EQ(d->Present(), D3D_OK);
+  uint32_t width = 0, height = 0;
+  const std::vector<uint8_t>& window = DspGlPresentedImage(d, &width, &height);
+  ASSERT_EQ(window.size(), size_t{width} * height * 4);
+  ASSERT_GT(width, 0u);
+  const int expected = static_cast<int>(std::lround(std::pow(64 / 255.0, 1.0 / 2.2) * 255.0));
+  EXPECT_NEAR(window[0], expected, 1);
+  EXPECT_NEAR(window[(size_t{height} * width - 1) * 4 + 2], expected, 1);
+  EXPECT_TRUE(AllPixelsAre(gl.Capture(), {64, 64, 64, 255}));
+}
+
+TEST(GlDevice, ProgramsThatDoNotBuildAreLoggedAndTheirDrawsSkipped) {
+  CTestGlDevice gl;
+  MB2_SKIP_WITHOUT_GL(gl);
+  IDspDevice9* d = gl.Device();
+  DspGlRegisterShaderSource("GlTestBroken", "#ifdef MB_PIXEL\nvec4 ps_main() { return undefined; }\n#endif\n");
+  CGlScene scene(gl);
+  IDspPixelShader9* broken = nullptr;
+  d->CreatePixelShader({"GlTestBroken", EDspShaderStage::Pixel, {"FOG", "LEVEL=2"}}, &broken);
+  d->SetPixelShader(broken);
+  d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+  EXPECT_EQ(scene.Quad(-0.5f, -0.5f, 63.5f, 63.5f, 0xFFFFFFFF), D3D_OK);
+  EXPECT_TRUE(AllPixelsAre(gl.Capture(), kBlack));
+  ASSERT_FALSE(CTestGlDevice::Log().empty());
+  EXPECT_EQ(CTestGlDevice::Log().back().rfind("Display: Shader GlTestBroken (pixel, FOG, LEVEL=2) does not compile", 0),
+            0u)
+      << CTestGlDevice::Log().back();
+  d->SetPixelShader(nullptr);
+  broken->Release();
+}
+
+namespace {
+
+// The capture of a scene of 100 triangles in many colours, drawn in a child
+// process whose llvmpipe runs `threads` threads (read when the driver loads).
+std::vector<uint8_t> DrawSceneInChild(const char* threads) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    ::setenv("LP_NUM_THREADS", threads, 1);
+    std::vector<uint8_t> bytes;
+    {
+      CTestGlDevice gl(128, 128);
+      if (gl.Started()) {
+        CGlScene scene(gl);
+        scene.SetTargetSize(128, 128);
+        gl.Device()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030, 1.0f, 0);
+        gl.Device()->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+        gl.Device()->SetRenderState(D3DRS_SRCBLEND, 5);
+        gl.Device()->SetRenderState(D3DRS_DESTBLEND, 6);
+        uint32_t seed = 12345;
+        auto next = [&seed] {
+          seed = seed * 1664525u + 1013904223u;
+          return seed >> 8;
+        };
+        for (int i = 0; i < 100; ++i) {
+          auto point = [&] {
+            return std::array<float, 2>{static_cast<float>(next() % 1400) / 10.0f - 6.0f,
+                                        static_cast<float>(next() % 1400) / 10.0f - 6.0f};
+          };
+          const auto a = point(), b = point(), c = point();
+          scene.Triangle(a, b, c, next() | 0x40000000u);
+        }
+        bytes = gl.Capture().Rgba();
+      }
+    }
+    size_t written = 0;
+    while (written < bytes.size()) {
+      const ssize_t n = ::write(fds[1], bytes.data() + written, bytes.size() - written);
+      if (n <= 0) break;
+      written += static_cast<size_t>(n);
+    }
+    ::close(fds[1]);
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::vector<uint8_t> bytes;
+  uint8_t chunk[65536];
+  for (ssize_t n; (n = ::read(fds[0], chunk, sizeof(chunk))) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return bytes;
+}
+
+}  // namespace
+
+TEST(GlDevice, TheSameSceneIsByteEqualWithAnyThreadCountAndAcrossRuns) {
+  // Only the children start OpenGL: a driver loaded before the fork would be
+  // shared with them half set up.
+  const std::vector<uint8_t> reference = DrawSceneInChild("0");
+  if (reference.empty()) {
+    if (DspTestGlRequired()) FAIL() << "OpenGL could not start in the drawing process";
+    GTEST_SKIP() << "OpenGL could not start in the drawing process";
+  }
+  ASSERT_EQ(reference.size(), size_t{128} * 128 * 4);
+  for (const char* threads : {"1", "8", "0"}) {
+    SCOPED_TRACE(threads);
+    EXPECT_TRUE(DrawSceneInChild(threads) == reference);
+  }
+}
+
+TEST(GlDevice, TheBuiltInFamiliesComeFromTheSourceTree) {
+  CTestGlDevice gl;
+  MB2_SKIP_WITHOUT_GL(gl);
+  IDspDevice9* d = gl.Device();
+  IDspVertexDeclaration9* declaration = nullptr;
+  IDspVertexShader9* vs = nullptr;
+  IDspPixelShader9* ps = nullptr;
+  d->CreateVertexDeclaration(kElements, &declaration);
+  d->CreateVertexShader({"Flat", EDspShaderStage::Vertex, {}}, &vs);
+  d->CreatePixelShader({"Flat", EDspShaderStage::Pixel, {}}, &ps);
+  d->SetVertexDeclaration(declaration);
+  d->SetVertexShader(vs);
+  d->SetPixelShader(ps);
+  d->SetRenderState(D3DRS_CULLMODE, 1);
+  const SVertex all[6] = {{-1, 1, 0.5f, 0xFF123456, 0, 0}, {1, 1, 0.5f, 0xFF123456, 0, 0},
+                          {-1, -1, 0.5f, 0xFF123456, 0, 0}, {1, 1, 0.5f, 0xFF123456, 0, 0},
+                          {1, -1, 0.5f, 0xFF123456, 0, 0}, {-1, -1, 0.5f, 0xFF123456, 0, 0}};
+  d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, all, sizeof(SVertex));
+  EXPECT_TRUE(AllPixelsAre(gl.Capture(), {0x12, 0x34, 0x56, 255}));
+  // The lit pair with every feature key builds (the keys are macros: they
+  // must not collide with the prelude's names).
+  IDspVertexShader9* litVs = nullptr;
+  IDspPixelShader9* litPs = nullptr;
+  d->CreateVertexShader({"Lit", EDspShaderStage::Vertex, {"SPECULAR", "FOG"}}, &litVs);
+  d->CreatePixelShader({"Lit", EDspShaderStage::Pixel, {"SPECULAR", "FOG"}}, &litPs);
+  d->SetVertexShader(litVs);
+  d->SetPixelShader(litPs);
+  d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, all, sizeof(SVertex));
+  EXPECT_TRUE(CTestGlDevice::Log().empty()) << CTestGlDevice::Log().front();
+  d->SetVertexShader(nullptr);
+  d->SetPixelShader(nullptr);
+  d->SetVertexDeclaration(nullptr);
+  declaration->Release();
+  vs->Release();
+  ps->Release();
+  litVs->Release();
+  litPs->Release();
+}

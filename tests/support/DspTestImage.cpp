@@ -1,0 +1,144 @@
+#include "support/DspTestImage.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "dsp/image/DspImageCodec.h"
+
+CTestImage::CTestImage(uint32_t width, uint32_t height)
+    : m_width(width), m_height(height), m_rgba(static_cast<size_t>(width) * height * 4, 0) {}
+
+CTestImage CTestImage::FromArgb(const void* bytes, uint32_t width, uint32_t height, uint32_t pitch, bool opaque) {
+  CTestImage image(width, height);
+  for (uint32_t y = 0; y < height; ++y) {
+    const auto* row = static_cast<const uint8_t*>(bytes) + static_cast<size_t>(y) * pitch;
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint8_t* p = row + x * 4;
+      image.Set(x, y, {p[2], p[1], p[0], opaque ? uint8_t{255} : p[3]});
+    }
+  }
+  return image;
+}
+
+std::array<uint8_t, 4> CTestImage::At(uint32_t x, uint32_t y) const {
+  const size_t i = (static_cast<size_t>(y) * m_width + x) * 4;
+  return {m_rgba[i], m_rgba[i + 1], m_rgba[i + 2], m_rgba[i + 3]};
+}
+
+void CTestImage::Set(uint32_t x, uint32_t y, std::array<uint8_t, 4> rgba) {
+  std::memcpy(&m_rgba[(static_cast<size_t>(y) * m_width + x) * 4], rgba.data(), 4);
+}
+
+bool CTestImage::ReadPng(const std::string& path, std::string* error) {
+  SDspRgbaImage image;
+  if (!DspReadImageFile(path, image, error)) return false;
+  m_width = image.width;
+  m_height = image.height;
+  m_rgba = std::move(image.rgba);
+  return true;
+}
+
+bool CTestImage::WritePng(const std::string& path, std::string* error) const {
+  return DspWritePngFile(path, SDspRgbaImage{m_width, m_height, m_rgba}, error);
+}
+
+uint64_t CTestImage::CountDifferent(const CTestImage& other, uint8_t tolerance) const {
+  if (m_width != other.m_width || m_height != other.m_height) return std::max<uint64_t>(1, uint64_t{m_width} * m_height);
+  uint64_t count = 0;
+  for (size_t i = 0; i < m_rgba.size(); i += 4) {
+    for (size_t c = 0; c < 4; ++c) {
+      if (std::abs(m_rgba[i + c] - other.m_rgba[i + c]) > tolerance) {
+        ++count;
+        break;
+      }
+    }
+  }
+  return count;
+}
+
+CTestImage CTestImage::Diff(const CTestImage& other) const {
+  CTestImage diff(m_width, m_height);
+  if (m_width != other.m_width || m_height != other.m_height) return diff;
+  for (size_t i = 0; i < m_rgba.size(); i += 4) {
+    for (size_t c = 0; c < 3; ++c) {
+      diff.m_rgba[i + c] = static_cast<uint8_t>(std::min(255, std::abs(m_rgba[i + c] - other.m_rgba[i + c]) * 16));
+    }
+    diff.m_rgba[i + 3] = 255;
+  }
+  return diff;
+}
+
+namespace {
+
+std::string Text(std::array<uint8_t, 4> p) {
+  return "(" + std::to_string(p[0]) + ", " + std::to_string(p[1]) + ", " + std::to_string(p[2]) + ", " +
+         std::to_string(p[3]) + ")";
+}
+
+bool Near(std::array<uint8_t, 4> a, std::array<uint8_t, 4> b, uint8_t tolerance) {
+  for (int c = 0; c < 4; ++c) {
+    if (std::abs(a[c] - b[c]) > tolerance) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+::testing::AssertionResult AllPixelsAre(const CTestImage& image, std::array<uint8_t, 4> rgba, uint8_t tolerance) {
+  if (image.Empty()) return ::testing::AssertionFailure() << "the image is empty";
+  for (uint32_t y = 0; y < image.Height(); ++y) {
+    for (uint32_t x = 0; x < image.Width(); ++x) {
+      if (!Near(image.At(x, y), rgba, tolerance)) {
+        return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << Text(image.At(x, y))
+                                             << ", not " << Text(rgba);
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult PixelIs(const CTestImage& image, uint32_t x, uint32_t y, std::array<uint8_t, 4> rgba,
+                                   uint8_t tolerance) {
+  if (x >= image.Width() || y >= image.Height()) return ::testing::AssertionFailure() << "outside the image";
+  if (Near(image.At(x, y), rgba, tolerance)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << Text(image.At(x, y)) << ", not "
+                                       << Text(rgba);
+}
+
+ETestGoldenResult CompareWithGolden(const CTestImage& actual, const std::string& folder, const std::string& name,
+                                    const std::string& renderer, std::string* message) {
+  if (renderer.find("llvmpipe") == std::string::npos) {
+    *message = "golden images are compared on llvmpipe only, not on \"" + renderer + "\"";
+    return ETestGoldenResult::Skipped;
+  }
+  const std::filesystem::path golden = std::filesystem::path(MB2_TEST_SOURCE_DIR) / folder / "golden" / (name + ".png");
+  const char* update = std::getenv("MB2_UPDATE_GOLDENS");
+  if (update && std::strcmp(update, "1") == 0) {
+    std::filesystem::create_directories(golden.parent_path());
+    std::string error;
+    if (!actual.WritePng(golden.string(), &error)) {
+      *message = error;
+      return ETestGoldenResult::Mismatch;
+    }
+    *message = "rewrote " + golden.string();
+    return ETestGoldenResult::Written;
+  }
+  CTestImage expected;
+  std::string error;
+  if (!expected.ReadPng(golden.string(), &error)) {
+    *message = "no golden image " + golden.string() + " (" + error + "); MB2_UPDATE_GOLDENS=1 writes it";
+    return ETestGoldenResult::Mismatch;
+  }
+  const uint64_t pixels = uint64_t{actual.Width()} * actual.Height();
+  const uint64_t allowed = std::min<uint64_t>(32, pixels / 1000);
+  const uint64_t off = actual.CountDifferent(expected, 2);
+  if (off <= allowed) return ETestGoldenResult::Match;
+  actual.WritePng(name + ".actual.png");
+  actual.Diff(expected).WritePng(name + ".diff.png");
+  *message = name + ": " + std::to_string(off) + " pixels differ from the golden image by more than 2 (" +
+             std::to_string(allowed) + " allowed); wrote " + name + ".actual.png and " + name + ".diff.png in " +
+             std::filesystem::current_path().string();
+  return ETestGoldenResult::Mismatch;
+}
