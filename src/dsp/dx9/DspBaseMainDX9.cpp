@@ -7,7 +7,9 @@
 #include "base/DbgLogger.h"
 #include "dsp/DspFrameStats.h"
 #include "dsp/DspMaterialHandler.h"
+#include "dsp/dx9/DspBaseTexturesDX9.h"
 #include "dsp/dx9/DspBufferDX9.h"
+#include "dsp/dx9/DspRenderStateDX9.h"
 #include "dsp/dx9/DspShadersDX9.h"
 #include "platform/MessageBox.h"
 #include "platform/display/DspPixelFormat.h"
@@ -66,6 +68,36 @@ class CBufferManagerSlot final : public IDspDeviceObjectSlot {
 
  private:
   std::unique_ptr<CDspBufferDX9> m_buffers;
+};
+
+// The render-state cache: one per device, reset at every frame begin.
+class CRenderStateSlot final : public IDspDeviceObjectSlot {
+ public:
+  void Create(CDspBaseMainDX9& main) override {
+    m_state.reset();
+    m_state = std::make_unique<CDspRenderStateDX9>(main.GetTotalStageCount(), main.GetFirstRunStageCount());
+  }
+  void Shutdown(CDspBaseMainDX9&) override { m_state.reset(); }
+
+ private:
+  std::unique_ptr<CDspRenderStateDX9> m_state;
+};
+
+// The texture manager: default-pool and system-memory textures go before a
+// reset and come back after it under the same handles.
+class CTextureManagerSlot final : public IDspDeviceObjectSlot {
+ public:
+  void Create(CDspBaseMainDX9& main) override {
+    CDspBaseTexturesDX9::DestroyManager();
+    CDspBaseTexturesDX9::CreateManager(main.GetDevice(), CDspBaseTexturesDX9::kCapacity);
+  }
+  void Release(CDspBaseMainDX9&) override {
+    if (CDspBaseTexturesDX9* m = CDspBaseTexturesDX9::Get()) m->OnLostDevice();
+  }
+  void Restore(CDspBaseMainDX9& main) override {
+    if (CDspBaseTexturesDX9* m = CDspBaseTexturesDX9::Get()) m->OnResetDevice(main.GetDevice());
+  }
+  void Shutdown(CDspBaseMainDX9&) override { CDspBaseTexturesDX9::DestroyManager(); }
 };
 
 class CDepthSurfaceSlot final : public IDspDeviceObjectSlot {
@@ -191,7 +223,9 @@ CDspBaseMainDX9::CDspBaseMainDX9(plat::CWindow* window, uint32_t shaderVersionLi
   s_instance = this;
   if (!SDspFrameStats::Get()) SDspFrameStats::Create();
   for (auto& slot : m_slots) slot = std::make_unique<IDspDeviceObjectSlot>();
+  m_slots[static_cast<uint32_t>(O::RenderState)] = std::make_unique<CRenderStateSlot>();
   m_slots[static_cast<uint32_t>(O::ShaderTable)] = std::make_unique<CShaderTableSlot>();
+  m_slots[static_cast<uint32_t>(O::TextureManager)] = std::make_unique<CTextureManagerSlot>();
   m_slots[static_cast<uint32_t>(O::BufferManager)] = std::make_unique<CBufferManagerSlot>();
   m_slots[static_cast<uint32_t>(O::DepthSurface)] = std::make_unique<CDepthSurfaceSlot>();
   m_slots[static_cast<uint32_t>(O::Handlers)] = std::make_unique<CHandlersSlot>();
@@ -541,6 +575,7 @@ bool CDspBaseMainDX9::BeginFrame(bool& reset) {
   }
   if (!m_deviceValid) return false;
   if (SDspFrameStats* stats = SDspFrameStats::Get()) stats->BeginFrame();
+  if (CDspRenderStateDX9* state = CDspRenderStateDX9::Get()) state->Reset();
   const DspResult r = m_device->SetDepthStencilSurface(m_depthSurface);
   if (DspFailed(r)) ReportError(r, "SetDepthStencilSurface");
   if (CDspShadersDX9* shaders = CDspShadersDX9::Get()) shaders->ForgetBindings();
@@ -561,11 +596,15 @@ bool CDspBaseMainDX9::EndFrame() {
 }
 
 void CDspBaseMainDX9::ClearDepth() {
-  if (m_device) m_device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+  if (!m_device) return;
+  // Clears obey the write mask and depth-write states: what is cached goes first.
+  if (CDspRenderStateDX9* state = CDspRenderStateDX9::Get()) state->Commit();
+  m_device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
 }
 
 void CDspBaseMainDX9::ClearColor(const float rgb[3], float alpha) {
   if (!m_device) return;
+  if (CDspRenderStateDX9* state = CDspRenderStateDX9::Get()) state->Commit();
   auto byte = [](float v) { return static_cast<uint32_t>(static_cast<int32_t>(v * 255.0f)) & 0xFF; };
   const uint32_t color = (byte(alpha) << 24) | (byte(rgb[0]) << 16) | (byte(rgb[1]) << 8) | byte(rgb[2]);
   m_device->Clear(0, nullptr, D3DCLEAR_TARGET, color, 1.0f, 0);
