@@ -92,6 +92,13 @@ void CAiBuildingProduction::WriteCrc(CBaseStreamOutput& out) const {
   m_defense->WriteCrc(out);
 }
 
+void CAiBuildingProduction::DumpDesync(CBaseStreamTextOutput& out) const {
+  CAiProductionBase::DumpDesync(out);
+  m_resource->DumpDesync(out);
+  m_military->DumpDesync(out);
+  m_defense->DumpDesync(out);
+}
+
 CAiBuildingContractor& CAiBuildingProduction::ContractorOf(uint32_t id, uint32_t upgrade) const {
   uint32_t type = id;
   if (upgrade == 1) {

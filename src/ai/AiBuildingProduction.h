@@ -23,6 +23,8 @@ class CAiBuildingProduction : public CAiProductionBase {
   void OnBuildingRemoved(CGdBuilding& building) override;
   void OnUpgradeDone(uint32_t upgrade) override;
   void WriteCrc(CBaseStreamOutput& out) const override;
+  // The request, then each contractor's counters and tree.
+  void DumpDesync(CBaseStreamTextOutput& out) const override;
   void Decide() override;
 
   void NotePlanPlaced(uint32_t id, uint32_t upgrade);

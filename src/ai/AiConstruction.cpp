@@ -21,7 +21,6 @@
 #include "gd/aspect/GdAspectUnitProductionRTS.h"
 #include "gd/command/GdCommands.h"
 #include "gd/command/GdCommandsScript.h"
-#include "gd/core/GdChecksumWithoutRebuilt.h"
 #include "gd/core/GdListenerLoadSave.h"
 #include "gd/core/GdServices.h"
 #include "gd/core/GdTriggerManager.h"
@@ -668,12 +667,8 @@ void CAiConstruction::Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoa
 void CAiConstruction::WriteCrc(CBaseStreamOutput& out) const {
   CAiChiefBase::WriteCrc(out);
   StreamWrite<uint8_t>(out, m_buildingsSimultanous);
-  // The production state differs between a saved game and its load (not yet
-  // traced): compared between two loads only, like the rebuilt caches.
-  if (!CGdChecksumWithoutRebuilt::IsActive()) {
-    m_buildings->WriteCrc(out);
-    m_units->WriteCrc(out);
-  }
+  m_buildings->WriteCrc(out);
+  m_units->WriteCrc(out);
   WriteGoodsArray(out, m_planned, false);
   WriteGoodsArray(out, m_reserved, false);
   StreamWrite<uint32_t>(out, m_totalResourceGroups);

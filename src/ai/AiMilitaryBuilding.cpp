@@ -46,7 +46,7 @@ CAiMilitaryBuilding::CAiMilitaryBuilding(const SGdEntityRef& clan) : CAiBuilding
 CAiMilitaryBuilding::CAiMilitaryBuilding(const SGdEntityRef& clan, CBaseStreamInput& in, uint32_t mode,
                                          CGdListenerLoadSaveLoad* load)
     : CAiBuildingContractor(clan, in, mode, load) {
-  m_name.clear();
+  m_name = "Military";  // not stored: the kind's own, as when new
   m_strategy = kDeep;
   if (mode != kGdModeSavegame) {
     if (!m_techTree) m_techTree = std::make_unique<CAiTechTreeBranching>();

@@ -43,9 +43,10 @@ CAiFlatContractor::CAiFlatContractor(const SGdEntityRef& clan, const char* name)
   m_techTree = std::make_unique<CAiTechTree>();
 }
 
-CAiFlatContractor::CAiFlatContractor(const SGdEntityRef& clan, CBaseStreamInput& in, uint32_t mode,
-                                     CGdListenerLoadSaveLoad* load)
+CAiFlatContractor::CAiFlatContractor(const SGdEntityRef& clan, const char* name, CBaseStreamInput& in,
+                                     uint32_t mode, CGdListenerLoadSaveLoad* load)
     : CAiBuildingContractor(clan, in, mode, load) {
+  m_name = name;
   if (mode == kGdModeSavegame) {
     const uint8_t version = StreamRead<uint8_t>(in);
     if (version != kKindVersion) {

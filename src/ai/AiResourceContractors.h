@@ -11,8 +11,11 @@ class CAiFlatContractor : public CAiBuildingContractor {
 
   CAiFlatContractor(const SGdEntityRef& clan, const char* name);
   // The base block, then the kind's: version 2 holds the tree unless the
-  // base block brought one. Another version throws std::runtime_error.
-  CAiFlatContractor(const SGdEntityRef& clan, CBaseStreamInput& in, uint32_t mode, CGdListenerLoadSaveLoad* load);
+  // base block brought one. Another version throws std::runtime_error. The
+  // name is the kind's, not stored: a loaded contractor keeps it, so that its
+  // checksum equals the saved one's.
+  CAiFlatContractor(const SGdEntityRef& clan, const char* name, CBaseStreamInput& in, uint32_t mode,
+                    CGdListenerLoadSaveLoad* load);
   void Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) const override;
   // The tree's entries, highest rank first, stable.
   std::vector<CAiTechTreeData>& SortedEntries();
@@ -25,7 +28,7 @@ class CAiResourceBuilding : public CAiFlatContractor {
 
   explicit CAiResourceBuilding(const SGdEntityRef& clan) : CAiFlatContractor(clan, "Resource") {}
   CAiResourceBuilding(const SGdEntityRef& clan, CBaseStreamInput& in, uint32_t mode, CGdListenerLoadSaveLoad* load)
-      : CAiFlatContractor(clan, in, mode, load) {}
+      : CAiFlatContractor(clan, "Resource", in, mode, load) {}
   // Housing first when the army nears the limit, then the gathering
   // building of the good most needed and least found near the base.
   SAiProductionRequest Decide() override;
@@ -43,7 +46,7 @@ class CAiDefenseBuilding : public CAiFlatContractor {
 
   explicit CAiDefenseBuilding(const SGdEntityRef& clan) : CAiFlatContractor(clan, "Defense") {}
   CAiDefenseBuilding(const SGdEntityRef& clan, CBaseStreamInput& in, uint32_t mode, CGdListenerLoadSaveLoad* load)
-      : CAiFlatContractor(clan, in, mode, load) {}
+      : CAiFlatContractor(clan, "Defense", in, mode, load) {}
   // Upgrades of standing defence buildings first, else the request of the
   // last qualifying building entry by rank.
   SAiProductionRequest Decide() override;

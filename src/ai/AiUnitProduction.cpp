@@ -135,6 +135,18 @@ void CAiUnitProduction::WriteCrc(CBaseStreamOutput& out) const {
   }
 }
 
+void CAiUnitProduction::DumpDesync(CBaseStreamTextOutput& out) const {
+  CAiProductionBase::DumpDesync(out);
+  const auto u = [](uint32_t v) { return std::to_string(v); };
+  out.Write("# CAiUnitProduction #\n");
+  for (const auto& [unit, w] : m_weights) {
+    out.Write("Unit: " + u(unit) + " Weight: " + u(w.Weight) + " Count: " + u(w.Count) + "\n");
+  }
+  for (const auto& [unit, count] : m_ordered) out.Write("Ordered: " + u(unit) + " x" + u(count) + "\n");
+  out.Write("Special queued: " + u(m_specialQueued) + "\n");
+  out.Write("# \\CAiUnitProduction #\n");
+}
+
 // --- events ------------------------------------------------------------------------------------
 
 void CAiUnitProduction::OnFigureAdded(const CGdFigure& figure) {

@@ -40,6 +40,8 @@ class CAiUnitProduction : public CAiProductionBase {
   void OnBuildingRemoved(CGdBuilding& building) override;
   void OnUpgradeDone(uint32_t upgrade) override;
   void WriteCrc(CBaseStreamOutput& out) const override;
+  // The request, then the weights, the orders and the special flag.
+  void DumpDesync(CBaseStreamTextOutput& out) const override;
   void Decide() override;
 
   void NoteUnitOrdered(uint32_t unit) { ++m_ordered[unit]; }

@@ -94,8 +94,8 @@ TEST(AiBuildingProductionTest, BuildingsReachTheirContractorAndTheRecordRoundTri
   CBaseChecksum32 a, b;
   planner.WriteCrc(a);
   loaded.WriteCrc(b);
-  // The contractors' names are not stored: only they differ.
-  EXPECT_NE(a.GetValue(), b.GetValue());
+  // The contractors' names are not stored, but each kind gives its own back.
+  EXPECT_EQ(a.GetValue(), b.GetValue());
   CBaseMemoryStreamOutput again;
   loaded.Save(again, kGdModeSavegame, nullptr);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(again.GetData()), again.GetSize()), bytes);

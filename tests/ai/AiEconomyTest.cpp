@@ -7,8 +7,13 @@
 #include <vector>
 
 #include "ai/AiClan.h"
+#include "base/BaseChecksum32.h"
+#include "base/CnkFileInput.h"
+#include "base/CnkFileOutput.h"
 #include "gd/GdMain.h"
 #include "gd/aspect/GdAspectUnitProductionRTS.h"
+#include "gd/core/GdChecksumWithoutRebuilt.h"
+#include "gd/core/GdTriggerManager.h"
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdEntityPositionList.h"
 #include "gd/entity/GdFigure.h"
@@ -16,9 +21,12 @@
 #include "gd/entity/GdObjectResource.h"
 #include "gd/job/GdJobManager.h"
 #include "res/ResFactionTables.h"
+#include "res/ResMain.h"
+#include "res/ResUnitRTS.h"
 #include "support/AiTestKit.h"
 #include "support/GdTestEntities.h"
 #include "support/GdTestGame.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -48,8 +56,17 @@ CAiClan* AddEconomyBase(CAiTestGame& game, const std::string& name, float x, flo
       {{1, 0, 0, 0, 1, 0, 0, 0, 1, 4.0f, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 4.0f}});
   hq->GetPositionList().ValidatePositions(true);
   game.Seam()->positions[hq->GetId()] = {{x + 4.0f, z}, {x, z + 4.0f}};
+  // Workers of the game's own figure class, as the headquarters trains them,
+  // so that a savegame holds them as they are.
   for (int n = 0; n < 8; ++n) {
-    CTestFigure* worker = game.AddFigure(clan->GetId(), team, CGdFigure::kTaskWorker, x + 6.0f, z - 4.0f + n, 69);
+    SGdFigureCreateInfo info;
+    info.x = x + 6.0f;
+    info.z = z - 4.0f + static_cast<float>(n);
+    info.owner = clan->GetId();
+    info.unit = &CResMain::Instance()->UnitGetRTS(aitest::kUnitWorker);
+    info.task = CGdFigure::kTaskWorker;
+    info.team = team;
+    CGdFigure* worker = GdCreateFigure(info);
     worker->SetWalkSpeedWalk(3.0f);
     worker->SetWalkSpeedRun(3.0f);
     worker->SetAcceleration(10.0f);
@@ -65,11 +82,11 @@ CAiClan* AddEconomyBase(CAiTestGame& game, const std::string& name, float x, flo
 // Two clans (west and east) on a 256 m map over 3,000 steps; the game's
 // checksum after every round of 300 steps.
 struct SEconomyRun {
-  SEconomyRun() : game(Options()) {
+  explicit SEconomyRun(int rounds = 10) : game(Options()) {
     CGdIdAdministration& registry = game.Main().GetIdAdministration();
     clans = {AddEconomyBase(game, "west", 60.0f, 60.0f), AddEconomyBase(game, "east", 190.0f, 190.0f)};
     for (CAiClan* clan : clans) clan->Activate();
-    for (int round = 0; round < 10; ++round) {
+    for (int round = 0; round < rounds; ++round) {
       game.Run(300);
       for (const CAiClan* clan : clans) {
         for (const uint32_t good : {1u, 4u, 5u}) {
@@ -122,6 +139,56 @@ TEST(AiEconomyTest, TwoClansBuildGatherDeliverAndTrainWorkersAndWarriors) {
   // A second game goes alike.
   const std::vector<uint32_t> first = run.trail;
   EXPECT_EQ(SEconomyRun().trail, first);
+}
+
+// The sum of each entity category, the world and the step: the game's
+// checksum without the generator, which a load reseeds.
+std::vector<uint32_t> CategorySums(CGdMain& main) {
+  main.MakeCurrent();
+  CGdIdAdministration& registry = main.GetIdAdministration();
+  std::vector<uint32_t> sums{main.GetTriggerManager().GetCurrentStep(), registry.GetNextID()};
+  for (uint32_t c = 0; c < kGdCategoryCount; ++c) {
+    CBaseChecksum32 crc;
+    if (c != kGdCategoryWorld) registry.WriteCategoryCrc(crc, c);
+    if (CGdEntity* world = c == kGdCategoryWorld ? registry.GetWorldEntity() : nullptr) world->ComputeChecksum(crc);
+    sums.push_back(crc.GetValue());
+  }
+  return sums;
+}
+
+// The whole game of two clans at work, saved halfway: its load sums as the
+// saved game in every part a load does not rebuild, and two loads go on
+// alike.
+TEST(AiEconomyTest, AGameSavedAtWorkLoadsAsSavedAndItsLoadsGoOnAlike) {
+  CTestTempFolder folder;
+  const std::string path = folder / "economy.sav";
+  std::vector<uint32_t> saved;
+  {
+    SEconomyRun run(5);
+    // Groups at work and buildings the clans placed are in the savegame.
+    ASSERT_GT(run.game.Main().GetIdAdministration().GetCategoryCount(kGdCategoryAiGroup), 2u);
+    ASSERT_GT(run.clans[0]->GetAllBuildings().size(), 1u);
+    CGdChecksumWithoutRebuilt withoutRebuilt;
+    saved = CategorySums(run.game.Main());
+    CCnkFileOutput out(path, 0, 0, false);
+    run.game.Main().Save(out, kGdModeSavegame);
+    ASSERT_TRUE(out.Close());
+  }
+  std::vector<uint32_t> trails[2];
+  for (std::vector<uint32_t>& trail : trails) {
+    CAiTestData data(SEconomyRun::Options().files);
+    CCnkFileInput in(path);
+    CGdMain loaded(in, kGdModeSavegame, 1, nullptr, 0);
+    {
+      CGdChecksumWithoutRebuilt withoutRebuilt;
+      EXPECT_EQ(CategorySums(loaded), saved);
+    }
+    for (int step = 0; step < 300; ++step) {
+      loaded.Step(loaded.GetTriggerManager().GetCurrentStep() + 1);
+      trail.push_back(CTestGame::Checksum(loaded));
+    }
+  }
+  EXPECT_EQ(trails[0], trails[1]);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "ai/AiBlackboard.h"
 #include "ai/AiClan.h"
 #include "ai/AiPersonality.h"
+#include "base/BaseChecksum32.h"
 #include "base/BaseMemoryStream.h"
 #include "gd/GdMain.h"
 #include "gd/core/GtGameSettings.h"
@@ -146,6 +147,11 @@ TEST(AiMilitaryBuildingTest, StoredBlocksKeepBranchesAndOldOnesAreRebuilt) {
   EXPECT_EQ(TrunkSteps(loaded), TrunkSteps(m));
   EXPECT_EQ(loaded.Tree().GetTrunk().front().State, SAiTechTreeBranch::kWorked);
   EXPECT_EQ(loaded.Tree().GetTrunk().front().Priority, m.Tree().GetTrunk().front().Priority);
+  EXPECT_EQ(loaded.GetName(), "Military");
+  CBaseChecksum32 savedCrc, loadedCrc;
+  m.WriteCrc(savedCrc);
+  loaded.WriteCrc(loadedCrc);
+  EXPECT_EQ(loadedCrc.GetValue(), savedCrc.GetValue());
 
   // A block of version 2 is dropped; its contractor comes back branching.
   CBaseMemoryStreamOutput old;

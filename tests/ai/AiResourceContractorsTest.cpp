@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ai/AiClan.h"
+#include "base/BaseChecksum32.h"
 #include "base/BaseMemoryStream.h"
 #include "gd/GdMain.h"
 #include "gd/aspect/GdAspectBuildingUpgrade.h"
@@ -111,7 +112,12 @@ TEST(AiResourceContractorsTest, FlatContractorsRoundTripTheirTree) {
   const CAiDefenseBuilding loaded(w.clan->GetRef(), in, kGdModeSavegame, nullptr);
   EXPECT_TRUE(in.IsEof());
   EXPECT_EQ(loaded.GetNumber(aitest::kBuildingPlain, 0), 1u);
-  EXPECT_EQ(loaded.GetName(), "");
+  // The name is not stored, but a loaded contractor sums as the saved one.
+  EXPECT_EQ(loaded.GetName(), "Defense");
+  CBaseChecksum32 savedCrc, loadedCrc;
+  defense.WriteCrc(savedCrc);
+  loaded.WriteCrc(loadedCrc);
+  EXPECT_EQ(loadedCrc.GetValue(), savedCrc.GetValue());
   std::string bad = bytes;
   bad[13] = 9;  // the kind's version
   CBaseMemoryStreamInput badIn(bad.data(), static_cast<uint32_t>(bad.size()), false);

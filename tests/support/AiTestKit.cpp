@@ -108,6 +108,10 @@ resbuild::GameData ClassificationData() {
   bit3.base.flags = 0x8;
   bit3.base.abilities = {101, 102};
   data.unitsRTS.push_back(bit3);
+  // The deposits' object type, so that a savegame with deposits loads.
+  resbuild::Resource deposit;
+  deposit.id = 1;
+  data.resources.push_back(deposit);
   // The first three, and faction 1's headquarters and gathering buildings.
   for (const uint16_t type : {kBuildingPvP, kBuildingNever, kBuildingPlain, uint16_t{131}, uint16_t{115},
                               uint16_t{116}, uint16_t{118}}) {
@@ -197,22 +201,19 @@ std::unique_ptr<CAiActivity> AiLoadActivityRecord(const std::string& bytes) {
 }
 
 namespace {
-// A building whose owner, team, type and flags follow its positioned block,
-// so that games with buildings can be saved and loaded.
+// A stand-in building stored in the game's own building format, so that
+// games holding stand-ins, the kit's CTestBuilding and buildings the clans
+// placed save and load alike: every building of a loaded test game comes
+// back as this stand-in.
 class CAiTestBuilding : public CGdBuilding {
  public:
   CAiTestBuilding(float x, float z, uint16_t type, uint8_t flags)
       : CGdBuilding(CGeoVector3(x, 0.0f, z), 0.0f, CGeoBox(-2, 0, -2, 2, 5, 2)) {
-    SetType(type, true);
     SetBuildingFlags(flags);
+    SetType(type, true);  // after the flags, which hold the record's bit
   }
   CAiTestBuilding(CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load)
-      : CGdBuilding(in, mode, load, SBare{}) {
-    SetOwnerField(StreamRead<uint32_t>(in));
-    SetTeamField(StreamRead<uint8_t>(in));
-    SetType(static_cast<uint16_t>(StreamRead<uint32_t>(in)), true);
-    SetBuildingFlags(static_cast<uint8_t>(StreamRead<uint32_t>(in)));
-  }
+      : CGdBuilding(in, mode, load) {}
   int Trigger(uint32_t /*reason*/) override { return 1; }
   CGdTarget GetTarget() const override { return GdTestTarget(*this); }
   // A plain positioned entity but for its owner, team, type and flags.
@@ -222,23 +223,6 @@ class CAiTestBuilding : public CGdBuilding {
     return CGdEntityPositioned::TakeDamage(attackerId, attackKind, damage);
   }
   void SetPosition(const CGeoVector3& position) override { CGdEntityPositioned::SetPosition(position); }
-  void Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) override {
-    CGdEntityPositioned::Save(out, mode, save);
-    StreamWrite<uint32_t>(out, GetOwner());
-    StreamWrite<uint8_t>(out, GetTeam());
-    StreamWrite<uint32_t>(out, GetTypeId());
-    StreamWrite<uint32_t>(out, GetBuildingFlags());
-  }
-  void ComputeChecksum(CBaseStreamOutput& out) override {
-    CGdEntityPositioned::ComputeChecksum(out);
-    StreamWrite<uint32_t>(out, GetOwner());
-    StreamWrite<uint32_t>(out, GetTypeId());
-  }
-  void DumpDesync(CBaseStreamTextOutput& out) override { CGdEntityPositioned::DumpDesync(out); }
-
- private:
-  // The team as it is, without telling the registry (loading).
-  void SetTeamField(uint8_t team) { CGdBuilding::SetTeam(team); }
 };
 }  // namespace
 
@@ -351,7 +335,7 @@ CAiTestData::CAiTestData(const aitest::SDataFiles& files) {
       {[](uint32_t, CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load) -> CGdEntity* {
          return new CAiTestBuilding(in, mode, load);
        },
-       nullptr});
+       [](CGdEntity* e) { CGdBuilding::ApplyFootprint(static_cast<CGdBuilding*>(e)); }});
   plugins.createPathGrid = &CTestPathGrid::Create;
   m_plugins.Install(plugins);
 }

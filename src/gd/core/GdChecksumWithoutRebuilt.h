@@ -1,10 +1,9 @@
 #pragma once
 // While one lives on a thread, checksums leave out what a savegame load
 // builds anew from the rest of the game: a computer player's influence maps
-// (every figure and building entered and spread again) and its construction
-// chief's production state. A test then compares a loaded game with the game
-// it was saved from in every category, and the parts left out between two
-// loads.
+// (every figure and building entered and spread again). A test then compares
+// a loaded game with the game it was saved from in every category, and the
+// parts left out between two loads.
 class CGdChecksumWithoutRebuilt {
  public:
   CGdChecksumWithoutRebuilt();
