@@ -359,7 +359,6 @@ CGdPathFollowerBase::SHeading CGdPathFollowerBase::HeadingOf(float yaw) {
 }
 
 bool CGdPathFollowerBase::BuildCandidates() {
-  m_candidates.clear();
   const SGdPoint2 p = Position();
   SGdPoint2 d1;
   SGdPoint2 d2;
@@ -380,6 +379,11 @@ bool CGdPathFollowerBase::BuildCandidates() {
       d1 = d2 = Unit(Sub(p1, p));
     }
   }
+  return BuildCandidatesToward(d1, d2);
+}
+
+bool CGdPathFollowerBase::BuildCandidatesToward(const SGdPoint2& d1, const SGdPoint2& d2) {
+  m_candidates.clear();
   const float aimYaw = GdPathYawFromDirection(d1);
   const float yaw = m_figure->GetYaw();
   const float t = m_figure->GetRotationSpeed() * 0.05f;
@@ -484,10 +488,15 @@ float CGdPathFollowerBase::GetStepLength(bool anyForward) {
 }
 
 bool CGdPathFollowerBase::MoveByCandidates(float step, bool anyForward) {
+  return MoveByCandidatesWith(step, anyForward, true);
+}
+
+bool CGdPathFollowerBase::MoveByCandidatesWith(float step, bool anyForward, bool ground) {
   bool found = false;
   int taken = -1;
   for (size_t i = 0; i < m_candidates.size(); ++i) {
-    if (m_squirm == 0 && anyForward && m_candidates[i].alignment < 0.0f) continue;
+    // A flier never heads backwards while it may head forwards, not even squirming.
+    if ((m_squirm == 0 || !ground) && anyForward && m_candidates[i].alignment < 0.0f) continue;
     if (ProbeCandidate(static_cast<uint8_t>(i), step)) {
       found = true;
       if (m_candidates[i].freeSubSteps == kSubSteps) {
@@ -503,7 +512,7 @@ bool CGdPathFollowerBase::MoveByCandidates(float step, bool anyForward) {
     m_figure->SetAngle(GdPathYawFromDirection(Sub({c.end.x, c.end.z}, p)), false);
     m_figure->SetPosition({c.end.x, 0.0f, c.end.z});
     m_problemCounter = std::max(m_problemCounter - 1, 0);
-    AdvanceSquirm();
+    if (ground) AdvanceSquirm();
     return true;
   }
   if (found && MoveToBestCandidate()) return true;
@@ -512,6 +521,10 @@ bool CGdPathFollowerBase::MoveByCandidates(float step, bool anyForward) {
 }
 
 bool CGdPathFollowerBase::ProbeCandidate(uint8_t index, float wanted) {
+  return ProbeCandidateWith(index, wanted, true);
+}
+
+bool CGdPathFollowerBase::ProbeCandidateWith(uint8_t index, float wanted, bool ground) {
   SGdPathFollowerCandidate& c = m_candidates[index];
   float len = 0.0f;
   float speed = 0.0f;
@@ -529,10 +542,11 @@ bool CGdPathFollowerBase::ProbeCandidate(uint8_t index, float wanted) {
   for (uint8_t i = 1; len != 0.0f && i <= n; ++i) {
     const SGdPoint2 point{p.x + c.direction.x * (static_cast<float>(i) * len),
                           p.y + c.direction.y * (static_cast<float>(i) * len)};
-    // The count tested this very point against the world's margin.
-    if ((inside & (1u << i)) == 0) break;
+    // The count tested this very point against the world's margin (a
+    // flier's probe leaves that to the count alone).
+    if (ground && (inside & (1u << i)) == 0) break;
     if (IsBlockedByAnyOf(nearby, point, c.direction, i)) break;
-    if ((grid ? grid->GetClearance(CGeoVector3{point.x, 0.0f, point.y}) : 0) < m_radiusType) break;
+    if (ground && (grid ? grid->GetClearance(CGeoVector3{point.x, 0.0f, point.y}) : 0) < m_radiusType) break;
     c.freeSubSteps = i;
     any = true;
     if (i == 1) {
@@ -567,7 +581,9 @@ uint8_t CGdPathFollowerBase::CountFreeSubSteps(const SGdPoint2& p, const SGdPoin
   return count;
 }
 
-bool CGdPathFollowerBase::MoveToBestCandidate() {
+bool CGdPathFollowerBase::MoveToBestCandidate() { return MoveToBestCandidateWith(true); }
+
+bool CGdPathFollowerBase::MoveToBestCandidateWith(bool ground) {
   SortCandidates(m_candidates, [](const SGdPathFollowerCandidate& a, const SGdPathFollowerCandidate& b) {
     return a.freeSubSteps > b.freeSubSteps;
   });
@@ -579,7 +595,8 @@ bool CGdPathFollowerBase::MoveToBestCandidate() {
     const SGdPoint2 p = Position();
     const SGdPoint2 end{p.x + c.direction.x * c.subStepLength, p.y + c.direction.y * c.subStepLength};
     m_figure->SetAngle(GdPathYawFromDirection(Sub(end, p)), false);
-    if (GdIsInsideWorldMargin(end) && ClearanceAt(end) >= m_radiusType && !IsBlockedByNearby(end, c.direction, 0)) {
+    if (GdIsInsideWorldMargin(end) && (!ground || ClearanceAt(end) >= m_radiusType) &&
+        !IsBlockedByNearby(end, c.direction, 0)) {
       m_figure->SetPosition({end.x, 0.0f, end.y});
       AdvanceSquirm();
     } else {
@@ -588,6 +605,84 @@ bool CGdPathFollowerBase::MoveToBestCandidate() {
   }
   m_problemCounter = std::min(m_problemCounter + 2, kProblemLimit);
   return true;
+}
+
+float CGdPathFollowerBase::RangeStepLength(bool anyForward, float factor) {
+  const float a = m_figure->GetAcceleration() * 0.1f;
+  const float c = m_figure->GetWalkSpeedCurrent() * 0.1f;
+  const float d = Length(Sub(Position(), m_wayPointLLP.world));
+  float s = GetMaxStepLength();
+  if (TargetIsFigure()) s *= factor;
+  if (!anyForward) return s * 0.5f;
+  if (c * 0.5f > d) {
+    m_figure->SetWalkSpeedCurrent(d * 0.5f * 10.0f, false);
+    return 0.0f;
+  }
+  return std::min(s, c + a);
+}
+
+bool CGdPathFollowerBase::MovedBeyondRange(const SGdPoint2& t, float r, bool absolute) {
+  const float ref = r > 1.0f ? r : 1.0f;
+  float q = (Length(Sub(Position(), t)) - ref) * 0.25f;
+  if (absolute) q = std::fabs(q);
+  return q > 0.5f && Length(Sub(m_goal, t)) >= q;
+}
+
+bool CGdPathFollowerBase::MovedBeyondMinOrMax(const SGdPoint2& t, const SGdRange& range) {
+  if (t == m_goal) return false;
+  if (MovedBeyondRange(t, range.maximum, true) || MovedBeyondRange(t, range.minimum, true)) return true;
+  return m_wayPointsHLP.empty() && m_wayPointsLLP.size() == 1;
+}
+
+uint32_t CGdPathFollowerBase::StepStraight(bool flying) {
+  RefreshSizeClass();
+  const SGdPoint2 p = Position();
+  const SGdPoint2 d{m_goal.x - p.x, m_goal.y - p.y};
+  const float dist = std::sqrt(d.x * d.x + d.y * d.y);
+  const float arrival = flying ? 0.25f : 0.01f;
+  if ((flying ? dist < arrival : dist <= arrival) || (std::fabs(d.x) < kNull && std::fabs(d.y) < kNull)) {
+    return kGdPathFollowArrived;
+  }
+  const float step = std::min(GetMaxStepLength(), dist);
+  m_figure->SetWalkSpeedCurrent(step * 10.0f, false);
+  const CGeoVector3& w = m_figure->GetPosition();
+  const SGdPoint2 next{p.x + d.x / dist * step, p.y + d.y / dist * step};
+  if (flying && ClearanceAt(next) < m_radiusType) return kGdPathFollowRunning;
+  m_figure->SetPosition({next.x, w.y, next.y});
+  m_figure->SetAngle(GdPathYawFromDirection(d), false);
+  return kGdPathFollowRunning;
+}
+
+void CGdPathFollowerBase::MeasureRangeTarget(float depositRadius, uint32_t& entity, float& radius) {
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  CGdEntity* e = registry && m_target.ref.id != 0 ? registry->GetEntity(m_target.ref.id) : nullptr;
+  if (!e || !e->HasAspect(kGdAspectTypeCollision)) return;
+  if (m_target.ref.category == kGdCategoryFigure) {
+    if (const auto* f = dynamic_cast<const CGdFigure*>(e)) radius = f->GetCylinderRadius();
+  } else if (m_target.ref.category == kGdCategoryObjectResource && depositRadius > 0.0f) {
+    radius = depositRadius;
+  }
+  entity = e->GetId();
+}
+
+void CGdPathFollowerBase::ReadRangeBlock(CBaseStreamInputSeekable& in, const char* error, uint32_t& entity,
+                                         float& radius, SGdRange& range) {
+  if (StreamRead<uint8_t>(in) != 1) throw std::runtime_error(error);
+  entity = StreamRead<uint32_t>(in);
+  radius = StreamRead<float>(in);
+  range.minimum = StreamRead<float>(in);
+  range.maximum = StreamRead<float>(in);
+  m_mode = StreamRead<uint8_t>(in);
+}
+
+void CGdPathFollowerBase::WriteRangeBlock(CBaseStreamOutput& out, uint32_t entity, float radius, const SGdRange& range,
+                                          uint8_t pending) {
+  StreamWrite<uint8_t>(out, 1);
+  StreamWrite<uint32_t>(out, entity);
+  StreamWrite<float>(out, radius);
+  StreamWrite<float>(out, range.minimum);
+  StreamWrite<float>(out, range.maximum);
+  StreamWrite<uint8_t>(out, pending);
 }
 
 // --- way points -------------------------------------------------------------------------------
@@ -931,6 +1026,11 @@ void CGdPathFollowerBase::CollectSquirmObstacles(float reach, std::vector<SGdPat
 
 bool CGdPathFollowerBase::TryStepDirection(float testYaw, float newYaw,
                                            const std::vector<SGdPathSquirmObstacle>& obstacles) {
+  return TryStepDirectionWith(testYaw, newYaw, obstacles, true);
+}
+
+bool CGdPathFollowerBase::TryStepDirectionWith(float testYaw, float newYaw,
+                                               const std::vector<SGdPathSquirmObstacle>& obstacles, bool ground) {
   const SGdPoint2 d = GdPathDirectionFromYaw(testYaw);
   const SGdPoint2 p = Position();
   const float near = m_figure->GetAcceleration() * 0.1f;
@@ -942,7 +1042,7 @@ bool CGdPathFollowerBase::TryStepDirection(float testYaw, float newYaw,
       const SGdPoint2 gap = Sub(point, o.at);
       if (o.limit > Dot(gap, gap)) return false;
     }
-    if (ClearanceAt(point) < m_radiusType) return false;
+    if (ground && ClearanceAt(point) < m_radiusType) return false;
   }
   m_figure->SetAngle(newYaw, false);
   return true;

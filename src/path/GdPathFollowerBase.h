@@ -232,6 +232,40 @@ class CGdPathFollowerBase : public IGdPathFollower {
   bool ResolveBlockerWith(bool allowTurningBlocker, bool arriveBeforeBlocker);
   template <class... Prefix>
   void WriteCrcFields(CBaseStreamOutput& out, Prefix... prefix);
+  // The shared bodies of the movement operations; `ground` false gives the
+  // flying forms, which never look at the ground's clearance.
+  bool BuildCandidatesToward(const SGdPoint2& d1, const SGdPoint2& d2);
+  bool ProbeCandidateWith(uint8_t index, float wanted, bool ground);
+  bool TryStepDirectionWith(float testYaw, float newYaw, const std::vector<SGdPathSquirmObstacle>& obstacles,
+                            bool ground);
+  bool MoveByCandidatesWith(float step, bool anyForward, bool ground);
+  bool MoveToBestCandidateWith(bool ground);
+  // One straight step at the goal through everything; a flier arrives
+  // within 0.25 m (a walker within 0.01 m) and moves only where the figure
+  // fits the ground.
+  uint32_t StepStraight(bool flying);
+  bool TargetIsFigure() const { return m_target.ref.category == kGdCategoryFigure; }
+  // The range followers' step: up to `factor` times the normal one when
+  // chasing a figure, limited by the current speed plus the acceleration,
+  // and none while braking onto the way point.
+  float RangeStepLength(bool anyForward, float factor);
+  // Whether the target, now at t, has moved from Goal by at least a quarter
+  // of the figure's distance beyond r (r at least 1 m), that quarter being
+  // over 0.5 m; `absolute` also counts a figure that far inside r.
+  bool MovedBeyondRange(const SGdPoint2& t, float r, bool absolute);
+  // The ranged kinds' test: beyond the maximum or the minimum, or the path
+  // has run out.
+  bool MovedBeyondMinOrMax(const SGdPoint2& t, const SGdRange& range);
+  // The range followers' target: its entity id, and its radius (a figure's
+  // cylinder, a deposit's `depositRadius`), when it has a collision aspect.
+  void MeasureRangeTarget(float depositRadius, uint32_t& entity, float& radius);
+  // The range followers' block after their bases': u8 version 1 (else
+  // std::runtime_error with `error`), target entity, target radius, range
+  // and the pending search (into Mode).
+  void ReadRangeBlock(CBaseStreamInputSeekable& in, const char* error, uint32_t& entity, float& radius,
+                      SGdRange& range);
+  static void WriteRangeBlock(CBaseStreamOutput& out, uint32_t entity, float radius, const SGdRange& range,
+                              uint8_t pending);
   // IsBlockedByNearby over a list of neighbours (or pointers to them).
   template <class List>
   bool IsBlockedByAnyOf(List& nearby, const SGdPoint2& point, const SGdPoint2& direction, uint8_t subStep);

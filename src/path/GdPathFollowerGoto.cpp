@@ -221,18 +221,4 @@ void CGdPathFollowerGotoSimple::Dump(CBaseStreamTextOutput& out) {
   DumpTail(out, "CGdPathFollowerGotoSimple");
 }
 
-uint32_t CGdPathFollowerGotoSimple::Update() {
-  RefreshSizeClass();
-  const SGdPoint2 p = Position();
-  const SGdPoint2 d{m_goal.x - p.x, m_goal.y - p.y};
-  const float dist = std::sqrt(d.x * d.x + d.y * d.y);
-  if (dist <= 0.01f || (std::fabs(d.x) < 1.1920929e-7f && std::fabs(d.y) < 1.1920929e-7f)) {
-    return kGdPathFollowArrived;
-  }
-  const float step = std::min(GetMaxStepLength(), dist);
-  m_figure->SetWalkSpeedCurrent(step * 10.0f, false);
-  const CGeoVector3& w = m_figure->GetPosition();
-  m_figure->SetPosition({p.x + d.x / dist * step, w.y, p.y + d.y / dist * step});
-  m_figure->SetAngle(GdPathYawFromDirection(d), false);
-  return kGdPathFollowRunning;
-}
+uint32_t CGdPathFollowerGotoSimple::Update() { return StepStraight(false); }

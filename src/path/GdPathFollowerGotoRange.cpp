@@ -45,39 +45,20 @@ const char* ClassName(uint8_t kind) {
 CGdPathFollowerGotoRange::CGdPathFollowerGotoRange(uint8_t kind, CGdFigure* figure, const CGdTarget& target,
                                                    const SGdRange& range)
     : CGdPathFollowerBase(kind, figure, target), m_range(range) {
-  CGdEntity* entity = EntityById(m_target.ref.id);
-  if (entity && entity->HasAspect(kGdAspectTypeCollision)) {
-    if (m_target.ref.category == kGdCategoryFigure) {
-      if (const auto* f = dynamic_cast<const CGdFigure*>(entity)) m_targetRadius = f->GetCylinderRadius();
-    } else if (m_target.ref.category == kGdCategoryObjectResource) {
-      m_targetRadius = kResourceRadius;
-    }
-    m_targetEntity = entity->GetId();
-  }
+  MeasureRangeTarget(kResourceRadius, m_targetEntity, m_targetRadius);
 }
 
 CGdPathFollowerGotoRange::CGdPathFollowerGotoRange(uint8_t kind, CGdFigure* figure, CBaseStreamInputSeekable& in)
     : CGdPathFollowerBase(kind, figure, in) {
-  if (StreamRead<uint8_t>(in) != kVersion) {
-    throw std::runtime_error("CGdPathFollowerGotoRange::CGdPathFollowerGotoRange - wrong Version");
-  }
-  m_targetEntity = StreamRead<uint32_t>(in);
-  m_targetRadius = StreamRead<float>(in);
-  m_range.minimum = StreamRead<float>(in);
-  m_range.maximum = StreamRead<float>(in);
-  m_mode = StreamRead<uint8_t>(in);
+  ReadRangeBlock(in, "CGdPathFollowerGotoRange::CGdPathFollowerGotoRange - wrong Version", m_targetEntity,
+                 m_targetRadius, m_range);
   // The kind's own version byte, not looked at.
   StreamRead<uint8_t>(in);
 }
 
 void CGdPathFollowerGotoRange::Save(CBaseStreamOutput& out, uint32_t mode) {
   CGdPathFollowerBase::Save(out, mode);
-  StreamWrite<uint8_t>(out, kVersion);
-  StreamWrite<uint32_t>(out, m_targetEntity);
-  StreamWrite<float>(out, m_targetRadius);
-  StreamWrite<float>(out, m_range.minimum);
-  StreamWrite<float>(out, m_range.maximum);
-  StreamWrite<uint8_t>(out, PendingSearch());
+  WriteRangeBlock(out, m_targetEntity, m_targetRadius, m_range, PendingSearch());
   StreamWrite<uint8_t>(out, 1);
 }
 
@@ -180,9 +161,7 @@ bool CGdPathFollowerGotoRange::IsAtGoal() {
 bool CGdPathFollowerGotoRange::HasTargetMoved() {
   const SGdPoint2 t = TargetPosition();
   if (t == m_goal) return false;
-  const float r = m_range.maximum > 1.0f ? m_range.maximum : 1.0f;
-  const float f = std::fabs((Distance(Position(), t) - r) * 0.25f);
-  if (f > 0.5f && Distance(m_goal, t) >= f) return true;
+  if (MovedBeyondRange(t, m_range.maximum, true)) return true;
   return m_wayPointsHLP.empty() && m_wayPointsLLP.size() == 1;
 }
 
@@ -300,20 +279,6 @@ bool CGdPathFollowerGotoRange::IsCellClear() {
   return grid && m_wayPointLLP.cellX >= 0 && m_wayPointLLP.cellY >= 0 &&
          grid->GetClearanceOfCell(static_cast<uint32_t>(m_wayPointLLP.cellX),
                                   static_cast<uint32_t>(m_wayPointLLP.cellY)) >= m_radiusType;
-}
-
-float CGdPathFollowerGotoRange::RangeStepLength(bool anyForward, float factor) {
-  const float a = m_figure->GetAcceleration() * 0.1f;
-  const float c = m_figure->GetWalkSpeedCurrent() * 0.1f;
-  const float d = Distance(Position(), m_wayPointLLP.world);
-  float s = GetMaxStepLength();
-  if (TargetIsFigure()) s *= factor;
-  if (!anyForward) return s * 0.5f;
-  if (c * 0.5f > d) {
-    m_figure->SetWalkSpeedCurrent(d * 0.5f * 10.0f, false);
-    return 0.0f;
-  }
-  return std::min(s, c + a);
 }
 
 bool CGdPathFollowerGotoRange::TargetFlies() {
@@ -486,12 +451,7 @@ uint32_t CGdPathFollowerGotoRangeRange::WaitHighLevelSearch() {
 bool CGdPathFollowerGotoRangeRange::HasTargetMoved() {
   const SGdPoint2 t = TargetPosition();
   if (t == m_goal) return false;
-  for (float r : {m_range.maximum, m_range.minimum}) {
-    const float ref = r > 1.0f ? r : 1.0f;
-    const float q = std::fabs((Distance(Position(), t) - ref) * 0.25f);
-    if (q > 0.5f && Distance(m_goal, t) >= q) return true;
-  }
-  return m_wayPointsHLP.empty() && m_wayPointsLLP.size() == 1;
+  return MovedBeyondMinOrMax(t, m_range);
 }
 
 // --- kind 5 ---------------------------------------------------------------------------------------

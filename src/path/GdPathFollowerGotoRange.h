@@ -55,7 +55,6 @@ class CGdPathFollowerGotoRange : public CGdPathFollowerBase {
   bool InRange(bool tight);
   // The kinds' forms.
   bool IsCellClear();
-  float RangeStepLength(bool anyForward, float factor);
   uint32_t StartRangeSearch(const SGdRange& range);
   // The cell search into the band (with `lastLegOnly`, only on the leg that
   // ends at the target; a plain walk to the way point before).
@@ -68,7 +67,6 @@ class CGdPathFollowerGotoRange : public CGdPathFollowerBase {
   uint32_t FollowWith(bool targetMoves);
   // The base's look-ahead with the ranged rules of kind 4.
   void LookAhead(bool ranged);
-  bool TargetIsFigure() const { return m_target.ref.category == kGdCategoryFigure; }
   bool TargetFlies();
   uint8_t PendingSearch() const { return m_highLevel ? 1 : (m_lowLevel ? 2 : 0); }
   uint32_t ModeAfterLoad() const override { return PendingSearch(); }

@@ -131,6 +131,9 @@ class CGdPathGrid : public IGdPathGrid {
   const CPathRectWorldMap& GetRectMap() const { return m_rectMap; }
   const CGdPathLLPMap& GetWalkMap() const { return m_walkMap; }
   const CGdPathAviaticLLPMap& GetFlyMap() const { return m_flyMap; }
+  // Immediate cell searches run so far (a figure for measurements; not
+  // part of the game's state).
+  uint64_t GetImmediateSearchCount() const { return m_immediateSearches; }
   CGdPathScheduler& GetScheduler() { return *m_scheduler; }
   size_t GetCachedLengthCount() const { return m_lengths.size(); }
   // Whether blocker changes apply at once: the game runs and the rects exist.
@@ -178,6 +181,7 @@ class CGdPathGrid : public IGdPathGrid {
   CGdPathLLPMap m_walkMap;
   CGdPathAviaticLLPMap m_flyMap;
   bool m_built = false;
+  uint64_t m_immediateSearches = 0;
   // Last: destroyed first, so that no search reports to a grid that is going.
   std::unique_ptr<CGdPathScheduler> m_scheduler;
 };

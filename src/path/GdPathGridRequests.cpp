@@ -49,6 +49,7 @@ std::unique_ptr<CGdPathMachineRectRange> CGdPathGrid::RequestRectRangePath(const
 std::unique_ptr<CGdPathMachineWalk> CGdPathGrid::FindWalkPath(const CGdFigure* figure, const SGdPoint2& start,
                                                               const SGdPoint2& target, uint8_t clearanceClass,
                                                               float radius, uint32_t maximumSteps) {
+  ++m_immediateSearches;
   return RunNow(std::make_unique<CGdPathMachineWalk>(
       CGdPathGoalWalkToLLP(&m_walkMap, figure, start, target, clearanceClass, radius, maximumSteps), &m_walkMap));
 }
@@ -57,6 +58,7 @@ std::unique_ptr<CGdPathMachineWalkRange> CGdPathGrid::FindWalkRangePath(
     const CGdFigure* figure, const SGdPoint2& start, const SGdPoint2& target, float minRange, float maxRange,
     const CGdEntityPositioned* targetEntity, uint8_t clearanceClass, float radius, float targetRadius,
     uint32_t maximumSteps) {
+  ++m_immediateSearches;
   return RunNow(std::make_unique<CGdPathMachineWalkRange>(
       CGdPathGoalRangeLLP(&m_walkMap, figure, start, target, minRange, maxRange, targetEntity, clearanceClass, radius,
                           targetRadius, maximumSteps),
@@ -66,6 +68,7 @@ std::unique_ptr<CGdPathMachineWalkRange> CGdPathGrid::FindWalkRangePath(
 std::unique_ptr<CGdPathMachineFly> CGdPathGrid::FindFlyPath(const CGdFigure* figure, const SGdPoint2& start,
                                                             const SGdPoint2& target, float radius,
                                                             uint32_t maximumSteps) {
+  ++m_immediateSearches;
   return RunNow(std::make_unique<CGdPathMachineFly>(
       CGdPathGoalAviaticGotoLLP(&m_flyMap, figure, start, target, radius, maximumSteps), &m_flyMap));
 }
@@ -76,6 +79,7 @@ std::unique_ptr<CGdPathMachineFlyRange> CGdPathGrid::FindFlyRangePath(const CGdF
                                                                       const CGdEntityPositioned* targetEntity,
                                                                       float radius, float targetRadius,
                                                                       uint32_t maximumSteps) {
+  ++m_immediateSearches;
   return RunNow(std::make_unique<CGdPathMachineFlyRange>(
       CGdPathGoalAviaticRangeLLP(&m_flyMap, figure, start, target, minRange, maxRange, targetEntity, radius,
                                  targetRadius, maximumSteps),

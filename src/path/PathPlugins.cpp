@@ -1,6 +1,7 @@
 #include "path/PathPlugins.h"
 
 #include "gd/GdPlugins.h"
+#include "path/GdPathFollowerFlyto.h"
 #include "path/GdPathFollowerGoto.h"
 #include "path/GdPathFollowerGotoRange.h"
 #include "path/GdPathFollowerSwap.h"
@@ -40,6 +41,19 @@ void PathRegisterPlugins(SGdPlugins& plugins) {
   CGdJobFactory::RegisterFollower(
       t, kGdPathFollowerGotoRangeOther,
       {&CreateRange<CGdPathFollowerGotoRangeOther>, &Load<CGdPathFollowerGotoRangeOther>});
+  CGdJobFactory::RegisterFollower(t, kGdPathFollowerFlyto,
+                                  {&Create<CGdPathFollowerFlyto>, &Load<CGdPathFollowerFlyto>});
+  CGdJobFactory::RegisterFollower(t, kGdPathFollowerFlytoSimple,
+                                  {&Create<CGdPathFollowerFlytoSimple>, &Load<CGdPathFollowerFlytoSimple>});
+  CGdJobFactory::RegisterFollower(
+      t, kGdPathFollowerFlytoRangeMelee,
+      {&CreateRange<CGdPathFollowerFlytoRangeMelee>, &Load<CGdPathFollowerFlytoRangeMelee>});
+  CGdJobFactory::RegisterFollower(
+      t, kGdPathFollowerFlytoRangeRange,
+      {&CreateRange<CGdPathFollowerFlytoRangeRange>, &Load<CGdPathFollowerFlytoRangeRange>});
+  CGdJobFactory::RegisterFollower(
+      t, kGdPathFollowerFlytoRangeOther,
+      {&CreateRange<CGdPathFollowerFlytoRangeOther>, &Load<CGdPathFollowerFlytoRangeOther>});
   CGdJobFactory::RegisterFollower(t, kGdPathFollowerSwap,
                                   {&Create<CGdPathFollowerSwap>, &Load<CGdPathFollowerSwap>});
   // Step-aside walks are read from savegames only.

@@ -167,7 +167,7 @@ TEST_F(GdPathFollowerTest, RecordsOfEveryKindRoundTripAndWrongVersionsEndTheLoad
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "CGdPathFollowerGotoRange::CGdPathFollowerGotoRange - wrong Version");
   }
-  // Base versions outside 1 to 8 and flying kinds end the load.
+  // Base versions outside 1 to 8, and a flying record of another version, end the load.
   for (uint8_t version : {0, 9}) {
     std::string bad = Saved(*followers[1]);
     bad[1] = static_cast<char>(version);

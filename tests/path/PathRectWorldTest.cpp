@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kRectNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kRectInf = std::numeric_limits<float>::infinity();
 
 bool AreNeighbours(const CPathRect* a, const CPathRect* b) {
   const auto& n = a->GetNeighbours();
@@ -85,8 +85,8 @@ TEST(PathRectWorld, ClearanceRangesIncludeOrExcludeTheUpperEnds) {
   EXPECT_EQ(g.GetCell(-1, 0), 0);
   EXPECT_EQ(g.GetCell(8, 0), 0);
   // Non-finite and huge bounds are clipped, not converted.
-  g.FillRect({-kInf, kNaN}, {kInf, 1e30f});
-  g.MarkBorder({kNaN, -1e30f}, {1e30f, kInf});
+  g.FillRect({-kRectInf, kRectNaN}, {kRectInf, 1e30f});
+  g.MarkBorder({kRectNaN, -1e30f}, {1e30f, kRectInf});
   EXPECT_EQ(g.GetCell(7, 7), 3);
 }
 
@@ -101,8 +101,8 @@ TEST(PathRectWorld, QueriesOutsideTheGridFindNothing) {
   const SCase cases[] = {
       {0.0f, 0.0f, true, 3},   {15.9f, 15.9f, true, 3}, {-0.5f, 0.0f, true, 0},  // truncates to 0; range test fails
       {-1.0f, 0.0f, false, 0}, {16.0f, 3.0f, true, 0},  // lowered to the last column
-      {1e30f, 3.0f, true, 0},  {-1e30f, 3.0f, false, 0}, {kNaN, 3.0f, false, 0},
-      {3.0f, kInf, false, 0},  {-kInf, 3.0f, false, 0},
+      {1e30f, 3.0f, true, 0},  {-1e30f, 3.0f, false, 0}, {kRectNaN, 3.0f, false, 0},
+      {3.0f, kRectInf, false, 0},  {-kRectInf, 3.0f, false, 0},
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
@@ -110,7 +110,7 @@ TEST(PathRectWorld, QueriesOutsideTheGridFindNothing) {
     EXPECT_EQ(t.world.GetClearance({c.x, c.y}), c.clearance);
   }
   EXPECT_EQ(t.world.GetClearanceXY(16, 0), 0);
-  EXPECT_TRUE(t.world.IsSameSector({-5, -5}, {kNaN, 0}));  // both in no rect
+  EXPECT_TRUE(t.world.IsSameSector({-5, -5}, {kRectNaN, 0}));  // both in no rect
 }
 
 TEST(PathRectWorld, FootprintSpansFitOnlyOnWalkableCellsInsideTheGrid) {

@@ -22,6 +22,7 @@
 #include "gd/job/GdJobChain.h"
 #include "gd/job/GdJobManager.h"
 #include "gd/world/GdWorld.h"
+#include "path/GdPathGrid.h"
 #include "path/PathPlugins.h"
 #include "res/ResMain.h"
 #include "support/GdTestEntities.h"
@@ -90,6 +91,11 @@ bool CScenarioRunner::Parse(const std::string& script, std::string& error) {
            count <= 5000;
       g.target = {x, z};
       g.ids.resize(count);
+      std::string fly;
+      if (ok && in >> fly) {
+        ok = fly == "fly";
+        g.flying = ok;
+      }
       if (ok) m_groups.push_back(g);
     } else if (word == "at") {
       SOrder o;
@@ -147,7 +153,8 @@ void CScenarioRunner::Build() {
       info.team = static_cast<uint8_t>(g.player);
       info.owner = players[g.player];
       info.task = CGdFigure::kTaskUnit;
-      info.unit = &data.UnitGetRTS(gdtest::kUnitWarrior);
+      info.unit = g.flying ? static_cast<const CResUnitBase*>(&data.UnitGetNPC(gdtest::kUnitBird))
+                           : &data.UnitGetRTS(gdtest::kUnitWarrior);
       CGdFigure* f = CreateGdFigure(info);
       g.ids[i] = f ? f->GetId() : 0;
     }
@@ -168,6 +175,7 @@ void CScenarioRunner::Load(const std::string& path) {
   m_main = std::make_unique<CGdMain>(container, kGdModeSavegame, 1, nullptr, 1);
   m_checksums.resize(std::min<size_t>(m_checksums.size(), GetStep()));
   m_stepMs.resize(m_checksums.size());
+  m_stepSearches.resize(m_checksums.size());
 }
 
 uint32_t CScenarioRunner::GetStep() const {
@@ -228,6 +236,8 @@ void CScenarioRunner::Track() {
 void CScenarioRunner::Step() {
   m_main->MakeCurrent();
   const uint32_t next = GetStep() + 1;
+  const CGdPathGrid* grid = CGdPathGrid::Get();
+  const uint64_t searches = grid ? grid->GetImmediateSearchCount() : 0;
   const auto start = std::chrono::steady_clock::now();
   for (const SOrder& o : m_orders) {
     if (o.step == next) Order(o);
@@ -235,6 +245,7 @@ void CScenarioRunner::Step() {
   m_main->Step(next);
   const auto end = std::chrono::steady_clock::now();
   m_stepMs.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+  m_stepSearches.push_back(grid ? static_cast<uint32_t>(grid->GetImmediateSearchCount() - searches) : 0);
   m_checksums.push_back(CTestGame::Checksum(*m_main));
   Track();
 }

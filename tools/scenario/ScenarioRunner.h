@@ -8,7 +8,7 @@
 //
 // Script lines (# starts a comment):
 //   map <width> <height> [gap <first row> <cells>]   world cells of 1.4 m
-//   group <name> <player 1|2> <count> <x> <z>          figures around a point
+//   group <name> <player 1|2> <count> <x> <z> [fly]    figures around a point (birds)
 //   at <step> goto <group> <x> <z> [mode]               a group walk order
 //   at <step> stop <group> | hold <group> | follow <group> <leader group>
 //   run <steps>
@@ -35,6 +35,7 @@ class CScenarioRunner {
     uint32_t orderStep = 0;
     int32_t arrivedStep = -1;  // steps after the order until no member walked
     bool walking = false;
+    bool flying = false;
   };
   struct SOrder {
     uint32_t step = 0;
@@ -67,6 +68,8 @@ class CScenarioRunner {
 
   const std::vector<uint32_t>& GetChecksums() const { return m_checksums; }
   const std::vector<double>& GetStepMs() const { return m_stepMs; }
+  // The immediate path searches of each step.
+  const std::vector<uint32_t>& GetStepSearches() const { return m_stepSearches; }
   const std::vector<SGroup>& GetGroups() const { return m_groups; }
   uint32_t GetStuck() const;
   uint32_t GetUnreachable() const;
@@ -91,4 +94,5 @@ class CScenarioRunner {
   std::vector<SOrder> m_orders;
   std::vector<uint32_t> m_checksums;
   std::vector<double> m_stepMs;
+  std::vector<uint32_t> m_stepSearches;
 };

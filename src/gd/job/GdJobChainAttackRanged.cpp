@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 #include "base/BaseStream.h"
-#include "gd/GdPlugins.h"
 #include "gd/aspect/GdAspectCombat.h"
 #include "gd/aspect/GdCombatHelpers.h"
 #include "gd/core/GdDump.h"
@@ -142,20 +141,8 @@ void CGdJobChainAttackRanged::Start(CGdJobManager* manager) {
 void CGdJobChainAttackRanged::Approach(const CGdTarget& aim) {
   CGdFigure* figure = GetOwner();
   const SGdRange range{m_attack.Range[0], m_attack.Range[1]};
-  const bool flying = figure->IsFlying();
-  const uint8_t kind = flying ? kGdPathFollowerFlytoRangeRange : kGdPathFollowerGotoRangeRange;
-  if (flying && !GdGetPlugins().pathFollowers[kind].create) {
-    // No flying range follower yet: a flier out of range gives up.
-    CGdTarget t = aim;
-    const SGdPoint2 p = t.GetPosition(true);
-    const CGeoVector3& here = figure->GetWorldPosition();
-    const float dx = p.x - here.x;
-    const float dz = p.y - here.z;
-    if (std::sqrt(dx * dx + dz * dz) > m_attack.Range[1]) {
-      Finish(kGdJobResultFailed);
-      return;
-    }
-  } else if (CreatePathFollower(aim, range, kind)) {
+  const uint8_t kind = figure->IsFlying() ? kGdPathFollowerFlytoRangeRange : kGdPathFollowerGotoRangeRange;
+  if (CreatePathFollower(aim, range, kind)) {
     SetCurrentJob(std::make_unique<CGdJobGoto>(this, kRunMode, m_useForceGoto ? kGdGotoUndisturbed : kGdGotoFollow));
     return;
   }

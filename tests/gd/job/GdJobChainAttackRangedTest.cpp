@@ -1,6 +1,6 @@
 // The ranged attack chain: a target in range is shot at once, the aim and
-// recovery follow and the combat comes back; a flier out of range gives up
-// while no flying range follower exists; records.
+// recovery follow and the combat comes back; records. (Fliers flying into
+// range: tests/path.)
 
 #include "gd/job/GdJobChainAttackRanged.h"
 
@@ -58,18 +58,6 @@ TEST_F(GdJobChainAttackRangedTest, ATargetInRangeIsShotWithoutWalking) {
   EXPECT_TRUE(arrows && arrows->size() == 1);
   for (int i = 0; i < 5; ++i) sim.Step();
   EXPECT_NE(shooter->GetJobManager().GetCurrentJobChain()->GetType(), kGdJobChainAttackRanged);
-}
-
-TEST_F(GdJobChainAttackRangedTest, AFlierOutOfRangeGivesUp) {
-  CGdFigure* bird = Figure(gdtest::kUnitBird, 10, 30, kGdTestWest);
-  ASSERT_TRUE(bird->IsFlying());
-  CGdFigure* far = Figure(gdtest::kUnitWarrior, 40, 30, kGdTestEast);
-  Attack(bird, far);
-  EXPECT_NE(bird->GetJobManager().GetCurrentJobChain()->GetType(), kGdJobChainAttackRanged);
-  CGdFigure* near = Figure(gdtest::kUnitWarrior, 20, 30, kGdTestEast);
-  CGdJobChainAttackRanged* chain = Attack(bird, near);
-  ASSERT_NE(chain, nullptr);
-  EXPECT_EQ(chain->GetCurrentJob()->GetType(), kGdJobHitTargetRanged1);
 }
 
 TEST_F(GdJobChainAttackRangedTest, RecordsOfBothVersions) {
