@@ -24,6 +24,7 @@ class CGdFigure;
 class CGdPlayerBase;
 class CGdRPGData;
 class IGdRPGRecord;
+struct SGdPoint2;
 struct SResRequirements;
 
 // The entity listener is a virtual base, so that an object listening to a
@@ -200,6 +201,15 @@ class CGdPlayerBase : public CGdEntity {
   uint32_t GetNoManaUsage() const { return m_manaCheat; }
 
   // --- avatar and heroes ----------------------------------------------------------
+  // Makes the party's avatar anew from its role-playing data on a free spot
+  // near the point ((0, 0): anywhere within 200 m of (60, 60)), replacing the
+  // old one. `bySpell` is 1 when a resurrection spell raises it; `value` goes
+  // to the figure's listeners. Null, with nothing changed, when no spot is
+  // free or the figure cannot be made.
+  CGdFigure* SpawnAvatar(const SGdPoint2& at, uint32_t bySpell, uint32_t value);
+  // The same for the hero at a party position. Null when the position holds
+  // a living hero; past the search, a failure leaves the position empty.
+  CGdFigure* SpawnHero(const SGdPoint2& at, uint16_t position, uint32_t bySpell, uint32_t value);
   // Positions past the last hero read 0 and change nothing.
   const SPartyFigure& GetAvatar() const { return m_avatar; }
   SPartyFigure GetHero(uint16_t position) const;
