@@ -388,17 +388,6 @@ void CGdPlayerBase::SetHeroFigure(uint16_t position, uint32_t id) {
   if (position < kHeroCount) m_heroes[position].figure = id;
 }
 
-CGdFigure* CGdPlayerBase::SpawnAvatar(const SGdPoint2& at, uint32_t bySpell, uint32_t value) {
-  const GdPartyFigureSpawner spawn = GdGetPlugins().spawnPartyFigure;
-  return spawn ? dynamic_cast<CGdFigure*>(spawn(*this, at, 0, bySpell, value)) : nullptr;
-}
-
-CGdFigure* CGdPlayerBase::SpawnHero(const SGdPoint2& at, uint16_t position, uint32_t bySpell, uint32_t value) {
-  const GdPartyFigureSpawner spawn = GdGetPlugins().spawnPartyFigure;
-  if (!spawn || position >= kHeroCount || GetHeroFigure(position) != 0) return nullptr;
-  return dynamic_cast<CGdFigure*>(spawn(*this, at, static_cast<uint16_t>(position + 1), bySpell, value));
-}
-
 void CGdPlayerBase::SetAvatarDeathStep(uint32_t step) {
   m_avatar.deathStepPrevious = m_avatar.deathStep;
   m_avatar.deathStep = step;
