@@ -2,7 +2,6 @@
 
 #include "ai/AiMain.h"
 #include "gd/GdPlugins.h"
-#include "log/LogPlayers.h"
 #include "path/PathPlugins.h"
 #include "rpg/RPGPlugins.h"
 #include "script/ScriptMain.h"
@@ -13,7 +12,5 @@ void InstallGamePlugins() {
   AiRegisterPlugins(plugins);
   RPGRegisterPlugins(plugins);
   PathRegisterPlugins(plugins);
-  // Resurrection at buildings makes party figures the way a map start does.
-  plugins.spawnPartyFigure = LogSpawnPartyFigure;
   GdInstallPlugins(plugins);
 }

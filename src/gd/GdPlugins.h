@@ -37,7 +37,6 @@ class CGdTarget;
 class CGtAttack;
 class IGdPathGrid;
 struct SGdFigureCreateInfo;
-struct SGdPoint2;
 
 // Constructs a new figure and registers it.
 using GdFigureCreator = CGdFigure* (*)(const SGdFigureCreateInfo& info);
@@ -101,12 +100,6 @@ enum class EGdClanScriptCommand : uint32_t {
 };
 using GdClanScriptCommand = void (*)(CGdEntity& clan, EGdClanScriptCommand command, uint32_t a, uint32_t b,
                                      const CGdEntity* enemy);
-// Spawns a party figure of the player near a ground point (figure index 0
-// the avatar, 1 + position a hero), replacing its old figure; null when none
-// was made. Without it the resurrections at buildings make nothing.
-using GdPartyFigureSpawner = CGdEntity* (*)(CGdPlayerBase& player, const SGdPoint2& at, uint16_t figureIndex,
-                                            uint32_t respawn, uint32_t value);
-
 struct SGdPlugins {
   CGdEntityFactory::Table entities{};
   CGdAspectFactory::Table aspects{};
@@ -137,7 +130,6 @@ struct SGdPlugins {
   // Without it the clan commands of scripts do nothing.
   GdClanScriptCommand clanScriptCommand = nullptr;
   GdStartLocationFinder findStartLocation = nullptr;
-  GdPartyFigureSpawner spawnPartyFigure = nullptr;
 };
 
 // The core's own classes: the world, human players, player kits and figures,

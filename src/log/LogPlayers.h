@@ -2,15 +2,13 @@
 // What the game logic session does with the players and the script runtime
 // of the running game (the one CGdMain made current): creating the parties of
 // a new game, finding them by id or global player, their role-playing data,
-// spawning their avatar and heroes, and the script operations of the
-// commands. Each is safe without a running game.
+// and the script operations of the commands. Each is safe without a running game.
 
 #include <cstdint>
 #include <string>
 
 #include "gd/core/GdPoint2.h"
 
-class CGdEntity;
 class CGdPlayerBase;
 class CGdScriptRuntime;
 class CRPGData;
@@ -34,12 +32,6 @@ uint32_t LogGetOwner(uint32_t entityId);
 
 // The ground place of a named start location; false when none has the name.
 bool LogFindStartLocation(const std::string& name, SGdPoint2& at);
-// Deletes the party's avatar (figureIndex 0) or hero (1 + position) and makes
-// it anew from the role-playing data at the point: the new figure, or null
-// when the data hold no such figure or the game cannot make it.
-CGdEntity* LogSpawnPartyFigure(CGdPlayerBase& player, const SGdPoint2& at, uint16_t figureIndex, uint32_t respawn,
-                               uint32_t value);
-
 // The running game's script runtime, or null without a running game.
 CGdScriptRuntime* LogGetScripts();
 // The value-modify operation that assigns.

@@ -13,6 +13,7 @@
 #include "gd/core/GdTriggerManager.h"
 #include "gd/core/GtGameSettings.h"
 #include "gd/entity/GdEntityPositioned.h"
+#include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "log/LogClock.h"
@@ -202,14 +203,11 @@ void CLogTypeBase::SetupGame(const CLogTeamSetupList& teams, const SGameSetup& s
         break;
       }
     }
-    CGdEntity* avatar = LogSpawnPartyFigure(*player, start, 0, 0, 1);
+    const CGdFigure* avatar = player->SpawnAvatar(start, 0, 1);
     if (!avatar || !rpg) continue;
-    SGdPoint2 at = start;
-    if (const auto* pos = dynamic_cast<const CGdEntityPositioned*>(avatar)) {
-      at = {pos->GetPosition().x, pos->GetPosition().z};
-    }
+    const SGdPoint2 at{avatar->GetPosition().x, avatar->GetPosition().z};
     for (uint16_t hero = 0; hero < CGdPlayerBase::kHeroCount; ++hero) {
-      if (rpg->HasHero(hero)) LogSpawnPartyFigure(*player, at, static_cast<uint16_t>(hero + 1), 0, 1);
+      if (rpg->HasHero(hero)) player->SpawnHero(at, hero, 0, 1);
     }
   }
   if (setup.GameMode == kGdGameModeCoop) m_main->ScaleHostilesForPlayers();

@@ -43,6 +43,8 @@ class CResUnitBase : public CResBase, public CResUnitID, public CResLocaStrings 
   float GetScaling() const { return m_scaling; }
   uint8_t GetRace() const { return m_race; }
   uint8_t GetFlags() const { return m_flags; }
+  // Bit 0 of the flags; a copy made for a campaign figure takes the figure's.
+  void SetFemale(bool female) { m_flags = static_cast<uint8_t>(female ? (m_flags | 0x1) : (m_flags & ~0x1)); }
   float GetSize() const { return m_size; }
   uint8_t GetSizeClass() const { return m_sizeClass; }
   float GetRadius() const { return SizeClassToRadius(m_sizeClass); }

@@ -20,6 +20,7 @@
 #include "base/BaseTaggedListenerList.h"
 #include "gd/core/GtRandom.h"
 #include "gd/entity/GdRPGInteraction.h"
+#include "gd/entity/GdRPGParty.h"
 #include "gd/entity/GdRPGRecord.h"
 #include "rpg/RPGDataListener.h"
 #include "rpg/RPGFigureBase.h"
@@ -64,7 +65,7 @@ class CRPGRecordListenerLink : public CRPGDataListener {
   IGdRPGRecordListener* m_target;
 };
 
-class CRPGData : public IGdRPGRecord, public IGdRPGInteraction {
+class CRPGData : public IGdRPGRecord, public IGdRPGInteraction, public IGdRPGParty {
  public:
   using Heroes = std::map<uint16_t, CRPGHero>;
   using TravelStones = std::set<STravelStoneEntry, STravelStoneOrder>;
@@ -157,6 +158,13 @@ class CRPGData : public IGdRPGRecord, public IGdRPGInteraction {
   // In the figure's spell memory (SetRecastStep).
   void SetRecast(uint8_t figureIndex, uint32_t spellId, uint32_t step) override;
   uint32_t GetAvatarThirdPersonAttackMode() const override { return m_avatar.Get3rdPersonAttackMode(); }
+  // What spawning the party reads.
+  bool HasPartyFigure(uint8_t figureIndex) const override { return FindFigure(figureIndex) != nullptr; }
+  uint32_t GetPartyTemplate(uint8_t figureIndex) const override;
+  bool IsPartyFigureFemale(uint8_t figureIndex) const override;
+  SpellMemory GetPartySpellMemory(uint8_t figureIndex) const override;
+  std::vector<uint32_t> GetAvatarSkills() const override;
+  std::string GetHeroNPCTag(uint16_t position) const override;
 
   // --- party, experience and levels --------------------------------------------
   static uint16_t GetMinHeroLevel(uint16_t avatarLevel);

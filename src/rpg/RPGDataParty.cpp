@@ -309,3 +309,33 @@ bool CRPGData::GetFigureStats(uint8_t figureIndex, SGdRPGFigureStats& stats) con
 void CRPGData::SetRecast(uint8_t figureIndex, uint32_t spellId, uint32_t step) {
   if (CRPGFigureBase* figure = FindFigure(figureIndex)) figure->GetSpellMemory().SetRecastStep(spellId, step);
 }
+
+// --- what spawning the party reads ---------------------------------------------------
+
+uint32_t CRPGData::GetPartyTemplate(uint8_t figureIndex) const {
+  const CRPGFigureBase* figure = FindFigure(figureIndex);
+  return figure ? figure->GetTemplate() : 0;
+}
+
+bool CRPGData::IsPartyFigureFemale(uint8_t figureIndex) const {
+  const CRPGFigureBase* figure = FindFigure(figureIndex);
+  return figure && figure->IsFemale() != 0;
+}
+
+IGdRPGParty::SpellMemory CRPGData::GetPartySpellMemory(uint8_t figureIndex) const {
+  SpellMemory entries;
+  if (const CRPGFigureBase* figure = FindFigure(figureIndex)) {
+    for (const auto& entry : figure->GetSpellMemory().GetSpellRecastSteps()) entries.push_back(entry);
+  }
+  return entries;
+}
+
+std::vector<uint32_t> CRPGData::GetAvatarSkills() const {
+  const auto& skills = m_avatar.GetSkills().GetSkills();
+  return {skills.begin(), skills.end()};
+}
+
+std::string CRPGData::GetHeroNPCTag(uint16_t position) const {
+  const CRPGHero* hero = FindHero(position);
+  return hero ? hero->GetNPCTag() : std::string();
+}

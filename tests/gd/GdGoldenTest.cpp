@@ -17,13 +17,15 @@ TEST(GdGoldenTest, TheTestGameKeepsItsPerStepChecksums) {
   options.seed = 7;
   CTestGame game(options);
   const std::vector<uint32_t> sums = game.Run(1000);
-  // A fold of all thousand, and a few of them by step.
+  // A fold of all thousand, and a few of them by step. The clan, whose
+  // buildings the map gives no owner, is defeated at the first end-of-game
+  // check (step 20).
   uint32_t fold = 0;
   for (uint32_t sum : sums) fold = fold * 31u + sum;
-  EXPECT_EQ(fold, 3350956513u);
+  EXPECT_EQ(fold, 586355449u);
   EXPECT_EQ(sums[0], 2645364125u);
-  EXPECT_EQ(sums[499], 2736904741u);
-  EXPECT_EQ(sums[999], 297269568u);
+  EXPECT_EQ(sums[499], 1270180420u);
+  EXPECT_EQ(sums[999], 1585570416u);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "gd/entity/GdEntity.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayerBase.h"
+#include "gd/entity/GdRPGParty.h"
 #include "gd/entity/GdRPGRecord.h"
 #include "gd/spell/GdSpellBase.h"
 
@@ -44,8 +45,10 @@ class CTestEntity : public CGdEntity {
 // equipped, by slot. Its record is version 1, the flags, the avatar level and
 // a free value; the equipment is not stored. The values of its campaign
 // figures, their combat modes and the recast steps set on them are plain
-// fields; Notify tells its observers.
-class CTestRPGRecord : public IGdRPGRecord {
+// fields; Notify tells its observers. The party (templates by figure index,
+// female figures, spell memories, the avatar's skills and hero tags) is
+// plain fields too, not stored.
+class CTestRPGRecord : public IGdRPGRecord, public IGdRPGParty {
  public:
   static constexpr uint8_t kVersion = 1;
 
@@ -109,6 +112,21 @@ class CTestRPGRecord : public IGdRPGRecord {
   }
   bool HasCombatModeFlag(uint8_t figure) const override { return combatMode.count(figure) != 0; }
   void SetRecast(uint8_t figure, uint32_t spellId, uint32_t step) override { recasts[{figure, spellId}] = step; }
+  bool HasPartyFigure(uint8_t figure) const override { return templates.count(figure) != 0; }
+  uint32_t GetPartyTemplate(uint8_t figure) const override {
+    const auto it = templates.find(figure);
+    return it == templates.end() ? 0 : it->second;
+  }
+  bool IsPartyFigureFemale(uint8_t figure) const override { return female.count(figure) != 0; }
+  SpellMemory GetPartySpellMemory(uint8_t figure) const override {
+    const auto it = spellMemories.find(figure);
+    return it == spellMemories.end() ? SpellMemory{} : it->second;
+  }
+  std::vector<uint32_t> GetAvatarSkills() const override { return avatarSkills; }
+  std::string GetHeroNPCTag(uint16_t position) const override {
+    const auto it = heroTags.find(position);
+    return it == heroTags.end() ? std::string() : it->second;
+  }
 
   // Tells every observer, over a copy of the list.
   template <class Fn>
@@ -126,6 +144,11 @@ class CTestRPGRecord : public IGdRPGRecord {
   std::map<uint8_t, SGdRPGFigureStats> stats;
   std::set<uint8_t> combatMode;
   std::map<std::pair<uint8_t, uint32_t>, uint32_t> recasts;
+  std::map<uint8_t, uint32_t> templates;
+  std::set<uint8_t> female;
+  std::map<uint8_t, SpellMemory> spellMemories;
+  std::vector<uint32_t> avatarSkills;
+  std::map<uint16_t, std::string> heroTags;
 };
 
 // Players get CTestRPGRecord for their role-playing records.

@@ -195,6 +195,12 @@ inline constexpr uint32_t kUnitRaceless = 42;
 inline constexpr uint32_t kUnitWolf = 43;
 // A wolf that melee attackers strike from 6.0 to 6.5 m.
 inline constexpr uint32_t kUnitFarReach = 1692;
+// Campaign figures: an avatar (health 100, mana 50) and a hero (health 80,
+// mana 40, tag "Hero"), size class 1; a skill whose abilities are the
+// regeneration 240 and the hate modifier 270.
+inline constexpr uint32_t kUnitAvatar = 4100;
+inline constexpr uint32_t kUnitHero = 4101;
+inline constexpr uint32_t kSkillRegeneration = 170;
 }  // namespace gdtest
 
 class CTestGameData {

@@ -350,6 +350,20 @@ resbuild::GameData Records() {
   resbuild::UnitNPC farReach = wolf;
   farReach.base.id = kUnitFarReach;
   data.unitsNPC = {beast, bird, manaless, raceless, wolf, farReach};
+
+  resbuild::UnitAvatar avatar;
+  avatar.base = Unit(kUnitAvatar, 4, 100, kRaceHuman, 1);
+  avatar.base.mana = 50;
+  resbuild::UnitHero hero;
+  hero.base = Unit(kUnitHero, 3, 80, kRaceHuman, 1);
+  hero.base.mana = 40;
+  hero.npcTag = "Hero";
+  data.avatars = {avatar};
+  data.heroes = {hero};
+  resbuild::Skill skill;
+  skill.id = kSkillRegeneration;
+  skill.abilities = {240, 270};
+  data.skills = {skill};
   AddProtectSummonRecords(data);
   return data;
 }

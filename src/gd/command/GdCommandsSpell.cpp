@@ -115,11 +115,11 @@ SGdPoint2 SpawnPoint(const CGdBuilding& building) {
 // The party figure made at the building, or null; the price is taken only
 // for a figure made.
 void SpawnAtBuilding(CGdPlayerBase& owner, const CGdBuilding& building, uint16_t figureIndex, uint32_t price) {
-  const GdPartyFigureSpawner spawn = GdGetPlugins().spawnPartyFigure;
-  if (!spawn) return;
-  if (spawn(owner, SpawnPoint(building), figureIndex, 0, 1)) {
-    owner.TakeGood(CGdPlayerBase::kGoodVerdin, price, 0, 0);
-  }
+  const SGdPoint2 at = SpawnPoint(building);
+  const CGdFigure* figure = figureIndex == 0
+                                ? owner.SpawnAvatar(at, 0, 1)
+                                : owner.SpawnHero(at, static_cast<uint16_t>(figureIndex - 1), 0, 1);
+  if (figure) owner.TakeGood(CGdPlayerBase::kGoodVerdin, price, 0, 0);
 }
 }  // namespace
 

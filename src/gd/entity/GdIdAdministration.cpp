@@ -227,6 +227,9 @@ void CGdIdAdministration::NotifyFigureOwnerChanged(CGdFigure* figure) {
 void CGdIdAdministration::NotifyHeroDeathExpired(CGdPlayerBase* player) {
   m_listeners.Notify([&](CGdIdAdministrationListener& l) { l.OnHeroDeathExpired(player); });
 }
+void CGdIdAdministration::NotifyPlayerGameOver(CGdPlayerBase* player) {
+  m_listeners.Notify([&](CGdIdAdministrationListener& l) { l.OnPlayerGameOver(player); });
+}
 void CGdIdAdministration::NotifySpellHit(CGdEntity* source, CGdEntity* target, uint32_t spellId) {
   m_listeners.Notify([&](CGdIdAdministrationListener& l) { l.OnSpellHit(source, target, spellId); });
 }

@@ -122,6 +122,8 @@ class CGdIdAdministration {
   void NotifyLootChanged(CGdEntity* entity);
   void NotifyFigureOwnerChanged(CGdFigure* figure);
   void NotifyHeroDeathExpired(CGdPlayerBase* player);
+  // The end-of-game check has defeated the player.
+  void NotifyPlayerGameOver(CGdPlayerBase* player);
   void NotifySpellHit(CGdEntity* source, CGdEntity* target, uint32_t spellId);
   void NotifySpellStarted(CGdEntity* target, CGdEntity* source, uint32_t spellId);
   void NotifySpellHitSecondary(CGdEntity* source, CGdEntity* target, uint32_t spellId);

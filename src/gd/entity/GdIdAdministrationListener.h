@@ -27,6 +27,7 @@ class CGdIdAdministrationListener : public virtual CGdListener {
   virtual void OnFigureOwnerChanged(CGdFigure* /*figure*/) {}
   virtual void OnScriptTagAdded(const char* /*tag*/, uint32_t /*entityId*/) {}
   virtual void OnHeroDeathExpired(CGdPlayerBase* /*player*/) {}
+  virtual void OnPlayerGameOver(CGdPlayerBase* /*player*/) {}
   virtual void OnSpellHit(CGdEntity* /*source*/, CGdEntity* /*target*/, uint32_t /*spellId*/) {}
   virtual void OnSpellStarted(CGdEntity* /*target*/, CGdEntity* /*source*/, uint32_t /*spellId*/) {}
   virtual void OnSpellHitSecondary(CGdEntity* /*source*/, CGdEntity* /*target*/, uint32_t /*spellId*/) {}

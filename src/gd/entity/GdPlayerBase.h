@@ -24,6 +24,7 @@ class CGdFigure;
 class CGdPlayerBase;
 class CGdRPGData;
 class IGdRPGRecord;
+struct SGdPoint2;
 struct SResRequirements;
 
 // The entity listener is a virtual base, so that an object listening to a
@@ -156,9 +157,12 @@ class CGdPlayerBase : public CGdEntity {
   virtual void StartInitialWorkerSpawn();
   // Sets the stock; a missing entry is created with Status 0.
   virtual void AddGoodEntry(uint32_t good, uint32_t amount);
-  // The end-of-game check of trigger 25; its rules come with the avatar and
-  // its heroes. Until then it finds nothing.
-  virtual void CheckGameOver() {}
+  // The end-of-game check of trigger 25. Campaign: a human party whose
+  // avatar or a hero stays dead more than 1800 steps loses. Versus games
+  // and computer players: a party without a complete building, avatar,
+  // hero or living titan loses (co-op humans never do). Versus: the last
+  // team left wins.
+  virtual void CheckGameOver();
 
   // --- lookups ----------------------------------------------------------------
   // The player with that id, or null.
@@ -187,9 +191,9 @@ class CGdPlayerBase : public CGdEntity {
   uint32_t GetGameOver() const { return m_gameOver; }
   uint32_t GetGameWon() const { return m_gameWon; }
   uint32_t GetPartyFollow() const { return m_partyFollow; }
-  // Whether the heroes follow the avatar; each hero falls in step at its
-  // next idle look (ApplyPartyFollow).
-  void SetPartyFollow(uint32_t on) { m_partyFollow = on; }
+  // Whether the heroes follow the avatar; every living hero falls in step at
+  // once (ApplyPartyFollow).
+  void SetPartyFollow(uint32_t on);
   // With an avatar and the figure: party follow on, the figure follows the
   // avatar closely (unless it chases it already); off, a party follower
   // aspect that chases the avatar goes.
@@ -200,6 +204,15 @@ class CGdPlayerBase : public CGdEntity {
   uint32_t GetNoManaUsage() const { return m_manaCheat; }
 
   // --- avatar and heroes ----------------------------------------------------------
+  // Makes the party's avatar anew from its role-playing data on a free spot
+  // near the point ((0, 0): anywhere within 200 m of (60, 60)), replacing the
+  // old one. `bySpell` is 1 when a resurrection spell raises it; `value` goes
+  // to the figure's listeners. Null, with nothing changed, when no spot is
+  // free or the figure cannot be made.
+  CGdFigure* SpawnAvatar(const SGdPoint2& at, uint32_t bySpell, uint32_t value);
+  // The same for the hero at a party position. Null when the position holds
+  // a living hero; past the search, a failure leaves the position empty.
+  CGdFigure* SpawnHero(const SGdPoint2& at, uint16_t position, uint32_t bySpell, uint32_t value);
   // Positions past the last hero read 0 and change nothing.
   const SPartyFigure& GetAvatar() const { return m_avatar; }
   SPartyFigure GetHero(uint16_t position) const;
@@ -343,6 +356,9 @@ class CGdPlayerBase : public CGdEntity {
   // The party's building of that id, if it still exists.
   CGdBuilding* FindOwnBuilding(uint32_t id) const;
   bool HasLiveCompleteBuildingOfType(uint16_t type) const;
+  // A complete building, the avatar, a hero or a living titan: what keeps a
+  // party in a versus game.
+  bool HasForces() const;
   // Every existing building of the party that lives, is complete and produces units.
   template <class Fn>
   void ForEachProducingBuilding(Fn&& fn) const;

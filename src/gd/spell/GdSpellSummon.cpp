@@ -202,14 +202,13 @@ CGdSpellResurrectionParty::CGdSpellResurrectionParty(uint32_t source, uint8_t te
     : CGdSpellSummonBase(source, team, kSpellId, power, CasterRef(source), true) {
   CGdIdAdministration* registry = GetGdIdAdministration();
   auto* dead = AsFigure(registry ? registry->GetEntity(target.ref.id) : nullptr);
-  const GdPartyFigureSpawner spawn = GdGetPlugins().spawnPartyFigure;
   CGdPlayerBase* player = dead ? GdGetPlayerById(dead->GetOwner()) : nullptr;
-  if (dead && (dead->GetFlags() & CGdFigure::kFlagDead) && player && spawn) {
+  if (dead && (dead->GetFlags() & CGdFigure::kFlagDead) && player) {
     const SGdPoint2 at{dead->GetPosition().x, dead->GetPosition().z};
     if (dead->GetTask() == CGdFigure::kTaskAvatar) {
-      spawn(*player, at, 0, 1, 1);
+      player->SpawnAvatar(at, 1, 1);
     } else if (const auto* hero = static_cast<const CGdAspectHeroFigure*>(dead->GetAspect(kGdAspectTypeHeroFigure))) {
-      spawn(*player, at, static_cast<uint16_t>(1 + hero->GetHeroPosition()), 1, 1);
+      player->SpawnHero(at, hero->GetHeroPosition(), 1, 1);
     }
   }
   End();

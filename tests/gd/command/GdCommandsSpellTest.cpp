@@ -47,6 +47,7 @@ class GdCommandsSpellTest : public ::testing::Test {
 CGdPlayer* CmdSpellParty(CGdSimHarness& sim, uint32_t verdin) {
   CTestRPGRecord record;
   record.stats[2] = SGdRPGFigureStats{};
+  record.templates = {{0, gdtest::kUnitAvatar}, {2, gdtest::kUnitHero}};
   auto* party = sim.Spawn<CGdPlayer>(1u, 1u, gdtest::kFaction, kGdTestWest, uint8_t{1}, record);
   party->AddGood(CGdPlayerBase::kGoodVerdin, verdin);
   return party;
@@ -174,19 +175,6 @@ class GdCommandsResurrectTest : public GdCommandsSpellTest {
     SGdServices services = GdGetServices();
     services.settings = &settings;
     scope = std::make_unique<CGdServicesScope>(services);
-    // The spawner makes a plain figure at the point for the party's place.
-    plugins.Edit([](SGdPlugins& p) {
-      p.spawnPartyFigure = [](CGdPlayerBase& player, const SGdPoint2& at, uint16_t index, uint32_t,
-                              uint32_t) -> CGdEntity* {
-        CGdFigure* f = GdTestSpellFigure(gdtest::kUnitWarrior, player.GetId(), at, player.GetTeam());
-        if (index == 0) {
-          player.SetAvatarFigure(f->GetId());
-        } else {
-          player.SetHeroFigure(static_cast<uint16_t>(index - 1), f->GetId());
-        }
-        return f;
-      };
-    });
   }
   CGdFigure* FigureOf(uint32_t id) { return dynamic_cast<CGdFigure*>(sim.Registry().GetEntity(id)); }
   // A finished building of a resurrecting type for the party.
@@ -199,7 +187,6 @@ class GdCommandsResurrectTest : public GdCommandsSpellTest {
 
   CGtGameSettings settings;
   std::unique_ptr<CGdServicesScope> scope;
-  CTestPluginScope plugins;
 };
 
 TEST_F(GdCommandsResurrectTest, TheAvatarWaitsAtMost1800StepsInSinglePlayerGames) {

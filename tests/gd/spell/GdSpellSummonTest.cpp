@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <vector>
 
 #include "gd/aspect/GdAspectCombat.h"
@@ -187,24 +189,24 @@ TEST_F(GdSpellSummonTest, SoulExchangeStandsANewUnitOnTheCorpseWithADecayOfNoAtt
 }
 
 TEST_F(GdSpellSummonTest, PartyResurrectionRunsAsThirtyEightUnderEitherId) {
-  CTestPluginScope plugins;
-  std::vector<uint16_t> spawned;
-  static std::vector<uint16_t>* s_spawned = nullptr;
-  s_spawned = &spawned;
-  plugins.Edit([](SGdPlugins& p) {
-    p.spawnPartyFigure = [](CGdPlayerBase&, const SGdPoint2&, uint16_t index, uint32_t, uint32_t) -> CGdEntity* {
-      s_spawned->push_back(index);
-      return nullptr;
-    };
-  });
-  CGdFigure* avatar = Corpse(west, {31, 30}, 1);
-  avatar->SetTask(CGdFigure::kTaskAvatar);
+  west->Record().templates = {{0, gdtest::kUnitAvatar}};
   for (uint32_t id : {gdtest::kSpellPartyResurrection, gdtest::kSpellPartyResurrectionToo}) {
+    SCOPED_TRACE(id);
+    CGdFigure* avatar = Corpse(west, {31, 30}, 1);
+    avatar->SetTask(CGdFigure::kTaskAvatar);
+    const uint32_t corpse = avatar->GetId();
     CGdSpellBase* spell = Cast(id, avatar->GetTarget());
     ASSERT_NE(spell, nullptr);
     EXPECT_EQ(spell->GetSpellId(), 38u);
+    // The avatar stands again where it fell, in place of its corpse.
+    EXPECT_EQ(sim.Registry().GetEntity(corpse), nullptr);
+    auto* raised = dynamic_cast<CGdFigure*>(sim.Registry().GetEntity(west->GetAvatarFigure()));
+    ASSERT_NE(raised, nullptr);
+    EXPECT_EQ(raised->GetUnitId(), gdtest::kUnitAvatar);
+    EXPECT_LE(std::hypot(raised->GetPosition().x - 31.0f, raised->GetPosition().z - 30.0f), 10.0f);
+    delete raised;
+    west->SetAvatarFigure(0);
   }
-  EXPECT_EQ(spawned, (std::vector<uint16_t>{0, 0}));
 }
 
 TEST_F(GdSpellSummonTest, AHeroNearbyIsNotSummoned) {
