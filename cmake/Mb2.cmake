@@ -59,8 +59,7 @@ function(mb2_test name folder)
   target_compile_options(${name} PRIVATE -O0 -Wno-subobject-linkage)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} mb2_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   # Labels must be known when ctest filters by them: such programs list
-  # their tests when they are built. The labels come first among the
-  # properties: the two-variable ENVIRONMENT below is split into two items.
+  # their tests when they are built.
   set(discovery PRE_TEST)
   set(label_property "")
   if(ARG_LABELS)
@@ -68,6 +67,9 @@ function(mb2_test name folder)
     set(label_property LABELS ${ARG_LABELS})
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE ${discovery}
-                       PROPERTIES ${label_property} ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1"
-                                  COST ${ARG_COST} ${timeout_property})
+                       PROPERTIES ${label_property} COST ${ARG_COST} ${timeout_property}
+                                  # One variable only: a list here would be split into further
+                                  # property pairs. AddressSanitizer's defaults already detect
+                                  # leaks and exit without aborting.
+                                  ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()
