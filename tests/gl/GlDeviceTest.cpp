@@ -718,3 +718,30 @@ TEST(GlDevice, DepthBiasIsADepthDifferenceWhateverTheDepthFormat) {
     depth->Release();
   }
 }
+
+TEST(GlDevice, TheCursorImageHotSpotVisibilityAndPositionGoToTheWindowLayer) {
+  CTestGlDevice gl;
+  MB2_SKIP_WITHOUT_GL(gl);
+  IDspDevice9* d = gl.Device();
+  IDspTexture9* texture = MakeTexture(d, 32, 32, [](uint32_t x, uint32_t y) { return 0x80000000u | (x << 8) | y; });
+  ASSERT_NE(texture, nullptr);
+  IDspSurface9* level = nullptr;
+  texture->GetSurfaceLevel(0, &level);
+  EXPECT_EQ(d->SetCursorProperties(32, 0, level), D3DERR_INVALIDCALL);  // hot spot outside
+  ASSERT_EQ(d->SetCursorProperties(3, 5, level), D3D_OK);
+  d->ShowCursor(false);
+  d->SetCursorPosition(100, 200, 0);
+  const std::vector<SDspGlCursor>& handed = CTestGlDevice::Cursors();
+  ASSERT_EQ(handed.size(), 3u);
+  EXPECT_EQ(handed[0].width, 32u);
+  EXPECT_EQ(handed[0].hotSpotX, 3u);
+  EXPECT_EQ(handed[0].hotSpotY, 5u);
+  ASSERT_EQ(handed[0].argb.size(), 32u * 32u);
+  EXPECT_EQ(handed[0].argb[7 * 32 + 9], 0x80000000u | (9u << 8) | 7u);
+  EXPECT_TRUE(handed[0].visible);
+  EXPECT_FALSE(handed[1].visible);
+  EXPECT_EQ(handed[2].x, 100);
+  EXPECT_EQ(handed[2].y, 200);
+  level->Release();
+  texture->Release();
+}

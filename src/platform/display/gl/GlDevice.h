@@ -277,6 +277,9 @@ class CGlDirect3D9 final : public IDspDirect3D9 {
                          SDspPresentParameters9* parameters, IDspDevice9** device) override;
 
   const std::string& MissingExtension() const { return m_missing; }
+  void HandCursor(const SDspGlCursor& cursor) const {
+    if (m_options.cursor) m_options.cursor(cursor);
+  }
   bool HasExtension(const char* name) const;
   void Log(const char* module, const std::string& text) const;
   SDL_Window* Window() const { return m_window; }
@@ -494,6 +497,5 @@ class CGlDevice final : public IDspDevice9 {
   GLuint m_presentProgram = 0;
   GLuint m_presentSampler = 0;
 
-  bool m_cursorShown = true;
-  int32_t m_cursorX = 0, m_cursorY = 0;
+  SDspGlCursor m_cursor;
 };
