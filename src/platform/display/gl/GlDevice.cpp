@@ -7,6 +7,8 @@
 #include <link.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 #include <cstring>
 
@@ -577,6 +579,14 @@ DspResult CGlDevice::Present() {
     }
   }
   SDL_GL_SwapWindow(m_owner->Window());
+  if (m_owner->Paced()) {
+    constexpr int64_t kFrameNs = 1'000'000'000 / 60;
+    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    if (m_nextPresentNs > now) std::this_thread::sleep_for(std::chrono::nanoseconds(m_nextPresentNs - now));
+    m_nextPresentNs = std::max(m_nextPresentNs, now) + kFrameNs;
+  }
   // Everything a draw relies on is bound again before the next one.
   glActiveTexture(GL_TEXTURE0);
   m_targetsDirty = m_renderStatesDirty = m_texturesDirty = true;

@@ -277,6 +277,7 @@ class CGlDirect3D9 final : public IDspDirect3D9 {
                          SDspPresentParameters9* parameters, IDspDevice9** device) override;
 
   const std::string& MissingExtension() const { return m_missing; }
+  bool Paced() const { return m_options.paced; }
   void HandCursor(const SDspGlCursor& cursor) const {
     if (m_options.cursor) m_options.cursor(cursor);
   }
@@ -498,4 +499,5 @@ class CGlDevice final : public IDspDevice9 {
   GLuint m_presentSampler = 0;
 
   SDspGlCursor m_cursor;
+  int64_t m_nextPresentNs = 0;
 };
