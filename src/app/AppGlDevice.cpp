@@ -26,6 +26,8 @@ IDspDirect3D9* AppOpenGlDevice(plat::CWindow* window, std::string* reason) {
   }
   SDspGlOptions options;
   options.log = &LogGl;
+  // A game without a screen to wait for must not spin.
+  options.paced = plat::IsHeadless();
   IDspDirect3D9* d3d = DspCreateGlDirect3D9(window->GetNativeHandle(), options, reason);
   if (d3d && plat::IsHeadless()) {
     const std::string missing = DspGlMissingExtension(d3d);

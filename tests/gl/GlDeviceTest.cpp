@@ -536,8 +536,33 @@ TEST(GlDevice, ProgramsThatDoNotBuildAreLoggedAndTheirDrawsSkipped) {
 
 namespace {
 
-// The capture of a scene of 100 triangles in many colours, drawn in a child
-// process whose llvmpipe runs `threads` threads (read when the driver loads).
+// A scene of 100 blended triangles in many colours on a 128 x 128 target.
+CTestImage DrawTriangleScene(CTestGlDevice& gl) {
+  CGlScene scene(gl);
+  scene.SetTargetSize(128, 128);
+  gl.Device()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030, 1.0f, 0);
+  gl.Device()->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+  gl.Device()->SetRenderState(D3DRS_SRCBLEND, 5);
+  gl.Device()->SetRenderState(D3DRS_DESTBLEND, 6);
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  for (int i = 0; i < 100; ++i) {
+    auto point = [&] {
+      return std::array<float, 2>{static_cast<float>(next() % 1400) / 10.0f - 6.0f,
+                                  static_cast<float>(next() % 1400) / 10.0f - 6.0f};
+    };
+    const auto a = point(), b = point(), c = point();
+    scene.Triangle(a, b, c, next() | 0x40000000u);
+  }
+  gl.Device()->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+  return gl.Capture();
+}
+
+// The scene's capture drawn in a child process whose llvmpipe runs `threads`
+// threads (read when the driver loads).
 std::vector<uint8_t> DrawSceneInChild(const char* threads) {
   int fds[2];
   if (::pipe(fds) != 0) return {};
@@ -548,28 +573,7 @@ std::vector<uint8_t> DrawSceneInChild(const char* threads) {
     std::vector<uint8_t> bytes;
     {
       CTestGlDevice gl(128, 128);
-      if (gl.Started()) {
-        CGlScene scene(gl);
-        scene.SetTargetSize(128, 128);
-        gl.Device()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030, 1.0f, 0);
-        gl.Device()->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
-        gl.Device()->SetRenderState(D3DRS_SRCBLEND, 5);
-        gl.Device()->SetRenderState(D3DRS_DESTBLEND, 6);
-        uint32_t seed = 12345;
-        auto next = [&seed] {
-          seed = seed * 1664525u + 1013904223u;
-          return seed >> 8;
-        };
-        for (int i = 0; i < 100; ++i) {
-          auto point = [&] {
-            return std::array<float, 2>{static_cast<float>(next() % 1400) / 10.0f - 6.0f,
-                                        static_cast<float>(next() % 1400) / 10.0f - 6.0f};
-          };
-          const auto a = point(), b = point(), c = point();
-          scene.Triangle(a, b, c, next() | 0x40000000u);
-        }
-        bytes = gl.Capture().Rgba();
-      }
+      if (gl.Started()) bytes = DrawTriangleScene(gl).Rgba();
     }
     size_t written = 0;
     while (written < bytes.size()) {
@@ -644,4 +648,100 @@ TEST(GlDevice, TheBuiltInFamiliesComeFromTheSourceTree) {
   ps->Release();
   litVs->Release();
   litPs->Release();
+}
+
+TEST(GlDevice, TheTriangleSceneMatchesItsGoldenImage) {
+  CTestGlDevice gl(128, 128);
+  MB2_SKIP_WITHOUT_GL(gl);
+  MB2_EXPECT_GOLDEN(DrawTriangleScene(gl), "gl", "TriangleScene", gl.Renderer());
+}
+
+TEST(GlDevice, ModesListTheCommonSizesTheDesktopAndTheWindowAtARealRefreshRate) {
+  CTestGlDevice gl(200, 150);
+  MB2_SKIP_WITHOUT_GL(gl);
+  IDspDirect3D9* d3d = gl.D3D();
+  SDspD3DDisplayMode desktop;
+  ASSERT_EQ(d3d->GetAdapterDisplayMode(0, &desktop), D3D_OK);
+  for (EDspD3DFormat format : {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5}) {
+    SCOPED_TRACE(format);
+    bool window = false, desktopListed = false, vga = false;
+    for (uint32_t i = 0; i < d3d->GetAdapterModeCount(0, format); ++i) {
+      SDspD3DDisplayMode m;
+      ASSERT_EQ(d3d->EnumAdapterModes(0, format, i, &m), D3D_OK);
+      EXPECT_NE(m.refreshRate, 0u);
+      EXPECT_EQ(m.format, format);
+      window |= m.width == 200 && m.height == 150;
+      desktopListed |= m.width == desktop.width && m.height == desktop.height;
+      vga |= m.width == 640 && m.height == 480;
+    }
+    EXPECT_TRUE(window);
+    EXPECT_TRUE(desktopListed);
+    EXPECT_TRUE(vga);
+  }
+  EXPECT_EQ(d3d->GetAdapterModeCount(0, D3DFMT_A8R8G8B8), 0u);
+}
+
+TEST(GlDevice, DepthBiasIsADepthDifferenceWhateverTheDepthFormat) {
+  CTestGlDevice gl;
+  MB2_SKIP_WITHOUT_GL(gl);
+  IDspDevice9* d = gl.Device();
+  CGlScene scene(gl);
+  struct Format {
+    EDspD3DFormat format;
+    double step;  // the smallest depth difference at the depth drawn
+    float depth;  // a depth stored exactly
+  };
+  const Format formats[] = {{D3DFMT_D16, 1.0 / 65535.0, 16384.0f / 65535.0f},
+                            {D3DFMT_D24S8, 1.0 / 16777215.0, 4194304.0f / 16777215.0f},
+                            {D3DFMT_D32, 1.0 / 16777216.0, 0.5f}};
+  for (const Format& f : formats) {
+    IDspSurface9* depth = nullptr;
+    ASSERT_EQ(d->CreateDepthStencilSurface(64, 64, f.format, 0, 0, true, &depth), D3D_OK);
+    d->SetDepthStencilSurface(depth);
+    d->SetRenderState(D3DRS_ZENABLE, 1);
+    // Steps of bias: four towards the viewer win a LESS test against the same
+    // depth, a quarter of one or four away do not.
+    for (const auto& [steps, drawn] : {std::pair{-4.0, true}, std::pair{-0.25, false}, std::pair{4.0, false}}) {
+      SCOPED_TRACE(std::to_string(f.format) + ", " + std::to_string(steps) + " steps");
+      d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+      d->SetRenderState(D3DRS_ZFUNC, 8);
+      d->SetRenderState(195 /* DEPTHBIAS */, 0);
+      scene.Quad(-0.5f, -0.5f, 63.5f, 63.5f, 0xFF0000FF, f.depth);
+      d->SetRenderState(D3DRS_ZFUNC, 2);
+      d->SetRenderState(195, std::bit_cast<uint32_t>(static_cast<float>(steps * f.step)));
+      scene.Quad(-0.5f, -0.5f, 63.5f, 63.5f, 0xFFFF0000, f.depth);
+      EXPECT_TRUE(PixelIs(gl.Capture(), 20, 20, drawn ? std::array<uint8_t, 4>{255, 0, 0, 255}
+                                                      : std::array<uint8_t, 4>{0, 0, 255, 255}));
+    }
+    d->SetRenderState(195, 0);
+    d->SetDepthStencilSurface(nullptr);
+    depth->Release();
+  }
+}
+
+TEST(GlDevice, TheCursorImageHotSpotVisibilityAndPositionGoToTheWindowLayer) {
+  CTestGlDevice gl;
+  MB2_SKIP_WITHOUT_GL(gl);
+  IDspDevice9* d = gl.Device();
+  IDspTexture9* texture = MakeTexture(d, 32, 32, [](uint32_t x, uint32_t y) { return 0x80000000u | (x << 8) | y; });
+  ASSERT_NE(texture, nullptr);
+  IDspSurface9* level = nullptr;
+  texture->GetSurfaceLevel(0, &level);
+  EXPECT_EQ(d->SetCursorProperties(32, 0, level), D3DERR_INVALIDCALL);  // hot spot outside
+  ASSERT_EQ(d->SetCursorProperties(3, 5, level), D3D_OK);
+  d->ShowCursor(false);
+  d->SetCursorPosition(100, 200, 0);
+  const std::vector<SDspGlCursor>& handed = CTestGlDevice::Cursors();
+  ASSERT_EQ(handed.size(), 3u);
+  EXPECT_EQ(handed[0].width, 32u);
+  EXPECT_EQ(handed[0].hotSpotX, 3u);
+  EXPECT_EQ(handed[0].hotSpotY, 5u);
+  ASSERT_EQ(handed[0].argb.size(), 32u * 32u);
+  EXPECT_EQ(handed[0].argb[7 * 32 + 9], 0x80000000u | (9u << 8) | 7u);
+  EXPECT_TRUE(handed[0].visible);
+  EXPECT_FALSE(handed[1].visible);
+  EXPECT_EQ(handed[2].x, 100);
+  EXPECT_EQ(handed[2].y, 200);
+  level->Release();
+  texture->Release();
 }

@@ -24,6 +24,13 @@ std::vector<std::string>& GlLog() {
 
 void KeepGlLog(const char* module, const char* text) { GlLog().push_back(std::string(module) + ": " + text); }
 
+std::vector<SDspGlCursor>& GlCursors() {
+  static std::vector<SDspGlCursor> cursors;
+  return cursors;
+}
+
+void KeepGlCursor(const SDspGlCursor& cursor) { GlCursors().push_back(cursor); }
+
 plat::LResult GlTestWindowProc(plat::CWindow* w, uint32_t m, plat::WParam wp, plat::LParam lp) {
   return plat::DefWindowProc(w, m, wp, lp);
 }
@@ -55,6 +62,7 @@ bool DspTestGlRequired() {
 CTestGlDevice::CTestGlDevice(uint32_t width, uint32_t height, std::vector<std::string> hiddenExtensions)
     : m_video(std::make_unique<CTestHeadlessVideo>("offscreen")) {
   GlLog().clear();
+  GlCursors().clear();
   m_window = MakeGlWindow(static_cast<int32_t>(width), static_cast<int32_t>(height));
   if (!m_window) {
     m_reason = "no OpenGL window on the offscreen video driver";
@@ -63,6 +71,7 @@ CTestGlDevice::CTestGlDevice(uint32_t width, uint32_t height, std::vector<std::s
   SDspGlOptions options;
   options.hiddenExtensions = std::move(hiddenExtensions);
   options.log = &KeepGlLog;
+  options.cursor = &KeepGlCursor;
   m_d3d = DspCreateGlDirect3D9(m_window->GetNativeHandle(), options, &m_reason);
   if (!m_d3d) return;
   SDspPresentParameters9 parameters;
@@ -83,6 +92,8 @@ CTestGlDevice::~CTestGlDevice() {
 }
 
 const std::vector<std::string>& CTestGlDevice::Log() { return GlLog(); }
+
+const std::vector<SDspGlCursor>& CTestGlDevice::Cursors() { return GlCursors(); }
 
 std::string CTestGlDevice::Renderer() const {
   SDspAdapterIdentifier9 id;

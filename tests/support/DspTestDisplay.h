@@ -16,6 +16,7 @@
 #include "support/DspTestImage.h"
 
 class CDspBaseMainDX9;
+struct SDspGlCursor;
 class CTestHeadlessVideo;
 class CTestTempFolder;
 class IDspDevice9;
@@ -53,6 +54,8 @@ class CTestGlDevice {
   std::string Renderer() const;
   // The device's log lines ("module: text").
   static const std::vector<std::string>& Log();
+  // Every cursor state the device handed to the window layer, in order.
+  static const std::vector<SDspGlCursor>& Cursors();
 
   // A render target's pixels (the back buffer by default), through GetRenderTargetData.
   CTestImage Capture(IDspSurface9* target = nullptr) const;

@@ -7,6 +7,8 @@
 #include <link.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 #include <cstring>
 
@@ -482,21 +484,42 @@ void CGlDevice::GetGammaRamp(uint32_t, SDspGammaRamp9* ramp) {
   if (ramp) *ramp = m_gamma;
 }
 
-// The cursor image and its drawing belong to the window layer; the device
-// keeps what it is told.
+// The cursor is drawn by the window layer (a host cursor, never part of the
+// back buffer or a capture); the device hands on what it is told.
 bool CGlDevice::ShowCursor(bool show) {
-  const bool was = m_cursorShown;
-  m_cursorShown = show;
+  const bool was = m_cursor.visible;
+  m_cursor.visible = show;
+  if (was != show) m_owner->HandCursor(m_cursor);
   return was;
 }
 
 void CGlDevice::SetCursorPosition(int32_t x, int32_t y, uint32_t) {
-  m_cursorX = x;
-  m_cursorY = y;
+  if (x == m_cursor.x && y == m_cursor.y) return;
+  m_cursor.x = x;
+  m_cursor.y = y;
+  m_owner->HandCursor(m_cursor);
 }
 
-DspResult CGlDevice::SetCursorProperties(uint32_t, uint32_t, IDspSurface9* image) {
-  return image ? D3D_OK : D3DERR_INVALIDCALL;
+DspResult CGlDevice::SetCursorProperties(uint32_t hotSpotX, uint32_t hotSpotY, IDspSurface9* image) {
+  auto* s = dynamic_cast<CGlSurface*>(image);
+  if (!s || s->Image()->m_format != D3DFMT_A8R8G8B8 || hotSpotX >= s->Width() || hotSpotY >= s->Height()) {
+    return D3DERR_INVALIDCALL;
+  }
+  SDspLockedRect9 locked;
+  if (DspFailed(s->LockRect(&locked, nullptr, D3DLOCK_READONLY))) return D3DERR_INVALIDCALL;
+  m_cursor.width = s->Width();
+  m_cursor.height = s->Height();
+  m_cursor.argb.resize(static_cast<size_t>(m_cursor.width) * m_cursor.height);
+  for (uint32_t y = 0; y < m_cursor.height; ++y) {
+    std::memcpy(&m_cursor.argb[static_cast<size_t>(y) * m_cursor.width],
+                static_cast<const uint8_t*>(locked.bits) + static_cast<size_t>(y) * static_cast<size_t>(locked.pitch),
+                static_cast<size_t>(m_cursor.width) * 4);
+  }
+  s->UnlockRect();
+  m_cursor.hotSpotX = hotSpotX;
+  m_cursor.hotSpotY = hotSpotY;
+  m_owner->HandCursor(m_cursor);
+  return D3D_OK;
 }
 
 DspResult CGlDevice::Present() {
@@ -556,6 +579,14 @@ DspResult CGlDevice::Present() {
     }
   }
   SDL_GL_SwapWindow(m_owner->Window());
+  if (m_owner->Paced()) {
+    constexpr int64_t kFrameNs = 1'000'000'000 / 60;
+    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    if (m_nextPresentNs > now) std::this_thread::sleep_for(std::chrono::nanoseconds(m_nextPresentNs - now));
+    m_nextPresentNs = std::max(m_nextPresentNs, now) + kFrameNs;
+  }
   // Everything a draw relies on is bound again before the next one.
   glActiveTexture(GL_TEXTURE0);
   m_targetsDirty = m_renderStatesDirty = m_texturesDirty = true;

@@ -277,6 +277,10 @@ class CGlDirect3D9 final : public IDspDirect3D9 {
                          SDspPresentParameters9* parameters, IDspDevice9** device) override;
 
   const std::string& MissingExtension() const { return m_missing; }
+  bool Paced() const { return m_options.paced; }
+  void HandCursor(const SDspGlCursor& cursor) const {
+    if (m_options.cursor) m_options.cursor(cursor);
+  }
   bool HasExtension(const char* name) const;
   void Log(const char* module, const std::string& text) const;
   SDL_Window* Window() const { return m_window; }
@@ -494,6 +498,6 @@ class CGlDevice final : public IDspDevice9 {
   GLuint m_presentProgram = 0;
   GLuint m_presentSampler = 0;
 
-  bool m_cursorShown = true;
-  int32_t m_cursorX = 0, m_cursorY = 0;
+  SDspGlCursor m_cursor;
+  int64_t m_nextPresentNs = 0;
 };

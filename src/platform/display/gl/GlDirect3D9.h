@@ -12,11 +12,27 @@
 class IDspDirect3D9;
 class IDspDevice9;
 
+// What the device knows of the cursor, handed to the window layer that shows
+// it (a colour cursor of the host); the image is the level-0 pixels of the
+// surface given to SetCursorProperties, 0xAARRGGBB words row by row.
+struct SDspGlCursor {
+  std::vector<uint32_t> argb;
+  uint32_t width = 0, height = 0;
+  uint32_t hotSpotX = 0, hotSpotY = 0;
+  bool visible = true;
+  int32_t x = 0, y = 0;
+};
+
 struct SDspGlOptions {
   // Extensions treated as absent (tests of the creation checks).
   std::vector<std::string> hiddenExtensions;
   // Where creation failures and program errors go (module, text); null: nowhere.
   void (*log)(const char* module, const char* text) = nullptr;
+  // Called whenever the cursor's image, visibility or position changes; null: nobody shows it.
+  void (*cursor)(const SDspGlCursor& cursor) = nullptr;
+  // Present waits for the next 60th of a second, as a vertical sync would
+  // (headless runs, whose swaps wait for nothing, so that they do not spin).
+  bool paced = false;
 };
 
 // Makes the context on an SDL window and the Direct3D object over it (one

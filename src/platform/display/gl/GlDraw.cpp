@@ -104,15 +104,16 @@ bool AttributeOf(uint8_t type, SAttribute* out) {
   }
 }
 
-// Depth-bias units of a depth format: Direct3D 9 gives the bias in depth
-// units, glPolygonOffset in steps of the smallest resolvable difference.
+// Depth-bias units of a depth format: Direct3D 9 gives the bias as a depth
+// difference, glPolygonOffset in steps of the smallest resolvable one.
 float DepthBiasScale(EDspD3DFormat format) {
   switch (format) {
     case D3DFMT_D16: return 65535.0f;
     case D3DFMT_D24X8:
     case D3DFMT_D24S8: return 16777215.0f;
-    // 32-bit float depth: steps of 2^-23 at depths below 1.
-    case D3DFMT_D32: return 8388608.0f;
+    // 32-bit float depth: the step depends on the depth; 2^-24 holds from 0.5
+    // to 1, where perspective puts most of a scene.
+    case D3DFMT_D32: return 16777216.0f;
     default: return 16777215.0f;
   }
 }
