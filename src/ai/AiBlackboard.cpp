@@ -8,6 +8,7 @@
 #include "ai/AiSeams.h"
 #include "base/BaseChecksum32.h"
 #include "base/BaseStream.h"
+#include "gd/core/GdChecksumWithoutRebuilt.h"
 #include "gd/core/GdDump.h"
 #include "gd/core/GdServices.h"
 #include "gd/core/GdTriggerManager.h"
@@ -181,6 +182,11 @@ void CAiBlackboard::Save(CBaseStreamOutput& out) const {
   }
 }
 
+const std::map<uint32_t, CAiBlackboard::SProducer>& CAiBlackboard::ComparedPossibleUnits() const {
+  static const std::map<uint32_t, SProducer> kLeftOut;
+  return CGdChecksumWithoutRebuilt::IsActive() ? kLeftOut : m_possibleUnits;
+}
+
 void CAiBlackboard::WriteCrc(CBaseStreamOutput& out) const {
   StreamWrite<uint32_t>(out, m_starttime);
   StreamWrite<uint32_t>(out, m_tryToBuild);
@@ -199,7 +205,10 @@ void CAiBlackboard::WriteCrc(CBaseStreamOutput& out) const {
   pairs(m_ranksGood);
   pairs(m_goodsUsedUnits);
   pairs(m_goodsUsedBuilding);
-  for (const auto& [unit, producer] : m_possibleUnits) {
+  // Not stored: a load works the possible units out afresh, where the saved
+  // game may still hold a producer lost since its last update. Compared
+  // between loads, not with the saved game.
+  for (const auto& [unit, producer] : ComparedPossibleUnits()) {
     StreamWrite<uint32_t>(out, unit);
     StreamWrite<uint32_t>(out, producer.building);
     StreamWrite<uint32_t>(out, producer.type);
@@ -234,7 +243,7 @@ void CAiBlackboard::DumpDesync(CBaseStreamTextOutput& out) const {
   for (const auto& [good, amount] : m_goodsUsedBuilding) {
     out.Write("m_mGoodsUsedBuilding Good: " + u(good) + " Amount: " + u(amount) + "\n");
   }
-  for (const auto& [unit, p] : m_possibleUnits) {
+  for (const auto& [unit, p] : ComparedPossibleUnits()) {
     out.Write("m_mPossibleUnits Good: " + u(unit) + " Entity: " + u(p.building) + " Amount: " + u(p.type) + "\n");
   }
   for (const SGdEntityRef& ref : m_friends) {

@@ -134,6 +134,10 @@ class CAiBlackboard {
   std::map<uint32_t, int32_t> m_junctions;
   std::map<uint32_t, SResourceBuilding> m_resourceBuildings;
   std::set<SGdEntityRef, SAiRefLess> m_friends;
+  // The possible units as the checksum and dump take them: none while
+  // CGdChecksumWithoutRebuilt is active.
+  const std::map<uint32_t, SProducer>& ComparedPossibleUnits() const;
+
   std::map<uint32_t, SProducer> m_possibleUnits;
   AiGoods m_depositCount;
   AiGoods m_depositAmount;

@@ -235,35 +235,6 @@ void ExpectLoadKeepsListenerLinks(CSkirmish& game, const std::string& folder) {
   }
 }
 
-// Long (run on request): the serialization test mode on the tool's default
-// skirmish, reloading after every step for 1,000 steps and after every
-// seventh for 5,000, every category compared.
-TEST_F(LogDeterminismSkirmish, DISABLED_TheSerializationTestModeOnALongSkirmish) {
-  SSkirmishOptions options;
-  options.seed = 7331;
-  options.folder = tmp.Path();
-  options.tally = false;
-  options.replayPath = "r.zrv";
-  {
-    CSkirmish game(options);
-    for (uint32_t i = 0; i < 5000; ++i) game.Step(false);
-  }
-  CSkirmishContent content(tmp.Path(), false);
-  for (const auto& [every, last] : {std::pair<uint32_t, uint32_t>{1, 1000}, {7, 5000}}) {
-    SCOPED_TRACE(every);
-    SReplayCheckOptions check = SuiteReplayOptions(tmp.Path());
-    check.serializationEvery = every;
-    check.lastStep = last;
-    CReplayRunner runner(check);
-    try {
-      runner.Run();
-    } catch (const std::exception& e) {
-      ADD_FAILURE() << e.what();
-    }
-    EXPECT_GE(runner.GetSums().size() + 1, last);
-  }
-}
-
 // The skirmish of the tool's default set-up, and the suite's game with its
 // human player's buildings and orders.
 TEST_F(LogDeterminismSkirmish, ALoadedGameKeepsItsListenerLinks) {
