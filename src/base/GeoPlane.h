@@ -61,3 +61,11 @@ struct SGeoPlaneSet {
     for (int i = 0; i < 6; ++i) selectors[i] = planes[i].GetOctant();
   }
 };
+
+// The point common to three planes; parallel planes give non-finite coordinates.
+inline CGeoVector3 IntersectPlanes(const CGeoPlane& p1, const CGeoPlane& p2, const CGeoPlane& p3) {
+  const CGeoVector3 &a = p1.normal, &b = p2.normal, &c = p3.normal;
+  const CGeoVector3 bc = b.Cross(c);
+  const float inverse = 1.0f / a.Dot(bc);
+  return (bc * -p1.d - c.Cross(a) * p2.d - a.Cross(b) * p3.d) * inverse;
+}

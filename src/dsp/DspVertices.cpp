@@ -1,5 +1,7 @@
 #include "dsp/DspVertices.h"
 
+#include "dsp/DspView.h"
+
 namespace {
 
 uint32_t RoundUp16(uint32_t n) { return (n + 15u) & ~15u; }
@@ -88,6 +90,10 @@ bool CDspVertices::Lock(void*& data, uint32_t offset, uint32_t size, bool discar
 }
 
 void CDspVertices::Unlock() { UnlockHandle(kVertexCalls, m_handle, m_state); }
+
+void CDspVertices::SetStream(CDspView* view, uint32_t stream) const {
+  if (view) view->SetStreamSource(stream, m_handle, m_chunkOffset, m_stride);
+}
 
 void* CDspVertices::AppendLock(uint32_t byteCount, bool discard) {
   return Append(byteCount, discard, m_byteSize, m_chunkOffset, m_cursor,

@@ -7,6 +7,8 @@
 
 #include "dsp/DspBuffer.h"
 
+class CDspView;
+
 class CDspVertices {
  public:
   CDspVertices() = default;
@@ -30,6 +32,8 @@ class CDspVertices {
   }
   // The ring-buffer lock: a chunk of the rounded byte count, or null.
   void* AppendLock(uint32_t byteCount, bool discard);
+  // Binds the buffer (at its last chunk) as a stream of the view.
+  void SetStream(CDspView* view, uint32_t stream) const;
 
   int32_t GetHandle() const { return m_handle; }
   uint32_t GetVertexCount() const { return m_vertexCount; }

@@ -55,6 +55,7 @@ TEST_F(DspBufferDX9, DynamicBuffersLockWithDiscardOrWithoutOverwriteByTheirUsage
 
 TEST_F(DspBufferDX9, CreationRefusesEmptyOversizedAndStrideless) {
   const uint32_t before = display.Device()->CountLiveResources();
+  const uint64_t indexCreations = display.Device()->CountCalls(EDspRecordOp::CreateIndexBuffer);
   int32_t handle = 7;
   EXPECT_FALSE(Buffers().CreateIndexBuffer(0, false, 0, handle));
   EXPECT_EQ(handle, -1);
@@ -62,7 +63,7 @@ TEST_F(DspBufferDX9, CreationRefusesEmptyOversizedAndStrideless) {
   EXPECT_FALSE(Buffers().CreateVertexBuffer((uint64_t{1} << 31) + 32, 0, 0, 32, handle));
   EXPECT_FALSE(Buffers().CreateIndexBuffer((uint64_t{1} << 30) + 1, false, 0, handle));
   EXPECT_EQ(display.Device()->CountLiveResources(), before);
-  EXPECT_EQ(display.Device()->CountCalls(EDspRecordOp::CreateIndexBuffer), 0u);
+  EXPECT_EQ(display.Device()->CountCalls(EDspRecordOp::CreateIndexBuffer), indexCreations);
   EXPECT_TRUE(display.Boxes().empty());
 
   // A failing device call is reported and answered with false.
@@ -77,7 +78,8 @@ TEST_F(DspBufferDX9, CreationRefusesEmptyOversizedAndStrideless) {
 }
 
 TEST_F(DspBufferDX9, TheFiveThousandFirstBufferFailsAndIsReleased) {
-  std::vector<int32_t> handles(CDspBufferDX9::kCapacity);
+  // The display's shared dynamic mesh holds one vertex buffer already.
+  std::vector<int32_t> handles(CDspBufferDX9::kCapacity - 1);
   for (int32_t& h : handles) ASSERT_TRUE(Buffers().CreateVertexBuffer(16, 0, 0, 16, h));
   const uint32_t live = display.Device()->CountLiveResources();
   int32_t extra = 0;
@@ -86,7 +88,7 @@ TEST_F(DspBufferDX9, TheFiveThousandFirstBufferFailsAndIsReleased) {
   EXPECT_EQ(display.Device()->CountLiveResources(), live);
   Buffers().ReleaseVertexBuffer(handles[17]);
   EXPECT_TRUE(Buffers().CreateVertexBuffer(16, 0, 0, 16, extra));
-  EXPECT_EQ(extra, 17);
+  EXPECT_EQ(extra, handles[17]);
 }
 
 TEST_F(DspBufferDX9, AcrossAResetManagedBuffersStayAndDefaultPoolOnesAreMadeAgain) {

@@ -592,3 +592,32 @@ TEST(DspBaseTexturesDX9, SavedTexturesReadBackAndUnwritableFormatsAreRefused) {
   EXPECT_EQ(out.Tell(), 0u);
   EXPECT_EQ(f.display.CountLogLines("cannot be saved in file format 4"), 1u);
 }
+
+TEST(DspBaseTexturesDX9, PixelBuffersCopyFromTheBottomAndFeedCursorsAndBackBufferCopies) {
+  STextureFixture f;
+  const int32_t buffer = f.textures->CreatePixelBuffer(2, 2, kDspPfA8R8G8B8);
+  const int32_t texture = f.textures->CreateTexture(kDspPfA8R8G8B8, 4, 4, 0, 2);
+  ASSERT_GE(buffer, 0);
+  uint8_t* bits = f.textures->LockPixelBuffer(buffer, 3);
+  ASSERT_NE(bits, nullptr);
+  for (int i = 0; i < 4; ++i) reinterpret_cast<uint32_t*>(bits)[i] = 0xFF00FF00u;
+  f.textures->UnlockPixelBuffer(buffer);
+  EXPECT_EQ(f.textures->GetLockedHandle(), -1);  // pixel-buffer locks are not the texture lock
+  // y = 0 is the bottom: rows 2 and 3 of the texture, columns 1 and 2.
+  f.textures->CopyPixelBufferToTexture(buffer, texture, 1, 0);
+  const std::vector<uint32_t> texels = f.Level(texture, 0);
+  EXPECT_EQ(texels[2 * 4 + 1], 0xFF00FF00u);
+  EXPECT_EQ(texels[3 * 4 + 2], 0xFF00FF00u);
+  EXPECT_EQ(texels[1 * 4 + 1], 0u);
+
+  CDspRecordDevice& device = *f.display.Device();
+  CDspStdTexture cursor(4, 4, kDspPfA8R8G8B8, 0);
+  f.display.Main().SetCursorImage(&cursor, 1, 2);
+  EXPECT_EQ(device.CountCalls(EDspRecordOp::SetCursorProperties), 1u);
+  CDspRendertargetTexture copy(64, 64, kDspPfA8R8G8B8, 0);
+  f.display.Main().CopyBackBuffer(&copy);
+  EXPECT_EQ(device.CountCalls(EDspRecordOp::StretchRect), 1u);
+  f.display.Main().CopyRenderTarget(&copy);  // no view is active: nothing
+  EXPECT_EQ(device.CountCalls(EDspRecordOp::StretchRect), 1u);
+  EXPECT_TRUE(f.display.Boxes().empty());
+}

@@ -139,6 +139,7 @@ TEST_F(DspVertices, FixedClassesCreateTheirLayoutAndSizeZeroKeepsNoBuffer) {
 }
 
 TEST_F(DspVertices, AppendsTakeSixteenByteChunksAndWrapWithDiscard) {
+  const uint64_t creations = display.Device()->CountCalls(EDspRecordOp::CreateVertexBuffer);
   CDspDynamicVertices ring(64);
   struct Step {
     uint32_t bytes;
@@ -158,7 +159,7 @@ TEST_F(DspVertices, AppendsTakeSixteenByteChunksAndWrapWithDiscard) {
     EXPECT_EQ(ring.GetChunkOffset(), s.offset);
     EXPECT_EQ(ring.GetCursor(), s.cursor);
   }
-  EXPECT_EQ(display.Device()->CountCalls(EDspRecordOp::CreateVertexBuffer), 1u);
+  EXPECT_EQ(display.Device()->CountCalls(EDspRecordOp::CreateVertexBuffer), creations + 1);
   // Appends write behind the last chunk; a wrap discards (fresh memory).
   EXPECT_EQ(static_cast<char*>(chunks[1]), static_cast<char*>(chunks[0]) + 16);
   EXPECT_NE(chunks[2], chunks[0]);

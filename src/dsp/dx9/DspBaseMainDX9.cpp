@@ -11,6 +11,9 @@
 #include "dsp/dx9/DspBufferDX9.h"
 #include "dsp/dx9/DspRenderStateDX9.h"
 #include "dsp/dx9/DspShadersDX9.h"
+#include "dsp/dx9/DspViewDX9.h"
+#include "dsp/DspDynamicMesh.h"
+#include "dsp/DspTexture.h"
 #include "platform/MessageBox.h"
 #include "platform/display/DspPixelFormat.h"
 #include "platform/display/IDspDirect3D9.h"
@@ -98,6 +101,40 @@ class CTextureManagerSlot final : public IDspDeviceObjectSlot {
     if (CDspBaseTexturesDX9* m = CDspBaseTexturesDX9::Get()) m->OnResetDevice(main.GetDevice());
   }
   void Shutdown(CDspBaseMainDX9&) override { CDspBaseTexturesDX9::DestroyManager(); }
+};
+
+// The views follow a reset (a back-buffer view takes the new size) and go
+// with the display main.
+class CViewsSlot final : public IDspDeviceObjectSlot {
+ public:
+  void Restore(CDspBaseMainDX9& main) override {
+    auto& views = main.GetViews();
+    for (CDspView** v = views.First(); v; v = views.Next()) static_cast<CDspViewDX9*>(*v)->OnDeviceReset();
+  }
+  void Shutdown(CDspBaseMainDX9& main) override {
+    main.GetActiveViews().clear();
+    auto& views = main.GetViews();
+    for (CDspView** v = views.First(); v; v = views.Next()) {
+      CDspView* view = *v;
+      views.Remove(views.GetCursor());
+      delete view;
+    }
+  }
+};
+
+// The dynamic mesh every stream mesh appends to: made with the device (after
+// the buffer manager), gone with the display main.
+class CDynamicMeshSlot final : public IDspDeviceObjectSlot {
+ public:
+  void Create(CDspBaseMainDX9&) override {
+    m_mesh.reset();
+    m_mesh = std::make_unique<CDspDynamicMesh>(CDspDynamicMesh::kSharedVertexBytes, CDspDynamicMesh::kSharedIndexBytes);
+    CDspDynamicMesh::SetShared(m_mesh.get());
+  }
+  void Shutdown(CDspBaseMainDX9&) override { m_mesh.reset(); }
+
+ private:
+  std::unique_ptr<CDspDynamicMesh> m_mesh;
 };
 
 class CDepthSurfaceSlot final : public IDspDeviceObjectSlot {
@@ -229,6 +266,8 @@ CDspBaseMainDX9::CDspBaseMainDX9(plat::CWindow* window, uint32_t shaderVersionLi
   m_slots[static_cast<uint32_t>(O::BufferManager)] = std::make_unique<CBufferManagerSlot>();
   m_slots[static_cast<uint32_t>(O::DepthSurface)] = std::make_unique<CDepthSurfaceSlot>();
   m_slots[static_cast<uint32_t>(O::Handlers)] = std::make_unique<CHandlersSlot>();
+  m_slots[static_cast<uint32_t>(O::Views)] = std::make_unique<CViewsSlot>();
+  m_slots[static_cast<uint32_t>(O::DynamicMesh)] = std::make_unique<CDynamicMeshSlot>();
   if (!m_d3d) return;
   m_d3d->AddRef();
   const uint32_t count = m_d3d->GetAdapterCount();
@@ -486,11 +525,20 @@ void CDspBaseMainDX9::SetGamma(float gamma) {
   m_device->SetGammaRamp(0, D3DSGR_NO_CALIBRATION, &ramp);
 }
 
-void CDspBaseMainDX9::SetCursorImageByHandle(const int32_t& /*textureHandle*/, int32_t /*hotX*/, int32_t /*hotY*/) {
-  // Cursor images come through the texture manager, which is not built yet.
+void CDspBaseMainDX9::SetCursorImageByHandle(const int32_t& textureHandle, int32_t hotX, int32_t hotY) {
+  CDspBaseTexturesDX9* textures = CDspBaseTexturesDX9::Get();
+  IDspSurface9* image = textures ? textures->GetSurface(textureHandle, 0, 0) : nullptr;
+  if (!m_device || !image) {
+    DspSafeRelease(image);
+    return;
+  }
+  m_device->SetCursorProperties(static_cast<uint32_t>(hotX), static_cast<uint32_t>(hotY), image);
+  image->Release();
 }
 
-void CDspBaseMainDX9::SetCursorImage(CDspTexture* /*texture*/, int32_t /*hotX*/, int32_t /*hotY*/) {}
+void CDspBaseMainDX9::SetCursorImage(CDspTexture* texture, int32_t hotX, int32_t hotY) {
+  if (texture) SetCursorImageByHandle(texture->GetHandle(), hotX, hotY);
+}
 
 void CDspBaseMainDX9::RestoreCursor() {
   if (m_device) m_device->ShowCursor(m_cursorShown);
@@ -683,22 +731,52 @@ SDspImage& CDspBaseMainDX9::CaptureBackBuffer(SDspImage& out) {
   return out;
 }
 
-void CDspBaseMainDX9::CopyBackBuffer(CDspTexture* /*target*/) {
-  // Textures come with the texture manager.
+void CDspBaseMainDX9::CopySurfaceTo(IDspSurface9* source, CDspTexture* target, const char* operation) {
+  CDspBaseTexturesDX9* textures = CDspBaseTexturesDX9::Get();
+  IDspSurface9* dest = textures && target ? textures->GetSurface(target->GetHandle(), 0, 0) : nullptr;
+  if (source && dest) {
+    const DspResult r = m_device->StretchRect(source, nullptr, dest, nullptr, D3DTEXF_LINEAR);
+    if (DspFailed(r)) ReportError(r, operation);
+  }
+  DspSafeRelease(dest);
 }
 
-void CDspBaseMainDX9::CopyRenderTarget(CDspTexture* /*target*/) {
-  // No view is ever active before the views exist.
+void CDspBaseMainDX9::CopyBackBuffer(CDspTexture* target) {
+  if (!m_device) return;
+  IDspSurface9* backBuffer = nullptr;
+  if (DspFailed(m_device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer))) backBuffer = nullptr;
+  CopySurfaceTo(backBuffer, target, "in CDspBaseMainDX9::CopyBackBuffer()");
+  DspSafeRelease(backBuffer);
 }
 
-CDspView* CDspBaseMainDX9::CreateViewRect(const std::string& /*name*/, int32_t /*x*/, int32_t /*y*/,
-                                          int32_t /*width*/, int32_t /*height*/, CDspTexture* /*target*/,
-                                          uint32_t /*face*/) {
-  return nullptr;
+void CDspBaseMainDX9::CopyRenderTarget(CDspTexture* target) {
+  if (!m_device || m_activeViews.empty()) return;
+  IDspSurface9* surface = static_cast<CDspViewDX9*>(m_activeViews.back())->GetTargetSurface();
+  CopySurfaceTo(surface, target, "in CDspBaseMainDX9::CopyRenderTarget()");
+  DspSafeRelease(surface);
 }
 
-CDspView* CDspBaseMainDX9::CreateView(const std::string& /*name*/, CDspTexture* /*target*/, uint32_t /*face*/) {
-  return nullptr;
+CDspView* CDspBaseMainDX9::AddView(CDspView* view) {
+  const int32_t index = m_views.Add(view);
+  if (index < 0) {
+    delete view;  // the table is full
+    return nullptr;
+  }
+  static_cast<CDspViewDX9*>(view)->SetIndex(index);
+  return view;
+}
+
+CDspView* CDspBaseMainDX9::CreateViewRect(const std::string& name, int32_t x, int32_t y, int32_t width,
+                                          int32_t height, CDspTexture* target, uint32_t face) {
+  auto* view = new CDspViewDX9(name, target, face, true);
+  // The caller's y counts from the top.
+  view->SetTargetRect(static_cast<uint32_t>(x), static_cast<uint32_t>(y), static_cast<uint32_t>(width),
+                      static_cast<uint32_t>(height), target, face);
+  return AddView(view);
+}
+
+CDspView* CDspBaseMainDX9::CreateView(const std::string& name, CDspTexture* target, uint32_t face) {
+  return AddView(new CDspViewDX9(name, target, face, false));
 }
 
 bool CDspBaseMainDX9::GetVertexDeclaration(const uint32_t* wanted, const uint32_t* formats, uint32_t streamCount,

@@ -112,6 +112,8 @@ class CDspBaseMainDX9 : public CDspBaseMain {
   uint32_t GetTotalStageCount() const { return m_totalStages; }
   uint32_t GetFirstRunStageCount() const { return m_firstRunStages; }
   CDspHandleTable<CDspView*>& GetViews() { return m_views; }
+  // The views between BeginScene and EndScene, the one drawn into last.
+  std::vector<CDspView*>& GetActiveViews() { return m_activeViews; }
 
   // Puts a slot in the place of one device-wide object; the old one comes back.
   std::unique_ptr<IDspDeviceObjectSlot> ReplaceDeviceObjectSlot(EDspDeviceObject object,
@@ -132,6 +134,9 @@ class CDspBaseMainDX9 : public CDspBaseMain {
   // false when the reset failed.
   bool ResetWithParameters(const char* operation, bool clipCursor = false);
   void ReleaseDevice();
+  CDspView* AddView(CDspView* view);
+  // A whole-surface copy onto level 0 of the texture.
+  void CopySurfaceTo(IDspSurface9* source, CDspTexture* target, const char* operation);
   void Walk(const EDspDeviceObject* order, size_t count, void (IDspDeviceObjectSlot::*phase)(CDspBaseMainDX9&));
 
   plat::CWindow* m_window;
@@ -146,6 +151,7 @@ class CDspBaseMainDX9 : public CDspBaseMain {
   SDspDisplayMode m_mode;
   uint32_t m_formatCode = 2;
   CDspHandleTable<CDspView*> m_views{kViewCapacity};
+  std::vector<CDspView*> m_activeViews;
   uint16_t m_vertexShaderVersion = 0;
   uint16_t m_pixelShaderVersion = 0;
   uint16_t m_textureShaderVersion = 0x101;

@@ -11,6 +11,7 @@
 #include "base/FsFile.h"
 #include "base/FsFileSystem.h"
 #include "dsp/DspDdsInfo.h"
+#include "dsp/DspFrameStats.h"
 #include "dsp/DspImage.h"
 #include "dsp/dx9/DspBaseMainDX9.h"
 #include "platform/display/DspPixelFormat.h"
@@ -359,6 +360,7 @@ int32_t CDspBaseTexturesDX9::Insert(SDspTextureEntry& entry, const std::string& 
     return -1;
   }
   if (!key.empty()) names[key] = handle;
+  if (SDspFrameStats* stats = SDspFrameStats::Get()) stats->textures = m_table.GetCount();
   return handle;
 }
 
@@ -459,6 +461,7 @@ void CDspBaseTexturesDX9::Release(int32_t handle, CNameMap& names) {
   if (m_locked == handle) UnlockTexture();
   ReleaseObject(*entry);
   m_table.Remove(handle);
+  if (SDspFrameStats* stats = SDspFrameStats::Get()) stats->textures = m_table.GetCount();
 }
 
 void CDspBaseTexturesDX9::ReleaseTexture(int32_t handle) {
