@@ -16,7 +16,6 @@ void Append(std::string& s, uint32_t v) {
   s += ' ';
   s += std::to_string(v);
 }
-void Append(std::string& s, uint16_t v) { Append(s, uint32_t{v}); }
 void Append(std::string& s, uint8_t v) { Append(s, uint32_t{v}); }
 void Append(std::string& s, float v) {
   char buf[32];
@@ -83,20 +82,6 @@ CGdCommandsObserver* CGdCommands::SetObserver(CGdCommandsObserver* observer) {
   return previous;
 }
 
-void CGdCommands::DoCmdPlaceUnit(uint32_t actor, const CResUnitID& unit, const SGdPoint2& point,
-                                 const std::string& ownerTag, const std::string& teamName, uint16_t level,
-                                 uint32_t count) {
-  Trace("DoCmdPlaceUnit", actor, unit, point, ownerTag, teamName, level, count);
-}
-void CGdCommands::DoCmdSetThirdPersonView(uint32_t actor, uint32_t view) {
-  Trace("DoCmdSetThirdPersonView", actor, view);
-}
-void CGdCommands::DoCmdThirdPersonMove(uint32_t actor, uint32_t figure, const SGdPoint2& point, float yaw) {
-  Trace("DoCmdThirdPersonMove", actor, figure, point, yaw);
-}
-void CGdCommands::DoCmdThirdPersonControl(uint32_t actor, uint32_t figure, uint32_t control) {
-  Trace("DoCmdThirdPersonControl", actor, figure, control);
-}
 void CGdCommands::DoCmdSetAvatarBehaviour(uint32_t actor, uint8_t option) {
   Trace("DoCmdSetAvatarBehaviour", actor, option);
 }

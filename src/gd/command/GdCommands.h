@@ -6,8 +6,8 @@
 // the step that runs it. Check functions (CheckCmd...) change nothing and
 // answer 1 allowed, 0 refused; executions (DoCmd...) run their check first.
 //
-// The movement orders are built (walk, stop, hold, follow, attack); most of
-// the others are not yet: they accept the order and change nothing.
+// The few orders not built yet (the avatar's behaviour option) accept the
+// order and change nothing.
 // A command must never reach an assertion whatever its arguments, so none of
 // them asserts. An observer, when one is installed on the thread, hears every
 // call as a line of text (the function's name and its arguments), so that
@@ -214,6 +214,11 @@ class CGdCommands {
   static void DoCmdSetThirdPersonView(uint32_t actor, uint32_t view);
   static void DoCmdThirdPersonMove(uint32_t actor, uint32_t figure, const SGdPoint2& point, float yaw);
   static void DoCmdThirdPersonControl(uint32_t actor, uint32_t figure, uint32_t control);
+  // The move a figure can make from `start` towards start + wish, sliding
+  // along the figures and walls it meets (three passes at most): 1 with the
+  // move in `out`, 0 when the figure cannot move at all.
+  static int ComputeThirdPersonMove(CGdFigure& figure, const SGdPoint2& start, const SGdPoint2& wish,
+                                    SGdPoint2& out, uint32_t flag);
   static void DoCmdChangeMap(uint32_t actor, uint32_t portal);
   static void DoCmdWorldMapTravel(uint32_t actor, const std::string& mapName, const std::string& stoneName);
   static void DoCmdInventoryClose(uint32_t actor);

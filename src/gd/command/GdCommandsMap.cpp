@@ -30,15 +30,19 @@ void Dismount(CGdPlayerBase& player) {
   if (IGdRPGInteraction* rpg = GdRPGInteraction(&player)) rpg->Dismount();
 }
 
-// Puts the avatar on a free spot within 10 m of the point; false when there is none.
+// Puts the avatar on a free spot within 10 m of the point; false when there
+// is none. Its summoned pets are dismissed before it goes, and followers
+// left behind in another sector stop walking after it.
 bool Teleport(CGdPlayerBase& player, CGdFigure& avatar, const CGeoVector3& at) {
   SGdPoint2 spot;
   if (!FindFreeSpotForUnitType({at.x, at.z}, 0, {0.0f, kArrivalRange}, avatar.GetSizeClass(), 0.0f, avatar.IsFlying(),
                                spot, true)) {
     return false;
   }
+  CGdFigureToolBox::EndSummonSpells(avatar);
   avatar.SetPosition(CGeoVector3{spot.x, 0.0f, spot.y});
   player.NotifyFigureTeleported(&avatar);
+  CGdFigureToolBox::StopBlockedFollowers(avatar);
   return true;
 }
 

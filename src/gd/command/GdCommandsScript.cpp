@@ -36,21 +36,26 @@ bool IsWorkerUnit(uint32_t rtsUnitId) {
   }
 }
 
+const CResUnitBase* GdSpawnUnitRecord(const CResUnitID& unit, uint32_t& task) {
+  const CResMain* data = CResMain::Instance();
+  task = kTaskUnit;
+  if (!data) return nullptr;
+  if (unit.GetKind() == CResUnitID::kKindRTS && data->UnitExistsRTS(unit.GetID())) {
+    if (IsWorkerUnit(unit.GetID())) task = kTaskWorker;
+    return &data->UnitGetRTS(unit.GetID());
+  }
+  if (unit.GetKind() == CResUnitID::kKindNPC && data->UnitExistsNPC(unit.GetID())) return &data->UnitGetNPC(unit.GetID());
+  return nullptr;
+}
+
 CGdFigure* CGdCommandsScript::DoCmdScriptSpawnUnit(const CResUnitID& unit, const std::string& teamName,
                                                    const SGdPoint2& position, const std::string& npcTag,
                                                    const std::string& playerKit, uint16_t level,
                                                    const std::vector<SGdLootEntry>& loot, uint32_t /*placed*/) {
   CGdIdAdministration* registry = GetGdIdAdministration();
   if (!registry) return nullptr;
-  const CResMain* data = CResMain::Instance();
-  const CResUnitBase* record = nullptr;
   uint32_t task = kTaskUnit;
-  if (unit.GetKind() == CResUnitID::kKindRTS && data->UnitExistsRTS(unit.GetID())) {
-    record = &data->UnitGetRTS(unit.GetID());
-    if (IsWorkerUnit(unit.GetID())) task = kTaskWorker;
-  } else if (unit.GetKind() == CResUnitID::kKindNPC && data->UnitExistsNPC(unit.GetID())) {
-    record = &data->UnitGetNPC(unit.GetID());
-  }
+  const CResUnitBase* record = GdSpawnUnitRecord(unit, task);
   if (!record) return nullptr;
 
   SGdPoint2 spot;

@@ -11,6 +11,7 @@
 #include "res/ResUnitID.h"
 
 class CGdFigure;
+class CResUnitBase;
 struct SGdLootEntry;
 
 class CGdCommandsScript {
@@ -46,3 +47,7 @@ class CGdCommandsScript {
 
 // RTS units that work (Task 1) rather than fight.
 bool IsWorkerUnit(uint32_t rtsUnitId);
+// The record a spawned unit takes (an RTS record for kind 2, an NPC record
+// for kind 1) and its Task (1 for a worker unit, else 4); null when the
+// data lacks it.
+const CResUnitBase* GdSpawnUnitRecord(const CResUnitID& unit, uint32_t& task);

@@ -4,6 +4,44 @@
 
 #include "gd/GdPlugins.h"
 #include "gd/core/GdServices.h"
+#include "gd/entity/GdFigure.h"
+#include "gd/world/GdSpatialQuery.h"
+
+float IGdPathGrid::FindFirstFigureOnRay(const CGdFigure& figure, const SGdPoint2& origin,
+                                        const SGdPoint2& direction, CGdFigure*& hit) const {
+  constexpr float kNone = 3.4028235e38f;
+  constexpr float kInside = 1.1754944e-38f;
+  hit = nullptr;
+  const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y);
+  const SGdPoint2 u = length > 1.1920929e-7f ? SGdPoint2{direction.x / length, direction.y / length} : direction;
+  const float own = figure.GetCylinderRadius();
+  float best = kNone;
+  CGdSpatialQuery query;
+  query.QueryCircle(origin, 2.0f * own + length, SGdCategoryMask::Of(kGdCategoryFigure));
+  while (CGdEntityPositioned* e = query.Next()) {
+    auto* q = dynamic_cast<CGdFigure*>(e);
+    if (!q || q == &figure || !q->IsAlive() || q->IsFlying() != figure.IsFlying()) continue;
+    const CGeoVector3& at = q->GetPosition();
+    const float r = q->GetCylinderRadius() + own;
+    // |o + t u - c|^2 = r^2: t^2 + 2 b t + c = 0.
+    const float ox = origin.x - at.x;
+    const float oz = origin.y - at.z;
+    const float b = ox * u.x + oz * u.y;
+    const float c = ox * ox + oz * oz - r * r;
+    if (c < 0.0f) {
+      hit = q;
+      return kInside;
+    }
+    const float disc = b * b - c;
+    if (disc < 0.0f) continue;
+    const float t = -b - std::sqrt(disc);
+    if (t > 0.0f && t < best) {
+      best = t;
+      hit = q;
+    }
+  }
+  return best;
+}
 
 void GdDestroyPathGrid() {
   SGdServices& services = GdGetServices();

@@ -74,6 +74,14 @@ class IGdPathGrid {
   // least the class, without gaps.
   virtual bool IsLineWalkable(const SGdPoint2& a, const SGdPoint2& b, uint8_t clearanceClass,
                               uint32_t sector) const = 0;
+
+  // The nearest living figure of the figure's flying state (the figure
+  // itself aside) that a ray from `origin` along `direction` (its length is
+  // the reach) meets, both as circles (the other's size-class radius plus
+  // the figure's): the distance along the ray, with `hit` set; 1.1754944e-38
+  // when the origin already overlaps one; 3.4028235e38 and null without.
+  virtual float FindFirstFigureOnRay(const CGdFigure& figure, const SGdPoint2& origin, const SGdPoint2& direction,
+                                     CGdFigure*& hit) const;
 };
 
 // Whether b is in range of a: with min and max different (or either not a
