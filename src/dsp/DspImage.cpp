@@ -24,7 +24,7 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
   Put16(out, v >> 16);
 }
 
-bool EdgeOk(uint64_t e) { return e >= 1 && e <= kDspMaxImageEdge; }
+bool EdgeOk(uint64_t e) { return e >= 1 && e <= kDspImageMaxExtent; }
 
 // 24-bit rows become X8R8G8B8 (the device has no 24-bit textures).
 std::vector<uint8_t> Expand24(const uint8_t* src, uint64_t pixels) {
@@ -367,6 +367,8 @@ std::unique_ptr<IDspImageCodec> DspCreateTgaCodec() { return std::make_unique<CT
 CDspImageCodecs::CDspImageCodecs() {
   m_codecs.push_back(DspCreateDdsCodec());
   m_codecs.push_back(DspCreateBmpCodec());
+  m_codecs.push_back(DspCreatePngCodec());
+  m_codecs.push_back(DspCreateJpgCodec());
   m_codecs.push_back(DspCreateTgaCodec());
 }
 

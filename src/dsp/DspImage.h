@@ -1,13 +1,14 @@
 #pragma once
 // Images in memory between files and textures, and the codecs that read and
 // write them. The texture manager asks each registered codec in turn; DDS,
-// BMP and TGA are built in, other formats plug in with AddCodec.
+// BMP, PNG, JPG and TGA are built in, other formats plug in with AddCodec.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "dsp/image/DspImageCodec.h"  // kDspImageMaxExtent, the largest edge any reader accepts
 #include "platform/display/DspDevice9Types.h"
 
 struct SDspImageData {
@@ -40,7 +41,7 @@ class IDspImageCodec {
   virtual bool Save(const SDspImageData& image, uint32_t fileFormat, std::vector<uint8_t>& out) const = 0;
 };
 
-// The codecs of the process, DDS, BMP and TGA first.
+// The codecs of the process, the built-in ones first.
 class CDspImageCodecs {
  public:
   static CDspImageCodecs& Instance();
@@ -55,12 +56,12 @@ class CDspImageCodecs {
 };
 
 // The built-in codecs.
+std::unique_ptr<IDspImageCodec> DspCreatePngCodec();
+std::unique_ptr<IDspImageCodec> DspCreateJpgCodec();
 std::unique_ptr<IDspImageCodec> DspCreateDdsCodec();
 std::unique_ptr<IDspImageCodec> DspCreateBmpCodec();
 std::unique_ptr<IDspImageCodec> DspCreateTgaCodec();
 
-// The largest edge a file may give (larger ones are refused before anything is allocated).
-inline constexpr uint32_t kDspMaxImageEdge = 16384;
 
 // Builds the full mip chain below level 0 on the CPU: 2 x 2 box, or the
 // top-left texel with `point`. Only byte-channel formats are filtered (A8R8G8B8,

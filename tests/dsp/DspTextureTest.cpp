@@ -577,7 +577,7 @@ TEST(DspBaseTexturesDX9, SavedTexturesReadBackAndUnwritableFormatsAreRefused) {
   spec.pixels = [](uint32_t, uint32_t, uint32_t x, uint32_t y, uint32_t) { return 0xFF000000u | TestPattern(0, 0, x, y, 0); };
   f.folder.WriteFile("tile.dds", TestWriteDds(spec));
   CDspStdTexture tile("tile", 0.0f, kDspTexSingleLevel);
-  for (uint32_t format : {kDspImageBmp, kDspImageTga, kDspImageDds}) {
+  for (uint32_t format : {kDspImageBmp, kDspImageTga, kDspImageDds, kDspImagePng}) {
     SCOPED_TRACE(format);
     CBaseMemoryStreamOutput out;
     tile.SaveToStream(out, format, true);

@@ -152,7 +152,7 @@ bool CDspBaseTexturesDX9::LoadDdsFast(SDspTextureEntry& entry, const std::vector
       info.format != kDspPfDXT5) {
     return false;
   }
-  if (info.width == 0 || info.height == 0 || info.width > kDspMaxImageEdge || info.height > kDspMaxImageEdge) {
+  if (info.width == 0 || info.height == 0 || info.width > kDspImageMaxExtent || info.height > kDspImageMaxExtent) {
     return false;
   }
   const EDspD3DFormat format = DspPixelFormatToD3D(info.format);
