@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "ai/AiActivityAttack.h"
+#include "ai/AiActivityAttackSimple.h"
+#include "ai/AiActivityPatrol.h"
 #include "ai/AiActivityConstruct.h"
 #include "ai/AiActivityConstructResource.h"
 #include "ai/AiActivityGatherRessource.h"
@@ -160,6 +162,10 @@ std::unique_ptr<CAiActivity> AiCreateActivityFromStream(uint32_t type, CBaseStre
   switch (type) {
     case kAiActivityNone:
       return std::make_unique<CAiActivityNone>(in);
+    case kAiActivityAttackSimple:
+      return std::make_unique<CAiActivityAttackSimple>(in);
+    case kAiActivityPatrol:
+      return std::make_unique<CAiActivityPatrol>(in);
     case kAiActivityGatherRessource:
       return std::make_unique<CAiActivityGatherRessource>(in);
     case kAiActivityAttackPlayer:
