@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "ai/AiActivityAttack.h"
+#include "ai/AiActivityAttackSimple.h"
+#include "ai/AiActivityPatrol.h"
 #include "ai/AiActivityConstruct.h"
 #include "ai/AiActivityConstructResource.h"
 #include "ai/AiActivityGatherRessource.h"
@@ -52,8 +54,7 @@ uint32_t AiCurrentStep() {
 bool AiIsZeroPoint(const SAiPoint& p) { return std::fabs(p.x) < 1.1920929e-7f && std::fabs(p.z) < 1.1920929e-7f; }
 
 bool AiIsLineWalkable(const IGdPathGrid& paths, const SAiPoint& a, const SAiPoint& b) {
-  const uint32_t sector = paths.GetSector(CGeoVector3(a.x, 0.0f, a.z));
-  return sector != 0 && sector == paths.GetSector(CGeoVector3(b.x, 0.0f, b.z));
+  return paths.IsLineWalkable({a.x, a.z}, {b.x, b.z});
 }
 
 CAiActivity::CAiActivity(const SGdEntityRef& clan) : m_clan(clan) {
@@ -160,6 +161,10 @@ std::unique_ptr<CAiActivity> AiCreateActivityFromStream(uint32_t type, CBaseStre
   switch (type) {
     case kAiActivityNone:
       return std::make_unique<CAiActivityNone>(in);
+    case kAiActivityAttackSimple:
+      return std::make_unique<CAiActivityAttackSimple>(in);
+    case kAiActivityPatrol:
+      return std::make_unique<CAiActivityPatrol>(in);
     case kAiActivityGatherRessource:
       return std::make_unique<CAiActivityGatherRessource>(in);
     case kAiActivityAttackPlayer:

@@ -75,6 +75,17 @@ class CAiActivity {
   int GatherAtTarget(const SGdEntityRef& group);
 
  protected:
+  // A free spot for the group near q within `range` m (in the sector, or
+  // any with 0) that fits the group's size, lies inside the world and, with
+  // `inSector`, in the sector; false otherwise.
+  bool ReachableSpot(const SAiPoint& q, float range, uint32_t searchSector, uint32_t sector, bool inSector,
+                     SAiPoint& spot) const;
+  bool Fits(const SAiPoint& p) const;
+  static bool Inside(const SAiPoint& p);
+  // A building's entrance (its first position record) inside the world and
+  // in the sector.
+  static bool Entrance(uint32_t buildingId, uint32_t sector, SAiPoint& entrance);
+
   uint32_t m_type = 0;
 
  private:

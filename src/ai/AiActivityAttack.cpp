@@ -348,18 +348,18 @@ bool FlyingGroup(const SGdEntityRef& group) {
 }
 }  // namespace
 
-bool CAiActivityAttackBase::Fits(const SAiPoint& p) const {
+bool CAiActivity::Fits(const SAiPoint& p) const {
   const IGdPathGrid* paths = GetGdPathGrid();
   return !paths || paths->GetClearance(CGeoVector3(p.x, 0.0f, p.z)) >= GetBiggestRadiusType();
 }
 
-bool CAiActivityAttackBase::Inside(const SAiPoint& p) {
+bool CAiActivity::Inside(const SAiPoint& p) {
   const CGdWorld* world = RunningWorld();
   return world && world->IsInside({p.x, p.z});
 }
 
-bool CAiActivityAttackBase::ReachableSpot(const SAiPoint& q, float range, uint32_t searchSector, uint32_t sector,
-                                          bool inSector, SAiPoint& spot) const {
+bool CAiActivity::ReachableSpot(const SAiPoint& q, float range, uint32_t searchSector, uint32_t sector,
+                                bool inSector, SAiPoint& spot) const {
   SGdPoint2 p{0.0f, 0.0f};
   if (!FindFreeSpotForUnitType({q.x, q.z}, searchSector, {0.0f, range}, GetBiggestRadiusType(), 0.0f, false, p,
                                false)) {
@@ -369,7 +369,7 @@ bool CAiActivityAttackBase::ReachableSpot(const SAiPoint& q, float range, uint32
   return Fits(spot) && Inside(spot) && (!inSector || SectorOf(spot) == sector);
 }
 
-bool CAiActivityAttackBase::Entrance(uint32_t buildingId, uint32_t sector, SAiPoint& entrance) {
+bool CAiActivity::Entrance(uint32_t buildingId, uint32_t sector, SAiPoint& entrance) {
   const CAiMain* main = AiGetMain();
   const IAiWorldSeam* seam = main ? main->GetWorldSeam() : nullptr;
   std::vector<SAiPoint> points;

@@ -167,6 +167,8 @@ void CAiMain::SetValue(const std::string& name, uint32_t selector, uint32_t valu
 
 void CAiMain::AddTag(const std::string& name, const std::string& tag) { m_entries[name].EnemyTags.push_back(tag); }
 
+void CAiMain::AddSetValue(const std::string& name, uint32_t value) { m_entries[name].Set.insert(value); }
+
 void CAiMain::AddPair(const std::string& name, uint32_t first, uint32_t second) {
   SAiMainEntry& entry = m_entries[name];
   if (!HasPair(name, first, second)) entry.Pairs.emplace_back(first, second);

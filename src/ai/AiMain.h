@@ -87,6 +87,8 @@ class CAiMain : public CGdComputerPlayers {
   const SAiMainEntry* GetEntry(const std::string& name) const;
   void SetValue(const std::string& name, uint32_t selector, uint32_t value);
   void AddTag(const std::string& name, const std::string& tag);
+  // A unit type a clockwork clan of the profile may spawn.
+  void AddSetValue(const std::string& name, uint32_t value);
   void AddPair(const std::string& name, uint32_t first, uint32_t second);
   bool HasPair(const std::string& name, uint32_t first, uint32_t second) const;
   const std::vector<std::pair<uint32_t, uint32_t>>* GetPairs(const std::string& name) const;

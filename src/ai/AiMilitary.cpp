@@ -11,9 +11,9 @@
 #include "ai/AiConstruction.h"
 #include "ai/AiClan.h"
 #include "ai/AiMain.h"
+#include "ai/AiMilitaryClockwork.h"
 #include "ai/AiPersonality.h"
 #include "base/BaseStream.h"
-#include "base/DbgLogger.h"
 #include "gd/core/GdListenerLoadSave.h"
 #include "gd/core/GdServices.h"
 #include "gd/core/GdTriggerManager.h"
@@ -502,10 +502,7 @@ std::unique_ptr<CAiChiefBase> CAiChiefFactory::Create(uint32_t kind, const SGdEn
     if (mode == 3) return std::make_unique<CAiMilitaryPvP>(clan, kind);
     return std::make_unique<CAiMilitary>(clan, kind);
   }
-  if (kind == CAiChiefBase::kCategoryClockwork) {
-    CDbgLogger::Instance()->LogFormatted(kLogWarn, "AI", "AiCreateMilitary: no clockwork military yet (clan %u)",
-                                         clan.id);
-  }
+  if (kind == CAiChiefBase::kCategoryClockwork) return std::make_unique<CAiMilitaryClockwork>(clan, kind);
   return nullptr;
 }
 
@@ -513,6 +510,9 @@ std::unique_ptr<CAiChiefBase> CAiChiefFactory::Load(uint32_t kind, const SGdEnti
                                                     CBaseStreamInputSeekable& in, uint32_t mode,
                                                     CGdListenerLoadSaveLoad* load) {
   if (kind == CAiChiefBase::kCategoryConstruction) return std::make_unique<CAiConstruction>(clan, in, mode, load);
+  if (kind == CAiChiefBase::kCategoryClockwork) {
+    return std::make_unique<CAiMilitaryClockwork>(clan, kind, in, mode, load);
+  }
   if (kind != CAiChiefBase::kCategoryMilitary) {
     throw std::runtime_error("AiCreateMilitaryFromStream: unknown chief kind (Kind: " + std::to_string(kind) + ")");
   }

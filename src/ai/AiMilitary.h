@@ -101,9 +101,8 @@ class CAiMilitaryPvP : public CAiMilitary {
   static uint32_t DefendIntruderType(uint32_t n, uint32_t pool) { return n > 3 && pool > n + 3 ? 0 : 1; }
 };
 
-// The chiefs this subsystem makes: kind 1 by game mode. The construction
-// chief (kind 0) and the clockwork military (kind 3) come later: until then
-// they are not made (kind 3 is logged), so such clans fight but do not build.
+// The chiefs this subsystem makes: the construction chief (kind 0), the
+// military chief by game mode (kind 1) and the clockwork military (kind 3).
 class CAiChiefFactory : public IAiChiefFactory {
  public:
   std::unique_ptr<CAiChiefBase> Create(uint32_t kind, const SGdEntityRef& clan) override;

@@ -7,11 +7,13 @@
 #include "base/BaseStream.h"
 #include "base/CnkFileOutput.h"
 #include "gd/GdMain.h"
+#include "gd/aspect/GdAspectInitialWorkerSpawn.h"
 #include "gd/aspect/GdAspectNPCTag.h"
 #include "gd/aspect/GdAspectPlayerKit.h"
 #include "gd/core/GdScriptRuntime.h"
 #include "gd/core/GdTriggerManager.h"
 #include "gd/core/GtGameSettings.h"
+#include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdEntityPositioned.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
@@ -24,6 +26,7 @@
 #include "log/LogPlayers.h"
 #include "log/LogTeamSetup.h"
 #include "log/LogTrigger.h"
+#include "res/ResFactionTables.h"
 #include "rpg/RPGData.h"
 
 namespace {
@@ -32,6 +35,9 @@ constexpr uint32_t kChunkBuffer = 262144;
 constexpr uint32_t kTypeHuman = 1;
 constexpr uint32_t kTypeComputer = 2;
 constexpr uint32_t kTypeRemoved = 4;
+// The neutral headquarters a map puts in a player kit, replaced by the
+// faction's own at the game's start.
+constexpr uint16_t kKitHeadquarters = 184;
 
 bool HasKit(const CGdEntity& e, const std::string& kit) {
   const auto* aspect = dynamic_cast<const CGdAspectPlayerKit*>(e.GetAspect(kGdAspectTypePlayerKit));
@@ -224,7 +230,29 @@ void CLogTypeBase::RemovePlayerKit(const SLogTeamSlot& slot) {
   delete kit;
 }
 
-void CLogTypeBase::ReplaceKitHeadquarters(CGdEntity& /*player*/, const SLogTeamSlot& /*slot*/) {
-  // Placing the faction's headquarters needs the building placement of the
-  // buildings; until it exists the kit's own building stays.
+void CLogTypeBase::ReplaceKitHeadquarters(CGdEntity& entity, const SLogTeamSlot& slot) {
+  auto* player = dynamic_cast<CGdPlayerBase*>(&entity);
+  if (!player) return;
+  CGdIdAdministration& registry = m_main->GetIdAdministration();
+  for (CGdEntity* e : KitEntities(registry, kGdCategoryBuilding, slot.Kit)) {
+    auto* kitBuilding = dynamic_cast<CGdBuilding*>(e);
+    if (!kitBuilding || kitBuilding->GetTypeId() != kKitHeadquarters) continue;
+    const auto* spawn =
+        static_cast<const CGdAspectInitialWorkerSpawn*>(kitBuilding->GetAspect(kGdAspectTypeInitialWorkerSpawn));
+    const uint16_t workers = spawn ? spawn->GetWorkerAmount() : 0;
+    const CGeoVector3 at = kitBuilding->GetPosition();
+    const float yaw = kitBuilding->GetYaw();
+    delete kitBuilding;
+    const uint16_t type = GetFactionTypeId09(player->GetFraction());
+    CGdBuilding* hq = type == 0 ? nullptr
+                                : CGdBuilding::PlaceBuilding(player->GetId(), at, yaw, type, false, player->GetTeam(),
+                                                             false, false);
+    if (hq) {
+      hq->DeleteAspect(kGdAspectTypeInitialWorkerSpawn);
+      new CGdAspectInitialWorkerSpawn(hq, workers);
+      hq->DeleteAspect(kGdAspectTypePlayerKit);
+      new CGdAspectPlayerKit(hq, slot.Kit);
+    }
+    return;
+  }
 }

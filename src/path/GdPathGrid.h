@@ -120,6 +120,7 @@ class CGdPathGrid : public IGdPathGrid {
   float GetPathLength(const SGdPoint2& start, const SGdPoint2& target, uint32_t maximumSteps) override;
   float GetPathLengthBetween(const CGdEntityPositioned& a, const CGdEntityPositioned& b, uint32_t maximumSteps);
   float GetRangePathLength(float fromX, float fromZ, float toX, float toZ, float minimum, float maximum) override;
+  using IGdPathGrid::IsLineWalkable;
   bool IsLineWalkable(const SGdPoint2& a, const SGdPoint2& b, uint8_t clearanceClass, uint32_t sector) const override;
   // The same answer without the shortcut for two ends inside one rect: every
   // crossed rect collected and its entry and exit matched (tests compare).

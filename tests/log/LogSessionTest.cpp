@@ -9,7 +9,10 @@
 #include "base/DbgLogger.h"
 #include "base/FsFileSystem.h"
 #include "gd/GdMain.h"
+#include "gd/aspect/GdAspectInitialWorkerSpawn.h"
+#include "gd/aspect/GdAspectPlayerKit.h"
 #include "gd/core/GtGameSettings.h"
+#include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayer.h"
 #include "log/LogCmdReceiver.h"
@@ -18,9 +21,12 @@
 #include "log/LogGenTeamStartup.h"
 #include "log/LogGroups.h"
 #include "log/LogPlayers.h"
+#include "log/LogTeamSetup.h"
 #include "log/LogTriggerMoviePlayer.h"
 #include "log/LogTypes.h"
+#include "res/ResFactionTables.h"
 #include "support/GdTestEntities.h"
+#include "support/GdTestGameData.h"
 #include "support/LogTestSession.h"
 #include "support/TempFolder.h"
 
@@ -471,4 +477,72 @@ TEST(CLogGenTeamStartup, CampaignAndGenericPlayers) {
   CLogGenTeamStartupCampaign fromOpen(campaignMap, CRPGData(), "");
   // The campaign needs a human slot.
   EXPECT_THROW(fromOpen.Generate(openList, CRPGData(), ""), std::runtime_error);
+}
+
+namespace {
+// A kit's neutral headquarters (type 184) at the point.
+CGdBuilding* KitHeadquarters(const std::string& kit, float x, float z, uint16_t workers) {
+  CGdBuilding* b = CGdBuilding::Create({x, 0, z}, 0.0f, gdtest::kHeadquarters, false, 1, 0, true, 255);
+  b->SetType(184, true);
+  new CGdAspectPlayerKit(b, kit);
+  b->DeleteAspect(kGdAspectTypeInitialWorkerSpawn);
+  new CGdAspectInitialWorkerSpawn(b, workers);
+  return b;
+}
+}  // namespace
+
+TEST(CLogTypeBase, AKitsNeutralHeadquartersBecomesTheFactionsOwnAtTheSamePlace) {
+  CTestTempFolder tmp(true);
+  CTestLogSession session;
+  CLogTeamSetupList teams;
+  teams.Add(LogTestTeamSetup());
+  const std::string map = tmp.Path() + "/m.map";
+  LogTestWriteMap(map, 3, &teams);
+  session.StartMap(map, LogTestGameSetup(1, false));
+  CLogTypeBase& s = session.Game().GetSession();
+  s.GetGdMain()->MakeCurrent();
+  CGdPlayerBase* human = LogGetPlayerByGlobalPlayer(100);
+  ASSERT_NE(human, nullptr);
+  CGdIdAdministration& registry = s.GetGdMain()->GetIdAdministration();
+  const uint16_t own = GetFactionTypeId09(human->GetFraction());
+  ASSERT_NE(own, 0);
+
+  const uint32_t other = KitHeadquarters("kitB", 30.0f, 60.0f, 7)->GetId();
+  const uint32_t first = KitHeadquarters("kitA", 30.0f, 30.0f, 3)->GetId();
+  const uint32_t second = KitHeadquarters("kitA", 60.0f, 30.0f, 5)->GetId();
+  SLogTeamSlot slot;
+  slot.Kit = "kitA";
+  s.ReplaceKitHeadquarters(*human, slot);
+  // Only the first of the kit goes; the others stay.
+  EXPECT_EQ(registry.GetEntity(first), nullptr);
+  EXPECT_NE(registry.GetEntity(second), nullptr);
+  EXPECT_NE(registry.GetEntity(other), nullptr);
+  CGdBuilding* placed = nullptr;
+  CGdEntityIterator it(registry, kGdCategoryBuilding);
+  while (CGdEntity* e = it.Next()) {
+    auto* b = dynamic_cast<CGdBuilding*>(e);
+    if (b && b->GetTypeId() == own && b->GetOwner() == human->GetId()) placed = b;
+  }
+  ASSERT_NE(placed, nullptr);
+  EXPECT_FLOAT_EQ(placed->GetPosition().x, 30.0f);
+  EXPECT_FLOAT_EQ(placed->GetPosition().z, 30.0f);
+  const auto* kit = static_cast<const CGdAspectPlayerKit*>(placed->GetAspect(kGdAspectTypePlayerKit));
+  ASSERT_NE(kit, nullptr);
+  EXPECT_EQ(kit->GetName(), "kitA");
+  const auto* spawn =
+      static_cast<const CGdAspectInitialWorkerSpawn*>(placed->GetAspect(kGdAspectTypeInitialWorkerSpawn));
+  ASSERT_NE(spawn, nullptr);
+  EXPECT_EQ(spawn->GetWorkerAmount(), 3u);
+
+  // A faction without a main building places none: the kit's building goes all the same.
+  auto* factionless = GdTestSpawn<CGdPlayer>(200u, 1u, 0u, uint8_t{1}, uint8_t{1}, CTestRPGRecord());
+  const uint32_t edge = KitHeadquarters("kitC", 90.0f, 90.0f, 2)->GetId();
+  uint32_t before = 0;
+  for (CGdEntityIterator all(registry, kGdCategoryBuilding); all.Next();) ++before;
+  slot.Kit = "kitC";
+  s.ReplaceKitHeadquarters(*factionless, slot);
+  EXPECT_EQ(registry.GetEntity(edge), nullptr);
+  uint32_t after = 0;
+  for (CGdEntityIterator all(registry, kGdCategoryBuilding); all.Next();) ++after;
+  EXPECT_EQ(after + 1, before);
 }

@@ -334,6 +334,7 @@ class CTestPathGrid : public IGdPathGrid {
     const float dz = toZ - fromZ;
     return 2.0f * std::sqrt(dx * dx + dz * dz);
   }
+  using IGdPathGrid::IsLineWalkable;
   bool IsLineWalkable(const SGdPoint2&, const SGdPoint2&, uint8_t, uint32_t) const override { return true; }
 
   // The factory of the world's path grid, for the plug-in record.

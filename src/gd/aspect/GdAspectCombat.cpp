@@ -490,8 +490,7 @@ void CGdAspectCombat::Think(bool hint) {
         }
         const CGeoVector3& p = figure->GetWorldPosition();
         if (grid && haveDestination &&
-            grid->IsLineWalkable({p.x, p.z}, {destination.x, destination.z}, figure->GetRadiusClass(),
-                                 OwnerSector())) {
+            grid->IsLineWalkable({p.x, p.z}, {destination.x, destination.z})) {
           const float length = grid->GetPathLength({p.x, p.z}, {destination.x, destination.z}, 0);
           if (GetMaxPathLength() < length) {
             SetState(kStatePursuing);

@@ -53,7 +53,7 @@ bool CGdAspectFollower::ShouldSetOff(const CGdFigure& owner, const CGdFigure& ch
     if (std::sqrt(dx * dx + dz * dz) > searchDistance) return true;
   }
   IGdPathGrid* grid = GetGdPathGrid();
-  if (!grid || !grid->AreInSameSector({a.x, a.z}, {b.x, b.z})) return false;
+  if (!grid || !grid->IsLineWalkable({a.x, a.z}, {b.x, b.z})) return false;
   return grid->GetPathLength({a.x, a.z}, {b.x, b.z}, 0) > searchDistance;
 }
 

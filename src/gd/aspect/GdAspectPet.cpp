@@ -114,8 +114,7 @@ int CGdAspectPet::Trigger(uint32_t /*reason*/) {
       setOff = dx * dx + dz * dz > kFlyDistance * kFlyDistance;
     } else if (IGdPathGrid* grid = GetGdPathGrid()) {
       // One region: both points in one sector that is not 0.
-      const uint32_t sector = grid->GetSector(a);
-      setOff = sector != 0 && sector == grid->GetSector(b) &&
+      setOff = grid->IsLineWalkable({a.x, a.z}, {b.x, b.z}) &&
                grid->GetRangePathLength(a.x, a.z, b.x, b.z, 0.0f, kFlyDistance) > kWalkDistance;
     }
     if (setOff) {

@@ -51,7 +51,7 @@ int CGdAspectRoam::Trigger(uint32_t /*reason*/) {
                              m_roamPosition.y + static_cast<float>(500 - int(c2)) * 0.01f};
       IGdPathGrid* grid = GetGdPathGrid();
       if (GdIsInsideWorldMargin(target) && !(target == m_roamPosition) && grid &&
-          grid->AreInSameSector(m_roamPosition, target) &&
+          grid->IsLineWalkable(m_roamPosition, target) &&
           grid->GetClearance(CGeoVector3{target.x, 0.0f, target.y}) >= owner->GetSizeClass()) {
         owner->GetJobManager().SetNextJobChain(
             std::make_unique<CGdJobChainGoto>(owner, std::vector<SGdPoint2>{target}, SGdRange{}, kGdGotoFollow, 0, 0,

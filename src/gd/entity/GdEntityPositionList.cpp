@@ -52,7 +52,7 @@ uint8_t Clearance(const CGeoVector3& p) {
 // Both points lie in one region of the path grid.
 bool Reachable(const SGdPoint2& a, const SGdPoint2& b) {
   const IGdPathGrid* grid = GetGdPathGrid();
-  return !grid || grid->AreInSameSector(a, b);
+  return !grid || grid->IsLineWalkable(a, b);
 }
 
 CGeoVector3 OnTerrain(const CGeoVector3& p) { return {p.x, GdTerrainHeightAt(p.x, p.z), p.z}; }

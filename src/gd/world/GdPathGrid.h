@@ -54,6 +54,13 @@ class IGdPathGrid {
   virtual uint32_t GetSectorAtCell(const SGdPoint2& cell) const = 0;
   // Two points in no rect count as one sector.
   virtual bool AreInSameSector(const SGdPoint2& a, const SGdPoint2& b) const = 0;
+  // The two-point reachability test: both points lie in one region (the
+  // same non-zero sector). No line is traced: a mover paths around what
+  // stands between.
+  bool IsLineWalkable(const SGdPoint2& a, const SGdPoint2& b) const {
+    const uint32_t sector = GetSector(CGeoVector3(a.x, 0.0f, a.y));
+    return sector != 0 && sector == GetSector(CGeoVector3(b.x, 0.0f, b.y));
+  }
   // Clearance class under a point: 0 blocked or outside, 1 next to blocking, 3 free.
   virtual uint8_t GetClearance(const CGeoVector3& point) const = 0;
   virtual uint8_t GetClearanceOfCell(uint32_t x, uint32_t y) const = 0;
