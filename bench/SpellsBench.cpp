@@ -110,9 +110,16 @@ void BM_SpellMixAreaStep(benchmark::State& state) {
   CTestGameData data;
   CGdSimHarness sim{{.sizeX = 128, .sizeY = 128, .hills = 0.0f}};
   GdTestSpellTeams(sim.Teams());
-  SpellArmies();
-  TimeSpellSteps(state, sim, [&sim]() {
-    CTestSpellBattle::Orders(sim.Scheduler().GetCurrentStep(), gdtest::SpellMixArea());
+  const std::vector<CGdFigure*> all = SpellArmies();
+  // Healed every 10 steps, so that the fronts keep fighting.
+  TimeSpellSteps(state, sim, [&]() {
+    const uint32_t now = sim.Scheduler().GetCurrentStep();
+    if (now % 10 == 0) {
+      for (CGdFigure* f : all) {
+        if (f->IsAlive()) f->GetAspectHealth()->SetCurrent(f->GetAspectHealth()->GetMaximum());
+      }
+    }
+    CTestSpellBattle::Orders(now, gdtest::SpellMixArea());
   });
   size_t alive = 0;
   for (const auto& [id, e] : sim.Registry().GetFigures()) alive += e->IsAlive() ? 1 : 0;
