@@ -3,6 +3,10 @@
 // half casting fire balls, rocks, burns and frost): once about 200 spells and
 // projectiles are alive, each step is timed (milliseconds of the whole step:
 // median and 99th percentile), with the live count reported.
+// The same armies with every spell family in the mix: area, breath, storm,
+// lasting and resource spells (Collect calls per step reported), and
+// shields, take-overs, pets and summons with 60 pets and summoned units
+// following their masters and 40 shield bearers.
 // And the area query: CCollectorEnemy::Collect among 3,000 figures within
 // 10 m of random points.
 #include <benchmark/benchmark.h>
@@ -10,17 +14,21 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "gd/core/GtRandom.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gd/spell/GdSpellFactory.h"
 #include "gd/spell/GdSpellTargetCollector.h"
 #include "support/GdSimHarness.h"
 #include "gd/aspect/GdAspectCombat.h"
 #include "gd/aspect/GdAspectHealth.h"
 #include "support/GdTestGameData.h"
+#include "support/GdTestProtectSummon.h"
 #include "support/GdTestRangedBattle.h"
+#include "support/GdTestSpellBattle.h"
 #include "support/GdTestSpells.h"
 
 namespace {
@@ -43,10 +51,8 @@ size_t Live(CGdIdAdministration& registry) {
 
 // Two armies of 250 in blocks of 25 ranks of 10, 2 m apart, the fronts 16 m
 // apart; their own combat is off, so only the battle's shots and spells act.
-void BM_SpellBattleStep(benchmark::State& state) {
-  CTestGameData data;
-  CGdSimHarness sim{{.sizeX = 128, .sizeY = 128, .hills = 0.0f}};
-  GdTestSpellTeams(sim.Teams());
+std::vector<CGdFigure*> SpellArmies() {
+  std::vector<CGdFigure*> all;
   for (int side = 0; side < 2; ++side) {
     for (int i = 0; i < 250; ++i) {
       const float x = 60.0f + 2.0f * static_cast<float>(i % 10);
@@ -55,15 +61,24 @@ void BM_SpellBattleStep(benchmark::State& state) {
       CGdFigure* f = GdTestSpellFigure(gdtest::kUnitWarrior, 0, {x, z}, side == 0 ? kGdTestWest : kGdTestEast);
       if (CGdAspectCombat* combat = f->GetAspectCombat()) combat->SwitchOn(false);
       f->GetAspectHealth()->SetBase(100000.0f);
+      f->GetAspectHealth()->SetCurrent(100000.0f);
+      all.push_back(f);
     }
   }
-  auto step = [&sim]() {
-    CTestRangedBattle::Orders(sim.Scheduler().GetCurrentStep());
+  return all;
+}
+
+// Times whole steps (orders included) after a warm-up.
+void TimeSpellSteps(benchmark::State& state, CGdSimHarness& sim, const std::function<void()>& orders,
+                    int warmup = 100) {
+  auto step = [&]() {
+    orders();
     sim.Step();
   };
-  for (int i = 0; i < 300 && Live(sim.Registry()) < 200; ++i) step();
+  for (int i = 0; i < warmup; ++i) step();
   std::vector<double> stepMs;
   std::vector<double> live;
+  const uint64_t collectsBefore = GdSpellCollectCalls();
   for (auto _ : state) {
     const auto start = Clock::now();
     step();
@@ -73,8 +88,82 @@ void BM_SpellBattleStep(benchmark::State& state) {
   state.counters["step_ms_median"] = SpellsPercentile(stepMs, 0.5);
   state.counters["step_ms_p99"] = SpellsPercentile(stepMs, 0.99);
   state.counters["live_spells_projectiles_median"] = SpellsPercentile(live, 0.5);
+  state.counters["collect_calls_per_step"] =
+      static_cast<double>(GdSpellCollectCalls() - collectsBefore) / static_cast<double>(stepMs.size());
+}
+
+void BM_SpellBattleStep(benchmark::State& state) {
+  CTestGameData data;
+  CGdSimHarness sim{{.sizeX = 128, .sizeY = 128, .hills = 0.0f}};
+  GdTestSpellTeams(sim.Teams());
+  SpellArmies();
+  const auto orders = [&sim]() { CTestRangedBattle::Orders(sim.Scheduler().GetCurrentStep()); };
+  for (int i = 0; i < 300 && Live(sim.Registry()) < 200; ++i) {
+    orders();
+    sim.Step();
+  }
+  TimeSpellSteps(state, sim, orders, 0);
 }
 BENCHMARK(BM_SpellBattleStep)->Iterations(500)->Unit(benchmark::kMillisecond);
+
+void BM_SpellMixAreaStep(benchmark::State& state) {
+  CTestGameData data;
+  CGdSimHarness sim{{.sizeX = 128, .sizeY = 128, .hills = 0.0f}};
+  GdTestSpellTeams(sim.Teams());
+  const std::vector<CGdFigure*> all = SpellArmies();
+  // Healed every 10 steps, so that the fronts keep fighting.
+  TimeSpellSteps(state, sim, [&]() {
+    const uint32_t now = sim.Scheduler().GetCurrentStep();
+    if (now % 10 == 0) {
+      for (CGdFigure* f : all) {
+        if (f->IsAlive()) f->GetAspectHealth()->SetCurrent(f->GetAspectHealth()->GetMaximum());
+      }
+    }
+    CTestSpellBattle::Orders(now, gdtest::SpellMixArea());
+  });
+  size_t alive = 0;
+  for (const auto& [id, e] : sim.Registry().GetFigures()) alive += e->IsAlive() ? 1 : 0;
+  state.counters["figures_alive_at_end"] = static_cast<double>(alive);
+}
+BENCHMARK(BM_SpellMixAreaStep)->Iterations(500)->Unit(benchmark::kMillisecond);
+
+void BM_SpellMixPetsAndShieldsStep(benchmark::State& state) {
+  CTestGameData data;
+  CGdSimHarness sim{{.sizeX = 128, .sizeY = 128, .hills = 0.0f}};
+  GdTestSpellTeams(sim.Teams());
+  const std::vector<CGdFigure*> all = SpellArmies();
+  // 30 masters of each side's front ranks: 30 assisting pets and 30
+  // summoned units; 40 shield bearers behind them, their shields renewed.
+  const auto cast = [](CGdFigure* from, uint32_t spellId, CGdFigure* at) {
+    GdCreateSpellById(from->GetId(), from->GetTeam(), 1.0f, spellId, at->GetTarget());
+  };
+  for (int i = 0; i < 30; ++i) {
+    CGdFigure* master = all[static_cast<size_t>(i % 2 ? 250 + i : i)];
+    master->SetLevel(10);
+    cast(master, gdtest::kSpellPetAssisting, master);
+    CGdFigure* summoner = all[static_cast<size_t>(i % 2 ? 30 + i : 280 + i)];
+    cast(summoner, gdtest::kSpellSummonLimited, all[static_cast<size_t>(i % 2 ? 250 + i : i)]);
+  }
+  const uint32_t shields[] = {gdtest::kSpellElementalShield, gdtest::kSpellEndure, gdtest::kSpellRiposte,
+                              gdtest::kSpellBloodOfAncestors};
+  TimeSpellSteps(state, sim, [&]() {
+    const uint32_t now = sim.Scheduler().GetCurrentStep();
+    if (now % 100 == 0) {
+      for (int i = 0; i < 40; ++i) {
+        CGdFigure* bearer = all[static_cast<size_t>(i % 2 ? 350 + i : 100 + i)];
+        cast(bearer, shields[i % 4], bearer);
+      }
+    }
+    CTestRangedBattle::Orders(now);
+  });
+  size_t pets = 0;
+  for (const auto& [id, e] : sim.Registry().GetFigures()) {
+    const auto* f = static_cast<const CGdFigure*>(e);
+    if (f->IsAlive() && (f->GetTask() == CGdFigure::kTaskPet || (f->GetFlags() & CGdFigure::kFlagUncounted))) ++pets;
+  }
+  state.counters["pets_and_summons_at_end"] = static_cast<double>(pets);
+}
+BENCHMARK(BM_SpellMixPetsAndShieldsStep)->Iterations(500)->Unit(benchmark::kMillisecond);
 
 void BM_Collect3000(benchmark::State& state) {
   CTestGameData data;

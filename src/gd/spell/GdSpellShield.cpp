@@ -400,9 +400,12 @@ void CGdSpellRiposte::OnTargetTakesDamage(CGdEntityPositioned* attacker, uint32_
       break;
     }
   }
-  if (absorbed > 0.0f && attacker && attacker->GetRef().category == kGdCategoryFigure && attacker->IsAttackable()) {
+  if (absorbed > 0.0f && !m_striking && attacker && attacker->GetRef().category == kGdCategoryFigure &&
+      attacker->IsAttackable()) {
     SGdDamageList back = One(kGdDamageHoly, absorbed);
+    m_striking = true;
     attacker->TakeDamage(GetSource(), kGdAttackKindMelee, back);
+    m_striking = false;
   }
 }
 

@@ -118,6 +118,11 @@ class CGdSpellRiposte : public CGdSpellAmountBase {
   CGdSpellRiposte(uint32_t source, uint8_t team, float power, const CGdTarget& target, uint32_t spellId);
   CGdSpellRiposte(CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load, uint32_t spellId);
   void OnTargetTakesDamage(CGdEntityPositioned* attacker, uint32_t attackKind, SGdDamageList& damage) override;
+
+ private:
+  // Set while the riposte strikes back: the answer to its own blow only
+  // absorbs, or two bearers would strike each other without end.
+  bool m_striking = false;
 };
 
 class CGdSpellBloodOfAncestors : public CGdSpellAmountBase {

@@ -1,6 +1,7 @@
 #include "gd/spell/GdSpellTargetCollector.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "gd/aspect/GdAspect.h"
@@ -46,9 +47,16 @@ float GdAtan2(float yf, float xf) {
   return static_cast<float>(y < 0.0 || (y == 0.0 && std::signbit(y)) ? -a : a);
 }
 
+namespace {
+std::atomic<uint64_t> g_collectCalls{0};
+}  // namespace
+
+uint64_t GdSpellCollectCalls() { return g_collectCalls.load(std::memory_order_relaxed); }
+
 void CGdSpellTargetCollector::Collect(const SGdPoint2& centre, float radius, uint32_t maximum,
                                       std::vector<SGdSpellTarget>& result, uint32_t maskLow, uint32_t maskHigh,
                                       const SFilter& filter) {
+  g_collectCalls.fetch_add(1, std::memory_order_relaxed);
   const bool seeded = !result.empty();
   m_centre = centre;
   CGdSpatialQuery query;

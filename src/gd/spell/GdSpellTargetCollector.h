@@ -16,6 +16,10 @@ class CGdEntityPositioned;
 // C libraries compute the same angle (in radians, -pi..pi).
 float GdAtan2(float y, float x);
 
+// How many Collect calls this process has made: a profiling figure for
+// benchmarks, never read by the simulation.
+uint64_t GdSpellCollectCalls();
+
 struct SGdSpellTarget {
   CGdEntityPositioned* entity = nullptr;
   float distance = 0.0f;

@@ -174,6 +174,27 @@ TEST_F(GdSpellShieldTest, RiposteStrikesFigureAttackersBackWithWhatItAbsorbs) {
   EXPECT_EQ(tower->GetAspectHealth() ? tower->GetAspectHealth()->GetCurrent() : 0.0f, before);
 }
 
+TEST_F(GdSpellShieldTest, TwoRiposteBearersAnswerOnceEachAndStop) {
+  CGdFigure* bearer = Figure(kGdTestWest, {31, 30});
+  CGdFigure* enemy = Figure(kGdTestEast, {33, 30});
+  // Each its own caster: the answers go back and forth between the two.
+  const auto selfCast = [](CGdFigure* f) {
+    return dynamic_cast<CGdSpellRiposte*>(
+        GdCreateSpellById(f->GetId(), f->GetTeam(), 1.0f, kSpellRiposte, f->GetTarget()));
+  };
+  CGdSpellRiposte* mine = selfCast(bearer);
+  CGdSpellRiposte* theirs = selfCast(enemy);
+  ASSERT_NE(mine, nullptr);
+  ASSERT_NE(theirs, nullptr);
+  // The bearer answers, the enemy answers that, and the bearer only absorbs
+  // the answer to its own answer.
+  EXPECT_EQ(Hit(bearer, enemy, kGdAttackKindMelee, {0.5f}), (std::vector<float>{0}));
+  EXPECT_EQ(mine->GetAmount(), 49.0f);
+  EXPECT_EQ(theirs->GetAmount(), 49.5f);
+  EXPECT_EQ(Health(bearer), 1000.0f);
+  EXPECT_EQ(Health(enemy), 1000.0f);
+}
+
 TEST_F(GdSpellShieldTest, BloodOfAncestorsTurnsMeleeHitsIntoHealing) {
   CGdFigure* bearer = Figure(kGdTestWest, {31, 30}, 30);
   CGdFigure* enemy = Figure(kGdTestEast, {33, 30});

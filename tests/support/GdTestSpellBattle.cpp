@@ -1,0 +1,94 @@
+#include "support/GdTestSpellBattle.h"
+
+#include <vector>
+
+#include "gd/entity/GdEntityPositioned.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/spell/GdSpellFactory.h"
+#include "gd/spell/GdSpellTargetCollector.h"
+#include "support/GdTestGame.h"
+#include "support/GdTestProtectSummon.h"
+#include "support/GdTestSpellArena.h"
+
+namespace {
+constexpr float kSight = 25.0f;
+constexpr uint32_t kEvery = 7;
+
+CGdEntityPositioned* NearestEnemyOf(const CGdEntityPositioned& from) {
+  CCollectorEnemy enemies(from.GetTeam());
+  std::vector<SGdSpellTarget> found;
+  const CGeoVector3& p = from.GetWorldPosition();
+  enemies.Collect({p.x, p.z}, kSight, 1, found, 1u << kGdCategoryFigure);
+  return found.empty() ? nullptr : found.front().entity;
+}
+}  // namespace
+
+namespace gdtest {
+const std::vector<SGdTestSpellUse>& SpellMixArea() {
+  using U = SGdTestSpellUse;
+  static const std::vector<SGdTestSpellUse> mix{
+      {kSpellAreaPain, U::kPoint},        {kSpellFrailty, U::kEnemy},        {kSpellBitingWrath, U::kSelf},
+      {kSpellThunderFlash, U::kPoint},    {kSpellHypnotize, U::kEnemy},      {kSpellFrenzyArena, U::kSelf},
+      {kSpellAreaHeal, U::kSelf},         {kSpellMarkOfDraveth, U::kEnemy},  {kSpellBerserk, U::kSelf},
+      {kSpellAreaShock, U::kPoint},       {kSpellSlowWalk, U::kEnemy},       {kSpellDeathblows, U::kSelf},
+      {kSpellBenefaction, U::kSelf},      {kSpellManaFrost, U::kEnemy},      {kSpellCombatShooting, U::kSelf},
+      {kSpellExtinct, U::kPoint},         {kSpellFireBreath, U::kEnemy},     {kSpellTrueshot, U::kSelf},
+      {kSpellShakingEarth, U::kPoint},    {kSpellAcidBreath, U::kEnemy},     {kSpellScythe, U::kSelf},
+      {kSpellManaFreezeArea, U::kPoint},  {kSpellFireStorm, U::kEnemy},      {kSpellBloodFreeze, U::kSelf},
+      {kSpellAreaHypnotize, U::kPoint},   {kSpellFireBreathThree, U::kEnemy}, {kSpellPoisonSting, U::kSelf},
+      {kSpellAreaDecay, U::kPoint},       {kSpellStun, U::kSelf},            {kSpellInvisible, U::kSelf},
+      {kSpellAreaShield, U::kSelf},       {kSpellFastWalk, U::kSelf},        {kSpellSteadfast, U::kSelf},
+      {kSpellWarCry403, U::kSelf},        {kSpellRapidFire, U::kSelf},       {kSpellReserve, U::kSelf},
+      {kSpellRavage, U::kSelf},           {kSpellWillPowerArea, U::kSelf},   {kSpellDegeneration, U::kPoint},
+      {kSpellSilenceArea, U::kPoint},     {kSpellPeace, U::kSelf},           {kSpellAreaLifeTap, U::kPoint},
+  };
+  return mix;
+}
+
+const std::vector<SGdTestSpellUse>& SpellMixSummon() {
+  using U = SGdTestSpellUse;
+  static const std::vector<SGdTestSpellUse> mix{
+      {kSpellElementalShield, U::kSelf}, {kSpellCharmP, U::kEnemy},        {kSpellPetManaBound, U::kSelf},
+      {kSpellEndure, U::kSelf},          {kSpellAmok, U::kEnemy},          {kSpellPetAssisting, U::kSelf},
+      {kSpellChannelDamage, U::kSelf},   {kSpellTauntAnnounced, U::kEnemy}, {kSpellRaiseDead, U::kPoint},
+      {kSpellVoodoo, U::kSelf},          {kSpellTaunt, U::kEnemy},         {kSpellResurrect, U::kPoint},
+      {kSpellRiposte, U::kSelf},         {kSpellBloodCurse, U::kEnemy},    {kSpellEvade, U::kSelf},
+      {kSpellBloodOfAncestors, U::kSelf}, {kSpellGrandMasterCharm, U::kEnemy}, {kSpellHolyRevenge, U::kSelf},
+      {kSpellSummonLimited, U::kEnemy},  {kSpellEdgedArmor, U::kSelf},     {kSpellRedCloud, U::kSelf},
+  };
+  return mix;
+}
+}  // namespace gdtest
+
+uint32_t CTestSpellBattle::Step() {
+  Orders(m_game->GetStep(), *m_mix);
+  return m_game->Step();
+}
+
+void CTestSpellBattle::Orders(uint32_t step, const std::vector<SGdTestSpellUse>& mix) {
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  std::vector<uint32_t> actors;
+  if (const auto* figures = registry->FindCategory(kGdCategoryFigure)) {
+    for (const auto& [id, e] : *figures) {
+      if (e->IsAlive()) actors.push_back(id);
+    }
+  }
+  uint32_t index = 0;
+  for (uint32_t id : actors) {
+    ++index;
+    if ((step + index) % kEvery != 0) continue;
+    // An earlier cast of this step may have removed or killed it.
+    auto* actor = dynamic_cast<CGdEntityPositioned*>(registry->GetEntity(id));
+    if (!actor || !actor->IsAlive()) continue;
+    CGdEntityPositioned* enemy = NearestEnemyOf(*actor);
+    if (!enemy) continue;
+    const SGdTestSpellUse& use = mix[(step / kEvery + index) % mix.size()];
+    CGdTarget target = actor->GetTarget();
+    if (use.aim == SGdTestSpellUse::kEnemy) target = enemy->GetTarget();
+    if (use.aim == SGdTestSpellUse::kPoint) {
+      const CGeoVector3& at = enemy->GetWorldPosition();
+      target = CGdTarget::AtPoint({at.x, at.z});
+    }
+    GdCreateSpellById(actor->GetId(), actor->GetTeam(), 1.0f, use.spellId, target);
+  }
+}

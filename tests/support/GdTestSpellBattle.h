@@ -1,0 +1,39 @@
+#pragma once
+// A battle of spells in a running game: each step, in id order, every
+// seventh living figure casts the next spell of a mix at itself, at its
+// nearest enemy or at that enemy's ground point, as the spell is aimed.
+// Everything it starts is the game's own; the battle holds nothing but the
+// mix and draws nothing from the generator.
+
+#include <cstdint>
+#include <vector>
+
+class CTestGame;
+
+struct SGdTestSpellUse {
+  enum EAim : uint8_t { kSelf, kEnemy, kPoint };
+  uint32_t spellId;
+  EAim aim;
+};
+
+namespace gdtest {
+// Area, breath and storm spells, damage and attack modifiers, special
+// attacks, trances, lasting and resource effects, degeneration and peace.
+const std::vector<SGdTestSpellUse>& SpellMixArea();
+// Shields and retaliation, take-over and forced attack, pets and summons.
+const std::vector<SGdTestSpellUse>& SpellMixSummon();
+}  // namespace gdtest
+
+class CTestSpellBattle {
+ public:
+  CTestSpellBattle(CTestGame& game, const std::vector<SGdTestSpellUse>& mix) : m_game(&game), m_mix(&mix) {}
+  // Orders of this step, then the game's step; the checksum after it.
+  uint32_t Step();
+  // The orders of a step alone, in the running game (for harness games
+  // without a game root).
+  static void Orders(uint32_t step, const std::vector<SGdTestSpellUse>& mix);
+
+ private:
+  CTestGame* m_game;
+  const std::vector<SGdTestSpellUse>* m_mix;
+};
