@@ -62,6 +62,13 @@ function(mb2_test name folder)
   # their tests when they are built.
   set(discovery PRE_TEST)
   set(label_property "")
+  set(sanitizer_env "UBSAN_OPTIONS=print_stacktrace=1")
+  if("gl" IN_LIST ARG_LABELS)
+    # The GL driver's worker threads outlive the tests (its libraries stay
+    # loaded), and the leak checker's stop-the-world tracer can crash on them
+    # at exit on a busy machine.
+    set(sanitizer_env "ASAN_OPTIONS=detect_leaks=0")
+  endif()
   if(ARG_LABELS)
     set(discovery POST_BUILD)
     set(label_property LABELS ${ARG_LABELS})
@@ -71,5 +78,5 @@ function(mb2_test name folder)
                                   # One variable only: a list here would be split into further
                                   # property pairs. AddressSanitizer's defaults already detect
                                   # leaks and exit without aborting.
-                                  ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1")
+                                  ENVIRONMENT "${sanitizer_env}")
 endfunction()

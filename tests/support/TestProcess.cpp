@@ -12,11 +12,15 @@ extern char** environ;
 CTestProcess::CTestProcess(const std::vector<std::string>& args, const std::string& workingFolder,
                            const std::vector<std::string>& env, const std::string& errorFile,
                            const std::vector<std::string>& drop) {
+  // The given variables replace inherited ones of the same name: getenv
+  // answers the first entry, so an inherited one would otherwise win.
+  std::vector<std::string> skip = drop;
+  for (const std::string& entry : env) skip.push_back(entry.substr(0, entry.find('=')));
   std::vector<std::string> all;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
     const std::string name = entry.substr(0, entry.find('='));
-    if (std::find(drop.begin(), drop.end(), name) != drop.end()) continue;
+    if (std::find(skip.begin(), skip.end(), name) != skip.end()) continue;
     all.push_back(entry);
   }
   all.insert(all.end(), env.begin(), env.end());
