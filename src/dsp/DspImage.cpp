@@ -265,8 +265,16 @@ class CTgaCodec final : public IDspImageCodec {
     }
     const uint32_t bytes = bits / 8;
     const uint64_t count = static_cast<uint64_t>(w) * h;
+    // A run packet of 1 + bytes file bytes gives at most 128 pixels: a header
+    // that claims more than the file can hold is refused before allocating.
+    const bool rle = type == 10 || type == 11;
+    const uint64_t left = size - position;
+    if (rle ? count > left / (1 + bytes) * 128 + 128 : count * bytes > left) {
+      error = "TGA: truncated";
+      return false;
+    }
     std::vector<uint8_t> raw(count * bytes);
-    if (type == 10 || type == 11) {
+    if (rle) {
       uint64_t done = 0;
       while (done < count) {
         if (position >= size) {
@@ -288,10 +296,6 @@ class CTgaCodec final : public IDspImageCodec {
         done += run;
       }
     } else {
-      if (raw.size() > size - position) {
-        error = "TGA: truncated";
-        return false;
-      }
       std::memcpy(raw.data(), data + position, raw.size());
     }
     out = SDspImageData{};
