@@ -333,7 +333,9 @@ TEST_F(NetBadInputTest, JoinProofsAnswerOnlyTheirOwnChallenge) {
   EXPECT_EQ(answer(c, NetJoinProof(u"Secret", third.proof, third.instance)), kNetErrInvalidPassword);
   EXPECT_EQ(answer(open(fourth), {}), kNetErrInvalidPassword);
   EXPECT_EQ(answer(a, forA), kNetOk);
-  EXPECT_EQ(ls->GetPlayers().size(), 2u);
+  // The accept leaves the network thread before the session hears of the
+  // new player on its next update.
+  EXPECT_TRUE(NetPump({locked.get()}, [&] { return ls->GetPlayers().size() == 2u; }));
   locked->StopHost();
 }
 
