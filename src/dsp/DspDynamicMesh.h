@@ -3,6 +3,7 @@
 // memory (a stream mesh), and every draw appends them to one shared pair of
 // dynamic rings, the dynamic mesh the display main makes at start-up.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -51,8 +52,8 @@ struct SDspVertex_XYZ_Tex1 {
   static constexpr uint32_t kStride = 32;
   static constexpr uint32_t kFormat = 0x20001;
   float position[3] = {0, 0, 0};
-  float pad[3] = {0, 0, 0};
   float uv[2] = {0, 0};
+  float pad[3] = {0, 0, 0};
 };
 struct SDspVertex_XYZ_Diffuse_Tex1 {
   static constexpr uint32_t kStride = 32;
@@ -62,6 +63,8 @@ struct SDspVertex_XYZ_Diffuse_Tex1 {
   float uv[2] = {0, 0};
   float pad[2] = {0, 0};
 };
+static_assert(offsetof(SDspVertex_XYZ_Tex1, uv) == 12 && offsetof(SDspVertex_XYZ_Diffuse_Tex1, color) == 12 &&
+              offsetof(SDspVertex_XYZ_Diffuse_Tex1, uv) == 16);
 
 // Staged geometry appended to the shared dynamic mesh before every draw.
 template <class V>
