@@ -621,3 +621,55 @@ TEST(DspBaseTexturesDX9, PixelBuffersCopyFromTheBottomAndFeedCursorsAndBackBuffe
   EXPECT_EQ(device.CountCalls(EDspRecordOp::StretchRect), 1u);
   EXPECT_TRUE(f.display.Boxes().empty());
 }
+
+TEST(DspBaseTexturesDX9, GeneratedMipLevelsFilterLevelZeroOfEveryFace) {
+  STextureFixture f;
+  STestDdsSpec plain;
+  plain.width = plain.height = 8;
+  plain.levels = 4;
+  STestDdsSpec cube = plain;
+  cube.cube = true;
+  STestDdsSpec dxt = Dxt1(8, 2);
+  f.folder.WriteFile("plain.dds", TestWriteDds(plain));
+  f.folder.WriteFile("cube.dds", TestWriteDds(cube));
+  f.folder.WriteFile("dxt.dds", TestWriteDds(dxt));
+  const int32_t box = f.textures->LoadTexture("plain", 0, 0.0f);
+  const int32_t point = f.textures->LoadTexture("cube", kDspTexPointMipmaps, 0.0f);
+  ASSERT_TRUE(box >= 0 && point >= 0);
+  // Level 0 (face +X of the cube) becomes red 16 x, green 16 y, blue a checker.
+  for (int32_t handle : {box, point}) {
+    SDspLockedRect locked;
+    ASSERT_TRUE(f.textures->LockTexture(handle, locked, 3));
+    for (uint32_t y = 0; y < 8; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(locked.data + y * locked.pitch);
+      for (uint32_t x = 0; x < 8; ++x) row[x] = 0xFF000000u | (16 * x) << 16 | (16 * y) << 8 | ((x + y) & 1) * 255;
+    }
+    f.textures->UnlockTexture();
+    ASSERT_TRUE(f.textures->GenerateMipLevels(handle));
+  }
+  // Box: each 2 x 2 rounded (16 x + 8, half the checker); point: the top-left texel.
+  std::vector<uint32_t> boxed, picked;
+  for (uint32_t y = 0; y < 4; ++y) {
+    for (uint32_t x = 0; x < 4; ++x) {
+      boxed.push_back(0xFF000000u | (32 * x + 8) << 16 | (32 * y + 8) << 8 | 128);
+      picked.push_back(0xFF000000u | (32 * x) << 16 | (32 * y) << 8);
+    }
+  }
+  EXPECT_EQ(f.Level(box, 1), boxed);
+  EXPECT_EQ(f.Level(box, 3), std::vector<uint32_t>{0xFF383880u});  // 1 x 1: (24 + 88) / 2, each level rounded
+  EXPECT_EQ(f.Level(point, 1, 0), picked);
+  // The other faces are rebuilt from their own level 0.
+  std::vector<uint32_t> face3;
+  for (uint32_t y = 0; y < 4; ++y) {
+    for (uint32_t x = 0; x < 4; ++x) face3.push_back(TestPattern(3, 0, 2 * x, 2 * y, 0));
+  }
+  EXPECT_EQ(f.Level(point, 1, 3), face3);
+
+  // Block-compressed levels have no CPU filter; one level has nothing to do.
+  const int32_t compressed = f.textures->LoadTexture("dxt", 0, 0.0f);
+  const std::vector<uint32_t> before = f.Level(compressed, 1);
+  EXPECT_FALSE(f.textures->GenerateMipLevels(compressed));
+  EXPECT_EQ(f.Level(compressed, 1), before);
+  EXPECT_TRUE(f.textures->GenerateMipLevels(f.textures->CreateTexture(kDspPfA8R8G8B8, 4, 4, kDspTexSingleLevel, 2)));
+  EXPECT_FALSE(f.textures->GenerateMipLevels(-1));
+}

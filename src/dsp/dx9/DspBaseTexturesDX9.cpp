@@ -910,6 +910,97 @@ void CDspBaseTexturesDX9::BindToStage(IDspDevice9* device, uint32_t stage, int32
   if (device) device->SetTexture(stage, e ? e->texture : nullptr);
 }
 
+namespace {
+
+// One level of one face of any texture kind, locked.
+struct SLockedLevel {
+  uint8_t* bits = nullptr;
+  uint32_t pitch = 0, slicePitch = 0;
+};
+
+bool LockLevel(IDspBaseTexture9* texture, uint32_t kind, uint32_t face, uint32_t level, uint32_t flags,
+               SLockedLevel& out) {
+  if (kind == kDspTextureVolume) {
+    SDspLockedBox9 box;
+    if (DspFailed(static_cast<IDspVolumeTexture9*>(texture)->LockBox(level, &box, nullptr, flags))) return false;
+    out = {static_cast<uint8_t*>(box.bits), static_cast<uint32_t>(box.rowPitch), static_cast<uint32_t>(box.slicePitch)};
+    return true;
+  }
+  SDspLockedRect9 rect;
+  const DspResult r =
+      kind == kDspTextureCube
+          ? static_cast<IDspCubeTexture9*>(texture)->LockRect(static_cast<EDspD3DCubeFace>(face), level, &rect, nullptr,
+                                                              flags)
+          : static_cast<IDspTexture9*>(texture)->LockRect(level, &rect, nullptr, flags);
+  if (DspFailed(r)) return false;
+  out = {static_cast<uint8_t*>(rect.bits), static_cast<uint32_t>(rect.pitch), 0};
+  return true;
+}
+
+void UnlockLevel(IDspBaseTexture9* texture, uint32_t kind, uint32_t face, uint32_t level) {
+  if (kind == kDspTextureVolume) {
+    static_cast<IDspVolumeTexture9*>(texture)->UnlockBox(level);
+  } else if (kind == kDspTextureCube) {
+    static_cast<IDspCubeTexture9*>(texture)->UnlockRect(static_cast<EDspD3DCubeFace>(face), level);
+  } else {
+    static_cast<IDspTexture9*>(texture)->UnlockRect(level);
+  }
+}
+
+}  // namespace
+
+bool CDspBaseTexturesDX9::GenerateMipLevels(int32_t handle) {
+  SDspTextureEntry* e = m_table.Get(handle);
+  if (!e || !e->texture) return false;
+  const uint32_t levels = e->texture->GetLevelCount();
+  if (levels <= 1) return true;
+  SDspImageData image;
+  image.kind = e->kind;
+  if (e->kind == kDspTextureVolume) {
+    SDspVolumeDesc9 desc;
+    static_cast<IDspVolumeTexture9*>(e->texture)->GetLevelDesc(0, &desc);
+    image.format = desc.format;
+    image.width = desc.width;
+    image.height = desc.height;
+    image.depth = desc.depth;
+  } else {
+    SDspSurfaceDesc9 desc;
+    if (e->kind == kDspTextureCube) {
+      static_cast<IDspCubeTexture9*>(e->texture)->GetLevelDesc(0, &desc);
+    } else {
+      static_cast<IDspTexture9*>(e->texture)->GetLevelDesc(0, &desc);
+    }
+    image.format = desc.format;
+    image.width = desc.width;
+    image.height = desc.height;
+  }
+  image.Allocate();
+  // Read every face's level 0 first: nothing is written unless all of it can be filtered.
+  const uint32_t pitch = DspFormatPitch(image.format, image.width);
+  const uint32_t rows = DspFormatRowCount(image.format, image.height);
+  for (uint32_t face = 0; face < image.FaceCount(); ++face) {
+    SLockedLevel locked;
+    if (!LockLevel(e->texture, e->kind, face, 0, D3DLOCK_READONLY, locked)) return false;
+    uint8_t* out = image.Surface(face, 0).data();
+    for (uint32_t z = 0; z < image.depth; ++z) {
+      CopyRows(out + static_cast<size_t>(z) * pitch * rows, pitch, locked.bits + static_cast<size_t>(z) * locked.slicePitch,
+               locked.pitch, pitch, rows);
+    }
+    UnlockLevel(e->texture, e->kind, face, 0);
+  }
+  if (!DspBuildMipChain(image, (e->flags & kDspTexPointMipmaps) != 0)) return false;
+  for (uint32_t face = 0; face < image.FaceCount(); ++face) {
+    for (uint32_t level = 1; level < std::min(levels, image.levels); ++level) {
+      SLockedLevel locked;
+      if (!LockLevel(e->texture, e->kind, face, level, 0, locked)) return false;
+      FillLocked(locked.bits, locked.pitch, locked.slicePitch, image.Surface(face, level), image.format,
+                 DspMipExtent(image.width, level), DspMipExtent(image.height, level), DspMipExtent(image.depth, level));
+      UnlockLevel(e->texture, e->kind, face, level);
+    }
+  }
+  return true;
+}
+
 bool CDspBaseTexturesDX9::SetAsRenderTarget(IDspDevice9* device, int32_t handle) {
   const SDspTextureEntry* e = m_table.Get(handle);
   if (!device || !e || !(e->flags & kDspTexRenderTarget)) return false;

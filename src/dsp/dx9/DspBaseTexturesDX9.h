@@ -88,6 +88,11 @@ class CDspBaseTexturesDX9 final : public CDspBaseTextures {
   // With a reference added; null for volumes and unused handles.
   IDspSurface9* GetSurface(int32_t handle, uint32_t level, uint32_t face);
   void BindToStage(IDspDevice9* device, uint32_t stage, int32_t handle);
+  // Rebuilds levels 1 and down of every face (and slice) from level 0 on the
+  // CPU: 2 x 2 box, or the top-left texel with flag 0x100. True when done or
+  // nothing to do (one level); false for pixel buffers, objects that cannot
+  // be locked and formats without a CPU filter (block-compressed ones).
+  bool GenerateMipLevels(int32_t handle);
   bool SetAsRenderTarget(IDspDevice9* device, int32_t handle);
   bool ReadRenderTarget(int32_t handle, IDspSurface9* renderTarget);
   const SDspTextureEntry* GetEntry(int32_t handle) const { return m_table.Get(handle); }
