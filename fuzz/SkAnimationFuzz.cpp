@@ -1,32 +1,19 @@
 // Animation clip bodies: refused (empty) or read whole; a clip that reads is
-// bound to a small skeleton and sampled across and beyond its time range.
+// sampled track by track across and beyond its time range, and bound as a
+// pose blend's example and weight clip.
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
+#include "FuzzGoOn.h"
 #include "base/BaseMemoryStream.h"
 #include "base/BaseStream.h"
 #include "dsp/sk/SkAnimation.h"
 #include "dsp/sk/SkSkeleton.h"
 #include "dsp/sk/SkSkeletonPose.h"
-#include "platform/MessageBox.h"
-
-namespace {
-
-// An unknown address mode is reported as a failed assertion: go on past it.
-class CGoOn final : public plat::IPlatMessageBox {
- public:
-  plat::EMessageBoxAnswer Show(const std::string&, const std::string&, plat::EMessageBoxButtons,
-                               plat::EMessageBoxIcon) override {
-    return plat::EMessageBoxAnswer::Ignore;
-  }
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static CGoOn goOn;
-  plat::SetMessageBox(&goOn);
+  // An unknown address mode is reported as a failed assertion: go on past it.
+  FuzzGoOnAfterAssertions();
   static const CSkSkeleton skeleton;
   CBaseMemoryStreamInput in(data, static_cast<uint32_t>(size), false);
   CSkAnimation clip;
