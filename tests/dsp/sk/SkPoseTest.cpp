@@ -170,6 +170,18 @@ TEST(SkSkeletonPose, PosesHitTheKeysAndBlendsMoveTheirShare) {
     const float* key = a->GetKeys()[t < 0.25f ? 0 : t < 0.75f ? 1 : 2].value;  // bone 0's translation track
     for (int j = 0; j < 3; ++j) EXPECT_NEAR(pose.GetBoneWorld()[1].m[3][j], key[j], t > 0.9f ? 2e-6f : 0.0f) << t;
   }
+  // Wrap at 1.25 is 0.25; clamp at 1.25 is 1.0.
+  const CSkAnimation* clamped = f.clips[f.Add(Moves(0.0f, 0, 5, 2, 0))].get();
+  auto skinning = [&](const CSkAnimation* clip, float t) {
+    leaf.clip = clip;
+    leaf.parameter = t;
+    pose.SetAnimation(&leaf);
+    pose.UpdateMatrices();
+    return std::vector<float>(&pose.GetSkinning()[0].m[0][0], &pose.GetSkinning()[6].m[0][0]);
+  };
+  EXPECT_EQ(skinning(a, 1.25f), skinning(a, 0.25f));
+  EXPECT_EQ(skinning(clamped, 1.25f), skinning(clamped, 1.0f));
+  EXPECT_NE(skinning(clamped, 1.0f), skinning(clamped, 0.25f));
   // Blend 0.25: the root bone's translation moves a quarter of the way (an
   // eighth with the right clip's weight 0.5); only bones 3-5 follow a right
   // side that covers them.
