@@ -1,5 +1,6 @@
 #include "dsp/drw/DrwNode.h"
 
+#include "base/DbgAssert.h"
 #include "dsp/DspBaseMain.h"
 #include "dsp/drw/DrwNodeLink.h"
 
@@ -60,6 +61,14 @@ void CDrwNode::Render(CDrwRenderList&, float) {}
 
 bool CDrwNode::Update(CDspView*) { return true; }
 
+bool CDrwNode::CanHangBelow(const CDrwNode* parent) const {
+  if (!parent) return false;
+  for (const CDrwNode* n = parent; n; n = n->GetParent()) {
+    if (n == this) return false;
+  }
+  return true;
+}
+
 CDrwNode* CDrwNode::GetParent() const { return m_link ? m_link->GetParent() : nullptr; }
 
 void CDrwNode::Detach() {
@@ -77,6 +86,13 @@ void CDrwNode::Detach() {
 
 void CDrwNode::SetParentLink(CDrwNodeLink* link) {
   if (link == m_link) return;
+  if (link && !CanHangBelow(link->GetParent())) {
+    // A cycle would recurse without end in every traversal: keep the current
+    // parent and drop the link the node was given.
+    BASE_ASSERT_MSG(false, "CDrwNode::SetParentLink: a node cannot hang below itself or nothing");
+    delete link;
+    return;
+  }
   Detach();
   if (link) {
     m_link = link;

@@ -80,7 +80,9 @@ class CDrwNode {
   virtual bool Update(CDspView* view);
 
   // Attaches through `link` (null: detach), destroying the previous link,
-  // and refreshes this subtree. The same link again changes nothing.
+  // and refreshes this subtree. The same link again changes nothing. A link
+  // whose parent is missing, this node or one below it is a failed
+  // assertion; going on deletes it and keeps the current parent.
   void SetParentLink(CDrwNodeLink* link);
   // Sets the local transform and refreshes the whole tree from the root.
   void SetLocalTransform(const CGeoTransform& local);
@@ -126,6 +128,8 @@ class CDrwNode {
  private:
   // Leaves the parent's array and destroys the link, without refreshing.
   void Detach();
+  // False for no parent, this node or one below it.
+  bool CanHangBelow(const CDrwNode* parent) const;
 
   IDrwRenderScene* m_context;
   CDrwNodeLink* m_link = nullptr;

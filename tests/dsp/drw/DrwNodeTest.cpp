@@ -14,6 +14,7 @@
 #include "dsp/drw/DrwNodeLink.h"
 #include "dsp/sk/SkSkeleton.h"
 #include "dsp/sk/SkSkeletonPose.h"
+#include "platform/MessageBox.h"
 #include "support/DspTestNodeTree.h"
 #include "support/DspTestSkeletons.h"
 
@@ -292,6 +293,34 @@ TEST(DrwNode, CloneCopiesTheStateButStartsDetachedAndChildless) {
 
   const std::unique_ptr<CDrwNode> own(a.Clone(CDrwNode::OwnContext()));
   EXPECT_EQ(own->GetContext(), a.GetContext());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DrwNodeDeathTest, HangingANodeBelowItselfIsAFailedAssertion) {
+  CTestDrwTree tree;
+  tree.Root("root");
+  tree.Child("a", "root");
+  tree.Child("a1", "a");
+  EXPECT_DEATH(tree["a"].SetParentLink(new CDrwNodeLinkDefault(&tree["a1"])), "cannot hang below itself");
+  EXPECT_DEATH(tree["a"].SetParentLink(new CDrwNodeLinkDefault(nullptr)), "cannot hang below itself");
+
+  // Going on keeps the parent it had and frees the refused link.
+  class CGoOn final : public plat::IPlatMessageBox {
+   public:
+    plat::EMessageBoxAnswer Show(const std::string&, const std::string&, plat::EMessageBoxButtons,
+                                 plat::EMessageBoxIcon) override {
+      return plat::EMessageBoxAnswer::Ignore;
+    }
+  } goOn;
+  plat::IPlatMessageBox& previous = plat::GetMessageBox();
+  plat::SetMessageBox(&goOn);
+  tree["a"].SetParentLink(new CDrwNodeLinkDefault(&tree["a1"]));
+  plat::SetMessageBox(&previous);
+  EXPECT_EQ(tree["a"].GetParent(), &tree["root"]);
+  EXPECT_TRUE(tree["a"].GetChildren().GetCount() == 1 && tree["a1"].GetChildren().IsEmpty());
 }
 
 }  // namespace
