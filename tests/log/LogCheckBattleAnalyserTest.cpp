@@ -89,11 +89,11 @@ class CLogBattleAnalyserTest : public testing::Test {
 };
 
 TEST_F(CLogBattleAnalyserTest, CountsBothSidesAndAlertsOncePerPlace) {
-  CGdFigure* mine = Own(50.0f, 50.0f);
-  CGdFigure* other = Own(65.0f, 50.0f);  // 15 m away: within the first alert's radius
-  CGdFigure* a = Enemy(52.0f, 50.0f);
-  CGdFigure* b = Enemy(67.0f, 50.0f);
-  CGdFigure* far = Enemy(150.0f, 150.0f);  // its target lies beyond 30 m: not fighting here
+  CGdFigure* mine = Own(10.0f, 10.0f);
+  CGdFigure* other = Own(25.0f, 10.0f);  // 15 m away: within the first alert's radius
+  CGdFigure* a = Enemy(12.0f, 10.0f);
+  CGdFigure* b = Enemy(27.0f, 10.0f);
+  CGdFigure* far = Enemy(42.0f, 42.0f);  // its target lies 45 m away, beyond 30 m: not fighting here
   Attack(a, mine);
   Attack(b, other);
   Attack(far, mine);
@@ -110,10 +110,10 @@ TEST_F(CLogBattleAnalyserTest, CountsBothSidesAndAlertsOncePerPlace) {
   EXPECT_EQ(heard.own[0], (SLogBattleSide{1, 1, 0, health}));
   // One alert, at the first attacked figure; the second attack lies within 40 m of it.
   ASSERT_EQ(heard.alerts.size(), 1u);
-  EXPECT_FLOAT_EQ(heard.alerts[0].x, 50.0f);
-  EXPECT_FLOAT_EQ(heard.alerts[0].y, 50.0f);
-  EXPECT_TRUE(analyser->IsNearAlert(89.0f, 50.0f));
-  EXPECT_FALSE(analyser->IsNearAlert(90.0f, 50.0f));
+  EXPECT_FLOAT_EQ(heard.alerts[0].x, 10.0f);
+  EXPECT_FLOAT_EQ(heard.alerts[0].y, 10.0f);
+  EXPECT_TRUE(analyser->IsNearAlert(10.0f, 49.9f));
+  EXPECT_FALSE(analyser->IsNearAlert(10.0f, 50.0f));
 
   // The live alert silences the next scans, which still count.
   Update(59.0f);
@@ -130,8 +130,8 @@ TEST_F(CLogBattleAnalyserTest, CountsBothSidesAndAlertsOncePerPlace) {
 }
 
 TEST_F(CLogBattleAnalyserTest, WithoutALocalPlayerScansCompleteWithZeroRecords) {
-  CGdFigure* mine = Own(50.0f, 50.0f);
-  Attack(Enemy(52.0f, 50.0f), mine);
+  CGdFigure* mine = Own(10.0f, 10.0f);
+  Attack(Enemy(12.0f, 10.0f), mine);
   s->GetCmdSender()->SetLocalPlayer(nullptr);
   Update();
   Update();
@@ -144,8 +144,8 @@ TEST_F(CLogBattleAnalyserTest, WithoutALocalPlayerScansCompleteWithZeroRecords) 
 }
 
 TEST_F(CLogBattleAnalyserTest, PausedNeitherAgesAlertsNorScans) {
-  CGdFigure* mine = Own(50.0f, 50.0f);
-  Attack(Enemy(52.0f, 50.0f), mine);
+  CGdFigure* mine = Own(10.0f, 10.0f);
+  Attack(Enemy(12.0f, 10.0f), mine);
   Update();
   ASSERT_EQ(heard.alerts.size(), 1u);
   session.Game().GetTrigger().SetPaused(true);
@@ -163,8 +163,8 @@ TEST_F(CLogBattleAnalyserTest, PausedNeitherAgesAlertsNorScans) {
 }
 
 TEST_F(CLogBattleAnalyserTest, ASliceOfTheScanPerUpdateOverTheListTakenAtItsStart) {
-  CGdFigure* mine = Own(50.0f, 50.0f);
-  CGdFigure* enemy = Enemy(52.0f, 50.0f);
+  CGdFigure* mine = Own(10.0f, 10.0f);
+  CGdFigure* enemy = Enemy(12.0f, 10.0f);
   Attack(enemy, mine);
   Attack(mine, enemy);
   // 25 µs a read: the 40 µs budget is passed after two figures.
@@ -177,8 +177,8 @@ TEST_F(CLogBattleAnalyserTest, ASliceOfTheScanPerUpdateOverTheListTakenAtItsStar
   EXPECT_TRUE(heard.own.empty());
 
   // Made during the scan: not listed until the next one. Deleted: skipped.
-  CGdFigure* late = Own(80.0f, 80.0f);
-  Attack(Enemy(82.0f, 80.0f), late);
+  CGdFigure* late = Own(30.0f, 30.0f);
+  Attack(Enemy(32.0f, 30.0f), late);
   delete enemy;
   while (heard.own.empty()) Update();
   EXPECT_EQ(analyser->GetFigureList().size(), listed);
@@ -221,8 +221,8 @@ TEST(CLogCheckBattleAnalyser, PerStepChecksumsAreEqualWithAndWithoutAnAnalyser) 
     uint8_t hostile = 1;
     while (!tm.IsHostile(hostile, human->GetTeam())) ++hostile;
     for (int i = 0; i < 4; ++i) {
-      GdTestCreateFighter(human->GetTeam(), 50.0f + 2.0f * float(i), 50.0f, gdtest::kUnitWolf, human->GetId());
-      GdTestCreateFighter(hostile, 50.0f + 2.0f * float(i), 54.0f);
+      GdTestCreateFighter(human->GetTeam(), 10.0f + 2.0f * float(i), 10.0f, gdtest::kUnitWolf, human->GetId());
+      GdTestCreateFighter(hostile, 10.0f + 2.0f * float(i), 14.0f);
     }
     CLogCheckBattleAnalyser analyser(s);
     SHeard heard;
