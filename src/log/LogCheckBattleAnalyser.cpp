@@ -30,23 +30,28 @@ uint32_t TruncatedHealth(const CGdFigure& figure) {
 }
 
 // The combat target's ground position as the combat code would refresh it,
-// read through this game's registry without writing the stored target.
-SGdPoint2 TargetPosition(const CGdIdAdministration& registry, const CGdTarget& target) {
+// read through this game's registry without writing the stored target. A
+// target that is gone has no position (the combat code's (0, 0) would make
+// figures near the map's corner look as if they fought).
+bool TargetPosition(const CGdIdAdministration& registry, const CGdTarget& target, SGdPoint2& at) {
   switch (target.ref.category) {
     case kGdCategoryWorld:
-      return target.GetPoint();
+      at = target.GetPoint();
+      return true;
     case kGdCategoryBuilding:
-      return registry.IsRefValid(target.ref) ? target.GetPoint() : SGdPoint2{};
+      at = target.GetPoint();
+      return registry.IsRefValid(target.ref);
     case kGdCategoryFigure:
     case kGdCategoryObject:
     case kGdCategoryObjectResource:
-      if (!registry.IsRefValid(target.ref)) return {};
+      if (!registry.IsRefValid(target.ref)) return false;
+      at = target.GetPoint();
       if (const auto* e = GdAsPositioned(registry.GetEntityByRef(target.ref))) {
-        return {e->GetWorldPosition().x, e->GetWorldPosition().z};
+        at = {e->GetWorldPosition().x, e->GetWorldPosition().z};
       }
-      return target.GetPoint();
+      return true;
     default:
-      return {};
+      return false;
   }
 }
 
@@ -129,7 +134,8 @@ void CLogCheckBattleAnalyser::Examine(const SGdEntityRef& ref) {
   const CGdAspectCombat* combat = figure->GetAspectCombat();
   if (!combat || !combat->IsFighting()) return;
   const CGdTarget& target = combat->GetBestCombat().Target;
-  const SGdPoint2 at = TargetPosition(registry, target);
+  SGdPoint2 at;
+  if (!TargetPosition(registry, target, at)) return;
   const float fx = figure->GetWorldPosition().x;
   const float fz = figure->GetWorldPosition().z;
   if (!(DistanceSquared(at.x, at.y, fx, fz) < kFightRadius * kFightRadius)) return;
