@@ -7,6 +7,7 @@
 #include "base/BaseStream.h"
 #include "base/CnkFileOutput.h"
 #include "gd/GdMain.h"
+#include "gd/aspect/GdAspectHealth.h"
 #include "gd/aspect/GdAspectInitialWorkerSpawn.h"
 #include "gd/aspect/GdAspectNPCTag.h"
 #include "gd/aspect/GdAspectPlayerKit.h"
@@ -246,8 +247,13 @@ void CLogTypeBase::ReplaceKitHeadquarters(CGdEntity& entity, const SLogTeamSlot&
     const uint16_t type = GetFactionTypeId09(player->GetFraction());
     CGdBuilding* hq = type == 0 ? nullptr
                                 : CGdBuilding::PlaceBuilding(player->GetId(), at, yaw, type, false, player->GetTeam(),
-                                                             false, false);
+                                                             true, false);
     if (hq) {
+      // Placing leaves a construction site; a party starts with its
+      // headquarters standing, at full health.
+      hq->UpdateAttributes();
+      if (CGdAspectHealth* health = hq->GetAspectHealth()) health->SetCurrent(health->GetMaximum());
+      hq->FinishConstruction({});
       hq->DeleteAspect(kGdAspectTypeInitialWorkerSpawn);
       new CGdAspectInitialWorkerSpawn(hq, workers);
       hq->DeleteAspect(kGdAspectTypePlayerKit);

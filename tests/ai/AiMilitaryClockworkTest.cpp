@@ -14,6 +14,10 @@
 #include "base/BaseMemoryStream.h"
 #include "base/BaseStream.h"
 #include "gd/GdMain.h"
+#include "gd/aspect/GdAspectUnitProductionRTS.h"
+#include "gd/core/GtGameSettings.h"
+#include "gd/entity/GdFigure.h"
+#include "gd/entity/GdIdAdministration.h"
 #include "gd/command/GdCommandsScript.h"
 #include "res/ResFactionTables.h"
 #include "support/AiTestKit.h"
@@ -25,7 +29,8 @@ namespace {
 // building, a unit timer of 30 s and an attack every 2 minutes, whose
 // profile's set holds a worker only: its spawns make nothing.
 struct SClockworkWorld {
-  explicit SClockworkWorld(uint32_t offensive, bool profile = true) {
+  explicit SClockworkWorld(uint32_t offensive, bool profile = true, const CAiTestGame::SOptions& options = {})
+      : game(options) {
     game.Run(5);  // a chief made at step 0 would spawn at its first decision
     team = game.AddTeam("tm_Own");
     foe = game.AddTeam("tm_Foe");
@@ -79,6 +84,45 @@ TEST(AiMilitaryClockworkTest, AClockworkClanSpawnsOnItsUnitTimerAndAWorkerIdOnly
   // MilitaryOffensive 0: never an attack.
   EXPECT_EQ(w.chief->GetCounters().at(CAiMilitary::kLastAttack), 0u);
   EXPECT_EQ(w.AttackGroups(), 0u);
+}
+
+TEST(AiMilitaryClockworkTest, ASpawnMakesOneFigureOfTheSetAtItsProducerPerHumanOfACoopGame) {
+  struct SCase {
+    uint32_t mode;
+    uint8_t humans;
+    uint32_t perSpawn;
+  };
+  for (const SCase c : {SCase{kGdGameModeSingle, 1, 1}, SCase{kGdGameModeCoop, 3, 3}, SCase{kGdGameModeVersus, 3, 1}}) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", humans " << int(c.humans));
+    CAiTestGame::SOptions options;
+    options.gameMode = c.mode;
+    options.humans = c.humans;
+    SClockworkWorld w(0, false, options);
+    ASSERT_NE(w.chief, nullptr);
+    w.game.Ai().AddSetValue("clock", aitest::kUnitPlain);
+    CTestBuilding* barracks = w.game.AddBuilding(w.clan->GetId(), w.team, aitest::kBuildingPlain, 40.0f, 40.0f);
+    new CGdAspectUnitProductionRTS(barracks);
+    const auto plain = [&] {
+      uint32_t n = 0;
+      CGdEntityIterator it(w.game.Main().GetIdAdministration(), kGdCategoryFigure);
+      while (CGdEntity* e = it.Next()) {
+        const auto* f = static_cast<const CGdFigure*>(e);
+        n += f->GetOwner() == w.clan->GetId() && f->GetUnitId() == aitest::kUnitPlain &&
+             f->GetTeam() == w.team;
+      }
+      return n;
+    };
+    const uint32_t created = w.chief->GetCounters().at(CAiMilitary::kLastSpawn);
+    const uint32_t before = plain();  // the world's own six
+    // Nothing before the unit timer's 30 s have passed, then one spawn per 300 steps.
+    w.game.Run(290);
+    EXPECT_EQ(plain(), before);
+    EXPECT_EQ(w.chief->GetCounters().at(CAiMilitary::kLastSpawn), created);
+    w.game.Run(20);
+    EXPECT_EQ(plain(), before + c.perSpawn);
+    w.game.Run(300);
+    EXPECT_EQ(plain(), before + 2 * c.perSpawn);
+  }
 }
 
 TEST(AiMilitaryClockworkTest, WithoutAProfileEntryNothingIsSpawnedAndTheClockStands) {

@@ -180,10 +180,10 @@ TEST_F(GdGameTest, AMapLoadsWithFreshIdsFromOneAndRunsAlikeForTheSameSeed) {
   EXPECT_EQ(ids.GetNextID(), expected);
   // The world, the human and the computer player, then the other entities
   // by category: the figures (built from their unit records), the actors,
-  // the buildings and the player kits.
+  // the buildings (the clan's headquarters the sixth) and the player kits.
   EXPECT_EQ(ids.GetCategoryCount(kGdCategoryFigure), game.CountFigures());
   EXPECT_EQ(ids.GetCategoryCount(kGdCategoryObject), game.CountActors());
-  EXPECT_EQ(ids.GetCategoryCount(kGdCategoryBuilding), 5u);
+  EXPECT_EQ(ids.GetCategoryCount(kGdCategoryBuilding), 6u);
   EXPECT_EQ(ids.GetEntity(2)->GetCategory(), kGdCategoryPlayer);
   EXPECT_EQ(ids.GetEntity(3)->GetCategory(), kGdCategoryAiClan);
   const auto* kit = dynamic_cast<CGdPlayerKit*>(CGdEntityIterator(ids, kGdCategoryPlayerKit).Next());

@@ -17,15 +17,14 @@ TEST(GdGoldenTest, TheTestGameKeepsItsPerStepChecksums) {
   options.seed = 7;
   CTestGame game(options);
   const std::vector<uint32_t> sums = game.Run(1000);
-  // A fold of all thousand, and a few of them by step. The clan, whose
-  // buildings the map gives no owner, is defeated at the first end-of-game
-  // check (step 20).
+  // A fold of all thousand, and a few of them by step. The clan keeps its
+  // finished headquarters and stays in the game throughout.
   uint32_t fold = 0;
   for (uint32_t sum : sums) fold = fold * 31u + sum;
-  EXPECT_EQ(fold, 586355449u);
-  EXPECT_EQ(sums[0], 2645364125u);
-  EXPECT_EQ(sums[499], 1270180420u);
-  EXPECT_EQ(sums[999], 1585570416u);
+  EXPECT_EQ(fold, 4028676339u);
+  EXPECT_EQ(sums[0], 153473033u);
+  EXPECT_EQ(sums[499], 4278369673u);
+  EXPECT_EQ(sums[999], 29679786u);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "base/DbgLogger.h"
 #include "base/FsFileSystem.h"
 #include "gd/GdMain.h"
+#include "gd/aspect/GdAspectHealth.h"
 #include "gd/aspect/GdAspectInitialWorkerSpawn.h"
 #include "gd/aspect/GdAspectPlayerKit.h"
 #include "gd/core/GtGameSettings.h"
@@ -533,6 +534,13 @@ TEST(CLogTypeBase, AKitsNeutralHeadquartersBecomesTheFactionsOwnAtTheSamePlace) 
       static_cast<const CGdAspectInitialWorkerSpawn*>(placed->GetAspect(kGdAspectTypeInitialWorkerSpawn));
   ASSERT_NE(spawn, nullptr);
   EXPECT_EQ(spawn->GetWorkerAmount(), 3u);
+  // Standing at once, not a construction site.
+  EXPECT_TRUE(placed->IsComplete());
+  EXPECT_FALSE(placed->HasAspect(kGdAspectTypeBuildingBuild));
+  const CGdAspectHealth* health = placed->GetAspectHealth();
+  ASSERT_NE(health, nullptr);
+  EXPECT_GT(health->GetMaximum(), 1.0f);
+  EXPECT_FLOAT_EQ(health->GetCurrent(), health->GetMaximum());
 
   // A faction without a main building places none: the kit's building goes all the same.
   auto* factionless = GdTestSpawn<CGdPlayer>(200u, 1u, 0u, uint8_t{1}, uint8_t{1}, CTestRPGRecord());

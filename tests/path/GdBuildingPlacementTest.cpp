@@ -180,6 +180,23 @@ TEST_F(GdBuildingPlacementTest, OnlyStrategyBuildingsKeepTheirPlacesInOneSector)
   CDbgLogger::Destroy();
 }
 
+TEST_F(GdBuildingPlacementTest, APlaceBehindTheWallCountsByDistanceOnlyWhileOneRegionJoinsBothSides) {
+  CGdEntityPositionList list{CGeoTransform()};
+  // Across the wall 5 m away, and on this side 16 m away.
+  list.InitFromLocators({PlacementLocator(31.0f, 10.0f), PlacementLocator(10.0f, 10.0f)});
+  CTestFigure* f = Figure(human, 26.0f, 10.0f);
+  Wall();  // two regions
+  ASSERT_FALSE(SidesJoined());
+  EXPECT_FLOAT_EQ(list.GetNearestPosition(1, 26.0f, 10.0f).transform1.translation.x, 10.0f);
+  EXPECT_FLOAT_EQ(list.GetPositionFor(*f, false).transform1.translation.x, 10.0f);
+  // A gap at the far end makes one region: no line is traced through the
+  // wall, the nearer place wins though the walk goes round.
+  Free(20, 62);
+  ASSERT_TRUE(SidesJoined());
+  EXPECT_FLOAT_EQ(list.GetNearestPosition(1, 26.0f, 10.0f).transform1.translation.x, 31.0f);
+  EXPECT_FLOAT_EQ(list.GetPositionFor(*f, false).transform1.translation.x, 31.0f);
+}
+
 TEST_F(GdBuildingPlacementTest, AGateBlocksOnlyWhileClosedAndScalesItsBlockedArea) {
   auto* gate = sim.Spawn<CGdObject>(gdtest::kGateType, CGeoVector3{20, 0, 20}, 0.0f);
   auto* lever = static_cast<CGdAspectLever*>(gate->GetAspect(kGdAspectTypeLever));

@@ -1,8 +1,7 @@
 #include "support/GdTestGame.h"
 
 #include <algorithm>
-#include <iterator>
-#include <set>
+#include <vector>
 
 #include "base/BaseChecksum32.h"
 #include "base/BaseMemoryStream.h"
@@ -412,12 +411,16 @@ class CTestClan : public CGdPlayerBase, public CGdPlayerListener, public CGdPlay
       TakeGood(kGoodSilver, r - 20u, 0, 0);
       if (human) human->TakeGood(kGoodStone, r, 0, 0);
     } else if (r < 55) {
-      // One of its buildings is finished or falls back under construction.
-      const std::set<uint32_t> ids = GetAllBuildings();
+      // One of its buildings is finished or falls back under construction;
+      // never a headquarters, so that it always has a finished building and
+      // stays in the game.
+      std::vector<uint32_t> ids;
+      for (uint32_t id : GetAllBuildings()) {
+        const auto* b = dynamic_cast<const CGdBuilding*>(GetGdIdAdministration()->GetEntity(id));
+        if (!b || b->GetTypeId() != kClanHeadquarters) ids.push_back(id);
+      }
       if (ids.empty()) return;
-      auto it = ids.begin();
-      std::advance(it, r % ids.size());
-      if (auto* b = dynamic_cast<CGdBuilding*>(GetGdIdAdministration()->GetEntity(*it))) {
+      if (auto* b = dynamic_cast<CGdBuilding*>(GetGdIdAdministration()->GetEntity(ids[r % ids.size()]))) {
         b->SetBuildingFlags(b->GetBuildingFlags() ^ CGdBuilding::kFlagComplete);
         UpdateGoodBonus(b->GetTypeId());
       }
@@ -502,7 +505,7 @@ void DumpTriggers(CBaseStreamTextOutput& out, const CGdTriggerBase* object) {
 namespace {
 // A human and a computer player with goods, buildings and upgrades, and a kit
 // with goods and a headquarters that the computer player takes over.
-void AddPlayers(CGdIdAdministration& registry, CGtRandom& map) {
+CGdPlayerBase* AddPlayers(CGdIdAdministration& registry, CGtRandom& map) {
   using namespace gdtest;
   CTestRPGRecord record;
   record.avatarLevel = 5;
@@ -538,6 +541,17 @@ void AddPlayers(CGdIdAdministration& registry, CGtRandom& map) {
   kit->AddGood(CGdPlayerBase::kGoodSilver, 50);
   kit->AddGood(CGdPlayerBase::kGoodVerdin, 0);
   new CGdAspectPlayerKit(place(nullptr, kClanHeadquarters, CGdBuilding::kFlagComplete), kKitName);
+  return clan;
+}
+
+// The computer player's own finished headquarters, made last so that the
+// ids of everything else stay as they were.
+void AddClanHeadquarters(CGdIdAdministration& registry, CGdPlayerBase& clan) {
+  auto* b = new CTestGameBuilding(20.0f, 20.0f, kClanHeadquarters, CGdBuilding::kFlagComplete);
+  registry.RegisterEntity(b);
+  b->SetOwner(clan.GetId());
+  b->SetTeam(clan.GetTeam());
+  clan.AddBuilding(b->GetId(), kClanHeadquarters);
 }
 }  // namespace
 
@@ -565,7 +579,7 @@ CTestGame::CTestGame(const SOptions& options) {
   if (CGdEntity* first = CGdEntityIterator(registry, kGdCategoryObject).Next()) {
     registry.AddListener(static_cast<CTestActor*>(first), "test");
   }
-  AddPlayers(registry, map);
+  CGdPlayerBase* clan = AddPlayers(registry, map);
   // The two parties of the fight: the human's warriors and the beasts.
   CGdTeamManager& teams = *registry.GetTeamManager();
   teams.SetRelation(kTeamHuman, kTeamBeasts, kGdRelationHostile);
@@ -576,6 +590,7 @@ CTestGame::CTestGame(const SOptions& options) {
     const float z = static_cast<float>(map.Next(400)) * 0.1f * scale;
     SpawnFigure(i % 2 ? kTeamBeasts : kTeamHuman, map.Next(99), x, z);
   }
+  AddClanHeadquarters(registry, *clan);
   // As the session does when it starts a map.
   m_main->GetGameSettings().GetRandom().Reseed(options.seed);
 }
