@@ -29,6 +29,11 @@ struct SUIGlyph {
   uint32_t channel = 0;  // written into every vertex for the font material
 };
 
+// The channel word of glyphs whose coverage is in the page's alpha channel
+// (the baked fonts): the font material reads coverage from the channel the
+// word selects.
+inline constexpr uint32_t kUIFontAlphaChannel = 0xFF000000;
+
 // One glyph vertex: position in clip space, channel word, outline colour
 // (diffuse), text colour (specular), two texture pairs, 12 bytes not read.
 struct SUIGlyphVertex {
