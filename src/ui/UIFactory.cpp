@@ -3,7 +3,9 @@
 #include "ui/UIButton.h"
 #include "ui/UILabel.h"
 #include "ui/UILabelExt.h"
+#include "ui/UIProgressBar.h"
 #include "ui/UIScreenLayer.h"
+#include "ui/UISlider.h"
 
 namespace {
 
@@ -20,8 +22,10 @@ CUIFactory::CUIFactory() {
   RegisterClass("UIButtonExt", &Create<CUIButtonExt>);
   RegisterClass("UILabel", &Create<CUILabel>);
   RegisterClass("UILabelExt", &Create<CUILabelExt>);
+  RegisterClass("UIProgressBar", &Create<CUIProgressBar>);
   RegisterClass("UIPushButton", &Create<CUIPushButton>);
   RegisterClass("UIScreenLayer", &Create<CUIScreenLayer>);
+  RegisterClass("UISlider", &Create<CUISlider>);
   RegisterClass("UIWidget", &Create<CUIWidget>);
 }
 

@@ -178,6 +178,41 @@ void CUIWidget::RemoveAllChildren(int32_t deleteThem) {
 
 bool CUIWidget::AcceptsDrop(CUIWidget* /*dragged*/) { return false; }
 
+namespace {
+
+bool AbsoluteRectContains(const CUIWidget* w, SUIPoint p) {
+  const SUIRect& r = w->GetAbsoluteRect();
+  return r.left <= p.x && p.x < r.right && r.top <= p.y && p.y < r.bottom;
+}
+
+}  // namespace
+
+void CUIWidget::SelectChildrenAt(SUIPoint p, int32_t state) {
+  for (CUIWidget* child : m_children) child->SetSelectionState(AbsoluteRectContains(child, p) ? state : kNotSelected);
+}
+
+void CUIWidget::ClearChildSelection() {
+  for (CUIWidget* child : m_children) child->SetSelectionState(kNotSelected);
+}
+
+void CUIWidget::SetChildSelectionState(CUIWidget* child, int32_t state) {
+  if (std::find(m_children.begin(), m_children.end(), child) != m_children.end()) child->SetSelectionState(state);
+}
+
+CUIWidget* CUIWidget::GetFirstSelectedChild() const {
+  for (CUIWidget* child : m_children) {
+    if (child->GetSelectionState() != kNotSelected) return child;
+  }
+  return nullptr;
+}
+
+CUIWidget* CUIWidget::FindChildAtPoint(SUIPoint p) const {
+  for (CUIWidget* child : m_children) {
+    if (AbsoluteRectContains(child, p)) return child;
+  }
+  return nullptr;
+}
+
 CUIWidget* CUIWidget::FindChild(const std::string& name) const {
   for (CUIWidget* child : m_children) {
     if (child->m_name == name) return child;

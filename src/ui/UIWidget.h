@@ -190,6 +190,12 @@ class CUIWidget {
 
   // Tree.
   CUIWidget* FindChild(const std::string& name) const;
+  // Selection among the children (scroll views' entries): state 2 is not selected.
+  void SelectChildrenAt(SUIPoint p, int32_t state);
+  void ClearChildSelection();
+  void SetChildSelectionState(CUIWidget* child, int32_t state);
+  CUIWidget* GetFirstSelectedChild() const;
+  CUIWidget* FindChildAtPoint(SUIPoint p) const;
   CUIWidget* FindChildById(int32_t userId) const;
   CUIWidget* GetChildAt(size_t index) const { return index < m_children.size() ? m_children[index] : nullptr; }
   int32_t IndexOfChild(const CUIWidget* child) const;
