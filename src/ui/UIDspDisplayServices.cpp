@@ -76,6 +76,19 @@ void CUIDspDisplayServices::CopyTexture(UITextureHandle source, UITextureHandle 
   t->CopyTexture(ToDsp(source), ToDsp(target), column, d.height - row - s.height, 0);
 }
 
+bool CUIDspDisplayServices::LockTexture(UITextureHandle texture, uint8_t*& bits, uint32_t& pitch) {
+  CDspBaseTextures* t = Textures();
+  SDspLockedRect locked;
+  if (!t || !texture || !t->LockTexture(ToDsp(texture), locked, kDspLockWrite)) return false;
+  bits = locked.data;
+  pitch = locked.pitch;
+  return true;
+}
+
+void CUIDspDisplayServices::UnlockTexture(UITextureHandle texture) {
+  if (CDspBaseTextures* t = Textures(); t && texture) t->UnlockTexture();
+}
+
 bool CUIDspDisplayServices::SaveTexture(UITextureHandle texture, CBaseStreamOutput& out, int32_t formatCode) {
   CDspBaseTextures* t = Textures();
   SDspTextureInfo info;

@@ -23,6 +23,8 @@ class CUIDspDisplayServices final : public IUIDisplayServices {
   void SetSamplerStateFloat(UITextureHandle texture, uint32_t kind, float value) override;
   UITextureHandle CreateDynamicTexture(uint32_t width, uint32_t height, uint32_t format) override;
   void CopyTexture(UITextureHandle source, UITextureHandle target, uint32_t column, uint32_t row) override;
+  bool LockTexture(UITextureHandle texture, uint8_t*& bits, uint32_t& pitch) override;
+  void UnlockTexture(UITextureHandle texture) override;
   bool SaveTexture(UITextureHandle texture, CBaseStreamOutput& out, int32_t formatCode) override;
 
   CDspMaterial* CreateFontMaterial(UITextureHandle page) override;

@@ -1,11 +1,13 @@
 #include "ui/UIFactory.h"
 
 #include "ui/UIButton.h"
+#include "ui/UIDialog.h"
 #include "ui/UILabel.h"
 #include "ui/UILabelExt.h"
 #include "ui/UIProgressBar.h"
 #include "ui/UIScreenLayer.h"
 #include "ui/UISlider.h"
+#include "ui/UIVideoPlayers.h"
 
 namespace {
 
@@ -18,8 +20,11 @@ CUIWidget* Create(CUIWidget* parent, CXmlHandle& element) {
 
 CUIFactory::CUIFactory() {
   // In the toolkit's order; the classes of the later widgets register here as they come.
+  RegisterClass("UIBinkPlayer", &Create<CUIBinkPlayer>);
+  RegisterClass("UIDShowPlayer", &Create<CUIDShowPlayer>);
   RegisterClass("UIButton", &Create<CUIButton>);
   RegisterClass("UIButtonExt", &Create<CUIButtonExt>);
+  RegisterClass("UIDialog", &Create<CUIDialog>);
   RegisterClass("UILabel", &Create<CUILabel>);
   RegisterClass("UILabelExt", &Create<CUILabelExt>);
   RegisterClass("UIProgressBar", &Create<CUIProgressBar>);
