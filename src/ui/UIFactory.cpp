@@ -6,6 +6,7 @@
 #include "ui/UILabelExt.h"
 #include "ui/UIProgressBar.h"
 #include "ui/UIScreenLayer.h"
+#include "ui/UIScrollView.h"
 #include "ui/UISlider.h"
 #include "ui/UIVideoPlayers.h"
 
@@ -30,6 +31,7 @@ CUIFactory::CUIFactory() {
   RegisterClass("UIProgressBar", &Create<CUIProgressBar>);
   RegisterClass("UIPushButton", &Create<CUIPushButton>);
   RegisterClass("UIScreenLayer", &Create<CUIScreenLayer>);
+  RegisterClass("UIScrollView", &Create<CUIScrollView>);
   RegisterClass("UISlider", &Create<CUISlider>);
   RegisterClass("UIWidget", &Create<CUIWidget>);
 }
