@@ -2,6 +2,7 @@
 
 #include "ui/UIButton.h"
 #include "ui/UIDialog.h"
+#include "ui/UIEdit.h"
 #include "ui/UILabel.h"
 #include "ui/UILabelExt.h"
 #include "ui/UIProgressBar.h"
@@ -26,6 +27,7 @@ CUIFactory::CUIFactory() {
   RegisterClass("UIButton", &Create<CUIButton>);
   RegisterClass("UIButtonExt", &Create<CUIButtonExt>);
   RegisterClass("UIDialog", &Create<CUIDialog>);
+  RegisterClass("UIEdit", &Create<CUIEdit>);
   RegisterClass("UILabel", &Create<CUILabel>);
   RegisterClass("UILabelExt", &Create<CUILabelExt>);
   RegisterClass("UIProgressBar", &Create<CUIProgressBar>);

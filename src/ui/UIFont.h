@@ -86,6 +86,9 @@ class CUIFont {
   virtual float GetLineHeight() const { return m_lineHeight; }
   // The advance of one code; a code without a glyph measures 0.
   float GetCharWidth(char16_t code) const;
+  // The range of codes the file covers.
+  uint16_t GetFirstCode() const { return m_firstCode; }
+  uint16_t GetLastCode() const { return m_lastCode; }
   // The glyph of a code, or null.
   const SUIGlyph* FindGlyph(char16_t code) const;
 
