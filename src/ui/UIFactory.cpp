@@ -5,6 +5,7 @@
 #include "ui/UIEdit.h"
 #include "ui/UILabel.h"
 #include "ui/UILabelExt.h"
+#include "ui/UIListView.h"
 #include "ui/UIProgressBar.h"
 #include "ui/UIScreenLayer.h"
 #include "ui/UIScrollView.h"
@@ -30,6 +31,7 @@ CUIFactory::CUIFactory() {
   RegisterClass("UIEdit", &Create<CUIEdit>);
   RegisterClass("UILabel", &Create<CUILabel>);
   RegisterClass("UILabelExt", &Create<CUILabelExt>);
+  RegisterClass("UIListView", &Create<CUIListView>);
   RegisterClass("UIProgressBar", &Create<CUIProgressBar>);
   RegisterClass("UIPushButton", &Create<CUIPushButton>);
   RegisterClass("UIScreenLayer", &Create<CUIScreenLayer>);

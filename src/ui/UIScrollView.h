@@ -61,6 +61,7 @@ class CUIScrollView : public CUIWidget {
   void SetTopOffset(float offset) { m_topOffset = offset; }
   float GetTopOffset() const { return m_topOffset; }
   void SetClickSelectionState(int32_t state) { m_clickSelectionState = state; }
+  int32_t GetClickSelectionState() const { return m_clickSelectionState; }
 
   void ScrollToStart();
   void ScrollToStartHorizontal();
