@@ -265,6 +265,8 @@ void CUIDesktop::RemoveInputCapture(CUIWidget* w) { RemoveFrom(m_inputCaptureLay
 void CUIDesktop::AddOverlay(CUIWidget* w) { AddOnce(m_overlays, w, false); }
 void CUIDesktop::RemoveOverlay(CUIWidget* w) { RemoveFrom(m_overlays, w); }
 
+bool CUIDesktop::IsOverlay(const CUIWidget* w) const { return Contains(m_overlays, w); }
+
 void CUIDesktop::ForgetWidget(CUIWidget* w) {
   for (std::vector<CUIWidget*>* list :
        {&m_allEventsLayers, &m_unhandledEventsLayers, &m_modalLayers, &m_inputCaptureLayers, &m_overlays}) {

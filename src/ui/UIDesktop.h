@@ -54,6 +54,7 @@ class CUIDesktop : public CUIScreenLayer {
   void RemoveInputCapture(CUIWidget* w);
   void AddOverlay(CUIWidget* w);
   void RemoveOverlay(CUIWidget* w);
+  bool IsOverlay(const CUIWidget* w) const;
   const std::vector<CUIWidget*>& GetModalLayers() const { return m_modalLayers; }
   const std::vector<CUIWidget*>& GetInputCaptureLayers() const { return m_inputCaptureLayers; }
   const std::vector<CUIWidget*>& GetAllEventsLayers() const { return m_allEventsLayers; }

@@ -2,6 +2,7 @@
 
 #include "ui/UIButton.h"
 #include "ui/UIDialog.h"
+#include "ui/UIDropDown.h"
 #include "ui/UIEdit.h"
 #include "ui/UILabel.h"
 #include "ui/UILabelExt.h"
@@ -22,12 +23,15 @@ CUIWidget* Create(CUIWidget* parent, CXmlHandle& element) {
 }  // namespace
 
 CUIFactory::CUIFactory() {
-  // In the toolkit's order; the classes of the later widgets register here as they come.
+  // The toolkit's 18 classes, in its order.
   RegisterClass("UIBinkPlayer", &Create<CUIBinkPlayer>);
   RegisterClass("UIDShowPlayer", &Create<CUIDShowPlayer>);
   RegisterClass("UIButton", &Create<CUIButton>);
   RegisterClass("UIButtonExt", &Create<CUIButtonExt>);
   RegisterClass("UIDialog", &Create<CUIDialog>);
+  RegisterClass("UIDropDown", &Create<CUIDropDown>);
+  RegisterClass("UIDropDownEdit", &Create<CUIDropDownEdit>);
+  RegisterClass("UIDropDownStatic", &Create<CUIDropDownStatic>);
   RegisterClass("UIEdit", &Create<CUIEdit>);
   RegisterClass("UILabel", &Create<CUILabel>);
   RegisterClass("UILabelExt", &Create<CUILabelExt>);
