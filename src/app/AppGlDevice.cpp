@@ -13,6 +13,13 @@ void LogGl(const char* module, const char* text) {
   CDbgLogger::Instance()->LogFormatted(kLogError, module, "%s", text);
 }
 
+// The device's hardware cursor goes to the window layer, which shows it as
+// the host's colour cursor.
+void HandCursorToWindow(const SDspGlCursor& cursor) {
+  plat::SetDeviceCursor(cursor.argb.data(), cursor.width, cursor.height, cursor.hotSpotX, cursor.hotSpotY,
+                        cursor.visible && !cursor.argb.empty());
+}
+
 }  // namespace
 
 IDspDirect3D9* AppOpenGlDevice(plat::CWindow* window, std::string* reason) {
@@ -26,6 +33,7 @@ IDspDirect3D9* AppOpenGlDevice(plat::CWindow* window, std::string* reason) {
   }
   SDspGlOptions options;
   options.log = &LogGl;
+  options.cursor = &HandCursorToWindow;
   // A game without a screen to wait for must not spin.
   options.paced = plat::IsHeadless();
   IDspDirect3D9* d3d = DspCreateGlDirect3D9(window->GetNativeHandle(), options, reason);

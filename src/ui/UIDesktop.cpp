@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "base/BaseTimer.h"
+#include "base/DbgLogger.h"
 #include "platform/window/WindowMessages.h"
 #include "ui/InpControlsDX8.h"
 #include "ui/UIBatchRenderer.h"
 #include "ui/UIFactory.h"
+#include "ui/UIFontManager.h"
 #include "ui/UIDisplayServices.h"
 #include "ui/UIImageManager.h"
 #include "ui/UIMouseCursors.h"
@@ -50,6 +52,13 @@ void UISetScreenSize(float width, float height) {
 void InitUIToolkit(float screenWidth, float screenHeight, bool useOwnCursors, const std::string& cursorFile,
                    CUILocalization* localization, CSndMain* sound, CUIFactory* factory) {
   if (g_desktop) return;
+  // Without the font settings (a tool or test without the game's data) the
+  // toolkit runs without fonts: texts measure empty and draw nothing.
+  try {
+    CUIFontManager::SetInstance(new CUIFontManager());
+  } catch (const std::exception& e) {
+    CDbgLogger::Instance()->LogFormatted(kLogError, "UI", "no fonts: %s", e.what());
+  }
   auto* desktop = new CUIDesktop(sound);
   if (factory) desktop->GetFactory().CopyClasses(*factory);
   if (useOwnCursors) {
@@ -59,11 +68,15 @@ void InitUIToolkit(float screenWidth, float screenHeight, bool useOwnCursors, co
   UISetScreenSize(screenWidth, screenHeight);
   desktop->SetLocalization(localization);
   desktop->SetRect({0, 0, 1024, 768}, 1);
+  desktop->SetTooltip(new CUIToolTip("ui_tooltip_widget", u"", SUIRect{0, 0, 0, 0}, nullptr));
   desktop->SetTabNavigation(1);
 }
 
 void ShutdownUIToolkit() {
+  if (g_desktop) g_desktop->SetTooltip(nullptr);
   delete g_desktop;
+  delete CUIFontManager::Instance();
+  CUIFontManager::SetInstance(nullptr);
   CUIWidget::ResetToolkitState();
   CUITimerManager::Destroy();
   CUIEvent::ReleasePool();
@@ -252,6 +265,8 @@ void CUIDesktop::RemoveInputCapture(CUIWidget* w) { RemoveFrom(m_inputCaptureLay
 void CUIDesktop::AddOverlay(CUIWidget* w) { AddOnce(m_overlays, w, false); }
 void CUIDesktop::RemoveOverlay(CUIWidget* w) { RemoveFrom(m_overlays, w); }
 
+bool CUIDesktop::IsOverlay(const CUIWidget* w) const { return Contains(m_overlays, w); }
+
 void CUIDesktop::ForgetWidget(CUIWidget* w) {
   for (std::vector<CUIWidget*>* list :
        {&m_allEventsLayers, &m_unhandledEventsLayers, &m_modalLayers, &m_inputCaptureLayers, &m_overlays}) {
@@ -352,6 +367,11 @@ void CUIDesktop::SetMouseCursor(const std::string& name) {
 
 void CUIDesktop::ShowMouseCursor(bool show) {
   if (IUIDisplayServices* display = UIGetDisplayServices()) display->ShowCursor(show);
+}
+
+void CUIDesktop::RestoreDeviceResources() {
+  // A reset device has forgotten its cursor image.
+  if (m_cursors) m_cursors->ApplyCurrent();
 }
 
 void CUIDesktop::UpdateMouseCursors(uint32_t message, uintptr_t /*wParam*/, intptr_t /*lParam*/) {

@@ -35,8 +35,8 @@ class CUIDesktop : public CUIScreenLayer {
   // One frame of the interface: the layers in order, then the input-capture
   // layers, overlays, cursor-attached widgets, the tooltip and a dragged widget.
   void Draw(bool withFrame);
-  // Re-creates the cursors' and widgets' device resources after a device reset.
-  virtual void RestoreDeviceResources() {}
+  // After a device reset: puts the current cursor image back on the device.
+  virtual void RestoreDeviceResources();
 
   void PumpInput();
   CUIEventManager& GetEvents() { return *m_events; }
@@ -54,6 +54,7 @@ class CUIDesktop : public CUIScreenLayer {
   void RemoveInputCapture(CUIWidget* w);
   void AddOverlay(CUIWidget* w);
   void RemoveOverlay(CUIWidget* w);
+  bool IsOverlay(const CUIWidget* w) const;
   const std::vector<CUIWidget*>& GetModalLayers() const { return m_modalLayers; }
   const std::vector<CUIWidget*>& GetInputCaptureLayers() const { return m_inputCaptureLayers; }
   const std::vector<CUIWidget*>& GetAllEventsLayers() const { return m_allEventsLayers; }

@@ -47,6 +47,10 @@ class IUIDisplayServices {
   // Copies the whole image of `source` into `target` at a column and a row
   // counted from the target's bottom row, so that it lands upright.
   virtual void CopyTexture(UITextureHandle source, UITextureHandle target, uint32_t column, uint32_t row) = 0;
+  // The top level of a writable texture for the program's pixels (the video
+  // widgets), rows from the top; false when it cannot be locked.
+  virtual bool LockTexture(UITextureHandle texture, uint8_t*& bits, uint32_t& pitch) = 0;
+  virtual void UnlockTexture(UITextureHandle texture) = 0;
   // Writes the texture as an image file (format code 2: TGA); false on failure.
   virtual bool SaveTexture(UITextureHandle texture, CBaseStreamOutput& out, int32_t formatCode) = 0;
 

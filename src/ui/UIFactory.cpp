@@ -1,9 +1,17 @@
 #include "ui/UIFactory.h"
 
 #include "ui/UIButton.h"
+#include "ui/UIDialog.h"
+#include "ui/UIDropDown.h"
+#include "ui/UIEdit.h"
 #include "ui/UILabel.h"
 #include "ui/UILabelExt.h"
+#include "ui/UIListView.h"
+#include "ui/UIProgressBar.h"
 #include "ui/UIScreenLayer.h"
+#include "ui/UIScrollView.h"
+#include "ui/UISlider.h"
+#include "ui/UIVideoPlayers.h"
 
 namespace {
 
@@ -15,13 +23,24 @@ CUIWidget* Create(CUIWidget* parent, CXmlHandle& element) {
 }  // namespace
 
 CUIFactory::CUIFactory() {
-  // In the toolkit's order; the classes of the later widgets register here as they come.
+  // The toolkit's 18 classes, in its order.
+  RegisterClass("UIBinkPlayer", &Create<CUIBinkPlayer>);
+  RegisterClass("UIDShowPlayer", &Create<CUIDShowPlayer>);
   RegisterClass("UIButton", &Create<CUIButton>);
   RegisterClass("UIButtonExt", &Create<CUIButtonExt>);
+  RegisterClass("UIDialog", &Create<CUIDialog>);
+  RegisterClass("UIDropDown", &Create<CUIDropDown>);
+  RegisterClass("UIDropDownEdit", &Create<CUIDropDownEdit>);
+  RegisterClass("UIDropDownStatic", &Create<CUIDropDownStatic>);
+  RegisterClass("UIEdit", &Create<CUIEdit>);
   RegisterClass("UILabel", &Create<CUILabel>);
   RegisterClass("UILabelExt", &Create<CUILabelExt>);
+  RegisterClass("UIListView", &Create<CUIListView>);
+  RegisterClass("UIProgressBar", &Create<CUIProgressBar>);
   RegisterClass("UIPushButton", &Create<CUIPushButton>);
   RegisterClass("UIScreenLayer", &Create<CUIScreenLayer>);
+  RegisterClass("UIScrollView", &Create<CUIScrollView>);
+  RegisterClass("UISlider", &Create<CUISlider>);
   RegisterClass("UIWidget", &Create<CUIWidget>);
 }
 

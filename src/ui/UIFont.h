@@ -29,6 +29,11 @@ struct SUIGlyph {
   uint32_t channel = 0;  // written into every vertex for the font material
 };
 
+// The channel word of glyphs whose coverage is in the page's alpha channel
+// (the baked fonts): the font material reads coverage from the channel the
+// word selects.
+inline constexpr uint32_t kUIFontAlphaChannel = 0xFF000000;
+
 // One glyph vertex: position in clip space, channel word, outline colour
 // (diffuse), text colour (specular), two texture pairs, 12 bytes not read.
 struct SUIGlyphVertex {
@@ -81,6 +86,9 @@ class CUIFont {
   virtual float GetLineHeight() const { return m_lineHeight; }
   // The advance of one code; a code without a glyph measures 0.
   float GetCharWidth(char16_t code) const;
+  // The range of codes the file covers.
+  uint16_t GetFirstCode() const { return m_firstCode; }
+  uint16_t GetLastCode() const { return m_lastCode; }
   // The glyph of a code, or null.
   const SUIGlyph* FindGlyph(char16_t code) const;
 

@@ -178,6 +178,41 @@ void CUIWidget::RemoveAllChildren(int32_t deleteThem) {
 
 bool CUIWidget::AcceptsDrop(CUIWidget* /*dragged*/) { return false; }
 
+namespace {
+
+bool AbsoluteRectContains(const CUIWidget* w, SUIPoint p) {
+  const SUIRect& r = w->GetAbsoluteRect();
+  return r.left <= p.x && p.x < r.right && r.top <= p.y && p.y < r.bottom;
+}
+
+}  // namespace
+
+void CUIWidget::SelectChildrenAt(SUIPoint p, int32_t state) {
+  for (CUIWidget* child : m_children) child->SetSelectionState(AbsoluteRectContains(child, p) ? state : kNotSelected);
+}
+
+void CUIWidget::ClearChildSelection() {
+  for (CUIWidget* child : m_children) child->SetSelectionState(kNotSelected);
+}
+
+void CUIWidget::SetChildSelectionState(CUIWidget* child, int32_t state) {
+  if (std::find(m_children.begin(), m_children.end(), child) != m_children.end()) child->SetSelectionState(state);
+}
+
+CUIWidget* CUIWidget::GetFirstSelectedChild() const {
+  for (CUIWidget* child : m_children) {
+    if (child->GetSelectionState() != kNotSelected) return child;
+  }
+  return nullptr;
+}
+
+CUIWidget* CUIWidget::FindChildAtPoint(SUIPoint p) const {
+  for (CUIWidget* child : m_children) {
+    if (AbsoluteRectContains(child, p)) return child;
+  }
+  return nullptr;
+}
+
 CUIWidget* CUIWidget::FindChild(const std::string& name) const {
   for (CUIWidget* child : m_children) {
     if (child->m_name == name) return child;
@@ -417,11 +452,24 @@ void CUIWidget::GetDrawOffsets(SUIPoint& topLeft, SUIPoint& bottomRight) {
 }
 
 void CUIWidget::Draw(CUIBatchRenderer& batches, const SUIRect& screenRect, CDspView* view, const SUIRect& clip) {
+  // Wholly outside: neither the quad nor the text, although the text alone might show.
+  if (!DrawBackground(batches, screenRect, view, clip)) return;
+  if (m_text.empty() || !m_font) return;
+  const SUIScreenScale& s = UIGetScreenScale();
+  // Placed from the widget's own unclipped rectangle, clipped by the font.
+  const SUIRect& a = GetAbsoluteRect();
+  const SUIRect pixelClip{clip.left * s.virtualToPixelX, clip.top * s.virtualToPixelY,
+                          clip.right * s.virtualToPixelX, clip.bottom * s.virtualToPixelY};
+  m_font->DrawText(batches, view, GetDepth() + 1, m_text, m_outlineColor, GetStateFontColor(),
+                   (a.left + m_textX) * s.virtualToPixelX, (a.top + m_textY) * s.virtualToPixelY, &pixelClip);
+}
+
+bool CUIWidget::DrawBackground(CUIBatchRenderer& batches, const SUIRect& screenRect, CDspView* view,
+                               const SUIRect& clip) {
   SUIRect t, source;
   CDspMaterial* material = GetTexture(t, source);
   SUIRect q = screenRect;
-  // Wholly outside: neither the quad nor the text, although the text alone might show.
-  if (!ClipRect(q, t, clip)) return;
+  if (!ClipRect(q, t, clip)) return false;
   const SUIScreenScale& s = UIGetScreenScale();
   const uint32_t color = GetStateBackgroundColor();
   // A fully transparent quad without an image shows nothing: it costs no vertices.
@@ -452,13 +500,7 @@ void CUIWidget::Draw(CUIBatchRenderer& batches, const SUIRect& screenRect, CDspV
     const SQuadVertex quad[6] = {lt, lb, rb, rt, lt, rb};
     batches.AddVertices(GetDepth(), material, kQuadFormat, sizeof(SQuadVertex), 6, quad, kTriangleList);
   }
-  if (m_text.empty() || !m_font) return;
-  // Placed from the widget's own unclipped rectangle, clipped by the font.
-  const SUIRect& a = GetAbsoluteRect();
-  const SUIRect pixelClip{clip.left * s.virtualToPixelX, clip.top * s.virtualToPixelY,
-                          clip.right * s.virtualToPixelX, clip.bottom * s.virtualToPixelY};
-  m_font->DrawText(batches, view, GetDepth() + 1, m_text, m_outlineColor, GetStateFontColor(),
-                   (a.left + m_textX) * s.virtualToPixelX, (a.top + m_textY) * s.virtualToPixelY, &pixelClip);
+  return true;
 }
 
 // ---- Effects ----

@@ -151,6 +151,8 @@ class CUIWidget {
   // Cuts the quad to the clip and the texture rectangle (u left, v bottom,
   // u right, v top) alike; false when nothing is left to draw.
   static bool ClipRect(SUIRect& quad, SUIRect& textureRect, const SUIRect& clip);
+  // The background quad of Draw without the text; false when wholly outside the clip.
+  bool DrawBackground(CUIBatchRenderer& batches, const SUIRect& screenRect, CDspView* view, const SUIRect& clip);
   const SUIStateTexture* GetStateTexture(int32_t state) const;
 
   // Effects run by the effect owner's manager; AddEffect takes the effect.
@@ -168,6 +170,8 @@ class CUIWidget {
   // Colour groups: 0 "bg_", 1 "font_", 2 "font_outline_", 3 "edit_font_",
   // 4 "edit_font_outline_", 5 "cursor_"; missing components keep the group's default.
   static uint32_t ReadColor(CXmlHandle& element, int32_t group);
+  // A text attribute converted by the document's encoding; false when absent or empty.
+  static bool ReadTextAttribute(CXmlHandle& element, const std::string& name, std::u16string& out);
   // The font manager's font of that name.
   void SetFontByName(const std::string& name);
   const std::string& GetLocaTag() const { return m_locaTag; }
@@ -190,6 +194,12 @@ class CUIWidget {
 
   // Tree.
   CUIWidget* FindChild(const std::string& name) const;
+  // Selection among the children (scroll views' entries): state 2 is not selected.
+  void SelectChildrenAt(SUIPoint p, int32_t state);
+  void ClearChildSelection();
+  void SetChildSelectionState(CUIWidget* child, int32_t state);
+  CUIWidget* GetFirstSelectedChild() const;
+  CUIWidget* FindChildAtPoint(SUIPoint p) const;
   CUIWidget* FindChildById(int32_t userId) const;
   CUIWidget* GetChildAt(size_t index) const { return index < m_children.size() ? m_children[index] : nullptr; }
   int32_t IndexOfChild(const CUIWidget* child) const;

@@ -63,6 +63,13 @@ bool IsElement(const CXmlHandle& h) { return h.GetNode() && h.GetNode()->ToEleme
 
 }  // namespace
 
+bool CUIWidget::ReadTextAttribute(CXmlHandle& element, const std::string& name, std::u16string& out) {
+  std::string bytes;
+  if (!element.GetAttribute(name, bytes)) return false;
+  out = DocumentText(element, bytes);
+  return true;
+}
+
 uint32_t CUIWidget::ReadColor(CXmlHandle& element, int32_t group) {
   const SColorGroup& g = kColorGroups[group < 0 || group > 5 ? 0 : group];
   uint32_t color = g.defaultColor;

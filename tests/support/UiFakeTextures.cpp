@@ -68,6 +68,16 @@ UITextureHandle CUiFakeTextures::CreateDynamicTexture(uint32_t width, uint32_t h
   return handle;
 }
 
+bool CUiFakeTextures::LockTexture(UITextureHandle texture, uint8_t*& bits, uint32_t& pitch) {
+  auto it = m_textures.find(texture);
+  if (it == m_textures.end() || !it->second.dynamic) return false;
+  STexture& t = it->second;
+  t.pixels.resize(static_cast<size_t>(t.info.width) * t.info.height * 4);
+  bits = t.pixels.data();
+  pitch = t.info.width * 4;
+  return true;
+}
+
 void CUiFakeTextures::CopyTexture(UITextureHandle source, UITextureHandle target, uint32_t column, uint32_t row) {
   m_copies.push_back({source, target, column, row});
 }

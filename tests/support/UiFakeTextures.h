@@ -22,6 +22,7 @@ class CUiFakeTextures final : public IUIDisplayServices {
     uint32_t option = 0;
     std::map<uint32_t, uint32_t> samplers;
     std::map<uint32_t, float> samplerFloats;
+    std::vector<uint8_t> pixels;  // dynamic textures, once locked
   };
   struct SMaterial {
     enum EKind { kFont, kMono, kImage } kind = kFont;
@@ -55,6 +56,10 @@ class CUiFakeTextures final : public IUIDisplayServices {
   void SetSamplerStateFloat(UITextureHandle texture, uint32_t kind, float value) override;
   UITextureHandle CreateDynamicTexture(uint32_t width, uint32_t height, uint32_t format) override;
   void CopyTexture(UITextureHandle source, UITextureHandle target, uint32_t column, uint32_t row) override;
+  // Dynamic textures keep their pixels (4 bytes each, rows from the top).
+  bool LockTexture(UITextureHandle texture, uint8_t*& bits, uint32_t& pitch) override;
+  void UnlockTexture(UITextureHandle) override { ++m_unlocks; }
+  int32_t GetUnlocks() const { return m_unlocks; }
   bool SaveTexture(UITextureHandle texture, CBaseStreamOutput& out, int32_t formatCode) override;
   CDspMaterial* CreateFontMaterial(UITextureHandle page) override;
   CDspMaterial* CreateMonoColorMaterial(float red, float green, float blue, int32_t mode) override;
@@ -102,6 +107,7 @@ class CUiFakeTextures final : public IUIDisplayServices {
   UITextureHandle m_nextHandle = 1;
   uintptr_t m_nextMaterial = 0x10000;
   int32_t m_loads = 0;
+  int32_t m_unlocks = 0;
   std::vector<SCursorCall> m_cursorCalls;
   int32_t m_cursorRestores = 0;
   bool m_cursorShown = true;

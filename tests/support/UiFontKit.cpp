@@ -46,7 +46,7 @@ SUIGlyph Cell(int index, float leftBearing, float width, float rightBearing) {
   g.rightBearing = rightBearing;
   g.height = 0.7f;
   g.topOffset = -0.7f;
-  g.channel = 0x000000FF;
+  g.channel = kUIFontAlphaChannel;
   return g;
 }
 

@@ -14,7 +14,11 @@
 #include "support/UiFontKit.h"
 #include "ui/UIBatchRenderer.h"
 #include "ui/UIFont.h"
+#include "ui/UIDesktop.h"
 #include "ui/UIFontManager.h"
+#include "ui/UIMouseCursors.h"
+#include "ui/UIToolTip.h"
+#include "ui/UIToolkit.h"
 #include "ui/UIWidget.h"
 
 namespace {
@@ -125,7 +129,7 @@ TEST(UIFont, DrawsGlyphQuadsWithBothTexturePairsAndAMagentaBoxForMissingGlyphs) 
   const float du = (1.0f / 32) / 10, dv = (1.0f / 32) / 14;
   EXPECT_FLOAT_EQ(v[1].u1 - v[1].u0, du);
   EXPECT_FLOAT_EQ(v[1].v1 - v[1].v0, dv);
-  EXPECT_EQ(v[1].channel, 0xFFu);
+  EXPECT_EQ(v[1].channel, kUIFontAlphaChannel);
   // Corner order: left-bottom, left-top, right-top, right-bottom, left-bottom, right-top.
   EXPECT_LT(v[0].y, v[1].y);
   EXPECT_EQ(v[0].x, v[1].x);
@@ -281,3 +285,29 @@ TEST_F(UIFontManager, WithoutAResolutionDefaultUsesTheGlobalOneAndTheSystemFontA
 }
 
 TEST_F(UIFontManager, AMissingSettingsFileStopsTheStart) { EXPECT_ANY_THROW(CUIFontManager manager); }
+
+TEST_F(UIFontManager, TheToolkitStartsWithFontsTheTooltipAndCursorsAndPutsTheCursorBackAfterADeviceReset) {
+  WriteFont("system.dft", 9);
+  WriteSettings("<Fonts/>\n");
+  display.AddImage("gfx\\arrow.tga", 32, 32);
+  tmp.WriteFile("MouseCursors.xml",
+                "<Root><MouseCursorList TexturePath=\"gfx\">"
+                "<Cursor name=\"arrow\" texture=\"gfx\\arrow.tga\" HotSpotX=\"1\" HotSpotY=\"2\"/>"
+                "</MouseCursorList></Root>\n");
+  InitUIToolkit(1024, 768, true, "MouseCursors.xml", nullptr, nullptr, nullptr);
+  ASSERT_NE(CUIFontManager::Instance(), nullptr);
+  EXPECT_EQ(CUIFontManager::Instance()->GetDefaultFont()->GetSize(), 9);
+  CUIWidget* tip = CUIDesktop::Instance()->GetTooltip();
+  ASSERT_NE(dynamic_cast<CUIToolTip*>(tip), nullptr);
+  EXPECT_EQ(tip->GetName(), "ui_tooltip_widget");
+  EXPECT_EQ(tip->GetParent(), nullptr);
+
+  ASSERT_EQ(CUIDesktop::Instance()->GetMouseCursors()->SetCursor("arrow"), 1);
+  const size_t calls = display.GetCursorCalls().size();
+  CUIDesktop::Instance()->RestoreDeviceResources();
+  ASSERT_EQ(display.GetCursorCalls().size(), calls + 1);
+  EXPECT_EQ(display.GetCursorCalls().back().hotSpotY, 2);
+
+  ShutdownUIToolkit();
+  EXPECT_EQ(CUIFontManager::Instance(), nullptr);
+}

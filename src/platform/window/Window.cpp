@@ -37,6 +37,42 @@ struct {
   int y = 0;
 } g_holding;
 
+// The cursor: what the program asked for last, what is on screen, and the
+// host cursors made from device images (kept until the video layer ends).
+struct SWantedCursor {
+  EAppliedCursor kind = EAppliedCursor::Arrow;
+  uint64_t key = 0;
+  uint32_t width = 0, height = 0, hotSpotX = 0, hotSpotY = 0;
+  std::vector<uint32_t> argb;  // only while the image has no host cursor yet
+};
+SWantedCursor g_wantedCursor;
+SCursorState g_appliedCursor;
+bool g_cursorApplied = false;  // false: the host shows whatever it likes
+std::map<uint64_t, SDL_Cursor*> g_hostCursors;
+
+uint64_t CursorKey(const uint32_t* argb, uint32_t width, uint32_t height, uint32_t hotSpotX, uint32_t hotSpotY) {
+  uint64_t h = 14695981039346656037ull;
+  auto mix = [&h](uint32_t v) {
+    for (int i = 0; i < 4; ++i) {
+      h ^= (v >> (8 * i)) & 0xFFu;
+      h *= 1099511628211ull;
+    }
+  };
+  mix(width);
+  mix(height);
+  mix(hotSpotX);
+  mix(hotSpotY);
+  for (size_t i = 0, n = static_cast<size_t>(width) * height; i < n; ++i) mix(argb[i]);
+  return h ? h : 1;
+}
+
+void FreeHostCursors() {
+  for (auto& [key, cursor] : g_hostCursors) {
+    if (cursor) SDL_FreeCursor(cursor);
+  }
+  g_hostCursors.clear();
+}
+
 SDL_Window* Sdl(void* handle) { return static_cast<SDL_Window*>(handle); }
 
 std::string ToUtf8(const std::u16string& text) {
@@ -98,6 +134,10 @@ bool InitVideo() {
 void ShutdownVideo() {
   if (!g_videoStarted) return;
   SetCrashCursorRelease(nullptr);
+  FreeHostCursors();
+  g_wantedCursor = {};
+  g_appliedCursor = {};
+  g_cursorApplied = false;
   g_pending.clear();
   ResetInputDevices();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -255,13 +295,18 @@ void PumpEvents() {
 }
 
 bool PeekMessage(SMessage& message) {
-  if (!FillPending(false)) return false;
+  if (!FillPending(false)) {
+    // The pump has run dry: the cursor state of all it dispatched goes on screen.
+    ApplyCursor();
+    return false;
+  }
   message = g_pending.front();
   g_pending.pop_front();
   return true;
 }
 
 bool GetMessage(SMessage& message) {
+  if (g_pending.empty()) ApplyCursor();
   if (!FillPending(true)) {
     // No event source left: answer as if told to quit instead of spinning.
     message = SMessage{nullptr, WM_QUIT, 0, 0};
@@ -294,14 +339,75 @@ void PostQuitMessage(int exitCode) {
 }
 
 void SetCursor(ECursor cursor) {
-  if (!g_videoStarted) return;
-  if (cursor == ECursor::Arrow) {
-    SDL_SetCursor(SDL_GetDefaultCursor());
-    SDL_ShowCursor(SDL_ENABLE);
-  } else {
-    SDL_ShowCursor(SDL_DISABLE);
-  }
+  g_wantedCursor.kind = cursor == ECursor::Arrow ? EAppliedCursor::Arrow : EAppliedCursor::None;
 }
+
+void SetDeviceCursor(const uint32_t* argb, uint32_t width, uint32_t height, uint32_t hotSpotX, uint32_t hotSpotY,
+                     bool visible) {
+  if (!visible || !argb || width == 0 || height == 0) {
+    g_wantedCursor.kind = EAppliedCursor::None;
+    return;
+  }
+  g_wantedCursor.kind = EAppliedCursor::Device;
+  // The device hands the image over on every move of its cursor: compare
+  // before copying anything.
+  const uint64_t key = CursorKey(argb, width, height, hotSpotX, hotSpotY);
+  if (key == g_wantedCursor.key) return;
+  g_wantedCursor.key = key;
+  g_wantedCursor.width = width;
+  g_wantedCursor.height = height;
+  g_wantedCursor.hotSpotX = hotSpotX;
+  g_wantedCursor.hotSpotY = hotSpotY;
+  g_wantedCursor.argb.clear();
+  if (!g_hostCursors.contains(key)) g_wantedCursor.argb.assign(argb, argb + static_cast<size_t>(width) * height);
+}
+
+void ApplyCursor() {
+  const SWantedCursor& w = g_wantedCursor;
+  SCursorState& a = g_appliedCursor;
+  const uint64_t key = w.kind == EAppliedCursor::Device ? w.key : 0;
+  if (g_cursorApplied && a.kind == w.kind && a.imageKey == key) return;
+  const bool show = g_videoStarted && !IsHeadless();
+  SDL_Cursor* host = nullptr;
+  if (key) {
+    auto it = g_hostCursors.find(key);
+    if (it == g_hostCursors.end()) {
+      if (show && !w.argb.empty()) {
+        SDL_Surface* image = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<uint32_t*>(w.argb.data()), static_cast<int>(w.width), static_cast<int>(w.height), 32,
+            static_cast<int>(w.width * 4), SDL_PIXELFORMAT_ARGB8888);
+        if (image) {
+          host = SDL_CreateColorCursor(image, static_cast<int>(w.hotSpotX), static_cast<int>(w.hotSpotY));
+          SDL_FreeSurface(image);
+        }
+      }
+      g_hostCursors.emplace(key, host);
+      ++a.imagesMade;
+      g_wantedCursor.argb.clear();
+    } else {
+      host = it->second;
+    }
+  }
+  if (show) {
+    if (w.kind == EAppliedCursor::None) {
+      SDL_ShowCursor(SDL_DISABLE);
+    } else {
+      // A device image the host could not take falls back to the arrow.
+      SDL_SetCursor(host ? host : SDL_GetDefaultCursor());
+      SDL_ShowCursor(SDL_ENABLE);
+    }
+  }
+  g_cursorApplied = true;
+  a.kind = w.kind;
+  a.imageKey = key;
+  a.width = key ? w.width : 0;
+  a.height = key ? w.height : 0;
+  a.hotSpotX = key ? w.hotSpotX : 0;
+  a.hotSpotY = key ? w.hotSpotY : 0;
+  ++a.applyCount;
+}
+
+SCursorState GetCursorState() { return g_appliedCursor; }
 
 void ClipCursor(const SRect* rect) {
   // A 1 x 1 rectangle holds the pointer still while the mouse turns the camera:

@@ -109,6 +109,31 @@ void PostQuitMessage(int exitCode);
 enum class ECursor { Arrow, None };
 // The arrow, or no cursor over the application's windows.
 void SetCursor(ECursor cursor);
+
+// The display device's hardware cursor: its level-0 image (0xAARRGGBB words,
+// row by row), hot spot and visibility. Shown as a colour cursor of the host,
+// so captures of the back buffer never contain it; one host cursor is made
+// per image and kept. The last call of this or SetCursor wins.
+//
+// Cursor calls only record the wanted state; the message queue applies it
+// when it runs dry, so at most once per pump: a hide followed by a show within
+// one pump (WM_SETCURSOR) changes nothing on screen. Headless, nothing is shown
+// and the state is only recorded.
+void SetDeviceCursor(const uint32_t* argb, uint32_t width, uint32_t height, uint32_t hotSpotX, uint32_t hotSpotY,
+                     bool visible);
+// Applies the wanted cursor now if it differs from the applied one.
+void ApplyCursor();
+
+// What the cursor layer last applied (tests).
+enum class EAppliedCursor { Arrow, None, Device };
+struct SCursorState {
+  EAppliedCursor kind = EAppliedCursor::Arrow;
+  uint64_t imageKey = 0;  // identity of the device image, 0 for none
+  uint32_t width = 0, height = 0, hotSpotX = 0, hotSpotY = 0;
+  uint32_t applyCount = 0;    // changes applied since the video layer started
+  uint32_t imagesMade = 0;    // distinct device images turned into host cursors
+};
+SCursorState GetCursorState();
 // Keeps the mouse inside a screen rectangle of the application's window, or
 // frees it (null). A 1 x 1 rectangle holds the pointer where it is and reports
 // the mouse's motion only (camera drags); the pointer is put back on release.

@@ -309,3 +309,41 @@ TEST(PlatformNamedMutex, SecondCreatorSeesItExistsUntilTheOwnerCloses) {
   if (old) ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
   else ::unsetenv("XDG_RUNTIME_DIR");
 }
+
+TEST_F(PlatformWindow, CursorChangesReachTheHostOncePerPumpAndEachImageIsMadeOnce) {
+  Drain();
+  const SCursorState start = GetCursorState();
+  std::vector<uint32_t> red(4 * 4, 0xFFFF0000u), blue(4 * 4, 0xFF0000FFu);
+
+  // WM_SETCURSOR's hide-then-restore within one pump: only the end state shows.
+  SetDeviceCursor(red.data(), 4, 4, 1, 2, true);
+  Drain();
+  SCursorState s = GetCursorState();
+  EXPECT_EQ(s.kind, EAppliedCursor::Device);
+  EXPECT_EQ(s.applyCount, start.applyCount + 1);
+  EXPECT_EQ(s.imagesMade, start.imagesMade + 1);
+  EXPECT_EQ(s.hotSpotX, 1u);
+  EXPECT_EQ(s.hotSpotY, 2u);
+  SetCursor(ECursor::None);
+  SetDeviceCursor(red.data(), 4, 4, 1, 2, true);
+  Drain();
+  EXPECT_EQ(GetCursorState().applyCount, s.applyCount);
+
+  // Another image, then the first again: the first is not made twice.
+  SetDeviceCursor(blue.data(), 4, 4, 0, 0, true);
+  Drain();
+  EXPECT_NE(GetCursorState().imageKey, s.imageKey);
+  SetDeviceCursor(red.data(), 4, 4, 1, 2, true);
+  Drain();
+  EXPECT_EQ(GetCursorState().imageKey, s.imageKey);
+  EXPECT_EQ(GetCursorState().imagesMade, start.imagesMade + 2);
+
+  // Hidden by the device, then the arrow.
+  SetDeviceCursor(red.data(), 4, 4, 1, 2, false);
+  Drain();
+  EXPECT_EQ(GetCursorState().kind, EAppliedCursor::None);
+  SetCursor(ECursor::Arrow);
+  Drain();
+  EXPECT_EQ(GetCursorState().kind, EAppliedCursor::Arrow);
+  EXPECT_EQ(GetCursorState().imageKey, 0u);
+}
