@@ -31,7 +31,7 @@ struct SResourceFixture : plat::IPlatMessageBox {
   CTestRecordDisplay display;
   std::vector<std::string> reports;
   SResourceFixture() {
-    display.CreateDevice(320, 240);
+    display.CreateDevice(800, 600);
     plat::SetMessageBox(this);
   }
   plat::EMessageBoxAnswer Show(const std::string& text, const std::string&, plat::EMessageBoxButtons,
