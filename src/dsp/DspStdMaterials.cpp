@@ -8,6 +8,8 @@ namespace {
 
 IDspStdMaterialHandlers* g_handlers = nullptr;
 
+IDspStdMaterialHandlers* Handlers() { return g_handlers ? g_handlers : DspDefaultStdMaterialHandlers(); }
+
 constexpr uint32_t kBlendDisable = 770;
 constexpr uint32_t kBlendLeave = 769;
 
@@ -80,7 +82,7 @@ CDspStdMaterial::~CDspStdMaterial() {
 
 uint32_t CDspStdMaterial::Render(CDspView* view, const SDspDrawParams* params, CDspMaterialDynamicData* data,
                                  uint32_t passIndex) {
-  return g_handlers ? g_handlers->RenderStandard(view, block, params, data, passIndex) : 0;
+  return Handlers()->RenderStandard(view, block, params, data, passIndex);
 }
 
 void CDspStdMaterial::DescribeParameters(CDspMaterialDesc& d) { DspDescribeStdMaterial(d, kDspMtlStandard); }
@@ -112,7 +114,7 @@ CDspSingleColorMaterial::CDspSingleColorMaterial(CBaseStreamInput& stream) : CDs
 
 uint32_t CDspSingleColorMaterial::Render(CDspView* view, const SDspDrawParams* params, CDspMaterialDynamicData* data,
                                          uint32_t passIndex) {
-  return g_handlers ? g_handlers->RenderSingleColor(view, block, params, data, passIndex) : 0;
+  return Handlers()->RenderSingleColor(view, block, params, data, passIndex);
 }
 
 void CDspSingleColorMaterial::DescribeParameters(CDspMaterialDesc& d) {
@@ -134,7 +136,7 @@ CDspMonoColorMaterial::CDspMonoColorMaterial(CBaseStreamInput& stream) : CDspMat
 
 uint32_t CDspMonoColorMaterial::Render(CDspView* view, const SDspDrawParams* params, CDspMaterialDynamicData* data,
                                        uint32_t passIndex) {
-  return g_handlers ? g_handlers->RenderMonoColor(view, block, params, data, passIndex) : 0;
+  return Handlers()->RenderMonoColor(view, block, params, data, passIndex);
 }
 
 void CDspMonoColorMaterial::DescribeParameters(CDspMaterialDesc& d) { DspDescribeStdMaterial(d, kDspMtlMonoColor); }
@@ -151,7 +153,7 @@ CDspVertexColorMaterial::CDspVertexColorMaterial(CBaseStreamInput& stream)
 
 uint32_t CDspVertexColorMaterial::Render(CDspView* view, const SDspDrawParams* params, CDspMaterialDynamicData* data,
                                          uint32_t passIndex) {
-  return g_handlers ? g_handlers->RenderVertexColor(view, block, params, data, passIndex) : 0;
+  return Handlers()->RenderVertexColor(view, block, params, data, passIndex);
 }
 
 void CDspVertexColorMaterial::DescribeParameters(CDspMaterialDesc& d) {
@@ -210,7 +212,7 @@ uint32_t CDspTexturedMaterial::Render(CDspView* view, const SDspDrawParams* para
     }
     block.pendingConversion = false;
   }
-  return g_handlers ? g_handlers->RenderTextured(view, block, params, data, passIndex) : 0;
+  return Handlers()->RenderTextured(view, block, params, data, passIndex);
 }
 
 void CDspTexturedMaterial::DescribeParameters(CDspMaterialDesc& d) { DspDescribeStdMaterial(d, kDspMtlTextured); }
@@ -221,14 +223,14 @@ CDspFontMaterial::CDspFontMaterial(CDspTexture* glyphs) : CDspMaterial(kPriority
 
 uint32_t CDspFontMaterial::Render(CDspView* view, const SDspDrawParams* params, CDspMaterialDynamicData* data,
                                   uint32_t passIndex) {
-  return g_handlers ? g_handlers->RenderFont(view, block, params, data, passIndex) : 0;
+  return Handlers()->RenderFont(view, block, params, data, passIndex);
 }
 
 CDspDebugMaterial::CDspDebugMaterial() : CDspMaterial(kPriorityOpaque) {}
 
 uint32_t CDspDebugMaterial::Render(CDspView* view, const SDspDrawParams* params, CDspMaterialDynamicData* data,
                                    uint32_t passIndex) {
-  return g_handlers ? g_handlers->RenderDebug(view, block, params, data, passIndex) : 0;
+  return Handlers()->RenderDebug(view, block, params, data, passIndex);
 }
 
 void CDspDebugMaterial::DescribeParameters(CDspMaterialDesc& d) { DspDescribeStdMaterial(d, kDspMtlDebug); }

@@ -67,8 +67,8 @@ struct SDspDebugBlock {
   uint32_t word = 0;
 };
 
-// What the standard materials hand their blocks to; the handlers install
-// themselves (not owned). Without them the materials draw nothing.
+// What the standard materials hand their blocks to: the standard handlers,
+// unless others are installed (not owned; tests record through this).
 class IDspStdMaterialHandlers {
  public:
   virtual ~IDspStdMaterialHandlers() = default;
@@ -89,6 +89,7 @@ class IDspStdMaterialHandlers {
 };
 void DspSetStdMaterialHandlers(IDspStdMaterialHandlers* handlers);
 IDspStdMaterialHandlers* DspGetStdMaterialHandlers();
+IDspStdMaterialHandlers* DspDefaultStdMaterialHandlers();
 
 // A texture a material loads and owns: its own sampler states (state 2561 =
 // 0x603, 2565 = 0x501).

@@ -1,0 +1,578 @@
+#include "dsp/DspStdMaterialHandlers.h"
+
+#include <string>
+#include <vector>
+
+#include "dsp/DspBaseMain.h"
+#include "dsp/DspDrawParams.h"
+#include "dsp/DspGeneratedShader.h"
+#include "dsp/DspStdMaterials.h"
+#include "dsp/DspTexture.h"
+#include "dsp/DspView.h"
+#include "dsp/dx9/DspRenderStateDX9.h"
+
+namespace {
+
+// ---- program classes from tables
+
+constexpr uint32_t k11 = 0x101, k14 = 0x104, k20 = 0x200;
+
+struct SVariantDef {
+  uint32_t key;
+  uint32_t model;
+  uint32_t programKey;  // the key whose program the variant reuses (model 1.1 light counts)
+};
+
+// One class: its variants, the register map of each variant (entries in the
+// class's order), the define name of each entry for the program (empty: no
+// define) and the map entries (from 1) the vertex slots read.
+struct SClassDef {
+  const char* name;
+  const char* family;
+  EDspShaderStage stage;
+  uint32_t mask;
+  std::vector<SVariantDef> variants;
+  std::vector<int32_t> (*map)(uint32_t key, uint32_t model);
+  std::vector<const char*> entryNames;
+  int slots[5];  // palette, ambient, directional, point lights, light count
+};
+
+uint32_t LightCount(uint32_t key) {
+  switch (key & 0x3C) {
+    case 0x3C: return 8;
+    case 0x1C: return 4;
+    case 0x0C: return 2;
+    case 0x04: return 1;
+    default: return 0;
+  }
+}
+
+// The program behind a class's variants: the family with its model, feature
+// keys and the registers of the variant's map as defines.
+class CTableData {
+ public:
+  explicit CTableData(const SClassDef& def) : m_def(def) {
+    m_programs.reserve(def.variants.size());
+    for (const SVariantDef& v : def.variants) {
+      std::vector<int32_t> map = def.map ? def.map(v.key, v.model) : std::vector<int32_t>{};
+      SDspProgramDesc p{def.family, def.stage, {}};
+      p.defines.push_back("MB_MODEL=" + std::to_string(v.model == k20 ? 20 : v.model == k14 ? 14 : 11));
+      if (v.programKey & 0x01) p.defines.emplace_back("SKINNED");
+      if (v.programKey & 0x02) p.defines.emplace_back("DIRECTIONAL");
+      if (LightCount(v.programKey)) p.defines.push_back("POINT_LIGHTS=" + std::to_string(LightCount(v.programKey)));
+      for (size_t i = 0; i < map.size() && i < def.entryNames.size(); ++i) {
+        if (def.entryNames[i][0] && map[i] >= 0) p.defines.push_back(std::string(def.entryNames[i]) + "=" + std::to_string(map[i]));
+      }
+      // The model-1.1 light count is what the reused program loops over.
+      if (!map.empty() && def.slots[4] > 0) map[def.slots[4] - 1] = static_cast<int32_t>(LightCount(v.programKey));
+      m_programs.push_back(std::move(p));
+      m_maps.push_back(std::move(map));
+    }
+  }
+  void GetVariant(uint32_t i, SDspShaderVariant& out) const {
+    out = {m_def.variants[i].key, m_def.variants[i].model, &m_programs[i]};
+  }
+  const SDspShaderRegisterMap* GetMap(uint32_t i) const { return m_maps[i].empty() ? nullptr : m_maps[i].data(); }
+  uint32_t Count() const { return static_cast<uint32_t>(m_def.variants.size()); }
+  const SClassDef& Def() const { return m_def; }
+
+ private:
+  const SClassDef& m_def;
+  std::vector<SDspProgramDesc> m_programs;
+  std::vector<std::vector<int32_t>> m_maps;
+};
+
+class CTablePixelShader final : public CDspGeneratedPixelShader {
+ public:
+  explicit CTablePixelShader(const SClassDef& def) : CDspGeneratedPixelShader(def.name, 0), m_data(def) {
+    m_variantCount = m_data.Count();
+  }
+  void GetVariant(uint32_t i, SDspShaderVariant& out) const override { m_data.GetVariant(i, out); }
+  const SDspShaderRegisterMap* GetVariantData(uint32_t i) const override { return m_data.GetMap(i); }
+
+ private:
+  CTableData m_data;
+};
+
+class CTableVertexShader final : public CDspGeneratedVertexShader {
+ public:
+  explicit CTableVertexShader(const SClassDef& def) : CDspGeneratedVertexShader(def.name, 0, def.mask), m_data(def) {
+    m_variantCount = m_data.Count();
+  }
+  void GetVariant(uint32_t i, SDspShaderVariant& out) const override { m_data.GetVariant(i, out); }
+  const SDspShaderRegisterMap* GetVariantData(uint32_t i) const override { return m_data.GetMap(i); }
+  int32_t GetBonePaletteRegister() const override { return Slot(0); }
+  int32_t GetAmbientRegister() const override { return Slot(1); }
+  int32_t GetDirectionalLightRegister() const override { return Slot(2); }
+  int32_t GetPointLightRegister() const override { return Slot(3); }
+  int32_t GetPointLightCount() const override { return Slot(4); }
+
+ private:
+  int32_t Slot(int i) const {
+    const int entry = m_data.Def().slots[i];
+    return entry > 0 ? Register(static_cast<uint32_t>(entry - 1)) : 0;
+  }
+  CTableData m_data;
+};
+
+// The lighting families' twenty variants: ten keys (all with the directional
+// light) in models 1.1 and 2.0; model 1.1 reuses programs for more lights.
+// `reuseOne`: the program of the unskinned x4 and x8 variants; `reuseTwoSkinned`:
+// that of the skinned x2, x4 and x8 variants.
+std::vector<SVariantDef> LitVariants(uint32_t reuseOne, uint32_t reuseTwoSkinned) {
+  std::vector<SVariantDef> v;
+  for (uint32_t key : {0x02u, 0x03u, 0x06u, 0x07u, 0x0Eu, 0x0Fu, 0x1Eu, 0x1Fu, 0x3Eu, 0x3Fu}) {
+    uint32_t program = key;
+    if (key == 0x1E || key == 0x3E) program = reuseOne;
+    if (key == 0x0F || key == 0x1F || key == 0x3F) program = reuseTwoSkinned;
+    v.push_back({key, k11, program});
+    v.push_back({key, k20, key});
+  }
+  return v;
+}
+
+// Vertex registers of the lighting families: the palette at c10 in skinned
+// variants, the class parameters from c85 there and from c10 otherwise.
+int32_t Base(uint32_t key) { return (key & 1) ? 85 : 10; }
+int32_t Shadow(uint32_t key, uint32_t model, int row) { return model == k20 ? Base(key) + 20 + row : -1; }
+
+std::vector<int32_t> MapVsSM(uint32_t key, uint32_t model) {
+  const int32_t b = Base(key);
+  return {b + 4,
+          (key & 1) ? 10 : -1,
+          Shadow(key, model, 2),
+          Shadow(key, model, 1),
+          Shadow(key, model, 0),
+          Shadow(key, model, 3),
+          b,
+          b + 2,
+          0};
+}
+
+std::vector<int32_t> MapVsSC(uint32_t key, uint32_t model) {
+  std::vector<int32_t> m = MapVsSM(key, model);
+  const int32_t b = Base(key);
+  const bool old = model == k11;
+  m.insert(m.begin() + 6, {b + 24, b + 25, b + 26, old ? b + 27 : -1, old ? b + 28 : -1});
+  return m;
+}
+
+// Pixel registers: c0 and c1 the view's alpha-output pair (model 2.0 only),
+// tint c2, add colour c3; textures from s0, the shadow map after them.
+std::vector<int32_t> MapPsSM(uint32_t, uint32_t model) {
+  return {model == k20 ? 1 : -1, model == k20 ? 0 : -1, 2, 3, 0};
+}
+std::vector<int32_t> MapPsSMShadow(uint32_t k, uint32_t m) {
+  std::vector<int32_t> map = MapPsSM(k, m);
+  map.push_back(1);
+  return map;
+}
+std::vector<int32_t> MapPsCobweb(uint32_t, uint32_t) { return {2, 3, 0}; }
+std::vector<int32_t> MapPsCobwebShadow(uint32_t, uint32_t) { return {2, 3, 0, 1}; }
+std::vector<int32_t> MapPsSC(uint32_t, uint32_t model) {
+  if (model != k20) return {-1, -1, -1, -1, -1, -1};
+  return {4, 5, 1, 0, 2, 3};
+}
+std::vector<int32_t> MapPsSCShadow(uint32_t k, uint32_t m) {
+  std::vector<int32_t> map = MapPsSC(k, m);
+  map.push_back(0);
+  return map;
+}
+std::vector<int32_t> MapVsMono(uint32_t key, uint32_t) { return {(key & 1) ? 10 : -1, (key & 1) ? 85 : 10, 0}; }
+std::vector<int32_t> MapVsFont(uint32_t, uint32_t) { return {10, 0}; }
+std::vector<int32_t> MapPsFont(uint32_t, uint32_t) { return {0, 1}; }
+
+const std::vector<const char*> kNamesVsSM = {"REG_POINT",   "REG_PALETTE", "REG_SHADOW2", "REG_SHADOW1", "REG_SHADOW0",
+                                             "REG_SHADOW3", "REG_DIR",     "REG_AMB",     ""};
+const std::vector<const char*> kNamesVsSC = {
+    "REG_POINT", "REG_PALETTE", "REG_SHADOW2", "REG_SHADOW1", "REG_SHADOW0", "REG_SHADOW3", "REG_SPECULAR",
+    "REG_EMISSIVE", "REG_DIFFUSE", "REG_TINT", "REG_ADD", "REG_DIR", "REG_AMB", ""};
+const std::vector<const char*> kNamesPsSM = {"REG_ALPHA1", "REG_ALPHA0", "REG_TINT", "REG_ADD", "", ""};
+const std::vector<const char*> kNamesPsCobweb = {"REG_TINT", "REG_ADD", "", ""};
+const std::vector<const char*> kNamesPsSC = {"REG_SPECULAR", "REG_DIFFUSE", "REG_ALPHA1", "REG_ALPHA0",
+                                             "REG_TINT",     "REG_ADD",     ""};
+const std::vector<const char*> kNamesVsMono = {"REG_PALETTE", "REG_COLOR", ""};
+const std::vector<const char*> kNamesVsFont = {"REG_OFFSET", ""};
+
+const std::vector<SVariantDef> kPs3 = {{0, k11, 0}, {0, k14, 0}, {0, k20, 0}};
+const std::vector<SVariantDef> kPs20 = {{0, k20, 0}};
+const std::vector<SVariantDef> kVs2 = {{0, k11, 0}, {0, k20, 0}};
+
+enum EClass : uint32_t {
+  kVsSM,
+  kPsSM,
+  kPsSMShadow1x1,
+  kPsSMShadowIrregular,
+  kPsSMCobweb,
+  kPsSMShadow1x1Cobweb,
+  kPsSMShadowIrregularCobweb,
+  kPsSC,
+  kPsSCShadow1x1,
+  kPsSCShadow2x2,
+  kPsSCShadowIrregular,
+  kVsSC,
+  kPsMono,
+  kVsMono,
+  kPsVertexColor,
+  kVsVertexColor,
+  kPsFont,
+  kVsFont,
+  kClassCount
+};
+
+const SClassDef& Class(EClass c) {
+  static const SClassDef kClasses[kClassCount] = {
+      {"CShdVS_SM", "StdMaterial", EDspShaderStage::Vertex, 0x3F, LitVariants(0x0E, 0x0F), &MapVsSM, kNamesVsSM,
+       {2, 8, 7, 1, 9}},
+      {"CShdPS_SM", "StdMaterial", EDspShaderStage::Pixel, 0, kPs3, &MapPsSM, kNamesPsSM, {}},
+      {"CShdPS_SM_Shadowmap1x1", "StdMaterialShadow", EDspShaderStage::Pixel, 0, kPs20, &MapPsSMShadow, kNamesPsSM,
+       {}},
+      {"CShdPS_SM_ShadowmapIrregular", "StdMaterialShadowIrregular", EDspShaderStage::Pixel, 0, kPs20,
+       &MapPsSMShadow, kNamesPsSM, {}},
+      {"CShdPS_SM_Cobweb", "StdMaterialCobweb", EDspShaderStage::Pixel, 0, kPs3, &MapPsCobweb, kNamesPsCobweb, {}},
+      {"CShdPS_SM_Shadowmap1x1_Cobweb", "StdMaterialCobwebShadow", EDspShaderStage::Pixel, 0, kPs20,
+       &MapPsCobwebShadow, kNamesPsCobweb, {}},
+      {"CShdPS_SM_ShadowmapIrregular_Cobweb", "StdMaterialCobwebShadowIrregular", EDspShaderStage::Pixel, 0, kPs20,
+       &MapPsCobwebShadow, kNamesPsCobweb, {}},
+      {"CShdPS_SC", "SingleColor", EDspShaderStage::Pixel, 0, kPs3, &MapPsSC, kNamesPsSC, {}},
+      {"CShdPS_SC_Shadowmap1x1", "SingleColorShadow", EDspShaderStage::Pixel, 0, kPs20, &MapPsSCShadow, kNamesPsSC,
+       {}},
+      // Never selected: made with an empty table.
+      {"CShdPS_SC_Shadowmap2x2", "SingleColorShadow", EDspShaderStage::Pixel, 0, {}, nullptr, {}, {}},
+      {"CShdPS_SC_ShadowmapIrregular", "SingleColorShadowIrregular", EDspShaderStage::Pixel, 0, kPs20,
+       &MapPsSCShadow, kNamesPsSC, {}},
+      {"CShdVS_SC", "SingleColor", EDspShaderStage::Vertex, 0x3F, LitVariants(0x0E, 0x07), &MapVsSC, kNamesVsSC,
+       {2, 13, 12, 1, 14}},
+      {"CShdPS_MonoColor", "MonoColor", EDspShaderStage::Pixel, 0, {{0, k11, 0}}, nullptr, {}, {}},
+      {"CShdVS_MonoColor", "MonoColor", EDspShaderStage::Vertex, 0x01,
+       {{0, k11, 0}, {0, k20, 0}, {1, k11, 1}, {1, k20, 1}}, &MapVsMono, kNamesVsMono, {1, 0, 0, 0, 3}},
+      {"CShdPS_VertexColor", "VertexColor", EDspShaderStage::Pixel, 0, kPs3, nullptr, {}, {}},
+      {"CShdVS_VertexColor", "VertexColor", EDspShaderStage::Vertex, 0, kVs2, nullptr, {}, {0, 0, 0, 0, 0}},
+      {"CShdPS_Font", "Font", EDspShaderStage::Pixel, 0, kPs3, &MapPsFont, {}, {}},
+      {"CShdVS_Font", "Font", EDspShaderStage::Vertex, 0, kVs2, &MapVsFont, kNamesVsFont, {0, 0, 0, 0, 2}},
+  };
+  return kClasses[c];
+}
+
+std::unique_ptr<CDspGeneratedPixelShader> Pixel(EClass c) { return std::make_unique<CTablePixelShader>(Class(c)); }
+std::unique_ptr<CDspGeneratedVertexShader> Vertex(EClass c) { return std::make_unique<CTableVertexShader>(Class(c)); }
+
+// ---- shared draw pieces
+
+CDspRenderStateDX9& State() { return *CDspRenderStateDX9::Get(); }
+
+void SetVertex(const CDspGeneratedShader& s, uint32_t entry, const float v[4]) {
+  const int32_t reg = s.Register(entry);
+  if (reg >= 0) State().SetVertexConstants(static_cast<uint32_t>(reg), v, 1);
+}
+void SetPixel(const CDspGeneratedShader& s, uint32_t entry, const float v[4]) {
+  const int32_t reg = s.Register(entry);
+  if (reg >= 0) State().SetPixelConstants(static_cast<uint32_t>(reg), v, 1);
+}
+void SetSampler(const CDspGeneratedShader& s, uint32_t entry, const CDspTexture* texture) {
+  const int32_t stage = s.Register(entry);
+  if (stage >= 0) State().SetTexture(static_cast<uint32_t>(stage), texture ? texture->GetHandle() : -1);
+}
+
+struct SShadow {
+  bool on = false;
+  int32_t filter = 0;
+};
+
+SShadow ShadowOf(const SDspDrawParams& params) {
+  SShadow s;
+  if (const CDspBaseMain* main = GetDisplayDriver()) {
+    const SDspSettings& settings = main->GetEnabledSettings();
+    s.on = (settings.features & 0xC) == 0xC && params.shadowMap;
+    s.filter = settings.shadowFilterMode;
+  }
+  return s;
+}
+
+// The shadow-map rows at entries 5, 4, 3 and 6 (from 1) of the vertex map.
+void WriteShadowRows(const CDspGeneratedShader& vs, const SDspDrawParams& params) {
+  const uint32_t entries[4] = {4, 3, 2, 5};
+  for (int row = 0; row < 4; ++row) SetVertex(vs, entries[row], params.shadowMatrix[row]);
+}
+
+void Tint(const SDspDrawParams& params, float t[4]) {
+  for (int i = 0; i < 4; ++i) t[i] = params.tint[i] * params.scales[2];
+}
+
+void ConstantOpacity(float o) {
+  State().SetBlendMode(kDspBlendFactor);
+  const float factor[4] = {o, o, o, o};
+  State().SetBlendFactorColor(factor);
+}
+
+void BlendOff() {
+  State().SetBlend(kDspBlendOpOff, 0x101, 0x102);
+  State().SetSeparateAlpha(false);
+}
+
+void DepthByFlag(bool noDepthTest) {
+  if (noDepthTest) {
+    State().SetDepth(kDspCompareOff, false);
+  } else {
+    State().SetDepth(kDspCompareLessEqual, true);
+  }
+}
+
+constexpr uint32_t kCompareGreaterEqual = 0x407;
+constexpr uint32_t kCullCcw = 0x703;
+constexpr uint32_t kSrgbOff = 0x801;
+constexpr uint32_t kSrgbOn = 0x802;
+
+// The materials' handlers as the standard materials reach them.
+class CStdHandlers final : public IDspStdMaterialHandlers {
+ public:
+  uint32_t RenderStandard(CDspView* v, const SDspStdMaterialBlock& b, const SDspDrawParams* p,
+                          CDspMaterialDynamicData*, uint32_t) override {
+    return p ? CDspStdMaterialHandler::Instance()->Render(v, b, *p) : 0;
+  }
+  uint32_t RenderSingleColor(CDspView* v, const SDspSingleColorBlock& b, const SDspDrawParams* p,
+                             CDspMaterialDynamicData*, uint32_t) override {
+    return p ? CDspSingleColorMaterialHandler::Instance()->Render(v, b, *p) : 0;
+  }
+  uint32_t RenderMonoColor(CDspView* v, const SDspMonoColorBlock& b, const SDspDrawParams* p,
+                           CDspMaterialDynamicData*, uint32_t) override {
+    return p ? CDspMonoColorMaterialHandler::Instance()->Render(v, b, *p) : 0;
+  }
+  uint32_t RenderVertexColor(CDspView* v, const SDspVertexColorBlock& b, const SDspDrawParams* p,
+                             CDspMaterialDynamicData*, uint32_t) override {
+    return p ? CDspVertexColorMaterialHandler::Instance()->Render(v, b, *p) : 0;
+  }
+  uint32_t RenderTextured(CDspView*, const SDspTexturedBlock&, const SDspDrawParams*, CDspMaterialDynamicData*,
+                          uint32_t) override {
+    return 0;  // the textured handler is not built yet
+  }
+  uint32_t RenderFont(CDspView* v, const SDspFontBlock& b, const SDspDrawParams* p, CDspMaterialDynamicData*,
+                      uint32_t) override {
+    return p ? CDspFontMaterialHandler::Instance()->Render(v, b, *p) : 0;
+  }
+  uint32_t RenderDebug(CDspView*, const SDspDebugBlock&, const SDspDrawParams*, CDspMaterialDynamicData*,
+                       uint32_t) override {
+    return 0;  // the debug handler is not built yet
+  }
+};
+
+}  // namespace
+
+IDspStdMaterialHandlers* DspDefaultStdMaterialHandlers() {
+  static CStdHandlers handlers;
+  return &handlers;
+}
+
+void DspCreateStdPrograms(std::unique_ptr<CDspGeneratedShader>* out, uint32_t& count) {
+  count = 0;
+  for (uint32_t c = 0; c < kClassCount; ++c) {
+    if (c == kPsSCShadow2x2) continue;
+    const SClassDef& def = Class(static_cast<EClass>(c));
+    if (def.stage == EDspShaderStage::Vertex) {
+      out[count++] = Vertex(static_cast<EClass>(c));
+    } else {
+      out[count++] = Pixel(static_cast<EClass>(c));
+    }
+  }
+}
+
+// ---- Standard
+
+CDspStdMaterialHandler::CDspStdMaterialHandler()
+    : CDspHandlerSingleton("Standard"),
+      m_vs(Vertex(kVsSM)),
+      m_ps(Pixel(kPsSM)),
+      m_psShadow1x1(Pixel(kPsSMShadow1x1)),
+      m_psShadowIrregular(Pixel(kPsSMShadowIrregular)),
+      m_psCobweb(Pixel(kPsSMCobweb)),
+      m_psShadow1x1Cobweb(Pixel(kPsSMShadow1x1Cobweb)),
+      m_psShadowIrregularCobweb(Pixel(kPsSMShadowIrregularCobweb)) {}
+
+CDspStdMaterialHandler::~CDspStdMaterialHandler() = default;
+
+uint32_t CDspStdMaterialHandler::Render(CDspView* view, const SDspStdMaterialBlock& block,
+                                        const SDspDrawParams& params) {
+  const float o = params.opacity;
+  if (o <= 0.0f || !CDspRenderStateDX9::Get()) return 0;
+  const uint32_t result = m_vs->Activate(params, 8) | 0x6E020813;
+  if (!m_vs->HasProgram()) return 0;
+  const SShadow shadow = ShadowOf(params);
+  float tint[4];
+  Tint(params, tint);
+  CDspGeneratedPixelShader* ps = nullptr;
+  if (block.cobweb) {
+    State().SetBlend(kDspBlendOpAdd, 0x10B, 0x106);
+    State().SetSeparateAlpha(false);
+    const float factor[4] = {1, 1, 1, 0};
+    State().SetBlendFactorColor(factor);
+    State().SetDepth(kDspCompareLessEqual, false);
+    tint[3] *= o;
+    ps = shadow.on ? (shadow.filter == 0 ? m_psShadow1x1Cobweb.get()
+                      : shadow.filter <= 2 && shadow.filter > 0 ? m_psShadowIrregularCobweb.get()
+                                                                  : nullptr)
+                   : m_psCobweb.get();
+  } else {
+    if (o < 1.0f) {
+      ConstantOpacity(o);
+      State().SetDepth(kDspCompareLessEqual, o >= 0.5f);
+    } else {
+      BlendOff();
+      State().SetDepth(kDspCompareLessEqual, true);
+    }
+    ps = shadow.on ? (shadow.filter == 0 ? m_psShadow1x1.get()
+                      : shadow.filter <= 2 && shadow.filter > 0 ? m_psShadowIrregular.get()
+                                                                  : nullptr)
+                   : m_ps.get();
+  }
+  if (shadow.on) WriteShadowRows(*m_vs, params);
+  if (ps) {
+    if (!ps->Activate() || !ps->HasProgram()) return 0;
+    // Entries: the cobweb programs have no alpha-output pair in front.
+    const uint32_t first = block.cobweb ? 0 : 2;
+    SetPixel(*ps, first, tint);
+    SetPixel(*ps, first + 1, params.secondColor);
+    SetSampler(*ps, first + 2, block.texture);
+    if (shadow.on) SetSampler(*ps, first + 3, params.shadowMap);
+  }
+  const float reference = view && view->alphaOutput ? view->alphaOffset * 0.5f : 0.5f;
+  State().SetAlphaTest(block.alphaTest ? kCompareGreaterEqual : kDspCompareOff, reference);
+  State().SetCull(kCullCcw);
+  State().SetSrgbWrite(kSrgbOn);
+  return result;
+}
+
+// ---- SingleColor
+
+CDspSingleColorMaterialHandler::CDspSingleColorMaterialHandler()
+    : CDspHandlerSingleton("SingleColor"),
+      m_ps(Pixel(kPsSC)),
+      m_psShadow1x1(Pixel(kPsSCShadow1x1)),
+      m_psShadow2x2(Pixel(kPsSCShadow2x2)),
+      m_psShadowIrregular(Pixel(kPsSCShadowIrregular)),
+      m_vs(Vertex(kVsSC)) {}
+
+CDspSingleColorMaterialHandler::~CDspSingleColorMaterialHandler() = default;
+
+uint32_t CDspSingleColorMaterialHandler::Render(CDspView* /*view*/, const SDspSingleColorBlock& block,
+                                                const SDspDrawParams& params) {
+  const float a = params.opacity * block.alpha;
+  if (a <= 0.0f || !CDspRenderStateDX9::Get()) return 0;
+  CDspBaseMain* main = GetDisplayDriver();
+  const bool linear = main && main->GetShaderModel() >= 2;
+  float tint[4];
+  Tint(params, tint);
+  // Stored colours are gamma-2 values; the model-2.0 programs light in linear space.
+  float diffuse[4] = {0, 0, 0, 0}, specular[4] = {0, 0, 0, 0}, emissive[4] = {0, 0, 0, 0};
+  for (int i = 0; i < 3; ++i) {
+    diffuse[i] = linear ? block.diffuse[i] * block.diffuse[i] : block.diffuse[i];
+    specular[i] = linear ? block.second[i] * block.second[i] : block.second[i];
+    emissive[i] = linear ? block.third[i] * block.third[i] : block.third[i];
+  }
+  const uint32_t maxLights = linear ? 8 : (params.skinned ? 1 : 2);
+  const uint32_t result = m_vs->Activate(params, maxLights) | 0x0E000813;
+  if (!m_vs->HasProgram()) return 0;
+  SetVertex(*m_vs, 8, diffuse);
+  SetVertex(*m_vs, 6, specular);
+  SetVertex(*m_vs, 7, emissive);
+  CDspGeneratedPixelShader* ps = m_ps.get();
+  const SShadow shadow = ShadowOf(params);
+  if (!linear) {
+    SetVertex(*m_vs, 9, tint);
+    SetVertex(*m_vs, 10, params.secondColor);
+  } else if (shadow.on) {
+    WriteShadowRows(*m_vs, params);
+    ps = shadow.filter == 0 ? m_psShadow1x1.get() : shadow.filter > 0 && shadow.filter <= 2 ? m_psShadowIrregular.get()
+                                                                                          : nullptr;
+  }
+  if (ps) {
+    if (!ps->Activate() || !ps->HasProgram()) return 0;
+    SetPixel(*ps, 4, tint);
+    SetPixel(*ps, 5, params.secondColor);
+    SetPixel(*ps, 1, diffuse);
+    SetPixel(*ps, 0, specular);
+    if (shadow.on) SetSampler(*ps, 6, params.shadowMap);
+  }
+  State().SetAlphaTest(kDspCompareOff, 0.0f);
+  if (a < 1.0f) {
+    ConstantOpacity(a);
+  } else {
+    BlendOff();
+  }
+  State().SetDepth(block.mode ? kDspCompareOff : kDspCompareLessEqual, a >= 0.5f);
+  State().SetCull(kCullCcw);
+  State().SetSrgbWrite(kSrgbOn);
+  return result;
+}
+
+// ---- MonoColor
+
+CDspMonoColorMaterialHandler::CDspMonoColorMaterialHandler()
+    : CDspHandlerSingleton("MonoColor"), m_ps(Pixel(kPsMono)), m_vs(Vertex(kVsMono)) {}
+
+CDspMonoColorMaterialHandler::~CDspMonoColorMaterialHandler() = default;
+
+uint32_t CDspMonoColorMaterialHandler::Render(CDspView* /*view*/, const SDspMonoColorBlock& block,
+                                              const SDspDrawParams& params) {
+  if (!CDspRenderStateDX9::Get()) return 0;
+  if (!m_vs->ActivatePlain() || !m_ps->Activate() || !m_vs->HasProgram() || !m_ps->HasProgram()) return 0;
+  SetVertex(*m_vs, 1, block.color);
+  State().SetAlphaTest(kDspCompareOff, 0.0f);
+  const float o = params.opacity;
+  const bool noDepthTest = block.mode != 0;
+  if (block.blend == kDspBlendOff && o < 1.0f) {
+    ConstantOpacity(o);
+    if (noDepthTest) {
+      State().SetDepth(kDspCompareOff, false);
+    } else {
+      State().SetDepth(kDspCompareLessEqual, o >= 0.5f);
+    }
+  } else {
+    if (block.blend != kDspBlendLeave2) State().SetBlendMode(block.blend);
+    DepthByFlag(noDepthTest);
+  }
+  State().SetCull(kCullCcw);
+  State().SetSrgbWrite(kSrgbOff);
+  return 0x06000013;
+}
+
+// ---- VertexColor
+
+CDspVertexColorMaterialHandler::CDspVertexColorMaterialHandler()
+    : CDspHandlerSingleton("VertexColor"), m_ps(Pixel(kPsVertexColor)), m_vs(Vertex(kVsVertexColor)) {}
+
+CDspVertexColorMaterialHandler::~CDspVertexColorMaterialHandler() = default;
+
+uint32_t CDspVertexColorMaterialHandler::Render(CDspView* /*view*/, const SDspVertexColorBlock& block,
+                                                const SDspDrawParams& /*params*/) {
+  if (!CDspRenderStateDX9::Get()) return 0;
+  if (!m_vs->ActivatePlain() || !m_ps->Activate() || !m_vs->HasProgram() || !m_ps->HasProgram()) return 0;
+  if (block.blend != kDspBlendLeave2) State().SetBlendMode(block.blend);
+  State().SetCull(block.state);
+  DepthByFlag(block.depth != 0);
+  State().SetSrgbWrite(kSrgbOff);
+  State().SetLastPixel(block.extra != 0);
+  return 0x06008013;
+}
+
+// ---- Font
+
+CDspFontMaterialHandler::CDspFontMaterialHandler()
+    : CDspHandlerSingleton("Font"), m_ps(Pixel(kPsFont)), m_vs(Vertex(kVsFont)) {}
+
+CDspFontMaterialHandler::~CDspFontMaterialHandler() = default;
+
+uint32_t CDspFontMaterialHandler::Render(CDspView* view, const SDspFontBlock& block, const SDspDrawParams& /*params*/) {
+  if (!CDspRenderStateDX9::Get()) return 0;
+  if (!m_vs->ActivatePlain() || !m_ps->Activate() || !m_vs->HasProgram() || !m_ps->HasProgram()) return 0;
+  const uint32_t w = view && view->GetTargetWidth() ? view->GetTargetWidth() : 1;
+  const uint32_t h = view && view->GetTargetHeight() ? view->GetTargetHeight() : 1;
+  const float offset[4] = {-1.0f / float(w), 1.0f / float(h), 0.0f, 0.0f};
+  SetVertex(*m_vs, 0, offset);
+  SetSampler(*m_ps, 0, block.glyphs);
+  SetSampler(*m_ps, 1, block.glyphs);
+  State().SetDepth(kDspCompareOff, false);
+  State().SetAlphaTest(kDspCompareOff, 0.0f);
+  State().SetBlendMode(kDspBlendOneSrcAlpha);
+  State().SetSrgbWrite(kSrgbOff);
+  return 0x66078017;
+}
