@@ -29,6 +29,7 @@ struct SVariantDef {
 struct SClassDef {
   const char* name;
   const char* family;
+  std::vector<const char*> extraDefines;  // the class within its family's source
   EDspShaderStage stage;
   uint32_t mask;
   std::vector<SVariantDef> variants;
@@ -39,11 +40,16 @@ struct SClassDef {
 
 uint32_t LightCount(uint32_t key) {
   switch (key & 0x3C) {
-    case 0x3C: return 8;
-    case 0x1C: return 4;
-    case 0x0C: return 2;
-    case 0x04: return 1;
-    default: return 0;
+    case 0x3C:
+      return 8;
+    case 0x1C:
+      return 4;
+    case 0x0C:
+      return 2;
+    case 0x04:
+      return 1;
+    default:
+      return 0;
   }
 }
 
@@ -56,12 +62,14 @@ class CTableData {
     for (const SVariantDef& v : def.variants) {
       std::vector<int32_t> map = def.map ? def.map(v.key, v.model) : std::vector<int32_t>{};
       SDspProgramDesc p{def.family, def.stage, {}};
+      for (const char* d : def.extraDefines) p.defines.emplace_back(d);
       p.defines.push_back("MB_MODEL=" + std::to_string(v.model == k20 ? 20 : v.model == k14 ? 14 : 11));
       if (v.programKey & 0x01) p.defines.emplace_back("SKINNED");
       if (v.programKey & 0x02) p.defines.emplace_back("DIRECTIONAL");
       if (LightCount(v.programKey)) p.defines.push_back("POINT_LIGHTS=" + std::to_string(LightCount(v.programKey)));
       for (size_t i = 0; i < map.size() && i < def.entryNames.size(); ++i) {
-        if (def.entryNames[i][0] && map[i] >= 0) p.defines.push_back(std::string(def.entryNames[i]) + "=" + std::to_string(map[i]));
+        if (def.entryNames[i][0] && map[i] >= 0)
+          p.defines.push_back(std::string(def.entryNames[i]) + "=" + std::to_string(map[i]));
       }
       // The model-1.1 light count is what the reused program loops over.
       if (!map.empty() && def.slots[4] > 0) map[def.slots[4] - 1] = static_cast<int32_t>(LightCount(v.programKey));
@@ -182,15 +190,15 @@ std::vector<int32_t> MapVsMono(uint32_t key, uint32_t) { return {(key & 1) ? 10 
 std::vector<int32_t> MapVsFont(uint32_t, uint32_t) { return {10, 0}; }
 std::vector<int32_t> MapPsFont(uint32_t, uint32_t) { return {0, 1}; }
 
-const std::vector<const char*> kNamesVsSM = {"REG_POINT",   "REG_PALETTE", "REG_SHADOW2", "REG_SHADOW1", "REG_SHADOW0",
-                                             "REG_SHADOW3", "REG_DIR",     "REG_AMB",     ""};
+const std::vector<const char*> kNamesVsSM = {
+    "REG_POINT", "REG_PALETTE", "REG_SHADOW2", "REG_SHADOW1", "REG_SHADOW0", "REG_SHADOW3", "REG_DIR", "REG_AMB", ""};
 const std::vector<const char*> kNamesVsSC = {
-    "REG_POINT", "REG_PALETTE", "REG_SHADOW2", "REG_SHADOW1", "REG_SHADOW0", "REG_SHADOW3", "REG_SPECULAR",
-    "REG_EMISSIVE", "REG_DIFFUSE", "REG_TINT", "REG_ADD", "REG_DIR", "REG_AMB", ""};
+    "REG_POINT",    "REG_PALETTE", "REG_SHADOW2", "REG_SHADOW1", "REG_SHADOW0", "REG_SHADOW3", "REG_SPECULAR",
+    "REG_EMISSIVE", "REG_DIFFUSE", "REG_TINT",    "REG_ADD",     "REG_DIR",     "REG_AMB",     ""};
 const std::vector<const char*> kNamesPsSM = {"REG_ALPHA1", "REG_ALPHA0", "REG_TINT", "REG_ADD", "", ""};
 const std::vector<const char*> kNamesPsCobweb = {"REG_TINT", "REG_ADD", "", ""};
-const std::vector<const char*> kNamesPsSC = {"REG_SPECULAR", "REG_DIFFUSE", "REG_ALPHA1", "REG_ALPHA0",
-                                             "REG_TINT",     "REG_ADD",     ""};
+const std::vector<const char*> kNamesPsSC = {
+    "REG_SPECULAR", "REG_DIFFUSE", "REG_ALPHA1", "REG_ALPHA0", "REG_TINT", "REG_ADD", ""};
 const std::vector<const char*> kNamesVsMono = {"REG_PALETTE", "REG_COLOR", ""};
 const std::vector<const char*> kNamesVsFont = {"REG_OFFSET", ""};
 
@@ -222,34 +230,129 @@ enum EClass : uint32_t {
 
 const SClassDef& Class(EClass c) {
   static const SClassDef kClasses[kClassCount] = {
-      {"CShdVS_SM", "StdMaterial", EDspShaderStage::Vertex, 0x3F, LitVariants(0x0E, 0x0F), &MapVsSM, kNamesVsSM,
+      {"CShdVS_SM",
+       "StdMaterials",
+       {"STD"},
+       EDspShaderStage::Vertex,
+       0x3F,
+       LitVariants(0x0E, 0x0F),
+       &MapVsSM,
+       kNamesVsSM,
        {2, 8, 7, 1, 9}},
-      {"CShdPS_SM", "StdMaterial", EDspShaderStage::Pixel, 0, kPs3, &MapPsSM, kNamesPsSM, {}},
-      {"CShdPS_SM_Shadowmap1x1", "StdMaterialShadow", EDspShaderStage::Pixel, 0, kPs20, &MapPsSMShadow, kNamesPsSM,
+      {"CShdPS_SM", "StdMaterials", {"STD"}, EDspShaderStage::Pixel, 0, kPs3, &MapPsSM, kNamesPsSM, {}},
+      {"CShdPS_SM_Shadowmap1x1",
+       "StdMaterials",
+       {"STD", "SHADOW"},
+       EDspShaderStage::Pixel,
+       0,
+       kPs20,
+       &MapPsSMShadow,
+       kNamesPsSM,
        {}},
-      {"CShdPS_SM_ShadowmapIrregular", "StdMaterialShadowIrregular", EDspShaderStage::Pixel, 0, kPs20,
-       &MapPsSMShadow, kNamesPsSM, {}},
-      {"CShdPS_SM_Cobweb", "StdMaterialCobweb", EDspShaderStage::Pixel, 0, kPs3, &MapPsCobweb, kNamesPsCobweb, {}},
-      {"CShdPS_SM_Shadowmap1x1_Cobweb", "StdMaterialCobwebShadow", EDspShaderStage::Pixel, 0, kPs20,
-       &MapPsCobwebShadow, kNamesPsCobweb, {}},
-      {"CShdPS_SM_ShadowmapIrregular_Cobweb", "StdMaterialCobwebShadowIrregular", EDspShaderStage::Pixel, 0, kPs20,
-       &MapPsCobwebShadow, kNamesPsCobweb, {}},
-      {"CShdPS_SC", "SingleColor", EDspShaderStage::Pixel, 0, kPs3, &MapPsSC, kNamesPsSC, {}},
-      {"CShdPS_SC_Shadowmap1x1", "SingleColorShadow", EDspShaderStage::Pixel, 0, kPs20, &MapPsSCShadow, kNamesPsSC,
+      {"CShdPS_SM_ShadowmapIrregular",
+       "StdMaterials",
+       {"STD", "SHADOW", "IRREGULAR=16"},
+       EDspShaderStage::Pixel,
+       0,
+       kPs20,
+       &MapPsSMShadow,
+       kNamesPsSM,
+       {}},
+      {"CShdPS_SM_Cobweb",
+       "StdMaterials",
+       {"STD", "COBWEB"},
+       EDspShaderStage::Pixel,
+       0,
+       kPs3,
+       &MapPsCobweb,
+       kNamesPsCobweb,
+       {}},
+      {"CShdPS_SM_Shadowmap1x1_Cobweb",
+       "StdMaterials",
+       {"STD", "COBWEB", "SHADOW"},
+       EDspShaderStage::Pixel,
+       0,
+       kPs20,
+       &MapPsCobwebShadow,
+       kNamesPsCobweb,
+       {}},
+      {"CShdPS_SM_ShadowmapIrregular_Cobweb",
+       "StdMaterials",
+       {"STD", "COBWEB", "SHADOW", "IRREGULAR=16"},
+       EDspShaderStage::Pixel,
+       0,
+       kPs20,
+       &MapPsCobwebShadow,
+       kNamesPsCobweb,
+       {}},
+      {"CShdPS_SC", "StdMaterials", {"SINGLE_COLOR"}, EDspShaderStage::Pixel, 0, kPs3, &MapPsSC, kNamesPsSC, {}},
+      {"CShdPS_SC_Shadowmap1x1",
+       "StdMaterials",
+       {"SINGLE_COLOR", "SHADOW"},
+       EDspShaderStage::Pixel,
+       0,
+       kPs20,
+       &MapPsSCShadow,
+       kNamesPsSC,
        {}},
       // Never selected: made with an empty table.
-      {"CShdPS_SC_Shadowmap2x2", "SingleColorShadow", EDspShaderStage::Pixel, 0, {}, nullptr, {}, {}},
-      {"CShdPS_SC_ShadowmapIrregular", "SingleColorShadowIrregular", EDspShaderStage::Pixel, 0, kPs20,
-       &MapPsSCShadow, kNamesPsSC, {}},
-      {"CShdVS_SC", "SingleColor", EDspShaderStage::Vertex, 0x3F, LitVariants(0x0E, 0x07), &MapVsSC, kNamesVsSC,
+      {"CShdPS_SC_Shadowmap2x2",
+       "StdMaterials",
+       {"SINGLE_COLOR", "SHADOW"},
+       EDspShaderStage::Pixel,
+       0,
+       {},
+       nullptr,
+       {},
+       {}},
+      {"CShdPS_SC_ShadowmapIrregular",
+       "StdMaterials",
+       {"SINGLE_COLOR", "SHADOW", "IRREGULAR=12"},
+       EDspShaderStage::Pixel,
+       0,
+       kPs20,
+       &MapPsSCShadow,
+       kNamesPsSC,
+       {}},
+      {"CShdVS_SC",
+       "StdMaterials",
+       {"SINGLE_COLOR"},
+       EDspShaderStage::Vertex,
+       0x3F,
+       LitVariants(0x0E, 0x07),
+       &MapVsSC,
+       kNamesVsSC,
        {2, 13, 12, 1, 14}},
-      {"CShdPS_MonoColor", "MonoColor", EDspShaderStage::Pixel, 0, {{0, k11, 0}}, nullptr, {}, {}},
-      {"CShdVS_MonoColor", "MonoColor", EDspShaderStage::Vertex, 0x01,
-       {{0, k11, 0}, {0, k20, 0}, {1, k11, 1}, {1, k20, 1}}, &MapVsMono, kNamesVsMono, {1, 0, 0, 0, 3}},
-      {"CShdPS_VertexColor", "VertexColor", EDspShaderStage::Pixel, 0, kPs3, nullptr, {}, {}},
-      {"CShdVS_VertexColor", "VertexColor", EDspShaderStage::Vertex, 0, kVs2, nullptr, {}, {0, 0, 0, 0, 0}},
-      {"CShdPS_Font", "Font", EDspShaderStage::Pixel, 0, kPs3, &MapPsFont, {}, {}},
-      {"CShdVS_Font", "Font", EDspShaderStage::Vertex, 0, kVs2, &MapVsFont, kNamesVsFont, {0, 0, 0, 0, 2}},
+      {"CShdPS_MonoColor", "StdMaterials", {"MONO_COLOR"}, EDspShaderStage::Pixel, 0, {{0, k11, 0}}, nullptr, {}, {}},
+      {"CShdVS_MonoColor",
+       "StdMaterials",
+       {"MONO_COLOR"},
+       EDspShaderStage::Vertex,
+       0x01,
+       {{0, k11, 0}, {0, k20, 0}, {1, k11, 1}, {1, k20, 1}},
+       &MapVsMono,
+       kNamesVsMono,
+       {1, 0, 0, 0, 3}},
+      {"CShdPS_VertexColor", "StdMaterials", {"VERTEX_COLOR"}, EDspShaderStage::Pixel, 0, kPs3, nullptr, {}, {}},
+      {"CShdVS_VertexColor",
+       "StdMaterials",
+       {"VERTEX_COLOR"},
+       EDspShaderStage::Vertex,
+       0,
+       kVs2,
+       nullptr,
+       {},
+       {0, 0, 0, 0, 0}},
+      {"CShdPS_Font", "StdMaterials", {"FONT"}, EDspShaderStage::Pixel, 0, kPs3, &MapPsFont, {}, {}},
+      {"CShdVS_Font",
+       "StdMaterials",
+       {"FONT"},
+       EDspShaderStage::Vertex,
+       0,
+       kVs2,
+       &MapVsFont,
+       kNamesVsFont,
+       {0, 0, 0, 0, 2}},
   };
   return kClasses[c];
 }
@@ -326,16 +429,16 @@ constexpr uint32_t kSrgbOn = 0x802;
 // The materials' handlers as the standard materials reach them.
 class CStdHandlers final : public IDspStdMaterialHandlers {
  public:
-  uint32_t RenderStandard(CDspView* v, const SDspStdMaterialBlock& b, const SDspDrawParams* p,
-                          CDspMaterialDynamicData*, uint32_t) override {
+  uint32_t RenderStandard(CDspView* v, const SDspStdMaterialBlock& b, const SDspDrawParams* p, CDspMaterialDynamicData*,
+                          uint32_t) override {
     return p ? CDspStdMaterialHandler::Instance()->Render(v, b, *p) : 0;
   }
   uint32_t RenderSingleColor(CDspView* v, const SDspSingleColorBlock& b, const SDspDrawParams* p,
                              CDspMaterialDynamicData*, uint32_t) override {
     return p ? CDspSingleColorMaterialHandler::Instance()->Render(v, b, *p) : 0;
   }
-  uint32_t RenderMonoColor(CDspView* v, const SDspMonoColorBlock& b, const SDspDrawParams* p,
-                           CDspMaterialDynamicData*, uint32_t) override {
+  uint32_t RenderMonoColor(CDspView* v, const SDspMonoColorBlock& b, const SDspDrawParams* p, CDspMaterialDynamicData*,
+                           uint32_t) override {
     return p ? CDspMonoColorMaterialHandler::Instance()->Render(v, b, *p) : 0;
   }
   uint32_t RenderVertexColor(CDspView* v, const SDspVertexColorBlock& b, const SDspDrawParams* p,
@@ -407,9 +510,9 @@ uint32_t CDspStdMaterialHandler::Render(CDspView* view, const SDspStdMaterialBlo
     State().SetBlendFactorColor(factor);
     State().SetDepth(kDspCompareLessEqual, false);
     tint[3] *= o;
-    ps = shadow.on ? (shadow.filter == 0 ? m_psShadow1x1Cobweb.get()
+    ps = shadow.on ? (shadow.filter == 0                        ? m_psShadow1x1Cobweb.get()
                       : shadow.filter <= 2 && shadow.filter > 0 ? m_psShadowIrregularCobweb.get()
-                                                                  : nullptr)
+                                                                : nullptr)
                    : m_psCobweb.get();
   } else {
     if (o < 1.0f) {
@@ -419,9 +522,9 @@ uint32_t CDspStdMaterialHandler::Render(CDspView* view, const SDspStdMaterialBlo
       BlendOff();
       State().SetDepth(kDspCompareLessEqual, true);
     }
-    ps = shadow.on ? (shadow.filter == 0 ? m_psShadow1x1.get()
+    ps = shadow.on ? (shadow.filter == 0                        ? m_psShadow1x1.get()
                       : shadow.filter <= 2 && shadow.filter > 0 ? m_psShadowIrregular.get()
-                                                                  : nullptr)
+                                                                : nullptr)
                    : m_ps.get();
   }
   if (shadow.on) WriteShadowRows(*m_vs, params);
@@ -481,8 +584,9 @@ uint32_t CDspSingleColorMaterialHandler::Render(CDspView* /*view*/, const SDspSi
     SetVertex(*m_vs, 10, params.secondColor);
   } else if (shadow.on) {
     WriteShadowRows(*m_vs, params);
-    ps = shadow.filter == 0 ? m_psShadow1x1.get() : shadow.filter > 0 && shadow.filter <= 2 ? m_psShadowIrregular.get()
-                                                                                          : nullptr;
+    ps = shadow.filter == 0                        ? m_psShadow1x1.get()
+         : shadow.filter > 0 && shadow.filter <= 2 ? m_psShadowIrregular.get()
+                                                   : nullptr;
   }
   if (ps) {
     if (!ps->Activate() || !ps->HasProgram()) return 0;

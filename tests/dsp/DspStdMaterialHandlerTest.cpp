@@ -40,9 +40,15 @@ struct SHandlerFixture {
     const auto& p = display.Device()->GetState().vertexProgram;
     return p && std::find(p->defines.begin(), p->defines.end(), define) != p->defines.end();
   }
+  // The family and the defines that tell the class within it.
   std::string PixelFamily() const {
     const auto& p = display.Device()->GetState().pixelProgram;
-    return p ? p->family : "";
+    if (!p) return "";
+    std::string name = p->family;
+    for (const std::string& d : p->defines) {
+      if (d.rfind("MB_MODEL", 0) != 0 && d.rfind("REG_", 0) != 0) name += " " + d;
+    }
+    return name;
   }
   void EnableShadows(int32_t filter) {
     SDspSettings s = display.Main().GetEnabledSettings();
@@ -95,7 +101,7 @@ TEST(DspStdMaterialHandler, StandardBlendsByOpacityAndCobwebByTint) {
   EXPECT_FLOAT_EQ(f.state->pixelConstants[2][3], 0.2f);
   EXPECT_EQ(f.state->alphaComparison, 0x407u);
   EXPECT_EQ(f.state->alphaReference, 0.5f);
-  EXPECT_EQ(f.PixelFamily(), "StdMaterialCobweb");
+  EXPECT_EQ(f.PixelFamily(), "StdMaterials STD COBWEB");
 
   f.params.skinned = 1;
   EXPECT_EQ(standard->Render(f.view, block, f.params), 0x6E02081Fu);
@@ -111,8 +117,8 @@ TEST(DspStdMaterialHandler, ShadowFilterModesPickTheirPrograms) {
     int32_t filter;
     const char* family;
   };
-  for (const Case& c : {Case{0, "StdMaterialShadow"}, Case{1, "StdMaterialShadowIrregular"},
-                        Case{2, "StdMaterialShadowIrregular"}}) {
+  for (const Case& c : {Case{0, "StdMaterials STD SHADOW"}, Case{1, "StdMaterials STD SHADOW IRREGULAR=16"},
+                        Case{2, "StdMaterials STD SHADOW IRREGULAR=16"}}) {
     SCOPED_TRACE(c.filter);
     f.EnableShadows(c.filter);
     EXPECT_NE(CDspStdMaterialHandler::Instance()->Render(f.view, block, f.params), 0u);
