@@ -214,7 +214,7 @@ IDspPassHandlers* g_passHandlers = nullptr;
 }  // namespace
 
 void DspSetPassHandlers(IDspPassHandlers* handlers) { g_passHandlers = handlers; }
-IDspPassHandlers* DspGetPassHandlers() { return g_passHandlers; }
+IDspPassHandlers* DspGetPassHandlers() { return g_passHandlers ? g_passHandlers : DspDefaultPassHandlers(); }
 
 bool CDspMaterial::GetTexture(uint32_t key, std::string& name, float& detail) const {
   for (const SDspMaterialTexture& t : textures) {

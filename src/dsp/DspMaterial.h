@@ -242,10 +242,11 @@ class IDspPassHandlers {
                              CDspTexture* alphaTexture, float alphaRef) = 0;
   virtual uint32_t Normals(CDspView* view, const SDspDrawParams* params, const float value[4]) = 0;
 };
-// Installed by the handlers when they are made (not owned); null: the
-// default passes draw nothing.
+// The pass handlers of the display core unless others are installed (not
+// owned; tests record through this).
 void DspSetPassHandlers(IDspPassHandlers* handlers);
 IDspPassHandlers* DspGetPassHandlers();
+IDspPassHandlers* DspDefaultPassHandlers();
 
 // The names of parameter keys and flag bits ("Invalid" for an unknown key).
 const char* DspMaterialTextureName(uint32_t key);

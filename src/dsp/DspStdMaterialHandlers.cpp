@@ -1,11 +1,13 @@
 #include "dsp/DspStdMaterialHandlers.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "dsp/DspBaseMain.h"
 #include "dsp/DspDrawParams.h"
 #include "dsp/DspGeneratedShader.h"
+#include "dsp/DspShaderTable.h"
 #include "dsp/DspStdMaterials.h"
 #include "dsp/DspTexture.h"
 #include "dsp/DspView.h"
@@ -13,128 +15,18 @@
 
 namespace {
 
-// ---- program classes from tables
-
-constexpr uint32_t k11 = 0x101, k14 = 0x104, k20 = 0x200;
-
-struct SVariantDef {
-  uint32_t key;
-  uint32_t model;
-  uint32_t programKey;  // the key whose program the variant reuses (model 1.1 light counts)
-};
-
-// One class: its variants, the register map of each variant (entries in the
-// class's order), the define name of each entry for the program (empty: no
-// define) and the map entries (from 1) the vertex slots read.
-struct SClassDef {
-  const char* name;
-  const char* family;
-  std::vector<const char*> extraDefines;  // the class within its family's source
-  EDspShaderStage stage;
-  uint32_t mask;
-  std::vector<SVariantDef> variants;
-  std::vector<int32_t> (*map)(uint32_t key, uint32_t model);
-  std::vector<const char*> entryNames;
-  int slots[5];  // palette, ambient, directional, point lights, light count
-};
-
-uint32_t LightCount(uint32_t key) {
-  switch (key & 0x3C) {
-    case 0x3C:
-      return 8;
-    case 0x1C:
-      return 4;
-    case 0x0C:
-      return 2;
-    case 0x04:
-      return 1;
-    default:
-      return 0;
-  }
-}
-
-// The program behind a class's variants: the family with its model, feature
-// keys and the registers of the variant's map as defines.
-class CTableData {
- public:
-  explicit CTableData(const SClassDef& def) : m_def(def) {
-    m_programs.reserve(def.variants.size());
-    for (const SVariantDef& v : def.variants) {
-      std::vector<int32_t> map = def.map ? def.map(v.key, v.model) : std::vector<int32_t>{};
-      SDspProgramDesc p{def.family, def.stage, {}};
-      for (const char* d : def.extraDefines) p.defines.emplace_back(d);
-      p.defines.push_back("MB_MODEL=" + std::to_string(v.model == k20 ? 20 : v.model == k14 ? 14 : 11));
-      if (v.programKey & 0x01) p.defines.emplace_back("SKINNED");
-      if (v.programKey & 0x02) p.defines.emplace_back("DIRECTIONAL");
-      if (LightCount(v.programKey)) p.defines.push_back("POINT_LIGHTS=" + std::to_string(LightCount(v.programKey)));
-      for (size_t i = 0; i < map.size() && i < def.entryNames.size(); ++i) {
-        if (def.entryNames[i][0] && map[i] >= 0)
-          p.defines.push_back(std::string(def.entryNames[i]) + "=" + std::to_string(map[i]));
-      }
-      // The model-1.1 light count is what the reused program loops over.
-      if (!map.empty() && def.slots[4] > 0) map[def.slots[4] - 1] = static_cast<int32_t>(LightCount(v.programKey));
-      m_programs.push_back(std::move(p));
-      m_maps.push_back(std::move(map));
-    }
-  }
-  void GetVariant(uint32_t i, SDspShaderVariant& out) const {
-    out = {m_def.variants[i].key, m_def.variants[i].model, &m_programs[i]};
-  }
-  const SDspShaderRegisterMap* GetMap(uint32_t i) const { return m_maps[i].empty() ? nullptr : m_maps[i].data(); }
-  uint32_t Count() const { return static_cast<uint32_t>(m_def.variants.size()); }
-  const SClassDef& Def() const { return m_def; }
-
- private:
-  const SClassDef& m_def;
-  std::vector<SDspProgramDesc> m_programs;
-  std::vector<std::vector<int32_t>> m_maps;
-};
-
-class CTablePixelShader final : public CDspGeneratedPixelShader {
- public:
-  explicit CTablePixelShader(const SClassDef& def) : CDspGeneratedPixelShader(def.name, 0), m_data(def) {
-    m_variantCount = m_data.Count();
-  }
-  void GetVariant(uint32_t i, SDspShaderVariant& out) const override { m_data.GetVariant(i, out); }
-  const SDspShaderRegisterMap* GetVariantData(uint32_t i) const override { return m_data.GetMap(i); }
-
- private:
-  CTableData m_data;
-};
-
-class CTableVertexShader final : public CDspGeneratedVertexShader {
- public:
-  explicit CTableVertexShader(const SClassDef& def) : CDspGeneratedVertexShader(def.name, 0, def.mask), m_data(def) {
-    m_variantCount = m_data.Count();
-  }
-  void GetVariant(uint32_t i, SDspShaderVariant& out) const override { m_data.GetVariant(i, out); }
-  const SDspShaderRegisterMap* GetVariantData(uint32_t i) const override { return m_data.GetMap(i); }
-  int32_t GetBonePaletteRegister() const override { return Slot(0); }
-  int32_t GetAmbientRegister() const override { return Slot(1); }
-  int32_t GetDirectionalLightRegister() const override { return Slot(2); }
-  int32_t GetPointLightRegister() const override { return Slot(3); }
-  int32_t GetPointLightCount() const override { return Slot(4); }
-
- private:
-  int32_t Slot(int i) const {
-    const int entry = m_data.Def().slots[i];
-    return entry > 0 ? Register(static_cast<uint32_t>(entry - 1)) : 0;
-  }
-  CTableData m_data;
-};
-
 // The lighting families' twenty variants: ten keys (all with the directional
 // light) in models 1.1 and 2.0; model 1.1 reuses programs for more lights.
 // `reuseOne`: the program of the unskinned x4 and x8 variants; `reuseTwoSkinned`:
 // that of the skinned x2, x4 and x8 variants.
-std::vector<SVariantDef> LitVariants(uint32_t reuseOne, uint32_t reuseTwoSkinned) {
-  std::vector<SVariantDef> v;
+std::vector<SDspVariantDef> LitVariants(uint32_t reuseOne, uint32_t reuseTwoSkinned) {
+  std::vector<SDspVariantDef> v;
   for (uint32_t key : {0x02u, 0x03u, 0x06u, 0x07u, 0x0Eu, 0x0Fu, 0x1Eu, 0x1Fu, 0x3Eu, 0x3Fu}) {
     uint32_t program = key;
     if (key == 0x1E || key == 0x3E) program = reuseOne;
     if (key == 0x0F || key == 0x1F || key == 0x3F) program = reuseTwoSkinned;
-    v.push_back({key, k11, program});
-    v.push_back({key, k20, key});
+    v.push_back({key, kDspModel11, program});
+    v.push_back({key, kDspModel20, key});
   }
   return v;
 }
@@ -142,7 +34,7 @@ std::vector<SVariantDef> LitVariants(uint32_t reuseOne, uint32_t reuseTwoSkinned
 // Vertex registers of the lighting families: the palette at c10 in skinned
 // variants, the class parameters from c85 there and from c10 otherwise.
 int32_t Base(uint32_t key) { return (key & 1) ? 85 : 10; }
-int32_t Shadow(uint32_t key, uint32_t model, int row) { return model == k20 ? Base(key) + 20 + row : -1; }
+int32_t Shadow(uint32_t key, uint32_t model, int row) { return model == kDspModel20 ? Base(key) + 20 + row : -1; }
 
 std::vector<int32_t> MapVsSM(uint32_t key, uint32_t model) {
   const int32_t b = Base(key);
@@ -160,7 +52,7 @@ std::vector<int32_t> MapVsSM(uint32_t key, uint32_t model) {
 std::vector<int32_t> MapVsSC(uint32_t key, uint32_t model) {
   std::vector<int32_t> m = MapVsSM(key, model);
   const int32_t b = Base(key);
-  const bool old = model == k11;
+  const bool old = model == kDspModel11;
   m.insert(m.begin() + 6, {b + 24, b + 25, b + 26, old ? b + 27 : -1, old ? b + 28 : -1});
   return m;
 }
@@ -168,7 +60,7 @@ std::vector<int32_t> MapVsSC(uint32_t key, uint32_t model) {
 // Pixel registers: c0 and c1 the view's alpha-output pair (model 2.0 only),
 // tint c2, add colour c3; textures from s0, the shadow map after them.
 std::vector<int32_t> MapPsSM(uint32_t, uint32_t model) {
-  return {model == k20 ? 1 : -1, model == k20 ? 0 : -1, 2, 3, 0};
+  return {model == kDspModel20 ? 1 : -1, model == kDspModel20 ? 0 : -1, 2, 3, 0};
 }
 std::vector<int32_t> MapPsSMShadow(uint32_t k, uint32_t m) {
   std::vector<int32_t> map = MapPsSM(k, m);
@@ -178,7 +70,7 @@ std::vector<int32_t> MapPsSMShadow(uint32_t k, uint32_t m) {
 std::vector<int32_t> MapPsCobweb(uint32_t, uint32_t) { return {2, 3, 0}; }
 std::vector<int32_t> MapPsCobwebShadow(uint32_t, uint32_t) { return {2, 3, 0, 1}; }
 std::vector<int32_t> MapPsSC(uint32_t, uint32_t model) {
-  if (model != k20) return {-1, -1, -1, -1, -1, -1};
+  if (model != kDspModel20) return {-1, -1, -1, -1, -1, -1};
   return {4, 5, 1, 0, 2, 3};
 }
 std::vector<int32_t> MapPsSCShadow(uint32_t k, uint32_t m) {
@@ -195,6 +87,23 @@ const std::vector<const char*> kNamesVsSM = {
 const std::vector<const char*> kNamesVsSC = {
     "REG_POINT",    "REG_PALETTE", "REG_SHADOW2", "REG_SHADOW1", "REG_SHADOW0", "REG_SHADOW3", "REG_SPECULAR",
     "REG_EMISSIVE", "REG_DIFFUSE", "REG_TINT",    "REG_ADD",     "REG_DIR",     "REG_AMB",     ""};
+std::vector<int32_t> MapVsShadow(uint32_t key, uint32_t) {
+  const int32_t b = (key & 1) ? 85 : 10;
+  return {(key & 1) ? 10 : -1, b, b + 1, b + 2, 0};
+}
+std::vector<int32_t> MapPsShadowMask(uint32_t, uint32_t) { return {2, 0}; }
+std::vector<int32_t> MapVsNormals(uint32_t key, uint32_t) {
+  const int32_t b = (key & 1) ? 85 : 10;
+  return {(key & 1) ? 10 : -1, b, b + 4, b + 7, 0};
+}
+std::vector<int32_t> MapPsMask(uint32_t, uint32_t) { return {0}; }
+std::vector<int32_t> MapVsPaletteOnly(uint32_t key, uint32_t) { return {(key & 1) ? 10 : -1, 0}; }
+
+const std::vector<const char*> kNamesVsShadow = {"REG_PALETTE", "REG_BIAS", "REG_LIGHT", "REG_PLANE", ""};
+const std::vector<const char*> kNamesPsShadowMask = {"REG_ALPHA_REF", ""};
+const std::vector<const char*> kNamesVsNormals = {"REG_PALETTE", "REG_OUTPUT", "REG_WORLD_VIEW", "REG_COLOR", ""};
+const std::vector<const char*> kNamesVsPaletteOnly = {"REG_PALETTE", ""};
+
 const std::vector<const char*> kNamesPsSM = {"REG_ALPHA1", "REG_ALPHA0", "REG_TINT", "REG_ADD", "", ""};
 const std::vector<const char*> kNamesPsCobweb = {"REG_TINT", "REG_ADD", "", ""};
 const std::vector<const char*> kNamesPsSC = {
@@ -202,9 +111,12 @@ const std::vector<const char*> kNamesPsSC = {
 const std::vector<const char*> kNamesVsMono = {"REG_PALETTE", "REG_COLOR", ""};
 const std::vector<const char*> kNamesVsFont = {"REG_OFFSET", ""};
 
-const std::vector<SVariantDef> kPs3 = {{0, k11, 0}, {0, k14, 0}, {0, k20, 0}};
-const std::vector<SVariantDef> kPs20 = {{0, k20, 0}};
-const std::vector<SVariantDef> kVs2 = {{0, k11, 0}, {0, k20, 0}};
+const std::vector<SDspVariantDef> kPs3 = {{0, kDspModel11, 0}, {0, kDspModel14, 0}, {0, kDspModel20, 0}};
+const std::vector<SDspVariantDef> kPs20 = {{0, kDspModel20, 0}};
+const std::vector<SDspVariantDef> kVs2 = {{0, kDspModel11, 0}, {0, kDspModel20, 0}};
+const std::vector<SDspVariantDef> kVsSkinnable20 = {{0, kDspModel20, 0}, {1, kDspModel20, 1}};
+const std::vector<SDspVariantDef> kVsSkinnable = {
+    {0, kDspModel11, 0}, {0, kDspModel20, 0}, {1, kDspModel11, 1}, {1, kDspModel20, 1}};
 
 enum EClass : uint32_t {
   kVsSM,
@@ -225,11 +137,28 @@ enum EClass : uint32_t {
   kVsVertexColor,
   kPsFont,
   kVsFont,
+  kPsShadowmap,
+  kPsShadowmapMask,
+  kVsShadowmap,
+  kVsShadowmapMask,
+  kPsNormals,
+  kVsNormals,
+  kPsFlatshade,
+  kPsFlatshadeMask,
+  kVsFlatshade,
+  kVsDebugStandard,
+  kVsDebugUV,
+  kVsDebugNormals,
+  kVsDebugPixelNormals,
+  kVsDebugBoneIndices,
+  kVsDebugBoneWeights,
+  kPsDebugStandard,
+  kPsDebugUV,
   kClassCount
 };
 
-const SClassDef& Class(EClass c) {
-  static const SClassDef kClasses[kClassCount] = {
+const SDspShaderClassDef& Class(EClass c) {
+  static const SDspShaderClassDef kClasses[kClassCount] = {
       {"CShdVS_SM",
        "StdMaterials",
        {"STD"},
@@ -323,13 +252,13 @@ const SClassDef& Class(EClass c) {
        &MapVsSC,
        kNamesVsSC,
        {2, 13, 12, 1, 14}},
-      {"CShdPS_MonoColor", "StdMaterials", {"MONO_COLOR"}, EDspShaderStage::Pixel, 0, {{0, k11, 0}}, nullptr, {}, {}},
+      {"CShdPS_MonoColor", "StdMaterials", {"MONO_COLOR"}, EDspShaderStage::Pixel, 0, {{0, kDspModel11, 0}}, nullptr, {}, {}},
       {"CShdVS_MonoColor",
        "StdMaterials",
        {"MONO_COLOR"},
        EDspShaderStage::Vertex,
        0x01,
-       {{0, k11, 0}, {0, k20, 0}, {1, k11, 1}, {1, k20, 1}},
+       {{0, kDspModel11, 0}, {0, kDspModel20, 0}, {1, kDspModel11, 1}, {1, kDspModel20, 1}},
        &MapVsMono,
        kNamesVsMono,
        {1, 0, 0, 0, 3}},
@@ -353,12 +282,41 @@ const SClassDef& Class(EClass c) {
        &MapVsFont,
        kNamesVsFont,
        {0, 0, 0, 0, 2}},
+      {"CShdPS_StdRenderToShadowmap", "StdMaterials", {"SHADOWMAP"}, EDspShaderStage::Pixel, 0, kPs20, nullptr, {}, {}},
+      {"CShdPS_StdRenderToShadowmap_Mask", "StdMaterials", {"SHADOWMAP", "MASK"}, EDspShaderStage::Pixel, 0, kPs20,
+       &MapPsShadowMask, kNamesPsShadowMask, {}},
+      {"CShdVS_StdRenderToShadowmap", "StdMaterials", {"SHADOWMAP"}, EDspShaderStage::Vertex, 0x01, kVsSkinnable20,
+       &MapVsShadow, kNamesVsShadow, {1, 0, 0, 0, 5}},
+      {"CShdVS_StdRenderToShadowmap_Mask", "StdMaterials", {"SHADOWMAP", "MASK"}, EDspShaderStage::Vertex, 0x01,
+       kVsSkinnable20, &MapVsShadow, kNamesVsShadow, {1, 0, 0, 0, 5}},
+      {"CShdPS_Avatar_Shade", "StdMaterials", {"NORMALS"}, EDspShaderStage::Pixel, 0, kPs20, nullptr, {}, {}},
+      {"CShdVS_Avatar_Shade", "StdMaterials", {"NORMALS"}, EDspShaderStage::Vertex, 0x01, kVsSkinnable20,
+       &MapVsNormals, kNamesVsNormals, {1, 0, 0, 0, 5}},
+      {"CShdPS_Flatshade", "StdMaterials", {"FLATSHADE"}, EDspShaderStage::Pixel, 0, kPs3, nullptr, {}, {}},
+      {"CShdPS_Flatshade_Mask", "StdMaterials", {"FLATSHADE", "MASK"}, EDspShaderStage::Pixel, 0, kPs3, &MapPsMask,
+       {}, {}},
+      {"CShdVS_Flatshade", "StdMaterials", {"FLATSHADE"}, EDspShaderStage::Vertex, 0x01, kVsSkinnable, &MapVsMono,
+       kNamesVsMono, {1, 0, 0, 0, 3}},
+      {"CShdVS_DebugStandard", "StdMaterials", {"DEBUG", "DEBUG_VIEW=0"}, EDspShaderStage::Vertex, 0x01,
+       kVsSkinnable, &MapVsMono, kNamesVsMono, {1, 0, 0, 0, 3}},
+      {"CShdVS_DebugUV", "StdMaterials", {"DEBUG", "DEBUG_VIEW=1"}, EDspShaderStage::Vertex, 0x01, kVsSkinnable,
+       &MapVsMono, kNamesVsMono, {1, 0, 0, 0, 3}},
+      {"CShdVS_DebugNormals", "StdMaterials", {"DEBUG", "DEBUG_VIEW=2"}, EDspShaderStage::Vertex, 0x01,
+       kVsSkinnable, &MapVsPaletteOnly, kNamesVsPaletteOnly, {1, 0, 0, 0, 2}},
+      {"CShdVS_DebugPixelNormals", "StdMaterials", {"DEBUG", "DEBUG_VIEW=3"}, EDspShaderStage::Vertex, 0x01,
+       kVsSkinnable, &MapVsPaletteOnly, kNamesVsPaletteOnly, {1, 0, 0, 0, 2}},
+      {"CShdVS_DebugBoneIndices", "StdMaterials", {"DEBUG", "DEBUG_VIEW=4"}, EDspShaderStage::Vertex, 0x01,
+       kVsSkinnable, &MapVsPaletteOnly, kNamesVsPaletteOnly, {1, 0, 0, 0, 2}},
+      {"CShdVS_DebugBoneWeights", "StdMaterials", {"DEBUG", "DEBUG_VIEW=5"}, EDspShaderStage::Vertex, 0x01,
+       kVsSkinnable, &MapVsPaletteOnly, kNamesVsPaletteOnly, {1, 0, 0, 0, 2}},
+      {"CShdPS_DebugStandard", "StdMaterials", {"DEBUG"}, EDspShaderStage::Pixel, 0, kPs3, nullptr, {}, {}},
+      {"CShdPS_DebugUV", "StdMaterials", {"DEBUG", "DEBUG_UV"}, EDspShaderStage::Pixel, 0, kPs3, nullptr, {}, {}},
   };
   return kClasses[c];
 }
 
-std::unique_ptr<CDspGeneratedPixelShader> Pixel(EClass c) { return std::make_unique<CTablePixelShader>(Class(c)); }
-std::unique_ptr<CDspGeneratedVertexShader> Vertex(EClass c) { return std::make_unique<CTableVertexShader>(Class(c)); }
+std::unique_ptr<CDspGeneratedPixelShader> Pixel(EClass c) { return std::make_unique<CDspTablePixelShader>(Class(c)); }
+std::unique_ptr<CDspGeneratedVertexShader> Vertex(EClass c) { return std::make_unique<CDspTableVertexShader>(Class(c)); }
 
 // ---- shared draw pieces
 
@@ -422,6 +380,7 @@ void DepthByFlag(bool noDepthTest) {
 }
 
 constexpr uint32_t kCompareGreaterEqual = 0x407;
+constexpr uint32_t kCompareGreater = 0x409;
 constexpr uint32_t kCullCcw = 0x703;
 constexpr uint32_t kSrgbOff = 0x801;
 constexpr uint32_t kSrgbOn = 0x802;
@@ -453,13 +412,35 @@ class CStdHandlers final : public IDspStdMaterialHandlers {
                       uint32_t) override {
     return p ? CDspFontMaterialHandler::Instance()->Render(v, b, *p) : 0;
   }
-  uint32_t RenderDebug(CDspView*, const SDspDebugBlock&, const SDspDrawParams*, CDspMaterialDynamicData*,
+  uint32_t RenderDebug(CDspView* v, const SDspDebugBlock& b, const SDspDrawParams* p, CDspMaterialDynamicData*,
                        uint32_t) override {
-    return 0;  // the debug handler is not built yet
+    return p ? CDspDebugMaterialHandler::Instance()->Render(v, b, *p) : 0;
+  }
+};
+
+// The passes every material draws by default.
+class CPassHandlers final : public IDspPassHandlers {
+ public:
+  uint32_t Shadowmap(CDspView*, const SDspDrawParams* p, CDspTexture* mask, float alphaRef) override {
+    if (!p) return 0;
+    CDspStdRenderToShadowmapMaterialHandler* h = CDspStdRenderToShadowmapMaterialHandler::Instance();
+    return h->Render(mask, h->camera, *p, alphaRef);
+  }
+  uint32_t Flatshade(CDspView*, const SDspDrawParams* p, const float value[4], CDspTexture* mask,
+                     float alphaRef) override {
+    return p ? CDspFlatshadeMaterialHandler::Instance()->Render(mask, *p, value, alphaRef) : 0;
+  }
+  uint32_t Normals(CDspView* v, const SDspDrawParams* p, const float value[4]) override {
+    return p ? CDspStdRenderNormalsMaterialHandler::Instance()->Render(v, *p, value) : 0;
   }
 };
 
 }  // namespace
+
+IDspPassHandlers* DspDefaultPassHandlers() {
+  static CPassHandlers handlers;
+  return &handlers;
+}
 
 IDspStdMaterialHandlers* DspDefaultStdMaterialHandlers() {
   static CStdHandlers handlers;
@@ -470,7 +451,7 @@ void DspCreateStdPrograms(std::unique_ptr<CDspGeneratedShader>* out, uint32_t& c
   count = 0;
   for (uint32_t c = 0; c < kClassCount; ++c) {
     if (c == kPsSCShadow2x2) continue;
-    const SClassDef& def = Class(static_cast<EClass>(c));
+    const SDspShaderClassDef& def = Class(static_cast<EClass>(c));
     if (def.stage == EDspShaderStage::Vertex) {
       out[count++] = Vertex(static_cast<EClass>(c));
     } else {
@@ -679,4 +660,185 @@ uint32_t CDspFontMaterialHandler::Render(CDspView* view, const SDspFontBlock& bl
   State().SetBlendMode(kDspBlendOneSrcAlpha);
   State().SetSrgbWrite(kSrgbOff);
   return 0x66078017;
+}
+
+// ---- pass handlers
+
+float NormalizeVector4(float v[4]) {
+  const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + v[3] * v[3]);
+  if (length > 1.1920929e-7f) {
+    for (int i = 0; i < 4; ++i) v[i] /= length;
+  }
+  return length;
+}
+
+CDspStdRenderToShadowmapMaterialHandler::CDspStdRenderToShadowmapMaterialHandler()
+    : CDspHandlerSingleton("StdRenderToShadowmap"),
+      m_ps(Pixel(kPsShadowmap)),
+      m_psMask(Pixel(kPsShadowmapMask)),
+      m_vs(Vertex(kVsShadowmap)),
+      m_vsMask(Vertex(kVsShadowmapMask)) {}
+
+CDspStdRenderToShadowmapMaterialHandler::~CDspStdRenderToShadowmapMaterialHandler() = default;
+
+uint32_t CDspStdRenderToShadowmapMaterialHandler::Render(const CDspTexture* mask, const SDspShadowCamera& shadow,
+                                                         const SDspDrawParams& params, float alphaRef) {
+  if (!CDspRenderStateDX9::Get()) return 0;
+  float d[4] = {shadow.depthPlane[0], shadow.depthPlane[1], shadow.depthPlane[2], 0.0f};
+  NormalizeVector4(d);
+  CDspGeneratedVertexShader& vs = mask ? *m_vsMask : *m_vs;
+  // Model-2.0 programs only: older devices draw no shadow or depth pass.
+  if (!BindPixelProgram(mask, alphaRef)) return 0;
+  const uint32_t result = vs.Activate(params, 8) | 0x6E020813;
+  if (!vs.HasProgram()) return 0;
+  SetVertex(vs, 3, shadow.depthPlane);
+  SetVertex(vs, 2, d);
+  SetVertex(vs, 1, shadow.depthBias);
+  BlendOff();
+  State().SetAlphaTest(kDspCompareOff, 0.0f);
+  State().SetDepth(kDspCompareLessEqual, true);
+  State().SetSrgbWrite(kSrgbOff);
+  return result;
+}
+
+bool CDspStdRenderToShadowmapMaterialHandler::BindPixelProgram(const CDspTexture* mask, float alphaRef) {
+  if (!CDspRenderStateDX9::Get()) return false;
+  CDspGeneratedPixelShader& ps = mask ? *m_psMask : *m_ps;
+  if (!ps.Activate() || !ps.HasProgram()) return false;
+  if (mask) {
+    SetSampler(ps, 1, mask);
+    const float reference[4] = {alphaRef, 0, 0, 0};
+    SetPixel(ps, 0, reference);
+  }
+  return true;
+}
+
+CDspFlatshadeMaterialHandler::CDspFlatshadeMaterialHandler()
+    : CDspHandlerSingleton("Flatshade"),
+      m_ps(Pixel(kPsFlatshade)),
+      m_psMask(Pixel(kPsFlatshadeMask)),
+      m_vs(Vertex(kVsFlatshade)) {}
+
+CDspFlatshadeMaterialHandler::~CDspFlatshadeMaterialHandler() = default;
+
+uint32_t CDspFlatshadeMaterialHandler::Render(const CDspTexture* mask, const SDspDrawParams& params,
+                                              const float color[4], float alphaRef) {
+  if (!CDspRenderStateDX9::Get()) return 0;
+  CDspGeneratedPixelShader& ps = mask ? *m_psMask : *m_ps;
+  if (!ps.Activate() || !ps.HasProgram()) return 0;
+  if (mask) SetSampler(ps, 0, mask);
+  const uint32_t result = m_vs->Activate(params, 8) | 0x6E020813;
+  if (!m_vs->HasProgram()) return 0;
+  SetVertex(*m_vs, 1, color);
+  State().SetBlend(kDspBlendOpAdd, 0x10B, 0x106);
+  State().SetSeparateAlpha(false);
+  const float factor[4] = {1, 1, 1, 0};
+  State().SetBlendFactorColor(factor);
+  State().SetAlphaTest(mask ? kCompareGreater : kDspCompareOff, alphaRef);
+  // Only where the surface lies behind what is already drawn.
+  State().SetDepth(kCompareGreater, false);
+  State().SetSrgbWrite(kSrgbOff);
+  return result;
+}
+
+CDspStdRenderNormalsMaterialHandler::CDspStdRenderNormalsMaterialHandler()
+    : CDspHandlerSingleton("StdRenderNormals"), m_ps(Pixel(kPsNormals)), m_vs(Vertex(kVsNormals)) {}
+
+CDspStdRenderNormalsMaterialHandler::~CDspStdRenderNormalsMaterialHandler() = default;
+
+uint32_t CDspStdRenderNormalsMaterialHandler::Render(CDspView* view, const SDspDrawParams& params,
+                                                     const float color[4]) {
+  if (!CDspRenderStateDX9::Get()) return 0;
+  if (!m_ps->Activate() || !m_ps->HasProgram()) return 0;
+  const uint32_t result = m_vs->Activate(params, 8) | 0x6E020813;
+  if (!m_vs->HasProgram()) return 0;
+  for (uint32_t row = 0; row < 4; ++row) {
+    const int32_t reg = m_vs->Register(1);
+    if (reg >= 0) State().SetVertexConstants(static_cast<uint32_t>(reg) + row, outputMatrix[row], 1);
+  }
+  if (view) {
+    // Each register: one coordinate of the world-view transform (rotation
+    // column and translation), as the view writes the world rows.
+    const CGeoTransform t = view->GetSetup().GetWorldView();
+    const float translation[3] = {t.translation.x, t.translation.y, t.translation.z};
+    const int32_t reg = m_vs->Register(2);
+    for (uint32_t i = 0; i < 3 && reg >= 0; ++i) {
+      const float r[4] = {t.rotation.m[0][i], t.rotation.m[1][i], t.rotation.m[2][i], translation[i]};
+      State().SetVertexConstants(static_cast<uint32_t>(reg) + i, r, 1);
+    }
+  }
+  SetVertex(*m_vs, 3, color);
+  BlendOff();
+  State().SetAlphaTest(kDspCompareOff, 0.0f);
+  State().SetDepth(kDspCompareLessEqual, true);
+  State().SetSrgbWrite(kSrgbOff);
+  return result;
+}
+
+namespace {
+
+struct SDebugMode {
+  uint32_t pair;
+  uint32_t fill;
+  uint32_t components;
+  bool constantColour;
+};
+
+SDebugMode DebugMode(uint32_t mode) {
+  switch (mode) {
+    case 0: return {2, 0xB01, 0x0E008813, false};
+    case 1: return {1, 0xB01, 0x66020013, true};
+    case 2: return {3, 0xB01, 0x0E008813, false};
+    case 3: return {0, 0xB02, 0x06000013, true};
+    case 4: return {4, 0xB01, 0x0600001B, false};
+    case 5: return {5, 0xB01, 0x06000017, false};
+    default: return {0, 0xB01, 0x06000013, true};
+  }
+}
+
+}  // namespace
+
+CDspDebugMaterialHandler::CDspDebugMaterialHandler() : CDspHandlerSingleton("Debug") {
+  const EClass vertex[kPairs] = {kVsDebugStandard, kVsDebugUV, kVsDebugNormals, kVsDebugPixelNormals,
+                                 kVsDebugBoneIndices, kVsDebugBoneWeights};
+  for (uint32_t i = 0; i < kPairs; ++i) {
+    m_ps[i] = Pixel(i == 1 ? kPsDebugUV : kPsDebugStandard);
+    m_vs[i] = Vertex(vertex[i]);
+  }
+}
+
+CDspDebugMaterialHandler::~CDspDebugMaterialHandler() = default;
+
+uint32_t CDspDebugMaterialHandler::Render(CDspView* /*view*/, const SDspDebugBlock& block,
+                                          const SDspDrawParams& /*params*/) {
+  if (!CDspRenderStateDX9::Get()) return 0;
+  const SDebugMode m = DebugMode(block.mode);
+  CDspGeneratedVertexShader& vs = *m_vs[m.pair];
+  CDspGeneratedPixelShader& ps = *m_ps[m.pair];
+  if (!vs.ActivatePlain() || !ps.Activate() || !vs.HasProgram() || !ps.HasProgram()) return 0;
+  if (m.constantColour) {
+    static constexpr float kWhite[4] = {1, 1, 1, 1};
+    static constexpr float kWire[4] = {0, 1, 0.5f, 0};
+    SetVertex(vs, 1, m.pair == 1 ? kWhite : kWire);
+  }
+  if (m.pair == 0) {
+    // Stored only when it differs: a later solid draw keeps the bias until
+    // the view resets the raster group.
+    constexpr float kBias = -0.00006103515625f, kSlope = -0.000244140625f;
+    CDspRenderStateDX9& state = State();
+    if (std::fabs(state.depthBias - kBias) + std::fabs(state.slopeScaledDepthBias - kSlope) != 0.0f) {
+      state.SetDepthBias(kBias, kSlope);
+    }
+  }
+  State().SetFill(m.fill);
+  for (uint32_t stage = 0; stage < 4; ++stage) {
+    State().SetAddress(stage, 0x501, 0x501, 0x501);
+    State().SetFilter(stage, 0x603, 0x603, 0x603);
+  }
+  BlendOff();
+  State().SetAlphaTest(block.word ? kCompareGreater : kDspCompareOff, 0.5f);
+  State().SetDepth(kDspCompareLessEqual, true);
+  State().SetCull(kCullCcw);
+  State().SetSrgbWrite(kSrgbOff);
+  return m.components;
 }

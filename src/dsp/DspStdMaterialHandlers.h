@@ -12,6 +12,7 @@
 #include "dsp/DspMaterialHandler.h"
 
 class CDspView;
+class CDspTexture;
 class CDspGeneratedShader;
 class CDspGeneratedPixelShader;
 class CDspGeneratedVertexShader;
@@ -112,4 +113,78 @@ class CDspFontMaterialHandler final : public CDspHandlerSingleton<CDspFontMateri
 // Every program class of the standard handlers, for tests that compile them
 // all: made fresh, owned by the caller.
 void DspCreateStdPrograms(std::unique_ptr<CDspGeneratedShader>* out, uint32_t& count);
-inline constexpr uint32_t kDspStdProgramCount = 17;
+inline constexpr uint32_t kDspStdProgramCount = 34;
+
+// What the shadow-map and depth passes draw with: the light's depth plane
+// (direction and offset) and the depth-bias pair, set by the pass's owner.
+struct SDspShadowCamera {
+  float depthPlane[4] = {0, 0, 1, 0};
+  float depthBias[4] = {0, 0, 0, 0};
+};
+
+// Depth into the light's shadow map (and the scene-depth pass).
+class CDspStdRenderToShadowmapMaterialHandler final
+    : public CDspHandlerSingleton<CDspStdRenderToShadowmapMaterialHandler> {
+ public:
+  uint32_t Render(const CDspTexture* mask, const SDspShadowCamera& camera, const SDspDrawParams& params,
+                  float alphaRef);
+  // Binds the pixel program alone (the display main's shadow-map binding);
+  // false when the device has none.
+  bool BindPixelProgram(const CDspTexture* mask, float alphaRef);
+  ~CDspStdRenderToShadowmapMaterialHandler() override;
+  // The camera of the materials' default shadow and depth passes.
+  SDspShadowCamera camera;
+
+ private:
+  friend class CDspHandlerSingleton<CDspStdRenderToShadowmapMaterialHandler>;
+  CDspStdRenderToShadowmapMaterialHandler();
+  std::unique_ptr<CDspGeneratedPixelShader> m_ps, m_psMask;
+  std::unique_ptr<CDspGeneratedVertexShader> m_vs, m_vsMask;
+};
+
+// A flat colour where the surface lies behind nearer geometry.
+class CDspFlatshadeMaterialHandler final : public CDspHandlerSingleton<CDspFlatshadeMaterialHandler> {
+ public:
+  uint32_t Render(const CDspTexture* mask, const SDspDrawParams& params, const float color[4], float alphaRef);
+  ~CDspFlatshadeMaterialHandler() override;
+
+ private:
+  friend class CDspHandlerSingleton<CDspFlatshadeMaterialHandler>;
+  CDspFlatshadeMaterialHandler();
+  std::unique_ptr<CDspGeneratedPixelShader> m_ps, m_psMask;
+  std::unique_ptr<CDspGeneratedVertexShader> m_vs;
+};
+
+// View-space normals as colours. Until a pass owner sets the output matrix,
+// it maps n to 0.5 x n + 0.5.
+class CDspStdRenderNormalsMaterialHandler final : public CDspHandlerSingleton<CDspStdRenderNormalsMaterialHandler> {
+ public:
+  uint32_t Render(CDspView* view, const SDspDrawParams& params, const float color[4]);
+  ~CDspStdRenderNormalsMaterialHandler() override;
+  float outputMatrix[4][4] = {{0.5f, 0, 0, 0.5f}, {0, 0.5f, 0, 0.5f}, {0, 0, 0.5f, 0.5f}, {0, 0, 0, 1}};
+
+ private:
+  friend class CDspHandlerSingleton<CDspStdRenderNormalsMaterialHandler>;
+  CDspStdRenderNormalsMaterialHandler();
+  std::unique_ptr<CDspGeneratedPixelShader> m_ps;
+  std::unique_ptr<CDspGeneratedVertexShader> m_vs;
+};
+
+struct SDspDebugBlock;
+
+// The debug material's visualisations by mode.
+class CDspDebugMaterialHandler final : public CDspHandlerSingleton<CDspDebugMaterialHandler> {
+ public:
+  static constexpr uint32_t kPairs = 6;
+  uint32_t Render(CDspView* view, const SDspDebugBlock& block, const SDspDrawParams& params);
+  ~CDspDebugMaterialHandler() override;
+
+ private:
+  friend class CDspHandlerSingleton<CDspDebugMaterialHandler>;
+  CDspDebugMaterialHandler();
+  std::unique_ptr<CDspGeneratedPixelShader> m_ps[kPairs];
+  std::unique_ptr<CDspGeneratedVertexShader> m_vs[kPairs];
+};
+
+// The length of the 4-vector; divides it by the length when above 1.1920929e-7.
+float NormalizeVector4(float v[4]);

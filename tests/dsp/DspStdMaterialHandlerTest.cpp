@@ -212,3 +212,77 @@ TEST(DspStdMaterialHandler, MaterialsDrawThroughTheirHandlers) {
   EXPECT_GE(CDspStdMaterialHandler::Instance()->GetId(), 0);
   EXPECT_EQ(CDspStdMaterialHandler::Instance()->GetName(), "Standard");
 }
+
+TEST(DspPassMaterialHandler, FlatshadeByOpacityAndBehindTheDepth) {
+  SHandlerFixture f;
+  const float grey[3] = {0.5f, 0.5f, 0.5f};
+  CDspMonoColorMaterial material(grey, 0);
+  f.params.opacity = 0.49f;
+  EXPECT_EQ(material.RenderFlatshade(f.view, &f.params, nullptr), 0u);
+  f.params.opacity = 0.5f;
+  EXPECT_EQ(material.RenderFlatshade(f.view, &f.params, nullptr), 0x6E020813u);
+  EXPECT_EQ(f.state->depthComparison, 0x409u);
+  EXPECT_EQ(f.state->depthWrite, 0u);
+  EXPECT_EQ(f.state->sourceFactor, 0x10Bu);
+  // Without dynamic data the colour is (1, 0, 1, 1), at the colour entry (c10).
+  EXPECT_EQ(f.state->vertexConstants[10][0], 1.0f);
+  EXPECT_EQ(f.state->vertexConstants[10][1], 0.0f);
+  EXPECT_EQ(f.state->alphaComparison, 0x401u);
+}
+
+TEST(DspPassMaterialHandler, ShadowMapDepthAndNormalsPasses) {
+  SHandlerFixture f;
+  auto* shadow = CDspStdRenderToShadowmapMaterialHandler::Instance();
+  SDspShadowCamera camera;
+  camera.depthPlane[0] = 3.0f;
+  camera.depthPlane[2] = 4.0f;
+  camera.depthPlane[3] = 9.0f;
+  camera.depthBias[1] = 0.25f;
+  EXPECT_EQ(shadow->Render(nullptr, camera, f.params, 0.5f), 0x6E020813u);
+  // Plane, unit direction and bias at their entries (c12, c11, c10).
+  EXPECT_EQ(f.state->vertexConstants[12][3], 9.0f);
+  EXPECT_FLOAT_EQ(f.state->vertexConstants[11][0], 0.6f);
+  EXPECT_FLOAT_EQ(f.state->vertexConstants[11][2], 0.8f);
+  EXPECT_EQ(f.state->vertexConstants[10][1], 0.25f);
+  f.params.skinned = 1;
+  EXPECT_EQ(shadow->Render(nullptr, camera, f.params, 0.5f), 0x6E02081Fu);
+  EXPECT_EQ(f.state->vertexConstants[87][3], 9.0f);
+  f.params.skinned = 0;
+
+  const float colour[4] = {1, 1, 1, 1};
+  EXPECT_EQ(CDspStdRenderNormalsMaterialHandler::Instance()->Render(f.view, f.params, colour), 0x6E020813u);
+  // Until a pass owner sets it, the output matrix maps n to 0.5 n + 0.5.
+  EXPECT_EQ(f.state->vertexConstants[10][0], 0.5f);
+  EXPECT_EQ(f.state->vertexConstants[10][3], 0.5f);
+  EXPECT_EQ(f.state->vertexConstants[13][3], 1.0f);
+
+  float v[4] = {3, 0, 4, 0};
+  EXPECT_EQ(NormalizeVector4(v), 5.0f);
+  EXPECT_FLOAT_EQ(v[2], 0.8f);
+  float tiny[4] = {1e-8f, 0, 0, 0};
+  NormalizeVector4(tiny);
+  EXPECT_EQ(tiny[0], 1e-8f);
+}
+
+TEST(DspPassMaterialHandler, DebugWireframeKeepsItsBiasIntoTheNextSolidDraw) {
+  SHandlerFixture f;
+  CDspDebugMaterial wire;
+  EXPECT_EQ(wire.Render(f.view, &f.params, nullptr, 0), 0x06000013u);
+  EXPECT_EQ(f.state->fill, 0xB02u);
+  EXPECT_EQ(f.state->depthBias, -0.00006103515625f);
+  EXPECT_EQ(f.state->slopeScaledDepthBias, -0.000244140625f);
+  EXPECT_EQ(f.state->vertexConstants[10][2], 0.5f);
+  wire.block.mode = 0;
+  EXPECT_EQ(wire.Render(f.view, &f.params, nullptr, 0), 0x0E008813u);
+  EXPECT_EQ(f.state->fill, 0xB01u);
+  EXPECT_EQ(f.state->depthBias, -0.00006103515625f);
+  struct Case {
+    uint32_t mode, components;
+  };
+  for (const Case& c : {Case{1, 0x66020013}, Case{2, 0x0E008813}, Case{4, 0x0600001B}, Case{5, 0x06000017},
+                        Case{9, 0x06000013}}) {
+    wire.block.mode = c.mode;
+    EXPECT_EQ(wire.Render(f.view, &f.params, nullptr, 0), c.components) << c.mode;
+    EXPECT_EQ(f.state->fill, 0xB01u);
+  }
+}

@@ -40,6 +40,15 @@ vec4 Transform(vec4 p) {
   return world;
 }
 
+// The skinned vertex in the world (the clip position set) and its skinned
+// object-space normal.
+vec4 Place(out vec3 normal) {
+  vec4 p = vec4(in_POSITION0.xyz, 1.0);
+  normal = in_NORMAL0;
+  Skin(p, normal);
+  return Transform(p);
+}
+
 #ifdef REG_AMB
 vec3 Ambient(float y) { return c[REG_AMB].rgb + c[REG_AMB + 1].rgb * y; }
 vec3 Directional(vec3 n) { return max(dot(n, c[REG_DIR].xyz), 0.0) * c[REG_DIR + 1].rgb; }
@@ -102,10 +111,8 @@ float ShadowFactor(sampler2D map) {
 #ifdef STD
 #ifdef MB_VERTEX
 void vs_main() {
-  vec4 p = vec4(in_POSITION0.xyz, 1.0);
-  vec3 normal = in_NORMAL0;
-  Skin(p, normal);
-  vec4 world = Transform(p);
+  vec3 normal;
+  vec4 world = Place(normal);
   vec3 n = vec3(dot(normal, c[0].xyz), dot(normal, c[1].xyz), dot(normal, c[2].xyz));
 #if MB_MODEL >= 20
   n = normalize(n);
@@ -163,10 +170,8 @@ vec4 ps_main() {
 #ifdef SINGLE_COLOR
 #ifdef MB_VERTEX
 void vs_main() {
-  vec4 p = vec4(in_POSITION0.xyz, 1.0);
-  vec3 normal = in_NORMAL0;
-  Skin(p, normal);
-  vec4 world = Transform(p);
+  vec3 normal;
+  vec4 world = Place(normal);
   vec3 n = normalize(vec3(dot(normal, c[0].xyz), dot(normal, c[1].xyz), dot(normal, c[2].xyz)));
   vec3 v = normalize(c[7].xyz - world.xyz);
   vec3 reflected = reflect(-v, n);
@@ -222,10 +227,8 @@ vec4 ps_main() { return vec4(C0.rgb, 1.0); }
 #ifdef MONO_COLOR
 #ifdef MB_VERTEX
 void vs_main() {
-  vec4 p = vec4(in_POSITION0.xyz, 1.0);
-  vec3 normal = vec3(0.0);
-  Skin(p, normal);
-  Transform(p);
+  vec3 normal;
+  Place(normal);
   C0 = c[REG_COLOR];
 }
 #endif
@@ -275,5 +278,106 @@ vec4 ps_main() {
   // The light that passes: the blend adds the destination times it.
   return vec4(rgb, 1.0 - (a0 * (1.0 - a1) + a1));
 }
+#endif
+#endif
+
+// The passes every material draws: SHADOWMAP (depth into the light's map, MASK
+// tests the texture's alpha), NORMALS (view-space normals through the output
+// matrix), FLATSHADE (a flat colour, MASK weighs it by the texture's alpha)
+// and DEBUG (DEBUG_VIEW 0-5: constant colour, texture coordinates, vertex
+// colours, normals, bone indices, bone weights; pixel DEBUG_UV).
+#ifdef SHADOWMAP
+#ifdef MB_VERTEX
+void vs_main() {
+  vec3 normal;
+  vec4 world = Place(normal);
+  vec3 n = vec3(dot(normal, c[0].xyz), dot(normal, c[1].xyz), dot(normal, c[2].xyz)) * c[8].x;
+  float cosT = dot(n, c[REG_LIGHT].xyz);
+  float sinT = sqrt(max(1.0 - cosT * cosT, 0.0));
+  float z = dot(world, c[REG_PLANE]) + c[REG_BIAS].x + c[REG_BIAS].y * sinT / (abs(cosT) + 0.0625);
+#ifdef MASK
+  T0 = vec4(in_TEXCOORD0.xy, z, 1.0);
+#else
+  T0 = vec4(0.0, 0.0, z, 1.0);
+#endif
+}
+#endif
+#ifdef MB_PIXEL
+#ifdef MASK
+uniform sampler2D s0;
+#endif
+vec4 ps_main() {
+#ifdef MASK
+  if (texture(s0, T0.xy).a < c[REG_ALPHA_REF].x) discard;
+#endif
+  return vec4(T0.z);
+}
+#endif
+#endif
+
+#ifdef NORMALS
+#ifdef MB_VERTEX
+void vs_main() {
+  vec3 normal;
+  Place(normal);
+  vec4 n = vec4(normalize(normal), 1.0);
+  vec4 v = vec4(dot(n, c[REG_WORLD_VIEW]), dot(n, c[REG_WORLD_VIEW + 1]), dot(n, c[REG_WORLD_VIEW + 2]), 1.0);
+  T0 = vec4(dot(v, c[REG_OUTPUT]), dot(v, c[REG_OUTPUT + 1]), dot(v, c[REG_OUTPUT + 2]), dot(v, c[REG_OUTPUT + 3]));
+  C0 = c[REG_COLOR];
+}
+#endif
+#ifdef MB_PIXEL
+vec4 ps_main() { return T0; }
+#endif
+#endif
+
+#ifdef FLATSHADE
+#ifdef MB_VERTEX
+void vs_main() {
+  vec3 normal;
+  Place(normal);
+  C0 = c[REG_COLOR];
+  T0 = in_TEXCOORD0;
+}
+#endif
+#ifdef MB_PIXEL
+#ifdef MASK
+uniform sampler2D s0;
+vec4 ps_main() {
+  float a = texture(s0, T0.xy).a;
+  return vec4(C0.rgb * a, a);
+}
+#else
+vec4 ps_main() { return C0; }
+#endif
+#endif
+#endif
+
+#ifdef DEBUG
+#ifdef MB_VERTEX
+void vs_main() {
+  vec3 normal;
+  Place(normal);
+#if DEBUG_VIEW == 0 || DEBUG_VIEW == 1
+  C0 = c[REG_COLOR];
+  T0 = in_TEXCOORD0;
+#elif DEBUG_VIEW == 2
+  C0 = in_COLOR0;
+#elif DEBUG_VIEW == 3
+  vec3 n = normalize(vec3(dot(normal, c[0].xyz), dot(normal, c[1].xyz), dot(normal, c[2].xyz)));
+  C0 = vec4((n + 1.0) * 0.5, 1.0);
+#elif DEBUG_VIEW == 4
+  C0 = in_BLENDINDICES0 * 10.2;
+#else
+  C0 = in_BLENDWEIGHT0;
+#endif
+}
+#endif
+#ifdef MB_PIXEL
+#ifdef DEBUG_UV
+vec4 ps_main() { return vec4(T0.x, 0.0, T0.y, 1.0); }
+#else
+vec4 ps_main() { return C0; }
+#endif
 #endif
 #endif
