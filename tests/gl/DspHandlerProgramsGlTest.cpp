@@ -3,13 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "dsp/DspDrawParams.h"
 #include "dsp/DspGeneratedShader.h"
+#include "dsp/DspMesh.h"
+#include "dsp/DspStdMaterials.h"
+#include "dsp/DspTexture.h"
+#include "dsp/DspView.h"
+#include "dsp/dx9/DspBaseMainDX9.h"
 #include "dsp/DspStdMaterialHandlers.h"
+#include "platform/display/DspPixelFormat.h"
 #include "platform/display/IDspDirect3D9.h"
 #include "support/DspTestDisplay.h"
 
@@ -145,4 +154,88 @@ TEST(DspHandlerPrograms, EveryVariantCompilesAndLinksWithAPartner) {
   RecordProperty("milliseconds", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                                       std::chrono::steady_clock::now() - started)
                                                       .count()));
+}
+
+namespace handler_programs {
+
+float SrgbEncode(float linear) {
+  return linear <= 0.0031308f ? 12.92f * linear : 1.055f * std::pow(linear, 1.0f / 2.4f) - 0.055f;
+}
+
+}  // namespace handler_programs
+
+// A small white quad facing the camera at z = 1, lit by one directional and
+// three point lights through "Standard" on the model-2.0 path: the centre
+// pixel against the lighting formula (sRGB-encoded on the way out). The
+// programs light per vertex, so the quad is small enough (0.1 wide, about
+// three pixels) for its corners to be lit as its centre.
+TEST(DspHandlerPrograms, StandardQuadLitByDirectionalAndPointLights) {
+  CTestDisplay display(EDspDeviceKind::Gl, 64, 64);
+  ASSERT_TRUE(display.CreateDevice(64, 64));
+  MB2_SKIP_WITHOUT_GL(display);
+  CDspStdTexture white(4, 4, kDspPfA8R8G8B8, 0);
+  SDspLockedRect locked;
+  ASSERT_TRUE(white.Lock(locked));
+  for (uint32_t y = 0; y < 4; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(locked.data + y * locked.pitch);
+    for (uint32_t x = 0; x < 4; ++x) row[x] = 0xFFFFFFFF;
+  }
+  white.Unlock();
+  CDspStdMaterial material(&white, false);
+  // Both windings, so that the cull mode cannot hide the quad.
+  CDspStdMesh mesh(4, 12, false);
+  CDspStdMesh::SVertex* v = nullptr;
+  ASSERT_TRUE(mesh.LockVertices(v));
+  const float corners[4][2] = {{-0.05f, 0.05f}, {0.05f, 0.05f}, {-0.05f, -0.05f}, {0.05f, -0.05f}};
+  for (int i = 0; i < 4; ++i) v[i] = {{corners[i][0], corners[i][1], 1.0f}, {0, 0, -1}, {0.5f, 0.5f}};
+  mesh.UnlockVertices();
+  uint16_t* indices = nullptr;
+  ASSERT_TRUE(mesh.LockIndices16(indices));
+  const uint16_t quad[12] = {0, 1, 2, 2, 1, 3, 0, 2, 1, 2, 3, 1};
+  std::copy(std::begin(quad), std::end(quad), indices);
+  mesh.UnlockIndices();
+
+  SDspDrawParams params;
+  params.opacity = 1.0f;
+  params.scales[0] = params.scales[1] = params.scales[2] = 1.0f;
+  params.flag = 1;
+  for (float& t : params.tint) t = 1.0f;
+  for (float& s : params.secondColor) s = 0.0f;
+  const float directional[12] = {0, 0, -1, 0.3f, 0.2f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f};
+  std::copy(std::begin(directional), std::end(directional), params.directional);
+  struct SLight {
+    float colour[3], position[3];
+  };
+  for (const SLight& l : {SLight{{1, 0, 0}, {0, 0, 0}}, SLight{{0, 1, 0}, {0, 0, -1}}, SLight{{0, 0, 1}, {1, 0, 0}}}) {
+    SDspPointLight light;
+    std::copy(std::begin(l.colour), std::end(l.colour), light.color);
+    std::copy(std::begin(l.position), std::end(l.position), light.position);
+    light.range = 2.0f;
+    params.AddPointLight(light, 0.35f);
+  }
+
+  bool reset = false;
+  ASSERT_TRUE(display.Main().BeginFrame(reset));
+  CDspView* view = display.Main().CreateView("main", nullptr, 0);
+  ASSERT_TRUE(view->BeginScene(kDspPassColor));
+  const float black[3] = {0, 0, 0};
+  display.Main().ClearColor(black, 1.0f);
+  display.Main().ClearDepth();
+  view->SetWorldTransform(CGeoTransform());
+  EXPECT_TRUE(mesh.Render(view, &params, &material, nullptr, 0));
+  view->EndScene();
+  display.Main().EndFrame();
+
+  // Ambient 0.1; directional (0.3, 0.2, 0.1) head on; the first light one
+  // unit off with 1 / range^2 = 0.25: (1 - 0.25) / (1 + 31 x 0.25); the
+  // second at its range: nothing; the third at sqrt(2) under 45 degrees.
+  const float a1 = 0.75f / 8.75f;
+  const float a3 = 0.5f / 16.5f * std::sqrt(0.5f);
+  const float expected[3] = {0.1f + 0.3f + a1, 0.1f + 0.2f, 0.1f + 0.1f + a3};
+  const CTestImage image = display.Capture();
+  const auto centre = image.At(32, 32);
+  for (int c = 0; c < 3; ++c) {
+    const int want = static_cast<int>(std::lround(255.0f * handler_programs::SrgbEncode(expected[c])));
+    EXPECT_NEAR(centre[c], want, 2) << "channel " << c << "\n" << display.LogText();
+  }
 }
