@@ -1,14 +1,47 @@
-// Display-resource containers from outside data: the table is refused or every
-// walk over it ends, and the entries' shapes read as the mesh cache reads them.
+// Display-resource files from outside data: the container's table is refused
+// or every walk over it ends, and the entries' shapes read as the mesh cache
+// reads them; the whole resource loads in both forms (from the chunk form's
+// marker on, or from a container written to a scratch file) with its damage
+// reported and never a crash.
 #include <cstddef>
 #include <cstdint>
 
+#include <fstream>
+#include <string>
+
+#include "FuzzScratch.h"
 #include "base/BaseMemoryStream.h"
+#include "dsp/DrwResource.h"
+#include "platform/MessageBox.h"
 #include "trn/geo/DrwResourceFile.h"
 #include "trn/geo/GeoMesh.h"
 #include "trn/geo/GeoOBBTree.h"
 
+namespace {
+
+void LoadResource(const uint8_t* data, size_t size) {
+  // Damage is reported as a failed assertion: go on past it.
+  plat::GetHeadlessMessageBox().SetDefaultAnswer(plat::EMessageBoxAnswer::Ignore);
+  if (size >= 4 && data[0] == 's' && data[1] == 'r' && data[2] == 'r' && data[3] == 'd') {
+    CBaseMemoryStreamInput chunks(data, static_cast<uint32_t>(size), false);
+    chunks.Seek(4);
+    for (uint32_t level : {1u, 2u}) CDrwResource resource(chunks, level);
+    return;
+  }
+  static const CFuzzScratch scratch("DrwResourceFuzz");
+  static const std::string path = (scratch.Path() / "resource.drs").string();
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  try {
+    for (uint32_t level : {1u, 2u}) CDrwResource resource(path, level);
+  } catch (const std::exception&) {
+    // A container of another version reaches the caller, as it should.
+  }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  LoadResource(data, size);
   CBaseMemoryStreamInput in(data, static_cast<uint32_t>(size), false);
   try {
     const CDrwResourceFile file(in);

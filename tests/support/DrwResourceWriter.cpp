@@ -77,3 +77,60 @@ std::string WriteTestGeoMesh(const std::vector<uint16_t>& indices, const std::ve
   }
   return out.Bytes();
 }
+
+namespace {
+uint32_t TagValue(const std::string& tag) {
+  uint32_t v = 0;
+  for (char c : tag) v = (v << 8) | uint8_t(c);
+  return v;
+}
+}  // namespace
+
+CTestDrwChunkWriter& CTestDrwChunkWriter::Add(const std::string& tag, const std::string& body, uint32_t level) {
+  m_chunks.push_back({tag, body, level});
+  return *this;
+}
+
+std::string CTestDrwChunkWriter::Build(uint32_t version, bool endTag, int32_t sizeDelta) const {
+  CTestBytes out;
+  out.Raw("srrd").U32(version);
+  for (size_t i = 0; i < m_chunks.size(); ++i) {
+    const SChunk& c = m_chunks[i];
+    const int32_t delta = i + 1 == m_chunks.size() ? sizeDelta : 0;
+    out.U32(TagValue(c.tag)).U32(static_cast<uint32_t>(c.body.size() + delta)).U32(c.level).Raw(c.body);
+  }
+  if (endTag) out.U32(TagValue("EOF."));
+  return out.Bytes();
+}
+
+std::string WriteTestJointMap(const std::vector<std::vector<uint16_t>>& bones, uint32_t version) {
+  CTestBytes out;
+  out.U32(version).U32(static_cast<uint32_t>(bones.size()));
+  for (const auto& list : bones) {
+    out.U32(static_cast<uint32_t>(list.size()));
+    for (uint16_t b : list) out.U16(b);
+  }
+  return out.Bytes();
+}
+
+std::string WriteTestSkinInfo(uint32_t records, uint32_t version, uint32_t count) {
+  CTestBytes out;
+  out.U32(version).U32(count != UINT32_MAX ? count : records);
+  for (uint32_t i = 0; i < records * 8; ++i) out.U32(i);
+  return out.Bytes();
+}
+
+std::string WriteTestLocatorList(const std::vector<STestLocator>& locators, uint32_t version, uint32_t count) {
+  CTestBytes out;
+  out.U32(0).U32(version).U32(count != UINT32_MAX ? count : static_cast<uint32_t>(locators.size()));
+  for (const STestLocator& l : locators) {
+    for (float f : {1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f}) out.F32(f);
+    out.F32(l.position[0]).F32(l.position[1]).F32(l.position[2]);
+    if (version == 1) {
+      out.U32(static_cast<uint32_t>(l.name.size())).Raw(l.name);
+    } else {
+      out.U32(l.type);
+    }
+  }
+  return out.Bytes();
+}

@@ -38,3 +38,33 @@ class CTestDrwResourceWriter {
 // The body of a collision mesh entry: version, indices, vertices of four floats.
 std::string WriteTestGeoMesh(const std::vector<uint16_t>& indices, const std::vector<std::array<float, 4>>& vertices,
                              uint32_t version = 1);
+
+// The old chunk form of a ".drs" file: "srrd", a version, tagged chunks with
+// a body size and a level, and the end tag.
+class CTestDrwChunkWriter {
+ public:
+  // `tag` is the four letters as read ("mesh"); stored high byte first.
+  CTestDrwChunkWriter& Add(const std::string& tag, const std::string& body, uint32_t level = 0);
+  // `sizeDelta` is added to the stored body size of the last chunk (forged sizes).
+  std::string Build(uint32_t version = 1, bool endTag = true, int32_t sizeDelta = 0) const;
+
+ private:
+  struct SChunk {
+    std::string tag, body;
+    uint32_t level;
+  };
+  std::vector<SChunk> m_chunks;
+};
+
+struct STestLocator {
+  float position[3] = {0, 0, 0};
+  uint32_t type = 0;
+  std::string name = "locator";  // version 1 only
+};
+
+// Joint map, skin records (count x 32 bytes of a pattern) and locator list
+// bodies; `count` overrides the stored count when not UINT32_MAX.
+std::string WriteTestJointMap(const std::vector<std::vector<uint16_t>>& bones, uint32_t version = 1);
+std::string WriteTestSkinInfo(uint32_t records, uint32_t version = 1, uint32_t count = UINT32_MAX);
+std::string WriteTestLocatorList(const std::vector<STestLocator>& locators, uint32_t version = 2,
+                                 uint32_t count = UINT32_MAX);

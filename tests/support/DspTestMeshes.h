@@ -46,6 +46,7 @@ class CTestMaterial final : public CDspMaterial {
   uint32_t RenderNormals(CDspView*, const SDspDrawParams*, CDspMaterialDynamicData*) override {
     return Note("RenderNormals");
   }
+  uint16_t GetTypeId() const override { return 0; }
   void SetMask(uint32_t mask) { m_mask = mask; }
 
   std::vector<std::string> calls;

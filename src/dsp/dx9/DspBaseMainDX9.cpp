@@ -7,6 +7,7 @@
 #include "base/DbgLogger.h"
 #include "dsp/DspFrameStats.h"
 #include "dsp/DspMaterialHandler.h"
+#include "dsp/DspStdMaterialHandlers.h"
 #include "dsp/dx9/DspBaseTexturesDX9.h"
 #include "dsp/dx9/DspBufferDX9.h"
 #include "dsp/dx9/DspRenderStateDX9.h"
@@ -694,9 +695,8 @@ void CDspBaseMainDX9::ResetDevice() {
 
 uint32_t CDspBaseMainDX9::GetShaderModel() { return m_pixelShaderVersion < 0x200 ? 1 : 2; }
 
-bool CDspBaseMainDX9::BindShadowmapPixelShader(CDspTexture* /*mask*/, float /*alphaRef*/) {
-  // The shadow-map pass handler and its programs come with the material handlers.
-  return true;
+bool CDspBaseMainDX9::BindShadowmapPixelShader(CDspTexture* mask, float alphaRef) {
+  return CDspStdRenderToShadowmapMaterialHandler::Instance()->BindPixelProgram(mask, alphaRef);
 }
 
 SDspImage& CDspBaseMainDX9::CaptureBackBuffer(SDspImage& out) {
