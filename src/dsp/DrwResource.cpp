@@ -11,6 +11,7 @@
 #include "dsp/DspMeshFile.h"
 #include "dsp/DspTexture.h"
 #include "dsp/SkSkinInfo.h"
+#include "dsp/sk/SkSkeleton.h"
 #include "trn/geo/DrwResourceFile.h"
 #include "trn/geo/GdLocatorList.h"
 #include "trn/geo/GeoMesh.h"
@@ -83,6 +84,7 @@ void CDrwResource::Clear() {
   m_geoMeshCount = 0;
   m_collisionIndex = m_occlusionIndex = -1;
   m_skinInfo.reset();
+  m_skeleton.reset();
   m_locators.reset();
   m_pivot[0] = m_pivot[1] = m_pivot[2] = 0.0f;
 }
@@ -113,7 +115,7 @@ void CDrwResource::ReadChunks(CBaseStreamInputSeekable& in) {
           if (!m_meshFile) ReadMeshFile(chunk);
           break;
         case kTagSkeleton:
-          ReadSkeleton(chunk);
+          if (!m_skeleton) ReadSkeleton(chunk);
           break;
         case kTagSkin:
           if (!m_skinInfo) ReadSkinInfo(chunk);
@@ -225,4 +227,15 @@ void CDrwResource::ReadGeoMesh(CBaseStreamInputSeekable& in, uint32_t slot) {
   }
 }
 
-void CDrwResource::ReadSkeleton(CBaseStreamInputSeekable& /*in*/) {}
+void CDrwResource::ReadSkeleton(CBaseStreamInputSeekable& in) {
+  auto skeleton = std::make_unique<CSkSkeleton>();
+  try {
+    skeleton->Read(in);
+  } catch (const CBaseStreamException& e) {
+    // A short record is that record's fault alone: the rest of the model stays.
+    Report("SkSkeleton", "CSkSkeleton: " + e.GetMessage());
+    return;
+  }
+  // An unknown version or a refused record reads as no bones (and was logged).
+  if (skeleton->GetBoneCount()) m_skeleton = std::move(skeleton);
+}

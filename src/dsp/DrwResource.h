@@ -15,6 +15,7 @@ class CDspMeshFile;
 class CGdLocatorList;
 class CGeoMesh;
 class CGeoOBBTree;
+class CSkSkeleton;
 class CSkSkinInfo;
 
 class CDrwResource {
@@ -38,6 +39,8 @@ class CDrwResource {
   CDspMeshFile* GetMeshFile() const { return m_meshFile.get(); }
   CDspJointMap* GetJointMap() const { return m_jointMap.get(); }
   CSkSkinInfo* GetSkinInfo() const { return m_skinInfo.get(); }
+  // Null when the file has none or its record could not be read.
+  CSkSkeleton* GetSkeleton() const { return m_skeleton.get(); }
   CGdLocatorList* GetLocatorList() const { return m_locators.get(); }
   uint32_t GetGeoMeshCount() const { return m_geoMeshCount; }
   CGeoMesh* GetGeoMesh(uint32_t i) const { return i < kMaxShapes ? m_geoMeshes[i].get() : nullptr; }
@@ -56,8 +59,8 @@ class CDrwResource {
   void ReadSkinInfo(CBaseStreamInputSeekable& in);
   void ReadLocators(CBaseStreamInputSeekable& in);
   void ReadGeoMesh(CBaseStreamInputSeekable& in, uint32_t slot);
-  // The skeleton record ('skel' chunk, "CSkSkeleton" entry). Skipped until
-  // the skeleton has a stream reader: the resource then has no skeleton.
+  // The skeleton record ('skel' chunk, "CSkSkeleton" entry); the first one
+  // read wins.
   void ReadSkeleton(CBaseStreamInputSeekable& in);
 
   uint32_t m_flags = 0;
@@ -69,6 +72,7 @@ class CDrwResource {
   int32_t m_collisionIndex = -1;
   int32_t m_occlusionIndex = -1;
   std::unique_ptr<CSkSkinInfo> m_skinInfo;
+  std::unique_ptr<CSkSkeleton> m_skeleton;
   std::unique_ptr<CGdLocatorList> m_locators;
   float m_pivot[3] = {0, 0, 0};
 };

@@ -13,9 +13,11 @@
 #include "dsp/DspMeshFile.h"
 #include "dsp/DspStdMaterials.h"
 #include "dsp/SkSkinInfo.h"
+#include "dsp/sk/SkSkeleton.h"
 #include "platform/MessageBox.h"
 #include "support/DrwResourceWriter.h"
 #include "support/DspTestMaterials.h"
+#include "support/DspTestSkeletons.h"
 #include "support/DspTestRecordDisplay.h"
 #include "support/TempFolder.h"
 #include "support/TestBytes.h"
@@ -70,6 +72,7 @@ void ExpectEmpty(const CDrwResource& r) {
   EXPECT_EQ(r.GetMeshFile(), nullptr);
   EXPECT_EQ(r.GetJointMap(), nullptr);
   EXPECT_EQ(r.GetSkinInfo(), nullptr);
+  EXPECT_EQ(r.GetSkeleton(), nullptr);
   EXPECT_EQ(r.GetLocatorList(), nullptr);
   EXPECT_EQ(r.GetGeoMeshCount(), 0u);
   EXPECT_EQ(r.GetOBBTree(0), nullptr);
@@ -93,7 +96,7 @@ TEST(DrwResource, ChunkFormTakesItemsByLevelAndFirstWins) {
   w.Add("join", WriteTestJointMap({{1, 2}, {3}}), 2);
   w.Add("loca", WriteTestLocatorList({{{1, 2, 3}, 0x10000}}));
   for (int i = 0; i < 9; ++i) w.Add("geom", Geo(), i == 0 ? 2 : 0);
-  w.Add("skel", "anything");
+  w.Add("skel", TestWriteSkSkeleton(TestSkTreeSkeleton(3))).Add("skel", TestWriteSkSkeleton(TestSkTreeSkeleton(5)));
   const std::string file = w.Build();
 
   struct Case {
@@ -114,6 +117,9 @@ TEST(DrwResource, ChunkFormTakesItemsByLevelAndFirstWins) {
     EXPECT_EQ(r->GetGeoMeshCount(), 8u);
     EXPECT_EQ(r->GetGeoMesh(7)->GetTriangleCount(), 1u);
     ASSERT_NE(r->GetLocatorList(), nullptr);
+    ASSERT_NE(r->GetSkeleton(), nullptr);
+    EXPECT_EQ(r->GetSkeleton()->GetBoneCount(), 3u);
+    EXPECT_EQ(r->GetSkeleton()->FindBone("bone2"), 2);
     // The old form sets no pivot.
     EXPECT_EQ(r->GetPivotOffset()[0], 0.0f);
   }
@@ -144,6 +150,8 @@ TEST(DrwResource, DamagedChunkFilesAreReportedAndKeepNothingHalfLoaded) {
   badRecords.Add("join", WriteTestJointMap({{1}}, 5));
   CTestDrwChunkWriter hugeCounts;
   hugeCounts.Add("skin", WriteTestSkinInfo(1, 1, 0x40000000)).Add("loca", WriteTestLocatorList({{}}, 2, 1000000));
+  CTestDrwChunkWriter shortSkeleton;
+  shortSkeleton.Add("mesh", MeshBody(1)).Add("skel", TestWriteSkSkeleton(TestSkTreeSkeleton(3)).substr(0, 40));
   for (const Case& c : {
            Case{"version", good.Build(2), "Unknown file version", true},
            Case{"oversized body", good.Build(1, true, 1000), "Truncated resource file", true},
@@ -151,12 +159,14 @@ TEST(DrwResource, DamagedChunkFilesAreReportedAndKeepNothingHalfLoaded) {
            Case{"unknown chunk", unknown.Build(), "Unknown chunk in resource", false},
            Case{"record versions", badRecords.Build(), "CGeoMesh: Unkown file version", false},
            Case{"record counts", hugeCounts.Build(), "damaged", false},
+           Case{"short skeleton", shortSkeleton.Build(), "CSkSkeleton:", false},
        }) {
     SCOPED_TRACE(c.name);
     f.reports.clear();
     auto r = FromChunks(c.file, 1);
     EXPECT_TRUE(f.Reported(c.report));
     if (c.empty) ExpectEmpty(*r);
+    EXPECT_EQ(r->GetSkeleton(), nullptr);
   }
   // The record faults each left their item empty and reading went on.
   f.reports.clear();
@@ -228,6 +238,7 @@ TEST(DrwResource, ContainerFormByEntriesLevelsAndPivot) {
   full.Add(geo, "collisionShape", Geo());
   full.Add(0, "CSkSkinInfo", WriteTestSkinInfo(3));
   full.Add(0, "CDspJointMap", WriteTestJointMap({{7}}));
+  full.Add(0, "CSkSkeleton", TestWriteSkSkeleton(TestSkTreeSkeleton(4)));
   full.Add(0, "CGdLocatorList", WriteTestLocatorList({{{5, 5, 5}, 3}, {{1, 2, 3}, 0x10000}}));
   CDrwResource r(write("full.drs", full), 1);
   ASSERT_NE(r.GetMeshFile(), nullptr);
@@ -238,6 +249,8 @@ TEST(DrwResource, ContainerFormByEntriesLevelsAndPivot) {
   EXPECT_NE(r.GetCollisionShapeIndex(), r.GetOcclusionShapeIndex());
   EXPECT_EQ(r.GetSkinInfo()->GetRecords().size(), 3u);
   EXPECT_EQ(r.GetJointMap()->GetBones()[0][0], 7);
+  ASSERT_NE(r.GetSkeleton(), nullptr);
+  EXPECT_EQ(r.GetSkeleton()->GetBoneCount(), 4u);
   // Pivot: locator (1, 2, 3) less the mesh box centre ((-2 + 1) / 2, 0, 0).
   EXPECT_EQ(r.GetPivotOffset()[0], 1.5f);
   EXPECT_EQ(r.GetPivotOffset()[1], 2.0f);
