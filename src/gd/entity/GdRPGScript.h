@@ -44,8 +44,8 @@ class IGdRPGScript {
   virtual void AddBuildingPlan(uint16_t building, uint32_t upgrade) = 0;
   virtual void AddUnitUpgrade(uint32_t upgrade) = 0;
   virtual void IncrementKillCount(const CResUnitID& unit) = 0;
-  // With the record's product bits.
-  virtual void SetQuestState(uint32_t questId, uint32_t state) = 0;
+  // The quest's state, with the record's product bits.
+  virtual void SetQuest(uint32_t questId, uint32_t state) = 0;
   virtual void SetSurianWithAvatar(uint32_t value) = 0;
 };
 
