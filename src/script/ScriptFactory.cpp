@@ -7,6 +7,7 @@
 #include "script/actions/ScriptAction.h"
 #include "script/actions/ScriptActionAiClan.h"
 #include "script/actions/ScriptActionHealthManaModify.h"
+#include "script/actions/ScriptActionReward.h"
 #include "script/actions/ScriptActionValueModify.h"
 #include "script/conditions/ScriptCondition.h"
 #include "script/conditions/ScriptConditionLogic.h"
@@ -26,6 +27,7 @@ std::unique_ptr<CScriptAction> CreateScriptActionFromStream(CBaseStreamInput& in
   const uint32_t id = StreamRead<uint32_t>(in);
   // 64 to 72 and 96 to 98.
   if (CScriptActionAiClan::IsAiClanType(id)) return std::make_unique<CScriptActionAiClan>(id, in);
+  if (auto action = CreateScriptActionReward(id, in)) return action;
   switch (id) {
     case 0:  // CScriptActionValueModify
       return std::make_unique<CScriptActionValueModify>(in);

@@ -9,6 +9,7 @@
 #include "script/ScriptMain.h"
 #include "script/actions/ScriptActionAiClan.h"
 #include "script/actions/ScriptActionHealthManaModify.h"
+#include "script/actions/ScriptActionReward.h"
 #include "script/actions/ScriptActionValueModify.h"
 #include "script/conditions/ScriptConditionLogic.h"
 #include "script/conditions/ScriptConditionValue.h"
@@ -314,6 +315,7 @@ void CScriptLuaPackage::RegisterActions2(CLuaBindings& b) {
 
 void CScriptLuaPackage::RegisterActions1(CLuaBindings& b) {
   // The remaining action families bind here too.
+  ScriptBindRewardActions(b);
   BindAiClanAction<kScriptActionAiClearEnemyList>(b, "CScriptActionAiClearEnemyList");
   BindAiClanAction<kScriptActionAiRemoveEnemy>(b, "CScriptActionAiRemoveEnemy");
   BindAiClanAction<kScriptActionAiAddEnemy>(b, "CScriptActionAiAddEnemy");
