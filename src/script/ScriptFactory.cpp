@@ -7,7 +7,10 @@
 #include "script/actions/ScriptAction.h"
 #include "script/actions/ScriptActionAiClan.h"
 #include "script/actions/ScriptActionHealthManaModify.h"
+#include "script/actions/ScriptActionPlan.h"
 #include "script/actions/ScriptActionReward.h"
+#include "script/actions/ScriptActionTeamFlow.h"
+#include "script/actions/ScriptActionWorld.h"
 #include "script/actions/ScriptActionValueModify.h"
 #include "script/conditions/ScriptCondition.h"
 #include "script/conditions/ScriptConditionLogic.h"
@@ -28,6 +31,9 @@ std::unique_ptr<CScriptAction> CreateScriptActionFromStream(CBaseStreamInput& in
   // 64 to 72 and 96 to 98.
   if (CScriptActionAiClan::IsAiClanType(id)) return std::make_unique<CScriptActionAiClan>(id, in);
   if (auto action = CreateScriptActionReward(id, in)) return action;
+  if (auto action = CreateScriptActionTeamFlow(id, in)) return action;
+  if (auto action = CreateScriptActionWorld(id, in)) return action;
+  if (auto action = CreateScriptActionPlan(id, in)) return action;
   switch (id) {
     case 0:  // CScriptActionValueModify
       return std::make_unique<CScriptActionValueModify>(in);

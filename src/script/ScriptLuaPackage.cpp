@@ -9,7 +9,10 @@
 #include "script/ScriptMain.h"
 #include "script/actions/ScriptActionAiClan.h"
 #include "script/actions/ScriptActionHealthManaModify.h"
+#include "script/actions/ScriptActionPlan.h"
 #include "script/actions/ScriptActionReward.h"
+#include "script/actions/ScriptActionTeamFlow.h"
+#include "script/actions/ScriptActionWorld.h"
 #include "script/actions/ScriptActionValueModify.h"
 #include "script/conditions/ScriptConditionLogic.h"
 #include "script/conditions/ScriptConditionValue.h"
@@ -294,6 +297,7 @@ void BindAiClanAction(CLuaBindings& b, const char* name) {
       return std::make_unique<T>(player, std::string(), a, v);
     });
   } else if constexpr (Type == kScriptActionAiClearEnemyList || Type == kScriptActionAiDeActivateClan ||
+                       Type == kScriptActionActivateClan ||
                        Type == kScriptActionAiFullTechtree) {
     cls.template Constructor<std::string>(
         [](const std::string& player) { return std::make_unique<T>(player, std::string(), 0, 0); });
@@ -307,6 +311,7 @@ void BindAiClanAction(CLuaBindings& b, const char* name) {
 void CScriptLuaPackage::RegisterActions2(CLuaBindings& b) {
   // The building plan, camera track, weather, hero, spawn, ability, portal,
   // tutorial and fog actions bind here too, in their order.
+  BindAiClanAction<kScriptActionActivateClan>(b, "CScriptActionActivateClan");
   BindAiClanAction<kScriptActionAiDeActivateClan>(b, "CScriptActionAiDeActivateClan");
   BindAiClanAction<kScriptActionAiFullTechtree>(b, "CScriptActionAiFullTechtree");
   BindAiClanAction<kScriptActionAiAddToTechtree>(b, "CScriptActionAiAddToTechtree");
@@ -316,6 +321,9 @@ void CScriptLuaPackage::RegisterActions2(CLuaBindings& b) {
 void CScriptLuaPackage::RegisterActions1(CLuaBindings& b) {
   // The remaining action families bind here too.
   ScriptBindRewardActions(b);
+  ScriptBindTeamFlowActions(b);
+  ScriptBindWorldActions(b);
+  ScriptBindPlanActions(b);
   BindAiClanAction<kScriptActionAiClearEnemyList>(b, "CScriptActionAiClearEnemyList");
   BindAiClanAction<kScriptActionAiRemoveEnemy>(b, "CScriptActionAiRemoveEnemy");
   BindAiClanAction<kScriptActionAiAddEnemy>(b, "CScriptActionAiAddEnemy");

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <stdexcept>
+#include <string>
 
 #include "base/BaseStream.h"
 
@@ -55,8 +56,8 @@ CScriptActionRecord& CScriptActionRecord::SetFloat(size_t i, float value) {
   return *this;
 }
 
-void CScriptActionRecord::WriteFields(CBaseStreamOutput& out) const {
-  for (size_t i = 0; i < m_kinds.size(); ++i) {
+void CScriptActionRecord::WriteFields(CBaseStreamOutput& out, size_t count) const {
+  for (size_t i = 0; i < count && i < m_kinds.size(); ++i) {
     switch (m_kinds[i]) {
       case 's':
         StreamWriteString(out, m_strings[i]);
@@ -76,11 +77,31 @@ void CScriptActionRecord::WriteFields(CBaseStreamOutput& out) const {
 
 void CScriptActionRecord::WriteCrc(CBaseStreamOutput& out) const {
   CScriptAction::WriteCrc(out);
-  WriteFields(out);
+  WriteFields(out, m_kinds.size());
 }
 
 void CScriptActionRecord::Save(CBaseStreamOutput& out, uint32_t mode) const {
   CScriptAction::Save(out, mode);
   StreamWrite<uint8_t>(out, m_version);
-  WriteFields(out);
+  WriteFields(out, m_kinds.size());
+}
+
+size_t ScriptActionVersion0Only(uint32_t type, uint8_t version, size_t all) {
+  if (version == 0) return all;
+  throw std::runtime_error(std::string("CScriptAction") + ScriptActionTypeName(type) + " (type " + std::to_string(type) +
+                           "): unknown version " + std::to_string(version));
+}
+
+void CScriptActionRowed::ToString(CBaseStreamTextOutput& out) const {
+  if (!m_row.text) return;
+  CScriptAction::ToString(out);
+  out.Write(m_row.text(*this));
+}
+
+void CScriptActionRowed::Execute() { m_row.execute(*this); }
+
+void CScriptActionRowed::WriteCrc(CBaseStreamOutput& out) const {
+  if (m_row.crcFields == SScriptActionRow::kCrcNone) return;
+  CScriptAction::WriteCrc(out);
+  WriteFields(out, m_row.crcFields == SScriptActionRow::kCrcAll ? GetFieldCount() : size_t(m_row.crcFields));
 }

@@ -37,12 +37,57 @@ class CScriptActionRecord : public CScriptAction {
   CScriptActionRecord& SetFloat(size_t i, float value);
   uint8_t GetClassVersion() const { return m_version; }
 
+  // The leading `count` fields as the record holds them.
+  void WriteFields(CBaseStreamOutput& out, size_t count) const;
+
  private:
   void ReadFields(CBaseStreamInput& in, size_t end);
-  void WriteFields(CBaseStreamOutput& out) const;
 
   std::string m_kinds;
   uint8_t m_version = 0;
   std::vector<std::string> m_strings;
   std::vector<uint32_t> m_values;
 };
+
+// A FieldsOfVersion for classes that only know version 0: any other version
+// ends the load (the rest of the record would be misread).
+size_t ScriptActionVersion0Only(uint32_t type, uint8_t version, size_t all);
+
+// One type of a table-driven family.
+struct SScriptActionRow {
+  static constexpr int kCrcAll = -1;
+  static constexpr int kCrcNone = -2;  // not even the base part
+
+  uint32_t type;
+  const char* kinds;
+  uint8_t version;
+  CScriptActionRecord::FieldsOfVersion fieldsOfVersion;  // null: all fields whatever the version
+  std::string (*text)(const CScriptActionRecord&);       // null: ToString writes nothing at all
+  void (*execute)(const CScriptActionRecord&);
+  int crcFields = kCrcAll;  // or how many leading fields the checksum takes
+};
+
+// An action of a table row.
+class CScriptActionRowed : public CScriptActionRecord {
+ public:
+  explicit CScriptActionRowed(const SScriptActionRow& row)
+      : CScriptActionRecord(row.type, row.kinds, row.version), m_row(row) {}
+  CScriptActionRowed(const SScriptActionRow& row, CBaseStreamInput& in)
+      : CScriptActionRecord(row.type, row.kinds, in, row.fieldsOfVersion), m_row(row) {}
+
+  void ToString(CBaseStreamTextOutput& out) const override;
+  void Execute() override;
+  void WriteCrc(CBaseStreamOutput& out) const override;
+
+ private:
+  const SScriptActionRow& m_row;
+};
+
+// The row of the type in the table, or null.
+template <size_t N>
+const SScriptActionRow* FindScriptActionRow(const SScriptActionRow (&rows)[N], uint32_t type) {
+  for (const SScriptActionRow& row : rows) {
+    if (row.type == type) return &row;
+  }
+  return nullptr;
+}
