@@ -6,6 +6,7 @@
 #include "base/BaseStream.h"
 #include "script/actions/ScriptAction.h"
 #include "script/actions/ScriptActionAiClan.h"
+#include "script/actions/ScriptActionFigureState.h"
 #include "script/actions/ScriptActionHealthManaModify.h"
 #include "script/actions/ScriptActionPlan.h"
 #include "script/actions/ScriptActionReward.h"
@@ -34,6 +35,7 @@ std::unique_ptr<CScriptAction> CreateScriptActionFromStream(CBaseStreamInput& in
   if (auto action = CreateScriptActionTeamFlow(id, in)) return action;
   if (auto action = CreateScriptActionWorld(id, in)) return action;
   if (auto action = CreateScriptActionPlan(id, in)) return action;
+  if (auto action = CreateScriptActionFigureState(id, in)) return action;
   switch (id) {
     case 0:  // CScriptActionValueModify
       return std::make_unique<CScriptActionValueModify>(in);

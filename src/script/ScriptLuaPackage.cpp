@@ -8,6 +8,7 @@
 #include "script/LuaBind.h"
 #include "script/ScriptMain.h"
 #include "script/actions/ScriptActionAiClan.h"
+#include "script/actions/ScriptActionFigureState.h"
 #include "script/actions/ScriptActionHealthManaModify.h"
 #include "script/actions/ScriptActionPlan.h"
 #include "script/actions/ScriptActionReward.h"
@@ -324,6 +325,7 @@ void CScriptLuaPackage::RegisterActions1(CLuaBindings& b) {
   ScriptBindTeamFlowActions(b);
   ScriptBindWorldActions(b);
   ScriptBindPlanActions(b);
+  ScriptBindFigureStateActions(b);
   BindAiClanAction<kScriptActionAiClearEnemyList>(b, "CScriptActionAiClearEnemyList");
   BindAiClanAction<kScriptActionAiRemoveEnemy>(b, "CScriptActionAiRemoveEnemy");
   BindAiClanAction<kScriptActionAiAddEnemy>(b, "CScriptActionAiAddEnemy");

@@ -56,9 +56,10 @@ CScriptActionRecord& CScriptActionRecord::SetFloat(size_t i, float value) {
   return *this;
 }
 
-void CScriptActionRecord::WriteFields(CBaseStreamOutput& out, size_t count) const {
+void CScriptActionRecord::WriteFields(CBaseStreamOutput& out, size_t count, const char* kinds) const {
+  const std::string widths = kinds ? kinds : m_kinds;
   for (size_t i = 0; i < count && i < m_kinds.size(); ++i) {
-    switch (m_kinds[i]) {
+    switch (widths.at(i)) {
       case 's':
         StreamWriteString(out, m_strings[i]);
         break;
@@ -103,5 +104,6 @@ void CScriptActionRowed::Execute() { m_row.execute(*this); }
 void CScriptActionRowed::WriteCrc(CBaseStreamOutput& out) const {
   if (m_row.crcFields == SScriptActionRow::kCrcNone) return;
   CScriptAction::WriteCrc(out);
-  WriteFields(out, m_row.crcFields == SScriptActionRow::kCrcAll ? GetFieldCount() : size_t(m_row.crcFields));
+  WriteFields(out, m_row.crcFields == SScriptActionRow::kCrcAll ? GetFieldCount() : size_t(m_row.crcFields),
+              m_row.crcKinds);
 }

@@ -37,8 +37,9 @@ class CScriptActionRecord : public CScriptAction {
   CScriptActionRecord& SetFloat(size_t i, float value);
   uint8_t GetClassVersion() const { return m_version; }
 
-  // The leading `count` fields as the record holds them.
-  void WriteFields(CBaseStreamOutput& out, size_t count) const;
+  // The leading `count` fields as the record holds them, or with the kinds
+  // given (a checksum that widens a field).
+  void WriteFields(CBaseStreamOutput& out, size_t count, const char* kinds = nullptr) const;
 
  private:
   void ReadFields(CBaseStreamInput& in, size_t end);
@@ -65,6 +66,7 @@ struct SScriptActionRow {
   std::string (*text)(const CScriptActionRecord&);       // null: ToString writes nothing at all
   void (*execute)(const CScriptActionRecord&);
   int crcFields = kCrcAll;  // or how many leading fields the checksum takes
+  const char* crcKinds = nullptr;  // the checksum's widths where they differ from the record's
 };
 
 // An action of a table row.
