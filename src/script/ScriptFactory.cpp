@@ -8,6 +8,8 @@
 #include "script/actions/ScriptActionAiClan.h"
 #include "script/actions/ScriptActionFigureState.h"
 #include "script/actions/ScriptActionHealthManaModify.h"
+#include "script/actions/ScriptActionOrders.h"
+#include "script/actions/ScriptActionPlacement.h"
 #include "script/actions/ScriptActionPlan.h"
 #include "script/actions/ScriptActionReward.h"
 #include "script/actions/ScriptActionTeamFlow.h"
@@ -36,6 +38,8 @@ std::unique_ptr<CScriptAction> CreateScriptActionFromStream(CBaseStreamInput& in
   if (auto action = CreateScriptActionWorld(id, in)) return action;
   if (auto action = CreateScriptActionPlan(id, in)) return action;
   if (auto action = CreateScriptActionFigureState(id, in)) return action;
+  if (auto action = CreateScriptActionPlacement(id, in)) return action;
+  if (auto action = CreateScriptActionOrders(id, in)) return action;
   switch (id) {
     case 0:  // CScriptActionValueModify
       return std::make_unique<CScriptActionValueModify>(in);

@@ -10,6 +10,8 @@
 #include "script/actions/ScriptActionAiClan.h"
 #include "script/actions/ScriptActionFigureState.h"
 #include "script/actions/ScriptActionHealthManaModify.h"
+#include "script/actions/ScriptActionOrders.h"
+#include "script/actions/ScriptActionPlacement.h"
 #include "script/actions/ScriptActionPlan.h"
 #include "script/actions/ScriptActionReward.h"
 #include "script/actions/ScriptActionTeamFlow.h"
@@ -326,6 +328,8 @@ void CScriptLuaPackage::RegisterActions1(CLuaBindings& b) {
   ScriptBindWorldActions(b);
   ScriptBindPlanActions(b);
   ScriptBindFigureStateActions(b);
+  ScriptBindPlacementActions(b);
+  ScriptBindOrderActions(b);
   BindAiClanAction<kScriptActionAiClearEnemyList>(b, "CScriptActionAiClearEnemyList");
   BindAiClanAction<kScriptActionAiRemoveEnemy>(b, "CScriptActionAiRemoveEnemy");
   BindAiClanAction<kScriptActionAiAddEnemy>(b, "CScriptActionAiAddEnemy");
