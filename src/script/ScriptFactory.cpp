@@ -12,6 +12,7 @@
 #include "script/actions/ScriptActionPlacement.h"
 #include "script/actions/ScriptActionPlan.h"
 #include "script/actions/ScriptActionReward.h"
+#include "script/actions/ScriptActionSpawn.h"
 #include "script/actions/ScriptActionTeamFlow.h"
 #include "script/actions/ScriptActionWorld.h"
 #include "script/actions/ScriptActionValueModify.h"
@@ -40,6 +41,7 @@ std::unique_ptr<CScriptAction> CreateScriptActionFromStream(CBaseStreamInput& in
   if (auto action = CreateScriptActionFigureState(id, in)) return action;
   if (auto action = CreateScriptActionPlacement(id, in)) return action;
   if (auto action = CreateScriptActionOrders(id, in)) return action;
+  if (auto action = CreateScriptActionSpawn(id, in)) return action;
   switch (id) {
     case 0:  // CScriptActionValueModify
       return std::make_unique<CScriptActionValueModify>(in);

@@ -14,6 +14,7 @@
 #include "script/actions/ScriptActionPlacement.h"
 #include "script/actions/ScriptActionPlan.h"
 #include "script/actions/ScriptActionReward.h"
+#include "script/actions/ScriptActionSpawn.h"
 #include "script/actions/ScriptActionTeamFlow.h"
 #include "script/actions/ScriptActionWorld.h"
 #include "script/actions/ScriptActionValueModify.h"
@@ -330,6 +331,7 @@ void CScriptLuaPackage::RegisterActions1(CLuaBindings& b) {
   ScriptBindFigureStateActions(b);
   ScriptBindPlacementActions(b);
   ScriptBindOrderActions(b);
+  ScriptBindSpawnActions(b);
   BindAiClanAction<kScriptActionAiClearEnemyList>(b, "CScriptActionAiClearEnemyList");
   BindAiClanAction<kScriptActionAiRemoveEnemy>(b, "CScriptActionAiRemoveEnemy");
   BindAiClanAction<kScriptActionAiAddEnemy>(b, "CScriptActionAiAddEnemy");

@@ -53,8 +53,10 @@ std::string HandRecord(uint32_t type, uint8_t version, Fn write) {
 }
 
 const CScriptTransition& Actions(CScriptTestGame& game, const std::string& body) {
-  game.Run("local m = ScriptMain:CreateStateMachine('f', 0)\nlocal a = m:AddState('A')\nlocal t = a:AddTransition('t', a)\n" +
-           body);
+  game.Run(
+      "local m = ScriptMain:CreateStateMachine('f', 0)\nlocal a = m:AddState('A')\nlocal t = a:AddTransition('t', "
+      "a)\n" +
+      body);
   return game.Script().FindStateMachine("f")->GetStates().begin()->second->GetTransition(0);
 }
 
@@ -156,8 +158,9 @@ t:AddAction(CScriptActionActivateClan("npc"))
 TEST(ScriptActionFamiliesTest, OlderVersionsReadWhatTheyHoldAndUnknownOnesEndTheLoad) {
   // Two Lua arguments: Duration 300 in a version-1 record.
   CScriptTestGame game;
-  const CScriptTransition& t = Actions(game, "t:AddAction(CScriptActionWeatherSet('rain', 1))\n"
-                                             "t:AddAction(CScriptActionPlayerGameOver('pl_A'))\n");
+  const CScriptTransition& t = Actions(game,
+                                       "t:AddAction(CScriptActionWeatherSet('rain', 1))\n"
+                                       "t:AddAction(CScriptActionPlayerGameOver('pl_A'))\n");
   const auto& weather = dynamic_cast<const CScriptActionRecord&>(t.GetAction(0));
   EXPECT_EQ(weather.GetClassVersion(), 1);
   EXPECT_EQ(weather.U(2), 300u);

@@ -41,8 +41,10 @@ std::unique_ptr<CScriptAction> StateRead(const std::string& bytes) {
 }
 
 const CScriptTransition& StateActions(CScriptTestGame& game, const std::string& body) {
-  game.Run("local m = ScriptMain:CreateStateMachine('s', 0)\nlocal a = m:AddState('A')\nlocal t = a:AddTransition('t', a)\n" +
-           body);
+  game.Run(
+      "local m = ScriptMain:CreateStateMachine('s', 0)\nlocal a = m:AddState('A')\nlocal t = a:AddTransition('t', "
+      "a)\n" +
+      body);
   return game.Script().FindStateMachine("s")->GetStates().begin()->second->GetTransition(0);
 }
 
@@ -199,9 +201,9 @@ t:AddAction(CScriptActionEndGame())
 t:AddAction(CScriptActionCombatTurnOffAll(5))
 )");
   for (size_t i = 0; i < t.GetActionCount(); ++i) const_cast<CScriptAction&>(t.GetAction(i)).Execute();
-  EXPECT_EQ(listener.calls, (std::vector<std::string>{"freeze gd_F", "hide weapons gd_F 0", "render only GD_A GD_B 1",
-                                                      "unhide", "copy equipment gd_A gd_B", "switch map a b c",
-                                                      "end game"}));
+  EXPECT_EQ(listener.calls,
+            (std::vector<std::string>{"freeze gd_F", "hide weapons gd_F 0", "render only GD_A GD_B 1", "unhide",
+                                      "copy equipment gd_A gd_B", "switch map a b c", "end game"}));
   EXPECT_EQ(CGdCommandsScript::GetCombatTurnOffAll(), 5u);
   game.Script().RemoveListener(&listener);
 }

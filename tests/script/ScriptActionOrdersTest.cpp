@@ -41,8 +41,10 @@ std::unique_ptr<CScriptAction> OrderRead(const std::string& bytes) {
 }
 
 const CScriptTransition& OrderActions(CScriptTestGame& game, const std::string& body) {
-  game.Run("local m = ScriptMain:CreateStateMachine('o', 0)\nlocal a = m:AddState('A')\nlocal t = a:AddTransition('t', a)\n" +
-           body);
+  game.Run(
+      "local m = ScriptMain:CreateStateMachine('o', 0)\nlocal a = m:AddState('A')\nlocal t = a:AddTransition('t', "
+      "a)\n" +
+      body);
   return game.Script().FindStateMachine("o")->GetStates().begin()->second->GetTransition(0);
 }
 

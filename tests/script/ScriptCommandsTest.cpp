@@ -33,7 +33,7 @@ TEST(ScriptCommandsTest, CatchUpCPByTheGapBetweenThePlayers) {
   struct SCase {
     uint32_t a, b, added;
   };
-  const SCase cases[] = {{10, 100, 36},  {100, 10, 18},   {50, 50, 150},   {100, 1000, 360},
+  const SCase cases[] = {{10, 100, 36},    {100, 10, 18},    {50, 50, 150},   {100, 1000, 360},
                          {500, 1000, 125}, {1000, 100, 180}, {250, 250, 350}, {0, 0, 100}};
   for (const SCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.a) + " vs " + std::to_string(c.b));

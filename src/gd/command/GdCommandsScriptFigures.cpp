@@ -102,14 +102,16 @@ void CGdCommandsScript::DoCmdScriptFigureVanish(const std::string& tag) {
       return;
     }
     CDbgLogger::Instance()->LogFormatted(
-        kLogError, "GD", "[%i] CGdCommandsScript::DoCmdScriptFigureVanish: entity not a figure! (Tag: %s / ID: %u / Category: %u)",
+        kLogError, "GD",
+        "[%i] CGdCommandsScript::DoCmdScriptFigureVanish: entity not a figure! (Tag: %s / ID: %u / Category: %u)",
         static_cast<int>(GdCurrentStep()), tag.c_str(), entity.GetId(), entity.GetCategory());
   });
 }
 
 void CGdCommandsScript::DoCmdScriptFigureChangeUnit(const std::string& tag, uint32_t unitId, uint16_t level) {
   ForEachTaggedFigure(tag, [&](CGdFigure& old) {
-    const CResUnitID unit(unitId, old.GetUnitKind() == CResUnitID::kKindRTS ? CResUnitID::kKindRTS : CResUnitID::kKindNPC);
+    const CResUnitID unit(unitId,
+                          old.GetUnitKind() == CResUnitID::kKindRTS ? CResUnitID::kKindRTS : CResUnitID::kKindNPC);
     uint32_t ignored = 0;
     const CResUnitBase* record = GdSpawnUnitRecord(unit, ignored);
     if (!record) return;

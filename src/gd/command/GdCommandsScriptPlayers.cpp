@@ -132,8 +132,8 @@ void CGdCommandsScript::DoCmdScriptPlayerGiveItem(const std::string& playerTag, 
   }
 }
 
-void CGdCommandsScript::DoCmdScriptPlayerGiveItemGeneric(const std::string& playerTag,
-                                                         const CResGenericItemID& generic, uint32_t count) {
+void CGdCommandsScript::DoCmdScriptPlayerGiveItemGeneric(const std::string& playerTag, const CResGenericItemID& generic,
+                                                         uint32_t count) {
   if (IGdRPGScript* rpg = ScriptRecord(playerTag)) rpg->GiveItem(2, 0, generic, static_cast<uint16_t>(count));
 }
 
@@ -254,14 +254,13 @@ void CGdCommandsScript::DoCmdScriptTransferPlayerkit(const std::string& playerTa
 }
 
 void CGdCommandsScript::DoCmdScriptSpawnHQ(const std::string& teamName, const SGdPoint2& position,
-                                           const std::string& kitTag, uint16_t /*unused*/,
-                                           const std::string& ownerTag, uint16_t faction) {
+                                           const std::string& kitTag, uint16_t /*unused*/, const std::string& ownerTag,
+                                           uint16_t faction) {
   if (kitTag.empty()) return;
   FindPlayer(ownerTag);  // looked up, as the original did; the result is not used
   const uint16_t type = GetFactionTypeId09(faction);
-  CGdBuilding* building =
-      CGdBuilding::Create(CGeoVector3(position.x, 0.0f, position.y), 0.0f, type, false, 1, 0, true,
-                          TeamNumber(teamName));
+  CGdBuilding* building = CGdBuilding::Create(CGeoVector3(position.x, 0.0f, position.y), 0.0f, type, false, 1, 0, true,
+                                              TeamNumber(teamName));
   if (building) new CGdAspectPlayerKit(building, kitTag);
 }
 

@@ -49,8 +49,8 @@ std::string Empty(const R&) { return std::string(); }
 std::string AbilityText(const R& a) { return "(Tag = '" + a.S(0) + " Ability = " + std::to_string(a.U(1)) + "')"; }
 
 [[noreturn]] void WrongVersion(uint32_t type, uint8_t version) {
-  throw std::runtime_error(std::string("CScriptAction") + ScriptActionTypeName(type) + " (type " + std::to_string(type) +
-                           "): unknown version " + std::to_string(version));
+  throw std::runtime_error(std::string("CScriptAction") + ScriptActionTypeName(type) + " (type " +
+                           std::to_string(type) + "): unknown version " + std::to_string(version));
 }
 
 // Version 1 holds every field, version 0 all but the last.
@@ -70,18 +70,15 @@ const Row kRows[] = {
     {kFigureKill, "s", 0, nullptr, TagText, [](const R& a) { CGdCommandsScript::DoCmdScriptFigureKill(a.S(0)); }},
     {kAvatarKill, "ss", 0, nullptr, TagText,
      [](const R& a) { CGdCommandsScript::DoCmdScriptAvatarKill(a.S(0), a.S(1)); }},
-    {kHealthCompare, "s", 0, nullptr, TagText,
-     [](const R& a) { CGdCommandsScript::DoCmdScriptHealthCompare(a.S(0)); }},
+    {kHealthCompare, "s", 0, nullptr, TagText, [](const R& a) { CGdCommandsScript::DoCmdScriptHealthCompare(a.S(0)); }},
     {kKillBuilding, "s", 0, nullptr, TagText, [](const R& a) { CGdCommandsScript::DoCmdScriptKillBuilding(a.S(0)); }},
     // Level is a byte; the text shows it as the character of that code.
     {kFigureChangeUnit, "suc", 1, LastFieldFromVersion1,
      [](const R& a) {
-       return "(Tag = '" + a.S(0) + " Unit = " + std::to_string(a.U(1)) + " Level = " +
-              std::string(1, static_cast<char>(a.U(2))) + "')";
+       return "(Tag = '" + a.S(0) + " Unit = " + std::to_string(a.U(1)) +
+              " Level = " + std::string(1, static_cast<char>(a.U(2))) + "')";
      },
-     [](const R& a) {
-       CGdCommandsScript::DoCmdScriptFigureChangeUnit(a.S(0), a.U(1), static_cast<uint16_t>(a.U(2)));
-     }},
+     [](const R& a) { CGdCommandsScript::DoCmdScriptFigureChangeUnit(a.S(0), a.U(1), static_cast<uint16_t>(a.U(2))); }},
     {kSetLevel, "su", 0, nullptr, Empty,
      [](const R& a) { CGdCommandsScript::DoCmdScriptSetLevel(a.S(0), static_cast<uint16_t>(a.U(1))); }},
     {kFigureFreeze, "s", 0, nullptr, TagText,
@@ -223,7 +220,8 @@ void ScriptBindFigureStateActions(CLuaBindings& b) {
   b.Class<CScriptActionFigureRenderOnly>("CScriptActionFigureRenderOnly")
       .Base<CScriptAction>()
       .Constructor<S>([](const S& tag) { return std::make_unique<CScriptActionFigureRenderOnly>(tag, 0); })
-      .Constructor<S, U>([](const S& tag, U keep) { return std::make_unique<CScriptActionFigureRenderOnly>(tag, keep); })
+      .Constructor<S, U>(
+          [](const S& tag, U keep) { return std::make_unique<CScriptActionFigureRenderOnly>(tag, keep); })
       .Method<S>("Add", [](CScriptActionFigureRenderOnly& a, const S& tag) { a.Add(tag); });
   BindScriptActionRow<kFigureRenderOnlyUnhide, RowOf>(b, "CScriptActionFigureRenderOnlyUnhide", {});
   BindScriptActionRow<kFigureCopyEquipment, RowOf, S, S>(b, "CScriptActionFigureCopyEquipment", {0, 1});

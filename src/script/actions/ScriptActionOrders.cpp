@@ -31,17 +31,6 @@ enum : uint32_t {
 // The spread of a script goto's free-spot search around each way point.
 constexpr float kGotoSpread = 10.0f;
 
-std::string Fixed2(float v) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", static_cast<double>(v));
-  return text;
-}
-
-CGdEntity* Tagged(const std::string& tag) {
-  CGdIdAdministration* registry = GetGdIdAdministration();
-  return registry ? registry->GetEntityByScriptTag(tag) : nullptr;
-}
-
 std::string TagText(const R& a) { return "(Tag = '" + a.S(0) + "')"; }
 
 // Version 0 lacks the last field; every other version holds it.
@@ -54,8 +43,7 @@ const Row kRows[] = {
        return "(Source = '" + a.S(0) + ", Target = " + a.S(1) + ", ForceAttack = " + std::to_string(a.U(2)) + "')";
      },
      [](const R& a) { CGdCommandsScript::DoCmdScriptAttack(a.S(0), a.S(1), a.U(2)); }},
-    {kFigureFollow, "ss", 0, nullptr,
-     [](const R& a) { return "(Source = '" + a.S(0) + ", Target = " + a.S(1) + "')"; },
+    {kFigureFollow, "ss", 0, nullptr, [](const R& a) { return "(Source = '" + a.S(0) + ", Target = " + a.S(1) + "')"; },
      [](const R& a) { CGdCommandsScript::DoCmdScriptFigureFollow(a.S(0), a.S(1)); }},
     {kHoldPosition, "s", 0, nullptr, TagText, [](const R& a) { CGdCommandsScript::DoCmdScriptHoldPosition(a.S(0)); }},
     {kFigureStopJob, "s", 0, nullptr, TagText, [](const R& a) { CGdCommandsScript::DoCmdScriptFigureStopJob(a.S(0)); }},
@@ -72,9 +60,9 @@ const Row kRows[] = {
     // X, Y, Power, Tag, TargetTag, Spell, Team.
     {kFigureCastSpell, "fffssus", 0, nullptr,
      [](const R& a) {
-       return "(Tag = '" + a.S(3) + "', TargetTag = '" + a.S(4) + "', Power = " + Fixed2(a.F(2)) +
-              ", Spell = " + std::to_string(a.U(5)) + ", Team = " + a.S(6) + ", X = " + Fixed2(a.F(0)) +
-              ", Y = " + Fixed2(a.F(1)) + ")";
+       return "(Tag = '" + a.S(3) + "', TargetTag = '" + a.S(4) + "', Power = " + ScriptActionFixed2(a.F(2)) +
+              ", Spell = " + std::to_string(a.U(5)) + ", Team = " + a.S(6) + ", X = " + ScriptActionFixed2(a.F(0)) +
+              ", Y = " + ScriptActionFixed2(a.F(1)) + ")";
      },
      [](const R& a) {
        const SGdScriptTarget target{a.S(4), {a.F(0), a.F(1)}};
@@ -87,14 +75,16 @@ const Row kRows[] = {
     // Tag, TargetTag, Angle.
     {kFigureLookAt, "ssf", 0, nullptr,
      [](const R& a) {
-       return "(Tag = '" + a.S(0) + "', TargetTag = '" + a.S(1) + "', Angle = " + Fixed2(a.F(2)) + ")";
+       return "(Tag = '" + a.S(0) + "', TargetTag = '" + a.S(1) + "', Angle = " + ScriptActionFixed2(a.F(2)) + ")";
      },
-     [](const R& a) { CGdCommandsScript::DoCmdScriptFigureLookAt(a.S(0), {a.S(1), {0.0f, 0.0f}}, a.F(2)); }},
+     [](const R& a) {
+       CGdCommandsScript::DoCmdScriptFigureLookAt(a.S(0), {a.S(1), {0.0f, 0.0f}}, a.F(2));
+     }},
     // Tag, Anim, AnimFlag.
     {kPlayOneTimeAnim, "ssu", 1, LastFieldAfterVersion0,
      [](const R& a) { return "(Tag = '" + a.S(0) + "', Anim = " + a.S(1) + ")"; },
      [](const R& a) {
-       const CGdEntity* entity = Tagged(a.S(0));
+       const CGdEntity* entity = ScriptActionTagged(a.S(0));
        CScriptMain* main = ScriptGetMain();
        if (entity && entity->IsAlive() && main) main->PlayOneTimeAnim(entity->GetRef(), a.S(1), a.U(2));
      }},
@@ -105,9 +95,13 @@ const Row& RowOf(uint32_t type) { return *FindScriptActionRow(kRows, type); }
 
 // --- CommandGoto ---------------------------------------------------------------------------
 
-CScriptActionCommandGoto::CScriptActionCommandGoto(const std::string& tag, const std::string& gotoTag,
-                                                   uint8_t walkMode, uint32_t runMode, uint32_t gotoFlag)
-    : CScriptAction(kType), m_tag(tag), m_gotoTag(gotoTag), m_walkMode(walkMode), m_runMode(runMode),
+CScriptActionCommandGoto::CScriptActionCommandGoto(const std::string& tag, const std::string& gotoTag, uint8_t walkMode,
+                                                   uint32_t runMode, uint32_t gotoFlag)
+    : CScriptAction(kType),
+      m_tag(tag),
+      m_gotoTag(gotoTag),
+      m_walkMode(walkMode),
+      m_runMode(runMode),
       m_gotoFlag(gotoFlag) {}
 
 CScriptActionCommandGoto::CScriptActionCommandGoto(CBaseStreamInput& in) : CScriptAction(kType, in) {
@@ -143,7 +137,7 @@ std::vector<SGdPoint2> CScriptActionCommandGoto::ResolveWayPoints() const {
   auto add = [&](const std::string& tag, float x, float y) {
     if (tag.empty()) {
       points.push_back({x, y});
-    } else if (const auto* e = dynamic_cast<const CGdEntityPositioned*>(Tagged(tag))) {
+    } else if (const auto* e = dynamic_cast<const CGdEntityPositioned*>(ScriptActionTagged(tag))) {
       points.push_back({e->GetWorldPosition().x, e->GetWorldPosition().z});
     }
   };
@@ -153,8 +147,7 @@ std::vector<SGdPoint2> CScriptActionCommandGoto::ResolveWayPoints() const {
 }
 
 void CScriptActionCommandGoto::Execute() {
-  CGdCommandsScript::DoCmdScriptCommandGoto(m_tag, ResolveWayPoints(), kGotoSpread, m_walkMode, m_runMode,
-                                            m_gotoFlag);
+  CGdCommandsScript::DoCmdScriptCommandGoto(m_tag, ResolveWayPoints(), kGotoSpread, m_walkMode, m_runMode, m_gotoFlag);
 }
 
 void CScriptActionCommandGoto::WriteFields(CBaseStreamOutput& out) const {
@@ -189,18 +182,18 @@ CScriptActionFigureTeleport::CScriptActionFigureTeleport(CBaseStreamInput& in)
 
 void CScriptActionFigureTeleport::ToString(CBaseStreamTextOutput& out) const {
   CScriptAction::ToString(out);
-  out.Write("(Tag = '" + S(0) + "', X = " + Fixed2(F(2)) + ", Y = " + Fixed2(F(3)) +
+  out.Write("(Tag = '" + S(0) + "', X = " + ScriptActionFixed2(F(2)) + ", Y = " + ScriptActionFixed2(F(3)) +
             " , AtTargetFiguresBlocking = " + std::to_string(U(4)) + ")");
 }
 
 void CScriptActionFigureTeleport::Execute() {
   if (!S(1).empty()) {
-    const auto* target = dynamic_cast<const CGdEntityPositioned*>(Tagged(S(1)));
+    const auto* target = dynamic_cast<const CGdEntityPositioned*>(ScriptActionTagged(S(1)));
     if (target && (target->GetCategory() == kGdCategoryFigure || target->GetCategory() == kGdCategoryObject)) {
       SetFloat(2, target->GetWorldPosition().x).SetFloat(3, target->GetWorldPosition().z);
     }
   }
-  const auto* figure = dynamic_cast<const CGdEntityPositioned*>(Tagged(S(0)));
+  const auto* figure = dynamic_cast<const CGdEntityPositioned*>(ScriptActionTagged(S(0)));
   CScriptMain* main = ScriptGetMain();
   if (figure && figure->GetCategory() == kGdCategoryFigure && main) {
     main->StoreFigurePosition(S(0), {figure->GetWorldPosition().x, figure->GetWorldPosition().z});

@@ -14,37 +14,18 @@
 #include "gd/world/GdSpatialQuery.h"
 #include "script/LuaBind.h"
 
-namespace {
-std::string Fixed2(float v) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", static_cast<double>(v));
-  return text;
-}
-
-// The ground position of the tagged entity; false when the tag names none
-// (or, with `noGroups`, names a script group).
-bool TaggedPosition(const std::string& tag, bool noGroups, float& x, float& y) {
-  CGdIdAdministration* registry = GetGdIdAdministration();
-  CGdEntity* entity = registry ? registry->GetEntityByScriptTag(tag) : nullptr;
-  if (!entity || (noGroups && entity->GetCategory() == kGdCategoryScriptGroup)) return false;
-  const auto* positioned = dynamic_cast<const CGdEntityPositioned*>(entity);
-  x = positioned ? positioned->GetWorldPosition().x : 0.0f;
-  y = positioned ? positioned->GetWorldPosition().z : 0.0f;
-  return true;
-}
-}  // namespace
-
 void CScriptActionPlaceObject::ToString(CBaseStreamTextOutput& out) const {
   CScriptAction::ToString(out);
-  out.Write("(Tag = '" + S(4) + "', X = " + Fixed2(F(1)) + ", Y = " + Fixed2(F(2)) + ", Angle = " + Fixed2(F(3)) +
-            ", ID = " + std::to_string(U(0)) + ", TargetTag = '" + S(5) + "')");
+  out.Write("(Tag = '" + S(4) + "', X = " + ScriptActionFixed2(F(1)) + ", Y = " + ScriptActionFixed2(F(2)) +
+            ", Angle = " + ScriptActionFixed2(F(3)) + ", ID = " + std::to_string(U(0)) + ", TargetTag = '" + S(5) +
+            "')");
 }
 
 void CScriptActionPlaceObject::Execute() {
   if (!S(5).empty()) {
     float x = 0.0f;
     float y = 0.0f;
-    if (!TaggedPosition(S(5), false, x, y)) return;
+    if (!ScriptActionTaggedPosition(S(5), false, x, y)) return;
     SetFloat(1, x).SetFloat(2, y);
   }
   CGdCommandsScript::DoCmdScriptPlaceObject(U(0), {F(1), F(2)}, F(3), S(4));
@@ -52,11 +33,13 @@ void CScriptActionPlaceObject::Execute() {
 
 void CScriptActionChangeObject::ToString(CBaseStreamTextOutput& out) const {
   CScriptAction::ToString(out);
-  out.Write("(Tag = '" + S(0) + "', X = " + Fixed2(F(2)) + ", Y = " + Fixed2(F(3)) + ", Angle = " + Fixed2(F(4)) +
-            ", ID = " + std::to_string(U(1)) + ")");
+  out.Write("(Tag = '" + S(0) + "', X = " + ScriptActionFixed2(F(2)) + ", Y = " + ScriptActionFixed2(F(3)) +
+            ", Angle = " + ScriptActionFixed2(F(4)) + ", ID = " + std::to_string(U(1)) + ")");
 }
 
-void CScriptActionChangeObject::Execute() { CGdCommandsScript::DoCmdScriptChangeObject(S(0), U(1), {F(2), F(3)}, F(4)); }
+void CScriptActionChangeObject::Execute() {
+  CGdCommandsScript::DoCmdScriptChangeObject(S(0), U(1), {F(2), F(3)}, F(4));
+}
 
 // The text and checksum name both fields, as every other action does.
 void CScriptActionResurrect::ToString(CBaseStreamTextOutput& out) const {
@@ -70,14 +53,14 @@ void CScriptActionResurrect::Execute() {
 
 void CScriptActionKillAllRTSUnits::ToString(CBaseStreamTextOutput& out) const {
   CScriptAction::ToString(out);
-  out.Write("(Player = '" + S(0) + " Coord = " + Fixed2(F(1)) + "/" + Fixed2(F(2)) + " Range = " + Fixed2(F(3)) +
-            "')");
+  out.Write("(Player = '" + S(0) + " Coord = " + ScriptActionFixed2(F(1)) + "/" + ScriptActionFixed2(F(2)) +
+            " Range = " + ScriptActionFixed2(F(3)) + "')");
 }
 
 void CScriptActionKillAllRTSUnits::Execute() {
   float x = 0.0f;
   float y = 0.0f;
-  if (!S(4).empty() && TaggedPosition(S(4), true, x, y)) SetFloat(1, x).SetFloat(2, y);
+  if (!S(4).empty() && ScriptActionTaggedPosition(S(4), true, x, y)) SetFloat(1, x).SetFloat(2, y);
   CGdIdAdministration* registry = GetGdIdAdministration();
   const CGdEntity* player = registry ? registry->GetEntityByScriptTag(S(0)) : nullptr;
   if (!player) return;

@@ -1,16 +1,19 @@
 #include "script/actions/ScriptActionRecord.h"
 
 #include <bit>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
 #include "base/BaseStream.h"
+#include "gd/core/GdServices.h"
+#include "gd/entity/GdEntityPositioned.h"
+#include "gd/entity/GdIdAdministration.h"
 
 CScriptActionRecord::CScriptActionRecord(uint32_t type, const char* kinds, uint8_t version)
     : CScriptAction(type), m_kinds(kinds), m_version(version), m_strings(m_kinds.size()), m_values(m_kinds.size()) {}
 
-CScriptActionRecord::CScriptActionRecord(uint32_t type, const char* kinds, CBaseStreamInput& in,
-                                         FieldsOfVersion fields)
+CScriptActionRecord::CScriptActionRecord(uint32_t type, const char* kinds, CBaseStreamInput& in, FieldsOfVersion fields)
     : CScriptAction(type, in), m_kinds(kinds), m_strings(m_kinds.size()), m_values(m_kinds.size()) {
   m_version = StreamRead<uint8_t>(in);
   ReadFields(in, fields ? fields(type, m_version, m_kinds.size()) : m_kinds.size());
@@ -89,8 +92,8 @@ void CScriptActionRecord::Save(CBaseStreamOutput& out, uint32_t mode) const {
 
 size_t ScriptActionVersion0Only(uint32_t type, uint8_t version, size_t all) {
   if (version == 0) return all;
-  throw std::runtime_error(std::string("CScriptAction") + ScriptActionTypeName(type) + " (type " + std::to_string(type) +
-                           "): unknown version " + std::to_string(version));
+  throw std::runtime_error(std::string("CScriptAction") + ScriptActionTypeName(type) + " (type " +
+                           std::to_string(type) + "): unknown version " + std::to_string(version));
 }
 
 void CScriptActionRowed::ToString(CBaseStreamTextOutput& out) const {
@@ -106,4 +109,24 @@ void CScriptActionRowed::WriteCrc(CBaseStreamOutput& out) const {
   CScriptAction::WriteCrc(out);
   WriteFields(out, m_row.crcFields == SScriptActionRow::kCrcAll ? GetFieldCount() : size_t(m_row.crcFields),
               m_row.crcKinds);
+}
+
+std::string ScriptActionFixed2(float value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f", static_cast<double>(value));
+  return text;
+}
+
+CGdEntity* ScriptActionTagged(const std::string& tag) {
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  return registry ? registry->GetEntityByScriptTag(tag) : nullptr;
+}
+
+bool ScriptActionTaggedPosition(const std::string& tag, bool noGroups, float& x, float& y) {
+  const CGdEntity* entity = ScriptActionTagged(tag);
+  if (!entity || (noGroups && entity->GetCategory() == kGdCategoryScriptGroup)) return false;
+  const auto* positioned = dynamic_cast<const CGdEntityPositioned*>(entity);
+  x = positioned ? positioned->GetWorldPosition().x : 0.0f;
+  y = positioned ? positioned->GetWorldPosition().z : 0.0f;
+  return true;
 }

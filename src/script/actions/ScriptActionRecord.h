@@ -50,6 +50,16 @@ class CScriptActionRecord : public CScriptAction {
   std::vector<uint32_t> m_values;
 };
 
+class CGdEntity;
+
+// A float in texts: two decimals.
+std::string ScriptActionFixed2(float value);
+// The entity of the script tag, or null.
+CGdEntity* ScriptActionTagged(const std::string& tag);
+// The ground position (x, z) of the tagged entity; false when the tag names
+// none, or with `noGroups` a script group.
+bool ScriptActionTaggedPosition(const std::string& tag, bool noGroups, float& x, float& y);
+
 // A FieldsOfVersion for classes that only know version 0: any other version
 // ends the load (the rest of the record would be misread).
 size_t ScriptActionVersion0Only(uint32_t type, uint8_t version, size_t all);

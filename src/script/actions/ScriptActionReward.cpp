@@ -211,8 +211,7 @@ void ScriptBindRewardActions(CLuaBindings& b) {
   BindItem<kScriptActionPlayerTakeItem>(b, "CScriptActionPlayerTakeItem");
   BindClass<kScriptActionPlayerGiveItemGeneric>(b, "CScriptActionPlayerGiveItemGeneric")
       .Constructor<std::string, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t>(
-          [](const std::string& player, uint32_t prefix, uint32_t id, uint32_t suffix, uint32_t level,
-             uint32_t count) {
+          [](const std::string& player, uint32_t prefix, uint32_t id, uint32_t suffix, uint32_t level, uint32_t count) {
             auto a = Make<kScriptActionPlayerGiveItemGeneric>();
             a->Set(0, player).Set(1, prefix).Set(2, suffix).Set(3, level).Set(4, count).Set(5, id);
             return a;

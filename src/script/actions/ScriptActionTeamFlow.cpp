@@ -47,8 +47,7 @@ bool IsFraction(uint32_t f) { return f == 1 || f == 2 || f == 3 || f == 8 || f =
 constexpr auto V0 = ScriptActionVersion0Only;
 
 const Row kRows[] = {
-    {kFigureChangePlayer, "ss", 0, V0,
-     [](const R& a) { return "(Tag = '" + a.S(0) + "', Player = '" + a.S(1) + "')"; },
+    {kFigureChangePlayer, "ss", 0, V0, [](const R& a) { return "(Tag = '" + a.S(0) + "', Player = '" + a.S(1) + "')"; },
      [](const R& a) { CGdCommandsScript::DoCmdScriptFigureChangePlayer(a.S(0), a.S(1)); }},
     {kFigureChangeTeam, "ss", 0, V0, TagTeam,
      [](const R& a) { CGdCommandsScript::DoCmdScriptFigureChangeTeam(a.S(0), a.S(1)); }},
