@@ -921,6 +921,9 @@ void AiRegisterEntityClasses(SGdPlugins& plugins) {
       case EGdClanScriptCommand::kAddToTechtree:
         clan->AddToTechtree(a, b);
         break;
+      case EGdClanScriptCommand::kActivate:
+        clan->Activate();
+        break;
     }
   };
 }

@@ -97,6 +97,7 @@ enum class EGdClanScriptCommand : uint32_t {
   kRemoveEnemy,
   kFullTechtree,
   kAddToTechtree,  // a = id, b = upgrade flag
+  kActivate,
 };
 using GdClanScriptCommand = void (*)(CGdEntity& clan, EGdClanScriptCommand command, uint32_t a, uint32_t b,
                                      const CGdEntity* enemy);

@@ -22,6 +22,7 @@
 #include "gd/entity/GdRPGInteraction.h"
 #include "gd/entity/GdRPGParty.h"
 #include "gd/entity/GdRPGRecord.h"
+#include "gd/entity/GdRPGScript.h"
 #include "rpg/RPGDataListener.h"
 #include "rpg/RPGFigureBase.h"
 #include "rpg/RPGInventory.h"
@@ -65,7 +66,7 @@ class CRPGRecordListenerLink : public CRPGDataListener {
   IGdRPGRecordListener* m_target;
 };
 
-class CRPGData : public IGdRPGRecord, public IGdRPGInteraction, public IGdRPGParty {
+class CRPGData : public IGdRPGRecord, public IGdRPGInteraction, public IGdRPGParty, public IGdRPGScript {
  public:
   using Heroes = std::map<uint16_t, CRPGHero>;
   using TravelStones = std::set<STravelStoneEntry, STravelStoneOrder>;
@@ -125,14 +126,14 @@ class CRPGData : public IGdRPGRecord, public IGdRPGInteraction, public IGdRPGPar
   void Dismount() override {
     if (m_mounted) SetMount(0);
   }
-  uint32_t GetCP() const { return m_cp; }
-  uint32_t AddCP(uint32_t n) {
+  uint32_t GetCP() const override { return m_cp; }
+  uint32_t AddCP(uint32_t n) override {
     m_cp += n;
     return n;
   }
   // The avatar's death ends the game while this is set; every record has an avatar.
   uint32_t IsSurianWithAvatar() const override { return m_surianWithAvatar; }
-  void SetSurianWithAvatar(uint32_t v) { m_surianWithAvatar = v; }
+  void SetSurianWithAvatar(uint32_t v) override { m_surianWithAvatar = v; }
   void SetAvatar3rdPersonAttackMode(uint32_t mode) { m_avatar.Set3rdPersonAttackMode(mode); }
   uint32_t GetPartyFollow() const { return m_partyFollow; }
   void SetPartyFollow(uint32_t v);
@@ -181,18 +182,18 @@ class CRPGData : public IGdRPGRecord, public IGdRPGInteraction, public IGdRPGPar
   bool HasHeroWithTag(const std::string& tag) const;
   // The first match by position; null when none.
   CRPGHero* FindHeroByTag(const std::string& tag);
-  uint16_t GetHeroPositionByTag(const std::string& tag) const;
-  bool HasHeroWithTemplate(uint32_t heroUnitId) const;
+  uint16_t GetHeroPositionByTag(const std::string& tag) const override;
+  bool HasHeroWithTemplate(uint32_t heroUnitId) const override;
   // Position kNoPosition: the first free one of the hero's group (5 and 6
   // for special heroes, else 0 to 4). An occupied or invalid position, or no
   // free one, changes nothing.
-  void AddHero(uint16_t position, uint32_t heroUnitId);
-  void RemoveHero(uint16_t position);
+  void AddHero(uint16_t position, uint32_t heroUnitId) override;
+  void RemoveHero(uint16_t position) override;
   void SetAvatarFromRecord(uint32_t avatarUnitId);
   // "gd_" and the avatar's name.
   std::string GetAvatarScriptTag() const;
 
-  void AddXP(uint32_t amount);
+  void AddXP(uint32_t amount) override;
   void AutoLearnHeroSkills(uint16_t position);
   void SetHeroAutoSkill(uint8_t figureIndex, uint32_t value);
   void SetDefensiveMode(uint8_t figureIndex, uint32_t value);
@@ -237,8 +238,8 @@ class CRPGData : public IGdRPGRecord, public IGdRPGInteraction, public IGdRPGPar
   void ClearMouseInventory() override;
   void SortInventory();
   void NotifyItemReceived(uint32_t type, uint32_t itemId, uint32_t count, const CResGenericItemID& generic);
-  void AddBuildingPlan(uint16_t buildingId, uint32_t upgradeId);
-  void AddUnitUpgrade(uint32_t upgradeId);
+  void AddBuildingPlan(uint16_t buildingId, uint32_t upgradeId) override;
+  void AddUnitUpgrade(uint32_t upgradeId) override;
   bool CanUseItem(uint8_t figureIndex, const CResItemSlot& item) const;
   // With `anyOf` one of the required skills suffices, otherwise all are needed.
   static bool HasRequiredSkills(const CRPGSkillManager& skills, const std::vector<uint32_t>& required, bool anyOf);
@@ -258,7 +259,7 @@ class CRPGData : public IGdRPGRecord, public IGdRPGInteraction, public IGdRPGPar
   CRPGSpellBook* GetSpellBookContainer(uint32_t container);
   CRPGSpellMemory* GetSpellMemoryContainer(uint32_t container);
   void LearnSkill(uint8_t figureIndex, uint32_t skillId);
-  void AddAvatarSpell(uint32_t spellId);
+  void AddAvatarSpell(uint32_t spellId) override;
   void ClearSpellMemorySlot(uint32_t container, uint16_t slot);
   void FillHeroSpellMemory(uint16_t position);
   void SetHeroAutoSpellMemory(uint8_t figureIndex, uint32_t value);
@@ -266,7 +267,14 @@ class CRPGData : public IGdRPGRecord, public IGdRPGInteraction, public IGdRPGPar
 
   // --- quests ----------------------------------------------------------------------
   void SetQuestState(uint32_t questId, uint32_t state, uint8_t productBits);
-  void IncrementKillCount(const CResUnitID& unit);
+  void IncrementKillCount(const CResUnitID& unit) override;
+
+  // --- what the mission scripts' commands ask (RPGDataScript.cpp) --------------
+  void SetQuest(uint32_t questId, uint32_t state) override { SetQuestState(questId, state, m_flags); }
+  void GiveItem(uint32_t kind, uint32_t item, const CResGenericItemID& generic, uint16_t count) override;
+  void TakeItems(uint32_t kind, uint32_t item, uint32_t count) override;
+  bool HasItems(uint32_t kind, uint32_t item, uint32_t count, bool alsoEquipment, bool alsoHeroes) const override;
+  bool HasItemEquipped(const std::string& heroTag, uint32_t item) const override;
 
  private:
   template <class Fn>

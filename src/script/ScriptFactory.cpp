@@ -6,7 +6,15 @@
 #include "base/BaseStream.h"
 #include "script/actions/ScriptAction.h"
 #include "script/actions/ScriptActionAiClan.h"
+#include "script/actions/ScriptActionFigureState.h"
 #include "script/actions/ScriptActionHealthManaModify.h"
+#include "script/actions/ScriptActionOrders.h"
+#include "script/actions/ScriptActionPlacement.h"
+#include "script/actions/ScriptActionPlan.h"
+#include "script/actions/ScriptActionReward.h"
+#include "script/actions/ScriptActionSpawn.h"
+#include "script/actions/ScriptActionTeamFlow.h"
+#include "script/actions/ScriptActionWorld.h"
 #include "script/actions/ScriptActionValueModify.h"
 #include "script/conditions/ScriptCondition.h"
 #include "script/conditions/ScriptConditionLogic.h"
@@ -26,6 +34,14 @@ std::unique_ptr<CScriptAction> CreateScriptActionFromStream(CBaseStreamInput& in
   const uint32_t id = StreamRead<uint32_t>(in);
   // 64 to 72 and 96 to 98.
   if (CScriptActionAiClan::IsAiClanType(id)) return std::make_unique<CScriptActionAiClan>(id, in);
+  if (auto action = CreateScriptActionReward(id, in)) return action;
+  if (auto action = CreateScriptActionTeamFlow(id, in)) return action;
+  if (auto action = CreateScriptActionWorld(id, in)) return action;
+  if (auto action = CreateScriptActionPlan(id, in)) return action;
+  if (auto action = CreateScriptActionFigureState(id, in)) return action;
+  if (auto action = CreateScriptActionPlacement(id, in)) return action;
+  if (auto action = CreateScriptActionOrders(id, in)) return action;
+  if (auto action = CreateScriptActionSpawn(id, in)) return action;
   switch (id) {
     case 0:  // CScriptActionValueModify
       return std::make_unique<CScriptActionValueModify>(in);

@@ -8,7 +8,15 @@
 #include "script/LuaBind.h"
 #include "script/ScriptMain.h"
 #include "script/actions/ScriptActionAiClan.h"
+#include "script/actions/ScriptActionFigureState.h"
 #include "script/actions/ScriptActionHealthManaModify.h"
+#include "script/actions/ScriptActionOrders.h"
+#include "script/actions/ScriptActionPlacement.h"
+#include "script/actions/ScriptActionPlan.h"
+#include "script/actions/ScriptActionReward.h"
+#include "script/actions/ScriptActionSpawn.h"
+#include "script/actions/ScriptActionTeamFlow.h"
+#include "script/actions/ScriptActionWorld.h"
 #include "script/actions/ScriptActionValueModify.h"
 #include "script/conditions/ScriptConditionLogic.h"
 #include "script/conditions/ScriptConditionValue.h"
@@ -293,6 +301,7 @@ void BindAiClanAction(CLuaBindings& b, const char* name) {
       return std::make_unique<T>(player, std::string(), a, v);
     });
   } else if constexpr (Type == kScriptActionAiClearEnemyList || Type == kScriptActionAiDeActivateClan ||
+                       Type == kScriptActionActivateClan ||
                        Type == kScriptActionAiFullTechtree) {
     cls.template Constructor<std::string>(
         [](const std::string& player) { return std::make_unique<T>(player, std::string(), 0, 0); });
@@ -306,6 +315,7 @@ void BindAiClanAction(CLuaBindings& b, const char* name) {
 void CScriptLuaPackage::RegisterActions2(CLuaBindings& b) {
   // The building plan, camera track, weather, hero, spawn, ability, portal,
   // tutorial and fog actions bind here too, in their order.
+  BindAiClanAction<kScriptActionActivateClan>(b, "CScriptActionActivateClan");
   BindAiClanAction<kScriptActionAiDeActivateClan>(b, "CScriptActionAiDeActivateClan");
   BindAiClanAction<kScriptActionAiFullTechtree>(b, "CScriptActionAiFullTechtree");
   BindAiClanAction<kScriptActionAiAddToTechtree>(b, "CScriptActionAiAddToTechtree");
@@ -314,6 +324,14 @@ void CScriptLuaPackage::RegisterActions2(CLuaBindings& b) {
 
 void CScriptLuaPackage::RegisterActions1(CLuaBindings& b) {
   // The remaining action families bind here too.
+  ScriptBindRewardActions(b);
+  ScriptBindTeamFlowActions(b);
+  ScriptBindWorldActions(b);
+  ScriptBindPlanActions(b);
+  ScriptBindFigureStateActions(b);
+  ScriptBindPlacementActions(b);
+  ScriptBindOrderActions(b);
+  ScriptBindSpawnActions(b);
   BindAiClanAction<kScriptActionAiClearEnemyList>(b, "CScriptActionAiClearEnemyList");
   BindAiClanAction<kScriptActionAiRemoveEnemy>(b, "CScriptActionAiRemoveEnemy");
   BindAiClanAction<kScriptActionAiAddEnemy>(b, "CScriptActionAiAddEnemy");

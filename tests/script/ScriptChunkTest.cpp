@@ -294,13 +294,13 @@ TEST(ScriptChunkVersionTest, BadChunksEndTheLoadWithAClearError) {
     EXPECT_NE(failure(good.substr(0, size)), "(loaded)");
   }
   // An action id without a built class names the factory and the id: the
-  // time-stamp reset's record (id, base block, version 1, name) made id 2.
+  // time-stamp reset's record (id, base block, version 1, name) made id 92.
   const std::string action = std::string("\x04\0\0\0\0\0\0\0\0\x01\x05\0\0\0stamp", 19);
   const size_t at = good.find(action);
   ASSERT_NE(at, std::string::npos);
   std::string unknown = good;
-  unknown[at] = 2;
-  const std::string message = "CreateScriptActionFromStream: no class to read type id 2";
+  unknown[at] = 92;
+  const std::string message = "CreateScriptActionFromStream: no class to read type id 92";
   EXPECT_EQ(failure(unknown), message);
 
   // The whole game refuses such a savegame.

@@ -41,6 +41,23 @@ class CRecordingScriptListener : public CScriptMainListener {
   void OnVisualTimerStopped(uint32_t seconds) override { Add("stopped " + std::to_string(seconds)); }
   void OnQuestSolved() override { Add("quest solved"); }
   void OnFadeIn() override { Add("fade in"); }
+  void OnFigureFreeze(const std::string& tag) override { Add("freeze " + tag); }
+  void OnFigureHideWeapons(const std::string& tag, uint32_t flag) override {
+    Add("hide weapons " + tag + " " + std::to_string(flag));
+  }
+  void OnFigureRenderOnly(const std::vector<std::string>& tags, uint32_t keepNPCs) override {
+    std::string line = "render only";
+    for (const std::string& tag : tags) line += " " + tag;
+    Add(line + " " + std::to_string(keepNPCs));
+  }
+  void OnFigureRenderOnlyUnhide() override { Add("unhide"); }
+  void OnFigureCopyEquipment(const std::string& source, const std::string& target) override {
+    Add("copy equipment " + source + " " + target);
+  }
+  void OnSwitchMap(const std::string& a, const std::string& b, const std::string& c) override {
+    Add("switch map " + a + " " + b + " " + c);
+  }
+  void OnEndGame() override { Add("end game"); }
 
   void Add(const std::string& line) { calls.push_back(line); }
   std::vector<std::string> calls;

@@ -128,6 +128,7 @@ class CGdPlayerBase : public CGdEntity {
   virtual std::set<uint32_t> GetBuildingsOfType(uint16_t type) const;
   virtual uint32_t GetBuildingTypeCount() const { return static_cast<uint32_t>(m_buildings.size()); }
   virtual uint32_t GetFraction() const { return m_fraction; }
+  void SetFraction(uint32_t fraction) { m_fraction = fraction; }
   virtual uint32_t GetGlobalPlayer() const { return m_globalPlayer; }
   // 0 for positions past the last hero.
   virtual uint32_t GetHeroFigure(uint16_t position) const;

@@ -21,7 +21,8 @@ CScriptActionAiClan::CScriptActionAiClan(uint32_t type, CBaseStreamInput& in) : 
 }
 
 bool CScriptActionAiClan::IsAiClanType(uint32_t type) {
-  return (type >= kScriptActionAiClearEnemyList && type <= kScriptActionAiSetClanParameterLevel) ||
+  return type == kScriptActionActivateClan ||
+         (type >= kScriptActionAiClearEnemyList && type <= kScriptActionAiSetClanParameterLevel) ||
          (type >= kScriptActionAiDeActivateClan && type <= kScriptActionAiAddToTechtree);
 }
 
@@ -52,6 +53,9 @@ void CScriptActionAiClan::ToString(CBaseStreamTextOutput& out) const {
 
 void CScriptActionAiClan::Execute() {
   switch (GetType()) {
+    case kScriptActionActivateClan:
+      CGdCommandsScript::DoCmdScriptActivateClan(m_player);
+      break;
     case kScriptActionAiDeActivateClan:
       CGdCommandsScript::DoCmdScriptAiDeActivateClan(m_player);
       break;

@@ -2,7 +2,7 @@
 // The actions that steer a computer clan named by its player's script tag:
 // switching it off, its enemy list, its parameters and its tech tree. Each
 // hands its fields unchanged to one clan command of the game data. One class
-// serves the twelve types; the type decides which fields the record holds.
+// serves the thirteen types; the type decides which fields the record holds.
 
 #include <cstdint>
 #include <string>
@@ -10,6 +10,7 @@
 #include "script/actions/ScriptAction.h"
 
 enum EScriptActionAiClanType : uint32_t {
+  kScriptActionActivateClan = 18,
   kScriptActionAiClearEnemyList = 64,
   kScriptActionAiRemoveEnemy = 65,
   kScriptActionAiAddEnemy = 66,

@@ -1,0 +1,226 @@
+// The team and game-flow, world and plan actions: records, checksums and
+// texts of every class, the older versions they read, and what they change.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "base/BaseChecksum32.h"
+#include "base/BaseMemoryStream.h"
+#include "base/BaseStream.h"
+#include "gd/entity/GdPlayerBase.h"
+#include "gd/entity/GdTeamManager.h"
+#include "script/ScriptFactory.h"
+#include "script/ScriptStateMachine.h"
+#include "script/actions/ScriptActionRecord.h"
+#include "support/ScriptTestGame.h"
+#include "support/TestTextOutput.h"
+
+namespace {
+
+std::string FamilyRecord(const CScriptAction& a) {
+  CBaseMemoryStreamOutput out;
+  StreamWrite<uint32_t>(out, a.GetType());
+  a.Save(out, 2);
+  return std::string(reinterpret_cast<const char*>(out.GetData()), out.GetSize());
+}
+
+std::string FamilyText(const CScriptAction& a) {
+  CTestTextOutput out;
+  a.ToString(out);
+  return out.Text();
+}
+
+std::unique_ptr<CScriptAction> FamilyRead(const std::string& bytes) {
+  CBaseMemoryStreamInput in(bytes.data(), static_cast<uint32_t>(bytes.size()), false);
+  auto action = CreateScriptActionFromStream(in);
+  EXPECT_TRUE(in.IsEof());
+  return action;
+}
+
+// A record of the type with the class version and the fields `write` adds.
+template <class Fn>
+std::string HandRecord(uint32_t type, uint8_t version, Fn write) {
+  CBaseMemoryStreamOutput out;
+  StreamWrite<uint32_t>(out, type);
+  StreamWrite<uint8_t>(out, 0);
+  StreamWrite<uint32_t>(out, 1);
+  StreamWrite<uint8_t>(out, version);
+  write(out);
+  return std::string(reinterpret_cast<const char*>(out.GetData()), out.GetSize());
+}
+
+const CScriptTransition& Actions(CScriptTestGame& game, const std::string& body) {
+  game.Run(
+      "local m = ScriptMain:CreateStateMachine('f', 0)\nlocal a = m:AddState('A')\nlocal t = a:AddTransition('t', "
+      "a)\n" +
+      body);
+  return game.Script().FindStateMachine("f")->GetStates().begin()->second->GetTransition(0);
+}
+
+void ExecuteAll(const CScriptTransition& t) {
+  for (size_t i = 0; i < t.GetActionCount(); ++i) const_cast<CScriptAction&>(t.GetAction(i)).Execute();
+}
+
+TEST(ScriptActionFamiliesTest, EveryClassSavesLoadsAndSavesTheSameBytes) {
+  CScriptTestGame game;
+  const CScriptTransition& t = Actions(game, R"(
+t:AddAction(CScriptActionFigureChangePlayer("gd_F", "pl_A"))
+t:AddAction(CScriptActionFigureChangeTeam("gd_F", "tm_Red"))
+t:AddAction(CScriptActionBuildingChangeTeam("bd_B", "tm_Red"))
+t:AddAction(CScriptActionPlayerChangeTeam("pl_A", "tm_Red"))
+t:AddAction(CScriptActionPlayerVanishRTSUnitsAndBuildingChangeTeam("pl_A", "tm_Red"))
+t:AddAction(CScriptActionTeamSetCommonSight("tm_Red", 1))
+t:AddAction(CScriptActionPlayerChangeFraction("pl_A", 8))
+t:AddAction(CScriptActionPlayerHeroAdd("pl_A", 301))
+t:AddAction(CScriptActionPlayerHeroRemove("pl_A", "verdin"))
+t:AddAction(CScriptActionSetSurianWithAvatar(1))
+t:AddAction(CScriptActionIncreaseLevel())
+t:AddAction(CScriptActionDragonCall(1))
+t:AddAction(CScriptActionPlatformTravelEnable(0))
+t:AddAction(CScriptActionPlayerSwitchPlatform("pl_A", "map\\b.map", "start"))
+t:AddAction(CScriptActionPlayerGameOver("pl_A"))
+t:AddAction(CScriptActionEndGame())
+t:AddAction(CScriptActionSwitchMap("a", "b", "c"))
+t:AddAction(CScriptActionPortalEnable("ob_P"))
+t:AddAction(CScriptActionPortalDisable("ob_P"))
+t:AddAction(CScriptActionLeverEnable("ob_L", 1))
+t:AddAction(CScriptActionLeverSwitchState("ob_L", 2))
+t:AddAction(CScriptActionWeatherSet("rain", 1))
+t:AddAction(CScriptActionAtmoZoneChangeType("az_Z", "fog", "dust"))
+t:AddAction(CScriptActionPlayerAddBuilding("pl_A", 12))
+t:AddAction(CScriptActionPlayerAddBuildingUpgrade("pl_A", 13))
+t:AddAction(CScriptActionPlayerUnitUpgradeAdd("pl_A", 14))
+t:AddAction(CScriptActionPlayerAddTravelStone("pl_A", "ts_S"))
+t:AddAction(CScriptActionPlayerKitCreate("pk_K"))
+t:AddAction(CScriptActionTransferPlayerkit("pl_A", "pk_K"))
+t:AddAction(CScriptActionEntityLootAdd("gd_F", 50, 3, 0, 3, 0, 0))
+t:AddAction(CScriptActionEntityLootRemove("gd_F", 2, 9, 0))
+t:AddAction(CScriptActionActivateClan("npc"))
+)");
+  struct SCase {
+    uint32_t type;
+    std::string text;
+  };
+  const SCase cases[] = {
+      {27, "FigureChangePlayer(Tag = 'gd_F', Player = 'pl_A')"},
+      {53, "FigureChangeTeam(Tag = 'gd_F', Team = 'tm_Red')"},
+      {133, "BuildingChangeTeam(Tag = 'bd_B', Team = 'tm_Red')"},
+      {57, "PlayerChangeTeam(Player = 'pl_A, Team = 'tm_Red')"},
+      {127, "PlayerVanishRTSUnitsAndBuildingChangeTeam"},
+      {119, "TeamSetCommonSight"},
+      {159, ""},
+      {76, "PlayerHeroAdd(Player = 'pl_A', Template = 301)"},
+      {91, "PlayerHeroRemove(Player = 'pl_A Hero = verdin')"},
+      {161, ""},
+      {158, ""},
+      {154, ""},
+      {104, "PlatformTravelEnable"},
+      {129, "PlayerSwitchPlatform"},
+      {74, "PlayerGameOver(Player = 'pl_A')"},
+      {132, "EndGame"},
+      {118, "SwitchMap"},
+      {85, "PortalEnable(Tag = 'ob_P')"},
+      {86, "PortalDisable(Tag = 'ob_P')"},
+      {58, "LeverEnable(Tag = 'ob_L', Enable = 1)"},
+      {59, "LeverSwitchState(Tag = 'ob_L', Enabled = 2)"},
+      {73, "WeatherSet(File = 'rain', Keep = 1)"},
+      {125, "AtmoZoneChangeTypenFOWCover"},
+      {62, "PlayerAddBuilding(Player = 'pl_A', Building = 12)"},
+      {63, "PlayerAddBuildingUpgrade(Player = 'pl_A', BuildingUpgrade = 13)"},
+      {144, ""},
+      {103, "AddTravelStone(Player = 'pl_A', Tag = 'ts_S')"},
+      {137, "PlayerKitCreate(PlayerKit = 'pk_K')"},
+      {19, "TransferPlayerKit(Player = 'pl_A', PlayerKit = 'pk_K')"},
+      {126, "EntityLootAdd"},
+      {139, "EntityLootRemove"},
+      {18, "ActivateClan(Player = 'npc')"},
+  };
+  ASSERT_EQ(t.GetActionCount(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].type);
+    const CScriptAction& action = t.GetAction(i);
+    EXPECT_EQ(action.GetType(), cases[i].type);
+    EXPECT_EQ(FamilyText(action), cases[i].text);
+    const std::string bytes = FamilyRecord(action);
+    const auto read = FamilyRead(bytes);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(FamilyRecord(*read), bytes);
+    CBaseChecksum32 a, b;
+    action.WriteCrc(a);
+    read->WriteCrc(b);
+    EXPECT_EQ(a.GetValue(), b.GetValue());
+  }
+}
+
+TEST(ScriptActionFamiliesTest, OlderVersionsReadWhatTheyHoldAndUnknownOnesEndTheLoad) {
+  // Two Lua arguments: Duration 300 in a version-1 record.
+  CScriptTestGame game;
+  const CScriptTransition& t = Actions(game,
+                                       "t:AddAction(CScriptActionWeatherSet('rain', 1))\n"
+                                       "t:AddAction(CScriptActionPlayerGameOver('pl_A'))\n");
+  const auto& weather = dynamic_cast<const CScriptActionRecord&>(t.GetAction(0));
+  EXPECT_EQ(weather.GetClassVersion(), 1);
+  EXPECT_EQ(weather.U(2), 300u);
+  const auto& over = dynamic_cast<const CScriptActionRecord&>(t.GetAction(1));
+  EXPECT_EQ(over.GetClassVersion(), 2);
+  EXPECT_EQ(FamilyRecord(over).size(), 4u + 5u + 1u + (4u + 4u) + 4u + 4u);
+
+  const auto oldWeather = FamilyRead(HandRecord(73, 0, [](CBaseStreamOutput& out) {
+    StreamWriteString(out, "snow");
+    StreamWrite<uint32_t>(out, 0);
+  }));
+  EXPECT_EQ(dynamic_cast<const CScriptActionRecord&>(*oldWeather).U(2), 300u);
+  const auto oldOver = FamilyRead(HandRecord(74, 1, [](CBaseStreamOutput& out) {
+    StreamWriteString(out, "pl_A");
+    StreamWriteString(out, "focus");
+  }));
+  EXPECT_EQ(dynamic_cast<const CScriptActionRecord&>(*oldOver).S(1), "focus");
+  EXPECT_EQ(dynamic_cast<const CScriptActionRecord&>(*oldOver).S(2), "");
+  // The fraction is read whatever its version byte says.
+  const auto fraction = FamilyRead(HandRecord(159, 7, [](CBaseStreamOutput& out) {
+    StreamWriteString(out, "pl_A");
+    StreamWrite<uint32_t>(out, 8);
+  }));
+  EXPECT_EQ(dynamic_cast<const CScriptActionRecord&>(*fraction).U(1), 8u);
+
+  for (uint32_t type : {73u, 74u, 85u, 57u}) {
+    SCOPED_TRACE(type);
+    const std::string bytes = HandRecord(type, 9, [](CBaseStreamOutput&) {});
+    CBaseMemoryStreamInput in(bytes.data(), static_cast<uint32_t>(bytes.size()), false);
+    EXPECT_THROW(CreateScriptActionFromStream(in), std::runtime_error);
+  }
+}
+
+TEST(ScriptActionFamiliesTest, TeamsFractionsHeroesAndGameOver) {
+  CScriptTestGame game;
+  CRPGData& rpg = game.Player("pl_A");
+  CGdPlayerBase& player = dynamic_cast<CGdPlayerBase&>(*game.Registry().GetEntityByScriptTag("pl_A"));
+  CTestFigure* figure = game.Figure("gd_F");
+  figure->SetTeam(3);
+  game.Registry().GetTeamManager()->AddTeam("tm_Red", SGdTeam{7});
+  const CScriptTransition& t = Actions(game, R"(
+t:AddAction(CScriptActionFigureChangeTeam("gd_F", "tm_Unknown"))
+t:AddAction(CScriptActionPlayerChangeFraction("pl_A", 4))
+t:AddAction(CScriptActionPlayerGameOver("pl_A", "focus", "text"))
+t:AddAction(CScriptActionPlayerGameOver("pl_A", "again", "again"))
+t:AddAction(CScriptActionPlayerAddBuilding("pl_A", 12))
+)");
+  ExecuteAll(t);
+  EXPECT_EQ(figure->GetTeam(), 3);
+  EXPECT_EQ(player.GetFraction(), 0u);
+  EXPECT_EQ(player.GetGameOver(), 1u);
+  (void)rpg;
+
+  const CScriptTransition& t2 = Actions(game, R"(
+t:AddAction(CScriptActionFigureChangeTeam("gd_F", "tm_Red"))
+t:AddAction(CScriptActionPlayerChangeFraction("pl_A", 8))
+)");
+  ExecuteAll(t2);
+  EXPECT_EQ(figure->GetTeam(), 7);
+  EXPECT_EQ(player.GetFraction(), 8u);
+}
+
+}  // namespace

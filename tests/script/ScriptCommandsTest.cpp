@@ -1,0 +1,162 @@
+// The game-data side of the mission scripts: the commands on players, their
+// role-playing records, figures and the world.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gd/aspect/GdAspectDialog.h"
+#include "gd/command/GdCommandsScript.h"
+#include "gd/entity/GdPlayerBase.h"
+#include "gd/entity/GdScriptGroup.h"
+#include "gd/entity/GdTeamManager.h"
+#include "res/ResGenericItemID.h"
+#include "res/ResItemSlot.h"
+#include "support/ScriptTestGame.h"
+
+namespace {
+
+class CGameOverListener : public CGdPlayerBaseListener {
+ public:
+  void OnGameOver(CGdPlayerBase* /*player*/, const std::string& a, const std::string& b) override {
+    calls.push_back(a + "|" + b);
+  }
+  std::vector<std::string> calls;
+};
+
+CGdPlayerBase& PlayerEntity(CScriptTestGame& game, const std::string& tag) {
+  return dynamic_cast<CGdPlayerBase&>(*game.Registry().GetEntityByScriptTag(tag));
+}
+
+TEST(ScriptCommandsTest, CatchUpCPByTheGapBetweenThePlayers) {
+  struct SCase {
+    uint32_t a, b, added;
+  };
+  const SCase cases[] = {{10, 100, 36},    {100, 10, 18},    {50, 50, 150},   {100, 1000, 360},
+                         {500, 1000, 125}, {1000, 100, 180}, {250, 250, 350}, {0, 0, 100}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.a) + " vs " + std::to_string(c.b));
+    EXPECT_EQ(CGdCommandsScript::ComputeCatchUpCP(c.a, c.b), c.added);
+  }
+  CScriptTestGame game;
+  CRPGData& a = game.Player("pl_A");
+  CGdCommandsScript::DoCmdScriptPlayerAddCP("pl_A", "nobody");
+  EXPECT_EQ(a.GetCP(), 100u);
+  CRPGData& b = game.Player("pl_B");
+  b.AddCP(1000);
+  CGdCommandsScript::DoCmdScriptPlayerAddCP("pl_A", "pl_B");
+  EXPECT_EQ(a.GetCP(), 100u + 360u);
+}
+
+TEST(ScriptCommandsTest, GoodsAndCoinsNeverGoBelowZero) {
+  CScriptTestGame game;
+  game.Player("pl_A");
+  CRPGData& b = game.Player("pl_B");
+  CGdPlayerBase& pa = PlayerEntity(game, "pl_A");
+  CGdPlayerBase& pb = PlayerEntity(game, "pl_B");
+  game.Registry().GetTeamManager()->AddTeam("tm_Red", SGdTeam{7});
+  pa.SetTeam(7);
+  pb.SetTeam(7);
+  pa.AddGoodEntry(1, 300);
+  pb.AddGoodEntry(1, 150);
+
+  CGdCommandsScript::DoCmdScriptPlayerTransferGood("pl_A", 1, -200);
+  EXPECT_EQ(pa.GetGoodAmount(1), 100u);
+  CGdCommandsScript::DoCmdScriptTeamTransferGood("tm_Red", 1, -120);
+  EXPECT_EQ(pa.GetGoodAmount(1), 0u);
+  EXPECT_EQ(pb.GetGoodAmount(1), 30u);
+  CGdCommandsScript::DoCmdScriptPlayerTransferGood("pl_B", 1, -500);
+  EXPECT_EQ(pb.GetGoodAmount(1), 0u);
+  // A good the player keeps no entry of stays without one.
+  CGdCommandsScript::DoCmdScriptPlayerTransferGood("pl_B", 2, 30);
+  EXPECT_EQ(pb.GetGoodAmount(2), 0u);
+  EXPECT_EQ(pb.GetGoods().count(2), 0u);
+
+  b.AddCoins(300);
+  CGdCommandsScript::DoCmdScriptPlayerSubMoney("pl_B", 500);
+  EXPECT_EQ(b.GetCoins(), 0u);
+  CGdCommandsScript::DoCmdScriptPlayerAddMoney("pl_B", 40);
+  EXPECT_EQ(b.GetCoins(), 40u);
+}
+
+TEST(ScriptCommandsTest, PlayerGameOverOnceTeamGameOverAlways) {
+  CScriptTestGame game;
+  game.Player("pl_A");
+  CGdPlayerBase& pa = PlayerEntity(game, "pl_A");
+  game.Registry().GetTeamManager()->AddTeam("tm_Red", SGdTeam{7});
+  pa.SetTeam(7);
+  CGameOverListener listener;
+  pa.AddListener(&listener, "test");
+  CGdCommandsScript::DoCmdScriptPlayerGameOver("pl_A", "focus", "text");
+  CGdCommandsScript::DoCmdScriptPlayerGameOver("pl_A", "again", "again");
+  CGdCommandsScript::DoCmdScriptTeamGameOver("tm_Red");
+  CGdCommandsScript::DoCmdScriptTeamGameOver("tm_Unknown");
+  EXPECT_EQ(listener.calls, (std::vector<std::string>{"focus|text", "|"}));
+  EXPECT_EQ(pa.GetGameOver(), 1u);
+  pa.RemoveListener(&listener);
+}
+
+TEST(ScriptCommandsTest, TakeItemEmptiesStacksInTheirOrder) {
+  CScriptTestGame game;
+  CRPGData& rpg = game.Player("pl_A");
+  CRPGInventoryBase& items = rpg.GetInventory().GetItems();
+  items.SetSlot(0, CResItemSlot(3, 7, CResGenericItemID(), 3));
+  items.SetSlot(1, CResItemSlot(3, 7, CResGenericItemID(), 4));
+  items.SetSlot(2, CResItemSlot(3, 8, CResGenericItemID(), 9));
+
+  EXPECT_EQ(CGdCommandsScript::PlayerHasItem("pl_A", 3, 7, 7, 0, 0), 1u);
+  EXPECT_EQ(CGdCommandsScript::PlayerHasItem("pl_A", 3, 7, 8, 1, 1), 0u);
+  CGdCommandsScript::DoCmdScriptPlayerTakeItem("pl_A", 3, 7, 5);
+  EXPECT_FALSE(items.GetAllSlots().count(0));
+  EXPECT_EQ(items.GetSlot(1).Count, 2u);
+  EXPECT_EQ(items.GetSlot(2).Count, 9u);
+  // More than there is takes everything there is.
+  CGdCommandsScript::DoCmdScriptPlayerTakeItem("pl_A", 3, 7, 50);
+  EXPECT_FALSE(items.GetAllSlots().count(1));
+  EXPECT_EQ(CGdCommandsScript::PlayerHasItem("pl_A", 3, 8, 9, 0, 0), 1u);
+}
+
+TEST(ScriptCommandsTest, PlayersOnlyCommandsIgnoreOtherEntities) {
+  CScriptTestGame game;
+  CRPGData& rpg = game.Player("pl_A");
+  game.Figure("gd_Figure");
+  const uint16_t level = rpg.GetAvatarLevel();
+  CGdCommandsScript::DoCmdScriptGiveAvatarXP("gd_Figure", 100000);
+  CGdCommandsScript::DoCmdScriptPlayerAddMoney("gd_Figure", 5);
+  CGdCommandsScript::DoCmdScriptPlayerAddMoney("unknown", 5);
+  EXPECT_EQ(rpg.GetAvatarLevel(), level);
+  EXPECT_EQ(rpg.GetCoins(), 0u);
+  EXPECT_TRUE(CGdCommandsScript::IsAvatarDead("pl_A"));
+  EXPECT_TRUE(CGdCommandsScript::IsAvatarDead("gd_Figure"));
+  EXPECT_EQ(CGdCommandsScript::DoCmdScriptHealthCompare("pl_A"), 1u);
+}
+
+TEST(ScriptCommandsTest, VanishRemovesTheFiguresOfAGroupAndLeavesTheRest) {
+  CScriptTestGame game;
+  game.Player("pl_A");
+  CTestFigure* figure = game.Figure("gd_Figure");
+  const uint32_t id = figure->GetId();
+  auto* group = GdTestSpawn<CGdScriptGroup>("grp_All");
+  group->AddTag("gd_Figure");
+  group->AddTag("pl_A");
+  CGdCommandsScript::DoCmdScriptFigureVanish("grp_All");
+  EXPECT_EQ(game.Registry().GetEntity(id), nullptr);
+  EXPECT_NE(game.Registry().GetEntityByScriptTag("pl_A"), nullptr);
+}
+
+TEST(ScriptCommandsTest, DialogEnableMakesAnImportantDialogWhereThereIsNone) {
+  CScriptTestGame game;
+  CTestFigure* figure = game.Figure("gd_Talker");
+  CGdCommandsScript::DoCmdScriptDialogEnable("gd_Talker", 0);
+  const auto* dialog = static_cast<const CGdAspectDialog*>(figure->GetAspect(kGdAspectTypeDialog));
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->GetType(), 2u);
+  EXPECT_EQ(dialog->IsEnabled(), 0u);
+  CGdCommandsScript::DoCmdScriptSetDialog("gd_Talker", 5);
+  EXPECT_EQ(dialog->GetType(), 5u);
+  CGdCommandsScript::DoCmdScriptDialogEnable("gd_Talker", 1);
+  EXPECT_EQ(dialog->IsEnabled(), 1u);
+}
+
+}  // namespace
