@@ -3,7 +3,8 @@
 // half casting fire balls, rocks, burns and frost): once about 200 spells and
 // projectiles are alive, each step is timed (milliseconds of the whole step:
 // median and 99th percentile), with the live count reported.
-// The same armies with every spell family in the mix: area, breath, storm,
+// The same armies with every spell family in the mix, cast at play's pace
+// (each figure when its last spell's recast is over): area, breath, storm,
 // lasting and resource spells (Collect calls per step reported), and
 // shields, take-overs, pets and summons with 60 pets and summoned units
 // following their masters and 40 shield bearers.
@@ -110,20 +111,19 @@ void BM_SpellMixAreaStep(benchmark::State& state) {
   CTestGameData data;
   CGdSimHarness sim{{.sizeX = 128, .sizeY = 128, .hills = 0.0f}};
   GdTestSpellTeams(sim.Teams());
-  const std::vector<CGdFigure*> all = SpellArmies();
-  // Healed every 10 steps, so that the fronts keep fighting.
+  SpellArmies();
+  // At play's pace: a figure casts when its last spell's recast is over,
+  // 10 s where the test data gives the spell no cooldown.
+  CTestSpellBattle::SPace pace;
+  uint64_t casts = 0;
   TimeSpellSteps(state, sim, [&]() {
-    const uint32_t now = sim.Scheduler().GetCurrentStep();
-    if (now % 10 == 0) {
-      for (CGdFigure* f : all) {
-        if (f->IsAlive()) f->GetAspectHealth()->SetCurrent(f->GetAspectHealth()->GetMaximum());
-      }
-    }
-    CTestSpellBattle::Orders(now, gdtest::SpellMixArea());
+    CTestSpellBattle::PacedOrders(sim.Scheduler().GetCurrentStep(), gdtest::SpellMixArea(), pace);
   });
+  for (const auto& [id, next] : pace.next) casts += next.second;
   size_t alive = 0;
   for (const auto& [id, e] : sim.Registry().GetFigures()) alive += e->IsAlive() ? 1 : 0;
   state.counters["figures_alive_at_end"] = static_cast<double>(alive);
+  state.counters["casts_per_step"] = static_cast<double>(casts) / (100.0 + static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_SpellMixAreaStep)->Iterations(500)->Unit(benchmark::kMillisecond);
 

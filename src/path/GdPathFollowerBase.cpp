@@ -313,6 +313,18 @@ SGdPoint2 CGdPathFollowerBase::TargetPosition() { return m_target.GetPosition(tr
 
 void CGdPathFollowerBase::SetFigureFlags(uint32_t bits) { m_figure->SetFlags(m_figure->GetFlags() | bits); }
 
+void CGdPathFollowerBase::StandStill() { SetFigureFlags(CGdFigure::kFlagStanding); }
+
+uint32_t CGdPathFollowerBase::ApproachBestNode(const std::vector<CGdGridVector2>& cells) {
+  if (cells.empty()) {
+    StandStill();
+    return kGdPathStateStuck;
+  }
+  AppendLowLevelWaypoints(cells, false);
+  m_movetoBestNode = 1;
+  return kGdPathStateFollow;
+}
+
 void CGdPathFollowerBase::ClearStepFlags() {
   m_figure->ClearFlags(CGdFigure::kFlagStanding | CGdFigure::kFlagTurning);
 }

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "base/GeoVector3.h"
@@ -221,6 +222,20 @@ class CGdPathFollowerBase : public IGdPathFollower {
   SGdPoint2 TargetPosition();
   void SetFigureFlags(uint32_t bits);
   void ClearStepFlags();
+  // Ends the wait for a cell search (any of the searches' machines). While it
+  // runs the figure stands and the state stays waiting. A found path's cells
+  // become low-level points (without the figure's own first cell for
+  // `dropFirst`, without the goal's cell for `dropLast`, the exact end added
+  // for `exactEnd`); a miss gives the state `onMiss(search)` answers. Either
+  // way the search is released.
+  template <class Machine, class OnMiss>
+  uint32_t TakeCellSearch(std::unique_ptr<Machine>& search, bool dropFirst, bool dropLast, bool exactEnd,
+                          OnMiss&& onMiss);
+  // A walking search that missed: towards the best node it reached (these
+  // cells), else the figure stands stuck.
+  uint32_t ApproachBestNode(const std::vector<CGdGridVector2>& cells);
+  // Sets the standing flag.
+  void StandStill();
   // The kinds' dumps: header, checksum, type, base, their lines, closing.
   void DumpHead(CBaseStreamTextOutput& out, const char* name);
   // The kind byte and the base's values, the head of every kind's checksum.
@@ -344,3 +359,23 @@ uint32_t CGdPathFollowerBase::RunStates(Handler&& handler) {
 
 // The cell of a map point (the nearest for non-negative coordinates).
 SGdPathWaypointLLP GdPathWaypointAt(const SGdPoint2& p);
+
+template <class Machine, class OnMiss>
+uint32_t CGdPathFollowerBase::TakeCellSearch(std::unique_ptr<Machine>& search, bool dropFirst, bool dropLast,
+                                             bool exactEnd, OnMiss&& onMiss) {
+  if (!search || !search->IsFinished()) {
+    StandStill();
+    return kGdPathStateWaitLowLevel;
+  }
+  uint32_t next = kGdPathStateFollow;
+  if (search->IsPathFound()) {
+    std::vector<CGdGridVector2> cells(search->GetPath().begin(), search->GetPath().end());
+    if (dropFirst && !cells.empty()) cells.erase(cells.begin());
+    if (dropLast && !cells.empty()) cells.pop_back();
+    AppendLowLevelWaypoints(cells, exactEnd);
+  } else {
+    next = onMiss(static_cast<const Machine&>(*search));
+  }
+  search.reset();
+  return next;
+}

@@ -21,11 +21,6 @@ namespace {
 
 constexpr float kCellsPerMetre = 1.4285715f;
 
-CGdEntity* EntityById(uint32_t id) {
-  CGdIdAdministration* registry = GetGdIdAdministration();
-  return registry && id != 0 ? registry->GetEntity(id) : nullptr;
-}
-
 const char* ClassName(uint8_t kind) {
   switch (kind) {
     case kGdPathFollowerFlyto:
@@ -124,6 +119,12 @@ bool CGdPathFollowerBaseAviatic::BuildCandidates() {
   const SGdPoint2 d1 = towards(m_wayPointLLP.world);
   const SGdPoint2 d2 = m_wayPointsLLP.size() > 2 ? towards(m_wayPointsLLP[2].world) : d1;
   return BuildCandidatesToward(d1, d2);
+}
+
+uint32_t CGdPathFollowerBaseAviatic::MissLeg() {
+  StandStill();
+  LogNoLeg(GetKind(), *m_figure);
+  return kGdPathStateFailed;
 }
 
 uint32_t CGdPathFollowerBaseAviatic::NextLeg() {
@@ -264,22 +265,7 @@ uint32_t CGdPathFollowerFlytoRange::StartRangeLeg(bool lastLegOnly) {
 }
 
 uint32_t CGdPathFollowerFlytoRange::TakeLeg(bool exactEnd) {
-  if (!m_lowLevel || !m_lowLevel->IsFinished()) {
-    SetFigureFlags(CGdFigure::kFlagStanding);
-    return kGdPathStateWaitLowLevel;
-  }
-  uint32_t next = kGdPathStateFollow;
-  if (m_lowLevel->IsPathFound()) {
-    std::vector<CGdGridVector2> cells = GdPathCells(*m_lowLevel);
-    if (!cells.empty()) cells.erase(cells.begin());
-    AppendLowLevelWaypoints(cells, exactEnd);
-  } else {
-    SetFigureFlags(CGdFigure::kFlagStanding);
-    LogNoLeg(GetKind(), *m_figure);
-    next = kGdPathStateFailed;
-  }
-  m_lowLevel.reset();
-  return next;
+  return TakeCellSearch(m_lowLevel, true, false, exactEnd, [this](const CGdPathMachineFlyRange&) { return MissLeg(); });
 }
 
 // --- kind 6 --------------------------------------------------------------------------------------
@@ -343,23 +329,7 @@ uint32_t CGdPathFollowerFlyto::StartLowLevelSearch() {
 }
 
 uint32_t CGdPathFollowerFlyto::WaitLowLevelSearch() {
-  if (!m_lowLevel || !m_lowLevel->IsFinished()) {
-    SetFigureFlags(CGdFigure::kFlagStanding);
-    return kGdPathStateWaitLowLevel;
-  }
-  uint32_t next = kGdPathStateFollow;
-  if (m_lowLevel->IsPathFound()) {
-    std::vector<CGdGridVector2> cells = GdPathCells(*m_lowLevel);
-    if (!cells.empty()) cells.erase(cells.begin());
-    if (!cells.empty()) cells.pop_back();
-    AppendLowLevelWaypoints(cells, true);
-  } else {
-    SetFigureFlags(CGdFigure::kFlagStanding);
-    LogNoLeg(kGdPathFollowerFlyto, *m_figure);
-    next = kGdPathStateFailed;
-  }
-  m_lowLevel.reset();
-  return next;
+  return TakeCellSearch(m_lowLevel, true, true, true, [this](const CGdPathMachineFly&) { return MissLeg(); });
 }
 
 uint32_t CGdPathFollowerFlyto::FollowPath() {

@@ -55,6 +55,9 @@ class CGdPathFollowerBaseAviatic : public CGdPathFollowerBase {
   uint32_t TurnOrArrive();
   // The next leg's search, unless this update has planned its share.
   uint32_t NextLeg();
+  // A leg search that found no way: the figure stands, one INFO line names
+  // the class, and the flight fails.
+  uint32_t MissLeg();
   // The kinds' update: a loaded pending search is only forgotten, the step's
   // flags cleared, then the state loop with the kind's wait and follow.
   template <class Wait, class Follow>

@@ -155,28 +155,8 @@ uint32_t CGdPathFollowerGoto::StartLowLevelSearch() {
 }
 
 uint32_t CGdPathFollowerGoto::WaitLowLevelSearch() {
-  if (!m_lowLevel || !m_lowLevel->IsFinished()) {
-    SetFigureFlags(CGdFigure::kFlagStanding);
-    return kGdPathStateWaitLowLevel;
-  }
-  uint32_t next = kGdPathStateFollow;
-  if (m_lowLevel->IsPathFound()) {
-    std::vector<CGdGridVector2> cells = GdPathCells(*m_lowLevel);
-    if (!cells.empty()) cells.erase(cells.begin());
-    if (!cells.empty()) cells.pop_back();
-    AppendLowLevelWaypoints(cells, true);
-  } else {
-    const std::vector<CGdGridVector2> cells = GdPathBestNodeCells(*m_lowLevel);
-    if (!cells.empty()) {
-      AppendLowLevelWaypoints(cells, false);
-      m_movetoBestNode = 1;
-    } else {
-      SetFigureFlags(CGdFigure::kFlagStanding);
-      next = kGdPathStateStuck;
-    }
-  }
-  m_lowLevel.reset();
-  return next;
+  return TakeCellSearch(m_lowLevel, true, true, true,
+                        [this](const CGdPathMachineWalk& m) { return ApproachBestNode(GdPathBestNodeCells(m)); });
 }
 
 uint32_t CGdPathFollowerGoto::FollowPath() {

@@ -21,11 +21,6 @@
 namespace {
 float Distance(const SGdPoint2& a, const SGdPoint2& b) { return GdPathDistance(a, b); }
 
-CGdEntity* EntityById(uint32_t id) {
-  CGdIdAdministration* registry = GetGdIdAdministration();
-  return registry && id != 0 ? registry->GetEntity(id) : nullptr;
-}
-
 const char* ClassName(uint8_t kind) {
   switch (kind) {
     case kGdPathFollowerGotoRangeResource:
@@ -228,27 +223,8 @@ uint32_t CGdPathFollowerGotoRange::WaitRects(Build&& build) {
 }
 
 uint32_t CGdPathFollowerGotoRange::WaitCells(bool dropFirst) {
-  if (!m_lowLevel || !m_lowLevel->IsFinished()) {
-    SetFigureFlags(CGdFigure::kFlagStanding);
-    return kGdPathStateWaitLowLevel;
-  }
-  uint32_t next = kGdPathStateFollow;
-  if (m_lowLevel->IsPathFound()) {
-    std::vector<CGdGridVector2> cells = GdPathCells(*m_lowLevel);
-    if (dropFirst && !cells.empty()) cells.erase(cells.begin());
-    AppendLowLevelWaypoints(cells, dropFirst && m_wayPointsHLP.empty());
-  } else {
-    const std::vector<CGdGridVector2> cells = GdPathBestNodeCells(*m_lowLevel);
-    if (!cells.empty()) {
-      AppendLowLevelWaypoints(cells, false);
-      m_movetoBestNode = 1;
-    } else {
-      SetFigureFlags(CGdFigure::kFlagStanding);
-      next = kGdPathStateStuck;
-    }
-  }
-  m_lowLevel.reset();
-  return next;
+  return TakeCellSearch(m_lowLevel, dropFirst, false, dropFirst && m_wayPointsHLP.empty(),
+                        [this](const CGdPathMachineWalkRange& m) { return ApproachBestNode(GdPathBestNodeCells(m)); });
 }
 
 uint32_t CGdPathFollowerGotoRange::FollowPath() { return FollowWith(true); }

@@ -135,6 +135,9 @@ class CRPGData : public IGdRPGRecord, public IGdRPGInteraction, public IGdRPGPar
   uint32_t IsSurianWithAvatar() const override { return m_surianWithAvatar; }
   void SetSurianWithAvatar(uint32_t v) override { m_surianWithAvatar = v; }
   void SetAvatar3rdPersonAttackMode(uint32_t mode) { m_avatar.Set3rdPersonAttackMode(mode); }
+  void SetAvatarBehaviour(uint8_t option) override { SetAvatar3rdPersonAttackMode(option); }
+  // The avatar's script tag, the kit name the game set-up hands back.
+  std::string GetPlayerKitName() const override { return GetAvatarScriptTag(); }
   uint32_t GetPartyFollow() const { return m_partyFollow; }
   void SetPartyFollow(uint32_t v);
   // Toggles: mounts with a non-zero id when not mounted, otherwise dismounts.

@@ -1,11 +1,15 @@
 #include "support/GdTestSpellBattle.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "gd/entity/GdEntityPositioned.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/spell/GdSpellFactory.h"
 #include "gd/spell/GdSpellTargetCollector.h"
+#include "res/ResMain.h"
+#include "res/ResSpell.h"
 #include "support/GdTestGame.h"
 #include "support/GdTestProtectSummon.h"
 #include "support/GdTestSpellArena.h"
@@ -89,6 +93,43 @@ void CTestSpellBattle::Orders(uint32_t step, const std::vector<SGdTestSpellUse>&
       const CGeoVector3& at = enemy->GetWorldPosition();
       target = CGdTarget::AtPoint({at.x, at.z});
     }
+    GdCreateSpellById(actor->GetId(), actor->GetTeam(), 1.0f, use.spellId, target);
+  }
+}
+
+void CTestSpellBattle::PacedOrders(uint32_t step, const std::vector<SGdTestSpellUse>& mix, SPace& pace) {
+  constexpr uint32_t kLookAgain = 10;
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  std::vector<uint32_t> actors;
+  if (const auto* figures = registry->FindCategory(kGdCategoryFigure)) {
+    for (const auto& [id, e] : *figures) {
+      if (e->IsAlive()) actors.push_back(id);
+    }
+  }
+  const CResMain& data = *CResMain::Instance();
+  for (uint32_t id : actors) {
+    auto it = pace.next.try_emplace(id, step + id % pace.defaultRecast, 0).first;
+    auto& [due, casts] = it->second;
+    if (due > step) continue;
+    auto* actor = dynamic_cast<CGdEntityPositioned*>(registry->GetEntity(id));
+    if (!actor || !actor->IsAlive()) continue;
+    CGdEntityPositioned* enemy = NearestEnemyOf(*actor);
+    if (!enemy) {
+      due = step + kLookAgain;
+      continue;
+    }
+    const SGdTestSpellUse& use = mix[(id + casts) % mix.size()];
+    ++casts;
+    CGdTarget target = actor->GetTarget();
+    if (use.aim == SGdTestSpellUse::kEnemy) target = enemy->GetTarget();
+    if (use.aim == SGdTestSpellUse::kPoint) {
+      const CGeoVector3& at = enemy->GetWorldPosition();
+      target = CGdTarget::AtPoint({at.x, at.z});
+    }
+    const float cooldownMs =
+        data.SpellExists(use.spellId) ? data.SpellGet(use.spellId).GetParameter(7, 1.0f, 0) : 0.0f;
+    const auto recast = static_cast<uint32_t>(std::max(0.0, std::trunc(static_cast<double>(cooldownMs) * 0.01)));
+    due = step + (recast > 0 ? recast : pace.defaultRecast);
     GdCreateSpellById(actor->GetId(), actor->GetTeam(), 1.0f, use.spellId, target);
   }
 }

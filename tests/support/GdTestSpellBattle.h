@@ -6,6 +6,8 @@
 // mix and draws nothing from the generator.
 
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <vector>
 
 class CTestGame;
@@ -32,6 +34,18 @@ class CTestSpellBattle {
   // The orders of a step alone, in the running game (for harness games
   // without a game root).
   static void Orders(uint32_t step, const std::vector<SGdTestSpellUse>& mix);
+  // Orders at play's pace, for timing: each living figure, in id order,
+  // casts when the recast of its last spell is over (the spell's cooldown,
+  // parameter 7 in milliseconds, or `defaultRecast` steps where the data
+  // gives none); the next spell of the mix by the figure's own count. A
+  // figure without an enemy in sight looks again a second later. The first
+  // casts are spread over the first `defaultRecast` steps by id. `next`
+  // holds each figure's next step (and count) from call to call.
+  struct SPace {
+    uint32_t defaultRecast = 100;
+    std::map<uint32_t, std::pair<uint32_t, uint32_t>> next;  // id -> step, casts
+  };
+  static void PacedOrders(uint32_t step, const std::vector<SGdTestSpellUse>& mix, SPace& pace);
 
  private:
   CTestGame* m_game;

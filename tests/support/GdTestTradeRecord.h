@@ -1,8 +1,8 @@
 #pragma once
 // A test role-playing record that also trades: coins, item slots by
 // (container, slot), a mouse slot (container 1, slot 0) with its origin,
-// travel stones and a mount. Items added go to the first free slot of
-// container 2 below `inventorySize`.
+// travel stones, a mount, the avatar's behaviour and a kit name. Items added
+// go to the first free slot of container 2 below `inventorySize`.
 
 #include <map>
 #include <memory>
@@ -64,6 +64,8 @@ class CTestTradeRecord : public CTestRPGRecord, public IGdRPGInteraction {
     return stones.count({map, stone}) != 0;
   }
   void Dismount() override { mounted = 0; }
+  void SetAvatarBehaviour(uint8_t option) override { behaviour = option; }
+  std::string GetPlayerKitName() const override { return kitName; }
 
   uint32_t coins = 0;
   uint16_t inventorySize = 8;
@@ -72,4 +74,6 @@ class CTestTradeRecord : public CTestRPGRecord, public IGdRPGInteraction {
   int returned = 0;
   std::map<std::pair<std::string, std::string>, std::tuple<std::string, std::string, uint32_t>> stones;
   uint32_t mounted = 0;
+  uint8_t behaviour = 0;
+  std::string kitName = "gd_Test";
 };

@@ -281,6 +281,12 @@ class CGdAspectCombat : public CGdAspect {
   const std::vector<SGdBlockedTarget>& GetBlocked() const { return m_blocked; }
   const CGdSightCache& GetSightCache() const { return m_sightCache; }
   uint32_t IsManualAttack() const { return m_manualAttack; }
+  // Whether the owner is steered in the third-person view (the control
+  // command's value, 0 when control is given back). Kept for the interface:
+  // no decision reads it and it is not stored, as the interface sends the
+  // control anew after a load.
+  void SetThirdPersonControl(uint32_t control) { m_thirdPersonControl = control; }
+  uint32_t GetThirdPersonControl() const { return m_thirdPersonControl; }
   // While non-zero no decision is taken (debugging and tests).
   void SetScanLock(uint32_t lock) { m_scanLock = lock; }
 
@@ -481,6 +487,7 @@ class CGdAspectCombat : public CGdAspect {
   // Notifications sent so far: observers may act on what the scan has
   // looked up (teams and their relations).
   uint32_t m_notifications = 0;
+  uint32_t m_thirdPersonControl = 0;
   // The owner's sector where it stood when last asked.
   uint32_t m_ownerSector = 0;
   CGeoVector3 m_ownerSectorAt;

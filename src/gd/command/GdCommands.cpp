@@ -5,7 +5,13 @@
 #include "base/GeoVector3.h"
 #include "gd/core/GdServices.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gd/aspect/GdAspectPlayerKit.h"
+#include "gd/entity/GdBuilding.h"
+#include "gd/entity/GdFigure.h"
+#include "gd/entity/GdFigureToolBox.h"
 #include "gd/entity/GdPlayerBase.h"
+#include "gd/entity/GdPlayerKit.h"
+#include "gd/entity/GdRPGInteraction.h"
 
 namespace {
 thread_local CGdCommandsObserver* t_observer = nullptr;
@@ -84,6 +90,7 @@ CGdCommandsObserver* CGdCommands::SetObserver(CGdCommandsObserver* observer) {
 
 void CGdCommands::DoCmdSetAvatarBehaviour(uint32_t actor, uint8_t option) {
   Trace("DoCmdSetAvatarBehaviour", actor, option);
+  if (IGdRPGInteraction* rpg = GdRPGInteraction(CGdPlayerBase::GetPlayerById(actor))) rpg->SetAvatarBehaviour(option);
 }
 namespace {
 // A leaving party's figures and buildings go, in id order, the same on
@@ -109,6 +116,50 @@ CGdPlayerBase* RemoveParty(uint32_t actor) {
 void CGdCommands::DoCmdPlayerLeft(uint32_t actor) {
   Trace("DoCmdPlayerLeft", actor);
   delete RemoveParty(actor);
+}
+
+int CGdCommands::ConvertPlayerToPlayerKit(uint32_t actor) {
+  Trace("ConvertPlayerToPlayerKit", actor);
+  auto* player = CGdPlayerBase::GetPlayerById(actor);
+  const IGdRPGInteraction* rpg = GdRPGInteraction(player);
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  if (!player || !rpg || !registry) return 0;
+  const std::string kit = rpg->GetPlayerKitName();
+  player->SetState(CGdPlayerBase::kStateLeft);
+  // A kit of that name handed out earlier was deleted by its transfer; one
+  // still waiting on the map takes the new members as well.
+  if (!dynamic_cast<CGdPlayerKit*>(registry->GetEntityByScriptTag(kit))) CGdPlayerKit::Create(kit);
+  // Collected first: deleting and handing over change the registry.
+  std::vector<CGdEntity*> figures, buildings;
+  for (auto [category, list] : {std::pair{kGdCategoryFigure, &figures}, std::pair{kGdCategoryBuilding, &buildings}}) {
+    CGdEntityIterator it(*registry, category);
+    while (CGdEntity* e = it.Next()) {
+      if (e->GetOwner() == actor) list->push_back(e);
+    }
+  }
+  auto joinKit = [&kit](CGdEntity& e) {
+    e.DeleteAspect(kGdAspectTypePlayerKit);
+    new CGdAspectPlayerKit(&e, kit);
+  };
+  for (CGdEntity* e : figures) {
+    auto* figure = dynamic_cast<CGdFigure*>(e);
+    if (!figure) continue;
+    if (figure->GetTask() == CGdFigure::kTaskAvatar || figure->GetTask() == CGdFigure::kTaskHero) {
+      CGdFigureToolBox::KillFigure(*figure, 2);
+      delete figure;
+      continue;
+    }
+    figure->SetOwner(0, 0);
+    joinKit(*figure);
+  }
+  for (CGdEntity* e : buildings) {
+    if (auto* building = dynamic_cast<CGdBuilding*>(e)) {
+      building->SetOwner(0);
+      joinKit(*building);
+    }
+  }
+  delete player;
+  return 1;
 }
 
 void CGdCommands::DoCmdPlayerQuit(uint32_t actor) {

@@ -225,4 +225,10 @@ class CGdCommands {
   static void DoCmdSetAvatarBehaviour(uint32_t actor, uint8_t option);
   static void DoCmdPlayerLeft(uint32_t actor);
   static void DoCmdPlayerQuit(uint32_t actor);
+  // The game widget parks a leaving human party: State 2, a player kit named
+  // by its role-playing data (made unless one waits already), the avatar and
+  // heroes killed and deleted, every other figure and building without an
+  // owner in the kit, then the player deleted. 0 (nothing done) without the
+  // player or its role-playing data.
+  static int ConvertPlayerToPlayerKit(uint32_t actor);
 };

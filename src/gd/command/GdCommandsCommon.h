@@ -25,10 +25,7 @@ void Trace(const char* name, const Args&... args) {
   observer->OnCommand(call);
 }
 
-inline CGdFigure* FigureById(uint32_t id) {
-  CGdIdAdministration* registry = GetGdIdAdministration();
-  return dynamic_cast<CGdFigure*>(registry ? registry->GetEntity(id) : nullptr);
-}
+inline CGdFigure* FigureById(uint32_t id) { return dynamic_cast<CGdFigure*>(EntityById(id)); }
 
 // The actor's own figure of the id, or null.
 inline CGdFigure* OwnFigure(uint32_t actor, uint32_t id) {

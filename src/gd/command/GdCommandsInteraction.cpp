@@ -34,11 +34,6 @@ constexpr float kLeverSearch = 10.0f;
 // A member under this spell loots where enemies are near.
 constexpr uint32_t kSpellLootAnyway = 449;
 
-CGdEntity* EntityById(uint32_t id) {
-  CGdIdAdministration* registry = GetGdIdAdministration();
-  return registry ? registry->GetEntity(id) : nullptr;
-}
-
 template <class TAspect>
 TAspect* AspectOf(CGdEntity* e, uint16_t type) {
   return e ? static_cast<TAspect*>(e->GetAspect(type)) : nullptr;

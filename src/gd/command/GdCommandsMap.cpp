@@ -42,6 +42,7 @@ bool Teleport(CGdPlayerBase& player, CGdFigure& avatar, const CGeoVector3& at) {
   CGdFigureToolBox::EndSummonSpells(avatar);
   avatar.SetPosition(CGeoVector3{spot.x, 0.0f, spot.y});
   player.NotifyFigureTeleported(&avatar);
+  if (CGdIdAdministration* registry = GetGdIdAdministration()) registry->NotifyPlayerTeleport(&player);
   CGdFigureToolBox::StopBlockedFollowers(avatar);
   return true;
 }

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "gd/aspect/GdAspect.h"
+#include "gd/aspect/GdAspectCombat.h"
 #include "gd/command/GdCommandsCommon.h"
 #include "gd/command/GdCommandsScript.h"
 #include "gd/command/GdThirdPersonWalls.h"
@@ -299,6 +300,9 @@ void CGdCommands::DoCmdThirdPersonControl(uint32_t actor, uint32_t figureId, uin
     if (CGdPlayer* owner = PlayerOf(*figure)) owner->SetWASDDesync(0);
   }
   figure->NotifyThirdPersonControl(control);
+  if (auto* combat = static_cast<CGdAspectCombat*>(figure->GetAspect(kGdAspectTypeCombat))) {
+    combat->SetThirdPersonControl(control);
+  }
 }
 
 void CGdCommands::DoCmdThirdPersonMove(uint32_t actor, uint32_t figureId, const SGdPoint2& point, float yaw) {

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "gd/entity/GdIdAdministration.h"
+
 namespace {
 thread_local SGdServices t_services;
 }
@@ -17,4 +19,9 @@ CGtRandom& GdRequireRandom(const char* who) {
   CGtRandom* random = GetGdRandom();
   if (!random) throw std::logic_error(std::string(who) + ": no random generator");
   return *random;
+}
+
+CGdEntity* EntityById(uint32_t id) {
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  return registry && id != 0 ? registry->GetEntity(id) : nullptr;
 }

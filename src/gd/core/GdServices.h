@@ -7,8 +7,11 @@
 // and swapped with CGdServicesScope, so games in one process stay apart. It is
 // the only "current game" there is.
 
+#include <cstdint>
+
 class CGdMain;
 class CGdTriggerManager;
+class CGdEntity;
 class CGdIdAdministration;
 class CGdSpatialIndex;
 class CGdWeatherManager;
@@ -33,6 +36,9 @@ SGdServices& GdGetServices();
 
 inline CGdTriggerManager* GetGdTriggerManager() { return GdGetServices().triggerManager; }
 inline CGdIdAdministration* GetGdIdAdministration() { return GdGetServices().idAdministration; }
+// The registered entity of the id in the running game; null outside a game,
+// for id 0 and for an id that is gone.
+CGdEntity* EntityById(uint32_t id);
 inline CGdWeatherManager* GetGdWeatherManager() { return GdGetServices().weatherManager; }
 inline IGdPathGrid* GetGdPathGrid() { return GdGetServices().pathGrid; }
 inline CGtGameSettings* GetGdGameSettings() { return GdGetServices().settings; }

@@ -218,6 +218,9 @@ void CGdIdAdministration::NotifyBuildingOwnerChanged(CGdBuilding* building) {
 void CGdIdAdministration::NotifyTeamChanged(CGdEntity* entity, uint32_t oldTeam) {
   m_listeners.Notify([&](CGdIdAdministrationListener& l) { l.OnTeamChanged(entity, oldTeam); });
 }
+void CGdIdAdministration::NotifyPlayerTeleport(CGdPlayerBase* player) {
+  m_listeners.Notify([&](CGdIdAdministrationListener& l) { l.OnPlayerTeleport(player); });
+}
 void CGdIdAdministration::NotifyLootChanged(CGdEntity* entity) {
   m_listeners.Notify([&](CGdIdAdministrationListener& l) { l.OnLootChanged(entity); });
 }

@@ -116,6 +116,7 @@ class CGdIdAdministration {
   CGdListenerList<CGdIdAdministrationListener>& GetListeners() { return m_listeners; }
 
   void NotifyPlayerLeavesMap(CGdPlayerBase* player);
+  void NotifyPlayerTeleport(CGdPlayerBase* player);
   void NotifySkipCutscene();
   void NotifyBuildingOwnerChanged(CGdBuilding* building);
   void NotifyTeamChanged(CGdEntity* entity, uint32_t oldTeam);

@@ -15,6 +15,8 @@ class CGdIdAdministrationListener : public virtual CGdListener {
  public:
   ~CGdIdAdministrationListener() override = default;
   virtual void OnPlayerLeavesMap(CGdPlayerBase* /*player*/) {}
+  // The player's avatar was put elsewhere on the map (a portal, a travel stone).
+  virtual void OnPlayerTeleport(CGdPlayerBase* /*player*/) {}
   virtual void OnAdministrationDestroyed() {}
   virtual void OnSkipCutscene() {}
   virtual void OnStateChanged(uint32_t /*newState*/, uint32_t /*oldState*/) {}

@@ -1,6 +1,6 @@
 #pragma once
-// What trading, looting, travel stones and mounts ask of a player's
-// role-playing record. The role-playing subsystem implements it beside
+// What trading, looting, travel stones, mounts, the avatar's behaviour and
+// the player-kit handling ask of a player's role-playing record. The role-playing subsystem implements it beside
 // IGdRPGRecord; the core reaches it with GdRPGInteraction.
 
 #include <cstdint>
@@ -39,6 +39,12 @@ class IGdRPGInteraction {
   virtual bool HasTravelStone(const std::string& map, const std::string& stone) const = 0;
   // Leaves a mount; nothing when not mounted.
   virtual void Dismount() = 0;
+  // The avatar's fighting behaviour in the third-person view (its attack
+  // mode there: 1 as in the isometric view, 2 no pursuit, 3 limited).
+  virtual void SetAvatarBehaviour(uint8_t option) = 0;
+  // The name of the kit a leaving party's entities are parked in: the one a
+  // party of this avatar takes over when it comes back to the map.
+  virtual std::string GetPlayerKitName() const = 0;
 };
 
 // The interaction part of the player's record, or null.

@@ -23,11 +23,6 @@
 namespace {
 constexpr const char* kStartTag = "CGdJobChainTalk::Start";
 
-CGdEntity* EntityById(uint32_t id) {
-  CGdIdAdministration* registry = GetGdIdAdministration();
-  return registry ? registry->GetEntity(id) : nullptr;
-}
-
 std::string TagOf(const CGdEntity* e) {
   const auto* tag = e ? static_cast<const CGdAspectNPCTag*>(e->GetAspect(kGdAspectTypeNPCTag)) : nullptr;
   return tag ? tag->GetTag() : std::string();

@@ -4,21 +4,25 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/BaseMemoryStream.h"
 #include "base/BaseStream.h"
+#include "gd/aspect/GdAspectCombat.h"
 #include "gd/aspect/GdAspectDialog.h"
 #include "gd/aspect/GdAspectLever.h"
 #include "gd/aspect/GdAspectLoot.h"
+#include "gd/aspect/GdAspectPlayerKit.h"
 #include "gd/aspect/GdAspectPortal.h"
 #include "gd/world/GdPortalPoint.h"
 #include "gd/command/GdCommands.h"
 #include "gd/core/GtGameSettings.h"
 #include "gd/entity/GdObject.h"
 #include "gd/entity/GdPlayer.h"
+#include "gd/entity/GdTeamManager.h"
 #include "gd/job/GdJobChainGoto.h"
 #include "gd/job/GdJobChainLoot.h"
 #include "gd/job/GdJobChainSwitchLever.h"
@@ -27,6 +31,7 @@
 #include "gd/job/GdJobFactory.h"
 #include "gd/job/GdJobManager.h"
 #include "support/GdSimHarness.h"
+#include "support/GdTestCombat.h"
 #include "support/GdTestGameData.h"
 #include "support/GdTestJobs.h"
 #include "support/GdTestTradeRecord.h"
@@ -341,5 +346,166 @@ TEST_F(GdJobChainInteractionTest, PortalsAndWorldMapTravel) {
   sim.World().SetMapName("Valley");
   EXPECT_EQ(CGdCommands::CheckCmdWorldMapTravel(player->GetId(), "VALLEY"), 1);
   EXPECT_EQ(CGdCommands::CheckCmdWorldMapTravel(player->GetId(), "Hills"), 0);
+}
+}  // namespace
+
+namespace {
+class CTeleportWatch : public CGdIdAdministrationListener {
+ public:
+  void OnPlayerTeleport(CGdPlayerBase* player) override { players.push_back(player->GetId()); }
+  std::vector<uint32_t> players;
+};
+
+class CAvatarWatch : public CGdPlayerBaseListener {
+ public:
+  void OnFigureTeleported(CGdPlayerBase*, CGdFigure* figure) override { figures.push_back(figure->GetId()); }
+  std::vector<uint32_t> figures;
+};
+
+TEST_F(GdJobChainInteractionTest, APortalWithoutMapTeleportsOnlyToAFreeSpotAndTellsBothLists) {
+  CTeleportWatch registryWatch;
+  sim.Registry().AddListener(&registryWatch, "test");
+  CAvatarWatch avatarWatch;
+  player->AddListener(&avatarWatch, "test");
+  CTestFigure* avatar = Figure(10, 10, player->GetId());
+  player->SetAvatarFigure(avatar->GetId());
+  CGdObject* gate = sim.Spawn<CGdObject>(gdtest::kPortalType, CGeoVector3{12, 0, 10}, 0.0f);
+  auto* portal = static_cast<CGdAspectPortal*>(gate->GetAspect(kGdAspectTypePortal));
+  portal->SetTargetMap("");
+  // Far outside the world no spot is free: the avatar stays and nobody hears.
+  sim.Spawn<CGdPortalPoint>(CGeoVector3{-500, 0, -500})->SetName("Nowhere", true);
+  portal->SetTargetPoint("Nowhere");
+  CGdCommands::DoCmdChangeMap(player->GetId(), gate->GetId());
+  EXPECT_EQ(avatar->GetWorldPosition(), (CGeoVector3{10, 0, 10}));
+  EXPECT_TRUE(registryWatch.players.empty());
+  EXPECT_TRUE(avatarWatch.figures.empty());
+
+  sim.Spawn<CGdPortalPoint>(CGeoVector3{40, 0, 30})->SetName("Yard", true);
+  portal->SetTargetPoint("Yard");
+  CGdCommands::DoCmdChangeMap(player->GetId(), gate->GetId());
+  const CGeoVector3 at = avatar->GetWorldPosition();
+  EXPECT_LE((at.x - 40) * (at.x - 40) + (at.z - 30) * (at.z - 30), 100.0f);
+  EXPECT_EQ(registryWatch.players, std::vector<uint32_t>{player->GetId()});
+  EXPECT_EQ(avatarWatch.figures, std::vector<uint32_t>{avatar->GetId()});
+  // A disabled portal sends nobody.
+  portal->Disable();
+  avatar->SetPosition(CGeoVector3{10, 0, 10});
+  CGdCommands::DoCmdChangeMap(player->GetId(), gate->GetId());
+  EXPECT_EQ(avatar->GetWorldPosition(), (CGeoVector3{10, 0, 10}));
+  player->RemoveListener(&avatarWatch);
+  sim.Registry().RemoveListener(&registryWatch);
+}
+
+TEST_F(GdJobChainInteractionTest, CoopLootReachesEveryPlayerOfTheTeam) {
+  CGtGameSettings settings;
+  SGdServices services = GdGetServices();
+  services.settings = &settings;
+  CGdServicesScope scope(services);
+  CReports mateReports, foeReports;
+  CGdPlayer* mate = Player(1, &mateReports);
+  Player(2, &foeReports);
+  dynamic_cast<CTestTradeRecord*>(mate->GetRPGData())->inventorySize = 0;
+  for (uint32_t mode : {kGdGameModeSingle, kGdGameModeCoop}) {
+    SCOPED_TRACE(mode);
+    settings.SetGameMode(mode);
+    reports.taken.clear();
+    mateReports.taken.clear();
+    CTestFigure* corpse = Figure(20, 20, 0);
+    corpse->alive = false;
+    auto* loot = new CGdAspectLoot(corpse);
+    loot->AddLootEntry({100, 3, 32, 0, 0});
+    loot->CreateLoot(0);
+    CTestFigure* looter = Figure(21, 20, player->GetId());
+    CGdCommands::DoCmdGroupLoot(player->GetId(), {looter->GetId()}, corpse->GetId());
+    ASSERT_EQ(loot->GetCurrentLooter(), player->GetId());
+    CGdCommands::DoCmdLootTake(player->GetId(), corpse->GetId(), 0, 1);
+    EXPECT_EQ(reports.taken, std::vector<uint32_t>{1});
+    // The mate's full inventory answers 2; the other team hears nothing.
+    EXPECT_EQ(mateReports.taken, mode == kGdGameModeCoop ? std::vector<uint32_t>{2} : std::vector<uint32_t>{});
+    EXPECT_TRUE(foeReports.taken.empty());
+  }
+  const auto* own = dynamic_cast<CTestTradeRecord*>(player->GetRPGData());
+  EXPECT_EQ(own->GetItemSlot(2, 1).ItemID, 32u) << "one item a game mode";
+}
+
+TEST_F(GdJobChainInteractionTest, ASpotIsUnsafeNearAGuardedPointOrWhereADefenderIsFought) {
+  sim.Teams().SetRelation(1, 2, kGdRelationHostile);
+  sim.Teams().SetRelation(2, 1, kGdRelationHostile);
+  const uint32_t me = player->GetId();
+  const SGdPoint2 spot{5, 5};
+  EXPECT_EQ(CGdCommands::IsSpotSafeFromEnemies(spot, me), 1u);
+  // A hostile 50 m away guards a point 9 m from the spot.
+  CGdFigure* guard = GdTestCreateFighter(2, 55, 5, gdtest::kUnitWolf, 0);
+  EXPECT_EQ(CGdCommands::IsSpotSafeFromEnemies(spot, me), 1u);
+  guard->SetBasePoint(14, 5);
+  EXPECT_EQ(CGdCommands::IsSpotSafeFromEnemies(spot, me), 0u);
+  guard->SetBasePoint(16, 5);
+  EXPECT_EQ(CGdCommands::IsSpotSafeFromEnemies(spot, me), 1u) << "11 m off";
+
+  // A hostile 25 m away fighting one of the player's figures near the spot.
+  CGdFigure* defender = GdTestCreateFighter(1, 5, 12, gdtest::kUnitWolf, me);
+  CGdFigure* stranger = GdTestCreateFighter(3, 40, 40, gdtest::kUnitWolf, 0);
+  CGdFigure* attacker = GdTestCreateFighter(2, 5, 30, gdtest::kUnitWolf, 0);
+  auto* combat = static_cast<CGdAspectCombat*>(attacker->GetAspect(kGdAspectTypeCombat));
+  ASSERT_NE(combat, nullptr);
+  const struct {
+    const CGdFigure* fought;
+    uint32_t safe;
+  } cases[] = {{stranger, 1}, {defender, 0}};
+  for (const auto& c : cases) {
+    SGdCombatRecord r;
+    r.Target = c.fought->GetTarget();
+    r.Rank = 1.0f;
+    combat->SetBestCombat(r);
+    EXPECT_EQ(CGdCommands::IsSpotSafeFromEnemies(spot, me), c.safe) << c.fought->GetId();
+  }
+  // Beyond 30 m the fight does not count.
+  attacker->SetPosition(CGeoVector3{5, 0, 40});
+  EXPECT_EQ(CGdCommands::IsSpotSafeFromEnemies(spot, me), 1u);
+}
+
+TEST_F(GdJobChainInteractionTest, AvatarBehaviourAndControlAreKept) {
+  CGdCommands::DoCmdSetAvatarBehaviour(player->GetId(), 2);
+  EXPECT_EQ(dynamic_cast<CTestTradeRecord*>(player->GetRPGData())->behaviour, 2);
+  CGdCommands::DoCmdSetAvatarBehaviour(999, 3);  // no such player: nothing
+
+  CGdFigure* avatar = GdTestCreateFighter(1, 10, 10, gdtest::kUnitWolf, player->GetId());
+  auto* combat = static_cast<CGdAspectCombat*>(avatar->GetAspect(kGdAspectTypeCombat));
+  ASSERT_NE(combat, nullptr);
+  CGdCommands::DoCmdThirdPersonControl(player->GetId(), avatar->GetId(), 1);
+  EXPECT_EQ(combat->GetThirdPersonControl(), 1u);
+  // Another player's command changes nothing.
+  CGdCommands::DoCmdThirdPersonControl(player->GetId() + 1000, avatar->GetId(), 0);
+  EXPECT_EQ(combat->GetThirdPersonControl(), 1u);
+  CGdCommands::DoCmdThirdPersonControl(player->GetId(), avatar->GetId(), 0);
+  EXPECT_EQ(combat->GetThirdPersonControl(), 0u);
+}
+
+TEST_F(GdJobChainInteractionTest, ALeavingPartyIsParkedInAKitAnotherTakesOver) {
+  const uint32_t me = player->GetId();
+  CTestFigure* avatar = Figure(10, 10, me);
+  avatar->SetTask(CGdFigure::kTaskAvatar);
+  CTestFigure* hero = Figure(12, 10, me);
+  hero->SetTask(CGdFigure::kTaskHero);
+  CTestFigure* soldier = Figure(14, 10, me);
+  soldier->SetTask(4);
+  CTestFigure* stranger = Figure(16, 10, 0);
+  const uint32_t avatarId = avatar->GetId(), heroId = hero->GetId();
+  EXPECT_EQ(CGdCommands::ConvertPlayerToPlayerKit(999), 0);
+  EXPECT_EQ(CGdCommands::ConvertPlayerToPlayerKit(me), 1);
+  players.erase(std::find(players.begin(), players.end(), player));
+  EXPECT_EQ(CGdPlayerBase::GetPlayerById(me), nullptr);
+  EXPECT_EQ(EntityById(avatarId), nullptr);
+  EXPECT_EQ(EntityById(heroId), nullptr);
+  EXPECT_EQ(soldier->GetOwner(), 0u);
+  const auto* kit = static_cast<const CGdAspectPlayerKit*>(soldier->GetAspect(kGdAspectTypePlayerKit));
+  ASSERT_NE(kit, nullptr);
+  EXPECT_EQ(kit->GetName(), "gd_Test");
+  EXPECT_EQ(stranger->GetAspect(kGdAspectTypePlayerKit), nullptr);
+  // The kit goes to the next party that asks for it by name.
+  CGdPlayer* next = Player(1, nullptr);
+  next->TransferPlayerKit("gd_Test", 0);
+  EXPECT_EQ(soldier->GetOwner(), next->GetId());
+  EXPECT_EQ(soldier->GetAspect(kGdAspectTypePlayerKit), nullptr);
 }
 }  // namespace
