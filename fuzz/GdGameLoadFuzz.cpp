@@ -23,19 +23,24 @@
 #include "gd/core/GdListenerLoadSave.h"
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdEntityPositioned.h"
+#include "gd/entity/GdFigure.h"
+#include "gd/entity/GdFigureListener.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdIdAdministrationListener.h"
 #include "gd/entity/GdPlayer.h"
 #include "gd/entity/GdRPGRecord.h"
 #include "gd/core/GdServices.h"
 #include "gd/spell/GdSpellBase.h"
+#include "support/GdTestCombat.h"
 #include "support/GdTestGameRecords.h"
 #include "support/GdTestJobs.h"
 
 namespace {
 // A stored entity of the test game: its block, a sink link, u32 values, and
-// in savegames the ids of the entities it listens to.
+// in savegames the ids of the entities it listens to. Its actors listen to
+// entities, figures and the registry.
 template <class TBase, uint32_t Values>
-class CStored : public TBase, public CGdEntityPositionedListener {
+class CStored : public TBase, public CGdFigureListener, public CGdIdAdministrationListener {
  public:
   CStored(uint32_t category, uint32_t subCategory, CBaseStreamInputSeekable& in, uint32_t mode,
           CGdListenerLoadSaveLoad* load)
@@ -53,11 +58,15 @@ class CStored : public TBase, public CGdEntityPositionedListener {
   ~CStored() override {
     CGdIdAdministration* registry = GetGdIdAdministration();
     if (!registry) return;
+    while (registry->GetListeners().Contains(this)) registry->RemoveListener(this);
     for (const auto& [id, e] : registry->GetIdMap()) {
       // A restored link may stand in either list alone.
       while (e->GetListeners().Contains(this)) e->RemoveListener(static_cast<CGdEntityListener*>(this));
       auto* positioned = dynamic_cast<CGdEntityPositioned*>(e);
       while (positioned && positioned->HasListener(this)) positioned->RemoveListener(this);
+      auto* figure = dynamic_cast<CGdFigure*>(e);
+      auto* figureListener = static_cast<CGdFigureListener*>(this);
+      while (figure && figure->HasListener(figureListener)) figure->RemoveListener(figureListener);
     }
   }
   int Trigger(uint32_t) override { return 1; }
@@ -194,6 +203,9 @@ void InstallTestGameClasses() {
                             {nullptr, [](CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load,
                                          uint32_t id) -> CGdEntity* { return new CCharm(in, mode, load, id); }});
   GdTestRegisterJobKit(plugins);
+  // Without path finding the test game's fighters walk straight at their
+  // targets; its savegames hold those followers.
+  GdTestRegisterStraightFollowers(plugins);
   GdInstallPlugins(plugins);
 }
 
