@@ -1,72 +1,46 @@
-// Whole maps and savegames through the game root: every chunk of the world
-// state, the entity, aspect, ability, spell, chain and job factories and the
-// listener links. Two class sets, chosen by bit 1 of the first byte:
-// - the test game's: objects, script groups, no-build areas, charms,
-//   buildings, computer players and the players' role-playing records are
-//   read as the test game stores them (positioned objects with their aspects
-//   and abilities), so that its maps and savegames serve as seeds; human
-//   players, kits and figures are the game's own (with their combat aspects,
-//   melee chains and blows), with the test kit's idle and die chains, over
-//   the test game data;
-// - the game's own, computer players included (clans, groups, chiefs,
-//   planners, contractors, tech trees, activities, chunk 3000), over the
-//   headless skirmish's content, so that skirmish savegames serve as seeds.
-// Bad data must end in an exception with the half-built game destroyed,
-// never a crash, a leak or a huge allocation. Listener reports are answered
-// with Ignore, as a player under a debugger might, so that the load goes on
-// past them.
-#include <unistd.h>
-
+// Whole maps and savegames of the test game through the game root (see
+// GdFuzzGameLoad.h): objects, script groups, no-build areas, charms,
+// buildings, computer players and the players' role-playing records are read
+// as the test game stores them (positioned objects with their aspects and
+// abilities), so that its maps and savegames serve as seeds; human players,
+// kits and figures are the game's own (with their combat aspects, melee
+// chains and blows), with the test kit's idle and die chains, over the test
+// game data. The game's own classes over the skirmish's content, computer
+// players included, are GdSkirmishLoadFuzz's: each target loads its database
+// once (switching between the two for every other input was most of the
+// time an input took).
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <exception>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
-#include <string>
 
+#include "FuzzScratch.h"
 #include "GdFuzzGameData.h"
-#include "SkirmishFixture.h"
-#include "app/AppPlugins.h"
+#include "GdFuzzGameLoad.h"
 #include "base/BaseStream.h"
-#include "base/CnkFileInput.h"
-#include "gd/GdMain.h"
 #include "gd/GdPlugins.h"
 #include "gd/core/GdListenerLoadSave.h"
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdEntityPositioned.h"
+#include "gd/entity/GdFigure.h"
+#include "gd/entity/GdFigureListener.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdIdAdministrationListener.h"
 #include "gd/entity/GdPlayer.h"
 #include "gd/entity/GdRPGRecord.h"
 #include "gd/core/GdServices.h"
 #include "gd/spell/GdSpellBase.h"
-#include "platform/MessageBox.h"
-#include "res/ResMain.h"
+#include "support/GdTestCombat.h"
 #include "support/GdTestGameRecords.h"
 #include "support/GdTestJobs.h"
 
 namespace {
-// A plain array: it must outlive the exit handler that removes the file.
-char g_path[32] = "/tmp/mb2fuzzgame.XXXXXX";
-
-const char* TempPath() {
-  static const bool made = [] {
-    const int fd = ::mkstemp(g_path);
-    if (fd >= 0) ::close(fd);
-    std::atexit([] { std::remove(g_path); });
-    return true;
-  }();
-  (void)made;
-  return g_path;
-}
-
 // A stored entity of the test game: its block, a sink link, u32 values, and
-// in savegames the ids of the entities it listens to.
+// in savegames the ids of the entities it listens to. Its actors listen to
+// entities, figures and the registry.
 template <class TBase, uint32_t Values>
-class CStored : public TBase, public CGdEntityPositionedListener {
+class CStored : public TBase, public CGdFigureListener, public CGdIdAdministrationListener {
  public:
   CStored(uint32_t category, uint32_t subCategory, CBaseStreamInputSeekable& in, uint32_t mode,
           CGdListenerLoadSaveLoad* load)
@@ -84,11 +58,15 @@ class CStored : public TBase, public CGdEntityPositionedListener {
   ~CStored() override {
     CGdIdAdministration* registry = GetGdIdAdministration();
     if (!registry) return;
+    while (registry->GetListeners().Contains(this)) registry->RemoveListener(this);
     for (const auto& [id, e] : registry->GetIdMap()) {
       // A restored link may stand in either list alone.
       while (e->GetListeners().Contains(this)) e->RemoveListener(static_cast<CGdEntityListener*>(this));
       auto* positioned = dynamic_cast<CGdEntityPositioned*>(e);
       while (positioned && positioned->HasListener(this)) positioned->RemoveListener(this);
+      auto* figure = dynamic_cast<CGdFigure*>(e);
+      auto* figureListener = static_cast<CGdFigureListener*>(this);
+      while (figure && figure->HasListener(figureListener)) figure->RemoveListener(figureListener);
     }
   }
   int Trigger(uint32_t) override { return 1; }
@@ -225,88 +203,26 @@ void InstallTestGameClasses() {
                             {nullptr, [](CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load,
                                          uint32_t id) -> CGdEntity* { return new CCharm(in, mode, load, id); }});
   GdTestRegisterJobKit(plugins);
+  // Without path finding the test game's fighters walk straight at their
+  // targets; its savegames hold those followers.
+  GdTestRegisterStraightFollowers(plugins);
   GdInstallPlugins(plugins);
 }
 
-// The skirmish's content in a folder of its own, the working folder while an
-// input of that set loads (the computer players read their data files from
-// it whenever a game is made); libFuzzer's own paths stay relative to where
-// it started.
-std::filesystem::path SkirmishFolder() {
-  static const std::filesystem::path folder = [] {
-    char name[] = "/tmp/mb2fuzzskirmish.XXXXXX";
-    if (!::mkdtemp(name)) return std::filesystem::path();
-    for (const auto& [path, content] : skirmish::ContentFiles()) {
-      const std::filesystem::path file = std::filesystem::path(name) / path;
-      std::filesystem::create_directories(file.parent_path());
-      std::ofstream(file, std::ios::binary) << content;
-    }
-    static const std::string removed = name;
-    std::atexit([] { std::filesystem::remove_all(removed); });
-    return std::filesystem::path(name);
-  }();
-  return folder;
-}
-
-// Switches the database and the classes between the two sets, only when the
-// set changes.
-void UseClassSet(bool game) {
-  static int current = -1;
-  if (current == static_cast<int>(game)) return;
-  current = static_cast<int>(game);
-  CResMain::Destroy();
-  if (game) {
-    const std::filesystem::path before = std::filesystem::current_path();
-    std::filesystem::current_path(SkirmishFolder());
-    CResMain::Instance();
-    std::filesystem::current_path(before);
-    InstallGamePlugins();
-  } else {
+// Made once a process: the data and the classes (every input gets its own
+// game over them) and the file an input is loaded from.
+struct SFuzzSetUp {
+  CFuzzScratch scratch{"GdGameLoadFuzz"};
+  std::filesystem::path file = scratch.Path() / "input";
+  SFuzzSetUp() {
     FuzzLoadTestGameData();
     InstallTestGameClasses();
-  }
-}
-
-
-class CIgnoringBox : public plat::IPlatMessageBox {
- public:
-  plat::EMessageBoxAnswer Show(const std::string&, const std::string&, plat::EMessageBoxButtons,
-                               plat::EMessageBoxIcon) override {
-    return plat::EMessageBoxAnswer::Ignore;
   }
 };
 }  // namespace
 
-// The first byte chooses map (bit 0 clear) or savegame (set), and the test
-// game's classes (bit 1 clear) or the game's own; the rest is the file.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 1) return 0;
-  static CIgnoringBox box;
-  plat::SetMessageBox(&box);
-  UseClassSet((data[0] & 2) != 0);
-  const std::string path = TempPath();
-  if (FILE* f = std::fopen(path.c_str(), "wb")) {
-    std::fwrite(data + 1, 1, size - 1, f);
-    std::fclose(f);
-  }
-  struct SWorkingFolder {
-    explicit SWorkingFolder(bool skirmish) {
-      if (!skirmish) return;
-      before = std::filesystem::current_path();
-      std::filesystem::current_path(SkirmishFolder());
-    }
-    ~SWorkingFolder() {
-      if (!before.empty()) std::filesystem::current_path(before);
-    }
-    std::filesystem::path before;
-  } folder((data[0] & 2) != 0);
-  try {
-    CCnkFileInput container(path);
-    CGdMain game(container, (data[0] & 1) ? 2 : 1, 1, nullptr, 7);
-    game.Step(1);
-  } catch (const std::exception& e) {
-    // MB2_FUZZ_VERBOSE tells why an input (a seed, say) ended its load.
-    if (std::getenv("MB2_FUZZ_VERBOSE")) std::fprintf(stderr, "load ended: %s\n", e.what());
-  }
+  static SFuzzSetUp setUp;
+  FuzzLoadGame(data, size, setUp.file);
   return 0;
 }

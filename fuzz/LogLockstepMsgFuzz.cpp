@@ -12,28 +12,38 @@
 // The run ends with 30 more frames.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <vector>
 
+#include "FuzzScratch.h"
 #include "base/BaseMemoryStream.h"
 #include "log/LogCommands.h"
 #include "log/LogMessages.h"
 #include "net/NetMsg.h"
+#include "support/GdTestGameData.h"
 #include "support/LogTestLockstep.h"
 #include "support/NetTestHub.h"
 #include "support/TempFolder.h"
 
 namespace {
-struct SFuzzMap {
+// Made once a process; what an input changes (the hub, the three games) is
+// made afresh for each. The test game data is read-only to a game, and
+// loading it was most of an input's time. The test kit's temporary folders
+// (the data's, the map's and the user folder) go below the scratch folder.
+struct SFuzzSetUp {
+  CFuzzScratch scratch{"LogLockstepMsgFuzz"};
+  bool tmpdir = ::setenv("TMPDIR", scratch.Path().c_str(), 1) == 0;
+  CTestGameData data;
   CTestTempFolder folder{true};
-  std::string path = folder.Path() + "/net.map";
-  SFuzzMap() { LogTestWriteNetworkMap(path, 1, 3); }
+  std::string map = folder.Path() + "/net.map";
+  SFuzzSetUp() { LogTestWriteNetworkMap(map, 1, 3); }
 };
 
 const std::string& MapPath() {
-  static SFuzzMap map;
-  return map.path;
+  static SFuzzSetUp setUp;
+  return setUp.map;
 }
 
 // The host's own desync dump writes files; it is trusted, not outside input.

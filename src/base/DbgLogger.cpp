@@ -101,16 +101,28 @@ void CDbgLogger::WriteToFile(const std::string& line) {
       while (m_pending.size() > kMaxPendingLines) m_pending.pop_front();
       return;
     }
+    // Opened once, not for every line: an open resolves the path without
+    // regard to case, which costs far more than the write. Writes are
+    // unbuffered, so a line is in the file when the call returns, as if the
+    // file were closed after it.
     if (!m_fileStarted || path != m_filePath) {
-      CFsFileTextOutput empty(path, false);
+      m_file.reset();
+      m_file = std::make_unique<CFsFileTextOutput>(path, false);
       m_fileStarted = 1;
       m_filePath = path;
+    } else if (!m_file) {
+      m_file = std::make_unique<CFsFileTextOutput>(path, true);
     }
     std::string text;
     for (const std::string& p : m_pending) text += p;
     text += line;
-    CFsFileTextOutput out(path, true);
-    out.Write(text);
+    try {
+      m_file->Write(text);
+    } catch (...) {
+      // Opened again for the next line.
+      m_file.reset();
+      throw;
+    }
     m_pending.clear();
   } catch (...) {
     // A log that cannot be written loses the line; the caller goes on.

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "base/BaseSingleton.h"
 
 class CBaseStreamTextOutput;
+class CFsFileTextOutput;
 
 enum EDbgLogLevel : uint32_t { kLogNoise = 0, kLogInfo = 1, kLogWarn = 2, kLogError = 3 };
 
@@ -50,8 +52,11 @@ class CDbgLogger : public CBaseSingletonT<CDbgLogger> {
   void ClearHistory();
 
   // Appends a line to "log.txt"; the first line of the logger's life empties
-  // the file first. Until the user folder is known, lines are kept in memory
-  // and written ahead of the first line that finds it. Never throws.
+  // the file first. The file stays open until the logger goes (or the user
+  // folder changes); each line is written through at once, so it is in the
+  // file when the call returns. Until the user folder is known, lines are
+  // kept in memory and written ahead of the first line that finds it. Never
+  // throws.
   void WriteToFile(const std::string& line);
 
   // Reads "logconfig.xml"; keeps the current rules when it yields none.
@@ -70,6 +75,7 @@ class CDbgLogger : public CBaseSingletonT<CDbgLogger> {
   std::vector<SDbgLogRule> m_rules;
   uint32_t m_fileStarted = 0;
   std::string m_filePath;  // the file the current cycle started
+  std::unique_ptr<CFsFileTextOutput> m_file;  // open on m_filePath, null until a line reached it
   std::deque<std::string> m_pending;
   bool m_rulesLoaded = false;
 };

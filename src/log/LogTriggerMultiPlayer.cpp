@@ -325,19 +325,25 @@ void CLogTriggerMultiPlayerHost::BroadcastStep(uint32_t id, const std::vector<ui
   CBaseMemoryStreamOutput payload(12 + static_cast<uint32_t>(record.size()));
   LogWriteMsg(payload, SLogMsgStep{step, id, record});
   for (CNetPlayer* player : m_session->GetPlayers()) {
+    m_sending = true;
     const uint32_t handle = m_session->SendTo(player->GetId(), kNetChannelLogic, kLogMsgStep, View(payload), packet);
+    m_sending = false;
     // A send without a handle never completes: tracking it would hold the
     // limit for ever.
     if (handle == 0 || m_earlyCompletions.erase(handle) != 0) continue;
     AddOutstanding(handle, {player->GetId(), ms, step, packet});
   }
+  m_earlyCompletions.clear();
 }
 
 void CLogTriggerMultiPlayerHost::OnSendComplete(uint32_t handle) {
   if (handle == 0) return;
   if (auto it = m_outstanding.find(handle); it != m_outstanding.end()) {
     EraseOutstanding(it);
-  } else if (m_earlyCompletions.size() < 4096) {
+  } else if (m_sending) {
+    // A session may complete a send before the send returns its handle.
+    // Any other completion is of a send never tracked (step limits, the
+    // host's own reports): keeping those would only fill memory.
     m_earlyCompletions.insert(handle);
   }
 }

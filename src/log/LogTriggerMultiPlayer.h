@@ -169,7 +169,10 @@ class CLogTriggerMultiPlayerHost : public CNetJoinedSessionListener {
   // step has: completion is a lookup, the step cap the first key.
   std::map<uint32_t, SOutstanding> m_outstanding;
   std::map<uint32_t, uint32_t> m_outstandingSteps;
+  // Completions that came while a relayed send was still under way, before
+  // its handle was known; emptied after each relay.
   std::set<uint32_t> m_earlyCompletions;
+  bool m_sending = false;
   SLogHostLimits m_limits;
   std::map<uint32_t, SBudget> m_budgets;
   uint64_t m_droppedOrders = 0;

@@ -694,11 +694,20 @@ uint32_t CNetConnectionDPlay::SendTo(uint32_t playerId, uint8_t channel, uint16_
                                          payload.GetSize(), CNetMsg::kMaxPayload, unsigned(kind), unsigned(channel));
     return 0;
   }
-  const CNetMsg msg(kind, channel, 0, payload);
-  std::vector<uint8_t> wire;
-  if (!NetMsgCompress(msg, wire)) Fail("CNetConnectionDPlay::SendTo: Error while compressing data!");
+  const uint8_t* bytes = payload.GetData();
+  const uint32_t size = payload.GetSize();
+  if (m_lastWire.empty() || kind != m_lastKind || channel != m_lastChannel || size != m_lastPayload.size() ||
+      !std::equal(bytes, bytes + size, m_lastPayload.begin())) {
+    if (!NetMsgCompress(CNetMsg(kind, channel, 0, payload), m_lastWire)) {
+      m_lastWire.clear();
+      Fail("CNetConnectionDPlay::SendTo: Error while compressing data!");
+    }
+    m_lastKind = kind;
+    m_lastChannel = channel;
+    m_lastPayload.assign(bytes, bytes + size);
+  }
   uint32_t handle = 0;
-  const uint32_t result = m_peer.SendTo(playerId, wire.data(), uint32_t(wire.size()), context, &handle);
+  const uint32_t result = m_peer.SendTo(playerId, m_lastWire.data(), uint32_t(m_lastWire.size()), context, &handle);
   if (NetSucceeded(result) || result == kNetErrNoConnection || result == kNetErrConnectionLost) return handle;
   // A player who has just left, before its departure reached this thread.
   if (result == kNetErrInvalidPlayer) return 0;

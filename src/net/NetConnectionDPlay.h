@@ -184,4 +184,10 @@ class CNetConnectionDPlay : public CNetConnection, private INetPeerHandler {
   std::vector<std::unique_ptr<CNetJoinedSessionDPlay>> m_retiredSessions;
   std::vector<std::unique_ptr<CNetJoinPendingSessionDPlay>> m_retiredJoins;
   uint32_t m_updateDepth = 0;
+  // The last message sent and its wire form: the host's relay sends one
+  // message to every player in turn, and compressing it once is enough.
+  uint16_t m_lastKind = 0;
+  uint8_t m_lastChannel = 0;
+  std::vector<uint8_t> m_lastPayload;
+  std::vector<uint8_t> m_lastWire;
 };

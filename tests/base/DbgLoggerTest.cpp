@@ -140,3 +140,36 @@ TEST_F(LoggerTest, ConsoleHistoryIsCapped) {
   EXPECT_EQ(log->GetHistoryLine(0), "[INFO][app]: 3");
   EXPECT_EQ(log->GetHistoryLine(CDbgLogger::kMaxHistoryLines - 1), "[INFO][app]: " + std::to_string(total - 1));
 }
+
+// The file is opened once a cycle, not per line: one descriptor on it however
+// many lines went, a user folder found elsewhere starts a file of its own and
+// lets the first go, and the end of the cycle closes it.
+TEST_F(LoggerTest, TheFileStaysOpenForTheCycle) {
+  const auto descriptorsOn = [](const std::string& path) {
+    const std::filesystem::path file = std::filesystem::canonical(path);
+    int n = 0;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+      std::error_code ec;
+      n += std::filesystem::read_symlink(fd.path(), ec) == file;
+    }
+    return n;
+  };
+  CDbgLogger* log = CDbgLogger::Instance();
+  for (int i = 0; i < 3; ++i) log->LogFormatted(kLogInfo, "app", "line %d", i);
+  const std::string first = DiagPath("log.txt");
+  EXPECT_EQ(descriptorsOn(first), 1);
+  {
+    CTestTempFolder other(true);
+    CFsFileSystem::ResetDiagnosticsFolder();
+    CFsFileSystem::Instance()->GetUserFolder(std::string(kUserFolderName));
+    log->Log(kLogInfo, "app", "there");
+    const std::string second = other / "Documents/Mythbinder2/Diag/log.txt";
+    EXPECT_EQ(descriptorsOn(first), 0);
+    EXPECT_EQ(descriptorsOn(second), 1);
+    EXPECT_EQ(other.ReadFile("Documents/Mythbinder2/Diag/log.txt"), "[INFO][app]: there\n");
+    CDbgLogger::Destroy();
+    EXPECT_EQ(descriptorsOn(second), 0);
+    CFsFileSystem::ResetDiagnosticsFolder();
+  }
+  EXPECT_EQ(LogFile(), "[INFO][app]: line 0\n[INFO][app]: line 1\n[INFO][app]: line 2\n");
+}

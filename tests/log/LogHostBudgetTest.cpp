@@ -1,5 +1,6 @@
-// The host's order budget on its own: the hub's sessions, a manual clock and
-// messages handed straight to the host's trigger.
+// The host's relay on its own (its order budget, its tracking of sends): the
+// hub's sessions, a manual clock and messages handed straight to the host's
+// trigger.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -82,6 +83,43 @@ TEST_F(LogHostBudgetTest, AFloodingPlayerLosesWhatIsOverItsBudgetWithALineASecon
   const uint64_t before = host.GetDroppedOrderCount();
   for (int k = 0; k < 100; ++k) Order(host, 1);
   EXPECT_EQ(host.GetDroppedOrderCount() - before, 50u);
+}
+
+// A session may complete a relayed send before the send returns its handle.
+// Completions of sends the host never tracked (its step limits, its own
+// reports: thousands in a long game) must not crowd those out: the relayed
+// orders complete and the step limit moves on past their step.
+TEST_F(LogHostBudgetTest, CompletionsOfUntrackedSendsNeverHoldTheLimit) {
+  class CCompletingSession : public CNetTestHubSession {
+   public:
+    using CNetTestHubSession::CNetTestHubSession;
+    uint32_t SendTo(uint32_t playerId, uint8_t channel, uint16_t kind, const CBaseMemoryStreamInput& payload,
+                    uint32_t context) override {
+      const uint32_t handle = CNetTestHubSession::SendTo(playerId, channel, kind, payload, context);
+      if (handle) OnSendComplete(handle);
+      return handle;
+    }
+  };
+  CNetTestHub hub;
+  for (int i = 0; i < 3; ++i) hub.AddPeer();
+  CCompletingSession session(hub, 1, true);
+  for (uint32_t id : {1u, 2u, 3u}) session.OnCreatePlayer(id);
+  CTestClock clock;
+  clock.time = 10.0f;
+  CLogTriggerMultiPlayerHost host(&session, {1, 2, 3}, 10.0f, &clock);
+  const CBaseMemoryStreamOutput none(0);
+  for (uint32_t id : {1u, 2u, 3u}) Send(host, id, kLogMsgLoaded, none);
+  for (uint32_t handle = 1000000; handle < 1005000; ++handle) session.OnSendComplete(handle);
+  for (int k = 0; k < 10; ++k) Order(host, 2);
+  EXPECT_EQ(host.GetOutstandingCount(), 0u);
+  for (uint32_t id : {1u, 2u, 3u}) {
+    CBaseMemoryStreamOutput report(4);
+    StreamWrite<uint32_t>(report, 100);
+    Send(host, id, kLogMsgStepReport, report);
+  }
+  clock.time += 0.2f;
+  host.Update();
+  EXPECT_GE(host.GetStepLimit(), 100u);
 }
 
 }  // namespace

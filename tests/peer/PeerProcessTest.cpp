@@ -22,6 +22,12 @@
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 uint32_t PeerSteps() {
   if (const char* steps = std::getenv("MB2_PEER_STEPS")) return static_cast<uint32_t>(std::atoi(steps));
   return 1500;
@@ -185,9 +191,15 @@ TEST_F(PeerProcessTest, AClientWhoseHostGoesWhileItWaitsForPeersEndsCleanly) {
 // flood: the honest peers keep their pace within 20 %, their sums stay equal,
 // the host's memory within 50 MB; at 1,000 orders a second (500 valid: 50 a
 // step) nothing is dropped; at 5,000 for 20 s the budget drops the rest.
-// About a minute of four processes on the real clock, and its pace checks
-// need a machine that is not saturated: only the "Long" configuration runs it
-// (ctest -C Long -L long).
+// The lockstep runs at the pace of its slowest peer, the flooder included:
+// the check is what the flood costs the host and the honest peers, so the
+// flooder must be able to keep its own steps while it sends. An optimised
+// build does so easily (5,000 orders a second cost the host about 5 ms of a
+// step); under the sanitizers every send and receive costs many times more,
+// and on a shared machine the flooder (and the host) fall behind the clock,
+// so there the pace is not checked, the rest is. About a minute and a half of
+// four processes on the real clock: only the "Long" configuration runs it
+// (ctest -C Long -L long; in build/tools for the pace).
 TEST_F(PeerProcessTest, DISABLED_AFloodingClientNeitherStopsNorSplitsTheGame) {
   struct SCase {
     uint32_t flood;
@@ -215,7 +227,9 @@ TEST_F(PeerProcessTest, DISABLED_AFloodingClientNeitherStopsNorSplitsTheGame) {
   const SPeerOutput& calm = hosts[0];
   for (uint32_t flood : {1000u, 5000u}) {
     SCOPED_TRACE(flood);
-    EXPECT_GE(hosts[flood].pace, 0.8 * calm.pace);
+    if (!kSanitized) {
+      EXPECT_GE(hosts[flood].pace, 0.8 * calm.pace);
+    }
     EXPECT_LE(hosts[flood].rssMb, calm.rssMb + 50);
   }
   EXPECT_EQ(hosts[1000].dropped, 0u);

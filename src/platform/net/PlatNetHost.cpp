@@ -223,7 +223,8 @@ bool CPlatNetHost::Service(SPlatNetEvent& event) {
   t_servicing = outer;
   // Only what went out needs its timing tuned: walking every unacknowledged
   // message after each event made draining a busy link quadratic.
-  if (m_host->totalSentPackets != sent) TuneRetransmits(m_host);
+  if (m_host->totalSentPackets != sent) m_untuned = true;
+  TuneRetransmitsOncePerTick();
   ExpirePending();
   if (result <= 0) return false;
   event.peer = e.peer;
@@ -251,7 +252,21 @@ bool CPlatNetHost::Service(SPlatNetEvent& event) {
 void CPlatNetHost::Flush() {
   const enet_uint32 sent = m_host->totalSentPackets;
   enet_host_flush(m_host);
-  if (m_host->totalSentPackets != sent) TuneRetransmits(m_host);
+  if (m_host->totalSentPackets != sent) m_untuned = true;
+  TuneRetransmitsOncePerTick();
+}
+
+void CPlatNetHost::TuneRetransmitsOncePerTick() {
+  // The walk covers every unacknowledged message of every peer, and a busy
+  // host flushes thousands of times a second (a relay flushes each send): once
+  // per tick of the library's millisecond clock is enough, since its timing
+  // counts in those ticks. What went out later in a tick is tuned by the next
+  // call in a later one; the network thread services every few milliseconds,
+  // well before the earliest retransmission the tuning sets.
+  if (!m_untuned || m_host->serviceTime == m_tunedAt) return;
+  TuneRetransmits(m_host);
+  m_tunedAt = m_host->serviceTime;
+  m_untuned = false;
 }
 
 bool CPlatNetHost::SendDatagram(const SPlatNetAddress& to, const uint8_t* data, size_t size) {

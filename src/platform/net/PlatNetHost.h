@@ -100,6 +100,7 @@ class CPlatNetHost {
   // refuse.
   bool RefuseConnect(const SPlatNetAddress& from, const uint8_t* data, size_t size);
   void ExpirePending();
+  void TuneRetransmitsOncePerTick();
 
   _ENetHost* m_host;
   SPlatNetHostLimits m_limits;
@@ -107,6 +108,10 @@ class CPlatNetHost {
   // Pending peers with the library time they were first seen pending.
   std::map<PlatNetPeer, uint32_t> m_pendingSince;
   uint32_t m_lastSweep = 0;
+  // Messages went out since the retransmission timing was last tuned, and
+  // the library time of that tuning.
+  bool m_untuned = false;
+  uint32_t m_tunedAt = 0;
 };
 
 }  // namespace plat
