@@ -36,6 +36,35 @@ function(mb2_library name folder)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
+# The compile settings every test program shares; the precompiled header of
+# the test programs is built with the same ones, or the compiler refuses it.
+function(mb2_test_compile_settings name)
+  target_compile_options(${name} PRIVATE -O0 -Wno-subobject-linkage)
+  # ccache caches a file compiled over a precompiled header only when told
+  # that the header's macros and time stamps may be trusted (no test uses
+  # __DATE__ or __TIME__).
+  if(CCACHE_PROGRAM)
+    set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER
+                          "env;CCACHE_SLOPPINESS=pch_defines,time_macros;${CCACHE_PROGRAM}")
+  endif()
+endfunction()
+
+# mb2_test_pch(): the precompiled header that every mb2_test program reuses:
+# GoogleTest, GoogleMock and the standard headers most tests include. Project
+# headers stay out of it, so that a change to one rebuilds only the programs
+# that include it.
+function(mb2_test_pch)
+  set(src ${CMAKE_CURRENT_BINARY_DIR}/mb2_test_pch.cpp)
+  file(CONFIGURE OUTPUT ${src} CONTENT "// The precompiled header's own translation unit.\n")
+  add_library(mb2_test_pch OBJECT ${src})
+  mb2_test_compile_settings(mb2_test_pch)
+  target_link_libraries(mb2_test_pch PRIVATE GTest::gtest GTest::gmock)
+  target_precompile_headers(mb2_test_pch PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h>
+    <algorithm> <array> <chrono> <cmath> <cstdint> <cstring> <filesystem> <fstream> <functional>
+    <map> <memory> <set> <sstream> <stdexcept> <string> <utility> <vector>)
+endfunction()
+
 # mb2_test(<name> <folder> [DEPS ...]): one GoogleTest binary of every test source in a folder.
 # COST <n> makes CTest start the program's tests early (long-running ones).
 # TIMEOUT <s> replaces the run's default limit for the program's tests (the
@@ -55,8 +84,16 @@ function(mb2_test name folder)
   # Test programs are most of a clean build: they are built in batches of
   # files (unity) and without optimisation; they run in seconds either way.
   # File-local helpers therefore need names unique within their test folder.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-  target_compile_options(${name} PRIVATE -O0 -Wno-subobject-linkage)
+  # Most of a batch's time is code generation for what its files share (the
+  # inline code of the kit and of the library headers, the standard library's
+  # and GoogleTest's templates), so batches of 16 cost about a third less
+  # than two of 8 while a clean build still has dozens to spread over cores.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  mb2_test_compile_settings(${name})
+  # GoogleTest and the standard headers are parsed once for all programs.
+  if(TARGET mb2_test_pch)
+    target_precompile_headers(${name} REUSE_FROM mb2_test_pch)
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} mb2_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   # Labels must be known when ctest filters by them: such programs list
   # their tests when they are built.
@@ -73,7 +110,9 @@ function(mb2_test name folder)
     set(discovery POST_BUILD)
     set(label_property LABELS ${ARG_LABELS})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE ${discovery}
+  # Listing the tests starts a sanitizer build of the whole program, which
+  # takes longer than the module's default 5 s on a busy machine.
+  gtest_discover_tests(${name} DISCOVERY_MODE ${discovery} DISCOVERY_TIMEOUT 60
                        PROPERTIES ${label_property} COST ${ARG_COST} ${timeout_property}
                                   # One variable only: a list here would be split into further
                                   # property pairs. AddressSanitizer's defaults already detect

@@ -11,7 +11,7 @@
 
 namespace {
 
-class CRecorder : public CConfigListener {
+class CConfigRecorder : public CConfigListener {
  public:
   void OnConfigChanged(const std::string& section, const std::string& key, const SConfigValue& value) override {
     calls.push_back(section + "/" + key + "=" + std::to_string(value.intValue) + "," +
@@ -80,7 +80,7 @@ TEST_F(ConfigTest, ValuesAreReadAsTheRuntimeLibraryReadsThem) {
 }
 
 TEST_F(ConfigTest, OnlyRealChangesAreSavedAndTold) {
-  CRecorder listener;
+  CConfigRecorder listener;
   Config()->AddListener(&listener, "test");
   Config()->GetInt("Application", "ScreenWidth", 800);  // a missing key is a change
   EXPECT_EQ(listener.calls, std::vector<std::string>{"Application/ScreenWidth=800,0,"});
@@ -100,7 +100,7 @@ TEST_F(ConfigTest, OnlyRealChangesAreSavedAndTold) {
 }
 
 TEST_F(ConfigTest, ListenersRemovingThemselvesDoNotStopTheOthers) {
-  CRecorder first, second;
+  CConfigRecorder first, second;
   first.removeSelf = true;
   Config()->AddListener(&first, "first");
   Config()->AddListener(&second, "second");

@@ -61,7 +61,7 @@ class CProbeSpell : public CTestSpell {
   int kills = 0;
 };
 
-struct SStored {
+struct SStoredPositioned {
   CGeoVector3 world, vis;
   SGeoEulerAngles angle;
   CGeoBox box;
@@ -84,7 +84,7 @@ class GdEntityPositionedTest : public ::testing::Test {
     e.Save(out, mode, nullptr);
     return std::string(reinterpret_cast<const char*>(out.GetData()), out.GetSize());
   }
-  static void ExpectStored(const CGdEntityPositioned& e, const SStored& s) {
+  static void ExpectStored(const CGdEntityPositioned& e, const SStoredPositioned& s) {
     EXPECT_EQ(e.GetWorldPosition(), s.world);
     EXPECT_EQ(e.GetVisPosition(), s.vis);
     EXPECT_EQ(e.GetAngle().a0, s.angle.a0);
@@ -121,7 +121,7 @@ TEST_F(GdEntityPositionedTest, EveryStoredVersionReadsItsFields) {
   const struct {
     uint32_t mode;
     std::string bytes;
-    SStored expected;
+    SStoredPositioned expected;
   } cases[] = {
       {kGdModeMap, block(9, [&](CTestBytes& b) { vec(b, v); angles(0.1f, 0.2f, 0.3f)(b); }), {w, v, {0.1f, 0.2f, 0.3f, 1}, half, 0}},
       {kGdModeMap, block(8, angles(0.1f, 0.2f, 0.3f)), {w, w, {0.1f, 0.2f, 0.3f, 1}, half, 0}},
@@ -168,7 +168,7 @@ TEST_F(GdEntityPositionedTest, RoundTripsKeepPlaceAndAnglesMapsResetBoxAndFlags)
   e->SetAngleZ(-0.2f, true);
   e->SetVisPosition({11, 2, 13});
   e->SetPositionedFlags(1);
-  const SStored saved{e->GetWorldPosition(), e->GetVisPosition(), e->GetAngle(), e->GetBoundingBox(), 1};
+  const SStoredPositioned saved{e->GetWorldPosition(), e->GetVisPosition(), e->GetAngle(), e->GetBoundingBox(), 1};
   for (uint32_t mode : {kGdModeMap, kGdModeSavegame}) {
     SCOPED_TRACE(mode);
     const std::string record = Save(*e, mode);
@@ -177,7 +177,7 @@ TEST_F(GdEntityPositionedTest, RoundTripsKeepPlaceAndAnglesMapsResetBoxAndFlags)
     in.Seek(8);
     CTestPositioned loaded(kGdCategoryObject, in, mode, nullptr);
     EXPECT_TRUE(in.IsEof());
-    SStored expected = saved;
+    SStoredPositioned expected = saved;
     if (mode == kGdModeMap) {
       expected.box = CGeoBox(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f);
       expected.flags = 0;
