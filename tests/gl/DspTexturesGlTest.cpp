@@ -256,6 +256,7 @@ class CGlProbeMaterial final : public CDspMaterial {
   uint32_t RenderFlatshade(CDspView*, const SDspDrawParams*, CDspMaterialDynamicData*) override { return 0; }
   uint32_t RenderFlatshade2(CDspView*, const SDspDrawParams*, CDspMaterialDynamicData*) override { return 0; }
   uint32_t RenderNormals(CDspView*, const SDspDrawParams*, CDspMaterialDynamicData*) override { return 0; }
+  uint16_t GetTypeId() const override { return 0; }
 
  private:
   IDspDevice9* m_device;
