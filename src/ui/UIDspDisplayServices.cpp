@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dsp/DspBaseMain.h"
+#include "dsp/DspStdMaterials.h"
 #include "dsp/DspTexture.h"
 #include "platform/display/DspPixelFormat.h"
 
@@ -97,20 +98,45 @@ bool CUIDspDisplayServices::SaveTexture(UITextureHandle texture, CBaseStreamOutp
   return true;
 }
 
+namespace {
+
+// A material's own reference to a texture of the texture manager (the shared
+// handle adds one); null for no texture.
+CDspTexture* ShareTexture(UITextureHandle texture) {
+  return texture ? new CDspTexture(CUIDspDisplayServices::ToDsp(texture)) : nullptr;
+}
+
+}  // namespace
+
 CDspMaterial* CUIDspDisplayServices::CreateFontMaterial(UITextureHandle page) {
-  return m_materials ? m_materials->CreateFontMaterial(page) : nullptr;
+  if (m_materials) return m_materials->CreateFontMaterial(page);
+  // The font material does not own its page; DestroyMaterial deletes it.
+  return new CDspFontMaterial(ShareTexture(page));
 }
 
 CDspMaterial* CUIDspDisplayServices::CreateMonoColorMaterial(float red, float green, float blue, int32_t mode) {
-  return m_materials ? m_materials->CreateMonoColorMaterial(red, green, blue, mode) : nullptr;
+  if (m_materials) return m_materials->CreateMonoColorMaterial(red, green, blue, mode);
+  const float color[3] = {red, green, blue};
+  return new CDspMonoColorMaterial(color, static_cast<uint32_t>(mode));
 }
 
 CDspMaterial* CUIDspDisplayServices::CreateImageMaterial(UITextureHandle texture) {
-  return m_materials ? m_materials->CreateImageMaterial(texture) : nullptr;
+  if (m_materials) return m_materials->CreateImageMaterial(texture);
+  // Alpha-blended and modulated by the vertex colour are the block's defaults.
+  // Until the textured handler is registered these materials draw nothing.
+  auto* material = new CDspTexturedMaterial(ShareTexture(texture));
+  material->block.ownsTexture = material->block.texture != nullptr;
+  return material;
 }
 
 void CUIDspDisplayServices::DestroyMaterial(CDspMaterial* material) {
-  if (m_materials && material) m_materials->DestroyMaterial(material);
+  if (!material) return;
+  if (m_materials) {
+    m_materials->DestroyMaterial(material);
+    return;
+  }
+  if (material->GetTypeId() == kDspMtlFont) delete static_cast<CDspFontMaterial*>(material)->block.glyphs;
+  delete material;
 }
 
 UITextureHandle CUIDspDisplayServices::GetBackBuffer() {

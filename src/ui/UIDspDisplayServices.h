@@ -1,8 +1,10 @@
 #pragma once
 // The toolkit's display services over the display core: textures through the
 // texture manager, the resolution, back buffer and cursor through the display
-// main. Materials come from a second provider until the display core has the
-// interface materials; without one they are null and widgets draw nothing.
+// main. Materials are the display core's font, mono-colour and textured
+// materials over shared references to the toolkit's textures (textures
+// through the published texture manager), unless a second provider is given
+// (tests).
 
 #include "ui/UIDisplayServices.h"
 
@@ -12,6 +14,7 @@ class CDspBaseTextures;
 class CUIDspDisplayServices final : public IUIDisplayServices {
  public:
   // `textures` null: the texture manager the display core publishes.
+  // `materials` null: the display core's own materials.
   CUIDspDisplayServices(CDspBaseMain& main, IUIDisplayServices* materials, CDspBaseTextures* textures = nullptr);
 
   UITextureHandle LoadTexture(const std::string& name, float cacheTime) override;

@@ -9,7 +9,7 @@
 
 #include "ui/UIDrawSurface.h"
 
-class CUiFakeDisplay final : public IUIDrawSurface {
+class CUiFakeDisplay : public IUIDrawSurface {
  public:
   struct SDrawn {
     uint32_t order = 0;  // position among the draws since the last Clear

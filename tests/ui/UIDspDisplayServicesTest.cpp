@@ -1,12 +1,22 @@
 #include <gtest/gtest.h>
 
+#include "base/BaseMemoryStream.h"
+#include "dsp/DspDrawParams.h"
+#include "dsp/DspDynamicMesh.h"
+#include "dsp/DspStdMaterials.h"
 #include "dsp/DspTexture.h"
+#include "dsp/DspView.h"
 #include "dsp/dx9/DspBaseMainDX9.h"
 #include "platform/display/DspPixelFormat.h"
 #include "platform/display/DspRecordDevice.h"
 #include "support/DspTestImages.h"
 #include "support/DspTestRecordDisplay.h"
 #include "support/TempFolder.h"
+#include "support/UiFakeDisplay.h"
+#include "support/UiFontKit.h"
+#include "ui/UIBatchRenderer.h"
+#include "ui/UIFont.h"
+#include "ui/UILabel.h"
 #include "ui/UIDspDisplayServices.h"
 
 namespace {
@@ -72,5 +82,103 @@ TEST_F(UIDspDisplayServices, ResolutionCursorAndBackBufferComeFromTheDisplayMain
   ASSERT_NE(back, 0u);
   EXPECT_EQ(services.GetTextureInfo(back).width, 1024u);
   services.ReleaseTexture(back);
-  EXPECT_EQ(services.CreateFontMaterial(1), nullptr);  // no material provider
+}
+
+namespace {
+
+// The toolkit's batches drawn as the display draws them: appended to the
+// display main's shared dynamic mesh and rendered with their material.
+class CDynamicMeshSurface final : public CUiFakeDisplay {
+ public:
+  void DrawBatch(CDspView* view, const SDspDrawParams* params, const SUIDrawBatch& batch) override {
+    CUiFakeDisplay::DrawBatch(view, params, batch);
+    CDspDynamicMesh* mesh = CDspDynamicMesh::GetShared();
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_TRUE(mesh->SetVertices(batch.vertices, batch.vertexCount, batch.vertexSize, batch.vertexFormat));
+    ASSERT_TRUE(mesh->SetIndices(nullptr, 0));
+    mesh->primitiveType = batch.primitiveType;
+    EXPECT_TRUE(mesh->Render(view, params, batch.material, nullptr, 0)) << "material " << batch.material;
+  }
+};
+
+}  // namespace
+
+TEST_F(UIDspDisplayServices, ALabelsTextAndPlaceholderBoxReachTheDeviceThroughTheDisplayMaterials) {
+  STestTgaSpec tga;
+  tga.width = 16;
+  tga.height = 16;
+  folder.WriteFile("fonts/test_0.tga", TestWriteTga(tga));
+  CUIDspDisplayServices services(display.Main(), nullptr);
+  UISetDisplayServices(&services);
+  CDynamicMeshSurface surface;
+  {
+    const std::string bytes = UiWriteDft(UiThreeGlyphFont());
+    CBaseMemoryStreamInput in(bytes.data(), static_cast<uint32_t>(bytes.size()), true);
+    CUIFont font(in, "test.dft");
+    ASSERT_NE(font.GetPageMaterial(0), nullptr);
+    ASSERT_NE(CUIFont::GetPlaceholderMaterial(), nullptr);
+    EXPECT_EQ(font.GetPageMaterial(0)->GetTypeId(), kDspMtlFont);
+    EXPECT_EQ(CUIFont::GetPlaceholderMaterial()->GetTypeId(), kDspMtlMonoColor);
+
+    bool reset = false;
+    display.Main().BeginFrame(reset);
+    CDspView* view = display.Main().CreateView("ui", nullptr, 0);
+    ASSERT_TRUE(view->BeginScene(kDspPassColor));
+    SDspDrawParams params;
+    params.opacity = 1.0f;
+    CUIBatchRenderer batches;
+    CUILabel label("label", u"AD", SUIRect{100, 100, 300, 140}, nullptr);  // 'D' has no glyph: the box
+    label.SetFont(&font);
+    label.Draw(batches, label.GetRect(), view, SUIRect{0, 0, 1024, 768});
+    display.Device()->ClearLog();
+    batches.Render(view, &params, true);
+    view->EndScene();
+    display.Main().EndFrame();
+
+    ASSERT_EQ(surface.GetDrawn().size(), 2u);
+    const auto& draws = display.Device()->GetDraws();
+    ASSERT_EQ(draws.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+      SCOPED_TRACE(i);
+      const bool glyph = surface.GetDrawn()[i].material == font.GetPageMaterial(0);
+      EXPECT_EQ(draws[i].primitiveCount, 2u);
+      if (glyph) {
+        EXPECT_NE(draws[i].GetTexture(0), 0u) << "the page is bound";
+        EXPECT_FLOAT_EQ((*draws[i].GetVertexConstant(10))[0], -1.0f / 1024.0f);
+      } else {
+        EXPECT_EQ(surface.GetDrawn()[i].material, CUIFont::GetPlaceholderMaterial());
+        const auto color = *draws[i].GetVertexConstant(10);
+        EXPECT_EQ(color[0], 1.0f);
+        EXPECT_EQ(color[1], 0.0f);
+        EXPECT_EQ(color[2], 1.0f);
+      }
+    }
+  }
+  // The font gave its page material back, and with it the page's reference.
+  UISetDisplayServices(nullptr);
+}
+
+TEST_F(UIDspDisplayServices, MaterialsHoldTheirOwnTextureReference) {
+  CUIDspDisplayServices services(display.Main(), nullptr);
+  const UITextureHandle page = services.CreateDynamicTexture(8, 8, kDspPfA8R8G8B8);
+  CDspMaterial* font = services.CreateFontMaterial(page);
+  CDspMaterial* image = services.CreateImageMaterial(page);
+  CDspMaterial* mono = services.CreateMonoColorMaterial(0.5f, 0.25f, 1.0f, 3);
+  EXPECT_EQ(image->GetTypeId(), kDspMtlTextured);
+  const auto& block = static_cast<CDspMonoColorMaterial*>(mono)->block;
+  EXPECT_EQ(block.mode, 3u);
+  EXPECT_EQ(block.color[1], 0.25f);
+  services.ReleaseTexture(page);  // the materials keep it alive
+  SDspTextureInfo info;
+  EXPECT_TRUE(CDspBaseTextures::Get()->GetTextureInfo(CUIDspDisplayServices::ToDsp(page), info));
+  EXPECT_EQ(info.width, 8u);
+  services.DestroyMaterial(font);
+  services.DestroyMaterial(image);
+  services.DestroyMaterial(mono);
+  services.DestroyMaterial(nullptr);
+  EXPECT_FALSE(CDspBaseTextures::Get()->GetTextureInfo(CUIDspDisplayServices::ToDsp(page), info));
+  // No texture: the materials have none to hold.
+  CDspMaterial* bare = services.CreateFontMaterial(0);
+  EXPECT_EQ(static_cast<CDspFontMaterial*>(bare)->block.glyphs, nullptr);
+  services.DestroyMaterial(bare);
 }
