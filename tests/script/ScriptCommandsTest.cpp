@@ -6,13 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "gd/aspect/GdAspectCombat.h"
 #include "gd/aspect/GdAspectDialog.h"
+#include "gd/aspect/GdAspectPortal.h"
 #include "gd/command/GdCommandsScript.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "gd/entity/GdScriptGroup.h"
+#include "gd/entity/GdObject.h"
 #include "gd/entity/GdTeamManager.h"
 #include "res/ResGenericItemID.h"
 #include "res/ResItemSlot.h"
+#include "support/GdTestGameData.h"
 #include "support/ScriptTestGame.h"
 
 namespace {
@@ -157,6 +161,36 @@ TEST(ScriptCommandsTest, DialogEnableMakesAnImportantDialogWhereThereIsNone) {
   EXPECT_EQ(dialog->GetType(), 5u);
   CGdCommandsScript::DoCmdScriptDialogEnable("gd_Talker", 1);
   EXPECT_EQ(dialog->IsEnabled(), 1u);
+}
+
+TEST(ScriptCommandsTest, CombatAndPortalsSwitchOffAndOnInANestedWay) {
+  CTestGameData data;
+  CScriptTestGame game;
+  CTestFigure* figure = game.Figure("gd_Fighter");
+  auto* combat = new CGdAspectCombat(figure);
+  CGdCommandsScript::DoCmdScriptCombatSwitch(figure->GetId(), 0);
+  CGdCommandsScript::DoCmdScriptCombatSwitch(figure->GetId(), 0);
+  CGdCommandsScript::DoCmdScriptCombatSwitch(figure->GetId(), 1);
+  EXPECT_EQ(combat->GetSwitchOffCount(), 1);
+  CGdCommandsScript::DoCmdScriptCombatSwitch(figure->GetId(), 1);
+  EXPECT_EQ(combat->GetSwitchOffCount(), 0);
+  // An unmatched switch-on never takes the count below zero.
+  CGdCommandsScript::DoCmdScriptCombatSwitch(figure->GetId(), 1);
+  EXPECT_EQ(combat->GetSwitchOffCount(), 0);
+
+  auto* object = GdTestSpawn<CGdObject>(gdtest::kPortalType, CGeoVector3(5.0f, 0.0f, 5.0f), 0.0f);
+  new CGdAspectNPCTag(object, "ob_Portal");
+  const auto* portal = static_cast<const CGdAspectPortal*>(object->GetAspect(kGdAspectTypePortal));
+  ASSERT_NE(portal, nullptr);
+  CGdCommandsScript::DoCmdScriptPortalDisable("ob_Portal");
+  CGdCommandsScript::DoCmdScriptPortalDisable("ob_Portal");
+  CGdCommandsScript::DoCmdScriptPortalEnable("ob_Portal");
+  EXPECT_FALSE(portal->IsEnabled());
+  CGdCommandsScript::DoCmdScriptPortalEnable("ob_Portal");
+  EXPECT_TRUE(portal->IsEnabled());
+  // A figure under the tag is no portal: nothing happens.
+  CGdCommandsScript::DoCmdScriptPortalDisable("gd_Fighter");
+  EXPECT_EQ(combat->GetSwitchOffCount(), 0);
 }
 
 }  // namespace
