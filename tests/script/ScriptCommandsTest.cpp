@@ -8,11 +8,14 @@
 
 #include "gd/aspect/GdAspectCombat.h"
 #include "gd/aspect/GdAspectDialog.h"
+#include "gd/aspect/GdAspectLever.h"
 #include "gd/aspect/GdAspectPortal.h"
 #include "gd/command/GdCommandsScript.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "gd/entity/GdScriptGroup.h"
+#include "gd/entity/GdEntityImpostor.h"
 #include "gd/entity/GdObject.h"
+#include "gd/entity/GdObjectListener.h"
 #include "gd/entity/GdTeamManager.h"
 #include "res/ResGenericItemID.h"
 #include "res/ResItemSlot.h"
@@ -27,6 +30,12 @@ class CGameOverListener : public CGdPlayerBaseListener {
     calls.push_back(a + "|" + b);
   }
   std::vector<std::string> calls;
+};
+
+class CLeverListener : public CGdObjectListener {
+ public:
+  void OnLeverSwitched(CGdObject* /*object*/) override { ++switched; }
+  int switched = 0;
 };
 
 CGdPlayerBase& PlayerEntity(CScriptTestGame& game, const std::string& tag) {
@@ -191,6 +200,32 @@ TEST(ScriptCommandsTest, CombatAndPortalsSwitchOffAndOnInANestedWay) {
   // A figure under the tag is no portal: nothing happens.
   CGdCommandsScript::DoCmdScriptPortalDisable("gd_Fighter");
   EXPECT_EQ(combat->GetSwitchOffCount(), 0);
+}
+
+TEST(ScriptCommandsTest, ALeverToItsOwnStateNotifiesNobodyAndImpostorsChangeTheFirstMatch) {
+  CTestGameData data;
+  CScriptTestGame game;
+  game.Main();
+  auto* object = GdTestSpawn<CGdObject>(gdtest::kObjectType, CGeoVector3(5.0f, 0.0f, 5.0f), 0.0f);
+  new CGdAspectNPCTag(object, "ob_Lever");
+  const auto* lever = new CGdAspectLever(object, CGdAspectLever::kTypeSwitch);
+  CLeverListener heard;
+  object->AddListener(&heard, "test");
+  CGdCommandsScript::DoCmdScriptLeverSwitchState("ob_Lever", lever->GetSwitchState());
+  EXPECT_EQ(heard.switched, 0);
+  CGdCommandsScript::DoCmdScriptLeverSwitchState("ob_Lever", lever->GetSwitchState() + 1);
+  EXPECT_EQ(heard.switched, 1);
+  object->RemoveListener(&heard);
+
+  SGdImpostorDesc desc;
+  desc.Name = "far_hills";
+  auto* first = GdTestSpawn<CGdEntityImpostor>(desc);
+  auto* second = GdTestSpawn<CGdEntityImpostor>(desc);
+  new CGdAspectNPCTag(first, "im_Hills");
+  new CGdAspectNPCTag(second, "im_Hills");
+  CGdCommandsScript::DoCmdScriptImpostorModify("im_Hills", 0);
+  EXPECT_EQ(first->GetVisible(), 0u);
+  EXPECT_EQ(second->GetVisible(), 1u);
 }
 
 }  // namespace
