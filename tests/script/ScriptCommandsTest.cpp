@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "gd/aspect/GdAspectAttackable.h"
 #include "gd/aspect/GdAspectCombat.h"
 #include "gd/aspect/GdAspectDialog.h"
+#include "gd/aspect/GdAspectHealth.h"
 #include "gd/aspect/GdAspectLever.h"
 #include "gd/aspect/GdAspectPortal.h"
+#include "gd/aspect/GdAspectTravelStone.h"
 #include "gd/command/GdCommandsScript.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "gd/entity/GdScriptGroup.h"
@@ -226,6 +229,64 @@ TEST(ScriptCommandsTest, ALeverToItsOwnStateNotifiesNobodyAndImpostorsChangeTheF
   CGdCommandsScript::DoCmdScriptImpostorModify("im_Hills", 0);
   EXPECT_EQ(first->GetVisible(), 0u);
   EXPECT_EQ(second->GetVisible(), 1u);
+}
+
+TEST(ScriptCommandsTest, AvatarKillTakesTheLowerHealthAndOnATieTheSecond) {
+  struct SCase {
+    uint8_t a, b;
+    bool aDies;
+  };
+  const SCase cases[] = {{50, 50, false}, {40, 60, true}, {60, 40, false}, {49, 50, true}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.a) + " vs " + std::to_string(c.b));
+    CScriptTestGame game;
+    uint32_t ids[2] = {};
+    const uint8_t percents[2] = {c.a, c.b};
+    const char* tags[2] = {"pl_A", "pl_B"};
+    for (int i = 0; i < 2; ++i) {
+      game.Player(tags[i]);
+      CTestFigure* avatar = game.Figure("");
+      (new CGdAspectHealth(avatar, 100.0f, 0.0f, 0.0f))->SetCurrentPercent(percents[i]);
+      new CGdAspectAttackable(avatar);
+      PlayerEntity(game, tags[i]).SetAvatarFigure(avatar->GetId());
+      ids[i] = avatar->GetId();
+    }
+    CGdCommandsScript::DoCmdScriptAvatarKill("pl_A", "pl_B");
+    const auto alive = [&](uint32_t id) {
+      const auto* figure = dynamic_cast<const CGdFigure*>(game.Registry().GetEntity(id));
+      return figure && figure->IsAlive();
+    };
+    EXPECT_EQ(alive(ids[0]), !c.aDies);
+    EXPECT_EQ(alive(ids[1]), c.aDies);
+  }
+}
+
+TEST(ScriptCommandsTest, ChangeObjectToItsOwnTypeOnlyTurnsItAndEveryStoneOfAGroupIsClaimed) {
+  CTestGameData data;
+  CScriptTestGame game;
+  game.Player("pl_A");
+  auto* object = GdTestSpawn<CGdObject>(gdtest::kObjectType, CGeoVector3(5.0f, 0.0f, 5.0f), 0.0f);
+  new CGdAspectNPCTag(object, "ob_O");
+  const uint32_t id = object->GetId();
+  CGdCommandsScript::DoCmdScriptChangeObject("ob_O", gdtest::kObjectType, SGdPoint2{20.0f, 20.0f}, 1.5f);
+  ASSERT_EQ(game.Registry().GetEntityByScriptTag("ob_O"), object);
+  EXPECT_EQ(object->GetId(), id);
+  EXPECT_FLOAT_EQ(object->GetYaw(), 1.5f);
+  EXPECT_EQ(object->GetPosition().x, 5.0f);
+
+  auto* group = GdTestSpawn<CGdScriptGroup>("grp_Stones");
+  const CGdAspectTravelStone* stones[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    const std::string tag = "ts_" + std::to_string(i);
+    auto* stone = GdTestSpawn<CGdObject>(gdtest::kTravelStoneType, CGeoVector3(30.0f + 10.0f * i, 0.0f, 30.0f), 0.0f);
+    new CGdAspectNPCTag(stone, tag);
+    group->AddTag(tag);
+    stones[i] = static_cast<const CGdAspectTravelStone*>(stone->GetAspect(kGdAspectTypeTravelStone));
+    ASSERT_NE(stones[i], nullptr);
+  }
+  CGdCommandsScript::DoCmdScriptPlayerAddTravelStone("pl_A", "grp_Stones");
+  EXPECT_NE(stones[0]->IsClaimed(), 0u);
+  EXPECT_NE(stones[1]->IsClaimed(), 0u);
 }
 
 }  // namespace
