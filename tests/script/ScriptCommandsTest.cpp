@@ -9,6 +9,7 @@
 #include "gd/aspect/GdAspectAttackable.h"
 #include "gd/aspect/GdAspectCombat.h"
 #include "gd/aspect/GdAspectDialog.h"
+#include "gd/aspect/GdAspectHate.h"
 #include "gd/aspect/GdAspectHealth.h"
 #include "gd/aspect/GdAspectLever.h"
 #include "gd/aspect/GdAspectPortal.h"
@@ -287,6 +288,39 @@ TEST(ScriptCommandsTest, ChangeObjectToItsOwnTypeOnlyTurnsItAndEveryStoneOfAGrou
   CGdCommandsScript::DoCmdScriptPlayerAddTravelStone("pl_A", "grp_Stones");
   EXPECT_NE(stones[0]->IsClaimed(), 0u);
   EXPECT_NE(stones[1]->IsClaimed(), 0u);
+}
+
+TEST(ScriptCommandsTest, PlayerChangeTeamMovesDeadFiguresTooAndEmptiesHateLists) {
+  CScriptTestGame game;
+  game.Player("pl_A");
+  CGdPlayerBase& player = PlayerEntity(game, "pl_A");
+  player.SetTeam(2);
+  game.Registry().GetTeamManager()->AddTeam("tm_Red", SGdTeam{7});
+  CTestFigure* alive = game.Figure("gd_Alive");
+  CTestFigure* dead = game.Figure("gd_Dead");
+  CTestFigure* stranger = game.Figure("gd_Stranger", 9.0f, 9.0f);
+  for (CTestFigure* own : {alive, dead}) {
+    own->SetOwnerId(player.GetId());
+    own->SetTeam(2);
+  }
+  dead->alive = false;
+  stranger->SetTeam(4);
+  auto* ownHate = new CGdAspectHate(alive);
+  auto* strangerHate = new CGdAspectHate(stranger);
+  ownHate->AddHate(stranger->GetRef(), 10.0f);
+  strangerHate->AddHate(alive->GetRef(), 10.0f);
+
+  CGdCommandsScript::DoCmdScriptPlayerChangeTeam("pl_A", "tm_Unknown");
+  EXPECT_EQ(player.GetTeam(), 2);
+  EXPECT_TRUE(ownHate->HasHate());
+
+  CGdCommandsScript::DoCmdScriptPlayerChangeTeam("pl_A", "tm_Red");
+  EXPECT_EQ(player.GetTeam(), 7);
+  EXPECT_EQ(alive->GetTeam(), 7);
+  EXPECT_EQ(dead->GetTeam(), 7);
+  EXPECT_EQ(stranger->GetTeam(), 4);
+  EXPECT_FALSE(ownHate->HasHate());
+  EXPECT_FALSE(strangerHate->HasHate());
 }
 
 }  // namespace
