@@ -188,6 +188,16 @@ TEST(ScriptActionFamiliesTest, OlderVersionsReadWhatTheyHoldAndUnknownOnesEndThe
   }));
   EXPECT_EQ(dynamic_cast<const CScriptActionRecord&>(*fraction).U(1), 8u);
 
+  // Saved again, an older record takes the current version with the fields it
+  // writes: the copy reads back to the same bytes.
+  for (const CScriptAction* action : {oldWeather.get(), oldOver.get(), fraction.get()}) {
+    SCOPED_TRACE(action->GetType());
+    const std::string resaved = FamilyRecord(*action);
+    EXPECT_EQ(FamilyRecord(*FamilyRead(resaved)), resaved);
+  }
+  EXPECT_EQ(static_cast<uint8_t>(FamilyRecord(*oldWeather)[9]), 1u);
+  EXPECT_EQ(static_cast<uint8_t>(FamilyRecord(*fraction)[9]), 7u);
+
   for (uint32_t type : {73u, 74u, 85u, 57u}) {
     SCOPED_TRACE(type);
     const std::string bytes = HandRecord(type, 9, [](CBaseStreamOutput&) {});
