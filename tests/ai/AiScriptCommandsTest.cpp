@@ -14,14 +14,14 @@ namespace {
 
 // An active clan tagged "npc_Clan" and a figure tagged "gd_Fig".
 struct SScriptedClanWorld {
-  SScriptedClanWorld() {
+  explicit SScriptedClanWorld(bool active = true) {
     const uint8_t team = game.AddTeam("tm_A");
     clan = game.AddClan("scripted", team);
     CGdIdAdministration& tags = game.Main().GetIdAdministration();
     tags.AddScriptTag("npc_Clan", clan->GetId());
     figure = game.AddFigure(0, team, 4, 5.0f, 5.0f);
     tags.AddScriptTag("gd_Fig", figure->GetId());
-    clan->Activate();
+    if (active) clan->Activate();
   }
   CAiTestGame game;
   CAiClan* clan = nullptr;
@@ -96,6 +96,17 @@ TEST(AiScriptCommandsTest, ClanActionsOfScriptsHandTheirFieldsToTheCommands) {
   CScriptActionAiClan(kScriptActionAiFullTechtree, "npc_Clan", "", 0, 0).Execute();
   CScriptActionAiClan(kScriptActionAiSetClanParameterAttackFrequency, "npc_Clan", "", 0, 2).Execute();
   EXPECT_EQ(clan->GetPersonality()->GetParameter(CAiPersonality::kAttackFrequency), 2);
+}
+
+TEST(AiScriptCommandsTest, ActivateClanStartsAnInactiveClan) {
+  SScriptedClanWorld w(false);
+  ASSERT_NE(w.clan->GetActivationState(), CAiClan::kActive);
+  CScriptActionAiClan(kScriptActionActivateClan, "gd_Fig", "", 0, 0).Execute();
+  EXPECT_NE(w.clan->GetActivationState(), CAiClan::kActive);
+  CScriptActionAiClan(kScriptActionActivateClan, "npc_Clan", "", 0, 0).Execute();
+  EXPECT_EQ(w.clan->GetActivationState(), CAiClan::kActive);
+  w.game.Run(30);
+  EXPECT_GT(w.clan->GetSpreadcounter(), 0u);
 }
 
 }  // namespace

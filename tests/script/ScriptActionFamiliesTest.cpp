@@ -10,6 +10,8 @@
 #include "base/BaseChecksum32.h"
 #include "base/BaseMemoryStream.h"
 #include "base/BaseStream.h"
+#include "gd/aspect/GdAspectLoot.h"
+#include "gd/command/GdCommandsScript.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "gd/entity/GdTeamManager.h"
 #include "script/ScriptFactory.h"
@@ -186,6 +188,16 @@ TEST(ScriptActionFamiliesTest, OlderVersionsReadWhatTheyHoldAndUnknownOnesEndThe
   }));
   EXPECT_EQ(dynamic_cast<const CScriptActionRecord&>(*fraction).U(1), 8u);
 
+  // Saved again, an older record takes the current version with the fields it
+  // writes: the copy reads back to the same bytes.
+  for (const CScriptAction* action : {oldWeather.get(), oldOver.get(), fraction.get()}) {
+    SCOPED_TRACE(action->GetType());
+    const std::string resaved = FamilyRecord(*action);
+    EXPECT_EQ(FamilyRecord(*FamilyRead(resaved)), resaved);
+  }
+  EXPECT_EQ(static_cast<uint8_t>(FamilyRecord(*oldWeather)[9]), 1u);
+  EXPECT_EQ(static_cast<uint8_t>(FamilyRecord(*fraction)[9]), 7u);
+
   for (uint32_t type : {73u, 74u, 85u, 57u}) {
     SCOPED_TRACE(type);
     const std::string bytes = HandRecord(type, 9, [](CBaseStreamOutput&) {});
@@ -221,6 +233,30 @@ t:AddAction(CScriptActionPlayerChangeFraction("pl_A", 8))
   ExecuteAll(t2);
   EXPECT_EQ(figure->GetTeam(), 7);
   EXPECT_EQ(player.GetFraction(), 8u);
+}
+
+TEST(ScriptActionFamiliesTest, EntityLootAddRollsEachCountAndDrawsOneItemFromTheGame) {
+  CScriptTestGame game;
+  CTestFigure* figure = game.Figure("gd_F");
+  // Item 0 of kind 3: one id drawn from the game's generator for all three.
+  const CScriptTransition& t = Actions(game, "t:AddAction(CScriptActionEntityLootAdd('gd_F', 100, 3, 0, 3, 0, 0))\n");
+  ExecuteAll(t);
+  const auto* loot = static_cast<const CGdAspectLoot*>(figure->GetAspect(kGdAspectTypeLoot));
+  ASSERT_NE(loot, nullptr);
+  ASSERT_EQ(loot->GetLootTable().size(), 3u);
+  const uint32_t drawn = loot->GetLootTable()[0].ItemId;
+  EXPECT_GE(drawn, 300u);
+  EXPECT_LE(drawn, 1128u);
+  for (uint16_t slot = 0; slot < 3; ++slot) {
+    EXPECT_EQ(loot->GetLootTable()[slot].ItemId, drawn);
+    ASSERT_TRUE(loot->HasLootSlot(slot));
+    EXPECT_EQ(loot->GetLootSlot(slot).ItemID, drawn);
+  }
+
+  // Nothing to drop: the aspect made for it goes again.
+  CTestFigure* bare = game.Figure("gd_Bare");
+  CGdCommandsScript::DoCmdScriptEntityLootAdd("gd_Bare", {});
+  EXPECT_EQ(bare->GetAspect(kGdAspectTypeLoot), nullptr);
 }
 
 }  // namespace

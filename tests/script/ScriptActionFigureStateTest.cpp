@@ -169,6 +169,11 @@ TEST(ScriptActionFigureStateTest, VersionZeroRecordsTakeTheDefaults) {
   const auto& r = dynamic_cast<const CScriptActionFigureRenderOnly&>(*render);
   EXPECT_EQ(r.GetTags(), std::vector<std::string>{"gd_lower"});
   EXPECT_EQ(r.GetKeepNPCs(), 0u);
+  for (const CScriptAction* action : {hide.get(), unit.get(), ability.get(), render.get()}) {
+    SCOPED_TRACE(action->GetType());
+    const std::string resaved = StateRecord(*action);
+    EXPECT_EQ(StateRecord(*StateRead(resaved)), resaved);
+  }
   for (uint32_t type : {107u, 90u, 83u, 110u}) {
     SCOPED_TRACE(type);
     const std::string bytes = record(type, 2, tagOnly);

@@ -6,13 +6,24 @@
 #include <string>
 #include <vector>
 
+#include "gd/aspect/GdAspectAttackable.h"
+#include "gd/aspect/GdAspectCombat.h"
 #include "gd/aspect/GdAspectDialog.h"
+#include "gd/aspect/GdAspectHate.h"
+#include "gd/aspect/GdAspectHealth.h"
+#include "gd/aspect/GdAspectLever.h"
+#include "gd/aspect/GdAspectPortal.h"
+#include "gd/aspect/GdAspectTravelStone.h"
 #include "gd/command/GdCommandsScript.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "gd/entity/GdScriptGroup.h"
+#include "gd/entity/GdEntityImpostor.h"
+#include "gd/entity/GdObject.h"
+#include "gd/entity/GdObjectListener.h"
 #include "gd/entity/GdTeamManager.h"
 #include "res/ResGenericItemID.h"
 #include "res/ResItemSlot.h"
+#include "support/GdTestGameData.h"
 #include "support/ScriptTestGame.h"
 
 namespace {
@@ -23,6 +34,12 @@ class CGameOverListener : public CGdPlayerBaseListener {
     calls.push_back(a + "|" + b);
   }
   std::vector<std::string> calls;
+};
+
+class CLeverListener : public CGdObjectListener {
+ public:
+  void OnLeverSwitched(CGdObject* /*object*/) override { ++switched; }
+  int switched = 0;
 };
 
 CGdPlayerBase& PlayerEntity(CScriptTestGame& game, const std::string& tag) {
@@ -157,6 +174,153 @@ TEST(ScriptCommandsTest, DialogEnableMakesAnImportantDialogWhereThereIsNone) {
   EXPECT_EQ(dialog->GetType(), 5u);
   CGdCommandsScript::DoCmdScriptDialogEnable("gd_Talker", 1);
   EXPECT_EQ(dialog->IsEnabled(), 1u);
+}
+
+TEST(ScriptCommandsTest, CombatAndPortalsSwitchOffAndOnInANestedWay) {
+  CTestGameData data;
+  CScriptTestGame game;
+  CTestFigure* figure = game.Figure("gd_Fighter");
+  auto* combat = new CGdAspectCombat(figure);
+  CGdCommandsScript::DoCmdScriptCombatSwitch(figure->GetId(), 0);
+  CGdCommandsScript::DoCmdScriptCombatSwitch(figure->GetId(), 0);
+  CGdCommandsScript::DoCmdScriptCombatSwitch(figure->GetId(), 1);
+  EXPECT_EQ(combat->GetSwitchOffCount(), 1);
+  CGdCommandsScript::DoCmdScriptCombatSwitch(figure->GetId(), 1);
+  EXPECT_EQ(combat->GetSwitchOffCount(), 0);
+  // An unmatched switch-on never takes the count below zero.
+  CGdCommandsScript::DoCmdScriptCombatSwitch(figure->GetId(), 1);
+  EXPECT_EQ(combat->GetSwitchOffCount(), 0);
+
+  auto* object = GdTestSpawn<CGdObject>(gdtest::kPortalType, CGeoVector3(5.0f, 0.0f, 5.0f), 0.0f);
+  new CGdAspectNPCTag(object, "ob_Portal");
+  const auto* portal = static_cast<const CGdAspectPortal*>(object->GetAspect(kGdAspectTypePortal));
+  ASSERT_NE(portal, nullptr);
+  CGdCommandsScript::DoCmdScriptPortalDisable("ob_Portal");
+  CGdCommandsScript::DoCmdScriptPortalDisable("ob_Portal");
+  CGdCommandsScript::DoCmdScriptPortalEnable("ob_Portal");
+  EXPECT_FALSE(portal->IsEnabled());
+  CGdCommandsScript::DoCmdScriptPortalEnable("ob_Portal");
+  EXPECT_TRUE(portal->IsEnabled());
+  // A figure under the tag is no portal: nothing happens.
+  CGdCommandsScript::DoCmdScriptPortalDisable("gd_Fighter");
+  EXPECT_EQ(combat->GetSwitchOffCount(), 0);
+}
+
+TEST(ScriptCommandsTest, ALeverToItsOwnStateNotifiesNobodyAndImpostorsChangeTheFirstMatch) {
+  CTestGameData data;
+  CScriptTestGame game;
+  game.Main();
+  auto* object = GdTestSpawn<CGdObject>(gdtest::kObjectType, CGeoVector3(5.0f, 0.0f, 5.0f), 0.0f);
+  new CGdAspectNPCTag(object, "ob_Lever");
+  const auto* lever = new CGdAspectLever(object, CGdAspectLever::kTypeSwitch);
+  CLeverListener heard;
+  object->AddListener(&heard, "test");
+  CGdCommandsScript::DoCmdScriptLeverSwitchState("ob_Lever", lever->GetSwitchState());
+  EXPECT_EQ(heard.switched, 0);
+  CGdCommandsScript::DoCmdScriptLeverSwitchState("ob_Lever", lever->GetSwitchState() + 1);
+  EXPECT_EQ(heard.switched, 1);
+  object->RemoveListener(&heard);
+
+  SGdImpostorDesc desc;
+  desc.Name = "far_hills";
+  auto* first = GdTestSpawn<CGdEntityImpostor>(desc);
+  auto* second = GdTestSpawn<CGdEntityImpostor>(desc);
+  new CGdAspectNPCTag(first, "im_Hills");
+  new CGdAspectNPCTag(second, "im_Hills");
+  CGdCommandsScript::DoCmdScriptImpostorModify("im_Hills", 0);
+  EXPECT_EQ(first->GetVisible(), 0u);
+  EXPECT_EQ(second->GetVisible(), 1u);
+}
+
+TEST(ScriptCommandsTest, AvatarKillTakesTheLowerHealthAndOnATieTheSecond) {
+  struct SCase {
+    uint8_t a, b;
+    bool aDies;
+  };
+  const SCase cases[] = {{50, 50, false}, {40, 60, true}, {60, 40, false}, {49, 50, true}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.a) + " vs " + std::to_string(c.b));
+    CScriptTestGame game;
+    uint32_t ids[2] = {};
+    const uint8_t percents[2] = {c.a, c.b};
+    const char* tags[2] = {"pl_A", "pl_B"};
+    for (int i = 0; i < 2; ++i) {
+      game.Player(tags[i]);
+      CTestFigure* avatar = game.Figure("");
+      (new CGdAspectHealth(avatar, 100.0f, 0.0f, 0.0f))->SetCurrentPercent(percents[i]);
+      new CGdAspectAttackable(avatar);
+      PlayerEntity(game, tags[i]).SetAvatarFigure(avatar->GetId());
+      ids[i] = avatar->GetId();
+    }
+    CGdCommandsScript::DoCmdScriptAvatarKill("pl_A", "pl_B");
+    const auto alive = [&](uint32_t id) {
+      const auto* figure = dynamic_cast<const CGdFigure*>(game.Registry().GetEntity(id));
+      return figure && figure->IsAlive();
+    };
+    EXPECT_EQ(alive(ids[0]), !c.aDies);
+    EXPECT_EQ(alive(ids[1]), c.aDies);
+  }
+}
+
+TEST(ScriptCommandsTest, ChangeObjectToItsOwnTypeOnlyTurnsItAndEveryStoneOfAGroupIsClaimed) {
+  CTestGameData data;
+  CScriptTestGame game;
+  game.Player("pl_A");
+  auto* object = GdTestSpawn<CGdObject>(gdtest::kObjectType, CGeoVector3(5.0f, 0.0f, 5.0f), 0.0f);
+  new CGdAspectNPCTag(object, "ob_O");
+  const uint32_t id = object->GetId();
+  CGdCommandsScript::DoCmdScriptChangeObject("ob_O", gdtest::kObjectType, SGdPoint2{20.0f, 20.0f}, 1.5f);
+  ASSERT_EQ(game.Registry().GetEntityByScriptTag("ob_O"), object);
+  EXPECT_EQ(object->GetId(), id);
+  EXPECT_FLOAT_EQ(object->GetYaw(), 1.5f);
+  EXPECT_EQ(object->GetPosition().x, 5.0f);
+
+  auto* group = GdTestSpawn<CGdScriptGroup>("grp_Stones");
+  const CGdAspectTravelStone* stones[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    const std::string tag = "ts_" + std::to_string(i);
+    auto* stone = GdTestSpawn<CGdObject>(gdtest::kTravelStoneType, CGeoVector3(30.0f + 10.0f * i, 0.0f, 30.0f), 0.0f);
+    new CGdAspectNPCTag(stone, tag);
+    group->AddTag(tag);
+    stones[i] = static_cast<const CGdAspectTravelStone*>(stone->GetAspect(kGdAspectTypeTravelStone));
+    ASSERT_NE(stones[i], nullptr);
+  }
+  CGdCommandsScript::DoCmdScriptPlayerAddTravelStone("pl_A", "grp_Stones");
+  EXPECT_NE(stones[0]->IsClaimed(), 0u);
+  EXPECT_NE(stones[1]->IsClaimed(), 0u);
+}
+
+TEST(ScriptCommandsTest, PlayerChangeTeamMovesDeadFiguresTooAndEmptiesHateLists) {
+  CScriptTestGame game;
+  game.Player("pl_A");
+  CGdPlayerBase& player = PlayerEntity(game, "pl_A");
+  player.SetTeam(2);
+  game.Registry().GetTeamManager()->AddTeam("tm_Red", SGdTeam{7});
+  CTestFigure* alive = game.Figure("gd_Alive");
+  CTestFigure* dead = game.Figure("gd_Dead");
+  CTestFigure* stranger = game.Figure("gd_Stranger", 9.0f, 9.0f);
+  for (CTestFigure* own : {alive, dead}) {
+    own->SetOwnerId(player.GetId());
+    own->SetTeam(2);
+  }
+  dead->alive = false;
+  stranger->SetTeam(4);
+  auto* ownHate = new CGdAspectHate(alive);
+  auto* strangerHate = new CGdAspectHate(stranger);
+  ownHate->AddHate(stranger->GetRef(), 10.0f);
+  strangerHate->AddHate(alive->GetRef(), 10.0f);
+
+  CGdCommandsScript::DoCmdScriptPlayerChangeTeam("pl_A", "tm_Unknown");
+  EXPECT_EQ(player.GetTeam(), 2);
+  EXPECT_TRUE(ownHate->HasHate());
+
+  CGdCommandsScript::DoCmdScriptPlayerChangeTeam("pl_A", "tm_Red");
+  EXPECT_EQ(player.GetTeam(), 7);
+  EXPECT_EQ(alive->GetTeam(), 7);
+  EXPECT_EQ(dead->GetTeam(), 7);
+  EXPECT_EQ(stranger->GetTeam(), 4);
+  EXPECT_FALSE(ownHate->HasHate());
+  EXPECT_FALSE(strangerHate->HasHate());
 }
 
 }  // namespace

@@ -178,7 +178,7 @@ void CScriptActionCommandGoto::Save(CBaseStreamOutput& out, uint32_t mode) const
 // --- FigureTeleport ------------------------------------------------------------------------
 
 CScriptActionFigureTeleport::CScriptActionFigureTeleport(CBaseStreamInput& in)
-    : CScriptActionRecord(kType, "ssffu", in, LastFieldAfterVersion0) {}
+    : CScriptActionRecord(kType, "ssffu", in, LastFieldAfterVersion0, 1) {}
 
 void CScriptActionFigureTeleport::ToString(CBaseStreamTextOutput& out) const {
   CScriptAction::ToString(out);

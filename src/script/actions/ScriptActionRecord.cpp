@@ -11,12 +11,20 @@
 #include "gd/entity/GdIdAdministration.h"
 
 CScriptActionRecord::CScriptActionRecord(uint32_t type, const char* kinds, uint8_t version)
-    : CScriptAction(type), m_kinds(kinds), m_version(version), m_strings(m_kinds.size()), m_values(m_kinds.size()) {}
+    : CScriptAction(type),
+      m_kinds(kinds),
+      m_version(version),
+      m_saveVersion(version),
+      m_strings(m_kinds.size()),
+      m_values(m_kinds.size()) {}
 
-CScriptActionRecord::CScriptActionRecord(uint32_t type, const char* kinds, CBaseStreamInput& in, FieldsOfVersion fields)
+CScriptActionRecord::CScriptActionRecord(uint32_t type, const char* kinds, CBaseStreamInput& in, FieldsOfVersion fields,
+                                         uint8_t current)
     : CScriptAction(type, in), m_kinds(kinds), m_strings(m_kinds.size()), m_values(m_kinds.size()) {
   m_version = StreamRead<uint8_t>(in);
   ReadFields(in, fields ? fields(type, m_version, m_kinds.size()) : m_kinds.size());
+  // Save writes every field: an older record is written in today's layout.
+  m_saveVersion = fields ? current : m_version;
 }
 
 void CScriptActionRecord::ReadFields(CBaseStreamInput& in, size_t end) {
@@ -86,7 +94,7 @@ void CScriptActionRecord::WriteCrc(CBaseStreamOutput& out) const {
 
 void CScriptActionRecord::Save(CBaseStreamOutput& out, uint32_t mode) const {
   CScriptAction::Save(out, mode);
-  StreamWrite<uint8_t>(out, m_version);
+  StreamWrite<uint8_t>(out, m_saveVersion);
   WriteFields(out, m_kinds.size());
 }
 

@@ -21,7 +21,10 @@ class CScriptActionRecord : public CScriptAction {
   // older versions that lack fields); null: all, whatever the version.
   using FieldsOfVersion = size_t (*)(uint32_t type, uint8_t version, size_t all);
   // After the base block: the class version byte, then the fields in order.
-  CScriptActionRecord(uint32_t type, const char* kinds, CBaseStreamInput& in, FieldsOfVersion fields = nullptr);
+  // A class with older layouts (`fields`) saves again as `current`, the
+  // layout it writes; one read whatever its byte says keeps the byte.
+  CScriptActionRecord(uint32_t type, const char* kinds, CBaseStreamInput& in, FieldsOfVersion fields = nullptr,
+                      uint8_t current = 0);
 
   void WriteCrc(CBaseStreamOutput& out) const override;
   void Save(CBaseStreamOutput& out, uint32_t mode) const override;
@@ -46,6 +49,7 @@ class CScriptActionRecord : public CScriptAction {
 
   std::string m_kinds;
   uint8_t m_version = 0;
+  uint8_t m_saveVersion = 0;
   std::vector<std::string> m_strings;
   std::vector<uint32_t> m_values;
 };
@@ -85,7 +89,7 @@ class CScriptActionRowed : public CScriptActionRecord {
   explicit CScriptActionRowed(const SScriptActionRow& row)
       : CScriptActionRecord(row.type, row.kinds, row.version), m_row(row) {}
   CScriptActionRowed(const SScriptActionRow& row, CBaseStreamInput& in)
-      : CScriptActionRecord(row.type, row.kinds, in, row.fieldsOfVersion), m_row(row) {}
+      : CScriptActionRecord(row.type, row.kinds, in, row.fieldsOfVersion, row.version), m_row(row) {}
 
   void ToString(CBaseStreamTextOutput& out) const override;
   void Execute() override;

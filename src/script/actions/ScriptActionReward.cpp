@@ -116,7 +116,7 @@ CScriptActionReward::CScriptActionReward(uint32_t type)
     : CScriptActionRecord(type, Row(type).kinds, Row(type).version) {}
 
 CScriptActionReward::CScriptActionReward(uint32_t type, CBaseStreamInput& in)
-    : CScriptActionRecord(type, Row(type).kinds, in, &RewardFieldsOfVersion) {}
+    : CScriptActionRecord(type, Row(type).kinds, in, &RewardFieldsOfVersion, Row(type).version) {}
 
 bool CScriptActionReward::IsRewardType(uint32_t type) { return FindRow(type) != nullptr; }
 

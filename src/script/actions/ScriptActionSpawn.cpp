@@ -214,7 +214,7 @@ class CScriptActionSpawnHero : public CScriptActionRecord {
   static constexpr uint32_t kType = 82;
   // Player, Hero, x, y, Angle, TargetTag, SpawnEffect.
   CScriptActionSpawnHero() : CScriptActionRecord(kType, "ssfffsu", 2) { Set(6, 1u); }
-  explicit CScriptActionSpawnHero(CBaseStreamInput& in) : CScriptActionRecord(kType, "ssfffsu", in, TrailingFields<5>) {
+  explicit CScriptActionSpawnHero(CBaseStreamInput& in) : CScriptActionRecord(kType, "ssfffsu", in, TrailingFields<5>, 2) {
     if (GetClassVersion() < 2) Set(6, 1u);
   }
   void SpawnEffectDisable() { Set(6, 0u); }
@@ -237,7 +237,7 @@ class CScriptActionSpawnAvatar : public CScriptActionRecord {
   // Player, x, y, Angle, SpawnEffect, TargetTag.
   CScriptActionSpawnAvatar() : CScriptActionRecord(kType, "sfffus", 2) { Set(4, 1u); }
   explicit CScriptActionSpawnAvatar(CBaseStreamInput& in)
-      : CScriptActionRecord(kType, "sfffus", in, TrailingFields<4>) {
+      : CScriptActionRecord(kType, "sfffus", in, TrailingFields<4>, 2) {
     if (GetClassVersion() < 1) Set(4, 1u);
   }
   void SpawnEffectDisable() { Set(4, 0u); }
