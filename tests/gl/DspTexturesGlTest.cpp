@@ -251,7 +251,6 @@ class CGlProbeMaterial final : public CDspMaterial {
     m_device->SetPixelShader(m_ps);
     return m_mask;
   }
-  uint16_t GetTypeId() const override { return 0; }
   uint32_t RenderToShadowmap(CDspView*, const SDspDrawParams*, CDspMaterialDynamicData*) override { return 0; }
   uint32_t RenderDepth(CDspView*, const SDspDrawParams*, CDspMaterialDynamicData*) override { return 0; }
   uint32_t RenderFlatshade(CDspView*, const SDspDrawParams*, CDspMaterialDynamicData*) override { return 0; }
