@@ -9,26 +9,9 @@
 #include "platform/display/DspPixelFormat.h"
 #include "platform/display/DspRecordDevice.h"
 
+#include "BenchDisplay.h"
+
 namespace {
-
-// A display main on a 1024 x 768 fullscreen device that only counts calls.
-class CBenchDisplay {
- public:
-  CBenchDisplay() {
-    CDspRecordDirect3D9* recorder = CDspRecordDirect3D9::Create();
-    recorder->SetCountOnly(true);
-    m_main = new CDspBaseMainDX9(nullptr, 0, recorder);
-    recorder->Release();
-    m_ok = m_main->CreateDevice(kDspPfX8R8G8B8, 1024, 768, 0, 1);
-  }
-  ~CBenchDisplay() { m_main->Release(); }
-  CDspBaseMainDX9& Main() { return *m_main; }
-  bool Ok() const { return m_ok; }
-
- private:
-  CDspBaseMainDX9* m_main;
-  bool m_ok = false;
-};
 
 void BM_EmptyFrame(benchmark::State& state) {
   CBenchDisplay display;

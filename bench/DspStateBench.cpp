@@ -17,24 +17,9 @@
 #include "platform/display/DspPixelFormat.h"
 #include "platform/display/DspRecordDevice.h"
 
+#include "BenchDisplay.h"
+
 namespace {
-
-class CBenchDisplay {
- public:
-  CBenchDisplay() {
-    CDspRecordDirect3D9* recorder = CDspRecordDirect3D9::Create();
-    recorder->SetCountOnly(true);
-    m_main = new CDspBaseMainDX9(nullptr, 0, recorder);
-    recorder->Release();
-    m_ok = m_main->CreateDevice(kDspPfX8R8G8B8, 1024, 768, 0, 1);
-  }
-  ~CBenchDisplay() { m_main->Release(); }
-  bool Ok() const { return m_ok; }
-
- private:
-  CDspBaseMainDX9* m_main;
-  bool m_ok = false;
-};
 
 void BM_CommitTypicalDraw(benchmark::State& state) {
   CBenchDisplay display;

@@ -14,6 +14,8 @@
 #include "gd/job/GdJobChain.h"
 #include "gd/job/GdJobManager.h"
 
+class CGdPlayerBase;
+
 namespace gdcommands {
 
 template <class... Args>
@@ -26,6 +28,9 @@ void Trace(const char* name, const Args&... args) {
 }
 
 inline CGdFigure* FigureById(uint32_t id) { return dynamic_cast<CGdFigure*>(EntityById(id)); }
+
+// The player's avatar figure, or null (also for no player).
+CGdFigure* AvatarOf(const CGdPlayerBase* player);
 
 // The actor's own figure of the id, or null.
 inline CGdFigure* OwnFigure(uint32_t actor, uint32_t id) {

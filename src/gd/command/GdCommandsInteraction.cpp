@@ -27,6 +27,10 @@
 
 using namespace gdcommands;
 
+CGdFigure* gdcommands::AvatarOf(const CGdPlayerBase* player) {
+  return player && player->GetAvatarFigure() ? FigureById(player->GetAvatarFigure()) : nullptr;
+}
+
 namespace {
 constexpr float kReach = 5.0f;
 constexpr float kLootSearch = 5.0f;
@@ -85,10 +89,6 @@ bool MayBeDropped(const CResItemSlot& item) {
   if (item.ItemType == CResItemSlot::kEquipment || item.ItemType == CResItemSlot::kGeneric) return true;
   return item.ItemType == CResItemSlot::kMisc && CResMain::HasInstance() &&
          CResMain::Instance()->ItemMiscGet(item.ItemID).GetFlag() == 0;
-}
-
-CGdFigure* AvatarOf(const CGdPlayerBase* player) {
-  return player && player->GetAvatarFigure() ? FigureById(player->GetAvatarFigure()) : nullptr;
 }
 
 void WalkGroup(uint32_t actor, const CGdCommands::Ids& members, uint32_t target,

@@ -22,10 +22,6 @@ bool PlatformTravel() {
   return settings && settings->GetPlatformTravelEnabled() != 0;
 }
 
-CGdFigure* AvatarOf(const CGdPlayerBase* player) {
-  return player && player->GetAvatarFigure() ? FigureById(player->GetAvatarFigure()) : nullptr;
-}
-
 void Dismount(CGdPlayerBase& player) {
   if (IGdRPGInteraction* rpg = GdRPGInteraction(&player)) rpg->Dismount();
 }
