@@ -22,6 +22,16 @@ if(MB2_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 endif()
+# lld links the large test programs in about half the time of the default
+# linker; taken when the machine has it, nothing else changes.
+option(MB2_USE_LLD "Link with lld when it is installed" ON)
+if(MB2_USE_LLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=lld" MB2_HAVE_LLD)
+  if(MB2_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
 
 # mb2_library(<name> <folder> [DEPS ...]): a static library of every source in a folder.
 function(mb2_library name folder)
