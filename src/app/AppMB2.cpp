@@ -11,6 +11,7 @@
 #include "platform/SteamClient.h"
 #include "platform/window/Window.h"
 #include "ui/UIDesktop.h"
+#include "ui/UIDspDrawSurface.h"
 #include "ui/UIImageManager.h"
 #include "ui/UIScreenLayout.h"
 
@@ -90,6 +91,8 @@ void CAppMB2::Render() {
 }
 
 bool CAppMB2::CreateShell() {
+  // The device exists by now; the desktop makes its view from the surface.
+  if (CDspBaseMain* display = GetDisplayDriver()) m_uiSurface = std::make_unique<CUIDspDrawSurfaceInstall>(*display);
   m_shell = new CPGMain(m_commandLine, m_shellRestarted);
   return true;
 }
@@ -98,6 +101,7 @@ void CAppMB2::DestroyShell() {
   delete m_shell;
   m_shell = nullptr;
   CUIImageManager::Destroy();
+  m_uiSurface.reset();
 }
 
 plat::LResult CAppMB2::OnWindowMessage(uint32_t message, plat::WParam wParam, plat::LParam lParam) {

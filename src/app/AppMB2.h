@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/DspApplication.h"
 
 class CPGMain;
+class CUIDspDrawSurfaceInstall;
 
 struct SAppSettings {
   // The smallest screen the interface can be laid out on.
@@ -60,6 +62,8 @@ class CAppMB2 : public CDspApplication {
   CAppMB2(const SAppSettings& settings, const std::string& commandLine, uint32_t restarted);
 
   CPGMain* m_shell = nullptr;
+  // The interface draws through the display main while the shell lives.
+  std::unique_ptr<CUIDspDrawSurfaceInstall> m_uiSurface;
   std::string m_commandLine;
   uint32_t m_shellRestarted;
   uint64_t m_frames = 0;

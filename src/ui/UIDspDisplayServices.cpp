@@ -110,7 +110,22 @@ CDspTexture* ShareTexture(UITextureHandle texture) {
 
 CDspMaterial* CUIDspDisplayServices::CreateFontMaterial(UITextureHandle page) {
   if (m_materials) return m_materials->CreateFontMaterial(page);
-  // The font material does not own its page; DestroyMaterial deletes it.
+  // Pages load as interface images do, into system memory, which the device
+  // cannot sample: the material draws from a copy in the managed pool (it
+  // survives device resets). The font material does not own its page;
+  // DestroyMaterial deletes it.
+  CDspBaseTextures* t = Textures();
+  SDspTextureInfo info;
+  if (t && page && t->GetTextureInfo(ToDsp(page), info)) {
+    const uint32_t format = info.actualFormat ? info.actualFormat : info.requestedFormat;
+    const int32_t copy = t->CreateTexture(format, info.width, info.height, kDspTexSingleLevel, kDspTexture2D);
+    if (copy >= 0 && t->CopyTexture(ToDsp(page), copy, 0, 0, 0)) {
+      auto* glyphs = new CDspTexture(copy);
+      t->ReleaseTexture(copy);  // the material's reference is the only one
+      return new CDspFontMaterial(glyphs);
+    }
+    if (copy >= 0) t->ReleaseTexture(copy);
+  }
   return new CDspFontMaterial(ShareTexture(page));
 }
 

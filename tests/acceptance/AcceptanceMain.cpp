@@ -1,0 +1,89 @@
+// mb2_acceptance: the game on its own libraries under a display server, with
+// a frame hook that plays a driver script (full-stack mode: SDL events for
+// the game's window, translated by the game's own pump) and saves back-buffer
+// PNGs. Run under xvfb-run (see tests/acceptance/CMakeLists.txt).
+//
+//   mb2_acceptance --out DIR [--game DIR] [--probe] STEP...
+//
+// Steps, in order, each as one argument:
+//   frames:N            N frames
+//   click:WIDGET        a click on the widget (fails naming it when it cannot reach it)
+//   key:NAME            a key by its SDL name ("Escape", "Return")
+//   type:TEXT           text typed
+//   wait:COND[:FRAMES]  frames until COND holds (default 600): menu=N, visible=WIDGET,
+//                       hidden=WIDGET, clicked=WIDGET and escape (an Escape press since
+//                       the step began) on the probe desktop
+//   capture:NAME        the last frame drawn, as DIR/NAME.png
+//   golden:NAME         the same, compared with tests/acceptance/golden/NAME.png
+//   publish:WIDGET      once the widget shows, its centre in window pixels to DIR/WIDGET.pos
+//   mark:NAME           an empty DIR/NAME.mark (for scripts outside the process)
+//   dump                the widget tree to DIR/tree.txt
+//
+// --game DIR runs in that game folder (else MB2_GAME_DIR, else the working
+// folder). A user folder without config.xml gets a windowed 1024 x 768 one.
+// --probe: while the shell shows no desktop, the program makes one of its own
+// (a backdrop and the button "probe"), so that the harness can be checked
+// without the game's menus. Exit code 0 when every step passed.
+
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/AppGlDevice.h"
+#include "app/AppMB2.h"
+#include "app/AppMain.h"
+#include "base/BaseSingleton.h"
+#include "platform/window/Window.h"
+#include "acceptance/AcceptanceRun.h"
+#include "support/UiDriver.h"
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "C");
+  SAcceptanceOptions acceptance;
+  std::vector<std::string> steps;
+  std::string game = std::getenv("MB2_GAME_DIR") ? std::getenv("MB2_GAME_DIR") : "";
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--out" && i + 1 < argc) acceptance.outFolder = argv[++i];
+    else if (a == "--game" && i + 1 < argc) game = argv[++i];
+    else if (a == "--probe") acceptance.probe = true;
+    else steps.push_back(a);
+  }
+  if (acceptance.outFolder.empty()) {
+    std::fprintf(stderr, "usage: mb2_acceptance --out DIR [--game DIR] [--probe] STEP...\n");
+    return 2;
+  }
+  acceptance.outFolder = std::filesystem::absolute(acceptance.outFolder).string();
+  std::filesystem::create_directories(acceptance.outFolder);
+  if (!game.empty() && ::chdir(game.c_str()) != 0) {
+    std::fprintf(stderr, "mb2_acceptance: cannot enter the game folder %s\n", game.c_str());
+    return 2;
+  }
+  AcceptanceSeedConfig(1024, 768);
+
+  CAcceptanceRun run(acceptance, steps);
+  SAppOptions options;
+  options.commandLine = MakeCommandLine(argc, argv);
+  options.display.openGl = &AppOpenGlDevice;
+  options.display.paced = true;
+  options.frameHook = [&run](CAppMB2& app) { run.OnFrame(app); };
+  const int exitCode = AppMain(options);
+  run.Finish();
+  CBaseSingletonRegistry::DestroyAll();
+  if (!run.Failure().empty()) {
+    std::fprintf(stderr, "mb2_acceptance: %s\n", run.Failure().c_str());
+    return 1;
+  }
+  if (!run.Completed()) {
+    std::fprintf(stderr, "mb2_acceptance: the game ended before the steps did\n");
+    return 1;
+  }
+  return exitCode;
+}

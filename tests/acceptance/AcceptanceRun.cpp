@@ -1,0 +1,223 @@
+#include "acceptance/AcceptanceRun.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <stdexcept>
+
+#include "app/AppMB2.h"
+#include "base/BaseConstants.h"
+#include "dsp/DspBaseMain.h"
+#include "platform/PlatformFiles.h"
+#include "platform/window/Window.h"
+#include "support/DspTestImage.h"
+#include "support/UiDriver.h"
+#include "ui/InpControlsDX8.h"
+#include "ui/UIButton.h"
+#include "ui/UIDesktop.h"
+#include "ui/UIToolkit.h"
+
+namespace {
+
+constexpr int kDefaultWaitFrames = 600;
+
+void WriteText(const std::string& path, const std::string& text) {
+  // Written aside and renamed, so that a watcher never reads half a file.
+  const std::string partial = path + ".part";
+  {
+    std::ofstream out(partial, std::ios::binary);
+    out << text;
+  }
+  std::filesystem::rename(partial, path);
+}
+
+void Require(const ::testing::AssertionResult& result) {
+  if (!result) throw std::runtime_error(result.message());
+}
+
+}  // namespace
+
+void AcceptanceSeedConfig(uint32_t width, uint32_t height) {
+  const std::string documents = plat::DocumentsFolder();
+  if (documents.empty()) return;
+  const std::filesystem::path folder = std::filesystem::path(documents) / std::string(kUserFolderName);
+  const std::filesystem::path config = folder / "config.xml";
+  if (std::filesystem::exists(config)) return;
+  std::filesystem::create_directories(folder);
+  std::ofstream(config) << "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<application fullscreen=\"0\" screenwidth=\""
+                        << width << "\" screenheight=\"" << height << "\"/>\n";
+}
+
+int32_t AcceptanceMenuId(CAppMB2& /*app*/) { return -1; }
+
+// A desktop of the program's own while the shell shows none: a backdrop and
+// the button "probe", drawn in the frame hook, its clicks counted by name.
+class CAcceptanceRun::CProbe {
+ public:
+  explicit CProbe(CAppMB2& app) {
+    InitUIToolkit(static_cast<float>(app.GetWidth()), static_cast<float>(app.GetHeight()), false, "", nullptr,
+                  nullptr, nullptr);
+    CUIDesktop* desktop = CUIDesktop::Instance();
+    auto* backdrop = new CUIWidget("probe_backdrop", u"", SUIRect{0, 0, 1024, 768}, desktop);
+    backdrop->SetBackgroundColor(0xFF202830);
+    auto* button = new CUIButton("probe", u"", SUIRect{412, 354, 612, 414}, backdrop);
+    button->SetClickSoundEnabled(0);
+    button->SetBackgroundColor(0xFF4080C0);
+    button->SetRecord<kRecClick>(m_delegate);
+  }
+  ~CProbe() { ShutdownUIToolkit(); }
+  void Frame() {
+    CUIDesktop* desktop = CUIDesktop::Instance();
+    desktop->Update();
+    desktop->PostUpdate();
+    desktop->Draw(true);
+  }
+  int Clicks(const std::string& name) const {
+    const auto it = m_clicks.find(name);
+    return it == m_clicks.end() ? 0 : it->second;
+  }
+
+ private:
+  void Take(CUIWidget* w, const CUIMouseEvent*) { ++m_clicks[w->GetName()]; }
+  std::map<std::string, int> m_clicks;
+  CBaseDelegateImpl2<CProbe, CUIWidget*, const CUIMouseEvent*> m_delegate{this, &CProbe::Take};
+};
+
+CAcceptanceRun::CAcceptanceRun(SAcceptanceOptions options, std::vector<std::string> steps)
+    : m_options(std::move(options)), m_steps(std::move(steps)) {}
+
+CAcceptanceRun::~CAcceptanceRun() { Finish(); }
+
+void CAcceptanceRun::Finish() {
+  m_runner.reset();
+  m_probe.reset();
+}
+
+void CAcceptanceRun::OnFrame(CAppMB2& app) {
+  m_app = &app;
+  if (!m_runner) {
+    if (m_options.probe && !CUIDesktop::Instance()) m_probe = std::make_unique<CProbe>(app);
+    m_runner = std::make_unique<CUiScriptRunner>([this](CUiScriptRunner& runner) {
+      CUiDriver driver(m_app->GetWindow(), runner.FrameFunction());
+      driver.SetMenuIdHook([this] { return AcceptanceMenuId(*m_app); });
+      try {
+        Play(driver);
+        m_completed = true;
+      } catch (const std::exception& e) {
+        m_failure = e.what();
+      }
+    });
+  }
+  if (m_probe) {
+    // Read before the probe's desktop takes the records (a shell's desktop took them already).
+    if (CInpControlsDX8* input = CInpControlsDX8::Get()) {
+      for (const SInpRecord& r : input->GetRecords()) m_escapeSeen |= r.code == kKeyEscape && r.pressed != 0;
+    }
+    m_probe->Frame();
+  }
+  if (!m_captureName.empty()) {
+    // The probe drew just now; the shell's frame was drawn after the last hook.
+    Capture(m_captureName, m_captureGolden);
+    m_captureName.clear();
+  }
+  if (!m_runner->Step() && !m_quitPosted) {
+    m_quitPosted = true;
+    plat::PostQuitMessage(0);
+  }
+}
+
+void CAcceptanceRun::Capture(const std::string& name, bool golden) {
+  CDspBaseMain* display = GetDisplayDriver();
+  if (!display) {
+    if (m_failure.empty()) m_failure = "capture " + name + ": no display";
+    return;
+  }
+  SDspImage shot;
+  display->CaptureBackBuffer(shot);
+  const CTestImage image = CTestImage::FromArgb(shot.bytes.data(), shot.width, shot.height, shot.pitch, true);
+  std::string error;
+  if (image.Empty() || !image.WritePng(Out(name + ".png"), &error)) {
+    if (m_failure.empty()) m_failure = "capture " + name + ": " + (image.Empty() ? "no image" : error);
+    return;
+  }
+  if (!golden) return;
+  std::string renderer, message;
+  display->GetAdapterDescription(renderer, 0);
+  switch (CompareWithGolden(image, "acceptance", name, renderer, &message)) {
+    case ETestGoldenResult::Mismatch:
+      if (m_failure.empty()) m_failure = message;
+      break;
+    case ETestGoldenResult::Skipped:
+    case ETestGoldenResult::Written:
+      std::fprintf(stderr, "mb2_acceptance: %s\n", message.c_str());
+      break;
+    case ETestGoldenResult::Match:
+      break;
+  }
+}
+
+void CAcceptanceRun::Play(CUiDriver& driver) {
+  for (const std::string& step : m_steps) {
+    RunStep(driver, step);
+    if (!m_failure.empty()) throw std::runtime_error(m_failure);
+  }
+}
+
+bool CAcceptanceRun::Holds(const std::string& condition) {
+  const size_t eq = condition.find('=');
+  const std::string kind = condition.substr(0, eq);
+  const std::string value = eq == std::string::npos ? "" : condition.substr(eq + 1);
+  if (kind == "menu") return AcceptanceMenuId(*m_app) == std::stoi(value);
+  if (kind == "escape") return m_escapeSeen;
+  if (kind == "clicked") return m_probe && m_probe->Clicks(value) > 0;
+  CUIWidget* w = CUiDriver::Find(value);
+  if (kind == "visible") return w && w->IsVisibleInHierarchy();
+  if (kind == "hidden") return !w || !w->IsVisibleInHierarchy();
+  throw std::runtime_error("unknown condition \"" + condition + "\"");
+}
+
+void CAcceptanceRun::RunStep(CUiDriver& driver, const std::string& step) {
+  const size_t colon = step.find(':');
+  const std::string verb = step.substr(0, colon);
+  const std::string arg = colon == std::string::npos ? "" : step.substr(colon + 1);
+  std::fprintf(stderr, "mb2_acceptance: %s\n", step.c_str());
+  if (verb == "frames") {
+    driver.Frames(std::stoi(arg));
+  } else if (verb == "click") {
+    Require(driver.Click(arg));
+  } else if (verb == "key") {
+    const SDL_Scancode scan = SDL_GetScancodeFromName(arg.c_str());
+    if (scan == SDL_SCANCODE_UNKNOWN) throw std::runtime_error("unknown key \"" + arg + "\"");
+    driver.Key(scan);
+  } else if (verb == "type") {
+    driver.Type(arg);
+  } else if (verb == "wait") {
+    const size_t limitAt = arg.rfind(':');
+    const bool limited = limitAt != std::string::npos;
+    const std::string condition = limited ? arg.substr(0, limitAt) : arg;
+    const int frames = limited ? std::stoi(arg.substr(limitAt + 1)) : kDefaultWaitFrames;
+    m_escapeSeen = false;
+    Require(driver.WaitFor([&] { return Holds(condition); }, frames, condition));
+  } else if (verb == "capture" || verb == "golden") {
+    // Taken by the loop side (the display belongs to its thread) before the next step.
+    m_captureName = arg;
+    m_captureGolden = verb == "golden";
+    driver.Frames(1);
+  } else if (verb == "publish") {
+    Require(driver.WaitFor([&] { return Holds("visible=" + arg); }, kDefaultWaitFrames, arg + " shown"));
+    const SUIRect& r = CUiDriver::Find(arg)->GetAbsoluteRect();
+    const SUIScreenScale& s = UIGetScreenScale();
+    const long x = std::lround(std::floor((r.left + r.right) * 0.5f) * s.virtualToPixelX);
+    const long y = std::lround(std::floor((r.top + r.bottom) * 0.5f) * s.virtualToPixelY);
+    WriteText(Out(arg + ".pos"), std::to_string(x) + " " + std::to_string(y) + "\n");
+  } else if (verb == "mark") {
+    WriteText(Out(arg + ".mark"), "");
+  } else if (verb == "dump") {
+    WriteText(Out("tree.txt"), CUiDriver::DumpTreeText());
+  } else {
+    throw std::runtime_error("unknown step \"" + step + "\"");
+  }
+}

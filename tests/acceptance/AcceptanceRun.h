@@ -1,0 +1,62 @@
+#pragma once
+// The acceptance program's frame hook: it plays the steps of its command line
+// through a CUiDriver in full-stack mode, one game frame per driver frame,
+// and asks the game to quit once they are done (or one failed).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CAppMB2;
+class CUiDriver;
+class CUiScriptRunner;
+class CUIWidget;
+
+struct SAcceptanceOptions {
+  std::string outFolder;
+  // Make a desktop with the button "probe" while the shell has none.
+  bool probe = false;
+};
+
+// Writes a windowed config.xml of that size into the user folder when it has none.
+void AcceptanceSeedConfig(uint32_t width, uint32_t height);
+
+// The current menu id of the pre-game shell, -1 without one. The pre-game's
+// menus land with the shell: its menu id is read here.
+int32_t AcceptanceMenuId(CAppMB2& app);
+
+class CAcceptanceRun {
+ public:
+  CAcceptanceRun(SAcceptanceOptions options, std::vector<std::string> steps);
+  ~CAcceptanceRun();
+
+  // From the game's frame hook.
+  void OnFrame(CAppMB2& app);
+  // After the game's loop: the probe's desktop goes.
+  void Finish();
+  // The first failure ("" when none); whether every step ran.
+  const std::string& Failure() const { return m_failure; }
+  bool Completed() const { return m_completed; }
+
+ private:
+  class CProbe;
+  void Play(CUiDriver& driver);
+  void RunStep(CUiDriver& driver, const std::string& step);
+  bool Holds(const std::string& condition);
+  void Capture(const std::string& name, bool golden);
+  std::string Out(const std::string& file) const { return m_options.outFolder + "/" + file; }
+
+  SAcceptanceOptions m_options;
+  std::vector<std::string> m_steps;
+  std::unique_ptr<CUiScriptRunner> m_runner;
+  std::unique_ptr<CProbe> m_probe;
+  CAppMB2* m_app = nullptr;
+  // A capture the script asked for, taken by the loop side before the next step.
+  std::string m_captureName;
+  bool m_captureGolden = false;
+  bool m_escapeSeen = false;
+  bool m_quitPosted = false;
+  bool m_completed = false;
+  std::string m_failure;
+};

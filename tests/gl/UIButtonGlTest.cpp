@@ -1,0 +1,86 @@
+// The interface on the OpenGL device: a labelled button in the baked
+// "Medium" font, drawn through the display surface the game installs.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "dsp/dx9/DspBaseMainDX9.h"
+#include "platform/display/DspDevice9Types.h"
+#include "support/DspTestDisplay.h"
+#include "support/TempFolder.h"
+#include "ui/UIButton.h"
+#include "ui/UIDesktop.h"
+#include "ui/UIDspDrawSurface.h"
+#include "ui/UIFontManager.h"
+#include "ui/UIToolkit.h"
+
+namespace {
+
+// The fonts as the game folder holds them: fontbake's output below
+// base/ui/fonts of the working folder. False when DejaVu Sans is missing.
+bool BakeFonts(const CTestTempFolder& folder, std::string& message) {
+  const std::string command = std::string("\"") + MB2_FONTBAKE_BINARY + "\" \"" + folder.Path() +
+                              "/base/ui/fonts\" > \"" + folder.Path() + "/bake.log\" 2>&1";
+  const int status = std::system(command.c_str());
+  message = "fontbake: " + folder.ReadFile("bake.log");
+  return status == 0;
+}
+
+// A rectangle of the back buffer, opaque: its format has no alpha, so the
+// alpha the blending left there means nothing.
+CTestImage Crop(const CTestImage& image, uint32_t left, uint32_t top, uint32_t width, uint32_t height) {
+  CTestImage out(width, height);
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) {
+      std::array<uint8_t, 4> rgba = image.At(left + x, top + y);
+      rgba[3] = 255;
+      out.Set(x, y, rgba);
+    }
+  }
+  return out;
+}
+
+// The toolkit for one test: started with the fonts of the working folder.
+struct SToolkit {
+  SToolkit() { InitUIToolkit(1024, 768, false, "", nullptr, nullptr, nullptr); }
+  ~SToolkit() { ShutdownUIToolkit(); }
+};
+
+}  // namespace
+
+TEST(UIButtonGl, ALabelledButtonInTheMediumFont) {
+  CTestDisplay display(EDspDeviceKind::Gl, 1024, 768);
+  ASSERT_TRUE(display.CreateDevice(1024, 768));
+  MB2_SKIP_WITHOUT_GL(display);
+  CTestTempFolder folder;
+  CTestWorkingFolder cwd(folder.Path());
+  std::string message;
+  ASSERT_TRUE(BakeFonts(folder, message)) << message;
+
+  CUIDspDrawSurfaceInstall install(display.Main());
+  std::optional<SToolkit> toolkit(std::in_place);
+  ASSERT_NE(CUIFontManager::Instance(), nullptr);
+  CUIDesktop* desktop = CUIDesktop::Instance();
+  // An opaque backdrop: every pixel of the frame is the interface's.
+  auto* backdrop = new CUIWidget("backdrop", u"", SUIRect{0, 0, 1024, 768}, desktop);
+  backdrop->SetBackgroundColor(0xFF141419);
+  auto* button = new CUIButton("start", u"Start the game", SUIRect{40, 30, 240, 70}, backdrop);
+  button->SetFontByName("Medium");
+  ASSERT_NE(button->GetFont(), nullptr);
+  button->SetBackgroundColor(0xFF30506E);
+  button->SetFontColor(0xFFFFE8B0);
+  button->SetFontOutlineColor(0xFF000000);
+
+  desktop->Draw(true);
+  const CTestImage image = display.Capture();
+  toolkit.reset();
+  EXPECT_EQ(install.Surface().GetSkippedCount(), 0u) << display.LogText();
+
+  std::string renderer;
+  display.Main().GetAdapterDescription(renderer, 0);
+  MB2_EXPECT_GOLDEN(Crop(image, 24, 16, 232, 70), "ui", "UIButtonMedium", renderer);
+}
