@@ -178,7 +178,8 @@ TEST_F(DevDataFolder, EveryCursorAndTextureNamedHasItsImage) {
     EXPECT_TRUE(fs::is_regular_file(InGame(t))) << t;
   }
   for (const char* presence : {"addon1/data/addon1.xml", "addon2/data/addon2.xml", "base/data/GameData.cff",
-                               "base/data/teamColors.xml", "base/script/GDS/GdsBase.lua"}) {
+                               "base/data/teamColors.xml", "base/script/GDS/GdsBase.lua",
+                               "base/sound/trackSkipInPoints.xml", "base/sound/config.xml"}) {
     EXPECT_TRUE(fs::is_regular_file(InGame(presence))) << presence;
   }
   EXPECT_FALSE(fs::exists(InGame("base/data/english.cff.txt")));  // the source is compiled, not copied

@@ -5,7 +5,8 @@
 // lives in git:
 //
 //   data/<root>/...            copied as it stands (layouts, cursor list,
-//                              presence files, team colours, scripts)
+//                              presence files, team colours, scripts, the
+//                              sound settings the start-up reads)
 //   data/<root>/.../X.cff.txt  compiled into X.cff, a language file
 //   base/data/GameData.cff     an empty database (the menus read none)
 //   base/ui/fonts/             baked by fontbake from DejaVu Sans
