@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -75,7 +76,7 @@ class DevDataFolder : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     s_tmp = new CTestTempFolder(true);
-    s_report = new SDevDataReport(StageGameFolder({MB2_DATA_DIR, Game(), "", ""}));
+    s_report = new SDevDataReport(StageGameFolder({MB2_DATA_DIR, Game(), MB2_FONTBAKE, ""}));
   }
   static void TearDownTestSuite() {
     CConfig::Destroy();
@@ -183,6 +184,30 @@ TEST_F(DevDataFolder, EveryCursorAndTextureNamedHasItsImage) {
     EXPECT_TRUE(fs::is_regular_file(InGame(presence))) << presence;
   }
   EXPECT_FALSE(fs::exists(InGame("base/data/english.cff.txt")));  // the source is compiled, not copied
+}
+
+// A font name the baked settings lack would quietly draw in the default font.
+TEST_F(DevDataFolder, EveryFontTheLayoutsNameIsBakedForBothScreenShapes) {
+  TiXmlDocument settings;
+  ASSERT_TRUE(settings.LoadFile(InGame("base/ui/fonts/FontSettings.xml").c_str()));
+  std::map<std::string, std::set<std::string>> baked;  // "1024x768" -> font names
+  ForEachElement(settings.RootElement(), [&](const TiXmlElement& e) {
+    const TiXmlElement* group = e.Parent() ? e.Parent()->ToElement() : nullptr;
+    if (std::string(e.Value()) != "Font" || !group || !e.Attribute("name")) return;
+    baked[std::string(group->Attribute("width")) + "x" + group->Attribute("height")].insert(e.Attribute("name"));
+  });
+  for (const std::string& relative : AllLayouts()) {
+    SCOPED_TRACE(relative);
+    TiXmlDocument layout;
+    ASSERT_TRUE(layout.LoadFile(InGame(relative).c_str()));
+    ForEachElement(layout.RootElement(), [&](const TiXmlElement& e) {
+      const char* font = e.Attribute("font");
+      if (!font) return;
+      for (const char* shape : {"1024x768", "1280x720"}) {
+        EXPECT_TRUE(baked[shape].count(font)) << font << " at " << shape;
+      }
+    });
+  }
 }
 
 // The seed makes a windowed 1024 x 768 start without a hardware check, and a
