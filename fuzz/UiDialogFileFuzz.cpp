@@ -1,6 +1,8 @@
 // Dialog files are outside data: every file read through the widget factory
 // ends in a widget tree (unknown names and attributes ignored, numbers of any
 // size, texts of any encoding and nesting of any depth), never a crash.
+// Seeds: fuzz/seeds/UiDialogFileFuzz (one element of every class) and the
+// dev game folder's layouts under data/ (tools/fuzz.sh adds both).
 #include <cstddef>
 #include <cstdint>
 #include <fstream>

@@ -15,4 +15,6 @@ corpus="$root/build/fuzz/corpus/$name"
 mkdir -p "$corpus"
 seeds=()
 [ -d "$root/fuzz/seeds/$name" ] && seeds=("$root/fuzz/seeds/$name")
+# The dev game folder's layouts are dialog files too.
+[ "$name" = UiDialogFileFuzz ] && seeds+=("$root/data/base/ui/dialogs" "$root/data/addon2/ui/dialogs")
 "$root/build/fuzz/fuzz/mb2_fuzz_$name" -max_total_time="$secs" -print_final_stats=1 "$@" "$corpus" "${seeds[@]}"

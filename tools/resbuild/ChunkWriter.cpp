@@ -1,4 +1,4 @@
-#include "support/ChunkWriter.h"
+#include "resbuild/ChunkWriter.h"
 
 #include <zlib.h>
 

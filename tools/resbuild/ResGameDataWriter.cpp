@@ -1,6 +1,6 @@
-#include "support/ResGameDataWriter.h"
+#include "resbuild/ResGameDataWriter.h"
 
-#include "support/ChunkWriter.h"
+#include "resbuild/ChunkWriter.h"
 
 namespace resbuild {
 

@@ -1,4 +1,4 @@
-#include "support/ResContentBuilder.h"
+#include "resbuild/ResContentBuilder.h"
 
 namespace resbuild {
 

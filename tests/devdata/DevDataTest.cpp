@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "DevData.h"
+#include "DevDataLayoutNames.h"
+#include "base/Config.h"
+#include "base/XmlFile.h"
+#include "base/XmlHandle.h"
+#include "res/ResMain.h"
+#include "support/TempFolder.h"
+#include "ui/UIDesktop.h"
+#include "ui/UIFactory.h"
+#include "ui/UIScreenLayer.h"
+#include "ui/UIToolkit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The cursors the interface asks for by name.
+const char* const kCursors[] = {
+    "Default_Cursor", "Active_Cursor", "Scroll_Cursor", "Rotate_Cursor", "Waypoint_Cursor", "Waypoint_Crusade_Cursor",
+    "Waypoint_Scout_Cursor", "Waypoint_Patrol_Cursor", "CastSpell_Enabled_Enemy_Cursor",
+    "CastSpell_Enabled_Friendly_Cursor", "CastSpell_Disabled_Cursor", "BuildHouse_Possible_Cursor",
+    "BuildHouse_BadPlace_Cursor", "BuildHouse_Invalid_Cursor", "Follow_Possible_Cursor", "Follow_Impossible_Cursor",
+    "Attack_Possible_Cursor", "Dialog_Cursor", "Lever_Enabled_Cursor", "Lever_Disabled_Cursor",
+    "Looting_Possible_Cursor", "Looting_Not_Possible_Cursor", "Merchant_Possible_Cursor", "Mining_Possible_Cursor",
+    "Portal_Enabled_Cursor", "Portal_Disabled_Cursor", "WorkAtBuilding_Cursor", "Busy_Cursor"};
+
+std::string Twin(const std::string& file) { return file.substr(0, file.size() - 4) + "_01.xml"; }
+
+std::vector<std::string> AllLayouts() {
+  std::vector<std::string> files;
+  for (const SDevLayoutNames& l : kDevLayouts) {
+    files.push_back(l.file);
+    files.push_back(Twin(l.file));
+  }
+  files.push_back(kDevCreditsContent);
+  return files;
+}
+
+// Every element below the root, depth first.
+template <class Visit>
+void ForEachElement(const TiXmlElement* root, Visit visit) {
+  for (const TiXmlElement* c = root->FirstChildElement(); c; c = c->NextSiblingElement()) {
+    visit(*c);
+    ForEachElement(c, visit);
+  }
+}
+
+std::set<std::string> WidgetNames(const std::string& path) {
+  TiXmlDocument doc;
+  EXPECT_TRUE(doc.LoadFile(path.c_str())) << path;
+  std::set<std::string> names;
+  if (doc.RootElement()) {
+    ForEachElement(doc.RootElement(), [&](const TiXmlElement& e) {
+      if (const char* n = e.Attribute("name")) names.insert(n);
+    });
+  }
+  return names;
+}
+
+uint32_t Le16(const std::string& bytes, size_t at) {
+  return static_cast<uint8_t>(bytes[at]) | (static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 8);
+}
+
+class DevDataFolder : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_tmp = new CTestTempFolder(true);
+    s_report = new SDevDataReport(StageGameFolder({MB2_DATA_DIR, Game(), MB2_FONTBAKE, ""}));
+  }
+  static void TearDownTestSuite() {
+    CConfig::Destroy();
+    delete s_report;
+    delete s_tmp;
+  }
+  static std::string Game() { return s_tmp->Path() + "/game"; }
+  static std::string InGame(const std::string& relative) { return Game() + "/" + relative; }
+
+  static CTestTempFolder* s_tmp;
+  static SDevDataReport* s_report;
+};
+CTestTempFolder* DevDataFolder::s_tmp = nullptr;
+SDevDataReport* DevDataFolder::s_report = nullptr;
+
+// Each layout loads as a screen would load it: every element is a class the
+// toolkit's factory knows (an unknown one would silently make no widget), and
+// every widget the screens look up is there, in the twin as well.
+TEST_F(DevDataFolder, LayoutsLoadThroughTheToolkitFactoryWithEveryNamedWidget) {
+  InitUIToolkit(1024, 768, false, "", nullptr, nullptr, nullptr);
+  const CUIFactory& factory = CUIDesktop::Instance()->GetFactory();
+  for (const std::string& relative : AllLayouts()) {
+    SCOPED_TRACE(relative);
+    const std::string path = InGame(relative);
+    TiXmlDocument doc;
+    ASSERT_TRUE(doc.LoadFile(path.c_str())) << doc.ErrorDesc();
+    ForEachElement(doc.RootElement(), [&](const TiXmlElement& e) {
+      const std::string name = e.Value();
+      if (name != "Children" && name != "InactiveArea") {
+        EXPECT_TRUE(factory.FindClass(name)) << name;
+      }
+    });
+    CXmlFile file(path);
+    ASSERT_TRUE(file.IsLoaded());
+    CXmlHandle root(file);
+    CUIScreenLayer layer(nullptr, root);
+    for (const SDevLayoutNames& l : kDevLayouts) {
+      if (relative != l.file && relative != Twin(l.file)) continue;
+      for (const char* widget : l.widgets) {
+        if (widget) {
+          EXPECT_TRUE(layer.FindChild(widget)) << widget;
+        }
+      }
+    }
+  }
+  ShutdownUIToolkit();
+  for (const SDevLayoutNames& l : kDevLayouts) {
+    EXPECT_EQ(WidgetNames(InGame(l.file)), WidgetNames(InGame(Twin(l.file)))) << l.file;
+  }
+}
+
+TEST_F(DevDataFolder, EveryTextTagOfTheScreensIsInTheLanguageFile) {
+  std::set<std::string> tags(std::begin(kDevCodeTextTags), std::end(kDevCodeTextTags));
+  for (const std::string& relative : AllLayouts()) {
+    TiXmlDocument doc;
+    ASSERT_TRUE(doc.LoadFile(InGame(relative).c_str())) << relative;
+    ForEachElement(doc.RootElement(), [&](const TiXmlElement& e) {
+      for (const char* a : {"loca_tag", "quickinfo_loca_tag", "tooltip_loca_tag"}) {
+        if (const char* tag = e.Attribute(a)) tags.insert(tag);
+      }
+    });
+  }
+  CTestWorkingFolder cwd(Game());
+  const CResMain& db = *CResMain::Instance();
+  for (const std::string& tag : tags) {
+    EXPECT_TRUE(db.StringExistsUI(tag)) << tag;
+  }
+  CResMain::Destroy();
+}
+
+TEST_F(DevDataFolder, EveryCursorAndTextureNamedHasItsImage) {
+  TiXmlDocument doc;
+  ASSERT_TRUE(doc.LoadFile(InGame(kDevCursorFile).c_str()));
+  const std::string folder = doc.RootElement()->Attribute("TexturePath");
+  std::set<std::string> listed;
+  for (const TiXmlElement* c = doc.RootElement()->FirstChildElement(); c; c = c->NextSiblingElement()) {
+    listed.insert(c->Attribute("name"));
+    SCOPED_TRACE(c->Attribute("name"));
+    std::ifstream in(InGame(folder + c->Attribute("texture")), std::ios::binary);
+    const std::string tga((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(tga.size(), 18u + 32 * 32 * 4);
+    EXPECT_EQ(Le16(tga, 12), 32u);
+    EXPECT_EQ(Le16(tga, 14), 32u);
+  }
+  for (const char* cursor : kCursors) {
+    EXPECT_TRUE(listed.count(cursor)) << cursor;
+  }
+
+  std::set<std::string> textures(std::begin(kDevCodeTextures), std::end(kDevCodeTextures));
+  for (const std::string& relative : AllLayouts()) {
+    TiXmlDocument layout;
+    ASSERT_TRUE(layout.LoadFile(InGame(relative).c_str()));
+    ForEachElement(layout.RootElement(), [&](const TiXmlElement& e) {
+      for (const TiXmlAttribute* a = e.FirstAttribute(); a; a = a->Next()) {
+        if (std::string(a->Name()).rfind("texture", 0) == 0) textures.insert(a->Value());
+      }
+    });
+  }
+  for (const std::string& t : textures) {
+    EXPECT_TRUE(fs::is_regular_file(InGame(t))) << t;
+  }
+  for (const char* presence : {"addon1/data/addon1.xml", "addon2/data/addon2.xml", "base/data/GameData.cff",
+                               "base/data/teamColors.xml", "base/script/GDS/GdsBase.lua",
+                               "base/sound/trackSkipInPoints.xml", "base/sound/config.xml"}) {
+    EXPECT_TRUE(fs::is_regular_file(InGame(presence))) << presence;
+  }
+  EXPECT_FALSE(fs::exists(InGame("base/data/english.cff.txt")));  // the source is compiled, not copied
+}
+
+// A font name the baked settings lack would quietly draw in the default font.
+TEST_F(DevDataFolder, EveryFontTheLayoutsNameIsBakedForBothScreenShapes) {
+  TiXmlDocument settings;
+  ASSERT_TRUE(settings.LoadFile(InGame("base/ui/fonts/FontSettings.xml").c_str()));
+  std::map<std::string, std::set<std::string>> baked;  // "1024x768" -> font names
+  ForEachElement(settings.RootElement(), [&](const TiXmlElement& e) {
+    const TiXmlElement* group = e.Parent() ? e.Parent()->ToElement() : nullptr;
+    if (std::string(e.Value()) != "Font" || !group || !e.Attribute("name")) return;
+    baked[std::string(group->Attribute("width")) + "x" + group->Attribute("height")].insert(e.Attribute("name"));
+  });
+  for (const std::string& relative : AllLayouts()) {
+    SCOPED_TRACE(relative);
+    TiXmlDocument layout;
+    ASSERT_TRUE(layout.LoadFile(InGame(relative).c_str()));
+    ForEachElement(layout.RootElement(), [&](const TiXmlElement& e) {
+      const char* font = e.Attribute("font");
+      if (!font) return;
+      for (const char* shape : {"1024x768", "1280x720"}) {
+        EXPECT_TRUE(baked[shape].count(font)) << font << " at " << shape;
+      }
+    });
+  }
+}
+
+// The seed makes a windowed 1024 x 768 start without a hardware check, and a
+// rerun leaves the settings the player has made since.
+TEST_F(DevDataFolder, TheSeedConfigIsWrittenOnlyIntoAUserFolderWithoutOne) {
+  ASSERT_TRUE(s_report->configSeeded);
+  CConfig* config = CConfig::Instance();
+  EXPECT_EQ(config->GetInt("meta", "forcechecksettings", 1), 0);
+  EXPECT_EQ(config->GetInt("meta", "forcecheckdriver", 1), 0);
+  EXPECT_EQ(config->GetInt("Application", "Fullscreen", 1), 0);
+  EXPECT_EQ(config->GetUInt("Application", "ScreenWidth", 0), 1024u);
+  EXPECT_EQ(config->GetUInt("Application", "ScreenHeight", 0), 768u);
+  ASSERT_TRUE(config->SetInt("Application", "ScreenWidth", 1280));
+
+  const SDevDataReport again = StageGameFolder({MB2_DATA_DIR, Game(), "", ""});
+  EXPECT_FALSE(again.configSeeded);
+  EXPECT_EQ(again.configPath, s_report->configPath);
+  EXPECT_EQ(config->GetUInt("Application", "ScreenWidth", 0), 1280u);
+}
+
+TEST(DevDataLanguageSource, ReadsTagsAndTextsAndNamesTheLineOfAnError) {
+  const std::vector<SDevDataText> texts =
+      ParseLanguageSource("# comment\n\n  Tag1 = One = two \nTAG2=\xC3\xA4\r\n", "x.cff.txt");
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0].tag, "Tag1");
+  EXPECT_EQ(texts[0].text, u"One = two");
+  EXPECT_EQ(texts[1].tag, "TAG2");
+  EXPECT_EQ(texts[1].text, u"\u00E4");
+  for (const char* bad : {"a = b\nno equals sign\n", "a = b\n = text\n"}) {
+    try {
+      ParseLanguageSource(bad, "x.cff.txt");
+      ADD_FAILURE() << bad;
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), "x.cff.txt:2: expected \"Tag = Text\"");
+    }
+  }
+}
+
+// Layouts are data: a texture name never makes devdata write outside the
+// game folder.
+TEST(DevDataStaging, ATextureNameOutsideTheGameFolderIsAnError) {
+  CTestTempFolder tmp(true);
+  tmp.WriteFile("data/base/gfx/ui/cursor/MouseCursors.xml", "<MouseCursorList TexturePath=\"base/gfx/\"/>");
+  tmp.WriteFile("data/base/ui/dialogs/x.xml", "<Screen texture=\"base/../../escape.tga\"/>");
+  try {
+    StageGameFolder({tmp / "data", tmp / "game", "", tmp / "user"});
+    ADD_FAILURE() << "staged";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "a texture outside the game folder: ../escape.tga");
+  }
+  EXPECT_FALSE(fs::exists(tmp / "escape.tga"));
+}
+
+}  // namespace

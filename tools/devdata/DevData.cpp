@@ -1,0 +1,259 @@
+#include "DevData.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+#include "DevDataImages.h"
+#include "DevDataLayoutNames.h"
+#include "base/BaseConstants.h"
+#include "base/FsFileSystem.h"
+#include "base/StringConversion.h"
+#include "resbuild/ResGameDataWriter.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kLanguageSourceSuffix = ".cff.txt";
+constexpr int kCreditsPictures = 3;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::error_code ec;
+  fs::create_directories(path.parent_path(), ec);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out || !out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) || !out.flush()) {
+    throw std::runtime_error("cannot write " + path.string());
+  }
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+std::string Trim(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return "";
+  const size_t last = text.find_last_not_of(" \t\r");
+  return text.substr(first, last - first + 1);
+}
+
+// Paths in layouts are written the game's way: "\" or "/", sometimes "./".
+std::string GamePath(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return fs::path(path).lexically_normal().generic_string();
+}
+
+// A data path must stay below the game folder: layouts are data, and a
+// texture name must not make devdata write elsewhere.
+bool IsInsideFolder(const std::string& path) {
+  if (path.empty() || path.front() == '/') return false;
+  for (const fs::path& part : fs::path(path)) {
+    if (part == "..") return false;
+  }
+  return true;
+}
+
+// The data roots of data/, sorted; "user" holds the seed settings, no root.
+std::vector<fs::path> DataRoots(const fs::path& data) {
+  std::vector<fs::path> roots;
+  for (const fs::directory_entry& e : fs::directory_iterator(data)) {
+    if (e.is_directory() && e.path().filename() != "user") roots.push_back(e.path());
+  }
+  std::sort(roots.begin(), roots.end());
+  return roots;
+}
+
+std::vector<fs::path> FilesBelow(const fs::path& folder) {
+  std::vector<fs::path> files;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder)) {
+    if (e.is_regular_file()) files.push_back(e.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+class CStager {
+ public:
+  CStager(const SDevDataOptions& options, SDevDataReport& report)
+      : m_data(options.dataFolder), m_game(options.gameFolder), m_options(options), m_report(report) {}
+
+  void Run() {
+    if (!fs::is_directory(m_data / "base")) throw std::runtime_error(m_data.string() + " holds no base data root");
+    fs::create_directories(m_game);
+    for (const fs::path& root : DataRoots(m_data)) CopyRoot(root);
+    Generate("base/data/GameData.cff", resbuild::GameDataFile({}));
+    GenerateCursors();
+    GenerateTextures();
+    for (int i = 1; i <= kCreditsPictures; ++i) {
+      Generate(std::string(kDevCreditsFolder) + "credits_0" + std::to_string(i) + ".jpg",
+               DevJpegBytes(DevCreditsBackground(i - 1)));
+    }
+    if (!m_options.fontBake.empty()) BakeFonts();
+    SeedConfig();
+  }
+
+ private:
+  void CopyRoot(const fs::path& root) {
+    for (const fs::path& file : FilesBelow(root)) {
+      const std::string relative = fs::relative(file, m_data).generic_string();
+      m_authored.insert(relative);
+      if (EndsWith(relative, kLanguageSourceSuffix)) {
+        const std::string target = relative.substr(0, relative.size() - 4);  // without ".txt"
+        resbuild::LanguageFile language;
+        for (const SDevDataText& t : ParseLanguageSource(ReadFile(file), relative)) {
+          language.uiStrings.push_back({1, t.tag, t.text});
+        }
+        Generate(target, resbuild::LanguageFileBytes(language));
+        continue;
+      }
+      WriteFile(m_game / relative, ReadFile(file));
+      m_report.copied.push_back(relative);
+    }
+  }
+
+  // Generated files never replace a file authored under data/.
+  void Generate(const std::string& relative, const std::string& bytes) {
+    if (m_authored.count(relative)) return;
+    WriteFile(m_game / relative, bytes);
+    m_report.generated.push_back(relative);
+  }
+
+  void GenerateCursors() {
+    TiXmlDocument doc;
+    const fs::path list = m_game / kDevCursorFile;
+    if (!doc.LoadFile(list.string().c_str())) throw std::runtime_error("cannot read the cursor list " + list.string());
+    const TiXmlElement* root = doc.RootElement();
+    const char* folder = root ? root->Attribute("TexturePath") : nullptr;
+    if (!folder) throw std::runtime_error(list.string() + " names no TexturePath");
+    for (const TiXmlElement* c = root->FirstChildElement(); c; c = c->NextSiblingElement()) {
+      const char* name = c->Attribute("name");
+      const char* texture = c->Attribute("texture");
+      int hotSpotX = 0;
+      if (!name || !texture) throw std::runtime_error(list.string() + ": a cursor without name or texture");
+      c->QueryIntAttribute("HotSpotX", &hotSpotX);
+      GenerateImage(GamePath(std::string(folder) + "/" + texture), DevTgaBytes(DevCursorImage(name, hotSpotX > 4)));
+    }
+  }
+
+  // Every texture the layouts name (attributes "texture..." and "..._texture")
+  // and the ones the menu code sets gets a placeholder unless data/ has it.
+  void GenerateTextures() {
+    std::set<std::string> textures(std::begin(kDevCodeTextures), std::end(kDevCodeTextures));
+    for (const fs::path& root : DataRoots(m_data)) {
+      if (!fs::is_directory(root / "ui")) continue;
+      for (const fs::path& file : FilesBelow(root / "ui")) {
+        if (file.extension() == ".xml") CollectTextures(file, textures);
+      }
+    }
+    for (const std::string& t : textures) {
+      if (EndsWith(t, ".tga")) GenerateImage(t, DevTgaBytes(DevPlaceholderImage(t)));
+    }
+  }
+
+  void CollectTextures(const fs::path& file, std::set<std::string>& out) {
+    TiXmlDocument doc;
+    if (!doc.LoadFile(file.string().c_str())) throw std::runtime_error("cannot read the layout " + file.string());
+    std::vector<const TiXmlElement*> open{doc.RootElement()};
+    while (!open.empty()) {
+      const TiXmlElement* e = open.back();
+      open.pop_back();
+      if (!e) continue;
+      for (const TiXmlAttribute* a = e->FirstAttribute(); a; a = a->Next()) {
+        const std::string name = a->Name();
+        if (name.rfind("texture", 0) == 0 || EndsWith(name, "_texture")) out.insert(GamePath(a->Value()));
+      }
+      for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) open.push_back(c);
+    }
+  }
+
+  void GenerateImage(const std::string& relative, const std::string& bytes) {
+    if (!IsInsideFolder(relative)) throw std::runtime_error("a texture outside the game folder: " + relative);
+    Generate(relative, bytes);
+  }
+
+  // fontbake is a program of its own (the only one that links FreeType).
+  void BakeFonts() {
+    const std::string folder = (m_game / "base/ui/fonts").string();
+    std::vector<std::string> args{m_options.fontBake, folder};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (int err = posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ)) {
+      throw std::runtime_error("cannot start " + m_options.fontBake + ": " + std::strerror(err));
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+      if (errno != EINTR) throw std::runtime_error("lost " + m_options.fontBake);
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      throw std::runtime_error(m_options.fontBake + " could not bake the fonts into " + folder);
+    }
+    m_report.generated.push_back("base/ui/fonts/");
+  }
+
+  // A user's own settings are never replaced.
+  void SeedConfig() {
+    const fs::path seed = m_data / "user" / "config.xml";
+    if (!fs::is_regular_file(seed)) return;
+    const std::string folder = m_options.userFolder.empty()
+                                   ? CFsFileSystem::Instance()->GetUserFolder(std::string(kUserFolderName))
+                                   : m_options.userFolder;
+    const fs::path target = fs::path(folder) / "config.xml";
+    m_report.configPath = target.string();
+    if (fs::exists(target)) return;
+    WriteFile(target, ReadFile(seed));
+    m_report.configSeeded = true;
+  }
+
+  fs::path m_data;
+  fs::path m_game;
+  const SDevDataOptions& m_options;
+  SDevDataReport& m_report;
+  std::set<std::string> m_authored;  // paths below data/, as below the game folder
+};
+
+}  // namespace
+
+std::vector<SDevDataText> ParseLanguageSource(const std::string& source, const std::string& fileName) {
+  std::vector<SDevDataText> texts;
+  std::istringstream lines(source);
+  std::string line;
+  for (int number = 1; std::getline(lines, line); ++number) {
+    const std::string trimmed = Trim(line);
+    if (trimmed.empty() || trimmed.front() == '#') continue;
+    const size_t equals = trimmed.find('=');
+    const std::string tag = equals == std::string::npos ? "" : Trim(trimmed.substr(0, equals));
+    if (tag.empty()) {
+      throw std::runtime_error(fileName + ":" + std::to_string(number) + ": expected \"Tag = Text\"");
+    }
+    texts.push_back({tag, Utf8ToWide(Trim(trimmed.substr(equals + 1)))});
+  }
+  return texts;
+}
+
+SDevDataReport StageGameFolder(const SDevDataOptions& options) {
+  SDevDataReport report;
+  CStager(options, report).Run();
+  return report;
+}

@@ -1,0 +1,182 @@
+#include "DevDataImages.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <stdexcept>
+
+#include "dsp/image/DspImageCodec.h"
+
+namespace {
+
+uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return (a << 24) | (r << 16) | (g << 8) | b; }
+
+uint32_t Scale(uint32_t argb, float f) {
+  auto c = [&](int shift) {
+    const float v = static_cast<float>((argb >> shift) & 0xFF) * f;
+    return static_cast<uint32_t>(std::clamp(v, 0.0f, 255.0f));
+  };
+  return Argb(argb >> 24, c(16), c(8), c(0));
+}
+
+bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// FNV-1a: a stable colour for a name.
+uint32_t NameHash(const std::string& name) {
+  uint32_t h = 2166136261u;
+  for (unsigned char c : name) h = (h ^ c) * 16777619u;
+  return h;
+}
+
+SDevImage Filled(uint32_t w, uint32_t h, uint32_t argb) {
+  SDevImage image;
+  image.width = w;
+  image.height = h;
+  image.argb.assign(static_cast<size_t>(w) * h, argb);
+  return image;
+}
+
+// A panel: a vertical gradient from `top` to `top` darkened, with a border.
+SDevImage Panel(uint32_t w, uint32_t h, uint32_t top, uint32_t border, uint32_t borderWidth) {
+  SDevImage image = Filled(w, h, top);
+  for (uint32_t y = 0; y < h; ++y) {
+    const uint32_t fill = Scale(top, 1.0f - 0.45f * static_cast<float>(y) / static_cast<float>(h));
+    for (uint32_t x = 0; x < w; ++x) {
+      const bool edge = x < borderWidth || y < borderWidth || x >= w - borderWidth || y >= h - borderWidth;
+      image.argb[y * w + x] = edge ? border : fill;
+    }
+  }
+  return image;
+}
+
+uint32_t CursorColour(const std::string& name) {
+  const std::string n = Lower(name);
+  if (Contains(n, "busy")) return Argb(255, 240, 180, 40);
+  if (Contains(n, "not_possible") || Contains(n, "impossible") || Contains(n, "disabled") || Contains(n, "badplace") ||
+      Contains(n, "invalid") || Contains(n, "enemy") || Contains(n, "attack")) {
+    return Argb(255, 230, 60, 50);
+  }
+  if (Contains(n, "possible") || Contains(n, "enabled") || Contains(n, "friendly")) return Argb(255, 80, 210, 90);
+  if (Contains(n, "waypoint")) return Argb(255, 90, 170, 240);
+  if (Contains(n, "active") || Contains(n, "dialog") || Contains(n, "merchant") || Contains(n, "work")) {
+    return Argb(255, 250, 220, 120);
+  }
+  return Argb(255, 245, 245, 245);
+}
+
+// The classic pointer: a head from the corner and a tail down to the right
+// (pixel centres inside the outline, even-odd rule).
+bool InArrow(uint32_t px, uint32_t py) {
+  static constexpr float kOutline[][2] = {{0, 0}, {0, 22}, {6, 17}, {10, 26}, {14, 24.5f}, {10, 16}, {17, 16}};
+  constexpr size_t n = sizeof kOutline / sizeof kOutline[0];
+  const float x = static_cast<float>(px) + 0.5f, y = static_cast<float>(py) + 0.5f;
+  bool inside = false;
+  for (size_t i = 0, j = n - 1; i < n; j = i++) {
+    const float xi = kOutline[i][0], yi = kOutline[i][1], xj = kOutline[j][0], yj = kOutline[j][1];
+    if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) inside = !inside;
+  }
+  return inside;
+}
+
+}  // namespace
+
+std::string DevTgaBytes(const SDevImage& image) {
+  std::string out;
+  auto put = [&](uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+  };
+  put(0, 1);  // no image id
+  put(0, 1);  // no colour map
+  put(2, 1);  // uncompressed true colour
+  put(0, 5);  // colour map specification
+  put(0, 2);  // x origin
+  put(0, 2);  // y origin
+  put(image.width, 2);
+  put(image.height, 2);
+  put(32, 1);
+  put(0x20 | 8, 1);  // top-left origin, 8 alpha bits
+  for (uint32_t p : image.argb) put(p, 4);  // B, G, R, A
+  return out;
+}
+
+std::string DevJpegBytes(const SDevImage& image) {
+  SDspRgbaImage rgba;
+  rgba.width = image.width;
+  rgba.height = image.height;
+  rgba.rgba.reserve(image.argb.size() * 4);
+  for (uint32_t p : image.argb) {
+    rgba.rgba.push_back(static_cast<uint8_t>(p >> 16));
+    rgba.rgba.push_back(static_cast<uint8_t>(p >> 8));
+    rgba.rgba.push_back(static_cast<uint8_t>(p));
+    rgba.rgba.push_back(static_cast<uint8_t>(p >> 24));
+  }
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!DspWriteJpeg(rgba, 90, bytes, &error)) throw std::runtime_error("JPEG encoding failed: " + error);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+SDevImage DevCursorImage(const std::string& cursorName, bool centred) {
+  constexpr uint32_t kSize = 32;
+  const uint32_t colour = CursorColour(cursorName);
+  const uint32_t outline = Argb(255, 20, 20, 20);
+  SDevImage image = Filled(kSize, kSize, 0);
+  for (uint32_t y = 0; y < kSize; ++y) {
+    for (uint32_t x = 0; x < kSize; ++x) {
+      uint32_t& p = image.argb[y * kSize + x];
+      if (centred) {
+        const float dx = static_cast<float>(x) + 0.5f - 16.0f, dy = static_cast<float>(y) + 0.5f - 16.0f;
+        const float r = std::sqrt(dx * dx + dy * dy);
+        if (r >= 8.0f && r < 11.0f) p = colour;
+        else if ((r >= 7.0f && r < 8.0f) || (r >= 11.0f && r < 12.0f)) p = outline;
+        else if (r < 2.0f) p = colour;
+      } else if (InArrow(x, y)) {
+        const bool edge = x == 0 || y == 0 || !InArrow(x - 1, y) || !InArrow(x + 1, y) || !InArrow(x, y - 1) ||
+                          !InArrow(x, y + 1);
+        p = edge ? outline : colour;
+      }
+    }
+  }
+  return image;
+}
+
+SDevImage DevPlaceholderImage(const std::string& path) {
+  const std::string n = Lower(path);
+  const uint32_t bronze = Argb(255, 92, 70, 44);
+  const uint32_t gold = Argb(255, 200, 170, 110);
+  if (Contains(n, "button")) {
+    const float f = Contains(n, "over") ? 1.35f : Contains(n, "down") ? 0.7f : 1.0f;
+    return Panel(128, 32, Scale(bronze, f), Scale(gold, f), 2);
+  }
+  if (Contains(n, "logo")) {
+    SDevImage image = Panel(256, 128, Argb(255, 60, 40, 80), gold, 4);
+    // Add-on logos differ by a band of their own colour.
+    const uint32_t band = Contains(n, "addon2") ? Argb(255, 60, 160, 200)
+                          : Contains(n, "addon1") ? Argb(255, 200, 90, 60)
+                          : Contains(n, "mod")    ? Argb(255, 90, 200, 90)
+                                                  : gold;
+    for (uint32_t y = 56; y < 72; ++y) {
+      for (uint32_t x = 16; x < 240; ++x) image.argb[y * 256 + x] = band;
+    }
+    return image;
+  }
+  if (Contains(n, "background") || Contains(n, "_back.") || Contains(n, "credits")) {
+    return Panel(256, 256, Argb(255, 38, 44, 62), Argb(255, 38, 44, 62), 0);
+  }
+  if (Contains(n, "box") || Contains(n, "headline") || Contains(n, "dialog") || Contains(n, "panel")) {
+    return Panel(128, 64, Argb(220, 40, 34, 28), gold, 2);
+  }
+  const uint32_t h = NameHash(n);
+  return Panel(64, 64, Argb(255, 64 + (h & 0x7F), 64 + ((h >> 8) & 0x7F), 64 + ((h >> 16) & 0x7F)), gold, 2);
+}
+
+SDevImage DevCreditsBackground(int index) {
+  static constexpr uint32_t kTops[] = {0xFF283C5A, 0xFF3C2A46, 0xFF2A4636};
+  const uint32_t top = kTops[static_cast<size_t>(index) % 3];
+  return Panel(256, 192, top, top, 0);
+}
