@@ -435,16 +435,19 @@ double ResidentMb() {
   return resident * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-double ThreadCpuSeconds() {
+double CpuSeconds(clockid_t clock) {
   timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  clock_gettime(clock, &t);
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
+
+double ThreadCpuSeconds() { return CpuSeconds(CLOCK_THREAD_CPUTIME_ID); }
 
 // 4 peers on the loopback, real time: the first client gives `Arg` orders a
 // second (goods for its own player, each a valid order) for 10 s. The host's
 // share of the main thread (its transport update and its tick) per step it
-// ran, its pace, and the process's resident set (all four peers).
+// ran, its pace, the whole process's CPU per step (every peer's main and
+// network threads), and the process's resident set (all four peers).
 void BM_LockstepOrderFlood(benchmark::State& state) {
   for (auto _ : state) {
     CTestTempFolder folder(true);
@@ -465,6 +468,7 @@ void BM_LockstepOrderFlood(benchmark::State& state) {
     });
     const double rssBefore = ResidentMb();
     const uint32_t stepBefore = lockstep.GetStep(0);
+    const double processBefore = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     double hostCpu = 0.0;
     double hostStart = 0.0;
     const CTestLockstep::Update update = [&](size_t i) {
@@ -481,6 +485,8 @@ void BM_LockstepOrderFlood(benchmark::State& state) {
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const uint32_t steps = lockstep.GetStep(0) - stepBefore;
     state.counters["host_ms_per_step"] = steps ? hostCpu * 1000.0 / steps : 0.0;
+    state.counters["process_ms_per_step"] =
+        steps ? (CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processBefore) * 1000.0 / steps : 0.0;
     state.counters["steps_per_s"] = double(steps) / seconds;
     state.counters["orders"] = double(sent);
     state.counters["rss_mb"] = ResidentMb();

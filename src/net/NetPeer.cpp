@@ -1014,7 +1014,9 @@ const CNetPeer::SPlayer* CNetPeer::FindPlayerLocked(uint32_t playerId) const {
 
 void CNetPeer::PushLocked(SDispatch item) {
   m_dispatch.push_back(std::move(item));
-  m_wake.Signal();
+  // The network thread hands over everything queued before it waits again:
+  // only a push from another thread needs to wake it.
+  if (std::this_thread::get_id() != m_thread.get_id()) m_wake.Signal();
 }
 
 uint32_t CNetPeer::NextHandleLocked() {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -45,6 +46,7 @@ struct SPeerOutput {
   std::map<uint32_t, uint32_t> left;
   uint32_t desync = 0;
   uint64_t dropped = 0;
+  uint64_t flooded = 0;
   long rssMb = 0;
   double pace = 0.0;
 };
@@ -64,6 +66,8 @@ SPeerOutput ReadPeerOutput(const std::string& path) {
       f >> o.desync;
     } else if (first == "dropped") {
       f >> o.dropped;
+    } else if (first == "flooded") {
+      f >> o.flooded;
     } else if (first == "rss") {
       f >> o.rssMb;
     } else if (first == "pace") {
@@ -222,6 +226,10 @@ TEST_F(PeerProcessTest, DISABLED_AFloodingClientNeitherStopsNorSplitsTheGame) {
     const SPeerOutput host = Output(0);
     EXPECT_EQ(host.sums.size(), c.steps);
     for (int i = 1; i < 4; ++i) EXPECT_EQ(Output(i).sums, host.sums) << "peer " << i;
+    // The figures, for the record of a run.
+    std::printf("flood %u: host pace %.2f steps/s, rss %ld MB, %llu dropped of %llu flooded\n", c.flood, host.pace,
+                host.rssMb, static_cast<unsigned long long>(host.dropped),
+                static_cast<unsigned long long>(Output(3).flooded));
     hosts[c.flood] = host;
   }
   const SPeerOutput& calm = hosts[0];

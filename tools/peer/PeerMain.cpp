@@ -15,11 +15,12 @@
 // --command-every N (frames between its commands, 60), --user-folder DIR
 // (the user folder, with the log in DIR/Mythbinder2/Diag; a temporary folder
 // by default, so that a peer never overwrites the game's log), --flood N (N
-// orders a real second from the first step on, half of them naming the other
-// players: a hostile client), --peer-timeout MS (how long a silent peer is
-// kept, 3000). At the end the host writes "dropped <orders over the budget>", and
-// every peer "rss <resident MB>" and "pace <steps per real second>" (after
-// the first steps, which catch up after the load).
+// orders a real second from the first step on, no faster than this peer's
+// own steps, half of them naming the other players: a hostile client),
+// --peer-timeout MS (how long a silent peer is kept, 3000). At the end the
+// host writes "dropped <orders over the budget>", a flooder "flooded <orders
+// sent>", and every peer "rss <resident MB>" and "pace <steps per real
+// second>" (after the first steps, which catch up after the load).
 // Exit: 0 ran S steps; 3 the sync check stopped the game; 4 the session
 // ended or failed; 2 bad use.
 #include <algorithm>
@@ -171,6 +172,35 @@ bool Pump(CNetConnection& connection, Done done, std::chrono::seconds limit) {
   return true;
 }
 
+// Joins the host's session behind the relay. The game's connect window
+// (three attempts of 500 ms) is short for a host that still starts up on a
+// loaded machine: a join that got no answer is tried again for a while. A
+// refusal is final.
+bool Join(CNetConnectionDPlay& connection, uint16_t port) {
+  constexpr uint32_t kNoAnswer = 13;  // the join failures of no connection
+  constexpr uint32_t kTimedOut = 16;  // and of a handshake that timed out
+  const auto until = Clock::now() + std::chrono::seconds(30);
+  const std::string hello = "peer";
+  CJoinWait join;
+  for (;;) {
+    join = CJoinWait();
+    const CBaseMemoryStreamInput data(hello.data(), static_cast<uint32_t>(hello.size()), false);
+    CNetJoinPendingSession* pending = connection.Connect("127.0.0.1", port, u"", data, false);
+    if (!pending) return false;
+    pending->AddListener(&join, "peer");
+    if (!Pump(connection, [&] { return join.succeeded || join.failed; }, std::chrono::seconds(20))) {
+      std::fprintf(stderr, "mb2_peer: join got no outcome\n");
+      return false;
+    }
+    if (join.succeeded) return true;
+    if ((join.failed != kNoAnswer && join.failed != kTimedOut) || Clock::now() > until) {
+      std::fprintf(stderr, "mb2_peer: join failed (%u)\n", join.failed);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+}
+
 // The resident set of this process in MB.
 long ResidentMb() {
   std::ifstream statm("/proc/self/statm");
@@ -179,18 +209,37 @@ long ResidentMb() {
   return resident * sysconf(_SC_PAGESIZE) / (1024 * 1024);
 }
 
-// The orders due by now at `rate` a second: goods for the own player, and
-// every other one stopping a figure of another player (which the host's
-// check refuses).
-void Flood(uint32_t rate, Clock::time_point start, uint64_t& sent, const std::vector<uint32_t>& ids, uint32_t local,
+// The orders due by now at `rate` a real second: goods for the own player,
+// and every other one stopping a figure of another player (which the host's
+// check refuses). The host refills a player's budget as its steps move on and
+// carries at most a second of it over, so a flood keeps to this peer's own
+// game: no more than `rate` a second of the steps it ran (a game slowed by a
+// busy machine slows the flood with it), and a flooder starved of the CPU
+// drops what it missed beyond a quarter of a second rather than sending it
+// in one burst. At 1,000 a second that is 50 valid orders a step in bursts
+// of at most 125: an honest burst's size, which the budget must let pass.
+struct SFlood {
+  uint32_t rate = 0;
+  Clock::time_point start{};
+  uint32_t firstStep = 0;
+  uint64_t sent = 0;   // due orders sent or skipped
+  uint64_t given = 0;  // orders sent
+};
+
+void Flood(SFlood& flood, uint32_t step, float stepsPerSecond, const std::vector<uint32_t>& ids, uint32_t local,
            CLogCmdSender& sender) {
-  const double due = std::chrono::duration<double>(Clock::now() - start).count() * rate;
-  for (int i = 0; i < 10000 && double(sent) < due; ++i, ++sent) {
-    if (sent % 2 == 0) {
+  const double byClock = std::chrono::duration<double>(Clock::now() - flood.start).count() * flood.rate;
+  const double bySteps = double(step - flood.firstStep + 1) * flood.rate / stepsPerSecond;
+  const uint64_t due = static_cast<uint64_t>(std::min(byClock, bySteps));
+  const uint64_t burst = std::max<uint64_t>(1, flood.rate / 4);
+  if (due > flood.sent + burst) flood.sent = due - burst;
+  for (; flood.sent < due; ++flood.sent, ++flood.given) {
+    const uint64_t n = flood.sent;
+    if (n % 2 == 0) {
       sender.SendConsoleCmdGiveGood(1);
       continue;
     }
-    const uint32_t other = ids[(sent / 2) % ids.size()];
+    const uint32_t other = ids[(n / 2) % ids.size()];
     const CGdPlayerBase* player = LogGetPlayerByGlobalPlayer(other == local ? ids.front() : other);
     sender.SendCmdFigureStop(player ? player->GetId() : 1);
   }
@@ -210,16 +259,7 @@ int Run(const SPeerOptions& o) {
     session = connection.StartHost(u"Peers", u"", 8, empty, empty);
   } else {
     relay = std::make_unique<CTestLossyRelay>(o.port, o.seed);
-    CJoinWait join;
-    const std::string hello = "peer";
-    const CBaseMemoryStreamInput data(hello.data(), static_cast<uint32_t>(hello.size()), false);
-    CNetJoinPendingSession* pending = connection.Connect("127.0.0.1", relay->GetPort(), u"", data, false);
-    if (!pending) return 4;
-    pending->AddListener(&join, "peer");
-    if (!Pump(connection, [&] { return join.succeeded || join.failed; }, std::chrono::seconds(20)) || join.failed) {
-      std::fprintf(stderr, "mb2_peer: join failed (%u)\n", join.failed);
-      return 4;
-    }
+    if (!Join(connection, relay->GetPort())) return 4;
     session = connection.GetClientSession();
   }
   if (!session) return 4;
@@ -256,16 +296,17 @@ int Run(const SPeerOptions& o) {
   uint32_t step = 0;
   // A flood starts with the game's first step: orders during the load are
   // over any budget, since no step moves on to refill it.
-  Clock::time_point floodStart{};
   // The pace leaves out the first steps, which catch up with the clock after
   // the wait for every peer's load.
   const uint32_t paceFrom = std::min<uint32_t>(20, o.steps / 5);
   Clock::time_point firstStep{};
   Clock::time_point lastStep{};
   uint32_t lastCounted = 0;
-  uint64_t floodSent = 0;
+  SFlood flood;
+  flood.rate = o.flood;
   const auto finish = [&](int code) {
     if (const CLogTriggerMultiPlayerHost* host = game->GetHost()) out << "dropped " << host->GetDroppedOrderCount() << '\n';
+    if (o.flood) out << "flooded " << flood.given << '\n';
     out << "rss " << ResidentMb() << '\n';
     if (lastCounted > paceFrom + 1 && lastStep > firstStep) {
       out << "pace "
@@ -292,8 +333,11 @@ int Run(const SPeerOptions& o) {
       game->GetSession().GetCmdSender()->SendConsoleCmdGiveGood(frame + local);
     }
     if (o.flood && step > 0) {
-      if (floodStart == Clock::time_point{}) floodStart = Clock::now();
-      Flood(o.flood, floodStart, floodSent, ids, local, *game->GetSession().GetCmdSender());
+      if (flood.firstStep == 0) {
+        flood.start = Clock::now();
+        flood.firstStep = step;
+      }
+      Flood(flood, step, 10.0f * o.rate, ids, local, *game->GetSession().GetCmdSender());
     }
     game->Tick();
     main.MakeCurrent();

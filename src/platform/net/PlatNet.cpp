@@ -173,13 +173,17 @@ CPlatWakeEvent::~CPlatWakeEvent() {
 }
 
 void CPlatWakeEvent::Signal() {
+  if (m_handle < 0 || m_signalled.exchange(true, std::memory_order_acq_rel)) return;
   const uint64_t one = 1;
-  if (m_handle >= 0) {
-    [[maybe_unused]] const ssize_t n = ::write(m_handle, &one, sizeof one);
-  }
+  [[maybe_unused]] const ssize_t n = ::write(m_handle, &one, sizeof one);
 }
 
 void CPlatWakeEvent::Drain() {
+  // Cleared before the read: a signal from now on writes again, so none is
+  // lost (at worst the thread wakes once more for nothing). The read runs
+  // even when the flag was clear, for the write of a signal that set the
+  // flag just before the previous drain.
+  m_signalled.store(false, std::memory_order_release);
   uint64_t value;
   if (m_handle >= 0) {
     [[maybe_unused]] const ssize_t n = ::read(m_handle, &value, sizeof value);

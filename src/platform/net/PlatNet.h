@@ -4,6 +4,7 @@
 // multicast address and never enables broadcasting on a socket.
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -61,7 +62,9 @@ class CPlatDatagramSocket {
   int m_socket;
 };
 
-// Wakes a thread that waits in PlatNetWait.
+// Wakes a thread that waits in PlatNetWait. Signals coalesce: until the
+// waiting thread drains the event, further signals cost no system call (the
+// thread looks at everything signalled once it wakes).
 class CPlatWakeEvent {
  public:
   CPlatWakeEvent();
@@ -70,11 +73,13 @@ class CPlatWakeEvent {
   CPlatWakeEvent& operator=(const CPlatWakeEvent&) = delete;
 
   void Signal();
+  // Called by the woken thread before it looks at what was signalled.
   void Drain();
   int GetHandle() const { return m_handle; }
 
  private:
   int m_handle;
+  std::atomic<bool> m_signalled{false};
 };
 
 // Waits until one of the handles can be read or `timeoutMs` passed.
