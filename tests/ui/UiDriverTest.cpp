@@ -14,6 +14,7 @@
 #include "ui/UIEdit.h"
 #include "ui/UIFont.h"
 #include "ui/UIScreenLayer.h"
+#include "ui/UIScrollBar.h"
 
 namespace {
 
@@ -164,6 +165,21 @@ TEST_F(UiDriver, ReadsTheTreeTheMenuIdAndTheUserFiles) {
   EXPECT_EQ(driver.GameWidget().Calls(),
             (std::vector<CUiGameWidgetSeam::SCall>{{CUiGameWidgetSeam::EKind::LoadMapFile, "base/map/test"},
                                                    {CUiGameWidgetSeam::EKind::StartReplay, "replays/r.rpl"}}));
+}
+
+TEST_F(UiDriver, ADragPressesOnItsSourceMovesInFramesAndReleasesAtTheTarget) {
+  // A 200-unit track from y 115 to 315 showing 100 of 400: the thumb spans 115 to 165.
+  auto* bar = new CUIScrollBar(1, SUIRect{500, 100, 515, 330});
+  layer->AddChild(bar);
+  bar->UpdateAbsoluteRect();
+  bar->SetRange(0, 300, 100, 400);
+  ASSERT_TRUE(driver.Drag("scroll_thumb", 507, 150));  // 10 units of 200 down the track
+  EXPECT_FLOAT_EQ(bar->GetPos(), 20);
+  EXPECT_FALSE(bar->GetThumb()->IsDragging()) << "released";
+
+  const ::testing::AssertionResult refused = driver.Drag("quit", "play");
+  EXPECT_FALSE(refused);
+  EXPECT_NE(std::string(refused.message()).find("\"quit\" is disabled"), std::string::npos) << refused.message();
 }
 
 // The full stack: SDL events queued for the window, translated by the pump
