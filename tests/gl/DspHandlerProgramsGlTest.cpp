@@ -1,4 +1,4 @@
-// The programs of the standard material handlers on llvmpipe: every variant
+// The programs of the standard and textured material handlers on llvmpipe: every variant
 // of every class compiles, and links with a partner of its handler.
 
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include "dsp/DspView.h"
 #include "dsp/dx9/DspBaseMainDX9.h"
 #include "dsp/DspStdMaterialHandlers.h"
+#include "dsp/DspTexturedMaterialHandler.h"
 #include "platform/display/DspPixelFormat.h"
 #include "platform/display/IDspDirect3D9.h"
 #include "support/DspTestDisplay.h"
@@ -69,9 +70,11 @@ TEST(DspHandlerPrograms, EveryVariantCompilesAndLinksWithAPartner) {
   CTestGlDevice gl(16, 16);
   MB2_SKIP_WITHOUT_GL(gl);
   IDspDevice9* device = gl.Device();
-  std::unique_ptr<CDspGeneratedShader> classes[kDspStdProgramCount];
-  uint32_t count = 0;
+  std::unique_ptr<CDspGeneratedShader> classes[kDspStdProgramCount + kDspTexturedProgramCount];
+  uint32_t count = 0, textured = 0;
   DspCreateStdPrograms(classes, count);
+  DspCreateTexturedPrograms(classes + count, textured);
+  count += textured;
   std::vector<SProgram> vertex, pixel;
   for (uint32_t i = 0; i < count; ++i) {
     for (uint32_t v = 0; v < classes[i]->GetVariantCount(); ++v) {
