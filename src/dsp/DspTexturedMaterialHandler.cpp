@@ -22,10 +22,11 @@ const std::vector<SDspVariantDef> kVs2 = {{0, kDspModel11, 0}, {0, kDspModel20, 
 const std::vector<SDspVariantDef> kVsSkinnable = {
     {0, kDspModel11, 0}, {0, kDspModel20, 0}, {1, kDspModel11, 1}, {1, kDspModel20, 1}};
 
-// Pixel registers: tint c0, add colour c1, colour 1 c2 (colour 2 c3 in the
-// sky); the alpha-output pair of the sky at c0 and c1; samplers from s0.
-std::vector<int32_t> MapStandard(uint32_t, uint32_t) { return {1, 0, 0}; }
-std::vector<int32_t> MapInterpolate(uint32_t, uint32_t) { return {1, 0, 2, 0}; }
+// Pixel registers: c0 and c1 hold the view's alpha-output pair for the whole
+// pass, so no program here takes them for a parameter; tint c2, add colour
+// c3, colour 1 c4 (c2, colour 2 c3 in the sky); samplers from s0.
+std::vector<int32_t> MapStandard(uint32_t, uint32_t) { return {3, 2, 0}; }
+std::vector<int32_t> MapInterpolate(uint32_t, uint32_t) { return {3, 2, 4, 0}; }
 std::vector<int32_t> MapTexture(uint32_t, uint32_t) { return {0}; }
 std::vector<int32_t> MapFourTextures(uint32_t, uint32_t) { return {0, 1, 2, 3}; }
 std::vector<int32_t> MapSky(uint32_t, uint32_t model) {
@@ -34,11 +35,11 @@ std::vector<int32_t> MapSky(uint32_t, uint32_t model) {
 }
 // The model-1.x warp programs output 0 and read nothing.
 std::vector<int32_t> MapWarpGradient(uint32_t, uint32_t model) {
-  return model == kDspModel20 ? std::vector<int32_t>{0, 0} : std::vector<int32_t>{-1, -1};
+  return model == kDspModel20 ? std::vector<int32_t>{2, 0} : std::vector<int32_t>{-1, -1};
 }
 // The accumulation image at s1: the handler leaves s0 (the distortion) as it is.
 std::vector<int32_t> MapWarp(uint32_t, uint32_t model) {
-  return model == kDspModel20 ? std::vector<int32_t>{0, 1, 0} : std::vector<int32_t>{-1, -1, -1};
+  return model == kDspModel20 ? std::vector<int32_t>{2, 1, 0} : std::vector<int32_t>{-1, -1, -1};
 }
 // Vertex registers: the palette at c10 in skinned variants, the class
 // parameters from c85 there and from c10 otherwise.

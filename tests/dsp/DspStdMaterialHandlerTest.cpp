@@ -334,6 +334,9 @@ TEST(DspTexturedMaterialHandler, DisplayModesPickTheirPrograms) {
     EXPECT_EQ(f.PixelFamily(), *c.program ? std::string("StdMaterials TEXTURED ") + c.program
                                           : std::string("StdMaterials MONO_COLOR"));
     EXPECT_EQ(f.state->cull, 0x703u);
+    // Pixel c0 and c1 stay the view's alpha-output pair (off: (0, 0, 0, 1), 0).
+    EXPECT_EQ(f.state->pixelConstants[0][3], 1.0f);
+    EXPECT_EQ(f.state->pixelConstants[1][0], 0.0f);
   }
   // A stored "Blend" draws premultiplied after its conversion.
   CDspTexturedMaterial material(static_cast<CDspTexture*>(nullptr));
@@ -449,16 +452,16 @@ TEST(DspTexturedMaterialHandler, ColourSpaceAdjustmentAndAlphaOutput) {
   textured->Render(f.view, block, f.params);
   // Blend 770 at full opacity: the tint times the colour scale, the add colour as adjusted.
   const float adjusted = std::pow(0.2f, 0.4545f) * std::pow(0.5f, 0.5454f);
-  EXPECT_NEAR(f.state->pixelConstants[1][0], adjusted, 1e-3f);
-  EXPECT_NEAR(f.state->pixelConstants[0][0], 1.0f, 1e-6f);
-  EXPECT_EQ(f.state->pixelConstants[1][3], 0.0f);
+  EXPECT_NEAR(f.state->pixelConstants[3][0], adjusted, 1e-3f);
+  EXPECT_NEAR(f.state->pixelConstants[2][0], 1.0f, 1e-6f);
+  EXPECT_EQ(f.state->pixelConstants[3][3], 0.0f);
   block.texture = &srgb;
   f.view->alphaOutput = true;
   textured->Render(f.view, block, f.params);
-  EXPECT_EQ(f.state->pixelConstants[1][0], 0.2f);
-  EXPECT_EQ(f.state->pixelConstants[0][0], 2.0f);
+  EXPECT_EQ(f.state->pixelConstants[3][0], 0.2f);
+  EXPECT_EQ(f.state->pixelConstants[2][0], 2.0f);
   const float* w = f.view->alphaWeights;
-  EXPECT_FLOAT_EQ(f.state->pixelConstants[1][3],
+  EXPECT_FLOAT_EQ(f.state->pixelConstants[3][3],
                   0.729f * (0.2f * (w[0] + w[1] + w[2]) * f.view->alphaScale + f.view->alphaOffset));
   f.view->alphaOutput = false;
 }
@@ -471,8 +474,8 @@ TEST(DspTexturedMaterialHandler, NoAdjustmentInTheGammaColourSpace) {
   for (float& d : f.params.secondColor) d = 0.2f;
   f.params.scales[2] = 4.0f;
   CDspTexturedMaterialHandler::Instance()->Render(f.view, block, f.params);
-  EXPECT_EQ(f.state->pixelConstants[1][0], 0.2f);
-  EXPECT_EQ(f.state->pixelConstants[0][0], 2.0f);
+  EXPECT_EQ(f.state->pixelConstants[3][0], 0.2f);
+  EXPECT_EQ(f.state->pixelConstants[2][0], 2.0f);
 }
 
 TEST(DspTexturedMaterialHandler, FastPowerFollowsPow) {
