@@ -4,12 +4,15 @@
 #include <cmath>
 #include <cstring>
 
+#include "dsp/DspMesh.h"
 #include "dsp/DspMeshFile.h"
+#include "dsp/DspRenderState.h"
 #include "dsp/DspView.h"
 #include "dsp/dx9/DspBaseMainDX9.h"
+#include "dsp/dx9/DspRenderStateDX9.h"
 
-CTestRenderScene::CTestRenderScene(EDspDeviceKind kind, uint32_t width, uint32_t height)
-    : m_display(kind, static_cast<int32_t>(width), static_cast<int32_t>(height)) {
+CTestRenderScene::CTestRenderScene(EDspDeviceKind kind, uint32_t width, uint32_t height, uint32_t shaderVersionLimit)
+    : m_display(kind, static_cast<int32_t>(width), static_cast<int32_t>(height), shaderVersionLimit) {
   if (!m_display.CreateDevice(width, height) || !m_display.Started()) return;
   m_view = m_display.Main().CreateView("main", nullptr, 0);
   m_camera.translation = {0, 0, -4};
@@ -35,6 +38,12 @@ std::string CTestRenderScene::Renderer() {
 void CTestRenderScene::SetCamera(const CGeoTransform& camera, float projectionScale) {
   m_camera = camera;
   m_projectionScale = projectionScale;
+  m_orthoHalfWidth = 0.0f;
+}
+
+void CTestRenderScene::SetOrthoCamera(const CGeoTransform& camera, float halfWidth) {
+  m_camera = camera;
+  m_orthoHalfWidth = halfWidth;
 }
 
 void CTestRenderScene::SetDirectionalLight(const float toLight[3], const float colour[3], const float above[3],
@@ -48,19 +57,36 @@ void CTestRenderScene::SetDirectionalLight(const float toLight[3], const float c
   }
 }
 
-CTestImage CTestRenderScene::Draw(CDspMeshFile& mesh, const CGeoTransform& world, const float background[3]) {
+CTestImage CTestRenderScene::Frame(const float background[3], const std::function<void()>& draw) {
   if (!Started()) return {};
   bool reset = false;
   if (!m_display.Main().BeginFrame(reset)) return {};
-  m_view->SetPerspectiveCamera(m_camera, m_projectionScale, m_projectionScale);
+  if (m_orthoHalfWidth > 0.0f) {
+    m_view->SetOrthoCamera(m_camera, m_orthoHalfWidth, m_orthoHalfWidth);
+  } else {
+    m_view->SetPerspectiveCamera(m_camera, m_projectionScale, m_projectionScale);
+  }
   if (m_view->BeginScene(kDspPassColor)) {
     m_display.Main().ClearColor(background, 1.0f);
     m_display.Main().ClearDepth();
-    mesh.Render(m_view, world, nullptr, nullptr, &m_params, 0);
+    draw();
     m_view->EndScene();
   }
   m_display.Main().EndFrame();
   return m_display.Capture();
+}
+
+CTestImage CTestRenderScene::Draw(CDspMeshFile& mesh, const CGeoTransform& world, const float background[3]) {
+  return Frame(background, [&] { mesh.Render(m_view, world, nullptr, nullptr, &m_params, 0); });
+}
+
+CTestImage CTestRenderScene::Draw(CDspMesh& mesh, CDspMaterial& material, const CGeoTransform& world,
+                                  const float background[3], CDspRenderState* stateAfterDraw) {
+  return Frame(background, [&] {
+    m_view->SetWorldTransform(world);
+    mesh.Render(m_view, &m_params, &material, nullptr, 0);
+    if (stateAfterDraw && CDspRenderStateDX9::Get()) *stateAfterDraw = *CDspRenderStateDX9::Get();
+  });
 }
 
 namespace {

@@ -10,6 +10,7 @@
 //   CTestImage image = scene.Draw(*model.GetMeshFile(), world);
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,7 +21,10 @@
 #include "support/TempFolder.h"
 #include "base/GeoTransform.h"
 
+class CDspMaterial;
+class CDspMesh;
 class CDspMeshFile;
+class CDspRenderState;
 class CDspView;
 enum class EDspDeviceKind : uint32_t;
 
@@ -28,7 +32,7 @@ class CTestRenderScene {
  public:
   // The camera at (0, 0, -4) looking along +z with projection scales 2 (about
   // 53 degrees), the light from the upper left front, opacity and tint 1.
-  CTestRenderScene(EDspDeviceKind kind, uint32_t width, uint32_t height);
+  CTestRenderScene(EDspDeviceKind kind, uint32_t width, uint32_t height, uint32_t shaderVersionLimit = 0);
   ~CTestRenderScene();
   CTestRenderScene(const CTestRenderScene&) = delete;
   CTestRenderScene& operator=(const CTestRenderScene&) = delete;
@@ -43,14 +47,22 @@ class CTestRenderScene {
   std::string Renderer();
 
   void SetCamera(const CGeoTransform& camera, float projectionScale);
+  // An orthographic camera instead: `halfWidth` world units either side.
+  void SetOrthoCamera(const CGeoTransform& camera, float halfWidth);
   // `toLight` need not be unit length; ambient above and below as the
   // lighting constants take them.
   void SetDirectionalLight(const float toLight[3], const float colour[3], const float above[3], const float below[3]);
   // Clears to `background` and the depth, draws the mesh file at `world` in
   // one frame and answers the back buffer.
   CTestImage Draw(CDspMeshFile& mesh, const CGeoTransform& world, const float background[3]);
+  // The same with one mesh and its material; `stateAfterDraw` (when given)
+  // receives the render state as the draw left it.
+  CTestImage Draw(CDspMesh& mesh, CDspMaterial& material, const CGeoTransform& world, const float background[3],
+                  CDspRenderState* stateAfterDraw = nullptr);
 
  private:
+  CTestImage Frame(const float background[3], const std::function<void()>& draw);
+
   CTestDisplay m_display;
   CTestTempFolder m_folder;
   CTestWorkingFolder m_cwd{m_folder.Path()};
@@ -58,6 +70,7 @@ class CTestRenderScene {
   SDspDrawParams m_params;
   CGeoTransform m_camera;
   float m_projectionScale = 2.0f;
+  float m_orthoHalfWidth = 0.0f;  // > 0: orthographic
 };
 
 // A vertex of the lit sub-meshes: position, normal, texture coordinate.
