@@ -181,8 +181,9 @@ class CShadowPassMaterial final : public CDspMaterial {
 }  // namespace material_probes
 
 // The shadow-map pass writes the depth along the light's plane (plus its
-// bias) as the colour; a receiver through "Standard" with the 1 x 1 shadow
-// program loses its directional term where the map holds a nearer caster.
+// bias) as the colour, into the back buffer and into a map through a view of
+// its own; a receiver through "Standard" with the 1 x 1 shadow program loses
+// its directional term where the map holds the nearer caster.
 TEST(DspMaterialProbes, ShadowMapDepthAndReceiver) {
   using material_probes::ExpectPixel;
   CTestRenderScene scene(EDspDeviceKind::Gl, 64, 64);
@@ -201,21 +202,35 @@ TEST(DspMaterialProbes, ShadowMapDepthAndReceiver) {
     ExpectPixel(scene.Draw(*quad, pass, CGeoTransform(), black), 32, 32, depth, false, scene.Display().LogText());
   }
 
+  // The caster covers the left half of the light's view at depth 0.25; the
+  // map starts cleared to 1 (nothing). The map's texels follow the view's x.
+  CDspStdTexture map(64, 64, kDspPfA8R8G8B8, kDspTexRenderTarget);
+  CDspView* light = scene.Display().Main().CreateView("light", &map, 0);
+  ASSERT_NE(light, nullptr);
+  SDspShadowCamera camera;
+  camera.depthPlane[3] = 0.25f - 1.0f;
+  material_probes::CShadowPassMaterial pass(camera);
+  auto caster = material_probes::Quad(1.0f, 1.0f);
+  CGeoTransform left;
+  left.translation = {-1.0f, 0, 0};
+  const float white[3] = {1, 1, 1};
+  scene.Draw(*caster, pass, left, white, nullptr, light);
+  light->Release();
+
   SDspSettings settings = scene.Display().Main().GetEnabledSettings();
   settings.features |= 0xC;
   settings.shadowFilterMode = 0;
   ASSERT_TRUE(scene.Display().Main().ApplySettings(settings));
-  // The map's left texel holds a caster at 0.1, its right one nothing (1.0);
-  // the receiver lies at 0.5 in the light's depth.
-  auto map = material_probes::Texture({0xFF1A1A1Au, 0xFFFFFFFFu});
-  auto white = material_probes::Texture({0xFFFFFFFFu});
+  // The receiver lies at 0.5 in the light's depth, its x and y where the
+  // light's view had them.
+  auto whiteTexture = material_probes::Texture({0xFFFFFFFFu});
   SDspDrawParams& params = scene.Params();
-  params.shadowMap = map.get();
+  params.shadowMap = &map;
   const float rows[4][4] = {{0.5f, 0, 0, 0.5f}, {0, -0.5f, 0, 0.5f}, {0, 0, 0, 0.5f}, {0, 0, 0, 1}};
   std::copy(&rows[0][0], &rows[0][0] + 16, &params.shadowMatrix[0][0]);
-  const float toLight[3] = {0, 0, -1}, light[3] = {0.5f, 0.5f, 0.5f}, ambient[3] = {0.1f, 0.1f, 0.1f};
-  scene.SetDirectionalLight(toLight, light, ambient, ambient);
-  CDspStdMaterial receiver(white.get(), false);
+  const float toLight[3] = {0, 0, -1}, colour[3] = {0.5f, 0.5f, 0.5f}, ambient[3] = {0.1f, 0.1f, 0.1f};
+  scene.SetDirectionalLight(toLight, colour, ambient, ambient);
+  CDspStdMaterial receiver(whiteTexture.get(), false);
   const CTestImage image = scene.Draw(*quad, receiver, CGeoTransform(), black);
   const float shadowed[3] = {0.1f, 0.1f, 0.1f}, lit[3] = {0.6f, 0.6f, 0.6f};
   ExpectPixel(image, 16, 32, shadowed, true, scene.Display().LogText());

@@ -57,34 +57,35 @@ void CTestRenderScene::SetDirectionalLight(const float toLight[3], const float c
   }
 }
 
-CTestImage CTestRenderScene::Frame(const float background[3], const std::function<void()>& draw) {
+CTestImage CTestRenderScene::Frame(CDspView* view, const float background[3], const std::function<void()>& draw) {
   if (!Started()) return {};
   bool reset = false;
   if (!m_display.Main().BeginFrame(reset)) return {};
   if (m_orthoHalfWidth > 0.0f) {
-    m_view->SetOrthoCamera(m_camera, m_orthoHalfWidth, m_orthoHalfWidth);
+    view->SetOrthoCamera(m_camera, m_orthoHalfWidth, m_orthoHalfWidth);
   } else {
-    m_view->SetPerspectiveCamera(m_camera, m_projectionScale, m_projectionScale);
+    view->SetPerspectiveCamera(m_camera, m_projectionScale, m_projectionScale);
   }
-  if (m_view->BeginScene(kDspPassColor)) {
+  if (view->BeginScene(kDspPassColor)) {
     m_display.Main().ClearColor(background, 1.0f);
     m_display.Main().ClearDepth();
     draw();
-    m_view->EndScene();
+    view->EndScene();
   }
   m_display.Main().EndFrame();
   return m_display.Capture();
 }
 
 CTestImage CTestRenderScene::Draw(CDspMeshFile& mesh, const CGeoTransform& world, const float background[3]) {
-  return Frame(background, [&] { mesh.Render(m_view, world, nullptr, nullptr, &m_params, 0); });
+  return Frame(m_view, background, [&] { mesh.Render(m_view, world, nullptr, nullptr, &m_params, 0); });
 }
 
 CTestImage CTestRenderScene::Draw(CDspMesh& mesh, CDspMaterial& material, const CGeoTransform& world,
-                                  const float background[3], CDspRenderState* stateAfterDraw) {
-  return Frame(background, [&] {
-    m_view->SetWorldTransform(world);
-    mesh.Render(m_view, &m_params, &material, nullptr, 0);
+                                  const float background[3], CDspRenderState* stateAfterDraw, CDspView* target) {
+  CDspView* view = target ? target : m_view;
+  return Frame(view, background, [&] {
+    view->SetWorldTransform(world);
+    mesh.Render(view, &m_params, &material, nullptr, 0);
     if (stateAfterDraw && CDspRenderStateDX9::Get()) *stateAfterDraw = *CDspRenderStateDX9::Get();
   });
 }

@@ -56,12 +56,14 @@ class CTestRenderScene {
   // one frame and answers the back buffer.
   CTestImage Draw(CDspMeshFile& mesh, const CGeoTransform& world, const float background[3]);
   // The same with one mesh and its material; `stateAfterDraw` (when given)
-  // receives the render state as the draw left it.
+  // receives the render state as the draw left it. `target` (a view of the
+  // display main, with the scene's camera) draws into its render target
+  // instead of the back buffer.
   CTestImage Draw(CDspMesh& mesh, CDspMaterial& material, const CGeoTransform& world, const float background[3],
-                  CDspRenderState* stateAfterDraw = nullptr);
+                  CDspRenderState* stateAfterDraw = nullptr, CDspView* target = nullptr);
 
  private:
-  CTestImage Frame(const float background[3], const std::function<void()>& draw);
+  CTestImage Frame(CDspView* view, const float background[3], const std::function<void()>& draw);
 
   CTestDisplay m_display;
   CTestTempFolder m_folder;
