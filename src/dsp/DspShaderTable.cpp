@@ -1,5 +1,26 @@
 #include "dsp/DspShaderTable.h"
 
+#include "dsp/DspTexture.h"
+#include "dsp/dx9/DspRenderStateDX9.h"
+
+void DspSetVertexEntry(const CDspGeneratedShader& s, uint32_t entry, const float* v, uint32_t count) {
+  const int32_t reg = s.Register(entry);
+  CDspRenderStateDX9* state = CDspRenderStateDX9::Get();
+  if (reg >= 0 && state) state->SetVertexConstants(static_cast<uint32_t>(reg), v, count);
+}
+
+void DspSetPixelEntry(const CDspGeneratedShader& s, uint32_t entry, const float* v, uint32_t count) {
+  const int32_t reg = s.Register(entry);
+  CDspRenderStateDX9* state = CDspRenderStateDX9::Get();
+  if (reg >= 0 && state) state->SetPixelConstants(static_cast<uint32_t>(reg), v, count);
+}
+
+void DspSetSamplerEntry(const CDspGeneratedShader& s, uint32_t entry, const CDspTexture* texture) {
+  const int32_t stage = s.Register(entry);
+  CDspRenderStateDX9* state = CDspRenderStateDX9::Get();
+  if (stage >= 0 && state) state->SetTexture(static_cast<uint32_t>(stage), texture ? texture->GetHandle() : -1);
+}
+
 uint32_t DspLightCount(uint32_t key) {
   switch (key & 0x3C) {
     case 0x3C: return 8;

@@ -73,5 +73,14 @@ class CDspTableVertexShader final : public CDspGeneratedVertexShader {
   CDspShaderTableData m_data;
 };
 
+class CDspTexture;
+
+// A class parameter at its entry's register in the class's current map
+// (`count` registers from there); nothing where the map has -1 or none.
+void DspSetVertexEntry(const CDspGeneratedShader& s, uint32_t entry, const float* v, uint32_t count = 1);
+void DspSetPixelEntry(const CDspGeneratedShader& s, uint32_t entry, const float* v, uint32_t count = 1);
+// The texture's handle (-1 without one) at the sampler stage of the entry.
+void DspSetSamplerEntry(const CDspGeneratedShader& s, uint32_t entry, const CDspTexture* texture);
+
 // Point lights of a feature key (0, 1, 2, 4 or 8).
 uint32_t DspLightCount(uint32_t key);

@@ -10,6 +10,7 @@
 #include "dsp/DspShaderTable.h"
 #include "dsp/DspStdMaterials.h"
 #include "dsp/DspTexture.h"
+#include "dsp/DspTexturedMaterialHandler.h"
 #include "dsp/DspView.h"
 #include "dsp/dx9/DspRenderStateDX9.h"
 
@@ -322,18 +323,6 @@ std::unique_ptr<CDspGeneratedVertexShader> Vertex(EClass c) { return std::make_u
 
 CDspRenderStateDX9& State() { return *CDspRenderStateDX9::Get(); }
 
-void SetVertex(const CDspGeneratedShader& s, uint32_t entry, const float v[4]) {
-  const int32_t reg = s.Register(entry);
-  if (reg >= 0) State().SetVertexConstants(static_cast<uint32_t>(reg), v, 1);
-}
-void SetPixel(const CDspGeneratedShader& s, uint32_t entry, const float v[4]) {
-  const int32_t reg = s.Register(entry);
-  if (reg >= 0) State().SetPixelConstants(static_cast<uint32_t>(reg), v, 1);
-}
-void SetSampler(const CDspGeneratedShader& s, uint32_t entry, const CDspTexture* texture) {
-  const int32_t stage = s.Register(entry);
-  if (stage >= 0) State().SetTexture(static_cast<uint32_t>(stage), texture ? texture->GetHandle() : -1);
-}
 
 struct SShadow {
   bool on = false;
@@ -353,7 +342,7 @@ SShadow ShadowOf(const SDspDrawParams& params) {
 // The shadow-map rows at entries 5, 4, 3 and 6 (from 1) of the vertex map.
 void WriteShadowRows(const CDspGeneratedShader& vs, const SDspDrawParams& params) {
   const uint32_t entries[4] = {4, 3, 2, 5};
-  for (int row = 0; row < 4; ++row) SetVertex(vs, entries[row], params.shadowMatrix[row]);
+  for (int row = 0; row < 4; ++row) DspSetVertexEntry(vs, entries[row], params.shadowMatrix[row]);
 }
 
 void Tint(const SDspDrawParams& params, float t[4]) {
@@ -404,9 +393,9 @@ class CStdHandlers final : public IDspStdMaterialHandlers {
                              CDspMaterialDynamicData*, uint32_t) override {
     return p ? CDspVertexColorMaterialHandler::Instance()->Render(v, b, *p) : 0;
   }
-  uint32_t RenderTextured(CDspView*, const SDspTexturedBlock&, const SDspDrawParams*, CDspMaterialDynamicData*,
+  uint32_t RenderTextured(CDspView* v, const SDspTexturedBlock& b, const SDspDrawParams* p, CDspMaterialDynamicData*,
                           uint32_t) override {
-    return 0;  // the textured handler is not built yet
+    return p ? CDspTexturedMaterialHandler::Instance()->Render(v, b, *p) : 0;
   }
   uint32_t RenderFont(CDspView* v, const SDspFontBlock& b, const SDspDrawParams* p, CDspMaterialDynamicData*,
                       uint32_t) override {
@@ -513,10 +502,10 @@ uint32_t CDspStdMaterialHandler::Render(CDspView* view, const SDspStdMaterialBlo
     if (!ps->Activate() || !ps->HasProgram()) return 0;
     // Entries: the cobweb programs have no alpha-output pair in front.
     const uint32_t first = block.cobweb ? 0 : 2;
-    SetPixel(*ps, first, tint);
-    SetPixel(*ps, first + 1, params.secondColor);
-    SetSampler(*ps, first + 2, block.texture);
-    if (shadow.on) SetSampler(*ps, first + 3, params.shadowMap);
+    DspSetPixelEntry(*ps, first, tint);
+    DspSetPixelEntry(*ps, first + 1, params.secondColor);
+    DspSetSamplerEntry(*ps, first + 2, block.texture);
+    if (shadow.on) DspSetSamplerEntry(*ps, first + 3, params.shadowMap);
   }
   const float reference = view && view->alphaOutput ? view->alphaOffset * 0.5f : 0.5f;
   State().SetAlphaTest(block.alphaTest ? kCompareGreaterEqual : kDspCompareOff, reference);
@@ -555,14 +544,14 @@ uint32_t CDspSingleColorMaterialHandler::Render(CDspView* /*view*/, const SDspSi
   const uint32_t maxLights = linear ? 8 : (params.skinned ? 1 : 2);
   const uint32_t result = m_vs->Activate(params, maxLights) | 0x0E000813;
   if (!m_vs->HasProgram()) return 0;
-  SetVertex(*m_vs, 8, diffuse);
-  SetVertex(*m_vs, 6, specular);
-  SetVertex(*m_vs, 7, emissive);
+  DspSetVertexEntry(*m_vs, 8, diffuse);
+  DspSetVertexEntry(*m_vs, 6, specular);
+  DspSetVertexEntry(*m_vs, 7, emissive);
   CDspGeneratedPixelShader* ps = m_ps.get();
   const SShadow shadow = ShadowOf(params);
   if (!linear) {
-    SetVertex(*m_vs, 9, tint);
-    SetVertex(*m_vs, 10, params.secondColor);
+    DspSetVertexEntry(*m_vs, 9, tint);
+    DspSetVertexEntry(*m_vs, 10, params.secondColor);
   } else if (shadow.on) {
     WriteShadowRows(*m_vs, params);
     ps = shadow.filter == 0                        ? m_psShadow1x1.get()
@@ -571,11 +560,11 @@ uint32_t CDspSingleColorMaterialHandler::Render(CDspView* /*view*/, const SDspSi
   }
   if (ps) {
     if (!ps->Activate() || !ps->HasProgram()) return 0;
-    SetPixel(*ps, 4, tint);
-    SetPixel(*ps, 5, params.secondColor);
-    SetPixel(*ps, 1, diffuse);
-    SetPixel(*ps, 0, specular);
-    if (shadow.on) SetSampler(*ps, 6, params.shadowMap);
+    DspSetPixelEntry(*ps, 4, tint);
+    DspSetPixelEntry(*ps, 5, params.secondColor);
+    DspSetPixelEntry(*ps, 1, diffuse);
+    DspSetPixelEntry(*ps, 0, specular);
+    if (shadow.on) DspSetSamplerEntry(*ps, 6, params.shadowMap);
   }
   State().SetAlphaTest(kDspCompareOff, 0.0f);
   if (a < 1.0f) {
@@ -600,7 +589,7 @@ uint32_t CDspMonoColorMaterialHandler::Render(CDspView* /*view*/, const SDspMono
                                               const SDspDrawParams& params) {
   if (!CDspRenderStateDX9::Get()) return 0;
   if (!m_vs->ActivatePlain() || !m_ps->Activate() || !m_vs->HasProgram() || !m_ps->HasProgram()) return 0;
-  SetVertex(*m_vs, 1, block.color);
+  DspSetVertexEntry(*m_vs, 1, block.color);
   State().SetAlphaTest(kDspCompareOff, 0.0f);
   const float o = params.opacity;
   const bool noDepthTest = block.mode != 0;
@@ -652,9 +641,9 @@ uint32_t CDspFontMaterialHandler::Render(CDspView* view, const SDspFontBlock& bl
   const uint32_t w = view && view->GetTargetWidth() ? view->GetTargetWidth() : 1;
   const uint32_t h = view && view->GetTargetHeight() ? view->GetTargetHeight() : 1;
   const float offset[4] = {-1.0f / float(w), 1.0f / float(h), 0.0f, 0.0f};
-  SetVertex(*m_vs, 0, offset);
-  SetSampler(*m_ps, 0, block.glyphs);
-  SetSampler(*m_ps, 1, block.glyphs);
+  DspSetVertexEntry(*m_vs, 0, offset);
+  DspSetSamplerEntry(*m_ps, 0, block.glyphs);
+  DspSetSamplerEntry(*m_ps, 1, block.glyphs);
   State().SetDepth(kDspCompareOff, false);
   State().SetAlphaTest(kDspCompareOff, 0.0f);
   State().SetBlendMode(kDspBlendOneSrcAlpha);
@@ -691,9 +680,9 @@ uint32_t CDspStdRenderToShadowmapMaterialHandler::Render(const CDspTexture* mask
   if (!BindPixelProgram(mask, alphaRef)) return 0;
   const uint32_t result = vs.Activate(params, 8) | 0x6E020813;
   if (!vs.HasProgram()) return 0;
-  SetVertex(vs, 3, shadow.depthPlane);
-  SetVertex(vs, 2, d);
-  SetVertex(vs, 1, shadow.depthBias);
+  DspSetVertexEntry(vs, 3, shadow.depthPlane);
+  DspSetVertexEntry(vs, 2, d);
+  DspSetVertexEntry(vs, 1, shadow.depthBias);
   BlendOff();
   State().SetAlphaTest(kDspCompareOff, 0.0f);
   State().SetDepth(kDspCompareLessEqual, true);
@@ -706,9 +695,9 @@ bool CDspStdRenderToShadowmapMaterialHandler::BindPixelProgram(const CDspTexture
   CDspGeneratedPixelShader& ps = mask ? *m_psMask : *m_ps;
   if (!ps.Activate() || !ps.HasProgram()) return false;
   if (mask) {
-    SetSampler(ps, 1, mask);
+    DspSetSamplerEntry(ps, 1, mask);
     const float reference[4] = {alphaRef, 0, 0, 0};
-    SetPixel(ps, 0, reference);
+    DspSetPixelEntry(ps, 0, reference);
   }
   return true;
 }
@@ -726,10 +715,10 @@ uint32_t CDspFlatshadeMaterialHandler::Render(const CDspTexture* mask, const SDs
   if (!CDspRenderStateDX9::Get()) return 0;
   CDspGeneratedPixelShader& ps = mask ? *m_psMask : *m_ps;
   if (!ps.Activate() || !ps.HasProgram()) return 0;
-  if (mask) SetSampler(ps, 0, mask);
+  if (mask) DspSetSamplerEntry(ps, 0, mask);
   const uint32_t result = m_vs->Activate(params, 8) | 0x6E020813;
   if (!m_vs->HasProgram()) return 0;
-  SetVertex(*m_vs, 1, color);
+  DspSetVertexEntry(*m_vs, 1, color);
   State().SetBlend(kDspBlendOpAdd, 0x10B, 0x106);
   State().SetSeparateAlpha(false);
   const float factor[4] = {1, 1, 1, 0};
@@ -767,7 +756,7 @@ uint32_t CDspStdRenderNormalsMaterialHandler::Render(CDspView* view, const SDspD
       State().SetVertexConstants(static_cast<uint32_t>(reg) + i, r, 1);
     }
   }
-  SetVertex(*m_vs, 3, color);
+  DspSetVertexEntry(*m_vs, 3, color);
   BlendOff();
   State().SetAlphaTest(kDspCompareOff, 0.0f);
   State().SetDepth(kDspCompareLessEqual, true);
@@ -819,7 +808,7 @@ uint32_t CDspDebugMaterialHandler::Render(CDspView* /*view*/, const SDspDebugBlo
   if (m.constantColour) {
     static constexpr float kWhite[4] = {1, 1, 1, 1};
     static constexpr float kWire[4] = {0, 1, 0.5f, 0};
-    SetVertex(vs, 1, m.pair == 1 ? kWhite : kWire);
+    DspSetVertexEntry(vs, 1, m.pair == 1 ? kWhite : kWire);
   }
   if (m.pair == 0) {
     // Stored only when it differs: a later solid draw keeps the bias until

@@ -42,15 +42,15 @@ struct SDspVertexColorBlock {
 struct SDspTexturedBlock {
   uint32_t blend = 770;
   CDspTexture* texture = nullptr;
-  uint32_t word = 0;
-  uint8_t byte0 = 0;
+  CDspTexture* secondTexture = nullptr;  // the sky mode's second layer, not owned
+  uint8_t noDepthTest = 0;
   uint8_t disableDepthWrite = 0;
   uint8_t useVertexColor = 1;
   float color1[3] = {1, 1, 1};
   float color2[3] = {1, 1, 1};
   uint8_t byte1 = 0;
   float alphaRef = 0.0f;
-  float factor = 1.0f;
+  float factor = 1.0f;  // colour 1's alpha
   float glow = 0.0f;
   uint32_t displayMode = 0;  // 0 default, 1 premultiplied alpha; the post effects' modes beyond
   uint32_t word2 = 0;

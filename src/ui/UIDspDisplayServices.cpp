@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dsp/DspBaseMain.h"
+#include "dsp/DspRenderState.h"
 #include "dsp/DspStdMaterials.h"
 #include "dsp/DspTexture.h"
 #include "platform/display/DspPixelFormat.h"
@@ -137,10 +138,14 @@ CDspMaterial* CUIDspDisplayServices::CreateMonoColorMaterial(float red, float gr
 
 CDspMaterial* CUIDspDisplayServices::CreateImageMaterial(UITextureHandle texture) {
   if (m_materials) return m_materials->CreateImageMaterial(texture);
-  // Alpha-blended and modulated by the vertex colour are the block's defaults.
-  // Until the textured handler is registered these materials draw nothing.
+  // Modulated by the vertex colour (the block's default) and alpha-blended:
+  // the textured material blends as premultiplied alpha (780 with display
+  // mode 1, what a stored "Blend" becomes), sorted with the translucent ones.
   auto* material = new CDspTexturedMaterial(ShareTexture(texture));
   material->block.ownsTexture = material->block.texture != nullptr;
+  material->block.blend = kDspBlendPremultiplied;
+  material->block.displayMode = 1;
+  material->priorities[0] = CDspMaterial::kPriorityBlended;
   return material;
 }
 

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "dsp/DspDrawParams.h"
 #include "dsp/DspStdMaterialHandlers.h"
 #include "dsp/DspStdMaterials.h"
+#include "dsp/DspTexturedMaterialHandler.h"
 #include "dsp/DspView.h"
 #include "dsp/dx9/DspBaseMainDX9.h"
 #include "dsp/dx9/DspRenderStateDX9.h"
@@ -285,4 +287,204 @@ TEST(DspPassMaterialHandler, DebugWireframeKeepsItsBiasIntoTheNextSolidDraw) {
     EXPECT_EQ(wire.Render(f.view, &f.params, nullptr, 0), c.components) << c.mode;
     EXPECT_EQ(f.state->fill, 0xB01u);
   }
+}
+
+TEST(DspTexturedMaterialHandler, DisplayModesPickTheirPrograms) {
+  SHandlerFixture f;
+  auto* textured = CDspTexturedMaterialHandler::Instance();
+  EXPECT_EQ(textured->GetName(), "Textured");
+  SDspTexturedBlock block;
+  struct Case {
+    uint32_t mode, blend;
+    const char* program;  // empty: the pixel program bound before stays
+    uint32_t components;
+  };
+  const Case cases[] = {
+      {0, 770, "TX_MODULATE", 0x66028013},
+      {1, 770, "TX_PREMULTIPLIED_PRE_FOG", 0x66028013},
+      {1, 771, "TX_PREMULTIPLIED_PRE_FOG", 0x66028013},
+      {1, 773, "TX_PREMULTIPLIED_PRE_FOG", 0x66028013},
+      {1, 774, "TX_PREMULTIPLIED_PRE_FOG", 0x66028013},
+      {1, 783, "TX_PREMULTIPLIED_PRE_FOG", 0x66028013},
+      {1, 776, "TX_PREMULTIPLIED_POST_ALPHA", 0x66028013},
+      {1, 780, "TX_PREMULTIPLIED", 0x66028013},
+      {1, 782, "TX_INV_PREMULTIPLIED", 0x66028013},
+      {1, 781, "", 0x66028013},
+      {2, 770, "TX_INV_PREMULTIPLIED", 0x66028013},
+      {3, 770, "TX_SHOW_BLUE", 0x66028013},
+      {4, 770, "TX_SHOW_ALPHA", 0x66028013},
+      {5, 770, "TX_INTERPOLATE_BLUE_ALPHA", 0x66028013},
+      {6, 770, "TX_PLAIN", 0x66028013},
+      {7, 770, "TX_SKY", 0x66020013},
+      {8, 770, "TX_STARS", 0x66028013},
+      {9, 770, "", 0x66028013},
+      {10, 770, "", 0x66028013},
+      {11, 770, "", 0x66028013},
+      {0x400, 770, "", 0x66020013},
+      {0x402, 770, "", 0x66028013},
+      {12, 770, "", 0x66028013},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.mode << " " << c.blend);
+    // A program of another material first, to see whether the draw replaces it.
+    CDspMonoColorMaterialHandler::Instance()->Render(f.view, SDspMonoColorBlock{}, f.params);
+    block.displayMode = c.mode;
+    block.blend = c.blend;
+    EXPECT_EQ(textured->Render(f.view, block, f.params), c.components);
+    EXPECT_EQ(f.PixelFamily(), *c.program ? std::string("StdMaterials TEXTURED ") + c.program
+                                          : std::string("StdMaterials MONO_COLOR"));
+    EXPECT_EQ(f.state->cull, 0x703u);
+    // Pixel c0 and c1 stay the view's alpha-output pair (off: (0, 0, 0, 1), 0).
+    EXPECT_EQ(f.state->pixelConstants[0][3], 1.0f);
+    EXPECT_EQ(f.state->pixelConstants[1][0], 0.0f);
+  }
+  // A stored "Blend" draws premultiplied after its conversion.
+  CDspTexturedMaterial material(static_cast<CDspTexture*>(nullptr));
+  material.block.blend = 779;
+  material.block.pendingConversion = true;
+  EXPECT_EQ(material.Render(f.view, &f.params, nullptr, 0), 0x66028013u);
+  EXPECT_EQ(f.PixelFamily(), "StdMaterials TEXTURED TX_PREMULTIPLIED");
+  EXPECT_EQ(f.state->sourceFactor, 0x10Bu);
+  EXPECT_EQ(f.state->destinationFactor, 0x106u);
+}
+
+TEST(DspTexturedMaterialHandler, VertexProgramsAndTheirParameters) {
+  SHandlerFixture f;
+  auto* textured = CDspTexturedMaterialHandler::Instance();
+  SDspTexturedBlock block;
+  block.color1[1] = 0.25f;
+  block.factor = 0.75f;
+  // Skinning is the only feature: the draw's point lights leave the key alone.
+  AddLights(f.params, 3);
+  f.params.skinned = 1;
+  EXPECT_EQ(textured->Render(f.view, block, f.params), 0x6602801Fu);
+  EXPECT_TRUE(f.VertexDefined("TX_VERTEX_COLOR"));
+  EXPECT_TRUE(f.VertexDefined("SKINNED"));
+  f.params.skinned = 0;
+  block.useVertexColor = 0;
+  EXPECT_EQ(textured->Render(f.view, block, f.params), 0x66020013u);
+  EXPECT_TRUE(f.VertexDefined("TX_CONSTANT_COLOR"));
+  for (const char* d : {"POINT_LIGHTS=1", "POINT_LIGHTS=2", "POINT_LIGHTS=4", "DIRECTIONAL"}) {
+    EXPECT_FALSE(f.VertexDefined(d)) << d;
+  }
+  EXPECT_EQ(f.state->vertexConstants[10][1], 0.25f);
+  EXPECT_EQ(f.state->vertexConstants[10][3], 0.75f);
+
+  // Stars: the 17 gradient colours from c10, the star colour after them.
+  CDspTexturedMaterialHandler::s_SkyGradient[16][2] = 0.5f;
+  block.displayMode = 8;
+  textured->Render(f.view, block, f.params);
+  EXPECT_TRUE(f.VertexDefined("TX_STARS"));
+  EXPECT_EQ(f.state->vertexConstants[26][2], 0.5f);
+  EXPECT_EQ(f.state->vertexConstants[27][1], 0.25f);
+  EXPECT_EQ(f.state->vertexConstants[27][3], 0.75f);
+  CDspTexturedMaterialHandler::s_SkyGradient[16][2] = 0.0f;
+
+  // Sky: colour 1 with its alpha, colour 2 with 0, both textures.
+  CDspStdTexture first(4, 4, 21, 0), second(4, 4, 21, 0);
+  block.texture = &first;
+  block.secondTexture = &second;
+  block.color2[0] = 0.5f;
+  block.displayMode = 7;
+  textured->Render(f.view, block, f.params);
+  EXPECT_TRUE(f.VertexDefined("TX_SKY"));
+  EXPECT_EQ(f.state->pixelConstants[2][1], 0.25f);
+  EXPECT_EQ(f.state->pixelConstants[2][3], 0.75f);
+  EXPECT_EQ(f.state->pixelConstants[3][0], 0.5f);
+  EXPECT_EQ(f.state->pixelConstants[3][3], 0.0f);
+  EXPECT_EQ(f.state->stages[0].texture, first.GetHandle());
+  EXPECT_EQ(f.state->stages[1].texture, second.GetHandle());
+}
+
+TEST(DspTexturedMaterialHandler, AlphaDepthAndSrgbStates) {
+  SHandlerFixture f;
+  auto* textured = CDspTexturedMaterialHandler::Instance();
+  SDspTexturedBlock block;
+  textured->Render(f.view, block, f.params);
+  EXPECT_EQ(f.state->alphaComparison, 0x401u);
+  EXPECT_EQ(f.state->alphaReference, 0.0f);
+  EXPECT_EQ(f.state->depthComparison, 0x408u);
+  EXPECT_EQ(f.state->depthWrite, 1u);
+  EXPECT_EQ(f.state->srgbWrite, 0x801u);
+
+  block.alphaRef = 0.5f;
+  block.disableDepthWrite = 1;
+  textured->Render(f.view, block, f.params);
+  EXPECT_EQ(f.state->alphaComparison, 0x409u);
+  EXPECT_EQ(f.state->alphaReference, 0.5f);
+  EXPECT_EQ(f.state->depthComparison, 0x408u);
+  EXPECT_EQ(f.state->depthWrite, 0u);
+  // With the view's alpha output on, the reference scales by its offset.
+  f.view->alphaOutput = true;
+  block.noDepthTest = 1;
+  textured->Render(f.view, block, f.params);
+  EXPECT_FLOAT_EQ(f.state->alphaReference, 0.5f * f.view->alphaOffset);
+  EXPECT_EQ(f.state->depthComparison, 0x401u);
+  f.view->alphaOutput = false;
+
+  // The sky writes sRGB even from a texture without the flag; a texture with it always.
+  CDspStdTexture plain(4, 4, 21, 0), srgb(4, 4, 21, kDspTexSrgb);
+  block.texture = &plain;
+  block.displayMode = 7;
+  textured->Render(f.view, block, f.params);
+  EXPECT_EQ(f.state->srgbWrite, 0x802u);
+  block.displayMode = 0;
+  textured->Render(f.view, block, f.params);
+  EXPECT_EQ(f.state->srgbWrite, 0x801u);
+  block.texture = &srgb;
+  textured->Render(f.view, block, f.params);
+  EXPECT_EQ(f.state->srgbWrite, 0x802u);
+}
+
+// In the linear colour space a fog colour D = f C under the tint 1 - f goes to
+// gamma space and the colour scale to its square root, unless the texture
+// holds sRGB already; the view's alpha output gives the add colour its alpha.
+TEST(DspTexturedMaterialHandler, ColourSpaceAdjustmentAndAlphaOutput) {
+  SHandlerFixture f;
+  ASSERT_EQ(f.display.Main().GetColorSpace(), kDspColorSpaceLinear);
+  auto* textured = CDspTexturedMaterialHandler::Instance();
+  SDspTexturedBlock block;
+  CDspStdTexture plain(4, 4, 21, 0), srgb(4, 4, 21, kDspTexSrgb);
+  block.texture = &plain;
+  for (float& t : f.params.tint) t = 0.5f;
+  for (float& d : f.params.secondColor) d = 0.2f;
+  f.params.scales[2] = 4.0f;
+  textured->Render(f.view, block, f.params);
+  // Blend 770 at full opacity: the tint times the colour scale, the add colour as adjusted.
+  const float adjusted = std::pow(0.2f, 0.4545f) * std::pow(0.5f, 0.5454f);
+  EXPECT_NEAR(f.state->pixelConstants[3][0], adjusted, 1e-3f);
+  EXPECT_NEAR(f.state->pixelConstants[2][0], 1.0f, 1e-6f);
+  EXPECT_EQ(f.state->pixelConstants[3][3], 0.0f);
+  block.texture = &srgb;
+  f.view->alphaOutput = true;
+  textured->Render(f.view, block, f.params);
+  EXPECT_EQ(f.state->pixelConstants[3][0], 0.2f);
+  EXPECT_EQ(f.state->pixelConstants[2][0], 2.0f);
+  const float* w = f.view->alphaWeights;
+  EXPECT_FLOAT_EQ(f.state->pixelConstants[3][3],
+                  0.729f * (0.2f * (w[0] + w[1] + w[2]) * f.view->alphaScale + f.view->alphaOffset));
+  f.view->alphaOutput = false;
+}
+
+TEST(DspTexturedMaterialHandler, NoAdjustmentInTheGammaColourSpace) {
+  SHandlerFixture f(0x200, 0x104);
+  ASSERT_EQ(f.display.Main().GetColorSpace(), kDspColorSpaceGamma);
+  SDspTexturedBlock block;
+  for (float& t : f.params.tint) t = 0.5f;
+  for (float& d : f.params.secondColor) d = 0.2f;
+  f.params.scales[2] = 4.0f;
+  CDspTexturedMaterialHandler::Instance()->Render(f.view, block, f.params);
+  EXPECT_EQ(f.state->pixelConstants[3][0], 0.2f);
+  EXPECT_EQ(f.state->pixelConstants[2][0], 2.0f);
+}
+
+TEST(DspTexturedMaterialHandler, FastPowerFollowsPow) {
+  for (float x : {1e-6f, 0.001f, 0.2f, 0.5f, 0.999f, 1.0f, 3.0f, 1000.0f}) {
+    for (float y : {0.4545f, 0.5454f, 2.2f, -1.0f}) {
+      const float want = std::pow(x, y);
+      EXPECT_NEAR(DspFastPow(x, y), want, want * 1e-3f) << x << "^" << y;
+    }
+  }
+  EXPECT_EQ(DspFastPow(0.0f, 0.4545f), 0.0f);
+  EXPECT_EQ(DspFastPow(-0.5f, 0.4545f), 0.0f);
 }

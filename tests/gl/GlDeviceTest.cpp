@@ -3,14 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <array>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "dsp/DspBaseMain.h"
@@ -18,6 +18,8 @@
 #include "platform/display/IDspDirect3D9.h"
 #include "platform/display/gl/GlDirect3D9.h"
 #include "support/DspTestDisplay.h"
+#include "support/TempFolder.h"
+#include "support/TestProcess.h"
 
 namespace {
 
@@ -561,44 +563,40 @@ CTestImage DrawTriangleScene(CTestGlDevice& gl) {
   return gl.Capture();
 }
 
-// The scene's capture drawn in a child process whose llvmpipe runs `threads`
-// threads (read when the driver loads).
+// The scene's capture drawn by a fresh run of this test program (the hidden
+// test below) whose llvmpipe runs `threads` threads, read when the driver
+// loads. A forked child would share the driver that earlier tests of this
+// process loaded, half set up, and find no GL context.
 std::vector<uint8_t> DrawSceneInChild(const char* threads) {
-  int fds[2];
-  if (::pipe(fds) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    ::setenv("LP_NUM_THREADS", threads, 1);
-    std::vector<uint8_t> bytes;
-    {
-      CTestGlDevice gl(128, 128);
-      if (gl.Started()) bytes = DrawTriangleScene(gl).Rgba();
-    }
-    size_t written = 0;
-    while (written < bytes.size()) {
-      const ssize_t n = ::write(fds[1], bytes.data() + written, bytes.size() - written);
-      if (n <= 0) break;
-      written += static_cast<size_t>(n);
-    }
-    ::close(fds[1]);
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  std::vector<uint8_t> bytes;
-  uint8_t chunk[65536];
-  for (ssize_t n; (n = ::read(fds[0], chunk, sizeof(chunk))) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return bytes;
+  std::error_code error;
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
+  if (error) return {};
+  CTestTempFolder folder;
+  const std::string out = folder / "scene.rgba";
+  CTestProcess child({self, "--gtest_also_run_disabled_tests", "--gtest_filter=GlDevice.DISABLED_DrawsTheTriangleSceneForAParent"},
+                     folder.Path(), {std::string("LP_NUM_THREADS=") + threads, "MB2_GL_SCENE_OUT=" + out},
+                     folder / "child.log");
+  if (child.Wait(std::chrono::seconds(300)) != 0) return {};
+  std::ifstream in(out, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
 
+// Run by DrawSceneInChild in a process of its own: writes the scene's capture
+// to the file MB2_GL_SCENE_OUT names (nothing when OpenGL does not start).
+TEST(GlDevice, DISABLED_DrawsTheTriangleSceneForAParent) {
+  const char* out = std::getenv("MB2_GL_SCENE_OUT");
+  if (!out) GTEST_SKIP() << "run by GlDevice.TheSameSceneIsByteEqualWithAnyThreadCountAndAcrossRuns";
+  CTestGlDevice gl(128, 128);
+  if (!gl.Started()) return;
+  const std::vector<uint8_t> bytes = DrawTriangleScene(gl).Rgba();
+  std::ofstream(out, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                             static_cast<std::streamsize>(bytes.size()));
+}
+
 TEST(GlDevice, TheSameSceneIsByteEqualWithAnyThreadCountAndAcrossRuns) {
-  // Only the children start OpenGL: a driver loaded before the fork would be
-  // shared with them half set up.
+  // Each drawing starts OpenGL in a process of its own.
   const std::vector<uint8_t> reference = DrawSceneInChild("0");
   if (reference.empty()) {
     if (DspTestGlRequired()) FAIL() << "OpenGL could not start in the drawing process";

@@ -136,7 +136,8 @@ class CTestDisplay::CBoxes final : public plat::IPlatMessageBox {
   std::vector<std::string> shown;
 };
 
-CTestDisplay::CTestDisplay(EDspDeviceKind kind, int32_t clientWidth, int32_t clientHeight)
+CTestDisplay::CTestDisplay(EDspDeviceKind kind, int32_t clientWidth, int32_t clientHeight,
+                           uint32_t shaderVersionLimit)
     : m_docs(std::make_unique<CTestTempFolder>(true)),
       m_video(std::make_unique<CTestHeadlessVideo>(kind == EDspDeviceKind::Gl ? "offscreen" : "dummy")),
       m_boxes(std::make_unique<CBoxes>()),
@@ -153,7 +154,7 @@ CTestDisplay::CTestDisplay(EDspDeviceKind kind, int32_t clientWidth, int32_t cli
   SDspDeviceChoice choice;
   choice.kind = kind;
   choice.openGl = &OpenTestGl;
-  CreateDisplayDriver(0, m_window, 0, choice);
+  CreateDisplayDriver(0, m_window, shaderVersionLimit, choice);
 }
 
 CTestDisplay::~CTestDisplay() {

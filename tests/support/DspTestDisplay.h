@@ -71,8 +71,10 @@ class CTestGlDevice {
 class CTestDisplay {
  public:
   // Headless video (offscreen for OpenGL), a temporary user folder for the
-  // log, message boxes collected, and the display main made by the factory.
-  CTestDisplay(EDspDeviceKind kind, int32_t clientWidth = 320, int32_t clientHeight = 240);
+  // log, message boxes collected, and the display main made by the factory
+  // (`shaderVersionLimit` as the game's setting: 0 none, 0x104 the 1.x path).
+  CTestDisplay(EDspDeviceKind kind, int32_t clientWidth = 320, int32_t clientHeight = 240,
+               uint32_t shaderVersionLimit = 0);
   ~CTestDisplay();
   CTestDisplay(const CTestDisplay&) = delete;
   CTestDisplay& operator=(const CTestDisplay&) = delete;

@@ -165,6 +165,10 @@ TEST_F(UIDspDisplayServices, MaterialsHoldTheirOwnTextureReference) {
   CDspMaterial* image = services.CreateImageMaterial(page);
   CDspMaterial* mono = services.CreateMonoColorMaterial(0.5f, 0.25f, 1.0f, 3);
   EXPECT_EQ(image->GetTypeId(), kDspMtlTextured);
+  // Images blend as premultiplied alpha, sorted with the translucent materials.
+  EXPECT_EQ(static_cast<CDspTexturedMaterial*>(image)->block.blend, 780u);
+  EXPECT_EQ(static_cast<CDspTexturedMaterial*>(image)->block.displayMode, 1u);
+  EXPECT_EQ(image->priorities[0], 5120u);
   const auto& block = static_cast<CDspMonoColorMaterial*>(mono)->block;
   EXPECT_EQ(block.mode, 3u);
   EXPECT_EQ(block.color[1], 0.25f);

@@ -1,6 +1,7 @@
 // The programs of the standard materials, one section per material: STD
 // (lit and textured; pixel classes COBWEB, SHADOW, IRREGULAR = taps),
-// SINGLE_COLOR (lit colour with highlights), MONO_COLOR, VERTEX_COLOR, FONT.
+// SINGLE_COLOR (lit colour with highlights), MONO_COLOR, VERTEX_COLOR, FONT,
+// TEXTURED (the textured material's display modes, TX_* the class).
 // Vertex registers shared by every vertex program: c0-c2 object to world,
 // c3-c6 world to clip, c7 camera, c8.x inverse scale; the class parameters at
 // the registers of the variant's map, given as REG_* defines. Feature keys:
@@ -378,6 +379,161 @@ void vs_main() {
 vec4 ps_main() { return vec4(T0.x, 0.0, T0.y, 1.0); }
 #else
 vec4 ps_main() { return C0; }
+#endif
+#endif
+#endif
+
+// The textured material (TEXTURED): the texture times the vertex colour under
+// the tint (REG_TINT) and add colour (REG_ADD) that the blend set-up leaves,
+// in the variants of its display modes; the sky dome, the star field and the
+// post effects' accumulation blur and warp steps.
+#ifdef TEXTURED
+#ifdef MB_VERTEX
+#if defined(TX_VERTEX_COLOR) || defined(TX_CONSTANT_COLOR)
+void vs_main() {
+  vec3 normal;
+  Place(normal);
+  T0 = in_TEXCOORD0;
+#ifdef TX_VERTEX_COLOR
+  C0 = in_COLOR0;
+#else
+  C0 = c[REG_COLOR];
+#endif
+}
+#elif defined(TX_SKY)
+// World-to-clip only; the coordinates arrive as 16-bit values and go out
+// projectively, squeezed towards the horizon below it.
+void vs_main() {
+  vec4 p = vec4(in_POSITION0.xyz, 1.0);
+  gl_Position = vec4(dot(p, c[3]), dot(p, c[4]), dot(p, c[5]), dot(p, c[6]));
+  vec2 uv = in_TEXCOORD0.xy / 32767.0;
+  float s = uv.y < 0.0 ? 1.0 + uv.y : 1.0;
+  T0 = vec4(uv * s, 0.0, s);
+}
+#elif defined(TX_STARS)
+// Each star takes the sky gradient at its elevation.
+void vs_main() {
+  vec3 normal;
+  vec4 world = Place(normal);
+  float e = dot(world.xyz, world.xyz) > 0.0 ? max(0.0, normalize(world.xyz).y) : 0.0;
+  int i = min(int(floor(16.0 * e)), 15);
+  vec4 gradient = mix(c[REG_GRADIENT + i], c[REG_GRADIENT + i + 1], 16.0 * e - float(i));
+  C0 = gradient * c[REG_STAR] * in_COLOR0;
+  gl_PointSize = 4.0 * max(C0.r, 1.0);
+  T0 = in_TEXCOORD0;
+}
+#elif defined(TX_ACCU_BLUR)
+void vs_main() {
+  vec3 normal;
+  Place(normal);
+  T0 = in_TEXCOORD0 + c[REG_TAP1];
+  T1 = in_TEXCOORD0 + c[REG_TAP2];
+  T2 = in_TEXCOORD0 + c[REG_TAP3];
+  T3 = in_TEXCOORD0 + c[REG_TAP4];
+  C0 = 0.5 * c[REG_COLOR];
+}
+#endif
+#endif
+
+#ifdef MB_PIXEL
+#if defined(TX_ACCU_BLUR)
+uniform sampler2D s0;
+uniform sampler2D s1;
+uniform sampler2D s2;
+uniform sampler2D s3;
+vec4 ps_main() {
+  vec4 mean = (texture(s0, T0.xy) + texture(s1, T1.xy) + texture(s2, T2.xy) + texture(s3, T3.xy)) * 0.25;
+  vec3 rgb = mean.rgb * 2.0 * C0.rgb;
+#ifdef TX_PREMULTIPLY_MEAN
+  rgb *= mean.a;
+#endif
+  return vec4(rgb, mean.a);
+}
+#elif defined(TX_SKY)
+uniform sampler2D s0;
+uniform sampler2D s1;
+vec4 ps_main() {
+  vec4 a = textureProj(s0, T0);
+  vec4 b = textureProj(s1, T0);
+#if MB_MODEL >= 20
+  a *= a;
+  b *= b;
+  vec3 rgb = a.rgb * a.a * c[REG_COLOR1].rgb + b.rgb * b.a * c[REG_COLOR2].rgb;
+  return vec4(rgb, dot(vec4(rgb, 1.0), c[REG_ALPHA0] * c[REG_COLOR1].w + c[REG_ALPHA1]));
+#else
+  return vec4(2.0 * (a.rgb * a.a * c[REG_COLOR1].rgb + b.rgb * b.a * c[REG_COLOR2].rgb), c[REG_COLOR1].w);
+#endif
+}
+#elif defined(TX_WARP_GRADIENT)
+// The accumulated alpha's gradient, in the layout the warp reads as its
+// distortion texture.
+uniform sampler2D s0;
+#if MB_MODEL >= 20
+float Side(vec2 p, vec2 d) {
+  return 2.0 * texture(s0, p + d / 512.0, 0.0).a + 2.0 * texture(s0, p + d / 256.0, 1.0).a +
+         2.0 * texture(s0, p + d / 128.0, 3.0).a + 4.0 * texture(s0, p + d / 64.0, 5.0).a;
+}
+#endif
+vec4 ps_main() {
+#if MB_MODEL >= 20
+  vec2 p = T0.xy * c[REG_EXTENT].xy;
+  vec2 g = vec2(Side(p, vec2(1.0, 0.0)) - Side(p, vec2(-1.0, 0.0)), Side(p, vec2(0.0, 1.0)) - Side(p, vec2(0.0, -1.0))) / 8.0;
+  return vec4(0.501960754 + 0.498039216 * g, 1.0 - 4.0 * dot(g, g), 0.0);
+#else
+  return vec4(0.0);
+#endif
+}
+#elif defined(TX_WARP)
+uniform sampler2D s0;
+uniform sampler2D s1;
+vec4 ps_main() {
+#if MB_MODEL >= 20
+  vec4 d = texture(s0, T0.xy);
+  vec2 offset = (d.rg - 0.501960754) * 0.501968503;
+  return texture(s1, T0.xy * c[REG_EXTENT].xy + offset) * d.b;
+#else
+  return vec4(0.0);
+#endif
+}
+#else
+uniform sampler2D s0;
+vec4 ps_main() {
+  vec4 tex = texture(s0, T0.xy);
+#if defined(TX_PLAIN)
+  return tex;
+#elif defined(TX_STARS)
+  return tex * C0;
+#elif defined(TX_ACCU_RETURN)
+  vec4 t = clamp(2.0 * tex, 0.0, 1.0);
+  return t * t.a;
+#else
+  vec4 tint = c[REG_TINT];
+  vec4 add = c[REG_ADD];
+#if defined(TX_MODULATE)
+  return tex * C0 * tint + add;
+#elif defined(TX_PREMULTIPLIED)
+  vec4 s = tex * C0 * tint + add;
+  return vec4(s.rgb * s.a, s.a);
+#elif defined(TX_PREMULTIPLIED_PRE_FOG)
+  vec4 p = tex * C0;
+  p.rgb *= p.a;
+  return p * tint + add;
+#elif defined(TX_PREMULTIPLIED_POST_ALPHA)
+  vec4 p = tex * C0;
+  return (p * tint + add) * p.a;
+#elif defined(TX_INV_PREMULTIPLIED)
+  vec4 p = tex * C0;
+  return (p * tint + add) * p.a + (1.0 - p.a);
+#elif defined(TX_SHOW_ALPHA)
+  return tex.a * C0 * tint + add;
+#elif defined(TX_SHOW_BLUE)
+  return tex.b * C0 * tint + add;
+#elif defined(TX_INTERPOLATE_BLUE_ALPHA)
+  float a = tex.b + (tex.a - tex.b) * c[REG_COLOR1].w;
+  return a * C0 * tint + add;
+#endif
+#endif
+}
 #endif
 #endif
 #endif
