@@ -6,10 +6,18 @@
 // exception from the tick, never a crash, an assertion or a huge allocation.
 //
 // Input: a list of operations. A byte with the top bit set runs (byte & 7) + 1
-// frames; otherwise its low two bits pick the way (client 1 to the host,
-// client 2 to the host, the host to client 1, client 2 to client 1), the next
-// byte the kind (700 + byte % 7), a u16 the payload size, then the payload.
-// The run ends with 30 more frames.
+// frames, up to 24 frames an input (further frame bytes are skipped);
+// otherwise its low two bits pick the way (client 1 to the host, client 2 to
+// the host, the host to client 1, client 2 to client 1), the next byte the
+// kind (700 + byte % 7), a u16 the payload size, then the payload. The run
+// ends with 30 more frames.
+//
+// The bound: frame bytes run some 4.5 frames each, so an input's frames grew
+// with its length (the seeds strung together to 1 KB ran 168 frames, to 4 KB
+// about 670, each on three peers: 3.5 s an input), and as the fuzzer's inputs
+// grow it spent its time running the same test game rather than on messages.
+// The final frames stay: fewer of them lost coverage of every seed (the
+// game's later steps with what was let through).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -28,6 +36,9 @@
 #include "support/TempFolder.h"
 
 namespace {
+constexpr int kMaxOperationFrames = 24;
+constexpr int kFinalFrames = 30;
+
 // Made once a process; what an input changes (the hub, the three games) is
 // made afresh for each. The test game data is read-only to a game, and
 // loading it was most of an input's time. The test kit's temporary folders
@@ -72,10 +83,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     for (int f = 0; f < 3; ++f) lockstep.Frame(update, 0.1f);
     size_t at = 0;
+    int frames = 0;
     while (at < size) {
       const uint8_t op = data[at++];
       if (op & 0x80) {
-        for (int f = 0; f <= (op & 7); ++f) lockstep.Frame(update, 0.1f);
+        for (int f = 0; f <= (op & 7) && frames < kMaxOperationFrames; ++f, ++frames) lockstep.Frame(update, 0.1f);
         continue;
       }
       if (size - at < 3) break;
@@ -89,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const CBaseMemoryStreamInput view(payload, uint32_t(length), false);
       hub.Send(ways[op & 3][0], ways[op & 3][1], kNetChannelLogic, kind, view, 0);
     }
-    for (int f = 0; f < 30; ++f) lockstep.Frame(update, 0.1f);
+    for (int f = 0; f < kFinalFrames; ++f) lockstep.Frame(update, 0.1f);
   } catch (const std::exception&) {
     // A step the host let through that the game cannot read ends the tick
     // with an error naming it.
