@@ -11,12 +11,9 @@ std::u16string TagNotFound(const std::string& tag) { return u"TAG NOT FOUND: " +
 }  // namespace
 
 std::u16string CGUILocalization::GetLocalizedText(const std::string& tag) {
-  if (!m_unavailable && (CResMain::HasInstance() || CResMain::LoadAtStartup())) {
-    return CResMain::Instance()->GetLocalizedText(tag);
-  }
-  // The start-up already logged why the database is missing; every text of
-  // the interface then shows its tag.
-  m_unavailable = true;
+  // The start-up loads the database (and logs once why it could not): a
+  // lookup never loads it, so a damaged one is not read again for every text.
+  if (CResMain::HasInstance()) return CResMain::Instance()->GetLocalizedText(tag);
   return TagNotFound(tag);
 }
 

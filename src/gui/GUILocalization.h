@@ -8,11 +8,8 @@
 class CGUILocalization final : public CUILocalization {
  public:
   // The tag's text; "TAG NOT FOUND: " and the tag when the database lacks it
-  // or cannot be loaded (tried once per object).
+  // or is not loaded.
   std::u16string GetLocalizedText(const std::string& tag) override;
-
- private:
-  bool m_unavailable = false;
 };
 
 // The text of a tag through the desktop's localization (the same missing-tag

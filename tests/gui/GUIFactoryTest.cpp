@@ -5,6 +5,7 @@
 #include "gui/GUIFactory.h"
 #include "gui/GUIINetLobbyChatWidget.h"
 #include "gui/GUILocalization.h"
+#include "res/ResMain.h"
 #include "support/PgTestGameFolder.h"
 #include "support/UiDialogKit.h"
 #include "support/UiTestDesktop.h"
@@ -18,8 +19,8 @@ std::string LayoutWithChat(const std::string& name) {
                               .Attr("name", name)
                               .Child(CUiDialogElement("GUIINetLobbyChatWidget")
                                          .Attr("name", name + "_chat")
-                                         .Attr("x", 10.0)
-                                         .Attr("y", 20.0)
+                                         .Attr("pos_x", 10.0)
+                                         .Attr("pos_y", 20.0)
                                          .Attr("width", 300.0)
                                          .Attr("height", 200.0)));
 }
@@ -64,6 +65,7 @@ TEST(GUIFactory, EndingTheFactoryTakesThePanelOutOfTheLayoutThatHoldsIt) {
 TEST(GUILocalization, TagsReadTheInterfaceStringsAndAMissingOneShowsItself) {
   CPgTestGameFolder game;
   game.WriteTexts({{"PGBtnBack", u"Back"}, {"PgMnuMainTitle", u"Main menu"}});
+  ASSERT_TRUE(CResMain::LoadAtStartup());
   CUiTestDesktop ui;
   CGUILocalization localization;
   ui.Desktop().SetLocalization(&localization);
@@ -75,7 +77,8 @@ TEST(GUILocalization, TagsReadTheInterfaceStringsAndAMissingOneShowsItself) {
 }
 
 TEST(GUILocalization, WithoutGameDataEveryTagShowsItself) {
-  CPgTestGameFolder game;  // no data at all
+  CPgTestGameFolder game;
+  game.WriteTexts({{"PGBtnBack", u"Back"}});  // there, but not loaded
   CGUILocalization localization;
   EXPECT_EQ(localization.GetLocalizedText("PGBtnBack"), u"TAG NOT FOUND: PGBtnBack");
   EXPECT_EQ(localization.GetLocalizedText("PGBtnOptions"), u"TAG NOT FOUND: PGBtnOptions");

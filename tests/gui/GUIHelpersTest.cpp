@@ -6,6 +6,7 @@
 #include "base/Config.h"
 #include "gui/GUIHelpers.h"
 #include "gui/GUILocalization.h"
+#include "res/ResMain.h"
 #include "support/PgTestGameFolder.h"
 #include "support/UiTestDesktop.h"
 #include "ui/UIDesktop.h"
@@ -45,6 +46,7 @@ TEST(GUIHelpers, MapTitlesFallBackThroughTheTestFoldersAndToTheFileName) {
   game.WriteMap("base/map/QA/plain.map", "");
   game.WriteMap("base/map/Campaign/camp.map", "NoSuchTitle");
   game.WriteFile("base/map/Campaign/broken.map", "not a chunk file");
+  ASSERT_TRUE(CResMain::LoadAtStartup());
   CUiTestDesktop ui;
   CGUILocalization localization;
   ui.Desktop().SetLocalization(&localization);
