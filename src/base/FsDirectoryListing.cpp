@@ -2,13 +2,25 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 
 #include "base/FsException.h"
 #include "base/FsPakFiles.h"
-#include "base/StringConversion.h"
 #include "platform/PlatformFindFiles.h"
+
+namespace {
+
+std::string UpperAscii(const std::string& s) {
+  std::string r = s;
+  for (char& c : r) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return r;
+}
+
+}  // namespace
 
 CFsDirectoryListing::CFsDirectoryListing(const std::string& pattern) : m_pattern(pattern) {
   std::vector<plat::SPlatFindEntry> found;
@@ -39,34 +51,57 @@ bool CFsDirectoryListing::AddPakEntries(const std::string& pattern) {
   if (!paks->DirectoryExists(folder)) return false;
   const SFsPakDirectory contents = paks->ListDirectory(folder);
 
-  // Names compare upper-cased. A set keeps the merge linear: the paks of a
-  // content folder hold thousands of names.
-  std::unordered_set<std::string> seen;
-  seen.reserve(m_entries.size() + contents.children.size() + contents.files.size());
-  for (const SFsDirectoryEntry& e : m_entries) seen.insert(StringToUpper(e.name));
-  for (const std::string& child : contents.children) {
-    if (child == "." || child == ".." || !seen.insert(StringToUpper(child)).second) continue;
-    SFsDirectoryEntry e;
-    e.name = child;
-    e.isFolder = 1;
-    e.isReadOnly = 1;
-    m_entries.push_back(std::move(e));
+  // Names compare upper-cased. A set keeps the merge linear and the sort
+  // moves indices: the paks of a content folder hold thousands of names.
+  const size_t total = m_entries.size() + contents.children.size() + contents.files.size();
+  std::vector<std::string> keys;
+  keys.reserve(total);  // the set's views into the keys stay valid
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(total);
+  m_entries.reserve(total);
+  for (const SFsDirectoryEntry& e : m_entries) {
+    keys.push_back(UpperAscii(e.name));
+    seen.insert(keys.back());
   }
-  for (const auto& [name, size] : contents.files) {
-    if (!MatchWildcard(name, filePattern) || !seen.insert(StringToUpper(name)).second) continue;
+  auto add = [&](const std::string& name, uint32_t isFolder, int64_t size) {
+    std::string key = UpperAscii(name);
+    if (seen.count(key)) return;
+    keys.push_back(std::move(key));
+    seen.insert(keys.back());
     SFsDirectoryEntry e;
     e.name = name;
+    e.isFolder = isFolder;
     e.isReadOnly = 1;
     e.size = size;
     m_entries.push_back(std::move(e));
+  };
+  for (const std::string& child : contents.children) {
+    if (child != "." && child != "..") add(child, 1, 0);
+  }
+  for (const auto& [name, size] : contents.files) {
+    if (MatchWildcard(name, filePattern)) add(name, 0, size);
   }
 
-  std::vector<std::pair<std::string, SFsDirectoryEntry>> keyed;
-  keyed.reserve(m_entries.size());
-  for (SFsDirectoryEntry& e : m_entries) keyed.emplace_back(StringToUpper(e.name), std::move(e));
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  m_entries.clear();
-  for (auto& k : keyed) m_entries.push_back(std::move(k.second));
+  std::vector<uint32_t> order(m_entries.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&keys](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
+  // Entry i takes entry order[i]: applied in place along the permutation's cycles.
+  constexpr uint32_t kDone = ~0u;
+  for (uint32_t start = 0; start < order.size(); ++start) {
+    if (order[start] == kDone) continue;
+    SFsDirectoryEntry held = std::move(m_entries[start]);
+    uint32_t at = start;
+    for (;;) {
+      const uint32_t from = order[at];
+      order[at] = kDone;
+      if (from == start) {
+        m_entries[at] = std::move(held);
+        break;
+      }
+      m_entries[at] = std::move(m_entries[from]);
+      at = from;
+    }
+  }
   return true;
 }
 

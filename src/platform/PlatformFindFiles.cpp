@@ -1,6 +1,7 @@
 #include "platform/PlatformFindFiles.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -57,7 +58,8 @@ int FindFiles(const std::string& pattern, std::vector<SPlatFindEntry>& out) {
     const std::string name = e->d_name;
     if (name == "." || name == ".." || !MatchWildcard(name, filePattern, true)) continue;
     struct stat st {};
-    if (::stat((native + "/" + name).c_str(), &st) != 0) continue;
+    // Relative to the open folder: one path step per entry, not the whole path.
+    if (::fstatat(::dirfd(dir), e->d_name, &st, 0) != 0) continue;
     SPlatFindEntry entry;
     entry.name = name;
     entry.directory = S_ISDIR(st.st_mode);
