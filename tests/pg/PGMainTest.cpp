@@ -16,6 +16,7 @@
 #include "ui/UIButton.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIScreenLayout.h"
+#include "ui/UIVideoPlayers.h"
 
 namespace {
 
@@ -142,4 +143,43 @@ TEST_F(PgShellTest, AGameFolderWithoutLayoutsRunsWithAnEmptyDesktopAndSaysWhy) {
             std::string::npos)
       << log;
   EXPECT_NE(log.find("The intro cannot be shown"), std::string::npos) << log;
+}
+
+TEST_F(PgShellTest, TheIntroSkipsOnlySkippableVideosAndPlaysTheNextWhenOneEnds) {
+  SUiFakeVideoSpec spec;
+  spec.info.width = 64;
+  spec.info.height = 64;
+  spec.info.frameCount = 3;
+  spec.info.framesPerSecond = 25;
+  spec.info.hasVideo = true;
+  CUiFakeVideo video(spec);
+  for (const char* name : {"one", "two", "three"}) game.WriteFile(std::string("base/video/") + name + ".bik", "video");
+  Start();
+  Frame();
+  auto* intro = new CPGIntroLayer(nullptr, {{"base/video/one.bik", 1},
+                                            {"base/video/two.bik", 0},
+                                            {"base/video/absent.bik", 1},
+                                            {"base/video/three.bik", 1}});
+  Desktop().AddChild(intro);
+  intro->SetInputCapture(1);
+  EXPECT_EQ(intro->GetNextIndex(), 1u);
+  EXPECT_TRUE(intro->GetPlayer()->IsPlaying());
+  EXPECT_FALSE(textures.IsCursorShown());
+  Escape();  // skippable: the next one
+  EXPECT_EQ(intro->GetNextIndex(), 2u);
+  Escape();  // not skippable
+  input.Tap(SDL_SCANCODE_SPACE);
+  Frame();
+  EXPECT_EQ(intro->GetNextIndex(), 2u);
+  int frames = 0;
+  while (intro->GetNextIndex() == 2u && frames < 50) {
+    Frame();
+    ++frames;
+  }
+  EXPECT_EQ(intro->GetNextIndex(), 4u);  // the missing file passed over
+  EXPECT_GE(frames, 3);                  // 3 frames at 25 a second, and a frame more
+  input.Tap(SDL_SCANCODE_SPACE);  // the last one skipped: the layer closes within the event pass
+  Frame();
+  EXPECT_EQ(FindIntro(Desktop()), nullptr);
+  EXPECT_TRUE(textures.IsCursorShown());
 }

@@ -14,6 +14,7 @@
 #include "pg/PGMain.h"
 #include "platform/window/Window.h"
 #include "support/PgTestGameFolder.h"
+#include "support/UiFakeVideo.h"
 #include "support/UiFakeDisplay.h"
 #include "support/UiFakeTextures.h"
 #include "support/UiTestInput.h"
