@@ -7,6 +7,7 @@
 #include "base/DbgLogger.h"
 #include "dsp/DspBaseMain.h"
 #include "gui/GUIFactory.h"
+#include "gui/GUIGameWidget.h"
 #include "gui/GUIHelpers.h"
 #include "gui/GUIINetLobbyChatWidget.h"
 #include "gui/GUILocalization.h"
@@ -124,6 +125,7 @@ CPGMain::~CPGMain() {
   CVisManager::DestroyInstance();
   m_factory.reset();
   g_playerColors.fill(0);
+  SetLoadScreenSavegameFlag(0);
 }
 
 void CPGMain::OnIntroClosed(CUIWidget* /*sender*/, const CUICloseEvent* /*e*/) {

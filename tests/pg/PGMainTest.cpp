@@ -121,6 +121,10 @@ TEST_F(PgShellTest, TheWideScreenFlagPicksTheTwinLayoutsAndAMissingTwinFallsBack
   Click("pg_menu_main_singleplayer_btn");
   ASSERT_EQ(MenuId(), kPGMenuSingleplayer);
   EXPECT_EQ(Menu()->GetLayoutPath(), "base\\ui\\dialogs\\pg_menu_singleplayer.xml");
+  Frame();
+  Click("pg_menu_singleplayer_option_btn");  // the single-player menu's options: always the standard layout
+  EXPECT_NE(Find("pg_dialog_options"), nullptr);
+  EXPECT_EQ(Find("pg_dialog_options_01"), nullptr);
   Stop();
 
   UISetWideScreen(0);

@@ -275,3 +275,15 @@ TEST_F(PgMenuTest, TitlesAreCutAt511CharactersAndTheTemplateListsFollowTheConten
   EXPECT_EQ(ids.back(), 105u);
   EXPECT_EQ(ids.size(), 12u);
 }
+
+TEST(PgMenuBase, CopyDelegateBindingPassesABoundHandlerOnAsPlainData) {
+  struct SSpy {
+    void Take(CUIDialog*, EMessageBoxResult result) { results.push_back(result); }
+    std::vector<EMessageBoxResult> results;
+  } spy;
+  const SBaseDelegateBinding binding =
+      CopyDelegateBinding(CBaseDelegateImpl2<SSpy, CUIDialog*, EMessageBoxResult>(&spy, &SSpy::Take));
+  EXPECT_EQ(binding.object, &spy);
+  InvokeBinding<CUIDialog*, EMessageBoxResult>(binding, nullptr, kMessageBoxNo);
+  EXPECT_EQ(spy.results, std::vector<EMessageBoxResult>{kMessageBoxNo});
+}
