@@ -18,14 +18,16 @@ namespace {
 
 class CListingFolder {
  public:
-  CListingFolder() : m_root(std::filesystem::temp_directory_path() / ("mb2bench_listing_" + std::to_string(::getpid()))) {
+  CListingFolder()
+      : m_root(std::filesystem::temp_directory_path() / ("mb2bench_listing_" + std::to_string(::getpid()))) {
     std::filesystem::create_directories(m_root / "maps");
     CTestPakWriter writer;
     for (int i = 0; i < 10000; ++i) writer.AddRawEntry("maps\\map_" + std::to_string(i) + ".map", 16, 16);
     writer.Write((m_root / "maps.pak").string());
     for (int i = 0; i < 1000; ++i) {
       // Every tenth disk name is a pak name in upper case.
-      const std::string name = i % 10 == 0 ? "MAP_" + std::to_string(i * 10) + ".MAP" : "disk_" + std::to_string(i) + ".map";
+      const std::string name =
+          i % 10 == 0 ? "MAP_" + std::to_string(i * 10) + ".MAP" : "disk_" + std::to_string(i) + ".map";
       std::ofstream(m_root / "maps" / name) << "x";
     }
     CFsPakFiles::Instance()->OpenPakFile((m_root / "maps.pak").string());

@@ -52,8 +52,8 @@ std::string PrintfNumber(const SSpec& spec, char conversion, const char* length,
 
 std::string FormatNumber(const CBaseFormatArg& arg, const SSpec& spec) {
   const char c = spec.conversion;
-  const bool floatConversion = c == 'e' || c == 'E' || c == 'f' || c == 'F' || c == 'g' || c == 'G' || c == 'a' ||
-                               c == 'A';
+  const bool floatConversion =
+      c == 'e' || c == 'E' || c == 'f' || c == 'F' || c == 'g' || c == 'G' || c == 'a' || c == 'A';
   const bool unsignedConversion = c == 'o' || c == 'u' || c == 'x' || c == 'X';
   switch (arg.GetKind()) {
     case CBaseFormatArg::EKind::Signed:
@@ -64,8 +64,7 @@ std::string FormatNumber(const CBaseFormatArg& arg, const SSpec& spec) {
       return PrintfNumber(spec, 'd', "ll", static_cast<long long>(arg.GetSigned()));
     case CBaseFormatArg::EKind::Unsigned:
       if (floatConversion) return PrintfNumber(spec, c, "", static_cast<double>(arg.GetUnsigned()));
-      return PrintfNumber(spec, unsignedConversion ? c : 'u', "ll",
-                          static_cast<unsigned long long>(arg.GetUnsigned()));
+      return PrintfNumber(spec, unsignedConversion ? c : 'u', "ll", static_cast<unsigned long long>(arg.GetUnsigned()));
     default:
       return PrintfNumber(spec, floatConversion ? c : 'g', "", arg.GetFloat());
   }
@@ -149,8 +148,7 @@ std::basic_string<C> Format(std::basic_string_view<C> p, std::initializer_list<C
       } else {
         i = afterOpen;
       }
-      while (i < p.size() && (p[i] == C('-') || p[i] == C('+') || p[i] == C(' ') || p[i] == C('0') ||
-                              p[i] == C('#'))) {
+      while (i < p.size() && (p[i] == C('-') || p[i] == C('+') || p[i] == C(' ') || p[i] == C('0') || p[i] == C('#'))) {
         if (spec.flags.size() < 8) spec.flags += static_cast<char>(p[i]);
         ++i;
       }
@@ -162,8 +160,8 @@ std::basic_string<C> Format(std::basic_string_view<C> p, std::initializer_list<C
         spec.precision = precision < kMaxWidth ? precision : kMaxWidth;
       }
       // Length modifiers mean nothing here: the value knows its type.
-      while (i < p.size() && (p[i] == C('h') || p[i] == C('l') || p[i] == C('L') || p[i] == C('q') ||
-                              p[i] == C('j') || p[i] == C('z') || p[i] == C('t'))) {
+      while (i < p.size() && (p[i] == C('h') || p[i] == C('l') || p[i] == C('L') || p[i] == C('q') || p[i] == C('j') ||
+                              p[i] == C('z') || p[i] == C('t'))) {
         ++i;
       }
       if (i < p.size() && static_cast<std::make_unsigned_t<C>>(p[i]) < 128 && IsConversion(static_cast<char>(p[i]))) {

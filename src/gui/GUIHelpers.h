@@ -27,9 +27,9 @@ enum EMapFolder : int32_t {
 };
 
 // Content and configuration.
-bool IsAddon1Installed();  // "./addon1/data/addon1.xml" exists
-bool IsAddon2Installed();  // "./addon2/data/addon2.xml"
-bool IsModInstalled();     // "./mod/data/mod.xml"
+bool IsAddon1Installed();   // "./addon1/data/addon1.xml" exists
+bool IsAddon2Installed();   // "./addon2/data/addon2.xml"
+bool IsModInstalled();      // "./mod/data/mod.xml"
 bool IsDebugModeEnabled();  // "./dbg.dat"
 // The menu theme of the newest installed content.
 std::string GetMenuMusicTrack();

@@ -18,8 +18,7 @@ CPGIntroLayer::CPGIntroLayer(CUIWidget* owner, const std::vector<SIntroVideo>& v
   m_player = &PGRequireWidget<CUIBinkPlayer>(*this, layout.GetPath(), pglayout::kIntroLayerWidgets[0]);
   SetInputCapture(1);
   SetModal(1);
-  m_player->SetFinishedDelegate(
-      CBaseDelegateImpl1<CPGIntroLayer, CUIWidget*>(this, &CPGIntroLayer::OnVideoFinished));
+  m_player->SetFinishedDelegate(CBaseDelegateImpl1<CPGIntroLayer, CUIWidget*>(this, &CPGIntroLayer::OnVideoFinished));
   PlayNext();
 }
 

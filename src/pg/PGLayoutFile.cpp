@@ -19,8 +19,8 @@ CPGLayoutFile::CPGLayoutFile(const std::string& file, bool wide) : m_path(file) 
     if (fs->FileExists(twin)) {
       m_path = twin;
     } else {
-      CDbgLogger::Instance()->LogFormatted(kLogInfo, "PREGAME", "No wide-screen layout %s; %s is used.",
-                                           twin.c_str(), file.c_str());
+      CDbgLogger::Instance()->LogFormatted(kLogInfo, "PREGAME", "No wide-screen layout %s; %s is used.", twin.c_str(),
+                                           file.c_str());
     }
   }
   if (!fs->FileExists(m_path)) throw std::runtime_error("Layout file missing: " + m_path);

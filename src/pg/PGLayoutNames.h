@@ -28,14 +28,16 @@ inline constexpr const char* kOptionsDialog = "base\\ui\\dialogs\\pg_dialog_opti
 inline constexpr const char* kReplaysDialog = "base\\ui\\dialogs\\pg_dialog_replays.xml";
 
 inline constexpr const char* kMainMenuWidgets[] = {
-    "pg_menu_main_mb2_logo_lbl",     "pg_menu_main_options_btn", "pg_menu_main_quit_btn",
-    "pg_menu_main_credits_btn",      "pg_menu_main_campaign_resume_btn", "pg_menu_main_lan_btn",
-    "pg_menu_main_internet_btn",     "pg_menu_main_singleplayer_btn",    "pg_menu_main_replays_btn",
+    "pg_menu_main_mb2_logo_lbl", "pg_menu_main_options_btn",         "pg_menu_main_quit_btn",
+    "pg_menu_main_credits_btn",  "pg_menu_main_campaign_resume_btn", "pg_menu_main_lan_btn",
+    "pg_menu_main_internet_btn", "pg_menu_main_singleplayer_btn",    "pg_menu_main_replays_btn",
     "pg_menu_main_version_lbl",
 };
 inline constexpr const char* kSingleplayerMenuWidgets[] = {
-    "pg_menu_singleplayer_back_btn",     "pg_menu_singleplayer_option_btn",
-    "pg_menu_singleplayer_campaign_addon2_btn", "pg_menu_singleplayer_skirmish_btn",
+    "pg_menu_singleplayer_back_btn",
+    "pg_menu_singleplayer_option_btn",
+    "pg_menu_singleplayer_campaign_addon2_btn",
+    "pg_menu_singleplayer_skirmish_btn",
     "pg_menu_singleplayer_domination_btn",
 };
 inline constexpr const char* kIntroLayerWidgets[] = {"pg_intro_layer_bink_player"};

@@ -4,8 +4,8 @@
 
 #include "base/DbgLogger.h"
 #include "gui/GUILocalization.h"
-#include "pg/PGStandIns.h"
 #include "pg/PGLayoutFile.h"
+#include "pg/PGStandIns.h"
 #include "ui/UIButton.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIEvent.h"
@@ -80,8 +80,7 @@ void CPGMenuBase::Update() {
 void CPGMenuBase::UpdateQuickInfo() {
   const CUIDesktop* desktop = CUIDesktop::Instance();
   CUIWidget* hovered = desktop ? GetWidgetAtPoint({desktop->GetMouseX(), desktop->GetMouseY()}) : nullptr;
-  const std::u16string text =
-      hovered && hovered != m_quickInfoText ? hovered->GetQuickInfoText() : std::u16string();
+  const std::u16string text = hovered && hovered != m_quickInfoText ? hovered->GetQuickInfoText() : std::u16string();
   if (m_quickInfoText->GetText() != text) m_quickInfoText->SetText(text);
 }
 

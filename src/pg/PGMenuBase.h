@@ -95,7 +95,8 @@ class CPGMenuBase : public CUIScreenLayer {
   T& Require(const std::string& name);
   template <class T>
   void BindClick(CUIWidget& widget, void (T::*handler)(CUIWidget*, const CUIMouseEvent*)) {
-    widget.SetRecord<kRecClick>(CBaseDelegateImpl2<T, CUIWidget*, const CUIMouseEvent*>(static_cast<T*>(this), handler));
+    widget.SetRecord<kRecClick>(
+        CBaseDelegateImpl2<T, CUIWidget*, const CUIMouseEvent*>(static_cast<T*>(this), handler));
   }
   void HideBaseButtons();
   // Builds the next menu and switches to it. A menu that cannot be built (its

@@ -54,8 +54,7 @@ CPGMenuCampaignAddon2::CPGMenuCampaignAddon2(CUIWidget* desktop, CPGMain* main, 
     : CPGStandInMenu(desktop, CPGLayoutFile(pglayout::kCampaignAddon2Menu, false), main, previousMenuId,
                      kPGMenuCampaignAddon2, kPGMenuSingleplayer) {}
 
-CPGMenuCampaignAddon2::CPGMenuCampaignAddon2(CUIWidget* desktop, CPGMain* main, int32_t previousMenuId,
-                                             EPGWideLayout)
+CPGMenuCampaignAddon2::CPGMenuCampaignAddon2(CUIWidget* desktop, CPGMain* main, int32_t previousMenuId, EPGWideLayout)
     : CPGStandInMenu(desktop, CPGLayoutFile(pglayout::kCampaignAddon2Menu, true), main, previousMenuId,
                      kPGMenuCampaignAddon2, kPGMenuSingleplayer) {}
 

@@ -26,8 +26,8 @@ T* PGCreateForScreen(A... args) {
 // A menu whose only way is back (the shared back button or Escape).
 class CPGStandInMenu : public CPGMenuBase {
  public:
-  CPGStandInMenu(CUIWidget* desktop, CPGLayoutFile&& layout, CPGMain* main, int32_t previousMenuId,
-                 int32_t menuId, int32_t backMenuId);
+  CPGStandInMenu(CUIWidget* desktop, CPGLayoutFile&& layout, CPGMain* main, int32_t previousMenuId, int32_t menuId,
+                 int32_t backMenuId);
   int32_t GetMenuId() const override { return m_menuId; }
   // To a new main menu or single-player menu, as the real screen goes back.
   void Back() override;

@@ -43,6 +43,6 @@ TEST(BaseFormat, MalformedDirectivesStandAsWrittenAndHugeWidthsAreCapped) {
   EXPECT_EQ(FormatPositional(u"%|1$02", {1}), u"%|1$02");
   EXPECT_EQ(FormatPositional(u"%1$999999999d", {1}).size(), 255u);
   EXPECT_EQ(FormatPositional(u"%1$.1s", {u"\u00e9t\u00e9"}), u"\u00e9");  // cut by characters, not bytes
-  EXPECT_EQ(FormatPositional("%1%", {u"\u00e9"}), "\xc3\xa9");          // wide values become UTF-8
+  EXPECT_EQ(FormatPositional("%1%", {u"\u00e9"}), "\xc3\xa9");            // wide values become UTF-8
   EXPECT_EQ(FormatPositional("%1$g %2%", {0.5, -7}), "0.5 -7");
 }

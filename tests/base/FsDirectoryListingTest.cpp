@@ -64,7 +64,8 @@ TEST_F(FsDirectoryListingTest, AFileOnDiskAndInAPakIsListedOnceWithTheDisksData)
 }
 
 TEST_F(FsDirectoryListingTest, AFolderNoPakHoldsKeepsTheDisksEntries) {
-  for (const char* name : {"zeta.jpg", "alpha.JPG", "mid.jpg", "skip.png"}) tmp.WriteFile(std::string("shots/") + name, "x");
+  for (const char* name : {"zeta.jpg", "alpha.JPG", "mid.jpg", "skip.png"})
+    tmp.WriteFile(std::string("shots/") + name, "x");
   tmp.WriteFile("shots/folder.jpg/inner.txt", "x");
   const CFsDirectoryListing listing("shots/*.jpg");
   const std::vector<std::string> names = Names(listing);
@@ -102,9 +103,10 @@ TEST(FsDirectoryListing, MatchWildcard) {
     bool match;
   };
   const SCase cases[] = {
-      {"aXXbYc", "a*b?c", true}, {"abc", "a*b?c", false},   {"abXbYc", "a*b?c", true}, {"a.jpg", "*.jpg", true},
-      {"a.JPG", "*.jpg", false}, {"", "*", true},            {"", "?", false},         {"ab", "ab**", true},
-      {"xab", "ab", false},      {"aaab", "*a?b", true},     {"mb2~1.sav", "*~*.sav", true},
+      {"aXXbYc", "a*b?c", true}, {"abc", "a*b?c", false},        {"abXbYc", "a*b?c", true},
+      {"a.jpg", "*.jpg", true},  {"a.JPG", "*.jpg", false},      {"", "*", true},
+      {"", "?", false},          {"ab", "ab**", true},           {"xab", "ab", false},
+      {"aaab", "*a?b", true},    {"mb2~1.sav", "*~*.sav", true},
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " / " + c.pattern);

@@ -69,7 +69,8 @@ TEST_F(PgShellTest, BootClosesTheIntroWithoutAVideoAndStartsMenuMusicAndCursor) 
 
 TEST_F(PgShellTest, StartUpReadsTheSoundSettingsAndShutDownEndsEverythingOfTheCycle) {
   CConfig::Instance()->SetFloat("Application", "MusicVolume", 0.25f);
-  game.WriteFile("base/sound/trackSkipInPoints.xml", "<trackSkipInPoints><track fn=\"a.mp3\" value=\"4\"/></trackSkipInPoints>");
+  game.WriteFile("base/sound/trackSkipInPoints.xml",
+                 "<trackSkipInPoints><track fn=\"a.mp3\" value=\"4\"/></trackSkipInPoints>");
   Start();
   CSndMain& sound = *shell->GetSound();
   EXPECT_EQ(sound.GetStartupParams().sampleCacheBudget, 4000000u);
@@ -142,9 +143,12 @@ TEST_F(PgShellTest, AGameFolderWithoutLayoutsRunsWithAnEmptyDesktopAndSaysWhy) {
   EXPECT_EQ(Menu(), nullptr);
   EXPECT_EQ(Desktop().GetCurrentCursorName(), "Default_Cursor");  // the intro's end ran all the same
   std::string log;
-  for (size_t i = 0; i < CDbgLogger::Instance()->GetHistoryCount(); ++i) log += CDbgLogger::Instance()->GetHistoryLine(i) + "\n";
-  EXPECT_NE(log.find("[ERROR][PREGAME]: The main menu cannot be shown: Layout file missing: base\\ui\\dialogs\\pg_menu_main.xml"),
-            std::string::npos)
+  for (size_t i = 0; i < CDbgLogger::Instance()->GetHistoryCount(); ++i)
+    log += CDbgLogger::Instance()->GetHistoryLine(i) + "\n";
+  EXPECT_NE(
+      log.find(
+          "[ERROR][PREGAME]: The main menu cannot be shown: Layout file missing: base\\ui\\dialogs\\pg_menu_main.xml"),
+      std::string::npos)
       << log;
   EXPECT_NE(log.find("The intro cannot be shown"), std::string::npos) << log;
 }
@@ -182,7 +186,7 @@ TEST_F(PgShellTest, TheIntroSkipsOnlySkippableVideosAndPlaysTheNextWhenOneEnds) 
   }
   EXPECT_EQ(intro->GetNextIndex(), 4u);  // the missing file passed over
   EXPECT_GE(frames, 3);                  // 3 frames at 25 a second, and a frame more
-  input.Tap(SDL_SCANCODE_SPACE);  // the last one skipped: the layer closes within the event pass
+  input.Tap(SDL_SCANCODE_SPACE);         // the last one skipped: the layer closes within the event pass
   Frame();
   EXPECT_EQ(FindIntro(Desktop()), nullptr);
   EXPECT_TRUE(textures.IsCursorShown());

@@ -85,12 +85,14 @@ TEST_F(PgMenuTest, TheMainMenuShowsTheNewestContentsLogoAndTheVersion) {
   const SCase cases[] = {
       {{}, "", u"Mythbinder2 2.02 Build #85918"},
       {{"addon1"}, "./addon1/gfx/ui/main_menu/mythbinder2_logo_addon1.tga", u"Mythbinder2 2.02 Build #85918"},
-      {{"addon2", "mod"}, "./mod/gfx/ui/main_menu/mythbinder2_logo_mod.tga",
+      {{"addon2", "mod"},
+       "./mod/gfx/ui/main_menu/mythbinder2_logo_mod.tga",
        u"Mythbinder2 - Mod installed 2.02 Build #85918"},
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.logo);
-    for (const char* root : {"addon1", "addon2", "mod"}) std::remove((game.Tmp() / root + "/data/" + root + ".xml").c_str());
+    for (const char* root : {"addon1", "addon2", "mod"})
+      std::remove((game.Tmp() / root + "/data/" + root + ".xml").c_str());
     for (const std::string& root : c.installed) game.Install(root);
     Boot();
     EXPECT_EQ(Texture(Find("pg_menu_main_mb2_logo_lbl")), c.logo);
@@ -228,15 +230,17 @@ TEST_F(PgMenuTest, TheMultiplayerStandInsLeadBackAndTheInternetEntryReadsItsServ
 }
 
 TEST_F(PgMenuTest, CreditsCycleTheirBackgroundsEveryTenSecondsAndEscapeRestoresTheMenu) {
-  for (const char* name : {"c.jpg", "a.jpg", "b.jpg", "notes.txt"}) game.WriteFile(std::string("base/gfx/ui/credits/") + name, "jpg");
+  for (const char* name : {"c.jpg", "a.jpg", "b.jpg", "notes.txt"})
+    game.WriteFile(std::string("base/gfx/ui/credits/") + name, "jpg");
   game.WriteFile("base/gfx/ui/credits/folder.jpg/x", "");
   game.Install("addon2");
   Boot();
   Click("pg_menu_main_credits_btn");
   ASSERT_EQ(MenuId(), kPGMenuCredits);
   auto* credits = static_cast<CPGMenuCredits*>(Menu());
-  EXPECT_EQ(credits->GetBackgrounds(), (std::vector<std::string>{"base/gfx/ui/credits/a.jpg", "base/gfx/ui/credits/b.jpg",
-                                                                 "base/gfx/ui/credits/c.jpg"}));
+  EXPECT_EQ(credits->GetBackgrounds(),
+            (std::vector<std::string>{"base/gfx/ui/credits/a.jpg", "base/gfx/ui/credits/b.jpg",
+                                      "base/gfx/ui/credits/c.jpg"}));
   EXPECT_EQ(SoundJournal().back(), "PlayMenuMusic ./base/sound/00_music/mb2_credits.mp3");
   const int framesPer10s = static_cast<int>(10000 / CUiTestInput::kFrameMs);
   for (const char* expected : {"a", "b", "c", "a"}) {
@@ -251,16 +255,18 @@ TEST_F(PgMenuTest, CreditsCycleTheirBackgroundsEveryTenSecondsAndEscapeRestoresT
 }
 
 TEST_F(PgMenuTest, AMenuWhoseLayoutLacksAWidgetIsNamedInTheLogAndTheOldMenuStays) {
-  game.WriteFile("base/ui/dialogs/pg_menu_singleplayer.xml",
-                 "<UIScreenLayer name=\"broken\"><Children><UIButton name=\"pg_menu_singleplayer_back_btn\"/></Children>"
-                 "</UIScreenLayer>");
+  game.WriteFile(
+      "base/ui/dialogs/pg_menu_singleplayer.xml",
+      "<UIScreenLayer name=\"broken\"><Children><UIButton name=\"pg_menu_singleplayer_back_btn\"/></Children>"
+      "</UIScreenLayer>");
   Boot();
   Click("pg_menu_main_singleplayer_btn");
   Frame();
   EXPECT_EQ(MenuId(), kPGMenuMain);
-  EXPECT_NE(LogText().find("[ERROR][PREGAME]: The next menu cannot be shown: base\\ui\\dialogs\\pg_menu_singleplayer.xml: "
-                           "no widget \"pg_menu_singleplayer_option_btn\""),
-            std::string::npos)
+  EXPECT_NE(
+      LogText().find("[ERROR][PREGAME]: The next menu cannot be shown: base\\ui\\dialogs\\pg_menu_singleplayer.xml: "
+                     "no widget \"pg_menu_singleplayer_option_btn\""),
+      std::string::npos)
       << LogText();
 }
 

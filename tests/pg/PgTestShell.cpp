@@ -16,9 +16,12 @@ namespace {
 // (100, 500) that leave the menus' widgets and shared elements uncovered.
 CUiDialogElement WidgetElement(const std::string& name, int index, bool dialog) {
   std::string cls = "UIButton";
-  if (name.ends_with("_lbl")) cls = "UILabel";
-  else if (name.ends_with("_view")) cls = "UIScrollView";
-  else if (name.ends_with("_bink_player")) cls = "UIBinkPlayer";
+  if (name.ends_with("_lbl"))
+    cls = "UILabel";
+  else if (name.ends_with("_view"))
+    cls = "UIScrollView";
+  else if (name.ends_with("_bink_player"))
+    cls = "UIBinkPlayer";
   return CUiDialogElement(cls)
       .Attr("name", name)
       .Attr("pos_x", dialog ? 20.0 : 400.0)

@@ -14,9 +14,9 @@
 #include "pg/PGMain.h"
 #include "platform/window/Window.h"
 #include "support/PgTestGameFolder.h"
-#include "support/UiFakeVideo.h"
 #include "support/UiFakeDisplay.h"
 #include "support/UiFakeTextures.h"
+#include "support/UiFakeVideo.h"
 #include "support/UiTestInput.h"
 
 class CPGMenuBase;
