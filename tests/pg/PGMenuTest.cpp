@@ -293,3 +293,23 @@ TEST(PgMenuBase, CopyDelegateBindingPassesABoundHandlerOnAsPlainData) {
   InvokeBinding<CUIDialog*, EMessageBoxResult>(binding, nullptr, kMessageBoxNo);
   EXPECT_EQ(spy.results, std::vector<EMessageBoxResult>{kMessageBoxNo});
 }
+
+TEST_F(PgMenuTest, AReplayHidesTheMainMenuUntilItsGameCloses) {
+  std::vector<SGUIGameStart> starts;
+  CGUIGameWidget::SetStartHook([&](CGUIGameWidget&, const SGUIGameStart& s) { starts.push_back(s); });
+  Boot();
+  auto* main = static_cast<CPGMenuMain*>(Menu());
+  main->StartReplay("replays/last.rpl");
+  CGUIGameWidget::SetStartHook(nullptr);
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0].kind, SGUIGameStart::EKind::Replay);
+  EXPECT_EQ(starts[0].path, "replays/last.rpl");
+  EXPECT_EQ(Menu(), nullptr);
+  Desktop().PostEvent(new CUICloseEvent(Find(CGUIGameWidget::kName)));
+  Frame();
+  EXPECT_EQ(Menu(), main);
+
+  main->StartReplay("replays/last.rpl");  // no game can start without a hook: logged, the menu stays
+  EXPECT_EQ(Find(CGUIGameWidget::kName), nullptr);
+  EXPECT_EQ(Menu(), main);
+}
