@@ -6,6 +6,7 @@
 // a render list from `Render`.
 
 #include <cstdint>
+#include <vector>
 
 #include "base/BaseArray.h"
 #include "base/GeoTransform.h"
@@ -20,7 +21,6 @@ class CDspMaterialDynamicData;
 class CDspView;
 class CGeoRay;
 class IDrwRenderScene;
-struct SDrwLightSet;
 struct SDspDrawParams;
 
 enum EDrwNodeFlag : uint32_t {
@@ -64,8 +64,9 @@ class CDrwNode {
   virtual CDrwNode* Clone(IDrwRenderScene* context) const;
   // Nearest hit among the children, none unless enabled and ray-testable.
   virtual bool IntersectRay(SGeoHit& out, const CGeoRay& ray, float limit) const;
-  // For nodes with kDrwNodeOwnDrawParams, in place of the standard setup.
-  virtual void SetupDrawParams(SDspDrawParams& params, const SDrwLightSet* lights);
+  // For nodes with kDrwNodeOwnDrawParams, in place of the standard setup;
+  // `lights` is the list's light query buffer, free to use.
+  virtual void SetupDrawParams(SDspDrawParams& params, std::vector<CDrwNode*>& lights);
   virtual void SetMaterialData(CDspMaterialDynamicData* data);
   // A material replacing those of every draw item.
   virtual void SetMaterial(CDspMaterial* material);
