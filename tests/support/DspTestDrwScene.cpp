@@ -4,6 +4,8 @@
 
 #include "base/GeoTransform.h"
 #include "dsp/DspDrawParams.h"
+#include "dsp/DspView.h"
+#include "dsp/dx9/DspBaseMainDX9.h"
 #include "dsp/drw/DrwRenderList.h"
 
 CTestDrwScene::CTestDrwScene() {
@@ -99,4 +101,26 @@ void CTestDrwDrawNode::UpdateBoundingBox() {
 
 void CTestDrwDrawNode::Render(CDrwRenderList& list, float farDepth) {
   for (const SDraw& d : draws) list.AddMesh(this, d.mesh, d.material, d.data, farDepth, d.palette);
+}
+
+// ---------------------------------------------------------------------------
+
+CTestDrwFrame::CTestDrwFrame(uint32_t maxShader) : display(maxShader) {
+  display.CreateDevice(800, 600);
+  bool reset = false;
+  display.Main().BeginFrame(reset);
+  view = display.Main().CreateView("main", nullptr, 0);
+  view->BeginScene(kDspPassColor);
+  view->SetPerspectiveCamera(CGeoTransform(), 1.0f, -1.0f);
+}
+
+CTestDrwFrame::~CTestDrwFrame() {
+  view->EndScene();
+  display.Main().EndFrame();
+}
+
+void CTestDrwFrame::SetFeatures(uint32_t features) {
+  SDspSettings s = display.Main().GetEnabledSettings();
+  s.features = features;
+  display.Main().ApplySettings(s);
 }

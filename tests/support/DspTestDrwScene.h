@@ -21,8 +21,10 @@
 #include "dsp/DspSceneContext.h"
 #include "dsp/drw/DrwNode.h"
 #include "dsp/drw/DrwRenderScene.h"
+#include "support/DspTestRecordDisplay.h"
 
 class CDspMesh;
+class CDspView;
 
 class CTestDrwScene : public IDrwRenderScene {
  public:
@@ -111,4 +113,19 @@ class CTestDrwDrawNode : public CDrwNode {
 
   std::vector<SDraw> draws;
   CGeoBox localBox;
+};
+
+// A recording display in a frame with one colour view, its camera at the
+// origin looking along +z.
+class CTestDrwFrame {
+ public:
+  explicit CTestDrwFrame(uint32_t maxShader = 0);
+  ~CTestDrwFrame();
+  CTestDrwFrame(const CTestDrwFrame&) = delete;
+  CTestDrwFrame& operator=(const CTestDrwFrame&) = delete;
+  // Replaces the enabled feature bits.
+  void SetFeatures(uint32_t features);
+
+  CTestRecordDisplay display;
+  CDspView* view = nullptr;
 };

@@ -44,6 +44,14 @@ inline constexpr uint32_t kDrwNodeDefaultFlags = 0x13C5;
 // Added by every drawable node class.
 inline constexpr uint32_t kDrwNodeDrawableFlags = 0x10E2;
 
+// A world vector in a node's local axes: component i = row i of the world
+// rotation · v / |row 0|², so lengths and directions do not depend on the
+// node's scale.
+inline CGeoVector3 DrwToLocal(const CGeoTransform& world, const CGeoVector3& v) {
+  const float inv = 1.0f / world.rotation.Row(0).LengthSquared();
+  return {world.rotation.Row(0).Dot(v) * inv, world.rotation.Row(1).Dot(v) * inv, world.rotation.Row(2).Dot(v) * inv};
+}
+
 class CDrwNode {
  public:
   // A null link makes a root, whose bounds are computed at once. The node

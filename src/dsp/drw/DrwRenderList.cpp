@@ -32,13 +32,6 @@ uint64_t SortValue(const SDrwRenderKey& k) {
   return (uint64_t((uint32_t(k.priority) << 16) | k.type) << 32) | OrderedBits(k.depth);
 }
 
-// Row i of the rotation part · v, over |row 0|²: a world vector in the
-// node's local axes, independent of its scale.
-CGeoVector3 ToLocal(const CGeoTransform& world, const CGeoVector3& v) {
-  const float inv = 1.0f / world.rotation.Row(0).LengthSquared();
-  return {world.rotation.Row(0).Dot(v) * inv, world.rotation.Row(1).Dot(v) * inv, world.rotation.Row(2).Dot(v) * inv};
-}
-
 float HalfProjectedExtent(const CGeoVector3& extent, const CGeoVector3& direction) {
   return 0.5f * (std::fabs(extent.x * direction.x) + std::fabs(extent.y * direction.y) +
                  std::fabs(extent.z * direction.z));
@@ -290,8 +283,8 @@ void CDrwRenderList::Collect() {
     CDrwNode& node = *e.node;
     const CGeoTransform& world = node.GetWorldTransform();
     m_current.paramIndex = e.paramIndex;
-    m_current.camera = ToLocal(world, camera - world.translation);
-    m_current.direction = ToLocal(world, direction);
+    m_current.camera = DrwToLocal(world, camera - world.translation);
+    m_current.direction = DrwToLocal(world, direction);
     const float d = direction.Dot(world.translation - camera);
     const float r = node.GetBounds().sphere[kDrwBoundsDrawn].radius;
     m_current.farDepth = d + r;

@@ -13,44 +13,28 @@
 #include "dsp/drw/DrwNodeLink.h"
 #include "dsp/drw/DrwRenderList.h"
 #include "dsp/dx9/DspBaseMainDX9.h"
+#include "support/DspTestRecordDisplay.h"
 #include "support/DspTestDrwScene.h"
 #include "support/DspTestNodeTree.h"
-#include "support/DspTestRecordDisplay.h"
 
 namespace {
 
 const CGeoBox kUnitBox(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f);
 
-// A display in a frame with one colour view whose camera sits at the origin
-// looking along +z, a scene, and a unit mesh (box -0.5 .. 0.5).
-struct SListFixture {
-  CTestRecordDisplay display;
-  CDspView* view = nullptr;
+// A frame, a scene, a unit mesh (box -0.5 .. 0.5) and the list's roots.
+struct SListFixture : CTestDrwFrame {
   CTestDrwScene scene;
   std::vector<STestDrwDraw> draws;
   CDspMesh mesh;
   std::unique_ptr<CDrwRenderList> list;
   std::vector<std::unique_ptr<CDrwNode>> roots;
 
-  explicit SListFixture(uint32_t maxShader = 0) : display(maxShader) {
-    display.CreateDevice(800, 600);
-    bool reset = false;
-    display.Main().BeginFrame(reset);
-    view = display.Main().CreateView("main", nullptr, 0);
-    view->BeginScene(kDspPassColor);
-    view->SetPerspectiveCamera(CGeoTransform(), 1.0f, -1.0f);
+  explicit SListFixture(uint32_t maxShader = 0) : CTestDrwFrame(maxShader) {
     list = std::make_unique<CDrwRenderList>(view);
   }
   ~SListFixture() {
     list.reset();
     roots.clear();
-    view->EndScene();
-    display.Main().EndFrame();
-  }
-  void SetFeatures(uint32_t features) {
-    SDspSettings s = display.Main().GetEnabledSettings();
-    s.features = features;
-    display.Main().ApplySettings(s);
   }
   // A drawable root at a position drawing `mesh` with the materials.
   CTestDrwDrawNode& Node(const CGeoVector3& at, std::vector<CDspMaterial*> materials = {}) {
