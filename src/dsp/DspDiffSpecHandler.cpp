@@ -64,8 +64,9 @@ const std::vector<const char*> kNamesPsShadow = {"REG_ALPHA1",      "REG_ALPHA0"
                                                  "REG_DIFFUSE_MAP", "REG_SHADOW_MAP", "REG_SPECULAR_MAP"};
 const std::vector<const char*> kNamesPsMasked = {"REG_ALPHA1", "REG_ALPHA0",      "REG_MASK",        "REG_TINT",
                                                  "REG_ADD",    "REG_DIFFUSE_MAP", "REG_SPECULAR_MAP"};
-const std::vector<const char*> kNamesPsMaskedShadow = {"REG_MASK", "REG_ALPHA1",      "REG_ALPHA0",     "REG_TINT",
-                                                       "REG_ADD",  "REG_DIFFUSE_MAP", "REG_SHADOW_MAP", "REG_SPECULAR_MAP"};
+const std::vector<const char*> kNamesPsMaskedShadow = {"REG_MASK",        "REG_ALPHA1",     "REG_ALPHA0",
+                                                       "REG_TINT",        "REG_ADD",        "REG_DIFFUSE_MAP",
+                                                       "REG_SHADOW_MAP",  "REG_SPECULAR_MAP"};
 
 const std::vector<SDspVariantDef> kPs3 = {{0, kDspModel11, 0}, {0, kDspModel14, 0}, {0, kDspModel20, 0}};
 const std::vector<SDspVariantDef> kPs20 = {{0, kDspModel20, 0}};
@@ -80,6 +81,9 @@ SFamilyClasses MakeFamily(const char* ps, const char* ps1x1, const char* ps2x2, 
   const bool masked = std::string(pixelDefine) == "MASKED";
   auto pixel = [&](const char* name, std::vector<const char*> defines, std::vector<SDspVariantDef> variants,
                    bool shadow) {
+    const auto map = shadow ? (masked ? &MapPsMaskedShadow : &MapPsShadow) : (masked ? &MapPsMasked : &MapPs);
+    const auto& names =
+        shadow ? (masked ? kNamesPsMaskedShadow : kNamesPsShadow) : (masked ? kNamesPsMasked : kNamesPs);
     if (pixelDefine[0]) defines.insert(defines.begin(), pixelDefine);
     defines.insert(defines.begin(), "DS_PS");
     return SDspShaderClassDef{name,
@@ -88,8 +92,8 @@ SFamilyClasses MakeFamily(const char* ps, const char* ps1x1, const char* ps2x2, 
                               EDspShaderStage::Pixel,
                               0,
                               std::move(variants),
-                              shadow ? (masked ? &MapPsMaskedShadow : &MapPsShadow) : (masked ? &MapPsMasked : &MapPs),
-                              shadow ? (masked ? kNamesPsMaskedShadow : kNamesPsShadow) : (masked ? kNamesPsMasked : kNamesPs),
+                              map,
+                              names,
                               {}};
   };
   std::vector<const char*> vertexDefines = {"DS_VS"};

@@ -86,7 +86,8 @@ uint32_t SpecularPixel(uint32_t, uint32_t, uint32_t, uint32_t y, uint32_t) {
 
 std::string Model(const CTestTempFolder& folder) {
   STestMaterialRecord material;
-  material.textures = {{kDspKeyDiffuse, folder / "figure_d.dds", 0.0f}, {kDspKeySpecular, folder / "figure_s.dds", 0.0f}};
+  material.textures = {{kDspKeyDiffuse, folder / "figure_d.dds", 0.0f},
+                       {kDspKeySpecular, folder / "figure_s.dds", 0.0f}};
   STestMeshBody body;
   const float box[6] = {-0.25f, 0, -0.25f, 0.25f, 2, 0.25f};
   std::copy(std::begin(box), std::end(box), body.box);
@@ -106,7 +107,8 @@ std::unique_ptr<CSkAnimation> Bend() {
   STestSkTrack r;
   r.kind = 1;
   r.hash = TestSkHash("upper");
-  r.keys = {STestSkKey{0.0f, TestSkQuaternion({0, 0, 1}, 0.0)}, STestSkKey{1.0f, TestSkQuaternion({0, 0, 1}, 1.5707963)}};
+  r.keys = {STestSkKey{0.0f, TestSkQuaternion({0, 0, 1}, 0.0)},
+            STestSkKey{1.0f, TestSkQuaternion({0, 0, 1}, 1.5707963)}};
   clip.interpolation = 1;
   clip.tracks.push_back(r);
   const std::string bytes = TestWriteSkClip(clip);

@@ -1,16 +1,28 @@
 // The programs of the diffuse-specular handlers on llvmpipe: every variant
-// of every class compiles and links with a partner of its generation.
+// of every class compiles and links with a partner of its generation, and
+// the model-2.0 lighting against its formula.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "base/GeoTransform.h"
 #include "dsp/DspDiffSpecHandler.h"
+#include "dsp/DspDiffSpecMaterials.h"
+#include "dsp/DspDrawParams.h"
 #include "dsp/DspGeneratedShader.h"
+#include "dsp/DspMesh.h"
+#include "dsp/DspTexture.h"
+#include "dsp/DspView.h"
+#include "dsp/dx9/DspBaseMainDX9.h"
+#include "platform/display/DspPixelFormat.h"
 #include "platform/display/IDspDirect3D9.h"
 #include "support/DspTestDisplay.h"
+#include "support/DspTestImage.h"
 
 // Named apart: the GL test files share one unity source.
 namespace diff_spec_programs {
@@ -107,4 +119,78 @@ TEST(DspDiffSpecPrograms, EveryVariantCompilesAndLinksWithAPartner) {
     draw(*v, p.first);
   }
   DspSafeRelease(declaration);
+}
+
+namespace diff_spec_programs {
+
+// Draws through the plain member's handler with given maps.
+class CProbeMaterial final : public CDspMaterial {
+ public:
+  explicit CProbeMaterial(const SMtlDiffSpecFields& f) : fields(f) {}
+  uint32_t Render(CDspView* view, const SDspDrawParams* params, CDspMaterialDynamicData* data, uint32_t) override {
+    return CMtlDiffuseSpecularHandler::Instance()->Render(view, fields, *params, data);
+  }
+  uint16_t GetTypeId() const override { return kDspMtlDiffuseSpecular; }
+  SMtlDiffSpecFields fields;
+};
+
+float SrgbEncode(float linear) {
+  return linear <= 0.0031308f ? 12.92f * linear : 1.055f * std::pow(linear, 1.0f / 2.4f) - 0.055f;
+}
+
+}  // namespace diff_spec_programs
+
+// A small quad facing the camera, white diffuse and specular maps, the sun
+// head on: the centre pixel is diffuse (sun + ambient) plus specular (sun x
+// 8.5 at a head-on highlight + the reflected ambient), sRGB-encoded.
+TEST(DspDiffSpecPrograms, APlainQuadLitHeadOnMatchesTheFormula) {
+  CTestDisplay display(EDspDeviceKind::Gl, 64, 64);
+  ASSERT_TRUE(display.CreateDevice(64, 64));
+  MB2_SKIP_WITHOUT_GL(display);
+  CDspStdTexture white(4, 4, kDspPfA8R8G8B8, 0);
+  SDspLockedRect locked;
+  ASSERT_TRUE(white.Lock(locked));
+  for (uint32_t y = 0; y < 4; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(locked.data + y * locked.pitch);
+    for (uint32_t x = 0; x < 4; ++x) row[x] = 0xFFFFFFFF;
+  }
+  white.Unlock();
+  SMtlDiffSpecFields fields;
+  fields.diffuse = &white;
+  fields.specular = &white;
+  diff_spec_programs::CProbeMaterial material(fields);
+  CDspStdMesh mesh(4, 12, false);
+  CDspStdMesh::SVertex* v = nullptr;
+  ASSERT_TRUE(mesh.LockVertices(v));
+  const float corners[4][2] = {{-0.02f, 0.02f}, {0.02f, 0.02f}, {-0.02f, -0.02f}, {0.02f, -0.02f}};
+  for (int i = 0; i < 4; ++i) v[i] = {{corners[i][0], corners[i][1], 1.0f}, {0, 0, -1}, {0.5f, 0.5f}};
+  mesh.UnlockVertices();
+  uint16_t* indices = nullptr;
+  ASSERT_TRUE(mesh.LockIndices16(indices));
+  const uint16_t quad[12] = {0, 1, 2, 2, 1, 3, 0, 2, 1, 2, 3, 1};
+  std::copy(std::begin(quad), std::end(quad), indices);
+  mesh.UnlockIndices();
+
+  SDspDrawParams params;
+  const float sun[12] = {0, 0, -1, 0.05f, 0.04f, 0.03f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f};
+  std::copy(std::begin(sun), std::end(sun), params.directional);
+  bool reset = false;
+  ASSERT_TRUE(display.Main().BeginFrame(reset));
+  CDspView* view = display.Main().CreateView("main", nullptr, 0);
+  ASSERT_TRUE(view->BeginScene(kDspPassColor));
+  const float black[3] = {0, 0, 0};
+  display.Main().ClearColor(black, 1.0f);
+  display.Main().ClearDepth();
+  view->SetWorldTransform(CGeoTransform());
+  EXPECT_TRUE(mesh.Render(view, &params, &material, nullptr, 0));
+  view->EndScene();
+  display.Main().EndFrame();
+
+  const CTestImage image = display.Capture();
+  const auto centre = image.At(32, 32);
+  for (int c = 0; c < 3; ++c) {
+    const float expected = (sun[3 + c] + 0.1f) + (sun[3 + c] * 8.5f + 0.1f);
+    const int want = static_cast<int>(std::lround(255.0f * diff_spec_programs::SrgbEncode(expected)));
+    EXPECT_NEAR(centre[c], want, 2) << "channel " << c << "\n" << display.LogText();
+  }
 }

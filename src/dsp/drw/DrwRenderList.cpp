@@ -178,7 +178,9 @@ void CDrwRenderList::PrepareDrawParams(float fadeDistance) {
       continue;
     }
     if (m_scene) {
-      if (const float* lights = m_scene->GetDirectionalLights()) std::memcpy(p.directional, lights, sizeof p.directional);
+      if (const float* lights = m_scene->GetDirectionalLights()) {
+        std::memcpy(p.directional, lights, sizeof p.directional);
+      }
       p.scene = m_scene->GetSceneContext();
       if (e.visibility >= 128 && m_pointLights) ApplyPointLights(p, e.box);
     }

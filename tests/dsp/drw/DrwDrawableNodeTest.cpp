@@ -34,7 +34,8 @@ namespace {
 
 // One triangle in the plane z = 0 facing +z.
 void FillTriangle(CGeoMesh& mesh) {
-  for (const SGeoMeshVertex& v : {SGeoMeshVertex{-1, -1, 0, 0}, SGeoMeshVertex{1, -1, 0, 0}, SGeoMeshVertex{0, 1, 0, 0}}) {
+  const SGeoMeshVertex corners[3] = {{-1, -1, 0, 0}, {1, -1, 0, 0}, {0, 1, 0, 0}};
+  for (const SGeoMeshVertex& v : corners) {
     mesh.GetVertices().Add(v);
   }
   for (uint16_t i : {0, 1, 2}) mesh.GetIndices().Add(i);
