@@ -14,7 +14,9 @@ class CGeoBox;
 class CGeoVector3;
 struct SVisSceneContext;
 
-// Object-index lists (selectors) of the scene.
+// Object-index lists (selectors) of the scene. Only light sources
+// (DrwLightSource.h) register under the light selector: the render list
+// reads what it finds there as lights.
 inline constexpr uint32_t kDrwIndexLights = 1;
 
 // What the sky hands every entry's draw record in the light-set step.
