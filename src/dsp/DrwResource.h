@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 class CBaseStreamInputSeekable;
 class CDrwResourceFile;
@@ -48,6 +49,8 @@ class CDrwResource {
   int32_t GetCollisionShapeIndex() const { return m_collisionIndex; }
   int32_t GetOcclusionShapeIndex() const { return m_occlusionIndex; }
   const float* GetPivotOffset() const { return m_pivot; }
+  // True only the first time: faults its users find in it are reported once.
+  bool FirstFaultReport() const { return !std::exchange(m_faultReported, true); }
 
  private:
   void Clear();
@@ -75,4 +78,5 @@ class CDrwResource {
   std::unique_ptr<CSkSkeleton> m_skeleton;
   std::unique_ptr<CGdLocatorList> m_locators;
   float m_pivot[3] = {0, 0, 0};
+  mutable bool m_faultReported = false;
 };

@@ -36,9 +36,8 @@ void SDspDrawParams::UploadBones(uint32_t firstRegister) const {
   CDspRenderState* state = CDspRenderStateDX9::Get();
   if (!state || !palette || palette->count == 0) return;
   for (uint32_t i = 0; i < palette->count; ++i) {
-    // Rows of four: the matrix's columns, as the world transform goes to c0-c2.
-    const float* m = palette->matrices + 12 * palette->indices[i];
-    const float columns[12] = {m[0], m[3], m[6], m[9], m[1], m[4], m[7], m[10], m[2], m[5], m[8], m[11]};
-    state->SetVertexConstants(firstRegister + 3 * i, columns, 3);
+    // Palette entries are already the three registers of a bone (the first
+    // three columns of its matrix, four floats each), as the pose writes them.
+    state->SetVertexConstants(firstRegister + 3 * i, palette->matrices + 12 * palette->indices[i], 3);
   }
 }

@@ -11,7 +11,7 @@ struct SVisSceneContext;
 struct SDspBonePalette {
   const uint16_t* indices = nullptr;
   uint32_t count = 0;
-  const float* matrices = nullptr;  // 3 x 4 floats per bone
+  const float* matrices = nullptr;  // per bone three registers of four floats (the pose's palette)
 };
 
 struct SDspPointLightRecord {

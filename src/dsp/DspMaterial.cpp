@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/BaseStream.h"
+#include "dsp/DspDiffSpecMaterials.h"
 #include "dsp/DspDrawParams.h"
 #include "dsp/DspStdMaterials.h"
 
@@ -28,10 +29,10 @@ std::unique_ptr<CDspMaterial> Create(CBaseStreamInput& stream) {
 
 SCreator g_creators[] = {
     {kDspMtlBlackHole, nullptr},
-    {kDspMtlDiffuseSpecularMaskedColor, nullptr},
-    {kDspMtlDiffuseSpecularAmbientOcclusion, nullptr},
-    {kDspMtlDiffuseSpecular, nullptr},
-    {kDspMtlDiffuseSpecularAmbientOcclusionPerVertex, nullptr},
+    {kDspMtlDiffuseSpecularMaskedColor, &Create<CMtlDiffuseSpecularMaskedColor>},
+    {kDspMtlDiffuseSpecularAmbientOcclusion, &Create<CMtlDiffuseSpecularAmbientOcclusion>},
+    {kDspMtlDiffuseSpecular, &Create<CMtlDiffuseSpecular>},
+    {kDspMtlDiffuseSpecularAmbientOcclusionPerVertex, &Create<CMtlDiffuseSpecularAmbientOcclusionPerVertex>},
     {kDspMtlLava, nullptr},
     {kDspMtlRushwater2, nullptr},
     {kDspMtlReflectRefract, nullptr},
@@ -263,7 +264,7 @@ bool CDspMaterial::RegisterCreator(uint16_t code, FCreator creator) {
 
 bool CDspMaterial::DescribeType(CDspMaterialDesc& description, uint16_t code) {
   if (!FindCreator(code)) return false;
-  DspDescribeStdMaterial(description, code);
+  if (!MtlDescribeDiffSpecMaterial(description, code)) DspDescribeStdMaterial(description, code);
   return true;
 }
 

@@ -93,6 +93,8 @@ class CDspView {
   void SetCameraSetup(const CDspCameraSetup& setup);
 
   uint32_t GetPass() const { return m_pass; }
+  // Changes the pass code of the running scene (the render list's normals draws).
+  void SetPass(uint32_t pass) { m_pass = pass; }
   bool IsActive() const { return m_pass != 0; }
   const CDspCameraSetup& GetSetup() const { return m_setup; }
   const CDspCamera& GetCamera() const { return m_camera; }

@@ -136,7 +136,7 @@ TEST(DspMaterialRecord, BadRecordsAreRefusedWholeAndUnknownCodesGiveNull) {
   EXPECT_EQ(Read(TestWriteMaterialRecord(FullRecord(0xFADED005), kDspMtlWater), &consumed), nullptr);
   EXPECT_EQ(consumed, 2u);
   // Known to the factory but not built here: nothing, until its class registers.
-  EXPECT_EQ(Read(TestWriteMaterialRecord(FullRecord(0xFADED005), kDspMtlDiffuseSpecular)), nullptr);
+  EXPECT_EQ(Read(TestWriteMaterialRecord(FullRecord(0xFADED005), kDspMtlLava)), nullptr);
   EXPECT_FALSE(CDspMaterial::RegisterCreator(kDspMtlWater, nullptr));
 
   // Counts past the bytes left, a truncated list, an old-form name without a zero byte.

@@ -207,6 +207,6 @@ TEST(DspDrawParams, LightsBonesAndResetKeepTheirRules) {
   p.palette = &palette;
   p.UploadBones(30);
   EXPECT_EQ(f.state->vertexEnd, 36u);
-  EXPECT_EQ(f.Vertex(30), (std::array<float, 4>{12, 15, 18, 21}));  // bone 1's first column
-  EXPECT_EQ(f.Vertex(35), (std::array<float, 4>{2, 5, 8, 11}));
+  EXPECT_EQ(f.Vertex(30), (std::array<float, 4>{12, 13, 14, 15}));  // bone 1's first register
+  EXPECT_EQ(f.Vertex(35), (std::array<float, 4>{8, 9, 10, 11}));     // bone 0's third
 }

@@ -44,7 +44,7 @@ bool CDrwNode::IntersectRay(SGeoHit& out, const CGeoRay& ray, float limit) const
   return out.IsHit();
 }
 
-void CDrwNode::SetupDrawParams(SDspDrawParams&, const SDrwLightSet*) {}
+void CDrwNode::SetupDrawParams(SDspDrawParams&, std::vector<CDrwNode*>&) {}
 void CDrwNode::SetMaterialData(CDspMaterialDynamicData*) {}
 void CDrwNode::SetMaterial(CDspMaterial*) {}
 uint32_t CDrwNode::Reserved6() { return 0; }

@@ -6,6 +6,7 @@
 // a render list from `Render`.
 
 #include <cstdint>
+#include <vector>
 
 #include "base/BaseArray.h"
 #include "base/GeoTransform.h"
@@ -20,7 +21,6 @@ class CDspMaterialDynamicData;
 class CDspView;
 class CGeoRay;
 class IDrwRenderScene;
-struct SDrwLightSet;
 struct SDspDrawParams;
 
 enum EDrwNodeFlag : uint32_t {
@@ -44,6 +44,14 @@ inline constexpr uint32_t kDrwNodeDefaultFlags = 0x13C5;
 // Added by every drawable node class.
 inline constexpr uint32_t kDrwNodeDrawableFlags = 0x10E2;
 
+// A world vector in a node's local axes: component i = row i of the world
+// rotation · v / |row 0|², so lengths and directions do not depend on the
+// node's scale.
+inline CGeoVector3 DrwToLocal(const CGeoTransform& world, const CGeoVector3& v) {
+  const float inv = 1.0f / world.rotation.Row(0).LengthSquared();
+  return {world.rotation.Row(0).Dot(v) * inv, world.rotation.Row(1).Dot(v) * inv, world.rotation.Row(2).Dot(v) * inv};
+}
+
 class CDrwNode {
  public:
   // A null link makes a root, whose bounds are computed at once. The node
@@ -64,8 +72,9 @@ class CDrwNode {
   virtual CDrwNode* Clone(IDrwRenderScene* context) const;
   // Nearest hit among the children, none unless enabled and ray-testable.
   virtual bool IntersectRay(SGeoHit& out, const CGeoRay& ray, float limit) const;
-  // For nodes with kDrwNodeOwnDrawParams, in place of the standard setup.
-  virtual void SetupDrawParams(SDspDrawParams& params, const SDrwLightSet* lights);
+  // For nodes with kDrwNodeOwnDrawParams, in place of the standard setup;
+  // `lights` is the list's light query buffer, free to use.
+  virtual void SetupDrawParams(SDspDrawParams& params, std::vector<CDrwNode*>& lights);
   virtual void SetMaterialData(CDspMaterialDynamicData* data);
   // A material replacing those of every draw item.
   virtual void SetMaterial(CDspMaterial* material);
