@@ -26,7 +26,7 @@ CDrwBillboardNode::CDrwBillboardNode(const float textureOffset[2], const float t
   SetPassMask(GetPassMask() & ~kBillboardSkippedPasses);
   SetRenderClassMask(kBillboardRenderClass);
   SDspTexturedBlock& b = m_material->block;
-  b.byte0 = 0;
+  b.noDepthTest = 0;
   b.disableDepthWrite = 1;
   b.useVertexColor = 0;
   b.byte1 = 1;
