@@ -8,6 +8,8 @@
 #include "script/LuaBind.h"
 #include "script/ScriptMain.h"
 #include "script/actions/ScriptActionAiClan.h"
+#include "script/actions/ScriptActionDialog.h"
+#include "script/conditions/ScriptConditionDialog.h"
 #include "script/actions/ScriptActionFigureState.h"
 #include "script/actions/ScriptActionHealthManaModify.h"
 #include "script/actions/ScriptActionOrders.h"
@@ -184,6 +186,7 @@ void CScriptLuaPackage::RegisterConditions1(CLuaBindings& b) {
           });
   // The entity and player state conditions and the dialog conditions of
   // this group bind here, in their order.
+  ScriptBindDialogConditions(b);
 }
 
 void CScriptLuaPackage::RegisterConditions2(CLuaBindings& b) {
@@ -332,6 +335,7 @@ void CScriptLuaPackage::RegisterActions1(CLuaBindings& b) {
   ScriptBindPlacementActions(b);
   ScriptBindOrderActions(b);
   ScriptBindSpawnActions(b);
+  ScriptBindDialogActions(b);
   BindAiClanAction<kScriptActionAiClearEnemyList>(b, "CScriptActionAiClearEnemyList");
   BindAiClanAction<kScriptActionAiRemoveEnemy>(b, "CScriptActionAiRemoveEnemy");
   BindAiClanAction<kScriptActionAiAddEnemy>(b, "CScriptActionAiAddEnemy");

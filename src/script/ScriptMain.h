@@ -203,7 +203,7 @@ class CScriptMain : public CGdScriptRuntime, public CGdIdAdministrationListener,
   void CameraTrackEnd();
   void SetCurrentTake(const std::string& take);
   void FigureFreeze(const std::string& tag);
-  void FOWDiscover(uint32_t area, const std::string& tag, float radius, float height, uint32_t value);
+  void FOWDiscover(uint32_t area, float x, float y, float radius, float height, uint32_t value);
   void FOWCover(uint32_t area);
   void MinimapAlert(const CGeoVector3& position, uint8_t kind);
   void SetCamera(const std::string& tag, uint8_t zoomStep);
@@ -269,6 +269,9 @@ class CScriptMain : public CGdScriptRuntime, public CGdIdAdministrationListener,
   void ReportFailure(const CScriptStateMachine& machine, const CScriptTransition& transition, const char* what,
                      uint32_t type, const char* message);
 
+  // The savegame's listener relinking while chunk 4000 is written, else null.
+  CGdListenerLoadSaveSave* GetSaveRelink() const { return m_saveRelink; }
+
   CLuaHost& GetLua() { return *m_lua; }
   bool IsNetworked() const { return m_networked; }
 
@@ -324,6 +327,7 @@ class CScriptMain : public CGdScriptRuntime, public CGdIdAdministrationListener,
   uint32_t m_executedActionCount = 0;
 
   CGdIdAdministration* m_registry = nullptr;  // listened to
+  CGdListenerLoadSaveSave* m_saveRelink = nullptr;
   bool m_networked = false;
   bool m_walking = false;
   std::vector<PendingChange> m_pending;
