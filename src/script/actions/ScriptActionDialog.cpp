@@ -26,11 +26,6 @@ constexpr uint32_t kWhite = 0xFFFFFFu;
 std::string Signed(const R& a, size_t i) { return std::to_string(a.I(i)); }
 std::string PlayerTag(const R& a) { return "(Player = '" + a.S(0) + "', Tag = '" + a.S(1) + "')"; }
 
-template <class Fn>
-void OnMain(Fn&& fn) {
-  if (CScriptMain* main = ScriptGetMain()) fn(*main);
-}
-
 constexpr auto V0 = ScriptActionVersion0Only;
 
 const Row kRows[] = {
@@ -42,20 +37,20 @@ const Row kRows[] = {
        return "(Tag = '" + a.S(0) + "', TextTag = '" + a.S(1) + "', Text = '" + ScriptShortenedText(a.S(2)) +
               "', AnswerID = " + Signed(a, 3) + ", Color = " + Signed(a, 4) + ")";
      },
-     [](const R& a) { OnMain([&](CScriptMain& m) { m.DialogSay(a.S(0), a.S(1), a.S(2), a.I(3), a.U(4)); }); }},
+     [](const R& a) { ScriptActionOnMain([&](CScriptMain& m) { m.DialogSay(a.S(0), a.S(1), a.S(2), a.I(3), a.U(4)); }); }},
     // TextTag, Text, AnswerID, Color; the text has no comma before Color.
     {kChoice, "ssuu", 0, V0,
      [](const R& a) {
        return "(TextTag = '" + a.S(0) + "', Text = '" + ScriptShortenedText(a.S(1)) + "', AnswerID = " +
               Signed(a, 2) + " Color = " + Signed(a, 3) + ")";
      },
-     [](const R& a) { OnMain([&](CScriptMain& m) { m.DialogChoice(a.S(0), a.S(1), a.I(2), a.U(3)); }); }},
+     [](const R& a) { ScriptActionOnMain([&](CScriptMain& m) { m.DialogChoice(a.S(0), a.S(1), a.I(2), a.U(3)); }); }},
     {kDialogRequestEnd, "ss", 0, V0, PlayerTag,
-     [](const R& a) { OnMain([&](CScriptMain& m) { m.DialogRequestEnd(a.S(0), a.S(1)); }); }},
+     [](const R& a) { ScriptActionOnMain([&](CScriptMain& m) { m.DialogRequestEnd(a.S(0), a.S(1)); }); }},
     {kRequestDialogBegin, "ss", 0, V0, PlayerTag,
      [](const R& a) { CGdCommandsScript::DoCmdScriptRequestDialogBegin(a.S(0), a.S(1)); }},
     {kShowChoices, "", 0, V0, [](const R&) { return std::string("()"); },
-     [](const R&) { OnMain([](CScriptMain& m) { m.DialogShowChoices(); }); }},
+     [](const R&) { ScriptActionOnMain([](CScriptMain& m) { m.DialogShowChoices(); }); }},
     {kDialogEnable, "su", 0, V0, [](const R& a) { return "(Tag = '" + a.S(0) + "', Enable = " + Signed(a, 1) + ")"; },
      [](const R& a) { CGdCommandsScript::DoCmdScriptDialogEnable(a.S(0), a.U(1)); }},
 };
