@@ -248,6 +248,28 @@ class CScriptMain : public CGdScriptRuntime, public CGdIdAdministrationListener,
   void TutorialSetUIMarker(float x, float y, float width, float height, const std::string& texture);
   void TutorialResetUIMarker();
 
+  // --- Diagnostics (ScriptMainDiagnostics.cpp) ---
+  // The console's operations. Files go to the diagnostics folder; a missing
+  // machine or entity does nothing.
+  void DumpStateMachineGraph(const std::string& machine) const;
+  void DumpAll() const {}
+  void DumpVars() const;
+  void DumpSubVars(const std::string& filter) const;
+  void DumpQuestStates(const std::string& playerTag) const;
+  // Logging of one machine's transitions; switching it on starts the one
+  // log file afresh.
+  void SetMachineLog(const std::string& machine, uint32_t flag);
+  // The graph of a machine as a Graphviz "dot" text.
+  static std::string StateMachineGraphText(const CScriptStateMachine& machine);
+  // The name of a machine's graph file: characters that could leave the
+  // diagnostics folder become '_'.
+  static std::string GraphFileName(const std::string& machine);
+  // The debug overlay's texts.
+  std::string GetStatisticsText() const;
+  std::string GetStateMachinePageText(uint32_t index) const;
+  std::string GetLogHistoryText(uint32_t count) const;
+  std::string GetVariableHistoryText() const;
+
   // --- Loading (ScriptMainLoad.cpp) ---
   // Runs a file, ignoring every failure.
   void RunScriptFile(const std::string& path);
