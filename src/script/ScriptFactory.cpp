@@ -6,6 +6,12 @@
 #include "base/BaseStream.h"
 #include "script/actions/ScriptAction.h"
 #include "script/actions/ScriptActionAiClan.h"
+#include "script/actions/ScriptActionCutScene.h"
+#include "script/actions/ScriptActionDialog.h"
+#include "script/actions/ScriptActionEffect.h"
+#include "script/actions/ScriptActionQuestTimer.h"
+#include "script/conditions/ScriptConditionDialog.h"
+#include "script/conditions/ScriptConditionScreen.h"
 #include "script/actions/ScriptActionFigureState.h"
 #include "script/actions/ScriptActionHealthManaModify.h"
 #include "script/actions/ScriptActionOrders.h"
@@ -42,6 +48,10 @@ std::unique_ptr<CScriptAction> CreateScriptActionFromStream(CBaseStreamInput& in
   if (auto action = CreateScriptActionPlacement(id, in)) return action;
   if (auto action = CreateScriptActionOrders(id, in)) return action;
   if (auto action = CreateScriptActionSpawn(id, in)) return action;
+  if (auto action = CreateScriptActionDialog(id, in)) return action;
+  if (auto action = CreateScriptActionQuestTimer(id, in)) return action;
+  if (auto action = CreateScriptActionCutScene(id, in)) return action;
+  if (auto action = CreateScriptActionEffect(id, in)) return action;
   switch (id) {
     case 0:  // CScriptActionValueModify
       return std::make_unique<CScriptActionValueModify>(in);
@@ -225,6 +235,8 @@ std::unique_ptr<CScriptAction> CreateScriptActionFromStream(CBaseStreamInput& in
 
 std::unique_ptr<CScriptCondition> CreateScriptConditionFromStream(CBaseStreamInput& in, CGdListenerLoadSaveLoad* load) {
   const uint32_t id = StreamRead<uint32_t>(in);
+  if (auto condition = CreateScriptConditionDialog(id, in, load)) return condition;
+  if (auto condition = CreateScriptConditionScreen(id, in)) return condition;
   switch (id) {
     case 62:  // the Lua test condition saves nothing after its id
       return nullptr;

@@ -8,6 +8,12 @@
 #include "script/LuaBind.h"
 #include "script/ScriptMain.h"
 #include "script/actions/ScriptActionAiClan.h"
+#include "script/actions/ScriptActionCutScene.h"
+#include "script/actions/ScriptActionDialog.h"
+#include "script/actions/ScriptActionEffect.h"
+#include "script/actions/ScriptActionQuestTimer.h"
+#include "script/conditions/ScriptConditionDialog.h"
+#include "script/conditions/ScriptConditionScreen.h"
 #include "script/actions/ScriptActionFigureState.h"
 #include "script/actions/ScriptActionHealthManaModify.h"
 #include "script/actions/ScriptActionOrders.h"
@@ -184,6 +190,8 @@ void CScriptLuaPackage::RegisterConditions1(CLuaBindings& b) {
           });
   // The entity and player state conditions and the dialog conditions of
   // this group bind here, in their order.
+  ScriptBindDialogConditions(b);
+  ScriptBindScreenConditions(b);
 }
 
 void CScriptLuaPackage::RegisterConditions2(CLuaBindings& b) {
@@ -332,6 +340,10 @@ void CScriptLuaPackage::RegisterActions1(CLuaBindings& b) {
   ScriptBindPlacementActions(b);
   ScriptBindOrderActions(b);
   ScriptBindSpawnActions(b);
+  ScriptBindDialogActions(b);
+  ScriptBindQuestTimerActions(b);
+  ScriptBindCutSceneActions(b);
+  ScriptBindEffectActions(b);
   BindAiClanAction<kScriptActionAiClearEnemyList>(b, "CScriptActionAiClearEnemyList");
   BindAiClanAction<kScriptActionAiRemoveEnemy>(b, "CScriptActionAiRemoveEnemy");
   BindAiClanAction<kScriptActionAiAddEnemy>(b, "CScriptActionAiAddEnemy");

@@ -539,8 +539,8 @@ void CScriptMain::SetCurrentTake(const std::string& take) {
 void CScriptMain::FigureFreeze(const std::string& tag) {
   m_listeners.Notify([&](CScriptMainListener& l) { l.OnFigureFreeze(tag); });
 }
-void CScriptMain::FOWDiscover(uint32_t area, const std::string& tag, float radius, float height, uint32_t value) {
-  m_listeners.Notify([&](CScriptMainListener& l) { l.OnFOWDiscover(area, tag, radius, height, value); });
+void CScriptMain::FOWDiscover(uint32_t area, float x, float y, float radius, float height, uint32_t value) {
+  m_listeners.Notify([&](CScriptMainListener& l) { l.OnFOWDiscover(area, x, y, radius, height, value); });
 }
 void CScriptMain::FOWCover(uint32_t area) {
   m_listeners.Notify([&](CScriptMainListener& l) { l.OnFOWCover(area); });

@@ -203,7 +203,7 @@ class CScriptMain : public CGdScriptRuntime, public CGdIdAdministrationListener,
   void CameraTrackEnd();
   void SetCurrentTake(const std::string& take);
   void FigureFreeze(const std::string& tag);
-  void FOWDiscover(uint32_t area, const std::string& tag, float radius, float height, uint32_t value);
+  void FOWDiscover(uint32_t area, float x, float y, float radius, float height, uint32_t value);
   void FOWCover(uint32_t area);
   void MinimapAlert(const CGeoVector3& position, uint8_t kind);
   void SetCamera(const std::string& tag, uint8_t zoomStep);
@@ -248,6 +248,28 @@ class CScriptMain : public CGdScriptRuntime, public CGdIdAdministrationListener,
   void TutorialSetUIMarker(float x, float y, float width, float height, const std::string& texture);
   void TutorialResetUIMarker();
 
+  // --- Diagnostics (ScriptMainDiagnostics.cpp) ---
+  // The console's operations. Files go to the diagnostics folder; a missing
+  // machine or entity does nothing.
+  void DumpStateMachineGraph(const std::string& machine) const;
+  void DumpAll() const {}
+  void DumpVars() const;
+  void DumpSubVars(const std::string& filter) const;
+  void DumpQuestStates(const std::string& playerTag) const;
+  // Logging of one machine's transitions; switching it on starts the one
+  // log file afresh.
+  void SetMachineLog(const std::string& machine, uint32_t flag);
+  // The graph of a machine as a Graphviz "dot" text.
+  static std::string StateMachineGraphText(const CScriptStateMachine& machine);
+  // The name of a machine's graph file: characters that could leave the
+  // diagnostics folder become '_'.
+  static std::string GraphFileName(const std::string& machine);
+  // The debug overlay's texts.
+  std::string GetStatisticsText() const;
+  std::string GetStateMachinePageText(uint32_t index) const;
+  std::string GetLogHistoryText(uint32_t count) const;
+  std::string GetVariableHistoryText() const;
+
   // --- Loading (ScriptMainLoad.cpp) ---
   // Runs a file, ignoring every failure.
   void RunScriptFile(const std::string& path);
@@ -268,6 +290,9 @@ class CScriptMain : public CGdScriptRuntime, public CGdIdAdministrationListener,
   // Logs a condition or action that failed; the step goes on.
   void ReportFailure(const CScriptStateMachine& machine, const CScriptTransition& transition, const char* what,
                      uint32_t type, const char* message);
+
+  // The savegame's listener relinking while chunk 4000 is written, else null.
+  CGdListenerLoadSaveSave* GetSaveRelink() const { return m_saveRelink; }
 
   CLuaHost& GetLua() { return *m_lua; }
   bool IsNetworked() const { return m_networked; }
@@ -324,6 +349,7 @@ class CScriptMain : public CGdScriptRuntime, public CGdIdAdministrationListener,
   uint32_t m_executedActionCount = 0;
 
   CGdIdAdministration* m_registry = nullptr;  // listened to
+  CGdListenerLoadSaveSave* m_saveRelink = nullptr;
   bool m_networked = false;
   bool m_walking = false;
   std::vector<PendingChange> m_pending;

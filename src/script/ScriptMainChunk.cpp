@@ -107,11 +107,14 @@ void CScriptMain::ContinueIdsAboveLoaded() {
   }
 }
 
-void CScriptMain::Save(CCnkFileOutput& container, uint32_t mode, CGdListenerLoadSaveSave* /*save*/) {
+void CScriptMain::Save(CCnkFileOutput& container, uint32_t mode, CGdListenerLoadSaveSave* save) {
   if (mode != kGdModeSavegame) return;
   CBaseMemoryStreamOutput* out = container.BeginChunk(kChunkId, 0, kChunkType, kChunkCapacity);
   if (!out) return;
+  // Conditions that listen to entities number themselves through it.
+  m_saveRelink = save;
   SaveChunk(*out, mode);
+  m_saveRelink = nullptr;
   container.EndChunk();
 }
 

@@ -63,7 +63,8 @@ class CScriptMainListener {
   virtual void OnCameraTrackEnd() {}
   virtual void OnSetCurrentTake(const std::string& /*take*/) {}
   virtual void OnFigureFreeze(const std::string& /*tag*/) {}
-  virtual void OnFOWDiscover(uint32_t /*area*/, const std::string& /*tag*/, float /*radius*/, float /*height*/,
+  // A circle at (x, y) on the ground plane, kept under the area id.
+  virtual void OnFOWDiscover(uint32_t /*area*/, float /*x*/, float /*y*/, float /*radius*/, float /*height*/,
                              uint32_t /*value*/) {}
   virtual void OnFOWCover(uint32_t /*area*/) {}
   virtual void OnMinimapAlert(const CGeoVector3& /*position*/, uint8_t /*kind*/) {}

@@ -18,49 +18,10 @@
 #include "script/ScriptStateMachine.h"
 #include "script/actions/ScriptActionRecord.h"
 #include "support/ScriptTestGame.h"
+#include "support/ScriptTestRecords.h"
 #include "support/TestTextOutput.h"
 
 namespace {
-
-std::string FamilyRecord(const CScriptAction& a) {
-  CBaseMemoryStreamOutput out;
-  StreamWrite<uint32_t>(out, a.GetType());
-  a.Save(out, 2);
-  return std::string(reinterpret_cast<const char*>(out.GetData()), out.GetSize());
-}
-
-std::string FamilyText(const CScriptAction& a) {
-  CTestTextOutput out;
-  a.ToString(out);
-  return out.Text();
-}
-
-std::unique_ptr<CScriptAction> FamilyRead(const std::string& bytes) {
-  CBaseMemoryStreamInput in(bytes.data(), static_cast<uint32_t>(bytes.size()), false);
-  auto action = CreateScriptActionFromStream(in);
-  EXPECT_TRUE(in.IsEof());
-  return action;
-}
-
-// A record of the type with the class version and the fields `write` adds.
-template <class Fn>
-std::string HandRecord(uint32_t type, uint8_t version, Fn write) {
-  CBaseMemoryStreamOutput out;
-  StreamWrite<uint32_t>(out, type);
-  StreamWrite<uint8_t>(out, 0);
-  StreamWrite<uint32_t>(out, 1);
-  StreamWrite<uint8_t>(out, version);
-  write(out);
-  return std::string(reinterpret_cast<const char*>(out.GetData()), out.GetSize());
-}
-
-const CScriptTransition& Actions(CScriptTestGame& game, const std::string& body) {
-  game.Run(
-      "local m = ScriptMain:CreateStateMachine('f', 0)\nlocal a = m:AddState('A')\nlocal t = a:AddTransition('t', "
-      "a)\n" +
-      body);
-  return game.Script().FindStateMachine("f")->GetStates().begin()->second->GetTransition(0);
-}
 
 void ExecuteAll(const CScriptTransition& t) {
   for (size_t i = 0; i < t.GetActionCount(); ++i) const_cast<CScriptAction&>(t.GetAction(i)).Execute();
@@ -68,7 +29,7 @@ void ExecuteAll(const CScriptTransition& t) {
 
 TEST(ScriptActionFamiliesTest, EveryClassSavesLoadsAndSavesTheSameBytes) {
   CScriptTestGame game;
-  const CScriptTransition& t = Actions(game, R"(
+  const CScriptTransition& t = ScriptTestTransition(game, R"(
 t:AddAction(CScriptActionFigureChangePlayer("gd_F", "pl_A"))
 t:AddAction(CScriptActionFigureChangeTeam("gd_F", "tm_Red"))
 t:AddAction(CScriptActionBuildingChangeTeam("bd_B", "tm_Red"))
@@ -145,11 +106,11 @@ t:AddAction(CScriptActionActivateClan("npc"))
     SCOPED_TRACE(cases[i].type);
     const CScriptAction& action = t.GetAction(i);
     EXPECT_EQ(action.GetType(), cases[i].type);
-    EXPECT_EQ(FamilyText(action), cases[i].text);
-    const std::string bytes = FamilyRecord(action);
-    const auto read = FamilyRead(bytes);
+    EXPECT_EQ(ScriptTestText(action), cases[i].text);
+    const std::string bytes = ScriptTestRecord(action);
+    const auto read = ScriptTestReadAction(bytes);
     ASSERT_NE(read, nullptr);
-    EXPECT_EQ(FamilyRecord(*read), bytes);
+    EXPECT_EQ(ScriptTestRecord(*read), bytes);
     CBaseChecksum32 a, b;
     action.WriteCrc(a);
     read->WriteCrc(b);
@@ -160,7 +121,7 @@ t:AddAction(CScriptActionActivateClan("npc"))
 TEST(ScriptActionFamiliesTest, OlderVersionsReadWhatTheyHoldAndUnknownOnesEndTheLoad) {
   // Two Lua arguments: Duration 300 in a version-1 record.
   CScriptTestGame game;
-  const CScriptTransition& t = Actions(game,
+  const CScriptTransition& t = ScriptTestTransition(game,
                                        "t:AddAction(CScriptActionWeatherSet('rain', 1))\n"
                                        "t:AddAction(CScriptActionPlayerGameOver('pl_A'))\n");
   const auto& weather = dynamic_cast<const CScriptActionRecord&>(t.GetAction(0));
@@ -168,21 +129,21 @@ TEST(ScriptActionFamiliesTest, OlderVersionsReadWhatTheyHoldAndUnknownOnesEndThe
   EXPECT_EQ(weather.U(2), 300u);
   const auto& over = dynamic_cast<const CScriptActionRecord&>(t.GetAction(1));
   EXPECT_EQ(over.GetClassVersion(), 2);
-  EXPECT_EQ(FamilyRecord(over).size(), 4u + 5u + 1u + (4u + 4u) + 4u + 4u);
+  EXPECT_EQ(ScriptTestRecord(over).size(), 4u + 5u + 1u + (4u + 4u) + 4u + 4u);
 
-  const auto oldWeather = FamilyRead(HandRecord(73, 0, [](CBaseStreamOutput& out) {
+  const auto oldWeather = ScriptTestReadAction(ScriptTestHandAction(73, 0, [](CBaseStreamOutput& out) {
     StreamWriteString(out, "snow");
     StreamWrite<uint32_t>(out, 0);
   }));
   EXPECT_EQ(dynamic_cast<const CScriptActionRecord&>(*oldWeather).U(2), 300u);
-  const auto oldOver = FamilyRead(HandRecord(74, 1, [](CBaseStreamOutput& out) {
+  const auto oldOver = ScriptTestReadAction(ScriptTestHandAction(74, 1, [](CBaseStreamOutput& out) {
     StreamWriteString(out, "pl_A");
     StreamWriteString(out, "focus");
   }));
   EXPECT_EQ(dynamic_cast<const CScriptActionRecord&>(*oldOver).S(1), "focus");
   EXPECT_EQ(dynamic_cast<const CScriptActionRecord&>(*oldOver).S(2), "");
   // The fraction is read whatever its version byte says.
-  const auto fraction = FamilyRead(HandRecord(159, 7, [](CBaseStreamOutput& out) {
+  const auto fraction = ScriptTestReadAction(ScriptTestHandAction(159, 7, [](CBaseStreamOutput& out) {
     StreamWriteString(out, "pl_A");
     StreamWrite<uint32_t>(out, 8);
   }));
@@ -192,15 +153,15 @@ TEST(ScriptActionFamiliesTest, OlderVersionsReadWhatTheyHoldAndUnknownOnesEndThe
   // writes: the copy reads back to the same bytes.
   for (const CScriptAction* action : {oldWeather.get(), oldOver.get(), fraction.get()}) {
     SCOPED_TRACE(action->GetType());
-    const std::string resaved = FamilyRecord(*action);
-    EXPECT_EQ(FamilyRecord(*FamilyRead(resaved)), resaved);
+    const std::string resaved = ScriptTestRecord(*action);
+    EXPECT_EQ(ScriptTestRecord(*ScriptTestReadAction(resaved)), resaved);
   }
-  EXPECT_EQ(static_cast<uint8_t>(FamilyRecord(*oldWeather)[9]), 1u);
-  EXPECT_EQ(static_cast<uint8_t>(FamilyRecord(*fraction)[9]), 7u);
+  EXPECT_EQ(static_cast<uint8_t>(ScriptTestRecord(*oldWeather)[9]), 1u);
+  EXPECT_EQ(static_cast<uint8_t>(ScriptTestRecord(*fraction)[9]), 7u);
 
   for (uint32_t type : {73u, 74u, 85u, 57u}) {
     SCOPED_TRACE(type);
-    const std::string bytes = HandRecord(type, 9, [](CBaseStreamOutput&) {});
+    const std::string bytes = ScriptTestHandAction(type, 9, [](CBaseStreamOutput&) {});
     CBaseMemoryStreamInput in(bytes.data(), static_cast<uint32_t>(bytes.size()), false);
     EXPECT_THROW(CreateScriptActionFromStream(in), std::runtime_error);
   }
@@ -213,7 +174,7 @@ TEST(ScriptActionFamiliesTest, TeamsFractionsHeroesAndGameOver) {
   CTestFigure* figure = game.Figure("gd_F");
   figure->SetTeam(3);
   game.Registry().GetTeamManager()->AddTeam("tm_Red", SGdTeam{7});
-  const CScriptTransition& t = Actions(game, R"(
+  const CScriptTransition& t = ScriptTestTransition(game, R"(
 t:AddAction(CScriptActionFigureChangeTeam("gd_F", "tm_Unknown"))
 t:AddAction(CScriptActionPlayerChangeFraction("pl_A", 4))
 t:AddAction(CScriptActionPlayerGameOver("pl_A", "focus", "text"))
@@ -226,7 +187,7 @@ t:AddAction(CScriptActionPlayerAddBuilding("pl_A", 12))
   EXPECT_EQ(player.GetGameOver(), 1u);
   (void)rpg;
 
-  const CScriptTransition& t2 = Actions(game, R"(
+  const CScriptTransition& t2 = ScriptTestTransition(game, R"(
 t:AddAction(CScriptActionFigureChangeTeam("gd_F", "tm_Red"))
 t:AddAction(CScriptActionPlayerChangeFraction("pl_A", 8))
 )");
@@ -239,7 +200,7 @@ TEST(ScriptActionFamiliesTest, EntityLootAddRollsEachCountAndDrawsOneItemFromThe
   CScriptTestGame game;
   CTestFigure* figure = game.Figure("gd_F");
   // Item 0 of kind 3: one id drawn from the game's generator for all three.
-  const CScriptTransition& t = Actions(game, "t:AddAction(CScriptActionEntityLootAdd('gd_F', 100, 3, 0, 3, 0, 0))\n");
+  const CScriptTransition& t = ScriptTestTransition(game, "t:AddAction(CScriptActionEntityLootAdd('gd_F', 100, 3, 0, 3, 0, 0))\n");
   ExecuteAll(t);
   const auto* loot = static_cast<const CGdAspectLoot*>(figure->GetAspect(kGdAspectTypeLoot));
   ASSERT_NE(loot, nullptr);

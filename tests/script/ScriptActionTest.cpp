@@ -294,7 +294,7 @@ TEST(ScriptActionRecordTest, EveryClassReadsBackWhatItWrote) {
 }
 
 TEST(ScriptActionRecordTest, TheFactoryEndsTheLoadAtIdsWithoutABuiltClass) {
-  for (const uint32_t id : {93u, 94u, 40u, 52u, 92u, 163u, 164u}) {
+  for (const uint32_t id : {93u, 94u, 52u, 92u, 164u}) {
     SCOPED_TRACE(id);
     CBaseMemoryStreamOutput out;
     StreamWrite<uint32_t>(out, id);

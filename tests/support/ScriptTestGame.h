@@ -17,6 +17,7 @@
 #include "gd/aspect/GdAspectNPCTag.h"
 #include "gd/core/GdTriggerManager.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdPlayer.h"
 #include "gd/entity/GdRPGRecord.h"
 #include "rpg/RPGScriptData.h"
 #include "script/LuaHost.h"
@@ -58,6 +59,71 @@ class CRecordingScriptListener : public CScriptMainListener {
     Add("switch map " + a + " " + b + " " + c);
   }
   void OnEndGame() override { Add("end game"); }
+  // Conversations, cut scenes, cameras, effects and sounds.
+  void OnDialogBegin(const std::string& player, const std::string& npc) override {
+    Add("dialog begin " + player + " " + npc);
+  }
+  void OnDialogSay(const std::string& tag, const std::string& textTag, const std::string& text, int32_t answer,
+                   uint32_t colour) override {
+    Add("say " + tag + " " + textTag + " " + text + " " + std::to_string(answer) + " " + std::to_string(colour));
+  }
+  void OnDialogChoice(const std::string& textTag, const std::string& text, int32_t answer, uint32_t colour) override {
+    Add("choice " + textTag + " " + text + " " + std::to_string(answer) + " " + std::to_string(colour));
+  }
+  void OnDialogShowChoices() override { Add("show choices"); }
+  void OnDialogRequestEnd(const std::string& player, const std::string& npc) override {
+    Add("dialog end " + player + " " + npc);
+  }
+  void OnDisplayVisualText(std::string text) override { Add("text " + text); }
+  void OnSetStillCamera(const CGeoVector3& p, const CGeoVector3& at) override {
+    Add("still camera " + Xyz(p) + " " + Xyz(at));
+  }
+  void OnStopStillCamera() override { Add("stop still camera"); }
+  void OnCutSceneBegin(const std::string& music) override { Add("cut scene begin " + music); }
+  void OnCutSceneEnd() override { Add("cut scene end"); }
+  void OnCutSceneSay(const std::string& textTag, const std::string& speaker, const std::string& text, uint32_t colour,
+                     uint32_t gesture) override {
+    Add("cut scene say " + textTag + " " + speaker + " " + text + " " + std::to_string(colour) + " " +
+        std::to_string(gesture));
+  }
+  void OnCutSceneOutCry(const std::string& textTag, const std::string& speaker, const std::string& text,
+                        uint32_t colour, uint8_t kind, const std::string& key) override {
+    Add("outcry " + textTag + " " + speaker + " " + text + " " + std::to_string(colour) + " " + std::to_string(kind) +
+        " " + key);
+  }
+  void OnAddCameraTake(const std::string& take, const std::string& source, const std::string& target) override {
+    Add("take " + take + " " + source + " " + target);
+  }
+  void OnCameraTrackBegin() override { Add("track begin"); }
+  void OnCameraTrackEnd() override { Add("track end"); }
+  void OnSetCurrentTake(const std::string& take) override { Add("current take " + take); }
+  void OnSetCamera(const std::string& tag, uint8_t zoom) override { Add("camera " + tag + " " + std::to_string(zoom)); }
+  void OnThirdPersonFigureLookAtDirection(const std::string& tag) override { Add("look " + tag); }
+  void OnStartEffect(const std::string& tag, const std::string& file, uint32_t atPosition) override {
+    Add("effect " + tag + " " + file + " " + std::to_string(atPosition));
+  }
+  void OnStopEffect(const std::string& tag) override { Add("stop effect " + tag); }
+  void OnStartSound(const std::string& file, uint32_t loop) override {
+    Add("sound " + file + " " + std::to_string(loop));
+  }
+  void OnStartSound3D(const SScriptSound3D& s) override {
+    Add("sound3d " + s.file + " " + Xyz(CGeoVector3(s.x, s.y, s.z)) + " " + std::to_string(s.loop));
+  }
+  void OnStopSound(const std::string& file) override { Add("stop sound " + file); }
+  void OnFOWDiscover(uint32_t area, float x, float y, float radius, float height, uint32_t value) override {
+    Add("discover " + std::to_string(area) + " " + Xyz(CGeoVector3(x, y, 0.0f)) + " " +
+        Xyz(CGeoVector3(radius, height, static_cast<float>(value))));
+  }
+  void OnFOWCover(uint32_t area) override { Add("cover " + std::to_string(area)); }
+  void OnMinimapAlert(const CGeoVector3& p, uint8_t kind) override {
+    Add("alert " + Xyz(p) + " " + std::to_string(kind));
+  }
+  void OnPlayBinkVideo(const std::string& file) override { Add("video " + file); }
+
+  static std::string Xyz(const CGeoVector3& v) {
+    return std::to_string(static_cast<int>(v.x)) + "," + std::to_string(static_cast<int>(v.y)) + "," +
+           std::to_string(static_cast<int>(v.z));
+  }
 
   void Add(const std::string& line) { calls.push_back(line); }
   std::vector<std::string> calls;
@@ -107,6 +173,15 @@ class CScriptTestGame {
     auto* player = GdTestSpawn<CTestPlayer>(1u, &empty);
     new CGdAspectNPCTag(player, tag);
     return *static_cast<CRPGData*>(player->GetRPGData());
+  }
+
+  // A human player entity (the class that hears conversations) under the tag.
+  CGdPlayer* HumanPlayer(const std::string& tag) {
+    Main();
+    const CRPGData empty;
+    auto* player = GdTestSpawn<CGdPlayer>(uint32_t{kGdCategoryPlayer}, 0u, 1u, 0u, uint8_t{0}, uint8_t{0}, empty);
+    new CGdAspectNPCTag(player, tag);
+    return player;
   }
 
   void Save(const std::string& path) {

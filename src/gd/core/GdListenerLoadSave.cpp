@@ -49,14 +49,15 @@ void CGdListenerLoadSaveSave::SaveSourceInfo(const CGdListenerListBase* source, 
   StreamWrite<uint32_t>(m_ids, m_nextSourceId++);
 }
 
-void CGdListenerLoadSaveSave::SaveSinkInfo(const CGdListener* sink, const char* description) {
+uint32_t CGdListenerLoadSaveSave::SaveSinkInfo(const CGdListener* sink, const char* description) {
   if (m_sinks.count(sink)) {
     BaseAssertMsg(kSaveSource, __LINE__, "sink",
                   "CGdListenerLoadSaveSave::SaveSinkInfo: Sinkptr alread in sourcemap! (ptr: %p, desc: %s)",
                   static_cast<const void*>(sink), description);
   }
   m_sinks[sink] = {description, m_nextSinkId};
-  StreamWrite<uint32_t>(m_ids, m_nextSinkId++);
+  StreamWrite<uint32_t>(m_ids, m_nextSinkId);
+  return m_nextSinkId++;
 }
 
 void CGdListenerLoadSaveSave::SaveLinkInfo(const CGdListenerListBase* source, const CGdListener* listener,

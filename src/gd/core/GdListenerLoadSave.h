@@ -27,7 +27,8 @@ class CGdListenerLoadSaveSave : public CGdListenerLoadSaveBase {
   CGdListenerLoadSaveSave() = default;
 
   void SaveSourceInfo(const CGdListenerListBase* source, const char* description);
-  void SaveSinkInfo(const CGdListener* sink, const char* description);
+  // Returns the number the sink was given.
+  uint32_t SaveSinkInfo(const CGdListener* sink, const char* description);
   void SaveLinkInfo(const CGdListenerListBase* source, const CGdListener* listener, const char* description);
 
   // Writes the link records of every source (in the order the sources were

@@ -55,6 +55,15 @@ class CScriptActionRecord : public CScriptAction {
 };
 
 class CGdEntity;
+class CScriptMain;
+CScriptMain* ScriptGetMain();
+
+// Runs fn(main) on the running game's script runtime, if there is one (the
+// actions that only hand their fields to its broadcasts).
+template <class Fn>
+void ScriptActionOnMain(Fn&& fn) {
+  if (CScriptMain* main = ScriptGetMain()) fn(*main);
+}
 
 // A float in texts: two decimals.
 std::string ScriptActionFixed2(float value);

@@ -14,6 +14,7 @@ inline void ScriptActionSetArg(CScriptActionRecord& a, size_t field, uint32_t v)
 inline void ScriptActionSetArg(CScriptActionRecord& a, size_t field, int32_t v) {
   a.Set(field, static_cast<uint32_t>(v));
 }
+inline void ScriptActionSetArg(CScriptActionRecord& a, size_t field, float v) { a.SetFloat(field, v); }
 
 template <uint32_t Type, const SScriptActionRow& (*RowOf)(uint32_t)>
 class CScriptActionRowedOf : public CScriptActionRowed {

@@ -1,0 +1,23 @@
+#pragma once
+// The camera and cut-scene actions: still, isometric, third-person and
+// track cameras, cut-scene mode, and the lines figures speak or shout. Ids
+// and fields in ScriptActionCutScene.cpp.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CBaseStreamInput;
+class CLuaBindings;
+class CScriptAction;
+
+// The record of a type of this family, or null for another type.
+std::unique_ptr<CScriptAction> CreateScriptActionCutScene(uint32_t type, CBaseStreamInput& in);
+void ScriptBindCutSceneActions(CLuaBindings& b);
+
+// How long a spoken line of the speaker runs, in seconds, as the cut-scene
+// bar presents it: the length of the speaker's voice file for the text tag
+// (figures and objects; figures in "female/" or "male/" below the speech
+// folders), 5 seconds without one, and half a second after it. Networked
+// games always answer 5.5: peers may hold other speech files.
+float ScriptCutSceneLineSeconds(const std::string& speakerTag, const std::string& textTag, bool networked);
