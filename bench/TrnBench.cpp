@@ -1,8 +1,9 @@
 // Terrain queries of the simulation and the cameras: height at a point and
 // ray casts on a 1024 x 1024 field of 1.4 m cells; the fog of war's reveals
-// and its per-frame slice on a 512 x 512 map.
+// and its per-frame slice, and the sun shadow's rows, on a 512 x 512 map.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "base/GeoTransform.h"
 #include "platform/PlatformCycles.h"
 #include "trn/TrnCoverageMap.h"
+#include "trn/TrnSunShadowMap.h"
 #include "trn/geo/GeoMesh.h"
 #include "trn/geo/GeoRasterizer.h"
 #include "trn/geo/TrnHeightField.h"
@@ -184,5 +186,35 @@ void BM_CoverageSlice(benchmark::State& state) {
   state.counters["cycles_per_slice"] = cycles / slices;
 }
 BENCHMARK(BM_CoverageSlice)->Unit(benchmark::kMillisecond);
+
+// The sun shadow of the same 512 x 512 field: rows computed per 1,000,000
+// cycles (the smallest frame budget), and the cycles of the largest slice
+// (48,000,000: the aim is that it ends within one row of the budget).
+void BM_SunShadowRows(benchmark::State& state) {
+  CTrnSunShadowMap map(FogField());
+  const uint64_t budget = static_cast<uint64_t>(state.range(0));
+  double rows = 0;
+  double slices = 0;
+  double overshoot = 0;
+  for (auto _ : state) {
+    if (!map.IsBusy()) {
+      state.PauseTiming();
+      map.Begin({-0.6f, -0.5f, -0.62f}, CTrnSunShadowMap::kSunDisc);
+      state.ResumeTiming();
+    }
+    const uint32_t before = map.GetRow();
+    const uint64_t start = plat::ReadCycles();
+    map.Run(budget);
+    const double spent = double(plat::ReadCycles() - start);
+    const uint32_t done = map.GetRow() - before;
+    rows += done;
+    slices += 1;
+    // Cycles past the budget, in rows' worth: at most one row.
+    if (map.IsBusy()) overshoot = std::max(overshoot, (spent - double(budget)) / (spent / done));
+  }
+  state.counters["rows_per_slice"] = rows / slices;
+  state.counters["overshoot_rows"] = overshoot;
+}
+BENCHMARK(BM_SunShadowRows)->Arg(1000000)->Arg(48000000)->ArgNames({"budget"})->Unit(benchmark::kMillisecond);
 
 }  // namespace
