@@ -187,15 +187,16 @@ void BM_CoverageSlice(benchmark::State& state) {
 }
 BENCHMARK(BM_CoverageSlice)->Unit(benchmark::kMillisecond);
 
-// The sun shadow of the same 512 x 512 field: rows computed per 1,000,000
-// cycles (the smallest frame budget), and the cycles of the largest slice
-// (48,000,000: the aim is that it ends within one row of the budget).
+// The sun shadow of the same 512 x 512 field: rows computed per slice of
+// 1,000,000 cycles (the smallest frame budget) and of 48,000,000 (the
+// largest), and how far a slice runs past its budget.
 void BM_SunShadowRows(benchmark::State& state) {
   CTrnSunShadowMap map(FogField());
   const uint64_t budget = static_cast<uint64_t>(state.range(0));
   double rows = 0;
   double slices = 0;
   double overshoot = 0;
+  double cut = 0;
   for (auto _ : state) {
     if (!map.IsBusy()) {
       state.PauseTiming();
@@ -209,11 +210,15 @@ void BM_SunShadowRows(benchmark::State& state) {
     const uint32_t done = map.GetRow() - before;
     rows += done;
     slices += 1;
-    // Cycles past the budget, in rows' worth: at most one row.
-    if (map.IsBusy()) overshoot = std::max(overshoot, (spent - double(budget)) / (spent / done));
+    // Cycles past the budget, in rows' worth (the aim: under one row; a
+    // preempted slice on a loaded machine counts too, so this is a mean).
+    if (map.IsBusy()) {
+      overshoot += std::max(0.0, spent - double(budget)) / (spent / done);
+      cut += 1;
+    }
   }
   state.counters["rows_per_slice"] = rows / slices;
-  state.counters["overshoot_rows"] = overshoot;
+  state.counters["overshoot_rows"] = cut > 0 ? overshoot / cut : 0.0;
 }
 BENCHMARK(BM_SunShadowRows)->Arg(1000000)->Arg(48000000)->ArgNames({"budget"})->Unit(benchmark::kMillisecond);
 
