@@ -105,7 +105,8 @@ void CTrnCoverageMap::Reveal(const STrnViewer& viewer) {
   if (GetState() == kNotSetUp) return;
   const int32_t cx = static_cast<int32_t>(viewer.x + 0.5f);
   const int32_t cy = static_cast<int32_t>(viewer.y + 0.5f);
-  const uint32_t limit = static_cast<uint32_t>(viewer.radius * viewer.radius);
+  // The table ends at 64 cells: a larger radius reveals no more.
+  const uint32_t limit = static_cast<uint32_t>(std::min(viewer.radius * viewer.radius, 65536.0f));
   const int32_t w = int32_t(m_width);
   const int32_t h = int32_t(m_height);
   const bool centreInside = cx >= 0 && cy >= 0 && cx < w && cy < h;

@@ -97,6 +97,7 @@ TEST(TrnCoverageMap, RevealWithoutLineOfSightTakesOffsetsStrictlyInsideTheRadius
       {{20, 20, 2, 2, false}, 9},   {{19.6f, 20.4f, 2, 2, false}, 9},  // rounds to cell (20, 20)
       {{0, 0, 2, 2, false}, 4},     {{63, 63, 1.5f, 2, false}, 3},  // clipped at the map's edges
       {{20, 20, 200, 2, false}, 64 * 64},                            // the table ends at 64 cells
+      {{20, 20, 1e20f, 2, false}, 64 * 64},
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.viewer.radius);
