@@ -1,13 +1,18 @@
 // Terrain queries of the simulation and the cameras: height at a point and
-// ray casts on a 1024 x 1024 field of 1.4 m cells.
+// ray casts on a 1024 x 1024 field of 1.4 m cells; the fog of war's reveals
+// and its per-frame slice, and the sun shadow's rows, on a 512 x 512 map.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "base/FastRandom.h"
 #include "base/GeoRay.h"
 #include "base/GeoTransform.h"
+#include "platform/PlatformCycles.h"
+#include "trn/TrnCoverageMap.h"
+#include "trn/TrnSunShadowMap.h"
 #include "trn/geo/GeoMesh.h"
 #include "trn/geo/GeoRasterizer.h"
 #include "trn/geo/TrnHeightField.h"
@@ -123,5 +128,98 @@ void BM_RasterizeMesh(benchmark::State& state) {
   state.counters["triangles"] = static_cast<double>(mesh.GetTriangleCount());
 }
 BENCHMARK(BM_RasterizeMesh)->Arg(0)->Arg(1)->ArgNames({"conservative"});
+
+// The fog of war on a 512 x 512 map of 1.4 m cells with hills and a
+// building every 24 cells: one viewer's reveal with line of sight at the
+// given radius (the table ends at 63 cells).
+const CTrnHeightField& FogField() {
+  static const std::unique_ptr<CTrnHeightField> field = [] {
+    auto f = std::make_unique<CTrnHeightField>(512, 512);
+    f->SetExtent(512 * 1.4f, 512 * 1.4f);
+    f->Generate(30.0f, 0.2f, 2, 1.5f, 99);
+    return f;
+  }();
+  return *field;
+}
+
+void InitFog(CTrnCoverageMap& map) {
+  map.Init(FogField(), nullptr);
+  for (uint32_t y = 4; y < 512; y += 24) {
+    for (uint32_t x = 4; x < 512; x += 24) {
+      for (uint32_t k = 0; k < 9; ++k) map.Occluder(x + k % 3, y + k / 3) = 0x80 | 40;
+    }
+  }
+}
+
+void BM_CoverageReveal(benchmark::State& state) {
+  CTrnCoverageMap map;
+  InitFog(map);
+  const float radius = static_cast<float>(state.range(0));
+  CFastRandom rnd(5);
+  for (auto _ : state) map.Reveal({64 + rnd.NextFloat() * 384, 64 + rnd.NextFloat() * 384, radius, 2.0f, true});
+  benchmark::DoNotOptimize(map.GetCell(256, 256).visibility);
+}
+BENCHMARK(BM_CoverageReveal)->Arg(20)->Arg(63)->ArgNames({"radius"});
+
+// One frame's slice of the fog-of-war task: 300 viewers of radius 20 with line
+// of sight against the game's budget of 2,000,000 cycles. Reports the viewers
+// one slice reveals (all 300 is the aim) and the cycles the slice took.
+void BM_CoverageSlice(benchmark::State& state) {
+  CTrnCoverageMap map;
+  InitFog(map);
+  CFastRandom rnd(8);
+  for (int i = 0; i < 300; ++i) map.GetViewers().push_back({rnd.NextFloat() * 512, rnd.NextFloat() * 512, 20, 2.0f, true});
+  double viewers = 0;
+  double cycles = 0;
+  double slices = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    map.Upload(0.0f, 0.0f);
+    state.ResumeTiming();
+    const uint64_t start = plat::ReadCycles();
+    map.Process(2000000, 0.0f);
+    cycles += double(plat::ReadCycles() - start);
+    viewers += map.GetViewersDone();
+    slices += 1;
+  }
+  state.counters["viewers_per_slice"] = viewers / slices;
+  state.counters["cycles_per_slice"] = cycles / slices;
+}
+BENCHMARK(BM_CoverageSlice)->Unit(benchmark::kMillisecond);
+
+// The sun shadow of the same 512 x 512 field: rows computed per slice of
+// 1,000,000 cycles (the smallest frame budget) and of 48,000,000 (the
+// largest), and how far a slice runs past its budget.
+void BM_SunShadowRows(benchmark::State& state) {
+  CTrnSunShadowMap map(FogField());
+  const uint64_t budget = static_cast<uint64_t>(state.range(0));
+  double rows = 0;
+  double slices = 0;
+  double overshoot = 0;
+  double cut = 0;
+  for (auto _ : state) {
+    if (!map.IsBusy()) {
+      state.PauseTiming();
+      map.Begin({-0.6f, -0.5f, -0.62f}, CTrnSunShadowMap::kSunDisc);
+      state.ResumeTiming();
+    }
+    const uint32_t before = map.GetRow();
+    const uint64_t start = plat::ReadCycles();
+    map.Run(budget);
+    const double spent = double(plat::ReadCycles() - start);
+    const uint32_t done = map.GetRow() - before;
+    rows += done;
+    slices += 1;
+    // Cycles past the budget, in rows' worth (the aim: under one row; a
+    // preempted slice on a loaded machine counts too, so this is a mean).
+    if (map.IsBusy()) {
+      overshoot += std::max(0.0, spent - double(budget)) / (spent / done);
+      cut += 1;
+    }
+  }
+  state.counters["rows_per_slice"] = rows / slices;
+  state.counters["overshoot_rows"] = cut > 0 ? overshoot / cut : 0.0;
+}
+BENCHMARK(BM_SunShadowRows)->Arg(1000000)->Arg(48000000)->ArgNames({"budget"})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,0 +1,305 @@
+#include "trn/TrnCoverageMap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <string>
+
+#include "base/BaseStream.h"
+#include "base/GeoMatrix.h"
+#include "base/GeoTransform.h"
+#include "platform/PlatformCycles.h"
+#include "trn/geo/TrnHeightField.h"
+
+namespace {
+
+uint32_t AngularSector(float x, float y) {
+  const float turn = std::atan2(y, x) / (2.0f * std::numbers::pi_v<float>);
+  return static_cast<uint32_t>(static_cast<int32_t>((turn + 0.5f) * 256.0f + 0.5f)) & 0xFFu;
+}
+
+// Cells of one explored-state record are read in pieces: a stored size is
+// only trusted as far as the stream really holds bytes.
+constexpr uint32_t kReadChunk = 4096;
+
+}  // namespace
+
+CTrnCoverageMap::CTrnCoverageMap() : m_offsets(std::make_unique<SOffset[]>(kOffsetCount)) {
+  BuildOffsets();
+  UpdateFade();
+}
+
+CTrnCoverageMap::~CTrnCoverageMap() = default;
+
+void CTrnCoverageMap::BuildOffsets() {
+  uint32_t n = 0;
+  for (int32_t dy = -64; dy < 64; ++dy) {
+    for (int32_t dx = -64; dx < 64; ++dx) {
+      const float fx = float(dx);
+      const float fy = float(dy);
+      const uint32_t s[4] = {AngularSector(fx + 0.5f, fy - 0.5f), AngularSector(fx - 0.5f, fy - 0.5f),
+                             AngularSector(fx - 0.5f, fy + 0.5f), AngularSector(fx + 0.5f, fy + 0.5f)};
+      // Smallest and largest in circular order, relative to the first corner.
+      int32_t lo = 0;
+      int32_t hi = 0;
+      for (uint32_t k = 1; k < 4; ++k) {
+        const int32_t d = static_cast<int8_t>(static_cast<uint8_t>(s[k] - s[0]));
+        lo = std::min(lo, d);
+        hi = std::max(hi, d);
+      }
+      SOffset& o = m_offsets[n++];
+      o.dx = static_cast<int8_t>(dx);
+      o.dy = static_cast<int8_t>(dy);
+      o.first = static_cast<uint8_t>(int32_t(s[0]) + lo);
+      o.count = static_cast<uint8_t>(hi - lo + 1);
+    }
+  }
+  std::stable_sort(m_offsets.get(), m_offsets.get() + kOffsetCount, [](const SOffset& a, const SOffset& b) {
+    return a.dx * a.dx + a.dy * a.dy < b.dx * b.dx + b.dy * b.dy;
+  });
+}
+
+void CTrnCoverageMap::Init(const CTrnHeightField& heights, ITrnCoverageTexture* texture) {
+  m_heights = &heights;
+  m_texture = texture;
+  m_width = heights.GetColumns();
+  m_height = heights.GetRows();
+  const size_t cells = size_t(m_width) * m_height;
+  m_cells = std::make_unique<STrnCoverageCell[]>(cells);
+  m_occluders = std::make_unique<uint8_t[]>(cells);
+  m_viewersDone = 0;
+  m_rasterizer.SetViewport(0, 0, int32_t(m_width), int32_t(m_height));
+  // Ground x and z onto the viewport; the height is dropped.
+  CGeoMatrix44 projection;
+  projection.m[0][0] = 2.0f / heights.GetExtendU();
+  projection.m[1][1] = 0.0f;
+  projection.m[2][1] = 2.0f / heights.GetExtendV();
+  projection.m[2][2] = 0.0f;
+  projection.m[3][0] = -1.0f;
+  projection.m[3][1] = -1.0f;
+  m_rasterizer.SetTransform(1, projection);
+  m_state.store(kCycleComplete, std::memory_order_release);
+}
+
+void CTrnCoverageMap::DrawMesh(const CGeoMesh& mesh, const CGeoTransform& world, float height, uint8_t flag) {
+  if (GetState() == kNotSetUp) return;
+  m_rasterizer.ClearSpans();
+  m_rasterizer.SetTransform(0, MatrixFrom4x3(world));
+  m_rasterizer.DrawMesh(mesh);
+  const float units = std::clamp(height / kOccluderUnit, 0.0f, 255.0f);
+  // Seven bits of height: a tall building keeps the highest storable height
+  // instead of wrapping to a low one.
+  const uint8_t value = static_cast<uint8_t>(std::min(static_cast<uint32_t>(units), 127u) | flag);
+  const CBaseArray<SGeoSpan>& spans = m_rasterizer.GetSpans();
+  for (uint32_t i = 0; i < spans.GetCount(); ++i) {
+    const SGeoSpan& span = spans[i];
+    if (span.row < 0 || span.row >= int32_t(m_height)) continue;
+    const int32_t first = std::max(span.first, 0);
+    const int32_t end = std::min<int64_t>(int64_t(span.first) + span.length, m_width);
+    for (int32_t x = first; x < end; ++x) m_occluders[size_t(span.row) * m_width + size_t(x)] = value;
+  }
+}
+
+void CTrnCoverageMap::Reveal(const STrnViewer& viewer) {
+  if (GetState() == kNotSetUp) return;
+  const int32_t cx = static_cast<int32_t>(viewer.x + 0.5f);
+  const int32_t cy = static_cast<int32_t>(viewer.y + 0.5f);
+  // The table ends at 64 cells: a larger radius reveals no more.
+  const uint32_t limit = static_cast<uint32_t>(std::min(viewer.radius * viewer.radius, 65536.0f));
+  const int32_t w = int32_t(m_width);
+  const int32_t h = int32_t(m_height);
+  const bool centreInside = cx >= 0 && cy >= 0 && cx < w && cy < h;
+  if (centreInside) m_cells[size_t(cy) * m_width + size_t(cx)].visibility = 255;
+  if (!viewer.lineOfSight) {
+    for (uint32_t i = 1; i < kOffsetCount; ++i) {
+      const SOffset& o = m_offsets[i];
+      if (uint32_t(o.dx * o.dx + o.dy * o.dy) >= limit) break;
+      const int32_t x = cx + o.dx;
+      const int32_t y = cy + o.dy;
+      if (x >= 0 && y >= 0 && x < w && y < h) m_cells[size_t(y) * m_width + size_t(x)].visibility = 255;
+    }
+    return;
+  }
+  // The eye stands on the centre cell; a viewer off the map sees from the
+  // nearest cell's ground.
+  const uint32_t ex = uint32_t(std::clamp(cx, 0, w - 1));
+  const uint32_t ey = uint32_t(std::clamp(cy, 0, h - 1));
+  const float eye = m_heights->GetSample(ex, ey) + viewer.eyeHeight;
+  float horizon[kSectors];
+  uint8_t open[kSectors];
+  const uint8_t startOpen = (m_occluders[size_t(ey) * m_width + ex] & 0x80) ? 0 : 2;
+  std::fill_n(horizon, kSectors, -std::numeric_limits<float>::infinity());
+  std::fill_n(open, kSectors, startOpen);
+  for (uint32_t i = 1; i < kOffsetCount; ++i) {
+    const SOffset& o = m_offsets[i];
+    const int32_t d2 = o.dx * o.dx + o.dy * o.dy;
+    if (uint32_t(d2) >= limit) break;
+    const int32_t x = cx + o.dx;
+    const int32_t y = cy + o.dy;
+    if (x < 0 || y < 0 || x >= w || y >= h || o.count == 0) continue;
+    const size_t index = size_t(y) * m_width + size_t(x);
+    const float d = std::sqrt(float(d2));
+    const float occluder = float(m_occluders[index] & 0x7F) * kOccluderUnit;
+    const float rise = occluder + m_heights->GetSample(uint32_t(x), uint32_t(y)) - eye;
+    const float top = rise / d;
+    const float margin = (rise + 2.0f) / d;
+    uint32_t seen = 0;
+    for (uint32_t k = 0; k < o.count; ++k) {
+      const uint8_t s = static_cast<uint8_t>(o.first + k);
+      if (occluder > 0.0f) {
+        if (horizon[s] <= margin) open[s] |= 1;
+      } else {
+        open[s] = 2;
+      }
+      if ((open[s] & 1) || horizon[s] <= margin) ++seen;
+      if ((open[s] & 2) && horizon[s] <= top) horizon[s] = top;
+    }
+    uint8_t& visibility = m_cells[index].visibility;
+    visibility = static_cast<uint8_t>(visibility + seen * (255u - visibility) / o.count);
+  }
+}
+
+void CTrnCoverageMap::Upload(float now, float fadeDuration) {
+  if (GetState() == kNotSetUp) return;
+  // Spread: a cell between visible neighbours is not left dark.
+  for (uint32_t y = 1; y + 1 < m_height; ++y) {
+    for (uint32_t x = 1; x + 1 < m_width; ++x) {
+      const size_t i = size_t(y) * m_width + x;
+      const uint32_t sum = uint32_t(m_cells[i - 1].visibility) + m_cells[i + 1].visibility +
+                           m_cells[i - m_width].visibility + m_cells[i + m_width].visibility;
+      if (sum > 511 && m_cells[i].visibility < sum / 4) m_cells[i].visibility = static_cast<uint8_t>(sum / 4);
+    }
+  }
+  const uint32_t decay = static_cast<uint32_t>(255.0f * std::clamp((now - m_fadeStart) * 0.1f, 0.0f, 1.0f));
+  uint32_t format = 0;
+  uint16_t* texels = m_texture != nullptr ? m_texture->LockCoverage(format) : nullptr;
+  if (format != kTextureFormatA8L8) texels = nullptr;
+  // The shown values are kept even when the texture cannot take them, so
+  // that visibility queries still follow the game (a lost device, no display).
+  const size_t cells = size_t(m_width) * m_height;
+  for (size_t i = 0; i < cells; ++i) {
+    STrnCoverageCell& c = m_cells[i];
+    c.explored = std::max(c.explored, c.visibility);
+    const uint8_t shown = std::max<uint8_t>(c.visibility, static_cast<uint8_t>(c.explored * 5 / 16));
+    c.shownBefore = c.shown;
+    c.shown = shown;
+    if (texels != nullptr) texels[i] = static_cast<uint16_t>(c.shownBefore * 256 + shown);
+    c.visibility = static_cast<uint8_t>(c.visibility > decay ? c.visibility - decay : 0);
+  }
+  if (m_texture != nullptr) m_texture->UnlockCoverage();
+  m_viewersDone = 0;
+  if (now > m_fadeEnd + fadeDuration * 0.5f) {
+    m_fadeStart = now;
+  } else {
+    m_fadeStart = now + (m_fadeNow - m_fadeEnd);
+  }
+  m_fadeNow = now;
+  m_fadeEnd = m_fadeStart + fadeDuration;
+  UpdateFade();
+  m_state.store(kCycleRunning, std::memory_order_release);
+}
+
+void CTrnCoverageMap::Process(uint64_t budget, float now) {
+  if (GetState() != kCycleRunning) return;
+  const uint64_t deadline = plat::ReadCycles() + budget;
+  while (m_viewersDone < m_viewers.size()) {
+    Reveal(m_viewers[m_viewersDone]);
+    ++m_viewersDone;
+    if (plat::ReadCycles() >= deadline) break;
+  }
+  if (m_fadeNow < m_fadeEnd) {
+    m_fadeNow = now;
+    UpdateFade();
+  } else if (m_viewersDone == m_viewers.size()) {
+    m_state.store(kCycleComplete, std::memory_order_release);
+  }
+}
+
+void CTrnCoverageMap::RevealAll() {
+  while (m_viewersDone < m_viewers.size()) Reveal(m_viewers[m_viewersDone++]);
+}
+
+void CTrnCoverageMap::ProcessAll(float now) {
+  if (GetState() == kNotSetUp) return;
+  Upload(now, 0.0f);
+  RevealAll();
+  Upload(now, 0.0f);
+  RevealAll();
+  m_state.store(kCycleComplete, std::memory_order_release);
+}
+
+void CTrnCoverageMap::UpdateFade() {
+  // A fade of no length is over at once (no 0 / 0).
+  const float span = m_fadeEnd - m_fadeStart;
+  const float fraction = span > 0.0f ? std::clamp((m_fadeNow - m_fadeStart) / span, 0.0f, 1.0f) : 1.0f;
+  m_fadeFraction.store(fraction, std::memory_order_relaxed);
+  m_fadeFixed.store(static_cast<int32_t>(fraction * 65536.0f), std::memory_order_relaxed);
+}
+
+uint32_t CTrnCoverageMap::GetVisibility(const CGeoVector3& point) const {
+  if (m_width == 0 || m_height == 0 || GetState() == kNotSetUp) return 0;
+  float fx = point.x * m_heights->GetInvCellSizeX();
+  float fy = point.z * m_heights->GetInvCellSizeY();
+  // NaN reads the first cell, like any point before the map.
+  fx = fx >= 0.0f ? std::min(fx, float(m_width - 1)) : 0.0f;
+  fy = fy >= 0.0f ? std::min(fy, float(m_height - 1)) : 0.0f;
+  const STrnCoverageCell& c = m_cells[size_t(fy) * m_width + size_t(fx)];
+  const int32_t fixed = m_fadeFixed.load(std::memory_order_relaxed);
+  return uint32_t(int32_t(c.shownBefore) + (((int32_t(c.shown) - int32_t(c.shownBefore)) * fixed) >> 16));
+}
+
+void CTrnCoverageMap::ClearExplored() {
+  if (GetState() == kNotSetUp) return;
+  for (size_t i = 0; i < size_t(m_width) * m_height; ++i) m_cells[i].explored = 0;
+}
+
+void CTrnCoverageMap::ExploreAll() {
+  if (GetState() == kNotSetUp) return;
+  for (size_t i = 0; i < size_t(m_width) * m_height; ++i) m_cells[i].explored = 255;
+}
+
+void CTrnCoverageMap::Save(CBaseStreamOutput& out) const {
+  if (GetState() == kNotSetUp) {
+    StreamWrite<uint32_t>(out, kNotSetUpMarker);
+    return;
+  }
+  StreamWriteRun<uint32_t, uint32_t, uint32_t>(out, kSavedMarker, m_width, m_height);
+  std::vector<uint8_t> explored(size_t(m_width) * m_height);
+  for (size_t i = 0; i < explored.size(); ++i) explored[i] = m_cells[i].explored;
+  StreamWriteArray(out, explored.data(), explored.size());
+}
+
+void CTrnCoverageMap::Load(CBaseStreamInput& in) {
+  const uint32_t marker = StreamRead<uint32_t>(in);
+  if (marker == kNotSetUpMarker) {
+    ClearExplored();
+    return;
+  }
+  // Anything else would leave the rest of the savegame misread.
+  if (marker != kSavedMarker) {
+    throw CBaseStreamException(3, "CTrnCoverageMap: unknown explored-state marker " + std::to_string(marker));
+  }
+  const uint32_t width = StreamRead<uint32_t>(in);
+  const uint32_t height = StreamRead<uint32_t>(in);
+  const uint64_t count = uint64_t(width) * height;
+  const uint64_t left = in.GetRemaining();
+  if (left != kStreamSizeUnknown && count > left) {
+    throw CBaseStreamException(1, "Stored length exceeds the data left!");
+  }
+  const bool same = GetState() != kNotSetUp && width == m_width && height == m_height;
+  std::vector<uint8_t> explored;
+  if (same) explored.reserve(size_t(count));
+  uint8_t chunk[kReadChunk];
+  for (uint64_t done = 0; done < count;) {
+    const uint32_t n = uint32_t(std::min<uint64_t>(kReadChunk, count - done));
+    in.Read(chunk, n);
+    if (same) explored.insert(explored.end(), chunk, chunk + n);
+    done += n;
+  }
+  if (!same) {
+    ClearExplored();
+    return;
+  }
+  for (size_t i = 0; i < explored.size(); ++i) m_cells[i].explored = explored[i];
+}

@@ -1,0 +1,133 @@
+#pragma once
+// The fog of war of the visual layer, per terrain cell: what the local
+// player sees now, what was ever explored, and which cells hold occluders
+// that stop the line of sight. The fog-of-war task fills the viewers on the
+// main thread and starts a cycle (Upload); Process reveals them on the task
+// scheduler's worker under a cycle budget. The state word hands the viewers,
+// the running cycle's bytes and the texture from one thread to the other;
+// the main thread may read the shown values (GetVisibility) at any time.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "trn/geo/GeoRasterizer.h"
+
+class CBaseStreamInput;
+class CBaseStreamOutput;
+class CGeoMesh;
+class CGeoTransform;
+class CGeoVector3;
+class CTrnHeightField;
+
+// The display's fog texture: 16-bit texels (shown now in the low byte, shown
+// before in the high byte), width x height, row after row.
+class ITrnCoverageTexture {
+ public:
+  virtual ~ITrnCoverageTexture() = default;
+  // Null when the lock fails; `format` gets the texture's format code.
+  virtual uint16_t* LockCoverage(uint32_t& format) = 0;
+  virtual void UnlockCoverage() = 0;
+};
+
+struct STrnViewer {
+  float x = 0.0f;  // cells
+  float y = 0.0f;
+  float radius = 0.0f;     // cells
+  float eyeHeight = 0.0f;  // metres above the ground
+  bool lineOfSight = false;
+};
+
+// Byte 0 is written by the running cycle, byte 1 by the cycle and by loads,
+// bytes 2 and 3 only by Upload: separate bytes, so the threads never share one.
+struct STrnCoverageCell {
+  uint8_t visibility = 0;
+  uint8_t explored = 0;
+  uint8_t shown = 0;
+  uint8_t shownBefore = 0;
+};
+
+class CTrnCoverageMap {
+ public:
+  enum EState : uint32_t { kNotSetUp = 0, kCycleComplete = 1, kCycleRunning = 2 };
+  static constexpr uint32_t kOffsetCount = 128 * 128;
+  static constexpr uint32_t kSectors = 256;
+  static constexpr float kOccluderUnit = 0.25f;
+  static constexpr uint32_t kTextureFormatA8L8 = 17;
+  static constexpr uint32_t kSavedMarker = 1;
+  static constexpr uint32_t kNotSetUpMarker = 0xBAADF00D;
+
+  struct SOffset {
+    int8_t dx = 0;
+    int8_t dy = 0;
+    uint8_t first = 0;  // first angular sector the cell covers
+    uint8_t count = 0;  // sectors covered
+  };
+
+  CTrnCoverageMap();
+  ~CTrnCoverageMap();
+  CTrnCoverageMap(const CTrnCoverageMap&) = delete;
+  CTrnCoverageMap& operator=(const CTrnCoverageMap&) = delete;
+
+  // Cells and occluders for the field's size, all zero; the texture may be
+  // null (nothing is uploaded then) and must outlive the map otherwise.
+  void Init(const CTrnHeightField& heights, ITrnCoverageTexture* texture);
+
+  // Marks the cells under the mesh's footprint as occluders of `height`
+  // metres (saturated at 127 units, 31.75 m) with the flag byte.
+  void DrawMesh(const CGeoMesh& mesh, const CGeoTransform& world, float height, uint8_t flag);
+  void Reveal(const STrnViewer& viewer);
+  // Ends a cycle and starts the next (main thread, state 1).
+  void Upload(float now, float fadeDuration);
+  // Reveals viewers of the running cycle until the budget in cycles is spent
+  // (at least one); back to state 1 once all are done and the fade is over.
+  void Process(uint64_t budget, float now);
+  void ProcessAll(float now);
+  // The shown visibility at a world point, cross-faded; points outside the
+  // map read its border cells.
+  uint32_t GetVisibility(const CGeoVector3& point) const;
+  void ClearExplored();
+  void ExploreAll();
+
+  // The explored state of a savegame. Load throws CBaseStreamException for an
+  // unknown marker or a short record, and changes nothing then.
+  void Save(CBaseStreamOutput& out) const;
+  void Load(CBaseStreamInput& in);
+
+  // The fog-of-war task's viewers: rebuilt only while the state is 1.
+  std::vector<STrnViewer>& GetViewers() { return m_viewers; }
+  uint32_t GetState() const { return m_state.load(std::memory_order_acquire); }
+  uint32_t GetViewersDone() const { return m_viewersDone; }
+  uint32_t GetWidth() const { return m_width; }
+  uint32_t GetHeight() const { return m_height; }
+  const STrnCoverageCell& GetCell(uint32_t x, uint32_t y) const { return m_cells[size_t(y) * m_width + x]; }
+  STrnCoverageCell& Cell(uint32_t x, uint32_t y) { return m_cells[size_t(y) * m_width + x]; }
+  uint8_t GetOccluder(uint32_t x, uint32_t y) const { return m_occluders[size_t(y) * m_width + x]; }
+  uint8_t& Occluder(uint32_t x, uint32_t y) { return m_occluders[size_t(y) * m_width + x]; }
+  const SOffset* GetOffsets() const { return m_offsets.get(); }
+  float GetFadeFraction() const { return m_fadeFraction.load(std::memory_order_relaxed); }
+
+ private:
+  void BuildOffsets();
+  void RevealAll();
+  void UpdateFade();
+
+  std::vector<STrnViewer> m_viewers;
+  std::unique_ptr<SOffset[]> m_offsets;
+  const CTrnHeightField* m_heights = nullptr;
+  ITrnCoverageTexture* m_texture = nullptr;
+  uint32_t m_width = 0;
+  uint32_t m_height = 0;
+  std::unique_ptr<STrnCoverageCell[]> m_cells;
+  std::unique_ptr<uint8_t[]> m_occluders;
+  std::atomic<uint32_t> m_state{kNotSetUp};
+  uint32_t m_viewersDone = 0;
+  CGeoRasterizer m_rasterizer;
+  float m_fadeStart = 0.0f;
+  float m_fadeEnd = 0.0f;
+  float m_fadeNow = 0.0f;
+  // Written by the worker, read by the main thread at any time.
+  std::atomic<float> m_fadeFraction{0.0f};
+  std::atomic<int32_t> m_fadeFixed{0};
+};

@@ -1,0 +1,330 @@
+#include "trn/TrnCoverageMap.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "base/BaseMemoryStream.h"
+#include "base/BaseStream.h"
+#include "base/GeoTransform.h"
+#include "support/TestCycleCounter.h"
+#include "support/TrnTestTerrain.h"
+#include "trn/geo/GeoMesh.h"
+#include "trn/geo/TrnHeightField.h"
+
+namespace {
+
+class CFakeFogTexture final : public ITrnCoverageTexture {
+ public:
+  CFakeFogTexture(uint32_t cells, uint32_t format) : texels(cells, 0xDEAD), m_format(format) {}
+  uint16_t* LockCoverage(uint32_t& format) override {
+    format = m_format;
+    ++locks;
+    return texels.data();
+  }
+  void UnlockCoverage() override { ++unlocks; }
+  std::vector<uint16_t> texels;
+  uint32_t locks = 0;
+  uint32_t unlocks = 0;
+
+ private:
+  uint32_t m_format;
+};
+
+uint32_t CountVisible(const CTrnCoverageMap& map, uint8_t atLeast = 1) {
+  uint32_t n = 0;
+  for (uint32_t y = 0; y < map.GetHeight(); ++y) {
+    for (uint32_t x = 0; x < map.GetWidth(); ++x) n += map.GetCell(x, y).visibility >= atLeast ? 1 : 0;
+  }
+  return n;
+}
+
+// A square of cells as one mesh: x from x0 to x1, z from z0 to z1 (metres).
+CGeoMesh Square(float x0, float z0, float x1, float z1) {
+  CGeoMesh mesh;
+  for (auto [x, z] : {std::pair{x0, z0}, {x1, z0}, {x1, z1}, {x0, z1}}) mesh.GetVertices().Add({x, 0, z, 1});
+  for (uint16_t i : {0, 1, 2, 0, 2, 3}) mesh.GetIndices().Add(i);
+  return mesh;
+}
+
+std::string Saved(const CTrnCoverageMap& map) {
+  CBaseMemoryStreamOutput out;
+  map.Save(out);
+  return std::string(reinterpret_cast<const char*>(out.GetData()), out.GetSize());
+}
+
+void LoadFrom(CTrnCoverageMap& map, const std::string& bytes) {
+  CBaseMemoryStreamInput in(bytes.data(), uint32_t(bytes.size()), false);
+  map.Load(in);
+}
+
+}  // namespace
+
+TEST(TrnCoverageMap, OffsetsRunOutwardWithEqualDistancesInGenerationOrder) {
+  CTrnCoverageMap map;
+  const CTrnCoverageMap::SOffset* o = map.GetOffsets();
+  EXPECT_EQ(o[0].dx, 0);
+  EXPECT_EQ(o[0].dy, 0);
+  const std::pair<int, int> ring[] = {{0, -1}, {-1, 0}, {1, 0}, {0, 1}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(o[1 + i].dx, ring[i].first);
+    EXPECT_EQ(o[1 + i].dy, ring[i].second);
+  }
+  // (1, 0) spans its corners at -45 and +45 degrees: sectors 96 to 160.
+  EXPECT_EQ(o[3].first, 96);
+  EXPECT_EQ(o[3].count, 65);
+  int previous = 0;
+  for (uint32_t i = 0; i < CTrnCoverageMap::kOffsetCount; ++i) {
+    const int d = o[i].dx * o[i].dx + o[i].dy * o[i].dy;
+    ASSERT_GE(d, previous);
+    previous = d;
+  }
+  EXPECT_EQ(o[CTrnCoverageMap::kOffsetCount - 1].dx, -64);
+}
+
+TEST(TrnCoverageMap, RevealWithoutLineOfSightTakesOffsetsStrictlyInsideTheRadius) {
+  CTestTerrain terrain(64, 64, 1, 0.0f);
+  CTrnCoverageMap map;
+  map.Reveal({10, 10, 5, 2, false});  // not set up: nothing
+  map.Init(terrain.Heights(), nullptr);
+  struct SCase {
+    STrnViewer viewer;
+    uint32_t cells;
+  };
+  const SCase cases[] = {
+      {{20, 20, 0, 2, false}, 1},   {{20, 20, 1, 2, false}, 1},     {{20, 20, 1.5f, 2, false}, 5},
+      {{20, 20, 2, 2, false}, 9},   {{19.6f, 20.4f, 2, 2, false}, 9},  // rounds to cell (20, 20)
+      {{0, 0, 2, 2, false}, 4},     {{63, 63, 1.5f, 2, false}, 3},  // clipped at the map's edges
+      {{20, 20, 200, 2, false}, 64 * 64},                            // the table ends at 64 cells
+      {{20, 20, 1e20f, 2, false}, 64 * 64},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.viewer.radius);
+    map.ProcessAll(0.0f);  // clears the running bytes through the decay of two uploads
+    for (uint32_t y = 0; y < 64; ++y) {
+      for (uint32_t x = 0; x < 64; ++x) map.Cell(x, y).visibility = 0;
+    }
+    map.Reveal(c.viewer);
+    EXPECT_EQ(CountVisible(map, 255), c.cells);
+    EXPECT_EQ(map.GetCell(uint32_t(c.viewer.x + 0.5f), uint32_t(c.viewer.y + 0.5f)).visibility, 255);
+  }
+}
+
+TEST(TrnCoverageMap, LineOfSightStopsAtOccludersUnlessTheViewerStandsInOne) {
+  CTestTerrain terrain(64, 64, 1, 0.0f);
+  CTrnCoverageMap map;
+  map.Init(terrain.Heights(), nullptr);
+  // An 8 m building over columns 29..33, rows 25..35.
+  for (uint32_t y = 25; y <= 35; ++y) {
+    for (uint32_t x = 29; x <= 33; ++x) map.Occluder(x, y) = 0x80 | 32;
+  }
+  map.Reveal({26, 30, 20, 2, true});
+  EXPECT_EQ(map.GetCell(26, 30).visibility, 255);
+  EXPECT_EQ(map.GetCell(28, 30).visibility, 255);  // before the building
+  EXPECT_EQ(map.GetCell(29, 30).visibility, 255);  // its face shows
+  EXPECT_EQ(map.GetCell(38, 30).visibility, 0);    // behind it
+  EXPECT_EQ(map.GetCell(18, 30).visibility, 255);  // the other way
+  EXPECT_EQ(map.GetCell(26, 42).visibility, 255);
+
+  // A viewer inside the building starts with every sector closed: its own
+  // occluder cells raise no horizon, so it sees out over the roof.
+  for (uint32_t y = 0; y < 64; ++y) {
+    for (uint32_t x = 0; x < 64; ++x) map.Cell(x, y).visibility = 0;
+  }
+  map.Reveal({31, 30, 20, 2, true});
+  EXPECT_EQ(map.GetCell(38, 30).visibility, 255);
+  EXPECT_EQ(map.GetCell(24, 30).visibility, 255);
+
+  // Hills hide what lies below them.
+  CTestTerrain hill(64, 64, 1, 0.0f);
+  for (uint32_t y = 0; y < 64; ++y) hill.SetHeight(40, y, 30.0f);
+  CTrnCoverageMap valley;
+  valley.Init(hill.Heights(), nullptr);
+  valley.Reveal({30, 30, 30, 2, true});
+  EXPECT_EQ(valley.GetCell(40, 30).visibility, 255);
+  EXPECT_EQ(valley.GetCell(45, 30).visibility, 0);
+}
+
+TEST(TrnCoverageMap, DrawMeshSaturatesTallOccludersAndClampsSpansToTheGrid) {
+  CTestTerrain terrain(32, 32, 1, 0.0f);
+  CTrnCoverageMap map;
+  map.Init(terrain.Heights(), nullptr);
+  const CGeoTransform place(CGeoMatrix33(), {0, 0, 0});
+  // 40 m would wrap to 8 m in seven bits: it keeps 127 units.
+  map.DrawMesh(Square(4, 4, 8, 8), place, 40.0f, 0x80);
+  EXPECT_EQ(map.GetOccluder(5, 5), 0xFF);
+  EXPECT_EQ(map.GetOccluder(2, 2), 0);
+  map.DrawMesh(Square(10, 4, 12, 6), place, 3.0f, 0x80);
+  EXPECT_EQ(map.GetOccluder(10, 4), 0x80 | 12);
+  // Reaching past every side of the map writes only the cells inside it.
+  map.DrawMesh(Square(-10, -10, 50, 50), place, 1.0f, 0x80);
+  EXPECT_EQ(map.GetOccluder(0, 0), 0x80 | 4);
+  EXPECT_EQ(map.GetOccluder(31, 31), 0x80 | 4);
+}
+
+TEST(TrnCoverageMap, UploadSpreadsExploresFadesAndFillsTheTexture) {
+  CTestTerrain terrain(16, 16, 1, 0.0f);
+  CFakeFogTexture texture(16 * 16, CTrnCoverageMap::kTextureFormatA8L8);
+  CTrnCoverageMap map;
+  map.Init(terrain.Heights(), &texture);
+  // Four visible neighbours lift the cell between them to their mean.
+  for (auto [x, y] : {std::pair{4u, 5u}, {6u, 5u}, {5u, 4u}, {5u, 6u}}) map.Cell(x, y).visibility = 200;
+  map.Cell(10, 10).visibility = 100;
+  map.Upload(0.0f, 0.5f);
+  EXPECT_EQ(map.GetState(), CTrnCoverageMap::kCycleRunning);
+  EXPECT_EQ(map.GetCell(5, 5).shown, 200);
+  EXPECT_EQ(map.GetCell(10, 10).explored, 100);
+  EXPECT_EQ(texture.texels[10 * 16 + 10], 100);
+  EXPECT_EQ(texture.locks, 1u);
+  EXPECT_EQ(texture.unlocks, 1u);
+  // No decay at the fade's start: the running byte keeps its value.
+  EXPECT_EQ(map.GetCell(10, 10).visibility, 100);
+  EXPECT_EQ(map.GetVisibility({10.5f, 0, 10.5f}), 0u);  // the fade starts from the old value
+
+  // Five seconds later: decay 127, the explored floor 100 x 5 / 16 = 31.
+  map.Cell(10, 10).visibility = 0;
+  map.Process(1000, 5.0f);
+  map.Process(1000, 5.0f);
+  ASSERT_EQ(map.GetState(), CTrnCoverageMap::kCycleComplete);
+  map.Upload(5.0f, 0.5f);
+  EXPECT_EQ(map.GetCell(10, 10).shown, 31);
+  EXPECT_EQ(texture.texels[10 * 16 + 10], 100 * 256 + 31);
+  EXPECT_EQ(map.GetCell(5, 5).visibility, 200 - 127);
+  // Half-way through the fade, and points off the map read its edge cells.
+  map.Process(1000, 5.25f);
+  EXPECT_FLOAT_EQ(map.GetFadeFraction(), 0.5f);
+  EXPECT_EQ(map.GetVisibility({10.5f, 0, 10.5f}), uint32_t(100 + ((31 - 100) * 32768 >> 16)));
+  map.Cell(0, 3) = {0, 0, 90, 90};
+  map.Cell(3, 0) = {0, 0, 70, 70};
+  EXPECT_EQ(map.GetVisibility({-5, 0, 3.5f}), 90u);
+  EXPECT_EQ(map.GetVisibility({3.5f, 0, -40}), 70u);
+
+  // A texture that is not 16 bits a texel is left alone; the cells go on.
+  CFakeFogTexture wrong(16 * 16, 21);
+  CTrnCoverageMap other;
+  other.Init(terrain.Heights(), &wrong);
+  other.Cell(1, 1).visibility = 50;
+  other.Upload(0.0f, 0.0f);
+  EXPECT_EQ(wrong.texels[17], 0xDEAD);
+  EXPECT_EQ(wrong.unlocks, 1u);
+  EXPECT_EQ(other.GetCell(1, 1).explored, 50);
+  EXPECT_EQ(other.GetVisibility({1.5f, 0, 1.5f}), 50u);  // a fade of no length is complete
+}
+
+TEST(TrnCoverageMap, ProcessSpendsItsCycleBudgetAndEndsTheCycleAfterTheFade) {
+  CTestCycleCounter counter(1000);
+  CTestTerrain terrain(64, 64, 1, 0.0f);
+  CTrnCoverageMap map;
+  map.Init(terrain.Heights(), nullptr);
+  for (int i = 0; i < 10; ++i) map.GetViewers().push_back({float(5 * i), 10, 3, 2, true});
+  map.Upload(1.0f, 0.5f);
+  // Deadline 2500 from the read at 0: the reads after viewers give 1000, 2000, 3000.
+  const uint32_t done[] = {3, 6, 9, 10, 10};
+  const float now[] = {1.1f, 1.2f, 1.3f, 1.6f, 1.7f};
+  for (int i = 0; i < 5; ++i) {
+    map.Process(2500, now[i]);
+    EXPECT_EQ(map.GetViewersDone(), done[i]);
+    EXPECT_EQ(map.GetState(), i < 4 ? CTrnCoverageMap::kCycleRunning : CTrnCoverageMap::kCycleComplete) << i;
+  }
+  EXPECT_FLOAT_EQ(map.GetFadeFraction(), 1.0f);
+}
+
+TEST(TrnCoverageMap, ProcessAllEqualsTheSameViewersProcessedInSlices) {
+  CTestCycleCounter counter(1000);
+  CTestTerrain terrain(64, 64, 11, 12.0f);
+  std::vector<STrnViewer> viewers;
+  for (int i = 0; i < 12; ++i) viewers.push_back({float(5 * i), float(60 - 4 * i), 6.0f + i, 1.5f, i % 3 != 0});
+  CTrnCoverageMap whole;
+  CTrnCoverageMap sliced;
+  for (CTrnCoverageMap* map : {&whole, &sliced}) {
+    map->Init(terrain.Heights(), nullptr);
+    map->Occluder(20, 40) = 0x80 | 40;
+    map->GetViewers() = viewers;
+  }
+  whole.ProcessAll(2.0f);
+  for (int pass = 0; pass < 2; ++pass) {
+    sliced.Upload(2.0f, 0.0f);
+    while (sliced.GetState() == CTrnCoverageMap::kCycleRunning) sliced.Process(1500, 2.0f);
+  }
+  EXPECT_EQ(whole.GetState(), CTrnCoverageMap::kCycleComplete);
+  for (uint32_t y = 0; y < 64; ++y) {
+    for (uint32_t x = 0; x < 64; ++x) {
+      const STrnCoverageCell& a = whole.GetCell(x, y);
+      const STrnCoverageCell& b = sliced.GetCell(x, y);
+      ASSERT_EQ(std::tie(a.visibility, a.explored, a.shown, a.shownBefore),
+                std::tie(b.visibility, b.explored, b.shown, b.shownBefore))
+          << x << ", " << y;
+    }
+  }
+  EXPECT_GT(CountVisible(whole), 500u);
+}
+
+TEST(TrnCoverageMap, SavedExploredStateLoadsOnlyIntoAMapOfTheSameSize) {
+  CTestTerrain terrain(16, 16, 1, 0.0f);
+  CTrnCoverageMap map;
+  EXPECT_EQ(Saved(map), std::string("\x0D\xF0\xAD\xBA", 4));  // not set up
+  map.Init(terrain.Heights(), nullptr);
+  map.Cell(3, 2).explored = 77;
+  const std::string bytes = Saved(map);
+  ASSERT_EQ(bytes.size(), 12u + 256);
+  EXPECT_EQ(bytes.substr(0, 12), std::string("\x01\0\0\0\x10\0\0\0\x10\0\0\0", 12));
+  EXPECT_EQ(uint8_t(bytes[12 + 2 * 16 + 3]), 77);
+
+  CTrnCoverageMap copy;
+  copy.Init(terrain.Heights(), nullptr);
+  LoadFrom(copy, bytes);
+  EXPECT_EQ(copy.GetCell(3, 2).explored, 77);
+
+  // Another size: the stored bytes are skipped and explored is cleared; the
+  // stream stays aligned for what follows.
+  CTestTerrain bigger(32, 16, 1, 0.0f);
+  CTrnCoverageMap other;
+  other.Init(bigger.Heights(), nullptr);
+  other.ExploreAll();
+  CBaseMemoryStreamInput in(bytes.data(), uint32_t(bytes.size()), false);
+  other.Load(in);
+  EXPECT_EQ(in.Tell(), bytes.size());
+  EXPECT_EQ(other.GetCell(0, 0).explored, 0);
+
+  other.ExploreAll();
+  LoadFrom(other, std::string("\x0D\xF0\xAD\xBA", 4));
+  EXPECT_EQ(other.GetCell(5, 5).explored, 0);
+
+  // An unknown marker or a short record is an error that changes nothing.
+  for (const std::string& bad : {std::string("\x02\0\0\0", 4), bytes.substr(0, bytes.size() - 1),
+                                 std::string("\x01\0\0\0\xFF\xFF\0\0\xFF\xFF\0\0", 12)}) {
+    copy.Cell(3, 2).explored = 5;
+    EXPECT_THROW(LoadFrom(copy, bad), CBaseStreamException);
+    EXPECT_EQ(copy.GetCell(3, 2).explored, 5);
+  }
+}
+
+TEST(TrnCoverageMap, TheWorkerProcessesWhileTheMainThreadReadsAndStartsCycles) {
+  CTestTerrain terrain(64, 64, 3, 8.0f);
+  CTrnCoverageMap map;
+  map.Init(terrain.Heights(), nullptr);
+  std::atomic<bool> stop{false};
+  std::atomic<float> clock{0.0f};
+  std::thread worker([&] {
+    while (!stop.load()) map.Process(20000, clock.load());
+  });
+  uint32_t cycles = 0;
+  uint64_t sum = 0;
+  for (int frame = 0; frame < 4000 && cycles < 20; ++frame) {
+    clock.store(float(frame) * 0.01f);
+    if (map.GetState() == CTrnCoverageMap::kCycleComplete) {
+      std::vector<STrnViewer>& viewers = map.GetViewers();
+      viewers.clear();
+      for (int i = 0; i < 6; ++i) viewers.push_back({float((frame + 9 * i) % 64), float(7 * i), 10, 2, true});
+      map.Upload(clock.load(), 0.05f);
+      ++cycles;
+    }
+    for (int i = 0; i < 16; ++i) sum += map.GetVisibility({float(4 * i), 0, float(3 * i)});
+    std::this_thread::yield();
+  }
+  stop.store(true);
+  worker.join();
+  EXPECT_GE(cycles, 2u);
+  EXPECT_GT(sum, 0u);
+}
