@@ -14,21 +14,13 @@
 #include <filesystem>
 #include <string>
 
+#include "FuzzGoOn.h"
 #include "base/CnkFileInput.h"
 #include "gd/GdMain.h"
-#include "platform/MessageBox.h"
 
 inline void FuzzLoadGame(const uint8_t* data, size_t size, const std::filesystem::path& file) {
   if (size < 1) return;
-  class CIgnoringBox : public plat::IPlatMessageBox {
-   public:
-    plat::EMessageBoxAnswer Show(const std::string&, const std::string&, plat::EMessageBoxButtons,
-                                 plat::EMessageBoxIcon) override {
-      return plat::EMessageBoxAnswer::Ignore;
-    }
-  };
-  static CIgnoringBox box;
-  plat::SetMessageBox(&box);
+  FuzzGoOnAfterAssertions();
   if (FILE* f = std::fopen(file.c_str(), "wb")) {
     std::fwrite(data + 1, 1, size - 1, f);
     std::fclose(f);

@@ -7,24 +7,15 @@
 #include <fstream>
 #include <string>
 
+#include "FuzzGoOn.h"
 #include "FuzzScratch.h"
 #include "base/BaseMemoryStream.h"
-#include "platform/MessageBox.h"
 #include "ui/UIBatchRenderer.h"
 #include "ui/UIFont.h"
 #include "ui/UIFontManager.h"
 #include "ui/UIRect.h"
 
 namespace {
-
-// Failed-assertion reports go on instead of ending the process.
-class CGoOn final : public plat::IPlatMessageBox {
- public:
-  plat::EMessageBoxAnswer Show(const std::string&, const std::string&, plat::EMessageBoxButtons,
-                               plat::EMessageBoxIcon) override {
-    return plat::EMessageBoxAnswer::Ignore;
-  }
-};
 
 void Exercise(CUIFont& font) {
   std::u16string text;
@@ -40,8 +31,7 @@ void Exercise(CUIFont& font) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static CGoOn goOn;
-  plat::SetMessageBox(&goOn);
+  FuzzGoOnAfterAssertions();
   if (size < 1) return 0;
   const uint8_t* body = data + 1;
   const size_t bodySize = size - 1;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/BaseChecksum32.h"
 #include "gd/core/GtGameSettings.h"
 #include "gd/core/GtRandom.h"
 #include "gd/entity/GdIdAdministration.h"
@@ -15,6 +16,7 @@
 #include "gd/entity/GdWorldSaveLoad.h"
 #include "gd/job/GdJobChain.h"
 #include "gd/job/GdJobManager.h"
+#include "support/GdTestEntityRecord.h"
 #include "support/GdTestGame.h"
 #include "support/TempFolder.h"
 
@@ -193,6 +195,36 @@ TEST_F(GdGameTest, AMapLoadsWithFreshIdsFromOneAndRunsAlikeForTheSameSeed) {
 
   CTestGame second(temp / "test.map", kGdModeMap, 99);
   EXPECT_EQ(second.Run(200), first.Run(200));
+}
+
+// The kit's zones, portal point and water survive a map save, and the map
+// loads, saves and loads again to the same records and checksums.
+TEST_F(GdGameTest, AMapWithTheWorldsZonesPortalPointAndWaterLoadsSavesAndLoadsAgainAlike) {
+  CTestGame::SOptions options;
+  options.interactions = true;
+  CTestGame game(options);
+  game.Save(temp / "first.map", kGdModeMap);
+  CTestGame first(temp / "first.map", kGdModeMap, 7);
+  first.Save(temp / "second.map", kGdModeMap);
+  CTestGame second(temp / "second.map", kGdModeMap, 7);
+  for (uint32_t category : {kGdCategoryMusicZone, kGdCategoryAtmoZone, kGdCategoryScriptZone,
+                            kGdCategoryPortalPoint, kGdCategoryWater}) {
+    SCOPED_TRACE(category);
+    first.Main().MakeCurrent();
+    CGdEntity* a = CGdEntityIterator(first.Main().GetIdAdministration(), category).Next();
+    ASSERT_NE(a, nullptr);
+    const std::string recordA = GdTestSaveEntity(*a, kGdModeMap);
+    CBaseChecksum32 crcA;
+    a->ComputeChecksum(crcA);
+    second.Main().MakeCurrent();
+    CGdEntity* b = CGdEntityIterator(second.Main().GetIdAdministration(), category).Next();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(GdTestSaveEntity(*b, kGdModeMap), recordA);
+    CBaseChecksum32 crcB;
+    b->ComputeChecksum(crcB);
+    EXPECT_EQ(crcB.GetValue(), crcA.GetValue());
+    EXPECT_EQ(second.Main().GetIdAdministration().GetCategoryCount(category), 1u);
+  }
 }
 
 }  // namespace

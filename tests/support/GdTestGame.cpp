@@ -1,6 +1,7 @@
 #include "support/GdTestGame.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <vector>
 
 #include "base/BaseChecksum32.h"
@@ -33,6 +34,9 @@
 #include "gd/job/GdJobFactory.h"
 #include "gd/job/GdJobManager.h"
 #include "res/ResMain.h"
+#include "gd/world/GdEntityZone.h"
+#include "gd/world/GdPortalPoint.h"
+#include "gd/world/GdWater.h"
 #include "gd/world/GdWorld.h"
 #include "support/GdTestCombat.h"
 #include "support/GdTestGameData.h"
@@ -553,6 +557,46 @@ void AddClanHeadquarters(CGdIdAdministration& registry, CGdPlayerBase& clan) {
   b->SetTeam(clan.GetTeam());
   clan.AddBuilding(b->GetId(), kClanHeadquarters);
 }
+
+// Water in a hollow dug at one sample of the generated field: the four cells
+// around it lie below the level, their neighbours above.
+void AddWater(CGdIdAdministration& registry, CGdWorld& world, uint32_t column, uint32_t row) {
+  CTrnHeightField& field = world.EditHeightField();
+  float lowest = field.Sample(column, row);
+  for (uint32_t j = row - 1; j <= row + 1; ++j) {
+    for (uint32_t i = column - 1; i <= column + 1; ++i) {
+      if (i != column || j != row) lowest = std::min(lowest, field.Sample(i, j));
+    }
+  }
+  field.Sample(column, row) = lowest - 1.0f;
+  SGdWaterDescription water;
+  water.WaterLevel = lowest - 0.4f;
+  water.ColorParameterSet = "Lake1";
+  water.WaveParameterSet = "default";
+  const float x = (static_cast<float>(column) - 0.5f) * CGdWorld::kCellMetres;
+  const float z = (static_cast<float>(row) - 0.5f) * CGdWorld::kCellMetres;
+  if (!CGdWater::IsPlacable(x, z, water.WaterLevel, CGdWater::kVersion)) {
+    throw std::runtime_error("CTestGame: the water's hollow is not placable");
+  }
+  registry.RegisterEntity(new CGdWater(CGeoVector3{x, 0.0f, z}, water, CGdWater::kVersion));
+}
+
+void AddInteractions(CGdMain& main) {
+  main.MakeCurrent();
+  CGdIdAdministration& registry = main.GetIdAdministration();
+  auto* music = new CGdEntityMusicZone(CGeoVector3{8, 0, 8}, SGdZoneSphere{4.0f}, "open", "loop");
+  music->SetMusicSet(1, {"o2", "a2", "l2", "al2"});
+  music->SetDayTimeWindow(0.25f, 0.75f);
+  registry.RegisterEntity(music);
+  auto* atmo = new CGdEntityAtmoZone(CGeoVector3{20, 0, 8}, CGeoBox{-3, 0, -2, 3, 4, 2}, "forest");
+  atmo->SetAtmoTypes("forest", "night");
+  registry.RegisterEntity(atmo);
+  registry.RegisterEntity(new CGdEntityScriptZone(CGeoVector3{8, 0, 20}, CGeoBox{-2, 0, -2, 2, 3, 2}));
+  auto* point = new CGdPortalPoint(CGeoVector3{30, 0, 30});
+  registry.RegisterEntity(point);
+  point->SetName("Gate", true);
+  AddWater(registry, *main.GetWorld(), 10, 10);
+}
 }  // namespace
 
 CTestGame::CTestGame(const SOptions& options) {
@@ -591,6 +635,7 @@ CTestGame::CTestGame(const SOptions& options) {
     SpawnFigure(i % 2 ? kTeamBeasts : kTeamHuman, map.Next(99), x, z);
   }
   AddClanHeadquarters(registry, *clan);
+  if (options.interactions) AddInteractions(*m_main);
   // As the session does when it starts a map.
   m_main->GetGameSettings().GetRandom().Reseed(options.seed);
 }

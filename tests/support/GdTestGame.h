@@ -40,6 +40,11 @@ class CTestGame {
     // The side of the square (from the origin, in metres) the figures start
     // in; benchmarks widen it with the count to keep the density.
     float spread = 40.0f;
+    // Adds, after everything else (so that no other id moves), the world's
+    // zones (music, atmosphere, script), a portal point and water in a
+    // hollow. Portal, travel-stone and merchant objects cannot be among them:
+    // the test game reads every object record as its stand-in actor.
+    bool interactions = false;
   };
 
   // A new game on a generated map.

@@ -58,7 +58,8 @@ void GdTestRegisterGameClasses(SGdPlugins& plugins) {
   const CGdEntityFactory::SClass projectiles = plugins.entities[kGdCategoryProjectile];
   GdTestRegisterStoredClasses(plugins);
   if (projectiles.create) plugins.entities[kGdCategoryProjectile] = projectiles;
-  for (uint32_t c : {kGdCategoryWorld, kGdCategoryPlayer, kGdCategoryPlayerKit, kGdCategoryFigure}) {
+  for (uint32_t c : {kGdCategoryWorld, kGdCategoryPlayer, kGdCategoryPlayerKit, kGdCategoryFigure, kGdCategoryWater,
+                     kGdCategoryAtmoZone, kGdCategoryMusicZone, kGdCategoryPortalPoint, kGdCategoryScriptZone}) {
     CGdEntityFactory::Register(plugins.entities, c, core[c]);
   }
   for (uint32_t c : {kGdCategoryBuilding, kGdCategoryAiClan}) {

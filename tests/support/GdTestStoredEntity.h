@@ -214,8 +214,8 @@ class CTestStoredAbility : public CGdAbilityBase {
 // health aspect (type 8, savegames only), CTestStoredAbility as the walk-speed
 // class (ability types 42, 44, 45, 46).
 void GdTestRegisterStoredClasses(SGdPlugins& plugins);
-// The same for whole games: the world, human players, player kits and
-// figures keep their own classes, and buildings and computer clans get none,
+// The same for whole games: the world, human players, player kits, figures,
+// water, zones and portal points keep their own classes, and buildings and computer clans get none,
 // since the registry and the players treat their entities as the game's own
 // classes.
 void GdTestRegisterGameClasses(SGdPlugins& plugins);
