@@ -17,7 +17,10 @@
 #include "script/actions/ScriptActionWorld.h"
 #include "script/actions/ScriptActionValueModify.h"
 #include "script/conditions/ScriptCondition.h"
+#include "script/conditions/ScriptConditionEntityState.h"
 #include "script/conditions/ScriptConditionLogic.h"
+#include "script/conditions/ScriptConditionPlayerState.h"
+#include "script/conditions/ScriptConditionRange.h"
 #include "script/conditions/ScriptConditionValue.h"
 
 namespace {
@@ -225,6 +228,9 @@ std::unique_ptr<CScriptAction> CreateScriptActionFromStream(CBaseStreamInput& in
 
 std::unique_ptr<CScriptCondition> CreateScriptConditionFromStream(CBaseStreamInput& in, CGdListenerLoadSaveLoad* load) {
   const uint32_t id = StreamRead<uint32_t>(in);
+  if (auto condition = CreateScriptConditionRange(id, in)) return condition;
+  if (auto condition = CreateScriptConditionEntityState(id, in)) return condition;
+  if (auto condition = CreateScriptConditionPlayerState(id, in)) return condition;
   switch (id) {
     case 62:  // the Lua test condition saves nothing after its id
       return nullptr;

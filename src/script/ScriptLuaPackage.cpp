@@ -18,7 +18,10 @@
 #include "script/actions/ScriptActionTeamFlow.h"
 #include "script/actions/ScriptActionWorld.h"
 #include "script/actions/ScriptActionValueModify.h"
+#include "script/conditions/ScriptConditionEntityState.h"
 #include "script/conditions/ScriptConditionLogic.h"
+#include "script/conditions/ScriptConditionPlayerState.h"
+#include "script/conditions/ScriptConditionRange.h"
 #include "script/conditions/ScriptConditionValue.h"
 
 namespace {
@@ -153,6 +156,7 @@ void CScriptLuaPackage::RegisterConditions1(CLuaBindings& b) {
       .Method<uint32_t>("SetUpdateInterval",
                         [](CScriptDelayedCondition& c, uint32_t steps) { c.SetUpdateInterval(steps); });
   // The range conditions bind here, with the Lua base CScriptDelayedCondition.
+  ScriptBindRangeConditions(b);
 
   CScriptMain* main = &m_main;
   b.Class<CScriptConditionValue>("CScriptConditionValue")
@@ -184,6 +188,8 @@ void CScriptLuaPackage::RegisterConditions1(CLuaBindings& b) {
           });
   // The entity and player state conditions and the dialog conditions of
   // this group bind here, in their order.
+  ScriptBindEntityStateConditions(b);
+  ScriptBindPlayerStateConditions(b);
 }
 
 void CScriptLuaPackage::RegisterConditions2(CLuaBindings& b) {
