@@ -14,6 +14,7 @@
 #include "script/actions/ScriptActionReward.h"
 #include "script/actions/ScriptActionSpawn.h"
 #include "script/actions/ScriptActionTeamFlow.h"
+#include "script/actions/ScriptActionTutorial.h"
 #include "script/actions/ScriptActionWorld.h"
 #include "script/actions/ScriptActionValueModify.h"
 #include "script/conditions/ScriptCondition.h"
@@ -21,6 +22,7 @@
 #include "script/conditions/ScriptConditionLogic.h"
 #include "script/conditions/ScriptConditionPlayerState.h"
 #include "script/conditions/ScriptConditionRange.h"
+#include "script/conditions/ScriptConditionTutorial.h"
 #include "script/conditions/ScriptConditionValue.h"
 
 namespace {
@@ -45,6 +47,7 @@ std::unique_ptr<CScriptAction> CreateScriptActionFromStream(CBaseStreamInput& in
   if (auto action = CreateScriptActionPlacement(id, in)) return action;
   if (auto action = CreateScriptActionOrders(id, in)) return action;
   if (auto action = CreateScriptActionSpawn(id, in)) return action;
+  if (auto action = CreateScriptActionTutorial(id, in)) return action;
   switch (id) {
     case 0:  // CScriptActionValueModify
       return std::make_unique<CScriptActionValueModify>(in);
@@ -231,6 +234,7 @@ std::unique_ptr<CScriptCondition> CreateScriptConditionFromStream(CBaseStreamInp
   if (auto condition = CreateScriptConditionRange(id, in)) return condition;
   if (auto condition = CreateScriptConditionEntityState(id, in)) return condition;
   if (auto condition = CreateScriptConditionPlayerState(id, in)) return condition;
+  if (auto condition = CreateScriptConditionTutorial(id, in)) return condition;
   switch (id) {
     case 62:  // the Lua test condition saves nothing after its id
       return nullptr;

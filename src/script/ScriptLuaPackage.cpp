@@ -16,12 +16,14 @@
 #include "script/actions/ScriptActionReward.h"
 #include "script/actions/ScriptActionSpawn.h"
 #include "script/actions/ScriptActionTeamFlow.h"
+#include "script/actions/ScriptActionTutorial.h"
 #include "script/actions/ScriptActionWorld.h"
 #include "script/actions/ScriptActionValueModify.h"
 #include "script/conditions/ScriptConditionEntityState.h"
 #include "script/conditions/ScriptConditionLogic.h"
 #include "script/conditions/ScriptConditionPlayerState.h"
 #include "script/conditions/ScriptConditionRange.h"
+#include "script/conditions/ScriptConditionTutorial.h"
 #include "script/conditions/ScriptConditionValue.h"
 
 namespace {
@@ -194,6 +196,7 @@ void CScriptLuaPackage::RegisterConditions1(CLuaBindings& b) {
 
 void CScriptLuaPackage::RegisterConditions2(CLuaBindings& b) {
   // The tutorial conditions of this group bind here, in their order.
+  ScriptBindTutorialConditions(b);
   b.Class<CScriptConditionUpdateInterval>("CScriptConditionUpdateInterval")
       .Base<CScriptCondition>()
       .Constructor<uint32_t>([](uint32_t steps) { return std::make_unique<CScriptConditionUpdateInterval>(steps); });
@@ -338,6 +341,7 @@ void CScriptLuaPackage::RegisterActions1(CLuaBindings& b) {
   ScriptBindPlacementActions(b);
   ScriptBindOrderActions(b);
   ScriptBindSpawnActions(b);
+  ScriptBindTutorialActions(b);
   BindAiClanAction<kScriptActionAiClearEnemyList>(b, "CScriptActionAiClearEnemyList");
   BindAiClanAction<kScriptActionAiRemoveEnemy>(b, "CScriptActionAiRemoveEnemy");
   BindAiClanAction<kScriptActionAiAddEnemy>(b, "CScriptActionAiAddEnemy");

@@ -232,7 +232,7 @@ TEST(ScriptConditionTest, TheFactoryEndsTheLoadAtIdsWithoutAClass) {
     for (int i = 0; i < 16; ++i) StreamWrite<uint8_t>(out, 0);
     return ConditionBytes(out);
   };
-  for (const uint32_t id : {44u, 67u, 0xFFFFFFFFu}) {
+  for (const uint32_t id : {67u, 0xFFFFFFFFu}) {
     SCOPED_TRACE(id);
     try {
       ReadCondition(idOnly(id));
