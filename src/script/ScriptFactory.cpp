@@ -22,6 +22,7 @@
 #include "script/conditions/ScriptConditionLogic.h"
 #include "script/conditions/ScriptConditionPlayerState.h"
 #include "script/conditions/ScriptConditionRange.h"
+#include "script/conditions/ScriptConditionTestLuaFunction.h"
 #include "script/conditions/ScriptConditionTutorial.h"
 #include "script/conditions/ScriptConditionValue.h"
 
@@ -229,15 +230,17 @@ std::unique_ptr<CScriptAction> CreateScriptActionFromStream(CBaseStreamInput& in
   }
 }
 
-std::unique_ptr<CScriptCondition> CreateScriptConditionFromStream(CBaseStreamInput& in, CGdListenerLoadSaveLoad* load) {
+std::unique_ptr<CScriptCondition> CreateScriptConditionFromStream(CBaseStreamInput& in, CGdListenerLoadSaveLoad* load,
+                                                                  uint8_t chunkVersion) {
   const uint32_t id = StreamRead<uint32_t>(in);
   if (auto condition = CreateScriptConditionRange(id, in)) return condition;
   if (auto condition = CreateScriptConditionEntityState(id, in)) return condition;
   if (auto condition = CreateScriptConditionPlayerState(id, in)) return condition;
   if (auto condition = CreateScriptConditionTutorial(id, in)) return condition;
   switch (id) {
-    case 62:  // the Lua test condition saves nothing after its id
-      return nullptr;
+    case 62:  // CScriptConditionTestLuaFunction: older chunks hold nothing after its id
+      if (chunkVersion < kScriptChunkVersionLuaTestRecord) return nullptr;
+      return std::make_unique<CScriptConditionTestLuaFunction>(in);
     case 0:  // CScriptConditionScriptTagInCircleRange
     case 1:  // CScriptConditionScriptTagInRectRange
     case 2:  // CScriptConditionAnyFigureInCircleRange
@@ -245,11 +248,11 @@ std::unique_ptr<CScriptCondition> CreateScriptConditionFromStream(CBaseStreamInp
     case 4:  // CScriptConditionTeamInCircleRange
       NoCondition(id);
     case 5:  // CScriptConditionNOT
-      return std::make_unique<CScriptConditionNOT>(in, load);
+      return std::make_unique<CScriptConditionNOT>(in, load, chunkVersion);
     case 6:  // CScriptConditionAND
-      return std::make_unique<CScriptConditionAND>(in, load);
+      return std::make_unique<CScriptConditionAND>(in, load, chunkVersion);
     case 7:  // CScriptConditionOR
-      return std::make_unique<CScriptConditionOR>(in, load);
+      return std::make_unique<CScriptConditionOR>(in, load, chunkVersion);
     case 8:  // CScriptConditionValue
       return std::make_unique<CScriptConditionValue>(in);
     case 9:  // CScriptConditionTimeElapsed

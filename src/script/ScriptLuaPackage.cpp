@@ -23,6 +23,7 @@
 #include "script/conditions/ScriptConditionLogic.h"
 #include "script/conditions/ScriptConditionPlayerState.h"
 #include "script/conditions/ScriptConditionRange.h"
+#include "script/conditions/ScriptConditionTestLuaFunction.h"
 #include "script/conditions/ScriptConditionTutorial.h"
 #include "script/conditions/ScriptConditionValue.h"
 
@@ -197,6 +198,7 @@ void CScriptLuaPackage::RegisterConditions1(CLuaBindings& b) {
 void CScriptLuaPackage::RegisterConditions2(CLuaBindings& b) {
   // The tutorial conditions of this group bind here, in their order.
   ScriptBindTutorialConditions(b);
+  ScriptBindTestLuaFunction(b);
   b.Class<CScriptConditionUpdateInterval>("CScriptConditionUpdateInterval")
       .Base<CScriptCondition>()
       .Constructor<uint32_t>([](uint32_t steps) { return std::make_unique<CScriptConditionUpdateInterval>(steps); });
