@@ -302,9 +302,9 @@ void CScriptConditionWorkerHaveJob::ToString(CBaseStreamTextOutput& out) const {
 void CScriptConditionWorkerHaveJob::Update() {
   m_previous = m_fulfilled;
   uint32_t count = 0;
-  if (GetGdIdAdministration() && m_count != 0) {
-    CGdEntityIterator it(kGdCategoryFigure);
-    while (CGdEntity* entity = it.Next()) {
+  const CGdIdAdministration* registry = GetGdIdAdministration();
+  if (registry && m_count != 0) {
+    for (CGdEntity* entity : registry->GetCategoryWalk(kGdCategoryFigure)) {
       const CGdFigure* figure = GdAsFigure(entity);
       if (!figure || figure->GetTask() != CGdFigure::kTaskWorker) continue;
       if (m_job == CScriptConditionTagged::kIdle) {

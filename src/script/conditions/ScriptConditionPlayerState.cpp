@@ -35,9 +35,9 @@ CGdPlayerBase* AsPlayer(CGdEntity* entity) {
 template <class Keep>
 uint8_t CountFigures(Keep&& keep) {
   uint32_t count = 0;
-  if (!GetGdIdAdministration()) return 0;
-  CGdEntityIterator it(kGdCategoryFigure);
-  while (CGdEntity* entity = it.Next()) {
+  const CGdIdAdministration* registry = GetGdIdAdministration();
+  if (!registry) return 0;
+  for (CGdEntity* entity : registry->GetCategoryWalk(kGdCategoryFigure)) {
     const CGdFigure* figure = GdAsFigure(entity);
     if (figure && keep(*figure) && ++count == 255) break;
   }
@@ -332,8 +332,7 @@ void CScriptConditionPlayerBuildingExists::Update() {
   if (!AsPlayer(entity)) return;
   const uint32_t owner = entity->GetId();
   uint32_t count = 0;
-  CGdEntityIterator it(kGdCategoryBuilding);
-  while (CGdEntity* e = it.Next()) {
+  for (CGdEntity* e : GetGdIdAdministration()->GetCategoryWalk(kGdCategoryBuilding)) {
     const CGdBuilding* building = GdAsBuilding(e);
     if (!building || building->GetOwner() != owner || building->GetTypeId() != static_cast<uint16_t>(m_buildingId) ||
         !building->IsAlive() || (!IsCompleted(*building) && m_onlyCompleted != 0)) {
