@@ -4,7 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "base/FsFileSystem.h"
@@ -13,6 +16,9 @@
 #include "gd/core/GdTriggerManager.h"
 #include "script/LuaHost.h"
 #include "script/ScriptMain.h"
+#include "gd/aspect/GdAspectNPCTag.h"
+#include "gd/entity/GdScriptGroup.h"
+#include "support/GdTestEntities.h"
 #include "support/GdTestPlugins.h"
 #include "support/TempFolder.h"
 
@@ -42,12 +48,38 @@ for i = 1, 50 do
 end
 )";
 
+// 50 machines watching 1,000 figures at every update (interval 0): each
+// waits in "watch" on seven self-transitions of one condition each, so that
+// every condition is evaluated every step: the group of 20 figures in a
+// circle and a rectangle, any figure and the player's figures near the
+// group, the group alive and wounded, and the player's figure count (a walk
+// over every figure).
+constexpr const char* kRangeStateMachines = R"(
+for i = 1, 50 do
+  local g = "gr_" .. i
+  local x, y = (i % 10) * 10 + 5, math.floor((i - 1) / 10) * 20 + 5
+  local m = ScriptMain:CreateStateMachine("watch" .. i, 0)
+  local watch = m:AddState("watch")
+  local function on(c) watch:AddTransition("t", watch):AddCondition(c) end
+  on(CScriptConditionScriptTagInCircleRange(g, 3, x, y))
+  on(CScriptConditionScriptTagInRectRange(g, x - 2, y - 2, x + 2, y + 2))
+  on(CScriptConditionAnyFigureInCircleRange(4, x, y))
+  on(CScriptConditionPlayerInCircleRange("pl_A", 4, x, y, 1))
+  on(CScriptConditionScriptTagAlive(g))
+  on(CScriptConditionHasManaHealth(g, 50, CScriptConditionHasManaHealth.Health))
+  on(CScriptConditionPlayerFigureCount("pl_A", 200))
+end
+)";
+
 class CScriptedGame {
  public:
-  CScriptedGame() : m_cwd(m_folder.Path()), m_plugins(Plugins()) {
+  explicit CScriptedGame(const char* machines = kMachines, uint32_t figures = 0)
+      : m_cwd(m_folder.Path()), m_plugins(Plugins()) {
     CFsFileSystem::Instance()->GetUserFolder("Mythbinder2");
-    m_game = std::make_unique<CGdMain>(32, 32, false);
-    Script().GetLua().RunString(kMachines);
+    m_game = std::make_unique<CGdMain>(figures != 0 ? 128 : 32, figures != 0 ? 128 : 32, false);
+    m_game->MakeCurrent();
+    if (figures != 0) PlaceFigures(figures);
+    Script().GetLua().RunString(machines);
   }
   CScriptMain& Script() { return static_cast<CScriptMain&>(m_game->GetScriptMain()); }
   CGdMain& Game() { return *m_game; }
@@ -57,6 +89,27 @@ class CScriptedGame {
     SGdPlugins plugins = GdGetPlugins();
     ScriptRegisterPlugins(plugins);
     return plugins;
+  }
+
+  // A player "pl_A" owning every other figure; figures in 50 groups "gr_i"
+  // of 20, each group round its machine's centre.
+  void PlaceFigures(uint32_t count) {
+    auto* player = GdTestSpawn<CTestPlayer>(1u);
+    new CGdAspectNPCTag(player, "pl_A");
+    for (uint32_t group = 1; group <= 50; ++group) {
+      auto* tags = GdTestSpawn<CGdScriptGroup>("gr_" + std::to_string(group));
+      const float x = static_cast<float>(group % 10) * 10.0f + 5.0f;
+      const float y = static_cast<float>((group - 1) / 10) * 20.0f + 5.0f;
+      for (uint32_t j = 0; j < count / 50; ++j) {
+        const float dx = static_cast<float>(j % 5) * 1.5f - 3.0f;
+        const float dy = static_cast<float>(j / 5) * 1.5f - 3.0f;
+        auto* figure = GdTestSpawn<CTestFigure>(CGeoVector3(x + dx, 0.0f, y + dy));
+        if (j % 2 == 0) figure->SetOwnerId(player->GetId());
+        const std::string tag = "gd_" + std::to_string(group) + "_" + std::to_string(j);
+        new CGdAspectNPCTag(figure, tag);
+        tags->AddTag(tag);
+      }
+    }
   }
 
   CTestTempFolder m_folder{true};
@@ -83,5 +136,28 @@ BENCHMARK(BM_ScriptTrigger)
     ->MinTime(0.2)
     ->Repetitions(15)
     ->ReportAggregatesOnly(true);
+
+// The range and state conditions over 1,000 figures: the median and p99 of
+// single steps (the aim: a median of at most 0.1 ms).
+void BM_ScriptTriggerRangeState(benchmark::State& state) {
+  CScriptedGame game(kRangeStateMachines, 1000);
+  CScriptMain& script = game.Script();
+  CGdTriggerManager& triggers = game.Game().GetTriggerManager();
+  game.Game().MakeCurrent();
+  uint32_t step = 0;
+  std::vector<double> micros;
+  for (auto _ : state) {
+    triggers.SetCurrentStep(++step);
+    const auto start = std::chrono::steady_clock::now();
+    script.Trigger(CGdScriptRuntime::kReasonStep);
+    micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::sort(micros.begin(), micros.end());
+  state.counters["median_us"] = micros[micros.size() / 2];
+  state.counters["p99_us"] = micros[static_cast<size_t>(0.99 * static_cast<double>(micros.size() - 1))];
+  state.counters["machines"] = static_cast<double>(script.GetStateMachines().size());
+  state.counters["conditions/step"] = static_cast<double>(script.GetActiveConditionCount());
+}
+BENCHMARK(BM_ScriptTriggerRangeState)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 }  // namespace

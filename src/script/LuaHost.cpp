@@ -25,6 +25,10 @@ struct CLuaHost::SRun {
   const std::vector<SLuaField>* fields;
   bool traceback;
   int status;
+  // A call for one result (`function` with one argument) instead of a table.
+  const SLuaCallArgument* argument;
+  bool resultIsNumber;
+  double result;
 };
 
 namespace {
@@ -279,6 +283,21 @@ int CLuaHost::RunImpl(lua_State* L) {
   if (run.data) {
     status = LoadBuffer(L, run.data, run.size, run.name);
     if (status == 0) status = lua_pcall(L, 0, 0, handler);
+  } else if (run.argument) {
+    lua_getglobal(L, run.function);
+    const SLuaCallArgument& a = *run.argument;
+    if (a.kind == SLuaCallArgument::EKind::kString) {
+      lua_pushlstring(L, a.text.data(), a.text.size());
+    } else if (a.kind == SLuaCallArgument::EKind::kNumber) {
+      lua_pushnumber(L, a.number);
+    } else {
+      lua_pushnil(L);
+    }
+    status = lua_pcall(L, 1, 1, handler);
+    if (status == 0) {
+      run.resultIsNumber = lua_isnumber(L, -1) != 0;
+      if (run.resultIsNumber) run.result = lua_tonumber(L, -1);
+    }
   } else {
     lua_pushcfunction(L, &CallTableImpl);
     lua_pushlightuserdata(L, const_cast<std::vector<SLuaField>*>(run.fields));
@@ -330,7 +349,7 @@ void CLuaHost::Run(SRun& run) {
 void CLuaHost::ThrowFailure(int status) { throw CLuaException(status, m_alertText); }
 
 void CLuaHost::RunString(const std::string& text) {
-  SRun run{this, text.data(), text.size(), text.c_str(), nullptr, nullptr, true, 0};
+  SRun run{this, text.data(), text.size(), text.c_str(), nullptr, nullptr, true, 0, nullptr, false, 0.0};
   Run(run);
   if (run.status != 0) ThrowFailure(run.status);
 }
@@ -339,13 +358,21 @@ void CLuaHost::RunFile(const std::string& path) {
   CFsFileInput file(path);
   const std::string content = file.ReadAll();
   // As 5.0's lua_dobuffer: no message handler, failures go to _ALERT.
-  SRun run{this, content.data(), content.size(), path.c_str(), nullptr, nullptr, false, 0};
+  SRun run{this, content.data(), content.size(), path.c_str(), nullptr, nullptr, false, 0, nullptr, false, 0.0};
   Run(run);
   if (run.status != 0) ThrowFailure(run.status);
 }
 
+std::optional<double> CLuaHost::CallForResult(const char* function, const SLuaCallArgument& argument) {
+  SRun run{this, nullptr, 0, function, function, nullptr, true, 0, &argument, false, 0.0};
+  Run(run);
+  if (run.status != 0) ThrowFailure(run.status);
+  if (!run.resultIsNumber) return std::nullopt;
+  return run.result;
+}
+
 void CLuaHost::CallWithTable(const char* function, const std::vector<SLuaField>& fields) {
-  SRun run{this, nullptr, 0, function, function, &fields, true, 0};
+  SRun run{this, nullptr, 0, function, function, &fields, true, 0, nullptr, false, 0.0};
   Run(run);
   if (run.status != 0) ThrowFailure(run.status);
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -50,6 +51,18 @@ struct SLuaField {
   static SLuaField Boolean(const char* name, bool value) { return {name, EKind::kBoolean, {}, value ? 1.0 : 0.0}; }
 
   const char* name;
+  EKind kind;
+  std::string text;
+  double number;
+};
+
+// The one argument of a call for a result: a string, a number or nil.
+struct SLuaCallArgument {
+  enum class EKind : uint8_t { kNil, kString, kNumber };
+  static SLuaCallArgument Nil() { return {EKind::kNil, {}, 0.0}; }
+  static SLuaCallArgument Text(std::string value) { return {EKind::kString, std::move(value), 0.0}; }
+  static SLuaCallArgument Number(double value) { return {EKind::kNumber, {}, value}; }
+
   EKind kind;
   std::string text;
   double number;
@@ -115,6 +128,10 @@ class CLuaHost {
   // Calls the global function with one table of these fields, with the
   // traceback like RunString; throws CLuaException when it fails.
   void CallWithTable(const char* function, const std::vector<SLuaField>& fields);
+  // Calls the global function with one argument for one result, with the
+  // traceback like RunString; throws CLuaException when it fails. The
+  // result when it is a number (or a numeric string), else none.
+  std::optional<double> CallForResult(const char* function, const SLuaCallArgument& argument);
 
   // Folders below which `dofile` and `loadfile` may read besides the base
   // script folder: relative, '/' or '\' separated, ending in a separator.

@@ -20,10 +20,16 @@
 #include "script/actions/ScriptActionReward.h"
 #include "script/actions/ScriptActionSpawn.h"
 #include "script/actions/ScriptActionTeamFlow.h"
+#include "script/actions/ScriptActionTutorial.h"
 #include "script/actions/ScriptActionWorld.h"
 #include "script/actions/ScriptActionValueModify.h"
 #include "script/conditions/ScriptCondition.h"
+#include "script/conditions/ScriptConditionEntityState.h"
 #include "script/conditions/ScriptConditionLogic.h"
+#include "script/conditions/ScriptConditionPlayerState.h"
+#include "script/conditions/ScriptConditionRange.h"
+#include "script/conditions/ScriptConditionTestLuaFunction.h"
+#include "script/conditions/ScriptConditionTutorial.h"
 #include "script/conditions/ScriptConditionValue.h"
 
 namespace {
@@ -52,6 +58,7 @@ std::unique_ptr<CScriptAction> CreateScriptActionFromStream(CBaseStreamInput& in
   if (auto action = CreateScriptActionQuestTimer(id, in)) return action;
   if (auto action = CreateScriptActionCutScene(id, in)) return action;
   if (auto action = CreateScriptActionEffect(id, in)) return action;
+  if (auto action = CreateScriptActionTutorial(id, in)) return action;
   switch (id) {
     case 0:  // CScriptActionValueModify
       return std::make_unique<CScriptActionValueModify>(in);
@@ -233,13 +240,19 @@ std::unique_ptr<CScriptAction> CreateScriptActionFromStream(CBaseStreamInput& in
   }
 }
 
-std::unique_ptr<CScriptCondition> CreateScriptConditionFromStream(CBaseStreamInput& in, CGdListenerLoadSaveLoad* load) {
+std::unique_ptr<CScriptCondition> CreateScriptConditionFromStream(CBaseStreamInput& in, CGdListenerLoadSaveLoad* load,
+                                                                  uint8_t chunkVersion) {
   const uint32_t id = StreamRead<uint32_t>(in);
   if (auto condition = CreateScriptConditionDialog(id, in, load)) return condition;
   if (auto condition = CreateScriptConditionScreen(id, in)) return condition;
+  if (auto condition = CreateScriptConditionRange(id, in)) return condition;
+  if (auto condition = CreateScriptConditionEntityState(id, in)) return condition;
+  if (auto condition = CreateScriptConditionPlayerState(id, in)) return condition;
+  if (auto condition = CreateScriptConditionTutorial(id, in)) return condition;
   switch (id) {
-    case 62:  // the Lua test condition saves nothing after its id
-      return nullptr;
+    case 62:  // CScriptConditionTestLuaFunction: older chunks hold nothing after its id
+      if (chunkVersion < kScriptChunkVersionLuaTestRecord) return nullptr;
+      return std::make_unique<CScriptConditionTestLuaFunction>(in);
     case 0:  // CScriptConditionScriptTagInCircleRange
     case 1:  // CScriptConditionScriptTagInRectRange
     case 2:  // CScriptConditionAnyFigureInCircleRange
@@ -247,11 +260,11 @@ std::unique_ptr<CScriptCondition> CreateScriptConditionFromStream(CBaseStreamInp
     case 4:  // CScriptConditionTeamInCircleRange
       NoCondition(id);
     case 5:  // CScriptConditionNOT
-      return std::make_unique<CScriptConditionNOT>(in, load);
+      return std::make_unique<CScriptConditionNOT>(in, load, chunkVersion);
     case 6:  // CScriptConditionAND
-      return std::make_unique<CScriptConditionAND>(in, load);
+      return std::make_unique<CScriptConditionAND>(in, load, chunkVersion);
     case 7:  // CScriptConditionOR
-      return std::make_unique<CScriptConditionOR>(in, load);
+      return std::make_unique<CScriptConditionOR>(in, load, chunkVersion);
     case 8:  // CScriptConditionValue
       return std::make_unique<CScriptConditionValue>(in);
     case 9:  // CScriptConditionTimeElapsed

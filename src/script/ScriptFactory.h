@@ -5,10 +5,11 @@
 //
 // A record carries no length, so an id whose class cannot be built leaves the
 // rest of the stream unreadable: the load ends with an error naming the
-// factory and the id. Only the Lua test condition (62), which saves nothing
-// after its id, yields nothing while the stream stays in step; its owner may
-// drop it.
+// factory and the id. Only the Lua test condition (62) of a chunk before
+// version 3, which saved nothing after its id, yields nothing while the
+// stream stays in step; its owner may drop it.
 
+#include <cstdint>
 #include <memory>
 
 class CBaseStreamInput;
@@ -17,4 +18,11 @@ class CScriptAction;
 class CScriptCondition;
 
 std::unique_ptr<CScriptAction> CreateScriptActionFromStream(CBaseStreamInput& in);
-std::unique_ptr<CScriptCondition> CreateScriptConditionFromStream(CBaseStreamInput& in, CGdListenerLoadSaveLoad* load);
+// The version of the script chunk (4000) this build writes. Conditions read
+// from an older chunk take that chunk's version: since version 3 the Lua test
+// condition keeps its record.
+inline constexpr uint8_t kScriptChunkVersion = 3;
+inline constexpr uint8_t kScriptChunkVersionLuaTestRecord = 3;
+
+std::unique_ptr<CScriptCondition> CreateScriptConditionFromStream(CBaseStreamInput& in, CGdListenerLoadSaveLoad* load,
+                                                                  uint8_t chunkVersion = kScriptChunkVersion);

@@ -22,9 +22,15 @@
 #include "script/actions/ScriptActionReward.h"
 #include "script/actions/ScriptActionSpawn.h"
 #include "script/actions/ScriptActionTeamFlow.h"
+#include "script/actions/ScriptActionTutorial.h"
 #include "script/actions/ScriptActionWorld.h"
 #include "script/actions/ScriptActionValueModify.h"
+#include "script/conditions/ScriptConditionEntityState.h"
 #include "script/conditions/ScriptConditionLogic.h"
+#include "script/conditions/ScriptConditionPlayerState.h"
+#include "script/conditions/ScriptConditionRange.h"
+#include "script/conditions/ScriptConditionTestLuaFunction.h"
+#include "script/conditions/ScriptConditionTutorial.h"
 #include "script/conditions/ScriptConditionValue.h"
 
 namespace {
@@ -159,6 +165,7 @@ void CScriptLuaPackage::RegisterConditions1(CLuaBindings& b) {
       .Method<uint32_t>("SetUpdateInterval",
                         [](CScriptDelayedCondition& c, uint32_t steps) { c.SetUpdateInterval(steps); });
   // The range conditions bind here, with the Lua base CScriptDelayedCondition.
+  ScriptBindRangeConditions(b);
 
   CScriptMain* main = &m_main;
   b.Class<CScriptConditionValue>("CScriptConditionValue")
@@ -192,10 +199,14 @@ void CScriptLuaPackage::RegisterConditions1(CLuaBindings& b) {
   // this group bind here, in their order.
   ScriptBindDialogConditions(b);
   ScriptBindScreenConditions(b);
+  ScriptBindEntityStateConditions(b);
+  ScriptBindPlayerStateConditions(b);
 }
 
 void CScriptLuaPackage::RegisterConditions2(CLuaBindings& b) {
   // The tutorial conditions of this group bind here, in their order.
+  ScriptBindTutorialConditions(b);
+  ScriptBindTestLuaFunction(b);
   b.Class<CScriptConditionUpdateInterval>("CScriptConditionUpdateInterval")
       .Base<CScriptCondition>()
       .Constructor<uint32_t>([](uint32_t steps) { return std::make_unique<CScriptConditionUpdateInterval>(steps); });
@@ -344,6 +355,7 @@ void CScriptLuaPackage::RegisterActions1(CLuaBindings& b) {
   ScriptBindQuestTimerActions(b);
   ScriptBindCutSceneActions(b);
   ScriptBindEffectActions(b);
+  ScriptBindTutorialActions(b);
   BindAiClanAction<kScriptActionAiClearEnemyList>(b, "CScriptActionAiClearEnemyList");
   BindAiClanAction<kScriptActionAiRemoveEnemy>(b, "CScriptActionAiRemoveEnemy");
   BindAiClanAction<kScriptActionAiAddEnemy>(b, "CScriptActionAiAddEnemy");

@@ -24,6 +24,7 @@
 #include "gd/entity/GdIdAdministrationListener.h"
 #include "rpg/RPGScriptData.h"
 #include "script/LuaBind.h"
+#include "script/ScriptFactory.h"
 #include "script/ScriptMainListener.h"
 #include "script/ScriptMainUnitInfo.h"
 #include "script/ScriptStateMachine.h"
@@ -43,7 +44,8 @@ class CScriptMain : public CGdScriptRuntime, public CGdIdAdministrationListener,
   using SUnitInformation = SScriptUnitInformation;
 
   static constexpr uint16_t kChunkId = 4000;
-  static constexpr uint8_t kChunkVersion = 2;
+  // Version 3: the Lua test condition keeps its record.
+  static constexpr uint8_t kChunkVersion = kScriptChunkVersion;
   static constexpr uint32_t kSavegameVersionMajor = 2;
   static constexpr uint32_t kSavegameVersionMinor = 2;
   static constexpr uint32_t kNoMachine = 0xFFFFFFFFu;

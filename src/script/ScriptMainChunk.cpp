@@ -86,7 +86,7 @@ void CScriptMain::Load(CBaseStreamInput& in, CGdListenerLoadSaveLoad* load) {
   if (patchFlag) machines = static_cast<uint16_t>(machines - 1);
   StreamCheckRemaining(in, machines * kMinMachine);
   for (uint16_t i = 0; i < machines; ++i) {
-    auto machine = std::make_unique<CScriptStateMachine>(m_ids, in, load);
+    auto machine = std::make_unique<CScriptStateMachine>(m_ids, in, load, version);
     const std::string name = machine->GetName();
     m_machines.emplace(name, std::move(machine));  // the patch's machine of that name stays
   }

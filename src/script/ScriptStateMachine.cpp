@@ -34,7 +34,7 @@ CScriptTransition::CScriptTransition(const std::string& name, uint32_t id, uint3
                                      uint32_t log, bool self)
     : m_self(self ? 1 : 0), m_log(log), m_name(name), m_id(id), m_nextStateId(nextStateId), m_machineId(machineId) {}
 
-CScriptTransition::CScriptTransition(CBaseStreamInput& in, CGdListenerLoadSaveLoad* load) {
+CScriptTransition::CScriptTransition(CBaseStreamInput& in, CGdListenerLoadSaveLoad* load, uint8_t chunkVersion) {
   ReadVersion(in, "CScriptTransition");
   StreamReadString(in, m_name);
   m_id = StreamRead<uint32_t>(in);
@@ -48,7 +48,7 @@ CScriptTransition::CScriptTransition(CBaseStreamInput& in, CGdListenerLoadSaveLo
   StreamCheckRemaining(in, conditions * kMinCondition);
   for (uint16_t i = 0; i < conditions; ++i) {
     // A condition that saves nothing of itself cannot come back; dropped.
-    if (std::unique_ptr<CScriptCondition> c = CreateScriptConditionFromStream(in, load)) {
+    if (std::unique_ptr<CScriptCondition> c = CreateScriptConditionFromStream(in, load, chunkVersion)) {
       m_conditions.push_back(std::move(c));
     }
   }
@@ -148,7 +148,8 @@ void CScriptTransition::WriteCrc(CBaseStreamOutput& out) const {
 CScriptState::CScriptState(CScriptStateMachine& machine, const std::string& name, uint32_t id, uint32_t log)
     : m_machine(&machine), m_log(log), m_name(name), m_id(id), m_machineId(machine.GetId()) {}
 
-CScriptState::CScriptState(CScriptStateMachine& machine, CBaseStreamInput& in, CGdListenerLoadSaveLoad* load)
+CScriptState::CScriptState(CScriptStateMachine& machine, CBaseStreamInput& in, CGdListenerLoadSaveLoad* load,
+                           uint8_t chunkVersion)
     : m_machine(&machine) {
   ReadVersion(in, "CScriptState");
   StreamReadString(in, m_name);
@@ -157,7 +158,7 @@ CScriptState::CScriptState(CScriptStateMachine& machine, CBaseStreamInput& in, C
   m_log = StreamRead<uint32_t>(in);
   const uint16_t count = StreamRead<uint16_t>(in);
   StreamCheckRemaining(in, count * kMinTransition);
-  for (uint16_t i = 0; i < count; ++i) m_transitions.push_back(std::make_unique<CScriptTransition>(in, load));
+  for (uint16_t i = 0; i < count; ++i) m_transitions.push_back(std::make_unique<CScriptTransition>(in, load, chunkVersion));
 }
 
 CScriptState::~CScriptState() = default;
@@ -214,7 +215,8 @@ void CScriptState::WriteCrc(CBaseStreamOutput& out) const {
 CScriptStateMachine::CScriptStateMachine(SScriptIdCounters& ids, uint32_t id, const std::string& name, uint32_t log)
     : m_ids(ids), m_log(log), m_id(id), m_name(name) {}
 
-CScriptStateMachine::CScriptStateMachine(SScriptIdCounters& ids, CBaseStreamInput& in, CGdListenerLoadSaveLoad* load)
+CScriptStateMachine::CScriptStateMachine(SScriptIdCounters& ids, CBaseStreamInput& in, CGdListenerLoadSaveLoad* load,
+                                         uint8_t chunkVersion)
     : m_ids(ids) {
   ReadVersion(in, "CScriptStateMachine");
   m_id = StreamRead<uint32_t>(in);
@@ -222,7 +224,7 @@ CScriptStateMachine::CScriptStateMachine(SScriptIdCounters& ids, CBaseStreamInpu
   const uint16_t count = StreamRead<uint16_t>(in);
   StreamCheckRemaining(in, count * kMinState);
   for (uint16_t i = 0; i < count; ++i) {
-    auto state = std::make_unique<CScriptState>(*this, in, load);
+    auto state = std::make_unique<CScriptState>(*this, in, load, chunkVersion);
     const uint32_t stateId = state->GetId();
     m_states.emplace(stateId, std::move(state));  // of two with one id, the first stays
   }

@@ -33,7 +33,8 @@ class CScriptTransition : public CLuaBound {
  public:
   CScriptTransition(const std::string& name, uint32_t id, uint32_t machineId, uint32_t nextStateId, uint32_t log,
                     bool self);
-  CScriptTransition(CBaseStreamInput& in, CGdListenerLoadSaveLoad* load);
+  // Conditions come back as a chunk of the version wrote them.
+  CScriptTransition(CBaseStreamInput& in, CGdListenerLoadSaveLoad* load, uint8_t chunkVersion);
   ~CScriptTransition() override;
 
   // Takes the action over and stamps it with the machine's id.
@@ -82,7 +83,8 @@ class CScriptTransition : public CLuaBound {
 class CScriptState : public CLuaBound {
  public:
   CScriptState(CScriptStateMachine& machine, const std::string& name, uint32_t id, uint32_t log);
-  CScriptState(CScriptStateMachine& machine, CBaseStreamInput& in, CGdListenerLoadSaveLoad* load);
+  CScriptState(CScriptStateMachine& machine, CBaseStreamInput& in, CGdListenerLoadSaveLoad* load,
+               uint8_t chunkVersion);
   ~CScriptState() override;
 
   // A transition to a state of the same machine (the state itself makes a
@@ -119,7 +121,8 @@ class CScriptStateMachine : public CLuaBound {
  public:
   CScriptStateMachine(SScriptIdCounters& ids, uint32_t id, const std::string& name, uint32_t log);
   // Ids as stored; the current state is none when no state has its id.
-  CScriptStateMachine(SScriptIdCounters& ids, CBaseStreamInput& in, CGdListenerLoadSaveLoad* load);
+  CScriptStateMachine(SScriptIdCounters& ids, CBaseStreamInput& in, CGdListenerLoadSaveLoad* load,
+                      uint8_t chunkVersion);
   ~CScriptStateMachine() override;
 
   // The first state added becomes the current one.

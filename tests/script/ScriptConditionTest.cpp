@@ -35,9 +35,10 @@ uint32_t Crc(const CScriptCondition& c) {
   return crc.GetValue();
 }
 
-std::unique_ptr<CScriptCondition> ReadCondition(const std::string& bytes, size_t* left = nullptr) {
+std::unique_ptr<CScriptCondition> ReadCondition(const std::string& bytes, size_t* left = nullptr,
+                                                uint8_t chunkVersion = kScriptChunkVersion) {
   CBaseMemoryStreamInput in(bytes.data(), static_cast<uint32_t>(bytes.size()), false);
-  auto c = CreateScriptConditionFromStream(in, nullptr);
+  auto c = CreateScriptConditionFromStream(in, nullptr, chunkVersion);
   if (left) *left = static_cast<size_t>(in.GetRemaining());
   return c;
 }
@@ -232,7 +233,7 @@ TEST(ScriptConditionTest, TheFactoryEndsTheLoadAtIdsWithoutAClass) {
     for (int i = 0; i < 16; ++i) StreamWrite<uint8_t>(out, 0);
     return ConditionBytes(out);
   };
-  for (const uint32_t id : {0u, 11u, 44u, 66u, 67u, 0xFFFFFFFFu}) {
+  for (const uint32_t id : {67u, 0xFFFFFFFFu}) {
     SCOPED_TRACE(id);
     try {
       ReadCondition(idOnly(id));
@@ -241,10 +242,10 @@ TEST(ScriptConditionTest, TheFactoryEndsTheLoadAtIdsWithoutAClass) {
       EXPECT_EQ(std::string(e.what()), "CreateScriptConditionFromStream: no class to read type id " + std::to_string(id));
     }
   }
-  // The Lua test condition saves nothing after its id: nothing, and the
-  // stream stays in step.
+  // The Lua test condition of a chunk before version 3 saved nothing after
+  // its id: nothing, and the stream stays in step.
   size_t left = 0;
-  EXPECT_EQ(ReadCondition(idOnly(62), &left), nullptr);
+  EXPECT_EQ(ReadCondition(idOnly(62), &left, 2), nullptr);
   EXPECT_EQ(left, 16u);
   // A NOT over one cannot come back.
   CBaseMemoryStreamOutput out;
@@ -252,7 +253,7 @@ TEST(ScriptConditionTest, TheFactoryEndsTheLoadAtIdsWithoutAClass) {
   CScriptCondition(5).Save(out);
   StreamWrite<uint8_t>(out, 0);
   StreamWrite<uint32_t>(out, 62);
-  EXPECT_THROW(ReadCondition(ConditionBytes(out)), std::runtime_error);
+  EXPECT_THROW(ReadCondition(ConditionBytes(out), nullptr, 2), std::runtime_error);
 
   // A short record fails in the stream.
   std::string cut = Record(CScriptConditionUpdateInterval(3));

@@ -258,17 +258,22 @@ void CGdIdAdministration::NotifyShakingEarth(float a, float b, float c, double d
   m_listeners.Notify([&](CGdIdAdministrationListener& l) { l.OnShakingEarth(a, b, c, d); });
 }
 
-void CGdIdAdministration::WriteCategoryCrc(CBaseStreamOutput& out, uint32_t category) const {
-  const EntityMap* map = FindCategory(category);
-  if (!map) return;
+const std::vector<CGdEntity*>& CGdIdAdministration::GetCategoryWalk(uint32_t category) const {
   SCategoryWalk& walk = m_categoryWalks[category];
   if (!walk.valid) {
     walk.entities.clear();
-    walk.entities.reserve(map->size());
-    for (const auto& [id, entity] : *map) walk.entities.push_back(entity);
+    if (const EntityMap* map = FindCategory(category)) {
+      walk.entities.reserve(map->size());
+      for (const auto& [id, entity] : *map) walk.entities.push_back(entity);
+    }
     walk.valid = true;
   }
-  for (CGdEntity* entity : walk.entities) entity->ComputeChecksum(out);
+  return walk.entities;
+}
+
+void CGdIdAdministration::WriteCategoryCrc(CBaseStreamOutput& out, uint32_t category) const {
+  if (!FindCategory(category)) return;
+  for (CGdEntity* entity : GetCategoryWalk(category)) entity->ComputeChecksum(out);
 }
 
 void CGdIdAdministration::DeleteFlaggedEntities() {

@@ -97,6 +97,10 @@ class CGdIdAdministration {
   uint32_t GetCategoryCount(uint32_t category) const;
   // The live entities of a category without a copy (ascending ids).
   const EntityMap* FindCategory(uint32_t category) const;
+  // The live entities of a category in id order as a flat array, kept until
+  // the category changes: for read-only walks (no entity may come or go
+  // while one runs).
+  const std::vector<CGdEntity*>& GetCategoryWalk(uint32_t category) const;
   const EntityMap& GetIdMap() const { return m_ids; }
 
   CGdFigure* FindLiveFigureOfUnit(uint32_t unitId, uint32_t unitKind) const;

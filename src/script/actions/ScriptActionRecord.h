@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "script/ScriptRecordFields.h"
 #include "script/actions/ScriptAction.h"
 
 class CScriptActionRecord : public CScriptAction {
@@ -29,11 +30,11 @@ class CScriptActionRecord : public CScriptAction {
   void WriteCrc(CBaseStreamOutput& out) const override;
   void Save(CBaseStreamOutput& out, uint32_t mode) const override;
 
-  size_t GetFieldCount() const { return m_kinds.size(); }
-  const std::string& S(size_t i) const { return m_strings.at(i); }
-  uint32_t U(size_t i) const { return m_values.at(i); }
-  int32_t I(size_t i) const { return static_cast<int32_t>(m_values.at(i)); }
-  float F(size_t i) const;
+  size_t GetFieldCount() const { return m_fields.GetCount(); }
+  const std::string& S(size_t i) const { return m_fields.S(i); }
+  uint32_t U(size_t i) const { return m_fields.U(i); }
+  int32_t I(size_t i) const { return static_cast<int32_t>(m_fields.U(i)); }
+  float F(size_t i) const { return m_fields.F(i); }
   // Numbers are cut to the field's width.
   CScriptActionRecord& Set(size_t i, const std::string& text);
   CScriptActionRecord& Set(size_t i, uint32_t value);
@@ -42,16 +43,14 @@ class CScriptActionRecord : public CScriptAction {
 
   // The leading `count` fields as the record holds them, or with the kinds
   // given (a checksum that widens a field).
-  void WriteFields(CBaseStreamOutput& out, size_t count, const char* kinds = nullptr) const;
+  void WriteFields(CBaseStreamOutput& out, size_t count, const char* kinds = nullptr) const {
+    m_fields.Write(out, count, kinds);
+  }
 
  private:
-  void ReadFields(CBaseStreamInput& in, size_t end);
-
-  std::string m_kinds;
+  CScriptRecordFields m_fields;
   uint8_t m_version = 0;
   uint8_t m_saveVersion = 0;
-  std::vector<std::string> m_strings;
-  std::vector<uint32_t> m_values;
 };
 
 class CGdEntity;

@@ -9,8 +9,8 @@
 namespace {
 // A sub-condition read back; one that cannot be restored ends the load.
 std::unique_ptr<CScriptCondition> ReadSubCondition(CBaseStreamInput& in, CGdListenerLoadSaveLoad* load,
-                                                   const char* owner) {
-  std::unique_ptr<CScriptCondition> condition = CreateScriptConditionFromStream(in, load);
+                                                   uint8_t chunkVersion, const char* owner) {
+  std::unique_ptr<CScriptCondition> condition = CreateScriptConditionFromStream(in, load, chunkVersion);
   if (!condition) throw std::runtime_error(std::string(owner) + ": a sub-condition cannot be restored");
   return condition;
 }
@@ -24,10 +24,10 @@ std::unique_ptr<CScriptCondition> Required(std::unique_ptr<CScriptCondition> con
 CScriptConditionNOT::CScriptConditionNOT(std::unique_ptr<CScriptCondition> condition)
     : CScriptCondition(kScriptConditionNOT), m_condition(Required(std::move(condition), "CScriptConditionNOT")) {}
 
-CScriptConditionNOT::CScriptConditionNOT(CBaseStreamInput& in, CGdListenerLoadSaveLoad* load)
+CScriptConditionNOT::CScriptConditionNOT(CBaseStreamInput& in, CGdListenerLoadSaveLoad* load, uint8_t chunkVersion)
     : CScriptCondition(kScriptConditionNOT, in) {
   StreamRead<uint8_t>(in);
-  m_condition = ReadSubCondition(in, load, "CScriptConditionNOT");
+  m_condition = ReadSubCondition(in, load, chunkVersion, "CScriptConditionNOT");
 }
 
 void CScriptConditionNOT::ToString(CBaseStreamTextOutput& out) const {
@@ -55,12 +55,13 @@ CScriptBinaryCondition::CScriptBinaryCondition(uint32_t type, std::unique_ptr<CS
       m_first(Required(std::move(first), "CScriptBinaryCondition")),
       m_second(Required(std::move(second), "CScriptBinaryCondition")) {}
 
-CScriptBinaryCondition::CScriptBinaryCondition(uint32_t type, CBaseStreamInput& in, CGdListenerLoadSaveLoad* load)
+CScriptBinaryCondition::CScriptBinaryCondition(uint32_t type, CBaseStreamInput& in, CGdListenerLoadSaveLoad* load,
+                                               uint8_t chunkVersion)
     : CScriptCondition(type, in) {
   const char* owner = type == kScriptConditionAND ? "CScriptConditionAND" : "CScriptConditionOR";
   StreamRead<uint8_t>(in);
-  m_first = ReadSubCondition(in, load, owner);
-  m_second = ReadSubCondition(in, load, owner);
+  m_first = ReadSubCondition(in, load, chunkVersion, owner);
+  m_second = ReadSubCondition(in, load, chunkVersion, owner);
   StreamRead<uint8_t>(in);
 }
 

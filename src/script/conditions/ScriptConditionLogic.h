@@ -13,7 +13,7 @@ class CScriptConditionNOT : public CScriptCondition {
   // Takes the sub-condition over.
   explicit CScriptConditionNOT(std::unique_ptr<CScriptCondition> condition);
   // The base record, u8 version, then the sub-condition's id and record.
-  CScriptConditionNOT(CBaseStreamInput& in, CGdListenerLoadSaveLoad* load);
+  CScriptConditionNOT(CBaseStreamInput& in, CGdListenerLoadSaveLoad* load, uint8_t chunkVersion);
 
   void ToString(CBaseStreamTextOutput& out) const override;
   void WriteCrc(CBaseStreamOutput& out) const override;
@@ -37,7 +37,7 @@ class CScriptBinaryCondition : public CScriptCondition {
   CScriptBinaryCondition(uint32_t type, std::unique_ptr<CScriptCondition> first,
                          std::unique_ptr<CScriptCondition> second);
   // The base record, u8 version, both sub-conditions, a closing u8.
-  CScriptBinaryCondition(uint32_t type, CBaseStreamInput& in, CGdListenerLoadSaveLoad* load);
+  CScriptBinaryCondition(uint32_t type, CBaseStreamInput& in, CGdListenerLoadSaveLoad* load, uint8_t chunkVersion);
 
   void WriteCrc(CBaseStreamOutput& out) const override;
   void Save(CBaseStreamOutput& out) const override;
@@ -61,8 +61,8 @@ class CScriptConditionAND : public CScriptBinaryCondition {
  public:
   CScriptConditionAND(std::unique_ptr<CScriptCondition> first, std::unique_ptr<CScriptCondition> second)
       : CScriptBinaryCondition(kScriptConditionAND, std::move(first), std::move(second)) {}
-  CScriptConditionAND(CBaseStreamInput& in, CGdListenerLoadSaveLoad* load)
-      : CScriptBinaryCondition(kScriptConditionAND, in, load) {}
+  CScriptConditionAND(CBaseStreamInput& in, CGdListenerLoadSaveLoad* load, uint8_t chunkVersion)
+      : CScriptBinaryCondition(kScriptConditionAND, in, load, chunkVersion) {}
 
   void ToString(CBaseStreamTextOutput& out) const override { WriteText(out, "AND"); }
   uint32_t IsFulfilled() const override { return m_first->IsFulfilled() && m_second->IsFulfilled() ? 1 : 0; }
@@ -72,8 +72,8 @@ class CScriptConditionOR : public CScriptBinaryCondition {
  public:
   CScriptConditionOR(std::unique_ptr<CScriptCondition> first, std::unique_ptr<CScriptCondition> second)
       : CScriptBinaryCondition(kScriptConditionOR, std::move(first), std::move(second)) {}
-  CScriptConditionOR(CBaseStreamInput& in, CGdListenerLoadSaveLoad* load)
-      : CScriptBinaryCondition(kScriptConditionOR, in, load) {}
+  CScriptConditionOR(CBaseStreamInput& in, CGdListenerLoadSaveLoad* load, uint8_t chunkVersion)
+      : CScriptBinaryCondition(kScriptConditionOR, in, load, chunkVersion) {}
 
   void ToString(CBaseStreamTextOutput& out) const override { WriteText(out, "OR"); }
   uint32_t IsFulfilled() const override { return m_first->IsFulfilled() || m_second->IsFulfilled() ? 1 : 0; }

@@ -1,0 +1,231 @@
+// The tutorial's actions and conditions: records, texts and Lua
+// constructors, the answers of a tutorial listener passing through, and
+// nothing at all without one or in a networked session.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "script/actions/ScriptAction.h"
+#include "script/conditions/ScriptConditionTutorial.h"
+#include "support/ScriptConditionKit.h"
+#include "support/ScriptTutorialFake.h"
+
+namespace {
+
+std::string TutorialActionRecord(const CScriptAction& a) {
+  CBaseMemoryStreamOutput out;
+  StreamWrite<uint32_t>(out, a.GetType());
+  a.Save(out, 2);
+  return std::string(reinterpret_cast<const char*>(out.GetData()), out.GetSize());
+}
+
+std::string TutorialActionText(const CScriptAction& a) {
+  CTestTextOutput out;
+  a.ToString(out);
+  return out.Text();
+}
+
+std::unique_ptr<CScriptAction> TutorialActionRead(const std::string& bytes) {
+  CBaseMemoryStreamInput in(bytes.data(), static_cast<uint32_t>(bytes.size()), false);
+  auto action = CreateScriptActionFromStream(in);
+  EXPECT_TRUE(in.IsEof());
+  return action;
+}
+
+// Every condition and action of the tutorial, as a script builds them.
+const char* const kTutorialScript = R"(
+t:AddCondition(CScriptConditionTutorialFigureSelected("gd_A"))
+t:AddCondition(CScriptConditionTutorialGroupContainsUnits(66, 77, 3))
+t:AddCondition(CScriptConditionTutorialUnitAmountSelected(4))
+t:AddCondition(CScriptConditionTutorialEquipmentDialogVisible(65))
+t:AddCondition(CScriptConditionTutorialQuestbookDialogVisible(321))
+t:AddCondition(CScriptConditionTutorialAvatarHasSkill("pl_Human", 100))
+t:AddCondition(CScriptConditionTutorialAvatarHasMinLevel("pl_Human", 65537))
+t:AddCondition(CScriptConditionTutorialAvatarHasItemEquipped("pl_Human", 12))
+t:AddCondition(CScriptConditionTutorialAvatarIsCastingSpell("pl_Human", 1000))
+t:AddCondition(CScriptConditionTutorialFigureIsFollowing("gd_F", "gd_T"))
+t:AddCondition(CScriptConditionTutorialRallyPointInRange("pl_Human", 67, 1, 10, 2, 20))
+t:AddCondition(CScriptConditionTutorialIsTextOnScreen(7))
+t:AddCondition(CScriptConditionTutorialIsTextFinished(7))
+t:AddCondition(CScriptConditionTutorialIsLootDialogVisible())
+t:AddCondition(CScriptConditionTutorialIsCameraActive(CScriptConditionTutorialIsCameraActive.ThirdPerson))
+t:AddCondition(CScriptConditionTutorialInventoryPageSelected(2))
+t:AddCondition(CScriptConditionTutorialSpellMemorized("pl_Human", 1, 300))
+t:AddCondition(CScriptConditionTutorialGetSkillPointsLeft("pl_Human", 0, 5))
+t:AddCondition(CScriptConditionTutorialGetBuildingTypeSelected(12))
+t:AddCondition(CScriptConditionTutorialGetBuildHouseMouseToolActive(70000))
+t:AddCondition(CScriptConditionTutorialStateSet("kTutState_AvatarPortraitRMB"))
+t:AddAction(CScriptActionTutorialSay(3, "tt_Tag", "hello", CScriptActionTutorialSay.Info + 65, 255))
+t:AddAction(CScriptActionTutorialSetSolved(3))
+t:AddAction(CScriptActionSetTutorialState("kTutState_FreezeIsoCamZoom"))
+t:AddAction(CScriptActionResetTutorialState("kTutState_FreezeIsoCamZoom"))
+t:AddAction(CScriptActionTutorialSetUIMarker(1.5, 2, 30, 40, "marker.tga"))
+t:AddAction(CScriptActionTutorialResetUIMarker())
+t:AddAction(CScriptActionItemDeleteButtonEnable(1))
+)";
+
+// What each condition asks, in the fake's words, and its text.
+const struct {
+  uint32_t type;
+  const char* asks;
+  const char* text;
+} kConditions[] = {
+    {34, "IsFigureSelected gd_A", "TutorialFigureSelected(Tag = 'gd_A')"},
+    {35, "GroupContainsUnits 66 77 3", "TutorialGroupContainsUnits(Group = 'B, Unit = 77, Amount = 3')"},
+    {36, "IsUnitAmountSelected 4", "TutorialUnitAmountSelected(Amount = '4')"},
+    {37, "IsEquipmentDialogVisible 65", "TutorialEquipmentDialogVisible(Dialog = 'A')"},
+    // 321 keeps its low byte, 65.
+    {38, "IsQuestbookDialogVisible 65", "TutorialQuestbookDialogVisible(Dialog = 'A')"},
+    {40, "AvatarHasSkill pl_Human 100", "AvatarHasSkill(Player = 'pl_Human, Skill = 100')"},
+    {39, "AvatarHasMinLevel pl_Human 1", "TutorialAvatarHasMinLevel(Player = 'pl_Human, Level = 1')"},
+    {41, "AvatarHasItemEquipped pl_Human 12", "AvatarHasItemEquipped(Player = 'pl_Human, Item = 12')"},
+    {42, "AvatarIsCastingSpell pl_Human 1000", "AvatarIsCastingSpell(Player = 'pl_Human, Spell = 1000')"},
+    {43, "IsFigureFollowing gd_F gd_T", "FigureIsFollowing(Follower = 'gd_F, Target = gd_T')"},
+    {44, "IsRallyPointInRange pl_Human 67 1 10 2 20",
+     "RallyPointInRange(Player = 'pl_Human, BuildingType = C, Range = 20.00')"},
+    {46, "IsTextOnScreen 7", "TutorialIsTextOnScreen(Id = '7')"},
+    {47, "IsTextFinished 7", "TutorialIsTextFinished(Id = '7')"},
+    {50, "IsLootDialogVisible", "TutorialIsLootDialogVisible"},
+    {52, "IsCameraActive 4", "TutorialIsCameraActive"},
+    {53, "IsInventoryPageSelected 2", "TutorialInventoryPageSelected"},
+    // 300 keeps its low byte as the spell.
+    {54, "IsSpellMemorized pl_Human 1 44", "TutorialSpellMemorized"},
+    {55, "GetSkillPointsLeft pl_Human 0", "TutorialGetSkillPointsLeft"},
+    {56, "IsBuildingTypeSelected 12", "TutorialGetBuildingTypeSelected"},
+    {57, "IsBuildHouseMouseToolActive 4464", "TutorialGetBuildHouseMouseToolActive"},
+    {58, "IsStateSet kTutState_AvatarPortraitRMB", "TutorialStateSet"},
+};
+
+const struct {
+  uint32_t type;
+  const char* call;
+  const char* text;
+} kActions[] = {
+    {99, "Say 3 tt_Tag hello 66 255", "TutorialSay(Id = '3, Tag = tt_Tag, Text = hello, Type = B, Color = 255')"},
+    {100, "SetSolved 3", "TutorialSetSolved(Id = '3')"},
+    {113, "SetState kTutState_FreezeIsoCamZoom", "SetTutorialState"},
+    {114, "ResetState kTutState_FreezeIsoCamZoom", "ResetTutorialState"},
+    {116, "SetUIMarker 1.5 2 30 40 marker.tga", "TutorialSetUIMarker"},
+    {117, "ResetUIMarker", "TutorialResetUIMarker"},
+    {108, "SetItemDeleteButtonEnabled 1", "ItemDeleteButtonEnable"},
+};
+
+class ScriptTutorialTest : public ::testing::Test {
+ protected:
+  // The conditions and actions read back from their records (so that the
+  // test may update and execute them).
+  void Build() {
+    const CScriptTransition& t = ScriptConditionsOf(game, kTutorialScript);
+    ASSERT_EQ(t.GetConditionCount(), std::size(kConditions));
+    ASSERT_EQ(t.GetActionCount(), std::size(kActions));
+    for (size_t i = 0; i < t.GetConditionCount(); ++i) {
+      SCOPED_TRACE(kConditions[i].text);
+      EXPECT_EQ(t.GetCondition(i).GetType(), kConditions[i].type);
+      EXPECT_EQ(ScriptConditionText(t.GetCondition(i)), kConditions[i].text);
+      conditions.push_back(ScriptConditionRoundTrip(t.GetCondition(i)));
+    }
+    for (size_t i = 0; i < t.GetActionCount(); ++i) {
+      SCOPED_TRACE(kActions[i].text);
+      const CScriptAction& a = t.GetAction(i);
+      EXPECT_EQ(a.GetType(), kActions[i].type);
+      EXPECT_EQ(TutorialActionText(a), kActions[i].text);
+      const std::string bytes = TutorialActionRecord(a);
+      actions.push_back(TutorialActionRead(bytes));
+      EXPECT_EQ(TutorialActionRecord(*actions.back()), bytes);
+    }
+  }
+
+  CScriptTestGame game;
+  CTestTutorialListener fake;
+  std::vector<std::unique_ptr<CScriptCondition>> conditions;
+  std::vector<std::unique_ptr<CScriptAction>> actions;
+};
+
+TEST_F(ScriptTutorialTest, AnswersPassThroughAndActionsReachTheListener) {
+  Build();
+  game.Script().SetTutorialListener(&fake);
+  for (size_t i = 0; i < conditions.size(); ++i) {
+    SCOPED_TRACE(kConditions[i].asks);
+    fake.answers.clear();
+    fake.calls.clear();
+    EXPECT_EQ(ScriptConditionAfterUpdate(*conditions[i]), 0u);
+    EXPECT_EQ(fake.calls, std::vector<std::string>{kConditions[i].asks});
+    fake.answers[kConditions[i].asks] = kConditions[i].type == 55 ? 5 : 1;
+    EXPECT_EQ(ScriptConditionAfterUpdate(*conditions[i]), 1u);
+    EXPECT_TRUE(conditions[i]->BecameFulfilled());
+    // The queries after the texts never write Previous: they report
+    // BecameFulfilled at every evaluation that holds.
+    ScriptConditionAfterUpdate(*conditions[i]);
+    EXPECT_EQ(conditions[i]->BecameFulfilled(), kConditions[i].type >= 50);
+  }
+  fake.calls.clear();
+  for (auto& a : actions) a->Execute();
+  std::vector<std::string> expected;
+  for (const auto& a : kActions) expected.push_back(a.call);
+  EXPECT_EQ(fake.calls, expected);
+  game.Script().SetTutorialListener(nullptr);
+}
+
+TEST_F(ScriptTutorialTest, WithoutAListenerOrInANetworkedSessionNothingHappens) {
+  Build();
+  // Without a listener every query answers 0, IsTextFinished too.
+  for (auto& c : conditions) {
+    SCOPED_TRACE(c->GetType());
+    c->SetFulfilled(1);
+    EXPECT_EQ(ScriptConditionAfterUpdate(*c), 0u);
+  }
+  for (auto& a : actions) a->Execute();
+  // Networked: the local interface is not asked, nor told.
+  game.Script().SetTutorialListener(&fake);
+  game.Script().SetNetworked(true);
+  for (const auto& c : kConditions) fake.answers[c.asks] = 1;
+  for (auto& c : conditions) EXPECT_EQ(ScriptConditionAfterUpdate(*c), 0u);
+  for (auto& a : actions) a->Execute();
+  EXPECT_TRUE(fake.calls.empty());
+  game.Script().SetTutorialListener(nullptr);
+}
+
+TEST_F(ScriptTutorialTest, SkillPointsLeftAreComparedUnsigned) {
+  game.Script().SetTutorialListener(&fake);
+  const struct {
+    int64_t points;
+    uint32_t amount;
+    uint32_t holds;
+  } cases[] = {{0xFFFFFFFF, 5, 1}, {3, 0xFFFFFFFF, 0}, {3, 3, 1}, {0, 0, 1}, {2, 3, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.points) + " " + std::to_string(c.amount));
+    fake.answers["GetSkillPointsLeft pl_Human 7"] = c.points;
+    CScriptConditionTutorial left(kScriptConditionTutorialGetSkillPointsLeft);
+    left.Set(0, 7u).Set(1, std::string("pl_Human")).Set(2, c.amount);
+    EXPECT_EQ(ScriptConditionAfterUpdate(left), c.holds);
+  }
+  game.Script().SetTutorialListener(nullptr);
+}
+
+TEST_F(ScriptTutorialTest, ARallyPointRecordLoads) {
+  // Written by hand as a savegame holds it: base record, version 0, Player,
+  // BuildingType, X, Y, Z, Range.
+  CBaseMemoryStreamOutput out;
+  StreamWrite<uint32_t>(out, 44);
+  StreamWrite<uint8_t>(out, 1);
+  StreamWrite<uint32_t>(out, 1);
+  StreamWrite<uint32_t>(out, 1);
+  StreamWrite<uint32_t>(out, 0);
+  StreamWrite<uint8_t>(out, 0);
+  StreamWriteString(out, "pl_Human");
+  StreamWrite<uint8_t>(out, 9);
+  for (float f : {1.0f, 10.0f, 2.0f, 20.0f}) StreamWrite<float>(out, f);
+  const auto read = ScriptConditionRead(std::string(reinterpret_cast<const char*>(out.GetData()), out.GetSize()));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->IsFulfilled(), 1u);
+  EXPECT_EQ(ScriptConditionText(*read), "RallyPointInRange(Player = 'pl_Human, BuildingType = \t, Range = 20.00')");
+  game.Script().SetTutorialListener(&fake);
+  fake.answers["IsRallyPointInRange pl_Human 9 1 10 2 20"] = 1;
+  EXPECT_EQ(ScriptConditionAfterUpdate(*read), 1u);
+  game.Script().SetTutorialListener(nullptr);
+}
+
+}  // namespace
