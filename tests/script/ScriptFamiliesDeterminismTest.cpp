@@ -204,17 +204,20 @@ void ExpectAGameThatGoesOnFromASavegame(CTestGame& original, uint32_t (*step)(CT
 }
 
 TEST_F(ScriptFamiliesDeterminismTest, ASavegameGoesOnAsTheGameItWasSavedFrom) {
-  // Left out: the state and kill families change or kill the figures the
-  // script spawned, and after a load such a game drifts from the one it was
-  // saved from (steps 1024 and 1068 with seed 11); see the disabled case.
+  // Left out: the state and kill families replace or remove the figure that
+  // holds a tag several spawned figures share; see the disabled case.
   WriteScript({"state", "kills"});
   CTestGame original(Seed(11));
   Start(original);
   ExpectAGameThatGoesOnFromASavegame(original, &Step, folder);
 }
 
-// Fails: a spawned figure changed or killed by the script does not go on
-// after a load as it does in the game that was saved.
+// Fails (step 1024 with seed 11): every spawn makes another "gd_Beast". The
+// registry resolves a tag to the entity that entered it first; when that one
+// goes, the tag is dropped until a new one enters it (a unit change enters
+// its new figure), while a load enters the lowest id carrying the tag. So
+// after a load the unit change replaces another figure than in the game
+// that was saved.
 TEST_F(ScriptFamiliesDeterminismTest, DISABLED_ASavegameOfEveryFamilyGoesOnAsTheGameItWasSavedFrom) {
   WriteScript();
   CTestGame original(Seed(11));
