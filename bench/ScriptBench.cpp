@@ -19,6 +19,7 @@
 #include "gd/aspect/GdAspectNPCTag.h"
 #include "gd/entity/GdScriptGroup.h"
 #include "support/GdTestEntities.h"
+#include "support/GdTestGameData.h"
 #include "support/GdTestPlugins.h"
 #include "support/TempFolder.h"
 
@@ -71,6 +72,54 @@ for i = 1, 50 do
 end
 )";
 
+// 50 machines of a figure each: one spawns it (a beast at level 2), one
+// orders it about (a goto over two points), one changes it (level, mana, its
+// unit and back) and one kills and respawns it, each transition on an
+// interval of its own, so that a step runs a few commands.
+constexpr const char* kCommandMachines = R"(
+ScriptMain:AddIntVariable("runs", 0)
+for i = 1, 50 do
+  local tag = "gd_Bench" .. i
+  local x, y = 4 + (i % 10) * 2.5, 4 + math.floor(i / 10) * 2.5
+  local s = ScriptMain:CreateStateMachine("commands" .. i, 0):AddState("run")
+  local spawn = s:AddTransition("spawn", s)
+  spawn:AddAction(CScriptActionValueModify("", "runs", 1, CScriptActionValueModify.Add))
+  spawn:AddCondition(CScriptConditionUpdateInterval(40 + i))
+  spawn:AddAction(CScriptActionSpawnNPC(tag, 2, 40, x, y, ""))
+  local order = s:AddTransition("order", s)
+  order:AddAction(CScriptActionValueModify("", "runs", 1, CScriptActionValueModify.Add))
+  order:AddCondition(CScriptConditionUpdateInterval(20 + i))
+  local g = CScriptActionCommandGoto(tag, "", CScriptActionCommandGoto.Normal, 0, 0)
+  g:AddGotoPoint(x + 1, y)
+  g:AddGotoPoint(x, y + 1)
+  order:AddAction(g)
+  order:AddAction(CScriptActionFigureLookAt(tag, 1.25))
+  local change = s:AddTransition("change", s)
+  change:AddAction(CScriptActionValueModify("", "runs", 1, CScriptActionValueModify.Add))
+  change:AddCondition(CScriptConditionUpdateInterval(30 + i))
+  change:AddAction(CScriptActionSetLevel(tag, 3))
+  change:AddAction(CScriptActionFigureModifyMana(tag, -1))
+  change:AddAction(CScriptActionFigureChangeUnit(tag, 43, 0))
+  change:AddAction(CScriptActionFigureChangeUnit(tag, 40, 0))
+  local kill = s:AddTransition("kill", s)
+  kill:AddAction(CScriptActionValueModify("", "runs", 1, CScriptActionValueModify.Add))
+  kill:AddCondition(CScriptConditionUpdateInterval(90 + i))
+  kill:AddAction(CScriptActionFigureVanish(tag))
+end
+)";
+
+// As many machines and transitions, each waiting on an interval it never
+// reaches: what `Trigger` costs with no command run.
+constexpr const char* kIdleMachines = R"(
+ScriptMain:AddIntVariable("runs", 0)
+for i = 1, 50 do
+  local s = ScriptMain:CreateStateMachine("idle" .. i, 0):AddState("run")
+  for _, n in ipairs({"spawn", "order", "change", "kill"}) do
+    s:AddTransition(n, s):AddCondition(CScriptConditionUpdateInterval(1000000))
+  end
+end
+)";
+
 class CScriptedGame {
  public:
   explicit CScriptedGame(const char* machines = kMachines, uint32_t figures = 0)
@@ -112,6 +161,7 @@ class CScriptedGame {
     }
   }
 
+  CTestGameData m_data;
   CTestTempFolder m_folder{true};
   CTestWorkingFolder m_cwd;
   CTestPluginScope m_plugins;
@@ -159,5 +209,31 @@ void BM_ScriptTriggerRangeState(benchmark::State& state) {
   state.counters["conditions/step"] = static_cast<double>(script.GetActiveConditionCount());
 }
 BENCHMARK(BM_ScriptTriggerRangeState)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+// `Trigger` over 50 machines whose transitions spawn, order, change and
+// remove figures (argument 1), and over as many idle ones (argument 0): the
+// second is the machines' own cost; the difference over "runs/step" (the
+// transitions run a step, each with its commands) is the commands' cost.
+void BM_ScriptTriggerCommands(benchmark::State& state) {
+  CScriptedGame game(state.range(0) != 0 ? kCommandMachines : kIdleMachines);
+  CScriptMain& script = game.Script();
+  CGdTriggerManager& triggers = game.Game().GetTriggerManager();
+  game.Game().MakeCurrent();
+  uint32_t step = 0;
+  for (auto _ : state) {
+    triggers.SetCurrentStep(++step);
+    script.Trigger(CGdScriptRuntime::kReasonStep);
+  }
+  const auto* runs = script.GetMapVariables().FindVariable("runs");
+  state.counters["machines"] = static_cast<double>(script.GetStateMachines().size());
+  state.counters["runs/step"] = runs ? static_cast<double>(runs->GetIntegerValue()) / step : 0.0;
+}
+BENCHMARK(BM_ScriptTriggerCommands)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(0.2)
+    ->Repetitions(15)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "support/GdTestGame.h"
 #include "support/GdTestPlugins.h"
 #include "support/ScriptMapWriter.h"
+#include "support/ScriptTestRuns.h"
 #include "support/ScriptTestGame.h"
 #include "support/TempFolder.h"
 
@@ -71,11 +72,7 @@ class ScriptDeterminismTest : public ::testing::Test {
     ScriptRegisterPlugins(plugins);
     return plugins;
   }
-  static CTestGame::SOptions Seed(uint32_t seed) {
-    CTestGame::SOptions options;
-    options.seed = seed;
-    return options;
-  }
+  static CTestGame::SOptions Seed(uint32_t seed) { return ScriptTestSeed(seed); }
   // Starts the map's scripts, as the world does after a map, and makes the
   // variables they declared, as the game's interface does then.
   static void StartScripts(CTestGame& game) {
@@ -83,17 +80,8 @@ class ScriptDeterminismTest : public ::testing::Test {
     game.Main().GetScriptMain().PostScriptLoad("maps\\det\\det");
     static_cast<CScriptMain&>(game.Main().GetScriptMain()).CreateDeclaredVariables();
   }
-  // The game's checksum with the script state's.
-  static uint32_t Step(CTestGame& game) {
-    CBaseChecksum32 crc(game.Step());
-    game.Main().GetScriptMain().WriteCrc(crc);
-    return crc.GetValue();
-  }
-  static std::vector<uint32_t> Run(CTestGame& game, uint32_t steps) {
-    std::vector<uint32_t> sums;
-    for (uint32_t i = 0; i < steps; ++i) sums.push_back(Step(game));
-    return sums;
-  }
+  static uint32_t Step(CTestGame& game) { return ScriptTestStep(game); }
+  static std::vector<uint32_t> Run(CTestGame& game, uint32_t steps) { return ScriptTestRun(game, steps); }
   static std::vector<uint32_t> Alone(uint32_t seed, uint32_t steps) {
     CTestGame game(Seed(seed));
     StartScripts(game);

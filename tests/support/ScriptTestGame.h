@@ -131,13 +131,16 @@ class CRecordingScriptListener : public CScriptMainListener {
 
 class CScriptTestGame {
  public:
-  static SGdPlugins Plugins() {
+  static SGdPlugins Plugins(GdPathGridFactory pathGrid = nullptr) {
     SGdPlugins plugins = GdGetPlugins();
     ScriptRegisterPlugins(plugins);
+    if (pathGrid) plugins.createPathGrid = pathGrid;
     return plugins;
   }
 
-  CScriptTestGame() : m_folder(true), m_cwd(m_folder.Path()), m_plugins(Plugins()) {
+  // A path grid factory replaces the game's own (sectors set by a test).
+  explicit CScriptTestGame(GdPathGridFactory pathGrid = nullptr)
+      : m_folder(true), m_cwd(m_folder.Path()), m_plugins(Plugins(pathGrid)) {
     // As the application does at start-up: the user folder with "Diag".
     CFsFileSystem::Instance()->GetUserFolder("Mythbinder2");
     m_main = std::make_unique<CGdMain>(32, 32, false);
