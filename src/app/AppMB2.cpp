@@ -111,7 +111,7 @@ plat::LResult CAppMB2::OnWindowMessage(uint32_t message, plat::WParam wParam, pl
 
 void CAppMB2::OnActivate(bool active) {
   CDspApplication::OnActivate(active);
-  if (m_shell) m_shell->OnActivate(active);
+  if (m_shell) m_shell->OnActivateApp(active);
 }
 
 void CAppMB2::OnDeviceRestored() {

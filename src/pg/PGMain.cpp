@@ -1,37 +1,177 @@
 #include "pg/PGMain.h"
 
+#include <array>
+#include <exception>
+
 #include "base/Config.h"
+#include "base/DbgLogger.h"
+#include "dsp/DspBaseMain.h"
+#include "gui/GUIFactory.h"
+#include "gui/GUIGameWidget.h"
+#include "gui/GUIHelpers.h"
+#include "gui/GUIINetLobbyChatWidget.h"
+#include "gui/GUILocalization.h"
+#include "pg/PGIntroLayer.h"
+#include "pg/PGMenuMain.h"
 #include "platform/window/Window.h"
+#include "snd/SndMain.h"
+#include "snd/SndMusicManager.h"
+#include "snd/SndVolumeControl.h"
 #include "ui/UIDesktop.h"
+#include "ui/UIDisplayServices.h"
+#include "ui/UIEvent.h"
+#include "ui/UIToolkit.h"
+#include "vis/VisManager.h"
+#include "vis/VisTime.h"
+
+namespace {
+
+constexpr uint32_t kPlayerColorCount = 8;
+// Interface state of the running cycle: filled by the shell's start-up and
+// cleared by its shut-down, so that a restarted cycle starts afresh.
+std::array<uint32_t, kPlayerColorCount> g_playerColors{};
+
+constexpr const char* kSection = "Application";
+
+}  // namespace
+
+uint32_t GetPlayerColorCount() { return kPlayerColorCount; }
+const uint32_t* GetPlayerColor(uint32_t index) { return &g_playerColors[index]; }
+void GetPlayerColors(std::vector<uint32_t>& out) { out.assign(g_playerColors.begin(), g_playerColors.end()); }
 
 CPGMain::CPGMain(const std::string& commandLine, uint32_t restarted)
     : m_commandLine(commandLine), m_restarted(restarted) {
-  CConfig* config = CConfig::Instance();
-  m_sound.provider = config->GetString("Application", "SoundProvider", "Miles");
-  m_sound.fx2dVolume = config->GetFloat("Application", "Fx2dVolume", 0.5f);
-  m_sound.fx3dVolume = config->GetFloat("Application", "Fx3dVolume", 0.5f);
-  m_sound.speechVolume = config->GetFloat("Application", "SpeechVolume", 0.5f);
-  m_sound.musicVolume = config->GetFloat("Application", "MusicVolume", 0.5f);
-  m_sound.globalVolume = config->GetFloat("Application", "GlobalVolume", 1.0f);
+  StartSound();
+  CVisManager::CreateInstance();
+  BuildPlayerColorTable();
+  m_localization = std::make_unique<CGUILocalization>();
+  StartInterface();
+  CVisTime::CreateInstance(1);
 }
 
-CPGMain::~CPGMain() = default;
+void CPGMain::StartSound() {
+  CConfig* config = CConfig::Instance();
+  SSndStartupParams params;
+  params.provider = config->GetString(kSection, "SoundProvider", "Miles");
+  params.sampleCacheBudget *= 2;
+  params.channelCount = 16;
+  m_sound = std::make_unique<CSndMain>();
+  m_sound->Startup(params, CSndCrossFadeTable(""));
+  m_sound->GetMusicManager().LoadTrackSkipInPoints("./base/sound/trackSkipInPoints.xml");
 
-void CPGMain::Update() { ++m_updates; }
+  CSndVolumeControl& volumes = m_sound->GetVolumeControl();
+  volumes.SetVolume(1, CSndVolumeEntry(config->GetFloat(kSection, "Fx2dVolume", 0.5f)));
+  volumes.SetVolume(2, CSndVolumeEntry(config->GetFloat(kSection, "Fx3dVolume", 0.5f)));
+  volumes.SetVolume(3, CSndVolumeEntry(config->GetFloat(kSection, "SpeechVolume", 0.5f)));
+  volumes.SetVolume(4, CSndVolumeEntry(config->GetFloat(kSection, "MusicVolume", 0.5f)));
+  volumes.SetMasterVolume(CSndVolumeEntry(config->GetFloat(kSection, "GlobalVolume", 1.0f)));
+  volumes.Load("./base/sound/config.xml", "soundVolume");
+}
 
-void CPGMain::Render() {}
+void CPGMain::BuildPlayerColorTable() {
+  const CVisManager* vis = CVisManager::Instance();
+  for (uint32_t k = 0; k < kPlayerColorCount; ++k) g_playerColors[k] = vis->GetTeamColor(k + 1, true) | 0xFF000000u;
+}
+
+void CPGMain::StartInterface() {
+  IUIDisplayServices* display = UIGetDisplayServices();
+  int32_t width = 1024;
+  int32_t height = 768;
+  if (display) {
+    display->SetSearchPath("base/gfx/common/", 0);
+    display->GetResolution(width, height);
+  }
+  const float gamma = CConfig::Instance()->GetFloat("VisMain", "OptionGama", 1.0f);
+  if (CDspBaseMain* driver = GetDisplayDriver()) driver->SetGamma(gamma);
+
+  m_factory = std::make_unique<CGUIFactory>();
+  InitUIToolkit(static_cast<float>(width), static_cast<float>(height), true, kCursorFile, m_localization.get(),
+                m_sound.get(), m_factory.get());
+  CUIDesktop* desktop = CUIDesktop::Instance();
+
+  // Without its layouts (a game folder without content) the shell runs with
+  // an empty desktop and says why in the log.
+  CPGMenuMain* menu = nullptr;
+  try {
+    menu = CPGMenuMain::Create(desktop, this, kPGMenuNone);
+    desktop->AddChild(menu);
+  } catch (const std::exception& e) {
+    CDbgLogger::Instance()->LogFormatted(kLogError, "PREGAME", "The main menu cannot be shown: %s", e.what());
+  }
+
+  std::vector<SIntroVideo> videos;
+  if (!m_restarted) videos.push_back({CPGIntroLayer::kPublisherLogo, 1});
+  try {
+    auto* intro = new CPGIntroLayer(menu, videos);
+    intro->SetRecord<kRecClose>(
+        CBaseDelegateImpl2<CPGMain, CUIWidget*, const CUICloseEvent*>(this, &CPGMain::OnIntroClosed));
+    desktop->AddChild(intro);
+    intro->SetInputCapture(1);
+  } catch (const std::exception& e) {
+    CDbgLogger::Instance()->LogFormatted(kLogError, "PREGAME", "The intro cannot be shown: %s", e.what());
+    OnIntroClosed(nullptr, nullptr);
+  }
+}
+
+CPGMain::~CPGMain() {
+  CGUIINetLobbyChatWidget::DestroyInstance();
+  ShutdownUIToolkit();
+  if (m_sound) {
+    m_sound->Shutdown();
+    m_sound.reset();
+  }
+  m_localization.reset();
+  CVisTime::DestroyInstance();
+  CVisManager::DestroyInstance();
+  m_factory.reset();
+  g_playerColors.fill(0);
+  SetLoadScreenSavegameFlag(0);
+}
+
+void CPGMain::OnIntroClosed(CUIWidget* /*sender*/, const CUICloseEvent* /*e*/) {
+  CSndPlaylist playlist;
+  playlist.AddTrack(GetMenuMusicTrack(), 0);
+  m_sound->GetMusicManager().PlayMenuMusic(playlist);
+  if (CUIDesktop* desktop = CUIDesktop::Instance()) {
+    desktop->SetMouseCursor("Default_Cursor");
+    desktop->ShowMouseCursor(true);
+  }
+}
+
+void CPGMain::Update() {
+  if (CUIDesktop* desktop = CUIDesktop::Instance()) {
+    desktop->Update();
+    desktop->PostUpdate();
+  }
+  if (m_sound) m_sound->Update();
+}
+
+void CPGMain::Render() {
+  if (CUIDesktop* desktop = CUIDesktop::Instance()) desktop->Draw(false);
+}
 
 int CPGMain::OnWindowMessage(uint32_t message, plat::WParam wParam, plat::LParam lParam) {
   CUIDesktop* desktop = CUIDesktop::Instance();
   if (!desktop) return 0;
-  if (message == plat::WM_SETCURSOR) {
-    // The desktop draws its own cursor.
-    plat::SetCursor(plat::ECursor::None);
-    desktop->UpdateMouseCursors(message, wParam, lParam);
-    return 1;
+  switch (message) {
+    case plat::WM_CHAR:
+      desktop->OnWmChar(message, static_cast<uint32_t>(wParam), lParam);
+      return 0;
+    case plat::WM_KEYDOWN:
+      desktop->OnWmKeyDown(message, static_cast<uint32_t>(wParam), lParam);
+      return 0;
+    case plat::WM_SETCURSOR:
+      // The desktop draws its own cursor.
+      plat::SetCursor(plat::ECursor::None);
+      desktop->UpdateMouseCursors(message, wParam, lParam);
+      return 1;
+    default:
+      return 0;
   }
-  // Characters and editing keys for the text widgets.
-  return desktop->OnWindowMessage(message, wParam, lParam) ? 1 : 0;
 }
 
-void CPGMain::OnActivate(bool /*active*/) {}
+void CPGMain::OnActivateApp(bool active) {
+  if (!m_sound) return;
+  if (active) m_sound->Resume(kPauseInactive);
+  else m_sound->Pause(kPauseInactive);
+}

@@ -1,57 +1,76 @@
 #pragma once
 // The pre-game shell: the root of everything the player sees before and
-// around a game (menus, network sessions, matchmaking). The application
-// creates it at the start of the frame loop and deletes it at its end.
-//
-// This shell reads its sound settings and otherwise does nothing yet: it has
-// no desktop, network connection or matchmaking object.
+// around a game. The application creates one per application cycle and
+// deletes it at the end of the cycle. Its construction starts sound, the
+// interface texts, the widget toolkit with fonts, cursors and the desktop,
+// the player colour table, the main menu and the intro that plays the
+// publisher logo; afterwards it routes window messages to the desktop, draws
+// it, and pauses sound while the application is inactive.
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/window/WindowMessages.h"
 
-class CNetConnection;
+class CGUIFactory;
+class CGUILocalization;
 class CMtMMain;
+class CNetConnection;
+class CSndMain;
+class CUICloseEvent;
+class CUIWidget;
 
 class CPGMain {
  public:
-  // `restarted` is 1 when this application cycle follows a restart; the
-  // start-up logo video is then skipped.
+  static constexpr const char* kCursorFile = ".\\base\\gfx\\ui\\cursor\\MouseCursors.xml";
+  // Sound pause reason of an inactive application.
+  static constexpr uint32_t kPauseInactive = 2;
+
+  // `restarted` is 1 when this cycle follows a restart: no logo video then.
+  // The command line is kept and changes nothing.
   CPGMain(const std::string& commandLine, uint32_t restarted);
   virtual ~CPGMain();
   CPGMain(const CPGMain&) = delete;
   CPGMain& operator=(const CPGMain&) = delete;
 
-  // Per frame: network connection, matchmaking, desktop, sound.
+  // Per frame: the desktop (input, events, widgets) and sound.
   void Update();
-  // Draws the desktop.
+  // The desktop's layers, inside the application's frame.
   void Render();
-  // Passes characters, key presses and cursor requests to the desktop while
-  // it exists; the result is 1 for a handled cursor request, else 0.
+  // WM_CHAR and WM_KEYDOWN to the desktop (0); WM_SETCURSOR hides the system
+  // cursor for the desktop's own (1); 0 for the rest and without a desktop.
   int OnWindowMessage(uint32_t message, plat::WParam wParam, plat::LParam lParam);
-  void OnActivate(bool active);
+  // Sound pauses (reason 2) while the application is inactive.
+  virtual void OnActivateApp(bool active);
+  // The intro's close delegate: menu music of the installed content and the default cursor.
+  void OnIntroClosed(CUIWidget* sender, const CUICloseEvent* e);
 
+  // The multiplayer objects come with the multiplayer menus.
   CNetConnection* GetConnection() const { return nullptr; }
   CMtMMain* GetMatchmaking() const { return nullptr; }
 
-  struct SSoundSettings {
-    std::string provider;
-    float fx2dVolume = 0.5f;
-    float fx3dVolume = 0.5f;
-    float speechVolume = 0.5f;
-    float musicVolume = 0.5f;
-    float globalVolume = 1.0f;
-  };
-  const SSoundSettings& GetSoundSettings() const { return m_sound; }
-
+  CSndMain* GetSound() const { return m_sound.get(); }
+  CGUILocalization* GetLocalization() const { return m_localization.get(); }
   const std::string& GetCommandLine() const { return m_commandLine; }
   uint32_t IsRestarted() const { return m_restarted; }
-  uint64_t GetUpdateCount() const { return m_updates; }
 
  private:
+  void StartSound();
+  void BuildPlayerColorTable();
+  void StartInterface();
+
+  std::unique_ptr<CSndMain> m_sound;
+  std::unique_ptr<CGUILocalization> m_localization;
+  // Kept for the cycle: it owns the widgets its layouts share.
+  std::unique_ptr<CGUIFactory> m_factory;
   std::string m_commandLine;
   uint32_t m_restarted;
-  uint64_t m_updates = 0;
-  SSoundSettings m_sound;
 };
+
+// The player colour table of the running cycle: 8 ARGB colours, opaque.
+uint32_t GetPlayerColorCount();
+// Entry 0-7; no bounds check (callers pass player numbers).
+const uint32_t* GetPlayerColor(uint32_t index);
+void GetPlayerColors(std::vector<uint32_t>& out);

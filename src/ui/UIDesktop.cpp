@@ -365,6 +365,8 @@ void CUIDesktop::SetMouseCursor(const std::string& name) {
   if (m_cursors) m_cursors->SetCursor(name);
 }
 
+std::string CUIDesktop::GetCurrentCursorName() const { return m_cursors ? m_cursors->GetCurrentName() : std::string(); }
+
 void CUIDesktop::ShowMouseCursor(bool show) {
   if (IUIDisplayServices* display = UIGetDisplayServices()) display->ShowCursor(show);
 }

@@ -84,6 +84,8 @@ class CUIDesktop : public CUIScreenLayer {
   // The font widgets get by default (the font manager's, once there is one).
   void SetToolkitDefaultFont(CUIFont* font) { m_defaultFont = font; }
   void SetMouseCursor(const std::string& name);
+  // The selected cursor's name; "" without a cursor set or before a choice.
+  std::string GetCurrentCursorName() const;
   void ShowMouseCursor(bool show);
   void UpdateMouseCursors(uint32_t message, uintptr_t wParam, intptr_t lParam);
   SUIRect GetMouseCursorRect() const;

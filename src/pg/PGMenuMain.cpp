@@ -1,0 +1,161 @@
+#include "pg/PGMenuMain.h"
+
+#include <exception>
+
+#include "base/BaseFormat.h"
+#include "base/DbgLogger.h"
+#include "base/FsFileSystem.h"
+#include "gui/GUIGameWidget.h"
+#include "gui/GUIHelpers.h"
+#include "gui/GUILocalization.h"
+#include "log/LogGameSetup.h"
+#include "log/LogSaveGame.h"
+#include "pg/PGLayoutFile.h"
+#include "pg/PGLayoutNames.h"
+#include "pg/PGMenuCredits.h"
+#include "pg/PGMenuSingleplayer.h"
+#include "platform/window/Window.h"
+#include "ui/UIDesktop.h"
+#include "ui/UIEvent.h"
+#include "ui/UIScreenLayout.h"
+
+namespace {
+
+// The build the version label names.
+constexpr uint32_t kBuildNumber = 85918;
+
+}  // namespace
+
+CPGMenuMain::CPGMenuMain(CUIWidget* desktop, CPGMain* main, int32_t previousMenuId)
+    : CPGMenuMain(desktop, main, previousMenuId, false) {}
+
+CPGMenuMain::CPGMenuMain(CUIWidget* desktop, CPGMain* main, int32_t previousMenuId, EPGWideLayout)
+    : CPGMenuMain(desktop, main, previousMenuId, true) {}
+
+CPGMenuMain::CPGMenuMain(CUIWidget* desktop, CPGMain* main, int32_t previousMenuId, bool wide)
+    : CPGMenuBase(desktop, CPGLayoutFile(pglayout::kMainMenu, wide), main, previousMenuId) {
+  BindWidgets();
+}
+
+CPGMenuMain* CPGMenuMain::Create(CUIWidget* desktop, CPGMain* main, int32_t previousMenuId) {
+  return PGCreateForScreen<CPGMenuMain>(desktop, main, previousMenuId);
+}
+
+CPGMenuMain::~CPGMenuMain() = default;
+
+void CPGMenuMain::BindWidgets() {
+  SetTitle(GetLocalizedText("PgMnuMainTitle"));
+
+  CUIWidget& logo = Require("pg_menu_main_mb2_logo_lbl");
+  if (IsAddon1Installed()) logo.SetTexture("./addon1/gfx/ui/main_menu/mythbinder2_logo_addon1.tga", 0);
+  if (IsAddon2Installed()) logo.SetTexture("./addon2/gfx/ui/main_menu/mythbinder2_logo_addon2.tga", 0);
+  if (IsModInstalled()) logo.SetTexture("./mod/gfx/ui/main_menu/mythbinder2_logo_mod.tga", 0);
+
+  BindClick(Require("pg_menu_main_options_btn"), &CPGMenuBase::OnOptionsClicked);
+  BindClick(Require("pg_menu_main_quit_btn"), &CPGMenuMain::OnQuitClicked);
+  BindClick(Require("pg_menu_main_credits_btn"), &CPGMenuMain::OnCreditsClicked);
+  CUIWidget& resume = Require("pg_menu_main_campaign_resume_btn");
+  BindClick(resume, &CPGMenuMain::OnResumeClicked);
+  BindClick(Require("pg_menu_main_lan_btn"), &CPGMenuMain::OnLanClicked);
+  BindClick(Require("pg_menu_main_internet_btn"), &CPGMenuMain::OnInternetClicked);
+  BindClick(Require("pg_menu_main_singleplayer_btn"), &CPGMenuMain::OnSingleplayerClicked);
+  BindClick(Require("pg_menu_main_replays_btn"), &CPGMenuMain::OnReplaysClicked);
+
+  if (GetResumeSavegamePath().empty()) resume.SetVisible(0);
+
+  m_versionLabel = &Require("pg_menu_main_version_lbl");
+  m_versionLabel->SetText(BuildVersionText());
+  HideBaseButtons();
+}
+
+std::u16string CPGMenuMain::BuildVersionText() {
+  const std::u16string suffix =
+      CFsFileSystem::Instance()->FileExists("./mod/data/mod.xml") ? u" - Mod installed " : u" ";
+  return FormatPositional(u"Mythbinder2%1%%2%.%|3$02| Build #%4%", {suffix, 2, 2, kBuildNumber});
+}
+
+std::string CPGMenuMain::GetResumeSavegamePath() {
+  const std::string newest = GetNewestSavegame();
+  const std::string saveFolder = GetSaveFolder();
+  if (newest.empty() || newest.compare(0, saveFolder.size(), saveFolder) != 0) return {};
+  return newest.substr(saveFolder.size());
+}
+
+void CPGMenuMain::OnQuitClicked(CUIWidget* /*sender*/, const CUIMouseEvent* /*e*/) { plat::PostQuitMessage(0); }
+
+void CPGMenuMain::OnCreditsClicked(CUIWidget* /*sender*/, const CUIMouseEvent* /*e*/) {
+  SwitchToNew([&] { return new CPGMenuCredits(nullptr, GetMain(), kPGMenuMain); });
+}
+
+void CPGMenuMain::OnSingleplayerClicked(CUIWidget* /*sender*/, const CUIMouseEvent* /*e*/) {
+  SwitchToNew([&] { return CPGMenuSingleplayer::Create(nullptr, GetMain(), kPGMenuMain); });
+}
+
+void CPGMenuMain::OnLanClicked(CUIWidget* /*sender*/, const CUIMouseEvent* /*e*/) {
+  SwitchToNew([&] { return new CPGMenuLANPvP(nullptr, u"", GetMain(), kPGMenuMain); });
+}
+
+void CPGMenuMain::OnInternetClicked(CUIWidget* /*sender*/, const CUIMouseEvent* /*e*/) {
+  SwitchToNew([&] { return new CPGMenuINetLobby(nullptr, u"", GetMain(), kPGMenuMain); });
+}
+
+void CPGMenuMain::OnReplaysClicked(CUIWidget* /*sender*/, const CUIMouseEvent* /*e*/) {
+  try {
+    auto* dialog = PGCreateForScreen<CPGDialogReplays>(static_cast<CUIWidget*>(this), static_cast<CUIWidget*>(this));
+    dialog->SetModal(1);
+    dialog->SetResultDelegate(
+        CBaseDelegateImpl2<CPGMenuMain, CUIDialog*, EMessageBoxResult>(this, &CPGMenuMain::OnDialogResult));
+    AddChild(dialog);
+  } catch (const std::exception& e) {
+    LogScreenError("The replay list cannot be shown", e);
+  }
+}
+
+void CPGMenuMain::OnDialogResult(CUIDialog* dialog, EMessageBoxResult /*result*/) {
+  CUIDesktop::Instance()->PostEvent(new CUICloseEvent(dialog));
+}
+
+CGUIGameWidget* CPGMenuMain::CreateGameWidget() {
+  CUIDesktop* desktop = CUIDesktop::Instance();
+  auto* game = new CGUIGameWidget(CGUIGameWidget::kName, u"", desktop->GetAbsoluteRect(), nullptr);
+  desktop->AddChild(game);
+  return game;
+}
+
+void CPGMenuMain::StartReplay(const std::string& path) {
+  CGUIGameWidget* game = CreateGameWidget();
+  try {
+    game->LoadMapFile(path, SGameSetup(), 1, 0, nullptr, 0);
+  } catch (const std::exception& e) {
+    CDbgLogger::Instance()->LogFormatted(kLogWarn, "PREGAME", "Exception caught during replay start. Message: %s",
+                                         e.what());
+    delete game;
+    return;
+  }
+  game->SetRecord<kRecClose>(
+      CBaseDelegateImpl2<CPGMenuMain, CUIWidget*, const CUICloseEvent*>(this, &CPGMenuMain::OnGameClosed));
+  SetVisible(0);
+}
+
+void CPGMenuMain::OnResumeClicked(CUIWidget* /*sender*/, const CUIMouseEvent* /*e*/) {
+  const std::string path = GetResumeSavegamePath();
+  if (path.empty()) return;
+  CGUIGameWidget* game = CreateGameWidget();
+  try {
+    // The load screen reads the flag when the load builds it.
+    SetLoadScreenSavegameFlag(1);
+    game->LoadSavegame(path);
+  } catch (const std::exception& e) {
+    // Whatever failed, the menu stays usable: the half-made game goes.
+    CDbgLogger::Instance()->LogFormatted(kLogWarn, "PREGAME", "Exception caught during resume savegame. Message: %s",
+                                         e.what());
+    SetLoadScreenSavegameFlag(0);
+    delete game;
+    return;
+  }
+  game->SetRecord<kRecClose>(
+      CBaseDelegateImpl2<CPGMenuMain, CUIWidget*, const CUICloseEvent*>(this, &CPGMenuMain::OnGameClosed));
+  SetVisible(0);
+}
+
+void CPGMenuMain::OnGameClosed(CUIWidget* /*sender*/, const CUICloseEvent* /*e*/) { SetVisible(1); }

@@ -1,0 +1,90 @@
+#include "pg/PGStandIns.h"
+
+#include "base/Config.h"
+#include "pg/PGLayoutFile.h"
+#include "pg/PGLayoutNames.h"
+#include "pg/PGMenuMain.h"
+#include "pg/PGMenuSingleplayer.h"
+#include "ui/UIDesktop.h"
+#include "ui/UIEvent.h"
+#include "ui/UIScreenLayout.h"
+
+CPGStandInMenu::CPGStandInMenu(CUIWidget* desktop, CPGLayoutFile&& layout, CPGMain* main, int32_t previousMenuId,
+                               int32_t menuId, int32_t backMenuId)
+    : CPGMenuBase(desktop, std::move(layout), main, previousMenuId), m_menuId(menuId), m_backMenuId(backMenuId) {}
+
+void CPGStandInMenu::Back() {
+  CUIDesktop* desktop = CUIDesktop::Instance();
+  if (m_backMenuId == kPGMenuSingleplayer) {
+    SwitchToNew([&] { return CPGMenuSingleplayer::Create(desktop, GetMain(), m_menuId); });
+  } else {
+    SwitchToNew([&] { return CPGMenuMain::Create(desktop, GetMain(), m_menuId); });
+  }
+}
+
+int32_t CPGStandInMenu::OnKeyUp(const CUIKeyboardEvent* e) {
+  if (e->GetKey() != kPGKeyEscape) return 0;
+  Back();
+  return 1;
+}
+
+CPGMenuLANPvP::CPGMenuLANPvP(CUIWidget* desktop, const std::u16string& /*nickname*/, CPGMain* main,
+                             int32_t previousMenuId)
+    : CPGStandInMenu(desktop, CPGLayoutFile(pglayout::kLanMenu, UIIsWideScreen() != 0), main, previousMenuId,
+                     kPGMenuLANPvP, kPGMenuMain) {}
+
+SMtMServiceParams SMtMServiceParams::FromConfig() {
+  // Settings, not built in: a service moves, and its key is not ours to publish.
+  CConfig* config = CConfig::Instance();
+  SMtMServiceParams p;
+  p.host = config->GetString("pregame", "mtm_host", "");
+  const uint32_t port = config->GetUInt("pregame", "mtm_port", 30140);
+  p.port = port > 0 && port <= 65535 ? static_cast<uint16_t>(port) : uint16_t{30140};
+  p.accessKey = config->GetString("pregame", "mtm_access_key", "kq4tz");
+  return p;
+}
+
+CPGMenuINetLobby::CPGMenuINetLobby(CUIWidget* desktop, const std::u16string& /*playerName*/, CPGMain* main,
+                                   int32_t previousMenuId)
+    : CPGStandInMenu(desktop, CPGLayoutFile(pglayout::kInternetMenu, false), main, previousMenuId, kPGMenuINetLobby,
+                     kPGMenuMain),
+      m_service(SMtMServiceParams::FromConfig()) {}
+
+CPGMenuCampaignAddon2::CPGMenuCampaignAddon2(CUIWidget* desktop, CPGMain* main, int32_t previousMenuId)
+    : CPGStandInMenu(desktop, CPGLayoutFile(pglayout::kCampaignAddon2Menu, false), main, previousMenuId,
+                     kPGMenuCampaignAddon2, kPGMenuSingleplayer) {}
+
+CPGMenuCampaignAddon2::CPGMenuCampaignAddon2(CUIWidget* desktop, CPGMain* main, int32_t previousMenuId, EPGWideLayout)
+    : CPGStandInMenu(desktop, CPGLayoutFile(pglayout::kCampaignAddon2Menu, true), main, previousMenuId,
+                     kPGMenuCampaignAddon2, kPGMenuSingleplayer) {}
+
+CPGMenuSkirmishSetup::CPGMenuSkirmishSetup(CUIWidget* desktop, CPGMain* main, int32_t previousMenuId,
+                                           uint32_t domination)
+    : CPGStandInMenu(desktop, CPGLayoutFile(pglayout::kSkirmishSetupMenu, false), main, previousMenuId,
+                     kPGMenuSkirmishSetup, kPGMenuSingleplayer),
+      m_domination(domination) {}
+
+CPGStandInDialog::CPGStandInDialog(CPGLayoutFile&& layout, const std::string& closeButton)
+    : CUIDialog(nullptr, layout.Root()) {
+  PGRequireWidget(*this, layout.GetPath(), closeButton)
+      .SetRecord<kRecClick>(CBaseDelegateImpl2<CPGStandInDialog, CUIWidget*, const CUIMouseEvent*>(
+          this, &CPGStandInDialog::OnCloseClicked));
+}
+
+void CPGStandInDialog::OnCloseClicked(CUIWidget* /*sender*/, const CUIMouseEvent* /*e*/) {
+  FireResult(kMessageBoxCancel);
+}
+
+CGUIDialogOptions::CGUIDialogOptions(CUIWidget* /*parent*/, uint32_t inGame)
+    : CPGStandInDialog(CPGLayoutFile(pglayout::kOptionsDialog, false), pglayout::kOptionsDialogWidgets[0]),
+      m_inGame(inGame) {}
+
+CGUIDialogOptions::CGUIDialogOptions(CUIWidget* /*parent*/, uint32_t inGame, EPGWideLayout)
+    : CPGStandInDialog(CPGLayoutFile(pglayout::kOptionsDialog, true), pglayout::kOptionsDialogWidgets[0]),
+      m_inGame(inGame) {}
+
+CPGDialogReplays::CPGDialogReplays(CUIWidget* /*parent*/, CUIWidget* /*owner*/)
+    : CPGStandInDialog(CPGLayoutFile(pglayout::kReplaysDialog, false), pglayout::kReplaysDialogWidgets[0]) {}
+
+CPGDialogReplays::CPGDialogReplays(CUIWidget* /*parent*/, CUIWidget* /*owner*/, EPGWideLayout)
+    : CPGStandInDialog(CPGLayoutFile(pglayout::kReplaysDialog, true), pglayout::kReplaysDialogWidgets[0]) {}

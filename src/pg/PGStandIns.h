@@ -1,0 +1,100 @@
+#pragma once
+// Screens that only lead back, standing in for the ones their own work
+// builds: the LAN and Internet entries, the second add-on's campaign, the
+// skirmish set-up, the options dialog and the replay list. They load their
+// real layout files, so that the way there and back is the real one.
+
+#include <cstdint>
+#include <string>
+
+#include "pg/PGMenuBase.h"
+#include "ui/UIDialog.h"
+#include "ui/UIScreenLayout.h"
+
+class CPGLayoutFile;
+
+// Marker of the wide-screen ("_01") constructors.
+enum EPGWideLayout { kPGWideLayout };
+
+// A screen through the constructor the wide-screen flag asks for.
+template <class T, class... A>
+T* PGCreateForScreen(A... args) {
+  if (UIIsWideScreen()) return new T(args..., kPGWideLayout);
+  return new T(args...);
+}
+
+// A menu whose only way is back (the shared back button or Escape).
+class CPGStandInMenu : public CPGMenuBase {
+ public:
+  CPGStandInMenu(CUIWidget* desktop, CPGLayoutFile&& layout, CPGMain* main, int32_t previousMenuId, int32_t menuId,
+                 int32_t backMenuId);
+  int32_t GetMenuId() const override { return m_menuId; }
+  // To a new main menu or single-player menu, as the real screen goes back.
+  void Back() override;
+  int32_t OnKeyUp(const CUIKeyboardEvent* e) override;
+
+ private:
+  int32_t m_menuId;
+  int32_t m_backMenuId;
+};
+
+class CPGMenuLANPvP final : public CPGStandInMenu {
+ public:
+  CPGMenuLANPvP(CUIWidget* desktop, const std::u16string& nickname, CPGMain* main, int32_t previousMenuId);
+};
+
+// The matchmaking service the Internet entry reaches: section "pregame",
+// keys "mtm_host", "mtm_port" (30140) and "mtm_access_key" ("kq4tz").
+struct SMtMServiceParams {
+  std::string host;
+  uint16_t port = 30140;
+  std::string accessKey;
+  static SMtMServiceParams FromConfig();
+};
+
+class CPGMenuINetLobby final : public CPGStandInMenu {
+ public:
+  CPGMenuINetLobby(CUIWidget* desktop, const std::u16string& playerName, CPGMain* main, int32_t previousMenuId);
+  const SMtMServiceParams& GetServiceParams() const { return m_service; }
+
+ private:
+  SMtMServiceParams m_service;
+};
+
+class CPGMenuCampaignAddon2 final : public CPGStandInMenu {
+ public:
+  CPGMenuCampaignAddon2(CUIWidget* desktop, CPGMain* main, int32_t previousMenuId);
+  CPGMenuCampaignAddon2(CUIWidget* desktop, CPGMain* main, int32_t previousMenuId, EPGWideLayout);
+};
+
+class CPGMenuSkirmishSetup final : public CPGStandInMenu {
+ public:
+  CPGMenuSkirmishSetup(CUIWidget* desktop, CPGMain* main, int32_t previousMenuId, uint32_t domination);
+  uint32_t IsDomination() const { return m_domination; }
+
+ private:
+  uint32_t m_domination;
+};
+
+// A dialog whose only answer is Cancel (its close button or Escape).
+class CPGStandInDialog : public CUIDialog {
+ public:
+  CPGStandInDialog(CPGLayoutFile&& layout, const std::string& closeButton);
+  void OnCloseClicked(CUIWidget* sender, const CUIMouseEvent* e);
+};
+
+class CGUIDialogOptions final : public CPGStandInDialog {
+ public:
+  CGUIDialogOptions(CUIWidget* parent, uint32_t inGame);
+  CGUIDialogOptions(CUIWidget* parent, uint32_t inGame, EPGWideLayout);
+  uint32_t IsInGame() const { return m_inGame; }
+
+ private:
+  uint32_t m_inGame;
+};
+
+class CPGDialogReplays final : public CPGStandInDialog {
+ public:
+  CPGDialogReplays(CUIWidget* parent, CUIWidget* owner);
+  CPGDialogReplays(CUIWidget* parent, CUIWidget* owner, EPGWideLayout);
+};

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "PgTestShell.h"
+#include "base/Config.h"
+#include "base/DbgLogger.h"
+#include "pg/PGIntroLayer.h"
+#include "pg/PGMain.h"
+#include "pg/PGMenuBase.h"
+#include "snd/SndMain.h"
+#include "snd/SndMusicManager.h"
+#include "snd/SndVolumeControl.h"
+#include "ui/UIButton.h"
+#include "ui/UIDesktop.h"
+#include "ui/UIScreenLayout.h"
+#include "ui/UIVideoPlayers.h"
+
+namespace {
+
+bool Contains(const std::vector<std::string>& journal, const std::string& entry) {
+  return std::find(journal.begin(), journal.end(), entry) != journal.end();
+}
+
+CPGIntroLayer* FindIntro(CUIDesktop& desktop) {
+  for (CUIWidget* child : desktop.GetChildren()) {
+    if (auto* intro = dynamic_cast<CPGIntroLayer*>(child)) return intro;
+  }
+  return nullptr;
+}
+
+constexpr const char* kBaseTheme = "PlayMenuMusic ./base/sound/00_music/mb2_menu_zavazoveda.mp3";
+
+}  // namespace
+
+TEST_F(PgShellTest, BootClosesTheIntroWithoutAVideoAndStartsMenuMusicAndCursor) {
+  struct SCase {
+    const char* what;
+    uint32_t restarted;
+    const char* videoFile;  // written as "base/video/pub_logo.bik" when set
+  };
+  const SCase cases[] = {
+      {"no video file", 0, nullptr},
+      {"a video the decoder cannot open", 0, "not a video"},
+      {"a restarted cycle (empty video list)", 1, "not a video"},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.videoFile) game.WriteFile("base/video/pub_logo.bik", c.videoFile);
+    Start(c.restarted);
+    CPGIntroLayer* intro = FindIntro(Desktop());
+    ASSERT_NE(intro, nullptr);
+    EXPECT_TRUE(intro->IsClosing());
+    EXPECT_FALSE(intro->IsVisible());
+    EXPECT_EQ(Desktop().GetInputCaptureLayers().front(), intro);
+    EXPECT_FALSE(Contains(SoundJournal(), kBaseTheme));  // the close delegate runs with the next event pass
+    Frame();
+    EXPECT_EQ(FindIntro(Desktop()), nullptr);
+    EXPECT_TRUE(Desktop().GetInputCaptureLayers().empty());
+    EXPECT_EQ(MenuId(), kPGMenuMain);
+    EXPECT_EQ(Desktop().GetCurrentCursorName(), "Default_Cursor");
+    EXPECT_TRUE(textures.IsCursorShown());
+    EXPECT_TRUE(Contains(SoundJournal(), kBaseTheme));
+    Stop();
+  }
+}
+
+TEST_F(PgShellTest, StartUpReadsTheSoundSettingsAndShutDownEndsEverythingOfTheCycle) {
+  CConfig::Instance()->SetFloat("Application", "MusicVolume", 0.25f);
+  game.WriteFile("base/sound/trackSkipInPoints.xml",
+                 "<trackSkipInPoints><track fn=\"a.mp3\" value=\"4\"/></trackSkipInPoints>");
+  Start();
+  CSndMain& sound = *shell->GetSound();
+  EXPECT_EQ(sound.GetStartupParams().sampleCacheBudget, 4000000u);
+  EXPECT_EQ(sound.GetStartupParams().channelCount, 16u);
+  EXPECT_EQ(sound.GetStartupParams().provider, "Miles");
+  EXPECT_FLOAT_EQ(sound.GetVolumeControl().GetVolume(4).target, 0.25f);
+  EXPECT_FLOAT_EQ(sound.GetVolumeControl().GetVolume(1).target, 0.5f);
+  EXPECT_FLOAT_EQ(sound.GetVolumeControl().GetMasterVolume().target, 1.0f);
+  EXPECT_NE(CConfig::Instance()->GetString("Application", "SpeechVolume", "-"), "-");  // written back
+  EXPECT_EQ(sound.GetMusicManager().GetSkipInPointCount(), 1u);
+  EXPECT_EQ(shell->GetCommandLine(), "mythbinder2 -anything");
+
+  // The player colours: team colours 1 to 8, opaque (unset until the team-colour file is read).
+  std::vector<uint32_t> colors;
+  GetPlayerColors(colors);
+  EXPECT_EQ(GetPlayerColorCount(), 8u);
+  EXPECT_EQ(colors, std::vector<uint32_t>(8, 0xFFFFFF00u));
+  EXPECT_EQ(*GetPlayerColor(7), 0xFFFFFF00u);
+
+  Frame();
+  Stop();
+  EXPECT_EQ(CUIDesktop::Instance(), nullptr);
+  GetPlayerColors(colors);
+  EXPECT_EQ(colors, std::vector<uint32_t>(8, 0u));  // a next cycle starts afresh
+}
+
+TEST_F(PgShellTest, WindowMessagesReachTheDesktopAndActivationPausesSound) {
+  Start();
+  Frame();
+  EXPECT_EQ(shell->OnWindowMessage(plat::WM_SETCURSOR, 0, 0), 1);
+  EXPECT_EQ(shell->OnWindowMessage(plat::WM_CHAR, 'a', 0), 0);
+  EXPECT_EQ(shell->OnWindowMessage(plat::WM_KEYDOWN, 0x08, 0), 0);
+  EXPECT_EQ(shell->OnWindowMessage(0x0200, 0, 0), 0);
+  shell->OnActivateApp(false);
+  EXPECT_EQ(shell->GetSound()->GetPauseReasons(), CPGMain::kPauseInactive);
+  shell->OnActivateApp(true);
+  EXPECT_FALSE(shell->GetSound()->IsPaused());
+}
+
+TEST_F(PgShellTest, TheWideScreenFlagPicksTheTwinLayoutsAndAMissingTwinFallsBack) {
+  std::remove((game.Tmp() / "base/ui/dialogs/pg_menu_singleplayer_01.xml").c_str());
+  UISetWideScreen(1);
+  Start();
+  Frame();
+  ASSERT_EQ(MenuId(), kPGMenuMain);
+  EXPECT_EQ(Menu()->GetLayoutPath(), "base\\ui\\dialogs\\pg_menu_main_01.xml");
+  EXPECT_EQ(Menu()->GetName(), "pg_menu_main_01");
+  EXPECT_EQ(Menu()->GetBackButton()->GetRect(), (SUIRect{35, 686, 195.5f, 729}));
+  Click("pg_menu_main_singleplayer_btn");
+  ASSERT_EQ(MenuId(), kPGMenuSingleplayer);
+  EXPECT_EQ(Menu()->GetLayoutPath(), "base\\ui\\dialogs\\pg_menu_singleplayer.xml");
+  Frame();
+  Click("pg_menu_singleplayer_option_btn");  // the single-player menu's options: always the standard layout
+  EXPECT_NE(Find("pg_dialog_options"), nullptr);
+  EXPECT_EQ(Find("pg_dialog_options_01"), nullptr);
+  Stop();
+
+  UISetWideScreen(0);
+  Start();
+  Frame();
+  EXPECT_EQ(Menu()->GetLayoutPath(), "base\\ui\\dialogs\\pg_menu_main.xml");
+  EXPECT_EQ(Menu()->GetBackButton()->GetRect(), (SUIRect{35, 686, 249, 729}));
+}
+
+TEST_F(PgShellTest, AGameFolderWithoutLayoutsRunsWithAnEmptyDesktopAndSaysWhy) {
+  std::remove((game.Tmp() / "base/ui/dialogs/pg_menu_main.xml").c_str());
+  std::remove((game.Tmp() / "base/ui/dialogs/pg_intro_layer.xml").c_str());
+  Start();
+  Frame();
+  EXPECT_EQ(Menu(), nullptr);
+  EXPECT_EQ(Desktop().GetCurrentCursorName(), "Default_Cursor");  // the intro's end ran all the same
+  std::string log;
+  for (size_t i = 0; i < CDbgLogger::Instance()->GetHistoryCount(); ++i)
+    log += CDbgLogger::Instance()->GetHistoryLine(i) + "\n";
+  EXPECT_NE(
+      log.find(
+          "[ERROR][PREGAME]: The main menu cannot be shown: Layout file missing: base\\ui\\dialogs\\pg_menu_main.xml"),
+      std::string::npos)
+      << log;
+  EXPECT_NE(log.find("The intro cannot be shown"), std::string::npos) << log;
+}
+
+TEST_F(PgShellTest, TheIntroSkipsOnlySkippableVideosAndPlaysTheNextWhenOneEnds) {
+  SUiFakeVideoSpec spec;
+  spec.info.width = 64;
+  spec.info.height = 64;
+  spec.info.frameCount = 3;
+  spec.info.framesPerSecond = 25;
+  spec.info.hasVideo = true;
+  CUiFakeVideo video(spec);
+  for (const char* name : {"one", "two", "three"}) game.WriteFile(std::string("base/video/") + name + ".bik", "video");
+  Start();
+  Frame();
+  auto* intro = new CPGIntroLayer(nullptr, {{"base/video/one.bik", 1},
+                                            {"base/video/two.bik", 0},
+                                            {"base/video/absent.bik", 1},
+                                            {"base/video/three.bik", 1}});
+  Desktop().AddChild(intro);
+  intro->SetInputCapture(1);
+  EXPECT_EQ(intro->GetNextIndex(), 1u);
+  EXPECT_TRUE(intro->GetPlayer()->IsPlaying());
+  EXPECT_FALSE(textures.IsCursorShown());
+  Escape();  // skippable: the next one
+  EXPECT_EQ(intro->GetNextIndex(), 2u);
+  Escape();  // not skippable
+  input.Tap(SDL_SCANCODE_SPACE);
+  Frame();
+  EXPECT_EQ(intro->GetNextIndex(), 2u);
+  int frames = 0;
+  while (intro->GetNextIndex() == 2u && frames < 50) {
+    Frame();
+    ++frames;
+  }
+  EXPECT_EQ(intro->GetNextIndex(), 4u);  // the missing file passed over
+  EXPECT_GE(frames, 3);                  // 3 frames at 25 a second, and a frame more
+  input.Tap(SDL_SCANCODE_SPACE);         // the last one skipped: the layer closes within the event pass
+  Frame();
+  EXPECT_EQ(FindIntro(Desktop()), nullptr);
+  EXPECT_TRUE(textures.IsCursorShown());
+}

@@ -1,0 +1,315 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "PgTestShell.h"
+#include "base/Config.h"
+#include "base/DbgLogger.h"
+#include "gui/GUIGameWidget.h"
+#include "pg/PGMenuBase.h"
+#include "pg/PGMenuCredits.h"
+#include "pg/PGMenuMain.h"
+#include "pg/PGStandIns.h"
+#include "snd/SndMain.h"
+#include "ui/UIDesktop.h"
+#include "ui/UIEvent.h"
+#include "ui/UILabel.h"
+
+namespace {
+
+std::string LogText() {
+  std::string log;
+  for (size_t i = 0; i < CDbgLogger::Instance()->GetHistoryCount(); ++i) {
+    log += CDbgLogger::Instance()->GetHistoryLine(i) + "\n";
+  }
+  return log;
+}
+
+class PgMenuTest : public PgShellTest {
+ protected:
+  void Boot() {
+    Start();
+    Frame();  // the intro closes
+  }
+  // The texture of the normal state.
+  static std::string Texture(const CUIWidget* w) {
+    const SUIStateTexture* t = w ? w->GetStateTexture(0) : nullptr;
+    return t ? t->imageName : std::string();
+  }
+};
+
+}  // namespace
+
+TEST_F(PgMenuTest, SwitchingShowsTheNewMenuAtOnceAndDeletesTheOldOneAfterTheNextEventPass) {
+  Boot();
+  CPGMenuBase* main = Menu();
+  ASSERT_EQ(MenuId(), kPGMenuMain);
+  Escape();  // the main menu has no menu before it
+  EXPECT_EQ(Menu(), main);
+
+  // The handler of the single-player button, outside an event pass.
+  static_cast<CPGMenuMain*>(main)->OnSingleplayerClicked(nullptr, nullptr);
+  EXPECT_EQ(MenuId(), kPGMenuSingleplayer);
+  EXPECT_EQ(Menu()->GetPreviousMenuId(), kPGMenuMain);
+  ASSERT_NE(Desktop().IndexOfChild(main), -1);  // hidden, still there
+  EXPECT_FALSE(main->IsVisible());
+  Frame();
+  EXPECT_EQ(Desktop().IndexOfChild(main), -1);
+  Escape();
+  ASSERT_EQ(MenuId(), kPGMenuMain);
+  Frame();
+  Click("pg_menu_main_singleplayer_btn");  // and through the input devices
+  EXPECT_EQ(MenuId(), kPGMenuSingleplayer);
+  EXPECT_EQ(Desktop().GetChildren().size(), 1u);
+
+  Escape();
+  EXPECT_EQ(MenuId(), kPGMenuMain);
+  EXPECT_EQ(Menu()->GetPreviousMenuId(), kPGMenuSingleplayer);
+  Frame();
+  Click("pg_menu_main_quit_btn");
+  Frame();
+  const auto quit = std::find_if(messages.begin(), messages.end(),
+                                 [](const plat::SMessage& m) { return m.message == plat::WM_QUIT; });
+  ASSERT_NE(quit, messages.end());
+  EXPECT_EQ(quit->wParam, 0u);
+}
+
+TEST_F(PgMenuTest, TheMainMenuShowsTheNewestContentsLogoAndTheVersion) {
+  struct SCase {
+    std::vector<std::string> installed;
+    std::string logo;
+    std::u16string version;
+  };
+  const SCase cases[] = {
+      {{}, "", u"Mythbinder2 2.02 Build #85918"},
+      {{"addon1"}, "./addon1/gfx/ui/main_menu/mythbinder2_logo_addon1.tga", u"Mythbinder2 2.02 Build #85918"},
+      {{"addon2", "mod"},
+       "./mod/gfx/ui/main_menu/mythbinder2_logo_mod.tga",
+       u"Mythbinder2 - Mod installed 2.02 Build #85918"},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.logo);
+    for (const char* root : {"addon1", "addon2", "mod"})
+      std::remove((game.Tmp() / root + "/data/" + root + ".xml").c_str());
+    for (const std::string& root : c.installed) game.Install(root);
+    Boot();
+    EXPECT_EQ(Texture(Find("pg_menu_main_mb2_logo_lbl")), c.logo);
+    EXPECT_EQ(Find("pg_menu_main_version_lbl")->GetText(), c.version);
+    EXPECT_FALSE(Find("pg_menu_base_back_btn")->IsVisible());
+    EXPECT_FALSE(Find("pg_menu_base_options_btn")->IsVisible());
+    EXPECT_FALSE(Find("pg_menu_main_campaign_resume_btn")->IsVisible());  // no campaign savegame
+    Stop();
+  }
+}
+
+TEST_F(PgMenuTest, ResumeStartsTheNewestCampaignSavegameAndShowsTheMenuAgainWhenTheGameCloses) {
+  game.WriteSave("campaign/Hero~2.sav", 10);
+  game.WriteSave("campaign/Hero~1.sav", 100);
+  std::vector<SGUIGameStart> starts;
+  CGUIGameWidget::SetStartHook([&](CGUIGameWidget&, const SGUIGameStart& s) { starts.push_back(s); });
+  Boot();
+  CPGMenuBase* main = Menu();
+  SetLoadScreenSavegameFlag(0);
+  Click("pg_menu_main_campaign_resume_btn");
+  CGUIGameWidget::SetStartHook(nullptr);
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0].kind, SGUIGameStart::EKind::Savegame);
+  EXPECT_EQ(starts[0].path, "campaign\\Hero~2.sav");  // relative to the save folder
+  EXPECT_EQ(GetLoadScreenSavegameFlag(), 1u);
+  EXPECT_FALSE(main->IsVisible());
+  CUIWidget* gameWidget = Find(CGUIGameWidget::kName);
+  ASSERT_NE(gameWidget, nullptr);
+  EXPECT_EQ(gameWidget->GetAbsoluteRect(), (SUIRect{0, 0, 1024, 768}));
+  Desktop().PostEvent(new CUICloseEvent(gameWidget));
+  Frame();
+  EXPECT_EQ(Find(CGUIGameWidget::kName), nullptr);
+  EXPECT_EQ(Menu(), main);
+}
+
+TEST_F(PgMenuTest, AResumeThatFailsInAnyWayIsLoggedAndLeavesTheMenuAsItWas) {
+  game.WriteSave("campaign/Hero~1.sav", 10);
+  CGUIGameWidget::SetStartHook([](CGUIGameWidget&, const SGUIGameStart&) { throw std::logic_error("corrupt chunk"); });
+  Boot();
+  SetLoadScreenSavegameFlag(0);
+  Click("pg_menu_main_campaign_resume_btn");
+  CGUIGameWidget::SetStartHook(nullptr);
+  EXPECT_EQ(Find(CGUIGameWidget::kName), nullptr);
+  EXPECT_EQ(MenuId(), kPGMenuMain);
+  EXPECT_EQ(GetLoadScreenSavegameFlag(), 0u);
+  EXPECT_NE(LogText().find("[WARN][PREGAME]: Exception caught during resume savegame. Message: corrupt chunk"),
+            std::string::npos)
+      << LogText();
+}
+
+TEST_F(PgMenuTest, TheSingleplayerMenuOffersTheAddonEntriesOnlyWithTheAddon) {
+  Boot();
+  Click("pg_menu_main_singleplayer_btn");
+  Frame();
+  EXPECT_FALSE(Find("pg_menu_singleplayer_campaign_addon2_btn")->IsVisible());
+  EXPECT_FALSE(Find("pg_menu_singleplayer_skirmish_btn")->IsVisible());
+  EXPECT_FALSE(Find("pg_menu_base_back_btn")->IsVisible());
+  EXPECT_EQ(Menu()->GetTitleLabel()->GetText(), u"TAG NOT FOUND: PGSingleplayerTitle");
+
+  Click("pg_menu_singleplayer_domination_btn");
+  ASSERT_EQ(MenuId(), kPGMenuSkirmishSetup);
+  EXPECT_EQ(static_cast<CPGMenuSkirmishSetup*>(Menu())->IsDomination(), 1u);
+  Frame();
+  Click("pg_menu_base_back_btn");  // the stand-in leads back
+  ASSERT_EQ(MenuId(), kPGMenuSingleplayer);
+  Frame();
+
+  Click("pg_menu_singleplayer_option_btn");
+  CUIWidget* options = Find("pg_dialog_options");
+  ASSERT_NE(options, nullptr);
+  EXPECT_EQ(Desktop().GetModalLayers().front(), options);
+  Click("pg_menu_singleplayer_back_btn");  // the modal dialog holds the input
+  EXPECT_EQ(MenuId(), kPGMenuSingleplayer);
+  Click("gui_dialog_options_cancel_button");
+  Frame();
+  EXPECT_EQ(Find("pg_dialog_options"), nullptr);
+
+  Click("pg_menu_singleplayer_back_btn");
+  EXPECT_EQ(MenuId(), kPGMenuMain);
+  Stop();
+
+  game.Install("addon2");
+  Boot();
+  Click("pg_menu_main_singleplayer_btn");
+  Frame();
+  Click("pg_menu_singleplayer_campaign_addon2_btn");
+  EXPECT_EQ(MenuId(), kPGMenuCampaignAddon2);
+  Frame();
+  Escape();
+  EXPECT_EQ(MenuId(), kPGMenuSingleplayer);
+  Frame();
+  Click("pg_menu_singleplayer_skirmish_btn");
+  ASSERT_EQ(MenuId(), kPGMenuSkirmishSetup);
+  EXPECT_EQ(static_cast<CPGMenuSkirmishSetup*>(Menu())->IsDomination(), 0u);
+}
+
+TEST_F(PgMenuTest, TheMultiplayerStandInsLeadBackAndTheInternetEntryReadsItsServiceFromSettings) {
+  Boot();
+  Click("pg_menu_main_lan_btn");
+  EXPECT_EQ(MenuId(), kPGMenuLANPvP);
+  Frame();
+  // The shared elements: the options button's quick info, none for the back button.
+  Click("pg_menu_base_options_btn");
+  EXPECT_EQ(Menu()->GetQuickInfoText()->GetText(), u"TAG NOT FOUND: PGBtnOptionsQI");
+  ASSERT_NE(Find("pg_dialog_options"), nullptr);
+  Escape();  // a dialog answers Escape with Cancel
+  Frame();
+  EXPECT_EQ(Find("pg_dialog_options"), nullptr);
+  input.MoveTo(100, 700);
+  Frame();
+  EXPECT_EQ(Menu()->GetQuickInfoText()->GetText(), u"");
+  Click("pg_menu_base_back_btn");
+  EXPECT_EQ(MenuId(), kPGMenuMain);
+  Frame();
+
+  CConfig::Instance()->SetString("pregame", "mtm_host", "lobby.example");
+  Click("pg_menu_main_internet_btn");
+  ASSERT_EQ(MenuId(), kPGMenuINetLobby);
+  const SMtMServiceParams& service = static_cast<CPGMenuINetLobby*>(Menu())->GetServiceParams();
+  EXPECT_EQ(service.host, "lobby.example");
+  EXPECT_EQ(service.port, 30140);
+  EXPECT_EQ(service.accessKey, "kq4tz");
+  EXPECT_EQ(CConfig::Instance()->GetString("pregame", "mtm_access_key", "-"), "kq4tz");  // a setting now
+  Frame();
+  Escape();
+  EXPECT_EQ(MenuId(), kPGMenuMain);
+  Frame();
+
+  Click("pg_menu_main_replays_btn");
+  ASSERT_NE(Find("pg_dialog_replays"), nullptr);
+  Click("pg_dialog_replays_close_btn");
+  Frame();
+  EXPECT_EQ(Find("pg_dialog_replays"), nullptr);
+  EXPECT_EQ(MenuId(), kPGMenuMain);
+}
+
+TEST_F(PgMenuTest, CreditsCycleTheirBackgroundsEveryTenSecondsAndEscapeRestoresTheMenu) {
+  for (const char* name : {"c.jpg", "a.jpg", "b.jpg", "notes.txt"})
+    game.WriteFile(std::string("base/gfx/ui/credits/") + name, "jpg");
+  game.WriteFile("base/gfx/ui/credits/folder.jpg/x", "");
+  game.Install("addon2");
+  Boot();
+  Click("pg_menu_main_credits_btn");
+  ASSERT_EQ(MenuId(), kPGMenuCredits);
+  auto* credits = static_cast<CPGMenuCredits*>(Menu());
+  EXPECT_EQ(credits->GetBackgrounds(),
+            (std::vector<std::string>{"base/gfx/ui/credits/a.jpg", "base/gfx/ui/credits/b.jpg",
+                                      "base/gfx/ui/credits/c.jpg"}));
+  EXPECT_EQ(SoundJournal().back(), "PlayMenuMusic ./base/sound/00_music/mb2_credits.mp3");
+  const int framesPer10s = static_cast<int>(10000 / CUiTestInput::kFrameMs);
+  for (const char* expected : {"a", "b", "c", "a"}) {
+    SCOPED_TRACE(expected);
+    EXPECT_EQ(Texture(credits), std::string("base/gfx/ui/credits/") + expected + ".jpg");
+    Frames(framesPer10s);
+  }
+  Escape();
+  EXPECT_EQ(MenuId(), kPGMenuMain);
+  Frame();
+  EXPECT_EQ(SoundJournal().back(), "PlayMenuMusic ./addon2/sound/00_music/ze2_theme.mp3");
+}
+
+TEST_F(PgMenuTest, AMenuWhoseLayoutLacksAWidgetIsNamedInTheLogAndTheOldMenuStays) {
+  game.WriteFile(
+      "base/ui/dialogs/pg_menu_singleplayer.xml",
+      "<UIScreenLayer name=\"broken\"><Children><UIButton name=\"pg_menu_singleplayer_back_btn\"/></Children>"
+      "</UIScreenLayer>");
+  Boot();
+  Click("pg_menu_main_singleplayer_btn");
+  Frame();
+  EXPECT_EQ(MenuId(), kPGMenuMain);
+  EXPECT_NE(
+      LogText().find("[ERROR][PREGAME]: The next menu cannot be shown: base\\ui\\dialogs\\pg_menu_singleplayer.xml: "
+                     "no widget \"pg_menu_singleplayer_option_btn\""),
+      std::string::npos)
+      << LogText();
+}
+
+TEST_F(PgMenuTest, TitlesAreCutAt511CharactersAndTheTemplateListsFollowTheContent) {
+  Boot();
+  Menu()->SetTitle(std::u16string(600, u'x'));
+  EXPECT_EQ(Menu()->GetTitleLabel()->GetText(), std::u16string(511, u'x'));
+  std::vector<uint32_t> ids{1, 2};
+  CPGMenuBase::GetPlayerTemplatesAddon2(ids);
+  EXPECT_EQ(ids, (std::vector<uint32_t>{97, 98, 99, 100, 101, 102, 103, 104, 109, 110, 111}));
+  CPGMenuBase::GetPlayerTemplatesBase(ids);
+  EXPECT_EQ(ids.back(), 105u);
+  EXPECT_EQ(ids.size(), 12u);
+}
+
+TEST(PgMenuBase, CopyDelegateBindingPassesABoundHandlerOnAsPlainData) {
+  struct SSpy {
+    void Take(CUIDialog*, EMessageBoxResult result) { results.push_back(result); }
+    std::vector<EMessageBoxResult> results;
+  } spy;
+  const SBaseDelegateBinding binding =
+      CopyDelegateBinding(CBaseDelegateImpl2<SSpy, CUIDialog*, EMessageBoxResult>(&spy, &SSpy::Take));
+  EXPECT_EQ(binding.object, &spy);
+  InvokeBinding<CUIDialog*, EMessageBoxResult>(binding, nullptr, kMessageBoxNo);
+  EXPECT_EQ(spy.results, std::vector<EMessageBoxResult>{kMessageBoxNo});
+}
+
+TEST_F(PgMenuTest, AReplayHidesTheMainMenuUntilItsGameCloses) {
+  std::vector<SGUIGameStart> starts;
+  CGUIGameWidget::SetStartHook([&](CGUIGameWidget&, const SGUIGameStart& s) { starts.push_back(s); });
+  Boot();
+  auto* main = static_cast<CPGMenuMain*>(Menu());
+  main->StartReplay("replays/last.rpl");
+  CGUIGameWidget::SetStartHook(nullptr);
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0].kind, SGUIGameStart::EKind::Replay);
+  EXPECT_EQ(starts[0].path, "replays/last.rpl");
+  EXPECT_EQ(Menu(), nullptr);
+  Desktop().PostEvent(new CUICloseEvent(Find(CGUIGameWidget::kName)));
+  Frame();
+  EXPECT_EQ(Menu(), main);
+
+  main->StartReplay("replays/last.rpl");  // no game can start without a hook: logged, the menu stays
+  EXPECT_EQ(Find(CGUIGameWidget::kName), nullptr);
+  EXPECT_EQ(Menu(), main);
+}

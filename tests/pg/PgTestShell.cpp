@@ -1,0 +1,145 @@
+#include "PgTestShell.h"
+
+#include <cmath>
+
+#include "base/DbgLogger.h"
+#include "pg/PGLayoutNames.h"
+#include "pg/PGMenuBase.h"
+#include "snd/SndMain.h"
+#include "support/UiDialogKit.h"
+#include "ui/UIDesktop.h"
+#include "ui/UIScreenLayout.h"
+
+namespace {
+
+// Menus place their widgets in a column at x 400; dialogs are small layers at
+// (100, 500) that leave the menus' widgets and shared elements uncovered.
+CUiDialogElement WidgetElement(const std::string& name, int index, bool dialog) {
+  std::string cls = "UIButton";
+  if (name.ends_with("_lbl"))
+    cls = "UILabel";
+  else if (name.ends_with("_view"))
+    cls = "UIScrollView";
+  else if (name.ends_with("_bink_player"))
+    cls = "UIBinkPlayer";
+  return CUiDialogElement(cls)
+      .Attr("name", name)
+      .Attr("pos_x", dialog ? 20.0 : 400.0)
+      .Attr("pos_y", (dialog ? 20.0 : 100.0) + 40.0 * index)
+      .Attr("width", dialog ? 100.0 : 200.0)
+      .Attr("height", 30.0);
+}
+
+std::string Layout(const std::string& rootName, std::span<const char* const> widgets) {
+  const bool dialog = rootName.find("_dialog_") != std::string::npos;
+  CUiDialogElement children("Children");
+  int index = 0;
+  for (const char* w : widgets) children.Child(WidgetElement(w, index++, dialog));
+  if (widgets.empty()) children.Child(CUiDialogElement("UILabel").Attr("name", rootName + "_filler"));
+  return UiDialogDocument(CUiDialogElement("UIScreenLayer")
+                              .Attr("name", rootName)
+                              .Attr("pos_x", dialog ? 100.0 : 0.0)
+                              .Attr("pos_y", dialog ? 500.0 : 0.0)
+                              .Attr("width", dialog ? 200.0 : 1024.0)
+                              .Attr("height", dialog ? 100.0 : 768.0)
+                              .Child(children));
+}
+
+std::string NativePath(std::string path) {
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  return path;
+}
+
+std::string FileStem(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  const std::string name = path.substr(slash + 1);
+  return name.substr(0, name.rfind('.'));
+}
+
+}  // namespace
+
+void PgWriteLayouts(const CPgTestGameFolder& game, const std::set<std::string>& withoutTwin) {
+  for (const SPGLayoutUse& use : pglayout::kUses) {
+    const std::string file = use.layoutFile;
+    game.WriteFile(NativePath(file), Layout(FileStem(file), use.widgets));
+    if (use.hasWideTwin && !withoutTwin.count(file)) {
+      const std::string twin = file.substr(0, file.rfind('.')) + "_01.xml";
+      game.WriteFile(NativePath(twin), Layout(FileStem(twin), use.widgets));
+    }
+  }
+}
+
+PgShellTest::PgShellTest() {
+  game.WriteCursors({"Default_Cursor", "Busy_Cursor", "Attack_Cursor"});
+  PgWriteLayouts(game);
+  UISetWideScreen(0);
+}
+
+PgShellTest::~PgShellTest() {
+  Stop();
+  UISetWideScreen(0);
+  CDbgLogger::Destroy();
+}
+
+void PgShellTest::Start(uint32_t restarted) {
+  shell = std::make_unique<CPGMain>("mythbinder2 -anything", restarted);
+  input.SetMessageSink([this](const plat::SMessage& m) {
+    messages.push_back(m);
+    if (shell) shell->OnWindowMessage(m.message, m.wParam, m.lParam);
+  });
+}
+
+void PgShellTest::Stop() {
+  input.SetMessageSink(nullptr);
+  shell.reset();
+}
+
+void PgShellTest::Frame() {
+  input.Frame();
+  shell->Update();
+  shell->Render();
+}
+
+void PgShellTest::Frames(int n) {
+  for (int i = 0; i < n; ++i) Frame();
+}
+
+CUIDesktop& PgShellTest::Desktop() { return *CUIDesktop::Instance(); }
+
+CUIWidget* PgShellTest::Find(const std::string& name) { return Desktop().FindChild(name); }
+
+CPGMenuBase* PgShellTest::Menu() {
+  CPGMenuBase* found = nullptr;
+  for (CUIWidget* child : Desktop().GetChildren()) {
+    if (auto* menu = dynamic_cast<CPGMenuBase*>(child); menu && menu->IsVisible()) found = menu;
+  }
+  return found;
+}
+
+int32_t PgShellTest::MenuId() {
+  CPGMenuBase* menu = Menu();
+  return menu ? menu->GetMenuId() : -1;
+}
+
+void PgShellTest::Click(const std::string& name) {
+  CUIWidget* w = Find(name);
+  ASSERT_NE(w, nullptr) << "no widget " << name;
+  ASSERT_TRUE(w->IsVisibleInHierarchy() && w->IsEnabled()) << name << " cannot be clicked";
+  const SUIRect& r = w->GetAbsoluteRect();
+  input.MoveTo(static_cast<int32_t>(std::floor((r.left + r.right) / 2)),
+               static_cast<int32_t>(std::floor((r.top + r.bottom) / 2)));
+  Frame();
+  input.Button(SDL_BUTTON_LEFT, true);
+  Frame();
+  input.Button(SDL_BUTTON_LEFT, false);
+  Frame();
+}
+
+void PgShellTest::Escape() {
+  input.Tap(SDL_SCANCODE_ESCAPE);
+  Frame();
+}
+
+const std::vector<std::string>& PgShellTest::SoundJournal() { return shell->GetSound()->GetJournal(); }

@@ -1,0 +1,56 @@
+#pragma once
+// The pre-game shell under test: a game folder with the screens' layouts
+// (written from the layout contract, so every name a screen looks up is
+// there), the fake display and input devices on the manual clock, and the
+// shell itself, driven frame by frame as the application drives it.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "pg/PGMain.h"
+#include "platform/window/Window.h"
+#include "support/PgTestGameFolder.h"
+#include "support/UiFakeDisplay.h"
+#include "support/UiFakeTextures.h"
+#include "support/UiFakeVideo.h"
+#include "support/UiTestInput.h"
+
+class CPGMenuBase;
+class CUIDesktop;
+class CUIWidget;
+
+// Writes every layout of the contract (and the "_01" twins unless left out).
+void PgWriteLayouts(const CPgTestGameFolder& game, const std::set<std::string>& withoutTwin = {});
+
+class PgShellTest : public ::testing::Test {
+ protected:
+  PgShellTest();
+  ~PgShellTest() override;
+
+  void Start(uint32_t restarted = 0);
+  void Stop();
+  void Frame();
+  void Frames(int n);
+  CUIDesktop& Desktop();
+  CUIWidget* Find(const std::string& name);
+  // The visible menu (the last one, when several are), or null.
+  CPGMenuBase* Menu();
+  int32_t MenuId();
+  // Move, press and release at the widget's centre, a frame each; fails the test when it is not clickable.
+  void Click(const std::string& name);
+  void Escape();
+  // The sound system's requests so far.
+  const std::vector<std::string>& SoundJournal();
+  // Window messages the frames saw (WM_QUIT ...).
+  std::vector<plat::SMessage> messages;
+
+  CPgTestGameFolder game;
+  CUiTestInput input;
+  CUiFakeDisplay display;
+  CUiFakeTextures textures;
+  std::unique_ptr<CPGMain> shell;
+};
