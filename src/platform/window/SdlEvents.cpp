@@ -409,17 +409,11 @@ void GetCursorPos(int32_t& x, int32_t& y) {
   // A real screen knows the pointer also outside the windows; the headless
   // driver and relative mode know only what the motions told.
   if (!SDL_WasInit(SDL_INIT_VIDEO) || IsHeadless() || SDL_GetRelativeMouseMode()) return;
-  // Over one of our windows, the point is made from the window's own idea of
-  // its position, as ScreenToClient takes it back: without a window manager
-  // (Xvfb) that position can differ from where the server put the window.
-  if (SDL_Window* focus = SDL_GetMouseFocus()) {
-    int wx = 0, wy = 0, cx = 0, cy = 0;
-    SDL_GetWindowPosition(focus, &wx, &wy);
-    SDL_GetMouseState(&cx, &cy);
-    x = wx + cx;
-    y = wy + cy;
-    return;
-  }
+  // Over one of our windows the motions told the point, measured from the
+  // window's own idea of its position, as ScreenToClient takes it back:
+  // without a window manager (Xvfb) that position can differ from where the
+  // server put the window, and queued motions (the UI driver) reach only here.
+  if (SDL_GetMouseFocus()) return;
   SDL_GetGlobalMouseState(&x, &y);
 }
 
