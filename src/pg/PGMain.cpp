@@ -138,6 +138,16 @@ void CPGMain::OnIntroClosed(CUIWidget* /*sender*/, const CUICloseEvent* /*e*/) {
   }
 }
 
+int32_t CPGMain::GetMenuId() const {
+  CUIDesktop* desktop = CUIDesktop::Instance();
+  if (!desktop) return -1;
+  int32_t id = -1;
+  for (CUIWidget* child : desktop->GetChildren()) {
+    if (auto* menu = dynamic_cast<CPGMenuBase*>(child); menu && menu->IsVisible()) id = menu->GetMenuId();
+  }
+  return id;
+}
+
 void CPGMain::Update() {
   if (CUIDesktop* desktop = CUIDesktop::Instance()) {
     desktop->Update();

@@ -47,6 +47,10 @@ class CPGMain {
   // The intro's close delegate: menu music of the installed content and the default cursor.
   void OnIntroClosed(CUIWidget* sender, const CUICloseEvent* e);
 
+  // The id of the menu the player sees (the last visible one on the desktop;
+  // a switch shows the new one before the old is deleted), -1 when none is.
+  int32_t GetMenuId() const;
+
   // The multiplayer objects come with the multiplayer menus.
   CNetConnection* GetConnection() const { return nullptr; }
   CMtMMain* GetMatchmaking() const { return nullptr; }

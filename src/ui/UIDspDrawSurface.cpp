@@ -4,6 +4,7 @@
 #include "dsp/DspDrawParams.h"
 #include "dsp/DspDynamicMesh.h"
 #include "dsp/DspRenderState.h"
+#include "dsp/dx9/DspRenderStateDX9.h"
 #include "dsp/DspStdMaterials.h"
 #include "dsp/DspVertices.h"
 #include "dsp/DspView.h"
@@ -48,6 +49,9 @@ void CUIDspDrawSurface::DrawBatch(CDspView* view, const SDspDrawParams* params, 
     ++m_skipped;
     return;
   }
+  // The standard handlers cull counter-clockwise faces, which the toolkit's
+  // quads are: without this, images and colour fills vanish and only text shows.
+  if (CDspRenderStateDX9* state = CDspRenderStateDX9::Get()) state->SetCull(kCullNone);
   int32_t local = -1;
   int32_t& declaration = batch.declarationHandle ? *batch.declarationHandle : local;
   if (declaration == -1) {

@@ -3,7 +3,7 @@
 // the game's window, translated by the game's own pump) and saves back-buffer
 // PNGs. Run under xvfb-run (see tests/acceptance/CMakeLists.txt).
 //
-//   mb2_acceptance --out DIR [--game DIR] [--probe] STEP...
+//   mb2_acceptance --out DIR [--game DIR] [--size WxH] [--probe] STEP...
 //
 // Steps, in order, each as one argument:
 //   frames:N            N frames
@@ -20,7 +20,8 @@
 //   dump                the widget tree to DIR/tree.txt
 //
 // --game DIR runs in that game folder (else MB2_GAME_DIR, else the working
-// folder). A user folder without config.xml gets a windowed 1024 x 768 one.
+// folder). A user folder without config.xml gets a windowed one, 1024 x 768
+// or --size.
 // --probe: while the shell shows no desktop, the program makes one of its own
 // (a backdrop and the button "probe"), so that the harness can be checked
 // without the game's menus. Exit code 0 when every step passed.
@@ -49,15 +50,22 @@ int main(int argc, char** argv) {
   SAcceptanceOptions acceptance;
   std::vector<std::string> steps;
   std::string game = std::getenv("MB2_GAME_DIR") ? std::getenv("MB2_GAME_DIR") : "";
+  unsigned width = 1024, height = 768;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--out" && i + 1 < argc) acceptance.outFolder = argv[++i];
     else if (a == "--game" && i + 1 < argc) game = argv[++i];
     else if (a == "--probe") acceptance.probe = true;
+    else if (a == "--size" && i + 1 < argc) {
+      if (std::sscanf(argv[++i], "%ux%u", &width, &height) != 2) {
+        std::fprintf(stderr, "mb2_acceptance: --size takes WIDTHxHEIGHT\n");
+        return 2;
+      }
+    }
     else steps.push_back(a);
   }
   if (acceptance.outFolder.empty()) {
-    std::fprintf(stderr, "usage: mb2_acceptance --out DIR [--game DIR] [--probe] STEP...\n");
+    std::fprintf(stderr, "usage: mb2_acceptance --out DIR [--game DIR] [--size WxH] [--probe] STEP...\n");
     return 2;
   }
   acceptance.outFolder = std::filesystem::absolute(acceptance.outFolder).string();
@@ -66,7 +74,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mb2_acceptance: cannot enter the game folder %s\n", game.c_str());
     return 2;
   }
-  AcceptanceSeedConfig(1024, 768);
+  AcceptanceSeedConfig(width, height);
 
   CAcceptanceRun run(acceptance, steps);
   SAppOptions options;

@@ -13,7 +13,9 @@
 #include "dsp/DspBaseMain.h"
 #include "platform/PlatformFiles.h"
 #include "platform/window/Window.h"
+#include "pg/PGMain.h"
 #include "support/DspTestImage.h"
+#include "support/PgDriverSeams.h"
 #include "support/UiDriver.h"
 #include "ui/InpControlsDX8.h"
 #include "ui/UIButton.h"
@@ -47,11 +49,17 @@ void AcceptanceSeedConfig(uint32_t width, uint32_t height) {
   const std::filesystem::path config = folder / "config.xml";
   if (std::filesystem::exists(config)) return;
   std::filesystem::create_directories(folder);
+  // Without the two meta flags the first start asks whether to apply the
+  // recommended settings for the adapter (a box nobody answers here).
   std::ofstream(config) << "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<application fullscreen=\"0\" screenwidth=\""
-                        << width << "\" screenheight=\"" << height << "\"/>\n";
+                        << width << "\" screenheight=\"" << height
+                        << "\">\n  <meta forcechecksettings=\"0\" forcecheckdriver=\"0\"/>\n</application>\n";
 }
 
-int32_t AcceptanceMenuId(CAppMB2& /*app*/) { return -1; }
+int32_t AcceptanceMenuId(CAppMB2& app) {
+  const CPGMain* shell = app.GetShell();
+  return shell ? shell->GetMenuId() : -1;
+}
 
 // A desktop of the program's own while the shell shows none: a backdrop and
 // the button "probe", drawn in the frame hook, its clicks counted by name.
@@ -102,7 +110,7 @@ void CAcceptanceRun::OnFrame(CAppMB2& app) {
     if (m_options.probe && !CUIDesktop::Instance()) m_probe = std::make_unique<CProbe>(app);
     m_runner = std::make_unique<CUiScriptRunner>([this](CUiScriptRunner& runner) {
       CUiDriver driver(m_app->GetWindow(), runner.FrameFunction());
-      driver.SetMenuIdHook([this] { return AcceptanceMenuId(*m_app); });
+      const CPgDriverSeams seams(driver, [this] { return m_app->GetShell(); });
       try {
         Play(driver);
         m_completed = true;

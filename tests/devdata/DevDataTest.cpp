@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -14,6 +15,7 @@
 #include "base/Config.h"
 #include "base/XmlFile.h"
 #include "base/XmlHandle.h"
+#include "pg/PGLayoutNames.h"
 #include "res/ResMain.h"
 #include "support/TempFolder.h"
 #include "ui/UIDesktop.h"
@@ -37,14 +39,21 @@ const char* const kCursors[] = {
 
 std::string Twin(const std::string& file) { return file.substr(0, file.size() - 4) + "_01.xml"; }
 
+// A layout file of the screens' list as a path below the game folder.
+std::string Relative(const char* layoutFile) {
+  std::string path = layoutFile;
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+// Every layout the screens load, and the twins the wide screen loads.
 std::vector<std::string> AllLayouts() {
-  std::vector<std::string> files;
-  for (const SDevLayoutNames& l : kDevLayouts) {
-    files.push_back(l.file);
-    files.push_back(Twin(l.file));
+  std::set<std::string> files;
+  for (const SPGLayoutUse& use : pglayout::kUses) {
+    files.insert(Relative(use.layoutFile));
+    if (use.hasWideTwin) files.insert(Twin(Relative(use.layoutFile)));
   }
-  files.push_back(kDevCreditsContent);
-  return files;
+  return {files.begin(), files.end()};
 }
 
 // Every element below the root, depth first.
@@ -92,40 +101,41 @@ class DevDataFolder : public ::testing::Test {
 CTestTempFolder* DevDataFolder::s_tmp = nullptr;
 SDevDataReport* DevDataFolder::s_report = nullptr;
 
-// Each layout loads as a screen would load it: every element is a class the
-// toolkit's factory knows (an unknown one would silently make no widget), and
-// every widget the screens look up is there, in the twin as well.
-TEST_F(DevDataFolder, LayoutsLoadThroughTheToolkitFactoryWithEveryNamedWidget) {
+// The contract between the screens and the dev layouts: each layout a screen
+// loads (and its twin, where the wide screen loads one) loads as the screen
+// would load it, every element is a class the toolkit's factory knows (an
+// unknown one would silently make no widget), and every widget name the
+// screen looks up is there; a twin holds the same names as its layout.
+TEST_F(DevDataFolder, EveryLayoutAndWidgetTheScreensLookUpIsThereInBothShapes) {
   InitUIToolkit(1024, 768, false, "", nullptr, nullptr, nullptr);
   const CUIFactory& factory = CUIDesktop::Instance()->GetFactory();
-  for (const std::string& relative : AllLayouts()) {
-    SCOPED_TRACE(relative);
-    const std::string path = InGame(relative);
-    TiXmlDocument doc;
-    ASSERT_TRUE(doc.LoadFile(path.c_str())) << doc.ErrorDesc();
-    ForEachElement(doc.RootElement(), [&](const TiXmlElement& e) {
-      const std::string name = e.Value();
-      if (name != "Children" && name != "InactiveArea") {
-        EXPECT_TRUE(factory.FindClass(name)) << name;
-      }
-    });
-    CXmlFile file(path);
-    ASSERT_TRUE(file.IsLoaded());
-    CXmlHandle root(file);
-    CUIScreenLayer layer(nullptr, root);
-    for (const SDevLayoutNames& l : kDevLayouts) {
-      if (relative != l.file && relative != Twin(l.file)) continue;
-      for (const char* widget : l.widgets) {
-        if (widget) {
-          EXPECT_TRUE(layer.FindChild(widget)) << widget;
+  for (const SPGLayoutUse& use : pglayout::kUses) {
+    std::vector<std::string> files{Relative(use.layoutFile)};
+    if (use.hasWideTwin) files.push_back(Twin(files[0]));
+    for (const std::string& relative : files) {
+      SCOPED_TRACE(std::string(use.screenClass) + ": " + relative);
+      const std::string path = InGame(relative);
+      TiXmlDocument doc;
+      ASSERT_TRUE(doc.LoadFile(path.c_str())) << doc.ErrorDesc();
+      ForEachElement(doc.RootElement(), [&](const TiXmlElement& e) {
+        const std::string name = e.Value();
+        if (name != "Children" && name != "InactiveArea") {
+          EXPECT_TRUE(factory.FindClass(name)) << name;
         }
+      });
+      CXmlFile file(path);
+      ASSERT_TRUE(file.IsLoaded());
+      CXmlHandle root(file);
+      CUIScreenLayer layer(nullptr, root);
+      for (const char* widget : use.widgets) {
+        EXPECT_TRUE(layer.FindChild(widget)) << widget;
       }
+    }
+    if (use.hasWideTwin) {
+      EXPECT_EQ(WidgetNames(InGame(files[0])), WidgetNames(InGame(files[1]))) << files[0];
     }
   }
   ShutdownUIToolkit();
-  for (const SDevLayoutNames& l : kDevLayouts) {
-    EXPECT_EQ(WidgetNames(InGame(l.file)), WidgetNames(InGame(Twin(l.file)))) << l.file;
-  }
 }
 
 TEST_F(DevDataFolder, EveryTextTagOfTheScreensIsInTheLanguageFile) {

@@ -118,10 +118,7 @@ CPGMenuBase* PgShellTest::Menu() {
   return found;
 }
 
-int32_t PgShellTest::MenuId() {
-  CPGMenuBase* menu = Menu();
-  return menu ? menu->GetMenuId() : -1;
-}
+int32_t PgShellTest::MenuId() { return shell ? shell->GetMenuId() : -1; }
 
 void PgShellTest::Click(const std::string& name) {
   CUIWidget* w = Find(name);

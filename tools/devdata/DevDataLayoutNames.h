@@ -1,38 +1,11 @@
 #pragma once
-// The names the pre-game screens and the dev layouts share, in one place:
-// which layout files exist, which widgets each must hold (the names the menu
-// code looks up, and the ones the stand-ins were given here), the text tags
-// the code asks for outside the layouts, and the textures the code sets
+// What the dev game folder must hold beyond its layouts: the text tags the
+// pre-game code asks for outside the layouts, and the textures the code sets
 // itself. The layouts' own text tags and textures are read from the files.
 
-#include <array>
-
-struct SDevLayoutNames {
-  const char* file;  // below the game folder; every one has a "_01" twin
-  std::array<const char*, 10> widgets;
-};
-
-// The Back-only stand-ins (LAN, Internet, campaign, options, replays) leave
-// through the menus' shared back button or through the one button named here.
-inline constexpr SDevLayoutNames kDevLayouts[] = {
-    {"base/ui/dialogs/pg_menu_main.xml",
-     {"pg_menu_main_mb2_logo_lbl", "pg_menu_main_options_btn", "pg_menu_main_quit_btn", "pg_menu_main_credits_btn",
-      "pg_menu_main_campaign_resume_btn", "pg_menu_main_lan_btn", "pg_menu_main_internet_btn",
-      "pg_menu_main_singleplayer_btn", "pg_menu_main_replays_btn", "pg_menu_main_version_lbl"}},
-    {"base/ui/dialogs/pg_menu_singleplayer.xml",
-     {"pg_menu_singleplayer_campaign_addon2_btn", "pg_menu_singleplayer_skirmish_btn",
-      "pg_menu_singleplayer_domination_btn", "pg_menu_singleplayer_option_btn", "pg_menu_singleplayer_back_btn"}},
-    {"base/ui/dialogs/pg_menu_credits.xml", {"pg_menu_credits_view"}},
-    {"base/ui/dialogs/pg_intro_layer.xml", {"pg_intro_layer_bink_player"}},
-    {"base/ui/dialogs/pg_menu_lan_pvp.xml", {"pg_menu_lan_pvp_standin_lbl"}},
-    {"base/ui/dialogs/pg_menu_inet_lobby.xml", {"pg_menu_inet_lobby_standin_lbl"}},
-    {"addon2/ui/dialogs/pg_menu_campaign_addon2.xml", {"pg_menu_campaign_addon2_standin_lbl"}},
-    {"base/ui/dialogs/pg_dialog_options.xml", {"gui_dialog_options_cancel_button"}},
-    {"base/ui/dialogs/pg_dialog_replays.xml", {"pg_dialog_replays_close_btn"}},
-};
-
-// The credits' content, built into the credits view (no twin).
-inline constexpr const char* kDevCreditsContent = "base/ui/dialogs/credits.xml";
+// The layout files and the widget names the screens look up are the screen
+// code's own list (src/pg/PGLayoutNames.h); the dev layouts are checked
+// against it, so the two cannot drift.
 
 // Text tags the screens' code looks up itself (titles, the shared buttons,
 // message boxes).

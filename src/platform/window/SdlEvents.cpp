@@ -409,6 +409,11 @@ void GetCursorPos(int32_t& x, int32_t& y) {
   // A real screen knows the pointer also outside the windows; the headless
   // driver and relative mode know only what the motions told.
   if (!SDL_WasInit(SDL_INIT_VIDEO) || IsHeadless() || SDL_GetRelativeMouseMode()) return;
+  // Over one of our windows the motions told the point, measured from the
+  // window's own idea of its position, as ScreenToClient takes it back:
+  // without a window manager (Xvfb) that position can differ from where the
+  // server put the window, and queued motions (the UI driver) reach only here.
+  if (SDL_GetMouseFocus()) return;
   SDL_GetGlobalMouseState(&x, &y);
 }
 
