@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr const char* kMap = "maps\\families\\families.map";
+constexpr const char* kFamiliesMap = "maps\\families\\families.map";
 
 // One machine, one self-transition a family, each on an interval of its own
 // (prime, so that they meet in ever other orders) and counting its runs. The
@@ -144,7 +144,7 @@ class ScriptFamiliesDeterminismTest : public ::testing::Test {
       for (const std::string& name : leftOut) out |= std::string(family).find('"' + name + '"') != std::string::npos;
       if (!out) script += family;
     }
-    CScriptMapWriter map(folder.Path(), kMap);
+    CScriptMapWriter map(folder.Path(), kFamiliesMap);
     map.CopyBaseLibrary(kTestBaseLibrary);
     map.WriteMapScript(script);
   }
