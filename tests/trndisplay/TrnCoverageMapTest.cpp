@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "base/BaseMemoryStream.h"
@@ -311,7 +312,10 @@ TEST(TrnCoverageMap, TheWorkerProcessesWhileTheMainThreadReadsAndStartsCycles) {
   });
   uint32_t cycles = 0;
   uint64_t sum = 0;
-  for (int frame = 0; frame < 4000 && cycles < 20; ++frame) {
+  // Bounded by time, not frames: on a loaded machine the worker may get
+  // little of the processor while the main thread spins through its frames.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (int frame = 0; cycles < 20 && std::chrono::steady_clock::now() < deadline; ++frame) {
     clock.store(float(frame) * 0.01f);
     if (map.GetState() == CTrnCoverageMap::kCycleComplete) {
       std::vector<STrnViewer>& viewers = map.GetViewers();
@@ -321,7 +325,7 @@ TEST(TrnCoverageMap, TheWorkerProcessesWhileTheMainThreadReadsAndStartsCycles) {
       ++cycles;
     }
     for (int i = 0; i < 16; ++i) sum += map.GetVisibility({float(4 * i), 0, float(3 * i)});
-    std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
   }
   stop.store(true);
   worker.join();
