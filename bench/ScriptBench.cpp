@@ -132,6 +132,12 @@ class CScriptedGame {
   }
   CScriptMain& Script() { return static_cast<CScriptMain&>(m_game->GetScriptMain()); }
   CGdMain& Game() { return *m_game; }
+  // Runs the scripts of the next step.
+  void Step() {
+    m_game->GetTriggerManager().SetCurrentStep(++m_step);
+    Script().Trigger(CGdScriptRuntime::kReasonStep);
+  }
+  uint32_t Steps() const { return m_step; }
 
  private:
   static SGdPlugins Plugins() {
@@ -166,17 +172,14 @@ class CScriptedGame {
   CTestWorkingFolder m_cwd;
   CTestPluginScope m_plugins;
   std::unique_ptr<CGdMain> m_game;
+  uint32_t m_step = 0;
 };
 
 void BM_ScriptTrigger(benchmark::State& state) {
   CScriptedGame game;
   CScriptMain& script = game.Script();
-  CGdTriggerManager& triggers = game.Game().GetTriggerManager();
-  game.Game().MakeCurrent();
-  uint32_t step = 0;
   for (auto _ : state) {
-    triggers.SetCurrentStep(++step);
-    script.Trigger(CGdScriptRuntime::kReasonStep);
+    game.Step();
   }
   state.counters["machines"] = static_cast<double>(script.GetStateMachines().size());
   state.counters["conditions/step"] = static_cast<double>(script.GetActiveConditionCount());
@@ -192,14 +195,10 @@ BENCHMARK(BM_ScriptTrigger)
 void BM_ScriptTriggerRangeState(benchmark::State& state) {
   CScriptedGame game(kRangeStateMachines, 1000);
   CScriptMain& script = game.Script();
-  CGdTriggerManager& triggers = game.Game().GetTriggerManager();
-  game.Game().MakeCurrent();
-  uint32_t step = 0;
   std::vector<double> micros;
   for (auto _ : state) {
-    triggers.SetCurrentStep(++step);
     const auto start = std::chrono::steady_clock::now();
-    script.Trigger(CGdScriptRuntime::kReasonStep);
+    game.Step();
     micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
   }
   std::sort(micros.begin(), micros.end());
@@ -217,16 +216,12 @@ BENCHMARK(BM_ScriptTriggerRangeState)->Unit(benchmark::kMicrosecond)->MinTime(1.
 void BM_ScriptTriggerCommands(benchmark::State& state) {
   CScriptedGame game(state.range(0) != 0 ? kCommandMachines : kIdleMachines);
   CScriptMain& script = game.Script();
-  CGdTriggerManager& triggers = game.Game().GetTriggerManager();
-  game.Game().MakeCurrent();
-  uint32_t step = 0;
   for (auto _ : state) {
-    triggers.SetCurrentStep(++step);
-    script.Trigger(CGdScriptRuntime::kReasonStep);
+    game.Step();
   }
   const auto* runs = script.GetMapVariables().FindVariable("runs");
   state.counters["machines"] = static_cast<double>(script.GetStateMachines().size());
-  state.counters["runs/step"] = runs ? static_cast<double>(runs->GetIntegerValue()) / step : 0.0;
+  state.counters["runs/step"] = runs ? static_cast<double>(runs->GetIntegerValue()) / game.Steps() : 0.0;
 }
 BENCHMARK(BM_ScriptTriggerCommands)
     ->Arg(0)

@@ -12,7 +12,7 @@ namespace {
 // become a huge allocation.
 constexpr int kMaxWidth = 255;
 
-struct SSpec {
+struct SDirective {
   std::string flags;  // of "-+ 0#"
   int width = -1;
   int precision = -1;
@@ -38,10 +38,10 @@ int ReadNumber(std::basic_string_view<C> p, size_t& i, int& digits) {
   return value;
 }
 
-std::string PrintfNumber(const SSpec& spec, char conversion, const char* length, auto value) {
-  std::string format = "%" + spec.flags;
-  if (spec.width >= 0) format += std::to_string(spec.width);
-  if (spec.precision >= 0) format += "." + std::to_string(spec.precision);
+std::string PrintfNumber(const SDirective& directive, char conversion, const char* length, auto value) {
+  std::string format = "%" + directive.flags;
+  if (directive.width >= 0) format += std::to_string(directive.width);
+  if (directive.precision >= 0) format += "." + std::to_string(directive.precision);
   format += length;
   format += conversion;
   char buffer[2 * kMaxWidth + 64];
@@ -50,62 +50,62 @@ std::string PrintfNumber(const SSpec& spec, char conversion, const char* length,
   return std::string(buffer, static_cast<size_t>(n) < sizeof(buffer) ? static_cast<size_t>(n) : sizeof(buffer) - 1);
 }
 
-std::string FormatNumber(const CBaseFormatArg& arg, const SSpec& spec) {
-  const char c = spec.conversion;
+std::string FormatNumber(const CBaseFormatArg& arg, const SDirective& directive) {
+  const char c = directive.conversion;
   const bool floatConversion =
       c == 'e' || c == 'E' || c == 'f' || c == 'F' || c == 'g' || c == 'G' || c == 'a' || c == 'A';
   const bool unsignedConversion = c == 'o' || c == 'u' || c == 'x' || c == 'X';
   switch (arg.GetKind()) {
     case CBaseFormatArg::EKind::Signed:
-      if (floatConversion) return PrintfNumber(spec, c, "", static_cast<double>(arg.GetSigned()));
+      if (floatConversion) return PrintfNumber(directive, c, "", static_cast<double>(arg.GetSigned()));
       if (unsignedConversion) {
-        return PrintfNumber(spec, c, "ll", static_cast<unsigned long long>(arg.GetSigned()));
+        return PrintfNumber(directive, c, "ll", static_cast<unsigned long long>(arg.GetSigned()));
       }
-      return PrintfNumber(spec, 'd', "ll", static_cast<long long>(arg.GetSigned()));
+      return PrintfNumber(directive, 'd', "ll", static_cast<long long>(arg.GetSigned()));
     case CBaseFormatArg::EKind::Unsigned:
-      if (floatConversion) return PrintfNumber(spec, c, "", static_cast<double>(arg.GetUnsigned()));
-      return PrintfNumber(spec, unsignedConversion ? c : 'u', "ll", static_cast<unsigned long long>(arg.GetUnsigned()));
+      if (floatConversion) return PrintfNumber(directive, c, "", static_cast<double>(arg.GetUnsigned()));
+      return PrintfNumber(directive, unsignedConversion ? c : 'u', "ll", static_cast<unsigned long long>(arg.GetUnsigned()));
     default:
-      return PrintfNumber(spec, floatConversion ? c : 'g', "", arg.GetFloat());
+      return PrintfNumber(directive, floatConversion ? c : 'g', "", arg.GetFloat());
   }
 }
 
 // Width and precision of a text value: precision cuts, width pads with spaces.
 template <class C>
-std::basic_string<C> PadText(std::basic_string<C> text, const SSpec& spec) {
-  if (spec.precision >= 0 && text.size() > static_cast<size_t>(spec.precision)) text.resize(spec.precision);
-  if (spec.width > 0 && text.size() < static_cast<size_t>(spec.width)) {
-    const std::basic_string<C> pad(static_cast<size_t>(spec.width) - text.size(), C(' '));
-    text = spec.flags.find('-') != std::string::npos ? text + pad : pad + text;
+std::basic_string<C> PadText(std::basic_string<C> text, const SDirective& directive) {
+  if (directive.precision >= 0 && text.size() > static_cast<size_t>(directive.precision)) text.resize(directive.precision);
+  if (directive.width > 0 && text.size() < static_cast<size_t>(directive.width)) {
+    const std::basic_string<C> pad(static_cast<size_t>(directive.width) - text.size(), C(' '));
+    text = directive.flags.find('-') != std::string::npos ? text + pad : pad + text;
   }
   return text;
 }
 
 std::u16string Widen(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
-void AppendValue(std::u16string& out, const CBaseFormatArg& arg, const SSpec& spec) {
+void AppendValue(std::u16string& out, const CBaseFormatArg& arg, const SDirective& directive) {
   switch (arg.GetKind()) {
     case CBaseFormatArg::EKind::Wide:
-      out += PadText(std::u16string(arg.GetWide()), spec);
+      out += PadText(std::u16string(arg.GetWide()), directive);
       break;
     case CBaseFormatArg::EKind::Narrow:
-      out += PadText(Utf8ToWide(std::string(arg.GetNarrow())), spec);
+      out += PadText(Utf8ToWide(std::string(arg.GetNarrow())), directive);
       break;
     default:
-      out += Widen(FormatNumber(arg, spec));
+      out += Widen(FormatNumber(arg, directive));
   }
 }
 
-void AppendValue(std::string& out, const CBaseFormatArg& arg, const SSpec& spec) {
+void AppendValue(std::string& out, const CBaseFormatArg& arg, const SDirective& directive) {
   switch (arg.GetKind()) {
     case CBaseFormatArg::EKind::Wide:
-      out += PadText(WideToUtf8(std::u16string(arg.GetWide())), spec);
+      out += PadText(WideToUtf8(std::u16string(arg.GetWide())), directive);
       break;
     case CBaseFormatArg::EKind::Narrow:
-      out += PadText(std::string(arg.GetNarrow()), spec);
+      out += PadText(std::string(arg.GetNarrow()), directive);
       break;
     default:
-      out += FormatNumber(arg, spec);
+      out += FormatNumber(arg, directive);
   }
 }
 
@@ -132,7 +132,7 @@ std::basic_string<C> Format(std::basic_string_view<C> p, std::initializer_list<C
 
     size_t index = 0;  // 1-based
     bool positional = false;
-    SSpec spec;
+    SDirective directive;
     bool ok = true;
     int digits = 0;
     const int number = ReadNumber(p, i, digits);
@@ -149,15 +149,15 @@ std::basic_string<C> Format(std::basic_string_view<C> p, std::initializer_list<C
         i = afterOpen;
       }
       while (i < p.size() && (p[i] == C('-') || p[i] == C('+') || p[i] == C(' ') || p[i] == C('0') || p[i] == C('#'))) {
-        if (spec.flags.size() < 8) spec.flags += static_cast<char>(p[i]);
+        if (directive.flags.size() < 8) directive.flags += static_cast<char>(p[i]);
         ++i;
       }
       const int width = ReadNumber(p, i, digits);
-      if (digits > 0) spec.width = width < kMaxWidth ? width : kMaxWidth;
+      if (digits > 0) directive.width = width < kMaxWidth ? width : kMaxWidth;
       if (i < p.size() && p[i] == C('.')) {
         ++i;
         const int precision = ReadNumber(p, i, digits);
-        spec.precision = precision < kMaxWidth ? precision : kMaxWidth;
+        directive.precision = precision < kMaxWidth ? precision : kMaxWidth;
       }
       // Length modifiers mean nothing here: the value knows its type.
       while (i < p.size() && (p[i] == C('h') || p[i] == C('l') || p[i] == C('L') || p[i] == C('q') || p[i] == C('j') ||
@@ -165,13 +165,13 @@ std::basic_string<C> Format(std::basic_string_view<C> p, std::initializer_list<C
         ++i;
       }
       if (i < p.size() && static_cast<std::make_unsigned_t<C>>(p[i]) < 128 && IsConversion(static_cast<char>(p[i]))) {
-        spec.conversion = static_cast<char>(p[i++]);
+        directive.conversion = static_cast<char>(p[i++]);
       }
       if (piped) {
         ok = i < p.size() && p[i] == C('|');
         if (ok) ++i;
       } else {
-        ok = spec.conversion != 0;
+        ok = directive.conversion != 0;
       }
     }
     if (!ok) {
@@ -180,7 +180,7 @@ std::basic_string<C> Format(std::basic_string_view<C> p, std::initializer_list<C
       continue;
     }
     if (!positional) index = ++sequential;
-    if (index >= 1 && index <= args.size()) AppendValue(out, *(args.begin() + (index - 1)), spec);
+    if (index >= 1 && index <= args.size()) AppendValue(out, *(args.begin() + (index - 1)), directive);
   }
   return out;
 }

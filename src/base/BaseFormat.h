@@ -1,8 +1,8 @@
 #pragma once
 // Positional text formatting for interface texts, in wide and narrow form:
 //   "%1%"       the first value in its plain form
-//   "%2$02d"    the second value with a printf-style specification
-//   "%|3$02|"   the same, the specification closed by "|" (conversion optional)
+//   "%2$02d"    the second value with printf-style flags, width and conversion
+//   "%|3$02|"   the same, closed by "|" (the conversion may be left out)
 //   "%d", "%|5|" the next value in turn; "%%" a percent sign.
 // It never throws: a directive whose value is missing prints nothing, values
 // that no directive uses are dropped, and a malformed directive is copied as

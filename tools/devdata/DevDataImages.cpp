@@ -93,7 +93,7 @@ std::string DevTgaBytes(const SDevImage& image) {
   put(0, 1);  // no image id
   put(0, 1);  // no colour map
   put(2, 1);  // uncompressed true colour
-  put(0, 5);  // colour map specification
+  put(0, 5);  // colour map origin, length and entry size
   put(0, 2);  // x origin
   put(0, 2);  // y origin
   put(image.width, 2);
