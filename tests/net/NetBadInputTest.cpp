@@ -363,5 +363,7 @@ TEST_F(NetBadInputTest, ABurstOfConnectRequestsLeavesTheSlotsToNewcomers) {
   options.bindAddress = "127.0.0.2";
   auto second = std::make_unique<CNetConnectionDPlay>(u"D", false, options);
   ASSERT_NE(Join(*second, {host.get(), client.get(), second.get()}, port), nullptr);
-  EXPECT_EQ(hs->GetPlayers().size(), 3u);
+  // The accept leaves the network thread before the session hears of the
+  // new player on its next update.
+  EXPECT_TRUE(NetPump({host.get(), client.get(), second.get()}, [&] { return hs->GetPlayers().size() == 3u; }));
 }
