@@ -50,6 +50,9 @@ class CTeamPlayer : public CTestPlayer {
 class GdGameStartTest : public ::testing::Test {
  protected:
   GdGameStartTest() {
+    // An earlier test in this process may have loaded the database from its
+    // own folder; this fixture's records must be read from its own.
+    CResMain::Destroy();
     resbuild::GameData data;
     for (uint32_t id : {kFighter, kWorker}) {
       resbuild::UnitRTS unit;
