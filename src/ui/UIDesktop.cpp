@@ -72,6 +72,11 @@ void InitUIToolkit(float screenWidth, float screenHeight, bool useOwnCursors, co
   desktop->SetTabNavigation(1);
 }
 
+CUIFont* CUIDesktop::GetDefaultFont() const {
+  const CUIFontManager* fonts = CUIFontManager::Instance();
+  return fonts ? fonts->GetDefaultFont() : nullptr;
+}
+
 void ShutdownUIToolkit() {
   if (g_desktop) g_desktop->SetTooltip(nullptr);
   delete g_desktop;

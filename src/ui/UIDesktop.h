@@ -80,9 +80,8 @@ class CUIDesktop : public CUIScreenLayer {
   // Sound, fonts and cursors (optional: without them these do nothing).
   uint32_t PlayUISound(const std::string& file, int32_t loops);
   void StopUISound(uint32_t handle, uint32_t fadeOutMs);
-  CUIFont* GetDefaultFont() const { return m_defaultFont; }
-  // The font widgets get by default (the font manager's, once there is one).
-  void SetToolkitDefaultFont(CUIFont* font) { m_defaultFont = font; }
+  // The font manager's default font for the current resolution; null without fonts.
+  CUIFont* GetDefaultFont() const;
   void SetMouseCursor(const std::string& name);
   // The selected cursor's name; "" without a cursor set or before a choice.
   std::string GetCurrentCursorName() const;
@@ -151,7 +150,6 @@ class CUIDesktop : public CUIScreenLayer {
   uint32_t m_mouseButtons = 0;
   CUILocalization* m_localization = nullptr;
   CSndMain* m_sound = nullptr;
-  CUIFont* m_defaultFont = nullptr;
   int32_t m_tabNavigation = 0;
   CUIWidget* m_tooltip = nullptr;  // owned
   CUIWidget* m_tooltipOwner = nullptr;

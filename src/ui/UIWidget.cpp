@@ -12,6 +12,7 @@
 #include "ui/UIDisplayServices.h"
 #include "ui/UIFX.h"
 #include "ui/UIFont.h"
+#include "ui/UIFontManager.h"
 #include "ui/UIImageManager.h"
 #include "ui/UIToolkit.h"
 
@@ -285,8 +286,9 @@ bool CUIWidget::IsPointInside(SUIPoint p) const {
 }
 
 void CUIWidget::SetDefaultFont() {
-  CUIDesktop* desktop = Desktop();
-  m_font = desktop ? desktop->GetDefaultFont() : nullptr;
+  // Straight from the font manager, so that widgets made before the desktop get it too.
+  const CUIFontManager* fonts = CUIFontManager::Instance();
+  m_font = fonts ? fonts->GetDefaultFont() : nullptr;
   LayoutText();
 }
 

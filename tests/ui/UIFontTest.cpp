@@ -297,6 +297,10 @@ TEST_F(UIFontManager, TheToolkitStartsWithFontsTheTooltipAndCursorsAndPutsTheCur
   InitUIToolkit(1024, 768, true, "MouseCursors.xml", nullptr, nullptr, nullptr);
   ASSERT_NE(CUIFontManager::Instance(), nullptr);
   EXPECT_EQ(CUIFontManager::Instance()->GetDefaultFont()->GetSize(), 9);
+  // Widgets made in code, with or without a parent, draw their text in the default font.
+  CUIWidget loose("loose", u"text", SUIRect{0, 0, 10, 10}, nullptr);
+  EXPECT_EQ(loose.GetFont(), CUIFontManager::Instance()->GetDefaultFont());
+  EXPECT_EQ(CUIDesktop::Instance()->GetDefaultFont(), CUIFontManager::Instance()->GetDefaultFont());
   CUIWidget* tip = CUIDesktop::Instance()->GetTooltip();
   ASSERT_NE(dynamic_cast<CUIToolTip*>(tip), nullptr);
   EXPECT_EQ(tip->GetName(), "ui_tooltip_widget");
