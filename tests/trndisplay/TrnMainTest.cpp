@@ -11,6 +11,7 @@
 #include "dsp/dx9/DspBaseMainDX9.h"
 #include "support/DspTestRecordDisplay.h"
 #include "support/TestProjection.h"
+#include "support/TrnTestDisplay.h"
 #include "support/TrnTestTerrain.h"
 #include "trn/TrnCombinationTable.h"
 #include "trn/TrnData.h"
@@ -21,56 +22,11 @@
 
 namespace {
 
-// A display that writes down what the main object asks of it.
-class CJournalDisplay final : public ITrnMainDisplay {
- public:
-  explicit CJournalDisplay(std::vector<std::string>& journal) : m_journal(journal) {}
-  void SetCellSize(float x, float z) override { Note("cell " + std::to_string(x) + " " + std::to_string(z)); }
-  void SetMapSize(float w, float h) override { Note("map " + std::to_string(int(w)) + "x" + std::to_string(int(h))); }
-  void SetTextureCount(uint32_t index, uint32_t cells) override {
-    if (cells) Note("count " + std::to_string(index) + "=" + std::to_string(cells));
-  }
-  void SortCombinations() override { Note("sort"); }
-  const CTrnCombinationTable& GetCombinations() const override { return m_table; }
-  void UpdateRegion(const STrnCellRect& r) override {
-    Note("update " + std::to_string(r.x0) + "," + std::to_string(r.y0) + "," + std::to_string(r.x1) + "," +
-         std::to_string(r.y1));
-  }
-  void SetNearSectorDistance(float metres) override { Note("near " + std::to_string(int(metres))); }
-  void SetAtmosphere(const float (&terms)[kAtmosphereFloats]) override { std::copy(terms, terms + 12, m_atmosphere); }
-  const float* GetAtmosphere() const override { return m_atmosphere; }
-  void Prepare(const std::vector<CTrnSector*>& sectors, float) override {
-    Note("prepare " + std::to_string(sectors.size()));
-  }
-  void SetWireframe(bool on) override { m_wireframe = on; }
-  void DrawColor(CDspView&, CDspTexture*, const STrnDrawSettings&) override {
-    Note(m_wireframe ? "color wire" : "color solid");
-  }
-  void DrawDepth(CDspView&, CDspTexture*, const STrnDrawSettings&) override { Note("depth"); }
-  const uint32_t* GetStatistics() const override { return m_statistics; }
-  void SetCoverageFade(float) override { Note("fade"); }
-  void DrawLightMap(const SVisSceneContext*, const SVisWorldRecord*) override { Note("lightmap"); }
-  CTrnShadowMap* GetShadowMap() override { return shadow; }
-  CTrnLodCache* GetLodCache() override { return nullptr; }
-  ITrnCoverageTexture* GetCoverageTexture() override { return nullptr; }
-  ITrnSunShadowTarget* GetSunShadowTarget() override { return nullptr; }
-
-  CTrnShadowMap* shadow = nullptr;
-  uint32_t m_statistics[kStatistics] = {10, 11, 12, 13, 14, 15, 16};
-
- private:
-  void Note(const std::string& line) { m_journal.push_back(line); }
-  std::vector<std::string>& m_journal;
-  CTrnCombinationTable m_table;
-  float m_atmosphere[12] = {};
-  bool m_wireframe = false;
-};
-
 struct SMainFixture {
   std::vector<std::string> journal;
   CTrnShadowMap shadow;
   CTrnMain main{[this](CTrnTextureSet&, CTrnData&) {
-    auto display = std::make_unique<CJournalDisplay>(journal);
+    auto display = std::make_unique<CTestTrnDisplay>(journal);
     display->shadow = &shadow;
     return display;
   }};
