@@ -43,11 +43,12 @@ class CTestTrnDisplay final : public ITrnMainDisplay {
   void SetCoverageFade(float) override { Note("fade"); }
   void DrawLightMap(const SVisSceneContext*, const SVisWorldRecord*) override { Note("lightmap"); }
   CTrnShadowMap* GetShadowMap() override { return shadow; }
-  CTrnLodCache* GetLodCache() override { return nullptr; }
+  CTrnLodCache* GetLodCache() override { return lodCache; }
   ITrnCoverageTexture* GetCoverageTexture() override { return nullptr; }
   ITrnSunShadowTarget* GetSunShadowTarget() override { return nullptr; }
 
   CTrnShadowMap* shadow = nullptr;
+  CTrnLodCache* lodCache = nullptr;
   uint32_t m_statistics[kStatistics] = {10, 11, 12, 13, 14, 15, 16};
 
  private:

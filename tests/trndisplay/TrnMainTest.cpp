@@ -15,6 +15,8 @@
 #include "support/TrnTestTerrain.h"
 #include "trn/TrnCombinationTable.h"
 #include "trn/TrnData.h"
+#include "trn/TrnLodCache.h"
+#include "trn/TrnSectorList.h"
 #include "trn/TrnShadowMap.h"
 #include "trn/TrnSunShadowMap.h"
 #include "trn/TrnTextureSet.h"
@@ -25,11 +27,19 @@ namespace {
 struct SMainFixture {
   std::vector<std::string> journal;
   CTrnShadowMap shadow;
+  CTrnLodCache* lodCache = nullptr;
   CTrnMain main{[this](CTrnTextureSet&, CTrnData&) {
     auto display = std::make_unique<CTestTrnDisplay>(journal);
     display->shadow = &shadow;
+    display->lodCache = lodCache;
     return display;
   }};
+};
+
+class CSilentLodRenderer final : public ITrnLodRenderer {
+ public:
+  void RenderLodRegion(CDspView&, const CTrnSector&, uint32_t) override {}
+  void RenderMapSector(CDspView&, const CTrnSector&) override {}
 };
 
 // A view-projection wide enough to see a map in front of the origin.
@@ -256,4 +266,32 @@ TEST(TrnMain, ShadowMapRendersIntoTheShadowViewOnlyWithOne) {
   f.main.RenderShadowMap(nullptr, {});
   EXPECT_EQ(f.shadow.GetRenderList()->GetPassMask(), 2u);
   EXPECT_EQ(f.shadow.GetRenderList()->GetState(), CDrwRenderList::kSorted);
+}
+
+TEST(TrnMain, TextureChangesAndResetsReachTheLodCache) {
+  CTestRecordDisplay display;
+  ASSERT_TRUE(display.CreateDevice(800, 600));
+  CTestTerrain terrain(128, 128, 4);
+  CSilentLodRenderer renderer;
+  SMainFixture f;
+  f.main.Build(terrain.Heights(), terrain.Map());
+  CTrnLodCache cache(display.Main(), renderer, f.main.GetData());
+  f.lodCache = &cache;
+  f.main.Build(terrain.Heights(), terrain.Map());  // the display now lends the cache
+  cache.SetData(f.main.GetData());
+  cache.SetMapSize(128, 128);
+  cache.RefreshDirty();
+  CTrnSectorList leaves;
+  f.main.GetData()->CollectOverlapping(leaves, {0, 0, 32, 32});
+  ASSERT_EQ(cache.Acquire(*leaves[0], 0), 0);
+
+  f.main.OnTexturesChanged({8, 8, 12, 12});
+  EXPECT_EQ(cache.GetSlot(0, 0).age, -1);
+  EXPECT_TRUE(cache.IsDirty());
+  EXPECT_EQ(cache.GetDirtyRect().x1, 12);
+  cache.RefreshDirty();
+  f.main.ResetLodCache();
+  EXPECT_TRUE(cache.IsDirty());
+  EXPECT_EQ(cache.GetDirtyRect().x1, 128);
+  EXPECT_EQ(cache.GetDirtyRect().y1, 128);
 }
