@@ -57,3 +57,7 @@ void CTrnData::ReloadHeights(const STrnCellRect& rect) {
 void CTrnData::CollectVisible(const CDspCamera& camera, std::vector<CTrnSector*>& list, float drawDistance) {
   for (const std::unique_ptr<CTrnSector>& sector : m_sectors) sector->CollectVisible(camera, list, drawDistance);
 }
+
+void CTrnData::CollectOverlapping(CTrnSectorList& list, const STrnCellRect& rect) {
+  for (const std::unique_ptr<CTrnSector>& sector : m_sectors) sector->CollectOverlapping(list, rect);
+}

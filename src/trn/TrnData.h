@@ -36,6 +36,7 @@ class CTrnData {
   void RebuildGeometry(const STrnCellRect& rect, const CTrnCombinationTable& combinations);
   void ReloadHeights(const STrnCellRect& rect);
   void CollectVisible(const CDspCamera& camera, std::vector<CTrnSector*>& list, float drawDistance);
+  void CollectOverlapping(CTrnSectorList& list, const STrnCellRect& rect);
 
   uint32_t GetWidth() const { return m_width; }
   uint32_t GetHeight() const { return m_height; }

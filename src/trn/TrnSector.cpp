@@ -5,6 +5,7 @@
 
 #include "trn/TrnData.h"
 #include "trn/TrnSectorAtom.h"
+#include "trn/TrnSectorList.h"
 #include "trn/geo/DspCamera.h"
 #include "trn/geo/TrnHeightField.h"
 
@@ -94,4 +95,13 @@ void CTrnSector::CollectVisible(const CDspCamera& camera, std::vector<CTrnSector
   const CGeoVector3 d = m_box.GetCenter() - camera.GetEye();
   m_distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
   if (m_distance < drawDistance) list.push_back(this);
+}
+
+void CTrnSector::CollectOverlapping(CTrnSectorList& list, const STrnCellRect& rect) {
+  if (!GetRect().Overlaps(rect)) return;
+  if (!m_children[0]) {
+    list.Append(this);
+    return;
+  }
+  for (const std::unique_ptr<CTrnSector>& child : m_children) child->CollectOverlapping(list, rect);
 }

@@ -15,6 +15,7 @@ class CDspView;
 class CTrnCombinationCounts;
 class CTrnCombinationTable;
 class CTrnData;
+class CTrnSectorList;
 struct STrnVertex;
 
 // Cell rectangle {x0, y0, x1, y1}, x1 and y1 exclusive.
@@ -64,6 +65,9 @@ class CTrnSector {
   const CGeoBox& ComputeBox(bool recomputeChildren);
   // Appends the visible leaves nearer than the draw distance (strictly).
   void CollectVisible(const CDspCamera& camera, std::vector<CTrnSector*>& list, float drawDistance);
+  // Appends the leaves overlapping the rectangle (strictly), children in
+  // their stored order, descending only into overlapping sectors.
+  void CollectOverlapping(CTrnSectorList& list, const STrnCellRect& rect);
 
   const CGeoBox& GetBox() const { return m_box; }
   const STrnSectorOrigin& GetOrigin() const { return m_origin; }
