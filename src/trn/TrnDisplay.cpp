@@ -26,7 +26,7 @@ using namespace trn_shader;
 
 namespace {
 
-constexpr uint32_t kTriangleList = 4;
+constexpr uint32_t kTriangleList = kDspTriangleList;
 constexpr uint32_t kFormatArgb = 1;
 constexpr uint32_t kFormatL8 = 12;
 constexpr uint32_t kFormatA8L8 = 17;

@@ -350,6 +350,7 @@ TEST(TrnDisplay, ColourPassesPickTheirProgramsAndPasses) {
     ASSERT_EQ(run.draws.size(), c.pixelClasses.size());
     for (size_t i = 0; i < run.draws.size(); ++i) {
       EXPECT_TRUE(Defines(run.draws[i].state.pixelProgram, c.pixelClasses[i])) << "draw " << i;
+      EXPECT_EQ(run.draws[i].type, D3DPT_TRIANGLELIST) << "draw " << i;
     }
     if (c.name == std::string("single pass")) {
       EXPECT_TRUE(Defines(run.draws[0].state.vertexProgram, "TRN_NEAR"));
