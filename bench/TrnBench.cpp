@@ -4,6 +4,8 @@
 // preparation, on a 512 x 512 map.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -169,8 +171,11 @@ BENCHMARK(BM_CoverageReveal)->Arg(20)->Arg(63)->ArgNames({"radius"});
 
 // One frame's slice of the fog-of-war task: 300 viewers of radius 20 with line
 // of sight against the game's budget of 2,000,000 cycles. Reports the viewers
-// one slice reveals (all 300 is the aim) and the cycles the slice took.
+// one slice reveals (all 300 is the aim) and the cycles the slice took; with
+// `moving` every viewer steps to another cell before each slice, otherwise
+// they stand (most units of a game, most of the time).
 void BM_CoverageSlice(benchmark::State& state) {
+  const bool moving = state.range(0) != 0;
   CTrnCoverageMap map;
   InitFog(map);
   CFastRandom rnd(8);
@@ -180,6 +185,9 @@ void BM_CoverageSlice(benchmark::State& state) {
   double slices = 0;
   for (auto _ : state) {
     state.PauseTiming();
+    if (moving) {
+      for (STrnViewer& v : map.GetViewers()) v.x = std::fmod(v.x + 1.0f, 512.0f);
+    }
     map.Upload(0.0f, 0.0f);
     state.ResumeTiming();
     const uint64_t start = plat::ReadCycles();
@@ -191,7 +199,7 @@ void BM_CoverageSlice(benchmark::State& state) {
   state.counters["viewers_per_slice"] = viewers / slices;
   state.counters["cycles_per_slice"] = cycles / slices;
 }
-BENCHMARK(BM_CoverageSlice)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CoverageSlice)->Arg(0)->Arg(1)->ArgNames({"moving"})->Unit(benchmark::kMillisecond);
 
 // The sun shadow of the same 512 x 512 field: rows computed per slice of
 // 1,000,000 cycles (the smallest frame budget) and of 48,000,000 (the

@@ -68,6 +68,8 @@ void CTrnCoverageMap::Init(const CTrnHeightField& heights, ITrnCoverageTexture* 
   const size_t cells = size_t(m_width) * m_height;
   m_cells = std::make_unique<STrnCoverageCell[]>(cells);
   m_occluders = std::make_unique<uint8_t[]>(cells);
+  m_occluderVersion.fetch_add(1, std::memory_order_relaxed);
+  m_caches.clear();
   m_viewersDone = 0;
   m_rasterizer.SetViewport(0, 0, int32_t(m_width), int32_t(m_height));
   // Ground x and z onto the viewport; the height is dropped.
@@ -84,6 +86,7 @@ void CTrnCoverageMap::Init(const CTrnHeightField& heights, ITrnCoverageTexture* 
 
 void CTrnCoverageMap::DrawMesh(const CGeoMesh& mesh, const CGeoTransform& world, float height, uint8_t flag) {
   if (GetState() == kNotSetUp) return;
+  m_occluderVersion.fetch_add(1, std::memory_order_relaxed);
   m_rasterizer.ClearSpans();
   m_rasterizer.SetTransform(0, MatrixFrom4x3(world));
   m_rasterizer.DrawMesh(mesh);
@@ -101,7 +104,40 @@ void CTrnCoverageMap::DrawMesh(const CGeoMesh& mesh, const CGeoTransform& world,
   }
 }
 
-void CTrnCoverageMap::Reveal(const STrnViewer& viewer) {
+void CTrnCoverageMap::Reveal(const STrnViewer& viewer) { Reveal(viewer, nullptr); }
+
+void CTrnCoverageMap::RevealViewer(uint32_t i) {
+  const STrnViewer& v = m_viewers[i];
+  if (m_caches.size() <= i) m_caches.resize(i + 1);
+  SViewerCache& c = m_caches[i];
+  const int32_t cx = static_cast<int32_t>(v.x + 0.5f);
+  const int32_t cy = static_cast<int32_t>(v.y + 0.5f);
+  const uint64_t heights = m_heights->GetChangeCounter();
+  const uint64_t occluders = m_occluderVersion.load(std::memory_order_relaxed);
+  if (!(c.valid && c.cx == cx && c.cy == cy && c.radius == v.radius && c.eyeHeight == v.eyeHeight &&
+        c.lineOfSight == v.lineOfSight && c.heights == heights && c.occluders == occluders)) {
+    c.valid = true;
+    c.cx = cx;
+    c.cy = cy;
+    c.radius = v.radius;
+    c.eyeHeight = v.eyeHeight;
+    c.lineOfSight = v.lineOfSight;
+    c.heights = heights;
+    c.occluders = occluders;
+    c.full.clear();
+    c.partial.clear();
+    Reveal(v, &c);
+    return;
+  }
+  STrnCoverageCell* cells = m_cells.get();
+  for (uint32_t cell : c.full) cells[cell].visibility = 255;
+  for (const SPartial& p : c.partial) {
+    uint8_t& visibility = cells[p.cell].visibility;
+    visibility = static_cast<uint8_t>(visibility + p.seen * (255u - visibility) / p.count);
+  }
+}
+
+void CTrnCoverageMap::Reveal(const STrnViewer& viewer, SViewerCache* record) {
   if (GetState() == kNotSetUp) return;
   const int32_t cx = static_cast<int32_t>(viewer.x + 0.5f);
   const int32_t cy = static_cast<int32_t>(viewer.y + 0.5f);
@@ -110,14 +146,22 @@ void CTrnCoverageMap::Reveal(const STrnViewer& viewer) {
   const int32_t w = int32_t(m_width);
   const int32_t h = int32_t(m_height);
   const bool centreInside = cx >= 0 && cy >= 0 && cx < w && cy < h;
-  if (centreInside) m_cells[size_t(cy) * m_width + size_t(cx)].visibility = 255;
+  if (centreInside) {
+    const size_t centre = size_t(cy) * m_width + size_t(cx);
+    m_cells[centre].visibility = 255;
+    if (record) record->full.push_back(uint32_t(centre));
+  }
   if (!viewer.lineOfSight) {
     for (uint32_t i = 1; i < kOffsetCount; ++i) {
       const SOffset& o = m_offsets[i];
       if (uint32_t(o.dx * o.dx + o.dy * o.dy) >= limit) break;
       const int32_t x = cx + o.dx;
       const int32_t y = cy + o.dy;
-      if (x >= 0 && y >= 0 && x < w && y < h) m_cells[size_t(y) * m_width + size_t(x)].visibility = 255;
+      if (x >= 0 && y >= 0 && x < w && y < h) {
+        const size_t index = size_t(y) * m_width + size_t(x);
+        m_cells[index].visibility = 255;
+        if (record) record->full.push_back(uint32_t(index));
+      }
     }
     return;
   }
@@ -145,18 +189,30 @@ void CTrnCoverageMap::Reveal(const STrnViewer& viewer) {
     const float top = rise / d;
     const float margin = (rise + 2.0f) / d;
     uint32_t seen = 0;
-    for (uint32_t k = 0; k < o.count; ++k) {
-      const uint8_t s = static_cast<uint8_t>(o.first + k);
-      if (occluder > 0.0f) {
+    if (occluder > 0.0f) {
+      for (uint32_t k = 0; k < o.count; ++k) {
+        const uint8_t s = static_cast<uint8_t>(o.first + k);
         if (horizon[s] <= margin) open[s] |= 1;
-      } else {
-        open[s] = 2;
+        if ((open[s] & 1) || horizon[s] <= margin) ++seen;
+        if ((open[s] & 2) && horizon[s] <= top) horizon[s] = top;
       }
-      if ((open[s] & 1) || horizon[s] <= margin) ++seen;
-      if ((open[s] & 2) && horizon[s] <= top) horizon[s] = top;
+    } else {
+      // Without occluder every sector opens: no tests of the open flags.
+      for (uint32_t k = 0; k < o.count; ++k) {
+        const uint8_t s = static_cast<uint8_t>(o.first + k);
+        open[s] = 2;
+        float& sector = horizon[s];
+        seen += sector <= margin ? 1u : 0u;
+        sector = sector <= top ? top : sector;
+      }
     }
     uint8_t& visibility = m_cells[index].visibility;
     visibility = static_cast<uint8_t>(visibility + seen * (255u - visibility) / o.count);
+    if (record && seen == o.count) {
+      record->full.push_back(uint32_t(index));
+    } else if (record && seen > 0) {
+      record->partial.push_back({uint32_t(index), uint8_t(seen), o.count});
+    }
   }
 }
 
@@ -204,7 +260,7 @@ void CTrnCoverageMap::Process(uint64_t budget, float now) {
   if (GetState() != kCycleRunning) return;
   const uint64_t deadline = plat::ReadCycles() + budget;
   while (m_viewersDone < m_viewers.size()) {
-    Reveal(m_viewers[m_viewersDone]);
+    RevealViewer(m_viewersDone);
     ++m_viewersDone;
     if (plat::ReadCycles() >= deadline) break;
   }
@@ -217,7 +273,7 @@ void CTrnCoverageMap::Process(uint64_t budget, float now) {
 }
 
 void CTrnCoverageMap::RevealAll() {
-  while (m_viewersDone < m_viewers.size()) Reveal(m_viewers[m_viewersDone++]);
+  while (m_viewersDone < m_viewers.size()) RevealViewer(m_viewersDone++);
 }
 
 void CTrnCoverageMap::ProcessAll(float now) {

@@ -104,14 +104,42 @@ class CTrnCoverageMap {
   const STrnCoverageCell& GetCell(uint32_t x, uint32_t y) const { return m_cells[size_t(y) * m_width + x]; }
   STrnCoverageCell& Cell(uint32_t x, uint32_t y) { return m_cells[size_t(y) * m_width + x]; }
   uint8_t GetOccluder(uint32_t x, uint32_t y) const { return m_occluders[size_t(y) * m_width + x]; }
-  uint8_t& Occluder(uint32_t x, uint32_t y) { return m_occluders[size_t(y) * m_width + x]; }
+  uint8_t& Occluder(uint32_t x, uint32_t y) {
+    m_occluderVersion.fetch_add(1, std::memory_order_relaxed);
+    return m_occluders[size_t(y) * m_width + x];
+  }
   const SOffset* GetOffsets() const { return m_offsets.get(); }
   float GetFadeFraction() const { return m_fadeFraction.load(std::memory_order_relaxed); }
 
  private:
+  // What one viewer revealed, to be applied again while the viewer, the
+  // heights and the occluders stay as they were: the cells all of whose
+  // sectors it saw, and the others it saw in part. Applying it gives the
+  // same cells as revealing again, whatever the cells held before.
+  struct SPartial {
+    uint32_t cell;
+    uint8_t seen;
+    uint8_t count;
+  };
+  struct SViewerCache {
+    bool valid = false;
+    int32_t cx = 0;
+    int32_t cy = 0;
+    float radius = 0.0f;
+    float eyeHeight = 0.0f;
+    bool lineOfSight = false;
+    uint64_t heights = 0;
+    uint64_t occluders = 0;
+    std::vector<uint32_t> full;
+    std::vector<SPartial> partial;
+  };
+
   void BuildOffsets();
   void RevealAll();
   void UpdateFade();
+  // Reveals viewer i of the list, from its cache when that still holds.
+  void RevealViewer(uint32_t i);
+  void Reveal(const STrnViewer& viewer, SViewerCache* record);
 
   std::vector<STrnViewer> m_viewers;
   std::unique_ptr<SOffset[]> m_offsets;
@@ -130,4 +158,8 @@ class CTrnCoverageMap {
   // Written by the worker, read by the main thread at any time.
   std::atomic<float> m_fadeFraction{0.0f};
   std::atomic<int32_t> m_fadeFixed{0};
+  // Counts occluder changes (the main thread's), so the worker's caches
+  // notice them.
+  std::atomic<uint64_t> m_occluderVersion{0};
+  std::vector<SViewerCache> m_caches;  // by viewer index; the worker's
 };

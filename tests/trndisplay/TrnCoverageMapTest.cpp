@@ -261,6 +261,49 @@ TEST(TrnCoverageMap, ProcessAllEqualsTheSameViewersProcessedInSlices) {
   EXPECT_GT(CountVisible(whole), 500u);
 }
 
+// A viewer that stays where it was is applied from what it revealed the
+// cycle before: the cells come out as revealing again would leave them, and
+// a moved viewer, a changed occluder or a changed height reveals anew.
+TEST(TrnCoverageMap, RepeatedViewersGiveTheCellsOfRevealingAgain) {
+  CTestTerrain terrain(64, 64, 12, 15.0f);
+  std::vector<STrnViewer> viewers;
+  for (int i = 0; i < 10; ++i) viewers.push_back({float(6 * i + 2), float(50 - 4 * i), 8.0f + i, 1.5f, i % 4 != 0});
+  CTrnCoverageMap cached;
+  CTrnCoverageMap direct;
+  for (CTrnCoverageMap* map : {&cached, &direct}) {
+    map->Init(terrain.Heights(), nullptr);
+    map->Occluder(30, 30) = 0x80 | 60;
+    map->Occluder(31, 30) = 20;
+  }
+  cached.GetViewers() = viewers;
+  for (int cycle = 0; cycle < 5; ++cycle) {
+    SCOPED_TRACE(testing::Message() << "cycle " << cycle);
+    if (cycle == 2) {
+      for (CTrnCoverageMap* map : {&cached, &direct}) map->Occluder(12, 40) = 90;
+    }
+    if (cycle == 3) {
+      terrain.SetHeight(20, 33, 60.0f);
+      viewers[4].x += 3.0f;
+      cached.GetViewers() = viewers;
+    }
+    // Earlier light fades out between cycles; within one, the viewers'
+    // partial sightings add up.
+    const float now = 20.0f * float(cycle + 1);
+    cached.Upload(now, 0.0f);
+    direct.Upload(now, 0.0f);
+    cached.Process(UINT64_MAX / 2, now);
+    for (const STrnViewer& v : viewers) direct.Reveal(v);
+    uint32_t partial = 0;
+    for (uint32_t y = 0; y < 64; ++y) {
+      for (uint32_t x = 0; x < 64; ++x) {
+        ASSERT_EQ(cached.GetCell(x, y).visibility, direct.GetCell(x, y).visibility) << x << ", " << y;
+        partial += cached.GetCell(x, y).visibility > 0 && cached.GetCell(x, y).visibility < 255;
+      }
+    }
+    EXPECT_GT(partial, 0u);
+  }
+}
+
 TEST(TrnCoverageMap, SavedExploredStateLoadsOnlyIntoAMapOfTheSameSize) {
   CTestTerrain terrain(16, 16, 1, 0.0f);
   CTrnCoverageMap map;

@@ -8,18 +8,9 @@
 #include "dsp/DspTexture.h"
 #include "dsp/DspView.h"
 #include "support/DspTestRecordDisplay.h"
-#include "support/TestProjection.h"
+#include "support/TrnTestTerrain.h"
 
 namespace {
-
-STrnShadowViewer Viewer(const CGeoVector3& eye, const CGeoVector3& direction, float farDepth = 1000.0f) {
-  STrnShadowViewer v;
-  v.transform = CGeoTransform(MatrixLookAt(direction, {0.0f, 1.0f, 0.0f}), eye);
-  v.sx = 1.0f;
-  v.sy = 1.3333f;
-  v.camera = CDspCamera(MatrixFrom4x3(v.transform.InverseRigid()) * TestProjection(v.sx, v.sy, 1.0f, farDepth));
-  return v;
-}
 
 float Dot4(const float* row, const CGeoVector3& p) { return row[0] * p.x + row[1] * p.y + row[2] * p.z + row[3]; }
 
@@ -70,7 +61,7 @@ TEST(TrnShadowMap, SetupCameraFitsTheViewUnderEverySun) {
     for (const CGeoVector3& sun : suns) {
       SCOPED_TRACE(testing::Message() << "view " << view.x << "," << view.y << "," << view.z << " sun " << sun.x << ","
                                       << sun.y << "," << sun.z);
-      const STrnShadowViewer viewer = Viewer({10.0f, 60.0f, -20.0f}, view);
+      const STrnShadowViewer viewer = TestShadowViewer({10.0f, 60.0f, -20.0f}, view);
       CTrnShadowMap map;
       map.SetupCamera(viewer, sun, 2.0f, 400.0f, 0.0f, 0.0f);
       ASSERT_TRUE(AllFinite(map.GetProjection()));
@@ -119,7 +110,7 @@ TEST(TrnShadowMap, SetupCameraFitsTheViewUnderEverySun) {
 // A long grazing view leaves the near end too narrow in the fitted space:
 // the range is shortened by factors of 0.95 until it is not.
 TEST(TrnShadowMap, ANarrowNearEndShortensTheRangeUntilItFits) {
-  const STrnShadowViewer viewer = Viewer({0.0f, 30.0f, 0.0f}, {0.0f, -0.1f, 1.0f}, 100000.0f);
+  const STrnShadowViewer viewer = TestShadowViewer({0.0f, 30.0f, 0.0f}, {0.0f, -0.1f, 1.0f}, 1.0f, 100000.0f);
   CTrnShadowMap map;
   map.SetupCamera(viewer, {0.2f, 1.0f, -1.0f}, 1.0f, 20000.0f, -100.0f, 0.0f);
   EXPECT_GT(map.GetShortenings(), 0u);
@@ -138,7 +129,7 @@ TEST(TrnShadowMap, ResourcesNeedPixelShader2) {
     EXPECT_EQ(map.GetView(), nullptr);
     EXPECT_EQ(map.GetRenderList(), nullptr);
     // The fit and the caster volume still follow the camera.
-    map.SetupCamera(Viewer({0, 50, 0}, {0, -0.5f, 1}), {0, 1, 1}, 1.0f, 300.0f, 0.0f, 0.0f);
+    map.SetupCamera(TestShadowViewer({0, 50, 0}, {0, -0.5f, 1}), {0, 1, 1}, 1.0f, 300.0f, 0.0f, 0.0f);
     EXPECT_GT(map.GetCasterVolume().CountFaces(), 0u);
   }
   CTestRecordDisplay display;
@@ -151,7 +142,7 @@ TEST(TrnShadowMap, ResourcesNeedPixelShader2) {
   ASSERT_NE(map.GetView(), nullptr);
   EXPECT_EQ(map.GetView()->GetTargetWidth(), 1024u);
   EXPECT_NE(map.GetRenderList(), nullptr);
-  map.SetupCamera(Viewer({0, 50, 0}, {0, -0.5f, 1}), {0, 1, 1}, 1.0f, 300.0f, 0.0f, 0.0f);
+  map.SetupCamera(TestShadowViewer({0, 50, 0}, {0, -0.5f, 1}), {0, 1, 1}, 1.0f, 300.0f, 0.0f, 0.0f);
   // The view's projection packs depth and flips y against the fitted one.
   const CGeoMatrix44& fitted = map.GetProjection();
   const CGeoMatrix44& packed = map.GetView()->GetSetup().GetProjection();

@@ -233,8 +233,7 @@ void CDrwRenderList::ApplyTerrainLighting() {
       for (int k = 3; k < 12; ++k) p.directional[k] *= occlusion;
     }
     if ((e.flags & kDrwNodeFogDarkened) && !m_terrainShadowOff) {
-      const float shadow = m_scene->GetTerrainShadow(e.box.GetCenter());
-      for (int k = 9; k < 12; ++k) p.directional[k] *= shadow;
+      m_scene->ApplyTerrainShadow(e.box, p.directional);
     }
     std::memcpy(p.extra, values, sizeof p.extra);
   }
@@ -418,4 +417,9 @@ void CDrwRenderList::OfferReflectionPlane(float distance, const float plane[4]) 
   if (!(distance < m_reflectionDistance)) return;
   m_reflectionDistance = distance;
   std::memcpy(m_reflectionPlane, plane, sizeof m_reflectionPlane);
+}
+
+void IDrwRenderScene::ApplyTerrainShadow(const CGeoBox& box, float (&directional)[12]) const {
+  const float shadow = GetTerrainShadow(box.GetCenter());
+  for (int k = 9; k < 12; ++k) directional[k] *= shadow;
 }

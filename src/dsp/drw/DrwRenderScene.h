@@ -55,6 +55,9 @@ class IDrwRenderScene {
   virtual bool HasTerrain() const { return false; }
   virtual float GetTerrainOcclusion(const CGeoBox& /*box*/) const { return 1.0f; }
   virtual float GetTerrainShadow(const CGeoVector3& /*centre*/) const { return 1.0f; }
+  // The terrain's term of the third directional colour (floats 9-11) of an
+  // entry's record: by default scaled by the shadow at the box's centre.
+  virtual void ApplyTerrainShadow(const CGeoBox& box, float (&directional)[12]) const;
   virtual void GetTerrainLightValues(float (&/*out*/)[2][4]) const {}
 
   // Sky light sets: the current set, and the light colour pair (tint and
