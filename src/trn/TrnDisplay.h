@@ -18,6 +18,7 @@
 #include "trn/TrnCombinationTable.h"
 #include "trn/TrnCoverageMap.h"
 #include "trn/TrnLodCache.h"
+#include "trn/TrnMainDisplay.h"
 #include "trn/TrnSector.h"
 #include "trn/TrnShaders.h"
 #include "trn/TrnSunShadowMap.h"
@@ -42,16 +43,6 @@ class ITrnTextureSource {
   virtual ~ITrnTextureSource() = default;
   virtual CDspTexture* GetTerrainTexture(uint32_t index) const = 0;
   virtual CDspTexture* GetTransitionTexture() const = 0;
-};
-
-// The terrain main object's draw settings, passed to every draw.
-struct STrnDrawSettings {
-  uint32_t texturePass = 1;                // draw the texture pass of near and far terrain
-  uint32_t reserved[4] = {1, 1, 3, 1};     // handed on unchanged
-  uint32_t passMode = 0;                   // 0 solid, 1 wireframe, 2 wireframe over solid
-  uint32_t anisotropy = 0;                 // terrain texture anisotropy
-  uint32_t showTransitions = 0;
-  uint32_t specular = 0;
 };
 
 // What the frame's lighting gives the terrain: the light direction (towards

@@ -8,12 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "base/GeoMatrix.h"
+#include "base/GeoTransform.h"
 #include "dsp/DspTexture.h"
 #include "dsp/DspView.h"
 #include "dsp/dx9/DspBaseMainDX9.h"
 #include "platform/display/DspRecordDevice.h"
 #include "support/DspTestRecordDisplay.h"
+#include "support/TestProjection.h"
 #include "support/TrnTestTerrain.h"
+#include "trn/TrnDisplayAdapter.h"
+#include "trn/TrnMain.h"
 #include "trn/TrnData.h"
 #include "trn/TrnVertices.h"
 #include "trn/geo/TrnHeightField.h"
@@ -377,4 +382,47 @@ TEST(TrnDisplay, TheDepthPassDrawsNearAndFarWithTheDepthRow) {
   }
   // Preparing baked the dirty map target's sectors.
   EXPECT_GT(run.statistics.bakes, 0u);
+}
+
+// The terrain main object built with the display's factory: the build sets
+// the display up, the atmosphere reaches the fog constants, and a colour pass
+// of the collected sectors draws and copies the statistics.
+TEST(TrnDisplayAdapter, TheMainObjectBuildsAndDrawsThroughTheDisplay) {
+  CTestRecordDisplay display;
+  ASSERT_TRUE(display.CreateDevice(800, 600));
+  CTrnMain main(TrnDisplayFactoryFor(display.Main()), &display.Main());
+  CTestTerrain terrain(256, 256, 3, 10.0f);
+  terrain.PaintPatches(0, 3);
+  main.Build(terrain.Heights(), terrain.Map());
+  auto* adapter = dynamic_cast<CTrnDisplayAdapter*>(main.GetDisplay());
+  ASSERT_NE(adapter, nullptr);
+  EXPECT_EQ(adapter->Display().GetMapWidth(), 256u);
+  main.SetNearSectorDistance(120.0f);
+  EXPECT_EQ(adapter->Display().GetNearDistance(), 120.0f);
+
+  const float terms[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  main.SetAtmosphere(terms);
+  EXPECT_EQ(adapter->Display().fogExtinction[0], 1.0f);
+  EXPECT_EQ(adapter->Display().fogPolynomial[1], 6.0f);
+  EXPECT_EQ(adapter->Display().thirdColor[3], 12.0f);
+  EXPECT_EQ(main.GetAtmosphere()[7], 8.0f);
+
+  CDspStdTexture sky(4, 4, 1, 0);
+  STrnFrameLighting lighting;
+  lighting.sky = &sky;
+  adapter->SetFrameLighting(lighting);
+  bool reset = false;
+  ASSERT_TRUE(display.Main().BeginFrame(reset));
+  const CGeoTransform eye(MatrixLookAt({0.0f, -0.5f, 1.0f}, {0.0f, 1.0f, 0.0f}), {128.0f, 40.0f, 20.0f});
+  main.CollectVisibleSectors(CDspCamera(MatrixFrom4x3(eye.InverseRigid()) * TestProjection(1.0f, 1.3f, 0.5f, 4000.0f)));
+  CDspView* view = display.Main().CreateView("main", nullptr, 0);
+  ASSERT_TRUE(view->BeginScene(kDspPassColor));
+  const size_t before = display.Device()->GetDraws().size();
+  main.DrawColorPass(*view, nullptr);
+  EXPECT_GT(display.Device()->GetDraws().size(), before);
+  view->EndScene();
+  display.Main().EndFrame();
+  EXPECT_EQ(main.GetStatistics()[0], 0x3F800000u);
+  EXPECT_GT(main.GetStatistics()[3], 0u);  // near sectors
+  EXPECT_GT(main.GetStatistics()[4], 0u);  // far sectors
 }
