@@ -293,8 +293,9 @@ void CTrnDisplay::UpdateRegion(const CTrnData& data, const STrnCellRect& rect) {
     const uint32_t row = static_cast<uint32_t>(y) % m_height;
     auto* texels = reinterpret_cast<uint32_t*>(locked.data + size_t(row) * locked.pitch);
     for (int32_t x = rect.x0; x < rect.x1; ++x) {
-      texels[static_cast<uint32_t>(x) % m_width] =
-          NormalTexel(heights, static_cast<uint32_t>(x), static_cast<uint32_t>(y), model20);
+      // Rectangles widened past the edge wrap, as the height field does.
+      const uint32_t column = static_cast<uint32_t>(x) % m_width;
+      texels[column] = NormalTexel(heights, column, row, model20);
     }
   }
   m_normalMap->Unlock();
@@ -943,9 +944,10 @@ void CTrnDisplay::DrawLightMap(const std::vector<STrnPointLight>& lights, const 
                          m_main.GetShaderModel() >= 2, m_lightVertices.data(), uint32_t(m_lightVertices.size()));
   if (!m_lightMapView->BeginScene(kDspPassColor)) return;
   CDspRenderState& s = *State();
-  s.SetColorWriteMask(kWriteRgb);
+  s.SetColorWriteMask(kWriteAll);
   const float black[3] = {0, 0, 0};
   m_main.ClearColor(black, 1.0f);
+  s.SetColorWriteMask(kWriteRgb);
   if (m_lightVertexCount > 0 &&
       m_lightMesh->SetVertices(m_lightVertices.data(), m_lightVertexCount, sizeof(STrnLightVertex), kLightFormat)) {
     CDspGeneratedVertexShader& vs = m_shaders->Vertex(ETrnShader::kVsTerrainLightMap);

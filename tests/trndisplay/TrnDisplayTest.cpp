@@ -426,3 +426,19 @@ TEST(TrnDisplayAdapter, TheMainObjectBuildsAndDrawsThroughTheDisplay) {
   EXPECT_GT(main.GetStatistics()[3], 0u);  // near sectors
   EXPECT_GT(main.GetStatistics()[4], 0u);  // far sectors
 }
+
+// A changed rectangle widened past the map's edge (as height changes are)
+// wraps to the far columns and rows.
+TEST(TrnDisplay, RegionsPastTheEdgeWrap) {
+  SDisplayFixture f;
+  ASSERT_NE(f.trn, nullptr);
+  f.trn->UpdateRegion(f.data, {-1, -1, 1, 1});
+  SDspLockedRect locked;
+  ASSERT_TRUE(f.trn->GetNormalMap()->Lock(locked, kDspLockRead));
+  const auto* last = reinterpret_cast<const uint32_t*>(locked.data + size_t(255) * locked.pitch);
+  const uint32_t corner = last[255];
+  const uint32_t first = reinterpret_cast<const uint32_t*>(locked.data)[0];
+  f.trn->GetNormalMap()->Unlock();
+  EXPECT_EQ(corner, 0xFF80FF80u);
+  EXPECT_EQ(first, 0xFF80FF80u);
+}
