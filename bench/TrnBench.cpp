@@ -1,6 +1,7 @@
 // Terrain queries of the simulation and the cameras: height at a point and
 // ray casts on a 1024 x 1024 field of 1.4 m cells; the fog of war's reveals
-// and its per-frame slice, and the sun shadow's rows, on a 512 x 512 map.
+// and its per-frame slice, the sun shadow's rows and the terrain display's
+// preparation, on a 512 x 512 map.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -9,10 +10,15 @@
 #include <memory>
 #include <vector>
 
+#include "BenchDisplay.h"
 #include "base/FastRandom.h"
 #include "base/GeoRay.h"
 #include "base/GeoTransform.h"
 #include "platform/PlatformCycles.h"
+#include "support/TestProjection.h"
+#include "trn/TrnData.h"
+#include "trn/TrnDisplay.h"
+#include "trn/geo/DspCamera.h"
 #include "trn/TrnCoverageMap.h"
 #include "trn/TrnSunShadowMap.h"
 #include "trn/geo/GeoMesh.h"
@@ -229,5 +235,86 @@ void BM_SunShadowRows(benchmark::State& state) {
   state.counters["overshoot_rows"] = cut > 0 ? overshoot / cut : 0.0;
 }
 BENCHMARK(BM_SunShadowRows)->Arg(1000000)->Arg(48000000)->ArgNames({"budget"})->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The terrain display's preparation of a 512^2 map: near 120, draw distance
+// 800, the camera 45 degrees down over the map's edge, the LOD cache warm;
+// the recorder only counts the device calls.
+
+namespace {
+
+struct STrnDisplayScene {
+  CBenchDisplay display;
+  std::unique_ptr<CTrnHeightField> heights;
+  std::vector<uint8_t> indices;
+  std::unique_ptr<CTrnData> data;
+  std::unique_ptr<CTrnDisplay> trn;
+  std::vector<CTrnSector*> sectors;
+
+  STrnDisplayScene() {
+    constexpr uint32_t kSize = 512;
+    heights = std::make_unique<CTrnHeightField>(kSize, kSize);
+    heights->Generate(30.0f, 0.5f, 2, 1.0f, 77);
+    // Blocks of 4 x 4 cells, each one of five textures.
+    indices.resize(size_t(kSize) * kSize);
+    CFastRandom random(99);
+    for (uint32_t by = 0; by < kSize; by += 4) {
+      for (uint32_t bx = 0; bx < kSize; bx += 4) {
+        const auto texture = static_cast<uint8_t>(random.NextRaw() % 5);
+        for (uint32_t y = by; y < by + 4; ++y) std::fill_n(&indices[size_t(y) * kSize + bx], 4, texture);
+      }
+    }
+    data = std::make_unique<CTrnData>(*heights, STrnTextureIndexMap{indices.data(), kSize, kSize});
+    trn = std::make_unique<CTrnDisplay>(display.Main(), nullptr, data.get());
+    trn->SetCellSize(1.0f, 1.0f);
+    trn->SetMapSize(float(kSize), float(kSize));
+    for (uint32_t i = 0; i < CTrnData::kTextureCount; ++i) trn->SetTextureCount(i, data->GetTextureCounts()[i]);
+    trn->SortCombinations();
+    data->BuildGeometry(trn->GetCombinations());
+    trn->SetNearDistance(120.0f);
+
+    // Camera rows right, up, forward at 45 degrees down; world to view is
+    // its inverse, then a 60-degree 4:3 perspective.
+    const float c = 0.70710678f;
+    const CGeoVector3 right{1, 0, 0}, up{0, c, c}, forward{0, -c, c}, eye{256.0f, 60.0f, 100.0f};
+    CGeoMatrix44 view;
+    const CGeoVector3 axes[3] = {right, up, forward};
+    for (int i = 0; i < 3; ++i) {
+      view.m[0][i] = axes[i].x;
+      view.m[1][i] = axes[i].y;
+      view.m[2][i] = axes[i].z;
+      view.m[3][i] = -(axes[i].x * eye.x + axes[i].y * eye.y + axes[i].z * eye.z);
+    }
+    const CGeoMatrix44 projection = TestProjection(1.7320508f * 0.75f, 1.7320508f, 1.0f, 3000.0f);
+    data->CollectVisible(CDspCamera(view * projection), sectors, 800.0f);
+  }
+};
+
+}  // namespace
+
+namespace {
+
+void BM_TrnDisplayPrepare(benchmark::State& state) {
+  STrnDisplayScene scene;
+  if (!scene.display.Ok()) {
+    state.SkipWithError("no display");
+    return;
+  }
+  bool reset = false;
+  scene.display.Main().BeginFrame(reset);
+  scene.trn->Prepare(scene.sectors, 800.0f);  // warms the LOD cache
+  for (auto _ : state) {
+    scene.trn->Prepare(scene.sectors, 800.0f);
+    benchmark::DoNotOptimize(scene.trn->GetStatistics());
+  }
+  scene.display.Main().EndFrame();
+  const STrnDisplayStatistics& s = scene.trn->GetStatistics();
+  state.counters["near"] = double(s.nearSectors);
+  state.counters["lod"] = double(s.lodSectors);
+  state.counters["combinations"] = double(s.combinationsDrawn);
+}
+BENCHMARK(BM_TrnDisplayPrepare)->Unit(benchmark::kMillisecond);
 
 }  // namespace

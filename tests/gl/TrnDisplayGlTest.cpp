@@ -1,0 +1,202 @@
+// The terrain display on llvmpipe: a 256 x 256 map of hills and four
+// textures drawn at 640 x 480 near (single pass, a one-colour stand-in sky),
+// far (LOD patches, the cache warm) and through the multi-pass path under a
+// 0x104 shader limit without a sky (no fog pass).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/GeoTransform.h"
+#include "dsp/DspTexture.h"
+#include "dsp/DspView.h"
+#include "dsp/dx9/DspBaseMainDX9.h"
+#include "support/DspTestDisplay.h"
+#include "support/DspTestImage.h"
+#include "support/TestProjection.h"
+#include "support/TrnTestTerrain.h"
+#include "trn/TrnData.h"
+#include "trn/TrnDisplay.h"
+#include "trn/geo/TrnHeightField.h"
+
+// Named apart: the GL test files share one unity source.
+namespace trn_display_gl {
+
+constexpr uint32_t kFormatArgb = 1;
+
+// Four textures of two tones in stripes and checks, and a transition
+// texture whose weights follow the lattice points of the slot values: the
+// points of layer 1 red, of layer 2 blue, of layer 3 green, blended smoothly.
+class CTestTextures final : public ITrnTextureSource {
+ public:
+  CTestTextures() {
+    const uint32_t tones[4][2] = {
+        {0xFF6A8E3Au, 0xFF58792Eu}, {0xFF9C8460u, 0xFF8A7252u}, {0xFF7C7A74u, 0xFF66645Eu}, {0xFFC8B888u, 0xFFB4A474u}};
+    for (uint32_t t = 0; t < 4; ++t) {
+      m_layers.push_back(Make(64, [&](uint32_t x, uint32_t y) {
+        const bool alternate = t % 2 ? ((x / 8 + y / 8) % 2 != 0) : ((x + 2 * y) / 6 % 2 != 0);
+        return tones[t][alternate ? 1 : 0];
+      }));
+    }
+    struct SPoint {
+      float a, b;
+      int layer;
+    };
+    const SPoint points[] = {{2, 0, 0}, {3, 1, 0}, {2, 1, 0}, {1, 1, 1}, {1, 2, 1},
+                             {0, 2, 1}, {1, 3, 1}, {3, 2, 2}, {2, 2, 2}, {2, 3, 2}};
+    m_transition = Make(64, [&](uint32_t x, uint32_t y) {
+      const float u = (float(x) + 0.5f) / 64.0f * 3.0f, v = (float(y) + 0.5f) / 64.0f * 3.0f;
+      float w[3] = {0, 0, 0};
+      for (const SPoint& p : points) {
+        const float d2 = (u - p.a) * (u - p.a) + (v - p.b) * (v - p.b);
+        w[p.layer] += std::exp(-d2 / 0.18f);
+      }
+      const float sum = w[0] + w[1] + w[2];
+      auto byte = [&](float value) { return static_cast<uint32_t>(std::lround(255.0f * value / sum)); };
+      return 0xFF000000u | byte(w[0]) << 16 | byte(w[2]) << 8 | byte(w[1]);
+    });
+  }
+  CDspTexture* GetTerrainTexture(uint32_t index) const override { return m_layers[index % 4].get(); }
+  CDspTexture* GetTransitionTexture() const override { return m_transition.get(); }
+
+ private:
+  template <class F>
+  static std::unique_ptr<CDspTexture> Make(uint32_t size, F texel) {
+    auto texture = std::make_unique<CDspStdTexture>(size, size, kFormatArgb, 0);
+    SDspLockedRect locked;
+    if (texture->Lock(locked)) {
+      for (uint32_t y = 0; y < size; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(locked.data + size_t(y) * locked.pitch);
+        for (uint32_t x = 0; x < size; ++x) row[x] = texel(x, y);
+      }
+      texture->Unlock();
+    }
+    return texture;
+  }
+  std::vector<std::unique_ptr<CDspTexture>> m_layers;
+  std::unique_ptr<CDspTexture> m_transition;
+};
+
+// Camera rows right, up, forward (pitched down by `pitch`) at the eye.
+CGeoTransform Camera(const CGeoVector3& eye, float pitch) {
+  const float c = std::cos(pitch), s = std::sin(pitch);
+  CGeoMatrix33 r;
+  r.SetRow(0, {1, 0, 0});
+  r.SetRow(1, {0, c, s});
+  r.SetRow(2, {0, -s, c});
+  return CGeoTransform(r, eye);
+}
+
+CGeoMatrix44 Projection() { return TestProjection(1.7320508f * 480.0f / 640.0f, 1.7320508f, 1.0f, 4000.0f); }
+
+struct SSceneCase {
+  uint32_t shaderLimit;
+  bool sky;
+  CGeoVector3 eye;
+  float pitch;
+  uint32_t frames;  // the last one is captured
+};
+
+struct SSceneResult {
+  CTestImage image;
+  std::string log;
+  std::string renderer;
+  bool skipped = false;
+};
+
+SSceneResult DrawTerrain(const SSceneCase& c) {
+  SSceneResult result;
+  CTestDisplay display(EDspDeviceKind::Gl, 640, 480, c.shaderLimit);
+  result.skipped = !display.CreateDevice(640, 480) || !display.Started();
+  if (result.skipped) return result;
+  display.Main().GetAdapterDescription(result.renderer, 0);
+  CTestTerrain terrain(256, 256, 7, 24.0f);
+  terrain.PaintPatches(0, 4);
+  CTestTextures textures;
+  CTrnData data(terrain.Heights(), terrain.Map());
+  CTrnDisplay trn(display.Main(), &textures, &data);
+  const CTrnHeightField& field = terrain.Heights();
+  trn.SetCellSize(field.GetCellSizeX(), field.GetCellSizeY());
+  trn.SetMapSize(256.0f, 256.0f);
+  for (uint32_t i = 0; i < CTrnData::kTextureCount; ++i) trn.SetTextureCount(i, data.GetTextureCounts()[i]);
+  trn.SortCombinations();
+  data.BuildGeometry(trn.GetCombinations());
+  trn.UpdateRegion(data, {0, 0, 256, 256});
+  trn.SetNearDistance(120.0f);
+  if (uint16_t* sun = trn.LockSunShadow()) {
+    std::fill_n(sun, 256 * 256, uint16_t(0xFFFF));  // fully lit, both maps
+    trn.UnlockSunShadow();
+  }
+  trn.fogPolynomial[1] = 0.0012f;
+  for (int i = 0; i < 3; ++i) trn.fogExtinction[i] = 0.6f + 0.1f * float(i);
+
+  CDspRendertargetCubeTexture sky(4, 4, kFormatArgb, false);
+  STrnFrameLighting lighting;
+  const float l = 1.0f / std::sqrt(0.16f + 0.64f + 0.09f);
+  lighting.lightDirection = {0.4f * l, 0.8f * l, 0.3f * l};
+  const float direct[3] = {0.9f, 0.85f, 0.75f}, ambient[3] = {0.25f, 0.3f, 0.4f};
+  std::copy(direct, direct + 3, lighting.direct);
+  std::copy(ambient, ambient + 3, lighting.ambient);
+  lighting.sky = c.sky ? &sky : nullptr;
+
+  CDspView* view = display.Main().CreateView("main", nullptr, 0);
+  view->SetCamera(Camera(c.eye, c.pitch), Projection());
+  std::vector<CTrnSector*> sectors;
+  for (uint32_t frame = 0; frame < c.frames; ++frame) {
+    bool reset = false;
+    if (!display.Main().BeginFrame(reset)) break;
+    if (c.sky) {
+      for (uint32_t face = 0; face < 6; ++face) {
+        CDspView* faceView = display.Main().CreateView("Sky face", &sky, face);
+        if (faceView->BeginScene(kDspPassColor)) {
+          const float colour[3] = {0.55f, 0.7f, 0.9f};
+          display.Main().ClearColor(colour, 1.0f);
+          faceView->EndScene();
+        }
+        faceView->Release();
+      }
+    }
+    sectors.clear();
+    data.CollectVisible(view->GetCamera(), sectors, 3000.0f);
+    trn.Prepare(sectors, 3000.0f);
+    trn.DrawLightMap({}, STrnLightEnvironment(), nullptr);
+    if (view->BeginScene(kDspPassColor)) {
+      const float background[3] = {0.2f, 0.2f, 0.25f};
+      display.Main().ClearColor(background, 1.0f);
+      display.Main().ClearDepth();
+      trn.Draw(view, lighting, STrnDrawSettings());
+      view->EndScene();
+    }
+    if (frame + 1 == c.frames) result.image = display.Capture();
+    display.Main().EndFrame();
+  }
+  result.log = display.LogText();
+  return result;
+}
+
+}  // namespace trn_display_gl
+
+// Each scene against its golden: near terrain in one pass; far terrain from
+// high above in LOD patches, drawn in the second frame (the cache warm); the
+// multi-pass path without a sky.
+TEST(TrnDisplayGolden, ScenesMatchTheirGoldens) {
+  struct SCase {
+    const char* name;
+    trn_display_gl::SSceneCase scene;
+  };
+  const SCase cases[] = {
+      {"TrnNearSinglePass", {0, true, {128.0f, 45.0f, 30.0f}, 0.55f, 1}},
+      {"TrnFarLodPatches", {0, true, {128.0f, 300.0f, -150.0f}, 0.85f, 2}},
+      {"TrnMultiPassNoSky", {0x104, false, {128.0f, 45.0f, 30.0f}, 0.55f, 1}},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const trn_display_gl::SSceneResult result = trn_display_gl::DrawTerrain(c.scene);
+    if (result.skipped) GTEST_SKIP() << "no OpenGL";
+    ASSERT_FALSE(result.image.Empty()) << result.log;
+    MB2_EXPECT_GOLDEN(result.image, "gl", c.name, result.renderer);
+  }
+}
