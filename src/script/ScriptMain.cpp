@@ -15,6 +15,7 @@
 #include "gd/core/GdServices.h"
 #include "gd/core/GdTriggerManager.h"
 #include "gd/core/GtRandom.h"
+#include "gd/entity/GdEntityCast.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayerBase.h"
@@ -123,6 +124,7 @@ int CScriptMain::Trigger(uint32_t reason) {
   m_activeConditionCount = 0;
   // Machines made or removed while they step join or go after the walk.
   m_walking = true;
+  m_figureCountsValid = false;
   const CScriptStateMachine* finished = nullptr;
   std::string finishedName;
   for (const auto& [name, machine] : m_machines) {
@@ -134,6 +136,7 @@ int CScriptMain::Trigger(uint32_t reason) {
     }
   }
   m_walking = false;
+  m_figureCountsValid = false;
   ApplyPendingChanges();
   if (finished) {
     auto it = m_machines.find(finishedName);
@@ -141,6 +144,43 @@ int CScriptMain::Trigger(uint32_t reason) {
   }
   if (m_cutSceneSayCountdown != 0) --m_cutSceneSayCountdown;
   return 1;
+}
+
+namespace {
+void CountFigure(CScriptMain::SFigureCounts& counts, const CGdFigure& figure) {
+  const uint32_t task = figure.GetTask();
+  if (task == CGdFigure::kTaskWorker) {
+    ++counts.workers;
+  } else if (task == CGdFigure::kTaskHero || task == CGdFigure::kTaskAvatar) {
+    ++counts.heroes;
+  } else {
+    ++counts.others;
+  }
+}
+}  // namespace
+
+CScriptMain::SFigureCounts CScriptMain::CountOwnerFigures(uint32_t owner) {
+  const CGdIdAdministration* registry = GetGdIdAdministration();
+  if (!registry) return {};
+  const std::vector<CGdEntity*>& figures = registry->GetCategoryWalk(kGdCategoryFigure);
+  if (!m_walking) {
+    SFigureCounts counts;
+    for (CGdEntity* entity : figures) {
+      const CGdFigure* figure = GdAsFigure(entity);
+      if (figure && figure->GetOwner() == owner && figure->IsAlive()) CountFigure(counts, *figure);
+    }
+    return counts;
+  }
+  if (!m_figureCountsValid) {
+    m_figureCounts.clear();
+    for (CGdEntity* entity : figures) {
+      const CGdFigure* figure = GdAsFigure(entity);
+      if (figure && figure->IsAlive()) CountFigure(m_figureCounts[figure->GetOwner()], *figure);
+    }
+    m_figureCountsValid = true;
+  }
+  auto it = m_figureCounts.find(owner);
+  return it == m_figureCounts.end() ? SFigureCounts{} : it->second;
 }
 
 void CScriptMain::ApplyPendingChanges() {

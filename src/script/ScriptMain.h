@@ -282,7 +282,19 @@ class CScriptMain : public CGdScriptRuntime, public CGdIdAdministrationListener,
   uint32_t IsFromSave() const { return m_fromSave; }
   const std::vector<uint32_t>& GetTaggedEntities() const { return m_taggedEntities; }
 
-  // --- For the transitions ---
+  // --- For the conditions and transitions ---
+  // The live figures of an owner (figures of category 1 by their owner's id)
+  // by kind. While the machines step, every owner's are counted in one walk
+  // and kept until an action runs (what changes figures during the walk) or
+  // the walk ends; so dozens of counting conditions cost one walk a step.
+  // Otherwise they are counted at the call. Never stored.
+  struct SFigureCounts {
+    uint32_t workers = 0;
+    uint32_t heroes = 0;  // heroes and avatars
+    uint32_t others = 0;
+  };
+  SFigureCounts CountOwnerFigures(uint32_t owner);
+  void InvalidateFigureCounts() { m_figureCountsValid = false; }
   void CountActiveCondition() { ++m_activeConditionCount; }
   void CountExecutedAction() { ++m_executedActionCount; }
   uint32_t GetActiveConditionCount() const { return m_activeConditionCount; }
@@ -355,6 +367,8 @@ class CScriptMain : public CGdScriptRuntime, public CGdIdAdministrationListener,
   bool m_networked = false;
   bool m_walking = false;
   std::vector<PendingChange> m_pending;
+  std::map<uint32_t, SFigureCounts> m_figureCounts;
+  bool m_figureCountsValid = false;
 };
 
 // The runtime of the running game (through the service set), or null when

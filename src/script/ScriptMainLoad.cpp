@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 
 #include "base/DbgLogger.h"
 #include "base/FsFileSystem.h"
@@ -89,10 +90,15 @@ void CScriptMain::RunMapScripts(const std::string& mapName) {
 
 void CScriptMain::LoadEntityScripts(const std::string& mapFolder) {
   const CGdIdAdministration* registry = GetGdIdAdministration();
-  // By index: scripts may tag further entities while they run.
+  // By index: scripts may tag further entities while they run. A tag that
+  // several entities carry runs its scripts once, for its holder (a lower id
+  // read later takes the tag over, and is told again).
+  std::set<std::string> done;
   for (size_t i = 0; registry && i < m_taggedEntities.size(); ++i) {
     CGdEntity* entity = registry->GetEntity(m_taggedEntities[i]);
     if (!entity || !entity->GetAspect(kGdAspectTypeNPCTag)) continue;
+    const std::string tag = ScriptEntityTag(*entity);
+    if (registry->GetEntityByScriptTag(tag) != entity || !done.insert(StringToUpper(tag)).second) continue;
     RunEntityScripts(*entity, mapFolder);
   }
   m_taggedEntities.clear();

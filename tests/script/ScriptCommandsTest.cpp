@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/BaseChecksum32.h"
 #include "gd/aspect/GdAspectAttackable.h"
 #include "gd/aspect/GdAspectCombat.h"
 #include "gd/aspect/GdAspectDialog.h"
@@ -321,6 +322,56 @@ TEST(ScriptCommandsTest, PlayerChangeTeamMovesDeadFiguresTooAndEmptiesHateLists)
   EXPECT_EQ(stranger->GetTeam(), 4);
   EXPECT_FALSE(ownHate->HasHate());
   EXPECT_FALSE(strangerHate->HasHate());
+}
+
+// Objects that scripts place or change in a running game are the game's own
+// objects: a savegame brings each back under its tag with its type, place and
+// roles (lever, portal, travel stone).
+TEST(ScriptCommandsTest, ObjectsPlacedOrChangedInARunningGameComeBackFromASavegame) {
+  CTestGameData data;
+  CScriptTestGame game;
+  const uint32_t types[] = {gdtest::kObjectType, gdtest::kGateType, gdtest::kSwitchType, gdtest::kPortalType,
+                            gdtest::kTravelStoneType};
+  std::vector<std::string> tags;
+  for (uint32_t type : types) {
+    tags.push_back("ob_" + std::to_string(type));
+    CGdCommandsScript::DoCmdScriptPlaceObject(type, SGdPoint2{4.0f * static_cast<float>(tags.size()), 6.0f}, 0.5f,
+                                              tags.back());
+  }
+  CGdCommandsScript::DoCmdScriptChangeObject("ob_" + std::to_string(gdtest::kObjectType), gdtest::kPortalType,
+                                             SGdPoint2{25.0f, 25.0f}, 1.0f);
+  struct SSeen {
+    uint32_t type;
+    uint32_t crc;
+    bool operator==(const SSeen&) const = default;
+  };
+  const auto seen = [&] {
+    std::vector<SSeen> all;
+    for (const std::string& tag : tags) {
+      auto* object = dynamic_cast<CGdObject*>(game.Registry().GetEntityByScriptTag(tag));
+      if (!object) {
+        ADD_FAILURE() << tag << " is not an object";
+        continue;
+      }
+      CBaseChecksum32 crc;
+      object->ComputeChecksum(crc);
+      all.push_back({object->GetType(), crc.GetValue()});
+    }
+    return all;
+  };
+  const std::vector<SSeen> before = seen();
+  ASSERT_EQ(before.size(), 5u);
+  EXPECT_EQ(before[0].type, gdtest::kPortalType);
+
+  const std::string save = game.Folder() / "placed.sav";
+  game.Save(save);
+  game.Load(save);
+  EXPECT_EQ(seen(), before);
+  const auto* portal = game.Registry().GetEntityByScriptTag(tags[0]);
+  ASSERT_NE(portal, nullptr);
+  EXPECT_TRUE(portal->HasAspect(kGdAspectTypePortal));
+  EXPECT_TRUE(game.Registry().GetEntityByScriptTag(tags[2])->HasAspect(kGdAspectTypeLever));
+  EXPECT_TRUE(game.Registry().GetEntityByScriptTag(tags[4])->HasAspect(kGdAspectTypeTravelStone));
 }
 
 }  // namespace

@@ -269,6 +269,38 @@ TEST(ScriptConditionStateTest, FigureCountsByTaskAndStopAt255) {
   EXPECT_EQ(ScriptConditionAfterUpdate(unit), 1u);
 }
 
+// While the machines step, the counting conditions share one count of the
+// figures, and an action that changes the figures makes it count anew: the
+// machines after it (in name order) see the figure gone in the same step.
+TEST(ScriptConditionStateTest, FigureCountsOfOneStepFollowTheActionsRunInIt) {
+  CScriptTestGame game;
+  game.Player("pl_A");
+  const uint32_t a = ScriptTestPlayerId(game, "pl_A");
+  ScriptTestPlace(game, {"gd_One", 1.0f, 1.0f, true, 0, 0, a});
+  ScriptTestPlace(game, {"gd_Two", 2.0f, 2.0f, true, 0, 0, a});
+  game.Run(R"(
+ScriptMain:AddIntVariable("before", 0)
+ScriptMain:AddIntVariable("after", 0)
+local function on(name, amount, action)
+  local s = ScriptMain:CreateStateMachine(name, 0):AddState("s")
+  local t = s:AddTransition("t", s)
+  t:AddCondition(CScriptConditionPlayerFigureCount("pl_A", amount))
+  t:AddAction(action)
+end
+on("a", 2, CScriptActionValueModify("", "before", 1, CScriptActionValueModify.Add))
+on("b", 2, CScriptActionFigureVanish("gd_One"))
+on("c", 2, CScriptActionValueModify("", "after", 1, CScriptActionValueModify.Add))
+)");
+  game.Step();
+  const auto value = [&](const char* name) {
+    const CRPGScriptVariable* v = game.Script().GetMapVariables().FindVariable(name);
+    return v ? v->GetIntegerValue() : -1;
+  };
+  EXPECT_EQ(game.Registry().GetEntityByScriptTag("gd_One"), nullptr);
+  EXPECT_EQ(value("before"), 1);
+  EXPECT_EQ(value("after"), 0);
+}
+
 TEST(ScriptConditionStateTest, CoinsGoodsBuildingsAndItems) {
   CScriptTestGame game;
   CRPGData& rpg = game.Player("pl_A");

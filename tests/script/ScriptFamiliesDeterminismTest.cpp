@@ -1,9 +1,11 @@
 // A map script whose machines run the script commands of every action family
 // (spawns, orders, figure and entity state, rewards, loot and kits, world
-// objects, teams and game flow, the strategy-unit kill and a clan; objects
-// placed in a running game are left out: the test game's savegame does not
-// load back with one) on the test game's figures and players: it runs alike twice and goes
-// on from a savegame as the game it was saved from.
+// objects, teams and game flow, the strategy-unit kill and a clan) on the
+// test game's figures and players: it runs alike twice and goes on from a
+// savegame as the game it was saved from. Objects placed or changed in a
+// running game are left out: the test game reads every object record of a
+// savegame as its stand-in actor (the game's own reader brings them back:
+// ScriptCommandsTest).
 
 #include <gtest/gtest.h>
 
@@ -204,21 +206,16 @@ void ExpectAGameThatGoesOnFromASavegame(CTestGame& original, uint32_t (*step)(CT
 }
 
 TEST_F(ScriptFamiliesDeterminismTest, ASavegameGoesOnAsTheGameItWasSavedFrom) {
-  // Left out: the state and kill families replace or remove the figure that
-  // holds a tag several spawned figures share; see the disabled case.
   WriteScript({"state", "kills"});
   CTestGame original(Seed(11));
   Start(original);
   ExpectAGameThatGoesOnFromASavegame(original, &Step, folder);
 }
 
-// Fails (step 1024 with seed 11): every spawn makes another "gd_Beast". The
-// registry resolves a tag to the entity that entered it first; when that one
-// goes, the tag is dropped until a new one enters it (a unit change enters
-// its new figure), while a load enters the lowest id carrying the tag. So
-// after a load the unit change replaces another figure than in the game
-// that was saved.
-TEST_F(ScriptFamiliesDeterminismTest, DISABLED_ASavegameOfEveryFamilyGoesOnAsTheGameItWasSavedFrom) {
+// Every spawn makes another "gd_Beast", and the state and kill families
+// replace and kill the one the tag resolves to: the lowest id carrying it, in
+// the running game and after the load alike.
+TEST_F(ScriptFamiliesDeterminismTest, ASavegameOfEveryFamilyGoesOnAsTheGameItWasSavedFrom) {
   WriteScript();
   CTestGame original(Seed(11));
   Start(original);

@@ -99,6 +99,18 @@ TEST_F(ScriptLoadTest, TaggedEntitiesRunTheirDialogThenTheirScript) {
   EXPECT_EQ(game.Script().FigureRespawn("Guard_1")->unitId.GetID(), 12u);
 }
 
+// Two figures carry one tag, and the one of the lower id is tagged last (as
+// when a map reads categories apart): the tag's scripts run once, for the
+// figure that holds the tag.
+TEST_F(ScriptLoadTest, ATagOfSeveralEntitiesRunsItsScriptsOnceForItsHolder) {
+  CTestFigure* first = game.Figure("", 1.0f, 2.0f);
+  game.Figure("twin", 5.0f, 6.0f);
+  new CGdAspectNPCTag(first, "Twin");
+  map.WriteEntityScript("TWIN", kNote);
+  game.Script().PostScriptLoad("maps\\campaign\\m01");
+  EXPECT_EQ(Seen(), std::vector<std::string>{"maps/campaign/m01/script/TWIN.lua TWIN false 1 1 2 0 false 0"});
+}
+
 TEST_F(ScriptLoadTest, AFailedEntityScriptAsksAndTheNextEntityStillLoads) {
   game.Figure("a");
   game.Figure("b");

@@ -26,14 +26,11 @@ CGdAspectNPCTag::CGdAspectNPCTag(CGdEntity* owner, CBaseStreamInputSeekable& in,
 CGdAspectNPCTag::~CGdAspectNPCTag() { Unregister(); }
 
 void CGdAspectNPCTag::Register() const {
-  CGdIdAdministration* registry = GetGdIdAdministration();
-  if (registry && !registry->GetEntityByScriptTag(m_tag)) registry->AddScriptTag(m_tag, GetOwnerRef().id);
+  if (CGdIdAdministration* registry = GetGdIdAdministration()) registry->EnterScriptTag(m_tag, GetOwnerRef().id);
 }
 
-// A tag that another entity holds is not this aspect's to remove.
 void CGdAspectNPCTag::Unregister() const {
-  CGdIdAdministration* registry = GetGdIdAdministration();
-  if (registry && registry->GetScriptTagId(m_tag) == GetOwnerRef().id) registry->RemoveScriptTag(m_tag);
+  if (CGdIdAdministration* registry = GetGdIdAdministration()) registry->LeaveScriptTag(m_tag, GetOwnerRef().id);
 }
 
 bool CGdAspectNPCTag::MarkDead() {

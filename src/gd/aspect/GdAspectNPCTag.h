@@ -12,13 +12,13 @@ class CGdAspectNPCTag : public CGdAspect {
  public:
   static constexpr uint8_t kRecordVersion = 1;
 
-  // Registers the tag with the owner's id; a tag that a living entity holds
-  // already stays with it.
+  // Enters the owner as a carrier of the tag: of several carriers the lowest
+  // id holds it.
   CGdAspectNPCTag(CGdEntity* owner, const std::string& tag);
   // The record after the aspect type: version 1 and the tag, in both modes;
   // another version throws std::runtime_error.
   CGdAspectNPCTag(CGdEntity* owner, CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load);
-  // Unregisters the tag when it names the owner.
+  // The owner no longer carries the tag: the next lowest carrier takes over.
   ~CGdAspectNPCTag() override;
 
   int Trigger(uint32_t /*reason*/) override { return 1; }

@@ -133,18 +133,56 @@ uint32_t CGdIdAdministration::GetScriptTagId(const std::string& tag) const {
   return it == m_scriptTags.end() ? 0 : it->second;
 }
 
-void CGdIdAdministration::AddScriptTag(const std::string& tag, uint32_t id) {
-  m_scriptTags.insert({StringToUpper(tag), id});
+bool CGdIdAdministration::EnterCarrier(const std::string& key, const std::string& tag, uint32_t id) {
+  m_tagCarriers[key].insert({id, tag});
+  auto [holder, added] = m_scriptTags.insert({key, id});
+  if (added) return true;
+  if (id >= holder->second) return false;
+  holder->second = id;
+  return true;
+}
+
+void CGdIdAdministration::NotifyScriptTagAdded(const std::string& tag, uint32_t id) {
   m_listeners.Notify([&tag, id](CGdIdAdministrationListener& l) { l.OnScriptTagAdded(tag.c_str(), id); });
 }
 
-void CGdIdAdministration::RemoveScriptTag(const std::string& tag) { m_scriptTags.erase(StringToUpper(tag)); }
+void CGdIdAdministration::AddScriptTag(const std::string& tag, uint32_t id) {
+  EnterCarrier(StringToUpper(tag), tag, id);
+  NotifyScriptTagAdded(tag, id);
+}
+
+void CGdIdAdministration::EnterScriptTag(const std::string& tag, uint32_t id) {
+  if (EnterCarrier(StringToUpper(tag), tag, id)) NotifyScriptTagAdded(tag, id);
+}
+
+void CGdIdAdministration::LeaveScriptTag(const std::string& tag, uint32_t id) {
+  const std::string key = StringToUpper(tag);
+  auto carriers = m_tagCarriers.find(key);
+  if (carriers == m_tagCarriers.end() || carriers->second.erase(id) == 0) return;
+  auto holder = m_scriptTags.find(key);
+  if (holder == m_scriptTags.end() || holder->second != id) return;
+  if (carriers->second.empty()) {
+    m_tagCarriers.erase(carriers);
+    m_scriptTags.erase(holder);
+    return;
+  }
+  const auto& [next, text] = *carriers->second.begin();
+  holder->second = next;
+  // Copied: a listener may change the carriers.
+  NotifyScriptTagAdded(std::string(text), next);
+}
+
+void CGdIdAdministration::RemoveScriptTag(const std::string& tag) {
+  const std::string key = StringToUpper(tag);
+  m_scriptTags.erase(key);
+  m_tagCarriers.erase(key);
+}
 
 void CGdIdAdministration::RenameScriptTag(const std::string& oldTag, const std::string& newTag) {
   if (CGdEntity* entity = GetEntityByScriptTag(oldTag)) {
     entity->DeleteAspect(kGdAspectTypeNPCTag);
     // A tag entered without an aspect goes too.
-    if (GetScriptTagId(oldTag) == entity->GetId()) RemoveScriptTag(oldTag);
+    LeaveScriptTag(oldTag, entity->GetId());
     new CGdAspectNPCTag(entity, newTag);
   }
   for (const auto& [id, entity] : m_ids) {
@@ -323,6 +361,7 @@ void CGdIdAdministration::DeleteAllEntities() {
   m_categories.clear();
   m_categoryWalks.clear();
   m_scriptTags.clear();
+  m_tagCarriers.clear();
 }
 
 void CGdIdAdministration::DumpCategory(CBaseStreamTextOutput& out, uint32_t category) const {

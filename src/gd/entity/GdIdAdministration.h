@@ -77,11 +77,25 @@ class CGdIdAdministration {
   CGdEntity* GetWorldEntity() const { return m_world; }
 
   // Tags are found regardless of letter case; the maps hold them upper-cased.
+  // Several entities may carry one tag (repeated spawns): the lowest id among
+  // them holds it, and when the holder stops carrying it the next lowest
+  // takes over. The holder so depends only on who carries the tag, never on
+  // the order they entered it in: a running game and one loaded from its
+  // savegame (which enters the carriers in load order) resolve alike.
   CGdEntity* GetEntityByScriptTag(const std::string& tag) const;
-  // The id stored under the tag, also of an entity that is gone; 0 when none.
+  // The id holding the tag, also of an entity that is gone; 0 when none.
   uint32_t GetScriptTagId(const std::string& tag) const;
-  // An existing tag keeps its id; listeners are told in either case.
+  // Enters the id as a carrier of the tag (a lower id keeps holding it);
+  // listeners are told in either case.
   void AddScriptTag(const std::string& tag, uint32_t id);
+  // Enters the id as a carrier of the tag, as written (listeners are given
+  // that text); listeners are told only when the id becomes the holder.
+  void EnterScriptTag(const std::string& tag, uint32_t id);
+  // The id no longer carries the tag. When it held it, the lowest remaining
+  // carrier takes over and listeners are told, as if it entered now; when
+  // none remains, the tag goes.
+  void LeaveScriptTag(const std::string& tag, uint32_t id);
+  // The tag goes with all its carriers; no notification.
   void RemoveScriptTag(const std::string& tag);
   // Gives the entity tagged `oldTag` a new NPC tag aspect with `newTag` in
   // place of its old one, and renames every player-kit aspect that named
@@ -186,7 +200,13 @@ class CGdIdAdministration {
   }
   CGdEntity* m_world = nullptr;  // the registered category-8 entity
   CGdListenerList<CGdIdAdministrationListener> m_listeners;
+  // The holder of each tag (its lowest carrier), and every carrier with the
+  // tag as it wrote it, which a takeover passes on to listeners.
   TagMap m_scriptTags;
+  std::map<std::string, std::map<uint32_t, std::string>> m_tagCarriers;
+  // Enters the carrier; true when it became the holder.
+  bool EnterCarrier(const std::string& key, const std::string& tag, uint32_t id);
+  void NotifyScriptTagAdded(const std::string& tag, uint32_t id);
   TagMap m_playerTags;
   uint32_t m_state = kGdStateRunning;
   CGdTeamManager m_teams;

@@ -134,14 +134,13 @@ void CScriptConditionPlayerFigureCount::Update() {
     return;
   }
   if (!AsPlayer(entity)) return;
-  const uint32_t owner = entity->GetId();
-  const uint8_t count = CountFigures([&](const CGdFigure& f) {
-    if (f.GetOwner() != owner || !f.IsAlive()) return false;
-    const uint32_t task = f.GetTask();
-    if ((task == CGdFigure::kTaskHero || task == CGdFigure::kTaskAvatar) && m_countAvatar == 0) return false;
-    return !(task == CGdFigure::kTaskWorker && m_countWorker == 0);
-  });
-  m_fulfilled = count >= m_amount ? 1 : 0;
+  CScriptMain* main = ScriptGetMain();
+  if (!main) return;
+  const CScriptMain::SFigureCounts counts = main->CountOwnerFigures(entity->GetId());
+  const uint32_t count = counts.others + (m_countWorker != 0 ? counts.workers : 0) +
+                         (m_countAvatar != 0 ? counts.heroes : 0);
+  // Counted as an 8-bit value that stops at 255.
+  m_fulfilled = std::min<uint32_t>(count, 255) >= m_amount ? 1 : 0;
 }
 
 // --- PlayerUnitExists -----------------------------------------------------------------

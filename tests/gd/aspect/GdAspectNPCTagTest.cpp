@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "base/BaseChecksum32.h"
+#include "gd/entity/GdIdAdministration.h"
 #include "support/GdSimHarness.h"
 #include "support/GdTestAspectRecord.h"
 #include "support/TestBytes.h"
@@ -43,6 +45,53 @@ TEST_F(GdAspectNPCTagTest, TagsAreFoundInAnyLetterCaseWhileTheirAspectLives) {
   delete guard;
   EXPECT_EQ(registry.GetEntityByScriptTag("Guard"), nullptr);
   EXPECT_EQ(registry.GetScriptTagId("Guard"), 0u);
+}
+
+// Hears which entity a tag enters, with the tag as its carrier wrote it.
+class CTagListener : public CGdIdAdministrationListener {
+ public:
+  void OnScriptTagAdded(const char* tag, uint32_t id) override { heard.push_back(tag + (" " + std::to_string(id))); }
+  std::vector<std::string> heard;
+};
+
+// A savegame enters the carriers of a tag in load order (by category, then
+// id), a running game in the order they were tagged: both must resolve the
+// tag to the same entity.
+TEST_F(GdAspectNPCTagTest, TheLowestIdCarryingATagHoldsItAndTheNextTakesOverWhenItGoes) {
+  CTagListener listener;
+  registry.AddListener(&listener, "test");
+  CGdEntity* e[3];
+  std::string ids[3];
+  for (int i = 0; i < 3; ++i) {
+    e[i] = sim.Spawn<CTestEntity>(kGdCategoryFigure);
+    ids[i] = std::to_string(e[i]->GetId());
+  }
+  const auto id = [&](int i) { return ids[i]; };
+  new CGdAspectNPCTag(e[1], "Beast");
+  new CGdAspectNPCTag(e[0], "beast");  // entered later, lower id: takes over
+  new CGdAspectNPCTag(e[2], "BEAST");  // higher id: nobody is told
+  EXPECT_EQ(registry.GetEntityByScriptTag("Beast"), e[0]);
+  EXPECT_EQ(listener.heard, (std::vector<std::string>{"Beast " + id(1), "beast " + id(0)}));
+
+  listener.heard.clear();
+  ASSERT_TRUE(TagOf(e[0]).MarkDead());
+  EXPECT_EQ(registry.GetEntityByScriptTag("Beast"), e[1]);
+  delete e[1];
+  EXPECT_EQ(registry.GetEntityByScriptTag("Beast"), e[2]);
+  EXPECT_EQ(listener.heard, (std::vector<std::string>{"Beast " + id(1), "beast_DEAD " + id(0), "BEAST " + id(2)}));
+  // A carrier that does not hold the tag leaves without a word.
+  listener.heard.clear();
+  new CGdAspectNPCTag(e[0], "Wolf");
+  auto* wolf = sim.Spawn<CTestEntity>(kGdCategoryFigure);
+  new CGdAspectNPCTag(wolf, "Wolf");
+  delete wolf;
+  EXPECT_EQ(registry.GetEntityByScriptTag("wolf"), e[0]);
+  EXPECT_EQ(listener.heard, (std::vector<std::string>{"Wolf " + id(0)}));
+
+  delete e[2];
+  EXPECT_EQ(registry.GetScriptTagId("Beast"), 0u);
+  EXPECT_EQ(registry.GetScriptTags().count("BEAST"), 0u);
+  registry.RemoveListener(&listener);
 }
 
 TEST_F(GdAspectNPCTagTest, MarkDeadRenamesUnlessTheDeadNameIsTaken) {
