@@ -17,11 +17,11 @@ constexpr float kPitches[CVisIsoCameraController::kStepTableSize] = {
     -0.40142572f, -0.48869219f, -0.48869219f, -0.59341192f, -0.59341192f,
     -0.73303831f, -0.73303831f, -0.80285144f, -0.80285144f};
 constexpr float kPi = 3.14159265358979323846f;
+constexpr float kYawHome = 1e-6f;
 
 // "distnum" indexes the nine-step table: outside 1-9 it would read past it.
 uint8_t ReadStepCount() {
-  uint32_t count = 9;
-  if (CConfig::HasInstance()) count = CConfig::Instance()->GetUInt("iso_camera", "distnum", 9);
+  const uint32_t count = CConfig::Instance()->GetUInt("iso_camera", "distnum", 9);
   return static_cast<uint8_t>(std::clamp<uint32_t>(count, 1, CVisIsoCameraController::kStepTableSize));
 }
 
@@ -168,7 +168,11 @@ void CVisIsoCameraController::Update() {
   if (m_yawReturn == 1 && m_yawHold == 0) {
     const float rate = std::min(2.0f * std::fabs(m_yaw), 2.0f);
     const float step = dt * rate;
-    if (m_yaw + step < 0.0f)
+    // The exponential tail would stall in float (a step that no longer moves
+    // the yaw): a micro-radian from home is home.
+    if (std::fabs(m_yaw) < kYawHome)
+      m_yaw = 0.0f;
+    else if (m_yaw + step < 0.0f)
       m_yaw += step;
     else if (m_yaw - step > 0.0f)
       m_yaw -= step;

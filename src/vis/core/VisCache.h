@@ -64,7 +64,7 @@ class CVisCache {
   // -1 for a name that is not held.
   int64_t GetCount(const std::string& name) const {
     auto it = m_entries.find(name);
-    return it == m_entries.end() ? -1 : it->second.count;
+    return it == m_entries.end() ? int64_t{-1} : int64_t{it->second.count};
   }
   size_t GetSize() const { return m_entries.size(); }
   void SetLoader(Loader loader) { m_loader = std::move(loader); }

@@ -54,7 +54,8 @@ SVisMainHooks g_hooks;
 
 void SetBit(uint32_t& flags, uint32_t bit, bool on) { flags = on ? (flags | bit) : (flags & ~bit); }
 
-CConfig* Config() { return CConfig::HasInstance() ? CConfig::Instance() : nullptr; }
+// The user's settings (made on first use, as every engine service).
+CConfig* Config() { return CConfig::Instance(); }
 
 int32_t ConfigInt(const char* key, int32_t def) {
   CConfig* c = Config();

@@ -1,0 +1,43 @@
+#pragma once
+// A running game with its visual world for the visual tests: the test map's
+// skirmish through CLogGameStart on a clock the test moves, the visual
+// manager and clock as the pre-game makes them, and a CVisMain over them.
+// The temporary folder is the working folder, so tables written into it are
+// what the visual code reads.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "support/LogTestSession.h"
+#include "support/TempFolder.h"
+
+class CGdFigure;
+class CVisMain;
+
+class CTestVisWorld {
+ public:
+  // Starts the game; the visual main comes with CreateVisMain.
+  explicit CTestVisWorld(uint32_t seed = 3);
+  ~CTestVisWorld();
+  CTestVisWorld(const CTestVisWorld&) = delete;
+  CTestVisWorld& operator=(const CTestVisWorld&) = delete;
+
+  CVisMain& CreateVisMain(std::function<void()> progress = {});
+  void DestroyVisMain();
+  CVisMain& Vis() { return *m_vis; }
+  bool HasVis() const { return m_vis != nullptr; }
+
+  CTestLogSession& Session() { return m_session; }
+  CLogGameStart& Game() { return m_session.Game(); }
+  CTestClock& Clock() { return m_session.Clock(); }
+  const CTestTempFolder& Folder() const { return m_tmp; }
+  // A figure of the human player's team at (x, z), entered in the registry.
+  CGdFigure* AddFigure(float x, float z);
+
+ private:
+  CTestTempFolder m_tmp{true};
+  CTestWorkingFolder m_cwd{m_tmp.Path()};
+  CTestLogSession m_session;
+  std::unique_ptr<CVisMain> m_vis;
+};
