@@ -11,6 +11,7 @@
 #include "gd/entity/GdPlayerBase.h"
 #include "gd/entity/GdTeamManager.h"
 #include "gd/world/GdSpatialQuery.h"
+#include "gd/world/GdWorld.h"
 #include "log/LogCmdSender.h"
 #include "log/LogTypeBase.h"
 #include "dsp/drw/DrwNode.h"
@@ -96,9 +97,9 @@ void CVisMain::CreateVisual(CGdEntity* entity) {
 }
 
 void CVisMain::BuildWorld() {
-  m_terrainView = std::make_unique<CVisTerrain>();
-  m_terrainView->SetGrassFlag((GetDisplaySettings()->GetRenderSettings().flags & kVisFlagGrass) != 0);
   CGdMain* main = GetGdMain();
+  m_terrainView = std::make_unique<CVisTerrain>(main ? main->GetWorld() : nullptr, m_scene.get(),
+                                                (GetDisplaySettings()->GetRenderSettings().flags & kVisFlagGrass) != 0);
   std::vector<CGdEntity*> entities;
   if (main) {
     CGdSpatialQuery query;
