@@ -277,3 +277,26 @@ TEST_F(CVisMainTest, TheSavedStateIsFramedByItsVersionByte) {
   EXPECT_THROW(vis.LoadState(bad), std::runtime_error);
   EXPECT_EQ(vis.GetScreenTargetCount(), 8u);
 }
+
+TEST_F(CVisMainTest, CutScenesHideTheOverlaysAndDialoguesTheDigits) {
+  CVisMain& vis = world.CreateVisMain();
+  CConfig::Instance()->SetInt("VisMain", "OptionRenderDigits", 1);
+  vis.OnCutSceneBegin("");
+  EXPECT_EQ(g_visOverlay.healthbars + g_visOverlay.donuts + g_visOverlay.digits, 0u);
+  CConfig::Instance()->SetInt("VisMain", "OptionRenderDonuts", 0);
+  vis.OnCutSceneEnd();
+  EXPECT_EQ(g_visOverlay.healthbars, 1u);
+  EXPECT_EQ(g_visOverlay.donuts, 0u);
+  EXPECT_EQ(g_visOverlay.digits, 1u);
+  vis.OnDialogBegin("pl_Human", "npc");
+  EXPECT_EQ(g_visOverlay.digits, 0u);
+  vis.OnDialogRequestEnd("pl_Human", "npc");
+  EXPECT_EQ(g_visOverlay.digits, 1u);
+  // Stopping a tag without remembered effects does nothing.
+  vis.OnStopEffect("nobody");
+  CGdFigure* figure = world.AddFigure(40.0f, 40.0f);
+  ASSERT_NE(Twin(figure), nullptr);
+  Twin(figure)->RemoveFlags(1);
+  vis.OnFigureRenderOnlyUnhide();
+  EXPECT_TRUE(Twin(figure)->GetFlags() & 1);
+}

@@ -18,6 +18,7 @@
 #include "log/LogClock.h"
 #include "log/LogTrigger.h"
 #include "log/LogTypeBase.h"
+#include "script/ScriptMain.h"
 #include "vis/camera/VisCameraController.h"
 #include "vis/core/VisContent.h"
 #include "vis/core/VisManager.h"
@@ -130,7 +131,12 @@ CVisMain::CVisMain(CLogGameStart* game, CSndMain* sound, CLogCheckBattleAnalyser
   SetFOWDisplayFlag(m_fowEnabled != 0, true);
   // 16.
   manager->PurgeUnusedResources();
-  // 17-18: the script main and the lighting configuration.
+  // 17.
+  if (CScriptMain* script = ScriptGetMain()) {
+    script->AddListener(this, "CVisMain::CVisMain (script)");
+    m_scriptListening = 1;
+  }
+  // 18: the lighting configuration.
   if (g_hooks.loadLighting) g_hooks.loadLighting(*this);
   // 19.
   CreateScreenTargets();
@@ -158,6 +164,8 @@ CVisMain::~CVisMain() {
   if (CVisTime* clock = CVisTime::Instance()) clock->SetDayTimeSource(nullptr);
   // 14.
   if (m_configListening && Config()) Config()->RemoveListener(this);
+  if (m_scriptListening)
+    if (CScriptMain* script = ScriptGetMain()) script->RemoveListener(this);
   // 15: the scene, after every node that was in it.
   m_scene.reset();
 }
@@ -336,4 +344,42 @@ void CVisMain::EditorModeSet(void* source) {
     CVisTime::CreateInstance(1);
     m_ownsClock = 1;
   }
+}
+
+// --- script requests ---
+
+void CVisMain::OnCutSceneBegin(const std::string& /*music*/) {
+  g_visOverlay.healthbars = 0;
+  g_visOverlay.donuts = 0;
+  g_visOverlay.digits = 0;
+}
+
+void CVisMain::OnCutSceneEnd() {
+  g_visOverlay.healthbars = ConfigInt("OptionRenderHealthbars", 1) != 0;
+  g_visOverlay.donuts = ConfigInt("OptionRenderDonuts", 1) != 0;
+  g_visOverlay.digits = ConfigInt("OptionRenderDigits", 0) != 0;
+}
+
+void CVisMain::OnStartEffect(const std::string& tag, const std::string& file, uint32_t atPosition) {
+  // Positioned effects come with the effect layer; named ones are the
+  // manager's.
+  if (!atPosition && !file.empty())
+    if (CVisManager* manager = CVisManager::Instance()) manager->AddNamedEffect(tag, file);
+}
+
+void CVisMain::OnStopEffect(const std::string& tag) {
+  if (CVisManager* manager = CVisManager::Instance()) manager->RemoveNamedEffects(tag);
+}
+
+void CVisMain::OnDialogBegin(const std::string& /*playerTag*/, const std::string& /*npcTag*/) {
+  g_visOverlay.digits = 0;
+}
+
+void CVisMain::OnDialogRequestEnd(const std::string& /*playerTag*/, const std::string& /*npcTag*/) {
+  g_visOverlay.digits = 1;
+}
+
+void CVisMain::OnFigureRenderOnlyUnhide() {
+  if (const CVisManager* manager = CVisManager::Instance())
+    for (const auto& [ref, visual] : manager->GetVisuals()) visual->AddFlags(1);
 }

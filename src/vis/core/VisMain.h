@@ -14,6 +14,7 @@
 #include "base/Config.h"
 #include "base/FastRandom.h"
 #include "gd/entity/GdIdAdministrationListener.h"
+#include "script/ScriptMainListener.h"
 
 class CBaseStreamInput;
 class CBaseStreamOutput;
@@ -93,7 +94,7 @@ struct SVisMainHooks {
   std::function<void(class CVisMain&, CBaseStreamInput&)> loadCoverage;
 };
 
-class CVisMain : public CGdIdAdministrationListener, public CConfigListener {
+class CVisMain : public CGdIdAdministrationListener, public CConfigListener, public CScriptMainListener {
  public:
   using ProgressCallback = std::function<void()>;
 
@@ -163,6 +164,16 @@ class CVisMain : public CGdIdAdministrationListener, public CConfigListener {
   void OnTeamChanged(CGdEntity* entity, uint32_t oldTeam) override;
   void EditorModeSet(void* source);
 
+  // Script requests: the overlays hide for cut scenes and digits for
+  // dialogues; effects started and stopped under a script tag.
+  void OnCutSceneBegin(const std::string& music) override;
+  void OnCutSceneEnd() override;
+  void OnStartEffect(const std::string& tag, const std::string& file, uint32_t atPosition) override;
+  void OnStopEffect(const std::string& tag) override;
+  void OnDialogBegin(const std::string& playerTag, const std::string& npcTag) override;
+  void OnDialogRequestEnd(const std::string& playerTag, const std::string& npcTag) override;
+  void OnFigureRenderOnlyUnhide() override;
+
   // Where the render settings go; the default keeps them in this object.
   static void SetDisplaySettings(IVisDisplaySettings* display);
   static IVisDisplaySettings* GetDisplaySettings();
@@ -203,4 +214,5 @@ class CVisMain : public CGdIdAdministrationListener, public CConfigListener {
   uint32_t m_screenTargetCount = 0;
   uint32_t m_screenWidth = 0, m_screenHeight = 0;
   uint32_t m_configListening = 0;
+  uint32_t m_scriptListening = 0;
 };
