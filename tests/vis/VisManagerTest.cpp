@@ -1,0 +1,182 @@
+// The visual manager's caches, registry and effect nodes.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/BaseTimer.h"
+#include "dsp/DrwResource.h"
+#include "dsp/DspTexture.h"
+#include "dsp/drw/DrwNode.h"
+#include "support/DrwResourceWriter.h"
+#include "support/TempFolder.h"
+#include "vis/core/VisCache.h"
+#include "vis/core/VisContent.h"
+#include "vis/core/VisFxNode.h"
+#include "vis/core/VisManager.h"
+
+namespace {
+
+// A node that notes its own end.
+class CTestNoteNode : public CDrwNode {
+ public:
+  explicit CTestNoteNode(std::vector<std::string>& log, std::string name)
+      : CDrwNode(nullptr, nullptr), m_log(log), m_name(std::move(name)) {}
+  ~CTestNoteNode() override { m_log.push_back(m_name); }
+
+ private:
+  std::vector<std::string>& m_log;
+  std::string m_name;
+};
+
+class CTestNoteFx : public CVisFxNode {
+ public:
+  CTestNoteFx(std::vector<std::string>& log, std::string name, double start, double end)
+      : CVisFxNode(nullptr, nullptr, start, end), m_log(log), m_name(std::move(name)) {}
+  ~CTestNoteFx() override { m_log.push_back(m_name); }
+
+ private:
+  std::vector<std::string>& m_log;
+  std::string m_name;
+};
+
+class CVisManagerTest : public testing::Test {
+ protected:
+  CVisManagerTest() {
+    const std::string drs = CTestDrwChunkWriter().Build();
+    for (const char* name : {"a.drs", "b.drs", "base/gfx/building_dummy.drs"}) tmp.WriteFile(name, drs);
+    manager = CVisManager::CreateInstance();
+    manager->GetResourceCache().SetLoader([this](const std::string& name) {
+      loads.push_back(name);
+      return std::make_unique<CDrwResource>(name, 0u);
+    });
+  }
+  ~CVisManagerTest() override {
+    CVisManager::DestroyInstance();
+    CBaseTimer::Destroy();
+  }
+
+  CTestTempFolder tmp;
+  CTestWorkingFolder cwd{tmp.Path()};
+  CVisManager* manager = nullptr;
+  std::vector<std::string> loads;
+  std::vector<std::string> deleted;
+};
+
+}  // namespace
+
+TEST_F(CVisManagerTest, ResourcesLoadOnceAndTheNextWorldsPurgeFreesTheUnused) {
+  CDrwResource* a = manager->CreateMeshNode("a.drs");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(manager->CreateMeshNode("a.drs"), a);
+  EXPECT_EQ(manager->CreateMeshNode("a.drs"), a);
+  EXPECT_EQ(loads.size(), 1u);
+  EXPECT_EQ(manager->GetResourceCache().GetCount("a.drs"), 3);
+  ASSERT_NE(manager->CreateMeshNode("b.drs"), nullptr);
+  // The next world uses "b.drs" only: the purge after its build frees "a.drs".
+  manager->ResetForNewWorld();
+  manager->CreateMeshNode("b.drs");
+  manager->PurgeUnusedResources();
+  EXPECT_EQ(manager->GetResourceCache().GetCount("a.drs"), -1);
+  EXPECT_EQ(manager->GetResourceCache().GetCount("b.drs"), 1);
+  EXPECT_EQ(loads.size(), 2u);
+}
+
+TEST_F(CVisManagerTest, TheBareExtensionLoadsTheBuildingDummyAndAFailureKeepsNoEntry) {
+  ASSERT_NE(manager->CreateMeshNode(".drs"), nullptr);
+  EXPECT_EQ(loads.back(), std::string(viscontent::kBuildingDummy) + ".drs");
+  EXPECT_EQ(manager->CreateMeshNode("missing.drs"), nullptr);
+  EXPECT_EQ(manager->CreateMeshNode("missing.drs"), nullptr);
+  EXPECT_EQ(loads.size(), 3u);  // the next request tries again
+  EXPECT_EQ(manager->GetResourceCache().GetCount("missing.drs"), -1);
+}
+
+TEST_F(CVisManagerTest, TheRegistryOwnsEachTwinOnce) {
+  SGdEntityRef r1, r2;
+  r1.Set(1, 0, 7);
+  r2.Set(2, 0, 7);
+  manager->RegisterVisual(r1, new CTestNoteNode(deleted, "figure"));
+  manager->RegisterVisual(r2, new CTestNoteNode(deleted, "building"));
+  EXPECT_NE(manager->GetVisual(r1), manager->GetVisual(r2));
+  // A twin going by itself leaves the registry undeleted by it.
+  std::unique_ptr<CDrwNode> own(manager->UnregisterVisual(r2));
+  EXPECT_EQ(manager->GetVisual(r2), nullptr);
+  own.reset();
+  manager->DeleteAllVisuals();
+  EXPECT_EQ(deleted, (std::vector<std::string>{"building", "figure"}));
+  EXPECT_EQ(manager->GetVisualCount(), 0u);
+}
+
+TEST_F(CVisManagerTest, TimedNodesExpireByTimeAndKeptOnesAreDroppedUndeleted) {
+  CBaseTimer::Instance()->SetFixedStep(1.0f);
+  CBaseTimer::Instance()->Update();
+  CBaseTimer::Instance()->Update();  // now 1 s
+  auto* past = new CTestNoteFx(deleted, "past", 0.5, 0.9);
+  auto* future = new CTestNoteFx(deleted, "future", 0.5, 5.0);
+  auto* endless = new CTestNoteFx(deleted, "endless", 0.0, 0.0);
+  manager->RegisterTimedFxNode(past);
+  manager->RegisterTimedFxNode(future);
+  manager->RegisterTimedFxNode(endless);
+  EXPECT_FALSE(manager->IsTimedFxNode(endless));
+  manager->ExpireFxNodes();
+  EXPECT_EQ(deleted, std::vector<std::string>{"past"});
+  EXPECT_TRUE(manager->IsTimedFxNode(future));
+  manager->KeepFxNode(future);
+  manager->ExpireFxNodes();
+  EXPECT_FALSE(manager->IsTimedFxNode(future));
+  EXPECT_EQ(deleted.size(), 1u);
+  delete future;
+  delete endless;
+  // A node deleted by its owner leaves the map: nothing is deleted twice.
+  auto* gone = new CTestNoteFx(deleted, "gone", 0.5, 0.6);
+  manager->RegisterTimedFxNode(gone);
+  delete gone;
+  EXPECT_FALSE(manager->IsTimedFxNode(gone));
+  manager->ExpireFxNodes();
+  EXPECT_EQ(deleted, (std::vector<std::string>{"past", "future", "endless", "gone"}));
+}
+
+TEST_F(CVisManagerTest, NamedEffectsRememberOnlyEndlessNodesAndForgetNodesThatWentElsewhere) {
+  std::vector<std::unique_ptr<CTestNoteFx>> started;
+  manager->SetEffectStarter([&](const std::string&, const std::string& file) {
+    const double end = file == "timed.xml" ? 3.0 : 0.0;
+    started.push_back(std::make_unique<CTestNoteFx>(deleted, file, end == 0.0 ? 0.0 : 1.0, end));
+    return started.back().get();
+  });
+  manager->AddNamedEffect("tag", "timed.xml");
+  manager->AddNamedEffect("tag", "loop.xml");
+  manager->AddNamedEffect("tag", "");
+  EXPECT_EQ(started.size(), 2u);
+  EXPECT_EQ(manager->GetNamedEffectCount("tag"), 1u);
+  // The remembered node went with its bearer's visual: it left the list.
+  started[1].reset();
+  EXPECT_EQ(manager->GetNamedEffectCount("tag"), 0u);
+  // Without a running game no entity bears the tag: forgotten, not deleted.
+  manager->AddNamedEffect("tag", "loop.xml");
+  manager->RemoveNamedEffects("tag");
+  EXPECT_EQ(manager->GetNamedEffectCount("tag"), 0u);
+  manager->RemoveNamedEffects("unknown");
+  EXPECT_EQ(deleted, std::vector<std::string>{"loop.xml"});
+}
+
+TEST_F(CVisManagerTest, WithoutAVisualMainTheSessionIsNull) {
+  EXPECT_EQ(manager->GetLogType(), nullptr);
+  EXPECT_EQ(manager->GetLogType(), nullptr);
+  EXPECT_EQ(manager->GetHeightField(), nullptr);
+  EXPECT_EQ(manager->GetVisTerrain(), nullptr);
+}
+
+TEST_F(CVisManagerTest, DecalTexturesAreLoadedOncePerKey) {
+  std::vector<std::string> textures;
+  manager->SetTextureLoader([&](const std::string& path) {
+    textures.push_back(path);
+    return std::unique_ptr<CDspTexture>();
+  });
+  manager->GetSelectionDecalTexture(true);
+  manager->GetSelectionDecalTexture(true);
+  manager->GetSizedSelectionDecalTexture(3);
+  EXPECT_EQ(textures, (std::vector<std::string>{viscontent::kDecalAvatar,
+                                                std::string(viscontent::kDecalSizePrefix) + "3.dds"}));
+}

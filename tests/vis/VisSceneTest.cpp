@@ -1,0 +1,97 @@
+// The scene's node quadtree: its ray query against brute force, and the
+// object index the draw nodes use.
+
+#include "vis/scene/VisScene.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "base/GeoMatrix.h"
+#include "base/GeoRay.h"
+#include "dsp/drw/DrwNode.h"
+#include "trn/geo/TrnQuadTree.h"
+
+namespace {
+
+SVisSceneSettings GameSettings() {
+  SVisSceneSettings s;
+  const float bounds[6] = {-100, -100, -100, 1124, 60000, 1124};
+  std::copy(bounds, bounds + 6, s.bounds);
+  return s;
+}
+
+}  // namespace
+
+TEST(VisScene, TheRayQueryEqualsBruteForceOverRandomBoxesAndRays) {
+  CVisScene scene(GameSettings());
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> ground(-100.0f, 1124.0f), height(-50.0f, 200.0f), size(0.1f, 40.0f);
+  std::vector<std::unique_ptr<CDrwNode>> nodes;
+  std::vector<CGeoBox> boxes;
+  for (int k = 0; k < 1000; ++k) {
+    CGeoVector3 lo(ground(random), height(random), ground(random));
+    CGeoVector3 hi = lo + CGeoVector3(size(random), size(random) * 2.0f, size(random));
+    hi.x = std::min(hi.x, 1124.0f);
+    hi.z = std::min(hi.z, 1124.0f);
+    nodes.push_back(std::make_unique<CDrwNode>(nullptr, nullptr));
+    boxes.emplace_back(lo, hi);
+    scene.AddIndexItem(nodes.back().get(), k % 3, boxes.back());
+  }
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f), reach(10.0f, 1500.0f);
+  size_t hits = 0;
+  for (int r = 0; r < 1000; ++r) {
+    // Half the rays aim at a ground point, the others anywhere.
+    const CGeoVector3 origin(ground(random), height(random) + 100.0f, ground(random));
+    CGeoVector3 direction(unit(random), unit(random), unit(random));
+    if (r % 2) direction = VectorNormalize(CGeoVector3(ground(random), 0.0f, ground(random)) - origin) * 3.0f;
+    const CGeoRay ray(origin, direction);
+    const float maxDistance = reach(random);
+    const uint32_t mask = 1 + r % 7;
+    std::vector<CDrwNode*> found;
+    scene.CollectOnRay(ray, maxDistance, mask, found);
+    std::vector<CDrwNode*> expected;
+    const float length = ray.direction.Length();
+    for (size_t k = 0; k < nodes.size(); ++k) {
+      if (!(mask & (1u << (k % 3)))) continue;
+      const SGeoHit hit = ray.IntersectBox(boxes[k]);
+      if (hit.IsHit() && hit.GetT() * length <= maxDistance) expected.push_back(nodes[k].get());
+    }
+    std::sort(found.begin(), found.end());
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(found, expected) << "ray " << r;
+    hits += found.size();
+  }
+  EXPECT_GT(hits, 300u) << hits;  // the rays meet boxes: the comparison means something
+}
+
+TEST(VisScene, TheObjectIndexFollowsMovesAndRemovals) {
+  CVisScene scene(GameSettings());
+  CDrwNode light(nullptr, nullptr);
+  scene.AddIndexItem(&light, kDrwIndexLights, CGeoBox(CGeoVector3(10, 0, 10), CGeoVector3(12, 2, 12)));
+  std::vector<CDrwNode*> out;
+  scene.CollectInBox(CGeoBox(CGeoVector3(0, -10, 0), CGeoVector3(20, 10, 20)), 1u << kDrwIndexLights, out);
+  EXPECT_EQ(out, std::vector<CDrwNode*>{&light});
+  scene.MoveIndexItem(&light, kDrwIndexLights, CGeoBox(CGeoVector3(500, 0, 500), CGeoVector3(502, 2, 502)));
+  out.clear();
+  scene.CollectInBox(CGeoBox(CGeoVector3(0, -10, 0), CGeoVector3(20, 10, 20)), 1u << kDrwIndexLights, out);
+  EXPECT_TRUE(out.empty());
+  scene.RemoveIndexItem(&light, kDrwIndexLights);
+  scene.CollectInBox(CGeoBox(CGeoVector3(-100, -100, -100), CGeoVector3(1124, 100, 1124)), 7, out);
+  EXPECT_TRUE(out.empty());
+  // Selectors beyond the three lists are ignored.
+  scene.AddIndexItem(&light, 5, CGeoBox(CGeoVector3(10, 0, 10), CGeoVector3(12, 2, 12)));
+}
+
+TEST(VisScene, ScreenCoverageOfABoxFillingTheViewIsOne) {
+  // The identity projection: x and y in [-1, 1] cover the whole screen.
+  float out[4];
+  CVisScene::GetScreenCoverage(CGeoBox(CGeoVector3(-1, -1, 0.5f), CGeoVector3(1, 1, 0.7f)), CGeoMatrix44(), out);
+  EXPECT_EQ(out[0] / out[1], 1.0f);
+  EXPECT_EQ(out[2] / out[3], 0.5f);
+  CVisScene::GetScreenCoverage(CGeoBox(CGeoVector3(0, 0, 0.5f), CGeoVector3(0.5f, 0.5f, 0.7f)), CGeoMatrix44(), out);
+  EXPECT_EQ(out[0] / out[1], 0.0625f);
+}
