@@ -25,6 +25,12 @@ class CGeoTransform {
   CGeoVector3 TransformPoint(const CGeoVector3& p) const { return TransformVector(p) + translation; }
   // Moves the translation along the transform's own axes.
   void Translate(const CGeoVector3& v) { translation += TransformVector(v); }
+  // The same, under the name the camera and effect code use.
+  void TranslateLocal(const CGeoVector3& offset) { Translate(offset); }
+  // Rows right = normalise(up x forward), up = forward x right, forward =
+  // normalise(at - eye); translation eye. The caller makes sure that at - eye
+  // has a horizontal part.
+  void LookAt(const CGeoVector3& eye, const CGeoVector3& at, const CGeoVector3& up);
 
   // This transform first, then `b`.
   CGeoTransform operator*(const CGeoTransform& b) const {

@@ -60,7 +60,7 @@ class CDspMesh {
   std::vector<SDeclaration> m_declarations;
 };
 
-class CDspStdMesh final : public CDspMesh {
+class CDspStdMesh : public CDspMesh {
  public:
   CDspStdMesh(uint32_t vertexCount, uint32_t indexCount, bool bits32);
   ~CDspStdMesh() override;

@@ -21,8 +21,8 @@
 #include "ui/UIDisplayServices.h"
 #include "ui/UIEvent.h"
 #include "ui/UIToolkit.h"
-#include "vis/VisManager.h"
-#include "vis/VisTime.h"
+#include "vis/core/VisManager.h"
+#include "vis/core/VisTime.h"
 
 namespace {
 

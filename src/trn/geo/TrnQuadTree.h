@@ -14,6 +14,7 @@
 
 #include "base/BaseArray.h"
 #include "base/GeoBox.h"
+#include "base/GeoRay.h"
 
 class CDrwNode;
 class CDspCamera;
@@ -136,6 +137,12 @@ class CTrnQuadTreeT : public CTrnQuadTreeBase {
   void CollectInBox(const CGeoBox& query, uint64_t mask, std::vector<TItem*>& out) const {
     Collect(query, 1, 0, 0, mask, out);
   }
+  // Items whose boxes the ray meets within `maxDistance` (ray parameter times
+  // the direction's length), from the root; subtrees whose square the ray
+  // misses or meets farther away are skipped.
+  void CollectOnRay(const CGeoRay& ray, float maxDistance, uint64_t mask, std::vector<TItem*>& out) const {
+    CollectRay(ray, ray.direction.Length(), maxDistance, 1, 0, 0, mask, out);
+  }
   // Every item of the selected lists of a node and all nodes below it.
   void AddSubtree(uint32_t level, uint32_t x, uint32_t z, uint64_t mask, std::vector<TItem*>& out) const {
     if (level > m_levels) return;
@@ -220,6 +227,28 @@ class CTrnQuadTreeT : public CTrnQuadTreeBase {
     if (level < m_levels) {
       for (uint32_t k = 0; k < 4; ++k) Collect(volume, level + 1, 2 * x + (k & 1), 2 * z + (k >> 1), mask, out);
     }
+  }
+  void CollectRay(const CGeoRay& ray, float length, float maxDistance, uint32_t level, uint32_t x, uint32_t z,
+                  uint64_t mask, std::vector<TItem*>& out) const {
+    if (level > m_levels) return;
+    const SNode* n = GetNode(level, x, z);
+    if (!n || !RayReaches(ray, length, maxDistance, NodeBox(level, x, z, n->bottom, n->top))) return;
+    if (n->count != 0) {
+      for (uint32_t l = 0; l < kLists; ++l) {
+        if (!(mask & (uint64_t(1) << l))) continue;
+        for (const SItem& s : n->lists[l]) {
+          if (RayReaches(ray, length, maxDistance, s.box)) out.push_back(s.item);
+        }
+      }
+    }
+    if (level < m_levels) {
+      for (uint32_t k = 0; k < 4; ++k)
+        CollectRay(ray, length, maxDistance, level + 1, 2 * x + (k & 1), 2 * z + (k >> 1), mask, out);
+    }
+  }
+  static bool RayReaches(const CGeoRay& ray, float length, float maxDistance, const CGeoBox& box) {
+    const SGeoHit hit = ray.IntersectBox(box);
+    return hit.IsHit() && hit.GetT() * length <= maxDistance;
   }
   static EGeoClass ClassifyNode(const CDspCamera& c, const CGeoBox& b) { return Classify(c, b); }
   static EGeoClass ClassifyNode(const CGeoConvexBody& v, const CGeoBox& b) { return Classify(v, b); }

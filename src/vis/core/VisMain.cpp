@@ -1,0 +1,338 @@
+#include "vis/core/VisMain.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "base/BaseStream.h"
+#include "base/DbgLogger.h"
+#include "gd/GdMain.h"
+#include "gd/entity/GdEntity.h"
+#include "gd/entity/GdFigure.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdPlayerBase.h"
+#include "gd/entity/GdTeamManager.h"
+#include "gd/world/GdSpatialQuery.h"
+#include "log/LogCmdSender.h"
+#include "log/LogGameStart.h"
+#include "log/LogClock.h"
+#include "log/LogTrigger.h"
+#include "log/LogTypeBase.h"
+#include "vis/camera/VisCameraController.h"
+#include "vis/core/VisContent.h"
+#include "vis/core/VisManager.h"
+#include "vis/core/VisTime.h"
+#include "vis/core/VisWorldBuild.h"
+#include "dsp/drw/DrwNode.h"
+#include "vis/scene/VisScene.h"
+#include "vis/view/VisTerrain.h"
+
+SVisOverlaySwitches g_visOverlay;
+uint8_t g_visCameraKind = 0;
+
+namespace {
+
+// The settings a display without a display main keeps (tests, headless).
+class CVisLocalDisplaySettings final : public IVisDisplaySettings {
+ public:
+  SVisRenderSettings GetRenderSettings() const override { return m_settings; }
+  void ApplyRenderSettings(const SVisRenderSettings& settings) override { m_settings = settings; }
+  void SetGamma(float) override {}
+  void ReloadAllTextures() override {}
+  void GetBackBufferSize(uint32_t& width, uint32_t& height) const override {
+    width = 1024;
+    height = 768;
+  }
+
+ private:
+  SVisRenderSettings m_settings;
+};
+
+CVisLocalDisplaySettings g_localDisplay;
+IVisDisplaySettings* g_display = &g_localDisplay;
+SVisMainHooks g_hooks;
+
+void SetBit(uint32_t& flags, uint32_t bit, bool on) { flags = on ? (flags | bit) : (flags & ~bit); }
+
+CConfig* Config() { return CConfig::HasInstance() ? CConfig::Instance() : nullptr; }
+
+int32_t ConfigInt(const char* key, int32_t def) {
+  CConfig* c = Config();
+  return c ? c->GetInt("VisMain", key, def) : def;
+}
+uint32_t ConfigUInt(const char* key, uint32_t def) {
+  CConfig* c = Config();
+  return c ? c->GetUInt("VisMain", key, def) : def;
+}
+float ConfigFloat(const char* key, float def) {
+  CConfig* c = Config();
+  return c ? c->GetFloat("VisMain", key, def) : def;
+}
+
+// The visual random generator's seed: fixed, so that two runs of one game
+// render alike.
+constexpr uint32_t kVisualSeed = 0x56495331u;
+
+}  // namespace
+
+void CVisMain::SetDisplaySettings(IVisDisplaySettings* display) { g_display = display ? display : &g_localDisplay; }
+IVisDisplaySettings* CVisMain::GetDisplaySettings() { return g_display; }
+void CVisMain::SetHooks(const SVisMainHooks& hooks) { g_hooks = hooks; }
+
+CVisMain::CVisMain(CLogGameStart* game, CSndMain* sound, CLogCheckBattleAnalyser* analyser, CUIFontManager* fonts,
+                   ProgressCallback progress)
+    : m_game(game), m_sound(sound), m_analyser(analyser), m_progress(std::move(progress)), m_random(kVisualSeed) {
+  if (!CVisTime::Instance())
+    throw std::logic_error("CGUIGameWidget::InitGameWidgetControl() CVisTime is not initialized.");
+  // 2-3: the manager (the pre-game's, or one of our own).
+  CVisManager* manager = CVisManager::Instance();
+  if (!manager) {
+    manager = CVisManager::CreateInstance();
+    m_ownsManager = 1;
+  }
+  CLogTypeBase* session = GetLogType();
+  manager->Attach(this, session ? session->GetCmdSender() : nullptr);
+  manager->SetFontManager(fonts);
+  manager->ResetForNewWorld();
+  // 4: the scene.
+  SVisSceneSettings settings;
+  for (int k = 0; k < 3; ++k) {
+    settings.bounds[k] = viscontent::kSceneMin[k];
+    settings.bounds[3 + k] = viscontent::kSceneMax[k];
+  }
+  settings.environmentMaps = settings.fogEnvironmentMap = settings.depthMap = 1;
+  m_scene = std::make_unique<CVisScene>(settings);
+  // 5-6.
+  EditorModeSet(nullptr);
+  CVisTime::Instance()->Reset();
+  if (CGdMain* main = GetGdMain()) CVisTime::Instance()->SetDayTimeSource(&main->GetTriggerManager());
+  // 7.
+  if (CConfig* config = Config()) {
+    config->AddListener(this, "CVisMain::CVisMain (config)");
+    m_configListening = 1;
+  }
+  // 8-9: sky, wind and water parameters belong to later subsystems.
+  if (g_hooks.createSkyAndWind) g_hooks.createSkyAndWind(*this);
+  if (g_hooks.loadWaterParameters) g_hooks.loadWaterParameters(*this);
+  // 10: the world sound layer records nothing yet (no sound main to play).
+  // 11.
+  if (CGdMain* main = GetGdMain()) main->GetIdAdministration().AddListener(this, "CVisMain::CVisMain");
+  // 12.
+  m_terrainDisplayMode = 0;
+  ReadOptionsAtConstruction();
+  // 13.
+  BuildWorld();
+  // 14.
+  m_terrainAnisotropy = ConfigUInt("OptionTerrainTextureAnisotropy", 4);
+  if (m_terrainView) m_terrainView->SetAnisotropy(m_terrainAnisotropy);
+  // 15.
+  SetFOWDisplayFlag(m_fowEnabled != 0, true);
+  // 16.
+  manager->PurgeUnusedResources();
+  // 17-18: the script main and the lighting configuration.
+  if (g_hooks.loadLighting) g_hooks.loadLighting(*this);
+  // 19.
+  CreateScreenTargets();
+}
+
+CVisMain::~CVisMain() {
+  CVisManager* manager = CVisManager::Instance();
+  // 1-2: the impostors and every registered twin.
+  m_impostors.clear();
+  if (manager) manager->DeleteAllVisuals();
+  // 3: the sky.
+  if (g_hooks.destroySkyAndWind) g_hooks.destroySkyAndWind(*this);
+  // 4.
+  if (CGdMain* main = GetGdMain()) main->GetIdAdministration().RemoveListener(this);
+  // 7: the terrain view.
+  m_terrainView.reset();
+  // 10.
+  if (m_ownsClock) CVisTime::DestroyInstance();
+  // 12: the manager, when it is ours; otherwise it forgets us.
+  if (manager) {
+    manager->ClearFxNodes(false);
+    manager->Detach(this);
+    if (m_ownsManager) CVisManager::DestroyInstance();
+  }
+  if (CVisTime* clock = CVisTime::Instance()) clock->SetDayTimeSource(nullptr);
+  // 14.
+  if (m_configListening && Config()) Config()->RemoveListener(this);
+  // 15: the scene, after every node that was in it.
+  m_scene.reset();
+}
+
+CLogTypeBase* CVisMain::GetLogType() const { return m_game ? &m_game->GetSession() : nullptr; }
+
+CGdMain* CVisMain::GetGdMain() const {
+  CLogTypeBase* session = GetLogType();
+  return session ? session->GetGdMain() : nullptr;
+}
+
+void CVisMain::Update() {
+  if (!m_game) return;
+  m_game->Tick();
+  CLogTriggerBase& trigger = m_game->GetTrigger();
+  float start = 0.0f, rate = 10.0f;
+  trigger.GetTiming(start, rate);
+  if (CVisTime* clock = CVisTime::Instance())
+    clock->Update(trigger.GetClock().GetTime(), trigger.GetStep(), start, rate);
+}
+
+void CVisMain::PrepareFrame(CVisCameraController* camera) {
+  if (camera) g_visCameraKind = camera->GetKind();
+  if (CVisManager* manager = CVisManager::Instance()) manager->ExpireFxNodes();
+}
+
+void CVisMain::Render(CVisCameraController* camera, uint32_t /*flag*/) {
+  if (camera) g_visCameraKind = camera->GetKind();
+}
+
+// --- options ---
+
+void CVisMain::ReadOptionsAtConstruction() {
+  SVisRenderSettings s = g_display->GetRenderSettings();
+  SetBit(s.flags, kVisFlagShadowMap, ConfigInt("OptionShadowMap", 1) != 0);
+  s.shadowMapFilter = ConfigUInt("OptionShadowMapFilter", 0);
+  SetBit(s.flags, kVisFlagLighting, ConfigInt("OptionLighting", 1) != 0);
+  SetBit(s.flags, kVisFlagFog, ConfigInt("OptionFog", 1) != 0);
+  SetBit(s.flags, kVisFlagShadowObjects, ConfigInt("OptionShadowObjects", 0) != 0);
+  s.textureSizeBias = ConfigFloat("OptionTextureSizeBias", -1.0f);
+  SetBit(s.flags, kVisFlagFOWDisplay, false);
+  s.waterQuality = ConfigUInt("OptionWaterQuality", 2);
+  SetBit(s.flags, kVisFlagAutoExposure, ConfigInt("OptionEnableAutoExposure", 1) != 0);
+  s.flags |= kVisFlagGlow;
+  SetBit(s.flags, kVisFlagSkyDome, ConfigInt("OptionEnableSkydome", 1) != 0);
+  SetBit(s.flags, kVisFlagGrass, ConfigInt("OptionEnableGrass", 1) != 0);
+  m_cullFilter[0] = ConfigFloat("FilterMaxDistance", 100.0f);
+  m_debugMode = (ConfigInt("debugmode", 0) != 0) ? 1 : 0;
+  if (m_debugMode) {
+    m_cullFilter[1] = ConfigFloat("FilterMinScreenArea", 0.0005f);
+    m_cullFilter[2] = ConfigFloat("FilterMinScreenAreaMinDistance", 50.0f);
+  }
+  g_visOverlay.healthbars = ConfigInt("OptionRenderHealthbars", 1) != 0;
+  g_visOverlay.donuts = ConfigInt("OptionRenderDonuts", 1) != 0;
+  g_visOverlay.digits = ConfigInt("OptionRenderDigits", 0) != 0;
+  g_visOverlay.figureDamageDigits = ConfigInt("OptionRenderFigureDamageDigits", 0) != 0;
+  g_visOverlay.buildingDeliverDigits = ConfigInt("OptionRenderBuildingDeliverDigits", 0) != 0;
+  m_autoLighting = ConfigInt("OptionAutoLighting", 1) != 0;
+  m_flatShades = ConfigInt("OptionEnableFlatshades", 1) != 0;
+  g_visOverlay.fxCache = m_debugMode ? (ConfigInt("OptionEnableFXCache", 1) != 0) : 1;
+  m_fowEnabled = m_editorSource == nullptr;
+  if (m_debugMode) m_fowEnabled = ConfigInt("OptionEnableFOW", 1) != 0 && m_editorSource == nullptr;
+  g_display->ApplyRenderSettings(s);
+  g_display->SetGamma(ConfigFloat("OptionGama", 1.0f));
+}
+
+void CVisMain::ApplyKey(const std::string& key, float f, int32_t i, uint32_t u, SVisRenderSettings& s) {
+  if (key == "OptionShadowMap") SetBit(s.flags, kVisFlagShadowMap, i != 0);
+  else if (key == "OptionShadowMapFilter") s.shadowMapFilter = u;
+  else if (key == "OptionLighting") SetBit(s.flags, kVisFlagLighting, i != 0);
+  else if (key == "OptionFog") SetBit(s.flags, kVisFlagFog, i != 0);
+  else if (key == "OptionShadowObjects") SetBit(s.flags, kVisFlagShadowObjects, i != 0);
+  else if (key == "OptionTextureSizeBias") s.textureSizeBias = f;
+  else if (key == "OptionWaterQuality") s.waterQuality = u;
+  else if (key == "OptionEnableAutoExposure") SetBit(s.flags, kVisFlagAutoExposure, i != 0);
+  else if (key == "OptionEnableGlow") s.flags |= kVisFlagGlow;
+  else if (key == "OptionEnableSkydome") SetBit(s.flags, kVisFlagSkyDome, i != 0);
+  else if (key == "OptionEnableGrass") SetBit(s.flags, kVisFlagGrass, i != 0);
+  else if (key == "FilterMaxDistance") m_cullFilter[0] = f;
+  else if (key == "OptionRenderHealthbars") g_visOverlay.healthbars = i != 0;
+  else if (key == "OptionRenderDonuts") g_visOverlay.donuts = i != 0;
+  else if (key == "OptionRenderDigits") g_visOverlay.digits = i != 0;
+  else if (key == "OptionRenderFigureDamageDigits") g_visOverlay.figureDamageDigits = i != 0;
+  else if (key == "OptionRenderBuildingDeliverDigits") g_visOverlay.buildingDeliverDigits = i != 0;
+  else if (key == "OptionEnableFlatshades") m_flatShades = i != 0;
+  else if (key == "OptionTerrainTextureAnisotropy") {
+    m_terrainAnisotropy = u;
+    if (m_terrainView) m_terrainView->SetAnisotropy(u);
+  } else if (key == "ShowTerrainTransition") {
+    m_terrainTransition = i != 0;
+    if (m_terrainView) m_terrainView->SetTransition(i != 0);
+  } else if (key == "OptionFOWInterval") m_fowInterval = f;
+  else if (key == "OptionSharpenFilter") m_sharpenFilter = f;
+  else if (key == "OptionGama") g_display->SetGamma(f);
+}
+
+void CVisMain::ApplyOption(const std::string& key, const SConfigValue& value) {
+  SVisRenderSettings s = g_display->GetRenderSettings();
+  ApplyKey(key, value.floatValue, value.intValue, value.uintValue, s);
+  g_display->ApplyRenderSettings(s);
+  if (m_terrainView) m_terrainView->SetGrassFlag((g_display->GetRenderSettings().flags & kVisFlagGrass) != 0);
+  if (key == "OptionTextureSizeBias") g_display->ReloadAllTextures();
+}
+
+void CVisMain::SetOption(const std::string& key, const std::string& value) {
+  // Floats for the float keys, integers for the others, as atof and atoi read
+  // them (a text that is no number gives 0).
+  SConfigValue v;
+  v.floatValue = static_cast<float>(std::atof(value.c_str()));
+  v.intValue = std::atoi(value.c_str());
+  v.uintValue = static_cast<uint32_t>(v.intValue);
+  v.stringValue = value;
+  ApplyOption(key, v);
+}
+
+void CVisMain::OnConfigChanged(const std::string& section, const std::string& key, const SConfigValue& value) {
+  if (section == "VisMain") ApplyOption(key, value);
+}
+
+void CVisMain::SetFog(bool enable, bool force) {
+  if (enable && ConfigInt("OptionFog", 1) == 0 && !force) return;
+  SVisRenderSettings s = g_display->GetRenderSettings();
+  SetBit(s.flags, kVisFlagFog, enable);
+  g_display->ApplyRenderSettings(s);
+}
+
+void CVisMain::SetFOWDisplayFlag(bool flag, bool apply) {
+  if (!apply) return;
+  SVisRenderSettings s = g_display->GetRenderSettings();
+  SetBit(s.flags, kVisFlagFOWDisplay, flag);
+  g_display->ApplyRenderSettings(s);
+}
+
+bool CVisMain::IsFOWDisplayFlagSet() const { return (g_display->GetRenderSettings().flags & kVisFlagFOWDisplay) != 0; }
+
+void CVisMain::CycleTerrainDisplayMode() {
+  m_terrainDisplayMode = (m_terrainDisplayMode + 1) % 3;
+  if (m_terrainView) m_terrainView->SetDisplayMode(m_terrainDisplayMode);
+  m_oceanExtraPass = m_terrainDisplayMode != 0 ? 1 : 0;
+}
+
+uint32_t CVisMain::GetTeamColor(uint32_t index) const {
+  const CVisManager* manager = CVisManager::Instance();
+  return manager ? manager->GetTeamColor(index, true) : CVisManager::kUnsetColor;
+}
+
+void CVisMain::CreateScreenTargets() {
+  // Scene target, five post-effect targets, two depth targets; existing ones
+  // stay. The device's targets come with the render passes.
+  uint32_t width = 0, height = 0;
+  g_display->GetBackBufferSize(width, height);
+  if (m_screenTargetCount == 8) return;
+  m_screenWidth = width;
+  m_screenHeight = height;
+  m_screenTargetCount = 8;
+}
+
+// --- savegame ---
+
+void CVisMain::SaveState(CBaseStreamOutput& out, uint32_t mode) {
+  StreamWrite<uint8_t>(out, 1);
+  if (g_hooks.saveFOW) g_hooks.saveFOW(*this, out, mode);
+  if (g_hooks.saveCoverage) g_hooks.saveCoverage(*this, out, mode);
+}
+
+void CVisMain::LoadState(CBaseStreamInput& in) {
+  const uint8_t version = StreamRead<uint8_t>(in);
+  if (version != 1) throw std::runtime_error("CVisMain::LoadState: unknown version " + std::to_string(version));
+  if (g_hooks.loadFOW) g_hooks.loadFOW(*this, in, version);
+  if (g_hooks.loadCoverage) g_hooks.loadCoverage(*this, in);
+}
+
+void CVisMain::EditorModeSet(void* source) {
+  m_editorSource = source;
+  if (source && !CVisTime::Instance()) {
+    CVisTime::CreateInstance(1);
+    m_ownsClock = 1;
+  }
+}

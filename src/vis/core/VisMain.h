@@ -1,0 +1,206 @@
+#pragma once
+// The visual world of one running game: owns the scene, the terrain view and
+// the screen targets, keeps the display's render settings in line with the
+// "VisMain" options, creates the visual twins of the entities, and once a
+// frame runs the game's due steps and then the visual clock. At most one
+// exists; the in-game root widget creates it and deletes it before the game.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/Config.h"
+#include "base/FastRandom.h"
+#include "gd/entity/GdIdAdministrationListener.h"
+
+class CBaseStreamInput;
+class CBaseStreamOutput;
+class CDrwNode;
+class CDspView;
+class CGdEntity;
+class CGdMain;
+class CLogCheckBattleAnalyser;
+class CLogGameStart;
+class CLogTypeBase;
+class CSndMain;
+class CUIFontManager;
+class CVisCameraController;
+class CVisScene;
+class CVisSound;
+class CVisTerrain;
+
+// The display's render settings the visual main copies, edits and applies.
+struct SVisRenderSettings {
+  uint32_t flags = 0;
+  float textureSizeBias = -1.0f;
+  uint32_t passThrough = 0;
+  uint32_t shadowMapFilter = 0;
+  uint32_t waterQuality = 2;
+};
+
+// The render-settings flags the visual main controls.
+enum : uint32_t {
+  kVisFlagLighting = 0x01,
+  kVisFlagFog = 0x02,
+  kVisFlagShadowMap = 0x04,
+  kVisFlagShadowObjects = 0x08,
+  kVisFlagFOWDisplay = 0x10,
+  kVisFlagGlow = 0x20,
+  kVisFlagAutoExposure = 0x80,
+  kVisFlagSkyDome = 0x100,
+  kVisFlagGrass = 0x200,
+};
+
+// Where the render settings go: the display main in the game, a recording
+// stand-in in tests. Applying masks the flags with what the device offers.
+class IVisDisplaySettings {
+ public:
+  virtual ~IVisDisplaySettings() = default;
+  virtual SVisRenderSettings GetRenderSettings() const = 0;
+  virtual void ApplyRenderSettings(const SVisRenderSettings& settings) = 0;
+  virtual void SetGamma(float gamma) = 0;
+  virtual void ReloadAllTextures() = 0;
+  // Back-buffer size for the screen targets.
+  virtual void GetBackBufferSize(uint32_t& width, uint32_t& height) const = 0;
+};
+
+// The overlay switches of the visual objects (read by their overlays).
+struct SVisOverlaySwitches {
+  uint32_t healthbars = 1;
+  uint32_t donuts = 1;
+  uint32_t digits = 0;
+  uint32_t figureDamageDigits = 0;
+  uint32_t buildingDeliverDigits = 0;
+  uint32_t fxCache = 1;
+};
+extern SVisOverlaySwitches g_visOverlay;
+// The kind of the camera controller the last frame was prepared for.
+extern uint8_t g_visCameraKind;
+
+// Construction and teardown steps that later subsystems (sky, wind, water
+// parameters, lighting configuration, fog-of-war view) fill in; each is
+// called at its place in the order, a missing one is skipped.
+struct SVisMainHooks {
+  std::function<void(class CVisMain&)> createSkyAndWind;
+  std::function<void(class CVisMain&)> loadWaterParameters;
+  std::function<void(class CVisMain&)> loadLighting;
+  std::function<void(class CVisMain&)> destroySkyAndWind;
+  std::function<void(class CVisMain&, CBaseStreamOutput&, uint32_t)> saveFOW;
+  std::function<void(class CVisMain&, CBaseStreamInput&, uint8_t)> loadFOW;
+  std::function<void(class CVisMain&, CBaseStreamOutput&, uint32_t)> saveCoverage;
+  std::function<void(class CVisMain&, CBaseStreamInput&)> loadCoverage;
+};
+
+class CVisMain : public CGdIdAdministrationListener, public CConfigListener {
+ public:
+  using ProgressCallback = std::function<void()>;
+
+  // The game may be null (no session: nothing is updated). The sound system
+  // and battle analyser go to the world sound layer; the font manager to the
+  // visual manager for the overlays. The clock must exist.
+  CVisMain(CLogGameStart* game, CSndMain* sound, CLogCheckBattleAnalyser* analyser, CUIFontManager* fonts,
+           ProgressCallback progress = {});
+  ~CVisMain() override;
+  CVisMain(const CVisMain&) = delete;
+  CVisMain& operator=(const CVisMain&) = delete;
+
+  // The due simulation steps, then the visual clock. Without a game nothing.
+  void Update();
+  // Per-frame work before drawing: the camera kind, expired timed nodes.
+  void PrepareFrame(CVisCameraController* camera);
+  // Draws one frame for the controller's view; the flag is not used.
+  void Render(CVisCameraController* camera, uint32_t flag = 0);
+
+  // The session of the running game (null without a game).
+  CLogTypeBase* GetLogType() const;
+  CLogGameStart* GetGame() const { return m_game; }
+  CGdMain* GetGdMain() const;
+  CVisScene* GetScene() const { return m_scene.get(); }
+  CVisTerrain* GetTerrainView() const { return m_terrainView.get(); }
+  // Every visual random draw takes this generator, seeded at construction.
+  CFastRandom& GetRandom() { return m_random; }
+
+  // Options.
+  void OnConfigChanged(const std::string& section, const std::string& key, const SConfigValue& value) override;
+  void ApplyOption(const std::string& key, const SConfigValue& value);
+  void SetOption(const std::string& key, const std::string& value);
+  void SetFog(bool enable, bool force);
+  void SetFOWDisplayFlag(bool flag, bool apply);
+  bool IsFOWDisplayFlagSet() const;
+  void CycleTerrainDisplayMode();
+  uint32_t GetTerrainDisplayMode() const { return m_terrainDisplayMode; }
+  float GetMaxDistance() const { return m_cullFilter[0]; }
+  void SetMaxDistance(float distance) { m_cullFilter[0] = distance; }
+  float GetMinScreenArea() const { return m_cullFilter[1]; }
+  float GetWaterLevel() const { return 0.0f; }
+  uint32_t GetTeamColor(uint32_t index) const;
+  bool IsFOWEnabled() const { return m_fowEnabled != 0; }
+  bool IsDebugMode() const { return m_debugMode != 0; }
+  bool GetFlatShades() const { return m_flatShades != 0; }
+  bool GetAutoLighting() const { return m_autoLighting != 0; }
+  float GetSharpenFilter() const { return m_sharpenFilter; }
+  uint32_t GetTerrainAnisotropy() const { return m_terrainAnisotropy; }
+  // Extra ocean pass of terrain display modes 1 and 2.
+  bool GetOceanExtraPass() const { return m_oceanExtraPass != 0; }
+  size_t GetImpostorCount() const { return m_impostors.size(); }
+
+  // The screen-sized render targets at the back buffer's size; existing ones
+  // stay.
+  void CreateScreenTargets();
+  uint32_t GetScreenTargetCount() const { return m_screenTargetCount; }
+
+  // The visual part of a savegame: byte 1, the fog-of-war state, the terrain
+  // coverage state.
+  void SaveState(CBaseStreamOutput& out, uint32_t mode);
+  void LoadState(CBaseStreamInput& in);
+
+  // Visual twins (world building).
+  void BuildWorld();
+  void CreateVisual(CGdEntity* entity);
+  void OnEntityCreate(CGdEntity* entity) override;
+  void OnTeamChanged(CGdEntity* entity, uint32_t oldTeam) override;
+  void EditorModeSet(void* source);
+
+  // Where the render settings go; the default keeps them in this object.
+  static void SetDisplaySettings(IVisDisplaySettings* display);
+  static IVisDisplaySettings* GetDisplaySettings();
+  // Construction and teardown steps of later subsystems.
+  static void SetHooks(const SVisMainHooks& hooks);
+
+ private:
+  void ReadOptionsAtConstruction();
+  void ApplyKey(const std::string& key, float f, int32_t i, uint32_t u, SVisRenderSettings& s);
+
+  CLogGameStart* m_game;
+  CSndMain* m_sound;
+  CLogCheckBattleAnalyser* m_analyser;
+  ProgressCallback m_progress;
+  void* m_editorSource = nullptr;
+  uint32_t m_ownsClock = 0;
+  uint32_t m_ownsManager = 0;
+  CFastRandom m_random;
+
+  std::unique_ptr<CVisScene> m_scene;
+  std::unique_ptr<CVisTerrain> m_terrainView;
+  // Impostors are not in the registry; the visual main owns them.
+  std::vector<std::unique_ptr<CDrwNode>> m_impostors;
+
+  float m_cullFilter[3] = {100.0f, 0.0005f, 50.0f};
+  float m_selectionDistance = 120.0f;
+  uint32_t m_fowEnabled = 1;
+  uint32_t m_debugMode = 0;
+  uint32_t m_flatShades = 1;
+  uint32_t m_autoLighting = 1;
+  float m_sharpenFilter = 0.0f;
+  uint32_t m_waterDetail = 1;
+  uint32_t m_terrainDisplayMode = 0;
+  uint32_t m_terrainAnisotropy = 4;
+  uint32_t m_terrainTransition = 0;
+  float m_fowInterval = 0.0f;
+  uint32_t m_oceanExtraPass = 0;
+  uint32_t m_screenTargetCount = 0;
+  uint32_t m_screenWidth = 0, m_screenHeight = 0;
+  uint32_t m_configListening = 0;
+};

@@ -1,0 +1,459 @@
+#include "vis/core/VisManager.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+#include <tinyxml.h>
+
+#include "base/DbgLogger.h"
+#include "base/BaseTimer.h"
+#include "base/XmlFile.h"
+#include "dsp/DrwResource.h"
+#include "dsp/DspDiffSpecMaterials.h"
+#include "dsp/DspHelperMeshes.h"
+#include "dsp/DspTexture.h"
+#include "gd/GdMain.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/world/GdWorld.h"
+#include "log/LogTypeBase.h"
+#include "vis/core/VisCache.h"
+#include "vis/core/VisContent.h"
+#include "vis/core/VisFxNode.h"
+#include "vis/core/VisMain.h"
+
+namespace {
+
+CVisManager* g_visManager = nullptr;
+
+constexpr float kTintFriend[4] = {0.19f, 0.43f, 0.62f, 1.0f};
+constexpr float kTintHostile[4] = {0.61f, 0.14f, 0.14f, 1.0f};
+constexpr float kTintOther[4] = {0.19f, 0.52f, 0.19f, 1.0f};
+constexpr float kTintObject[4] = {0.79f, 0.65f, 0.07f, 1.0f};
+constexpr float kUnsetMask[4] = {1.3f, 1.7f, 0.05f, 0.3f};
+constexpr float kConstructedMask[4] = {1.0f, 0.0f, 1.0f, 0.3f};
+
+// "0x%x": the text must begin with "0x"; 0xFFFFFFFF counts as unset.
+bool ParseColor(const char* text, uint32_t& out) {
+  unsigned int value = 0;
+  if (!text || std::sscanf(text, "0x%x", &value) != 1) return false;
+  if (value == 0xFFFFFFFFu) return false;
+  out = value;
+  return true;
+}
+
+void MaskColor(uint32_t argb, float emissive, float (&out)[4]) {
+  out[0] = static_cast<float>((argb >> 16) & 0xFF) * 0.003921569f;
+  out[1] = static_cast<float>((argb >> 8) & 0xFF) * 0.003921569f;
+  out[2] = static_cast<float>(argb & 0xFF) * 0.003921569f;
+  out[3] = emissive;
+}
+
+void SetTint(float (&tint)[4], const float (&value)[4]) {
+  for (int k = 0; k < 4; ++k) tint[k] = value[k];
+}
+
+// A missing or unreadable table is not an error: its defaults stay.
+std::unique_ptr<CXmlFile> OpenXml(const std::string& path) {
+  try {
+    auto file = std::make_unique<CXmlFile>(path);
+    if (file->IsLoaded()) return file;
+  } catch (const std::exception&) {
+  }
+  return nullptr;
+}
+
+std::unique_ptr<CDrwResource> LoadResource(const std::string& name) {
+  return std::make_unique<CDrwResource>(name, 0u);
+}
+
+}  // namespace
+
+uint32_t VisJobFromName(const std::string& name) {
+  for (uint32_t i = 0; i < viscontent::kVisJobCount; ++i)
+    if (name == viscontent::kVisJobNames[i]) return i;
+  return 0;
+}
+
+CVisFxNode::~CVisFxNode() {
+  if (CVisManager* manager = CVisManager::Instance()) manager->ForgetFxNode(this);
+}
+
+CVisManager::CVisManager() : m_resources(std::make_unique<CVisCache<CDrwResource>>(LoadResource)) {
+  LoadTeamColors(viscontent::kTeamColors);
+}
+
+CVisManager::~CVisManager() {
+  DeleteAllVisuals();
+  ClearFxNodes(false);
+  m_donuts.clear();
+  m_decals.clear();
+}
+
+CVisManager* CVisManager::CreateInstance() {
+  if (!g_visManager) g_visManager = new CVisManager();
+  return g_visManager;
+}
+
+CVisManager* CVisManager::Instance() { return g_visManager; }
+
+void CVisManager::DestroyInstance() {
+  CVisManager* manager = g_visManager;
+  if (!manager) return;
+  // The pointer stays while the visuals go: their nodes leave the maps.
+  manager->DeleteAllVisuals();
+  manager->ClearFxNodes(false);
+  g_visManager = nullptr;
+  delete manager;
+}
+
+// --- the visual main ---
+
+void CVisManager::Attach(CVisMain* visMain, CLogCmdSender* sender) {
+  m_visMain = visMain;
+  m_sender = sender;
+  LoadCrossFadeDurations(viscontent::kCrossFadeTable);
+  LoadWorkerTools(viscontent::kWorkerTools);
+}
+
+void CVisManager::Detach(CVisMain* visMain) {
+  if (m_visMain != visMain) return;
+  m_visMain = nullptr;
+  m_sender = nullptr;
+}
+
+CLogTypeBase* CVisManager::GetLogType() const {
+  if (!m_visMain) {
+    // Callers cope with null (the menus have no game): a log line, no report.
+    if (!m_loggedNoVisMain) {
+      m_loggedNoVisMain = 1;
+      CDbgLogger::Instance()->Log(kLogWarn, "VIS", "VisMain pointer is NULL");
+    }
+    return nullptr;
+  }
+  return m_visMain->GetLogType();
+}
+
+CVisTerrain* CVisManager::GetVisTerrain() const { return m_visMain ? m_visMain->GetTerrainView() : nullptr; }
+
+const CTrnHeightField* CVisManager::GetHeightField() const {
+  if (!m_visMain) return nullptr;
+  const CGdMain* main = m_visMain->GetGdMain();
+  const CGdWorld* world = main ? main->GetWorld() : nullptr;
+  return world ? &world->GetHeightField() : nullptr;
+}
+
+// --- resources ---
+
+void CVisManager::ResetForNewWorld() {
+  ClearFxNodes(true);
+  m_namedEffects.clear();
+  m_resources->ResetCounts();
+}
+
+void CVisManager::PurgeUnusedResources() { m_resources->PurgeUnused(); }
+
+CDrwResource* CVisManager::CreateMeshNode(const std::string& fileName) {
+  if (fileName == ".drs") return m_resources->Acquire(std::string(viscontent::kBuildingDummy) + ".drs");
+  return m_resources->Acquire(fileName);
+}
+
+void CVisManager::ReleaseMeshNode(const CDrwResource* resource) { m_resources->Release(resource); }
+
+CDspTexture* CVisManager::GetSelectionDecalTexture(bool avatar) {
+  const int32_t key = avatar ? viscontent::kDecalKeyAvatar : viscontent::kDecalKeyHero;
+  auto it = m_decals.find(key);
+  if (it != m_decals.end()) return it->second.get();
+  std::unique_ptr<CDspTexture> texture;
+  if (m_textureLoader) texture = m_textureLoader(avatar ? viscontent::kDecalAvatar : viscontent::kDecalHero);
+  CDspTexture* raw = texture.get();
+  m_decals.emplace(key, std::move(texture));
+  return raw;
+}
+
+CDspTexture* CVisManager::GetSizedSelectionDecalTexture(int32_t size) {
+  auto it = m_decals.find(size);
+  if (it != m_decals.end()) return it->second.get();
+  char path[256];
+  std::snprintf(path, sizeof path, "%s%i.dds", viscontent::kDecalSizePrefix, size);
+  std::unique_ptr<CDspTexture> texture;
+  if (m_textureLoader) texture = m_textureLoader(path);
+  CDspTexture* raw = texture.get();
+  m_decals.emplace(size, std::move(texture));
+  return raw;
+}
+
+CDonutMesh* CVisManager::GetDonutMesh(const SVisDonutKey& key) {
+  auto it = m_donuts.find(key);
+  if (it != m_donuts.end()) return it->second.get();
+  auto mesh = std::make_unique<CDonutMesh>(key.majorRadius, key.tubeRadius, static_cast<uint32_t>(key.segments),
+                                           static_cast<uint32_t>(key.sides), false);
+  CDonutMesh* raw = mesh.get();
+  m_donuts.emplace(key, std::move(mesh));
+  return raw;
+}
+
+// --- registry ---
+
+CDrwNode* CVisManager::GetVisual(const SGdEntityRef& ref) const {
+  auto it = m_registry.find(ref);
+  return it == m_registry.end() ? nullptr : it->second;
+}
+
+CDrwNode* CVisManager::GetVisual(uint32_t entityId) const {
+  for (const auto& [ref, visual] : m_registry)
+    if (ref.id == entityId) return visual;
+  return nullptr;
+}
+
+void CVisManager::RegisterVisual(const SGdEntityRef& ref, CDrwNode* visual) {
+  auto it = m_registry.find(ref);
+  if (it != m_registry.end()) {
+    if (it->second == visual) return;
+    CDrwNode* old = it->second;
+    it->second = visual;
+    delete old;
+    return;
+  }
+  m_registry.emplace(ref, visual);
+}
+
+CDrwNode* CVisManager::UnregisterVisual(const SGdEntityRef& ref) {
+  auto it = m_registry.find(ref);
+  if (it == m_registry.end()) return nullptr;
+  CDrwNode* visual = it->second;
+  m_registry.erase(it);
+  return visual;
+}
+
+void CVisManager::DeleteVisual(const SGdEntityRef& ref) { delete UnregisterVisual(ref); }
+
+void CVisManager::DeleteAllVisuals() {
+  // Each leaves the registry before it goes, so a visual that looks itself
+  // up while it dies finds nothing.
+  while (!m_registry.empty()) {
+    auto it = m_registry.begin();
+    CDrwNode* visual = it->second;
+    m_registry.erase(it);
+    delete visual;
+  }
+}
+
+// --- effects ---
+
+void CVisManager::AddNamedEffect(const std::string& tag, const std::string& file) {
+  if (file.empty() || !m_effectStarter) return;
+  CVisFxNode* node = m_effectStarter(tag, file);
+  if (node && node->IsEndless()) m_namedEffects[tag].push_back({file, node});
+}
+
+void CVisManager::RemoveNamedEffects(const std::string& tag) {
+  auto it = m_namedEffects.find(tag);
+  if (it == m_namedEffects.end()) return;
+  std::vector<SNamedEffect> effects = std::move(it->second);
+  m_namedEffects.erase(it);
+  CLogTypeBase* session = m_visMain ? m_visMain->GetLogType() : nullptr;
+  CGdMain* main = session ? session->GetGdMain() : nullptr;
+  if (!main || !main->GetIdAdministration().GetEntityByScriptTag(tag)) return;
+  // Nodes that went with their visual have left the list already.
+  for (const SNamedEffect& effect : effects) delete effect.node;
+}
+
+size_t CVisManager::GetNamedEffectCount(const std::string& tag) const {
+  auto it = m_namedEffects.find(tag);
+  return it == m_namedEffects.end() ? 0 : it->second.size();
+}
+
+void CVisManager::RegisterTimedFxNode(CVisFxNode* node) {
+  if (node && !node->IsEndless()) m_timedNodes.emplace(node, 0);
+}
+
+void CVisManager::KeepFxNode(CVisFxNode* node) {
+  auto it = m_timedNodes.find(node);
+  if (it != m_timedNodes.end()) it->second = 1;
+}
+
+void CVisManager::ExpireFxNodes() {
+  const double now = CBaseTimer::HasInstance() ? CBaseTimer::Instance()->GetTime() : 0.0;
+  std::vector<CVisFxNode*> expired;
+  for (auto it = m_timedNodes.begin(); it != m_timedNodes.end();) {
+    if (it->second) {
+      it = m_timedNodes.erase(it);
+    } else if (now > it->first->GetEndTime()) {
+      expired.push_back(it->first);
+      it = m_timedNodes.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (CVisFxNode* node : expired) delete node;
+}
+
+void CVisManager::ClearFxNodes(bool keep) {
+  std::map<CVisFxNode*, uint8_t> nodes = std::move(m_timedNodes);
+  m_timedNodes.clear();
+  if (keep) return;
+  for (auto& [node, flag] : nodes) delete node;
+}
+
+void CVisManager::ForgetFxNode(const CVisFxNode* node) {
+  m_timedNodes.erase(const_cast<CVisFxNode*>(node));
+  for (auto it = m_namedEffects.begin(); it != m_namedEffects.end(); ++it) {
+    auto& list = it->second;
+    std::erase_if(list, [node](const SNamedEffect& e) { return e.node == node; });
+  }
+}
+
+// --- team colours ---
+
+bool CVisManager::LoadTeamColors(const std::string& path) {
+  std::unique_ptr<CXmlFile> file = OpenXml(path);
+  const TiXmlElement* root = file ? file->GetDocument().RootElement() : nullptr;
+  const TiXmlElement* colors = root ? root->FirstChildElement("colors") : nullptr;
+  if (!colors) return file != nullptr;
+  for (const TiXmlElement* child = colors->FirstChildElement(); child; child = child->NextSiblingElement()) {
+    const std::string name = child->Value();
+    if (name == "playerColors") {
+      const char* numText = child->Attribute("num");
+      // Stored in 8 bits (a missing "num" is 255) but counted in 32: 256
+      // records, not 255 + 1 wrapped to none.
+      const uint32_t count = static_cast<uint8_t>(numText ? std::atoi(numText) : -1);
+      m_teamColorCount = count;
+      m_teamColors.clear();
+      m_teamColors.resize(count + 1);
+      for (SVisTeamColor& entry : m_teamColors) {
+        for (uint32_t r = 0; r < SVisTeamColor::kRecords; ++r) {
+          entry.records[r] = std::make_unique<CMtlDiffuseSpecularMaskedColorRuntimeData>(kConstructedMask);
+          entry.records[r]->SetMaskColor(kUnsetMask);
+        }
+        SetTint(entry.tints[0], kTintFriend);
+        SetTint(entry.tints[1], kTintHostile);
+        SetTint(entry.tints[2], kTintOther);
+        SetTint(entry.tints[3], kTintFriend);
+        SetTint(entry.tints[4], kTintHostile);
+        SetTint(entry.tints[5], kTintOther);
+        SetTint(entry.tints[6], kTintObject);
+      }
+      const char* emissiveText = child->Attribute("emissive");
+      const float emissive = emissiveText ? static_cast<float>(std::atof(emissiveText)) : 0.0f;
+      const TiXmlElement* color = child->FirstChildElement("color");
+      for (uint32_t i = 1; i <= count && color; ++i, color = color->NextSiblingElement()) {
+        SVisTeamColor& entry = m_teamColors[i];
+        uint32_t value = 0;
+        float mask[4];
+        if (ParseColor(color->Attribute("colorRTS"), value)) {
+          entry.colorRTS = value;
+          MaskColor(value, emissive, mask);
+          for (uint32_t r : {0u, 1u, 2u, 6u}) entry.records[r]->SetMaskColor(mask);
+        }
+        if (ParseColor(color->Attribute("colorRPG"), value)) {
+          entry.colorRPG = value;
+          MaskColor(value, emissive, mask);
+          for (uint32_t r : {3u, 4u, 5u}) entry.records[r]->SetMaskColor(mask);
+        }
+      }
+    } else if (name == "digitColors") {
+      for (const TiXmlElement* color = child->FirstChildElement("color"); color;
+           color = color->NextSiblingElement("color")) {
+        uint32_t value = 0xFFFFFFFFu;
+        if (!ParseColor(color->Attribute("value"), value)) value = 0xFFFFFFFFu;
+        const char* typeText = color->Attribute("type");
+        const int32_t type = typeText ? std::atoi(typeText) : -1;
+        if (type >= 0 && type <= 3) m_digitColors[type] = value;
+      }
+    }
+  }
+  return true;
+}
+
+const SVisTeamColor& CVisManager::ColorEntry(uint32_t index) const {
+  static const SVisTeamColor kNone;
+  if (m_teamColors.empty()) return kNone;
+  return index <= m_teamColorCount ? m_teamColors[index] : m_teamColors[0];
+}
+
+CMtlDiffuseSpecularMaskedColorRuntimeData* CVisManager::GetTeamColorData(uint8_t index, uint8_t relation,
+                                                                          bool rts) const {
+  const uint32_t pick = relation == 0 ? 0 : ((relation & 0x80) ? 1 : 2);
+  return ColorEntry(index).records[(rts ? 0 : 3) + pick].get();
+}
+
+CMtlDiffuseSpecularMaskedColorRuntimeData* CVisManager::GetObjectColorData(uint8_t index) const {
+  return ColorEntry(index).records[6].get();
+}
+
+const float* CVisManager::GetTeamColorTint(uint8_t index, uint32_t record) const {
+  return ColorEntry(index).tints[record < SVisTeamColor::kRecords ? record : 6];
+}
+
+uint32_t CVisManager::GetTeamColor(uint32_t index, bool rts) const {
+  const SVisTeamColor& entry = ColorEntry(index);
+  return rts ? entry.colorRTS : entry.colorRPG;
+}
+
+// --- cross-fade and worker tools ---
+
+bool CVisManager::LoadCrossFadeDurations(const std::string& path) {
+  m_crossFadePath = path;
+  std::unique_ptr<CXmlFile> file = OpenXml(path);
+  const TiXmlElement* root = file ? file->GetDocument().RootElement() : nullptr;
+  if (!root) return file != nullptr;
+  for (const TiXmlElement* e = root->FirstChildElement("crossFade"); e; e = e->NextSiblingElement()) {
+    const char* durationText = e->Attribute("duration");
+    const float duration = durationText ? static_cast<float>(std::atof(durationText)) : 0.0f;
+    const char* startText = e->Attribute("startJob");
+    const uint32_t start = VisJobFromName(startText ? startText : "");
+    const char* body = e->GetText();
+    const std::string text = body ? body : "";
+    // Pieces between single spaces, of any length; an empty piece is job 0.
+    size_t from = 0;
+    for (;;) {
+      const size_t space = text.find(' ', from);
+      const std::string piece = text.substr(from, space == std::string::npos ? std::string::npos : space - from);
+      m_crossFade.emplace(std::make_pair(start, VisJobFromName(piece)), duration);
+      if (space == std::string::npos) break;
+      from = space + 1;
+    }
+  }
+  return true;
+}
+
+void CVisManager::ReloadCrossFadeDurations() {
+  if (!m_crossFadePath.empty()) LoadCrossFadeDurations(m_crossFadePath);
+}
+
+float CVisManager::GetCrossFadeDuration(uint32_t startJob, uint32_t targetJob) const {
+  auto it = m_crossFade.find({startJob, targetJob});
+  return it == m_crossFade.end() ? kDefaultCrossFade : it->second;
+}
+
+bool CVisManager::LoadWorkerTools(const std::string& path) {
+  std::unique_ptr<CXmlFile> file = OpenXml(path);
+  const TiXmlElement* root = file ? file->GetDocument().RootElement() : nullptr;
+  if (!root) return file != nullptr;
+  int32_t faction = -1;
+  for (const TiXmlElement* f = root->FirstChildElement("fraction"); f; f = f->NextSiblingElement()) {
+    // Without an id the previous element's faction holds.
+    if (const char* id = f->Attribute("id")) faction = std::atoi(id);
+    for (const TiXmlElement* e = f->FirstChildElement("equipment"); e; e = e->NextSiblingElement()) {
+      const char* id = e->Attribute("id");
+      const int32_t slot = id ? std::atoi(id) : -1;
+      const char* fn = e->Attribute("fn");
+      if (faction >= 0 && faction < static_cast<int32_t>(viscontent::kWorkerFactions) && slot >= 0 &&
+          slot < static_cast<int32_t>(viscontent::kWorkerSlots))
+        m_workerTools[faction][slot] = fn ? fn : "";
+    }
+  }
+  return true;
+}
+
+const std::string& CVisManager::GetWorkerToolName(uint32_t faction, uint32_t slot) const {
+  static const std::string kEmpty;
+  if (faction >= viscontent::kWorkerFactions || slot >= viscontent::kWorkerSlots) return kEmpty;
+  return m_workerTools[faction][slot];
+}
+
+CDrwResource* CVisManager::GetWorkerToolResource(uint32_t faction, uint32_t slot) {
+  return CreateMeshNode(GetWorkerToolName(faction, slot));
+}
