@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/FsFile.h"
+#include "base/DbgLogger.h"
 #include "base/FsFileSystem.h"
 #include "gd/GdMain.h"
 #include "gd/core/GtGameSettings.h"
@@ -34,7 +35,10 @@
 #include "ui/UIDesktop.h"
 #include "ui/UIDrawSurface.h"
 #include "ui/UIEvent.h"
+#include "ui/UIFontManager.h"
 #include "ui/UIScreenLayout.h"
+#include "vis/core/VisMain.h"
+#include "vis/core/VisTime.h"
 
 namespace {
 
@@ -195,6 +199,16 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
   if (IUIDrawSurface* surface = UIGetDrawSurface()) m_view = surface->CreateView("game_widget_view");
   CUIDesktop* desktop = CUIDesktop::Instance();
   if (desktop) desktop->SetTabNavigation(0);
+  // The visual clock runs on its own accumulated time while the game runs.
+  if (CVisTime* clock = CVisTime::Instance()) {
+    clock->SetRealTimeMode(clock->GetRealTimeMode() ? 0 : 1);
+  } else {
+    CDbgLogger::Instance()->Log(kLogError, "GUI", "CGUIGameWidget::InitGameWidgetControl() CVisTime is not initialized.");
+  }
+  m_visMain = std::make_unique<CVisMain>(m_game.get(), GetSound(), m_battleAnalyser.get(), CUIFontManager::Instance(),
+                                         [progress] {
+                                           if (progress) progress->OnLoadProgress();
+                                         });
 
   if (CLogTypeBase* logType = GetLogType()) {
     m_gdMain = logType->GetGdMain();
@@ -249,6 +263,11 @@ void CGUIGameWidget::ReleaseGameWidgetControls() {
     if (IUIDrawSurface* surface = UIGetDrawSurface()) surface->ReleaseView(m_view);
     m_view = nullptr;
   }
+  m_currentCamera = nullptr;
+  if (m_visMain) {
+    if (CVisTime* clock = CVisTime::Instance()) clock->SetRealTimeMode(clock->GetRealTimeMode() ? 0 : 1);
+    m_visMain.reset();
+  }
   RemoveAllChildren(1);
 }
 
@@ -256,12 +275,14 @@ void CGUIGameWidget::ReleaseGameWidgetControls() {
 
 void CGUIGameWidget::Update() {
   m_events->ProcessEvents();
+  // The visual world's update is the only place where simulation steps run.
+  if (m_visMain) m_visMain->Update();
   if (m_game) {
-    m_game->Tick();
     bool atEnd = false;
     if (m_replay && m_game->GetTrigger().GetReplayEnd(atEnd) && atEnd) OnReplayEnd();
   }
   if (m_currentTool) m_currentTool->Update();
+  if (m_visMain) m_visMain->PrepareFrame(m_currentCamera);
   if (m_battleAnalyser && m_game) m_battleAnalyser->Update(&m_game->GetTrigger());
   if (m_panelSlider) m_panelSlider->Update();
   BroadcastStep();
@@ -291,6 +312,19 @@ void CGUIGameWidget::Render(CUIBatchRenderer& batches, CDspView* view, const SUI
   if (!m_drawingOn) {
     if (IUIDrawSurface* surface = UIGetDrawSurface()) surface->ClearScreen(0, 1.0f);
     return;
+  }
+  if (m_visMain && m_worldDrawingOn) {
+    // Behind an open role-playing dialog the world is drawn as its background.
+    const CGUIIngameDialogManager* dialogs = m_dialogManager;
+    bool dialogOpen = false;
+    if (dialogs) {
+      for (int32_t i : {CGUIIngameDialogManager::kEquipment, CGUIIngameDialogManager::kSpellBook,
+                        CGUIIngameDialogManager::kInventory, CGUIIngameDialogManager::kSkillTree})
+        dialogOpen = dialogOpen || dialogs->IsCharacterDialogVisible(i);
+      dialogOpen = dialogOpen || dialogs->IsQuestDialogVisible(0) || dialogs->IsQuestDialogVisible(1) ||
+                   dialogs->IsWorldMapDialogVisible(0);
+    }
+    m_visMain->Render(m_currentCamera, dialogOpen ? 1 : 0);
   }
   if (m_currentTool) m_currentTool->Draw();
   CUIWidget::Render(batches, view, clip, drawWhileDragged);

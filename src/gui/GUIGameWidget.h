@@ -41,6 +41,8 @@ class CLogTypeBase;
 class CNetJoinedSession;
 class CRPGData;
 class CSndMain;
+class CVisCameraController;
+class CVisMain;
 class ILogClock;
 struct SGameSetup;
 
@@ -122,6 +124,7 @@ class CGUIGameWidget : public CUIWidget, public CGdIdAdministrationListener, pub
   CGUIMouseTool* GetCurrentMouseTool() const { return m_currentTool; }
   CGUIKeyboardHandler* GetCurrentKeyboardHandler() const { return m_currentHandler; }
   CLogCheckBattleAnalyser* GetBattleAnalyser() const { return m_battleAnalyser.get(); }
+  CVisMain* GetVisMain() const { return m_visMain.get(); }
   CSndMain* GetSound() const;
   const std::string& GetMapPath() const { return m_mapPath; }
   const SGameSetup& GetGameSetup() const { return *m_setup; }
@@ -162,6 +165,9 @@ class CGUIGameWidget : public CUIWidget, public CGdIdAdministrationListener, pub
   // The game: session and step trigger (and on a network host its host object).
   std::unique_ptr<CLogGameStart> m_game;
   std::unique_ptr<CLogCheckBattleAnalyser> m_battleAnalyser;
+  // The visual world; its update runs the game's due steps.
+  std::unique_ptr<CVisMain> m_visMain;
+  CVisCameraController* m_currentCamera = nullptr;  // not owned; none until the cameras come
   std::unique_ptr<SGameSetup> m_setup;
   std::string m_mapPath;
   std::string m_replayPath;  // the replay playing now, for its restart

@@ -26,6 +26,8 @@
 #include "ui/UIDesktop.h"
 #include "ui/UIEvent.h"
 #include "ui/UIProgressBar.h"
+#include "vis/core/VisMain.h"
+#include "vis/core/VisTime.h"
 
 namespace {
 
@@ -83,6 +85,7 @@ class CRecordingHandler : public CGUIKeyboardHandler {
 class GUIGameWidgetTest : public testing::Test {
  protected:
   void SetUp() override {
+    CVisTime::CreateInstance(1);
     WriteGuiTestLayouts(folder);
     CLogTeamSetupList teams;
     teams.Add(LogTestTeamSetup());
@@ -96,6 +99,7 @@ class GUIGameWidgetTest : public testing::Test {
   void TearDown() override {
     ui.Desktop().RemoveChild(&recorder, 0);
     if (widget) ui.Desktop().RemoveChild(widget, 1);
+    CVisTime::DestroyInstance();
   }
 
   // One frame at a fixed step of 1/20 s: two frames per simulation step.
@@ -120,6 +124,8 @@ class GUIGameWidgetTest : public testing::Test {
 TEST_F(GUIGameWidgetTest, AMapWaitsBehindTheLoadScreenUntilAKeyAndThenTellsTheInterfaceOnce) {
   widget->LoadMapFile("map/test.map", LogTestGameSetup(1, false), 0, 0, nullptr, 0);
   ASSERT_NE(widget->GetLogType(), nullptr);
+  ASSERT_NE(widget->GetVisMain(), nullptr);  // its update runs the steps
+  EXPECT_EQ(widget->GetVisMain()->GetGame(), widget->GetGame());
   EXPECT_EQ(widget->GetMapPath(), "map/test.map");
   auto* screen = dynamic_cast<CGUILoadScreen*>(ui.Desktop().GetInputCaptureLayers().front());
   ASSERT_NE(screen, nullptr);
@@ -290,6 +296,7 @@ TEST_F(GUIGameWidgetTest, DrawingOffClearsTheScreenWhileTheFrameRunsOn) {
 }
 
 TEST_F(GUIGameWidgetTest, ReleaseAndDestructionLeaveNoListsBehind) {
+  const uint32_t clockMode = CVisTime::Instance()->GetRealTimeMode();
   widget->LoadMapFile("map/test.map", LogTestGameSetup(1, false), 0, 0, nullptr, 0);
   widget->LoadMapFile("map/test.map", LogTestGameSetup(1, false), 0, 0, nullptr, 0);  // releases the first
   EXPECT_EQ(ui.Desktop().GetGameWidgets(), std::vector<CUIWidget*>{widget});
@@ -299,6 +306,7 @@ TEST_F(GUIGameWidgetTest, ReleaseAndDestructionLeaveNoListsBehind) {
   ui.Desktop().RemoveChild(widget, 1);
   widget = nullptr;
   EXPECT_TRUE(ui.Desktop().GetGameWidgets().empty());
+  EXPECT_EQ(CVisTime::Instance()->GetRealTimeMode(), clockMode);  // inverted and back
   EXPECT_TRUE(ui.Desktop().GetAllEventsLayers().empty());
   EXPECT_TRUE(ui.Desktop().GetInputCaptureLayers().empty());
 }
