@@ -7,6 +7,7 @@
 #include "base/Config.h"
 #include "base/FsFileSystem.h"
 #include "base/StringConversion.h"
+#include "gd/GdMain.h"
 #include "gd/core/GdServices.h"
 #include "gd/core/GtGameSettings.h"
 #include "gui/GUIEvents.h"
@@ -31,11 +32,10 @@ namespace {
 
 constexpr uint32_t kMenuMusicFadeMs = 3000;
 
-void SetLoadingFlag(bool on) {
-  if (CGtGameSettings* settings = GetGdGameSettings()) {
-    if (on) settings->SetLoading();
-    else settings->ClearLoading();
-  }
+void SetLoadingFlag(CGtGameSettings* settings, bool on) {
+  if (!settings) return;
+  if (on) settings->SetLoading();
+  else settings->ClearLoading();
 }
 
 void DrawFrameNow() {
@@ -76,11 +76,11 @@ CGUILoadScreen::CGUILoadScreen(CGUIGameWidget* gameWidget, const std::string& ma
   SetMapPicture(m_mapFile);
   DrawFrameNow();
   m_startImmediate = CConfig::Instance()->GetUInt("gui", "sp_start_immediate", 0);
-  SetLoadingFlag(true);
+  SetLoadingFlag(Settings(), true);
 }
 
 CGUILoadScreen::~CGUILoadScreen() {
-  SetLoadingFlag(false);
+  SetLoadingFlag(Settings(), false);
   if (CSndMain* sound = SoundOf(m_gameWidget)) {
     sound->GetMusicManager().StopMenuMusic(kMenuMusicFadeMs);
     sound->GetVolumeControl().MuteEffects(false);
@@ -134,6 +134,13 @@ void CGUILoadScreen::ShowMapDescription() {
   }
 }
 
+CGtGameSettings* CGUILoadScreen::Settings() const {
+  // Once the session is known its own game's: with several games in one
+  // process (peers of a test hub) the current one may be another's.
+  CGdMain* main = m_session ? m_session->GetGdMain() : nullptr;
+  return main ? &main->GetGameSettings() : GetGdGameSettings();
+}
+
 bool CGUILoadScreen::IsReadyToStart() const { return m_trigger && m_trigger->IsReadyToRun(); }
 bool CGUILoadScreen::IsNetworked() const { return m_session && m_session->IsNetworked(); }
 bool CGUILoadScreen::IsLocal() const { return m_trigger && m_trigger->IsLocal(); }
@@ -147,7 +154,7 @@ void CGUILoadScreen::SetSession(CLogTriggerBase* trigger, CLogTypeBase* session)
 
 void CGUILoadScreen::OnLoadProgress() {
   ++m_progressCount;
-  SetLoadingFlag(true);
+  SetLoadingFlag(Settings(), true);
   m_progress->SetPos(m_progressCount < 140 ? static_cast<float>(m_progressCount) : kBarMaximum, 0);
   if (CSndMain* sound = SoundOf(m_gameWidget)) sound->Update();
   DrawFrameNow();
@@ -165,7 +172,7 @@ void CGUILoadScreen::Close() {
     if (m_gameWidget) m_gameWidget->RequestViewRefresh(2);
   }
   m_closed = 1;
-  SetLoadingFlag(false);
+  SetLoadingFlag(Settings(), false);
   if (CSndMain* sound = SoundOf(m_gameWidget)) sound->GetMusicManager().StopMenuMusic(kMenuMusicFadeMs);
 }
 
@@ -185,7 +192,7 @@ int32_t CGUILoadScreen::OnKeyUp(const CUIKeyboardEvent* /*e*/) { return 1; }
 
 void CGUILoadScreen::Update() {
   if (!m_closed && IsReadyToStart() && (IsNetworked() || m_startImmediate != 0)) Close();
-  const CGtGameSettings* settings = GetGdGameSettings();
+  const CGtGameSettings* settings = Settings();
   if (settings && settings->GetGameMode() == kGdGameModeSingle && settings->IsLoading()) return;
   if (m_closed && m_trigger && !m_closePosted && m_trigger->GetStep() > m_startStep + 2) {
     m_closePosted = true;

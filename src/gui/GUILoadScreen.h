@@ -13,6 +13,7 @@
 #include "ui/UIScreenLayer.h"
 
 class CGUIGameWidget;
+class CGtGameSettings;
 class CLogTriggerBase;
 class CLogTypeBase;
 class CUIProgressBar;
@@ -54,6 +55,7 @@ class CGUILoadScreen : public CUIScreenLayer, public CGtLoadProgressListener {
   void FindWidgets(const std::string& layout);
   void SetMapPicture(const std::string& mapFile);
   void ShowMapDescription();
+  CGtGameSettings* Settings() const;
   bool IsReadyToStart() const;
   bool IsNetworked() const;
   bool IsLocal() const;
