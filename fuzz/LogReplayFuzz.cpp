@@ -9,9 +9,28 @@
 
 #include "FuzzScratch.h"
 #include "base/BaseMemoryStream.h"
+#include "log/LogGameSetup.h"
 #include "log/LogMovie.h"
+#include "log/LogReplayPrefix.h"
+
+namespace {
+
+// The prefix the game widget reads before it lets go of the running game:
+// the map path and the setup, both bounded by the bytes that are there.
+void FuzzReplayPrefix(const uint8_t* data, size_t size) {
+  CBaseMemoryStreamInput in(data, static_cast<uint32_t>(size), false);
+  std::string mapPath;
+  SGameSetup setup;
+  try {
+    LogReadReplayPrefix(in, mapPath, setup);
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzReplayPrefix(data, size);
   static const CFuzzScratch scratch("LogReplayFuzz");
   static const std::string path = (scratch.Path() / "replay.zrv").string();
   if (FILE* f = std::fopen(path.c_str(), "wb")) {

@@ -1,25 +1,183 @@
 #include "gui/GUIGameWidget.h"
 
+#include <algorithm>
+#include <cctype>
+#include <exception>
 #include <stdexcept>
 #include <utility>
 
+#include "base/FsFile.h"
+#include "base/DbgLogger.h"
 #include "base/FsFileSystem.h"
+#include "gd/GdMain.h"
+#include "gd/core/GtGameSettings.h"
+#include "gd/entity/GdEntityRef.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gui/GUIEvents.h"
+#include "gui/GUIHelpers.h"
+#include "gui/GUIIngameDialogManager.h"
+#include "gui/GUILoadScreen.h"
+#include "gui/GUIMouseTool.h"
+#include "gui/GUIPanelSlider.h"
+#include "log/LogCheckBattleAnalyser.h"
+#include "log/LogCmdSender.h"
+#include "log/LogGameSetup.h"
+#include "log/LogGameStart.h"
+#include "log/LogMovie.h"
+#include "log/LogReplayPrefix.h"
 #include "log/LogSaveGame.h"
+#include "log/LogTrigger.h"
+#include "log/LogTypeBase.h"
+#include "rpg/RPGData.h"
+#include "snd/SndMain.h"
+#include "snd/SndMusicManager.h"
+#include "snd/SndVolumeControl.h"
+#include "ui/UIDesktop.h"
+#include "ui/UIDrawSurface.h"
+#include "ui/UIEvent.h"
+#include "ui/UIFontManager.h"
+#include "ui/UIScreenLayout.h"
+#include "vis/core/VisMain.h"
+#include "vis/core/VisTime.h"
 
 namespace {
 
 CGUIGameWidget::StartHook g_startHook;
 uint32_t g_loadScreenSavegameFlag = 0;
 
+constexpr const char* kListenerTag = "CGUIGameWidget::InitGameWidgetControls";
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+bool SameLetters(char a, char b) { return (IsSeparator(a) && IsSeparator(b)) || Upper(a) == Upper(b); }
+
 }  // namespace
+
+std::string GUIMakeRelativeToFolder(const std::string& full, const std::string& folder) {
+  size_t n = folder.size();
+  while (n > 0 && IsSeparator(folder[n - 1])) --n;  // "/g/game/" is "/g/game"
+  if (n == 0 || full.size() <= n + 1) return full;
+  for (size_t i = 0; i < n; ++i) {
+    if (!SameLetters(full[i], folder[i])) return full;
+  }
+  // Whole components only: "/g/game2/x" does not lie in "/g/game".
+  if (!IsSeparator(full[n])) return full;
+  return full.substr(n + 1);
+}
+
+void DeleteWorkingSet() {
+  try {
+    CFsFileSystem::Instance()->DeleteFile(GetSaveFolder() + kLogWorkingSetName);
+  } catch (const std::exception&) {
+    // No save folder (or no file) means no working set to drop.
+  }
+}
+
+// ---- Construction and destruction ----------------------------------------------
 
 CGUIGameWidget::CGUIGameWidget(const std::string& name, const std::u16string& text, const SUIRect& rect,
                                CUIWidget* parent)
-    : CUIWidget(name, text, rect, parent) {}
+    : CUIWidget(name, text, rect, parent), m_setup(std::make_unique<SGameSetup>()) {
+  DeleteWorkingSet();
+  // One queue for the widget's whole life: a load handled from the queue
+  // must not replace the queue that runs it.
+  m_events = new CGUIEventManager(this);
+  SetEventManager(m_events);
+  if (CUIDesktop* desktop = CUIDesktop::Instance()) desktop->AddGameWidget(this);
+}
 
-void CGUIGameWidget::LoadMapFile(const std::string& path, const SGameSetup& /*setup*/, uint32_t playReplay,
-                                 uint32_t /*keepTrigger*/, void* /*session*/, uint32_t /*host*/) {
-  Start({playReplay ? SGUIGameStart::EKind::Replay : SGUIGameStart::EKind::Map, path});
+CGUIGameWidget::~CGUIGameWidget() {
+  if (CSndMain* sound = GetSound()) {
+    CSndPlaylist playlist;
+    playlist.AddTrack(GetMenuMusicTrack(), 0);
+    sound->GetMusicManager().PlayMenuMusic(playlist);
+  }
+  DeleteWorkingSet();
+  if (CUIDesktop* desktop = CUIDesktop::Instance()) desktop->RemoveGameWidget(this);
+  ReleaseGameWidgetControls();
+  m_battleAnalyser.reset();
+  m_game.reset();
+  if (CUIDesktop* desktop = CUIDesktop::Instance()) desktop->SetMouseCursor("Default_Cursor");
+}
+
+void CGUIGameWidget::SetStartHook(StartHook hook) { g_startHook = std::move(hook); }
+
+void CGUIGameWidget::Start(const SGUIGameStart& start) {
+  if (!g_startHook) throw std::runtime_error("CGUIGameWidget: savegames cannot be loaded yet (" + start.path + ")");
+  g_startHook(*this, start);
+}
+
+// ---- Starting a game --------------------------------------------------------------
+
+void CGUIGameWidget::LoadMapFile(const std::string& path, const SGameSetup& setup, uint32_t playReplay,
+                                 uint32_t keepTrigger, CNetJoinedSession* session, uint32_t /*host*/) {
+  if (g_startHook) {
+    Start({playReplay ? SGUIGameStart::EKind::Replay : SGUIGameStart::EKind::Map, path});
+    return;
+  }
+  CFsFileSystem* fs = CFsFileSystem::Instance();
+  // Everything that can refuse the start runs while the old game is whole,
+  // so that a bad file leaves it running.
+  std::string mapPath = playReplay ? "" : path;
+  bool play = playReplay != 0;
+  std::string replayFile = path.empty() ? CLogGameStart::DefaultMoviePath() : path;
+  SGameSetup sessionSetup = setup;
+  if (!mapPath.empty()) {
+    const std::string full = PathGetFullPath(mapPath);
+    if (full.empty()) throw std::runtime_error("CGUIGameWidget::LoadMapFile: Given mapname invalid or buffer issue.");
+    mapPath = GUIMakeRelativeToFolder(full, fs->GetCurrentDirectory());
+    if (!fs->FileExists(mapPath)) mapPath.clear();
+  }
+  if (play && fs->FileExists(replayFile)) {
+    CFsFileInput file(replayFile);
+    LogReadReplayPrefix(file, mapPath, sessionSetup);
+    if (!LogIsSafeMapPath(mapPath) || !fs->FileExists(mapPath)) {
+      throw std::runtime_error("CGUIGameWidget::LoadMapFile: the movie's map cannot be used (" + mapPath + ")");
+    }
+  } else if (play) {
+    // A replay without its file: the empty map, and nothing is recorded.
+    play = false;
+    mapPath.clear();
+    replayFile.clear();
+  } else {
+    replayFile = CLogGameStart::DefaultMoviePath();
+  }
+
+  *m_setup = setup;
+  m_mapPath = mapPath;
+  if (!keepTrigger) DeleteWorkingSet();
+  std::unique_ptr<CLogTriggerBase> carried;
+  if (m_game) {
+    ReleaseGameWidgetControls();
+    m_battleAnalyser.reset();
+    if (keepTrigger) carried = m_game->ReleaseTrigger();
+    m_game.reset();
+  }
+
+  CGUILoadScreen* loadScreen = new CGUILoadScreen(this, m_mapPath);
+  try {
+    if (session) {
+      m_game = CLogGameStart::StartNetwork(mapPath, sessionSetup, session, SLogSyncSettings{}, m_logClock, loadScreen);
+    } else if (play) {
+      m_game = CLogGameStart::StartReplay(replayFile, "", m_logClock, loadScreen);
+    } else if (!mapPath.empty()) {
+      m_game = CLogGameStart::StartMap(mapPath, sessionSetup, replayFile, m_logClock, std::move(carried), loadScreen);
+    } else {
+      m_game = CLogGameStart::StartEmptyMap(m_logClock, std::move(carried), loadScreen);
+    }
+    m_replayPath = play ? replayFile : "";
+    loadScreen->SetSession(&m_game->GetTrigger(), &m_game->GetSession());
+    m_battleAnalyser = std::make_unique<CLogCheckBattleAnalyser>(m_game->GetSession());
+    InitGameWidgetControls(loadScreen, session);
+  } catch (...) {
+    RemoveChild(loadScreen, 1);
+    throw;
+  }
+  if (m_currentTool) m_currentTool->Reset(1);
+  loadScreen->OnLoadFinished();
+  GdResetCombatTurnOffAll();
 }
 
 void CGUIGameWidget::LoadSavegame(const std::string& pathBelowSaveFolder) {
@@ -27,11 +185,333 @@ void CGUIGameWidget::LoadSavegame(const std::string& pathBelowSaveFolder) {
   Start({SGUIGameStart::EKind::Savegame, pathBelowSaveFolder});
 }
 
-void CGUIGameWidget::SetStartHook(StartHook hook) { g_startHook = std::move(hook); }
+// ---- Controls -------------------------------------------------------------------------
 
-void CGUIGameWidget::Start(const SGUIGameStart& start) {
-  if (!g_startHook) throw std::runtime_error("CGUIGameWidget: no game can be started yet (" + start.path + ")");
-  g_startHook(*this, start);
+void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, CNetJoinedSession* /*session*/) {
+  // Twenty reports in all, one per control the load screen waits for.
+  auto report = [progress] {
+    if (progress) progress->OnLoadProgress();
+  };
+  ResetFocusCursor();
+  m_uiVisible = 1;
+  CLogTriggerBase* trigger = GetTrigger();
+  m_replay = trigger && trigger->IsReplay() ? 1 : 0;
+  if (IUIDrawSurface* surface = UIGetDrawSurface()) m_view = surface->CreateView("game_widget_view");
+  CUIDesktop* desktop = CUIDesktop::Instance();
+  if (desktop) desktop->SetTabNavigation(0);
+  // The visual clock runs on its own accumulated time while the game runs.
+  if (CVisTime* clock = CVisTime::Instance()) {
+    clock->SetRealTimeMode(clock->GetRealTimeMode() ? 0 : 1);
+  } else {
+    CDbgLogger::Instance()->Log(kLogError, "GUI", "CGUIGameWidget::InitGameWidgetControl() CVisTime is not initialized.");
+  }
+  m_visMain = std::make_unique<CVisMain>(m_game.get(), GetSound(), m_battleAnalyser.get(), CUIFontManager::Instance(),
+                                         [progress] {
+                                           if (progress) progress->OnLoadProgress();
+                                         });
+
+  if (CLogTypeBase* logType = GetLogType()) {
+    m_gdMain = logType->GetGdMain();
+    if (m_gdMain) m_gdMain->GetIdAdministration().AddListener(this, kListenerTag);
+    CLogCmdSender* sender = logType->GetCmdSender();
+    m_localPlayer = sender ? dynamic_cast<CGdPlayerBase*>(sender->GetLocalPlayer()) : nullptr;
+    if (m_localPlayer) m_localPlayer->AddListener(static_cast<CGdPlayerBaseListener*>(this), kListenerTag);
+  }
+  // The queue outlives the game: what the old game posted after the event
+  // being handled now no longer applies.
+  m_events->DeleteQueuedEvents();
+
+  auto step = report;
+  step();  // mouse tools
+  step();  // keyboard handlers
+  m_panelSlider = new CGUIPanelSlider();
+  for (int i = 0; i < 12; ++i) step();  // top bar ... team score texts
+  m_dialogManager = new CGUIIngameDialogManager(this, UIIsWideScreen() != 0);
+  step();
+  step();  // outcry layer
+  m_autoSave = new CGUIAutoSave(this);
+  m_autoSave->SetVisible(0);
+  AddChild(m_autoSave);
+  step();
+  step();  // tutorial marker
+  step();  // game console
+  m_lastStep = 0;
+  step();  // tutorial helper
+}
+
+void CGUIGameWidget::ReleaseGameWidgetControls() {
+  if (m_localPlayer) {
+    m_localPlayer->RemoveListener(static_cast<CGdPlayerBaseListener*>(this));
+    m_localPlayer = nullptr;
+  }
+  if (m_gdMain) {
+    m_gdMain->GetIdAdministration().RemoveListener(this);
+    m_gdMain = nullptr;
+  }
+  if (CUIDesktop* desktop = CUIDesktop::Instance()) desktop->SetTabNavigation(1);
+  if (m_autoSave) {
+    RemoveChild(m_autoSave, 1);
+    m_autoSave = nullptr;
+  }
+  delete m_panelSlider;
+  m_panelSlider = nullptr;
+  delete m_dialogManager;
+  m_dialogManager = nullptr;
+  m_currentTool = nullptr;
+  m_currentHandler = nullptr;
+  if (m_view) {
+    if (IUIDrawSurface* surface = UIGetDrawSurface()) surface->ReleaseView(m_view);
+    m_view = nullptr;
+  }
+  m_currentCamera = nullptr;
+  if (m_visMain) {
+    if (CVisTime* clock = CVisTime::Instance()) clock->SetRealTimeMode(clock->GetRealTimeMode() ? 0 : 1);
+    m_visMain.reset();
+  }
+  RemoveAllChildren(1);
+}
+
+// ---- The frame --------------------------------------------------------------------------
+
+void CGUIGameWidget::Update() {
+  m_events->ProcessEvents();
+  // The visual world's update is the only place where simulation steps run.
+  if (m_visMain) m_visMain->Update();
+  if (m_game) {
+    bool atEnd = false;
+    if (m_replay && m_game->GetTrigger().GetReplayEnd(atEnd) && atEnd) OnReplayEnd();
+  }
+  if (m_currentTool) m_currentTool->Update();
+  if (m_visMain) m_visMain->PrepareFrame(m_currentCamera);
+  if (m_battleAnalyser && m_game) m_battleAnalyser->Update(&m_game->GetTrigger());
+  if (m_panelSlider) m_panelSlider->Update();
+  BroadcastStep();
+  CUIWidget::Update();
+}
+
+void CGUIGameWidget::PostUpdate() { CUIWidget::PostUpdate(); }
+
+void CGUIGameWidget::BroadcastStep() {
+  CLogTriggerBase* trigger = GetTrigger();
+  if (!trigger) return;
+  const uint32_t step = trigger->GetStep();
+  if (step > m_lastStep) {
+    if (CUIDesktop* desktop = CUIDesktop::Instance()) {
+      desktop->PostEvent(new CUIBroadcastEvent(kUIEventBroadcast, nullptr, static_cast<int32_t>(step)));
+    }
+  }
+  m_lastStep = step;
+}
+
+void CGUIGameWidget::OnReplayEnd() {
+  CLogTriggerBase* trigger = GetTrigger();
+  if (trigger && trigger->CanPause() && !trigger->IsPaused()) trigger->SetPaused(true);
+}
+
+void CGUIGameWidget::Render(CUIBatchRenderer& batches, CDspView* view, const SUIRect& clip, int32_t drawWhileDragged) {
+  if (!m_drawingOn) {
+    if (IUIDrawSurface* surface = UIGetDrawSurface()) surface->ClearScreen(0, 1.0f);
+    return;
+  }
+  if (m_visMain && m_worldDrawingOn) {
+    // Behind an open role-playing dialog the world is drawn as its background.
+    const CGUIIngameDialogManager* dialogs = m_dialogManager;
+    bool dialogOpen = false;
+    if (dialogs) {
+      for (int32_t i : {CGUIIngameDialogManager::kEquipment, CGUIIngameDialogManager::kSpellBook,
+                        CGUIIngameDialogManager::kInventory, CGUIIngameDialogManager::kSkillTree})
+        dialogOpen = dialogOpen || dialogs->IsCharacterDialogVisible(i);
+      dialogOpen = dialogOpen || dialogs->IsQuestDialogVisible(0) || dialogs->IsQuestDialogVisible(1) ||
+                   dialogs->IsWorldMapDialogVisible(0);
+    }
+    m_visMain->Render(m_currentCamera, dialogOpen ? 1 : 0);
+  }
+  if (m_currentTool) m_currentTool->Draw();
+  CUIWidget::Render(batches, view, clip, drawWhileDragged);
+}
+
+// ---- GUI events ---------------------------------------------------------------------------
+
+int32_t CGUIGameWidget::HandleEvent(CUIEvent* event) {
+  if (IsGUIEventCode(event->GetKind())) HandleGuiEvent(event);
+  return CUIWidget::HandleEvent(event);
+}
+
+void CGUIGameWidget::HandleGuiEvent(CUIEvent* event) {
+  const int32_t code = event->GetKind();
+  const int32_t argument = event->GetArgument();
+  CGUIMouseTool* tool = m_currentTool;
+  if (code >= kGUIEventQuickActionFirst && code <= kGUIEventQuickActionLast) {
+    if (tool) tool->OnGuiEvent(static_cast<CGUIEvent*>(event));
+    return;
+  }
+  switch (code) {
+    case kGUIEventDetailViewClick: {
+      auto* e = static_cast<CGUIEventDetailView*>(event);
+      const uint32_t kind = e->GetMouseKind();
+      if ((kind == kUIEventRightDown || kind == kUIEventRightUp) && argument == 0 && !e->Entities().empty())
+        JumpCameraToEntities(e->Entities());
+      if (tool) tool->OnDetailViewClick(e);
+      break;
+    }
+    case kGUIEventMiniMapClick: {
+      auto* e = static_cast<CGUIEventMiniMap*>(event);
+      if (tool) tool->OnMiniMapClick(e);
+      OnMiniMapPoint(e->GetPoint().x, e->GetPoint().y, e->GetPoint().z);
+      break;
+    }
+    case kGUIEventTopBarFirst:
+    case kGUIEventTopBarFirst + 1:
+    case kGUIEventTopBarJumpLast:
+    case kGUIEventTopBarNoJump: {
+      auto* e = static_cast<CGUIEventTopBar*>(event);
+      if (code != kGUIEventTopBarNoJump && e->GetMouseKind() == kUIEventRightDown && argument == 0 &&
+          !e->Entities().empty())
+        JumpCameraToEntities(e->Entities());
+      if (tool) tool->OnTopBarEvent(e);
+      if (argument == 0 && !e->Entities().empty()) PingEntitiesOnMiniMap(e->Entities());
+      break;
+    }
+    case kGUIEventSelect:
+      if (tool) tool->OnSelectionEvent(static_cast<CGUIEventSelection*>(event));
+      break;
+    case kGUIEventLoadSavegame:
+      LoadSavegame(static_cast<CGUIEventLoadSavegame*>(event)->GetName());
+      break;
+    case kGUIEventLoadMap: {
+      auto* e = static_cast<CGUIEventLoadMap*>(event);
+      LoadMapFile(e->GetMapPath(), e->GetSetup(), 0, 0, nullptr, 0);
+      break;
+    }
+    case kGUIEventNextEnemy:
+      if (tool) tool->OnDetailViewCommand(static_cast<CGUIEvent*>(event));
+      break;
+    case kGUIEventLoadingFinished:
+      OnLoadingFinished();
+      break;
+    case kGUIEventRestartReplay:
+      if (!m_replayPath.empty()) LoadMapFile(m_replayPath, SGameSetup(), 1, 0, nullptr, 0);
+      break;
+    default:
+      // The selection tool, the selection manager, the minimap's alerts and
+      // savegames come with their own work; until then these do nothing.
+      break;
+  }
+}
+
+bool CGUIGameWidget::CanSendGroupHold(size_t selectionCount, uint32_t selectionKind, bool replay) {
+  return selectionCount > 0 && selectionKind > 13 && !replay;
+}
+
+void CGUIGameWidget::JumpCameraToEntities(const std::vector<SGdEntityRef>& /*entities*/) {}
+void CGUIGameWidget::PingEntitiesOnMiniMap(const std::vector<SGdEntityRef>& /*entities*/) {}
+void CGUIGameWidget::OnMiniMapPoint(float /*x*/, float /*y*/, float /*z*/) {}
+void CGUIGameWidget::OnLoadingFinished() {}
+
+// ---- Input --------------------------------------------------------------------------------
+
+int32_t CGUIGameWidget::OnMouseMove(const CUIMouseEvent* e) {
+  if (m_currentTool) m_currentTool->OnMouseMove(e);
+  CUIWidget::OnMouseMove(e);
+  return 1;
+}
+int32_t CGUIGameWidget::OnDoubleClick(const CUIMouseEvent* e) {
+  if (m_currentTool) m_currentTool->OnDoubleClick(e);
+  CUIWidget::OnDoubleClick(e);
+  return 1;
+}
+int32_t CGUIGameWidget::OnMouseDown(const CUIMouseEvent* e) {
+  if (m_currentTool) m_currentTool->OnMouseDown(e);
+  CUIWidget::OnMouseDown(e);
+  return 1;
+}
+int32_t CGUIGameWidget::OnMouseUp(const CUIMouseEvent* e) {
+  if (m_currentTool) m_currentTool->OnMouseUp(e);
+  CUIWidget::OnMouseUp(e);
+  return 1;
+}
+int32_t CGUIGameWidget::OnClick(const CUIMouseEvent* e) {
+  if (m_currentTool) m_currentTool->OnClick(e);
+  CUIWidget::OnClick(e);
+  return 1;
+}
+int32_t CGUIGameWidget::OnMouseWheel(const CUIMouseEvent* e) {
+  if (m_currentTool) m_currentTool->OnMouseWheel(e);
+  CUIWidget::OnMouseWheel(e);
+  return 1;
+}
+void CGUIGameWidget::OnBroadcast(void* data) {
+  if (m_currentTool) m_currentTool->OnBroadcast(data);
+  CUIWidget::OnBroadcast(data);
+}
+int32_t CGUIGameWidget::OnKeyDown(const CUIKeyboardEvent* e) {
+  if (m_currentTool) m_currentTool->OnKeyDown(e);
+  if (m_currentHandler) m_currentHandler->OnKeyDown(e);
+  CUIWidget::OnKeyDown(e);
+  return 1;
+}
+int32_t CGUIGameWidget::OnKeyUp(const CUIKeyboardEvent* e) {
+  if (m_currentTool) m_currentTool->OnKeyUp(e);
+  if (m_currentHandler) m_currentHandler->OnKeyUp(e);
+  CUIWidget::OnKeyUp(e);
+  return 1;
+}
+int32_t CGUIGameWidget::OnKeyRepeat(const CUIKeyboardEvent* e) {
+  if (m_currentTool) m_currentTool->OnKeyRepeat(e);
+  if (m_currentHandler) m_currentHandler->OnKeyRepeat(e);
+  CUIWidget::OnKeyRepeat(e);
+  return 1;
+}
+int32_t CGUIGameWidget::OnWmKeyDown(const CUI_WM_KEYDOWN_Event* e) {
+  if (m_currentHandler) m_currentHandler->OnWmKeyDown(e);
+  CUIWidget::OnWmKeyDown(e);
+  return 1;
+}
+
+// ---- Pause, drawing, accessors ------------------------------------------------------------
+
+bool CGUIGameWidget::CanPause() const {
+  const CLogTriggerBase* trigger = GetTrigger();
+  return trigger && trigger->CanPause();
+}
+
+bool CGUIGameWidget::IsPaused() const { return CanPause() && GetTrigger()->IsPaused(); }
+
+void CGUIGameWidget::SetPaused(bool paused) {
+  if (!CanPause() || GetTrigger()->IsPaused() == paused) return;
+  if (CSndMain* sound = GetSound()) {
+    if (paused) sound->Pause(1);
+    else sound->Resume(1);
+  }
+  GetTrigger()->SetPaused(paused);
+}
+
+void CGUIGameWidget::SetDrawingEnabled(bool on) {
+  m_drawingOn = on ? 1 : 0;
+  if (CSndMain* sound = GetSound()) sound->GetVolumeControl().MuteEffects(!on);
+}
+
+CLogTypeBase* CGUIGameWidget::GetLogType() const { return m_game ? &m_game->GetSession() : nullptr; }
+CLogTriggerBase* CGUIGameWidget::GetTrigger() const { return m_game ? &m_game->GetTrigger() : nullptr; }
+
+CLogCmdSender* CGUIGameWidget::GetCmdSender() const {
+  CLogTypeBase* session = GetLogType();
+  return session ? session->GetCmdSender() : nullptr;
+}
+
+CGdPlayerBase* CGUIGameWidget::GetLocalPlayer() const {
+  CLogCmdSender* sender = GetCmdSender();
+  return sender ? dynamic_cast<CGdPlayerBase*>(sender->GetLocalPlayer()) : nullptr;
+}
+
+CRPGData* CGUIGameWidget::GetLocalRPGData() const {
+  CGdPlayerBase* player = GetLocalPlayer();
+  return player ? dynamic_cast<CRPGData*>(player->GetRPGData()) : nullptr;
+}
+
+CSndMain* CGUIGameWidget::GetSound() const {
+  CUIDesktop* desktop = CUIDesktop::Instance();
+  return desktop ? desktop->GetSound() : nullptr;
 }
 
 void SetLoadScreenSavegameFlag(uint32_t flag) { g_loadScreenSavegameFlag = flag; }

@@ -1,16 +1,49 @@
 #pragma once
-// The root widget of a running game ("gui_game_widget"), in the form the
-// menus need until the in-game interface exists: it takes the start requests
-// (a map, a savegame, a replay) and hands them to a start hook. Without a
-// hook a start fails with an error, as no game can run yet; tests and tools
-// install one to see what the menus start.
+// The root widget of a running game ("gui_game_widget"). It owns the game
+// (session and step trigger), the in-game controls and its own queue of GUI
+// events; every frame it handles the queued events, runs the game logic (the
+// only place where simulation steps run), advances the panels, tells the
+// interface about new steps and routes the toolkit's input to the current
+// mouse tool and keyboard handler.
+//
+// Controls that later work brings (picking cache, selection manager, cursor
+// manager, action bars, keyboard handlers, top bar, minimap, detail view,
+// portraits, tutorial, chat, the cut-scene and dialogue bars ...) stay null
+// until then; every use of them is null-safe.
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "gd/entity/GdIdAdministrationListener.h"
+#include "gd/entity/GdPlayerBase.h"
 #include "ui/UIWidget.h"
 
+class CDspView;
+class CGUIAutoSave;
+class CGUIEvent;
+class CGUIEventManager;
+class CGUIIngameDialogManager;
+class CGUIKeyboardHandler;
+class CGUILoadScreen;
+class CGUIMouseTool;
+class CGUIPanelSlider;
+class CGdMain;
+class CGdPlayerBase;
+class CGtLoadProgressListener;
+class CLogCheckBattleAnalyser;
+class CLogCmdSender;
+class CLogGameStart;
+class CLogTriggerBase;
+class CLogTypeBase;
+class CNetJoinedSession;
+class CRPGData;
+class CSndMain;
+class CVisCameraController;
+class CVisMain;
+class ILogClock;
 struct SGameSetup;
 
 struct SGUIGameStart {
@@ -18,24 +51,144 @@ struct SGUIGameStart {
   std::string path;
 };
 
-class CGUIGameWidget : public CUIWidget {
+// Deletes "workingset" in the save folder; never throws.
+void DeleteWorkingSet();
+// The part of a full path below the folder, when it lies there by whole path
+// components (letters in any case, either separator); else the path itself.
+std::string GUIMakeRelativeToFolder(const std::string& full, const std::string& folder);
+
+class CGUIGameWidget : public CUIWidget, public CGdIdAdministrationListener, public CGdPlayerBaseListener {
  public:
   static constexpr const char* kName = "gui_game_widget";
+  // A hook that takes the starts instead of the widget (menu tests).
   using StartHook = std::function<void(CGUIGameWidget&, const SGUIGameStart&)>;
 
+  // Joins the desktop's list of game widgets; makes the widget's event queue.
   CGUIGameWidget(const std::string& name, const std::u16string& text, const SUIRect& rect, CUIWidget* parent);
+  ~CGUIGameWidget() override;
 
-  // A map, or a replay with playReplay set.
+  // A map, or a replay with playReplay set; keepTrigger carries the running
+  // step trigger on into the new map. A replay file that cannot be read is
+  // refused before the running game is touched.
   void LoadMapFile(const std::string& path, const SGameSetup& setup, uint32_t playReplay, uint32_t keepTrigger,
-                   void* session, uint32_t host);
+                   CNetJoinedSession* session, uint32_t host);
   // A savegame below the save folder: nothing when no file is there.
   void LoadSavegame(const std::string& pathBelowSaveFolder);
 
   // The hook of every game widget, until replaced (an empty one removes it).
   static void SetStartHook(StartHook hook);
 
+  // Controls of the session LoadMapFile made, and their release.
+  void InitGameWidgetControls(CGtLoadProgressListener* progress, CNetJoinedSession* session);
+  void ReleaseGameWidgetControls();
+
+  // The frame, drawing and GUI events.
+  void Update() override;
+  void PostUpdate() override;
+  void Render(CUIBatchRenderer& batches, CDspView* view, const SUIRect& clip, int32_t drawWhileDragged) override;
+  int32_t HandleEvent(CUIEvent* event) override;
+
+  // Input: the current mouse tool first, then (keys) the keyboard handler,
+  // then the widget's own delegates; every event counts as handled.
+  int32_t OnMouseMove(const CUIMouseEvent* e) override;
+  int32_t OnDoubleClick(const CUIMouseEvent* e) override;
+  int32_t OnMouseDown(const CUIMouseEvent* e) override;
+  int32_t OnMouseUp(const CUIMouseEvent* e) override;
+  int32_t OnClick(const CUIMouseEvent* e) override;
+  int32_t OnMouseWheel(const CUIMouseEvent* e) override;
+  void OnBroadcast(void* data) override;
+  int32_t OnKeyUp(const CUIKeyboardEvent* e) override;
+  int32_t OnKeyDown(const CUIKeyboardEvent* e) override;
+  int32_t OnKeyRepeat(const CUIKeyboardEvent* e) override;
+  int32_t OnWmKeyDown(const CUI_WM_KEYDOWN_Event* e) override;
+
+  // Pause through the trigger (and the sound output, reason 1).
+  bool CanPause() const;
+  bool IsPaused() const;
+  void SetPaused(bool paused);
+  // Off: the screen is cleared and nothing drawn, while the frame runs on.
+  void SetDrawingEnabled(bool on);
+  // Off while a video plays: the world is not drawn, the children are.
+  void SetWorldDrawingEnabled(bool on) { m_worldDrawingOn = on ? 1 : 0; }
+
+  // Accessors.
+  CLogTypeBase* GetLogType() const;
+  CLogTriggerBase* GetTrigger() const;
+  CLogGameStart* GetGame() const { return m_game.get(); }
+  CLogCmdSender* GetCmdSender() const;
+  CGdPlayerBase* GetLocalPlayer() const;
+  CRPGData* GetLocalRPGData() const;
+  CGUIIngameDialogManager* GetIngameDialogManager() const { return m_dialogManager; }
+  CGUIPanelSlider* GetPanelSlider() const { return m_panelSlider; }
+  CGUIAutoSave* GetAutoSave() const { return m_autoSave; }
+  CGUIMouseTool* GetCurrentMouseTool() const { return m_currentTool; }
+  CGUIKeyboardHandler* GetCurrentKeyboardHandler() const { return m_currentHandler; }
+  CLogCheckBattleAnalyser* GetBattleAnalyser() const { return m_battleAnalyser.get(); }
+  CVisMain* GetVisMain() const { return m_visMain.get(); }
+  CSndMain* GetSound() const;
+  const std::string& GetMapPath() const { return m_mapPath; }
+  const SGameSetup& GetGameSetup() const { return *m_setup; }
+  uint32_t IsReplay() const { return m_replay; }
+  uint32_t GetLastStep() const { return m_lastStep; }
+  // The visual main refreshes its view for that many frames (load screen).
+  void RequestViewRefresh(uint32_t frames) { m_viewRefreshFrames = frames; }
+  uint32_t GetViewRefreshFrames() const { return m_viewRefreshFrames; }
+
+  // Until tool switching exists, the current tool and handler are set here
+  // (not owned).
+  void SetCurrentMouseTool(CGUIMouseTool* tool) { m_currentTool = tool; }
+  void SetCurrentKeyboardHandler(CGUIKeyboardHandler* handler) { m_currentHandler = handler; }
+  // The clock of the triggers made from now on (tests run a manual one).
+  void SetLogClock(ILogClock* clock) { m_logClock = clock; }
+
+  // A hold command on a selection: only own living figures, dead heroes, the
+  // avatar and pets (kinds above 13) hold, and never during a replay.
+  static bool CanSendGroupHold(size_t selectionCount, uint32_t selectionKind, bool replay);
+
+  // The replay's end: a trigger that can pause holds there.
+  void OnReplayEnd();
+
+ protected:
+  // Camera moves of the GUI events; the cameras come with the visual world.
+  virtual void JumpCameraToEntities(const std::vector<struct SGdEntityRef>& entities);
+  virtual void PingEntitiesOnMiniMap(const std::vector<struct SGdEntityRef>& entities);
+  virtual void OnMiniMapPoint(float x, float y, float z);
+  // The visual world's start-of-game work (loading finished).
+  virtual void OnLoadingFinished();
+
  private:
   void Start(const SGUIGameStart& start);
+  void HandleGuiEvent(CUIEvent* event);
+  void BroadcastStep();
+  void TearDownGame(bool keepTrigger, std::unique_ptr<CLogTriggerBase>& carried);
+
+  // The game: session and step trigger (and on a network host its host object).
+  std::unique_ptr<CLogGameStart> m_game;
+  std::unique_ptr<CLogCheckBattleAnalyser> m_battleAnalyser;
+  // The visual world; its update runs the game's due steps.
+  std::unique_ptr<CVisMain> m_visMain;
+  CVisCameraController* m_currentCamera = nullptr;  // not owned; none until the cameras come
+  std::unique_ptr<SGameSetup> m_setup;
+  std::string m_mapPath;
+  std::string m_replayPath;  // the replay playing now, for its restart
+  ILogClock* m_logClock = nullptr;
+
+  CGUIEventManager* m_events = nullptr;  // owned through the widget base
+  CGUIMouseTool* m_currentTool = nullptr;
+  CGUIKeyboardHandler* m_currentHandler = nullptr;
+  CGUIPanelSlider* m_panelSlider = nullptr;
+  CGUIIngameDialogManager* m_dialogManager = nullptr;
+  CGUIAutoSave* m_autoSave = nullptr;  // a child
+  CDspView* m_view = nullptr;
+  CGdPlayerBase* m_localPlayer = nullptr;  // registered with while the controls live
+  CGdMain* m_gdMain = nullptr;             // registered with its id administration
+
+  uint32_t m_lastStep = 0;
+  uint32_t m_uiVisible = 1;
+  uint32_t m_worldDrawingOn = 1;
+  uint32_t m_drawingOn = 1;
+  uint32_t m_replay = 0;
+  uint32_t m_viewRefreshFrames = 0;
 };
 
 // The load screen's flag for a savegame load; it reads and resets it when built.

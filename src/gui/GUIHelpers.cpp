@@ -11,9 +11,16 @@
 #include "base/FsDirectoryListing.h"
 #include "base/FsFileSystem.h"
 #include "base/StringConversion.h"
+#include "gd/aspect/GdCombatHelpers.h"
+#include "gd/core/GdServices.h"
+#include "gd/entity/GdEntity.h"
+#include "gd/entity/GdEntityRef.h"
+#include "gd/entity/GdIdAdministration.h"
 #include "gui/GUILocalization.h"
 #include "log/LogSaveGame.h"
 #include "log/LogTeamSetup.h"
+#include "rpg/RPGData.h"
+#include "rpg/RPGFigureBase.h"
 
 namespace {
 
@@ -100,4 +107,75 @@ std::string GetNewestSavegame(const std::string& prefix) {
 
 bool IsNewerFileEntry(const SFsDirectoryEntry& a, const SFsDirectoryEntry& b) {
   return a.lastWriteTime > b.lastWriteTime;
+}
+
+// ---- The running game's interface ----------------------------------------
+
+namespace {
+
+constexpr uint32_t kLastPartySlot = 7;
+
+}  // namespace
+
+bool HasPartyMember(uint32_t slot, const CRPGData& data) {
+  if (slot == 0) return true;
+  return slot <= kLastPartySlot && data.HasHero(static_cast<uint16_t>(slot - 1));
+}
+
+const CRPGFigureBase* GetPartyMember(const CRPGData& data, uint32_t slot) {
+  if (slot == 0) return &data.GetAvatar();
+  // Slots above 7 used to answer hero 0, which let a wrong slot act on a
+  // member nobody asked for.
+  if (slot > kLastPartySlot) return nullptr;
+  return data.FindHero(static_cast<uint16_t>(slot - 1));
+}
+
+uint16_t GetRPGFigureLevel(uint32_t slot, const CRPGData& data) {
+  const CRPGFigureBase* member = GetPartyMember(data, slot);
+  return member ? member->GetLevel() : 0;
+}
+
+uint32_t LerpColour(uint32_t a, uint32_t b, float t) {
+  uint32_t result = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const float ca = static_cast<float>((a >> shift) & 0xFF);
+    const float cb = static_cast<float>((b >> shift) & 0xFF);
+    const float c = (1.0f - t) * ca + t * cb;
+    result |= (static_cast<uint32_t>(c) & 0xFF) << shift;
+  }
+  return result;
+}
+
+uint32_t GetHealthColor(float value, float maximum) {
+  constexpr uint32_t kRed = 0xFFFF0000, kYellow = 0xFFFFFF00, kGreen = 0xFF00FF00;
+  float r = maximum == 0.0f ? 0.0f : value / maximum;
+  r = std::clamp(r, 0.0f, 1.0f);
+  if (r >= 0.5f) return LerpColour(kYellow, kGreen, 2.0f * r - 1.0f);
+  return LerpColour(kRed, kYellow, 2.0f * r);
+}
+
+uint32_t GetEntityLabelColour(const SGdEntityRef& ref, const CGdEntity& viewer) {
+  const CGdIdAdministration* registry = GetGdIdAdministration();
+  const CGdEntity* entity = registry ? registry->GetEntityByRef(ref) : nullptr;
+  if (!entity) return 0xFFFFFFFF;
+  const uint32_t category = entity->GetCategory();
+  if ((category == kGdCategoryFigure || category == kGdCategoryBuilding) && entity->GetOwner() == viewer.GetId())
+    return 0xFF5DF33F;
+  if (!IsHostileTo(viewer, *entity)) return 0xFFE3E3E3;
+  return 0xFFFF7E70;
+}
+
+uint32_t GetFogOfWarFlagsAt(const SGUIFogOfWarGrid& grid, float x, float z) {
+  if (!grid.cells || grid.width == 0 || grid.height == 0) return 0;
+  // Held to the last cell: the width itself would read the next row's first
+  // cell (or past the grid on the last row).
+  const float column = std::clamp(x * grid.xFactor, 0.0f, static_cast<float>(grid.width - 1));
+  const float row = std::clamp(z * grid.zFactor, 0.0f, static_cast<float>(grid.height - 1));
+  const uint64_t index = static_cast<uint64_t>(row) * grid.width + static_cast<uint64_t>(column);
+  if (index >= grid.cellCount) return 0;
+  const uint8_t* cell = grid.cells + index * 4;
+  uint32_t flags = 0;
+  if (cell[1] & 0x80) flags |= kGUIFogExplored;
+  if (cell[2] & 0x80) flags |= kGUIFogInSight;
+  return flags;
 }

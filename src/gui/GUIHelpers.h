@@ -52,3 +52,43 @@ std::u16string GetMapTitle(const std::string& mapFile, int32_t kind, const std::
 std::string GetNewestSavegame(const std::string& prefix = "");
 // Newest first: a's last write is later than b's.
 bool IsNewerFileEntry(const SFsDirectoryEntry& a, const SFsDirectoryEntry& b);
+
+// ---- The running game's interface ----------------------------------------
+
+class CRPGData;
+class CRPGFigureBase;
+class CGdEntity;
+struct SGdEntityRef;
+
+// Party slots of a campaign party: 0 the avatar, 1 to 7 the heroes of hero
+// slots 0 to 6. Slots above 7 address nobody.
+bool HasPartyMember(uint32_t slot, const CRPGData& data);
+// The member's record; null for an empty hero slot and for slots above 7.
+const CRPGFigureBase* GetPartyMember(const CRPGData& data, uint32_t slot);
+// 0 for an empty hero slot and for slots above 7.
+uint16_t GetRPGFigureLevel(uint32_t slot, const CRPGData& data);
+
+// Each 8-bit channel (1 - t) * a + t * b, truncated.
+uint32_t LerpColour(uint32_t a, uint32_t b, float t);
+// Red at 0, yellow at half, green at full; the ratio is held to 0..1 so that
+// health above its maximum (or below 0) cannot wrap the channels.
+uint32_t GetHealthColor(float value, float maximum);
+
+// Green for the viewer's own figures and buildings, light grey for friends
+// and neutrals, red for enemies; white when the reference names no entity.
+uint32_t GetEntityLabelColour(const SGdEntityRef& entity, const CGdEntity& viewer);
+
+// The visual terrain's fog-of-war grid as the interface reads it: 4-byte
+// cells, row by row.
+struct SGUIFogOfWarGrid {
+  float xFactor = 0;  // cells per world unit
+  float zFactor = 0;
+  uint32_t width = 0;  // 0 while the grid holds no data
+  uint32_t height = 0;
+  const uint8_t* cells = nullptr;
+  uint32_t cellCount = 0;
+};
+enum EGUIFogFlags : uint32_t { kGUIFogExplored = 0x10, kGUIFogInSight = 0x08 };
+// The flags of the cell under the point; 0 outside the grid. The cell is
+// held to the last row and column, never one past them.
+uint32_t GetFogOfWarFlagsAt(const SGUIFogOfWarGrid& grid, float x, float z);

@@ -24,7 +24,8 @@ CLogGameStart::~CLogGameStart() {
 
 std::unique_ptr<CLogGameStart> CLogGameStart::StartMap(const std::string& mapPath, const SGameSetup& setup,
                                                        const std::string& moviePath, ILogClock* clock,
-                                                       std::unique_ptr<CLogTriggerBase> carryOn) {
+                                                       std::unique_ptr<CLogTriggerBase> carryOn,
+                                                       CGtLoadProgressListener* progress) {
   std::unique_ptr<CLogGameStart> game(new CLogGameStart());
   game->m_setup = setup;
   SLogMovieInfo movie;
@@ -38,13 +39,13 @@ std::unique_ptr<CLogGameStart> CLogGameStart::StartMap(const std::string& mapPat
         std::make_unique<CLogTriggerSinglePlayer>(kLogStepsPerSecond, moviePath.empty() ? nullptr : &movie, clock);
   }
   CCnkFileInput container(mapPath);
-  game->m_session = std::make_unique<CLogTypeGameLoadTestMap>(game->m_trigger.get(), container, game->m_setup, nullptr);
+  game->m_session = std::make_unique<CLogTypeGameLoadTestMap>(game->m_trigger.get(), container, game->m_setup, progress);
   game->m_trigger->OnGameLoaded();
   return game;
 }
 
 std::unique_ptr<CLogGameStart> CLogGameStart::StartReplay(const std::string& replayPath, const std::string& mapFolder,
-                                                          ILogClock* clock) {
+                                                          ILogClock* clock, CGtLoadProgressListener* progress) {
   std::unique_ptr<CLogGameStart> game(new CLogGameStart());
   SLogMovieInfo movie;
   movie.FilePath = replayPath;
@@ -57,21 +58,21 @@ std::unique_ptr<CLogGameStart> CLogGameStart::StartReplay(const std::string& rep
   game->m_setup = trigger->GetPlayer().GetGameSetup();
   game->m_trigger = std::move(trigger);
   CCnkFileInput container(mapFolder.empty() ? mapName : mapFolder + "/" + mapName);
-  game->m_session = std::make_unique<CLogTypeGamePlayMovie>(game->m_trigger.get(), container, game->m_setup, nullptr);
+  game->m_session = std::make_unique<CLogTypeGamePlayMovie>(game->m_trigger.get(), container, game->m_setup, progress);
   game->m_trigger->OnGameLoaded();
   return game;
 }
 
 std::unique_ptr<CLogGameStart> CLogGameStart::QuickLoad(const std::string& path, const SGameSetup& setup,
                                                         ILogClock* clock, std::unique_ptr<CLogTriggerBase> carryOn,
-                                                        bool mapChange) {
+                                                        bool mapChange, CGtLoadProgressListener* progress) {
   CCnkFileInput container(path);
-  return QuickLoad(container, setup, clock, std::move(carryOn), mapChange);
+  return QuickLoad(container, setup, clock, std::move(carryOn), mapChange, progress);
 }
 
 std::unique_ptr<CLogGameStart> CLogGameStart::QuickLoad(CCnkFileInput& container, const SGameSetup& setup,
                                                         ILogClock* clock, std::unique_ptr<CLogTriggerBase> carryOn,
-                                                        bool mapChange) {
+                                                        bool mapChange, CGtLoadProgressListener* progress) {
   std::unique_ptr<CLogGameStart> game(new CLogGameStart());
   game->m_setup = setup;
   if (!container.FindChunk(kLogChunkLoadSaveLogic, 0, 1)) {
@@ -94,22 +95,27 @@ std::unique_ptr<CLogGameStart> CLogGameStart::QuickLoad(CCnkFileInput& container
   container.CloseChunk();
   game->m_session = std::make_unique<CLogTypeGameLoadSavegameSinglePlayer>(game->m_trigger.get(), container,
                                                                           localPlayer, game->m_setup, mapChange,
-                                                                          nullptr);
+                                                                          progress);
   game->m_trigger->OnGameLoaded();
   return game;
 }
 
-std::unique_ptr<CLogGameStart> CLogGameStart::StartEmptyMap(ILogClock* clock) {
+std::unique_ptr<CLogGameStart> CLogGameStart::StartEmptyMap(ILogClock* clock, std::unique_ptr<CLogTriggerBase> carryOn,
+                                                            CGtLoadProgressListener* progress) {
   std::unique_ptr<CLogGameStart> game(new CLogGameStart());
-  game->m_trigger = std::make_unique<CLogTriggerSinglePlayer>(kLogStepsPerSecond, nullptr, clock);
-  game->m_session = std::make_unique<CLogTypeGameEmptyMap>(game->m_trigger.get(), 128, 128, nullptr);
+  if (carryOn) {
+    game->m_trigger = std::move(carryOn);
+  } else {
+    game->m_trigger = std::make_unique<CLogTriggerSinglePlayer>(kLogStepsPerSecond, nullptr, clock);
+  }
+  game->m_session = std::make_unique<CLogTypeGameEmptyMap>(game->m_trigger.get(), 128, 128, progress);
   game->m_trigger->OnGameLoaded();
   return game;
 }
 
 std::unique_ptr<CLogGameStart> CLogGameStart::StartNetwork(const std::string& mapPath, const SGameSetup& setup,
                                                            CNetJoinedSession* session, const SLogSyncSettings& sync,
-                                                           ILogClock* clock) {
+                                                           ILogClock* clock, CGtLoadProgressListener* progress) {
   if (!session) throw std::runtime_error("CLogGameStart::StartNetwork: no network session");
   std::unique_ptr<CLogGameStart> game(new CLogGameStart());
   game->m_setup = setup;
@@ -121,7 +127,7 @@ std::unique_ptr<CLogGameStart> CLogGameStart::StartNetwork(const std::string& ma
   }
   CCnkFileInput container(mapPath);
   game->m_session = std::make_unique<CLogTypeGameStartPvP>(game->m_trigger.get(), game->m_host.get(), session,
-                                                           container, game->m_setup, sync, nullptr);
+                                                           container, game->m_setup, sync, progress);
   game->m_trigger->OnGameLoaded();
   return game;
 }

@@ -17,6 +17,7 @@
 
 class CCnkFileInput;
 class CCnkFileOutput;
+class CGtLoadProgressListener;
 class CNetJoinedSession;
 class ILogClock;
 
@@ -25,29 +26,36 @@ class CLogGameStart {
   // The default replay file, "movie.zrv" in the user folder.
   static std::string DefaultMoviePath();
 
+  // Every start path tells `progress` (a load screen) after each loading step.
+
   // A map with the setup; records to `moviePath` unless it is empty.
   // With `carryOn`, a running trigger goes on instead of a new one (a map
   // change into a map not visited before).
   static std::unique_ptr<CLogGameStart> StartMap(const std::string& mapPath, const SGameSetup& setup,
                                                  const std::string& moviePath, ILogClock* clock = nullptr,
-                                                 std::unique_ptr<CLogTriggerBase> carryOn = nullptr);
+                                                 std::unique_ptr<CLogTriggerBase> carryOn = nullptr,
+                                                 CGtLoadProgressListener* progress = nullptr);
   // A replay: the map named in its header, with its setup. The map's name is
   // refused unless it is a relative path without "..", and it is found below
   // `mapFolder`.
   static std::unique_ptr<CLogGameStart> StartReplay(const std::string& replayPath, const std::string& mapFolder,
-                                                    ILogClock* clock = nullptr);
+                                                    ILogClock* clock = nullptr,
+                                                    CGtLoadProgressListener* progress = nullptr);
   // A savegame's map state with its session chunk 9009. With `carryOn`, a
   // running trigger goes on instead of the saved one (a map change).
   static std::unique_ptr<CLogGameStart> QuickLoad(const std::string& path, const SGameSetup& setup,
                                                   ILogClock* clock = nullptr,
                                                   std::unique_ptr<CLogTriggerBase> carryOn = nullptr,
-                                                  bool mapChange = false);
+                                                  bool mapChange = false, CGtLoadProgressListener* progress = nullptr);
   // The same from an open map state (a savegame's stored map).
   static std::unique_ptr<CLogGameStart> QuickLoad(CCnkFileInput& container, const SGameSetup& setup,
                                                   ILogClock* clock = nullptr,
                                                   std::unique_ptr<CLogTriggerBase> carryOn = nullptr,
-                                                  bool mapChange = false);
-  static std::unique_ptr<CLogGameStart> StartEmptyMap(ILogClock* clock = nullptr);
+                                                  bool mapChange = false, CGtLoadProgressListener* progress = nullptr);
+  // The empty 128 x 128 map; `carryOn` as for StartMap.
+  static std::unique_ptr<CLogGameStart> StartEmptyMap(ILogClock* clock = nullptr,
+                                                      std::unique_ptr<CLogTriggerBase> carryOn = nullptr,
+                                                      CGtLoadProgressListener* progress = nullptr);
   // A player-versus-player game on the joined or hosted session: the
   // lockstep's client trigger, on the host also the host object, and the
   // sync check with the given settings (full check 0, period 8 in the game).
@@ -55,7 +63,8 @@ class CLogGameStart {
   // must be this peer's. Reports the map loaded to the host at once.
   static std::unique_ptr<CLogGameStart> StartNetwork(const std::string& mapPath, const SGameSetup& setup,
                                                      CNetJoinedSession* session, const SLogSyncSettings& sync,
-                                                     ILogClock* clock = nullptr);
+                                                     ILogClock* clock = nullptr,
+                                                     CGtLoadProgressListener* progress = nullptr);
 
   ~CLogGameStart();
   CLogGameStart(const CLogGameStart&) = delete;

@@ -44,6 +44,8 @@ class CLogTriggerBase {
   virtual bool CanSave() const { return false; }
   virtual bool GetReplayEnd(bool& atEnd) = 0;
   virtual bool IsReplay() const { return false; }
+  // The single-player and replay triggers: no peer waits on this one.
+  virtual bool IsLocal() const { return false; }
   virtual void SetUnthrottled(bool on) { m_unthrottled = on ? 1 : 0; }
   virtual void OnGameLoaded() {}
   virtual bool IsReadyToRun() const { return true; }
@@ -81,6 +83,7 @@ class CLogTriggerSinglePlayer : public CLogTriggerBase {
   bool IsPaused() const override { return m_paused != 0; }
   bool CanPause() const override { return true; }
   bool CanSave() const override { return true; }
+  bool IsLocal() const override { return true; }
   bool GetReplayEnd(bool& /*atEnd*/) override { return false; }
   void SetUnthrottled(bool on) override;
 

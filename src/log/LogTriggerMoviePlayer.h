@@ -30,6 +30,7 @@ class CLogTriggerMoviePlayer : public CLogTriggerBase {
   bool CanPause() const override { return true; }
   bool GetReplayEnd(bool& atEnd) override;
   bool IsReplay() const override { return true; }
+  bool IsLocal() const override { return true; }
 
   void SetEndDelegate(EndDelegate delegate) { m_onEnd = std::move(delegate); }
   CLogMoviePlayer& GetPlayer() { return *m_player; }

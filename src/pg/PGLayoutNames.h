@@ -45,6 +45,13 @@ inline constexpr const char* kCreditsMenuWidgets[] = {"pg_menu_credits_view"};
 inline constexpr const char* kOptionsDialogWidgets[] = {"gui_dialog_options_cancel_button"};
 inline constexpr const char* kReplaysDialogWidgets[] = {"pg_dialog_replays_close_btn"};
 
+inline constexpr const char* kGuiLoadScreen = "base\\ui\\dialogs\\gui_load_screen.xml";
+inline constexpr const char* kGuiAutoSave = "base\\ui\\dialogs\\gui_Auto_save.xml";
+inline constexpr const char* kGuiLoadScreenWidgets[] = {
+    "gui_load_screen_progress", "gui_load_screen_load_state", "gui_load_screen_mapname_text",
+    "gui_load_screen_mapname_back", "gui_load_screen_desc_text"};
+inline constexpr const char* kGuiAutoSaveWidgets[] = {"gui_load_screen_progress"};
+
 // The menus' shared elements are built in code, not looked up. The LAN,
 // Internet, campaign and skirmish menus and the two dialogs are stand-ins that
 // only lead back (the menus through the shared back button).
@@ -60,6 +67,18 @@ inline constexpr SPGLayoutUse kUses[] = {
     {"CPGMenuSkirmishSetup", kSkirmishSetupMenu, false, {}},
     {"CGUIDialogOptions", kOptionsDialog, true, kOptionsDialogWidgets},
     {"CPGDialogReplays", kReplaysDialog, true, kReplaysDialogWidgets},
+    // The running game's layers and its role-playing dialogs (stand-ins).
+    {"CGUILoadScreen", kGuiLoadScreen, true, kGuiLoadScreenWidgets},
+    {"CGUIAutoSave", kGuiAutoSave, true, kGuiAutoSaveWidgets},
+    {"CGUIEquipmentDialog", "base\\ui\\dialogs\\gui_equipment_dialog.xml", true, {}},
+    {"CGUIInventoryDialog", "base\\ui\\dialogs\\gui_inventory_dialog.xml", true, {}},
+    {"CGUISkillTreeDialog", "base\\ui\\dialogs\\gui_skill_tree_dialog.xml", true, {}},
+    {"CGUISpellbookDialog", "base\\ui\\dialogs\\gui_spellbook_dialog.xml", true, {}},
+    {"CGUILootDialog", "base\\ui\\dialogs\\gui_loot_dialog.xml", true, {}},
+    {"CGUIMerchantDialog", "base\\ui\\dialogs\\gui_merchant_dialog.xml", true, {}},
+    {"CGUIQuestDescriptionDialog", "base\\ui\\dialogs\\gui_quest_description_dialog.xml", true, {}},
+    {"CGUIQuestListDialog", "base\\ui\\dialogs\\gui_quest_list_dialog.xml", true, {}},
+    {"CGUIWorldMapDialog", "base\\ui\\dialogs\\gui_world_map_dialog.xml", true, {}},
 };
 
 }  // namespace pglayout

@@ -34,8 +34,14 @@ class CSndVolumeControl {
   float GetTagVolume(const std::string& tag) const;
   const std::map<std::string, float>& GetTagVolumes() const { return m_tags; }
 
+  // Silences the effect categories (2D and 3D) while set; nothing plays yet,
+  // so the flag is all there is.
+  void MuteEffects(bool mute) { m_effectsMuted = mute; }
+  bool AreEffectsMuted() const { return m_effectsMuted; }
+
  private:
   std::array<CSndVolumeEntry, kCategoryCount> m_categories{};
   CSndVolumeEntry m_master;
   std::map<std::string, float> m_tags;
+  bool m_effectsMuted = false;
 };

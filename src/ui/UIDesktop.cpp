@@ -274,7 +274,8 @@ bool CUIDesktop::IsOverlay(const CUIWidget* w) const { return Contains(m_overlay
 
 void CUIDesktop::ForgetWidget(CUIWidget* w) {
   for (std::vector<CUIWidget*>* list :
-       {&m_allEventsLayers, &m_unhandledEventsLayers, &m_modalLayers, &m_inputCaptureLayers, &m_overlays}) {
+       {&m_allEventsLayers, &m_unhandledEventsLayers, &m_modalLayers, &m_inputCaptureLayers, &m_overlays,
+        &m_gameWidgets}) {
     RemoveFrom(*list, w);
   }
   std::erase_if(m_drawList, [w](CUIScreenLayer* l) { return l == w; });
@@ -283,6 +284,12 @@ void CUIDesktop::ForgetWidget(CUIWidget* w) {
   if (m_tooltipOwner == w) HideTooltip();
   if (m_tooltip == w) m_tooltip = nullptr;
 }
+
+void CUIDesktop::AddGameWidget(CUIWidget* w) {
+  if (w && std::find(m_gameWidgets.begin(), m_gameWidgets.end(), w) == m_gameWidgets.end()) m_gameWidgets.push_back(w);
+}
+
+void CUIDesktop::RemoveGameWidget(CUIWidget* w) { RemoveFrom(m_gameWidgets, w); }
 
 void CUIDesktop::AttachToCursor(CUIWidget* w, uint32_t flags) {
   if (!w) return;

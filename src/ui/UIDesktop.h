@@ -61,6 +61,10 @@ class CUIDesktop : public CUIScreenLayer {
   const std::vector<CUIWidget*>& GetUnhandledEventsLayers() const { return m_unhandledEventsLayers; }
   // Drops every reference to a widget that is going away.
   void ForgetWidget(CUIWidget* w);
+  // The root widgets of running games, in the order they came.
+  void AddGameWidget(CUIWidget* w);
+  void RemoveGameWidget(CUIWidget* w);
+  const std::vector<CUIWidget*>& GetGameWidgets() const { return m_gameWidgets; }
 
   void AddToDrawList(CUIScreenLayer* layer, bool top);
   // Alignment flags: x 0x20 centred, 0x40 right edge, 0x80 keep distance;
@@ -78,6 +82,7 @@ class CUIDesktop : public CUIScreenLayer {
   bool OnWindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
 
   // Sound, fonts and cursors (optional: without them these do nothing).
+  CSndMain* GetSound() const { return m_sound; }
   uint32_t PlayUISound(const std::string& file, int32_t loops);
   void StopUISound(uint32_t handle, uint32_t fadeOutMs);
   // The font manager's default font for the current resolution; null without fonts.
@@ -144,6 +149,7 @@ class CUIDesktop : public CUIScreenLayer {
   std::vector<CUIWidget*> m_inputCaptureLayers;
   int32_t m_tooltipTimer = 0;
   std::vector<CUIWidget*> m_overlays;
+  std::vector<CUIWidget*> m_gameWidgets;
   std::vector<SAttached> m_cursorAttached;
   float m_keyPressTime[145] = {};
   uint32_t m_modifiers = 0;

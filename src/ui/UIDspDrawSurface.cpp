@@ -101,6 +101,12 @@ void CUIDspDrawSurface::EndScene(CDspView* view) {
   if (view && view->IsActive()) view->EndScene();
 }
 
+void CUIDspDrawSurface::ClearScreen(uint32_t rgb, float alpha) {
+  const float colour[3] = {static_cast<float>((rgb >> 16) & 0xFF) / 255.0f,
+                           static_cast<float>((rgb >> 8) & 0xFF) / 255.0f, static_cast<float>(rgb & 0xFF) / 255.0f};
+  m_main.ClearColor(colour, alpha);
+}
+
 void CUIDspDrawSurface::ResetCamera(CDspView* view) {
   if (view) view->ResetCamera();
 }

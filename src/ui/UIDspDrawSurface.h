@@ -32,6 +32,7 @@ class CUIDspDrawSurface final : public IUIDrawSurface {
   void ResetCamera(CDspView* view) override;
   CDspMaterial* GetUntexturedMaterial() override;
   void ReleaseCursorClip() override;
+  void ClearScreen(uint32_t rgb, float alpha) override;
   void GetViewSize(CDspView* view, float& width, float& height) override;
 
   // Draw calls issued and batches skipped (no shared mesh, a full ring, no

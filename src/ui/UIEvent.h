@@ -125,7 +125,7 @@ class CUICloseEvent : public CUIEvent {
 
 class CUIBroadcastEvent : public CUIEvent {
  public:
-  CUIBroadcastEvent(int32_t kind, void* data) : CUIEvent(kind, 0), m_data(data) {}
+  CUIBroadcastEvent(int32_t kind, void* data, int32_t argument = 0) : CUIEvent(kind, argument), m_data(data) {}
   bool IsBroadcast() const override { return true; }
   void* GetData() const { return m_data; }
 

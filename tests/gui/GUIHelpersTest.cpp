@@ -3,10 +3,19 @@
 #include <string>
 #include <vector>
 
+#include "base/BaseMemoryStream.h"
 #include "base/Config.h"
+#include "gd/GdMain.h"
+#include "gd/aspect/GdCombatHelpers.h"
+#include "gd/entity/GdEntity.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdTeamManager.h"
 #include "gui/GUIHelpers.h"
 #include "gui/GUILocalization.h"
 #include "res/ResMain.h"
+#include "rpg/RPGData.h"
+#include "support/GdTestGame.h"
+#include "support/RPGRecordWriter.h"
 #include "support/PgTestGameFolder.h"
 #include "support/UiTestDesktop.h"
 #include "ui/UIDesktop.h"
@@ -86,4 +95,124 @@ TEST(GUIHelpers, TheNewestSavegameSkipsNamesWithoutATildeAndLooksAtInstalledCont
   EXPECT_EQ(GetNewestSavegame(), save + "addon2/campaign\\Zed~x.sav");
   EXPECT_EQ(GetNewestSavegame("Hero"), save + "campaign\\Hero~new.sav");
   EXPECT_EQ(GetNewestSavegame("Nobody"), "");
+}
+
+TEST(GUIHelpers, HealthColoursRunFromRedOverYellowToGreenAndStayInRange) {
+  struct SCase {
+    float value, maximum;
+    uint32_t colour;
+  };
+  const SCase cases[] = {
+      {0, 0, 0xFFFF0000},   {0, 100, 0xFFFF0000},   {50, 100, 0xFFFFFF00},  {100, 100, 0xFF00FF00},
+      {150, 100, 0xFF00FF00},  // above the maximum: no wrapped channels
+      {-20, 100, 0xFFFF0000},  {25, 100, 0xFFFF7F00},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.value << " of " << c.maximum);
+    EXPECT_EQ(GetHealthColor(c.value, c.maximum), c.colour);
+  }
+  EXPECT_EQ(LerpColour(0x00000000, 0xFF80FF10, 0.5f), 0x7F407F08u);  // truncated per channel
+}
+
+TEST(GUIHelpers, PartySlotsAddressTheAvatarAndSevenHeroesAndNobodyBeyond) {
+  rpgbuild::Record r;
+  r.avatar.figure.name = u"Arin";
+  r.avatar.figure.level = 9;
+  rpgbuild::Hero first;
+  first.position = 0;
+  first.figure.level = 4;
+  rpgbuild::Hero last;
+  last.position = 6;
+  last.figure.level = 7;
+  r.heroes = {first, last};
+  const std::string bytes = rpgbuild::Bytes(r);
+  CBaseMemoryStreamInput in(bytes.data(), static_cast<uint32_t>(bytes.size()), true);
+  const CRPGData data(in);
+  struct SCase {
+    uint32_t slot;
+    bool present;
+    uint16_t level;
+  };
+  const SCase cases[] = {{0, true, 9}, {1, true, 4}, {2, false, 0}, {7, true, 7}, {8, false, 0}, {9, false, 0}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.slot);
+    EXPECT_EQ(HasPartyMember(c.slot, data), c.present);
+    EXPECT_EQ(GetPartyMember(data, c.slot) != nullptr, c.present);
+    EXPECT_EQ(GetRPGFigureLevel(c.slot, data), c.level);
+  }
+  EXPECT_EQ(GetPartyMember(data, 0), &data.GetAvatar());
+  EXPECT_EQ(GetPartyMember(data, 1), data.FindHero(0));
+}
+
+TEST(GUIHelpers, TheFogLookupReadsTheCellUnderThePointAndNeverPastTheGrid) {
+  // 3 x 2 cells of one world unit each; the explored and in-sight bits are
+  // bit 7 of the second and third byte.
+  std::vector<uint8_t> cells(6 * 4, 0);
+  auto set = [&](int index, uint8_t explored, uint8_t inSight) {
+    cells[index * 4 + 1] = explored;
+    cells[index * 4 + 2] = inSight;
+  };
+  set(0, 0x80, 0x00);
+  set(2, 0x80, 0x80);  // last column, first row
+  set(3, 0x7F, 0xFF);  // first column, second row: only bit 7 counts
+  set(5, 0x80, 0x00);  // the last cell
+  const SGUIFogOfWarGrid grid{1.0f, 1.0f, 3, 2, cells.data(), 6};
+  struct SCase {
+    float x, z;
+    uint32_t flags;
+  };
+  const SCase cases[] = {
+      {0.5f, 0.5f, kGUIFogExplored},
+      {2.5f, 0.5f, kGUIFogExplored | kGUIFogInSight},
+      {3.0f, 0.0f, kGUIFogExplored | kGUIFogInSight},  // x at the width: still the last column, not the next row
+      {-4.0f, 1.2f, kGUIFogInSight},
+      {9.0f, 9.0f, kGUIFogExplored},  // held to the last cell
+      {1.5f, 0.5f, 0},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.z);
+    EXPECT_EQ(GetFogOfWarFlagsAt(grid, c.x, c.z), c.flags);
+  }
+  EXPECT_EQ(GetFogOfWarFlagsAt(SGUIFogOfWarGrid{}, 0, 0), 0u);  // no data yet
+}
+
+TEST(GUIHelpers, LabelColoursAndDiplomacyFollowOwnerAndTeamRelation) {
+  CTestGame game(CTestGame::SOptions{});
+  CGdIdAdministration& ids = game.Main().GetIdAdministration();
+  const CGdEntity* human = nullptr;
+  for (const auto& [id, entity] : ids.GetCategoryEntities(kGdCategoryPlayer)) {
+    if (!human || entity->GetTeam() != 255) human = entity;
+  }
+  ASSERT_NE(human, nullptr);
+  const CGdEntity* own = nullptr;
+  const CGdEntity* other = nullptr;
+  for (const auto& [id, figure] : ids.GetFigures()) {
+    if (figure->GetOwner() == human->GetId()) own = own ? own : figure;
+    else if (figure->GetTeam() != human->GetTeam()) other = other ? other : figure;
+  }
+  ASSERT_NE(own, nullptr);
+  ASSERT_NE(other, nullptr);
+  CGdTeamManager& teams = *ids.GetTeamManager();
+  const uint8_t saved = teams.GetRelation(human->GetTeam(), other->GetTeam());
+  struct SCase {
+    uint8_t relation;
+    uint32_t colour;
+    bool hostile, friendly, neutral;
+  };
+  const SCase cases[] = {{0x80, 0xFFFF7E70, true, false, false},
+                         {0, 0xFFE3E3E3, false, false, true},
+                         {1, 0xFFE3E3E3, false, true, false}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(int(c.relation));
+    teams.SetRelation(human->GetTeam(), other->GetTeam(), c.relation);
+    EXPECT_EQ(GetEntityLabelColour(other->GetRef(), *human), c.colour);
+    EXPECT_EQ(IsHostileTo(*human, *other), c.hostile);
+    EXPECT_EQ(IsFriendlyTo(*human, *other), c.friendly);
+    EXPECT_EQ(IsNeutralTo(*human, *other), c.neutral);
+  }
+  teams.SetRelation(human->GetTeam(), other->GetTeam(), saved);
+  EXPECT_EQ(GetEntityLabelColour(own->GetRef(), *human), 0xFF5DF33Fu);
+  SGdEntityRef nobody;
+  nobody.id = 0xFFFFFF;
+  EXPECT_EQ(GetEntityLabelColour(nobody, *human), 0xFFFFFFFFu);
 }

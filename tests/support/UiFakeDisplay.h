@@ -39,6 +39,7 @@ class CUiFakeDisplay : public IUIDrawSurface {
   void ResetCamera(CDspView* /*view*/) override { ++m_cameraResets; }
   CDspMaterial* GetUntexturedMaterial() override { return Material(0); }
   void ReleaseCursorClip() override { ++m_cursorReleases; }
+  void ClearScreen(uint32_t /*rgb*/, float /*alpha*/) override { ++m_screenClears; }
 
   const std::vector<SDrawn>& GetDrawn() const { return m_drawn; }
   void Clear() { m_drawn.clear(); }
@@ -48,6 +49,7 @@ class CUiFakeDisplay : public IUIDrawSurface {
   int GetFrames() const { return m_frames; }
   int GetLiveViews() const { return m_liveViews; }
   int GetCursorReleases() const { return m_cursorReleases; }
+  int GetScreenClears() const { return m_screenClears; }
   void SetFrameFails(bool fails) { m_frameFails = fails; }
 
  private:
@@ -57,6 +59,7 @@ class CUiFakeDisplay : public IUIDrawSurface {
   uint64_t m_drawCount = 0;
   int m_batchRuns = 0;
   int m_frames = 0;
+  int m_screenClears = 0;
   int m_liveViews = 0;
   int m_scenesEnded = 0;
   int m_cameraResets = 0;

@@ -11,7 +11,9 @@
 // message boxes).
 inline constexpr const char* kDevCodeTextTags[] = {
     "PgMnuMainTitle", "PGSingleplayerTitle", "PGBtnOptions", "PGBtnOptionsQI", "PGBtnBack",
-    "MBMessageConnecting", "MBMessageConnectionFailed", "MBBtnOk", "MBBtnCancel", "MBBtnYes", "MBBtnNo", "MBBtnRetry"};
+    "MBMessageConnecting", "MBMessageConnectionFailed", "MBBtnOk", "MBBtnCancel", "MBBtnYes", "MBBtnNo", "MBBtnRetry",
+    // The load screen's state line.
+    "LoadScrPressKey", "LoadScrWaitingForOthers"};
 
 // Textures the menu code sets itself: the shared title, quick-info box and
 // buttons, and the logos of the installed content.

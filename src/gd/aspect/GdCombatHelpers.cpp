@@ -22,6 +22,8 @@ bool IsHostileTo(const CGdEntity& entity, const CGdEntity& other) { return GdRel
 
 bool IsFriendlyTo(const CGdEntity& entity, const CGdEntity& other) { return GdRelationOf(entity, other) > 0; }
 
+bool IsNeutralTo(const CGdEntity& entity, const CGdEntity& other) { return GdRelationOf(entity, other) == 0; }
+
 bool IsNullVector2(const SGdPoint2& point) { return Small(point.x) && Small(point.y); }
 
 bool IsNullVector3(const CGeoVector3& vector) { return Small(vector.x) && Small(vector.y) && Small(vector.z); }

@@ -17,6 +17,8 @@ class CGdEntity;
 // hostile (bit 0x80) / allied (positive). Without a registry neither.
 bool IsHostileTo(const CGdEntity& entity, const CGdEntity& other);
 bool IsFriendlyTo(const CGdEntity& entity, const CGdEntity& other);
+// Neither: the relation is 0.
+bool IsNeutralTo(const CGdEntity& entity, const CGdEntity& other);
 // The signed relation of a's team towards b's; 0 without a registry.
 int8_t GdRelationOf(const CGdEntity& a, const CGdEntity& b);
 

@@ -1,4 +1,4 @@
-#include "pg/PGLayoutFile.h"
+#include "ui/UILayoutFile.h"
 
 #include <stdexcept>
 
@@ -7,19 +7,19 @@
 #include "base/XmlFile.h"
 #include "base/XmlHandle.h"
 
-std::string PGWideLayoutPath(const std::string& file) {
+std::string UIWideLayoutPath(const std::string& file) {
   const size_t dot = file.rfind('.');
   return dot == std::string::npos ? file + "_01" : file.substr(0, dot) + "_01" + file.substr(dot);
 }
 
-CPGLayoutFile::CPGLayoutFile(const std::string& file, bool wide) : m_path(file) {
+CUILayoutFile::CUILayoutFile(const std::string& file, bool wide, const char* logChannel) : m_path(file) {
   CFsFileSystem* fs = CFsFileSystem::Instance();
   if (wide) {
-    const std::string twin = PGWideLayoutPath(file);
+    const std::string twin = UIWideLayoutPath(file);
     if (fs->FileExists(twin)) {
       m_path = twin;
     } else {
-      CDbgLogger::Instance()->LogFormatted(kLogInfo, "PREGAME", "No wide-screen layout %s; %s is used.", twin.c_str(),
+      CDbgLogger::Instance()->LogFormatted(kLogInfo, logChannel, "No wide-screen layout %s; %s is used.", twin.c_str(),
                                            file.c_str());
     }
   }
@@ -29,11 +29,11 @@ CPGLayoutFile::CPGLayoutFile(const std::string& file, bool wide) : m_path(file) 
   m_root = std::make_unique<CXmlHandle>(*m_file);
 }
 
-CPGLayoutFile::~CPGLayoutFile() {
+CUILayoutFile::~CUILayoutFile() {
   m_root.reset();  // the handle refers to the file
 }
 
-void PGThrowMissingWidget(const std::string& layout, const std::string& name, const char* wanted) {
+void UIThrowMissingWidget(const std::string& layout, const std::string& name, const char* wanted) {
   if (!wanted) throw std::runtime_error(layout + ": no widget \"" + name + "\"");
   throw std::runtime_error(layout + ": widget \"" + name + "\" is not of the class the screen needs (" + wanted + ")");
 }

@@ -1,0 +1,228 @@
+#include "gui/GUILoadScreen.h"
+
+#include <exception>
+
+#include "base/BaseFormat.h"
+#include "base/CnkFileInput.h"
+#include "base/Config.h"
+#include "base/FsFileSystem.h"
+#include "base/StringConversion.h"
+#include "gd/GdMain.h"
+#include "gd/core/GdServices.h"
+#include "gd/core/GtGameSettings.h"
+#include "gui/GUIEvents.h"
+#include "gui/GUIGameWidget.h"
+#include "gui/GUIHelpers.h"
+#include "gui/GUILocalization.h"
+#include "log/LogTeamSetup.h"
+#include "log/LogTrigger.h"
+#include "log/LogTypeBase.h"
+#include "res/ResMain.h"
+#include "snd/SndMain.h"
+#include "snd/SndMusicManager.h"
+#include "snd/SndVolumeControl.h"
+#include "ui/UIDesktop.h"
+#include "ui/UIEvent.h"
+#include "ui/UIFX.h"
+#include "ui/UILayoutFile.h"
+#include "ui/UIProgressBar.h"
+#include "ui/UIScreenLayout.h"
+
+namespace {
+
+constexpr uint32_t kMenuMusicFadeMs = 3000;
+
+void SetLoadingFlag(CGtGameSettings* settings, bool on) {
+  if (!settings) return;
+  if (on) settings->SetLoading();
+  else settings->ClearLoading();
+}
+
+void DrawFrameNow() {
+  if (CUIDesktop* desktop = CUIDesktop::Instance()) desktop->Draw(true);
+}
+
+CSndMain* SoundOf(CGUIGameWidget* gameWidget) { return gameWidget ? gameWidget->GetSound() : nullptr; }
+
+// A UI text when the database knows the tag, else the tag itself.
+std::u16string UITextOrTag(const std::string& tag) {
+  if (CResMain::HasInstance() && CResMain::Instance()->StringExistsUI(tag))
+    return CResMain::Instance()->StringGetUI(tag).GetText();
+  return AnsiToWide(tag);
+}
+
+}  // namespace
+
+// ---- Load screen ----------------------------------------------------------------
+
+CGUILoadScreen::CGUILoadScreen(CGUIGameWidget* gameWidget, const std::string& mapFile)
+    : CGUILoadScreen(gameWidget, mapFile, CUILayoutFile(kLayout, UIIsWideScreen() != 0, "GUI")) {}
+
+CGUILoadScreen::CGUILoadScreen(CGUIGameWidget* gameWidget, const std::string& mapFile, CUILayoutFile&& layout)
+    : CUIScreenLayer(gameWidget, layout.Root()), m_gameWidget(gameWidget), m_mapFile(mapFile) {
+  CUIDesktop* desktop = CUIDesktop::Instance();
+  if (desktop) {
+    desktop->ShowMouseCursor(false);
+    desktop->AddAllEventsLayer(this);
+  }
+  if (CSndMain* sound = SoundOf(gameWidget)) {
+    sound->GetVolumeControl().MuteEffects(true);
+    CSndPlaylist playlist;
+    playlist.AddTrack(GetMenuMusicTrack(), 0);
+    sound->GetMusicManager().PlayMenuMusic(playlist);
+  }
+  if (gameWidget) gameWidget->AddChild(this);
+  FindWidgets(layout.GetPath());
+  SetMapPicture(m_mapFile);
+  DrawFrameNow();
+  m_startImmediate = CConfig::Instance()->GetUInt("gui", "sp_start_immediate", 0);
+  SetLoadingFlag(Settings(), true);
+}
+
+CGUILoadScreen::~CGUILoadScreen() {
+  SetLoadingFlag(Settings(), false);
+  if (CSndMain* sound = SoundOf(m_gameWidget)) {
+    sound->GetMusicManager().StopMenuMusic(kMenuMusicFadeMs);
+    sound->GetVolumeControl().MuteEffects(false);
+  }
+  if (CUIDesktop* desktop = CUIDesktop::Instance()) {
+    desktop->RemoveAllEventsLayer(this);
+    desktop->ShowMouseCursor(true);
+  }
+}
+
+void CGUILoadScreen::FindWidgets(const std::string& layout) {
+  m_progress = &UIRequireWidget<CUIProgressBar>(*this, layout, "gui_load_screen_progress");
+  m_loadState = &UIRequireWidget(*this, layout, "gui_load_screen_load_state");
+  m_mapNameText = &UIRequireWidget(*this, layout, "gui_load_screen_mapname_text");
+  m_mapNameBack = &UIRequireWidget(*this, layout, "gui_load_screen_mapname_back");
+  m_descText = &UIRequireWidget(*this, layout, "gui_load_screen_desc_text");
+  m_progress->SetRange(0.0f, kBarMaximum);
+  SetInputCapture(1);
+}
+
+std::string CGUILoadScreen::GetPicturePath(const std::string& mapFile, uint32_t gameMode) {
+  const std::string drive = PathGetDrive(mapFile);
+  const std::string folder = drive + PathGetDirectory(mapFile);
+  const std::string name = PathGetFileName(mapFile);
+  const bool campaign = gameMode == kGdGameModeSingle && mapFile.find("addon2") == std::string::npos;
+  if (!drive.empty() || campaign) return folder + "addon2\\map\\Campaign\\" + name + "\\loadingscreen.jpg";
+  return folder + name + "\\loadingscreen.jpg";
+}
+
+void CGUILoadScreen::SetMapPicture(const std::string& mapFile) {
+  const CGtGameSettings* settings = GetGdGameSettings();
+  // Without settings no mode applies: only a drive leads below the add-on.
+  const std::string picture = GetPicturePath(mapFile, settings ? settings->GetGameMode() : 0);
+  if (CFsFileSystem::Instance()->FileExists(picture)) SetTexture(picture, 0);
+  ShowMapDescription();
+}
+
+void CGUILoadScreen::ShowMapDescription() {
+  try {
+    CCnkFileInput container(m_mapFile);
+    const CLogMapDescription description(container);
+    const std::u16string title = UITextOrTag(description.GetTitle());
+    const std::u16string text = UITextOrTag(description.GetDescription());
+    m_mapNameBack->SetVisible(title.empty() ? 0 : 1);
+    m_mapNameText->SetText(title);
+    m_descText->SetText(FormatPositional(
+        u"<body><p style=\"text-align:left\"><span style=\"color:#ff7f5f2f\">%1%</span></p></body>", {text}));
+  } catch (const std::exception&) {
+    // A map without a readable description still loads; only its name goes.
+    m_mapNameBack->SetVisible(0);
+  }
+}
+
+CGtGameSettings* CGUILoadScreen::Settings() const {
+  // Once the session is known its own game's: with several games in one
+  // process (peers of a test hub) the current one may be another's.
+  CGdMain* main = m_session ? m_session->GetGdMain() : nullptr;
+  return main ? &main->GetGameSettings() : GetGdGameSettings();
+}
+
+bool CGUILoadScreen::IsReadyToStart() const { return m_trigger && m_trigger->IsReadyToRun(); }
+bool CGUILoadScreen::IsNetworked() const { return m_session && m_session->IsNetworked(); }
+bool CGUILoadScreen::IsLocal() const { return m_trigger && m_trigger->IsLocal(); }
+
+void CGUILoadScreen::SetSession(CLogTriggerBase* trigger, CLogTypeBase* session) {
+  m_trigger = trigger;
+  m_session = session;
+  m_startStep = trigger ? trigger->GetStep() : 0;
+  if (IsLocal() && !IsNetworked()) m_trigger->SetPaused(true);
+}
+
+void CGUILoadScreen::OnLoadProgress() {
+  ++m_progressCount;
+  SetLoadingFlag(Settings(), true);
+  m_progress->SetPos(m_progressCount < 140 ? static_cast<float>(m_progressCount) : kBarMaximum, 0);
+  if (CSndMain* sound = SoundOf(m_gameWidget)) sound->Update();
+  DrawFrameNow();
+}
+
+void CGUILoadScreen::OnLoadFinished() {
+  m_loadState->SetText(GetLocalizedText(IsNetworked() ? "LoadScrWaitingForOthers" : "LoadScrPressKey"));
+  m_loadState->AddEffect(new CUIFXPulseText(m_loadState->GetFontColor(), 0xFFEFAE23, 1.0f), 0, 0, 1);
+  if (CUIDesktop* desktop = CUIDesktop::Instance()) desktop->ShowMouseCursor(true);
+}
+
+void CGUILoadScreen::Close() {
+  if (IsLocal()) {
+    m_trigger->SetPaused(false);
+    if (m_gameWidget) m_gameWidget->RequestViewRefresh(2);
+  }
+  m_closed = 1;
+  SetLoadingFlag(Settings(), false);
+  if (CSndMain* sound = SoundOf(m_gameWidget)) sound->GetMusicManager().StopMenuMusic(kMenuMusicFadeMs);
+}
+
+int32_t CGUILoadScreen::OnClick(const CUIMouseEvent* /*e*/) {
+  if (!IsReadyToStart()) return 0;
+  if (!IsNetworked() && !m_closed) Close();
+  return 1;
+}
+
+int32_t CGUILoadScreen::OnKeyDown(const CUIKeyboardEvent* /*e*/) {
+  if (IsReadyToStart() && !IsNetworked() && !m_closed) Close();
+  return 1;
+}
+
+// Key releases of the key that started the game must not reach it.
+int32_t CGUILoadScreen::OnKeyUp(const CUIKeyboardEvent* /*e*/) { return 1; }
+
+void CGUILoadScreen::Update() {
+  if (!m_closed && IsReadyToStart() && (IsNetworked() || m_startImmediate != 0)) Close();
+  const CGtGameSettings* settings = Settings();
+  if (settings && settings->GetGameMode() == kGdGameModeSingle && settings->IsLoading()) return;
+  if (m_closed && m_trigger && !m_closePosted && m_trigger->GetStep() > m_startStep + 2) {
+    m_closePosted = true;
+    if (CUIDesktop* desktop = CUIDesktop::Instance()) desktop->PostEvent(new CUICloseEvent(this));
+    if (m_gameWidget) m_gameWidget->PostEvent(new CGUIEvent(kGUIEventLoadingFinished, 0));
+  }
+  CUIScreenLayer::Update();
+}
+
+// ---- Auto-save notice -------------------------------------------------------------
+
+CGUIAutoSave::CGUIAutoSave(CGUIGameWidget* gameWidget)
+    : CGUIAutoSave(gameWidget, CUILayoutFile(kLayout, UIIsWideScreen() != 0, "GUI")) {}
+
+CGUIAutoSave::CGUIAutoSave(CGUIGameWidget* gameWidget, CUILayoutFile&& layout)
+    : CUIScreenLayer(gameWidget, layout.Root()), m_gameWidget(gameWidget) {
+  CUIDesktop* desktop = CUIDesktop::Instance();
+  if (desktop) desktop->AddAllEventsLayer(this);
+  DrawFrameNow();
+  m_progress = &UIRequireWidget<CUIProgressBar>(*this, layout.GetPath(), "gui_load_screen_progress");
+  m_progress->SetRange(0.0f, 100.0f);
+}
+
+CGUIAutoSave::~CGUIAutoSave() {
+  if (CUIDesktop* desktop = CUIDesktop::Instance()) desktop->RemoveAllEventsLayer(this);
+}
+
+void CGUIAutoSave::SetProgress(uint32_t percent) {
+  m_progressValue = percent;
+  m_progress->SetPos(percent <= 100 ? static_cast<float>(percent) : 100.0f, 0);
+  DrawFrameNow();
+  CUIScreenLayer::Update();
+}

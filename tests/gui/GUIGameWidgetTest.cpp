@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "GUITestLayouts.h"
+#include "base/Config.h"
+#include "base/FsFileSystem.h"
+#include "gd/GdMain.h"
+#include "gd/core/GtGameSettings.h"
+#include "gui/GUIEvents.h"
+#include "gui/GUIGameWidget.h"
+#include "gui/GUIIngameDialogManager.h"
+#include "gui/GUILoadScreen.h"
+#include "gui/GUIMouseTool.h"
+#include "gui/GUIPanelSlider.h"
+#include "log/LogGameStart.h"
+#include "log/LogTeamSetup.h"
+#include "log/LogTrigger.h"
+#include "log/LogTypeBase.h"
+#include "support/LogTestSession.h"
+#include "support/PgTestGameFolder.h"
+#include "support/UiTestDesktop.h"
+#include "ui/UIDesktop.h"
+#include "ui/UIEvent.h"
+#include "ui/UIProgressBar.h"
+#include "vis/core/VisMain.h"
+#include "vis/core/VisTime.h"
+
+namespace {
+
+// Counts what the widget hands to its overridable hooks.
+class CTestGameWidget : public CGUIGameWidget {
+ public:
+  CTestGameWidget() : CGUIGameWidget(kName, u"", {0, 0, 1024, 768}, nullptr) {}
+  int loadingFinished = 0;
+  int cameraJumps = 0;
+
+ protected:
+  void OnLoadingFinished() override { ++loadingFinished; }
+  void JumpCameraToEntities(const std::vector<SGdEntityRef>& /*entities*/) override { ++cameraJumps; }
+};
+
+// Hears the step broadcasts.
+class CBroadcastRecorder : public CUIWidget {
+ public:
+  CBroadcastRecorder() : CUIWidget("recorder", u"", {0, 0, 1, 1}, nullptr) {}
+  void OnBroadcastEvent(CUIBroadcastEvent* e) override { steps.push_back(e->GetArgument()); }
+  std::vector<int32_t> steps;
+};
+
+class CRecordingTool : public CGUIMouseTool {
+ public:
+  explicit CRecordingTool(std::vector<std::string>& log) : m_log(log) {}
+  int32_t OnKeyDown(const CUIKeyboardEvent*) override { return Add("tool down"); }
+  int32_t OnKeyUp(const CUIKeyboardEvent*) override { return Add("tool up"); }
+  int32_t OnMouseDown(const CUIMouseEvent*) override { return Add("tool mouse down"); }
+  void OnDetailViewClick(const CGUIEventDetailView*) override { Add("tool detail view"); }
+
+ private:
+  int32_t Add(const std::string& s) {
+    m_log.push_back(s);
+    return 0;
+  }
+  std::vector<std::string>& m_log;
+};
+
+class CRecordingHandler : public CGUIKeyboardHandler {
+ public:
+  explicit CRecordingHandler(std::vector<std::string>& log) : m_log(log) {}
+  int32_t OnKeyDown(const CUIKeyboardEvent*) override { return Add("handler down"); }
+  int32_t OnKeyUp(const CUIKeyboardEvent*) override { return Add("handler up"); }
+  int32_t OnWmKeyDown(const CUI_WM_KEYDOWN_Event*) override { return Add("handler wm"); }
+
+ private:
+  int32_t Add(const std::string& s) {
+    m_log.push_back(s);
+    return 0;
+  }
+  std::vector<std::string>& m_log;
+};
+
+class GUIGameWidgetTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    CVisTime::CreateInstance(1);
+    WriteGuiTestLayouts(folder);
+    CLogTeamSetupList teams;
+    teams.Add(LogTestTeamSetup());
+    std::filesystem::create_directories(folder.Tmp() / "map");
+    LogTestWriteMap(folder.Tmp() / "map/test.map", 5, &teams);
+    widget = new CTestGameWidget();
+    ui.Desktop().AddChild(widget);
+    ui.Desktop().AddChild(&recorder);
+    widget->SetLogClock(&env.Clock());
+  }
+  void TearDown() override {
+    ui.Desktop().RemoveChild(&recorder, 0);
+    if (widget) ui.Desktop().RemoveChild(widget, 1);
+    CVisTime::DestroyInstance();
+  }
+
+  // One frame at a fixed step of 1/20 s: two frames per simulation step.
+  void Frame() {
+    env.Clock().time += 0.05f;
+    ui.Frame();
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) Frame();
+  }
+  uint32_t Step() { return widget->GetTrigger()->GetStep(); }
+
+  CPgTestGameFolder folder;
+  CTestLogSession env;  // game data, content classes and the trigger clock
+  CUiTestDesktop ui;
+  CTestGameWidget* widget = nullptr;
+  CBroadcastRecorder recorder;
+};
+
+}  // namespace
+
+TEST_F(GUIGameWidgetTest, AMapWaitsBehindTheLoadScreenUntilAKeyAndThenTellsTheInterfaceOnce) {
+  widget->LoadMapFile("map/test.map", LogTestGameSetup(1, false), 0, 0, nullptr, 0);
+  ASSERT_NE(widget->GetLogType(), nullptr);
+  ASSERT_NE(widget->GetVisMain(), nullptr);  // its update runs the steps
+  EXPECT_EQ(widget->GetVisMain()->GetGame(), widget->GetGame());
+  EXPECT_EQ(widget->GetMapPath(), "map/test.map");
+  auto* screen = dynamic_cast<CGUILoadScreen*>(ui.Desktop().GetInputCaptureLayers().front());
+  ASSERT_NE(screen, nullptr);
+  EXPECT_GT(screen->GetProgressCount(), 20u);  // the world's steps and the controls'
+  EXPECT_TRUE(widget->IsPaused());
+
+  Frames(30);
+  EXPECT_EQ(Step(), 0u);
+  EXPECT_TRUE(recorder.steps.empty());
+  const CGtGameSettings& settings = widget->GetLogType()->GetGdMain()->GetGameSettings();
+  EXPECT_EQ(settings.IsLoading(), 1u);
+  ui.Input().Key(SDL_SCANCODE_SPACE, true);
+  Frame();
+  EXPECT_TRUE(screen->IsClosed());
+  EXPECT_FALSE(widget->IsPaused());
+  // The game runs only with the loading flag down; it is interface state.
+  EXPECT_EQ(settings.IsLoading(), 0u);
+  ui.Input().Key(SDL_SCANCODE_SPACE, false);  // the release stays with the screen
+  for (int i = 0; i < 20 && widget->loadingFinished == 0; ++i) Frame();
+  EXPECT_EQ(widget->loadingFinished, 1);
+  EXPECT_GT(Step(), 2u);
+  EXPECT_TRUE(ui.Desktop().GetInputCaptureLayers().empty());  // the screen went
+  Frames(10);
+  EXPECT_EQ(widget->loadingFinished, 1);
+
+  // One broadcast per step that grew, the step as its argument.
+  ASSERT_FALSE(recorder.steps.empty());
+  for (size_t i = 1; i < recorder.steps.size(); ++i) EXPECT_GT(recorder.steps[i], recorder.steps[i - 1]);
+  EXPECT_EQ(static_cast<uint32_t>(recorder.steps.back()), Step());
+  EXPECT_LT(recorder.steps.size(), 20u + 10u);
+}
+
+TEST_F(GUIGameWidgetTest, StartImmediateNeedsNoKey) {
+  CConfig::Instance()->SetInt("gui", "sp_start_immediate", 1);
+  widget->LoadMapFile("map/test.map", LogTestGameSetup(1, false), 0, 0, nullptr, 0);
+  for (int i = 0; i < 20 && widget->loadingFinished == 0; ++i) Frame();
+  EXPECT_EQ(widget->loadingFinished, 1);
+}
+
+TEST_F(GUIGameWidgetTest, ReplayFilesAreCheckedBeforeTheRunningGameIsTouched) {
+  widget->LoadMapFile("map/test.map", LogTestGameSetup(1, false), 0, 0, nullptr, 0);
+  CLogTypeBase* running = widget->GetLogType();
+  struct SCase {
+    size_t size;
+    const char* error;
+  };
+  const SCase cases[] = {{12, "File too small for movie."}, {13, "movie ends in the map path"}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.size);
+    folder.WriteFile("bad.zrv", std::string(c.size, 'x'));
+    try {
+      widget->LoadMapFile("bad.zrv", SGameSetup(), 1, 0, nullptr, 0);
+      ADD_FAILURE() << "a short replay was taken";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(widget->GetLogType(), running);  // the old game runs on
+    EXPECT_NE(widget->GetIngameDialogManager(), nullptr);
+  }
+  // A replay whose file is missing: the empty map, recording nothing.
+  widget->LoadMapFile("missing.zrv", SGameSetup(), 1, 0, nullptr, 0);
+  EXPECT_EQ(widget->GetMapPath(), "");
+  EXPECT_FALSE(widget->GetTrigger()->IsReplay());
+  EXPECT_NE(widget->GetLogType(), nullptr);
+}
+
+TEST_F(GUIGameWidgetTest, MapPathsInsideTheWorkingFolderAreStoredRelative) {
+  const std::string cwd = CFsFileSystem::Instance()->GetCurrentDirectory();
+  struct SCase {
+    std::string full, folder, stored;
+  };
+  const SCase cases[] = {
+      {"/g/game/map/x.map", "/g/game", "map/x.map"},
+      {"/G/GAME/map/x.map", "/g/Game/", "map/x.map"},
+      {"C:\\Games\\MB2\\map\\x.map", "c:/games/mb2", "map\\x.map"},
+      {"/g/game2/x", "/g/game", "/g/game2/x"},
+      {"/g/game", "/g/game", "/g/game"},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.full);
+    EXPECT_EQ(GUIMakeRelativeToFolder(c.full, c.folder), c.stored);
+  }
+  // Through LoadMapFile: the working folder in other letters still holds the map.
+  std::string upper = cwd;
+  for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  widget->LoadMapFile(upper + "/map/test.map", LogTestGameSetup(1, false), 0, 0, nullptr, 0);
+  EXPECT_EQ(widget->GetMapPath(), "map/test.map");
+}
+
+TEST_F(GUIGameWidgetTest, KeepingTheTriggerCarriesTheStepCountOn) {
+  CConfig::Instance()->SetInt("gui", "sp_start_immediate", 1);
+  widget->LoadMapFile("map/test.map", LogTestGameSetup(1, false), 0, 0, nullptr, 0);
+  Frames(30);
+  const uint32_t before = Step();
+  ASSERT_GT(before, 5u);
+  CLogTriggerBase* trigger = widget->GetTrigger();
+  widget->LoadMapFile("map/test.map", LogTestGameSetup(1, false), 0, 1, nullptr, 0);
+  EXPECT_EQ(widget->GetTrigger(), trigger);
+  EXPECT_GE(Step(), before);
+  widget->LoadMapFile("map/test.map", LogTestGameSetup(1, false), 0, 0, nullptr, 0);
+  EXPECT_EQ(Step(), 0u);
+}
+
+TEST_F(GUIGameWidgetTest, TwoRunsAtAFixedFrameStepGiveTheSameSteps) {
+  CConfig::Instance()->SetInt("gui", "sp_start_immediate", 1);
+  std::vector<uint32_t> runs[2];
+  for (std::vector<uint32_t>& steps : runs) {
+    env.Clock().time = 0.0f;
+    widget->LoadMapFile("map/test.map", LogTestGameSetup(1, false), 0, 0, nullptr, 0);
+    for (int i = 0; i < 300; ++i) {
+      Frame();
+      steps.push_back(Step());
+    }
+  }
+  EXPECT_EQ(runs[0], runs[1]);
+  EXPECT_GT(runs[0].back(), 100u);
+}
+
+TEST_F(GUIGameWidgetTest, KeysReachToolThenHandlerAndTheRawKeyDownOnlyTheHandler) {
+  std::vector<std::string> log;
+  CRecordingTool tool(log);
+  CRecordingHandler handler(log);
+  widget->SetCurrentMouseTool(&tool);
+  widget->SetCurrentKeyboardHandler(&handler);
+  const CUIKeyboardEvent down(kUIEventKeyDown, 0, 30);
+  const CUIKeyboardEvent up(kUIEventKeyUp, 0, 30);
+  const CUI_WM_KEYDOWN_Event wm(8);
+  EXPECT_EQ(widget->OnKeyDown(&down), 1);
+  EXPECT_EQ(widget->OnKeyUp(&up), 1);
+  EXPECT_EQ(widget->OnWmKeyDown(&wm), 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"tool down", "handler down", "tool up", "handler up", "handler wm"}));
+
+  // A detail-view click with a modifier reaches the tool but moves no camera.
+  log.clear();
+  widget->PostEvent(new CGUIEventDetailView(kGUIEventDetailViewClick, kUIModLeftShift, kUIEventRightDown,
+                                            {SGdEntityRef{1, 0, 7}}));
+  widget->PostEvent(new CGUIEventDetailView(kGUIEventDetailViewClick, 0, kUIEventRightDown, {SGdEntityRef{1, 0, 7}}));
+  widget->PostEvent(new CGUIEventDetailView(kGUIEventDetailViewClick, 0, kUIEventLeftDown, {SGdEntityRef{1, 0, 7}}));
+  Frame();
+  EXPECT_EQ(widget->cameraJumps, 1);
+  EXPECT_EQ(log, (std::vector<std::string>(3, "tool detail view")));
+  widget->SetCurrentMouseTool(nullptr);
+  widget->SetCurrentKeyboardHandler(nullptr);
+}
+
+TEST_F(GUIGameWidgetTest, HoldOrdersGoOnlyToOwnFiguresAndNeverInAReplay) {
+  struct SCase {
+    size_t count;
+    uint32_t kind;
+    bool replay, sent;
+  };
+  const SCase cases[] = {{3, 14, false, true}, {3, 7, false, false}, {3, 13, false, false},
+                         {3, 14, true, false}, {0, 14, false, false}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.kind << (c.replay ? " replay" : ""));
+    EXPECT_EQ(CGUIGameWidget::CanSendGroupHold(c.count, c.kind, c.replay), c.sent);
+  }
+}
+
+TEST_F(GUIGameWidgetTest, DrawingOffClearsTheScreenWhileTheFrameRunsOn) {
+  CConfig::Instance()->SetInt("gui", "sp_start_immediate", 1);
+  widget->LoadMapFile("map/test.map", LogTestGameSetup(1, false), 0, 0, nullptr, 0);
+  Frames(20);
+  widget->SetDrawingEnabled(false);
+  ui.Display().Clear();
+  const uint32_t step = Step();
+  const int clears = ui.Display().GetScreenClears();
+  Frames(4);
+  EXPECT_EQ(ui.Display().GetScreenClears(), clears + 4);
+  EXPECT_GT(Step(), step);
+  widget->SetDrawingEnabled(true);
+}
+
+TEST_F(GUIGameWidgetTest, ReleaseAndDestructionLeaveNoListsBehind) {
+  const uint32_t clockMode = CVisTime::Instance()->GetRealTimeMode();
+  widget->LoadMapFile("map/test.map", LogTestGameSetup(1, false), 0, 0, nullptr, 0);
+  widget->LoadMapFile("map/test.map", LogTestGameSetup(1, false), 0, 0, nullptr, 0);  // releases the first
+  EXPECT_EQ(ui.Desktop().GetGameWidgets(), std::vector<CUIWidget*>{widget});
+  EXPECT_NE(widget->GetPanelSlider(), nullptr);
+  EXPECT_NE(widget->GetAutoSave(), nullptr);
+  widget->PostEvent(new CGUIEvent(kGUIEventQuickSave, 0));  // left queued
+  ui.Desktop().RemoveChild(widget, 1);
+  widget = nullptr;
+  EXPECT_TRUE(ui.Desktop().GetGameWidgets().empty());
+  EXPECT_EQ(CVisTime::Instance()->GetRealTimeMode(), clockMode);  // inverted and back
+  EXPECT_TRUE(ui.Desktop().GetAllEventsLayers().empty());
+  EXPECT_TRUE(ui.Desktop().GetInputCaptureLayers().empty());
+}

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include "GUITestLayouts.h"
+#include "base/Config.h"
+#include "gui/GUIGameWidget.h"
+#include "gui/GUILoadScreen.h"
+#include "support/PgTestGameFolder.h"
+#include "support/UiTestDesktop.h"
+#include "ui/UIDesktop.h"
+#include "ui/UIProgressBar.h"
+
+TEST(GUILoadScreen, ThePictureSitsBesideTheMapOrBelowTheSecondAddOn) {
+  struct SCase {
+    const char* map;
+    uint32_t mode;
+    const char* picture;
+  };
+  const SCase cases[] = {
+      {"map\\P101.map", 3, "map\\P101\\loadingscreen.jpg"},
+      {"map\\P101.map", 1, "map\\addon2\\map\\Campaign\\P101\\loadingscreen.jpg"},
+      {"addon2\\map\\Campaign\\P101.map", 1, "addon2\\map\\Campaign\\P101\\loadingscreen.jpg"},
+      {"C:\\maps\\P101.map", 3, "C:\\maps\\addon2\\map\\Campaign\\P101\\loadingscreen.jpg"},
+      {"C:\\maps\\P101.map", 1, "C:\\maps\\addon2\\map\\Campaign\\P101\\loadingscreen.jpg"},
+      {"C:\\maps\\P101.map", 0, "C:\\maps\\addon2\\map\\Campaign\\P101\\loadingscreen.jpg"},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.map << " mode " << c.mode);
+    EXPECT_EQ(CGUILoadScreen::GetPicturePath(c.map, c.mode), c.picture);
+  }
+}
+
+TEST(GUILoadScreen, TheBarStopsAtItsEndAndTheMapTextsShowWhenReadable) {
+  CPgTestGameFolder game;
+  WriteGuiTestLayouts(game);
+  game.WriteTexts({{"MapTitleDeep", u"The Deep Mines"}});
+  game.WriteMap("map/deep.map", "MapTitleDeep");
+  game.WriteFile("map/broken.map", "not a chunk file");
+  game.WriteFile("map/deep/loadingscreen.jpg", "jpg");
+  CUiTestDesktop ui;
+  CGUIGameWidget widget(CGUIGameWidget::kName, u"", {0, 0, 1024, 768}, nullptr);
+  {
+    const int framesBefore = ui.Display().GetFrames();
+    CGUILoadScreen* screen = new CGUILoadScreen(&widget, "map/deep.map");
+    EXPECT_EQ(ui.Display().GetFrames(), framesBefore + 1);  // drawn at once
+    EXPECT_TRUE(ui.Desktop().IsAllEventsLayer(screen));
+    EXPECT_EQ(screen->GetStateTexture(0)->imageName, "map/deep\\loadingscreen.jpg");
+    EXPECT_TRUE(screen->FindChild("gui_load_screen_mapname_back")->IsVisible());
+    for (int i = 0; i < 200; ++i) screen->OnLoadProgress();
+    EXPECT_EQ(screen->GetProgressBar()->GetPos(0), 139.0f);
+    EXPECT_EQ(ui.Display().GetFrames(), framesBefore + 201);  // one frame per step
+    widget.RemoveChild(screen, 1);
+    EXPECT_FALSE(ui.Desktop().IsAllEventsLayer(screen));
+  }
+  {
+    CGUILoadScreen* screen = new CGUILoadScreen(&widget, "map/broken.map");
+    EXPECT_FALSE(screen->FindChild("gui_load_screen_mapname_back")->IsVisible());
+    EXPECT_EQ(screen->GetStateTexture(0)->imageName, "base/gfx/ui/load_screen_back.tga");  // no picture
+    widget.RemoveChild(screen, 1);
+  }
+}
+
+TEST(GUIAutoSave, EveryReportDrawsAFrameAndTheBarHoldsAtItsEnd) {
+  CPgTestGameFolder game;
+  WriteGuiTestLayouts(game);
+  CUiTestDesktop ui;
+  CGUIGameWidget widget(CGUIGameWidget::kName, u"", {0, 0, 1024, 768}, nullptr);
+  auto* notice = new CGUIAutoSave(&widget);
+  widget.AddChild(notice);
+  const int frames = ui.Display().GetFrames();
+  for (uint32_t percent : {1u, 15u, 150u}) notice->SetProgress(percent);
+  EXPECT_EQ(ui.Display().GetFrames(), frames + 3);
+  EXPECT_EQ(notice->GetProgress(), 150u);
+  EXPECT_EQ(notice->GetProgressBar()->GetPos(0), 100.0f);
+  widget.RemoveChild(notice, 1);
+  EXPECT_TRUE(ui.Desktop().GetAllEventsLayers().empty());
+}

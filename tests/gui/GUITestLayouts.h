@@ -1,0 +1,27 @@
+#pragma once
+// The in-game layouts the game widget loads, written into a test game folder
+// in their least form: the widgets the screens look up, nothing else.
+
+#include "support/PgTestGameFolder.h"
+
+inline void WriteGuiTestLayouts(const CPgTestGameFolder& game) {
+  game.WriteFile("base/ui/dialogs/gui_load_screen.xml",
+                 "<Dialog name=\"gui_load_screen\" pos_x=\"0\" pos_y=\"0\" width=\"1024\" height=\"768\" "
+                 "texture=\"base/gfx/ui/load_screen_back.tga\"><Children>"
+                 "<UIProgressBar name=\"gui_load_screen_progress\" pos_x=\"100\" pos_y=\"700\" width=\"824\" "
+                 "height=\"20\"/>"
+                 "<UILabel name=\"gui_load_screen_load_state\" pos_x=\"100\" pos_y=\"660\" width=\"824\" "
+                 "height=\"30\"/>"
+                 "<UILabel name=\"gui_load_screen_mapname_back\" pos_x=\"100\" pos_y=\"40\" width=\"824\" "
+                 "height=\"50\"/>"
+                 "<UILabel name=\"gui_load_screen_mapname_text\" pos_x=\"100\" pos_y=\"40\" width=\"824\" "
+                 "height=\"50\"/>"
+                 "<UILabel name=\"gui_load_screen_desc_text\" pos_x=\"100\" pos_y=\"500\" width=\"824\" "
+                 "height=\"140\"/>"
+                 "</Children></Dialog>");
+  game.WriteFile("base/ui/dialogs/gui_Auto_save.xml",
+                 "<Dialog name=\"gui_auto_save\" pos_x=\"362\" pos_y=\"20\" width=\"300\" height=\"40\"><Children>"
+                 "<UIProgressBar name=\"gui_load_screen_progress\" pos_x=\"10\" pos_y=\"10\" width=\"280\" "
+                 "height=\"20\"/>"
+                 "</Children></Dialog>");
+}
