@@ -24,8 +24,9 @@
 //   next byte the kind (700 + byte % 7), a u16 the payload size, then the
 //   payload.
 //
-// Nothing is kept from one input to the next but the read-only registry of
-// three figures the command check asks who owns (one a player).
+// Nothing is kept from one input to the next but the host's limits (the
+// settings' defaults) and the read-only registry the command check asks who
+// owns a figure: entities 1 and 2 are players 1's and 2's, 3 no one's.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
