@@ -18,9 +18,11 @@
 #include "base/CnkFileInput.h"
 #include "gd/GdMain.h"
 
-inline void FuzzLoadGame(const uint8_t* data, size_t size, const std::filesystem::path& file) {
-  if (size < 1) return;
-  FuzzGoOnAfterAssertions();
+// The load alone, as the targets read an input: "" when the game loaded
+// whole and stepped, else the error that ended it (the seeds' tests check
+// their seeds with it).
+inline std::string FuzzLoadGameFile(const uint8_t* data, size_t size, const std::filesystem::path& file) {
+  if (size < 1) return "empty";
   if (FILE* f = std::fopen(file.c_str(), "wb")) {
     std::fwrite(data + 1, 1, size - 1, f);
     std::fclose(f);
@@ -30,7 +32,14 @@ inline void FuzzLoadGame(const uint8_t* data, size_t size, const std::filesystem
     CGdMain game(container, (data[0] & 1) ? 2 : 1, 1, nullptr, 7);
     game.Step(1);
   } catch (const std::exception& e) {
-    // MB2_FUZZ_VERBOSE tells why an input (a seed, say) ended its load.
-    if (std::getenv("MB2_FUZZ_VERBOSE")) std::fprintf(stderr, "load ended: %s\n", e.what());
+    return e.what();
   }
+  return "";
+}
+
+inline void FuzzLoadGame(const uint8_t* data, size_t size, const std::filesystem::path& file) {
+  FuzzGoOnAfterAssertions();
+  const std::string error = FuzzLoadGameFile(data, size, file);
+  // MB2_FUZZ_VERBOSE tells why an input (a seed, say) ended its load.
+  if (!error.empty() && std::getenv("MB2_FUZZ_VERBOSE")) std::fprintf(stderr, "load ended: %s\n", error.c_str());
 }

@@ -18,6 +18,11 @@
 // grow it spent its time running the same test game rather than on messages.
 // The final frames stay: fewer of them lost coverage of every seed (the
 // game's later steps with what was let through).
+//
+// LogLockstepPeerFuzz fuzzes one peer's message handling without games, at
+// some hundred times the rate; this target keeps what only whole games
+// show: what was let through run on every peer, checksums, sync records
+// of real games.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -25,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzQuietLogger.h"
 #include "FuzzScratch.h"
 #include "base/BaseMemoryStream.h"
 #include "log/LogCommands.h"
@@ -41,20 +47,24 @@ constexpr int kFinalFrames = 30;
 
 // Made once a process; what an input changes (the hub, the three games) is
 // made afresh for each. The test game data is read-only to a game, and
-// loading it was most of an input's time. The test kit's temporary folders
-// (the data's, the map's and the user folder) go below the scratch folder.
+// loading it was most of an input's time; the host's limits are read from
+// the settings once (a read of the configuration file each host made). The
+// test kit's temporary folders (the data's, the map's and the user folder)
+// go below the scratch folder.
 struct SFuzzSetUp {
   CFuzzScratch scratch{"LogLockstepMsgFuzz"};
   bool tmpdir = ::setenv("TMPDIR", scratch.Path().c_str(), 1) == 0;
   CTestGameData data;
   CTestTempFolder folder{true};
   std::string map = folder.Path() + "/net.map";
+  SLogHostLimits limits = SLogHostLimits::Read();
   SFuzzSetUp() { LogTestWriteNetworkMap(map, 1, 3); }
 };
 
-const std::string& MapPath() {
+const SFuzzSetUp& SetUp() {
+  FuzzQuietLogger("LogLockstepMsgFuzz");
   static SFuzzSetUp setUp;
-  return setUp.map;
+  return setUp;
 }
 
 // The host's own desync dump writes files; it is trusted, not outside input.
@@ -67,13 +77,13 @@ bool IsDesyncDumpStep(uint16_t kind, const uint8_t* payload, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string& map = MapPath();
+  const SFuzzSetUp& setUp = SetUp();
   CNetTestHub hub(1);
   std::vector<CNetJoinedSession*> sessions;
   for (int i = 0; i < 3; ++i) sessions.push_back(hub.AddPeer());
   const std::vector<uint32_t> ids = hub.PeerIds();
   CTestLockstep lockstep;
-  lockstep.Start(map, sessions);
+  lockstep.Start(setUp.map, sessions, {}, &setUp.limits);
   lockstep.KeepChecksums(false);
   const CTestLockstep::Update update = [&](size_t i) {
     if (i == 0) hub.NextFrame();

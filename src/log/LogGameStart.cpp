@@ -115,7 +115,8 @@ std::unique_ptr<CLogGameStart> CLogGameStart::StartEmptyMap(ILogClock* clock, st
 
 std::unique_ptr<CLogGameStart> CLogGameStart::StartNetwork(const std::string& mapPath, const SGameSetup& setup,
                                                            CNetJoinedSession* session, const SLogSyncSettings& sync,
-                                                           ILogClock* clock, CGtLoadProgressListener* progress) {
+                                                           ILogClock* clock, CGtLoadProgressListener* progress,
+                                                           const SLogHostLimits* hostLimits) {
   if (!session) throw std::runtime_error("CLogGameStart::StartNetwork: no network session");
   std::unique_ptr<CLogGameStart> game(new CLogGameStart());
   game->m_setup = setup;
@@ -123,7 +124,8 @@ std::unique_ptr<CLogGameStart> CLogGameStart::StartNetwork(const std::string& ma
   if (session->IsHost()) {
     std::vector<uint32_t> players;
     for (CNetPlayer* p : session->GetPlayers()) players.push_back(p->GetId());
-    game->m_host = std::make_unique<CLogTriggerMultiPlayerHost>(session, players, kLogStepsPerSecond, clock);
+    game->m_host =
+        std::make_unique<CLogTriggerMultiPlayerHost>(session, players, kLogStepsPerSecond, clock, hostLimits);
   }
   CCnkFileInput container(mapPath);
   game->m_session = std::make_unique<CLogTypeGameStartPvP>(game->m_trigger.get(), game->m_host.get(), session,

@@ -61,10 +61,12 @@ class CLogGameStart {
   // sync check with the given settings (full check 0, period 8 in the game).
   // Every player's global player is its network id; the setup's local player
   // must be this peer's. Reports the map loaded to the host at once.
+  // The host's limits are read from the network settings unless given.
   static std::unique_ptr<CLogGameStart> StartNetwork(const std::string& mapPath, const SGameSetup& setup,
                                                      CNetJoinedSession* session, const SLogSyncSettings& sync,
                                                      ILogClock* clock = nullptr,
-                                                     CGtLoadProgressListener* progress = nullptr);
+                                                     CGtLoadProgressListener* progress = nullptr,
+                                                     const SLogHostLimits* hostLimits = nullptr);
 
   ~CLogGameStart();
   CLogGameStart(const CLogGameStart&) = delete;

@@ -159,11 +159,11 @@ SLogHostLimits SLogHostLimits::Read() {
 
 CLogTriggerMultiPlayerHost::CLogTriggerMultiPlayerHost(CNetJoinedSession* session,
                                                        const std::vector<uint32_t>& players, float stepsPerSecond,
-                                                       ILogClock* clock)
+                                                       ILogClock* clock, const SLogHostLimits* limits)
     : m_session(session),
       m_clock(clock ? clock : &LogDefaultClock()),
       m_stepLength(1.0f / stepsPerSecond),
-      m_limits(SLogHostLimits::Read()) {
+      m_limits(limits ? *limits : SLogHostLimits::Read()) {
   ComputeLimits();
   const float now = Now();
   for (uint32_t id : players) {

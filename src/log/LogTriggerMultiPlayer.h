@@ -92,8 +92,10 @@ class CLogTriggerMultiPlayerHost : public CNetJoinedSessionListener {
   static constexpr uint32_t kNoCap = 0xFFFFFFFFu;
 
   // `players` are the network ids of the session's players at the start.
+  // Without `limits` they are read from the network settings (a read of the
+  // configuration file: callers that make many hosts read them once).
   CLogTriggerMultiPlayerHost(CNetJoinedSession* session, const std::vector<uint32_t>& players, float stepsPerSecond,
-                             ILogClock* clock = nullptr);
+                             ILogClock* clock = nullptr, const SLogHostLimits* limits = nullptr);
   ~CLogTriggerMultiPlayerHost() override;
   CLogTriggerMultiPlayerHost(const CLogTriggerMultiPlayerHost&) = delete;
   CLogTriggerMultiPlayerHost& operator=(const CLogTriggerMultiPlayerHost&) = delete;

@@ -42,9 +42,10 @@ class CTestLockstep {
   CTestLockstep();
   ~CTestLockstep();
 
-  // Starts every peer's game on the map; sessions[0] hosts.
+  // Starts every peer's game on the map; sessions[0] hosts. The host's
+  // limits are read from the network settings unless given.
   void Start(const std::string& mapPath, const std::vector<CNetJoinedSession*>& sessions,
-             const SLogSyncSettings& sync = {});
+             const SLogSyncSettings& sync = {}, const SLogHostLimits* hostLimits = nullptr);
   // One frame: every live peer gets its transport update, its commands, then
   // `dt` seconds on its clock and a tick.
   void Frame(const Update& update, float dt = 0.1f);
