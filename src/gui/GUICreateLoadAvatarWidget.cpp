@@ -766,7 +766,7 @@ void CGUICreateLoadAvatarWidget::Import(bool withHeroes) {
   const std::u16string newName = m_importNameEdit->GetText();
   // A name with path or pattern characters is refused like an empty one:
   // names become file names.
-  if (!IsValidAvatarName(newName) || !IsValidAvatarName(oldName)) {
+  if (!IsValidAvatarName(newName)) {
     ShowMessageBox("MBTopicImportAvatar", "MBMessageImportAvatarEmptyName", kMessageBoxButtonsOk, nullptr);
     return;
   }

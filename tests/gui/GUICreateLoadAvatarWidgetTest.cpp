@@ -3,7 +3,10 @@
 // deleting and importing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -17,10 +20,12 @@
 #include "gui/GUILocalization.h"
 #include "log/LogAvatarSaveGame.h"
 #include "log/LogSaveGame.h"
-#include "platform/PlatformFiles.h"
 #include "res/ResMain.h"
 #include "rpg/RPGData.h"
+#include "rpg/RPGBuildingPlan.h"
 #include "rpg/RPGFigureBase.h"
+#include "rpg/RPGInventory.h"
+#include "rpg/RPGUnitUpgrade.h"
 #include "support/PgTestGameFolder.h"
 #include "support/ResGameDataWriter.h"
 #include "support/UiDialogKit.h"
@@ -79,6 +84,27 @@ resbuild::GameData AvatarGameData() {
   head(13, 2, 1, 1);
   head(14, 1, 0, 0);
   head(15, 3, 1, 0);
+  // What the import adds, as far as the game data knows it: building 191
+  // with upgrade 45 and unit upgrades 9 and 10, all of faction 1; hero 3001.
+  resbuild::BuildingRTS building;
+  building.base.buildingType = 191;
+  building.fraction = 1;
+  building.upgrades = {resbuild::BuildingUpgrade()};
+  building.upgrades[0].id = 45;
+  data.buildingsRTS = {building};
+  resbuild::UnitRTS unit;
+  unit.base.id = 77;
+  unit.fraction = 1;
+  data.unitsRTS = {unit};
+  for (const uint16_t id : {9, 10}) {  // a unit's upgrades come in pairs
+    resbuild::UnitUpgrade upgrade;
+    upgrade.id = id;
+    upgrade.unitId = 77;
+    data.unitUpgrades.push_back(upgrade);
+  }
+  resbuild::UnitHero hero;
+  hero.base.id = 3001;
+  data.heroes = {hero};
   return data;
 }
 
@@ -178,10 +204,7 @@ class GUIAvatarWidget : public ::testing::Test {
   void Click(const std::string& name) { Control(name).OnClick(nullptr); }
   // The open message box answered.
   void Answer(EMessageBoxResult result) {
-    CUIMessageBoxDialog* box = nullptr;
-    for (CUIWidget* child : ui.Desktop().GetChildren()) {
-      if (auto* b = dynamic_cast<CUIMessageBoxDialog*>(child)) box = b;
-    }
+    CUIMessageBoxDialog* box = OpenBox();
     ASSERT_NE(box, nullptr);
     box->Close(result);
     ui.Frame();
@@ -191,6 +214,35 @@ class GUIAvatarWidget : public ::testing::Test {
     const std::string path = GetSaveFolder() + relative;
     std::filesystem::create_directories(path.substr(0, path.rfind('/')));
     LogWriteSaveGameParty(party, path);
+  }
+
+  // A file that is no savegame.
+  static void Junk(const std::string& relative) {
+    const std::string path = GetSaveFolder() + relative;
+    std::filesystem::create_directories(path.substr(0, path.rfind('/')));
+    std::ofstream(path) << "not a savegame";
+  }
+  // The names of the savegames in a folder below the save folder, sorted.
+  static std::vector<std::string> Files(const std::string& relative) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(GetSaveFolder() + relative, ec)) {
+      if (e.is_regular_file()) names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  CUIMessageBoxDialog* OpenBox() {
+    CUIMessageBoxDialog* box = nullptr;
+    for (CUIWidget* child : ui.Desktop().GetChildren()) {
+      if (auto* b = dynamic_cast<CUIMessageBoxDialog*>(child)) box = b;
+    }
+    return box;
+  }
+  std::vector<std::string> Names(const CGUICreateLoadAvatarWidget& w) {
+    std::vector<std::string> names;
+    for (const auto& e : w.GetAvatarList()) names.push_back(e.name);
+    return names;
   }
 
   void Selected(CUIWidget*, std::string name, unsigned char product) { selected.emplace_back(name, product); }
@@ -320,4 +372,179 @@ TEST_F(GUIAvatarWidget, ModesSavePathsAndTabs) {
   EXPECT_EQ(w.GetMode(), 1);
   EXPECT_EQ(changed, (std::vector<unsigned char>{2, 0, 1}));
   EXPECT_EQ(selected.back(), (std::pair<std::string, unsigned char>{"Anna", 1}));
+}
+
+TEST_F(GUIAvatarWidget, ScanListsOneEntryPerAvatarFolderAndProduct) {
+  Save("coop/Anna~Map1.sav", Party(u"Anna", 4));
+  Save("coop/Anna~Map2.sav", Party(u"Anna", 5));
+  Save("coop/Ben.sav", Party(u"Ben", 5));  // no "~": no avatar
+  Save("addon1/coop/Anna~Map1.sav", Party(u"Anna", 6, 2));
+  CGUICreateLoadAvatarWidget& w = Load({{"valid_products", "base addon1"}});
+  using Entry = CGUICreateLoadAvatarWidget::SAvatarEntry;
+  EXPECT_EQ(w.GetAvatarList(), (std::vector<Entry>{{"Anna", "coop", 1}, {"Anna", "addon1/coop", 2}}));
+  EXPECT_EQ(w.GetMode(), 1);
+  EXPECT_TRUE(Control("dlg_create_load_avatar_select_character_widget").IsVisible());
+  EXPECT_EQ(w.GetShownAvatarName(), u"Anna");
+
+  // Only Ben.sav: nothing found, a new avatar.
+  std::filesystem::remove_all(GetSaveFolder() + "addon1");
+  for (const char* f : {"coop/Anna~Map1.sav", "coop/Anna~Map2.sav"}) std::filesystem::remove(GetSaveFolder() + f);
+  selected.clear();
+  w.ScanAvatars();
+  EXPECT_TRUE(w.GetAvatarList().empty());
+  EXPECT_EQ(w.GetMode(), 0);
+  EXPECT_TRUE(Control("dlg_create_load_avatar_new_character_widget").IsVisible());
+  EXPECT_FALSE(Control("dlg_create_load_avatar_select_character_widget").IsVisible());
+  EXPECT_EQ(selected, (std::vector<std::pair<std::string, unsigned char>>{{"", 1}}));
+}
+
+TEST_F(GUIAvatarWidget, UnreadableSavegamesAreLeftOutAndALaterFileOfTheAvatarIsTried) {
+  Junk("coop/Bad~Map1.sav");
+  CGUICreateLoadAvatarWidget& w = Load();
+  w.ScanAvatars();  // again, with the owner's delegate bound
+  EXPECT_TRUE(w.GetAvatarList().empty());
+  EXPECT_EQ(w.GetMode(), 1);
+  EXPECT_TRUE(Control("dlg_create_load_avatar_select_character_widget").IsVisible());
+  EXPECT_EQ(selected, (std::vector<std::pair<std::string, unsigned char>>{{"", 1}}));
+  // Stepping through the empty list reads nothing.
+  Click("dlg_create_load_avatar_next_avatar_btn");
+  Click("dlg_create_load_avatar_prev_avatar_btn");
+
+  Junk("coop/Cid~A.sav");
+  Save("coop/Cid~B.sav", Party(u"Cid", 2));
+  w.ScanAvatars();
+  EXPECT_EQ(Names(w), std::vector<std::string>{"Cid"});
+}
+
+TEST_F(GUIAvatarWidget, ViewOneListsOnlyBaseAvatarsOfLevelThirtyAndEveryAddon2Avatar) {
+  Save("coop/Low~M.sav", Party(u"Low", 29));
+  Save("coop/High~M.sav", Party(u"High", 30));
+  Junk("coop/Broken~M.sav");
+  Save("addon2/coop/New~M.sav", Party(u"New", 1, 4));
+  CGUICreateLoadAvatarWidget& w = Load({{"valid_products", "base addon2"}});
+  EXPECT_EQ(Names(w), (std::vector<std::string>{"High", "Low", "New"}));
+  w.SetView(1);
+  w.ScanAvatars();
+  // The unreadable one counts as filtered out; the scan goes on.
+  EXPECT_EQ(Names(w), (std::vector<std::string>{"High", "New"}));
+  EXPECT_TRUE(Control("dlg_create_load_avatar_select_character_widget").IsVisible());
+}
+
+TEST_F(GUIAvatarWidget, StepsWrapAndARescanKeepsTheIndexInsideTheList) {
+  for (const char16_t* name : {u"A", u"B", u"C", u"D"}) {
+    Save("coop/" + std::string(1, static_cast<char>(name[0])) + "~M.sav", Party(name, 1));
+  }
+  CGUICreateLoadAvatarWidget& w = Load();
+  Click("dlg_create_load_avatar_prev_avatar_btn");  // first -> last
+  EXPECT_EQ(w.GetListIndex(), 3u);
+  EXPECT_EQ(w.GetShownAvatarName(), u"D");
+  EXPECT_EQ(selected.back(), (std::pair<std::string, unsigned char>{"D", 1}));
+  Click("dlg_create_load_avatar_next_avatar_import_btn");  // last -> first, the import panel's twin
+  EXPECT_EQ(w.GetListIndex(), 0u);
+  EXPECT_EQ(Control("dlg_create_load_avatar_name_import_edit").GetText(), u"A");
+  Click("dlg_create_load_avatar_prev_avatar_btn");
+  std::filesystem::remove(GetSaveFolder() + "coop/C~M.sav");
+  std::filesystem::remove(GetSaveFolder() + "coop/D~M.sav");
+  w.ScanAvatars();
+  EXPECT_EQ(w.GetListIndex(), 0u);
+  EXPECT_EQ(w.GetShownAvatarName(), u"A");
+}
+
+TEST_F(GUIAvatarWidget, DeletingAlAsksAndKeepsAlexsSavegames) {
+  Save("coop/Al~1.sav", Party(u"Al", 1));
+  Save("coop/Al~2.sav", Party(u"Al", 1));
+  Save("coop/Alex~1.sav", Party(u"Alex", 1));
+  CGUICreateLoadAvatarWidget& w = Load();
+  ASSERT_EQ(Names(w), (std::vector<std::string>{"Alex", "Al"}));  // by file name: "e" sorts before "~"
+  Click("dlg_create_load_avatar_next_avatar_btn");
+  ASSERT_EQ(w.GetShownAvatarName(), u"Al");
+  Click("dlg_create_load_avatar_delete_avatar_btn");
+  Answer(kMessageBoxCancel);
+  EXPECT_EQ(Files("coop").size(), 3u);
+  Click("dlg_create_load_avatar_delete_avatar_btn");
+  Answer(kMessageBoxOk);
+  EXPECT_EQ(Files("coop"), std::vector<std::string>{"Alex~1.sav"});
+  EXPECT_EQ(Names(w), std::vector<std::string>{"Alex"});
+}
+
+TEST_F(GUIAvatarWidget, ImportTurnsABaseCoopAvatarIntoAnAddon1OneWithoutItsHeroes) {
+  game.Install("addon1");
+  CRPGData bob = Party(u"Bob", 12);
+  for (const uint16_t position : {0, 1, 5}) bob.AddHero(position, 3001);
+  const CResItemSlot sword(CResItemSlot::kEquipment, 500, {}, 1);
+  bob.GetHero(0).GetEquipment().SetSlot(2, sword);
+  Save("coop/Bob~Map1.sav", bob);
+  CGUICreateLoadAvatarWidget& w = Load({{"valid_products", "addon1"}});
+  EXPECT_TRUE(Control("dlg_create_load_avatar_import_btn").IsEnabled());
+
+  Click("dlg_create_load_avatar_import_btn");
+  EXPECT_EQ(w.GetMode(), 3);
+  EXPECT_TRUE(Control("dlg_create_load_avatar_select_character_import_widget").IsVisible());
+  auto& edit = Edit("dlg_create_load_avatar_name_import_edit");
+  EXPECT_EQ(edit.GetText(), u"Bob");
+
+  // An empty name writes nothing (the edit refuses path characters).
+  edit.SetText(u"../");
+  EXPECT_EQ(edit.GetText(), u"");
+  Click("dlg_create_load_avatar_import_btn");
+  Answer(kMessageBoxYes);
+  ASSERT_NE(OpenBox(), nullptr);
+  EXPECT_EQ(OpenBox()->GetMessage(), u"TAG NOT FOUND: MBMessageImportAvatarEmptyName");
+  Answer(kMessageBoxOk);
+  EXPECT_EQ(w.GetMode(), 3);
+  EXPECT_TRUE(Files("addon1/coop").empty());
+
+  edit.SetText(u"Rob");
+  Click("dlg_create_load_avatar_import_btn");
+  Answer(kMessageBoxNo);
+  EXPECT_EQ(Files("addon1/coop"), std::vector<std::string>{"Rob~Map1.sav"});
+  EXPECT_EQ(Files("coop"), std::vector<std::string>{"Bob~Map1.sav"});
+  EXPECT_EQ(w.GetMode(), 1);
+  EXPECT_EQ(w.GetValidProducts(), 2);
+  EXPECT_EQ(Names(w), std::vector<std::string>{"Rob"});
+
+  const auto rob = LogReadSaveGameParty(GetSaveFolder() + "addon1/coop/Rob~Map1.sav");
+  EXPECT_EQ(rob->GetFlags() & 0xF, 2);
+  EXPECT_EQ(rob->GetAvatar().GetName(), u"Rob");
+  EXPECT_FALSE(rob->HasHero(0));
+  EXPECT_FALSE(rob->HasHero(1));
+  EXPECT_TRUE(rob->HasHero(5));
+  uint16_t count = 0;
+  EXPECT_FALSE(rob->GetInventory().GetItems().FindItemSlots(sword, count).empty());
+  using Plan = SRPGBuildingPlan;
+  EXPECT_EQ(rob->GetInventory().GetBuildingPlans().GetBuildingPlans(1), (std::vector<Plan>{{191, 0}, {0, 45}}));
+  EXPECT_EQ(rob->GetInventory().GetUnitUpgrades().GetUnitUpgrades(1), (std::vector<uint32_t>{9, 10}));
+
+  // A second import under a name the add-on has writes nothing.
+  Click("dlg_create_load_avatar_import_btn");
+  EXPECT_EQ(w.GetMode(), 3);
+  edit.SetText(u"Rob");
+  Click("dlg_create_load_avatar_import_btn");
+  Answer(kMessageBoxYes);
+  EXPECT_EQ(OpenBox()->GetMessage(), u"TAG NOT FOUND: MBMessageImportAvatarAlreadyExists");
+  Answer(kMessageBoxOk);
+  EXPECT_EQ(Files("addon1/coop"), std::vector<std::string>{"Rob~Map1.sav"});
+}
+
+TEST_F(GUIAvatarWidget, AnImportWithNothingToImportLeavesAPlainScan) {
+  Save("addon1/coop/Ann~M.sav", Party(u"Ann", 1, 2));
+  CGUICreateLoadAvatarWidget& w = Load({{"valid_products", "addon1"}});
+  Click("dlg_create_load_avatar_import_btn");
+  EXPECT_EQ(w.GetMode(), 1);
+  EXPECT_EQ(w.GetValidProducts(), 2);
+  EXPECT_EQ(Names(w), std::vector<std::string>{"Ann"});
+}
+
+TEST_F(GUIAvatarWidget, ListsBeyond128AvatarsAreAddressable) {
+  Save("coop/A000~M.sav", Party(u"A", 1));
+  for (int i = 1; i < 130; ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "A%03d", i);
+    std::filesystem::copy_file(GetSaveFolder() + "coop/A000~M.sav", GetSaveFolder() + "coop/" + name + "~M.sav");
+  }
+  CGUICreateLoadAvatarWidget& w = Load();
+  ASSERT_EQ(w.GetAvatarList().size(), 130u);
+  Click("dlg_create_load_avatar_prev_avatar_btn");
+  EXPECT_EQ(w.GetListIndex(), 129u);
+  EXPECT_EQ(w.GetShownAvatarName(), u"A129");
 }
