@@ -123,12 +123,7 @@ bool IsValidAvatarName(const std::u16string& name) {
 
 void ShowMessageBox(const std::string& caption, const std::string& message, int32_t buttons,
                     const CBaseDelegate2<CUIDialog*, EMessageBoxResult>* result) {
-  CUIDesktop* desktop = CUIDesktop::Instance();
-  CUIMessageBoxDialog* box =
-      result ? new CUIMessageBoxDialog(desktop, GetLocalizedText(caption), GetLocalizedText(message), buttons, 0,
-                                       *result)
-             : new CUIMessageBoxDialog(desktop, GetLocalizedText(caption), GetLocalizedText(message), buttons, 0);
-  box->SetModal(1);
+  GUIShowMessageBox(GetLocalizedText(caption), GetLocalizedText(message), buttons, result);
 }
 
 template <class T>

@@ -43,10 +43,11 @@ inline constexpr const char* kSingleplayerMenuWidgets[] = {
 inline constexpr const char* kIntroLayerWidgets[] = {"pg_intro_layer_bink_player"};
 inline constexpr const char* kCreditsMenuWidgets[] = {"pg_menu_credits_view"};
 inline constexpr const char* kOptionsDialogWidgets[] = {"gui_dialog_options_cancel_button"};
-inline constexpr const char* kReplaysDialogWidgets[] = {"pg_dialog_replays_close_btn"};
+inline constexpr const char* kReplaysDialogWidgets[] = {"pg_dialog_replays_view", "pg_dialog_replays_play_btn",
+                                                        "pg_dialog_replays_delete_btn", "pg_dialog_replays_close_btn"};
 
 // The menus' shared elements are built in code, not looked up. The LAN,
-// Internet, campaign and skirmish menus and the two dialogs are stand-ins that
+// Internet, campaign and skirmish menus and the options dialog are stand-ins that
 // only lead back (the menus through the shared back button).
 inline constexpr SPGLayoutUse kUses[] = {
     {"CPGMenuMain", kMainMenu, true, kMainMenuWidgets},
