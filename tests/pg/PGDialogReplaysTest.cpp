@@ -113,6 +113,8 @@ TEST_F(PgReplaysTest, OnlyGoodReplaysOfThisGameAreListedAndAddon1OnesOnlyWithThe
   PatchI32("format.zrv", 3, 199);
   Replay("version.zrv", "base/map/PVP/Arena.map", 10, 1000);
   PatchI32("version.zrv", 7, 85917);
+  Replay("cut.zrv", "base/map/PVP/Arena.map", 10, 1000);  // its step record cut short
+  std::filesystem::resize_file(Folder() + "cut.zrv", std::filesystem::file_size(Folder() + "cut.zrv") - 2);
   Replay("addon.zrv", "base/map/PVP/Zone.map", 10, 2000, WithAvatar(u"Rob"));
   std::ofstream(game.UserFolder() + "movie.zrv") << "";  // the running recording
   Replay("../movie.zrv", "base/map/PVP/Arena.map", 10, 1000);
