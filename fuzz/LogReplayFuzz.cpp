@@ -1,6 +1,7 @@
-// Replay files: the header, the game-setup record and every step record.
-// Bad files must end in the reader's errors, never a crash or a huge
-// allocation.
+// Replay files: the header, the game-setup record and every step record,
+// and what the replay list reads of them (length, map title, avatar name,
+// product). Bad files must end in the reader's errors, never a crash, a huge
+// allocation or a map path outside the data roots being opened.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "log/LogGameSetup.h"
 #include "log/LogMovie.h"
 #include "log/LogReplayPrefix.h"
+#include "pg/PGDialogReplays.h"
 
 namespace {
 
@@ -46,6 +48,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t step = 0;
     CBaseMemoryStreamOutput bytes;
     while (player.Read(step, bytes)) bytes.Clear();
+  } catch (const std::exception&) {
+  }
+  // The replay list's path: header, length, map title and the setup's names.
+  try {
+    CLogMoviePlayer player(info);
+    (void)player.GetMovieLength();
+    (void)CPGDialogReplays::GetMapDisplayName(player.GetMapName());
+    const SGameSetup setup = player.GetGameSetup();
+    (void)CPGDialogReplays::GetAvatarName(setup);
+    (void)CPGDialogReplays::GetProduct(setup);
   } catch (const std::exception&) {
   }
   return 0;

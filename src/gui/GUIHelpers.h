@@ -7,6 +7,10 @@
 #include <string>
 
 struct SFsDirectoryEntry;
+class CUIDialog;
+template <class A1, class A2>
+class CBaseDelegate2;
+enum EMessageBoxResult : int32_t;
 
 // Map folders of GetMapTitle.
 enum EMapFolder : int32_t {
@@ -92,3 +96,11 @@ enum EGUIFogFlags : uint32_t { kGUIFogExplored = 0x10, kGUIFogInSight = 0x08 };
 // The flags of the cell under the point; 0 outside the grid. The cell is
 // held to the last row and column, never one past them.
 uint32_t GetFogOfWarFlagsAt(const SGUIFogOfWarGrid& grid, float x, float z);
+
+// A modal message box on the desktop with these (localized) texts and buttons
+// (EMessageBoxButtons); the answer goes to `result` when given.
+void GUIShowMessageBox(const std::u16string& caption, const std::u16string& text, int32_t buttons,
+                       const CBaseDelegate2<CUIDialog*, EMessageBoxResult>* result = nullptr);
+// The title of the map file at `path` (its description's title tag,
+// localized), else the file name of `path` without folder and extension.
+std::u16string GUIReadMapTitle(const std::string& path);

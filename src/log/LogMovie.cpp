@@ -1,5 +1,6 @@
 #include "log/LogMovie.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -122,12 +123,31 @@ uint32_t CLogMoviePlayer::GetMovieLength() {
     CFsFileInput in(m_info.FilePath);
     (void)ReadHeader(in);
     (void)ReadSetupBytes(in);
+    // Only the record headers matter: they are read through a window of the
+    // file, since a read per header would cost a system call per step (an
+    // hour of play is 36,000 records).
+    constexpr uint64_t kWindow = 1 << 16;
+    const uint64_t size = in.GetSize();
+    std::vector<uint8_t> window;
+    uint64_t windowStart = 0;
+    uint64_t next = in.Tell();
     uint32_t last = 0;
-    while (!in.IsEof()) {
-      last = StreamRead<uint32_t>(in);
-      const uint32_t n = StreamRead<uint32_t>(in);
-      StreamCheckRemaining(in, n);
-      in.SeekRelative(static_cast<int32_t>(n));
+    while (next < size) {
+      if (size - next < 8) throw std::runtime_error("record header cut short");
+      if (next < windowStart || next + 8 > windowStart + window.size()) {
+        window.resize(static_cast<size_t>(std::min(kWindow, size - next)));
+        in.Seek(static_cast<uint32_t>(next));
+        in.Read(window.data(), static_cast<uint32_t>(window.size()));
+        windowStart = next;
+      }
+      const uint8_t* p = window.data() + (next - windowStart);
+      const auto u32 = [](const uint8_t* b) {
+        return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+      };
+      const uint32_t n = u32(p + 4);
+      if (n > size - next - 8) throw std::runtime_error("record longer than the file");
+      last = u32(p);
+      next += 8 + uint64_t(n);
     }
     m_length = last;
   } catch (const std::exception&) {

@@ -26,6 +26,8 @@ inline constexpr const char* kCampaignAddon2Menu = "addon2\\ui\\dialogs\\pg_menu
 inline constexpr const char* kSkirmishSetupMenu = "base\\ui\\dialogs\\pg_menu_skirmish_setup.xml";
 inline constexpr const char* kOptionsDialog = "base\\ui\\dialogs\\pg_dialog_options.xml";
 inline constexpr const char* kReplaysDialog = "base\\ui\\dialogs\\pg_dialog_replays.xml";
+// The "extern_xml" of the create-or-load avatar panel in the dev layouts.
+inline constexpr const char* kAvatarPanel = "base\\ui\\dialogs\\pg_avatar_create_load.xml";
 
 inline constexpr const char* kMainMenuWidgets[] = {
     "pg_menu_main_mb2_logo_lbl", "pg_menu_main_options_btn",         "pg_menu_main_quit_btn",
@@ -43,7 +45,41 @@ inline constexpr const char* kSingleplayerMenuWidgets[] = {
 inline constexpr const char* kIntroLayerWidgets[] = {"pg_intro_layer_bink_player"};
 inline constexpr const char* kCreditsMenuWidgets[] = {"pg_menu_credits_view"};
 inline constexpr const char* kOptionsDialogWidgets[] = {"gui_dialog_options_cancel_button"};
-inline constexpr const char* kReplaysDialogWidgets[] = {"pg_dialog_replays_close_btn"};
+inline constexpr const char* kReplaysDialogWidgets[] = {"pg_dialog_replays_view", "pg_dialog_replays_play_btn",
+                                                        "pg_dialog_replays_delete_btn", "pg_dialog_replays_close_btn"};
+// Every control the avatar panel binds (the optional import controls
+// included).
+inline constexpr const char* kAvatarPanelWidgets[] = {
+    "pg_dialog_avatarcreateloadsave",
+    "dlg_create_load_avatar_new_character_widget",
+    "dlg_create_load_avatar_select_character_widget",
+    "dlg_create_load_avatar_select_template_widget",
+    "dlg_create_load_avatar_3d_preview",
+    "dlg_create_load_avatar_select_character_import_widget",
+    "dlg_create_load_avatar_name_edit",
+    "dlg_create_load_avatar_curr_avatar_lbl",
+    "dlg_create_load_avatar_show_level_lbl",
+    "dlg_create_load_avatar_curr_templateavatar_lbl",
+    "dlg_create_load_avatar_show_templatelevel_lbl",
+    "dlg_create_load_avatar_prev_avatar_btn",
+    "dlg_create_load_avatar_next_avatar_btn",
+    "dlg_create_load_avatar_prev_avatar_import_btn",
+    "dlg_create_load_avatar_next_avatar_import_btn",
+    "dlg_create_load_avatar_prev_templateavatar_btn",
+    "dlg_create_load_avatar_next_templateavatar_btn",
+    "dlg_create_load_avatar_prev_head_btn",
+    "dlg_create_load_avatar_next_head_btn",
+    "dlg_create_load_avatar_new_avatar_btn",
+    "dlg_create_load_avatar_character_list_btn",
+    "dlg_create_load_avatar_templates_btn",
+    "dlg_create_load_avatar_delete_avatar_btn",
+    "dlg_create_load_avatar_import_btn",
+    "dlg_create_load_avatar_curr_avatar_import_lbl",
+    "dlg_create_load_avatar_show_level_import_lbl",
+    "dlg_create_load_avatar_name_import_edit",
+    "dlg_create_load_avatar_male_btn",
+    "dlg_create_load_avatar_female_btn",
+};
 
 inline constexpr const char* kGuiLoadScreen = "base\\ui\\dialogs\\gui_load_screen.xml";
 inline constexpr const char* kGuiAutoSave = "base\\ui\\dialogs\\gui_Auto_save.xml";
@@ -53,7 +89,7 @@ inline constexpr const char* kGuiLoadScreenWidgets[] = {
 inline constexpr const char* kGuiAutoSaveWidgets[] = {"gui_load_screen_progress"};
 
 // The menus' shared elements are built in code, not looked up. The LAN,
-// Internet, campaign and skirmish menus and the two dialogs are stand-ins that
+// Internet, campaign and skirmish menus and the options dialog are stand-ins that
 // only lead back (the menus through the shared back button).
 inline constexpr SPGLayoutUse kUses[] = {
     {"CPGMenuMain", kMainMenu, true, kMainMenuWidgets},
@@ -79,6 +115,7 @@ inline constexpr SPGLayoutUse kUses[] = {
     {"CGUIQuestDescriptionDialog", "base\\ui\\dialogs\\gui_quest_description_dialog.xml", true, {}},
     {"CGUIQuestListDialog", "base\\ui\\dialogs\\gui_quest_list_dialog.xml", true, {}},
     {"CGUIWorldMapDialog", "base\\ui\\dialogs\\gui_world_map_dialog.xml", true, {}},
+    {"CGUICreateLoadAvatarWidget", kAvatarPanel, false, kAvatarPanelWidgets},
 };
 
 }  // namespace pglayout

@@ -18,6 +18,8 @@ CUiDialogElement WidgetElement(const std::string& name, int index, bool dialog) 
   std::string cls = "UIButton";
   if (name.ends_with("_lbl"))
     cls = "UILabel";
+  else if (name.ends_with("_replays_view"))
+    cls = "UIListView";
   else if (name.ends_with("_view"))
     cls = "UIScrollView";
   else if (name.ends_with("_bink_player"))
