@@ -17,14 +17,14 @@ CGUIGameWidget::CGUIGameWidget(const std::string& name, const std::u16string& te
                                CUIWidget* parent)
     : CUIWidget(name, text, rect, parent) {}
 
-void CGUIGameWidget::LoadMapFile(const std::string& path, const SGameSetup& /*setup*/, uint32_t playReplay,
+void CGUIGameWidget::LoadMapFile(const std::string& path, const SGameSetup& setup, uint32_t playReplay,
                                  uint32_t /*keepTrigger*/, void* /*session*/, uint32_t /*host*/) {
-  Start({playReplay ? SGUIGameStart::EKind::Replay : SGUIGameStart::EKind::Map, path});
+  Start({playReplay ? SGUIGameStart::EKind::Replay : SGUIGameStart::EKind::Map, path, &setup});
 }
 
 void CGUIGameWidget::LoadSavegame(const std::string& pathBelowSaveFolder) {
   if (!CFsFileSystem::Instance()->FileExists(GetSaveFolder() + pathBelowSaveFolder)) return;
-  Start({SGUIGameStart::EKind::Savegame, pathBelowSaveFolder});
+  Start({SGUIGameStart::EKind::Savegame, pathBelowSaveFolder, nullptr});
 }
 
 void CGUIGameWidget::SetStartHook(StartHook hook) { g_startHook = std::move(hook); }

@@ -16,8 +16,12 @@ namespace {
 // (100, 500) that leave the menus' widgets and shared elements uncovered.
 CUiDialogElement WidgetElement(const std::string& name, int index, bool dialog) {
   std::string cls = "UIButton";
-  if (name.ends_with("_lbl"))
+  if (name.ends_with("_lbl") || name.ends_with("_label"))
     cls = "UILabel";
+  else if (name.ends_with("_listview"))
+    cls = "UIListView";
+  else if (name.ends_with("_drop_down_static"))
+    cls = "UIDropDownStatic";
   else if (name.ends_with("_view"))
     cls = "UIScrollView";
   else if (name.ends_with("_bink_player"))

@@ -11,7 +11,14 @@
 // message boxes).
 inline constexpr const char* kDevCodeTextTags[] = {
     "PgMnuMainTitle", "PGSingleplayerTitle", "PGBtnOptions", "PGBtnOptionsQI", "PGBtnBack",
-    "MBMessageConnecting", "MBMessageConnectionFailed", "MBBtnOk", "MBBtnCancel", "MBBtnYes", "MBBtnNo", "MBBtnRetry"};
+    "MBMessageConnecting", "MBMessageConnectionFailed", "MBBtnOk", "MBBtnCancel", "MBBtnYes", "MBBtnNo", "MBBtnRetry",
+    // The skirmish menus.
+    "PGSkrmshSetupTitle", "PGInetPvPSetupGameModeDomination", "PGSkrmshSetupCreepsOn", "PGSkrmshSetupCreepsOff",
+    "PGSkrmshSetupRevealMapOn", "PGSkrmshSetupRevealMapOff", "PGSkrmshPrepareTitle", "PGSkrmshPreparePlayerCol",
+    "PGSkrmshPrepareFractionCol", "PGSkrmshPrepareTeamCol", "PGSkrmshPrepareColorCol", "PGSkrmshStartBtnQI",
+    "PGSkrmshPrepareErrorReasonNoEnemys", "PGSkrmshPrepareErrorReasonWrongTeams", "PGPlayerTypeHuman",
+    "PGPlayerTypeComputer", "PGPlayerTypeClosed", "PGSkrmshPrepareFractionRandom", "PGFractionRealm",
+    "PGFractionPact", "PGFractionClan", "PGFractionDraveth", "PGFractionDemonic"};
 
 // Textures the menu code sets itself: the shared title, quick-info box and
 // buttons, and the logos of the installed content.
@@ -19,7 +26,9 @@ inline constexpr const char* kDevCodeTextures[] = {
     "base/gfx/ui/main_menu/main_headline_back.tga", "base/gfx/ui/main_menu/main_tooltipp_box.tga",
     "base/gfx/ui/main_menu/main_button_up.tga",     "base/gfx/ui/main_menu/main_button_over.tga",
     "base/gfx/ui/main_menu/main_button_down.tga",   "addon1/gfx/ui/main_menu/mythbinder2_logo_addon1.tga",
-    "addon2/gfx/ui/main_menu/mythbinder2_logo_addon2.tga"};
+    "addon2/gfx/ui/main_menu/mythbinder2_logo_addon2.tga",
+    "base/gfx/ui/main_menu/main_listview_column_big_up.tga",
+    "base/gfx/ui/main_menu/main_listview_column_middle2_up.tga"};
 
 // The cursor list, and the folder of the credits' slide show.
 inline constexpr const char* kDevCursorFile = "base/gfx/ui/cursor/MouseCursors.xml";
