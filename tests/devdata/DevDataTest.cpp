@@ -85,7 +85,7 @@ class DevDataFolder : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     s_tmp = new CTestTempFolder(true);
-    s_report = new SDevDataReport(StageGameFolder({MB2_DATA_DIR, Game(), MB2_FONTBAKE, ""}));
+    s_report = new SDevDataReport(StageGameFolder({MB2_DATA_DIR, Game(), MB2_FONTBAKE, "", ""}));
   }
   static void TearDownTestSuite() {
     CConfig::Destroy();
@@ -232,7 +232,7 @@ TEST_F(DevDataFolder, TheSeedConfigIsWrittenOnlyIntoAUserFolderWithoutOne) {
   EXPECT_EQ(config->GetUInt("Application", "ScreenHeight", 0), 768u);
   ASSERT_TRUE(config->SetInt("Application", "ScreenWidth", 1280));
 
-  const SDevDataReport again = StageGameFolder({MB2_DATA_DIR, Game(), "", ""});
+  const SDevDataReport again = StageGameFolder({MB2_DATA_DIR, Game(), "", "", ""});
   EXPECT_FALSE(again.configSeeded);
   EXPECT_EQ(again.configPath, s_report->configPath);
   EXPECT_EQ(config->GetUInt("Application", "ScreenWidth", 0), 1280u);
@@ -263,7 +263,7 @@ TEST(DevDataStaging, ATextureNameOutsideTheGameFolderIsAnError) {
   tmp.WriteFile("data/base/gfx/ui/cursor/MouseCursors.xml", "<MouseCursorList TexturePath=\"base/gfx/\"/>");
   tmp.WriteFile("data/base/ui/dialogs/x.xml", "<Screen texture=\"base/../../escape.tga\"/>");
   try {
-    StageGameFolder({tmp / "data", tmp / "game", "", tmp / "user"});
+    StageGameFolder({tmp / "data", tmp / "game", "", tmp / "user", ""});
     ADD_FAILURE() << "staged";
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "a texture outside the game folder: ../escape.tga");
