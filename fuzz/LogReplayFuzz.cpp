@@ -1,6 +1,7 @@
-// Replay files: the header, the game-setup record and every step record.
-// Bad files must end in the reader's errors, never a crash or a huge
-// allocation.
+// Replay files: the header, the game-setup record and every step record,
+// and what the replay list reads of them (length, map title, avatar name,
+// product). Bad files must end in the reader's errors, never a crash, a huge
+// allocation or a map path outside the data roots being opened.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -9,7 +10,9 @@
 
 #include "FuzzScratch.h"
 #include "base/BaseMemoryStream.h"
+#include "log/LogGameSetup.h"
 #include "log/LogMovie.h"
+#include "pg/PGDialogReplays.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const CFuzzScratch scratch("LogReplayFuzz");
@@ -27,6 +30,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t step = 0;
     CBaseMemoryStreamOutput bytes;
     while (player.Read(step, bytes)) bytes.Clear();
+  } catch (const std::exception&) {
+  }
+  // The replay list's path: header, length, map title and the setup's names.
+  try {
+    CLogMoviePlayer player(info);
+    (void)player.GetMovieLength();
+    (void)CPGDialogReplays::GetMapDisplayName(player.GetMapName());
+    const SGameSetup setup = player.GetGameSetup();
+    (void)CPGDialogReplays::GetAvatarName(setup);
+    (void)CPGDialogReplays::GetProduct(setup);
   } catch (const std::exception&) {
   }
   return 0;

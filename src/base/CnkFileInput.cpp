@@ -16,10 +16,20 @@ CCnkFileInput::CCnkFileInput(const std::string& path) : m_path(path) {
     throw CCnkException(CCnkException::kFileNotFound, "File not found", path);
   }
   try {
-    m_stream = std::make_unique<CFsFileInput>(path);
+    auto file = std::make_unique<CFsFileInput>(path);
+    m_size = file->GetSize();
+    m_stream = std::move(file);
   } catch (const CBaseStreamException&) {
     throw CCnkException(CCnkException::kOpenFailed, "Error opening file", path);
   }
+  ReadFileHeader();
+  Index();
+}
+
+CCnkFileInput::CCnkFileInput(const CBaseMemoryStreamInput& bytes, const std::string& name) : m_path(name) {
+  auto copy = std::make_unique<CBaseMemoryStreamInput>(bytes.GetData(), bytes.GetSize(), true);
+  m_size = copy->GetSize();
+  m_stream = std::move(copy);
   ReadFileHeader();
   Index();
 }
@@ -31,7 +41,7 @@ void CCnkFileInput::ThrowInvalid(const char* message) const {
 }
 
 void CCnkFileInput::ReadFileHeader() {
-  const uint32_t size = m_stream->GetSize();
+  const uint32_t size = m_size;
   uint8_t raw[kCnkFileHeaderSize];
   if (size < 4) ThrowInvalid(kWrongMagic);
   m_stream->Seek(0);
@@ -66,7 +76,7 @@ SCnkHeader CCnkFileInput::ReadChunkHeader() {
 void CCnkFileInput::Index() {
   const bool v3 = m_fileHeader.version == kCnkVersion;
   const uint32_t headerSize = v3 ? kCnkHeaderSizeV3 : kCnkHeaderSizeV2;
-  const uint64_t fileSize = m_stream->GetSize();
+  const uint64_t fileSize = m_size;
   uint64_t pos = kCnkFileHeaderSize;
   while (pos < fileSize) {
     if (fileSize - pos < headerSize) ThrowInvalid(kWrongFormat);

@@ -12,7 +12,7 @@
 #include "base/CnkException.h"
 #include "base/CnkFile.h"
 
-class CFsFileInput;
+class CBaseStreamInputSeekable;
 
 class CCnkFileInput {
  public:
@@ -20,6 +20,10 @@ class CCnkFileInput {
   // version 2 or 3, or a chunk that runs past the end of the file, or more
   // chunks than kCnkMaxChunks. A damaged file is refused here as a whole.
   explicit CCnkFileInput(const std::string& path);
+  // A chunk file held in memory (a chunk file packed into another one's
+  // chunk); the bytes are copied. `name` only names it in errors. Codes as
+  // above, from 2 on.
+  CCnkFileInput(const CBaseMemoryStreamInput& bytes, const std::string& name);
   ~CCnkFileInput();
   CCnkFileInput(const CCnkFileInput&) = delete;
   CCnkFileInput& operator=(const CCnkFileInput&) = delete;
@@ -54,7 +58,8 @@ class CCnkFileInput {
   [[noreturn]] void ThrowInvalid(const char* message) const;
 
   std::string m_path;
-  std::unique_ptr<CFsFileInput> m_stream;
+  std::unique_ptr<CBaseStreamInputSeekable> m_stream;
+  uint32_t m_size = 0;
   SCnkFileHeader m_fileHeader;
   SCnkHeader m_current;
   std::unique_ptr<CBaseMemoryStreamInput> m_chunk;

@@ -1,5 +1,7 @@
 #include "gui/GUIFactory.h"
 
+#include "gui/GUICreateLoadAvatarWidget.h"
+#include "gui/GUIEntityPreviewWidget.h"
 #include "gui/GUIINetLobbyChatWidget.h"
 
 namespace {
@@ -8,13 +10,20 @@ CUIWidget* CreateINetLobbyChatWidget(CUIWidget* parent, CXmlHandle& element) {
   return new CGUISharedWidgetSlot(parent, element, CGUIINetLobbyChatWidget::Acquire());
 }
 
+template <class T>
+CUIWidget* Create(CUIWidget* parent, CXmlHandle& element) {
+  return new T(parent, element);
+}
+
 }  // namespace
 
 CGUIFactory::CGUIFactory() {
-  // The other game classes ("GUIActionButton", "GUICreateLoadAvatarWidget",
-  // "GUIDaytimeWidget", "GUIEntityGroupButton", "GUIEntityPreviewWidget",
-  // "GUIPregameChatWidget", "GUISkillTreeButton") register here with their widgets.
+  // The other game classes ("GUIActionButton", "GUIDaytimeWidget",
+  // "GUIEntityGroupButton", "GUIPregameChatWidget", "GUISkillTreeButton")
+  // register here with their widgets.
   RegisterClass(CGUIINetLobbyChatWidget::kName, &CreateINetLobbyChatWidget);
+  RegisterClass(CGUICreateLoadAvatarWidget::kName, &Create<CGUICreateLoadAvatarWidget>);
+  RegisterClass(CGUIEntityPreviewWidget::kName, &Create<CGUIEntityPreviewWidget>);
 }
 
 CGUIFactory::~CGUIFactory() { CGUIINetLobbyChatWidget::DestroyInstance(); }

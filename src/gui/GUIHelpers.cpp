@@ -14,6 +14,8 @@
 #include "gui/GUILocalization.h"
 #include "log/LogSaveGame.h"
 #include "log/LogTeamSetup.h"
+#include "ui/UIDesktop.h"
+#include "ui/UIMessageBoxDialog.h"
 
 namespace {
 
@@ -66,15 +68,30 @@ std::u16string GetMapTitle(const std::string& mapFile, int32_t kind, const std::
     }
   }
   if (path.empty()) return AnsiToWide(mapFile);
+  return GUIReadMapTitle(path);
+}
+
+std::u16string GUIReadMapTitle(const std::string& path) {
   try {
     CCnkFileInput container(path);
     const CLogMapDescription description(container);
-    if (!description.GetTitle().empty()) return GetLocalizedText(description.GetTitle());
+    if (!description.GetTitle().empty()) {
+      std::u16string title = GetLocalizedText(description.GetTitle());
+      if (!title.empty()) return title;
+    }
   } catch (const std::exception& e) {
     // One damaged map must not take the menu that lists it down.
     CDbgLogger::Instance()->LogFormatted(kLogWarn, "PREGAME", "Map %s cannot be read: %s", path.c_str(), e.what());
   }
-  return AnsiToWide(PathGetFileName(mapFile));
+  return AnsiToWide(PathGetFileName(path));
+}
+
+void GUIShowMessageBox(const std::u16string& caption, const std::u16string& text, int32_t buttons,
+                       const CBaseDelegate2<CUIDialog*, EMessageBoxResult>* result) {
+  CUIDesktop* desktop = CUIDesktop::Instance();
+  CUIMessageBoxDialog* box = result ? new CUIMessageBoxDialog(desktop, caption, text, buttons, 0, *result)
+                                    : new CUIMessageBoxDialog(desktop, caption, text, buttons, 0);
+  box->SetModal(1);
 }
 
 std::string GetNewestSavegame(const std::string& prefix) {

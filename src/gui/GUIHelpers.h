@@ -7,6 +7,10 @@
 #include <string>
 
 struct SFsDirectoryEntry;
+class CUIDialog;
+template <class A1, class A2>
+class CBaseDelegate2;
+enum EMessageBoxResult : int32_t;
 
 // Map folders of GetMapTitle.
 enum EMapFolder : int32_t {
@@ -52,3 +56,11 @@ std::u16string GetMapTitle(const std::string& mapFile, int32_t kind, const std::
 std::string GetNewestSavegame(const std::string& prefix = "");
 // Newest first: a's last write is later than b's.
 bool IsNewerFileEntry(const SFsDirectoryEntry& a, const SFsDirectoryEntry& b);
+
+// A modal message box on the desktop with these (localized) texts and buttons
+// (EMessageBoxButtons); the answer goes to `result` when given.
+void GUIShowMessageBox(const std::u16string& caption, const std::u16string& text, int32_t buttons,
+                       const CBaseDelegate2<CUIDialog*, EMessageBoxResult>* result = nullptr);
+// The title of the map file at `path` (its description's title tag,
+// localized), else the file name of `path` without folder and extension.
+std::u16string GUIReadMapTitle(const std::string& path);

@@ -27,6 +27,8 @@ inline constexpr const char* kSkirmishSetupMenu = "base\\ui\\dialogs\\pg_menu_sk
 inline constexpr const char* kSkirmishPrepareMenu = "base\\ui\\dialogs\\pg_menu_skirmish_prepare.xml";
 inline constexpr const char* kOptionsDialog = "base\\ui\\dialogs\\pg_dialog_options.xml";
 inline constexpr const char* kReplaysDialog = "base\\ui\\dialogs\\pg_dialog_replays.xml";
+// The "extern_xml" of the create-or-load avatar panel in the dev layouts.
+inline constexpr const char* kAvatarPanel = "base\\ui\\dialogs\\pg_avatar_create_load.xml";
 
 inline constexpr const char* kMainMenuWidgets[] = {
     "pg_menu_main_mb2_logo_lbl", "pg_menu_main_options_btn",         "pg_menu_main_quit_btn",
@@ -52,6 +54,7 @@ inline constexpr const char* kSkirmishSetupMenuWidgets[] = {
     "pg_menu_skirmishsetup_host_minimap_label",
     "pg_skirmish_official_maps_btn",
     "pg_skirmish_user_maps_btn",
+    "pg_skirmish_createloadavatar_widget",
 };
 inline constexpr const char* kSkirmishPrepareMenuWidgets[] = {
     "pg_skirmish_prepare_host_player_listview",       "pg_menu_skirmishprepare_map_selection_label",
@@ -59,10 +62,44 @@ inline constexpr const char* kSkirmishPrepareMenuWidgets[] = {
     "pg_menu_skirmishprepare_playercount_num_label", "pg_menu_skirmishprepare_teamcount_num_label",
 };
 inline constexpr const char* kOptionsDialogWidgets[] = {"gui_dialog_options_cancel_button"};
-inline constexpr const char* kReplaysDialogWidgets[] = {"pg_dialog_replays_close_btn"};
+inline constexpr const char* kReplaysDialogWidgets[] = {"pg_dialog_replays_view", "pg_dialog_replays_play_btn",
+                                                        "pg_dialog_replays_delete_btn", "pg_dialog_replays_close_btn"};
+// Every control the avatar panel binds (the optional import controls
+// included).
+inline constexpr const char* kAvatarPanelWidgets[] = {
+    "pg_dialog_avatarcreateloadsave",
+    "dlg_create_load_avatar_new_character_widget",
+    "dlg_create_load_avatar_select_character_widget",
+    "dlg_create_load_avatar_select_template_widget",
+    "dlg_create_load_avatar_3d_preview",
+    "dlg_create_load_avatar_select_character_import_widget",
+    "dlg_create_load_avatar_name_edit",
+    "dlg_create_load_avatar_curr_avatar_lbl",
+    "dlg_create_load_avatar_show_level_lbl",
+    "dlg_create_load_avatar_curr_templateavatar_lbl",
+    "dlg_create_load_avatar_show_templatelevel_lbl",
+    "dlg_create_load_avatar_prev_avatar_btn",
+    "dlg_create_load_avatar_next_avatar_btn",
+    "dlg_create_load_avatar_prev_avatar_import_btn",
+    "dlg_create_load_avatar_next_avatar_import_btn",
+    "dlg_create_load_avatar_prev_templateavatar_btn",
+    "dlg_create_load_avatar_next_templateavatar_btn",
+    "dlg_create_load_avatar_prev_head_btn",
+    "dlg_create_load_avatar_next_head_btn",
+    "dlg_create_load_avatar_new_avatar_btn",
+    "dlg_create_load_avatar_character_list_btn",
+    "dlg_create_load_avatar_templates_btn",
+    "dlg_create_load_avatar_delete_avatar_btn",
+    "dlg_create_load_avatar_import_btn",
+    "dlg_create_load_avatar_curr_avatar_import_lbl",
+    "dlg_create_load_avatar_show_level_import_lbl",
+    "dlg_create_load_avatar_name_import_edit",
+    "dlg_create_load_avatar_male_btn",
+    "dlg_create_load_avatar_female_btn",
+};
 
 // The menus' shared elements are built in code, not looked up. The LAN,
-// Internet and campaign menus and the two dialogs are stand-ins that
+// Internet and campaign menus and the options dialog are stand-ins that
 // only lead back (the menus through the shared back button).
 inline constexpr SPGLayoutUse kUses[] = {
     {"CPGMenuMain", kMainMenu, true, kMainMenuWidgets},
@@ -77,6 +114,7 @@ inline constexpr SPGLayoutUse kUses[] = {
     {"CPGMenuSkirmishPrepare", kSkirmishPrepareMenu, true, kSkirmishPrepareMenuWidgets},
     {"CGUIDialogOptions", kOptionsDialog, true, kOptionsDialogWidgets},
     {"CPGDialogReplays", kReplaysDialog, true, kReplaysDialogWidgets},
+    {"CGUICreateLoadAvatarWidget", kAvatarPanel, false, kAvatarPanelWidgets},
 };
 
 }  // namespace pglayout

@@ -10,6 +10,7 @@
 #include "gui/GUILocalization.h"
 #include "log/LogGameSetup.h"
 #include "log/LogSaveGame.h"
+#include "pg/PGDialogReplays.h"
 #include "pg/PGLayoutFile.h"
 #include "pg/PGLayoutNames.h"
 #include "pg/PGMenuCredits.h"
@@ -101,7 +102,7 @@ void CPGMenuMain::OnInternetClicked(CUIWidget* /*sender*/, const CUIMouseEvent* 
 
 void CPGMenuMain::OnReplaysClicked(CUIWidget* /*sender*/, const CUIMouseEvent* /*e*/) {
   try {
-    auto* dialog = PGCreateForScreen<CPGDialogReplays>(static_cast<CUIWidget*>(this), static_cast<CUIWidget*>(this));
+    auto* dialog = new CPGDialogReplays(this, this);
     dialog->SetModal(1);
     dialog->SetResultDelegate(
         CBaseDelegateImpl2<CPGMenuMain, CUIDialog*, EMessageBoxResult>(this, &CPGMenuMain::OnDialogResult));

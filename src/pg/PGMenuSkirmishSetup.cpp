@@ -1,5 +1,6 @@
 #include "pg/PGMenuSkirmishSetup.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "base/CnkFileInput.h"
@@ -7,19 +8,23 @@
 #include "base/FsDirectoryListing.h"
 #include "base/FsFileSystem.h"
 #include "gui/GUIBusy.h"
+#include "gui/GUICreateLoadAvatarWidget.h"
 #include "gui/GUIHelpers.h"
 #include "gui/GUILocalization.h"
+#include "log/LogAvatarSaveGame.h"
+#include "log/LogSaveGame.h"
 #include "pg/PGLayoutFile.h"
 #include "pg/PGLayoutNames.h"
 #include "pg/PGMenuSingleplayer.h"
 #include "pg/PGMenuSkirmishPrepare.h"
-#include "rpg/RPGGameData.h"
+#include "rpg/RPGData.h"
 #include "ui/UIButton.h"
 #include "ui/UICanvas.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIDropDown.h"
 #include "ui/UIEvent.h"
 #include "ui/UILabel.h"
+#include "ui/UIMessageBoxDialog.h"
 #include "ui/UIScreenLayout.h"
 #include "ui/UIScrollView.h"
 
@@ -35,15 +40,6 @@ std::string StripExtension(const std::string& file) {
 }
 
 }  // namespace
-
-void CPGSkirmishAvatar::SetTemplates(const std::vector<uint32_t>& templateIds) {
-  m_avatar.reset();
-  for (uint32_t id : templateIds) {
-    if (!RPGFindPlayerTemplate(id)) continue;
-    m_avatar = std::make_unique<CRPGData>(id, 0xF0F0);
-    return;
-  }
-}
 
 std::string PGShowMapPreview(CUIWidget& label, const std::string& folder, const std::string& mapFile) {
   CGUIBusy busy;
@@ -89,16 +85,95 @@ void CPGMenuSkirmishSetup::InitWidgets() {
   BindClick(Require("pg_skirmish_official_maps_btn"), &CPGMenuSkirmishSetup::OnOfficialMapsClicked);
   BindClick(Require("pg_skirmish_user_maps_btn"), &CPGMenuSkirmishSetup::OnUserMapsClicked);
   FillMapList(0);
+  InitAvatarWidget();
+  UpdateOkButton();
+}
+
+void CPGMenuSkirmishSetup::InitAvatarWidget() {
+  m_avatarWidget = &Require<CGUICreateLoadAvatarWidget>("pg_skirmish_createloadavatar_widget");
+  m_avatarWidget->SetAvatarSelectedDelegate(CBaseDelegateImpl3<CPGMenuSkirmishSetup, CUIWidget*, std::string, unsigned char>(
+      this, &CPGMenuSkirmishSetup::OnAvatarSelected));
+  const bool addon1 = IsAddon1Installed();
+  const bool addon2 = IsAddon2Installed();
+  m_avatarWidget->SetActiveProduct(addon2 ? 4 : 1);
   std::vector<uint32_t> templates;
-  if (IsAddon2Installed()) {
+  if (addon2) {
     GetPlayerTemplatesAddon2(templates);
-  } else if (IsAddon1Installed()) {
+  } else if (addon1) {
     GetPlayerTemplatesAddon1(templates);
   } else {
     GetPlayerTemplatesBase(templates);
   }
-  m_avatar.SetTemplates(templates);
+  m_avatarWidget->SetTemplateIds(templates);
+  m_avatarWidget->SetMode(CGUICreateLoadAvatarWidget::kModeTemplateIfNone);
+  m_avatarWidget->SetView(1);
+  if (addon2) {
+    m_avatarWidget->RemoveValidProduct(1);
+    m_avatarWidget->AddValidProduct(2);
+    m_avatarWidget->AddValidProduct(4);
+  } else if (addon1) {
+    m_avatarWidget->RemoveValidProduct(1);
+    m_avatarWidget->AddValidProduct(2);
+  }
+  m_avatarWidget->ScanAvatars();
+}
+
+void CPGMenuSkirmishSetup::Update() {
+  CPGMenuBase::Update();
   UpdateOkButton();
+}
+
+void CPGMenuSkirmishSetup::OnAvatarSelected(CUIWidget* /*sender*/, std::string name, unsigned char product) {
+  if (name.empty()) {
+    m_avatarWidget->SetMode(CGUICreateLoadAvatarWidget::kModeTemplateIfNone);
+    return;
+  }
+  // The newest of the avatar's coop savegames ("<name>~*.sav"); a file named
+  // after the avatar alone is written by nothing.
+  const std::string folder = GetCoopSaveFolder(product);
+  std::string base = GetSaveFolder() + folder;
+  std::replace(base.begin(), base.end(), '\\', '/');
+  const SFsDirectoryEntry* newest = nullptr;
+  std::vector<SFsDirectoryEntry> files;
+  try {
+    files = CFsDirectoryListing(base + "/*.sav").GetEntries();
+  } catch (const std::exception& e) {
+    AvatarLoadFailed(e.what());
+    return;
+  }
+  for (const SFsDirectoryEntry& file : files) {
+    if (file.isFolder || !file.name.starts_with(name + "~")) continue;
+    if (!newest || IsNewerFileEntry(file, *newest)) newest = &file;
+  }
+  if (!newest) {
+    AvatarLoadFailed("no savegame of " + name);
+    return;
+  }
+  LoadAvatarFile(folder + "/" + newest->name);
+}
+
+void CPGMenuSkirmishSetup::LoadAvatarFile(const std::string& path) {
+  CGUIBusy busy;
+  std::string full = GetSaveFolder() + path;
+  std::replace(full.begin(), full.end(), '\\', '/');
+  try {
+    std::unique_ptr<CRPGData> party = LogReadSaveGameParty(full);
+    const uint16_t level = party->GetAvatarLevel();
+    m_avatarWidget->SetAvatar(party.release());
+    m_avatarWidget->SetLevel(level);
+  } catch (const std::exception& e) {
+    AvatarLoadFailed(path + ": " + e.what());
+  }
+  UpdateOkButton();
+}
+
+void CPGMenuSkirmishSetup::AvatarLoadFailed(const std::string& why) {
+  CDbgLogger::Instance()->LogFormatted(kLogWarn, "PREGAME", "The avatar cannot be loaded: %s", why.c_str());
+  m_avatarWidget->SetAvatar(nullptr);
+  UpdateOkButton();
+  auto* box = new CUIMessageBoxDialog(CUIDesktop::Instance(), GetLocalizedText("MBTopicError"),
+                                      GetLocalizedText("PGSkrmshAvatarLoadError"), kMessageBoxButtonsOk, 0);
+  box->SetModal(1);
 }
 
 void CPGMenuSkirmishSetup::FillDropDown(const std::string& name,
@@ -221,11 +296,13 @@ void CPGMenuSkirmishSetup::OnMapClicked(CUIWidget* sender, const CUIMouseEvent* 
   UpdateOkButton();
 }
 
-void CPGMenuSkirmishSetup::UpdateOkButton() { m_ok->SetEnabled(m_mapChosen && m_avatar.GetAvatar() ? 1 : 0); }
+void CPGMenuSkirmishSetup::UpdateOkButton() {
+  m_ok->SetEnabled(m_mapChosen && m_avatarWidget && m_avatarWidget->GetAvatar() ? 1 : 0);
+}
 
 void CPGMenuSkirmishSetup::OnOkClicked(CUIWidget* /*sender*/, const CUIMouseEvent* /*e*/) {
   if (!CFsFileSystem::Instance()->FileExists(m_settings.folder + "\\" + m_settings.mapFile)) return;
-  CRPGData* avatar = m_avatar.GetAvatar();
+  CRPGData* avatar = m_avatarWidget->GetAvatar();
   if (!avatar) return;
   for (uint16_t plan : {205, 209, 206, 207, 208, 211, 198}) avatar->AddBuildingPlan(plan, 0);
   for (uint16_t upgrade = 58; upgrade <= 64; ++upgrade) avatar->AddBuildingPlan(0, upgrade);

@@ -13,6 +13,7 @@
 #include "pg/PGSkirmishSettings.h"
 #include "pg/PGStandIns.h"
 
+class CGUICreateLoadAvatarWidget;
 class CUIDropDown;
 class CUIScrollView;
 
@@ -21,20 +22,6 @@ struct SSkirmishMapEntry {
   std::string folder;
   std::u16string displayName;
   uint8_t product = 1;
-};
-
-// The avatar the menu hands on, behind the one member the avatar panel
-// replaces: it holds the chosen avatar's role-playing data (or none).
-class CPGSkirmishAvatar {
- public:
-  // A new avatar from the first player template of the list the game data
-  // has; none when it has none of them.
-  void SetTemplates(const std::vector<uint32_t>& templateIds);
-  void SetAvatar(std::unique_ptr<CRPGData> avatar) { m_avatar = std::move(avatar); }
-  CRPGData* GetAvatar() const { return m_avatar.get(); }
-
- private:
-  std::unique_ptr<CRPGData> m_avatar;
 };
 
 // Shows the map's preview on the label: the picture "UI\minimappregame.jpg"
@@ -57,12 +44,19 @@ class CPGMenuSkirmishSetup final : public CPGMenuBase {
   int32_t GetMenuId() const override { return kPGMenuSkirmishSetup; }
   void Back() override;
   int32_t OnKeyUp(const CUIKeyboardEvent* e) override;
+  // The avatar panel changes its avatar by itself: OK follows it.
+  void Update() override;
 
   void FillMapList(uint32_t community);
   void OnMapClicked(CUIWidget* sender, const CUIMouseEvent* e);
   void OnOkClicked(CUIWidget* sender, const CUIMouseEvent* e);
   void OnOfficialMapsClicked(CUIWidget* sender, const CUIMouseEvent* e);
   void OnUserMapsClicked(CUIWidget* sender, const CUIMouseEvent* e);
+  void OnAvatarSelected(CUIWidget* sender, std::string name, unsigned char product);
+  // Reads the party of the avatar savegame (a path below the save folder)
+  // into the avatar panel; a savegame that cannot be read is shown in a
+  // message box and leaves the menu without an avatar.
+  void LoadAvatarFile(const std::string& path);
   void OnCreepsSelected(CUIDropDown* dropDown, const CUIWidget* entry);
   void OnRevealMapSelected(CUIDropDown* dropDown, const CUIWidget* entry);
 
@@ -72,7 +66,7 @@ class CPGMenuSkirmishSetup final : public CPGMenuBase {
   const std::map<CUIWidget*, SSkirmishMapEntry>& GetMapEntries() const { return m_entries; }
   // The map entry buttons in list order.
   std::vector<CUIWidget*> GetMapButtons() const;
-  CPGSkirmishAvatar& GetAvatar() { return m_avatar; }
+  CGUICreateLoadAvatarWidget& GetAvatarWidget() const { return *m_avatarWidget; }
   const std::string& GetPreviewTexture() const { return m_previewTexture; }
   // How many times the list was filled.
   uint32_t GetFillCount() const { return m_fillCount; }
@@ -82,6 +76,8 @@ class CPGMenuSkirmishSetup final : public CPGMenuBase {
  private:
   CPGMenuSkirmishSetup(CUIWidget* desktop, CPGMain* main, int32_t previousMenuId, uint8_t domination, bool wide);
   void InitWidgets();
+  void InitAvatarWidget();
+  void AvatarLoadFailed(const std::string& why);
   void FillDropDown(const std::string& name, void (CPGMenuSkirmishSetup::*handler)(CUIDropDown*, const CUIWidget*),
                     const char* onButton, const char* onTag, const char* offButton, const char* offTag,
                     int32_t selected);
@@ -96,7 +92,7 @@ class CPGMenuSkirmishSetup final : public CPGMenuBase {
   bool m_mapChosen = false;
   SSkirmishSettings m_settings;
   std::map<CUIWidget*, SSkirmishMapEntry> m_entries;
-  CPGSkirmishAvatar m_avatar;
+  CGUICreateLoadAvatarWidget* m_avatarWidget = nullptr;
   CUIScrollView* m_mapView = nullptr;
   CUIButton* m_ok = nullptr;
   CUIWidget* m_minimap = nullptr;

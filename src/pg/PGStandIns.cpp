@@ -76,9 +76,3 @@ CGUIDialogOptions::CGUIDialogOptions(CUIWidget* /*parent*/, uint32_t inGame)
 CGUIDialogOptions::CGUIDialogOptions(CUIWidget* /*parent*/, uint32_t inGame, EPGWideLayout)
     : CPGStandInDialog(CPGLayoutFile(pglayout::kOptionsDialog, true), pglayout::kOptionsDialogWidgets[0]),
       m_inGame(inGame) {}
-
-CPGDialogReplays::CPGDialogReplays(CUIWidget* /*parent*/, CUIWidget* /*owner*/)
-    : CPGStandInDialog(CPGLayoutFile(pglayout::kReplaysDialog, false), pglayout::kReplaysDialogWidgets[0]) {}
-
-CPGDialogReplays::CPGDialogReplays(CUIWidget* /*parent*/, CUIWidget* /*owner*/, EPGWideLayout)
-    : CPGStandInDialog(CPGLayoutFile(pglayout::kReplaysDialog, true), pglayout::kReplaysDialogWidgets[0]) {}

@@ -83,9 +83,3 @@ class CGUIDialogOptions final : public CPGStandInDialog {
  private:
   uint32_t m_inGame;
 };
-
-class CPGDialogReplays final : public CPGStandInDialog {
- public:
-  CPGDialogReplays(CUIWidget* parent, CUIWidget* owner);
-  CPGDialogReplays(CUIWidget* parent, CUIWidget* owner, EPGWideLayout);
-};

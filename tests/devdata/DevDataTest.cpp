@@ -11,12 +11,17 @@
 #include <vector>
 
 #include "DevData.h"
+#include "DevDataAvatars.h"
 #include "DevDataLayoutNames.h"
 #include "base/Config.h"
+#include "base/FsFileSystem.h"
 #include "base/XmlFile.h"
 #include "base/XmlHandle.h"
+#include "gui/GUIFactory.h"
 #include "pg/PGLayoutNames.h"
 #include "res/ResMain.h"
+#include "rpg/RPGData.h"
+#include "rpg/RPGFigureBase.h"
 #include "support/TempFolder.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIFactory.h"
@@ -107,7 +112,12 @@ SDevDataReport* DevDataFolder::s_report = nullptr;
 // unknown one would silently make no widget), and every widget name the
 // screen looks up is there; a twin holds the same names as its layout.
 TEST_F(DevDataFolder, EveryLayoutAndWidgetTheScreensLookUpIsThereInBothShapes) {
+  // Layouts name further layouts (the avatar panel's) below the game folder.
+  CTestWorkingFolder cwd(Game());
   InitUIToolkit(1024, 768, false, "", nullptr, nullptr, nullptr);
+  // The game's own classes too, as the pre-game registers them.
+  const CGUIFactory gui;
+  CUIDesktop::Instance()->GetFactory().CopyClasses(gui);
   const CUIFactory& factory = CUIDesktop::Instance()->GetFactory();
   for (const SPGLayoutUse& use : pglayout::kUses) {
     std::vector<std::string> files{Relative(use.layoutFile)};
@@ -136,6 +146,30 @@ TEST_F(DevDataFolder, EveryLayoutAndWidgetTheScreensLookUpIsThereInBothShapes) {
     }
   }
   ShutdownUIToolkit();
+}
+
+// The avatar panels' content: the staged database loads, every player
+// template makes an avatar of its own, and heads of both genders are
+// flagged for avatars.
+TEST_F(DevDataFolder, GameDataHoldsThePlayerTemplatesAndAvatarHeads) {
+  {
+    CTestWorkingFolder cwd(Game());
+    ASSERT_TRUE(CResMain::LoadAtStartup());
+    for (const uint32_t id : kDevPlayerTemplates) {
+      SCOPED_TRACE(id);
+      const CRPGData party(id, 0xF0F0);
+      const std::string name = "Avatar " + std::to_string(id);
+      EXPECT_EQ(party.GetAvatar().GetName(), std::u16string(name.begin(), name.end()));
+    }
+    int male = 0, female = 0;
+    for (const auto& [id, head] : CResMain::Instance()->GetHeadTable()) {
+      if (head.IsSelectable()) ++(head.IsFemale() ? female : male);
+    }
+    EXPECT_EQ(male, 3);
+    EXPECT_EQ(female, 3);
+  }
+  CResMain::Destroy();
+  CFsFileSystem::Destroy();
 }
 
 TEST_F(DevDataFolder, EveryTextTagOfTheScreensIsInTheLanguageFile) {

@@ -3,7 +3,9 @@
 // game, and the whole way there through the UI driver.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <tuple>
 #include <functional>
 #include <set>
 #include <string>
@@ -14,10 +16,13 @@
 #include "base/BaseTimer.h"
 #include "base/CnkFileOutput.h"
 #include "gui/GUIGameWidget.h"
+#include "log/LogAvatarSaveGame.h"
 #include "log/LogGameSetup.h"
 #include "log/LogTeamSetup.h"
 #include "pg/PGMenuSkirmishPrepare.h"
 #include "pg/PGMenuSkirmishSetup.h"
+#include "gui/GUICreateLoadAvatarWidget.h"
+#include "rpg/RPGData.h"
 #include "res/ResMain.h"
 #include "resbuild/ResGameDataWriter.h"
 #include "support/PgDriverSeams.h"
@@ -26,6 +31,7 @@
 #include "ui/UIDesktop.h"
 #include "ui/UIDropDown.h"
 #include "ui/UIListView.h"
+#include "ui/UIMessageBoxDialog.h"
 #include "ui/UIScrollView.h"
 
 namespace {
@@ -384,21 +390,37 @@ TEST_F(PgSkirmishTest, TheSetupMenuListsPlayableMapsByFlavourAndShowsTheirPrevie
   EXPECT_EQ(MenuId(), kPGMenuSingleplayer);
 }
 
-TEST_F(PgSkirmishTest, OkWaitsForAnAvatar) {
-  WriteGameData({46, 58});  // no avatar template
+TEST_F(PgSkirmishTest, TheChosenAvatarIsReadFromItsNewestSavegameAndOneThatCannotBeReadLeavesOkDisabled) {
+  WriteGameData();
   const CLogTeamSetup teams = Teams({{{3, 1, 0}}, {{2, 1, 1}}});
   WriteMap("base/map/PVP/Duel.map", &teams);
+  const std::string coop = game.UserFolder() + "save/coop/";
+  std::filesystem::create_directories(coop);
+  for (const auto& [file, level, age] : {std::tuple{"Anna~Map1.sav", 31, 100}, std::tuple{"Anna~Map2.sav", 35, 10}}) {
+    CRPGData party;
+    party.GetAvatar().SetName(u"Anna");
+    party.GetAvatar().SetAvatarLevel(static_cast<uint16_t>(level), 0);
+    LogWriteSaveGameParty(party, coop + file);
+    std::filesystem::last_write_time(coop + file,
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::seconds(age));
+  }
   Boot();
   auto* menu = new CPGMenuSkirmishSetup(nullptr, shell.get(), kPGMenuSingleplayer, 0);
   Desktop().AddChild(menu);
-  EXPECT_EQ(menu->GetMapButtons().size(), 1u);
+  menu->OnAvatarSelected(nullptr, "Anna", 1);
+  ASSERT_NE(menu->GetAvatarWidget().GetAvatar(), nullptr);
+  EXPECT_EQ(menu->GetAvatarWidget().GetAvatar()->GetAvatarLevel(), 35);
+  EXPECT_TRUE(Find("pg_menu_skirmishsetup_ok_btn")->IsEnabled());
+
+  // No savegame of that avatar: a message box, no avatar, no OK.
+  menu->OnAvatarSelected(nullptr, "Ghost", 1);
+  EXPECT_EQ(menu->GetAvatarWidget().GetAvatar(), nullptr);
   EXPECT_FALSE(Find("pg_menu_skirmishsetup_ok_btn")->IsEnabled());
+  ASSERT_FALSE(Desktop().GetModalLayers().empty());
+  EXPECT_NE(dynamic_cast<CUIMessageBoxDialog*>(Desktop().GetModalLayers().back()), nullptr);
   menu->OnOkClicked(nullptr, nullptr);
   Frame();
   EXPECT_EQ(MenuId(), kPGMenuSkirmishSetup);
-  menu->GetAvatar().SetAvatar(std::make_unique<CRPGData>());
-  menu->UpdateOkButton();
-  EXPECT_TRUE(Find("pg_menu_skirmishsetup_ok_btn")->IsEnabled());
 }
 
 // From the main menu to a started skirmish, as a player goes there.
@@ -441,7 +463,11 @@ TEST_F(PgSkirmishTest, APlayerStartsASkirmishFromTheMainMenu) {
   golden.TeamSetupIndex = 0;
   golden.LocalPlayer = 10000;
   golden.TeamManager = teams.GetTeamManager();
-  golden.Players.emplace_back("Human", 10000, 1, 4, 0, 1, 1, WithOkPlans(CRPGData(97, 0xF0F0)));
+  // The avatar panel's template avatar of the second add-on.
+  CRPGData avatar(97, 0xF0F0);
+  avatar.ClearFlags(0xF);
+  avatar.SetFlags(4);
+  golden.Players.emplace_back("Human", 10000, 1, 4, 0, 1, 1, WithOkPlans(avatar));
   golden.Players.emplace_back("AI1", 10001, 2, 5, 0, 1, 2, CRPGData(58, 0xF0F0));
   EXPECT_EQ(started, Bytes(golden));
   EXPECT_EQ(driver.GetMenuId(), -1);  // the prepare menu hides behind the game

@@ -17,6 +17,7 @@
 #include "base/BaseConstants.h"
 #include "base/FsFileSystem.h"
 #include "base/StringConversion.h"
+#include "DevDataAvatars.h"
 #include "resbuild/ResGameDataWriter.h"
 
 
@@ -26,6 +27,12 @@ namespace fs = std::filesystem;
 
 constexpr const char* kLanguageSourceSuffix = ".cff.txt";
 constexpr int kCreditsPictures = 3;
+
+resbuild::GameData AvatarGameData() {
+  resbuild::GameData data;
+  DevAddAvatarContent(data);
+  return data;
+}
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -99,7 +106,7 @@ class CStager {
     if (!fs::is_directory(m_data / "base")) throw std::runtime_error(m_data.string() + " holds no base data root");
     fs::create_directories(m_game);
     for (const fs::path& root : DataRoots(m_data)) CopyRoot(root);
-    Generate("base/data/GameData.cff", resbuild::GameDataFile({}));
+    Generate("base/data/GameData.cff", resbuild::GameDataFile(AvatarGameData()));
     GenerateCursors();
     GenerateTextures();
     for (int i = 1; i <= kCreditsPictures; ++i) {

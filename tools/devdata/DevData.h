@@ -8,7 +8,7 @@
 //                              presence files, team colours, scripts, the
 //                              sound settings the start-up reads)
 //   data/<root>/.../X.cff.txt  compiled into X.cff, a language file
-//   base/data/GameData.cff     an empty database (the menus read none)
+//   base/data/GameData.cff     the avatar content (DevDataAvatars.h)
 //   base/ui/fonts/             baked by fontbake from DejaVu Sans
 //   cursor and layout images   a generated placeholder for every texture
 //                              that the cursor list, the layouts or the menu

@@ -18,7 +18,12 @@ inline constexpr const char* kDevCodeTextTags[] = {
     "PGSkrmshPrepareFractionCol", "PGSkrmshPrepareTeamCol", "PGSkrmshPrepareColorCol", "PGSkrmshStartBtnQI",
     "PGSkrmshPrepareErrorReasonNoEnemys", "PGSkrmshPrepareErrorReasonWrongTeams", "PGPlayerTypeHuman",
     "PGPlayerTypeComputer", "PGPlayerTypeClosed", "PGSkrmshPrepareFractionRandom", "PGFractionRealm",
-    "PGFractionPact", "PGFractionClan", "PGFractionDraveth", "PGFractionDemonic"};
+    "PGFractionPact", "PGFractionClan", "PGFractionDraveth", "PGFractionDemonic", "MBTopicError",
+    "PGSkrmshAvatarLoadError",
+    // The replays dialog's headers and message boxes.
+    "PGReplayDateColumn", "PGReplayMapColumn", "PGReplayDurationColumn", "PGReplayAvatarColumn",
+    "PGMBReplayNotFoundCaption", "PGMBReplayNotFoundText", "PGMBReplayMapNotFoundCaption", "PGMBReplayMapNotFoundText",
+    "PGMBReplayDeleteCaption", "PGMBReplayDeleteText"};
 
 // Textures the menu code sets itself: the shared title, quick-info box and
 // buttons, and the logos of the installed content.
@@ -28,7 +33,15 @@ inline constexpr const char* kDevCodeTextures[] = {
     "base/gfx/ui/main_menu/main_button_down.tga",   "addon1/gfx/ui/main_menu/mythbinder2_logo_addon1.tga",
     "addon2/gfx/ui/main_menu/mythbinder2_logo_addon2.tga",
     "base/gfx/ui/main_menu/main_listview_column_big_up.tga",
-    "base/gfx/ui/main_menu/main_listview_column_middle2_up.tga"};
+    "base/gfx/ui/main_menu/main_listview_column_middle2_up.tga",
+    // The replays dialog's column headers and product icon.
+    "base/gfx/ui/main_menu/main_playback_column_small_up.tga", "base/gfx/ui/main_menu/main_playback_column_small_over.tga",
+    "base/gfx/ui/main_menu/main_playback_column_small_down.tga",
+    "base/gfx/ui/main_menu/main_playback_column_middle_up.tga",
+    "base/gfx/ui/main_menu/main_playback_column_middle_over.tga",
+    "base/gfx/ui/main_menu/main_playback_column_middle_down.tga", "base/gfx/ui/main_menu/main_playback_column_big_up.tga",
+    "base/gfx/ui/main_menu/main_playback_column_big_over.tga", "base/gfx/ui/main_menu/main_playback_column_big_down.tga",
+    "base/gfx/ui/icon/icon_cindervault_small.tga"};
 
 // The cursor list, and the folder of the credits' slide show.
 inline constexpr const char* kDevCursorFile = "base/gfx/ui/cursor/MouseCursors.xml";

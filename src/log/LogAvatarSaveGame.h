@@ -1,0 +1,24 @@
+#pragma once
+// The party record of a savegame, read without the working set: the menus
+// that list avatars open many savegames and need only the party of each, so
+// they neither unpack the stored maps nor wait for the working set's claim.
+
+#include <memory>
+#include <string>
+
+class CRPGData;
+
+// Opens the savegame at `path` (a full path), takes its chunk 9003 (the packed
+// role-playing file) and reads the party record from that file's chunk 9003
+// (sub-id 0, type 1). Throws the chunk file's errors (CCnkException: missing
+// file, not a chunk file, missing chunk ...) and the record's own
+// (std::runtime_error for an unknown version, CBaseStreamException for a
+// truncated one).
+std::unique_ptr<CRPGData> LogReadSaveGameParty(const std::string& path);
+
+// Writes a savegame at `path` holding only the party (chunk 9003, packed as a
+// role-playing file) and a header without maps; what a reader of campaign
+// savegames expects of a party that has visited no map yet. The file appears
+// whole or not at all (the chunk writer renames it into place); throws
+// std::runtime_error when it cannot be written.
+void LogWriteSaveGameParty(const CRPGData& party, const std::string& path);

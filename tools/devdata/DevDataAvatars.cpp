@@ -1,0 +1,33 @@
+#include "DevDataAvatars.h"
+
+#include <string>
+
+#include "resbuild/ResGameDataWriter.h"
+
+void DevAddAvatarContent(resbuild::GameData& data) {
+  // Heads 1 and 2 of the base game, 3 and 4 of the first add-on (head kind 2),
+  // 5 and 6 of the second (kind 3); odd ids male, even ids female.
+  for (const uint32_t id : kDevAvatarHeads) {
+    resbuild::Head head;
+    head.id = id;
+    head.headKind = static_cast<uint8_t>((id + 1) / 2);
+    head.selectable = 1;
+    head.female = id % 2 == 0 ? 1 : 0;
+    data.heads.push_back(head);
+  }
+  for (const uint32_t id : kDevPlayerTemplates) {
+    // Each template has an avatar of its own: unit 5000 + template id.
+    resbuild::UnitAvatar avatar;
+    avatar.base.id = 5000 + id;
+    avatar.head = 1;
+    avatar.level = 1;
+    const std::string name = "Avatar " + std::to_string(id);
+    avatar.name.assign(name.begin(), name.end());
+    data.avatars.push_back(avatar);
+    resbuild::PlayerTemplate templ;
+    templ.id = id;
+    templ.avatarUnitId = avatar.base.id;
+    templ.title = name;
+    data.playerTemplates.push_back(templ);
+  }
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The avatar content of the dev game data: the player templates the avatar
+// panels and the skirmish offer, each with its avatar unit, and heads of both
+// genders flagged for avatars in the base game and both add-ons.
+
+#include <cstdint>
+
+namespace resbuild {
+struct GameData;
+}
+
+// Player templates 46, 56-58, 97-105, 108-111, 127 and 128.
+inline constexpr uint32_t kDevPlayerTemplates[] = {46,  56,  57,  58,  97,  98,  99,  100, 101, 102,
+                                                   103, 104, 105, 108, 109, 110, 111, 127, 128};
+// Avatar heads: male and female of the base game, the first and the second add-on.
+inline constexpr uint32_t kDevAvatarHeads[] = {1, 2, 3, 4, 5, 6};
+
+// Adds the templates, their avatar units and the heads.
+void DevAddAvatarContent(resbuild::GameData& data);
