@@ -12,11 +12,13 @@
 #include "UiCountingSurface.h"
 #include "base/CnkFileOutput.h"
 #include "base/FsPakFiles.h"
+#include "gui/GUIFactory.h"
 #include "log/LogTeamSetup.h"
 #include "pg/PGLayoutNames.h"
 #include "pg/PGMenuSkirmishSetup.h"
 #include "support/PakWriter.h"
 #include "ui/UIDesktop.h"
+#include "ui/UIFactory.h"
 #include "ui/UIToolkit.h"
 
 namespace {
@@ -31,6 +33,12 @@ std::string SkirmishLayout() {
     int y = 100;
     for (const char* name : use.widgets) {
       const std::string n = name;
+      if (n == "pg_skirmish_createloadavatar_widget") {
+        // The avatar panel in a corner, over a layout of its own.
+        xml += "<GUICreateLoadAvatarWidget name=\"" + n +
+               "\" pos_x=\"1000\" pos_y=\"760\" width=\"10\" height=\"10\" extern_xml=\"avatar.xml\"/>";
+        continue;
+      }
       const char* cls = n.ends_with("_view")               ? "UIScrollView"
                         : n.ends_with("_drop_down_static") ? "UIDropDownStatic"
                         : n.ends_with("_label")            ? "UILabel"
@@ -43,6 +51,31 @@ std::string SkirmishLayout() {
   return xml + "</Children></Screen>\n";
 }
 
+// Every control the avatar panel binds, each label and edit in its panel.
+std::string AvatarPanelLayout() {
+  const auto w = [](const char* cls, const std::string& name, const std::string& inner = "") {
+    return std::string("<") + cls + " name=\"dlg_create_load_avatar_" + name + "\" width=\"10\" height=\"10\">" +
+           (inner.empty() ? "" : "<Children>" + inner + "</Children>") + "</" + cls + ">";
+  };
+  std::string xml = "<?xml version=\"1.0\"?>\n<UIWidget name=\"avatar\"><Children>";
+  xml += "<UIWidget name=\"pg_dialog_avatarcreateloadsave\"/>";
+  xml += w("UIWidget", "new_character_widget", w("UIEdit", "name_edit"));
+  xml += w("UIWidget", "select_character_widget", w("UILabel", "curr_avatar_lbl") + w("UILabel", "show_level_lbl"));
+  xml += w("UIWidget", "select_template_widget",
+           w("UILabel", "curr_templateavatar_lbl") + w("UILabel", "show_templatelevel_lbl"));
+  xml += w("GUIEntityPreviewWidget", "3d_preview");
+  xml += w("UIWidget", "select_character_import_widget",
+           w("UILabel", "curr_avatar_import_lbl") + w("UILabel", "show_level_import_lbl") +
+               w("UIEdit", "name_import_edit") + w("UIButton", "prev_avatar_import_btn") +
+               w("UIButton", "next_avatar_import_btn"));
+  for (const char* b : {"prev_avatar", "next_avatar", "prev_templateavatar", "next_templateavatar", "prev_head",
+                        "next_head", "new_avatar", "character_list", "templates", "delete_avatar", "import", "male",
+                        "female"}) {
+    xml += w("UIButton", std::string(b) + "_btn");
+  }
+  return xml + "</Children></UIWidget>\n";
+}
+
 class CSkirmishMapFolder {
  public:
   static constexpr int kMaps = 50;
@@ -52,6 +85,7 @@ class CSkirmishMapFolder {
         m_old(std::filesystem::current_path()) {
     std::filesystem::create_directories(m_root / "base/ui/dialogs");
     std::ofstream(m_root / "base/ui/dialogs/pg_menu_skirmish_setup.xml") << SkirmishLayout();
+    std::ofstream(m_root / "avatar.xml") << AvatarPanelLayout();
     // One map as the menu reads it: its team setups and its description.
     CLogTeamSetup teams("setup");
     for (int t = 0; t < 4; ++t) {
@@ -95,6 +129,8 @@ void BM_SkirmishSetupOpensWith50PakMaps(benchmark::State& state) {
   CUiCountingSurface surface;
   UISetDrawSurface(&surface);
   InitUIToolkit(1024, 768, false, "", nullptr, nullptr, nullptr);
+  const CGUIFactory gui;
+  CUIDesktop::Instance()->GetFactory().CopyClasses(gui);
   size_t listed = 0;
   for (auto _ : state) {
     auto* menu = new CPGMenuSkirmishSetup(nullptr, nullptr, kPGMenuSingleplayer, 0);
