@@ -114,7 +114,7 @@ void CGUIGameWidget::Start(const SGUIGameStart& start) {
 void CGUIGameWidget::LoadMapFile(const std::string& path, const SGameSetup& setup, uint32_t playReplay,
                                  uint32_t keepTrigger, CNetJoinedSession* session, uint32_t /*host*/) {
   if (g_startHook) {
-    Start({playReplay ? SGUIGameStart::EKind::Replay : SGUIGameStart::EKind::Map, path});
+    Start({playReplay ? SGUIGameStart::EKind::Replay : SGUIGameStart::EKind::Map, path, &setup});
     return;
   }
   CFsFileSystem* fs = CFsFileSystem::Instance();
@@ -182,7 +182,7 @@ void CGUIGameWidget::LoadMapFile(const std::string& path, const SGameSetup& setu
 
 void CGUIGameWidget::LoadSavegame(const std::string& pathBelowSaveFolder) {
   if (!CFsFileSystem::Instance()->FileExists(GetSaveFolder() + pathBelowSaveFolder)) return;
-  Start({SGUIGameStart::EKind::Savegame, pathBelowSaveFolder});
+  Start({SGUIGameStart::EKind::Savegame, pathBelowSaveFolder, nullptr});
 }
 
 // ---- Controls -------------------------------------------------------------------------

@@ -49,6 +49,8 @@ struct SGameSetup;
 struct SGUIGameStart {
   enum class EKind { Map, Replay, Savegame } kind = EKind::Map;
   std::string path;
+  // The game's set-up for a map or replay start; null for a savegame.
+  const SGameSetup* setup = nullptr;
 };
 
 // Deletes "workingset" in the save folder; never throws.

@@ -37,12 +37,9 @@ CLogGenTeamStartupBase::CLogGenTeamStartupBase(const std::string& mapName, uint3
 }
 
 CLogTeamSetupList CLogGenTeamStartupBase::LoadTeamSetupList() const {
-  try {
-    CCnkFileInput container(m_mapName);
-    return CLogTeamSetupList::Load(container);
-  } catch (const std::exception&) {
-    return CLogTeamSetupList();
-  }
+  CLogTeamSetupList list;
+  LoadMapTeamSetupList(m_mapName, list);
+  return list;
 }
 
 void CLogGenTeamStartupBase::ApplyCommon(const CLogTeamSetupList& list) {

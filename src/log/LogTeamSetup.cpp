@@ -8,6 +8,7 @@
 #include "base/BaseStream.h"
 #include "base/CnkFileInput.h"
 #include "base/CnkFileOutput.h"
+#include "base/DbgLogger.h"
 #include "gd/core/GdServices.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/world/GdWorld.h"
@@ -170,6 +171,17 @@ CLogTeamSetupList CLogTeamSetupList::Load(CCnkFileInput& container) {
   }
   container.CloseChunk();
   return list;
+}
+
+void LoadMapTeamSetupList(const std::string& path, CLogTeamSetupList& list) {
+  try {
+    CCnkFileInput container(path);
+    list = CLogTeamSetupList::Load(container);
+  } catch (const std::exception& e) {
+    list = CLogTeamSetupList();
+    CDbgLogger::Instance()->LogFormatted(kLogWarn, "GD", "No team setups read from %s: %s", path.c_str(),
+                                         e.what());
+  }
 }
 
 void CLogTeamSetupList::Read(CBaseStreamInput& in) {

@@ -108,6 +108,12 @@ class CLogTeamSetupList {
   std::vector<CLogTeamSetup> m_setups;
 };
 
+// The team setup list of the map file at `path` (chunk 9000). A map that
+// cannot be read (missing, no chunk container, a damaged list) gives an empty
+// list and a warning in the log, never an error: the menus list maps by it
+// and leave out those without a setup.
+void LoadMapTeamSetupList(const std::string& path, CLogTeamSetupList& list);
+
 // The preview of a map: an image file (TGA) with its size. Kept as bytes
 // until the display core can hold it as a texture.
 struct SLogMapPreview {

@@ -24,6 +24,7 @@ inline constexpr const char* kLanMenu = "base\\ui\\dialogs\\pg_menu_lan_pvp.xml"
 inline constexpr const char* kInternetMenu = "base\\ui\\dialogs\\pg_menu_inet_lobby.xml";
 inline constexpr const char* kCampaignAddon2Menu = "addon2\\ui\\dialogs\\pg_menu_campaign_addon2.xml";
 inline constexpr const char* kSkirmishSetupMenu = "base\\ui\\dialogs\\pg_menu_skirmish_setup.xml";
+inline constexpr const char* kSkirmishPrepareMenu = "base\\ui\\dialogs\\pg_menu_skirmish_prepare.xml";
 inline constexpr const char* kOptionsDialog = "base\\ui\\dialogs\\pg_dialog_options.xml";
 inline constexpr const char* kReplaysDialog = "base\\ui\\dialogs\\pg_dialog_replays.xml";
 // The "extern_xml" of the create-or-load avatar panel in the dev layouts.
@@ -44,6 +45,22 @@ inline constexpr const char* kSingleplayerMenuWidgets[] = {
 };
 inline constexpr const char* kIntroLayerWidgets[] = {"pg_intro_layer_bink_player"};
 inline constexpr const char* kCreditsMenuWidgets[] = {"pg_menu_credits_view"};
+inline constexpr const char* kSkirmishSetupMenuWidgets[] = {
+    "pg_menu_skirmishsetup_ok_btn",
+    "pg_menu_skirmishsetup_creatures_drop_down_static",
+    "pg_menu_skirmishsetup_revealmap_drop_down_static",
+    "pg_menu_skirmishsetup_pvp_setup_host_maps_view",
+    "pg_menu_skirmishsetup_map_selection_label",
+    "pg_menu_skirmishsetup_host_minimap_label",
+    "pg_skirmish_official_maps_btn",
+    "pg_skirmish_user_maps_btn",
+    "pg_skirmish_createloadavatar_widget",
+};
+inline constexpr const char* kSkirmishPrepareMenuWidgets[] = {
+    "pg_skirmish_prepare_host_player_listview",       "pg_menu_skirmishprepare_map_selection_label",
+    "pg_skirmish_prepare_host_start_game_btn",        "pg_menu_skirmishprepare_host_minimap_label",
+    "pg_menu_skirmishprepare_playercount_num_label", "pg_menu_skirmishprepare_teamcount_num_label",
+};
 inline constexpr const char* kOptionsDialogWidgets[] = {"gui_dialog_options_cancel_button"};
 inline constexpr const char* kReplaysDialogWidgets[] = {"pg_dialog_replays_view", "pg_dialog_replays_play_btn",
                                                         "pg_dialog_replays_delete_btn", "pg_dialog_replays_close_btn"};
@@ -89,7 +106,7 @@ inline constexpr const char* kGuiLoadScreenWidgets[] = {
 inline constexpr const char* kGuiAutoSaveWidgets[] = {"gui_load_screen_progress"};
 
 // The menus' shared elements are built in code, not looked up. The LAN,
-// Internet, campaign and skirmish menus and the options dialog are stand-ins that
+// Internet and campaign menus and the options dialog are stand-ins that
 // only lead back (the menus through the shared back button).
 inline constexpr SPGLayoutUse kUses[] = {
     {"CPGMenuMain", kMainMenu, true, kMainMenuWidgets},
@@ -100,7 +117,8 @@ inline constexpr SPGLayoutUse kUses[] = {
     {"CPGMenuLANPvP", kLanMenu, true, {}},
     {"CPGMenuINetLobby", kInternetMenu, false, {}},
     {"CPGMenuCampaignAddon2", kCampaignAddon2Menu, true, {}},
-    {"CPGMenuSkirmishSetup", kSkirmishSetupMenu, false, {}},
+    {"CPGMenuSkirmishSetup", kSkirmishSetupMenu, true, kSkirmishSetupMenuWidgets},
+    {"CPGMenuSkirmishPrepare", kSkirmishPrepareMenu, true, kSkirmishPrepareMenuWidgets},
     {"CGUIDialogOptions", kOptionsDialog, true, kOptionsDialogWidgets},
     {"CPGDialogReplays", kReplaysDialog, true, kReplaysDialogWidgets},
     // The running game's layers and its role-playing dialogs (stand-ins).

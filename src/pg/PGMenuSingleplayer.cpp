@@ -7,6 +7,7 @@
 #include "pg/PGLayoutFile.h"
 #include "pg/PGLayoutNames.h"
 #include "pg/PGMenuMain.h"
+#include "pg/PGMenuSkirmishSetup.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIEvent.h"
 #include "ui/UIScreenLayout.h"
@@ -58,11 +59,13 @@ void CPGMenuSingleplayer::OnCampaignAddon2Clicked(CUIWidget* /*sender*/, const C
 }
 
 void CPGMenuSingleplayer::OnSkirmishClicked(CUIWidget* /*sender*/, const CUIMouseEvent* /*e*/) {
-  SwitchToNew([&] { return new CPGMenuSkirmishSetup(nullptr, GetMain(), kPGMenuSingleplayer, 0); });
+  SwitchToNew([&] { return PGCreateForScreen<CPGMenuSkirmishSetup>(static_cast<CUIWidget*>(nullptr), GetMain(),
+                                                   int32_t{kPGMenuSingleplayer}, uint8_t{0}); });
 }
 
 void CPGMenuSingleplayer::OnDominationClicked(CUIWidget* /*sender*/, const CUIMouseEvent* /*e*/) {
-  SwitchToNew([&] { return new CPGMenuSkirmishSetup(nullptr, GetMain(), kPGMenuSingleplayer, 1); });
+  SwitchToNew([&] { return PGCreateForScreen<CPGMenuSkirmishSetup>(static_cast<CUIWidget*>(nullptr), GetMain(),
+                                                   int32_t{kPGMenuSingleplayer}, uint8_t{1}); });
 }
 
 void CPGMenuSingleplayer::OnOptionsClicked(CUIWidget* /*sender*/, const CUIMouseEvent* /*e*/) {

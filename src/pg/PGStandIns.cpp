@@ -58,12 +58,6 @@ CPGMenuCampaignAddon2::CPGMenuCampaignAddon2(CUIWidget* desktop, CPGMain* main, 
     : CPGStandInMenu(desktop, CPGLayoutFile(pglayout::kCampaignAddon2Menu, true), main, previousMenuId,
                      kPGMenuCampaignAddon2, kPGMenuSingleplayer) {}
 
-CPGMenuSkirmishSetup::CPGMenuSkirmishSetup(CUIWidget* desktop, CPGMain* main, int32_t previousMenuId,
-                                           uint32_t domination)
-    : CPGStandInMenu(desktop, CPGLayoutFile(pglayout::kSkirmishSetupMenu, false), main, previousMenuId,
-                     kPGMenuSkirmishSetup, kPGMenuSingleplayer),
-      m_domination(domination) {}
-
 CPGStandInDialog::CPGStandInDialog(CPGLayoutFile&& layout, const std::string& closeButton)
     : CUIDialog(nullptr, layout.Root()) {
   PGRequireWidget(*this, layout.GetPath(), closeButton)

@@ -1,7 +1,7 @@
 #pragma once
 // Screens that only lead back, standing in for the ones their own work
 // builds: the LAN and Internet entries, the second add-on's campaign, the
-// skirmish set-up, the options dialog and the replay list. They load their
+// options dialog and the replay list. They load their
 // real layout files, so that the way there and back is the real one.
 
 #include <cstdint>
@@ -65,15 +65,6 @@ class CPGMenuCampaignAddon2 final : public CPGStandInMenu {
  public:
   CPGMenuCampaignAddon2(CUIWidget* desktop, CPGMain* main, int32_t previousMenuId);
   CPGMenuCampaignAddon2(CUIWidget* desktop, CPGMain* main, int32_t previousMenuId, EPGWideLayout);
-};
-
-class CPGMenuSkirmishSetup final : public CPGStandInMenu {
- public:
-  CPGMenuSkirmishSetup(CUIWidget* desktop, CPGMain* main, int32_t previousMenuId, uint32_t domination);
-  uint32_t IsDomination() const { return m_domination; }
-
- private:
-  uint32_t m_domination;
 };
 
 // A dialog whose only answer is Cancel (its close button or Escape).

@@ -90,7 +90,7 @@ class DevDataFolder : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     s_tmp = new CTestTempFolder(true);
-    s_report = new SDevDataReport(StageGameFolder({MB2_DATA_DIR, Game(), MB2_FONTBAKE, ""}));
+    s_report = new SDevDataReport(StageGameFolder({MB2_DATA_DIR, Game(), MB2_FONTBAKE, "", ""}));
   }
   static void TearDownTestSuite() {
     CConfig::Destroy();
@@ -112,6 +112,8 @@ SDevDataReport* DevDataFolder::s_report = nullptr;
 // unknown one would silently make no widget), and every widget name the
 // screen looks up is there; a twin holds the same names as its layout.
 TEST_F(DevDataFolder, EveryLayoutAndWidgetTheScreensLookUpIsThereInBothShapes) {
+  // Layouts name further layouts (the avatar panel's) below the game folder.
+  CTestWorkingFolder cwd(Game());
   InitUIToolkit(1024, 768, false, "", nullptr, nullptr, nullptr);
   // The game's own classes too, as the pre-game registers them.
   const CGUIFactory gui;
@@ -264,7 +266,7 @@ TEST_F(DevDataFolder, TheSeedConfigIsWrittenOnlyIntoAUserFolderWithoutOne) {
   EXPECT_EQ(config->GetUInt("Application", "ScreenHeight", 0), 768u);
   ASSERT_TRUE(config->SetInt("Application", "ScreenWidth", 1280));
 
-  const SDevDataReport again = StageGameFolder({MB2_DATA_DIR, Game(), "", ""});
+  const SDevDataReport again = StageGameFolder({MB2_DATA_DIR, Game(), "", "", ""});
   EXPECT_FALSE(again.configSeeded);
   EXPECT_EQ(again.configPath, s_report->configPath);
   EXPECT_EQ(config->GetUInt("Application", "ScreenWidth", 0), 1280u);
@@ -295,7 +297,7 @@ TEST(DevDataStaging, ATextureNameOutsideTheGameFolderIsAnError) {
   tmp.WriteFile("data/base/gfx/ui/cursor/MouseCursors.xml", "<MouseCursorList TexturePath=\"base/gfx/\"/>");
   tmp.WriteFile("data/base/ui/dialogs/x.xml", "<Screen texture=\"base/../../escape.tga\"/>");
   try {
-    StageGameFolder({tmp / "data", tmp / "game", "", tmp / "user"});
+    StageGameFolder({tmp / "data", tmp / "game", "", tmp / "user", ""});
     ADD_FAILURE() << "staged";
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "a texture outside the game folder: ../escape.tga");

@@ -8,6 +8,7 @@
 #include "base/BaseStream.h"
 #include "base/CnkFileInput.h"
 #include "base/CnkFileOutput.h"
+#include "base/DbgLogger.h"
 #include "log/LogGameSetup.h"
 #include "log/LogMovie.h"
 #include "log/LogTeamSetup.h"
@@ -264,4 +265,51 @@ TEST(CLogMapDescription, ChunkAndDefaults) {
   EXPECT_EQ(defaults.GetUserMap(), 0u);
   EXPECT_EQ(defaults.GetMinLevel(), 0u);
   EXPECT_EQ(defaults.GetMaxLevel(), 30u);
+}
+
+TEST(LoadMapTeamSetupList, ReadsTheMapsListAndTurnsEveryReadErrorIntoAnEmptyListAndALogLine) {
+  CTestTempFolder tmp(true);
+  CLogTeamSetupList teams;
+  teams.Add(LogTestTeamSetup());
+  auto chunkFile = [&](const std::string& name, const std::function<void(CCnkFileOutput&)>& fill) {
+    const std::string path = tmp.Path() + "/" + name;
+    CCnkFileOutput out(path, 0, 1, false);
+    fill(out);
+    EXPECT_TRUE(out.Close());
+    return path;
+  };
+  const std::string good = chunkFile("good.map", [&](CCnkFileOutput& out) { teams.Save(out); });
+  const std::string none = chunkFile("none.map", [](CCnkFileOutput&) {});
+  // A list that claims a second setup it does not hold.
+  const std::string cut = chunkFile("cut.map", [&](CCnkFileOutput& out) {
+    CBaseMemoryStreamOutput* s = out.BeginChunk(kLogChunkTeamSetup, 0, 3, 64);
+    StreamWrite<uint32_t>(*s, 2);
+    LogTestTeamSetup().Save(*s);
+    out.EndChunk();
+  });
+  const std::string junk = tmp.Path() + "/junk.map";
+  WriteFile(junk, {1, 2, 3});
+
+  CLogTeamSetupList list;
+  LoadMapTeamSetupList(good, list);
+  ASSERT_EQ(list.GetCount(), 1u);
+  EXPECT_EQ(list.GetPlayer(0, 4, 1).Name, "pl_AI");
+
+  struct SCase {
+    std::string path;
+    bool logged;
+  };
+  for (const SCase& c : {SCase{tmp.Path() + "/missing.map", true}, SCase{junk, true}, SCase{cut, true},
+                         SCase{none, false}}) {
+    SCOPED_TRACE(c.path);
+    LoadMapTeamSetupList(good, list);
+    CDbgLogger::Instance()->ClearHistory();
+    EXPECT_NO_THROW(LoadMapTeamSetupList(c.path, list));
+    EXPECT_EQ(list.GetCount(), 0u);
+    bool found = false;
+    for (size_t i = 0; i < CDbgLogger::Instance()->GetHistoryCount(); ++i) {
+      found |= CDbgLogger::Instance()->GetHistoryLine(i).find(c.path) != std::string::npos;
+    }
+    EXPECT_EQ(found, c.logged);
+  }
 }

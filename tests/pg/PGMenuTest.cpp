@@ -11,6 +11,7 @@
 #include "pg/PGMenuBase.h"
 #include "pg/PGMenuCredits.h"
 #include "pg/PGMenuMain.h"
+#include "pg/PGMenuSkirmishSetup.h"
 #include "pg/PGStandIns.h"
 #include "snd/SndMain.h"
 #include "ui/UIDesktop.h"
@@ -156,7 +157,7 @@ TEST_F(PgMenuTest, TheSingleplayerMenuOffersTheAddonEntriesOnlyWithTheAddon) {
   ASSERT_EQ(MenuId(), kPGMenuSkirmishSetup);
   EXPECT_EQ(static_cast<CPGMenuSkirmishSetup*>(Menu())->IsDomination(), 1u);
   Frame();
-  Click("pg_menu_base_back_btn");  // the stand-in leads back
+  Click("pg_menu_base_back_btn");
   ASSERT_EQ(MenuId(), kPGMenuSingleplayer);
   Frame();
 

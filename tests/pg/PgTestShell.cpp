@@ -1,6 +1,7 @@
 #include "PgTestShell.h"
 
 #include <cmath>
+#include <map>
 
 #include "base/DbgLogger.h"
 #include "pg/PGLayoutNames.h"
@@ -12,14 +13,39 @@
 
 namespace {
 
+std::string NativePath(std::string path) {
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  return path;
+}
+
 // Menus place their widgets in a column at x 400; dialogs are small layers at
 // (100, 500) that leave the menus' widgets and shared elements uncovered.
 CUiDialogElement WidgetElement(const std::string& name, int index, bool dialog) {
   std::string cls = "UIButton";
-  if (name.ends_with("_lbl"))
+  if (name.ends_with("_lbl") || name.ends_with("_label"))
     cls = "UILabel";
-  else if (name.ends_with("_replays_view"))
+  else if (name.ends_with("_listview") || name.ends_with("_replays_view"))
     cls = "UIListView";
+  else if (name.ends_with("_drop_down_static"))
+    cls = "UIDropDownStatic";
+  else if (name.ends_with("_edit"))
+    cls = "UIEdit";
+  else if (name.ends_with("_3d_preview"))
+    cls = "GUIEntityPreviewWidget";
+  else if (name == "pg_skirmish_createloadavatar_widget")
+    return CUiDialogElement("GUICreateLoadAvatarWidget")
+        .Attr("name", name)
+        .Attr("extern_xml", NativePath(pglayout::kAvatarPanel))
+        .Attr("savedir", "coop")
+        .Attr("savedir_addon1", "addon1\\coop")
+        .Attr("savedir_addon2", "addon2\\coop")
+        // In the corner, where its full-screen panel covers no other widget.
+        .Attr("pos_x", 1000.0)
+        .Attr("pos_y", 760.0)
+        .Attr("width", 200.0)
+        .Attr("height", 30.0);
   else if (name.ends_with("_view"))
     cls = "UIScrollView";
   else if (name.ends_with("_bink_player"))
@@ -47,13 +73,6 @@ std::string Layout(const std::string& rootName, std::span<const char* const> wid
                               .Child(children));
 }
 
-std::string NativePath(std::string path) {
-  for (char& c : path) {
-    if (c == '\\') c = '/';
-  }
-  return path;
-}
-
 std::string FileStem(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");
   const std::string name = path.substr(slash + 1);
@@ -62,9 +81,47 @@ std::string FileStem(const std::string& path) {
 
 }  // namespace
 
+// The avatar panel's controls, each label and edit inside the panel that
+// the widget looks it up in.
+std::string AvatarPanelLayout(std::span<const char* const> widgets) {
+  const std::map<std::string, std::string> panelOf = {
+      {"dlg_create_load_avatar_name_edit", "dlg_create_load_avatar_new_character_widget"},
+      {"dlg_create_load_avatar_curr_avatar_lbl", "dlg_create_load_avatar_select_character_widget"},
+      {"dlg_create_load_avatar_show_level_lbl", "dlg_create_load_avatar_select_character_widget"},
+      {"dlg_create_load_avatar_curr_templateavatar_lbl", "dlg_create_load_avatar_select_template_widget"},
+      {"dlg_create_load_avatar_show_templatelevel_lbl", "dlg_create_load_avatar_select_template_widget"},
+      {"dlg_create_load_avatar_curr_avatar_import_lbl", "dlg_create_load_avatar_select_character_import_widget"},
+      {"dlg_create_load_avatar_show_level_import_lbl", "dlg_create_load_avatar_select_character_import_widget"},
+      {"dlg_create_load_avatar_name_import_edit", "dlg_create_load_avatar_select_character_import_widget"},
+      {"dlg_create_load_avatar_prev_avatar_import_btn", "dlg_create_load_avatar_select_character_import_widget"},
+      {"dlg_create_load_avatar_next_avatar_import_btn", "dlg_create_load_avatar_select_character_import_widget"},
+  };
+  std::map<std::string, CUiDialogElement> panels;
+  for (const char* w : widgets) {
+    if (std::string(w).ends_with("_widget")) panels.emplace(w, CUiDialogElement("Children"));
+  }
+  CUiDialogElement children("Children");
+  int index = 0;
+  for (const char* w : widgets) {
+    const auto it = panelOf.find(w);
+    if (it != panelOf.end()) panels.at(it->second).Child(WidgetElement(w, index++, true));
+  }
+  for (const char* w : widgets) {
+    if (panelOf.count(w)) continue;
+    CUiDialogElement element = WidgetElement(w, index++, true);
+    if (panels.count(w)) element = CUiDialogElement("UIWidget").Attr("name", w).Child(panels.at(w));
+    children.Child(element);
+  }
+  return UiDialogDocument(CUiDialogElement("UIWidget").Attr("name", "avatar_panel").Child(children));
+}
+
 void PgWriteLayouts(const CPgTestGameFolder& game, const std::set<std::string>& withoutTwin) {
   for (const SPGLayoutUse& use : pglayout::kUses) {
     const std::string file = use.layoutFile;
+    if (file == pglayout::kAvatarPanel) {
+      game.WriteFile(NativePath(file), AvatarPanelLayout(use.widgets));
+      continue;
+    }
     game.WriteFile(NativePath(file), Layout(FileStem(file), use.widgets));
     if (use.hasWideTwin && !withoutTwin.count(file)) {
       const std::string twin = file.substr(0, file.rfind('.')) + "_01.xml";

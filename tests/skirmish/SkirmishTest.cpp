@@ -4,11 +4,13 @@
 // only the "Long" configuration runs: see tests/skirmishlong.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "ReplayCheck.h"
 #include "Skirmish.h"
+#include "SkirmishFixture.h"
 #include "base/BaseMemoryStream.h"
 #include "base/CnkFileInput.h"
 #include "base/CnkFileOutput.h"
@@ -204,4 +206,33 @@ TEST(Skirmish, ASavegameWithAHugeStepIsRefused) {
   }
 }
 
+}  // namespace
+
+namespace {
+// The dev game folder's skirmish map: two teams of race 1 (the open human
+// entry and a computer), a title tag and a preview, beside the content.
+TEST(Skirmish, TheDevGameFolderGetsItsContentAndAPlayableDuelMap) {
+  CTestTempFolder folder;
+  StageSkirmishGame(folder.Path());
+  const std::string map = folder.Path() + "/" + kSkirmishDevMap;
+  CLogTeamSetupList list;
+  LoadMapTeamSetupList(map, list);
+  ASSERT_EQ(list.GetCount(), 1u);
+  std::vector<std::pair<std::string, std::vector<uint32_t>>> teams;
+  for (const SLogTeam& team : list.GetTeam(0).GetTeams()) {
+    if (team.Slots.empty()) continue;
+    std::vector<uint32_t> slot;
+    for (const SLogTeamSlot& s : team.Slots) slot = {s.Type, s.Fraction, s.Color};
+    teams.emplace_back(team.Name, slot);
+  }
+  EXPECT_EQ(teams, (std::vector<std::pair<std::string, std::vector<uint32_t>>>{{"Team1", {3, 1, 0}},
+                                                                              {"Team2", {2, 1, 1}}}));
+  CCnkFileInput in(map);
+  const CLogMapDescription description(in);
+  EXPECT_EQ(description.GetTitle(), kSkirmishDevMapTitle);
+  EXPECT_EQ(description.GetPreview().Width, 128u);
+  for (const auto& [path, content] : skirmish::ContentFiles()) {
+    EXPECT_TRUE(std::filesystem::exists(folder.Path() + "/" + path)) << path;
+  }
+}
 }  // namespace

@@ -1,7 +1,5 @@
 #include "DevData.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <tinyxml.h>
 
 #include <algorithm>
@@ -15,13 +13,13 @@
 
 #include "DevDataImages.h"
 #include "DevDataLayoutNames.h"
+#include "DevDataProgram.h"
 #include "base/BaseConstants.h"
 #include "base/FsFileSystem.h"
 #include "base/StringConversion.h"
 #include "DevDataAvatars.h"
 #include "resbuild/ResGameDataWriter.h"
 
-extern char** environ;
 
 namespace {
 
@@ -116,6 +114,7 @@ class CStager {
                DevJpegBytes(DevCreditsBackground(i - 1)));
     }
     if (!m_options.fontBake.empty()) BakeFonts();
+    if (!m_options.skirmish.empty()) StageSkirmish();
     SeedConfig();
   }
 
@@ -201,22 +200,15 @@ class CStager {
   // fontbake is a program of its own (the only one that links FreeType).
   void BakeFonts() {
     const std::string folder = (m_game / "base/ui/fonts").string();
-    std::vector<std::string> args{m_options.fontBake, folder};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (int err = posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ)) {
-      throw std::runtime_error("cannot start " + m_options.fontBake + ": " + std::strerror(err));
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-      if (errno != EINTR) throw std::runtime_error("lost " + m_options.fontBake);
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      throw std::runtime_error(m_options.fontBake + " could not bake the fonts into " + folder);
-    }
+    DevDataRunProgram({m_options.fontBake, folder}, "bake the fonts into " + folder);
     m_report.generated.push_back("base/ui/fonts/");
+  }
+
+  // The skirmish's game content and its map, written by the skirmish tool
+  // (it runs the game's own map writer).
+  void StageSkirmish() {
+    DevDataRunProgram({m_options.skirmish, "--stage-game", m_game.string()}, "stage the skirmish into " + m_game.string());
+    m_report.generated.push_back("base/map/PVP/");
   }
 
   // A user's own settings are never replaced.

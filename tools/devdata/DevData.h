@@ -27,6 +27,9 @@ struct SDevDataOptions {
   std::string gameFolder;  // where the game folder is staged
   std::string fontBake;    // the fontbake program; empty: no fonts are baked
   std::string userFolder;  // where config.xml is seeded; empty: the game's own user folder
+  // The skirmish tool, which stages the skirmish's game content and map
+  // (base/map/PVP); empty: none (the tool is built with tests or benchmarks).
+  std::string skirmish;
 };
 
 struct SDevDataReport {

@@ -14,6 +14,14 @@ inline constexpr const char* kDevCodeTextTags[] = {
     "MBMessageConnecting", "MBMessageConnectionFailed", "MBBtnOk", "MBBtnCancel", "MBBtnYes", "MBBtnNo", "MBBtnRetry",
     // The load screen's state line.
     "LoadScrPressKey", "LoadScrWaitingForOthers",
+    // The skirmish menus.
+    "PGSkrmshSetupTitle", "PGInetPvPSetupGameModeDomination", "PGSkrmshSetupCreepsOn", "PGSkrmshSetupCreepsOff",
+    "PGSkrmshSetupRevealMapOn", "PGSkrmshSetupRevealMapOff", "PGSkrmshPrepareTitle", "PGSkrmshPreparePlayerCol",
+    "PGSkrmshPrepareFractionCol", "PGSkrmshPrepareTeamCol", "PGSkrmshPrepareColorCol", "PGSkrmshStartBtnQI",
+    "PGSkrmshPrepareErrorReasonNoEnemys", "PGSkrmshPrepareErrorReasonWrongTeams", "PGPlayerTypeHuman",
+    "PGPlayerTypeComputer", "PGPlayerTypeClosed", "PGSkrmshPrepareFractionRandom", "PGFractionRealm",
+    "PGFractionPact", "PGFractionClan", "PGFractionDraveth", "PGFractionDemonic", "MBTopicError",
+    "PGSkrmshAvatarLoadError",
     // The replays dialog's headers and message boxes.
     "PGReplayDateColumn", "PGReplayMapColumn", "PGReplayDurationColumn", "PGReplayAvatarColumn",
     "PGMBReplayNotFoundCaption", "PGMBReplayNotFoundText", "PGMBReplayMapNotFoundCaption", "PGMBReplayMapNotFoundText",
@@ -26,6 +34,8 @@ inline constexpr const char* kDevCodeTextures[] = {
     "base/gfx/ui/main_menu/main_button_up.tga",     "base/gfx/ui/main_menu/main_button_over.tga",
     "base/gfx/ui/main_menu/main_button_down.tga",   "addon1/gfx/ui/main_menu/mythbinder2_logo_addon1.tga",
     "addon2/gfx/ui/main_menu/mythbinder2_logo_addon2.tga",
+    "base/gfx/ui/main_menu/main_listview_column_big_up.tga",
+    "base/gfx/ui/main_menu/main_listview_column_middle2_up.tga",
     // The replays dialog's column headers and product icon.
     "base/gfx/ui/main_menu/main_playback_column_small_up.tga", "base/gfx/ui/main_menu/main_playback_column_small_over.tga",
     "base/gfx/ui/main_menu/main_playback_column_small_down.tga",

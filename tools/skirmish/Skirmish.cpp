@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -251,36 +252,62 @@ void CSkirmish::Adopt(std::unique_ptr<CLogGameStart> game) {
 ILogClock& CSkirmish::Clock() { return *m_clock; }
 
 void CSkirmish::WriteMap(const SSkirmishOptions& options, const std::string& path) {
-  SMapRandom draw{options.seed * 2654435761u + 17u};
-  CLogTeamSetup teams("skirmish");
-  uint8_t numbers[2] = {};
+  SSkirmishMapSpec spec;
+  spec.seed = options.seed;
+  spec.cells = options.cells;
+  spec.creatures = options.creatures;
+  spec.title = "skirmish";
   for (uint8_t k = 0; k < 2; ++k) {
-    numbers[k] = teams.AddTeam(kProfiles[k], 1);
-    teams.TeamGet(numbers[k]).Slots.push_back(
-        SLogTeamSlot{std::string("pl_") + kProfiles[k], skirmish::kFaction, 2, static_cast<uint8_t>(k + 1), kKits[k]});
+    SSkirmishMapSlot slot{std::string("pl_") + kProfiles[k], 2, skirmish::kFaction, static_cast<uint8_t>(k + 1),
+                          kKits[k]};
+    spec.teams.push_back({kProfiles[k], {slot}});
   }
-  uint8_t human = 0;
   if (options.human) {
-    human = teams.AddTeam("Player", 1);
-    teams.TeamGet(human).Slots.push_back(SLogTeamSlot{"pl_Human", skirmish::kFaction, 1, 3, kHumanKit});
+    SSkirmishMapSlot human{"pl_Human", 1, skirmish::kFaction, 3, kHumanKit};
+    human.deposits = false;
+    human.verdin = 0;
+    spec.teams.push_back({"Player", {human}});
+  }
+  WriteSkirmishMap(spec, path);
+}
+
+void WriteSkirmishMap(const SSkirmishMapSpec& spec, const std::string& path) {
+  SMapRandom draw{spec.seed * 2654435761u + 17u};
+  CLogTeamSetup teams("skirmish");
+  std::vector<uint8_t> sides;
+  for (const SSkirmishMapTeam& team : spec.teams) {
+    const uint8_t number = teams.AddTeam(team.name, 1);
+    if (number == 0) throw std::runtime_error("WriteSkirmishMap: too many teams");
+    for (const SSkirmishMapSlot& slot : team.slots) {
+      teams.TeamGet(number).Slots.push_back(SLogTeamSlot{slot.name, slot.race, slot.type, slot.color, slot.kit});
+    }
+    sides.push_back(number);
   }
   CGdTeamManager& relations = teams.GetTeamManager();
   const uint8_t creep = 3;
-  std::vector<uint8_t> sides = {numbers[0], numbers[1], creep};
-  if (human) sides.push_back(human);
+  // The creatures' team after the first two, as the relations were always set.
+  sides.insert(sides.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(2, sides.size())), creep);
   for (const uint8_t a : sides) {
     for (const uint8_t b : sides) {
       if (a != b && !(a == creep && b == creep)) relations.SetRelation(a, b, kGdRelationHostile);
     }
   }
+  // Bases with deposits take the opposite corners, in slot order; bases
+  // without them the free corners.
+  std::vector<const SSkirmishMapSlot*> withDeposits, without;
+  for (const SSkirmishMapTeam& team : spec.teams) {
+    for (const SSkirmishMapSlot& slot : team.slots) (slot.deposits ? withDeposits : without).push_back(&slot);
+  }
+  if (withDeposits.size() > 2 || without.size() > 2) throw std::runtime_error("WriteSkirmishMap: at most four bases");
 
-  auto main = std::make_unique<CGdMain>(options.cells, options.cells, false);
+  auto main = std::make_unique<CGdMain>(spec.cells, spec.cells, false);
   main->MakeCurrent();
   CGdIdAdministration& registry = main->GetIdAdministration();
   *registry.GetTeamManager() = relations;
-  const float size = static_cast<float>(options.cells) * CGdWorld::kCellMetres;
+  const float size = static_cast<float>(spec.cells) * CGdWorld::kCellMetres;
   const float k = size / kStandardSize;
   const float bases[2][2] = {{kBaseInset * k, kBaseInset * k}, {size - kBaseInset * k, size - kBaseInset * k}};
+  const float freeCorners[2][2] = {{kBaseInset * k, size - kBaseInset * k}, {size - kBaseInset * k, kBaseInset * k}};
   const float centre = size * 0.5f;
   // The obstacle: a wall of blocking buildings of no one north-west of the
   // centre, beside the open way between the bases.
@@ -295,7 +322,18 @@ void CSkirmish::WriteMap(const SSkirmishOptions& options, const std::string& pat
     auto* d = new CGdObjectResource(deposits[kind], CGeoVector3(x, 0.0f, z), 0.0f, 4000, 4000, goods[kind]);
     registry.RegisterEntity(d);
   };
-  for (int side = 0; side < 2; ++side) {
+  auto base = [&](const SSkirmishMapSlot& slot, float bx, float bz, CGdPlayerKit* kit) {
+    if (slot.stone) kit->AddGood(CGdPlayerBase::kGoodStone, slot.stone);
+    if (slot.silver) kit->AddGood(CGdPlayerBase::kGoodSilver, slot.silver);
+    if (slot.verdin) kit->AddGood(CGdPlayerBase::kGoodVerdin, slot.verdin);
+    if (slot.startWorkers) kit->SetStartWorkers(slot.startWorkers);
+    CGdBuilding* hq =
+        CGdBuilding::Create(CGeoVector3(bx, 0.0f, bz), 0.0f, skirmish::kHeadquarters, false, 1, 0, true, 1);
+    if (!hq) throw std::runtime_error("WriteSkirmishMap: the headquarters cannot be placed");
+    new CGdAspectPlayerKit(hq, slot.kit);
+  };
+  for (size_t side = 0; side < withDeposits.size(); ++side) {
+    const SSkirmishMapSlot& slot = *withDeposits[side];
     const float sign = side == 0 ? 1.0f : -1.0f;
     const float bx = bases[side][0], bz = bases[side][1];
     // Six of each good around the base, 21 to 46 m out: the computer
@@ -311,25 +349,19 @@ void CSkirmish::WriteMap(const SSkirmishOptions& options, const std::string& pat
     }
     // Goods for a start, not for the whole game: the clans live on what
     // their workers gather.
-    CGdPlayerKit* kit = static_cast<CGdPlayerKit*>(registry.GetEntityByScriptTag(kKits[side]));
-    if (!kit) kit = CGdPlayerKit::Create(kKits[side]);
-    kit->AddGood(CGdPlayerBase::kGoodStone, kStartStone);
-    kit->AddGood(CGdPlayerBase::kGoodSilver, kStartSilver);
-    kit->AddGood(CGdPlayerBase::kGoodVerdin, kStartVerdin);
-    CGdBuilding* hq =
-        CGdBuilding::Create(CGeoVector3(bx, 0.0f, bz), 0.0f, skirmish::kHeadquarters, false, 1, 0, true, 1);
-    if (!hq) throw std::runtime_error("CSkirmish: the headquarters cannot be placed");
-    new CGdAspectPlayerKit(hq, kKits[side]);
-    registry.RegisterEntity(new CGdEntityAreaDefense(CGeoVector3(bx, 0.0f, bz), 30.0f * k, kProfiles[side]));
+    CGdPlayerKit* kit = static_cast<CGdPlayerKit*>(registry.GetEntityByScriptTag(slot.kit));
+    if (!kit) kit = CGdPlayerKit::Create(slot.kit);
+    base(slot, bx, bz, kit);
+    std::string defended;
+    for (const SSkirmishMapTeam& team : spec.teams) {
+      for (const SSkirmishMapSlot& s : team.slots) {
+        if (&s == &slot) defended = team.name;
+      }
+    }
+    registry.RegisterEntity(new CGdEntityAreaDefense(CGeoVector3(bx, 0.0f, bz), 30.0f * k, defended));
   }
-  if (options.human) {
-    CGdPlayerKit* kit = CGdPlayerKit::Create(kHumanKit);
-    kit->AddGood(CGdPlayerBase::kGoodStone, kStartStone);
-    kit->AddGood(CGdPlayerBase::kGoodSilver, kStartSilver);
-    CGdBuilding* hq = CGdBuilding::Create(CGeoVector3(kBaseInset * k, 0.0f, size - kBaseInset * k), 0.0f,
-                                          skirmish::kHeadquarters, false, 1, 0, true, 1);
-    if (!hq) throw std::runtime_error("CSkirmish: the headquarters cannot be placed");
-    new CGdAspectPlayerKit(hq, kHumanKit);
+  for (size_t n = 0; n < without.size(); ++n) {
+    base(*without[n], freeCorners[n][0], freeCorners[n][1], CGdPlayerKit::Create(without[n]->kit));
   }
   // The centre's deposits, south-east of the way between the bases.
   for (int kind = 0; kind < 3; ++kind) {
@@ -340,10 +372,10 @@ void CSkirmish::WriteMap(const SSkirmishOptions& options, const std::string& pat
   // Neutral creatures: the first dozen in a pack on the way between the
   // bases, one in four of them near a base; any further ones in two packs in
   // the free corners, where a crowd keeps no clan from building.
-  const float pack = (8.0f + 1.5f * std::sqrt(static_cast<float>(options.creatures))) * k;
-  const float cornerPack = (8.0f + 1.5f * std::sqrt(static_cast<float>(options.creatures) * 0.5f)) * k;
+  const float pack = (8.0f + 1.5f * std::sqrt(static_cast<float>(spec.creatures))) * k;
+  const float cornerPack = (8.0f + 1.5f * std::sqrt(static_cast<float>(spec.creatures) * 0.5f)) * k;
   const CResUnitBase* creature = &CResMain::Instance()->UnitGetNPC(skirmish::kCreature);
-  for (uint32_t n = 0; n < options.creatures; ++n) {
+  for (uint32_t n = 0; n < spec.creatures; ++n) {
     float x = 0.0f, z = 0.0f;
     if (n >= kCreaturesOnTheWay) {
       const bool east = n % 2 == 0;
@@ -373,9 +405,25 @@ void CSkirmish::WriteMap(const SSkirmishOptions& options, const std::string& pat
   list.Add(teams);
   list.Save(out);
   CLogMapDescription description;
-  description.SetTitle("skirmish");
+  description.SetTitle(spec.title);
+  if (spec.previewSize) {
+    description.SetPreview({spec.previewSize, spec.previewSize, LogBlankTga(spec.previewSize, spec.previewSize)});
+  }
   description.Save(out);
-  if (!out.Close()) throw std::runtime_error("CSkirmish: could not write " + path);
+  if (!out.Close()) throw std::runtime_error("WriteSkirmishMap: could not write " + path);
+}
+
+void StageSkirmishGame(const std::string& gameFolder) {
+  CSkirmishContent content(gameFolder, false);
+  SSkirmishMapSpec spec;
+  spec.title = kSkirmishDevMapTitle;
+  spec.previewSize = 128;
+  SSkirmishMapSlot human{"pl_Human", 3, skirmish::kFaction, 0, "pk_kit1"};
+  SSkirmishMapSlot computer{"pl_Computer", 2, skirmish::kFaction, 1, "pk_kit2"};
+  human.startWorkers = computer.startWorkers = 4;
+  spec.teams = {{"Team1", {human}}, {"Team2", {computer}}};
+  std::filesystem::create_directories(std::filesystem::path(gameFolder) / "base/map/PVP");
+  WriteSkirmishMap(spec, (std::filesystem::path(gameFolder) / kSkirmishDevMap).string());
 }
 
 uint32_t CSkirmish::Step(bool checksum) {

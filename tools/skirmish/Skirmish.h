@@ -49,6 +49,51 @@ struct SSkirmishOptions {
   std::string folder;
 };
 
+// One player entry of a map written by WriteSkirmishMap: the team-setup
+// entry and the base its kit starts with (a headquarters, the goods, the
+// start workers; with `deposits` six deposits of each good around it and a
+// defence zone named after the team).
+struct SSkirmishMapSlot {
+  std::string name;
+  uint32_t type = 2;  // 1 human, 2 computer, 3 open
+  uint32_t race = 1;
+  uint8_t color = 0;  // player number, 0-based
+  std::string kit;
+  bool deposits = true;
+  uint16_t stone = 1500;
+  uint16_t silver = 800;
+  uint16_t verdin = 600;
+  uint32_t startWorkers = 0;  // 0: the kit's default
+};
+struct SSkirmishMapTeam {
+  std::string name;
+  std::vector<SSkirmishMapSlot> slots;
+};
+// A skirmish map: open ground, an obstacle, deposits in the centre, a no-build
+// area, neutral creatures, and a base for every slot (at most two with
+// deposits, in opposite corners, and two without, in the others); every team
+// is hostile to every other.
+struct SSkirmishMapSpec {
+  uint32_t seed = 1;
+  uint16_t cells = 256;
+  uint32_t creatures = 12;
+  std::vector<SSkirmishMapTeam> teams;
+  std::string title;          // the description's title tag (chunk 9010)
+  uint32_t previewSize = 0;   // a blank square preview of this size; 0: none
+};
+// Writes the map file; needs the skirmish's content loaded (CSkirmishContent).
+// Throws std::runtime_error when it cannot.
+void WriteSkirmishMap(const SSkirmishMapSpec& spec, const std::string& path);
+
+// The dev game folder's skirmish: the content (skirmish::ContentFiles) and
+// one map, base/map/PVP/Duel_1vs1.map: two teams of race 1, the first with
+// one open entry (the human), the second with one computer entry, each with
+// a base of faction 1 (a headquarters, start workers and goods), and a
+// description with a title tag and a preview. Throws std::runtime_error.
+inline constexpr const char* kSkirmishDevMap = "base/map/PVP/Duel_1vs1.map";
+inline constexpr const char* kSkirmishDevMapTitle = "MapTitleDuel1vs1";
+void StageSkirmishGame(const std::string& gameFolder);
+
 // What a clan did, tallied from the game after every step.
 struct SSkirmishClanSummary {
   std::string name;

@@ -3,6 +3,9 @@
 //   mb2_skirmish [--seed N] [--steps N] [--mode 3|1] [--save-at STEP FILE]
 //                [--load FILE] [--ai-off] [--cells 256] [--creatures 12] [--json FILE] [--folder DIR] [--quiet] [--log]
 //                [--replay FILE] [--series FILE] [--series-every 300] [--user-folder DIR]
+//   mb2_skirmish --stage-game DIR
+// --stage-game writes the skirmish's content and the dev map into a game
+// folder (tools/devdata runs it) and ends;
 // --replay records the game as a replay (mb2_replaycheck re-simulates it);
 // --series writes a JSON line every N steps (figures by kind, buildings by
 // role, goods, kills and losses per clan, and the step's time); the tool's
@@ -32,7 +35,8 @@ int Usage() {
                "usage: mb2_skirmish [--seed N] [--steps N] [--mode 3|1] [--save-at STEP FILE] [--load FILE]\n"
                "                    [--ai-off] [--cells 256] [--creatures 12] [--json FILE] [--folder DIR] [--quiet] [--log]\n"
                "                    [--dump CATEGORY] [--replay FILE] [--series FILE] [--series-every N]\n"
-               "                    [--user-folder DIR]\n");
+               "                    [--user-folder DIR]\n"
+               "       mb2_skirmish --stage-game DIR\n");
   return 2;
 }
 
@@ -54,6 +58,7 @@ int main(int argc, char** argv) {
   bool quiet = false;
   bool log = false;
   std::string dump;
+  std::string stageFolder;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool more = i + 1 < argc;
@@ -78,6 +83,8 @@ int main(int argc, char** argv) {
       options.aiOff = true;
     } else if (a == "--json" && more) {
       jsonPath = argv[++i];
+    } else if (a == "--stage-game" && more) {
+      stageFolder = argv[++i];
     } else if (a == "--folder" && more) {
       options.folder = argv[++i];
     } else if (a == "--replay" && more) {
@@ -108,6 +115,7 @@ int main(int argc, char** argv) {
       }
     };
     absolute(savePath);
+    absolute(stageFolder);
     absolute(loadPath);
     absolute(jsonPath);
     absolute(seriesPath);
@@ -115,6 +123,11 @@ int main(int argc, char** argv) {
     absolute(options.folder);
     absolute(userFolder);
     const CToolUserFolder user(userFolder, "skirmish");
+    if (!stageFolder.empty()) {
+      StageSkirmishGame(stageFolder);
+      std::printf("mb2_skirmish: staged %s/%s\n", stageFolder.c_str(), kSkirmishDevMap);
+      return 0;
+    }
     if (!loadPath.empty() && !options.replayPath.empty()) {
       throw std::runtime_error("--replay records new games only, not a loaded savegame");
     }
