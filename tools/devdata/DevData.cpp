@@ -105,8 +105,14 @@ class CStager {
   void Run() {
     if (!fs::is_directory(m_data / "base")) throw std::runtime_error(m_data.string() + " holds no base data root");
     fs::create_directories(m_game);
+    // The skirmish first: its database file holds the avatars too, and the
+    // authored files copied next replace its stand-ins of the same name.
+    if (!m_options.skirmish.empty()) {
+      StageSkirmish();
+    } else {
+      Generate("base/data/GameData.cff", resbuild::GameDataFile(AvatarGameData()));
+    }
     for (const fs::path& root : DataRoots(m_data)) CopyRoot(root);
-    Generate("base/data/GameData.cff", resbuild::GameDataFile(AvatarGameData()));
     GenerateCursors();
     GenerateTextures();
     for (int i = 1; i <= kCreditsPictures; ++i) {
@@ -114,7 +120,6 @@ class CStager {
                DevJpegBytes(DevCreditsBackground(i - 1)));
     }
     if (!m_options.fontBake.empty()) BakeFonts();
-    if (!m_options.skirmish.empty()) StageSkirmish();
     SeedConfig();
   }
 
@@ -205,9 +210,10 @@ class CStager {
   }
 
   // The skirmish's game content and its map, written by the skirmish tool
-  // (it runs the game's own map writer).
+  // (it runs the game's own map writer), with the avatars in its database.
   void StageSkirmish() {
     DevDataRunProgram({m_options.skirmish, "--stage-game", m_game.string()}, "stage the skirmish into " + m_game.string());
+    m_report.generated.push_back("base/data/GameData.cff");
     m_report.generated.push_back("base/map/PVP/");
   }
 

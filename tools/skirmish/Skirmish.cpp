@@ -153,7 +153,8 @@ struct CSkirmish::STally {
   }
 };
 
-CSkirmishContent::CSkirmishContent(const std::string& folder, bool aiOff) {
+CSkirmishContent::CSkirmishContent(const std::string& folder, bool aiOff,
+                                   const std::function<void(resbuild::GameData&)>& addRecords) {
   if (folder.empty()) {
     m_temp = std::make_unique<CTestTempFolder>();
     m_folder = m_temp->Path();
@@ -162,7 +163,7 @@ CSkirmishContent::CSkirmishContent(const std::string& folder, bool aiOff) {
   }
   // The content goes below the folder, which stays the working folder while
   // the game runs: the database and models are read from it.
-  for (const auto& [path, content] : skirmish::ContentFiles()) {
+  for (const auto& [path, content] : skirmish::ContentFiles(addRecords)) {
     const std::string full = m_folder + "/" + path;
     for (size_t slash = full.find('/', 1); slash != std::string::npos; slash = full.find('/', slash + 1)) {
       ::mkdir(full.substr(0, slash).c_str(), 0755);
@@ -413,8 +414,8 @@ void WriteSkirmishMap(const SSkirmishMapSpec& spec, const std::string& path) {
   if (!out.Close()) throw std::runtime_error("WriteSkirmishMap: could not write " + path);
 }
 
-void StageSkirmishGame(const std::string& gameFolder) {
-  CSkirmishContent content(gameFolder, false);
+void StageSkirmishGame(const std::string& gameFolder, const std::function<void(resbuild::GameData&)>& addRecords) {
+  CSkirmishContent content(gameFolder, false, addRecords);
   SSkirmishMapSpec spec;
   spec.title = kSkirmishDevMapTitle;
   spec.previewSize = 128;

@@ -23,6 +23,9 @@ class ILogClock;
 class CTestTempFolder;
 class CTestWorkingFolder;
 class CTestPluginScope;
+namespace resbuild {
+struct GameData;
+}
 
 struct SSkirmishOptions {
   uint32_t seed = 1;
@@ -89,10 +92,12 @@ void WriteSkirmishMap(const SSkirmishMapSpec& spec, const std::string& path);
 // one map, base/map/PVP/Duel_1vs1.map: two teams of race 1, the first with
 // one open entry (the human), the second with one computer entry, each with
 // a base of faction 1 (a headquarters, start workers and goods), and a
-// description with a title tag and a preview. Throws std::runtime_error.
+// description with a title tag and a preview; `addRecords` as for
+// skirmish::ContentFiles. Throws std::runtime_error.
 inline constexpr const char* kSkirmishDevMap = "base/map/PVP/Duel_1vs1.map";
 inline constexpr const char* kSkirmishDevMapTitle = "MapTitleDuel1vs1";
-void StageSkirmishGame(const std::string& gameFolder);
+void StageSkirmishGame(const std::string& gameFolder,
+                       const std::function<void(resbuild::GameData&)>& addRecords = nullptr);
 
 // What a clan did, tallied from the game after every step.
 struct SSkirmishClanSummary {
@@ -139,7 +144,8 @@ struct SSkirmishClanSummary {
 class CSkirmishContent {
  public:
   // `folder` empty: a fresh temporary folder, removed at the end.
-  CSkirmishContent(const std::string& folder, bool aiOff);
+  CSkirmishContent(const std::string& folder, bool aiOff,
+                   const std::function<void(resbuild::GameData&)>& addRecords = nullptr);
   ~CSkirmishContent();
   CSkirmishContent(const CSkirmishContent&) = delete;
   CSkirmishContent& operator=(const CSkirmishContent&) = delete;

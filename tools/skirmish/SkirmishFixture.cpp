@@ -168,14 +168,17 @@ const char kRanking[] = "-- ranking\nfunction Rank(x) return x end\n";
 const char kBaseScript[] = "function DoScript(t) end\nfunction PostScriptLoad() end\n";
 }  // namespace
 
-std::vector<std::pair<std::string, std::string>> ContentFiles() {
+std::vector<std::pair<std::string, std::string>> ContentFiles(
+    const std::function<void(resbuild::GameData&)>& addRecords) {
   std::vector<std::pair<std::string, std::string>> files;
   // The ability parameters and base values (walk speeds, job times) are the
   // test game's.
   for (auto& [path, content] : gdtest::GameDataFiles()) {
     if (path != resbuild::DataFile("base", "GameData.cff")) files.emplace_back(path, content);
   }
-  files.emplace_back(resbuild::DataFile("base", "GameData.cff"), resbuild::GameDataFile(Records()));
+  resbuild::GameData records = Records();
+  if (addRecords) addRecords(records);
+  files.emplace_back(resbuild::DataFile("base", "GameData.cff"), resbuild::GameDataFile(records));
   // A 6 m square; work places 4 m east and west, a place to shoot from 9 m north.
   files.emplace_back(std::string(kBuildingModel) + ".drs", GdTestBuildingModel(3, 4, 9));
   files.emplace_back("base/data/AI/AiGroups.xml", kGroups);

@@ -8,9 +8,14 @@
 // benchmarks and the fuzz seeds build the same game.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace resbuild {
+struct GameData;
+}
 
 namespace skirmish {
 // Faction 1's buildings by role.
@@ -36,8 +41,11 @@ inline constexpr uint32_t kSilverDeposit = 9;
 inline constexpr uint32_t kVerdinDeposit = 8;
 inline constexpr const char* kBuildingModel = "models/skirmish_house";
 
-// Every file of the content, by its path below the working folder.
-std::vector<std::pair<std::string, std::string>> ContentFiles();
+// Every file of the content, by its path below the working folder;
+// `addRecords` puts further records into its game data (the dev game
+// folder's avatars share the one database file).
+std::vector<std::pair<std::string, std::string>> ContentFiles(
+    const std::function<void(resbuild::GameData&)>& addRecords = nullptr);
 // The role (1 to 14) of a faction-1 building type; 0 for another type.
 uint32_t BuildingRole(uint16_t type);
 }  // namespace skirmish

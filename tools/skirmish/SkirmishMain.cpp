@@ -24,6 +24,7 @@
 
 #include <unistd.h>
 
+#include "DevDataAvatars.h"
 #include "ReplayCheck.h"
 #include "Skirmish.h"
 #include "ToolCommon.h"
@@ -124,7 +125,8 @@ int main(int argc, char** argv) {
     absolute(userFolder);
     const CToolUserFolder user(userFolder, "skirmish");
     if (!stageFolder.empty()) {
-      StageSkirmishGame(stageFolder);
+      // The dev folder's avatars go into the skirmish's database file.
+      StageSkirmishGame(stageFolder, DevAddAvatarContent);
       std::printf("mb2_skirmish: staged %s/%s\n", stageFolder.c_str(), kSkirmishDevMap);
       return 0;
     }
