@@ -27,14 +27,14 @@ CFxNode::TrackList::iterator Find(CFxNode::TrackList& list, const CFxTrack* trac
 
 }  // namespace
 
-CFxNode::CFxNode(SFxContext* context) : m_context(context) {}
+CFxNode::CFxNode(SFxContext* context) : m_fxContext(context) {}
 
-CFxNode::CFxNode(const CFxNode& other) : m_context(other.m_context) { CopyFrom(other); }
+CFxNode::CFxNode(const CFxNode& other) : m_fxContext(other.m_fxContext) { CopyFrom(other); }
 
 CFxNode& CFxNode::operator=(const CFxNode& other) {
   if (this != &other) {
     DeleteTracks();
-    m_context = other.m_context;
+    m_fxContext = other.m_fxContext;
     CopyFrom(other);
   }
   return *this;
@@ -56,7 +56,7 @@ void CFxNode::DescribeParameters(SFxNodeDescription& description) { description.
 void CFxNode::GetParameter(SFxStaticParameter&) {}
 void CFxNode::SetSlotMapper(CFxNodeMasterHelper*) {}
 void CFxNode::SetOwnsSlotMapper(int32_t) {}
-void CFxNode::SetContext(SFxContext* context) { m_context = context; }
+void CFxNode::SetContext(SFxContext* context) { m_fxContext = context; }
 
 void CFxNode::DeleteTracks() {
   m_animatedTracks.clear();
@@ -161,7 +161,7 @@ void CFxNode::ApplyConstantTracks(uint32_t id) {
   for (const auto& t : m_constantTracks) {
     if (IdOf(*t) == id) group.push_back(t.get());
   }
-  if (!group.empty()) ApplyProduct(group.data(), group.size(), m_context ? *m_context : kNoContext);
+  if (!group.empty()) ApplyProduct(group.data(), group.size(), m_fxContext ? *m_fxContext : kNoContext);
   // Shape tiles are placed on the division just applied.
   if (id == kParticleTextureDivision) {
     for (uint32_t shape : {24u, 41u, 42u}) ApplyConstantTracks(shape);

@@ -69,10 +69,10 @@ class CFxNode {
   void SetResourceName(const std::string& name) { m_resourceName = name; }
   const TrackList& GetAnimatedTracks() const { return m_animatedTracks; }
   const TrackList& GetConstantTracks() const { return m_constantTracks; }
-  SFxContext* GetContext() const { return m_context; }
+  SFxContext* GetFxContext() const { return m_fxContext; }
 
  protected:
-  SFxContext* m_context;
+  SFxContext* m_fxContext;
 
  private:
   void CopyFrom(const CFxNode& other);

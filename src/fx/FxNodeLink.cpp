@@ -45,7 +45,7 @@ CFxNodeLink::CFxNodeLink(CDrwNode* parent, const std::string& sourceSlot, int32_
       m_rawSourceSlot(rawSourceSlot),
       m_rawDestinationSlot(rawDestinationSlot),
       m_parentEffect(dynamic_cast<CFxNode*>(parent)) {
-  const SFxContext* c = m_parentEffect ? m_parentEffect->GetContext() : nullptr;
+  const SFxContext* c = m_parentEffect ? m_parentEffect->GetFxContext() : nullptr;
   if (!c) return;
   if (c->sourceSkeleton && !m_sourceSlot.empty()) {
     m_sourceBone = Lookup(c->sourceSkeleton, m_sourceSlot);
@@ -64,7 +64,7 @@ CFxNodeLink::CFxNodeLink(CDrwNode* parent, const std::string& sourceSlot, int32_
 CGeoTransform& CFxNodeLink::ComputeWorldTransform(CGeoTransform& world, const CGeoTransform& local) const {
   m_scale = 1.0f;
   const CGeoTransform& parentWorld = m_parent->GetWorldTransform();
-  const SFxContext* c = m_parentEffect ? m_parentEffect->GetContext() : nullptr;
+  const SFxContext* c = m_parentEffect ? m_parentEffect->GetFxContext() : nullptr;
   if ((m_flags == 0 && m_ownSlot.empty()) || !c) {
     world = local * parentWorld;
     return world;

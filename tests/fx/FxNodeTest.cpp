@@ -111,7 +111,7 @@ TEST(FxNode, RemoveRefileAndCopy) {
   node.SetResourceName("tex.dds");
   CRecordingFxNode copy(node);
   EXPECT_EQ(copy.GetName(), "glow");
-  EXPECT_EQ(copy.GetContext(), &context);
+  EXPECT_EQ(copy.GetFxContext(), &context);
   ASSERT_EQ(copy.GetAnimatedTracks().size(), 1u);
   EXPECT_NE(copy.GetAnimatedTracks()[0].get(), alpha);
   EXPECT_EQ(copy.GetAnimatedTracks()[0]->GetKeyCount(), 2u);
