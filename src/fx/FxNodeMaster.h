@@ -24,8 +24,20 @@ class CFxNodeMasterHelper {
   virtual std::string MapSlotName(const std::string& name, int32_t side);
 };
 
+class CTrnHeightField;
+class TiXmlElement;
+struct SFxLoadState;
+
 class CFxNodeMaster : public CFxNode, public CDrwNode {
  public:
+  // Nested effect files deeper than this are skipped (with a log line), as
+  // is a file that nests itself directly or through others.
+  static constexpr size_t kMaxNestingDepth = 16;
+
+  // A prototype read from an effect definition file: no scene context, no
+  // link. A file that cannot be opened is logged and leaves it empty.
+  CFxNodeMaster(const std::string& file, CTrnHeightField* heightField, CDrwNode* source, CDrwNode* destination,
+                CSkSkeletonPose* sourceSkeleton, CSkSkeletonPose* destinationSkeleton, CFxNodeMasterHelper* mapper);
   // Expired instances delete themselves during their update while this is
   // set; the visual layer clears it and removes expired effects itself.
   static inline int32_t s_deleteExpired = 1;
@@ -55,6 +67,9 @@ class CFxNodeMaster : public CFxNode, public CDrwNode {
   // Passes the pointer on to every child that is an effect node.
   void SetContext(SFxContext* context) override;
 
+  // Reads a definition file into this instance; throws CFsException when the
+  // file cannot be opened.
+  void Load(const std::string& file);
   // Only a name ending exactly in ".xml" is taken; its variants are appended.
   void SetSoundSet(const std::string& file);
   // The time becomes now; a time window keeps its length and starts now.
@@ -93,9 +108,23 @@ class CFxNodeMaster : public CFxNode, public CDrwNode {
   int32_t m_ownsMapper = 1;
 
  private:
+  void Load(const std::string& file, SFxLoadState& state);
+  // A list of sibling elements from `first` on, belonging to `parent`, whose
+  // element nodes this instance owns.
+  void ParseChildren(const TiXmlElement* first, CFxNode& parent, const std::string& folder, SFxLoadState& state);
+  // The node of one Element, hung from this instance through its link; null
+  // when its type builds nothing here.
+  CFxNode* BuildElement(const TiXmlElement& element, const std::string& folder, SFxLoadState& state);
+
   // The local transform being rebuilt by the transform tracks of an update.
   CGeoTransform m_pendingLocal;
 };
+
+// After a billboard's list is read: blend codes of old files (below 768)
+// move up into the display's codes, and "add" and "subtract" of
+// premultiplied textures become their plain codes with the paired Texture
+// Display key set to premultiply.
+void FxConvertBillboardBlendCodes(CFxNode& billboard);
 
 // Now, for effects: the frame timer's accumulated time.
 float FxNow();
