@@ -11,6 +11,7 @@
 #include "base/StringConversion.h"
 #include "base/XmlFile.h"
 #include "dsp/DspTexture.h"
+#include "fx/FxNodeBillboard.h"
 #include "fx/FxNodeLink.h"
 #include "fx/FxNodeMaster.h"
 #include "fx/FxTrack.h"
@@ -213,11 +214,12 @@ CFxNode* CFxNodeMaster::BuildElement(const TiXmlElement& element, const std::str
     }
     return nullptr;
   }
-  if (type != "Effect") return nullptr;  // the other node kinds are built by their own classes
+  // Decals, meshes, animated meshes and lights are not built here yet.
+  if (type != "Effect" && type != "Billboard") return nullptr;
 
-  const std::string nested = Resolve(Attribute(element, "file"), folder);
+  const std::string nested = type == "Effect" ? Resolve(Attribute(element, "file"), folder) : std::string();
   const bool embedded = IntAttribute(element, "embedded", 0) != 0;
-  if (!embedded) {
+  if (type == "Effect" && !embedded) {
     const std::string key = StringToUpper(nested);
     bool cycle = false;
     for (const std::string& open : state.chain) cycle = cycle || open == key;
@@ -248,6 +250,15 @@ CFxNode* CFxNodeMaster::BuildElement(const TiXmlElement& element, const std::str
     link = new CFxNodeLink(this, "", flags, mappedDestination, slot, "", destinationSlot);
   } else {
     link = new CFxNodeLink(this, mappedSlot, flags, mappedDestination, "", slot, destinationSlot);
+  }
+
+  if (type == "Billboard") {
+    auto* billboard =
+        new CFxNodeBillboard(CFxNode::GetFxContext(), Resolve(Attribute(element, "resource"), folder), GetContext(), link);
+    ParseChildren(linkElement->NextSiblingElement(), *billboard, folder, state);
+    FxConvertBillboardBlendCodes(*billboard);
+    billboard->SetName(Attribute(element, "name"));
+    return billboard;
   }
 
   auto* effect = new CFxNodeMaster(CFxNode::GetFxContext(), GetContext(), link, m_mapper);
