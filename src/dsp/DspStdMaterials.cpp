@@ -188,6 +188,12 @@ CDspTexturedMaterial::~CDspTexturedMaterial() {
   if (block.ownsTexture) delete block.texture;
 }
 
+void CDspTexturedMaterial::SetBlendMode(uint32_t mode) {
+  block.blend = mode;
+  priorities[0] = mode == 770 ? kPriorityOpaque : kPriorityBlended;
+  block.pendingConversion = true;
+}
+
 void CDspTexturedMaterial::SetAlphaTest(float reference) {
   block.alphaRef = reference;
   if (reference > 0.0f && priorities[0] == kPriorityOpaque) {

@@ -151,6 +151,8 @@ class CDspTexturedMaterial final : public CDspMaterial {
   ~CDspTexturedMaterial() override;
   // A priority of 1024 becomes 2048 for a reference above 0, and back.
   void SetAlphaTest(float reference);
+  // Pass 0 sorts as opaque for 770 and back to front for any other mode.
+  void SetBlendMode(uint32_t mode);
   uint32_t Render(CDspView* view, const SDspDrawParams* params, CDspMaterialDynamicData* data,
                   uint32_t passIndex) override;
   uint16_t GetTypeId() const override { return kDspMtlTextured; }

@@ -28,6 +28,8 @@ class CDrwBillboardNode : public CDrwNode {
   // Rewrite the texture coordinates only when the pair changes.
   void SetTextureOffset(float u, float v);
   void SetTextureSize(float du, float dv);
+  const float* GetTextureOffset() const { return m_offset; }
+  const float* GetTextureSize() const { return m_size; }
 
   CDspTexturedMaterial& GetMaterial() const { return *m_material; }
   const CDspStreamMesh<SBillboardVertex>& GetMesh() const { return m_mesh; }

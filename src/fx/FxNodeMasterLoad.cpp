@@ -1,0 +1,276 @@
+// Reading an effect definition file into the node tree of an instance.
+#include <tinyxml.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/DbgLogger.h"
+#include "base/FsException.h"
+#include "base/FsFileSystem.h"
+#include "base/StringConversion.h"
+#include "base/XmlFile.h"
+#include "dsp/DspTexture.h"
+#include "fx/FxNodeBillboard.h"
+#include "fx/FxNodeLink.h"
+#include "fx/FxNodeMaster.h"
+#include "fx/FxTrack.h"
+
+// What one outermost load carries down through its nested files.
+struct SFxLoadState {
+  // The files being read, outermost first, case-folded.
+  std::vector<std::string> chain;
+  // Element types this build skips, logged once per file.
+  std::set<std::pair<std::string, std::string>> loggedSkips;
+};
+
+namespace {
+
+std::string Attribute(const TiXmlElement& e, const char* name, const char* fallback = "") {
+  const char* value = e.Attribute(name);
+  return value ? value : fallback;
+}
+
+int32_t IntAttribute(const TiXmlElement& e, const char* name, int32_t fallback) {
+  int value = fallback;
+  return e.QueryIntAttribute(name, &value) == TIXML_SUCCESS ? value : fallback;
+}
+
+float FloatAttribute(const TiXmlElement& e, const char* name, float fallback) {
+  float value = fallback;
+  return e.QueryFloatAttribute(name, &value) == TIXML_SUCCESS ? value : fallback;
+}
+
+int32_t TimeBaseOf(const std::string& word) {
+  static const char* const kWords[] = {"TimeElapsed", "TimeScaled", "TimeRemaining", "TimeAbsolute",
+                                       "Size",        "Power",      "Random"};
+  for (int32_t i = 0; i < 7; ++i) {
+    if (word == kWords[i]) return i;
+  }
+  return TimeAbsolute;
+}
+
+int32_t ModeOf(const std::string& word) {
+  if (word == "Bounce") return Bounce;
+  if (word == "Clamp") return Clamp;
+  return Loop;
+}
+
+// A name that exists as it stands is kept; any other gets the folder.
+std::string Resolve(const std::string& name, const std::string& folder) {
+  return CFsFileSystem::Instance()->FileExists(name) ? name : folder + name;
+}
+
+template <class TTrack, class TValue>
+void ReadEntries(const TiXmlElement& track, TTrack& out, TValue (*read)(const TiXmlElement&)) {
+  for (const TiXmlElement* e = track.FirstChildElement("Entry"); e; e = e->NextSiblingElement("Entry")) {
+    out.SetKey(FloatAttribute(*e, "index", 0.0f), read(*e));
+  }
+}
+
+float ReadFloatValue(const TiXmlElement& e) { return FloatAttribute(e, "value", 0.0f); }
+CGeoVector3 ReadVectorValue(const TiXmlElement& e) {
+  return {FloatAttribute(e, "value1", 0.0f), FloatAttribute(e, "value2", 0.0f), FloatAttribute(e, "value3", 0.0f)};
+}
+
+}  // namespace
+
+void FxConvertBillboardBlendCodes(CFxNode& billboard) {
+  const std::vector<CFxTrack*> blend = billboard.GetTracks(8, true);
+  const std::vector<CFxTrack*> display = billboard.GetTracks(55, true);
+  for (size_t i = 0; i < blend.size(); ++i) {
+    if (blend[i]->IsVector()) continue;
+    auto* codes = static_cast<CFxTrackFloat*>(blend[i]);
+    auto* partner = i < display.size() && !display[i]->IsVector() ? static_cast<CFxTrackFloat*>(display[i]) : nullptr;
+    // Copied first: SetValueAt rewrites the table being walked.
+    const auto keys = codes->GetKeys();
+    for (auto [t, v] : keys) {
+      if (v < 768.0f) v += 769.0f;
+      if (v == 772.0f || v == 775.0f) {
+        v = v == 772.0f ? 771.0f : 774.0f;
+        if (partner) partner->SetValueAt(t, 1.0f);
+      }
+      codes->SetValueAt(t, v);
+    }
+  }
+}
+
+CFxNodeMaster::CFxNodeMaster(const std::string& file, CTrnHeightField* heightField, CDrwNode* source,
+                             CDrwNode* destination, CSkSkeletonPose* sourceSkeleton,
+                             CSkSkeletonPose* destinationSkeleton, CFxNodeMasterHelper* mapper)
+    : CFxNode(nullptr), CDrwNode(nullptr, nullptr), m_mapper(mapper) {
+  m_context.sourceNode = source;
+  m_context.destinationNode = destination;
+  m_context.sourceSkeleton = sourceSkeleton;
+  m_context.destinationSkeleton = destinationSkeleton;
+  m_context.heightField = heightField;
+  SetResourceName(file);
+  const std::string folder = PathGetDirectory(file);
+  if (!folder.empty()) {
+    if (CDspBaseTextures* textures = CDspBaseTextures::Get()) textures->SetSearchPath(folder, 1);
+  }
+  CFxNodeMaster::SetContext(&m_context);
+  try {
+    Load(file);
+  } catch (const CFsException& e) {
+    CDbgLogger::Instance()->LogFormatted(kLogError, "FX", "%s. %s", e.what(), file.c_str());
+  }
+}
+
+void CFxNodeMaster::Load(const std::string& file) {
+  SFxLoadState state;
+  Load(file, state);
+}
+
+void CFxNodeMaster::Load(const std::string& file, SFxLoadState& state) {
+  CXmlFile xml(file);
+  const TiXmlElement* root = xml.GetDocument().RootElement();
+  if (!root) return;
+  state.chain.push_back(StringToUpper(file));
+  // The effect's own skeleton waits for the skeleton resources of the
+  // visual layer; a file naming one loads without it.
+  const float length = FloatAttribute(*root, "length", -1.0f);
+  if (length > 0.0f) {
+    const float now = FxNow();
+    m_context.startTime = now;
+    m_context.endTime = now + length;
+    m_context.time = now;
+  }
+  m_setupFile = Attribute(*root, "setupfilename");
+  m_setupSourceId = IntAttribute(*root, "setupsourceid", -1);
+  m_setupTargetId = IntAttribute(*root, "setuptargetid", -1);
+  SetName(Attribute(*root, "name"));
+  const std::string folder = PathGetDirectory(file);
+  ParseChildren(root->FirstChildElement(), *this, folder, state);
+  state.chain.pop_back();
+}
+
+void CFxNodeMaster::ParseChildren(const TiXmlElement* first, CFxNode& parent, const std::string& folder,
+                                  SFxLoadState& state) {
+  SFxNodeDescription description;
+  parent.DescribeParameters(description);
+  parent.DeleteTracks();
+  auto* parentScene = dynamic_cast<CDrwNode*>(&parent);
+  for (const TiXmlElement* e = first; e; e = e->NextSiblingElement()) {
+    const std::string& name = e->ValueStr();
+    if (name == "Test") {
+      if (IntAttribute(*e, "source", 0) != 0) m_context.sourceNode = parentScene;
+      if (IntAttribute(*e, "destination", 0) != 0) m_context.destinationNode = parentScene;
+    } else if (name == "Element") {
+      BuildElement(*e, folder, state);
+    } else if (name == "Static") {
+      const std::string type = Attribute(*e, "type");
+      for (SFxStaticParameter& row : description.staticParameters) {
+        if (row.name != type) continue;
+        // The row persists through the list: components left out keep the
+        // values of an earlier Static of the same name.
+        if (row.valueType == FloatValue) {
+          row.value[0] = FloatAttribute(*e, "value", row.value[0]);
+        } else if (row.valueType == VectorValue) {
+          row.value[0] = FloatAttribute(*e, "value1", row.value[0]);
+          row.value[1] = FloatAttribute(*e, "value2", row.value[1]);
+          row.value[2] = FloatAttribute(*e, "value3", row.value[2]);
+        } else if (const char* text = e->Attribute("value")) {
+          row.stringValue = text;
+        }
+        parent.SetParameter(row);
+        break;
+      }
+    } else if (name == "Track") {
+      const std::string type = Attribute(*e, "type");
+      for (const SFxParameter& row : description.parameters) {
+        if (row.name != type) continue;
+        CFxTrack* track = nullptr;
+        if (row.valueType == VectorValue) {
+          auto* v = new CFxTrackVector3(row.id);
+          ReadEntries(*e, *v, &ReadVectorValue);
+          track = v;
+        } else {
+          auto* f = new CFxTrackFloat(row.id);
+          ReadEntries(*e, *f, &ReadFloatValue);
+          track = f;
+        }
+        track->SetTimeBase(TimeBaseOf(Attribute(*e, "dim", "TimeAbsolute")));
+        track->SetMode(ModeOf(Attribute(*e, "mode", "Loop")));
+        track->SetLength(FloatAttribute(*e, "length", 1.0f));
+        parent.AddTrack(track);
+        break;
+      }
+    }
+  }
+}
+
+CFxNode* CFxNodeMaster::BuildElement(const TiXmlElement& element, const std::string& folder, SFxLoadState& state) {
+  // The Link must be the very first child node, comments and text included.
+  const TiXmlNode* firstNode = element.FirstChild();
+  const TiXmlElement* linkElement = firstNode ? firstNode->ToElement() : nullptr;
+  if (!linkElement || linkElement->ValueStr() != "Link") return nullptr;
+  const std::string type = Attribute(element, "type");
+  const std::string file = state.chain.empty() ? GetResourceName() : state.chain.back();
+
+  if (type == "Emitter" || type == "Satellite" || type == "WaterDecal") {
+    if (state.loggedSkips.insert({file, type}).second) {
+      CDbgLogger::Instance()->LogFormatted(kLogWarn, "FX", "Skipping %s elements of %s.", type.c_str(), file.c_str());
+    }
+    return nullptr;
+  }
+  // Decals, meshes, animated meshes and lights are not built here yet.
+  if (type != "Effect" && type != "Billboard") return nullptr;
+
+  const std::string nested = type == "Effect" ? Resolve(Attribute(element, "file"), folder) : std::string();
+  const bool embedded = IntAttribute(element, "embedded", 0) != 0;
+  if (type == "Effect" && !embedded) {
+    const std::string key = StringToUpper(nested);
+    bool cycle = false;
+    for (const std::string& open : state.chain) cycle = cycle || open == key;
+    if (cycle || state.chain.size() >= kMaxNestingDepth) {
+      CDbgLogger::Instance()->LogFormatted(kLogError, "FX", "%s nests %s %s; skipped.", file.c_str(), nested.c_str(),
+                                           cycle ? "inside itself" : "too deeply");
+      return nullptr;
+    }
+  }
+
+  // The link, with its slot names mapped for the visual showing the effect.
+  const std::string slot = Attribute(*linkElement, "slot");
+  const std::string destinationSlot = Attribute(*linkElement, "destinationslot");
+  const std::string mappedSlot = m_mapper ? m_mapper->MapSlotName(slot, CFxNodeMasterHelper::kSource) : slot;
+  const std::string mappedDestination =
+      m_mapper ? m_mapper->MapSlotName(destinationSlot, CFxNodeMasterHelper::kDestination) : destinationSlot;
+  const std::string parentWord = Attribute(*linkElement, "parent", "Effect");
+  int32_t flags = 0;
+  const std::pair<const char*, int32_t> kFlagWords[] = {
+      {"world", kFxLinkWorld}, {"floor", kFxLinkFloor}, {"span", kFxLinkSpan}, {"aim", kFxLinkAim}, {"node", kFxLinkNode}};
+  for (const auto& [word, flag] : kFlagWords) {
+    if (IntAttribute(*linkElement, word, 0) != 0) flags |= flag;
+  }
+  if (parentWord == "Source") flags |= kFxLinkSource;
+  if (parentWord == "Destination") flags |= kFxLinkDestination;
+  CFxNodeLink* link = nullptr;
+  if (!(flags & kFxLinkSource) && m_context.ownSkeleton) {
+    link = new CFxNodeLink(this, "", flags, mappedDestination, slot, "", destinationSlot);
+  } else {
+    link = new CFxNodeLink(this, mappedSlot, flags, mappedDestination, "", slot, destinationSlot);
+  }
+
+  if (type == "Billboard") {
+    auto* billboard =
+        new CFxNodeBillboard(CFxNode::GetFxContext(), Resolve(Attribute(element, "resource"), folder), GetContext(), link);
+    ParseChildren(linkElement->NextSiblingElement(), *billboard, folder, state);
+    FxConvertBillboardBlendCodes(*billboard);
+    billboard->SetName(Attribute(element, "name"));
+    return billboard;
+  }
+
+  auto* effect = new CFxNodeMaster(CFxNode::GetFxContext(), GetContext(), link, m_mapper);
+  effect->SetOwnsSlotMapper(0);
+  effect->SetResourceName(nested);
+  if (embedded) {
+    effect->SetEmbedded(1);
+    effect->ParseChildren(linkElement->NextSiblingElement(), *effect, folder, state);
+  } else {
+    effect->Load(nested, state);
+    ParseChildren(linkElement->NextSiblingElement(), *effect, folder, state);
+  }
+  effect->SetName(Attribute(element, "name"));
+  return effect;
+}
