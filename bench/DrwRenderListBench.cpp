@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchDisplay.h"
 #include "base/GeoTransform.h"
 #include "dsp/DspMaterial.h"
 #include "dsp/DspMesh.h"
@@ -30,31 +31,6 @@ namespace {
 constexpr uint32_t kRoots = 500;
 constexpr uint32_t kChildren = 3;
 constexpr uint32_t kLights = 40;
-
-// The count-only recorder as the display main of the process (the list reads
-// the feature bits and quality level through the display factory's accessor).
-class CBenchDriver {
- public:
-  CBenchDriver() {
-    CDspRecordDirect3D9* recorder = CDspRecordDirect3D9::Create();
-    recorder->SetCountOnly(true);
-    SDspDeviceChoice choice;
-    choice.kind = EDspDeviceKind::Record;
-    choice.recorder = recorder;
-    CreateDisplayDriver(0, nullptr, 0, choice);
-    recorder->Release();
-    auto* main = static_cast<CDspBaseMainDX9*>(GetDisplayDriver());
-    m_ok = main && main->CreateDevice(kDspPfX8R8G8B8, 1024, 768, 0, 1);
-  }
-  ~CBenchDriver() { DestroyDisplayDriver(); }
-  CBenchDriver(const CBenchDriver&) = delete;
-  CBenchDriver& operator=(const CBenchDriver&) = delete;
-  CDspBaseMainDX9& Main() { return *static_cast<CDspBaseMainDX9*>(GetDisplayDriver()); }
-  bool Ok() const { return m_ok; }
-
- private:
-  bool m_ok = false;
-};
 
 // A material that only sorts: its type code and priorities are what the list reads.
 class CBenchMaterial final : public CDspMaterial {
@@ -100,7 +76,7 @@ CGeoTransform At(float x, float y, float z) {
 }
 
 void BM_RenderListFrame(benchmark::State& state) {
-  CBenchDriver display;
+  CBenchDisplayDriver display;
   if (!display.Ok()) {
     state.SkipWithError("no device");
     return;

@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchDisplay.h"
 #include "base/GeoRay.h"
 #include "base/GeoTransform.h"
 #include "dsp/DspMaterial.h"
@@ -26,29 +27,6 @@
 namespace {
 
 constexpr uint32_t kNodes = 5000;
-
-class CBenchDriver {
- public:
-  CBenchDriver() {
-    CDspRecordDirect3D9* recorder = CDspRecordDirect3D9::Create();
-    recorder->SetCountOnly(true);
-    SDspDeviceChoice choice;
-    choice.kind = EDspDeviceKind::Record;
-    choice.recorder = recorder;
-    CreateDisplayDriver(0, nullptr, 0, choice);
-    recorder->Release();
-    auto* main = static_cast<CDspBaseMainDX9*>(GetDisplayDriver());
-    m_ok = main && main->CreateDevice(kDspPfX8R8G8B8, 1024, 768, 0, 1);
-  }
-  ~CBenchDriver() { DestroyDisplayDriver(); }
-  CBenchDriver(const CBenchDriver&) = delete;
-  CBenchDriver& operator=(const CBenchDriver&) = delete;
-  CDspBaseMainDX9& Main() { return *static_cast<CDspBaseMainDX9*>(GetDisplayDriver()); }
-  bool Ok() const { return m_ok; }
-
- private:
-  bool m_ok = false;
-};
 
 class CBenchMaterial final : public CDspMaterial {
  public:
@@ -90,7 +68,7 @@ struct SBenchWorld {
 };
 
 void BM_VisSceneRender(benchmark::State& state) {
-  CBenchDriver display;
+  CBenchDisplayDriver display;
   if (!display.Ok()) {
     state.SkipWithError("no device");
     return;
