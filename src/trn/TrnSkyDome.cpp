@@ -178,7 +178,10 @@ void CTrnSkyDome::Draw(CDspView& view, float scale) {
   block.useVertexColor = 0;  // the body's colour comes from the material
   for (const STrnSkyBody& body : m_bodies) {
     CGeoVector3 corners[4];
-    if (!body.bodyTexture || !BodyCorners(body.direction, body.halfAngleTan, corners)) continue;
+    if (!body.bodyTexture || !body.bodyTexture->IsValid() ||
+        !BodyCorners(body.direction, body.halfAngleTan, corners)) {
+      continue;
+    }
     for (int i = 0; i < 4; ++i) {
       float* p = m_bodyQuad->vertices[uint32_t(i)].position;
       p[0] = corners[i].x;
