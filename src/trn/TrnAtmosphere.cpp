@@ -53,10 +53,10 @@ SHemisphere Integrate(const STrnSkyParameters& s) {
 
 CTrnAtmosphere::CTrnAtmosphere(uint32_t mapWidth, uint32_t mapHeight)
     : m_dome(std::make_unique<CTrnSkyDome>()), m_domeMesh(std::make_unique<CTrnSkyDomeMesh>()) {
-  radianceMap.Init(mapWidth, mapHeight);
+  m_radianceMap.Init(mapWidth, mapHeight);
 }
 
-CTrnAtmosphere::~CTrnAtmosphere() = default;  // radiance map, dome mesh, dome: the reverse of their order
+CTrnAtmosphere::~CTrnAtmosphere() = default;  // the radiance map, the dome mesh, the dome: the reverse of their order
 
 void CTrnAtmosphere::SetLightSet(const float (&inputs)[STrnSkyParameters::kInputFloats]) { sky.Derive(inputs); }
 
@@ -118,14 +118,14 @@ void CTrnAtmosphere::UpdateLighting(STrnSkyParameters& s) {
 }
 
 void CTrnAtmosphere::Update() {
-  if (!radianceMap.IsGenerating()) {
+  if (!m_radianceMap.IsGenerating()) {
     UpdateLighting(sky);
-    radianceMap.Finish(sky, exposure.skyModifier * exposure.visionScale * exposure.exposureValue,
+    m_radianceMap.Finish(sky, exposure.skyModifier * exposure.visionScale * exposure.exposureValue,
                        exposure.exposureValue);
   }
-  radianceMap.Generate(CTrnSkyRadianceMap::kFrameBudget);
+  m_radianceMap.Generate(CTrnSkyRadianceMap::kFrameBudget);
   STrnSkyParameters blended;
-  radianceMap.Blend(blended);
+  m_radianceMap.Blend(blended);
   sky = blended;
   UpdateLighting(sky);
 }
@@ -135,10 +135,10 @@ void CTrnAtmosphere::Rebuild() {
   const float scale = exposure.skyModifier * exposure.visionScale * exposure.exposureValue;
   const float slotScale = exposure.exposureValue;
   for (int i = 0; i < 2; ++i) {
-    radianceMap.Finish(sky, scale, slotScale);
-    while (radianceMap.IsGenerating()) radianceMap.Generate(CTrnSkyRadianceMap::kForcedBudget);
+    m_radianceMap.Finish(sky, scale, slotScale);
+    while (m_radianceMap.IsGenerating()) m_radianceMap.Generate(CTrnSkyRadianceMap::kForcedBudget);
   }
-  radianceMap.Finish(sky, scale, slotScale);
+  m_radianceMap.Finish(sky, scale, slotScale);
 }
 
 float CTrnAtmosphere::FogPath(float x) const { return x * x * fogCoordinate2 + x * fogCoordinate1 + fogCoordinate0; }
@@ -153,14 +153,14 @@ void CTrnAtmosphere::AerialPerspective(const CGeoVector3& w, CGeoVector3& transm
   transmittance = ExpVector((sky.betaRayleigh + sky.betaMie) * -p);
   const float azimuth = std::atan2(w.z, w.x);
   const float elevation = std::atan2(w.y, std::sqrt(w.x * w.x + w.z * w.z));
-  const CGeoVector3 s = radianceMap.Sample(azimuth, elevation) * exposure.exposureValue;
+  const CGeoVector3 s = m_radianceMap.Sample(azimuth, elevation) * exposure.exposureValue;
   const CGeoVector3 display = IsLinear() ? s : Sqrt(s);
   for (int c = 0; c < 3; ++c) inScatter[c] = std::min(display[c], 1.0f) * (1.0f - transmittance[c]);
 }
 
 void CTrnAtmosphere::SkyQuery(const CGeoVector3& v, CGeoVector3& extinction, CGeoVector3& radiance) const {
   extinction = sky.betaRayleigh + sky.betaMie;
-  radiance = radianceMap.Sample(std::atan2(v.z, v.x), std::atan2(v.y, std::sqrt(v.x * v.x + v.z * v.z)));
+  radiance = m_radianceMap.Sample(std::atan2(v.z, v.x), std::atan2(v.y, std::sqrt(v.x * v.x + v.z * v.z)));
 }
 
 CGeoVector3 CTrnAtmosphere::ToneMap(const CGeoVector3& color) const {
@@ -176,8 +176,8 @@ void CTrnAtmosphere::GetTerrainTerms(float (&out)[8]) const {
 
 void CTrnAtmosphere::DomeWeights(bool linear, float& older, float& newer) const {
   const float x = exposure.exposureValue;
-  const float so = radianceMap.GetSlotScale(radianceMap.OlderSlot());
-  const float sn = radianceMap.GetSlotScale(radianceMap.NewerSlot());
+  const float so = m_radianceMap.GetSlotScale(m_radianceMap.OlderSlot());
+  const float sn = m_radianceMap.GetSlotScale(m_radianceMap.NewerSlot());
   if (linear) {
     older = 4.0f * x / so;
     newer = 4.0f * x / sn;
@@ -199,16 +199,22 @@ void CTrnAtmosphere::DrawBodies(CDspView& view) {
   m_dome->Draw(view, exposure.skyModifier * exposure.exposureValue * exposure.visionScale);
 }
 
-void CTrnAtmosphere::DrawDome(CDspView& view) {
-  CDspTexturedMaterial* material = radianceMap.GetMaterial();
+void CTrnAtmosphere::SetDomeBlend(bool glow) {
+  CDspTexturedMaterial* material = m_radianceMap.GetMaterial();
   if (!material) return;
   float older = 0.0f, newer = 0.0f;
   DomeWeights(IsLinear(), older, newer);
-  const float p = radianceMap.GetProgress();
+  const float p = m_radianceMap.GetProgress();
   for (int c = 0; c < 3; ++c) {
     material->block.color1[c] = older * (1.0f - p);
     material->block.color2[c] = newer * p;
   }
-  material->block.factor = m_dome->ViewGlows(view) ? 1.0f : 0.0f;
+  material->block.factor = glow ? 1.0f : 0.0f;
+}
+
+void CTrnAtmosphere::DrawDome(CDspView& view) {
+  CDspTexturedMaterial* material = m_radianceMap.GetMaterial();
+  if (!material) return;
+  SetDomeBlend(CTrnSkyDome::ViewGlows(view));
   m_domeMesh->Draw(view, *material);
 }

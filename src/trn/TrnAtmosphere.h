@@ -97,10 +97,13 @@ class CTrnAtmosphere {
   CTrnSkyDome& GetDome() { return *m_dome; }
   const CTrnSkyDome& GetDome() const { return *m_dome; }
   const CTrnSkyDomeMesh& GetDomeMesh() const { return *m_domeMesh; }
-  CTrnSkyRadianceMap& GetRadianceMap() { return radianceMap; }
-  const CTrnSkyRadianceMap& GetRadianceMap() const { return radianceMap; }
+  CTrnSkyDomeMesh& GetDomeMesh() { return *m_domeMesh; }
+  CTrnSkyRadianceMap& GetRadianceMap() { return m_radianceMap; }
+  const CTrnSkyRadianceMap& GetRadianceMap() const { return m_radianceMap; }
   // The dome material's first and second texture weights for a colour space.
   void DomeWeights(bool linear, float& older, float& newer) const;
+  // Sets the radiance map material's factors for this frame (DrawDome's first step).
+  void SetDomeBlend(bool glow);
 
   // Rendering in the linear colour space (the device converts sRGB on
   // writes); otherwise display colours are square roots. Read from the
@@ -112,7 +115,7 @@ class CTrnAtmosphere {
  private:
   std::unique_ptr<CTrnSkyDome> m_dome;
   std::unique_ptr<CTrnSkyDomeMesh> m_domeMesh;
-  CTrnSkyRadianceMap radianceMap;
+  CTrnSkyRadianceMap m_radianceMap;
 
  public:
   CGeoVector3 mainLightColor;

@@ -47,6 +47,7 @@ CTrnSkyDomeMesh::~CTrnSkyDomeMesh() = default;
 
 const STrnDomeVertex* CTrnSkyDomeMesh::GetVertices() const { return m_mesh->vertices.GetData(); }
 const uint16_t* CTrnSkyDomeMesh::GetIndices() const { return m_mesh->indices.GetData(); }
+CDspMesh& CTrnSkyDomeMesh::GetMesh() { return *m_mesh; }
 
 void CTrnSkyDomeMesh::Draw(CDspView& view, CDspMaterial& material) {
   if (!view.IsActive()) return;

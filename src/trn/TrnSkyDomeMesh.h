@@ -7,6 +7,7 @@
 #include <memory>
 
 class CDspMaterial;
+class CDspMesh;
 class CDspView;
 template <class V>
 class CDspStreamMesh;
@@ -34,6 +35,7 @@ class CTrnSkyDomeMesh {
   void Draw(CDspView& view, CDspMaterial& material);
   const STrnDomeVertex* GetVertices() const;
   const uint16_t* GetIndices() const;
+  CDspMesh& GetMesh();
 
  private:
   std::unique_ptr<CDspStreamMesh<STrnDomeVertex>> m_mesh;
