@@ -194,6 +194,8 @@ void CVisMain::PrepareFrame(CVisCameraController* camera) {
 
 void CVisMain::Render(CVisCameraController* camera, uint32_t /*flag*/) {
   if (camera) g_visCameraKind = camera->GetKind();
+  // The terrain through the controller's view (the frame clears the view).
+  if (camera && camera->GetView() && m_terrainView) m_terrainView->DrawFrame(*camera->GetView());
 }
 
 // --- options ---
