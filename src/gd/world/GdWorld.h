@@ -126,6 +126,9 @@ class CGdWorld : public CGdEntity {
   uint8_t GetWorldFlag(int32_t x, int32_t y) const {
     return m_worldFlags.Contains(x, y) ? m_worldFlags.Get(x, y) : 0;
   }
+  // True when the cell's flag byte shares a bit with the mask (the water
+  // view asks it); cells outside share none.
+  bool TestCellBits(int32_t x, int32_t y, uint8_t mask) const { return (GetWorldFlag(x, y) & mask) != 0; }
   CGdWorldWaterMap& GetWaterMap() { return m_waterMap; }
   CGdGrass& GetGrass() { return *m_grass; }
 
