@@ -52,6 +52,7 @@ class CTrnDisplayAdapter final : public ITrnMainDisplay {
   void SetDepthRow(const float (&row)[4]) { std::copy(row, row + 4, m_depthRow); }
   void SetPointLights(std::vector<STrnPointLight> lights, const STrnLightEnvironment& environment,
                       const CTrnCoverageMap* coverage);
+  const STrnLightEnvironment& GetLightEnvironment() const { return m_environment; }
 
   CTrnDisplay& Display() const { return *m_display; }
 

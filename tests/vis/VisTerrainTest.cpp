@@ -5,16 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/Config.h"
+#include "base/GeoMatrix.h"
+#include "base/GeoTransform.h"
+#include "dsp/drw/DrwLightSource.h"
 #include "gd/GdMain.h"
 #include "gd/world/GdWorld.h"
 #include "log/LogGameStart.h"
 #include "log/LogTypeBase.h"
 #include "support/DspTestImages.h"
 #include "support/DspTestRecordDisplay.h"
+#include "support/TestProjection.h"
 #include "support/VisTestWorld.h"
 #include "trn/TrnData.h"
 #include "trn/TrnDisplay.h"
@@ -22,7 +28,9 @@
 #include "trn/TrnLodCache.h"
 #include "trn/TrnMain.h"
 #include "trn/TrnTextureSet.h"
+#include "trn/geo/DspCamera.h"
 #include "trn/geo/TrnHeightField.h"
+#include "vis/scene/VisScene.h"
 
 namespace {
 
@@ -150,4 +158,43 @@ TEST(VisTerrainHeadless, WithoutADisplayMainTheTerrainIsBuiltButNotDrawn) {
   EXPECT_EQ(view.GetDisplayAdapter(), nullptr);
   EXPECT_EQ(view.GetTerrainMain()->GetData()->GetSectors().size(), 1u);
   CConfig::Destroy();
+}
+
+// The light map takes the scene's point lights the camera sees (list 1), at
+// most 390 of them, each at its box centre with its range, colour,
+// intensity and exponent; nodes of other lists are not lights.
+TEST(VisTerrainLights, TheLightMapTakesThePointLightsTheCameraSees) {
+  SVisSceneSettings settings;
+  const float bounds[6] = {-100, -100, -100, 1124, 60000, 1124};
+  std::copy(bounds, bounds + 6, settings.bounds);
+  CVisScene scene(settings);
+  const CGeoTransform eye(MatrixLookAt({0.0f, -0.5f, 1.0f}, {0.0f, 1.0f, 0.0f}), CGeoVector3(500, 80, 100));
+  const CDspCamera camera(MatrixFrom4x3(eye.InverseRigid()) * TestProjection(1.0f, 1.0f, 0.5f, 5000.0f));
+  std::vector<std::unique_ptr<CDrwNode>> nodes;
+  auto light = [&](float x, float z) {
+    SDspPointLight record;
+    record.position[0] = x;
+    record.position[1] = 3.0f;
+    record.position[2] = z;
+    record.range = 12.0f;
+    record.color[1] = 0.5f;
+    record.intensity = 2.0f;
+    nodes.push_back(std::make_unique<CDrwLightSourcePoint>(record, &scene, nullptr));
+  };
+  light(500, 300);   // ahead
+  light(500, -300);  // behind the eye
+  CDrwNode other(nullptr, nullptr);
+  scene.AddIndexItem(&other, 0, CGeoBox(495, 0, 295, 505, 10, 305));
+  std::vector<STrnPointLight> lights;
+  VisCollectTerrainLights(scene, camera, lights);
+  ASSERT_EQ(lights.size(), 1u);
+  EXPECT_EQ(lights[0].centre, CGeoVector3(500, 3, 300));
+  EXPECT_EQ(lights[0].range, 12.0f);
+  EXPECT_EQ(lights[0].color[1], 0.5f);
+  EXPECT_EQ(lights[0].intensity, 2.0f);
+  EXPECT_EQ(lights[0].exponent, CDrwLightSourcePoint::kTag);
+  for (int k = 0; k < 400; ++k) light(300.0f + float(k % 20) * 20.0f, 400.0f + float(k / 20) * 20.0f);
+  VisCollectTerrainLights(scene, camera, lights);
+  EXPECT_EQ(lights.size(), 390u);
+  scene.RemoveIndexItem(&other, 0);
 }

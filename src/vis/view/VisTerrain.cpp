@@ -9,18 +9,23 @@
 #include "dsp/DspBaseMain.h"
 #include "dsp/DspTexture.h"
 #include "dsp/DspView.h"
+#include "dsp/drw/DrwLightSource.h"
 #include "gd/world/GdWorld.h"
 #include "platform/MessageBox.h"
 #include "trn/TrnData.h"
+#include "trn/TrnDisplay.h"
 #include "trn/TrnDisplayAdapter.h"
 #include "trn/TrnMain.h"
 #include "trn/TrnTextureSet.h"
 #include "trn/geo/TrnHeightField.h"
+#include "trn/geo/TrnQuadTree.h"
 #include "vis/scene/VisScene.h"
 
 namespace {
 
 constexpr uint32_t kFormatArgb = 1;
+constexpr uint64_t kLightListMask = uint64_t(1) << kDrwIndexLights;
+constexpr size_t kMaxLightMapLights = 390;
 constexpr float kStandInSkyColor[3] = {0.55f, 0.7f, 0.9f};
 constexpr const char* kRoots[] = {"base", "addon1", "addon2", "mod"};
 constexpr const char* kExtensions[] = {".tga", ".dds", ".jpg"};
@@ -52,6 +57,25 @@ std::string VisFindTerrainTexture(const std::string& path, std::vector<std::stri
     }
   }
   return {};
+}
+
+void VisCollectTerrainLights(CVisScene& scene, const CDspCamera& camera, std::vector<STrnPointLight>& out) {
+  out.clear();
+  std::vector<CDrwNode*> found;
+  scene.GetTree().CollectVisible(camera, 1, 0, 0, kLightListMask, found);
+  if (found.size() > kMaxLightMapLights) found.resize(kMaxLightMapLights);
+  for (CDrwNode* node : found) {
+    const auto* light = dynamic_cast<const CDrwLightSourcePoint*>(node);
+    if (!light || light->GetKind() != kDrwLightPoint) continue;
+    const SDspPointLight& record = light->GetLight();
+    STrnPointLight entry;
+    entry.centre = light->GetLightBox().GetCenter();
+    entry.range = record.range;
+    std::copy(record.color, record.color + 3, entry.color);
+    entry.intensity = record.intensity;
+    entry.exponent = light->GetTag();
+    out.push_back(entry);
+  }
 }
 
 CVisTerrain::CVisTerrain(CGdWorld* world, CVisScene* scene, bool grass) : m_world(world), m_scene(scene) {
@@ -156,6 +180,11 @@ void CVisTerrain::DrawFrame(CDspView& view) {
     m_terrain->ResetSunShadow(lighting.lightDirection);
   }
   m_terrain->CollectVisibleSectors(view.GetCamera());
+  if (CTrnDisplayAdapter* adapter = GetDisplayAdapter(); adapter && m_scene) {
+    std::vector<STrnPointLight> lights;
+    VisCollectTerrainLights(*m_scene, view.GetCamera(), lights);
+    adapter->SetPointLights(std::move(lights), adapter->GetLightEnvironment(), &m_terrain->GetCoverageMap());
+  }
   m_terrain->DrawLightMap(m_scene ? m_scene->GetSceneContext() : nullptr, nullptr);
   if (!view.BeginScene(kDspPassColor)) return;
   m_terrain->DrawColorPass(view, nullptr);

@@ -13,6 +13,7 @@
 #include "base/Config.h"
 #include "gd/world/GdWorldListener.h"
 
+class CDspCamera;
 class CDspTexture;
 class CDspView;
 class CGdWorld;
@@ -20,6 +21,7 @@ class CGeoRay;
 class CTrnDisplayAdapter;
 class CTrnMain;
 class CVisScene;
+struct STrnPointLight;
 struct STrnRayHit;
 
 // The search of one texture: with "gfx" in the path the path itself with
@@ -27,6 +29,10 @@ struct STrnRayHit;
 // roots "base", "addon1", "addon2", "mod" in order; the first that exists.
 // Empty when none does; `tried` gets every candidate tested.
 std::string VisFindTerrainTexture(const std::string& path, std::vector<std::string>* tried = nullptr);
+
+// The light map's lights: the point lights of the scene's light list whose
+// reach the camera sees, at most 390, each at the centre of its box.
+void VisCollectTerrainLights(CVisScene& scene, const CDspCamera& camera, std::vector<STrnPointLight>& out);
 
 class CVisTerrain : public CGdWorldListener, public CConfigListener {
  public:
@@ -53,7 +59,8 @@ class CVisTerrain : public CGdWorldListener, public CConfigListener {
   void ResetSectors();
 
   // One frame's terrain for the view, inside a frame: the sectors its camera
-  // sees, the light map, then the colour pass inside the view's colour scene.
+  // sees, the light map with the scene's point lights, then the colour pass
+  // inside the view's colour scene.
   void DrawFrame(CDspView& view);
 
   void OnTextureChanged(CGdWorld* world, uint32_t index) override;
