@@ -8,10 +8,13 @@
 #include "base/BasePowerTables.h"
 #include "base/DbgAssert.h"
 #include "base/GeoMatrix.h"
+#include "base/GeoTransform.h"
 #include "dsp/DspBaseMain.h"
 #include "dsp/DspDynamicMesh.h"
 #include "dsp/DspGeneratedShader.h"
 #include "dsp/DspShaderTable.h"
+#include "dsp/DspDrawParams.h"
+#include "dsp/DspStdMaterials.h"
 #include "dsp/DspTexture.h"
 #include "dsp/DspVertices.h"
 #include "dsp/DspView.h"
@@ -36,6 +39,8 @@ constexpr uint32_t kAddressClamp = 0x502;
 constexpr uint32_t kAddressWrap = 0x501;
 constexpr uint32_t kAddressBorder = 0x504;
 constexpr uint32_t kLightFormat = 0x20810;
+constexpr uint32_t kCoverageDisplayMode = 5;
+constexpr uint32_t kOpaqueBlack = 0xFF000000u;
 constexpr uint32_t kPatchHeightFormat = 0x200000;
 // Blend factors, cull, fill, sRGB writes and write masks of the state cache.
 constexpr uint32_t kZero = 0x101, kOne = 0x102, kSrcColor = 0x103, kDestColor = 0x109, kInvDestColor = 0x10A;
@@ -115,6 +120,7 @@ CTrnDisplay::CTrnDisplay(CDspBaseMain& main, const ITrnTextureSource* textures, 
 
 CTrnDisplay::~CTrnDisplay() {
   m_lightMapView = nullptr;  // the display main owns its views
+  m_coverageMaterial.reset();
   m_lightMesh.reset();
   m_spot.reset();
   m_lightMap.reset();
@@ -922,6 +928,65 @@ uint32_t CTrnDisplay::BuildLightVertices(const std::vector<STrnPointLight>& ligh
   return count;
 }
 
+void CTrnDisplay::DrawCoverageQuads(CDspRenderState& state) {
+  if (!m_coverage || !m_coverage->IsValid()) return;
+  if (!m_coverageMaterial) m_coverageMaterial = std::make_unique<CDspTexturedMaterial>(m_coverage.get());
+  SDspTexturedBlock& block = m_coverageMaterial->block;
+  block.texture = m_coverage.get();
+  // Mode 5 blends the previous and current visibility by the fade.
+  block.displayMode = kCoverageDisplayMode;
+  block.factor = 1.0f - coverageFade;
+  block.noDepthTest = 1;
+  block.disableDepthWrite = 1;
+  const float w = float(std::max(m_width, 1u)), h = float(std::max(m_height, 1u));
+  // Once centred, blended over what is there, then four offset taps added:
+  // a soft edge of about three cells.
+  struct STap {
+    float dx, dy, opacity;
+    uint32_t blend;
+  };
+  const STap taps[5] = {{0.0f, 0.0f, 0.4f, kDspBlendOff},
+                        {3.0f / w, 3.0f / h, 0.15f, kDspBlendAdd},
+                        {-3.0f / w, 3.0f / h, 0.15f, kDspBlendAdd},
+                        {3.0f / w, -3.0f / h, 0.15f, kDspBlendAdd},
+                        {-3.0f / w, -3.0f / h, 0.15f, kDspBlendAdd}};
+  const uint32_t format = SDspVertex_XYZ_Diffuse_Tex1::kFormat;
+  SDspDrawParams params;
+  // The quads are given in clip coordinates; the view's own camera (the one
+  // it was made with) comes back afterwards for the light pass.
+  m_lightMapView->ResetCamera();
+  for (const STap& tap : taps) {
+    // Clip x and y from -1 to 1, texture row 0 at the top as the light map
+    // vertex program places cell row 0.
+    SDspVertex_XYZ_Diffuse_Tex1 v[6];
+    const float corners[6][4] = {{-1, 1, 0, 0}, {1, 1, 1, 0}, {1, -1, 1, 1}, {-1, 1, 0, 0}, {1, -1, 1, 1}, {-1, -1, 0, 1}};
+    for (int i = 0; i < 6; ++i) {
+      v[i].position[0] = corners[i][0] + tap.dx;
+      v[i].position[1] = corners[i][1] + tap.dy;
+      v[i].position[2] = 0.5f;
+      v[i].color = 0xFFFFFFFFu;
+      v[i].uv[0] = corners[i][2];
+      v[i].uv[1] = corners[i][3];
+    }
+    if (!m_lightMesh->SetVertices(v, 6, sizeof(SDspVertex_XYZ_Diffuse_Tex1), format)) break;
+    m_coverageMaterial->SetBlendMode(tap.blend);
+    params.opacity = tap.opacity;
+    const uint32_t mask = m_coverageMaterial->Render(m_lightMapView, &params, nullptr, 0);
+    if (mask == 0) continue;
+    state.SetCull(kCullNone);
+    state.SetSrgbWrite(kSrgbOff);
+    const uint32_t wanted = format & mask;
+    int32_t handle = -1;
+    if (!m_main.GetVertexDeclaration(&wanted, &format, 1, handle) || !m_lightMapView->SetVertexDeclaration(handle))
+      continue;
+    m_lightMesh->GetVertices(0)->SetStream(m_lightMapView, 0);
+    m_lightMapView->Draw(2, 0, kTriangleList);
+  }
+  m_lightMapView->SetPerspectiveCamera(CGeoTransform(), 1.0f, -1.0f);
+  state.SetBlend(kDspBlendOpOff, 0, 0);
+  state.SetSeparateAlpha(false);
+}
+
 void CTrnDisplay::DrawLightMap(const std::vector<STrnPointLight>& lights, const STrnLightEnvironment& environment,
                                const CTrnCoverageMap* coverage) {
   if (!m_lightMapView || !m_data || !State()) return;
@@ -960,9 +1025,12 @@ void CTrnDisplay::DrawLightMap(const std::vector<STrnPointLight>& lights, const 
       }
     }
   }
+  // Alpha is visibility: outside the map the terrain is hidden under the fog
+  // of war and seen without it.
   s.SetColorWriteMask(kWriteAlpha);
-  // The alpha (visibility) stays 1: the fog of war's darkening of the light
-  // map is not drawn here yet.
+  if (CDspBaseTextures* manager = CDspBaseTextures::Get(); manager && m_lightMap->IsValid())
+    manager->SetSamplerState(m_lightMap->GetHandle(), kDspSamplerBorderColor, fogOfWar ? 0u : kOpaqueBlack);
+  if (fogOfWar) DrawCoverageQuads(s);
   s.SetColorWriteMask(kWriteAll);
   m_lightMapView->EndScene();
   Opaque(s);

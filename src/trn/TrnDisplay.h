@@ -25,7 +25,9 @@
 
 class CDspBaseMain;
 class CGeoMatrix44;
+class CDspRenderState;
 class CDspTexture;
+class CDspTexturedMaterial;
 class CDspUVVertices;
 class CDspView;
 class CDspDynamicMesh;
@@ -205,6 +207,9 @@ class CTrnDisplay final : public ITrnLodRenderer, public ITrnSunShadowTarget, pu
 
  private:
   void CreateSpotTexture();
+  // The five coverage quads that darken the light map's alpha by the fog of
+  // war (inside the light map's scene, alpha writes only).
+  void DrawCoverageQuads(CDspRenderState& state);
   void CreateNearBuffers();
   void BindLayers(uint32_t combination, uint32_t firstStage);
   void DrawNearBatches(CDspView* view, bool bindLayers, uint32_t firstLayerStage);
@@ -240,6 +245,9 @@ class CTrnDisplay final : public ITrnLodRenderer, public ITrnSunShadowTarget, pu
   std::unique_ptr<CDspUVVertices> m_grid;
   std::unique_ptr<CTrnPatchIndices> m_patches;
   std::unique_ptr<CDspDynamicMesh> m_lightMesh;
+  // The coverage texture as the display core's textured material draws it
+  // into the light map's alpha (made on first use).
+  std::unique_ptr<CDspTexturedMaterial> m_coverageMaterial;
   std::unique_ptr<CTrnShadowMap> m_shadowMap;
   std::unique_ptr<CTrnLodCache> m_lodCache;
   std::vector<STrnLightVertex> m_lightVertices;

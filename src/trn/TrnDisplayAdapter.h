@@ -48,9 +48,11 @@ class CTrnDisplayAdapter final : public ITrnMainDisplay {
 
   // What the visual layer sets before the passes.
   void SetFrameLighting(const STrnFrameLighting& lighting) { m_lighting = lighting; }
+  const STrnFrameLighting& GetFrameLighting() const { return m_lighting; }
   void SetDepthRow(const float (&row)[4]) { std::copy(row, row + 4, m_depthRow); }
   void SetPointLights(std::vector<STrnPointLight> lights, const STrnLightEnvironment& environment,
                       const CTrnCoverageMap* coverage);
+  const STrnLightEnvironment& GetLightEnvironment() const { return m_environment; }
 
   CTrnDisplay& Display() const { return *m_display; }
 

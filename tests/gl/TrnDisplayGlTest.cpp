@@ -12,6 +12,7 @@
 
 #include "base/GeoTransform.h"
 #include "dsp/DspTexture.h"
+#include "dsp/DspSettings.h"
 #include "dsp/DspView.h"
 #include "dsp/dx9/DspBaseMainDX9.h"
 #include "support/DspTestDisplay.h"
@@ -98,6 +99,8 @@ struct SSceneCase {
   CGeoVector3 eye;
   float pitch;
   uint32_t frames;  // the last one is captured
+  // Fog of war on, the map's right half (x >= 128) hidden.
+  bool fogOfWar = false;
 };
 
 struct SSceneResult {
@@ -129,6 +132,19 @@ SSceneResult DrawTerrain(const SSceneCase& c) {
   if (uint16_t* sun = trn.LockSunShadow()) {
     std::fill_n(sun, 256 * 256, uint16_t(0xFFFF));  // fully lit, both maps
     trn.UnlockSunShadow();
+  }
+  // The display enables the fog of war by default; the plain scenes turn it
+  // off (their coverage texture is never filled).
+  SDspSettings settings = display.Main().GetEnabledSettings();
+  settings.features = c.fogOfWar ? settings.features | 0x10 : settings.features & ~0x10u;
+  display.Main().ApplySettings(settings);
+  if (c.fogOfWar) {
+    uint32_t format = 0;
+    if (uint16_t* coverage = trn.LockCoverage(format)) {
+      for (uint32_t y = 0; y < 256; ++y)
+        for (uint32_t x = 0; x < 256; ++x) coverage[y * 256 + x] = x < 128 ? 0xFFFF : 0x0000;
+      trn.UnlockCoverage();
+    }
   }
   trn.fogPolynomial[1] = 0.0012f;
   for (int i = 0; i < 3; ++i) trn.fogExtinction[i] = 0.6f + 0.1f * float(i);
@@ -199,4 +215,35 @@ TEST(TrnDisplayGolden, ScenesMatchTheirGoldens) {
     ASSERT_FALSE(result.image.Empty()) << result.log;
     MB2_EXPECT_GOLDEN(result.image, "gl", c.name, result.renderer);
   }
+}
+
+// The fog of war darkens the terrain through the light map's alpha: with the
+// right half of the map hidden, the right of the view (x >= 128 lies right of
+// the eye) darkens to well under the plain scene while the left stays alike.
+TEST(TrnDisplayGl, TheFogOfWarDarkensHiddenTerrain) {
+  using trn_display_gl::DrawTerrain;
+  using trn_display_gl::SSceneCase;
+  SSceneCase plain{0, true, {128.0f, 45.0f, 30.0f}, 0.55f, 1};
+  SSceneCase fow = plain;
+  fow.fogOfWar = true;
+  const auto seen = DrawTerrain(plain);
+  if (seen.skipped) GTEST_SKIP() << "no OpenGL";
+  const auto hidden = DrawTerrain(fow);
+  ASSERT_FALSE(seen.image.Empty()) << seen.log;
+  ASSERT_FALSE(hidden.image.Empty()) << hidden.log;
+  // Mean green of a band of the lower half (ground), left and right of the
+  // centre line, away from the soft edge.
+  auto mean = [](const CTestImage& image, uint32_t x0, uint32_t x1) {
+    double sum = 0;
+    uint32_t n = 0;
+    for (uint32_t y = 300; y < 460; ++y)
+      for (uint32_t x = x0; x < x1; ++x, ++n) sum += image.At(x, y)[1];
+    return sum / n;
+  };
+  const double leftSeen = mean(seen.image, 40, 280), rightSeen = mean(seen.image, 360, 600);
+  const double leftHidden = mean(hidden.image, 40, 280), rightHidden = mean(hidden.image, 360, 600);
+  EXPECT_NEAR(leftHidden, leftSeen, 0.05 * leftSeen);
+  EXPECT_LT(rightHidden, 0.85 * rightSeen);
+  RecordProperty("green", std::to_string(leftSeen) + " " + std::to_string(rightSeen) + " " +
+                              std::to_string(leftHidden) + " " + std::to_string(rightHidden));
 }

@@ -115,6 +115,8 @@ class CGdWorld : public CGdEntity {
     m_gridsSum.Invalidate();
     return m_types;
   }
+  // Reading only: the texture type of every cell (below 32).
+  const CGdByteGrid& GetTypeGrid() const { return m_types; }
   const CGdBitGrid& GetBlockMerged() const { return m_blockMerged; }
   CGdByteGrid& GetWorldFlags() {
     m_gridsSum.Invalidate();
@@ -124,6 +126,9 @@ class CGdWorld : public CGdEntity {
   uint8_t GetWorldFlag(int32_t x, int32_t y) const {
     return m_worldFlags.Contains(x, y) ? m_worldFlags.Get(x, y) : 0;
   }
+  // True when the cell's flag byte shares a bit with the mask (the water
+  // view asks it); cells outside share none.
+  bool TestCellBits(int32_t x, int32_t y, uint8_t mask) const { return (GetWorldFlag(x, y) & mask) != 0; }
   CGdWorldWaterMap& GetWaterMap() { return m_waterMap; }
   CGdGrass& GetGrass() { return *m_grass; }
 

@@ -19,9 +19,11 @@
 #include "log/LogTrigger.h"
 #include "log/LogTypeBase.h"
 #include "script/ScriptMain.h"
+#include "snd/SndMain.h"
 #include "vis/camera/VisCameraController.h"
 #include "vis/core/VisContent.h"
 #include "vis/core/VisManager.h"
+#include "vis/core/VisSound.h"
 #include "vis/core/VisTime.h"
 #include "vis/core/VisWorldBuild.h"
 #include "dsp/drw/DrwNode.h"
@@ -116,7 +118,8 @@ CVisMain::CVisMain(CLogGameStart* game, CSndMain* sound, CLogCheckBattleAnalyser
   // 8-9: sky, wind and water parameters belong to later subsystems.
   if (g_hooks.createSkyAndWind) g_hooks.createSkyAndWind(*this);
   if (g_hooks.loadWaterParameters) g_hooks.loadWaterParameters(*this);
-  // 10: the world sound layer records nothing yet (no sound main to play).
+  // 10: the world sound layer.
+  CreateVisSound(m_sound, GetGdMain(), m_scene.get(), m_analyser);
   // 11.
   if (CGdMain* main = GetGdMain()) main->GetIdAdministration().AddListener(this, "CVisMain::CVisMain");
   // 12.
@@ -151,7 +154,8 @@ CVisMain::~CVisMain() {
   if (g_hooks.destroySkyAndWind) g_hooks.destroySkyAndWind(*this);
   // 4.
   if (CGdMain* main = GetGdMain()) main->GetIdAdministration().RemoveListener(this);
-  // 7: the terrain view.
+  // 6-7: the world sound layer, the terrain view.
+  DestroyVisSound();
   m_terrainView.reset();
   // 10.
   if (m_ownsClock) CVisTime::DestroyInstance();
@@ -190,10 +194,15 @@ void CVisMain::Update() {
 void CVisMain::PrepareFrame(CVisCameraController* camera) {
   if (camera) g_visCameraKind = camera->GetKind();
   if (CVisManager* manager = CVisManager::Instance()) manager->ExpireFxNodes();
+  // 10: the listener follows the camera while sound plays.
+  if (camera && m_sound && m_sound->IsStarted())
+    if (CVisSound* sound = GetVisSound()) sound->UpdateListener(*camera);
 }
 
 void CVisMain::Render(CVisCameraController* camera, uint32_t /*flag*/) {
   if (camera) g_visCameraKind = camera->GetKind();
+  // The terrain through the controller's view (the frame clears the view).
+  if (camera && camera->GetView() && m_terrainView) m_terrainView->DrawFrame(*camera->GetView());
 }
 
 // --- options ---
@@ -336,6 +345,7 @@ void CVisMain::LoadState(CBaseStreamInput& in) {
   if (version != 1) throw std::runtime_error("CVisMain::LoadState: unknown version " + std::to_string(version));
   if (g_hooks.loadFOW) g_hooks.loadFOW(*this, in, version);
   if (g_hooks.loadCoverage) g_hooks.loadCoverage(*this, in);
+  if (CVisSound* sound = GetVisSound()) sound->ResumeMusicPlugins();
 }
 
 void CVisMain::EditorModeSet(void* source) {
@@ -358,6 +368,7 @@ void CVisMain::OnCutSceneEnd() {
   g_visOverlay.healthbars = ConfigInt("OptionRenderHealthbars", 1) != 0;
   g_visOverlay.donuts = ConfigInt("OptionRenderDonuts", 1) != 0;
   g_visOverlay.digits = ConfigInt("OptionRenderDigits", 0) != 0;
+  if (CVisSound* sound = GetVisSound()) sound->ResumeMusicPlugins();
 }
 
 void CVisMain::OnStartEffect(const std::string& tag, const std::string& file, uint32_t atPosition) {

@@ -1,5 +1,18 @@
 #include "vis/core/VisSupport.h"
 
+#include "gd/aspect/GdAspect.h"
+#include "gd/aspect/GdAspectHeroFigure.h"
+#include "gd/entity/GdFigure.h"
+#include "gd/entity/GdPlayerBase.h"
+#include "rpg/RPGData.h"
+#include "rpg/RPGInventoryBase.h"
+
+namespace {
+
+constexpr uint16_t kOffHandSlot = CRPGEquipment::kSlotSecondHand;
+
+}  // namespace
+
 void SSkAnimationNode::Bind(const CSkAnimation* animation) {
   if (!animation) {
     kind = kKindEmpty;
@@ -27,4 +40,20 @@ uint32_t AttachmentCodeFromChar(char c) {
     default:
       return 9;
   }
+}
+
+bool HasShieldInOffHand(const CRPGInventoryBase& equipment) { return equipment.GetSlot(kOffHandSlot).IsShield(); }
+
+bool HasRangedInOffHand(const CRPGInventoryBase& equipment) { return equipment.GetSlot(kOffHandSlot).IsRanged(); }
+
+uint16_t GetFigureHead(const CGdFigure& figure) {
+  const CGdPlayerBase* player = figure.GetOwner() ? GdGetPlayerById(figure.GetOwner()) : nullptr;
+  const auto* rpg = player ? dynamic_cast<const CRPGData*>(player->GetRPGData()) : nullptr;
+  if (!rpg) return 0;
+  if (figure.GetUnitKind() == CGdFigure::kUnitKindAvatar) return rpg->GetAvatar().GetHead();
+  const auto* aspect = static_cast<const CGdAspectHeroFigure*>(figure.GetAspect(kGdAspectTypeHeroFigure));
+  // A hero who left the party has no record: no head rather than a failed
+  // lookup.
+  const CRPGHero* hero = aspect ? rpg->FindHero(aspect->GetHeroPosition()) : nullptr;
+  return hero ? hero->GetHead() : 0;
 }

@@ -1,10 +1,13 @@
 #pragma once
 // Small helpers the figure, avatar and building visuals share: the weapon
-// animation code, the attachment code of a character, and the binding of a
-// clip to a node of a skeleton pose's animation tree.
+// animation code, the attachment code of a character, the binding of a clip
+// to a node of a skeleton pose's animation tree, the off-hand equipment
+// tests and the head of a figure's role-playing record.
 
 #include <cstdint>
 
+class CGdFigure;
+class CRPGInventoryBase;
 class CSkAnimation;
 
 // A node of the animation tree a skeleton pose plays: kind 1 samples its
@@ -30,3 +33,13 @@ void SetWeaponAnimationCode(SVisWeaponAnimationState& state, uint8_t code);
 
 // '-' 12, '.' 13, '/' 14, '0' 15, '1' 16, any other 9.
 uint32_t AttachmentCodeFromChar(char c);
+
+// Equipment slot 5 holds a shield (equipment type 8, generic kind 9) or a
+// ranged weapon (type 7, kind 2).
+bool HasShieldInOffHand(const CRPGInventoryBase& equipment);
+bool HasRangedInOffHand(const CRPGInventoryBase& equipment);
+
+// The head of the avatar record for the avatar figure, else of the hero
+// record its hero aspect names, in the owner's role-playing data; 0 when the
+// owner, its data or the hero is missing.
+uint16_t GetFigureHead(const CGdFigure& figure);

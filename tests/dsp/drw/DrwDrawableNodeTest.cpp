@@ -12,6 +12,7 @@
 #include "dsp/DrwResourcePool.h"
 #include "dsp/DspMaterial.h"
 #include "dsp/DspMesh.h"
+#include "dsp/DspMeshFile.h"
 #include "dsp/DspStdMaterials.h"
 #include "dsp/DspView.h"
 #include "dsp/drw/DrwAnimatedMeshFileNode.h"
