@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "base/BasePowerTables.h"
 #include "dsp/DspBaseMain.h"
 #include "dsp/DspDrawParams.h"
 #include "dsp/DspGeneratedShader.h"
@@ -121,31 +122,19 @@ constexpr uint32_t kSrgbOn = 0x802;
 // What the pixel program of a display mode reads besides its texture.
 enum class EParameters { Standard, StandardAndColor1, Texture, Sky };
 
-struct SPowTables {
-  float log2[4096];
-  float exp2[4096];
-  SPowTables() {
-    for (int i = 0; i < 4096; ++i) {
-      log2[i] = static_cast<float>(std::log2(1.0 + i / 4096.0));
-      exp2[i] = static_cast<float>(std::exp2(i / 4096.0));
-    }
-  }
-};
-
 }  // namespace
 
 float DspFastPow(float x, float y) {
   if (!(x > 0.0f)) return 0.0f;
   if (!std::isfinite(x)) return x;
-  static const SPowTables tables;
   int exponent = 0;
   const float mantissa = 2.0f * std::frexp(x, &exponent);  // [1, 2)
   const int lead = std::min(static_cast<int>((mantissa - 1.0f) * 4096.0f), 4095);
-  const float v = y * (static_cast<float>(exponent - 1) + tables.log2[lead]);
+  const float v = y * (static_cast<float>(exponent - 1) + BaseLog2Table()[lead]);
   if (!std::isfinite(v)) return v > 0 ? v : 0.0f;
   const float whole = std::nearbyint(v - 0.4998779296875f);
   const int fraction = std::clamp(static_cast<int>((v - whole) * 4096.0f), 0, 4095);
-  return std::ldexp(tables.exp2[fraction], static_cast<int>(whole));
+  return std::ldexp(BaseExp2Table()[fraction], static_cast<int>(whole));
 }
 
 void DspCreateTexturedPrograms(std::unique_ptr<CDspGeneratedShader>* out, uint32_t& count) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "base/BasePowerTables.h"
 #include "base/DbgAssert.h"
 #include "base/GeoMatrix.h"
 #include "dsp/DspBaseMain.h"
@@ -60,20 +61,6 @@ void SetOwnSampling(const CDspTexture& texture, uint32_t address) {
   manager->SetUseOwnSamplerStates(texture.GetHandle(), true);
   manager->SetSamplerState(texture.GetHandle(), kDspSamplerFilters, kFiltersLinear);
   manager->SetSamplerState(texture.GetHandle(), kDspSamplerAddress, address);
-}
-
-// log2 as the binary exponent plus a table of log2(1 + i / 4096) at the
-// rounded mantissa fraction (the last entry is log2 2).
-float TableLog2(float value) {
-  static const auto kTable = [] {
-    std::vector<float> t(4097);
-    for (size_t i = 0; i < t.size(); ++i) t[i] = static_cast<float>(std::log2(1.0 + double(i) / 4096.0));
-    return t;
-  }();
-  int exponent = 0;
-  const float mantissa = std::frexp(value, &exponent);  // [0.5, 1)
-  const auto index = static_cast<size_t>(std::lround((mantissa * 2.0f - 1.0f) * 4096.0f));
-  return float(exponent - 1) + kTable[std::min<size_t>(index, 4096)];
 }
 
 }  // namespace
@@ -305,7 +292,7 @@ void CTrnDisplay::UpdateRegion(const CTrnData& data, const STrnCellRect& rect) {
 // Preparation.
 
 uint32_t CTrnDisplay::LodLevel(float cells, float nearDistance) {
-  const float level = std::clamp(TableLog2(cells / nearDistance) + 1.0f, 0.0f, 5.0f);
+  const float level = std::clamp(BaseFastLog2(cells / nearDistance) + 1.0f, 0.0f, 5.0f);
   return static_cast<uint32_t>(level);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/GeoBox.h"
+#include "trn/TrnAtmosphere.h"
 #include "trn/TrnData.h"
 #include "trn/TrnMain.h"
 #include "trn/TrnSunShadowMap.h"
@@ -57,4 +58,24 @@ void CTrnRenderScene::ApplyTerrainShadow(const CGeoBox& box, float (&directional
 void CTrnRenderScene::GetTerrainLightValues(float (&out)[2][4]) const {
   const float* atmosphere = m_terrain ? m_terrain->GetAtmosphere() : nullptr;
   for (int i = 0; i < 8; ++i) out[i / 4][i % 4] = atmosphere ? atmosphere[i] : 0.0f;
+}
+
+SDrwSkyLightSet CTrnRenderScene::GetSkyLightSet() const {
+  SDrwSkyLightSet set;
+  if (!m_atmosphere) return set;
+  set.word = m_atmosphere->dayNight.ignoreHDRExponents;
+  set.factor = m_atmosphere->exposure.visionScale;
+  set.factor2a = m_atmosphere->exposure.exposureValue;
+  set.factor2b = m_atmosphere->exposure.directModifier;
+  return set;
+}
+
+void CTrnRenderScene::GetSkyLightColours(const CGeoVector3& relative, float (&tint)[3], float (&second)[3]) const {
+  if (!m_atmosphere) return;
+  CGeoVector3 transmittance, inScatter;
+  m_atmosphere->AerialPerspective(relative, transmittance, inScatter);
+  for (int c = 0; c < 3; ++c) {
+    tint[c] = transmittance[c];
+    second[c] = inScatter[c];
+  }
 }
