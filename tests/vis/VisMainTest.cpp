@@ -268,8 +268,11 @@ TEST_F(CVisMainTest, TheSavedStateIsFramedByItsVersionByte) {
   CVisMain& vis = world.CreateVisMain();
   CBaseMemoryStreamOutput out;
   vis.SaveState(out, 2);
-  ASSERT_EQ(out.GetSize(), 1u);
+  // Version 1, the fog of war's revealed areas (block version 2, no keys),
+  // the coverage state of a map without terrain (its marker alone).
+  ASSERT_EQ(out.GetSize(), 10u);
   EXPECT_EQ(out.GetData()[0], 1);
+  EXPECT_EQ(out.GetData()[1], 2);
   CBaseMemoryStreamInput in(out.GetData(), out.GetSize(), false);
   vis.LoadState(in);
   const uint8_t wrong = 2;

@@ -138,10 +138,10 @@ void CVisFOW::OnStart() {
 
 void CVisFOW::Execute() { m_grid.Process(kCycleBudget, m_now); }
 
-void CVisFOW::SaveReveals(CBaseStreamOutput& out) const {
+void CVisFOW::WriteRevealBlock(CBaseStreamOutput& out, const RevealMap& reveals) {
   StreamWrite<uint8_t>(out, kRevealVersion);
-  StreamWrite<uint32_t>(out, static_cast<uint32_t>(m_reveals.size()));
-  for (const auto& [key, records] : m_reveals) {
+  StreamWrite<uint32_t>(out, static_cast<uint32_t>(reveals.size()));
+  for (const auto& [key, records] : reveals) {
     StreamWrite<uint32_t>(out, key);
     StreamWrite<uint32_t>(out, static_cast<uint32_t>(records.size()));
     for (const SSource& r : records) StreamWriteRun(out, r.x, r.z, r.radius, r.height);
@@ -149,8 +149,17 @@ void CVisFOW::SaveReveals(CBaseStreamOutput& out) const {
 }
 
 void CVisFOW::LoadReveals(CBaseStreamInput& in, uint8_t stateVersion) {
+  RevealMap loaded;
+  ReadRevealBlock(in, stateVersion, loaded);
+  for (auto& [key, records] : loaded) {
+    std::vector<SSource>& into = m_reveals[key];
+    into.insert(into.end(), records.begin(), records.end());
+  }
+}
+
+void CVisFOW::ReadRevealBlock(CBaseStreamInput& in, uint8_t stateVersion, RevealMap& loaded) {
   constexpr uint32_t kRecordBytes = 16;
-  std::map<uint32_t, std::vector<SSource>> loaded;
+  loaded.clear();
   auto readRecord = [&in]() {
     SSource r;
     r.x = StreamRead<float>(in);
@@ -181,9 +190,5 @@ void CVisFOW::LoadReveals(CBaseStreamInput& in, uint8_t stateVersion) {
       records.reserve(records.size() + count);
       for (uint32_t i = 0; i < count; ++i) records.push_back(readRecord());
     }
-  }
-  for (auto& [key, records] : loaded) {
-    std::vector<SSource>& into = m_reveals[key];
-    into.insert(into.end(), records.begin(), records.end());
   }
 }

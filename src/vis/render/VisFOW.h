@@ -58,8 +58,12 @@ class CVisFOW : public CThrTask {
   // Block version 2 (a u32 key count). Loading reads versions 0, 1 and 2
   // (state version 0: one record per index) and throws CBaseStreamException
   // for an unknown version or a short block, changing nothing.
-  void SaveReveals(CBaseStreamOutput& out) const;
+  void SaveReveals(CBaseStreamOutput& out) const { WriteRevealBlock(out, m_reveals); }
   void LoadReveals(CBaseStreamInput& in, uint8_t stateVersion);
+  using RevealMap = std::map<uint32_t, std::vector<SSource>>;
+  static void WriteRevealBlock(CBaseStreamOutput& out, const RevealMap& reveals);
+  // The whole block into `out` (empty first); throws as LoadReveals.
+  static void ReadRevealBlock(CBaseStreamInput& in, uint8_t stateVersion, RevealMap& out);
 
   // The sources of one pass, as the task hands them to the grid.
   void CollectSources(std::vector<STrnViewer>& out) const;
