@@ -78,13 +78,7 @@ CVisRenderState::CVisRenderState(CVisMain& main)
   }
   m_lighting->SetMeasurement([this] { return m_maps ? m_maps->MeasureLogLuminance() : 0.0f; });
   m_lighting->SetAfterApply([this] {
-    if (CTrnMain* terrain = GetTerrainMain()) {
-      float terms[ITrnMainDisplay::kAtmosphereFloats] = {};
-      float eight[8];
-      m_atmosphere->GetTerrainTerms(eight);
-      std::copy(eight, eight + 8, terms);
-      terrain->SetAtmosphere(terms);
-    }
+    HandTerrainTerms();
     if (m_fow) {
       CLogTypeBase* session = m_main.GetLogType();
       m_fow->UpdateNow(session && session->GetCmdSender() ? session->GetCmdSender()->GetLocalPlayer() : nullptr);
@@ -97,6 +91,16 @@ CVisRenderState::~CVisRenderState() {
   m_passes.reset();
   m_ops.reset();
   m_maps.reset();
+}
+
+void CVisRenderState::HandTerrainTerms() {
+  CTrnMain* terrain = GetTerrainMain();
+  if (!terrain) return;
+  float terms[ITrnMainDisplay::kAtmosphereFloats] = {};
+  float eight[8];
+  m_atmosphere->GetTerrainTerms(eight);
+  std::copy(eight, eight + 8, terms);
+  terrain->SetAtmosphere(terms);
 }
 
 CTrnMain* CVisRenderState::GetTerrainMain() const { return m_ops ? m_ops->GetTerrain() : nullptr; }
@@ -158,13 +162,7 @@ void CVisRenderState::PrepareFrame(CVisCameraController* camera) {
   m_lighting->PrepareFrame(frame);
   if (m_passes) m_passes->SetExposureFrame(m_lighting->GetExposureFrame());
   // 9. The terrain's atmosphere terms of the frame.
-  if (CTrnMain* terrain = GetTerrainMain()) {
-    float terms[ITrnMainDisplay::kAtmosphereFloats] = {};
-    float eight[8];
-    m_atmosphere->GetTerrainTerms(eight);
-    std::copy(eight, eight + 8, terms);
-    terrain->SetAtmosphere(terms);
-  }
+  HandTerrainTerms();
 }
 
 void CVisRenderState::Render(CVisCameraController* camera) {

@@ -63,6 +63,9 @@ class CVisRenderState final : public IVisLightingTarget {
   bool CloudsAllowed() const override;
 
  private:
+  // The atmosphere's terms (extinction, fog polynomial) to the terrain.
+  void HandTerrainTerms();
+
   CVisMain& m_main;
   std::unique_ptr<CTrnAtmosphere> m_atmosphere;
   std::unique_ptr<IVisSky> m_sky;
