@@ -11,6 +11,8 @@
 
 #include "support/TempFolder.h"
 #include "support/VisTestRender.h"
+#include "trn/TrnAtmosphere.h"
+#include "vis/render/VisAtmosphereSky.h"
 
 namespace {
 
@@ -170,4 +172,33 @@ TEST_F(CVisFrameLightingTest, WeatherChangeBlendsFromTheOldSetAndZeroShowsTheNew
   frame.weatherFile = "weather/none.xml";
   lighting.PrepareFrame(frame);
   EXPECT_EQ(lighting.GetWeatherFile(), "weather/storm.xml");
+}
+
+TEST(VisAtmosphereSkyTest, TheLightSetFillsTheAtmosphereBlockByBlock) {
+  CTrnAtmosphere atmosphere;
+  CVisAtmosphereSky sky(atmosphere);
+  SVisLightSet set;
+  set[29] = 0.2f;   // day vision threshold
+  set[34] = 0.6f;   // day exposure target
+  set[40] = 0.05f;  // night exposure target
+  set[42] = 0.25f;
+  set[43] = 1.0f;
+  set[45] = 0.4f;
+  set[53] = 0.9f;
+  // A wavelength at the reader's floor still gives a finite sky.
+  set[0] = kVisMinWavelength;
+  sky.SetLightSet(set);
+  EXPECT_EQ(atmosphere.dayNight.dayVisionThreshold, 0.2f);
+  EXPECT_EQ(atmosphere.dayNight.dayExposureTarget, 0.6f);
+  EXPECT_EQ(atmosphere.dayNight.nightExposureTarget, 0.05f);
+  EXPECT_EQ(atmosphere.dayNight.incidenceAtHorizon, 0.25f);
+  EXPECT_EQ(atmosphere.dayNight.ignoreHDRExponents, 1);
+  EXPECT_EQ(atmosphere.albedo.y, 0.4f);
+  EXPECT_EQ(atmosphere.fogCoordinate2, 0.9f);
+  sky.Recompute();
+  EXPECT_TRUE(std::isfinite(atmosphere.mainLightColor.x));
+  EXPECT_TRUE(std::isfinite(atmosphere.ambient.z));
+  sky.SetExposureFactor(0.5f);
+  EXPECT_EQ(atmosphere.exposure.autoExposure, 0.5f);
+  EXPECT_EQ(sky.GetExposureBase(), atmosphere.exposure.exposureTarget);
 }

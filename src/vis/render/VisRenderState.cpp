@@ -16,6 +16,7 @@
 #include "vis/camera/VisCameraController.h"
 #include "vis/core/VisMain.h"
 #include "vis/core/VisTime.h"
+#include "vis/render/VisAtmosphereSky.h"
 #include "vis/render/VisEnvironmentMaps.h"
 #include "vis/render/VisFOW.h"
 #include "vis/render/VisFrameLighting.h"
@@ -25,39 +26,6 @@
 #include "vis/view/VisTerrain.h"
 
 namespace {
-
-// The atmosphere as the frame lighting's sky: the light set's first 29
-// floats are its inputs, 29-43 its day-and-night block, then the albedo and
-// the fog coordinates; the exposure factor written is its automatic
-// exposure, the base read its exposure target.
-class CVisAtmosphereSky final : public IVisSky {
- public:
-  explicit CVisAtmosphereSky(CTrnAtmosphere& atmosphere) : m_atmosphere(atmosphere) {}
-  void SetLightSet(const SVisLightSet& set) override {
-    float inputs[STrnSkyParameters::kInputFloats];
-    std::copy(set.v, set.v + STrnSkyParameters::kInputFloats, inputs);
-    m_atmosphere.SetLightSet(inputs);
-    STrnDayNight& d = m_atmosphere.dayNight;
-    float* block[] = {&d.dayVisionThreshold,   &d.daySkyModifier,       &d.dayAmbientModifier,
-                      &d.dayDirectModifier,    &d.dayUnused,            &d.dayExposureTarget,
-                      &d.nightVisionThreshold, &d.nightSkyModifier,     &d.nightAmbientModifier,
-                      &d.nightDirectModifier,  &d.nightUnused,          &d.nightExposureTarget,
-                      &d.ambientInfluence,     &d.incidenceAtHorizon};
-    for (uint32_t i = 0; i < std::size(block); ++i) *block[i] = set[SVisLightSet::kDayNight + i];
-    d.ignoreHDRExponents = set[SVisLightSet::kIgnoreHDRExponents] != 0.0f ? 1 : 0;
-    m_atmosphere.albedo = {set[44], set[45], set[46]};
-    m_atmosphere.fogCoordinate0 = set[51];
-    m_atmosphere.fogCoordinate1 = set[52];
-    m_atmosphere.fogCoordinate2 = set[53];
-  }
-  void Recompute() override { m_atmosphere.Rebuild(); }
-  void Update() override { m_atmosphere.Update(); }
-  float GetExposureBase() const override { return m_atmosphere.exposure.exposureTarget; }
-  void SetExposureFactor(float factor) override { m_atmosphere.exposure.autoExposure = factor; }
-
- private:
-  CTrnAtmosphere& m_atmosphere;
-};
 
 CGdMain* GameOf(CVisMain& main) { return main.GetGdMain(); }
 
