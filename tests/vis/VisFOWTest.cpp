@@ -179,3 +179,22 @@ TEST_F(CFOWTest, MoreThan255KeysRoundTripAndBadBlocksChangeNothing) {
   EXPECT_THROW(Load(untouched, huge, 1), CBaseStreamException);
   EXPECT_TRUE(untouched.GetReveals().empty());
 }
+
+// The worker reveals while the main thread runs frames: every update waits
+// for the cycle in flight before it writes the sources again (run under
+// ThreadSanitizer by tools/tsan.sh).
+TEST_F(CFOWTest, WorkerRevealsBetweenFramesWithoutSharingTheSourceList) {
+  CThrTaskScheduler::Instance()->SetThreadCount(1);
+  CVisFOW fow(nullptr, grid, 1.0f, 1.0f);
+  fow.SetShown(true, true);
+  fow.SetInterval(0.0f);
+  for (uint32_t frame = 0; frame < 40; ++frame) {
+    fow.AddReveal(frame, {float(8 + frame), 0, 20}, 6, 2);
+    fow.Update(nullptr);
+  }
+  fow.UpdateNow(nullptr);
+  EXPECT_EQ(grid.GetViewers().size(), 40u);
+  EXPECT_GT(grid.GetCell(47, 20).visibility, 0);
+  EXPECT_EQ(grid.GetCell(8, 60).visibility, 0);
+  CThrTaskScheduler::Instance()->SetThreadCount(-1);
+}
