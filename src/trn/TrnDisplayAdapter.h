@@ -48,6 +48,7 @@ class CTrnDisplayAdapter final : public ITrnMainDisplay {
 
   // What the visual layer sets before the passes.
   void SetFrameLighting(const STrnFrameLighting& lighting) { m_lighting = lighting; }
+  const STrnFrameLighting& GetFrameLighting() const { return m_lighting; }
   void SetDepthRow(const float (&row)[4]) { std::copy(row, row + 4, m_depthRow); }
   void SetPointLights(std::vector<STrnPointLight> lights, const STrnLightEnvironment& environment,
                       const CTrnCoverageMap* coverage);

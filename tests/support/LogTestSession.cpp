@@ -92,8 +92,9 @@ CLogTeamSetup LogTestTeamSetup() {
   return setup;
 }
 
-void LogTestWriteMap(const std::string& path, uint32_t seed, const CLogTeamSetupList* teams, bool description) {
-  CTestGame game(CTestGame::SOptions{.seed = seed, .actors = 12});
+void LogTestWriteMap(const std::string& path, uint32_t seed, const CLogTeamSetupList* teams, bool description,
+                     uint16_t side) {
+  CTestGame game(CTestGame::SOptions{.width = side, .height = side, .seed = seed, .actors = 12});
   game.Main().MakeCurrent();
   game.Main().CreatePlayerKit("kit1");
   CCnkFileOutput out(path, 0, 1, false);

@@ -87,7 +87,7 @@ CLogTeamSetup LogTestTeamSetup();
 // setups (chunk 9000, unless `teams` is null) and a description (chunk 9010,
 // unless `description` is false).
 void LogTestWriteMap(const std::string& path, uint32_t seed, const CLogTeamSetupList* teams,
-                     bool description = true);
+                     bool description = true, uint16_t side = 32);
 
 // A game setup for the test maps: one human player (global player 100) in
 // slot 0 of team "left", and a computer player in slot 1 when asked.

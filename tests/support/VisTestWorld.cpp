@@ -11,11 +11,11 @@
 #include "vis/core/VisManager.h"
 #include "vis/core/VisTime.h"
 
-CTestVisWorld::CTestVisWorld(uint32_t seed) {
+CTestVisWorld::CTestVisWorld(uint32_t seed, uint16_t side) {
   CLogTeamSetupList teams;
   teams.Add(LogTestTeamSetup());
   const std::string map = m_tmp.Path() + "/vis.map";
-  LogTestWriteMap(map, seed, &teams);
+  LogTestWriteMap(map, seed, &teams, true, side);
   m_session.StartMap(map, LogTestGameSetup(1, false));
   Game().GetSession().GetGdMain()->MakeCurrent();
   // As the pre-game makes them: the manager, and the clock flipped to step
@@ -43,37 +43,3 @@ CGdFigure* CTestVisWorld::AddFigure(float x, float z) {
   const CGdPlayerBase* human = LogGetPlayerByGlobalPlayer(100);
   return GdTestCreateFighter(human ? human->GetTeam() : 1, x, z, gdtest::kUnitWolf, 0, false);
 }
-
-namespace {
-
-CTestVisTerrainMain* g_lastTerrainMain = nullptr;
-
-std::unique_ptr<IVisTerrainMain> MakeTestTerrainMain(CGdWorld*, CVisScene*) {
-  return std::make_unique<CTestVisTerrainMain>();
-}
-
-std::string Rect(const char* what, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-  return std::string(what) + " " + std::to_string(x0) + " " + std::to_string(y0) + " " + std::to_string(x1) + " " +
-         std::to_string(y1);
-}
-
-}  // namespace
-
-CTestVisTerrainMain::CTestVisTerrainMain() { g_lastTerrainMain = this; }
-CTestVisTerrainMain::~CTestVisTerrainMain() {
-  if (g_lastTerrainMain == this) g_lastTerrainMain = nullptr;
-}
-CTestVisTerrainMain* CTestVisTerrainMain::Last() { return g_lastTerrainMain; }
-void CTestVisTerrainMain::LoadTexture(uint32_t slot, const std::string& path) {
-  textures.at(slot) = path;
-  calls.push_back("texture " + std::to_string(slot));
-}
-void CTestVisTerrainMain::RebuildRegion(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-  calls.push_back(Rect("rebuild", x0, y0, x1, y1));
-}
-void CTestVisTerrainMain::RefreshRegion(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-  calls.push_back(Rect("refresh", x0, y0, x1, y1));
-}
-
-CTestVisTerrainScope::CTestVisTerrainScope() { VisSetTerrainMainFactory(MakeTestTerrainMain); }
-CTestVisTerrainScope::~CTestVisTerrainScope() { VisSetTerrainMainFactory(nullptr); }

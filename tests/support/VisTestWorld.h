@@ -12,47 +12,15 @@
 #include "support/LogTestSession.h"
 #include "support/TempFolder.h"
 
-#include <string>
-#include <vector>
-
-#include "vis/view/VisTerrain.h"
-
 class CGdFigure;
 class CVisMain;
 
-// The terrain main as the terrain view sees it, recording what it is told.
-// Installed while a CTestVisTerrainScope lives; the last one made is Last().
-class CTestVisTerrainMain : public IVisTerrainMain {
- public:
-  CTestVisTerrainMain();
-  ~CTestVisTerrainMain() override;
-  static CTestVisTerrainMain* Last();
-  void LoadTexture(uint32_t slot, const std::string& path) override;
-  void SetNearSectorDistance(float distance) override { nearSectorDistance = distance; }
-  void SetFarDistance(float distance) override { farDistance = distance; }
-  void RebuildRegion(int32_t x0, int32_t y0, int32_t x1, int32_t y1) override;
-  void RefreshRegion(int32_t x0, int32_t y0, int32_t x1, int32_t y1) override;
-  void ResetSectors() override { ++resets; }
-  void SetDisplayMode(uint32_t mode) override { displayMode = mode; }
-  void SetAnisotropy(uint32_t value) override { anisotropy = value; }
-
-  std::vector<std::string> textures = std::vector<std::string>(32);
-  std::vector<std::string> calls;
-  float nearSectorDistance = 0.0f, farDistance = 0.0f;
-  uint32_t displayMode = 0, anisotropy = 0;
-  int resets = 0;
-};
-
-class CTestVisTerrainScope {
- public:
-  CTestVisTerrainScope();
-  ~CTestVisTerrainScope();
-};
-
 class CTestVisWorld {
  public:
-  // Starts the game; the visual main comes with CreateVisMain.
-  explicit CTestVisWorld(uint32_t seed = 3);
+  // Starts the game on a map of `side` x `side` cells (128 holds one terrain
+  // sector: smaller maps draw no terrain); the visual main comes with
+  // CreateVisMain.
+  explicit CTestVisWorld(uint32_t seed = 3, uint16_t side = 32);
   ~CTestVisWorld();
   CTestVisWorld(const CTestVisWorld&) = delete;
   CTestVisWorld& operator=(const CTestVisWorld&) = delete;

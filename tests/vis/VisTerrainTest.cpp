@@ -1,5 +1,5 @@
 // The terrain view: the texture search below the data roots, a missing
-// slot's substitute, and what it passes on to the terrain main.
+// slot's substitute, and what it passes on to the terrain main it owns.
 
 #include "vis/view/VisTerrain.h"
 
@@ -13,12 +13,24 @@
 #include "gd/world/GdWorld.h"
 #include "log/LogGameStart.h"
 #include "log/LogTypeBase.h"
+#include "support/DspTestImages.h"
+#include "support/DspTestRecordDisplay.h"
 #include "support/VisTestWorld.h"
+#include "trn/TrnData.h"
+#include "trn/TrnDisplay.h"
+#include "trn/TrnDisplayAdapter.h"
+#include "trn/TrnLodCache.h"
+#include "trn/TrnMain.h"
+#include "trn/TrnTextureSet.h"
+#include "trn/geo/TrnHeightField.h"
 
 namespace {
 
+// A 128-cell map (one terrain sector) with a display main over the
+// recording device, so the terrain main builds its real display.
 class CVisTerrainTest : public testing::Test {
  protected:
+  CVisTerrainTest() { EXPECT_TRUE(display.CreateDevice(800, 600)); }
   ~CVisTerrainTest() override { CConfig::Destroy(); }
   CGdWorld& World() { return *world.Game().GetSession().GetGdMain()->GetWorld(); }
   void Name(uint32_t slot, const std::string& name) {
@@ -26,9 +38,20 @@ class CVisTerrainTest : public testing::Test {
     t.Name = name;
     World().SetTerrainTexture(slot, t);
   }
+  // A 4 x 4 TGA of one grey level.
+  void WriteGrey(const std::string& path, uint32_t level) {
+    STestTgaSpec spec;
+    spec.pixels = [level](uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {
+      return 0xFF000000u | level << 16 | level << 8 | level;
+    };
+    world.Folder().WriteFile(path, TestWriteTga(spec));
+  }
+  static float Red(CVisTerrain& view, uint32_t slot) {
+    return view.GetTerrainMain()->GetTextureSet().GetMeanColor(slot)[0];
+  }
 
-  CTestVisWorld world;
-  CTestVisTerrainScope scope;
+  CTestVisWorld world{3, 128};
+  CTestRecordDisplay display;
 };
 
 }  // namespace
@@ -48,37 +71,83 @@ TEST_F(CVisTerrainTest, TheSearchTriesEveryRootAndExtensionInOrder) {
                                              "base/gfx/custom/stone.jpg"}));
 }
 
-TEST_F(CVisTerrainTest, AMissingSlotShowsTheSlotBeforeIt) {
+TEST_F(CVisTerrainTest, TheTerrainMainLoadsEachSlotAndAMissingSlotShowsTheSlotBeforeIt) {
+  // Slot s is grey 4 s + 8, so each slot's mean colour tells its file.
   for (uint32_t slot = 0; slot < CVisTerrain::kSlots; ++slot) {
     const std::string name = "t" + std::to_string(slot);
     Name(slot, name);
-    if (slot != 0 && slot != 5) world.Folder().WriteFile("base/gfx/terrain/" + name + ".tga", "x");
+    if (slot != 0 && slot != 5) WriteGrey("base/gfx/terrain/" + name + ".tga", 4 * slot + 8);
   }
   CVisTerrain view(&World(), nullptr, false);
-  CTestVisTerrainMain* main = CTestVisTerrainMain::Last();
-  ASSERT_NE(main, nullptr);
-  EXPECT_EQ(main->textures[0], "base/gfx/terrain/t1.tga");
-  EXPECT_EQ(main->textures[5], "base/gfx/terrain/t4.tga");
-  EXPECT_EQ(main->textures[6], "base/gfx/terrain/t6.tga");
-  // The world keeps its own entries: the visual side writes no game state.
+  ASSERT_NE(view.GetTerrainMain(), nullptr);
+  ASSERT_NE(view.GetDisplayAdapter(), nullptr);
+  EXPECT_EQ(view.GetSlotTexture(0), "base/gfx/terrain/t1.tga");
+  EXPECT_EQ(view.GetSlotTexture(5), "base/gfx/terrain/t4.tga");
+  EXPECT_EQ(view.GetSlotTexture(6), "base/gfx/terrain/t6.tga");
+  EXPECT_NEAR(Red(view, 0), 12.0f / 255.0f, 1e-4f);
+  EXPECT_NEAR(Red(view, 5), 24.0f / 255.0f, 1e-4f);
+  EXPECT_NEAR(Red(view, 6), 32.0f / 255.0f, 1e-4f);
+  // One box per missing slot; the world keeps its own entries (the visual
+  // side writes no game state).
+  EXPECT_EQ(display.Boxes().size(), 2u);
   EXPECT_EQ(World().GetTerrainTexture(5).Name, "t5");
-  EXPECT_EQ(main->farDistance, 800.0f);
-  EXPECT_EQ(main->nearSectorDistance, 120.0f);
+  // Built from the world: one sector over the 128 cells, drawn to 800 m.
+  CTrnData* data = view.GetTerrainMain()->GetData();
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->GetWidth(), 128u);
+  EXPECT_EQ(data->GetSectors().size(), 1u);
+  EXPECT_EQ(view.GetTerrainMain()->GetDrawDistance(), 800.0f);
+  EXPECT_NE(view.GetTerrainMain()->GetTextureSet().GetTransitionTexture(0), nullptr);
   // A texture that appears later is found when its slot changes.
-  world.Folder().WriteFile("addon1/gfx/terrain/t5.jpg", "x");
+  WriteGrey("addon1/gfx/terrain/t5.tga", 100);
   view.OnTextureChanged(&World(), 5);
-  EXPECT_EQ(main->textures[5], "addon1/gfx/terrain/t5.jpg");
+  EXPECT_EQ(view.GetSlotTexture(5), "addon1/gfx/terrain/t5.tga");
+  EXPECT_NEAR(Red(view, 5), 100.0f / 255.0f, 1e-4f);
+  EXPECT_EQ(display.Boxes().size(), 2u);
 }
 
 TEST_F(CVisTerrainTest, EditsAndSettingsReachTheTerrainMainAtOnce) {
   CVisTerrain view(&World(), nullptr, false);
-  CTestVisTerrainMain* main = CTestVisTerrainMain::Last();
-  ASSERT_NE(main, nullptr);
-  CConfig::Instance()->SetFloat("VisTerrain", "OptionNearSectorDistance2", 60.0f);
-  EXPECT_EQ(main->nearSectorDistance, 60.0f);
-  EXPECT_EQ(view.GetNearSectorDistance(), 60.0f);
-  main->calls.clear();
+  CTrnMain& terrain = *view.GetTerrainMain();
+  CTrnDisplay& trn = view.GetDisplayAdapter()->Display();
+  CConfig::Instance()->SetFloat("VisTerrain", "OptionNearSectorDistance2", 100.0f);
+  EXPECT_EQ(trn.GetNearDistance(), 100.0f);
+  EXPECT_EQ(view.GetNearSectorDistance(), 100.0f);
+
+  // Heights: the sector's box follows only once the view passes the edit on.
+  const float before = terrain.GetData()->GetSectors()[0]->GetBox().max.y;
+  CTrnHeightField& field = World().EditHeightField();
+  field.GetSamples()[6 * 128 + 6] = before + 40.0f;
+  field.UpdateMaxima();
+  EXPECT_EQ(terrain.GetData()->GetSectors()[0]->GetBox().max.y, before);
   view.OnRegionChanged(&World(), 4, 5, 8, 9, 0);
+  EXPECT_GE(terrain.GetData()->GetSectors()[0]->GetBox().max.y, before + 40.0f);
+
+  // Types: the far patches are re-baked over the rectangle grown by a cell.
+  CTrnLodCache& cache = *trn.GetLodCache();
+  cache.RefreshDirty();
   view.OnRegionChanged(&World(), 4, 5, 8, 9, 1);
-  EXPECT_EQ(main->calls, (std::vector<std::string>{"rebuild 4 5 8 9", "refresh 3 4 9 10"}));
+  ASSERT_TRUE(cache.IsDirty());
+  const STrnCellRect dirty = cache.GetDirtyRect();
+  EXPECT_EQ(dirty.x0, 3);
+  EXPECT_EQ(dirty.y0, 4);
+  EXPECT_EQ(dirty.x1, 9);
+  EXPECT_EQ(dirty.y1, 10);
+
+  view.SetDisplayMode(2);
+  view.SetAnisotropy(8);
+  view.SetTransition(true);
+  EXPECT_EQ(terrain.DrawSettings().passMode, 2u);
+  EXPECT_EQ(terrain.DrawSettings().anisotropy, 8u);
+  EXPECT_EQ(terrain.DrawSettings().showTransitions, 1u);
+}
+
+TEST(VisTerrainHeadless, WithoutADisplayMainTheTerrainIsBuiltButNotDrawn) {
+  CTestVisWorld world(3, 128);
+  CVisTerrain view(world.Game().GetSession().GetGdMain()->GetWorld(), nullptr, false);
+  ASSERT_NE(view.GetTerrainMain(), nullptr);
+  EXPECT_EQ(view.GetTerrainMain()->GetDisplay(), nullptr);
+  EXPECT_EQ(view.GetDisplayAdapter(), nullptr);
+  EXPECT_EQ(view.GetTerrainMain()->GetData()->GetSectors().size(), 1u);
+  CConfig::Destroy();
 }

@@ -115,6 +115,8 @@ class CGdWorld : public CGdEntity {
     m_gridsSum.Invalidate();
     return m_types;
   }
+  // Reading only: the texture type of every cell (below 32).
+  const CGdByteGrid& GetTypeGrid() const { return m_types; }
   const CGdBitGrid& GetBlockMerged() const { return m_blockMerged; }
   CGdByteGrid& GetWorldFlags() {
     m_gridsSum.Invalidate();

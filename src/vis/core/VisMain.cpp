@@ -199,7 +199,9 @@ void CVisMain::PrepareFrame(CVisCameraController* camera) {
 
 void CVisMain::Render(CVisCameraController* camera, uint32_t /*flag*/) {
   if (camera) g_visCameraKind = camera->GetKind();
+  // The frame's passes; without them the terrain alone through the view.
   if (m_render) m_render->Render(camera);
+  else if (camera && camera->GetView() && m_terrainView) m_terrainView->DrawFrame(*camera->GetView());
 }
 
 // --- options ---

@@ -33,8 +33,16 @@ struct SVisLightSet {
 
   float v[kCount];
 
-  // Every entry the defaults set (34, 39, 40 and 43 keep their values).
-  SVisLightSet() : v{} { RestoreDefaults(); }
+  // Every entry the defaults set; 33, 34, 39 and 40 (which the defaults
+  // leave alone) start as the sky's own day-night values, since exposure
+  // targets of 0 would leave a world without a lighting file black.
+  SVisLightSet() : v{} {
+    v[33] = 1.0f;
+    v[34] = 1.0f;
+    v[39] = 1.0f;
+    v[40] = 0.1f;
+    RestoreDefaults();
+  }
   void RestoreDefaults();
 
   float& operator[](uint32_t i) { return v[i]; }

@@ -66,6 +66,13 @@ void CVisRenderGameOps::SetLight(const float light[12]) {
     lighting.sky = m_maps ? m_maps->GetEnvironmentCube() : nullptr;
     adapter->SetFrameLighting(lighting);
   }
+  // The sun shadow computed at once for a new terrain, then followed.
+  if (!m_sunShadowReset) {
+    m_terrain->ResetSunShadow({light[0], light[1], light[2]});
+    m_sunShadowReset = true;
+  } else {
+    m_terrain->UpdateSunShadow({light[0], light[1], light[2]});
+  }
 }
 
 void CVisRenderGameOps::SetDepthSetup(const CDspView& main, float scale, float bias) {
@@ -117,7 +124,10 @@ void CVisRenderGameOps::RenderTerrainShadowMap(CDrwRenderList&) {
 }
 
 void CVisRenderGameOps::CollectTerrainSectors(const CDspCamera& camera) {
-  if (m_terrain) m_terrain->CollectVisibleSectors(camera);
+  if (!m_terrain) return;
+  m_terrain->CollectVisibleSectors(camera);
+  // The light map of the sectors drawn (point lights and fog of war).
+  m_terrain->DrawLightMap(m_scene.GetSceneContext(), nullptr);
 }
 
 // The terrain main keeps one set of visible sectors; the reflection draws

@@ -16,7 +16,12 @@ class CVisRenderGameOps final : public IVisRenderOps {
  public:
   CVisRenderGameOps(CVisScene& scene, CVisEnvironmentMaps* maps, CDspBaseMain* display);
 
-  void SetTerrain(CTrnMain* terrain) { m_terrain = terrain; }
+  void SetTerrain(CTrnMain* terrain) {
+    m_terrain = terrain;
+    m_sunShadowReset = false;
+  }
+  // The sun shadow is computed anew at the next light (a new sun).
+  void ResetSunShadow() { m_sunShadowReset = false; }
   void SetSky(CTrnAtmosphere* sky) { m_sky = sky; }
   CTrnMain* GetTerrain() const { return m_terrain; }
 
@@ -61,4 +66,5 @@ class CVisRenderGameOps final : public IVisRenderOps {
   CTrnAtmosphere* m_sky = nullptr;
   CDrwRenderList* m_mainList = nullptr;  // the colour pass's list of the frame
   float m_light[12] = {};
+  bool m_sunShadowReset = false;
 };

@@ -47,6 +47,7 @@ CVisRenderState::CVisRenderState(CVisMain& main)
   m_lighting->SetMeasurement([this] { return m_maps ? m_maps->MeasureLogLuminance() : 0.0f; });
   m_lighting->SetAfterApply([this] {
     HandTerrainTerms();
+    if (m_ops) m_ops->ResetSunShadow();
     if (m_fow) {
       CLogTypeBase* session = m_main.GetLogType();
       m_fow->UpdateNow(session && session->GetCmdSender() ? session->GetCmdSender()->GetLocalPlayer() : nullptr);
@@ -74,6 +75,7 @@ void CVisRenderState::HandTerrainTerms() {
 CTrnMain* CVisRenderState::GetTerrainMain() const { return m_ops ? m_ops->GetTerrain() : nullptr; }
 
 void CVisRenderState::ReloadLightingConfiguration() {
+  SyncTerrain();
   CGdMain* game = GameOf(m_main);
   const std::string weather = game ? game->GetWeatherManager().GetCurrentWeather() : std::string();
   const CVisTime* clock = CVisTime::Instance();
@@ -90,6 +92,7 @@ void CVisRenderState::ReloadLightingConfiguration() {
 }
 
 void CVisRenderState::SetTerrainMain(CTrnMain* terrain) {
+  m_terrainSet = terrain != nullptr;
   if (!m_ops || terrain == GetTerrainMain()) return;
   m_fow.reset();
   m_ops->SetTerrain(terrain);
@@ -112,8 +115,17 @@ void CVisRenderState::SetFOWShown(bool on, bool remember) {
   if (m_fow) m_fow->SetShown(on, remember);
 }
 
+void CVisRenderState::SyncTerrain() {
+  // The terrain view's terrain main, once the world is built (replaceable
+  // for tests that bring their own).
+  if (GetTerrainMain() || m_terrainSet) return;
+  if (CVisTerrain* view = m_main.GetTerrainView())
+    if (CTrnMain* terrain = view->GetTerrainMain()) SetTerrainMain(terrain);
+}
+
 void CVisRenderState::PrepareFrame(CVisCameraController* camera) {
   (void)camera;
+  SyncTerrain();
   CGdMain* game = GameOf(m_main);
   CLogTypeBase* session = m_main.GetLogType();
   CGdEntity* player = session && session->GetCmdSender() ? session->GetCmdSender()->GetLocalPlayer() : nullptr;
@@ -135,6 +147,7 @@ void CVisRenderState::PrepareFrame(CVisCameraController* camera) {
 
 void CVisRenderState::Render(CVisCameraController* camera) {
   if (!m_passes || !camera || !camera->GetView()) return;
+  SyncTerrain();
   const CTrnAtmosphere& a = *m_atmosphere;
   const float sky[9] = {a.lightDirection.x, a.lightDirection.y, a.lightDirection.z, a.directLight.x,
                         a.directLight.y,    a.directLight.z,    a.ambientLight.x,   a.ambientLight.y,

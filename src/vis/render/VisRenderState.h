@@ -65,6 +65,7 @@ class CVisRenderState final : public IVisLightingTarget {
  private:
   // The atmosphere's terms (extinction, fog polynomial) to the terrain.
   void HandTerrainTerms();
+  void SyncTerrain();
 
   CVisMain& m_main;
   std::unique_ptr<CTrnAtmosphere> m_atmosphere;
@@ -75,4 +76,5 @@ class CVisRenderState final : public IVisLightingTarget {
   std::unique_ptr<CVisRenderPasses> m_passes;
   std::unique_ptr<CVisFOW> m_fow;
   uint32_t m_fowShown = 0;
+  bool m_terrainSet = false;
 };

@@ -16,6 +16,7 @@
 class CDrwRenderList;
 class CGeoMatrix44;
 class CGeoRay;
+class CTrnMain;
 template <class TItem>
 class CTrnQuadTreeT;
 using CTrnQuadTree = CTrnQuadTreeT<CDrwNode>;
@@ -77,6 +78,9 @@ class CVisScene : public IDrwRenderScene {
   const SVisSceneContext* GetSceneContext() const override { return &m_context; }
   // The directional light block (direction and three colour triples).
   void SetDirectionalLights(const float lights[12]);
+  // The terrain drawn with the scene (the terrain view's; not owned).
+  void SetTerrain(CTrnMain* terrain) { m_terrain = terrain; }
+  CTrnMain* GetTerrain() const { return m_terrain; }
 
  private:
   SVisSceneSettings m_settings;
@@ -85,4 +89,5 @@ class CVisScene : public IDrwRenderScene {
   SVisSceneContext m_context;
   float m_lights[12] = {};
   bool m_hasLights = false;
+  CTrnMain* m_terrain = nullptr;
 };

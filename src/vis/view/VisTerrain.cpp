@@ -1,22 +1,36 @@
 #include "vis/view/VisTerrain.h"
 
+#include <algorithm>
+
 #include "base/DbgLogger.h"
 #include "base/FsFileSystem.h"
 #include "base/GeoRay.h"
+#include "base/GeoVector3.h"
+#include "dsp/DspBaseMain.h"
+#include "dsp/DspTexture.h"
+#include "dsp/DspView.h"
 #include "gd/world/GdWorld.h"
 #include "platform/MessageBox.h"
+#include "trn/TrnData.h"
+#include "trn/TrnDisplayAdapter.h"
+#include "trn/TrnMain.h"
+#include "trn/TrnTextureSet.h"
 #include "trn/geo/TrnHeightField.h"
+#include "vis/scene/VisScene.h"
 
 namespace {
 
-VisTerrainMainFactory g_factory = nullptr;
-
+constexpr uint32_t kFormatArgb = 1;
+constexpr float kStandInSkyColor[3] = {0.55f, 0.7f, 0.9f};
 constexpr const char* kRoots[] = {"base", "addon1", "addon2", "mod"};
 constexpr const char* kExtensions[] = {".tga", ".dds", ".jpg"};
 
-}  // namespace
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
 
-void VisSetTerrainMainFactory(VisTerrainMainFactory factory) { g_factory = factory; }
+}  // namespace
 
 std::string VisFindTerrainTexture(const std::string& path, std::vector<std::string>* tried) {
   const CFsFileSystem* fs = CFsFileSystem::Instance();
@@ -45,16 +59,37 @@ CVisTerrain::CVisTerrain(CGdWorld* world, CVisScene* scene, bool grass) : m_worl
   CConfig::Instance()->AddListener(this, "CVisTerrain::CVisTerrain (config)");
   if (!m_world) return;
   m_world->AddWorldListener(this, "CVisTerrain::CVisTerrain");
-  if (g_factory) m_main = g_factory(m_world, m_scene);
+  // Drawn through the display main when there is one; headless the terrain
+  // is still built, so picking, ground colours and coverage work alike.
+  CDspBaseMain* display = GetDisplayDriver();
+  m_terrain = std::make_unique<CTrnMain>(display ? TrnDisplayFactoryFor(*display) : TrnDisplayFactory(), display);
+  CTrnTextureSet& textures = m_terrain->GetTextureSet();
+  textures.SetAnisotropy(m_anisotropy);
+  // The transition texture lives beside the base terrain textures.
+  if (CDspBaseTextures* manager = CDspBaseTextures::Get()) manager->SetSearchPath("base/gfx/terrain/", 1);
+  textures.SetTransitionTexture(0, kTransitionTexture);
   for (uint32_t slot = 0; slot < kSlots; ++slot) ResolveSlot(slot);
-  if (m_main) m_main->SetFarDistance(800.0f);
+  // The world's grids: types are validated below 32 at load and never change
+  // size, so the terrain may keep pointing into them.
+  const CGdByteGrid& types = m_world->GetTypeGrid();
+  m_terrain->Build(m_world->GetHeightField(), {types.GetData(), types.GetWidth(), types.GetHeight()});
+  if (m_scene) m_scene->SetTerrain(m_terrain.get());
+  m_terrain->SetDrawDistance(kFarDistance);
   m_nearSectorDistance = CConfig::Instance()->GetFloat("VisTerrain", "OptionNearSectorDistance2", 120.0f);
-  if (m_main) m_main->SetNearSectorDistance(m_nearSectorDistance);
+  m_terrain->SetNearSectorDistance(m_nearSectorDistance);
+  m_terrain->DrawSettings().anisotropy = m_anisotropy;
 }
 
 CVisTerrain::~CVisTerrain() {
   if (CConfig::HasInstance()) CConfig::Instance()->RemoveListener(this);
   if (m_world) m_world->RemoveWorldListener(this);
+  if (m_scene && m_scene->GetTerrain() == m_terrain.get()) m_scene->SetTerrain(nullptr);
+  // The display's lighting may still name the stand-in sky.
+  m_terrain.reset();
+}
+
+CTrnDisplayAdapter* CVisTerrain::GetDisplayAdapter() const {
+  return m_terrain ? dynamic_cast<CTrnDisplayAdapter*>(m_terrain->GetDisplay()) : nullptr;
 }
 
 void CVisTerrain::ResolveSlot(uint32_t slot) {
@@ -73,7 +108,11 @@ void CVisTerrain::ResolveSlot(uint32_t slot) {
     found = other < slot ? m_slots[other] : VisFindTerrainTexture(m_world->GetTerrainTexture(other).Name);
   }
   m_slots[slot] = found;
-  if (m_main) m_main->LoadTexture(slot, found);
+  if (!m_terrain) return;
+  // Textures the file names (a detail map, say) are looked up beside it.
+  if (CDspBaseTextures* manager = CDspBaseTextures::Get(); manager && !found.empty())
+    manager->SetSearchPath(FolderOf(found), 1);
+  m_terrain->GetTextureSet().SetTexture(slot, found);
 }
 
 STrnRayHit CVisTerrain::IntersectRay(const CGeoRay& ray) const {
@@ -82,35 +121,84 @@ STrnRayHit CVisTerrain::IntersectRay(const CGeoRay& ray) const {
 }
 
 void CVisTerrain::ResetSectors() {
-  if (m_main) m_main->ResetSectors();
+  if (m_terrain) m_terrain->ResetLodCache();
+}
+
+CDspTexture* CVisTerrain::StandInSky() {
+  if (m_standInSky) return m_standInSky.get();
+  CDspBaseMain* display = GetDisplayDriver();
+  if (!display) return nullptr;
+  m_standInSky = std::make_unique<CDspRendertargetCubeTexture>(4, 4, kFormatArgb, false);
+  for (uint32_t face = 0; face < 6; ++face) {
+    CDspView* faceView = display->CreateView("Terrain stand-in sky", m_standInSky.get(), face);
+    if (!faceView) continue;
+    if (faceView->BeginScene(kDspPassColor)) {
+      display->ClearColor(kStandInSkyColor, 1.0f);
+      faceView->EndScene();
+    }
+    faceView->Release();
+  }
+  return m_standInSky.get();
+}
+
+void CVisTerrain::DrawFrame(CDspView& view) {
+  if (!m_terrain || !m_terrain->GetDisplay()) return;
+  // Until the frame's lighting brings a sky, a fixed afternoon sun over a
+  // one-colour sky, and the sun shadow computed once for it.
+  if (CTrnDisplayAdapter* adapter = GetDisplayAdapter(); adapter && !adapter->GetFrameLighting().sky) {
+    STrnFrameLighting lighting;
+    lighting.lightDirection = VectorNormalize(CGeoVector3(0.4f, 0.8f, 0.3f));
+    const float direct[3] = {0.9f, 0.85f, 0.75f}, ambient[3] = {0.25f, 0.3f, 0.4f};
+    std::copy(direct, direct + 3, lighting.direct);
+    std::copy(ambient, ambient + 3, lighting.ambient);
+    lighting.sky = StandInSky();
+    adapter->SetFrameLighting(lighting);
+    m_terrain->ResetSunShadow(lighting.lightDirection);
+  }
+  m_terrain->CollectVisibleSectors(view.GetCamera());
+  m_terrain->DrawLightMap(m_scene ? m_scene->GetSceneContext() : nullptr, nullptr);
+  if (!view.BeginScene(kDspPassColor)) return;
+  m_terrain->DrawColorPass(view, nullptr);
+  view.EndScene();
 }
 
 void CVisTerrain::OnTextureChanged(CGdWorld* /*world*/, uint32_t index) {
-  if (m_world && index < kSlots) ResolveSlot(index);
+  if (!m_world || index >= kSlots) return;
+  ResolveSlot(index);
+  // The far patches baked the old texture's colours.
+  if (m_terrain) m_terrain->ResetLodCache();
 }
 
 void CVisTerrain::OnRegionChanged(CGdWorld* /*world*/, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                                   uint32_t typesChanged) {
-  if (!m_main) return;
+  if (!m_terrain) return;
   // Types unchanged means the heights changed.
   if (typesChanged == 0)
-    m_main->RebuildRegion(x0, y0, x1, y1);
+    m_terrain->OnHeightsChanged({x0, y0, x1, y1});
   else
-    m_main->RefreshRegion(x0 - 1, y0 - 1, x1 + 1, y1 + 1);
+    m_terrain->OnTexturesChanged({x0 - 1, y0 - 1, x1 + 1, y1 + 1});
 }
 
 void CVisTerrain::OnConfigChanged(const std::string& section, const std::string& key, const SConfigValue& value) {
   if (section != "VisTerrain" || key != "OptionNearSectorDistance2") return;
   m_nearSectorDistance = value.floatValue;
-  if (m_main) m_main->SetNearSectorDistance(m_nearSectorDistance);
+  if (m_terrain) m_terrain->SetNearSectorDistance(m_nearSectorDistance);
 }
 
 void CVisTerrain::SetDisplayMode(uint32_t mode) {
   m_displayMode = mode;
-  if (m_main) m_main->SetDisplayMode(mode);
+  if (m_terrain) m_terrain->DrawSettings().passMode = mode;
 }
 
 void CVisTerrain::SetAnisotropy(uint32_t value) {
   m_anisotropy = value;
-  if (m_main) m_main->SetAnisotropy(value);
+  if (!m_terrain) return;
+  m_terrain->DrawSettings().anisotropy = value;
+  m_terrain->GetTextureSet().SetAnisotropy(value);
+  m_terrain->GetTextureSet().ApplySamplerSettings();
+}
+
+void CVisTerrain::SetTransition(bool on) {
+  m_transition = on ? 1 : 0;
+  if (m_terrain) m_terrain->DrawSettings().showTransitions = m_transition;
 }

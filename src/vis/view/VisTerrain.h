@@ -1,8 +1,8 @@
 #pragma once
-// The terrain view: the visual twin of the world's terrain. It finds the 32
-// textures the map names below the data roots, hands them, the terrain
-// edits and the setting changes to the display's terrain main, and keeps
-// the display mode, grass flag and anisotropy the visual main sets.
+// The terrain view: the visual twin of the world's terrain. It owns the
+// display's terrain main, built from the world's height field and texture
+// types, finds the 32 textures the map names below the data roots, passes
+// terrain edits and setting changes on, and draws the terrain in the frame.
 
 #include <array>
 #include <cstdint>
@@ -13,29 +13,14 @@
 #include "base/Config.h"
 #include "gd/world/GdWorldListener.h"
 
+class CDspTexture;
+class CDspView;
 class CGdWorld;
 class CGeoRay;
+class CTrnDisplayAdapter;
+class CTrnMain;
 class CVisScene;
 struct STrnRayHit;
-
-// What the terrain view needs of the display's terrain main. The game's
-// terrain main plugs in through VisSetTerrainMainFactory; without one the
-// view keeps its settings only.
-class IVisTerrainMain {
- public:
-  virtual ~IVisTerrainMain() = default;
-  virtual void LoadTexture(uint32_t slot, const std::string& path) = 0;
-  virtual void SetNearSectorDistance(float distance) = 0;
-  virtual void SetFarDistance(float distance) = 0;
-  // Heights changed: geometry rebuilt in the rectangle; else refreshed.
-  virtual void RebuildRegion(int32_t x0, int32_t y0, int32_t x1, int32_t y1) = 0;
-  virtual void RefreshRegion(int32_t x0, int32_t y0, int32_t x1, int32_t y1) = 0;
-  virtual void ResetSectors() = 0;
-  virtual void SetDisplayMode(uint32_t mode) = 0;
-  virtual void SetAnisotropy(uint32_t value) = 0;
-};
-using VisTerrainMainFactory = std::unique_ptr<IVisTerrainMain> (*)(CGdWorld* world, CVisScene* scene);
-void VisSetTerrainMainFactory(VisTerrainMainFactory factory);
 
 // The search of one texture: with "gfx" in the path the path itself with
 // each extension, else root + "/gfx/terrain/" + path + extension for the
@@ -46,8 +31,11 @@ std::string VisFindTerrainTexture(const std::string& path, std::vector<std::stri
 class CVisTerrain : public CGdWorldListener, public CConfigListener {
  public:
   static constexpr uint32_t kSlots = 32;
+  static constexpr float kFarDistance = 800.0f;
+  static constexpr const char* kTransitionTexture = "smooth_transition.dds";
 
-  // Null world: a view without terrain (no game).
+  // Null world: a view without terrain (no game). The terrain draws when a
+  // display main exists at construction; without one it is built undrawn.
   CVisTerrain(CGdWorld* world, CVisScene* scene, bool grass);
   ~CVisTerrain() override;
   CVisTerrain(const CVisTerrain&) = delete;
@@ -56,31 +44,43 @@ class CVisTerrain : public CGdWorldListener, public CConfigListener {
   // The texture each slot loaded (a missing one shows the slot before it).
   const std::string& GetSlotTexture(uint32_t slot) const { return m_slots.at(slot); }
   float GetNearSectorDistance() const { return m_nearSectorDistance; }
-  IVisTerrainMain* GetTerrainMain() const { return m_main.get(); }
+  // Null without a world.
+  CTrnMain* GetTerrainMain() const { return m_terrain.get(); }
+  // The drawing terrain display (lighting, depth row and point lights go
+  // through it); null without a display main.
+  CTrnDisplayAdapter* GetDisplayAdapter() const;
   STrnRayHit IntersectRay(const CGeoRay& ray) const;
   void ResetSectors();
+
+  // One frame's terrain for the view, inside a frame: the sectors its camera
+  // sees, the light map, then the colour pass inside the view's colour scene.
+  void DrawFrame(CDspView& view);
 
   void OnTextureChanged(CGdWorld* world, uint32_t index) override;
   void OnRegionChanged(CGdWorld* world, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                        uint32_t typesChanged) override;
   void OnConfigChanged(const std::string& section, const std::string& key, const SConfigValue& value) override;
 
-  // 0, 1 or 2; the terrain data re-applies its settings.
+  // 0 solid, 1 wireframe, 2 both: the terrain's pass mode.
   void SetDisplayMode(uint32_t mode);
   uint32_t GetDisplayMode() const { return m_displayMode; }
   void SetGrassFlag(bool on) { m_grass = on ? 1 : 0; }
   bool GetGrassFlag() const { return m_grass != 0; }
   void SetAnisotropy(uint32_t value);
   uint32_t GetAnisotropy() const { return m_anisotropy; }
-  void SetTransition(bool on) { m_transition = on ? 1 : 0; }
+  void SetTransition(bool on);
   bool GetTransition() const { return m_transition != 0; }
 
  private:
   void ResolveSlot(uint32_t slot);
+  // A one-colour sky cube for frames whose lighting brings no sky of its
+  // own: the single-pass terrain draws only with a sky to fog towards.
+  CDspTexture* StandInSky();
 
   CGdWorld* m_world;
   CVisScene* m_scene;
-  std::unique_ptr<IVisTerrainMain> m_main;
+  std::unique_ptr<CTrnMain> m_terrain;
+  std::unique_ptr<CDspTexture> m_standInSky;
   std::array<std::string, kSlots> m_slots;
   std::array<uint8_t, kSlots> m_reported{};
   float m_nearSectorDistance = 120.0f;
