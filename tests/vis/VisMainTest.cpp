@@ -23,7 +23,9 @@
 #include "log/LogTypeBase.h"
 #include "support/GdTestEntities.h"
 #include "support/VisTestWorld.h"
+#include "trn/TrnMain.h"
 #include "vis/core/VisManager.h"
+#include "vis/view/VisTerrain.h"
 #include "vis/core/VisTime.h"
 #include "vis/core/VisWorldBuild.h"
 
@@ -268,10 +270,16 @@ TEST_F(CVisMainTest, TheSavedStateIsFramedByItsVersionByte) {
   CVisMain& vis = world.CreateVisMain();
   CBaseMemoryStreamOutput out;
   vis.SaveState(out, 2);
-  ASSERT_EQ(out.GetSize(), 1u);
+  // Version 1, the fog of war's revealed areas (block version 2, no keys),
+  // the terrain's explored state (marker, size, one byte a cell).
+  ASSERT_NE(vis.GetTerrainView()->GetTerrainMain(), nullptr);
+  const CTrnCoverageMap& coverage = vis.GetTerrainView()->GetTerrainMain()->GetCoverageMap();
+  ASSERT_EQ(out.GetSize(), 1u + 5u + 12u + coverage.GetWidth() * coverage.GetHeight());
   EXPECT_EQ(out.GetData()[0], 1);
+  EXPECT_EQ(out.GetData()[1], 2);
   CBaseMemoryStreamInput in(out.GetData(), out.GetSize(), false);
   vis.LoadState(in);
+  EXPECT_EQ(in.GetRemaining(), 0u);
   const uint8_t wrong = 2;
   CBaseMemoryStreamInput bad(&wrong, 1, false);
   EXPECT_THROW(vis.LoadState(bad), std::runtime_error);

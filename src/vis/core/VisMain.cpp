@@ -26,6 +26,7 @@
 #include "vis/core/VisSound.h"
 #include "vis/core/VisTime.h"
 #include "vis/core/VisWorldBuild.h"
+#include "vis/render/VisRenderState.h"
 #include "dsp/drw/DrwNode.h"
 #include "vis/scene/VisScene.h"
 #include "vis/view/VisTerrain.h"
@@ -116,6 +117,7 @@ CVisMain::CVisMain(CLogGameStart* game, CSndMain* sound, CLogCheckBattleAnalyser
     m_configListening = 1;
   }
   // 8-9: sky, wind and water parameters belong to later subsystems.
+  m_render = std::make_unique<CVisRenderState>(*this);
   if (g_hooks.createSkyAndWind) g_hooks.createSkyAndWind(*this);
   if (g_hooks.loadWaterParameters) g_hooks.loadWaterParameters(*this);
   // 10: the world sound layer.
@@ -140,6 +142,7 @@ CVisMain::CVisMain(CLogGameStart* game, CSndMain* sound, CLogCheckBattleAnalyser
     m_scriptListening = 1;
   }
   // 18: the lighting configuration.
+  ReloadLightingConfiguration();
   if (g_hooks.loadLighting) g_hooks.loadLighting(*this);
   // 19.
   CreateScreenTargets();
@@ -150,8 +153,9 @@ CVisMain::~CVisMain() {
   // 1-2: the impostors and every registered twin.
   m_impostors.clear();
   if (manager) manager->DeleteAllVisuals();
-  // 3: the sky.
+  // 3: the sky (and the fog of war, which waits for its task).
   if (g_hooks.destroySkyAndWind) g_hooks.destroySkyAndWind(*this);
+  m_render.reset();
   // 4.
   if (CGdMain* main = GetGdMain()) main->GetIdAdministration().RemoveListener(this);
   // 6-7: the world sound layer, the terrain view.
@@ -197,12 +201,14 @@ void CVisMain::PrepareFrame(CVisCameraController* camera) {
   // 10: the listener follows the camera while sound plays.
   if (camera && m_sound && m_sound->IsStarted())
     if (CVisSound* sound = GetVisSound()) sound->UpdateListener(*camera);
+  if (m_render) m_render->PrepareFrame(camera);
 }
 
 void CVisMain::Render(CVisCameraController* camera, uint32_t /*flag*/) {
   if (camera) g_visCameraKind = camera->GetKind();
-  // The terrain through the controller's view (the frame clears the view).
-  if (camera && camera->GetView() && m_terrainView) m_terrainView->DrawFrame(*camera->GetView());
+  // The frame's passes; without them the terrain alone through the view.
+  if (m_render) m_render->Render(camera);
+  else if (camera && camera->GetView() && m_terrainView) m_terrainView->DrawFrame(*camera->GetView());
 }
 
 // --- options ---
@@ -306,6 +312,7 @@ void CVisMain::SetFOWDisplayFlag(bool flag, bool apply) {
   SVisRenderSettings s = g_display->GetRenderSettings();
   SetBit(s.flags, kVisFlagFOWDisplay, flag);
   g_display->ApplyRenderSettings(s);
+  if (m_render) m_render->SetFOWShown(flag, true);
 }
 
 bool CVisMain::IsFOWDisplayFlagSet() const { return (g_display->GetRenderSettings().flags & kVisFlagFOWDisplay) != 0; }
@@ -336,15 +343,19 @@ void CVisMain::CreateScreenTargets() {
 
 void CVisMain::SaveState(CBaseStreamOutput& out, uint32_t mode) {
   StreamWrite<uint8_t>(out, 1);
-  if (g_hooks.saveFOW) g_hooks.saveFOW(*this, out, mode);
-  if (g_hooks.saveCoverage) g_hooks.saveCoverage(*this, out, mode);
+  if (m_render) m_render->SaveFOW(out);
+  else if (g_hooks.saveFOW) g_hooks.saveFOW(*this, out, mode);
+  if (m_render) m_render->SaveCoverage(out);
+  else if (g_hooks.saveCoverage) g_hooks.saveCoverage(*this, out, mode);
 }
 
 void CVisMain::LoadState(CBaseStreamInput& in) {
   const uint8_t version = StreamRead<uint8_t>(in);
   if (version != 1) throw std::runtime_error("CVisMain::LoadState: unknown version " + std::to_string(version));
-  if (g_hooks.loadFOW) g_hooks.loadFOW(*this, in, version);
-  if (g_hooks.loadCoverage) g_hooks.loadCoverage(*this, in);
+  if (m_render) m_render->LoadFOW(in, version);
+  else if (g_hooks.loadFOW) g_hooks.loadFOW(*this, in, version);
+  if (m_render) m_render->LoadCoverage(in);
+  else if (g_hooks.loadCoverage) g_hooks.loadCoverage(*this, in);
   if (CVisSound* sound = GetVisSound()) sound->ResumeMusicPlugins();
 }
 

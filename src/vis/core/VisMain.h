@@ -28,6 +28,7 @@ class CLogTypeBase;
 class CSndMain;
 class CUIFontManager;
 class CVisCameraController;
+class CVisRenderState;
 class CVisScene;
 class CVisSound;
 class CVisTerrain;
@@ -113,6 +114,15 @@ class CVisMain : public CGdIdAdministrationListener, public CConfigListener, pub
   void PrepareFrame(CVisCameraController* camera);
   // Draws one frame for the controller's view; the flag is not used.
   void Render(CVisCameraController* camera, uint32_t flag = 0);
+  // Lighting (src/vis/render): the weather's file onto the base file; the
+  // light to the sky, terrain and fog of war; sun and moon for a day time.
+  void ReloadLightingConfiguration();
+  void ApplyLighting();
+  void ResetTerrainAndLighting();
+  void UpdateSunAndMoon(float dayTime);
+  // Sky, lighting, fog of war, environment targets and passes; null in a
+  // visual main being torn down.
+  CVisRenderState* GetRenderState() const { return m_render.get(); }
 
   // The session of the running game (null without a game).
   CLogTypeBase* GetLogType() const;
@@ -195,6 +205,7 @@ class CVisMain : public CGdIdAdministrationListener, public CConfigListener, pub
 
   std::unique_ptr<CVisScene> m_scene;
   std::unique_ptr<CVisTerrain> m_terrainView;
+  std::unique_ptr<CVisRenderState> m_render;
   // Impostors are not in the registry; the visual main owns them.
   std::vector<std::unique_ptr<CDrwNode>> m_impostors;
 

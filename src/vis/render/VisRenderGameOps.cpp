@@ -1,0 +1,158 @@
+#include "vis/render/VisRenderGameOps.h"
+
+#include <algorithm>
+
+#include "dsp/DspBaseMain.h"
+#include "dsp/DspSceneContext.h"
+#include "dsp/DspView.h"
+#include "dsp/drw/DrwRenderList.h"
+#include "trn/TrnAtmosphere.h"
+#include "trn/TrnDisplayAdapter.h"
+#include "trn/TrnMain.h"
+#include "trn/TrnShadowMap.h"
+#include "vis/render/VisEnvironmentMaps.h"
+#include "vis/scene/VisScene.h"
+
+CVisRenderGameOps::CVisRenderGameOps(CVisScene& scene, CVisEnvironmentMaps* maps, CDspBaseMain* display)
+    : m_scene(scene), m_maps(maps), m_display(display) {}
+
+bool CVisRenderGameOps::BeginScene(CDspView* view, uint32_t pass) { return view && view->BeginScene(pass); }
+
+void CVisRenderGameOps::EndScene(CDspView* view) {
+  if (view) view->EndScene();
+}
+
+void CVisRenderGameOps::Clear(const float rgb[3], float alpha, bool depth) {
+  if (!m_display) return;
+  m_display->ClearColor(rgb, alpha);
+  if (depth) m_display->ClearDepth();
+}
+
+void CVisRenderGameOps::ClearDepth() {
+  if (m_display) m_display->ClearDepth();
+}
+
+void CVisRenderGameOps::Collect(EVisList list, CDrwRenderList& into, uint32_t pass, const SVisCullParams& cull) {
+  if (!into.GetView()) return;
+  m_scene.Render(into, pass, cull);
+  if (list == EVisList::kMain) m_mainList = &into;
+}
+
+void CVisRenderGameOps::RenderRange(EVisList, CDrwRenderList& from, uint32_t mask, uint32_t first, uint32_t end) {
+  if (from.GetState() == CDrwRenderList::kSorted) from.RenderRange(mask, first, end);
+}
+
+void CVisRenderGameOps::RenderRangeNear(EVisList, CDrwRenderList& from, uint32_t mask, uint32_t first, uint32_t end,
+                                        float distance) {
+  if (from.GetState() == CDrwRenderList::kSorted) from.RenderRangeNear(mask, first, end, distance);
+}
+
+bool CVisRenderGameOps::HasKeys(CDrwRenderList& list, uint32_t first, uint32_t end) {
+  // The list's used-key mask: one bit per 1024 keys.
+  for (uint32_t k = first >> 10; k <= ((end - 1) >> 10) && k < 32; ++k)
+    if (list.GetBucketBits() & (1u << k)) return true;
+  return false;
+}
+
+void CVisRenderGameOps::SetLight(const float light[12]) {
+  std::copy(light, light + 12, m_light);
+  m_scene.SetDirectionalLights(light);
+  if (!m_terrain) return;
+  if (auto* adapter = dynamic_cast<CTrnDisplayAdapter*>(m_terrain->GetDisplay())) {
+    STrnFrameLighting lighting;
+    lighting.lightDirection = {light[0], light[1], light[2]};
+    std::copy(light + 3, light + 6, lighting.direct);
+    std::copy(light + 6, light + 9, lighting.ambient);
+    lighting.sky = m_maps ? m_maps->GetEnvironmentCube() : nullptr;
+    adapter->SetFrameLighting(lighting);
+  }
+  // The sun shadow computed at once for a new terrain, then followed.
+  if (!m_sunShadowReset) {
+    m_terrain->ResetSunShadow({light[0], light[1], light[2]});
+    m_sunShadowReset = true;
+  } else {
+    m_terrain->UpdateSunShadow({light[0], light[1], light[2]});
+  }
+}
+
+void CVisRenderGameOps::SetDepthSetup(const CDspView& main, float scale, float bias) {
+  CDspView* depth = m_maps ? m_maps->GetDepthView() : nullptr;
+  if (depth) depth->SetCameraSetup(main.GetSetup());
+  // Written depth s · (distance along the view from the eye) + b.
+  const CGeoTransform& camera = main.GetSetup().camera;
+  const CGeoVector3 f = camera.rotation.Row(2);
+  const CGeoVector3& p = camera.translation;
+  SVisSceneContext& context = m_scene.GetContext();
+  context.depthPlane[0] = scale * f.x;
+  context.depthPlane[1] = scale * f.y;
+  context.depthPlane[2] = scale * f.z;
+  context.depthPlane[3] = bias - scale * (f.x * p.x + f.y * p.y + f.z * p.z);
+  context.depthScale = scale;
+  if (m_terrain)
+    if (auto* adapter = dynamic_cast<CTrnDisplayAdapter*>(m_terrain->GetDisplay())) {
+      const float row[4] = {context.depthPlane[0], context.depthPlane[1], context.depthPlane[2],
+                             context.depthPlane[3]};
+      adapter->SetDepthRow(row);
+    }
+}
+
+void CVisRenderGameOps::SetTerrainFarDistance(float distance) {
+  if (m_terrain) m_terrain->SetDrawDistance(distance);
+}
+
+float CVisRenderGameOps::PrepareTerrain(const CDspView& view, const float light[12], float maxDistance) {
+  if (!m_terrain) return CTrnMain::kMinimumNear;
+  STrnShadowViewer viewer;
+  viewer.transform = view.GetSetup().camera;
+  viewer.camera = view.GetCamera();
+  const CGeoMatrix44& p = view.GetSetup().projection;
+  viewer.sx = p.m[0][0];
+  viewer.sy = p.m[1][1];
+  const float objectNear = m_mainList ? m_mainList->GetNearestNearDepth() : CTrnMain::kMinimumNear;
+  const float objectFar = m_mainList ? m_mainList->GetFarthestFarDepth() : maxDistance;
+  float range[2] = {CTrnMain::kMinimumNear, maxDistance};
+  m_terrain->ComputeDepthRange(range, viewer, {light[0], light[1], light[2]}, objectNear, objectFar, maxDistance);
+  return range[0];
+}
+
+void CVisRenderGameOps::HandShadowMap(CDrwRenderList& list) {
+  if (m_terrain) list.SetShadowMap(m_terrain->GetShadowTexture(), m_terrain->GetShadowMatrix());
+}
+
+void CVisRenderGameOps::RenderTerrainShadowMap(CDrwRenderList&) {
+  if (m_terrain) m_terrain->RenderShadowMap(&m_scene, m_scene.GetVisible());
+}
+
+void CVisRenderGameOps::CollectTerrainSectors(const CDspCamera& camera) {
+  if (!m_terrain) return;
+  m_terrain->CollectVisibleSectors(camera);
+  // The light map of the sectors drawn (point lights and fog of war).
+  m_terrain->DrawLightMap(m_scene.GetSceneContext(), nullptr);
+}
+
+// The terrain main keeps one set of visible sectors; the reflection draws
+// the main camera's (a separate set for the mirrored camera is still to
+// come).
+void CVisRenderGameOps::CollectReflectedSectors(const CDspCamera&) {}
+
+void CVisRenderGameOps::DrawTerrain(CDspView* view) {
+  if (m_terrain && view) m_terrain->DrawColorPass(*view, nullptr);
+}
+
+void CVisRenderGameOps::DrawTerrainDepth(CDspView* view) {
+  if (m_terrain && view) m_terrain->DrawDepthPass(*view, nullptr);
+}
+
+void CVisRenderGameOps::DrawSky(CDspView* view) {
+  if (m_sky && view) m_sky->DrawDome(*view);
+}
+
+void CVisRenderGameOps::DrawSkyGradient(CDspView* view) {
+  if (m_sky && view) m_sky->DrawGradient(*view);
+}
+
+void CVisRenderGameOps::MeasureLuminance() {
+  if (!m_maps) return;
+  m_maps->CopyExposureSource();
+  m_maps->CopyLuminance();
+}

@@ -1,0 +1,219 @@
+#include "vis/render/VisRenderState.h"
+
+#include <algorithm>
+
+#include "dsp/DspBaseMain.h"
+#include "dsp/DspView.h"
+#include "gd/GdMain.h"
+#include "gd/core/GdWeatherManager.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/world/GdWorld.h"
+#include "log/LogCmdSender.h"
+#include "log/LogTypeBase.h"
+#include "trn/TrnAtmosphere.h"
+#include "trn/TrnMain.h"
+#include "trn/TrnSkyDome.h"
+#include "vis/camera/VisCameraController.h"
+#include "vis/core/VisMain.h"
+#include "vis/core/VisTime.h"
+#include "vis/render/VisAtmosphereSky.h"
+#include "vis/render/VisEnvironmentMaps.h"
+#include "vis/render/VisFOW.h"
+#include "vis/render/VisFrameLighting.h"
+#include "vis/render/VisRenderGameOps.h"
+#include "vis/render/VisRenderPasses.h"
+#include "vis/scene/VisScene.h"
+#include "vis/view/VisTerrain.h"
+
+namespace {
+
+CGdMain* GameOf(CVisMain& main) { return main.GetGdMain(); }
+
+}  // namespace
+
+CVisRenderState::CVisRenderState(CVisMain& main)
+    : m_main(main),
+      m_atmosphere(std::make_unique<CTrnAtmosphere>()),
+      m_sky(std::make_unique<CVisAtmosphereSky>(*m_atmosphere)),
+      m_lighting(std::make_unique<CVisFrameLighting>(m_sky.get(), *this)) {
+  CVisScene* scene = main.GetScene();
+  CDspBaseMain* display = GetDisplayDriver();
+  if (scene) m_maps = std::make_unique<CVisEnvironmentMaps>(scene->GetSettings(), display, &scene->GetContext());
+  if (scene) {
+    m_ops = std::make_unique<CVisRenderGameOps>(*scene, m_maps.get(), display);
+    m_ops->SetSky(m_atmosphere.get());
+    m_passes = std::make_unique<CVisRenderPasses>(*m_ops, m_maps.get());
+  }
+  m_lighting->SetMeasurement([this] { return m_maps ? m_maps->MeasureLogLuminance() : 0.0f; });
+  m_lighting->SetAfterApply([this] {
+    HandTerrainTerms();
+    if (m_ops) m_ops->ResetSunShadow();
+    if (m_fow) {
+      CLogTypeBase* session = m_main.GetLogType();
+      m_fow->UpdateNow(session && session->GetCmdSender() ? session->GetCmdSender()->GetLocalPlayer() : nullptr);
+    }
+  });
+}
+
+CVisRenderState::~CVisRenderState() {
+  m_fow.reset();
+  m_passes.reset();
+  m_ops.reset();
+  m_maps.reset();
+}
+
+void CVisRenderState::HandTerrainTerms() {
+  CTrnMain* terrain = GetTerrainMain();
+  if (!terrain) return;
+  float terms[ITrnMainDisplay::kAtmosphereFloats] = {};
+  float eight[8];
+  m_atmosphere->GetTerrainTerms(eight);
+  std::copy(eight, eight + 8, terms);
+  terrain->SetAtmosphere(terms);
+}
+
+CTrnMain* CVisRenderState::GetTerrainMain() const { return m_ops ? m_ops->GetTerrain() : nullptr; }
+
+void CVisRenderState::ReloadLightingConfiguration() {
+  SyncTerrain();
+  CGdMain* game = GameOf(m_main);
+  const std::string weather = game ? game->GetWeatherManager().GetCurrentWeather() : std::string();
+  const CVisTime* clock = CVisTime::Instance();
+  m_lighting->LoadConfiguration(weather, clock ? clock->GetDayTime() : 0.5f);
+  if (m_maps) {
+    const SVisLightingValues& v = m_lighting->Values();
+    if (v.hasMinResponse || v.hasMaxResponse)
+      m_maps->SetResponseBounds(v.hasMinResponse ? v.minResponse : 0.005f, v.hasMaxResponse ? v.maxResponse : 8.0f);
+  }
+  if (m_passes) {
+    m_passes->SetPostGlow(m_lighting->Values().postGlow);
+    m_passes->SetOceanReflects(m_lighting->Values().oceanReflects != 0);
+  }
+}
+
+void CVisRenderState::SetTerrainMain(CTrnMain* terrain) {
+  m_terrainSet = terrain != nullptr;
+  if (!m_ops || terrain == GetTerrainMain()) return;
+  m_fow.reset();
+  m_ops->SetTerrain(terrain);
+  if (!terrain) return;
+  CTrnCoverageMap& grid = terrain->GetCoverageMap();
+  CGdMain* game = GameOf(m_main);
+  const CGdWorld* world = game ? game->GetWorld() : nullptr;
+  float sx = 1.0f / CGdWorld::kCellMetres, sz = sx;
+  if (world && world->GetWorldSizeXMeter() > 0.0f && world->GetWorldSizeYMeter() > 0.0f) {
+    sx = float(grid.GetWidth()) / world->GetWorldSizeXMeter();
+    sz = float(grid.GetHeight()) / world->GetWorldSizeYMeter();
+  }
+  m_fow = std::make_unique<CVisFOW>(game, grid, sx, sz);
+  m_fow->SetInterval(0.5f);
+  m_fow->SetShown(m_fowShown != 0, true);
+}
+
+void CVisRenderState::SetFOWShown(bool on, bool remember) {
+  if (remember) m_fowShown = on ? 1 : 0;
+  if (m_fow) m_fow->SetShown(on, remember);
+}
+
+void CVisRenderState::SyncTerrain() {
+  // The terrain view's terrain main, once the world is built (replaceable
+  // for tests that bring their own).
+  if (GetTerrainMain() || m_terrainSet) return;
+  if (CVisTerrain* view = m_main.GetTerrainView())
+    if (CTrnMain* terrain = view->GetTerrainMain()) SetTerrainMain(terrain);
+}
+
+void CVisRenderState::PrepareFrame(CVisCameraController* camera) {
+  (void)camera;
+  SyncTerrain();
+  CGdMain* game = GameOf(m_main);
+  CLogTypeBase* session = m_main.GetLogType();
+  CGdEntity* player = session && session->GetCmdSender() ? session->GetCmdSender()->GetLocalPlayer() : nullptr;
+  if (m_fow && m_main.IsFOWEnabled()) m_fow->Update(player);
+  SVisLightingFrame frame;
+  frame.autoLighting = m_main.GetAutoLighting();
+  if (game) {
+    frame.weatherFile = game->GetWeatherManager().GetCurrentWeather();
+    frame.weatherBlend = game->GetWeatherManager().GetTransitionProgress();
+  }
+  const CVisTime* clock = CVisTime::Instance();
+  frame.dayTime = clock ? clock->GetDayTime() : 0.5f;
+  frame.flags = CVisMain::GetDisplaySettings()->GetRenderSettings().flags;
+  m_lighting->PrepareFrame(frame);
+  if (m_passes) m_passes->SetExposureFrame(m_lighting->GetExposureFrame());
+  // 9. The terrain's atmosphere terms of the frame.
+  HandTerrainTerms();
+}
+
+void CVisRenderState::Render(CVisCameraController* camera) {
+  if (!m_passes || !camera || !camera->GetView()) return;
+  SyncTerrain();
+  const CTrnAtmosphere& a = *m_atmosphere;
+  const float sky[9] = {a.lightDirection.x, a.lightDirection.y, a.lightDirection.z, a.directLight.x,
+                        a.directLight.y,    a.directLight.z,    a.ambientLight.x,   a.ambientLight.y,
+                        a.ambientLight.z};
+  m_passes->SetSkyLight(sky);
+  const SVisRenderSettings settings = CVisMain::GetDisplaySettings()->GetRenderSettings();
+  SVisFrameInput in;
+  in.view = camera->GetView();
+  in.cameraKind = camera->GetKind();
+  in.flags = settings.flags;
+  in.waterQuality = settings.waterQuality;
+  in.cull[0] = m_main.GetMaxDistance();
+  in.cull[1] = m_main.GetMinScreenArea();
+  in.flatShades = m_main.GetFlatShades();
+  m_passes->Render(in);
+}
+
+void CVisRenderState::ApplyLighting() { m_lighting->ApplyLighting(); }
+
+void CVisRenderState::ResetTerrainAndLighting() {
+  if (CVisTerrain* view = m_main.GetTerrainView()) view->ResetSectors();
+  ApplyLighting();
+}
+
+void CVisRenderState::SaveFOW(CBaseStreamOutput& out) const {
+  // Without a fog-of-war view (no terrain) an empty block keeps the state
+  // readable.
+  if (m_fow) m_fow->SaveReveals(out);
+  else CVisFOW::WriteRevealBlock(out, {});
+}
+
+void CVisRenderState::LoadFOW(CBaseStreamInput& in, uint8_t stateVersion) {
+  if (m_fow) {
+    m_fow->LoadReveals(in, stateVersion);
+    return;
+  }
+  CVisFOW::RevealMap skipped;
+  CVisFOW::ReadRevealBlock(in, stateVersion, skipped);
+}
+
+void CVisRenderState::SetCelestialBodies(const SVisCelestialBody& sun, const SVisCelestialBody& moon,
+                                         const SVisCelestialBody& stars) {
+  CTrnSkyDome& dome = m_atmosphere->GetDome();
+  dome.SetBody(CTrnSkyDome::kSun, sun.diameter, sun.modifier, sun.texture);
+  dome.SetBody(CTrnSkyDome::kMoon, moon.diameter, moon.modifier, moon.texture);
+  dome.SetStars(stars.radiance, stars.azimuthOffset, stars.elevationOffset, stars.texture);
+}
+
+void CVisRenderState::SetTerrainSpecular(bool on) {
+  if (CTrnMain* terrain = GetTerrainMain()) terrain->DrawSettings().specular = on ? 1 : 0;
+}
+
+bool CVisRenderState::CloudsAllowed() const {
+  return (CVisMain::GetDisplaySettings()->GetRenderSettings().flags & kVisFlagSkyDome) != 0;
+}
+
+void CVisRenderState::SaveCoverage(CBaseStreamOutput& out) const {
+  if (CTrnMain* terrain = GetTerrainMain()) terrain->GetCoverageMap().Save(out);
+  else CTrnCoverageMap().Save(out);
+}
+
+void CVisRenderState::LoadCoverage(CBaseStreamInput& in) {
+  if (CTrnMain* terrain = GetTerrainMain()) {
+    terrain->GetCoverageMap().Load(in);
+    return;
+  }
+  CTrnCoverageMap skipped;
+  skipped.Load(in);
+}

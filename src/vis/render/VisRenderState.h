@@ -1,0 +1,80 @@
+#pragma once
+// The render side of one visual main: the atmosphere and its lighting
+// configuration, the frame lighting, the environment targets, the fog-of-war
+// view and the frame's passes. The visual main owns one and calls it at the
+// places of its construction, frame and savegame steps.
+
+#include <cstdint>
+#include <memory>
+
+#include "vis/render/VisLightingFile.h"
+
+class CBaseStreamInput;
+class CBaseStreamOutput;
+class CDspBaseMain;
+class CTrnAtmosphere;
+class CTrnMain;
+class CVisCameraController;
+class CVisEnvironmentMaps;
+class CVisFOW;
+class CVisFrameLighting;
+class CVisMain;
+class CVisRenderGameOps;
+class CVisRenderPasses;
+class IVisSky;
+
+class CVisRenderState final : public IVisLightingTarget {
+ public:
+  // Targets and views through the display main when one exists.
+  explicit CVisRenderState(CVisMain& main);
+  ~CVisRenderState() override;
+  CVisRenderState(const CVisRenderState&) = delete;
+  CVisRenderState& operator=(const CVisRenderState&) = delete;
+
+  // The weather's lighting file onto the base file, applied.
+  void ReloadLightingConfiguration();
+  // The terrain the passes draw and whose coverage map the fog of war fills
+  // (null: none); the fog-of-war view comes and goes with it.
+  void SetTerrainMain(CTrnMain* terrain);
+  CTrnMain* GetTerrainMain() const;
+
+  void PrepareFrame(CVisCameraController* camera);
+  void Render(CVisCameraController* camera);
+  void ApplyLighting();
+  void ResetTerrainAndLighting();
+  void SetFOWShown(bool on, bool remember);
+
+  void SaveFOW(CBaseStreamOutput& out) const;
+  void LoadFOW(CBaseStreamInput& in, uint8_t stateVersion);
+  // The terrain's explored state (a map not set up without terrain).
+  void SaveCoverage(CBaseStreamOutput& out) const;
+  void LoadCoverage(CBaseStreamInput& in);
+
+  CTrnAtmosphere& GetAtmosphere() { return *m_atmosphere; }
+  CVisFrameLighting& GetLighting() { return *m_lighting; }
+  CVisRenderPasses& GetPasses() { return *m_passes; }
+  CVisEnvironmentMaps* GetEnvironmentMaps() const { return m_maps.get(); }
+  CVisFOW* GetFOW() const { return m_fow.get(); }
+
+  // IVisLightingTarget.
+  void SetCelestialBodies(const SVisCelestialBody& sun, const SVisCelestialBody& moon,
+                          const SVisCelestialBody& stars) override;
+  void SetTerrainSpecular(bool on) override;
+  bool CloudsAllowed() const override;
+
+ private:
+  // The atmosphere's terms (extinction, fog polynomial) to the terrain.
+  void HandTerrainTerms();
+  void SyncTerrain();
+
+  CVisMain& m_main;
+  std::unique_ptr<CTrnAtmosphere> m_atmosphere;
+  std::unique_ptr<IVisSky> m_sky;
+  std::unique_ptr<CVisFrameLighting> m_lighting;
+  std::unique_ptr<CVisEnvironmentMaps> m_maps;
+  std::unique_ptr<CVisRenderGameOps> m_ops;
+  std::unique_ptr<CVisRenderPasses> m_passes;
+  std::unique_ptr<CVisFOW> m_fow;
+  uint32_t m_fowShown = 0;
+  bool m_terrainSet = false;
+};

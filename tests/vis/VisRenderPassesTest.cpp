@@ -1,0 +1,327 @@
+// The frame's pass sequence over switch words and display flags, on a
+// recording of the render operations: begin codes, targets, list ranges and
+// masks, culling of the collections, the linear depth and the frame flags.
+
+#include "vis/render/VisRenderPasses.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/GeoVector3.h"
+#include "dsp/DspView.h"
+#include "dsp/dx9/DspBaseMainDX9.h"
+#include "support/DspTestRecordDisplay.h"
+#include "vis/render/VisRenderOps.h"
+#include "vis/scene/VisScene.h"
+
+namespace {
+
+const char* ListName(EVisList l) {
+  switch (l) {
+    case EVisList::kMain: return "main";
+    case EVisList::kAux: return "aux";
+    case EVisList::kReflection: return "reflection";
+    default: return "depth";
+  }
+}
+
+std::string Hex(uint32_t v) {
+  char buf[16];
+  std::snprintf(buf, sizeof(buf), "0x%X", v);
+  return buf;
+}
+
+// Writes one line per call; views by the name the test gave them.
+class CRecordingOps : public IVisRenderOps {
+ public:
+  std::string Name(const CDspView* v) const {
+    if (!v) return "null";
+    for (const auto& [view, name] : names)
+      if (view == v) return name;
+    return "view";
+  }
+  bool BeginScene(CDspView* v, uint32_t pass) override {
+    log.push_back("begin " + std::to_string(pass) + " " + Name(v));
+    return v != nullptr || beginNull;
+  }
+  void EndScene(CDspView*) override { log.push_back("end"); }
+  void Clear(const float rgb[3], float alpha, bool) override {
+    log.push_back(std::string("clear ") + (rgb[0] == 1.0f ? "white" : "black") + " " + std::to_string(int(alpha)));
+  }
+  void ClearDepth() override { log.push_back("clear depth"); }
+  void Collect(EVisList l, CDrwRenderList&, uint32_t pass, const SVisCullParams& c) override {
+    log.push_back(std::string("collect ") + ListName(l) + " " + std::to_string(pass));
+    culls.push_back(c);
+  }
+  void RenderRange(EVisList l, CDrwRenderList&, uint32_t mask, uint32_t first, uint32_t end) override {
+    log.push_back(std::string("range ") + ListName(l) + " " + Hex(mask) + " " + std::to_string(first) + " " +
+                  std::to_string(end));
+  }
+  void RenderRangeNear(EVisList l, CDrwRenderList&, uint32_t mask, uint32_t first, uint32_t end,
+                       float d) override {
+    log.push_back(std::string("near ") + ListName(l) + " " + Hex(mask) + " " + std::to_string(first) + " " +
+                  std::to_string(end) + " " + std::to_string(int(d)));
+  }
+  bool HasKeys(CDrwRenderList&, uint32_t, uint32_t) override { return refractionKeys; }
+  void SetLight(const float light[12]) override { std::copy(light, light + 12, this->light); }
+  void SetDepthSetup(const CDspView&, float s, float b) override {
+    scale = s;
+    bias = b;
+  }
+  void SetTerrainFarDistance(float d) override { far = d; }
+  float PrepareTerrain(const CDspView&, const float*, float) override { return nearDistance; }
+  void HandShadowMap(CDrwRenderList&) override { log.push_back("hand shadow map"); }
+  void RenderTerrainShadowMap(CDrwRenderList&) override { log.push_back("shadow map"); }
+  void CollectTerrainSectors(const CDspCamera&) override {}
+  void CollectReflectedSectors(const CDspCamera&) override { log.push_back("reflected sectors"); }
+  void DrawTerrain(CDspView* v) override { log.push_back("terrain " + Name(v)); }
+  void DrawTerrainDepth(CDspView*) override { log.push_back("terrain depth"); }
+  void DrawSky(CDspView*) override { log.push_back("sky"); }
+  void DrawSkyGradient(CDspView*) override { log.push_back("gradient"); }
+  void DrawClouds(CDspView*) override { log.push_back("clouds"); }
+  void DrawDebugList(CDspView*) override { log.push_back("debug list"); }
+  void DrawOcean(CDspView*, bool) override { log.push_back("ocean"); }
+  void CopyColorForRefraction() override { log.push_back("refraction copy"); }
+  void DrawInterfaceBatch(CDspView*) override { log.push_back("interface"); }
+  void DrawFrustum(CDspView*, const CDspCamera&) override { log.push_back("frustum"); }
+  void DrawDebugOverlay(CDspView*) override { log.push_back("overlay"); }
+  void WindDirection(const CGeoVector3&) override {}
+  void SetDepthTarget(CDspView*, EVisDepthTarget t) override {
+    log.push_back(std::string("target ") + (t == EVisDepthTarget::kFirst ? "depth" : "depth1"));
+  }
+  void PublishDepthTexture(const char* name, EVisDepthTarget) override { log.push_back(std::string("publish ") + name); }
+  void MeasureLuminance() override { log.push_back("measure"); }
+
+  // Lines starting with the prefix, in order.
+  std::vector<std::string> With(const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (const std::string& l : log)
+      if (l.rfind(prefix, 0) == 0) out.push_back(l);
+    return out;
+  }
+  bool Has(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
+
+  std::vector<std::pair<const CDspView*, std::string>> names;
+  std::vector<std::string> log;
+  std::vector<SVisCullParams> culls;
+  float light[12] = {};
+  float scale = 0, bias = 0, far = 0, nearDistance = 2.0f;
+  bool refractionKeys = false;
+  bool beginNull = false;
+};
+
+// The frame globals back to their defaults around every test.
+class CVisRenderPassesTest : public testing::Test {
+ protected:
+  CVisRenderPassesTest() {
+    Reset();
+    EXPECT_TRUE(display.CreateDevice(640, 480));
+    main = display.Main().CreateView("main", nullptr, 0);
+    SVisSceneSettings settings;
+    settings.environmentMaps = settings.fogEnvironmentMap = settings.depthMap = 1;
+    maps = std::make_unique<CVisEnvironmentMaps>(settings, &display.Main(), &context);
+    ops.names = {{main, "main"}, {maps->GetReflectionView(), "reflection"}, {maps->GetDepthView(), "depthview"}};
+    for (uint32_t f = 0; f < 6; ++f) {
+      ops.names.push_back({maps->GetFaceView(0, f), "env"});
+      ops.names.push_back({maps->GetFaceView(1, f), "fogenv"});
+    }
+    passes = std::make_unique<CVisRenderPasses>(ops, maps.get());
+    input.view = main;
+    input.flags = 0x01 | 0x02 | 0x20 | 0x100;
+    input.waterQuality = 2;
+  }
+  ~CVisRenderPassesTest() override {
+    passes.reset();
+    maps.reset();
+    main->Release();
+    Reset();
+  }
+  static void Reset() {
+    g_postEffectsEnabled = 1;
+    g_dialogueCloseUp = g_cutSceneActive = g_outlineMode = 0;
+    g_shotFreezePlane = g_shotLightOverride = g_shotSceneOnly = 0;
+  }
+  std::vector<std::string> Frame() {
+    ops.log.clear();
+    ops.culls.clear();
+    passes->Render(input);
+    return ops.log;
+  }
+
+  CTestRecordDisplay display;
+  CDspView* main = nullptr;
+  SVisSceneContext context;
+  std::unique_ptr<CVisEnvironmentMaps> maps;
+  CRecordingOps ops;
+  std::unique_ptr<CVisRenderPasses> passes;
+  SVisFrameInput input;
+};
+
+}  // namespace
+
+TEST_F(CVisRenderPassesTest, AllSwitchesSetDrawTheColourPassInItsOrder) {
+  Frame();
+  EXPECT_EQ(ops.far, 3000.0f);
+  const std::vector<std::string> expected = {
+      "begin 1 main", "clear black 1", "sky", "gradient", "clouds", "debug list", "range main 0x4 0 3072", "end",
+      "begin 32 main", "near main 0x2 0 7168 100", "end", "begin 96 main", "near main 0x80 0 7168 100", "end",
+      "begin 32 main", "near main 0x40 0 7168 100", "end", "begin 1 main", "terrain main",
+      "range main 0xFFFFFFDF 3072 4096", "range main 0x20 3072 4096", "range main 0xD3 0 3072",
+      "range main 0x17 4096 5120", "ocean", "range main 0xFFFFFFDF 6144 9216", "range main 0xFFFFFFDF 5120 6144",
+      "range main 0x20 0 3072", "range main 0x20 5120 7168", "interface", "end"};
+  const auto first = std::find(ops.log.begin(), ops.log.end(), "begin 1 main");
+  ASSERT_NE(first, ops.log.end());
+  EXPECT_EQ(std::vector<std::string>(first, ops.log.end()), expected);
+  // Twelve cube faces, each with the sky; the fog cube with clouds as well.
+  EXPECT_EQ(ops.With("begin 4 env").size(), 6u);
+  EXPECT_EQ(ops.With("begin 4 fogenv").size(), 6u);
+  EXPECT_EQ(ops.With("clouds").size(), 7u);
+  // No shadow map without its flag; no reflection plane, no reflection.
+  EXPECT_FALSE(ops.Has("shadow map"));
+  EXPECT_TRUE(ops.With("begin 8").empty());
+  // The light record: the sky's with a zero third colour.
+  EXPECT_EQ(ops.light[9], 0.0f);
+  EXPECT_EQ(ops.light[3], 0.9f);
+}
+
+TEST_F(CVisRenderPassesTest, AllSwitchesClearDrawOnlyTheOutlineNormalsPass) {
+  passes->SetSwitches(0, 0);
+  input.flags |= 0x04 | 0x80;
+  g_outlineMode = 1;
+  Frame();
+  std::vector<std::string> draws;
+  for (const std::string& l : ops.log)
+    if (l.rfind("begin", 0) == 0 || l.rfind("range", 0) == 0 || l.rfind("near", 0) == 0 || l == "sky" ||
+        l.rfind("terrain", 0) == 0 || l == "shadow map")
+      draws.push_back(l);
+  EXPECT_EQ(draws, (std::vector<std::string>{"begin 96 depthview", "range depth 0x80 1024 7168"}));
+  // Lists, terrain and the handing of the shadow map still happen.
+  EXPECT_TRUE(ops.Has("collect main 1"));
+  EXPECT_TRUE(ops.Has("hand shadow map"));
+  EXPECT_TRUE(ops.Has("publish g_normaltex"));
+}
+
+TEST_F(CVisRenderPassesTest, ShadowMapFlagAddsTheShadowPass) {
+  Frame();
+  EXPECT_FALSE(ops.Has("shadow map"));
+  input.flags |= 0x04;
+  Frame();
+  EXPECT_TRUE(ops.Has("shadow map"));
+  EXPECT_TRUE(ops.Has("hand shadow map"));
+  passes->SetSwitches(~kVisSwShadowMap, ~0u);
+  Frame();
+  EXPECT_FALSE(ops.Has("shadow map"));
+}
+
+TEST_F(CVisRenderPassesTest, ReflectionNeedsQualityTwoAndAPlane) {
+  const float plane[4] = {0, 1, 0, -2};
+  passes->SetOceanPlane(plane);
+  // The ocean does not reflect and nothing else offers a plane: none.
+  Frame();
+  EXPECT_TRUE(ops.With("collect reflection").empty());
+  passes->SetOceanReflects(true);
+  input.waterQuality = 1;
+  Frame();
+  EXPECT_TRUE(ops.With("collect reflection").empty());
+  input.waterQuality = 2;
+  input.cull[0] = 400.0f;
+  Frame();
+  ASSERT_TRUE(ops.Has("collect reflection 8"));
+  const SVisCullParams& c = ops.culls[1];
+  EXPECT_EQ(c.farDistance, 150.0f);
+  EXPECT_EQ(c.minCoverage, 0.001f);
+  EXPECT_EQ(c.nearDistance, 0.0f);
+  const auto b = std::find(ops.log.begin(), ops.log.end(), "begin 8 reflection");
+  ASSERT_NE(b, ops.log.end());
+  EXPECT_EQ(std::vector<std::string>(b, b + 7),
+            (std::vector<std::string>{"begin 8 reflection", "clear depth", "sky", "gradient", "terrain reflection",
+                                      "range reflection 0xFFFFFFFF 0 65536", "end"}));
+  input.cull[0] = 90.0f;
+  Frame();
+  EXPECT_EQ(ops.culls[1].farDistance, 90.0f);
+  // A plane without a normal mirrors nothing.
+  const float flat[4] = {0, 0, 0, 3};
+  passes->SetOceanPlane(flat);
+  Frame();
+  EXPECT_TRUE(ops.With("collect reflection").empty());
+}
+
+TEST_F(CVisRenderPassesTest, DepthPassesFollowTheFrameFlags) {
+  // Post effects off: no depth, not even in a cut scene.
+  g_postEffectsEnabled = 0;
+  g_cutSceneActive = 1;
+  Frame();
+  EXPECT_TRUE(ops.With("begin 64").empty());
+  EXPECT_TRUE(ops.With("target").empty());
+  // A dialogue close-up: linear to 650 from the terrain's near distance.
+  g_postEffectsEnabled = 1;
+  g_cutSceneActive = 0;
+  g_dialogueCloseUp = 1;
+  Frame();
+  EXPECT_FLOAT_EQ(ops.scale, 1.0f / 648.0f);
+  EXPECT_FLOAT_EQ(ops.bias, -2.0f / 648.0f);
+  EXPECT_EQ(ops.With("begin 64").size(), 1u);
+  EXPECT_EQ(ops.With("range depth"), std::vector<std::string>{"range depth 0xFFFFFFDF 1024 7168"});
+  EXPECT_TRUE(ops.Has("publish g_depthtex"));
+  EXPECT_TRUE(ops.Has("publish g_DepthAll"));
+  // A cut scene: to 1000 and a second target with the items of mask 2.
+  g_dialogueCloseUp = 0;
+  g_cutSceneActive = 1;
+  Frame();
+  EXPECT_FLOAT_EQ(ops.scale, 1.0f / 998.0f);
+  EXPECT_EQ(ops.With("target"), (std::vector<std::string>{"target depth", "target depth1"}));
+  EXPECT_EQ(ops.With("range depth"),
+            (std::vector<std::string>{"range depth 0xFFFFFFDF 1024 7168", "range depth 0x2 1024 7168"}));
+  EXPECT_TRUE(ops.Has("publish g_depthtex1"));
+  EXPECT_EQ(ops.With("begin 64 depthview").size(), 2u);
+}
+
+TEST_F(CVisRenderPassesTest, FlatShadesOnlyWithTheIsoCameraAndTheOption) {
+  struct SCase {
+    uint8_t kind;
+    bool flat;
+    size_t begins;
+  };
+  for (const SCase& c : {SCase{0, true, 2}, SCase{0, false, 0}, SCase{4, true, 0}}) {
+    SCOPED_TRACE(int(c.kind));
+    input.cameraKind = c.kind;
+    input.flatShades = c.flat;
+    Frame();
+    EXPECT_EQ(ops.With("begin 32").size(), c.begins);
+    EXPECT_EQ(ops.With("near").size(), c.begins / 2 * 3);
+  }
+}
+
+TEST_F(CVisRenderPassesTest, ScreenshotOverridesAndExposure) {
+  g_shotLightOverride = 1;
+  g_shotSceneOnly = 1;
+  input.flags |= 0x80;
+  Frame();
+  EXPECT_FLOAT_EQ(ops.light[0], 0.57735f);
+  EXPECT_FLOAT_EQ(ops.light[11], 0.01f);
+  // Scene only: no cube, reflection or colour pass.
+  EXPECT_TRUE(ops.With("begin").empty());
+  EXPECT_TRUE(ops.Has("measure"));
+  passes->SetExposureFrame(1);
+  Frame();
+  EXPECT_FALSE(ops.Has("measure"));
+  // The frozen plane wins over the ocean's.
+  g_shotSceneOnly = 0;
+  g_shotFreezePlane = 1;
+  const float plane[4] = {0, 1, 0, 0};
+  passes->FreezePlane(plane);
+  Frame();
+  EXPECT_TRUE(ops.Has("collect reflection 8"));
+  // Refraction copy with automatic exposure, or with keys in [6144, 7168).
+  EXPECT_TRUE(ops.Has("refraction copy"));
+  input.flags &= ~0x80u;
+  Frame();
+  EXPECT_FALSE(ops.Has("refraction copy"));
+  ops.refractionKeys = true;
+  Frame();
+  EXPECT_TRUE(ops.Has("refraction copy"));
+}
