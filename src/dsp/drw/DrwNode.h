@@ -114,6 +114,9 @@ class CDrwNode {
   void SetFlags(uint32_t flags) { m_flags = flags; }
   void AddFlags(uint32_t flags) { m_flags |= flags; }
   void RemoveFlags(uint32_t flags) { m_flags &= ~flags; }
+  // 0 to 3: bit 0 of the mode is drawable, bit 1 receives-shadow; other
+  // modes change nothing.
+  void SetDrawMode(int32_t mode);
   float GetOpacity() const { return m_opacity; }
   void SetOpacity(float opacity) { m_opacity = opacity; }
   float GetEffectiveOpacity() const { return m_effectiveOpacity; }
