@@ -244,7 +244,8 @@ bool FxApplyTransform(CGeoTransform& t, uint32_t id, const CGeoVector3& v, float
 void FxUpdateLocal(CFxNode& fx, CDrwNode& node, CGeoTransform& pending) {
   pending = CGeoTransform();
   fx.UpdateTracks(fx.GetFxContext());
-  node.SetLocalTransform(pending);
+  // Updates run parents first, so the ancestors are current.
+  node.SetLocalTransformBelowCurrent(pending);
 }
 
 float FxLinkScale(const CDrwNode& node) {

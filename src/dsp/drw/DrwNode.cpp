@@ -108,6 +108,15 @@ void CDrwNode::SetLocalTransform(const CGeoTransform& local) {
   root->UpdateWorldTransform();
 }
 
+void CDrwNode::SetLocalTransformBelowCurrent(const CGeoTransform& local) {
+  m_local = local;
+  UpdateWorldTransform();
+  for (CDrwNode* node = GetParent(); node; node = node->GetParent()) {
+    node->UpdateBoundingBox();
+    for (CDrwNode* child : node->m_children) node->m_bounds.Merge(child->m_bounds);
+  }
+}
+
 void CDrwNode::SetDrawMode(int32_t mode) {
   if (mode < 0 || mode > 3) return;
   m_flags &= ~(kDrwNodeDrawable | kDrwNodeShadowMap);

@@ -95,6 +95,11 @@ class CDrwNode {
   void SetParentLink(CDrwNodeLink* link);
   // Sets the local transform and refreshes the whole tree from the root.
   void SetLocalTransform(const CGeoTransform& local);
+  // The same result for a node whose ancestors are current this frame (as
+  // during the per-frame update, which runs parents first): their world
+  // transforms cannot depend on this node, so only this subtree is refreshed
+  // and the ancestors' bounds merged again, not the whole tree from the root.
+  void SetLocalTransformBelowCurrent(const CGeoTransform& local);
   // World transforms and bounds of this subtree, parent before children;
   // returns this node's bounds.
   const CDrwBounds& UpdateWorldTransform();
