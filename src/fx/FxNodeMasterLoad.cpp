@@ -14,6 +14,7 @@
 #include "dsp/sk/SkAnimation.h"
 #include "dsp/sk/SkSkeletonPose.h"
 #include "fx/FxNodeBillboard.h"
+#include "fx/FxNodeDecal.h"
 #include "fx/FxNodeLight.h"
 #include "fx/FxNodeLink.h"
 #include "fx/FxNodeMesh.h"
@@ -210,6 +211,7 @@ void CFxNodeMaster::ParseChildren(const TiXmlElement* first, CFxNode& parent, co
 CFxNode* CFxNodeMaster::BuildDrawElement(const std::string& type, const TiXmlElement& element,
                                          const std::string& folder, CDrwNodeLink* link) {
   const std::string resource = Resolve(Attribute(element, "resource"), folder);
+  if (type == "Decal") return new CFxNodeDecal(CFxNode::GetFxContext(), resource, GetContext(), link);
   try {
     if (type == "Mesh") return new CFxNodeMesh(CFxNode::GetFxContext(), resource, GetContext(), link);
     if (type == "AnimatedMesh") {
@@ -245,8 +247,8 @@ CFxNode* CFxNodeMaster::BuildElement(const TiXmlElement& element, const std::str
     }
     return nullptr;
   }
-  // Decals are not built here yet.
-  if (type != "Effect" && type != "Billboard" && type != "Mesh" && type != "AnimatedMesh" && type != "Light") {
+  if (type != "Effect" && type != "Billboard" && type != "Decal" && type != "Mesh" && type != "AnimatedMesh" &&
+      type != "Light") {
     return nullptr;
   }
 
