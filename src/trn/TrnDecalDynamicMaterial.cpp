@@ -1,6 +1,7 @@
 #include "trn/TrnDecalDynamicMaterial.h"
 
 #include "dsp/DspTexture.h"
+#include "trn/TrnDecalDynamicMaterialHandler.h"
 
 CTrnDecalDynamicMaterial::CTrnDecalDynamicMaterial(CTrnHeightField* heightField_, CDspTexture* texture)
     : CDspMaterial(kPriorityOpaque), heightField(heightField_), decalTexture(texture) {
@@ -93,11 +94,11 @@ ETrnDecalPixelShader CTrnDecalDynamicMaterial::SelectPixelShader() const {
   }
 }
 
-uint32_t CTrnDecalDynamicMaterial::Render(CDspView*, const SDspDrawParams*, CDspMaterialDynamicData*, uint32_t) {
+uint32_t CTrnDecalDynamicMaterial::Render(CDspView* view, const SDspDrawParams* params, CDspMaterialDynamicData*,
+                                          uint32_t) {
   if (normaliseBlendCode) NormaliseBlendCode();
   lastPixelShader = SelectPixelShader();
-  // The decal shaders are not built yet: nothing is drawn.
-  return 0;
+  return params ? CTrnDecalDynamicMaterialHandler::Instance()->Render(view, *this, *params) : 0;
 }
 
 uint32_t CTrnDecalDynamicMaterial::RenderToShadowmap(CDspView*, const SDspDrawParams*, CDspMaterialDynamicData*) {

@@ -66,7 +66,7 @@ class CTrnDecalDynamicMaterial final : public CDspMaterial {
   const float* heights = nullptr;
   bool ownsTexture = false;
   bool normaliseBlendCode = false;
-  // The pixel shader the last draw chose.
+  // The pixel shader the last draw chose (its class in the handler).
   ETrnDecalPixelShader lastPixelShader = kTrnDecalPsNone;
 
  private:
