@@ -1,15 +1,20 @@
 // Effect instances per frame: track evaluation, links and world transforms
-// of many playing effects, and copies of a cached effect.
+// of many playing effects, copies of a cached effect, and moving terrain
+// decals.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "base/GeoMatrix.h"
+#include "base/GeoTransform.h"
 #include "fx/FxCache.h"
 #include "fx/FxNodeMaster.h"
 #include "support/FxTestFiles.h"
 #include "support/TempFolder.h"
+#include "trn/TrnDecalNodeDynamic.h"
+#include "trn/geo/TrnHeightField.h"
 
 namespace {
 
@@ -67,5 +72,26 @@ void BM_FxCachedCopies(benchmark::State& state) {
   CFxCache::Destroy();
 }
 BENCHMARK(BM_FxCachedCopies)->Unit(benchmark::kMillisecond);
+
+// Terrain decals that move and turn every frame (effect decals, selection
+// rings): mostly inside their block, now and then into the next one.
+void BM_FxMovingDecals(benchmark::State& state) {
+  CTrnHeightField terrain(256, 256);
+  terrain.Generate(20.0f, 0.5f, 4, 1.0f, 7);
+  std::vector<std::unique_ptr<CTrnDecalNodeDynamic>> decals;
+  for (int i = 0; i < 200; ++i) {
+    decals.push_back(std::make_unique<CTrnDecalNodeDynamic>(&terrain, "ring.dds", 1.0f + (i % 8), nullptr, nullptr));
+  }
+  float t = 0.0f;
+  for (auto _ : state) {
+    t += 0.1f;
+    for (size_t i = 0; i < decals.size(); ++i) {
+      const float f = static_cast<float>(i);
+      decals[i]->SetLocalTransform(
+          CGeoTransform(MatrixRotationAxis(1, t + f), {20.0f + f + 0.05f * t, 0.0f, 40.0f + 0.5f * f + 0.03f * t}));
+    }
+  }
+}
+BENCHMARK(BM_FxMovingDecals)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -194,6 +194,21 @@ void CDspTexturedMaterial::SetBlendMode(uint32_t mode) {
   block.pendingConversion = true;
 }
 
+void CDspTexturedMaterial::CopySettings(const CDspTexturedMaterial& source) {
+  if (&source == this) return;
+  if (block.ownsTexture) delete block.texture;
+  texture = source.texture;
+  texture2 = source.texture2;
+  flags = source.flags;
+  for (int i = 0; i < 4; ++i) priorities[i] = source.priorities[i];
+  passCount = source.passCount;
+  alphaRef = source.alphaRef;
+  // The source still owns its texture; a stored blend code not yet converted
+  // stays due for conversion on this material's first draw.
+  block = source.block;
+  block.ownsTexture = false;
+}
+
 void CDspTexturedMaterial::SetAlphaTest(float reference) {
   block.alphaRef = reference;
   if (reference > 0.0f && priorities[0] == kPriorityOpaque) {

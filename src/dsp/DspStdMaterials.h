@@ -153,6 +153,9 @@ class CDspTexturedMaterial final : public CDspMaterial {
   void SetAlphaTest(float reference);
   // Pass 0 sorts as opaque for 770 and back to front for any other mode.
   void SetBlendMode(uint32_t mode);
+  // Takes over the look of another textured material: its texture (not
+  // owned here), flags, priorities, alpha reference and settings block.
+  void CopySettings(const CDspTexturedMaterial& source);
   uint32_t Render(CDspView* view, const SDspDrawParams* params, CDspMaterialDynamicData* data,
                   uint32_t passIndex) override;
   uint16_t GetTypeId() const override { return kDspMtlTextured; }

@@ -1,9 +1,13 @@
 #include "fx/FxNode.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "base/GeoTransform.h"
 #include "base/GeoVector3.h"
+#include "dsp/drw/DrwNode.h"
 #include "fx/FxContext.h"
+#include "fx/FxNodeLink.h"
 #include "fx/FxTrack.h"
 
 namespace {
@@ -201,4 +205,50 @@ void CFxNode::DescribeParameter(std::vector<SFxParameter>& parameters, uint32_t 
 
 void CFxNode::DescribeStaticParameter(std::vector<SFxStaticParameter>& parameters, uint32_t position) {
   parameters.push_back(CFxXmlStrings::Instance()->GetStaticParameter(static_cast<int32_t>(position)));
+}
+
+bool FxApplyTransform(CGeoTransform& t, uint32_t id, const CGeoVector3& v, float linkScale) {
+  switch (id) {
+    case 0:
+      t.Translate(v * linkScale);
+      return true;
+    case 1: {  // y, then z, then x, on every row
+      const float cy = std::cos(v.y), sy = std::sin(v.y);
+      const float cz = std::cos(v.z), sz = std::sin(v.z);
+      const float cx = std::cos(v.x), sx = std::sin(v.x);
+      for (int r = 0; r < 3; ++r) {
+        float a = t.rotation.m[r][0], b = t.rotation.m[r][1], c = t.rotation.m[r][2];
+        const float a1 = a * cy - c * sy;
+        c = a * sy + c * cy;
+        a = a1;
+        const float a2 = a * cz + b * sz;
+        b = b * cz - a * sz;
+        a = a2;
+        const float b3 = b * cx + c * sx;
+        c = c * cx - b * sx;
+        b = b3;
+        t.rotation.SetRow(r, {a, b, c});
+      }
+      return true;
+    }
+    case 2:
+      t.rotation.SetRow(0, t.rotation.Row(0) * v.x);
+      t.rotation.SetRow(1, t.rotation.Row(1) * v.y);
+      t.rotation.SetRow(2, t.rotation.Row(2) * v.z);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void FxUpdateLocal(CFxNode& fx, CDrwNode& node, CGeoTransform& pending) {
+  pending = CGeoTransform();
+  fx.UpdateTracks(fx.GetFxContext());
+  // Updates run parents first, so the ancestors are current.
+  node.SetLocalTransformBelowCurrent(pending);
+}
+
+float FxLinkScale(const CDrwNode& node) {
+  const auto* link = dynamic_cast<const CFxNodeLink*>(node.GetParentLink());
+  return link ? link->GetScale() : 1.0f;
 }

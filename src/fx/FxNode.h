@@ -12,8 +12,10 @@
 
 #include "fx/FxXmlStrings.h"
 
+class CDrwNode;
 class CFxTrack;
 class CFxNodeMasterHelper;
+class CGeoTransform;
 class CGeoVector3;
 struct SFxContext;
 
@@ -85,3 +87,15 @@ class CFxNode {
   std::string m_resourceName;
   std::string m_name;
 };
+
+// The transform parameters of every node kind on the local transform an
+// update rebuilds from the identity: 0 Translate (times `linkScale`) along
+// the node's own axes, 1 Rotate about its Y, then Z, then X axis, 2 Scale of
+// its three axes. False for any other id.
+bool FxApplyTransform(CGeoTransform& local, uint32_t id, const CGeoVector3& value, float linkScale = 1.0f);
+// The core of every kind's update: the pending local transform starts at
+// the identity, the animated tracks rebuild it (composing in id order) and
+// the scene node takes it.
+void FxUpdateLocal(CFxNode& fx, CDrwNode& node, CGeoTransform& pending);
+// The scale of the node's effect link (an aiming link's distance), else 1.
+float FxLinkScale(const CDrwNode& node);

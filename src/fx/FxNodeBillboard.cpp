@@ -5,7 +5,6 @@
 #include "base/GeoTransform.h"
 #include "dsp/DspStdMaterials.h"
 #include "dsp/DspTexture.h"
-#include "fx/FxNodeLink.h"
 
 namespace {
 
@@ -47,9 +46,7 @@ CDrwNode* CFxNodeBillboard::Clone(IDrwRenderScene* scene) const {
 }
 
 bool CFxNodeBillboard::Update(CDspView*) {
-  m_pendingLocal = CGeoTransform();
-  UpdateTracks(m_fxContext);
-  SetLocalTransform(m_pendingLocal);
+  FxUpdateLocal(*this, *this, m_pendingLocal);
   return true;
 }
 
@@ -105,12 +102,10 @@ void CFxNodeBillboard::ApplyFloat(uint32_t id, float value) {
 
 void CFxNodeBillboard::ApplyVector(uint32_t id, const CGeoVector3& v) {
   switch (id) {
-    case 0: {
+    case 0:
       // Under an aiming link a translation of 1 reaches the destination.
-      const auto* link = dynamic_cast<const CFxNodeLink*>(GetParentLink());
-      m_pendingLocal.Translate(v * (link ? link->GetScale() : 1.0f));
+      FxApplyTransform(m_pendingLocal, 0, v, FxLinkScale(*this));
       break;
-    }
     case 1:
       angle = v.z;
       break;

@@ -1,11 +1,16 @@
 #include "fx/FxNodeMaster.h"
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "base/BaseTimer.h"
 #include "base/FsFileSystem.h"
 #include "base/GeoTransform.h"
+#include "dsp/DrwResource.h"
+#include "dsp/DrwResourcePool.h"
+#include "dsp/sk/SkAnimation.h"
+#include "dsp/sk/SkSkeletonPose.h"
 #include "fx/FxNodeLink.h"
 
 std::string CFxNodeMasterHelper::MapSlotName(const std::string& name, int32_t) { return name; }
@@ -37,6 +42,21 @@ CFxNodeMaster::CFxNodeMaster(const CFxNodeMaster& p, IDrwRenderScene* scene, CDr
       m_ownsMapper(1) {
   CFxNodeMaster::SetContext(&m_context);
   RestartTiming();
+  m_context.ownSkeleton = nullptr;
+  if (p.m_pose) {
+    m_skeletonFile = p.m_skeletonFile;
+    m_animationFile = p.m_animationFile;
+    m_skeletonResource = CDrwResourcePool::Instance()->GetResource(m_skeletonFile);
+    // The clip was read once already; a copy reads it again as its own.
+    try {
+      m_animation = std::make_unique<CSkAnimation>(m_animationFile);
+    } catch (const CFsException&) {
+      m_animation.reset();
+    }
+    BuildPose();
+    // The new pose starts at phase 0: a constant Anim track poses it again.
+    ApplyConstantTracks(3);
+  }
   for (CDrwNode* child : p.GetChildren()) {
     auto* effect = dynamic_cast<CFxNode*>(child);
     const auto* childLink = dynamic_cast<const CFxNodeLink*>(child->GetParentLink());
@@ -63,6 +83,52 @@ CFxNodeMaster::CFxNodeMaster(const CFxNodeMaster& p, IDrwRenderScene* scene, CDr
 
 CFxNodeMaster::~CFxNodeMaster() {
   if (m_ownsMapper && m_mapper) delete m_mapper;
+  ReleaseSkeleton();
+}
+
+void CFxNodeMaster::SetSkeleton(const std::string& skeletonFile, const std::string& animationFile) {
+  const auto named = [](const std::string& path) { return PathGetFileName(path) + PathGetExtension(path); };
+  if (m_pose && named(skeletonFile) == named(m_skeletonFile) && named(animationFile) == named(m_animationFile)) return;
+  ReleaseSkeleton();
+  CDrwResource* resource = CDrwResourcePool::Instance()->GetResource(skeletonFile);
+  std::unique_ptr<CSkAnimation> animation;
+  try {
+    animation = std::make_unique<CSkAnimation>(animationFile);
+  } catch (...) {
+    CDrwResourcePool::Instance()->ReleaseResource(resource);
+    throw;
+  }
+  m_skeletonResource = resource;
+  m_skeletonFile = skeletonFile;
+  m_animationFile = animationFile;
+  m_animation = std::move(animation);
+  BuildPose();
+}
+
+void CFxNodeMaster::BuildPose() {
+  m_leaf = std::make_unique<SSkAnimNode>();
+  if (m_animation) {
+    m_leaf->kind = kSkNodeSampler;
+    m_leaf->clip = m_animation.get();
+  }
+  m_pose = std::make_unique<CSkSkeletonPose>(m_skeletonResource->GetSkeleton());
+  // The empty element animates nothing: the pose keeps its bind pose.
+  m_pose->SetAnimation(m_animation ? m_leaf.get() : nullptr);
+  m_pose->UpdateMatrices();
+  m_pose->UpdatePalette();
+  m_context.ownSkeleton = m_pose.get();
+}
+
+void CFxNodeMaster::ReleaseSkeleton() {
+  if (!m_pose) return;
+  m_pose.reset();
+  m_leaf.reset();
+  m_animation.reset();
+  CDrwResourcePool::Instance()->ReleaseResource(m_skeletonResource);
+  m_skeletonResource = nullptr;
+  m_context.ownSkeleton = nullptr;
+  m_skeletonFile.clear();
+  m_animationFile.clear();
 }
 
 CFxNodeMaster* CFxNodeMaster::CloneMaster(IDrwRenderScene* scene) const {
@@ -84,10 +150,7 @@ bool CFxNodeMaster::Update(CDspView*) {
     delete this;
     return false;
   }
-  // Transform tracks always start from the identity and compose in id order.
-  m_pendingLocal = CGeoTransform();
-  UpdateTracks(m_fxContext);
-  SetLocalTransform(m_pendingLocal);
+  FxUpdateLocal(*this, *this, m_pendingLocal);
   return true;
 }
 
@@ -135,42 +198,14 @@ void CFxNodeMaster::GetParameter(SFxStaticParameter& p) {
   }
 }
 
-void CFxNodeMaster::ApplyFloat(uint32_t, float) {}
-
-void CFxNodeMaster::ApplyVector(uint32_t id, const CGeoVector3& v) {
-  CGeoTransform& t = m_pendingLocal;
-  switch (id) {
-    case 0:  // Translate, along the node's own axes
-      t.Translate(v);
-      break;
-    case 1: {  // Rotate: y, then z, then x, on every row
-      const float cy = std::cos(v.y), sy = std::sin(v.y);
-      const float cz = std::cos(v.z), sz = std::sin(v.z);
-      const float cx = std::cos(v.x), sx = std::sin(v.x);
-      for (int r = 0; r < 3; ++r) {
-        float a = t.rotation.m[r][0], b = t.rotation.m[r][1], c = t.rotation.m[r][2];
-        const float a1 = a * cy - c * sy;
-        c = a * sy + c * cy;
-        a = a1;
-        const float a2 = a * cz + b * sz;
-        b = b * cz - a * sz;
-        a = a2;
-        const float b3 = b * cx + c * sx;
-        c = c * cx - b * sx;
-        b = b3;
-        t.rotation.SetRow(r, {a, b, c});
-      }
-      break;
-    }
-    case 2:  // Scale
-      t.rotation.SetRow(0, t.rotation.Row(0) * v.x);
-      t.rotation.SetRow(1, t.rotation.Row(1) * v.y);
-      t.rotation.SetRow(2, t.rotation.Row(2) * v.z);
-      break;
-    default:
-      break;
-  }
+void CFxNodeMaster::ApplyFloat(uint32_t id, float value) {
+  if (id != 3 || !m_leaf) return;
+  m_leaf->parameter = value;
+  m_pose->UpdateMatrices();
+  m_pose->UpdatePalette();
 }
+
+void CFxNodeMaster::ApplyVector(uint32_t id, const CGeoVector3& v) { FxApplyTransform(m_pendingLocal, id, v); }
 
 void CFxNodeMaster::DescribeParameters(SFxNodeDescription& d) {
   d.typeName = "Effect";

@@ -6,6 +6,7 @@
 // effects share their owner's context.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "base/GeoBox.h"
@@ -24,8 +25,12 @@ class CFxNodeMasterHelper {
   virtual std::string MapSlotName(const std::string& name, int32_t side);
 };
 
+class CDrwResource;
+class CSkAnimation;
+class CSkSkeletonPose;
 class CTrnHeightField;
 class TiXmlElement;
+struct SSkAnimNode;
 struct SFxLoadState;
 
 class CFxNodeMaster : public CFxNode, public CDrwNode {
@@ -74,6 +79,14 @@ class CFxNodeMaster : public CFxNode, public CDrwNode {
   void SetSoundSet(const std::string& file);
   // The time becomes now; a time window keeps its length and starts now.
   void RestartTiming();
+  // The effect's own skeleton (from the pool) posed by a clip at phase 0;
+  // nothing happens when both file names (without folders) are those in
+  // use. A file that cannot be opened throws CFsException and leaves none.
+  void SetSkeleton(const std::string& skeletonFile, const std::string& animationFile);
+  void ReleaseSkeleton();
+  CSkSkeletonPose* GetSkeletonPose() const { return m_pose.get(); }
+  const std::string& GetSkeletonFile() const { return m_skeletonFile; }
+  const std::string& GetAnimationFile() const { return m_animationFile; }
 
   SFxContext& GetOwnContext() { return m_context; }
   const SFxContext& GetOwnContext() const { return m_context; }
@@ -106,8 +119,18 @@ class CFxNodeMaster : public CFxNode, public CDrwNode {
   int32_t m_embedded = 0;
   CFxNodeMasterHelper* m_mapper = nullptr;
   int32_t m_ownsMapper = 1;
+  // The own skeleton: the pool's resource (one reference), the clip, the
+  // one-element tree playing it and the pose, which exist together.
+  CDrwResource* m_skeletonResource = nullptr;
+  std::unique_ptr<CSkAnimation> m_animation;
+  std::unique_ptr<SSkAnimNode> m_leaf;
+  std::unique_ptr<CSkSkeletonPose> m_pose;
+  std::string m_skeletonFile;
+  std::string m_animationFile;
 
  private:
+  // The tree and the pose over the resource's skeleton, evaluated once.
+  void BuildPose();
   void Load(const std::string& file, SFxLoadState& state);
   // A list of sibling elements from `first` on, belonging to `parent`, whose
   // element nodes this instance owns.
@@ -115,6 +138,10 @@ class CFxNodeMaster : public CFxNode, public CDrwNode {
   // The node of one Element, hung from this instance through its link; null
   // when its type builds nothing here.
   CFxNode* BuildElement(const TiXmlElement& element, const std::string& folder, SFxLoadState& state);
+  // A mesh, animated mesh or light element's node; null (logged) when its
+  // files cannot be read.
+  CFxNode* BuildDrawElement(const std::string& type, const TiXmlElement& element, const std::string& folder,
+                            CDrwNodeLink* link);
 
   // The local transform being rebuilt by the transform tracks of an update.
   CGeoTransform m_pendingLocal;

@@ -11,8 +11,13 @@
 #include "base/StringConversion.h"
 #include "base/XmlFile.h"
 #include "dsp/DspTexture.h"
+#include "dsp/sk/SkAnimation.h"
+#include "dsp/sk/SkSkeletonPose.h"
 #include "fx/FxNodeBillboard.h"
+#include "fx/FxNodeDecal.h"
+#include "fx/FxNodeLight.h"
 #include "fx/FxNodeLink.h"
+#include "fx/FxNodeMesh.h"
 #include "fx/FxNodeMaster.h"
 #include "fx/FxTrack.h"
 
@@ -126,9 +131,13 @@ void CFxNodeMaster::Load(const std::string& file, SFxLoadState& state) {
   CXmlFile xml(file);
   const TiXmlElement* root = xml.GetDocument().RootElement();
   if (!root) return;
+  const std::string folder = PathGetDirectory(file);
+  // A skeleton or clip that cannot be opened ends the load before any
+  // element is read.
+  const std::string skeleton = Attribute(*root, "skeleton");
+  const std::string animation = Attribute(*root, "anim");
+  if (!skeleton.empty() && !animation.empty()) SetSkeleton(folder + skeleton, folder + animation);
   state.chain.push_back(StringToUpper(file));
-  // The effect's own skeleton waits for the skeleton resources of the
-  // visual layer; a file naming one loads without it.
   const float length = FloatAttribute(*root, "length", -1.0f);
   if (length > 0.0f) {
     const float now = FxNow();
@@ -140,7 +149,6 @@ void CFxNodeMaster::Load(const std::string& file, SFxLoadState& state) {
   m_setupSourceId = IntAttribute(*root, "setupsourceid", -1);
   m_setupTargetId = IntAttribute(*root, "setuptargetid", -1);
   SetName(Attribute(*root, "name"));
-  const std::string folder = PathGetDirectory(file);
   ParseChildren(root->FirstChildElement(), *this, folder, state);
   state.chain.pop_back();
 }
@@ -200,6 +208,31 @@ void CFxNodeMaster::ParseChildren(const TiXmlElement* first, CFxNode& parent, co
   }
 }
 
+CFxNode* CFxNodeMaster::BuildDrawElement(const std::string& type, const TiXmlElement& element,
+                                         const std::string& folder, CDrwNodeLink* link) {
+  const std::string resource = Resolve(Attribute(element, "resource"), folder);
+  if (type == "Decal") return new CFxNodeDecal(CFxNode::GetFxContext(), resource, GetContext(), link);
+  try {
+    if (type == "Mesh") return new CFxNodeMesh(CFxNode::GetFxContext(), resource, GetContext(), link);
+    if (type == "AnimatedMesh") {
+      const std::string anim = Attribute(element, "anim");
+      return new CFxNodeAnimatedMesh(CFxNode::GetFxContext(), resource, anim.empty() ? anim : Resolve(anim, folder),
+                                     GetContext(), link);
+    }
+  } catch (const std::exception& e) {
+    // The node's link went with the half-built node.
+    CDbgLogger::Instance()->LogFormatted(kLogError, "FX", "%s. %s", e.what(), resource.c_str());
+    return nullptr;
+  }
+  SDspPointLight light;
+  light.color[0] = 1.0f;
+  light.color[1] = 0.0f;
+  light.color[2] = 0.0f;
+  light.range = FloatAttribute(element, "range", 0.0f);
+  light.intensity = FloatAttribute(element, "radiance", 1.0f);
+  return new CFxNodeLight(CFxNode::GetFxContext(), light, GetContext(), link);
+}
+
 CFxNode* CFxNodeMaster::BuildElement(const TiXmlElement& element, const std::string& folder, SFxLoadState& state) {
   // The Link must be the very first child node, comments and text included.
   const TiXmlNode* firstNode = element.FirstChild();
@@ -214,8 +247,10 @@ CFxNode* CFxNodeMaster::BuildElement(const TiXmlElement& element, const std::str
     }
     return nullptr;
   }
-  // Decals, meshes, animated meshes and lights are not built here yet.
-  if (type != "Effect" && type != "Billboard") return nullptr;
+  if (type != "Effect" && type != "Billboard" && type != "Decal" && type != "Mesh" && type != "AnimatedMesh" &&
+      type != "Light") {
+    return nullptr;
+  }
 
   const std::string nested = type == "Effect" ? Resolve(Attribute(element, "file"), folder) : std::string();
   const bool embedded = IntAttribute(element, "embedded", 0) != 0;
@@ -259,6 +294,14 @@ CFxNode* CFxNodeMaster::BuildElement(const TiXmlElement& element, const std::str
     FxConvertBillboardBlendCodes(*billboard);
     billboard->SetName(Attribute(element, "name"));
     return billboard;
+  }
+
+  if (type != "Effect") {
+    CFxNode* node = BuildDrawElement(type, element, folder, link);
+    if (!node) return nullptr;
+    ParseChildren(linkElement->NextSiblingElement(), *node, folder, state);
+    node->SetName(Attribute(element, "name"));
+    return node;
   }
 
   auto* effect = new CFxNodeMaster(CFxNode::GetFxContext(), GetContext(), link, m_mapper);

@@ -4,10 +4,11 @@
 // position between 0 and 1 and reads the parameter's value there from a
 // table of keys.
 
+#include <algorithm>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "base/FastRandom.h"
 #include "base/GeoVector3.h"
@@ -78,12 +79,18 @@ class TCFxTableInterpolate {
   // Nearest float to 1e-7 (0x33D6BF95).
   static constexpr float kTolerance = 1e-7f;
 
-  void SetKey(float position, const T& value) { m_keys[position] = value; }
+  void SetKey(float position, const T& value) {
+    auto it = std::lower_bound(m_keys.begin(), m_keys.end(), position,
+                               [](const std::pair<float, T>& key, float p) { return key.first < p; });
+    if (it != m_keys.end() && !(position < it->first)) {
+      it->second = value;
+    } else {
+      m_keys.insert(it, {position, value});
+    }
+  }
   std::optional<std::pair<float, T>> GetKey(size_t n) const {
     if (n >= m_keys.size()) return std::nullopt;
-    auto it = m_keys.begin();
-    std::advance(it, static_cast<std::ptrdiff_t>(n));
-    return *it;
+    return m_keys[n];
   }
   // Every key within the tolerance of the position takes the value; no key
   // is inserted.
@@ -94,7 +101,7 @@ class TCFxTableInterpolate {
     }
   }
   size_t GetKeyCount() const { return m_keys.size(); }
-  const std::map<float, T>& GetKeys() const { return m_keys; }
+  const std::vector<std::pair<float, T>>& GetKeys() const { return m_keys; }
 
   // Linear between keys, rising from zero at position 0 before the first key
   // and holding the last value after the last.
@@ -129,7 +136,8 @@ class TCFxTableInterpolate {
     return {a.x + f * (b.x - a.x), a.y + f * (b.y - a.y), a.z + f * (b.z - a.z)};
   }
 
-  std::map<float, T> m_keys;
+  // Ascending positions, in one block: copies of an effect copy every track.
+  std::vector<std::pair<float, T>> m_keys;
 };
 
 using CFxTableInterpolateFloat = TCFxTableInterpolate<float>;

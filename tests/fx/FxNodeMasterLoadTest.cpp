@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/BaseTimer.h"
+#include "dsp/drw/DrwNodeLink.h"
 #include "fx/FxNodeLink.h"
 #include "fx/FxNodeMaster.h"
 #include "fx/FxTrack.h"
@@ -190,6 +193,50 @@ TEST(FxBillboardBlendCodes, OldCodesMoveUpAndPremultipliedAddsConvert) {
   FxConvertBillboardBlendCodes(bare);
   EXPECT_EQ(bare.GetTracks(8, false).size(), 1u);
   EXPECT_EQ(bare.GetTracks(55, false).size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// World transform and drawn box of every node of a tree, parents first.
+std::vector<std::pair<CGeoTransform, CGeoBox>> Snapshot(const CDrwNode& node) {
+  std::vector<std::pair<CGeoTransform, CGeoBox>> out{{node.GetWorldTransform(), node.GetBounds().box[0]}};
+  for (const CDrwNode* child : node.GetChildren()) {
+    const auto below = Snapshot(*child);
+    out.insert(out.end(), below.begin(), below.end());
+  }
+  return out;
+}
+
+TEST_F(FxNodeMasterLoadTest, AFrameUpdateLeavesTheTreeAsAFullRefreshWould) {
+  CTestFxEffectFile fx;
+  fx.TrackVector("Translate", {{0, 1, 0, 0}, {1, 3, 0, 2}}, "TimeElapsed", "Loop", 4.0f);
+  for (const char* aim : {"1", "0"}) {
+    fx.Element("Effect", {{"embedded", "1"}}, {{"aim", aim}})
+        .TrackVector("Translate", {{0, 0, 0, 1}, {1, 2, 0, 1}}, "TimeElapsed", "Loop", 2.0f)
+        .TrackVector("Scale", {{0, 1, 1, 1}, {1, 3, 3, 3}}, "TimeElapsed", "Bounce", 3.0f)
+        .Element("Effect", {{"embedded", "1"}}, {{"span", "1"}})
+        .TrackVector("Translate", {{0, 0, 1, 0}, {1, 0, 2, 0}}, "TimeElapsed", "Loop", 1.0f)
+        .End()
+        .End();
+  }
+  Write("a.xml", fx);
+  CDrwNode destination(nullptr, nullptr);
+  destination.SetLocalTransform(CGeoTransform({}, {5, 0, 7}));
+  CFxNodeMaster prototype(folder / "a.xml", nullptr, nullptr, &destination, nullptr, nullptr, nullptr);
+  // The instance hangs below a figure-like root that moves before it.
+  CDrwNode root(nullptr, nullptr);
+  CFxNodeMaster* instance = prototype.CloneMaster(nullptr);
+  instance->SetParentLink(new CDrwNodeLinkDefault(&root, 0, 0, 0));
+  for (uint64_t frame = 1; frame <= 3; ++frame) {
+    SCOPED_TRACE(frame);
+    root.SetLocalTransform(CGeoTransform({}, {static_cast<float>(frame), 0, 0}));
+    ASSERT_TRUE(root.UpdateTree(nullptr, frame));
+    const auto updated = Snapshot(root);
+    root.UpdateWorldTransform();
+    EXPECT_EQ(Snapshot(root), updated);
+  }
 }
 
 }  // namespace

@@ -60,6 +60,16 @@ class CDrwLightSourcePoint : public CDrwLightSource {
 
   const SDspPointLight& GetLight() const { return m_light; }
   float GetTag() const { return m_tag; }
+  // The reach follows at the next bounds refresh.
+  void SetRange(float range) { m_light.range = range; }
+  void SetIntensity(float intensity) { m_light.intensity = intensity; }
+  void SetColour(float r, float g, float b) {
+    m_light.color[0] = r;
+    m_light.color[1] = g;
+    m_light.color[2] = b;
+  }
+  // The exponent the draw records carry (the tag).
+  void SetExponent(float exponent) { m_tag = exponent; }
 
  private:
   float m_tag = kTag;

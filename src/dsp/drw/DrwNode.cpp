@@ -108,6 +108,22 @@ void CDrwNode::SetLocalTransform(const CGeoTransform& local) {
   root->UpdateWorldTransform();
 }
 
+void CDrwNode::SetLocalTransformBelowCurrent(const CGeoTransform& local) {
+  m_local = local;
+  UpdateWorldTransform();
+  for (CDrwNode* node = GetParent(); node; node = node->GetParent()) {
+    node->UpdateBoundingBox();
+    for (CDrwNode* child : node->m_children) node->m_bounds.Merge(child->m_bounds);
+  }
+}
+
+void CDrwNode::SetDrawMode(int32_t mode) {
+  if (mode < 0 || mode > 3) return;
+  m_flags &= ~(kDrwNodeDrawable | kDrwNodeShadowMap);
+  if (mode & 1) m_flags |= kDrwNodeDrawable;
+  if (mode & 2) m_flags |= kDrwNodeShadowMap;
+}
+
 void CDrwNode::ComputeWorldTransform() {
   if (m_link) {
     m_link->ComputeWorldTransform(m_world, m_local);

@@ -95,6 +95,11 @@ class CDrwNode {
   void SetParentLink(CDrwNodeLink* link);
   // Sets the local transform and refreshes the whole tree from the root.
   void SetLocalTransform(const CGeoTransform& local);
+  // The same result for a node whose ancestors are current this frame (as
+  // during the per-frame update, which runs parents first): their world
+  // transforms cannot depend on this node, so only this subtree is refreshed
+  // and the ancestors' bounds merged again, not the whole tree from the root.
+  void SetLocalTransformBelowCurrent(const CGeoTransform& local);
   // World transforms and bounds of this subtree, parent before children;
   // returns this node's bounds.
   const CDrwBounds& UpdateWorldTransform();
@@ -114,6 +119,9 @@ class CDrwNode {
   void SetFlags(uint32_t flags) { m_flags = flags; }
   void AddFlags(uint32_t flags) { m_flags |= flags; }
   void RemoveFlags(uint32_t flags) { m_flags &= ~flags; }
+  // 0 to 3: bit 0 of the mode is drawable, bit 1 receives-shadow; other
+  // modes change nothing.
+  void SetDrawMode(int32_t mode);
   float GetOpacity() const { return m_opacity; }
   void SetOpacity(float opacity) { m_opacity = opacity; }
   float GetEffectiveOpacity() const { return m_effectiveOpacity; }
