@@ -43,6 +43,8 @@ class CTestGameWidget : public CGUIGameWidget {
   CTestGameWidget() : CGUIGameWidget(kName, u"", {0, 0, 1024, 768}, nullptr) {}
   int loadingFinished = 0;
   int cameraJumps = 0;
+  std::vector<int32_t> broadcasts;
+  void OnBroadcastEvent(CUIBroadcastEvent* e) override { broadcasts.push_back(e->GetArgument()); }
 
  protected:
   void OnLoadingFinished() override { ++loadingFinished; }
@@ -290,6 +292,21 @@ TEST_F(GUIGameWidgetTest, KeysReachToolThenHandlerAndTheRawKeyDownOnlyTheHandler
   EXPECT_EQ(log, (std::vector<std::string>(3, "tool detail view")));
   widget->SetCurrentMouseTool(nullptr);
   widget->SetCurrentKeyboardHandler(nullptr);
+}
+
+TEST_F(GUIGameWidgetTest, EveryEventOfTheWidgetsQueueAlsoPassesTheToolkitsHandling) {
+  // The queue hands its events to the widget's HandleEvent: the game's own
+  // codes go to the game, and every event then to the toolkit's handling
+  // (closing a child, hearing a broadcast), in the order they were posted.
+  widget->AddChild(new CUIWidget("child", u"", {0, 0, 10, 10}, nullptr));
+  widget->PostEvent(new CGUIEvent(kGUIEventLoadingFinished, 0));
+  widget->PostEvent(new CUICloseEvent(widget->FindChild("child")));
+  widget->PostEvent(new CUIBroadcastEvent(kUIEventBroadcast, nullptr, 41));
+  widget->PostEvent(new CGUIEvent(kGUIEventQuickSave, 0));  // nothing handles it yet: it passes on
+  Frame();
+  EXPECT_EQ(widget->loadingFinished, 1);
+  EXPECT_EQ(widget->FindChild("child"), nullptr);
+  EXPECT_EQ(widget->broadcasts, std::vector<int32_t>{41});
 }
 
 TEST_F(GUIGameWidgetTest, HoldOrdersGoOnlyToOwnFiguresAndNeverInAReplay) {
