@@ -29,6 +29,7 @@
 #include "log/LogTrigger.h"
 #include "log/LogTypeBase.h"
 #include "rpg/RPGData.h"
+#include "script/ScriptMain.h"
 #include "snd/SndMain.h"
 #include "snd/SndMusicManager.h"
 #include "snd/SndVolumeControl.h"
@@ -37,6 +38,8 @@
 #include "ui/UIEvent.h"
 #include "ui/UIFontManager.h"
 #include "ui/UIScreenLayout.h"
+#include "ui/UITimerManager.h"
+#include "vis/camera/VisIsoCameraController.h"
 #include "vis/core/VisMain.h"
 #include "vis/core/VisTime.h"
 
@@ -197,6 +200,8 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
   CLogTriggerBase* trigger = GetTrigger();
   m_replay = trigger && trigger->IsReplay() ? 1 : 0;
   if (IUIDrawSurface* surface = UIGetDrawSurface()) m_view = surface->CreateView("game_widget_view");
+  // The interface's step timers count the new game's steps.
+  CUITimerManager::Instance()->SetFrame(0);
   CUIDesktop* desktop = CUIDesktop::Instance();
   if (desktop) desktop->SetTabNavigation(0);
   // The visual clock runs on its own accumulated time while the game runs.
@@ -216,10 +221,21 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
     CLogCmdSender* sender = logType->GetCmdSender();
     m_localPlayer = sender ? dynamic_cast<CGdPlayerBase*>(sender->GetLocalPlayer()) : nullptr;
     if (m_localPlayer) m_localPlayer->AddListener(static_cast<CGdPlayerBaseListener*>(this), kListenerTag);
+    // The script's requests to the interface (cut-scenes, dialogues, camera moves).
+    m_scriptMain = m_gdMain ? dynamic_cast<CScriptMain*>(&m_gdMain->GetScriptMain()) : nullptr;
+    if (m_scriptMain) m_scriptMain->AddListener(this, "CGUIGameWidget::SetDefaultProperties");
   }
   // The queue outlives the game: what the old game posted after the event
   // being handled now no longer applies.
   m_events->DeleteQueuedEvents();
+
+  // The cameras, in mode order; the other controller classes come later and
+  // leave their slots null.
+  const CGeoVector3 start(kCameraStart[0], kCameraStart[1], kCameraStart[2]);
+  m_cameras[kCameraIso] = std::make_unique<CVisIsoCameraController>(m_view, "game_widget_isocamera", start);
+  m_visMain->SetFOWDisplayFlag(true, true);
+  m_visMain->SetMaxDistance(kFarFilterDistance);
+  m_currentCamera = m_cameras[kCameraIso].get();
 
   auto step = report;
   step();  // mouse tools
@@ -240,6 +256,10 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
 }
 
 void CGUIGameWidget::ReleaseGameWidgetControls() {
+  if (m_scriptMain) {
+    m_scriptMain->RemoveListener(this);
+    m_scriptMain = nullptr;
+  }
   if (m_localPlayer) {
     m_localPlayer->RemoveListener(static_cast<CGdPlayerBaseListener*>(this));
     m_localPlayer = nullptr;
@@ -264,6 +284,7 @@ void CGUIGameWidget::ReleaseGameWidgetControls() {
     m_view = nullptr;
   }
   m_currentCamera = nullptr;
+  for (std::unique_ptr<CVisCameraController>& camera : m_cameras) camera.reset();
   if (m_visMain) {
     if (CVisTime* clock = CVisTime::Instance()) clock->SetRealTimeMode(clock->GetRealTimeMode() ? 0 : 1);
     m_visMain.reset();
@@ -282,6 +303,8 @@ void CGUIGameWidget::Update() {
     if (m_replay && m_game->GetTrigger().GetReplayEnd(atEnd) && atEnd) OnReplayEnd();
   }
   if (m_currentTool) m_currentTool->Update();
+  if (CVisCameraController* outOfCharacter = m_cameras[kCameraOutOfCharacter].get()) outOfCharacter->Update();
+  if (m_currentCamera) m_currentCamera->Update();
   if (m_visMain) m_visMain->PrepareFrame(m_currentCamera);
   if (m_battleAnalyser && m_game) m_battleAnalyser->Update(&m_game->GetTrigger());
   if (m_panelSlider) m_panelSlider->Update();
@@ -295,6 +318,7 @@ void CGUIGameWidget::BroadcastStep() {
   CLogTriggerBase* trigger = GetTrigger();
   if (!trigger) return;
   const uint32_t step = trigger->GetStep();
+  CUITimerManager::Instance()->SetFrame(step);
   if (step > m_lastStep) {
     if (CUIDesktop* desktop = CUIDesktop::Instance()) {
       desktop->PostEvent(new CUIBroadcastEvent(kUIEventBroadcast, nullptr, static_cast<int32_t>(step)));
@@ -309,10 +333,10 @@ void CGUIGameWidget::OnReplayEnd() {
 }
 
 void CGUIGameWidget::Render(CUIBatchRenderer& batches, CDspView* view, const SUIRect& clip, int32_t drawWhileDragged) {
-  if (!m_drawingOn) {
-    if (IUIDrawSurface* surface = UIGetDrawSurface()) surface->ClearScreen(0, 1.0f);
-    return;
-  }
+  // The game covers the screen: nothing of the menus' last frame may show
+  // where the world leaves the back buffer untouched.
+  if (IUIDrawSurface* surface = UIGetDrawSurface()) surface->ClearScreen(0, 1.0f);
+  if (!m_drawingOn) return;
   if (m_visMain && m_worldDrawingOn) {
     // Behind an open role-playing dialog the world is drawn as its background.
     const CGUIIngameDialogManager* dialogs = m_dialogManager;
@@ -489,6 +513,10 @@ void CGUIGameWidget::SetPaused(bool paused) {
 void CGUIGameWidget::SetDrawingEnabled(bool on) {
   m_drawingOn = on ? 1 : 0;
   if (CSndMain* sound = GetSound()) sound->GetVolumeControl().MuteEffects(!on);
+}
+
+CVisCameraController* CGUIGameWidget::GetCameraController(uint32_t mode) const {
+  return mode < kCameraCount ? m_cameras[mode].get() : nullptr;
 }
 
 CLogTypeBase* CGUIGameWidget::GetLogType() const { return m_game ? &m_game->GetSession() : nullptr; }

@@ -19,6 +19,7 @@
 
 #include "gd/entity/GdIdAdministrationListener.h"
 #include "gd/entity/GdPlayerBase.h"
+#include "script/ScriptMainListener.h"
 #include "ui/UIWidget.h"
 
 class CDspView;
@@ -40,6 +41,7 @@ class CLogTriggerBase;
 class CLogTypeBase;
 class CNetJoinedSession;
 class CRPGData;
+class CScriptMain;
 class CSndMain;
 class CVisCameraController;
 class CVisMain;
@@ -59,9 +61,27 @@ void DeleteWorkingSet();
 // components (letters in any case, either separator); else the path itself.
 std::string GUIMakeRelativeToFolder(const std::string& full, const std::string& folder);
 
-class CGUIGameWidget : public CUIWidget, public CGdIdAdministrationListener, public CGdPlayerBaseListener {
+class CGUIGameWidget : public CUIWidget,
+                       public CScriptMainListener,
+                       public CGdIdAdministrationListener,
+                       public CGdPlayerBaseListener {
  public:
   static constexpr const char* kName = "gui_game_widget";
+  // The camera controllers by camera mode; the index of a controller is its mode.
+  enum ECameraMode : uint32_t {
+    kCameraIso = 0,
+    kCameraFree,
+    kCameraDebug,
+    kCameraStill,
+    kCameraThirdPerson,
+    kCameraTrack,
+    kCameraOutOfCharacter,
+    kCameraCount
+  };
+  // Where every controller starts.
+  static constexpr float kCameraStart[3] = {150.0f, 30.0f, 150.0f};
+  // The world's far filter distance while a game runs.
+  static constexpr float kFarFilterDistance = 250.0f;
   // A hook that takes the starts instead of the widget (menu tests).
   using StartHook = std::function<void(CGUIGameWidget&, const SGUIGameStart&)>;
 
@@ -126,7 +146,13 @@ class CGUIGameWidget : public CUIWidget, public CGdIdAdministrationListener, pub
   CGUIMouseTool* GetCurrentMouseTool() const { return m_currentTool; }
   CGUIKeyboardHandler* GetCurrentKeyboardHandler() const { return m_currentHandler; }
   CLogCheckBattleAnalyser* GetBattleAnalyser() const { return m_battleAnalyser.get(); }
+  // The running game's script runtime while the controls live (null without one).
+  CScriptMain* GetScriptMain() const { return m_scriptMain; }
   CVisMain* GetVisMain() const { return m_visMain.get(); }
+  // The controller of a camera mode (null for one not built, or out of range).
+  CVisCameraController* GetCameraController(uint32_t mode) const;
+  CVisCameraController* GetCurrentCamera() const { return m_currentCamera; }
+  CDspView* GetView() const { return m_view; }
   CSndMain* GetSound() const;
   const std::string& GetMapPath() const { return m_mapPath; }
   const SGameSetup& GetGameSetup() const { return *m_setup; }
@@ -169,7 +195,9 @@ class CGUIGameWidget : public CUIWidget, public CGdIdAdministrationListener, pub
   std::unique_ptr<CLogCheckBattleAnalyser> m_battleAnalyser;
   // The visual world; its update runs the game's due steps.
   std::unique_ptr<CVisMain> m_visMain;
-  CVisCameraController* m_currentCamera = nullptr;  // not owned; none until the cameras come
+  // Controllers whose classes do not exist yet stay null.
+  std::unique_ptr<CVisCameraController> m_cameras[kCameraCount];
+  CVisCameraController* m_currentCamera = nullptr;  // one of m_cameras, or null
   std::unique_ptr<SGameSetup> m_setup;
   std::string m_mapPath;
   std::string m_replayPath;  // the replay playing now, for its restart
@@ -184,6 +212,7 @@ class CGUIGameWidget : public CUIWidget, public CGdIdAdministrationListener, pub
   CDspView* m_view = nullptr;
   CGdPlayerBase* m_localPlayer = nullptr;  // registered with while the controls live
   CGdMain* m_gdMain = nullptr;             // registered with its id administration
+  CScriptMain* m_scriptMain = nullptr;  // the game's script runtime, registered with
 
   uint32_t m_lastStep = 0;
   uint32_t m_uiVisible = 1;

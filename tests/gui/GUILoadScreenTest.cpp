@@ -1,9 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "GUITestLayouts.h"
 #include "base/Config.h"
 #include "gui/GUIGameWidget.h"
 #include "gui/GUILoadScreen.h"
+#include "gd/GdMain.h"
+#include "gd/core/GtGameSettings.h"
+#include "log/LogGameStart.h"
+#include "log/LogSync.h"
+#include "log/LogTrigger.h"
+#include "log/LogTypeBase.h"
+#include "support/LogTestLockstep.h"
+#include "support/NetTestHub.h"
 #include "support/PgTestGameFolder.h"
 #include "support/UiTestDesktop.h"
 #include "ui/UIDesktop.h"
@@ -73,4 +85,65 @@ TEST(GUIAutoSave, EveryReportDrawsAFrameAndTheBarHoldsAtItsEnd) {
   EXPECT_EQ(notice->GetProgressBar()->GetPos(0), 100.0f);
   widget.RemoveChild(notice, 1);
   EXPECT_TRUE(ui.Desktop().GetAllEventsLayers().empty());
+}
+
+// A network game over the loopback hub, each peer behind a load screen of its
+// own: nobody waits for a key, every screen closes once its trigger is ready,
+// and no peer's simulation ever runs a step with the loading flag up (it is
+// interface state, yet the steps read the settings it lives on).
+TEST(GUILoadScreen, NetworkPeersStartWithoutAKeyAndNeverStepWhileLoading) {
+  CPgTestGameFolder folder;
+  WriteGuiTestLayouts(folder);
+  CUiTestDesktop ui;
+  CTestLogSession env;
+  CNetTestHub hub;
+  std::vector<CNetJoinedSession*> sessions = {hub.AddPeer(), hub.AddPeer()};
+  std::vector<uint32_t> ids;
+  for (CNetJoinedSession* s : sessions) ids.push_back(s->GetLocalPlayerId());
+  const std::string map = folder.Tmp() / "net.map";
+  LogTestWriteNetworkMap(map, 1, 2);
+
+  struct SPeer {
+    CTestClock clock;
+    std::unique_ptr<CGUILoadScreen> screen;
+    std::unique_ptr<CLogGameStart> game;
+  };
+  std::vector<SPeer> peers(sessions.size());
+  for (size_t i = 0; i < peers.size(); ++i) {
+    SPeer& p = peers[i];
+    p.clock.time = 100.0f;
+    p.screen = std::make_unique<CGUILoadScreen>(nullptr, map);
+    p.game = CLogGameStart::StartNetwork(map, LogTestNetworkSetup(ids, ids[i]), sessions[i], SLogSyncSettings{},
+                                         &p.clock, p.screen.get());
+    p.screen->SetSession(&p.game->GetTrigger(), &p.game->GetSession());
+    p.screen->OnLoadFinished();
+    // Up while its own game loads, whichever game is current.
+    EXPECT_EQ(p.game->GetSession().GetGdMain()->GetGameSettings().IsLoading(), 1u) << i;
+    EXPECT_FALSE(p.game->GetTrigger().IsPaused()) << i;  // a network game is never held
+  }
+  bool started = false;
+  for (int frame = 0; frame < 400 && !started; ++frame) {
+    hub.NextFrame();
+    started = true;
+    for (size_t i = 0; i < peers.size(); ++i) {
+      SPeer& p = peers[i];
+      hub.Update(ids[i]);
+      CGdMain& main = *p.game->GetSession().GetGdMain();
+      main.MakeCurrent();
+      p.screen->Update();
+      p.clock.time += 0.1f;
+      const uint32_t before = p.game->GetTrigger().GetStep();
+      p.game->Tick();
+      if (p.game->GetTrigger().GetStep() != before) {
+        EXPECT_EQ(main.GetGameSettings().IsLoading(), 0u) << "peer " << i << " step " << before + 1;
+      }
+      started = started && p.game->GetTrigger().GetStep() >= 5;
+    }
+  }
+  EXPECT_TRUE(started);
+  for (SPeer& p : peers) EXPECT_TRUE(p.screen->IsClosed());
+  for (SPeer& p : peers) {
+    p.screen.reset();  // the screen goes first, as it does with its game widget
+    p.game.reset();
+  }
 }
