@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "DevDataImages.h"
+#include "DevDataTerrain.h"
 #include "DevDataLayoutNames.h"
 #include "DevDataProgram.h"
 #include "base/BaseConstants.h"
@@ -115,6 +116,7 @@ class CStager {
     for (const fs::path& root : DataRoots(m_data)) CopyRoot(root);
     GenerateCursors();
     GenerateTextures();
+    for (const auto& [path, bytes] : DevTerrainFiles()) GenerateImage(path, bytes);
     for (int i = 1; i <= kCreditsPictures; ++i) {
       Generate(std::string(kDevCreditsFolder) + "credits_0" + std::to_string(i) + ".jpg",
                DevJpegBytes(DevCreditsBackground(i - 1)));
