@@ -1,4 +1,5 @@
 #include "script/ScriptMain.h"
+#include "script/ScriptTagEntities.h"
 
 #include <algorithm>
 #include <cmath>
@@ -124,7 +125,7 @@ int CScriptMain::Trigger(uint32_t reason) {
   m_activeConditionCount = 0;
   // Machines made or removed while they step join or go after the walk.
   m_walking = true;
-  m_figureCountsValid = false;
+  InvalidateWalkCaches();
   const CScriptStateMachine* finished = nullptr;
   std::string finishedName;
   for (const auto& [name, machine] : m_machines) {
@@ -136,7 +137,7 @@ int CScriptMain::Trigger(uint32_t reason) {
     }
   }
   m_walking = false;
-  m_figureCountsValid = false;
+  InvalidateWalkCaches();
   ApplyPendingChanges();
   if (finished) {
     auto it = m_machines.find(finishedName);
@@ -181,6 +182,13 @@ CScriptMain::SFigureCounts CScriptMain::CountOwnerFigures(uint32_t owner) {
   }
   auto it = m_figureCounts.find(owner);
   return it == m_figureCounts.end() ? SFigureCounts{} : it->second;
+}
+
+const std::vector<uint32_t>* CScriptMain::FindWalkTagEntities(const std::string& tag) {
+  if (!m_walking) return nullptr;
+  auto [it, added] = m_walkTagEntities.try_emplace(tag);
+  if (added) CScriptTagEntities::Resolve(tag, it->second);
+  return &it->second;
 }
 
 void CScriptMain::ApplyPendingChanges() {

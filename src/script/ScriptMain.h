@@ -294,7 +294,15 @@ class CScriptMain : public CGdScriptRuntime, public CGdIdAdministrationListener,
     uint32_t others = 0;
   };
   SFigureCounts CountOwnerFigures(uint32_t owner);
-  void InvalidateFigureCounts() { m_figureCountsValid = false; }
+  // The ids a tag names (see CScriptTagEntities), kept while the machines
+  // step and no action has run since; null otherwise.
+  const std::vector<uint32_t>* FindWalkTagEntities(const std::string& tag);
+  // An action is about to change the game: what the conditions counted or
+  // resolved during the walk is stale.
+  void InvalidateWalkCaches() {
+    m_figureCountsValid = false;
+    m_walkTagEntities.clear();
+  }
   void CountActiveCondition() { ++m_activeConditionCount; }
   void CountExecutedAction() { ++m_executedActionCount; }
   uint32_t GetActiveConditionCount() const { return m_activeConditionCount; }
@@ -369,6 +377,7 @@ class CScriptMain : public CGdScriptRuntime, public CGdIdAdministrationListener,
   std::vector<PendingChange> m_pending;
   std::map<uint32_t, SFigureCounts> m_figureCounts;
   bool m_figureCountsValid = false;
+  std::map<std::string, std::vector<uint32_t>> m_walkTagEntities;
 };
 
 // The runtime of the running game (through the service set), or null when

@@ -88,7 +88,7 @@ uint32_t CScriptTransition::Evaluate(CScriptStateMachine& machine, CScriptMain& 
   CScriptState* next = machine.SetCurrentState(m_nextStateId);
   if (!m_self && next) next->ResetConditions();
   // The actions change the game: what the conditions counted is stale.
-  if (!m_actions.empty()) main.InvalidateFigureCounts();
+  if (!m_actions.empty()) main.InvalidateWalkCaches();
   for (size_t i = 0; i < m_actions.size(); ++i) {
     CScriptAction& a = *m_actions[i];
     try {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,7 +12,11 @@
 #include <string>
 
 #include "base/BaseMemoryStream.h"
+#include "base/BaseStream.h"
+#include "script/ScriptStateMachine.h"
+#include "script/conditions/ScriptCondition.h"
 #include "support/ScriptTestGame.h"
+#include "support/ScriptTestRecords.h"
 
 namespace {
 
@@ -26,16 +31,24 @@ void SeedLoad(const std::string& bytes, CScriptMain& into) {
   into.Load(in, nullptr);
 }
 
+std::filesystem::path SeedFolder() {
+  return std::filesystem::path(MB2_DATA_DIR) / ".." / "fuzz" / "seeds" / "ScriptChunkFuzz";
+}
+
+std::string ReadSeed(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
 TEST(ScriptChunkSeedsTest, EverySeedLoadsSavesBackAndSteps) {
-  const std::filesystem::path folder = std::filesystem::path(MB2_DATA_DIR) / ".." / "fuzz" / "seeds" / "ScriptChunkFuzz";
+  const std::filesystem::path folder = SeedFolder();
   std::set<std::filesystem::path> seeds;  // in name order
   for (const auto& entry : std::filesystem::directory_iterator(folder)) seeds.insert(entry.path());
   ASSERT_FALSE(seeds.empty());
   CScriptTestGame game;
   for (const auto& path : seeds) {
     SCOPED_TRACE(path.filename().string());
-    std::ifstream file(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string bytes = ReadSeed(path);
     game.Main();
     CScriptMain loaded{CScriptMain::SFromSave{}};
     ASSERT_NO_THROW(SeedLoad(bytes, loaded));
@@ -49,6 +62,57 @@ TEST(ScriptChunkSeedsTest, EverySeedLoadsSavesBackAndSteps) {
     EXPECT_EQ(SeedSaved(again), saved);
     for (int i = 0; i < 5; ++i) loaded.Trigger(CGdScriptRuntime::kReasonStep);
   }
+}
+
+// Every condition this system saves writes base version 1; older games wrote
+// version 0, without Previous. The seed "conditions_base_v0_v2.bin" is a
+// version-2 chunk whose transition holds a value condition and a logic one
+// (with a current sub-condition) under version-0 base records that were
+// fulfilled when saved: they load with Previous taken from Fulfilled. The
+// seed is made here from a saved chunk; MB2_FUZZ_SEEDS=<folder> writes it.
+TEST(ScriptChunkSeedsTest, ConditionBaseRecordsOfVersionZero) {
+  CScriptTestGame game;
+  game.Run(R"(
+local m = ScriptMain:CreateStateMachine("old", 0)
+local s = m:AddState("s")
+local t = s:AddTransition("t", s)
+t:AddCondition(CScriptConditionValue("", "go", 1, CScriptConditionValue.Equal))
+t:AddCondition(CScriptConditionNOT(CScriptConditionValue("", "stop", 1, CScriptConditionValue.Equal)))
+)");
+  std::string chunk = SeedSaved(game.Script());
+  const CScriptTransition& t = game.Script().FindStateMachine("old")->GetStates().begin()->second->GetTransition(0);
+  ASSERT_EQ(t.GetConditionCount(), 2u);
+  for (size_t i = 0; i < t.GetConditionCount(); ++i) {
+    // Type id, then the base record: u8 version, u32 Fulfilled, u32 ModeType,
+    // u32 Previous; the version-0 record has no Previous.
+    const std::string record = ScriptTestRecord(t.GetCondition(i));
+    const size_t at = chunk.find(record);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(chunk.find(record, at + 1), std::string::npos);
+    CBaseMemoryStreamOutput base;
+    StreamWrite<uint8_t>(base, 0);
+    StreamWrite<uint32_t>(base, 1);
+    std::string old = record.substr(0, 4) + ScriptTestBytes(base) + record.substr(9, 4) + record.substr(17);
+    chunk.replace(at, record.size(), old);
+  }
+  ASSERT_EQ(static_cast<uint8_t>(chunk[0]), 3u);
+  chunk[0] = 2;  // no Lua test condition: versions 2 and 3 read alike
+
+  CScriptMain loaded{CScriptMain::SFromSave{}};
+  SeedLoad(chunk, loaded);
+  const CScriptTransition& back = loaded.FindStateMachine("old")->GetStates().begin()->second->GetTransition(0);
+  for (size_t i = 0; i < back.GetConditionCount(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(back.GetCondition(i).WasFulfilled(), 1u);
+    EXPECT_FALSE(back.GetCondition(i).BecameFulfilled());
+  }
+  const std::filesystem::path name = "conditions_base_v0_v2.bin";
+  if (const char* folder = std::getenv("MB2_FUZZ_SEEDS")) {
+    const std::filesystem::path target = std::filesystem::path(folder) / "ScriptChunkFuzz";
+    std::filesystem::create_directories(target);
+    std::ofstream(target / name, std::ios::binary) << chunk;
+  }
+  EXPECT_EQ(ReadSeed(SeedFolder() / name), chunk);
 }
 
 }  // namespace

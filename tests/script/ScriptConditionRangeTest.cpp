@@ -241,3 +241,36 @@ TEST(ScriptConditionRangeTest, TheFirstBuildingOfThePlayerDecides) {
 }
 
 }  // namespace
+
+namespace {
+
+// While the machines step, a tag's entities are resolved once and kept until
+// an action runs: a figure spawned under the tag by one machine is seen by
+// the machines after it (in name order) in the same step.
+TEST(ScriptConditionRangeStepTest, TagsResolvedInAStepFollowTheActionsRunInIt) {
+  CTestGameData data;
+  CScriptTestGame game;
+  game.Run(R"(
+ScriptMain:AddIntVariable("before", 0)
+ScriptMain:AddIntVariable("after", 0)
+local function on(name, action)
+  local s = ScriptMain:CreateStateMachine(name, 0):AddState("s")
+  local t = s:AddTransition("t", s)
+  if name ~= "b" then t:AddCondition(CScriptConditionScriptTagInCircleRange("gd_New", 5, 10, 10)) end
+  t:AddAction(action)
+end
+on("a", CScriptActionValueModify("", "before", 1, CScriptActionValueModify.Add))
+on("b", CScriptActionSpawnNPC("gd_New", 1, 40, 10, 10, ""))
+on("c", CScriptActionValueModify("", "after", 1, CScriptActionValueModify.Add))
+)");
+  game.Step();
+  const auto value = [&](const char* name) {
+    const CRPGScriptVariable* v = game.Script().GetMapVariables().FindVariable(name);
+    return v ? v->GetIntegerValue() : -1;
+  };
+  ASSERT_NE(game.Registry().GetEntityByScriptTag("gd_New"), nullptr);
+  EXPECT_EQ(value("before"), 0);
+  EXPECT_EQ(value("after"), 1);
+}
+
+}  // namespace

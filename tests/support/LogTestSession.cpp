@@ -93,10 +93,11 @@ CLogTeamSetup LogTestTeamSetup() {
 }
 
 void LogTestWriteMap(const std::string& path, uint32_t seed, const CLogTeamSetupList* teams, bool description,
-                     uint16_t side) {
-  CTestGame game(CTestGame::SOptions{.width = side, .height = side, .seed = seed, .actors = 12});
+                     uint16_t side, const std::function<void(CGdMain&)>& populate) {
+  CTestGame game(CTestGame::SOptions{.width = side, .height = side, .seed = seed, .actors = populate ? 0u : 12u});
   game.Main().MakeCurrent();
   game.Main().CreatePlayerKit("kit1");
+  if (populate) populate(game.Main());
   CCnkFileOutput out(path, 0, 1, false);
   game.Main().Save(out, 1);
   if (teams) teams->Save(out);
@@ -118,11 +119,12 @@ SGameSetup LogTestGameSetup(uint32_t gameMode, bool computer) {
   return setup;
 }
 
-CTestLogSession::CTestLogSession() : m_log(m_plugins) {
+CTestLogSession::CTestLogSession(void (*scripts)(SGdPlugins&)) : m_log(m_plugins) {
   m_plugins.Edit(&GdTestRegisterGameContent);
   // Players carry the real role-playing data, which the session reads (the
   // party, campaign start-ups), not the game content's stand-in.
   m_plugins.Edit(&RPGRegisterPlugins);
+  if (scripts) m_plugins.Edit(scripts);
 }
 
 CTestLogSession::~CTestLogSession() { m_game.reset(); }

@@ -22,6 +22,7 @@
 #include "support/GdTestGameData.h"
 #include "support/GdTestPlugins.h"
 
+class CGdMain;
 class CLogCmdSender;
 class CLogGameStart;
 struct SGdPlugins;
@@ -85,9 +86,12 @@ CLogTeamSetup LogTestTeamSetup();
 // Writes a map file: the test game's generated world and actors (with the
 // given seed), a player-kit entity and portal point for "kit1", the team
 // setups (chunk 9000, unless `teams` is null) and a description (chunk 9010,
-// unless `description` is false).
+// unless `description` is false). With `populate` the map holds the test's
+// own entities instead of the actors (a quiet world where a conversation is
+// not broken off by a fight): `populate` adds them after the player kit.
 void LogTestWriteMap(const std::string& path, uint32_t seed, const CLogTeamSetupList* teams,
-                     bool description = true, uint16_t side = 32);
+                     bool description = true, uint16_t side = 32,
+                     const std::function<void(CGdMain&)>& populate = {});
 
 // A game setup for the test maps: one human player (global player 100) in
 // slot 0 of team "left", and a computer player in slot 1 when asked.
@@ -99,8 +103,10 @@ class CTestLogSession {
  public:
   using Command = std::function<void(CLogCmdSender&)>;
 
-  // The game data and content classes stay installed while it lives.
-  CTestLogSession();
+  // The game data and content classes stay installed while it lives. The
+  // script runtime is the test one, unless `scripts` installs another (the
+  // game's own, for tests that link it).
+  explicit CTestLogSession(void (*scripts)(SGdPlugins&) = nullptr);
   ~CTestLogSession();
 
   // A new game on `mapPath`; records to `moviePath` unless empty.

@@ -4,8 +4,10 @@
 // kept as the pointer given, never copied.
 //
 // Unlike CBaseListenerList, a listener may be entered twice, and notification
-// runs over a plain copy: a listener added meanwhile is first told next time,
-// one removed meanwhile still receives the current call.
+// runs over a copy: a listener added meanwhile is first told next time. One
+// removed meanwhile (or dying, or cleared with the list) is blanked in every
+// notification in progress and not called again: a listener reacting to a
+// death may delete another object's listener before that one's turn.
 
 #include <algorithm>
 #include <cstddef>
@@ -71,7 +73,12 @@ class CGdListenerList : public CGdListenerListBase {
   };
 
   CGdListenerList() = default;
-  ~CGdListenerList() override { Clear(); }
+  ~CGdListenerList() override {
+    Clear();
+    // A notification still running over this list must not restore its
+    // chain into the dead list.
+    for (SNotifying* n = m_notifying; n; n = n->outer) n->list = nullptr;
+  }
 
   void Add(TListener* listener, const char* tag) {
     CGdListener* root = listener;
@@ -91,6 +98,7 @@ class CGdListenerList : public CGdListenerListBase {
     if (it == m_entries.end()) return;
     Left(it->root);
     m_entries.erase(it);
+    if (!Contains(listener)) Blank([listener](const SEntry& e) { return e.listener == listener; });
   }
   bool Contains(const TListener* listener) const {
     return std::any_of(m_entries.begin(), m_entries.end(),
@@ -102,6 +110,7 @@ class CGdListenerList : public CGdListenerListBase {
   void Clear() {
     for (const SEntry& e : m_entries) Left(e.root);
     m_entries.clear();
+    Blank([](const SEntry&) { return true; });
   }
 
   template <class Fn>
@@ -110,21 +119,54 @@ class CGdListenerList : public CGdListenerListBase {
     // every move and change of their entity.
     constexpr size_t kOnStack = 8;
     const size_t count = m_entries.size();
-    if (count <= kOnStack) {
-      TListener* copy[kOnStack];
-      for (size_t i = 0; i < count; ++i) copy[i] = m_entries[i].listener;
-      for (size_t i = 0; i < count; ++i) fn(*copy[i]);
-      return;
+    SEntry onStack[kOnStack];
+    std::vector<SEntry> onHeap;
+    SEntry* copy = onStack;
+    if (count > kOnStack) {
+      onHeap = m_entries;
+      copy = onHeap.data();
+    } else {
+      std::copy(m_entries.begin(), m_entries.end(), onStack);
     }
-    const std::vector<SEntry> copy = m_entries;
-    for (const SEntry& e : copy) fn(*e.listener);
+    SNotifying frame{copy, count, m_notifying, this};
+    m_notifying = &frame;
+    struct SPop {
+      SNotifying& frame;
+      ~SPop() {
+        if (frame.list) frame.list->m_notifying = frame.outer;
+      }
+    } pop{frame};
+    for (size_t i = 0; i < count; ++i) {
+      if (copy[i].listener) fn(*copy[i].listener);
+    }
   }
 
  protected:
   void DropRoot(const CGdListener* root) override {
-    std::erase_if(m_entries, [root](const SEntry& e) { return e.root == root; });
+    const auto ofRoot = [root](const SEntry& e) { return e.root == root; };
+    std::erase_if(m_entries, ofRoot);
+    Blank(ofRoot);
   }
 
  private:
+  // A notification in progress: its copy of the entries, and the one it
+  // interrupted (notifications nest when a listener triggers another).
+  struct SNotifying {
+    SEntry* entries;
+    size_t count;
+    SNotifying* outer;
+    const CGdListenerList* list;
+  };
+
+  template <class Pred>
+  void Blank(Pred&& pred) {
+    for (SNotifying* n = m_notifying; n; n = n->outer) {
+      for (size_t i = 0; i < n->count; ++i) {
+        if (n->entries[i].listener && pred(n->entries[i])) n->entries[i].listener = nullptr;
+      }
+    }
+  }
+
   std::vector<SEntry> m_entries;
+  mutable SNotifying* m_notifying = nullptr;
 };

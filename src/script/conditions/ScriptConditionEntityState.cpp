@@ -18,6 +18,7 @@
 #include "gd/job/GdJobChain.h"
 #include "gd/job/GdJobManager.h"
 #include "script/LuaBind.h"
+#include "script/ScriptTagEntities.h"
 
 namespace {
 constexpr uint32_t kGoodSilver = CGdPlayerBase::kGoodSilver;
@@ -71,7 +72,7 @@ void CScriptConditionTagged::TagLoop(Fn&& result) {
   BeginTagLoop();
   uint32_t entities = 0;
   if (GetGdIdAdministration()) {
-    CGdScriptTagIterator it(m_tag);
+    CScriptTagEntities it(m_tag);
     while (CGdEntity* entity = it.Next()) {
       const int r = result(*entity);
       if (r == kEnd) break;
@@ -125,7 +126,7 @@ void CScriptConditionTagged::Update() {
       m_fulfilled = 0;
       // The last figure of the tag decides.
       if (GetGdIdAdministration()) {
-        CGdScriptTagIterator it(m_tag);
+        CScriptTagEntities it(m_tag);
         while (CGdEntity* entity = it.Next()) {
           if (const CGdFigure* figure = GdAsFigure(entity)) m_fulfilled = figure->GetFlags() & 1u;
         }
@@ -157,7 +158,7 @@ void CScriptConditionFigureHasJob::Update() {
   m_previous = m_fulfilled;
   m_fulfilled = 0;
   if (!GetGdIdAdministration()) return;
-  CGdScriptTagIterator it(m_tag);
+  CScriptTagEntities it(m_tag);
   while (CGdEntity* entity = it.Next()) {
     const CGdFigure* figure = GdAsFigure(entity);
     if (!figure) continue;
@@ -270,7 +271,7 @@ void CScriptConditionTaggedValue::Update() {
       m_previous = m_fulfilled;
       m_fulfilled = 0;
       if (!GetGdIdAdministration()) return;
-      CGdScriptTagIterator it(m_tag);
+      CScriptTagEntities it(m_tag);
       while (CGdEntity* entity = it.Next()) m_fulfilled = entity->GetAbility(m_value) ? 1 : 0;
       return;
     }

@@ -12,6 +12,7 @@
 #include "gd/world/GdEntityZone.h"
 #include "gd/world/GdSpatialQuery.h"
 #include "script/LuaBind.h"
+#include "script/ScriptTagEntities.h"
 
 namespace {
 CGdEntity* Tagged(const std::string& tag) {
@@ -111,7 +112,7 @@ void CScriptConditionScriptTagInCircleRange::Update() {
     }
     uint32_t entities = 0;
     if (GetGdIdAdministration()) {
-      CGdScriptTagIterator it(m_tag);
+      CScriptTagEntities it(m_tag);
       while (CGdEntity* entity = it.Next()) {
         if (!entity->IsAlive()) continue;
         const CGdEntityPositioned* positioned = GdAsPositioned(entity);
@@ -169,7 +170,7 @@ void CScriptConditionScriptTagInRectRange::Update() {
     BeginTagLoop();
     uint32_t entities = 0;
     if (GetGdIdAdministration()) {
-      CGdScriptTagIterator it(m_tag);
+      CScriptTagEntities it(m_tag);
       while (CGdEntity* entity = it.Next()) {
         const uint32_t category = entity->GetCategory();
         // Figures and buildings must live; objects always qualify.

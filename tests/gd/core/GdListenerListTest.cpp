@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -153,4 +155,107 @@ TEST(GdListenerList, AnUnrestorableLinkEndsTheLoad) {
   RelinkOne(a, both);
   ASSERT_EQ(a.GetCount(), 1u);
   EXPECT_EQ(a.GetEntries()[0].tag, std::string("Load"));
+}
+
+namespace {
+
+// Reacts to a notification by running an action (removing or deleting other
+// listeners, or the list itself) and logging its own name.
+class CListActor : public IListListenerA {
+ public:
+  CListActor(std::string name, std::function<void()> action = {})
+      : m_name(std::move(name)), m_action(std::move(action)) {}
+  void OnA(std::vector<std::string>& log) override {
+    log.push_back(m_name);
+    if (m_action) m_action();
+  }
+
+ private:
+  std::string m_name;
+  std::function<void()> m_action;
+};
+
+}  // namespace
+
+// A listener taken out while a notification runs, by removal, by dying or by
+// a clear, is not called for the rest of it (ASan sees a call into a deleted
+// listener), on short lists kept on the stack and long ones alike, and in a
+// notification nested inside another.
+TEST(GdListenerList, ListenerTakenOutDuringNotificationIsNotCalled) {
+  enum class EHow { Delete, RemoveThenDelete, Clear, NestedDelete };
+  struct SCase {
+    const char* name;
+    EHow how;
+    size_t padding;  // further listeners after the victim
+  };
+  const SCase cases[] = {
+      {"delete, short", EHow::Delete, 0},
+      {"delete, long", EHow::Delete, 10},
+      {"remove then delete", EHow::RemoveThenDelete, 0},
+      {"clear, long", EHow::Clear, 10},
+      {"delete inside a nested notification", EHow::NestedDelete, 0},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CGdListenerList<IListListenerA> list;
+    std::vector<std::string> log;
+    auto victim = std::make_unique<CListActor>("victim");
+    bool nested = false;
+    CListActor killer("killer", [&] {
+      switch (c.how) {
+        case EHow::Delete:
+          victim.reset();
+          break;
+        case EHow::RemoveThenDelete:
+          list.Remove(victim.get());
+          victim.reset();
+          break;
+        case EHow::Clear:
+          list.Clear();
+          victim.reset();
+          break;
+        case EHow::NestedDelete:
+          if (nested) {
+            victim.reset();
+          } else {
+            nested = true;
+            list.Notify([&log](IListListenerA& l) { l.OnA(log); });
+          }
+          break;
+      }
+    });
+    list.Add(&killer, "k");
+    list.Add(victim.get(), "v");
+    std::vector<std::unique_ptr<CListActor>> padding;
+    for (size_t i = 0; i < c.padding; ++i) {
+      padding.push_back(std::make_unique<CListActor>("pad"));
+      list.Add(padding.back().get(), "p");
+    }
+    list.Notify([&log](IListListenerA& l) { l.OnA(log); });
+    EXPECT_EQ(std::count(log.begin(), log.end(), "victim"), 0);
+    const size_t padCalls = c.how == EHow::Clear ? 0 : c.padding;
+    EXPECT_EQ(static_cast<size_t>(std::count(log.begin(), log.end(), "pad")), padCalls);
+    EXPECT_EQ(list.Contains(victim.get()), false);
+  }
+}
+
+// An object whose list dies in the middle of notifying it (the entity deleted
+// by one of its own listeners) ends that notification without touching the
+// list again, however deeply notifications nest.
+TEST(GdListenerList, ListDestroyedDuringItsNotification) {
+  auto list = std::make_unique<CGdListenerList<IListListenerA>>();
+  std::vector<std::string> log;
+  int depth = 0;
+  CListActor later("later");
+  CListActor owner("owner", [&] {
+    if (++depth < 2) {
+      list->Notify([&log](IListListenerA& l) { l.OnA(log); });
+    } else {
+      list.reset();
+    }
+  });
+  list->Add(&owner, "o");
+  list->Add(&later, "l");
+  list->Notify([&log](IListListenerA& l) { l.OnA(log); });
+  EXPECT_EQ(log, (std::vector<std::string>{"owner", "owner"}));
 }
