@@ -263,3 +263,11 @@ std::u16string GetSkillTooltipText(const std::vector<SGUISkillTooltipEntry>& ent
   out += kTooltipBodyClose;
   return out;
 }
+
+std::u16string GetDamageTypeText(uint32_t damageType) {
+  static constexpr const char* kTags[] = {"DmgTypePhysical", "DmgTypeMental", "DmgTypePhysicalStrikeThrough",
+                                          "DmgTypeFire",     "DmgTypeIce",    "DmgTypeUndead",
+                                          "DmgTypeBlack",    "DmgTypeBlood"};
+  if (damageType < 1 || damageType > 8) return {};
+  return GetLocalizedText(kTags[damageType - 1]);
+}

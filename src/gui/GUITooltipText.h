@@ -61,3 +61,6 @@ struct SGUISkillTooltipEntry {
 };
 // One block per entry, blank lines between them.
 std::u16string GetSkillTooltipText(const std::vector<SGUISkillTooltipEntry>& entries, const CRPGFigureBase& figure);
+
+// The localized name of a damage type 1-8; empty for other values.
+std::u16string GetDamageTypeText(uint32_t damageType);

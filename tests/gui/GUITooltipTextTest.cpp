@@ -7,6 +7,7 @@
 #include "base/StringConversion.h"
 #include "gui/GUIAttackStats.h"
 #include "gui/GUILocalization.h"
+#include "gui/GUITestText.h"
 #include "gui/GUITooltipText.h"
 #include "res/GtAttack.h"
 #include "res/ResSpell.h"
@@ -30,8 +31,6 @@ CResSpell MakeSpell(std::vector<resbuild::SpellParameter> parameters, const std:
   spell.SetTexts(u"Fireball", description);
   return spell;
 }
-
-bool Contains(const std::u16string& text, const std::u16string& part) { return text.find(part) != std::u16string::npos; }
 
 CGtAttack Attack(uint8_t weaponType, uint32_t ms, std::vector<SGtAttackDamage> damage = {}, float lo = 0, float hi = 0) {
   CGtAttack a;
