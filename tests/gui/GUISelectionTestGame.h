@@ -64,9 +64,9 @@ class CGUISelectionTestGame : public testing::Test {
     return CGdBuilding::Create(CGeoVector3{x, 0.0f, z}, 0.0f, gdtest::kModelledHouse, false, 1,
                                mine ? human->GetId() : 0, true, mine ? human->GetTeam() : hostile);
   }
-  CGdObjectResource* Deposit(float x = 40.0f, float z = 40.0f) {
+  CGdObjectResource* Deposit(float x = 40.0f, float z = 40.0f, uint32_t good = 1) {
     return GdTestSpawn<CGdObjectResource>(gdtest::kDepositType, CGeoVector3{x, 0.0f, z}, 0.0f, uint16_t{25},
-                                          uint16_t{25}, 1u);
+                                          uint16_t{25}, good);
   }
   CGdObject* Object(uint32_t type = gdtest::kObjectType, float x = 45.0f, float z = 45.0f) {
     return GdTestSpawn<CGdObject>(type, CGeoVector3{x, 0.0f, z}, 0.0f);
