@@ -14,6 +14,7 @@
 #include "gd/entity/GdEntityRef.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gui/GUIEvents.h"
+#include "gui/GUIGameControls.h"
 #include "gui/GUIHelpers.h"
 #include "gui/GUIIngameDialogManager.h"
 #include "gui/GUILoadScreen.h"
@@ -222,6 +223,8 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
   m_events->DeleteQueuedEvents();
 
   auto step = report;
+  m_controls = std::make_unique<CGUIGameControls>(this, GetLogType(), m_replay != 0);
+  m_controls->ActivateSelectionTool();
   step();  // mouse tools
   step();  // keyboard handlers
   m_panelSlider = new CGUIPanelSlider();
@@ -249,6 +252,7 @@ void CGUIGameWidget::ReleaseGameWidgetControls() {
     m_gdMain = nullptr;
   }
   if (CUIDesktop* desktop = CUIDesktop::Instance()) desktop->SetTabNavigation(1);
+  m_controls.reset();
   if (m_autoSave) {
     RemoveChild(m_autoSave, 1);
     m_autoSave = nullptr;
@@ -281,6 +285,7 @@ void CGUIGameWidget::Update() {
     bool atEnd = false;
     if (m_replay && m_game->GetTrigger().GetReplayEnd(atEnd) && atEnd) OnReplayEnd();
   }
+  if (m_controls) m_controls->UpdatePicking();
   if (m_currentTool) m_currentTool->Update();
   if (m_visMain) m_visMain->PrepareFrame(m_currentCamera);
   if (m_battleAnalyser && m_game) m_battleAnalyser->Update(&m_game->GetTrigger());

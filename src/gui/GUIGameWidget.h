@@ -25,6 +25,7 @@ class CDspView;
 class CGUIAutoSave;
 class CGUIEvent;
 class CGUIEventManager;
+class CGUIGameControls;
 class CGUIIngameDialogManager;
 class CGUIKeyboardHandler;
 class CGUILoadScreen;
@@ -123,6 +124,8 @@ class CGUIGameWidget : public CUIWidget, public CGdIdAdministrationListener, pub
   CGUIIngameDialogManager* GetIngameDialogManager() const { return m_dialogManager; }
   CGUIPanelSlider* GetPanelSlider() const { return m_panelSlider; }
   CGUIAutoSave* GetAutoSave() const { return m_autoSave; }
+  // Selection, picking, cursor and the selection tool; null without a game.
+  CGUIGameControls* GetControls() const { return m_controls.get(); }
   CGUIMouseTool* GetCurrentMouseTool() const { return m_currentTool; }
   CGUIKeyboardHandler* GetCurrentKeyboardHandler() const { return m_currentHandler; }
   CLogCheckBattleAnalyser* GetBattleAnalyser() const { return m_battleAnalyser.get(); }
@@ -181,6 +184,7 @@ class CGUIGameWidget : public CUIWidget, public CGdIdAdministrationListener, pub
   CGUIPanelSlider* m_panelSlider = nullptr;
   CGUIIngameDialogManager* m_dialogManager = nullptr;
   CGUIAutoSave* m_autoSave = nullptr;  // a child
+  std::unique_ptr<CGUIGameControls> m_controls;
   CDspView* m_view = nullptr;
   CGdPlayerBase* m_localPlayer = nullptr;  // registered with while the controls live
   CGdMain* m_gdMain = nullptr;             // registered with its id administration
