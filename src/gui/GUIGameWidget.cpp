@@ -13,7 +13,10 @@
 #include "gd/core/GtGameSettings.h"
 #include "gd/entity/GdEntityRef.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gui/GUIActionBar.h"
+#include "gui/GUIActionMain.h"
 #include "gui/GUIEvents.h"
+#include "gui/GUISelectionManager.h"
 #include "gui/GUIGameControls.h"
 #include "gui/GUIHelpers.h"
 #include "gui/GUIIngameDialogManager.h"
@@ -225,10 +228,14 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
   auto step = report;
   m_controls = std::make_unique<CGUIGameControls>(this, GetLogType(), m_replay != 0);
   m_controls->ActivateSelectionTool();
+  m_actionMain = std::make_unique<CGUIActionMain>(this, GetLogType(), &m_controls->GetSelectionManager());
+  m_controls->GetSelectionManager().AddListener(m_actionMain.get(), "CGUIGameWidget::SetDefaultProperties");
   step();  // mouse tools
   step();  // keyboard handlers
   m_panelSlider = new CGUIPanelSlider();
   for (int i = 0; i < 12; ++i) step();  // top bar ... team score texts
+  m_actionBar = new CGUIActionBar(this, m_actionMain.get(), m_replay, UIIsWideScreen() != 0);
+  AddChild(m_actionBar);
   m_dialogManager = new CGUIIngameDialogManager(this, UIIsWideScreen() != 0);
   step();
   step();  // outcry layer
@@ -252,6 +259,13 @@ void CGUIGameWidget::ReleaseGameWidgetControls() {
     m_gdMain = nullptr;
   }
   if (CUIDesktop* desktop = CUIDesktop::Instance()) desktop->SetTabNavigation(1);
+  // The bar listens to the action main, which listens to the selection manager.
+  if (m_actionBar) {
+    RemoveChild(m_actionBar, 1);
+    m_actionBar = nullptr;
+  }
+  if (m_actionMain && m_controls) m_controls->GetSelectionManager().RemoveListener(m_actionMain.get());
+  m_actionMain.reset();
   m_controls.reset();
   if (m_autoSave) {
     RemoveChild(m_autoSave, 1);
@@ -300,6 +314,7 @@ void CGUIGameWidget::BroadcastStep() {
   CLogTriggerBase* trigger = GetTrigger();
   if (!trigger) return;
   const uint32_t step = trigger->GetStep();
+  if (step > m_lastStep && m_actionMain) m_actionMain->RefreshLists();
   if (step > m_lastStep) {
     if (CUIDesktop* desktop = CUIDesktop::Instance()) {
       desktop->PostEvent(new CUIBroadcastEvent(kUIEventBroadcast, nullptr, static_cast<int32_t>(step)));

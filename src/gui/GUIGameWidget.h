@@ -22,6 +22,8 @@
 #include "ui/UIWidget.h"
 
 class CDspView;
+class CGUIActionBar;
+class CGUIActionMain;
 class CGUIAutoSave;
 class CGUIEvent;
 class CGUIEventManager;
@@ -126,6 +128,8 @@ class CGUIGameWidget : public CUIWidget, public CGdIdAdministrationListener, pub
   CGUIAutoSave* GetAutoSave() const { return m_autoSave; }
   // Selection, picking, cursor and the selection tool; null without a game.
   CGUIGameControls* GetControls() const { return m_controls.get(); }
+  CGUIActionMain* GetActionMain() const { return m_actionMain.get(); }
+  CGUIActionBar* GetActionBar() const { return m_actionBar; }
   CGUIMouseTool* GetCurrentMouseTool() const { return m_currentTool; }
   CGUIKeyboardHandler* GetCurrentKeyboardHandler() const { return m_currentHandler; }
   CLogCheckBattleAnalyser* GetBattleAnalyser() const { return m_battleAnalyser.get(); }
@@ -185,6 +189,8 @@ class CGUIGameWidget : public CUIWidget, public CGdIdAdministrationListener, pub
   CGUIIngameDialogManager* m_dialogManager = nullptr;
   CGUIAutoSave* m_autoSave = nullptr;  // a child
   std::unique_ptr<CGUIGameControls> m_controls;
+  std::unique_ptr<CGUIActionMain> m_actionMain;
+  CGUIActionBar* m_actionBar = nullptr;  // a child
   CDspView* m_view = nullptr;
   CGdPlayerBase* m_localPlayer = nullptr;  // registered with while the controls live
   CGdMain* m_gdMain = nullptr;             // registered with its id administration

@@ -86,7 +86,7 @@ class GUIActionTest : public ::testing::Test {
   CStillClock clock;
   CBytesTrigger trigger{&clock};
   CLogCmdSender sender{&trigger, nullptr};
-  CGUIActionMain main{nullptr, &sender};
+  CGUIActionMain main{&sender, nullptr};
   CTestPlayer* player = nullptr;
   CGdBuilding* hq = nullptr;
   CGdAspectUnitProductionRTS* production = nullptr;
