@@ -6,6 +6,23 @@
 
 #include "support/PgTestGameFolder.h"
 
+// The action bar: the container and sixteen buttons over their backs.
+inline std::string GuiActionBarTestLayout() {
+  std::string bar =
+      "<Screen name=\"gui_action_bar\" pos_x=\"560\" pos_y=\"640\" width=\"432\" height=\"120\" "
+      "SingleRowYOffset=\"52\"><Children><UIWidget name=\"gui_action_bar_btn_container\" pos_x=\"8\" pos_y=\"8\" "
+      "width=\"416\" height=\"104\"><Children>";
+  for (int row = 0; row < 2; ++row) {
+    for (int column = 0; column < 8; ++column) {
+      const std::string place = std::to_string(row) + std::to_string(column);
+      const std::string at = "pos_x=\"" + std::to_string(column * 52) + "\" pos_y=\"" + std::to_string(row * 52) + "\"";
+      bar += "<UIWidget name=\"gui_action_bar_btn_back_" + place + "\" " + at + " width=\"52\" height=\"52\"/>";
+      bar += "<GUIActionButton name=\"gui_action_bar_btn_" + place + "\" " + at + " width=\"48\" height=\"48\"/>";
+    }
+  }
+  return bar + "</Children></UIWidget></Children></Screen>";
+}
+
 inline void WriteGuiTestLayouts(const CPgTestGameFolder& game) {
   game.WriteFile("base/ui/dialogs/gui_load_screen.xml",
                  "<Dialog name=\"gui_load_screen\" pos_x=\"0\" pos_y=\"0\" width=\"1024\" height=\"768\" "
@@ -26,17 +43,5 @@ inline void WriteGuiTestLayouts(const CPgTestGameFolder& game) {
                  "<UIProgressBar name=\"gui_load_screen_progress\" pos_x=\"10\" pos_y=\"10\" width=\"280\" "
                  "height=\"20\"/>"
                  "</Children></Dialog>");
-  std::string bar =
-      "<Screen name=\"gui_action_bar\" pos_x=\"560\" pos_y=\"640\" width=\"432\" height=\"120\" "
-      "SingleRowYOffset=\"52\"><Children><UIWidget name=\"gui_action_bar_btn_container\" pos_x=\"8\" pos_y=\"8\" "
-      "width=\"416\" height=\"104\"><Children>";
-  for (int row = 0; row < 2; ++row) {
-    for (int column = 0; column < 8; ++column) {
-      const std::string place = std::to_string(row) + std::to_string(column);
-      const std::string at = "pos_x=\"" + std::to_string(column * 52) + "\" pos_y=\"" + std::to_string(row * 52) + "\"";
-      bar += "<UIWidget name=\"gui_action_bar_btn_back_" + place + "\" " + at + " width=\"52\" height=\"52\"/>";
-      bar += "<GUIActionButton name=\"gui_action_bar_btn_" + place + "\" " + at + " width=\"48\" height=\"48\"/>";
-    }
-  }
-  game.WriteFile("base/ui/dialogs/gui_action_bar.xml", bar + "</Children></UIWidget></Children></Screen>");
+  game.WriteFile("base/ui/dialogs/gui_action_bar.xml", GuiActionBarTestLayout());
 }
