@@ -90,3 +90,74 @@ void CGUIActionBar::Refresh() {
     m_container->SetRect(rect, 1);
   }
 }
+
+// ---- Command-and-fight bar ----------------------------------------------------------
+
+CGUIActionCnFBar::CGUIActionCnFBar(CGUIGameWidget* gameWidget, CGUIActionMain* main, bool wide)
+    : CGUIActionCnFBar(gameWidget, main, CUILayoutFile(kLayout, wide, "GUI")) {}
+
+CGUIActionCnFBar::CGUIActionCnFBar(CGUIGameWidget* gameWidget, CGUIActionMain* main, CUILayoutFile&& layout)
+    : CUIScreenLayer(gameWidget, layout.Root()), m_main(main) {
+  if (m_main) m_main->AddListener(this, "CGUIActionCnFBar::CGUIActionCnFBar()");
+  const std::string& path = layout.GetPath();
+  for (uint32_t list = 0; list < 8; ++list) {
+    SFigureWidgets widgets;
+    for (uint32_t k = 0; k < kFigureButtons; ++k) {
+      // Buttons are spelt "cfn", borders "cnf".
+      const std::string suffix = list == 0 ? "avatar_" + std::to_string(k)
+                                           : "hero_" + std::to_string(list - 1) + "_" + std::to_string(k);
+      widgets.borders.push_back(&UIRequireWidget(*this, path, "gui_action_bar_cnf_border_" + suffix));
+      widgets.buttons.push_back(&UIRequireWidget<CGUIActionButton>(*this, path, "gui_action_bar_cfn_btn_" + suffix));
+    }
+    m_figures.push_back(std::move(widgets));
+  }
+  for (uint32_t g = 1; g <= kGroups; ++g) {
+    const std::string n = std::to_string(g);
+    m_groupBorders.push_back(&UIRequireWidget(*this, path, "gui_action_bar_cnf_group_" + n + "_border"));
+    m_groupButtons.push_back(&UIRequireWidget<CGUIActionButton>(*this, path, "gui_action_bar_cfn_group_" + n + "_btn"));
+  }
+  SetBackgroundColor(0);
+}
+
+CGUIActionCnFBar::~CGUIActionCnFBar() {
+  if (m_main) m_main->RemoveListener(this);
+}
+
+void CGUIActionCnFBar::Update() {
+  Refresh();
+  CUIScreenLayer::Update();
+}
+
+void CGUIActionCnFBar::Refresh() {
+  for (uint32_t list = 0; list < m_figures.size(); ++list) {
+    SFigureWidgets& w = m_figures[list];
+    for (uint32_t k = 0; k < kFigureButtons; ++k) {
+      w.borders[k]->SetTexture(kBorder, 0);
+      w.buttons[k]->ClearAction();
+    }
+    const std::vector<SGUIActionEntry> entries =
+        m_main ? m_main->GetCnFList(list).GetEntries() : std::vector<SGUIActionEntry>();
+    for (uint32_t i = 0; i < entries.size() && i < kFigureButtons; ++i) {
+      w.buttons[i]->SetAction(entries[i].Action);
+      w.buttons[i]->SetTooltipText(entries[i].Action->GetTooltipText());
+      if (entries[i].Action->IsRunning()) w.borders[i]->SetTexture(kBorderActive, 0);
+    }
+    for (uint32_t k = 0; k < kFigureButtons; ++k) {
+      if (!w.buttons[k]->GetAction()) w.buttons[k]->SetTooltipText(u"");
+      w.borders[k]->SetVisible(k < entries.size() ? 1 : 0);
+    }
+  }
+  for (uint32_t g = 0; g < kGroups; ++g) {
+    CGUIActionButton* button = m_groupButtons[g];
+    button->ClearAction();
+    const std::vector<SGUIActionEntry> entries =
+        m_main ? m_main->GetCnFList(8 + g).GetEntries() : std::vector<SGUIActionEntry>();
+    if (entries.size() == 1) {
+      button->SetAction(entries[0].Action);
+      button->SetTooltipText(entries[0].Action->GetTooltipText());
+    } else {
+      button->SetTooltipText(u"");
+    }
+    m_groupBorders[g]->SetVisible(entries.empty() ? 0 : 1);
+  }
+}

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -45,4 +46,41 @@ class CGUIActionBar : public CUIScreenLayer, public CGUIActionMainListener {
   int32_t m_replay;
   // Kinds whose entries named a place outside the grid, logged once each.
   std::set<uint32_t> m_reportedKinds;
+};
+
+// The command-and-fight bar: nine buttons for the avatar and for each hero
+// position, one for each selection group, each button with a border that
+// lights up while its action runs.
+class CGUIActionCnFBar : public CUIScreenLayer, public CGUIActionMainListener {
+ public:
+  static constexpr const char* kLayout = "base\\ui\\dialogs\\gui_action_bar_cnf.xml";
+  static constexpr const char* kBorder = "base/gfx/ui/icon/top_icon_border.tga";
+  static constexpr const char* kBorderActive = "base/gfx/ui/icon/top_icon_border_activated.tga";
+  static constexpr uint32_t kFigureButtons = 9;
+  static constexpr uint32_t kGroups = 10;
+
+  CGUIActionCnFBar(CGUIGameWidget* gameWidget, CGUIActionMain* main, bool wide);
+  ~CGUIActionCnFBar() override;
+
+  void Update() override;
+  void OnActionsChanged() override { Refresh(); }
+  void Refresh();
+
+  // Figure list 0 the avatar, 1-7 the hero positions.
+  CGUIActionButton* GetFigureButton(uint32_t list, uint32_t index) const { return m_figures[list].buttons[index]; }
+  CUIWidget* GetFigureBorder(uint32_t list, uint32_t index) const { return m_figures[list].borders[index]; }
+  CGUIActionButton* GetGroupButton(uint32_t group) const { return m_groupButtons[group]; }
+  CUIWidget* GetGroupBorder(uint32_t group) const { return m_groupBorders[group]; }
+
+ private:
+  struct SFigureWidgets {
+    std::vector<CGUIActionButton*> buttons;
+    std::vector<CUIWidget*> borders;
+  };
+  CGUIActionCnFBar(CGUIGameWidget* gameWidget, CGUIActionMain* main, CUILayoutFile&& layout);
+
+  CGUIActionMain* m_main;
+  std::vector<SFigureWidgets> m_figures;  // 8: the avatar, then hero positions 0-6
+  std::vector<CUIWidget*> m_groupBorders;
+  std::vector<CGUIActionButton*> m_groupButtons;
 };

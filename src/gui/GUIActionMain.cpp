@@ -390,7 +390,8 @@ CGUIActionMain::CGUIActionMain(CLogCmdSender* sender, CGUISelectionManager* sele
 }
 
 CGUIActionMain::~CGUIActionMain() {
-  if (m_listenedData) m_listenedData->RemoveListener(this);
+  // A local player that left the game took its data (and our registration) with it.
+  if (m_listenedData && GetLocalRPGData() == m_listenedData) m_listenedData->RemoveListener(this);
 }
 
 CRPGData* CGUIActionMain::GetLocalRPGData() const {

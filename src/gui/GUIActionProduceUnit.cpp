@@ -224,7 +224,6 @@ std::u16string CGUIActionProduceUnit::GetTooltipBody() const {
     }
   }
   for (uint32_t id : unit->GetAbilities()) {
-    if (!data->AbilityExists(id)) continue;
     const CResAbility& ability = data->AbilityGet(id);
     if ((ability.GetFlags() & 1) != 0) continue;
     out += FormatPositional(u"<span style=\"color:#ff5fa725\">%1%</span><br>", {ability.GetName()});

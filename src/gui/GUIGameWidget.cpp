@@ -233,6 +233,10 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
   step();  // mouse tools
   step();  // keyboard handlers
   m_panelSlider = new CGUIPanelSlider();
+  // A replay shows no orders of its own.
+  m_actionCnFBar = new CGUIActionCnFBar(this, m_actionMain.get(), UIIsWideScreen() != 0);
+  AddChild(m_actionCnFBar);
+  if (m_replay) m_actionCnFBar->SetVisible(0);
   for (int i = 0; i < 12; ++i) step();  // top bar ... team score texts
   m_actionBar = new CGUIActionBar(this, m_actionMain.get(), m_replay, UIIsWideScreen() != 0);
   AddChild(m_actionBar);
@@ -263,6 +267,10 @@ void CGUIGameWidget::ReleaseGameWidgetControls() {
   if (m_actionBar) {
     RemoveChild(m_actionBar, 1);
     m_actionBar = nullptr;
+  }
+  if (m_actionCnFBar) {
+    RemoveChild(m_actionCnFBar, 1);
+    m_actionCnFBar = nullptr;
   }
   if (m_actionMain && m_controls) m_controls->GetSelectionManager().RemoveListener(m_actionMain.get());
   m_actionMain.reset();

@@ -23,6 +23,7 @@
 
 class CDspView;
 class CGUIActionBar;
+class CGUIActionCnFBar;
 class CGUIActionMain;
 class CGUIAutoSave;
 class CGUIEvent;
@@ -130,6 +131,7 @@ class CGUIGameWidget : public CUIWidget, public CGdIdAdministrationListener, pub
   CGUIGameControls* GetControls() const { return m_controls.get(); }
   CGUIActionMain* GetActionMain() const { return m_actionMain.get(); }
   CGUIActionBar* GetActionBar() const { return m_actionBar; }
+  CGUIActionCnFBar* GetActionCnFBar() const { return m_actionCnFBar; }
   CGUIMouseTool* GetCurrentMouseTool() const { return m_currentTool; }
   CGUIKeyboardHandler* GetCurrentKeyboardHandler() const { return m_currentHandler; }
   CLogCheckBattleAnalyser* GetBattleAnalyser() const { return m_battleAnalyser.get(); }
@@ -191,6 +193,7 @@ class CGUIGameWidget : public CUIWidget, public CGdIdAdministrationListener, pub
   std::unique_ptr<CGUIGameControls> m_controls;
   std::unique_ptr<CGUIActionMain> m_actionMain;
   CGUIActionBar* m_actionBar = nullptr;  // a child
+  CGUIActionCnFBar* m_actionCnFBar = nullptr;  // a child
   CDspView* m_view = nullptr;
   CGdPlayerBase* m_localPlayer = nullptr;  // registered with while the controls live
   CGdMain* m_gdMain = nullptr;             // registered with its id administration

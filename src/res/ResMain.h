@@ -171,7 +171,6 @@ class CResMain : public CBaseSingletonT<CResMain>, public CResRecordLookup {
   bool QuestExists(uint32_t id) const { return m_quests.count(id) != 0; }
   bool QuestExists(const std::string& tag) const;
   bool SpellExists(uint32_t id) const { return m_spells.count(id) != 0; }
-  bool AbilityExists(uint32_t id) const { return m_abilities.count(id) != 0; }
   bool RaceExists(uint8_t id) const { return m_races.count(id) != 0; }
 
   // --- whole tables, in key order --------------------------------------------

@@ -148,3 +148,28 @@ TEST_F(GUIActionMainTest, TheBarBindsPlacesAndAPressQueuesAWorker) {
   selection->NotifySelectionChanged(kGUISlotActive);
   EXPECT_FALSE(bar.IsVisible());
 }
+
+TEST_F(GUIActionMainTest, AGroupAgainstAnEnemyShowsOneAttackOnItsButton) {
+  CUiTestDesktop ui;
+  ui.Desktop().GetFactory().CopyClasses(CGUIFactory());
+  tmp.WriteFile("base/ui/dialogs/gui_action_bar_cnf.xml", GuiActionCnFBarTestLayout());
+  CTestWorkingFolder cwd(tmp.Path());
+  CGUIActionCnFBar bar(nullptr, main.get(), false);
+
+  selection->AddEntityAndNotify(Own(), kGUISlotFirstGroup);
+  selection->AddEntityAndNotify(Enemy(), kGUISlotActive);
+  ASSERT_EQ(main->GetCnFList(8).GetEntries().size(), 1u);
+  EXPECT_EQ(main->GetCnFList(8).GetEntries()[0].Action->GetKind(), uint32_t{kGUIActionCnFAttack});
+  EXPECT_TRUE(main->GetCnFList(9).GetEntries().empty());
+  // Without an avatar in the world its list stays empty, and so do its borders.
+  EXPECT_TRUE(main->GetCnFList(0).GetEntries().empty());
+  bar.Refresh();
+  EXPECT_NE(bar.GetGroupButton(0)->GetAction(), nullptr);
+  EXPECT_TRUE(bar.GetGroupBorder(0)->IsVisible());
+  EXPECT_FALSE(bar.GetGroupBorder(1)->IsVisible());
+  for (uint32_t k = 0; k < CGUIActionCnFBar::kFigureButtons; ++k) EXPECT_FALSE(bar.GetFigureBorder(0, k)->IsVisible());
+
+  // The per-step refresh keeps the list as it is.
+  main->RefreshLists();
+  EXPECT_EQ(main->GetCnFList(8).GetEntries().size(), 1u);
+}

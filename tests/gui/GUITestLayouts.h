@@ -23,6 +23,28 @@ inline std::string GuiActionBarTestLayout() {
   return bar + "</Children></UIWidget></Children></Screen>";
 }
 
+// The command-and-fight bar: borders and buttons of the avatar, the hero
+// positions and the groups.
+inline std::string GuiActionCnFBarTestLayout() {
+  std::string bar = "<Screen name=\"gui_action_bar_cnf\" pos_x=\"20\" pos_y=\"120\" width=\"360\" height=\"460\"><Children>";
+  const auto pair = [&bar](const std::string& border, const std::string& button) {
+    bar += "<UIWidget name=\"" + border + "\" width=\"36\" height=\"36\"/>";
+    bar += "<GUIActionButton name=\"" + button + "\" width=\"32\" height=\"32\"/>";
+  };
+  for (int k = 0; k < 9; ++k) {
+    pair("gui_action_bar_cnf_border_avatar_" + std::to_string(k), "gui_action_bar_cfn_btn_avatar_" + std::to_string(k));
+    for (int p = 0; p < 7; ++p) {
+      const std::string s = std::to_string(p) + "_" + std::to_string(k);
+      pair("gui_action_bar_cnf_border_hero_" + s, "gui_action_bar_cfn_btn_hero_" + s);
+    }
+  }
+  for (int g = 1; g <= 10; ++g) {
+    pair("gui_action_bar_cnf_group_" + std::to_string(g) + "_border",
+         "gui_action_bar_cfn_group_" + std::to_string(g) + "_btn");
+  }
+  return bar + "</Children></Screen>";
+}
+
 inline void WriteGuiTestLayouts(const CPgTestGameFolder& game) {
   game.WriteFile("base/ui/dialogs/gui_load_screen.xml",
                  "<Dialog name=\"gui_load_screen\" pos_x=\"0\" pos_y=\"0\" width=\"1024\" height=\"768\" "
@@ -44,4 +66,5 @@ inline void WriteGuiTestLayouts(const CPgTestGameFolder& game) {
                  "height=\"20\"/>"
                  "</Children></Dialog>");
   game.WriteFile("base/ui/dialogs/gui_action_bar.xml", GuiActionBarTestLayout());
+  game.WriteFile("base/ui/dialogs/gui_action_bar_cnf.xml", GuiActionCnFBarTestLayout());
 }
