@@ -11,6 +11,7 @@
 #include "gd/entity/GdPlayerBase.h"
 #include "gui/GUIAction.h"
 #include "gui/GUIActionProduceUnit.h"
+#include "gui/GUIHelpers.h"
 #include "gui/GUISelectionManager.h"
 #include "log/LogCmdSender.h"
 #include "log/LogTypeBase.h"
@@ -382,7 +383,7 @@ CGUIActionMain::CGUIActionMain(CGUIGameWidget* gameWidget, CLogTypeBase* session
 }
 
 CGUIActionMain::CGUIActionMain(CLogCmdSender* sender, CGUISelectionManager* selection)
-    : m_sender(sender), m_selection(selection) {
+    : m_sender(sender), m_selection(selection), m_extendedTooltips(IsExtendedTooltipsEnabled() != 0) {
   m_listenedData = GetLocalRPGData();
   if (m_listenedData) m_listenedData->AddListener(this, "CGUIActionMain::CGUIActionMain");
   m_active = std::make_unique<CGUIActionActiveSelection>(this);
@@ -414,6 +415,7 @@ void CGUIActionMain::NotifyListeners() {
 }
 
 void CGUIActionMain::RefreshLists() {
+  m_extendedTooltips = IsExtendedTooltipsEnabled() != 0;
   m_active->RemoveInvalidActions();
   m_active->Update(1);
   for (auto& list : m_cnf) {
@@ -423,6 +425,7 @@ void CGUIActionMain::RefreshLists() {
 }
 
 void CGUIActionMain::RebuildAll(bool active) {
+  m_extendedTooltips = IsExtendedTooltipsEnabled() != 0;
   if (active) m_active->Update(0);
   for (auto& list : m_cnf) list->Update(0);
   NotifyListeners();

@@ -120,6 +120,10 @@ class CGUIActionMain : public CGUISelectionListener, public CRPGDataListener {
   CGUIActionActiveSelection& GetActiveSelection() const { return *m_active; }
   CGUIActionCnFActionList& GetCnFList(uint32_t index) const { return *m_cnf[index]; }
 
+  // The "gui" "extended_tooltips" setting, read once per refresh: the
+  // configuration is a file, too dear to ask for every action's tooltip.
+  bool IsExtendedTooltips() const { return m_extendedTooltips; }
+
   void AddListener(CGUIActionMainListener* listener, const char* tag);
   void RemoveListener(CGUIActionMainListener* listener);
   void NotifyListeners();
@@ -139,6 +143,7 @@ class CGUIActionMain : public CGUISelectionListener, public CRPGDataListener {
   CLogCmdSender* m_sender = nullptr;
   CGUISelectionManager* m_selection = nullptr;
   CRPGData* m_listenedData = nullptr;
+  bool m_extendedTooltips = true;
   std::unique_ptr<CGUIActionActiveSelection> m_active;
   std::vector<std::unique_ptr<CGUIActionCnFActionList>> m_cnf;
   std::vector<std::pair<CGUIActionMainListener*, std::string>> m_listeners;

@@ -8,6 +8,7 @@
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayerBase.h"
+#include "gui/GUIActionMain.h"
 #include "gui/GUIFigureStats.h"
 #include "gui/GUIHelpers.h"
 #include "gui/GUILocalization.h"
@@ -211,7 +212,7 @@ std::u16string CGUIActionProduceUnit::GetTooltipBody() const {
                             {FormatPositional(GetLocalizedText("ABRTSUnitRangedRangeFmt"),
                                               {Whole(GetUnitRangeMin(*unit)), Whole(GetUnitRangeMax(*unit))})});
   }
-  const bool extended = IsExtendedTooltipsEnabled() != 0;
+  const bool extended = m_owner ? m_owner->IsExtendedTooltips() : IsExtendedTooltipsEnabled() != 0;
   const CResMain* data = CResMain::Instance();
   for (const SResSpellEntry& entry : unit->GetSpellManager().GetSpells()) {
     if (!data->SpellExists(entry.SpellID)) continue;
