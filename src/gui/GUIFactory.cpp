@@ -1,5 +1,6 @@
 #include "gui/GUIFactory.h"
 
+#include "gui/GUIActionButton.h"
 #include "gui/GUICreateLoadAvatarWidget.h"
 #include "gui/GUIEntityPreviewWidget.h"
 #include "gui/GUIINetLobbyChatWidget.h"
@@ -18,12 +19,13 @@ CUIWidget* Create(CUIWidget* parent, CXmlHandle& element) {
 }  // namespace
 
 CGUIFactory::CGUIFactory() {
-  // The other game classes ("GUIActionButton", "GUIDaytimeWidget",
+  // The other game classes ("GUIDaytimeWidget",
   // "GUIEntityGroupButton", "GUIPregameChatWidget", "GUISkillTreeButton")
   // register here with their widgets.
   RegisterClass(CGUIINetLobbyChatWidget::kName, &CreateINetLobbyChatWidget);
   RegisterClass(CGUICreateLoadAvatarWidget::kName, &Create<CGUICreateLoadAvatarWidget>);
   RegisterClass(CGUIEntityPreviewWidget::kName, &Create<CGUIEntityPreviewWidget>);
+  RegisterClass(CGUIActionButton::kName, &Create<CGUIActionButton>);
 }
 
 CGUIFactory::~CGUIFactory() { CGUIINetLobbyChatWidget::DestroyInstance(); }

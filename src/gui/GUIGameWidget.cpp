@@ -13,7 +13,11 @@
 #include "gd/core/GtGameSettings.h"
 #include "gd/entity/GdEntityRef.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gui/GUIActionBar.h"
+#include "gui/GUIActionMain.h"
 #include "gui/GUIEvents.h"
+#include "gui/GUISelectionManager.h"
+#include "gui/GUIGameControls.h"
 #include "gui/GUIHelpers.h"
 #include "gui/GUIIngameDialogManager.h"
 #include "gui/GUILoadScreen.h"
@@ -238,10 +242,20 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
   m_currentCamera = m_cameras[kCameraIso].get();
 
   auto step = report;
+  m_controls = std::make_unique<CGUIGameControls>(this, GetLogType(), m_replay != 0);
+  m_controls->ActivateSelectionTool();
+  m_actionMain = std::make_unique<CGUIActionMain>(this, GetLogType(), &m_controls->GetSelectionManager());
+  m_controls->GetSelectionManager().AddListener(m_actionMain.get(), "CGUIGameWidget::SetDefaultProperties");
   step();  // mouse tools
   step();  // keyboard handlers
   m_panelSlider = new CGUIPanelSlider();
+  // A replay shows no orders of its own.
+  m_actionCnFBar = new CGUIActionCnFBar(this, m_actionMain.get(), UIIsWideScreen() != 0);
+  AddChild(m_actionCnFBar);
+  if (m_replay) m_actionCnFBar->SetVisible(0);
   for (int i = 0; i < 12; ++i) step();  // top bar ... team score texts
+  m_actionBar = new CGUIActionBar(this, m_actionMain.get(), m_replay, UIIsWideScreen() != 0);
+  AddChild(m_actionBar);
   m_dialogManager = new CGUIIngameDialogManager(this, UIIsWideScreen() != 0);
   step();
   step();  // outcry layer
@@ -269,6 +283,18 @@ void CGUIGameWidget::ReleaseGameWidgetControls() {
     m_gdMain = nullptr;
   }
   if (CUIDesktop* desktop = CUIDesktop::Instance()) desktop->SetTabNavigation(1);
+  // The bar listens to the action main, which listens to the selection manager.
+  if (m_actionBar) {
+    RemoveChild(m_actionBar, 1);
+    m_actionBar = nullptr;
+  }
+  if (m_actionCnFBar) {
+    RemoveChild(m_actionCnFBar, 1);
+    m_actionCnFBar = nullptr;
+  }
+  if (m_actionMain && m_controls) m_controls->GetSelectionManager().RemoveListener(m_actionMain.get());
+  m_actionMain.reset();
+  m_controls.reset();
   if (m_autoSave) {
     RemoveChild(m_autoSave, 1);
     m_autoSave = nullptr;
@@ -302,6 +328,7 @@ void CGUIGameWidget::Update() {
     bool atEnd = false;
     if (m_replay && m_game->GetTrigger().GetReplayEnd(atEnd) && atEnd) OnReplayEnd();
   }
+  if (m_controls) m_controls->UpdatePicking();
   if (m_currentTool) m_currentTool->Update();
   if (CVisCameraController* outOfCharacter = m_cameras[kCameraOutOfCharacter].get()) outOfCharacter->Update();
   if (m_currentCamera) m_currentCamera->Update();
@@ -319,6 +346,7 @@ void CGUIGameWidget::BroadcastStep() {
   if (!trigger) return;
   const uint32_t step = trigger->GetStep();
   CUITimerManager::Instance()->SetFrame(step);
+  if (step > m_lastStep && m_actionMain) m_actionMain->RefreshLists();
   if (step > m_lastStep) {
     if (CUIDesktop* desktop = CUIDesktop::Instance()) {
       desktop->PostEvent(new CUIBroadcastEvent(kUIEventBroadcast, nullptr, static_cast<int32_t>(step)));

@@ -23,9 +23,13 @@
 #include "ui/UIWidget.h"
 
 class CDspView;
+class CGUIActionBar;
+class CGUIActionCnFBar;
+class CGUIActionMain;
 class CGUIAutoSave;
 class CGUIEvent;
 class CGUIEventManager;
+class CGUIGameControls;
 class CGUIIngameDialogManager;
 class CGUIKeyboardHandler;
 class CGUILoadScreen;
@@ -143,6 +147,11 @@ class CGUIGameWidget : public CUIWidget,
   CGUIIngameDialogManager* GetIngameDialogManager() const { return m_dialogManager; }
   CGUIPanelSlider* GetPanelSlider() const { return m_panelSlider; }
   CGUIAutoSave* GetAutoSave() const { return m_autoSave; }
+  // Selection, picking, cursor and the selection tool; null without a game.
+  CGUIGameControls* GetControls() const { return m_controls.get(); }
+  CGUIActionMain* GetActionMain() const { return m_actionMain.get(); }
+  CGUIActionBar* GetActionBar() const { return m_actionBar; }
+  CGUIActionCnFBar* GetActionCnFBar() const { return m_actionCnFBar; }
   CGUIMouseTool* GetCurrentMouseTool() const { return m_currentTool; }
   CGUIKeyboardHandler* GetCurrentKeyboardHandler() const { return m_currentHandler; }
   CLogCheckBattleAnalyser* GetBattleAnalyser() const { return m_battleAnalyser.get(); }
@@ -209,6 +218,10 @@ class CGUIGameWidget : public CUIWidget,
   CGUIPanelSlider* m_panelSlider = nullptr;
   CGUIIngameDialogManager* m_dialogManager = nullptr;
   CGUIAutoSave* m_autoSave = nullptr;  // a child
+  std::unique_ptr<CGUIGameControls> m_controls;
+  std::unique_ptr<CGUIActionMain> m_actionMain;
+  CGUIActionBar* m_actionBar = nullptr;  // a child
+  CGUIActionCnFBar* m_actionCnFBar = nullptr;  // a child
   CDspView* m_view = nullptr;
   CGdPlayerBase* m_localPlayer = nullptr;  // registered with while the controls live
   CGdMain* m_gdMain = nullptr;             // registered with its id administration

@@ -9,6 +9,7 @@
 #include "ui/UIBatchRenderer.h"
 #include "ui/UIFactory.h"
 #include "ui/UIFontManager.h"
+#include "ui/UIPressedKeys.h"
 #include "ui/UIDisplayServices.h"
 #include "ui/UIImageManager.h"
 #include "ui/UIMouseCursors.h"
@@ -85,6 +86,7 @@ void ShutdownUIToolkit() {
   CUIWidget::ResetToolkitState();
   CUITimerManager::Destroy();
   CUIEvent::ReleasePool();
+  ClearUIPressedKeys();
 }
 
 bool IsUIToolkitRunning() { return g_desktop != nullptr; }

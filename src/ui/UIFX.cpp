@@ -14,9 +14,12 @@ float Byte(uint32_t color, int channel) { return static_cast<float>((color >> kS
 
 }  // namespace
 
+// The step is held between the old value and the target: a speed that points
+// away from the target leaves the value where it is instead of running off.
 void SmoothValue::Advance(float delta) {
-  if (current < target) current = std::fmin(current + speed * delta, target);
-  else if (current > target) current = std::fmax(current + speed * delta, target);
+  if (current == target) return;
+  const float next = current + speed * delta;
+  current = std::fmin(std::fmax(next, std::fmin(current, target)), std::fmax(current, target));
 }
 
 CUIFXManager::~CUIFXManager() { Clear(); }

@@ -10,7 +10,8 @@
 
 class CUIWidget;
 
-// A value that moves towards its target at a fixed speed, never past it.
+// A value that moves towards its target at a fixed speed, never past it; a
+// speed of the wrong sign leaves it where it is.
 struct SmoothValue {
   float target = 0;
   float current = 0;

@@ -12,6 +12,7 @@
 #include "gd/GdMain.h"
 #include "gd/core/GtGameSettings.h"
 #include "gui/GUIEvents.h"
+#include "gui/GUIFactory.h"
 #include "gui/GUIGameWidget.h"
 #include "gui/GUIIngameDialogManager.h"
 #include "gui/GUILoadScreen.h"
@@ -104,6 +105,7 @@ class GUIGameWidgetTest : public testing::Test {
  protected:
   void SetUp() override {
     CVisTime::CreateInstance(1);
+    ui.Desktop().GetFactory().CopyClasses(CGUIFactory());
     WriteGuiTestLayouts(folder);
     CLogTeamSetupList teams;
     teams.Add(LogTestTeamSetup());

@@ -2,7 +2,48 @@
 // The in-game layouts the game widget loads, written into a test game folder
 // in their least form: the widgets the screens look up, nothing else.
 
+#include <string>
+
 #include "support/PgTestGameFolder.h"
+
+// The action bar: the container and sixteen buttons over their backs.
+inline std::string GuiActionBarTestLayout() {
+  std::string bar =
+      "<Screen name=\"gui_action_bar\" pos_x=\"560\" pos_y=\"640\" width=\"432\" height=\"120\" "
+      "SingleRowYOffset=\"52\"><Children><UIWidget name=\"gui_action_bar_btn_container\" pos_x=\"8\" pos_y=\"8\" "
+      "width=\"416\" height=\"104\"><Children>";
+  for (int row = 0; row < 2; ++row) {
+    for (int column = 0; column < 8; ++column) {
+      const std::string place = std::to_string(row) + std::to_string(column);
+      const std::string at = "pos_x=\"" + std::to_string(column * 52) + "\" pos_y=\"" + std::to_string(row * 52) + "\"";
+      bar += "<UIWidget name=\"gui_action_bar_btn_back_" + place + "\" " + at + " width=\"52\" height=\"52\"/>";
+      bar += "<GUIActionButton name=\"gui_action_bar_btn_" + place + "\" " + at + " width=\"48\" height=\"48\"/>";
+    }
+  }
+  return bar + "</Children></UIWidget></Children></Screen>";
+}
+
+// The command-and-fight bar: borders and buttons of the avatar, the hero
+// positions and the groups.
+inline std::string GuiActionCnFBarTestLayout() {
+  std::string bar = "<Screen name=\"gui_action_bar_cnf\" pos_x=\"20\" pos_y=\"120\" width=\"360\" height=\"460\"><Children>";
+  const auto pair = [&bar](const std::string& border, const std::string& button) {
+    bar += "<UIWidget name=\"" + border + "\" width=\"36\" height=\"36\"/>";
+    bar += "<GUIActionButton name=\"" + button + "\" width=\"32\" height=\"32\"/>";
+  };
+  for (int k = 0; k < 9; ++k) {
+    pair("gui_action_bar_cnf_border_avatar_" + std::to_string(k), "gui_action_bar_cfn_btn_avatar_" + std::to_string(k));
+    for (int p = 0; p < 7; ++p) {
+      const std::string s = std::to_string(p) + "_" + std::to_string(k);
+      pair("gui_action_bar_cnf_border_hero_" + s, "gui_action_bar_cfn_btn_hero_" + s);
+    }
+  }
+  for (int g = 1; g <= 10; ++g) {
+    pair("gui_action_bar_cnf_group_" + std::to_string(g) + "_border",
+         "gui_action_bar_cfn_group_" + std::to_string(g) + "_btn");
+  }
+  return bar + "</Children></Screen>";
+}
 
 inline void WriteGuiTestLayouts(const CPgTestGameFolder& game) {
   game.WriteFile("base/ui/dialogs/gui_load_screen.xml",
@@ -24,4 +65,6 @@ inline void WriteGuiTestLayouts(const CPgTestGameFolder& game) {
                  "<UIProgressBar name=\"gui_load_screen_progress\" pos_x=\"10\" pos_y=\"10\" width=\"280\" "
                  "height=\"20\"/>"
                  "</Children></Dialog>");
+  game.WriteFile("base/ui/dialogs/gui_action_bar.xml", GuiActionBarTestLayout());
+  game.WriteFile("base/ui/dialogs/gui_action_bar_cnf.xml", GuiActionCnFBarTestLayout());
 }

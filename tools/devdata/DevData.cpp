@@ -18,6 +18,7 @@
 #include "base/BaseConstants.h"
 #include "base/FsFileSystem.h"
 #include "base/StringConversion.h"
+#include "DevDataActionBar.h"
 #include "DevDataAvatars.h"
 #include "resbuild/ResGameDataWriter.h"
 
@@ -172,6 +173,7 @@ class CStager {
   // and the ones the menu code sets gets a placeholder unless data/ has it.
   void GenerateTextures() {
     std::set<std::string> textures(std::begin(kDevCodeTextures), std::end(kDevCodeTextures));
+    textures.insert(std::begin(kDevActionBarTextures), std::end(kDevActionBarTextures));
     for (const fs::path& root : DataRoots(m_data)) {
       if (!fs::is_directory(root / "ui")) continue;
       for (const fs::path& file : FilesBelow(root / "ui")) {

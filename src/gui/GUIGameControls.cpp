@@ -1,0 +1,218 @@
+#include "gui/GUIGameControls.h"
+
+#include <cmath>
+
+#include "gd/GdMain.h"
+#include "gd/entity/GdEntityPositioned.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gui/GUIGameWidget.h"
+#include "gui/GUIMouseCursorManager.h"
+#include "gui/GUIMouseToolSelection.h"
+#include "gui/GUIOrderChecks.h"
+#include "gui/GUIPickingCache.h"
+#include "gui/GUISelectionFilter.h"
+#include "gui/GUISelectionManager.h"
+#include "log/LogCmdSender.h"
+#include "log/LogTypeBase.h"
+#include "ui/UIDesktop.h"
+#include "ui/UISelectionRectangle.h"
+#include "ui/UIPressedKeys.h"
+#include "vis/camera/VisCameraController.h"
+
+CGUIGameControls::CGUIGameControls(CGUIGameWidget* widget, CLogTypeBase* session, bool replay)
+    : m_widget(widget), m_session(session), m_replay(replay) {
+  m_gdChecks = std::make_unique<CGUIGdOrderChecks>();
+  m_checks = m_gdChecks.get();
+  m_picking = std::make_unique<CGUIPickingCache>();
+  m_selection = std::make_unique<CGUISelectionManager>(session, replay);
+  m_selection->SetOrderChecks(m_checks);
+  m_cursors = std::make_unique<CGUIMouseCursorManager>();
+  m_selectionTool = std::make_unique<CGUIMouseToolSelection>(this);
+}
+
+CGUIGameControls::~CGUIGameControls() {
+  if (m_widget != nullptr && m_widget->GetCurrentMouseTool() == m_selectionTool.get()) {
+    m_widget->SetCurrentMouseTool(nullptr);
+  }
+  m_selectionTool.reset();
+  m_cursors.reset();
+  m_selection.reset();
+  m_picking.reset();
+  // A key whose release the game never saw must not stay held.
+  ClearUIPressedKeys();
+}
+
+CLogCmdSender* CGUIGameControls::GetCmdSender() const {
+  return m_session != nullptr ? m_session->GetCmdSender() : nullptr;
+}
+
+CGdEntity* CGUIGameControls::GetLocalPlayer() const { return GUIGetLocalPlayer(m_session); }
+
+bool CGUIGameControls::IsPaused() const { return m_widget != nullptr && m_widget->IsPaused(); }
+
+void CGUIGameControls::SetVisualWorld(IGUIVisualWorld* world) { m_world = world != nullptr ? world : &m_nullWorld; }
+
+void CGUIGameControls::SetOrderChecks(const IGUIOrderChecks* checks) {
+  m_checks = checks != nullptr ? checks : m_gdChecks.get();
+  m_selection->SetOrderChecks(m_checks);
+}
+
+const IGUIOrderChecks& CGUIGameControls::GetOrderChecks() const { return *m_checks; }
+
+// ---- frame ---------------------------------------------------------------------------
+
+void CGUIGameControls::SetCursorPosition(float x, float y, uint32_t buttons) {
+  m_ownCursor = true;
+  m_cursorX = x;
+  m_cursorY = y;
+  m_buttons = buttons;
+}
+
+float CGUIGameControls::GetCursorX() const {
+  const CUIDesktop* d = CUIDesktop::Instance();
+  return m_ownCursor || d == nullptr ? m_cursorX : d->GetMouseX();
+}
+
+float CGUIGameControls::GetCursorY() const {
+  const CUIDesktop* d = CUIDesktop::Instance();
+  return m_ownCursor || d == nullptr ? m_cursorY : d->GetMouseY();
+}
+
+uint32_t CGUIGameControls::GetMouseButtons() const {
+  const CUIDesktop* d = CUIDesktop::Instance();
+  return m_ownCursor || d == nullptr ? m_buttons : d->GetMouseButtons();
+}
+
+const CUIWidget* CGUIGameControls::GetWidgetUnderCursor() const {
+  if (m_widget == nullptr) return nullptr;
+  const CUIWidget* w = m_widget->GetWidgetAtPoint({GetCursorX(), GetCursorY()});
+  // The rubber band and the widget itself are the view, not widgets over it.
+  if (w == m_widget || w == m_selectionTool->GetRubberBand()) return nullptr;
+  return w;
+}
+
+SUIRect CGUIGameControls::GetViewRect() const {
+  return m_widget != nullptr ? m_widget->GetAbsoluteRect() : SUIRect{0.0f, 0.0f, 1024.0f, 768.0f};
+}
+
+void CGUIGameControls::UpdatePicking() {
+  m_picking->Update(*m_world, GetPickRay(GetCursorX(), GetCursorY()), GetLocalPlayer());
+}
+
+// ---- tools ---------------------------------------------------------------------------
+
+CGUIMouseTool* CGUIGameControls::GetCurrentMouseTool() const {
+  return m_widget != nullptr ? m_widget->GetCurrentMouseTool() : m_currentTool;
+}
+
+void CGUIGameControls::ActivateSelectionTool() {
+  if (m_widget != nullptr) {
+    m_widget->SetCurrentMouseTool(m_selectionTool.get());
+  } else {
+    m_currentTool = m_selectionTool.get();
+  }
+  m_selectionTool->Activate();
+}
+
+// ---- camera --------------------------------------------------------------------------
+
+CGeoVector3 CGUIGameControls::GetEntitiesCenter(const std::vector<SGdEntityRef>& refs) const {
+  std::vector<const CGdEntityPositioned*> entities;
+  if (m_session != nullptr && m_session->GetGdMain() != nullptr) {
+    const CGdIdAdministration& ids = m_session->GetGdMain()->GetIdAdministration();
+    for (const SGdEntityRef& r : refs) {
+      const CGdEntity* e = ids.GetEntityByRef(r);
+      if (e == nullptr || e->GetCategory() != r.category) continue;
+      const uint32_t c = e->GetCategory();
+      if (c == kGdCategoryFigure || c == kGdCategoryBuilding || c == kGdCategoryObject ||
+          c == kGdCategoryObjectResource) {
+        entities.push_back(static_cast<const CGdEntityPositioned*>(e));
+      }
+    }
+  }
+  if (entities.empty()) return {};
+  double mx = 0.0;
+  double mz = 0.0;
+  for (const CGdEntityPositioned* e : entities) {
+    mx += e->GetPosition().x;
+    mz += e->GetPosition().z;
+  }
+  mx /= double(entities.size());
+  mz /= double(entities.size());
+  const CGdEntityPositioned* nearest = entities.front();
+  double best = -1.0;
+  for (const CGdEntityPositioned* e : entities) {
+    const double dx = e->GetPosition().x - mx;
+    const double dz = e->GetPosition().z - mz;
+    const double d = dx * dx + dz * dz;
+    if (best < 0.0 || d < best) {
+      best = d;
+      nearest = e;
+    }
+  }
+  return nearest->GetPosition();
+}
+
+void CGUIGameControls::JumpCameraToEntities(const std::vector<SGdEntityRef>& refs) {
+  if (CGUIMouseTool* tool = GetCurrentMouseTool()) tool->Reset(1);
+  const CGeoVector3 centre = GetEntitiesCenter(refs);
+  if (centre.x == 0.0f && centre.y == 0.0f && centre.z == 0.0f) return;
+  if (IsCameraFrozen()) return;
+  if (CVisCameraController* camera = GetCurrentCamera()) camera->MoveTo(centre);
+}
+
+void CGUIGameControls::JumpCameraToEntity(const SGdEntityRef& ref, uint32_t force) {
+  if (CGUIMouseTool* tool = GetCurrentMouseTool()) tool->Reset(force);
+  if (m_session == nullptr || m_session->GetGdMain() == nullptr) return;
+  const CGdEntity* e = m_session->GetGdMain()->GetIdAdministration().GetEntityByRef(ref);
+  if (e == nullptr || e->GetCategory() != ref.category) return;
+  if (IsCameraFrozen() && force == 0) return;
+  if (CVisCameraController* camera = GetCurrentCamera()) {
+    camera->MoveTo(static_cast<const CGdEntityPositioned*>(e)->GetPosition());
+  }
+}
+
+// ---- picking -------------------------------------------------------------------------
+
+GUIPickList CGUIGameControls::Filtered(const GUIPickList& picks) const {
+  return CGUISelectionFilter(picks, m_world->IsFOWDisplayFlagSet(), GetLocalPlayer()).Result();
+}
+
+bool CGUIGameControls::PickTerrain(float x, float y, CGeoVector3& point) const {
+  return m_world->IntersectTerrain(GetPickRay(x, y), point);
+}
+
+GUIPickList CGUIGameControls::PickEntitiesOnRay(const SGUIRay& ray) const {
+  return Filtered(m_world->PickEntities(ray, CGUIPickingCache::kStrictFactor));
+}
+
+GUIPickList CGUIGameControls::PickEntitiesInRect(const SGUIScreenRect& rect) const {
+  return Filtered(m_world->CollectVisualsInScreenRect(rect));
+}
+
+GUIPickList CGUIGameControls::PickEntitiesInView() const { return Filtered(m_world->CollectVisualsInFrustum()); }
+
+const GUIPickList& CGUIGameControls::GetPickedEntities() const { return m_picking->Picks(); }
+
+// ---- effects --------------------------------------------------------------------------
+
+void CGUIGameControls::PlayUISound(const std::string& file) {
+  m_sounds.push_back(file);
+  if (CUIDesktop* d = CUIDesktop::Instance()) d->PlayUISound(file, 1);
+}
+
+void CGUIGameControls::RequestIngameMenu() {
+  ++m_menuRequests;
+  if (m_menuHook) m_menuHook();
+}
+
+bool CGUIGameControls::SendGroupHold() {
+  CGUISelection* active = m_selection->GetSelection(kGUISlotActive);
+  if (!CGUIGameWidget::CanSendGroupHold(active->GetCount(), static_cast<uint32_t>(active->GetKind()), m_replay)) {
+    return false;
+  }
+  CLogCmdSender* sender = GetCmdSender();
+  if (sender == nullptr) return false;
+  sender->SendCmdGroupHoldPosition(active->MakeCommandGroup());
+  return true;
+}

@@ -1,0 +1,131 @@
+#pragma once
+// The game widget's selection and mouse controls: the picking cache, the
+// selection manager, the cursor manager and the selection tool, with the
+// picking and camera services the tools, the selection controller and the
+// mouse behaviours call. The widget makes one while its controls exist and
+// hands it the visual world and its current camera.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gui/GUISelection.h"
+#include "gui/GUIVisualWorld.h"
+#include "ui/UIRect.h"
+
+class CGUIGameWidget;
+class CGUIMouseCursorManager;
+class CGUIMouseTool;
+class CGUIMouseToolSelection;
+class CGUIPickingCache;
+class CGUISelectionManager;
+class CLogCmdSender;
+class CLogTypeBase;
+class CUIWidget;
+class CVisCameraController;
+class IGUIOrderChecks;
+
+class CGUIGameControls {
+ public:
+  // The widget may be null (tests drive the controls alone).
+  CGUIGameControls(CGUIGameWidget* widget, CLogTypeBase* session, bool replay);
+  ~CGUIGameControls();
+  CGUIGameControls(const CGUIGameControls&) = delete;
+  CGUIGameControls& operator=(const CGUIGameControls&) = delete;
+
+  // ---- parts ----
+  CGUIGameWidget* GetWidget() const { return m_widget; }
+  CLogTypeBase* GetSession() const { return m_session; }
+  CLogCmdSender* GetCmdSender() const;
+  CGdEntity* GetLocalPlayer() const;
+  bool IsReplay() const { return m_replay; }
+  bool IsPaused() const;
+  CGUISelectionManager& GetSelectionManager() const { return *m_selection; }
+  CGUIMouseCursorManager& GetCursorManager() const { return *m_cursors; }
+  CGUIPickingCache& GetPickingCache() const { return *m_picking; }
+  CGUIMouseToolSelection& GetSelectionTool() const { return *m_selectionTool; }
+  // Null: the stand-in that picks nothing.
+  void SetVisualWorld(IGUIVisualWorld* world);
+  IGUIVisualWorld& GetVisualWorld() const { return *m_world; }
+  // Null: the game data's own checks.
+  void SetOrderChecks(const IGUIOrderChecks* checks);
+  const IGUIOrderChecks& GetOrderChecks() const;
+
+  // ---- frame ----
+  // The picks under the desktop's cursor, once per frame before the tools.
+  void UpdatePicking();
+  // The desktop's cursor and buttons; tests without a desktop set their own.
+  void SetCursorPosition(float x, float y, uint32_t buttons = 0);
+  float GetCursorX() const;
+  float GetCursorY() const;
+  uint32_t GetMouseButtons() const;
+  // The child widget of the game widget under the cursor, if any.
+  const CUIWidget* GetWidgetUnderCursor() const;
+  // The game view in virtual screen units.
+  SUIRect GetViewRect() const;
+
+  // ---- tools ----
+  CGUIMouseTool* GetCurrentMouseTool() const;
+  void ActivateSelectionTool();
+  // The special tools are not built yet: leaving them changes nothing.
+  void ResetMouseTool() {}
+
+  // ---- camera ----
+  void SetCameraSource(std::function<CVisCameraController*()> source) { m_cameraSource = std::move(source); }
+  CVisCameraController* GetCurrentCamera() const { return m_cameraSource ? m_cameraSource() : nullptr; }
+  // The position of the positioned entity nearest to the list's mean (x, z);
+  // the zero point when there is none.
+  CGeoVector3 GetEntitiesCenter(const std::vector<SGdEntityRef>& refs) const;
+  void JumpCameraToEntities(const std::vector<SGdEntityRef>& refs);
+  void JumpCameraToEntity(const SGdEntityRef& ref, uint32_t force);
+  // The tutorial's freeze of the iso camera (none yet).
+  bool IsCameraFrozen() const { return false; }
+
+  // ---- picking (each list reduced by the selection filter) ----
+  SGUIRay GetPickRay(float x, float y) const { return m_world->GetScreenRay(x, y); }
+  bool PickTerrain(float x, float y, CGeoVector3& point) const;
+  GUIPickList PickEntitiesOnRay(const SGUIRay& ray) const;
+  GUIPickList PickEntitiesAt(float x, float y) const { return PickEntitiesOnRay(GetPickRay(x, y)); }
+  GUIPickList PickEntitiesInRect(const SGUIScreenRect& rect) const;
+  GUIPickList PickEntitiesInView() const;
+  const GUIPickList& GetPickedEntities() const;
+
+  // ---- interface effects ----
+  void PlayUISound(const std::string& file);
+  const std::vector<std::string>& GetPlayedSounds() const { return m_sounds; }
+  // The in-game menu (Escape) belongs to the in-game dialogs; the request is
+  // handed to the hook and counted.
+  void SetMenuHook(std::function<void()> hook) { m_menuHook = std::move(hook); }
+  void RequestIngameMenu();
+  uint32_t GetMenuRequests() const { return m_menuRequests; }
+
+  // A hold order for the active selection: own living figures, dead heroes,
+  // the avatar and pets hold, never during a replay.
+  bool SendGroupHold();
+
+ private:
+  GUIPickList Filtered(const GUIPickList& picks) const;
+
+  CGUIGameWidget* m_widget;
+  CLogTypeBase* m_session;
+  bool m_replay;
+  CGUINullVisualWorld m_nullWorld;
+  IGUIVisualWorld* m_world = &m_nullWorld;
+  std::unique_ptr<IGUIOrderChecks> m_gdChecks;
+  const IGUIOrderChecks* m_checks = nullptr;
+  std::unique_ptr<CGUIPickingCache> m_picking;
+  std::unique_ptr<CGUISelectionManager> m_selection;
+  std::unique_ptr<CGUIMouseCursorManager> m_cursors;
+  std::unique_ptr<CGUIMouseToolSelection> m_selectionTool;
+  CGUIMouseTool* m_currentTool = nullptr;  // without a widget
+  std::function<CVisCameraController*()> m_cameraSource;
+  std::function<void()> m_menuHook;
+  uint32_t m_menuRequests = 0;
+  std::vector<std::string> m_sounds;
+  bool m_ownCursor = false;
+  float m_cursorX = 0.0f;
+  float m_cursorY = 0.0f;
+  uint32_t m_buttons = 0;
+};

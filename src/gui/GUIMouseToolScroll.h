@@ -1,0 +1,105 @@
+#pragma once
+// The camera part of every game tool: keys, the screen border, right and
+// middle drags and the wheel move, turn and zoom the current camera. The
+// game tools derive from it and call its operations after their own.
+
+#include <cstdint>
+
+#include "base/Config.h"
+#include "gui/GUIMouseTool.h"
+#include "gui/GUISelection.h"
+
+class CBaseStreamInput;
+class CBaseStreamOutput;
+class CVisCameraController;
+
+// Key codes the camera reads.
+enum EGUICameraKey : int32_t {
+  kGUIKeyA = 10,
+  kGUIKeyD = 13,
+  kGUIKeyS = 28,
+  kGUIKeyT = 29,
+  kGUIKeyW = 32,
+  kGUIKeyDelete = 57,
+  kGUIKeyInsert = 58,
+  kGUIKeyHome = 60,
+  kGUIKeyEnd = 61,
+  kGUIKeyUp = 81,
+  kGUIKeyDown = 82,
+  kGUIKeyLeft = 83,
+  kGUIKeyRight = 84,
+  kGUIKeyPageUp = 85,
+  kGUIKeyPageDown = 86,
+};
+
+// The drag state every camera tool shares (only one tool is current).
+struct SGUICameraDrag {
+  uint32_t borderFlags = 0;  // 1 left, 2 top, 4 right, 8 bottom
+  int32_t rotationArmed = 0;
+  int32_t panArmed = 0;
+  int32_t cameraMoved = 0;
+  int32_t scrolling = 0;
+  int32_t rotating = 0;
+};
+SGUICameraDrag& GUICameraDrag();
+
+class CGUIMouseToolScroll : public CGUIMouseTool, public CGUISelectionListener, public CConfigListener {
+ public:
+  static constexpr float kDragBudget = 6.0f;
+
+  explicit CGUIMouseToolScroll(CGUIGameControls* controls);
+  ~CGUIMouseToolScroll() override = default;
+
+  void Update() override;
+  int32_t OnKeyDown(const CUIKeyboardEvent* e) override;
+  int32_t OnKeyUp(const CUIKeyboardEvent* e) override;
+  int32_t OnMouseWheel(const CUIMouseEvent* e) override;
+  int32_t OnMouseDown(const CUIMouseEvent* e) override;
+  int32_t OnMouseUp(const CUIMouseEvent* e) override;
+  int32_t OnMouseMove(const CUIMouseEvent* e) override;
+  int32_t OnClick(const CUIMouseEvent* e) override;
+  void Reset(uint32_t flag) override;
+  void StopCameraDrag() override;
+
+  virtual void IsoOnMouseWheel(const CUIMouseEvent* e);
+  virtual void IsoOnMouseMove(const CUIMouseEvent* e);
+  virtual void OnMouseMoveMode1(const CUIMouseEvent* e);
+
+  void StepZoom(uint8_t cameraKind, int32_t delta);
+  void SetScrolling(int32_t flag);
+  void SetRotating(int32_t flag);
+  static int32_t IsScrolling() { return GUICameraDrag().scrolling; }
+  static int32_t IsRotating() { return GUICameraDrag().rotating; }
+  static int32_t IsCameraMoved() { return GUICameraDrag().cameraMoved; }
+  void SetRubberBand(int32_t on) { m_rubberBand = on; }
+  uint32_t GetBorderFlags() const { return GUICameraDrag().borderFlags; }
+
+  void SetCamMovementSpeed(float value);
+  void SetCamRotationSpeed(float value);
+  void SetCamZoomSpeed(float value);
+  float GetCamZoomSpeed() const { return m_zoomSpeed; }
+
+  void Save(CBaseStreamOutput& out) const;
+  void Load(CBaseStreamInput& in);
+
+  void OnConfigChanged(const std::string& section, const std::string& key, const SConfigValue& value) override;
+
+ protected:
+  CVisCameraController* Camera() const;
+  void BorderScroll(float dt);
+  void IsoKeys(float dt);
+  bool Budget(float dx, float dy);
+
+  int32_t m_rubberBand = 0;
+  float m_movementSpeed = 60.0f;
+  float m_rotationSpeed = 4.0f;
+  float m_rotation3rdSpeed = 8.0f;
+  float m_rotationWasdSpeed = 2.0f;
+  float m_zoomSpeed = 1.0f;
+  float m_invertY = 1.0f;
+  int32_t m_borderScrolling = 1;
+  uint32_t m_toggleMode = 0;
+  int32_t m_allZoomLevels = 0;
+  float m_budgetX = kDragBudget;
+  float m_budgetY = kDragBudget;
+};

@@ -1,0 +1,62 @@
+#pragma once
+// The default mouse tool of a running game: the rubber band and clicks go to
+// the selection controller, a right click lets the behaviour hovered this
+// frame give its order, way points are collected while Ctrl, Shift or Alt is
+// held, and Escape asks for the in-game menu. Its camera work is the scroll
+// tool's.
+
+#include <memory>
+#include <vector>
+
+#include "gd/core/GdPoint2.h"
+#include "gui/GUIMouseToolScroll.h"
+#include "gui/GUIVisualWorld.h"
+
+class CGUIMouseBehavior;
+class CGUISelectionControllerDefault;
+class CUISelectionRectangle;
+
+class CGUIMouseToolSelection : public CGUIMouseToolScroll {
+ public:
+  static constexpr size_t kMaxWayPoints = 10;
+  enum EWayPointMode : int32_t { kNone = 0, kCrusade = 3, kScout = 4, kPatrol = 5 };
+
+  explicit CGUIMouseToolSelection(CGUIGameControls* controls);
+  ~CGUIMouseToolSelection() override;
+
+  void Update() override;
+  int32_t OnKeyDown(const CUIKeyboardEvent* e) override;
+  int32_t OnKeyUp(const CUIKeyboardEvent* e) override;
+  int32_t OnKeyRepeat(const CUIKeyboardEvent* e) override;
+  int32_t OnMouseDown(const CUIMouseEvent* e) override;
+  int32_t OnMouseMove(const CUIMouseEvent* e) override;
+  int32_t OnClick(const CUIMouseEvent* e) override;
+  int32_t OnDoubleClick(const CUIMouseEvent* e) override;
+  void OnBroadcast(void* data) override;
+  void Activate() override;
+
+  void Save(CBaseStreamOutput& out) const;
+  void Load(CBaseStreamInput& in);
+
+  CGUISelectionControllerDefault& GetController() const { return *m_controller; }
+  CGUIMouseBehavior* GetHoveredBehavior() const { return m_hovered; }
+  const std::vector<SGdPoint2>& GetWayPoints() const { return m_wayPoints; }
+  int32_t GetWayPointMode() const { return m_wayPointMode; }
+  CUISelectionRectangle* GetRubberBand() const { return m_band; }
+  SGUIScreenRect GetBandRect() const;
+  // The rubber band is being dragged (labels of single entities stay off).
+  bool IsBandShowing() const;
+
+ private:
+  void ClearWayPoints();
+  void SendWayPoints();
+
+  CUISelectionRectangle* m_band = nullptr;  // a child of the game widget when there is one
+  std::unique_ptr<CUISelectionRectangle> m_ownBand;
+  CGUIMouseBehavior* m_hovered = nullptr;
+  std::vector<std::unique_ptr<CGUIMouseBehavior>> m_behaviors;
+  std::unique_ptr<CGUISelectionControllerDefault> m_controller;
+  std::vector<SGdPoint2> m_wayPoints;
+  int32_t m_wayPointMode = kNone;
+  int32_t m_escapePressed = 0;
+};

@@ -1,0 +1,109 @@
+#pragma once
+// What the in-game interface asks of the visual world: picks under the
+// cursor, in a screen rectangle or in view, the ground under a screen point,
+// and the marks it shows on the world (selection circles, health bars, name
+// and field labels, rally flags, way points, the goto click effect). The game
+// widget hands one to its controls; until the visual world implements it, a
+// world that picks nothing and shows nothing stands in.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/GeoVector3.h"
+#include "gd/core/GdPoint2.h"
+#include "gd/entity/GdEntityRef.h"
+
+class CGdEntity;
+
+struct SGUIRay {
+  CGeoVector3 origin;
+  CGeoVector3 direction;  // unit length
+};
+
+// A picked visual object: its distance along the ray (0 for rectangle and
+// view picks), its game entity (null for visuals without one) and the fogged
+// mark its last update left.
+struct SGUIPick {
+  float distance = 0.0f;
+  CGdEntity* entity = nullptr;
+  bool fogged = false;
+};
+using GUIPickList = std::vector<SGUIPick>;
+
+// Screen units, left/top inclusive.
+struct SGUIScreenRect {
+  float left = 0.0f;
+  float top = 0.0f;
+  float right = 0.0f;
+  float bottom = 0.0f;
+};
+
+struct SGUISelectionMark {
+  uint32_t kind = 0;  // 0 removes the circle
+  SGdEntityRef ref;
+  bool operator==(const SGUISelectionMark&) const = default;
+};
+struct SGUIHealthBar {
+  uint32_t on = 0;
+  SGdEntityRef ref;
+  bool operator==(const SGUIHealthBar&) const = default;
+};
+struct SGUINameLabel {
+  std::u16string text;
+  SGdEntityRef ref;
+  uint32_t shown = 0;
+  uint32_t colour = 0;
+};
+struct SGUIFieldLabel {
+  std::u16string text;
+  SGdEntityRef ref;
+  std::vector<SGdEntityRef> deposits;
+  uint32_t shown = 0;
+};
+
+class IGUIVisualWorld {
+ public:
+  virtual ~IGUIVisualWorld() = default;
+
+  // The ray from the current camera through a screen point.
+  virtual SGUIRay GetScreenRay(float x, float y) const = 0;
+  // Nearest first; the factor is passed to the visuals' ray tests.
+  virtual GUIPickList PickEntities(const SGUIRay& ray, float factor) const = 0;
+  virtual GUIPickList CollectVisualsInScreenRect(const SGUIScreenRect& rect) const = 0;
+  virtual GUIPickList CollectVisualsInFrustum() const = 0;
+  // The ground point the ray meets, if any.
+  virtual bool IntersectTerrain(const SGUIRay& ray, CGeoVector3& point) const = 0;
+  virtual bool IsFOWDisplayFlagSet() const = 0;
+  // Explored/in-sight flags of the fog cell under the point (0x08 in sight).
+  virtual uint32_t GetFogOfWarFlagsAt(float x, float z) const = 0;
+
+  virtual void ShowWaypoints(const std::vector<SGdPoint2>& points) = 0;
+  virtual void ClearWaypoints() = 0;
+  virtual void SetSelectionMarks(const std::vector<SGUISelectionMark>& marks) = 0;
+  virtual void SetHealthBars(const std::vector<SGUIHealthBar>& bars) = 0;
+  virtual void SetNameLabels(const std::vector<SGUINameLabel>& labels) = 0;
+  virtual void SetFieldLabels(const std::vector<SGUIFieldLabel>& labels) = 0;
+  virtual void SetRallyFlag(const SGdEntityRef& building, bool on) = 0;
+  virtual void ShowGotoEffect(const CGeoVector3& point) = 0;
+};
+
+// Picks nothing, hits no ground and shows nothing.
+class CGUINullVisualWorld : public IGUIVisualWorld {
+ public:
+  SGUIRay GetScreenRay(float, float) const override { return {}; }
+  GUIPickList PickEntities(const SGUIRay&, float) const override { return {}; }
+  GUIPickList CollectVisualsInScreenRect(const SGUIScreenRect&) const override { return {}; }
+  GUIPickList CollectVisualsInFrustum() const override { return {}; }
+  bool IntersectTerrain(const SGUIRay&, CGeoVector3&) const override { return false; }
+  bool IsFOWDisplayFlagSet() const override { return false; }
+  uint32_t GetFogOfWarFlagsAt(float, float) const override { return 0x18; }
+  void ShowWaypoints(const std::vector<SGdPoint2>&) override {}
+  void ClearWaypoints() override {}
+  void SetSelectionMarks(const std::vector<SGUISelectionMark>&) override {}
+  void SetHealthBars(const std::vector<SGUIHealthBar>&) override {}
+  void SetNameLabels(const std::vector<SGUINameLabel>&) override {}
+  void SetFieldLabels(const std::vector<SGUIFieldLabel>&) override {}
+  void SetRallyFlag(const SGdEntityRef&, bool) override {}
+  void ShowGotoEffect(const CGeoVector3&) override {}
+};

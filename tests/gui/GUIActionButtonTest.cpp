@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "gui/GUIAction.h"
+#include "gui/GUIActionButton.h"
+#include "ui/UIEvent.h"
+
+namespace {
+
+// An action with a settable state that counts its runs.
+class CFakeAction : public CGUIAction {
+ public:
+  explicit CFakeAction(uint32_t enabled) : CGUIAction(nullptr, kGUIActionCastSpell) { m_enabled = enabled; }
+  int Execute() override { return ++runs; }
+  int Update() override { return 1; }
+  int IsEqual(const CGUIAction&) const override { return 0; }
+  std::string GetIconTexture() const override { return "icon.tga"; }
+  float GetProgress() const override { return end; }
+  float GetProgressMax() const override { return start; }
+  int IsEnabled() const override { return lit; }
+  int runs = 0;
+  float end = 0, start = 0;
+  int lit = 1;
+};
+
+std::array<float, 3> White(const SGUIColorTransform& t) { return t.Apply({1.0f, 1.0f, 1.0f}); }
+
+void ExpectGrey(const SGUIColorTransform& t, float level) {
+  // A pure red pixel turns into 0.3 × the level on every channel.
+  const auto red = t.Apply({1.0f, 0.0f, 0.0f});
+  for (float v : red) EXPECT_NEAR(v, 0.3f * level, 1e-5f);
+  for (float v : White(t)) EXPECT_NEAR(v, level, 1e-5f);
+}
+
+CUIMouseEvent Press(int32_t kind) { return CUIMouseEvent(kind, {5, 5}, {0, 0}, 0, 0, 0); }
+
+}  // namespace
+
+TEST(GUIActionButton, ClockTexture) {
+  const struct {
+    uint32_t row, column;
+    uint8_t alpha;
+  } cases[] = {{0, 32, 0}, {0, 31, 254}, {31, 63, 63}, {63, 32, 126}, {32, 0, 190}, {31, 32, 31}, {32, 31, 159}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.row << "," << c.column);
+    EXPECT_EQ(GetActionButtonClockAlpha(c.row, c.column), c.alpha);
+  }
+}
+
+TEST(GUIActionButton, LooksFollowTheActionAndTheMouse) {
+  CGUIActionButton button("b", u"", {0, 0, 32, 32}, nullptr);
+  ASSERT_NE(button.GetStateTexture(0), nullptr);
+  EXPECT_EQ(button.GetStateTexture(0)->imageName, CGUIActionButton::kEmptyTexture);
+  button.Update();
+  EXPECT_EQ(button.GetFirstTransform(), SGUIColorTransform());
+
+  CFakeAction usable(1);
+  button.SetAction(&usable);
+  EXPECT_EQ(button.GetStateTexture(0)->imageName, "icon.tga");
+  CUIMouseEvent move(kUIEventMouseMove, {5, 5}, {0, 0}, 0, 0, 0);
+  button.OnMouseEnter(&move);
+  button.Update();
+  for (float v : White(button.GetFirstTransform())) EXPECT_FLOAT_EQ(v, 1.5f);
+  EXPECT_EQ(button.GetProgress(), 1.0f);
+
+  // The right press runs nothing; the left press runs the action at once and
+  // shrinks the icon by two units a side while held.
+  CUIMouseEvent right = Press(kUIEventRightDown);
+  button.OnMouseDown(&right);
+  EXPECT_EQ(usable.runs, 0);
+  CUIMouseEvent left = Press(kUIEventLeftDown);
+  button.OnMouseDown(&left);
+  EXPECT_EQ(usable.runs, 1);
+  SUIPoint tl, br;
+  button.GetDrawOffsets(tl, br);
+  EXPECT_EQ(tl.x, 2.0f);
+  EXPECT_EQ(br.y, -2.0f);
+
+  CFakeAction unusable(0);
+  button.SetAction(&unusable);
+  button.Update();
+  EXPECT_FALSE(button.IsEnabled());
+  ExpectGrey(button.GetFirstTransform(), 0.6f);
+
+  button.ClearAction();
+  EXPECT_EQ(button.GetAction(), nullptr);
+  EXPECT_EQ(button.GetStateTexture(0)->imageName, CGUIActionButton::kEmptyTexture);
+}
+
+TEST(GUIActionButton, CoolDownSweep) {
+  CGUIActionButton button("b", u"", {0, 0, 32, 32}, nullptr);
+  CFakeAction action(1);
+  action.start = 100;
+  action.end = 200;
+  button.SetAction(&action);
+  button.SetStepTimeOverride(150);
+  button.Update();
+  EXPECT_FLOAT_EQ(button.GetProgress(), 0.5f);
+  for (float v : White(button.GetFirstTransform())) EXPECT_FLOAT_EQ(v, 0.75f);
+  ExpectGrey(button.GetSecondTransform(), 0.2f);
+  action.lit = 0;
+  button.Update();
+  ExpectGrey(button.GetFirstTransform(), 0.6f);
+
+  action.start = 200;  // end equal to start: no sweep
+  button.Update();
+  EXPECT_EQ(button.GetProgress(), 0.0f);
+
+  button.SetStepTimeOverride(200);  // the wait is over
+  button.Update();
+  EXPECT_EQ(button.GetProgress(), 1.0f);
+  EXPECT_EQ(button.GetSecondTransform(), SGUIColorTransform());
+}

@@ -1,0 +1,81 @@
+#pragma once
+// A visual world for interface tests: every visual is a sphere around its
+// entity's position, the ground is flat at height 0, and the camera looks
+// straight down, so screen point (x, y) lies over world point
+// (x / pixelsPerUnit, y / pixelsPerUnit). The marks the interface shows are
+// recorded: the latest state per entity and every call in order.
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "gui/GUISelection.h"
+#include "gui/GUIVisualWorld.h"
+
+class CGdEntityPositioned;
+
+class CTestGUIVisualWorld : public IGUIVisualWorld {
+ public:
+  struct SVisual {
+    CGdEntity* entity = nullptr;  // null: a visual without an entity
+    CGeoVector3 position;         // for entityless visuals
+    float radius = 1.0f;
+    bool fogged = false;
+    bool relaxedOnly = false;  // found only by passes with a factor below 1
+  };
+
+  float pixelsPerUnit = 10.0f;
+  float screenWidth = 1024.0f;
+  float screenHeight = 768.0f;
+  float cameraHeight = 1000.0f;
+  bool fogDisplayed = false;
+
+  // A visual for the entity (positioned); returns it for tuning.
+  SVisual& Add(CGdEntityPositioned* entity, float radius = 1.0f);
+  SVisual& AddEntityless(const CGeoVector3& position, float radius = 1.0f);
+  void Remove(const CGdEntity* entity);
+  SVisual* Find(const CGdEntity* entity);
+  // The fog cell under the point shows no sight (explored only).
+  void FogCell(float x, float z) { m_foggedCells.insert({int(x), int(z)}); }
+  // The screen point over a world point.
+  float ScreenX(float worldX) const { return worldX * pixelsPerUnit; }
+  float ScreenY(float worldZ) const { return worldZ * pixelsPerUnit; }
+
+  SGUIRay GetScreenRay(float x, float y) const override;
+  GUIPickList PickEntities(const SGUIRay& ray, float factor) const override;
+  GUIPickList CollectVisualsInScreenRect(const SGUIScreenRect& rect) const override;
+  GUIPickList CollectVisualsInFrustum() const override;
+  bool IntersectTerrain(const SGUIRay& ray, CGeoVector3& point) const override;
+  bool IsFOWDisplayFlagSet() const override { return fogDisplayed; }
+  uint32_t GetFogOfWarFlagsAt(float x, float z) const override;
+
+  void ShowWaypoints(const std::vector<SGdPoint2>& points) override;
+  void ClearWaypoints() override;
+  void SetSelectionMarks(const std::vector<SGUISelectionMark>& marks) override;
+  void SetHealthBars(const std::vector<SGUIHealthBar>& bars) override;
+  void SetNameLabels(const std::vector<SGUINameLabel>& labels) override;
+  void SetFieldLabels(const std::vector<SGUIFieldLabel>& labels) override;
+  void SetRallyFlag(const SGdEntityRef& building, bool on) override;
+  void ShowGotoEffect(const CGeoVector3& point) override;
+
+  // Latest state per entity id (absent: never set).
+  std::map<uint32_t, uint32_t> marks;
+  std::map<uint32_t, uint32_t> healthBars;
+  std::map<uint32_t, SGUINameLabel> nameLabels;
+  std::map<uint32_t, SGUIFieldLabel> fieldLabels;
+  std::map<uint32_t, bool> rallyFlags;
+  std::vector<SGdPoint2> waypoints;
+  std::vector<CGeoVector3> gotoEffects;
+  // Every mark call in order ("mark 3 17", "waypoints 2", "clear waypoints" ...).
+  std::vector<std::string> log;
+
+  uint32_t MarkOf(const CGdEntity* entity) const;
+
+ private:
+  CGeoVector3 PositionOf(const SVisual& v) const;
+  SGUIPick PickOf(const SVisual& v, float distance) const { return {distance, v.entity, v.fogged}; }
+
+  std::vector<SVisual> m_visuals;
+  std::set<std::pair<int, int>> m_foggedCells;
+};
