@@ -6,12 +6,18 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "GUITestLayouts.h"
 #include "base/BaseMemoryStream.h"
 #include "gd/GdMain.h"
+#include "gd/aspect/GdAspectLever.h"
+#include "gd/entity/GdBuilding.h"
+#include "gd/entity/GdObject.h"
+#include "gd/entity/GdObjectResource.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "gd/entity/GdTeamManager.h"
@@ -28,13 +34,16 @@
 #include "log/LogTrigger.h"
 #include "log/LogTypeBase.h"
 #include "support/GdTestCombat.h"
+#include "support/GdTestEntities.h"
 #include "support/GdTestGameData.h"
+#include "support/GdTestStoredEntity.h"
 #include "support/GuiTestVisualWorld.h"
 #include "support/LogTestSession.h"
 #include "support/PgTestGameFolder.h"
 #include "support/UiDriver.h"
 #include "support/UiTestDesktop.h"
 #include "ui/UIDesktop.h"
+#include "vis/camera/VisIsoCameraController.h"
 #include "vis/core/VisTime.h"
 
 namespace {
@@ -76,7 +85,7 @@ class CGUIOrderTest : public testing::Test {
     ASSERT_TRUE(ui.Desktop().GetInputCaptureLayers().empty());
     controls = widget->GetControls();
     ASSERT_NE(controls, nullptr);
-    world.pixelsPerUnit = 8.0f;
+    world.pixelsPerUnit = kPixelsPerMetre;
     controls->SetVisualWorld(&world);
     s = widget->GetLogType();
     s->GetGdMain()->MakeCurrent();
@@ -108,8 +117,9 @@ class CGUIOrderTest : public testing::Test {
   void Frames(int n) {
     for (int i = 0; i < n; ++i) Frame();
   }
-  float X(float worldX) const { return world.ScreenX(worldX); }
-  float Y(float worldZ) const { return world.ScreenY(worldZ); }
+  static constexpr float kPixelsPerMetre = 8.0f;
+  static float X(float worldX) { return worldX * kPixelsPerMetre; }
+  static float Y(float worldZ) { return worldZ * kPixelsPerMetre; }
   void MoveTo(float x, float y) {
     ui.Input().MoveTo(int32_t(x), int32_t(y));
     Frame();
@@ -158,6 +168,31 @@ class CGUIOrderTest : public testing::Test {
     sent.clear();
     hostile = 0;
   }
+  // The variants' world: a worker, a stone deposit, a disabled lever and an
+  // own building with a rally point.
+  void AddVariantEntities() {
+    worker = GdTestCreateFighter(human->GetTeam(), 14.0f, 30.0f, gdtest::kUnitWolf, human->GetId(), true);
+    worker->SetTask(CGdFigure::kTaskWorker);
+    world.Add(worker);
+    stone = GdTestSpawn<CGdObjectResource>(gdtest::kDepositType, CGeoVector3{10.0f, 0.0f, 40.0f}, 0.0f, uint16_t{50},
+                                           uint16_t{50}, 1u);
+    world.Add(stone, 2.0f);
+    lever = GdTestSpawn<CGdObject>(gdtest::kSwitchType, CGeoVector3{30.0f, 0.0f, 40.0f}, 0.0f);
+    if (!lever->HasAspect(kGdAspectTypeLever)) new CGdAspectLever(lever, CGdAspectLever::kTypeSwitch);
+    static_cast<CGdAspectLever*>(lever->GetAspect(kGdAspectTypeLever))->Disable();
+    world.Add(lever);
+    building = CGdBuilding::Create(CGeoVector3{45.0f, 0.0f, 15.0f}, 0.0f, gdtest::kModelledHouse, false, 1,
+                                   human->GetId(), true, human->GetTeam());
+    if (!building->HasAspect(kGdAspectTypeRallyPoint)) new CTestStoredAspect(building, kGdAspectTypeRallyPoint, 0);
+    world.Add(building, 3.0f);
+    iso = std::make_unique<CVisIsoCameraController>(nullptr, "game_widget_isocamera", CGeoVector3(32, 30, 32));
+    controls->SetCameraSource([this] { return iso.get(); });
+  }
+  void SelectSoldiers() { Drag(SDL_BUTTON_LEFT, X(18.0f), Y(18.0f), X(23.0f), Y(25.0f)); }
+  size_t Count(uint32_t id) const {
+    return size_t(std::count_if(sent.begin(), sent.end(), [id](const SSent& c) { return c.id == id; }));
+  }
+  std::string Cursor() const { return controls->GetCursorManager().GetCursorName(); }
   CGUISelectionManager& Selection() { return controls->GetSelectionManager(); }
   GUIEntityRefSet Refs(const std::vector<CGdFigure*>& figures) {
     GUIEntityRefSet refs;
@@ -176,6 +211,11 @@ class CGUIOrderTest : public testing::Test {
   uint8_t hostile = 0;
   std::vector<CGdFigure*> soldiers;
   CGdFigure* enemy = nullptr;
+  CGdFigure* worker = nullptr;
+  CGdObjectResource* stone = nullptr;
+  CGdObject* lever = nullptr;
+  CGdBuilding* building = nullptr;
+  std::unique_ptr<CVisIsoCameraController> iso;
   std::vector<SSent> sent;
 };
 
@@ -229,6 +269,146 @@ TEST_F(CGUIOrderTest, TheSameScriptGivesTheSameCommands) {
   ASSERT_EQ(std::count_if(first.begin(), first.end(), [](const SSent& c) { return c.id == kLogCmdGroupGoto; }), 2);
   EndGame();
   EXPECT_EQ(script(), first);
+}
+
+TEST_F(CGUIOrderTest, VariantsOfTheOrders) {
+  struct SCase {
+    const char* name;
+    std::function<void()> run;
+  };
+  const float gx = X(40.0f), gy = Y(30.0f);  // empty ground
+  const SCase cases[] = {
+      {"a right drag over 6 px pans the camera and orders nothing",
+       [&] {
+         SelectSoldiers();
+         const CGeoVector3 target = iso->GetTarget();
+         sent.clear();
+         Drag(SDL_BUTTON_RIGHT, gx, gy, gx + 40.0f, gy + 30.0f);
+         EXPECT_TRUE(sent.empty());
+         EXPECT_NE(iso->GetTarget().x, target.x);
+       }},
+      {"an enemy selected, a right click on the ground sends no goto",
+       [&] {
+         Click(SDL_BUTTON_LEFT, X(26.0f), Y(22.0f));
+         EXPECT_EQ(Selection().GetKind(kGUISlotActive), kGUIKindHostileFigure);
+         sent.clear();
+         Click(SDL_BUTTON_RIGHT, gx, gy);
+         EXPECT_EQ(Count(kLogCmdGroupGoto), 0u);
+       }},
+      {"Ctrl held over three right clicks sends one goto of three points, mode 3",
+       [&] {
+         SelectSoldiers();
+         sent.clear();
+         Hold(SDL_SCANCODE_LCTRL, true);
+         for (int i = 0; i < 3; ++i) Click(SDL_BUTTON_RIGHT, gx + 20.0f * i, gy);
+         EXPECT_EQ(Count(kLogCmdGroupGoto), 0u);
+         Hold(SDL_SCANCODE_LCTRL, false);
+         ASSERT_EQ(Count(kLogCmdGroupGoto), 1u);
+         const auto go = Decode<SLogCmdGroupGoto>(*Last(kLogCmdGroupGoto));
+         EXPECT_EQ(go.wayPoints.size(), 3u);
+         EXPECT_EQ(go.mode, 3u);
+         EXPECT_EQ(go.option, 1u);
+       }},
+      {"an eleventh way point is not added",
+       [&] {
+         SelectSoldiers();
+         sent.clear();
+         Hold(SDL_SCANCODE_LCTRL, true);
+         for (int i = 0; i < 11; ++i) Click(SDL_BUTTON_RIGHT, gx + 10.0f * i, gy);
+         Hold(SDL_SCANCODE_LCTRL, false);
+         ASSERT_EQ(Count(kLogCmdGroupGoto), 1u);
+         EXPECT_EQ(Decode<SLogCmdGroupGoto>(*Last(kLogCmdGroupGoto)).wayPoints.size(), 10u);
+       }},
+      {"another key while Ctrl is held drops the points",
+       [&] {
+         SelectSoldiers();
+         sent.clear();
+         Hold(SDL_SCANCODE_LCTRL, true);
+         Click(SDL_BUTTON_RIGHT, gx, gy);
+         Click(SDL_BUTTON_RIGHT, gx + 20.0f, gy);
+         Hold(SDL_SCANCODE_B, true);
+         Hold(SDL_SCANCODE_B, false);
+         Hold(SDL_SCANCODE_LCTRL, false);
+         EXPECT_EQ(Count(kLogCmdGroupGoto), 0u);
+       }},
+      {"a right double click on a visible enemy attacks twice, repeat 0 then 1",
+       [&] {
+         SelectSoldiers();
+         MoveTo(X(26.0f), Y(22.0f));
+         EXPECT_EQ(Cursor(), "Attack_Possible_Cursor");
+         sent.clear();
+         Button(SDL_BUTTON_RIGHT, true);
+         Button(SDL_BUTTON_RIGHT, false);
+         Button(SDL_BUTTON_RIGHT, true);
+         Button(SDL_BUTTON_RIGHT, false);
+         std::vector<uint32_t> flags;
+         for (const SSent& c : sent) {
+           if (c.id == kLogCmdGroupAttack) flags.push_back(Decode<SLogCmdGroupAttack>(c).attackFlag);
+         }
+         EXPECT_EQ(flags, (std::vector<uint32_t>{0, 1}));
+       }},
+      {"an enemy on a fogged cell is not attacked; goto acts",
+       [&] {
+         world.FogCell(26.0f, 22.0f);
+         SelectSoldiers();
+         sent.clear();
+         Click(SDL_BUTTON_RIGHT, X(26.0f), Y(22.0f));
+         EXPECT_EQ(Count(kLogCmdGroupAttack), 0u);
+         EXPECT_EQ(Count(kLogCmdGroupGoto), 1u);
+       }},
+      {"own figures over a disabled lever: the disabled cursor, and a right click walks there",
+       [&] {
+         SelectSoldiers();
+         MoveTo(X(30.0f), Y(40.0f));
+         EXPECT_EQ(Cursor(), "Lever_Disabled_Cursor");
+         sent.clear();
+         Click(SDL_BUTTON_RIGHT, X(30.0f), Y(40.0f));
+         EXPECT_EQ(Count(kLogCmdGroupSwitchLever), 0u);
+         EXPECT_EQ(Count(kLogCmdGroupGoto), 1u);
+       }},
+      {"a worker over a stone deposit mines, with the sound only when sent",
+       [&] {
+         Click(SDL_BUTTON_LEFT, X(14.0f), Y(30.0f));
+         ASSERT_TRUE(Selection().Contains(worker->GetRef(), kGUISlotActive));
+         MoveTo(X(10.0f), Y(40.0f));
+         EXPECT_EQ(Cursor(), "Mining_Possible_Cursor");
+         sent.clear();
+         const size_t sounds = controls->GetPlayedSounds().size();
+         Click(SDL_BUTTON_RIGHT, X(10.0f), Y(40.0f));
+         const bool mined = Count(kLogCmdGroupCollectResource) == 1;
+         EXPECT_TRUE(mined);
+         const bool sound = controls->GetPlayedSounds().size() == sounds + 1 &&
+                            controls->GetPlayedSounds().back() == "base/sound/07_ui/ui_get_stone.wav";
+         EXPECT_EQ(sound, mined);
+       }},
+      {"an own building with a rally point: Shift and a right click set it with the Shift flag",
+       [&] {
+         Click(SDL_BUTTON_LEFT, X(45.0f), Y(15.0f));
+         EXPECT_EQ(Selection().GetKind(kGUISlotActive), kGUIKindOwnBuilding);
+         sent.clear();
+         Hold(SDL_SCANCODE_LSHIFT, true);
+         Click(SDL_BUTTON_RIGHT, gx, gy);
+         Hold(SDL_SCANCODE_LSHIFT, false);
+         ASSERT_EQ(Count(kLogCmdSetRallyPoint), 1u);
+         const auto rally = Decode<SLogCmdSetRallyPoint>(*Last(kLogCmdSetRallyPoint));
+         EXPECT_EQ(rally.building, building->GetId());
+         EXPECT_EQ(rally.all, 1u);
+       }},
+      {"Escape pressed and released asks for the in-game menu",
+       [&] {
+         Hold(SDL_SCANCODE_ESCAPE, true);
+         Hold(SDL_SCANCODE_ESCAPE, false);
+         EXPECT_EQ(controls->GetMenuRequests(), 1u);
+       }},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start();
+    AddVariantEntities();
+    c.run();
+    iso.reset();
+    EndGame();
+  }
 }
 
 }  // namespace
