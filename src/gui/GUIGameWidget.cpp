@@ -38,6 +38,7 @@
 #include "ui/UIEvent.h"
 #include "ui/UIFontManager.h"
 #include "ui/UIScreenLayout.h"
+#include "vis/camera/VisIsoCameraController.h"
 #include "vis/core/VisMain.h"
 #include "vis/core/VisTime.h"
 
@@ -222,6 +223,14 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
   // being handled now no longer applies.
   m_events->DeleteQueuedEvents();
 
+  // The cameras, in mode order; the other controller classes come later and
+  // leave their slots null.
+  const CGeoVector3 start(kCameraStart[0], kCameraStart[1], kCameraStart[2]);
+  m_cameras[kCameraIso] = std::make_unique<CVisIsoCameraController>(m_view, "game_widget_isocamera", start);
+  m_visMain->SetFOWDisplayFlag(true, true);
+  m_visMain->SetMaxDistance(kFarFilterDistance);
+  m_currentCamera = m_cameras[kCameraIso].get();
+
   auto step = report;
   m_controls = std::make_unique<CGUIGameControls>(this, GetLogType(), m_replay != 0);
   m_controls->ActivateSelectionTool();
@@ -268,6 +277,7 @@ void CGUIGameWidget::ReleaseGameWidgetControls() {
     m_view = nullptr;
   }
   m_currentCamera = nullptr;
+  for (std::unique_ptr<CVisCameraController>& camera : m_cameras) camera.reset();
   if (m_visMain) {
     if (CVisTime* clock = CVisTime::Instance()) clock->SetRealTimeMode(clock->GetRealTimeMode() ? 0 : 1);
     m_visMain.reset();
@@ -287,6 +297,8 @@ void CGUIGameWidget::Update() {
   }
   if (m_controls) m_controls->UpdatePicking();
   if (m_currentTool) m_currentTool->Update();
+  if (CVisCameraController* outOfCharacter = m_cameras[kCameraOutOfCharacter].get()) outOfCharacter->Update();
+  if (m_currentCamera) m_currentCamera->Update();
   if (m_visMain) m_visMain->PrepareFrame(m_currentCamera);
   if (m_battleAnalyser && m_game) m_battleAnalyser->Update(&m_game->GetTrigger());
   if (m_panelSlider) m_panelSlider->Update();
@@ -314,10 +326,10 @@ void CGUIGameWidget::OnReplayEnd() {
 }
 
 void CGUIGameWidget::Render(CUIBatchRenderer& batches, CDspView* view, const SUIRect& clip, int32_t drawWhileDragged) {
-  if (!m_drawingOn) {
-    if (IUIDrawSurface* surface = UIGetDrawSurface()) surface->ClearScreen(0, 1.0f);
-    return;
-  }
+  // The game covers the screen: nothing of the menus' last frame may show
+  // where the world leaves the back buffer untouched.
+  if (IUIDrawSurface* surface = UIGetDrawSurface()) surface->ClearScreen(0, 1.0f);
+  if (!m_drawingOn) return;
   if (m_visMain && m_worldDrawingOn) {
     // Behind an open role-playing dialog the world is drawn as its background.
     const CGUIIngameDialogManager* dialogs = m_dialogManager;
@@ -494,6 +506,10 @@ void CGUIGameWidget::SetPaused(bool paused) {
 void CGUIGameWidget::SetDrawingEnabled(bool on) {
   m_drawingOn = on ? 1 : 0;
   if (CSndMain* sound = GetSound()) sound->GetVolumeControl().MuteEffects(!on);
+}
+
+CVisCameraController* CGUIGameWidget::GetCameraController(uint32_t mode) const {
+  return mode < kCameraCount ? m_cameras[mode].get() : nullptr;
 }
 
 CLogTypeBase* CGUIGameWidget::GetLogType() const { return m_game ? &m_game->GetSession() : nullptr; }

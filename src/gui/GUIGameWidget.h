@@ -63,6 +63,21 @@ std::string GUIMakeRelativeToFolder(const std::string& full, const std::string& 
 class CGUIGameWidget : public CUIWidget, public CGdIdAdministrationListener, public CGdPlayerBaseListener {
  public:
   static constexpr const char* kName = "gui_game_widget";
+  // The camera controllers by camera mode; the index of a controller is its mode.
+  enum ECameraMode : uint32_t {
+    kCameraIso = 0,
+    kCameraFree,
+    kCameraDebug,
+    kCameraStill,
+    kCameraThirdPerson,
+    kCameraTrack,
+    kCameraOutOfCharacter,
+    kCameraCount
+  };
+  // Where every controller starts.
+  static constexpr float kCameraStart[3] = {150.0f, 30.0f, 150.0f};
+  // The world's far filter distance while a game runs.
+  static constexpr float kFarFilterDistance = 250.0f;
   // A hook that takes the starts instead of the widget (menu tests).
   using StartHook = std::function<void(CGUIGameWidget&, const SGUIGameStart&)>;
 
@@ -130,6 +145,10 @@ class CGUIGameWidget : public CUIWidget, public CGdIdAdministrationListener, pub
   CGUIKeyboardHandler* GetCurrentKeyboardHandler() const { return m_currentHandler; }
   CLogCheckBattleAnalyser* GetBattleAnalyser() const { return m_battleAnalyser.get(); }
   CVisMain* GetVisMain() const { return m_visMain.get(); }
+  // The controller of a camera mode (null for one not built, or out of range).
+  CVisCameraController* GetCameraController(uint32_t mode) const;
+  CVisCameraController* GetCurrentCamera() const { return m_currentCamera; }
+  CDspView* GetView() const { return m_view; }
   CSndMain* GetSound() const;
   const std::string& GetMapPath() const { return m_mapPath; }
   const SGameSetup& GetGameSetup() const { return *m_setup; }
@@ -172,7 +191,9 @@ class CGUIGameWidget : public CUIWidget, public CGdIdAdministrationListener, pub
   std::unique_ptr<CLogCheckBattleAnalyser> m_battleAnalyser;
   // The visual world; its update runs the game's due steps.
   std::unique_ptr<CVisMain> m_visMain;
-  CVisCameraController* m_currentCamera = nullptr;  // not owned; none until the cameras come
+  // Controllers whose classes do not exist yet stay null.
+  std::unique_ptr<CVisCameraController> m_cameras[kCameraCount];
+  CVisCameraController* m_currentCamera = nullptr;  // one of m_cameras, or null
   std::unique_ptr<SGameSetup> m_setup;
   std::string m_mapPath;
   std::string m_replayPath;  // the replay playing now, for its restart

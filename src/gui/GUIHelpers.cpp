@@ -16,9 +16,11 @@
 #include "gd/entity/GdEntity.h"
 #include "gd/entity/GdEntityRef.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdPlayerBase.h"
 #include "gui/GUILocalization.h"
 #include "log/LogSaveGame.h"
 #include "log/LogTeamSetup.h"
+#include "res/ResMain.h"
 #include "rpg/RPGData.h"
 #include "rpg/RPGFigureBase.h"
 #include "ui/UIDesktop.h"
@@ -150,6 +152,22 @@ const CRPGFigureBase* GetPartyMember(const CRPGData& data, uint32_t slot) {
 uint16_t GetRPGFigureLevel(uint32_t slot, const CRPGData& data) {
   const CRPGFigureBase* member = GetPartyMember(data, slot);
   return member ? member->GetLevel() : 0;
+}
+
+uint16_t GetPartySkillPointsLeft(const CGdPlayerBase* player, uint32_t slot) {
+  const auto* data = player ? dynamic_cast<const CRPGData*>(player->GetRPGData()) : nullptr;
+  const CRPGFigureBase* member = data ? GetPartyMember(*data, slot) : nullptr;
+  return member ? member->GetSkillPointsLeft() : 0;
+}
+
+std::u16string GetPartyMemberName(uint32_t slot, const CRPGData& data) {
+  const CRPGFigureBase* member = GetPartyMember(data, slot);
+  if (!member) return {};
+  if (slot == 0) return member->GetName();
+  // The template comes from a savegame: an unknown one names nobody.
+  if (!CResMain::HasInstance() || !CResMain::Instance()->UnitExistsHero(member->GetTemplate())) return {};
+  // The localized name, not the record's own (untranslated) one.
+  return CResMain::Instance()->UnitGetHero(member->GetTemplate()).CResLocaStrings::GetName();
 }
 
 uint32_t LerpColour(uint32_t a, uint32_t b, float t) {

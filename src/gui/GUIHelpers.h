@@ -71,6 +71,12 @@ bool HasPartyMember(uint32_t slot, const CRPGData& data);
 const CRPGFigureBase* GetPartyMember(const CRPGData& data, uint32_t slot);
 // 0 for an empty hero slot and for slots above 7.
 uint16_t GetRPGFigureLevel(uint32_t slot, const CRPGData& data);
+// The member's skill points left, from the player's role-playing data; 0 for
+// no player (or no data), an empty hero slot and slots above 7.
+uint16_t GetPartySkillPointsLeft(const class CGdPlayerBase* player, uint32_t slot);
+// The avatar's own name, a hero's localized unit name; empty for an empty
+// hero slot, a slot above 7 and a hero template the database does not know.
+std::u16string GetPartyMemberName(uint32_t slot, const CRPGData& data);
 
 // Each 8-bit channel (1 - t) * a + t * b, truncated.
 uint32_t LerpColour(uint32_t a, uint32_t b, float t);

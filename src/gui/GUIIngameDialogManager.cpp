@@ -8,6 +8,8 @@
 #include "gui/GUIGameWidget.h"
 #include "gui/GUIIngameDialogs.h"
 #include "res/ResItemSlot.h"
+#include "res/ResItemMisc.h"
+#include "res/ResRecordLookup.h"
 #include "rpg/RPGData.h"
 #include "rpg/RPGInventory.h"
 #include "ui/UIEvent.h"
@@ -116,6 +118,19 @@ bool CGUIIngameDialogManager::IsMouseHoldingSpell() const {
 bool CGUIIngameDialogManager::IsMouseHoldingItem() const {
   CRPGData* data = m_gameWidget ? m_gameWidget->GetLocalRPGData() : nullptr;
   return data && !data->GetInventory().GetMouseInventory().IsEmpty() && !IsMouseHoldingSpell();
+}
+
+uint32_t CGUIIngameDialogManager::GetMouseItemFlag() const {
+  CRPGData* data = m_gameWidget ? m_gameWidget->GetLocalRPGData() : nullptr;
+  if (!data) return 0;
+  const CRPGInventoryMouse& mouse = data->GetInventory().GetMouseInventory();
+  if (mouse.IsEmpty()) return 0;
+  const CResItemSlot item = mouse.GetHeldItem();
+  if (item.ItemType != CResItemSlot::kMisc) return 0;
+  // The held item comes from a savegame or a peer's command: an unknown id
+  // answers no flag rather than ending the game.
+  const CResItemMisc* misc = ResFindItemMisc(item.ItemID);
+  return misc ? misc->GetFlag() : 0;
 }
 
 // ---- The selected party member ----------------------------------------------

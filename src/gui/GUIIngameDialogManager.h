@@ -52,6 +52,9 @@ class CGUIIngameDialogManager {
   bool IsMouseItemEmpty() const;
   bool IsMouseHoldingSpell() const;
   bool IsMouseHoldingItem() const;
+  // The record flag of a miscellaneous item held by the mouse; 0 for none,
+  // another kind of item, or an id the database does not know.
+  uint32_t GetMouseItemFlag() const;
   int32_t GetCompanionIndex() const { return m_characterCompanion; }
   int32_t GetQuestCompanionIndex() const { return m_questCompanion; }
   bool IsSuppressed() const { return m_suppressed != 0; }

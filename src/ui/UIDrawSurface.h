@@ -45,7 +45,7 @@ class IUIDrawSurface {
   virtual CDspMaterial* GetUntexturedMaterial() = 0;
   // Frees the pointer from any confinement.
   virtual void ReleaseCursorClip() = 0;
-  // Clears the back buffer to a colour (0xRRGGBB) inside a frame.
+  // Clears the back buffer to a colour (0xRRGGBB), and its depth, inside a frame.
   virtual void ClearScreen(uint32_t /*rgb*/, float /*alpha*/) {}
   // The view's target size in pixels; the screen's unless the display says otherwise.
   virtual void GetViewSize(CDspView* view, float& width, float& height);

@@ -105,6 +105,8 @@ void CUIDspDrawSurface::ClearScreen(uint32_t rgb, float alpha) {
   const float colour[3] = {static_cast<float>((rgb >> 16) & 0xFF) / 255.0f,
                            static_cast<float>((rgb >> 8) & 0xFF) / 255.0f, static_cast<float>(rgb & 0xFF) / 255.0f};
   m_main.ClearColor(colour, alpha);
+  // A cleared screen starts a new picture: the world drawn next tests against nothing old.
+  m_main.ClearDepth();
 }
 
 void CUIDspDrawSurface::ResetCamera(CDspView* view) {

@@ -110,7 +110,8 @@ void CAcceptanceRun::OnFrame(CAppMB2& app) {
     if (m_options.probe && !CUIDesktop::Instance()) m_probe = std::make_unique<CProbe>(app);
     m_runner = std::make_unique<CUiScriptRunner>([this](CUiScriptRunner& runner) {
       CUiDriver driver(m_app->GetWindow(), runner.FrameFunction());
-      const CPgDriverSeams seams(driver, [this] { return m_app->GetShell(); });
+      // The menus start the real game: the run sees the load screen and the world.
+      const CPgDriverSeams seams(driver, [this] { return m_app->GetShell(); }, CPgDriverSeams::EStarts::RealGame);
       try {
         Play(driver);
         m_completed = true;

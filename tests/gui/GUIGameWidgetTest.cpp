@@ -26,6 +26,8 @@
 #include "ui/UIDesktop.h"
 #include "ui/UIEvent.h"
 #include "ui/UIProgressBar.h"
+#include "dsp/DspView.h"
+#include "vis/camera/VisCameraController.h"
 #include "vis/core/VisMain.h"
 #include "vis/core/VisTime.h"
 
@@ -49,6 +51,16 @@ class CBroadcastRecorder : public CUIWidget {
   CBroadcastRecorder() : CUIWidget("recorder", u"", {0, 0, 1, 1}, nullptr) {}
   void OnBroadcastEvent(CUIBroadcastEvent* e) override { steps.push_back(e->GetArgument()); }
   std::vector<int32_t> steps;
+};
+
+class CRenderCounter : public CUIWidget {
+ public:
+  CRenderCounter() : CUIWidget("counter", u"", {0, 0, 10, 10}, nullptr) {}
+  void Render(CUIBatchRenderer& batches, CDspView* view, const SUIRect& clip, int32_t dragged) override {
+    ++renders;
+    CUIWidget::Render(batches, view, clip, dragged);
+  }
+  int renders = 0;
 };
 
 class CRecordingTool : public CGUIMouseTool {
@@ -297,6 +309,44 @@ TEST_F(GUIGameWidgetTest, DrawingOffClearsTheScreenWhileTheFrameRunsOn) {
   EXPECT_EQ(ui.Display().GetScreenClears(), clears + 4);
   EXPECT_GT(Step(), step);
   widget->SetDrawingEnabled(true);
+}
+
+TEST_F(GUIGameWidgetTest, TheIsoCameraLooksThroughTheWidgetsViewAndEveryFrameStartsCleared) {
+  CConfig::Instance()->SetInt("gui", "sp_start_immediate", 1);
+  widget->LoadMapFile("map/test.map", LogTestGameSetup(1, false), 0, 0, nullptr, 0);
+  CVisCameraController* iso = widget->GetCameraController(CGUIGameWidget::kCameraIso);
+  ASSERT_NE(iso, nullptr);
+  EXPECT_EQ(widget->GetCurrentCamera(), iso);
+  EXPECT_EQ(iso->GetKind(), kVisCameraIso);
+  ASSERT_NE(widget->GetView(), nullptr);
+  EXPECT_EQ(iso->GetView(), widget->GetView());
+  // Controllers whose classes are not built stay null, as does a mode out of range.
+  for (uint32_t mode = CGUIGameWidget::kCameraFree; mode <= CGUIGameWidget::kCameraCount; ++mode)
+    EXPECT_EQ(widget->GetCameraController(mode), nullptr) << mode;
+  EXPECT_EQ(widget->GetVisMain()->GetMaxDistance(), CGUIGameWidget::kFarFilterDistance);
+  EXPECT_TRUE(widget->GetVisMain()->IsFOWDisplayFlagSet());
+
+  // The frame moves the current camera and the view takes its transform.
+  iso->Pan(20.0f, 0.0f, 0.0f);
+  const int clears = ui.Display().GetScreenClears();
+  Frames(6);
+  EXPECT_EQ(ui.Display().GetScreenClears(), clears + 6);  // the menus' last frame never shows through
+  EXPECT_EQ(widget->GetView()->GetSetup().camera.translation, iso->GetPosition());
+  EXPECT_EQ(g_visCameraKind, kVisCameraIso);
+
+  // World drawing off (a video) still clears and draws the children.
+  auto* child = new CRenderCounter();
+  widget->AddChild(child);
+  widget->SetWorldDrawingEnabled(false);
+  Frame();
+  EXPECT_EQ(ui.Display().GetScreenClears(), clears + 7);
+  EXPECT_EQ(child->renders, 1);
+  widget->SetWorldDrawingEnabled(true);
+
+  // A new game makes new cameras; the old ones are gone with the old view.
+  widget->LoadMapFile("map/test.map", LogTestGameSetup(1, false), 0, 0, nullptr, 0);
+  EXPECT_NE(widget->GetCurrentCamera(), nullptr);
+  EXPECT_EQ(widget->GetCurrentCamera()->GetView(), widget->GetView());
 }
 
 TEST_F(GUIGameWidgetTest, ReleaseAndDestructionLeaveNoListsBehind) {

@@ -8,12 +8,17 @@
 #include "gd/GdMain.h"
 #include "gd/aspect/GdCombatHelpers.h"
 #include "gd/entity/GdEntity.h"
+#include "gd/aspect/GdAspectHeroFigure.h"
+#include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdPartyFigures.h"
+#include "gd/entity/GdPlayerBase.h"
 #include "gd/entity/GdTeamManager.h"
 #include "gui/GUIHelpers.h"
 #include "gui/GUILocalization.h"
 #include "res/ResMain.h"
 #include "rpg/RPGData.h"
+#include "support/ResGameDataWriter.h"
 #include "support/GdTestGame.h"
 #include "support/RPGRecordWriter.h"
 #include "support/PgTestGameFolder.h"
@@ -174,6 +179,77 @@ TEST(GUIHelpers, TheFogLookupReadsTheCellUnderThePointAndNeverPastTheGrid) {
     EXPECT_EQ(GetFogOfWarFlagsAt(grid, c.x, c.z), c.flags);
   }
   EXPECT_EQ(GetFogOfWarFlagsAt(SGUIFogOfWarGrid{}, 0, 0), 0u);  // no data yet
+}
+
+TEST(GUIHelpers, PartyNamesComeFromTheAvatarAndTheHeroesLocalizedUnits) {
+  CPgTestGameFolder folder;
+  resbuild::GameData data;
+  resbuild::UnitHero known;
+  known.base.id = 3001;
+  known.name = u"ilwen_record";  // the record's own name is not the one shown
+  data.heroes = {known};
+  resbuild::LanguageFile language;
+  language.heroes = {{3001, u"Ilwen", u""}};
+  folder.WriteFile(resbuild::DataFile("base", "GameData.cff"), resbuild::GameDataFile(data));
+  folder.WriteFile(resbuild::DataFile("base", "english.cff"), resbuild::LanguageFileBytes(language));
+  CResMain::Destroy();  // the database of this folder
+  ASSERT_TRUE(CResMain::LoadAtStartup());
+
+  rpgbuild::Record r;
+  r.avatar.figure.name = u"Arin";
+  r.avatar.figure.skillPoints = 3;
+  rpgbuild::Hero hero;
+  hero.figure.templ = 3001;
+  hero.figure.skillPoints = 5;
+  rpgbuild::Hero stranger;  // a template the database does not know (an old savegame)
+  stranger.position = 6;
+  stranger.figure.templ = 4242;
+  r.heroes = {hero, stranger};
+  const std::string bytes = rpgbuild::Bytes(r);
+  CBaseMemoryStreamInput in(bytes.data(), static_cast<uint32_t>(bytes.size()), true);
+  const CRPGData party(in);
+  struct SCase {
+    uint32_t slot;
+    std::u16string name;
+  };
+  const SCase cases[] = {{0, u"Arin"}, {1, u"Ilwen"}, {2, u""}, {7, u""}, {9, u""}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.slot);
+    EXPECT_EQ(GetPartyMemberName(c.slot, party), c.name);
+  }
+  EXPECT_EQ(GetPartySkillPointsLeft(nullptr, 0), 0);
+  CResMain::Destroy();
+}
+
+TEST(GUIHelpers, PartyFiguresAreTheOwnersAvatarAndHeroesByPosition) {
+  CTestGame game(CTestGame::SOptions{});
+  CGdIdAdministration& ids = game.Main().GetIdAdministration();
+  std::vector<CGdPlayerBase*> players;
+  for (const auto& [id, entity] : ids.GetCategoryEntities(kGdCategoryPlayer))
+    if (auto* p = dynamic_cast<CGdPlayerBase*>(entity)) players.push_back(p);
+  ASSERT_FALSE(players.empty());
+  CGdPlayerBase* owner = players[0];
+  std::vector<CGdFigure*> own;
+  for (const auto& [id, figure] : ids.GetFigures())
+    if (figure->GetOwner() == owner->GetId()) own.push_back(dynamic_cast<CGdFigure*>(figure));
+  ASSERT_GE(own.size(), 3u);
+  own[0]->SetTask(CGdFigure::kTaskHero);  // a hero without its aspect fills no slot
+  own[1]->SetTask(CGdFigure::kTaskAvatar);
+  own[2]->SetTask(CGdFigure::kTaskHero);
+  new CGdAspectHeroFigure(own[2], 4);
+  struct SCase {
+    const CGdPlayerBase* player;
+    uint32_t slot;
+    uint32_t id;
+  };
+  const SCase cases[] = {
+      {owner, 0, own[1]->GetId()}, {owner, 5, own[2]->GetId()}, {owner, 1, 0}, {owner, 8, 0}, {nullptr, 0, 0}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.slot);
+    EXPECT_EQ(GetPartyFigureId(ids, c.player, c.slot), c.id);
+  }
+  // The test game's players hold no campaign record: no skill points.
+  EXPECT_EQ(GetPartySkillPointsLeft(owner, 0), 0);
 }
 
 TEST(GUIHelpers, LabelColoursAndDiplomacyFollowOwnerAndTeamRelation) {

@@ -1,8 +1,9 @@
 #pragma once
 // Joins a UI driver to the pre-game shell: the driver reads the menu id from
 // the shell, and the starts every game widget is asked for (a map, a
-// savegame, a replay) land in the driver's game-widget seam instead of a game.
-// The shell is asked for anew each time, so one driver outlives a cycle.
+// savegame, a replay) land in the driver's game-widget seam instead of a game,
+// unless the real game is wanted (acceptance runs). The shell is asked for
+// anew each time, so one driver outlives a cycle.
 
 #include <functional>
 
@@ -12,11 +13,14 @@
 
 class CPgDriverSeams {
  public:
-  CPgDriverSeams(CUiDriver& driver, std::function<CPGMain*()> shell) {
+  enum class EStarts { Seam, RealGame };
+
+  CPgDriverSeams(CUiDriver& driver, std::function<CPGMain*()> shell, EStarts starts = EStarts::Seam) {
     driver.SetMenuIdHook([shell = std::move(shell)] {
       const CPGMain* main = shell();
       return main ? main->GetMenuId() : -1;
     });
+    if (starts == EStarts::RealGame) return;
     CUiGameWidgetSeam* seam = &driver.GameWidget();
     CGUIGameWidget::SetStartHook([seam](CGUIGameWidget&, const SGUIGameStart& start) {
       switch (start.kind) {

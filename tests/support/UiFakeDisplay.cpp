@@ -2,10 +2,35 @@
 
 #include <cstring>
 
+#include "dsp/DspView.h"
+
 namespace {
-// Addresses only: materials and views are opaque to the toolkit.
+// Addresses only: materials are opaque to the toolkit.
 alignas(16) unsigned char g_materials[64];
-alignas(16) unsigned char g_view[16];
+
+// A screen-sized view that keeps its camera (the game's cameras write it)
+// and draws nothing.
+class CUiFakeView final : public CDspView {
+ public:
+  CUiFakeView() : CDspView(1024, 768) {}
+  void Release() override { delete this; }
+  void SetStreamSource(uint32_t, int32_t, uint32_t, uint32_t) override {}
+  void ResetStreams() override {}
+  bool SetVertexDeclaration(int32_t) override { return true; }
+  void SetIndices(int32_t, uint32_t) override {}
+  uint32_t SetWorldTransform(const CGeoTransform&) override { return 8; }
+  void SetViewport(uint32_t, uint32_t, uint32_t, uint32_t) override {}
+  void SetScissorRect(uint32_t, uint32_t, uint32_t, uint32_t) override {}
+  void EnableScissorTest(bool) override {}
+  bool BeginScene(uint32_t) override { return false; }
+  void EndScene() override {}
+  void DrawIndexed(uint32_t, uint32_t, int32_t, uint32_t) override {}
+  void Draw(uint32_t, uint32_t, uint32_t) override {}
+  void SetTarget(CDspTexture*, uint32_t) override {}
+  void SetTargetRect(uint32_t, uint32_t, uint32_t, uint32_t, CDspTexture*, uint32_t) override {}
+  void SetTargetRectBottomUp(uint32_t, uint32_t, uint32_t, uint32_t, CDspTexture*, uint32_t) override {}
+  void UploadCamera() override {}
+};
 }  // namespace
 
 CUiFakeDisplay::CUiFakeDisplay() { UISetDrawSurface(this); }
@@ -37,9 +62,13 @@ bool CUiFakeDisplay::BeginFrame() { return !m_frameFails; }
 
 CDspView* CUiFakeDisplay::CreateView(const char* /*name*/) {
   ++m_liveViews;
-  return reinterpret_cast<CDspView*>(&g_view[0]);
+  return new CUiFakeView();
 }
 
-void CUiFakeDisplay::ReleaseView(CDspView* /*view*/) { --m_liveViews; }
+void CUiFakeDisplay::ReleaseView(CDspView* view) {
+  if (!view) return;
+  --m_liveViews;
+  view->Release();
+}
 
 bool CUiFakeDisplay::BeginScene(CDspView* /*view*/, int32_t /*pass*/) { return true; }

@@ -1,8 +1,9 @@
 #pragma once
 // A fake of the display surface the interface draws through: it records every
 // batch the shared dynamic mesh would draw (material, format, vertex count and
-// the vertex bytes) and the scene and frame brackets, and hands out distinct
-// stand-in views and materials that are never dereferenced.
+// the vertex bytes) and the scene and frame brackets, and hands out views
+// that keep a camera and draw nothing, and stand-in materials that are never
+// dereferenced.
 
 #include <cstdint>
 #include <vector>
