@@ -233,6 +233,7 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
 
   auto step = report;
   m_controls = std::make_unique<CGUIGameControls>(this, GetLogType(), m_replay != 0);
+  m_controls->SetCameraSource([this] { return m_currentCamera; });
   m_controls->ActivateSelectionTool();
   step();  // mouse tools
   step();  // keyboard handlers
@@ -420,7 +421,9 @@ bool CGUIGameWidget::CanSendGroupHold(size_t selectionCount, uint32_t selectionK
   return selectionCount > 0 && selectionKind > 13 && !replay;
 }
 
-void CGUIGameWidget::JumpCameraToEntities(const std::vector<SGdEntityRef>& /*entities*/) {}
+void CGUIGameWidget::JumpCameraToEntities(const std::vector<SGdEntityRef>& entities) {
+  if (m_controls) m_controls->JumpCameraToEntities(entities);
+}
 void CGUIGameWidget::PingEntitiesOnMiniMap(const std::vector<SGdEntityRef>& /*entities*/) {}
 void CGUIGameWidget::OnMiniMapPoint(float /*x*/, float /*y*/, float /*z*/) {}
 void CGUIGameWidget::OnLoadingFinished() {}
