@@ -17,6 +17,11 @@
 #include "gui/GUISelectionController.h"
 #include "gui/GUISelectionManager.h"
 #include "gui/GUISelectionTestGame.h"
+#include "gd/aspect/GdAspectLever.h"
+#include "gd/aspect/GdAspectLoot.h"
+#include "gd/core/GdServices.h"
+#include "gd/core/GtRandom.h"
+#include "support/GdTestCombat.h"
 #include "support/GdTestStoredEntity.h"
 #include "support/GuiTestVisualWorld.h"
 #include "support/TestBytes.h"
@@ -324,6 +329,42 @@ TEST_F(CGUIMouseToolsTest, JumpsGoToTheCentreEntityAndPicksAreFilteredNearestFir
   ASSERT_EQ(picks.size(), 2u);
   EXPECT_EQ(picks[0].entity, tall);
   EXPECT_EQ(picks[1].entity, a);
+}
+
+// ---- purity ------------------------------------------------------------------------------
+
+TEST_F(CGUIMouseToolsTest, HoveringChangesNothingInTheGame) {
+  // Every kind of target under the cursor, with own fighters and a worker selected.
+  CGdFigure* mine = GdTestCreateFighter(human->GetTeam(), 10, 10, gdtest::kUnitWolf, human->GetId(), true);
+  CGdFigure* enemy = GdTestCreateFighter(hostile, 14, 10, gdtest::kUnitWolf, 0, true);
+  CTestFigure* worker = Own(CGdFigure::kTaskWorker, 18, 10);
+  CTestFigure* dead = Own(CGdFigure::kTaskHero, 22, 10);
+  dead->alive = false;
+  new CGdAspectLoot(dead);
+  CGdObject* chest = Object(gdtest::kObjectType, 26, 10);
+  new CGdAspectLoot(chest);
+  CGdObject* lever = Object(gdtest::kSwitchType, 30, 10);
+  if (!lever->HasAspect(kGdAspectTypeLever)) new CGdAspectLever(lever, CGdAspectLever::kTypeSwitch);
+  const std::vector<CGdEntityPositioned*> targets = {
+      mine, enemy, worker, dead, chest, lever, Deposit(38, 10), Building(true, 42, 20), Building(false, 50, 20)};
+  for (CGdEntityPositioned* t : targets) world.Add(t, 1.5f);
+  Manager().AddEntity(mine, 0, 0, 1);
+  Manager().AddEntity(worker, 0, 0, 1);
+  controls->SetOrderChecks(nullptr);  // the game data's own checks
+
+  const uint32_t checksum = session.Checksum();
+  const CGtRandom& random = *GetGdRandom();
+  const uint16_t words[3] = {random.GetWord1(), random.GetWord2(), random.GetWord3()};
+  CGUIMouseToolSelection& tool = controls->GetSelectionTool();
+  for (int frame = 0; frame < 100; ++frame) {
+    const CGeoVector3 p = targets[size_t(frame) % targets.size()]->GetPosition();
+    HoverAt(p.x, p.z);
+    tool.Update();
+  }
+  EXPECT_EQ(session.Checksum(), checksum);
+  EXPECT_EQ(random.GetWord1(), words[0]);
+  EXPECT_EQ(random.GetWord2(), words[1]);
+  EXPECT_EQ(random.GetWord3(), words[2]);
 }
 
 }  // namespace
