@@ -30,6 +30,7 @@
 #include "log/LogTrigger.h"
 #include "log/LogTypeBase.h"
 #include "rpg/RPGData.h"
+#include "script/ScriptMain.h"
 #include "snd/SndMain.h"
 #include "snd/SndMusicManager.h"
 #include "snd/SndVolumeControl.h"
@@ -38,6 +39,7 @@
 #include "ui/UIEvent.h"
 #include "ui/UIFontManager.h"
 #include "ui/UIScreenLayout.h"
+#include "ui/UITimerManager.h"
 #include "vis/camera/VisIsoCameraController.h"
 #include "vis/core/VisMain.h"
 #include "vis/core/VisTime.h"
@@ -199,6 +201,8 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
   CLogTriggerBase* trigger = GetTrigger();
   m_replay = trigger && trigger->IsReplay() ? 1 : 0;
   if (IUIDrawSurface* surface = UIGetDrawSurface()) m_view = surface->CreateView("game_widget_view");
+  // The interface's step timers count the new game's steps.
+  CUITimerManager::Instance()->SetFrame(0);
   CUIDesktop* desktop = CUIDesktop::Instance();
   if (desktop) desktop->SetTabNavigation(0);
   // The visual clock runs on its own accumulated time while the game runs.
@@ -218,6 +222,9 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
     CLogCmdSender* sender = logType->GetCmdSender();
     m_localPlayer = sender ? dynamic_cast<CGdPlayerBase*>(sender->GetLocalPlayer()) : nullptr;
     if (m_localPlayer) m_localPlayer->AddListener(static_cast<CGdPlayerBaseListener*>(this), kListenerTag);
+    // The script's requests to the interface (cut-scenes, dialogues, camera moves).
+    m_scriptMain = m_gdMain ? dynamic_cast<CScriptMain*>(&m_gdMain->GetScriptMain()) : nullptr;
+    if (m_scriptMain) m_scriptMain->AddListener(this, "CGUIGameWidget::SetDefaultProperties");
   }
   // The queue outlives the game: what the old game posted after the event
   // being handled now no longer applies.
@@ -253,6 +260,10 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
 }
 
 void CGUIGameWidget::ReleaseGameWidgetControls() {
+  if (m_scriptMain) {
+    m_scriptMain->RemoveListener(this);
+    m_scriptMain = nullptr;
+  }
   if (m_localPlayer) {
     m_localPlayer->RemoveListener(static_cast<CGdPlayerBaseListener*>(this));
     m_localPlayer = nullptr;
@@ -313,6 +324,7 @@ void CGUIGameWidget::BroadcastStep() {
   CLogTriggerBase* trigger = GetTrigger();
   if (!trigger) return;
   const uint32_t step = trigger->GetStep();
+  CUITimerManager::Instance()->SetFrame(step);
   if (step > m_lastStep) {
     if (CUIDesktop* desktop = CUIDesktop::Instance()) {
       desktop->PostEvent(new CUIBroadcastEvent(kUIEventBroadcast, nullptr, static_cast<int32_t>(step)));

@@ -19,6 +19,7 @@
 
 #include "gd/entity/GdIdAdministrationListener.h"
 #include "gd/entity/GdPlayerBase.h"
+#include "script/ScriptMainListener.h"
 #include "ui/UIWidget.h"
 
 class CDspView;
@@ -41,6 +42,7 @@ class CLogTriggerBase;
 class CLogTypeBase;
 class CNetJoinedSession;
 class CRPGData;
+class CScriptMain;
 class CSndMain;
 class CVisCameraController;
 class CVisMain;
@@ -60,7 +62,10 @@ void DeleteWorkingSet();
 // components (letters in any case, either separator); else the path itself.
 std::string GUIMakeRelativeToFolder(const std::string& full, const std::string& folder);
 
-class CGUIGameWidget : public CUIWidget, public CGdIdAdministrationListener, public CGdPlayerBaseListener {
+class CGUIGameWidget : public CUIWidget,
+                       public CScriptMainListener,
+                       public CGdIdAdministrationListener,
+                       public CGdPlayerBaseListener {
  public:
   static constexpr const char* kName = "gui_game_widget";
   // The camera controllers by camera mode; the index of a controller is its mode.
@@ -144,6 +149,8 @@ class CGUIGameWidget : public CUIWidget, public CGdIdAdministrationListener, pub
   CGUIMouseTool* GetCurrentMouseTool() const { return m_currentTool; }
   CGUIKeyboardHandler* GetCurrentKeyboardHandler() const { return m_currentHandler; }
   CLogCheckBattleAnalyser* GetBattleAnalyser() const { return m_battleAnalyser.get(); }
+  // The running game's script runtime while the controls live (null without one).
+  CScriptMain* GetScriptMain() const { return m_scriptMain; }
   CVisMain* GetVisMain() const { return m_visMain.get(); }
   // The controller of a camera mode (null for one not built, or out of range).
   CVisCameraController* GetCameraController(uint32_t mode) const;
@@ -209,6 +216,7 @@ class CGUIGameWidget : public CUIWidget, public CGdIdAdministrationListener, pub
   CDspView* m_view = nullptr;
   CGdPlayerBase* m_localPlayer = nullptr;  // registered with while the controls live
   CGdMain* m_gdMain = nullptr;             // registered with its id administration
+  CScriptMain* m_scriptMain = nullptr;  // the game's script runtime, registered with
 
   uint32_t m_lastStep = 0;
   uint32_t m_uiVisible = 1;

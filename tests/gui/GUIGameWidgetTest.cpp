@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,12 +21,15 @@
 #include "log/LogTeamSetup.h"
 #include "log/LogTrigger.h"
 #include "log/LogTypeBase.h"
+#include "support/GdTestPlugins.h"
 #include "support/LogTestSession.h"
 #include "support/PgTestGameFolder.h"
 #include "support/UiTestDesktop.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIEvent.h"
+#include "script/ScriptMain.h"
 #include "ui/UIProgressBar.h"
+#include "ui/UITimerManager.h"
 #include "dsp/DspView.h"
 #include "vis/camera/VisCameraController.h"
 #include "vis/core/VisMain.h"
@@ -39,6 +43,8 @@ class CTestGameWidget : public CGUIGameWidget {
   CTestGameWidget() : CGUIGameWidget(kName, u"", {0, 0, 1024, 768}, nullptr) {}
   int loadingFinished = 0;
   int cameraJumps = 0;
+  std::vector<int32_t> broadcasts;
+  void OnBroadcastEvent(CUIBroadcastEvent* e) override { broadcasts.push_back(e->GetArgument()); }
 
  protected:
   void OnLoadingFinished() override { ++loadingFinished; }
@@ -168,6 +174,11 @@ TEST_F(GUIGameWidgetTest, AMapWaitsBehindTheLoadScreenUntilAKeyAndThenTellsTheIn
   for (size_t i = 1; i < recorder.steps.size(); ++i) EXPECT_GT(recorder.steps[i], recorder.steps[i - 1]);
   EXPECT_EQ(static_cast<uint32_t>(recorder.steps.back()), Step());
   EXPECT_LT(recorder.steps.size(), 20u + 10u);
+  // The interface's step timers count the game's steps.
+  const int32_t timer = CUITimerManager::Instance()->AddFrameTimer(1, 0);
+  ASSERT_FALSE(CUITimerManager::Instance()->GetStepTimers().empty());
+  EXPECT_EQ(CUITimerManager::Instance()->GetStepTimers().back().dueStep, Step() + 1);
+  CUITimerManager::Instance()->RemoveTimer(timer);
 }
 
 TEST_F(GUIGameWidgetTest, StartImmediateNeedsNoKey) {
@@ -283,6 +294,21 @@ TEST_F(GUIGameWidgetTest, KeysReachToolThenHandlerAndTheRawKeyDownOnlyTheHandler
   widget->SetCurrentKeyboardHandler(nullptr);
 }
 
+TEST_F(GUIGameWidgetTest, EveryEventOfTheWidgetsQueueAlsoPassesTheToolkitsHandling) {
+  // The queue hands its events to the widget's HandleEvent: the game's own
+  // codes go to the game, and every event then to the toolkit's handling
+  // (closing a child, hearing a broadcast), in the order they were posted.
+  widget->AddChild(new CUIWidget("child", u"", {0, 0, 10, 10}, nullptr));
+  widget->PostEvent(new CGUIEvent(kGUIEventLoadingFinished, 0));
+  widget->PostEvent(new CUICloseEvent(widget->FindChild("child")));
+  widget->PostEvent(new CUIBroadcastEvent(kUIEventBroadcast, nullptr, 41));
+  widget->PostEvent(new CGUIEvent(kGUIEventQuickSave, 0));  // nothing handles it yet: it passes on
+  Frame();
+  EXPECT_EQ(widget->loadingFinished, 1);
+  EXPECT_EQ(widget->FindChild("child"), nullptr);
+  EXPECT_EQ(widget->broadcasts, std::vector<int32_t>{41});
+}
+
 TEST_F(GUIGameWidgetTest, HoldOrdersGoOnlyToOwnFiguresAndNeverInAReplay) {
   struct SCase {
     size_t count;
@@ -350,13 +376,24 @@ TEST_F(GUIGameWidgetTest, TheIsoCameraLooksThroughTheWidgetsViewAndEveryFrameSta
 }
 
 TEST_F(GUIGameWidgetTest, ReleaseAndDestructionLeaveNoListsBehind) {
+  CTestPluginScope scripts;  // the games run the script runtime
+  scripts.Edit([](SGdPlugins& p) { ScriptRegisterPlugins(p); });
   const uint32_t clockMode = CVisTime::Instance()->GetRealTimeMode();
   widget->LoadMapFile("map/test.map", LogTestGameSetup(1, false), 0, 0, nullptr, 0);
   widget->LoadMapFile("map/test.map", LogTestGameSetup(1, false), 0, 0, nullptr, 0);  // releases the first
   EXPECT_EQ(ui.Desktop().GetGameWidgets(), std::vector<CUIWidget*>{widget});
+  // The game's script runtime hears the widget once, until the release.
+  CScriptMain* script = widget->GetScriptMain();
+  ASSERT_NE(script, nullptr);
+  EXPECT_EQ(std::count_if(script->GetListeners().GetEntries().begin(), script->GetListeners().GetEntries().end(),
+                          [&](const auto& e) { return e.listener == static_cast<CScriptMainListener*>(widget); }),
+            1);
   EXPECT_NE(widget->GetPanelSlider(), nullptr);
   EXPECT_NE(widget->GetAutoSave(), nullptr);
   widget->PostEvent(new CGUIEvent(kGUIEventQuickSave, 0));  // left queued
+  widget->ReleaseGameWidgetControls();
+  EXPECT_FALSE(script->GetListeners().Contains(widget));
+  EXPECT_EQ(widget->GetCurrentCamera(), nullptr);
   ui.Desktop().RemoveChild(widget, 1);
   widget = nullptr;
   EXPECT_TRUE(ui.Desktop().GetGameWidgets().empty());
