@@ -10,6 +10,8 @@
 #include "base/Config.h"
 #include "gd/command/GdCommands.h"
 #include "gui/GUIGameControls.h"
+#include "log/LogCmdSender.h"
+#include "log/LogCommands.h"
 #include "gui/GUIMouseCursorManager.h"
 #include "gd/job/GdPathFollower.h"
 #include "gui/GUIMouseToolSelection.h"
@@ -329,6 +331,20 @@ TEST_F(CGUIMouseToolsTest, JumpsGoToTheCentreEntityAndPicksAreFilteredNearestFir
   ASSERT_EQ(picks.size(), 2u);
   EXPECT_EQ(picks[0].entity, tall);
   EXPECT_EQ(picks[1].entity, a);
+}
+
+TEST_F(CGUIMouseToolsTest, HoldIsSentForOwnFiguresOnly) {
+  std::vector<uint32_t> sent;
+  s->GetCmdSender()->SetSendObserver([&sent](uint32_t id, const CBaseMemoryStreamOutput&) { sent.push_back(id); });
+  EXPECT_FALSE(controls->SendGroupHold());  // nothing selected
+  Manager().AddEntity(Enemy(), kGUISlotActive, 0, 1);
+  EXPECT_FALSE(controls->SendGroupHold());
+  Manager().ClearSelection(kGUISlotActive);
+  Manager().AddEntity(Own(), kGUISlotActive, 0, 1);
+  EXPECT_TRUE(controls->SendGroupHold());
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back(), kLogCmdGroupHoldPosition);
+  s->GetCmdSender()->SetSendObserver(nullptr);
 }
 
 // ---- purity ------------------------------------------------------------------------------
