@@ -26,7 +26,21 @@
 #include "gd/GdMain.h"
 #include "gd/entity/GdEntityRef.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdFigure.h"
+#include "gd/entity/GdPlayerBase.h"
+#include "gui/GUIGameControls.h"
 #include "gui/GUIGameWidget.h"
+#include "gui/GUIMouseToolSelection.h"
+#include "gui/GUISelectionController.h"
+#include "gui/GUISelectionManager.h"
+#include "log/LogGameStart.h"
+#include "log/LogPlayers.h"
+#include "support/GdTestCombat.h"
+#include "support/GdTestGameData.h"
+#include "support/GuiTestVisualWorld.h"
+#include "support/LogTestSession.h"
+#include "support/TempFolder.h"
+#include "ui/UIEvent.h"
 #include "log/LogClock.h"
 #include "log/LogGameSetup.h"
 #include "log/LogTeamSetup.h"
@@ -167,5 +181,89 @@ void BM_GuiGameWidgetFrame(benchmark::State& state) {
   state.counters["step"] = game.Widget().GetLastStep();
 }
 BENCHMARK(BM_GuiGameWidgetFrame)->Unit(benchmark::kMicrosecond);
+
+// ---- selection and orders ---------------------------------------------------------------
+// The selection tool and its controller over the test game's map, with the
+// test visual world (spheres over flat ground, 8 pixels a metre) standing in
+// for the visual world's picking; `count` own figures in a 40 x 40 m square.
+class CGuiSelectionGame {
+ public:
+  explicit CGuiSelectionGame(uint32_t own, uint32_t enemies = 0) {
+    CLogTeamSetupList teams;
+    teams.Add(LogTestTeamSetup());
+    const std::string map = m_tmp.Path() + "/m.map";
+    LogTestWriteMap(map, 3, &teams);
+    m_session.StartMap(map, LogTestGameSetup(1, false));
+    CLogTypeBase* s = &m_session.Game().GetSession();
+    s->GetGdMain()->MakeCurrent();
+    CGdPlayerBase* human = LogGetPlayerByGlobalPlayer(kHumanPlayer);
+    m_world.pixelsPerUnit = 8.0f;
+    for (uint32_t i = 0; i < own + enemies; ++i) {
+      const float x = 20.0f + float(i % 20) * 2.0f, z = 20.0f + float(i / 20) * 2.0f;
+      const bool mine = i < own;
+      CGdFigure* f = GdTestCreateFighter(mine ? human->GetTeam() : uint8_t(human->GetTeam() + 1), x, z,
+                                         gdtest::kUnitWolf, mine ? human->GetId() : 0, true);
+      m_world.Add(f, 0.8f);
+      m_figures.push_back(f);
+    }
+    m_controls = std::make_unique<CGUIGameControls>(nullptr, s, false);
+    m_controls->SetVisualWorld(&m_world);
+    m_controls->ActivateSelectionTool();
+  }
+  CGUIGameControls& Controls() { return *m_controls; }
+  const std::vector<CGdFigure*>& Figures() const { return m_figures; }
+  // One interface frame with the cursor at (x, y) and these buttons.
+  void Frame(float x, float y, uint32_t buttons) {
+    m_controls->SetCursorPosition(x, y, buttons);
+    m_controls->UpdatePicking();
+    m_controls->GetSelectionTool().Update();
+  }
+
+ private:
+  CTestTempFolder m_tmp{true};
+  CTestLogSession m_session;
+  CTestGUIVisualWorld m_world;
+  std::vector<CGdFigure*> m_figures;
+  std::unique_ptr<CGUIGameControls> m_controls;
+};
+
+// A rubber band dragged over 300 own figures for 60 frames and released.
+void BM_GuiRectangleDrag300(benchmark::State& state) {
+  CGuiSelectionGame game(300);
+  CGUIMouseToolSelection& tool = game.Controls().GetSelectionTool();
+  const float x0 = 150.0f, y0 = 150.0f, x1 = 520.0f, y1 = 420.0f;
+  for (auto _ : state) {
+    const CUIMouseEvent down(kUIEventLeftDown, {x0, y0}, {}, kUIButtonLeft, 0, 0);
+    tool.OnMouseDown(&down);
+    for (int i = 1; i <= 60; ++i) {
+      const float x = x0 + (x1 - x0) * float(i) / 60.0f, y = y0 + (y1 - y0) * float(i) / 60.0f;
+      const CUIMouseEvent move(kUIEventMouseMove, {x, y}, {1, 1}, kUIButtonLeft, 0, 0);
+      tool.OnMouseMove(&move);
+      game.Frame(x, y, kUIButtonLeft);
+    }
+    const CUIMouseEvent up(kUIEventLeftUp, {x1, y1}, {}, 0, 0, 0);
+    tool.OnClick(&up);
+    benchmark::DoNotOptimize(game.Controls().GetSelectionManager().GetSelection(0)->GetCount());
+  }
+  state.counters["selected"] = game.Controls().GetSelectionManager().GetSelection(0)->GetCount();
+}
+BENCHMARK(BM_GuiRectangleDrag300)->Unit(benchmark::kMillisecond);
+
+// The interface's frame with 500 figures in view and 100 of them selected:
+// strict and relaxed picks under a moving cursor, the filter, the hover
+// marks and the ten behaviours.
+void BM_GuiUpdate500InView100Selected(benchmark::State& state) {
+  CGuiSelectionGame game(400, 100);
+  CGUISelectionManager& manager = game.Controls().GetSelectionManager();
+  for (uint32_t i = 0; i < 100; ++i) manager.AddEntity(game.Figures()[i], kGUISlotActive, 0, 1);
+  uint32_t frame = 0;
+  for (auto _ : state) {
+    const CGdFigure* target = game.Figures()[(frame * 7) % game.Figures().size()];
+    game.Frame(target->GetPosition().x * 8.0f, target->GetPosition().z * 8.0f, 0);
+    ++frame;
+  }
+  state.counters["selected"] = manager.GetSelection(0)->GetCount();
+}
+BENCHMARK(BM_GuiUpdate500InView100Selected)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

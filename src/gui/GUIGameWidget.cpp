@@ -243,6 +243,7 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
 
   auto step = report;
   m_controls = std::make_unique<CGUIGameControls>(this, GetLogType(), m_replay != 0);
+  m_controls->SetCameraSource([this] { return m_currentCamera; });
   m_controls->ActivateSelectionTool();
   m_actionMain = std::make_unique<CGUIActionMain>(this, GetLogType(), &m_controls->GetSelectionManager());
   m_controls->GetSelectionManager().AddListener(m_actionMain.get(), "CGUIGameWidget::SetDefaultProperties");
@@ -455,7 +456,9 @@ bool CGUIGameWidget::CanSendGroupHold(size_t selectionCount, uint32_t selectionK
   return selectionCount > 0 && selectionKind > 13 && !replay;
 }
 
-void CGUIGameWidget::JumpCameraToEntities(const std::vector<SGdEntityRef>& /*entities*/) {}
+void CGUIGameWidget::JumpCameraToEntities(const std::vector<SGdEntityRef>& entities) {
+  if (m_controls) m_controls->JumpCameraToEntities(entities);
+}
 void CGUIGameWidget::PingEntitiesOnMiniMap(const std::vector<SGdEntityRef>& /*entities*/) {}
 void CGUIGameWidget::OnMiniMapPoint(float /*x*/, float /*y*/, float /*z*/) {}
 void CGUIGameWidget::OnLoadingFinished() {}

@@ -36,6 +36,9 @@ CGUIMouseToolSelection::CGUIMouseToolSelection(CGUIGameControls* controls) : CGU
     m_band = m_ownBand.get();
   }
   m_behaviors = GUIMakeMouseBehaviors(controls);
+  for (const auto& b : m_behaviors) {
+    if (dynamic_cast<CGUIMouseBehaviorAttack*>(b.get()) != nullptr) m_attack = b.get();
+  }
   m_controller = std::make_unique<CGUISelectionControllerDefault>(controls, &controls->GetSelectionManager());
   if (CConfig* c = CConfig::Instance()) c->AddListener(this, kConfigTag);
 }
@@ -61,7 +64,15 @@ void CGUIMouseToolSelection::Activate() {
   ShowCursor(1);
 }
 
+void CGUIMouseToolSelection::FlushAttack() {
+  if (!m_attackPending) return;
+  m_attackPending = false;
+  const CUIMouseEvent e(kUIEventRightUp, m_attackPoint, {}, 0, m_attackModifiers, 0);
+  m_attack->Act(&e, *m_controls->GetSelectionManager().GetSelection(kGUISlotActive), 0);
+}
+
 void CGUIMouseToolSelection::Update() {
+  FlushAttack();
   m_hovered = nullptr;
   m_controller->Update();
   const bool band = m_band->IsShowing();
@@ -128,6 +139,11 @@ int32_t CGUIMouseToolSelection::OnClick(const CUIMouseEvent* e) {
       if (m_wayPointMode != kNone && m_controls->PickTerrain(e->GetX(), e->GetY(), point)) {
         if (m_wayPoints.size() < kMaxWayPoints) m_wayPoints.push_back({point.x, point.z});
         m_controls->GetVisualWorld().ShowWaypoints(m_wayPoints);
+      } else if (m_hovered != nullptr && m_hovered == m_attack) {
+        FlushAttack();
+        m_attackPending = true;
+        m_attackPoint = e->GetPosition();
+        m_attackModifiers = e->GetModifiers();
       } else if (m_hovered != nullptr) {
         m_hovered->Act(e, active, 0);
       }
@@ -140,7 +156,8 @@ int32_t CGUIMouseToolSelection::OnDoubleClick(const CUIMouseEvent* e) {
   if (e->GetKind() == kUIEventDoubleLeft) {
     if (!m_band->IsShowing()) m_controller->OnDoubleClick(e, kGUISlotActive);
   } else if (e->GetKind() == kUIEventDoubleRight) {
-    if (dynamic_cast<CGUIMouseBehaviorAttack*>(m_hovered) != nullptr) {
+    if (m_hovered != nullptr && m_hovered == m_attack) {
+      m_attackPending = false;
       m_hovered->Act(e, *m_controls->GetSelectionManager().GetSelection(kGUISlotActive), 1);
     }
   }

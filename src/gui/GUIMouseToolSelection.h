@@ -11,6 +11,7 @@
 #include "gd/core/GdPoint2.h"
 #include "gui/GUIMouseToolScroll.h"
 #include "gui/GUIVisualWorld.h"
+#include "ui/UIEvent.h"
 
 class CGUIMouseBehavior;
 class CGUISelectionControllerDefault;
@@ -50,6 +51,7 @@ class CGUIMouseToolSelection : public CGUIMouseToolScroll {
  private:
   void ClearWayPoints();
   void SendWayPoints();
+  void FlushAttack();
 
   CUISelectionRectangle* m_band = nullptr;  // a child of the game widget when there is one
   std::unique_ptr<CUISelectionRectangle> m_ownBand;
@@ -59,4 +61,11 @@ class CGUIMouseToolSelection : public CGUIMouseToolScroll {
   std::vector<SGdPoint2> m_wayPoints;
   int32_t m_wayPointMode = kNone;
   int32_t m_escapePressed = 0;
+  // A right click on an attack target waits for the end of the frame's
+  // input: when it turns out to be the second click of a double click, the
+  // double click's attack (repeat flag 1) takes its place.
+  CGUIMouseBehavior* m_attack = nullptr;
+  bool m_attackPending = false;
+  SUIPoint m_attackPoint;
+  uint32_t m_attackModifiers = 0;
 };

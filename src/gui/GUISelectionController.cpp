@@ -91,6 +91,15 @@ void CGUISelectionControllerBase::SetSelection(GUIEntityRefList candidates, size
                                                int32_t flag2) {
   FilterByPriority(candidates);
   if (candidates.size() > limit) candidates.resize(limit);
+  // Deposits, loot and portals are acted on, never selected: a click on one
+  // leaves the selection as it is instead of emptying it.
+  if (slot != kGUISlotHover && !candidates.empty() &&
+      std::all_of(candidates.begin(), candidates.end(), [this](const SGdEntityRef& r) {
+        const CGdEntity* e = Lookup(r);
+        return e != nullptr && IsActedOnOnly(*e);
+      })) {
+    return;
+  }
   if (slot == kGUISlotHover) {
     GUIEntityRefSet others;
     for (const SGdEntityRef& r : Union01()) {

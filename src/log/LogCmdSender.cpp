@@ -33,6 +33,7 @@ void CLogCmdSender::Dispatch(uint32_t id, const CBaseMemoryStreamOutput& record)
                                          id, record.GetSize());
     return;
   }
+  if (m_sendObserver) m_sendObserver(id, record);
   if (m_trigger) m_trigger->SendCommand(id, record);
 }
 

@@ -9,6 +9,7 @@
 // send nothing.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "base/BaseMemoryStream.h"
@@ -34,6 +35,10 @@ class CLogCmdSender : public virtual CGdEntityListener {
   // Writes the record and hands it to the trigger.
   template <class T>
   void Send(const T& record);
+  // Hears every record handed to the trigger, in order (interface tests
+  // compare the command streams of two runs).
+  using SendObserver = std::function<void(uint32_t id, const CBaseMemoryStreamOutput& record)>;
+  void SetSendObserver(SendObserver observer) { m_sendObserver = std::move(observer); }
 
   // --- group orders and membership ----------------------------------------
   void SendCmdGroupCollectResource(uint16_t group, uint32_t deposit);
@@ -142,6 +147,7 @@ class CLogCmdSender : public virtual CGdEntityListener {
 
   CGdEntity* m_player = nullptr;
   CLogTriggerBase* m_trigger;
+  SendObserver m_sendObserver;
   CGdMain* m_main;
   bool m_networked = false;
 };

@@ -1,5 +1,8 @@
 #include "gui/GUISelectionManager.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -7,6 +10,7 @@
 #include "base/BaseMemoryStream.h"
 #include "base/BaseStream.h"
 #include "gui/GUIDeadRPGFigureManager.h"
+#include "gui/GUIMouseCursorManager.h"
 #include "gui/GUIOrderChecks.h"
 #include "support/GdTestStoredEntity.h"
 #include "support/TestBytes.h"
@@ -274,6 +278,54 @@ TEST_F(CGUISelectionManagerTest, OldAndDamagedBlocks) {
     SCOPED_TRACE(c.name);
     EXPECT_ANY_THROW(Load(c.bytes));
     EXPECT_EQ(manager->GetEntities(0), (GUIEntityRefSet{a->GetRef()}));  // nothing changed
+  }
+}
+
+// The fuzz target's seeds come from the writers themselves: with
+// MB2_WRITE_FUZZ_SEEDS set to the seeds folder, this test writes them there.
+TEST_F(CGUISelectionManagerTest, FuzzSeedsFromTheWriters) {
+  CTestFigure* a = Own(CGdFigure::kTaskHero);
+  CTestFigure* b = Own();
+  manager->AddEntity(a, 0, 0, 1);
+  manager->AddEntity(b, 0, 0, 1);
+  manager->AddEntity(b, 3, 0, 1);
+  manager->AddEntity(a, 6, 0, 1);
+  manager->SetGroupFlag(3);
+  a->alive = false;
+  a->NotifyFigureDied(0);  // leaves a dead-hero record for slot 6
+  ASSERT_EQ(manager->CountDeadFigures(6), 1u);
+  std::vector<std::pair<std::string, std::string>> seeds;
+  seeds.emplace_back("selection_v2", std::string(1, '\0') + Saved());
+  CTestBytes v0;
+  v0.U8(0).U8(0).U32(1).U32(kGdCategoryFigure).U32(0).U32(b->GetId());
+  for (int slot = 1; slot < 12; ++slot) v0.U32(0);
+  seeds.emplace_back("selection_v0", v0.Bytes());
+  seeds.emplace_back("selection_replay", std::string(1, '\2') + Saved());
+  CGUIMouseCursorManager cursors;
+  cursors.SetOverrideActive(1);
+  cursors.SetOverrideCursor("Dialog_Cursor");
+  cursors.SetCursor("Attack_Possible_Cursor");
+  CBaseMemoryStreamOutput out;
+  cursors.Save(out);
+  seeds.emplace_back("cursor", std::string(1, '\1') + std::string(reinterpret_cast<const char*>(out.GetData()), out.GetSize()));
+
+  for (const auto& [name, bytes] : seeds) {
+    SCOPED_TRACE(name);
+    CBaseMemoryStreamInput in(bytes.data() + 1, uint32_t(bytes.size() - 1), false);
+    if (bytes[0] == 1) {
+      CGUIMouseCursorManager loaded;
+      EXPECT_NO_THROW(loaded.Load(in));
+      EXPECT_EQ(loaded.GetOverrideName(), "Dialog_Cursor");
+    } else {
+      CGUISelectionManager loaded(s, bytes[0] == 2);
+      EXPECT_NO_THROW(loaded.Load(in));
+      EXPECT_TRUE(in.IsEof());
+    }
+  }
+  if (const char* folder = std::getenv("MB2_WRITE_FUZZ_SEEDS")) {
+    const std::filesystem::path dir = std::filesystem::path(folder) / "GuiSelectionBlockFuzz";
+    std::filesystem::create_directories(dir);
+    for (const auto& [name, bytes] : seeds) std::ofstream(dir / name, std::ios::binary) << bytes;
   }
 }
 

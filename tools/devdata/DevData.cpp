@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "DevDataCursors.h"
 #include "DevDataImages.h"
 #include "DevDataTerrain.h"
 #include "DevDataLayoutNames.h"
@@ -165,7 +166,7 @@ class CStager {
       int hotSpotX = 0;
       if (!name || !texture) throw std::runtime_error(list.string() + ": a cursor without name or texture");
       c->QueryIntAttribute("HotSpotX", &hotSpotX);
-      GenerateImage(GamePath(std::string(folder) + "/" + texture), DevTgaBytes(DevCursorImage(name, hotSpotX > 4)));
+      GenerateImage(GamePath(std::string(folder) + "/" + texture), DevTgaBytes(DevDistinctCursorImage(name, hotSpotX > 4)));
     }
   }
 

@@ -1,0 +1,20 @@
+#pragma once
+// Words and small verdicts the panels, labels and tooltips show: the names
+// of damage types, item types and resources, and the colour of the worker
+// count. Values outside a table give an empty text.
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+class CGdPlayerBase;
+
+std::u16string GetDamageTypeName(uint32_t damageType);
+std::u16string GetItemTypeName(uint32_t itemType);
+// Stone, silver and verdin (kinds 1, 4, 5) from the interface strings.
+std::u16string GetResourceName(uint32_t resourceKind);
+// By workers plus workers queued: green below 20, white below 40, yellow
+// below 50, orange below 60, red from 60.
+uint32_t GetWorkerCountColour(uint32_t workers);
+uint32_t GetWorkerCountColour(const CGdPlayerBase& player);
+uint32_t IsNotInIdSet(uint32_t id, const std::set<uint32_t>& ids);

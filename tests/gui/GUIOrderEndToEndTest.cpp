@@ -1,0 +1,414 @@
+// Selecting and ordering with the mouse over the real game widget: the
+// driver's pointer and buttons, the selection tool, the selection controller
+// and the behaviours, down to the commands the sender hands to the trigger.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GUITestLayouts.h"
+#include "base/BaseMemoryStream.h"
+#include "gd/GdMain.h"
+#include "gd/aspect/GdAspectLever.h"
+#include "gd/entity/GdBuilding.h"
+#include "gd/entity/GdObject.h"
+#include "gd/entity/GdObjectResource.h"
+#include "gd/entity/GdFigure.h"
+#include "gd/entity/GdPlayerBase.h"
+#include "gd/entity/GdTeamManager.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gui/GUIGameControls.h"
+#include "gui/GUIGameWidget.h"
+#include "gui/GUIMouseCursorManager.h"
+#include "gui/GUIMouseToolSelection.h"
+#include "gui/GUISelectionManager.h"
+#include "log/LogCmdSender.h"
+#include "log/LogCommands.h"
+#include "log/LogPlayers.h"
+#include "log/LogTeamSetup.h"
+#include "log/LogTrigger.h"
+#include "log/LogTypeBase.h"
+#include "support/GdTestCombat.h"
+#include "support/GdTestEntities.h"
+#include "support/GdTestGameData.h"
+#include "support/GdTestStoredEntity.h"
+#include "support/GuiTestVisualWorld.h"
+#include "support/LogTestSession.h"
+#include "support/PgTestGameFolder.h"
+#include "support/UiDriver.h"
+#include "support/UiTestDesktop.h"
+#include "ui/UIDesktop.h"
+#include "vis/camera/VisIsoCameraController.h"
+#include "vis/core/VisTime.h"
+
+namespace {
+
+struct SSent {
+  uint32_t id;
+  std::string bytes;
+  bool operator==(const SSent&) const = default;
+};
+
+// A running game on the test map behind the real game widget, with the test
+// visual world (8 pixels a metre) in place of the visual world's picking.
+class CGUIOrderTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    CVisTime::CreateInstance(1);
+    WriteGuiTestLayouts(folder);
+    CLogTeamSetupList teams;
+    teams.Add(LogTestTeamSetup());
+    std::filesystem::create_directories(folder.Tmp() / "map");
+    LogTestWriteMap(folder.Tmp() / "map/test.map", 5, &teams);
+  }
+  void TearDown() override {
+    if (widget != nullptr) ui.Desktop().RemoveChild(widget, 1);
+    widget = nullptr;
+    CVisTime::DestroyInstance();
+  }
+
+  // Starts the map and lets the load screen go.
+  void Start() {
+    widget = new CGUIGameWidget(CGUIGameWidget::kName, u"", {0, 0, 1024, 768}, nullptr);
+    ui.Desktop().AddChild(widget);
+    widget->SetLogClock(&env.Clock());
+    widget->LoadMapFile("map/test.map", LogTestGameSetup(1, false), 0, 0, nullptr, 0);
+    ui.Input().Key(SDL_SCANCODE_SPACE, true);
+    Frame();
+    ui.Input().Key(SDL_SCANCODE_SPACE, false);
+    for (int i = 0; i < 60 && !ui.Desktop().GetInputCaptureLayers().empty(); ++i) Frame();
+    ASSERT_TRUE(ui.Desktop().GetInputCaptureLayers().empty());
+    controls = widget->GetControls();
+    ASSERT_NE(controls, nullptr);
+    world.pixelsPerUnit = kPixelsPerMetre;
+    controls->SetVisualWorld(&world);
+    s = widget->GetLogType();
+    s->GetGdMain()->MakeCurrent();
+    human = LogGetPlayerByGlobalPlayer(100);
+    ASSERT_NE(human, nullptr);
+    const CGdTeamManager& tm = *s->GetGdMain()->GetIdAdministration().GetTeamManager();
+    for (uint32_t t = 1; t < 255 && hostile == 0; ++t) {
+      if (tm.IsHostile(human->GetTeam(), uint8_t(t)) && tm.IsHostile(uint8_t(t), human->GetTeam())) hostile = uint8_t(t);
+    }
+    for (float z : {20.0f, 22.0f, 24.0f}) soldiers.push_back(Soldier(20.0f, z));
+    enemy = GdTestCreateFighter(hostile, 26.0f, 22.0f, gdtest::kUnitWolf, 0, true);
+    world.Add(enemy);
+    s->GetCmdSender()->SetSendObserver([this](uint32_t id, const CBaseMemoryStreamOutput& record) {
+      sent.push_back({id, std::string(reinterpret_cast<const char*>(record.GetData()), record.GetSize())});
+    });
+  }
+  CGdFigure* Soldier(float x, float z) {
+    CGdFigure* f = GdTestCreateFighter(human->GetTeam(), x, z, gdtest::kUnitWolf, human->GetId(), true);
+    world.Add(f);
+    return f;
+  }
+
+  // One frame of 1/30 s on the game clock and the input clock.
+  void Frame() {
+    env.Clock().time += 1.0f / 30.0f;
+    ui.Input().Advance(33);
+    ui.Frame();
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) Frame();
+  }
+  static constexpr float kPixelsPerMetre = 8.0f;
+  static float X(float worldX) { return worldX * kPixelsPerMetre; }
+  static float Y(float worldZ) { return worldZ * kPixelsPerMetre; }
+  void MoveTo(float x, float y) {
+    ui.Input().MoveTo(int32_t(x), int32_t(y));
+    Frame();
+  }
+  void Button(uint8_t button, bool down) {
+    ui.Input().Button(button, down);
+    Frame();
+  }
+  void Click(uint8_t button, float x, float y) {
+    MoveTo(x, y);
+    Button(button, true);
+    Button(button, false);
+  }
+  void Drag(uint8_t button, float x0, float y0, float x1, float y1, int steps = 6) {
+    MoveTo(x0, y0);
+    Button(button, true);
+    for (int i = 1; i <= steps; ++i) MoveTo(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
+    Button(button, false);
+  }
+  void Hold(SDL_Scancode key, bool down) {
+    ui.Input().Key(key, down);
+    Frame();
+  }
+  std::vector<uint32_t> SentIds() const {
+    std::vector<uint32_t> ids;
+    for (const SSent& c : sent) ids.push_back(c.id);
+    return ids;
+  }
+  const SSent* Last(uint32_t id) const {
+    for (auto it = sent.rbegin(); it != sent.rend(); ++it) {
+      if (it->id == id) return &*it;
+    }
+    return nullptr;
+  }
+  template <class T>
+  static T Decode(const SSent& c) {
+    CBaseMemoryStreamInput in(c.bytes.data(), uint32_t(c.bytes.size()), false);
+    return LogCmdRead<T>(in);
+  }
+  // The game and everything the test kept of it go.
+  void EndGame() {
+    ui.Desktop().RemoveChild(widget, 1);
+    widget = nullptr;
+    world = CTestGUIVisualWorld();
+    soldiers.clear();
+    sent.clear();
+    hostile = 0;
+  }
+  // The variants' world: a worker, a stone deposit, a disabled lever and an
+  // own building with a rally point.
+  void AddVariantEntities() {
+    worker = GdTestCreateFighter(human->GetTeam(), 14.0f, 30.0f, gdtest::kUnitWolf, human->GetId(), true);
+    worker->SetTask(CGdFigure::kTaskWorker);
+    world.Add(worker);
+    stone = GdTestSpawn<CGdObjectResource>(gdtest::kDepositType, CGeoVector3{10.0f, 0.0f, 40.0f}, 0.0f, uint16_t{50},
+                                           uint16_t{50}, 1u);
+    world.Add(stone, 2.0f);
+    lever = GdTestSpawn<CGdObject>(gdtest::kSwitchType, CGeoVector3{30.0f, 0.0f, 40.0f}, 0.0f);
+    if (!lever->HasAspect(kGdAspectTypeLever)) new CGdAspectLever(lever, CGdAspectLever::kTypeSwitch);
+    static_cast<CGdAspectLever*>(lever->GetAspect(kGdAspectTypeLever))->Disable();
+    world.Add(lever);
+    building = CGdBuilding::Create(CGeoVector3{45.0f, 0.0f, 15.0f}, 0.0f, gdtest::kModelledHouse, false, 1,
+                                   human->GetId(), true, human->GetTeam());
+    if (!building->HasAspect(kGdAspectTypeRallyPoint)) new CTestStoredAspect(building, kGdAspectTypeRallyPoint, 0);
+    world.Add(building, 3.0f);
+    iso = std::make_unique<CVisIsoCameraController>(nullptr, "game_widget_isocamera", CGeoVector3(32, 30, 32));
+    controls->SetCameraSource([this] { return iso.get(); });
+  }
+  void SelectSoldiers() { Drag(SDL_BUTTON_LEFT, X(18.0f), Y(18.0f), X(23.0f), Y(25.0f)); }
+  size_t Count(uint32_t id) const {
+    return size_t(std::count_if(sent.begin(), sent.end(), [id](const SSent& c) { return c.id == id; }));
+  }
+  std::string Cursor() const { return controls->GetCursorManager().GetCursorName(); }
+  CGUISelectionManager& Selection() { return controls->GetSelectionManager(); }
+  GUIEntityRefSet Refs(const std::vector<CGdFigure*>& figures) {
+    GUIEntityRefSet refs;
+    for (const CGdFigure* f : figures) refs.insert(f->GetRef());
+    return refs;
+  }
+
+  CPgTestGameFolder folder;
+  CTestLogSession env;
+  CUiTestDesktop ui;
+  CGUIGameWidget* widget = nullptr;
+  CGUIGameControls* controls = nullptr;
+  CTestGUIVisualWorld world;
+  CLogTypeBase* s = nullptr;
+  CGdPlayerBase* human = nullptr;
+  uint8_t hostile = 0;
+  std::vector<CGdFigure*> soldiers;
+  CGdFigure* enemy = nullptr;
+  CGdFigure* worker = nullptr;
+  CGdObjectResource* stone = nullptr;
+  CGdObject* lever = nullptr;
+  CGdBuilding* building = nullptr;
+  std::unique_ptr<CVisIsoCameraController> iso;
+  std::vector<SSent> sent;
+};
+
+TEST_F(CGUIOrderTest, ARectangleSelectsTheSoldiersAndARightClickSendsThemToTheGround) {
+  Start();
+  // A to B: more than 10 px on both axes, around the soldiers and the enemy.
+  Drag(SDL_BUTTON_LEFT, X(18.0f), Y(18.0f), X(28.0f), Y(26.0f));
+  EXPECT_EQ(Selection().GetEntities(kGUISlotActive), Refs(soldiers));
+  EXPECT_EQ(Selection().GetKind(kGUISlotActive), kGUIKindOwnFigure);
+  for (const CGdFigure* f : soldiers) EXPECT_EQ(world.MarkOf(f), 3u);
+  EXPECT_FALSE(Selection().Contains(enemy->GetRef(), kGUISlotActive));
+
+  std::vector<float> before;
+  const SGdPoint2 p{40.0f, 40.0f};
+  for (const CGdFigure* f : soldiers) before.push_back(std::hypot(f->GetPosition().x - p.x, f->GetPosition().z - p.y));
+  sent.clear();
+  Click(SDL_BUTTON_RIGHT, X(p.x), Y(p.y));
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back().id, kLogCmdGroupGoto);
+  for (size_t i = 0; i + 1 < sent.size(); ++i) {
+    EXPECT_GE(sent[i].id, kLogCmdGroupAddEntities);
+    EXPECT_LE(sent[i].id, kLogCmdGroupDelete);
+  }
+  const auto go = Decode<SLogCmdGroupGoto>(sent.back());
+  EXPECT_EQ(go.wayPoints, (SLogPointList{p}));
+  EXPECT_EQ(go.mode, 1u);
+  EXPECT_EQ(go.option, 1u);
+  EXPECT_EQ(go.extra, 0u);
+  ASSERT_EQ(world.gotoEffects.size(), 1u);
+  EXPECT_FLOAT_EQ(world.gotoEffects[0].x, p.x);
+  EXPECT_FLOAT_EQ(world.gotoEffects[0].z, p.y);
+
+  Frames(40);  // more than a second of game time
+  for (size_t i = 0; i < soldiers.size(); ++i) {
+    const CGdFigure* f = soldiers[i];
+    EXPECT_LT(std::hypot(f->GetPosition().x - p.x, f->GetPosition().z - p.y), before[i]) << i;
+  }
+}
+
+TEST_F(CGUIOrderTest, TheSameScriptGivesTheSameCommands) {
+  auto script = [this] {
+    Start();
+    Drag(SDL_BUTTON_LEFT, X(18.0f), Y(18.0f), X(28.0f), Y(26.0f));
+    Click(SDL_BUTTON_RIGHT, X(40.0f), Y(30.0f));
+    Frames(10);
+    Click(SDL_BUTTON_RIGHT, X(10.0f), Y(35.0f));
+    Frames(10);
+    return sent;
+  };
+  const std::vector<SSent> first = script();
+  ASSERT_EQ(std::count_if(first.begin(), first.end(), [](const SSent& c) { return c.id == kLogCmdGroupGoto; }), 2);
+  EndGame();
+  EXPECT_EQ(script(), first);
+}
+
+TEST_F(CGUIOrderTest, VariantsOfTheOrders) {
+  struct SCase {
+    const char* name;
+    std::function<void()> run;
+  };
+  const float gx = X(40.0f), gy = Y(30.0f);  // empty ground
+  const SCase cases[] = {
+      {"a right drag over 6 px pans the camera and orders nothing",
+       [&] {
+         SelectSoldiers();
+         const CGeoVector3 target = iso->GetTarget();
+         sent.clear();
+         Drag(SDL_BUTTON_RIGHT, gx, gy, gx + 40.0f, gy + 30.0f);
+         EXPECT_TRUE(sent.empty());
+         EXPECT_NE(iso->GetTarget().x, target.x);
+       }},
+      {"an enemy selected, a right click on the ground sends no goto",
+       [&] {
+         Click(SDL_BUTTON_LEFT, X(26.0f), Y(22.0f));
+         EXPECT_EQ(Selection().GetKind(kGUISlotActive), kGUIKindHostileFigure);
+         sent.clear();
+         Click(SDL_BUTTON_RIGHT, gx, gy);
+         EXPECT_EQ(Count(kLogCmdGroupGoto), 0u);
+       }},
+      {"Ctrl held over three right clicks sends one goto of three points, mode 3",
+       [&] {
+         SelectSoldiers();
+         sent.clear();
+         Hold(SDL_SCANCODE_LCTRL, true);
+         for (int i = 0; i < 3; ++i) Click(SDL_BUTTON_RIGHT, gx + 20.0f * i, gy);
+         EXPECT_EQ(Count(kLogCmdGroupGoto), 0u);
+         Hold(SDL_SCANCODE_LCTRL, false);
+         ASSERT_EQ(Count(kLogCmdGroupGoto), 1u);
+         const auto go = Decode<SLogCmdGroupGoto>(*Last(kLogCmdGroupGoto));
+         EXPECT_EQ(go.wayPoints.size(), 3u);
+         EXPECT_EQ(go.mode, 3u);
+         EXPECT_EQ(go.option, 1u);
+       }},
+      {"an eleventh way point is not added",
+       [&] {
+         SelectSoldiers();
+         sent.clear();
+         Hold(SDL_SCANCODE_LCTRL, true);
+         for (int i = 0; i < 11; ++i) Click(SDL_BUTTON_RIGHT, gx + 10.0f * i, gy);
+         Hold(SDL_SCANCODE_LCTRL, false);
+         ASSERT_EQ(Count(kLogCmdGroupGoto), 1u);
+         EXPECT_EQ(Decode<SLogCmdGroupGoto>(*Last(kLogCmdGroupGoto)).wayPoints.size(), 10u);
+       }},
+      {"another key while Ctrl is held drops the points",
+       [&] {
+         SelectSoldiers();
+         sent.clear();
+         Hold(SDL_SCANCODE_LCTRL, true);
+         Click(SDL_BUTTON_RIGHT, gx, gy);
+         Click(SDL_BUTTON_RIGHT, gx + 20.0f, gy);
+         Hold(SDL_SCANCODE_B, true);
+         Hold(SDL_SCANCODE_B, false);
+         Hold(SDL_SCANCODE_LCTRL, false);
+         EXPECT_EQ(Count(kLogCmdGroupGoto), 0u);
+       }},
+      {"a right double click on a visible enemy attacks twice, repeat 0 then 1",
+       [&] {
+         SelectSoldiers();
+         MoveTo(X(26.0f), Y(22.0f));
+         EXPECT_EQ(Cursor(), "Attack_Possible_Cursor");
+         sent.clear();
+         Button(SDL_BUTTON_RIGHT, true);
+         Button(SDL_BUTTON_RIGHT, false);
+         Button(SDL_BUTTON_RIGHT, true);
+         Button(SDL_BUTTON_RIGHT, false);
+         std::vector<uint32_t> flags;
+         for (const SSent& c : sent) {
+           if (c.id == kLogCmdGroupAttack) flags.push_back(Decode<SLogCmdGroupAttack>(c).attackFlag);
+         }
+         EXPECT_EQ(flags, (std::vector<uint32_t>{0, 1}));
+       }},
+      {"an enemy on a fogged cell is not attacked; goto acts",
+       [&] {
+         world.FogCell(26.0f, 22.0f);
+         SelectSoldiers();
+         sent.clear();
+         Click(SDL_BUTTON_RIGHT, X(26.0f), Y(22.0f));
+         EXPECT_EQ(Count(kLogCmdGroupAttack), 0u);
+         EXPECT_EQ(Count(kLogCmdGroupGoto), 1u);
+       }},
+      {"own figures over a disabled lever: the disabled cursor, and a right click walks there",
+       [&] {
+         SelectSoldiers();
+         MoveTo(X(30.0f), Y(40.0f));
+         EXPECT_EQ(Cursor(), "Lever_Disabled_Cursor");
+         sent.clear();
+         Click(SDL_BUTTON_RIGHT, X(30.0f), Y(40.0f));
+         EXPECT_EQ(Count(kLogCmdGroupSwitchLever), 0u);
+         EXPECT_EQ(Count(kLogCmdGroupGoto), 1u);
+       }},
+      {"a worker over a stone deposit mines, with the sound only when sent",
+       [&] {
+         Click(SDL_BUTTON_LEFT, X(14.0f), Y(30.0f));
+         ASSERT_TRUE(Selection().Contains(worker->GetRef(), kGUISlotActive));
+         MoveTo(X(10.0f), Y(40.0f));
+         EXPECT_EQ(Cursor(), "Mining_Possible_Cursor");
+         sent.clear();
+         const size_t sounds = controls->GetPlayedSounds().size();
+         Click(SDL_BUTTON_RIGHT, X(10.0f), Y(40.0f));
+         const bool mined = Count(kLogCmdGroupCollectResource) == 1;
+         EXPECT_TRUE(mined);
+         const bool sound = controls->GetPlayedSounds().size() == sounds + 1 &&
+                            controls->GetPlayedSounds().back() == "base/sound/07_ui/ui_get_stone.wav";
+         EXPECT_EQ(sound, mined);
+       }},
+      {"an own building with a rally point: Shift and a right click set it with the Shift flag",
+       [&] {
+         Click(SDL_BUTTON_LEFT, X(45.0f), Y(15.0f));
+         EXPECT_EQ(Selection().GetKind(kGUISlotActive), kGUIKindOwnBuilding);
+         sent.clear();
+         Hold(SDL_SCANCODE_LSHIFT, true);
+         Click(SDL_BUTTON_RIGHT, gx, gy);
+         Hold(SDL_SCANCODE_LSHIFT, false);
+         ASSERT_EQ(Count(kLogCmdSetRallyPoint), 1u);
+         const auto rally = Decode<SLogCmdSetRallyPoint>(*Last(kLogCmdSetRallyPoint));
+         EXPECT_EQ(rally.building, building->GetId());
+         EXPECT_EQ(rally.all, 1u);
+       }},
+      {"Escape pressed and released asks for the in-game menu",
+       [&] {
+         Hold(SDL_SCANCODE_ESCAPE, true);
+         Hold(SDL_SCANCODE_ESCAPE, false);
+         EXPECT_EQ(controls->GetMenuRequests(), 1u);
+       }},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start();
+    AddVariantEntities();
+    c.run();
+    iso.reset();
+    EndGame();
+  }
+}
+
+}  // namespace
