@@ -117,6 +117,10 @@ CGUIActionCnFBar::CGUIActionCnFBar(CGUIGameWidget* gameWidget, CGUIActionMain* m
     m_groupButtons.push_back(&UIRequireWidget<CGUIActionButton>(*this, path, "gui_action_bar_cfn_group_" + n + "_btn"));
   }
   SetBackgroundColor(0);
+  // The layer is see-through and spans much of the screen's left side: only
+  // its buttons take the mouse, the rest goes to the world below.
+  const SUIRect& r = GetRect();
+  AddInactiveArea({0.0f, -1.0f, r.right - r.left, r.bottom - r.top});
 }
 
 CGUIActionCnFBar::~CGUIActionCnFBar() {

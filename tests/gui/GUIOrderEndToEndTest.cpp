@@ -22,6 +22,7 @@
 #include "gd/entity/GdPlayerBase.h"
 #include "gd/entity/GdTeamManager.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gui/GUIFactory.h"
 #include "gui/GUIGameControls.h"
 #include "gui/GUIGameWidget.h"
 #include "gui/GUIMouseCursorManager.h"
@@ -60,6 +61,8 @@ class CGUIOrderTest : public testing::Test {
  protected:
   void SetUp() override {
     CVisTime::CreateInstance(1);
+    // The action bars' layouts hold the game's own button class.
+    ui.Desktop().GetFactory().CopyClasses(CGUIFactory());
     WriteGuiTestLayouts(folder);
     CLogTeamSetupList teams;
     teams.Add(LogTestTeamSetup());
