@@ -149,6 +149,8 @@ void CGUIActionCnFBar::Refresh() {
     for (uint32_t k = 0; k < kFigureButtons; ++k) {
       if (!w.buttons[k]->GetAction()) w.buttons[k]->SetTooltipText(u"");
       w.borders[k]->SetVisible(k < entries.size() ? 1 : 0);
+      // An empty place shows nothing (and takes no click).
+      w.buttons[k]->SetVisible(k < entries.size() ? 1 : 0);
     }
   }
   for (uint32_t g = 0; g < kGroups; ++g) {
@@ -163,5 +165,6 @@ void CGUIActionCnFBar::Refresh() {
       button->SetTooltipText(u"");
     }
     m_groupBorders[g]->SetVisible(entries.empty() ? 0 : 1);
+    button->SetVisible(entries.empty() ? 0 : 1);
   }
 }
