@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <set>
 #include <stdexcept>
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include "gd/core/GtGameSettings.h"
 #include "gd/entity/GdEntityRef.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdPlayerBase.h"
 #include "gui/GUIActionBar.h"
 #include "gui/GUIActionMain.h"
 #include "gui/GUIEvents.h"
@@ -32,6 +34,7 @@
 #include "log/LogSaveGame.h"
 #include "log/LogTrigger.h"
 #include "log/LogTypeBase.h"
+#include "res/ResFactionTables.h"
 #include "rpg/RPGData.h"
 #include "script/ScriptMain.h"
 #include "snd/SndMain.h"
@@ -183,6 +186,8 @@ void CGUIGameWidget::LoadMapFile(const std::string& path, const SGameSetup& setu
     throw;
   }
   if (m_currentTool) m_currentTool->Reset(1);
+  // The player starts looking at the avatar, or else at the home building.
+  if (!JumpCameraToAvatar()) JumpCameraToFactionUnit();
   loadScreen->OnLoadFinished();
   GdResetCombatTurnOffAll();
 }
@@ -459,6 +464,33 @@ bool CGUIGameWidget::CanSendGroupHold(size_t selectionCount, uint32_t selectionK
 void CGUIGameWidget::JumpCameraToEntities(const std::vector<SGdEntityRef>& entities) {
   if (m_controls) m_controls->JumpCameraToEntities(entities);
 }
+void CGUIGameWidget::JumpCameraToEntity(const SGdEntityRef& entity, uint32_t force) {
+  if (m_controls) m_controls->JumpCameraToEntity(entity, force);
+}
+
+bool CGUIGameWidget::JumpCameraToAvatar() {
+  if (m_currentTool) m_currentTool->Reset(1);
+  auto* player = dynamic_cast<CGdPlayerBase*>(m_controls ? m_controls->GetLocalPlayer() : nullptr);
+  CGdMain* main = m_game ? m_game->GetSession().GetGdMain() : nullptr;
+  if (!player || !main || player->GetAvatarFigure() == 0) return false;
+  const CGdEntity* avatar = main->GetIdAdministration().GetEntity(player->GetAvatarFigure());
+  if (!avatar) return false;
+  JumpCameraToEntity(avatar->GetRef(), 0);
+  return true;
+}
+
+bool CGUIGameWidget::JumpCameraToFactionUnit() {
+  auto* player = dynamic_cast<CGdPlayerBase*>(m_controls ? m_controls->GetLocalPlayer() : nullptr);
+  CGdMain* main = m_game ? m_game->GetSession().GetGdMain() : nullptr;
+  if (!player || !main) return false;
+  const std::set<uint32_t> homes = player->GetBuildingsOfType(GetFactionTypeId09(player->GetFraction()));
+  if (homes.empty()) return false;
+  const CGdEntity* home = main->GetIdAdministration().GetEntity(*homes.begin());
+  if (!home) return false;
+  JumpCameraToEntity(home->GetRef(), 0);
+  return true;
+}
+
 void CGUIGameWidget::PingEntitiesOnMiniMap(const std::vector<SGdEntityRef>& /*entities*/) {}
 void CGUIGameWidget::OnMiniMapPoint(float /*x*/, float /*y*/, float /*z*/) {}
 void CGUIGameWidget::OnLoadingFinished() {}

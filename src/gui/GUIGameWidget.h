@@ -188,6 +188,12 @@ class CGUIGameWidget : public CUIWidget,
  protected:
   // Camera moves of the GUI events; the cameras come with the visual world.
   virtual void JumpCameraToEntities(const std::vector<struct SGdEntityRef>& entities);
+  // The current camera onto an entity (unless frozen, or with force); onto
+  // the local player's avatar; onto its faction's central building. The two
+  // last answer whether they found one.
+  void JumpCameraToEntity(const struct SGdEntityRef& entity, uint32_t force);
+  bool JumpCameraToAvatar();
+  bool JumpCameraToFactionUnit();
   virtual void PingEntitiesOnMiniMap(const std::vector<struct SGdEntityRef>& entities);
   virtual void OnMiniMapPoint(float x, float y, float z);
   // The visual world's start-of-game work (loading finished).
