@@ -84,11 +84,12 @@ const float* CTrnTextureSet::GetMeanColor(uint32_t index) const {
 }
 
 bool CTrnTextureSet::FindWorldTexture(const std::string& dataFolder, const std::string& name, std::string& folder,
-                                      std::string& file) {
+                                      std::string& file, std::vector<std::string>* tried) {
   const CFsFileSystem* fs = CFsFileSystem::Instance();
   if (!fs || name.empty()) return false;
   auto tryFolder = [&](const std::string& candidate) {
     for (const char* ext : kExtensions) {
+      if (tried) tried->push_back(candidate + name + ext);
       if (fs->FileExists(candidate + name + ext)) {
         folder = candidate;
         file = name + ext;

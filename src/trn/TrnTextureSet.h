@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CDspTexture;
 class CTrnMain;
@@ -47,9 +48,10 @@ class CTrnTextureSet {
   // The file of a world texture name: below "<root>/gfx/terrain/" of the data
   // folder for each root in order, or unchanged below the data folder when
   // the name holds a "gfx" folder, with ".tga", ".dds" and ".jpg". `folder`
-  // gets the folder searched, `file` the name with its extension.
+  // gets the folder searched, `file` the name with its extension; `tried`,
+  // when given, every path looked at in order.
   static bool FindWorldTexture(const std::string& dataFolder, const std::string& name, std::string& folder,
-                               std::string& file);
+                               std::string& file, std::vector<std::string>* tried = nullptr);
   // Every index from the world's names. A name found nowhere is shown in a
   // message box "Texture not found" and the index takes the previous index's
   // name (index 0 index 1's); `names` gets the names used.

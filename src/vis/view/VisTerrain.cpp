@@ -27,8 +27,6 @@ constexpr uint32_t kFormatArgb = 1;
 constexpr uint64_t kLightListMask = uint64_t(1) << kDrwIndexLights;
 constexpr size_t kMaxLightMapLights = 390;
 constexpr float kStandInSkyColor[3] = {0.55f, 0.7f, 0.9f};
-constexpr const char* kRoots[] = {"base", "addon1", "addon2", "mod"};
-constexpr const char* kExtensions[] = {".tga", ".dds", ".jpg"};
 
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");
@@ -38,25 +36,8 @@ std::string FolderOf(const std::string& path) {
 }  // namespace
 
 std::string VisFindTerrainTexture(const std::string& path, std::vector<std::string>* tried) {
-  const CFsFileSystem* fs = CFsFileSystem::Instance();
-  auto test = [&](const std::string& candidate) {
-    if (tried) tried->push_back(candidate);
-    return fs->FileExists(candidate);
-  };
-  // A path naming its "gfx" folder is tried as written; the roots would add
-  // nothing to it.
-  if (path.find("gfx") != std::string::npos) {
-    for (const char* ext : kExtensions)
-      if (test(path + ext)) return path + ext;
-    return {};
-  }
-  for (const char* root : kRoots) {
-    for (const char* ext : kExtensions) {
-      const std::string candidate = std::string(root) + "/gfx/terrain/" + path + ext;
-      if (test(candidate)) return candidate;
-    }
-  }
-  return {};
+  std::string folder, file;
+  return CTrnTextureSet::FindWorldTexture("", path, folder, file, tried) ? folder + file : std::string();
 }
 
 void VisCollectTerrainLights(CVisScene& scene, const CDspCamera& camera, std::vector<STrnPointLight>& out) {
