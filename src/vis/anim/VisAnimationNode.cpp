@@ -87,7 +87,9 @@ CVisAnimationNode* CVisAnimationNode::Play(const CSkAnimation* clip, const SVisA
   }
   const float duration = ClipLength(clip);
   if (!node->m_left) {
+    // Time runs from now, not from the node's last use.
     node->m_elapsed = 0.0;
+    node->m_lastTime = Now();
     if (restart && r.mode == kVisPlayLoop) {
       // A first loop starts at a random hundredth within the clip; one
       // shorter than a hundredth starts at 0.

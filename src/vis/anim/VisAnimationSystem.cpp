@@ -366,7 +366,7 @@ void CVisAnimationSystem::StartSpeech(const std::string& file, float duration) {
   m_speechEvent = 0;
   // Without the file or the set's facial clips the figure only counts as
   // speaking for the duration.
-  if (!CFsFileSystem::HasInstance() || !CFsFileSystem::Instance()->FileExists(file)) return;
+  if (!CFsFileSystem::Instance()->FileExists(file)) return;
   try {
     m_speechClip = std::make_unique<CSkAnimation>(file);
   } catch (const std::runtime_error&) {
