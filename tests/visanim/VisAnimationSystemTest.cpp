@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,6 +87,7 @@ class CVisAnimationSystemTest : public testing::Test {
                                   .Animation({{"job", "15"}}, {{"cast.ska", ""}})
                                   .Animation({{"job", "16"}}, {{"aim.ska", ""}})
                                   .Animation({{"job", "10"}}, {{"shoot.ska", ""}})
+                                  .Animation({{"job", "26"}, {"spell", "397"}, {"attitude", "1"}}, {{"cast.ska", ""}})
                                   .Facial("mouthAnimation", "mouth.ska")
                                   .Facial("eyebrowAnimation", "brow.ska")
                                   .Facial("eyeblinkAnimation", "blink.ska")
@@ -386,4 +388,57 @@ TEST_F(CVisAnimationSystemTest, SpeechEndsOnlyOnceAPendingEmoteHasReturned) {
   EXPECT_FALSE(system->IsSpeaking());
   // The figure's job did not change: the idle clip came back.
   EXPECT_EQ(system->GetMain()->GetInElement()->clip, Clip("idle.ska"));
+}
+
+TEST_F(CVisAnimationSystemTest, DrawnVariantsPlayOverTheirStepRangesAndLeadTheSoundSet) {
+  system->SetSoundSet("unit");
+  struct SCase {
+    const char* what;
+    std::function<void()> play;
+    const char* clip;
+    double start, end;
+  };
+  const SCase cases[] = {
+      {"range", [&] { system->PlayVariantRange(6, 0, 3, 100, 120, 0.0f); }, "a.ska", 100, 120},
+      {"once", [&] { system->PlayVariantOnce(6, 0, 8, 200, 0.0f); }, "twosec.ska", 200, 220},
+      {"spell", [&] { system->PlaySpellRange(397, 300, 310, 6, 1, 0, 0.0f); }, "cast.ska", 300, 310},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.play();
+    const CVisAnimationNode* main = system->GetMain();
+    EXPECT_EQ(main->GetInElement()->clip, Clip(c.clip));
+    EXPECT_EQ(main->InRecord().mode, kVisPlayStepRange);
+    EXPECT_EQ(main->InRecord().startStep, c.start);
+    EXPECT_EQ(main->InRecord().endStep, c.end);
+    EXPECT_EQ(system->GetSoundSet()->GetCurrentEntry(), c.clip);
+  }
+  // The sound set follows the cycle's phase at the figure, when asked to.
+  system->PlayWalkJob(6, 0, 1, 0.0f);
+  const uint32_t updates = system->GetSoundSet()->GetUpdateCount();
+  system->Update({1, 2, 3}, 3.0f, 0);
+  EXPECT_EQ(system->GetSoundSet()->GetUpdateCount(), updates);
+  system->Update({1, 2, 3}, 3.0f, 1);
+  EXPECT_EQ(system->GetSoundSet()->GetUpdateCount(), updates + 1);
+  EXPECT_FLOAT_EQ(system->GetSoundSet()->GetLastPhase(), 0.5f);
+  EXPECT_EQ(system->GetSoundSet()->GetLastPosition(), CGeoVector3(1, 2, 3));
+}
+
+TEST_F(CVisAnimationSystemTest, AnEmoteReturnsToIdleOnlyWhenTheFiguresJobStayed) {
+  SetTime(1.0);
+  system->PlayAnimation(6, 0, 3, 0.0f, 0, 1);
+  system->PlayEmoteByName("wave");
+  ASSERT_TRUE(system->IsEmotePending());
+  CVisAnimationNode* emote = system->GetMain();
+  EXPECT_EQ(emote->GetInElement()->clip, Clip("wave.ska"));
+  figure.lastJob = 2;
+  SetTime(2.0);
+  Update();
+  EXPECT_FALSE(system->IsEmotePending());
+  EXPECT_EQ(system->GetMain(), emote);
+  // An emote whose clip cannot be read plays nothing and leaves nothing
+  // pending.
+  system->PlayEmote("no_such_emote.ska", 6, 0, 0);
+  EXPECT_FALSE(system->IsEmotePending());
+  EXPECT_EQ(system->GetMain(), emote);
 }
