@@ -22,8 +22,7 @@ namespace {
 // Bodies of these units sort after the other figure parts.
 bool IsLargeBody(uint32_t unit) { return unit == 77 || unit == 697 || unit == 698; }
 
-constexpr uint32_t kLinkOverlay = 0;
-constexpr uint32_t kLinkAttachedBody = 29;
+constexpr uint32_t kKindRider = 55;
 constexpr uint8_t kKindBody = 5;
 constexpr uint8_t kKindWreck = 24;
 
@@ -55,13 +54,13 @@ CVisFigure::CVisFigure(IDrwRenderScene* context, CGdFigure* figure, uint32_t pla
       node = new CDrwMeshFileNode(mesh, context, new CDrwNodeLinkDefault(this));
     }
     node->SetMaterialData(reinterpret_cast<CDspMaterialDynamicData*>(m_teamColor));
-    VisSetSortBias(*node, IsLargeBody(record->GetId()) ? 128 : 2);
+    VisSetSortBias(*node, IsLargeBody(record->GetID()) ? 128 : 2);
     m_bodyNode = node;
     SetMainNode(node);
     VisFigureSetAnimationSet(m_animation, m_animationSetName + ".ams");
     ApplyOverlayLinks();
     for (const SResModel& entry : record->GetModels().Collect(0)) CreatePart(entry, this, GetBodyPose(), false);
-    CreateAttachedFigure(static_cast<int32_t>(record->GetId()));
+    CreateAttachedFigure(static_cast<int32_t>(record->GetID()));
     UpdatePlacement();
   }
   if (figure && figure->GetAttackManager().HasAttacks()) {
@@ -74,13 +73,13 @@ CVisFigure::CVisFigure(IDrwRenderScene* context, CGdFigure* figure, uint32_t pla
 CVisFigure::~CVisFigure() = default;
 
 void CVisFigure::ApplyOverlayLinks() {
-  SetOverlayOffset(VisFigureLinkOffset(m_animation, kLinkOverlay));
+  SetOverlayOffset(VisFigureOverlayOffset(m_animation));
   if (m_figure && m_figure->HasAspect(kGdAspectTypeMerchant)) {
     CGeoVector3 offset = GetOverlayOffset();
     offset.y += 0.5f;
     ShowDialogState(3, offset);
   }
-  SetOverlayBone(VisFigureLinkBone(m_animation, kLinkOverlay));
+  SetOverlayBone(VisFigureOverlayBone(m_animation));
 }
 
 void CVisFigure::DecoratePart(CDrwNode* node) {
@@ -111,8 +110,8 @@ void CVisFigure::CreatePart(const SResModel& entry, CDrwNode* parent, CSkSkeleto
   } else if (kind == 55) {
     // A rider: posed by the second pose, on the body's "AttachedBody" bone.
     VisFigureSetAnimationSet(m_animation, m_animationSetName + ".ams");
-    std::string bone = VisFigureLinkBone(m_animation, kLinkAttachedBody);
-    CGeoVector3 offset = VisFigureLinkOffset(m_animation, kLinkAttachedBody);
+    std::string bone = VisFigureLinkBone(m_animation, kKindRider);
+    CGeoVector3 offset = VisFigureLinkOffset(m_animation, kKindRider);
     if (bone.empty()) {
       bone = visfigure::kFallbackBone;
       offset = CGeoVector3(1.0f, 1.0f, 1.0f);
@@ -121,9 +120,8 @@ void CVisFigure::CreatePart(const SResModel& entry, CDrwNode* parent, CSkSkeleto
     node = new CDrwAnimatedMeshFileNodeBase(
         mesh, second, context, new CDrwNodeBoneLink(parent, GetBodyPose(), bone, offset.x, offset.y, offset.z));
   } else {
-    const uint32_t link = VisFigureLinkOfKind(kind);
-    const std::string bone = VisFigureLinkBone(m_animation, link);
-    const CGeoVector3 offset = VisFigureLinkOffset(m_animation, link);
+    const std::string bone = VisFigureLinkBone(m_animation, kind);
+    const CGeoVector3 offset = VisFigureLinkOffset(m_animation, kind);
     CDrwNodeLink* nodeLink = bone.empty()
                                  ? static_cast<CDrwNodeLink*>(new CDrwNodeLinkDefault(parent))
                                  : new CDrwNodeBoneLink(parent, bonePose, bone, offset.x, offset.y, offset.z);
@@ -144,8 +142,8 @@ void CVisFigure::CreateAttachedFigure(int32_t unitId) {
   const SResModel* body = record.GetModels().FindByExtension(kKindBody, "");
   CDrwResource* mesh = body ? MeshOf(body->FileName) : nullptr;
   if (!mesh) return;
-  std::string bone = VisFigureLinkBone(m_animation, kLinkAttachedBody);
-  CGeoVector3 offset = VisFigureLinkOffset(m_animation, kLinkAttachedBody);
+  std::string bone = VisFigureLinkBone(m_animation, kKindRider);
+  CGeoVector3 offset = VisFigureLinkOffset(m_animation, kKindRider);
   if (bone.empty()) {
     bone = visfigure::kFallbackBone;
     offset = CGeoVector3(1.0f, 1.0f, 1.0f);

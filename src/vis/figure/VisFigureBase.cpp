@@ -32,11 +32,13 @@
 #include "res/ResUnitNPC.h"
 #include "res/ResUnitRTS.h"
 #include "dsp/drw/DrwNodeLink.h"
+#include "vis/core/VisMain.h"
 #include "vis/core/VisManager.h"
 #include "vis/core/VisTime.h"
 #include "vis/scene/VisScene.h"
+#include "vis/anim/VisAnimationSystem.h"
 #include "vis/figure/VisFigureLinks.h"
-#include "trn/TrnQuadTree.h"
+#include "trn/geo/TrnQuadTree.h"
 
 uint8_t g_visFigureInvisible = 0;
 uint8_t g_visTitanMeleeArmed = 1;
@@ -79,21 +81,6 @@ CGdEntity* LocalPlayer() {
 }
 
 float Dot(const CGeoQuaternion& a, const CGeoQuaternion& b) { return a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z; }
-
-CGeoQuaternion Slerp(const CGeoQuaternion& q0, const CGeoQuaternion& q1, float t) {
-  const float d = Dot(q0, q1);
-  const float s = std::sqrt(std::clamp(1.0f - d * d, 0.0f, 1.0f));
-  float k0, k1;
-  if (d < 0.9998f) {
-    const float a = std::asin(s) * t;
-    k1 = std::sin(a) / s;
-    k0 = std::cos(a) - k1 * d;
-  } else {
-    k1 = t + (t - t * t * t) * s * s / 6.0f;
-    k0 = 1.0f - k1 * d - t * t * s * s / 2.0f;
-  }
-  return {k0 * q0.w + k1 * q1.w, k0 * q0.x + k1 * q1.x, k0 * q0.y + k1 * q1.y, k0 * q0.z + k1 * q1.z};
-}
 
 CGeoMatrix33 Scaled(CGeoMatrix33 m, float scale) {
   if (scale == 1.0f) return m;
@@ -159,7 +146,7 @@ float VisAimWeight(const CGeoVector3& from, const CGeoVector3& to) {
 CVisFigureBase::CVisFigureBase(IDrwRenderScene* context, CGdFigure* figure)
     : CVisNotificationNode(context, figure), m_figure(figure) {
   m_scale = figure ? figure->GetScaling() : 1.0f;
-  m_animation = VisCreateFigureAnimation();
+  m_animation = VisCreateFigureAnimation(this);
   AttachListener();
   if (!figure) return;
   // Team colour by the owner player, else by the figure's team.
@@ -222,7 +209,7 @@ void CVisFigureBase::SetTeamColor(CMtlDiffuseSpecularMaskedColorRuntimeData* dat
   m_teamColor = data;
   auto* dynamic = reinterpret_cast<CDspMaterialDynamicData*>(data);
   if (CDrwNode* main = GetMainNode()) main->SetMaterialData(dynamic);
-  for (size_t i = 0; i < GetChildren().Size(); ++i) GetChildren()[i]->SetMaterialData(dynamic);
+  for (size_t i = 0; i < GetChildren().GetCount(); ++i) GetChildren()[i]->SetMaterialData(dynamic);
 }
 
 const CResUnitBase* CVisFigureBase::GetUnitRecord(const CGdFigure& figure) {
@@ -369,7 +356,8 @@ bool CVisFigureBase::Update(CDspView* view) {
   }
   const float t = clock ? clock->GetInterpolationFactor() : 1.0f;
   const CGeoVector3 position = m_previousPosition * (1.0f - t) + m_currentPosition * t;
-  const CGeoQuaternion orientation = Slerp(m_previousOrientation, m_currentOrientation, t);
+  CGeoQuaternion orientation;
+  QuaternionSlerp(orientation, m_previousOrientation, m_currentOrientation, t);
   m_walkedDistance += m_speed * (clock ? clock->GetFrameDelta() : 0.0f);
   // Catching the animation up with the figure's state.
   if (m_figure) {
@@ -390,11 +378,14 @@ bool CVisFigureBase::Update(CDspView* view) {
     }
   }
   SetLocalTransform(CGeoTransform(Scaled(VisMatrixFromQuaternion(orientation), m_scale), position));
-  VisFigureAnimationUpdate(m_animation, GetWorldTransform().translation, m_walkedDistance, true, m_frozen != 0);
+  VisFigureAnimationUpdate(m_animation, GetWorldTransform().translation, m_walkedDistance, true);
   EnsureInTree();
   UpdateHealthBar();
   m_lastUpdateFrame = frame;
-  return CVisNotificationNode::Update(view);
+  const bool alive = CVisNotificationNode::Update(view);
+  // The near-camera fade times the invisibility's opacity.
+  SetOpacity(GetOpacity() * m_invisibilityOpacity);
+  return alive;
 }
 
 void CVisFigureBase::UpdateHealthBar() {
@@ -403,26 +394,28 @@ void CVisFigureBase::UpdateHealthBar() {
 }
 
 void CVisFigureBase::UpdateAnimation(bool sounds) {
-  VisFigureAnimationUpdate(m_animation, GetWorldTransform().translation, m_walkedDistance, sounds, m_frozen != 0);
+  VisFigureAnimationUpdate(m_animation, GetWorldTransform().translation, m_walkedDistance, sounds);
 }
 
-void CVisFigureBase::SetFrozen(bool frozen) { m_frozen = frozen ? 1 : 0; }
-bool CVisFigureBase::IsFrozen() const { return m_frozen != 0; }
+void CVisFigureBase::SetFrozen(bool frozen) {
+  if (m_animation) m_animation->SetFrozen(frozen ? 1 : 0);
+}
+bool CVisFigureBase::IsFrozen() const { return m_animation && m_animation->IsFrozen(); }
 
 uint8_t CVisFigureBase::StartMoveAnimation() {
   const bool flying = m_figure && m_figure->IsFlying();
   m_animationJob = flying ? 2 : 1;
-  return flying ? kVisPlayLoop : kVisPlayWalk;
+  return flying ? kVisStyleLoop : kVisStyleWalk;
 }
 
 uint8_t CVisFigureBase::StartIdleAnimation() {
   m_animationJob = 0;
-  return m_figure && m_figure->IsFlying() ? kVisPlayLoop : kVisPlayOnce;
+  return m_figure && m_figure->IsFlying() ? kVisStyleLoop : kVisStyleOnce;
 }
 
 uint8_t CVisFigureBase::StartMeleeAnimation() {
   m_animationJob = 8;
-  return kVisPlayVariantRange;
+  return kVisStyleVariantRange;
 }
 
 void CVisFigureBase::SetAttitude(bool on) {
@@ -443,7 +436,7 @@ uint8_t CVisFigureBase::PlayJob(uint32_t previousJob, uint32_t jobType) {
   const IGdJobChainCombat* combat = CombatChainOf(m_figure);
   const uint32_t spell = combat ? combat->GetCombatSpell() : 0;
   CGdTarget aimTarget;
-  uint8_t style = kVisPlayOnce;
+  uint8_t style = kVisStyleOnce;
   switch (jobType) {
     case 0:
     case kGdJobIdle:
@@ -468,12 +461,12 @@ uint8_t CVisFigureBase::PlayJob(uint32_t previousJob, uint32_t jobType) {
         default:
           break;
       }
-      style = kVisPlayOnce;
+      style = kVisStyleOnce;
       break;
     }
     case kGdJobBuild:
       m_animationJob = 4;
-      style = kVisPlayVariantRange;
+      style = kVisStyleVariantRange;
       break;
     case kGdJobHitTargetMelee:
       style = StartMeleeAnimation();
@@ -481,18 +474,18 @@ uint8_t CVisFigureBase::PlayJob(uint32_t previousJob, uint32_t jobType) {
       break;
     case kGdJobHitTargetRanged1:
       m_animationJob = 15;
-      style = kVisPlayAimRange;
+      style = kVisStyleAimRange;
       SetAttitude(true);
       if (combat) aimTarget = combat->GetCombatTarget();
       break;
     case kGdJobHitTargetRanged2:
       m_animationJob = 10;
-      style = kVisPlayVariantRange;
+      style = kVisStyleVariantRange;
       SetAttitude(true);
       break;
     case kGdJobCast: {
       m_animationJob = 18;
-      style = kVisPlayAimClip;
+      style = kVisStyleAimClip;
       SetAttitude(true);
       if (combat) aimTarget = combat->GetCombatTarget();
       if (m_hideWeaponsWhileCasting) HideWeaponNodes();
@@ -513,11 +506,11 @@ uint8_t CVisFigureBase::PlayJob(uint32_t previousJob, uint32_t jobType) {
       effect.source = this;
       if (m_figure && target.GetEntity() == m_figure) {
         m_animationJob = 20;
-        style = kVisPlayVariantRange;
+        style = kVisStyleVariantRange;
         effect.target = this;
       } else {
         m_animationJob = 19;
-        style = kVisPlayAimClip;
+        style = kVisStyleAimClip;
         CVisManager* manager = CVisManager::Instance();
         const CGdEntity* entity = target.GetEntity();
         effect.kind = SVisFigureEffect::kBetween;
@@ -529,15 +522,15 @@ uint8_t CVisFigureBase::PlayJob(uint32_t previousJob, uint32_t jobType) {
     }
     case kGdJobDie:
       m_animationJob = 12;
-      style = kVisPlayDeath;
+      style = kVisStyleDeath;
       break;
     case kGdJobCorpseRot:
       m_animationJob = 13;
-      style = kVisPlayNone;
+      style = kVisStyleNone;
       break;
     case kGdJobRod: {
       m_animationJob = VisSpellKind(spell) == 1 ? 29 : 27;
-      style = kVisPlayAimRange;
+      style = kVisStyleAimRange;
       SetAttitude(true);
       if (combat) aimTarget = combat->GetCombatTarget();
       SVisFigureEffect effect;
@@ -554,14 +547,14 @@ uint8_t CVisFigureBase::PlayJob(uint32_t previousJob, uint32_t jobType) {
     }
     case kGdJobTalk:
       m_animationJob = 25;
-      style = kVisPlayOnce;
+      style = kVisStyleOnce;
       break;
     case kGdJobWarCry:
     case kGdJobHitTargetMeleeSpecial:
     case kGdJobSpecialAbilityCast: {
       SetAttitude(true);
       m_animationJob = 26;
-      style = kVisPlaySpellRange;
+      style = kVisStyleSpellRange;
       SVisFigureEffect effect;
       effect.file = VisSpellEffectName(spell, 1);
       effect.source = this;
@@ -572,11 +565,11 @@ uint8_t CVisFigureBase::PlayJob(uint32_t previousJob, uint32_t jobType) {
     }
     case kGdJobCriticalHit:
       m_animationJob = 11;
-      style = kVisPlayVariantRange;
+      style = kVisStyleVariantRange;
       break;
     default:
       m_animationJob = 0;
-      style = kVisPlayOnce;
+      style = kVisStyleOnce;
       break;
   }
   if (jobType == kGdJobHitTargetMelee && m_figure && (m_figure->GetFlags() & kFlagMeleeWeaponSet))
@@ -597,10 +590,10 @@ uint8_t CVisFigureBase::PlayJob(uint32_t previousJob, uint32_t jobType) {
 
 void CVisFigureBase::StartAnimation(uint8_t style, float blend, uint32_t startStep, uint32_t endStep,
                                     float aimWeight, uint32_t spell) {
-  if (style == kVisPlayNone) return;
+  if (style == kVisStyleNone) return;
   SVisFigurePlay play;
   play.style = style;
-  play.weaponKind = style == kVisPlayVariantRange && m_weaponSet == 0 ? static_cast<uint8_t>(m_weaponKind + 20)
+  play.weaponKind = style == kVisStyleVariantRange && m_weaponSet == 0 ? static_cast<uint8_t>(m_weaponKind + 20)
                                                                        : m_weaponKind;
   play.attitude = m_attitude;
   play.job = m_animationJob;
@@ -648,7 +641,7 @@ void CVisFigureBase::SyncJob(CGdFigure* figure) {
   if (job && job->GetType() == kGdJobCorpseRot) {
     // The death pose at once, then the corpse.
     SVisFigurePlay play;
-    play.style = kVisPlayVariantRange;
+    play.style = kVisStyleVariantRange;
     play.weaponKind = m_weaponKind;
     play.job = 12;
     play.blend = 0.0f;
@@ -660,7 +653,7 @@ void CVisFigureBase::SyncJob(CGdFigure* figure) {
   } else {
     if (job && job->GetType() == kGdJobFreeze) {
       SVisFigurePlay play;
-      play.style = kVisPlayOnce;
+      play.style = kVisStyleOnce;
       play.weaponKind = m_weaponKind;
       play.job = 0;
       play.blend = 0.0f;
@@ -800,11 +793,12 @@ void CVisFigureBase::OnInvisibilityChanged(CGdFigure* figure, uint32_t invisible
     CGdIdAdministration* registry = GetGdIdAdministration();
     const CGdTeamManager* teams = registry ? registry->GetTeamManager() : nullptr;
     const bool allied = teams && local && teams->IsAllied(local->GetTeam(), m_figure->GetTeam());
-    SetOpacity(allied ? 0.5f : 0.0f);
+    m_invisibilityOpacity = allied ? 0.5f : 0.0f;
   } else {
     g_visFigureInvisible = 0;
-    SetOpacity(1.0f);
+    m_invisibilityOpacity = 1.0f;
   }
+  SetOpacity(m_invisibilityOpacity);
 }
 
 void CVisFigureBase::OnWarCry(CGdFigure* figure, uint32_t spellId) {
@@ -842,7 +836,7 @@ void CVisFigureBase::StartSpeech(const std::string& file, float duration, bool p
   if (playTalk && (m_lastJobType == kGdJobIdle || m_lastJobType == kGdJobTalk)) {
     CVisManager* manager = CVisManager::Instance();
     SVisFigurePlay play;
-    play.style = kVisPlayOnce;
+    play.style = kVisStyleOnce;
     play.job = 24;
     play.blend = manager ? manager->GetCrossFadeDuration(25, 24) : 0.3f;
     VisFigurePlay(m_animation, play);
@@ -870,7 +864,7 @@ void CVisFigureBase::StartDirectControl(bool takeControl) {
   if (m_animationJob != 1 && m_animationJob != 2) {
     CVisManager* manager = CVisManager::Instance();
     SVisFigurePlay play;
-    play.style = kVisPlayWalk;
+    play.style = kVisStyleWalk;
     play.weaponKind = m_weaponKind;
     play.attitude = m_attitude;
     play.job = 1;
@@ -899,7 +893,7 @@ void CVisFigureBase::StopDirectControl(bool giveBack) {
   } else {
     CVisManager* manager = CVisManager::Instance();
     SVisFigurePlay play;
-    play.style = kVisPlayOnce;
+    play.style = kVisStyleOnce;
     play.weaponKind = m_weaponKind;
     play.attitude = m_attitude;
     play.job = 0;

@@ -17,6 +17,7 @@
 #include "gd/entity/GdEntityRef.h"
 #include "gd/entity/GdFigureListener.h"
 #include "gd/entity/GdTarget.h"
+#include "vis/anim/VisAnimationSystem.h"
 #include "vis/core/VisWorldBuild.h"
 #include "vis/node/VisNotificationNode.h"
 
@@ -25,19 +26,18 @@ class CGdFigure;
 class CGdJob;
 class CGeoMatrix33;
 class CResUnitBase;
-class CVisAnimationSystem;
 
 // Play styles of a job's animation.
 enum EVisPlayStyle : uint8_t {
-  kVisPlayNone = 0,
-  kVisPlayWalk = 1,
-  kVisPlayOnce = 2,
-  kVisPlayLoop = 3,
-  kVisPlayVariantRange = 4,
-  kVisPlayAimRange = 5,
-  kVisPlayAimClip = 6,
-  kVisPlayDeath = 7,
-  kVisPlaySpellRange = 8,
+  kVisStyleNone = 0,
+  kVisStyleWalk = 1,
+  kVisStyleOnce = 2,
+  kVisStyleLoop = 3,
+  kVisStyleVariantRange = 4,
+  kVisStyleAimRange = 5,
+  kVisStyleAimClip = 6,
+  kVisStyleDeath = 7,
+  kVisStyleSpellRange = 8,
 };
 
 // An effect a figure visual asks for. The effect layer plugs a starter in;
@@ -97,7 +97,10 @@ CGeoMatrix33 VisMatrixFromQuaternion(const CGeoQuaternion& q);
 // the target is above; else the elevation over 65 degrees, at most 1.
 float VisAimWeight(const CGeoVector3& from, const CGeoVector3& to);
 
-class CVisFigureBase : public CVisNotificationNode, public CGdFigureListener, public IVisTwin {
+class CVisFigureBase : public CVisNotificationNode,
+                       public CGdFigureListener,
+                       public IVisTwin,
+                       public IVisAnimatedFigure {
  public:
   CVisFigureBase(IDrwRenderScene* context, CGdFigure* figure);
   ~CVisFigureBase() override;
@@ -154,11 +157,15 @@ class CVisFigureBase : public CVisNotificationNode, public CGdFigureListener, pu
   CVisAnimationSystem* GetAnimationSystem() const { return m_animation; }
   uint32_t GetAnimationJob() const { return m_animationJob; }
   uint8_t GetPlayStyle() const { return m_playStyle; }
-  uint32_t GetLastJobType() const { return m_lastJobType; }
+  uint32_t GetLastJobType() const override { return m_lastJobType; }
+  bool IsAnimationFogHidden() const override { return IsFogHidden(); }
   uint8_t GetAttitude() const { return m_attitude; }
   uint8_t GetWeaponKind() const { return m_weaponKind; }
+  // The weapon-type byte of the figure's first attack (6: none).
+  void SetWeaponKind(uint8_t kind) { m_weaponKind = kind; }
   uint32_t GetWeaponSet() const { return m_weaponSet; }
   float GetLastAimWeight() const { return m_lastAimWeight; }
+  float GetInvisibilityOpacity() const { return m_invisibilityOpacity; }
   bool IsFrozen() const;
   bool IsDirectControl() const { return m_directControl != 0; }
   bool IsFollowing() const { return m_follow != 0; }
@@ -203,7 +210,7 @@ class CVisFigureBase : public CVisNotificationNode, public CGdFigureListener, pu
   uint8_t m_attitude = 0;
   uint8_t m_weaponKind = 6;
   uint8_t m_savedWeaponKind = 6;
-  uint8_t m_playStyle = kVisPlayNone;
+  uint8_t m_playStyle = kVisStyleNone;
   uint32_t m_lastStep = 0;
   uint32_t m_attitudeStep = 0;
   CVisAnimationSystem* m_animation = nullptr;
@@ -220,9 +227,9 @@ class CVisFigureBase : public CVisNotificationNode, public CGdFigureListener, pu
   uint32_t m_weaponsSheathed = 0;
   float m_splashTimer = 0.0f;
   float m_lastAimWeight = 0.0f;
+  float m_invisibilityOpacity = 1.0f;
   uint32_t m_listening = 0;
   uint32_t m_inTree = 0;
-  uint32_t m_frozen = 0;
   uint64_t m_lastUpdateFrame = 0;
 };
 

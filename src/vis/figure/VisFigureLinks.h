@@ -31,19 +31,20 @@ struct SVisFigurePlay {
 };
 
 // --- animation system ---
-CVisAnimationSystem* VisCreateFigureAnimation();
+class IVisAnimatedFigure;
+CVisAnimationSystem* VisCreateFigureAnimation(IVisAnimatedFigure* figure);
 void VisDeleteFigureAnimation(CVisAnimationSystem* animation);
 CSkSkeletonPose* VisFigureAnimationBodyPose(const CVisAnimationSystem* animation);
 CSkSkeletonPose* VisFigureAnimationSecondPose(const CVisAnimationSystem* animation);
 // Plays nothing without an animation set or without its last fallback key:
 // the pose stays at rest.
 void VisFigurePlay(CVisAnimationSystem* animation, const SVisFigurePlay& play);
-bool VisFigureSwitchToRun(CVisAnimationSystem* animation, float speed, float walked, uint8_t weapon,
+bool VisFigureSwitchToRun(CVisAnimationSystem* animation, float speed, float& walked, uint8_t weapon,
                           uint8_t attitude);
-bool VisFigureSwitchToWalk(CVisAnimationSystem* animation, float speed, float walked, uint8_t weapon,
+bool VisFigureSwitchToWalk(CVisAnimationSystem* animation, float speed, float& walked, uint8_t weapon,
                            uint8_t attitude);
 void VisFigureAnimationUpdate(CVisAnimationSystem* animation, const CGeoVector3& position, float walked,
-                              bool sounds, bool frozen);
+                              bool sounds);
 void VisFigureResetSoundSet(CVisAnimationSystem* animation);
 void VisFigureStartSpeech(CVisAnimationSystem* animation, const std::string& file, float duration);
 void VisFigureRequestStopSpeech(CVisAnimationSystem* animation);
@@ -57,11 +58,13 @@ void VisFigureSetSoundSet(CVisAnimationSystem* animation, const std::string& nam
 // New poses for a skeleton, replacing the earlier ones.
 CSkSkeletonPose* VisFigureCreateBodyPose(CVisAnimationSystem* animation, const CSkSkeleton* skeleton);
 CSkSkeletonPose* VisFigureCreateSecondPose(CVisAnimationSystem* animation, const CSkSkeleton* skeleton);
-// Bone and offset of a link of the animation set ("" and zero without).
-std::string VisFigureLinkBone(const CVisAnimationSystem* animation, uint32_t link);
-CGeoVector3 VisFigureLinkOffset(const CVisAnimationSystem* animation, uint32_t link);
-// The link a locator kind hangs on (7 -> 1, 8 -> 2, 10 -> 3, 55 -> 29 ...).
-uint32_t VisFigureLinkOfKind(uint32_t kind);
+// Bone and offset of the link a locator kind hangs on (7 -> link 1, 8 ->
+// 2, 10 -> 3, 55 -> 29 ...); "" and zero without a set or link.
+std::string VisFigureLinkBone(const CVisAnimationSystem* animation, uint32_t kind);
+CGeoVector3 VisFigureLinkOffset(const CVisAnimationSystem* animation, uint32_t kind);
+// Link 0: the overlays' bone and offset.
+std::string VisFigureOverlayBone(const CVisAnimationSystem* animation);
+CGeoVector3 VisFigureOverlayOffset(const CVisAnimationSystem* animation);
 uint32_t VisFigureCountNodes(const CVisAnimationSystem* animation);
 uint32_t VisFigureCountElements(const CVisAnimationSystem* animation);
 std::string VisFigureDebugText(const CVisAnimationSystem* animation);

@@ -15,8 +15,9 @@
 
 namespace {
 
-constexpr uint32_t kLinkLeftHand = 1;
-constexpr uint32_t kLinkRightHand = 2;
+// The good hangs on the kind-7 link (left hand), the tool on kind 8's (right).
+constexpr uint32_t kKindLeftHand = 7;
+constexpr uint32_t kKindRightHand = 8;
 constexpr uint32_t kNoTool = 0;
 
 }  // namespace
@@ -60,12 +61,12 @@ const char* CVisFigureWorker::GoodMesh(uint32_t good) {
 
 uint8_t CVisFigureWorker::StartMoveAnimation() {
   m_animationJob = m_figure && m_figure->GetGood() != 0 ? 14 : 1;
-  return kVisPlayWalk;
+  return kVisStyleWalk;
 }
 
 uint8_t CVisFigureWorker::StartIdleAnimation() {
   m_animationJob = m_figure && m_figure->GetGood() != 0 ? 23 : 0;
-  return kVisPlayOnce;
+  return kVisStyleOnce;
 }
 
 uint8_t CVisFigureWorker::StartMeleeAnimation() {
@@ -98,8 +99,8 @@ void CVisFigureWorker::OnCollectStarted(CGdFigure* figure, uint32_t good) {
   CDrwResource* mesh = manager ? manager->GetWorkerToolResource(owner->GetFraction(), tool) : nullptr;
   RemoveTools();
   if (!mesh) return;
-  const std::string bone = VisFigureLinkBone(m_animation, kLinkRightHand);
-  const CGeoVector3 offset = VisFigureLinkOffset(m_animation, kLinkRightHand);
+  const std::string bone = VisFigureLinkBone(m_animation, kKindRightHand);
+  const CGeoVector3 offset = VisFigureLinkOffset(m_animation, kKindRightHand);
   CDrwNodeLink* link = bone.empty()
                            ? static_cast<CDrwNodeLink*>(new CDrwNodeLinkDefault(this))
                            : new CDrwNodeBoneLink(this, GetBodyPose(), bone, offset.x, offset.y, offset.z);
@@ -132,8 +133,8 @@ void CVisFigureWorker::OnGoodChanged(CGdFigure* figure) {
   CVisManager* manager = CVisManager::Instance();
   CDrwResource* mesh = !file.empty() && manager ? manager->CreateMeshNode(file) : nullptr;
   if (!mesh) return;
-  const std::string bone = VisFigureLinkBone(m_animation, kLinkLeftHand);
-  const CGeoVector3 offset = VisFigureLinkOffset(m_animation, kLinkLeftHand);
+  const std::string bone = VisFigureLinkBone(m_animation, kKindLeftHand);
+  const CGeoVector3 offset = VisFigureLinkOffset(m_animation, kKindLeftHand);
   // Without a bone the node hangs nowhere and is not drawn.
   CDrwNodeLink* link =
       bone.empty() ? nullptr : new CDrwNodeBoneLink(this, GetBodyPose(), bone, offset.x, offset.y, offset.z);

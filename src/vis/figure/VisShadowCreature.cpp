@@ -78,15 +78,16 @@ void CVisShadowCreature::SetFadedOut(bool out) {
 }
 
 bool CVisShadowCreature::Update(CDspView* view) {
+  const bool base = CVisFigure::Update(view);
+  // During a cut-scene the creature keeps what it showed.
   if (!g_cutSceneActive) {
     const float value = GetPublishedValue();
-    SetOpacity(value);
+    SetOpacity(GetOpacity() * value);
     if (value > 0.1f)
       AddFlags(kDrwNodeEnabled);
     else
       RemoveFlags(kDrwNodeEnabled);
   }
-  const bool base = CVisFigure::Update(view);
   const bool fade = CVisFadeNode::Update();
   return base && fade;
 }
