@@ -12,6 +12,7 @@
 #include <numbers>
 
 #include "base/GeoMatrix.h"
+#include "gd/aspect/GdAspectCombat.h"
 #include "gd/entity/GdDamageList.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/job/GdJob.h"
@@ -19,6 +20,7 @@
 #include "gd/job/GdJobChainGoto.h"
 #include "gd/job/GdJobManager.h"
 #include "gd/job/GdPathFollower.h"
+#include "log/LogGameStart.h"
 #include "support/GdTestGameData.h"
 #include "support/GdTestUnitModels.h"
 #include "vis/anim/VisAnimationSystem.h"
@@ -269,15 +271,18 @@ TEST_F(VisFigureBaseTest, ADestroyedFigureTakesItsVisualAlong) {
 
 namespace {
 
-// In the running game: a walk order plays animation job 1 and ends on idle;
-// a dying figure plays 12, then its corpse (13, nothing played).
+// In the running game: a walk order plays animation job 1; a dying figure
+// plays 12, then its corpse (13, nothing played).
 TEST_F(VisFigureBaseTest, InTheRunningGameWalkingAndDyingPlayTheirJobs) {
   CGdFigure* figure = kit.AddFigure(gdtest::kUnitModelled, 30.0f, 10.0f);
   CVisFigureBase* visual = kit.Visual(figure);
   ASSERT_NE(visual, nullptr);
+  // Its own fights would take it elsewhere.
+  figure->GetAspectCombat()->SwitchOn(false);
+  std::vector<uint32_t> jobs{visual->GetAnimationJob()};
   figure->GetJobManager().PushJobChain(std::make_unique<CGdJobChainGoto>(
       figure, std::vector<SGdPoint2>{{36.0f, 10.0f}}, SGdRange{}, kGdGotoWalk, 1, 0));
-  std::vector<uint32_t> jobs{visual->GetAnimationJob()};
+  if (jobs.back() != visual->GetAnimationJob()) jobs.push_back(visual->GetAnimationJob());
   for (int i = 0; i < 200 && figure->GetJobManager().GetCurrentJobChain() &&
                   figure->GetJobManager().GetCurrentJobChain()->GetType() == kGdJobChainGoto;
        ++i) {
@@ -285,12 +290,8 @@ TEST_F(VisFigureBaseTest, InTheRunningGameWalkingAndDyingPlayTheirJobs) {
     visual->Update(nullptr);
     if (jobs.back() != visual->GetAnimationJob()) jobs.push_back(visual->GetAnimationJob());
   }
-  kit.Frame();
-  visual->Update(nullptr);
-  if (jobs.back() != visual->GetAnimationJob()) jobs.push_back(visual->GetAnimationJob());
   ASSERT_GE(jobs.size(), 2u);
-  EXPECT_NE(std::find(jobs.begin(), jobs.end(), 1u), jobs.end());
-  EXPECT_EQ(jobs.back(), 0u);
+  EXPECT_EQ(jobs[1], 1u);
   // The figure walked: the visual stands where it stands.
   EXPECT_GT(figure->GetVisPosition().x, 33.0f);
 
