@@ -15,8 +15,12 @@
 #include "gd/core/GdTriggerManager.h"
 #include "gd/core/GtGameSettings.h"
 #include "gd/entity/GdEntity.h"
+#include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayer.h"
+#include "gd/job/GdJob.h"
+#include "gd/job/GdJobChain.h"
+#include "gd/job/GdJobManager.h"
 #include "log/LogCommands.h"
 #include "log/LogPlayers.h"
 #include "platform/PlatformFloat.h"
@@ -262,13 +266,36 @@ void DoCmdDialogAnswer(CLogCmdReceiver&, CGdMain*, CBaseStreamInput& in) {
   const auto c = Read<SLogCmdDialogAnswer>(in);
   if (auto* p = dynamic_cast<CGdPlayer*>(PlayerOf(c.player))) p->NotifyDialogAnswer(c.tag, c.answer);
 }
+// Getting on or off the mount: the avatar flies while it rides and steps
+// aside by (1, -1, 0); on getting off only when it is not walking. Part of
+// the command, so that every peer moves it alike at the same step.
+void MoveAvatarOnMount(CGdPlayerBase& player, bool wasMounted, bool mounted) {
+  if (wasMounted == mounted) return;
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  auto* avatar = dynamic_cast<CGdFigure*>(registry ? registry->GetEntity(player.GetAvatarFigure()) : nullptr);
+  if (!avatar) return;
+  constexpr uint32_t kFlying = 0x1;
+  const CGeoVector3 step{1.0f, -1.0f, 0.0f};
+  if (mounted) {
+    avatar->SetFlags(avatar->GetFlags() | kFlying);
+    avatar->SetPosition(avatar->GetPosition() + step);
+    return;
+  }
+  avatar->ClearFlags(kFlying);
+  const CGdJobChain* chain = avatar->GetJobManager().GetCurrentJobChain();
+  const CGdJob* job = chain ? chain->GetCurrentJob() : nullptr;
+  if (!job || job->GetType() != kGdJobGoto) avatar->SetPosition(avatar->GetPosition() + step);
+}
+
 void DoCmdDragonToggle(CLogCmdReceiver&, CGdMain*, CBaseStreamInput& in) {
   const auto c = Read<SLogCmdDragonToggle>(in);
   CGdPlayerBase* p = PlayerOf(c.player);
   if (!p || !p->IsAlive()) return;
   CRPGData* rpg = LogGetRPGData(*p);
   if (!rpg) return;
+  const bool wasMounted = rpg->IsMounted();
   rpg->SetMount(c.mount);
+  MoveAvatarOnMount(*p, wasMounted, rpg->IsMounted());
   // The mounted state of the party's data, the same on every peer.
   const int32_t value = c.mount != 0 && rpg->IsMounted() ? 1 : 0;
   for (const char* name : {"av_P501_OnDragon", "av_P502_OnDragon", "av_P503_OnDragon", "av_P504_OnDragon"}) {

@@ -10,6 +10,8 @@
 #include "gd/core/GtGameSettings.h"
 #include "gd/core/GdTriggerManager.h"
 #include "gd/core/GtRandom.h"
+#include "gd/entity/GdFigure.h"
+#include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "log/LogCmdSender.h"
 #include "log/LogCmdValidator.h"
@@ -19,6 +21,7 @@
 #include "log/LogTriggerMultiPlayer.h"
 #include "log/LogTypeNetworked.h"
 #include "net/NetMsg.h"
+#include "support/GdTestEntities.h"
 #include "support/LogTestLockstep.h"
 #include "support/NetTestHub.h"
 #include "support/TempFolder.h"
@@ -188,6 +191,65 @@ TEST_F(LogLockstepTest, MessagesForTheHostReachTheHostAlone) {
   EXPECT_GT(client.kinds[kLogMsgStep], 0);
   lockstep.Peer(0).session->RemoveListener(&host);
   lockstep.Peer(2).session->RemoveListener(&client);
+}
+
+// Getting on and off the mount is part of the command: on both peers the
+// avatar flies while it rides and steps aside by (1, -1, 0) each time, at
+// the same step, and the checksums stay equal.
+TEST_F(LogLockstepTest, TheMountCommandMovesTheAvatarAlikeOnEveryPeer) {
+  Start(2);
+  const uint32_t owner = PlayerEntity(1);
+  uint32_t avatarId = 0;
+  for (size_t i = 0; i < 2; ++i) {
+    lockstep.Peer(i).game->GetSession().GetGdMain()->MakeCurrent();
+    CTestFigure* avatar = GdTestSpawn<CTestFigure>(CGeoVector3{20.0f, 0.0f, 20.0f});
+    avatar->SetOwnerId(owner);
+    avatar->SetTask(3);
+    auto* player = dynamic_cast<CGdPlayerBase*>(GetGdIdAdministration()->GetEntity(owner));
+    ASSERT_NE(player, nullptr);
+    player->SetAvatarFigure(avatar->GetId());
+    if (i == 0) avatarId = avatar->GetId();
+    EXPECT_EQ(avatar->GetId(), avatarId);
+  }
+  lockstep.SetCommands([&](size_t peer, uint32_t frame, CLogCmdSender& sender) {
+    if (peer != 1) return;
+    if (frame == 10) sender.Send(SLogCmdDragonToggle{owner, 1, 7});
+    if (frame == 40) sender.Send(SLogCmdDragonToggle{owner, 0, 0});
+  });
+  struct SState {
+    uint32_t flags;
+    CGeoVector3 position;
+  };
+  auto state = [&](size_t i) {
+    lockstep.Peer(i).game->GetSession().GetGdMain()->MakeCurrent();
+    const auto* avatar = dynamic_cast<const CGdFigure*>(GetGdIdAdministration()->GetEntity(avatarId));
+    return avatar ? SState{avatar->GetFlags(), avatar->GetPosition()} : SState{0xFFFFFFFFu, {}};
+  };
+  std::vector<std::pair<uint32_t, SState>> seen[2];
+  for (int f = 0; f < 80; ++f) {
+    lockstep.Frame(Update());
+    for (size_t i = 0; i < 2; ++i) {
+      const SState s = state(i);
+      if (seen[i].empty() || seen[i].back().second.flags != s.flags ||
+          seen[i].back().second.position.x != s.position.x)
+        seen[i].push_back({lockstep.GetStep(i), s});
+    }
+  }
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(seen[i].size(), 3u);
+    EXPECT_EQ(seen[i][0].second.flags & 1u, 0u);
+    EXPECT_EQ(seen[i][1].second.flags & 1u, 1u);
+    EXPECT_EQ(seen[i][2].second.flags & 1u, 0u);
+    // The height follows the ground (a flier's is 7 m above it): alike on both.
+    const float expected[3][3] = {{20, 0, 20}, {21, -1, 20}, {22, -2, 20}};
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_FLOAT_EQ(seen[i][k].second.position.x, expected[k][0]);
+      EXPECT_FLOAT_EQ(seen[i][k].second.position.z, expected[k][2]);
+      EXPECT_EQ(seen[i][k].second.position.y, seen[0][k].second.position.y);
+    }
+  }
+  EXPECT_TRUE(lockstep.Differences().empty());
 }
 
 struct SLockstepCase {

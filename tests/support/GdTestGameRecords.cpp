@@ -4,6 +4,7 @@
 #include "support/DrwResourceWriter.h"
 #include "support/GdTestGameData.h"
 #include "support/GdTestSpellArena.h"
+#include "support/GdTestUnitModels.h"
 #include "support/GdTestProtectSummon.h"
 #include "support/OBBTreeWriter.h"
 #include "support/ResContentBuilder.h"
@@ -350,6 +351,7 @@ resbuild::GameData Records() {
   resbuild::UnitNPC farReach = wolf;
   farReach.base.id = kUnitFarReach;
   data.unitsNPC = {beast, bird, manaless, raceless, wolf, farReach};
+  for (const resbuild::UnitNPC& modelled : gdtest::ModelledUnits(wolf)) data.unitsNPC.push_back(modelled);
 
   resbuild::UnitAvatar avatar;
   avatar.base = Unit(kUnitAvatar, 4, 100, kRaceHuman, 1);

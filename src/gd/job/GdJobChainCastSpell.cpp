@@ -11,6 +11,7 @@
 #include "gd/core/GdListenerLoadSave.h"
 #include "gd/core/GdServices.h"
 #include "gd/entity/GdBuilding.h"
+#include "gd/entity/GdDamageList.h"
 #include "gd/entity/GdEntityPositionList.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
@@ -247,6 +248,21 @@ void CGdJobChainCastSpell::CastNow() {
   GdCastSpell(figure->GetId(), m_spell, figure->GetSpellPower(m_spell), m_target, 1);
 }
 
+void CGdJobChainCastSpell::AvatarSpellHit() {
+  // The avatar's spell 397 hits its target once as the resolve starts, on
+  // every peer alike, whether or not anything is drawn.
+  constexpr uint32_t kAvatarTask = 3;
+  constexpr uint32_t kHitSpell = 397;
+  constexpr uint32_t kHitAttackKind = 5;
+  CGdFigure* figure = GetOwner();
+  if (m_spell != kHitSpell || !figure || figure->GetTask() != kAvatarTask) return;
+  auto* victim = dynamic_cast<CGdEntityPositioned*>(m_target.GetEntity());
+  if (!victim) return;
+  SGdDamageList damage;
+  damage.damage.push_back(SGdDamage{kGdDamageFire, 800.0f});
+  victim->TakeDamage(figure->GetId(), kHitAttackKind, damage);
+}
+
 void CGdJobChainCastSpell::DispatchInstant() {
   CGdFigure* figure = GetOwner();
   if (CGdIdAdministration* registry = GetGdIdAdministration()) registry->NotifySpellCast(figure, m_spell);
@@ -418,6 +434,7 @@ void CGdJobChainCastSpell::OnJobEnded(uint32_t result) {
     case kGdJobCast:
       ForgetIncoming();
       SetCurrentJob(std::make_unique<CGdJobCastTimed>(this, kGdJobCastResolve, m_target, m_spell));
+      AvatarSpellHit();
       CastNow();
       break;
     case kGdJobHitTargetRanged2:

@@ -75,6 +75,7 @@ class CGdJobChainCastSpell : public CGdJobChainCombatBase {
   void ShadowBlow();
   void Salvo();
   void CastNow();
+  void AvatarSpellHit();
   void EndAttack();
   void ForgetIncoming();
 

@@ -117,6 +117,8 @@ class CGdJobCollectResource : public CGdJob {
   void Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) override;
 
   uint32_t GetWorkValue() const { return m_workValue; }
+  // The good it gathers (1 stone, 4 iron, 5 verdin).
+  uint32_t GetResource() const { return m_resource; }
 
  private:
   void WriteFields(CBaseStreamOutput& out) const;

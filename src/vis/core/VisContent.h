@@ -17,6 +17,8 @@ inline constexpr const char* kHealthBar = "base\\gfx\\ui\\healthbar\\healthbar_s
 inline constexpr const char* kDecalAvatar = "base\\gfx\\selection\\selection_decal_avatar.dds";
 inline constexpr const char* kDecalHero = "base\\gfx\\selection\\selection_decal_hero.dds";
 inline constexpr const char* kDecalSizePrefix = "base\\gfx\\selection\\selection_decal_size";
+inline constexpr const char* kAttachedFigures = "./addon2/data/Attachedfigures.xml";
+inline constexpr const char* kAttachmentAnimationSets = "./addon2/data/Attachment_Animationset.xml";
 inline constexpr const char* kWalkDust = "base\\gfx\\effects\\Effect_Misc_Walkdust.xml";
 
 // Decal texture keys of the avatar and hero decals.

@@ -26,6 +26,7 @@
 #include "vis/core/VisSound.h"
 #include "vis/core/VisTime.h"
 #include "vis/core/VisWorldBuild.h"
+#include "vis/figure/VisFigureTwins.h"
 #include "vis/render/VisRenderState.h"
 #include "dsp/drw/DrwNode.h"
 #include "vis/scene/VisScene.h"
@@ -128,6 +129,7 @@ CVisMain::CVisMain(CLogGameStart* game, CSndMain* sound, CLogCheckBattleAnalyser
   m_terrainDisplayMode = 0;
   ReadOptionsAtConstruction();
   // 13.
+  VisInstallFigureTwins();
   BuildWorld();
   // 14.
   m_terrainAnisotropy = ConfigUInt("OptionTerrainTextureAnisotropy", 4);

@@ -29,6 +29,11 @@ void VisSetTwinCreator(EVisTwinClass row, VisTwinCreator creator) {
   if (row < EVisTwinClass::kCount) g_creators[static_cast<uint32_t>(row)] = std::move(creator);
 }
 
+void VisSetTwinCreatorIfNone(EVisTwinClass row, VisTwinCreator creator) {
+  if (row < EVisTwinClass::kCount && !g_creators[static_cast<uint32_t>(row)])
+    g_creators[static_cast<uint32_t>(row)] = std::move(creator);
+}
+
 void VisClearTwinCreators() {
   for (VisTwinCreator& creator : g_creators) creator = nullptr;
 }

@@ -17,7 +17,9 @@
 #include "gd/aspect/GdAspectHealth.h"
 #include "gd/aspect/GdAspectMana.h"
 #include "gd/aspect/GdAspectSpellMemory.h"
+#include "gd/entity/GdDamageList.h"
 #include "gd/entity/GdFigure.h"
+#include "gd/entity/GdFigureListener.h"
 #include "gd/job/GdJobHitTargetMelee.h"
 #include "gd/job/GdJobManager.h"
 #include "support/GdSimHarness.h"
@@ -208,6 +210,59 @@ TEST_F(GdJobChainCastSpellTest, RecordsOfBothVersions) {
   EXPECT_EQ(load(v1)->GetSpell(), gdtest::kSpellSlowCast);
   bytes[versionAt] = 3;
   EXPECT_THROW(load(bytes), std::runtime_error);
+}
+
+// The avatar's spell 397 hits its target with {fire, 800} once, as the
+// release starts, from the simulation itself; no other caster or spell does.
+TEST_F(GdJobChainCastSpellTest, TheAvatarsSpell397HitsOnceAsTheReleaseStarts) {
+  struct CHits : CGdFigureListener {
+    void OnHealthChanged(CGdFigure*, uint32_t attacker, uint32_t kind, const SGdDamageList& damage, uint32_t) override {
+      hits.push_back({attacker, kind, damage.damage});
+    }
+    struct SHit {
+      uint32_t attacker, kind;
+      std::vector<SGdDamage> damage;
+    };
+    std::vector<SHit> hits;
+  };
+  const struct {
+    uint32_t task, spell;
+    bool hits;
+  } cases[] = {{3, 397, true}, {2, 397, false}, {0, 397, false}, {3, gdtest::kSpellSlowCast, false}};
+  float x = 10;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "task " << c.task << " spell " << c.spell);
+    CGdFigure* caster = Figure(gdtest::kUnitWarrior, x, 30, kGdTestWest);
+    caster->SetTask(c.task);
+    CGdFigure* target = Figure(gdtest::kUnitWarrior, x + 2, 30, kGdTestEast);
+    const uint32_t targetId = target->GetId();
+    x += 10;
+    CHits listener;
+    target->AddListener(&listener, "test");
+    CGdJobChainCastSpell* chain = Cast(caster, target->GetTarget(), c.spell);
+    ASSERT_NE(chain, nullptr);
+    ASSERT_EQ(chain->GetCurrentJob()->GetType(), kGdJobCast);
+    size_t hitsAtRelease = 0;
+    for (int i = 0; i < 100 && ChainType(caster) == kGdJobChainCastSpell; ++i) {
+      const bool casting = chain->GetCurrentJob() && chain->GetCurrentJob()->GetType() == kGdJobCast;
+      sim.Step();
+      if (casting && ChainType(caster) == kGdJobChainCastSpell && chain->GetCurrentJob() &&
+          chain->GetCurrentJob()->GetType() == kGdJobCastResolve)
+        hitsAtRelease = listener.hits.size();
+    }
+    if (c.hits) {
+      EXPECT_EQ(hitsAtRelease, 1u);
+      ASSERT_EQ(listener.hits.size(), 1u);
+      EXPECT_EQ(listener.hits[0].attacker, caster->GetId());
+      EXPECT_EQ(listener.hits[0].kind, 5u);
+      ASSERT_EQ(listener.hits[0].damage.size(), 1u);
+      EXPECT_EQ(listener.hits[0].damage[0].type, 4u);
+      EXPECT_FLOAT_EQ(listener.hits[0].damage[0].amount, 800.0f);
+    } else {
+      EXPECT_EQ(listener.hits.size(), 0u);
+    }
+    if (sim.Registry().GetEntity(targetId) == target) target->RemoveListener(&listener);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,946 @@
+#include "vis/figure/VisFigureBase.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/GeoMatrix.h"
+#include "base/GeoTransform.h"
+#include "gd/aspect/GdAspect.h"
+#include "gd/aspect/GdAspectDialog.h"
+#include "gd/aspect/GdAspectHealth.h"
+#include "gd/aspect/GdAspectMerchant.h"
+#include "gd/aspect/GdCombatHelpers.h"
+#include "gd/core/GdServices.h"
+#include "gd/core/GdTriggerManager.h"
+#include "gd/entity/GdDamageList.h"
+#include "gd/entity/GdFigure.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdPlayerBase.h"
+#include "gd/entity/GdTeamManager.h"
+#include "gd/job/GdJob.h"
+#include "gd/job/GdJobChain.h"
+#include "gd/job/GdJobChainCombat.h"
+#include "gd/job/GdJobChainCollectResource.h"
+#include "gd/job/GdJobManager.h"
+#include "log/LogCmdSender.h"
+#include "res/ResMain.h"
+#include "res/ResModelList.h"
+#include "res/ResSpell.h"
+#include "res/ResUnitBase.h"
+#include "res/ResUnitHero.h"
+#include "res/ResUnitAvatar.h"
+#include "res/ResUnitNPC.h"
+#include "res/ResUnitRTS.h"
+#include "dsp/drw/DrwNodeLink.h"
+#include "vis/core/VisMain.h"
+#include "vis/core/VisManager.h"
+#include "vis/core/VisTime.h"
+#include "vis/scene/VisScene.h"
+#include "vis/anim/VisAnimationSystem.h"
+#include "vis/figure/VisFigureLinks.h"
+#include "trn/geo/TrnQuadTree.h"
+
+uint8_t g_visFigureInvisible = 0;
+uint8_t g_visTitanMeleeArmed = 1;
+int64_t g_visTitanMeleeTime = 0;
+
+namespace {
+
+VisFigureEffectStarter g_effectStarter;
+VisDamageDigitMaker g_digitMaker;
+
+constexpr uint32_t kFlagFlying = 0x1;
+constexpr uint32_t kFlagWaitingForPath = 0x10;
+constexpr uint32_t kFlagTurning = 0x200;
+constexpr uint32_t kFlagMeleeWeaponSet = 0x4000;
+constexpr uint32_t kFlagFemale = 0x40;
+constexpr uint32_t kTaskAvatar = 3;
+constexpr uint32_t kAvatarHitSpell = 397;
+constexpr uint32_t kRodSpell = 216;
+constexpr uint32_t kIdStateLoading = 8;
+// More than 2 m or a turn of more than 3 radians in one step is a jump.
+constexpr float kJumpDistanceSquared = 4.0f;
+constexpr float kJumpAngle = 1.5f;
+constexpr uint32_t kAttitudeSteps = 50;
+
+const CGdJob* CurrentJobOf(const CGdFigure* figure) {
+  if (!figure) return nullptr;
+  const CGdJobChain* chain = figure->GetJobManager().GetCurrentJobChain();
+  return chain ? chain->GetCurrentJob() : nullptr;
+}
+
+const IGdJobChainCombat* CombatChainOf(const CGdFigure* figure) {
+  if (!figure) return nullptr;
+  return dynamic_cast<const IGdJobChainCombat*>(figure->GetJobManager().GetCurrentJobChain());
+}
+
+CGdEntity* LocalPlayer() {
+  CVisManager* manager = CVisManager::Instance();
+  CLogCmdSender* sender = manager ? manager->GetCmdSender() : nullptr;
+  return sender ? sender->GetLocalPlayer() : nullptr;
+}
+
+float Dot(const CGeoQuaternion& a, const CGeoQuaternion& b) { return a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z; }
+
+CGeoMatrix33 Scaled(CGeoMatrix33 m, float scale) {
+  if (scale == 1.0f) return m;
+  for (auto& row : m.m)
+    for (float& v : row) v *= scale;
+  return m;
+}
+
+float CopySign(float magnitude, float sign) { return sign < 0.0f ? -magnitude : magnitude; }
+
+}  // namespace
+
+void VisSetFigureEffectStarter(VisFigureEffectStarter starter) { g_effectStarter = std::move(starter); }
+CDrwNode* VisStartFigureEffect(const SVisFigureEffect& effect) {
+  return g_effectStarter && !effect.file.empty() ? g_effectStarter(effect) : nullptr;
+}
+void VisSetDamageDigitMaker(VisDamageDigitMaker maker) { g_digitMaker = std::move(maker); }
+
+CGeoQuaternion VisQuaternionFromMatrix(const CGeoMatrix33& m) {
+  const float det = m.m[0][0] * (m.m[1][1] * m.m[2][2] - m.m[1][2] * m.m[2][1]) -
+                    m.m[0][1] * (m.m[1][0] * m.m[2][2] - m.m[1][2] * m.m[2][0]) +
+                    m.m[0][2] * (m.m[1][0] * m.m[2][1] - m.m[1][1] * m.m[2][0]);
+  const float s = std::cbrt(std::max(0.0f, det));
+  const float w = 0.5f * std::sqrt(std::max(0.0f, s + m.m[0][0] + m.m[1][1] + m.m[2][2]));
+  const float x = 0.5f * std::sqrt(std::max(0.0f, s + m.m[0][0] - m.m[1][1] - m.m[2][2]));
+  const float y = 0.5f * std::sqrt(std::max(0.0f, s - m.m[0][0] + m.m[1][1] - m.m[2][2]));
+  const float z = 0.5f * std::sqrt(std::max(0.0f, s - m.m[0][0] - m.m[1][1] + m.m[2][2]));
+  return {w, CopySign(x, m.m[2][1] - m.m[1][2]), CopySign(y, m.m[0][2] - m.m[2][0]),
+          CopySign(z, m.m[1][0] - m.m[0][1])};
+}
+
+CGeoMatrix33 VisMatrixFromQuaternion(const CGeoQuaternion& q) {
+  CGeoMatrix33 m;
+  const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+  const float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
+  const float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+  m.m[0][0] = 1 - 2 * (yy + zz);
+  m.m[0][1] = 2 * (xy - wz);
+  m.m[0][2] = 2 * (xz + wy);
+  m.m[1][0] = 2 * (xy + wz);
+  m.m[1][1] = 1 - 2 * (xx + zz);
+  m.m[1][2] = 2 * (yz - wx);
+  m.m[2][0] = 2 * (xz - wy);
+  m.m[2][1] = 2 * (yz + wx);
+  m.m[2][2] = 1 - 2 * (xx + yy);
+  return m;
+}
+
+float VisAimWeight(const CGeoVector3& from, const CGeoVector3& to) {
+  CGeoVector3 v = to - from;
+  const float length = std::sqrt(v.LengthSquared());
+  if (!(length > 0.0f)) return 0.0f;
+  v = v * (1.0f / length);
+  if (!(v.y > 0.0f)) return 0.0f;
+  const float horizontal = std::sqrt(v.x * v.x + v.z * v.z);
+  if (!(horizontal > 0.0f)) return 1.0f;
+  const CGeoVector3 h{v.x / horizontal, 0.0f, v.z / horizontal};
+  const float c = std::clamp(h.x * v.x + h.z * v.z, -1.0f, 1.0f);
+  // The elevation relative to 65 degrees.
+  return std::min(std::acos(c) * 0.88147354f, 1.0f);
+}
+
+CVisFigureBase::CVisFigureBase(IDrwRenderScene* context, CGdFigure* figure)
+    : CVisNotificationNode(context, figure), m_figure(figure) {
+  m_scale = figure ? figure->GetScaling() : 1.0f;
+  m_animation = VisCreateFigureAnimation(this);
+  AttachListener();
+  if (!figure) return;
+  // Team colour by the owner player, else by the figure's team.
+  CGdEntity* local = LocalPlayer();
+  const uint8_t localTeam = local ? local->GetTeam() : 0;
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  const CGdTeamManager* teams = registry ? registry->GetTeamManager() : nullptr;
+  uint8_t colour = 0;
+  uint8_t relation = 0;
+  if (const uint32_t owner = figure->GetOwner()) {
+    if (const auto* player = dynamic_cast<const CGdPlayerBase*>(registry ? registry->GetEntity(owner) : nullptr)) {
+      colour = player->GetColor();
+      if (teams) relation = teams->GetRelation(localTeam, player->GetTeam());
+    }
+  } else if (teams) {
+    relation = teams->GetRelation(localTeam, figure->GetTeam());
+  }
+  if (CVisManager* manager = CVisManager::Instance())
+    m_teamColor = manager->GetTeamColorData(colour, relation, true);
+  m_currentJob = const_cast<CGdJob*>(CurrentJobOf(figure));
+  m_female = (figure->GetFlags() & kFlagFemale) ? 1 : 0;
+  // Fog of war for figures of others, unless the local team shares sight
+  // and the figure is on it.
+  if (local && local->GetId() != figure->GetOwner()) {
+    const bool commonSight = teams && teams->GetCommonSight(localTeam) != 0 && figure->GetTeam() == localTeam;
+    if (!commonSight) AddFlags(kDrwNodeFogHidden | kDrwNodeFogMayHide);
+  }
+}
+
+CVisFigureBase::~CVisFigureBase() {
+  DetachListener();
+  if (m_inTree)
+    if (auto* scene = dynamic_cast<CVisScene*>(GetContext())) scene->GetTree().RemoveItem(this, 0);
+  VisDeleteFigureAnimation(m_animation);
+  m_animation = nullptr;
+  m_weaponNodes.clear();
+}
+
+void CVisFigureBase::AttachListener() {
+  if (m_figure && !m_listening) {
+    m_figure->AddListener(static_cast<CGdFigureListener*>(this), "CVisFigureBase::CVisFigureBase");
+    m_listening = 1;
+  }
+}
+
+void CVisFigureBase::DetachListener() {
+  if (m_figure && m_listening) m_figure->RemoveListener(static_cast<CGdFigureListener*>(this));
+  m_listening = 0;
+}
+
+CSkSkeletonPose* CVisFigureBase::GetBodyPose() const { return VisFigureAnimationBodyPose(m_animation); }
+CSkSkeletonPose* CVisFigureBase::GetSecondPose() const { return VisFigureAnimationSecondPose(m_animation); }
+
+CVisOverlayNode* CVisFigureBase::CreateHealthBar() {
+  // The health bar comes with the overlay layer.
+  return nullptr;
+}
+
+void CVisFigureBase::SetTeamColor(CMtlDiffuseSpecularMaskedColorRuntimeData* data) {
+  m_teamColor = data;
+  auto* dynamic = reinterpret_cast<CDspMaterialDynamicData*>(data);
+  if (CDrwNode* main = GetMainNode()) main->SetMaterialData(dynamic);
+  for (size_t i = 0; i < GetChildren().GetCount(); ++i) GetChildren()[i]->SetMaterialData(dynamic);
+}
+
+const CResUnitBase* CVisFigureBase::GetUnitRecord(const CGdFigure& figure) {
+  const CResMain* data = CResMain::Instance();
+  if (!data) return nullptr;
+  const uint32_t id = figure.GetUnitId();
+  switch (figure.GetUnitKind()) {
+    case CGdFigure::kUnitKindNPC:
+      return data->UnitExistsNPC(id) ? &data->UnitGetNPC(id) : nullptr;
+    case CGdFigure::kUnitKindRTS:
+      return data->UnitExistsRTS(id) ? &data->UnitGetRTS(id) : nullptr;
+    case CGdFigure::kUnitKindHero:
+      return data->UnitExistsHero(id) ? &data->UnitGetHero(id) : nullptr;
+    case CGdFigure::kUnitKindAvatar:
+      return data->UnitExistsAvatar(id) ? &data->UnitGetAvatar(id) : nullptr;
+    default:
+      return nullptr;
+  }
+}
+
+const SResModel* CVisFigureBase::FindUnitModel(uint8_t kind) const {
+  const CResUnitBase* record = m_figure ? GetUnitRecord(*m_figure) : nullptr;
+  return record ? record->GetModels().Find(kind, 0) : nullptr;
+}
+
+void CVisFigureBase::EnsureInTree() {
+  auto* scene = dynamic_cast<CVisScene*>(GetContext());
+  if (!scene) return;
+  if (m_inTree) {
+    scene->GetTree().MoveItem(this, 0, GetBounds().box[kDrwBoundsDrawn]);
+  } else {
+    scene->GetTree().AddItem(this, 0, GetBounds().box[kDrwBoundsDrawn]);
+    m_inTree = 1;
+  }
+}
+
+void CVisFigureBase::UpdatePlacement() {
+  if (!m_figure) return;
+  const CGeoTransform transform = m_figure->GetTransform();
+  SetLocalTransform(CGeoTransform(Scaled(transform.rotation, m_scale), transform.translation));
+  EnsureInTree();
+  m_previousPosition = m_currentPosition = GetWorldTransform().translation;
+  const CGeoQuaternion q = VisQuaternionFromMatrix(transform.rotation);
+  m_initialOrientation = m_previousOrientation = m_currentOrientation = q;
+}
+
+uint32_t CVisFigureBase::CurrentStep() const {
+  const CGdTriggerManager* triggers = GetGdTriggerManager();
+  return triggers ? triggers->GetCurrentStep() : 0;
+}
+
+void CVisFigureBase::TakeOverCurrentState() {
+  m_previousPosition = m_currentPosition;
+  m_previousOrientation = m_currentOrientation;
+}
+
+void CVisFigureBase::SetCurrentOrientation(const CGeoQuaternion& q) {
+  m_currentOrientation = q;
+  // Both on one hemisphere, so that the interpolation takes the short arc.
+  if (Dot(m_previousOrientation, m_currentOrientation) < 0.0f) {
+    m_previousOrientation = {-m_previousOrientation.w, -m_previousOrientation.x, -m_previousOrientation.y,
+                             -m_previousOrientation.z};
+  }
+}
+
+void CVisFigureBase::PlaceAtPrevious() {
+  SetLocalTransform(
+      CGeoTransform(Scaled(VisMatrixFromQuaternion(m_previousOrientation), m_scale), m_previousPosition));
+  EnsureInTree();
+}
+
+void CVisFigureBase::OnVisPositionChanged(CGdEntityPositioned* entity, const CGeoVector3& /*old*/) {
+  if (!m_follow || m_directControl || entity != m_figure || !m_figure) return;
+  const uint32_t step = CurrentStep();
+  const CGeoTransform transform = m_figure->GetTransform();
+  const CGeoQuaternion q = VisQuaternionFromMatrix(transform.rotation);
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  if (registry && registry->GetState() == kIdStateLoading) {
+    m_previousPosition = m_currentPosition = transform.translation;
+    m_previousOrientation = m_currentOrientation = q;
+    m_lastStep = step;
+    return;
+  }
+  if (m_lastStep < step) {
+    TakeOverCurrentState();
+    m_lastStep = step;
+  }
+  m_currentPosition = m_figure->GetVisPosition();
+  SetCurrentOrientation(VisQuaternionFromMatrix(MatrixFromEuler(m_figure->GetAngle())));
+  // No interpolation across teleports and about-turns.
+  const CGeoVector3 d = m_currentPosition - m_previousPosition;
+  const float turn = std::acos(std::clamp(Dot(m_currentOrientation, m_previousOrientation), -1.0f, 1.0f));
+  if (d.LengthSquared() > kJumpDistanceSquared || turn > kJumpAngle) TakeOverCurrentState();
+  m_moved = 1;
+  const CGeoVector3 h = m_currentPosition - m_previousPosition;
+  m_speed = 10.0f * std::sqrt(h.x * h.x + h.z * h.z);
+  PlaceAtPrevious();
+  // Walk and run by speed while walking on the ground.
+  const CGdJob* job = CurrentJobOf(m_figure);
+  if (job && job->GetType() == kGdJobGoto && !m_figure->IsFlying()) {
+    if (m_animationJob == 1 && VisFigureSwitchToRun(m_animation, m_figure->GetWalkSpeedCurrent(), m_walkedDistance,
+                                                     m_weaponKind, m_attitude))
+      m_animationJob = 2;
+    else if (m_animationJob == 2 && VisFigureSwitchToWalk(m_animation, m_figure->GetWalkSpeedCurrent(),
+                                                          m_walkedDistance, m_weaponKind, m_attitude))
+      m_animationJob = 1;
+  }
+}
+
+void CVisFigureBase::OnAngleChanged(CGdEntityPositioned* entity, const SGeoEulerAngles& /*angle*/) {
+  if (!m_follow || m_directControl || entity != m_figure || !m_figure) return;
+  const uint32_t step = CurrentStep();
+  if (m_lastStep < step) {
+    TakeOverCurrentState();
+    m_lastStep = step;
+  }
+  SetCurrentOrientation(VisQuaternionFromMatrix(MatrixFromEuler(m_figure->GetAngle())));
+}
+
+bool CVisFigureBase::Update(CDspView* view) {
+  CVisTime* clock = CVisTime::Instance();
+  const uint32_t step = CurrentStep();
+  const float now = clock ? clock->GetTime() : 0.0f;
+  const uint64_t frame = clock ? clock->GetFrameCount() : 0;
+  if (g_visTitanMeleeArmed && m_animationJob == 8) g_visTitanMeleeTime = static_cast<int64_t>(now);
+  if (m_lastUpdateFrame == frame && frame != 0) return true;
+  if (m_figure && (m_figure->GetUnitId() == visfigure::kUnitTitan || m_figure->IsSpecialUnitType()) &&
+      m_animationJob == 8) {
+    if (now >= static_cast<float>(g_visTitanMeleeTime) + 0.9f) {
+      SVisFigureEffect effect;
+      effect.file = visfigure::kTitanMelee;
+      effect.source = this;
+      VisStartFigureEffect(effect);
+      m_animationJob = 0;
+      g_visTitanMeleeArmed = 1;
+    } else {
+      g_visTitanMeleeArmed = 0;
+    }
+  }
+  // A step without a position call: the figure stood still.
+  if (m_follow && m_lastStep < step) {
+    TakeOverCurrentState();
+    m_lastStep = step;
+  }
+  const float t = clock ? clock->GetInterpolationFactor() : 1.0f;
+  const CGeoVector3 position = m_previousPosition * (1.0f - t) + m_currentPosition * t;
+  CGeoQuaternion orientation;
+  QuaternionSlerp(orientation, m_previousOrientation, m_currentOrientation, t);
+  m_walkedDistance += m_speed * (clock ? clock->GetFrameDelta() : 0.0f);
+  // Catching the animation up with the figure's state.
+  if (m_figure) {
+    const uint32_t flags = m_figure->GetFlags();
+    const bool standing = (flags & (kFlagWaitingForPath | kFlagTurning)) != 0;
+    const bool gap = m_lastUpdateFrame + 1 < frame;
+    if (m_animationJob == 1 || m_animationJob == 2 || m_animationJob == 14 || gap) {
+      if (m_animationJob != 12 && m_animationJob != 13 && standing && !m_figure->IsFlying()) {
+        m_jobReplayPending = 1;
+        PlayJob(m_animationJob, 0);
+      }
+    } else if ((m_animationJob == 0 || m_animationJob == 23) && m_jobReplayPending) {
+      const CGdJob* job = CurrentJobOf(m_figure);
+      if (job && job->GetType() == kGdJobGoto && !standing) {
+        PlayJob(m_animationJob, kGdJobGoto);
+        m_jobReplayPending = 0;
+      }
+    }
+  }
+  SetLocalTransform(CGeoTransform(Scaled(VisMatrixFromQuaternion(orientation), m_scale), position));
+  VisFigureAnimationUpdate(m_animation, GetWorldTransform().translation, m_walkedDistance, true);
+  EnsureInTree();
+  UpdateHealthBar();
+  m_lastUpdateFrame = frame;
+  const bool alive = CVisNotificationNode::Update(view);
+  // The near-camera fade times the invisibility's opacity.
+  SetOpacity(GetOpacity() * m_invisibilityOpacity);
+  return alive;
+}
+
+void CVisFigureBase::UpdateHealthBar() {
+  // The bar's fill follows the figure's health once the overlay layer makes
+  // bars (CreateHealthBar).
+}
+
+void CVisFigureBase::UpdateAnimation(bool sounds) {
+  VisFigureAnimationUpdate(m_animation, GetWorldTransform().translation, m_walkedDistance, sounds);
+}
+
+void CVisFigureBase::SetFrozen(bool frozen) {
+  if (m_animation) m_animation->SetFrozen(frozen ? 1 : 0);
+}
+bool CVisFigureBase::IsFrozen() const { return m_animation && m_animation->IsFrozen(); }
+
+uint8_t CVisFigureBase::StartMoveAnimation() {
+  const bool flying = m_figure && m_figure->IsFlying();
+  m_animationJob = flying ? 2 : 1;
+  return flying ? kVisStyleLoop : kVisStyleWalk;
+}
+
+uint8_t CVisFigureBase::StartIdleAnimation() {
+  m_animationJob = 0;
+  return m_figure && m_figure->IsFlying() ? kVisStyleLoop : kVisStyleOnce;
+}
+
+uint8_t CVisFigureBase::StartMeleeAnimation() {
+  m_animationJob = 8;
+  return kVisStyleVariantRange;
+}
+
+void CVisFigureBase::SetAttitude(bool on) {
+  m_attitude = on ? 1 : 0;
+  if (on) {
+    CVisTime* clock = CVisTime::Instance();
+    m_attitudeStep = clock ? static_cast<uint32_t>(clock->GetStepTime()) : 0;
+  }
+}
+
+uint8_t CVisFigureBase::PlayJob(uint32_t previousJob, uint32_t jobType) {
+  if ((m_lastJobType == kGdJobCastResolve || (m_lastJobType == kGdJobCast && jobType != kGdJobCastResolve)) &&
+      m_hideWeaponsWhileCasting)
+    ShowWeaponNodes();
+  const CGdJob* job = CurrentJobOf(m_figure);
+  const uint32_t start = job ? job->GetStartStep() : 0;
+  const uint32_t end = job ? job->GetEndStep() : 0;
+  const IGdJobChainCombat* combat = CombatChainOf(m_figure);
+  const uint32_t spell = combat ? combat->GetCombatSpell() : 0;
+  CGdTarget aimTarget;
+  uint8_t style = kVisStyleOnce;
+  switch (jobType) {
+    case 0:
+    case kGdJobIdle:
+    case kGdJobPauseWork:
+      style = StartIdleAnimation();
+      break;
+    case kGdJobGoto:
+      style = StartMoveAnimation();
+      break;
+    case kGdJobCollectResource: {
+      const auto* collect = dynamic_cast<const CGdJobCollectResource*>(job);
+      switch (collect ? collect->GetResource() : 0) {
+        case 1:
+          m_animationJob = 6;
+          break;
+        case 4:
+          m_animationJob = 7;
+          break;
+        case 5:
+          m_animationJob = 5;
+          break;
+        default:
+          break;
+      }
+      style = kVisStyleOnce;
+      break;
+    }
+    case kGdJobBuild:
+      m_animationJob = 4;
+      style = kVisStyleVariantRange;
+      break;
+    case kGdJobHitTargetMelee:
+      style = StartMeleeAnimation();
+      SetAttitude(true);
+      break;
+    case kGdJobHitTargetRanged1:
+      m_animationJob = 15;
+      style = kVisStyleAimRange;
+      SetAttitude(true);
+      if (combat) aimTarget = combat->GetCombatTarget();
+      break;
+    case kGdJobHitTargetRanged2:
+      m_animationJob = 10;
+      style = kVisStyleVariantRange;
+      SetAttitude(true);
+      break;
+    case kGdJobCast: {
+      m_animationJob = 18;
+      style = kVisStyleAimClip;
+      SetAttitude(true);
+      if (combat) aimTarget = combat->GetCombatTarget();
+      if (m_hideWeaponsWhileCasting) HideWeaponNodes();
+      SVisFigureEffect effect;
+      effect.file = VisSpellEffectName(spell, 1);
+      effect.source = this;
+      effect.duration = static_cast<float>(end - start) * 0.1f;
+      VisStartFigureEffect(effect);
+      break;
+    }
+    case kGdJobCastResolve: {
+      SetAttitude(true);
+      // The avatar's spell 397 hits in the simulation (the cast chain); the
+      // visual only plays.
+      const CGdTarget target = combat ? combat->GetCombatTarget() : CGdTarget();
+      SVisFigureEffect effect;
+      effect.file = VisSpellEffectName(spell, 2);
+      effect.source = this;
+      if (m_figure && target.GetEntity() == m_figure) {
+        m_animationJob = 20;
+        style = kVisStyleVariantRange;
+        effect.target = this;
+      } else {
+        m_animationJob = 19;
+        style = kVisStyleAimClip;
+        CVisManager* manager = CVisManager::Instance();
+        const CGdEntity* entity = target.GetEntity();
+        effect.kind = SVisFigureEffect::kBetween;
+        effect.target = manager && entity ? manager->GetVisual(entity->GetRef()) : nullptr;
+        aimTarget = target;
+      }
+      VisStartFigureEffect(effect);
+      break;
+    }
+    case kGdJobDie:
+      m_animationJob = 12;
+      style = kVisStyleDeath;
+      break;
+    case kGdJobCorpseRot:
+      m_animationJob = 13;
+      style = kVisStyleNone;
+      break;
+    case kGdJobRod: {
+      m_animationJob = VisSpellKind(spell) == 1 ? 29 : 27;
+      style = kVisStyleAimRange;
+      SetAttitude(true);
+      if (combat) aimTarget = combat->GetCombatTarget();
+      SVisFigureEffect effect;
+      effect.file = VisSpellEffectName(spell, 2);
+      effect.source = this;
+      if (spell == kRodSpell) {
+        CVisManager* manager = CVisManager::Instance();
+        const CGdEntity* entity = aimTarget.GetEntity();
+        effect.kind = SVisFigureEffect::kBetween;
+        effect.target = manager && entity ? manager->GetVisual(entity->GetRef()) : nullptr;
+      }
+      VisStartFigureEffect(effect);
+      break;
+    }
+    case kGdJobTalk:
+      m_animationJob = 25;
+      style = kVisStyleOnce;
+      break;
+    case kGdJobWarCry:
+    case kGdJobHitTargetMeleeSpecial:
+    case kGdJobSpecialAbilityCast: {
+      SetAttitude(true);
+      m_animationJob = 26;
+      style = kVisStyleSpellRange;
+      SVisFigureEffect effect;
+      effect.file = VisSpellEffectName(spell, 1);
+      effect.source = this;
+      effect.target = this;
+      effect.duration = static_cast<float>(end - start) * 0.1f * 0.7f;
+      VisStartFigureEffect(effect);
+      break;
+    }
+    case kGdJobCriticalHit:
+      m_animationJob = 11;
+      style = kVisStyleVariantRange;
+      break;
+    default:
+      m_animationJob = 0;
+      style = kVisStyleOnce;
+      break;
+  }
+  if (jobType == kGdJobHitTargetMelee && m_figure && (m_figure->GetFlags() & kFlagMeleeWeaponSet))
+    m_weaponSet = VisMeleeWeaponSet(job);
+  // Aim weight: the target's elevation as seen from the figure.
+  float aim = 0.0f;
+  if (aimTarget.IsValid()) {
+    if (const auto* entity = dynamic_cast<const CGdEntityPositioned*>(aimTarget.GetEntity()))
+      aim = VisAimWeight(GetWorldTransform().translation, entity->GetPosition());
+  }
+  m_lastAimWeight = aim;
+  m_playStyle = style;
+  CVisManager* manager = CVisManager::Instance();
+  const float blend = manager ? manager->GetCrossFadeDuration(previousJob, m_animationJob) : 0.3f;
+  StartAnimation(style, blend, start, end, aim, spell);
+  return style;
+}
+
+void CVisFigureBase::StartAnimation(uint8_t style, float blend, uint32_t startStep, uint32_t endStep,
+                                    float aimWeight, uint32_t spell) {
+  if (style == kVisStyleNone) return;
+  SVisFigurePlay play;
+  play.style = style;
+  play.weaponKind = style == kVisStyleVariantRange && m_weaponSet == 0 ? static_cast<uint8_t>(m_weaponKind + 20)
+                                                                       : m_weaponKind;
+  play.attitude = m_attitude;
+  play.job = m_animationJob;
+  play.blend = blend;
+  play.startStep = startStep;
+  play.endStep = endStep;
+  play.aimWeight = aimWeight;
+  play.spell = spell;
+  VisFigurePlay(m_animation, play);
+}
+
+void CVisFigureBase::OnJobChainChanged(CGdFigure* figure) {
+  if (figure != m_figure || !m_figure) return;
+  m_weaponSet = 1;
+  m_currentJob = const_cast<CGdJob*>(CurrentJobOf(m_figure));
+  uint32_t type = m_currentJob ? m_currentJob->GetType() : kGdJobIdle;
+  if (m_figure->GetFlags() & kFlagWaitingForPath) type = kGdJobIdle;
+  // A critical hit does not cut a rod short.
+  if (type == kGdJobCriticalHit && m_animationJob == 27) return;
+  if (m_attitude) {
+    CVisTime* clock = CVisTime::Instance();
+    const float stepTime = clock ? clock->GetStepTime() : 0.0f;
+    if (stepTime > static_cast<float>(m_attitudeStep + kAttitudeSteps)) {
+      m_attitude = 0;
+    } else if ((m_lastJobType == kGdJobIdle && type == kGdJobIdle) ||
+               (m_lastJobType == kGdJobGoto && type == kGdJobGoto && m_animationJob != 14 && !m_jobReplayPending)) {
+      return;
+    }
+  }
+  SetFrozen(type == kGdJobFreeze);
+  m_jobReplayPending = 0;
+  UpdateAnimation(false);
+  if (m_follow) m_previousOrientation = m_currentOrientation;
+  if (!m_thirdPersonControlled) {
+    if (type == kGdJobPauseWork && (m_animationJob == 0 || m_animationJob == 23)) return;
+    VisFigureResetSoundSet(m_animation);
+    PlayJob(m_animationJob, type);
+  }
+  m_lastJobType = type;
+}
+
+void CVisFigureBase::SyncJob(CGdFigure* figure) {
+  if (figure != m_figure || !m_figure) return;
+  const CGdJob* job = CurrentJobOf(m_figure);
+  if (job && job->GetType() == kGdJobCorpseRot) {
+    // The death pose at once, then the corpse.
+    SVisFigurePlay play;
+    play.style = kVisStyleVariantRange;
+    play.weaponKind = m_weaponKind;
+    play.job = 12;
+    play.blend = 0.0f;
+    play.startStep = CurrentStep();
+    play.endStep = play.startStep + 1;
+    VisFigurePlay(m_animation, play);
+    m_animationJob = 12;
+    OnFigureDied(m_figure, 1);
+  } else {
+    if (job && job->GetType() == kGdJobFreeze) {
+      SVisFigurePlay play;
+      play.style = kVisStyleOnce;
+      play.weaponKind = m_weaponKind;
+      play.job = 0;
+      play.blend = 0.0f;
+      VisFigurePlay(m_animation, play);
+      UpdateAnimation(true);
+    }
+    job = CurrentJobOf(m_figure);
+    const uint32_t type = job ? job->GetType() : kGdJobIdle;
+    SetFrozen(type == kGdJobFreeze);
+    UpdateAnimation(false);
+    if (m_follow) {
+      TakeOverCurrentState();
+      PlayJob(m_animationJob, type);
+    }
+    m_lastJobType = type;
+    OnGoodChanged(m_figure);
+    if (type == kGdJobDie) OnFigureDied(m_figure, 1);
+  }
+  OnDialogChanged(m_figure);
+  for (uint32_t spellEntity : VisFigureBuffSpells(*m_figure)) {
+    SVisFigureEffect effect;
+    effect.kind = SVisFigureEffect::kSpellBuff;
+    effect.spellEntity = spellEntity;
+    effect.file = VisSpellEntityBuffEffect(spellEntity);
+    effect.source = this;
+    VisStartFigureEffect(effect);
+  }
+}
+
+void CVisFigureBase::OnDialogChanged(CGdEntityPositioned* entity) {
+  if (entity != m_figure || !m_figure) return;
+  HideDialogState();
+  CGeoVector3 offset = GetOverlayOffset();
+  offset.y += 0.5f;
+  const auto* dialog = static_cast<const CGdAspectDialog*>(m_figure->GetAspect(kGdAspectTypeDialog));
+  const auto* merchant = static_cast<const CGdAspectMerchant*>(m_figure->GetAspect(kGdAspectTypeMerchant));
+  if (dialog && dialog->IsEnabled())
+    ShowDialogState(dialog->GetType(), offset);
+  else if (merchant && merchant->IsEnabled())
+    ShowDialogState(3, offset);
+}
+
+void CVisFigureBase::OnThirdPersonControl(CGdFigure* figure, uint32_t controller) {
+  if (figure != m_figure || !m_figure) return;
+  const CGdEntity* local = LocalPlayer();
+  if (local && local->GetId() == m_figure->GetOwner()) return;
+  if (controller) {
+    m_thirdPersonControlled = 1;
+    StartDirectControl(false);
+  } else {
+    m_thirdPersonControlled = 0;
+    StopDirectControl(false);
+  }
+}
+
+void CVisFigureBase::OnFigureDestroyed(CGdFigure* figure) {
+  if (figure != m_figure) return;
+  // Only in its own listener call may a visual delete itself.
+  CVisManager* manager = CVisManager::Instance();
+  CDrwNode* registered = manager && m_figure ? manager->GetVisual(m_figure->GetRef()) : nullptr;
+  DetachListener();
+  m_figure = nullptr;
+  m_entity = nullptr;
+  if (registered == this) {
+    manager->UnregisterVisual(figure->GetRef());
+    delete this;
+  }
+}
+
+void CVisFigureBase::OnFigureDied(CGdFigure* figure, uint32_t alreadyDead) {
+  if (figure != m_figure || !m_figure) return;
+  DeleteHealthBar();
+  DeleteDonutDecal();
+  if (m_figure->HasAspect(kGdAspectTypeLoot)) {
+    SVisFigureEffect effect;
+    effect.file = visfigure::kLootEffect;
+    effect.source = this;
+    VisStartFigureEffect(effect);
+  } else {
+    VisSetChildSortBias(*this, 1);
+  }
+  if (m_figure->IsFlying() && alreadyDead == 1) {
+    const SResModel* model = FindUnitModel(53);
+    SVisFigureEffect effect;
+    effect.kind = SVisFigureEffect::kAtPosition;
+    effect.file = model ? model->FileName : std::string(visfigure::kFlyingDeath);
+    effect.position = GetWorldTransform().translation;
+    const CGeoBox& box = GetBounds().box[kDrwBoundsDrawn];
+    effect.box = CGeoBox(box.min - effect.position, box.max - effect.position);
+    VisStartFigureEffect(effect);
+  }
+}
+
+void CVisFigureBase::OnHealthChanged(CGdFigure* figure, uint32_t attackerId, uint32_t attackKind,
+                                     const SGdDamageList& damage, uint32_t noVisuals) {
+  if (figure != m_figure || !m_figure || noVisuals) return;
+  if (IsFogHidden() && VisFogOfWarDisplayed()) return;
+  const float total = damage.Sum();
+  if (total == 0.0f) {
+    SVisFigureEffect effect;
+    effect.file = visfigure::kAbsorbedHit;
+    effect.source = this;
+    VisStartFigureEffect(effect);
+    return;
+  }
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  const auto* attacker = dynamic_cast<const CGdFigure*>(registry ? registry->GetEntity(attackerId) : nullptr);
+  if (attacker && total < 5000.0f && g_visOverlay.figureDamageDigits && g_digitMaker) {
+    const CGdEntity* local = LocalPlayer();
+    uint32_t colour = total >= 0.0f ? 1 : 0;
+    if (!local || local->GetTeam() != m_figure->GetTeam()) colour += 2;
+    const std::string text = std::to_string(static_cast<int64_t>(total));
+    g_digitMaker(*this, std::u16string(text.begin(), text.end()), colour);
+  }
+  const SResModel* blood = FindUnitModel(52);
+  SVisFigureEffect effect;
+  effect.source = this;
+  if (attacker) {
+    CVisManager* manager = CVisManager::Instance();
+    effect.kind = SVisFigureEffect::kBetween;
+    effect.file = blood ? blood->FileName : std::string(visfigure::kBloodHitDirection);
+    effect.source = manager ? manager->GetVisual(attacker->GetRef()) : nullptr;
+    effect.target = this;
+  } else {
+    effect.file = blood ? blood->FileName : std::string(visfigure::kBloodHit);
+  }
+  VisStartFigureEffect(effect);
+  if (attackKind == kGdAttackKindMelee || attackKind == kGdAttackKindProjectile || attackKind == kGdAttackKindThrown)
+    VisFigureImpactSound(GetWorldTransform().translation, damage.weaponType);
+}
+
+void CVisFigureBase::OnInvisibilityChanged(CGdFigure* figure, uint32_t invisible) {
+  if (figure != m_figure || !m_figure) return;
+  if (invisible) {
+    g_visFigureInvisible = 1;
+    const CGdEntity* local = LocalPlayer();
+    CGdIdAdministration* registry = GetGdIdAdministration();
+    const CGdTeamManager* teams = registry ? registry->GetTeamManager() : nullptr;
+    const bool allied = teams && local && teams->IsAllied(local->GetTeam(), m_figure->GetTeam());
+    m_invisibilityOpacity = allied ? 0.5f : 0.0f;
+  } else {
+    g_visFigureInvisible = 0;
+    m_invisibilityOpacity = 1.0f;
+  }
+  SetOpacity(m_invisibilityOpacity);
+}
+
+void CVisFigureBase::OnWarCry(CGdFigure* figure, uint32_t spellId) {
+  if (figure != m_figure) return;
+  SVisFigureEffect effect;
+  effect.file = VisSpellEffectName(spellId, 1);
+  effect.source = this;
+  effect.target = this;
+  VisStartFigureEffect(effect);
+}
+
+void CVisFigureBase::HideWeaponNodes() {
+  for (CDrwNode* node : m_weaponNodes) node->RemoveFlags(kDrwNodeEnabled);
+}
+
+void CVisFigureBase::ShowWeaponNodes() {
+  for (CDrwNode* node : m_weaponNodes) node->AddFlags(kDrwNodeEnabled);
+}
+
+void CVisFigureBase::SetWeaponsSheathed(bool on) {
+  if (on) {
+    m_savedWeaponKind = m_weaponKind;
+    m_weaponKind = 6;
+    HideWeaponNodes();
+  } else {
+    m_weaponKind = m_savedWeaponKind == 9 ? 5 : m_savedWeaponKind;
+    ShowWeaponNodes();
+  }
+  m_weaponsSheathed = on ? 1 : 0;
+  PlayJob(m_animationJob, kGdJobIdle);
+}
+
+void CVisFigureBase::StartSpeech(const std::string& file, float duration, bool playTalk) {
+  VisFigureStartSpeech(m_animation, file, duration);
+  if (playTalk && (m_lastJobType == kGdJobIdle || m_lastJobType == kGdJobTalk)) {
+    CVisManager* manager = CVisManager::Instance();
+    SVisFigurePlay play;
+    play.style = kVisStyleOnce;
+    play.job = 24;
+    play.blend = manager ? manager->GetCrossFadeDuration(25, 24) : 0.3f;
+    VisFigurePlay(m_animation, play);
+  }
+}
+
+void CVisFigureBase::RequestStopSpeech() { VisFigureRequestStopSpeech(m_animation); }
+
+void CVisFigureBase::PlayEmoteByName(const std::string& name) {
+  if (m_animationJob == 0) VisFigurePlayEmoteByName(m_animation, name);
+}
+
+void CVisFigureBase::PlayAnimationFile(const std::string& file, bool loop) {
+  if (m_animationJob != 0 && m_animationJob != 25) return;
+  VisFigurePlayFile(m_animation, file, loop, m_weaponKind, m_attitude, m_animationJob);
+}
+
+CVisAnimationSystem* CVisFigureBase::FreezeAnimation() {
+  SetFrozen(true);
+  return m_animation;
+}
+
+void CVisFigureBase::StartDirectControl(bool takeControl) {
+  ShowWeaponNodes();
+  if (m_animationJob != 1 && m_animationJob != 2) {
+    CVisManager* manager = CVisManager::Instance();
+    SVisFigurePlay play;
+    play.style = kVisStyleWalk;
+    play.weaponKind = m_weaponKind;
+    play.attitude = m_attitude;
+    play.job = 1;
+    play.blend = manager ? manager->GetCrossFadeDuration(m_animationJob, 1) : 0.3f;
+    VisFigurePlay(m_animation, play);
+    m_animationJob = 1;
+    UpdateAnimation(true);
+  }
+  if (takeControl) {
+    m_directControl = 1;
+    m_follow = 0;
+  }
+}
+
+void CVisFigureBase::StopDirectControl(bool giveBack) {
+  if (giveBack) {
+    m_directControl = 0;
+    m_follow = 1;
+  }
+  m_moved = 0;
+  if (!m_figure) return;
+  m_previousPosition = m_currentPosition = m_figure->GetVisPosition();
+  PlaceAtPrevious();
+  if (const CGdJob* job = CurrentJobOf(m_figure)) {
+    PlayJob(m_animationJob, job->GetType());
+  } else {
+    CVisManager* manager = CVisManager::Instance();
+    SVisFigurePlay play;
+    play.style = kVisStyleOnce;
+    play.weaponKind = m_weaponKind;
+    play.attitude = m_attitude;
+    play.job = 0;
+    play.blend = manager ? manager->GetCrossFadeDuration(m_animationJob, 0) : 0.3f;
+    VisFigurePlay(m_animation, play);
+    UpdateAnimation(true);
+    m_animationJob = 0;
+  }
+}
+
+void CVisFigureBase::DirectMove(const CGeoVector3& position, float yaw, float speed, uint32_t step) {
+  if (!m_directControl) return;
+  m_moved = 1;
+  m_speed = speed;
+  if (m_lastStep < step) {
+    TakeOverCurrentState();
+    m_lastStep = step;
+  }
+  m_currentPosition = position;
+  SetCurrentOrientation({std::cos(yaw / 2), 0.0f, std::sin(yaw / 2), 0.0f});
+  const CGeoVector3 d = m_currentPosition - m_previousPosition;
+  if (m_animationJob == 1 &&
+      VisFigureSwitchToRun(m_animation, 10.0f * std::sqrt(d.LengthSquared()), m_walkedDistance, m_weaponKind,
+                           m_attitude))
+    m_animationJob = 2;
+  PlaceAtPrevious();
+}
+
+uint32_t CVisFigureBase::CountAnimationNodes() const { return VisFigureCountNodes(m_animation); }
+uint32_t CVisFigureBase::CountAnimationElements() const { return VisFigureCountElements(m_animation); }
+std::string CVisFigureBase::GetAnimationDebugText() const { return VisFigureDebugText(m_animation); }
+
+void CVisDirectControlHandle::Bind(const SGdEntityRef& ref) {
+  m_bound = 1;
+  m_ref = ref;
+  CVisManager* manager = CVisManager::Instance();
+  m_visual = dynamic_cast<CVisFigureBase*>(manager ? manager->GetVisual(ref) : nullptr);
+  if (m_visual) m_visual->StartDirectControl(true);
+}
+
+void CVisDirectControlHandle::Release(bool keep) {
+  m_bound = 0;
+  CVisManager* manager = CVisManager::Instance();
+  m_visual = dynamic_cast<CVisFigureBase*>(manager ? manager->GetVisual(m_ref) : nullptr);
+  if (!keep && m_visual) m_visual->StopDirectControl(true);
+}
+
+void CVisDirectControlHandle::Move(const CGeoVector3& position, float yaw, float speed, uint32_t step) {
+  if (m_visual) m_visual->DirectMove(position, yaw, speed, step);
+}

@@ -1,0 +1,250 @@
+#pragma once
+// The common base of the visual twins of figures. It follows the figure
+// between simulation steps (two states, interpolated by the visual clock),
+// chooses and times animations from the figure's current job, reacts to the
+// figure's events (hits, death, invisibility, war cries, dialogs) and can be
+// steered by the interface ahead of the simulation for third-person control.
+// It only reads the figure: whatever changes the game goes through commands.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/GeoBox.h"
+#include "base/GeoQuaternion.h"
+#include "base/GeoVector3.h"
+#include "gd/entity/GdEntityRef.h"
+#include "gd/entity/GdFigureListener.h"
+#include "gd/entity/GdTarget.h"
+#include "vis/anim/VisAnimationSystem.h"
+#include "vis/core/VisWorldBuild.h"
+#include "vis/node/VisNotificationNode.h"
+
+class CDrwNode;
+class CGdFigure;
+class CGdJob;
+class CGeoMatrix33;
+class CResUnitBase;
+
+// Play styles of a job's animation.
+enum EVisPlayStyle : uint8_t {
+  kVisStyleNone = 0,
+  kVisStyleWalk = 1,
+  kVisStyleOnce = 2,
+  kVisStyleLoop = 3,
+  kVisStyleVariantRange = 4,
+  kVisStyleAimRange = 5,
+  kVisStyleAimClip = 6,
+  kVisStyleDeath = 7,
+  kVisStyleSpellRange = 8,
+};
+
+// An effect a figure visual asks for. The effect layer plugs a starter in;
+// without one nothing is made. Kinds: on the visual (source and target the
+// visual, its body pose), from the source visual to the target's, and at a
+// world position for a duration.
+struct SVisFigureEffect {
+  enum EKind : uint8_t { kOnVisual, kBetween, kAtPosition, kSpellBuff };
+  EKind kind = kOnVisual;
+  std::string file;
+  CDrwNode* source = nullptr;
+  CDrwNode* target = nullptr;
+  CGeoVector3 position;
+  CGeoBox box;
+  float duration = 0.0f;
+  uint32_t spellEntity = 0;
+  // On the second pose (a rider's) in place of the body pose.
+  bool secondPose = false;
+};
+// The starter answers the effect's node when it hangs below a visual (the
+// visual going takes it along), else null.
+using VisFigureEffectStarter = std::function<CDrwNode*(const SVisFigureEffect&)>;
+void VisSetFigureEffectStarter(VisFigureEffectStarter starter);
+CDrwNode* VisStartFigureEffect(const SVisFigureEffect& effect);
+
+// The overlays of figure visuals that come with the overlay layer: a damage
+// digit (font, text, colour index). Without a maker none is shown.
+using VisDamageDigitMaker = std::function<void(CDrwNode& visual, const std::u16string& text, uint32_t colour)>;
+void VisSetDamageDigitMaker(VisDamageDigitMaker maker);
+
+// The unit ids and effect files the figure visuals know by number and name.
+namespace visfigure {
+inline constexpr uint32_t kUnitTitan = 1660;
+inline constexpr const char* kTitanMelee = "addon2/gfx/effects/Effect_Demonic_Titan_Melee.xml";
+inline constexpr const char* kAbsorbedHit = "base/gfx/effects/Effect_Absorbed_Hit.xml";
+inline constexpr const char* kBloodHitDirection = "base/gfx/effects/Effect_Blood_Hit_Direction.xml";
+inline constexpr const char* kBloodHit = "base/gfx/effects/Effect_Blood_Hit.xml";
+inline constexpr const char* kLootChest = "base/gfx/objects/prop/object_prop_treasure_chest_loot.drs";
+inline constexpr const char* kLootEffect = "base/gfx/effects/Effect_Loot_Unit.xml";
+inline constexpr const char* kFlyingDeath = "base/gfx/effects/Effect_Misc_FlyingDeath.xml";
+inline constexpr const char* kSpawnUnit = "base/gfx/effects/Effect_Spawn_Unit.xml";
+inline constexpr const char* kDemonicMageDie = "addon2/gfx/effects/Effect_DemonicMage_Die.xml";
+inline constexpr const char* kCatapultDestruction = "base/gfx/effects/Effect_Catapult_Destruction.xml";
+inline constexpr const char* kFallbackBone = "AFig_pelvis_sfk_tskel_a";
+}  // namespace visfigure
+
+// Process-wide values other layers read: the last invisibility change of
+// any figure, and the titan melee's armed flag and time.
+extern uint8_t g_visFigureInvisible;
+extern uint8_t g_visTitanMeleeArmed;
+extern int64_t g_visTitanMeleeTime;
+
+// A unit quaternion of an orientation matrix (its rows).
+CGeoQuaternion VisQuaternionFromMatrix(const CGeoMatrix33& m);
+CGeoMatrix33 VisMatrixFromQuaternion(const CGeoQuaternion& q);
+// The aim weight towards a target point from a figure's position: 0 unless
+// the target is above; else the elevation over 65 degrees, at most 1.
+float VisAimWeight(const CGeoVector3& from, const CGeoVector3& to);
+
+class CVisFigureBase : public CVisNotificationNode,
+                       public CGdFigureListener,
+                       public IVisTwin,
+                       public IVisAnimatedFigure {
+ public:
+  CVisFigureBase(IDrwRenderScene* context, CGdFigure* figure);
+  ~CVisFigureBase() override;
+
+  bool Update(CDspView* view) override;
+  void AttachListener() override;
+  void DetachListener() override;
+  CSkSkeletonPose* GetBodyPose() const override;
+  CSkSkeletonPose* GetSecondPose() const override;
+  CMtlDiffuseSpecularMaskedColorRuntimeData* GetTeamColor() const override { return m_teamColor; }
+  CVisOverlayNode* CreateHealthBar() override;
+
+  void SetTeamColor(CMtlDiffuseSpecularMaskedColorRuntimeData* data) override;
+  virtual void UpdatePlacement();
+  virtual void SyncJob(CGdFigure* figure);
+  virtual uint8_t PlayJob(uint32_t previousJob, uint32_t jobType);
+  virtual uint8_t StartMoveAnimation();
+  virtual uint8_t StartIdleAnimation();
+  virtual uint8_t StartMeleeAnimation();
+
+  // Figure events.
+  void OnDialogChanged(CGdEntityPositioned* entity) override;
+  void OnVisPositionChanged(CGdEntityPositioned* entity, const CGeoVector3& old) override;
+  void OnAngleChanged(CGdEntityPositioned* entity, const SGeoEulerAngles& angle) override;
+  void OnThirdPersonControl(CGdFigure* figure, uint32_t controller) override;
+  void OnFigureDestroyed(CGdFigure* figure) override;
+  void OnFigureDied(CGdFigure* figure, uint32_t alreadyDead) override;
+  void OnHealthChanged(CGdFigure* figure, uint32_t attackerId, uint32_t attackKind, const SGdDamageList& damage,
+                       uint32_t noVisuals) override;
+  void OnInvisibilityChanged(CGdFigure* figure, uint32_t invisible) override;
+  void OnJobChainChanged(CGdFigure* figure) override;
+  void OnWarCry(CGdFigure* figure, uint32_t spellId) override;
+
+  // The unit record of the figure by its unit kind (1 NPC, 2 RTS, 3 hero,
+  // 4 avatar); null for other kinds or a missing record.
+  static const CResUnitBase* GetUnitRecord(const CGdFigure& figure);
+  void SetAttitude(bool on);
+  void HideWeaponNodes();
+  void ShowWeaponNodes();
+  void SetWeaponsSheathed(bool on);
+  void StartSpeech(const std::string& file, float duration, bool playTalk);
+  void RequestStopSpeech();
+  void PlayEmoteByName(const std::string& name);
+  void PlayAnimationFile(const std::string& file, bool loop);
+  CVisAnimationSystem* FreezeAnimation();
+  void StartDirectControl(bool takeControl);
+  void StopDirectControl(bool giveBack);
+  void DirectMove(const CGeoVector3& position, float yaw, float speed, uint32_t step);
+  uint32_t CountAnimationNodes() const;
+  uint32_t CountAnimationElements() const;
+  std::string GetAnimationDebugText() const;
+
+  CGdFigure* GetFigure() const { return m_figure; }
+  CVisAnimationSystem* GetAnimationSystem() const { return m_animation; }
+  uint32_t GetAnimationJob() const { return m_animationJob; }
+  uint8_t GetPlayStyle() const { return m_playStyle; }
+  uint32_t GetLastJobType() const override { return m_lastJobType; }
+  bool IsAnimationFogHidden() const override { return IsFogHidden(); }
+  uint8_t GetAttitude() const { return m_attitude; }
+  uint8_t GetWeaponKind() const { return m_weaponKind; }
+  // The weapon-type byte of the figure's first attack (6: none).
+  void SetWeaponKind(uint8_t kind) { m_weaponKind = kind; }
+  uint32_t GetWeaponSet() const { return m_weaponSet; }
+  float GetLastAimWeight() const { return m_lastAimWeight; }
+  float GetInvisibilityOpacity() const { return m_invisibilityOpacity; }
+  bool IsFrozen() const;
+  bool IsDirectControl() const { return m_directControl != 0; }
+  bool IsFollowing() const { return m_follow != 0; }
+  float GetSpeed() const { return m_speed; }
+  const CGeoVector3& GetPreviousPosition() const { return m_previousPosition; }
+  const CGeoVector3& GetCurrentPosition() const { return m_currentPosition; }
+  const CGeoQuaternion& GetPreviousOrientation() const { return m_previousOrientation; }
+  const CGeoQuaternion& GetCurrentOrientation() const { return m_currentOrientation; }
+  const std::vector<CDrwNode*>& GetWeaponNodes() const { return m_weaponNodes; }
+  uint32_t GetFemale() const { return m_female; }
+
+ protected:
+  // The first entry of the kind with flag bit 0 clear in the figure's unit
+  // record, or null.
+  const struct SResModel* FindUnitModel(uint8_t kind) const;
+  // Places the node at the previous state and moves its quadtree entry.
+  void PlaceAtPrevious();
+  void TakeOverCurrentState();
+  void SetCurrentOrientation(const CGeoQuaternion& q);
+  // The one place where a job's animation is started (by play style).
+  void StartAnimation(uint8_t style, float blend, uint32_t startStep, uint32_t endStep, float aimWeight,
+                      uint32_t spell);
+  void UpdateAnimation(bool sounds);
+  void SetFrozen(bool frozen);
+  uint32_t CurrentStep() const;
+  // Fill of the health bar when there is one (overlay layer).
+  void UpdateHealthBar();
+  void EnsureInTree();
+
+  CGdFigure* m_figure;
+  CGeoVector3 m_previousPosition;
+  CGeoVector3 m_currentPosition;
+  uint32_t m_hideWeaponsWhileCasting = 0;
+  uint32_t m_female = 0;
+  uint32_t m_jobReplayPending = 0;
+  uint32_t m_weaponSet = 1;
+  CGeoQuaternion m_initialOrientation;
+  CGeoQuaternion m_previousOrientation;
+  CGeoQuaternion m_currentOrientation;
+  float m_scale = 1.0f;
+  float m_walkedDistance = 0.0f;
+  uint8_t m_attitude = 0;
+  uint8_t m_weaponKind = 6;
+  uint8_t m_savedWeaponKind = 6;
+  uint8_t m_playStyle = kVisStyleNone;
+  uint32_t m_lastStep = 0;
+  uint32_t m_attitudeStep = 0;
+  CVisAnimationSystem* m_animation = nullptr;
+  uint32_t m_lastJobType = 0;
+  uint32_t m_animationJob = 0;
+  CGdJob* m_currentJob = nullptr;
+  CMtlDiffuseSpecularMaskedColorRuntimeData* m_teamColor = nullptr;
+  std::vector<CDrwNode*> m_weaponNodes;
+  uint32_t m_follow = 1;
+  uint32_t m_directControl = 0;
+  uint32_t m_thirdPersonControlled = 0;
+  uint32_t m_moved = 0;
+  float m_speed = 0.0f;
+  uint32_t m_weaponsSheathed = 0;
+  float m_splashTimer = 0.0f;
+  float m_lastAimWeight = 0.0f;
+  float m_invisibilityOpacity = 1.0f;
+  uint32_t m_listening = 0;
+  uint32_t m_inTree = 0;
+  uint64_t m_lastUpdateFrame = 0;
+};
+
+// The interface's handle on the directly steered figure.
+class CVisDirectControlHandle {
+ public:
+  CVisDirectControlHandle() = default;
+  void Bind(const SGdEntityRef& ref);
+  void Release(bool keep);
+  void Move(const CGeoVector3& position, float yaw, float speed, uint32_t step);
+  CVisFigureBase* GetVisual() const { return m_visual; }
+  bool IsBound() const { return m_bound != 0; }
+
+ private:
+  uint32_t m_bound = 0;
+  SGdEntityRef m_ref{};
+  CVisFigureBase* m_visual = nullptr;
+};

@@ -1,0 +1,38 @@
+#pragma once
+// The modelled units of the test game data: NPC records whose locator
+// lists name the files that the unit content builder (VisTestUnit.h)
+// writes, for the figure visuals. The simulation treats them like any
+// other NPC; only the visual side opens the files.
+
+#include <cstdint>
+#include <vector>
+
+#include "support/ResContentBuilder.h"
+
+namespace gdtest {
+// A melee unit of the animal race: a skinned box body (kind 5), a sword
+// (kind 7) and a shield (kind 8) on its hands, a wreck for its death (kind
+// 24), a blood effect (kind 52) and a rider on its back (kind 55);
+// animation set "units/box", sound set "box".
+inline constexpr uint32_t kUnitModelled = 1901;
+// Its body entry names a file with an extension: no body is found.
+inline constexpr uint32_t kUnitBodyWithExtension = 1902;
+// A body whose only wreck entry is a female variant (flag bit 0).
+inline constexpr uint32_t kUnitFlaggedWreck = 1903;
+// An effect body part (kind 5 ".xml") and a part of kind 16.
+inline constexpr uint32_t kUnitEffectParts = 1904;
+// The unit the attachment table may hang on a modelled unit: a body alone.
+inline constexpr uint32_t kUnitModelledRider = 1905;
+
+inline constexpr const char* kUnitBody = "units/box_body";
+inline constexpr const char* kUnitSword = "units/box_sword";
+inline constexpr const char* kUnitShield = "units/box_shield";
+inline constexpr const char* kUnitWreck = "units/box_wreck";
+inline constexpr const char* kUnitRider = "units/box_rider";
+inline constexpr const char* kUnitBlood = "units/box_blood.xml";
+inline constexpr const char* kUnitAnimationSet = "units/box";
+
+// The records, each a copy of `like` (race, health, attacks) with its own
+// id, models and sets.
+std::vector<resbuild::UnitNPC> ModelledUnits(const resbuild::UnitNPC& like);
+}  // namespace gdtest

@@ -1,0 +1,108 @@
+// The mount command on two hub peers, one of them drawing its game through
+// a visual main: the avatar flies while it rides and steps aside by
+// (1, -1, 0) on both peers at the same step, whatever the visuals do, and
+// the checksums stay equal.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "gd/GdMain.h"
+#include "gd/core/GdServices.h"
+#include "gd/entity/GdFigure.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdPlayerBase.h"
+#include "log/LogCmdSender.h"
+#include "log/LogCommands.h"
+#include "log/LogGameStart.h"
+#include "log/LogTypeBase.h"
+#include "support/GdTestEntities.h"
+#include "support/LogTestLockstep.h"
+#include "support/NetTestHub.h"
+#include "support/TempFolder.h"
+#include "vis/core/VisMain.h"
+#include "vis/core/VisManager.h"
+#include "vis/core/VisTime.h"
+#include "vis/figure/VisFigureBase.h"
+
+namespace {
+
+TEST(VisFigureMountTest, TheMountMovesTheAvatarAlikeOnAPeerWithAVisualMain) {
+  CTestTempFolder tmp{true};
+  CNetTestHub hub(1);
+  std::vector<CNetJoinedSession*> sessions{hub.AddPeer(), hub.AddPeer()};
+  const std::string map = tmp.Path() + "/net.map";
+  LogTestWriteNetworkMap(map, 1, 2);
+  CTestLockstep lockstep;
+  lockstep.Start(map, sessions);
+  CVisManager::CreateInstance();
+  CVisTime::CreateInstance(0);
+  lockstep.Peer(0).game->GetSession().GetGdMain()->MakeCurrent();
+  auto vis = std::make_unique<CVisMain>(lockstep.Peer(0).game.get(), nullptr, nullptr, nullptr);
+
+  lockstep.Peer(1).game->GetSession().GetGdMain()->MakeCurrent();
+  const uint32_t owner = lockstep.Peer(1).game->GetSession().GetCmdSender()->GetLocalPlayer()->GetId();
+  uint32_t avatarId = 0;
+  for (size_t i = 0; i < 2; ++i) {
+    lockstep.Peer(i).game->GetSession().GetGdMain()->MakeCurrent();
+    CTestFigure* avatar = GdTestSpawn<CTestFigure>(CGeoVector3{20.0f, 0.0f, 20.0f});
+    avatar->SetOwnerId(owner);
+    avatar->SetTask(CGdFigure::kTaskAvatar);
+    auto* player = dynamic_cast<CGdPlayerBase*>(GetGdIdAdministration()->GetEntity(owner));
+    ASSERT_NE(player, nullptr);
+    player->SetAvatarFigure(avatar->GetId());
+    avatarId = avatar->GetId();
+  }
+  // The drawing peer made the avatar's visual as it was registered.
+  auto* visual = dynamic_cast<CVisFigureBase*>(CVisManager::Instance()->GetVisual(avatarId));
+  EXPECT_NE(visual, nullptr);
+
+  lockstep.SetCommands([&](size_t peer, uint32_t frame, CLogCmdSender& sender) {
+    if (peer != 1) return;
+    if (frame == 10) sender.Send(SLogCmdDragonToggle{owner, 1, 7});
+    if (frame == 40) sender.Send(SLogCmdDragonToggle{owner, 0, 0});
+  });
+  auto update = [&](size_t i) {
+    if (i == 0) hub.NextFrame();
+    hub.Update(lockstep.Peer(i).session->GetLocalPlayerId());
+  };
+  struct SState {
+    uint32_t flying;
+    CGeoVector3 position;
+  };
+  std::vector<SState> seen[2];
+  for (int f = 0; f < 80; ++f) {
+    lockstep.Frame(update);
+    // The visual world's frame on peer 0.
+    lockstep.Peer(0).game->GetSession().GetGdMain()->MakeCurrent();
+    for (const auto& [ref, node] : CVisManager::Instance()->GetVisuals()) node->Update(nullptr);
+    for (size_t i = 0; i < 2; ++i) {
+      lockstep.Peer(i).game->GetSession().GetGdMain()->MakeCurrent();
+      const auto* avatar = dynamic_cast<const CGdFigure*>(GetGdIdAdministration()->GetEntity(avatarId));
+      ASSERT_NE(avatar, nullptr);
+      const SState s{avatar->GetFlags() & CGdFigure::kFlagFlying, avatar->GetPosition()};
+      if (seen[i].empty() || seen[i].back().flying != s.flying || seen[i].back().position.x != s.position.x)
+        seen[i].push_back(s);
+    }
+  }
+  // The height follows the ground (a flier's is 7 m above it): alike on both.
+  const float expected[3][3] = {{20, 0, 20}, {21, -1, 20}, {22, -2, 20}};
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(seen[i].size(), 3u);
+    for (size_t k = 0; k < 3; ++k) {
+      EXPECT_EQ(seen[i][k].flying, k == 1 ? 1u : 0u);
+      EXPECT_FLOAT_EQ(seen[i][k].position.x, expected[k][0]);
+      EXPECT_FLOAT_EQ(seen[i][k].position.z, expected[k][2]);
+      EXPECT_EQ(seen[i][k].position.y, seen[0][k].position.y);
+    }
+  }
+  EXPECT_TRUE(lockstep.Differences().empty());
+  lockstep.Peer(0).game->GetSession().GetGdMain()->MakeCurrent();
+  vis.reset();
+  CVisTime::DestroyInstance();
+  CVisManager::DestroyInstance();
+}
+
+}  // namespace
