@@ -45,6 +45,8 @@ class CVisText : public CVisOverlayNode {
 
   const std::u16string& GetText() const { return m_text; }
   CUIFont* GetFont() const { return m_font; }
+  // A font of the caller's (tools and tests); not owned.
+  void SetFont(CUIFont* font) { m_font = font; }
   uint32_t GetColor() const { return m_color; }
   float GetScreenX() const { return m_screenX; }
   float GetScreenY() const { return m_screenY; }
