@@ -18,6 +18,7 @@
 #include "support/DspTestSkeletons.h"
 #include "support/GdTestEntities.h"
 #include "support/TempFolder.h"
+#include "gd/core/GdPoint2.h"
 #include "vis/node/VisConstructionRallyPoint.h"
 #include "vis/node/VisFileNode.h"
 #include "vis/node/VisWayPoint.h"
@@ -174,6 +175,17 @@ TEST_F(VisFileNodeTest, AWayPointStandsOnItsPointUprightTurningOnlyWithTheCamera
   EXPECT_EQ(flag.GetLocalTransform().translation, CGeoVector3(12, 0, 30));
   // The clip runs on the frame timer over its length of 2.
   EXPECT_FLOAT_EQ(flag.GetLeaf().parameter, CBaseTimer::Instance()->GetTime() / 2.0f);
+}
+
+TEST_F(VisFileNodeTest, ANewWayPointListReplacesTheShownFlagsAndAnEmptyOneOnlyDeletes) {
+  CVisWayPointSet set;
+  set.Show(&scene, {{1, 2}, {3, 4}});
+  ASSERT_EQ(set.GetFlags().size(), 2u);
+  EXPECT_EQ(set.GetFlags()[1]->GetLocalTransform().translation, CGeoVector3(3, 0, 4));
+  const std::vector<CVisWayPoint*> shown = set.GetFlags();
+  set.Show(&scene, {});
+  EXPECT_TRUE(set.GetFlags().empty());
+  for (CVisWayPoint* flag : shown) EXPECT_EQ(scene.Count('r', flag), 1u);
 }
 
 TEST(VisRallyPointRules, BannersByTheOwnersFraction) {

@@ -7,6 +7,7 @@
 #include "dsp/DspView.h"
 #include "dsp/drw/DrwAnimatedMeshFileNode.h"
 #include "dsp/sk/SkAnimation.h"
+#include "gd/core/GdPoint2.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "log/LogCmdSender.h"
 #include "trn/geo/TrnHeightField.h"
@@ -83,4 +84,21 @@ void CVisWayPoint::SetPosition(float x, float y) {
   const float h = VisTerrainHeightAt(manager ? manager->GetHeightField() : nullptr, x, y);
   SetLocalTransform(CGeoTransform(CGeoMatrix33(), CGeoVector3(x, h, y)));
   MoveInTree();
+}
+
+CVisWayPointSet::~CVisWayPointSet() { Clear(); }
+
+void CVisWayPointSet::Show(IDrwRenderScene* scene, const std::vector<SGdPoint2>& points) {
+  Clear();
+  m_flags.reserve(points.size());
+  for (const SGdPoint2& p : points) {
+    auto* flag = new CVisWayPoint(scene);
+    flag->SetPosition(p.x, p.y);
+    m_flags.push_back(flag);
+  }
+}
+
+void CVisWayPointSet::Clear() {
+  for (CVisWayPoint* flag : m_flags) delete flag;
+  m_flags.clear();
 }

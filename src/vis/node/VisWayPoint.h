@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dsp/sk/SkSkeletonPose.h"
 #include "vis/node/VisFileNode.h"
 
 class CSkAnimation;
 class CTrnHeightField;
+struct SGdPoint2;
 
 // The terrain height at a map point (x, y in metres); 0 without terrain.
 float VisTerrainHeightAt(const CTrnHeightField* heights, float x, float y);
@@ -49,4 +51,21 @@ class CVisWayPoint : public CVisFlagNode {
 
   // Stands at the map point on the terrain.
   void SetPosition(float x, float y);
+};
+
+// The way-point flags the visual main shows: each new list deletes the
+// flags shown so far, then places one flag per point in list order.
+class CVisWayPointSet {
+ public:
+  CVisWayPointSet() = default;
+  ~CVisWayPointSet();
+  CVisWayPointSet(const CVisWayPointSet&) = delete;
+  CVisWayPointSet& operator=(const CVisWayPointSet&) = delete;
+
+  void Show(IDrwRenderScene* scene, const std::vector<SGdPoint2>& points);
+  void Clear();
+  const std::vector<CVisWayPoint*>& GetFlags() const { return m_flags; }
+
+ private:
+  std::vector<CVisWayPoint*> m_flags;
 };
