@@ -12,7 +12,11 @@
 #include "dsp/drw/DrwMeshNode.h"
 #include "dsp/drw/DrwNodeLink.h"
 #include "dsp/drw/DrwRenderList.h"
+#include "base/BaseMemoryStream.h"
 #include "support/GdTestEntities.h"
+#include "support/UiFakeTextures.h"
+#include "support/UiFontKit.h"
+#include "ui/UIBatchRenderer.h"
 #include "trn/TrnDecalNodeDynamic.h"
 #include "ui/UIFont.h"
 #include "vis/core/VisMain.h"
@@ -173,6 +177,41 @@ TEST_F(VisOverlayTest, ATextWhosePointProjectsToTheCentreStartsHalfItsWidthLeft)
   // An empty text shows the last one again.
   owner.ShowText(0, u"", &offset, nullptr);
   EXPECT_EQ(static_cast<CVisText*>(owner.GetOverlaySet()->text)->GetText(), u"Name");
+}
+
+TEST_F(VisOverlayTest, ATextDrawsItsGlyphsOnceAFrameAndTheBatchEmptiesWhenDrawn) {
+  CUiFakeTextures textures;
+  textures.AddImage("fonts\\test_0.tga", 256, 256);
+  const std::string bytes = UiWriteDft(UiThreeGlyphFont());
+  CBaseMemoryStreamInput in(bytes.data(), static_cast<uint32_t>(bytes.size()), true);
+  CUIFont font(in, "test.dft");
+  CTestOverlayOwner owner;
+  const CGeoVector3 offset(0, 0, 10);
+  const uint32_t colour = 0xFF20C040u;
+  owner.ShowText(0, u"AB", &offset, &colour);
+  auto* text = static_cast<CVisText*>(owner.GetOverlaySet()->text);
+  text->SetFont(&font);
+  ASSERT_TRUE(text->Update(&view));
+  const CUIBatchRenderer& batch = CVisManager::Instance()->GetTextBatch();
+  const auto collect = [&](uint32_t pass) {
+    CDrwRenderList list(&view);
+    list.Begin(nullptr, pass);
+    list.AddNode(text);
+    list.Finish(100.0f);
+  };
+  // The depth and reflection lists offer it too: no glyphs from them.
+  collect(kDspPassDepth);
+  collect(8);
+  EXPECT_TRUE(UiDecodeGlyphs(batch, font).empty());
+  collect(kDspPassColor);
+  const auto glyphs = UiDecodeGlyphs(batch, font);
+  ASSERT_EQ(UiGlyphText(glyphs), u"AB");
+  EXPECT_FLOAT_EQ(glyphs[0].penX, 400.0f - 11.0f);  // "AB" measures 22
+  EXPECT_FLOAT_EQ(glyphs[0].baseline, 300.0f);
+  EXPECT_EQ(glyphs[0].textColor, colour);
+  EXPECT_EQ(glyphs[0].outlineColor, 0xFF000000u);
+  VisDrawTextBatch(&view);
+  EXPECT_TRUE(UiDecodeGlyphs(batch, font).empty());
 }
 
 TEST_F(VisOverlayTest, ATextWhoseOwnerLosesItsBoundsLeavesAtItsNextUpdate) {

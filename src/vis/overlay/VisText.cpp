@@ -5,6 +5,7 @@
 #include "dsp/DspView.h"
 #include "dsp/drw/DrwNodeLink.h"
 #include "dsp/drw/DrwRenderList.h"
+#include "ui/UIBatchRenderer.h"
 #include "ui/UIFont.h"
 #include "ui/UIFontManager.h"
 #include "vis/core/VisManager.h"
@@ -138,4 +139,13 @@ CVisDigit* VisCreateDamageDigit(CVisNotificationNode& owner, int32_t value, uint
   const std::string digits = std::to_string(value);
   return new CVisDigit(&owner, std::u16string(digits.begin(), digits.end()), CVisDigit::kFont, &colour, offset.x,
                        offset.y, offset.z);
+}
+
+void VisDrawTextBatch(CDspView* view) {
+  CVisManager* manager = CVisManager::Instance();
+  if (!manager) return;
+  CUIBatchRenderer& batch = manager->GetTextBatch();
+  batch.Render(view, nullptr, true);
+  // Batches the surface could not draw must not pile up either.
+  batch.Clear();
 }

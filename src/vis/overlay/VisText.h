@@ -11,6 +11,7 @@
 #include "base/GeoBox.h"
 #include "vis/node/VisOverlaySet.h"
 
+class CDspView;
 class CUIFont;
 class CVisNotificationNode;
 
@@ -95,6 +96,10 @@ class CVisDigit : public CVisText {
   double m_lastTime;
   uint64_t m_lastMoved = 0;
 };
+
+// Draws the text batch the frame's texts filled (after the scene, with the
+// interface) and empties it for the next frame.
+void VisDrawTextBatch(CDspView* view);
 
 // A damage digit of `value` on an owner (the figure and building visuals).
 CVisDigit* VisCreateDamageDigit(CVisNotificationNode& owner, int32_t value, uint32_t colour,
