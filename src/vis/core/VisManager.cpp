@@ -15,11 +15,13 @@
 #include "dsp/DspHelperMeshes.h"
 #include "dsp/DspStdMaterials.h"
 #include "dsp/DspTexture.h"
+#include "dsp/sk/SkAnimation.h"
 #include "gd/GdMain.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/world/GdWorld.h"
 #include "log/LogTypeBase.h"
 #include "ui/UIBatchRenderer.h"
+#include "vis/anim/VisAnimationSet.h"
 #include "vis/core/VisCache.h"
 #include "vis/core/VisContent.h"
 #include "vis/core/VisFxNode.h"
@@ -82,7 +84,12 @@ CVisFxNode::~CVisFxNode() {
   if (CVisManager* manager = CVisManager::Instance()) manager->ForgetFxNode(this);
 }
 
-CVisManager::CVisManager() : m_resources(std::make_unique<CVisCache<CDrwResource>>(LoadResource)) {
+CVisManager::CVisManager()
+    : m_resources(std::make_unique<CVisCache<CDrwResource>>(LoadResource)),
+      m_animations(std::make_unique<CVisCache<CSkAnimation>>(
+          [](const std::string& name) { return std::make_unique<CSkAnimation>(name); })),
+      m_animationSets(std::make_unique<CVisCache<CVisAnimationSet>>(
+          [](const std::string& name) { return std::make_unique<CVisAnimationSet>(name); })) {
   LoadTeamColors(viscontent::kTeamColors);
 }
 
@@ -162,6 +169,14 @@ CDrwResource* CVisManager::CreateMeshNode(const std::string& fileName) {
 }
 
 void CVisManager::ReleaseMeshNode(const CDrwResource* resource) { m_resources->Release(resource); }
+
+const CSkAnimation* CVisManager::GetAnimation(const std::string& fileName) { return m_animations->Acquire(fileName); }
+
+CVisAnimationSet* CVisManager::GetAnimationSet(const std::string& fileName) {
+  return m_animationSets->Acquire(fileName);
+}
+
+void CVisManager::ReleaseAnimationSet(const CVisAnimationSet* set) { m_animationSets->Release(set); }
 
 CDspTexture* CVisManager::GetSelectionDecalTexture(bool avatar) {
   const int32_t key = avatar ? viscontent::kDecalKeyAvatar : viscontent::kDecalKeyHero;
