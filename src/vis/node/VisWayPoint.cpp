@@ -53,12 +53,7 @@ bool CVisFlagNode::Update(CDspView* view) {
   if (!IsVisFrameDue()) return true;
   if (view) {
     // Upright whatever the camera's pitch: only its yaw turns the flag.
-    const CGeoVector3 x = VisCameraAxes(*view).Row(0);
-    CGeoTransform local = GetLocalTransform();
-    local.rotation.SetRow(0, x);
-    local.rotation.SetRow(1, CGeoVector3(0.0f, 1.0f, 0.0f));
-    local.rotation.SetRow(2, CGeoVector3(-x.z, 0.0f, x.x));
-    SetLocalTransformBelowCurrent(local);
+    SetLocalTransformBelowCurrent(CGeoTransform(VisUprightFacing(*view), GetLocalTransform().translation));
   }
   if (m_animated && m_clip && m_clip->GetLength() > 0.0f) {
     // The skinned main node samples it when the traversal reaches it.

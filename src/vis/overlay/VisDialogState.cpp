@@ -44,13 +44,7 @@ bool CVisDialogState::Update(CDspView* view) {
   const uint64_t frame = VisCurrentFrame();
   if (m_lastUpdate >= frame) return true;
   if (view) {
-    // Upright, turned about the vertical with the camera.
-    const CGeoVector3 x = VisCameraAxes(*view).Row(0);
-    CGeoTransform local = GetLocalTransform();
-    local.rotation.SetRow(0, x);
-    local.rotation.SetRow(1, CGeoVector3(0.0f, 1.0f, 0.0f));
-    local.rotation.SetRow(2, CGeoVector3(-x.z, 0.0f, x.x));
-    SetLocalTransformBelowCurrent(local);
+    SetLocalTransformBelowCurrent(CGeoTransform(VisUprightFacing(*view), GetLocalTransform().translation));
   }
   if (!CVisFadeNode::Update()) return false;
   SetOpacity(GetPublishedValue());

@@ -34,11 +34,6 @@ void MakeRing(SVisDonutPlan& plan) {
   plan.ringRadius = std::trunc(plan.size) * 0.5f;
 }
 
-CGeoBox OwnerBox(const CDrwNode& owner) {
-  const CDrwBounds& b = owner.GetBounds();
-  return b.IsValid(kDrwBoundsReference) ? b.box[kDrwBoundsReference] : b.box[kDrwBoundsDrawn];
-}
-
 }  // namespace
 
 SVisDonutPlan VisPlanFigureDonut(float cylinderRadius, uint32_t figureFlags, uint32_t task, uint32_t radiusClass,
@@ -129,7 +124,7 @@ void VisDonutStateColor(uint32_t state, float out[3]) {
 CVisDonutDecal::CVisDonutDecal(CVisNotificationNode* owner, uint32_t state)
     : CVisOverlayNode(owner, new CDrwNodeTranslationLink(owner), kFadeSeconds) {
   RemoveFlags(kDrwNodeRayTestable);
-  m_plan = VisPlanDonut(owner->GetEntity(), OwnerBox(*owner));
+  m_plan = VisPlanDonut(owner->GetEntity(), VisOwnerBox(*owner));
   if (!owner->GetEntity()) return;
   SetColorByState(state);
   CVisManager* manager = CVisManager::Instance();

@@ -27,6 +27,20 @@ CGeoMatrix33 VisInverseRotation(const CGeoMatrix33& m) {
 
 CGeoMatrix33 VisCameraAxes(const CDspView& view) { return VisInverseRotation(view.GetSetup().view.rotation); }
 
+CGeoMatrix33 VisUprightFacing(const CDspView& view) {
+  const CGeoVector3 x = VisCameraAxes(view).Row(0);
+  CGeoMatrix33 r;
+  r.SetRow(0, x);
+  r.SetRow(1, CGeoVector3(0.0f, 1.0f, 0.0f));
+  r.SetRow(2, CGeoVector3(-x.z, 0.0f, x.x));
+  return r;
+}
+
+CGeoBox VisOwnerBox(const CDrwNode& owner) {
+  const CDrwBounds& b = owner.GetBounds();
+  return b.IsValid(kDrwBoundsReference) ? b.box[kDrwBoundsReference] : b.box[kDrwBoundsDrawn];
+}
+
 double VisTimeNow() {
   const CVisTime* clock = CVisTime::Instance();
   return clock ? static_cast<double>(clock->GetTime()) : 0.0;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "base/GeoBox.h"
 #include "base/GeoMatrix.h"
 
 class CDrwNode;
@@ -18,6 +19,12 @@ class CVisOverlaySet;
 CGeoMatrix33 VisInverseRotation(const CGeoMatrix33& m);
 // The inverse of the view's world-to-camera rotation.
 CGeoMatrix33 VisCameraAxes(const CDspView& view);
+
+// Rows of an upright rotation turned about the vertical with the camera:
+// the camera's right, the world's up, and their cross product.
+CGeoMatrix33 VisUprightFacing(const CDspView& view);
+// An owner's reference box when it has one, else its drawn box.
+CGeoBox VisOwnerBox(const CDrwNode& owner);
 
 // The visual clock's time; 0 without a clock.
 double VisTimeNow();

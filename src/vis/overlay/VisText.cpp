@@ -21,12 +21,6 @@ CUIFont* FindFont(const char* name) {
   return fonts && name ? fonts->GetFont(name) : nullptr;
 }
 
-// The owner's reference box when it has one, else its drawn box.
-CGeoBox OwnerBox(const CDrwNode& owner) {
-  const CDrwBounds& b = owner.GetBounds();
-  return b.IsValid(kDrwBoundsReference) ? b.box[kDrwBoundsReference] : b.box[kDrwBoundsDrawn];
-}
-
 }  // namespace
 
 void VisTextScreenPosition(float ndcX, float ndcY, float viewportWidth, float viewportHeight, float textWidth,
@@ -39,7 +33,7 @@ CVisText::CVisText(CVisNotificationNode* owner, const std::u16string& text, cons
                    const CGeoVector3* offset, const uint32_t* colour, uint32_t screenBounds)
     : CVisOverlayNode(owner, new CDrwNodeLinkDefault(owner), kFadeSeconds),
       m_font(FindFont(font)),
-      m_box(OwnerBox(*owner)),
+      m_box(VisOwnerBox(*owner)),
       m_text(text),
       m_screenBounds(screenBounds) {
   if (colour) m_color = *colour;
