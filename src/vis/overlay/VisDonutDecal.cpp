@@ -80,19 +80,15 @@ SVisDonutPlan VisPlanDonut(const CGdEntity* entity, const CGeoBox& ownerBox) {
     none.shape = SVisDonutPlan::kShapeNone;
     return none;
   }
-  switch (entity->GetCategory()) {
-    case kGdCategoryFigure: {
-      const auto* figure = static_cast<const CGdFigure*>(entity);
-      return VisPlanFigureDonut(figure->GetCylinderRadius(), figure->GetFlags(), figure->GetTask(),
-                                figure->GetRadiusClass(), figure->GetOwner() != 0);
-    }
-    case kGdCategoryBuilding: {
-      const CResBuildingBase* record = static_cast<const CGdBuilding*>(entity)->GetRecord();
-      return VisPlanBuildingDonut(record ? record->GetSelectionRing() : 0.0f);
-    }
-    default:
-      return VisPlanBoxDonut(entity->GetCategory(), ownerBox);
+  if (const auto* figure = dynamic_cast<const CGdFigure*>(entity)) {
+    return VisPlanFigureDonut(figure->GetCylinderRadius(), figure->GetFlags(), figure->GetTask(),
+                              figure->GetRadiusClass(), figure->GetOwner() != 0);
   }
+  if (const auto* building = dynamic_cast<const CGdBuilding*>(entity)) {
+    const CResBuildingBase* record = building->GetRecord();
+    return VisPlanBuildingDonut(record ? record->GetSelectionRing() : 0.0f);
+  }
+  return VisPlanBoxDonut(entity->GetCategory(), ownerBox);
 }
 
 void VisDonutStateColor(uint32_t state, float out[3]) {

@@ -54,11 +54,12 @@ float VisFigureOverlayWidth(float cylinderRadius) {
 }
 
 float VisHealthBarWidth(const CGdEntity* entity) {
-  if (!entity) return 1.0f;
-  if (entity->GetCategory() == kGdCategoryFigure)
-    return VisFigureOverlayWidth(static_cast<const CGdFigure*>(entity)->GetCylinderRadius());
-  if (entity->GetCategory() == kGdCategoryBuilding) {
-    const CResBuildingBase* record = static_cast<const CGdBuilding*>(entity)->GetRecord();
+  // By class, not category: a stand-in entity of a figure's category is no
+  // figure.
+  if (const auto* figure = dynamic_cast<const CGdFigure*>(entity))
+    return VisFigureOverlayWidth(figure->GetCylinderRadius());
+  if (const auto* building = dynamic_cast<const CGdBuilding*>(entity)) {
+    const CResBuildingBase* record = building->GetRecord();
     return record ? record->GetHealthBarWidth() : 1.0f;
   }
   return 1.0f;
