@@ -30,8 +30,11 @@ uint32_t FogValueAt(const IDrwRenderScene* scene, const CGeoVector3& point) {
 CVisNode::CVisNode(IDrwRenderScene* context, CGdEntity* entity) : CVisNodeBase(context), m_entity(entity) {}
 
 CVisNode::~CVisNode() {
-  delete m_overlays;
+  // Taken first: an overlay going may call its owner's delete operations,
+  // which then find no set.
+  CVisOverlaySet* overlays = m_overlays;
   m_overlays = nullptr;
+  delete overlays;
 }
 
 float CVisNode::NearCameraFade(uint32_t fadeSwitch, uint8_t nodeKind, uint8_t cameraKind, const CGeoBox& box,

@@ -1,5 +1,7 @@
 #include "vis/node/VisOverlaySet.h"
 
+#include <initializer_list>
+
 #include "dsp/drw/DrwNodeLink.h"
 #include "vis/node/VisNotificationNode.h"
 
@@ -27,8 +29,10 @@ void CVisOverlayNode::SetVisible(bool visible) {
 }
 
 CVisOverlaySet::~CVisOverlaySet() {
-  delete healthBar;
-  delete donutDecal;
-  delete text;
-  delete dialogState;
+  // Each pointer is cleared before its overlay goes.
+  for (CVisOverlayNode** overlay : {&healthBar, &donutDecal, &text, &dialogState}) {
+    CVisOverlayNode* node = *overlay;
+    *overlay = nullptr;
+    delete node;
+  }
 }
