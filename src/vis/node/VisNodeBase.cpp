@@ -1,0 +1,37 @@
+#include "vis/node/VisNodeBase.h"
+
+#include "dsp/drw/DrwNodeLink.h"
+#include "vis/core/VisTime.h"
+
+uint32_t g_visNearCameraFade = 1;
+
+void VisSetNearCameraFade(uint32_t on) { g_visNearCameraFade = on; }
+void VisSetCameraKind(uint8_t kind) { g_visCameraKind = kind; }
+
+uint64_t VisCurrentFrame() {
+  const CVisTime* time = CVisTime::Instance();
+  return time ? time->GetFrameCount() : 0;
+}
+
+CVisNodeBase::CVisNodeBase(IDrwRenderScene* context) : CDrwNode(context, nullptr) {}
+
+CVisNodeBase::CVisNodeBase(IDrwRenderScene* context, CDrwNode* parent)
+    : CDrwNode(context, parent ? new CDrwNodeLinkDefault(parent) : nullptr) {}
+
+CVisNodeBase::~CVisNodeBase() { delete m_mainNode; }
+
+void CVisNodeBase::SetMainNode(CDrwNode* node) {
+  if (node == m_mainNode) return;
+  delete m_mainNode;
+  m_mainNode = node;
+}
+
+CDrwNode* CVisNodeBase::ReleaseMainNode() {
+  CDrwNode* node = m_mainNode;
+  m_mainNode = nullptr;
+  return node;
+}
+
+bool CVisNodeBase::IsVisFrameDue() const { return m_lastVisFrame < VisCurrentFrame(); }
+
+void CVisNodeBase::MarkVisFrameDone() { m_lastVisFrame = VisCurrentFrame(); }

@@ -1,0 +1,28 @@
+#include "vis/node/VisOverlaySet.h"
+
+#include "dsp/drw/DrwNodeLink.h"
+#include "vis/node/VisNotificationNode.h"
+
+CVisOverlayNode::CVisOverlayNode(CVisNotificationNode* owner, CDrwNodeLink* link, float seconds)
+    : CDrwNode(owner->GetContext(), link ? link : new CDrwNodeLinkDefault(owner)),
+      CVisFadeNode(seconds),
+      m_owner(owner) {}
+
+CVisOverlayNode::CVisOverlayNode(CVisNotificationNode* owner, CDrwNodeLink* link, uint32_t fromStep, uint32_t toStep)
+    : CDrwNode(owner->GetContext(), link ? link : new CDrwNodeLinkDefault(owner)),
+      CVisFadeNode(fromStep, toStep),
+      m_owner(owner) {}
+
+void CVisOverlayNode::SetVisible(bool visible) {
+  if (visible)
+    AddFlags(kDrwNodeEnabled);
+  else
+    RemoveFlags(kDrwNodeEnabled);
+}
+
+CVisOverlaySet::~CVisOverlaySet() {
+  delete healthBar;
+  delete donutDecal;
+  delete text;
+  delete dialogState;
+}
