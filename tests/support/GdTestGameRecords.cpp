@@ -2,6 +2,7 @@
 
 #include "base/BaseMemoryStream.h"
 #include "support/DrwResourceWriter.h"
+#include "support/GdTestBuildingModels.h"
 #include "support/GdTestGameData.h"
 #include "support/GdTestSpellArena.h"
 #include "support/GdTestProtectSummon.h"
@@ -382,6 +383,7 @@ resbuild::GameData Records() {
   skill.abilities = {240, 270};
   data.skills = {skill};
   AddProtectSummonRecords(data);
+  GdTestAddBuildingModels(data);
   return data;
 }
 }  // namespace

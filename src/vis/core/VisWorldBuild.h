@@ -48,6 +48,9 @@ EVisTwinClass VisTwinClassOf(const CGdEntity& entity, bool editor);
 // Makes the twin of a row (null: none).
 using VisTwinCreator = std::function<CDrwNode*(CVisMain& visMain, CGdEntity& entity)>;
 void VisSetTwinCreator(EVisTwinClass row, VisTwinCreator creator);
+// The same for a row that has no creator yet (the game's own twins, which
+// tests may have replaced before).
+void VisSetTwinCreatorIfNone(EVisTwinClass row, VisTwinCreator creator);
 void VisClearTwinCreators();
 
 // What the visual main asks of a twin.
