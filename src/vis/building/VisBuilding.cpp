@@ -304,7 +304,13 @@ bool CVisBuilding::Update(CDspView* view) {
     const float dt = now - static_cast<float>(m_collapseClock);
     m_collapseClock = now;
     m_collapse->current = std::min(m_collapse->target, m_collapse->current + m_collapse->speed * dt);
-    SetTransformAt(position, m_building->GetBoundingBoxTop() * m_collapse->current);
+    const float lower = m_building->GetBoundingBoxTop() * m_collapse->current;
+    SetTransformAt(position, lower);
+    if (m_collapseDust) {
+      CGeoTransform raised;
+      raised.translation = CGeoVector3(0.0f, lower, 0.0f);
+      m_collapseDust->SetLocalTransform(raised);
+    }
   }
   for (auto& part : m_animatedParts) {
     const float length = part->clip->GetLength();
@@ -494,10 +500,20 @@ void CVisBuilding::OnBuildingDying(CGdBuilding*, uint32_t steps) {
   }
   DeleteHealthBar();
   DeleteDonutDecal();
-  CGeoBox box(CGeoVector3(-1.0f, -1.0f, -1.0f), CGeoVector3(1.0f, 1.0f, 1.0f));
-  // Goes by itself at its end time.
-  new CVisPositionedFXNode(GetContext(), kDustEffect, box, GetWorldTransform().translation,
-                           static_cast<float>(seconds), 1);
+  // The dust hangs below the visual, held at ground level while it sinks:
+  // a free positioned node would only go in a frame that draws it, and the
+  // visual goes with the building when the dust is over.
+  m_collapseDust = VisAttachEffect(kDustEffect, *this);
+  if (m_collapseDust) {
+    SFxContext& context = m_collapseDust->GetOwnContext();
+    context.size = VisFxSizeOfBox(CGeoBox(CGeoVector3(-1.0f, -1.0f, -1.0f), CGeoVector3(1.0f, 1.0f, 1.0f)));
+    if (seconds != 0) {
+      // Effects run on the frame timer.
+      context.startTime = FxNow();
+      context.endTime = context.startTime + static_cast<float>(seconds);
+      context.time = 0.0f;
+    }
+  }
 }
 
 void CVisBuilding::OnBuildingDestroyed(CGdBuilding* building) {

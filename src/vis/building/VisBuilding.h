@@ -193,6 +193,7 @@ class CVisBuilding : public CVisNotificationNode,
   double m_collapseClock = 0.0;
   std::vector<std::unique_ptr<SVisAnimatedPart>> m_animatedParts;
   std::vector<CFxNodeMaster*> m_nightEffects;
+  CFxNodeMaster* m_collapseDust = nullptr;
   CMtlDiffuseSpecularMaskedColorRuntimeData* m_teamColor = nullptr;
   uint8_t m_nodeKind = kVisNodeKindFades;
   uint32_t m_deliveryDigits = 0;

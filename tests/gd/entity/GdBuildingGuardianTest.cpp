@@ -93,10 +93,12 @@ TEST_F(GdBuildingGuardianTest, RemovalGivesTheOwnersGuardianOnlyWhenEveryConditi
       const uint32_t hallId = hall->GetId();
       news.figures.clear();
       news.placed.clear();
+      const uint32_t killed = sim.Scheduler().GetCurrentStep();
       hall->Kill(now);
       if (!now) {
+        sim.StepTo(killed + CGdBuilding::kDyingSteps - 1);
         EXPECT_TRUE(news.figures.empty()) << "nothing while it is dying";
-        sim.StepTo(sim.Scheduler().GetCurrentStep() + CGdBuilding::kDyingSteps);
+        sim.StepTo(killed + CGdBuilding::kDyingSteps);
       }
       ASSERT_EQ(sim.Registry().GetEntity(hallId), nullptr);
       if (c.expectUnit == 0) {
