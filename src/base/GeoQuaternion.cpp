@@ -1,5 +1,6 @@
 #include "base/GeoQuaternion.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -43,4 +44,24 @@ CGeoQuaternion CGeoQuaternion::Power(const CGeoQuaternion& q, float t) {
     f = 1.0f - u2 / 6.0f;
   }
   return {e * c, e * ux * f, e * uy * f, e * uz * f};
+}
+
+CGeoQuaternion& QuaternionSlerp(CGeoQuaternion& out, const CGeoQuaternion& q0, const CGeoQuaternion& q1, float t) {
+  const float d = q0.w * q1.w + q0.x * q1.x + q0.y * q1.y + q0.z * q1.z;
+  const float s2 = std::clamp(1.0f - d * d, 0.0f, 1.0f);
+  const float s = std::sqrt(s2);
+  float k0;
+  float k1;
+  // (s > 0 keeps opposite inputs, outside the contract, finite.)
+  if (d < 0.9998f && s > 0.0f) {
+    const float a = std::asin(s) * t;
+    k1 = std::sin(a) / s;
+    k0 = std::cos(a) - k1 * d;
+  } else {
+    // Nearly equal: sin(t theta) / sin(theta) to its third-order term.
+    k1 = t + (t - t * t * t) * s2 / 6.0f;
+    k0 = 1.0f - k1 * d - t * t * s2 / 2.0f;
+  }
+  out = {k0 * q0.w + k1 * q1.w, k0 * q0.x + k1 * q1.x, k0 * q0.y + k1 * q1.y, k0 * q0.z + k1 * q1.z};
+  return out;
 }

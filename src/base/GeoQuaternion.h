@@ -23,3 +23,8 @@ class CGeoQuaternion {
 
   bool operator==(const CGeoQuaternion&) const = default;
 };
+
+// Spherical interpolation from q0 (t = 0) to q1 (t = 1), written to `out`
+// and returned. The inputs must lie on one hemisphere (q0 . q1 >= 0); nearly
+// equal ones take a series of sin(t theta) / sin(theta). Not renormalised.
+CGeoQuaternion& QuaternionSlerp(CGeoQuaternion& out, const CGeoQuaternion& q0, const CGeoQuaternion& q1, float t);

@@ -56,3 +56,18 @@ TEST(GeoQuaternion, PowerScalesTheAngleAndTheLength) {
     ExpectNear(CGeoQuaternion::Power(c.q, c.t), c.expected, 2e-6f);
   }
 }
+
+TEST(GeoQuaternion, SlerpRunsFromTheFirstToTheSecondAlongTheArc) {
+  const float quarter = 1.5707963f;
+  const CGeoQuaternion q0 = AxisAngle(0, 1, 0, 0.0f);
+  const CGeoQuaternion q1 = AxisAngle(0, 1, 0, quarter);
+  CGeoQuaternion out;
+  ExpectNear(QuaternionSlerp(out, q0, q1, 0.0f), q0, 1e-6f);
+  ExpectNear(QuaternionSlerp(out, q0, q1, 1.0f), q1, 1e-6f);
+  // 90 degrees about the vertical: halfway is the 45-degree turn.
+  ExpectNear(QuaternionSlerp(out, q0, q1, 0.5f), AxisAngle(0, 1, 0, quarter * 0.5f), 1e-6f);
+  // Nearly equal orientations take the series and stay on the arc too.
+  const CGeoQuaternion near1 = AxisAngle(0, 1, 0, 0.02f);
+  ExpectNear(QuaternionSlerp(out, q0, near1, 0.25f), AxisAngle(0, 1, 0, 0.005f), 1e-6f);
+  EXPECT_EQ(&QuaternionSlerp(out, q0, q1, 0.5f), &out);
+}

@@ -13,11 +13,15 @@
 #include "dsp/DrwResource.h"
 #include "dsp/DspDiffSpecMaterials.h"
 #include "dsp/DspHelperMeshes.h"
+#include "dsp/DspStdMaterials.h"
 #include "dsp/DspTexture.h"
+#include "dsp/sk/SkAnimation.h"
 #include "gd/GdMain.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/world/GdWorld.h"
 #include "log/LogTypeBase.h"
+#include "ui/UIBatchRenderer.h"
+#include "vis/anim/VisAnimationSet.h"
 #include "vis/core/VisCache.h"
 #include "vis/core/VisContent.h"
 #include "vis/core/VisFxNode.h"
@@ -80,7 +84,12 @@ CVisFxNode::~CVisFxNode() {
   if (CVisManager* manager = CVisManager::Instance()) manager->ForgetFxNode(this);
 }
 
-CVisManager::CVisManager() : m_resources(std::make_unique<CVisCache<CDrwResource>>(LoadResource)) {
+CVisManager::CVisManager()
+    : m_resources(std::make_unique<CVisCache<CDrwResource>>(LoadResource)),
+      m_animations(std::make_unique<CVisCache<CSkAnimation>>(
+          [](const std::string& name) { return std::make_unique<CSkAnimation>(name); })),
+      m_animationSets(std::make_unique<CVisCache<CVisAnimationSet>>(
+          [](const std::string& name) { return std::make_unique<CVisAnimationSet>(name); })) {
   LoadTeamColors(viscontent::kTeamColors);
 }
 
@@ -161,6 +170,14 @@ CDrwResource* CVisManager::CreateMeshNode(const std::string& fileName) {
 
 void CVisManager::ReleaseMeshNode(const CDrwResource* resource) { m_resources->Release(resource); }
 
+const CSkAnimation* CVisManager::GetAnimation(const std::string& fileName) { return m_animations->Acquire(fileName); }
+
+CVisAnimationSet* CVisManager::GetAnimationSet(const std::string& fileName) {
+  return m_animationSets->Acquire(fileName);
+}
+
+void CVisManager::ReleaseAnimationSet(const CVisAnimationSet* set) { m_animationSets->Release(set); }
+
 CDspTexture* CVisManager::GetSelectionDecalTexture(bool avatar) {
   const int32_t key = avatar ? viscontent::kDecalKeyAvatar : viscontent::kDecalKeyHero;
   auto it = m_decals.find(key);
@@ -182,6 +199,18 @@ CDspTexture* CVisManager::GetSizedSelectionDecalTexture(int32_t size) {
   CDspTexture* raw = texture.get();
   m_decals.emplace(size, std::move(texture));
   return raw;
+}
+
+CDspMaterial* CVisManager::GetHealthBarMaterial() {
+  // Blend 770 at the opaque priority: the bars sort with the scene's solids
+  // of the overlay class.
+  if (!m_healthBarMaterial) m_healthBarMaterial = std::make_unique<CDspTexturedMaterial>(viscontent::kHealthBar);
+  return m_healthBarMaterial.get();
+}
+
+CUIBatchRenderer& CVisManager::GetTextBatch() {
+  if (!m_textBatch) m_textBatch = std::make_unique<CUIBatchRenderer>();
+  return *m_textBatch;
 }
 
 CDonutMesh* CVisManager::GetDonutMesh(const SVisDonutKey& key) {

@@ -17,13 +17,17 @@
 
 class CDonutMesh;
 class CDrwNode;
+class CDspMaterial;
 class CDrwResource;
 class CDspTexture;
 class CLogCmdSender;
 class CLogTypeBase;
 class CMtlDiffuseSpecularMaskedColorRuntimeData;
 class CTrnHeightField;
+class CSkAnimation;
+class CUIBatchRenderer;
 class CUIFontManager;
+class CVisAnimationSet;
 class CVisFxNode;
 class CVisMain;
 class CVisTerrain;
@@ -103,6 +107,16 @@ class CVisManager {
   CDrwResource* CreateMeshNode(const std::string& fileName);
   void ReleaseMeshNode(const CDrwResource* resource);
   CVisCache<CDrwResource>& GetResourceCache() { return *m_resources; }
+  // Clips, loaded on their first request and shared for the manager's life;
+  // null when the file cannot be read (the next request tries again).
+  const CSkAnimation* GetAnimation(const std::string& fileName);
+  // Animation sets, one per exact file name, counted per request; null when
+  // the file cannot be read. The last release deletes the set; a set the
+  // cache does not hold is ignored.
+  CVisAnimationSet* GetAnimationSet(const std::string& fileName);
+  void ReleaseAnimationSet(const CVisAnimationSet* set);
+  CVisCache<CSkAnimation>& GetAnimationCache() { return *m_animations; }
+  CVisCache<CVisAnimationSet>& GetAnimationSetCache() { return *m_animationSets; }
   CDspTexture* GetSelectionDecalTexture(bool avatar);
   CDspTexture* GetSizedSelectionDecalTexture(int32_t size);
   CDonutMesh* GetDonutMesh(const SVisDonutKey& key);
@@ -110,6 +124,10 @@ class CVisManager {
   // How decal textures are made (the display's texture manager in the game).
   using TextureLoader = std::function<std::unique_ptr<CDspTexture>(const std::string& path)>;
   void SetTextureLoader(TextureLoader loader) { m_textureLoader = std::move(loader); }
+  // The overlays' shared health-bar material (made on first use) and the
+  // batch the text overlays draw their glyphs into.
+  CDspMaterial* GetHealthBarMaterial();
+  CUIBatchRenderer& GetTextBatch();
 
   // --- registry of visual twins (one owner: the manager deletes them) ---
   CDrwNode* GetVisual(const SGdEntityRef& ref) const;
@@ -168,6 +186,8 @@ class CVisManager {
   const SVisTeamColor& ColorEntry(uint32_t index) const;
 
   std::unique_ptr<CVisCache<CDrwResource>> m_resources;
+  std::unique_ptr<CVisCache<CSkAnimation>> m_animations;
+  std::unique_ptr<CVisCache<CVisAnimationSet>> m_animationSets;
   std::map<SVisDonutKey, std::unique_ptr<CDonutMesh>> m_donuts;
   std::map<std::pair<uint32_t, uint32_t>, float> m_crossFade;
   std::string m_crossFadePath;
@@ -187,6 +207,8 @@ class CVisManager {
   std::map<int32_t, std::unique_ptr<CDspTexture>> m_decals;
   std::map<CVisFxNode*, uint8_t> m_timedNodes;
   TextureLoader m_textureLoader;
+  std::unique_ptr<CDspMaterial> m_healthBarMaterial;
+  std::unique_ptr<CUIBatchRenderer> m_textBatch;
   EffectStarter m_effectStarter;
   mutable uint32_t m_loggedNoVisMain = 0;
 };

@@ -5,11 +5,25 @@
 
 #include "dsp/DspView.h"
 #include "dsp/drw/DrwRenderScene.h"
+#include "trn/TrnCoverageMap.h"
+#include "trn/TrnMain.h"
+#include "vis/core/VisManager.h"
 #include "vis/node/VisOverlaySet.h"
+#include "vis/view/VisTerrain.h"
 
 namespace {
 
 constexpr uint8_t kCameraThirdPerson = 4;
+
+// The fog-of-war value at a point: the running game's terrain view, else
+// the node's scene (255, seen, without a fog of war).
+uint32_t FogValueAt(const IDrwRenderScene* scene, const CGeoVector3& point) {
+  const CVisManager* manager = CVisManager::Instance();
+  const CVisTerrain* view = manager ? manager->GetVisTerrain() : nullptr;
+  if (const CTrnMain* terrain = view ? view->GetTerrainMain() : nullptr)
+    return terrain->GetCoverageMap().GetVisibility(point);
+  return scene ? scene->GetFogOfWarVisibility(point) : 255u;
+}
 
 }  // namespace
 
@@ -34,8 +48,7 @@ float CVisNode::NearCameraFade(uint32_t fadeSwitch, uint8_t nodeKind, uint8_t ca
 bool CVisNode::Update(CDspView* view) {
   const CDrwBounds& bounds = GetBounds();
   const CGeoVector3 centre = bounds.box[kDrwBoundsDrawn].GetCenter();
-  const IDrwRenderScene* scene = GetContext();
-  const uint32_t fog = scene ? scene->GetFogOfWarVisibility(centre) : 255u;
+  const uint32_t fog = FogValueAt(GetContext(), centre);
   m_fogHidden = fog < kFogHideBelow ? 1u : 0u;
 
   const uint32_t kind = bounds.IsValid(kDrwBoundsReference) ? kDrwBoundsReference : kDrwBoundsDrawn;

@@ -13,6 +13,12 @@ CVisOverlayNode::CVisOverlayNode(CVisNotificationNode* owner, CDrwNodeLink* link
       CVisFadeNode(fromStep, toStep),
       m_owner(owner) {}
 
+bool CVisOverlayNode::Update(CDspView* /*view*/) {
+  if (!UpdateFade()) return false;
+  SetOpacity(GetPublishedValue());
+  return true;
+}
+
 void CVisOverlayNode::SetVisible(bool visible) {
   if (visible)
     AddFlags(kDrwNodeEnabled);

@@ -24,6 +24,12 @@ class CVisOverlayNode : public CDrwNode, public CVisFadeNode {
   // The same, over a range of simulation steps.
   CVisOverlayNode(CVisNotificationNode* owner, CDrwNodeLink* link, uint32_t fromStep, uint32_t toStep);
 
+  // The frame work of an overlay: the fade, its value as the opacity; false
+  // when the fade-out ended (`OnFadedOut` has run, the overlay may be gone).
+  bool Update(CDspView* view) override;
+  // The fade alone (the name `Update` is the draw node's here).
+  bool UpdateFade() { return CVisFadeNode::Update(); }
+
   CVisNotificationNode* GetOwner() const { return m_owner; }
   // A new state of a state-driven overlay (the donut decal fades out on 0,
   // else takes the state and fades in); nothing by default.
