@@ -14,6 +14,8 @@
 #include "gd/core/GdTriggerManager.h"
 #include "vis/building/VisBuilding.h"
 #include "vis/building/VisBuildingUpgrade.h"
+#include "vis/node/VisOverlaySet.h"
+#include "vis/overlay/VisHealthBar.h"
 #include "VisBuildingTestKit.h"
 
 namespace {
@@ -165,6 +167,22 @@ TEST_F(VisBuildingTest, FiresFollowTheHealthAndTheFirstFireGoesLast) {
   visual->UpdateFires(*building);
   EXPECT_EQ(visual->GetFires().size(), 8u);
   EXPECT_TRUE(visual->GetFreeFlames().empty());
+}
+
+TEST_F(VisBuildingTest, TheHealthBarFollowsTheHealthAndGoesWithTheCollapse) {
+  Hall();
+  visual->ShowHealthBar(1);
+  ASSERT_NE(visual->GetOverlaySet(), nullptr);
+  auto* bar = dynamic_cast<CVisHealthBar*>(visual->GetOverlaySet()->healthBar);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_FLOAT_EQ(bar->GetHealth(), 1.0f);
+  building->GetAspectHealth()->SetCurrent(25.0f);
+  Tick(1.0, visual);
+  EXPECT_FLOAT_EQ(bar->GetHealth(), 0.25f);
+  building->Kill(false);
+  EXPECT_EQ(visual->GetOverlaySet()->healthBar, nullptr);
+  visual->ShowHealthBar(1);
+  EXPECT_EQ(visual->GetOverlaySet()->healthBar, nullptr) << "a dying building has none";
 }
 
 TEST_F(VisBuildingTest, ACollapseSinksTheBuildingOverATenthOfItsSteps) {

@@ -28,7 +28,11 @@
 #include "vis/core/VisTime.h"
 #include "vis/scene/VisScene.h"
 #include "vis/effect/VisPositionedFXNode.h"
+#include "gd/aspect/GdAspectRallyPoint.h"
+#include "vis/node/VisConstructionRallyPoint.h"
 #include "vis/node/VisOverlaySet.h"
+#include "vis/overlay/VisHealthBar.h"
+#include "vis/overlay/VisText.h"
 #include "vis/object/VisAttachedEffect.h"
 
 namespace {
@@ -323,6 +327,10 @@ bool CVisBuilding::Update(CDspView* view) {
   } else if (m_nightEffects.empty() && SVisBuildingRules::IsNight(hour)) {
     UpdateNightEffects(1);
   }
+  if (CVisOverlaySet* overlays = GetOverlaySet()) {
+    float fill = 0.0f;
+    if (overlays->healthBar && GetHealthFill(fill)) static_cast<CVisHealthBar*>(overlays->healthBar)->SetHealth(fill);
+  }
   CVisNode::Update(view);
   MarkVisFrameDone();
   return true;
@@ -339,7 +347,10 @@ bool CVisBuilding::GetHealthFill(float& fill) const {
   return true;
 }
 
-CVisOverlayNode* CVisBuilding::CreateHealthBar() { return nullptr; }
+CVisOverlayNode* CVisBuilding::CreateHealthBar() {
+  if (!m_building || !m_building->IsAlive()) return nullptr;
+  return VisCreateHealthBar(*this, static_cast<float>(m_building->GetHealthPercent()) * 0.01f);
+}
 
 void CVisBuilding::UpdateNightEffects(uint32_t create) {
   if (RandomBelow(kNightChance) != 0) return;
@@ -435,9 +446,15 @@ void CVisBuilding::AddUpgradeParts(const CResBuildingUpgrade& upgrade, const CGd
 }
 
 void CVisBuilding::ShowRallyPoint(uint32_t show) {
-  // The rally-point flag overlay plugs in here; until then only the state.
   m_rallyPointShown = show;
-  if (!show) m_rallyPoint = nullptr;
+  auto* aspect =
+      m_building ? static_cast<CGdAspectRallyPoint*>(m_building->GetAspect(kGdAspectTypeRallyPoint)) : nullptr;
+  if (show) {
+    if (!m_rallyPoint && aspect) m_rallyPoint = VisShowRallyPoint(GetContext(), m_building, this, aspect);
+  } else {
+    // The banner goes at its next update.
+    VisReleaseRallyPoint(m_rallyPoint, aspect);
+  }
 }
 
 // --- fires ------------------------------------------------------------------------------------
@@ -533,10 +550,14 @@ void CVisBuilding::OnBuildingDamaged(CGdBuilding* building, uint32_t, uint32_t, 
 
 void CVisBuilding::OnBuildingRepaired(CGdBuilding* building) { UpdateFires(*building); }
 
-void CVisBuilding::OnGoodsDelivered(CGdBuilding* building, uint32_t, uint32_t, const CGeoVector3&) {
+void CVisBuilding::OnGoodsDelivered(CGdBuilding* building, uint32_t, uint32_t amount, const CGeoVector3&) {
   const CGdEntity* local = LocalPlayer();
   if (!local || building->GetOwner() != local->GetId() || !g_visOverlay.buildingDeliverDigits) return;
-  // The digit overlay plugs in here.
+  static constexpr uint32_t kGreen = 0xFF00FF00u;
+  std::u16string text;
+  for (char c : std::to_string(amount)) text.push_back(static_cast<char16_t>(c));
+  // An overlay below this visual; it goes by itself after its lifetime.
+  new CVisDigit(this, text, CVisDigit::kFont, &kGreen, 0.0f, 0.0f, 0.0f);
   ++m_deliveryDigits;
 }
 

@@ -28,6 +28,7 @@ class CResBuildingBase;
 class CResBuildingRTS;
 class CResModelList;
 class CVisBuildingUpgradeBase;
+class CVisConstructionRallyPoint;
 class CVisStaticBuildingUpgrade;
 class CVisTerrain;
 struct SResModel;
@@ -91,8 +92,7 @@ class CVisBuilding : public CVisNotificationNode,
   void AttachListener() override;
   void DetachListener() override;
   uint8_t GetNodeKind() const override { return m_nodeKind; }
-  // Buildings make their health bar here; the bar overlay plugs in here
-  // (none is built into this program yet).
+  // A bar filled to the health while the building lives, else none.
   CVisOverlayNode* CreateHealthBar() override;
 
   void SetTeamColor(CMtlDiffuseSpecularMaskedColorRuntimeData* data) override;
@@ -150,7 +150,7 @@ class CVisBuilding : public CVisNotificationNode,
   float GetCollapseDuration() const { return m_collapse ? m_collapse->duration : 0.0f; }
   CMtlDiffuseSpecularMaskedColorRuntimeData* GetTeamColorData() const { return m_teamColor; }
   uint32_t IsRallyPointShown() const { return m_rallyPointShown; }
-  // Deliveries shown as digits (the digit overlay plugs in at that place).
+  // Deliveries shown as digits.
   uint32_t GetDeliveryDigitCount() const { return m_deliveryDigits; }
 
  private:
@@ -174,7 +174,7 @@ class CVisBuilding : public CVisNotificationNode,
 
   CGdBuilding* m_building;
   CVisTerrain* m_terrain;
-  CDrwNode* m_rallyPoint = nullptr;
+  CVisConstructionRallyPoint* m_rallyPoint = nullptr;
   uint32_t m_rallyPointShown = 0;
   uint32_t m_completed = 1;
   uint32_t m_collapsing = 0;
