@@ -113,7 +113,7 @@ class CVisBuilding : public CVisNotificationNode,
   void UpdateNightEffects(uint32_t create);
 
   // The health bar's fill: health over the maximum (while built, the
-  // record's health times the level); null without a health aspect.
+  // record's health times the level); false without a health aspect.
   bool GetHealthFill(float& fill) const;
 
   // Building events.
