@@ -11,6 +11,9 @@
 #include "gd/aspect/GdAspectBuildingUpgrade.h"
 #include "gd/aspect/GdAspectHealth.h"
 #include "gd/core/GdServices.h"
+#include "gd/entity/GdFigure.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "support/GdTestGameData.h"
 #include "gd/core/GdTriggerManager.h"
 #include "vis/building/VisBuilding.h"
 #include "vis/building/VisBuildingUpgrade.h"
@@ -297,6 +300,35 @@ TEST_F(VisBuildingTest, ANewDecalKeepsOnlyTheLastOneAsideForACancel) {
   building->Kill(true);
   EXPECT_EQ(CCountedDecal::live, 0);
   CVisBuilding::SetDecalMaker(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VisBuildingTest, AGuardianHallBesideAVisualMainGivesOneGuardianFromTheSimulationAlone) {
+  // The twin of the hall hears of its end but makes no figure: the one
+  // guardian comes from the building's removal, as on a peer without one.
+  CGdPlayerBase* owner = Human();
+  owner->AddGood(CGdPlayerBase::kGoodStone, 100);
+  building = Build(gdtest::kGuardianHall, true, owner->GetId());
+  ASSERT_NE(Twin<CVisBuilding>(building), nullptr);
+  auto* upgrades = static_cast<CGdAspectBuildingUpgrade*>(building->GetAspect(kGdAspectTypeBuildingUpgrade));
+  ASSERT_NE(upgrades, nullptr);
+  upgrades->AddFinishedUpgrade(gdtest::kGuardianUpgrade, building);
+  const auto guardians = [] {
+    int n = 0;
+    for (const auto& [id, entity] : GetGdIdAdministration()->GetIdMap()) {
+      const auto* figure = dynamic_cast<const CGdFigure*>(entity);
+      if (figure && figure->GetUnitId() == gdtest::kUnitGuardian && figure->IsAlive()) ++n;
+    }
+    return n;
+  };
+  ASSERT_EQ(guardians(), 0);
+  const uint32_t stone = owner->GetGoodAmount(CGdPlayerBase::kGoodStone);
+  building->Kill(true);
+  EXPECT_EQ(guardians(), 1);
+  EXPECT_EQ(owner->GetGoodAmount(CGdPlayerBase::kGoodStone), stone) << "unpaid";
 }
 
 }  // namespace
