@@ -164,6 +164,14 @@ inline constexpr const char* kModelledHouseModel = "models/house";
 // Upgrade 11 takes no time and costs nothing; 12 takes 1000 ms and 125 Stone.
 inline constexpr uint16_t kLimitUpgrade1 = 11;
 inline constexpr uint16_t kLimitUpgrade2 = 12;
+// The guardian hall: removed with its upgrade 62 finished, it gives its
+// owner a guardian (unit 196, 30 Stone) or, after the unit upgrade 105, the
+// upgraded guardian 197 (50 Stone); 106 is 105's partner.
+inline constexpr uint16_t kGuardianHall = 210;
+inline constexpr uint32_t kGuardianUpgrade = 62;
+inline constexpr uint32_t kUnitGuardian = 196;
+inline constexpr uint32_t kUnitGuardianUpgraded = 197;
+inline constexpr uint32_t kGuardianUnitUpgrade = 105;
 // Unit upgrades in partner pairs: 101 and 102 turn unit 12 into 13 or 14,
 // 103 and 104 unit 20 into 21 or 22. The headquarters researches 101 (1000 ms).
 inline constexpr uint32_t kUnitUpgradeA = 101;

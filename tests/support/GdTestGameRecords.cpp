@@ -2,6 +2,7 @@
 
 #include "base/BaseMemoryStream.h"
 #include "support/DrwResourceWriter.h"
+#include "support/GdTestBuildingModels.h"
 #include "support/GdTestGameData.h"
 #include "support/GdTestSpellArena.h"
 #include "support/GdTestUnitModels.h"
@@ -247,7 +248,13 @@ resbuild::GameData Records() {
   model.kind = 1;
   model.fileName = kModelledHouseModel;
   house.base.models = {model};
-  data.buildingsRTS = {headquarters, stone, silver, house};
+  resbuild::BuildingRTS guardianHall;
+  guardianHall.base.buildingType = kGuardianHall;
+  guardianHall.base.health = 50;
+  resbuild::BuildingUpgrade guardianUpgrade;
+  guardianUpgrade.id = kGuardianUpgrade;
+  guardianHall.upgrades = {guardianUpgrade};
+  data.buildingsRTS = {headquarters, stone, silver, house, guardianHall};
   resbuild::BuildingNPC tower;
   tower.base.buildingType = kNpcBuilding;
   tower.base.health = 40;
@@ -293,7 +300,12 @@ resbuild::GameData Records() {
 
   const struct {
     uint32_t id, unit, upgraded;
-  } upgrades[] = {{kUnitUpgradeA, 12, 13}, {kUnitUpgradeB, 12, 14}, {kUnitUpgradeC, 20, 21}, {kUnitUpgradeD, 20, 22}};
+  } upgrades[] = {{kUnitUpgradeA, 12, 13},
+                  {kUnitUpgradeB, 12, 14},
+                  {kUnitUpgradeC, 20, 21},
+                  {kUnitUpgradeD, 20, 22},
+                  {kGuardianUnitUpgrade, kUnitGuardian, kUnitGuardianUpgraded},
+                  {kGuardianUnitUpgrade + 1, kUnitGuardian, kUnitGuardianUpgraded + 1}};
   for (const auto& u : upgrades) {
     resbuild::UnitUpgrade upgrade;
     upgrade.id = static_cast<uint16_t>(u.id);
@@ -325,7 +337,13 @@ resbuild::GameData Records() {
   titan.attacks.attacks = {Melee(20.0f, 40.0f, 1)};
   resbuild::UnitRTS firstWorker;
   firstWorker.base = Unit(kUnitFirstWorker, 2, 20, kRaceHuman, 1);
-  data.unitsRTS = {warrior, worker, plain, titan, firstWorker};
+  resbuild::UnitRTS guardian;
+  guardian.base = Unit(kUnitGuardian, 2, 40, kRaceHuman, 1);
+  guardian.costs = {{1, 30}};
+  resbuild::UnitRTS guardianUpgraded;
+  guardianUpgraded.base = Unit(kUnitGuardianUpgraded, 2, 60, kRaceHuman, 1);
+  guardianUpgraded.costs = {{1, 50}};
+  data.unitsRTS = {warrior, worker, plain, titan, firstWorker, guardian, guardianUpgraded};
 
   resbuild::UnitNPC beast;
   beast.base = Unit(kUnitBeast, 1, 60, kRaceAnimal, 2);
@@ -367,6 +385,7 @@ resbuild::GameData Records() {
   skill.abilities = {240, 270};
   data.skills = {skill};
   AddProtectSummonRecords(data);
+  GdTestAddBuildingModels(data);
   return data;
 }
 }  // namespace

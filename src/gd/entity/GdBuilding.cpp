@@ -39,6 +39,7 @@
 #include "gd/entity/GdTerrain.h"
 #include "gd/job/GdJobChainBuildHouse.h"
 #include "gd/job/GdJobManager.h"
+#include "gd/world/GdFreeSpot.h"
 #include "gd/world/GdPathGrid.h"
 #include "res/ResFactionTables.h"
 #include "res/ResMain.h"
@@ -613,6 +614,7 @@ int CGdBuilding::Kill(bool deleteNow) {
   RefundConstruction();
   RemoveUnitSlots();
   if (deleteNow) {
+    SpawnGuardianOnRemoval();
     delete this;
     return 1;
   }
@@ -625,6 +627,7 @@ int CGdBuilding::Kill(bool deleteNow) {
 
 int CGdBuilding::Trigger(uint32_t id) {
   if (id == kTriggerRemove) {
+    SpawnGuardianOnRemoval();
     delete this;
     return 1;
   }
@@ -633,6 +636,38 @@ int CGdBuilding::Trigger(uint32_t id) {
     if (CGdTriggerManager* triggers = GetGdTriggerManager()) triggers->Schedule(this, kRepairPeriod, kTriggerRepair);
   }
   return 1;
+}
+
+void CGdBuilding::SpawnGuardianOnRemoval() {
+  // A simulation rule, run where the building is removed in the game's
+  // step on every peer alike; never in the destructor, which map teardown
+  // and loading run too.
+  if (m_typeId != kGuardianBuildingType || m_owner == 0) return;
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  if (!registry || registry->FindLiveFigureOfUnit(kGuardianUnit, CResUnitID::kKindRTS)) return;
+  const auto* upgrades = static_cast<const CGdAspectBuildingUpgrade*>(GetAspect(kGdAspectTypeBuildingUpgrade));
+  if (!upgrades || upgrades->GetUpgradeStatus(kGuardianUpgrade) != CGdAspectBuildingUpgrade::kStatusFinished) return;
+  CGdPlayerBase* owner = GetOwnerPlayer();
+  const CResMain& data = *CResMain::Instance();
+  if (!owner || !data.UnitExistsRTS(kGuardianUnit)) return;
+  const uint32_t upgraded = owner->GetUpgradedUnitType(kGuardianUnit);
+  if (!data.UnitExistsRTS(upgraded)) return;
+  const CResUnitRTS& unit = data.UnitGetRTS(upgraded);
+  if (!GdPlayerHasCosts(*owner, unit.GetCosts())) return;
+  const CGeoVector3& at = GetWorldPosition();
+  SGdPoint2 spot;
+  if (!FindFreeSpotForUnitType({at.x, at.z}, 0, {0.0f, 20.0f}, data.UnitGetRTS(kGuardianUnit).GetSizeClass(), 0.0f,
+                               false, spot, true))
+    return;
+  SGdFigureCreateInfo info;
+  info.x = spot.x;
+  info.z = spot.y;
+  info.owner = m_owner;
+  info.unit = &unit;
+  info.task = CGdFigure::kTaskUnit;
+  info.team = owner->GetTeam();
+  // Free of charge: the costs only have to be in stock.
+  if (CGdFigure* figure = CreateGdFigure(info)) figure->NotifyFigurePlaced(1, 1);
 }
 
 void CGdBuilding::CallRepairWorkers() {

@@ -51,6 +51,12 @@ class CGdBuilding : public CGdEntityPositioned {
   static constexpr float kSiteHealth = 0.1f;
   // What an unfinished building's owner gets back of each cost, in percent.
   static constexpr uint32_t kRefundPercent = 90;
+  // When a building of this type is removed with its upgrade finished and
+  // no RTS figure of the unit alive, its owner gets that unit (as his
+  // upgrades make it) for free, provided his stock covers its costs.
+  static constexpr uint16_t kGuardianBuildingType = 210;
+  static constexpr uint32_t kGuardianUnit = 196;
+  static constexpr uint32_t kGuardianUpgrade = 62;
 
   // A new building of the type's record; not yet registered. A strategy
   // building (not `npc`) that is not `complete` is a construction site.
@@ -218,6 +224,9 @@ class CGdBuilding : public CGdEntityPositioned {
   void WriteFields(CBaseStreamOutput& out) const;
   CGdPlayerBase* GetOwnerPlayer() const;
   const CResBuildingRTS* SlotRecord(CGdPlayerBase*& player) const;
+  // The guardian rule above; called just before the building is deleted
+  // by its removal trigger or by Kill(true).
+  void SpawnGuardianOnRemoval();
   // The record's costs refunded at (100 - progress) % of 90 %.
   void RefundConstruction();
   template <class Fn>

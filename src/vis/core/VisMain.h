@@ -132,6 +132,9 @@ class CVisMain : public CGdIdAdministrationListener, public CConfigListener, pub
   CVisTerrain* GetTerrainView() const { return m_terrainView.get(); }
   // Every visual random draw takes this generator, seeded at construction.
   CFastRandom& GetRandom() { return m_random; }
+  // Fog-of-war reveal keys of portals and travel stones: one counter per
+  // visual world from 1001, clear of the keys scripts use.
+  uint32_t NextRevealKey() { return m_nextRevealKey++; }
 
   // Options.
   void OnConfigChanged(const std::string& section, const std::string& key, const SConfigValue& value) override;
@@ -202,6 +205,7 @@ class CVisMain : public CGdIdAdministrationListener, public CConfigListener, pub
   uint32_t m_ownsClock = 0;
   uint32_t m_ownsManager = 0;
   CFastRandom m_random;
+  uint32_t m_nextRevealKey = 1001;
 
   std::unique_ptr<CVisScene> m_scene;
   std::unique_ptr<CVisTerrain> m_terrainView;

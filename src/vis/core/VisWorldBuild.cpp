@@ -17,6 +17,7 @@
 #include "dsp/drw/DrwNode.h"
 #include "vis/core/VisMain.h"
 #include "vis/core/VisManager.h"
+#include "vis/object/VisObjectTwins.h"
 #include "vis/view/VisTerrain.h"
 
 namespace {
@@ -102,6 +103,7 @@ void CVisMain::CreateVisual(CGdEntity* entity) {
 }
 
 void CVisMain::BuildWorld() {
+  VisInstallBuildingAndObjectTwins();
   CGdMain* main = GetGdMain();
   m_terrainView = std::make_unique<CVisTerrain>(main ? main->GetWorld() : nullptr, m_scene.get(),
                                                 (GetDisplaySettings()->GetRenderSettings().flags & kVisFlagGrass) != 0);

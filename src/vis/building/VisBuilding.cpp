@@ -1,0 +1,653 @@
+#include "vis/building/VisBuilding.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "base/FastRandom.h"
+#include "base/FsFileSystem.h"
+#include "dsp/drw/DrwAnimatedMeshFileNode.h"
+#include "dsp/drw/DrwNodeLink.h"
+#include "dsp/DspDiffSpecMaterials.h"
+#include "dsp/drw/DrwRenderScene.h"
+#include "fx/FxNodeMaster.h"
+#include "gd/aspect/GdAspect.h"
+#include "gd/aspect/GdAspectBuildingBuild.h"
+#include "gd/aspect/GdAspectHealth.h"
+#include "gd/core/GdServices.h"
+#include "gd/entity/GdBuilding.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdPlayerBase.h"
+#include "gd/entity/GdTeamManager.h"
+#include "log/LogCmdSender.h"
+#include "res/ResBuildingRTS.h"
+#include "res/ResBuildingUpgrade.h"
+#include "vis/building/VisBuildingUpgrade.h"
+#include "vis/core/VisMain.h"
+#include "vis/core/VisManager.h"
+#include "vis/core/VisTime.h"
+#include "vis/scene/VisScene.h"
+#include "vis/effect/VisPositionedFXNode.h"
+#include "gd/aspect/GdAspectRallyPoint.h"
+#include "vis/node/VisConstructionRallyPoint.h"
+#include "vis/node/VisOverlaySet.h"
+#include "vis/overlay/VisHealthBar.h"
+#include "vis/overlay/VisText.h"
+#include "vis/object/VisAttachedEffect.h"
+
+namespace {
+
+constexpr uint32_t kMainKind = 1;
+constexpr uint32_t kDecalKind = 2;
+constexpr uint32_t kConstructionKind = 3;
+constexpr uint32_t kNightKind = 42;
+constexpr uint32_t kEffectAtLocatorsKind = 51;
+constexpr uint16_t kPartMode = kVisPartRiseToo;
+constexpr uint32_t kShownAtOnce[2] = {0, 0};
+constexpr float kConstructionFade = 1.0f;
+// A night-effect change happens in one update out of this many.
+constexpr uint32_t kNightChance = 200;
+
+CVisBuilding::DecalMaker g_decalMaker;
+
+CGeoTransform ToTransform(const CResBuildingBase::Transform& t) {
+  CGeoTransform out;
+  for (int r = 0; r < 3; ++r) out.rotation.SetRow(r, CGeoVector3(t[r * 3], t[r * 3 + 1], t[r * 3 + 2]));
+  out.translation = CGeoVector3(t[9], t[10], t[11]);
+  return out;
+}
+
+bool IsEffectFile(const std::string& file) { return PathGetExtension(file) == ".xml"; }
+
+const CGdEntity* LocalPlayer() {
+  const CVisManager* manager = CVisManager::Instance();
+  const CLogCmdSender* sender = manager ? manager->GetCmdSender() : nullptr;
+  return sender ? sender->GetLocalPlayer() : nullptr;
+}
+
+// The visual main's generator; a generator of its own without one.
+CFastRandom& Random() {
+  CVisManager* manager = CVisManager::Instance();
+  if (CVisMain* main = manager ? manager->GetVisMain() : nullptr) return main->GetRandom();
+  static CFastRandom fallback(1);
+  return fallback;
+}
+
+uint32_t RandomBelow(uint32_t n) { return n == 0 ? 0 : Random().NextRaw() % n; }
+
+float VisualTime() {
+  const CVisTime* time = CVisTime::Instance();
+  return time ? time->GetTime() : 0.0f;
+}
+
+float DayHour() {
+  const CVisTime* time = CVisTime::Instance();
+  return time ? time->GetDayTime() * 24.0f : 12.0f;
+}
+
+// The colour data of a building's owner, or of its team; null for neither.
+CMtlDiffuseSpecularMaskedColorRuntimeData* TeamColorData(const CGdBuilding& building) {
+  CVisManager* manager = CVisManager::Instance();
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  if (!manager || !registry) return nullptr;
+  const CGdTeamManager& teams = *registry->GetTeamManager();
+  const CGdEntity* local = LocalPlayer();
+  const uint8_t localTeam = local ? local->GetTeam() : 0;
+  if (building.GetOwner() != 0) {
+    const CGdPlayerBase* owner = GdGetPlayerById(building.GetOwner());
+    if (!owner) return nullptr;
+    return manager->GetTeamColorData(owner->GetColor(), teams.GetRelation(localTeam, owner->GetTeam()), true);
+  }
+  if (building.GetTeam() != 0) {
+    const SGdTeam team = teams.GetTeamByName(teams.GetTeamName(building.GetTeam()));
+    return manager->GetTeamColorData(team.kind, teams.GetRelation(localTeam, building.GetTeam()), true);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+// --- rules ------------------------------------------------------------------------------------
+
+uint32_t SVisBuildingRules::FireCount(uint32_t flames, uint32_t healthPercent) {
+  if (healthPercent >= 100) return 0;
+  const float damaged = 1.0f - static_cast<float>(healthPercent) * 0.01f;
+  uint32_t want = static_cast<uint32_t>(std::floor(static_cast<float>(flames) * damaged));
+  if (damaged > 0.02f && want < 1) want = 1;
+  return std::min(want, flames);
+}
+
+float SVisBuildingRules::FireSize(uint32_t healthPercent) {
+  return std::max(1.0f - static_cast<float>(healthPercent) * 0.01f, 0.25f);
+}
+
+// --- construction -----------------------------------------------------------------------------
+
+void CVisBuilding::SetDecalMaker(DecalMaker maker) { g_decalMaker = std::move(maker); }
+
+CVisBuilding::CVisBuilding(IDrwRenderScene* context, CGdBuilding* building, CVisTerrain* terrain)
+    : CVisNotificationNode(context, building), m_building(building), m_terrain(terrain) {
+  building->AddListener(static_cast<CGdBuildingListener*>(this), kListenerTag);
+  CMtlDiffuseSpecularMaskedColorRuntimeData* teamColor = TeamColorData(*building);
+  if (building->GetBuildingFlags() & kFlagRTS) {
+    m_recordRTS = building->GetRecordRTS();
+    m_nodeKind = kVisNodeKindStopsCamera;
+  } else {
+    m_nodeKind = kVisNodeKindFades;
+  }
+  m_record = building->GetRecord();
+  const CResModelList* models = Models();
+  if (m_record) SetOverlayOffset(ToTransform(m_record->GetLocator10()).translation);
+
+  // The main model: a record without one has none.
+  if (models) {
+    if (const SResModel* main = models->FindByExtension(kMainKind, "")) {
+      if (CVisBuildingUpgradeBase* part = MakePart(*main, kShownAtOnce, kPartMode)) {
+        part->SetPartId(static_cast<int32_t>(main->Value));
+        m_parts.push_back(part);
+        if (const SResModel* effect = models->FindByExtension(kMainKind, ".xml"))
+          VisAttachEffect(effect->FileName, part->GetDrawNode());
+      }
+    }
+  }
+  SetLocalTransform(building->GetTransform());
+  if (IDrwRenderScene* scene = GetContext()) {
+    scene->AddIndexItem(this, 0, GetBounds().box[kDrwBoundsDrawn]);
+    m_inQuadTree = 1;
+  }
+
+  if (models) {
+    for (const SResModel& entry : models->Collect(0)) {
+      if (IsEffectFile(entry.FileName) && entry.Kind != kEffectAtLocatorsKind && entry.Kind != kNightKind) {
+        VisAttachEffect(entry.FileName, *this);
+      } else if (entry.Kind == kDecalKind) {
+        if (building->GetBuildingFlags() & kFlagDecal) CreateDecal(entry.FileName);
+      } else if (entry.Kind >= 44 && entry.Kind <= 49) {
+        static constexpr uint32_t kLocatorOf[] = {9, 12, 13, 14, 15, 16};
+        if (teamColor) AddAnimatedParts(entry, kLocatorOf[entry.Kind - 44]);
+      } else if (entry.Kind == kMainKind || entry.Kind == kConstructionKind || entry.Kind == kNightKind) {
+        // Made above, below or at night.
+      } else if (entry.Kind == kEffectAtLocatorsKind) {
+        for (const auto& locator : m_record->GetLocators(kLocatorEffect)) {
+          const CGeoTransform at = ToTransform(locator);
+          VisAttachEffect(entry.FileName, *this, at.translation);
+        }
+      } else if (CVisBuildingUpgradeBase* part = MakePart(entry, kShownAtOnce, kPartMode)) {
+        part->SetPartId(static_cast<int32_t>(entry.Value));
+        m_parts.push_back(part);
+      }
+    }
+    m_constructionFile = models->GetName(kConstructionKind);
+  }
+
+  if (m_recordRTS) {
+    m_upgrades = static_cast<CGdAspectBuildingUpgrade*>(building->GetAspect(kGdAspectTypeBuildingUpgrade));
+    if (m_upgrades) {
+      m_upgrades->AddListener(this, kListenerTag);
+      // Copied: a handler could change the map.
+      const CGdAspectBuildingUpgrade::Upgrades upgrades = m_upgrades->GetUpgrades();
+      for (const auto& [id, status] : upgrades) OnUpgradeStarted(m_upgrades, id);
+    }
+  }
+  if (!(building->GetBuildingFlags() & kFlagComplete)) {
+    m_completed = 0;
+    MakeConstructionModel();
+  }
+  if (m_record) {
+    const auto flames = m_record->GetLocators(kLocatorFlame);
+    for (size_t i = 0; i < flames.size() && i < SVisBuildingRules::kMaxFlames; ++i)
+      m_freeFlames.push_back(ToTransform(flames[i]));
+    m_flameCount = static_cast<uint32_t>(m_freeFlames.size());
+  }
+  UpdateFires(*building);
+  if (teamColor) SetTeamColor(teamColor);
+  if (const CGdEntity* local = LocalPlayer()) {
+    const CGdIdAdministration* registry = GetGdIdAdministration();
+    const uint32_t commonSight = registry ? registry->GetTeamManager()->GetCommonSight(local->GetTeam()) : 0;
+    if (building->GetOwner() != local->GetId() && (commonSight == 0 || building->GetTeam() != local->GetTeam()))
+      AddFlags(kDrwNodeFogHidden | kDrwNodeFogMayHide);
+  }
+}
+
+CVisBuilding::~CVisBuilding() {
+  if (m_building) m_building->RemoveListener(static_cast<CGdBuildingListener*>(this));
+  if (m_upgrades) m_upgrades->RemoveListener(this);
+  if (m_inQuadTree)
+    if (IDrwRenderScene* scene = GetContext()) scene->RemoveIndexItem(this, 0);
+  for (SVisBuildingFire& fire : m_fires) VisDeleteEffect(fire.effect);
+  m_fires.clear();
+  ShowRallyPoint(0);
+  CVisManager* manager = CVisManager::Instance();
+  for (auto& part : m_animatedParts) {
+    if (CSkSkeletonPose* pose = part->node->GetPose()) pose->SetAnimation(nullptr);
+    const CDrwResource* mesh = part->node->GetResource();
+    delete part->node;
+    if (manager) manager->ReleaseMeshNode(mesh);
+  }
+  m_animatedParts.clear();
+  delete m_constructionModel;
+  m_constructionModel = nullptr;
+  DeleteDecals();
+}
+
+const CResModelList* CVisBuilding::Models() const { return m_record ? &m_record->GetModels() : nullptr; }
+
+CVisBuildingUpgradeBase* CVisBuilding::MakePart(const SResModel& entry, const uint32_t* steps, uint16_t mode) {
+  try {
+    if (entry.Second.empty()) {
+      if (steps) return new CVisStaticBuildingUpgrade(this, entry.FileName, steps[0], steps[1], mode);
+      return new CVisStaticBuildingUpgrade(this, entry.FileName, kConstructionFade, mode);
+    }
+    if (steps) return new CVisAnimatedBuildingUpgrade(this, entry.FileName, entry.Second, steps[0], steps[1], mode);
+    return new CVisAnimatedBuildingUpgrade(this, entry.FileName, entry.Second, kConstructionFade, mode);
+  } catch (const std::runtime_error&) {
+    // A missing mesh or clip leaves the part out, as a missing file does.
+    return nullptr;
+  }
+}
+
+void CVisBuilding::MakeConstructionModel() {
+  if (m_constructionFile.empty()) return;
+  try {
+    m_constructionModel = new CVisStaticBuildingUpgrade(this, m_constructionFile, kConstructionFade, kVisPartOpacity);
+  } catch (const std::runtime_error&) {
+    m_constructionModel = nullptr;
+    return;
+  }
+  if (CFxNodeMaster* dust = VisAttachEffect(kDustEffect, *m_constructionModel)) VisMakeEffectEndless(*dust);
+}
+
+void CVisBuilding::AddAnimatedParts(const SResModel& entry, uint32_t locatorKind) {
+  for (const auto& locator : m_record->GetLocators(locatorKind)) {
+    CVisManager* manager = CVisManager::Instance();
+    CDrwResource* mesh = manager ? manager->CreateMeshNode(entry.FileName + ".drs") : nullptr;
+    if (!mesh) continue;
+    auto part = std::make_unique<SVisAnimatedPart>();
+    try {
+      part->clip = std::make_unique<CSkAnimation>(entry.Second + ".ska");
+    } catch (const std::runtime_error&) {
+      manager->ReleaseMeshNode(mesh);
+      continue;
+    }
+    part->node = new CDrwAnimatedMeshFileNode(mesh, GetContext(), new CDrwNodeLinkDefault(this));
+    part->node->SetLocalTransform(ToTransform(locator));
+    part->element.kind = kSkNodeSampler;
+    part->element.clip = part->clip.get();
+    if (CSkSkeletonPose* pose = part->node->GetPose()) pose->SetAnimation(&part->element);
+    m_animatedParts.push_back(std::move(part));
+  }
+}
+
+// --- frame ------------------------------------------------------------------------------------
+
+void CVisBuilding::SetTransformAt(const CGeoVector3& position, float lower) {
+  CGeoTransform local = GetLocalTransform();
+  local.translation = CGeoVector3(position.x, position.y - lower, position.z);
+  SetLocalTransform(local);
+}
+
+bool CVisBuilding::Update(CDspView* view) {
+  if (!IsVisFrameDue()) return true;
+  const float now = VisualTime();
+  const CGeoVector3 position = m_building ? m_building->GetWorldPosition() : GetLocalTransform().translation;
+  if (!m_completed && m_building) {
+    float lower = 0.0f;
+    const auto* build = static_cast<const CGdAspectBuildingBuild*>(m_building->GetAspect(kGdAspectTypeBuildingBuild));
+    if (build && build->GetTotal() != 0) {
+      lower = m_building->GetBoundingBoxTop() * static_cast<float>(build->GetRemaining()) /
+              static_cast<float>(build->GetTotal());
+      // The construction model and the ring stay on the ground.
+      CGeoTransform raised;
+      raised.translation = CGeoVector3(0.0f, lower, 0.0f);
+      if (m_constructionModel) m_constructionModel->SetLocalTransform(raised);
+      if (CVisOverlaySet* overlays = GetOverlaySet())
+        if (overlays->donutDecal) overlays->donutDecal->SetLocalTransform(raised);
+    }
+    SetTransformAt(position, lower);
+  } else if (m_collapsing && m_collapse && m_building) {
+    const float dt = now - static_cast<float>(m_collapseClock);
+    m_collapseClock = now;
+    m_collapse->current = std::min(m_collapse->target, m_collapse->current + m_collapse->speed * dt);
+    const float lower = m_building->GetBoundingBoxTop() * m_collapse->current;
+    SetTransformAt(position, lower);
+    if (m_collapseDust) {
+      CGeoTransform raised;
+      raised.translation = CGeoVector3(0.0f, lower, 0.0f);
+      m_collapseDust->SetLocalTransform(raised);
+    }
+  }
+  for (auto& part : m_animatedParts) {
+    const float length = part->clip->GetLength();
+    const float cycles = length > 0.0f ? now / length : 0.0f;
+    part->element.parameter = cycles - std::floor(cycles);
+  }
+  const float hour = DayHour();
+  if (!m_nightEffects.empty() && !SVisBuildingRules::IsNight(hour)) {
+    UpdateNightEffects(0);
+  } else if (m_nightEffects.empty() && SVisBuildingRules::IsNight(hour)) {
+    UpdateNightEffects(1);
+  }
+  if (CVisOverlaySet* overlays = GetOverlaySet()) {
+    float fill = 0.0f;
+    if (overlays->healthBar && GetHealthFill(fill)) static_cast<CVisHealthBar*>(overlays->healthBar)->SetHealth(fill);
+  }
+  CVisNode::Update(view);
+  MarkVisFrameDone();
+  return true;
+}
+
+bool CVisBuilding::GetHealthFill(float& fill) const {
+  if (!m_building) return false;
+  const CGdAspectHealth* health = m_building->GetAspectHealth();
+  if (!health) return false;
+  float maximum = health->GetMaximum();
+  if (m_building->HasAspect(kGdAspectTypeBuildingBuild) && m_record)
+    maximum = m_record->GetHealth() * static_cast<float>(m_building->GetLevel());
+  fill = maximum > 0.0f ? health->GetCurrent() / maximum : 0.0f;
+  return true;
+}
+
+CVisOverlayNode* CVisBuilding::CreateHealthBar() {
+  if (!m_building || !m_building->IsAlive()) return nullptr;
+  return VisCreateHealthBar(*this, static_cast<float>(m_building->GetHealthPercent()) * 0.01f);
+}
+
+void CVisBuilding::UpdateNightEffects(uint32_t create) {
+  if (RandomBelow(kNightChance) != 0) return;
+  if (!create) {
+    for (CFxNodeMaster* effect : m_nightEffects) VisDeleteEffect(effect);
+    m_nightEffects.clear();
+    return;
+  }
+  if (!m_recordRTS) return;
+  const SResModel* night = m_recordRTS->GetModels().Find(kNightKind, 0);
+  if (!night) return;
+  for (const auto& locator : m_recordRTS->GetLocators(kLocatorNight)) {
+    if (CFxNodeMaster* effect = VisAttachEffect(night->FileName, *this, ToTransform(locator).translation))
+      m_nightEffects.push_back(effect);
+  }
+}
+
+// --- parts, decals, team colour -----------------------------------------------------------------
+
+void CVisBuilding::SetTeamColor(CMtlDiffuseSpecularMaskedColorRuntimeData* data) {
+  m_teamColor = data;
+  for (uint32_t i = 0; i < GetChildren().GetCount(); ++i) GetChildren()[i]->SetMaterialData(data);
+}
+
+void CVisBuilding::RemovePartVisual(CVisBuildingUpgradeBase* part) {
+  if (!part) return;
+  if (part == m_constructionModel) {
+    m_constructionModel = nullptr;
+    delete part;
+    return;
+  }
+  auto it = std::find(m_parts.begin(), m_parts.end(), part);
+  if (it == m_parts.end()) return;
+  m_parts.erase(it);
+  delete part;
+}
+
+void CVisBuilding::HideAnimatedParts(uint32_t hide) {
+  for (auto& part : m_animatedParts) {
+    if (hide)
+      part->node->RemoveFlags(kDrwNodeEnabled);
+    else
+      part->node->AddFlags(kDrwNodeEnabled);
+  }
+}
+
+CDrwNode* CVisBuilding::CreateDecal(const std::string& path) {
+  if (m_decal) {
+    // Kept for an upgrade cancel; one kept before goes now (it leaked).
+    delete m_previousDecal;
+    m_decal->SetParentLink(nullptr);
+    m_previousDecal = m_decal;
+    m_decal = nullptr;
+  }
+  CVisManager* manager = CVisManager::Instance();
+  CDrwResource* mesh = manager ? manager->CreateMeshNode(path + ".drs") : nullptr;
+  if (!mesh) return nullptr;
+  if (!g_decalMaker) {
+    VisLogSeamOnce("Static ground decals");
+    manager->ReleaseMeshNode(mesh);
+    return nullptr;
+  }
+  m_decal = g_decalMaker(*this, mesh);
+  return m_decal;
+}
+
+void CVisBuilding::DeleteDecals() {
+  delete m_decal;
+  delete m_previousDecal;
+  m_decal = m_previousDecal = nullptr;
+}
+
+void CVisBuilding::SinkConstructionModel() {
+  if (!m_constructionModel) return;
+  m_constructionModel->FadeOut();
+  m_constructionModel->StartFade(kConstructionFade, kVisPartRise);
+}
+
+void CVisBuilding::AddUpgradeParts(const CResBuildingUpgrade& upgrade, const CGdAspectBuildingUpgrade& aspect) {
+  const uint32_t steps[2] = {aspect.GetStartStep(), aspect.GetEndStep()};
+  for (const SResModel& entry : upgrade.GetModels().GetEntries()) {
+    if (entry.Kind == kDecalKind) {
+      CreateDecal(entry.FileName);
+      continue;
+    }
+    if (IsEffectFile(entry.FileName) && entry.Second.empty()) continue;
+    CVisBuildingUpgradeBase* part = MakePart(entry, steps, entry.Flags);
+    if (!part) continue;
+    part->SetPartId(static_cast<int32_t>(entry.Value));
+    part->FadeIn();
+    m_parts.push_back(part);
+  }
+}
+
+void CVisBuilding::ShowRallyPoint(uint32_t show) {
+  m_rallyPointShown = show;
+  auto* aspect =
+      m_building ? static_cast<CGdAspectRallyPoint*>(m_building->GetAspect(kGdAspectTypeRallyPoint)) : nullptr;
+  if (show) {
+    if (!m_rallyPoint && aspect) m_rallyPoint = VisShowRallyPoint(GetContext(), m_building, this, aspect);
+  } else {
+    // The banner goes at its next update.
+    VisReleaseRallyPoint(m_rallyPoint, aspect);
+  }
+}
+
+// --- fires ------------------------------------------------------------------------------------
+
+void CVisBuilding::DeleteFire(size_t index) {
+  m_freeFlames.push_back(m_fires[index].locator);
+  VisDeleteEffect(m_fires[index].effect);
+  m_fires.erase(m_fires.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void CVisBuilding::UpdateFires(CGdBuilding& building) {
+  const uint32_t percent = building.GetHealthPercent();
+  if (percent >= 100) return;
+  const uint32_t want = SVisBuildingRules::FireCount(m_flameCount, percent);
+  while (m_fires.size() < want && !m_freeFlames.empty()) {
+    const size_t i = RandomBelow(static_cast<uint32_t>(m_freeFlames.size()));
+    SVisBuildingFire fire{m_freeFlames[i], VisAttachEffect(kFireEffect, *this, m_freeFlames[i].translation)};
+    if (fire.effect) VisMakeEffectEndless(*fire.effect);
+    m_fires.push_back(fire);
+    m_freeFlames.erase(m_freeFlames.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  while (m_fires.size() > want) {
+    // The first fire carries the sound: it goes last.
+    DeleteFire(m_fires.size() == 1 ? 0 : 1 + RandomBelow(static_cast<uint32_t>(m_fires.size() - 1)));
+  }
+  const float size = SVisBuildingRules::FireSize(percent);
+  for (SVisBuildingFire& fire : m_fires) {
+    if (!fire.effect) continue;
+    fire.effect->GetOwnContext().size = size;
+    fire.effect->GetOwnContext().power = size;
+  }
+}
+
+// --- building events --------------------------------------------------------------------------
+
+void CVisBuilding::AttachListener() {
+  if (m_building) m_building->AddListener(static_cast<CGdBuildingListener*>(this), kListenerTag);
+}
+
+void CVisBuilding::DetachListener() {
+  if (m_building) m_building->RemoveListener(static_cast<CGdBuildingListener*>(this));
+}
+
+void CVisBuilding::OnVisPositionChanged(CGdEntityPositioned* entity, const CGeoVector3&) {
+  SetLocalTransform(entity->GetTransform());
+  if (m_inQuadTree)
+    if (IDrwRenderScene* scene = GetContext()) scene->MoveIndexItem(this, 0, GetBounds().box[kDrwBoundsDrawn]);
+}
+
+void CVisBuilding::OnBuildingDying(CGdBuilding*, uint32_t steps) {
+  m_collapseClock = VisualTime();
+  const uint32_t seconds = SVisBuildingRules::CollapseSeconds(steps);
+  m_collapsing = 1;
+  m_collapse = std::make_unique<SCollapse>();
+  m_collapse->duration = static_cast<float>(seconds);
+  if (seconds == 0) {
+    m_collapse->current = 1.0f;
+  } else {
+    m_collapse->speed = 1.0f / static_cast<float>(seconds);
+  }
+  DeleteHealthBar();
+  DeleteDonutDecal();
+  // The dust hangs below the visual, held at ground level while it sinks:
+  // a free positioned node would only go in a frame that draws it, and the
+  // visual goes with the building when the dust is over.
+  m_collapseDust = VisAttachEffect(kDustEffect, *this);
+  if (m_collapseDust) {
+    SFxContext& context = m_collapseDust->GetOwnContext();
+    context.size = VisFxSizeOfBox(CGeoBox(CGeoVector3(-1.0f, -1.0f, -1.0f), CGeoVector3(1.0f, 1.0f, 1.0f)));
+    if (seconds != 0) {
+      // Effects run on the frame timer.
+      context.startTime = FxNow();
+      context.endTime = context.startTime + static_cast<float>(seconds);
+      context.time = 0.0f;
+    }
+  }
+}
+
+void CVisBuilding::OnBuildingDestroyed(CGdBuilding* building) {
+  // The building goes: the twin leaves the registry and deletes itself.
+  DetachListener();
+  m_building = nullptr;
+  if (m_upgrades) m_upgrades->RemoveListener(this);
+  m_upgrades = nullptr;
+  CVisManager* manager = CVisManager::Instance();
+  if (manager && manager->GetVisual(building->GetRef()) == this) manager->UnregisterVisual(building->GetRef());
+  delete this;
+}
+
+void CVisBuilding::OnBuildingDamaged(CGdBuilding* building, uint32_t, uint32_t, const SGdDamageList&, uint32_t) {
+  UpdateFires(*building);
+}
+
+void CVisBuilding::OnBuildingRepaired(CGdBuilding* building) { UpdateFires(*building); }
+
+void CVisBuilding::OnGoodsDelivered(CGdBuilding* building, uint32_t, uint32_t amount, const CGeoVector3&) {
+  const CGdEntity* local = LocalPlayer();
+  if (!local || building->GetOwner() != local->GetId() || !g_visOverlay.buildingDeliverDigits) return;
+  static constexpr uint32_t kGreen = 0xFF00FF00u;
+  std::u16string text;
+  for (char c : std::to_string(amount)) text.push_back(static_cast<char16_t>(c));
+  // An overlay below this visual; it goes by itself after its lifetime.
+  new CVisDigit(this, text, CVisDigit::kFont, &kGreen, 0.0f, 0.0f, 0.0f);
+  ++m_deliveryDigits;
+}
+
+void CVisBuilding::OnBuildingDone(CGdBuilding* building) {
+  m_completed = 1;
+  SetTransformAt(building->GetWorldPosition(), 0.0f);
+  SinkConstructionModel();
+}
+
+void CVisBuilding::OnBuildingFlagsChanged(CGdBuilding* building) {
+  const CGdIdAdministration* registry = GetGdIdAdministration();
+  if (!registry || registry->GetState() != 8 || !m_record) return;
+  for (const SResModel& entry : m_record->GetModels().Collect(0)) {
+    if (entry.Kind != kDecalKind) continue;
+    if (building->GetBuildingFlags() & kFlagDecal)
+      CreateDecal(entry.FileName);
+    else
+      DeleteDecals();
+  }
+}
+
+// --- upgrade events ---------------------------------------------------------------------------
+
+void CVisBuilding::OnUpgradeStarted(CGdAspectBuildingUpgrade* aspect, uint32_t id) {
+  if (!m_recordRTS || id > 0xFFFF) return;
+  const CResBuildingUpgrade upgrade = m_recordRTS->FindBuildingUpgrade(static_cast<uint16_t>(id));
+  const uint32_t start = aspect->GetStartStep();
+  const uint32_t end = aspect->GetEndStep();
+  if (aspect->GetUpgradeStatus(id) == CGdAspectBuildingUpgrade::kStatusRunning && !m_constructionFile.empty()) {
+    delete m_constructionModel;
+    m_constructionModel = nullptr;
+    MakeConstructionModel();
+    HideAnimatedParts(1);
+  }
+  for (const SResModel& removed : upgrade.GetModels2().GetEntries()) {
+    for (CVisBuildingUpgradeBase* part : m_parts) {
+      if (part->GetPartId() != static_cast<int32_t>(removed.Value)) continue;
+      part->FadeOut();
+      part->StartFadeSteps(start, end, removed.Flags);
+      break;
+    }
+  }
+  AddUpgradeParts(upgrade, *aspect);
+  UpdateWorldTransform();
+}
+
+void CVisBuilding::OnUpgradeFinished(CGdAspectBuildingUpgrade*) {
+  SinkConstructionModel();
+  HideAnimatedParts(0);
+  delete m_previousDecal;
+  m_previousDecal = nullptr;
+}
+
+void CVisBuilding::OnUpgradeCancelled(CGdAspectBuildingUpgrade*) {
+  for (CVisBuildingUpgradeBase* part : m_parts) {
+    if (part->GetState() == CVisFadeNode::kStateFadingOut) {
+      part->FadeIn();
+    } else if (part->GetState() == CVisFadeNode::kStateFading) {
+      part->FadeOut();
+    }
+    part->Reverse(1.0f, part->GetMode());
+  }
+  if (m_previousDecal) {
+    delete m_decal;
+    m_decal = m_previousDecal;
+    m_previousDecal = nullptr;
+    m_decal->SetParentLink(new CDrwNodeLinkDefault(this));
+  }
+  SinkConstructionModel();
+  HideAnimatedParts(0);
+}
+
+void CVisBuilding::OnUpgradeRemoved(CGdAspectBuildingUpgrade*, uint32_t id) {
+  if (!m_recordRTS || id > 0xFFFF) return;
+  const CResBuildingUpgrade upgrade = m_recordRTS->FindBuildingUpgrade(static_cast<uint16_t>(id));
+  for (const SResModel& added : upgrade.GetModels().GetEntries()) {
+    for (auto it = m_parts.begin(); it != m_parts.end(); ++it) {
+      if ((*it)->GetPartId() != static_cast<int32_t>(added.Value)) continue;
+      CVisBuildingUpgradeBase* part = *it;
+      m_parts.erase(it);
+      delete part;
+      return;
+    }
+  }
+}
+
+// --- twin creator -----------------------------------------------------------------------------
+
+CDrwNode* VisCreateBuildingTwin(CVisMain& visMain, CGdEntity& entity) {
+  auto* building = dynamic_cast<CGdBuilding*>(&entity);
+  if (!building) return nullptr;
+  return new CVisBuilding(visMain.GetScene(), building, visMain.GetTerrainView());
+}

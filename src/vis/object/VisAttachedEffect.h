@@ -1,0 +1,24 @@
+#pragma once
+// Effects that building, object and projectile visuals hang below one of
+// their nodes: a playable copy of the file's prototype at an offset from the
+// node, on the running game's terrain, optionally driven by a model (source
+// and destination node and skeleton). The node owns the instance as a child.
+
+#include <string>
+
+#include "base/GeoVector3.h"
+
+class CDrwNode;
+class CFxNodeMaster;
+class CSkSkeletonPose;
+
+CFxNodeMaster* VisAttachEffect(const std::string& file, CDrwNode& parent, const CGeoVector3& offset = {},
+                               CDrwNode* model = nullptr, CSkSkeletonPose* pose = nullptr);
+// Without a time limit: start, end and current time 0.
+void VisMakeEffectEndless(CFxNodeMaster& effect);
+// Detaches and deletes an effect (null: nothing).
+void VisDeleteEffect(CFxNodeMaster* effect);
+
+// Kinds of the seams that later subsystems fill (trees, static ground
+// decals, impostors): each is logged once per process under "VIS".
+void VisLogSeamOnce(const char* what);

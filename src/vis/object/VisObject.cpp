@@ -1,0 +1,461 @@
+#include "vis/object/VisObject.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "dsp/DrwResource.h"
+#include "dsp/drw/DrwAnimatedMeshFileNode.h"
+#include "dsp/drw/DrwMeshNode.h"
+#include "dsp/drw/DrwNodeLink.h"
+#include "dsp/drw/DrwRenderScene.h"
+#include "fx/FxNodeMaster.h"
+#include "gd/aspect/GdAspect.h"
+#include "gd/aspect/GdAspectDialog.h"
+#include "gd/aspect/GdAspectPortal.h"
+#include "gd/aspect/GdAspectTravelStone.h"
+#include "gd/entity/GdObject.h"
+#include "gd/entity/GdObjectResource.h"
+#include "log/LogCmdSender.h"
+#include "res/ResMain.h"
+#include "res/ResObject.h"
+#include "res/ResResource.h"
+#include "vis/core/VisMain.h"
+#include "vis/core/VisManager.h"
+#include "vis/core/VisTime.h"
+#include "vis/scene/VisScene.h"
+#include "vis/node/VisOverlaySet.h"
+#include "vis/object/VisAttachedEffect.h"
+#include "vis/render/VisFOW.h"
+#include "vis/render/VisRenderState.h"
+
+namespace {
+
+constexpr uint8_t kMainKind = 1;
+constexpr uint8_t kDecalKind = 2;
+constexpr uint8_t kTreeKind = 13;
+constexpr uint8_t kStageKind = 19;
+constexpr uint8_t kViewKind = 41;
+constexpr uint8_t kNightKind = 42;
+constexpr uint8_t kPortalKind = 43;
+// A reveal's two values as the fog of war reads them.
+constexpr float kRevealRadius = 10.0f;
+constexpr float kRevealHeight = 20.0f;
+
+bool IsEffectFile(const std::string& file) { return file.size() >= 4 && file.compare(file.size() - 4, 4, ".xml") == 0; }
+
+double VisualTime() {
+  const CVisTime* time = CVisTime::Instance();
+  return time ? time->GetTime() : 0.0;
+}
+
+float DayHour() {
+  const CVisTime* time = CVisTime::Instance();
+  return time ? time->GetDayTime() * 24.0f : 12.0f;
+}
+
+CVisMain* VisMain() {
+  const CVisManager* manager = CVisManager::Instance();
+  return manager ? manager->GetVisMain() : nullptr;
+}
+
+CVisFOW* FogOfWar() {
+  CVisMain* main = VisMain();
+  CVisRenderState* render = main ? main->GetRenderState() : nullptr;
+  return render ? render->GetFOW() : nullptr;
+}
+
+// A reveal key of the visual main (the first key without one).
+uint32_t NextRevealKey() {
+  CVisMain* main = VisMain();
+  return main ? main->NextRevealKey() : 1001;
+}
+
+void Reveal(uint32_t key, const CGeoVector3& at) {
+  if (CVisFOW* fow = FogOfWar()) fow->AddReveal(key, at, kRevealRadius, kRevealHeight);
+}
+
+void Unreveal(uint32_t key) {
+  if (CVisFOW* fow = FogOfWar()) fow->RemoveReveal(key);
+}
+
+// Leaves the visual main's registry of twins (if it holds this one) and
+// deletes it.
+void UnregisterAndDelete(CDrwNode* visual, const SGdEntityRef& ref) {
+  CVisManager* manager = CVisManager::Instance();
+  if (manager && manager->GetVisual(ref) == visual) manager->UnregisterVisual(ref);
+  delete visual;
+}
+
+const CResModelList* ObjectModels(const CGdObject& object) {
+  const CResObject* record = object.GetRecord();
+  return record ? &record->GetModels() : nullptr;
+}
+
+}  // namespace
+
+// --- mesh uses --------------------------------------------------------------------------------
+
+CVisMeshUses::~CVisMeshUses() {
+  CVisManager* manager = CVisManager::Instance();
+  if (!manager) return;
+  for (CDrwResource* mesh : m_meshes) manager->ReleaseMeshNode(mesh);
+}
+
+CDrwResource* CVisMeshUses::Take(const std::string& file) {
+  CVisManager* manager = CVisManager::Instance();
+  CDrwResource* mesh = manager ? manager->CreateMeshNode(file + ".drs") : nullptr;
+  if (mesh) m_meshes.push_back(mesh);
+  return mesh;
+}
+
+// --- object -----------------------------------------------------------------------------------
+
+CVisObject::CVisObject(IDrwRenderScene* context, CGdObject* object, CVisTerrain* /*terrain*/, bool view)
+    : CVisNotificationNode(context, object), m_object(object), m_creationTime(VisualTime()) {
+  object->AddListener(static_cast<CGdObjectListener*>(this), kListenerTag);
+  const CResObject* record = object->GetRecord();
+  m_models = ObjectModels(*object);
+  if (record) m_nodeKind = static_cast<uint8_t>(record->GetVisualFlag());
+
+  if (m_models && !m_models->GetName(kTreeKind).empty()) {
+    VisLogSeamOnce("Trees");
+  } else if (m_models) {
+    const SResModel* main = view ? m_models->Find(kViewKind, 0) : nullptr;
+    if (!main) main = m_models->Find(kMainKind, 0);
+    if (main && IsEffectFile(main->FileName)) {
+      AddEffect(main->FileName);
+    } else if (main) {
+      if (CDrwResource* mesh = m_meshes.Take(main->FileName)) {
+        SetMainNode(MakeModel(*main, mesh, *this));
+        if (const SResModel* effect = m_models->FindByExtension(kMainKind, ".xml")) AddEffect(effect->FileName);
+      }
+    }
+  }
+  if (m_models) {
+    for (const SResModel& entry : m_models->Collect(0)) {
+      if (entry.Kind == kDecalKind) {
+        VisLogSeamOnce("Static ground decals");
+      } else if (entry.Kind == kNightKind) {
+        m_nightWanted = 1;
+      } else if (entry.Kind == kMainKind || entry.Kind == kPortalKind) {
+        // The model above; portal effects come with their events.
+      } else if (IsEffectFile(entry.FileName)) {
+        AddEffect(entry.FileName);
+      } else if (GetMainNode()) {
+        CDrwResource* mesh = m_meshes.Take(entry.FileName);
+        if (!mesh) continue;
+        if (mesh->GetSkeleton() && !entry.Second.empty()) {
+          // The last animated part becomes the model; the earlier model
+          // stays a child of the visual, standing in its first pose: its
+          // clip goes with the new one.
+          if (auto* previous = dynamic_cast<CDrwAnimatedMeshFileNode*>(ReleaseMainNode()))
+            if (CSkSkeletonPose* pose = previous->GetPose()) pose->SetAnimation(nullptr);
+          SetMainNode(MakeModel(entry, mesh, *this));
+        } else {
+          new CDrwMeshFileNode(mesh, GetContext(), new CDrwNodeLinkDefault(GetMainNode()));
+        }
+      }
+    }
+  }
+  if (GetMainNode()) {
+    SetLocalTransform(object->GetTransform());
+    if (IDrwRenderScene* scene = GetContext()) {
+      scene->AddIndexItem(this, 0, GetBounds().box[kDrwBoundsDrawn]);
+      m_inTree = 1;
+    }
+  }
+  OnDialogChanged(object);
+  if (object->HasAspect(kGdAspectTypeLoot)) {
+    m_lootEffect = VisAttachEffect(kLootEffect, *this);
+    if (m_lootEffect) ++m_effects;
+  }
+  AddFlags(kDrwNodeFogMayHide);
+}
+
+CDrwNode* CVisObject::MakeModel(const SResModel& entry, CDrwResource* mesh, CDrwNode& parent) {
+  if (mesh->GetSkeleton() && !entry.Second.empty()) {
+    auto* model = new CDrwAnimatedMeshFileNode(mesh, GetContext(), new CDrwNodeLinkDefault(&parent));
+    // A clip that cannot be read ends the construction, as a broken file
+    // of the record would.
+    m_animation = std::make_unique<CSkAnimation>(entry.Second + ".ska");
+    m_element = std::make_unique<SSkAnimNode>();
+    m_element->kind = kSkNodeSampler;
+    m_element->clip = m_animation.get();
+    if (CSkSkeletonPose* pose = model->GetPose()) pose->SetAnimation(m_element.get());
+    m_animated = 1;
+    m_looping = m_animation->GetAddressMode() == 1 ? 1 : 0;
+    return model;
+  }
+  return new CDrwMeshFileNode(mesh, GetContext(), new CDrwNodeLinkDefault(&parent));
+}
+
+CVisObject::~CVisObject() {
+  if (m_object) m_object->RemoveListener(static_cast<CGdObjectListener*>(this));
+  RemoveFromTree();
+  if (auto* model = dynamic_cast<CDrwAnimatedMeshFileNode*>(GetMainNode()))
+    if (CSkSkeletonPose* pose = model->GetPose()) pose->SetAnimation(nullptr);
+}
+
+void CVisObject::RemoveFromTree() {
+  if (!m_inTree) return;
+  m_inTree = 0;
+  if (IDrwRenderScene* scene = GetContext()) scene->RemoveIndexItem(this, 0);
+}
+
+CFxNodeMaster* CVisObject::AddEffect(const std::string& file) {
+  CDrwNode* model = m_animated ? GetMainNode() : nullptr;
+  auto* animated = dynamic_cast<CDrwAnimatedMeshFileNode*>(model);
+  CFxNodeMaster* effect = VisAttachEffect(file, *this, {}, model, animated ? animated->GetPose() : nullptr);
+  if (!effect) return nullptr;
+  ++m_effects;
+  // Without a model the effect is the model (it stays a child).
+  if (!GetMainNode()) SetMainNode(effect);
+  return effect;
+}
+
+bool CVisObject::Update(CDspView* view) {
+  CVisNode::Update(view);
+  if (!IsVisFrameDue()) return true;
+  if (m_animated && m_element && m_animation) {
+    const float length = m_animation->GetLength();
+    const double cycles = length > 0.0f ? (VisualTime() - m_creationTime) / length : 0.0;
+    if (!m_looping && cycles > 1.0) m_animated = 0;
+    m_element->parameter = static_cast<float>(cycles - std::floor(cycles));
+  }
+  if (m_nightWanted) {
+    const bool night = SVisObjectRules::IsNight(DayHour());
+    if (!m_nightEffect && night) {
+      const SResModel* entry = m_models ? m_models->FindByExtension(kNightKind, ".xml") : nullptr;
+      if (entry) {
+        m_nightEffect = VisAttachEffect(entry->FileName, *this);
+        if (m_nightEffect) ++m_effects;
+      } else {
+        m_nightWanted = 0;
+      }
+    } else if (m_nightEffect && !night) {
+      VisDeleteEffect(m_nightEffect);
+      m_nightEffect = nullptr;
+    }
+  }
+  MarkVisFrameDone();
+  return true;
+}
+
+void CVisObject::AttachListener() {
+  if (m_object) m_object->AddListener(static_cast<CGdObjectListener*>(this), kListenerTag);
+}
+
+void CVisObject::DetachListener() {
+  if (m_object) m_object->RemoveListener(static_cast<CGdObjectListener*>(this));
+}
+
+void CVisObject::SetDonutDecal(uint32_t state) {
+  UpdateWorldTransform();
+  CVisNotificationNode::SetDonutDecal(state);
+}
+
+void CVisObject::OnDialogChanged(CGdEntityPositioned* entity) {
+  const auto* dialog = static_cast<const CGdAspectDialog*>(entity->GetAspect(kGdAspectTypeDialog));
+  if (!dialog) return;
+  if (dialog->IsEnabled()) {
+    DeleteDialogState();
+    UpdateWorldTransform();
+    const CGeoBox& box = GetBounds().box[kDrwBoundsDrawn];
+    ShowDialogState(dialog->GetType(), CGeoVector3(0.0f, box.max.y - box.min.y + 0.5f, 0.0f));
+  } else {
+    HideDialogState();
+  }
+}
+
+void CVisObject::OnLootRemoved(CGdEntity*) {
+  VisDeleteEffect(m_lootEffect);
+  m_lootEffect = nullptr;
+}
+
+void CVisObject::OnVisPositionChanged(CGdEntityPositioned* entity, const CGeoVector3&) {
+  SetLocalTransform(entity->GetTransform());
+  if (m_inTree)
+    if (IDrwRenderScene* scene = GetContext()) scene->MoveIndexItem(this, 0, GetBounds().box[kDrwBoundsDrawn]);
+}
+
+void CVisObject::OnAngleChanged(CGdEntityPositioned* entity, const SGeoEulerAngles&) {
+  OnVisPositionChanged(entity, entity->GetVisPosition());
+}
+
+void CVisObject::OnScaleChanged(CGdObject* object) { SetLocalTransform(object->GetTransform()); }
+
+void CVisObject::OnObjectDestroyed(CGdObject* object) {
+  DetachListener();
+  m_object = nullptr;
+  UnregisterAndDelete(this, object->GetRef());
+}
+
+// --- portal -----------------------------------------------------------------------------------
+
+CVisPortal::CVisPortal(IDrwRenderScene* context, CGdObject* object, bool enabled, CVisTerrain* terrain, bool view)
+    : CVisObject(context, object, terrain, view) {
+  if (enabled) OnPortalEnabled(object);
+}
+
+CVisPortal::~CVisPortal() { OnPortalDisabled(m_object); }
+
+void CVisPortal::OnPortalEnabled(CGdObject* object) {
+  m_revealKey = NextRevealKey();
+  m_revealed = 1;
+  const CGeoVector3& at = object->GetVisPosition();
+  Reveal(m_revealKey, CGeoVector3(at.x, 0.0f, at.z));
+  if (m_effect || !m_models) return;
+  if (const SResModel* entry = m_models->FindByExtension(kPortalKind, ".xml"))
+    m_effect = VisAttachEffect(entry->FileName, *this);
+}
+
+void CVisPortal::OnPortalDisabled(CGdObject*) {
+  if (m_revealed) Unreveal(m_revealKey);
+  m_revealed = 0;
+  VisDeleteEffect(m_effect);
+  m_effect = nullptr;
+}
+
+// --- travel stone -----------------------------------------------------------------------------
+
+CVisTravelStone::CVisTravelStone(IDrwRenderScene* context, CGdObject* object, bool activated, CVisTerrain* terrain,
+                                 bool view)
+    : CVisObject(context, object, terrain, view) {
+  const CVisManager* manager = CVisManager::Instance();
+  const CLogCmdSender* sender = manager ? manager->GetCmdSender() : nullptr;
+  m_player = sender ? dynamic_cast<CGdPlayer*>(sender->GetLocalPlayer()) : nullptr;
+  if (!m_player) return;
+  m_player->AddListener(static_cast<CGdPlayerListener*>(this), kPlayerTag);
+  if (activated) OnTravelStoneActivated(m_player, object);
+}
+
+CVisTravelStone::~CVisTravelStone() {
+  if (m_player) m_player->RemoveListener(static_cast<CGdPlayerListener*>(this));
+}
+
+void CVisTravelStone::OnTravelStoneActivated(CGdPlayer* player, CGdEntity* stone) {
+  if (!player || player != m_player || !stone || !m_object || !(stone->GetRef() == m_object->GetRef())) return;
+  // Each activation its own key: they no longer share key 0 with each
+  // other and with scripts.
+  m_revealKey = NextRevealKey();
+  const CGeoVector3& at = m_object->GetVisPosition();
+  Reveal(m_revealKey, CGeoVector3(at.x, 0.0f, at.z));
+  if (m_models)
+    if (const SResModel* entry = m_models->FindByExtension(kPortalKind, ".xml")) VisAttachEffect(entry->FileName, *this);
+  m_shown = 1;
+}
+
+void CVisTravelStone::OnPlayerDestroyed(CGdPlayer* player) {
+  if (!player || player != m_player) return;
+  m_player->RemoveListener(static_cast<CGdPlayerListener*>(this));
+  m_player = nullptr;
+}
+
+// --- deposit ----------------------------------------------------------------------------------
+
+CVisObjectResource::CVisObjectResource(IDrwRenderScene* context, CGdObjectResource* deposit, CVisTerrain*)
+    : CVisNotificationNode(context, deposit), m_deposit(deposit) {
+  deposit->AddListener(static_cast<CGdObjectResourceListener*>(this), kListenerTag);
+  const CResMain* data = CResMain::Instance();
+  if (data && data->ResourceExists(deposit->GetType())) m_models = &data->ResourceGet(deposit->GetType()).GetModels();
+  if (m_models && !m_models->GetName(kTreeKind).empty()) {
+    m_staged = 0;
+    VisLogSeamOnce("Trees");
+  } else {
+    SetStage(SVisObjectRules::DepositStage(deposit->GetResourceAmountCurrent()));
+  }
+  AddFlags(kDrwNodeFogMayHide);
+  if (GetMainNode()) {
+    SetLocalTransform(deposit->GetTransform());
+    if (IDrwRenderScene* scene = GetContext()) {
+      scene->AddIndexItem(this, 0, GetBounds().box[kDrwBoundsDrawn]);
+      m_inTree = 1;
+    }
+  }
+  if (m_models) {
+    for (const SResModel& entry : m_models->Collect(0))
+      if (entry.Kind == kDecalKind) VisLogSeamOnce("Static ground decals");
+  }
+}
+
+CVisObjectResource::~CVisObjectResource() {
+  if (m_deposit) m_deposit->RemoveListener(static_cast<CGdObjectResourceListener*>(this));
+  if (m_inTree)
+    if (IDrwRenderScene* scene = GetContext()) scene->RemoveIndexItem(this, 0);
+}
+
+void CVisObjectResource::SetStage(uint8_t stage) {
+  if (!m_models) {
+    m_stage = stage;
+    return;
+  }
+  const SResModel* entry = m_models->Find(static_cast<uint8_t>(kStageKind + stage), 0);
+  const std::string file = entry ? entry->FileName : m_models->GetName(kMainKind);
+  if (CDrwResource* mesh = m_meshes.Take(file)) {
+    SetMainNode(new CDrwMeshFileNode(mesh, GetContext(), new CDrwNodeLinkDefault(this)));
+    m_modelFile = file;
+  }
+  m_stage = stage;
+}
+
+bool CVisObjectResource::Update(CDspView* view) {
+  CVisNode::Update(view);
+  if (m_staged && m_deposit) {
+    const uint8_t stage = SVisObjectRules::DepositStage(m_deposit->GetResourceAmountCurrent());
+    if (stage != m_stage) SetStage(stage);
+  }
+  return true;
+}
+
+void CVisObjectResource::AttachListener() {
+  if (m_deposit) m_deposit->AddListener(static_cast<CGdObjectResourceListener*>(this), kListenerTag);
+}
+
+void CVisObjectResource::DetachListener() {
+  if (m_deposit) m_deposit->RemoveListener(static_cast<CGdObjectResourceListener*>(this));
+}
+
+void CVisObjectResource::SetDonutDecal(uint32_t state) {
+  UpdateWorldTransform();
+  CVisNotificationNode::SetDonutDecal(state);
+}
+
+void CVisObjectResource::OnVisPositionChanged(CGdEntityPositioned* entity, const CGeoVector3&) {
+  SetLocalTransform(entity->GetTransform());
+  if (m_inTree)
+    if (IDrwRenderScene* scene = GetContext()) scene->MoveIndexItem(this, 0, GetBounds().box[kDrwBoundsDrawn]);
+}
+
+void CVisObjectResource::OnObjectResourceDestroyed(CGdObjectResource* deposit) {
+  DetachListener();
+  m_deposit = nullptr;
+  UnregisterAndDelete(this, deposit->GetRef());
+}
+
+// --- twin creators ----------------------------------------------------------------------------
+
+CDrwNode* VisCreateObjectTwin(CVisMain& visMain, CGdEntity& entity) {
+  auto* object = dynamic_cast<CGdObject*>(&entity);
+  if (!object) return nullptr;
+  return new CVisObject(visMain.GetScene(), object, visMain.GetTerrainView(), true);
+}
+
+CDrwNode* VisCreatePortalTwin(CVisMain& visMain, CGdEntity& entity) {
+  auto* object = dynamic_cast<CGdObject*>(&entity);
+  if (!object) return nullptr;
+  const auto* portal = static_cast<const CGdAspectPortal*>(object->GetAspect(kGdAspectTypePortal));
+  return new CVisPortal(visMain.GetScene(), object, portal && portal->IsEnabled(), visMain.GetTerrainView(), true);
+}
+
+CDrwNode* VisCreateTravelStoneTwin(CVisMain& visMain, CGdEntity& entity) {
+  auto* object = dynamic_cast<CGdObject*>(&entity);
+  if (!object) return nullptr;
+  const auto* stone = static_cast<const CGdAspectTravelStone*>(object->GetAspect(kGdAspectTypeTravelStone));
+  return new CVisTravelStone(visMain.GetScene(), object, stone && stone->IsClaimed(), visMain.GetTerrainView(), true);
+}
+
+CDrwNode* VisCreateDepositTwin(CVisMain& visMain, CGdEntity& entity) {
+  auto* deposit = dynamic_cast<CGdObjectResource*>(&entity);
+  if (!deposit) return nullptr;
+  return new CVisObjectResource(visMain.GetScene(), deposit, visMain.GetTerrainView());
+}

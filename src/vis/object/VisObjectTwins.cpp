@@ -1,0 +1,17 @@
+#include "vis/object/VisObjectTwins.h"
+
+#include "vis/building/VisBuilding.h"
+#include "vis/core/VisWorldBuild.h"
+#include "vis/object/VisObject.h"
+#include "vis/object/VisProjectile.h"
+
+void VisInstallBuildingAndObjectTwins() {
+  VisSetTwinCreatorIfNone(EVisTwinClass::kBuilding, VisCreateBuildingTwin);
+  VisSetTwinCreatorIfNone(EVisTwinClass::kObject, VisCreateObjectTwin);
+  // Levers show as plain objects until their own visual exists.
+  VisSetTwinCreatorIfNone(EVisTwinClass::kLever, VisCreateObjectTwin);
+  VisSetTwinCreatorIfNone(EVisTwinClass::kPortal, VisCreatePortalTwin);
+  VisSetTwinCreatorIfNone(EVisTwinClass::kTravelStone, VisCreateTravelStoneTwin);
+  VisSetTwinCreatorIfNone(EVisTwinClass::kObjectResource, VisCreateDepositTwin);
+  VisSetTwinCreatorIfNone(EVisTwinClass::kProjectile, VisCreateProjectileTwin);
+}

@@ -1,0 +1,105 @@
+#include "support/DspTestBuildingContent.h"
+
+#include "base/BaseMemoryStream.h"
+#include "dsp/DspMaterial.h"
+#include "support/DrwResourceWriter.h"
+#include "support/DspTestMaterials.h"
+#include "support/DspTestSkeletons.h"
+#include "support/FxTestFiles.h"
+#include "support/GdTestBuildingModels.h"
+#include "support/ResContentBuilder.h"
+#include "support/TempFolder.h"
+#include "support/TestBytes.h"
+
+namespace {
+
+// Every vertex on bone 1.
+std::string SkinRecords(uint32_t count) {
+  CTestBytes b;
+  b.U32(1).U32(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    b.F32(1.0f).F32(0.0f).F32(0.0f).F32(0.0f);
+    b.U32(1).U32(0).U32(0).U32(0);
+  }
+  return b.Bytes();
+}
+
+std::string Effect() {
+  CTestFxEffectFile effect;
+  effect.Element("Effect", {{"embedded", "1"}}).End();
+  return effect.Xml();
+}
+
+}  // namespace
+
+std::string DspTestBoxModel(float height, const std::vector<STestModelLocator>& locators, bool skinned) {
+  STestMeshBody body;
+  const float box[6] = {-0.5f, 0.0f, -0.5f, 0.5f, height, 0.5f};
+  for (int i = 0; i < 6; ++i) body.box[i] = box[i];
+  STestSubMesh sub;
+  for (int i = 0; i < 6; ++i) sub.box[i] = box[i];
+  body.parts.push_back({sub, TestWriteMaterialRecord(STestMaterialRecord{}, kDspMtlSingleColor)});
+  CTestDrwResourceWriter w;
+  w.Add(0, "CDspMeshFile", TestWriteMeshBody(body));
+  w.Add(0, "CGeoMesh", WriteTestGeoMesh({0, 1, 2}, {{-0.5f, 0, 0, 1}, {0.5f, 0, 0, 1}, {0, height, 0, 1}}));
+  if (skinned) {
+    STestSkSkeleton skeleton;
+    skeleton.bones = {{"bone0", -1}, {"bone1", 0}};
+    w.Add(0, "CSkSkinInfo", SkinRecords(3));
+    w.Add(0, "CDspJointMap", WriteTestJointMap({{0, 1}}));
+    w.Add(0, "CSkSkeleton", TestWriteSkSkeleton(skeleton));
+  }
+  if (!locators.empty()) {
+    resbuild::LocatorList list;
+    for (const STestModelLocator& l : locators)
+      list.locators.push_back({{1, 0, 0, 0, 1, 0, 0, 0, 1, l.at[0], l.at[1], l.at[2]}, l.kind});
+    CBaseMemoryStreamOutput out;
+    resbuild::Write(out, list);
+    w.Add(0, "CGdLocatorList", std::string(reinterpret_cast<const char*>(out.GetData()), out.GetSize()));
+  }
+  return w.Build();
+}
+
+std::string DspTestClip(float length, uint32_t mode) {
+  STestSkClip clip;
+  clip.length = length;
+  clip.addressMode = mode;
+  STestSkTrack track;
+  track.hash = TestSkHash("bone1");
+  track.keys = {STestSkKey{0.0f, {0, 0, 0, 0}}, STestSkKey{1.0f, {0, 1, 0, 0}}};
+  clip.tracks.push_back(track);
+  return TestWriteSkClip(clip);
+}
+
+void DspTestWriteBuildingContent(const CTestTempFolder& folder) {
+  using namespace gdtest;
+  std::vector<STestModelLocator> hall;
+  for (int i = 0; i < 12; ++i) hall.push_back({8, {static_cast<float>(i), 1, 0}});
+  hall.push_back({10, {0, 5, 0}});
+  hall.push_back({17, {2, 3, 0}});
+  hall.push_back({17, {-2, 3, 0}});
+  hall.push_back({18, {1, 2, 1}});
+  hall.push_back({9, {3, 4, 0}});
+  hall.push_back({9, {-3, 4, 0}});
+  const auto drs = [&](const std::string& name, const std::string& content) { folder.WriteFile(name + ".drs", content); };
+  drs(kVisHallModel, DspTestBoxModel(4.0f, hall));
+  drs(kVisHallRoof, DspTestBoxModel(4.0f));
+  drs(kVisHallTower, DspTestBoxModel(4.0f));
+  drs(kVisHallSpire, DspTestBoxModel(2.0f));
+  drs(kVisHallSite, DspTestBoxModel(1.0f));
+  drs(kVisHallMill, DspTestBoxModel(2.0f, {}, true));
+  drs(kVisHallFlag, DspTestBoxModel(1.0f, {}, true));
+  drs(kVisDecal, DspTestBoxModel(0.1f));
+  drs(kVisArrow, DspTestBoxModel(0.2f));
+  drs(kVisPropModel, DspTestBoxModel(2.0f));
+  drs(kVisPropView, DspTestBoxModel(3.0f));
+  drs(kVisRock, DspTestBoxModel(1.0f));
+  for (int s = 0; s < 4; ++s) drs(kVisRockStage + std::to_string(s), DspTestBoxModel(1.0f + static_cast<float>(s)));
+  folder.WriteFile(std::string(kVisSpin) + ".ska", DspTestClip(2.0f));
+  for (const char* effect : {kVisHallEffect, kVisNightLight, kVisTorch, kVisGate}) folder.WriteFile(effect, Effect());
+  for (const char* effect : {"base/gfx/effects/Effect_Building_Fire.xml", "base/gfx/effects/Effect_Building_Dust.xml",
+                             "base/gfx/effects/Effect_Misc_ArrowTrail_Sound.xml",
+                             "base/gfx/effects/Effect_Misc_BoltTrail_Sound.xml",
+                             "base/gfx/effects/Effect_Loot_Unit.xml"})
+    folder.WriteFile(effect, Effect());
+}
