@@ -15,6 +15,7 @@
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gd/world/GdWorld.h"
 #include "gui/GUIFactory.h"
 #include "gui/GUIGameControls.h"
 #include "gui/GUIGameWidget.h"
