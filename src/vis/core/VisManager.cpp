@@ -13,11 +13,13 @@
 #include "dsp/DrwResource.h"
 #include "dsp/DspDiffSpecMaterials.h"
 #include "dsp/DspHelperMeshes.h"
+#include "dsp/DspStdMaterials.h"
 #include "dsp/DspTexture.h"
 #include "gd/GdMain.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/world/GdWorld.h"
 #include "log/LogTypeBase.h"
+#include "ui/UIBatchRenderer.h"
 #include "vis/core/VisCache.h"
 #include "vis/core/VisContent.h"
 #include "vis/core/VisFxNode.h"
@@ -182,6 +184,18 @@ CDspTexture* CVisManager::GetSizedSelectionDecalTexture(int32_t size) {
   CDspTexture* raw = texture.get();
   m_decals.emplace(size, std::move(texture));
   return raw;
+}
+
+CDspMaterial* CVisManager::GetHealthBarMaterial() {
+  // Blend 770 at the opaque priority: the bars sort with the scene's solids
+  // of the overlay class.
+  if (!m_healthBarMaterial) m_healthBarMaterial = std::make_unique<CDspTexturedMaterial>(viscontent::kHealthBar);
+  return m_healthBarMaterial.get();
+}
+
+CUIBatchRenderer& CVisManager::GetTextBatch() {
+  if (!m_textBatch) m_textBatch = std::make_unique<CUIBatchRenderer>();
+  return *m_textBatch;
 }
 
 CDonutMesh* CVisManager::GetDonutMesh(const SVisDonutKey& key) {

@@ -18,12 +18,14 @@
 
 class CDonutMesh;
 class CDrwNode;
+class CDspMaterial;
 class CDrwResource;
 class CDspTexture;
 class CLogCmdSender;
 class CLogTypeBase;
 class CMtlDiffuseSpecularMaskedColorRuntimeData;
 class CTrnHeightField;
+class CUIBatchRenderer;
 class CUIFontManager;
 class CVisFxNode;
 class CVisMain;
@@ -111,6 +113,10 @@ class CVisManager {
   // How decal textures are made (the display's texture manager in the game).
   using TextureLoader = std::function<std::unique_ptr<CDspTexture>(const std::string& path)>;
   void SetTextureLoader(TextureLoader loader) { m_textureLoader = std::move(loader); }
+  // The overlays' shared health-bar material (made on first use) and the
+  // batch the text overlays draw their glyphs into.
+  CDspMaterial* GetHealthBarMaterial();
+  CUIBatchRenderer& GetTextBatch();
 
   // --- registry of visual twins (one owner: the manager deletes them) ---
   CDrwNode* GetVisual(const SGdEntityRef& ref) const;
@@ -193,6 +199,8 @@ class CVisManager {
   std::map<int32_t, std::unique_ptr<CDspTexture>> m_decals;
   std::map<CVisFxNode*, uint8_t> m_timedNodes;
   TextureLoader m_textureLoader;
+  std::unique_ptr<CDspMaterial> m_healthBarMaterial;
+  std::unique_ptr<CUIBatchRenderer> m_textBatch;
   EffectStarter m_effectStarter;
   mutable uint32_t m_loggedNoVisMain = 0;
 };

@@ -1,0 +1,31 @@
+#pragma once
+// The switches the overlays read every frame. Health bars, rings and digits
+// keep theirs in the visual main's overlay record (the options set them);
+// the dialog-state markers and the interface-hidden state have theirs here.
+// The console's "Hide..." functions take a flag and turn the switch off for
+// any non-zero value.
+
+#include <cstdint>
+
+// Dialog-state markers are shown and updated only while this is non-zero
+// (the conversation and cut-scene bars clear it while they run).
+extern uint32_t g_visDialogStates;
+// Set while the in-game interface hides itself: damage digits stand still
+// and do not draw.
+extern uint8_t g_visInterfaceHidden;
+
+void VisSetHealthBarSwitch(uint32_t on);
+void VisSetDonutSwitch(uint32_t on);
+void VisSetDigitSwitch(uint32_t on);
+void VisSetDialogStateSwitch(uint32_t on);
+void VisSetInterfaceHidden(bool hidden);
+
+uint32_t VisGetHealthBarSwitch();
+uint32_t VisGetDonutSwitch();
+uint32_t VisGetDigitSwitch();
+
+// The console forms: 0 shows, any other value hides.
+inline void VisHideHealthbars(int32_t flag) { VisSetHealthBarSwitch(flag == 0 ? 1u : 0u); }
+inline void VisHideDonuts(int32_t flag) { VisSetDonutSwitch(flag == 0 ? 1u : 0u); }
+inline void VisHideDigits(int32_t flag) { VisSetDigitSwitch(flag == 0 ? 1u : 0u); }
+inline void VisHideDialogStates(int32_t flag) { VisSetDialogStateSwitch(flag == 0 ? 1u : 0u); }
