@@ -22,6 +22,7 @@
 #include "vis/core/VisInterfaceServices.h"
 #include "vis/core/VisMain.h"
 #include "vis/core/VisPreviewObject.h"
+#include "vis/node/VisWayPoint.h"
 
 namespace {
 

@@ -5,46 +5,28 @@
 #include "base/GeoTransform.h"
 #include "gd/world/GdWorld.h"
 #include "trn/geo/TrnHeightField.h"
-#include "trn/geo/TrnQuadTree.h"
-#include "vis/core/VisManager.h"
+#include "vis/node/VisFileNode.h"
 #include "vis/scene/VisScene.h"
 
 namespace {
-
-CDrwResource* AcquireMesh(const std::string& file) {
-  CVisManager* manager = CVisManager::Instance();
-  return manager ? manager->CreateMeshNode(file) : nullptr;
-}
-
-// Markers show the ground under them: not drawn as a node of their own and
-// never hidden by the fog.
 constexpr uint32_t kMarkerClearedFlags = kDrwNodeDrawable | kDrwNodeFogHidden;
-
 }  // namespace
 
-CVisMarkerFileNode::CVisMarkerFileNode(CVisScene& scene, const std::string& file, const CGeoVector3& position)
-    : CDrwMeshFileNode(AcquireMesh(file), &scene, nullptr), m_scene(scene) {
-  CGeoTransform local;
-  local.translation = position;
-  SetLocalTransform(local);
-  m_scene.GetTree().AddItem(this, 0, GetBounds().box[kDrwBoundsDrawn]);
+std::unique_ptr<CDrwNode> VisCreateMarker(CVisScene& scene, const std::string& file, const CGeoVector3& position) {
+  CGeoTransform at;
+  at.translation = position;
+  auto marker = std::make_unique<CVisFileNode>(&scene, file, 0, at);
+  marker->RemoveFlags(kMarkerClearedFlags);
+  // A file that does not load leaves the node unplaced.
+  VisMoveMarker(scene, *marker, position);
+  return marker;
 }
 
-CVisMarkerFileNode::~CVisMarkerFileNode() {
-  m_scene.GetTree().RemoveItem(this, 0);
-  if (CDrwResource* resource = GetResource())
-    if (CVisManager* manager = CVisManager::Instance()) manager->ReleaseMeshNode(resource);
-}
-
-void CVisMarkerFileNode::MoveTo(const CGeoVector3& position) {
-  CGeoTransform local = GetLocalTransform();
-  local.translation = position;
-  SetTransform(local);
-}
-
-void CVisMarkerFileNode::SetTransform(const CGeoTransform& transform) {
-  SetLocalTransform(transform);
-  m_scene.GetTree().MoveItem(this, 0, GetBounds().box[kDrwBoundsDrawn]);
+void VisMoveMarker(CVisScene& scene, CDrwNode& marker, const CGeoVector3& position) {
+  CGeoTransform at = marker.GetLocalTransform();
+  at.translation = position;
+  marker.SetLocalTransform(at);
+  scene.MoveIndexItem(&marker, 0, marker.GetBounds().box[kDrwBoundsDrawn]);
 }
 
 // ---- block bits ----------------------------------------------------------------------
@@ -91,9 +73,7 @@ void CVisBlockBits::AddMarker(int32_t x, int32_t y) {
   const float gx = float(x) + 0.5f, gy = float(y) + 0.5f;
   const CGeoVector3 position(gx * CGdWorld::kCellMetres, m_world->GetHeightField().GetHeight(gx, gy),
                              gy * CGdWorld::kCellMetres);
-  auto marker = std::make_unique<CVisMarkerFileNode>(m_scene, m_markerFile, position);
-  marker->RemoveFlags(kMarkerClearedFlags);
-  m_markers.emplace(key, std::move(marker));
+  m_markers.emplace(key, VisCreateMarker(m_scene, m_markerFile, position));
 }
 
 void CVisBlockBits::OnWorldFlagsChanged(CGdWorld* /*world*/, int32_t x, int32_t y, uint32_t set, uint32_t bits) {
@@ -143,15 +123,14 @@ const CDrwNode* CVisAviaticHeightmapView::FindMarker(int32_t x, int32_t y) const
 void CVisAviaticHeightmapView::Place(CDrwNode& marker, int32_t x, int32_t y) const {
   const float wx = float(x) * CGdWorld::kCellMetres, wz = float(y) * CGdWorld::kCellMetres;
   const float h = m_world->GetAviaticHeightField().GetHeightAtWorld(CGeoVector3(wx, 0.0f, wz));
-  static_cast<CVisMarkerFileNode&>(marker).MoveTo(CGeoVector3(wx, h + kLift, wz));
+  VisMoveMarker(m_scene, marker, CGeoVector3(wx, h + kLift, wz));
 }
 
 void CVisAviaticHeightmapView::BuildAll() {
   const int32_t width = m_world->GetWorldSizeX(), height = m_world->GetWorldSizeY();
   for (int32_t y = 0; y < height; ++y) {
     for (int32_t x = 0; x < width; ++x) {
-      auto marker = std::make_unique<CVisMarkerFileNode>(m_scene, kMarkerFile, CGeoVector3());
-      marker->RemoveFlags(kMarkerClearedFlags);
+      std::unique_ptr<CDrwNode> marker = VisCreateMarker(m_scene, kMarkerFile, CGeoVector3());
       Place(*marker, x, y);
       m_markers.emplace(VisCellKey{float(x), float(y)}, std::move(marker));
     }

@@ -11,31 +11,22 @@
 #include <string>
 #include <utility>
 
-#include "base/GeoVector3.h"
-#include "dsp/drw/DrwMeshNode.h"
 #include "gd/world/GdWorldListener.h"
 
+class CDrwNode;
 class CGdWorld;
 class CVisScene;
-
-// A mesh of a display file standing in the scene's node tree (list 0): the
-// resource comes from the visual manager's cache and goes back to it. A file
-// that cannot be loaded leaves an empty node in its place.
-class CVisMarkerFileNode : public CDrwMeshFileNode {
- public:
-  CVisMarkerFileNode(CVisScene& scene, const std::string& file, const CGeoVector3& position);
-  ~CVisMarkerFileNode() override;
-  // Moves the node and its place in the tree.
-  void MoveTo(const CGeoVector3& position);
-  // Takes the transform and tells the tree.
-  void SetTransform(const CGeoTransform& transform);
-
- private:
-  CVisScene& m_scene;
-};
+class CGeoVector3;
 
 // Cells ordered by x, then y.
 using VisCellKey = std::pair<float, float>;
+
+// A file node of a marker mesh at a world position, entered in the scene's
+// tree; markers show the ground under them, so they are no draw entry of
+// their own and never hidden by the fog.
+std::unique_ptr<CDrwNode> VisCreateMarker(CVisScene& scene, const std::string& file, const CGeoVector3& position);
+// Moves a node and its entry in the scene's tree.
+void VisMoveMarker(CVisScene& scene, CDrwNode& marker, const CGeoVector3& position);
 
 class CVisBlockBits : public CGdWorldListener {
  public:

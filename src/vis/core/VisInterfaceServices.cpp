@@ -18,21 +18,11 @@
 #include "vis/core/VisPreviewObject.h"
 #include "vis/effect/VisPositionedFXNode.h"
 #include "vis/node/VisNode.h"
+#include "vis/node/VisWayPoint.h"
 #include "vis/scene/VisScene.h"
 #include "vis/view/VisTerrain.h"
 
 namespace {
-
-CVisInterfaceServices::WayPointFactory g_wayPointFactory;
-
-// A bare node on the ground until way points have a marker of their own.
-std::unique_ptr<CDrwNode> BareWayPoint(CVisScene& scene, const CGeoVector3& point) {
-  auto node = std::make_unique<CDrwNode>(&scene, nullptr);
-  CGeoTransform local;
-  local.translation = point;
-  node->SetLocalTransform(local);
-  return node;
-}
 
 // The goto click effect: it leaves the services' list when it goes, by its
 // own update past its end or with the visual world.
@@ -77,9 +67,8 @@ CGeoVector3 VisViewDirection(const SVisPickView& view, float ndcX, float ndcY) {
   return view.camera.TransformVector(CGeoVector3(ndcX / view.scaleX, ndcY / view.scaleY, 1.0f));
 }
 
-void CVisInterfaceServices::SetWayPointFactory(WayPointFactory factory) { g_wayPointFactory = std::move(factory); }
-
-CVisInterfaceServices::CVisInterfaceServices(CVisMain& main) : m_main(main) {}
+CVisInterfaceServices::CVisInterfaceServices(CVisMain& main)
+    : m_main(main), m_wayPoints(std::make_unique<CVisWayPointSet>()) {}
 
 CVisInterfaceServices::~CVisInterfaceServices() {
   DestroyGridMarkerViews();
@@ -232,21 +221,12 @@ void CVisInterfaceServices::SetPreviewObjectState(float alpha, float red, float 
 // ---- markers and labels -------------------------------------------------------------------
 
 void CVisInterfaceServices::ShowWayPoints(const std::vector<SGdPoint2>& points) {
-  DeleteWayPoints();
-  CVisScene* scene = m_main.GetScene();
-  if (!scene) return;
-  const CGdMain* gd = m_main.GetGdMain();
-  const CGdWorld* world = gd ? gd->GetWorld() : nullptr;
-  for (const SGdPoint2& p : points) {
-    CGeoVector3 point(p.x, 0.0f, p.y);
-    if (world) point.y = world->GetHeightField().GetHeightAtWorld(point);
-    std::unique_ptr<CDrwNode> marker =
-        g_wayPointFactory ? g_wayPointFactory(*scene, point) : BareWayPoint(*scene, point);
-    if (marker) m_wayPoints.push_back(std::move(marker));
-  }
+  if (CVisScene* scene = m_main.GetScene()) m_wayPoints->Show(scene, points);
 }
 
-void CVisInterfaceServices::DeleteWayPoints() { m_wayPoints.clear(); }
+void CVisInterfaceServices::DeleteWayPoints() { m_wayPoints->Clear(); }
+
+const std::vector<CVisWayPoint*>& CVisInterfaceServices::GetWayPoints() const { return m_wayPoints->GetFlags(); }
 
 float CVisInterfaceServices::SelectionHighlightFactor() {
   const CDspBaseMain* display = GetDisplayDriver();

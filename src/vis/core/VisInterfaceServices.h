@@ -7,7 +7,6 @@
 // an entity without a twin is skipped. The visual main owns one.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +27,8 @@ class CVisBlockBits;
 class CVisMain;
 class CVisPreviewObject;
 class CVisScene;
+class CVisWayPoint;
+class CVisWayPointSet;
 
 // One picked twin: its distance (along the ray, or from the eye), its node
 // and its entity.
@@ -126,10 +127,8 @@ class CVisInterfaceServices {
   // ---- markers and labels ----
   void ShowWayPoints(const std::vector<SGdPoint2>& points);
   void DeleteWayPoints();
-  const std::vector<std::unique_ptr<CDrwNode>>& GetWayPoints() const { return m_wayPoints; }
-  // The marker a way point shows; the default is a bare node on the ground.
-  using WayPointFactory = std::function<std::unique_ptr<CDrwNode>(CVisScene& scene, const CGeoVector3& point)>;
-  static void SetWayPointFactory(WayPointFactory factory);
+  // The flags shown (none before the first list).
+  const std::vector<CVisWayPoint*>& GetWayPoints() const;
   void UpdateSelectionHighlight(const std::vector<SVisSelectionEntry>& entries);
   void SetMarkerKinds(const std::vector<SVisSelectionEntry>& entries);
   // ShowHealthBar(show) on each twin.
@@ -163,7 +162,7 @@ class CVisInterfaceServices {
 
   CVisMain& m_main;
   std::unique_ptr<CVisPreviewObject> m_preview;
-  std::vector<std::unique_ptr<CDrwNode>> m_wayPoints;
+  std::unique_ptr<CVisWayPointSet> m_wayPoints;
   std::unique_ptr<CVisBlockBits> m_handBits;
   std::unique_ptr<CVisBlockBits> m_waterBits;
   std::unique_ptr<CVisAviaticHeightmapView> m_heightmap;

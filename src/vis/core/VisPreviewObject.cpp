@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "dsp/DspStdMaterials.h"
+#include "vis/scene/VisScene.h"
 
 namespace {
 // Flat shaded: no own draw entry, never fog-hidden, no shadow map.
@@ -12,22 +13,29 @@ constexpr float kBlack[3] = {0.0f, 0.0f, 0.0f};
 }  // namespace
 
 CVisPreviewObject::CVisPreviewObject(CVisScene& scene, const std::string& file)
-    : CVisMarkerFileNode(scene, file, CGeoVector3()),
+    : CVisFileNode(&scene, file, 0, CGeoTransform()),
       m_material(std::make_unique<CDspSingleColorMaterial>(kBlack, uint8_t{0})) {
   RemoveFlags(kPreviewClearedFlags);
-  // The preview is no pick target of its own.
+  // The ghost is no pick target.
   RemoveFlags(kDrwNodeRayTestable);
-  SetMaterial(m_material.get());
+  if (CDrwNode* mesh = GetMainNode()) mesh->SetMaterial(m_material.get());
 }
 
-CVisPreviewObject::~CVisPreviewObject() { SetMaterial(nullptr); }
+CVisPreviewObject::~CVisPreviewObject() {
+  if (CDrwNode* mesh = GetMainNode()) mesh->SetMaterial(nullptr);
+}
 
 void CVisPreviewObject::SetColour(float alpha, float red, float green, float blue, uint32_t useAlpha) {
   const float colour[3] = {red, green, blue};
   // A new material: its draw priority (blended or opaque) follows the alpha.
   auto made = std::make_unique<CDspSingleColorMaterial>(colour, useAlpha ? alpha : 1.0f, uint8_t{0});
-  SetMaterial(made.get());
+  if (CDrwNode* mesh = GetMainNode()) mesh->SetMaterial(made.get());
   m_material = std::move(made);
+}
+
+void CVisPreviewObject::SetTransform(const CGeoTransform& transform) {
+  SetLocalTransform(transform);
+  MoveInTree();
 }
 
 std::string CVisPreviewObject::GetDebugText() const {
