@@ -120,7 +120,7 @@ class CGUIVisVisualWorldTest : public testing::Test {
   CGUIVisVisualWorld* Adapter() const { return dynamic_cast<CGUIVisVisualWorld*>(&controls->GetVisualWorld()); }
   CGdFigure* Soldier(float x, float z) {
     CGdFigure* f = GdTestCreateFighter(human->GetTeam(), x, z, gdtest::kUnitWolf, human->GetId(), true);
-    CTestVisTwin::Register(*widget->GetVisMain()->GetScene(), f->GetRef(), f->GetPosition());
+    twins.push_back(CTestVisTwin::Register(*widget->GetVisMain()->GetScene(), f->GetRef(), f->GetPosition()));
     return f;
   }
   size_t Count(uint32_t id) const {
@@ -139,6 +139,7 @@ class CGUIVisVisualWorldTest : public testing::Test {
   CLogTypeBase* s = nullptr;
   CGdPlayerBase* human = nullptr;
   std::vector<SSentCmd> sent;
+  std::vector<CTestVisTwin*> twins;  // owned by the visual manager
 };
 
 TEST_F(CGUIVisVisualWorldTest, ARectangleOnScreenSelectsTheTwinsAndARightClickSendsThemToTheGroundUnderIt) {
@@ -165,6 +166,9 @@ TEST_F(CGUIVisVisualWorldTest, ARectangleOnScreenSelectsTheTwinsAndARightClickSe
   for (const CGdFigure* f : soldiers) expected.insert(f->GetRef());
   EXPECT_EQ(controls->GetSelectionManager().GetEntities(kGUISlotActive), expected);
   EXPECT_FALSE(controls->GetSelectionManager().Contains(far->GetRef(), kGUISlotActive));
+  // The selection rings reach the twins.
+  for (size_t i = 0; i < soldiers.size(); ++i) EXPECT_EQ(twins[i]->donut, 3u) << i;
+  EXPECT_EQ(twins[3]->donut, 0u);
 
   // A right click on the ground: a goto to the point under the cursor.
   const CGeoVector3 target(26.0f, 0.0f, 25.0f);

@@ -284,7 +284,12 @@ TEST_F(CVisInterfaceServicesTest, GotoEffectsLiveInTheSceneAndGoWithTheVisualWor
   EXPECT_EQ(services->GetGotoEffectCount(), 2u);
   std::vector<CDrwNode*> near;
   vis->GetScene()->CollectInBox(CGeoBox(0, -10, 0, 20, 10, 20), 1u, near);
-  EXPECT_EQ(near.size(), 2u);
+  ASSERT_EQ(near.size(), 2u);
+  // Each stands in a box of 5 m around its point.
+  const CGeoBox& box = near[0]->GetBounds().box[kDrwBoundsDrawn];
+  const CGeoVector3 centre = near[0]->GetWorldTransform().translation;
+  EXPECT_EQ(box.min, centre - CGeoVector3(5.0f, 5.0f, 5.0f));
+  EXPECT_EQ(box.max, centre + CGeoVector3(5.0f, 5.0f, 5.0f));
   // Tearing the visual world down deletes them (the leak checker watches).
   world.DestroyVisMain();
 }
