@@ -115,6 +115,9 @@ TEST_F(CVisInterfaceServicesTest, APickRayStopsTwoMetresBehindTheGroundAndAtAHun
   const VisPickList level =
       services->PickEntitiesOnRay(CGeoRay(CGeoVector3(10.0f, 10.0f, 10.0f), CGeoVector3(1000.0f, 0.0f, 0.0f)), 1.0f);
   EXPECT_EQ(Ids(level), (std::vector<uint32_t>{4, 2}));  // nearest first, 150 m away is dropped
+  // The zero ray of a view without camera meets nothing.
+  EXPECT_TRUE(services->PickEntitiesOnRay(CGeoRay(CGeoVector3(10.0f, 10.0f, 10.0f), CGeoVector3()), 1.0f).empty());
+  EXPECT_FALSE(services->IntersectTerrain(CGeoRay(CGeoVector3(10.0f, 10.0f, 10.0f), CGeoVector3())).hit);
 }
 
 TEST_F(CVisInterfaceServicesTest, OnlyRenderedOpaqueTwinsWithAPickVolumeArePicked) {

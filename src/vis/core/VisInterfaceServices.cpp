@@ -101,10 +101,11 @@ const SGdEntityRef* CVisInterfaceServices::Pickable(const CDrwNode* node) const 
 VisPickList CVisInterfaceServices::PickEntitiesOnRay(const CGeoRay& ray, float parameter) const {
   VisPickList out;
   CVisScene* scene = m_main.GetScene();
-  if (!scene) return out;
+  const float length = ray.direction.Length();
+  // A ray without direction (no camera yet) meets nothing.
+  if (!scene || !(length > 0.0f)) return out;
   m_scratch.clear();
   scene->CollectOnRay(ray, kPickDistance, 1u, m_scratch);
-  const float length = ray.direction.Length();
   for (CDrwNode* node : m_scratch) {
     const SGdEntityRef* ref = Pickable(node);
     if (!ref) continue;
@@ -186,7 +187,8 @@ VisPickList CVisInterfaceServices::CollectVisualsInScreenRect(const SVisPickView
 
 STrnRayHit CVisInterfaceServices::IntersectTerrain(const CGeoRay& ray) const {
   const CVisTerrain* terrain = m_main.GetTerrainView();
-  return terrain ? terrain->IntersectRay(ray) : STrnRayHit{};
+  if (!terrain || !(ray.direction.LengthSquared() > 0.0f)) return {};
+  return terrain->IntersectRay(ray);
 }
 
 // ---- building preview --------------------------------------------------------------------
