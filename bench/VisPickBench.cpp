@@ -10,6 +10,11 @@
 #include <random>
 
 #include "base/GeoRay.h"
+#include "gd/GdMain.h"
+#include "gd/world/GdWorld.h"
+#include "log/LogGameStart.h"
+#include "log/LogTypeBase.h"
+#include "trn/geo/TrnHeightField.h"
 #include "support/VisTestTwin.h"
 #include "support/VisTestWorld.h"
 #include "vis/core/VisInterfaceServices.h"
@@ -23,21 +28,31 @@ struct SPickWorld {
   explicit SPickWorld(uint32_t count) : world(3, 128) {
     CVisMain& vis = world.CreateVisMain();
     services = vis.GetInterfaceServices();
+    ground = &world.Game().GetSession().GetGdMain()->GetWorld()->GetHeightField();
     std::mt19937 random(7);
     std::uniform_real_distribution<float> spread(45.0f, 75.0f);
     for (uint32_t i = 0; i < count; ++i) {
       const float x = spread(random), z = spread(random);
-      CTestVisTwin::Register(*vis.GetScene(), {kGdCategoryFigure, 0, 1000 + i}, CGeoVector3(x, 0.0f, z));
+      CTestVisTwin::Register(*vis.GetScene(), {kGdCategoryFigure, 0, 1000 + i}, At(x, z));
     }
   }
+  // A point on the ground.
+  CGeoVector3 At(float x, float z) const {
+    const CGeoVector3 p(x, 0.0f, z);
+    return {x, ground->GetHeightAtWorld(p), z};
+  }
+  const CTrnHeightField* ground = nullptr;
   CTestVisWorld world;
   CVisInterfaceServices* services = nullptr;
 };
 
 void BM_VisPickRayThrough500Figures(benchmark::State& state) {
   SPickWorld w(500);
-  // From the iso camera's eye, 45 m up and 40 m back, through the crowd.
-  const CGeoRay ray(CGeoVector3(60.0f, 45.0f, 20.0f), CGeoVector3(0.0f, -45.0f, 40.0f) * 222.0f);
+  // From an eye 20 m above the crowd's edge, 1 m over the ground in its
+  // middle: the ray grazes the crowd.
+  const CGeoVector3 eye = w.At(60.0f, 35.0f) + CGeoVector3(0.0f, 20.0f, 0.0f);
+  const CGeoVector3 d = w.At(60.0f, 60.0f) + CGeoVector3(0.0f, 1.0f, 0.0f) - eye;
+  const CGeoRay ray(eye, d * (10000.0f / d.Length()));
   size_t picked = 0;
   for (auto _ : state) {
     const VisPickList picks = w.services->PickEntitiesOnRay(ray, 1.0f);
