@@ -25,6 +25,7 @@
 #include "gui/GUILoadScreen.h"
 #include "gui/GUIMouseTool.h"
 #include "gui/GUIPanelSlider.h"
+#include "gui/GUIVisVisualWorld.h"
 #include "log/LogCheckBattleAnalyser.h"
 #include "log/LogCmdSender.h"
 #include "log/LogGameSetup.h"
@@ -249,6 +250,11 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
   auto step = report;
   m_controls = std::make_unique<CGUIGameControls>(this, GetLogType(), m_replay != 0);
   m_controls->SetCameraSource([this] { return m_currentCamera; });
+  if (!m_visWorld)
+    m_visWorld = std::make_unique<CGUIVisVisualWorld>([this] { return m_visMain.get(); },
+                                                      [this] { return m_currentCamera; },
+                                                      [this] { return GetAbsoluteRect(); });
+  m_controls->SetVisualWorld(m_visWorld.get());
   m_controls->ActivateSelectionTool();
   m_actionMain = std::make_unique<CGUIActionMain>(this, GetLogType(), &m_controls->GetSelectionManager());
   m_controls->GetSelectionManager().AddListener(m_actionMain.get(), "CGUIGameWidget::SetDefaultProperties");

@@ -225,6 +225,8 @@ class CGUIGameWidget : public CUIWidget,
   CGUIIngameDialogManager* m_dialogManager = nullptr;
   CGUIAutoSave* m_autoSave = nullptr;  // a child
   std::unique_ptr<CGUIGameControls> m_controls;
+  // Picking and marks over the visual main, for the controls.
+  std::unique_ptr<class CGUIVisVisualWorld> m_visWorld;
   std::unique_ptr<CGUIActionMain> m_actionMain;
   CGUIActionBar* m_actionBar = nullptr;  // a child
   CGUIActionCnFBar* m_actionCnFBar = nullptr;  // a child

@@ -22,6 +22,7 @@
 #include "snd/SndMain.h"
 #include "vis/camera/VisCameraController.h"
 #include "vis/core/VisContent.h"
+#include "vis/core/VisInterfaceServices.h"
 #include "vis/core/VisManager.h"
 #include "vis/core/VisSound.h"
 #include "vis/core/VisTime.h"
@@ -131,6 +132,9 @@ CVisMain::CVisMain(CLogGameStart* game, CSndMain* sound, CLogCheckBattleAnalyser
   // 13.
   VisInstallFigureTwins();
   BuildWorld();
+  m_interface = std::make_unique<CVisInterfaceServices>(*this);
+  // The grid marker views exist only for an editor source.
+  if (m_editorSource) m_interface->CreateGridMarkerViews();
   // 14.
   m_terrainAnisotropy = ConfigUInt("OptionTerrainTextureAnisotropy", 4);
   if (m_terrainView) m_terrainView->SetAnisotropy(m_terrainAnisotropy);
@@ -152,6 +156,9 @@ CVisMain::CVisMain(CLogGameStart* game, CSndMain* sound, CLogCheckBattleAnalyser
 
 CVisMain::~CVisMain() {
   CVisManager* manager = CVisManager::Instance();
+  // The interface's nodes (preview, way points, goto effects, grid markers)
+  // stand in the scene and listen to the world: they go first.
+  m_interface.reset();
   // 1-2: the impostors and every registered twin.
   m_impostors.clear();
   if (manager) manager->DeleteAllVisuals();

@@ -28,6 +28,7 @@ class CLogTypeBase;
 class CSndMain;
 class CUIFontManager;
 class CVisCameraController;
+class CVisInterfaceServices;
 class CVisRenderState;
 class CVisScene;
 class CVisSound;
@@ -130,6 +131,9 @@ class CVisMain : public CGdIdAdministrationListener, public CConfigListener, pub
   CGdMain* GetGdMain() const;
   CVisScene* GetScene() const { return m_scene.get(); }
   CVisTerrain* GetTerrainView() const { return m_terrainView.get(); }
+  // Picking, the building preview and the marks of the interface; null in
+  // a visual main being torn down.
+  CVisInterfaceServices* GetInterfaceServices() const { return m_interface.get(); }
   // Every visual random draw takes this generator, seeded at construction.
   CFastRandom& GetRandom() { return m_random; }
   // Fog-of-war reveal keys of portals and travel stones: one counter per
@@ -210,6 +214,7 @@ class CVisMain : public CGdIdAdministrationListener, public CConfigListener, pub
   std::unique_ptr<CVisScene> m_scene;
   std::unique_ptr<CVisTerrain> m_terrainView;
   std::unique_ptr<CVisRenderState> m_render;
+  std::unique_ptr<CVisInterfaceServices> m_interface;
   // Impostors are not in the registry; the visual main owns them.
   std::vector<std::unique_ptr<CDrwNode>> m_impostors;
 

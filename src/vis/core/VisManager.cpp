@@ -242,10 +242,18 @@ void CVisManager::RegisterVisual(const SGdEntityRef& ref, CDrwNode* visual) {
     if (it->second == visual) return;
     CDrwNode* old = it->second;
     it->second = visual;
+    m_refOfVisual.erase(old);
+    m_refOfVisual[visual] = ref;
     delete old;
     return;
   }
   m_registry.emplace(ref, visual);
+  m_refOfVisual[visual] = ref;
+}
+
+const SGdEntityRef* CVisManager::FindEntityRef(const CDrwNode* visual) const {
+  auto it = m_refOfVisual.find(visual);
+  return it == m_refOfVisual.end() ? nullptr : &it->second;
 }
 
 CDrwNode* CVisManager::UnregisterVisual(const SGdEntityRef& ref) {
@@ -253,6 +261,7 @@ CDrwNode* CVisManager::UnregisterVisual(const SGdEntityRef& ref) {
   if (it == m_registry.end()) return nullptr;
   CDrwNode* visual = it->second;
   m_registry.erase(it);
+  m_refOfVisual.erase(visual);
   return visual;
 }
 
@@ -265,6 +274,7 @@ void CVisManager::DeleteAllVisuals() {
     auto it = m_registry.begin();
     CDrwNode* visual = it->second;
     m_registry.erase(it);
+    m_refOfVisual.erase(visual);
     delete visual;
   }
 }

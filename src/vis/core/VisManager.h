@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "gd/entity/GdEntityRef.h"
@@ -140,6 +141,9 @@ class CVisManager {
   void DeleteAllVisuals();
   size_t GetVisualCount() const { return m_registry.size(); }
   const std::map<SGdEntityRef, CDrwNode*, SVisEntityRefLess>& GetVisuals() const { return m_registry; }
+  // The entity a registered visual stands for (picking goes from the node
+  // back to its entity); null for a node that is no registered twin.
+  const SGdEntityRef* FindEntityRef(const CDrwNode* visual) const;
 
   // --- effects ---
   // Starts an effect file on a tagged entity's visual (the effect layer).
@@ -199,6 +203,8 @@ class CVisManager {
   CVisMain* m_visMain = nullptr;
   CLogCmdSender* m_sender = nullptr;
   std::map<SGdEntityRef, CDrwNode*, SVisEntityRefLess> m_registry;
+  // The registry backwards, for lookups only (never iterated).
+  std::unordered_map<const CDrwNode*, SGdEntityRef> m_refOfVisual;
   struct SNamedEffect {
     std::string file;
     CVisFxNode* node;

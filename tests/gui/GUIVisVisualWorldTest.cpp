@@ -1,0 +1,218 @@
+// The running game widget over its own visual world: screen rays from the
+// iso camera, the ground they meet and the twins of the visual main picked
+// and collected, so that a player selects and orders on screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "GUITestLayouts.h"
+#include "base/BaseMemoryStream.h"
+#include "gd/GdMain.h"
+#include "gd/entity/GdFigure.h"
+#include "gd/entity/GdPlayerBase.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/world/GdWorld.h"
+#include "gui/GUIFactory.h"
+#include "gui/GUIGameControls.h"
+#include "gui/GUIGameWidget.h"
+#include "gui/GUISelectionManager.h"
+#include "gui/GUIVisVisualWorld.h"
+#include "log/LogCmdSender.h"
+#include "log/LogCommands.h"
+#include "log/LogPlayers.h"
+#include "log/LogTeamSetup.h"
+#include "log/LogTypeBase.h"
+#include "support/GdTestCombat.h"
+#include "support/GdTestGameData.h"
+#include "support/LogTestSession.h"
+#include "support/PgTestGameFolder.h"
+#include "support/UiDriver.h"
+#include "support/UiTestDesktop.h"
+#include "support/VisTestTwin.h"
+#include "ui/UIDesktop.h"
+#include "vis/camera/VisCameraController.h"
+#include "vis/core/VisInterfaceServices.h"
+#include "vis/core/VisMain.h"
+#include "vis/core/VisTime.h"
+
+namespace {
+
+class CGUIVisVisualWorldTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    CVisTime::CreateInstance(1);
+    ui.Desktop().GetFactory().CopyClasses(CGUIFactory());
+    WriteGuiTestLayouts(folder);
+    CLogTeamSetupList teams;
+    teams.Add(LogTestTeamSetup());
+    std::filesystem::create_directories(folder.Tmp() / "map");
+    LogTestWriteMap(folder.Tmp() / "map/test.map", 5, &teams);
+  }
+  void TearDown() override {
+    if (widget != nullptr) ui.Desktop().RemoveChild(widget, 1);
+    widget = nullptr;
+    CVisTime::DestroyInstance();
+  }
+
+  void Start() {
+    widget = new CGUIGameWidget(CGUIGameWidget::kName, u"", {0, 0, 1024, 768}, nullptr);
+    ui.Desktop().AddChild(widget);
+    widget->SetLogClock(&env.Clock());
+    widget->LoadMapFile("map/test.map", LogTestGameSetup(1, false), 0, 0, nullptr, 0);
+    ui.Input().Key(SDL_SCANCODE_SPACE, true);
+    Frame();
+    ui.Input().Key(SDL_SCANCODE_SPACE, false);
+    for (int i = 0; i < 60 && !ui.Desktop().GetInputCaptureLayers().empty(); ++i) Frame();
+    ASSERT_TRUE(ui.Desktop().GetInputCaptureLayers().empty());
+    controls = widget->GetControls();
+    ASSERT_NE(controls, nullptr);
+    s = widget->GetLogType();
+    s->GetGdMain()->MakeCurrent();
+    human = LogGetPlayerByGlobalPlayer(100);
+    ASSERT_NE(human, nullptr);
+    s->GetCmdSender()->SetSendObserver([this](uint32_t id, const CBaseMemoryStreamOutput& record) {
+      sent.push_back({id, std::string(reinterpret_cast<const char*>(record.GetData()), record.GetSize())});
+    });
+  }
+  void Frame() {
+    env.Clock().time += 1.0f / 30.0f;
+    ui.Input().Advance(33);
+    ui.Frame();
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) Frame();
+  }
+  void MoveTo(float x, float y) {
+    ui.Input().MoveTo(int32_t(std::lround(x)), int32_t(std::lround(y)));
+    Frame();
+  }
+  void Button(uint8_t button, bool down) {
+    ui.Input().Button(button, down);
+    Frame();
+  }
+  void Click(uint8_t button, float x, float y) {
+    MoveTo(x, y);
+    Button(button, true);
+    Button(button, false);
+  }
+  void Drag(uint8_t button, float x0, float y0, float x1, float y1) {
+    MoveTo(x0, y0);
+    Button(button, true);
+    for (int i = 1; i <= 6; ++i) MoveTo(x0 + (x1 - x0) * i / 6, y0 + (y1 - y0) * i / 6);
+    Button(button, false);
+  }
+  // Where a world point shows on the screen of the game widget's camera.
+  bool Project(const CGeoVector3& p, float& x, float& y) const {
+    SVisPickView view;
+    if (!Adapter()->GetPickView(view)) return false;
+    const CGeoMatrix44& m = view.viewProjection;
+    float h[4];
+    for (int k = 0; k < 4; ++k) h[k] = p.x * m.m[0][k] + p.y * m.m[1][k] + p.z * m.m[2][k] + m.m[3][k];
+    if (h[3] <= 0.0f) return false;
+    x = (h[0] / h[3] * 0.5f + 0.5f) * 1024.0f;
+    y = (0.5f - h[1] / h[3] * 0.5f) * 768.0f;
+    return x >= 0.0f && x < 1024.0f && y >= 0.0f && y < 768.0f;
+  }
+  CGUIVisVisualWorld* Adapter() const { return dynamic_cast<CGUIVisVisualWorld*>(&controls->GetVisualWorld()); }
+  CGdFigure* Soldier(float x, float z) {
+    CGdFigure* f = GdTestCreateFighter(human->GetTeam(), x, z, gdtest::kUnitWolf, human->GetId(), true);
+    twins.push_back(CTestVisTwin::Register(*widget->GetVisMain()->GetScene(), f->GetRef(), f->GetPosition()));
+    return f;
+  }
+  size_t Count(uint32_t id) const {
+    return size_t(std::count_if(sent.begin(), sent.end(), [id](const SSentCmd& c) { return c.id == id; }));
+  }
+
+  struct SSentCmd {
+    uint32_t id;
+    std::string bytes;
+  };
+  CPgTestGameFolder folder;
+  CTestLogSession env;
+  CUiTestDesktop ui;
+  CGUIGameWidget* widget = nullptr;
+  CGUIGameControls* controls = nullptr;
+  CLogTypeBase* s = nullptr;
+  CGdPlayerBase* human = nullptr;
+  std::vector<SSentCmd> sent;
+  std::vector<CTestVisTwin*> twins;  // owned by the visual manager
+};
+
+TEST_F(CGUIVisVisualWorldTest, ARectangleOnScreenSelectsTheTwinsAndARightClickSendsThemToTheGroundUnderIt) {
+  Start();
+  ASSERT_NE(Adapter(), nullptr) << "the game widget installs the visual world's adapter";
+  std::vector<CGdFigure*> soldiers;
+  for (float z : {20.0f, 22.0f, 24.0f}) soldiers.push_back(Soldier(20.0f, z));
+  CGdFigure* far = Soldier(38.0f, 6.0f);
+  widget->GetCurrentCamera()->MoveTo(CGeoVector3(20.0f, 0.0f, 22.0f));
+  Frames(30);
+
+  // The rectangle around the three on screen, clear of the fourth.
+  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+  for (const CGdFigure* f : soldiers) {
+    float x = 0.0f, y = 0.0f;
+    ASSERT_TRUE(Project(f->GetPosition() + CGeoVector3(0.0f, 1.0f, 0.0f), x, y));
+    x0 = std::min(x0, x);
+    y0 = std::min(y0, y);
+    x1 = std::max(x1, x);
+    y1 = std::max(y1, y);
+  }
+  Drag(SDL_BUTTON_LEFT, x0 - 20.0f, y0 - 20.0f, x1 + 20.0f, y1 + 20.0f);
+  GUIEntityRefSet expected;
+  for (const CGdFigure* f : soldiers) expected.insert(f->GetRef());
+  EXPECT_EQ(controls->GetSelectionManager().GetEntities(kGUISlotActive), expected);
+  EXPECT_FALSE(controls->GetSelectionManager().Contains(far->GetRef(), kGUISlotActive));
+  // The selection rings reach the twins.
+  for (size_t i = 0; i < soldiers.size(); ++i) EXPECT_EQ(twins[i]->donut, 3u) << i;
+  EXPECT_EQ(twins[3]->donut, 0u);
+
+  // A right click on the ground: a goto to the point under the cursor.
+  const CGeoVector3 target(26.0f, 0.0f, 25.0f);
+  const float ground = s->GetGdMain()->GetWorld()->GetHeightAt(target.x, target.z);
+  float gx = 0.0f, gy = 0.0f;
+  ASSERT_TRUE(Project(CGeoVector3(target.x, ground, target.z), gx, gy));
+  sent.clear();
+  Click(SDL_BUTTON_RIGHT, gx, gy);
+  ASSERT_EQ(Count(kLogCmdGroupGoto), 1u);
+  const SSentCmd& go =
+      *std::find_if(sent.begin(), sent.end(), [](const SSentCmd& c) { return c.id == kLogCmdGroupGoto; });
+  CBaseMemoryStreamInput in(go.bytes.data(), uint32_t(go.bytes.size()), false);
+  const auto cmd = LogCmdRead<SLogCmdGroupGoto>(in);
+  ASSERT_EQ(cmd.wayPoints.size(), 1u);
+  // The click lands on a whole pixel: within a few centimetres.
+  EXPECT_NEAR(cmd.wayPoints[0].x, target.x, 0.2f);
+  EXPECT_NEAR(cmd.wayPoints[0].y, target.z, 0.2f);
+
+  // The cursor over a twin picks its entity through the visual main.
+  float sx = 0.0f, sy = 0.0f;
+  ASSERT_TRUE(Project(soldiers[1]->GetPosition() + CGeoVector3(0.0f, 1.0f, 0.0f), sx, sy));
+  const GUIPickList picks = controls->PickEntitiesAt(sx, sy);
+  ASSERT_FALSE(picks.empty());
+  EXPECT_EQ(picks.front().entity, soldiers[1]);
+}
+
+TEST_F(CGUIVisVisualWorldTest, TheScreenRayLeavesTheEyeThroughTheCursorAndTheFogIsClearWhereNotShown) {
+  Start();
+  CGUIVisVisualWorld* world = Adapter();
+  ASSERT_NE(world, nullptr);
+  const CVisCameraController& camera = *widget->GetCurrentCamera();
+  // The view's centre looks along the camera's forward row.
+  const SGUIRay centre = world->GetScreenRay(512.0f, 384.0f);
+  EXPECT_EQ(centre.origin, camera.GetTransform().translation);
+  const CGeoVector3 forward = camera.GetTransform().rotation.Row(2);
+  EXPECT_NEAR(centre.direction.Dot(forward) / forward.Length(), 1.0f, 1e-5f);
+  // Left of the centre looks left, the top looks up.
+  const CGeoVector3 right = camera.GetTransform().rotation.Row(0);
+  const CGeoVector3 up = camera.GetTransform().rotation.Row(1);
+  EXPECT_LT(world->GetScreenRay(100.0f, 384.0f).direction.Dot(right), 0.0f);
+  EXPECT_GT(world->GetScreenRay(512.0f, 10.0f).direction.Dot(up), 0.0f);
+
+  widget->GetVisMain()->SetFOWDisplayFlag(false, true);
+  EXPECT_EQ(world->GetFogOfWarFlagsAt(10.0f, 10.0f), 0x18u);
+}
+
+}  // namespace
