@@ -136,6 +136,10 @@ class CTrnCoverageMap {
 
   void BuildOffsets();
   void RevealAll();
+  // Upload's two sweeps: the spread of visibility between neighbours, then
+  // explored, shown and the texels with the decay.
+  void Spread();
+  void Show(uint32_t decay, uint16_t* texels);
   void UpdateFade();
   // Reveals viewer i of the list, from its cache when that still holds.
   void RevealViewer(uint32_t i);
@@ -162,4 +166,5 @@ class CTrnCoverageMap {
   // notice them.
   std::atomic<uint64_t> m_occluderVersion{0};
   std::vector<SViewerCache> m_caches;  // by viewer index; the worker's
+  std::vector<uint8_t> m_spreadRows;   // three rows of visibility for Spread
 };
