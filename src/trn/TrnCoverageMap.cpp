@@ -222,14 +222,13 @@ void CTrnCoverageMap::Reveal(const STrnViewer& viewer, SViewerCache* record) {
 
 void CTrnCoverageMap::Upload(float now, float fadeDuration) {
   if (GetState() == kNotSetUp) return;
-  Spread();
   const uint32_t decay = static_cast<uint32_t>(255.0f * std::clamp((now - m_fadeStart) * 0.1f, 0.0f, 1.0f));
   uint32_t format = 0;
   uint16_t* texels = m_texture != nullptr ? m_texture->LockCoverage(format) : nullptr;
   if (format != kTextureFormatA8L8) texels = nullptr;
   // The shown values are kept even when the texture cannot take them, so
   // that visibility queries still follow the game (a lost device, no display).
-  Show(decay, texels);
+  SpreadAndShow(decay, texels);
   if (m_texture != nullptr) m_texture->UnlockCoverage();
   m_viewersDone = 0;
   if (now > m_fadeEnd + fadeDuration * 0.5f) {
@@ -265,12 +264,21 @@ void ExtractVisibility(const STrnCoverageCell* row, uint32_t n, uint8_t* out) {
 
 }  // namespace
 
-void CTrnCoverageMap::Spread() {
+void CTrnCoverageMap::SpreadAndShow(uint32_t decay, uint16_t* texels) {
   // A cell between visible neighbours is not left dark: in row order, a
   // cell whose four neighbours (as already spread) sum above 511 gets at
-  // least their mean.
+  // least their mean. Then every cell shows what it has (and decays). One
+  // sweep: a row is shown once the spread no longer reads it, the row after
+  // the next one spread, so each row passes through the cache once.
   const uint32_t w = m_width;
-  if (m_height < 3 || w < 3) return;
+  const auto show = [&](uint32_t row) {
+    const size_t first = size_t(row) * w;
+    Show(first, w, decay, texels != nullptr ? texels + first : nullptr);
+  };
+  if (m_height < 3 || w < 3) {
+    for (uint32_t y = 0; y < m_height; ++y) show(y);
+    return;
+  }
   m_spreadRows.resize(size_t(w) * 3);
   uint8_t* up = m_spreadRows.data();
   uint8_t* mid = up + w;
@@ -321,11 +329,14 @@ void CTrnCoverageMap::Spread() {
     for (; x + 1 < w; ++x) raise(x);
     std::swap(up, mid);
     std::swap(mid, down);
+    show(y - 1);
   }
+  show(m_height - 2);
+  show(m_height - 1);
 }
 
-void CTrnCoverageMap::Show(uint32_t decay, uint16_t* texels) {
-  const size_t cells = size_t(m_width) * m_height;
+void CTrnCoverageMap::Show(size_t first, size_t cells, uint32_t decay, uint16_t* texels) {
+  STrnCoverageCell* row = m_cells.get() + first;
   size_t i = 0;
 #ifdef __SSE2__
   // Sixteen cells at a time, as byte planes: visibility, explored, shown,
@@ -334,7 +345,7 @@ void CTrnCoverageMap::Show(uint32_t decay, uint16_t* texels) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i decayBytes = _mm_set1_epi8(static_cast<char>(std::min<uint32_t>(decay, 255)));
   for (; i + 16 <= cells; i += 16) {
-    auto* p = reinterpret_cast<__m128i*>(m_cells.get() + i);
+    auto* p = reinterpret_cast<__m128i*>(row + i);
     const __m128i a = _mm_loadu_si128(p), b = _mm_loadu_si128(p + 1);
     const __m128i c = _mm_loadu_si128(p + 2), d = _mm_loadu_si128(p + 3);
     const __m128i ab0 = _mm_unpacklo_epi8(a, b), ab1 = _mm_unpackhi_epi8(a, b);
@@ -364,7 +375,7 @@ void CTrnCoverageMap::Show(uint32_t decay, uint16_t* texels) {
   }
 #endif
   for (; i < cells; ++i) {
-    STrnCoverageCell& c = m_cells[i];
+    STrnCoverageCell& c = row[i];
     c.explored = std::max(c.explored, c.visibility);
     const uint8_t shown = std::max<uint8_t>(c.visibility, static_cast<uint8_t>(c.explored * 5 / 16));
     c.shownBefore = c.shown;
