@@ -12,6 +12,10 @@
 #include "platform/PlatformCycles.h"
 #include "trn/geo/TrnHeightField.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 uint32_t AngularSector(float x, float y) {
@@ -218,31 +222,13 @@ void CTrnCoverageMap::Reveal(const STrnViewer& viewer, SViewerCache* record) {
 
 void CTrnCoverageMap::Upload(float now, float fadeDuration) {
   if (GetState() == kNotSetUp) return;
-  // Spread: a cell between visible neighbours is not left dark.
-  for (uint32_t y = 1; y + 1 < m_height; ++y) {
-    for (uint32_t x = 1; x + 1 < m_width; ++x) {
-      const size_t i = size_t(y) * m_width + x;
-      const uint32_t sum = uint32_t(m_cells[i - 1].visibility) + m_cells[i + 1].visibility +
-                           m_cells[i - m_width].visibility + m_cells[i + m_width].visibility;
-      if (sum > 511 && m_cells[i].visibility < sum / 4) m_cells[i].visibility = static_cast<uint8_t>(sum / 4);
-    }
-  }
   const uint32_t decay = static_cast<uint32_t>(255.0f * std::clamp((now - m_fadeStart) * 0.1f, 0.0f, 1.0f));
   uint32_t format = 0;
   uint16_t* texels = m_texture != nullptr ? m_texture->LockCoverage(format) : nullptr;
   if (format != kTextureFormatA8L8) texels = nullptr;
   // The shown values are kept even when the texture cannot take them, so
   // that visibility queries still follow the game (a lost device, no display).
-  const size_t cells = size_t(m_width) * m_height;
-  for (size_t i = 0; i < cells; ++i) {
-    STrnCoverageCell& c = m_cells[i];
-    c.explored = std::max(c.explored, c.visibility);
-    const uint8_t shown = std::max<uint8_t>(c.visibility, static_cast<uint8_t>(c.explored * 5 / 16));
-    c.shownBefore = c.shown;
-    c.shown = shown;
-    if (texels != nullptr) texels[i] = static_cast<uint16_t>(c.shownBefore * 256 + shown);
-    c.visibility = static_cast<uint8_t>(c.visibility > decay ? c.visibility - decay : 0);
-  }
+  SpreadAndShow(decay, texels);
   if (m_texture != nullptr) m_texture->UnlockCoverage();
   m_viewersDone = 0;
   if (now > m_fadeEnd + fadeDuration * 0.5f) {
@@ -254,6 +240,149 @@ void CTrnCoverageMap::Upload(float now, float fadeDuration) {
   m_fadeEnd = m_fadeStart + fadeDuration;
   UpdateFade();
   m_state.store(kCycleRunning, std::memory_order_release);
+}
+
+namespace {
+
+// The visibility bytes of n cells.
+void ExtractVisibility(const STrnCoverageCell* row, uint32_t n, uint8_t* out) {
+  uint32_t x = 0;
+#ifdef __SSE2__
+  const __m128i low = _mm_set1_epi32(0xFF);
+  for (; x + 16 <= n; x += 16) {
+    const auto* p = reinterpret_cast<const __m128i*>(row + x);
+    const __m128i a = _mm_and_si128(_mm_loadu_si128(p), low);
+    const __m128i b = _mm_and_si128(_mm_loadu_si128(p + 1), low);
+    const __m128i c = _mm_and_si128(_mm_loadu_si128(p + 2), low);
+    const __m128i d = _mm_and_si128(_mm_loadu_si128(p + 3), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                     _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d)));
+  }
+#endif
+  for (; x < n; ++x) out[x] = row[x].visibility;
+}
+
+}  // namespace
+
+void CTrnCoverageMap::SpreadAndShow(uint32_t decay, uint16_t* texels) {
+  // A cell between visible neighbours is not left dark: in row order, a
+  // cell whose four neighbours (as already spread) sum above 511 gets at
+  // least their mean. Then every cell shows what it has (and decays). One
+  // sweep: a row is shown once the spread no longer reads it, the row after
+  // the next one spread, so each row passes through the cache once.
+  const uint32_t w = m_width;
+  const auto show = [&](uint32_t row) {
+    const size_t first = size_t(row) * w;
+    Show(first, w, decay, texels != nullptr ? texels + first : nullptr);
+  };
+  if (m_height < 3 || w < 3) {
+    for (uint32_t y = 0; y < m_height; ++y) show(y);
+    return;
+  }
+  m_spreadRows.resize(size_t(w) * 3);
+  uint8_t* up = m_spreadRows.data();
+  uint8_t* mid = up + w;
+  uint8_t* down = mid + w;
+  ExtractVisibility(m_cells.get(), w, up);
+  ExtractVisibility(m_cells.get() + w, w, mid);
+  for (uint32_t y = 1; y + 1 < m_height; ++y) {
+    STrnCoverageCell* row = m_cells.get() + size_t(y) * w;
+    ExtractVisibility(row + w, w, down);
+    // The rule for one cell; true when the cell was raised.
+    const auto raise = [&](uint32_t x) {
+      const uint32_t sum = uint32_t(mid[x - 1]) + mid[x + 1] + up[x] + down[x];
+      if (sum <= 511 || mid[x] >= sum / 4) return false;
+      mid[x] = static_cast<uint8_t>(sum / 4);
+      row[x].visibility = mid[x];
+      return true;
+    };
+    uint32_t x = 1;
+#ifdef __SSE2__
+    // Sixteen cells at a time: a cell can be raised only where the mean of
+    // its neighbours, rounded up here, is above both 127 and its own value.
+    // Until a cell is raised its right neighbour's left value is the one the
+    // test saw, so only the cells the test finds and the ones right after a
+    // raised cell need the exact rule; the result is that of the plain sweep.
+    const __m128i floor127 = _mm_set1_epi8(127);
+    const __m128i zero = _mm_setzero_si128();
+    bool carry = false;  // the cell before the block was raised
+    for (; x + 17 <= w; x += 16) {
+      const auto at = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+      const __m128i mean = _mm_avg_epu8(_mm_avg_epu8(at(mid + x - 1), at(mid + x + 1)), _mm_avg_epu8(at(up + x), at(down + x)));
+      const __m128i over = _mm_subs_epu8(mean, _mm_max_epu8(at(mid + x), floor127));
+      uint32_t candidates = ~uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(over, zero))) & 0xFFFFu;
+      if (carry) candidates |= 1u;
+      carry = false;
+      while (candidates != 0) {
+        uint32_t k = uint32_t(__builtin_ctz(candidates));
+        candidates &= candidates - 1;
+        while (raise(x + k)) {
+          if (++k == 16) {
+            carry = true;
+            break;
+          }
+          candidates &= ~(1u << k);
+        }
+      }
+    }
+#endif
+    for (; x + 1 < w; ++x) raise(x);
+    std::swap(up, mid);
+    std::swap(mid, down);
+    show(y - 1);
+  }
+  show(m_height - 2);
+  show(m_height - 1);
+}
+
+void CTrnCoverageMap::Show(size_t first, size_t cells, uint32_t decay, uint16_t* texels) {
+  STrnCoverageCell* row = m_cells.get() + first;
+  size_t i = 0;
+#ifdef __SSE2__
+  // Sixteen cells at a time, as byte planes: visibility, explored, shown,
+  // shown before.
+  const __m128i five = _mm_set1_epi16(5);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i decayBytes = _mm_set1_epi8(static_cast<char>(std::min<uint32_t>(decay, 255)));
+  for (; i + 16 <= cells; i += 16) {
+    auto* p = reinterpret_cast<__m128i*>(row + i);
+    const __m128i a = _mm_loadu_si128(p), b = _mm_loadu_si128(p + 1);
+    const __m128i c = _mm_loadu_si128(p + 2), d = _mm_loadu_si128(p + 3);
+    const __m128i ab0 = _mm_unpacklo_epi8(a, b), ab1 = _mm_unpackhi_epi8(a, b);
+    const __m128i cd0 = _mm_unpacklo_epi8(c, d), cd1 = _mm_unpackhi_epi8(c, d);
+    const __m128i t0 = _mm_unpacklo_epi8(ab0, ab1), t1 = _mm_unpackhi_epi8(ab0, ab1);
+    const __m128i t2 = _mm_unpacklo_epi8(cd0, cd1), t3 = _mm_unpackhi_epi8(cd0, cd1);
+    const __m128i u0 = _mm_unpacklo_epi8(t0, t1), u1 = _mm_unpackhi_epi8(t0, t1);
+    const __m128i u2 = _mm_unpacklo_epi8(t2, t3), u3 = _mm_unpackhi_epi8(t2, t3);
+    const __m128i visibility = _mm_unpacklo_epi64(u0, u2);
+    const __m128i explored = _mm_max_epu8(_mm_unpackhi_epi64(u0, u2), visibility);
+    const __m128i before = _mm_unpacklo_epi64(u1, u3);  // the shown values so far
+    const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(explored, zero), five), 4);
+    const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(explored, zero), five), 4);
+    const __m128i shown = _mm_max_epu8(visibility, _mm_packus_epi16(lo, hi));
+    const __m128i shownPairs0 = _mm_unpacklo_epi8(shown, before), shownPairs1 = _mm_unpackhi_epi8(shown, before);
+    if (texels != nullptr) {
+      auto* t = reinterpret_cast<__m128i*>(texels + i);
+      _mm_storeu_si128(t, shownPairs0);
+      _mm_storeu_si128(t + 1, shownPairs1);
+    }
+    const __m128i decayed = _mm_subs_epu8(visibility, decayBytes);
+    const __m128i ve0 = _mm_unpacklo_epi8(decayed, explored), ve1 = _mm_unpackhi_epi8(decayed, explored);
+    _mm_storeu_si128(p, _mm_unpacklo_epi16(ve0, shownPairs0));
+    _mm_storeu_si128(p + 1, _mm_unpackhi_epi16(ve0, shownPairs0));
+    _mm_storeu_si128(p + 2, _mm_unpacklo_epi16(ve1, shownPairs1));
+    _mm_storeu_si128(p + 3, _mm_unpackhi_epi16(ve1, shownPairs1));
+  }
+#endif
+  for (; i < cells; ++i) {
+    STrnCoverageCell& c = row[i];
+    c.explored = std::max(c.explored, c.visibility);
+    const uint8_t shown = std::max<uint8_t>(c.visibility, static_cast<uint8_t>(c.explored * 5 / 16));
+    c.shownBefore = c.shown;
+    c.shown = shown;
+    if (texels != nullptr) texels[i] = static_cast<uint16_t>(c.shownBefore * 256 + shown);
+    c.visibility = static_cast<uint8_t>(c.visibility > decay ? c.visibility - decay : 0);
+  }
 }
 
 void CTrnCoverageMap::Process(uint64_t budget, float now) {

@@ -136,6 +136,11 @@ class CTrnCoverageMap {
 
   void BuildOffsets();
   void RevealAll();
+  // Upload's sweep: the spread of visibility between neighbours, and
+  // explored, shown and the texels (of `cells` cells from `first`; texels
+  // may be null) with the decay.
+  void SpreadAndShow(uint32_t decay, uint16_t* texels);
+  void Show(size_t first, size_t cells, uint32_t decay, uint16_t* texels);
   void UpdateFade();
   // Reveals viewer i of the list, from its cache when that still holds.
   void RevealViewer(uint32_t i);
@@ -162,4 +167,5 @@ class CTrnCoverageMap {
   // notice them.
   std::atomic<uint64_t> m_occluderVersion{0};
   std::vector<SViewerCache> m_caches;  // by viewer index; the worker's
+  std::vector<uint8_t> m_spreadRows;   // three rows of visibility for the spread
 };

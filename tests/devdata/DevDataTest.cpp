@@ -2,6 +2,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -23,10 +24,14 @@
 #include "rpg/RPGData.h"
 #include "rpg/RPGFigureBase.h"
 #include "support/TempFolder.h"
+#include "trn/TrnAtmosphere.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIFactory.h"
 #include "ui/UIScreenLayer.h"
 #include "ui/UIToolkit.h"
+#include "vis/render/VisAtmosphereSky.h"
+#include "vis/render/VisLightSet.h"
+#include "vis/render/VisLightingFile.h"
 
 namespace {
 
@@ -223,11 +228,32 @@ TEST_F(DevDataFolder, EveryCursorAndTextureNamedHasItsImage) {
     EXPECT_TRUE(fs::is_regular_file(InGame(t))) << t;
   }
   for (const char* presence : {"addon1/data/addon1.xml", "addon2/data/addon2.xml", "base/data/GameData.cff",
-                               "base/data/teamColors.xml", "base/script/GDS/GdsBase.lua",
+                               "base/data/teamColors.xml", "base/data/litConfig.xml", "base/script/GDS/GdsBase.lua",
                                "base/sound/trackSkipInPoints.xml", "base/sound/config.xml"}) {
     EXPECT_TRUE(fs::is_regular_file(InGame(presence))) << presence;
   }
   EXPECT_FALSE(fs::exists(InGame("base/data/english.cff.txt")));  // the source is compiled, not copied
+}
+
+// The base lighting keeps the ground under the iso camera (45-62 m away)
+// clear of haze, which the light set's own fog (from the eye on) covered in
+// blue, and still fades the far terrain into the sky.
+TEST_F(DevDataFolder, TheBaseLightingLeavesTheGroundNearTheCameraClear) {
+  CTestWorkingFolder cwd(Game());
+  SVisLightSet set;
+  SVisLightingValues values;
+  IVisLightingTarget target;
+  ASSERT_TRUE(VisReadLightingFile(kVisLitConfig, set, values, target, 0.0f));
+  CTrnAtmosphere atmosphere;
+  CVisAtmosphereSky sky(atmosphere);
+  sky.SetLightSet(set);
+  const CGeoVector3 extinction = atmosphere.sky.betaRayleigh + atmosphere.sky.betaMie;
+  const auto blue = [&](float distance) {
+    return std::exp(-extinction.z * std::max(atmosphere.FogPath(distance), 0.0f));
+  };
+  EXPECT_EQ(blue(62.0f), 1.0f);
+  EXPECT_GT(blue(100.0f), 0.9f);
+  EXPECT_LT(blue(300.0f), 0.1f);
 }
 
 // A font name the baked settings lack would quietly draw in the default font.

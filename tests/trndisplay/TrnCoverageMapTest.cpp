@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "base/BaseMemoryStream.h"
 #include "base/BaseStream.h"
@@ -211,6 +213,68 @@ TEST(TrnCoverageMap, UploadSpreadsExploresFadesAndFillsTheTexture) {
   EXPECT_EQ(wrong.unlocks, 1u);
   EXPECT_EQ(other.GetCell(1, 1).explored, 50);
   EXPECT_EQ(other.GetVisibility({1.5f, 0, 1.5f}), 50u);  // a fade of no length is complete
+}
+
+namespace {
+
+// The upload's sweeps, cell by cell in row order, as the reference for the
+// block-wise ones.
+void PlainUpload(std::vector<STrnCoverageCell>& cells, uint32_t w, uint32_t h, uint32_t decay,
+                 std::vector<uint16_t>& texels) {
+  for (uint32_t y = 1; y + 1 < h; ++y)
+    for (uint32_t x = 1; x + 1 < w; ++x) {
+      const size_t i = size_t(y) * w + x;
+      const uint32_t sum = uint32_t(cells[i - 1].visibility) + cells[i + 1].visibility + cells[i - w].visibility +
+                           cells[i + w].visibility;
+      if (sum > 511 && cells[i].visibility < sum / 4) cells[i].visibility = uint8_t(sum / 4);
+    }
+  for (size_t i = 0; i < cells.size(); ++i) {
+    STrnCoverageCell& c = cells[i];
+    c.explored = std::max(c.explored, c.visibility);
+    const uint8_t shown = std::max<uint8_t>(c.visibility, uint8_t(c.explored * 5 / 16));
+    texels[i] = uint16_t(c.shown * 256 + shown);
+    c.shownBefore = c.shown;
+    c.shown = shown;
+    c.visibility = uint8_t(c.visibility > decay ? c.visibility - decay : 0);
+  }
+}
+
+}  // namespace
+
+TEST(TrnCoverageMap, UploadGivesTheCellByCellResultOnNoisyCells) {
+  // Noise biased to 0 and 255, plus rows whose raised cells raise their right
+  // neighbours in turn (chains across block edges), on a map with whole
+  // blocks and a tail, and on one narrower than a block.
+  for (auto [w, h] : {std::pair{64u, 32u}, {16u, 8u}}) {
+    SCOPED_TRACE(w);
+    CTestTerrain terrain(w, h, 1, 0.0f);
+    CFakeFogTexture texture(w * h, CTrnCoverageMap::kTextureFormatA8L8);
+    CTrnCoverageMap map;
+    map.Init(terrain.Heights(), &texture);
+    uint32_t seed = 12345;
+    const auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 24; };
+    std::vector<STrnCoverageCell> cells(size_t(w) * h);
+    for (uint32_t y = 0; y < h; ++y)
+      for (uint32_t x = 0; x < w; ++x) {
+        const uint32_t r = next();
+        STrnCoverageCell c{uint8_t(r < 96 ? 0 : r < 192 ? 255 : next()), uint8_t(next()), uint8_t(next()), 0};
+        if (y % 8 == 3) c.visibility = x % 2 ? 255 : 120;  // chains: 255 above and below
+        if (y % 8 == 2 || y % 8 == 4) c.visibility = 255;
+        map.Cell(x, y) = cells[size_t(y) * w + x] = c;
+      }
+    std::vector<uint16_t> texels(cells.size());
+    map.Upload(5.0f, 0.5f);  // decay 127
+    PlainUpload(cells, w, h, 127, texels);
+    for (uint32_t y = 0; y < h; ++y)
+      for (uint32_t x = 0; x < w; ++x) {
+        const STrnCoverageCell& a = map.GetCell(x, y);
+        const STrnCoverageCell& b = cells[size_t(y) * w + x];
+        ASSERT_TRUE(a.visibility == b.visibility && a.explored == b.explored && a.shown == b.shown &&
+                    a.shownBefore == b.shownBefore)
+            << x << "," << y;
+        ASSERT_EQ(texture.texels[size_t(y) * w + x], texels[size_t(y) * w + x]) << x << "," << y;
+      }
+  }
 }
 
 TEST(TrnCoverageMap, ProcessSpendsItsCycleBudgetAndEndsTheCycleAfterTheFade) {

@@ -85,6 +85,8 @@ CVisEnvironmentMaps::CVisEnvironmentMaps(const SVisSceneSettings& settings, CDsp
     m_context->fogCube = GetFogCube();
     m_context->sceneDepth = m_depth;
     m_context->depthView = m_depthView;
+    // The colour copy of the frame (refraction) is the exposure source.
+    m_context->screen = m_exposureSource;
   }
 }
 
@@ -105,6 +107,7 @@ CVisEnvironmentMaps::~CVisEnvironmentMaps() {
   delete m_cube;
   if (m_context) {
     m_context->reflection = m_context->environmentCube = m_context->fogCube = m_context->sceneDepth = nullptr;
+    m_context->screen = nullptr;
     m_context->depthView = nullptr;
   }
 }

@@ -3,9 +3,12 @@
 #include <algorithm>
 
 #include "dsp/DspBaseMain.h"
+#include "dsp/DspDrawParams.h"
 #include "dsp/DspSceneContext.h"
+#include "dsp/DspTexture.h"
 #include "dsp/DspView.h"
 #include "dsp/drw/DrwRenderList.h"
+#include "pln/PlnWind.h"
 #include "trn/TrnAtmosphere.h"
 #include "trn/TrnDisplayAdapter.h"
 #include "trn/TrnMain.h"
@@ -15,6 +18,8 @@
 
 CVisRenderGameOps::CVisRenderGameOps(CVisScene& scene, CVisEnvironmentMaps* maps, CDspBaseMain* display)
     : m_scene(scene), m_maps(maps), m_display(display) {}
+
+CVisRenderGameOps::~CVisRenderGameOps() = default;
 
 bool CVisRenderGameOps::BeginScene(CDspView* view, uint32_t pass) { return view && view->BeginScene(pass); }
 
@@ -149,6 +154,52 @@ void CVisRenderGameOps::DrawSky(CDspView* view) {
 
 void CVisRenderGameOps::DrawSkyGradient(CDspView* view) {
   if (m_sky && view) m_sky->DrawGradient(*view);
+}
+
+void CVisRenderGameOps::SetDepthTarget(CDspView* view, EVisDepthTarget target) {
+  if (!m_display) return;
+  std::unique_ptr<CDspTexture>& texture = m_depthTargets[size_t(target)];
+  if (!texture) {
+    // Screen-sized, 32-bit colour: the depth pass writes linear depth, the
+    // normals pass normals into the first.
+    uint32_t width = 0, height = 0;
+    m_display->GetBackBufferSize(width, height);
+    if (width == 0 || height == 0) return;
+    texture = std::make_unique<CDspRendertargetTexture>(width, height, 1u, 0u);
+    // The first is the scene depth the effect materials read.
+    if (target == EVisDepthTarget::kFirst && m_maps) m_maps->SetDepthTarget(texture.get());
+  }
+  // Only the depth view changes target; the main view of a scene-only shot
+  // keeps its own.
+  if (view && m_maps && view == m_maps->GetDepthView()) view->SetTarget(texture.get(), 0);
+}
+
+void CVisRenderGameOps::PublishDepthTexture(const char* parameter, EVisDepthTarget target) {
+  m_effectTextures[parameter] = m_depthTargets[size_t(target)].get();
+}
+
+CDspTexture* CVisRenderGameOps::GetEffectTexture(const std::string& parameter) const {
+  const auto it = m_effectTextures.find(parameter);
+  return it == m_effectTextures.end() ? nullptr : it->second;
+}
+
+void CVisRenderGameOps::CopyColorForRefraction() {
+  // The colour drawn so far, for refraction and the exposure measurement.
+  if (m_display && m_maps && m_maps->GetExposureSource()) m_display->CopyRenderTarget(m_maps->GetExposureSource());
+}
+
+void CVisRenderGameOps::DrawDebugList(CDspView* view) {
+  if (!view) return;
+  const SDspDrawParams params;
+  m_debugDraws.Draw(*view, params);
+}
+
+void CVisRenderGameOps::DrawDebugOverlay(CDspView* view) {
+  if (view && m_debugOverlay) m_debugOverlay(*view);
+}
+
+void CVisRenderGameOps::WindDirection(const CGeoVector3& direction) {
+  if (m_wind) m_wind->ComputeLeafAngleMatrices(direction);
 }
 
 void CVisRenderGameOps::MeasureLuminance() {

@@ -4,9 +4,17 @@
 // and the environment targets. A part that is missing (no terrain yet, no
 // sky, no target) leaves its operations out.
 
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "vis/render/VisDebugDraw.h"
 #include "vis/render/VisRenderOps.h"
 
 class CDspBaseMain;
+class CDspTexture;
+class CPlnWind;
 class CTrnAtmosphere;
 class CTrnMain;
 class CVisEnvironmentMaps;
@@ -15,6 +23,9 @@ class CVisScene;
 class CVisRenderGameOps final : public IVisRenderOps {
  public:
   CVisRenderGameOps(CVisScene& scene, CVisEnvironmentMaps* maps, CDspBaseMain* display);
+  ~CVisRenderGameOps() override;
+  CVisRenderGameOps(const CVisRenderGameOps&) = delete;
+  CVisRenderGameOps& operator=(const CVisRenderGameOps&) = delete;
 
   void SetTerrain(CTrnMain* terrain) {
     m_terrain = terrain;
@@ -23,7 +34,19 @@ class CVisRenderGameOps final : public IVisRenderOps {
   // The sun shadow is computed anew at the next light (a new sun).
   void ResetSunShadow() { m_sunShadowReset = false; }
   void SetSky(CTrnAtmosphere* sky) { m_sky = sky; }
+  // The wind whose leaf cards face each view that draws (null: none).
+  void SetWind(CPlnWind* wind) { m_wind = wind; }
   CTrnMain* GetTerrain() const { return m_terrain; }
+  // The depth and normal targets (screen-sized, made at the first depth
+  // pass; null before and without a display).
+  CDspTexture* GetDepthTarget(EVisDepthTarget target) const { return m_depthTargets[size_t(target)].get(); }
+  // The texture last handed to the post effects under a parameter name
+  // ("g_depthtex", "g_DepthAll", "g_depthtex1", "g_normaltex"), or null.
+  CDspTexture* GetEffectTexture(const std::string& parameter) const;
+  // Debug geometry of the background step, and the debug overlay's drawing
+  // into the main view (none: nothing drawn).
+  CVisDebugDrawList& GetDebugDrawList() { return m_debugDraws; }
+  void SetDebugOverlay(std::function<void(CDspView&)> draw) { m_debugOverlay = std::move(draw); }
 
   bool BeginScene(CDspView* view, uint32_t pass) override;
   void EndScene(CDspView* view) override;
@@ -47,15 +70,15 @@ class CVisRenderGameOps final : public IVisRenderOps {
   void DrawSky(CDspView* view) override;
   void DrawSkyGradient(CDspView* view) override;
   void DrawClouds(CDspView*) override {}
-  void DrawDebugList(CDspView*) override {}
+  void DrawDebugList(CDspView* view) override;
   void DrawOcean(CDspView*, bool) override {}
-  void CopyColorForRefraction() override {}
+  void CopyColorForRefraction() override;
   void DrawInterfaceBatch(CDspView*) override {}
   void DrawFrustum(CDspView*, const CDspCamera&) override {}
-  void DrawDebugOverlay(CDspView*) override {}
-  void WindDirection(const CGeoVector3&) override {}
-  void SetDepthTarget(CDspView*, EVisDepthTarget) override {}
-  void PublishDepthTexture(const char*, EVisDepthTarget) override {}
+  void DrawDebugOverlay(CDspView* view) override;
+  void WindDirection(const CGeoVector3& direction) override;
+  void SetDepthTarget(CDspView* view, EVisDepthTarget target) override;
+  void PublishDepthTexture(const char* parameter, EVisDepthTarget target) override;
   void MeasureLuminance() override;
 
  private:
@@ -64,7 +87,12 @@ class CVisRenderGameOps final : public IVisRenderOps {
   CDspBaseMain* m_display;
   CTrnMain* m_terrain = nullptr;
   CTrnAtmosphere* m_sky = nullptr;
+  CPlnWind* m_wind = nullptr;
   CDrwRenderList* m_mainList = nullptr;  // the colour pass's list of the frame
   float m_light[12] = {};
   bool m_sunShadowReset = false;
+  std::unique_ptr<CDspTexture> m_depthTargets[2];
+  std::map<std::string, CDspTexture*> m_effectTextures;
+  CVisDebugDrawList m_debugDraws;
+  std::function<void(CDspView&)> m_debugOverlay;
 };

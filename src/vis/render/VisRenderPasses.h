@@ -113,6 +113,7 @@ class CVisRenderPasses {
   void SetPostGlow(const float glow[5]);
   void SetDebugCamera(const CDspView* camera) { m_debugCamera = camera; }
   void SetDebugOverlay(bool on) { m_debugOverlay = on ? 1 : 0; }
+  uint32_t GetDebugOverlay() const { return m_debugOverlay; }
   void SetExposureFrame(uint32_t frame) { m_exposureFrame = frame; }
   // The linear depth of the last depth pass: scale and bias.
   float GetDepthScale() const { return m_depthScale; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/BaseTimer.h"
 #include "dsp/DspBaseMain.h"
 #include "dsp/DspView.h"
 #include "gd/GdMain.h"
@@ -10,6 +11,7 @@
 #include "gd/world/GdWorld.h"
 #include "log/LogCmdSender.h"
 #include "log/LogTypeBase.h"
+#include "pln/PlnMain.h"
 #include "trn/TrnAtmosphere.h"
 #include "trn/TrnMain.h"
 #include "trn/TrnSkyDome.h"
@@ -33,6 +35,8 @@ CGdMain* GameOf(CVisMain& main) { return main.GetGdMain(); }
 
 CVisRenderState::CVisRenderState(CVisMain& main)
     : m_main(main),
+      m_vegetation(std::make_unique<CPlnMainST>()),
+      m_wind(m_vegetation->CreateWind(m_windParameters, main.GetRandom())),
       m_atmosphere(std::make_unique<CTrnAtmosphere>()),
       m_sky(std::make_unique<CVisAtmosphereSky>(*m_atmosphere)),
       m_lighting(std::make_unique<CVisFrameLighting>(m_sky.get(), *this)) {
@@ -42,6 +46,7 @@ CVisRenderState::CVisRenderState(CVisMain& main)
   if (scene) {
     m_ops = std::make_unique<CVisRenderGameOps>(*scene, m_maps.get(), display);
     m_ops->SetSky(m_atmosphere.get());
+    m_ops->SetWind(m_wind.get());
     m_passes = std::make_unique<CVisRenderPasses>(*m_ops, m_maps.get());
   }
   m_lighting->SetMeasurement([this] { return m_maps ? m_maps->MeasureLogLuminance() : 0.0f; });
@@ -58,8 +63,12 @@ CVisRenderState::CVisRenderState(CVisMain& main)
 CVisRenderState::~CVisRenderState() {
   m_fow.reset();
   m_passes.reset();
-  m_ops.reset();
+  // The views go before the depth targets they may draw into.
   m_maps.reset();
+  m_ops.reset();
+  // The wind goes back to the vegetation main before that is deleted.
+  m_wind.reset();
+  m_vegetation.reset();
 }
 
 void CVisRenderState::HandTerrainTerms() {
@@ -126,6 +135,11 @@ void CVisRenderState::SyncTerrain() {
 void CVisRenderState::PrepareFrame(CVisCameraController* camera) {
   (void)camera;
   SyncTerrain();
+  // 2. The wind, by the application's frame time.
+  if (m_wind) {
+    const float frameTime = CBaseTimer::HasInstance() ? CBaseTimer::Instance()->GetFrameTime() : 0.0f;
+    m_wind->Advance(frameTime, m_windStrength, m_windDirection);
+  }
   CGdMain* game = GameOf(m_main);
   CLogTypeBase* session = m_main.GetLogType();
   CGdEntity* player = session && session->GetCmdSender() ? session->GetCmdSender()->GetLocalPlayer() : nullptr;
@@ -163,6 +177,18 @@ void CVisRenderState::Render(CVisCameraController* camera) {
   in.cull[1] = m_main.GetMinScreenArea();
   in.flatShades = m_main.GetFlatShades();
   m_passes->Render(in);
+}
+
+CVisDebugDrawList* CVisRenderState::GetDebugDrawList() const { return m_ops ? &m_ops->GetDebugDrawList() : nullptr; }
+
+void CVisRenderState::SetDebugOverlay(std::function<void(CDspView&)> draw) {
+  if (!m_ops || !m_passes) return;
+  m_passes->SetDebugOverlay(static_cast<bool>(draw));
+  m_ops->SetDebugOverlay(std::move(draw));
+}
+
+CDspTexture* CVisRenderState::GetEffectTexture(const std::string& parameter) const {
+  return m_ops ? m_ops->GetEffectTexture(parameter) : nullptr;
 }
 
 void CVisRenderState::ApplyLighting() { m_lighting->ApplyLighting(); }

@@ -5,13 +5,21 @@
 // places of its construction, frame and savegame steps.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
+#include "base/GeoVector3.h"
+#include "pln/PlnWind.h"
 #include "vis/render/VisLightingFile.h"
 
 class CBaseStreamInput;
 class CBaseStreamOutput;
 class CDspBaseMain;
+class CDspTexture;
+class CDspView;
+class CVisDebugDrawList;
+class CPlnMain;
 class CTrnAtmosphere;
 class CTrnMain;
 class CVisCameraController;
@@ -55,6 +63,19 @@ class CVisRenderState final : public IVisLightingTarget {
   CVisRenderPasses& GetPasses() { return *m_passes; }
   CVisEnvironmentMaps* GetEnvironmentMaps() const { return m_maps.get(); }
   CVisFOW* GetFOW() const { return m_fow.get(); }
+  // The debug draw list of the background step (null without a scene) and
+  // the debug overlay, drawn into the main view at the frame's end while set.
+  CVisDebugDrawList* GetDebugDrawList() const;
+  void SetDebugOverlay(std::function<void(CDspView&)> draw);
+  // The depth and normal textures handed to the post effects by parameter
+  // name, or null.
+  CDspTexture* GetEffectTexture(const std::string& parameter) const;
+  CVisRenderGameOps* GetOps() const { return m_ops.get(); }
+  // The world's wind (the vegetation main's) and what drives it each frame.
+  CPlnWind* GetWind() const { return m_wind.get(); }
+  SPlnWindParameters& WindParameters() { return m_windParameters; }
+  float GetWindStrength() const { return m_windStrength; }
+  const CGeoVector3& GetWindDirection() const { return m_windDirection; }
 
   // IVisLightingTarget.
   void SetCelestialBodies(const SVisCelestialBody& sun, const SVisCelestialBody& moon,
@@ -68,6 +89,13 @@ class CVisRenderState final : public IVisLightingTarget {
   void SyncTerrain();
 
   CVisMain& m_main;
+  // The vegetation main and its wind come before the operations that point
+  // at the wind, and go after them.
+  std::unique_ptr<CPlnMain> m_vegetation;
+  SPlnWindParameters m_windParameters;
+  std::unique_ptr<CPlnWind> m_wind;
+  float m_windStrength = 0.4f;
+  CGeoVector3 m_windDirection{1.0f, 0.0f, 0.0f};
   std::unique_ptr<CTrnAtmosphere> m_atmosphere;
   std::unique_ptr<IVisSky> m_sky;
   std::unique_ptr<CVisFrameLighting> m_lighting;

@@ -1,0 +1,155 @@
+// The lit world of a running game on llvmpipe, through the visual main's
+// frame (lighting, sky, passes): the iso camera over a 256-cell map at
+// 640 x 480, at noon, at dusk, and at noon with the right half of the map
+// never explored. The sky is rebuilt before the captured frame, so the
+// picture does not depend on how many frames ran.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dsp/DspView.h"
+#include "dsp/dx9/DspBaseMainDX9.h"
+#include "gd/GdMain.h"
+#include "gd/world/GdWorld.h"
+#include "log/LogGameStart.h"
+#include "log/LogTypeBase.h"
+#include "support/DspTestDisplay.h"
+#include "support/DspTestImage.h"
+#include "support/DspTestImages.h"
+#include "support/VisTestWorld.h"
+#include "trn/TrnCoverageMap.h"
+#include "trn/TrnMain.h"
+#include "vis/camera/VisIsoCameraController.h"
+#include "vis/core/VisMain.h"
+#include "vis/core/VisTime.h"
+#include "vis/render/VisFrameLighting.h"
+#include "vis/render/VisRenderState.h"
+#include "vis/view/VisTerrain.h"
+
+// Named apart: the GL test files share one unity source.
+namespace vis_lighting_gl {
+
+struct SShot {
+  float dayTime;    // fraction of a day
+  bool halfHidden;  // x beyond the map's middle never explored
+};
+
+struct SShotResult {
+  CTestImage image;
+  std::string renderer;
+  std::string log;
+  bool skipped = false;
+};
+
+// Texture slots in a few ground colours, by slot.
+uint32_t SlotColour(uint32_t slot) {
+  constexpr uint32_t kColours[] = {0xFF4A7A30u, 0xFF7A6A48u, 0xFF5E8C3Cu, 0xFF8C8474u};
+  return kColours[slot % 4];
+}
+
+SShotResult Shoot(const SShot& shot) {
+  SShotResult result;
+  CTestDisplay display(EDspDeviceKind::Gl, 640, 480);
+  if (!display.CreateDevice(640, 480) || !display.Started()) {
+    result.skipped = true;
+    result.log = display.Reason();
+    return result;
+  }
+  display.Main().GetAdapterDescription(result.renderer, 0);
+  CTestVisWorld world(3, 256);
+  CGdWorld& gdWorld = *world.Game().GetSession().GetGdMain()->GetWorld();
+  for (uint32_t slot = 0; slot < CVisTerrain::kSlots; ++slot) {
+    STestTgaSpec spec;
+    spec.width = spec.height = 16;
+    const uint32_t colour = SlotColour(slot);
+    // A faint check so that the texture's scale shows.
+    spec.pixels = [colour](uint32_t x, uint32_t y, uint32_t, uint32_t, uint32_t) {
+      return ((x / 4 + y / 4) % 2) ? colour : colour - 0x00101010u;
+    };
+    world.Folder().WriteFile(gdWorld.GetTerrainTexture(slot).Name + ".tga", TestWriteTga(spec));
+  }
+  STestDdsSpec transition;
+  transition.width = transition.height = 16;
+  transition.pixels = [](uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return 0xFFFF0000u; };
+  world.Folder().WriteFile("base/gfx/terrain/smooth_transition.dds", TestWriteDds(transition));
+
+  // The game folder's base lighting: fog from about 89 m on.
+  world.Folder().WriteFile("base/data/litConfig.xml",
+                           "<litConfig><atmosphere fogCoordinate0=\"-1600\" fogCoordinate1=\"0\" "
+                           "fogCoordinate2=\"0.2\"/></litConfig>");
+  CVisMain& vis = world.CreateVisMain();
+  CVisRenderState* render = vis.GetRenderState();
+  CTrnMain* terrain = vis.GetTerrainView() ? vis.GetTerrainView()->GetTerrainMain() : nullptr;
+  if (!render || !terrain) {
+    result.log = "no render state or terrain";
+    return result;
+  }
+  // The terrain draws the fog of war whatever the visual flags say, so the
+  // shots say what is seen: everything, or only the cells left of the
+  // middle (the rest never explored). The visual clock stands still, so
+  // nothing fades.
+  CTrnCoverageMap& coverage = terrain->GetCoverageMap();
+  const uint32_t seenWidth = shot.halfHidden ? coverage.GetWidth() / 2 : coverage.GetWidth();
+  for (uint32_t y = 0; y < coverage.GetHeight(); ++y)
+    for (uint32_t x = 0; x < seenWidth; ++x) coverage.Cell(x, y).visibility = coverage.Cell(x, y).explored = 255;
+  CVisTime::Instance()->SetDayTime(shot.dayTime);
+
+  const float centreX = gdWorld.GetWorldSizeXMeter() * 0.5f, centreZ = gdWorld.GetWorldSizeYMeter() * 0.5f;
+  CDspView* view = display.Main().CreateView("main", nullptr, 0);
+  CVisIsoCameraController camera(view, "game_widget_isocamera", CGeoVector3(centreX, 0, centreZ));
+  camera.SetFocus(CGeoVector3(centreX, 0, centreZ));
+  camera.SetTarget(camera.GetFocus());
+  camera.SnapToZoomStep();
+  camera.Update();
+
+  // Two frames: the first applies the light in full; the sky is rebuilt
+  // before the second, the captured one.
+  const int frames = 2;
+  for (int frame = 0; frame < frames; ++frame) {
+    bool reset = false;
+    if (!display.Main().BeginFrame(reset)) break;
+    vis.PrepareFrame(&camera);
+    if (frame == frames - 1) render->GetLighting().ApplyLighting();
+    vis.Render(&camera);
+    if (frame == frames - 1) {
+      // The picture; its alpha is the glow mask of the post effects, which
+      // would make the image look nearly white in a viewer.
+      result.image = display.Capture();
+      for (uint32_t y = 0; y < result.image.Height(); ++y)
+        for (uint32_t x = 0; x < result.image.Width(); ++x) {
+          auto p = result.image.At(x, y);
+          p[3] = 255;
+          result.image.Set(x, y, p);
+        }
+    }
+    display.Main().EndFrame();
+  }
+  view->Release();
+  result.log = display.LogText();
+  return result;
+}
+
+}  // namespace vis_lighting_gl
+
+TEST(VisLightingGolden, NoonDuskAndHalfUnexploredMatchTheirGoldens) {
+  struct SCase {
+    const char* name;
+    vis_lighting_gl::SShot shot;
+  };
+  const SCase cases[] = {
+      {"VisLitNoon", {0.5f, false}},
+      {"VisLitDusk", {19.5f / 24.0f, false}},
+      {"VisLitHalfUnexplored", {0.5f, true}},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const vis_lighting_gl::SShotResult result = vis_lighting_gl::Shoot(c.shot);
+    if (result.skipped) {
+      if (DspTestGlRequired()) FAIL() << "OpenGL could not start: " << result.log;
+      GTEST_SKIP() << "no OpenGL: " << result.log;
+    }
+    ASSERT_FALSE(result.image.Empty()) << result.log;
+    MB2_EXPECT_GOLDEN(result.image, "vis", c.name, result.renderer);
+  }
+}
