@@ -369,7 +369,8 @@ TEST_F(GUIIngameMenuTest, HotKeysFollowTheGameMode) {
         c.dialog < 0 ? dialogs.IsWorldMapDialogVisible(0) : dialogs.IsCharacterDialogVisible(c.dialog);
     EXPECT_EQ(open, c.opens);
   }
-  // Q in a versus game opens neither quest dialog.
+  // Q in a versus game opens no quest dialog.
+  Start(3);
   KeyUp(Letter('Q'));
   EXPECT_FALSE(widget->GetIngameDialogManager()->IsQuestDialogVisible(0));
 }
