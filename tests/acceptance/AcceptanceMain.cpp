@@ -13,7 +13,8 @@
 //   wait:COND[:FRAMES]  frames until COND holds (default 600): menu=N, visible=WIDGET,
 //                       hidden=WIDGET, clicked=WIDGET and escape (an Escape press since
 //                       the step began) on the probe desktop
-//                       command=NAME (the game executed that game-data command)
+//                       command=NAME (the game executed that game-data command),
+//                       text=WIDGET=TEXT (the widget shows exactly that text)
 //   expect:NAME=N       the game executed the command NAME ("DoCmdPlayerQuit") exactly N times
 //   answer:first|second that button of the message box on top (Yes and No share a name)
 //   drag:X0,Y0,X1,Y1    a left-button drag between virtual points (the world's rubber band)

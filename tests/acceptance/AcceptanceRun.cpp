@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include "base/BaseConstants.h"
 #include "base/BaseTimer.h"
 #include "base/FsFileSystem.h"
+#include "base/StringConversion.h"
 #include "dsp/DspBaseMain.h"
 #include "gd/command/GdCommands.h"
 #include "gui/GUIGameWidget.h"
@@ -143,6 +146,12 @@ void CAcceptanceRun::Finish() {
   m_runner.reset();
   m_probe.reset();
   m_commands.reset();
+  if (m_gameFrames > 0) {
+    std::fprintf(stderr, "mb2_acceptance: %d frames of the running game (load excluded), %.1f ms on average, %.1f ms the longest\n",
+                 m_gameFrames, static_cast<double>(m_gameFrameNs) / m_gameFrames * 1e-6,
+                 static_cast<double>(m_longestFrameNs) * 1e-6);
+    m_gameFrames = 0;
+  }
   if (m_options.deterministic && !m_sums.empty()) {
     WriteText(Out("checksums.txt"), m_sums);
     m_sums.clear();
@@ -180,6 +189,16 @@ void CAcceptanceRun::OnFrame(CAppMB2& app) {
     RecordSums();
   }
   if (!m_commands) m_commands = std::make_unique<CCommands>();
+  const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch()).count();
+  // The game's own frames: the load (one long frame behind the load screen) is not one.
+  CUIWidget* loading = CUiDriver::Find("gui_load_screen");
+  if (m_lastFrameNs != 0 && RunningGame() != nullptr && !(loading && loading->IsVisibleInHierarchy())) {
+    ++m_gameFrames;
+    m_gameFrameNs += now - m_lastFrameNs;
+    m_longestFrameNs = std::max(m_longestFrameNs, now - m_lastFrameNs);
+  }
+  m_lastFrameNs = now;
   if (!m_runner) {
     if (m_options.probe && !CUIDesktop::Instance()) m_probe = std::make_unique<CProbe>(app);
     m_runner = std::make_unique<CUiScriptRunner>([this](CUiScriptRunner& runner) {
@@ -257,6 +276,12 @@ bool CAcceptanceRun::Holds(const std::string& condition) {
   if (kind == "escape") return m_escapeSeen;
   if (kind == "clicked") return m_probe && m_probe->Clicks(value) > 0;
   if (kind == "command") return CommandCount(value) > 0;
+  if (kind == "text") {
+    // text=WIDGET=TEXT: the widget shows exactly that (UTF-8) text.
+    const size_t at = value.find('=');
+    CUIWidget* w = CUiDriver::Find(value.substr(0, at));
+    return w && at != std::string::npos && WideToUtf8(w->GetText()) == value.substr(at + 1);
+  }
   CUIWidget* w = CUiDriver::Find(value);
   if (kind == "visible") return w && w->IsVisibleInHierarchy();
   if (kind == "hidden") return !w || !w->IsVisibleInHierarchy();

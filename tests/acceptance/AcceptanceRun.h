@@ -80,6 +80,11 @@ class CAcceptanceRun {
   CAcceptanceClock m_clock;
   std::string m_sums;
   uint32_t m_lastSumStep = 0;
+  // Wall time of the frames while a game runs (reported, never compared).
+  int64_t m_lastFrameNs = 0;
+  int64_t m_gameFrameNs = 0;
+  int64_t m_longestFrameNs = 0;
+  int m_gameFrames = 0;
   CAppMB2* m_app = nullptr;
   // A capture the script asked for, taken by the loop side before the next step.
   std::string m_captureName;
