@@ -18,7 +18,6 @@
 #include "base/FsFileSystem.h"
 #include "base/StringConversion.h"
 #include "dsp/DspBaseMain.h"
-#include "gd/command/GdCommands.h"
 #include "gui/GUIGameWidget.h"
 #include "log/LogTrigger.h"
 #include "log/LogTypeBase.h"
@@ -26,6 +25,7 @@
 #include "platform/window/Window.h"
 #include "pg/PGMain.h"
 #include "support/DspTestImage.h"
+#include "support/LogTestSession.h"
 #include "support/PgDriverSeams.h"
 #include "support/UiDriver.h"
 #include "ui/InpControlsDX8.h"
@@ -124,19 +124,6 @@ class CAcceptanceRun::CProbe {
   CBaseDelegateImpl2<CProbe, CUIWidget*, const CUIMouseEvent*> m_delegate{this, &CProbe::Take};
 };
 
-// Hears the game-data commands that the running game executes (on the
-// frame loop's thread, where the steps run).
-class CAcceptanceRun::CCommands final : public CGdCommandsObserver {
- public:
-  CCommands() : m_previous(CGdCommands::SetObserver(this)) {}
-  ~CCommands() override { CGdCommands::SetObserver(m_previous); }
-  void OnCommand(const std::string& call) override { calls.push_back(call); }
-  std::vector<std::string> calls;
-
- private:
-  CGdCommandsObserver* m_previous;
-};
-
 CAcceptanceRun::CAcceptanceRun(SAcceptanceOptions options, std::vector<std::string> steps)
     : m_options(std::move(options)), m_steps(std::move(steps)) {}
 
@@ -188,7 +175,8 @@ void CAcceptanceRun::OnFrame(CAppMB2& app) {
     m_clock.Advance(kFrameMs);
     RecordSums();
   }
-  if (!m_commands) m_commands = std::make_unique<CCommands>();
+  // The recorder hears the commands on the frame loop's thread, where the steps run.
+  if (!m_commands) m_commands = std::make_unique<CTestCommandsRecorder>();
   const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                           std::chrono::steady_clock::now().time_since_epoch()).count();
   // The game's own frames: the load (one long frame behind the load screen) is not one.

@@ -11,6 +11,7 @@
 #include "platform/PlatformClock.h"
 
 class CAppMB2;
+class CTestCommandsRecorder;
 class CUiDriver;
 class CUiScriptRunner;
 class CUIWidget;
@@ -61,7 +62,6 @@ class CAcceptanceRun {
 
  private:
   class CProbe;
-  class CCommands;
   void Play(CUiDriver& driver);
   void RunStep(CUiDriver& driver, const std::string& step);
   bool Holds(const std::string& condition);
@@ -76,7 +76,7 @@ class CAcceptanceRun {
   std::vector<std::string> m_steps;
   std::unique_ptr<CUiScriptRunner> m_runner;
   std::unique_ptr<CProbe> m_probe;
-  std::unique_ptr<CCommands> m_commands;
+  std::unique_ptr<CTestCommandsRecorder> m_commands;
   CAcceptanceClock m_clock;
   std::string m_sums;
   uint32_t m_lastSumStep = 0;

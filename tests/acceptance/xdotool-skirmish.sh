@@ -16,20 +16,12 @@ command -v xdotool > /dev/null || { echo "xdotool is not installed (tools/instal
 game=$!
 trap 'kill "$game" 2> /dev/null || true' EXIT
 
-# Waits up to 60 s for a file the program writes; fails when the program ended first.
-await() {
-  for _ in $(seq 600); do
-    [ -f "$out/$1" ] && return 0
-    kill -0 "$game" 2> /dev/null || { wait "$game" || true; echo "the game ended before $1" >&2; exit 1; }
-    sleep 0.1
-  done
-  echo "timed out waiting for $1" >&2
-  exit 1
-}
+# shellcheck source=xdotool-lib.sh
+source "$(dirname "$0")/xdotool-lib.sh"
 
 window=""
 click() {
-  await "$1.pos"
+  await "$out/$1.pos"
   read -r x y < "$out/$1.pos"
   if [ -z "$window" ]; then
     window="$(xdotool search --sync --name '^Mythbinder 2$' | head -n 1)"
@@ -42,9 +34,9 @@ click() {
 
 click pg_menu_main_singleplayer_btn
 click pg_menu_singleplayer_skirmish_btn
-await setup.mark
+await "$out/setup.mark"
 xdotool key BackSpace
-await back.mark
+await "$out/back.mark"
 xdotool key Escape
 status=0
 wait "$game" || status=$?
