@@ -253,8 +253,6 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
   m_controls = std::make_unique<CGUIGameControls>(this, GetLogType(), m_replay != 0);
   m_controls->SetCameraSource([this] { return m_currentCamera; });
   m_controls->ActivateSelectionTool();
-  // Escape of the selection tool opens the in-game menu.
-  m_controls->SetMenuHook([this] { OpenIngameMenu(); });
   m_actionMain = std::make_unique<CGUIActionMain>(this, GetLogType(), &m_controls->GetSelectionManager());
   m_controls->GetSelectionManager().AddListener(m_actionMain.get(), "CGUIGameWidget::SetDefaultProperties");
   step();  // mouse tools
