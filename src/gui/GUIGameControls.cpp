@@ -203,7 +203,7 @@ void CGUIGameControls::PlayUISound(const std::string& file) {
 
 void CGUIGameControls::RequestIngameMenu() {
   ++m_menuRequests;
-  if (m_menuHook) m_menuHook();
+  if (m_widget) m_widget->OpenIngameMenu();
 }
 
 bool CGUIGameControls::SendGroupHold() {

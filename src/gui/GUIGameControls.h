@@ -95,9 +95,7 @@ class CGUIGameControls {
   // ---- interface effects ----
   void PlayUISound(const std::string& file);
   const std::vector<std::string>& GetPlayedSounds() const { return m_sounds; }
-  // The in-game menu (Escape) belongs to the in-game dialogs; the request is
-  // handed to the hook and counted.
-  void SetMenuHook(std::function<void()> hook) { m_menuHook = std::move(hook); }
+  // Escape's in-game menu: the widget opens it (counted, also without one).
   void RequestIngameMenu();
   uint32_t GetMenuRequests() const { return m_menuRequests; }
 
@@ -121,7 +119,6 @@ class CGUIGameControls {
   std::unique_ptr<CGUIMouseToolSelection> m_selectionTool;
   CGUIMouseTool* m_currentTool = nullptr;  // without a widget
   std::function<CVisCameraController*()> m_cameraSource;
-  std::function<void()> m_menuHook;
   uint32_t m_menuRequests = 0;
   std::vector<std::string> m_sounds;
   bool m_ownCursor = false;

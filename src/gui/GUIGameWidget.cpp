@@ -10,6 +10,7 @@
 #include "base/FsFile.h"
 #include "base/DbgLogger.h"
 #include "base/FsFileSystem.h"
+#include "base/Config.h"
 #include "gd/GdMain.h"
 #include "gd/core/GtGameSettings.h"
 #include "gd/entity/GdEntityRef.h"
@@ -19,9 +20,11 @@
 #include "gui/GUIActionMain.h"
 #include "gui/GUIEvents.h"
 #include "gui/GUISelectionManager.h"
+#include "gui/GUIGameConsole.h"
 #include "gui/GUIGameControls.h"
 #include "gui/GUIHelpers.h"
 #include "gui/GUIIngameDialogManager.h"
+#include "gui/GUIKeyboardHandler.h"
 #include "gui/GUILoadScreen.h"
 #include "gui/GUIMouseTool.h"
 #include "gui/GUIPanelSlider.h"
@@ -259,6 +262,10 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
   m_actionMain = std::make_unique<CGUIActionMain>(this, GetLogType(), &m_controls->GetSelectionManager());
   m_controls->GetSelectionManager().AddListener(m_actionMain.get(), "CGUIGameWidget::SetDefaultProperties");
   step();  // mouse tools
+  m_debugControls = 0;
+  if (IsDebugModeEnabled()) m_debugControls = static_cast<uint32_t>(CConfig::Instance()->GetInt("gui", "DebugControls", 0));
+  m_defaultHandler = std::make_unique<CGUIKeyboardHandlerDefault>(this);
+  m_currentHandler = m_defaultHandler.get();
   step();  // keyboard handlers
   m_panelSlider = new CGUIPanelSlider();
   // A replay shows no orders of its own.
@@ -276,6 +283,9 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
   AddChild(m_autoSave);
   step();
   step();  // tutorial marker
+  // The console stand-in: the base keys end without one.
+  m_console = new CGUIGameConsole(SUIRect{0, 0, 1024, 384});
+  AddChild(m_console);
   step();  // game console
   m_lastStep = 0;
   step();  // tutorial helper
@@ -317,6 +327,7 @@ void CGUIGameWidget::ReleaseGameWidgetControls() {
   m_dialogManager = nullptr;
   m_currentTool = nullptr;
   m_currentHandler = nullptr;
+  m_defaultHandler.reset();
   if (m_view) {
     if (IUIDrawSurface* surface = UIGetDrawSurface()) surface->ReleaseView(m_view);
     m_view = nullptr;
@@ -328,6 +339,7 @@ void CGUIGameWidget::ReleaseGameWidgetControls() {
     m_visMain.reset();
   }
   RemoveAllChildren(1);
+  m_console = nullptr;
 }
 
 // ---- The frame --------------------------------------------------------------------------
@@ -438,6 +450,9 @@ void CGUIGameWidget::HandleGuiEvent(CUIEvent* event) {
     }
     case kGUIEventSelect:
       if (tool) tool->OnSelectionEvent(static_cast<CGUIEventSelection*>(event));
+      break;
+    case kGUIEventHoldPosition:
+      if (m_controls) m_controls->SendGroupHold();
       break;
     case kGUIEventLoadSavegame:
       LoadSavegame(static_cast<CGUIEventLoadSavegame*>(event)->GetName());

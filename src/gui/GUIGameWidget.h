@@ -12,6 +12,7 @@
 // until then; every use of them is null-safe.
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@
 #include "gd/entity/GdIdAdministrationListener.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "script/ScriptMainListener.h"
+#include "ui/UIDialog.h"
 #include "ui/UIWidget.h"
 
 class CDspView;
@@ -29,9 +31,11 @@ class CGUIActionMain;
 class CGUIAutoSave;
 class CGUIEvent;
 class CGUIEventManager;
+class CGUIGameConsole;
 class CGUIGameControls;
 class CGUIIngameDialogManager;
 class CGUIKeyboardHandler;
+class CGUIKeyboardHandlerDefault;
 class CGUILoadScreen;
 class CGUIMouseTool;
 class CGUIPanelSlider;
@@ -50,6 +54,7 @@ class CSndMain;
 class CVisCameraController;
 class CVisMain;
 class ILogClock;
+struct SDspImage;
 struct SGameSetup;
 
 struct SGUIGameStart {
@@ -185,6 +190,31 @@ class CGUIGameWidget : public CUIWidget,
   // The replay's end: a trigger that can pause holds there.
   void OnReplayEnd();
 
+  // The running game's mode (1 single player, 2 cooperative, 3 versus), 0
+  // without a game; whether this widget hosts a networked game.
+  uint32_t GetGameMode() const;
+  bool IsHost() const;
+  // The developers' keys act while this is non-zero; decided when the
+  // controls are built (debug mode and "DebugControls" of "gui").
+  uint32_t GetDebugControls() const { return m_debugControls; }
+  void SetDebugControls(uint32_t value) { m_debugControls = value; }
+  // The game console (a hidden stand-in for now), null without controls.
+  CGUIGameConsole* GetGameConsole() const { return m_console; }
+  // The in-game menu (modal) and the pause layer; each pauses the game while
+  // it exists and is closed by its result.
+  void OpenIngameMenu();
+  void OpenPauseLayer();
+  // The local player quit (command 4053): the defeat dialog, unless a replay plays.
+  void OnPlayerQuit(CGdPlayerBase* player) override;
+  // The screen as "screenshots/<date><time>.bmp" in the user folder; returns 1.
+  uint32_t TakeScreenshot();
+  // Copies "movie.zrv" to "replays/<date>_<time>_<map>.zrv" in the user
+  // folder: 1 on success, 0 when the folder or the copy fails.
+  uint32_t SaveReplay();
+  // The file names of a screenshot and a kept replay taken at that local time.
+  static std::string MakeScreenshotName(const std::tm& time);
+  static std::string MakeReplayName(const std::tm& time, const std::string& mapPath);
+
  protected:
   // Camera moves of the GUI events; the cameras come with the visual world.
   virtual void JumpCameraToEntities(const std::vector<struct SGdEntityRef>& entities);
@@ -198,12 +228,18 @@ class CGUIGameWidget : public CUIWidget,
   virtual void OnMiniMapPoint(float x, float y, float z);
   // The visual world's start-of-game work (loading finished).
   virtual void OnLoadingFinished();
+  // The local time that names screenshots and kept replays.
+  virtual std::tm GetLocalTime() const;
+  // The back buffer; false without a display.
+  virtual bool CaptureScreen(SDspImage& image);
 
  private:
   void Start(const SGUIGameStart& start);
   void HandleGuiEvent(CUIEvent* event);
   void BroadcastStep();
   void TearDownGame(bool keepTrigger, std::unique_ptr<CLogTriggerBase>& carried);
+  // The menu's and the pause layer's result: either value closes the layer.
+  void OnLayerResult(CUIDialog* dialog, EMessageBoxResult result);
 
   // The game: session and step trigger (and on a network host its host object).
   std::unique_ptr<CLogGameStart> m_game;
@@ -221,6 +257,8 @@ class CGUIGameWidget : public CUIWidget,
   CGUIEventManager* m_events = nullptr;  // owned through the widget base
   CGUIMouseTool* m_currentTool = nullptr;
   CGUIKeyboardHandler* m_currentHandler = nullptr;
+  std::unique_ptr<CGUIKeyboardHandlerDefault> m_defaultHandler;
+  CGUIGameConsole* m_console = nullptr;  // a child
   CGUIPanelSlider* m_panelSlider = nullptr;
   CGUIIngameDialogManager* m_dialogManager = nullptr;
   CGUIAutoSave* m_autoSave = nullptr;  // a child
@@ -241,6 +279,7 @@ class CGUIGameWidget : public CUIWidget,
   uint32_t m_drawingOn = 1;
   uint32_t m_replay = 0;
   uint32_t m_viewRefreshFrames = 0;
+  uint32_t m_debugControls = 0;
 };
 
 // The load screen's flag for a savegame load; it reads and resets it when built.

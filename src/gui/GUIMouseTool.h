@@ -1,11 +1,13 @@
 #pragma once
-// The operations the game widget calls on its current mouse tool and
-// keyboard handler. Every tool keeps the shared pressed-key set right (its
-// key-down and key-up run the base bookkeeping last) and names its cursor
-// through the game controls' cursor manager.
+// The operations the game widget calls on its current mouse tool (the
+// keyboard handlers have their own header). Every tool keeps the shared
+// pressed-key set right (its key-down and key-up run the base bookkeeping
+// last) and names its cursor through the game controls' cursor manager.
 
 #include <cstdint>
 #include <string>
+
+#include "gui/GUIKeyboardHandler.h"
 
 class CGUIEvent;
 class CGUIEventDetailView;
@@ -58,11 +60,3 @@ class CGUIMouseTool {
   CGUIGameControls* m_controls = nullptr;
 };
 
-class CGUIKeyboardHandler {
- public:
-  virtual ~CGUIKeyboardHandler() = default;
-  virtual int32_t OnKeyDown(const CUIKeyboardEvent* /*e*/) { return 0; }
-  virtual int32_t OnKeyUp(const CUIKeyboardEvent* /*e*/) { return 0; }
-  virtual int32_t OnKeyRepeat(const CUIKeyboardEvent* /*e*/) { return 0; }
-  virtual int32_t OnWmKeyDown(const CUI_WM_KEYDOWN_Event* /*e*/) { return 0; }
-};

@@ -104,6 +104,13 @@ inline constexpr const char* kGuiLoadScreenWidgets[] = {
     "gui_load_screen_progress", "gui_load_screen_load_state", "gui_load_screen_mapname_text",
     "gui_load_screen_mapname_back", "gui_load_screen_desc_text"};
 inline constexpr const char* kGuiAutoSaveWidgets[] = {"gui_load_screen_progress"};
+inline constexpr const char* kGuiIngameMenu = "base\\ui\\dialogs\\gui_dialog_ingame_menu.xml";
+inline constexpr const char* kGuiIngameMenuWidgets[] = {"gui_dialog_ingame_load",     "gui_dialog_ingame_save",
+                                                        "gui_dialog_ingame_options",  "gui_dialog_ingame_mainmenu",
+                                                        "gui_dialog_ingame_back",     "gui_dialog_ingame_giveup"};
+inline constexpr const char* kGuiPauseLayer = "base\\ui\\dialogs\\gui_pause_layer_dialog.xml";
+inline constexpr const char* kGuiGameOverPvP = "base\\ui\\dialogs\\gui_dialog_ingame_gameover_pvp.xml";
+inline constexpr const char* kGuiGameOverPvPWidgets[] = {"gui_dialog_ingame_game_over_pvp_mainmenu_btn"};
 
 // The menus' shared elements are built in code, not looked up. The LAN,
 // Internet and campaign menus and the options dialog are stand-ins that
@@ -134,6 +141,9 @@ inline constexpr SPGLayoutUse kUses[] = {
     {"CGUIQuestListDialog", "base\\ui\\dialogs\\gui_quest_list_dialog.xml", true, {}},
     {"CGUIWorldMapDialog", "base\\ui\\dialogs\\gui_world_map_dialog.xml", true, {}},
     {"CGUICreateLoadAvatarWidget", kAvatarPanel, false, kAvatarPanelWidgets},
+    {"CGUIDialogIngameMenu", kGuiIngameMenu, true, kGuiIngameMenuWidgets},
+    {"CGUIPauseLayerDialog", kGuiPauseLayer, true, {}},
+    {"CGUIDialogIngameGameOverPvP", kGuiGameOverPvP, true, kGuiGameOverPvPWidgets},
 };
 
 }  // namespace pglayout

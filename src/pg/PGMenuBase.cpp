@@ -105,7 +105,7 @@ void CPGMenuBase::OnBackClicked(CUIWidget* /*sender*/, const CUIMouseEvent* /*e*
 
 void CPGMenuBase::OnOptionsClicked(CUIWidget* /*sender*/, const CUIMouseEvent* /*e*/) {
   try {
-    auto* dialog = PGCreateForScreen<CGUIDialogOptions>(static_cast<CUIWidget*>(this), uint32_t{0});
+    auto* dialog = new CGUIDialogOptions(this, 0, UIIsWideScreen());
     dialog->SetResultDelegate(
         CBaseDelegateImpl2<CPGMenuBase, CUIDialog*, EMessageBoxResult>(this, &CPGMenuBase::OnOptionsClosed));
     dialog->SetModal(1);

@@ -57,22 +57,3 @@ CPGMenuCampaignAddon2::CPGMenuCampaignAddon2(CUIWidget* desktop, CPGMain* main, 
 CPGMenuCampaignAddon2::CPGMenuCampaignAddon2(CUIWidget* desktop, CPGMain* main, int32_t previousMenuId, EPGWideLayout)
     : CPGStandInMenu(desktop, CPGLayoutFile(pglayout::kCampaignAddon2Menu, true), main, previousMenuId,
                      kPGMenuCampaignAddon2, kPGMenuSingleplayer) {}
-
-CPGStandInDialog::CPGStandInDialog(CPGLayoutFile&& layout, const std::string& closeButton)
-    : CUIDialog(nullptr, layout.Root()) {
-  PGRequireWidget(*this, layout.GetPath(), closeButton)
-      .SetRecord<kRecClick>(CBaseDelegateImpl2<CPGStandInDialog, CUIWidget*, const CUIMouseEvent*>(
-          this, &CPGStandInDialog::OnCloseClicked));
-}
-
-void CPGStandInDialog::OnCloseClicked(CUIWidget* /*sender*/, const CUIMouseEvent* /*e*/) {
-  FireResult(kMessageBoxCancel);
-}
-
-CGUIDialogOptions::CGUIDialogOptions(CUIWidget* /*parent*/, uint32_t inGame)
-    : CPGStandInDialog(CPGLayoutFile(pglayout::kOptionsDialog, false), pglayout::kOptionsDialogWidgets[0]),
-      m_inGame(inGame) {}
-
-CGUIDialogOptions::CGUIDialogOptions(CUIWidget* /*parent*/, uint32_t inGame, EPGWideLayout)
-    : CPGStandInDialog(CPGLayoutFile(pglayout::kOptionsDialog, true), pglayout::kOptionsDialogWidgets[0]),
-      m_inGame(inGame) {}

@@ -1,12 +1,13 @@
 #pragma once
 // Screens that only lead back, standing in for the ones their own work
-// builds: the LAN and Internet entries, the second add-on's campaign, the
-// options dialog and the replay list. They load their
-// real layout files, so that the way there and back is the real one.
+// builds: the LAN and Internet entries and the second add-on's campaign (the
+// options dialog is the interface's own stand-in). They load their real
+// layout files, so that the way there and back is the real one.
 
 #include <cstdint>
 #include <string>
 
+#include "gui/GUIStandInDialogs.h"
 #include "pg/PGMenuBase.h"
 #include "ui/UIDialog.h"
 #include "ui/UIScreenLayout.h"
@@ -65,21 +66,4 @@ class CPGMenuCampaignAddon2 final : public CPGStandInMenu {
  public:
   CPGMenuCampaignAddon2(CUIWidget* desktop, CPGMain* main, int32_t previousMenuId);
   CPGMenuCampaignAddon2(CUIWidget* desktop, CPGMain* main, int32_t previousMenuId, EPGWideLayout);
-};
-
-// A dialog whose only answer is Cancel (its close button or Escape).
-class CPGStandInDialog : public CUIDialog {
- public:
-  CPGStandInDialog(CPGLayoutFile&& layout, const std::string& closeButton);
-  void OnCloseClicked(CUIWidget* sender, const CUIMouseEvent* e);
-};
-
-class CGUIDialogOptions final : public CPGStandInDialog {
- public:
-  CGUIDialogOptions(CUIWidget* parent, uint32_t inGame);
-  CGUIDialogOptions(CUIWidget* parent, uint32_t inGame, EPGWideLayout);
-  uint32_t IsInGame() const { return m_inGame; }
-
- private:
-  uint32_t m_inGame;
 };

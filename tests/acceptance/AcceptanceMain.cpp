@@ -3,7 +3,7 @@
 // the game's window, translated by the game's own pump) and saves back-buffer
 // PNGs. Run under xvfb-run (see tests/acceptance/CMakeLists.txt).
 //
-//   mb2_acceptance --out DIR [--game DIR] [--size WxH] [--probe] STEP...
+//   mb2_acceptance --out DIR [--game DIR] [--size WxH] [--probe] [--deterministic] STEP...
 //
 // Steps, in order, each as one argument:
 //   frames:N            N frames
@@ -13,6 +13,13 @@
 //   wait:COND[:FRAMES]  frames until COND holds (default 600): menu=N, visible=WIDGET,
 //                       hidden=WIDGET, clicked=WIDGET and escape (an Escape press since
 //                       the step began) on the probe desktop
+//                       command=NAME (the game executed that game-data command),
+//                       text=WIDGET=TEXT (the widget shows exactly that text)
+//   expect:NAME=N       the game executed the command NAME ("DoCmdPlayerQuit") exactly N times
+//   answer:first|second that button of the message box on top (Yes and No share a name)
+//   drag:X0,Y0,X1,Y1    a left-button drag between virtual points (the world's rubber band)
+//   rclick:X,Y          a right click at a virtual point
+//   keep:FILE           a file of the user's diagnostics folder ("movie.zrv") to DIR/FILE
 //   capture:NAME        the last frame drawn, as DIR/NAME.png
 //   golden:NAME         the same, compared with tests/acceptance/golden/NAME.png
 //   publish:WIDGET      once the widget shows, its centre in window pixels to DIR/WIDGET.pos
@@ -24,7 +31,11 @@
 // or --size.
 // --probe: while the shell shows no desktop, the program makes one of its own
 // (a backdrop and the button "probe"), so that the harness can be checked
-// without the game's menus. Exit code 0 when every step passed.
+// without the game's menus.
+// --deterministic: a fixed frame step and a platform clock that moves one
+// step a frame (hence the same seed, timers and double clicks in every run);
+// the running game's per-step sums go to DIR/checksums.txt. Exit code 0 when
+// every step passed.
 
 #include <unistd.h>
 
@@ -41,6 +52,8 @@
 #include "app/AppMB2.h"
 #include "app/AppMain.h"
 #include "base/BaseSingleton.h"
+#include "base/BaseTimer.h"
+#include "platform/window/InputState.h"
 #include "platform/window/Window.h"
 #include "acceptance/AcceptanceRun.h"
 #include "support/UiDriver.h"
@@ -56,6 +69,7 @@ int main(int argc, char** argv) {
     if (a == "--out" && i + 1 < argc) acceptance.outFolder = argv[++i];
     else if (a == "--game" && i + 1 < argc) game = argv[++i];
     else if (a == "--probe") acceptance.probe = true;
+    else if (a == "--deterministic") acceptance.deterministic = true;
     else if (a == "--size" && i + 1 < argc) {
       if (std::sscanf(argv[++i], "%ux%u", &width, &height) != 2) {
         std::fprintf(stderr, "mb2_acceptance: --size takes WIDTHxHEIGHT\n");
@@ -77,6 +91,11 @@ int main(int argc, char** argv) {
   AcceptanceSeedConfig(width, height);
 
   CAcceptanceRun run(acceptance, steps);
+  if (acceptance.deterministic) {
+    // Before the game makes its frame timer and reads its first input.
+    CBaseTimer::SetClock(&run.Clock());
+    plat::SetInputClock(&run.Clock());
+  }
   SAppOptions options;
   options.commandLine = MakeCommandLine(argc, argv);
   options.display.openGl = &AppOpenGlDevice;
@@ -85,6 +104,8 @@ int main(int argc, char** argv) {
   const int exitCode = AppMain(options);
   run.Finish();
   CBaseSingletonRegistry::DestroyAll();
+  CBaseTimer::SetClock(nullptr);
+  plat::SetInputClock(nullptr);
   if (!run.Failure().empty()) {
     std::fprintf(stderr, "mb2_acceptance: %s\n", run.Failure().c_str());
     return 1;

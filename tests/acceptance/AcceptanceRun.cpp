@@ -2,29 +2,44 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <stdexcept>
 
+#include "ReplayCheck.h"
 #include "app/AppMB2.h"
 #include "base/BaseConstants.h"
+#include "base/BaseTimer.h"
+#include "base/FsFileSystem.h"
+#include "base/StringConversion.h"
 #include "dsp/DspBaseMain.h"
+#include "gui/GUIGameWidget.h"
+#include "log/LogTrigger.h"
+#include "log/LogTypeBase.h"
 #include "platform/PlatformFiles.h"
 #include "platform/window/Window.h"
 #include "pg/PGMain.h"
 #include "support/DspTestImage.h"
+#include "support/LogTestSession.h"
 #include "support/PgDriverSeams.h"
 #include "support/UiDriver.h"
 #include "ui/InpControlsDX8.h"
 #include "ui/UIButton.h"
 #include "ui/UIDesktop.h"
+#include "ui/UIMessageBoxDialog.h"
 #include "ui/UIToolkit.h"
 
 namespace {
 
 constexpr int kDefaultWaitFrames = 600;
+// The frame step of a deterministic run (25 frames a second).
+constexpr float kFrameStep = 0.04f;
+constexpr int64_t kFrameMs = 40;
 
 void WriteText(const std::string& path, const std::string& text) {
   // Written aside and renamed, so that a watcher never reads half a file.
@@ -39,6 +54,21 @@ void WriteText(const std::string& path, const std::string& text) {
 void Require(const ::testing::AssertionResult& result) {
   if (!result) throw std::runtime_error(result.message());
 }
+
+// "x,y,..." as virtual coordinates.
+std::vector<float> Numbers(const std::string& text) {
+  std::vector<float> out;
+  size_t at = 0;
+  while (at <= text.size()) {
+    const size_t comma = text.find(',', at);
+    out.push_back(std::stof(text.substr(at, comma - at)));
+    if (comma == std::string::npos) break;
+    at = comma + 1;
+  }
+  return out;
+}
+
+CGUIGameWidget* RunningGame() { return dynamic_cast<CGUIGameWidget*>(CUiDriver::Find(CGUIGameWidget::kName)); }
 
 }  // namespace
 
@@ -102,10 +132,61 @@ CAcceptanceRun::~CAcceptanceRun() { Finish(); }
 void CAcceptanceRun::Finish() {
   m_runner.reset();
   m_probe.reset();
+  m_commands.reset();
+  if (m_gameFrames > 0) {
+    std::fprintf(stderr, "mb2_acceptance: %d frames of the running game (load excluded), %.1f ms on average, %.1f ms the longest\n",
+                 m_gameFrames, static_cast<double>(m_gameFrameNs) / m_gameFrames * 1e-6,
+                 static_cast<double>(m_longestFrameNs) * 1e-6);
+    m_gameFrames = 0;
+  }
+  if (m_options.deterministic && !m_sums.empty()) {
+    WriteText(Out("checksums.txt"), m_sums);
+    m_sums.clear();
+  }
+}
+
+int CAcceptanceRun::CommandCount(const std::string& name) const {
+  if (!m_commands) return 0;
+  return static_cast<int>(std::count_if(m_commands->calls.begin(), m_commands->calls.end(), [&](const std::string& c) {
+    return c.compare(0, name.size(), name) == 0 && (c.size() == name.size() || c[name.size()] == ' ' ||
+                                                    c[name.size()] == '(');
+  }));
+}
+
+void CAcceptanceRun::RecordSums() {
+  CGUIGameWidget* game = RunningGame();
+  CLogTriggerBase* trigger = game ? game->GetTrigger() : nullptr;
+  CLogTypeBase* session = game ? game->GetLogType() : nullptr;
+  if (!trigger || !session || !session->GetGdMain()) {
+    m_lastSumStep = 0;
+    return;
+  }
+  const uint32_t step = trigger->GetStep();
+  if (step == 0 || step == m_lastSumStep) return;
+  m_lastSumStep = step;
+  const SReplaySums sums = ReplayComputeSums(*session->GetGdMain());
+  m_sums += std::to_string(sums.step) + " " + std::to_string(sums.full) + "\n";
 }
 
 void CAcceptanceRun::OnFrame(CAppMB2& app) {
   m_app = &app;
+  if (m_options.deterministic) {
+    if (!m_runner) CBaseTimer::Instance()->SetFixedStep(kFrameStep);
+    m_clock.Advance(kFrameMs);
+    RecordSums();
+  }
+  // The recorder hears the commands on the frame loop's thread, where the steps run.
+  if (!m_commands) m_commands = std::make_unique<CTestCommandsRecorder>();
+  const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch()).count();
+  // The game's own frames: the load (one long frame behind the load screen) is not one.
+  CUIWidget* loading = CUiDriver::Find("gui_load_screen");
+  if (m_lastFrameNs != 0 && RunningGame() != nullptr && !(loading && loading->IsVisibleInHierarchy())) {
+    ++m_gameFrames;
+    m_gameFrameNs += now - m_lastFrameNs;
+    m_longestFrameNs = std::max(m_longestFrameNs, now - m_lastFrameNs);
+  }
+  m_lastFrameNs = now;
   if (!m_runner) {
     if (m_options.probe && !CUIDesktop::Instance()) m_probe = std::make_unique<CProbe>(app);
     m_runner = std::make_unique<CUiScriptRunner>([this](CUiScriptRunner& runner) {
@@ -182,6 +263,13 @@ bool CAcceptanceRun::Holds(const std::string& condition) {
   if (kind == "menu") return AcceptanceMenuId(*m_app) == std::stoi(value);
   if (kind == "escape") return m_escapeSeen;
   if (kind == "clicked") return m_probe && m_probe->Clicks(value) > 0;
+  if (kind == "command") return CommandCount(value) > 0;
+  if (kind == "text") {
+    // text=WIDGET=TEXT: the widget shows exactly that (UTF-8) text.
+    const size_t at = value.find('=');
+    CUIWidget* w = CUiDriver::Find(value.substr(0, at));
+    return w && at != std::string::npos && WideToUtf8(w->GetText()) == value.substr(at + 1);
+  }
   CUIWidget* w = CUiDriver::Find(value);
   if (kind == "visible") return w && w->IsVisibleInHierarchy();
   if (kind == "hidden") return !w || !w->IsVisibleInHierarchy();
@@ -222,6 +310,44 @@ void CAcceptanceRun::RunStep(CUiDriver& driver, const std::string& step) {
     const long x = std::lround(std::floor((r.left + r.right) * 0.5f) * s.virtualToPixelX);
     const long y = std::lround(std::floor((r.top + r.bottom) * 0.5f) * s.virtualToPixelY);
     WriteText(Out(arg + ".pos"), std::to_string(x) + " " + std::to_string(y) + "\n");
+  } else if (verb == "expect") {
+    // expect:COMMAND=N: the game executed that command exactly N times.
+    const size_t eq = arg.find('=');
+    const std::string name = arg.substr(0, eq);
+    const int wanted = eq == std::string::npos ? 1 : std::stoi(arg.substr(eq + 1));
+    const int seen = CommandCount(name);
+    if (seen != wanted) {
+      throw std::runtime_error(name + " ran " + std::to_string(seen) + " times, not " + std::to_string(wanted));
+    }
+  } else if (verb == "answer") {
+    // answer:first|second: that button of the message box on top.
+    Require(driver.WaitFor(
+        [] {
+          CUIDesktop* d = CUIDesktop::Instance();
+          return d && !d->GetModalLayers().empty() &&
+                 dynamic_cast<CUIMessageBoxDialog*>(d->GetModalLayers().front()) != nullptr;
+        },
+        kDefaultWaitFrames, "a message box"));
+    auto* box = dynamic_cast<CUIMessageBoxDialog*>(CUIDesktop::Instance()->GetModalLayers().front());
+    CUIWidget* button = arg == "second" ? box->GetSecondButton() : box->GetFirstButton();
+    if (!button) throw std::runtime_error("the message box has no " + arg + " button");
+    const SUIRect& r = button->GetAbsoluteRect();
+    driver.ClickAt(std::floor((r.left + r.right) * 0.5f), std::floor((r.top + r.bottom) * 0.5f));
+  } else if (verb == "drag") {
+    const std::vector<float> p = Numbers(arg);
+    if (p.size() != 4) throw std::runtime_error("drag takes x0,y0,x1,y1");
+    driver.DragBetween(p[0], p[1], p[2], p[3]);
+  } else if (verb == "rclick") {
+    const std::vector<float> p = Numbers(arg);
+    if (p.size() != 2) throw std::runtime_error("rclick takes x,y");
+    driver.ClickAt(p[0], p[1], SDL_BUTTON_RIGHT);
+  } else if (verb == "keep") {
+    // keep:FILE: a file of the user's diagnostics folder (the replay
+    // "movie.zrv") into the output folder.
+    const std::string from = CFsFileSystem::MakeUserFilePath(arg);
+    std::error_code error;
+    std::filesystem::copy_file(from, Out(arg), std::filesystem::copy_options::overwrite_existing, error);
+    if (error) throw std::runtime_error("keep " + arg + ": " + error.message());
   } else if (verb == "mark") {
     WriteText(Out(arg + ".mark"), "");
   } else if (verb == "dump") {

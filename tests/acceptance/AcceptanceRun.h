@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/PlatformClock.h"
+
 class CAppMB2;
+class CTestCommandsRecorder;
 class CUiDriver;
 class CUiScriptRunner;
 class CUIWidget;
@@ -17,6 +20,22 @@ struct SAcceptanceOptions {
   std::string outFolder;
   // Make a desktop with the button "probe" while the shell has none.
   bool probe = false;
+  // A fixed frame step and the clock below: two runs of one script give the
+  // same frames, seed and steps. The per-step checksums of the running game
+  // go to DIR/checksums.txt.
+  bool deterministic = false;
+};
+
+// The platform clock of a deterministic run: it moves only when the frame
+// hook advances it, one frame step a frame.
+class CAcceptanceClock final : public plat::IPlatClock {
+ public:
+  int64_t GetCounter() override { return m_ms; }
+  int64_t GetFrequency() override { return 1000; }
+  void Advance(int64_t ms) { m_ms += ms; }
+
+ private:
+  int64_t m_ms = 1000000;
 };
 
 // Writes a windowed config.xml of that size into the user folder when it has none.
@@ -38,6 +57,8 @@ class CAcceptanceRun {
   // The first failure ("" when none); whether every step ran.
   const std::string& Failure() const { return m_failure; }
   bool Completed() const { return m_completed; }
+  // The clock a deterministic run installs before the game starts.
+  CAcceptanceClock& Clock() { return m_clock; }
 
  private:
   class CProbe;
@@ -45,12 +66,25 @@ class CAcceptanceRun {
   void RunStep(CUiDriver& driver, const std::string& step);
   bool Holds(const std::string& condition);
   void Capture(const std::string& name, bool golden);
+  // The running game's sums once per new step (deterministic runs).
+  void RecordSums();
+  // Calls of a game-data command seen so far (by name, "DoCmdPlayerQuit").
+  int CommandCount(const std::string& name) const;
   std::string Out(const std::string& file) const { return m_options.outFolder + "/" + file; }
 
   SAcceptanceOptions m_options;
   std::vector<std::string> m_steps;
   std::unique_ptr<CUiScriptRunner> m_runner;
   std::unique_ptr<CProbe> m_probe;
+  std::unique_ptr<CTestCommandsRecorder> m_commands;
+  CAcceptanceClock m_clock;
+  std::string m_sums;
+  uint32_t m_lastSumStep = 0;
+  // Wall time of the frames while a game runs (reported, never compared).
+  int64_t m_lastFrameNs = 0;
+  int64_t m_gameFrameNs = 0;
+  int64_t m_longestFrameNs = 0;
+  int m_gameFrames = 0;
   CAppMB2* m_app = nullptr;
   // A capture the script asked for, taken by the loop side before the next step.
   std::string m_captureName;

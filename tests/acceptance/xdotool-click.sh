@@ -17,16 +17,8 @@ first="$1" second="$2"
 game=$!
 trap 'kill "$game" 2> /dev/null || true' EXIT
 
-# Waits up to 60 s for a file the program writes; fails when the program ended first.
-await() {
-  for _ in $(seq 600); do
-    [ -f "$1" ] && return 0
-    kill -0 "$game" 2> /dev/null || { wait "$game" || true; echo "the game ended before $1" >&2; exit 1; }
-    sleep 0.1
-  done
-  echo "timed out waiting for $1" >&2
-  exit 1
-}
+# shellcheck source=xdotool-lib.sh
+source "$(dirname "$0")/xdotool-lib.sh"
 
 await "$out/$widget.pos"
 read -r x y < "$out/$widget.pos"

@@ -68,3 +68,30 @@ inline void WriteGuiTestLayouts(const CPgTestGameFolder& game) {
   game.WriteFile("base/ui/dialogs/gui_action_bar.xml", GuiActionBarTestLayout());
   game.WriteFile("base/ui/dialogs/gui_action_bar_cnf.xml", GuiActionCnFBarTestLayout());
 }
+
+// The in-game menu (six buttons the code places), the pause layer and the
+// defeat dialog, each with its wide-screen twin.
+inline void WriteGuiMenuTestLayouts(const CPgTestGameFolder& game) {
+  std::string menu = "<Dialog name=\"gui_dialog_ingame_menu\" pos_x=\"370\" pos_y=\"150\" width=\"284\" "
+                     "height=\"340\"><Children>";
+  for (const char* b : {"load", "save", "options", "mainmenu", "back", "giveup"}) {
+    menu += std::string("<UIButton name=\"gui_dialog_ingame_") + b + "\" width=\"10\" height=\"10\"/>";
+  }
+  menu += "</Children></Dialog>";
+  const std::string pause = "<Dialog name=\"gui_pause_layer_dialog\" pos_x=\"0\" pos_y=\"0\" width=\"1024\" "
+                            "height=\"768\"/>";
+  const std::string defeat =
+      "<Dialog name=\"gui_dialog_ingame_gameover_pvp\" pos_x=\"312\" pos_y=\"234\" width=\"400\" height=\"300\">"
+      "<Children><UIButton name=\"gui_dialog_ingame_game_over_pvp_mainmenu_btn\" pos_x=\"93\" pos_y=\"220\" "
+      "width=\"214\" height=\"43\"/></Children></Dialog>";
+  for (const char* suffix : {"", "_01"}) {
+    game.WriteFile(std::string("base/ui/dialogs/gui_dialog_ingame_menu") + suffix + ".xml", menu);
+    game.WriteFile(std::string("base/ui/dialogs/gui_pause_layer_dialog") + suffix + ".xml", pause);
+    game.WriteFile(std::string("base/ui/dialogs/gui_dialog_ingame_gameover_pvp") + suffix + ".xml", defeat);
+  }
+  // The options stand-in's layout.
+  game.WriteFile("base/ui/dialogs/pg_dialog_options.xml",
+                 "<Dialog name=\"gui_dialog_options\" pos_x=\"262\" pos_y=\"214\" width=\"500\" height=\"300\">"
+                 "<Children><UIButton name=\"gui_dialog_options_cancel_button\" pos_x=\"143\" pos_y=\"220\" "
+                 "width=\"214\" height=\"43\"/></Children></Dialog>");
+}

@@ -181,6 +181,26 @@ void CUiDriver::MoveTo(float x, float y) {
   return ::testing::AssertionSuccess();
 }
 
+void CUiDriver::ClickAt(float x, float y, uint8_t button) {
+  MoveTo(x, y);
+  Button(button, true);
+  Frames(1);
+  Button(button, false);
+  Frames(1);
+}
+
+void CUiDriver::DragBetween(float x0, float y0, float x1, float y1) {
+  MoveTo(x0, y0);
+  Button(SDL_BUTTON_LEFT, true);
+  Frames(1);
+  for (int i = 1; i <= kDragSteps; ++i) {
+    const float t = static_cast<float>(i) / kDragSteps;
+    MoveTo(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t);
+  }
+  Button(SDL_BUTTON_LEFT, false);
+  Frames(1);
+}
+
 ::testing::AssertionResult CUiDriver::Drag(const std::string& from, const std::string& to) {
   CUIWidget* target = Find(to);
   if (!target) return ::testing::AssertionFailure() << "Drag: " << Quote(to) << ": no widget of that name";
@@ -199,16 +219,7 @@ void CUiDriver::MoveTo(float x, float y) {
     return ::testing::AssertionFailure() << "Drag to " << toText << ": " << can.message();
   }
   const SUIRect& r = Find(from)->GetAbsoluteRect();
-  const float x0 = std::floor((r.left + r.right) * 0.5f), y0 = std::floor((r.top + r.bottom) * 0.5f);
-  MoveTo(x0, y0);
-  Button(SDL_BUTTON_LEFT, true);
-  Frames(1);
-  for (int i = 1; i <= kDragSteps; ++i) {
-    const float t = static_cast<float>(i) / kDragSteps;
-    MoveTo(x0 + (toX - x0) * t, y0 + (toY - y0) * t);
-  }
-  Button(SDL_BUTTON_LEFT, false);
-  Frames(1);
+  DragBetween(std::floor((r.left + r.right) * 0.5f), std::floor((r.top + r.bottom) * 0.5f), toX, toY);
   return ::testing::AssertionSuccess();
 }
 

@@ -85,6 +85,11 @@ class CUiDriver {
   ::testing::AssertionResult Drag(const std::string& from, float toX, float toY);
   // Moves the pointer to a virtual point, then a frame.
   void MoveTo(float x, float y);
+  // Press and release at a virtual point, whatever lies there, each
+  // followed by a frame (the game's world takes clicks no widget names).
+  void ClickAt(float x, float y, uint8_t button = SDL_BUTTON_LEFT);
+  // A left-button drag between two virtual points, a frame a step.
+  void DragBetween(float x0, float y0, float x1, float y1);
   void Frames(int n);
   // Runs frames until the predicate holds (checked before each), at most
   // `frameLimit` of them; the failure names `what` and the tree.

@@ -25,7 +25,11 @@ inline constexpr const char* kDevCodeTextTags[] = {
     // The replays dialog's headers and message boxes.
     "PGReplayDateColumn", "PGReplayMapColumn", "PGReplayDurationColumn", "PGReplayAvatarColumn",
     "PGMBReplayNotFoundCaption", "PGMBReplayNotFoundText", "PGMBReplayMapNotFoundCaption", "PGMBReplayMapNotFoundText",
-    "PGMBReplayDeleteCaption", "PGMBReplayDeleteText"};
+    "PGMBReplayDeleteCaption", "PGMBReplayDeleteText",
+    // The in-game menu's questions and stand-ins, the defeat dialog's questions.
+    "MBQuitGameCaption", "MBMessageConfirmQuit", "MBHostLeaveCoopCaption", "MBHostLeaveCoopText",
+    "MBHostLeavePvPCaption", "MBHostLeavePvPText", "MBSaveReplayCaption", "MBSaveReplayText", "IngameMenuLoad",
+    "IngameMenuSave", "PGStandInNotAvailable"};
 
 // Textures the menu code sets itself: the shared title, quick-info box and
 // buttons, and the logos of the installed content.

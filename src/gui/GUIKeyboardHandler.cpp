@@ -1,0 +1,141 @@
+#include "gui/GUIKeyboardHandler.h"
+
+#include "base/BaseTimer.h"
+#include "gd/entity/GdPlayerBase.h"
+#include "gui/GUIEvents.h"
+#include "gui/GUIGameConsole.h"
+#include "gui/GUIGameWidget.h"
+#include "gui/GUIHelpers.h"
+#include "gui/GUIIngameDialogManager.h"
+#include "log/LogCmdSender.h"
+#include "ui/UIEvent.h"
+
+namespace {
+
+// Key codes of the toolkit: letters are 10-35, F1-F12 36-47, keypad digits 87-96.
+constexpr int32_t Letter(char c) { return 10 + (c - 'A'); }
+constexpr int32_t kKeyF9 = 44;
+constexpr int32_t kKeyF12 = 47;
+constexpr int32_t kKeyEscape = 48;
+constexpr int32_t kKeyBackspace = 51;
+constexpr int32_t kKeyPause = 59;
+constexpr int32_t kKeyPadAdd = 65;
+constexpr int32_t kKeyPad0 = 87;
+constexpr int32_t kKeyPad9 = 96;
+constexpr int32_t kKeyPadSubtract = 98;
+
+constexpr uint32_t kCtrl = kUIModLeftCtrl | kUIModRightCtrl;
+constexpr uint32_t kShift = kUIModLeftShift | kUIModRightShift;
+
+constexpr uint32_t kGameModeSingle = 1;
+constexpr uint32_t kGameModeVersus = 3;
+
+}  // namespace
+
+// ---- Base keys ------------------------------------------------------------------
+
+int32_t CGUIKeyboardHandler::OnKeyUp(const CUIKeyboardEvent* e) {
+  if (!m_widget) return 0;
+  CGUIGameConsole* console = m_widget->GetGameConsole();
+  if (!console) return 0;
+  const int32_t key = e->GetKey();
+  const uint32_t mods = e->GetModifiers();
+  if (console->IsVisibleInHierarchy()) {
+    if (key == kKeyEscape && mods == 0) console->Close();
+  } else if (key == Letter('K') && (mods & kCtrl) != 0) {
+    // The console runs code outside the command stream: developers only.
+    if (IsDebugModeEnabled()) console->Open();
+  }
+  if ((key == Letter('P') || key == kKeyPause) && mods == 0 && m_widget->CanPause() && !m_widget->IsPaused() &&
+      !m_widget->IsReplay()) {
+    m_widget->OpenPauseLayer();
+  }
+  if (key == Letter('O') && (mods & kCtrl) != 0) m_widget->TakeScreenshot();
+  return 0;
+}
+
+// ---- Debug keys -----------------------------------------------------------------
+
+float CGUIKeyboardHandlerDebug::RaisedTimeScale(float scale, uint32_t modifiers) {
+  if (scale >= 99.0f) return 99.0f;
+  if ((modifiers & kShift) != 0) return scale + 0.1f;
+  // Only the left Ctrl: the right one alone counts as no modifier here.
+  if ((modifiers & kUIModLeftCtrl) != 0) return scale + 1.0f;
+  return scale + 0.01f;
+}
+
+float CGUIKeyboardHandlerDebug::LoweredTimeScale(float scale, uint32_t modifiers) {
+  if (scale <= 0.0f) return 0.0f;
+  if ((modifiers & kUIModLeftCtrl) != 0) return scale - 1.0f;
+  if ((modifiers & kShift) != 0) return scale - 0.1f;
+  return scale - 0.01f;
+}
+
+int32_t CGUIKeyboardHandlerDebug::OnKeyUp(const CUIKeyboardEvent* e) {
+  if (m_widget && m_widget->GetDebugControls() != 0) {
+    const int32_t key = e->GetKey();
+    const uint32_t mods = e->GetModifiers();
+    CBaseTimer* timer = CBaseTimer::Instance();
+    // The Ctrl rows (unit placement, cheats, render mode, hiding the
+    // interface) and the debug overlay's pages belong to work not built yet;
+    // their keys are taken here so that the rows keep their order.
+    if (key >= kKeyPad0 && key <= kKeyPad9 && mods == 0) {
+      // Only the local frame timer: the simulation's steps follow it, never a command.
+      timer->SetTimeScale(static_cast<float>(key - kKeyPad0));
+    } else if (key == kKeyPadAdd) {
+      timer->SetTimeScale(RaisedTimeScale(timer->GetTimeScale(), mods));
+    } else if (key == kKeyPadSubtract) {
+      timer->SetTimeScale(LoweredTimeScale(timer->GetTimeScale(), mods));
+    } else if ((key == kKeyPause || key == Letter('P')) && (mods == kUIModLeftAlt || mods == kUIModRightAlt)) {
+      if (m_widget->CanPause()) m_widget->SetPaused(!m_widget->IsPaused());
+    }
+    // Z, X, C, V, B, F10, F11 (debug overlay), Ctrl+keypad 1-3, Ctrl+comma,
+    // Ctrl+period (camera takes), backslash (lighting reload), N (camera
+    // cycling) and Ctrl+keypad / and * (movie recording) come with their parts.
+  }
+  return CGUIKeyboardHandler::OnKeyUp(e);
+}
+
+// ---- Hot keys -------------------------------------------------------------------
+
+int32_t CGUIKeyboardHandlerDefault::OnKeyUp(const CUIKeyboardEvent* e) {
+  if (m_widget) {
+    const int32_t key = e->GetKey();
+    const uint32_t mods = e->GetModifiers();
+    const uint32_t mode = m_widget->GetGameMode();
+    CGUIIngameDialogManager* dialogs = m_widget->GetIngameDialogManager();
+    if (key == Letter('I')) {
+      if (mode != kGameModeVersus && dialogs) dialogs->ToggleInventory();
+    } else if (key == Letter('Q')) {
+      if (mode != kGameModeVersus && dialogs) dialogs->ToggleQuestList();
+    } else if (key == Letter('M')) {
+      if (mode == kGameModeSingle && dialogs) dialogs->ToggleWorldMap();
+    } else if (key == Letter('H')) {
+      m_widget->PostEvent(new CGUIEventGroupCommand(kGUIEventHoldPosition, static_cast<int32_t>(mods),
+                                                    static_cast<uint32_t>(e->GetKind()), 0));
+    } else if (key == kKeyF9) {
+      if (mods == 0) m_widget->PostEvent(new CGUIEvent(kGUIEventQuickSave, 0));
+    } else if (key == kKeyF12) {
+      if (mods == 0) m_widget->PostEvent(new CGUIEvent(kGUIEventQuickLoad, 0));
+    } else if (key == kKeyBackspace) {
+      if (mods == 0) m_widget->PostEvent(new CGUIEvent(kGUIEventNewestAlert, 0));
+      else if ((mods & kShift) != 0) m_widget->PostEvent(new CGUIEvent(kGUIEventOlderAlert, 0));
+    } else if (key == Letter('G')) {
+      CLogCmdSender* sender = m_widget->GetCmdSender();
+      auto* player = sender ? dynamic_cast<CGdPlayerBase*>(sender->GetLocalPlayer()) : nullptr;
+      if (player) sender->SendCmdSetPartyFollow(player->GetPartyFollow() == 0 ? 1 : 0);
+    } else if (key == Letter('B')) {
+      if (mode != kGameModeVersus && dialogs) dialogs->ToggleSpellBook();
+    } else if (key == Letter('J')) {
+      if (mode != kGameModeVersus && dialogs) dialogs->ToggleSkillTree();
+    }
+    // L (message log), C and F (crusade and follow tools) come with their parts.
+  }
+  return CGUIKeyboardHandlerDebug::OnKeyUp(e);
+}
+
+int32_t CGUIKeyboardHandlerDefault::OnWmKeyDown(const CUI_WM_KEYDOWN_Event* e) {
+  // Return opens the chat input only in a joined network session, and the
+  // chat layer comes with network play: without one it does nothing.
+  return CGUIKeyboardHandler::OnWmKeyDown(e);
+}
