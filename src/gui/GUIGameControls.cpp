@@ -194,11 +194,36 @@ GUIPickList CGUIGameControls::PickEntitiesInView() const { return Filtered(m_wor
 
 const GUIPickList& CGUIGameControls::GetPickedEntities() const { return m_picking->Picks(); }
 
+GUIPickList CGUIGameControls::PickEntitiesAroundCamera(float radius) const {
+  GUIPickList picks = m_world->CollectVisualsInFrustum();
+  const CVisCameraController* camera = GetCurrentCamera();
+  if (camera == nullptr) return picks;
+  const CGeoVector3 centre = camera->GetLookAtPoint();
+  std::erase_if(picks, [&](const SGUIPick& p) {
+    if (p.entity == nullptr) return true;
+    const uint32_t c = p.entity->GetCategory();
+    if (c != kGdCategoryFigure && c != kGdCategoryBuilding && c != kGdCategoryObject &&
+        c != kGdCategoryObjectResource) {
+      return true;
+    }
+    const CGeoVector3& at = static_cast<const CGdEntityPositioned*>(p.entity)->GetPosition();
+    const float dx = at.x - centre.x;
+    const float dz = at.z - centre.z;
+    return dx * dx + dz * dz > radius * radius;
+  });
+  return picks;
+}
+
 // ---- effects --------------------------------------------------------------------------
 
 void CGUIGameControls::PlayUISound(const std::string& file) {
   m_sounds.push_back(file);
   if (CUIDesktop* d = CUIDesktop::Instance()) d->PlayUISound(file, 1);
+}
+
+void CGUIGameControls::PingEntitiesOnMiniMap(const std::vector<SGdEntityRef>& refs) {
+  // The minimap widget is not built yet: the pings are only recorded.
+  m_pings.push_back(refs);
 }
 
 void CGUIGameControls::RequestIngameMenu() {

@@ -90,10 +90,16 @@ class CGUIGameControls {
   GUIPickList PickEntitiesAt(float x, float y) const { return PickEntitiesOnRay(GetPickRay(x, y)); }
   GUIPickList PickEntitiesInRect(const SGUIScreenRect& rect) const;
   GUIPickList PickEntitiesInView() const;
+  // The entities in view within the radius of the camera's look-at point on
+  // the ground (x, z), unfiltered; all in view without a camera.
+  GUIPickList PickEntitiesAroundCamera(float radius) const;
   const GUIPickList& GetPickedEntities() const;
 
   // ---- interface effects ----
   void PlayUISound(const std::string& file);
+  // Pings the entities on the minimap; recorded until the minimap exists.
+  void PingEntitiesOnMiniMap(const std::vector<SGdEntityRef>& refs);
+  const std::vector<std::vector<SGdEntityRef>>& GetMiniMapPings() const { return m_pings; }
   const std::vector<std::string>& GetPlayedSounds() const { return m_sounds; }
   // The in-game menu (Escape) belongs to the in-game dialogs; the request is
   // handed to the hook and counted.
@@ -124,6 +130,7 @@ class CGUIGameControls {
   std::function<void()> m_menuHook;
   uint32_t m_menuRequests = 0;
   std::vector<std::string> m_sounds;
+  std::vector<std::vector<SGdEntityRef>> m_pings;
   bool m_ownCursor = false;
   float m_cursorX = 0.0f;
   float m_cursorY = 0.0f;

@@ -5,6 +5,7 @@
 #include "gui/GUIGameControls.h"
 #include "gui/GUIGameWidget.h"
 #include "gui/GUIMouseBehavior.h"
+#include "gui/GUIEvents.h"
 #include "gui/GUISelectionController.h"
 #include "gui/GUISelectionManager.h"
 #include "log/LogCmdSender.h"
@@ -214,6 +215,10 @@ int32_t CGUIMouseToolSelection::OnKeyUp(const CUIKeyboardEvent* e) {
   m_escapePressed = 0;
   m_controller->OnKey(e, 0);
   return CGUIMouseToolScroll::OnKeyUp(e);
+}
+
+void CGUIMouseToolSelection::OnSelectionEvent(const CGUIEventSelection* e) {
+  if (e != nullptr) m_controller->OnSelectionEvent(e->Entities());
 }
 
 int32_t CGUIMouseToolSelection::OnKeyRepeat(const CUIKeyboardEvent* e) {

@@ -594,6 +594,14 @@ void CGUISelectionControllerBase::SetRallyPointMarkers(const GUIEntityRefSet& re
 CGUISelectionControllerDefault::CGUISelectionControllerDefault(CGUIGameControls* controls,
                                                                CGUISelectionManager* manager)
     : CGUISelectionControllerBase(controls, manager) {
+  if (CConfig* config = CConfig::Instance()) {
+    m_frontFactor = config->GetFloat("gui_internal", "internal_frontfactor", 1.0f);
+    m_backFactor = config->GetFloat("gui_internal", "internal_backfactor", 10.0f);
+    m_sideFactor = config->GetFloat("gui_internal", "internal_sidefactor", 3.0f);
+    m_rankCap = config->GetFloat("gui_internal", "internal_rank_cap", 60.0f);
+    m_tolerance = config->GetFloat("gui_internal", "internal_tolerance", 3.0f);
+    m_offset = config->GetFloat("gui_internal", "internal_offset", 5.0f);
+  }
   manager->AddListener(this, "CGUISelectionControllerDefault::CGUISelectionControllerDefault");
 }
 

@@ -1,0 +1,175 @@
+// The selection controller's shortcuts: control groups, the next enemy, the
+// army keys and the HUD's selection events, over the test visual world.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "gui/GUIGameControls.h"
+#include "gui/GUIMouseToolSelection.h"
+#include "gui/GUISelectionController.h"
+#include "gui/GUISelectionManager.h"
+#include "gui/GUISelectionTestGame.h"
+#include "support/GuiTestVisualWorld.h"
+#include "ui/UIEvent.h"
+
+namespace {
+
+constexpr uint32_t kCtrl = kUIModLeftCtrl;
+constexpr uint32_t kShift = kUIModLeftShift;
+constexpr int32_t kTab = 49;
+constexpr int32_t kSpace = 50;
+constexpr int32_t kArmy = 66;
+
+class CGUISelectionShortcutsTest : public CGUISelectionTestGame {
+ protected:
+  void Start(bool replay) {
+    controls = std::make_unique<CGUIGameControls>(nullptr, s, replay);
+    controls->SetVisualWorld(&world);
+    controls->ActivateSelectionTool();
+  }
+  void SetUp() override {
+    CGUISelectionTestGame::SetUp();
+    Start(false);
+  }
+  void TearDown() override { controls.reset(); }
+  template <class T>
+  T* Seen(T* e) {
+    world.Add(e);
+    return e;
+  }
+  void Key(int32_t key, uint32_t mods = 0) {
+    const CUIKeyboardEvent e(kUIEventKeyUp, mods, key);
+    Controller().OnKey(&e, 0);
+  }
+  void Select(std::initializer_list<const CGdEntity*> list) {
+    GUIEntityRefList refs;
+    for (const CGdEntity* e : list) refs.push_back(e->GetRef());
+    Controller().OnSelectionEvent(refs);
+  }
+  CGUISelectionControllerDefault& Controller() { return controls->GetSelectionTool().GetController(); }
+  CGUISelectionManager& Manager() { return controls->GetSelectionManager(); }
+  GUIEntityRefSet Slot(int32_t slot) { return Manager().GetEntities(slot); }
+  static GUIEntityRefSet Refs(std::initializer_list<const CGdEntity*> list) {
+    GUIEntityRefSet refs;
+    for (const CGdEntity* e : list) refs.insert(e->GetRef());
+    return refs;
+  }
+
+  CTestGUIVisualWorld world;
+  std::unique_ptr<CGUIGameControls> controls;
+};
+
+}  // namespace
+
+TEST_F(CGUISelectionShortcutsTest, ControlGroupsStoreRecallAndToggle) {
+  CTestFigure* a = Seen(Own(CGdFigure::kTaskUnit, 10, 10));
+  CTestFigure* b = Seen(Own(CGdFigure::kTaskUnit, 12, 10));
+  CTestFigure* enemy = Seen(Enemy());
+  const int32_t group3 = kGUISlotFirstGroup + 2;
+
+  Select({enemy});
+  Key(3, kCtrl);
+  EXPECT_TRUE(Slot(group3).empty()) << "an enemy selection is not stored";
+
+  Select({a, b});
+  Key(3, kCtrl);
+  EXPECT_EQ(Slot(group3), Refs({a, b}));
+
+  Select({enemy});
+  Manager().AddEntity(a, kGUISlotHover, 1, 1);
+  const size_t pings = controls->GetMiniMapPings().size();
+  Key(3);
+  EXPECT_EQ(Slot(kGUISlotActive), Refs({a, b}));
+  EXPECT_TRUE(Slot(kGUISlotInactive).empty());
+  EXPECT_TRUE(Slot(kGUISlotHover).empty());
+  ASSERT_EQ(controls->GetMiniMapPings().size(), pings + 1);
+  EXPECT_EQ(controls->GetMiniMapPings().back().size(), 2u);
+
+  Key(3, kShift);  // every member selected: the toggle takes them out
+  EXPECT_TRUE(Slot(kGUISlotActive).empty());
+  Key(3, kShift);
+  EXPECT_EQ(Slot(kGUISlotActive), Refs({a, b}));
+
+  Select({enemy});
+  Key(3, kCtrl | kShift);  // any other modifier value recalls
+  EXPECT_EQ(Slot(kGUISlotActive), Refs({a, b}));
+
+  // The group button: a selection equal to the group clears it.
+  Controller().OnPartyEvent(0x1000011, {}, kUIEventLeftDown, 0, group3);
+  EXPECT_TRUE(Slot(group3).empty());
+  Key(3);  // an empty group recalls nothing
+  EXPECT_EQ(Slot(kGUISlotActive), Refs({a, b}));
+}
+
+TEST_F(CGUISelectionShortcutsTest, ReplaysKeepNoGroups) {
+  Start(true);
+  CTestFigure* a = Seen(Own());
+  Select({a});
+  Key(1, kCtrl);
+  EXPECT_TRUE(Slot(kGUISlotFirstGroup).empty());
+}
+
+TEST_F(CGUISelectionShortcutsTest, NextEnemyCyclesAndRestarts) {
+  CTestFigure* own = Seen(Own());
+  Key(kTab);
+  EXPECT_TRUE(Slot(kGUISlotActive).empty()) << "no visible enemy";
+
+  CTestFigure* e1 = Seen(Enemy(20, 20));
+  CTestFigure* e2 = Seen(Enemy(22, 20));
+  Key(kTab);
+  const GUIEntityRefSet first = Slot(kGUISlotActive);
+  ASSERT_EQ(first.size(), 1u);
+  Key(kTab);
+  const GUIEntityRefSet second = Slot(kGUISlotActive);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(Refs({e1, e2}), GUIEntityRefSet({*first.begin(), *second.begin()}));
+  Key(kTab);  // the cycle is walked: it starts over
+  EXPECT_EQ(Slot(kGUISlotActive), first);
+
+  Key(kTab, kCtrl);  // Ctrl starts over at once
+  EXPECT_EQ(Slot(kGUISlotActive), first);
+  Select({own});  // anything else selected starts over too
+  Key(kTab);
+  EXPECT_EQ(Slot(kGUISlotActive), first);
+
+  // Space with a living enemy selected does nothing; with own figures it selects one.
+  Key(kSpace);
+  EXPECT_EQ(Slot(kGUISlotActive), first);
+  Select({own});
+  Key(kSpace);
+  EXPECT_EQ(Manager().GetKind(kGUISlotActive), kGUIKindHostileFigure);
+}
+
+TEST_F(CGUISelectionShortcutsTest, StrengthOrderTakesTheHighestLevelThenScoreThenId) {
+  CTestFigure* low = Seen(Enemy(20, 20));
+  CTestFigure* highA = Seen(Enemy(22, 20));
+  CTestFigure* highB = Seen(Enemy(24, 20));
+  low->SetLevel(2);
+  highA->SetLevel(5);
+  highB->SetLevel(5);
+  Key(kTab);
+  // Equal scores: the higher id first.
+  const CTestFigure* expected = highA->GetId() > highB->GetId() ? highA : highB;
+  EXPECT_EQ(Slot(kGUISlotActive), Refs({expected}));
+  ASSERT_EQ(Controller().GetEnemyCandidates().size(), 3u);
+  EXPECT_EQ(Controller().GetEnemyCandidates().front().ref, low->GetRef());
+}
+
+TEST_F(CGUISelectionShortcutsTest, ArmyKeysAndSelectionEvents) {
+  CTestFigure* soldier = Seen(Own(CGdFigure::kTaskUnit, 10, 10));
+  CTestFigure* worker = Seen(Own(CGdFigure::kTaskWorker, 12, 10));
+  CTestFigure* enemy = Seen(Enemy());
+  Select({enemy});
+  Key(kArmy);
+  EXPECT_EQ(Slot(kGUISlotActive), Refs({soldier})) << "workers are not in the army";
+  Key(kArmy, kShift);
+  EXPECT_TRUE(Slot(kGUISlotActive).empty());
+
+  Select({worker});
+  EXPECT_EQ(Slot(kGUISlotActive), Refs({worker}));
+  // A list of refs that name nothing empties slots 0, 1 and 2.
+  Manager().AddEntity(enemy, kGUISlotHover, 1, 1);
+  Controller().OnSelectionEvent({SGdEntityRef{kGdCategoryFigure, 0, 999999}});
+  for (int32_t slot : {kGUISlotActive, kGUISlotInactive, kGUISlotHover}) EXPECT_TRUE(Slot(slot).empty()) << slot;
+}
