@@ -6,6 +6,7 @@
 #include "gd/entity/GdEntityPositioned.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gui/GUIGameWidget.h"
+#include "gui/GUIIngameDialogManager.h"
 #include "gui/GUIMouseCursorManager.h"
 #include "gui/GUIMouseToolSelection.h"
 #include "gui/GUIOrderChecks.h"
@@ -172,6 +173,11 @@ void CGUIGameControls::JumpCameraToEntity(const SGdEntityRef& ref, uint32_t forc
   }
 }
 
+void CGUIGameControls::MoveCameraToPoint(const CGeoVector3& point) {
+  if ((point.x == 0.0f && point.y == 0.0f && point.z == 0.0f) || IsCameraFrozen()) return;
+  if (CVisCameraController* camera = GetCurrentCamera()) camera->MoveTo(point);
+}
+
 // ---- picking -------------------------------------------------------------------------
 
 GUIPickList CGUIGameControls::Filtered(const GUIPickList& picks) const {
@@ -224,6 +230,13 @@ void CGUIGameControls::PlayUISound(const std::string& file) {
 void CGUIGameControls::PingEntitiesOnMiniMap(const std::vector<SGdEntityRef>& refs) {
   // The minimap widget is not built yet: the pings are only recorded.
   m_pings.push_back(refs);
+}
+
+bool CGUIGameControls::DropMouseItem() {
+  CGUIIngameDialogManager* dialogs = m_widget ? m_widget->GetIngameDialogManager() : nullptr;
+  if (dialogs == nullptr || dialogs->IsMouseItemEmpty()) return false;
+  dialogs->DropMouseItem();
+  return true;
 }
 
 void CGUIGameControls::RequestIngameMenu() {

@@ -80,6 +80,9 @@ class CGUIGameControls {
   CGeoVector3 GetEntitiesCenter(const std::vector<SGdEntityRef>& refs) const;
   void JumpCameraToEntities(const std::vector<SGdEntityRef>& refs);
   void JumpCameraToEntity(const SGdEntityRef& ref, uint32_t force);
+  // A minimap click: the camera goes to the point unless it is frozen; the
+  // zero point stands for no point.
+  void MoveCameraToPoint(const CGeoVector3& point);
   // The tutorial's freeze of the iso camera (none yet).
   bool IsCameraFrozen() const { return false; }
 
@@ -105,6 +108,9 @@ class CGUIGameControls {
   // handed to the hook and counted.
   void SetMenuHook(std::function<void()> hook) { m_menuHook = std::move(hook); }
   void RequestIngameMenu();
+  // Puts back an item the local player carries on the mouse; false when
+  // there is none (or no dialog manager).
+  bool DropMouseItem();
   uint32_t GetMenuRequests() const { return m_menuRequests; }
 
   // A hold order for the active selection: own living figures, dead heroes,

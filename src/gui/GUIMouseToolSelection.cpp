@@ -63,6 +63,8 @@ bool CGUIMouseToolSelection::IsBandShowing() const { return m_band->IsShowing();
 void CGUIMouseToolSelection::Activate() {
   SetCursor("Default_Cursor");
   ShowCursor(1);
+  m_wayPoints.clear();
+  m_controls->DropMouseItem();
 }
 
 void CGUIMouseToolSelection::FlushAttack() {
@@ -140,6 +142,8 @@ int32_t CGUIMouseToolSelection::OnClick(const CUIMouseEvent* e) {
       if (m_wayPointMode != kNone && m_controls->PickTerrain(e->GetX(), e->GetY(), point)) {
         if (m_wayPoints.size() < kMaxWayPoints) m_wayPoints.push_back({point.x, point.z});
         m_controls->GetVisualWorld().ShowWaypoints(m_wayPoints);
+      } else if (m_controls->DropMouseItem()) {
+        // An item on the mouse is put back instead of ordering.
       } else if (m_hovered != nullptr && m_hovered == m_attack) {
         FlushAttack();
         m_attackPending = true;
