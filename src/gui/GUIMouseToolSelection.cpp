@@ -225,6 +225,13 @@ void CGUIMouseToolSelection::OnSelectionEvent(const CGUIEventSelection* e) {
   if (e != nullptr) m_controller->OnSelectionEvent(e->Entities());
 }
 
+void CGUIMouseToolSelection::OnDetailViewClick(const CGUIEventDetailView* e) {
+  if (e != nullptr) {
+    m_controller->OnDetailViewClick(e->Entities(), static_cast<int32_t>(e->GetMouseKind()),
+                                    static_cast<uint32_t>(e->GetArgument()));
+  }
+}
+
 int32_t CGUIMouseToolSelection::OnKeyRepeat(const CUIKeyboardEvent* e) {
   const int32_t key = e->GetKey();
   if (e->GetModifiers() != 0 || m_controls->IsPaused() || m_controls->GetLocalPlayer() == nullptr) return 0;

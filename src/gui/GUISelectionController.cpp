@@ -341,6 +341,127 @@ GUIEntityRefList CGUISelectionControllerBase::OwnFiguresOfUnitTypes(const GUIEnt
   return out;
 }
 
+// ---- detail view ----------------------------------------------------------------
+
+void CGUISelectionControllerBase::MoveBetweenSlots(const SGdEntityRef& ref, int32_t from, int32_t to) {
+  m_manager->RemoveEntity(ref, from);
+  m_manager->AddEntityByRef(ref, to, 0, 1);
+}
+
+void CGUISelectionControllerBase::MarkDetailViewParts() {
+  m_manager->NotifySelectionChanged(kGUISlotActive);
+  const GUIEntityRefSet active = m_manager->GetEntities(kGUISlotActive);
+  SetMarks(active, kMarkActiveOwn);
+  if (m_mouseOverHealthBars != 1) SetHealthBars(active, 1, 0);
+  SetMarks(m_manager->GetEntities(kGUISlotInactive), kMarkInactive);
+}
+
+void CGUISelectionControllerBase::OnDetailViewClick(const GUIEntityRefList& clicked, int32_t mouseKind,
+                                                    uint32_t modifiers) {
+  GUIEntityRefList refs;
+  for (const SGdEntityRef& r : clicked) {
+    if (Lookup(r) != nullptr) refs.push_back(r);
+  }
+  if (mouseKind == kUIEventLeftDown) {
+    if (modifiers == 0) {
+      ActivateClicked(refs);
+    } else if ((modifiers & kShift) != 0) {
+      ToggleActive(refs);
+    } else if ((modifiers & kCtrl) != 0) {
+      ActivateUnitType(refs);
+    } else if ((modifiers & (kUIModLeftAlt | kUIModRightAlt)) != 0) {
+      RemoveClicked(refs);
+    }
+  } else if (mouseKind == kUIEventDoubleLeft && modifiers == 0) {
+    ActivateUnitType(refs);
+  }
+}
+
+void CGUISelectionControllerBase::ActivateClicked(const GUIEntityRefList& refs) {
+  const GUIEntityRefSet all = Union01();
+  if (m_manager->GetEntities(kGUISlotActive) == SetOf(refs)) {
+    for (const SGdEntityRef& r : all) {
+      if (m_manager->Contains(r, kGUISlotInactive)) MoveBetweenSlots(r, kGUISlotInactive, kGUISlotActive);
+    }
+  } else {
+    for (const SGdEntityRef& r : all) {
+      if (Contains(refs, r)) {
+        if (m_manager->Contains(r, kGUISlotInactive)) MoveBetweenSlots(r, kGUISlotInactive, kGUISlotActive);
+      } else if (m_manager->Contains(r, kGUISlotActive)) {
+        MoveBetweenSlots(r, kGUISlotActive, kGUISlotInactive);
+      }
+    }
+  }
+  MarkDetailViewParts();
+}
+
+void CGUISelectionControllerBase::ActivateUnitType(const GUIEntityRefList& refs) {
+  if (refs.empty() || refs.front().category != kGdCategoryFigure) return;
+  const auto* first = static_cast<const CGdFigure*>(Lookup(refs.front()));
+  if (first == nullptr) return;
+  const auto sameType = [this, first](const SGdEntityRef& r) {
+    const CGdEntity* e = Lookup(r);
+    if (e == nullptr || r.category != kGdCategoryFigure) return false;
+    const auto* f = static_cast<const CGdFigure*>(e);
+    return f->GetUnitId() == first->GetUnitId() && f->GetUnitKind() == first->GetUnitKind();
+  };
+  const GUIEntityRefSet active = m_manager->GetEntities(kGUISlotActive);
+  const GUIEntityRefSet inactive = m_manager->GetEntities(kGUISlotInactive);
+  const bool typeIsActive = std::all_of(active.begin(), active.end(), sameType) &&
+                            std::none_of(inactive.begin(), inactive.end(), sameType);
+  const GUIEntityRefSet all = Union01();
+  m_manager->ClearSelection(kGUISlotActive);
+  m_manager->ClearSelection(kGUISlotInactive);
+  for (const SGdEntityRef& r : all) {
+    m_manager->AddEntityByRef(r, typeIsActive || sameType(r) ? kGUISlotActive : kGUISlotInactive, 0, 1);
+  }
+  MarkDetailViewParts();
+}
+
+void CGUISelectionControllerBase::ToggleActive(const GUIEntityRefList& refs) {
+  if (m_manager->GetSelection(kGUISlotInactive)->GetCount() != 0) {
+    if (m_manager->ContainsAll(SetOf(refs), kGUISlotActive)) {
+      for (const SGdEntityRef& r : refs) MoveBetweenSlots(r, kGUISlotActive, kGUISlotInactive);
+    } else {
+      for (const SGdEntityRef& r : refs) {
+        if (m_manager->Contains(r, kGUISlotInactive)) MoveBetweenSlots(r, kGUISlotInactive, kGUISlotActive);
+      }
+    }
+  } else {
+    for (const SGdEntityRef& r : m_manager->GetEntities(kGUISlotActive)) {
+      if (!Contains(refs, r)) MoveBetweenSlots(r, kGUISlotActive, kGUISlotInactive);
+    }
+  }
+  if (m_manager->GetSelection(kGUISlotActive)->GetCount() == 0) {
+    for (const SGdEntityRef& r : m_manager->GetEntities(kGUISlotInactive)) {
+      MoveBetweenSlots(r, kGUISlotInactive, kGUISlotActive);
+    }
+  }
+  MarkDetailViewParts();
+}
+
+void CGUISelectionControllerBase::RemoveClicked(const GUIEntityRefList& refs) {
+  GUIEntityRefSet removed;
+  if (m_manager->ContainsAll(SetOf(refs), kGUISlotActive)) {
+    removed = SetOf(refs);
+    m_manager->RemoveEntities(removed, kGUISlotActive);
+  } else {
+    for (const SGdEntityRef& r : refs) {
+      if (m_manager->Contains(r, kGUISlotInactive)) removed.insert(r);
+    }
+    m_manager->RemoveEntities(removed, kGUISlotInactive);
+  }
+  if (m_manager->GetSelection(kGUISlotActive)->GetCount() == 0 &&
+      m_manager->GetSelection(kGUISlotInactive)->GetCount() != 0) {
+    const GUIEntityRefSet rest = m_manager->GetEntities(kGUISlotInactive);
+    for (const SGdEntityRef& r : rest) m_manager->AddEntityByRef(r, kGUISlotActive, 0, 1);
+    m_manager->ClearSelection(kGUISlotInactive);
+    m_manager->NotifySelectionChanged(kGUISlotInactive);
+  }
+  Unmark(removed);
+  MarkDetailViewParts();
+}
+
 // ---- input --------------------------------------------------------------------------
 
 void CGUISelectionControllerBase::OnClick(const CUIMouseEvent* e, int32_t slot) {

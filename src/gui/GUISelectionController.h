@@ -58,6 +58,16 @@ class CGUISelectionControllerBase {
   void ReplaceSelection(const GUIEntityRefList& refs);
   void AddToActive(const GUIEntityRefList& refs);
   void AddOwnFigures(const GUIEntityRefList& refs);
+  // A click on figures of the detail view (refs naming nothing dropped):
+  // left press alone activates them, with Shift toggles the active part, with
+  // Ctrl activates their unit type, with Alt removes them; a plain double
+  // click activates their unit type.
+  void OnDetailViewClick(const GUIEntityRefList& refs, int32_t mouseKind, uint32_t modifiers);
+  void ActivateClicked(const GUIEntityRefList& refs);
+  void ActivateUnitType(const GUIEntityRefList& refs);
+  void ToggleActive(const GUIEntityRefList& refs);
+  void RemoveClicked(const GUIEntityRefList& refs);
+
   // The own figures in view whose unit type matches one of the figures'.
   GUIEntityRefList OwnFiguresOfUnitTypes(const GUIEntityRefList& figures) const;
 
@@ -75,6 +85,11 @@ class CGUISelectionControllerBase {
   CGdEntity* Lookup(const SGdEntityRef& ref) const;
   GUIEntityRefList RefsOf(const GUIPickList& picks) const;
   GUIEntityRefSet Union01() const;
+  // Slot 1 to 0 or back (force 0, setKind 1).
+  void MoveBetweenSlots(const SGdEntityRef& ref, int32_t from, int32_t to);
+  // After a detail-view operation: the change told, the active part marked 3,
+  // the inactive part 4.
+  void MarkDetailViewParts();
 
   CGUIGameControls* m_controls;
   CGUISelectionManager* m_manager;

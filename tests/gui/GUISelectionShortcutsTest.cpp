@@ -173,3 +173,44 @@ TEST_F(CGUISelectionShortcutsTest, ArmyKeysAndSelectionEvents) {
   Controller().OnSelectionEvent({SGdEntityRef{kGdCategoryFigure, 0, 999999}});
   for (int32_t slot : {kGUISlotActive, kGUISlotInactive, kGUISlotHover}) EXPECT_TRUE(Slot(slot).empty()) << slot;
 }
+
+TEST_F(CGUISelectionShortcutsTest, DetailViewClicksSplitTheSelection) {
+  CTestFigure* a = Seen(Own(CGdFigure::kTaskUnit, 10, 10));
+  CTestFigure* b = Seen(Own(CGdFigure::kTaskUnit, 12, 10));
+  CTestFigure* c = Seen(Own(CGdFigure::kTaskUnit, 14, 10));
+  constexpr uint32_t kAlt = kUIModLeftAlt;
+  const auto click = [this](std::initializer_list<const CGdEntity*> list, uint32_t mods) {
+    GUIEntityRefList refs;
+    for (const CGdEntity* e : list) refs.push_back(e->GetRef());
+    Controller().OnDetailViewClick(refs, kUIEventLeftDown, mods);
+  };
+
+  // A plain click activates the clicked figure, the rest waits inactive
+  // (marked 4); clicking it again activates everything.
+  Select({a, b, c});
+  click({a}, 0);
+  EXPECT_EQ(Slot(kGUISlotActive), Refs({a}));
+  EXPECT_EQ(Slot(kGUISlotInactive), Refs({b, c}));
+  EXPECT_EQ(world.MarkOf(b), 4u);
+  EXPECT_EQ(world.MarkOf(a), 3u);
+  click({a}, 0);
+  EXPECT_EQ(Slot(kGUISlotActive), Refs({a, b, c}));
+  EXPECT_TRUE(Slot(kGUISlotInactive).empty());
+
+  // Shift with an empty inactive part keeps only the clicked ones active.
+  click({b}, kShift);
+  EXPECT_EQ(Slot(kGUISlotActive), Refs({b}));
+  EXPECT_EQ(Slot(kGUISlotInactive), Refs({a, c}));
+
+  // Alt: with two selected and nothing inactive one is removed; removing the
+  // last active one brings the inactive part back.
+  Select({a, b});
+  click({a}, kAlt);
+  EXPECT_EQ(Slot(kGUISlotActive), Refs({b}));
+  EXPECT_EQ(world.MarkOf(a), 0u);
+  Select({a, b, c});
+  click({a}, 0);
+  click({a}, kAlt);
+  EXPECT_EQ(Slot(kGUISlotActive), Refs({b, c}));
+  EXPECT_TRUE(Slot(kGUISlotInactive).empty());
+}
