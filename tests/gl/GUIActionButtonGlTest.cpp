@@ -19,11 +19,12 @@
 #include "support/TempFolder.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIDspDrawSurface.h"
+#include "ui/UIImageManager.h"
 #include "ui/UIToolkit.h"
 
 namespace {
 
-constexpr uint32_t kIcon = 0xFFC86432;  // (200, 100, 50)
+constexpr uint32_t kProbeIcon = 0xFFC86432;  // (200, 100, 50)
 
 class CProbeAction : public CGUIAction {
  public:
@@ -42,20 +43,20 @@ class CProbeAction : public CGUIAction {
   float start, end;
 };
 
-struct SToolkit {
-  SToolkit() { InitUIToolkit(1024, 768, false, "", nullptr, nullptr, nullptr); }
-  ~SToolkit() { ShutdownUIToolkit(); }
+struct SActionButtonToolkit {
+  SActionButtonToolkit() { InitUIToolkit(1024, 768, false, "", nullptr, nullptr, nullptr); }
+  ~SActionButtonToolkit() { ShutdownUIToolkit(); }
 };
 
 // The icon colour through a transform, as 8-bit channels.
-std::array<int, 3> Expected(const SGUIColorTransform& t) {
+std::array<int, 3> ExpectedIcon(const SGUIColorTransform& t) {
   const auto out = t.Apply({200 / 255.0f, 100 / 255.0f, 50 / 255.0f});
   std::array<int, 3> rgb{};
   for (size_t i = 0; i < 3; ++i) rgb[i] = static_cast<int>(std::lround(std::clamp(out[i], 0.0f, 1.0f) * 255.0f));
   return rgb;
 }
 
-void ExpectPixel(const CTestImage& image, uint32_t x, uint32_t y, const std::array<int, 3>& rgb) {
+void ExpectIconPixel(const CTestImage& image, uint32_t x, uint32_t y, const std::array<int, 3>& rgb) {
   SCOPED_TRACE(testing::Message() << "pixel " << x << "," << y);
   const std::array<uint8_t, 4> got = image.At(x, y);
   for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(int(got[i]), rgb[i], 2) << "channel " << i;
@@ -71,11 +72,11 @@ TEST(GUIActionButtonGl, LooksAndTheCooldownSweep) {
   CTestWorkingFolder cwd(folder.Path());
   STestTgaSpec icon;
   icon.width = icon.height = 32;
-  icon.pixels = [](uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return kIcon; };
+  icon.pixels = [](uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return kProbeIcon; };
   folder.WriteFile("icon.tga", TestWriteTga(icon));
 
   CUIDspDrawSurfaceInstall install(display.Main());
-  std::optional<SToolkit> toolkit(std::in_place);
+  std::optional<SActionButtonToolkit> toolkit(std::in_place);
   CUIDesktop* desktop = CUIDesktop::Instance();
   auto* backdrop = new CUIWidget("backdrop", u"", SUIRect{0, 0, 1024, 768}, desktop);
   backdrop->SetBackgroundColor(0xFF000000);
@@ -99,13 +100,15 @@ TEST(GUIActionButtonGl, LooksAndTheCooldownSweep) {
   const CTestImage image = display.Capture();
   EXPECT_EQ(install.Surface().GetSkippedCount(), 0u) << display.LogText();
   toolkit.reset();
+  // The image cache holds the atlas's material: it goes while the display does.
+  CUIImageManager::Destroy();
 
   const SGUIActionButtonLooks& looks = GetActionButtonLooks();
-  ExpectPixel(image, 96, 96, Expected(looks.identity));
-  ExpectPixel(image, 224, 96, Expected(looks.unusable));
+  ExpectIconPixel(image, 96, 96, ExpectedIcon(looks.identity));
+  ExpectIconPixel(image, 224, 96, ExpectedIcon(looks.unusable));
   // Clockwise from 12 to 6 o'clock (the right half) the wait is over.
-  ExpectPixel(image, 370, 72, Expected(looks.cooldownLit));
-  ExpectPixel(image, 370, 120, Expected(looks.cooldownLit));
-  ExpectPixel(image, 334, 72, Expected(looks.cooldownDark));
-  ExpectPixel(image, 334, 120, Expected(looks.cooldownDark));
+  ExpectIconPixel(image, 370, 72, ExpectedIcon(looks.cooldownLit));
+  ExpectIconPixel(image, 370, 120, ExpectedIcon(looks.cooldownLit));
+  ExpectIconPixel(image, 334, 72, ExpectedIcon(looks.cooldownDark));
+  ExpectIconPixel(image, 334, 120, ExpectedIcon(looks.cooldownDark));
 }

@@ -9,6 +9,7 @@
 #include "gui/GUISelectionController.h"
 #include "gui/GUISelectionManager.h"
 #include "gui/GUISelectionTestGame.h"
+#include "support/GdTestCombat.h"
 #include "support/GuiTestVisualWorld.h"
 #include "ui/UIEvent.h"
 
@@ -213,4 +214,24 @@ TEST_F(CGUISelectionShortcutsTest, DetailViewClicksSplitTheSelection) {
   click({a}, kAlt);
   EXPECT_EQ(Slot(kGUISlotActive), Refs({b, c}));
   EXPECT_TRUE(Slot(kGUISlotInactive).empty());
+}
+
+TEST_F(CGUISelectionShortcutsTest, TheIdleWorkerButtonAddsTheNextNearestWorker) {
+  CTestFigure* soldier = Seen(Own(CGdFigure::kTaskUnit, 10, 10));
+  // Real figures: they stand in the spatial index with an idle job.
+  const auto worker = [this](float x) {
+    CGdFigure* f = GdTestCreateFighter(human->GetTeam(), x, 10.0f, gdtest::kUnitWolf, human->GetId(), true);
+    f->SetTask(CGdFigure::kTaskWorker);
+    return f;
+  };
+  CGdFigure* near = worker(12.0f);
+  CGdFigure* far = worker(30.0f);
+  session.Run(1);
+  Select({soldier});
+  Controller().SelectIdleWorker(10, 10);
+  EXPECT_EQ(Slot(kGUISlotActive), Refs({near}));
+  Controller().SelectIdleWorker(10, 10);
+  EXPECT_EQ(Slot(kGUISlotActive), Refs({near, far}));
+  Controller().SelectIdleWorker(10, 10);  // none left: nothing changes
+  EXPECT_EQ(Slot(kGUISlotActive), Refs({near, far}));
 }
