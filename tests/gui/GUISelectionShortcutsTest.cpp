@@ -2,9 +2,12 @@
 // army keys and the HUD's selection events, over the test visual world.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "gui/GUIGameControls.h"
+#include "res/ResFactionTables.h"
 #include "gui/GUIMouseToolSelection.h"
 #include "gui/GUISelectionController.h"
 #include "gui/GUISelectionManager.h"
@@ -234,4 +237,36 @@ TEST_F(CGUISelectionShortcutsTest, TheIdleWorkerButtonAddsTheNextNearestWorker) 
   EXPECT_EQ(Slot(kGUISlotActive), Refs({near, far}));
   Controller().SelectIdleWorker(10, 10);  // none left: nothing changes
   EXPECT_EQ(Slot(kGUISlotActive), Refs({near, far}));
+}
+
+TEST_F(CGUISelectionShortcutsTest, BuildingShortcutsWalkTheRoleInIdOrder) {
+  // The headquarters fill role 9, the first shortcut (select event 0x1000003).
+  ASSERT_EQ(GetFactionTypeId09(human->GetFraction()), gdtest::kHeadquarters);
+  std::vector<CGdBuilding*> hqs;
+  for (float x : {30.0f, 40.0f, 50.0f}) {
+    hqs.push_back(CGdBuilding::Create(CGeoVector3{x, 0.0f, 30.0f}, 0.0f, gdtest::kHeadquarters, false, 1,
+                                      human->GetId(), true, human->GetTeam()));
+    ASSERT_NE(hqs.back(), nullptr);
+    ASSERT_NE(hqs.back()->GetBuildingFlags() & 1, 0);
+  }
+  std::sort(hqs.begin(), hqs.end(), [](const CGdBuilding* a, const CGdBuilding* b) { return a->GetId() < b->GetId(); });
+  Controller().OnBuildingRoleEvent(0x1000003);  // nothing remembered: the first
+  EXPECT_EQ(Slot(kGUISlotActive), Refs({hqs[0]}));
+  Controller().OnBuildingRoleEvent(0x1000003);
+  EXPECT_EQ(Slot(kGUISlotActive), Refs({hqs[1]}));
+  Controller().OnBuildingRoleEvent(0x1000003);
+  EXPECT_EQ(Slot(kGUISlotActive), Refs({hqs[2]}));
+  Controller().OnBuildingRoleEvent(0x1000003);  // after the highest id the lowest
+  EXPECT_EQ(Slot(kGUISlotActive), Refs({hqs[0]}));
+
+  // The last one put into slot 0 is remembered for the role.
+  Select({hqs[1]});
+  CTestFigure* soldier = Seen(Own());
+  Select({soldier});
+  Controller().OnBuildingRoleEvent(0x1000003);
+  EXPECT_EQ(Slot(kGUISlotActive), Refs({hqs[1]}));
+  // A role without buildings of the player does nothing.
+  Select({soldier});
+  Controller().OnBuildingRoleEvent(0x1000005);
+  EXPECT_EQ(Slot(kGUISlotActive), Refs({soldier}));
 }
