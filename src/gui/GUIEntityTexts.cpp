@@ -48,7 +48,8 @@ std::u16string GetResourceName(uint32_t resourceKind) {
                                                                                                           : nullptr;
   if (tag == nullptr) return {};
   const CResMain* data = CResMain::Instance();
-  return data != nullptr ? data->StringGetUI(tag).GetText() : std::u16string();
+  // A missing record gives no text (the lookup would assert).
+  return data != nullptr && data->StringExistsUI(tag) ? data->StringGetUI(tag).GetText() : std::u16string();
 }
 
 uint32_t GetWorkerCountColour(uint32_t workers) {

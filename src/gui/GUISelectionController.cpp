@@ -1,13 +1,20 @@
 #include "gui/GUISelectionController.h"
 
 #include <algorithm>
+#include <deque>
+#include <set>
 
 #include "base/Config.h"
 #include "gd/GdMain.h"
 #include "gd/aspect/GdAspect.h"
 #include "gd/entity/GdEntityPositioned.h"
 #include "gd/entity/GdFigure.h"
+#include "gd/core/GdServices.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdObjectResource.h"
+#include "gd/world/GdSpatialQuery.h"
+#include "gui/GUIEntityTexts.h"
+#include "base/BaseFormat.h"
 #include "gd/job/GdJobChain.h"
 #include "gd/job/GdJobChainGoto.h"
 #include "gd/job/GdJobManager.h"
@@ -656,16 +663,57 @@ void CGUISelectionControllerBase::SetMarks(const GUIEntityRefSet& refs, uint32_t
   for (const SGdEntityRef& r : refs) {
     marks.push_back({kind, r});
     if (r.category == kGdCategoryObjectResource) {
-      // The amount label of a hovered deposit.
+      // The amount label of a hovered deposit's whole field; others hide theirs.
       SGUIFieldLabel label;
       label.ref = r;
-      label.deposits = {r};
       label.shown = m_manager->Contains(r, kGUISlotHover) ? 1 : 0;
+      const auto* deposit = dynamic_cast<const CGdObjectResource*>(Lookup(r));
+      uint32_t total = 0;
+      if (deposit != nullptr) label.deposits = CollectConnectedDeposits(*deposit, total);
+      if (label.deposits.empty()) {
+        label.deposits = {r};
+        label.shown = 0;
+      } else {
+        label.text = FormatPositional(u"%1% %2%", {GetResourceName(deposit->GetGood()), total});
+      }
       fields.push_back(label);
     }
   }
   m_controls->GetVisualWorld().SetSelectionMarks(marks);
   if (!fields.empty()) m_controls->GetVisualWorld().SetFieldLabels(fields);
+}
+
+GUIEntityRefList CollectConnectedDeposits(const CGdObjectResource& start, uint32_t& total) {
+  constexpr float kFieldRadius = 15.0f;
+  constexpr uint32_t kNoFieldGood = 2;
+  total = 0;
+  const uint32_t good = start.GetGood();
+  if (good == kNoFieldGood) return {};
+  GUIEntityRefList field;
+  std::set<uint32_t> visited;
+  std::deque<uint32_t> frontier;
+  visited.insert(start.GetId());
+  field.push_back(start.GetRef());
+  total += start.GetResourceAmountCurrent();
+  frontier.push_back(start.GetId());
+  const CGdIdAdministration* ids = GetGdIdAdministration();
+  while (!frontier.empty()) {
+    const uint32_t id = frontier.front();
+    frontier.pop_front();
+    const CGdEntity* at = ids != nullptr ? ids->GetEntity(id) : (id == start.GetId() ? &start : nullptr);
+    if (at == nullptr || at->GetCategory() != kGdCategoryObjectResource) continue;
+    CGdSpatialQuery query;
+    query.QueryCircleAt(static_cast<const CGdEntityPositioned*>(at)->GetPosition(), kFieldRadius,
+                        SGdCategoryMask::Of(kGdCategoryObjectResource));
+    while (CGdEntityPositioned* e = query.Next()) {
+      const auto* other = dynamic_cast<const CGdObjectResource*>(e);
+      if (other == nullptr || other->GetGood() != good || !visited.insert(other->GetId()).second) continue;
+      field.push_back(other->GetRef());
+      total += other->GetResourceAmountCurrent();
+      frontier.push_back(other->GetId());
+    }
+  }
+  return field;
 }
 
 // The one entity of the active slot keeps its bar and label while the marks show.

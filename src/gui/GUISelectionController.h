@@ -22,6 +22,12 @@ class CUIKeyboardEvent;
 class CUIMouseEvent;
 
 using GUIEntityRefList = std::vector<SGdEntityRef>;
+class CGdObjectResource;
+
+// The deposits of the start's field: the same good, each within 15 m of
+// another (breadth first, the start first), with their summed current
+// amounts. Deposits of good 2 have no field (empty, total 0).
+GUIEntityRefList CollectConnectedDeposits(const CGdObjectResource& start, uint32_t& total);
 
 class CGUISelectionControllerBase {
  public:

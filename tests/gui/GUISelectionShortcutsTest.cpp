@@ -270,3 +270,27 @@ TEST_F(CGUISelectionShortcutsTest, BuildingShortcutsWalkTheRoleInIdOrder) {
   Controller().OnBuildingRoleEvent(0x1000005);
   EXPECT_EQ(Slot(kGUISlotActive), Refs({soldier}));
 }
+
+TEST_F(CGUISelectionShortcutsTest, AHoveredDepositLabelsItsWholeField) {
+  // 25 each: two linked within 15 m of each other, a third 12 m on, one far
+  // and one of another good near by.
+  CGdObjectResource* a = Deposit(40, 40, 1);
+  CGdObjectResource* b = Deposit(52, 40, 1);
+  CGdObjectResource* c = Deposit(64, 40, 1);
+  Deposit(100, 40, 1);
+  Deposit(44, 44, 4);
+  Manager().AddEntity(a, kGUISlotHover, 1, 1);
+  Controller().SetMarks({a->GetRef()}, 10);
+  const SGUIFieldLabel& label = world.fieldLabels.at(a->GetId());
+  EXPECT_EQ(label.shown, 1u);
+  EXPECT_EQ(label.deposits, (GUIEntityRefList{a->GetRef(), b->GetRef(), c->GetRef()}));
+  EXPECT_NE(label.text.find(u"75"), std::u16string::npos);
+  // Outside the hover slot the label is hidden.
+  Controller().SetMarks({b->GetRef()}, 0);
+  EXPECT_EQ(world.fieldLabels.at(b->GetId()).shown, 0u);
+  // Good 2 has no field.
+  CGdObjectResource* two = Deposit(20, 20, 2);
+  uint32_t total = 1;
+  EXPECT_TRUE(CollectConnectedDeposits(*two, total).empty());
+  EXPECT_EQ(total, 0u);
+}
