@@ -2,13 +2,36 @@
 
 #include <cmath>
 
+#include "dsp/DspStdMaterials.h"
 #include "gui/GUIAction.h"
+#include "gui/GUIActionButtonMaterial.h"
+#include "ui/UIBatchRenderer.h"
+#include "ui/UIDrawSurface.h"
 #include "ui/UIEvent.h"
+#include "ui/UIFont.h"
+#include "ui/UIToolkit.h"
 #include "vis/core/VisTime.h"
 
 namespace {
 
 constexpr std::array<float, 3> kGreyWeights = {0.3f, 0.5f, 0.2f};
+constexpr uint32_t kTriangleList = 3;
+
+// One corner of the icon quad: clip-space position, icon and clock coordinates.
+struct SIconVertex {
+  float x, y, z;
+  float u, v;
+  float clockU, clockV;
+  float spare;
+};
+static_assert(sizeof(SIconVertex) == 32);
+
+// The display texture behind an image's material: interface images come as
+// the display core's textured materials over their atlas.
+CDspTexture* ImageTexture(CDspMaterial* material) {
+  if (!material || material->GetTypeId() != kDspMtlTextured) return nullptr;
+  return static_cast<CDspTexturedMaterial*>(material)->block.texture;
+}
 
 }  // namespace
 
@@ -92,7 +115,102 @@ CGUIActionButton::CGUIActionButton(const std::string& name, const std::u16string
 
 CGUIActionButton::CGUIActionButton(CUIWidget* parent, CXmlHandle& element) : CUIButton(parent, element) { Init(); }
 
+CGUIActionButton::~CGUIActionButton() = default;
+
 void CGUIActionButton::Init() { SetTexture(kEmptyTexture, 0); }
+
+void CGUIActionButton::SetTexture(const std::string& imageName, int32_t state) {
+  const std::string& name = imageName.empty() ? std::string(kEmptyTexture) : imageName;
+  const SUIStateTexture* current = GetStateTexture(state);
+  if (current && current->imageName == name) return;
+  CUIButton::SetTexture(name, state);
+  if (state == 0) UpdateMaterial();
+}
+
+void CGUIActionButton::RemoveTexture(int32_t state) {
+  // The material stays for the next icon (the bars re-bind every button each
+  // refresh); it only forgets the texture it drew.
+  if (state == 0 && m_material) m_material->iconTexture = nullptr;
+  CUIButton::RemoveTexture(state);
+}
+
+void CGUIActionButton::UpdateMaterial() {
+  const SUIStateTexture* entry = GetStateTexture(0);
+  CDspTexture* icon = entry ? ImageTexture(entry->material) : nullptr;
+  if (!icon) {
+    m_material.reset();
+    return;
+  }
+  if (!m_material) {
+    m_material = std::make_unique<CGuiActionButtonMaterial>(icon, GetActionButtonLooks().identity, 0.0f);
+  }
+  m_material->iconTexture = icon;
+}
+
+void CGUIActionButton::SyncMaterial() {
+  if (!m_material) return;
+  m_material->SetFirstTransform(m_first);
+  m_material->SetSecondTransform(m_second);
+  m_material->progress = m_progress;
+}
+
+CDspMaterial* CGUIActionButton::GetTexture(SUIRect& textureRect, SUIRect& sourceRect) {
+  const SUIStateTexture* entry = GetStateTexture(0);
+  if (!m_material || !entry) return CUIButton::GetTexture(textureRect, sourceRect);
+  textureRect = entry->textureRect;
+  sourceRect = entry->sourceRect;
+  return m_material.get();
+}
+
+void CGUIActionButton::Draw(CUIBatchRenderer& batches, const SUIRect& screenRect, CDspView* view,
+                            const SUIRect& clip) {
+  if (!m_material || !m_material->iconTexture) {
+    CUIButton::Draw(batches, screenRect, view, clip);
+    return;
+  }
+  SUIRect t, source;
+  CDspMaterial* material = GetTexture(t, source);
+  SUIRect q = screenRect;
+  if (!ClipRect(q, t, clip)) return;
+  const SUIScreenScale& s = UIGetScreenScale();
+  SUIPoint o1, o2;
+  GetDrawOffsets(o1, o2);
+  const float x0 = std::floor((q.left + o1.x) * s.virtualToPixelX);
+  const float y0 = std::floor((q.top + o1.y) * s.virtualToPixelY);
+  const float x1 = std::floor((q.right + o2.x) * s.virtualToPixelX);
+  const float y1 = std::floor((q.bottom + o2.y) * s.virtualToPixelY);
+  float vw = 0, vh = 0;
+  UIGetViewSize(view, vw, vh);
+  if (vw <= 0 || vh <= 0) return;
+  float uLeft = t.left, uRight = t.right, vBottom = t.top, vTop = t.bottom;
+  if (source.Width() > 0 && source.Height() > 0) {
+    // The toolkit's half-texel alignment, as every widget quad has it.
+    const float du = 0.5f / source.Width() - (x1 != x0 ? 0.5f * (uRight - uLeft) / (x1 - x0) : 0.0f);
+    const float dv = 0.5f / source.Height() + (y1 != y0 ? 0.5f * (vTop - vBottom) / (y1 - y0) : 0.0f);
+    uLeft += du;
+    uRight -= du;
+    vBottom -= dv;
+    vTop += dv;
+  }
+  const float X0 = 2 * x0 / vw - 1, X1 = 2 * x1 / vw - 1;
+  const float Y0 = 1 - 2 * y0 / vh, Y1 = 1 - 2 * y1 / vh;
+  // The clock spans the quad: (0, 0) top left to (1, 1) bottom right.
+  const SIconVertex lt{X0, Y0, 0, uLeft, vTop, 0, 0, 0}, lb{X0, Y1, 0, uLeft, vBottom, 0, 1, 0};
+  const SIconVertex rb{X1, Y1, 0, uRight, vBottom, 1, 1, 0}, rt{X1, Y0, 0, uRight, vTop, 1, 0, 0};
+  const SIconVertex quad[6] = {lb, lt, rt, rb, lb, rt};
+  batches.AddVertices(GetDepth(), material, CGuiActionButtonMaterial::kVertexFormat, sizeof(SIconVertex), 6, quad,
+                      kTriangleList);
+  CUIFont* font = GetFont();
+  const std::u16string text = GetText();
+  if (text.empty() || !font) return;
+  const SUIRect& a = GetAbsoluteRect();
+  const SUIPoint offset = GetTextOffset();
+  const SUIRect pixelClip{clip.left * s.virtualToPixelX, clip.top * s.virtualToPixelY, clip.right * s.virtualToPixelX,
+                          clip.bottom * s.virtualToPixelY};
+  font->DrawText(batches, view, GetDepth() + 1, text, GetFontOutlineColor(), GetFontColor(),
+                 (a.left + offset.x + o1.x) * s.virtualToPixelX, (a.top + offset.y + o1.y) * s.virtualToPixelY,
+                 &pixelClip);
+}
 
 void CGUIActionButton::SetAction(CGUIAction* action) {
   m_action = action;
@@ -151,6 +269,7 @@ void CGUIActionButton::Update() {
   } else {
     m_first = m_state;
   }
+  SyncMaterial();
   CUIButton::Update();
 }
 

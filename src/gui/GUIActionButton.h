@@ -6,11 +6,14 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "ui/UIButton.h"
 
 class CGUIAction;
+class CGuiActionButtonMaterial;
+class CDspTexture;
 
 // A colour transform on a row vector: out_c = sum_r in_r M[r][c] + t_c.
 struct SGUIColorTransform {
@@ -50,12 +53,19 @@ class CGUIActionButton : public CUIButton {
   CGUIActionButton();
   CGUIActionButton(const std::string& name, const std::u16string& text, const SUIRect& rect, CUIWidget* parent);
   CGUIActionButton(CUIWidget* parent, CXmlHandle& element);
+  ~CGUIActionButton() override;
 
   void SetAction(CGUIAction* action);
   void ClearAction();
   CGUIAction* GetAction() const { return m_action; }
 
   void Update() override;
+  // The icon goes through the button's material once the image is known;
+  // an empty name is the empty slot's image.
+  void SetTexture(const std::string& imageName, int32_t state) override;
+  void RemoveTexture(int32_t state) override;
+  CDspMaterial* GetTexture(SUIRect& textureRect, SUIRect& sourceRect) override;
+  void Draw(CUIBatchRenderer& batches, const SUIRect& screenRect, CDspView* view, const SUIRect& clip) override;
   void GetDrawOffsets(SUIPoint& topLeft, SUIPoint& bottomRight) override;
   int32_t OnMouseEnter(const CUIMouseEvent* e) override;
   int32_t OnMouseLeave(const CUIMouseEvent* e) override;
@@ -66,6 +76,8 @@ class CGUIActionButton : public CUIButton {
   const SGUIColorTransform& GetFirstTransform() const { return m_first; }
   const SGUIColorTransform& GetSecondTransform() const { return m_second; }
   float GetProgress() const { return m_progress; }
+  // Null until an icon texture is known.
+  CGuiActionButtonMaterial* GetMaterial() const { return m_material.get(); }
   // The visual time in steps the cool-down is measured against; the visual
   // clock's unless a test sets one (negative: the clock again).
   void SetStepTimeOverride(float steps) { m_stepTimeOverride = steps; }
@@ -73,8 +85,13 @@ class CGUIActionButton : public CUIButton {
  private:
   void Init();
   float GetNow() const;
+  // Points the material at the normal state's image (made on first use);
+  // without a display texture behind the image there is none.
+  void UpdateMaterial();
+  void SyncMaterial();
 
   CGUIAction* m_action = nullptr;
+  std::unique_ptr<CGuiActionButtonMaterial> m_material;
   SGUIColorTransform m_state;
   SGUIColorTransform m_hover;
   SGUIColorTransform m_first;

@@ -4,6 +4,7 @@
 
 #include "base/Config.h"
 #include "gd/core/GdServices.h"
+#include "gd/core/GtGameSettings.h"
 #include "gd/command/GdCommandsScript.h"
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdFigure.h"
@@ -295,6 +296,18 @@ void CGUIActionCnFActionList::SortEntries() {
                    [](const SGUIActionEntry& a, const SGUIActionEntry& b) { return a.Action->IsLess(*b.Action); });
 }
 
+void CGUIActionCnFActionList::AddFireBreathIfMounted(int keep, const CRPGData* rpg) {
+  // The avatar's list only, in single player, while the avatar rides.
+  const CGtGameSettings* settings = GetGdGameSettings();
+  if (m_index != 0 || !settings || settings->GetGameMode() != kGdGameModeSingle) return;
+  if (!rpg || rpg->IsMounted() == 0 || HasAction(kGUIActionCnFFireBreath, kFireBreathSpell)) return;
+  const CResSpell* spell = FindSpell(kFireBreathSpell);
+  if (!spell || spell->GetKind() != 1 || (spell->GetTargetFlags() & 0x01) == 0) return;
+  if (keep && HasAction(kGUIActionCnFCastSpell, kFireBreathSpell)) return;
+  Add(keep, 0, 0, std::make_unique<CGUIActionStandIn>(m_owner, kGUIActionCnFFireBreath, kFireBreathSpell, 8),
+      kFireBreathSpell);
+}
+
 void CGUIActionCnFActionList::Update(int keep) {
   if (!keep) Clear();
   const CGdPlayerBase* player = GetPlayer();
@@ -334,6 +347,7 @@ void CGUIActionCnFActionList::Update(int keep) {
       case kGUIKindHostileBuilding: {
         const uint8_t bit = selection->GetKind(kGUISlotActive) == kGUIKindHostileFigure ? 0x01 : 0x02;
         if (members.empty()) {
+          AddFireBreathIfMounted(keep, rpg);
           AddSpells(keep, quickSlots, [bit](uint32_t kind, uint8_t flags) { return kind == 1 && (flags & bit) != 0; });
         }
         attack();

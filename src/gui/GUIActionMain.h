@@ -97,6 +97,10 @@ class CGUIActionCnFActionList : public CGUIActionListsBase {
   template <class Test>
   void AddSpells(int keep, const std::vector<uint32_t>& quickSlots, Test test);
   void SortEntries();
+  // The avatar's fire breath (spell 397, quick slot 8) against a hostile
+  // target while it rides its dragon in a single-player game.
+  void AddFireBreathIfMounted(int keep, const CRPGData* rpg);
+  static constexpr uint32_t kFireBreathSpell = 397;
 
   uint32_t m_index;
   int32_t m_alwaysShowUntargetable;

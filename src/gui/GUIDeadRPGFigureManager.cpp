@@ -7,6 +7,7 @@
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gui/GUISelection.h"
+#include "gui/GUISelectionManager.h"
 #include "log/LogTypeBase.h"
 
 namespace {
@@ -21,10 +22,17 @@ CGdFigure* FigureById(CLogTypeBase* session, uint32_t id) {
 }  // namespace
 
 CGUIDeadRPGFigureManager::CGUIDeadRPGFigureManager(CGUISelectionManager* manager, CLogTypeBase* session)
-    : m_manager(manager), m_session(session) {}
+    : m_manager(manager), m_session(session) {
+  m_player = dynamic_cast<CGdPlayerBase*>(GUIGetLocalPlayer(m_session));
+  if (m_player) {
+    m_player->AddListener(static_cast<CGdPlayerBaseListener*>(this),
+                          "CGUIDeadRPGFigureManager::CGUIDeadRPGFigureManager()");
+  }
+}
 
 CGUIDeadRPGFigureManager::~CGUIDeadRPGFigureManager() {
   for (const SGUIDeadFigure& r : std::vector<SGUIDeadFigure>(m_records)) Release(r.figure);
+  if (m_player) m_player->RemoveListener(static_cast<CGdPlayerBaseListener*>(this));
 }
 
 bool CGUIDeadRPGFigureManager::Holds(uint32_t figure) const {
@@ -109,6 +117,40 @@ void CGUIDeadRPGFigureManager::Apply(const std::vector<SGUIDeadFigure>& records)
 }
 
 void CGUIDeadRPGFigureManager::OnFigureDestroyed(CGdFigure* figure) { Release(figure->GetId()); }
+
+void CGUIDeadRPGFigureManager::Returned(CGdFigure* figure, uint32_t avatar, uint32_t flag) {
+  if (figure == nullptr) return;
+  // Records name the template by the figure's unit type, which the new
+  // figure of the same avatar or hero shares.
+  const uint32_t templateId = figure->GetUnitId();
+  const auto matches = [avatar, templateId](const SGUIDeadFigure& r) {
+    return r.avatar == avatar && r.templateId == templateId;
+  };
+  std::vector<SGUIDeadFigure> leaving;
+  for (const SGUIDeadFigure& r : m_records) {
+    if (matches(r)) leaving.push_back(r);
+  }
+  for (const SGUIDeadFigure& r : leaving) {
+    if (flag != 0 && m_manager) m_manager->AddEntityAndNotify(figure, static_cast<int32_t>(r.slot));
+    if (r.figure != 0) Release(r.figure);
+  }
+  std::erase_if(m_records, matches);
+}
+
+void CGUIDeadRPGFigureManager::OnAvatarSpawned(CGdPlayerBase* /*player*/, CGdFigure* figure, uint32_t flag) {
+  Returned(figure, 1, flag);
+}
+
+void CGUIDeadRPGFigureManager::OnHeroSpawned(CGdPlayerBase* /*player*/, CGdFigure* figure, uint32_t flag) {
+  Returned(figure, 0, flag);
+}
+
+void CGUIDeadRPGFigureManager::OnPlayerDestroyed(CGdPlayerBase* player) {
+  if (player == m_player && m_player) {
+    m_player->RemoveListener(static_cast<CGdPlayerBaseListener*>(this));
+    m_player = nullptr;
+  }
+}
 
 void CGUIDeadRPGFigureManager::OnCorpseRotted(CGdFigure* figure) {
   const uint32_t id = figure->GetId();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gd/entity/GdFigureListener.h"
+#include "gd/entity/GdPlayerBase.h"
 
 class CBaseStreamInput;
 class CBaseStreamOutput;
@@ -21,7 +22,7 @@ struct SGUIDeadFigure {
   bool operator==(const SGUIDeadFigure&) const = default;
 };
 
-class CGUIDeadRPGFigureManager : public CGdFigureListener {
+class CGUIDeadRPGFigureManager : public CGdPlayerBaseListener, public CGdFigureListener {
  public:
   CGUIDeadRPGFigureManager(CGUISelectionManager* manager, CLogTypeBase* session);
   ~CGUIDeadRPGFigureManager() override;
@@ -41,12 +42,19 @@ class CGUIDeadRPGFigureManager : public CGdFigureListener {
 
   void OnFigureDestroyed(CGdFigure* figure) override;
   void OnCorpseRotted(CGdFigure* figure) override;
+  // A returning avatar or hero (a new figure) leaves its records; with the
+  // flag set it first rejoins every group a record names.
+  void OnAvatarSpawned(CGdPlayerBase* player, CGdFigure* figure, uint32_t flag) override;
+  void OnHeroSpawned(CGdPlayerBase* player, CGdFigure* figure, uint32_t flag) override;
+  void OnPlayerDestroyed(CGdPlayerBase* player) override;
 
  private:
   bool Holds(uint32_t figure) const;
   void Release(uint32_t figure);
+  void Returned(CGdFigure* figure, uint32_t avatar, uint32_t flag);
 
   CGUISelectionManager* m_manager;
   CLogTypeBase* m_session;
+  CGdPlayerBase* m_player = nullptr;  // listened to while it exists
   std::vector<SGUIDeadFigure> m_records;
 };

@@ -4,10 +4,24 @@
 
 #include "gd/entity/GdPlayerBase.h"
 #include "gui/GUILocalization.h"
+#include "res/GtAttack.h"
 #include "res/ResLocaString.h"
 #include "res/ResMain.h"
 
 namespace {
+const CGtAttack* FirstRod(const std::vector<CGtAttack>& attacks) {
+  for (const CGtAttack& a : attacks) {
+    if (a.RodSpell != 0) return &a;
+  }
+  return nullptr;
+}
+const CGtAttack* FirstProc(const std::vector<CGtAttack>& attacks) {
+  for (const CGtAttack& a : attacks) {
+    if (a.ProcSpell != 0) return &a;
+  }
+  return nullptr;
+}
+
 template <size_t N>
 std::u16string FromTable(const std::array<const char*, N>& tags, uint32_t value) {
   if (value == 0 || value > N) return {};
@@ -34,7 +48,8 @@ std::u16string GetResourceName(uint32_t resourceKind) {
                                                                                                           : nullptr;
   if (tag == nullptr) return {};
   const CResMain* data = CResMain::Instance();
-  return data != nullptr ? data->StringGetUI(tag).GetText() : std::u16string();
+  // A missing record gives no text (the lookup would assert).
+  return data != nullptr && data->StringExistsUI(tag) ? data->StringGetUI(tag).GetText() : std::u16string();
 }
 
 uint32_t GetWorkerCountColour(uint32_t workers) {
@@ -50,3 +65,24 @@ uint32_t GetWorkerCountColour(const CGdPlayerBase& player) {
 }
 
 uint32_t IsNotInIdSet(uint32_t id, const std::set<uint32_t>& ids) { return ids.count(id) == 0 ? 1 : 0; }
+
+uint32_t GetFirstRodSpell(const std::vector<CGtAttack>& attacks) {
+  const CGtAttack* a = FirstRod(attacks);
+  return a ? a->RodSpell : 0;
+}
+float GetFirstRodSpellPower(const std::vector<CGtAttack>& attacks) {
+  const CGtAttack* a = FirstRod(attacks);
+  return a ? a->RodSpellPower : 0.0f;
+}
+uint32_t GetFirstProcSpell(const std::vector<CGtAttack>& attacks) {
+  const CGtAttack* a = FirstProc(attacks);
+  return a ? a->ProcSpell : 0;
+}
+float GetFirstProcSpellPowerFactor(const std::vector<CGtAttack>& attacks) {
+  const CGtAttack* a = FirstProc(attacks);
+  return a ? a->ProcSpellPowerFactor : 0.0f;
+}
+uint16_t GetFirstProcChance(const std::vector<CGtAttack>& attacks) {
+  const CGtAttack* a = FirstProc(attacks);
+  return a ? a->ProcChance : 0;
+}

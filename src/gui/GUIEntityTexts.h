@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 class CGdPlayerBase;
+class CGtAttack;
 
 std::u16string GetDamageTypeName(uint32_t damageType);
 std::u16string GetItemTypeName(uint32_t itemType);
@@ -18,3 +20,12 @@ std::u16string GetResourceName(uint32_t resourceKind);
 uint32_t GetWorkerCountColour(uint32_t workers);
 uint32_t GetWorkerCountColour(const CGdPlayerBase& player);
 uint32_t IsNotInIdSet(uint32_t id, const std::set<uint32_t>& ids);
+
+// The spells an attack list carries: of the first attack with a rod spell,
+// that spell and its power; of the first with a proc spell, that spell, its
+// power factor and its chance. 0 (0.0) when no attack has one.
+uint32_t GetFirstRodSpell(const std::vector<CGtAttack>& attacks);
+float GetFirstRodSpellPower(const std::vector<CGtAttack>& attacks);
+uint32_t GetFirstProcSpell(const std::vector<CGtAttack>& attacks);
+float GetFirstProcSpellPowerFactor(const std::vector<CGtAttack>& attacks);
+uint16_t GetFirstProcChance(const std::vector<CGtAttack>& attacks);

@@ -6,6 +6,7 @@
 #include "gd/entity/GdEntityPositioned.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gui/GUIGameWidget.h"
+#include "gui/GUIIngameDialogManager.h"
 #include "gui/GUIMouseCursorManager.h"
 #include "gui/GUIMouseToolSelection.h"
 #include "gui/GUIOrderChecks.h"
@@ -172,6 +173,11 @@ void CGUIGameControls::JumpCameraToEntity(const SGdEntityRef& ref, uint32_t forc
   }
 }
 
+void CGUIGameControls::MoveCameraToPoint(const CGeoVector3& point) {
+  if ((point.x == 0.0f && point.y == 0.0f && point.z == 0.0f) || IsCameraFrozen()) return;
+  if (CVisCameraController* camera = GetCurrentCamera()) camera->MoveTo(point);
+}
+
 // ---- picking -------------------------------------------------------------------------
 
 GUIPickList CGUIGameControls::Filtered(const GUIPickList& picks) const {
@@ -194,11 +200,43 @@ GUIPickList CGUIGameControls::PickEntitiesInView() const { return Filtered(m_wor
 
 const GUIPickList& CGUIGameControls::GetPickedEntities() const { return m_picking->Picks(); }
 
+GUIPickList CGUIGameControls::PickEntitiesAroundCamera(float radius) const {
+  GUIPickList picks = m_world->CollectVisualsInFrustum();
+  const CVisCameraController* camera = GetCurrentCamera();
+  if (camera == nullptr) return picks;
+  const CGeoVector3 centre = camera->GetLookAtPoint();
+  std::erase_if(picks, [&](const SGUIPick& p) {
+    if (p.entity == nullptr) return true;
+    const uint32_t c = p.entity->GetCategory();
+    if (c != kGdCategoryFigure && c != kGdCategoryBuilding && c != kGdCategoryObject &&
+        c != kGdCategoryObjectResource) {
+      return true;
+    }
+    const CGeoVector3& at = static_cast<const CGdEntityPositioned*>(p.entity)->GetPosition();
+    const float dx = at.x - centre.x;
+    const float dz = at.z - centre.z;
+    return dx * dx + dz * dz > radius * radius;
+  });
+  return picks;
+}
+
 // ---- effects --------------------------------------------------------------------------
 
 void CGUIGameControls::PlayUISound(const std::string& file) {
   m_sounds.push_back(file);
   if (CUIDesktop* d = CUIDesktop::Instance()) d->PlayUISound(file, 1);
+}
+
+void CGUIGameControls::PingEntitiesOnMiniMap(const std::vector<SGdEntityRef>& refs) {
+  // The minimap widget is not built yet: the pings are only recorded.
+  m_pings.push_back(refs);
+}
+
+bool CGUIGameControls::DropMouseItem() {
+  CGUIIngameDialogManager* dialogs = m_widget ? m_widget->GetIngameDialogManager() : nullptr;
+  if (dialogs == nullptr || dialogs->IsMouseItemEmpty()) return false;
+  dialogs->DropMouseItem();
+  return true;
 }
 
 void CGUIGameControls::RequestIngameMenu() {

@@ -80,6 +80,9 @@ class CGUIGameControls {
   CGeoVector3 GetEntitiesCenter(const std::vector<SGdEntityRef>& refs) const;
   void JumpCameraToEntities(const std::vector<SGdEntityRef>& refs);
   void JumpCameraToEntity(const SGdEntityRef& ref, uint32_t force);
+  // A minimap click: the camera goes to the point unless it is frozen; the
+  // zero point stands for no point.
+  void MoveCameraToPoint(const CGeoVector3& point);
   // The tutorial's freeze of the iso camera (none yet).
   bool IsCameraFrozen() const { return false; }
 
@@ -90,13 +93,22 @@ class CGUIGameControls {
   GUIPickList PickEntitiesAt(float x, float y) const { return PickEntitiesOnRay(GetPickRay(x, y)); }
   GUIPickList PickEntitiesInRect(const SGUIScreenRect& rect) const;
   GUIPickList PickEntitiesInView() const;
+  // The entities in view within the radius of the camera's look-at point on
+  // the ground (x, z), unfiltered; all in view without a camera.
+  GUIPickList PickEntitiesAroundCamera(float radius) const;
   const GUIPickList& GetPickedEntities() const;
 
   // ---- interface effects ----
   void PlayUISound(const std::string& file);
+  // Pings the entities on the minimap; recorded until the minimap exists.
+  void PingEntitiesOnMiniMap(const std::vector<SGdEntityRef>& refs);
+  const std::vector<std::vector<SGdEntityRef>>& GetMiniMapPings() const { return m_pings; }
   const std::vector<std::string>& GetPlayedSounds() const { return m_sounds; }
   // Escape's in-game menu: the widget opens it (counted, also without one).
   void RequestIngameMenu();
+  // Puts back an item the local player carries on the mouse; false when
+  // there is none (or no dialog manager).
+  bool DropMouseItem();
   uint32_t GetMenuRequests() const { return m_menuRequests; }
 
   // A hold order for the active selection: own living figures, dead heroes,
@@ -121,6 +133,7 @@ class CGUIGameControls {
   std::function<CVisCameraController*()> m_cameraSource;
   uint32_t m_menuRequests = 0;
   std::vector<std::string> m_sounds;
+  std::vector<std::vector<SGdEntityRef>> m_pings;
   bool m_ownCursor = false;
   float m_cursorX = 0.0f;
   float m_cursorY = 0.0f;

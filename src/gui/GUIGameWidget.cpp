@@ -513,7 +513,9 @@ bool CGUIGameWidget::JumpCameraToFactionUnit() {
 }
 
 void CGUIGameWidget::PingEntitiesOnMiniMap(const std::vector<SGdEntityRef>& /*entities*/) {}
-void CGUIGameWidget::OnMiniMapPoint(float /*x*/, float /*y*/, float /*z*/) {}
+void CGUIGameWidget::OnMiniMapPoint(float x, float y, float z) {
+  if (m_controls) m_controls->MoveCameraToPoint(CGeoVector3{x, y, z});
+}
 void CGUIGameWidget::OnLoadingFinished() {}
 
 // ---- Input --------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "gui/GUIGameControls.h"
 #include "gui/GUIGameWidget.h"
 #include "gui/GUIMouseBehavior.h"
+#include "gui/GUIEvents.h"
 #include "gui/GUISelectionController.h"
 #include "gui/GUISelectionManager.h"
 #include "log/LogCmdSender.h"
@@ -62,6 +63,8 @@ bool CGUIMouseToolSelection::IsBandShowing() const { return m_band->IsShowing();
 void CGUIMouseToolSelection::Activate() {
   SetCursor("Default_Cursor");
   ShowCursor(1);
+  m_wayPoints.clear();
+  m_controls->DropMouseItem();
 }
 
 void CGUIMouseToolSelection::FlushAttack() {
@@ -139,6 +142,8 @@ int32_t CGUIMouseToolSelection::OnClick(const CUIMouseEvent* e) {
       if (m_wayPointMode != kNone && m_controls->PickTerrain(e->GetX(), e->GetY(), point)) {
         if (m_wayPoints.size() < kMaxWayPoints) m_wayPoints.push_back({point.x, point.z});
         m_controls->GetVisualWorld().ShowWaypoints(m_wayPoints);
+      } else if (m_controls->DropMouseItem()) {
+        // An item on the mouse is put back instead of ordering.
       } else if (m_hovered != nullptr && m_hovered == m_attack) {
         FlushAttack();
         m_attackPending = true;
@@ -214,6 +219,17 @@ int32_t CGUIMouseToolSelection::OnKeyUp(const CUIKeyboardEvent* e) {
   m_escapePressed = 0;
   m_controller->OnKey(e, 0);
   return CGUIMouseToolScroll::OnKeyUp(e);
+}
+
+void CGUIMouseToolSelection::OnSelectionEvent(const CGUIEventSelection* e) {
+  if (e != nullptr) m_controller->OnSelectionEvent(e->Entities());
+}
+
+void CGUIMouseToolSelection::OnDetailViewClick(const CGUIEventDetailView* e) {
+  if (e != nullptr) {
+    m_controller->OnDetailViewClick(e->Entities(), static_cast<int32_t>(e->GetMouseKind()),
+                                    static_cast<uint32_t>(e->GetArgument()));
+  }
 }
 
 int32_t CGUIMouseToolSelection::OnKeyRepeat(const CUIKeyboardEvent* e) {

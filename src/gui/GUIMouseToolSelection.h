@@ -34,6 +34,8 @@ class CGUIMouseToolSelection : public CGUIMouseToolScroll {
   int32_t OnClick(const CUIMouseEvent* e) override;
   int32_t OnDoubleClick(const CUIMouseEvent* e) override;
   void OnBroadcast(void* data) override;
+  void OnSelectionEvent(const CGUIEventSelection* e) override;
+  void OnDetailViewClick(const CGUIEventDetailView* e) override;
   void Activate() override;
 
   void Save(CBaseStreamOutput& out) const;

@@ -1,13 +1,20 @@
 #include "gui/GUISelectionController.h"
 
 #include <algorithm>
+#include <deque>
+#include <set>
 
 #include "base/Config.h"
 #include "gd/GdMain.h"
 #include "gd/aspect/GdAspect.h"
 #include "gd/entity/GdEntityPositioned.h"
 #include "gd/entity/GdFigure.h"
+#include "gd/core/GdServices.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdObjectResource.h"
+#include "gd/world/GdSpatialQuery.h"
+#include "gui/GUIEntityTexts.h"
+#include "base/BaseFormat.h"
 #include "gd/job/GdJobChain.h"
 #include "gd/job/GdJobChainGoto.h"
 #include "gd/job/GdJobManager.h"
@@ -341,6 +348,127 @@ GUIEntityRefList CGUISelectionControllerBase::OwnFiguresOfUnitTypes(const GUIEnt
   return out;
 }
 
+// ---- detail view ----------------------------------------------------------------
+
+void CGUISelectionControllerBase::MoveBetweenSlots(const SGdEntityRef& ref, int32_t from, int32_t to) {
+  m_manager->RemoveEntity(ref, from);
+  m_manager->AddEntityByRef(ref, to, 0, 1);
+}
+
+void CGUISelectionControllerBase::MarkDetailViewParts() {
+  m_manager->NotifySelectionChanged(kGUISlotActive);
+  const GUIEntityRefSet active = m_manager->GetEntities(kGUISlotActive);
+  SetMarks(active, kMarkActiveOwn);
+  if (m_mouseOverHealthBars != 1) SetHealthBars(active, 1, 0);
+  SetMarks(m_manager->GetEntities(kGUISlotInactive), kMarkInactive);
+}
+
+void CGUISelectionControllerBase::OnDetailViewClick(const GUIEntityRefList& clicked, int32_t mouseKind,
+                                                    uint32_t modifiers) {
+  GUIEntityRefList refs;
+  for (const SGdEntityRef& r : clicked) {
+    if (Lookup(r) != nullptr) refs.push_back(r);
+  }
+  if (mouseKind == kUIEventLeftDown) {
+    if (modifiers == 0) {
+      ActivateClicked(refs);
+    } else if ((modifiers & kShift) != 0) {
+      ToggleActive(refs);
+    } else if ((modifiers & kCtrl) != 0) {
+      ActivateUnitType(refs);
+    } else if ((modifiers & (kUIModLeftAlt | kUIModRightAlt)) != 0) {
+      RemoveClicked(refs);
+    }
+  } else if (mouseKind == kUIEventDoubleLeft && modifiers == 0) {
+    ActivateUnitType(refs);
+  }
+}
+
+void CGUISelectionControllerBase::ActivateClicked(const GUIEntityRefList& refs) {
+  const GUIEntityRefSet all = Union01();
+  if (m_manager->GetEntities(kGUISlotActive) == SetOf(refs)) {
+    for (const SGdEntityRef& r : all) {
+      if (m_manager->Contains(r, kGUISlotInactive)) MoveBetweenSlots(r, kGUISlotInactive, kGUISlotActive);
+    }
+  } else {
+    for (const SGdEntityRef& r : all) {
+      if (Contains(refs, r)) {
+        if (m_manager->Contains(r, kGUISlotInactive)) MoveBetweenSlots(r, kGUISlotInactive, kGUISlotActive);
+      } else if (m_manager->Contains(r, kGUISlotActive)) {
+        MoveBetweenSlots(r, kGUISlotActive, kGUISlotInactive);
+      }
+    }
+  }
+  MarkDetailViewParts();
+}
+
+void CGUISelectionControllerBase::ActivateUnitType(const GUIEntityRefList& refs) {
+  if (refs.empty() || refs.front().category != kGdCategoryFigure) return;
+  const auto* first = static_cast<const CGdFigure*>(Lookup(refs.front()));
+  if (first == nullptr) return;
+  const auto sameType = [this, first](const SGdEntityRef& r) {
+    const CGdEntity* e = Lookup(r);
+    if (e == nullptr || r.category != kGdCategoryFigure) return false;
+    const auto* f = static_cast<const CGdFigure*>(e);
+    return f->GetUnitId() == first->GetUnitId() && f->GetUnitKind() == first->GetUnitKind();
+  };
+  const GUIEntityRefSet active = m_manager->GetEntities(kGUISlotActive);
+  const GUIEntityRefSet inactive = m_manager->GetEntities(kGUISlotInactive);
+  const bool typeIsActive = std::all_of(active.begin(), active.end(), sameType) &&
+                            std::none_of(inactive.begin(), inactive.end(), sameType);
+  const GUIEntityRefSet all = Union01();
+  m_manager->ClearSelection(kGUISlotActive);
+  m_manager->ClearSelection(kGUISlotInactive);
+  for (const SGdEntityRef& r : all) {
+    m_manager->AddEntityByRef(r, typeIsActive || sameType(r) ? kGUISlotActive : kGUISlotInactive, 0, 1);
+  }
+  MarkDetailViewParts();
+}
+
+void CGUISelectionControllerBase::ToggleActive(const GUIEntityRefList& refs) {
+  if (m_manager->GetSelection(kGUISlotInactive)->GetCount() != 0) {
+    if (m_manager->ContainsAll(SetOf(refs), kGUISlotActive)) {
+      for (const SGdEntityRef& r : refs) MoveBetweenSlots(r, kGUISlotActive, kGUISlotInactive);
+    } else {
+      for (const SGdEntityRef& r : refs) {
+        if (m_manager->Contains(r, kGUISlotInactive)) MoveBetweenSlots(r, kGUISlotInactive, kGUISlotActive);
+      }
+    }
+  } else {
+    for (const SGdEntityRef& r : m_manager->GetEntities(kGUISlotActive)) {
+      if (!Contains(refs, r)) MoveBetweenSlots(r, kGUISlotActive, kGUISlotInactive);
+    }
+  }
+  if (m_manager->GetSelection(kGUISlotActive)->GetCount() == 0) {
+    for (const SGdEntityRef& r : m_manager->GetEntities(kGUISlotInactive)) {
+      MoveBetweenSlots(r, kGUISlotInactive, kGUISlotActive);
+    }
+  }
+  MarkDetailViewParts();
+}
+
+void CGUISelectionControllerBase::RemoveClicked(const GUIEntityRefList& refs) {
+  GUIEntityRefSet removed;
+  if (m_manager->ContainsAll(SetOf(refs), kGUISlotActive)) {
+    removed = SetOf(refs);
+    m_manager->RemoveEntities(removed, kGUISlotActive);
+  } else {
+    for (const SGdEntityRef& r : refs) {
+      if (m_manager->Contains(r, kGUISlotInactive)) removed.insert(r);
+    }
+    m_manager->RemoveEntities(removed, kGUISlotInactive);
+  }
+  if (m_manager->GetSelection(kGUISlotActive)->GetCount() == 0 &&
+      m_manager->GetSelection(kGUISlotInactive)->GetCount() != 0) {
+    const GUIEntityRefSet rest = m_manager->GetEntities(kGUISlotInactive);
+    for (const SGdEntityRef& r : rest) m_manager->AddEntityByRef(r, kGUISlotActive, 0, 1);
+    m_manager->ClearSelection(kGUISlotInactive);
+    m_manager->NotifySelectionChanged(kGUISlotInactive);
+  }
+  Unmark(removed);
+  MarkDetailViewParts();
+}
+
 // ---- input --------------------------------------------------------------------------
 
 void CGUISelectionControllerBase::OnClick(const CUIMouseEvent* e, int32_t slot) {
@@ -535,16 +663,57 @@ void CGUISelectionControllerBase::SetMarks(const GUIEntityRefSet& refs, uint32_t
   for (const SGdEntityRef& r : refs) {
     marks.push_back({kind, r});
     if (r.category == kGdCategoryObjectResource) {
-      // The amount label of a hovered deposit.
+      // The amount label of a hovered deposit's whole field; others hide theirs.
       SGUIFieldLabel label;
       label.ref = r;
-      label.deposits = {r};
       label.shown = m_manager->Contains(r, kGUISlotHover) ? 1 : 0;
+      const auto* deposit = dynamic_cast<const CGdObjectResource*>(Lookup(r));
+      uint32_t total = 0;
+      if (deposit != nullptr) label.deposits = CollectConnectedDeposits(*deposit, total);
+      if (label.deposits.empty()) {
+        label.deposits = {r};
+        label.shown = 0;
+      } else {
+        label.text = FormatPositional(u"%1% %2%", {GetResourceName(deposit->GetGood()), total});
+      }
       fields.push_back(label);
     }
   }
   m_controls->GetVisualWorld().SetSelectionMarks(marks);
   if (!fields.empty()) m_controls->GetVisualWorld().SetFieldLabels(fields);
+}
+
+GUIEntityRefList CollectConnectedDeposits(const CGdObjectResource& start, uint32_t& total) {
+  constexpr float kFieldRadius = 15.0f;
+  constexpr uint32_t kNoFieldGood = 2;
+  total = 0;
+  const uint32_t good = start.GetGood();
+  if (good == kNoFieldGood) return {};
+  GUIEntityRefList field;
+  std::set<uint32_t> visited;
+  std::deque<uint32_t> frontier;
+  visited.insert(start.GetId());
+  field.push_back(start.GetRef());
+  total += start.GetResourceAmountCurrent();
+  frontier.push_back(start.GetId());
+  const CGdIdAdministration* ids = GetGdIdAdministration();
+  while (!frontier.empty()) {
+    const uint32_t id = frontier.front();
+    frontier.pop_front();
+    const CGdEntity* at = ids != nullptr ? ids->GetEntity(id) : (id == start.GetId() ? &start : nullptr);
+    if (at == nullptr || at->GetCategory() != kGdCategoryObjectResource) continue;
+    CGdSpatialQuery query;
+    query.QueryCircleAt(static_cast<const CGdEntityPositioned*>(at)->GetPosition(), kFieldRadius,
+                        SGdCategoryMask::Of(kGdCategoryObjectResource));
+    while (CGdEntityPositioned* e = query.Next()) {
+      const auto* other = dynamic_cast<const CGdObjectResource*>(e);
+      if (other == nullptr || other->GetGood() != good || !visited.insert(other->GetId()).second) continue;
+      field.push_back(other->GetRef());
+      total += other->GetResourceAmountCurrent();
+      frontier.push_back(other->GetId());
+    }
+  }
+  return field;
 }
 
 // The one entity of the active slot keeps its bar and label while the marks show.
@@ -594,6 +763,14 @@ void CGUISelectionControllerBase::SetRallyPointMarkers(const GUIEntityRefSet& re
 CGUISelectionControllerDefault::CGUISelectionControllerDefault(CGUIGameControls* controls,
                                                                CGUISelectionManager* manager)
     : CGUISelectionControllerBase(controls, manager) {
+  if (CConfig* config = CConfig::Instance()) {
+    m_frontFactor = config->GetFloat("gui_internal", "internal_frontfactor", 1.0f);
+    m_backFactor = config->GetFloat("gui_internal", "internal_backfactor", 10.0f);
+    m_sideFactor = config->GetFloat("gui_internal", "internal_sidefactor", 3.0f);
+    m_rankCap = config->GetFloat("gui_internal", "internal_rank_cap", 60.0f);
+    m_tolerance = config->GetFloat("gui_internal", "internal_tolerance", 3.0f);
+    m_offset = config->GetFloat("gui_internal", "internal_offset", 5.0f);
+  }
   manager->AddListener(this, "CGUISelectionControllerDefault::CGUISelectionControllerDefault");
 }
 

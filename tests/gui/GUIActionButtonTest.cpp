@@ -4,6 +4,7 @@
 
 #include "gui/GUIAction.h"
 #include "gui/GUIActionButton.h"
+#include "gui/GUIActionButtonMaterial.h"
 #include "ui/UIEvent.h"
 
 namespace {
@@ -111,4 +112,55 @@ TEST(GUIActionButton, CoolDownSweep) {
   button.Update();
   EXPECT_EQ(button.GetProgress(), 1.0f);
   EXPECT_EQ(button.GetSecondTransform(), SGUIColorTransform());
+}
+
+TEST(GUIActionButtonMaterial, SplitFormMatchesEveryLook) {
+  // The pixel program evaluates the split form: it must give the transform's
+  // own colour for each look (the 0.0001 addend costs at most 1e-4).
+  const SGUIActionButtonLooks& looks = GetActionButtonLooks();
+  const SGUIColorTransform cases[] = {looks.identity,    looks.hover,        looks.unusable,
+                                      looks.cooldownLit, looks.cooldownDark, looks.unusable.Then(looks.hover)};
+  const std::array<float, 3> colours[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.8f, 0.4f, 0.2f}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(testing::Message() << "case " << i);
+    const SGUISplitColorTransform split = SplitColorTransform(cases[i]);
+    for (const auto& rgb : colours) {
+      const auto want = cases[i].Apply(rgb);
+      const auto got = split.Apply(rgb);
+      for (size_t c = 0; c < 3; ++c) EXPECT_NEAR(got[c], want[c], 2e-4f);
+    }
+  }
+}
+
+TEST(GUIActionButtonMaterial, PixelConstants) {
+  const SGUIActionButtonLooks& looks = GetActionButtonLooks();
+  CGuiActionButtonMaterial material(nullptr, looks.hover, 0.0f);
+  EXPECT_EQ(material.GetTypeId(), 0x6162);
+  EXPECT_EQ(material.GetSecondTransform(), looks.identity);
+  material.SetSecondTransform(looks.cooldownDark);
+  material.progress = 0.25f;
+  float c[6][4];
+  material.GetPixelConstants(c);
+  // Second transform (0.2 × grey) in c0-c2: weights 0.3/0.5/0.2 with no own
+  // channel, every scale 0.2; first (1.5 ×) in c3-c5: own channel only.
+  const float r = 0.7071f;
+  EXPECT_NEAR(c[0][0], 0.3f * r, 1e-3f);
+  EXPECT_NEAR(c[0][1], 0.5f * r, 1e-3f);
+  EXPECT_NEAR(c[0][3], 0.0f, 1e-3f);
+  EXPECT_NEAR(c[1][2], 0.2f * r, 1e-3f);
+  EXPECT_EQ(c[1][3], 0.0f);
+  EXPECT_NEAR(c[3][3], r, 1e-3f);
+  EXPECT_NEAR(c[4][0], 1.5f * r, 1e-3f);
+  EXPECT_EQ(c[5][0], 0.0f);
+  EXPECT_FLOAT_EQ(c[5][3], -0.25f);
+}
+
+TEST(GUIActionButtonMaterial, ButtonWithoutADisplayTextureHasNone) {
+  // An image with no display texture behind it (no display here): the
+  // button draws as a plain widget.
+  CGUIActionButton button("b", u"", {0, 0, 32, 32}, nullptr);
+  CFakeAction action(1);
+  button.SetAction(&action);
+  button.Update();
+  EXPECT_EQ(button.GetMaterial(), nullptr);
 }

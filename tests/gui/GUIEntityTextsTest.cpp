@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "res/GtAttack.h"
+
 TEST(GUIEntityTexts, ValuesOutsideTheTablesGiveNoText) {
   EXPECT_TRUE(GetDamageTypeName(0).empty());
   EXPECT_TRUE(GetDamageTypeName(9).empty());
@@ -21,4 +23,21 @@ TEST(GUIEntityTexts, WorkerCountColours) {
   for (const SCase& c : cases) EXPECT_EQ(GetWorkerCountColour(c.workers), c.colour) << c.workers;
   EXPECT_EQ(IsNotInIdSet(3, {1, 2}), 1u);
   EXPECT_EQ(IsNotInIdSet(2, {1, 2}), 0u);
+}
+
+TEST(GUIEntityTexts, FirstRodAndProcSpellsOfAnAttackList) {
+  std::vector<CGtAttack> attacks(3);
+  EXPECT_EQ(GetFirstRodSpell(attacks), 0u);
+  EXPECT_EQ(GetFirstProcChance(attacks), 0u);
+  attacks[1].RodSpell = 17;
+  attacks[1].RodSpellPower = 2.5f;
+  attacks[2].RodSpell = 18;
+  attacks[2].ProcSpell = 40;
+  attacks[2].ProcChance = 25;
+  attacks[2].ProcSpellPowerFactor = 1.5f;
+  EXPECT_EQ(GetFirstRodSpell(attacks), 17u);
+  EXPECT_FLOAT_EQ(GetFirstRodSpellPower(attacks), 2.5f);
+  EXPECT_EQ(GetFirstProcSpell(attacks), 40u);
+  EXPECT_EQ(GetFirstProcChance(attacks), 25u);
+  EXPECT_FLOAT_EQ(GetFirstProcSpellPowerFactor(attacks), 1.5f);
 }

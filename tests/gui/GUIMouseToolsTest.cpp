@@ -322,6 +322,12 @@ TEST_F(CGUIMouseToolsTest, JumpsGoToTheCentreEntityAndPicksAreFilteredNearestFir
   CTestFigure* origin = Own(CGdFigure::kTaskUnit, 0, 0);
   controls->JumpCameraToEntities({origin->GetRef()});
   EXPECT_FLOAT_EQ(iso->GetTarget().x, 14.0f);  // the zero point is no point
+  // A minimap click moves the camera to its point; its zero point is none.
+  controls->MoveCameraToPoint({30.0f, 0.0f, 20.0f});
+  EXPECT_FLOAT_EQ(iso->GetTarget().x, 30.0f);
+  EXPECT_FLOAT_EQ(iso->GetTarget().z, 20.0f);
+  controls->MoveCameraToPoint({0.0f, 0.0f, 0.0f});
+  EXPECT_FLOAT_EQ(iso->GetTarget().x, 30.0f);
 
   world.Add(a, 1.0f);
   world.Add(Object(gdtest::kObjectType, 10, 10), 3.0f);  // a tree over it

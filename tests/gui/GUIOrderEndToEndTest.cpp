@@ -15,6 +15,7 @@
 #include "base/BaseMemoryStream.h"
 #include "gd/GdMain.h"
 #include "gd/aspect/GdAspectLever.h"
+#include "gd/aspect/GdAspectUnitProductionRTS.h"
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdObject.h"
 #include "gd/entity/GdObjectResource.h"
@@ -22,6 +23,9 @@
 #include "gd/entity/GdPlayerBase.h"
 #include "gd/entity/GdTeamManager.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gui/GUIAction.h"
+#include "gui/GUIActionBar.h"
+#include "gui/GUIActionButton.h"
 #include "gui/GUIFactory.h"
 #include "gui/GUIGameControls.h"
 #include "gui/GUIGameWidget.h"
@@ -415,3 +419,42 @@ TEST_F(CGUIOrderTest, VariantsOfTheOrders) {
 }
 
 }  // namespace
+
+TEST_F(CGUIOrderTest, TheHeadquartersWorkerButtonQueuesAWorkerThroughTheMouse) {
+  Start();
+  human->AddGood(CGdPlayerBase::kGoodStone, 1000);
+  human->AddWorkerLimit(20);
+  CGdBuilding* hq = CGdBuilding::Create(CGeoVector3{40.0f, 0.0f, 40.0f}, 0.0f, gdtest::kHeadquarters, false, 1,
+                                        human->GetId(), true, human->GetTeam());
+  ASSERT_NE(hq, nullptr);
+  world.Add(hq, 3.0f);
+  Click(SDL_BUTTON_LEFT, X(40.0f), Y(40.0f));
+  ASSERT_EQ(Selection().GetEntities(kGUISlotActive), GUIEntityRefSet{hq->GetRef()});
+  Frames(4);  // the bars follow at the next step
+
+  CGUIActionBar* bar = widget->GetActionBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(bar->IsVisible());
+  CGUIActionButton* button = bar->GetButton(1, 3);
+  ASSERT_NE(button->GetAction(), nullptr);
+  EXPECT_EQ(button->GetAction()->GetKind(), uint32_t{kGUIActionProduceResourceWorker});
+  const SUIRect r = button->GetAbsoluteRect();
+  MoveTo((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  EXPECT_TRUE(button->IsButtonMouseOver());
+  EXPECT_FALSE(button->GetTooltipText().empty());
+
+  sent.clear();
+  Button(SDL_BUTTON_LEFT, true);
+  Button(SDL_BUTTON_LEFT, false);
+  Frames(4);
+  EXPECT_EQ(Count(kLogCmdProduceUnit), 1u);
+  EXPECT_EQ(Count(kLogCmdGroupGoto), 0u) << "the press stays on the bar";
+  const auto* production =
+      static_cast<const CGdAspectUnitProductionRTS*>(hq->GetAspect(kGdAspectTypeUnitProductionRTS));
+  ASSERT_EQ(production->GetQueueLength(), 1u);
+  EXPECT_EQ(production->GetQueueEntry(0).unit.GetID(), gdtest::kUnitWorker);
+  const uint16_t workers = human->GetWorkerCount();
+  Frames(90);  // the production time
+  EXPECT_EQ(production->GetQueueLength(), 0u);
+  EXPECT_EQ(human->GetWorkerCount(), workers + 1);
+}

@@ -172,6 +172,33 @@ TEST_F(CGUISelectionManagerTest, TheOneSelectedHeroStaysSelectedWhenItDies) {
   EXPECT_EQ(manager->CountDeadFigures(4), 0u);
 }
 
+TEST_F(CGUISelectionManagerTest, AReturningHeroRejoinsItsGroups) {
+  CTestFigure* hero = Own(CGdFigure::kTaskHero);
+  CTestFigure* other = Own();
+  for (int32_t slot : {4, 7}) {
+    manager->AddEntity(hero, slot, 0, 1);
+    manager->AddEntity(other, slot, 0, 1);
+  }
+  hero->alive = false;
+  hero->NotifyFigureDied(0);
+  ASSERT_EQ(manager->CountDeadFigures(4), 1u);
+  ASSERT_EQ(manager->CountDeadFigures(7), 1u);
+
+  // The avatar's return leaves a hero's records alone.
+  CTestFigure* again = Own(CGdFigure::kTaskHero);
+  again->SetUnit(hero->GetUnitId(), hero->GetUnitKind());
+  CGUIDeadRPGFigureManager& dead = manager->GetDeadFigures();
+  dead.OnAvatarSpawned(human, again, 1);
+  EXPECT_EQ(manager->CountDeadFigures(4), 1u);
+  // The hero's new figure joins both groups and the records go.
+  dead.OnHeroSpawned(human, again, 1);
+  EXPECT_EQ(manager->CountDeadFigures(4), 0u);
+  EXPECT_EQ(manager->CountDeadFigures(7), 0u);
+  EXPECT_TRUE(manager->Contains(again->GetRef(), 4));
+  EXPECT_TRUE(manager->Contains(again->GetRef(), 7));
+  EXPECT_TRUE(heard.Heard("changed 4"));
+}
+
 TEST_F(CGUISelectionManagerTest, AFigureInTwoSlotsIsListenedToOnce) {
   CTestFigure* f = Own();
   manager->AddEntity(f, 0, 0, 1);
