@@ -184,6 +184,14 @@ CScriptMain::SFigureCounts CScriptMain::CountOwnerFigures(uint32_t owner) {
   return it == m_figureCounts.end() ? SFigureCounts{} : it->second;
 }
 
+void CScriptMain::InvalidateWalkCaches() {
+  m_figureCountsValid = false;
+  const CGdIdAdministration* registry = GetGdIdAdministration();
+  const uint64_t stamp = registry ? registry->GetScriptTagStamp() : 0;
+  if (stamp == 0 || stamp != m_walkTagStamp) m_walkTagEntities.clear();
+  m_walkTagStamp = stamp;
+}
+
 const std::vector<uint32_t>* CScriptMain::FindWalkTagEntities(const std::string& tag) {
   if (!m_walking) return nullptr;
   auto [it, added] = m_walkTagEntities.try_emplace(tag);

@@ -294,15 +294,16 @@ class CScriptMain : public CGdScriptRuntime, public CGdIdAdministrationListener,
     uint32_t others = 0;
   };
   SFigureCounts CountOwnerFigures(uint32_t owner);
-  // The ids a tag names (see CScriptTagEntities), kept while the machines
-  // step and no action has run since; null otherwise.
+  // The ids a tag names (see CScriptTagEntities) while the machines step;
+  // null otherwise. They are kept across steps while the registry's tag
+  // stamp stays (no tag, group member or entity came or went), so the
+  // conditions of every step do not look each group member up again.
   const std::vector<uint32_t>* FindWalkTagEntities(const std::string& tag);
-  // An action is about to change the game: what the conditions counted or
-  // resolved during the walk is stale.
-  void InvalidateWalkCaches() {
-    m_figureCountsValid = false;
-    m_walkTagEntities.clear();
-  }
+  // An action is about to change the game: what the conditions counted
+  // during the walk is stale, and so are resolved tags once the registry's
+  // stamp moved. Never called inside a condition, so the ids a tag loop
+  // holds stay put while it runs.
+  void InvalidateWalkCaches();
   void CountActiveCondition() { ++m_activeConditionCount; }
   void CountExecutedAction() { ++m_executedActionCount; }
   uint32_t GetActiveConditionCount() const { return m_activeConditionCount; }
@@ -378,6 +379,7 @@ class CScriptMain : public CGdScriptRuntime, public CGdIdAdministrationListener,
   std::map<uint32_t, SFigureCounts> m_figureCounts;
   bool m_figureCountsValid = false;
   std::map<std::string, std::vector<uint32_t>> m_walkTagEntities;
+  uint64_t m_walkTagStamp = 0;
 };
 
 // The runtime of the running game (through the service set), or null when

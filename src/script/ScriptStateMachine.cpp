@@ -98,6 +98,8 @@ uint32_t CScriptTransition::Evaluate(CScriptStateMachine& machine, CScriptMain& 
       main.ReportFailure(machine, *this, "action", a.GetType(), e.what());
     }
   }
+  // And what they changed is seen by the conditions after them.
+  if (!m_actions.empty()) main.InvalidateWalkCaches();
   if (m_log) main.WriteTransitionLog(*this);
   return 1;
 }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "gd/entity/GdScriptGroup.h"
 #include "script/conditions/ScriptConditionRange.h"
 #include "support/ScriptConditionKit.h"
 #include "support/ScriptRangeFixtures.h"
@@ -271,6 +272,55 @@ on("c", CScriptActionValueModify("", "after", 1, CScriptActionValueModify.Add))
   ASSERT_NE(game.Registry().GetEntityByScriptTag("gd_New"), nullptr);
   EXPECT_EQ(value("before"), 0);
   EXPECT_EQ(value("after"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Resolved tags are kept from one step to the next, but only while no tag,
+// group member or entity comes or goes: every such change between steps is
+// seen by the next step's conditions.
+TEST(ScriptConditionRangeStepTest, TagsKeptAcrossStepsFollowEveryChangeBetweenThem) {
+  CTestGameData data;
+  CScriptTestGame game;
+  game.Main();
+  auto* group = GdTestSpawn<CGdScriptGroup>(std::string("gr_Watch"));
+  group->AddTag("gd_Far");
+  game.Figure("gd_Far", 50.0f, 50.0f);
+  game.Run(R"(
+ScriptMain:AddIntVariable("inside", 0)
+local s = ScriptMain:CreateStateMachine("watch", 0):AddState("s")
+local t = s:AddTransition("t", s)
+t:AddCondition(CScriptConditionScriptTagInCircleRange("gr_Watch", 5, 10, 10))
+t:AddAction(CScriptActionValueModify("", "inside", 1, CScriptActionValueModify.Assign))
+local o = s:AddTransition("o", s)
+o:AddCondition(CScriptConditionNOT(CScriptConditionScriptTagInCircleRange("gr_Watch", 5, 10, 10)))
+o:AddAction(CScriptActionValueModify("", "inside", 0, CScriptActionValueModify.Assign))
+)");
+  const auto inside = [&] {
+    game.Step();
+    return game.Script().GetMapVariables().FindVariable("inside")->GetIntegerValue();
+  };
+  ASSERT_EQ(inside(), 0);
+  ASSERT_EQ(inside(), 0);
+
+  // A member tag joins the group; its figure stood inside all along.
+  game.Figure("gd_Near", 10.0f, 11.0f);
+  EXPECT_EQ(inside(), 0);
+  group->AddTag("gd_Near");
+  EXPECT_EQ(inside(), 1);
+  // It leaves the group again.
+  group->RemoveTag("gd_Near");
+  EXPECT_EQ(inside(), 0);
+  // A member's figure comes into being under a tag the group already names.
+  group->AddTag("gd_Later");
+  EXPECT_EQ(inside(), 0);
+  CTestFigure* later = game.Figure("gd_Later", 9.0f, 10.0f);
+  EXPECT_EQ(inside(), 1);
+  // And goes.
+  delete later;
+  EXPECT_EQ(inside(), 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "gd/entity/GdIdAdministration.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -23,7 +24,14 @@
 #include "gd/spell/GdSpellBase.h"
 #include "gd/world/GdWorld.h"
 
-CGdIdAdministration::CGdIdAdministration(uint32_t firstId) : m_nextId(firstId) {}
+CGdIdAdministration::CGdIdAdministration(uint32_t firstId) : m_nextId(firstId) { NoteScriptTagsChanged(); }
+
+void CGdIdAdministration::NoteScriptTagsChanged() {
+  // Process-wide, so that two registries (a game and the next one loaded in
+  // its place) never share a stamp.
+  static std::atomic<uint64_t> s_stamps{0};
+  m_scriptTagStamp = ++s_stamps;
+}
 
 CGdIdAdministration::~CGdIdAdministration() {
   SetState(kGdStateShuttingDown);
@@ -57,6 +65,8 @@ void CGdIdAdministration::RegisterEntity(CGdEntity* entity) {
   if (category != kGdCategoryWorld) {
     m_ids[id] = entity;
     SetDirect(id, entity);
+    // A tag entered before its carrier was registered resolves only now.
+    NoteScriptTagsChanged();
   }
   m_categories[category][id] = entity;
   InvalidateCategoryWalk(category);
@@ -84,6 +94,7 @@ void CGdIdAdministration::UnregisterEntity(CGdEntity* entity) {
     if (it != m_ids.end() && it->second == entity) {
       m_ids.erase(it);
       SetDirect(id, nullptr);
+      NoteScriptTagsChanged();
     }
   }
   if (auto cat = m_categories.find(category); cat != m_categories.end()) {
@@ -136,9 +147,11 @@ uint32_t CGdIdAdministration::GetScriptTagId(const std::string& tag) const {
 bool CGdIdAdministration::EnterCarrier(const std::string& key, const std::string& tag, uint32_t id) {
   m_tagCarriers[key].insert({id, tag});
   auto [holder, added] = m_scriptTags.insert({key, id});
-  if (added) return true;
-  if (id >= holder->second) return false;
-  holder->second = id;
+  if (!added) {
+    if (id >= holder->second) return false;
+    holder->second = id;
+  }
+  NoteScriptTagsChanged();
   return true;
 }
 
@@ -161,6 +174,7 @@ void CGdIdAdministration::LeaveScriptTag(const std::string& tag, uint32_t id) {
   if (carriers == m_tagCarriers.end() || carriers->second.erase(id) == 0) return;
   auto holder = m_scriptTags.find(key);
   if (holder == m_scriptTags.end() || holder->second != id) return;
+  NoteScriptTagsChanged();
   if (carriers->second.empty()) {
     m_tagCarriers.erase(carriers);
     m_scriptTags.erase(holder);
@@ -176,6 +190,7 @@ void CGdIdAdministration::RemoveScriptTag(const std::string& tag) {
   const std::string key = StringToUpper(tag);
   m_scriptTags.erase(key);
   m_tagCarriers.erase(key);
+  NoteScriptTagsChanged();
 }
 
 void CGdIdAdministration::RenameScriptTag(const std::string& oldTag, const std::string& newTag) {
@@ -362,6 +377,7 @@ void CGdIdAdministration::DeleteAllEntities() {
   m_categoryWalks.clear();
   m_scriptTags.clear();
   m_tagCarriers.clear();
+  NoteScriptTagsChanged();
 }
 
 void CGdIdAdministration::DumpCategory(CBaseStreamTextOutput& out, uint32_t category) const {

@@ -104,6 +104,11 @@ class CGdIdAdministration {
   void AddPlayerTag(const std::string& tag);
   TagMap GetPlayerTags() const { return m_playerTags; }
   const TagMap& GetScriptTags() const { return m_scriptTags; }
+  // Changes whenever a tag names another entity (or none) or a group's
+  // members change; unique across registries, so a cache of resolved tags
+  // kept beside it can never be mistaken for another game's.
+  uint64_t GetScriptTagStamp() const { return m_scriptTagStamp; }
+  void NoteScriptTagsChanged();
 
   // Copies; the category is created empty on first use.
   EntityMap GetCategoryEntities(uint32_t category);
@@ -208,6 +213,7 @@ class CGdIdAdministration {
   bool EnterCarrier(const std::string& key, const std::string& tag, uint32_t id);
   void NotifyScriptTagAdded(const std::string& tag, uint32_t id);
   TagMap m_playerTags;
+  uint64_t m_scriptTagStamp = 0;
   uint32_t m_state = kGdStateRunning;
   CGdTeamManager m_teams;
 };

@@ -30,14 +30,22 @@ bool CGdScriptGroup::HasTag(const std::string& tag) const {
 }
 
 void CGdScriptGroup::AddTag(const std::string& tag) {
-  if (!HasTag(tag)) m_tags.push_back(StringToUpper(tag));
+  if (HasTag(tag)) return;
+  m_tags.push_back(StringToUpper(tag));
+  NoteMembersChanged();
 }
 
 void CGdScriptGroup::RemoveTag(const std::string& tag) {
   const std::string upper = StringToUpper(tag);
   const auto it =
       std::find_if(m_tags.begin(), m_tags.end(), [&](const std::string& t) { return StringToUpper(t) == upper; });
-  if (it != m_tags.end()) m_tags.erase(it);
+  if (it == m_tags.end()) return;
+  m_tags.erase(it);
+  NoteMembersChanged();
+}
+
+void CGdScriptGroup::NoteMembersChanged() {
+  if (CGdIdAdministration* registry = GetGdIdAdministration()) registry->NoteScriptTagsChanged();
 }
 
 void CGdScriptGroup::SetTag(const std::string& tag) {

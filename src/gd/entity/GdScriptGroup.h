@@ -38,6 +38,8 @@ class CGdScriptGroup : public CGdEntity {
   void SetTag(const std::string& tag);
 
  private:
+  // Tells the registry, whose stamp keeps resolved tags current.
+  static void NoteMembersChanged();
   std::vector<std::string> m_tags;
 };
 
