@@ -13,7 +13,7 @@
 #include "vis/node/VisNode.h"
 #include "vis/scene/VisScene.h"
 
-class CTestVisTwin : public CVisNode, public IVisInterfaceTwin {
+class CTestVisTwin : public CVisNode {
  public:
   CTestVisTwin(CVisScene& scene, const CGeoVector3& position, const CGeoVector3& halfExtent)
       : CVisNode(&scene, nullptr), m_scene(scene), m_half(halfExtent) {

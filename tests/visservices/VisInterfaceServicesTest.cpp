@@ -22,6 +22,7 @@
 #include "vis/core/VisInterfaceServices.h"
 #include "vis/core/VisMain.h"
 #include "vis/core/VisPreviewObject.h"
+#include "vis/core/VisWorldBuild.h"
 #include "vis/node/VisWayPoint.h"
 
 namespace {
@@ -31,6 +32,9 @@ SGdEntityRef Ref(uint32_t category, uint32_t id) { return {category, 0, id}; }
 class CVisInterfaceServicesTest : public testing::Test {
  protected:
   void SetUp() override {
+    // Only the tests' own twins: the world's entities get none.
+    for (uint32_t row = 0; row < static_cast<uint32_t>(EVisTwinClass::kCount); ++row)
+      VisSetTwinCreator(static_cast<EVisTwinClass>(row), [](CVisMain&, CGdEntity&) { return nullptr; });
     vis = &world.CreateVisMain();
     services = vis->GetInterfaceServices();
     ASSERT_NE(services, nullptr);
@@ -73,6 +77,8 @@ class CVisInterfaceServicesTest : public testing::Test {
     x = (h[0] / h[3] * 0.5f + 0.5f) * 800.0f;
     y = (0.5f - h[1] / h[3] * 0.5f) * 600.0f;
   }
+
+  void TearDown() override { VisClearTwinCreators(); }
 
   CTestVisWorld world;
   CVisMain* vis = nullptr;

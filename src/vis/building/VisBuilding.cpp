@@ -447,8 +447,10 @@ void CVisBuilding::AddUpgradeParts(const CResBuildingUpgrade& upgrade, const CGd
 
 void CVisBuilding::ShowRallyPoint(uint32_t show) {
   m_rallyPointShown = show;
+  // Checked: the aspect of that type need not be the rally-point class (test
+  // games store stand-ins under it).
   auto* aspect =
-      m_building ? static_cast<CGdAspectRallyPoint*>(m_building->GetAspect(kGdAspectTypeRallyPoint)) : nullptr;
+      m_building ? dynamic_cast<CGdAspectRallyPoint*>(m_building->GetAspect(kGdAspectTypeRallyPoint)) : nullptr;
   if (show) {
     if (!m_rallyPoint && aspect) m_rallyPoint = VisShowRallyPoint(GetContext(), m_building, this, aspect);
   } else {

@@ -107,7 +107,7 @@ class CVisBuilding : public CVisNotificationNode,
   // kept before) and lays a new one of `path` + ".drs"; null without mesh.
   CDrwNode* CreateDecal(const std::string& path);
   void AddUpgradeParts(const CResBuildingUpgrade& upgrade, const CGdAspectBuildingUpgrade& aspect);
-  void ShowRallyPoint(uint32_t show);
+  void ShowRallyPoint(uint32_t show) override;
   // Creates (create non-zero) or removes the night effects; every call has
   // one chance in 200 to act, so lights change at random moments.
   void UpdateNightEffects(uint32_t create);

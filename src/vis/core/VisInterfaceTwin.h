@@ -2,8 +2,9 @@
 // What the interface services keep on a visual twin beyond the overlays of
 // its visual node: the selection highlight (which multiplies the twin's draw
 // tint), the selection kind, a building's rally flag, and whether rays and
-// volumes may pick the twin at all. Twin classes mix it in; a registered
-// node without it is still picked and collected, and these marks skip it.
+// volumes may pick the twin at all. Every entity visual node carries it; a
+// registered node without it is still picked and collected, and these marks
+// skip it.
 
 #include <cstdint>
 

@@ -38,6 +38,8 @@
 #include "vis/scene/VisScene.h"
 #include "vis/anim/VisAnimationSystem.h"
 #include "vis/figure/VisFigureLinks.h"
+#include "vis/overlay/VisHealthBar.h"
+#include "vis/overlay/VisText.h"
 #include "trn/geo/TrnQuadTree.h"
 
 uint8_t g_visFigureInvisible = 0;
@@ -201,8 +203,17 @@ CSkSkeletonPose* CVisFigureBase::GetBodyPose() const { return VisFigureAnimation
 CSkSkeletonPose* CVisFigureBase::GetSecondPose() const { return VisFigureAnimationSecondPose(m_animation); }
 
 CVisOverlayNode* CVisFigureBase::CreateHealthBar() {
-  // The health bar comes with the overlay layer.
-  return nullptr;
+  float fill = 0.0f;
+  if (!GetHealthFill(fill)) return nullptr;
+  return VisCreateHealthBar(*this, fill);
+}
+
+bool CVisFigureBase::GetHealthFill(float& fill) const {
+  const CGdAspectHealth* health = m_figure && m_figure->IsAlive() ? m_figure->GetAspectHealth() : nullptr;
+  if (!health) return false;
+  const float maximum = health->GetMaximum();
+  fill = maximum > 0.0f ? health->GetCurrent() / maximum : 0.0f;
+  return true;
 }
 
 void CVisFigureBase::SetTeamColor(CMtlDiffuseSpecularMaskedColorRuntimeData* data) {
@@ -389,8 +400,10 @@ bool CVisFigureBase::Update(CDspView* view) {
 }
 
 void CVisFigureBase::UpdateHealthBar() {
-  // The bar's fill follows the figure's health once the overlay layer makes
-  // bars (CreateHealthBar).
+  CVisOverlaySet* overlays = GetOverlaySet();
+  float fill = 0.0f;
+  if (overlays && overlays->healthBar && GetHealthFill(fill))
+    static_cast<CVisHealthBar*>(overlays->healthBar)->SetHealth(fill);
 }
 
 void CVisFigureBase::UpdateAnimation(bool sounds) {
@@ -761,12 +774,16 @@ void CVisFigureBase::OnHealthChanged(CGdFigure* figure, uint32_t attackerId, uin
   }
   CGdIdAdministration* registry = GetGdIdAdministration();
   const auto* attacker = dynamic_cast<const CGdFigure*>(registry ? registry->GetEntity(attackerId) : nullptr);
-  if (attacker && total < 5000.0f && g_visOverlay.figureDamageDigits && g_digitMaker) {
+  if (attacker && total < 5000.0f && g_visOverlay.figureDamageDigits) {
     const CGdEntity* local = LocalPlayer();
     uint32_t colour = total >= 0.0f ? 1 : 0;
     if (!local || local->GetTeam() != m_figure->GetTeam()) colour += 2;
-    const std::string text = std::to_string(static_cast<int64_t>(total));
-    g_digitMaker(*this, std::u16string(text.begin(), text.end()), colour);
+    if (g_digitMaker) {
+      const std::string text = std::to_string(static_cast<int64_t>(total));
+      g_digitMaker(*this, std::u16string(text.begin(), text.end()), colour);
+    } else {
+      VisCreateDamageDigit(*this, static_cast<int32_t>(total), colour, GetOverlayOffset());
+    }
   }
   const SResModel* blood = FindUnitModel(52);
   SVisFigureEffect effect;

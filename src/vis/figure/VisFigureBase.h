@@ -63,8 +63,8 @@ using VisFigureEffectStarter = std::function<CDrwNode*(const SVisFigureEffect&)>
 void VisSetFigureEffectStarter(VisFigureEffectStarter starter);
 CDrwNode* VisStartFigureEffect(const SVisFigureEffect& effect);
 
-// The overlays of figure visuals that come with the overlay layer: a damage
-// digit (font, text, colour index). Without a maker none is shown.
+// A damage digit (text, colour index) made in place of the overlay layer's
+// own (tests record them); without one the overlay layer makes it.
 using VisDamageDigitMaker = std::function<void(CDrwNode& visual, const std::u16string& text, uint32_t colour)>;
 void VisSetDamageDigitMaker(VisDamageDigitMaker maker);
 
@@ -112,6 +112,9 @@ class CVisFigureBase : public CVisNotificationNode,
   CSkSkeletonPose* GetSecondPose() const override;
   CMtlDiffuseSpecularMaskedColorRuntimeData* GetTeamColor() const override { return m_teamColor; }
   CVisOverlayNode* CreateHealthBar() override;
+  // The figure's health over its maximum; false without a living figure
+  // with health.
+  bool GetHealthFill(float& fill) const;
 
   void SetTeamColor(CMtlDiffuseSpecularMaskedColorRuntimeData* data) override;
   virtual void UpdatePlacement();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/GeoVector3.h"
+#include "vis/core/VisInterfaceTwin.h"
 #include "vis/node/VisNodeBase.h"
 
 class CGdEntity;
@@ -15,7 +16,9 @@ class CMtlDiffuseSpecularMaskedColorRuntimeData;
 class CSkSkeletonPose;
 class CVisOverlaySet;
 
-class CVisNode : public CVisNodeBase {
+// Every entity visual takes the interface's marks (selection kind,
+// highlight, rally flag).
+class CVisNode : public CVisNodeBase, public IVisInterfaceTwin {
  public:
   // Fog visibility below this hides a node.
   static constexpr uint32_t kFogHideBelow = 128;

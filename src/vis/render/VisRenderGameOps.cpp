@@ -13,6 +13,7 @@
 #include "trn/TrnDisplayAdapter.h"
 #include "trn/TrnMain.h"
 #include "trn/TrnShadowMap.h"
+#include "vis/overlay/VisText.h"
 #include "vis/render/VisEnvironmentMaps.h"
 #include "vis/scene/VisScene.h"
 
@@ -139,6 +140,8 @@ void CVisRenderGameOps::CollectTerrainSectors(const CDspCamera& camera) {
 // the main camera's (a separate set for the mirrored camera is still to
 // come).
 void CVisRenderGameOps::CollectReflectedSectors(const CDspCamera&) {}
+
+void CVisRenderGameOps::DrawInterfaceBatch(CDspView* view) { VisDrawTextBatch(view); }
 
 void CVisRenderGameOps::DrawTerrain(CDspView* view) {
   if (m_terrain && view) m_terrain->DrawColorPass(*view, nullptr);

@@ -73,7 +73,8 @@ class CVisRenderGameOps final : public IVisRenderOps {
   void DrawDebugList(CDspView* view) override;
   void DrawOcean(CDspView*, bool) override {}
   void CopyColorForRefraction() override;
-  void DrawInterfaceBatch(CDspView*) override {}
+  // The texts and damage digits the frame's overlays queued.
+  void DrawInterfaceBatch(CDspView* view) override;
   void DrawFrustum(CDspView*, const CDspCamera&) override {}
   void DrawDebugOverlay(CDspView* view) override;
   void WindDirection(const CGeoVector3& direction) override;
