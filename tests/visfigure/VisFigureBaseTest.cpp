@@ -17,6 +17,7 @@
 #include "gd/entity/GdFigure.h"
 #include "gd/job/GdJob.h"
 #include "gd/job/GdJobChain.h"
+#include "gd/aspect/GdAspectHealth.h"
 #include "gd/job/GdJobChainGoto.h"
 #include "gd/job/GdJobManager.h"
 #include "gd/job/GdPathFollower.h"
@@ -27,6 +28,8 @@
 #include "vis/core/VisMain.h"
 #include "vis/core/VisManager.h"
 #include "vis/figure/VisFigure.h"
+#include "vis/overlay/VisHealthBar.h"
+#include "vis/overlay/VisText.h"
 #include "visfigure/VisFigureTestKit.h"
 
 namespace {
@@ -196,6 +199,44 @@ TEST_F(VisFigureBaseTest, HitsShowTheAbsorbedEffectBloodAndDigitsBelow5000) {
   EXPECT_TRUE(kit.TakeEffects().empty());
   g_visOverlay.figureDamageDigits = oldDigits;
   VisSetDamageDigitMaker(nullptr);
+}
+
+// The overlay layer's own bar and digits: the bar's fill follows the
+// figure's health frame by frame, and a hit leaves a digit on the visual.
+TEST_F(VisFigureBaseTest, TheHealthBarFollowsTheFigureAndHitsLeaveADigit) {
+  CGdFigure* figure = kit.AddFigure(gdtest::kUnitModelled, 30.0f, 10.0f);
+  CGdFigure* attacker = kit.AddFigure(gdtest::kUnitWolf, 32.0f, 10.0f, CGdFigure::kTaskUnit, 0, kit.EnemyTeam());
+  CVisFigureBase* visual = kit.Visual(figure);
+  ASSERT_NE(visual, nullptr);
+
+  const auto digits = [&] {
+    std::vector<CVisDigit*> found;
+    for (size_t i = 0; i < visual->GetChildren().GetCount(); ++i)
+      if (auto* digit = dynamic_cast<CVisDigit*>(visual->GetChildren()[i])) found.push_back(digit);
+    return found;
+  };
+  const uint32_t oldDigits = g_visOverlay.figureDamageDigits;
+  g_visOverlay.figureDamageDigits = 1;
+  ASSERT_TRUE(digits().empty());
+  SGdDamageList damage;
+  damage.damage = {{kGdDamageWeapon, 12.0f}};
+  visual->OnHealthChanged(figure, attacker->GetId(), kGdAttackKindMelee, damage, 0);
+  ASSERT_EQ(digits().size(), 1u);
+  EXPECT_EQ(digits()[0]->GetText(), u"12");
+  g_visOverlay.figureDamageDigits = oldDigits;
+
+  CGdAspectHealth* health = figure->GetAspectHealth();
+  ASSERT_NE(health, nullptr);
+  ASSERT_GT(health->GetMaximum(), 0.0f);
+  visual->ShowHealthBar(1);
+  ASSERT_NE(visual->GetOverlaySet(), nullptr);
+  auto* bar = dynamic_cast<CVisHealthBar*>(visual->GetOverlaySet()->healthBar);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_FLOAT_EQ(bar->GetHealth(), health->GetCurrent() / health->GetMaximum());
+  health->SetCurrent(health->GetMaximum() * 0.25f);
+  kit.Frame();
+  visual->Update(nullptr);
+  EXPECT_FLOAT_EQ(bar->GetHealth(), 0.25f);
 }
 
 TEST_F(VisFigureBaseTest, InvisibleFiguresVanishForEnemiesAndShowHalfToAllies) {

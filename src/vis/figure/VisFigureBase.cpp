@@ -782,7 +782,10 @@ void CVisFigureBase::OnHealthChanged(CGdFigure* figure, uint32_t attackerId, uin
       const std::string text = std::to_string(static_cast<int64_t>(total));
       g_digitMaker(*this, std::u16string(text.begin(), text.end()), colour);
     } else {
-      VisCreateDamageDigit(*this, static_cast<int32_t>(total), colour, GetOverlayOffset());
+      // The index picks the visual manager's digit colour, made opaque.
+      const CVisManager* manager = CVisManager::Instance();
+      const uint32_t argb = (manager ? manager->GetDigitColor(colour) : 0xFFFFFFFFu) | 0xFF000000u;
+      VisCreateDamageDigit(*this, static_cast<int32_t>(total), argb, GetOverlayOffset());
     }
   }
   const SResModel* blood = FindUnitModel(52);
