@@ -29,21 +29,19 @@ void VisMoveMarker(CVisScene& scene, CDrwNode& marker, const CGeoVector3& positi
   scene.MoveIndexItem(&marker, 0, marker.GetBounds().box[kDrwBoundsDrawn]);
 }
 
-// ---- block bits ----------------------------------------------------------------------
+// ---- both views ----------------------------------------------------------------------
 
-CVisBlockBits::CVisBlockBits(CVisScene& scene, CGdWorld& world, uint8_t mask, const std::string& markerFile,
-                             const char* name)
-    : m_mask(mask), m_markerFile(markerFile), m_world(&world), m_scene(scene) {
+CVisGridMarkerView::CVisGridMarkerView(CVisScene& scene, CGdWorld& world, const char* name, uint32_t shown)
+    : m_shown(shown), m_scene(scene), m_world(&world) {
   world.AddWorldListener(this, name);
-  BuildAll();
 }
 
-CVisBlockBits::~CVisBlockBits() {
+CVisGridMarkerView::~CVisGridMarkerView() {
   m_markers.clear();
   m_world->RemoveWorldListener(this);
 }
 
-void CVisBlockBits::SetShown(uint32_t shown) {
+void CVisGridMarkerView::SetShown(uint32_t shown) {
   if ((shown != 0) == (m_shown != 0)) return;
   m_shown = shown != 0 ? 1 : 0;
   if (m_shown) {
@@ -53,9 +51,17 @@ void CVisBlockBits::SetShown(uint32_t shown) {
   }
 }
 
-const CDrwNode* CVisBlockBits::FindMarker(int32_t x, int32_t y) const {
+const CDrwNode* CVisGridMarkerView::FindMarker(int32_t x, int32_t y) const {
   auto it = m_markers.find({float(x), float(y)});
   return it == m_markers.end() ? nullptr : it->second.get();
+}
+
+// ---- block bits ----------------------------------------------------------------------
+
+CVisBlockBits::CVisBlockBits(CVisScene& scene, CGdWorld& world, uint8_t mask, const std::string& markerFile,
+                             const char* name)
+    : CVisGridMarkerView(scene, world, name, 1), m_mask(mask), m_markerFile(markerFile) {
+  BuildAll();
 }
 
 void CVisBlockBits::BuildAll() {
@@ -96,29 +102,7 @@ CVisWaterBlockBits::CVisWaterBlockBits(CVisScene& scene, CGdWorld& world)
 // ---- flying-units height field ---------------------------------------------------------
 
 CVisAviaticHeightmapView::CVisAviaticHeightmapView(CVisScene& scene, CGdWorld& world)
-    : m_scene(scene), m_world(&world) {
-  world.AddWorldListener(this, "CVisAviaticHeightmapView::CVisAviaticHeightmapView");
-}
-
-CVisAviaticHeightmapView::~CVisAviaticHeightmapView() {
-  m_markers.clear();
-  m_world->RemoveWorldListener(this);
-}
-
-void CVisAviaticHeightmapView::SetShown(uint32_t shown) {
-  if ((shown != 0) == (m_shown != 0)) return;
-  m_shown = shown != 0 ? 1 : 0;
-  if (m_shown) {
-    BuildAll();
-  } else {
-    m_markers.clear();
-  }
-}
-
-const CDrwNode* CVisAviaticHeightmapView::FindMarker(int32_t x, int32_t y) const {
-  auto it = m_markers.find({float(x), float(y)});
-  return it == m_markers.end() ? nullptr : it->second.get();
-}
+    : CVisGridMarkerView(scene, world, "CVisAviaticHeightmapView::CVisAviaticHeightmapView", 0) {}
 
 void CVisAviaticHeightmapView::Place(CDrwNode& marker, int32_t x, int32_t y) const {
   const float wx = float(x) * CGdWorld::kCellMetres, wz = float(y) * CGdWorld::kCellMetres;

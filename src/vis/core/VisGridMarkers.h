@@ -28,33 +28,46 @@ std::unique_ptr<CDrwNode> VisCreateMarker(CVisScene& scene, const std::string& f
 // Moves a node and its entry in the scene's tree.
 void VisMoveMarker(CVisScene& scene, CDrwNode& marker, const CGeoVector3& position);
 
-class CVisBlockBits : public CGdWorldListener {
+// What both views share: their markers by cell, shown or hidden as a whole,
+// and their registration with the world.
+class CVisGridMarkerView : public CGdWorldListener {
  public:
-  // Registers with the world under `name` and builds every marker.
-  CVisBlockBits(CVisScene& scene, CGdWorld& world, uint8_t mask, const std::string& markerFile, const char* name);
-  ~CVisBlockBits() override;
-  CVisBlockBits(const CVisBlockBits&) = delete;
-  CVisBlockBits& operator=(const CVisBlockBits&) = delete;
+  ~CVisGridMarkerView() override;
+  CVisGridMarkerView(const CVisGridMarkerView&) = delete;
+  CVisGridMarkerView& operator=(const CVisGridMarkerView&) = delete;
 
   // A change builds all markers (shown) or deletes them all (hidden).
   void SetShown(uint32_t shown);
   bool IsShown() const { return m_shown != 0; }
-  uint8_t GetMask() const { return m_mask; }
   const std::map<VisCellKey, std::unique_ptr<CDrwNode>>& GetMarkers() const { return m_markers; }
   const CDrwNode* FindMarker(int32_t x, int32_t y) const;
+
+ protected:
+  // Registers with the world under `name`.
+  CVisGridMarkerView(CVisScene& scene, CGdWorld& world, const char* name, uint32_t shown);
+  virtual void BuildAll() = 0;
+
+  std::map<VisCellKey, std::unique_ptr<CDrwNode>> m_markers;
+  uint32_t m_shown;
+  CVisScene& m_scene;
+  CGdWorld* m_world;
+};
+
+class CVisBlockBits : public CVisGridMarkerView {
+ public:
+  // Registers with the world under `name` and builds every marker.
+  CVisBlockBits(CVisScene& scene, CGdWorld& world, uint8_t mask, const std::string& markerFile, const char* name);
+
+  uint8_t GetMask() const { return m_mask; }
 
   void OnWorldFlagsChanged(CGdWorld* world, int32_t x, int32_t y, uint32_t set, uint32_t bits) override;
 
  private:
-  void BuildAll();
+  void BuildAll() override;
   void AddMarker(int32_t x, int32_t y);
 
   uint8_t m_mask;
   std::string m_markerFile;
-  std::map<VisCellKey, std::unique_ptr<CDrwNode>> m_markers;
-  CGdWorld* m_world;
-  uint32_t m_shown = 1;
-  CVisScene& m_scene;
 };
 
 class CVisHandBlockBits : public CVisBlockBits {
@@ -71,7 +84,7 @@ class CVisWaterBlockBits : public CVisBlockBits {
   CVisWaterBlockBits(CVisScene& scene, CGdWorld& world);
 };
 
-class CVisAviaticHeightmapView : public CGdWorldListener {
+class CVisAviaticHeightmapView : public CVisGridMarkerView {
  public:
   static constexpr const char* kMarkerFile = "base/gfx/objects/editor_dummy_heightfield.drs";
   static constexpr float kLift = 7.0f;
@@ -80,25 +93,12 @@ class CVisAviaticHeightmapView : public CGdWorldListener {
 
   // Registers with the world; starts hidden.
   CVisAviaticHeightmapView(CVisScene& scene, CGdWorld& world);
-  ~CVisAviaticHeightmapView() override;
-  CVisAviaticHeightmapView(const CVisAviaticHeightmapView&) = delete;
-  CVisAviaticHeightmapView& operator=(const CVisAviaticHeightmapView&) = delete;
-
-  void SetShown(uint32_t shown);
-  bool IsShown() const { return m_shown != 0; }
-  const std::map<VisCellKey, std::unique_ptr<CDrwNode>>& GetMarkers() const { return m_markers; }
-  const CDrwNode* FindMarker(int32_t x, int32_t y) const;
 
   // A height edit (types unchanged) moves the markers near the rectangle.
   void OnRegionChanged(CGdWorld* world, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                        uint32_t typesChanged) override;
 
  private:
-  void BuildAll();
+  void BuildAll() override;
   void Place(CDrwNode& marker, int32_t x, int32_t y) const;
-
-  std::map<VisCellKey, std::unique_ptr<CDrwNode>> m_markers;
-  uint32_t m_shown = 0;
-  CVisScene& m_scene;
-  CGdWorld* m_world;
 };
