@@ -183,15 +183,9 @@ void CGUIActionButton::Draw(CUIBatchRenderer& batches, const SUIRect& screenRect
   UIGetViewSize(view, vw, vh);
   if (vw <= 0 || vh <= 0) return;
   float uLeft = t.left, uRight = t.right, vBottom = t.top, vTop = t.bottom;
-  if (source.Width() > 0 && source.Height() > 0) {
-    // The toolkit's half-texel alignment, as every widget quad has it.
-    const float du = 0.5f / source.Width() - (x1 != x0 ? 0.5f * (uRight - uLeft) / (x1 - x0) : 0.0f);
-    const float dv = 0.5f / source.Height() + (y1 != y0 ? 0.5f * (vTop - vBottom) / (y1 - y0) : 0.0f);
-    uLeft += du;
-    uRight -= du;
-    vBottom -= dv;
-    vTop += dv;
-  }
+  // The toolkit's half-texel alignment, as every widget quad has it.
+  if (source.Width() > 0 && source.Height() > 0)
+    UIAlignHalfTexel(source.Width(), source.Height(), x0, y0, x1, y1, uLeft, uRight, vBottom, vTop);
   const float X0 = 2 * x0 / vw - 1, X1 = 2 * x1 / vw - 1;
   const float Y0 = 1 - 2 * y0 / vh, Y1 = 1 - 2 * y1 / vh;
   // The clock spans the quad: (0, 0) top left to (1, 1) bottom right.

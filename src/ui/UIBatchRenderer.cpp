@@ -21,6 +21,16 @@ void IUIDrawSurface::GetViewSize(CDspView* /*view*/, float& width, float& height
   height = UIGetScreenScale().screenHeight;
 }
 
+void UIAlignHalfTexel(float sourceWidth, float sourceHeight, float x0, float y0, float x1, float y1, float& uLeft,
+                      float& uRight, float& vBottom, float& vTop) {
+  const float du = 0.5f / sourceWidth - (x1 != x0 ? 0.5f * (uRight - uLeft) / (x1 - x0) : 0.0f);
+  const float dv = 0.5f / sourceHeight + (y1 != y0 ? 0.5f * (vTop - vBottom) / (y1 - y0) : 0.0f);
+  uLeft += du;
+  uRight -= du;
+  vBottom -= dv;
+  vTop += dv;
+}
+
 void UIGetViewSize(CDspView* view, float& width, float& height) {
   if (g_surface) {
     g_surface->GetViewSize(view, width, height);

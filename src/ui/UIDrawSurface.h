@@ -56,3 +56,8 @@ void UISetDrawSurface(IUIDrawSurface* surface);
 IUIDrawSurface* UIGetDrawSurface();
 // The view's size through the installed surface, else the screen's.
 void UIGetViewSize(CDspView* view, float& width, float& height);
+// Half-texel alignment of a quad's texture corners: texel centres land on
+// pixel centres at any scale, for a source of the size in texels drawn over
+// pixels x0..x1, y0..y1.
+void UIAlignHalfTexel(float sourceWidth, float sourceHeight, float x0, float y0, float x1, float y1, float& uLeft,
+                      float& uRight, float& vBottom, float& vTop);

@@ -486,15 +486,7 @@ bool CUIWidget::DrawBackground(CUIBatchRenderer& batches, const SUIRect& screenR
     float vw = 0, vh = 0;
     UIGetViewSize(view, vw, vh);
     float uLeft = t.left, uRight = t.right, vBottom = t.top, vTop = t.bottom;
-    if (textured) {
-      // Half-texel alignment: texel centres land on pixel centres at any scale.
-      const float du = 0.5f / source.Width() - (x1 != x0 ? 0.5f * (uRight - uLeft) / (x1 - x0) : 0.0f);
-      const float dv = 0.5f / source.Height() + (y1 != y0 ? 0.5f * (vTop - vBottom) / (y1 - y0) : 0.0f);
-      uLeft += du;
-      uRight -= du;
-      vBottom -= dv;
-      vTop += dv;
-    }
+    if (textured) UIAlignHalfTexel(source.Width(), source.Height(), x0, y0, x1, y1, uLeft, uRight, vBottom, vTop);
     const float X0 = 2 * x0 / vw - 1, X1 = 2 * x1 / vw - 1;
     const float Y0 = 1 - 2 * y0 / vh, Y1 = 1 - 2 * y1 / vh;
     const SQuadVertex lt{X0, Y0, 0, color, uLeft, vTop, {}}, lb{X0, Y1, 0, color, uLeft, vBottom, {}};
