@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "GUITestLayouts.h"
+#include "GUIRunningGameTest.h"
 #include "base/BaseMemoryStream.h"
 #include "gd/GdMain.h"
 #include "gd/aspect/GdAspectLever.h"
@@ -53,51 +53,16 @@
 
 namespace {
 
-struct SSent {
-  uint32_t id;
-  std::string bytes;
-  bool operator==(const SSent&) const = default;
-};
-
 // A running game on the test map behind the real game widget, with the test
 // visual world (8 pixels a metre) in place of the visual world's picking.
-class CGUIOrderTest : public testing::Test {
+class CGUIOrderTest : public CGUIRunningGameTest {
  protected:
-  void SetUp() override {
-    CVisTime::CreateInstance(1);
-    // The action bars' layouts hold the game's own button class.
-    ui.Desktop().GetFactory().CopyClasses(CGUIFactory());
-    WriteGuiTestLayouts(folder);
-    CLogTeamSetupList teams;
-    teams.Add(LogTestTeamSetup());
-    std::filesystem::create_directories(folder.Tmp() / "map");
-    LogTestWriteMap(folder.Tmp() / "map/test.map", 5, &teams);
-  }
-  void TearDown() override {
-    if (widget != nullptr) ui.Desktop().RemoveChild(widget, 1);
-    widget = nullptr;
-    CVisTime::DestroyInstance();
-  }
-
   // Starts the map and lets the load screen go.
   void Start() {
-    widget = new CGUIGameWidget(CGUIGameWidget::kName, u"", {0, 0, 1024, 768}, nullptr);
-    ui.Desktop().AddChild(widget);
-    widget->SetLogClock(&env.Clock());
-    widget->LoadMapFile("map/test.map", LogTestGameSetup(1, false), 0, 0, nullptr, 0);
-    ui.Input().Key(SDL_SCANCODE_SPACE, true);
-    Frame();
-    ui.Input().Key(SDL_SCANCODE_SPACE, false);
-    for (int i = 0; i < 60 && !ui.Desktop().GetInputCaptureLayers().empty(); ++i) Frame();
-    ASSERT_TRUE(ui.Desktop().GetInputCaptureLayers().empty());
-    controls = widget->GetControls();
-    ASSERT_NE(controls, nullptr);
+    StartGame();
+    if (HasFatalFailure()) return;
     world.pixelsPerUnit = kPixelsPerMetre;
     controls->SetVisualWorld(&world);
-    s = widget->GetLogType();
-    s->GetGdMain()->MakeCurrent();
-    human = LogGetPlayerByGlobalPlayer(100);
-    ASSERT_NE(human, nullptr);
     const CGdTeamManager& tm = *s->GetGdMain()->GetIdAdministration().GetTeamManager();
     for (uint32_t t = 1; t < 255 && hostile == 0; ++t) {
       if (tm.IsHostile(human->GetTeam(), uint8_t(t)) && tm.IsHostile(uint8_t(t), human->GetTeam())) hostile = uint8_t(t);
@@ -105,9 +70,6 @@ class CGUIOrderTest : public testing::Test {
     for (float z : {20.0f, 22.0f, 24.0f}) soldiers.push_back(Soldier(20.0f, z));
     enemy = GdTestCreateFighter(hostile, 26.0f, 22.0f, gdtest::kUnitWolf, 0, true);
     world.Add(enemy);
-    s->GetCmdSender()->SetSendObserver([this](uint32_t id, const CBaseMemoryStreamOutput& record) {
-      sent.push_back({id, std::string(reinterpret_cast<const char*>(record.GetData()), record.GetSize())});
-    });
   }
   CGdFigure* Soldier(float x, float z) {
     CGdFigure* f = GdTestCreateFighter(human->GetTeam(), x, z, gdtest::kUnitWolf, human->GetId(), true);
@@ -115,37 +77,9 @@ class CGUIOrderTest : public testing::Test {
     return f;
   }
 
-  // One frame of 1/30 s on the game clock and the input clock.
-  void Frame() {
-    env.Clock().time += 1.0f / 30.0f;
-    ui.Input().Advance(33);
-    ui.Frame();
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) Frame();
-  }
   static constexpr float kPixelsPerMetre = 8.0f;
   static float X(float worldX) { return worldX * kPixelsPerMetre; }
   static float Y(float worldZ) { return worldZ * kPixelsPerMetre; }
-  void MoveTo(float x, float y) {
-    ui.Input().MoveTo(int32_t(x), int32_t(y));
-    Frame();
-  }
-  void Button(uint8_t button, bool down) {
-    ui.Input().Button(button, down);
-    Frame();
-  }
-  void Click(uint8_t button, float x, float y) {
-    MoveTo(x, y);
-    Button(button, true);
-    Button(button, false);
-  }
-  void Drag(uint8_t button, float x0, float y0, float x1, float y1, int steps = 6) {
-    MoveTo(x0, y0);
-    Button(button, true);
-    for (int i = 1; i <= steps; ++i) MoveTo(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
-    Button(button, false);
-  }
   void Hold(SDL_Scancode key, bool down) {
     ui.Input().Key(key, down);
     Frame();
@@ -196,9 +130,6 @@ class CGUIOrderTest : public testing::Test {
     controls->SetCameraSource([this] { return iso.get(); });
   }
   void SelectSoldiers() { Drag(SDL_BUTTON_LEFT, X(18.0f), Y(18.0f), X(23.0f), Y(25.0f)); }
-  size_t Count(uint32_t id) const {
-    return size_t(std::count_if(sent.begin(), sent.end(), [id](const SSent& c) { return c.id == id; }));
-  }
   std::string Cursor() const { return controls->GetCursorManager().GetCursorName(); }
   CGUISelectionManager& Selection() { return controls->GetSelectionManager(); }
   GUIEntityRefSet Refs(const std::vector<CGdFigure*>& figures) {
@@ -207,14 +138,7 @@ class CGUIOrderTest : public testing::Test {
     return refs;
   }
 
-  CPgTestGameFolder folder;
-  CTestLogSession env;
-  CUiTestDesktop ui;
-  CGUIGameWidget* widget = nullptr;
-  CGUIGameControls* controls = nullptr;
   CTestGUIVisualWorld world;
-  CLogTypeBase* s = nullptr;
-  CGdPlayerBase* human = nullptr;
   uint8_t hostile = 0;
   std::vector<CGdFigure*> soldiers;
   CGdFigure* enemy = nullptr;
@@ -223,7 +147,6 @@ class CGUIOrderTest : public testing::Test {
   CGdObject* lever = nullptr;
   CGdBuilding* building = nullptr;
   std::unique_ptr<CVisIsoCameraController> iso;
-  std::vector<SSent> sent;
 };
 
 TEST_F(CGUIOrderTest, ARectangleSelectsTheSoldiersAndARightClickSendsThemToTheGround) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "GUITestLayouts.h"
+#include "GUIRunningGameTest.h"
 #include "base/BaseMemoryStream.h"
 #include "gd/GdMain.h"
 #include "gd/entity/GdFigure.h"
@@ -41,70 +41,8 @@
 
 namespace {
 
-class CGUIVisVisualWorldTest : public testing::Test {
+class CGUIVisVisualWorldTest : public CGUIRunningGameTest {
  protected:
-  void SetUp() override {
-    CVisTime::CreateInstance(1);
-    ui.Desktop().GetFactory().CopyClasses(CGUIFactory());
-    WriteGuiTestLayouts(folder);
-    CLogTeamSetupList teams;
-    teams.Add(LogTestTeamSetup());
-    std::filesystem::create_directories(folder.Tmp() / "map");
-    LogTestWriteMap(folder.Tmp() / "map/test.map", 5, &teams);
-  }
-  void TearDown() override {
-    if (widget != nullptr) ui.Desktop().RemoveChild(widget, 1);
-    widget = nullptr;
-    CVisTime::DestroyInstance();
-  }
-
-  void Start() {
-    widget = new CGUIGameWidget(CGUIGameWidget::kName, u"", {0, 0, 1024, 768}, nullptr);
-    ui.Desktop().AddChild(widget);
-    widget->SetLogClock(&env.Clock());
-    widget->LoadMapFile("map/test.map", LogTestGameSetup(1, false), 0, 0, nullptr, 0);
-    ui.Input().Key(SDL_SCANCODE_SPACE, true);
-    Frame();
-    ui.Input().Key(SDL_SCANCODE_SPACE, false);
-    for (int i = 0; i < 60 && !ui.Desktop().GetInputCaptureLayers().empty(); ++i) Frame();
-    ASSERT_TRUE(ui.Desktop().GetInputCaptureLayers().empty());
-    controls = widget->GetControls();
-    ASSERT_NE(controls, nullptr);
-    s = widget->GetLogType();
-    s->GetGdMain()->MakeCurrent();
-    human = LogGetPlayerByGlobalPlayer(100);
-    ASSERT_NE(human, nullptr);
-    s->GetCmdSender()->SetSendObserver([this](uint32_t id, const CBaseMemoryStreamOutput& record) {
-      sent.push_back({id, std::string(reinterpret_cast<const char*>(record.GetData()), record.GetSize())});
-    });
-  }
-  void Frame() {
-    env.Clock().time += 1.0f / 30.0f;
-    ui.Input().Advance(33);
-    ui.Frame();
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) Frame();
-  }
-  void MoveTo(float x, float y) {
-    ui.Input().MoveTo(int32_t(std::lround(x)), int32_t(std::lround(y)));
-    Frame();
-  }
-  void Button(uint8_t button, bool down) {
-    ui.Input().Button(button, down);
-    Frame();
-  }
-  void Click(uint8_t button, float x, float y) {
-    MoveTo(x, y);
-    Button(button, true);
-    Button(button, false);
-  }
-  void Drag(uint8_t button, float x0, float y0, float x1, float y1) {
-    MoveTo(x0, y0);
-    Button(button, true);
-    for (int i = 1; i <= 6; ++i) MoveTo(x0 + (x1 - x0) * i / 6, y0 + (y1 - y0) * i / 6);
-    Button(button, false);
-  }
   // Where a world point shows on the screen of the game widget's camera.
   bool Project(const CGeoVector3& p, float& x, float& y) const {
     SVisPickView view;
@@ -123,27 +61,11 @@ class CGUIVisVisualWorldTest : public testing::Test {
     twins.push_back(CTestVisTwin::Register(*widget->GetVisMain()->GetScene(), f->GetRef(), f->GetPosition()));
     return f;
   }
-  size_t Count(uint32_t id) const {
-    return size_t(std::count_if(sent.begin(), sent.end(), [id](const SSentCmd& c) { return c.id == id; }));
-  }
-
-  struct SSentCmd {
-    uint32_t id;
-    std::string bytes;
-  };
-  CPgTestGameFolder folder;
-  CTestLogSession env;
-  CUiTestDesktop ui;
-  CGUIGameWidget* widget = nullptr;
-  CGUIGameControls* controls = nullptr;
-  CLogTypeBase* s = nullptr;
-  CGdPlayerBase* human = nullptr;
-  std::vector<SSentCmd> sent;
   std::vector<CTestVisTwin*> twins;  // owned by the visual manager
 };
 
 TEST_F(CGUIVisVisualWorldTest, ARectangleOnScreenSelectsTheTwinsAndARightClickSendsThemToTheGroundUnderIt) {
-  Start();
+  StartGame();
   ASSERT_NE(Adapter(), nullptr) << "the game widget installs the visual world's adapter";
   std::vector<CGdFigure*> soldiers;
   for (float z : {20.0f, 22.0f, 24.0f}) soldiers.push_back(Soldier(20.0f, z));
@@ -178,8 +100,8 @@ TEST_F(CGUIVisVisualWorldTest, ARectangleOnScreenSelectsTheTwinsAndARightClickSe
   sent.clear();
   Click(SDL_BUTTON_RIGHT, gx, gy);
   ASSERT_EQ(Count(kLogCmdGroupGoto), 1u);
-  const SSentCmd& go =
-      *std::find_if(sent.begin(), sent.end(), [](const SSentCmd& c) { return c.id == kLogCmdGroupGoto; });
+  const SSent& go =
+      *std::find_if(sent.begin(), sent.end(), [](const SSent& c) { return c.id == kLogCmdGroupGoto; });
   CBaseMemoryStreamInput in(go.bytes.data(), uint32_t(go.bytes.size()), false);
   const auto cmd = LogCmdRead<SLogCmdGroupGoto>(in);
   ASSERT_EQ(cmd.wayPoints.size(), 1u);
@@ -196,7 +118,7 @@ TEST_F(CGUIVisVisualWorldTest, ARectangleOnScreenSelectsTheTwinsAndARightClickSe
 }
 
 TEST_F(CGUIVisVisualWorldTest, TheScreenRayLeavesTheEyeThroughTheCursorAndTheFogIsClearWhereNotShown) {
-  Start();
+  StartGame();
   CGUIVisVisualWorld* world = Adapter();
   ASSERT_NE(world, nullptr);
   const CVisCameraController& camera = *widget->GetCurrentCamera();

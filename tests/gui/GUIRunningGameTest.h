@@ -1,0 +1,119 @@
+#pragma once
+// A running game on the test map behind the real game widget, driven by the
+// test desktop's input: the start through the load screen, frames of 1/30 s
+// on the game and input clocks, mouse moves, clicks and drags, and the
+// commands the local player sends.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "GUITestLayouts.h"
+#include "base/BaseMemoryStream.h"
+#include "gd/GdMain.h"
+#include "gd/entity/GdPlayerBase.h"
+#include "gui/GUIFactory.h"
+#include "gui/GUIGameControls.h"
+#include "gui/GUIGameWidget.h"
+#include "log/LogCmdSender.h"
+#include "log/LogPlayers.h"
+#include "log/LogTeamSetup.h"
+#include "log/LogTypeBase.h"
+#include "support/LogTestSession.h"
+#include "support/PgTestGameFolder.h"
+#include "support/UiTestDesktop.h"
+#include "ui/UIDesktop.h"
+#include "vis/core/VisTime.h"
+
+class CGUIRunningGameTest : public testing::Test {
+ protected:
+  struct SSent {
+    uint32_t id;
+    std::string bytes;
+    bool operator==(const SSent&) const = default;
+  };
+
+  void SetUp() override {
+    CVisTime::CreateInstance(1);
+    // The action bars' layouts hold the game's own button class.
+    ui.Desktop().GetFactory().CopyClasses(CGUIFactory());
+    WriteGuiTestLayouts(folder);
+    CLogTeamSetupList teams;
+    teams.Add(LogTestTeamSetup());
+    std::filesystem::create_directories(folder.Tmp() / "map");
+    LogTestWriteMap(folder.Tmp() / "map/test.map", 5, &teams);
+  }
+  void TearDown() override {
+    if (widget != nullptr) ui.Desktop().RemoveChild(widget, 1);
+    widget = nullptr;
+    CVisTime::DestroyInstance();
+  }
+
+  // Starts the map, lets the load screen go and records what the local
+  // player (global player 100) sends.
+  void StartGame() {
+    widget = new CGUIGameWidget(CGUIGameWidget::kName, u"", {0, 0, 1024, 768}, nullptr);
+    ui.Desktop().AddChild(widget);
+    widget->SetLogClock(&env.Clock());
+    widget->LoadMapFile("map/test.map", LogTestGameSetup(1, false), 0, 0, nullptr, 0);
+    ui.Input().Key(SDL_SCANCODE_SPACE, true);
+    Frame();
+    ui.Input().Key(SDL_SCANCODE_SPACE, false);
+    for (int i = 0; i < 60 && !ui.Desktop().GetInputCaptureLayers().empty(); ++i) Frame();
+    ASSERT_TRUE(ui.Desktop().GetInputCaptureLayers().empty());
+    controls = widget->GetControls();
+    ASSERT_NE(controls, nullptr);
+    s = widget->GetLogType();
+    s->GetGdMain()->MakeCurrent();
+    human = LogGetPlayerByGlobalPlayer(100);
+    ASSERT_NE(human, nullptr);
+    s->GetCmdSender()->SetSendObserver([this](uint32_t id, const CBaseMemoryStreamOutput& record) {
+      sent.push_back({id, std::string(reinterpret_cast<const char*>(record.GetData()), record.GetSize())});
+    });
+  }
+
+  // One frame of 1/30 s on the game clock and the input clock.
+  void Frame() {
+    env.Clock().time += 1.0f / 30.0f;
+    ui.Input().Advance(33);
+    ui.Frame();
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) Frame();
+  }
+  void MoveTo(float x, float y) {
+    ui.Input().MoveTo(int32_t(std::lround(x)), int32_t(std::lround(y)));
+    Frame();
+  }
+  void Button(uint8_t button, bool down) {
+    ui.Input().Button(button, down);
+    Frame();
+  }
+  void Click(uint8_t button, float x, float y) {
+    MoveTo(x, y);
+    Button(button, true);
+    Button(button, false);
+  }
+  void Drag(uint8_t button, float x0, float y0, float x1, float y1, int steps = 6) {
+    MoveTo(x0, y0);
+    Button(button, true);
+    for (int i = 1; i <= steps; ++i) MoveTo(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
+    Button(button, false);
+  }
+  size_t Count(uint32_t id) const {
+    return size_t(std::count_if(sent.begin(), sent.end(), [id](const SSent& c) { return c.id == id; }));
+  }
+
+  CPgTestGameFolder folder;
+  CTestLogSession env;
+  CUiTestDesktop ui;
+  CGUIGameWidget* widget = nullptr;
+  CGUIGameControls* controls = nullptr;
+  CLogTypeBase* s = nullptr;
+  CGdPlayerBase* human = nullptr;
+  std::vector<SSent> sent;
+};
