@@ -7,6 +7,7 @@
 #include <string>
 
 #include "SkirmishFixture.h"
+#include "ToolTerrainTextures.h"
 #include "base/BaseMemoryStream.h"
 #include "dsp/DspMaterial.h"
 #include "support/DrwResourceWriter.h"
@@ -38,14 +39,7 @@ SImage Image(uint32_t width, uint32_t height, uint32_t fill) {
   return SImage{width, height, std::vector<uint32_t>(size_t(width) * height, fill)};
 }
 
-// An uncompressed 32-bit TGA whose origin is the top left.
-std::string TgaBytes(const SImage& image) {
-  CTestBytes out;
-  out.U8(0).U8(0).U8(2).U16(0).U16(0).U8(0).U16(0).U16(0);
-  out.U16(uint16_t(image.width)).U16(uint16_t(image.height)).U8(32).U8(0x28);
-  for (uint32_t argb : image.argb) out.U32(argb);  // B, G, R, A in the file
-  return out.Bytes();
-}
+std::string TgaBytes(const SImage& image) { return ToolTgaBytes(image.width, image.height, image.argb); }
 
 // An uncompressed A8R8G8B8 DDS of one level.
 std::string DdsBytes(const SImage& image) {
@@ -584,6 +578,8 @@ std::vector<std::pair<std::string, std::string>> VisualContentFiles() {
                              "base/gfx/objects/editor_dummy_heightfield"})
     files.emplace_back(std::string(marker) + ".drs", StaticModel({{-0.5f, 0, -0.5f, 0.5f, 0.1f, 0.5f, kCellTeam}},
                                                                  kConstructionSite));
+
+  for (auto& file : ToolGroundTextureFiles()) files.push_back(std::move(file));
 
   // Selection decals: a ring, fading outwards; the health bar a shaded strip.
   const auto ring = [](uint32_t rgb) {
