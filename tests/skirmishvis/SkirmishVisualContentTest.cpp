@@ -160,6 +160,7 @@ TEST(SkirmishVisualContent, TheHarnessGameBuildsEveryVisualWithItsModel) {
   const std::vector<SSkirmishHarnessSide> sides = SkirmishHarnessSides(game);
   ASSERT_EQ(sides.size(), 2u);
   std::set<std::string> bodies;
+  std::set<skirmish::EBuildingLook> looks;
   for (const SSkirmishHarnessSide& side : sides) {
     // The harness forces and each base's start workers and headquarters.
     EXPECT_GE(side.figures.size(), 100u);
@@ -181,13 +182,15 @@ TEST(SkirmishVisualContent, TheHarnessGameBuildsEveryVisualWithItsModel) {
     for (uint32_t id : side.buildings) {
       auto* visual = dynamic_cast<CVisBuilding*>(manager.GetVisual(id));
       ASSERT_NE(visual, nullptr) << id;
-      EXPECT_TRUE(Draws(*visual, skirmish::kBuildingModel)) << id;
       const auto* building = static_cast<CGdBuilding*>(registry.GetEntity(id));
+      EXPECT_TRUE(Draws(*visual, skirmish::BuildingModelOf(building->GetTypeId()))) << id;
+      looks.insert(skirmish::BuildingLookOf(building->GetTypeId()));
       if (building->GetAspectHealth()->GetCurrent() < building->GetAspectHealth()->GetMaximum() * 0.5f) ++damaged;
     }
     EXPECT_EQ(damaged, 5u);
   }
   EXPECT_EQ(bodies.size(), 3u);
+  EXPECT_EQ(looks.size(), 4u);
 
   uint32_t deposits = 0;
   CGdEntityIterator resources(registry, kGdCategoryObjectResource);
