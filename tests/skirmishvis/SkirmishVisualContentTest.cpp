@@ -18,6 +18,8 @@
 #include "dsp/drw/DrwAnimatedMeshFileNode.h"
 #include "dsp/drw/DrwMeshNode.h"
 #include "dsp/sk/SkAnimation.h"
+#include "fx/FxNodeBillboard.h"
+#include "fx/FxNodeMaster.h"
 #include "gd/GdMain.h"
 #include "gd/aspect/GdAspectHealth.h"
 #include "gd/entity/GdBuilding.h"
@@ -142,6 +144,15 @@ TEST(SkirmishVisualContent, EveryFileReadsThroughTheGamesReaders) {
   SVisLightingValues values;
   IVisLightingTarget target;
   EXPECT_TRUE(VisReadLightingFile(kVisLitConfig, set, values, target, 0.0f));
+  // A burning building's flames: the effect loader keeps both glows, over
+  // the glow texture.
+  CFxNodeMaster fire("base/gfx/effects/Effect_Building_Fire.xml", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_EQ(fire.GetChildren().GetCount(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    auto* glow = dynamic_cast<CFxNodeBillboard*>(fire.GetChildren()[i]);
+    ASSERT_NE(glow, nullptr);
+    EXPECT_EQ(glow->GetResourceName(), "base/gfx/effects/skirmish_glow.tga");
+  }
 }
 
 // The harness game with a visual main: every figure, building and deposit
