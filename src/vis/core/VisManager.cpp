@@ -24,6 +24,7 @@
 #include "vis/anim/VisAnimationSet.h"
 #include "vis/core/VisCache.h"
 #include "vis/core/VisContent.h"
+#include "dsp/drw/DrwNode.h"
 #include "vis/core/VisFxNode.h"
 #include "vis/core/VisMain.h"
 
