@@ -230,6 +230,10 @@ TEST_F(VisEffectNodesTest, TimedEffectsGoInTheSweepAndPositionedOnesToo) {
                                                  new CVisFxNodeMasterHelper(), {}, false);
   ASSERT_NE(timed, nullptr);
   EXPECT_TRUE(CVisManager::Instance()->IsTimedFxNode(timed));
+  // One made endless by its creator after the offer is left alone.
+  CVisFxNodeBase* endless = CVisFxNodeBase::Create("fx/two.xml", nullptr, visual, nullptr, nullptr, nullptr, nullptr,
+                                                   new CVisFxNodeMasterHelper(), {}, false);
+  endless->GetOwnContext().startTime = endless->GetOwnContext().endTime = 0.0f;
   // A positioned node nobody looks at still goes at its end.
   auto* positioned = new CVisPositionedFXNode(&Scene(), "fx/endless.xml", CGeoBox(-5, -5, -5, 5, 5, 5),
                                               {10.0f, 0.0f, 10.0f}, 1.0f, 0);
@@ -237,9 +241,9 @@ TEST_F(VisEffectNodesTest, TimedEffectsGoInTheSweepAndPositionedOnesToo) {
   for (int i = 0; i < 5; ++i) Frame();  // 1.25 s
   EXPECT_TRUE(EffectsInScene<CVisPositionedFXNode>(Scene()).empty());
   EXPECT_FALSE(CVisManager::Instance()->IsTimedFxNode(positioned));
-  EXPECT_EQ(EffectsBelow<CVisFxNodeBase>(*visual).size(), 1u);
+  EXPECT_EQ(EffectsBelow<CVisFxNodeBase>(*visual).size(), 2u);
   for (int i = 0; i < 4; ++i) Frame();  // 2.25 s
-  EXPECT_TRUE(EffectsBelow<CVisFxNodeBase>(*visual).empty());
+  EXPECT_EQ(EffectsBelow<CVisFxNodeBase>(*visual), std::vector<CVisFxNodeBase*>{endless});
   // Left over at the end of the visual world: deleted with it.
   new CVisPositionedFXNode(&Scene(), "fx/endless.xml", CGeoBox(), {}, 30.0f, 1);
 }
@@ -268,6 +272,9 @@ TEST_F(VisEffectNodesTest, EffectSoundsPlayAVariantAtTheNodeInTheEffectCategory)
   CVisFXNode::CreateAttached(visual, nullptr, "fx/loud.xml", 0.0f);
   ASSERT_EQ(Sounds().size(), before + 1);
   EXPECT_EQ(Sounds().back().rfind("effect 66786678 boom.wav at ", 0), 0u) << Sounds().back();
+  // An impact sounds at its point.
+  new CVisImpactFXNode(&Scene(), "fx/loud.xml", CGeoBox(-1, -1, -1, 1, 1, 1), {7.0f, 1.0f, 9.0f});
+  EXPECT_EQ(Sounds().back(), "effect 66786678 boom.wav at 7 1 9");
 }
 
 // The simulation's effect events through the visual main.

@@ -318,7 +318,9 @@ void CVisManager::ExpireFxNodes() {
   const double now = CBaseTimer::HasInstance() ? CBaseTimer::Instance()->GetTime() : 0.0;
   std::vector<CVisFxNode*> expired;
   for (auto it = m_timedNodes.begin(); it != m_timedNodes.end();) {
-    if (it->second) {
+    // Kept nodes, and nodes whose window was taken away after they were
+    // offered (made endless by their creator), leave the sweep undeleted.
+    if (it->second || it->first->IsEndless()) {
       it = m_timedNodes.erase(it);
     } else if (now > it->first->GetEndTime()) {
       expired.push_back(it->first);
