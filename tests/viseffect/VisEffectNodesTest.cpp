@@ -5,21 +5,24 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/BaseTimer.h"
 #include "dsp/drw/DrwNode.h"
-#include "fx/FxCache.h"
 #include "fx/FxNodeLink.h"
 #include "fx/FxNodeMaster.h"
 #include "gd/GdMain.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdPlayerBase.h"
+#include "gd/job/GdJobChainCastSpell.h"
+#include "gd/job/GdJobManager.h"
 #include "gd/spell/GdProjectile.h"
 #include "log/LogGameStart.h"
+#include "log/LogPlayers.h"
 #include "log/LogTypeBase.h"
-#include "script/ScriptMainListener.h"
 #include "support/FxTestFiles.h"
 #include "support/GdTestGameData.h"
 #include "support/GdTestSpells.h"
@@ -211,7 +214,7 @@ TEST_F(VisEffectNodesTest, AnEffectTowardsAnotherVisualEndsWhenThatEntityGoes) {
   EXPECT_EQ(ListenerCount(*caster, node), 0u);
 }
 
-TEST_F(VisEffectNodesTest, ASpellEffectOfTheCurrentJobNeedsASecondVisualAFigureAndKindOneOrTwo) {
+TEST_F(VisEffectNodesTest, ASpellEffectOfTheCurrentJobWatchesOnlyItsTarget) {
   CGdFigure* figure = AddFigure(20.0f, 20.0f);
   CVisFigureBase* visual = Visual(figure);
   // The figure casts nothing: no spell, no effect; nor without a second
@@ -221,6 +224,19 @@ TEST_F(VisEffectNodesTest, ASpellEffectOfTheCurrentJobNeedsASecondVisualAFigureA
   EXPECT_EQ(CVisFXNode::CreateFromCurrentSpell(3, visual, visual, 0.0f), nullptr);
   CDrwNode plain(world.Vis().GetScene(), nullptr);
   EXPECT_EQ(CVisFXNode::CreateFromCurrentSpell(1, &plain, visual, 0.0f), nullptr);
+  // Casting at another figure: the effect watches only that figure, whose
+  // going ends it.
+  CGdFigure* target = AddFigure(24.0f, 20.0f);
+  figure->GetJobManager().PushJobChain(
+      std::make_unique<CGdJobChainCastSpell>(figure, target->GetTarget(), gdtest::kSpellShownEffects, false));
+  CVisFXNode* node = CVisFXNode::CreateFromCurrentSpell(2, visual, Visual(target), 1.0f);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->GetOwnContext().destinationNode, Visual(target));
+  EXPECT_FLOAT_EQ(node->GetOwnContext().endTime - node->GetOwnContext().startTime, 1.0f);
+  EXPECT_EQ(ListenerCount(*figure, node), 0u);
+  EXPECT_EQ(ListenerCount(*target, node), 1u);
+  delete target;
+  EXPECT_TRUE(EffectsBelow<CVisFXNode>(*visual).empty());
 }
 
 TEST_F(VisEffectNodesTest, TimedEffectsGoInTheSweepAndPositionedOnesToo) {
@@ -328,10 +344,18 @@ TEST_F(VisEffectNodesTest, SpellEventsPlayTheirRecordsEffectsOnTheVisuals) {
       delete effects[0];
     }
   }
-  // A resist shows the fixed resist effect on a figure.
-  Write("base/gfx/effects/Effect_Misc_Resist.xml", CTestFxEffectFile());
+  // A resist shows the fixed resist effect on a figure, loot a script added
+  // shows nothing on a figure, a player leaving the map the spawn effect on
+  // its avatar.
   registry.NotifyEntityEffect(caster, target, spell);
   EXPECT_EQ(EffectsBelow<CVisFxNodeBase>(*Visual(target)).size(), 1u);
+  registry.NotifyLootChanged(caster);
+  EXPECT_TRUE(EffectsBelow<CVisFxNodeBase>(*Visual(caster)).empty());
+  CGdPlayerBase* human = LogGetPlayerByGlobalPlayer(100);
+  ASSERT_NE(human, nullptr);
+  human->SetAvatarFigure(caster->GetId());
+  registry.NotifyPlayerLeavesMap(human);
+  EXPECT_EQ(EffectsBelow<CVisFxNodeBase>(*Visual(caster)).size(), 1u);
 }
 
 TEST_F(VisEffectNodesTest, ASpellOnAFigureHangsItsBuffOnTheFiguresVisual) {
