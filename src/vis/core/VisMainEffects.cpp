@@ -12,8 +12,6 @@
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "gd/spell/GdSpellBase.h"
-#include "res/ResMain.h"
-#include "res/ResSpell.h"
 #include "vis/core/VisMain.h"
 #include "vis/core/VisManager.h"
 #include "vis/effect/VisEffectStarters.h"
@@ -21,6 +19,7 @@
 #include "vis/effect/VisFxNodeMasterHelper.h"
 #include "vis/effect/VisPositionedFXNode.h"
 #include "vis/figure/VisFigureBase.h"
+#include "vis/figure/VisFigureLinks.h"
 #include "vis/node/VisNode.h"
 #include "vis/scene/VisScene.h"
 
@@ -33,11 +32,6 @@ constexpr const char* kResistEffect = "base\\gfx\\effects\\Effect_Misc_Resist.xm
 // Effect names of a spell record by slot.
 enum : uint32_t { kSpellEffectCreated = 2, kSpellEffectHit = 3, kSpellEffectBuff = 4, kSpellEffectImpact = 5, kSpellEffectEvent = 6 };
 
-std::string SpellEffect(uint32_t spellId, uint32_t slot) {
-  const CResMain* data = CResMain::Instance();
-  if (!data || spellId == 0 || !data->SpellExists(spellId)) return {};
-  return GetSpellEffectName(data->SpellGet(spellId).GetEffectNames(), slot);
-}
 
 CDrwNode* VisualOf(const CGdEntity* entity) {
   CVisManager* manager = CVisManager::Instance();
@@ -98,18 +92,18 @@ void CVisMain::OnLootChanged(CGdEntity* entity) {
 }
 
 void CVisMain::OnSpellHit(CGdEntity* /*source*/, CGdEntity* target, uint32_t spellId) {
-  const std::string file = SpellEffect(spellId, kSpellEffectHit);
+  const std::string file = VisSpellEffectName(spellId, kSpellEffectHit);
   if (!file.empty() && target) CVisFXNode::CreateAttachedToEntity(target->GetId(), nullptr, file, 0.0f);
 }
 
 void CVisMain::OnSpellStarted(CGdEntity* target, CGdEntity* source, uint32_t spellId) {
   // From the target towards the one who put the spell on it.
-  const std::string file = SpellEffect(spellId, kSpellEffectCreated);
+  const std::string file = VisSpellEffectName(spellId, kSpellEffectCreated);
   if (!file.empty() && target) CVisFXNode::CreateAttachedToEntity(target->GetId(), VisualOf(source), file, 0.0f);
 }
 
 void CVisMain::OnSpellImpact(uint32_t spellId, float x, float y, float z) {
-  const std::string file = SpellEffect(spellId, kSpellEffectImpact);
+  const std::string file = VisSpellEffectName(spellId, kSpellEffectImpact);
   if (!file.empty() && m_scene) new CVisImpactFXNode(m_scene.get(), file, CGeoBox(-1, -1, -1, 1, 1, 1), {x, y, z});
 }
 
@@ -121,11 +115,11 @@ void CVisMain::OnSpellOnFigure(CGdFigure* figure, CGdEntity* spell) {
   const auto* spellBase = dynamic_cast<const CGdSpellBase*>(spell);
   CDrwNode* visual = VisualOf(figure);
   if (!spellBase || !visual) return;
-  const std::string file = SpellEffect(spellBase->GetSpellId(), kSpellEffectBuff);
+  const std::string file = VisSpellEffectName(spellBase->GetSpellId(), kSpellEffectBuff);
   if (!file.empty()) new CVisSpellBuffFXNode(spell, file, m_scene.get(), visual);
 }
 
 void CVisMain::OnSpellCast(CGdEntity* caster, uint32_t spellId) {
-  const std::string file = SpellEffect(spellId, kSpellEffectEvent);
+  const std::string file = VisSpellEffectName(spellId, kSpellEffectEvent);
   if (!file.empty() && caster) CVisFXNode::CreateAttachedToEntity(caster->GetId(), nullptr, file, 0.0f);
 }

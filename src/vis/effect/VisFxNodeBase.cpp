@@ -12,12 +12,11 @@
 #include "gd/job/GdJobChain.h"
 #include "gd/job/GdJobChainCombat.h"
 #include "gd/job/GdJobManager.h"
-#include "res/ResMain.h"
-#include "res/ResSpell.h"
 #include "vis/core/VisMain.h"
 #include "vis/core/VisManager.h"
 #include "vis/core/VisSound.h"
 #include "vis/effect/VisFxNodeMasterHelper.h"
+#include "vis/figure/VisFigureLinks.h"
 #include "vis/node/VisNode.h"
 
 namespace {
@@ -179,9 +178,7 @@ CVisFXNode* CVisFXNode::CreateFromCurrentSpell(uint32_t kind, CDrwNode* figure, 
   const auto* chain =
       dynamic_cast<const IGdJobChainCombat*>(static_cast<CGdFigure*>(entity)->GetJobManager().GetCurrentJobChain());
   const uint32_t spell = chain ? chain->GetCombatSpell() : 0;
-  const CResMain* data = CResMain::Instance();
-  if (!data || spell == 0 || !data->SpellExists(spell)) return nullptr;
-  const std::string name = GetSpellEffectName(data->SpellGet(spell).GetEffectNames(), kind);
+  const std::string name = VisSpellEffectName(spell, kind);
   if (name.empty()) return nullptr;
   CSkSkeletonPose* sourcePose = SecondPoseOf(figure) ? SecondPoseOf(figure) : BodyPoseOf(figure);
   auto* node = new CVisFXNode(name, figure->GetContext(), new CDrwNodeLinkDefault(figure), figure, second, sourcePose,
