@@ -200,6 +200,20 @@ TEST_F(VisEffectNodesTest, AnEmptyNameShowsTheDummyEffectForItsDuration) {
   EXPECT_EQ(CVisFXNode::CreateAttached(nullptr, Visual(figure), "fx/endless.xml", 0.0f), nullptr);
 }
 
+TEST_F(VisEffectNodesTest, WithTheEffectCacheOffEveryEffectReadsItsFileAgain) {
+  CVisFigureBase* visual = Visual(AddFigure(20.0f, 20.0f));
+  const auto window = [&](const char* length) {
+    Write("fx/window.xml", CTestFxEffectFile(TestFxAttributes{{"length", length}}));
+    const SFxContext& c = CVisFXNode::CreateAttached(visual, nullptr, "fx/window.xml", 0.0f)->GetOwnContext();
+    return c.endTime - c.startTime;
+  };
+  g_visOverlay.fxCache = 0;
+  EXPECT_FLOAT_EQ(window("2"), 2.0f);
+  EXPECT_FLOAT_EQ(window("3"), 3.0f);
+  g_visOverlay.fxCache = 1;
+  EXPECT_FLOAT_EQ(window("4"), 3.0f);
+}
+
 TEST_F(VisEffectNodesTest, AnEffectTowardsAnotherVisualEndsWhenThatEntityGoes) {
   CGdFigure* caster = AddFigure(20.0f, 20.0f);
   CGdFigure* target = AddFigure(24.0f, 20.0f);
