@@ -106,6 +106,10 @@ inline constexpr uint32_t kSpellHalfHitChanceToo = 292;
 inline constexpr uint32_t kSpellFireBallLobbed = 145;
 inline constexpr uint32_t kSpellIceComet = 82;
 inline constexpr uint32_t kSpellElementalBolt = 435;
+// A rock-like projectile spell (direct 10, splash 4, radius 5, up to 6)
+// whose record names an effect file in each of the slots 1 to 6:
+// "fx/spell_<slot>.xml". The visual world shows them.
+inline constexpr uint32_t kSpellShownEffects = 470;
 
 // Races: humans (aggro range 15 m, help share 50 %) and an animal race
 // (12 m, 80 %).

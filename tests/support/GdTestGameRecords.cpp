@@ -198,6 +198,12 @@ resbuild::GameData Records() {
     s.parameters = {{11, 3, 3}, {12, 1000, 3}, {13, 2, 3}};
     data.spells.push_back(s);
   }
+  resbuild::Spell shown;
+  shown.id = kSpellShownEffects;
+  shown.ordering = 5;
+  shown.parameters = {{9, 10, 3}, {2, 4, 3}, {10, 5, 3}, {17, 5, 3}};
+  for (uint8_t slot = 1; slot <= 6; ++slot) shown.effects.push_back({slot, "fx/spell_" + std::to_string(slot) + ".xml"});
+  data.spells.push_back(shown);
   resbuild::Spell shadow;
   shadow.id = kSpellShadowBlow;
   shadow.ordering = 5;

@@ -31,15 +31,19 @@ class CTestNoteNode : public CDrwNode {
   std::string m_name;
 };
 
-class CTestNoteFx : public CVisFxNode {
+class CTestNoteFx : public CDrwNode, public CVisFxNode {
  public:
   CTestNoteFx(std::vector<std::string>& log, std::string name, double start, double end)
-      : CVisFxNode(nullptr, nullptr, start, end), m_log(log), m_name(std::move(name)) {}
+      : CDrwNode(nullptr, nullptr), m_log(log), m_name(std::move(name)), m_start(start), m_end(end) {}
   ~CTestNoteFx() override { m_log.push_back(m_name); }
+  double GetStartTime() const override { return m_start; }
+  double GetEndTime() const override { return m_end; }
 
  private:
   std::vector<std::string>& m_log;
   std::string m_name;
+  double m_start;
+  double m_end;
 };
 
 class CVisManagerTest : public testing::Test {

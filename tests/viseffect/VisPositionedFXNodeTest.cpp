@@ -10,6 +10,7 @@
 #include "fx/FxNodeMaster.h"
 #include "support/FxTestFiles.h"
 #include "support/TempFolder.h"
+#include "vis/effect/VisFxNodeBase.h"
 #include "vis/effect/VisPositionedFXNode.h"
 
 namespace {

@@ -1,21 +1,20 @@
 #pragma once
-// The effect node as the visual manager sees it: a scene node with a start
-// and an end time on the frame timer's clock (both 0: endless). A node going
-// away leaves the manager's timed and named maps itself, whoever deletes it.
+// The effect node as the visual manager sees it: a start and an end time on
+// the frame timer's clock (both 0: endless), read when the manager looks,
+// so a window changed after creation counts. Mixed into the scene nodes of
+// the effect layer; a node going away leaves the manager's timed and named
+// maps itself, whoever deletes it.
 
-#include "dsp/drw/DrwNode.h"
-
-class CVisFxNode : public CDrwNode {
+class CVisFxNode {
  public:
-  CVisFxNode(IDrwRenderScene* context, CDrwNodeLink* link, double startTime, double endTime)
-      : CDrwNode(context, link), m_startTime(startTime), m_endTime(endTime) {}
-  ~CVisFxNode() override;
+  CVisFxNode() = default;
+  CVisFxNode(const CVisFxNode&) = delete;
+  CVisFxNode& operator=(const CVisFxNode&) = delete;
+  virtual ~CVisFxNode();
 
-  double GetStartTime() const { return m_startTime; }
-  double GetEndTime() const { return m_endTime; }
-  bool IsEndless() const { return m_startTime == 0.0 && m_endTime == 0.0; }
-
- private:
-  double m_startTime;
-  double m_endTime;
+  virtual double GetStartTime() const = 0;
+  virtual double GetEndTime() const = 0;
+  // Endless nodes take no part in the timed sweep; named effects keep only
+  // these.
+  virtual bool IsEndless() const { return GetStartTime() == 0.0 && GetEndTime() == 0.0; }
 };

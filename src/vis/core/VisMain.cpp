@@ -131,6 +131,7 @@ CVisMain::CVisMain(CLogGameStart* game, CSndMain* sound, CLogCheckBattleAnalyser
   ReadOptionsAtConstruction();
   // 13.
   VisInstallFigureTwins();
+  InstallEffects();
   BuildWorld();
   m_interface = std::make_unique<CVisInterfaceServices>(*this);
   // The grid marker views exist only for an editor source.
@@ -183,6 +184,7 @@ CVisMain::~CVisMain() {
   if (m_configListening && Config()) Config()->RemoveListener(this);
   if (m_scriptListening)
     if (CScriptMain* script = ScriptGetMain()) script->RemoveListener(this);
+  UninstallEffects();
   // 15: the scene, after every node that was in it.
   m_scene.reset();
 }
@@ -392,10 +394,11 @@ void CVisMain::OnCutSceneEnd() {
 }
 
 void CVisMain::OnStartEffect(const std::string& tag, const std::string& file, uint32_t atPosition) {
-  // Positioned effects come with the effect layer; named ones are the
-  // manager's.
-  if (!atPosition && !file.empty())
-    if (CVisManager* manager = CVisManager::Instance()) manager->AddNamedEffect(tag, file);
+  if (file.empty()) return;
+  // At the tagged entity's place: a node of its own (VisMainEffects.cpp);
+  // on its visual: the manager remembers the endless ones under the tag.
+  if (atPosition) StartEffectAtTag(tag, file);
+  else if (CVisManager* manager = CVisManager::Instance()) manager->AddNamedEffect(tag, file);
 }
 
 void CVisMain::OnStopEffect(const std::string& tag) {

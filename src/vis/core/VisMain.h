@@ -21,7 +21,9 @@ class CBaseStreamOutput;
 class CDrwNode;
 class CDspView;
 class CGdEntity;
+class CGdFigure;
 class CGdMain;
+class CGdPlayerBase;
 class CLogCheckBattleAnalyser;
 class CLogGameStart;
 class CLogTypeBase;
@@ -181,6 +183,19 @@ class CVisMain : public CGdIdAdministrationListener, public CConfigListener, pub
   void OnTeamChanged(CGdEntity* entity, uint32_t oldTeam) override;
   void EditorModeSet(void* source);
 
+  // The simulation's effect events (VisMainEffects.cpp): spell effects on
+  // and between entities' visuals, impacts at a point, resists, spell buffs,
+  // a player's avatar leaving the map and loot a script added. Events
+  // without an entity or its visual, and empty effect names, do nothing.
+  void OnPlayerLeavesMap(CGdPlayerBase* player) override;
+  void OnLootChanged(CGdEntity* entity) override;
+  void OnSpellHit(CGdEntity* source, CGdEntity* target, uint32_t spellId) override;
+  void OnSpellStarted(CGdEntity* target, CGdEntity* source, uint32_t spellId) override;
+  void OnSpellImpact(uint32_t spellId, float x, float y, float z) override;
+  void OnEntityEffect(CGdEntity* source, CGdEntity* target, uint32_t spellId) override;
+  void OnSpellOnFigure(CGdFigure* figure, CGdEntity* spell) override;
+  void OnSpellCast(CGdEntity* caster, uint32_t spellId) override;
+
   // Script requests: the overlays hide for cut scenes and digits for
   // dialogues; effects started and stopped under a script tag.
   void OnCutSceneBegin(const std::string& music) override;
@@ -199,6 +214,10 @@ class CVisMain : public CGdIdAdministrationListener, public CConfigListener, pub
 
  private:
   void ReadOptionsAtConstruction();
+  // The effect layer's starters and switches for this visual world's life.
+  void InstallEffects();
+  void UninstallEffects();
+  void StartEffectAtTag(const std::string& tag, const std::string& file);
   void ApplyKey(const std::string& key, float f, int32_t i, uint32_t u, SVisRenderSettings& s);
 
   CLogGameStart* m_game;
@@ -235,4 +254,6 @@ class CVisMain : public CGdIdAdministrationListener, public CConfigListener, pub
   uint32_t m_screenWidth = 0, m_screenHeight = 0;
   uint32_t m_configListening = 0;
   uint32_t m_scriptListening = 0;
+  // Set when this visual world installed the figure effect starter.
+  uint32_t m_ownsFigureEffects = 0;
 };

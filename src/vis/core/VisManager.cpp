@@ -25,6 +25,7 @@
 #include "vis/anim/VisAnimationSet.h"
 #include "vis/core/VisCache.h"
 #include "vis/core/VisContent.h"
+#include "dsp/drw/DrwNode.h"
 #include "vis/core/VisFxNode.h"
 #include "vis/core/VisMain.h"
 
@@ -323,7 +324,9 @@ void CVisManager::ExpireFxNodes() {
   const double now = CBaseTimer::HasInstance() ? CBaseTimer::Instance()->GetTime() : 0.0;
   std::vector<CVisFxNode*> expired;
   for (auto it = m_timedNodes.begin(); it != m_timedNodes.end();) {
-    if (it->second) {
+    // Kept nodes, and nodes whose window was taken away after they were
+    // offered (made endless by their creator), leave the sweep undeleted.
+    if (it->second || it->first->IsEndless()) {
       it = m_timedNodes.erase(it);
     } else if (now > it->first->GetEndTime()) {
       expired.push_back(it->first);

@@ -3,7 +3,11 @@
 #include <cstdio>
 #include <memory>
 
+#include "dsp/drw/DrwNode.h"
+#include "fx/FxNodeMaster.h"
 #include "vis/camera/VisCameraController.h"
+#include "vis/core/VisMain.h"
+#include "vis/core/VisManager.h"
 
 namespace {
 
@@ -40,6 +44,18 @@ void CVisSound::PlayWeaponSound(const CGeoVector3& position, uint32_t materialTy
 
 void CVisSound::CreateEffectSound(const std::string& tag, const std::string& description) {
   m_calls.push_back("effect " + tag + " " + description);
+}
+
+void CVisSound::PlayEffectSound(uint32_t category, const CFxNodeMaster& effect, const CDrwNode& node) {
+  if (effect.GetSoundFile().empty() || effect.GetVariants().GetVariants().empty()) return;
+  CVisManager* manager = CVisManager::Instance();
+  CVisMain* main = manager ? manager->GetVisMain() : nullptr;
+  if (!main) return;
+  const std::string variant = effect.GetVariants().GetRandom(main->GetRandom());
+  if (variant.empty()) return;
+  char code[16];
+  std::snprintf(code, sizeof code, "%08x", category);
+  m_calls.push_back(std::string("effect ") + code + " " + variant + " at " + Point(node.GetWorldTransform().translation));
 }
 
 void CVisSound::PlayOrderAcknowledgement(const std::vector<uint32_t>& selection, const CGeoVector3& target,

@@ -12,6 +12,8 @@
 #include "base/Config.h"
 #include "base/GeoVector3.h"
 
+class CDrwNode;
+class CFxNodeMaster;
 class CGdMain;
 class CLogCheckBattleAnalyser;
 class CSndMain;
@@ -38,6 +40,11 @@ class CVisSound : public CConfigListener {
   bool IsInHearingRange(float x, float y, float z) const;
   void PlayWeaponSound(const CGeoVector3& position, uint32_t materialType, uint32_t action);
   void CreateEffectSound(const std::string& tag, const std::string& description);
+  // An effect instance's sound at a node: one variant of the instance's
+  // sound set, drawn from the visual main's generator; an effect without a
+  // sound set (or whose set has no variant) starts nothing. Recorded as
+  // "effect <category hex> <variant> at <x y z>".
+  void PlayEffectSound(uint32_t category, const CFxNodeMaster& effect, const CDrwNode& node);
   void PlayOrderAcknowledgement(const std::vector<uint32_t>& selection, const CGeoVector3& target, uint32_t setKind);
   // True without a world-music plug-in.
   bool IsOpeningMusicDone() const { return true; }

@@ -8,6 +8,8 @@
 #include "fx/FxCache.h"
 #include "fx/FxNodeMaster.h"
 #include "trn/geo/TrnQuadTree.h"
+#include "vis/core/VisManager.h"
+#include "vis/effect/VisFxNodeBase.h"
 #include "vis/scene/VisScene.h"
 
 namespace {
@@ -34,6 +36,10 @@ CTrnQuadTree* Enter(CDrwNode& node, IDrwRenderScene* scene) {
   return &visScene->GetTree();
 }
 
+void Offer(CVisFxNode* node) {
+  if (CVisManager* manager = CVisManager::Instance()) manager->RegisterTimedFxNode(node);
+}
+
 void SetBoxBounds(CDrwNode& node, CDrwBounds& bounds, const CGeoBox& box) {
   bounds.Clear();
   bounds.SetBox(kDrwBoundsDrawn, BoundingBoxTransform(box, node.GetLocalTransform()));
@@ -41,11 +47,9 @@ void SetBoxBounds(CDrwNode& node, CDrwBounds& bounds, const CGeoBox& box) {
 
 }  // namespace
 
-float VisFxSizeOfBox(const CGeoBox& box) { return std::clamp(box.GetSize().Length() * 0.06666667f, 0.0f, 0.99999f); }
-
 CVisPositionedFXNode::CVisPositionedFXNode(IDrwRenderScene* scene, const std::string& file, const CGeoBox& box,
                                            const CGeoVector3& position, float duration, int32_t pulse)
-    : CVisFxNode(scene, nullptr, 0.0, 0.0), m_pulse(pulse), m_lastTime(FxNow()), m_box(box) {
+    : CVisNodeBase(scene), m_pulse(pulse), m_created(FxNow()), m_lastTime(m_created), m_box(box) {
   PlaceAt(*this, position);
   m_tree = Enter(*this, scene);
   m_effect = InstanceBelow(*this, scene, file);
@@ -68,6 +72,7 @@ CVisPositionedFXNode::CVisPositionedFXNode(IDrwRenderScene* scene, const std::st
     }
   }
   if (m_pulse) context.power = std::sin(m_phase);
+  Offer(this);
 }
 
 CVisPositionedFXNode::~CVisPositionedFXNode() {
@@ -93,12 +98,14 @@ bool CVisPositionedFXNode::Update(CDspView*) {
 
 CVisImpactFXNode::CVisImpactFXNode(IDrwRenderScene* scene, const std::string& file, const CGeoBox& box,
                                    const CGeoVector3& position)
-    : CVisFxNode(scene, nullptr, 0.0, 0.0), m_box(box), m_created(FxNow()) {
+    : CVisNodeBase(scene), m_box(box), m_created(FxNow()) {
   PlaceAt(*this, position);
   m_tree = Enter(*this, scene);
   m_effect = InstanceBelow(*this, scene, file);
+  VisFxPlaySound(*m_effect, *this);
   const SFxContext& context = m_effect->GetOwnContext();
   m_end = static_cast<float>(m_created) + (context.endTime - context.startTime);
+  Offer(this);
 }
 
 CVisImpactFXNode::~CVisImpactFXNode() {

@@ -2,13 +2,19 @@
 // Effects at a world position of their own, not hung from a visual: a node
 // that owns one effect instance until its end time, optionally pulsing the
 // instance's power over that lifetime (script effects at a tagged entity's
-// place), and a spell impact shown for the length of its effect.
+// place), and a spell impact shown for the length of its effect. Both are
+// roots of the scene's node tree and take part in the visual manager's
+// timed sweep, so a node out of view still goes at its end and none
+// outlives the visual world.
 
 #include <cstdint>
 #include <string>
 
 #include "base/GeoBox.h"
 #include "vis/core/VisFxNode.h"
+// The effect size (VisFxSizeOfBox) its users share.
+#include "vis/effect/VisFxNodeBase.h"
+#include "vis/node/VisNodeBase.h"
 
 class CDrwNode;
 class CFxNodeMaster;
@@ -16,11 +22,7 @@ class CGeoVector3;
 template <class TItem>
 class CTrnQuadTreeT;
 
-// The size an effect is drawn at beside a box: a fifteenth of its diagonal,
-// at most just under 1.
-float VisFxSizeOfBox(const CGeoBox& box);
-
-class CVisPositionedFXNode : public CVisFxNode {
+class CVisPositionedFXNode : public CVisNodeBase, public CVisFxNode {
  public:
   // Duration 0 keeps the effect's own time window (none: the node goes on
   // its first update); with pulse the power follows a half sine over the
@@ -36,9 +38,13 @@ class CVisPositionedFXNode : public CVisFxNode {
 
   CFxNodeMaster* GetEffect() const { return m_effect; }
   double GetEnd() const { return m_end; }
+  double GetStartTime() const override { return m_created; }
+  double GetEndTime() const override { return m_end; }
+  bool IsEndless() const override { return false; }
 
  private:
   int32_t m_pulse;
+  double m_created;
   double m_lastTime;
   double m_end = 0.0;
   CGeoBox m_box;
@@ -51,7 +57,7 @@ class CVisPositionedFXNode : public CVisFxNode {
   CTrnQuadTreeT<CDrwNode>* m_tree = nullptr;
 };
 
-class CVisImpactFXNode : public CVisFxNode {
+class CVisImpactFXNode : public CVisNodeBase, public CVisFxNode {
  public:
   CVisImpactFXNode(IDrwRenderScene* scene, const std::string& file, const CGeoBox& box, const CGeoVector3& position);
   ~CVisImpactFXNode() override;
@@ -61,6 +67,9 @@ class CVisImpactFXNode : public CVisFxNode {
 
   CFxNodeMaster* GetEffect() const { return m_effect; }
   float GetEnd() const { return m_end; }
+  double GetStartTime() const override { return m_created; }
+  double GetEndTime() const override { return m_end; }
+  bool IsEndless() const override { return false; }
 
  private:
   CGeoBox m_box;

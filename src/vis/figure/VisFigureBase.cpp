@@ -96,6 +96,7 @@ float CopySign(float magnitude, float sign) { return sign < 0.0f ? -magnitude : 
 }  // namespace
 
 void VisSetFigureEffectStarter(VisFigureEffectStarter starter) { g_effectStarter = std::move(starter); }
+bool VisHasFigureEffectStarter() { return static_cast<bool>(g_effectStarter); }
 CDrwNode* VisStartFigureEffect(const SVisFigureEffect& effect) {
   return g_effectStarter && !effect.file.empty() ? g_effectStarter(effect) : nullptr;
 }

@@ -61,6 +61,7 @@ struct SVisFigureEffect {
 // visual going takes it along), else null.
 using VisFigureEffectStarter = std::function<CDrwNode*(const SVisFigureEffect&)>;
 void VisSetFigureEffectStarter(VisFigureEffectStarter starter);
+bool VisHasFigureEffectStarter();
 CDrwNode* VisStartFigureEffect(const SVisFigureEffect& effect);
 
 // A damage digit (text, colour index) made in place of the overlay layer's

@@ -1,5 +1,7 @@
 #include "vis/figure/VisShadowCreature.h"
 
+#include "vis/core/VisFxNode.h"
+
 #include "gd/entity/GdFigure.h"
 #include "log/LogCmdSender.h"
 #include "vis/core/VisManager.h"
@@ -52,6 +54,9 @@ void CVisShadowCreature::OnShadowStateChanged(uint32_t hidden, uint32_t visibili
     effect.source = this;
     effect.target = this;
     m_shadowEffect = VisStartFigureEffect(effect);
+    // The creature deletes the effect itself: the timed sweep must not.
+    if (auto* timed = dynamic_cast<CVisFxNode*>(m_shadowEffect))
+      if (CVisManager* manager = CVisManager::Instance()) manager->KeepFxNode(timed);
     FadeIn();
     return;
   }

@@ -1,0 +1,449 @@
+// Effect nodes of the running game's visual world: effects hung from the
+// figures' visuals, the simulation's effect events and the script's effects
+// through the visual main, their ends and their sounds.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/BaseTimer.h"
+#include "dsp/drw/DrwNode.h"
+#include "fx/FxNodeLink.h"
+#include "fx/FxNodeMaster.h"
+#include "gd/GdMain.h"
+#include "gd/entity/GdFigure.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdPlayerBase.h"
+#include "gd/job/GdJobChainCastSpell.h"
+#include "gd/job/GdJobManager.h"
+#include "gd/spell/GdProjectile.h"
+#include "log/LogGameStart.h"
+#include "log/LogPlayers.h"
+#include "log/LogTypeBase.h"
+#include "support/FxTestFiles.h"
+#include "support/GdTestGameData.h"
+#include "support/GdTestSpells.h"
+#include "support/GdTestUnitModels.h"
+#include "support/VisTestUnit.h"
+#include "support/VisTestWorld.h"
+#include "vis/anim/VisAnimationSet.h"
+#include "vis/core/VisMain.h"
+#include "vis/core/VisManager.h"
+#include "vis/core/VisSound.h"
+#include "vis/effect/VisFxNodeBase.h"
+#include "vis/effect/VisFxNodeMasterHelper.h"
+#include "vis/effect/VisPositionedFXNode.h"
+#include "vis/figure/VisFigureBase.h"
+#include "vis/scene/VisScene.h"
+
+namespace {
+
+// The effects of a node's subtree that the effect layer made.
+template <class T>
+std::vector<T*> EffectsBelow(const CDrwNode& node) {
+  std::vector<T*> found;
+  for (CDrwNode* child : node.GetChildren())
+    if (auto* effect = dynamic_cast<T*>(child)) found.push_back(effect);
+  return found;
+}
+
+template <class T>
+std::vector<T*> EffectsInScene(const CVisScene& scene) {
+  std::vector<CDrwNode*> nodes;
+  scene.CollectInBox(CGeoBox(-1e6f, -1e6f, -1e6f, 1e6f, 1e6f, 1e6f), 1, nodes);
+  std::vector<T*> found;
+  for (CDrwNode* node : nodes)
+    if (auto* effect = dynamic_cast<T*>(node)) found.push_back(effect);
+  return found;
+}
+
+size_t ListenerCount(const CGdEntity& entity, const CGdEntityListener* listener) {
+  size_t n = 0;
+  for (const auto& e : entity.GetListeners().GetEntries()) n += e.listener == listener;
+  return n;
+}
+
+// A running test game with the modelled units' files, a few effect files
+// and the visual main (which installs the real effect starters), on a frame
+// timer of quarter-second frames.
+class VisEffectNodesTest : public ::testing::Test {
+ protected:
+  VisEffectNodesTest() {
+    CBaseTimer::Instance()->SetFixedStep(0.25f);
+    for (int i = 0; i < 4; ++i) CBaseTimer::Instance()->Update();
+    vistest::WriteUnitContent(world.Folder().Path());
+    Write("fx/endless.xml", CTestFxEffectFile());
+    Write("fx/two.xml", CTestFxEffectFile(TestFxAttributes{{"length", "2"}}));
+    world.Folder().WriteFile("fx/boom.xml", TestWriteFxSoundSet({{100, "boom.wav"}}));
+    CTestFxEffectFile loud(TestFxAttributes{{"length", "1"}});
+    loud.Static("SoundFilename", "fx/boom.xml");
+    Write("fx/loud.xml", loud);
+    CTestFxEffectFile slots;
+    slots.Element("Effect", {{"embedded", "1"}}, {{"slot", "LeftHand"}, {"destinationslot", "Weapon"}, {"parent", "Source"}})
+        .End();
+    Write("fx/slots.xml", slots);
+    // The spell's effects: 5 (impact) lasts 1.5 s.
+    for (int slot = 1; slot <= 6; ++slot)
+      Write("fx/spell_" + std::to_string(slot) + ".xml",
+            CTestFxEffectFile(slot == 5 ? TestFxAttributes{{"length", "1.5"}} : TestFxAttributes{}));
+    world.CreateVisMain();
+  }
+  ~VisEffectNodesTest() override {
+    world.DestroyVisMain();
+    CBaseTimer::Instance()->ClearFixedStep();
+  }
+
+  void Write(const std::string& name, const CTestFxEffectFile& file) { world.Folder().WriteFile(name, file.Xml()); }
+  CGdFigure* AddFigure(float x, float z, uint8_t team = 255) {
+    world.Game().GetSession().GetGdMain()->MakeCurrent();
+    return GdTestSpellFigure(gdtest::kUnitModelled, 0, {x, z}, team);
+  }
+  CVisFigureBase* Visual(const CGdEntity* entity) const {
+    return dynamic_cast<CVisFigureBase*>(CVisManager::Instance()->GetVisual(entity->GetRef()));
+  }
+  // The game's next step, as the visual main runs it.
+  void Step() {
+    world.Clock().time += 0.1f;
+    world.Vis().Update();
+  }
+  // One frame: the frame timer, then the visual main's frame work (the
+  // timed sweep).
+  void Frame() {
+    CBaseTimer::Instance()->Update();
+    world.Vis().PrepareFrame(nullptr);
+  }
+  CVisScene& Scene() { return *world.Vis().GetScene(); }
+  std::vector<std::string> Sounds() const { return GetVisSound() ? GetVisSound()->GetCalls() : std::vector<std::string>{}; }
+
+  CTestVisWorld world;
+};
+
+TEST(VisFxNodeMasterHelper, AttachmentLinkNamesBecomeTheSetsBones) {
+  CVisAnimationSet set;
+  ASSERT_TRUE(set.ReadText(vistest::UnitAnimationSetFile()));
+  CVisFxNodeMasterHelper helper(&set, nullptr);
+  struct SCase {
+    const char* name;
+    int32_t side;
+    std::string expected;
+  };
+  for (const SCase& c : {
+           SCase{"LeftHand", 0, vistest::kBoneHandLeft},
+           SCase{"HealthBar", 0, ""},         // link 0 never names a bone
+           SCase{"Weapon", 0, "Weapon"},      // no attachment link
+           SCase{"lefthand", 0, "lefthand"},  // names are exact
+           SCase{"LeftHand", 1, "LeftHand"},  // no destination set
+           SCase{"LeftHand", 2, "LeftHand"},
+       }) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.side));
+    EXPECT_EQ(helper.MapSlotName(c.name, c.side), c.expected);
+  }
+}
+
+// A node whose drawn box has the diagonal 30 and, when asked, a reference
+// box of 7.5.
+class CTestBoxNode : public CDrwNode {
+ public:
+  explicit CTestBoxNode(bool reference) : CDrwNode(nullptr, nullptr), m_reference(reference) { UpdateWorldTransform(); }
+  void UpdateBoundingBox() override {
+    Bounds().Clear();
+    Bounds().SetBox(kDrwBoundsDrawn, CGeoBox(0, 0, 0, 30, 0, 0));
+    if (m_reference) Bounds().SetBox(kDrwBoundsReference, CGeoBox(0, 0, 0, 0, 7.5f, 0));
+  }
+
+ private:
+  bool m_reference;
+};
+
+TEST(VisFxSize, TheReferenceBoxWhenValidElseTheDrawnOne) {
+  EXPECT_EQ(VisFxSizeOf(CTestBoxNode(false)), 0.99999f);
+  EXPECT_NEAR(VisFxSizeOf(CTestBoxNode(true)), 0.5f, 1e-6f);
+}
+
+TEST_F(VisEffectNodesTest, AnAttachedEffectMapsItsSlotsAndListensOnceToASharedEntity) {
+  CGdFigure* figure = AddFigure(20.0f, 20.0f);
+  CVisFigureBase* visual = Visual(figure);
+  ASSERT_NE(visual, nullptr);
+  CVisFXNode* node = CVisFXNode::CreateAttached(visual, visual, "fx/slots.xml", 0.0f);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->GetParent(), visual);
+  EXPECT_EQ(node->GetOwnContext().sourceNode, visual);
+  EXPECT_EQ(node->GetOwnContext().sourceSkeleton, visual->GetBodyPose());
+  EXPECT_EQ(node->GetOwnContext().size, VisFxSizeOf(*visual));
+  EXPECT_TRUE(node->IsEndless());
+  EXPECT_FALSE(CVisManager::Instance()->IsTimedFxNode(node));
+  EXPECT_EQ(node->Clone(nullptr), nullptr);
+  // Both visuals are the figure's: one registration.
+  EXPECT_EQ(ListenerCount(*figure, node), 1u);
+  ASSERT_EQ(node->GetChildren().GetCount(), 1u);
+  const auto* link = dynamic_cast<const CFxNodeLink*>(node->GetChildren()[0]->GetParentLink());
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->GetSourceSlot(), vistest::kBoneHandLeft);
+  EXPECT_EQ(link->GetDestinationSlot(), "Weapon");
+  delete node;
+  EXPECT_EQ(ListenerCount(*figure, node), 0u);
+  EXPECT_TRUE(EffectsBelow<CVisFXNode>(*visual).empty());
+}
+
+TEST_F(VisEffectNodesTest, AnEmptyNameShowsTheDummyEffectForItsDuration) {
+  Write("base/gfx/effects/Effect_Dummy.xml", CTestFxEffectFile(TestFxAttributes{{"length", "3"}}));
+  CGdFigure* figure = AddFigure(20.0f, 20.0f);
+  CVisFXNode* node = CVisFXNode::CreateAttached(Visual(figure), nullptr, "", 1.0f);
+  ASSERT_NE(node, nullptr);
+  // The dummy's own length puts it into the sweep; the duration given
+  // replaced its window.
+  EXPECT_TRUE(CVisManager::Instance()->IsTimedFxNode(node));
+  EXPECT_FLOAT_EQ(node->GetOwnContext().endTime - node->GetOwnContext().startTime, 1.0f);
+  EXPECT_EQ(CVisFXNode::CreateAttached(nullptr, Visual(figure), "fx/endless.xml", 0.0f), nullptr);
+}
+
+TEST_F(VisEffectNodesTest, WithTheEffectCacheOffEveryEffectReadsItsFileAgain) {
+  CVisFigureBase* visual = Visual(AddFigure(20.0f, 20.0f));
+  const auto window = [&](const char* length) {
+    Write("fx/window.xml", CTestFxEffectFile(TestFxAttributes{{"length", length}}));
+    const SFxContext& c = CVisFXNode::CreateAttached(visual, nullptr, "fx/window.xml", 0.0f)->GetOwnContext();
+    return c.endTime - c.startTime;
+  };
+  g_visOverlay.fxCache = 0;
+  EXPECT_FLOAT_EQ(window("2"), 2.0f);
+  EXPECT_FLOAT_EQ(window("3"), 3.0f);
+  g_visOverlay.fxCache = 1;
+  EXPECT_FLOAT_EQ(window("4"), 3.0f);
+}
+
+TEST_F(VisEffectNodesTest, AnEffectTowardsAnotherVisualEndsWhenThatEntityGoes) {
+  CGdFigure* caster = AddFigure(20.0f, 20.0f);
+  CGdFigure* target = AddFigure(24.0f, 20.0f);
+  CVisFigureBase* casterVisual = Visual(caster);
+  CVisFXNode* node = CVisFXNode::CreateAttached(casterVisual, Visual(target), "fx/endless.xml", 0.0f);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->GetOwnContext().destinationNode, Visual(target));
+  EXPECT_EQ(ListenerCount(*caster, node), 1u);
+  EXPECT_EQ(ListenerCount(*target, node), 1u);
+  delete target;
+  EXPECT_TRUE(EffectsBelow<CVisFXNode>(*casterVisual).empty());
+  EXPECT_EQ(ListenerCount(*caster, node), 0u);
+}
+
+TEST_F(VisEffectNodesTest, ASpellEffectOfTheCurrentJobWatchesOnlyItsTarget) {
+  CGdFigure* figure = AddFigure(20.0f, 20.0f);
+  CVisFigureBase* visual = Visual(figure);
+  // The figure casts nothing: no spell, no effect; nor without a second
+  // visual, for another kind or on a node that shows no figure.
+  EXPECT_EQ(CVisFXNode::CreateFromCurrentSpell(1, visual, visual, 0.0f), nullptr);
+  EXPECT_EQ(CVisFXNode::CreateFromCurrentSpell(1, visual, nullptr, 0.0f), nullptr);
+  EXPECT_EQ(CVisFXNode::CreateFromCurrentSpell(3, visual, visual, 0.0f), nullptr);
+  CDrwNode plain(world.Vis().GetScene(), nullptr);
+  EXPECT_EQ(CVisFXNode::CreateFromCurrentSpell(1, &plain, visual, 0.0f), nullptr);
+  // Casting at another figure: the effect watches only that figure, whose
+  // going ends it.
+  CGdFigure* target = AddFigure(24.0f, 20.0f);
+  figure->GetJobManager().PushJobChain(
+      std::make_unique<CGdJobChainCastSpell>(figure, target->GetTarget(), gdtest::kSpellShownEffects, false));
+  CVisFXNode* node = CVisFXNode::CreateFromCurrentSpell(2, visual, Visual(target), 1.0f);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->GetOwnContext().destinationNode, Visual(target));
+  EXPECT_FLOAT_EQ(node->GetOwnContext().endTime - node->GetOwnContext().startTime, 1.0f);
+  EXPECT_EQ(ListenerCount(*figure, node), 0u);
+  EXPECT_EQ(ListenerCount(*target, node), 1u);
+  delete target;
+  EXPECT_TRUE(EffectsBelow<CVisFXNode>(*visual).empty());
+}
+
+TEST_F(VisEffectNodesTest, TimedEffectsGoInTheSweepAndPositionedOnesToo) {
+  CGdFigure* figure = AddFigure(20.0f, 20.0f);
+  CVisFigureBase* visual = Visual(figure);
+  CVisFxNodeBase* timed = CVisFxNodeBase::Create("fx/two.xml", nullptr, visual, visual, visual, nullptr, nullptr,
+                                                 new CVisFxNodeMasterHelper(), {}, false);
+  ASSERT_NE(timed, nullptr);
+  EXPECT_TRUE(CVisManager::Instance()->IsTimedFxNode(timed));
+  // One made endless by its creator after the offer is left alone.
+  CVisFxNodeBase* endless = CVisFxNodeBase::Create("fx/two.xml", nullptr, visual, nullptr, nullptr, nullptr, nullptr,
+                                                   new CVisFxNodeMasterHelper(), {}, false);
+  endless->GetOwnContext().startTime = endless->GetOwnContext().endTime = 0.0f;
+  // A positioned node nobody looks at still goes at its end.
+  auto* positioned = new CVisPositionedFXNode(&Scene(), "fx/endless.xml", CGeoBox(-5, -5, -5, 5, 5, 5),
+                                              {10.0f, 0.0f, 10.0f}, 1.0f, 0);
+  EXPECT_EQ(EffectsInScene<CVisPositionedFXNode>(Scene()).size(), 1u);
+  for (int i = 0; i < 5; ++i) Frame();  // 1.25 s
+  EXPECT_TRUE(EffectsInScene<CVisPositionedFXNode>(Scene()).empty());
+  EXPECT_FALSE(CVisManager::Instance()->IsTimedFxNode(positioned));
+  EXPECT_EQ(EffectsBelow<CVisFxNodeBase>(*visual).size(), 2u);
+  for (int i = 0; i < 4; ++i) Frame();  // 2.25 s
+  EXPECT_EQ(EffectsBelow<CVisFxNodeBase>(*visual), std::vector<CVisFxNodeBase*>{endless});
+  // Left over at the end of the visual world: deleted with it.
+  new CVisPositionedFXNode(&Scene(), "fx/endless.xml", CGeoBox(), {}, 30.0f, 1);
+}
+
+TEST_F(VisEffectNodesTest, ASpellBuffLivesAsLongAsItsSpell) {
+  CGdFigure* figure = AddFigure(20.0f, 20.0f);
+  CVisFigureBase* visual = Visual(figure);
+  auto* spell =
+      GdTestSpawn<CTestProbeSpell>(figure->GetId(), figure->GetTeam(), gdtest::kSpellShownEffects, 1.0f, figure->GetTarget());
+  auto* buff = new CVisSpellBuffFXNode(spell, "fx/endless.xml", nullptr, visual);
+  EXPECT_EQ(buff->GetParent(), visual);
+  EXPECT_EQ(buff->GetOwnContext().destinationSkeleton, visual->GetBodyPose());
+  EXPECT_EQ(ListenerCount(*spell, buff), 1u);
+  const size_t sounds = Sounds().size();
+  delete spell;
+  EXPECT_TRUE(EffectsBelow<CVisSpellBuffFXNode>(*visual).empty());
+  EXPECT_EQ(Sounds().size(), sounds);  // buffs start no sound
+}
+
+TEST_F(VisEffectNodesTest, EffectSoundsPlayAVariantAtTheNodeInTheEffectCategory) {
+  CGdFigure* figure = AddFigure(20.0f, 20.0f);
+  CVisFigureBase* visual = Visual(figure);
+  const size_t before = Sounds().size();
+  CVisFXNode::CreateAttached(visual, nullptr, "fx/endless.xml", 0.0f);
+  EXPECT_EQ(Sounds().size(), before);  // no sound set, no sound
+  CVisFXNode::CreateAttached(visual, nullptr, "fx/loud.xml", 0.0f);
+  ASSERT_EQ(Sounds().size(), before + 1);
+  EXPECT_EQ(Sounds().back().rfind("effect 66786678 boom.wav at ", 0), 0u) << Sounds().back();
+  // An impact sounds at its point.
+  new CVisImpactFXNode(&Scene(), "fx/loud.xml", CGeoBox(-1, -1, -1, 1, 1, 1), {7.0f, 1.0f, 9.0f});
+  EXPECT_EQ(Sounds().back(), "effect 66786678 boom.wav at 7 1 9");
+}
+
+// The simulation's effect events through the visual main.
+
+TEST_F(VisEffectNodesTest, ARangedHitsImpactEventMakesAnImpactNodeAtThePoint) {
+  CGdFigure* archer = AddFigure(20.0f, 20.0f);
+  CGdFigure* target = AddFigure(26.0f, 20.0f);
+  GdLaunchSpellProjectile(kGdProjectileRockBullet, archer->GetId(), archer->GetTeam(), target->GetTarget(), 20.0f,
+                          gdtest::kSpellShownEffects, 1.0f, 0, 0);
+  CVisImpactFXNode* impact = nullptr;
+  for (int step = 0; step < 30 && !impact; ++step) {
+    Step();
+    const auto impacts = EffectsInScene<CVisImpactFXNode>(Scene());
+    if (!impacts.empty()) impact = impacts.front();
+  }
+  ASSERT_NE(impact, nullptr);
+  EXPECT_EQ(impact->GetWorldTransform().translation, target->GetWorldPosition());
+  EXPECT_EQ(impact->GetBounds().box[0].GetSize(), CGeoVector3(2, 2, 2));
+  // Effect 5 lasts 1.5 s: the impact goes in the sweep after it.
+  EXPECT_FLOAT_EQ(impact->GetEnd() - static_cast<float>(impact->GetStartTime()), 1.5f);
+  for (int i = 0; i < 7; ++i) Frame();
+  EXPECT_TRUE(EffectsInScene<CVisImpactFXNode>(Scene()).empty());
+}
+
+TEST_F(VisEffectNodesTest, SpellEventsPlayTheirRecordsEffectsOnTheVisuals) {
+  CGdFigure* caster = AddFigure(20.0f, 20.0f);
+  CGdFigure* target = AddFigure(24.0f, 20.0f);
+  CGdIdAdministration& registry = world.Game().GetSession().GetGdMain()->GetIdAdministration();
+  const uint32_t spell = gdtest::kSpellShownEffects;
+  struct SCase {
+    const char* what;
+    std::function<void()> fire;
+    CGdFigure* bearer;
+    CGdFigure* towards;
+  };
+  for (const SCase& c : std::vector<SCase>{
+           {"hit", [&] { registry.NotifySpellHit(caster, target, spell); }, target, target},
+           {"started", [&] { registry.NotifySpellStarted(target, caster, spell); }, target, caster},
+           {"cast", [&] { registry.NotifySpellCast(caster, spell); }, caster, caster},
+           {"a spell without effects", [&] { registry.NotifySpellHit(caster, target, gdtest::kSpellRock); }, nullptr,
+            nullptr},
+           {"no entity", [&] { registry.NotifySpellHit(caster, nullptr, spell); }, nullptr, nullptr},
+       }) {
+    SCOPED_TRACE(c.what);
+    c.fire();
+    for (CGdFigure* figure : {caster, target}) {
+      const auto effects = EffectsBelow<CVisFXNode>(*Visual(figure));
+      ASSERT_EQ(effects.size(), figure == c.bearer ? 1u : 0u);
+      if (effects.empty()) continue;
+      EXPECT_EQ(effects[0]->GetOwnContext().destinationNode, Visual(c.towards));
+      delete effects[0];
+    }
+  }
+  // A resist shows the fixed resist effect on a figure, loot a script added
+  // shows nothing on a figure, a player leaving the map the spawn effect on
+  // its avatar.
+  registry.NotifyEntityEffect(caster, target, spell);
+  EXPECT_EQ(EffectsBelow<CVisFxNodeBase>(*Visual(target)).size(), 1u);
+  registry.NotifyLootChanged(caster);
+  EXPECT_TRUE(EffectsBelow<CVisFxNodeBase>(*Visual(caster)).empty());
+  CGdPlayerBase* human = LogGetPlayerByGlobalPlayer(100);
+  ASSERT_NE(human, nullptr);
+  human->SetAvatarFigure(caster->GetId());
+  registry.NotifyPlayerLeavesMap(human);
+  EXPECT_EQ(EffectsBelow<CVisFxNodeBase>(*Visual(caster)).size(), 1u);
+}
+
+TEST_F(VisEffectNodesTest, ASpellOnAFigureHangsItsBuffOnTheFiguresVisual) {
+  CGdFigure* figure = AddFigure(20.0f, 20.0f);
+  auto* spell =
+      GdTestSpawn<CTestProbeSpell>(figure->GetId(), figure->GetTeam(), gdtest::kSpellShownEffects, 1.0f, figure->GetTarget());
+  CGdIdAdministration& registry = world.Game().GetSession().GetGdMain()->GetIdAdministration();
+  registry.NotifySpellOnFigure(figure, spell);
+  const auto buffs = EffectsBelow<CVisSpellBuffFXNode>(*Visual(figure));
+  ASSERT_EQ(buffs.size(), 1u);
+  EXPECT_EQ(buffs[0]->GetSpell(), spell);
+  delete spell;
+  EXPECT_TRUE(EffectsBelow<CVisSpellBuffFXNode>(*Visual(figure)).empty());
+}
+
+TEST_F(VisEffectNodesTest, ScriptEffectsStartAtTheTaggedEntitysPlaceOrOnItsVisual) {
+  CGdFigure* figure = AddFigure(20.0f, 20.0f);
+  CGdIdAdministration& registry = world.Game().GetSession().GetGdMain()->GetIdAdministration();
+  registry.AddScriptTag("hero", figure->GetId());
+  CVisMain& vis = world.Vis();
+  vis.OnStartEffect("hero", "fx/endless.xml", 1);
+  const auto positioned = EffectsInScene<CVisPositionedFXNode>(Scene());
+  ASSERT_EQ(positioned.size(), 1u);
+  EXPECT_EQ(positioned[0]->GetWorldTransform().translation, figure->GetWorldPosition());
+  // No length and no duration: it goes on its first update.
+  EXPECT_EQ(positioned[0]->GetEnd(), 0.0);
+  vis.OnStartEffect("nobody", "fx/endless.xml", 1);
+  EXPECT_EQ(EffectsInScene<CVisPositionedFXNode>(Scene()).size(), 1u);
+  // On the visual: endless effects are remembered under the tag until the
+  // script stops them; timed ones are not.
+  vis.OnStartEffect("hero", "fx/endless.xml", 0);
+  vis.OnStartEffect("hero", "fx/two.xml", 0);
+  EXPECT_EQ(EffectsBelow<CVisFxNodeBase>(*Visual(figure)).size(), 2u);
+  EXPECT_EQ(CVisManager::Instance()->GetNamedEffectCount("hero"), 1u);
+  vis.OnStopEffect("hero");
+  EXPECT_EQ(EffectsBelow<CVisFxNodeBase>(*Visual(figure)).size(), 1u);
+}
+
+// The figure visuals' own effects go through the starter the visual main
+// installed.
+TEST_F(VisEffectNodesTest, FigureVisualsShowTheirEffectsThroughTheInstalledStarter) {
+  CGdFigure* figure = AddFigure(20.0f, 20.0f);
+  CVisFigureBase* visual = Visual(figure);
+  SVisFigureEffect effect;
+  effect.file = "fx/two.xml";
+  effect.source = visual;
+  CDrwNode* node = VisStartFigureEffect(effect);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->GetParent(), visual);
+  effect.kind = SVisFigureEffect::kAtPosition;
+  effect.position = {5.0f, 0.0f, 6.0f};
+  effect.duration = 1.0f;
+  EXPECT_EQ(VisStartFigureEffect(effect), nullptr);
+  ASSERT_EQ(EffectsInScene<CVisPositionedFXNode>(Scene()).size(), 1u);
+  EXPECT_EQ(EffectsInScene<CVisPositionedFXNode>(Scene())[0]->GetWorldTransform().translation, effect.position);
+}
+
+// A figure destroyed while an effect on its own visual and one on another
+// visual watch it: both go, nothing is touched afterwards (ASan).
+TEST_F(VisEffectNodesTest, ADestroyedFigureWatchedByEffectsOnItsOwnAndAnotherVisualLeavesNothingBehind) {
+  CGdFigure* victim = AddFigure(20.0f, 20.0f);
+  CGdFigure* other = AddFigure(24.0f, 20.0f);
+  CVisFigureBase* otherVisual = Visual(other);
+  CVisFXNode::CreateAttached(Visual(victim), otherVisual, "fx/endless.xml", 0.0f);
+  CVisFXNode::CreateAttached(Visual(victim), nullptr, "fx/two.xml", 0.0f);
+  CVisFXNode::CreateAttached(otherVisual, Visual(victim), "fx/endless.xml", 0.0f);
+  CVisFXNode::CreateAttached(otherVisual, Visual(victim), "fx/two.xml", 0.0f);
+  const SGdEntityRef ref = victim->GetRef();
+  delete victim;
+  EXPECT_EQ(CVisManager::Instance()->GetVisual(ref), nullptr);
+  EXPECT_TRUE(EffectsBelow<CVisFXNode>(*otherVisual).empty());
+  for (const auto& entry : other->GetListeners().GetEntries())
+    EXPECT_EQ(dynamic_cast<CVisFXNode*>(entry.listener), nullptr);
+  for (int i = 0; i < 10; ++i) Frame();
+}
+
+}  // namespace
