@@ -1,0 +1,189 @@
+// Figure visuals over a quiet running game (no stand-in actors, so nothing
+// but the test's own orders moves or stuns a figure): a walk ends on idle,
+// the aroused attitude lasts 50 steps, a stun does not cut a rod short, and
+// the avatar's spell 397 hits once however often its visual is rebuilt.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "gd/aspect/GdAspectCombat.h"
+#include "gd/entity/GdDamageList.h"
+#include "gd/entity/GdFigure.h"
+#include "gd/entity/GdFigureListener.h"
+#include "gd/job/GdJob.h"
+#include "gd/job/GdJobChain.h"
+#include "gd/job/GdJobChainCastSpell.h"
+#include "gd/job/GdJobChainCriticalHit.h"
+#include "gd/job/GdJobChainGoto.h"
+#include "gd/job/GdJobManager.h"
+#include "gd/job/GdPathFollower.h"
+#include "support/GdTestGameData.h"
+#include "support/GdTestUnitModels.h"
+#include "vis/core/VisMain.h"
+#include "vis/core/VisManager.h"
+#include "vis/core/VisTime.h"
+#include "vis/figure/VisFigureBase.h"
+#include "visfigure/VisFigureTestKit.h"
+
+namespace {
+
+uint32_t JobType(const CGdFigure* figure) {
+  const CGdJobChain* chain = figure->GetJobManager().GetCurrentJobChain();
+  const CGdJob* job = chain ? chain->GetCurrentJob() : nullptr;
+  return job ? job->GetType() : kGdJobIdle;
+}
+
+uint32_t ChainType(const CGdFigure* figure) {
+  const CGdJobChain* chain = figure->GetJobManager().GetCurrentJobChain();
+  return chain ? chain->GetType() : 0;
+}
+
+// The visual clock at a step time, without moving the game.
+void SetStepTime(float stepTime) {
+  CVisTime::Instance()->Update(stepTime / 10.0, 100000, 0.0, 10.0f);
+  ASSERT_EQ(CVisTime::Instance()->GetStepTime(), stepTime);
+}
+
+class VisFigureGameTest : public ::testing::Test {
+ protected:
+  CGdFigure* Quiet(uint32_t unit, float x, float z, uint32_t task = CGdFigure::kTaskUnit, uint8_t team = 255) {
+    CGdFigure* figure = kit.AddFigure(unit, x, z, task, 0, team);
+    if (CGdAspectCombat* combat = figure->GetAspectCombat()) combat->SwitchOn(false);
+    return figure;
+  }
+  // Deletes the figure's visual and makes a new one, as a world rebuild
+  // does; the new one takes the figure's state over from its job.
+  CVisFigureBase* Rebuild(CGdFigure* figure) {
+    CVisManager::Instance()->DeleteVisual(figure->GetRef());
+    kit.world.Vis().CreateVisual(figure);
+    return kit.Visual(figure);
+  }
+
+  CFigureVisKit kit{{}, true};
+};
+
+TEST_F(VisFigureGameTest, AWalkOrderPlaysTheWalkAndEndsOnIdle) {
+  CGdFigure* figure = Quiet(gdtest::kUnitModelled, 30.0f, 10.0f);
+  CVisFigureBase* visual = kit.Visual(figure);
+  ASSERT_NE(visual, nullptr);
+  std::vector<uint32_t> jobs{visual->GetAnimationJob()};
+  auto note = [&] {
+    if (jobs.back() != visual->GetAnimationJob()) jobs.push_back(visual->GetAnimationJob());
+  };
+  figure->GetJobManager().PushJobChain(std::make_unique<CGdJobChainGoto>(
+      figure, std::vector<SGdPoint2>{{36.0f, 10.0f}}, SGdRange{}, kGdGotoWalk, 1, 0));
+  note();
+  // Until the order's chain ends and the idle chain takes over (which may
+  // later walk the figure home: another walk).
+  float farthest = figure->GetVisPosition().x;
+  int frames = 0;
+  for (; frames < 300 && ChainType(figure) == kGdJobChainGoto; ++frames) {
+    kit.Frame();
+    visual->Update(nullptr);
+    note();
+    farthest = std::max(farthest, figure->GetVisPosition().x);
+  }
+  ASSERT_LT(frames, 300) << "the walk never ended";
+  ASSERT_EQ(JobType(figure), kGdJobIdle);
+  ASSERT_GE(jobs.size(), 3u);
+  EXPECT_EQ(jobs.front(), 0u);
+  EXPECT_EQ(jobs[1], 1u);
+  EXPECT_EQ(jobs.back(), 0u);
+  EXPECT_EQ(visual->GetLastJobType(), kGdJobIdle);
+  EXPECT_GT(farthest, 35.0f);
+}
+
+TEST_F(VisFigureGameTest, TheAttitudeLasts50StepsOfStepTime) {
+  CGdFigure* figure = Quiet(gdtest::kUnitModelled, 30.0f, 10.0f);
+  CVisFigureBase* visual = kit.Visual(figure);
+  ASSERT_NE(visual, nullptr);
+  ASSERT_EQ(JobType(figure), kGdJobIdle);
+  // Idle handled once, then aroused at step time 20.
+  visual->OnJobChainChanged(figure);
+  ASSERT_EQ(visual->GetLastJobType(), kGdJobIdle);
+  SetStepTime(20.0f);
+  visual->SetAttitude(true);
+  // Exactly 50 steps later an idle-to-idle change keeps it and plays nothing.
+  visual->PlayJob(0, kGdJobBuild);
+  SetStepTime(70.0f);
+  visual->OnJobChainChanged(figure);
+  EXPECT_EQ(visual->GetAttitude(), 1u);
+  EXPECT_EQ(visual->GetAnimationJob(), 4u);
+  // Past 50 steps it drops and the change goes on to idle.
+  SetStepTime(70.5f);
+  visual->OnJobChainChanged(figure);
+  EXPECT_EQ(visual->GetAttitude(), 0u);
+  EXPECT_EQ(visual->GetAnimationJob(), 0u);
+}
+
+TEST_F(VisFigureGameTest, AStunDuringARodKeepsTheRodAndOtherwisePlays11) {
+  for (const bool rod : {true, false}) {
+    SCOPED_TRACE(rod ? "during a rod" : "idle");
+    CGdFigure* figure = Quiet(gdtest::kUnitModelled, rod ? 30.0f : 36.0f, 10.0f);
+    CVisFigureBase* visual = kit.Visual(figure);
+    ASSERT_NE(visual, nullptr);
+    visual->OnJobChainChanged(figure);
+    if (rod) {
+      visual->PlayJob(0, kGdJobRod);
+      ASSERT_EQ(visual->GetAnimationJob(), 27u);
+    }
+    const uint32_t lastJob = visual->GetLastJobType();
+    figure->GetJobManager().PushJobChain(std::make_unique<CGdJobChainCriticalHit>(figure));
+    ASSERT_EQ(JobType(figure), kGdJobCriticalHit);
+    EXPECT_EQ(visual->GetAnimationJob(), rod ? 27u : 11u);
+    EXPECT_EQ(visual->GetLastJobType(), rod ? lastJob : kGdJobCriticalHit);
+  }
+}
+
+// The hit of spell 397 is the simulation's: a visual made again in the
+// middle of the cast or of its release (which takes the job over from the
+// figure) adds none.
+TEST_F(VisFigureGameTest, TheAvatarsSpell397HitsOnceWhenItsVisualIsRebuiltDuringTheCast) {
+  struct CHits : CGdFigureListener {
+    void OnHealthChanged(CGdFigure*, uint32_t attacker, uint32_t kind, const SGdDamageList& damage,
+                         uint32_t) override {
+      hits.push_back({attacker, kind, damage.damage});
+    }
+    struct SHit {
+      uint32_t attacker, kind;
+      std::vector<SGdDamage> damage;
+    };
+    std::vector<SHit> hits;
+  };
+  for (const bool rebuild : {false, true}) {
+    SCOPED_TRACE(rebuild ? "rebuilt every frame" : "kept");
+    const float x = rebuild ? 40.0f : 20.0f;
+    CGdFigure* caster = Quiet(gdtest::kUnitModelled, x, 10.0f, CGdFigure::kTaskAvatar);
+    CGdFigure* target = Quiet(gdtest::kUnitModelled, x + 2.0f, 10.0f, CGdFigure::kTaskUnit, kit.EnemyTeam());
+    ASSERT_NE(kit.Visual(caster), nullptr);
+    CHits listener;
+    target->AddListener(&listener, "test");
+    caster->GetJobManager().PushJobChain(std::make_unique<CGdJobChainCastSpell>(caster, target->GetTarget(), 397, false));
+    ASSERT_EQ(JobType(caster), kGdJobCast);
+    std::vector<uint32_t> jobs;
+    for (int i = 0; i < 100 && ChainType(caster) == kGdJobChainCastSpell; ++i) {
+      if (jobs.empty() || jobs.back() != JobType(caster)) jobs.push_back(JobType(caster));
+      CVisFigureBase* visual = rebuild ? Rebuild(caster) : kit.Visual(caster);
+      ASSERT_NE(visual, nullptr);
+      kit.Frame();
+      visual = kit.Visual(caster);
+      ASSERT_NE(visual, nullptr);
+      visual->Update(nullptr);
+    }
+    // Both the wind-up and the release were seen (and rebuilt in).
+    EXPECT_NE(std::find(jobs.begin(), jobs.end(), kGdJobCast), jobs.end());
+    EXPECT_NE(std::find(jobs.begin(), jobs.end(), kGdJobCastResolve), jobs.end());
+    ASSERT_EQ(listener.hits.size(), 1u);
+    EXPECT_EQ(listener.hits[0].attacker, caster->GetId());
+    EXPECT_EQ(listener.hits[0].kind, 5u);
+    ASSERT_EQ(listener.hits[0].damage.size(), 1u);
+    EXPECT_EQ(listener.hits[0].damage[0].type, kGdDamageFire);
+    EXPECT_FLOAT_EQ(listener.hits[0].damage[0].amount, 800.0f);
+    target->RemoveListener(&listener);
+  }
+}
+
+}  // namespace
