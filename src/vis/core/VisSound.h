@@ -37,6 +37,8 @@ class CVisSound : public CConfigListener {
   // Strictly less than 80 m from the listener point.
   bool IsInHearingRange(float x, float y, float z) const;
   void PlayWeaponSound(const CGeoVector3& position, uint32_t materialType, uint32_t action);
+  // The weapon impact sound of the kind on a target kind, positioned.
+  void PlayImpactSound(const CGeoVector3& position, uint32_t soundKind, uint32_t targetKind);
   void CreateEffectSound(const std::string& tag, const std::string& description);
   void PlayOrderAcknowledgement(const std::vector<uint32_t>& selection, const CGeoVector3& target, uint32_t setKind);
   // True without a world-music plug-in.
