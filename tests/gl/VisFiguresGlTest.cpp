@@ -24,11 +24,10 @@
 #include "log/LogGameStart.h"
 #include "log/LogPlayers.h"
 #include "log/LogTypeBase.h"
-#include "res/ResMain.h"
-#include "res/ResUnitNPC.h"
 #include "support/DspTestDisplay.h"
 #include "support/DspTestImage.h"
 #include "support/DspTestImages.h"
+#include "support/GdTestSpells.h"
 #include "support/GdTestUnitModels.h"
 #include "support/VisTestTables.h"
 #include "support/VisTestUnit.h"
@@ -44,13 +43,7 @@
 namespace vis_figures_gl {
 
 CGdFigure* AddFigure(float x, float z, uint8_t team, float angle) {
-  SGdFigureCreateInfo info;
-  info.x = x;
-  info.z = z;
-  info.team = team;
-  info.task = CGdFigure::kTaskUnit;
-  info.unit = &CResMain::Instance()->UnitGetNPC(gdtest::kUnitModelled);
-  CGdFigure* figure = CreateGdFigure(info);
+  CGdFigure* figure = GdTestSpellFigure(gdtest::kUnitModelled, 0, {x, z}, team);
   figure->SetAngle(angle, true);
   return figure;
 }
