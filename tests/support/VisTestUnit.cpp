@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "support/DrwResourceWriter.h"
+#include "dsp/DspMaterial.h"
 #include "support/DspTestMaterials.h"
 #include "support/DspTestSkeletons.h"
 #include "support/GdTestUnitModels.h"
@@ -62,13 +63,17 @@ STestSubMesh Column(float half, float height, bool skinned) {
   return mesh;
 }
 
-std::string MeshBody(float half, float height, bool skinned) {
+std::string MeshBody(float half, float height, bool skinned, bool textured) {
   STestMeshBody body;
   const float box[6] = {-half, 0, -half, half, height, half};
   std::copy(std::begin(box), std::end(box), body.box);
-  // A plain material without textures: the figure's colour comes from its
-  // team colour record.
-  body.parts.push_back({Column(half, height, skinned), TestWriteMaterialRecord(STestMaterialRecord{})});
+  STestMaterialRecord material;
+  uint16_t code = 0;
+  if (textured) {
+    material.textures = {{kDspKeyDiffuse, kUnitDiffuseTexture, 0.0f}, {kDspKeySpecular, kUnitSpecularTexture, 0.0f}};
+    code = kDspMtlDiffuseSpecularMaskedColor;
+  }
+  body.parts.push_back({Column(half, height, skinned), TestWriteMaterialRecord(material, code)});
   return TestWriteMeshBody(body);
 }
 
@@ -85,17 +90,17 @@ STestSkSkeleton Skeleton() {
 
 }  // namespace
 
-std::string UnitBodyFile() {
+std::string UnitBodyFile(bool textured) {
   CTestDrwResourceWriter w;
-  w.Add(0, "CDspMeshFile", MeshBody(0.3f, 2.0f, true));
+  w.Add(0, "CDspMeshFile", MeshBody(0.3f, 2.0f, true, textured));
   w.Add(0, "CDspJointMap", WriteTestJointMap({{0, 2}}));
   w.Add(0, "CSkSkeleton", TestWriteSkSkeleton(Skeleton()));
   return w.Build();
 }
 
-std::string UnitPartFile(float half) {
+std::string UnitPartFile(float half, bool textured) {
   CTestDrwResourceWriter w;
-  w.Add(0, "CDspMeshFile", MeshBody(half, half * 2.0f, false));
+  w.Add(0, "CDspMeshFile", MeshBody(half, half * 2.0f, false, textured));
   return w.Build();
 }
 
@@ -142,11 +147,12 @@ std::string UnitAnimationSetFile(const SVisTestUnitOptions& options) {
 }
 
 void WriteUnitContent(const std::string& root, const SVisTestUnitOptions& options) {
-  Write(root, std::string(gdtest::kUnitBody) + ".drs", UnitBodyFile());
-  Write(root, std::string(gdtest::kUnitRider) + ".drs", UnitBodyFile());
-  Write(root, std::string(gdtest::kUnitSword) + ".drs", UnitPartFile(0.05f));
-  Write(root, std::string(gdtest::kUnitShield) + ".drs", UnitPartFile(0.2f));
-  Write(root, std::string(gdtest::kUnitWreck) + ".drs", UnitPartFile(0.5f));
+  const bool t = options.textured;
+  Write(root, std::string(gdtest::kUnitBody) + ".drs", UnitBodyFile(t));
+  Write(root, std::string(gdtest::kUnitRider) + ".drs", UnitBodyFile(t));
+  Write(root, std::string(gdtest::kUnitSword) + ".drs", UnitPartFile(0.05f, t));
+  Write(root, std::string(gdtest::kUnitShield) + ".drs", UnitPartFile(0.2f, t));
+  Write(root, std::string(gdtest::kUnitWreck) + ".drs", UnitPartFile(0.5f, t));
   Write(root, std::string(gdtest::kUnitAnimationSet) + ".ams", UnitAnimationSetFile(options));
   const struct {
     const char* name;

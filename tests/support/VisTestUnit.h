@@ -26,13 +26,19 @@ struct SVisTestUnitOptions {
   bool links = true;
   // Without it the set holds no clip of job 0 (no last fallback key).
   bool idle = true;
+  // Bodies and parts in the masked-colour material on the two textures
+  // below (which the test writes), so that they draw in team colours; else
+  // a plain material record that no draw takes.
+  bool textured = false;
 };
+inline constexpr const char* kUnitDiffuseTexture = "units/box_d.dds";
+inline constexpr const char* kUnitSpecularTexture = "units/box_s.dds";
 
 // Writes the files below `root` (the working folder of a test).
 void WriteUnitContent(const std::string& root, const SVisTestUnitOptions& options = {});
 // The bytes of one file, for other writers.
-std::string UnitBodyFile();
-std::string UnitPartFile(float half);
+std::string UnitBodyFile(bool textured = false);
+std::string UnitPartFile(float half, bool textured = false);
 std::string UnitClipFile(float length, float bend);
 std::string UnitAnimationSetFile(const SVisTestUnitOptions& options = {});
 }  // namespace vistest

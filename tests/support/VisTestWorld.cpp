@@ -11,11 +11,14 @@
 #include "vis/core/VisManager.h"
 #include "vis/core/VisTime.h"
 
-CTestVisWorld::CTestVisWorld(uint32_t seed, uint16_t side) {
+CTestVisWorld::CTestVisWorld(uint32_t seed, uint16_t side, bool quiet) {
   CLogTeamSetupList teams;
   teams.Add(LogTestTeamSetup());
-  const std::string map = m_tmp.Path() + "/vis.map";
-  LogTestWriteMap(map, seed, &teams, true, side);
+  // Relative to the working folder (the temporary one), so that the map
+  // name in the world's checksum is the same in every test world.
+  const std::string map = "vis.map";
+  const std::function<void(CGdMain&)> nothing = [](CGdMain&) {};
+  LogTestWriteMap(map, seed, &teams, true, side, quiet ? nothing : std::function<void(CGdMain&)>{});
   m_session.StartMap(map, LogTestGameSetup(1, false));
   Game().GetSession().GetGdMain()->MakeCurrent();
   // As the pre-game makes them: the manager, and the clock flipped to step

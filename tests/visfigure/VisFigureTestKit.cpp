@@ -16,7 +16,7 @@
 #include "vis/core/VisManager.h"
 #include "vis/figure/VisAttachedFigures.h"
 
-CFigureVisKit::CFigureVisKit(const vistest::SVisTestUnitOptions& unit) {
+CFigureVisKit::CFigureVisKit(const vistest::SVisTestUnitOptions& unit, bool quiet) : world(3, 32, quiet) {
   vistest::WriteUnitContent(world.Folder().Path(), unit);
   // The same tools for every fraction (9 too, whose workers never hold one).
   for (const char* tool : {"tools/axe.drs", "tools/pick.drs", "tools/sickle.drs"})

@@ -19,7 +19,8 @@ class CGdPlayerBase;
 
 class CFigureVisKit {
  public:
-  explicit CFigureVisKit(const vistest::SVisTestUnitOptions& unit = {});
+  // A quiet kit's game has no stand-in actors: nothing strikes its figures.
+  explicit CFigureVisKit(const vistest::SVisTestUnitOptions& unit = {}, bool quiet = false);
   ~CFigureVisKit();
 
   // A figure of the unit (an NPC record unless `rts`) with its visual.

@@ -42,6 +42,11 @@ void CVisSound::PlayWeaponSound(const CGeoVector3& position, uint32_t materialTy
                     Point(position));
 }
 
+void CVisSound::PlayImpactSound(const CGeoVector3& position, uint32_t soundKind, uint32_t targetKind) {
+  m_calls.push_back("impact " + std::to_string(soundKind) + " " + std::to_string(targetKind) + " at " +
+                    Point(position));
+}
+
 void CVisSound::CreateEffectSound(const std::string& tag, const std::string& description) {
   m_calls.push_back("effect " + tag + " " + description);
 }

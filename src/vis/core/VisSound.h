@@ -39,6 +39,8 @@ class CVisSound : public CConfigListener {
   // Strictly less than 80 m from the listener point.
   bool IsInHearingRange(float x, float y, float z) const;
   void PlayWeaponSound(const CGeoVector3& position, uint32_t materialType, uint32_t action);
+  // The weapon impact sound of the kind on a target kind, positioned.
+  void PlayImpactSound(const CGeoVector3& position, uint32_t soundKind, uint32_t targetKind);
   void CreateEffectSound(const std::string& tag, const std::string& description);
   // An effect instance's sound at a node: one variant of the instance's
   // sound set, drawn from the visual main's generator; an effect without a

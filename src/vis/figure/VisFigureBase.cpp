@@ -8,6 +8,7 @@
 #include "gd/aspect/GdAspect.h"
 #include "gd/aspect/GdAspectDialog.h"
 #include "gd/aspect/GdAspectHealth.h"
+#include "gd/aspect/GdAspectLoot.h"
 #include "gd/aspect/GdAspectMerchant.h"
 #include "gd/aspect/GdCombatHelpers.h"
 #include "gd/core/GdServices.h"
@@ -31,6 +32,7 @@
 #include "res/ResUnitAvatar.h"
 #include "res/ResUnitNPC.h"
 #include "res/ResUnitRTS.h"
+#include "dsp/drw/DrwMeshNode.h"
 #include "dsp/drw/DrwNodeLink.h"
 #include "vis/core/VisMain.h"
 #include "vis/core/VisManager.h"
@@ -94,6 +96,13 @@ CGeoMatrix33 Scaled(CGeoMatrix33 m, float scale) {
 float CopySign(float magnitude, float sign) { return sign < 0.0f ? -magnitude : magnitude; }
 
 }  // namespace
+
+const CGeoTransform& visfigure::LootChestPlacement() {
+  // Beside the corpse's feet, turned a little towards the viewer.
+  static const CGeoTransform placement(MatrixFromEuler(SGeoEulerAngles{0.0f, 0.5f, 0.0f}),
+                                       CGeoVector3(0.6f, 0.0f, 0.3f));
+  return placement;
+}
 
 void VisSetFigureEffectStarter(VisFigureEffectStarter starter) { g_effectStarter = std::move(starter); }
 bool VisHasFigureEffectStarter() { return static_cast<bool>(g_effectStarter); }
@@ -393,6 +402,7 @@ bool CVisFigureBase::Update(CDspView* view) {
   VisFigureAnimationUpdate(m_animation, GetWorldTransform().translation, m_walkedDistance, true);
   EnsureInTree();
   UpdateHealthBar();
+  UpdateSplashes(clock ? clock->GetFrameDelta() : 0.0f);
   m_lastUpdateFrame = frame;
   const bool alive = CVisNotificationNode::Update(view);
   // The near-camera fade times the invisibility's opacity.
@@ -405,6 +415,24 @@ void CVisFigureBase::UpdateHealthBar() {
   float fill = 0.0f;
   if (overlays && overlays->healthBar && GetHealthFill(fill))
     static_cast<CVisHealthBar*>(overlays->healthBar)->SetHealth(fill);
+}
+
+void CVisFigureBase::UpdateSplashes(float frameDelta) {
+  if (m_animationJob != 1 && m_animationJob != 2) return;
+  if (m_splashTimer > 0.0f) {
+    m_splashTimer -= frameDelta;
+    return;
+  }
+  SVisFigureSplash splash;
+  if (!VisFigureWaterSplash(m_previousPosition, GetBounds().box[kDrwBoundsDrawn].min.y, splash)) return;
+  SVisFigureEffect effect;
+  effect.kind = SVisFigureEffect::kAtPosition;
+  effect.file = splash.file;
+  effect.position = GetWorldTransform().translation;
+  effect.box = CGeoBox(CGeoVector3(-1.0f, -1.0f, -1.0f), CGeoVector3(1.0f, 1.0f, 1.0f));
+  effect.duration = visfigure::kSplashDuration;
+  VisStartFigureEffect(effect);
+  m_splashTimer += splash.interval;
 }
 
 void CVisFigureBase::UpdateAnimation(bool sounds) {
@@ -741,11 +769,15 @@ void CVisFigureBase::OnFigureDied(CGdFigure* figure, uint32_t alreadyDead) {
   if (figure != m_figure || !m_figure) return;
   DeleteHealthBar();
   DeleteDonutDecal();
-  if (m_figure->HasAspect(kGdAspectTypeLoot)) {
+  if (const auto* loot = dynamic_cast<const CGdAspectLoot*>(m_figure->GetAspect(kGdAspectTypeLoot))) {
+    // The chest stands for the loot until a script makes the corpse
+    // lootable directly.
+    if (loot->GetLootableDirectly()) HangLootChest();
     SVisFigureEffect effect;
     effect.file = visfigure::kLootEffect;
     effect.source = this;
     VisStartFigureEffect(effect);
+    if (CVisManager* manager = CVisManager::Instance()) SetTeamColor(manager->GetObjectColorData(ColorIndex()));
   } else {
     VisSetChildSortBias(*this, 1);
   }
@@ -759,6 +791,26 @@ void CVisFigureBase::OnFigureDied(CGdFigure* figure, uint32_t alreadyDead) {
     effect.box = CGeoBox(box.min - effect.position, box.max - effect.position);
     VisStartFigureEffect(effect);
   }
+}
+
+void CVisFigureBase::HangLootChest() {
+  if (m_lootChest) return;
+  CVisManager* manager = CVisManager::Instance();
+  CDrwResource* mesh = manager ? manager->CreateMeshNode(visfigure::kLootChest) : nullptr;
+  if (!mesh) return;
+  m_lootChest = new CDrwMeshFileNode(mesh, GetContext(), new CDrwNodeLinkDefault(this));
+  // The chest keeps its size whatever the figure's scale.
+  const float inverse = m_scale != 0.0f ? 1.0f / m_scale : 1.0f;
+  const CGeoTransform& place = visfigure::LootChestPlacement();
+  m_lootChest->SetLocalTransform(CGeoTransform(Scaled(place.rotation, inverse), place.translation * inverse));
+}
+
+uint8_t CVisFigureBase::ColorIndex() const {
+  // The owner player's colour; team records carry none (colour 0).
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  const uint32_t owner = m_figure ? m_figure->GetOwner() : 0;
+  const auto* player = owner && registry ? dynamic_cast<const CGdPlayerBase*>(registry->GetEntity(owner)) : nullptr;
+  return player ? player->GetColor() : 0;
 }
 
 void CVisFigureBase::OnHealthChanged(CGdFigure* figure, uint32_t attackerId, uint32_t attackKind,
@@ -803,7 +855,7 @@ void CVisFigureBase::OnHealthChanged(CGdFigure* figure, uint32_t attackerId, uin
   }
   VisStartFigureEffect(effect);
   if (attackKind == kGdAttackKindMelee || attackKind == kGdAttackKindProjectile || attackKind == kGdAttackKindThrown)
-    VisFigureImpactSound(GetWorldTransform().translation, damage.weaponType);
+    VisFigureImpactSound(GetWorldTransform().translation, damage.weaponType, 0);
 }
 
 void CVisFigureBase::OnInvisibilityChanged(CGdFigure* figure, uint32_t invisible) {

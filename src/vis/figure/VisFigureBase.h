@@ -25,6 +25,7 @@ class CDrwNode;
 class CGdFigure;
 class CGdJob;
 class CGeoMatrix33;
+class CGeoTransform;
 class CResUnitBase;
 
 // Play styles of a job's animation.
@@ -83,6 +84,10 @@ inline constexpr const char* kSpawnUnit = "base/gfx/effects/Effect_Spawn_Unit.xm
 inline constexpr const char* kDemonicMageDie = "addon2/gfx/effects/Effect_DemonicMage_Die.xml";
 inline constexpr const char* kCatapultDestruction = "base/gfx/effects/Effect_Catapult_Destruction.xml";
 inline constexpr const char* kFallbackBone = "AFig_pelvis_sfk_tskel_a";
+// A splash lasts this long; its box is 1 m each way around the figure.
+inline constexpr float kSplashDuration = 0.5f;
+// Where a looted corpse's chest stands below the visual (at scale 1).
+const CGeoTransform& LootChestPlacement();
 }  // namespace visfigure
 
 // Process-wide values other layers read: the last invisibility change of
@@ -180,6 +185,9 @@ class CVisFigureBase : public CVisNotificationNode,
   const CGeoQuaternion& GetCurrentOrientation() const { return m_currentOrientation; }
   const std::vector<CDrwNode*>& GetWeaponNodes() const { return m_weaponNodes; }
   uint32_t GetFemale() const { return m_female; }
+  // The treasure chest of a looted corpse, or null.
+  CDrwNode* GetLootChest() const { return m_lootChest; }
+  float GetSplashTimer() const { return m_splashTimer; }
 
  protected:
   // The first entry of the kind with flag bit 0 clear in the figure's unit
@@ -198,6 +206,11 @@ class CVisFigureBase : public CVisNotificationNode,
   // Fill of the health bar when there is one (overlay layer).
   void UpdateHealthBar();
   void EnsureInTree();
+  // Splashes while walking or running through water, one per interval.
+  void UpdateSplashes(float frameDelta);
+  void HangLootChest();
+  // The colour index of the figure's owner player (0 without one).
+  uint8_t ColorIndex() const;
 
   CGdFigure* m_figure;
   CGeoVector3 m_previousPosition;
@@ -230,6 +243,7 @@ class CVisFigureBase : public CVisNotificationNode,
   float m_speed = 0.0f;
   uint32_t m_weaponsSheathed = 0;
   float m_splashTimer = 0.0f;
+  CDrwNode* m_lootChest = nullptr;
   float m_lastAimWeight = 0.0f;
   float m_invisibilityOpacity = 1.0f;
   uint32_t m_listening = 0;

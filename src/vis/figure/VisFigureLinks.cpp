@@ -4,12 +4,19 @@
 #include "gd/core/GdServices.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gd/GdMain.h"
+#include "gd/world/GdWater.h"
+#include "gd/world/GdWorld.h"
 #include "gd/spell/GdSpellBase.h"
 #include "res/ResMain.h"
 #include "res/ResSpell.h"
 #include "vis/anim/VisAnimationSystem.h"
 #include "vis/core/VisMain.h"
 #include "vis/core/VisManager.h"
+#include "vis/core/VisSound.h"
+#include "vis/core/VisWaterMap.h"
+#include "vis/render/VisFrameLighting.h"
+#include "vis/render/VisRenderState.h"
 
 // --- animation system ---------------------------------------------------------------
 
@@ -209,6 +216,25 @@ bool VisFogOfWarDisplayed() {
   return (CVisMain::GetDisplaySettings()->GetRenderSettings().flags & kVisFlagFOWDisplay) != 0;
 }
 
-void VisFigureImpactSound(const CGeoVector3& /*position*/, uint8_t /*soundKind*/) {
-  // Impact sounds come with the character sound sets.
+void VisFigureImpactSound(const CGeoVector3& position, uint8_t soundKind, uint32_t targetKind) {
+  CVisSound* sound = GetVisSound();
+  if (sound && sound->IsInHearingRange(position.x, position.y, position.z))
+    sound->PlayImpactSound(position, soundKind, targetKind);
+}
+
+bool VisFigureWaterSplash(const CGeoVector3& position, float bottom, SVisFigureSplash& out) {
+  CVisManager* manager = CVisManager::Instance();
+  CVisMain* vis = manager ? manager->GetVisMain() : nullptr;
+  CVisRenderState* render = vis ? vis->GetRenderState() : nullptr;
+  CGdMain* game = vis ? vis->GetGdMain() : nullptr;
+  CGdWorld* world = game ? game->GetWorld() : nullptr;
+  if (!render || !world) return false;
+  constexpr float kCell = 1.4f;
+  const CGdWater* water = VisGetWaterAt(world->GetWaterMap(), static_cast<int64_t>(position.x / kCell),
+                                        static_cast<int64_t>(position.z / kCell));
+  if (!water || !(water->GetWaterLevel() > bottom)) return false;
+  const SVisLightingValues& values = render->GetLighting().Values();
+  out.file = values.splashFile;
+  out.interval = values.splashInterval;
+  return true;
 }

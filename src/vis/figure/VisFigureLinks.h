@@ -83,4 +83,14 @@ std::string VisSpellEntityBuffEffect(uint32_t spellEntity);
 void VisSetSortBias(CDrwNode& node, uint32_t bias);
 void VisSetChildSortBias(CDrwNode& node, uint32_t bias);
 bool VisFogOfWarDisplayed();
-void VisFigureImpactSound(const CGeoVector3& position, uint8_t soundKind);
+// The weapon impact sound of the kind at the point, when the world sound
+// layer hears it.
+void VisFigureImpactSound(const CGeoVector3& position, uint8_t soundKind, uint32_t targetKind);
+// The visual main's splash effect and interval, when the world cell under
+// `position` (1.4 m cells, truncated) holds water whose surface lies above
+// `bottom`.
+struct SVisFigureSplash {
+  std::string file;
+  float interval = 0.0f;
+};
+bool VisFigureWaterSplash(const CGeoVector3& position, float bottom, SVisFigureSplash& out);
