@@ -178,12 +178,22 @@ CVisAnimationSet* CVisManager::GetAnimationSet(const std::string& fileName) {
 
 void CVisManager::ReleaseAnimationSet(const CVisAnimationSet* set) { m_animationSets->Release(set); }
 
+std::unique_ptr<CDspTexture> CVisManager::LoadDecalTexture(const std::string& path) const {
+  if (m_textureLoader) return m_textureLoader(path);
+  // Without a loader of its own, the display's: a file that does not load
+  // gives no texture.
+  if (!CDspBaseTextures::Get()) return nullptr;
+  auto texture = std::make_unique<CDspStdTexture>(path, 0.0f, 0u);
+  if (!texture->IsValid()) return nullptr;
+  return texture;
+}
+
 CDspTexture* CVisManager::GetSelectionDecalTexture(bool avatar) {
   const int32_t key = avatar ? viscontent::kDecalKeyAvatar : viscontent::kDecalKeyHero;
   auto it = m_decals.find(key);
   if (it != m_decals.end()) return it->second.get();
   std::unique_ptr<CDspTexture> texture;
-  if (m_textureLoader) texture = m_textureLoader(avatar ? viscontent::kDecalAvatar : viscontent::kDecalHero);
+  texture = LoadDecalTexture(avatar ? viscontent::kDecalAvatar : viscontent::kDecalHero);
   CDspTexture* raw = texture.get();
   m_decals.emplace(key, std::move(texture));
   return raw;
@@ -195,7 +205,7 @@ CDspTexture* CVisManager::GetSizedSelectionDecalTexture(int32_t size) {
   char path[256];
   std::snprintf(path, sizeof path, "%s%i.dds", viscontent::kDecalSizePrefix, size);
   std::unique_ptr<CDspTexture> texture;
-  if (m_textureLoader) texture = m_textureLoader(path);
+  texture = LoadDecalTexture(path);
   CDspTexture* raw = texture.get();
   m_decals.emplace(size, std::move(texture));
   return raw;
