@@ -1,32 +1,42 @@
-// The overlays of a crowded battle: 500 owner nodes, each with a health bar
-// and a selection ring (a torus), in the scene a camera sees at once; one
-// frame of CVisScene::Render updates every owner and its overlays once
-// (facing the camera, colours, fades) and lists them. The display is the
+// The overlays and buildings of a crowded battle in a running game's visual
+// world: 500 owner nodes, each with a health bar and a selection ring (a
+// torus), and 50 modelled halls (main model, parts, the flames of their
+// damage, their health bars), in the view of one camera; one frame of the
+// scene's render updates every node and its overlays once (facing the
+// camera, colours, fades, fires) and lists them. The display is the
 // count-only recorder; no draw is submitted.
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <memory>
 #include <random>
 #include <vector>
 
-#include "BenchDisplay.h"
-#include "base/BaseTimer.h"
-#include "base/GeoTransform.h"
-#include "dsp/DspView.h"
-#include "dsp/drw/DrwRenderList.h"
+#include "VisBenchScene.h"
+#include "gd/GdMain.h"
+#include "gd/aspect/GdAspectHealth.h"
+#include "gd/entity/GdBuilding.h"
+#include "gd/entity/GdPlayerBase.h"
+#include "log/LogGameStart.h"
+#include "log/LogPlayers.h"
+#include "log/LogTypeBase.h"
+#include "support/DspTestBuildingContent.h"
+#include "support/GdTestBuildingModels.h"
 #include "support/GdTestEntities.h"
+#include "support/VisTestWorld.h"
+#include "vis/building/VisBuilding.h"
+#include "vis/core/VisMain.h"
 #include "vis/core/VisManager.h"
-#include "vis/core/VisTime.h"
 #include "vis/node/VisNotificationNode.h"
 #include "vis/node/VisOverlaySet.h"
 #include "vis/overlay/VisHealthBar.h"
-#include "vis/scene/VisScene.h"
 
 namespace {
 
 constexpr uint32_t kOwners = 500;
+constexpr uint32_t kBuildings = 50;
+// The crowd's middle on the 128-cell test map (179 m).
+const CGeoVector3 kCentre(90.0f, 0.0f, 90.0f);
 
 class CBenchOwner final : public CVisNotificationNode {
  public:
@@ -40,11 +50,13 @@ class CBenchOwner final : public CVisNotificationNode {
 };
 
 struct SBenchOverlays {
-  SBenchOverlays() : scene(Settings()) {
-    CVisManager::CreateInstance();
-    CVisTime::CreateInstance(0)->Reset();
+  SBenchOverlays() : world(5, 128) {
+    DspTestWriteBuildingContent(world.Folder());
+    CVisMain& vis = world.CreateVisMain();
+    CVisScene& scene = *vis.GetScene();
+    world.Game().GetSession().GetGdMain()->MakeCurrent();
     std::mt19937 random(11);
-    std::uniform_real_distribution<float> ground(490.0f, 534.0f);
+    std::uniform_real_distribution<float> ground(kCentre.x - 22.0f, kCentre.x + 22.0f);
     for (uint32_t i = 0; i < kOwners; ++i) {
       // A category that draws its ring as a torus.
       entities.push_back(std::make_unique<CTestEntity>(kGdCategoryPortalPoint));
@@ -57,22 +69,31 @@ struct SBenchOverlays {
       scene.AddIndexItem(owner.get(), 0, owner->UpdateWorldTransform().box[0]);
       owners.push_back(std::move(owner));
     }
+    // The halls on a grid through the crowd, at every stage of damage; the
+    // visual world makes their twins as they enter the game.
+    const CGdPlayerBase* human = LogGetPlayerByGlobalPlayer(100);
+    for (uint32_t i = 0; i < kBuildings; ++i) {
+      const CGeoVector3 at(kCentre.x - 27.0f + 6.0f * static_cast<float>(i % 10), 0.0f,
+                           kCentre.z - 12.0f + 6.0f * static_cast<float>(i / 10));
+      CGdBuilding* hall = CGdBuilding::Create(at, 0.0f, gdtest::kVisHall, false, 1, human->GetId(), true,
+                                              human->GetTeam());
+      if (CGdAspectHealth* health = hall->GetAspectHealth())
+        health->SetCurrent(health->GetCurrent() * static_cast<float>(kBuildings - i) / kBuildings);
+      if (auto* twin = dynamic_cast<CVisBuilding*>(CVisManager::Instance()->GetVisual(hall->GetRef()))) {
+        twin->UpdateFires(*hall);
+        twin->ShowHealthBar(1);
+        ++buildings;
+      }
+    }
   }
   ~SBenchOverlays() {
     owners.clear();
     entities.clear();
-    CVisTime::DestroyInstance();
-    CVisManager::DestroyInstance();
   }
-  static SVisSceneSettings Settings() {
-    SVisSceneSettings s;
-    const float bounds[6] = {-100, -100, -100, 1124, 60000, 1124};
-    for (int k = 0; k < 6; ++k) s.bounds[k] = bounds[k];
-    return s;
-  }
-  CVisScene scene;
+  CTestVisWorld world;
   std::vector<std::unique_ptr<CTestEntity>> entities;
   std::vector<std::unique_ptr<CBenchOwner>> owners;
+  uint32_t buildings = 0;
 };
 
 void BM_VisOverlaysFrame(benchmark::State& state) {
@@ -81,28 +102,17 @@ void BM_VisOverlaysFrame(benchmark::State& state) {
     state.SkipWithError("no device");
     return;
   }
-  SBenchOverlays world;
-  CDspView* view = display.Main().CreateView("bench", nullptr, 0);
-  CGeoTransform camera;
-  camera.LookAt(CGeoVector3(512, 45, 470), CGeoVector3(512, 0, 512), CGeoVector3(0, 1, 0));
-  view->SetPerspectiveCamera(camera, 1.0f / std::tan(0.4f), -1.0f);
-  CDrwRenderList list(view);
+  SBenchOverlays bench;
+  CVisScene& scene = *bench.world.Vis().GetScene();
+  CDrwRenderList list(VisBenchIsoView(display, kCentre));
   const SVisCullParams cull{100.0f, 0.0f, 50.0f};
-  CBaseTimer::Instance()->SetFixedStep(0.016f);
-  double now = 0.0;
-  bool reset = false;
+  CVisBenchFrames frames(0.016f);
   for (auto _ : state) {
-    // A new visual and display frame: every node does its work again.
-    now += 0.016;
-    CBaseTimer::Instance()->Update();
-    CVisTime::Instance()->Update(now, 1000000, 0.0, 10.0f);
-    display.Main().BeginFrame(reset);
-    world.scene.Render(list, 1, cull);
-    display.Main().EndFrame();
+    frames.Render(display, scene, list, cull);
     benchmark::DoNotOptimize(list.GetKeys().GetData());
   }
-  CBaseTimer::Instance()->ClearFixedStep();
-  state.counters["visible"] = static_cast<double>(world.scene.GetVisible().size());
+  state.counters["buildings"] = static_cast<double>(bench.buildings);
+  state.counters["visible"] = static_cast<double>(scene.GetVisible().size());
   state.counters["items"] = static_cast<double>(list.GetItems().GetCount());
 }
 BENCHMARK(BM_VisOverlaysFrame)->Unit(benchmark::kMillisecond);

@@ -6,23 +6,18 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <memory>
 #include <random>
 #include <vector>
 
-#include "BenchDisplay.h"
+#include "VisBenchScene.h"
 #include "base/GeoRay.h"
-#include "base/GeoTransform.h"
 #include "dsp/DspMaterial.h"
 #include "dsp/DspMesh.h"
-#include "dsp/DspView.h"
 #include "dsp/dx9/DspBaseMainDX9.h"
 #include "dsp/drw/DrwMeshNode.h"
-#include "dsp/drw/DrwRenderList.h"
 #include "platform/display/DspPixelFormat.h"
 #include "platform/display/DspRecordDevice.h"
-#include "vis/scene/VisScene.h"
 
 namespace {
 
@@ -39,7 +34,7 @@ class CBenchMaterial final : public CDspMaterial {
 // boxes, spread over a 170 m square in the middle of the map, about as
 // densely as a base with its army.
 struct SBenchWorld {
-  SBenchWorld() : scene(Settings()) {
+  SBenchWorld() : scene(VisBenchSceneSettings()) {
     const float box[6] = {-1, 0, -1, 1, 3, 1};
     for (int k = 0; k < 6; ++k) mesh.box[k] = box[k];
     std::mt19937 random(5);
@@ -55,12 +50,6 @@ struct SBenchWorld {
       nodes.push_back(std::move(node));
     }
   }
-  static SVisSceneSettings Settings() {
-    SVisSceneSettings s;
-    const float bounds[6] = {-100, -100, -100, 1124, 60000, 1124};
-    for (int k = 0; k < 6; ++k) s.bounds[k] = bounds[k];
-    return s;
-  }
   CVisScene scene;
   CDspMesh mesh;
   CBenchMaterial material;
@@ -74,12 +63,8 @@ void BM_VisSceneRender(benchmark::State& state) {
     return;
   }
   SBenchWorld world;
-  CDspView* view = display.Main().CreateView("bench", nullptr, 0);
-  // The iso camera's farthest step over the middle of the map.
-  CGeoTransform camera;
-  camera.LookAt(CGeoVector3(512, 45, 470), CGeoVector3(512, 0, 512), CGeoVector3(0, 1, 0));
-  view->SetPerspectiveCamera(camera, 1.0f / std::tan(0.4f), -1.0f);
-  CDrwRenderList list(view);
+  // Over the middle of the map.
+  CDrwRenderList list(VisBenchIsoView(display, CGeoVector3(512, 0, 512)));
   const SVisCullParams cull{100.0f, 0.0005f, 50.0f};
   for (auto _ : state) {
     world.scene.Render(list, 1, cull);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "GlTestGameFolder.h"
 #include "dsp/dx9/DspBaseMainDX9.h"
 #include "platform/display/DspDevice9Types.h"
 #include "support/DspTestDisplay.h"
@@ -19,16 +20,6 @@
 #include "ui/UIToolkit.h"
 
 namespace {
-
-// The fonts as the game folder holds them: fontbake's output below
-// base/ui/fonts of the working folder. False when DejaVu Sans is missing.
-bool BakeFonts(const CTestTempFolder& folder, std::string& message) {
-  const std::string command = std::string("\"") + MB2_FONTBAKE_BINARY + "\" \"" + folder.Path() +
-                              "/base/ui/fonts\" > \"" + folder.Path() + "/bake.log\" 2>&1";
-  const int status = std::system(command.c_str());
-  message = "fontbake: " + folder.ReadFile("bake.log");
-  return status == 0;
-}
 
 // A rectangle of the back buffer, opaque: its format has no alpha, so the
 // alpha the blending left there means nothing.
@@ -59,7 +50,7 @@ TEST(UIButtonGl, ALabelledButtonInTheMediumFont) {
   CTestTempFolder folder;
   CTestWorkingFolder cwd(folder.Path());
   std::string message;
-  ASSERT_TRUE(BakeFonts(folder, message)) << message;
+  ASSERT_TRUE(GlTestBakeFonts(folder, message)) << message;
 
   CUIDspDrawSurfaceInstall install(display.Main());
   std::optional<SToolkit> toolkit(std::in_place);

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "GlTestGameFolder.h"
 #include "dsp/DspView.h"
 #include "dsp/dx9/DspBaseMainDX9.h"
 #include "gd/GdMain.h"
@@ -59,25 +60,8 @@ SShotResult Shoot(const SShot& shot) {
   display.Main().GetAdapterDescription(result.renderer, 0);
   CTestVisWorld world(3, 256);
   CGdWorld& gdWorld = *world.Game().GetSession().GetGdMain()->GetWorld();
-  for (uint32_t slot = 0; slot < CVisTerrain::kSlots; ++slot) {
-    STestTgaSpec spec;
-    spec.width = spec.height = 16;
-    const uint32_t colour = SlotColour(slot);
-    // A faint check so that the texture's scale shows.
-    spec.pixels = [colour](uint32_t x, uint32_t y, uint32_t, uint32_t, uint32_t) {
-      return ((x / 4 + y / 4) % 2) ? colour : colour - 0x00101010u;
-    };
-    world.Folder().WriteFile(gdWorld.GetTerrainTexture(slot).Name + ".tga", TestWriteTga(spec));
-  }
-  STestDdsSpec transition;
-  transition.width = transition.height = 16;
-  transition.pixels = [](uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return 0xFFFF0000u; };
-  world.Folder().WriteFile("base/gfx/terrain/smooth_transition.dds", TestWriteDds(transition));
-
-  // The game folder's base lighting: fog from about 89 m on.
-  world.Folder().WriteFile("base/data/litConfig.xml",
-                           "<litConfig><atmosphere fogCoordinate0=\"-1600\" fogCoordinate1=\"0\" "
-                           "fogCoordinate2=\"0.2\"/></litConfig>");
+  // The ground's slots and the game folder's base lighting.
+  GlTestWriteGround(world.Folder(), gdWorld, SlotColour);
   CVisMain& vis = world.CreateVisMain();
   CVisRenderState* render = vis.GetRenderState();
   CTrnMain* terrain = vis.GetTerrainView() ? vis.GetTerrainView()->GetTerrainMain() : nullptr;

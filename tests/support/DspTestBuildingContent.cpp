@@ -24,6 +24,37 @@ std::string SkinRecords(uint32_t count) {
   return b.Bytes();
 }
 
+// The four sides and the top of a 1 x 1 box `height` high standing on the
+// origin: position, normal and texture coordinates per vertex.
+STestSubMesh BoxSides(float height) {
+  STestSubMesh mesh;
+  CTestBytes geometry;
+  std::vector<uint16_t> indices;
+  const float h = 0.5f;
+  // Each face: four corners counter-clockwise seen from outside, its normal.
+  const float faces[5][4][3] = {{{-h, 0, -h}, {-h, height, -h}, {h, height, -h}, {h, 0, -h}},
+                                {{h, 0, -h}, {h, height, -h}, {h, height, h}, {h, 0, h}},
+                                {{h, 0, h}, {h, height, h}, {-h, height, h}, {-h, 0, h}},
+                                {{-h, 0, h}, {-h, height, h}, {-h, height, -h}, {-h, 0, -h}},
+                                {{-h, height, -h}, {-h, height, h}, {h, height, h}, {h, height, -h}}};
+  const float normals[5][3] = {{0, 0, -1}, {1, 0, 0}, {0, 0, 1}, {-1, 0, 0}, {0, 1, 0}};
+  uint16_t vertex = 0;
+  for (int face = 0; face < 5; ++face) {
+    for (int corner = 0; corner < 4; ++corner) {
+      for (float v : faces[face][corner]) geometry.F32(v);
+      for (float n : normals[face]) geometry.F32(n);
+      geometry.F32(corner >= 2 ? 1.0f : 0.0f).F32(corner == 1 || corner == 2 ? 1.0f : 0.0f);
+    }
+    for (uint16_t i : {0, 1, 2, 0, 2, 3}) indices.push_back(static_cast<uint16_t>(vertex + i));
+    vertex += 4;
+  }
+  mesh.vertexCount = vertex;
+  mesh.indices = indices;
+  mesh.streams = {STestSubMeshStream{0x20801, 32, {}}};
+  mesh.streams[0].bytes.assign(geometry.Bytes().begin(), geometry.Bytes().end());
+  return mesh;
+}
+
 std::string Effect() {
   CTestFxEffectFile effect;
   effect.Element("Effect", {{"embedded", "1"}}).End();
@@ -32,13 +63,17 @@ std::string Effect() {
 
 }  // namespace
 
-std::string DspTestBoxModel(float height, const std::vector<STestModelLocator>& locators, bool skinned) {
+std::string DspTestBoxModel(float height, const std::vector<STestModelLocator>& locators, bool skinned,
+                            const std::array<float, 3>& colour) {
   STestMeshBody body;
   const float box[6] = {-0.5f, 0.0f, -0.5f, 0.5f, height, 0.5f};
   for (int i = 0; i < 6; ++i) body.box[i] = box[i];
-  STestSubMesh sub;
+  STestSubMesh sub = skinned ? STestSubMesh{} : BoxSides(height);
   for (int i = 0; i < 6; ++i) sub.box[i] = box[i];
-  body.parts.push_back({sub, TestWriteMaterialRecord(STestMaterialRecord{}, kDspMtlSingleColor)});
+  STestMaterialRecord material;
+  material.colors = {{kDspKeyDiffuse, {colour[0], colour[1], colour[2]}},
+                     {kDspKeySpecular, {colour[0] * 0.25f, colour[1] * 0.25f, colour[2] * 0.25f}}};
+  body.parts.push_back({sub, TestWriteMaterialRecord(material, kDspMtlSingleColor)});
   CTestDrwResourceWriter w;
   w.Add(0, "CDspMeshFile", TestWriteMeshBody(body));
   w.Add(0, "CGeoMesh", WriteTestGeoMesh({0, 1, 2}, {{-0.5f, 0, 0, 1}, {0.5f, 0, 0, 1}, {0, height, 0, 1}}));
@@ -86,15 +121,17 @@ void DspTestWriteBuildingContent(const CTestTempFolder& folder) {
   drs(kVisHallRoof, DspTestBoxModel(4.0f));
   drs(kVisHallTower, DspTestBoxModel(4.0f));
   drs(kVisHallSpire, DspTestBoxModel(2.0f));
-  drs(kVisHallSite, DspTestBoxModel(1.0f));
+  drs(kVisHallSite, DspTestBoxModel(1.0f, {}, false, {0.55f, 0.4f, 0.25f}));
   drs(kVisHallMill, DspTestBoxModel(2.0f, {}, true));
   drs(kVisHallFlag, DspTestBoxModel(1.0f, {}, true));
   drs(kVisDecal, DspTestBoxModel(0.1f));
   drs(kVisArrow, DspTestBoxModel(0.2f));
   drs(kVisPropModel, DspTestBoxModel(2.0f));
   drs(kVisPropView, DspTestBoxModel(3.0f));
-  drs(kVisRock, DspTestBoxModel(1.0f));
-  for (int s = 0; s < 4; ++s) drs(kVisRockStage + std::to_string(s), DspTestBoxModel(1.0f + static_cast<float>(s)));
+  const std::array<float, 3> grey{0.55f, 0.55f, 0.6f};
+  drs(kVisRock, DspTestBoxModel(1.0f, {}, false, grey));
+  for (int s = 0; s < 4; ++s)
+    drs(kVisRockStage + std::to_string(s), DspTestBoxModel(1.0f + static_cast<float>(s), {}, false, grey));
   folder.WriteFile(std::string(kVisSpin) + ".ska", DspTestClip(2.0f));
   for (const char* effect : {kVisHallEffect, kVisNightLight, kVisTorch, kVisGate}) folder.WriteFile(effect, Effect());
   for (const char* effect : {"base/gfx/effects/Effect_Building_Fire.xml", "base/gfx/effects/Effect_Building_Dust.xml",

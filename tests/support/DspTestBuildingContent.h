@@ -17,9 +17,11 @@ struct STestModelLocator {
 };
 
 // A model file of one box from the ground to `height` (1 x 1 wide) with one
-// drawable sub-mesh and the given mesh locators; `skinned` adds a two-bone
-// skeleton (bones "bone0" and "bone1") with its skin.
-std::string DspTestBoxModel(float height, const std::vector<STestModelLocator>& locators = {}, bool skinned = false);
+// drawable sub-mesh in a single colour and the given mesh locators; the
+// sub-mesh of a plain box holds its sides and top, `skinned` adds a two-bone
+// skeleton (bones "bone0" and "bone1") with its skin over a bare triangle.
+std::string DspTestBoxModel(float height, const std::vector<STestModelLocator>& locators = {}, bool skinned = false,
+                            const std::array<float, 3>& colour = {0.75f, 0.62f, 0.45f});
 // A clip of `length` seconds moving bone1, with address mode `mode` (1
 // loops).
 std::string DspTestClip(float length, uint32_t mode = 1);

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "dsp/DspHelperMeshes.h"
+#include "dsp/DspMesh.h"
 #include "dsp/DspStdMaterials.h"
 #include "dsp/drw/DrwMeshNode.h"
 #include "dsp/drw/DrwNodeLink.h"
@@ -149,6 +151,41 @@ TEST_F(VisOverlayTest, AHiddenBarFadesOutAndItsOwnerDeletesIt) {
   // The next show makes a new one.
   owner.ShowHealthBar(1);
   EXPECT_NE(owner.GetOverlaySet()->healthBar, nullptr);
+}
+
+// The selection highlight of a twin is the tint factor of its models'
+// draws; the overlays below it, made before or after, keep theirs at 1.
+TEST_F(VisOverlayTest, AHighlightMultipliesTheModelsDrawTintButNotTheOverlays) {
+  CTestOverlayOwner owner;
+  owner.ShowHealthBar(1);
+  CDspMesh mesh;
+  auto* model = new CDrwMeshNode(&mesh, nullptr, CVisManager::Instance()->GetHealthBarMaterial(), nullptr,
+                                 new CDrwNodeLinkDefault(&owner));
+  uint64_t frame = 1000;
+  const auto tints = [&](float highlight) {
+    owner.SetHighlightFactor(highlight);
+    owner.ShowText(0, u"Name", nullptr, nullptr);  // a new overlay under the highlight
+    clocks.Frame();
+    owner.UpdateTree(&view, ++frame);
+    CDrwRenderList list(&view);
+    list.Begin(nullptr, kDspPassColor);
+    list.AddNode(&owner);
+    list.Finish(100.0f);
+    std::map<const CDrwNode*, float> out;
+    for (const SDrwRenderEntry& e : list.GetEntries())
+      if (e.node) out[e.node] = list.GetDrawParams(e.paramIndex).scales[2];
+    return out;
+  };
+  for (float highlight : {1.4142135f, 2.0f, 1.0f}) {
+    SCOPED_TRACE(highlight);
+    auto factors = tints(highlight);
+    EXPECT_FLOAT_EQ(owner.GetHighlightFactor(), highlight);
+    ASSERT_EQ(factors.count(model), 1u);
+    EXPECT_FLOAT_EQ(factors[model], highlight);
+    ASSERT_EQ(factors.count(owner.GetOverlaySet()->healthBar), 1u);
+    EXPECT_FLOAT_EQ(factors[owner.GetOverlaySet()->healthBar], 1.0f);
+    EXPECT_FLOAT_EQ(owner.GetOverlaySet()->text->GetEffectiveFadeFactor(), 1.0f);
+  }
 }
 
 // --- texts and digits ---

@@ -290,7 +290,7 @@ TEST_F(CVisInterfaceServicesTest, WayPointsStandOnTheGroundAndAnEmptyListOnlyDel
 TEST_F(CVisInterfaceServicesTest, GotoEffectsLiveInTheSceneAndGoWithTheVisualWorld) {
   services->ShowGotoEffect(CGeoVector3(10.0f, 0.0f, 10.0f));
   services->ShowGotoEffect(CGeoVector3(12.0f, 0.0f, 10.0f));
-  EXPECT_EQ(services->GetGotoEffectCount(), 2u);
+  EXPECT_EQ(services->GetPointEffectCount(), 2u);
   std::vector<CDrwNode*> near;
   vis->GetScene()->CollectInBox(CGeoBox(0, -10, 0, 20, 10, 20), 1u, near);
   ASSERT_EQ(near.size(), 2u);

@@ -7,7 +7,10 @@
 #include "dsp/DspBaseMain.h"
 #include "dsp/drw/DrwNode.h"
 #include "gd/GdMain.h"
+#include "gd/core/GdServices.h"
 #include "gd/entity/GdEntity.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdPlayerBase.h"
 #include "gd/world/GdWorld.h"
 #include "trn/geo/DspCamera.h"
 #include "trn/geo/TrnQuadTree.h"
@@ -16,7 +19,10 @@
 #include "vis/core/VisMain.h"
 #include "vis/core/VisManager.h"
 #include "vis/core/VisPreviewObject.h"
+#include "log/LogCmdSender.h"
+#include "log/LogTypeBase.h"
 #include "vis/effect/VisPositionedFXNode.h"
+#include "vis/figure/VisFigureBase.h"
 #include "vis/node/VisNode.h"
 #include "vis/node/VisWayPoint.h"
 #include "vis/scene/VisScene.h"
@@ -24,16 +30,15 @@
 
 namespace {
 
-// The goto click effect: it leaves the services' list when it goes, by its
-// own update past its end or with the visual world.
-class CVisGotoEffectNode final : public CVisPositionedFXNode {
+// A goto click or walk-dust effect: it leaves the services' list when it
+// goes, by its own update past its end or with the visual world.
+class CVisPointEffectNode final : public CVisPositionedFXNode {
  public:
-  CVisGotoEffectNode(CVisScene& scene, const CGeoVector3& point, std::vector<CDrwNode*>& live)
-      : CVisPositionedFXNode(&scene, CVisInterfaceServices::kGotoEffect, CGeoBox(-5, -5, -5, 5, 5, 5), point, 0.0f, 0),
-        m_live(live) {
+  CVisPointEffectNode(CVisScene& scene, const char* file, const CGeoVector3& point, std::vector<CDrwNode*>& live)
+      : CVisPositionedFXNode(&scene, file, CGeoBox(-5, -5, -5, 5, 5, 5), point, 0.0f, 0), m_live(live) {
     m_live.push_back(this);
   }
-  ~CVisGotoEffectNode() override { std::erase(m_live, static_cast<CDrwNode*>(this)); }
+  ~CVisPointEffectNode() override { std::erase(m_live, static_cast<CDrwNode*>(this)); }
 
  private:
   std::vector<CDrwNode*>& m_live;
@@ -75,7 +80,7 @@ CVisInterfaceServices::~CVisInterfaceServices() {
   DeleteWayPoints();
   m_preview.reset();
   // Each leaves the list as it goes.
-  while (!m_gotoEffects.empty()) delete m_gotoEffects.back();
+  while (!m_pointEffects.empty()) delete m_pointEffects.back();
 }
 
 CDrwNode* CVisInterfaceServices::Visual(const SGdEntityRef& ref) const {
@@ -319,9 +324,37 @@ void CVisInterfaceServices::HideCategory(uint32_t category, uint32_t hide) {
   }
 }
 
-void CVisInterfaceServices::ShowGotoEffect(const CGeoVector3& point) {
-  if (CVisScene* scene = m_main.GetScene()) new CVisGotoEffectNode(*scene, point, m_gotoEffects);
+void CVisInterfaceServices::SpawnPointEffect(const char* file, const CGeoVector3& point) {
+  if (CVisScene* scene = m_main.GetScene()) new CVisPointEffectNode(*scene, file, point, m_pointEffects);
 }
+
+void CVisInterfaceServices::ShowGotoEffect(const CGeoVector3& point) { SpawnPointEffect(kGotoEffect, point); }
+
+// ---- figure requests ------------------------------------------------------------------------
+
+CVisFigureBase* CVisInterfaceServices::FigureVisual(const SGdEntityRef& ref) const {
+  return dynamic_cast<CVisFigureBase*>(Visual(ref));
+}
+
+void CVisInterfaceServices::PlayFigureAnimation(const SGdEntityRef& ref, const std::string& name, bool loop) {
+  if (CVisFigureBase* figure = FigureVisual(ref)) figure->PlayAnimationFile(name + ".ska", loop);
+}
+
+void CVisInterfaceServices::SetFigureAnimationFlag(const SGdEntityRef& ref) {
+  if (CVisFigureBase* figure = FigureVisual(ref)) figure->RequestStopSpeech();
+}
+
+void CVisInterfaceServices::PlayAvatarEmote(const std::string& emote) {
+  const CLogTypeBase* session = m_main.GetLogType();
+  const CLogCmdSender* sender = session ? session->GetCmdSender() : nullptr;
+  const auto* player = dynamic_cast<const CGdPlayerBase*>(sender ? sender->GetLocalPlayer() : nullptr);
+  CGdIdAdministration* registry = player ? GetGdIdAdministration() : nullptr;
+  const CGdEntity* avatar = registry ? registry->GetEntity(player->GetAvatarFigure()) : nullptr;
+  if (!avatar) return;
+  if (CVisFigureBase* figure = FigureVisual(avatar->GetRef())) figure->PlayEmoteByName(emote);
+}
+
+void CVisInterfaceServices::SpawnWalkDust(const CGeoVector3& point) { SpawnPointEffect(kWalkDustEffect, point); }
 
 // ---- grid marker views ----------------------------------------------------------------------
 

@@ -24,6 +24,7 @@ class CDspCamera;
 class CGeoRay;
 class CVisAviaticHeightmapView;
 class CVisBlockBits;
+class CVisFigureBase;
 class CVisMain;
 class CVisPreviewObject;
 class CVisScene;
@@ -93,6 +94,7 @@ class CVisInterfaceServices {
   static constexpr float kHighlightLinear = 2.0f;
   static constexpr float kHighlightGamma = 1.4142135f;
   static constexpr const char* kGotoEffect = "base\\gfx\\effects\\Effect_Misc_Goto.xml";
+  static constexpr const char* kWalkDustEffect = "base\\gfx\\effects\\Effect_Misc_Walkdust.xml";
 
   explicit CVisInterfaceServices(CVisMain& main);
   ~CVisInterfaceServices();
@@ -140,10 +142,22 @@ class CVisInterfaceServices {
   void HideCategory(uint32_t category, uint32_t hide);
   // The goto click effect at the point; its node expires with the effect.
   void ShowGotoEffect(const CGeoVector3& point);
-  size_t GetGotoEffectCount() const { return m_gotoEffects.size(); }
+  // Goto and walk-dust effects still playing.
+  size_t GetPointEffectCount() const { return m_pointEffects.size(); }
   // The highlight of kinds 1, 6 and 10: 2.0 on the display's linear colour
   // path, sqrt(2) otherwise (and without a display).
   static float SelectionHighlightFactor();
+
+  // ---- figure requests (a figure without a twin is skipped) ----
+  // The clip file `name` + ".ska" on the figure's twin: looped, or once as
+  // an emote; ignored while the twin plays a job other than idle.
+  void PlayFigureAnimation(const SGdEntityRef& ref, const std::string& name, bool loop);
+  // Ends the twin's speech at its next frame (the cut-scene speech layer).
+  void SetFigureAnimationFlag(const SGdEntityRef& ref);
+  // The emote of that name on the local player's avatar, unless it is busy.
+  void PlayAvatarEmote(const std::string& emote);
+  // A puff of dust at the point; its node expires with the effect.
+  void SpawnWalkDust(const CGeoVector3& point);
 
   // ---- grid marker views (reached only with an editor source) ----
   void CreateGridMarkerViews();
@@ -156,6 +170,8 @@ class CVisInterfaceServices {
 
  private:
   CDrwNode* Visual(const SGdEntityRef& ref) const;
+  CVisFigureBase* FigureVisual(const SGdEntityRef& ref) const;
+  void SpawnPointEffect(const char* file, const CGeoVector3& point);
   // Render flag set, a registered twin with a pick volume: its entity's
   // reference, else null.
   const SGdEntityRef* Pickable(const CDrwNode* node) const;
@@ -167,6 +183,6 @@ class CVisInterfaceServices {
   std::unique_ptr<CVisBlockBits> m_waterBits;
   std::unique_ptr<CVisAviaticHeightmapView> m_heightmap;
   mutable std::vector<CDrwNode*> m_scratch;
-  // Goto effects still playing; each leaves the set when it goes.
-  std::vector<CDrwNode*> m_gotoEffects;
+  // Goto and dust effects still playing; each leaves the set when it goes.
+  std::vector<CDrwNode*> m_pointEffects;
 };

@@ -15,7 +15,8 @@ class IVisInterfaceTwin {
   // The selection kind of the interface (buildings keep theirs).
   virtual void SetSelectionKind(uint32_t kind) { m_selectionKind = kind; }
   uint32_t GetSelectionKind() const { return m_selectionKind; }
-  void SetHighlightFactor(float factor) { m_highlightFactor = factor; }
+  // The twin's visual node brightens its draw tint by the factor.
+  virtual void SetHighlightFactor(float factor) { m_highlightFactor = factor; }
   float GetHighlightFactor() const { return m_highlightFactor; }
   // A building's rally flag.
   virtual void ShowRallyPoint(uint32_t /*show*/) {}

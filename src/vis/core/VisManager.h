@@ -124,6 +124,8 @@ class CVisManager {
   size_t GetDonutMeshCount() const { return m_donuts.size(); }
   // How decal textures are made (the display's texture manager in the game).
   using TextureLoader = std::function<std::unique_ptr<CDspTexture>(const std::string& path)>;
+  // The selection decals' textures; without a loader the display loads the
+  // files.
   void SetTextureLoader(TextureLoader loader) { m_textureLoader = std::move(loader); }
   // The overlays' shared health-bar material (made on first use) and the
   // batch the text overlays draw their glyphs into.
@@ -212,6 +214,7 @@ class CVisManager {
   std::map<std::string, std::vector<SNamedEffect>> m_namedEffects;
   std::map<int32_t, std::unique_ptr<CDspTexture>> m_decals;
   std::map<CVisFxNode*, uint8_t> m_timedNodes;
+
   TextureLoader m_textureLoader;
   std::unique_ptr<CDspMaterial> m_healthBarMaterial;
   std::unique_ptr<CUIBatchRenderer> m_textBatch;

@@ -37,6 +37,15 @@ CVisNode::~CVisNode() {
   delete overlays;
 }
 
+void CVisNode::SetHighlightFactor(float factor) {
+  IVisInterfaceTwin::SetHighlightFactor(factor);
+  SetFadeFactor(factor);
+  // The overlays below take the inverse, so that rings, bars and labels do
+  // not brighten with the models.
+  for (CDrwNode* child : GetChildren())
+    if (auto* overlay = dynamic_cast<CVisOverlayNode*>(child)) overlay->SetFadeFactor(VisOverlayFadeUnder(factor));
+}
+
 float CVisNode::NearCameraFade(uint32_t fadeSwitch, uint8_t nodeKind, uint8_t cameraKind, const CGeoBox& box,
                                const CGeoVector3& sphereCentre, const CGeoVector3& eye, const CGeoVector3& forward) {
   if (!fadeSwitch || nodeKind != kVisNodeKindFades) return 1.0f;

@@ -34,6 +34,11 @@ class CVisNode : public CVisNodeBase, public IVisInterfaceTwin {
   // fade factor into the opacity. Never asks to be removed.
   bool Update(CDspView* view) override;
 
+  // The factor multiplies the draw tint of the node and the models below it
+  // (it is the node's own fade factor, which the draws inherit); overlays
+  // hung below keep their own colours.
+  void SetHighlightFactor(float factor) override;
+
   virtual void SetDonutDecal(uint32_t /*state*/) {}
   virtual void RemoveDonutDecal() {}
   virtual void ShowHealthBar(uint32_t /*show*/) {}

@@ -8,12 +8,16 @@
 CVisOverlayNode::CVisOverlayNode(CVisNotificationNode* owner, CDrwNodeLink* link, float seconds)
     : CDrwNode(owner->GetContext(), link ? link : new CDrwNodeLinkDefault(owner)),
       CVisFadeNode(seconds),
-      m_owner(owner) {}
+      m_owner(owner) {
+  SetFadeFactor(VisOverlayFadeUnder(owner->GetHighlightFactor()));
+}
 
 CVisOverlayNode::CVisOverlayNode(CVisNotificationNode* owner, CDrwNodeLink* link, uint32_t fromStep, uint32_t toStep)
     : CDrwNode(owner->GetContext(), link ? link : new CDrwNodeLinkDefault(owner)),
       CVisFadeNode(fromStep, toStep),
-      m_owner(owner) {}
+      m_owner(owner) {
+  SetFadeFactor(VisOverlayFadeUnder(owner->GetHighlightFactor()));
+}
 
 bool CVisOverlayNode::Update(CDspView* /*view*/) {
   if (!UpdateFade()) return false;

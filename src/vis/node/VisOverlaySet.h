@@ -41,6 +41,10 @@ class CVisOverlayNode : public CDrwNode, public CVisFadeNode {
   CVisNotificationNode* m_owner;
 };
 
+// The own fade factor of an overlay below a twin highlighted by `factor`:
+// the overlay's draws keep a tint factor of 1.
+inline float VisOverlayFadeUnder(float factor) { return factor > 0.0f ? 1.0f / factor : 1.0f; }
+
 class CVisOverlaySet {
  public:
   explicit CVisOverlaySet(CVisNotificationNode* owner) : owner(owner) {}

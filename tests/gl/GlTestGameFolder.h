@@ -1,0 +1,46 @@
+#pragma once
+// What the OpenGL tests of a running game write into its folder: the fonts
+// that fontbake bakes, and the ground (a faint check per texture slot in
+// the slot's colour, the transition texture) with the base lighting whose
+// fog starts about 89 m out.
+
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "gd/world/GdWorld.h"
+#include "support/DspTestImages.h"
+#include "support/TempFolder.h"
+#include "vis/view/VisTerrain.h"
+
+// fontbake's output below base/ui/fonts of the folder; false when the
+// baker fails, with its log in `message`.
+inline bool GlTestBakeFonts(const CTestTempFolder& folder, std::string& message) {
+  const std::string command = std::string("\"") + MB2_FONTBAKE_BINARY + "\" \"" + folder.Path() +
+                              "/base/ui/fonts\" > \"" + folder.Path() + "/bake.log\" 2>&1";
+  const int status = std::system(command.c_str());
+  message = "fontbake: " + folder.ReadFile("bake.log");
+  return status == 0;
+}
+
+inline void GlTestWriteGround(const CTestTempFolder& folder, const CGdWorld& world,
+                              const std::function<uint32_t(uint32_t slot)>& slotColour) {
+  for (uint32_t slot = 0; slot < CVisTerrain::kSlots; ++slot) {
+    STestTgaSpec spec;
+    spec.width = spec.height = 16;
+    const uint32_t colour = slotColour(slot);
+    // A faint check so that the texture's scale shows.
+    spec.pixels = [colour](uint32_t x, uint32_t y, uint32_t, uint32_t, uint32_t) {
+      return ((x / 4 + y / 4) % 2) ? colour : colour - 0x00101010u;
+    };
+    folder.WriteFile(world.GetTerrainTexture(slot).Name + ".tga", TestWriteTga(spec));
+  }
+  STestDdsSpec transition;
+  transition.width = transition.height = 16;
+  transition.pixels = [](uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return 0xFFFF0000u; };
+  folder.WriteFile("base/gfx/terrain/smooth_transition.dds", TestWriteDds(transition));
+  folder.WriteFile("base/data/litConfig.xml",
+                   "<litConfig><atmosphere fogCoordinate0=\"-1600\" fogCoordinate1=\"0\" "
+                   "fogCoordinate2=\"0.2\"/></litConfig>");
+}
