@@ -167,8 +167,9 @@ inline constexpr uint32_t kVerdinDepositType = 8;  // good 5, otherwise alike
 // armour.
 inline constexpr uint16_t kModelledHouse = 118;
 inline constexpr const char* kModelledHouseModel = "models/house";
-// A second producing building, of no role: it trains warriors and the titan.
-inline constexpr uint16_t kBarracks = 121;
+// A second producing building, of no faction role (the computer players never
+// build it): it trains warriors and the titan.
+inline constexpr uint16_t kBarracks = 127;
 // Upgrade 11 takes no time and costs nothing; 12 takes 1000 ms and 125 Stone.
 inline constexpr uint16_t kLimitUpgrade1 = 11;
 inline constexpr uint16_t kLimitUpgrade2 = 12;
