@@ -65,7 +65,6 @@ class CGUIActionStandIn : public CGUIAction {
   uint32_t m_order;
 };
 
-// The key the duplicate tests compare for an action; key-less kinds answer 0.
 uint32_t KeyOf(const CGUIAction& action) {
   if (const auto* worker = dynamic_cast<const CGUIActionProduceResourceWorker*>(&action)) return worker->GetGood();
   if (const auto* unit = dynamic_cast<const CGUIActionProduceUnit*>(&action)) return unit->GetBaseUnitID();
@@ -111,6 +110,8 @@ std::pair<uint8_t, uint8_t> PlaceOf(const Table& table, Key id) {
 }
 
 }  // namespace
+
+uint32_t GetGUIActionKey(const CGUIAction& action) { return KeyOf(action); }
 
 std::unique_ptr<CGUIAction> CreateGUIActionStandIn(CGUIActionMain* owner, uint32_t kind, uint32_t key) {
   return std::make_unique<CGUIActionStandIn>(owner, kind, key, 0);

@@ -43,6 +43,9 @@ struct SGUIActionEntry {
 // spells, resurrections, command-and-fight orders): each keeps its kind and
 // key for the duplicate tests and leaves its list at the next refresh.
 std::unique_ptr<CGUIAction> CreateGUIActionStandIn(CGUIActionMain* owner, uint32_t kind, uint32_t key);
+// The key the lists' duplicate tests compare: a unit, a good, a spell, a
+// building id; 0 for key-less kinds.
+uint32_t GetGUIActionKey(const CGUIAction& action);
 
 class CGUIActionListsBase {
  public:

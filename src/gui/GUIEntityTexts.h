@@ -8,8 +8,13 @@
 #include <string>
 #include <vector>
 
+class CGdBuilding;
+class CGdEntity;
 class CGdPlayerBase;
 class CGtAttack;
+class CRPGData;
+class CResItemSlot;
+class CResUnitID;
 
 std::u16string GetDamageTypeName(uint32_t damageType);
 std::u16string GetItemTypeName(uint32_t itemType);
@@ -19,6 +24,16 @@ std::u16string GetResourceName(uint32_t resourceKind);
 // below 50, orange below 60, red from 60.
 uint32_t GetWorkerCountColour(uint32_t workers);
 uint32_t GetWorkerCountColour(const CGdPlayerBase& player);
+// Localized names. A figure is named by its unit record (the avatar by the
+// owner's role-playing data), a building by its record or its finished
+// upgrade, an object by its record; anything else, or a record the game data
+// lacks, gives an empty text.
+std::u16string GetEntityName(const CGdEntity* entity, const CGdPlayerBase* owner);
+std::u16string GetUnitName(const CResUnitID& unit, const CRPGData* rpgData);
+std::u16string GetBuildingName(const CGdBuilding& building);
+// The first item-slot test that holds, head first, shield last.
+std::u16string GetItemSlotTypeName(const CResItemSlot& slot);
+
 uint32_t IsNotInIdSet(uint32_t id, const std::set<uint32_t>& ids);
 
 // The spells an attack list carries: of the first attack with a rod spell,

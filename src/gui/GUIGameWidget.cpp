@@ -19,6 +19,9 @@
 #include "gui/GUIActionBar.h"
 #include "gui/GUIActionMain.h"
 #include "gui/GUIEvents.h"
+#include "gui/GUIMouseToolSelection.h"
+#include "gui/GUISelection.h"
+#include "gui/GUISelectionController.h"
 #include "gui/GUISelectionManager.h"
 #include "gui/GUIGameConsole.h"
 #include "gui/GUIGameControls.h"
@@ -436,6 +439,19 @@ void CGUIGameWidget::HandleGuiEvent(CUIEvent* event) {
       OnMiniMapPoint(e->GetPoint().x, e->GetPoint().y, e->GetPoint().z);
       break;
     }
+    case kGUIEventMiniMapCommand:
+      if (m_controls) m_controls->GetSelectionTool().OnMiniMapCommand(static_cast<CGUIEventMiniMap*>(event));
+      break;
+    case kGUIEventIdleWorker:
+      OnIdleWorkerEvent(*static_cast<CGUIEventDetailView*>(event));
+      break;
+    case kGUIEventArmy:
+      if (m_controls) {
+        auto* e = static_cast<CGUIEventDetailView*>(event);
+        m_controls->GetSelectionTool().GetController().SelectArmy(static_cast<int32_t>(e->GetMouseKind()),
+                                                                  static_cast<uint32_t>(argument));
+      }
+      break;
     case kGUIEventTopBarFirst:
     case kGUIEventTopBarFirst + 1:
     case kGUIEventTopBarJumpLast:
@@ -475,6 +491,21 @@ void CGUIGameWidget::HandleGuiEvent(CUIEvent* event) {
       // The selection tool, the selection manager, the minimap's alerts and
       // savegames come with their own work; until then these do nothing.
       break;
+  }
+}
+
+void CGUIGameWidget::OnIdleWorkerEvent(const CGUIEventDetailView& e) {
+  if (!m_controls) return;
+  if (e.GetMouseKind() == kUIEventLeftDown) {
+    // The next idle worker nearest the ground the camera looks at.
+    const CGeoVector3 look = m_currentCamera ? m_currentCamera->GetFocus() : CGeoVector3();
+    m_controls->GetSelectionTool().GetController().SelectIdleWorker(look.x, look.z);
+  } else if (e.GetMouseKind() == kUIEventRightDown) {
+    const CGUISelection& active = *m_controls->GetSelectionManager().GetSelection(kGUISlotActive);
+    if (active.GetCount() != 0 && active.IsAllOwnWorkers()) {
+      const GUIEntityRefSet refs = active.GetEntities();
+      JumpCameraToEntities(std::vector<SGdEntityRef>(refs.begin(), refs.end()));
+    }
   }
 }
 
@@ -603,6 +634,41 @@ void CGUIGameWidget::SetDrawingEnabled(bool on) {
 
 CVisCameraController* CGUIGameWidget::GetCameraController(uint32_t mode) const {
   return mode < kCameraCount ? m_cameras[mode].get() : nullptr;
+}
+
+uint32_t CGUIGameWidget::GetCameraMode() const {
+  for (uint32_t mode = 0; mode < kCameraCount; ++mode) {
+    if (m_currentCamera && m_cameras[mode].get() == m_currentCamera) return mode;
+  }
+  return kCameraCount;
+}
+
+void CGUIGameWidget::SetCameraMode(uint32_t mode) {
+  CVisCameraController* camera = GetCameraController(mode);
+  if (!camera) return;
+  if (m_visMain) {
+    m_visMain->SetFOWDisplayFlag(mode == kCameraIso, true);
+    m_visMain->SetMaxDistance(mode == kCameraIso ? kFarFilterDistance
+                                                 : CConfig::Instance()->GetFloat("VisMain", "FilterMaxDistance", 100.0f));
+  }
+  m_currentCamera = camera;
+}
+
+void CGUIGameWidget::CycleCamera() {
+  const uint32_t mode = GetCameraMode();
+  if (mode >= kCameraCount) return;
+  for (uint32_t k = 1; k <= 3; ++k) {
+    CVisCameraController* next = m_cameras[(mode + k) % 3].get();
+    if (!next) continue;
+    m_currentCamera = next;
+    return;
+  }
+}
+
+void CGUIGameWidget::SetCameraController(uint32_t mode, std::unique_ptr<CVisCameraController> controller) {
+  if (mode >= kCameraCount) return;
+  if (m_currentCamera == m_cameras[mode].get()) m_currentCamera = controller.get();
+  m_cameras[mode] = std::move(controller);
 }
 
 CLogTypeBase* CGUIGameWidget::GetLogType() const { return m_game ? &m_game->GetSession() : nullptr; }

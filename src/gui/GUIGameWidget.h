@@ -30,6 +30,7 @@ class CGUIActionCnFBar;
 class CGUIActionMain;
 class CGUIAutoSave;
 class CGUIEvent;
+class CGUIEventDetailView;
 class CGUIEventManager;
 class CGUIGameConsole;
 class CGUIGameControls;
@@ -166,6 +167,17 @@ class CGUIGameWidget : public CUIWidget,
   // The controller of a camera mode (null for one not built, or out of range).
   CVisCameraController* GetCameraController(uint32_t mode) const;
   CVisCameraController* GetCurrentCamera() const { return m_currentCamera; }
+  // The mode of the current camera (kCameraCount without one).
+  uint32_t GetCameraMode() const;
+  // The controller of the mode becomes current, with its fog-of-war display
+  // (only the iso view shows it) and far filter distance. A mode without a
+  // controller changes nothing.
+  void SetCameraMode(uint32_t mode);
+  // On through iso, free and debug, from wherever the current mode is; modes
+  // without a controller are passed over.
+  void CycleCamera();
+  // Puts a controller in its mode's slot (the current one stays current).
+  void SetCameraController(uint32_t mode, std::unique_ptr<CVisCameraController> controller);
   CDspView* GetView() const { return m_view; }
   CSndMain* GetSound() const;
   const std::string& GetMapPath() const { return m_mapPath; }
@@ -224,6 +236,9 @@ class CGUIGameWidget : public CUIWidget,
   void JumpCameraToEntity(const struct SGdEntityRef& entity, uint32_t force);
   bool JumpCameraToAvatar();
   bool JumpCameraToFactionUnit();
+  // The idle-worker button: a left press selects the next idle worker, a
+  // right press looks at a selection of own workers.
+  void OnIdleWorkerEvent(const CGUIEventDetailView& e);
   virtual void PingEntitiesOnMiniMap(const std::vector<struct SGdEntityRef>& entities);
   virtual void OnMiniMapPoint(float x, float y, float z);
   // The visual world's start-of-game work (loading finished).

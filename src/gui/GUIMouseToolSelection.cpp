@@ -232,6 +232,37 @@ void CGUIMouseToolSelection::OnDetailViewClick(const CGUIEventDetailView* e) {
   }
 }
 
+void CGUIMouseToolSelection::OnTopBarEvent(const CGUIEventTopBar* e) {
+  if (e == nullptr) return;
+  // The group button's slot rides in the event's second value.
+  m_controller->OnPartyEvent(e->GetKind(), e->Entities(), static_cast<int32_t>(e->GetMouseKind()),
+                             static_cast<uint32_t>(e->GetArgument()), static_cast<int32_t>(e->GetSecondValue()));
+}
+
+void CGUIMouseToolSelection::OnGuiEvent(const CGUIEvent* e) {
+  if (e != nullptr) m_controller->OnBuildingRoleEvent(e->GetKind());
+}
+
+void CGUIMouseToolSelection::OnDetailViewCommand(const CGUIEvent* e) {
+  const auto* view = dynamic_cast<const CGUIEventDetailView*>(e);
+  if (view == nullptr) return;
+  // No third-person figure is ever followed yet.
+  m_controller->OnNextEnemyButton(static_cast<int32_t>(view->GetMouseKind()),
+                                  static_cast<uint32_t>(view->GetArgument()), 0);
+}
+
+void CGUIMouseToolSelection::OnMiniMapCommand(const CGUIEventMiniMap* e) {
+  if (e == nullptr) return;
+  CGUISelection& active = *m_controls->GetSelectionManager().GetSelection(kGUISlotActive);
+  for (const auto& b : m_behaviors) {
+    auto* go = dynamic_cast<CGUIMouseBehaviorGoto*>(b.get());
+    if (go != nullptr && go->CanActOnMiniMap(active)) {
+      const SGUIPoint3& p = e->GetPoint();
+      go->ActOnMiniMap(CGeoVector3{p.x, p.y, p.z}, active);
+    }
+  }
+}
+
 int32_t CGUIMouseToolSelection::OnKeyRepeat(const CUIKeyboardEvent* e) {
   const int32_t key = e->GetKey();
   if (e->GetModifiers() != 0 || m_controls->IsPaused() || m_controls->GetLocalPlayer() == nullptr) return 0;

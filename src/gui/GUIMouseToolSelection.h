@@ -36,7 +36,16 @@ class CGUIMouseToolSelection : public CGUIMouseToolScroll {
   void OnBroadcast(void* data) override;
   void OnSelectionEvent(const CGUIEventSelection* e) override;
   void OnDetailViewClick(const CGUIEventDetailView* e) override;
+  // The party and group buttons, the building shortcuts and the next-enemy
+  // button go to the controller unchanged.
+  void OnTopBarEvent(const CGUIEventTopBar* e) override;
+  void OnGuiEvent(const CGUIEvent* e) override;
+  void OnDetailViewCommand(const CGUIEvent* e) override;
   void Activate() override;
+
+  // Called by the game widget whichever tool is current: a command click on
+  // the minimap sends the selection there when the goto behaviour can act.
+  void OnMiniMapCommand(const CGUIEventMiniMap* e);
 
   void Save(CBaseStreamOutput& out) const;
   void Load(CBaseStreamInput& in);

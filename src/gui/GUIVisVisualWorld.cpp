@@ -167,6 +167,9 @@ void CGUIVisVisualWorld::SetSelectionMarks(const std::vector<SGUISelectionMark>&
   std::vector<SVisSelectionEntry> entries;
   entries.reserve(marks.size());
   for (const SGUISelectionMark& m : marks) entries.push_back({m.kind, m.ref});
+  // A mark is both the ring on the ground and the twin's look: hover marks
+  // (1, 6, 10) brighten it, the others set its selection kind.
+  services->UpdateSelectionHighlight(entries);
   services->SetMarkerKinds(entries);
 }
 

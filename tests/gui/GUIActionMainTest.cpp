@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -15,8 +16,11 @@
 #include "gui/GUIFactory.h"
 #include "gui/GUISelectionManager.h"
 #include "gui/GUITestLayouts.h"
+#include "support/GdTestSpellArena.h"
 #include "gui/GUISelectionTestGame.h"
 #include "support/UiTestDesktop.h"
+#include "rpg/RPGData.h"
+#include "rpg/RPGSpellBase.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIEvent.h"
 
@@ -172,4 +176,102 @@ TEST_F(GUIActionMainTest, AGroupAgainstAnEnemyShowsOneAttackOnItsButton) {
   // The per-step refresh keeps the list as it is.
   main->RefreshLists();
   EXPECT_EQ(main->GetCnFList(8).GetEntries().size(), 1u);
+}
+
+namespace {
+struct SKeyed {
+  uint32_t kind, key;
+  bool operator==(const SKeyed&) const = default;
+};
+std::vector<SKeyed> Keyed(const CGUIActionCnFActionList& list) {
+  std::vector<SKeyed> out;
+  for (const SGUIActionEntry& e : list.GetEntries()) out.push_back({e.Action->GetKind(), GetGUIActionKey(*e.Action)});
+  return out;
+}
+}  // namespace
+
+TEST_F(GUIActionMainTest, TheAvatarsListHoldsItsUntargetedSpellsByQuickSlotAndFireBreathWhileMounted) {
+  CUiTestDesktop ui;
+  ui.Desktop().GetFactory().CopyClasses(CGUIFactory());
+  tmp.WriteFile("base/ui/dialogs/gui_action_bar_cnf.xml", GuiActionCnFBarTestLayout());
+  CTestWorkingFolder cwd(tmp.Path());
+  CGUIActionCnFBar bar(nullptr, main.get(), false);
+  CTestFigure* avatar = Own(CGdFigure::kTaskAvatar);
+  human->SetAvatarFigure(avatar->GetId());
+  auto* rpg = dynamic_cast<CRPGData*>(human->GetRPGData());
+  ASSERT_NE(rpg, nullptr);
+  CRPGSpellMemory& memory = rpg->GetAvatar().GetSpellMemory();
+  memory.SetSlot(0, gdtest::kSpellUntargeted[2]);
+  memory.SetSlot(1, gdtest::kSpellAtEnemyFigures);
+  memory.SetSlot(3, gdtest::kSpellUntargeted[0]);
+  memory.SetSlot(6, gdtest::kSpellUntargeted[1]);
+  main->OnSlotChanged(19, 0);
+
+  // Nothing selected: no active list, the untargeted spells in slot order.
+  EXPECT_TRUE(Active().empty());
+  const std::vector<SKeyed> untargeted = {{kGUIActionCnFCastSpell, gdtest::kSpellUntargeted[2]},
+                                          {kGUIActionCnFCastSpell, gdtest::kSpellUntargeted[0]},
+                                          {kGUIActionCnFCastSpell, gdtest::kSpellUntargeted[1]}};
+  EXPECT_EQ(Keyed(main->GetCnFList(0)), untargeted);
+  for (uint32_t list = 1; list < 8; ++list) EXPECT_TRUE(main->GetCnFList(list).GetEntries().empty()) << list;
+  // Three entries: borders 0-2 show, 3-8 do not.
+  bar.Refresh();
+  for (uint32_t k = 0; k < CGUIActionCnFBar::kFigureButtons; ++k) {
+    EXPECT_EQ(bar.GetFigureBorder(0, k)->IsVisible(), k < 3) << k;
+    EXPECT_EQ(bar.GetFigureButton(0, k)->GetAction() != nullptr, k < 3) << k;
+  }
+
+  // An enemy selected: the spell at enemy figures, and fire breath while mounted.
+  CTestFigure* enemy = Enemy();
+  selection->AddEntityAndNotify(enemy, kGUISlotActive);
+  const auto has = [&](uint32_t kind, uint32_t key) {
+    const std::vector<SKeyed> all = Keyed(main->GetCnFList(0));
+    return std::find(all.begin(), all.end(), SKeyed{kind, key}) != all.end();
+  };
+  EXPECT_TRUE(has(kGUIActionCnFCastSpell, gdtest::kSpellAtEnemyFigures));
+  EXPECT_TRUE(has(kGUIActionCnFAttack, 0));
+  EXPECT_FALSE(has(kGUIActionCnFCastSpell, gdtest::kSpellUntargeted[0]));
+  EXPECT_FALSE(has(kGUIActionCnFFireBreath, gdtest::kSpellFireBreathThree));
+  rpg->SetMount(1);
+  selection->NotifySelectionChanged(kGUISlotActive);
+  EXPECT_TRUE(has(kGUIActionCnFFireBreath, gdtest::kSpellFireBreathThree));
+  // Only the avatar breathes fire.
+  for (uint32_t list = 1; list < main->kCnFListCount; ++list) {
+    for (const SKeyed& k : Keyed(main->GetCnFList(list))) EXPECT_NE(k.kind, uint32_t{kGUIActionCnFFireBreath});
+  }
+  rpg->SetMount(0);
+  selection->NotifySelectionChanged(kGUISlotActive);
+  EXPECT_FALSE(has(kGUIActionCnFFireBreath, gdtest::kSpellFireBreathThree));
+}
+
+TEST_F(GUIActionMainTest, ActionsOnlyInTheUpperRowMoveTheBarToTheSingleRowOffset) {
+  CUiTestDesktop ui;
+  ui.Desktop().GetFactory().CopyClasses(CGUIFactory());
+  tmp.WriteFile("base/ui/dialogs/gui_action_bar.xml", GuiActionBarTestLayout());
+  CTestWorkingFolder cwd(tmp.Path());
+  CGUIActionBar bar(nullptr, main.get(), 0, false);
+  CGdBuilding* barracks = CGdBuilding::Create(CGeoVector3{50, 0, 30}, 0.0f, gdtest::kBarracks, false, 1,
+                                              human->GetId(), true, human->GetTeam());
+  ASSERT_NE(barracks, nullptr);
+  const auto select = [&](CGdBuilding* b) {
+    selection->ClearSelection(kGUISlotActive);
+    selection->AddEntityAndNotify(b, kGUISlotActive);
+  };
+  select(barracks);
+  ASSERT_FALSE(Active().empty());
+  for (const SPlace& p : Active()) EXPECT_EQ(p.row, 0u);
+  EXPECT_TRUE(bar.IsVisible());
+  EXPECT_EQ(bar.GetContainer()->GetRect().top, bar.GetSingleRowOffset());
+  // The headquarters' resource workers use the lower row: back to 0.
+  select(hq);
+  EXPECT_EQ(bar.GetContainer()->GetRect().top, 0.0f);
+  const float height = bar.GetContainer()->GetRect().bottom - bar.GetContainer()->GetRect().top;
+  select(barracks);
+  EXPECT_EQ(bar.GetContainer()->GetRect().top, bar.GetSingleRowOffset());
+  EXPECT_EQ(bar.GetContainer()->GetRect().bottom - bar.GetContainer()->GetRect().top, height);
+  // An empty list hides the bar and leaves the container where it is.
+  selection->ClearSelection(kGUISlotActive);
+  selection->NotifySelectionChanged(kGUISlotActive);
+  EXPECT_FALSE(bar.IsVisible());
+  EXPECT_EQ(bar.GetContainer()->GetRect().top, bar.GetSingleRowOffset());
 }

@@ -237,3 +237,35 @@ TEST_F(GUIActionTest, AnActionWithoutRequirementsShowsTitleTextsAndDescriptionOn
             u"<body bgcolor=\"#888888\"><span style=\"text-align:left;color:#ffe0a543\">Test</span><br>[header][body]"
             u"<span style=\"text-align:center;color:#ffb7b7b7\">[description]</span></body>");
 }
+
+TEST_F(GUIActionTest, TheTitanHeaderIsRedOnlyWhileATitanIsActive) {
+  CGdBuilding* barracks =
+      CGdBuilding::Create(CGeoVector3{50, 0, 30}, 0.0f, gdtest::kBarracks, false, 1, player->GetId(), true, 1);
+  ASSERT_NE(barracks, nullptr);
+  auto* queue = static_cast<CGdAspectUnitProductionRTS*>(barracks->GetAspect(kGdAspectTypeUnitProductionRTS));
+  ASSERT_NE(queue, nullptr);
+  SGdEntityRef at;
+  at.Set(barracks->GetCategory(), 0, barracks->GetId());
+  const std::u16string built = u"<span style=\"color:#ffa72525\">" + GetLocalizedText("ABTitanBuilt");
+  CGUIActionProduceUnit titan(&main, gdtest::kUnitTitan, at);
+  ASSERT_EQ(titan.Update(), 1);
+  EXPECT_EQ(titan.GetEnabled(), 1u);
+  EXPECT_FALSE(Contains(titan.GetTooltipText(), built));
+
+  player->SetTitanActive(1);
+  ASSERT_EQ(titan.Update(), 1);
+  EXPECT_EQ(titan.GetEnabled(), 0u);
+  EXPECT_TRUE(Contains(titan.GetTooltipText(), built));
+  EXPECT_EQ(titan.IsSelected(), 1);
+  // A titan in the queue refuses a second one, without the header.
+  player->SetTitanActive(0);
+  ASSERT_TRUE(queue->Produce(CResUnitID(gdtest::kUnitTitan, 2), 0));
+  ASSERT_EQ(titan.Update(), 1);
+  EXPECT_EQ(titan.GetEnabled(), 0u);
+  EXPECT_FALSE(Contains(titan.GetTooltipText(), built));
+  EXPECT_EQ(titan.IsSelected(), 0);
+  // The warrior beside it is not held back.
+  CGUIActionProduceUnit warrior(&main, gdtest::kUnitWarrior, at);
+  ASSERT_EQ(warrior.Update(), 1);
+  EXPECT_EQ(warrior.GetEnabled(), 1u);
+}

@@ -2,7 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include "GUISelectionTestGame.h"
+#include "base/BaseMemoryStream.h"
+#include "gd/aspect/GdAspectBuildingUpgrade.h"
+#include "gui/GUILocalization.h"
 #include "res/GtAttack.h"
+#include "res/ResItemSlot.h"
+#include "res/ResMain.h"
+#include "res/ResUnitID.h"
+#include "rpg/RPGData.h"
+#include "support/PgTestGameFolder.h"
+#include "support/RPGRecordWriter.h"
+#include "support/ResGameDataWriter.h"
 
 TEST(GUIEntityTexts, ValuesOutsideTheTablesGiveNoText) {
   EXPECT_TRUE(GetDamageTypeName(0).empty());
@@ -40,4 +51,83 @@ TEST(GUIEntityTexts, FirstRodAndProcSpellsOfAnAttackList) {
   EXPECT_EQ(GetFirstProcSpell(attacks), 40u);
   EXPECT_EQ(GetFirstProcChance(attacks), 25u);
   EXPECT_FLOAT_EQ(GetFirstProcSpellPowerFactor(attacks), 1.5f);
+}
+
+namespace {
+class GUIEntityNames : public CGUISelectionTestGame {};
+}  // namespace
+
+TEST_F(GUIEntityNames, FiguresBuildingsAndObjectsTakeTheirRecordsLocalizedNames) {
+  struct SCase {
+    uint32_t id, kind;
+    std::u16string name;
+  };
+  const SCase units[] = {{gdtest::kUnitWarrior, CResUnitID::kKindRTS, u"Warrior"},
+                         {gdtest::kUnitBeast, CResUnitID::kKindNPC, u"Beast"},
+                         {gdtest::kUnitHero, CResUnitID::kKindHero, u"Hero"},
+                         {gdtest::kUnitWarrior, CResUnitID::kKindNPC, u""},  // no such NPC record
+                         {gdtest::kUnitWarrior, 7, u""}};
+  for (const SCase& c : units) {
+    SCOPED_TRACE(testing::Message() << c.id << "/" << c.kind);
+    CTestFigure* f = Own();
+    f->SetUnit(c.id, c.kind);
+    EXPECT_EQ(GetEntityName(f, human), c.name);
+    EXPECT_EQ(GetUnitName(CResUnitID(c.id, c.kind), nullptr), c.name);
+  }
+  EXPECT_EQ(GetEntityName(Object(), human), u"Prop");
+  EXPECT_EQ(GetEntityName(Deposit(), human), u"");  // a deposit is no plain object
+  EXPECT_EQ(GetEntityName(nullptr, human), u"");
+  EXPECT_EQ(GetEntityName(human, human), u"");
+
+  CGdBuilding* tower = CGdBuilding::Create(CGeoVector3{20, 0, 40}, 0.0f, gdtest::kNpcBuilding, true, 1, 0, true, 0);
+  ASSERT_NE(tower, nullptr);
+  EXPECT_EQ(GetEntityName(tower, nullptr), u"Tower");
+}
+
+TEST_F(GUIEntityNames, AFinishedUpgradeRenamesTheBuildingUnlessItsRecordForbids) {
+  CGdBuilding* hq = CGdBuilding::Create(CGeoVector3{30, 0, 30}, 0.0f, gdtest::kHeadquarters, false, 1,
+                                        human->GetId(), true, human->GetTeam());
+  ASSERT_NE(hq, nullptr);
+  EXPECT_EQ(GetBuildingName(*hq), u"Headquarters");
+  auto* upgrades = dynamic_cast<CGdAspectBuildingUpgrade*>(hq->GetAspect(kGdAspectTypeBuildingUpgrade));
+  ASSERT_NE(upgrades, nullptr);
+  // The lowest finished upgrade names the building, whatever finished first.
+  upgrades->AddFinishedUpgrade(gdtest::kLimitUpgrade2, nullptr);
+  EXPECT_EQ(GetBuildingName(*hq), u"Citadel");
+  upgrades->AddFinishedUpgrade(gdtest::kLimitUpgrade1, nullptr);
+  EXPECT_EQ(GetEntityName(hq, human), u"Keep");
+}
+
+TEST(GUIEntityTexts, TheAvatarIsNamedByTheRolePlayingDataGiven) {
+  rpgbuild::Record r;
+  r.avatar.figure.name = u"Arin";
+  const std::string bytes = rpgbuild::Bytes(r);
+  CBaseMemoryStreamInput in(bytes.data(), static_cast<uint32_t>(bytes.size()), true);
+  const CRPGData party(in);
+  EXPECT_EQ(GetUnitName(CResUnitID(1, CResUnitID::kKindAvatar), &party), u"Arin");
+  EXPECT_EQ(GetUnitName(CResUnitID(1, CResUnitID::kKindAvatar), nullptr), u"");
+}
+
+TEST(GUIEntityTexts, ItemSlotTypeNamesTakeTheFirstTestThatHolds) {
+  CPgTestGameFolder folder;
+  resbuild::GameData data;
+  for (uint8_t type = 1; type <= 10; ++type) {
+    resbuild::ItemEquipment item;
+    item.id = 100 + type;
+    item.equipmentType = type;
+    data.equipment.push_back(item);
+  }
+  folder.WriteFile(resbuild::DataFile("base", "GameData.cff"), resbuild::GameDataFile(data));
+  CResMain::Destroy();
+  ASSERT_TRUE(CResMain::LoadAtStartup());
+  const char* const tags[] = {"ItemTypeHead",  "ItemTypeNeck",   "ItemTypeRing",   "ItemTypeArmor",
+                              "ItemType1HS",   "ItemType2HS",    "ItemTypeRanged", "ItemTypeShield",
+                              "ItemType1HSDW", "ItemType2HS"};  // an equipment rod is two-handed first
+  for (uint32_t type = 1; type <= 10; ++type) {
+    SCOPED_TRACE(type);
+    const CResItemSlot slot(CResItemSlot::kEquipment, 100 + type, CResGenericItemID(), 1);
+    EXPECT_EQ(GetItemSlotTypeName(slot), GetLocalizedText(tags[type - 1]));
+  }
+  EXPECT_EQ(GetItemSlotTypeName(CResItemSlot()), u"");
+  CResMain::Destroy();
 }

@@ -377,6 +377,64 @@ TEST_F(GUIGameWidgetTest, TheIsoCameraLooksThroughTheWidgetsViewAndEveryFrameSta
   EXPECT_EQ(widget->GetCurrentCamera()->GetView(), widget->GetView());
 }
 
+namespace {
+// A camera of any mode for the slots whose controllers are not built.
+class CStandInCamera : public CVisLookAtCameraController {
+ public:
+  CStandInCamera(uint32_t mode, CDspView* view)
+      : CVisLookAtCameraController(uint8_t(mode), view, "stand-in", CGeoVector3(10.0f, 20.0f, 10.0f)) {}
+  void Update() override {}
+};
+}  // namespace
+
+TEST_F(GUIGameWidgetTest, CameraModesAndTheirCycleThroughIsoFreeAndDebug) {
+  CConfig::Instance()->SetInt("gui", "sp_start_immediate", 1);
+  widget->LoadMapFile("map/test.map", LogTestGameSetup(1, false), 0, 0, nullptr, 0);
+  CVisCameraController* iso = widget->GetCurrentCamera();
+  ASSERT_NE(iso, nullptr);
+  // Only the iso camera: the cycle and other modes change nothing.
+  widget->CycleCamera();
+  widget->SetCameraMode(CGUIGameWidget::kCameraFree);
+  EXPECT_EQ(widget->GetCurrentCamera(), iso);
+  EXPECT_EQ(widget->GetCameraMode(), uint32_t(CGUIGameWidget::kCameraIso));
+
+  widget->SetCameraController(CGUIGameWidget::kCameraDebug,
+                              std::make_unique<CStandInCamera>(CGUIGameWidget::kCameraDebug, widget->GetView()));
+  widget->CycleCamera();  // the free camera is not there: on to the debug camera
+  EXPECT_EQ(widget->GetCameraMode(), uint32_t(CGUIGameWidget::kCameraDebug));
+  widget->CycleCamera();
+  EXPECT_EQ(widget->GetCurrentCamera(), iso);
+
+  for (uint32_t mode = CGUIGameWidget::kCameraFree; mode < CGUIGameWidget::kCameraCount; ++mode)
+    widget->SetCameraController(mode, std::make_unique<CStandInCamera>(mode, widget->GetView()));
+  struct SCase {
+    uint32_t from, to;
+  };
+  const SCase cases[] = {{0, 1}, {1, 2}, {2, 0}, {3, 1}, {4, 2}, {5, 0}, {6, 1}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.from);
+    widget->SetCameraMode(c.from);
+    ASSERT_EQ(widget->GetCameraMode(), c.from);
+    const float distance = widget->GetVisMain()->GetMaxDistance();
+    const bool fog = widget->GetVisMain()->IsFOWDisplayFlagSet();
+    widget->CycleCamera();
+    EXPECT_EQ(widget->GetCameraMode(), c.to);
+    EXPECT_EQ(widget->GetCurrentCamera(), widget->GetCameraController(c.to));
+    // Nothing but the camera changes.
+    EXPECT_EQ(widget->GetVisMain()->GetMaxDistance(), distance);
+    EXPECT_EQ(widget->GetVisMain()->IsFOWDisplayFlagSet(), fog);
+  }
+  // Only the iso view shows the fog of war and filters at 250 m; the others
+  // take the configured distance.
+  CConfig::Instance()->SetFloat("VisMain", "FilterMaxDistance", 180.0f);
+  widget->SetCameraMode(CGUIGameWidget::kCameraTrack);
+  EXPECT_FALSE(widget->GetVisMain()->IsFOWDisplayFlagSet());
+  EXPECT_EQ(widget->GetVisMain()->GetMaxDistance(), 180.0f);
+  widget->SetCameraMode(CGUIGameWidget::kCameraIso);
+  EXPECT_TRUE(widget->GetVisMain()->IsFOWDisplayFlagSet());
+  EXPECT_EQ(widget->GetVisMain()->GetMaxDistance(), CGUIGameWidget::kFarFilterDistance);
+}
+
 TEST_F(GUIGameWidgetTest, ReleaseAndDestructionLeaveNoListsBehind) {
   CTestPluginScope scripts;  // the games run the script runtime
   scripts.Edit([](SGdPlugins& p) { ScriptRegisterPlugins(p); });

@@ -19,10 +19,12 @@
 #include "gui/GUISelectionController.h"
 #include "gui/GUISelectionManager.h"
 #include "gui/GUISelectionTestGame.h"
+#include "gd/aspect/GdAspectDialog.h"
 #include "gd/aspect/GdAspectLever.h"
 #include "gd/aspect/GdAspectLoot.h"
 #include "gd/core/GdServices.h"
 #include "gd/core/GtRandom.h"
+#include "support/GdTestAspectRecord.h"
 #include "support/GdTestCombat.h"
 #include "support/GdTestStoredEntity.h"
 #include "support/GuiTestVisualWorld.h"
@@ -367,8 +369,26 @@ TEST_F(CGUIMouseToolsTest, HoveringChangesNothingInTheGame) {
   new CGdAspectLoot(chest);
   CGdObject* lever = Object(gdtest::kSwitchType, 30, 10);
   if (!lever->HasAspect(kGdAspectTypeLever)) new CGdAspectLever(lever, CGdAspectLever::kTypeSwitch);
-  const std::vector<CGdEntityPositioned*> targets = {
-      mine, enemy, worker, dead, chest, lever, Deposit(38, 10), Building(true, 42, 20), Building(false, 50, 20)};
+  // Someone to talk to, a trader and a portal.
+  CTestFigure* speaker = Figure(0, neutral != 0 ? neutral : hostile, CGdFigure::kTaskUnit, 54, 10);
+  new CGdAspectDialog(speaker, 1);
+  CTestFigure* trader = Figure(0, neutral != 0 ? neutral : hostile, CGdFigure::kTaskUnit, 58, 10);
+  {
+    // The map record: type, version 1, enabled, price factor 1.0, no stock.
+    CBaseMemoryStreamOutput out;
+    StreamWrite<uint16_t>(out, kGdAspectTypeMerchant);
+    StreamWrite<uint8_t>(out, 1);
+    StreamWrite<uint32_t>(out, 1);
+    StreamWrite<float>(out, 1.0f);
+    StreamWrite<uint16_t>(out, 0);
+    const std::string record(reinterpret_cast<const char*>(out.GetData()), out.GetSize());
+    ASSERT_NE(GdTestLoadAspect(trader, record, kGdModeMap).aspect, nullptr);
+  }
+  CGdObject* portal = Object(gdtest::kPortalType, 62, 10);
+  ASSERT_TRUE(portal->HasAspect(kGdAspectTypePortal));
+  const std::vector<CGdEntityPositioned*> targets = {mine,    enemy,   worker, dead,   chest,
+                                                     lever,   speaker, trader, portal, Deposit(38, 10),
+                                                     Building(true, 42, 20), Building(false, 50, 20)};
   for (CGdEntityPositioned* t : targets) world.Add(t, 1.5f);
   Manager().AddEntity(mine, 0, 0, 1);
   Manager().AddEntity(worker, 0, 0, 1);

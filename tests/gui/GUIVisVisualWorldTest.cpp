@@ -117,6 +117,33 @@ TEST_F(CGUIVisVisualWorldTest, ARectangleOnScreenSelectsTheTwinsAndARightClickSe
   EXPECT_EQ(picks.front().entity, soldiers[1]);
 }
 
+TEST_F(CGUIVisVisualWorldTest, TheTwinUnderTheCursorIsHighlightedUntilTheCursorLeavesOrSelectsIt) {
+  StartGame();
+  CGdFigure* soldier = Soldier(20.0f, 22.0f);
+  CTestVisTwin* twin = twins.back();
+  widget->GetCurrentCamera()->MoveTo(CGeoVector3(20.0f, 0.0f, 22.0f));
+  Frames(10);
+  EXPECT_EQ(twin->GetHighlightFactor(), 1.0f);
+  float sx = 0.0f, sy = 0.0f;
+  ASSERT_TRUE(Project(soldier->GetPosition() + CGeoVector3(0.0f, 1.0f, 0.0f), sx, sy));
+  MoveTo(sx, sy);
+  Frames(3);
+  EXPECT_EQ(twin->GetHighlightFactor(), CVisInterfaceServices::SelectionHighlightFactor());
+  EXPECT_EQ(twin->donut, 1u);
+  // Away from it: the plain look again.
+  MoveTo(sx + 200.0f, sy + 150.0f);
+  Frames(3);
+  EXPECT_EQ(twin->GetHighlightFactor(), 1.0f);
+  EXPECT_EQ(twin->donut, 0u);
+  // Selected, it wears the selection's kind at the plain brightness.
+  Click(SDL_BUTTON_LEFT, sx, sy);
+  MoveTo(sx + 200.0f, sy + 150.0f);
+  Frames(3);
+  ASSERT_TRUE(controls->GetSelectionManager().Contains(soldier->GetRef(), kGUISlotActive));
+  EXPECT_EQ(twin->GetHighlightFactor(), 1.0f);
+  EXPECT_EQ(twin->GetSelectionKind(), 3u);
+}
+
 TEST_F(CGUIVisVisualWorldTest, TheScreenRayLeavesTheEyeThroughTheCursorAndTheFogIsClearWhereNotShown) {
   StartGame();
   CGUIVisVisualWorld* world = Adapter();

@@ -93,6 +93,12 @@ inline constexpr uint32_t kSpellShadowBlow = 115;
 inline constexpr uint32_t kSpellNeedsItems = 2001;
 inline constexpr uint32_t kItemHeld = 900;
 inline constexpr uint32_t kItemMissing = 901;
+// Quick-slot spells of the action bars: three cast on nobody (target flag
+// 0x80) and one at enemy figures (kind 1, flag 0x01). The mounted avatar's
+// fire breath, 397, is kind 1 with flag 0x01 too (the arena's
+// kSpellFireBreathThree).
+inline constexpr uint32_t kSpellUntargeted[] = {3101, 3102, 3103};
+inline constexpr uint32_t kSpellAtEnemyFigures = 3104;
 // The silence state that blocks casting.
 inline constexpr uint32_t kSpellSilence = 94;
 // The attack-this effect: a marker without parameters.
@@ -165,6 +171,9 @@ inline constexpr uint32_t kVerdinDepositType = 8;  // good 5, otherwise alike
 // armour.
 inline constexpr uint16_t kModelledHouse = 118;
 inline constexpr const char* kModelledHouseModel = "models/house";
+// A second producing building, of no faction role (the computer players never
+// build it): it trains warriors and the titan.
+inline constexpr uint16_t kBarracks = 127;
 // Upgrade 11 takes no time and costs nothing; 12 takes 1000 ms and 125 Stone.
 inline constexpr uint16_t kLimitUpgrade1 = 11;
 inline constexpr uint16_t kLimitUpgrade2 = 12;

@@ -214,6 +214,18 @@ resbuild::GameData Records() {
   equipped.id = kSpellNeedsItems;
   equipped.equipmentRequirements = {kItemHeld, kItemMissing};
   data.spells.push_back(equipped);
+  for (uint32_t id : kSpellUntargeted) {
+    resbuild::Spell s;
+    s.id = id;
+    s.targetFlags = 0x80;
+    data.spells.push_back(s);
+  }
+  for (uint32_t id : {kSpellAtEnemyFigures, kSpellFireBreathThree}) {
+    resbuild::Spell s;
+    s.id = id;
+    s.targetFlags = 0x01;
+    data.spells.push_back(s);
+  }
   // The cast spell is the heal of the ordering table above.
   for (resbuild::Spell& s : data.spells) {
     if (s.id == kSpellCast) s.parameters = {{7, 5000, 3}, {3, 5, 4}};
@@ -260,7 +272,11 @@ resbuild::GameData Records() {
   resbuild::BuildingUpgrade guardianUpgrade;
   guardianUpgrade.id = kGuardianUpgrade;
   guardianHall.upgrades = {guardianUpgrade};
-  data.buildingsRTS = {headquarters, stone, silver, house, guardianHall};
+  resbuild::BuildingRTS barracks;
+  barracks.base.buildingType = kBarracks;
+  barracks.base.health = 60;
+  barracks.producibleUnits = {kUnitWarrior, kUnitTitan};
+  data.buildingsRTS = {headquarters, stone, silver, house, guardianHall, barracks};
   resbuild::BuildingNPC tower;
   tower.base.buildingType = kNpcBuilding;
   tower.base.health = 40;
@@ -411,8 +427,23 @@ std::vector<resbuild::Race> Races() {
   return {human, animal};
 }
 
+// Localized names of a few records, so that name look-ups can tell the
+// tables apart.
+resbuild::LanguageFile Names() {
+  resbuild::LanguageFile f;
+  f.unitsRTS = {{kUnitWarrior, u"Warrior", u""}};
+  f.unitsNPC = {{kUnitBeast, u"Beast", u""}};
+  f.heroes = {{kUnitHero, u"Hero", u""}};
+  f.buildingsRTS = {{kHeadquarters, u"Headquarters", u""}};
+  f.buildingsNPC = {{kNpcBuilding, u"Tower", u""}};
+  f.buildingUpgrades = {{kLimitUpgrade1, u"Keep", u""}, {kLimitUpgrade2, u"Citadel", u""}};
+  f.objects = {{kObjectType, u"Prop", u""}};
+  return f;
+}
+
 std::vector<std::pair<std::string, std::string>> GameDataFiles() {
   return {{resbuild::DataFile("base", "GameData.cff"), resbuild::GameDataFile(Records())},
+          {resbuild::DataFile("base", "english.cff"), resbuild::LanguageFileBytes(Names())},
           {resbuild::DataFile("base", "AbilityParameters.xml"), kAbilityParameters},
           {resbuild::DataFile("base", "GdBaseValues.xml"), kBaseValues}};
 }

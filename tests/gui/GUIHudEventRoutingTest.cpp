@@ -1,0 +1,131 @@
+// The HUD's selection events reach the selection controller through the
+// running game widget's event queue: the army, idle-worker and group
+// buttons, the building shortcuts, the next-enemy button and the minimap's
+// command click.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "GUIRunningGameTest.h"
+#include "gd/entity/GdBuilding.h"
+#include "gd/entity/GdFigure.h"
+#include "gd/entity/GdTeamManager.h"
+#include "gd/world/GdWorld.h"
+#include "gui/GUIEvents.h"
+#include "gui/GUISelectionManager.h"
+#include "log/LogCommands.h"
+#include "support/GdTestCombat.h"
+#include "support/GdTestGameData.h"
+#include "support/VisTestTwin.h"
+#include "ui/UIEvent.h"
+#include "vis/camera/VisCameraController.h"
+#include "vis/core/VisMain.h"
+
+namespace {
+
+class GUIHudEventRoutingTest : public CGUIRunningGameTest {
+ protected:
+  void Start() {
+    StartGame();
+    const CGdTeamManager& tm = *s->GetGdMain()->GetIdAdministration().GetTeamManager();
+    for (uint32_t t = 1; t < 255 && hostile == 0; ++t) {
+      const auto team = static_cast<uint8_t>(t);
+      if (team != human->GetTeam() && tm.IsHostile(human->GetTeam(), team) && tm.IsHostile(team, human->GetTeam()))
+        hostile = team;
+    }
+    ASSERT_NE(hostile, 0);
+    widget->GetCurrentCamera()->MoveTo(CGeoVector3(20.0f, 0.0f, 22.0f));
+    MoveTo(512.0f, 384.0f);  // clear of the scrolling borders
+  }
+  // A figure with a twin, so that picks in view find it.
+  CGdFigure* Fighter(bool own, float x, float z, uint32_t task = CGdFigure::kTaskUnit) {
+    CGdFigure* f = GdTestCreateFighter(own ? human->GetTeam() : hostile, x, z, gdtest::kUnitWolf,
+                                       own ? human->GetId() : 0, true);
+    f->SetTask(task);
+    CTestVisTwin::Register(*widget->GetVisMain()->GetScene(), f->GetRef(), f->GetPosition());
+    return f;
+  }
+  void Post(CGUIEvent* e) {
+    widget->PostEvent(e);
+    Frame();
+  }
+  GUIEntityRefSet Slot(int32_t slot) const { return controls->GetSelectionManager().GetEntities(slot); }
+  static GUIEntityRefSet Refs(std::initializer_list<const CGdEntity*> list) {
+    GUIEntityRefSet out;
+    for (const CGdEntity* e : list) out.insert(e->GetRef());
+    return out;
+  }
+  uint8_t hostile = 0;
+};
+
+TEST_F(GUIHudEventRoutingTest, ArmyIdleWorkerGroupAndBuildingButtonsSelectThroughTheController) {
+  Start();
+  CGdFigure* a = Fighter(true, 20.0f, 20.0f);
+  CGdFigure* b = Fighter(true, 22.0f, 20.0f);
+  CGdFigure* worker = Fighter(true, 30.0f, 32.0f, CGdFigure::kTaskWorker);
+  CGdBuilding* hq = CGdBuilding::Create(CGeoVector3{30.0f, 0.0f, 10.0f}, 0.0f, gdtest::kHeadquarters, false, 1,
+                                        human->GetId(), true, human->GetTeam());
+  ASSERT_NE(hq, nullptr);
+  Frames(10);
+
+  // Army: a right press takes the whole army; other kinds do nothing.
+  Post(new CGUIEventDetailView(kGUIEventArmy, 0, kUIEventRightDown));
+  EXPECT_EQ(Slot(kGUISlotActive), Refs({a, b}));
+  // A group button's left press stores the selection in its slot.
+  Post(new CGUIEventTopBar(kGUIEventTopBarNoJump, 0, kUIEventLeftDown, 3));
+  EXPECT_EQ(Slot(3), Refs({a, b}));
+  // The idle-worker button: left selects the worker, right looks at it.
+  Post(new CGUIEventDetailView(kGUIEventIdleWorker, 0, kUIEventLeftDown));
+  EXPECT_EQ(Slot(kGUISlotActive), Refs({worker}));
+  Post(new CGUIEventDetailView(kGUIEventArmy, 0, kUIEventRightUp));
+  EXPECT_EQ(Slot(kGUISlotActive), Refs({worker}));
+  Post(new CGUIEventDetailView(kGUIEventIdleWorker, 0, kUIEventRightDown));
+  Frames(2);
+  const auto* iso = dynamic_cast<const CVisLookAtCameraController*>(widget->GetCurrentCamera());
+  ASSERT_NE(iso, nullptr);
+  const CGeoVector3 focus = iso->GetTarget();
+  const CGeoVector3& at = worker->GetPosition();
+  EXPECT_LT(std::hypot(focus.x - at.x, focus.z - at.z), 0.5f);
+  // The first building shortcut selects the headquarters.
+  Post(new CGUIEvent(kGUIEventQuickActionFirst, 0));
+  EXPECT_EQ(Slot(kGUISlotActive), Refs({hq}));
+  // With a building selected the group button neither stores nor clears.
+  Post(new CGUIEventTopBar(kGUIEventTopBarNoJump, 0, kUIEventLeftDown, 3));
+  EXPECT_EQ(Slot(3), Refs({a, b}));
+  // The headquarters' rally banner goes at a frame after it is hidden; a
+  // visual world torn down with it still shown keeps it.
+  Post(new CGUIEventDetailView(kGUIEventArmy, 0, kUIEventRightDown));
+  Frames(2);
+}
+
+TEST_F(GUIHudEventRoutingTest, TheNextEnemyButtonAndTheMinimapCommandClick) {
+  Start();
+  CGdFigure* a = Fighter(true, 20.0f, 20.0f);
+  Fighter(false, 24.0f, 24.0f);
+  Frames(10);
+
+  Post(new CGUIEventDetailView(kGUIEventArmy, 0, kUIEventRightDown));
+  ASSERT_EQ(Slot(kGUISlotActive), Refs({a}));
+  sent.clear();
+  Post(new CGUIEventMiniMap(kGUIEventMiniMapCommand, 0, SGUIPoint3{30.0f, 0.0f, 28.0f}));
+  ASSERT_EQ(Count(kLogCmdGroupGoto), 1u);
+  const SSent& go = *std::find_if(sent.begin(), sent.end(), [](const SSent& c) { return c.id == kLogCmdGroupGoto; });
+  CBaseMemoryStreamInput in(go.bytes.data(), uint32_t(go.bytes.size()), false);
+  const auto cmd = LogCmdRead<SLogCmdGroupGoto>(in);
+  ASSERT_EQ(cmd.wayPoints.size(), 1u);
+  EXPECT_EQ(cmd.wayPoints[0].x, 30.0f);
+  EXPECT_EQ(cmd.wayPoints[0].y, 28.0f);
+
+  // No sight sources in this game: with the fog of war not shown every cell is seen.
+  widget->GetVisMain()->SetFOWDisplayFlag(false, true);
+  Post(new CGUIEventDetailView(kGUIEventNextEnemy, 0, kUIEventLeftDown));
+  // The map's own actors are enemies too: one of them, seen, is selected.
+  EXPECT_EQ(controls->GetSelectionManager().GetKind(kGUISlotActive), kGUIKindHostileFigure);
+  EXPECT_EQ(Slot(kGUISlotActive).size(), 1u);
+  // With the enemy selected, a command click on the minimap orders nothing.
+  sent.clear();
+  Post(new CGUIEventMiniMap(kGUIEventMiniMapCommand, 0, SGUIPoint3{30.0f, 0.0f, 28.0f}));
+  EXPECT_EQ(Count(kLogCmdGroupGoto), 0u);
+}
+
+}  // namespace
