@@ -367,8 +367,7 @@ SRenderSceneImage RenderFrames(CRenderSceneDisplay& display, CRenderSceneWorld& 
 
 }  // namespace
 
-SRenderSceneImage RenderHarness(const SRenderSceneRequest& request, const SRenderHarnessOptions& harness) {
-  CRenderSceneDisplay display(request.device, request.width, request.height);
+SRenderSceneImage RenderHarness(CRenderSceneDisplay& display, uint32_t frames, const SRenderHarnessOptions& harness) {
   CRenderSceneClocks clocks;
   CRenderSceneVisualServices services;
   std::unique_ptr<CSkirmish> game = StartHarnessScene(harness);
@@ -376,14 +375,13 @@ SRenderSceneImage RenderHarness(const SRenderSceneRequest& request, const SRende
   {
     CRenderSceneWorld world(game->Game(), RenderHarnessFront());
     ApplyHarnessMarks(*game, world.Vis(), harness.ringsPerSide);
-    image = RenderFrames(display, world, request.frames);
+    image = RenderFrames(display, world, frames);
   }
   return image;
 }
 
-SRenderSceneImage RenderReplay(const SRenderSceneRequest& request, const std::string& replayPath,
+SRenderSceneImage RenderReplay(CRenderSceneDisplay& display, uint32_t frames, const std::string& replayPath,
                                const std::string& folder, uint32_t step) {
-  CRenderSceneDisplay display(request.device, request.width, request.height);
   CRenderSceneClocks clocks;
   CRenderSceneVisualServices services;
   CSkirmishContent content(folder, false);
@@ -400,7 +398,7 @@ SRenderSceneImage RenderReplay(const SRenderSceneRequest& request, const std::st
   CGdWorld* world = runner.Game().GetSession().GetGdMain()->GetWorld();
   const float base = world ? world->GetWorldSizeXMeter() * (70.0f / (256.0f * CGdWorld::kCellMetres)) : 0.0f;
   CRenderSceneWorld scene(runner.Game(), CGeoVector3(base, 0.0f, base));
-  return RenderFrames(display, scene, request.frames);
+  return RenderFrames(display, scene, frames);
 }
 
 void RenderSceneGuard(const SSkirmishOptions& options, uint32_t steps,

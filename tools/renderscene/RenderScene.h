@@ -137,17 +137,11 @@ std::unique_ptr<CSkirmish> StartHarnessScene(const SRenderHarnessOptions& option
 // through the visual main's interface services (as the interface sets them).
 void ApplyHarnessMarks(CSkirmish& game, CVisMain& vis, uint32_t ringsPerSide);
 
-// Renders: `frames` frames after the sky is rebuilt; the last back buffer.
-struct SRenderSceneRequest {
-  ERenderSceneDevice device = ERenderSceneDevice::Gl;
-  uint32_t width = 640;
-  uint32_t height = 480;
-  uint32_t frames = 3;
-};
-SRenderSceneImage RenderHarness(const SRenderSceneRequest& request, const SRenderHarnessOptions& harness);
-// A replay (maps found below `folder`, the skirmish's content written there)
-// run to `step` and rendered over the first base.
-SRenderSceneImage RenderReplay(const SRenderSceneRequest& request, const std::string& replayPath,
+// Renders `frames` frames after the sky is rebuilt; the last back buffer.
+SRenderSceneImage RenderHarness(CRenderSceneDisplay& display, uint32_t frames, const SRenderHarnessOptions& harness);
+// A replay (its map and the skirmish's content written below `folder`) run
+// to `step` and rendered over the first base.
+SRenderSceneImage RenderReplay(CRenderSceneDisplay& display, uint32_t frames, const std::string& replayPath,
                                const std::string& folder, uint32_t step);
 
 // The guard: the skirmish driven step by step as mb2_skirmish drives it, with

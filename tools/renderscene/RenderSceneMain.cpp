@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
   std::string scene, replay, folder, out, userFolder, device = "gl";
   uint32_t step = 0, frames = 3, seed = 1, steps = 0, mode = 3;
   bool guard = false, haveStep = false, haveSteps = false;
-  SRenderSceneRequest request;
+  uint32_t width = 640, height = 480;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const bool more = i + 1 < argc;
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     } else if (a == "--folder" && more) {
       folder = argv[++i];
     } else if (a == "--size" && more) {
-      if (!ParseSize(argv[++i], request.width, request.height)) return Usage();
+      if (!ParseSize(argv[++i], width, height)) return Usage();
     } else if (a == "--frames" && more) {
       if (!ParseNumber(argv[++i], frames) || frames == 0 || frames > 10000) return Usage();
     } else if (a == "--device" && more) {
@@ -111,8 +111,6 @@ int main(int argc, char** argv) {
   if (!guard && out.empty()) return Usage();
   if (!scene.empty() && scene != "harness") return Usage();
   if (!replay.empty() && (!haveStep || folder.empty())) return Usage();
-  request.frames = frames;
-  request.device = device == "gl" ? ERenderSceneDevice::Gl : ERenderSceneDevice::Record;
   try {
     Absolute(replay);
     Absolute(folder);
@@ -127,13 +125,14 @@ int main(int argc, char** argv) {
       RenderSceneGuard(options, steps, [](uint32_t n, uint32_t sum) { std::printf("%u %08x\n", n, sum); });
       return 0;
     }
+    CRenderSceneDisplay display(device == "gl" ? ERenderSceneDevice::Gl : ERenderSceneDevice::Record, width, height);
     SRenderSceneImage image;
     if (!replay.empty()) {
-      image = RenderReplay(request, replay, folder, step);
+      image = RenderReplay(display, frames, replay, folder, step);
     } else {
       SRenderHarnessOptions harness;
       harness.folder = folder;
-      image = RenderHarness(request, harness);
+      image = RenderHarness(display, frames, harness);
     }
     if (image.Empty()) throw std::runtime_error("the device gave no back buffer");
     RenderSceneWritePng(image, out);
