@@ -109,6 +109,8 @@ struct SGuardCase {
   uint32_t mode;
 };
 
+void PrintTo(const SGuardCase& c, std::ostream* out) { *out << "seed " << c.seed << " mode " << c.mode; }
+
 class RenderSceneGuardTest : public ::testing::TestWithParam<SGuardCase> {
  protected:
   CTestTempFolder docs{true};
