@@ -22,6 +22,8 @@
 #include "gd/entity/GdIdAdministration.h"
 #include "log/LogGameStart.h"
 #include "log/LogTrigger.h"
+#include "dsp/DspFrameStats.h"
+#include "dsp/DspMaterial.h"
 #include "support/DspTestDisplay.h"
 #include "support/DspTestImage.h"
 #include "support/TempFolder.h"
@@ -276,4 +278,28 @@ TEST_F(RenderSceneTest, AReplayRendersToTheSameBytesInEveryProcessAndThreadCount
   ASSERT_FALSE(a.empty());
   EXPECT_TRUE(a == ReadBytes(tmp / "b/shot.png")) << "two processes";
   EXPECT_TRUE(a == ReadBytes(tmp / "one/shot.png")) << "one llvmpipe thread";
+}
+
+// The harness frame on the recorder, its draws counted by material type: the
+// rings of 20 figures (mono colour) and the health bars of every figure
+// (textured quads).
+TEST_F(RenderSceneTest, TheHarnessFrameDrawsRingsAndHealthBars) {
+  CRenderSceneDisplay display(ERenderSceneDevice::Record, 640, 480);
+  CRenderSceneClocks clocks;
+  CRenderSceneVisualServices services;
+  SRenderHarnessOptions harness;
+  std::unique_ptr<CSkirmish> game = StartHarnessScene(harness);
+  CRenderSceneWorld world(game->Game(), RenderHarnessFront());
+  ApplyHarnessMarks(*game, world.Vis(), harness.ringsPerSide);
+  world.RebuildSky();
+  SDspFrameStats* stats = SDspFrameStats::Get();
+  ASSERT_NE(stats, nullptr);
+  stats->tallyMaterials = true;
+  for (int frame = 0; frame < 3; ++frame) world.Frame(display);
+  stats->tallyMaterials = false;
+  std::string tally;
+  for (const auto& [type, draws] : stats->drawsByMaterial) tally += " " + std::to_string(type) + ":" + std::to_string(draws);
+  tally += " figures " + std::to_string(game->CountFigures());
+  EXPECT_GE(stats->MaterialDraws(kDspMtlMonoColor), 20u) << tally;
+  EXPECT_GE(stats->MaterialDraws(kDspMtlTextured), 200u) << tally;
 }
