@@ -28,6 +28,9 @@
 #include "support/DspTestImage.h"
 #include "support/TempFolder.h"
 #include "support/TestProcess.h"
+#include "vis/building/VisBuilding.h"
+#include "vis/core/VisManager.h"
+#include "vis/object/VisProjectile.h"
 
 namespace {
 
@@ -280,10 +283,11 @@ TEST_F(RenderSceneTest, AReplayRendersToTheSameBytesInEveryProcessAndThreadCount
   EXPECT_TRUE(a == ReadBytes(tmp / "one/shot.png")) << "one llvmpipe thread";
 }
 
-// The harness frame on the recorder, its draws counted by material type: the
-// rings of 20 figures (mono colour) and the health bars of every figure
-// (textured quads).
-TEST_F(RenderSceneTest, TheHarnessFrameDrawsRingsAndHealthBars) {
+// The harness frame on the recorder: its draws counted by material type hold
+// the rings of 20 figures (dynamic decals) and the health bars of all 200
+// (textured quads, with the effects' billboards); among its visuals the fire
+// of a damaged building and a flying projectile.
+TEST_F(RenderSceneTest, TheHarnessFrameHoldsFireProjectileRingsAndHealthBars) {
   CRenderSceneDisplay display(ERenderSceneDevice::Record, 640, 480);
   CRenderSceneClocks clocks;
   CRenderSceneVisualServices services;
@@ -299,7 +303,15 @@ TEST_F(RenderSceneTest, TheHarnessFrameDrawsRingsAndHealthBars) {
   stats->tallyMaterials = false;
   std::string tally;
   for (const auto& [type, draws] : stats->drawsByMaterial) tally += " " + std::to_string(type) + ":" + std::to_string(draws);
-  tally += " figures " + std::to_string(game->CountFigures());
-  EXPECT_GE(stats->MaterialDraws(kDspMtlMonoColor), 20u) << tally;
-  EXPECT_GE(stats->MaterialDraws(kDspMtlTextured), 200u) << tally;
+  EXPECT_EQ(stats->MaterialDraws(kDspMtlDecalDynamic), 2 * harness.ringsPerSide) << tally;
+  EXPECT_GE(stats->MaterialDraws(kDspMtlTextured), 2 * harness.figuresPerSide) << tally;
+
+  uint32_t fires = 0, projectiles = 0;
+  for (const auto& [ref, node] : CVisManager::Instance()->GetVisuals()) {
+    if (const auto* building = dynamic_cast<const CVisBuilding*>(node)) fires += building->GetFires().size();
+    if (dynamic_cast<const CVisProjectile*>(node)) ++projectiles;
+  }
+  EXPECT_GE(fires, 1u);
+  EXPECT_GE(projectiles, 1u) << game->Main().GetIdAdministration().GetCategoryCount(kGdCategoryProjectile)
+                             << " projectiles in the game";
 }

@@ -1,14 +1,11 @@
 #include "RenderScene.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <stdexcept>
 
 #include "ReplayCheck.h"
 #include "Skirmish.h"
-#include "SkirmishFixture.h"
 #include "base/BaseTimer.h"
 #include "base/DbgLogger.h"
 #include "dsp/DspBaseMain.h"
@@ -16,10 +13,9 @@
 #include "dsp/dx9/DspBaseMainDX9.h"
 #include "dsp/image/DspImageCodec.h"
 #include "gd/GdMain.h"
-#include "gd/GdPlugins.h"
 #include "gd/aspect/GdAspectHealth.h"
 #include "gd/entity/GdBuilding.h"
-#include "gd/entity/GdFigure.h"
+#include "gd/entity/GdEntity.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/world/GdWorld.h"
 #include "log/LogGameStart.h"
@@ -30,7 +26,6 @@
 #include "platform/display/IDspDirect3D9.h"
 #include "platform/display/gl/GlDirect3D9.h"
 #include "platform/window/Window.h"
-#include "res/ResMain.h"
 #include "vis/camera/VisIsoCameraController.h"
 #include "vis/core/VisInterfaceServices.h"
 #include "vis/core/VisMain.h"
@@ -207,7 +202,8 @@ CRenderSceneWorld::CRenderSceneWorld(CLogGameStart& game, const CGeoVector3& foc
   m_camera = std::make_unique<CVisIsoCameraController>(m_view, "game_widget_isocamera", focus);
   m_camera->SetFocus(focus);
   m_camera->SetTarget(focus);
-  m_camera->SetZoomStep(4);
+  // The farthest step of the game's table: the whole front in view.
+  m_camera->SetZoomStep(7);
   m_camera->SnapToZoomStep();
   m_camera->Update();
   m_vis->SetFOWDisplayFlag(false, true);
@@ -242,84 +238,11 @@ void CRenderSceneWorld::Frame(const CRenderSceneDisplay& display, SRenderSceneIm
 
 // ---- the harness scene ----------------------------------------------------------------
 
-namespace {
-
-constexpr float kSpacing = 2.2f;
-
-struct SSide {
-  uint32_t owner = 0;
-  uint8_t team = 0;
-};
-
-std::vector<SSide> Sides(CSkirmish& game) {
-  std::vector<SSide> sides;
-  CGdIdAdministration& registry = game.Main().GetIdAdministration();
-  for (uint32_t id : game.Clans()) {
-    const CGdEntity* clan = registry.GetEntity(id);
-    if (!clan) throw std::runtime_error("the harness: a clan is missing");
-    sides.push_back({id, clan->GetTeam()});
-  }
-  if (sides.size() != 2) throw std::runtime_error("the harness needs the skirmish's two sides");
-  return sides;
-}
-
-}  // namespace
-
 CGeoVector3 RenderHarnessFront(uint16_t cells) {
-  // South-west of the centre, on the way between the bases, clear of the
-  // obstacle, the centre's deposits and the creatures' pack.
+  // The skirmish's map writer puts the two sides' front ranks across the
+  // centre of the map.
   const float centre = static_cast<float>(cells) * CGdWorld::kCellMetres * 0.5f;
-  const float k = static_cast<float>(cells) / 256.0f;
-  return {centre - 20.0f * k, 0.0f, centre - 20.0f * k};
-}
-
-// The scene is placed into the started game before its first step, as a map
-// would have held it; the front runs across the diagonal between the bases.
-void PlaceHarnessScene(CSkirmish& game, const SRenderHarnessOptions& options) {
-  game.Main().MakeCurrent();
-  const std::vector<SSide> sides = Sides(game);
-  const CGeoVector3 front = RenderHarnessFront();
-  const float r = 1.0f / std::sqrt(2.0f);
-  const float ux = r, uz = r;    // from side 0 towards side 1
-  const float vx = r, vz = -r;  // along the front
-  const CResMain& res = *CResMain::Instance();
-  const uint32_t columns = 10;
-  for (size_t s = 0; s < sides.size(); ++s) {
-    const float sign = s == 0 ? -1.0f : 1.0f;
-    const uint32_t n = options.figuresPerSide;
-    const uint32_t workers = n / 5, melee = (n * 2) / 5;
-    for (uint32_t i = 0; i < n; ++i) {
-      // Melee in the front rows, ranged behind them, workers at the back.
-      const uint32_t unit = i < melee ? skirmish::kMelee : i < n - workers ? skirmish::kRanged : skirmish::kWorker;
-      const float row = static_cast<float>(i / columns);
-      const float column = static_cast<float>(i % columns) - static_cast<float>(columns - 1) * 0.5f;
-      const float out = 9.0f + row * kSpacing;
-      SGdFigureCreateInfo info;
-      info.x = front.x + sign * out * ux + column * kSpacing * vx;
-      info.z = front.z + sign * out * uz + column * kSpacing * vz;
-      info.owner = sides[s].owner;
-      info.team = sides[s].team;
-      info.task = CGdFigure::kTaskUnit;
-      info.unit = &res.UnitGetRTS(unit);
-      GdGetPlugins().createFigure(info);
-    }
-    static constexpr uint16_t kTypes[] = {skirmish::kHousing, skirmish::kTower,      skirmish::kBarracks,
-                                          skirmish::kStable,  skirmish::kStoneHouse, skirmish::kSilverHouse,
-                                          skirmish::kVerdinHouse};
-    const uint32_t perRow = 10;
-    for (uint32_t b = 0; b < options.buildingsPerSide; ++b) {
-      const float row = static_cast<float>(b / perRow);
-      const float column = static_cast<float>(b % perRow) - static_cast<float>(perRow - 1) * 0.5f;
-      const float out = 45.0f + row * 14.0f;
-      const CGeoVector3 at(front.x + sign * out * ux + column * 13.0f * vx, 0.0f,
-                           front.z + sign * out * uz + column * 13.0f * vz);
-      CGdBuilding* building = CGdBuilding::Create(at, s == 0 ? 0.785f : 3.927f, kTypes[b % std::size(kTypes)],
-                                                  false, 1, sides[s].owner, true, sides[s].team);
-      // Every other one burns below half health.
-      if (building && b % 2 == 0)
-        if (CGdAspectHealth* health = building->GetAspectHealth()) health->SetCurrentPercent(40);
-    }
-  }
+  return {centre, 0.0f, centre};
 }
 
 std::unique_ptr<CSkirmish> StartHarnessScene(const SRenderHarnessOptions& options) {
@@ -328,8 +251,23 @@ std::unique_ptr<CSkirmish> StartHarnessScene(const SRenderHarnessOptions& option
   skirmish.aiOff = true;
   skirmish.folder = options.folder;
   skirmish.tally = false;
+  SSkirmishHarness forces;
+  forces.figures = options.figuresPerSide;
+  forces.buildings = options.buildingsPerSide;
+  forces.damaged = options.buildingsPerSide / 2;
+  skirmish.harness = forces;
   auto game = std::make_unique<CSkirmish>(skirmish);
-  PlaceHarnessScene(*game, options);
+  // The game's start gives every building its record's health again, so the
+  // damage the map stored is set once more before the first step: every
+  // other building of a side below half health (the headquarters, first by
+  // id, spared).
+  CGdIdAdministration& registry = game->Main().GetIdAdministration();
+  for (const SSkirmishHarnessSide& side : SkirmishHarnessSides(*game)) {
+    for (size_t n = 1; n < side.buildings.size(); n += 2) {
+      auto* building = dynamic_cast<CGdBuilding*>(registry.GetEntity(side.buildings[n]));
+      if (CGdAspectHealth* health = building ? building->GetAspectHealth() : nullptr) health->SetCurrentPercent(40);
+    }
+  }
   while (game->GetStep() < options.steps) game->Step(false);
   return game;
 }
@@ -337,17 +275,15 @@ std::unique_ptr<CSkirmish> StartHarnessScene(const SRenderHarnessOptions& option
 void ApplyHarnessMarks(CSkirmish& game, CVisMain& vis, uint32_t ringsPerSide) {
   CVisInterfaceServices* services = vis.GetInterfaceServices();
   if (!services) return;
-  game.Main().MakeCurrent();
   std::vector<SVisSelectionEntry> rings;
   std::vector<SVisEntityFlag> bars;
-  std::map<uint32_t, uint32_t> ringed;
-  CGdEntityIterator it(game.Main().GetIdAdministration(), kGdCategoryFigure);
-  while (CGdEntity* figure = it.Next()) {
-    bars.push_back({figure->GetRef(), 1});
-    const uint32_t owner = figure->GetOwner();
-    if (owner != 0 && ringed[owner] < ringsPerSide) {
-      ++ringed[owner];
-      rings.push_back({1, figure->GetRef()});
+  CGdIdAdministration& registry = game.Main().GetIdAdministration();
+  for (const SSkirmishHarnessSide& side : SkirmishHarnessSides(game)) {
+    for (size_t n = 0; n < side.figures.size(); ++n) {
+      const CGdEntity* figure = registry.GetEntity(side.figures[n]);
+      if (!figure) continue;
+      bars.push_back({figure->GetRef(), 1});
+      if (n < ringsPerSide) rings.push_back({1, figure->GetRef()});
     }
   }
   services->SetMarkerKinds(rings);

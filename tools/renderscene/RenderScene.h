@@ -116,10 +116,10 @@ class CRenderSceneWorld {
 };
 
 // The harness scene: the skirmish's 256-cell map of seed 1, computer players
-// off, 100 figures a side (workers, melee and ranged warriors) facing each
-// other across the front and ordered to attack at step 1, 10 buildings a
-// side of which 5 stand below half health; `figures` and `buildings` per
-// side scale it (the frame benchmark).
+// off, 100 figures a side (workers, melee and ranged warriors) that the map
+// writer places facing each other across the centre, 10 buildings a side of
+// which 5 stand below half health, run to step 60; `figuresPerSide` and
+// `buildingsPerSide` scale it (the frame benchmark).
 struct SRenderHarnessOptions {
   uint32_t figuresPerSide = 100;
   uint32_t buildingsPerSide = 10;
@@ -130,11 +130,11 @@ struct SRenderHarnessOptions {
 };
 // Where the armies meet: the harness camera's focus.
 CGeoVector3 RenderHarnessFront(uint16_t cells = 256);
-// The skirmish of the harness scene, run to its step, with what the
-// interface shows on it (rings, health bars) applied by ApplyHarnessMarks.
+// The skirmish of the harness scene, run to its step.
 std::unique_ptr<CSkirmish> StartHarnessScene(const SRenderHarnessOptions& options);
-// Rings on the first figures of each side and health bars on every figure,
-// through the visual main's interface services (as the interface sets them).
+// Rings on the first figures of each side and health bars on every figure of
+// the sides, through the visual main's interface services (as the interface
+// sets them).
 void ApplyHarnessMarks(CSkirmish& game, CVisMain& vis, uint32_t ringsPerSide);
 
 // Renders `frames` frames after the sky is rebuilt; the last back buffer.
