@@ -39,12 +39,6 @@ std::string ReadBytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-CTestImage ToTestImage(const SRenderSceneImage& image) {
-  CTestImage out(image.width, image.height);
-  out.Rgba() = image.rgba;
-  return out;
-}
-
 // The OpenGL display, or a skip (a failure under MB2_REQUIRE_GL=1) when
 // OpenGL cannot start here.
 std::unique_ptr<CRenderSceneDisplay> OpenGlDisplay(std::string& why, uint32_t width = 640, uint32_t height = 480) {
@@ -224,25 +218,39 @@ TEST_F(RenderSceneTest, AHundredFramesWithoutADueStepChangeNothingInTheGame) {
   EXPECT_EQ(game->GetStep(), before.step + 1);
 }
 
-// The harness scene on llvmpipe matches its golden; a second game in the same
+// The harness scene on llvmpipe matches its golden, and a second game in one
 // process (the display, the visual manager and clock kept) draws the same
-// pixels, and so does a fresh process of the tool.
-TEST_F(RenderSceneTest, TheHarnessMatchesItsGoldenInASecondGameAndInAFreshProcess) {
-  MB2_OPEN_GL_DISPLAY(display);
-  CRenderSceneVisualServices services;
-  const SRenderSceneImage first = RenderHarness(*display, 3, SRenderHarnessOptions{});
-  ASSERT_FALSE(first.Empty());
-  MB2_EXPECT_GOLDEN(ToTestImage(first), "renderscene", "harness", display->Renderer());
-  const SRenderSceneImage second = RenderHarness(*display, 3, SRenderHarnessOptions{});
-  EXPECT_TRUE(second.rgba == first.rgba) << "the second game draws otherwise";
-
+// bytes as a fresh process.
+TEST_F(RenderSceneTest, TheHarnessMatchesItsGoldenAndASecondGameDrawsAsAFreshProcess) {
+  std::string renderer;
+  {
+    MB2_OPEN_GL_DISPLAY(display);
+    renderer = display->Renderer();
+  }
   CTestTempFolder tmp;
-  ASSERT_EQ(RunTool(tmp.Path(), "--scene harness --out fresh.png", tmp / "out.txt", {"LP_NUM_THREADS=2"}), 0)
-      << tmp.ReadFile("stderr.txt");
-  CTestImage fresh;
+  std::vector<std::unique_ptr<CTestProcess>> runs;
+  const char* names[2] = {"fresh", "second"};
+  for (const char* name : names) {
+    const std::string folder = tmp / name;
+    std::filesystem::create_directories(folder);
+    const std::string games = std::string(name) == "second" ? " --games 2" : "";
+    const std::string command = std::string("exec '") + MB2_RENDERSCENE_BINARY + "' --scene harness" + games +
+                                " --out '" + folder + "/shot.png' > /dev/null";
+    runs.push_back(std::make_unique<CTestProcess>(std::vector<std::string>{"/bin/sh", "-c", command}, folder,
+                                                  std::vector<std::string>{"LP_NUM_THREADS=2"},
+                                                  folder + "/stderr.txt"));
+  }
+  for (size_t n = 0; n < runs.size(); ++n)
+    ASSERT_EQ(runs[n]->Wait(std::chrono::seconds(600)), 0) << ReadBytes(tmp / names[n] + std::string("/stderr.txt"));
+  const std::string fresh = ReadBytes(tmp / "fresh/shot.png");
+  ASSERT_FALSE(fresh.empty());
+  EXPECT_TRUE(fresh == ReadBytes(tmp / "second/shot.png")) << "the second game draws otherwise";
+  CTestImage image;
   std::string error;
-  ASSERT_TRUE(fresh.ReadPng(tmp / "fresh.png", &error)) << error;
-  EXPECT_TRUE(fresh.Rgba() == second.rgba) << "a fresh process draws otherwise";
+  ASSERT_TRUE(image.ReadPng(tmp / "fresh/shot.png", &error)) << error;
+  EXPECT_EQ(image.Width(), 640u);
+  EXPECT_EQ(image.Height(), 480u);
+  MB2_EXPECT_GOLDEN(image, "renderscene", "harness", renderer);
 }
 
 // A replay of 300 steps rendered at step 250 by two processes gives the same
@@ -270,7 +278,7 @@ TEST_F(RenderSceneTest, AReplayRendersToTheSameBytesInEveryProcessAndThreadCount
     const std::string folder = tmp / name;
     std::filesystem::copy(recorded, folder, std::filesystem::copy_options::recursive);
     const std::string command = std::string("exec '") + MB2_RENDERSCENE_BINARY + "' --replay '" + folder +
-                                "/r.rpl' --step 250 --folder '" + folder + "' --out '" + folder + "/shot.png'";
+                                "/r.rpl' --step 250 --folder '" + folder + "' --out '" + folder + "/shot.png' > /dev/null";
     const std::string threads = std::string("LP_NUM_THREADS=") + (std::string(name) == "one" ? "1" : "2");
     runs.push_back(std::make_unique<CTestProcess>(std::vector<std::string>{"/bin/sh", "-c", command}, folder,
                                                   std::vector<std::string>{threads}, folder + "/stderr.txt"));

@@ -169,6 +169,9 @@ class CRenderSceneClocks::CCounter final : public plat::IPlatCycleCounter {
 };
 
 CRenderSceneClocks::CRenderSceneClocks() : m_counter(std::make_unique<CCounter>()) {
+  // A frame timer of its own for each render: its running time (which the
+  // wind and the effects read) starts at 0, as in a fresh process.
+  CBaseTimer::Destroy();
   CBaseTimer::Instance()->SetFixedStep(1.0f / 30.0f);
 }
 

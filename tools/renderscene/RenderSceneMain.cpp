@@ -1,13 +1,15 @@
 // mb2_renderscene: draws the skirmish's visual world headless and saves the
 // last back buffer as PNG, or guards the simulation against its visuals.
 //   mb2_renderscene --scene harness [--folder DIR] [--size WxH] [--frames K]
-//                   [--device gl|record] --out FILE.png
+//                   [--device gl|record] [--games N] --out FILE.png
 //   mb2_renderscene --replay FILE --step N --folder DIR [--size WxH] [--frames K]
 //                   [--device gl|record] --out FILE.png
 //   mb2_renderscene --guard --seed N --steps N [--mode 3|1] [--folder DIR]
 // --scene harness: two armies of 100 figures fighting at step 60 before ten
 // buildings a side, rings on 20 figures and health bars on all, the camera
-// over the front. --replay: the replay's game at the step, seen over the
+// over the front; --games N plays it N times in the one process (the display,
+// the visual manager and clock kept, as from game to game) and saves the
+// last. --replay: the replay's game at the step, seen over the
 // first base; its map and the skirmish's content are found below --folder.
 // --guard: the skirmish run as mb2_skirmish runs it, with a visual main on
 // the count-only recorder drawing a frame after every step; it prints
@@ -30,7 +32,7 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: mb2_renderscene --scene harness [--folder DIR] [--size WxH] [--frames K] [--device gl|record]\n"
-               "                       --out FILE.png\n"
+               "                       [--games N] --out FILE.png\n"
                "       mb2_renderscene --replay FILE --step N --folder DIR [--size WxH] [--frames K]\n"
                "                       [--device gl|record] --out FILE.png\n"
                "       mb2_renderscene --guard --seed N --steps N [--mode 3|1] [--folder DIR]\n"
@@ -65,7 +67,7 @@ void Absolute(std::string& path) {
 
 int main(int argc, char** argv) {
   std::string scene, replay, folder, out, userFolder, device = "gl";
-  uint32_t step = 0, frames = 3, seed = 1, steps = 0, mode = 3;
+  uint32_t step = 0, frames = 3, seed = 1, steps = 0, mode = 3, games = 1;
   bool guard = false, haveStep = false, haveSteps = false;
   uint32_t width = 640, height = 480;
   for (int i = 1; i < argc; ++i) {
@@ -84,6 +86,8 @@ int main(int argc, char** argv) {
       if (!ParseSize(argv[++i], width, height)) return Usage();
     } else if (a == "--frames" && more) {
       if (!ParseNumber(argv[++i], frames) || frames == 0 || frames > 10000) return Usage();
+    } else if (a == "--games" && more) {
+      if (!ParseNumber(argv[++i], games) || games == 0 || games > 100) return Usage();
     } else if (a == "--device" && more) {
       device = argv[++i];
       if (device != "gl" && device != "record") return Usage();
@@ -130,9 +134,10 @@ int main(int argc, char** argv) {
     if (!replay.empty()) {
       image = RenderReplay(display, frames, replay, folder, step);
     } else {
+      const CRenderSceneVisualServices services;
       SRenderHarnessOptions harness;
       harness.folder = folder;
-      image = RenderHarness(display, frames, harness);
+      for (uint32_t game = 0; game < games; ++game) image = RenderHarness(display, frames, harness);
     }
     if (image.Empty()) throw std::runtime_error("the device gave no back buffer");
     RenderSceneWritePng(image, out);
