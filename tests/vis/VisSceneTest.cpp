@@ -1,5 +1,5 @@
-// The scene's node quadtree: its ray query against brute force, and the
-// object index the draw nodes use.
+// The scene's node quadtree: its ray query against brute force, the object
+// index the draw nodes use, and the visible list a frame collects.
 
 #include "vis/scene/VisScene.h"
 
@@ -12,7 +12,9 @@
 
 #include "base/GeoMatrix.h"
 #include "base/GeoRay.h"
+#include "dsp/DspView.h"
 #include "dsp/drw/DrwNode.h"
+#include "dsp/drw/DrwRenderList.h"
 #include "trn/geo/TrnQuadTree.h"
 
 namespace {
@@ -24,7 +26,65 @@ SVisSceneSettings GameSettings() {
   return s;
 }
 
+// A view that draws nothing: the scene reads its camera only.
+class CSceneView final : public CDspView {
+ public:
+  CSceneView() : CDspView(800, 600) {}
+  void Release() override {}
+  void SetStreamSource(uint32_t, int32_t, uint32_t, uint32_t) override {}
+  void ResetStreams() override {}
+  bool SetVertexDeclaration(int32_t) override { return true; }
+  void SetIndices(int32_t, uint32_t) override {}
+  uint32_t SetWorldTransform(const CGeoTransform&) override { return 8; }
+  void SetViewport(uint32_t, uint32_t, uint32_t, uint32_t) override {}
+  void SetScissorRect(uint32_t, uint32_t, uint32_t, uint32_t) override {}
+  void EnableScissorTest(bool) override {}
+  bool BeginScene(uint32_t) override { return true; }
+  void EndScene() override {}
+  void DrawIndexed(uint32_t, uint32_t, int32_t, uint32_t) override {}
+  void Draw(uint32_t, uint32_t, uint32_t) override {}
+  void SetTarget(CDspTexture*, uint32_t) override {}
+  void SetTargetRect(uint32_t, uint32_t, uint32_t, uint32_t, CDspTexture*, uint32_t) override {}
+  void SetTargetRectBottomUp(uint32_t, uint32_t, uint32_t, uint32_t, CDspTexture*, uint32_t) override {}
+  void UploadCamera() override {}
+};
+
+// A node of the scene's tree; `gone` deletes itself at its update, as a
+// finished effect does.
+class CSceneNode final : public CDrwNode {
+ public:
+  CSceneNode(CVisScene& scene, const CGeoBox& box, bool gone) : CDrwNode(nullptr, nullptr), m_scene(scene), m_gone(gone) {
+    Bounds().SetBox(kDrwBoundsDrawn, box);
+    m_scene.GetTree().AddItem(this, 0, box);
+  }
+  ~CSceneNode() override { m_scene.GetTree().RemoveItem(this, 0); }
+  bool Update(CDspView*) override {
+    if (!m_gone) return true;
+    delete this;
+    return false;
+  }
+  void UpdateBoundingBox() override {}
+
+ private:
+  CVisScene& m_scene;
+  bool m_gone;
+};
+
 }  // namespace
+
+// The shadow pass reads the list after the colour pass: a node that went
+// during its update must not be in it.
+TEST(VisScene, ANodeDeletedByItsOwnUpdateLeavesTheVisibleList) {
+  CVisScene scene(GameSettings());
+  auto* stays = new CSceneNode(scene, CGeoBox(CGeoVector3(-1, -1, 19), CGeoVector3(1, 1, 21)), false);
+  new CSceneNode(scene, CGeoBox(CGeoVector3(2, -1, 19), CGeoVector3(4, 1, 21)), true);
+  CSceneView view;
+  view.SetOrthoCamera(CGeoTransform(), 50.0f, 50.0f);
+  CDrwRenderList list(&view);
+  scene.Render(list, kDspPassColor, SVisCullParams{});
+  EXPECT_EQ(scene.GetVisible(), std::vector<CDrwNode*>{stays});
+  delete stays;
+}
 
 TEST(VisScene, TheRayQueryEqualsBruteForceOverRandomBoxesAndRays) {
   CVisScene scene(GameSettings());

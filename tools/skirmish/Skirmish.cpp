@@ -216,6 +216,7 @@ CSkirmish::CSkirmish(const SSkirmishOptions& options) {
   if (CFsFileSystem::Instance()->FileExists(CGdMain::kAiOffFile)) {
     Main().GetAiMain()->SetState(CGdComputerPlayers::kStateOff);
   }
+  if (options.harness) DamageHarnessBuildings(*options.harness);
   Observe();
 }
 
@@ -251,6 +252,29 @@ void CSkirmish::Adopt(std::unique_ptr<CLogGameStart> game) {
 }
 
 ILogClock& CSkirmish::Clock() { return *m_clock; }
+
+void CSkirmish::DamageHarnessBuildings(const SSkirmishHarness& harness) {
+  // Maps keep no building's health: the damage comes with the start, before
+  // the first step, as the map writer placed the buildings (each clan's in
+  // the order of their ids), spread evenly over the rows.
+  CGdMain& main = Main();
+  main.MakeCurrent();
+  CGdIdAdministration& registry = main.GetIdAdministration();
+  std::map<uint32_t, std::vector<CGdBuilding*>> byClan;
+  CGdEntityIterator buildings(registry, kGdCategoryBuilding);
+  while (CGdEntity* e = buildings.Next()) {
+    auto* b = static_cast<CGdBuilding*>(e);
+    if (b->GetOwner() != 0 && b->GetTypeId() != skirmish::kHeadquarters) byClan[b->GetOwner()].push_back(b);
+  }
+  for (auto& [clan, list] : byClan) {
+    std::sort(list.begin(), list.end(), [](const CGdBuilding* a, const CGdBuilding* b) { return a->GetId() < b->GetId(); });
+    const uint32_t count = static_cast<uint32_t>(list.size());
+    for (uint32_t n = 0; n < count; ++n) {
+      if ((n + 1) * harness.damaged / count == n * harness.damaged / count) continue;
+      if (CGdAspectHealth* health = list[n]->GetAspectHealth()) health->SetCurrent(health->GetMaximum() * 0.4f);
+    }
+  }
+}
 
 void CSkirmish::WriteMap(const SSkirmishOptions& options, const std::string& path) {
   SSkirmishMapSpec spec;
@@ -335,11 +359,6 @@ void PlaceHarness(const SSkirmishHarness& harness, const SSkirmishMapSlot& first
                                                   1, 0, true, team);
       if (!building) throw std::runtime_error("WriteSkirmishMap: a harness building cannot be placed");
       new CGdAspectPlayerKit(building, slot.kit);
-      // The damaged ones spread evenly over the rows.
-      if ((n + 1) * harness.damaged / harness.buildings != n * harness.damaged / harness.buildings) {
-        CGdAspectHealth* health = building->GetAspectHealth();
-        if (health) health->SetCurrent(health->GetMaximum() * 0.4f);
-      }
     }
   }
 }

@@ -35,7 +35,9 @@ struct GameData;
 struct SSkirmishHarness {
   uint32_t figures = 100;   // a side: a fifth workers, the rest melee and ranged warriors
   uint32_t buildings = 10;  // a side
-  uint32_t damaged = 5;     // of a side's buildings, at 40 % of their health
+  // Of a side's buildings, at 40 % of their health. Maps keep no health:
+  // CSkirmish applies it when the game starts (a replay of the map lacks it).
+  uint32_t damaged = 5;
 };
 
 struct SSkirmishOptions {
@@ -231,6 +233,7 @@ class CSkirmish {
   struct STally;
   void Prepare(const SSkirmishOptions& options);
   void WriteMap(const SSkirmishOptions& options, const std::string& path);
+  void DamageHarnessBuildings(const SSkirmishHarness& harness);
   void Observe();
 
   std::unique_ptr<CSkirmishContent> m_content;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "SkirmishFixture.h"
+#include "ToolTerrainTextures.h"
 #include "base/BaseMemoryStream.h"
 #include "dsp/DspMaterial.h"
 #include "support/DrwResourceWriter.h"
@@ -38,14 +39,7 @@ SImage Image(uint32_t width, uint32_t height, uint32_t fill) {
   return SImage{width, height, std::vector<uint32_t>(size_t(width) * height, fill)};
 }
 
-// An uncompressed 32-bit TGA whose origin is the top left.
-std::string TgaBytes(const SImage& image) {
-  CTestBytes out;
-  out.U8(0).U8(0).U8(2).U16(0).U16(0).U8(0).U16(0).U16(0);
-  out.U16(uint16_t(image.width)).U16(uint16_t(image.height)).U8(32).U8(0x28);
-  for (uint32_t argb : image.argb) out.U32(argb);  // B, G, R, A in the file
-  return out.Bytes();
-}
+std::string TgaBytes(const SImage& image) { return ToolTgaBytes(image.width, image.height, image.argb); }
 
 // An uncompressed A8R8G8B8 DDS of one level.
 std::string DdsBytes(const SImage& image) {
@@ -414,6 +408,55 @@ std::string Effect() {
   return effect.Xml();
 }
 
+// The soft glow every effect draws, tinted by its colour track.
+constexpr const char* kGlowTexture = "base/gfx/effects/skirmish_glow.tga";
+
+using Key3 = std::array<float, 4>;  // position 0..1, then x, y, z
+
+// A glowing billboard (added light): its colour, size (width, height) and
+// height above the effect's point over the track's length, looping or once.
+struct SGlow {
+  Vec3 color;
+  std::vector<Key3> size;
+  float lift;
+  float length;
+  bool once;
+  float alpha = 1.0f;
+};
+
+std::string GlowEffect(const std::vector<SGlow>& glows, float length) {
+  CTestFxEffectFile effect = length > 0.0f ? CTestFxEffectFile({{"length", std::to_string(length)}})
+                                           : CTestFxEffectFile();
+  for (const SGlow& g : glows) {
+    const std::string dim = g.once ? "TimeElapsed" : "TimeAbsolute";
+    const std::string mode = g.once ? "Clamp" : "Loop";
+    effect.Element("Billboard", {{"resource", kGlowTexture}})
+        .Track("BlendMode", {{0.0f, 771.0f}})
+        .TrackVector("Color", {{0.0f, g.color[0], g.color[1], g.color[2]}})
+        .Track("Alpha", {{0.0f, g.alpha}, {1.0f, g.once ? 0.0f : g.alpha}}, dim, mode, g.length)
+        .TrackVector("Translate", {{0.0f, 0.0f, g.lift, 0.0f}})
+        .TrackVector("Scale", g.size, dim, mode, g.length)
+        .End();
+  }
+  return effect.Xml();
+}
+
+// The glow: white, its alpha falling off from the centre.
+std::string GlowTexture() {
+  constexpr uint32_t kSize = 64;
+  SImage image = Image(kSize, kSize, 0);
+  for (uint32_t y = 0; y < kSize; ++y) {
+    for (uint32_t x = 0; x < kSize; ++x) {
+      const float dx = (float(x) + 0.5f) / kSize * 2 - 1, dy = (float(y) + 0.5f) / kSize * 2 - 1;
+      const float r = std::min(1.0f, std::sqrt(dx * dx + dy * dy));
+      const float a = (1.0f - r) * (1.0f - r);
+      const uint32_t v = uint32_t(a * 255.0f + 0.5f);
+      image.At(x, y) = (v << 24) | (v << 16) | (v << 8) | v;
+    }
+  }
+  return TgaBytes(image);
+}
+
 std::string ForwardSlashes(std::string path) {
   std::replace(path.begin(), path.end(), '\\', '/');
   return path;
@@ -566,15 +609,28 @@ std::vector<std::pair<std::string, std::string>> VisualContentFiles() {
                                           {"kVisJobHitTargetMelee", "0.1", "kVisJobIdle kVisJobDie"}}));
   files.emplace_back("base/data/litConfig.xml", kLitConfig);
 
-  // Effects the visuals start by name; empty, so that nothing they start
-  // draws what the content does not show.
+  // Effects the visuals start by name: flames on a burning building, a red
+  // burst where a blow lands, a pale flash where a figure appears, a green
+  // one where an order goes, a puff of dust; the rest start nothing visible.
+  files.emplace_back(kGlowTexture, GlowTexture());
+  const SGlow flame{{1.0f, 0.45f, 0.1f}, {{0, 1.3f, 1.9f, 1}, {0.5f, 1.1f, 2.3f, 1}, {1, 1.3f, 1.9f, 1}}, 0.9f, 0.6f, false};
+  const SGlow ember{{1.0f, 0.8f, 0.3f}, {{0, 0.7f, 0.9f, 1}, {0.5f, 0.8f, 0.7f, 1}, {1, 0.7f, 0.9f, 1}}, 0.5f, 0.4f, false};
+  files.emplace_back("base/gfx/effects/Effect_Building_Fire.xml", GlowEffect({flame, ember}, 0.0f));
+  const SGlow blood{{0.8f, 0.05f, 0.05f}, {{0, 0.5f, 0.5f, 1}, {1, 1.1f, 1.1f, 1}}, 1.2f, 0.5f, true};
+  for (const char* effect : {kBloodEffect, "base/gfx/effects/Effect_Blood_Hit.xml",
+                             "base/gfx/effects/Effect_Blood_Hit_Direction.xml"})
+    files.emplace_back(effect, GlowEffect({blood}, 0.5f));
+  files.emplace_back("base/gfx/effects/Effect_Spawn_Unit.xml",
+                     GlowEffect({{{0.6f, 0.8f, 1.0f}, {{0, 0.5f, 3.0f, 1}, {1, 2.0f, 3.5f, 1}}, 1.2f, 1.0f, true}}, 1.0f));
+  files.emplace_back("base/gfx/effects/Effect_Misc_Goto.xml",
+                     GlowEffect({{{0.3f, 1.0f, 0.3f}, {{0, 1.5f, 1.5f, 1}, {1, 0.3f, 0.3f, 1}}, 0.2f, 0.6f, true}}, 0.6f));
+  const SGlow dust{{0.5f, 0.4f, 0.3f}, {{0, 1.0f, 0.8f, 1}, {1, 2.5f, 1.6f, 1}}, 0.6f, 1.0f, true, 0.6f};
+  files.emplace_back("base/gfx/effects/Effect_Building_Dust.xml", GlowEffect({dust}, 1.0f));
+  files.emplace_back("base/gfx/effects/Effect_Misc_Walkdust.xml", GlowEffect({dust}, 1.0f));
   for (const char* effect :
-       {kBloodEffect, "base/gfx/effects/Effect_Spawn_Unit.xml", "base/gfx/effects/Effect_Blood_Hit.xml",
-        "base/gfx/effects/Effect_Blood_Hit_Direction.xml", "base/gfx/effects/Effect_Absorbed_Hit.xml",
-        "base/gfx/effects/Effect_Building_Fire.xml", "base/gfx/effects/Effect_Building_Dust.xml",
-        "base/gfx/effects/Effect_Misc_ArrowTrail_Sound.xml", "base/gfx/effects/Effect_Misc_BoltTrail_Sound.xml",
-        "base/gfx/effects/Effect_Loot_Unit.xml", "base/gfx/effects/Effect_Misc_FlyingDeath.xml",
-        "base/gfx/effects/Effect_Misc_Goto.xml", "base/gfx/effects/Effect_Misc_Walkdust.xml"})
+       {"base/gfx/effects/Effect_Absorbed_Hit.xml", "base/gfx/effects/Effect_Misc_ArrowTrail_Sound.xml",
+        "base/gfx/effects/Effect_Misc_BoltTrail_Sound.xml", "base/gfx/effects/Effect_Loot_Unit.xml",
+        "base/gfx/effects/Effect_Misc_FlyingDeath.xml"})
     files.emplace_back(effect, Effect());
 
   // The building dummy and the grid markers: small boxes.
@@ -584,6 +640,8 @@ std::vector<std::pair<std::string, std::string>> VisualContentFiles() {
                              "base/gfx/objects/editor_dummy_heightfield"})
     files.emplace_back(std::string(marker) + ".drs", StaticModel({{-0.5f, 0, -0.5f, 0.5f, 0.1f, 0.5f, kCellTeam}},
                                                                  kConstructionSite));
+
+  for (auto& file : ToolGroundTextureFiles()) files.push_back(std::move(file));
 
   // Selection decals: a ring, fading outwards; the health bar a shaded strip.
   const auto ring = [](uint32_t rgb) {

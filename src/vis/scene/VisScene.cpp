@@ -93,14 +93,20 @@ void CVisScene::Render(CDrwRenderList& list, uint32_t passFlags, const SVisCullP
   m_tree->CollectVisible(camera, 1, 0, 0, 1, m_visible);
   const CGeoMatrix44& matrix = view->GetCamera().GetViewProjection();
   list.Begin(this, passFlags);
+  size_t kept = 0;
   for (CDrwNode* node : m_visible) {
-    if (!node->GetBounds().IsValid(0)) continue;
-    if (cull.minCoverage > 0.0f && (node->GetFlags() & kVisNodeSizeCull)) {
+    bool drawn = node->GetBounds().IsValid(0);
+    if (drawn && cull.minCoverage > 0.0f && (node->GetFlags() & kVisNodeSizeCull)) {
       float coverage[4];
       GetScreenCoverage(node->GetBounds().box[0], matrix, coverage);
-      if (coverage[0] < cull.minCoverage * coverage[1] && !(coverage[3] < cull.nearDistance)) continue;
+      drawn = !(coverage[0] < cull.minCoverage * coverage[1] && !(coverage[3] < cull.nearDistance));
     }
-    if (node->UpdateTree(view)) list.AddNode(node);
+    // A node whose update deleted it (a finished effect) leaves the visible
+    // list too: the passes after this one (the shadow map's) read the list.
+    if (drawn && !node->UpdateTree(view)) continue;
+    m_visible[kept++] = node;
+    if (drawn) list.AddNode(node);
   }
+  m_visible.resize(kept);
   list.Finish(cull.farDistance);
 }
