@@ -13,8 +13,6 @@
 #include "dsp/dx9/DspBaseMainDX9.h"
 #include "dsp/image/DspImageCodec.h"
 #include "gd/GdMain.h"
-#include "gd/aspect/GdAspectHealth.h"
-#include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdEntity.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/world/GdWorld.h"
@@ -260,17 +258,6 @@ std::unique_ptr<CSkirmish> StartHarnessScene(const SRenderHarnessOptions& option
   forces.damaged = options.buildingsPerSide / 2;
   skirmish.harness = forces;
   auto game = std::make_unique<CSkirmish>(skirmish);
-  // The game's start gives every building its record's health again, so the
-  // damage the map stored is set once more before the first step: every
-  // other building of a side below half health (the headquarters, first by
-  // id, spared).
-  CGdIdAdministration& registry = game->Main().GetIdAdministration();
-  for (const SSkirmishHarnessSide& side : SkirmishHarnessSides(*game)) {
-    for (size_t n = 1; n < side.buildings.size(); n += 2) {
-      auto* building = dynamic_cast<CGdBuilding*>(registry.GetEntity(side.buildings[n]));
-      if (CGdAspectHealth* health = building ? building->GetAspectHealth() : nullptr) health->SetCurrentPercent(40);
-    }
-  }
   while (game->GetStep() < options.steps) game->Step(false);
   return game;
 }
