@@ -199,7 +199,7 @@ TEST_F(RenderSceneTest, AReplayRecordedWithAVisualMainReplaysAsOneRecordedWithou
 // nothing from the game's generator and change no sum: the harness scene at
 // its fight, with projectiles in the air, rings and health bars.
 TEST_F(RenderSceneTest, AHundredFramesWithoutADueStepChangeNothingInTheGame) {
-  CRenderSceneDisplay display(ERenderSceneDevice::Record, 640, 480);
+  CRenderSceneDisplay display(ERenderSceneDevice::CountOnly, 640, 480);
   CRenderSceneClocks clocks;
   CRenderSceneVisualServices services;
   SRenderHarnessOptions harness;
@@ -291,12 +291,12 @@ TEST_F(RenderSceneTest, AReplayRendersToTheSameBytesInEveryProcessAndThreadCount
   EXPECT_TRUE(a == ReadBytes(tmp / "one/shot.png")) << "one llvmpipe thread";
 }
 
-// The harness frame on the recorder: its draws counted by material type hold
-// the rings of 20 figures (dynamic decals) and the health bars of all 200
-// (textured quads, with the effects' billboards); among its visuals the fire
-// of a damaged building and a flying projectile.
+// The harness frame on the count-only recorder: its draws counted by material
+// type hold the rings of 20 figures (dynamic decals) and the health bars of
+// all 200 (textured quads, with the effects' billboards); among its visuals
+// the fire of a damaged building and a flying projectile.
 TEST_F(RenderSceneTest, TheHarnessFrameHoldsFireProjectileRingsAndHealthBars) {
-  CRenderSceneDisplay display(ERenderSceneDevice::Record, 640, 480);
+  CRenderSceneDisplay display(ERenderSceneDevice::CountOnly, 640, 480);
   CRenderSceneClocks clocks;
   CRenderSceneVisualServices services;
   SRenderHarnessOptions harness;
