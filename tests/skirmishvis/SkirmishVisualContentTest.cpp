@@ -18,6 +18,8 @@
 #include "dsp/drw/DrwAnimatedMeshFileNode.h"
 #include "dsp/drw/DrwMeshNode.h"
 #include "dsp/sk/SkAnimation.h"
+#include "fx/FxNodeBillboard.h"
+#include "fx/FxNodeMaster.h"
 #include "gd/GdMain.h"
 #include "gd/aspect/GdAspectHealth.h"
 #include "gd/entity/GdBuilding.h"
@@ -142,6 +144,15 @@ TEST(SkirmishVisualContent, EveryFileReadsThroughTheGamesReaders) {
   SVisLightingValues values;
   IVisLightingTarget target;
   EXPECT_TRUE(VisReadLightingFile(kVisLitConfig, set, values, target, 0.0f));
+  // A burning building's flames: the effect loader keeps both glows, over
+  // the glow texture.
+  CFxNodeMaster fire("base/gfx/effects/Effect_Building_Fire.xml", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_EQ(fire.GetChildren().GetCount(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    auto* glow = dynamic_cast<CFxNodeBillboard*>(fire.GetChildren()[i]);
+    ASSERT_NE(glow, nullptr);
+    EXPECT_EQ(glow->GetResourceName(), "base/gfx/effects/skirmish_glow.tga");
+  }
 }
 
 // The harness game with a visual main: every figure, building and deposit
@@ -160,6 +171,7 @@ TEST(SkirmishVisualContent, TheHarnessGameBuildsEveryVisualWithItsModel) {
   const std::vector<SSkirmishHarnessSide> sides = SkirmishHarnessSides(game);
   ASSERT_EQ(sides.size(), 2u);
   std::set<std::string> bodies;
+  std::set<skirmish::EBuildingLook> looks;
   for (const SSkirmishHarnessSide& side : sides) {
     // The harness forces and each base's start workers and headquarters.
     EXPECT_GE(side.figures.size(), 100u);
@@ -181,13 +193,15 @@ TEST(SkirmishVisualContent, TheHarnessGameBuildsEveryVisualWithItsModel) {
     for (uint32_t id : side.buildings) {
       auto* visual = dynamic_cast<CVisBuilding*>(manager.GetVisual(id));
       ASSERT_NE(visual, nullptr) << id;
-      EXPECT_TRUE(Draws(*visual, skirmish::kBuildingModel)) << id;
       const auto* building = static_cast<CGdBuilding*>(registry.GetEntity(id));
+      EXPECT_TRUE(Draws(*visual, skirmish::BuildingModelOf(building->GetTypeId()))) << id;
+      looks.insert(skirmish::BuildingLookOf(building->GetTypeId()));
       if (building->GetAspectHealth()->GetCurrent() < building->GetAspectHealth()->GetMaximum() * 0.5f) ++damaged;
     }
     EXPECT_EQ(damaged, 5u);
   }
   EXPECT_EQ(bodies.size(), 3u);
+  EXPECT_EQ(looks.size(), 4u);
 
   uint32_t deposits = 0;
   CGdEntityIterator resources(registry, kGdCategoryObjectResource);

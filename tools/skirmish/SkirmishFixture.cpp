@@ -60,7 +60,7 @@ resbuild::BuildingRTS Building(uint16_t type, uint16_t health, resbuild::CostLis
   b.costs = std::move(costs);
   resbuild::Model model;
   model.kind = 1;
-  model.fileName = kBuildingModel;
+  model.fileName = BuildingModelOf(type);
   b.base.models = {model};
   return b;
 }
@@ -182,7 +182,10 @@ std::vector<std::pair<std::string, std::string>> ContentFiles(
   if (addRecords) addRecords(records);
   files.emplace_back(resbuild::DataFile("base", "GameData.cff"), resbuild::GameDataFile(records));
   // A 6 m square; work places 4 m east and west, a place to shoot from 9 m north.
-  files.emplace_back(std::string(kBuildingModel) + ".drs", BuildingModelFile(3, 4, 9));
+  for (EBuildingLook look : {EBuildingLook::kHouse, EBuildingLook::kHall, EBuildingLook::kTower, EBuildingLook::kKeep}) {
+    static const uint16_t kTypeOf[] = {kHousing, kBarracks, kTower, kHeadquarters};
+    files.emplace_back(BuildingModelOf(kTypeOf[static_cast<int>(look)]) + ".drs", BuildingModelFile(3, 4, 9, look));
+  }
   files.emplace_back("base/data/AI/AiGroups.xml", kGroups);
   files.emplace_back("base/data/AI/RealmUnits.xml", kUnits);
   files.emplace_back("base/data/AI/Ranking.lua", kRanking);

@@ -3,7 +3,7 @@
 // the game data of faction 1 (its buildings by role, the worker, four kinds
 // of warrior from three production buildings, a neutral creature, three
 // kinds of deposit), the
-// computer player's data files and the building model every building uses.
+// computer player's data files and the building models (one footprint, four looks).
 // Plain writers without the test framework, so that the tool, the
 // benchmarks and the fuzz seeds build the same game.
 
@@ -39,6 +39,7 @@ inline constexpr uint32_t kCreature = 43;
 inline constexpr uint32_t kStoneDeposit = 7;
 inline constexpr uint32_t kSilverDeposit = 9;
 inline constexpr uint32_t kVerdinDeposit = 8;
+// The houses' model; the other looks add a suffix (BuildingModelOf).
 inline constexpr const char* kBuildingModel = "models/skirmish_house";
 
 // Every file of the content, by its path below the working folder;

@@ -372,13 +372,40 @@ void FigureFiles(Files& files, const SFigureLook& l, uint32_t seed) {
 
 // ---- buildings, deposits, the arrow
 
-std::vector<SBox> HouseBoxes(float half) {
-  const float h = half, wall = 2.6f;
+std::vector<SBox> BuildingBoxes(float half, EBuildingLook look) {
+  const float h = half;
+  switch (look) {
+    case EBuildingLook::kHall:
+      // Low timber walls under a long ridge roof, a wide door.
+      return {{-h, 0, -h, h, 0.3f, h, kCellDark},
+              {-h + 0.2f, 0.3f, -h + 0.2f, h - 0.2f, 2.2f, h - 0.2f, kCellSecond},
+              {-h * 0.4f, 0.3f, -h + 0.15f, h * 0.4f, 1.9f, -h + 0.25f, kCellDark},
+              {-h - 0.3f, 2.2f, -h - 0.3f, h + 0.3f, 4.6f, h + 0.3f, kCellTeam, 0, 1.0f, 0.02f}};
+    case EBuildingLook::kTower:
+      // A stone tower with a band and a pointed cap of the owner's colour.
+      return {{-h * 0.8f, 0, -h * 0.8f, h * 0.8f, 0.3f, h * 0.8f, kCellDark},
+              {-h * 0.6f, 0.3f, -h * 0.6f, h * 0.6f, 6.5f, h * 0.6f, kCellMain, 0, 0.85f},
+              {-h * 0.6f, 6.5f, -h * 0.6f, h * 0.6f, 7.2f, h * 0.6f, kCellTeam},
+              {-h * 0.65f, 7.2f, -h * 0.65f, h * 0.65f, 9.5f, h * 0.65f, kCellTeam, 0, 0.05f}};
+    case EBuildingLook::kKeep:
+      // Tall walls, a hipped roof and two corner turrets.
+      return {{-h, 0, -h, h, 0.3f, h, kCellDark},
+              {-h + 0.2f, 0.3f, -h + 0.2f, h - 0.2f, 3.4f, h - 0.2f, kCellMain},
+              {-h * 0.3f, 0.3f, -h + 0.15f, h * 0.3f, 2.3f, -h + 0.25f, kCellDark},
+              {-h - 0.3f, 3.4f, -h - 0.3f, h + 0.3f, 6.2f, h + 0.3f, kCellTeam, 0, 0.5f, 0.05f},
+              {-h - 0.4f, 0.0f, h - 1.2f, -h + 0.8f, 5.0f, h + 0.4f, kCellMain},
+              {h - 0.8f, 0.0f, h - 1.2f, h + 0.4f, 5.0f, h + 0.4f, kCellMain},
+              {-h - 0.5f, 5.0f, h - 1.3f, -h + 0.9f, 6.4f, h + 0.5f, kCellTeam, 0, 0.05f},
+              {h - 0.9f, 5.0f, h - 1.3f, h + 0.5f, 6.4f, h + 0.5f, kCellTeam, 0, 0.05f}};
+    case EBuildingLook::kHouse:
+      break;
+  }
+  // Pale walls, a hipped roof, a door (on the side towards -z) and a chimney.
   return {{-h, 0, -h, h, 0.3f, h, kCellDark},
-          {-h + 0.2f, 0.3f, -h + 0.2f, h - 0.2f, wall, h - 0.2f, kCellMain},
-          {-h * 0.25f, 0.3f, h - 0.25f, h * 0.25f, 1.9f, h - 0.15f, kCellDark},
-          {-h - 0.3f, wall, -h - 0.3f, h + 0.3f, wall + 2.4f, h + 0.3f, kCellTeam, 0, 1.0f, 0.02f},
-          {h * 0.4f, wall + 0.8f, -h * 0.5f, h * 0.65f, wall + 3.0f, -h * 0.25f, kCellSecond}};
+          {-h + 0.2f, 0.3f, -h + 0.2f, h - 0.2f, 2.6f, h - 0.2f, kCellMain},
+          {-h * 0.25f, 0.3f, -h + 0.15f, h * 0.25f, 1.9f, -h + 0.25f, kCellDark},
+          {-h - 0.3f, 2.6f, -h - 0.3f, h + 0.3f, 5.0f, h + 0.3f, kCellTeam, 0, 0.6f, 0.03f},
+          {h * 0.4f, 3.4f, -h * 0.5f, h * 0.65f, 5.6f, -h * 0.25f, kCellSecond}};
 }
 
 std::vector<SBox> HeapBoxes(float size) {
@@ -534,7 +561,27 @@ void AddVisualRecords(resbuild::GameData& data) {
   }
 }
 
-std::string BuildingModelFile(float half, float work, float shoot) {
+EBuildingLook BuildingLookOf(uint16_t type) {
+  switch (type) {
+    case kHeadquarters:
+      return EBuildingLook::kKeep;
+    case kTower:
+      return EBuildingLook::kTower;
+    case kBarracks:
+    case kStable:
+    case kShrine:
+      return EBuildingLook::kHall;
+    default:
+      return EBuildingLook::kHouse;
+  }
+}
+
+std::string BuildingModelOf(uint16_t type) {
+  static const char* const kSuffix[] = {"", "_hall", "_tower", "_keep"};
+  return std::string(kBuildingModel) + kSuffix[static_cast<int>(BuildingLookOf(type))];
+}
+
+std::string BuildingModelFile(float half, float work, float shoot, EBuildingLook look) {
   const float h = half;
   const std::string mesh = WriteTestGeoMesh({0, 1, 2, 0, 2, 3, 0, 1, 4},
                                             {{-h, 0, -h, 1}, {h, 0, -h, 1}, {h, 0, h, 1}, {-h, 0, h, 1}, {0, 3, -h, 1}});
@@ -543,7 +590,7 @@ std::string BuildingModelFile(float half, float work, float shoot) {
   w.Add(shapes, "collisionShape", mesh);
   const int tree = w.Add(0, "CGeoOBBTree");
   w.Add(tree, "collisionShape", WriteTestOBBTree(1, {STestOBBNode::Box(-h, 0, -h, h, 3, h)}));
-  const float roof = 3.4f;
+  const float roof = look == EBuildingLook::kTower ? 7.0f : 3.4f;
   w.Add(0, "CGdLocatorList", LocatorEntry({{4, {work, 0, 0}},
                                            {4, {-work, 0, 0}},
                                            {7, {0, 0, shoot}},
@@ -551,8 +598,8 @@ std::string BuildingModelFile(float half, float work, float shoot) {
                                            {8, {-h * 0.5f, roof, -h * 0.5f}},
                                            {8, {h * 0.5f, roof, -h * 0.5f}},
                                            {8, {-h * 0.5f, roof, h * 0.5f}},
-                                           {10, {0, 6.0f, 0}}}));
-  w.Add(0, "CDspMeshFile", MeshBody(HouseBoxes(h), false, kBuildingModel));
+                                           {10, {0, look == EBuildingLook::kTower ? 10.5f : 6.5f, 0}}}));
+  w.Add(0, "CDspMeshFile", MeshBody(BuildingBoxes(h, look), false, kBuildingModel));
   return w.Build();
 }
 

@@ -35,11 +35,18 @@ inline constexpr const char* kConstructionSite = "base/gfx/buildings/skirmish_si
 // records must exist already (skirmish::ContentFiles' game data).
 void AddVisualRecords(resbuild::GameData& data);
 
-// The building model: the collision shapes and the work and shooting places
-// the simulation reads (as before), with a display mesh of a house (walls
-// and a roof in the owner's colour), four flame places on the roof and the
-// overlay point above it.
-std::string BuildingModelFile(float half, float work, float shoot);
+// The looks of the buildings over one footprint: a house (the storage
+// houses and housing), a hall (the buildings that train warriors), a tower
+// and the keep (the headquarters); the roofs in the owner's colour.
+enum class EBuildingLook : uint8_t { kHouse, kHall, kTower, kKeep };
+// The model file (without ".drs") of a building type, and the look it has.
+std::string BuildingModelOf(uint16_t type);
+EBuildingLook BuildingLookOf(uint16_t type);
+
+// A building model: the collision shapes and the work and shooting places
+// the simulation reads (the same for every look), with the look's display
+// mesh, four flame places on the roof and the overlay point above it.
+std::string BuildingModelFile(float half, float work, float shoot, EBuildingLook look);
 
 // Every display file, by its path below the working folder.
 std::vector<std::pair<std::string, std::string>> VisualContentFiles();
