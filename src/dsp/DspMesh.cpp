@@ -6,6 +6,7 @@
 
 #include "base/BaseStream.h"
 #include "dsp/dx9/DspBaseMainDX9.h"
+#include "dsp/DspFrameStats.h"
 #include "dsp/DspMaterial.h"
 #include "dsp/DspVertices.h"
 
@@ -84,6 +85,8 @@ bool CDspMesh::Render(CDspView* view, const SDspDrawParams* params, CDspMaterial
   } else {
     view->Draw(primitives, 0, primitiveType);
   }
+  if (SDspFrameStats* stats = SDspFrameStats::Get(); stats && stats->tallyMaterials)
+    stats->CountMaterialDraw(material->GetTypeId());
   return true;
 }
 

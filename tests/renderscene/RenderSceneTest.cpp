@@ -1,0 +1,325 @@
+// The skirmish's visual world drawn headless (tools/renderscene): the harness
+// golden on llvmpipe, reproducible renders across processes, thread counts
+// and games, and the guard that no frame changes the simulation.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RenderScene.h"
+#include "ReplayCheck.h"
+#include "Skirmish.h"
+#include "gd/GdMain.h"
+#include "gd/core/GtGameSettings.h"
+#include "gd/core/GdServices.h"
+#include "gd/core/GtRandom.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "log/LogGameStart.h"
+#include "log/LogTrigger.h"
+#include "dsp/DspFrameStats.h"
+#include "dsp/DspMaterial.h"
+#include "support/DspTestDisplay.h"
+#include "support/DspTestImage.h"
+#include "support/TempFolder.h"
+#include "support/TestProcess.h"
+#include "vis/building/VisBuilding.h"
+#include "vis/core/VisManager.h"
+#include "vis/object/VisProjectile.h"
+
+namespace {
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The OpenGL display, or a skip (a failure under MB2_REQUIRE_GL=1) when
+// OpenGL cannot start here.
+std::unique_ptr<CRenderSceneDisplay> OpenGlDisplay(std::string& why, uint32_t width = 640, uint32_t height = 480) {
+  try {
+    return std::make_unique<CRenderSceneDisplay>(ERenderSceneDevice::Gl, width, height);
+  } catch (const std::exception& e) {
+    why = e.what();
+    return nullptr;
+  }
+}
+
+#define MB2_OPEN_GL_DISPLAY(display)                                    \
+  std::string glWhy_;                                                   \
+  auto display = OpenGlDisplay(glWhy_);                                 \
+  if (!display) {                                                       \
+    if (DspTestGlRequired()) FAIL() << "OpenGL could not start: " << glWhy_; \
+    GTEST_SKIP() << "OpenGL could not start: " << glWhy_;              \
+  }
+
+// The tool run in a folder of its own; standard output into `out`.
+int RunTool(const std::string& folder, const std::string& arguments, const std::string& out,
+            const std::vector<std::string>& env = {}) {
+  const std::string command = std::string("exec '") + MB2_RENDERSCENE_BINARY + "' " + arguments + " > '" + out + "'";
+  CTestProcess process({"/bin/sh", "-c", command}, folder, env, folder + "/stderr.txt");
+  return process.Wait(std::chrono::seconds(600));
+}
+
+// The display main's log goes below a temporary documents folder.
+class RenderSceneTest : public ::testing::Test {
+ protected:
+  CTestTempFolder docs{true};
+};
+
+// What a frame must not change: the sums (the generator's word among them),
+// the registry's entities, the generator's state, the step.
+struct SSimulationState {
+  uint32_t step = 0;
+  uint32_t full = 0;
+  size_t entities = 0;
+  uint16_t words[3] = {};
+  bool operator==(const SSimulationState& o) const {
+    return step == o.step && full == o.full && entities == o.entities && words[0] == o.words[0] &&
+           words[1] == o.words[1] && words[2] == o.words[2];
+  }
+};
+
+SSimulationState StateOf(CSkirmish& game) {
+  CGdMain& main = game.Main();
+  main.MakeCurrent();
+  SSimulationState s;
+  s.step = game.GetStep();
+  s.full = ReplayComputeSums(main).full;
+  s.entities = main.GetIdAdministration().GetIdMap().size();
+  const CGtRandom& random = GdRequireRandom("RenderSceneTest");
+  s.words[0] = random.GetWord1();
+  s.words[1] = random.GetWord2();
+  s.words[2] = random.GetWord3();
+  return s;
+}
+
+}  // namespace
+
+// ---- the guard --------------------------------------------------------------------------
+
+struct SGuardCase {
+  uint32_t seed;
+  uint32_t mode;
+};
+
+void PrintTo(const SGuardCase& c, std::ostream* out) { *out << "seed " << c.seed << " mode " << c.mode; }
+
+class RenderSceneGuardTest : public ::testing::TestWithParam<SGuardCase> {
+ protected:
+  CTestTempFolder docs{true};
+};
+
+// A frame after every step of 2,000 leaves the skirmish's sums as they are
+// without a visual main, at every step.
+TEST_P(RenderSceneGuardTest, AFrameAfterEveryStepKeepsTheSkirmishSums) {
+  const SGuardCase c = GetParam();
+  constexpr uint32_t kSteps = 2000;
+  SSkirmishOptions options;
+  options.seed = c.seed;
+  options.gameMode = c.mode;
+  std::vector<uint32_t> plain;
+  {
+    CSkirmish game(options);
+    plain = game.Run(kSteps);
+  }
+  std::vector<uint32_t> guarded;
+  RenderSceneGuard(options, kSteps, [&](uint32_t step, uint32_t sum) {
+    ASSERT_EQ(step, guarded.size() + 1);
+    guarded.push_back(sum);
+  });
+  ASSERT_EQ(guarded.size(), plain.size());
+  for (size_t i = 0; i < plain.size(); ++i) ASSERT_EQ(guarded[i], plain[i]) << "step " << i + 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(SeedsAndModes, RenderSceneGuardTest,
+                         ::testing::Values(SGuardCase{1, 3}, SGuardCase{1, 1}, SGuardCase{7, 3}, SGuardCase{7, 1}),
+                         [](const ::testing::TestParamInfo<SGuardCase>& info) {
+                           return "Seed" + std::to_string(info.param.seed) + "Mode" + std::to_string(info.param.mode);
+                         });
+
+// The tool's guard prints mb2_skirmish's lines: "step checksum".
+TEST_F(RenderSceneTest, TheToolsGuardPrintsTheSkirmishLines) {
+  CTestTempFolder tmp;
+  ASSERT_EQ(RunTool(tmp.Path(), "--guard --seed 7 --steps 40 --mode 1", tmp / "guard.txt"), 0)
+      << tmp.ReadFile("stderr.txt");
+  SSkirmishOptions options;
+  options.seed = 7;
+  options.gameMode = 1;
+  std::string expected;
+  {
+    CSkirmish game(options);
+    const std::vector<uint32_t> sums = game.Run(40);
+    for (size_t i = 0; i < sums.size(); ++i) {
+      char line[32];
+      std::snprintf(line, sizeof line, "%zu %08x\n", i + 1, sums[i]);
+      expected += line;
+    }
+  }
+  EXPECT_EQ(tmp.ReadFile("guard.txt"), expected);
+}
+
+// A replay recorded with a visual main drawing after every step re-simulates
+// exactly as one recorded without.
+TEST_F(RenderSceneTest, AReplayRecordedWithAVisualMainReplaysAsOneRecordedWithout) {
+  CTestTempFolder tmp;
+  SSkirmishOptions options;
+  options.seed = 3;
+  options.folder = tmp.Path();
+  options.tally = false;
+  options.replayPath = tmp / "with.rpl";
+  RenderSceneGuard(options, 300, [](uint32_t, uint32_t) {});
+  options.replayPath = tmp / "without.rpl";
+  {
+    CSkirmish game(options);
+    game.Run(300);
+  }
+  CSkirmishContent content(tmp.Path(), false);
+  std::vector<SReplaySums> runs[2];
+  const char* names[2] = {"with.rpl", "without.rpl"};
+  for (int n = 0; n < 2; ++n) {
+    SReplayCheckOptions check;
+    check.replayPath = tmp / names[n];
+    check.workFolder = tmp.Path();
+    CReplayRunner runner(check);
+    runs[n] = runner.Run();
+  }
+  ASSERT_GE(runs[0].size(), 299u);
+  EXPECT_EQ(runs[0].size(), runs[1].size());
+  const SReplayDifference d = ReplayCompare(runs[0], runs[1]);
+  EXPECT_FALSE(d.found) << d.Describe();
+}
+
+// Frames with no step due (the game's clock stands) create no entity, draw
+// nothing from the game's generator and change no sum: the harness scene at
+// its fight, with projectiles in the air, rings and health bars.
+TEST_F(RenderSceneTest, AHundredFramesWithoutADueStepChangeNothingInTheGame) {
+  CRenderSceneDisplay display(ERenderSceneDevice::CountOnly, 640, 480);
+  CRenderSceneClocks clocks;
+  CRenderSceneVisualServices services;
+  SRenderHarnessOptions harness;
+  std::unique_ptr<CSkirmish> game = StartHarnessScene(harness);
+  const SSimulationState before = StateOf(*game);
+  {
+    CRenderSceneWorld world(game->Game(), RenderHarnessFront());
+    ApplyHarnessMarks(*game, world.Vis(), harness.ringsPerSide);
+    world.RebuildSky();
+    for (int frame = 0; frame < 100; ++frame) world.Frame(display);
+    EXPECT_TRUE(StateOf(*game) == before);
+  }
+  EXPECT_TRUE(StateOf(*game) == before) << "after the visual main went";
+  // The game still runs on from there.
+  game->Step();
+  EXPECT_EQ(game->GetStep(), before.step + 1);
+}
+
+// The harness scene on llvmpipe matches its golden, and a second game in one
+// process (the display, the visual manager and clock kept) draws the same
+// bytes as a fresh process.
+TEST_F(RenderSceneTest, TheHarnessMatchesItsGoldenAndASecondGameDrawsAsAFreshProcess) {
+  std::string renderer;
+  {
+    MB2_OPEN_GL_DISPLAY(display);
+    renderer = display->Renderer();
+  }
+  CTestTempFolder tmp;
+  std::vector<std::unique_ptr<CTestProcess>> runs;
+  const char* names[2] = {"fresh", "second"};
+  for (const char* name : names) {
+    const std::string folder = tmp / name;
+    std::filesystem::create_directories(folder);
+    const std::string games = std::string(name) == "second" ? " --games 2" : "";
+    const std::string command = std::string("exec '") + MB2_RENDERSCENE_BINARY + "' --scene harness" + games +
+                                " --out '" + folder + "/shot.png' > /dev/null";
+    runs.push_back(std::make_unique<CTestProcess>(std::vector<std::string>{"/bin/sh", "-c", command}, folder,
+                                                  std::vector<std::string>{"LP_NUM_THREADS=2"},
+                                                  folder + "/stderr.txt"));
+  }
+  for (size_t n = 0; n < runs.size(); ++n)
+    ASSERT_EQ(runs[n]->Wait(std::chrono::seconds(600)), 0) << ReadBytes(tmp / names[n] + std::string("/stderr.txt"));
+  const std::string fresh = ReadBytes(tmp / "fresh/shot.png");
+  ASSERT_FALSE(fresh.empty());
+  EXPECT_TRUE(fresh == ReadBytes(tmp / "second/shot.png")) << "the second game draws otherwise";
+  CTestImage image;
+  std::string error;
+  ASSERT_TRUE(image.ReadPng(tmp / "fresh/shot.png", &error)) << error;
+  EXPECT_EQ(image.Width(), 640u);
+  EXPECT_EQ(image.Height(), 480u);
+  MB2_EXPECT_GOLDEN(image, "renderscene", "harness", renderer);
+}
+
+// A replay of 300 steps rendered at step 250 by two processes gives the same
+// PNG bytes, and with one llvmpipe thread too.
+TEST_F(RenderSceneTest, AReplayRendersToTheSameBytesInEveryProcessAndThreadCount) {
+  {
+    MB2_OPEN_GL_DISPLAY(display);
+  }
+  CTestTempFolder tmp;
+  const std::string recorded = tmp / "recorded";
+  std::filesystem::create_directories(recorded);
+  {
+    SSkirmishOptions options;
+    options.seed = 1;
+    options.folder = recorded;
+    options.tally = false;
+    options.replayPath = recorded + "/r.rpl";
+    CSkirmish game(options);
+    game.Run(300);
+  }
+  // Each run in a copy of its own: every run writes the content into its folder.
+  const char* names[3] = {"a", "b", "one"};
+  std::vector<std::unique_ptr<CTestProcess>> runs;
+  for (const char* name : names) {
+    const std::string folder = tmp / name;
+    std::filesystem::copy(recorded, folder, std::filesystem::copy_options::recursive);
+    const std::string command = std::string("exec '") + MB2_RENDERSCENE_BINARY + "' --replay '" + folder +
+                                "/r.rpl' --step 250 --folder '" + folder + "' --out '" + folder + "/shot.png' > /dev/null";
+    const std::string threads = std::string("LP_NUM_THREADS=") + (std::string(name) == "one" ? "1" : "2");
+    runs.push_back(std::make_unique<CTestProcess>(std::vector<std::string>{"/bin/sh", "-c", command}, folder,
+                                                  std::vector<std::string>{threads}, folder + "/stderr.txt"));
+  }
+  for (size_t n = 0; n < runs.size(); ++n)
+    EXPECT_EQ(runs[n]->Wait(std::chrono::seconds(600)), 0) << ReadBytes(tmp / names[n] + std::string("/stderr.txt"));
+  const std::string a = ReadBytes(tmp / "a/shot.png");
+  ASSERT_FALSE(a.empty());
+  EXPECT_TRUE(a == ReadBytes(tmp / "b/shot.png")) << "two processes";
+  EXPECT_TRUE(a == ReadBytes(tmp / "one/shot.png")) << "one llvmpipe thread";
+}
+
+// The harness frame on the count-only recorder: its draws counted by material
+// type hold the rings of 20 figures (dynamic decals) and the health bars of
+// all 200 (textured quads, with the effects' billboards); among its visuals
+// the fire of a damaged building and a flying projectile.
+TEST_F(RenderSceneTest, TheHarnessFrameHoldsFireProjectileRingsAndHealthBars) {
+  CRenderSceneDisplay display(ERenderSceneDevice::CountOnly, 640, 480);
+  CRenderSceneClocks clocks;
+  CRenderSceneVisualServices services;
+  SRenderHarnessOptions harness;
+  std::unique_ptr<CSkirmish> game = StartHarnessScene(harness);
+  CRenderSceneWorld world(game->Game(), RenderHarnessFront());
+  ApplyHarnessMarks(*game, world.Vis(), harness.ringsPerSide);
+  world.RebuildSky();
+  SDspFrameStats* stats = SDspFrameStats::Get();
+  ASSERT_NE(stats, nullptr);
+  stats->tallyMaterials = true;
+  for (int frame = 0; frame < 3; ++frame) world.Frame(display);
+  stats->tallyMaterials = false;
+  std::string tally;
+  for (const auto& [type, draws] : stats->drawsByMaterial) tally += " " + std::to_string(type) + ":" + std::to_string(draws);
+  EXPECT_EQ(stats->MaterialDraws(kDspMtlDecalDynamic), 2 * harness.ringsPerSide) << tally;
+  EXPECT_GE(stats->MaterialDraws(kDspMtlTextured), 2 * harness.figuresPerSide) << tally;
+
+  uint32_t fires = 0, projectiles = 0;
+  for (const auto& [ref, node] : CVisManager::Instance()->GetVisuals()) {
+    if (const auto* building = dynamic_cast<const CVisBuilding*>(node)) fires += building->GetFires().size();
+    if (dynamic_cast<const CVisProjectile*>(node)) ++projectiles;
+  }
+  EXPECT_GE(fires, 1u);
+  EXPECT_GE(projectiles, 1u) << game->Main().GetIdAdministration().GetCategoryCount(kGdCategoryProjectile)
+                             << " projectiles in the game";
+}

@@ -1,0 +1,345 @@
+#include "RenderScene.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+#include "ReplayCheck.h"
+#include "Skirmish.h"
+#include "base/BaseTimer.h"
+#include "base/DbgLogger.h"
+#include "dsp/DspBaseMain.h"
+#include "dsp/DspView.h"
+#include "dsp/dx9/DspBaseMainDX9.h"
+#include "dsp/image/DspImageCodec.h"
+#include "gd/GdMain.h"
+#include "gd/entity/GdEntity.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/world/GdWorld.h"
+#include "log/LogGameStart.h"
+#include "log/LogTypeBase.h"
+#include "platform/PlatformCycles.h"
+#include "platform/display/DspPixelFormat.h"
+#include "platform/display/DspRecordDevice.h"
+#include "platform/display/IDspDirect3D9.h"
+#include "platform/display/gl/GlDirect3D9.h"
+#include "platform/window/Window.h"
+#include "vis/camera/VisIsoCameraController.h"
+#include "vis/core/VisInterfaceServices.h"
+#include "vis/core/VisMain.h"
+#include "vis/core/VisManager.h"
+#include "vis/core/VisTime.h"
+
+// ---- pictures -------------------------------------------------------------------------
+
+void RenderSceneWritePng(const SRenderSceneImage& image, const std::string& path) {
+  std::string error;
+  if (!DspWritePngFile(path, SDspRgbaImage{image.width, image.height, image.rgba}, &error))
+    throw std::runtime_error("cannot write " + path + ": " + error);
+}
+
+// ---- the display ----------------------------------------------------------------------
+
+namespace {
+
+constexpr char16_t kWindowClass[] = u"RenderSceneWindow";
+
+plat::LResult SceneWindowProc(plat::CWindow* w, uint32_t m, plat::WParam wp, plat::LParam lp) {
+  return plat::DefWindowProc(w, m, wp, lp);
+}
+
+void LogGl(const char* module, const char* text) {
+  CDbgLogger::Instance()->LogFormatted(kLogError, module, "%s", text);
+}
+
+IDspDirect3D9* OpenGl(plat::CWindow* window, std::string* reason) {
+  if (!window) {
+    *reason = "no OpenGL window on the offscreen video driver";
+    return nullptr;
+  }
+  SDspGlOptions options;
+  options.log = &LogGl;
+  return DspCreateGlDirect3D9(window->GetNativeHandle(), options, reason);
+}
+
+}  // namespace
+
+CRenderSceneDisplay::CRenderSceneDisplay(ERenderSceneDevice device, uint32_t width, uint32_t height)
+    : m_device(device), m_width(width), m_height(height) {
+  const bool gl = device == ERenderSceneDevice::Gl;
+  ::setenv("SDL_VIDEODRIVER", gl ? "offscreen" : "dummy", 1);
+  if (!plat::InitVideo()) throw std::runtime_error("the headless video driver does not start");
+  plat::RegisterWindowClass(kWindowClass, SceneWindowProc, -1);
+  m_window = plat::CWindow::Create(kWindowClass, u"renderscene", plat::WS_POPUP, 0, 0, static_cast<int32_t>(width),
+                                   static_cast<int32_t>(height), gl);
+  if (!m_window) {
+    plat::ShutdownVideo();
+    throw std::runtime_error(gl ? "no OpenGL window on the offscreen video driver" : "no window");
+  }
+  SDspDeviceChoice choice;
+  if (gl) {
+    choice.kind = EDspDeviceKind::Gl;
+    choice.openGl = &OpenGl;
+  } else {
+    choice.kind = EDspDeviceKind::Record;
+    m_recorder = CDspRecordDirect3D9::Create();
+    m_recorder->SetCountOnly(device == ERenderSceneDevice::CountOnly);
+    choice.recorder = m_recorder;
+  }
+  CreateDisplayDriver(0, m_window, 0, choice);
+  CDspBaseMainDX9* main = CDspBaseMainDX9::Get();
+  if (!main || !main->CreateDevice(kDspPfX8R8G8B8, width, height, 0, 0)) {
+    Release();
+    throw std::runtime_error("the display main could not create its device");
+  }
+  // A recorder in the OpenGL slot would draw nothing: say so rather than
+  // write a blank picture.
+  if (gl && Renderer().rfind("Recording device", 0) == 0) {
+    Release();
+    throw std::runtime_error("OpenGL could not start (see the tool's log)");
+  }
+}
+
+CRenderSceneDisplay::~CRenderSceneDisplay() { Release(); }
+
+void CRenderSceneDisplay::Release() {
+  if (GetDisplayDriver()) DestroyDisplayDriver();
+  if (m_recorder) {
+    m_recorder->Release();
+    m_recorder = nullptr;
+  }
+  if (m_window) {
+    delete m_window;
+    m_window = nullptr;
+    plat::ShutdownVideo();
+  }
+}
+
+CDspRecordDevice* CRenderSceneDisplay::Recorder() const { return m_recorder ? m_recorder->GetDevice() : nullptr; }
+
+std::string CRenderSceneDisplay::Renderer() const {
+  CDspBaseMainDX9* main = CDspBaseMainDX9::Get();
+  if (!main || !main->GetDirect3D()) return {};
+  SDspAdapterIdentifier9 id;
+  main->GetDirect3D()->GetAdapterIdentifier(0, 0, &id);
+  return id.description;
+}
+
+SRenderSceneImage CRenderSceneDisplay::Capture() const {
+  SDspImage image;
+  CDspBaseMainDX9::Get()->CaptureBackBuffer(image);
+  SRenderSceneImage out;
+  if (image.bytes.empty()) return out;
+  out.width = image.width;
+  out.height = image.height;
+  out.rgba.resize(size_t{image.width} * image.height * 4);
+  const bool opaque = image.format == kDspPfX8R8G8B8;
+  for (uint32_t y = 0; y < image.height; ++y) {
+    const uint8_t* row = image.bytes.data() + size_t{y} * image.pitch;
+    uint8_t* to = out.rgba.data() + size_t{y} * image.width * 4;
+    for (uint32_t x = 0; x < image.width; ++x) {
+      // Bytes B, G, R, A in memory.
+      to[4 * x + 0] = row[4 * x + 2];
+      to[4 * x + 1] = row[4 * x + 1];
+      to[4 * x + 2] = row[4 * x + 0];
+      to[4 * x + 3] = opaque ? 255 : row[4 * x + 3];
+    }
+  }
+  return out;
+}
+
+// ---- clocks ---------------------------------------------------------------------------
+
+// Every read is a fixed number of cycles later than the one before: time
+// slices measured in cycles end after the same work on every run.
+class CRenderSceneClocks::CCounter final : public plat::IPlatCycleCounter {
+ public:
+  CCounter() { m_previous = plat::SetCycleCounter(this); }
+  ~CCounter() override { plat::SetCycleCounter(m_previous); }
+  CCounter(const CCounter&) = delete;
+  CCounter& operator=(const CCounter&) = delete;
+  uint64_t ReadCycles() override { return m_now += kStep; }
+
+ private:
+  static constexpr uint64_t kStep = 1000;
+  uint64_t m_now = 0;
+  plat::IPlatCycleCounter* m_previous = nullptr;
+};
+
+CRenderSceneClocks::CRenderSceneClocks() : m_counter(std::make_unique<CCounter>()) {
+  // A frame timer of its own for each render: its running time (which the
+  // wind and the effects read) starts at 0, as in a fresh process.
+  CBaseTimer::Destroy();
+  CBaseTimer::Instance()->SetFixedStep(1.0f / 30.0f);
+}
+
+CRenderSceneClocks::~CRenderSceneClocks() {
+  if (CBaseTimer* timer = CBaseTimer::Instance()) timer->ClearFixedStep();
+}
+
+// ---- the visual world -----------------------------------------------------------------
+
+namespace {
+int g_visualServiceHolders = 0;
+}
+
+CRenderSceneVisualServices::CRenderSceneVisualServices() {
+  if (g_visualServiceHolders++ > 0) return;
+  if (!CVisManager::Instance()) CVisManager::CreateInstance();
+  // Step mode, as the game widget turns it for a running game.
+  if (!CVisTime::Instance()) CVisTime::CreateInstance(0);
+}
+
+CRenderSceneVisualServices::~CRenderSceneVisualServices() {
+  if (--g_visualServiceHolders > 0) return;
+  CVisTime::DestroyInstance();
+  CVisManager::DestroyInstance();
+}
+
+CRenderSceneWorld::CRenderSceneWorld(CLogGameStart& game, const CGeoVector3& focus) {
+  game.GetSession().GetGdMain()->MakeCurrent();
+  m_vis = std::make_unique<CVisMain>(&game, nullptr, nullptr, nullptr);
+  m_view = CDspBaseMainDX9::Get()->CreateView("renderscene", nullptr, 0);
+  m_camera = std::make_unique<CVisIsoCameraController>(m_view, "game_widget_isocamera", focus);
+  m_camera->SetFocus(focus);
+  m_camera->SetTarget(focus);
+  // The farthest step of the game's table: the whole front in view.
+  m_camera->SetZoomStep(7);
+  m_camera->SnapToZoomStep();
+  m_camera->Update();
+  m_vis->SetFOWDisplayFlag(false, true);
+}
+
+CRenderSceneWorld::~CRenderSceneWorld() {
+  m_camera.reset();
+  m_vis.reset();
+  if (m_view) m_view->Release();
+}
+
+void CRenderSceneWorld::RebuildSky() { m_vis->ApplyLighting(); }
+
+void CRenderSceneWorld::Frame(const CRenderSceneDisplay& display, SRenderSceneImage* capture) {
+  CBaseTimer::Instance()->Update();
+  m_vis->Update();
+  m_camera->Update();
+  m_vis->PrepareFrame(m_camera.get());
+  CDspBaseMainDX9& main = *CDspBaseMainDX9::Get();
+  bool reset = false;
+  if (!main.BeginFrame(reset)) throw std::runtime_error("the display cannot begin a frame");
+  static constexpr float kClear[3] = {0.0f, 0.0f, 0.0f};
+  if (m_view->BeginScene(kDspPassColor)) {
+    main.ClearColor(kClear, 1.0f);
+    main.ClearDepth();
+    m_view->EndScene();
+  }
+  m_vis->Render(m_camera.get());
+  if (capture) *capture = display.Capture();
+  main.EndFrame();
+}
+
+// ---- the harness scene ----------------------------------------------------------------
+
+CGeoVector3 RenderHarnessFront(uint16_t cells) {
+  // The skirmish's map writer puts the two sides' front ranks across the
+  // centre of the map.
+  const float centre = static_cast<float>(cells) * CGdWorld::kCellMetres * 0.5f;
+  return {centre, 0.0f, centre};
+}
+
+std::unique_ptr<CSkirmish> StartHarnessScene(const SRenderHarnessOptions& options) {
+  SSkirmishOptions skirmish;
+  skirmish.seed = 1;
+  skirmish.aiOff = true;
+  skirmish.folder = options.folder;
+  skirmish.tally = false;
+  SSkirmishHarness forces;
+  forces.figures = options.figuresPerSide;
+  forces.buildings = options.buildingsPerSide;
+  forces.damaged = options.buildingsPerSide / 2;
+  skirmish.harness = forces;
+  auto game = std::make_unique<CSkirmish>(skirmish);
+  while (game->GetStep() < options.steps) game->Step(false);
+  return game;
+}
+
+void ApplyHarnessMarks(CSkirmish& game, CVisMain& vis, uint32_t ringsPerSide) {
+  CVisInterfaceServices* services = vis.GetInterfaceServices();
+  if (!services) return;
+  std::vector<SVisSelectionEntry> rings;
+  std::vector<SVisEntityFlag> bars;
+  CGdIdAdministration& registry = game.Main().GetIdAdministration();
+  for (const SSkirmishHarnessSide& side : SkirmishHarnessSides(game)) {
+    for (size_t n = 0; n < side.figures.size(); ++n) {
+      const CGdEntity* figure = registry.GetEntity(side.figures[n]);
+      if (!figure) continue;
+      bars.push_back({figure->GetRef(), 1});
+      if (n < ringsPerSide) rings.push_back({1, figure->GetRef()});
+    }
+  }
+  services->SetMarkerKinds(rings);
+  services->SetHealthBars(bars);
+}
+
+// ---- renders --------------------------------------------------------------------------
+
+namespace {
+
+SRenderSceneImage RenderFrames(CRenderSceneDisplay& display, CRenderSceneWorld& world, uint32_t frames) {
+  world.RebuildSky();
+  SRenderSceneImage last;
+  for (uint32_t f = 0; f < frames; ++f) world.Frame(display, f + 1 == frames ? &last : nullptr);
+  return last;
+}
+
+}  // namespace
+
+SRenderSceneImage RenderHarness(CRenderSceneDisplay& display, uint32_t frames, const SRenderHarnessOptions& harness) {
+  CRenderSceneClocks clocks;
+  CRenderSceneVisualServices services;
+  std::unique_ptr<CSkirmish> game = StartHarnessScene(harness);
+  SRenderSceneImage image;
+  {
+    CRenderSceneWorld world(game->Game(), RenderHarnessFront());
+    ApplyHarnessMarks(*game, world.Vis(), harness.ringsPerSide);
+    image = RenderFrames(display, world, frames);
+  }
+  return image;
+}
+
+SRenderSceneImage RenderReplay(CRenderSceneDisplay& display, uint32_t frames, const std::string& replayPath,
+                               const std::string& folder, uint32_t step) {
+  CRenderSceneClocks clocks;
+  CRenderSceneVisualServices services;
+  CSkirmishContent content(folder, false);
+  SReplayCheckOptions options;
+  options.replayPath = replayPath;
+  options.workFolder = folder;
+  options.lastStep = step;
+  CReplayRunner runner(options);
+  while (runner.GetStep() < step) {
+    if (!runner.Step()) throw std::runtime_error("the replay ends at step " + std::to_string(runner.GetStep()));
+  }
+  // Over the first base, where the workers come and go (the skirmish puts
+  // it 70 m in from the corner of its standard map).
+  CGdWorld* world = runner.Game().GetSession().GetGdMain()->GetWorld();
+  const float base = world ? world->GetWorldSizeXMeter() * (70.0f / (256.0f * CGdWorld::kCellMetres)) : 0.0f;
+  CRenderSceneWorld scene(runner.Game(), CGeoVector3(base, 0.0f, base));
+  return RenderFrames(display, scene, frames);
+}
+
+void RenderSceneGuard(const SSkirmishOptions& options, uint32_t steps,
+                      const std::function<void(uint32_t step, uint32_t sum)>& onStep) {
+  CRenderSceneDisplay display(ERenderSceneDevice::CountOnly, 640, 480);
+  CRenderSceneClocks clocks;
+  CRenderSceneVisualServices services;
+  CSkirmish game(options);
+  CRenderSceneWorld world(game.Game(), RenderHarnessFront(options.cells));
+  while (game.GetStep() < steps) {
+    game.Step(false);
+    // The frame finds no step due (the skirmish's clock stands just past the
+    // step it ran); the sum is taken after it, so that whatever it wrote
+    // shows at this very step.
+    world.Frame(display);
+    onStep(game.GetStep(), ReplayComputeSums(game.Main()).full);
+  }
+}

@@ -1,0 +1,151 @@
+#pragma once
+// The visual world of a headless skirmish, drawn the way the running game
+// draws it: a display main on the OpenGL device (SDL's offscreen driver) or
+// the recorder, the visual manager and clock kept for the process, a visual
+// main over the game with the iso camera over a fixed point, and frames of
+// Update, camera, PrepareFrame and Render on a fixed frame step and a
+// counting cycle clock, so that the same game always gives the same pixels.
+// The tool, the tests and the frame benchmark share it.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/GeoVector3.h"
+
+class CDspRecordDirect3D9;
+class CDspRecordDevice;
+class CDspView;
+class CLogGameStart;
+class CSkirmish;
+class CSkirmishContent;
+class CVisIsoCameraController;
+class CVisMain;
+struct SSkirmishOptions;
+namespace plat {
+class CWindow;
+}
+
+// An RGBA8 picture of the back buffer.
+struct SRenderSceneImage {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  std::vector<uint8_t> rgba;
+  bool Empty() const { return rgba.empty(); }
+};
+// Writes the picture as PNG; throws std::runtime_error when it cannot.
+void RenderSceneWritePng(const SRenderSceneImage& image, const std::string& path);
+
+enum class ERenderSceneDevice { Gl, Record, CountOnly };
+
+// The window and the display main of the process, on headless video.
+class CRenderSceneDisplay {
+ public:
+  // Throws std::runtime_error when the display cannot start; on Gl also when
+  // OpenGL cannot start (no silent fall-back to the recorder).
+  CRenderSceneDisplay(ERenderSceneDevice device, uint32_t width, uint32_t height);
+  ~CRenderSceneDisplay();
+  CRenderSceneDisplay(const CRenderSceneDisplay&) = delete;
+  CRenderSceneDisplay& operator=(const CRenderSceneDisplay&) = delete;
+
+  uint32_t Width() const { return m_width; }
+  uint32_t Height() const { return m_height; }
+  ERenderSceneDevice Device() const { return m_device; }
+  // The recording device (null on OpenGL).
+  CDspRecordDevice* Recorder() const;
+  // The adapter's description ("llvmpipe ..." on Mesa's software renderer).
+  std::string Renderer() const;
+  SRenderSceneImage Capture() const;
+
+ private:
+  void Release();
+  ERenderSceneDevice m_device;
+  uint32_t m_width, m_height;
+  plat::CWindow* m_window = nullptr;
+  CDspRecordDirect3D9* m_recorder = nullptr;
+};
+
+// The frame clocks of reproducible renders while it lives: the application
+// timer on a fixed step of 1/30 s and a cycle counter that advances by a
+// fixed amount per read.
+class CRenderSceneClocks {
+ public:
+  CRenderSceneClocks();
+  ~CRenderSceneClocks();
+  CRenderSceneClocks(const CRenderSceneClocks&) = delete;
+  CRenderSceneClocks& operator=(const CRenderSceneClocks&) = delete;
+
+ private:
+  class CCounter;
+  std::unique_ptr<CCounter> m_counter;
+};
+
+// The visual manager and clock, made once for the process as the pre-game
+// makes them and kept from game to game; removed when the last holder goes.
+class CRenderSceneVisualServices {
+ public:
+  CRenderSceneVisualServices();
+  ~CRenderSceneVisualServices();
+  CRenderSceneVisualServices(const CRenderSceneVisualServices&) = delete;
+  CRenderSceneVisualServices& operator=(const CRenderSceneVisualServices&) = delete;
+};
+
+// A visual main over a running game and the iso camera over `focus`.
+class CRenderSceneWorld {
+ public:
+  CRenderSceneWorld(CLogGameStart& game, const CGeoVector3& focus);
+  ~CRenderSceneWorld();
+  CRenderSceneWorld(const CRenderSceneWorld&) = delete;
+  CRenderSceneWorld& operator=(const CRenderSceneWorld&) = delete;
+
+  CVisMain& Vis() { return *m_vis; }
+  // The lighting derived again: sky, terrain and fog of war from the light.
+  void RebuildSky();
+  // One frame as the game widget runs it: the visual main's update (the
+  // game's due steps, then the visual clock), the camera, PrepareFrame and
+  // Render between the display's frame begin and end. `capture` receives the
+  // back buffer before the frame ends.
+  void Frame(const CRenderSceneDisplay& display, SRenderSceneImage* capture = nullptr);
+
+ private:
+  CDspView* m_view = nullptr;
+  std::unique_ptr<CVisMain> m_vis;
+  std::unique_ptr<CVisIsoCameraController> m_camera;
+};
+
+// The harness scene: the skirmish's 256-cell map of seed 1, computer players
+// off, 100 figures a side (workers, melee and ranged warriors) that the map
+// writer places facing each other across the centre, 10 buildings a side of
+// which 5 stand below half health, run to step 60; `figuresPerSide` and
+// `buildingsPerSide` scale it (the frame benchmark).
+struct SRenderHarnessOptions {
+  uint32_t figuresPerSide = 100;
+  uint32_t buildingsPerSide = 10;
+  uint32_t steps = 60;
+  // Figures of each side that wear a selection ring.
+  uint32_t ringsPerSide = 10;
+  std::string folder;  // "" a fresh temporary folder
+};
+// Where the armies meet: the harness camera's focus.
+CGeoVector3 RenderHarnessFront(uint16_t cells = 256);
+// The skirmish of the harness scene, run to its step.
+std::unique_ptr<CSkirmish> StartHarnessScene(const SRenderHarnessOptions& options);
+// Rings on the first figures of each side and health bars on every figure of
+// the sides, through the visual main's interface services (as the interface
+// sets them).
+void ApplyHarnessMarks(CSkirmish& game, CVisMain& vis, uint32_t ringsPerSide);
+
+// Renders `frames` frames after the sky is rebuilt; the last back buffer.
+SRenderSceneImage RenderHarness(CRenderSceneDisplay& display, uint32_t frames, const SRenderHarnessOptions& harness);
+// A replay (its map and the skirmish's content written below `folder`) run
+// to `step` and rendered over the first base.
+SRenderSceneImage RenderReplay(CRenderSceneDisplay& display, uint32_t frames, const std::string& replayPath,
+                               const std::string& folder, uint32_t step);
+
+// The guard: the skirmish driven step by step as mb2_skirmish drives it, with
+// a visual main on the count-only recorder and a frame after every step (no
+// step is due in it). `onStep` gets each step and the game's full checksum.
+void RenderSceneGuard(const SSkirmishOptions& options, uint32_t steps,
+                      const std::function<void(uint32_t step, uint32_t sum)>& onStep);
