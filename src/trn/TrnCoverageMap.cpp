@@ -1,7 +1,9 @@
 #include "trn/TrnCoverageMap.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -27,9 +29,68 @@ uint32_t AngularSector(float x, float y) {
 // only trusted as far as the stream really holds bytes.
 constexpr uint32_t kReadChunk = 4096;
 
+// Reciprocals for dividing n < 2^16 by d in 1..255 with a multiply:
+// ceil(2^32 / d) errs by less than n / 2^32 < 1 / 65536 above n / d, while
+// n / d's fraction stays at least 1 / d below the next integer, so the
+// floor is exactly the quotient.
+constexpr std::array<uint64_t, 256> kReciprocals = [] {
+  std::array<uint64_t, 256> r{};
+  for (uint64_t d = 1; d < 256; ++d) r[d] = ((uint64_t(1) << 32) + d - 1) / d;
+  return r;
+}();
+
+// What a sighting of `seen` of a cell's `count` sectors adds to its visibility.
+uint8_t Sighted(uint8_t visibility, uint32_t seen, uint32_t count) {
+  const uint32_t n = seen * (255u - visibility);
+  return static_cast<uint8_t>(visibility + uint32_t((uint64_t(n) * kReciprocals[count]) >> 32));
+}
+
+// The horizon and open flags of the angular sectors, with room for a
+// four-wide step past the last sector.
+constexpr uint32_t kSectorRoom = CTrnCoverageMap::kSectors + 3;
+
+// The sweep over sectors s .. s + n - 1 (inside the table) of a cell
+// without occluder: every sector opens, the sectors whose horizon lies at
+// or below the margin are seen, and the horizon rises to the top.
+inline __attribute__((always_inline)) uint32_t SweepOpenRun(float* horizon, uint8_t* open, uint32_t s, uint32_t n, float top, float margin) {
+  uint32_t seen = 0;
+  uint32_t k = 0;
+#ifdef __SSE2__
+  // Four sectors at a time; lanes past the run keep their values.
+  static constexpr uint8_t kBitCounts[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+  static constexpr uint32_t kLaneBits[5] = {0, 0x000000FFu, 0x0000FFFFu, 0x00FFFFFFu, 0xFFFFFFFFu};
+  const __m128 tops = _mm_set1_ps(top);
+  const __m128 margins = _mm_set1_ps(margin);
+  for (; k < n; k += 4) {
+    const uint32_t lanes = std::min(n - k, 4u);
+    const __m128i laneMask = _mm_set_epi32(lanes > 3 ? -1 : 0, lanes > 2 ? -1 : 0, lanes > 1 ? -1 : 0, -1);
+    const __m128 valid = _mm_castsi128_ps(laneMask);
+    const __m128 h = _mm_loadu_ps(horizon + s + k);
+    seen += kBitCounts[_mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(h, margins), valid))];
+    // h > top keeps h, else top: the scalar rule, signed zeros alike.
+    const __m128 raised = _mm_max_ps(h, tops);
+    _mm_storeu_ps(horizon + s + k, _mm_or_ps(_mm_and_ps(valid, raised), _mm_andnot_ps(valid, h)));
+    uint32_t flags;
+    std::memcpy(&flags, open + s + k, 4);
+    flags = (flags & ~kLaneBits[lanes]) | (0x02020202u & kLaneBits[lanes]);
+    std::memcpy(open + s + k, &flags, 4);
+  }
+#endif
+  for (; k < n; ++k) {
+    open[s + k] = 2;
+    float& sector = horizon[s + k];
+    seen += sector <= margin ? 1u : 0u;
+    sector = sector <= top ? top : sector;
+  }
+  return seen;
+}
+
 }  // namespace
 
-CTrnCoverageMap::CTrnCoverageMap() : m_offsets(std::make_unique<SOffset[]>(kOffsetCount)) {
+CTrnCoverageMap::CTrnCoverageMap()
+    : m_offsets(std::make_unique<SOffset[]>(kOffsetCount)),
+      m_distances(std::make_unique<float[]>(kOffsetCount)),
+      m_ranks(std::make_unique<uint16_t[]>(kOffsetCount)) {
   BuildOffsets();
   UpdateFade();
 }
@@ -62,6 +123,11 @@ void CTrnCoverageMap::BuildOffsets() {
   std::stable_sort(m_offsets.get(), m_offsets.get() + kOffsetCount, [](const SOffset& a, const SOffset& b) {
     return a.dx * a.dx + a.dy * a.dy < b.dx * b.dx + b.dy * b.dy;
   });
+  for (uint32_t i = 0; i < kOffsetCount; ++i) {
+    const SOffset& o = m_offsets[i];
+    m_distances[i] = std::sqrt(float(o.dx * o.dx + o.dy * o.dy));
+    m_ranks[size_t(o.dy + 64) * 128 + size_t(o.dx + 64)] = uint16_t(i);
+  }
 }
 
 void CTrnCoverageMap::Init(const CTrnHeightField& heights, ITrnCoverageTexture* texture) {
@@ -75,6 +141,8 @@ void CTrnCoverageMap::Init(const CTrnHeightField& heights, ITrnCoverageTexture* 
   m_occluderVersion.fetch_add(1, std::memory_order_relaxed);
   m_caches.clear();
   m_viewersDone = 0;
+  m_cellSteps.resize(kOffsetCount);
+  for (uint32_t i = 0; i < kOffsetCount; ++i) m_cellSteps[i] = int32_t(m_offsets[i].dy) * int32_t(m_width) + m_offsets[i].dx;
   m_rasterizer.SetViewport(0, 0, int32_t(m_width), int32_t(m_height));
   // Ground x and z onto the viewport; the height is dropped.
   CGeoMatrix44 projection;
@@ -137,7 +205,7 @@ void CTrnCoverageMap::RevealViewer(uint32_t i) {
   for (uint32_t cell : c.full) cells[cell].visibility = 255;
   for (const SPartial& p : c.partial) {
     uint8_t& visibility = cells[p.cell].visibility;
-    visibility = static_cast<uint8_t>(visibility + p.seen * (255u - visibility) / p.count);
+    visibility = Sighted(visibility, p.seen, p.count);
   }
 }
 
@@ -169,55 +237,126 @@ void CTrnCoverageMap::Reveal(const STrnViewer& viewer, SViewerCache* record) {
     }
     return;
   }
+  // Offsets run outward, so those inside the radius come first.
+  const SOffset* offsets = m_offsets.get();
+  const uint32_t count = uint32_t(std::partition_point(offsets, offsets + kOffsetCount, [&](const SOffset& o) {
+                                    return uint32_t(o.dx * o.dx + o.dy * o.dy) < limit;
+                                  }) - offsets);
+  RevealLineOfSight(viewer, cx, cy, count, record);
+}
+
+void CTrnCoverageMap::RevealLineOfSight(const STrnViewer& viewer, int32_t cx, int32_t cy, uint32_t count,
+                                        SViewerCache* record) {
+  const int32_t w = int32_t(m_width);
+  const int32_t h = int32_t(m_height);
   // The eye stands on the centre cell; a viewer off the map sees from the
   // nearest cell's ground.
   const uint32_t ex = uint32_t(std::clamp(cx, 0, w - 1));
   const uint32_t ey = uint32_t(std::clamp(cy, 0, h - 1));
   const float eye = m_heights->GetSample(ex, ey) + viewer.eyeHeight;
-  float horizon[kSectors];
-  uint8_t open[kSectors];
-  const uint8_t startOpen = (m_occluders[size_t(ey) * m_width + ex] & 0x80) ? 0 : 2;
-  std::fill_n(horizon, kSectors, -std::numeric_limits<float>::infinity());
-  std::fill_n(open, kSectors, startOpen);
-  for (uint32_t i = 1; i < kOffsetCount; ++i) {
+  // The height field's first level is laid out like the cells.
+  const float* samples = m_heights->GetLevel(0);
+  const uint8_t* occluders = m_occluders.get();
+  STrnCoverageCell* grid = m_cells.get();
+
+  // The sweep takes the cells outward, which scatters its reads over the
+  // disc's rows: the cells' values are gathered row by row into arrays by
+  // offset first (what rises above the eye, in the order of the sum as
+  // written; the occluder; the visibility), and written back row by row.
+  SSweepScratch& sweep = m_sweep;
+  if (sweep.kind.size() < count + 3) {
+    sweep.kind.resize(count + 3);
+    sweep.visibility.resize(count + 3);
+    sweep.top.resize(count + 3);
+    sweep.margin.resize(count + 3);
+  }
+  uint8_t* kind = sweep.kind.data();
+  uint8_t* seenVisibility = sweep.visibility.data();
+  float* top = sweep.top.data();
+  float* margin = sweep.margin.data();
+  std::fill_n(kind, count, uint8_t(0));  // 0: off the map, 1: open, 2: occluder
+  std::fill_n(top, count + 3, 0.0f);
+  // No offset reaches further along x or y than the last one's distance;
+  // the rows and columns are those of the table and of the map.
+  const int32_t far = count > 0 ? int32_t(std::ceil(m_distances[count - 1])) : 0;
+  const int32_t dyFirst = std::max({-far, -64, -cy});
+  const int32_t dyEnd = std::min({far, 63, h - 1 - cy});
+  const int32_t dxFirst = std::max({-far, -64, -cx});
+  const int32_t dxEnd = std::min({far, 63, w - 1 - cx});
+  const auto eachCell = [&](auto&& visit) {
+    for (int32_t dy = dyFirst; dy <= dyEnd; ++dy) {
+      const uint16_t* ranks = m_ranks.get() + (dy + 64) * 128 + 64;
+      const int32_t row = (cy + dy) * w + cx;
+      for (int32_t dx = dxFirst; dx <= dxEnd; ++dx) {
+        const uint32_t i = ranks[dx];
+        if (i - 1 < count - 1) visit(i, uint32_t(row + dx));
+      }
+    }
+  };
+  eachCell([&](uint32_t i, uint32_t index) {
+    const uint8_t occluderUnits = occluders[index] & 0x7F;
+    kind[i] = occluderUnits != 0 ? 2 : 1;
+    seenVisibility[i] = grid[index].visibility;
+    top[i] = float(occluderUnits) * kOccluderUnit + samples[index] - eye;
+  });
+  // The two slopes of each cell, the top's and the top raised 2 m.
+  {
+    const float* distance = m_distances.get();
+    uint32_t k = 1;
+#ifdef __SSE2__
+    const __m128 two = _mm_set1_ps(2.0f);
+    for (; k + 4 <= count; k += 4) {
+      const __m128 rise = _mm_loadu_ps(top + k);
+      const __m128 d = _mm_loadu_ps(distance + k);
+      _mm_storeu_ps(margin + k, _mm_div_ps(_mm_add_ps(rise, two), d));
+      _mm_storeu_ps(top + k, _mm_div_ps(rise, d));
+    }
+#endif
+    for (; k < count; ++k) {
+      const float rise = top[k];
+      margin[k] = (rise + 2.0f) / distance[k];
+      top[k] = rise / distance[k];
+    }
+  }
+
+  float horizon[kSectorRoom];
+  uint8_t open[kSectorRoom];
+  const uint8_t startOpen = (occluders[size_t(ey) * m_width + ex] & 0x80) ? 0 : 2;
+  std::fill_n(horizon, kSectorRoom, -std::numeric_limits<float>::infinity());
+  std::fill_n(open, kSectorRoom, startOpen);
+  for (uint32_t i = 1; i < count; ++i) {
     const SOffset& o = m_offsets[i];
-    const int32_t d2 = o.dx * o.dx + o.dy * o.dy;
-    if (uint32_t(d2) >= limit) break;
-    const int32_t x = cx + o.dx;
-    const int32_t y = cy + o.dy;
-    if (x < 0 || y < 0 || x >= w || y >= h || o.count == 0) continue;
-    const size_t index = size_t(y) * m_width + size_t(x);
-    const float d = std::sqrt(float(d2));
-    const float occluder = float(m_occluders[index] & 0x7F) * kOccluderUnit;
-    const float rise = occluder + m_heights->GetSample(uint32_t(x), uint32_t(y)) - eye;
-    const float top = rise / d;
-    const float margin = (rise + 2.0f) / d;
+    if (kind[i] == 0 || o.count == 0) continue;
     uint32_t seen = 0;
-    if (occluder > 0.0f) {
-      for (uint32_t k = 0; k < o.count; ++k) {
-        const uint8_t s = static_cast<uint8_t>(o.first + k);
-        if (horizon[s] <= margin) open[s] |= 1;
-        if ((open[s] & 1) || horizon[s] <= margin) ++seen;
-        if ((open[s] & 2) && horizon[s] <= top) horizon[s] = top;
+    if (kind[i] == 2) {
+      for (uint32_t j = 0; j < o.count; ++j) {
+        const uint8_t s = static_cast<uint8_t>(o.first + j);
+        if (horizon[s] <= margin[i]) open[s] |= 1;
+        if ((open[s] & 1) || horizon[s] <= margin[i]) ++seen;
+        if ((open[s] & 2) && horizon[s] <= top[i]) horizon[s] = top[i];
       }
     } else {
       // Without occluder every sector opens: no tests of the open flags.
-      for (uint32_t k = 0; k < o.count; ++k) {
-        const uint8_t s = static_cast<uint8_t>(o.first + k);
-        open[s] = 2;
-        float& sector = horizon[s];
-        seen += sector <= margin ? 1u : 0u;
-        sector = sector <= top ? top : sector;
+      const uint32_t end = uint32_t(o.first) + o.count;
+      if (end <= kSectors) {
+        seen = SweepOpenRun(horizon, open, o.first, o.count, top[i], margin[i]);
+      } else {
+        seen = SweepOpenRun(horizon, open, o.first, kSectors - o.first, top[i], margin[i]) +
+               SweepOpenRun(horizon, open, 0, end - kSectors, top[i], margin[i]);
       }
     }
-    uint8_t& visibility = m_cells[index].visibility;
-    visibility = static_cast<uint8_t>(visibility + seen * (255u - visibility) / o.count);
-    if (record && seen == o.count) {
-      record->full.push_back(uint32_t(index));
-    } else if (record && seen > 0) {
-      record->partial.push_back({uint32_t(index), uint8_t(seen), o.count});
+    if (seen == 0) continue;
+    seenVisibility[i] = Sighted(seenVisibility[i], seen, o.count);
+    if (record) {
+      const uint32_t index = uint32_t(cy * w + cx + m_cellSteps[i]);
+      if (seen == o.count) {
+        record->full.push_back(index);
+      } else {
+        record->partial.push_back({index, uint8_t(seen), o.count});
+      }
     }
   }
+  eachCell([&](uint32_t i, uint32_t index) { grid[index].visibility = seenVisibility[i]; });
 }
 
 void CTrnCoverageMap::Upload(float now, float fadeDuration) {

@@ -145,9 +145,14 @@ class CTrnCoverageMap {
   // Reveals viewer i of the list, from its cache when that still holds.
   void RevealViewer(uint32_t i);
   void Reveal(const STrnViewer& viewer, SViewerCache* record);
+  // The line-of-sight sweep over the first `count` offsets.
+  void RevealLineOfSight(const STrnViewer& viewer, int32_t cx, int32_t cy, uint32_t count, SViewerCache* record);
 
   std::vector<STrnViewer> m_viewers;
   std::unique_ptr<SOffset[]> m_offsets;
+  std::unique_ptr<float[]> m_distances;  // by offset: the root of dx² + dy²
+  std::unique_ptr<uint16_t[]> m_ranks;   // by (dy + 64) * 128 + dx + 64: the offset's place
+  std::vector<int32_t> m_cellSteps;      // by offset: dy * width + dx
   const CTrnHeightField* m_heights = nullptr;
   ITrnCoverageTexture* m_texture = nullptr;
   uint32_t m_width = 0;
@@ -168,4 +173,13 @@ class CTrnCoverageMap {
   std::atomic<uint64_t> m_occluderVersion{0};
   std::vector<SViewerCache> m_caches;  // by viewer index; the worker's
   std::vector<uint8_t> m_spreadRows;   // three rows of visibility for the spread
+  // The worker's scratch of one line-of-sight sweep, by offset: what the
+  // cell is (off the map, open, occluder), its visibility, the slopes of
+  // its top and of its top raised 2 m.
+  struct SSweepScratch {
+    std::vector<uint8_t> kind;
+    std::vector<uint8_t> visibility;
+    std::vector<float> top;
+    std::vector<float> margin;
+  } m_sweep;
 };

@@ -69,10 +69,10 @@ SShotResult Shoot(const SShot& shot) {
     result.log = "no render state or terrain";
     return result;
   }
-  // The terrain draws the fog of war whatever the visual flags say, so the
-  // shots say what is seen: everything, or only the cells left of the
-  // middle (the rest never explored). The visual clock stands still, so
-  // nothing fades.
+  // The fog of war shown, as the game widget shows it; the shots say what
+  // is seen: everything, or only the cells left of the middle (the rest
+  // never explored). The visual clock stands still, so nothing fades.
+  vis.SetFOWDisplayFlag(true, true);
   CTrnCoverageMap& coverage = terrain->GetCoverageMap();
   const uint32_t seenWidth = shot.halfHidden ? coverage.GetWidth() / 2 : coverage.GetWidth();
   for (uint32_t y = 0; y < coverage.GetHeight(); ++y)

@@ -439,3 +439,35 @@ TEST(TrnCoverageMap, TheWorkerProcessesWhileTheMainThreadReadsAndStartsCycles) {
   EXPECT_GE(cycles, 2u);
   EXPECT_GT(sum, 0u);
 }
+
+// The reveal's cells pinned to the sweep as first written: viewers of every
+// kind (inside and across the border, standing in an occluder, at the
+// table's full radius, with and without line of sight, off the map) over
+// hills, low and tall occluders, moving a cell between cycles. Any faster
+// form of the sweep must leave the same bytes.
+TEST(TrnCoverageMap, RevealLeavesThePinnedCellsForEveryKindOfViewer) {
+  CTestTerrain terrain(128, 128, 7, 25.0f);
+  CTrnCoverageMap map;
+  map.Init(terrain.Heights(), nullptr);
+  for (uint32_t y = 3; y < 128; y += 17) {
+    for (uint32_t x = 5; x < 128; x += 13) map.Occluder(x, y) = uint8_t(((x * 7 + y) % 3 == 0 ? 0x80 : 0) | ((x + y) % 90 + 4));
+  }
+  std::vector<STrnViewer> viewers;
+  for (int i = 0; i < 40; ++i) {
+    const float radius = i % 10 == 0 ? 63.0f : float(3 + (i * 7) % 30);
+    viewers.push_back({float((i * 37) % 140) - 6.0f, float((i * 53) % 131) - 2.0f, radius, 0.5f + float(i % 4), i % 5 != 3});
+  }
+  viewers.push_back({5.0f, 3.0f, 20.0f, 2.0f, true});  // in an occluder cell
+  viewers.push_back({64.0f, 64.0f, 0.0f, 2.0f, true});
+  uint64_t hash = 1469598103934665603ull;
+  for (int cycle = 0; cycle < 3; ++cycle) {
+    for (STrnViewer& v : viewers) v.x += 1.0f;
+    map.GetViewers() = viewers;
+    map.Upload(float(cycle), 0.0f);
+    map.Process(UINT64_MAX / 2, float(cycle));
+    for (uint32_t y = 0; y < 128; ++y) {
+      for (uint32_t x = 0; x < 128; ++x) hash = (hash ^ map.GetCell(x, y).visibility) * 1099511628211ull;
+    }
+  }
+  EXPECT_EQ(hash, 4766449513688706998ull);
+}

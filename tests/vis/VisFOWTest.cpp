@@ -22,6 +22,8 @@
 #include "log/LogCmdSender.h"
 #include "log/LogGameStart.h"
 #include "log/LogTypeBase.h"
+#include "dsp/DspBaseMain.h"
+#include "support/DspTestRecordDisplay.h"
 #include "support/VisTestRender.h"
 #include "support/VisTestWorld.h"
 #include "trn/TrnCoverageMap.h"
@@ -85,6 +87,32 @@ TEST_F(CFOWTest, SetShownWithoutRememberWhileHiddenChangesNothing) {
   fow.SetShown(false, false);  // shown: the flag follows, the state stays
   EXPECT_FALSE(display->GetRenderSettings().flags & kVisFlagFOWDisplay);
   EXPECT_TRUE(fow.IsShown());
+}
+
+// With a display main the flags are its enabled features, which the terrain
+// reads: hiding the fog of war there stops the darkening of unexplored
+// ground. A feature the device lacks stays off; the shadow filter and the
+// water quality go along.
+TEST_F(CFOWTest, TheDisplayFlagReachesTheDisplayMainsFeatures) {
+  CTestRecordDisplay device;
+  ASSERT_TRUE(device.CreateDevice(640, 480));
+  const CDspBaseMain& display = device.Main();
+  CVisFOW fow(nullptr, grid, 1.0f, 1.0f);
+  fow.SetShown(true, true);
+  EXPECT_TRUE(display.GetEnabledSettings().features & kVisFlagFOWDisplay);
+  fow.SetShown(false, true);
+  EXPECT_FALSE(display.GetEnabledSettings().features & kVisFlagFOWDisplay);
+  IVisDisplaySettings* settings = CVisMain::GetDisplaySettings();
+  EXPECT_FALSE(settings->GetRenderSettings().flags & kVisFlagFOWDisplay);
+  SVisRenderSettings s = settings->GetRenderSettings();
+  s.flags |= 0x40;
+  s.shadowMapFilter = 1;
+  s.waterQuality = 1;
+  settings->ApplyRenderSettings(s);
+  EXPECT_FALSE(display.GetEnabledSettings().features & 0x40);
+  EXPECT_FALSE(settings->GetRenderSettings().flags & 0x40);
+  EXPECT_EQ(display.GetEnabledSettings().shadowFilterMode, 1);
+  EXPECT_EQ(display.GetEnabledSettings().waterQuality, 1);
 }
 
 TEST_F(CFOWTest, SourcesAreRevealsInKeyOrderThenOwnAndAlliedFigures) {

@@ -14,6 +14,7 @@
 #include "dsp/DspSceneContext.h"
 #include "dsp/DspView.h"
 #include "dsp/dx9/DspBaseMainDX9.h"
+#include "dsp/dx9/DspBaseTexturesDX9.h"
 #include "pln/PlnWind.h"
 #include "platform/display/DspRecordDevice.h"
 #include "support/DspTestRecordDisplay.h"
@@ -76,6 +77,23 @@ TEST(VisRenderFrameTest, TheVisualMainDrawsTheTerrainThroughItsPasses) {
   EXPECT_EQ(trn.GetDrawDistance(), CVisRenderPasses::kFarDistance);
   EXPECT_FALSE(trn.GetVisibleSectors().empty());
   EXPECT_GT(display.Device()->GetDraws().size(), before);
+  // The sky cube holds the sky as drawn, sRGB-encoded: every draw that
+  // reads it while writing sRGB (the terrain's fog) decodes it, so fogged
+  // ground takes the sky's colour instead of a twice-encoded, lighter one.
+  const auto* textures = static_cast<const CDspBaseTexturesDX9*>(CDspBaseTextures::Get());
+  const SDspTextureEntry* cube = textures->GetEntry(render->GetEnvironmentMaps()->GetEnvironmentCube()->GetHandle());
+  ASSERT_TRUE(cube && cube->texture);
+  uint32_t skyReads = 0;
+  for (size_t i = before; i < display.Device()->GetDraws().size(); ++i) {
+    const SDspRecordDraw& draw = display.Device()->GetDraws()[i];
+    if (draw.GetRenderState(D3DRS_SRGBWRITEENABLE).value_or(0) == 0) continue;
+    for (uint32_t stage = 0; stage < 16; ++stage) {
+      if (draw.GetTexture(stage) != cube->texture->GetId()) continue;
+      ++skyReads;
+      EXPECT_EQ(draw.GetSamplerState(stage, D3DSAMP_SRGBTEXTURE), 1u) << "draw " << i << " stage " << stage;
+    }
+  }
+  EXPECT_GT(skyReads, 0u);
   // The sky's light is the frame's light record (no third colour).
   const float* light = render->GetPasses().GetLight();
   EXPECT_EQ(light[0], render->GetAtmosphere().lightDirection.x);

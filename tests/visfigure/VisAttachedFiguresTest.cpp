@@ -88,10 +88,13 @@ TEST(VisAttachedFigures, TheProcessTablesAreReadOnceFromTheContentPath) {
   VisWriteAttachedFigures(tmp / viscontent::kAttachedFigures, {{"10", "20"}});
   VisWriteAttachmentAnimationSets(tmp / viscontent::kAttachmentAnimationSets, {{"5", "ride"}});
   EXPECT_EQ(CVisAttachedFigures::Instance().GetAttachedUnit(10), 20);
-  EXPECT_EQ(CVisAttachmentAnimationSets::Instance().GetAnimationSetName(5), "ride");
+  EXPECT_EQ(GetAttachmentAnimationSets().GetAnimationSetName(5), "ride");
+  EXPECT_EQ(&GetAttachmentAnimationSets(), &CVisAttachmentAnimationSets::Instance());
   // Read once: a changed file is not seen until the reset.
   VisWriteAttachedFigures(tmp / viscontent::kAttachedFigures, {{"10", "21"}});
+  VisWriteAttachmentAnimationSets(tmp / viscontent::kAttachmentAnimationSets, {{"5", "gallop"}});
   EXPECT_EQ(CVisAttachedFigures::Instance().GetAttachedUnit(10), 20);
+  EXPECT_EQ(GetAttachmentAnimationSets().GetAnimationSetName(5), "ride");
   CVisAttachedFigures::ResetInstance();
   CVisAttachmentAnimationSets::ResetInstance();
 }

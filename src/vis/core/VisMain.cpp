@@ -1,5 +1,7 @@
 #include "vis/core/VisMain.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
@@ -29,6 +31,7 @@
 #include "vis/core/VisWorldBuild.h"
 #include "vis/figure/VisFigureTwins.h"
 #include "vis/render/VisRenderState.h"
+#include "dsp/DspBaseMain.h"
 #include "dsp/drw/DrwNode.h"
 #include "vis/scene/VisScene.h"
 #include "vis/view/VisTerrain.h"
@@ -38,11 +41,33 @@ uint8_t g_visCameraKind = 0;
 
 namespace {
 
-// The settings a display without a display main keeps (tests, headless).
+// The render settings: with a display main, its enabled settings, since
+// they are what the terrain and the materials read (a feature the device
+// lacks stays off); without one (tests, headless), kept here.
 class CVisLocalDisplaySettings final : public IVisDisplaySettings {
  public:
-  SVisRenderSettings GetRenderSettings() const override { return m_settings; }
-  void ApplyRenderSettings(const SVisRenderSettings& settings) override { m_settings = settings; }
+  SVisRenderSettings GetRenderSettings() const override {
+    SVisRenderSettings s = m_settings;
+    if (const CDspBaseMain* display = GetDisplayDriver()) {
+      const SDspSettings& enabled = display->GetEnabledSettings();
+      s.flags = enabled.features;
+      s.textureSizeBias = enabled.textureDetailBias;
+      s.shadowMapFilter = static_cast<uint32_t>(enabled.shadowFilterMode);
+      s.waterQuality = static_cast<uint32_t>(enabled.waterQuality);
+    }
+    return s;
+  }
+  void ApplyRenderSettings(const SVisRenderSettings& settings) override {
+    m_settings = settings;
+    if (CDspBaseMain* display = GetDisplayDriver()) {
+      SDspSettings request = display->GetEnabledSettings();
+      request.features = settings.flags;
+      request.textureDetailBias = settings.textureSizeBias;
+      request.shadowFilterMode = static_cast<int32_t>(std::min<uint32_t>(settings.shadowMapFilter, INT32_MAX));
+      request.waterQuality = static_cast<int32_t>(std::min<uint32_t>(settings.waterQuality, INT32_MAX));
+      display->ApplySettings(request);
+    }
+  }
   void SetGamma(float) override {}
   void ReloadAllTextures() override {}
   void GetBackBufferSize(uint32_t& width, uint32_t& height) const override {

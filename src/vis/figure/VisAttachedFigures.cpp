@@ -80,6 +80,8 @@ const CVisAttachmentAnimationSets& CVisAttachmentAnimationSets::Instance() {
 
 void CVisAttachmentAnimationSets::ResetInstance() { g_attachmentSets.reset(); }
 
+const CVisAttachmentAnimationSets& GetAttachmentAnimationSets() { return CVisAttachmentAnimationSets::Instance(); }
+
 CVisAttachmentAnimationSets CVisAttachmentAnimationSets::Read(const std::string& path) {
   CVisAttachmentAnimationSets table;
   std::unique_ptr<CXmlFile> file = OpenTable(path);

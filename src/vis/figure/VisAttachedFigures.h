@@ -41,3 +41,7 @@ class CVisAttachmentAnimationSets {
  private:
   std::map<int32_t, std::string> m_rows;
 };
+
+// The process's mount animation-set table, the one the avatar model asks
+// when the avatar mounts: read from the content path on first use.
+const CVisAttachmentAnimationSets& GetAttachmentAnimationSets();

@@ -52,11 +52,13 @@ CVisEnvironmentMaps::CVisEnvironmentMaps(const SVisSceneSettings& settings, CDsp
     : m_context(context) {
   if (!display) return;
   if (settings.environmentMaps) {
+    // The sky is drawn into the cubes with sRGB writes: reads decode, so the
+    // terrain fogs towards the sky's own colour and encodes it once.
     m_cube = new CDspRendertargetCubeTexture(settings.cubeSize, settings.cubeSize, kFormatColor, true);
-    OwnSamplers(m_cube, {{kDspSamplerFilters, 1539}});
+    OwnSamplers(m_cube, {{kDspSamplerFilters, 1539}, {kDspSamplerSrgb, 1}});
     if (settings.fogEnvironmentMap) {
       m_fogCube = new CDspRendertargetCubeTexture(settings.cubeSize, settings.cubeSize, kFormatColor, true);
-      OwnSamplers(m_fogCube, {{kDspSamplerFilters, 1539}});
+      OwnSamplers(m_fogCube, {{kDspSamplerFilters, 1539}, {kDspSamplerSrgb, 1}});
     }
     m_reflection = new CDspRendertargetTexture(settings.reflectionSize, settings.reflectionSize, kFormatColor, 64);
     OwnSamplers(m_reflection, {{kDspSamplerFilters, 1539}, {kDspSamplerMipFilter, 1537}, {kDspSamplerAddress, 1284}});
