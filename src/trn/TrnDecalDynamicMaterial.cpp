@@ -38,11 +38,16 @@ CTrnDecalDynamicMaterial::~CTrnDecalDynamicMaterial() {
 }
 
 void CTrnDecalDynamicMaterial::LoadTexture(const std::string& textureFile) {
-  auto* texture = new CDspStdTexture(textureFile, 0.0f, kTextureFlags);
-  decalTexture = texture;
+  std::unique_ptr<CDspTexture> texture = LoadDecalTexture(textureFile);
+  // An unloadable file keeps an invalid texture, as the material always had one.
+  decalTexture = texture ? texture.release() : new CDspStdTexture(textureFile, 0.0f, kTextureFlags);
   ownsTexture = true;
+}
+
+std::unique_ptr<CDspTexture> CTrnDecalDynamicMaterial::LoadDecalTexture(const std::string& textureFile) {
+  auto texture = std::make_unique<CDspStdTexture>(textureFile, 0.0f, kTextureFlags);
   CDspBaseTextures* manager = CDspBaseTextures::Get();
-  if (!manager || texture->GetHandle() == -1) return;
+  if (!manager || texture->GetHandle() == -1) return nullptr;
   // Outside the square the border's zero alpha hides the decal.
   const int32_t handle = texture->GetHandle();
   constexpr float kBorder[4] = {0.5f, 0.5f, 0.5f, 0.0f};
@@ -50,6 +55,7 @@ void CTrnDecalDynamicMaterial::LoadTexture(const std::string& textureFile) {
   manager->SetSamplerState(handle, kDspSamplerFilters, 0x603);
   manager->SetSamplerState(handle, kDspSamplerAddress, 0x503);
   manager->SetSamplerColor(handle, kDspSamplerBorderColor, kBorder);
+  return texture;
 }
 
 int32_t CTrnDecalDynamicMaterial::NormaliseBlendCode() {

@@ -5,6 +5,7 @@
 // of the display's blend codes.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "dsp/DspMaterial.h"
@@ -39,6 +40,9 @@ class CTrnDecalDynamicMaterial final : public CDspMaterial {
   // The settings of `source` with a texture of its own; no heights yet.
   CTrnDecalDynamicMaterial(const CTrnDecalDynamicMaterial& source, const std::string& textureFile);
   ~CTrnDecalDynamicMaterial() override;
+  // A decal texture as the file constructor loads it (a transparent border
+  // outside 0..1); null when it cannot be loaded.
+  static std::unique_ptr<CDspTexture> LoadDecalTexture(const std::string& textureFile);
 
   uint32_t Render(CDspView* view, const SDspDrawParams* params, CDspMaterialDynamicData* data,
                   uint32_t passIndex) override;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "ToolTerrainTextures.h"
 #include "dsp/image/DspImageCodec.h"
 
 namespace {
@@ -85,24 +86,7 @@ bool InArrow(uint32_t px, uint32_t py) {
 
 }  // namespace
 
-std::string DevTgaBytes(const SDevImage& image) {
-  std::string out;
-  auto put = [&](uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-  };
-  put(0, 1);  // no image id
-  put(0, 1);  // no colour map
-  put(2, 1);  // uncompressed true colour
-  put(0, 5);  // colour map origin, length and entry size
-  put(0, 2);  // x origin
-  put(0, 2);  // y origin
-  put(image.width, 2);
-  put(image.height, 2);
-  put(32, 1);
-  put(0x20 | 8, 1);  // top-left origin, 8 alpha bits
-  for (uint32_t p : image.argb) put(p, 4);  // B, G, R, A
-  return out;
-}
+std::string DevTgaBytes(const SDevImage& image) { return ToolTgaBytes(image.width, image.height, image.argb); }
 
 std::string DevJpegBytes(const SDevImage& image) {
   SDspRgbaImage rgba;

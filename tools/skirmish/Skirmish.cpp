@@ -216,6 +216,7 @@ CSkirmish::CSkirmish(const SSkirmishOptions& options) {
   if (CFsFileSystem::Instance()->FileExists(CGdMain::kAiOffFile)) {
     Main().GetAiMain()->SetState(CGdComputerPlayers::kStateOff);
   }
+  if (options.harness) DamageHarnessBuildings(*options.harness);
   Observe();
 }
 
@@ -252,11 +253,35 @@ void CSkirmish::Adopt(std::unique_ptr<CLogGameStart> game) {
 
 ILogClock& CSkirmish::Clock() { return *m_clock; }
 
+void CSkirmish::DamageHarnessBuildings(const SSkirmishHarness& harness) {
+  // Maps keep no building's health: the damage comes with the start, before
+  // the first step, as the map writer placed the buildings (each clan's in
+  // the order of their ids), spread evenly over the rows.
+  CGdMain& main = Main();
+  main.MakeCurrent();
+  CGdIdAdministration& registry = main.GetIdAdministration();
+  std::map<uint32_t, std::vector<CGdBuilding*>> byClan;
+  CGdEntityIterator buildings(registry, kGdCategoryBuilding);
+  while (CGdEntity* e = buildings.Next()) {
+    auto* b = static_cast<CGdBuilding*>(e);
+    if (b->GetOwner() != 0 && b->GetTypeId() != skirmish::kHeadquarters) byClan[b->GetOwner()].push_back(b);
+  }
+  for (auto& [clan, list] : byClan) {
+    std::sort(list.begin(), list.end(), [](const CGdBuilding* a, const CGdBuilding* b) { return a->GetId() < b->GetId(); });
+    const uint32_t count = static_cast<uint32_t>(list.size());
+    for (uint32_t n = 0; n < count; ++n) {
+      if ((n + 1) * harness.damaged / count == n * harness.damaged / count) continue;
+      if (CGdAspectHealth* health = list[n]->GetAspectHealth()) health->SetCurrent(health->GetMaximum() * 0.4f);
+    }
+  }
+}
+
 void CSkirmish::WriteMap(const SSkirmishOptions& options, const std::string& path) {
   SSkirmishMapSpec spec;
   spec.seed = options.seed;
   spec.cells = options.cells;
-  spec.creatures = options.creatures;
+  spec.creatures = options.harness ? 0 : options.creatures;
+  spec.harness = options.harness;
   spec.title = "skirmish";
   for (uint8_t k = 0; k < 2; ++k) {
     SSkirmishMapSlot slot{std::string("pl_") + kProfiles[k], 2, skirmish::kFaction, static_cast<uint8_t>(k + 1),
@@ -271,6 +296,73 @@ void CSkirmish::WriteMap(const SSkirmishOptions& options, const std::string& pat
   }
   WriteSkirmishMap(spec, path);
 }
+
+namespace {
+// The harness scene's forces: the two sides face each other across the
+// centre on the diagonal between the bases, 16 m between their front ranks,
+// each side's buildings in two rows of five (9 m apart) behind its ranks.
+void PlaceHarness(const SSkirmishHarness& harness, const SSkirmishMapSlot& first, const SSkirmishMapSlot& second,
+                  CLogTeamSetup& teams, float size) {
+  constexpr float kGap = 16.0f, kRankSpacing = 1.8f, kFileSpacing = 1.6f, kPerRank = 20.0f;
+  constexpr float kBuildingSpacing = 9.0f, kBuildingsBehind = 14.0f;
+  // Buildings of every kind but the headquarters, in turn.
+  const uint16_t kinds[] = {skirmish::kHousing,    skirmish::kBarracks,   skirmish::kTower,
+                            skirmish::kStoneHouse, skirmish::kSilverHouse, skirmish::kVerdinHouse,
+                            skirmish::kStable};
+  const float centre = size * 0.5f;
+  const float diagonal = std::sqrt(0.5f);
+  const SSkirmishMapSlot* slots[2] = {&first, &second};
+  for (int side = 0; side < 2; ++side) {
+    const SSkirmishMapSlot& slot = *slots[side];
+    uint8_t team = 0;
+    for (uint8_t n = 1; n <= 8 && team == 0; ++n) {
+      for (const SLogTeamSlot& s : teams.TeamGet(n).Slots) {
+        if (s.Name == slot.name) team = n;
+      }
+    }
+    // Towards the other side (the first side's base is at the low corner).
+    const float toward = side == 0 ? 1.0f : -1.0f;
+    const float dx = toward * diagonal, dz = toward * diagonal;  // forwards
+    const float px = diagonal, pz = -diagonal;                  // along the front
+    // The side's front rank, half the gap from the centre.
+    const float frontX = centre - dx * kGap * 0.5f, frontZ = centre - dz * kGap * 0.5f;
+    const float yaw = side == 0 ? 0.785398f : 3.926991f;
+    const uint32_t workers = harness.figures / 5;
+    const uint32_t warriors = harness.figures - workers;
+    for (uint32_t n = 0; n < harness.figures; ++n) {
+      // Melee then ranged warriors rank by rank, the workers behind.
+      const bool worker = n >= warriors;
+      const uint32_t unit = worker ? skirmish::kWorker : (n < (warriors + 1) / 2 ? skirmish::kMelee : skirmish::kRanged);
+      const float rank = std::floor(static_cast<float>(n) / kPerRank);
+      const float file = static_cast<float>(n % static_cast<uint32_t>(kPerRank)) - (kPerRank - 1.0f) * 0.5f;
+      const float back = rank * kRankSpacing;
+      SGdFigureCreateInfo info;
+      info.x = frontX - dx * back + px * file * kFileSpacing;
+      info.z = frontZ - dz * back + pz * file * kFileSpacing;
+      info.unit = &CResMain::Instance()->UnitGetRTS(unit);
+      info.task = worker ? CGdFigure::kTaskWorker : CGdFigure::kTaskUnit;
+      info.team = team;
+      CGdFigure* figure = GdGetPlugins().createFigure(info);
+      if (!figure) throw std::runtime_error("WriteSkirmishMap: a harness figure cannot be placed");
+      figure->SetAngle(yaw, true);
+      new CGdAspectPlayerKit(figure, slot.kit);
+    }
+    const float ranks = std::ceil(static_cast<float>(harness.figures) / kPerRank);
+    const float rows = (ranks - 1.0f) * kRankSpacing + kBuildingsBehind;
+    const uint32_t perRow = (harness.buildings + 1) / 2;
+    for (uint32_t n = 0; n < harness.buildings; ++n) {
+      const float back = rows + static_cast<float>(n / perRow) * kBuildingSpacing;
+      const float along = (static_cast<float>(n % perRow) - (static_cast<float>(perRow) - 1.0f) * 0.5f) * kBuildingSpacing;
+      const float x = frontX - dx * back + px * along;
+      const float z = frontZ - dz * back + pz * along;
+      CGdBuilding* building = CGdBuilding::Create(CGeoVector3(x, 0.0f, z), 0.0f, kinds[n % std::size(kinds)], false,
+                                                  1, 0, true, team);
+      if (!building) throw std::runtime_error("WriteSkirmishMap: a harness building cannot be placed");
+      new CGdAspectPlayerKit(building, slot.kit);
+    }
+  }
+}
+}  // namespace
 
 void WriteSkirmishMap(const SSkirmishMapSpec& spec, const std::string& path) {
   SMapRandom draw{spec.seed * 2654435761u + 17u};
@@ -399,6 +491,10 @@ void WriteSkirmishMap(const SSkirmishMapSpec& spec, const std::string& path) {
     info.unit = creature;
     info.team = creep;
     GdGetPlugins().createFigure(info);
+  }
+  if (spec.harness) {
+    if (withDeposits.size() != 2) throw std::runtime_error("WriteSkirmishMap: the harness needs two bases");
+    PlaceHarness(*spec.harness, *withDeposits[0], *withDeposits[1], teams, size);
   }
   CCnkFileOutput out(path, 0, 1, false);
   main->Save(out, 1);
@@ -529,6 +625,36 @@ SSkirmishGrown SkirmishGrowArmies(const SSkirmishOptions& options, const std::st
     if (smaller >= CGdPlayerBase::kComputerWarriorLimit) break;
   }
   return grown;
+}
+
+std::vector<SSkirmishHarnessSide> SkirmishHarnessSides(CSkirmish& game) {
+  CGdMain& main = game.Main();
+  main.MakeCurrent();
+  CGdIdAdministration& registry = main.GetIdAdministration();
+  std::vector<SSkirmishHarnessSide> sides;
+  CGdEntityIterator players(registry, kGdCategoryAiClan);
+  while (CGdEntity* e = players.Next()) sides.push_back({e->GetId(), {}, {}});
+  const auto side = [&](uint32_t owner) -> SSkirmishHarnessSide* {
+    for (SSkirmishHarnessSide& s : sides) {
+      if (s.clan == owner) return &s;
+    }
+    return nullptr;
+  };
+  CGdEntityIterator figures(registry, kGdCategoryFigure);
+  while (CGdEntity* e = figures.Next()) {
+    auto* f = static_cast<CGdFigure*>(e);
+    if (SSkirmishHarnessSide* s = f->IsAlive() ? side(f->GetOwner()) : nullptr) s->figures.push_back(f->GetId());
+  }
+  CGdEntityIterator buildings(registry, kGdCategoryBuilding);
+  while (CGdEntity* e = buildings.Next()) {
+    auto* b = static_cast<CGdBuilding*>(e);
+    if (SSkirmishHarnessSide* s = b->IsAlive() ? side(b->GetOwner()) : nullptr) s->buildings.push_back(b->GetId());
+  }
+  for (SSkirmishHarnessSide& s : sides) {
+    std::sort(s.figures.begin(), s.figures.end());
+    std::sort(s.buildings.begin(), s.buildings.end());
+  }
+  return sides;
 }
 
 std::string SkirmishForcesText(const std::vector<SSkirmishForces>& forces) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,6 +27,18 @@ class CTestPluginScope;
 namespace resbuild {
 struct GameData;
 }
+
+// The harness scene's forces, placed by the map writer for display and
+// frame-time runs: a side's figures in ranks facing the other side across the
+// centre (melee warriors in front, then ranged warriors, workers last), and
+// its buildings in two rows behind them, some of them damaged.
+struct SSkirmishHarness {
+  uint32_t figures = 100;   // a side: a fifth workers, the rest melee and ranged warriors
+  uint32_t buildings = 10;  // a side
+  // Of a side's buildings, at 40 % of their health. Maps keep no health:
+  // CSkirmish applies it when the game starts (a replay of the map lacks it).
+  uint32_t damaged = 5;
+};
 
 struct SSkirmishOptions {
   uint32_t seed = 1;
@@ -50,6 +63,9 @@ struct SSkirmishOptions {
   // The working folder that receives the content, the map and savegames;
   // empty: a fresh temporary folder, removed at the end.
   std::string folder;
+  // The harness scene's forces on the map (and no creatures: the front
+  // stands where they would walk).
+  std::optional<SSkirmishHarness> harness;
 };
 
 // One player entry of a map written by WriteSkirmishMap: the team-setup
@@ -83,6 +99,8 @@ struct SSkirmishMapSpec {
   std::vector<SSkirmishMapTeam> teams;
   std::string title;          // the description's title tag (chunk 9010)
   uint32_t previewSize = 0;   // a blank square preview of this size; 0: none
+  // Forces of the first two bases' slots (in slot order) in the centre.
+  std::optional<SSkirmishHarness> harness;
 };
 // Writes the map file; needs the skirmish's content loaded (CSkirmishContent).
 // Throws std::runtime_error when it cannot.
@@ -215,6 +233,7 @@ class CSkirmish {
   struct STally;
   void Prepare(const SSkirmishOptions& options);
   void WriteMap(const SSkirmishOptions& options, const std::string& path);
+  void DamageHarnessBuildings(const SSkirmishHarness& harness);
   void Observe();
 
   std::unique_ptr<CSkirmishContent> m_content;
@@ -236,6 +255,15 @@ struct SSkirmishGrown {
   std::vector<SSkirmishForces> forces;
 };
 SSkirmishGrown SkirmishGrowArmies(const SSkirmishOptions& options, const std::string& savegame, uint32_t maxSteps);
+// The harness scene's entities of each clan, in slot order: its living
+// figures and its standing buildings, by ascending id.
+struct SSkirmishHarnessSide {
+  uint32_t clan = 0;
+  std::vector<uint32_t> figures;
+  std::vector<uint32_t> buildings;
+};
+std::vector<SSkirmishHarnessSide> SkirmishHarnessSides(CSkirmish& game);
+
 // "Warlord: 24 workers, 100 warriors, 0 heroes; Steward: ...".
 std::string SkirmishForcesText(const std::vector<SSkirmishForces>& forces);
 

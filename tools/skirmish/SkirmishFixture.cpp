@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "SkirmishVisualContent.h"
 #include "res/ResFactionTables.h"
 #include "support/GdTestGameData.h"
 #include "support/GdTestGameRecords.h"
@@ -177,14 +178,16 @@ std::vector<std::pair<std::string, std::string>> ContentFiles(
     if (path != resbuild::DataFile("base", "GameData.cff")) files.emplace_back(path, content);
   }
   resbuild::GameData records = Records();
+  AddVisualRecords(records);
   if (addRecords) addRecords(records);
   files.emplace_back(resbuild::DataFile("base", "GameData.cff"), resbuild::GameDataFile(records));
   // A 6 m square; work places 4 m east and west, a place to shoot from 9 m north.
-  files.emplace_back(std::string(kBuildingModel) + ".drs", GdTestBuildingModel(3, 4, 9));
+  files.emplace_back(std::string(kBuildingModel) + ".drs", BuildingModelFile(3, 4, 9));
   files.emplace_back("base/data/AI/AiGroups.xml", kGroups);
   files.emplace_back("base/data/AI/RealmUnits.xml", kUnits);
   files.emplace_back("base/data/AI/Ranking.lua", kRanking);
   files.emplace_back("base/script/GDS/GdsBase.lua", kBaseScript);
+  for (auto& file : VisualContentFiles()) files.push_back(std::move(file));
   return files;
 }
 

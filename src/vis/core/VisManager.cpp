@@ -20,6 +20,7 @@
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/world/GdWorld.h"
 #include "log/LogTypeBase.h"
+#include "trn/TrnDecalDynamicMaterial.h"
 #include "ui/UIBatchRenderer.h"
 #include "vis/anim/VisAnimationSet.h"
 #include "vis/core/VisCache.h"
@@ -30,6 +31,12 @@
 namespace {
 
 CVisManager* g_visManager = nullptr;
+
+// Without a loader of its own the manager loads decal textures as the
+// terrain's decals do; null when the file is missing or no display runs.
+std::unique_ptr<CDspTexture> LoadDecalTexture(const CVisManager::TextureLoader& loader, const std::string& path) {
+  return loader ? loader(path) : CTrnDecalDynamicMaterial::LoadDecalTexture(path);
+}
 
 constexpr float kTintFriend[4] = {0.19f, 0.43f, 0.62f, 1.0f};
 constexpr float kTintHostile[4] = {0.61f, 0.14f, 0.14f, 1.0f};
@@ -182,8 +189,8 @@ CDspTexture* CVisManager::GetSelectionDecalTexture(bool avatar) {
   const int32_t key = avatar ? viscontent::kDecalKeyAvatar : viscontent::kDecalKeyHero;
   auto it = m_decals.find(key);
   if (it != m_decals.end()) return it->second.get();
-  std::unique_ptr<CDspTexture> texture;
-  if (m_textureLoader) texture = m_textureLoader(avatar ? viscontent::kDecalAvatar : viscontent::kDecalHero);
+  std::unique_ptr<CDspTexture> texture =
+      LoadDecalTexture(m_textureLoader, avatar ? viscontent::kDecalAvatar : viscontent::kDecalHero);
   CDspTexture* raw = texture.get();
   m_decals.emplace(key, std::move(texture));
   return raw;
@@ -194,8 +201,7 @@ CDspTexture* CVisManager::GetSizedSelectionDecalTexture(int32_t size) {
   if (it != m_decals.end()) return it->second.get();
   char path[256];
   std::snprintf(path, sizeof path, "%s%i.dds", viscontent::kDecalSizePrefix, size);
-  std::unique_ptr<CDspTexture> texture;
-  if (m_textureLoader) texture = m_textureLoader(path);
+  std::unique_ptr<CDspTexture> texture = LoadDecalTexture(m_textureLoader, path);
   CDspTexture* raw = texture.get();
   m_decals.emplace(size, std::move(texture));
   return raw;

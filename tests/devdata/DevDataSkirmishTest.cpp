@@ -1,0 +1,45 @@
+// The dev game folder with the skirmish staged into it: the display files of
+// the skirmish's game lie in the folder as the skirmish writes them, beside
+// the authored files of data/ that replace the skirmish's stand-ins.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "DevData.h"
+#include "SkirmishVisualContent.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(DevDataSkirmish, TheGameFolderHoldsTheSkirmishsDisplayFiles) {
+  CTestTempFolder tmp(true);
+  const fs::path game = tmp / "game";
+  StageGameFolder({MB2_DATA_DIR, game.string(), "", tmp / "user", MB2_SKIRMISH});
+  uint32_t authored = 0;
+  for (const auto& [path, bytes] : skirmish::VisualContentFiles()) {
+    SCOPED_TRACE(path);
+    ASSERT_TRUE(fs::is_regular_file(game / path));
+    const fs::path source = fs::path(MB2_DATA_DIR) / path;
+    if (fs::is_regular_file(source)) {
+      EXPECT_EQ(ReadBytes(game / path), ReadBytes(source));
+      ++authored;
+    } else {
+      EXPECT_EQ(ReadBytes(game / path), bytes);
+    }
+  }
+  // The team colours and the lighting are authored under data/.
+  EXPECT_EQ(authored, 2u);
+  EXPECT_TRUE(fs::is_regular_file(game / "base/map/PVP/Duel_1vs1.map"));
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+// The skirmish's display content: a rerun writes the same bytes, every file
+// reads through the game's own readers, and a running harness game with a
+// visual main gives its figures, buildings, deposits and arrows the models
+// their records name.
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Skirmish.h"
+#include "SkirmishFixture.h"
+#include "SkirmishVisualContent.h"
+#include "dsp/DrwResource.h"
+#include "dsp/DspImage.h"
+#include "dsp/DspMeshFile.h"
+#include "dsp/drw/DrwAnimatedMeshFileNode.h"
+#include "dsp/drw/DrwMeshNode.h"
+#include "dsp/sk/SkAnimation.h"
+#include "gd/GdMain.h"
+#include "gd/aspect/GdAspectHealth.h"
+#include "gd/entity/GdBuilding.h"
+#include "gd/entity/GdFigure.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "vis/anim/VisAnimationSet.h"
+#include "vis/building/VisBuilding.h"
+#include "vis/core/VisContent.h"
+#include "vis/core/VisMain.h"
+#include "vis/core/VisManager.h"
+#include "vis/core/VisTime.h"
+#include "vis/figure/VisFigure.h"
+#include "vis/object/VisObject.h"
+#include "vis/object/VisProjectile.h"
+#include "vis/render/VisLightSet.h"
+#include "vis/render/VisLightingFile.h"
+
+namespace {
+
+bool EndsWith(const std::string& s, const std::string& end) {
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+const CDrwResource* ResourceOf(const CDrwNode* node) {
+  if (auto* mesh = dynamic_cast<const CDrwMeshFileNode*>(node)) return mesh->GetResource();
+  if (auto* animated = dynamic_cast<const CDrwAnimatedMeshFileNodeBase*>(node)) return animated->GetResource();
+  return nullptr;
+}
+
+// Whether the node or one below it draws the model file (without ".drs").
+bool Draws(const CDrwNode& node, const std::string& file) {
+  const CDrwResource* resource = CVisManager::Instance()->CreateMeshNode(file + ".drs");
+  if (!resource) return false;
+  std::vector<const CDrwNode*> open{&node};
+  while (!open.empty()) {
+    const CDrwNode* n = open.back();
+    open.pop_back();
+    if (ResourceOf(n) == resource) return true;
+    for (size_t i = 0; i < n->GetChildren().GetCount(); ++i) open.push_back(n->GetChildren()[i]);
+  }
+  return false;
+}
+
+// The manager and clock as the pre-game makes them.
+struct SVisScope {
+  SVisScope() {
+    CVisManager::CreateInstance();
+    CVisTime::CreateInstance(0);
+  }
+  ~SVisScope() {
+    CVisTime::DestroyInstance();
+    CVisManager::DestroyInstance();
+  }
+};
+
+}  // namespace
+
+TEST(SkirmishVisualContent, ARerunWritesTheSameBytes) {
+  const auto first = skirmish::VisualContentFiles();
+  EXPECT_EQ(first, skirmish::VisualContentFiles());
+  EXPECT_EQ(skirmish::ContentFiles(), skirmish::ContentFiles());
+  std::set<std::string> paths;
+  for (const auto& [path, bytes] : first) {
+    EXPECT_TRUE(paths.insert(path).second) << "written twice: " << path;
+    EXPECT_EQ(path.find('\\'), std::string::npos) << path;
+  }
+}
+
+// Models hold drawable pairs, sets and clips read whole, effects and tables
+// parse, images decode: nothing the visuals open is refused or half read.
+TEST(SkirmishVisualContent, EveryFileReadsThroughTheGamesReaders) {
+  CSkirmishContent content("", true);
+  SVisScope vis;
+  CVisManager& manager = *CVisManager::Instance();
+  uint32_t models = 0, sets = 0, clips = 0, images = 0;
+  for (const auto& [path, bytes] : skirmish::VisualContentFiles()) {
+    SCOPED_TRACE(path);
+    if (EndsWith(path, ".drs")) {
+      const CDrwResource* resource = manager.CreateMeshNode(path);
+      ASSERT_NE(resource, nullptr);
+      ASSERT_NE(resource->GetMeshFile(), nullptr);
+      EXPECT_EQ(resource->GetMeshFile()->GetError(), "");
+      EXPECT_FALSE(resource->GetMeshFile()->GetPairs().empty());
+      ++models;
+    } else if (EndsWith(path, ".ams")) {
+      const CVisAnimationSet* set = manager.GetAnimationSet(path);
+      ASSERT_NE(set, nullptr);
+      EXPECT_EQ(set->GetOverlayBone(), "upper");
+      ++sets;
+    } else if (EndsWith(path, ".ska")) {
+      const CSkAnimation clip(path);
+      EXPECT_FALSE(clip.IsEmpty());
+      EXPECT_GT(clip.GetLength(), 0.0f);
+      ++clips;
+    } else if (EndsWith(path, ".xml")) {
+      TiXmlDocument doc;
+      doc.Parse(bytes.c_str());
+      EXPECT_FALSE(doc.Error()) << doc.ErrorDesc();
+    } else if (EndsWith(path, ".tga") || EndsWith(path, ".dds")) {
+      SDspImageData image;
+      std::string error;
+      EXPECT_TRUE(CDspImageCodecs::Instance().Load(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), image,
+                                                   error))
+          << error;
+      ++images;
+    } else {
+      ADD_FAILURE() << "a file of no kind the visuals read";
+    }
+  }
+  EXPECT_GE(models, 20u);
+  EXPECT_EQ(sets, 4u);
+  EXPECT_GE(clips, 4u * 8u);
+  EXPECT_GT(images, 10u);
+  // The tables as the visual main loads them.
+  EXPECT_TRUE(manager.LoadTeamColors(viscontent::kTeamColors));
+  EXPECT_GE(manager.GetTeamColorCount(), 2u);
+  EXPECT_TRUE(manager.LoadCrossFadeDurations(viscontent::kCrossFadeTable));
+  EXPECT_GT(manager.GetCrossFadeCount(), 0u);
+  ASSERT_TRUE(manager.LoadWorkerTools(viscontent::kWorkerTools));
+  EXPECT_NE(manager.GetWorkerToolResource(skirmish::kFaction, 1), nullptr);
+  SVisLightSet set;
+  SVisLightingValues values;
+  IVisLightingTarget target;
+  EXPECT_TRUE(VisReadLightingFile(kVisLitConfig, set, values, target, 0.0f));
+}
+
+// The harness game with a visual main: every figure, building and deposit
+// draws the model its record names, and the ranged warriors' arrows fly as
+// the arrow model.
+TEST(SkirmishVisualContent, TheHarnessGameBuildsEveryVisualWithItsModel) {
+  SSkirmishOptions options;
+  options.aiOff = true;
+  options.harness = SSkirmishHarness{};
+  CSkirmish game(options);
+  SVisScope scope;
+  CVisMain vis(&game.Game(), nullptr, nullptr, nullptr);
+  CVisManager& manager = *CVisManager::Instance();
+  CGdIdAdministration& registry = game.Main().GetIdAdministration();
+
+  const std::vector<SSkirmishHarnessSide> sides = SkirmishHarnessSides(game);
+  ASSERT_EQ(sides.size(), 2u);
+  std::set<std::string> bodies;
+  for (const SSkirmishHarnessSide& side : sides) {
+    // The harness forces and each base's start workers and headquarters.
+    EXPECT_GE(side.figures.size(), 100u);
+    EXPECT_EQ(side.buildings.size(), 11u);
+    for (uint32_t id : side.figures) {
+      auto* visual = dynamic_cast<CVisFigure*>(manager.GetVisual(id));
+      ASSERT_NE(visual, nullptr) << id;
+      ASSERT_TRUE(visual->HasModel()) << id;
+      const uint32_t unit = static_cast<CGdFigure*>(registry.GetEntity(id))->GetUnitId();
+      const char* body = unit == skirmish::kWorker ? skirmish::kWorkerBody
+                         : unit == skirmish::kMelee ? skirmish::kMeleeBody
+                                                    : skirmish::kRangedBody;
+      EXPECT_TRUE(Draws(*visual, body)) << id;
+      EXPECT_TRUE(Draws(*visual, std::string(body) + "_part")) << id;
+      EXPECT_NE(visual->GetAnimationSystem()->GetAnimationSet(), nullptr) << id;
+      bodies.insert(body);
+    }
+    uint32_t damaged = 0;
+    for (uint32_t id : side.buildings) {
+      auto* visual = dynamic_cast<CVisBuilding*>(manager.GetVisual(id));
+      ASSERT_NE(visual, nullptr) << id;
+      EXPECT_TRUE(Draws(*visual, skirmish::kBuildingModel)) << id;
+      const auto* building = static_cast<CGdBuilding*>(registry.GetEntity(id));
+      if (building->GetAspectHealth()->GetCurrent() < building->GetAspectHealth()->GetMaximum() * 0.5f) ++damaged;
+    }
+    EXPECT_EQ(damaged, 5u);
+  }
+  EXPECT_EQ(bodies.size(), 3u);
+
+  uint32_t deposits = 0;
+  CGdEntityIterator resources(registry, kGdCategoryObjectResource);
+  while (CGdEntity* e = resources.Next()) {
+    auto* visual = dynamic_cast<CVisObjectResource*>(manager.GetVisual(e->GetRef()));
+    ASSERT_NE(visual, nullptr);
+    EXPECT_NE(visual->GetModelFile().find("skirmish_deposit_"), std::string::npos) << visual->GetModelFile();
+    EXPECT_TRUE(Draws(*visual, visual->GetModelFile())) << visual->GetModelFile();
+    ++deposits;
+  }
+  EXPECT_GE(deposits, 39u);
+
+  // The sides fight on their own: the ranged warriors shoot.
+  uint32_t arrows = 0;
+  for (uint32_t step = 0; step < 120 && arrows == 0; ++step) {
+    game.Step(false);
+    CGdEntityIterator projectiles(registry, kGdCategoryProjectile);
+    while (CGdEntity* e = projectiles.Next()) {
+      auto* visual = dynamic_cast<CVisProjectile*>(manager.GetVisual(e->GetRef()));
+      ASSERT_NE(visual, nullptr);
+      EXPECT_EQ(visual->GetShown(), skirmish::kArrowModel);
+      EXPECT_TRUE(Draws(*visual, skirmish::kArrowModel));
+      ++arrows;
+    }
+  }
+  EXPECT_GT(arrows, 0u);
+}

@@ -1,0 +1,65 @@
+#include "ToolTerrainTextures.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr uint32_t kTextureSize = 128;
+constexpr uint32_t kWorldSlots = 32;
+
+// Grass, earth, rock and sand tones in turn; the grain is a fixed hash of
+// the texel.
+std::vector<uint32_t> GroundTexels(uint32_t slot) {
+  static const uint32_t kTones[4] = {0x4A7A32, 0x7A5A3A, 0x7C7C78, 0xB8A06A};
+  const uint32_t tone = kTones[slot % 4];
+  const int shade = int(slot / 4) * 6 - 21;  // the eight variants of a tone
+  std::vector<uint32_t> argb(kTextureSize * kTextureSize);
+  for (uint32_t y = 0; y < kTextureSize; ++y) {
+    for (uint32_t x = 0; x < kTextureSize; ++x) {
+      uint32_t h = (x * 73856093u) ^ (y * 19349663u) ^ (slot * 83492791u);
+      h ^= h >> 13;
+      h *= 0x5bd1e995u;
+      h ^= h >> 15;
+      const int grain = int(h % 25) - 12 + shade;
+      uint32_t texel = 0xFF000000u;
+      for (int c = 0; c < 3; ++c) {
+        const int value = std::clamp(int((tone >> (16 - 8 * c)) & 0xFF) + grain, 0, 255);
+        texel |= uint32_t(value) << (16 - 8 * c);
+      }
+      argb[size_t(y) * kTextureSize + x] = texel;
+    }
+  }
+  return argb;
+}
+
+}  // namespace
+
+std::string ToolTgaBytes(uint32_t width, uint32_t height, const std::vector<uint32_t>& argb) {
+  std::string out;
+  auto put = [&](uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+  };
+  put(0, 1);  // no image id
+  put(0, 1);  // no colour map
+  put(2, 1);  // uncompressed true colour
+  put(0, 5);  // colour map origin, length and entry size
+  put(0, 2);  // x origin
+  put(0, 2);  // y origin
+  put(width, 2);
+  put(height, 2);
+  put(32, 1);
+  put(0x20 | 8, 1);  // top-left origin, 8 alpha bits
+  for (uint32_t p : argb) put(p, 4);  // B, G, R, A
+  return out;
+}
+
+std::vector<std::pair<std::string, std::string>> ToolGroundTextureFiles() {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (uint32_t slot = 0; slot < kWorldSlots; ++slot) {
+    char name[96];
+    std::snprintf(name, sizeof name, "base/gfx/terrain/westguards/terrain_westguards_%02u.tga", slot + 1);
+    files.emplace_back(name, ToolTgaBytes(kTextureSize, kTextureSize, GroundTexels(slot)));
+  }
+  return files;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The ground textures a new world names, shared by the dev game folder and
+// the skirmish's content: "base/gfx/terrain/westguards/terrain_westguards_NN.tga",
+// each a ground colour with a little grain so slopes and tiling show, and the
+// TGA writer they are written with. Computed from the slot alone, so a rerun
+// writes the same bytes.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// A 32-bit uncompressed TGA with its origin at the top left; `argb` row by
+// row from the top.
+std::string ToolTgaBytes(uint32_t width, uint32_t height, const std::vector<uint32_t>& argb);
+
+// (path below the game folder, file bytes) of the 32 ground textures.
+std::vector<std::pair<std::string, std::string>> ToolGroundTextureFiles();

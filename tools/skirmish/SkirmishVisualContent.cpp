@@ -1,0 +1,610 @@
+#include "SkirmishVisualContent.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "SkirmishFixture.h"
+#include "ToolTerrainTextures.h"
+#include "base/BaseMemoryStream.h"
+#include "dsp/DspMaterial.h"
+#include "support/DrwResourceWriter.h"
+#include "support/DspTestMaterials.h"
+#include "support/DspTestSkeletons.h"
+#include "support/FxTestFiles.h"
+#include "support/OBBTreeWriter.h"
+#include "support/ResContentBuilder.h"
+#include "support/ResGameDataWriter.h"
+#include "support/TestBytes.h"
+#include "support/VisTestTables.h"
+#include "vis/core/VisContent.h"
+
+namespace skirmish {
+namespace {
+
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+// ---- images
+
+// Rows from the top, A8R8G8B8.
+struct SImage {
+  uint32_t width = 0, height = 0;
+  std::vector<uint32_t> argb;
+  uint32_t& At(uint32_t x, uint32_t y) { return argb[size_t(y) * width + x]; }
+};
+
+SImage Image(uint32_t width, uint32_t height, uint32_t fill) {
+  return SImage{width, height, std::vector<uint32_t>(size_t(width) * height, fill)};
+}
+
+std::string TgaBytes(const SImage& image) { return ToolTgaBytes(image.width, image.height, image.argb); }
+
+// An uncompressed A8R8G8B8 DDS of one level.
+std::string DdsBytes(const SImage& image) {
+  CTestBytes out;
+  out.U32(0x20534444).U32(124).U32(0x1 | 0x2 | 0x4 | 0x1000 | 0x8).U32(image.height).U32(image.width);
+  out.U32(image.width * 4).U32(0).U32(1);
+  for (int i = 0; i < 11; ++i) out.U32(0);
+  out.U32(32).U32(0x41).U32(0).U32(32).U32(0x00FF0000).U32(0x0000FF00).U32(0x000000FF).U32(0xFF000000);
+  out.U32(0x1000).U32(0).U32(0).U32(0).U32(0);
+  for (uint32_t argb : image.argb) out.U32(argb);
+  return out.Bytes();
+}
+
+// A grain from a fixed hash of the texel, so a rerun writes the same bytes.
+int Grain(uint32_t x, uint32_t y, uint32_t seed, int spread) {
+  uint32_t h = (x * 73856093u) ^ (y * 19349663u) ^ (seed * 83492791u);
+  h ^= h >> 13;
+  h *= 0x5bd1e995u;
+  h ^= h >> 15;
+  return int(h % uint32_t(2 * spread + 1)) - spread;
+}
+
+uint32_t Shade(uint32_t rgb, int by, uint32_t alpha = 0xFF) {
+  uint32_t out = alpha << 24;
+  for (int c = 0; c < 3; ++c) {
+    const int v = std::clamp(int((rgb >> (16 - 8 * c)) & 0xFF) + by, 0, 255);
+    out |= uint32_t(v) << (16 - 8 * c);
+  }
+  return out;
+}
+
+// ---- meshes
+
+// Where a box takes its colour in the model's 4 x 4 texture atlas: the
+// texture's cells, row by row from the top; the centre cells hold the
+// owner's colour (the specular map's alpha is 0 there).
+enum ECell : uint32_t { kCellMain = 0, kCellSecond = 1, kCellDark = 2, kCellSkin = 3, kCellTeam = 5 };
+
+struct SBox {
+  float x0, y0, z0, x1, y1, z1;
+  ECell cell = kCellMain;
+  uint8_t bone = 0;     // the joint map's entry (skinned bodies)
+  float top = 1.0f;     // the top face's size against the bottom's (a roof or heap below 1)
+  float ridge = 1.0f;   // the top face's depth against its width (a ridge roof near 0)
+};
+
+struct SMesh {
+  CTestBytes geometry, skin;
+  std::vector<uint16_t> indices;
+  uint16_t vertices = 0;
+  float box[6] = {1e9f, 1e9f, 1e9f, -1e9f, -1e9f, -1e9f};
+};
+
+using Vec3 = std::array<float, 3>;
+
+Vec3 Sub(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+Vec3 Cross(const Vec3& a, const Vec3& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+// One face of four corners, wound so that its front faces outwards.
+void Face(SMesh& mesh, const std::array<Vec3, 4>& c, ECell cell, uint8_t bone) {
+  Vec3 n = Cross(Sub(c[1], c[0]), Sub(c[2], c[0]));
+  const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  if (length <= 0.0f) return;
+  for (float& v : n) v /= length;
+  const float u = (float(cell % 4) + 0.5f) / 4.0f, v = (float(cell / 4) + 0.5f) / 4.0f;
+  for (const Vec3& p : c) {
+    mesh.geometry.F32(p[0]).F32(p[1]).F32(p[2]).F32(n[0]).F32(n[1]).F32(n[2]).F32(u).F32(v);
+    mesh.skin.U32(0x00FF0000).U8(bone).U8(bone).U8(bone).U8(bone);
+    for (int i = 0; i < 3; ++i) {
+      mesh.box[i] = std::min(mesh.box[i], p[i]);
+      mesh.box[3 + i] = std::max(mesh.box[3 + i], p[i]);
+    }
+  }
+  for (uint16_t i : {0, 1, 2, 0, 2, 3}) mesh.indices.push_back(uint16_t(mesh.vertices + i));
+  mesh.vertices = uint16_t(mesh.vertices + 4);
+}
+
+void AddBox(SMesh& mesh, const SBox& b) {
+  const float cx = (b.x0 + b.x1) * 0.5f, cz = (b.z0 + b.z1) * 0.5f;
+  const float hx = (b.x1 - b.x0) * 0.5f * b.top, hz = (b.z1 - b.z0) * 0.5f * b.top * b.ridge;
+  // Bottom corners counter-clockwise seen from above, then the top's.
+  const std::array<Vec3, 4> lo = {Vec3{b.x0, b.y0, b.z0}, Vec3{b.x0, b.y0, b.z1}, Vec3{b.x1, b.y0, b.z1},
+                                  Vec3{b.x1, b.y0, b.z0}};
+  const std::array<Vec3, 4> hi = {Vec3{cx - hx, b.y1, cz - hz}, Vec3{cx - hx, b.y1, cz + hz},
+                                  Vec3{cx + hx, b.y1, cz + hz}, Vec3{cx + hx, b.y1, cz - hz}};
+  for (int s = 0; s < 4; ++s) {
+    const int t = (s + 1) % 4;
+    Face(mesh, {lo[s], lo[t], hi[t], hi[s]}, b.cell, b.bone);
+  }
+  Face(mesh, {hi[0], hi[1], hi[2], hi[3]}, b.cell, b.bone);
+  Face(mesh, {lo[0], lo[3], lo[2], lo[1]}, b.cell, b.bone);
+}
+
+// A mesh body of one sub-mesh whose material is the masked-colour
+// diffuse-specular one over the model's atlas textures.
+std::string MeshBody(const std::vector<SBox>& boxes, bool skinned, const std::string& texture) {
+  SMesh mesh;
+  for (const SBox& b : boxes) AddBox(mesh, b);
+  STestSubMesh sub;
+  sub.vertexCount = mesh.vertices;
+  sub.indices = mesh.indices;
+  sub.streams = {STestSubMeshStream{0x20801, 32, {}}};
+  sub.streams[0].bytes.assign(mesh.geometry.Bytes().begin(), mesh.geometry.Bytes().end());
+  if (skinned) {
+    sub.streams.push_back(STestSubMeshStream{0xC, 8, {}});
+    sub.streams[1].bytes.assign(mesh.skin.Bytes().begin(), mesh.skin.Bytes().end());
+  }
+  std::copy(std::begin(mesh.box), std::end(mesh.box), sub.box);
+  STestMaterialRecord material;
+  material.textures = {SDspMaterialTexture{kDspKeyDiffuse, texture + "_diffuse.tga", 0.0f},
+                       SDspMaterialTexture{kDspKeySpecular, texture + "_specular.tga", 0.0f}};
+  STestMeshBody body;
+  std::copy(std::begin(mesh.box), std::end(mesh.box), body.box);
+  body.parts.push_back({sub, TestWriteMaterialRecord(material, kDspMtlDiffuseSpecularMaskedColor)});
+  return TestWriteMeshBody(body);
+}
+
+// The atlas of a model: cells main, second, dark and skin on the top row,
+// the owner's colour in the centre; the specular map is dim, its alpha 0
+// only where the owner's colour shows.
+void AtlasTextures(Files& files, const std::string& name, const std::array<uint32_t, 4>& colors, uint32_t seed) {
+  constexpr uint32_t kSize = 32, kCell = kSize / 4;
+  SImage diffuse = Image(kSize, kSize, 0xFFFFFFFF), specular = Image(kSize, kSize, 0xFF202020);
+  for (uint32_t y = 0; y < kSize; ++y) {
+    for (uint32_t x = 0; x < kSize; ++x) {
+      const uint32_t cell = (y / kCell) * 4 + x / kCell;
+      const int grain = Grain(x, y, seed, 10);
+      if (cell < 4) {
+        diffuse.At(x, y) = Shade(colors[cell], grain);
+      } else {
+        // The owner's colour multiplies a light grey.
+        diffuse.At(x, y) = Shade(0xE0E0E0, grain / 2);
+      }
+      if (cell == kCellTeam || cell == 6 || cell == 9 || cell == 10) specular.At(x, y) = 0x00303030;
+    }
+  }
+  files.emplace_back(name + "_diffuse.tga", TgaBytes(diffuse));
+  files.emplace_back(name + "_specular.tga", TgaBytes(specular));
+}
+
+std::string LocatorEntry(const std::vector<std::pair<uint32_t, Vec3>>& locators) {
+  resbuild::LocatorList list;
+  for (const auto& [kind, at] : locators) list.locators.push_back({{1, 0, 0, 0, 1, 0, 0, 0, 1, at[0], at[1], at[2]}, kind});
+  CBaseMemoryStreamOutput out;
+  resbuild::Write(out, list);
+  return std::string(reinterpret_cast<const char*>(out.GetData()), out.GetSize());
+}
+
+std::string StaticModel(const std::vector<SBox>& boxes, const std::string& texture) {
+  CTestDrwResourceWriter w;
+  w.Add(0, "CDspMeshFile", MeshBody(boxes, false, texture));
+  return w.Build();
+}
+
+// ---- figures
+
+// The body's bones: the pelvis at the ground (a fall tips the whole body),
+// the upper body at the waist, the hands and the rider's seat.
+constexpr const char* kRoot = "root";
+constexpr const char* kPelvis = "AFig_pelvis_sfk_tskel_a";
+constexpr const char* kUpper = "upper";
+
+struct SFigureLook {
+  const char* name;
+  float height;  // to the top of the head
+  float width;   // half the shoulders' width
+  float depth;   // half the body's depth
+  std::array<uint32_t, 4> colors;  // main (legs, arms), second (part), dark (wreck), skin (head)
+  // The part in the left hand (kind 8): half extents.
+  Vec3 part;
+};
+
+// Worker: small and brown; melee: broad, steel and a shield; ranged: slim,
+// green, a quiver; the creature: low, long and dark, on all fours.
+const SFigureLook kLooks[] = {
+    {kWorkerBody, 1.8f, 0.3f, 0.2f, {0x8A6A44, 0xB08850, 0x4A3A2A, 0xE0B090}, {0.12f, 0.15f, 0.1f}},
+    {kMeleeBody, 2.3f, 0.44f, 0.28f, {0x8890A0, 0x707880, 0x404048, 0xD8A888}, {0.05f, 0.35f, 0.3f}},
+    {kRangedBody, 2.2f, 0.32f, 0.2f, {0x3E7A3A, 0x7A5A30, 0x2A402A, 0xD8A888}, {0.06f, 0.3f, 0.06f}},
+    {kCreatureBody, 1.4f, 0.4f, 1.0f, {0x5A3A2A, 0x3A2A20, 0x2A1A10, 0x7A4A3A}, {0.1f, 0.1f, 0.1f}},
+};
+
+bool IsCreature(const SFigureLook& look) { return std::string(look.name) == kCreatureBody; }
+
+std::vector<SBox> FigureBoxes(const SFigureLook& l) {
+  const float h = l.height, w = l.width, d = l.depth;
+  if (IsCreature(l)) {
+    // Legs on the pelvis, the body and head on the upper bone.
+    return {{-w, 0, -d * 0.8f, -w * 0.4f, h * 0.45f, -d * 0.5f, kCellDark, 0},
+            {w * 0.4f, 0, -d * 0.8f, w, h * 0.45f, -d * 0.5f, kCellDark, 0},
+            {-w, 0, d * 0.5f, -w * 0.4f, h * 0.45f, d * 0.8f, kCellDark, 0},
+            {w * 0.4f, 0, d * 0.5f, w, h * 0.45f, d * 0.8f, kCellDark, 0},
+            {-w, h * 0.45f, -d, w, h * 0.85f, d, kCellMain, 1},
+            {-w * 0.6f, h * 0.6f, d, w * 0.6f, h, d + 0.45f, kCellSkin, 1}};
+  }
+  const float legs = h * 0.45f, torso = h * 0.8f;
+  return {{-w * 0.8f, 0, -d, -w * 0.1f, legs, d, kCellMain, 0},
+          {w * 0.1f, 0, -d, w * 0.8f, legs, d, kCellMain, 0},
+          {-w, legs, -d, w, torso, d, kCellTeam, 1},
+          {-w - 0.12f, legs + 0.1f, -0.1f, -w, torso, 0.1f, kCellMain, 1},
+          {w, legs + 0.1f, -0.1f, w + 0.12f, torso, 0.1f, kCellMain, 1},
+          {-w * 0.5f, torso, -w * 0.5f, w * 0.5f, h, w * 0.5f, kCellSkin, 1}};
+}
+
+STestSkSkeleton FigureSkeleton(const SFigureLook& l) {
+  const double waist = IsCreature(l) ? l.height * 0.45 : l.height * 0.45;
+  const double hands = l.height * 0.55, side = l.width + 0.06;
+  STestSkSkeleton skeleton;
+  skeleton.bones = {{kRoot, -1},
+                    {kPelvis, 0},
+                    {kUpper, 1, TestSkTransform({1, 0, 0}, 0.0, {0, -waist, 0})},
+                    {"hand_l", 2, TestSkTransform({1, 0, 0}, 0.0, {-side, -hands, 0})},
+                    {"hand_r", 2, TestSkTransform({1, 0, 0}, 0.0, {side, -hands, 0})},
+                    {"saddle", 1, TestSkTransform({1, 0, 0}, 0.0, {0, -l.height * 0.6, 0})}};
+  return skeleton;
+}
+
+std::string FigureBodyFile(const SFigureLook& l) {
+  CTestDrwResourceWriter w;
+  // Joint map entry 0 the pelvis, 1 the upper body.
+  w.Add(0, "CDspMeshFile", MeshBody(FigureBoxes(l), true, l.name));
+  w.Add(0, "CDspJointMap", WriteTestJointMap({{1, 2}}));
+  w.Add(0, "CSkSkeleton", TestWriteSkSkeleton(FigureSkeleton(l)));
+  return w.Build();
+}
+
+// A clip of rotations: per bone, keys of (time, axis, angle).
+struct SRotationKey {
+  float time;
+  Vec3 axis;
+  float angle;
+};
+std::string Clip(float length, uint32_t mode, const std::vector<std::pair<const char*, std::vector<SRotationKey>>>& bones) {
+  STestSkClip clip;
+  clip.length = length;
+  clip.addressMode = mode;
+  clip.interpolation = 1;
+  for (const auto& [bone, keys] : bones) {
+    STestSkTrack track;
+    track.kind = 1;
+    track.hash = TestSkHash(bone);
+    for (const SRotationKey& k : keys)
+      track.keys.push_back(STestSkKey{k.time, TestSkQuaternion({k.axis[0], k.axis[1], k.axis[2]}, k.angle)});
+    clip.tracks.push_back(track);
+  }
+  return TestWriteSkClip(clip);
+}
+
+constexpr Vec3 kSideways{0, 0, 1};
+constexpr Vec3 kForwards{1, 0, 0};
+
+// The clips by job (the cross-fade table's names, by position): idle
+// breathes, walk and run sway, work and attacks swing the upper body
+// forwards, a hit jerks it back, and a death tips the body over and stays.
+struct SClipSpec {
+  const char* name;
+  std::vector<uint32_t> jobs;
+  float distance;  // stride in metres; 0: none
+  std::string bytes;
+};
+
+std::vector<SClipSpec> FigureClips() {
+  const auto sway = [](float length, float angle) {
+    return Clip(length, 1,
+                {{kPelvis, {{0, kSideways, 0}, {length * 0.25f, kSideways, angle}, {length * 0.75f, kSideways, -angle},
+                            {length, kSideways, 0}}},
+                 {kUpper, {{0, kForwards, angle * 0.5f}, {length, kForwards, angle * 0.5f}}}});
+  };
+  const auto swing = [](float length, float angle) {
+    return Clip(length, 1,
+                {{kUpper, {{0, kForwards, 0}, {length * 0.4f, kForwards, -angle * 0.4f}, {length * 0.6f, kForwards, angle},
+                           {length, kForwards, 0}}}});
+  };
+  return {
+      {"idle", {0, 23}, 0.0f,
+       Clip(2.0f, 1, {{kUpper, {{0, kForwards, 0}, {1.0f, kForwards, 0.06f}, {2.0f, kForwards, 0}}}})},
+      {"walk", {1}, 1.6f, sway(0.8f, 0.2f)},
+      {"run", {2}, 3.2f, sway(0.5f, 0.3f)},
+      {"work", {4, 5, 6, 7, 27}, 0.0f, swing(1.0f, 0.8f)},
+      {"melee", {8, 26}, 0.0f, swing(0.9f, 1.0f)},
+      {"shoot", {10, 15, 16, 17, 18, 19, 20}, 0.0f, swing(1.2f, 0.35f)},
+      {"hit", {11}, 0.0f, Clip(0.4f, 1, {{kUpper, {{0, kForwards, 0}, {0.15f, kForwards, -0.5f}, {0.4f, kForwards, 0}}}})},
+      {"die", {12, 13}, 0.0f,
+       Clip(1.2f, 0, {{kPelvis, {{0, kForwards, 0}, {1.0f, kForwards, -1.5f}, {1.2f, kForwards, -1.55f}}},
+                      {kUpper, {{0, kForwards, 0}, {1.2f, kForwards, 0.2f}}}})},
+  };
+}
+
+std::string AnimationSetFile(const std::string& body, const std::vector<SClipSpec>& clips) {
+  std::string xml = "<?xml version=\"1.0\"?>\n<ams>\n  <attachment>\n";
+  char line[256];
+  const auto link = [&](const char* name, const char* bone, float y, float z) {
+    std::snprintf(line, sizeof line,
+                  "    <a name=\"%s\"><link bone=\"%s\" xOffset=\"0\" yOffset=\"%g\" zOffset=\"%g\"/></a>\n", name, bone,
+                  double(y), double(z));
+    xml += line;
+  };
+  link("HealthBar", kUpper, 1.6f, 0.0f);
+  link("LeftHand", "hand_l", 0.0f, 0.1f);
+  link("RightHand", "hand_r", 0.0f, 0.1f);
+  link("AttachedBody", "saddle", 0.2f, 0.0f);
+  xml += "  </attachment>\n";
+  for (const SClipSpec& c : clips) {
+    for (uint32_t job : c.jobs) {
+      xml += "  <animation job=\"" + std::to_string(job) + "\"";
+      if (c.distance > 0.0f) {
+        std::snprintf(line, sizeof line, " distance=\"%g\"", double(c.distance));
+        xml += line;
+      }
+      xml += "><variant weight=\"100\">" + body + "_" + c.name + ".ska</variant></animation>\n";
+    }
+  }
+  return xml + "</ams>\n";
+}
+
+void FigureFiles(Files& files, const SFigureLook& l, uint32_t seed) {
+  const std::string name = l.name;
+  files.emplace_back(name + ".drs", FigureBodyFile(l));
+  const Vec3& p = l.part;
+  files.emplace_back(name + "_part.drs", StaticModel({{-p[0], -p[1], -p[2], p[0], p[1], p[2], kCellSecond}}, name));
+  // The wreck: the body's colours flat on the ground.
+  const float w = IsCreature(l) ? l.width : l.width + 0.1f, d = IsCreature(l) ? l.depth : l.height * 0.45f;
+  files.emplace_back(name + "_wreck.drs", StaticModel({{-w, 0, -d, w, 0.25f, d, kCellDark, 0, 0.8f}}, name));
+  AtlasTextures(files, name, l.colors, seed);
+  const std::vector<SClipSpec> clips = FigureClips();
+  files.emplace_back(name + ".ams", AnimationSetFile(name, clips));
+  for (const SClipSpec& c : clips) files.emplace_back(name + "_" + c.name + ".ska", c.bytes);
+}
+
+// ---- buildings, deposits, the arrow
+
+std::vector<SBox> HouseBoxes(float half) {
+  const float h = half, wall = 2.6f;
+  return {{-h, 0, -h, h, 0.3f, h, kCellDark},
+          {-h + 0.2f, 0.3f, -h + 0.2f, h - 0.2f, wall, h - 0.2f, kCellMain},
+          {-h * 0.25f, 0.3f, h - 0.25f, h * 0.25f, 1.9f, h - 0.15f, kCellDark},
+          {-h - 0.3f, wall, -h - 0.3f, h + 0.3f, wall + 2.4f, h + 0.3f, kCellTeam, 0, 1.0f, 0.02f},
+          {h * 0.4f, wall + 0.8f, -h * 0.5f, h * 0.65f, wall + 3.0f, -h * 0.25f, kCellSecond}};
+}
+
+std::vector<SBox> HeapBoxes(float size) {
+  const float s = size;
+  return {{-s, 0, -s, s, s * 0.9f, s, kCellMain, 0, 0.45f},
+          {s * 0.3f, 0, -s * 1.2f, s * 1.3f, s * 0.6f, -s * 0.2f, kCellSecond, 0, 0.5f},
+          {-s * 1.25f, 0, s * 0.1f, -s * 0.35f, s * 0.5f, s * 1.1f, kCellDark, 0, 0.55f}};
+}
+
+struct SDepositLook {
+  uint32_t id;
+  const char* name;
+  std::array<uint32_t, 4> colors;
+};
+const SDepositLook kDeposits[] = {
+    {kStoneDeposit, "base/gfx/objects/skirmish_deposit_stone", {0x8C8A84, 0x76746E, 0x5A5854, 0x9C9A94}},
+    {kSilverDeposit, "base/gfx/objects/skirmish_deposit_silver", {0xB8C4D0, 0x8894A0, 0x606870, 0xD0D8E0}},
+    {kVerdinDeposit, "base/gfx/objects/skirmish_deposit_verdin", {0x3AA070, 0x2A7A54, 0x1E5A3C, 0x50C088}},
+};
+std::string StageModel(const char* deposit, uint32_t stage) {
+  return std::string(deposit) + "_" + std::to_string(stage);
+}
+
+std::string Effect() {
+  CTestFxEffectFile effect;
+  effect.Element("Effect", {{"embedded", "1"}}).End();
+  return effect.Xml();
+}
+
+std::string ForwardSlashes(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+resbuild::Model Entry(uint8_t kind, const std::string& file, uint32_t value = 0) {
+  resbuild::Model m;
+  m.value = value;
+  m.kind = kind;
+  m.fileName = file;
+  return m;
+}
+
+const char kTeamColors[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<teamColors>
+  <colors>
+    <playerColors num="8" emissive="0.0">
+      <color colorRTS="0xFF2F6FD8" colorRPG="0xFF3C7BE0"/>
+      <color colorRTS="0xFFD83030" colorRPG="0xFFE04040"/>
+      <color colorRTS="0xFF30A040" colorRPG="0xFF40B050"/>
+      <color colorRTS="0xFFE0C020" colorRPG="0xFFE8CC30"/>
+      <color colorRTS="0xFF9040C0" colorRPG="0xFFA050D0"/>
+      <color colorRTS="0xFFE07820" colorRPG="0xFFE88830"/>
+      <color colorRTS="0xFF30B8C0" colorRPG="0xFF40C8D0"/>
+      <color colorRTS="0xFFD8D8D8" colorRPG="0xFFE8E8E8"/>
+    </playerColors>
+    <digitColors>
+      <color type="0" value="0xFFFF4040"/>
+      <color type="1" value="0xFF40FF40"/>
+      <color type="2" value="0xFFFFD040"/>
+      <color type="3" value="0xFF60A0FF"/>
+    </digitColors>
+  </colors>
+</teamColors>
+)";
+
+// The fog path starts about 89 m out: the ground under the iso camera stays clear.
+const char kLitConfig[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<litConfig>
+  <atmosphere fogCoordinate0="-1600" fogCoordinate1="0" fogCoordinate2="0.2"/>
+</litConfig>
+)";
+
+}  // namespace
+
+void AddVisualRecords(resbuild::GameData& data) {
+  const auto figure = [](const char* body, bool arrow) {
+    resbuild::ModelList models = {Entry(5, body), Entry(8, std::string(body) + "_part"), Entry(52, kBloodEffect),
+                                  Entry(24, std::string(body) + "_wreck")};
+    if (arrow) models.push_back(Entry(16, kArrowModel));
+    return models;
+  };
+  for (resbuild::UnitRTS& u : data.unitsRTS) {
+    const uint32_t id = u.base.id;
+    const char* body = id == kWorker ? kWorkerBody : (id == kRanged || id == kAdept) ? kRangedBody : kMeleeBody;
+    if (id != kWorker && id != kMelee && id != kRanged && id != kAdept && id != kRider) continue;
+    u.base.models = figure(body, id == kRanged || id == kAdept);
+    u.base.texts[0] = body;
+  }
+  for (resbuild::UnitNPC& u : data.unitsNPC) {
+    if (u.base.id != kCreature) continue;
+    u.base.models = figure(kCreatureBody, false);
+    u.base.texts[0] = kCreatureBody;
+  }
+  for (resbuild::BuildingRTS& b : data.buildingsRTS) {
+    if (b.fraction != kFaction) continue;
+    b.base.models.push_back(Entry(3, kConstructionSite));
+  }
+  for (resbuild::Resource& r : data.resources) {
+    for (const SDepositLook& d : kDeposits) {
+      if (d.id != r.id) continue;
+      r.models = {Entry(1, StageModel(d.name, 0))};
+      for (uint8_t s = 0; s < 4; ++s) r.models.push_back(Entry(uint8_t(19 + s), StageModel(d.name, s)));
+    }
+  }
+}
+
+std::string BuildingModelFile(float half, float work, float shoot) {
+  const float h = half;
+  const std::string mesh = WriteTestGeoMesh({0, 1, 2, 0, 2, 3, 0, 1, 4},
+                                            {{-h, 0, -h, 1}, {h, 0, -h, 1}, {h, 0, h, 1}, {-h, 0, h, 1}, {0, 3, -h, 1}});
+  CTestDrwResourceWriter w;
+  const int shapes = w.Add(0, "CGeoMesh");
+  w.Add(shapes, "collisionShape", mesh);
+  const int tree = w.Add(0, "CGeoOBBTree");
+  w.Add(tree, "collisionShape", WriteTestOBBTree(1, {STestOBBNode::Box(-h, 0, -h, h, 3, h)}));
+  const float roof = 3.4f;
+  w.Add(0, "CGdLocatorList", LocatorEntry({{4, {work, 0, 0}},
+                                           {4, {-work, 0, 0}},
+                                           {7, {0, 0, shoot}},
+                                           {8, {h * 0.5f, roof, h * 0.5f}},
+                                           {8, {-h * 0.5f, roof, -h * 0.5f}},
+                                           {8, {h * 0.5f, roof, -h * 0.5f}},
+                                           {8, {-h * 0.5f, roof, h * 0.5f}},
+                                           {10, {0, 6.0f, 0}}}));
+  w.Add(0, "CDspMeshFile", MeshBody(HouseBoxes(h), false, kBuildingModel));
+  return w.Build();
+}
+
+std::vector<std::pair<std::string, std::string>> VisualContentFiles() {
+  Files files;
+  uint32_t seed = 1;
+  for (const SFigureLook& look : kLooks) FigureFiles(files, look, seed++);
+
+  // Buildings: walls of pale stone, the owner's roof, a wooden door and chimney.
+  AtlasTextures(files, kBuildingModel, {0xC8B89A, 0x8A5A3A, 0x6A4A30, 0xA09080}, seed++);
+  files.emplace_back(std::string(kConstructionSite) + ".drs",
+                     StaticModel({{-3.0f, 0, -3.0f, 3.0f, 0.3f, 3.0f, kCellDark},
+                                  {-2.8f, 0.3f, -2.8f, -2.5f, 2.4f, -2.5f, kCellSecond},
+                                  {2.5f, 0.3f, -2.8f, 2.8f, 2.4f, -2.5f, kCellSecond},
+                                  {-2.8f, 0.3f, 2.5f, -2.5f, 2.4f, 2.8f, kCellSecond},
+                                  {2.5f, 0.3f, 2.5f, 2.8f, 2.4f, 2.8f, kCellSecond},
+                                  {-2.8f, 2.2f, -2.8f, 2.8f, 2.45f, 2.8f, kCellMain, 0, 1.0f, 0.05f}},
+                                 kConstructionSite));
+  AtlasTextures(files, kConstructionSite, {0xB08850, 0x8A6A44, 0x5A4A3A, 0xC0A070}, seed++);
+
+  // Deposits: a heap that shrinks stage by stage.
+  for (const SDepositLook& d : kDeposits) {
+    for (uint32_t s = 0; s < 4; ++s)
+      files.emplace_back(StageModel(d.name, s) + ".drs", StaticModel(HeapBoxes(1.6f - 0.3f * float(s)), d.name));
+    AtlasTextures(files, d.name, d.colors, seed++);
+  }
+
+  // The arrow along its flight (z), with a pale head.
+  files.emplace_back(std::string(kArrowModel) + ".drs",
+                     StaticModel({{-0.03f, -0.03f, -0.45f, 0.03f, 0.03f, 0.35f, kCellMain},
+                                  {-0.06f, -0.06f, 0.35f, 0.06f, 0.06f, 0.5f, kCellSecond, 0, 0.1f}},
+                                 kArrowModel));
+  AtlasTextures(files, kArrowModel, {0x8A6A44, 0xC8C8C8, 0x4A3A2A, 0xE0E0E0}, seed++);
+
+  // Worker tools in the hand: an axe, a pick and a sickle of wood and iron.
+  std::vector<STestWorkerFaction> factions;
+  const char* tools[] = {"base/gfx/units/skirmish_tool_axe", "base/gfx/units/skirmish_tool_pick",
+                         "base/gfx/units/skirmish_tool_sickle"};
+  for (const char* tool : tools)
+    files.emplace_back(std::string(tool) + ".drs", StaticModel({{-0.03f, -0.35f, -0.03f, 0.03f, 0.35f, 0.03f, kCellMain},
+                                                                {-0.12f, 0.25f, -0.03f, 0.12f, 0.38f, 0.03f, kCellSecond}},
+                                                               kArrowModel));
+  for (uint32_t f = 0; f < viscontent::kWorkerFactions; ++f) {
+    STestWorkerFaction faction{std::to_string(f), {}};
+    for (uint32_t t = 0; t < 3; ++t) faction.tools.push_back({std::to_string(t + 1), std::string(tools[t]) + ".drs"});
+    factions.push_back(faction);
+  }
+  files.emplace_back(ForwardSlashes(viscontent::kWorkerTools), VisTestWorkerToolsXml(factions));
+  files.emplace_back(ForwardSlashes(viscontent::kTeamColors), kTeamColors);
+  files.emplace_back(ForwardSlashes(viscontent::kCrossFadeTable),
+                     VisTestCrossFadeXml({{"kVisJobIdle", "0.2", "kVisJobWalk kVisJobRun"},
+                                          {"kVisJobWalk", "0.2", "kVisJobIdle kVisJobRun"},
+                                          {"kVisJobRun", "0.2", "kVisJobIdle kVisJobWalk"},
+                                          {"kVisJobHitTargetMelee", "0.1", "kVisJobIdle kVisJobDie"}}));
+  files.emplace_back("base/data/litConfig.xml", kLitConfig);
+
+  // Effects the visuals start by name; empty, so that nothing they start
+  // draws what the content does not show.
+  for (const char* effect :
+       {kBloodEffect, "base/gfx/effects/Effect_Spawn_Unit.xml", "base/gfx/effects/Effect_Blood_Hit.xml",
+        "base/gfx/effects/Effect_Blood_Hit_Direction.xml", "base/gfx/effects/Effect_Absorbed_Hit.xml",
+        "base/gfx/effects/Effect_Building_Fire.xml", "base/gfx/effects/Effect_Building_Dust.xml",
+        "base/gfx/effects/Effect_Misc_ArrowTrail_Sound.xml", "base/gfx/effects/Effect_Misc_BoltTrail_Sound.xml",
+        "base/gfx/effects/Effect_Loot_Unit.xml", "base/gfx/effects/Effect_Misc_FlyingDeath.xml",
+        "base/gfx/effects/Effect_Misc_Goto.xml", "base/gfx/effects/Effect_Misc_Walkdust.xml"})
+    files.emplace_back(effect, Effect());
+
+  // The building dummy and the grid markers: small boxes.
+  files.emplace_back(std::string(viscontent::kBuildingDummy) + ".drs",
+                     StaticModel({{-1, 0, -1, 1, 2, 1, kCellMain}}, kConstructionSite));
+  for (const char* marker : {"base/gfx/objects/editor_dummy_blockbit", "base/gfx/objects/editor_dummy_blockbit_blue",
+                             "base/gfx/objects/editor_dummy_heightfield"})
+    files.emplace_back(std::string(marker) + ".drs", StaticModel({{-0.5f, 0, -0.5f, 0.5f, 0.1f, 0.5f, kCellTeam}},
+                                                                 kConstructionSite));
+
+  for (auto& file : ToolGroundTextureFiles()) files.push_back(std::move(file));
+
+  // Selection decals: a ring, fading outwards; the health bar a shaded strip.
+  const auto ring = [](uint32_t rgb) {
+    constexpr uint32_t kSize = 64;
+    SImage image = Image(kSize, kSize, 0);
+    for (uint32_t y = 0; y < kSize; ++y) {
+      for (uint32_t x = 0; x < kSize; ++x) {
+        const float dx = (float(x) + 0.5f) / kSize * 2 - 1, dy = (float(y) + 0.5f) / kSize * 2 - 1;
+        const float r = std::sqrt(dx * dx + dy * dy);
+        const float a = std::clamp(1.0f - std::fabs(r - 0.85f) / 0.1f, 0.0f, 1.0f);
+        image.At(x, y) = (uint32_t(a * 255.0f + 0.5f) << 24) | rgb;
+      }
+    }
+    return image;
+  };
+  for (int size = 0; size <= 8; ++size) {
+    files.emplace_back(ForwardSlashes(viscontent::kDecalSizePrefix) + std::to_string(size) + ".dds",
+                       DdsBytes(ring(0xFFFFFF)));
+  }
+  files.emplace_back(ForwardSlashes(viscontent::kDecalAvatar), DdsBytes(ring(0xFFE080)));
+  files.emplace_back(ForwardSlashes(viscontent::kDecalHero), DdsBytes(ring(0xFFC040)));
+  SImage bar = Image(64, 8, 0xFFFFFFFF);
+  for (uint32_t y = 0; y < bar.height; ++y)
+    for (uint32_t x = 0; x < bar.width; ++x) bar.At(x, y) = Shade(0xFFFFFF, -int(y) * 12);
+  files.emplace_back(ForwardSlashes(viscontent::kHealthBar), TgaBytes(bar));
+  return files;
+}
+}  // namespace skirmish

@@ -1,0 +1,46 @@
+#pragma once
+// The display files of the skirmish's game, so that a visual main draws it:
+// skinned bodies with their clips and animation sets for the worker, the
+// warriors and the creature, the buildings' display meshes and construction
+// site, the deposits' stage models, the ranged warriors' arrow, the effect
+// files the visuals start by name, the visual world's tables (team colours,
+// cross-fades, worker tools, lighting) and the selection decals, health bar
+// and marker models. Every shape is computed, so every run writes the same
+// bytes; only files are written, nothing is drawn here.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace resbuild {
+struct GameData;
+}
+
+namespace skirmish {
+// Files named by the records (".drs", ".ams", ".ska" and ".xml" as the
+// visuals add them).
+inline constexpr const char* kWorkerBody = "base/gfx/units/skirmish_worker";
+inline constexpr const char* kMeleeBody = "base/gfx/units/skirmish_melee";
+inline constexpr const char* kRangedBody = "base/gfx/units/skirmish_ranged";
+inline constexpr const char* kCreatureBody = "base/gfx/units/skirmish_creature";
+inline constexpr const char* kArrowModel = "base/gfx/objects/skirmish_arrow";
+inline constexpr const char* kBloodEffect = "base/gfx/effects/Effect_Skirmish_Blood.xml";
+inline constexpr const char* kConstructionSite = "base/gfx/buildings/skirmish_site";
+
+// The model entries the visuals read: on every unit a body (kind 5), a part
+// in the left hand (8), a blood effect (52) and a wreck (24), its animation
+// set, and on the ranged warriors the arrow (16); on every building its
+// construction site (3); on every deposit its stage models (19-22). The
+// records must exist already (skirmish::ContentFiles' game data).
+void AddVisualRecords(resbuild::GameData& data);
+
+// The building model: the collision shapes and the work and shooting places
+// the simulation reads (as before), with a display mesh of a house (walls
+// and a roof in the owner's colour), four flame places on the roof and the
+// overlay point above it.
+std::string BuildingModelFile(float half, float work, float shoot);
+
+// Every display file, by its path below the working folder.
+std::vector<std::pair<std::string, std::string>> VisualContentFiles();
+}  // namespace skirmish
