@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 #include "ReplayCheck.h"
@@ -52,9 +53,6 @@ namespace {
 
 constexpr int kDefaultWaitFrames = 600;
 const auto kProgramStart = std::chrono::steady_clock::now();
-// The frame step of a deterministic run (25 frames a second).
-constexpr float kFrameStep = 0.04f;
-constexpr int64_t kFrameMs = 40;
 
 void WriteText(const std::string& path, const std::string& text) {
   // Written aside and renamed, so that a watcher never reads half a file.
@@ -120,21 +118,25 @@ class CScriptWorld {
   GUIEntityRefSet Selected() const {
     return m_game->GetControls()->GetSelectionManager().GetEntities(kGUISlotActive);
   }
-  // The virtual-screen point where the camera shows a world point; throws
-  // when it lies behind the eye or outside the game's view.
-  SUIPoint ToScreen(const CGeoVector3& p) const {
+  // The virtual-screen point where the camera shows a world point, none when
+  // it lies behind the eye or outside the game's view.
+  std::optional<SUIPoint> Project(const CGeoVector3& p) const {
     auto* world = dynamic_cast<CGUIVisVisualWorld*>(&m_game->GetControls()->GetVisualWorld());
     SVisPickView view;
     if (!world || !world->GetPickView(view)) throw std::runtime_error("the running game has no camera");
     const CGeoMatrix44& m = view.viewProjection;
     float h[4];
     for (int k = 0; k < 4; ++k) h[k] = p.x * m.m[0][k] + p.y * m.m[1][k] + p.z * m.m[2][k] + m.m[3][k];
+    if (h[3] <= 1e-6f) return std::nullopt;
     const SUIRect r = m_game->GetControls()->GetViewRect();
     const SUIPoint at{r.left + (h[0] / h[3] * 0.5f + 0.5f) * r.Width(), r.top + (0.5f - h[1] / h[3] * 0.5f) * r.Height()};
-    if (h[3] <= 1e-6f || at.x < r.left || at.x >= r.right || at.y < r.top || at.y >= r.bottom) {
-      throw std::runtime_error("the point (" + std::to_string(p.x) + ", " + std::to_string(p.z) + ") is off the screen");
-    }
+    if (at.x < r.left || at.x >= r.right || at.y < r.top || at.y >= r.bottom) return std::nullopt;
     return at;
+  }
+  SUIPoint ToScreen(const CGeoVector3& p) const {
+    const std::optional<SUIPoint> at = Project(p);
+    if (!at) throw std::runtime_error("the point (" + std::to_string(p.x) + ", " + std::to_string(p.z) + ") is off the screen");
+    return *at;
   }
 
  private:
@@ -266,8 +268,8 @@ void CAcceptanceRun::RecordSums() {
 void CAcceptanceRun::OnFrame(CAppMB2& app) {
   m_app = &app;
   if (m_options.deterministic) {
-    if (!m_runner) CBaseTimer::Instance()->SetFixedStep(kFrameStep);
-    m_clock.Advance(kFrameMs);
+    if (!m_runner) CBaseTimer::Instance()->SetFixedStep(static_cast<float>(m_frameMs) / 1000.0f);
+    m_clock.Advance(m_frameMs);
     RecordSums();
   }
   // The recorder hears the commands on the frame loop's thread, where the steps run.
@@ -384,6 +386,11 @@ bool CAcceptanceRun::Holds(const std::string& condition) {
       return f && GroundDistance(f->GetPosition(), CGeoVector3(m_orderX, 0.0f, m_orderZ)) < o.second;
     });
   }
+  if (kind == "tooltip") {
+    // The desktop shows its tooltip (for whatever the pointer rests on).
+    const CUIDesktop* desktop = CUIDesktop::Instance();
+    return desktop && desktop->GetTooltip() && desktop->GetTooltip()->IsVisibleInHierarchy();
+  }
   if (kind == "new-worker") return CScriptWorld().Workers().size() > m_workersAtSelection;
   CUIWidget* w = FindWidget(value);
   if (kind == "visible") return w && w->IsVisibleInHierarchy();
@@ -420,9 +427,29 @@ void CAcceptanceRun::RunWorldStep(CUiDriver& driver, const std::string& verb, co
     const CGdBuilding* hq = world.Headquarters();
     if (!hq) throw std::runtime_error("the local player has no headquarters");
     m_workersAtSelection = world.Workers().size();
-    const SUIPoint p = world.ToScreen(hq->GetPosition());
-    driver.ClickAt(std::floor(p.x), std::floor(p.y));
-    Require(driver.WaitFor([&] { return Holds("selected=headquarters"); }, 30, "the headquarters selected"));
+    // A small rubber band on the building, clear of every own figure (a
+    // band takes figures before buildings): a click's ray misses the
+    // building's display mesh for now, while the band takes its bounds.
+    constexpr float kHalf = 16.0f, kClear = 12.0f;
+    const std::vector<CGdFigure*> workers = world.Workers();
+    bool placed = false;
+    SUIPoint p;
+    for (float height = 0.0f; height <= 6.0f && !placed; height += 1.0f) {
+      p = world.ToScreen(hq->GetPosition() + CGeoVector3(0.0f, height, 0.0f));
+      placed = std::none_of(workers.begin(), workers.end(), [&](const CGdFigure* f) {
+        const std::optional<SUIPoint> w = world.Project(f->GetPosition());
+        return w && std::fabs(w->x - p.x) < kHalf + kClear && std::fabs(w->y - p.y) < kHalf + kClear;
+      });
+    }
+    if (!placed) throw std::runtime_error("the workers stand in front of the headquarters");
+    driver.DragBetween(std::floor(p.x - kHalf), std::floor(p.y - kHalf), std::floor(p.x + kHalf),
+                       std::floor(p.y + kHalf));
+    if (!driver.WaitFor([&] { return Holds("selected=headquarters"); }, 30, "the headquarters selected")) {
+      std::string seen;
+      for (const SGdEntityRef& r : world.Selected()) seen += " " + std::to_string(r.category) + "/" + std::to_string(r.id);
+      throw std::runtime_error("the headquarters " + std::to_string(hq->GetRef().id) + " at " + std::to_string(p.x) +
+                               ", " + std::to_string(p.y) + " was not selected; the selection:" + seen);
+    }
   } else if (verb == "order") {
     // order:DX,DZ: a right click on the ground that far (metres) from the
     // middle of the selected figures.
@@ -467,6 +494,13 @@ void CAcceptanceRun::RunStep(CUiDriver& driver, const std::string& step) {
     Require(driver.WaitFor([&] { return Holds("visible=" + arg); }, kDefaultWaitFrames, arg + " shown"));
     const SUIRect& r = FindWidget(arg)->GetAbsoluteRect();
     driver.MoveTo(std::floor((r.left + r.right) * 0.5f), std::floor((r.top + r.bottom) * 0.5f));
+  } else if (verb == "step") {
+    // step:MS: every later frame of a deterministic run lasts that long
+    // (longer ones let the running game's waits take fewer slow frames).
+    const int ms = std::stoi(arg);
+    if (!m_options.deterministic || ms <= 0) throw std::runtime_error("step needs --deterministic and a length");
+    m_frameMs = ms;
+    CBaseTimer::Instance()->SetFixedStep(static_cast<float>(ms) / 1000.0f);
   } else if (verb == "select" || verb == "order") {
     RunWorldStep(driver, verb, arg);
   } else if (verb == "key") {

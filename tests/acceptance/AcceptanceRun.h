@@ -81,6 +81,9 @@ class CAcceptanceRun {
   std::unique_ptr<CProbe> m_probe;
   std::unique_ptr<CTestCommandsRecorder> m_commands;
   CAcceptanceClock m_clock;
+  // The frame step of a deterministic run, in milliseconds of the clock
+  // (25 frames a second until the script says otherwise).
+  int64_t m_frameMs = 40;
   std::string m_sums;
   uint32_t m_lastSumStep = 0;
   // Wall time of the frames while a game runs (reported, never compared).

@@ -93,14 +93,24 @@ void CVisScene::Render(CDrwRenderList& list, uint32_t passFlags, const SVisCullP
   m_tree->CollectVisible(camera, 1, 0, 0, 1, m_visible);
   const CGeoMatrix44& matrix = view->GetCamera().GetViewProjection();
   list.Begin(this, passFlags);
+  // A node whose update ended it (an effect past its end) leaves the visible
+  // set too: later passes of the frame (the shadow map) walk that set.
+  size_t kept = 0;
   for (CDrwNode* node : m_visible) {
-    if (!node->GetBounds().IsValid(0)) continue;
-    if (cull.minCoverage > 0.0f && (node->GetFlags() & kVisNodeSizeCull)) {
-      float coverage[4];
-      GetScreenCoverage(node->GetBounds().box[0], matrix, coverage);
-      if (coverage[0] < cull.minCoverage * coverage[1] && !(coverage[3] < cull.nearDistance)) continue;
+    if (node->GetBounds().IsValid(0)) {
+      if (cull.minCoverage > 0.0f && (node->GetFlags() & kVisNodeSizeCull)) {
+        float coverage[4];
+        GetScreenCoverage(node->GetBounds().box[0], matrix, coverage);
+        if (coverage[0] < cull.minCoverage * coverage[1] && !(coverage[3] < cull.nearDistance)) {
+          m_visible[kept++] = node;
+          continue;
+        }
+      }
+      if (!node->UpdateTree(view)) continue;
+      list.AddNode(node);
     }
-    if (node->UpdateTree(view)) list.AddNode(node);
+    m_visible[kept++] = node;
   }
+  m_visible.resize(kept);
   list.Finish(cull.farDistance);
 }
