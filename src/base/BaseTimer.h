@@ -28,6 +28,8 @@ class CBaseTimer : public CBaseSingletonT<CBaseTimer> {
   void ClearFixedStep() { m_fixedStepping = 0; }
   // The raw tick counter of the clock.
   int64_t GetCounter() const;
+  // The clock's reading in seconds, neither scaled nor smoothed.
+  double GetClockSeconds() const { return double(GetCounter()) * m_secondsPerTick; }
 
   // The clock of timers created from now on; null restores the monotonic clock.
   static void SetClock(plat::IPlatClock* clock);

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "base/BaseFormat.h"
+#include "base/BaseTimer.h"
 #include "base/CnkFileInput.h"
 #include "base/Config.h"
 #include "base/FsFileSystem.h"
@@ -75,6 +76,7 @@ CGUILoadScreen::CGUILoadScreen(CGUIGameWidget* gameWidget, const std::string& ma
   FindWidgets(layout.GetPath());
   SetMapPicture(m_mapFile);
   DrawFrameNow();
+  m_lastDrawn = CBaseTimer::Instance()->GetClockSeconds();
   m_startImmediate = CConfig::Instance()->GetUInt("gui", "sp_start_immediate", 0);
   SetLoadingFlag(Settings(), true);
 }
@@ -157,7 +159,15 @@ void CGUILoadScreen::OnLoadProgress() {
   SetLoadingFlag(Settings(), true);
   m_progress->SetPos(m_progressCount < 140 ? static_cast<float>(m_progressCount) : kBarMaximum, 0);
   if (CSndMain* sound = SoundOf(m_gameWidget)) sound->Update();
-  DrawFrameNow();
+  // Load steps come far faster than frames on a fast machine and far slower
+  // ones on a software rasteriser, where drawing every step would make up
+  // most of the load: the screen is drawn again once a frame's time has
+  // passed on the frame clock since it was last drawn.
+  const CBaseTimer* timer = CBaseTimer::Instance();
+  if (timer->GetClockSeconds() - m_lastDrawn >= kRedrawSeconds) {
+    DrawFrameNow();
+    m_lastDrawn = timer->GetClockSeconds();
+  }
 }
 
 void CGUILoadScreen::OnLoadFinished() {

@@ -23,6 +23,8 @@ class CGUILoadScreen : public CUIScreenLayer, public CGtLoadProgressListener {
   static constexpr const char* kLayout = "base\\ui\\dialogs\\gui_load_screen.xml";
   // The bar's range: 140 steps.
   static constexpr float kBarMaximum = 139.0f;
+  // The least time between two drawings of the screen on load steps.
+  static constexpr double kRedrawSeconds = 1.0 / 30.0;
   static constexpr uint32_t kLoadingFinishedCode = 0x100001e;
 
   CGUILoadScreen(CGUIGameWidget* gameWidget, const std::string& mapFile);
@@ -68,6 +70,8 @@ class CGUILoadScreen : public CUIScreenLayer, public CGtLoadProgressListener {
   CUIWidget* m_mapNameBack = nullptr;
   CUIWidget* m_descText = nullptr;
   uint32_t m_progressCount = 0;
+  // When the screen was last drawn, in seconds of the frame clock.
+  double m_lastDrawn = 0.0;
   std::string m_mapFile;
   CLogTriggerBase* m_trigger = nullptr;  // not owned
   CLogTypeBase* m_session = nullptr;     // not owned

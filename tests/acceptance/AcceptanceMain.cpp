@@ -7,7 +7,10 @@
 //
 // Steps, in order, each as one argument:
 //   frames:N            N frames
-//   click:WIDGET        a click on the widget (fails naming it when it cannot reach it)
+//   click:WIDGET        a click on the widget (fails naming it when it cannot reach it);
+//                       WIDGET may be action=KIND, the shown action-bar button of that
+//                       action kind (8: a new worker)
+//   hover:WIDGET        the pointer to the widget's centre, then a frame
 //   key:NAME            a key by its SDL name ("Escape", "Return")
 //   type:TEXT           text typed
 //   wait:COND[:FRAMES]  frames until COND holds (default 600): menu=N, visible=WIDGET,
@@ -15,10 +18,20 @@
 //                       the step began) on the probe desktop
 //                       command=NAME (the game executed that game-data command),
 //                       text=WIDGET=TEXT (the widget shows exactly that text)
+//                       selected=workers|headquarters (the active selection is exactly
+//                       the local player's workers, or its headquarters), nearer (each
+//                       figure of the last order nearer its point than when ordered),
+//                       new-worker (more workers than at the last select step),
+//                       tooltip (the desktop shows its tooltip)
+//   select:workers      a rubber band around the local player's workers as shown
+//   select:headquarters a small rubber band on the local player's headquarters as shown
+//   order:DX,DZ         a right click on the ground DX, DZ metres from the middle of
+//                       the selected figures
 //   expect:NAME=N       the game executed the command NAME ("DoCmdPlayerQuit") exactly N times
 //   answer:first|second that button of the message box on top (Yes and No share a name)
 //   drag:X0,Y0,X1,Y1    a left-button drag between virtual points (the world's rubber band)
 //   rclick:X,Y          a right click at a virtual point
+//   step:MS             every later frame lasts MS milliseconds (--deterministic; 40 first)
 //   keep:FILE           a file of the user's diagnostics folder ("movie.zrv") to DIR/FILE
 //   capture:NAME        the last frame drawn, as DIR/NAME.png
 //   golden:NAME         the same, compared with tests/acceptance/golden/NAME.png

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 #include "ReplayCheck.h"
@@ -18,7 +19,19 @@
 #include "base/FsFileSystem.h"
 #include "base/StringConversion.h"
 #include "dsp/DspBaseMain.h"
+#include "gd/GdMain.h"
+#include "gd/aspect/GdAspect.h"
+#include "gd/entity/GdBuilding.h"
+#include "gd/entity/GdFigure.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gui/GUIAction.h"
+#include "gui/GUIActionBar.h"
+#include "gui/GUIActionButton.h"
+#include "gui/GUIGameControls.h"
 #include "gui/GUIGameWidget.h"
+#include "gui/GUISelectionManager.h"
+#include "gui/GUIVisVisualWorld.h"
+#include "log/LogCmdSender.h"
 #include "log/LogTrigger.h"
 #include "log/LogTypeBase.h"
 #include "platform/PlatformFiles.h"
@@ -31,15 +44,15 @@
 #include "ui/InpControlsDX8.h"
 #include "ui/UIButton.h"
 #include "ui/UIDesktop.h"
+#include "ui/UIEvent.h"
 #include "ui/UIMessageBoxDialog.h"
 #include "ui/UIToolkit.h"
+#include "vis/core/VisInterfaceServices.h"
 
 namespace {
 
 constexpr int kDefaultWaitFrames = 600;
-// The frame step of a deterministic run (25 frames a second).
-constexpr float kFrameStep = 0.04f;
-constexpr int64_t kFrameMs = 40;
+const auto kProgramStart = std::chrono::steady_clock::now();
 
 void WriteText(const std::string& path, const std::string& text) {
   // Written aside and renamed, so that a watcher never reads half a file.
@@ -69,6 +82,90 @@ std::vector<float> Numbers(const std::string& text) {
 }
 
 CGUIGameWidget* RunningGame() { return dynamic_cast<CGUIGameWidget*>(CUiDriver::Find(CGUIGameWidget::kName)); }
+
+// The running game's world as the script sees it: the local player's
+// entities and where the current camera shows them on the virtual screen.
+class CScriptWorld {
+ public:
+  CScriptWorld() : m_game(RunningGame()) {
+    if (!m_game || !m_game->GetControls() || !m_game->GetLogType() || !m_game->GetLogType()->GetGdMain()) {
+      throw std::runtime_error("no running game");
+    }
+    m_main = m_game->GetLogType()->GetGdMain();
+    const CLogCmdSender* sender = m_game->GetCmdSender();
+    const CGdEntity* player = sender ? sender->GetLocalPlayer() : nullptr;
+    if (!player) throw std::runtime_error("the running game has no local player");
+    m_player = player->GetId();
+  }
+
+  // The local player's workers, in id order.
+  std::vector<CGdFigure*> Workers() const {
+    std::vector<CGdFigure*> out;
+    for (CGdEntity* e : m_main->GetIdAdministration().GetCategoryWalk(kGdCategoryFigure)) {
+      auto* f = dynamic_cast<CGdFigure*>(e);
+      if (f && f->GetOwner() == m_player && f->GetTask() == CGdFigure::kTaskWorker) out.push_back(f);
+    }
+    return out;
+  }
+  // The local player's first building that produces units.
+  CGdBuilding* Headquarters() const {
+    for (CGdEntity* e : m_main->GetIdAdministration().GetCategoryWalk(kGdCategoryBuilding)) {
+      auto* b = dynamic_cast<CGdBuilding*>(e);
+      if (b && b->GetOwner() == m_player && b->HasAspect(kGdAspectTypeUnitProductionRTS)) return b;
+    }
+    return nullptr;
+  }
+  GUIEntityRefSet Selected() const {
+    return m_game->GetControls()->GetSelectionManager().GetEntities(kGUISlotActive);
+  }
+  // The virtual-screen point where the camera shows a world point, none when
+  // it lies behind the eye or outside the game's view.
+  std::optional<SUIPoint> Project(const CGeoVector3& p) const {
+    auto* world = dynamic_cast<CGUIVisVisualWorld*>(&m_game->GetControls()->GetVisualWorld());
+    SVisPickView view;
+    if (!world || !world->GetPickView(view)) throw std::runtime_error("the running game has no camera");
+    const CGeoMatrix44& m = view.viewProjection;
+    float h[4];
+    for (int k = 0; k < 4; ++k) h[k] = p.x * m.m[0][k] + p.y * m.m[1][k] + p.z * m.m[2][k] + m.m[3][k];
+    if (h[3] <= 1e-6f) return std::nullopt;
+    const SUIRect r = m_game->GetControls()->GetViewRect();
+    const SUIPoint at{r.left + (h[0] / h[3] * 0.5f + 0.5f) * r.Width(), r.top + (0.5f - h[1] / h[3] * 0.5f) * r.Height()};
+    if (at.x < r.left || at.x >= r.right || at.y < r.top || at.y >= r.bottom) return std::nullopt;
+    return at;
+  }
+  SUIPoint ToScreen(const CGeoVector3& p) const {
+    const std::optional<SUIPoint> at = Project(p);
+    if (!at) throw std::runtime_error("the point (" + std::to_string(p.x) + ", " + std::to_string(p.z) + ") is off the screen");
+    return *at;
+  }
+
+ private:
+  CGUIGameWidget* m_game;
+  CGdMain* m_main = nullptr;
+  uint32_t m_player = 0;
+};
+
+GUIEntityRefSet Refs(const std::vector<CGdFigure*>& figures) {
+  GUIEntityRefSet out;
+  for (const CGdFigure* f : figures) out.insert(f->GetRef());
+  return out;
+}
+
+float GroundDistance(const CGeoVector3& a, const CGeoVector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// A widget by name, or "action=KIND": the shown action-bar button whose action is of that kind.
+CUIWidget* FindWidget(const std::string& name) {
+  if (name.rfind("action=", 0) != 0) return CUiDriver::Find(name);
+  const uint32_t kind = static_cast<uint32_t>(std::stoul(name.substr(7)));
+  CGUIGameWidget* game = RunningGame();
+  CGUIActionBar* bar = game ? game->GetActionBar() : nullptr;
+  for (uint32_t row = 0; bar && bar->GetButton(row, 0); ++row) {
+    for (uint32_t column = 0; CGUIActionButton* button = bar->GetButton(row, column); ++column) {
+      if (button->GetAction() && button->GetAction()->GetKind() == kind && button->IsVisibleInHierarchy()) return button;
+    }
+  }
+  return nullptr;
+}
 
 }  // namespace
 
@@ -171,8 +268,8 @@ void CAcceptanceRun::RecordSums() {
 void CAcceptanceRun::OnFrame(CAppMB2& app) {
   m_app = &app;
   if (m_options.deterministic) {
-    if (!m_runner) CBaseTimer::Instance()->SetFixedStep(kFrameStep);
-    m_clock.Advance(kFrameMs);
+    if (!m_runner) CBaseTimer::Instance()->SetFixedStep(static_cast<float>(m_frameMs) / 1000.0f);
+    m_clock.Advance(m_frameMs);
     RecordSums();
   }
   // The recorder hears the commands on the frame loop's thread, where the steps run.
@@ -270,21 +367,142 @@ bool CAcceptanceRun::Holds(const std::string& condition) {
     CUIWidget* w = CUiDriver::Find(value.substr(0, at));
     return w && at != std::string::npos && WideToUtf8(w->GetText()) == value.substr(at + 1);
   }
-  CUIWidget* w = CUiDriver::Find(value);
+  if (kind == "selected") {
+    // selected=workers|headquarters: the active selection is exactly that.
+    const CScriptWorld world;
+    if (value == "workers") return !world.Workers().empty() && world.Selected() == Refs(world.Workers());
+    if (value == "headquarters") {
+      const CGdBuilding* hq = world.Headquarters();
+      return hq && world.Selected() == GUIEntityRefSet{hq->GetRef()};
+    }
+    throw std::runtime_error("unknown selection \"" + value + "\"");
+  }
+  if (kind == "nearer") {
+    // Every figure of the last order stands nearer its point than when it was given.
+    const CScriptWorld world;
+    const CGdIdAdministration& ids = RunningGame()->GetLogType()->GetGdMain()->GetIdAdministration();
+    return !m_ordered.empty() && std::all_of(m_ordered.begin(), m_ordered.end(), [&](const auto& o) {
+      const auto* f = dynamic_cast<const CGdFigure*>(ids.GetEntityByRef(o.first));
+      return f && GroundDistance(f->GetPosition(), CGeoVector3(m_orderX, 0.0f, m_orderZ)) < o.second;
+    });
+  }
+  if (kind == "tooltip") {
+    // The desktop shows its tooltip (for whatever the pointer rests on).
+    const CUIDesktop* desktop = CUIDesktop::Instance();
+    return desktop && desktop->GetTooltip() && desktop->GetTooltip()->IsVisibleInHierarchy();
+  }
+  if (kind == "new-worker") return CScriptWorld().Workers().size() > m_workersAtSelection;
+  CUIWidget* w = FindWidget(value);
   if (kind == "visible") return w && w->IsVisibleInHierarchy();
   if (kind == "hidden") return !w || !w->IsVisibleInHierarchy();
   throw std::runtime_error("unknown condition \"" + condition + "\"");
+}
+
+void CAcceptanceRun::RunWorldStep(CUiDriver& driver, const std::string& verb, const std::string& arg) {
+  const CScriptWorld world;
+  if (verb == "select" && arg == "workers") {
+    // A rubber band around the workers where the camera shows them.
+    const std::vector<CGdFigure*> workers = world.Workers();
+    if (workers.empty()) throw std::runtime_error("the local player has no workers");
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (const CGdFigure* f : workers) {
+      const SUIPoint p = world.ToScreen(f->GetPosition());
+      x0 = std::min(x0, p.x);
+      y0 = std::min(y0, p.y);
+      x1 = std::max(x1, p.x);
+      y1 = std::max(y1, p.y);
+    }
+    constexpr float kMargin = 40.0f;
+    m_workersAtSelection = workers.size();
+    driver.DragBetween(std::floor(x0 - kMargin), std::floor(y0 - kMargin), std::floor(x1 + kMargin),
+                       std::floor(y1 + kMargin));
+    std::fprintf(stderr, "mb2_acceptance: %zu workers in %.0f,%.0f - %.0f,%.0f\n", workers.size(), x0, y0, x1, y1);
+    if (!driver.WaitFor([&] { return Holds("selected=workers"); }, 30, "the workers selected")) {
+      std::string seen;
+      for (const SGdEntityRef& r : world.Selected()) seen += " " + std::to_string(r.category) + "/" + std::to_string(r.id);
+      for (const CGdFigure* f : world.Workers()) seen += " w" + std::to_string(f->GetRef().id);
+      throw std::runtime_error("the workers were not selected:" + seen);
+    }
+  } else if (verb == "select" && arg == "headquarters") {
+    const CGdBuilding* hq = world.Headquarters();
+    if (!hq) throw std::runtime_error("the local player has no headquarters");
+    m_workersAtSelection = world.Workers().size();
+    // A small rubber band on the building, clear of every own figure (a
+    // band takes figures before buildings): a click's ray misses the
+    // building's display mesh for now, while the band takes its bounds.
+    constexpr float kHalf = 16.0f, kClear = 12.0f;
+    const std::vector<CGdFigure*> workers = world.Workers();
+    bool placed = false;
+    SUIPoint p;
+    for (float height = 0.0f; height <= 6.0f && !placed; height += 1.0f) {
+      p = world.ToScreen(hq->GetPosition() + CGeoVector3(0.0f, height, 0.0f));
+      placed = std::none_of(workers.begin(), workers.end(), [&](const CGdFigure* f) {
+        const std::optional<SUIPoint> w = world.Project(f->GetPosition());
+        return w && std::fabs(w->x - p.x) < kHalf + kClear && std::fabs(w->y - p.y) < kHalf + kClear;
+      });
+    }
+    if (!placed) throw std::runtime_error("the workers stand in front of the headquarters");
+    driver.DragBetween(std::floor(p.x - kHalf), std::floor(p.y - kHalf), std::floor(p.x + kHalf),
+                       std::floor(p.y + kHalf));
+    if (!driver.WaitFor([&] { return Holds("selected=headquarters"); }, 30, "the headquarters selected")) {
+      std::string seen;
+      for (const SGdEntityRef& r : world.Selected()) seen += " " + std::to_string(r.category) + "/" + std::to_string(r.id);
+      throw std::runtime_error("the headquarters " + std::to_string(hq->GetRef().id) + " at " + std::to_string(p.x) +
+                               ", " + std::to_string(p.y) + " was not selected; the selection:" + seen);
+    }
+  } else if (verb == "order") {
+    // order:DX,DZ: a right click on the ground that far (metres) from the
+    // middle of the selected figures.
+    const std::vector<float> d = Numbers(arg);
+    if (d.size() != 2) throw std::runtime_error("order takes dx,dz");
+    const CGdIdAdministration& ids = RunningGame()->GetLogType()->GetGdMain()->GetIdAdministration();
+    std::vector<const CGdFigure*> figures;
+    CGeoVector3 middle(0.0f, 0.0f, 0.0f);
+    for (const SGdEntityRef& ref : world.Selected()) {
+      if (const auto* f = dynamic_cast<const CGdFigure*>(ids.GetEntityByRef(ref))) {
+        figures.push_back(f);
+        middle = middle + f->GetPosition();
+      }
+    }
+    if (figures.empty()) throw std::runtime_error("order: no figure is selected");
+    middle = middle * (1.0f / static_cast<float>(figures.size()));
+    const CGeoVector3 target(middle.x + d[0], middle.y, middle.z + d[1]);
+    m_orderX = target.x;
+    m_orderZ = target.z;
+    m_ordered.clear();
+    for (const CGdFigure* f : figures) m_ordered.emplace_back(f->GetRef(), GroundDistance(f->GetPosition(), target));
+    const SUIPoint p = world.ToScreen(target);
+    driver.ClickAt(std::floor(p.x), std::floor(p.y), SDL_BUTTON_RIGHT);
+  } else {
+    throw std::runtime_error("unknown step \"" + verb + ":" + arg + "\"");
+  }
 }
 
 void CAcceptanceRun::RunStep(CUiDriver& driver, const std::string& step) {
   const size_t colon = step.find(':');
   const std::string verb = step.substr(0, colon);
   const std::string arg = colon == std::string::npos ? "" : step.substr(colon + 1);
-  std::fprintf(stderr, "mb2_acceptance: %s\n", step.c_str());
+  // The wall time since the program began, to see where a slow run spends it.
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - kProgramStart).count();
+  std::fprintf(stderr, "mb2_acceptance: [%6.1f s, frame %d] %s\n", seconds, driver.GetFramesRun(), step.c_str());
   if (verb == "frames") {
     driver.Frames(std::stoi(arg));
   } else if (verb == "click") {
-    Require(driver.Click(arg));
+    const CUIWidget* w = FindWidget(arg);
+    Require(driver.Click(w ? w->GetName() : arg));
+  } else if (verb == "hover") {
+    Require(driver.WaitFor([&] { return Holds("visible=" + arg); }, kDefaultWaitFrames, arg + " shown"));
+    const SUIRect& r = FindWidget(arg)->GetAbsoluteRect();
+    driver.MoveTo(std::floor((r.left + r.right) * 0.5f), std::floor((r.top + r.bottom) * 0.5f));
+  } else if (verb == "step") {
+    // step:MS: every later frame of a deterministic run lasts that long
+    // (longer ones let the running game's waits take fewer slow frames).
+    const int ms = std::stoi(arg);
+    if (!m_options.deterministic || ms <= 0) throw std::runtime_error("step needs --deterministic and a length");
+    m_frameMs = ms;
+    CBaseTimer::Instance()->SetFixedStep(static_cast<float>(ms) / 1000.0f);
+  } else if (verb == "select" || verb == "order") {
+    RunWorldStep(driver, verb, arg);
   } else if (verb == "key") {
     const SDL_Scancode scan = SDL_GetScancodeFromName(arg.c_str());
     if (scan == SDL_SCANCODE_UNKNOWN) throw std::runtime_error("unknown key \"" + arg + "\"");

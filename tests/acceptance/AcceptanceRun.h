@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gd/entity/GdEntityRef.h"
 #include "platform/PlatformClock.h"
 
 class CAppMB2;
@@ -65,6 +66,8 @@ class CAcceptanceRun {
   void Play(CUiDriver& driver);
   void RunStep(CUiDriver& driver, const std::string& step);
   bool Holds(const std::string& condition);
+  // The steps on the running game's world (select, order).
+  void RunWorldStep(CUiDriver& driver, const std::string& verb, const std::string& arg);
   void Capture(const std::string& name, bool golden);
   // The running game's sums once per new step (deterministic runs).
   void RecordSums();
@@ -78,6 +81,9 @@ class CAcceptanceRun {
   std::unique_ptr<CProbe> m_probe;
   std::unique_ptr<CTestCommandsRecorder> m_commands;
   CAcceptanceClock m_clock;
+  // The frame step of a deterministic run, in milliseconds of the clock
+  // (25 frames a second until the script says otherwise).
+  int64_t m_frameMs = 40;
   std::string m_sums;
   uint32_t m_lastSumStep = 0;
   // Wall time of the frames while a game runs (reported, never compared).
@@ -86,6 +92,13 @@ class CAcceptanceRun {
   int64_t m_longestFrameNs = 0;
   int m_gameFrames = 0;
   CAppMB2* m_app = nullptr;
+  // The last order on the ground: its point and the ordered figures with
+  // their distances from it when it was given; the local player's workers
+  // when the last entity was selected.
+  float m_orderX = 0.0f;
+  float m_orderZ = 0.0f;
+  std::vector<std::pair<SGdEntityRef, float>> m_ordered;
+  size_t m_workersAtSelection = 0;
   // A capture the script asked for, taken by the loop side before the next step.
   std::string m_captureName;
   bool m_captureGolden = false;

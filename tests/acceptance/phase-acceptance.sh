@@ -8,22 +8,38 @@
 set -euo pipefail
 out="$1"
 shift
-for run in 1 2; do
+# Both runs at once, each on an X server of its own (the game waits while
+# its window is not the active one) and in its own user folder: their clocks
+# are pinned, so running side by side changes nothing they record.
+run() {
+  local folder status=0
   folder="$(mktemp -d)"
-  mkdir -p "$out/run$run"
-  args=("${@//@RUN@/$out/run$run}")
-  status=0
-  XDG_DOCUMENTS_DIR="$folder" XDG_RUNTIME_DIR="$folder" "${args[@]}" || status=$?
-  if [ "$status" -ne 0 ]; then
-    if [ -f "$folder/Mythbinder2/Diag/log.txt" ]; then
-      echo "--- the game's log (run $run)" >&2
-      cat "$folder/Mythbinder2/Diag/log.txt" >&2
-    fi
-    rm -rf "$folder"
-    exit "$status"
+  mkdir -p "$out/run$1"
+  local args=("${@:2}")
+  args=("${args[@]//@RUN@/$out/run$1}")
+  XDG_DOCUMENTS_DIR="$folder" XDG_RUNTIME_DIR="$folder" xvfb-run -a -s "-screen 0 1280x1024x24" "${args[@]}" \
+    > "$out/run$1.log" 2>&1 || status=$?
+  if [ "$status" -ne 0 ] && [ -f "$folder/Mythbinder2/Diag/log.txt" ]; then
+    echo "--- the game's log (run $1)" >> "$out/run$1.log"
+    cat "$folder/Mythbinder2/Diag/log.txt" >> "$out/run$1.log"
   fi
   rm -rf "$folder"
+  return "$status"
+}
+run 1 "$@" &
+first=$!
+# xvfb-run -a takes the first free display: let the first server claim its own.
+sleep 3
+run 2 "$@" &
+second=$!
+status=0
+wait "$first" || status=$?
+wait "$second" || status=$?
+for n in 1 2; do
+  echo "--- run $n"
+  cat "$out/run$n.log"
 done
+[ "$status" -eq 0 ] || exit "$status"
 for file in movie.zrv checksums.txt; do
   if ! cmp "$out/run1/$file" "$out/run2/$file"; then
     echo "phase-acceptance: the two runs' $file differ" >&2

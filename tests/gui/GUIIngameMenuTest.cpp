@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,9 @@
 #include "log/LogGameStart.h"
 #include "log/LogTrigger.h"
 #include "platform/display/DspPixelFormat.h"
+#include "support/LogTestLockstep.h"
 #include "support/LogTestSession.h"
+#include "support/NetTestHub.h"
 #include "support/PgTestGameFolder.h"
 #include "support/UiTestDesktop.h"
 #include "ui/UIButton.h"
@@ -524,4 +527,102 @@ TEST_F(GUIIngameMenuTest, ReplayNamesKeepOnlyTheMapsFileName) {
   EXPECT_EQ(CGUIGameWidget::MakeScreenshotName(t), "20260102030405.bmp");
   EXPECT_EQ(CGUIGameWidget::MakeReplayName(t, "base\\map\\Skirmish\\Isle.map"), "20260102_030405_Isle.zrv");
   EXPECT_EQ(CGUIGameWidget::MakeReplayName(t, "../../etc/evil.map"), "20260102_030405_evil.zrv");
+}
+
+// A cooperative game over the loopback hub, this widget one of its two
+// peers (the other runs without an interface): the menu holds nothing, and
+// leaving asks the host about ending the game for everybody, a client the
+// plain question.
+TEST_F(GUIIngameMenuTest, ANetworkedGameRunsOnBehindTheMenuAndOnlyItsHostIsAskedAboutEndingIt) {
+  const std::string map = folder.Tmp() / "net.map";
+  LogTestWriteNetworkMap(map, 1, 2);
+  for (const bool host : {true, false}) {
+    SCOPED_TRACE(host);
+    if (!widget) MakeWidget();
+    CNetTestHub hub;
+    const std::vector<CNetJoinedSession*> sessions = {hub.AddPeer(), hub.AddPeer()};
+    const std::vector<uint32_t> ids = {sessions[0]->GetLocalPlayerId(), sessions[1]->GetLocalPlayerId()};
+    const size_t mine = host ? 0 : 1, other = 1 - mine;
+    widget->LoadMapFile(map, LogTestNetworkSetup(ids, ids[mine], 2), 0, 0, sessions[mine], host ? 1 : 0);
+    CTestClock otherClock;
+    otherClock.time = 100.0f;
+    std::unique_ptr<CLogGameStart> peer = CLogGameStart::StartNetwork(
+        map, LogTestNetworkSetup(ids, ids[other], 2), sessions[other], SLogSyncSettings{}, &otherClock);
+    ASSERT_NE(peer, nullptr);
+    auto both = [&](int frames) {
+      for (int i = 0; i < frames; ++i) {
+        hub.NextFrame();
+        hub.Update(ids[mine]);
+        hub.Update(ids[other]);
+        peer->GetSession().GetGdMain()->MakeCurrent();
+        otherClock.time += 0.05f;
+        peer->Tick();
+        widget->GetLogType()->GetGdMain()->MakeCurrent();
+        Frame();
+      }
+    };
+    for (int i = 0; i < 200 && Step() < 3; ++i) both(1);
+    ASSERT_GE(Step(), 3u);
+    EXPECT_EQ(widget->GetGameMode(), 2u);
+    EXPECT_EQ(widget->IsHost(), host);
+
+    ui.Key(SDL_SCANCODE_ESCAPE);
+    both(1);
+    ASSERT_TRUE(Showing("gui_dialog_ingame_menu"));
+    EXPECT_FALSE(widget->IsPaused());
+    const uint32_t step = Step();
+    both(20);
+    EXPECT_GT(Step(), step) << "the game runs on behind the menu";
+
+    ClickWidget(Find("gui_dialog_ingame_mainmenu"));
+    ASSERT_NE(Box(), nullptr);
+    EXPECT_EQ(Box()->GetMessage(), host ? u"<MBHostLeaveCoopText>" : u"<MBMessageConfirmQuit>");
+    ClickWidget(Box()->GetSecondButton());
+    both(1);
+    EXPECT_TRUE(Showing("gui_dialog_ingame_menu"));
+    // The widget's game goes before the hub it talks through.
+    ui.Desktop().RemoveChild(widget, 1);
+    widget = nullptr;
+    peer.reset();
+  }
+}
+
+// A replay plays behind the widget: P opens no pause layer there, while the
+// developers' Alt+P holds and resumes it; a quit in it opens no defeat dialog.
+TEST_F(GUIIngameMenuTest, AltPPausesAReplayWhereThePauseLayerNeverOpens) {
+  Start(1);
+  Frames(20);
+  ui.Desktop().RemoveChild(widget, 1);  // the recording ends with the game
+  widget = nullptr;
+  const std::string replay = folder.UserFolder() + "replay.zrv";
+  fs::copy_file(CLogGameStart::DefaultMoviePath(), replay, fs::copy_options::overwrite_existing);
+
+  MakeWidget();
+  widget->LoadMapFile(replay, SGameSetup(), 1, 0, nullptr, 0);
+  Frames(10);
+  ASSERT_NE(widget->IsReplay(), 0u);
+  ASSERT_TRUE(widget->CanPause());
+  const uint32_t step = Step();
+  ASSERT_GT(step, 0u);
+  KeyUp(Letter('P'));
+  Frame();
+  EXPECT_EQ(Find("gui_pause_layer_dialog"), nullptr);
+  EXPECT_FALSE(widget->IsPaused());
+  KeyUp(Letter('P'), kUIModLeftAlt);  // without debug controls
+  EXPECT_FALSE(widget->IsPaused());
+
+  widget->SetDebugControls(1);
+  KeyUp(Letter('P'), kUIModLeftAlt);
+  EXPECT_TRUE(widget->IsPaused());
+  EXPECT_EQ(Find("gui_pause_layer_dialog"), nullptr);
+  const uint32_t held = Step();
+  Frames(6);
+  EXPECT_EQ(Step(), held);
+  KeyUp(59, kUIModRightAlt);
+  EXPECT_FALSE(widget->IsPaused());
+  Frames(6);
+  EXPECT_GT(Step(), held);
+
+  widget->OnPlayerQuit(widget->GetLocalPlayer());
+  EXPECT_EQ(Find("gui_dialog_ingame_gameover_pvp"), nullptr);
 }

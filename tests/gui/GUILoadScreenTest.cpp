@@ -57,9 +57,19 @@ TEST(GUILoadScreen, TheBarStopsAtItsEndAndTheMapTextsShowWhenReadable) {
     EXPECT_TRUE(ui.Desktop().IsAllEventsLayer(screen));
     EXPECT_EQ(screen->GetStateTexture(0)->imageName, "map/deep\\loadingscreen.jpg");
     EXPECT_TRUE(screen->FindChild("gui_load_screen_mapname_back")->IsVisible());
-    for (int i = 0; i < 200; ++i) screen->OnLoadProgress();
+    // Steps closer than a frame's time (1/30 s on the frame clock) to the
+    // last drawing draw nothing; the first after it draws.
+    screen->OnLoadProgress();
+    EXPECT_EQ(ui.Display().GetFrames(), framesBefore + 1);
+    ui.Input().Advance(34);
+    screen->OnLoadProgress();
+    EXPECT_EQ(ui.Display().GetFrames(), framesBefore + 2);
+    for (int i = 0; i < 198; ++i) {
+      ui.Input().Advance(10);
+      screen->OnLoadProgress();
+    }
     EXPECT_EQ(screen->GetProgressBar()->GetPos(0), 139.0f);
-    EXPECT_EQ(ui.Display().GetFrames(), framesBefore + 201);  // one frame per step
+    EXPECT_EQ(ui.Display().GetFrames(), framesBefore + 2 + 49);  // every fourth step of 10 ms
     widget.RemoveChild(screen, 1);
     EXPECT_FALSE(ui.Desktop().IsAllEventsLayer(screen));
   }

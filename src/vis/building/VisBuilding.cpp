@@ -216,7 +216,12 @@ CVisBuilding::~CVisBuilding() {
     if (IDrwRenderScene* scene = GetContext()) scene->RemoveIndexItem(this, 0);
   for (SVisBuildingFire& fire : m_fires) VisDeleteEffect(fire.effect);
   m_fires.clear();
-  ShowRallyPoint(0);
+  // The banner goes with the building: with the visual world torn down no
+  // later update would end it.
+  if (CVisConstructionRallyPoint* banner = m_rallyPoint) {
+    ShowRallyPoint(0);
+    delete banner;
+  }
   CVisManager* manager = CVisManager::Instance();
   for (auto& part : m_animatedParts) {
     if (CSkSkeletonPose* pose = part->node->GetPose()) pose->SetAnimation(nullptr);
