@@ -115,11 +115,13 @@ class RenderSceneGuardTest : public ::testing::TestWithParam<SGuardCase> {
   CTestTempFolder docs{true};
 };
 
-// A frame after every step of 2,000 leaves the skirmish's sums as they are
-// without a visual main, at every step.
+// A frame after every step leaves the skirmish's sums as they are without a
+// visual main, at every step. The normal run takes 500 steps a case; the
+// "Long" configuration sets MB2_GUARD_STEPS to 2,000.
 TEST_P(RenderSceneGuardTest, AFrameAfterEveryStepKeepsTheSkirmishSums) {
   const SGuardCase c = GetParam();
-  constexpr uint32_t kSteps = 2000;
+  const char* wanted = std::getenv("MB2_GUARD_STEPS");
+  const uint32_t kSteps = wanted && std::atoi(wanted) > 0 ? static_cast<uint32_t>(std::atoi(wanted)) : 500;
   SSkirmishOptions options;
   options.seed = c.seed;
   options.gameMode = c.mode;
