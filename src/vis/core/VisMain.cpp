@@ -30,6 +30,7 @@
 #include "vis/core/VisTime.h"
 #include "vis/core/VisWorldBuild.h"
 #include "vis/figure/VisFigureTwins.h"
+#include "vis/node/VisConstructionRallyPoint.h"
 #include "vis/render/VisRenderState.h"
 #include "dsp/DspBaseMain.h"
 #include "dsp/drw/DrwNode.h"
@@ -188,6 +189,7 @@ CVisMain::~CVisMain() {
   // 1-2: the impostors and every registered twin.
   m_impostors.clear();
   if (manager) manager->DeleteAllVisuals();
+  VisDeleteReleasedRallyPoints();
   // 3: the sky (and the fog of war, which waits for its task).
   if (g_hooks.destroySkyAndWind) g_hooks.destroySkyAndWind(*this);
   m_render.reset();

@@ -1,5 +1,7 @@
 #include "vis/node/VisConstructionRallyPoint.h"
 
+#include <set>
+
 #include "dsp/DspDiffSpecMaterials.h"
 #include "gd/core/GdServices.h"
 #include "gd/entity/GdEntityPositioned.h"
@@ -50,7 +52,16 @@ CVisConstructionRallyPoint::CVisConstructionRallyPoint(IDrwRenderScene* context,
   if (CDrwNode* main = GetMainNode(); main && buildingVisual) main->SetMaterialData(buildingVisual->GetTeamColor());
 }
 
-CVisConstructionRallyPoint::~CVisConstructionRallyPoint() = default;
+namespace {
+// Released banners waiting for the update that ends them: a visual world torn
+// down first would otherwise leave them behind.
+std::set<CVisConstructionRallyPoint*>& PendingBanners() {
+  static std::set<CVisConstructionRallyPoint*> pending;
+  return pending;
+}
+}  // namespace
+
+CVisConstructionRallyPoint::~CVisConstructionRallyPoint() { PendingBanners().erase(this); }
 
 CGdEntity* CVisConstructionRallyPoint::GetEntity() const { return m_building; }
 
@@ -90,5 +101,12 @@ void VisReleaseRallyPoint(CVisConstructionRallyPoint*& banner, CGdAspectRallyPoi
   if (!banner) return;
   banner->SetShown(0);
   if (aspect) aspect->RemoveListener(banner);
+  PendingBanners().insert(banner);
   banner = nullptr;
+}
+
+void VisDeleteReleasedRallyPoints() {
+  std::set<CVisConstructionRallyPoint*> pending;
+  pending.swap(PendingBanners());
+  for (CVisConstructionRallyPoint* banner : pending) delete banner;
 }

@@ -57,3 +57,6 @@ class CVisConstructionRallyPoint : public CVisFlagNode, public CGdAspectRallyPoi
 CVisConstructionRallyPoint* VisShowRallyPoint(IDrwRenderScene* context, CGdEntityPositioned* building,
                                               CVisNode* buildingVisual, CGdAspectRallyPoint* aspect);
 void VisReleaseRallyPoint(CVisConstructionRallyPoint*& banner, CGdAspectRallyPoint* aspect);
+// Deletes the released banners whose ending update has not come (the visual
+// world is going).
+void VisDeleteReleasedRallyPoints();
