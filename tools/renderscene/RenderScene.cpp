@@ -25,6 +25,7 @@
 #include "platform/display/gl/GlDirect3D9.h"
 #include "platform/window/Window.h"
 #include "vis/camera/VisIsoCameraController.h"
+#include "vis/core/VisContent.h"
 #include "vis/core/VisInterfaceServices.h"
 #include "vis/core/VisMain.h"
 #include "vis/core/VisManager.h"
@@ -198,6 +199,11 @@ CRenderSceneVisualServices::~CRenderSceneVisualServices() {
 
 CRenderSceneWorld::CRenderSceneWorld(CLogGameStart& game, const CGeoVector3& focus) {
   game.GetSession().GetGdMain()->MakeCurrent();
+  // The manager reads its team colours when it is made, which in this tool
+  // is before the game's content is written: read them again now that the
+  // content's folder is the working folder, as the game reads them from its
+  // own folder (without them every team draws in the unset colour).
+  CVisManager::Instance()->LoadTeamColors(viscontent::kTeamColors);
   m_vis = std::make_unique<CVisMain>(&game, nullptr, nullptr, nullptr);
   m_view = CDspBaseMainDX9::Get()->CreateView("renderscene", nullptr, 0);
   m_camera = std::make_unique<CVisIsoCameraController>(m_view, "game_widget_isocamera", focus);
