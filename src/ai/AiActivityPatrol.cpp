@@ -51,8 +51,9 @@ bool EntrancePoint(CGdBuilding& building, uint8_t sizeClass, uint32_t sector, SA
     }
     return false;
   }
-  const CGeoVector3& t = TransformFor(building.GetPositionList().GetFirstPosition(sizeClass, sector), sizeClass)
-                             .translation;
+  // The position comes back by value: keep it while its translation is read.
+  const CGdEntityPositionList::SPosition first = building.GetPositionList().GetFirstPosition(sizeClass, sector);
+  const CGeoVector3& t = TransformFor(first, sizeClass).translation;
   if (sizeClass >= 1 && sizeClass <= 3 && IsZero(t)) return false;
   p = {t.x, t.z};
   return true;
