@@ -101,6 +101,8 @@ class CRenderSceneWorld {
   CRenderSceneWorld& operator=(const CRenderSceneWorld&) = delete;
 
   CVisMain& Vis() { return *m_vis; }
+  // The view the camera draws into.
+  CDspView* View() const { return m_view; }
   // The lighting derived again: sky, terrain and fog of war from the light.
   void RebuildSky();
   // One frame as the game widget runs it: the visual main's update (the
