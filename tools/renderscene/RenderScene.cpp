@@ -227,10 +227,8 @@ CRenderSceneWorld::CRenderSceneWorld(CLogGameStart& game, const CGeoVector3& foc
   // The manager reads its team colours when it is made, which in this tool
   // is before the game's content is written: read them again now that the
   // content's folder is the working folder, as the game reads them from its
-  // own folder (without them every team draws in the unset colour, a picture
-  // no game shows: an error rather than a pink shot).
-  if (!CVisManager::Instance()->LoadTeamColors(viscontent::kTeamColors))
-    throw std::runtime_error(std::string("no team colours in the game's folder (") + viscontent::kTeamColors + ")");
+  // own folder (without them every team draws in the unset colour).
+  m_teamColors = CVisManager::Instance()->LoadTeamColors(viscontent::kTeamColors);
   WriteDisplayMadeContent();
   m_vis = std::make_unique<CVisMain>(&game, nullptr, nullptr, nullptr);
   m_view = CDspBaseMainDX9::Get()->CreateView("renderscene", nullptr, 0);
@@ -320,6 +318,10 @@ void ApplyHarnessMarks(CSkirmish& game, CVisMain& vis, uint32_t ringsPerSide) {
 namespace {
 
 SRenderSceneImage RenderFrames(CRenderSceneDisplay& display, CRenderSceneWorld& world, uint32_t frames) {
+  // A shot in the unset colour is a picture no game shows: an error, not a
+  // pink PNG.
+  if (!world.HasTeamColors())
+    throw std::runtime_error(std::string("no team colours in the game's folder (") + viscontent::kTeamColors + ")");
   world.RebuildSky();
   SRenderSceneImage last;
   for (uint32_t f = 0; f < frames; ++f) world.Frame(display, f + 1 == frames ? &last : nullptr);
