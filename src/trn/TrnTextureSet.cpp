@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/DbgLogger.h"
 #include "base/FsFileSystem.h"
 #include "dsp/DspTexture.h"
 #include "platform/MessageBox.h"
@@ -53,6 +54,12 @@ void CTrnTextureSet::SetTransitionTexture(uint32_t index, const std::string& nam
   STransition& entry = m_transitions[index];
   entry.texture.reset();
   entry.texture = std::make_unique<CDspStdTexture>(name, 0.0f, 0);
+  // The near ground reads its layer weights from this texture: without it
+  // every layer weighs nothing and the ground draws black, so say why.
+  if (!entry.texture->IsValid() && CDspBaseTextures::Get())
+    CDbgLogger::Instance()->LogFormatted(kLogError, "Terrain",
+                                         "The terrain transition texture %s is missing: the near ground draws black.",
+                                         name.c_str());
   if (CDspBaseTextures* manager = CDspBaseTextures::Get(); manager && entry.texture->IsValid()) {
     const int32_t handle = entry.texture->GetHandle();
     manager->SetUseOwnSamplerStates(handle, true);

@@ -24,11 +24,14 @@
 #include "log/LogTrigger.h"
 #include "dsp/DspFrameStats.h"
 #include "dsp/DspMaterial.h"
+#include "dsp/DspView.h"
+#include "dsp/drw/DrwNode.h"
 #include "support/DspTestDisplay.h"
 #include "support/DspTestImage.h"
 #include "support/TempFolder.h"
 #include "support/TestProcess.h"
 #include "vis/building/VisBuilding.h"
+#include "vis/core/VisMain.h"
 #include "vis/core/VisManager.h"
 #include "vis/object/VisProjectile.h"
 
@@ -220,9 +223,11 @@ TEST_F(RenderSceneTest, AHundredFramesWithoutADueStepChangeNothingInTheGame) {
   EXPECT_EQ(game->GetStep(), before.step + 1);
 }
 
-// The harness scene on llvmpipe: a second game in one process (the display,
-// the visual manager and clock kept) draws the same bytes as a fresh process.
-TEST_F(RenderSceneTest, TheHarnessSecondGameDrawsAsAFreshProcess) {
+// The harness scene on llvmpipe matches its golden (green ground, both
+// sides in their team colours, an opaque picture), and a second game in one
+// process (the display, the visual manager and clock kept) draws the same
+// bytes as a fresh process.
+TEST_F(RenderSceneTest, TheHarnessMatchesItsGoldenAndASecondGameDrawsAsAFreshProcess) {
   std::string renderer;
   {
     MB2_OPEN_GL_DISPLAY(display);
@@ -251,12 +256,7 @@ TEST_F(RenderSceneTest, TheHarnessSecondGameDrawsAsAFreshProcess) {
   ASSERT_TRUE(image.ReadPng(tmp / "fresh/shot.png", &error)) << error;
   EXPECT_EQ(image.Width(), 640u);
   EXPECT_EQ(image.Height(), 480u);
-  // The harness picture is still washed out, and that picture differs between
-  // builds of the same commit: until it is mended the shot is kept beside the
-  // test's output for review and compared with no golden.
-  (void)renderer;
-  std::string written;
-  EXPECT_TRUE(image.WritePng("harness.actual.png", &written)) << written;
+  MB2_EXPECT_GOLDEN(image, "renderscene", "harness", renderer);
 }
 
 // A replay of 300 steps rendered at step 250 by two processes gives the same
@@ -299,8 +299,11 @@ TEST_F(RenderSceneTest, AReplayRendersToTheSameBytesInEveryProcessAndThreadCount
 
 // The harness frame on the count-only recorder: its draws counted by material
 // type hold the rings of 20 figures (dynamic decals) and the health bars of
-// all 200 (textured quads, with the effects' billboards); among its visuals
-// the fire of a damaged building and a flying projectile.
+// all 200 (textured quads, with the effects' billboards). Fires and arrows
+// draw with materials they share (the fire's glow is a textured billboard
+// like the bars, the arrow a masked-colour model like the figures), so they
+// are found among the visuals in the camera's view instead: the fire of a
+// damaged building and a flying projectile.
 TEST_F(RenderSceneTest, TheHarnessFrameHoldsFireProjectileRingsAndHealthBars) {
   CRenderSceneDisplay display(ERenderSceneDevice::CountOnly, 640, 480);
   CRenderSceneClocks clocks;
@@ -320,8 +323,15 @@ TEST_F(RenderSceneTest, TheHarnessFrameHoldsFireProjectileRingsAndHealthBars) {
   EXPECT_EQ(stats->MaterialDraws(kDspMtlDecalDynamic), 2 * harness.ringsPerSide) << tally;
   EXPECT_GE(stats->MaterialDraws(kDspMtlTextured), 2 * harness.figuresPerSide) << tally;
 
+  CDspCamera camera = world.View()->GetCamera();
+  camera.ScaleDepth(world.Vis().GetMaxDistance());
+  const auto inView = [&](const CDrwNode* node) {
+    const CDrwBounds& bounds = node->GetBounds();
+    return bounds.IsValid(kDrwBoundsDrawn) && camera.IsBoxVisible(bounds.box[kDrwBoundsDrawn]);
+  };
   uint32_t fires = 0, projectiles = 0;
   for (const auto& [ref, node] : CVisManager::Instance()->GetVisuals()) {
+    if (!inView(node)) continue;
     if (const auto* building = dynamic_cast<const CVisBuilding*>(node)) fires += building->GetFires().size();
     if (dynamic_cast<const CVisProjectile*>(node)) ++projectiles;
   }

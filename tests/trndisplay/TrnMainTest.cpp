@@ -202,6 +202,17 @@ TEST(TrnMain, WorldTexturesResolveByRootAndAMissingOneTakesThePreviousName) {
   EXPECT_EQ(file, "mod/gfx/terrain/trn_rock.tga");
 }
 
+// The near ground's layer weights come from the transition texture; a
+// folder without it draws the ground black, and the log says why.
+TEST(TrnMain, AMissingTransitionTextureIsLogged) {
+  CTestRecordDisplay display;
+  ASSERT_TRUE(display.CreateDevice(800, 600));
+  CTrnMain main;
+  main.GetTextureSet().SetTransitionTexture(0, "no_such_transition.dds");
+  EXPECT_EQ(display.CountLogLines("The terrain transition texture no_such_transition.dds is missing"), 1u)
+      << display.LogText();
+}
+
 TEST(TrnMain, GroundColorBlendsTheMeanColoursOfFourCellsAndWraps) {
   CTestTerrainTextures files;
   CTestRecordDisplay display;

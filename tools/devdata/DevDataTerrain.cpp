@@ -28,9 +28,13 @@ std::string TransitionDds() {
 
 }  // namespace
 
+std::pair<std::string, std::string> DevTerrainTransitionFile() {
+  return {"base/gfx/terrain/smooth_transition.dds", TransitionDds()};
+}
+
 std::vector<std::pair<std::string, std::string>> DevTerrainFiles() {
   std::vector<std::pair<std::string, std::string>> files;
-  files.emplace_back("base/gfx/terrain/smooth_transition.dds", TransitionDds());
+  files.push_back(DevTerrainTransitionFile());
   for (auto& file : ToolGroundTextureFiles()) files.push_back(std::move(file));
   return files;
 }

@@ -11,3 +11,7 @@
 
 // (path below the game folder, file bytes) of every terrain texture.
 std::vector<std::pair<std::string, std::string>> DevTerrainFiles();
+// The transition texture alone ("base/gfx/terrain/smooth_transition.dds"),
+// for folders whose ground textures come from elsewhere (the skirmish's
+// content, which is written without the display's code).
+std::pair<std::string, std::string> DevTerrainTransitionFile();

@@ -2,8 +2,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
+#include "DevDataTerrain.h"
 #include "ReplayCheck.h"
 #include "Skirmish.h"
 #include "base/BaseTimer.h"
@@ -130,11 +133,16 @@ SRenderSceneImage CRenderSceneDisplay::Capture() const {
   SDspImage image;
   CDspBaseMainDX9::Get()->CaptureBackBuffer(image);
   SRenderSceneImage out;
-  if (image.bytes.empty()) return out;
+  // The display main draws into a 32-bit back buffer; anything else is no
+  // picture this reader knows.
+  if (image.bytes.empty() || (image.format != kDspPfA8R8G8B8 && image.format != kDspPfX8R8G8B8)) return out;
   out.width = image.width;
   out.height = image.height;
   out.rgba.resize(size_t{image.width} * image.height * 4);
-  const bool opaque = image.format == kDspPfX8R8G8B8;
+  // The picture as the screen shows it: opaque. The back buffer's alpha is
+  // the glow mask of the post effects (mostly 8 of 255), which the window
+  // never shows; kept in a PNG it makes any viewer draw the scene nearly
+  // white over its background.
   for (uint32_t y = 0; y < image.height; ++y) {
     const uint8_t* row = image.bytes.data() + size_t{y} * image.pitch;
     uint8_t* to = out.rgba.data() + size_t{y} * image.width * 4;
@@ -143,7 +151,7 @@ SRenderSceneImage CRenderSceneDisplay::Capture() const {
       to[4 * x + 0] = row[4 * x + 2];
       to[4 * x + 1] = row[4 * x + 1];
       to[4 * x + 2] = row[4 * x + 0];
-      to[4 * x + 3] = opaque ? 255 : row[4 * x + 3];
+      to[4 * x + 3] = 255;
     }
   }
   return out;
@@ -182,7 +190,24 @@ CRenderSceneClocks::~CRenderSceneClocks() {
 
 namespace {
 int g_visualServiceHolders = 0;
+
+// The game's iso camera culls beyond this distance (the game widget's far
+// filter), not at the configuration's default of 100 m.
+constexpr float kIsoFarFilterDistance = 250.0f;
+
+// The skirmish writes its content without the display's code, so the
+// terrain's transition texture (the near ground's layer weights, made by the
+// terrain's own builder) is added here, as the dev game folder adds it:
+// without it the near ground draws black.
+void WriteDisplayMadeContent() {
+  const auto [path, bytes] = DevTerrainTransitionFile();
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path + " into the game's folder");
 }
+
+}  // namespace
 
 CRenderSceneVisualServices::CRenderSceneVisualServices() {
   if (g_visualServiceHolders++ > 0) return;
@@ -203,7 +228,8 @@ CRenderSceneWorld::CRenderSceneWorld(CLogGameStart& game, const CGeoVector3& foc
   // is before the game's content is written: read them again now that the
   // content's folder is the working folder, as the game reads them from its
   // own folder (without them every team draws in the unset colour).
-  CVisManager::Instance()->LoadTeamColors(viscontent::kTeamColors);
+  m_teamColors = CVisManager::Instance()->LoadTeamColors(viscontent::kTeamColors);
+  WriteDisplayMadeContent();
   m_vis = std::make_unique<CVisMain>(&game, nullptr, nullptr, nullptr);
   m_view = CDspBaseMainDX9::Get()->CreateView("renderscene", nullptr, 0);
   m_camera = std::make_unique<CVisIsoCameraController>(m_view, "game_widget_isocamera", focus);
@@ -214,6 +240,7 @@ CRenderSceneWorld::CRenderSceneWorld(CLogGameStart& game, const CGeoVector3& foc
   m_camera->SnapToZoomStep();
   m_camera->Update();
   m_vis->SetFOWDisplayFlag(false, true);
+  m_vis->SetMaxDistance(kIsoFarFilterDistance);
 }
 
 CRenderSceneWorld::~CRenderSceneWorld() {
@@ -291,6 +318,10 @@ void ApplyHarnessMarks(CSkirmish& game, CVisMain& vis, uint32_t ringsPerSide) {
 namespace {
 
 SRenderSceneImage RenderFrames(CRenderSceneDisplay& display, CRenderSceneWorld& world, uint32_t frames) {
+  // A shot in the unset colour is a picture no game shows: an error, not a
+  // pink PNG.
+  if (!world.HasTeamColors())
+    throw std::runtime_error(std::string("no team colours in the game's folder (") + viscontent::kTeamColors + ")");
   world.RebuildSky();
   SRenderSceneImage last;
   for (uint32_t f = 0; f < frames; ++f) world.Frame(display, f + 1 == frames ? &last : nullptr);

@@ -101,6 +101,10 @@ class CRenderSceneWorld {
   CRenderSceneWorld& operator=(const CRenderSceneWorld&) = delete;
 
   CVisMain& Vis() { return *m_vis; }
+  // The view the camera draws into.
+  CDspView* View() const { return m_view; }
+  // Whether the game's folder gave the team colours.
+  bool HasTeamColors() const { return m_teamColors; }
   // The lighting derived again: sky, terrain and fog of war from the light.
   void RebuildSky();
   // One frame as the game widget runs it: the visual main's update (the
@@ -113,6 +117,7 @@ class CRenderSceneWorld {
   CDspView* m_view = nullptr;
   std::unique_ptr<CVisMain> m_vis;
   std::unique_ptr<CVisIsoCameraController> m_camera;
+  bool m_teamColors = false;
 };
 
 // The harness scene: the skirmish's 256-cell map of seed 1, computer players
