@@ -146,7 +146,9 @@ void CGUISelectionControllerBase::SetSelection(GUIEntityRefList candidates, size
       continue;
     }
     m_manager->RemoveEntity(r, slot);
-    if (slot == kGUISlotHover) Unmark({r});
+    // A former entity leaves with its ring, bar and label, whatever the
+    // slot: a new pick must not leave the old selection looking selected.
+    Unmark({r}, slot != kGUISlotInactive);
   }
   GUIEntityRefSet added;
   if (!(slot == kGUISlotHover && (flag != 0 || flag2 != 0))) {

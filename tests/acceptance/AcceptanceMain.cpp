@@ -22,9 +22,10 @@
 //                       the local player's workers, or its headquarters), nearer (each
 //                       figure of the last order nearer its point than when ordered),
 //                       new-worker (more workers than at the last select step),
-//                       tooltip (the desktop shows its tooltip)
+//                       tooltip (the desktop shows its tooltip), focus=WIDGET (it has
+//                       the keyboard focus), hover=WIDGET (the pointer is over it)
 //   select:workers      a rubber band around the local player's workers as shown
-//   select:headquarters a small rubber band on the local player's headquarters as shown
+//   select:headquarters a click on the local player's headquarters as shown
 //   order:DX,DZ         a right click on the ground DX, DZ metres from the middle of
 //                       the selected figures
 //   expect:NAME=N       the game executed the command NAME ("DoCmdPlayerQuit") exactly N times
@@ -37,6 +38,7 @@
 //   golden:NAME         the same, compared with tests/acceptance/golden/NAME.png
 //   publish:WIDGET      once the widget shows, its centre in window pixels to DIR/WIDGET.pos
 //   mark:NAME           an empty DIR/NAME.mark (for scripts outside the process)
+//   avatar-view:WIDGET=N  that avatar widget shows view N (0: the campaign menu's)
 //   dump                the widget tree to DIR/tree.txt
 //
 // --game DIR runs in that game folder (else MB2_GAME_DIR, else the working

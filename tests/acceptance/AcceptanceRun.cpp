@@ -27,6 +27,7 @@
 #include "gui/GUIAction.h"
 #include "gui/GUIActionBar.h"
 #include "gui/GUIActionButton.h"
+#include "gui/GUICreateLoadAvatarWidget.h"
 #include "gui/GUIGameControls.h"
 #include "gui/GUIGameWidget.h"
 #include "gui/GUISelectionManager.h"
@@ -395,6 +396,10 @@ bool CAcceptanceRun::Holds(const std::string& condition) {
   CUIWidget* w = FindWidget(value);
   if (kind == "visible") return w && w->IsVisibleInHierarchy();
   if (kind == "hidden") return !w || !w->IsVisibleInHierarchy();
+  // The keyboard focus, and the pointer over the widget: what a script
+  // outside the process waits for before it types or clicks.
+  if (kind == "focus") return w && CUIWidget::GetKeyboardFocus() == w;
+  if (kind == "hover") return w && w->IsVisibleInHierarchy() && w->IsMouseOver();
   throw std::runtime_error("unknown condition \"" + condition + "\"");
 }
 
@@ -427,23 +432,21 @@ void CAcceptanceRun::RunWorldStep(CUiDriver& driver, const std::string& verb, co
     const CGdBuilding* hq = world.Headquarters();
     if (!hq) throw std::runtime_error("the local player has no headquarters");
     m_workersAtSelection = world.Workers().size();
-    // A small rubber band on the building, clear of every own figure (a
-    // band takes figures before buildings): a click's ray misses the
-    // building's display mesh for now, while the band takes its bounds.
-    constexpr float kHalf = 16.0f, kClear = 12.0f;
+    // A click on the building where the camera shows it, clear of every own
+    // figure (a figure in front would take the click).
+    constexpr float kClear = 24.0f;
     const std::vector<CGdFigure*> workers = world.Workers();
     bool placed = false;
     SUIPoint p;
-    for (float height = 0.0f; height <= 6.0f && !placed; height += 1.0f) {
+    for (float height = 1.0f; height <= 6.0f && !placed; height += 1.0f) {
       p = world.ToScreen(hq->GetPosition() + CGeoVector3(0.0f, height, 0.0f));
       placed = std::none_of(workers.begin(), workers.end(), [&](const CGdFigure* f) {
         const std::optional<SUIPoint> w = world.Project(f->GetPosition());
-        return w && std::fabs(w->x - p.x) < kHalf + kClear && std::fabs(w->y - p.y) < kHalf + kClear;
+        return w && std::fabs(w->x - p.x) < kClear && std::fabs(w->y - p.y) < kClear;
       });
     }
     if (!placed) throw std::runtime_error("the workers stand in front of the headquarters");
-    driver.DragBetween(std::floor(p.x - kHalf), std::floor(p.y - kHalf), std::floor(p.x + kHalf),
-                       std::floor(p.y + kHalf));
+    driver.ClickAt(std::floor(p.x), std::floor(p.y));
     if (!driver.WaitFor([&] { return Holds("selected=headquarters"); }, 30, "the headquarters selected")) {
       std::string seen;
       for (const SGdEntityRef& r : world.Selected()) seen += " " + std::to_string(r.category) + "/" + std::to_string(r.id);
@@ -566,6 +569,15 @@ void CAcceptanceRun::RunStep(CUiDriver& driver, const std::string& step) {
     std::error_code error;
     std::filesystem::copy_file(from, Out(arg), std::filesystem::copy_options::overwrite_existing, error);
     if (error) throw std::runtime_error("keep " + arg + ": " + error.message());
+  } else if (verb == "avatar-view") {
+    // avatar-view:WIDGET=N: that avatar widget shows view N (0 is the
+    // campaign menu's, the only one that offers the new-avatar tab; the
+    // skirmish set-up's own is 1).
+    const size_t eq = arg.find('=');
+    auto* avatar = dynamic_cast<CGUICreateLoadAvatarWidget*>(CUiDriver::Find(arg.substr(0, eq)));
+    if (!avatar || eq == std::string::npos) throw std::runtime_error("no avatar widget for \"" + step + "\"");
+    avatar->SetView(static_cast<uint32_t>(std::stoul(arg.substr(eq + 1))));
+    driver.Frames(1);
   } else if (verb == "mark") {
     WriteText(Out(arg + ".mark"), "");
   } else if (verb == "dump") {

@@ -26,10 +26,10 @@ run() {
   rm -rf "$folder"
   return "$status"
 }
+# Two servers started at once may pick the same display: xvfb-run -a then
+# moves the one that lost to the next free one.
 run 1 "$@" &
 first=$!
-# xvfb-run -a takes the first free display: let the first server claim its own.
-sleep 3
 run 2 "$@" &
 second=$!
 status=0

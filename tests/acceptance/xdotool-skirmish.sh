@@ -1,39 +1,49 @@
 #!/usr/bin/env bash
-# The way into the skirmish set-up worked from outside the process through the
-# X server (run under xvfb-test.sh): real clicks on the single-player and
-# skirmish buttons, then BackSpace and Escape back to the main menu. (The
-# set-up's avatar panel offers no name edit: its new-avatar tab is disabled
-# in a skirmish.)
+# The skirmish set-up worked from outside the process through the X server
+# (run under xvfb-test.sh): real clicks on the single-player and skirmish
+# buttons, then the avatar widget's new-avatar tab and its name edit, where
+# `xdotool type "Bob_1."` leaves "Bob_1" (the edit refuses the full stop),
+# then BackSpace and Escape back to the main menu.
+# The set-up shows its avatar widget in the template view, which offers no
+# new-avatar tab; the program switches it to the campaign view (the one view
+# with that tab) for the typing and back before BackSpace.
 #   xdotool-skirmish.sh OUT PROGRAM ARGS...
 set -euo pipefail
 out="$1"
 shift
 command -v xdotool > /dev/null || { echo "xdotool is not installed (tools/install-deps.sh)" >&2; exit 77; }
 
-"$@" publish:pg_menu_main_singleplayer_btn wait:menu=6:3000 \
-  publish:pg_menu_singleplayer_skirmish_btn wait:menu=7:3000 \
-  mark:setup wait:menu=6:3000 mark:back wait:menu=1:3000 &
-game=$!
-trap 'kill "$game" 2> /dev/null || true' EXIT
-
 # shellcheck source=xdotool-lib.sh
 source "$(dirname "$0")/xdotool-lib.sh"
 
-window=""
-click() {
-  await "$out/$1.pos"
-  read -r x y < "$out/$1.pos"
-  if [ -z "$window" ]; then
-    window="$(xdotool search --sync --name '^Mythbinder 2$' | head -n 1)"
-    xdotool windowfocus --sync "$window"
-  fi
-  xdotool mousemove --window "$window" "$x" "$y"
-  sleep 0.2
-  xdotool click 1
-}
+single=pg_menu_main_singleplayer_btn
+skirmish=pg_menu_singleplayer_skirmish_btn
+avatar=pg_skirmish_createloadavatar_widget
+tab=dlg_create_load_avatar_new_avatar_btn
+edit=dlg_create_load_avatar_name_edit
+clickable $single
+add wait:menu=6:3000
+clickable $skirmish
+add wait:menu=7:3000 "avatar-view:$avatar=0"
+clickable $tab
+add "wait:visible=$edit:3000"
+clickable $edit
+add "wait:focus=$edit:3000" mark:focused
+# The pointer back on the tab comes through the X server after the typed
+# keys: once the program sees it there, the full stop has been handled too.
+add "wait:hover=$tab:3000" "wait:text=$edit=Bob_1:0"
+add "avatar-view:$avatar=1" "wait:hidden=$edit:0" mark:setup wait:menu=6:3000 mark:back wait:menu=1:3000
+"$@" "${steps[@]}" &
+game=$!
+trap 'kill "$game" 2> /dev/null || true' EXIT
 
-click pg_menu_main_singleplayer_btn
-click pg_menu_singleplayer_skirmish_btn
+click $single
+click $skirmish
+click $tab
+click $edit
+await "$out/focused.mark"
+xdotool type "Bob_1."
+point $tab
 await "$out/setup.mark"
 xdotool key BackSpace
 await "$out/back.mark"

@@ -3,6 +3,7 @@
 // driven without a game widget over the test visual world.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -118,6 +119,49 @@ TEST_F(CGUIMouseToolsTest, RectanglesPreferOwnFiguresThenTheHighestKind) {
   world.Find(a)->radius = 0.1f;
   Rectangle(9.95f, 9.95f, 10.95f, 10.95f);  // a lies inside but the centre misses it
   EXPECT_TRUE(Slot(0).empty());
+}
+
+TEST_F(CGUIMouseToolsTest, ANewPickUnmarksTheFormerSelectionAndKeepsWhatStays) {
+  CTestFigure* a = Visible(Own(CGdFigure::kTaskWorker, 10, 10));
+  CTestFigure* b = Visible(Own(CGdFigure::kTaskWorker, 12, 10));
+  CTestFigure* c = Visible(Own(CGdFigure::kTaskWorker, 14, 10));
+  CGdBuilding* hq = Building(true, 40, 40);
+  world.Add(hq, 2.0f);
+  // Switched off, not merely never shown.
+  const auto barOff = [&](const CGdEntity* e) {
+    const auto it = world.healthBars.find(e->GetId());
+    return it != world.healthBars.end() && it->second == 0;
+  };
+  Rectangle(8, 8, 13, 12);
+  ASSERT_EQ(Slot(0), Refs({a, b}));
+
+  // A band that keeps b and adds c: a loses its ring and bar, b keeps them.
+  Rectangle(11, 8, 15, 12);
+  ASSERT_EQ(Slot(0), Refs({b, c}));
+  EXPECT_EQ(world.MarkOf(a), 0u);
+  EXPECT_TRUE(barOff(a));
+  EXPECT_FALSE(barOff(b));
+  EXPECT_EQ(world.MarkOf(b), 3u);
+  EXPECT_EQ(world.MarkOf(c), 3u);
+  const auto markCallsOf = [&](const CGdEntity* e) {
+    return std::count(world.log.begin(), world.log.end(), "mark 3 " + std::to_string(e->GetId()));
+  };
+  EXPECT_EQ(markCallsOf(b), 1);  // not marked again
+
+  // The own headquarters picked: every worker's ring and bar go.
+  ClickAt(40, 40);
+  ASSERT_EQ(Slot(0), Refs({hq}));
+  for (const CGdEntity* w : {a, b, c}) {
+    SCOPED_TRACE(w->GetId());
+    EXPECT_EQ(world.MarkOf(w), 0u);
+    EXPECT_TRUE(barOff(w));
+  }
+  EXPECT_NE(world.MarkOf(hq), 0u);
+
+  // And the building's ring goes when a figure replaces it.
+  ClickAt(10, 10);
+  ASSERT_EQ(Slot(0), Refs({a}));
+  EXPECT_EQ(world.MarkOf(hq), 0u);
 }
 
 TEST_F(CGUIMouseToolsTest, ClickRules) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,9 +26,11 @@
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "base/GeoRay.h"
 #include "vis/anim/VisAnimationSet.h"
 #include "vis/building/VisBuilding.h"
 #include "vis/core/VisContent.h"
+#include "vis/core/VisInterfaceServices.h"
 #include "vis/core/VisMain.h"
 #include "vis/core/VisManager.h"
 #include "vis/core/VisTime.h"
@@ -228,4 +231,59 @@ TEST(SkirmishVisualContent, TheHarnessGameBuildsEveryVisualWithItsModel) {
     }
   }
   EXPECT_GT(arrows, 0u);
+}
+
+// A click's ray through the drawn body of a headquarters (high up in its
+// roof, above the footprint's collision shape), a worker's torso and a
+// deposit's heap picks that entity: the models carry their drawn triangles
+// as the shape rays are tested against.
+TEST(SkirmishVisualContent, AClicksRayThroughTheDrawnBodyPicksTheEntity) {
+  SSkirmishOptions options;
+  options.aiOff = true;
+  options.creatures = 0;
+  CSkirmish game(options);
+  SVisScope scope;
+  CVisMain vis(&game.Game(), nullptr, nullptr, nullptr);
+  CVisManager& manager = *CVisManager::Instance();
+  CGdIdAdministration& registry = game.Main().GetIdAdministration();
+  CVisInterfaceServices& services = *vis.GetInterfaceServices();
+
+  const CGdEntity* keep = nullptr;
+  const CGdEntity* worker = nullptr;
+  const CGdEntity* deposit = nullptr;
+  for (CGdEntityIterator it(registry, kGdCategoryBuilding); CGdEntity* e = it.Next();) {
+    if (!keep && static_cast<CGdBuilding*>(e)->GetTypeId() == skirmish::kHeadquarters) keep = e;
+  }
+  for (CGdEntityIterator it(registry, kGdCategoryFigure); CGdEntity* e = it.Next();) {
+    if (!worker && static_cast<CGdFigure*>(e)->GetUnitId() == skirmish::kWorker) worker = e;
+  }
+  for (CGdEntityIterator it(registry, kGdCategoryObjectResource); CGdEntity* e = it.Next();) {
+    if (!deposit) deposit = e;
+  }
+  ASSERT_TRUE(keep && worker && deposit);
+
+  struct SCase {
+    const char* name;
+    const CGdEntity* entity;
+    float height;  // of the aimed point above the entity's origin
+  };
+  const SCase cases[] = {{"the keep's roof at 5 m", keep, 5.0f},
+                         {"the keep's wall at 2 m", keep, 2.0f},
+                         {"a worker's torso", worker, 1.2f},
+                         {"a deposit's heap", deposit, 0.5f}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CDrwNode* visual = manager.GetVisual(c.entity->GetRef());
+    ASSERT_NE(visual, nullptr);
+    // As the iso camera looks: from 30 m off and 20 m up.
+    const CGeoVector3 aim = visual->GetWorldTransform().translation + CGeoVector3(0.0f, c.height, 0.0f);
+    const CGeoVector3 eye = aim + CGeoVector3(0.0f, 20.0f, -30.0f);
+    const CGeoVector3 along = aim - eye;
+    const VisPickList picks = services.PickEntitiesOnRay(CGeoRay(eye, along * (1000.0f / along.Length())), 1.0f);
+    const auto hit = std::find_if(picks.begin(), picks.end(),
+                                  [&](const SVisPick& p) { return p.ref == c.entity->GetRef(); });
+    ASSERT_TRUE(hit != picks.end()) << picks.size() << " other picks";
+    // Met on its near side, not behind the aimed point.
+    EXPECT_LT(hit->distance, along.Length());
+  }
 }

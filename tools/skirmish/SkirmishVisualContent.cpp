@@ -89,6 +89,9 @@ struct SBox {
 struct SMesh {
   CTestBytes geometry, skin;
   std::vector<uint16_t> indices;
+  // The same corners for the pick shape, and the joint-map entry of each.
+  std::vector<std::array<float, 4>> positions;
+  std::vector<uint8_t> bones;
   uint16_t vertices = 0;
   float box[6] = {1e9f, 1e9f, 1e9f, -1e9f, -1e9f, -1e9f};
 };
@@ -110,6 +113,8 @@ void Face(SMesh& mesh, const std::array<Vec3, 4>& c, ECell cell, uint8_t bone) {
   for (const Vec3& p : c) {
     mesh.geometry.F32(p[0]).F32(p[1]).F32(p[2]).F32(n[0]).F32(n[1]).F32(n[2]).F32(u).F32(v);
     mesh.skin.U32(0x00FF0000).U8(bone).U8(bone).U8(bone).U8(bone);
+    mesh.positions.push_back({p[0], p[1], p[2], 1.0f});
+    mesh.bones.push_back(bone);
     for (int i = 0; i < 3; ++i) {
       mesh.box[i] = std::min(mesh.box[i], p[i]);
       mesh.box[3 + i] = std::max(mesh.box[3 + i], p[i]);
@@ -135,11 +140,21 @@ void AddBox(SMesh& mesh, const SBox& b) {
   Face(mesh, {lo[0], lo[3], lo[2], lo[1]}, b.cell, b.bone);
 }
 
-// A mesh body of one sub-mesh whose material is the masked-colour
-// diffuse-specular one over the model's atlas textures.
-std::string MeshBody(const std::vector<SBox>& boxes, bool skinned, const std::string& texture) {
+SMesh BoxMesh(const std::vector<SBox>& boxes) {
   SMesh mesh;
   for (const SBox& b : boxes) AddBox(mesh, b);
+  return mesh;
+}
+
+// The model's pick shape: the display's own triangles, so that a click's ray
+// meets what is drawn. It is the "CGeoMesh" entry's own data (the first
+// geometry mesh, which drawn nodes test rays against); the simulation reads
+// only the named collision shapes below it.
+std::string PickShape(const SMesh& mesh) { return WriteTestGeoMesh(mesh.indices, mesh.positions); }
+
+// A mesh body of one sub-mesh whose material is the masked-colour
+// diffuse-specular one over the model's atlas textures.
+std::string MeshBody(const SMesh& mesh, bool skinned, const std::string& texture) {
   STestSubMesh sub;
   sub.vertexCount = mesh.vertices;
   sub.indices = mesh.indices;
@@ -191,8 +206,10 @@ std::string LocatorEntry(const std::vector<std::pair<uint32_t, Vec3>>& locators)
 }
 
 std::string StaticModel(const std::vector<SBox>& boxes, const std::string& texture) {
+  const SMesh mesh = BoxMesh(boxes);
   CTestDrwResourceWriter w;
-  w.Add(0, "CDspMeshFile", MeshBody(boxes, false, texture));
+  w.Add(0, "CDspMeshFile", MeshBody(mesh, false, texture));
+  w.Add(0, "CGeoMesh", PickShape(mesh));
   return w.Build();
 }
 
@@ -259,10 +276,19 @@ STestSkSkeleton FigureSkeleton(const SFigureLook& l) {
 }
 
 std::string FigureBodyFile(const SFigureLook& l) {
+  const SMesh mesh = BoxMesh(FigureBoxes(l));
   CTestDrwResourceWriter w;
   // Joint map entry 0 the pelvis, 1 the upper body.
-  w.Add(0, "CDspMeshFile", MeshBody(FigureBoxes(l), true, l.name));
+  static constexpr uint32_t kJointBones[] = {1, 2};
+  w.Add(0, "CDspMeshFile", MeshBody(mesh, true, l.name));
   w.Add(0, "CDspJointMap", WriteTestJointMap({{1, 2}}));
+  // The pick shape follows the same bones as the drawn body: each corner
+  // wholly on its box's bone.
+  w.Add(0, "CGeoMesh", PickShape(mesh));
+  CTestBytes skin;
+  skin.U32(1).U32(static_cast<uint32_t>(mesh.bones.size()));
+  for (uint8_t bone : mesh.bones) skin.F32(1.0f).F32(0.0f).F32(0.0f).F32(0.0f).U32(kJointBones[bone]).U32(0).U32(0).U32(0);
+  w.Add(0, "CSkSkinInfo", skin.Bytes());
   w.Add(0, "CSkSkeleton", TestWriteSkSkeleton(FigureSkeleton(l)));
   return w.Build();
 }
@@ -586,7 +612,8 @@ std::string BuildingModelFile(float half, float work, float shoot, EBuildingLook
   const std::string mesh = WriteTestGeoMesh({0, 1, 2, 0, 2, 3, 0, 1, 4},
                                             {{-h, 0, -h, 1}, {h, 0, -h, 1}, {h, 0, h, 1}, {-h, 0, h, 1}, {0, 3, -h, 1}});
   CTestDrwResourceWriter w;
-  const int shapes = w.Add(0, "CGeoMesh");
+  const SMesh body = BoxMesh(BuildingBoxes(h, look));
+  const int shapes = w.Add(0, "CGeoMesh", PickShape(body));
   w.Add(shapes, "collisionShape", mesh);
   const int tree = w.Add(0, "CGeoOBBTree");
   w.Add(tree, "collisionShape", WriteTestOBBTree(1, {STestOBBNode::Box(-h, 0, -h, h, 3, h)}));
@@ -599,7 +626,7 @@ std::string BuildingModelFile(float half, float work, float shoot, EBuildingLook
                                            {8, {h * 0.5f, roof, -h * 0.5f}},
                                            {8, {-h * 0.5f, roof, h * 0.5f}},
                                            {10, {0, look == EBuildingLook::kTower ? 10.5f : 6.5f, 0}}}));
-  w.Add(0, "CDspMeshFile", MeshBody(BuildingBoxes(h, look), false, kBuildingModel));
+  w.Add(0, "CDspMeshFile", MeshBody(body, false, kBuildingModel));
   return w.Build();
 }
 
