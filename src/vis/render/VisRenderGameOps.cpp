@@ -177,6 +177,21 @@ void CVisRenderGameOps::SetDepthTarget(CDspView* view, EVisDepthTarget target) {
   if (view && m_maps && view == m_maps->GetDepthView()) view->SetTarget(texture.get(), 0);
 }
 
+void CVisRenderGameOps::ResizeDepthTargets(uint32_t width, uint32_t height) {
+  if (width == 0 || height == 0) return;
+  for (size_t k = 0; k < 2; ++k) {
+    std::unique_ptr<CDspTexture>& texture = m_depthTargets[k];
+    if (!texture) continue;
+    const SDspTextureInfo& info = texture->GetInfo();
+    if (info.width == width && info.height == height) continue;
+    auto resized = std::make_unique<CDspRendertargetTexture>(width, height, 1u, 0u);
+    for (auto& published : m_effectTextures)
+      if (published.second == texture.get()) published.second = resized.get();
+    if (k == size_t(EVisDepthTarget::kFirst) && m_maps) m_maps->SetDepthTarget(resized.get());
+    texture = std::move(resized);
+  }
+}
+
 void CVisRenderGameOps::PublishDepthTexture(const char* parameter, EVisDepthTarget target) {
   m_effectTextures[parameter] = m_depthTargets[size_t(target)].get();
 }
