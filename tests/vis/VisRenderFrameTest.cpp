@@ -100,6 +100,23 @@ TEST(VisRenderFrameTest, TheVisualMainDrawsTheTerrainThroughItsPasses) {
   const float* light = render->GetPasses().GetLight();
   EXPECT_EQ(light[0], render->GetAtmosphere().lightDirection.x);
   EXPECT_EQ(light[11], 0.0f);
+  // The options' fog and lighting switches reach the ground's lighting.
+  auto* adapter = dynamic_cast<CTrnDisplayAdapter*>(trn.GetDisplay());
+  ASSERT_NE(adapter, nullptr);
+  EXPECT_TRUE(adapter->GetFrameLighting().fog);
+  EXPECT_TRUE(adapter->GetFrameLighting().lighting);
+  IVisDisplaySettings* settings = CVisMain::GetDisplaySettings();
+  const SVisRenderSettings saved = settings->GetRenderSettings();
+  SVisRenderSettings off = saved;
+  off.flags &= ~(kVisFlagFog | kVisFlagLighting);
+  settings->ApplyRenderSettings(off);
+  ASSERT_TRUE(display.Main().BeginFrame(reset));
+  vis.PrepareFrame(&camera);
+  vis.Render(&camera);
+  display.Main().EndFrame();
+  settings->ApplyRenderSettings(saved);
+  EXPECT_FALSE(adapter->GetFrameLighting().fog);
+  EXPECT_FALSE(adapter->GetFrameLighting().lighting);
   render->SetTerrainMain(nullptr);
   view->Release();
 }

@@ -13,6 +13,7 @@
 #include "trn/TrnDisplayAdapter.h"
 #include "trn/TrnMain.h"
 #include "trn/TrnShadowMap.h"
+#include "vis/core/VisMain.h"
 #include "vis/overlay/VisText.h"
 #include "vis/render/VisEnvironmentMaps.h"
 #include "vis/scene/VisScene.h"
@@ -70,6 +71,13 @@ void CVisRenderGameOps::SetLight(const float light[12]) {
     std::copy(light + 3, light + 6, lighting.direct);
     std::copy(light + 6, light + 9, lighting.ambient);
     lighting.sky = m_maps ? m_maps->GetEnvironmentCube() : nullptr;
+    // The display's lighting and fog switches (the options), so that
+    // turning the fog off reaches the ground too.
+    if (m_display) {
+      const uint32_t features = m_display->GetEnabledSettings().features;
+      lighting.lighting = (features & kVisFlagLighting) != 0;
+      lighting.fog = (features & kVisFlagFog) != 0;
+    }
     adapter->SetFrameLighting(lighting);
   }
   // The sun shadow computed at once for a new terrain, then followed.
