@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/BaseTimer.h"
+#include "base/Config.h"
 #include "base/GeoMatrix.h"
 #include "base/GeoTransform.h"
 #include "dsp/DspSceneContext.h"
@@ -17,6 +18,7 @@
 #include "dsp/dx9/DspBaseTexturesDX9.h"
 #include "pln/PlnWind.h"
 #include "platform/display/DspRecordDevice.h"
+#include "platform/window/Window.h"
 #include "support/DspTestRecordDisplay.h"
 #include "support/TrnTestTerrain.h"
 #include "support/VisTestWorld.h"
@@ -98,6 +100,23 @@ TEST(VisRenderFrameTest, TheVisualMainDrawsTheTerrainThroughItsPasses) {
   const float* light = render->GetPasses().GetLight();
   EXPECT_EQ(light[0], render->GetAtmosphere().lightDirection.x);
   EXPECT_EQ(light[11], 0.0f);
+  // The options' fog and lighting switches reach the ground's lighting.
+  auto* adapter = dynamic_cast<CTrnDisplayAdapter*>(trn.GetDisplay());
+  ASSERT_NE(adapter, nullptr);
+  EXPECT_TRUE(adapter->GetFrameLighting().fog);
+  EXPECT_TRUE(adapter->GetFrameLighting().lighting);
+  IVisDisplaySettings* settings = CVisMain::GetDisplaySettings();
+  const SVisRenderSettings saved = settings->GetRenderSettings();
+  SVisRenderSettings off = saved;
+  off.flags &= ~(kVisFlagFog | kVisFlagLighting);
+  settings->ApplyRenderSettings(off);
+  ASSERT_TRUE(display.Main().BeginFrame(reset));
+  vis.PrepareFrame(&camera);
+  vis.Render(&camera);
+  display.Main().EndFrame();
+  settings->ApplyRenderSettings(saved);
+  EXPECT_FALSE(adapter->GetFrameLighting().fog);
+  EXPECT_FALSE(adapter->GetFrameLighting().lighting);
   render->SetTerrainMain(nullptr);
   view->Release();
 }
@@ -216,4 +235,87 @@ TEST(VisRenderFrameTest, DepthTargetsGoToThePostEffectsAndTheDebugDrawsToTheMain
   view->EndScene();
   display.Main().EndFrame();
   view->Release();
+}
+
+// The screen targets follow the back buffer: made at its size, and made anew
+// when a window resize changes it, with the scene depth and the post
+// effects' textures handed over.
+TEST(VisRenderFrameTest, ScreenTargetsFollowTheBackBufferThroughAResize) {
+  CTestRecordDisplay display(0, 640, 480);
+  ASSERT_TRUE(display.CreateDevice(640, 480));
+  CTestVisWorld world;
+  CVisMain& vis = world.CreateVisMain();
+  CVisRenderState* render = vis.GetRenderState();
+  ASSERT_NE(render, nullptr);
+  CVisEnvironmentMaps* maps = render->GetEnvironmentMaps();
+  ASSERT_NE(maps, nullptr);
+  EXPECT_EQ(vis.GetScreenWidth(), 640u);
+  EXPECT_EQ(vis.GetScreenHeight(), 480u);
+  const auto size = [](const CDspTexture* t) {
+    return t ? std::make_pair(t->GetInfo().width, t->GetInfo().height) : std::make_pair(0u, 0u);
+  };
+  EXPECT_EQ(size(maps->GetDepthTarget()), std::make_pair(640u, 480u));
+
+  CDspView* view = display.Main().CreateView("main", nullptr, 0);
+  CVisIsoCameraController camera(view, "test_iso", {64, 0, 64});
+  const auto frame = [&] {
+    LookDown(*view);
+    bool reset = false;
+    ASSERT_TRUE(display.Main().BeginFrame(reset));
+    vis.PrepareFrame(&camera);
+    g_cutSceneActive = 1;  // both depth targets are drawn
+    vis.Render(&camera);
+    g_cutSceneActive = 0;
+    display.Main().EndFrame();
+  };
+  // A resize before the first depth pass: the environment maps' own target.
+  display.Window()->SetWindowPos(0, 0, 800, 600, true);
+  display.Main().ResizeBackBuffer();
+  frame();
+  EXPECT_EQ(vis.GetScreenWidth(), 800u);
+  EXPECT_EQ(vis.GetScreenHeight(), 600u);
+  CVisRenderGameOps* ops = render->GetOps();
+  CDspTexture* first = ops->GetDepthTarget(EVisDepthTarget::kFirst);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(size(first), std::make_pair(800u, 600u));
+  EXPECT_EQ(maps->GetDepthTarget(), first);
+
+  // And after it: the depth pass's targets, the view drawing into them and
+  // the textures handed on. The scene context points at the new one before
+  // the next frame draws.
+  display.Window()->SetWindowPos(0, 0, 1280, 720, true);
+  display.Main().ResizeBackBuffer();
+  vis.PrepareFrame(&camera);
+  CDspTexture* resized = ops->GetDepthTarget(EVisDepthTarget::kFirst);
+  EXPECT_EQ(size(resized), std::make_pair(1280u, 720u));
+  EXPECT_EQ(maps->GetDepthTarget(), resized);
+  EXPECT_EQ(vis.GetScene()->GetContext().sceneDepth, resized);
+  EXPECT_EQ(render->GetEffectTexture("g_depthtex"), resized);
+  EXPECT_EQ(size(ops->GetDepthTarget(EVisDepthTarget::kCutScene)), std::make_pair(1280u, 720u));
+  EXPECT_EQ(render->GetEffectTexture("g_depthtex1"), ops->GetDepthTarget(EVisDepthTarget::kCutScene));
+  EXPECT_EQ(maps->GetDepthView()->GetTargetWidth(), 1280u);
+  frame();
+  EXPECT_EQ(ops->GetDepthTarget(EVisDepthTarget::kFirst), resized);
+  view->Release();
+}
+
+// The options' gamma reaches the display main's ramp, at construction and
+// when the option changes.
+TEST(VisRenderFrameTest, TheGammaOptionReachesTheDisplay) {
+  CTestRecordDisplay display;
+  ASSERT_TRUE(display.CreateDevice(640, 480));
+  CConfig::Instance()->SetFloat("VisMain", "OptionGama", 1.5f);
+  CTestVisWorld world;
+  CVisMain& vis = world.CreateVisMain();
+  EXPECT_EQ(display.Main().GetGamma(), 1.5f);
+  const SDspGammaRamp9& ramp = display.Device()->GetGamma();
+  const auto linear = static_cast<uint16_t>(64.5 / 256.0 * 65535.0 + 0.5);
+  EXPECT_GT(ramp.red[64], linear);
+  CConfig::Instance()->SetFloat("VisMain", "OptionGama", 1.0f);
+  EXPECT_EQ(display.Main().GetGamma(), 1.0f);
+  EXPECT_EQ(ramp.red[64], linear);
+  vis.SetOption("OptionGama", "0.5");
+  EXPECT_EQ(display.Main().GetGamma(), 0.5f);
+  EXPECT_LT(ramp.green[64], linear);
+  CConfig::Destroy();
 }

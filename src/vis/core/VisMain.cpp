@@ -69,11 +69,24 @@ class CVisLocalDisplaySettings final : public IVisDisplaySettings {
       display->ApplySettings(request);
     }
   }
-  void SetGamma(float) override {}
+  // The gamma ramp is the display's: without one there is nothing to set.
+  void SetGamma(float gamma) override {
+    if (CDspBaseMain* display = GetDisplayDriver()) display->SetGamma(gamma);
+  }
   void ReloadAllTextures() override {}
+  // The display's back buffer; without a display (tests, headless) a
+  // 1024 x 768 stand-in.
   void GetBackBufferSize(uint32_t& width, uint32_t& height) const override {
     width = 1024;
     height = 768;
+    if (CDspBaseMain* display = GetDisplayDriver()) {
+      uint32_t w = 0, h = 0;
+      display->GetBackBufferSize(w, h);
+      if (w != 0 && h != 0) {
+        width = w;
+        height = h;
+      }
+    }
   }
 
  private:
@@ -239,6 +252,8 @@ void CVisMain::PrepareFrame(CVisCameraController* camera) {
   // 10: the listener follows the camera while sound plays.
   if (camera && m_sound && m_sound->IsStarted())
     if (CVisSound* sound = GetVisSound()) sound->UpdateListener(*camera);
+  // The back buffer may have changed size since the last frame.
+  CreateScreenTargets();
   if (m_render) m_render->PrepareFrame(camera);
 }
 
@@ -367,14 +382,16 @@ uint32_t CVisMain::GetTeamColor(uint32_t index) const {
 }
 
 void CVisMain::CreateScreenTargets() {
-  // Scene target, five post-effect targets, two depth targets; existing ones
-  // stay. The device's targets come with the render passes.
+  // Scene target, five post-effect targets, two depth targets at the back
+  // buffer's size. The device's targets come with the render passes; a
+  // window resize or a new display mode makes those that exist anew.
   uint32_t width = 0, height = 0;
   g_display->GetBackBufferSize(width, height);
-  if (m_screenTargetCount == 8) return;
+  if (m_screenTargetCount == 8 && width == m_screenWidth && height == m_screenHeight) return;
   m_screenWidth = width;
   m_screenHeight = height;
   m_screenTargetCount = 8;
+  if (m_render) m_render->ResizeScreenTargets(width, height);
 }
 
 // --- savegame ---

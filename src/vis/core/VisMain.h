@@ -166,10 +166,12 @@ class CVisMain : public CGdIdAdministrationListener, public CConfigListener, pub
   bool GetOceanExtraPass() const { return m_oceanExtraPass != 0; }
   size_t GetImpostorCount() const { return m_impostors.size(); }
 
-  // The screen-sized render targets at the back buffer's size; existing ones
-  // stay.
+  // The screen-sized render targets at the back buffer's size; at a new size
+  // (checked every frame) those that exist are made anew.
   void CreateScreenTargets();
   uint32_t GetScreenTargetCount() const { return m_screenTargetCount; }
+  uint32_t GetScreenWidth() const { return m_screenWidth; }
+  uint32_t GetScreenHeight() const { return m_screenHeight; }
 
   // The visual part of a savegame: byte 1, the fog-of-war state, the terrain
   // coverage state.

@@ -205,6 +205,18 @@ void CVisEnvironmentMaps::SetDepthTarget(CDspTexture* texture) {
   if (m_context) m_context->sceneDepth = texture;
 }
 
+void CVisEnvironmentMaps::ResizeDepthTarget(uint32_t width, uint32_t height) {
+  if (!m_ownsDepth || !m_depth || width == 0 || height == 0) return;
+  const SDspTextureInfo& info = m_depth->GetInfo();
+  if (info.width == width && info.height == height) return;
+  // The view moves to the new target before the old one goes.
+  CDspTexture* old = m_depth;
+  m_depth = new CDspRendertargetTexture(width, height, kFormatDepth, 0);
+  if (m_depthView) m_depthView->SetTarget(m_depth, 0);
+  if (m_context) m_context->sceneDepth = m_depth;
+  delete old;
+}
+
 void CVisEnvironmentMaps::CopyExposureSource() {
   if (m_exposureSource && m_luminance[m_ringIndex]) m_exposureSource->CopyTo(*m_luminance[m_ringIndex], 0, 0, 0);
 }

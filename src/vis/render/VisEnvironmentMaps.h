@@ -35,6 +35,9 @@ class CVisEnvironmentMaps {
   void SetDepthCamera(const CGeoTransform& camera, float width, float height, float scale, float offset);
   // An outside texture as the depth target, for good.
   void SetDepthTarget(CDspTexture* texture);
+  // The depth target of our own made anew at a new back-buffer size (an
+  // outside one is its owner's to resize).
+  void ResizeDepthTarget(uint32_t width, uint32_t height);
   void CopyExposureSource();
   void CopyLuminance();
   // Mean of -log2 of the compressed luminance, column-weighted, times ln 2;

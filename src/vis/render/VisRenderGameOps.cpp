@@ -13,6 +13,7 @@
 #include "trn/TrnDisplayAdapter.h"
 #include "trn/TrnMain.h"
 #include "trn/TrnShadowMap.h"
+#include "vis/core/VisMain.h"
 #include "vis/overlay/VisText.h"
 #include "vis/render/VisEnvironmentMaps.h"
 #include "vis/scene/VisScene.h"
@@ -70,6 +71,13 @@ void CVisRenderGameOps::SetLight(const float light[12]) {
     std::copy(light + 3, light + 6, lighting.direct);
     std::copy(light + 6, light + 9, lighting.ambient);
     lighting.sky = m_maps ? m_maps->GetEnvironmentCube() : nullptr;
+    // The display's lighting and fog switches (the options), so that
+    // turning the fog off reaches the ground too.
+    if (m_display) {
+      const uint32_t features = m_display->GetEnabledSettings().features;
+      lighting.lighting = (features & kVisFlagLighting) != 0;
+      lighting.fog = (features & kVisFlagFog) != 0;
+    }
     adapter->SetFrameLighting(lighting);
   }
   // The sun shadow computed at once for a new terrain, then followed.
@@ -175,6 +183,21 @@ void CVisRenderGameOps::SetDepthTarget(CDspView* view, EVisDepthTarget target) {
   // Only the depth view changes target; the main view of a scene-only shot
   // keeps its own.
   if (view && m_maps && view == m_maps->GetDepthView()) view->SetTarget(texture.get(), 0);
+}
+
+void CVisRenderGameOps::ResizeDepthTargets(uint32_t width, uint32_t height) {
+  if (width == 0 || height == 0) return;
+  for (size_t k = 0; k < 2; ++k) {
+    std::unique_ptr<CDspTexture>& texture = m_depthTargets[k];
+    if (!texture) continue;
+    const SDspTextureInfo& info = texture->GetInfo();
+    if (info.width == width && info.height == height) continue;
+    auto resized = std::make_unique<CDspRendertargetTexture>(width, height, 1u, 0u);
+    for (auto& published : m_effectTextures)
+      if (published.second == texture.get()) published.second = resized.get();
+    if (k == size_t(EVisDepthTarget::kFirst) && m_maps) m_maps->SetDepthTarget(resized.get());
+    texture = std::move(resized);
+  }
 }
 
 void CVisRenderGameOps::PublishDepthTexture(const char* parameter, EVisDepthTarget target) {

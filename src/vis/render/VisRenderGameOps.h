@@ -40,6 +40,10 @@ class CVisRenderGameOps final : public IVisRenderOps {
   // The depth and normal targets (screen-sized, made at the first depth
   // pass; null before and without a display).
   CDspTexture* GetDepthTarget(EVisDepthTarget target) const { return m_depthTargets[size_t(target)].get(); }
+  // The depth and normal targets made so far, made anew at a new
+  // back-buffer size; the environment maps and the post effects get the new
+  // ones.
+  void ResizeDepthTargets(uint32_t width, uint32_t height);
   // The texture last handed to the post effects under a parameter name
   // ("g_depthtex", "g_DepthAll", "g_depthtex1", "g_normaltex"), or null.
   CDspTexture* GetEffectTexture(const std::string& parameter) const;

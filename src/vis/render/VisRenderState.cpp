@@ -124,6 +124,11 @@ void CVisRenderState::SetFOWShown(bool on, bool remember) {
   if (m_fow) m_fow->SetShown(on, remember);
 }
 
+void CVisRenderState::ResizeScreenTargets(uint32_t width, uint32_t height) {
+  if (m_maps) m_maps->ResizeDepthTarget(width, height);
+  if (m_ops) m_ops->ResizeDepthTargets(width, height);
+}
+
 void CVisRenderState::SyncTerrain() {
   // The terrain view's terrain main, once the world is built (replaceable
   // for tests that bring their own).

@@ -51,6 +51,8 @@ class CVisRenderState final : public IVisLightingTarget {
   void ApplyLighting();
   void ResetTerrainAndLighting();
   void SetFOWShown(bool on, bool remember);
+  // The screen-sized targets made so far, made anew at a new back-buffer size.
+  void ResizeScreenTargets(uint32_t width, uint32_t height);
 
   void SaveFOW(CBaseStreamOutput& out) const;
   void LoadFOW(CBaseStreamInput& in, uint8_t stateVersion);
