@@ -117,6 +117,30 @@ inline __attribute__((always_inline)) uint32_t SweepOpenRun(float* horizon, uint
   return seen;
 }
 
+// Asks the memory for the cells of a line-of-sight viewer's square: its
+// heights, occluders and visibility (planes of width x height).
+void PrefetchDisc(const STrnViewer& viewer, uint32_t width, uint32_t height, const float* samples,
+                  const uint8_t* occluders, const uint8_t* visibility) {
+  if (!viewer.lineOfSight) return;
+  const int32_t reach = int32_t(std::min(viewer.radius, 64.0f)) + 1;
+  const int32_t cx = static_cast<int32_t>(viewer.x + 0.5f);
+  const int32_t cy = static_cast<int32_t>(viewer.y + 0.5f);
+  const int32_t x0 = std::max(cx - reach, 0);
+  const int32_t x1 = std::min(cx + reach, int32_t(width) - 1);
+  const int32_t y0 = std::max(cy - reach, 0);
+  const int32_t y1 = std::min(cy + reach, int32_t(height) - 1);
+  if (x0 > x1 || y0 > y1) return;
+  for (int32_t y = y0; y <= y1; ++y) {
+    const size_t first = size_t(y) * width + size_t(x0);
+    const size_t last = size_t(y) * width + size_t(x1);
+    for (size_t k = first; k <= last + 15; k += 16) __builtin_prefetch(samples + std::min(k, last));
+    for (size_t k = first; k <= last + 63; k += 64) {
+      __builtin_prefetch(occluders + std::min(k, last));
+      __builtin_prefetch(visibility + std::min(k, last));
+    }
+  }
+}
+
 }  // namespace
 
 CTrnCoverageMap::CTrnCoverageMap()
@@ -233,6 +257,11 @@ void CTrnCoverageMap::RevealViewer(uint32_t i) {
     c.occluders = occluders;
     c.fullCount = 0;
     c.partialCount = 0;
+    // The sweep waits on the cells it gathers, which a moved viewer finds
+    // out of the cache: the next viewer's are fetched meanwhile.
+    if (i + 1 < m_viewers.size()) {
+      PrefetchDisc(m_viewers[i + 1], m_width, m_height, m_heights->GetLevel(0), m_occluders.get(), m_visibility);
+    }
     Reveal(v, &c);
     return;
   }
@@ -315,23 +344,34 @@ void CTrnCoverageMap::RevealLineOfSight(const STrnViewer& viewer, int32_t cx, in
   uint8_t* seenVisibility = sweep.visibility.data();
   float* top = sweep.top.data();
   float* margin = sweep.margin.data();
-  std::fill_n(kind, count, uint8_t(0));  // 0: off the map, 1: open, 2: occluder
-  std::fill_n(top, count + 3, 0.0f);
   // No offset reaches further along x or y than the last one's distance;
   // the rows and columns are those of the table and of the map.
   const int32_t far = count > 0 ? int32_t(std::ceil(m_distances[count - 1])) : 0;
   const int32_t dyFirst = std::max({-far, -64, -cy});
   const int32_t dyEnd = std::min({far, 63, h - 1 - cy});
-  const int32_t dxFirst = std::max({-far, -64, -cx});
-  const int32_t dxEnd = std::min({far, 63, w - 1 - cx});
+  // Cells off the map are never gathered: only then are there offsets to
+  // mark as such (0: off the map, 1: open, 2: occluder).
+  if (cx - far < 0 || cy - far < 0 || cx + far >= w || cy + far >= h) {
+    std::fill_n(kind, count, uint8_t(0));
+    std::fill_n(top, count, 0.0f);
+  }
+  // The offsets inside the radius are those with dx² + dy² below the limit:
+  // each row of the disc is one run of columns, so no cell is tested.
+  const uint32_t limit = count > 0 ? uint32_t(m_offsets[count - 1].dx * m_offsets[count - 1].dx +
+                                              m_offsets[count - 1].dy * m_offsets[count - 1].dy) + 1
+                                   : 0;
   const auto eachCell = [&](auto&& visit) {
     for (int32_t dy = dyFirst; dy <= dyEnd; ++dy) {
+      const uint32_t dy2 = uint32_t(dy * dy);
+      if (dy2 >= limit) continue;
+      // Largest dx with dx² + dy² < limit, for this row.
+      int32_t k = far;
+      while (uint32_t(k * k) + dy2 >= limit) --k;
+      const int32_t dxFirst = std::max({-k, -64, -cx});
+      const int32_t dxEnd = std::min({k, 63, w - 1 - cx});
       const uint16_t* ranks = m_ranks.get() + (dy + 64) * 128 + 64;
       const int32_t row = (cy + dy) * w + cx;
-      for (int32_t dx = dxFirst; dx <= dxEnd; ++dx) {
-        const uint32_t i = ranks[dx];
-        if (i - 1 < count - 1) visit(i, uint32_t(row + dx));
-      }
+      for (int32_t dx = dxFirst; dx <= dxEnd; ++dx) visit(ranks[dx], uint32_t(row + dx));
     }
   };
   eachCell([&](uint32_t i, uint32_t index) {
@@ -513,7 +553,7 @@ void CTrnCoverageMap::Show(size_t first, size_t cells, uint32_t decay, uint16_t*
       store(texels + i, _mm_unpacklo_epi8(s, b));
       store(texels + i + 8, _mm_unpackhi_epi8(s, b));
     }
-    if (decay != 0) store(visibility + i, _mm_subs_epu8(v, decayBytes));
+    store(visibility + i, _mm_subs_epu8(v, decayBytes));
   }
 #endif
   for (; i < cells; ++i) {
