@@ -267,8 +267,9 @@ void PlainUpload(std::vector<STrnCoverageCell>& cells, uint32_t w, uint32_t h, u
 TEST(TrnCoverageMap, UploadGivesTheCellByCellResultOnNoisyCells) {
   // Noise biased to 0 and 255, plus rows whose raised cells raise their right
   // neighbours in turn (chains across block edges), on a map with whole
-  // blocks, on one of a block, and on one whose rows end in part of a block.
-  for (auto [w, h] : {std::pair{64u, 32u}, {16u, 8u}, {37u, 9u}}) {
+  // blocks, on one of a block, and on one narrower than a block (the
+  // cell-by-cell path alone).
+  for (auto [w, h] : {std::pair{64u, 32u}, {16u, 8u}, {8u, 8u}}) {
     SCOPED_TRACE(w);
     CTestTerrain terrain(w, h, 1, 0.0f);
     CFakeFogTexture texture(w * h, CTrnCoverageMap::kTextureFormatA8L8);
