@@ -117,30 +117,6 @@ inline __attribute__((always_inline)) uint32_t SweepOpenRun(float* horizon, uint
   return seen;
 }
 
-// Asks the memory for the cells of a line-of-sight viewer's square: its
-// heights, occluders and visibility (planes of width x height).
-void PrefetchDisc(const STrnViewer& viewer, uint32_t width, uint32_t height, const float* samples,
-                  const uint8_t* occluders, const uint8_t* visibility) {
-  if (!viewer.lineOfSight) return;
-  const int32_t reach = int32_t(std::min(viewer.radius, 64.0f)) + 1;
-  const int32_t cx = static_cast<int32_t>(viewer.x + 0.5f);
-  const int32_t cy = static_cast<int32_t>(viewer.y + 0.5f);
-  const int32_t x0 = std::max(cx - reach, 0);
-  const int32_t x1 = std::min(cx + reach, int32_t(width) - 1);
-  const int32_t y0 = std::max(cy - reach, 0);
-  const int32_t y1 = std::min(cy + reach, int32_t(height) - 1);
-  if (x0 > x1 || y0 > y1) return;
-  for (int32_t y = y0; y <= y1; ++y) {
-    const size_t first = size_t(y) * width + size_t(x0);
-    const size_t last = size_t(y) * width + size_t(x1);
-    for (size_t k = first; k <= last + 15; k += 16) __builtin_prefetch(samples + std::min(k, last));
-    for (size_t k = first; k <= last + 63; k += 64) {
-      __builtin_prefetch(occluders + std::min(k, last));
-      __builtin_prefetch(visibility + std::min(k, last));
-    }
-  }
-}
-
 }  // namespace
 
 CTrnCoverageMap::CTrnCoverageMap()
@@ -257,11 +233,6 @@ void CTrnCoverageMap::RevealViewer(uint32_t i) {
     c.occluders = occluders;
     c.fullCount = 0;
     c.partialCount = 0;
-    // The sweep waits on the cells it gathers, which a moved viewer finds
-    // out of the cache: the next viewer's are fetched meanwhile.
-    if (i + 1 < m_viewers.size()) {
-      PrefetchDisc(m_viewers[i + 1], m_width, m_height, m_heights->GetLevel(0), m_occluders.get(), m_visibility);
-    }
     Reveal(v, &c);
     return;
   }
