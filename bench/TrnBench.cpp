@@ -154,7 +154,7 @@ void InitFog(CTrnCoverageMap& map) {
   map.Init(FogField(), nullptr);
   for (uint32_t y = 4; y < 512; y += 24) {
     for (uint32_t x = 4; x < 512; x += 24) {
-      for (uint32_t k = 0; k < 9; ++k) map.Occluder(x + k % 3, y + k / 3) = 0x80 | 40;
+      for (uint32_t k = 0; k < 9; ++k) map.SetOccluder(x + k % 3, y + k / 3, 0x80 | 40);
     }
   }
 }

@@ -158,11 +158,30 @@ class CBenchFOW final : public CVisFOW {
   using CVisFOW::OnStart;
 };
 
+// The display's fog texture as plain memory: the texel fill without the
+// device's upload.
+class CBenchFogTexture final : public ITrnCoverageTexture {
+ public:
+  explicit CBenchFogTexture(size_t cells) : m_texels(cells) {}
+  uint16_t* LockCoverage(uint32_t& format) override {
+    format = CTrnCoverageMap::kTextureFormatA8L8;
+    return m_texels.data();
+  }
+  void UnlockCoverage() override {}
+
+ private:
+  std::vector<uint16_t> m_texels;
+};
+
+// The fog-of-war task's cycle step on a 512 x 512 map: 300 sources, whose
+// discs cover most of the map, then the upload, without and with the fill
+// of the texture's texels.
 void BM_VisFOWPrepare(benchmark::State& state) {
   CTrnHeightField heights(512, 512);
   heights.SetExtent(512 * 1.4f, 512 * 1.4f);
+  CBenchFogTexture texture(512 * 512);
   CTrnCoverageMap grid;
-  grid.Init(heights, nullptr);
+  grid.Init(heights, state.range(0) != 0 ? &texture : nullptr);
   CBenchFOW fow(nullptr, grid, 1.0f / 1.4f, 1.0f / 1.4f);
   for (uint32_t k = 0; k < 300; ++k)
     fow.AddReveal(k, {float(k % 20) * 30.0f + 20.0f, 0.0f, float(k / 20) * 40.0f + 20.0f}, 16.0f, 2.0f);
@@ -174,6 +193,6 @@ void BM_VisFOWPrepare(benchmark::State& state) {
   }
   state.counters["sources"] = double(grid.GetViewers().size());
 }
-BENCHMARK(BM_VisFOWPrepare)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VisFOWPrepare)->Arg(0)->Arg(1)->ArgNames({"texels"})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -201,16 +201,15 @@ uint32_t GetEntityLabelColour(const SGdEntityRef& ref, const CGdEntity& viewer) 
 }
 
 uint32_t GetFogOfWarFlagsAt(const SGUIFogOfWarGrid& grid, float x, float z) {
-  if (!grid.cells || grid.width == 0 || grid.height == 0) return 0;
+  if (!grid.explored || !grid.shown || grid.width == 0 || grid.height == 0) return 0;
   // Held to the last cell: the width itself would read the next row's first
   // cell (or past the grid on the last row).
   const float column = std::clamp(x * grid.xFactor, 0.0f, static_cast<float>(grid.width - 1));
   const float row = std::clamp(z * grid.zFactor, 0.0f, static_cast<float>(grid.height - 1));
   const uint64_t index = static_cast<uint64_t>(row) * grid.width + static_cast<uint64_t>(column);
   if (index >= grid.cellCount) return 0;
-  const uint8_t* cell = grid.cells + index * 4;
   uint32_t flags = 0;
-  if (cell[1] & 0x80) flags |= kGUIFogExplored;
-  if (cell[2] & 0x80) flags |= kGUIFogInSight;
+  if (grid.explored[index] & 0x80) flags |= kGUIFogExplored;
+  if (grid.shown[index] & 0x80) flags |= kGUIFogInSight;
   return flags;
 }

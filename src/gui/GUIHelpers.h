@@ -95,7 +95,9 @@ struct SGUIFogOfWarGrid {
   float zFactor = 0;
   uint32_t width = 0;  // 0 while the grid holds no data
   uint32_t height = 0;
-  const uint8_t* cells = nullptr;
+  // Row-major planes of one byte a cell: explored, and shown now.
+  const uint8_t* explored = nullptr;
+  const uint8_t* shown = nullptr;
   uint32_t cellCount = 0;
 };
 enum EGUIFogFlags : uint32_t { kGUIFogExplored = 0x10, kGUIFogInSight = 0x08 };

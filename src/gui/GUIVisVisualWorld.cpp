@@ -148,7 +148,8 @@ uint32_t CGUIVisVisualWorld::GetFogOfWarFlagsAt(float x, float z) const {
   grid.zFactor = float(map.GetHeight()) / world->GetWorldSizeYMeter();
   grid.width = map.GetWidth();
   grid.height = map.GetHeight();
-  grid.cells = &map.GetCell(0, 0).visibility;
+  grid.explored = map.GetExploredPlane();
+  grid.shown = map.GetShownPlane();
   grid.cellCount = map.GetWidth() * map.GetHeight();
   return ::GetFogOfWarFlagsAt(grid, x, z);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -45,43 +46,74 @@ uint8_t Sighted(uint8_t visibility, uint32_t seen, uint32_t count) {
   return static_cast<uint8_t>(visibility + uint32_t((uint64_t(n) * kReciprocals[count]) >> 32));
 }
 
-// The horizon and open flags of the angular sectors, with room for a
-// four-wide step past the last sector.
-constexpr uint32_t kSectorRoom = CTrnCoverageMap::kSectors + 3;
+// The horizon and open flags of the angular sectors, with room for an
+// eight-wide step past the last sector.
+constexpr uint32_t kSectorRoom = CTrnCoverageMap::kSectors + 8;
+
+#ifdef __SSE2__
+// Lane caps of an eight-wide step over n sectors: the lanes below n keep the
+// cell's slopes (+inf), the others get a top of -inf (the horizon keeps its
+// value) and a margin of NaN (never seen). Their open flags are kept too.
+struct SLaneCaps {
+  alignas(16) float top[8];
+  alignas(16) float margin[8];
+  uint64_t open;
+};
+constexpr std::array<SLaneCaps, 9> kLaneCaps = [] {
+  std::array<SLaneCaps, 9> caps{};
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  for (uint32_t n = 0; n <= 8; ++n) {
+    for (uint32_t k = 0; k < 8; ++k) {
+      caps[n].top[k] = k < n ? inf : -inf;
+      caps[n].margin[k] = k < n ? inf : std::numeric_limits<float>::quiet_NaN();
+    }
+    caps[n].open = n == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * n)) - 1;
+  }
+  return caps;
+}();
+constexpr std::array<uint8_t, 256> kBitCounts = [] {
+  std::array<uint8_t, 256> counts{};
+  for (uint32_t m = 0; m < 256; ++m) counts[m] = uint8_t(std::popcount(m));
+  return counts;
+}();
+#endif
 
 // The sweep over sectors s .. s + n - 1 (inside the table) of a cell
 // without occluder: every sector opens, the sectors whose horizon lies at
 // or below the margin are seen, and the horizon rises to the top.
 inline __attribute__((always_inline)) uint32_t SweepOpenRun(float* horizon, uint8_t* open, uint32_t s, uint32_t n, float top, float margin) {
   uint32_t seen = 0;
-  uint32_t k = 0;
 #ifdef __SSE2__
-  // Four sectors at a time; lanes past the run keep their values.
-  static constexpr uint8_t kBitCounts[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
-  static constexpr uint32_t kLaneBits[5] = {0, 0x000000FFu, 0x0000FFFFu, 0x00FFFFFFu, 0xFFFFFFFFu};
+  // Eight sectors a step, so that the cells past a few cells from the
+  // viewer (eight sectors or fewer) take one step with no branch on their
+  // sector count. h > top keeps h, else top: the scalar rule, signed zeros
+  // alike.
   const __m128 tops = _mm_set1_ps(top);
   const __m128 margins = _mm_set1_ps(margin);
-  for (; k < n; k += 4) {
-    const uint32_t lanes = std::min(n - k, 4u);
-    const __m128i laneMask = _mm_set_epi32(lanes > 3 ? -1 : 0, lanes > 2 ? -1 : 0, lanes > 1 ? -1 : 0, -1);
-    const __m128 valid = _mm_castsi128_ps(laneMask);
-    const __m128 h = _mm_loadu_ps(horizon + s + k);
-    seen += kBitCounts[_mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(h, margins), valid))];
-    // h > top keeps h, else top: the scalar rule, signed zeros alike.
-    const __m128 raised = _mm_max_ps(h, tops);
-    _mm_storeu_ps(horizon + s + k, _mm_or_ps(_mm_and_ps(valid, raised), _mm_andnot_ps(valid, h)));
-    uint32_t flags;
-    std::memcpy(&flags, open + s + k, 4);
-    flags = (flags & ~kLaneBits[lanes]) | (0x02020202u & kLaneBits[lanes]);
-    std::memcpy(open + s + k, &flags, 4);
+  for (uint32_t k = 0; k < n; k += 8) {
+    const SLaneCaps& caps = kLaneCaps[std::min(n - k, 8u)];
+    float* h = horizon + s + k;
+    const __m128 h0 = _mm_loadu_ps(h);
+    const __m128 h1 = _mm_loadu_ps(h + 4);
+    const __m128 m0 = _mm_min_ps(margins, _mm_load_ps(caps.margin));
+    const __m128 m1 = _mm_min_ps(margins, _mm_load_ps(caps.margin + 4));
+    const uint32_t lanes = uint32_t(_mm_movemask_ps(_mm_cmple_ps(h0, m0))) | uint32_t(_mm_movemask_ps(_mm_cmple_ps(h1, m1))) << 4;
+    seen += kBitCounts[lanes];
+    _mm_storeu_ps(h, _mm_max_ps(h0, _mm_min_ps(tops, _mm_load_ps(caps.top))));
+    _mm_storeu_ps(h + 4, _mm_max_ps(h1, _mm_min_ps(tops, _mm_load_ps(caps.top + 4))));
+    uint64_t flags;
+    std::memcpy(&flags, open + s + k, 8);
+    flags = (flags & ~caps.open) | (0x0202020202020202ull & caps.open);
+    std::memcpy(open + s + k, &flags, 8);
   }
-#endif
-  for (; k < n; ++k) {
+#else
+  for (uint32_t k = 0; k < n; ++k) {
     open[s + k] = 2;
     float& sector = horizon[s + k];
     seen += sector <= margin ? 1u : 0u;
     sector = sector <= top ? top : sector;
   }
+#endif
   return seen;
 }
 
@@ -136,7 +168,11 @@ void CTrnCoverageMap::Init(const CTrnHeightField& heights, ITrnCoverageTexture* 
   m_width = heights.GetColumns();
   m_height = heights.GetRows();
   const size_t cells = size_t(m_width) * m_height;
-  m_cells = std::make_unique<STrnCoverageCell[]>(cells);
+  m_planes = std::make_unique<uint8_t[]>(cells * 4);
+  m_visibility = m_planes.get();
+  m_explored = m_visibility + cells;
+  m_shown = m_explored + cells;
+  m_shownBefore = m_shown + cells;
   m_occluders = std::make_unique<uint8_t[]>(cells);
   m_occluderVersion.fetch_add(1, std::memory_order_relaxed);
   m_caches.clear();
@@ -158,7 +194,6 @@ void CTrnCoverageMap::Init(const CTrnHeightField& heights, ITrnCoverageTexture* 
 
 void CTrnCoverageMap::DrawMesh(const CGeoMesh& mesh, const CGeoTransform& world, float height, uint8_t flag) {
   if (GetState() == kNotSetUp) return;
-  m_occluderVersion.fetch_add(1, std::memory_order_relaxed);
   m_rasterizer.ClearSpans();
   m_rasterizer.SetTransform(0, MatrixFrom4x3(world));
   m_rasterizer.DrawMesh(mesh);
@@ -172,7 +207,7 @@ void CTrnCoverageMap::DrawMesh(const CGeoMesh& mesh, const CGeoTransform& world,
     if (span.row < 0 || span.row >= int32_t(m_height)) continue;
     const int32_t first = std::max(span.first, 0);
     const int32_t end = std::min<int64_t>(int64_t(span.first) + span.length, m_width);
-    for (int32_t x = first; x < end; ++x) m_occluders[size_t(span.row) * m_width + size_t(x)] = value;
+    for (int32_t x = first; x < end; ++x) SetOccluder(uint32_t(x), uint32_t(span.row), value);
   }
 }
 
@@ -196,16 +231,16 @@ void CTrnCoverageMap::RevealViewer(uint32_t i) {
     c.lineOfSight = v.lineOfSight;
     c.heights = heights;
     c.occluders = occluders;
-    c.full.clear();
-    c.partial.clear();
+    c.fullCount = 0;
+    c.partialCount = 0;
     Reveal(v, &c);
     return;
   }
-  STrnCoverageCell* cells = m_cells.get();
-  for (uint32_t cell : c.full) cells[cell].visibility = 255;
-  for (const SPartial& p : c.partial) {
-    uint8_t& visibility = cells[p.cell].visibility;
-    visibility = Sighted(visibility, p.seen, p.count);
+  uint8_t* visibility = m_visibility;
+  for (uint32_t k = 0; k < c.fullCount; ++k) visibility[c.full[k]] = 255;
+  for (uint32_t k = 0; k < c.partialCount; ++k) {
+    const SPartial& p = c.partial[k];
+    visibility[p.cell] = Sighted(visibility[p.cell], p.seen, p.count);
   }
 }
 
@@ -217,11 +252,22 @@ void CTrnCoverageMap::Reveal(const STrnViewer& viewer, SViewerCache* record) {
   const uint32_t limit = static_cast<uint32_t>(std::min(viewer.radius * viewer.radius, 65536.0f));
   const int32_t w = int32_t(m_width);
   const int32_t h = int32_t(m_height);
+  // Offsets run outward, so those inside the radius come first.
+  const SOffset* offsets = m_offsets.get();
+  const uint32_t count = uint32_t(std::partition_point(offsets, offsets + kOffsetCount, [&](const SOffset& o) {
+                                    return uint32_t(o.dx * o.dx + o.dy * o.dy) < limit;
+                                  }) - offsets);
+  if (record) {
+    // Room for every cell; the sizes only grow, so a kept record is not
+    // cleared again.
+    if (record->full.size() < count + 1) record->full.resize(count + 1);
+    if (record->partial.size() < count) record->partial.resize(count);
+  }
   const bool centreInside = cx >= 0 && cy >= 0 && cx < w && cy < h;
   if (centreInside) {
     const size_t centre = size_t(cy) * m_width + size_t(cx);
-    m_cells[centre].visibility = 255;
-    if (record) record->full.push_back(uint32_t(centre));
+    m_visibility[centre] = 255;
+    if (record) record->full[record->fullCount++] = uint32_t(centre);
   }
   if (!viewer.lineOfSight) {
     for (uint32_t i = 1; i < kOffsetCount; ++i) {
@@ -231,17 +277,12 @@ void CTrnCoverageMap::Reveal(const STrnViewer& viewer, SViewerCache* record) {
       const int32_t y = cy + o.dy;
       if (x >= 0 && y >= 0 && x < w && y < h) {
         const size_t index = size_t(y) * m_width + size_t(x);
-        m_cells[index].visibility = 255;
-        if (record) record->full.push_back(uint32_t(index));
+        m_visibility[index] = 255;
+        if (record) record->full[record->fullCount++] = uint32_t(index);
       }
     }
     return;
   }
-  // Offsets run outward, so those inside the radius come first.
-  const SOffset* offsets = m_offsets.get();
-  const uint32_t count = uint32_t(std::partition_point(offsets, offsets + kOffsetCount, [&](const SOffset& o) {
-                                    return uint32_t(o.dx * o.dx + o.dy * o.dy) < limit;
-                                  }) - offsets);
   RevealLineOfSight(viewer, cx, cy, count, record);
 }
 
@@ -257,7 +298,7 @@ void CTrnCoverageMap::RevealLineOfSight(const STrnViewer& viewer, int32_t cx, in
   // The height field's first level is laid out like the cells.
   const float* samples = m_heights->GetLevel(0);
   const uint8_t* occluders = m_occluders.get();
-  STrnCoverageCell* grid = m_cells.get();
+  uint8_t* grid = m_visibility;
 
   // The sweep takes the cells outward, which scatters its reads over the
   // disc's rows: the cells' values are gathered row by row into arrays by
@@ -274,29 +315,40 @@ void CTrnCoverageMap::RevealLineOfSight(const STrnViewer& viewer, int32_t cx, in
   uint8_t* seenVisibility = sweep.visibility.data();
   float* top = sweep.top.data();
   float* margin = sweep.margin.data();
-  std::fill_n(kind, count, uint8_t(0));  // 0: off the map, 1: open, 2: occluder
-  std::fill_n(top, count + 3, 0.0f);
   // No offset reaches further along x or y than the last one's distance;
   // the rows and columns are those of the table and of the map.
   const int32_t far = count > 0 ? int32_t(std::ceil(m_distances[count - 1])) : 0;
   const int32_t dyFirst = std::max({-far, -64, -cy});
   const int32_t dyEnd = std::min({far, 63, h - 1 - cy});
-  const int32_t dxFirst = std::max({-far, -64, -cx});
-  const int32_t dxEnd = std::min({far, 63, w - 1 - cx});
+  // Cells off the map are never gathered: only then are there offsets to
+  // mark as such (0: off the map, 1: open, 2: occluder).
+  if (cx - far < 0 || cy - far < 0 || cx + far >= w || cy + far >= h) {
+    std::fill_n(kind, count, uint8_t(0));
+    std::fill_n(top, count, 0.0f);
+  }
+  // The offsets inside the radius are those with dx² + dy² below the limit:
+  // each row of the disc is one run of columns, so no cell is tested.
+  const uint32_t limit = count > 0 ? uint32_t(m_offsets[count - 1].dx * m_offsets[count - 1].dx +
+                                              m_offsets[count - 1].dy * m_offsets[count - 1].dy) + 1
+                                   : 0;
   const auto eachCell = [&](auto&& visit) {
     for (int32_t dy = dyFirst; dy <= dyEnd; ++dy) {
+      const uint32_t dy2 = uint32_t(dy * dy);
+      if (dy2 >= limit) continue;
+      // Largest dx with dx² + dy² < limit, for this row.
+      int32_t k = far;
+      while (uint32_t(k * k) + dy2 >= limit) --k;
+      const int32_t dxFirst = std::max({-k, -64, -cx});
+      const int32_t dxEnd = std::min({k, 63, w - 1 - cx});
       const uint16_t* ranks = m_ranks.get() + (dy + 64) * 128 + 64;
       const int32_t row = (cy + dy) * w + cx;
-      for (int32_t dx = dxFirst; dx <= dxEnd; ++dx) {
-        const uint32_t i = ranks[dx];
-        if (i - 1 < count - 1) visit(i, uint32_t(row + dx));
-      }
+      for (int32_t dx = dxFirst; dx <= dxEnd; ++dx) visit(ranks[dx], uint32_t(row + dx));
     }
   };
   eachCell([&](uint32_t i, uint32_t index) {
     const uint8_t occluderUnits = occluders[index] & 0x7F;
     kind[i] = occluderUnits != 0 ? 2 : 1;
-    seenVisibility[i] = grid[index].visibility;
+    seenVisibility[i] = grid[index];
     top[i] = float(occluderUnits) * kOccluderUnit + samples[index] - eye;
   });
   // The two slopes of each cell, the top's and the top raised 2 m.
@@ -345,18 +397,18 @@ void CTrnCoverageMap::RevealLineOfSight(const STrnViewer& viewer, int32_t cx, in
                SweepOpenRun(horizon, open, 0, end - kSectors, top[i], margin[i]);
       }
     }
-    if (seen == 0) continue;
+    // No branch on what was seen: a cell seen in no sector keeps its
+    // value, and the record takes the cell where it belongs.
     seenVisibility[i] = Sighted(seenVisibility[i], seen, o.count);
     if (record) {
       const uint32_t index = uint32_t(cy * w + cx + m_cellSteps[i]);
-      if (seen == o.count) {
-        record->full.push_back(index);
-      } else {
-        record->partial.push_back({index, uint8_t(seen), o.count});
-      }
+      record->full[record->fullCount] = index;
+      record->fullCount += seen == o.count ? 1 : 0;
+      record->partial[record->partialCount] = {index, uint8_t(seen), o.count};
+      record->partialCount += seen - 1 < uint32_t(o.count) - 1 ? 1 : 0;
     }
   }
-  eachCell([&](uint32_t i, uint32_t index) { grid[index].visibility = seenVisibility[i]; });
+  eachCell([&](uint32_t i, uint32_t index) { grid[index] = seenVisibility[i]; });
 }
 
 void CTrnCoverageMap::Upload(float now, float fadeDuration) {
@@ -367,6 +419,9 @@ void CTrnCoverageMap::Upload(float now, float fadeDuration) {
   if (format != kTextureFormatA8L8) texels = nullptr;
   // The shown values are kept even when the texture cannot take them, so
   // that visibility queries still follow the game (a lost device, no display).
+  // What was shown becomes the value shown before; its old plane takes the
+  // new values.
+  std::swap(m_shown, m_shownBefore);
   SpreadAndShow(decay, texels);
   if (m_texture != nullptr) m_texture->UnlockCoverage();
   m_viewersDone = 0;
@@ -380,28 +435,6 @@ void CTrnCoverageMap::Upload(float now, float fadeDuration) {
   UpdateFade();
   m_state.store(kCycleRunning, std::memory_order_release);
 }
-
-namespace {
-
-// The visibility bytes of n cells.
-void ExtractVisibility(const STrnCoverageCell* row, uint32_t n, uint8_t* out) {
-  uint32_t x = 0;
-#ifdef __SSE2__
-  const __m128i low = _mm_set1_epi32(0xFF);
-  for (; x + 16 <= n; x += 16) {
-    const auto* p = reinterpret_cast<const __m128i*>(row + x);
-    const __m128i a = _mm_and_si128(_mm_loadu_si128(p), low);
-    const __m128i b = _mm_and_si128(_mm_loadu_si128(p + 1), low);
-    const __m128i c = _mm_and_si128(_mm_loadu_si128(p + 2), low);
-    const __m128i d = _mm_and_si128(_mm_loadu_si128(p + 3), low);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
-                     _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d)));
-  }
-#endif
-  for (; x < n; ++x) out[x] = row[x].visibility;
-}
-
-}  // namespace
 
 void CTrnCoverageMap::SpreadAndShow(uint32_t decay, uint16_t* texels) {
   // A cell between visible neighbours is not left dark: in row order, a
@@ -418,21 +451,15 @@ void CTrnCoverageMap::SpreadAndShow(uint32_t decay, uint16_t* texels) {
     for (uint32_t y = 0; y < m_height; ++y) show(y);
     return;
   }
-  m_spreadRows.resize(size_t(w) * 3);
-  uint8_t* up = m_spreadRows.data();
-  uint8_t* mid = up + w;
-  uint8_t* down = mid + w;
-  ExtractVisibility(m_cells.get(), w, up);
-  ExtractVisibility(m_cells.get() + w, w, mid);
   for (uint32_t y = 1; y + 1 < m_height; ++y) {
-    STrnCoverageCell* row = m_cells.get() + size_t(y) * w;
-    ExtractVisibility(row + w, w, down);
+    const uint8_t* up = m_visibility + size_t(y - 1) * w;
+    uint8_t* mid = m_visibility + size_t(y) * w;
+    const uint8_t* down = mid + w;
     // The rule for one cell; true when the cell was raised.
     const auto raise = [&](uint32_t x) {
       const uint32_t sum = uint32_t(mid[x - 1]) + mid[x + 1] + up[x] + down[x];
       if (sum <= 511 || mid[x] >= sum / 4) return false;
       mid[x] = static_cast<uint8_t>(sum / 4);
-      row[x].visibility = mid[x];
       return true;
     };
     uint32_t x = 1;
@@ -466,8 +493,6 @@ void CTrnCoverageMap::SpreadAndShow(uint32_t decay, uint16_t* texels) {
     }
 #endif
     for (; x + 1 < w; ++x) raise(x);
-    std::swap(up, mid);
-    std::swap(mid, down);
     show(y - 1);
   }
   show(m_height - 2);
@@ -475,52 +500,40 @@ void CTrnCoverageMap::SpreadAndShow(uint32_t decay, uint16_t* texels) {
 }
 
 void CTrnCoverageMap::Show(size_t first, size_t cells, uint32_t decay, uint16_t* texels) {
-  STrnCoverageCell* row = m_cells.get() + first;
+  uint8_t* visibility = m_visibility + first;
+  uint8_t* explored = m_explored + first;
+  uint8_t* shown = m_shown + first;
+  const uint8_t* before = m_shownBefore + first;
   size_t i = 0;
 #ifdef __SSE2__
-  // Sixteen cells at a time, as byte planes: visibility, explored, shown,
-  // shown before.
   const __m128i five = _mm_set1_epi16(5);
   const __m128i zero = _mm_setzero_si128();
   const __m128i decayBytes = _mm_set1_epi8(static_cast<char>(std::min<uint32_t>(decay, 255)));
+  const auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+  const auto store = [](void* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); };
   for (; i + 16 <= cells; i += 16) {
-    auto* p = reinterpret_cast<__m128i*>(row + i);
-    const __m128i a = _mm_loadu_si128(p), b = _mm_loadu_si128(p + 1);
-    const __m128i c = _mm_loadu_si128(p + 2), d = _mm_loadu_si128(p + 3);
-    const __m128i ab0 = _mm_unpacklo_epi8(a, b), ab1 = _mm_unpackhi_epi8(a, b);
-    const __m128i cd0 = _mm_unpacklo_epi8(c, d), cd1 = _mm_unpackhi_epi8(c, d);
-    const __m128i t0 = _mm_unpacklo_epi8(ab0, ab1), t1 = _mm_unpackhi_epi8(ab0, ab1);
-    const __m128i t2 = _mm_unpacklo_epi8(cd0, cd1), t3 = _mm_unpackhi_epi8(cd0, cd1);
-    const __m128i u0 = _mm_unpacklo_epi8(t0, t1), u1 = _mm_unpackhi_epi8(t0, t1);
-    const __m128i u2 = _mm_unpacklo_epi8(t2, t3), u3 = _mm_unpackhi_epi8(t2, t3);
-    const __m128i visibility = _mm_unpacklo_epi64(u0, u2);
-    const __m128i explored = _mm_max_epu8(_mm_unpackhi_epi64(u0, u2), visibility);
-    const __m128i before = _mm_unpacklo_epi64(u1, u3);  // the shown values so far
-    const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(explored, zero), five), 4);
-    const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(explored, zero), five), 4);
-    const __m128i shown = _mm_max_epu8(visibility, _mm_packus_epi16(lo, hi));
-    const __m128i shownPairs0 = _mm_unpacklo_epi8(shown, before), shownPairs1 = _mm_unpackhi_epi8(shown, before);
+    const __m128i v = load(visibility + i);
+    const __m128i e = _mm_max_epu8(load(explored + i), v);
+    store(explored + i, e);
+    const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(e, zero), five), 4);
+    const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(e, zero), five), 4);
+    const __m128i s = _mm_max_epu8(v, _mm_packus_epi16(lo, hi));
+    store(shown + i, s);
     if (texels != nullptr) {
-      auto* t = reinterpret_cast<__m128i*>(texels + i);
-      _mm_storeu_si128(t, shownPairs0);
-      _mm_storeu_si128(t + 1, shownPairs1);
+      const __m128i b = load(before + i);
+      store(texels + i, _mm_unpacklo_epi8(s, b));
+      store(texels + i + 8, _mm_unpackhi_epi8(s, b));
     }
-    const __m128i decayed = _mm_subs_epu8(visibility, decayBytes);
-    const __m128i ve0 = _mm_unpacklo_epi8(decayed, explored), ve1 = _mm_unpackhi_epi8(decayed, explored);
-    _mm_storeu_si128(p, _mm_unpacklo_epi16(ve0, shownPairs0));
-    _mm_storeu_si128(p + 1, _mm_unpackhi_epi16(ve0, shownPairs0));
-    _mm_storeu_si128(p + 2, _mm_unpacklo_epi16(ve1, shownPairs1));
-    _mm_storeu_si128(p + 3, _mm_unpackhi_epi16(ve1, shownPairs1));
+    store(visibility + i, _mm_subs_epu8(v, decayBytes));
   }
 #endif
   for (; i < cells; ++i) {
-    STrnCoverageCell& c = row[i];
-    c.explored = std::max(c.explored, c.visibility);
-    const uint8_t shown = std::max<uint8_t>(c.visibility, static_cast<uint8_t>(c.explored * 5 / 16));
-    c.shownBefore = c.shown;
-    c.shown = shown;
-    if (texels != nullptr) texels[i] = static_cast<uint16_t>(c.shownBefore * 256 + shown);
-    c.visibility = static_cast<uint8_t>(c.visibility > decay ? c.visibility - decay : 0);
+    const uint8_t v = visibility[i];
+    explored[i] = std::max(explored[i], v);
+    const uint8_t s = std::max<uint8_t>(v, static_cast<uint8_t>(explored[i] * 5 / 16));
+    shown[i] = s;
+    if (texels != nullptr) texels[i] = static_cast<uint16_t>(before[i] * 256 + s);
+    visibility[i] = static_cast<uint8_t>(v > decay ? v - decay : 0);
   }
 }
 
@@ -568,19 +581,21 @@ uint32_t CTrnCoverageMap::GetVisibility(const CGeoVector3& point) const {
   // NaN reads the first cell, like any point before the map.
   fx = fx >= 0.0f ? std::min(fx, float(m_width - 1)) : 0.0f;
   fy = fy >= 0.0f ? std::min(fy, float(m_height - 1)) : 0.0f;
-  const STrnCoverageCell& c = m_cells[size_t(fy) * m_width + size_t(fx)];
+  const size_t i = size_t(fy) * m_width + size_t(fx);
+  const int32_t shown = m_shown[i];
+  const int32_t before = m_shownBefore[i];
   const int32_t fixed = m_fadeFixed.load(std::memory_order_relaxed);
-  return uint32_t(int32_t(c.shownBefore) + (((int32_t(c.shown) - int32_t(c.shownBefore)) * fixed) >> 16));
+  return uint32_t(before + (((shown - before) * fixed) >> 16));
 }
 
 void CTrnCoverageMap::ClearExplored() {
   if (GetState() == kNotSetUp) return;
-  for (size_t i = 0; i < size_t(m_width) * m_height; ++i) m_cells[i].explored = 0;
+  std::fill_n(m_explored, size_t(m_width) * m_height, uint8_t(0));
 }
 
 void CTrnCoverageMap::ExploreAll() {
   if (GetState() == kNotSetUp) return;
-  for (size_t i = 0; i < size_t(m_width) * m_height; ++i) m_cells[i].explored = 255;
+  std::fill_n(m_explored, size_t(m_width) * m_height, uint8_t(255));
 }
 
 void CTrnCoverageMap::Save(CBaseStreamOutput& out) const {
@@ -589,9 +604,7 @@ void CTrnCoverageMap::Save(CBaseStreamOutput& out) const {
     return;
   }
   StreamWriteRun<uint32_t, uint32_t, uint32_t>(out, kSavedMarker, m_width, m_height);
-  std::vector<uint8_t> explored(size_t(m_width) * m_height);
-  for (size_t i = 0; i < explored.size(); ++i) explored[i] = m_cells[i].explored;
-  StreamWriteArray(out, explored.data(), explored.size());
+  StreamWriteArray(out, m_explored, size_t(m_width) * m_height);
 }
 
 void CTrnCoverageMap::Load(CBaseStreamInput& in) {
@@ -625,5 +638,5 @@ void CTrnCoverageMap::Load(CBaseStreamInput& in) {
     ClearExplored();
     return;
   }
-  for (size_t i = 0; i < explored.size(); ++i) m_cells[i].explored = explored[i];
+  std::copy(explored.begin(), explored.end(), m_explored);
 }

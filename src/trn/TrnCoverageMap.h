@@ -39,13 +39,29 @@ struct STrnViewer {
   bool lineOfSight = false;
 };
 
-// Byte 0 is written by the running cycle, byte 1 by the cycle and by loads,
-// bytes 2 and 3 only by Upload: separate bytes, so the threads never share one.
+// One cell's values: the running cycle's visibility, explored (never
+// decreasing but by clearing or loading), the value shown since the last
+// upload and the one shown before it.
 struct STrnCoverageCell {
   uint8_t visibility = 0;
   uint8_t explored = 0;
   uint8_t shown = 0;
   uint8_t shownBefore = 0;
+};
+
+// Writable references to one cell's values, which the map keeps in planes.
+struct STrnCoverageCellRef {
+  uint8_t& visibility;
+  uint8_t& explored;
+  uint8_t& shown;
+  uint8_t& shownBefore;
+  STrnCoverageCellRef& operator=(const STrnCoverageCell& c) {
+    visibility = c.visibility;
+    explored = c.explored;
+    shown = c.shown;
+    shownBefore = c.shownBefore;
+    return *this;
+  }
 };
 
 class CTrnCoverageMap {
@@ -101,13 +117,28 @@ class CTrnCoverageMap {
   uint32_t GetViewersDone() const { return m_viewersDone; }
   uint32_t GetWidth() const { return m_width; }
   uint32_t GetHeight() const { return m_height; }
-  const STrnCoverageCell& GetCell(uint32_t x, uint32_t y) const { return m_cells[size_t(y) * m_width + x]; }
-  STrnCoverageCell& Cell(uint32_t x, uint32_t y) { return m_cells[size_t(y) * m_width + x]; }
-  uint8_t GetOccluder(uint32_t x, uint32_t y) const { return m_occluders[size_t(y) * m_width + x]; }
-  uint8_t& Occluder(uint32_t x, uint32_t y) {
-    m_occluderVersion.fetch_add(1, std::memory_order_relaxed);
-    return m_occluders[size_t(y) * m_width + x];
+  STrnCoverageCell GetCell(uint32_t x, uint32_t y) const {
+    const size_t i = size_t(y) * m_width + x;
+    return {m_visibility[i], m_explored[i], m_shown[i], m_shownBefore[i]};
   }
+  STrnCoverageCellRef Cell(uint32_t x, uint32_t y) {
+    const size_t i = size_t(y) * m_width + x;
+    return {m_visibility[i], m_explored[i], m_shown[i], m_shownBefore[i]};
+  }
+  // Row-major planes of width x height bytes: explored, and the value shown
+  // since the last upload (main thread: Upload swaps the shown planes).
+  const uint8_t* GetExploredPlane() const { return m_explored; }
+  const uint8_t* GetShownPlane() const { return m_shown; }
+  uint8_t GetOccluder(uint32_t x, uint32_t y) const { return m_occluders[size_t(y) * m_width + x]; }
+  // Counts a change only when the byte changes, so that the viewers' sweeps
+  // kept for reuse stay valid through writes of the same value.
+  void SetOccluder(uint32_t x, uint32_t y, uint8_t value) {
+    uint8_t& cell = m_occluders[size_t(y) * m_width + x];
+    if (cell == value) return;
+    cell = value;
+    m_occluderVersion.fetch_add(1, std::memory_order_relaxed);
+  }
+  uint64_t GetOccluderChanges() const { return m_occluderVersion.load(std::memory_order_relaxed); }
   const SOffset* GetOffsets() const { return m_offsets.get(); }
   float GetFadeFraction() const { return m_fadeFraction.load(std::memory_order_relaxed); }
 
@@ -130,8 +161,11 @@ class CTrnCoverageMap {
     bool lineOfSight = false;
     uint64_t heights = 0;
     uint64_t occluders = 0;
+    // Room for a sweep of every cell; the first counts are the record.
     std::vector<uint32_t> full;
     std::vector<SPartial> partial;
+    uint32_t fullCount = 0;
+    uint32_t partialCount = 0;
   };
 
   void BuildOffsets();
@@ -157,7 +191,14 @@ class CTrnCoverageMap {
   ITrnCoverageTexture* m_texture = nullptr;
   uint32_t m_width = 0;
   uint32_t m_height = 0;
-  std::unique_ptr<STrnCoverageCell[]> m_cells;
+  // The cells' values as planes of one allocation: visibility (the
+  // worker's while a cycle runs), explored, and two shown planes that trade
+  // places at each upload, so the values shown before need no copy.
+  std::unique_ptr<uint8_t[]> m_planes;
+  uint8_t* m_visibility = nullptr;
+  uint8_t* m_explored = nullptr;
+  uint8_t* m_shown = nullptr;
+  uint8_t* m_shownBefore = nullptr;
   std::unique_ptr<uint8_t[]> m_occluders;
   std::atomic<uint32_t> m_state{kNotSetUp};
   uint32_t m_viewersDone = 0;
@@ -172,7 +213,6 @@ class CTrnCoverageMap {
   // notice them.
   std::atomic<uint64_t> m_occluderVersion{0};
   std::vector<SViewerCache> m_caches;  // by viewer index; the worker's
-  std::vector<uint8_t> m_spreadRows;   // three rows of visibility for the spread
   // The worker's scratch of one line-of-sight sweep, by offset: what the
   // cell is (off the map, open, occluder), its visibility, the slopes of
   // its top and of its top raised 2 m.

@@ -152,16 +152,16 @@ TEST(GUIHelpers, PartySlotsAddressTheAvatarAndSevenHeroesAndNobodyBeyond) {
 TEST(GUIHelpers, TheFogLookupReadsTheCellUnderThePointAndNeverPastTheGrid) {
   // 3 x 2 cells of one world unit each; the explored and in-sight bits are
   // bit 7 of the second and third byte.
-  std::vector<uint8_t> cells(6 * 4, 0);
-  auto set = [&](int index, uint8_t explored, uint8_t inSight) {
-    cells[index * 4 + 1] = explored;
-    cells[index * 4 + 2] = inSight;
+  std::vector<uint8_t> explored(6, 0), shown(6, 0);
+  auto set = [&](int index, uint8_t e, uint8_t inSight) {
+    explored[index] = e;
+    shown[index] = inSight;
   };
   set(0, 0x80, 0x00);
   set(2, 0x80, 0x80);  // last column, first row
   set(3, 0x7F, 0xFF);  // first column, second row: only bit 7 counts
   set(5, 0x80, 0x00);  // the last cell
-  const SGUIFogOfWarGrid grid{1.0f, 1.0f, 3, 2, cells.data(), 6};
+  const SGUIFogOfWarGrid grid{1.0f, 1.0f, 3, 2, explored.data(), shown.data(), 6};
   struct SCase {
     float x, z;
     uint32_t flags;

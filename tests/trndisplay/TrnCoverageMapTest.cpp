@@ -120,7 +120,7 @@ TEST(TrnCoverageMap, LineOfSightStopsAtOccludersUnlessTheViewerStandsInOne) {
   map.Init(terrain.Heights(), nullptr);
   // An 8 m building over columns 29..33, rows 25..35.
   for (uint32_t y = 25; y <= 35; ++y) {
-    for (uint32_t x = 29; x <= 33; ++x) map.Occluder(x, y) = 0x80 | 32;
+    for (uint32_t x = 29; x <= 33; ++x) map.SetOccluder(x, y, 0x80 | 32);
   }
   map.Reveal({26, 30, 20, 2, true});
   EXPECT_EQ(map.GetCell(26, 30).visibility, 255);
@@ -164,6 +164,29 @@ TEST(TrnCoverageMap, DrawMeshSaturatesTallOccludersAndClampsSpansToTheGrid) {
   map.DrawMesh(Square(-10, -10, 50, 50), place, 1.0f, 0x80);
   EXPECT_EQ(map.GetOccluder(0, 0), 0x80 | 4);
   EXPECT_EQ(map.GetOccluder(31, 31), 0x80 | 4);
+}
+
+// The viewers' kept sweeps are dropped on every occluder change: reads and
+// writes of the value a cell already holds must not count as one.
+TEST(TrnCoverageMap, OccluderChangesCountOnlyWhenACellsByteChanges) {
+  CTestTerrain terrain(32, 32, 1, 0.0f);
+  CTrnCoverageMap map;
+  map.Init(terrain.Heights(), nullptr);
+  const CGeoTransform place(CGeoMatrix33(), {0, 0, 0});
+  const uint64_t start = map.GetOccluderChanges();
+  EXPECT_EQ(map.GetOccluder(3, 3), 0);
+  map.SetOccluder(3, 3, 0);
+  EXPECT_EQ(map.GetOccluderChanges(), start);
+  map.SetOccluder(3, 3, 0x80 | 8);
+  const uint64_t set = map.GetOccluderChanges();
+  EXPECT_GT(set, start);
+  map.DrawMesh(Square(4, 4, 8, 8), place, 3.0f, 0x80);
+  const uint64_t drawn = map.GetOccluderChanges();
+  EXPECT_GT(drawn, set);
+  // The same building stamped again, as objects do when they are placed anew.
+  map.DrawMesh(Square(4, 4, 8, 8), place, 3.0f, 0x80);
+  map.SetOccluder(3, 3, 0x80 | 8);
+  EXPECT_EQ(map.GetOccluderChanges(), drawn);
 }
 
 TEST(TrnCoverageMap, UploadSpreadsExploresFadesAndFillsTheTexture) {
@@ -244,8 +267,9 @@ void PlainUpload(std::vector<STrnCoverageCell>& cells, uint32_t w, uint32_t h, u
 TEST(TrnCoverageMap, UploadGivesTheCellByCellResultOnNoisyCells) {
   // Noise biased to 0 and 255, plus rows whose raised cells raise their right
   // neighbours in turn (chains across block edges), on a map with whole
-  // blocks and a tail, and on one narrower than a block.
-  for (auto [w, h] : {std::pair{64u, 32u}, {16u, 8u}}) {
+  // blocks, on one of a block, and on one narrower than a block (the
+  // cell-by-cell path alone).
+  for (auto [w, h] : {std::pair{64u, 32u}, {16u, 8u}, {8u, 8u}}) {
     SCOPED_TRACE(w);
     CTestTerrain terrain(w, h, 1, 0.0f);
     CFakeFogTexture texture(w * h, CTrnCoverageMap::kTextureFormatA8L8);
@@ -304,7 +328,7 @@ TEST(TrnCoverageMap, ProcessAllEqualsTheSameViewersProcessedInSlices) {
   CTrnCoverageMap sliced;
   for (CTrnCoverageMap* map : {&whole, &sliced}) {
     map->Init(terrain.Heights(), nullptr);
-    map->Occluder(20, 40) = 0x80 | 40;
+    map->SetOccluder(20, 40, 0x80 | 40);
     map->GetViewers() = viewers;
   }
   whole.ProcessAll(2.0f);
@@ -336,14 +360,14 @@ TEST(TrnCoverageMap, RepeatedViewersGiveTheCellsOfRevealingAgain) {
   CTrnCoverageMap direct;
   for (CTrnCoverageMap* map : {&cached, &direct}) {
     map->Init(terrain.Heights(), nullptr);
-    map->Occluder(30, 30) = 0x80 | 60;
-    map->Occluder(31, 30) = 20;
+    map->SetOccluder(30, 30, 0x80 | 60);
+    map->SetOccluder(31, 30, 20);
   }
   cached.GetViewers() = viewers;
   for (int cycle = 0; cycle < 5; ++cycle) {
     SCOPED_TRACE(testing::Message() << "cycle " << cycle);
     if (cycle == 2) {
-      for (CTrnCoverageMap* map : {&cached, &direct}) map->Occluder(12, 40) = 90;
+      for (CTrnCoverageMap* map : {&cached, &direct}) map->SetOccluder(12, 40, 90);
     }
     if (cycle == 3) {
       terrain.SetHeight(20, 33, 60.0f);
@@ -450,7 +474,7 @@ TEST(TrnCoverageMap, RevealLeavesThePinnedCellsForEveryKindOfViewer) {
   CTrnCoverageMap map;
   map.Init(terrain.Heights(), nullptr);
   for (uint32_t y = 3; y < 128; y += 17) {
-    for (uint32_t x = 5; x < 128; x += 13) map.Occluder(x, y) = uint8_t(((x * 7 + y) % 3 == 0 ? 0x80 : 0) | ((x + y) % 90 + 4));
+    for (uint32_t x = 5; x < 128; x += 13) map.SetOccluder(x, y, uint8_t(((x * 7 + y) % 3 == 0 ? 0x80 : 0) | ((x + y) % 90 + 4)));
   }
   std::vector<STrnViewer> viewers;
   for (int i = 0; i < 40; ++i) {
