@@ -107,22 +107,8 @@ TEST(VisBuildingGolden, ABurningSiteDepositsAndMarkedFiguresMatchTheirGolden) {
   world.Folder().WriteFile("base/gfx/selection/selection_decal_hero.dds", TestWriteDds(ring));
   DspTestWriteBuildingContent(world.Folder());
   DspTestWriteBuildingFire(world.Folder());
-  // The figures' bodies in the masked-colour material: stone grey over the
-  // team's colour on the lower half.
-  vistest::WriteUnitContent(world.Folder().Path(), vistest::SVisTestUnitOptions{.textured = true});
-  STestDdsSpec diffuse, specular;
-  diffuse.width = diffuse.height = specular.width = specular.height = 8;
-  diffuse.pixels = [](uint32_t, uint32_t, uint32_t, uint32_t y, uint32_t) {
-    return (y % 4 == 0) ? 0xFF706860u : 0xFFC8C0B4u;
-  };
-  specular.pixels = [](uint32_t, uint32_t, uint32_t, uint32_t y, uint32_t) {
-    return (y < 4 ? 0x00000000u : 0xFF000000u) | 0x505050u;
-  };
-  world.Folder().WriteFile(vistest::kUnitDiffuseTexture, TestWriteDds(diffuse));
-  world.Folder().WriteFile(vistest::kUnitSpecularTexture, TestWriteDds(specular));
-  VisTestWriteTable(world.Folder(), viscontent::kTeamColors,
-                    VisTestTeamColorsXml("", "", {{"0x3060D0", "0x3060D0"}, {"0xD03020", "0xD03020"}}));
-  CVisManager::Instance()->LoadTeamColors(viscontent::kTeamColors);
+  // The figures' bodies in the masked-colour material, in the team's colour.
+  GlTestWriteTexturedUnits(world.Folder());
   std::string message;
   ASSERT_TRUE(GlTestBakeFonts(world.Folder(), message)) << message;
   CUIDspDrawSurfaceInstall install(display.Main());
