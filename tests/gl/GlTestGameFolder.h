@@ -2,7 +2,7 @@
 // What the OpenGL tests of a running game write into its folder: the fonts
 // that fontbake bakes, and the ground (a faint check per texture slot in
 // the slot's colour, the transition texture) with the base lighting whose
-// fog starts about 89 m out.
+// fog starts about 89 m out; and the modelled units drawn in team colours.
 
 #include <cstdint>
 #include <cstdlib>
@@ -12,7 +12,32 @@
 #include "gd/world/GdWorld.h"
 #include "support/DspTestImages.h"
 #include "support/TempFolder.h"
+#include "support/VisTestTables.h"
+#include "support/VisTestUnit.h"
+#include "vis/core/VisContent.h"
+#include "vis/core/VisManager.h"
 #include "vis/view/VisTerrain.h"
+
+// The modelled units' content in the masked-colour material (a light stone
+// grey with darker bands; the specular alpha is 0, the team colour, on the
+// lower half of the texture), and the team colours loaded: blue for the own
+// team (1), red for its enemies (2).
+inline void GlTestWriteTexturedUnits(const CTestTempFolder& folder) {
+  vistest::WriteUnitContent(folder.Path(), vistest::SVisTestUnitOptions{.textured = true});
+  STestDdsSpec diffuse, specular;
+  diffuse.width = diffuse.height = specular.width = specular.height = 8;
+  diffuse.pixels = [](uint32_t, uint32_t, uint32_t, uint32_t y, uint32_t) {
+    return (y % 4 == 0) ? 0xFF706860u : 0xFFC8C0B4u;
+  };
+  specular.pixels = [](uint32_t, uint32_t, uint32_t, uint32_t y, uint32_t) {
+    return (y < 4 ? 0x00000000u : 0xFF000000u) | 0x505050u;
+  };
+  folder.WriteFile(vistest::kUnitDiffuseTexture, TestWriteDds(diffuse));
+  folder.WriteFile(vistest::kUnitSpecularTexture, TestWriteDds(specular));
+  VisTestWriteTable(folder, viscontent::kTeamColors,
+                    VisTestTeamColorsXml("", "", {{"0x3060D0", "0x3060D0"}, {"0xD03020", "0xD03020"}}));
+  CVisManager::Instance()->LoadTeamColors(viscontent::kTeamColors);
+}
 
 // fontbake's output below base/ui/fonts of the folder; false when the
 // baker fails, with its log in `message`.

@@ -1,8 +1,9 @@
 // Buildings, deposits and the interface's marks in a running game's visual
 // world on llvmpipe, through the visual main's frame at 640 x 480: a hall
-// under construction burning at a third of its health (its site model on
-// the ground), two deposits at stages 3 and 1, four modelled figures with
-// their rings and health bars, and a label over the hall in the baked font.
+// nearly built burning at a third of its health (its site model on the
+// ground, five fires glowing), two deposits at stages 3 and 1, four
+// textured figures in the team's colour with their rings and health bars,
+// and a label over the hall in the baked font.
 // The frame timer and the clocks run two seconds of fixed frames first, so
 // that every overlay has faded in.
 
@@ -17,6 +18,7 @@
 #include "dsp/DspView.h"
 #include "dsp/dx9/DspBaseMainDX9.h"
 #include "gd/GdMain.h"
+#include "gd/aspect/GdAspectBuildingBuild.h"
 #include "gd/aspect/GdAspectHealth.h"
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdFigure.h"
@@ -46,12 +48,16 @@
 #include "ui/UIToolkit.h"
 #include "vis/building/VisBuilding.h"
 #include "vis/building/VisBuildingUpgrade.h"
+#include "support/VisTestTables.h"
 #include "vis/camera/VisIsoCameraController.h"
 #include "vis/core/VisInterfaceServices.h"
 #include "vis/core/VisMain.h"
+#include "vis/core/VisContent.h"
 #include "vis/core/VisManager.h"
 #include "vis/core/VisTime.h"
+#include "vis/figure/VisFigureBase.h"
 #include "vis/node/VisOverlaySet.h"
+#include "vis/overlay/VisText.h"
 #include "vis/render/VisFrameLighting.h"
 #include "vis/render/VisRenderState.h"
 #include "vis/scene/VisScene.h"
@@ -82,14 +88,14 @@ TEST(VisBuildingGolden, ABurningSiteDepositsAndMarkedFiguresMatchTheirGolden) {
   STestTgaSpec bar;
   bar.width = 4;
   bar.height = 8;
-  bar.pixels = [](uint32_t, uint32_t y, uint32_t, uint32_t, uint32_t) {
+  bar.pixels = [](uint32_t, uint32_t, uint32_t, uint32_t y, uint32_t) {
     const uint32_t v = 0xA0u + 0x10u * (y < 4 ? y : 7 - y);
     return 0xFF000000u | (v << 16) | (v << 8) | v;
   };
   world.Folder().WriteFile("base/gfx/ui/healthbar/healthbar_shaded.tga", TestWriteTga(bar));
   STestDdsSpec ring;
   ring.width = ring.height = 32;
-  ring.pixels = [](uint32_t x, uint32_t y, uint32_t, uint32_t, uint32_t) {
+  ring.pixels = [](uint32_t, uint32_t, uint32_t x, uint32_t y, uint32_t) {
     const float dx = static_cast<float>(x) - 15.5f, dy = static_cast<float>(y) - 15.5f;
     const float r = std::sqrt(dx * dx + dy * dy);
     return r > 11.0f && r < 15.0f ? 0xFFFFFFFFu : 0x00FFFFFFu;
@@ -100,15 +106,19 @@ TEST(VisBuildingGolden, ABurningSiteDepositsAndMarkedFiguresMatchTheirGolden) {
   world.Folder().WriteFile("base/gfx/selection/selection_decal_avatar.dds", TestWriteDds(ring));
   world.Folder().WriteFile("base/gfx/selection/selection_decal_hero.dds", TestWriteDds(ring));
   DspTestWriteBuildingContent(world.Folder());
-  vistest::WriteUnitContent(world.Folder().Path());
+  DspTestWriteBuildingFire(world.Folder());
+  // The figures' bodies in the masked-colour material, in the team's colour.
+  GlTestWriteTexturedUnits(world.Folder());
   std::string message;
   ASSERT_TRUE(GlTestBakeFonts(world.Folder(), message)) << message;
   CUIDspDrawSurfaceInstall install(display.Main());
   std::optional<vis_building_gl::SToolkit> toolkit(std::in_place);
   ASSERT_NE(CUIFontManager::Instance(), nullptr);
-  CVisManager::Instance()->SetFontManager(CUIFontManager::Instance());
 
   CVisMain& vis = world.CreateVisMain();
+  // The visual main takes the fonts it is given (none here): the label's
+  // font comes from the toolkit's manager.
+  CVisManager::Instance()->SetFontManager(CUIFontManager::Instance());
   CVisInterfaceServices& services = *vis.GetInterfaceServices();
   CTrnMain* terrain = vis.GetTerrainView() ? vis.GetTerrainView()->GetTerrainMain() : nullptr;
   ASSERT_NE(terrain, nullptr);
@@ -126,6 +136,11 @@ TEST(VisBuildingGolden, ABurningSiteDepositsAndMarkedFiguresMatchTheirGolden) {
   CGdBuilding* hall = CGdBuilding::Create(site, 0.0f, gdtest::kVisHall, false, 1,
                                           human->GetId(), false, human->GetTeam());
   if (CGdAspectHealth* health = hall->GetAspectHealth()) health->SetCurrent(health->GetCurrent() / 3.0f);
+  // Nearly built: the hall (which rises with the work done) stands out of
+  // the ground with its fires and label.
+  auto* build = static_cast<CGdAspectBuildingBuild*>(hall->GetAspect(kGdAspectTypeBuildingBuild));
+  ASSERT_NE(build, nullptr);
+  build->DoWork(build->GetTotal() - build->GetTotal() / 20);
   auto* hallTwin = dynamic_cast<CVisBuilding*>(CVisManager::Instance()->GetVisual(hall->GetRef()));
   ASSERT_NE(hallTwin, nullptr);
   hallTwin->UpdateFires(*hall);
@@ -144,6 +159,10 @@ TEST(VisBuildingGolden, ABurningSiteDepositsAndMarkedFiguresMatchTheirGolden) {
     info.unit = &CResMain::Instance()->UnitGetNPC(gdtest::kUnitModelled);
     CGdFigure* figure = CreateGdFigure(info);
     ASSERT_NE(figure, nullptr);
+    // Figures of no player take no colour of their own.
+    auto* body = dynamic_cast<CVisFigureBase*>(CVisManager::Instance()->GetVisual(figure->GetRef()));
+    ASSERT_NE(body, nullptr);
+    body->SetTeamColor(CVisManager::Instance()->GetTeamColorData(1, 0, true));
     rings.push_back({i < 2 ? 1u : 3u, figure->GetRef()});
     bars.push_back({figure->GetRef(), 1});
   }
@@ -195,6 +214,13 @@ TEST(VisBuildingGolden, ABurningSiteDepositsAndMarkedFiguresMatchTheirGolden) {
     EXPECT_FLOAT_EQ(overlays->healthBar->GetEffectiveOpacity(), 1.0f);
     EXPECT_FLOAT_EQ(overlays->donutDecal->GetEffectiveOpacity(), 1.0f);
   }
+  // The label over the hall, in the toolkit's font.
+  const CVisOverlaySet* hallOverlays = hallTwin->GetOverlaySet();
+  ASSERT_NE(hallOverlays, nullptr);
+  const auto* label = dynamic_cast<const CVisText*>(hallOverlays->text);
+  ASSERT_NE(label, nullptr);
+  EXPECT_NE(label->GetFont(), nullptr);
+  EXPECT_FALSE(hallTwin->GetFires().empty());
   ASSERT_NE(hallTwin->GetConstructionModel(), nullptr);
   EXPECT_NEAR(hallTwin->GetConstructionModel()->GetWorldTransform().translation.y, site.y, 1e-3f);
   CBaseTimer::Instance()->ClearFixedStep();

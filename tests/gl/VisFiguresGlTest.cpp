@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "GlTestGameFolder.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -66,23 +68,7 @@ TEST(VisFiguresGl, TwentyFiguresWalkingAndFightingMatchTheGoldenImage) {
   display.Main().GetAdapterDescription(renderer, 0);
 
   CTestVisWorld world(3, 32, true);
-  vistest::WriteUnitContent(world.Folder().Path(), vistest::SVisTestUnitOptions{.textured = true});
-  // A light stone grey with darker bands; the specular alpha is 0 (the team
-  // colour) on the lower half of the texture.
-  STestDdsSpec diffuse, specular;
-  diffuse.width = diffuse.height = specular.width = specular.height = 8;
-  diffuse.pixels = [](uint32_t, uint32_t, uint32_t, uint32_t y, uint32_t) {
-    return (y % 4 == 0) ? 0xFF706860u : 0xFFC8C0B4u;
-  };
-  specular.pixels = [](uint32_t, uint32_t, uint32_t, uint32_t y, uint32_t) {
-    return (y < 4 ? 0x00000000u : 0xFF000000u) | 0x505050u;
-  };
-  world.Folder().WriteFile(vistest::kUnitDiffuseTexture, TestWriteDds(diffuse));
-  world.Folder().WriteFile(vistest::kUnitSpecularTexture, TestWriteDds(specular));
-  // Blue for the own team, red for its enemies.
-  VisTestWriteTable(world.Folder(), viscontent::kTeamColors,
-                    VisTestTeamColorsXml("", "", {{"0x3060D0", "0x3060D0"}, {"0xD03020", "0xD03020"}}));
-  CVisManager::Instance()->LoadTeamColors(viscontent::kTeamColors);
+  GlTestWriteTexturedUnits(world.Folder());
   CVisAttachedFigures::ResetInstance();
   CVisMain& vis = world.CreateVisMain();
   world.Game().GetSession().GetGdMain()->MakeCurrent();

@@ -15,22 +15,15 @@
 #include "log/LogGameStart.h"
 #include "log/LogTypeBase.h"
 #include "support/GdTestCombat.h"
-#include "support/LogTestLockstep.h"
-#include "support/NetTestHub.h"
-#include "support/TempFolder.h"
+#include "support/LogTestHubLockstep.h"
 
 TEST(RenderSceneHub, AHostWithAVisualMainAndAClientWithoutStayInSyncFor1000Steps) {
-  CTestTempFolder tmp{true};
-  CNetTestHub hub(1);
-  std::vector<CNetJoinedSession*> sessions{hub.AddPeer(), hub.AddPeer()};
-  const std::string map = tmp.Path() + "/net.map";
-  LogTestWriteNetworkMap(map, 1, 2);
-  CTestLockstep lockstep;
-  lockstep.Start(map, sessions);
+  CTestHubLockstep net;
+  CTestLockstep& lockstep = net.lockstep;
   // Two packs of fighters of two teams on both peers alike, so that the
   // visuals have figures that walk, fight and die.
   for (size_t i = 0; i < 2; ++i) {
-    lockstep.Peer(i).game->GetSession().GetGdMain()->MakeCurrent();
+    net.MakeCurrent(i);
     for (int n = 0; n < 8; ++n) {
       GdTestCreateFighter(1, 40.0f + static_cast<float>(n), 40.0f);
       GdTestCreateFighter(2, 40.0f + static_cast<float>(n), 44.0f);
@@ -39,10 +32,7 @@ TEST(RenderSceneHub, AHostWithAVisualMainAndAClientWithoutStayInSyncFor1000Steps
   lockstep.SetCommands([](size_t peer, uint32_t frame, CLogCmdSender& sender) {
     if (peer == 1 && frame % 25 == 0) sender.SendConsoleCmdGiveGood(1);
   });
-  auto update = [&](size_t i) {
-    if (i == 0) hub.NextFrame();
-    hub.Update(lockstep.Peer(i).session->GetLocalPlayerId());
-  };
+  const CTestLockstep::Update update = net.Update();
 
   CRenderSceneDisplay display(ERenderSceneDevice::CountOnly, 640, 480);
   CRenderSceneClocks clocks;
@@ -51,7 +41,7 @@ TEST(RenderSceneHub, AHostWithAVisualMainAndAClientWithoutStayInSyncFor1000Steps
   uint32_t frames = 0;
   while ((lockstep.GetStep(0) < 1000 || lockstep.GetStep(1) < 1000) && frames < 4000) {
     lockstep.Frame(update);
-    lockstep.Peer(0).game->GetSession().GetGdMain()->MakeCurrent();
+    net.MakeCurrent(0);
     world.Frame(display);
     ++frames;
     ASSERT_FALSE(lockstep.IsDesynced(0) || lockstep.IsDesynced(1)) << "frame " << frames;

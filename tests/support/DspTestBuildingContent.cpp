@@ -2,7 +2,11 @@
 
 #include "base/BaseMemoryStream.h"
 #include "dsp/DspMaterial.h"
+#include <algorithm>
+#include <cmath>
+
 #include "support/DrwResourceWriter.h"
+#include "support/DspTestImages.h"
 #include "support/DspTestMaterials.h"
 #include "support/DspTestSkeletons.h"
 #include "support/FxTestFiles.h"
@@ -139,4 +143,24 @@ void DspTestWriteBuildingContent(const CTestTempFolder& folder) {
                              "base/gfx/effects/Effect_Misc_BoltTrail_Sound.xml",
                              "base/gfx/effects/Effect_Loot_Unit.xml"})
     folder.WriteFile(effect, Effect());
+}
+
+void DspTestWriteBuildingFire(const CTestTempFolder& folder) {
+  const std::string glow = "base/gfx/effects/test_glow.tga";
+  STestTgaSpec texture;
+  texture.width = texture.height = 32;
+  // White, falling off from the centre; premultiplied, as the glows add
+  // their colour.
+  texture.pixels = [](uint32_t, uint32_t, uint32_t x, uint32_t y, uint32_t) {
+    const float dx = (static_cast<float>(x) + 0.5f) / 16.0f - 1.0f, dy = (static_cast<float>(y) + 0.5f) / 16.0f - 1.0f;
+    const float r = std::min(1.0f, std::sqrt(dx * dx + dy * dy));
+    const auto a = static_cast<uint32_t>((1.0f - r) * (1.0f - r) * 255.0f + 0.5f);
+    return (a << 24) | (a << 16) | (a << 8) | a;
+  };
+  folder.WriteFile(glow, TestWriteTga(texture));
+  const STestFxGlow flame{{1.0f, 0.45f, 0.1f}, {{0, 1.3f, 1.9f, 1}, {0.5f, 1.1f, 2.3f, 1}, {1, 1.3f, 1.9f, 1}}, 0.9f,
+                          0.6f, false};
+  const STestFxGlow ember{{1.0f, 0.8f, 0.3f}, {{0, 0.7f, 0.9f, 1}, {0.5f, 0.8f, 0.7f, 1}, {1, 0.7f, 0.9f, 1}}, 0.5f,
+                          0.4f, false};
+  folder.WriteFile("base/gfx/effects/Effect_Building_Fire.xml", TestWriteFxGlowEffect({flame, ember}, 0.0f, glow));
 }

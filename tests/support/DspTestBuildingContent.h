@@ -33,3 +33,7 @@ std::string DspTestClip(float length, uint32_t mode = 1);
 // and (-3, 4, 0). The roof and the tower are 4 m high, the site 1 m; the
 // mill and the flags are skinned; the clip "vis/spin" lasts 2 s.
 void DspTestWriteBuildingContent(const CTestTempFolder& folder);
+// A burning building's flames that draw: "Effect_Building_Fire.xml" as two
+// looping glows (orange flames, yellow embers) over a soft white glow
+// texture, in place of the empty effect above.
+void DspTestWriteBuildingFire(const CTestTempFolder& folder);

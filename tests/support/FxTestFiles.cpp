@@ -102,3 +102,20 @@ std::string CTestFxEffectFile::Xml() const {
   for (int i = 0; i < m_open; ++i) body += "</Element>";
   return "<Effect" + m_root + ">" + body + "</Effect>";
 }
+
+std::string TestWriteFxGlowEffect(const std::vector<STestFxGlow>& glows, float length, const std::string& texture) {
+  CTestFxEffectFile effect = length > 0.0f ? CTestFxEffectFile({{"length", std::to_string(length)}})
+                                           : CTestFxEffectFile();
+  for (const STestFxGlow& g : glows) {
+    const std::string dim = g.once ? "TimeElapsed" : "TimeAbsolute";
+    const std::string mode = g.once ? "Clamp" : "Loop";
+    effect.Element("Billboard", {{"resource", texture}})
+        .Track("BlendMode", {{0.0f, 771.0f}})
+        .TrackVector("Color", {{0.0f, g.color[0], g.color[1], g.color[2]}})
+        .Track("Alpha", {{0.0f, g.alpha}, {1.0f, g.once ? 0.0f : g.alpha}}, dim, mode, g.length)
+        .TrackVector("Translate", {{0.0f, 0.0f, g.lift, 0.0f}})
+        .TrackVector("Scale", g.size, dim, mode, g.length)
+        .End();
+  }
+  return effect.Xml();
+}

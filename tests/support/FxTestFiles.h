@@ -51,3 +51,18 @@ class CTestFxEffectFile {
   std::string m_body;
   int m_open = 0;
 };
+
+// A glowing billboard (added light) over `texture`: its colour, size keys
+// (position 0..1 along the track, then width, height and depth), height
+// above the effect's point, the track's length, looping or once, and alpha.
+struct STestFxGlow {
+  std::array<float, 3> color;
+  std::vector<std::array<float, 4>> size;
+  float lift;
+  float length;
+  bool once;
+  float alpha = 1.0f;
+};
+
+// An effect file of glows; `length` 0 leaves the effect without length.
+std::string TestWriteFxGlowEffect(const std::vector<STestFxGlow>& glows, float length, const std::string& texture);

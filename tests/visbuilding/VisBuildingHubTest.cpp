@@ -26,9 +26,7 @@
 #include "log/LogTypeBase.h"
 #include "support/GdTestCombat.h"
 #include "support/GdTestGameData.h"
-#include "support/LogTestLockstep.h"
-#include "support/NetTestHub.h"
-#include "support/TempFolder.h"
+#include "support/LogTestHubLockstep.h"
 #include "vis/building/VisBuilding.h"
 #include "vis/core/VisMain.h"
 #include "vis/core/VisManager.h"
@@ -61,17 +59,11 @@ SHallState Look(uint32_t hallId) {
 }
 
 TEST(VisBuildingHubTest, AHallBroughtDownByOrderedWarriorsGivesOneGuardianAlikeOnBothPeers) {
-  CTestTempFolder tmp{true};
-  CNetTestHub hub(1);
-  std::vector<CNetJoinedSession*> sessions{hub.AddPeer(), hub.AddPeer()};
-  const std::string map = tmp.Path() + "/net.map";
-  LogTestWriteNetworkMap(map, 1, 2);
-  CTestLockstep lockstep;
-  lockstep.Start(map, sessions);
+  CTestHubLockstep net;
+  CTestLockstep& lockstep = net.lockstep;
   CVisManager::CreateInstance();
   CVisTime::CreateInstance(0);
-  auto current = [&](size_t i) { lockstep.Peer(i).game->GetSession().GetGdMain()->MakeCurrent(); };
-  current(0);
+  net.MakeCurrent(0);
   auto vis = std::make_unique<CVisMain>(lockstep.Peer(0).game.get(), nullptr, nullptr, nullptr);
   const uint32_t attacker = lockstep.Peer(0).game->GetSession().GetCmdSender()->GetLocalPlayer()->GetId();
   const uint32_t owner = lockstep.Peer(1).game->GetSession().GetCmdSender()->GetLocalPlayer()->GetId();
@@ -81,7 +73,7 @@ TEST(VisBuildingHubTest, AHallBroughtDownByOrderedWarriorsGivesOneGuardianAlikeO
   uint32_t hallId = 0;
   std::vector<uint32_t> warriors;
   for (size_t i = 0; i < 2; ++i) {
-    current(i);
+    net.MakeCurrent(i);
     auto* player = dynamic_cast<CGdPlayerBase*>(GetGdIdAdministration()->GetEntity(owner));
     auto* own = dynamic_cast<CGdPlayerBase*>(GetGdIdAdministration()->GetEntity(attacker));
     ASSERT_NE(player, nullptr);
@@ -110,7 +102,7 @@ TEST(VisBuildingHubTest, AHallBroughtDownByOrderedWarriorsGivesOneGuardianAlikeO
     for (float z : {24.0f, 36.0f}) warriors.push_back(GdTestCreateFighter(own->GetTeam(), 24.0f, z, gdtest::kUnitWolf,
                                                                           attacker)->GetId());
   }
-  current(0);
+  net.MakeCurrent(0);
   ASSERT_NE(dynamic_cast<CVisBuilding*>(CVisManager::Instance()->GetVisual(hallId)), nullptr);
 
   lockstep.SetCommands([&](size_t peer, uint32_t frame, CLogCmdSender& sender) {
@@ -122,18 +114,15 @@ TEST(VisBuildingHubTest, AHallBroughtDownByOrderedWarriorsGivesOneGuardianAlikeO
       sender.SendCmdGroupAttack(1, hall->GetTarget(), 0);
     }
   });
-  auto update = [&](size_t i) {
-    if (i == 0) hub.NextFrame();
-    hub.Update(lockstep.Peer(i).session->GetLocalPlayerId());
-  };
+  const CTestLockstep::Update update = net.Update();
   uint32_t goneAt[2] = {0, 0};
   SHallState last[2];
   for (int f = 0; f < 600; ++f) {
     lockstep.Frame(update);
-    current(0);
+    net.MakeCurrent(0);
     for (const auto& [ref, node] : CVisManager::Instance()->GetVisuals()) node->Update(nullptr);
     for (size_t i = 0; i < 2; ++i) {
-      current(i);
+      net.MakeCurrent(i);
       last[i] = Look(hallId);
       if (!last[i].hall && !goneAt[i]) goneAt[i] = lockstep.GetStep(i);
     }
@@ -146,10 +135,10 @@ TEST(VisBuildingHubTest, AHallBroughtDownByOrderedWarriorsGivesOneGuardianAlikeO
   EXPECT_EQ(last[0].owners[0], owner);
   EXPECT_EQ(last[0], last[1]);
   // The drawing peer shows the guardian through its twin, and no second one.
-  current(0);
+  net.MakeCurrent(0);
   EXPECT_NE(CVisManager::Instance()->GetVisual(last[0].guardians[0]), nullptr);
   EXPECT_TRUE(lockstep.Differences().empty());
-  current(0);
+  net.MakeCurrent(0);
   vis.reset();
   CVisTime::DestroyInstance();
   CVisManager::DestroyInstance();

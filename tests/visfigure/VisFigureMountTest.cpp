@@ -18,9 +18,7 @@
 #include "log/LogGameStart.h"
 #include "log/LogTypeBase.h"
 #include "support/GdTestEntities.h"
-#include "support/LogTestLockstep.h"
-#include "support/NetTestHub.h"
-#include "support/TempFolder.h"
+#include "support/LogTestHubLockstep.h"
 #include "vis/core/VisMain.h"
 #include "vis/core/VisManager.h"
 #include "vis/core/VisTime.h"
@@ -29,23 +27,18 @@
 namespace {
 
 TEST(VisFigureMountTest, TheMountMovesTheAvatarAlikeOnAPeerWithAVisualMain) {
-  CTestTempFolder tmp{true};
-  CNetTestHub hub(1);
-  std::vector<CNetJoinedSession*> sessions{hub.AddPeer(), hub.AddPeer()};
-  const std::string map = tmp.Path() + "/net.map";
-  LogTestWriteNetworkMap(map, 1, 2);
-  CTestLockstep lockstep;
-  lockstep.Start(map, sessions);
+  CTestHubLockstep net;
+  CTestLockstep& lockstep = net.lockstep;
   CVisManager::CreateInstance();
   CVisTime::CreateInstance(0);
-  lockstep.Peer(0).game->GetSession().GetGdMain()->MakeCurrent();
+  net.MakeCurrent(0);
   auto vis = std::make_unique<CVisMain>(lockstep.Peer(0).game.get(), nullptr, nullptr, nullptr);
 
-  lockstep.Peer(1).game->GetSession().GetGdMain()->MakeCurrent();
+  net.MakeCurrent(1);
   const uint32_t owner = lockstep.Peer(1).game->GetSession().GetCmdSender()->GetLocalPlayer()->GetId();
   uint32_t avatarId = 0;
   for (size_t i = 0; i < 2; ++i) {
-    lockstep.Peer(i).game->GetSession().GetGdMain()->MakeCurrent();
+    net.MakeCurrent(i);
     CTestFigure* avatar = GdTestSpawn<CTestFigure>(CGeoVector3{20.0f, 0.0f, 20.0f});
     avatar->SetOwnerId(owner);
     avatar->SetTask(CGdFigure::kTaskAvatar);
@@ -63,10 +56,7 @@ TEST(VisFigureMountTest, TheMountMovesTheAvatarAlikeOnAPeerWithAVisualMain) {
     if (frame == 10) sender.Send(SLogCmdDragonToggle{owner, 1, 7});
     if (frame == 40) sender.Send(SLogCmdDragonToggle{owner, 0, 0});
   });
-  auto update = [&](size_t i) {
-    if (i == 0) hub.NextFrame();
-    hub.Update(lockstep.Peer(i).session->GetLocalPlayerId());
-  };
+  const CTestLockstep::Update update = net.Update();
   struct SState {
     uint32_t flying;
     CGeoVector3 position;
@@ -75,10 +65,10 @@ TEST(VisFigureMountTest, TheMountMovesTheAvatarAlikeOnAPeerWithAVisualMain) {
   for (int f = 0; f < 80; ++f) {
     lockstep.Frame(update);
     // The visual world's frame on peer 0.
-    lockstep.Peer(0).game->GetSession().GetGdMain()->MakeCurrent();
+    net.MakeCurrent(0);
     for (const auto& [ref, node] : CVisManager::Instance()->GetVisuals()) node->Update(nullptr);
     for (size_t i = 0; i < 2; ++i) {
-      lockstep.Peer(i).game->GetSession().GetGdMain()->MakeCurrent();
+      net.MakeCurrent(i);
       const auto* avatar = dynamic_cast<const CGdFigure*>(GetGdIdAdministration()->GetEntity(avatarId));
       ASSERT_NE(avatar, nullptr);
       const SState s{avatar->GetFlags() & CGdFigure::kFlagFlying, avatar->GetPosition()};
@@ -99,7 +89,7 @@ TEST(VisFigureMountTest, TheMountMovesTheAvatarAlikeOnAPeerWithAVisualMain) {
     }
   }
   EXPECT_TRUE(lockstep.Differences().empty());
-  lockstep.Peer(0).game->GetSession().GetGdMain()->MakeCurrent();
+  net.MakeCurrent(0);
   vis.reset();
   CVisTime::DestroyInstance();
   CVisManager::DestroyInstance();

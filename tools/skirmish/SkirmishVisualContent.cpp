@@ -464,34 +464,10 @@ std::string Effect() {
 // The soft glow every effect draws, tinted by its colour track.
 constexpr const char* kGlowTexture = "base/gfx/effects/skirmish_glow.tga";
 
-using Key3 = std::array<float, 4>;  // position 0..1, then x, y, z
-
-// A glowing billboard (added light): its colour, size (width, height) and
-// height above the effect's point over the track's length, looping or once.
-struct SGlow {
-  Vec3 color;
-  std::vector<Key3> size;
-  float lift;
-  float length;
-  bool once;
-  float alpha = 1.0f;
-};
+using SGlow = STestFxGlow;
 
 std::string GlowEffect(const std::vector<SGlow>& glows, float length) {
-  CTestFxEffectFile effect = length > 0.0f ? CTestFxEffectFile({{"length", std::to_string(length)}})
-                                           : CTestFxEffectFile();
-  for (const SGlow& g : glows) {
-    const std::string dim = g.once ? "TimeElapsed" : "TimeAbsolute";
-    const std::string mode = g.once ? "Clamp" : "Loop";
-    effect.Element("Billboard", {{"resource", kGlowTexture}})
-        .Track("BlendMode", {{0.0f, 771.0f}})
-        .TrackVector("Color", {{0.0f, g.color[0], g.color[1], g.color[2]}})
-        .Track("Alpha", {{0.0f, g.alpha}, {1.0f, g.once ? 0.0f : g.alpha}}, dim, mode, g.length)
-        .TrackVector("Translate", {{0.0f, 0.0f, g.lift, 0.0f}})
-        .TrackVector("Scale", g.size, dim, mode, g.length)
-        .End();
-  }
-  return effect.Xml();
+  return TestWriteFxGlowEffect(glows, length, kGlowTexture);
 }
 
 // The glow: white, its alpha falling off from the centre.

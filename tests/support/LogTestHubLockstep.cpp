@@ -1,0 +1,24 @@
+#include "support/LogTestHubLockstep.h"
+
+#include <string>
+#include <vector>
+
+#include "gd/GdMain.h"
+#include "log/LogTypeBase.h"
+
+CTestHubLockstep::CTestHubLockstep(uint32_t peers, uint32_t mapSeed) {
+  std::vector<CNetJoinedSession*> sessions;
+  for (uint32_t i = 0; i < peers; ++i) sessions.push_back(hub.AddPeer());
+  const std::string map = folder.Path() + "/net.map";
+  LogTestWriteNetworkMap(map, mapSeed, peers);
+  lockstep.Start(map, sessions);
+}
+
+CTestLockstep::Update CTestHubLockstep::Update() {
+  return [this](size_t i) {
+    if (i == 0) hub.NextFrame();
+    hub.Update(lockstep.Peer(i).session->GetLocalPlayerId());
+  };
+}
+
+void CTestHubLockstep::MakeCurrent(size_t i) { lockstep.Peer(i).game->GetSession().GetGdMain()->MakeCurrent(); }
