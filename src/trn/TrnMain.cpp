@@ -95,6 +95,7 @@ void CTrnMain::OnHeightsChanged(const STrnCellRect& rect) {
   const STrnCellRect widened{rect.x0 - 1, rect.y0 - 1, rect.x1 + 1, rect.y1 + 1};
   m_data->ReloadHeights(widened);
   if (m_display) m_display->UpdateRegion(widened);
+  if (m_sunShadow) m_sunShadow->OnHeightsChanged();
 }
 
 void CTrnMain::ResetLodCache() {

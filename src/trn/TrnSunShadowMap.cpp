@@ -40,6 +40,7 @@ void CTrnSunShadowMap::Begin(const CGeoVector3& d, float angularSize) {
   m_direction = d;
   m_busy = m_width > 0 && m_height > 0;
   ++m_computations;
+  m_sources[m_runningSlot] = {d, angularSize, m_heightsVersion, !m_busy};
   if (!m_busy) return;
   // The frame across and along the light's horizontal direction; a sun at
   // the zenith has none, and any horizontal axis serves (x).
@@ -173,7 +174,24 @@ void CTrnSunShadowMap::ComputeRow() {
     m_upper[j - 1] -= g;
     m_upper[j] += g;
   }
-  if (++m_row >= m_height) m_busy = false;
+  if (++m_row >= m_height) {
+    m_busy = false;
+    m_sources[m_runningSlot].complete = true;
+  }
+}
+
+namespace {
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 0; }
+}  // namespace
+
+bool CTrnSunShadowMap::Holds(const CGeoVector3& d, float angularSize) const {
+  if (m_busy) return false;
+  for (const SSlotSource& s : m_sources) {
+    if (!s.complete || s.heightsVersion != m_heightsVersion || !SameBits(s.angularSize, angularSize) ||
+        !SameBits(s.direction.x, d.x) || !SameBits(s.direction.y, d.y) || !SameBits(s.direction.z, d.z))
+      return false;
+  }
+  return true;
 }
 
 float CTrnSunShadowMap::Sample(const CGeoVector3& p, bool heights) const {
@@ -237,6 +255,12 @@ void CTrnSunShadowDriver::Upload() {
   m_target.UnlockSunShadow();
 }
 
+void CTrnSunShadowDriver::UploadOnce() {
+  if (m_uploaded == m_map.GetComputations()) return;
+  Upload();
+  m_uploaded = m_map.GetComputations();
+}
+
 void CTrnSunShadowDriver::Reset(const CGeoVector3& towardsSun) {
   const CGeoVector3 d = -towardsSun;
   m_lastStarted = d;
@@ -254,17 +278,21 @@ void CTrnSunShadowDriver::Reset(const CGeoVector3& towardsSun) {
 void CTrnSunShadowDriver::Update(const CGeoVector3& towardsSun) {
   const CGeoVector3 d = -towardsSun;
   if (!m_map.IsBusy()) {
-    Upload();
+    // Each completed computation once: a still sun completes none.
+    UploadOnce();
     CGeoQuaternion half;
     if (!HalfWayRotation(m_lastStarted, d, half) || half.w < kResetCosine) {
       Reset(towardsSun);
       return;
     }
     const CGeoVector3 prediction = Rotate(CGeoQuaternion::Power(half, 3.0f), d);
-    m_map.Begin(prediction, CTrnSunShadowMap::kSunDisc);
+    // A sun that has not moved (between steps, or with time stopped) would
+    // compute the same map again and again: the display already has it.
+    const bool repeat = m_map.Holds(prediction, CTrnSunShadowMap::kSunDisc);
+    if (!repeat) m_map.Begin(prediction, CTrnSunShadowMap::kSunDisc);
     m_lastStarted = d;
     m_lastStep = half;
-    m_target.SetSunShadowMatrix(m_map.GetWorldToTexel(m_map.GetCompleteSlot()));
+    if (!repeat) m_target.SetSunShadowMatrix(m_map.GetWorldToTexel(m_map.GetCompleteSlot()));
   }
   const float progress = m_map.GetHeight() > 0 ? float(m_map.GetRow()) / float(m_map.GetHeight()) : 1.0f;
   const CGeoVector3 rotated = Rotate(CGeoQuaternion::Power(m_lastStep, progress), m_lastStarted);

@@ -31,6 +31,13 @@ class CTrnSunShadowMap {
   // At least one row, then rows until the cycle counter passes the budget.
   void Run(uint64_t budget);
   void Finish();
+  // The heights changed: no computation begun before holds any more.
+  void OnHeightsChanged() { ++m_heightsVersion; }
+  // True when a new computation for `direction` and `angularSize` would
+  // change nothing: none runs, and the last two both ran to completion for
+  // exactly that light over the current heights (so both slots and both
+  // bytes of every light pair already hold its result).
+  bool Holds(const CGeoVector3& direction, float angularSize) const;
 
   // From the complete computation: the middle of the shadow lines above a
   // world point, and the light fraction 0..1 there.
@@ -79,6 +86,15 @@ class CTrnSunShadowMap {
   CGeoMatrix44 m_worldToUnit[2];
   CGeoMatrix44 m_worldToTexel[2];
   uint32_t m_computations = 0;
+  // What each slot was computed for, and whether it ran to the end.
+  struct SSlotSource {
+    CGeoVector3 direction;
+    float angularSize = 0.0f;
+    uint32_t heightsVersion = 0;
+    bool complete = false;
+  };
+  SSlotSource m_sources[2];
+  uint32_t m_heightsVersion = 0;
 };
 
 // The display's side of the sun shadow: the light pairs as a 16-bit texture
@@ -122,6 +138,7 @@ class CTrnSunShadowDriver {
 
  private:
   void Upload();
+  void UploadOnce();
 
   CTrnSunShadowMap& m_map;
   ITrnSunShadowTarget& m_target;
@@ -129,4 +146,6 @@ class CTrnSunShadowDriver {
   CGeoQuaternion m_lastStep;
   uint32_t m_resets = 0;
   uint64_t m_lastBudget = 0;
+  // The computation whose completed light pairs the display has.
+  uint32_t m_uploaded = ~0u;
 };

@@ -234,14 +234,26 @@ TEST_F(DspRecordDevice, DrawsKeepTheirStateAndCountOnlyModeKeepsNumbers) {
   EXPECT_EQ(second.GetRenderState(D3DRS_CULLMODE), 1u);
   EXPECT_EQ(second.primitiveCount, 2u);
 
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030, 1.0f, 0);
+  IDspSurface9* back = nullptr;
+  IDspSurface9* target = nullptr;
+  ASSERT_EQ(device->GetBackBuffer(0, 0, 0, &back), D3D_OK);
+  ASSERT_EQ(device->CreateRenderTarget(8, 4, D3DFMT_A8R8G8B8, 0, 0, false, &target), D3D_OK);
   record->ClearLog();
   d3d->SetCountOnly(true);
   device->BeginScene();
   for (int i = 0; i < 10; ++i) device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1);
   device->EndScene();
+  // Copies are checked and counted but move no pixels.
+  EXPECT_EQ(device->StretchRect(back, nullptr, target, nullptr, D3DTEXF_LINEAR), D3D_OK);
+  EXPECT_EQ(device->StretchRect(back, nullptr, back, nullptr, D3DTEXF_LINEAR), D3DERR_INVALIDCALL);
+  EXPECT_EQ(record->CountCalls(EDspRecordOp::StretchRect), 2u);
+  for (uint8_t b : record->ReadSurface(target)) ASSERT_EQ(b, 0);
   EXPECT_TRUE(record->GetCalls().empty());
   EXPECT_TRUE(record->GetDraws().empty());
   EXPECT_EQ(record->CountCalls(EDspRecordOp::DrawPrimitive), 13u);
+  back->Release();
+  target->Release();
   for (IDspUnknown9* o : std::initializer_list<IDspUnknown9*>{vs, texture, vb}) o->Release();
 }
 

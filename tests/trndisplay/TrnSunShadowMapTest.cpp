@@ -241,3 +241,56 @@ TEST(TrnSunShadowDriver, SmallStepsNeverResetAndAJumpFinishesTwiceBeforeGoingOn)
   EXPECT_FLOAT_EQ(target.progress, 0.0f);
 }
 
+
+TEST(TrnSunShadowDriver, AStillSunSettlesAndAMoveOrNewHeightsStartAgain) {
+  CTestCycleCounter counter(100000);  // about ten rows a frame
+  CTestTerrain terrain(64, 64, 6, 12.0f);
+  CTrnSunShadowMap map(terrain.Heights());
+  CFakeSunTarget target(64 * 64);
+  CTrnSunShadowDriver driver(map, target);
+  const CGeoVector3 sun = SunDirection(0.5f, 0.3f);
+  driver.Reset(sun);
+  for (int frame = 0; frame < 20; ++frame) driver.Update(sun);
+  // The third computation of the reset completed and was uploaded once; the
+  // same light again would change nothing, so none is started.
+  EXPECT_FALSE(map.IsBusy());
+  EXPECT_EQ(map.GetComputations(), 3u);
+  EXPECT_EQ(target.uploads, 2u);
+  EXPECT_FLOAT_EQ(target.progress, 1.0f);
+  const uint32_t matrices = target.matrices;
+  for (int frame = 0; frame < 20; ++frame) driver.Update(sun);
+  EXPECT_EQ(map.GetComputations(), 3u);
+  EXPECT_EQ(target.uploads, 2u);
+  EXPECT_EQ(target.matrices, matrices);
+
+  // What the display holds is what computing on would give.
+  CTrnSunShadowMap again(terrain.Heights());
+  for (int i = 0; i < 4; ++i) {
+    again.Begin(-sun, CTrnSunShadowMap::kSunDisc);
+    again.Finish();
+  }
+  for (uint32_t i = 0; i < 64 * 64; ++i) {
+    ASSERT_EQ(target.texels[i], again.GetLightPairs()[i]) << i;
+    ASSERT_EQ(target.texels[i] >> 8, target.texels[i] & 0xFFu) << i;
+    ASSERT_EQ(map.GetShadowHeights(map.GetCompleteSlot())[i], again.GetShadowHeights(again.GetCompleteSlot())[i]);
+  }
+
+  // New heights start a computation over them.
+  terrain.SetHeight(30, 30, 80.0f);
+  map.OnHeightsChanged();
+  driver.Update(sun);
+  EXPECT_EQ(map.GetComputations(), 4u);
+  // A computation over the new heights alone does not settle: the older
+  // slot still holds the old ones.
+  while (map.IsBusy()) driver.Update(sun);
+  driver.Update(sun);
+  EXPECT_EQ(map.GetComputations(), 5u);
+  while (map.IsBusy()) driver.Update(sun);
+  driver.Update(sun);
+  EXPECT_EQ(map.GetComputations(), 5u);
+
+  // A sun that moves, however little, is followed.
+  driver.Update(SunDirection(0.5f, 0.3001f));
+  EXPECT_EQ(map.GetComputations(), 6u);
+  EXPECT_EQ(driver.GetResets(), 1u);
+}

@@ -952,6 +952,8 @@ DspResult CDspRecordDevice::StretchRect(IDspSurface9* source, const SDspRect9* s
       !s.Address(&sr, unused) || !d.Address(&dr, unused)) {
     return Log(EDspRecordOp::StretchRect, D3DERR_INVALIDCALL, source->GetId(), dest->GetId());
   }
+  // Counting only, copies stand for the hardware's work and write nothing.
+  if (m_injections->countOnly) return Log(EDspRecordOp::StretchRect, D3D_OK, source->GetId(), dest->GetId(), filter);
   // Nearest sample at each target pixel's centre: the recorder copies, it does not filter.
   const uint32_t bpp = s.BytesPerPixel();
   const int64_t sw = sr.right - sr.left, sh = sr.bottom - sr.top, dw = dr.right - dr.left, dh = dr.bottom - dr.top;
@@ -1287,7 +1289,8 @@ template <class TBank, class T>
 DspResult CDspRecordDevice::SetConstants(EDspRecordOp op, TBank& bank, uint32_t kind, uint32_t start, const T* data,
                                          uint32_t count) {
   if (!data) return Log(op, D3DERR_INVALIDCALL);
-  StoreRegisters(bank, start, data, count);
+  // Only draws read the registers back, and counted draws keep no state.
+  if (!m_injections->countOnly) StoreRegisters(bank, start, data, count);
   return Log(op, D3D_OK, kind, start, count);
 }
 

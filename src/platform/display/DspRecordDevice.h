@@ -149,7 +149,9 @@ struct SDspRecordInjections {
   uint64_t failCreationAt = 0;   // the n-th resource creation from the injection fails (0: none)
   uint64_t creationCounter = 0;  // creations since the injection
   bool paced = false;            // Present waits for the next 60th of a second
-  bool countOnly = false;        // calls are counted, not logged; draws keep no state, clears write nothing
+  // Calls are counted, not logged; draws keep no state (nor are shader
+  // constants kept for them); clears and copies write nothing.
+  bool countOnly = false;
   uint8_t loss = 0;              // 0 none, 1 lost, 2 lost and resettable
 };
 
