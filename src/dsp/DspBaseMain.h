@@ -118,6 +118,8 @@ class CDspBaseMain {
   CDspHandleTable<CDspMaterialHandler*>& GetHandlers() { return m_handlers; }
 
   uint64_t GetFrameCounter() const { return m_frameCounter; }
+  // Device resets so far: each one leaves dynamic textures recreated empty.
+  uint32_t GetDeviceResets() const { return m_deviceResets; }
   const SDspSettings& GetEnabledSettings() const { return m_enabled; }
   const SDspSettings& GetSupportedSettings() const { return m_supported; }
   EDspColorSpace GetColorSpace() const { return m_colorSpace; }
@@ -139,6 +141,7 @@ class CDspBaseMain {
   SDspSettings m_supported;
   float m_gamma = 1.0f;
   uint64_t m_frameCounter = 0;
+  uint32_t m_deviceResets = 0;
 };
 
 // The display factory. Kind 0 creates the back end over our device interface

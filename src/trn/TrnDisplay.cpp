@@ -227,6 +227,7 @@ uint16_t* LockTexels(CDspTexture* texture) {
 }  // namespace
 
 uint16_t* CTrnDisplay::LockSunShadow() { return LockTexels(m_sunShadow.get()); }
+uint32_t CTrnDisplay::GetSunShadowLosses() const { return m_main.GetDeviceResets(); }
 void CTrnDisplay::UnlockSunShadow() {
   if (m_sunShadow) m_sunShadow->Unlock();
 }

@@ -183,6 +183,7 @@ class CTrnDisplay final : public ITrnLodRenderer, public ITrnSunShadowTarget, pu
   uint16_t* LockSunShadow() override;
   void UnlockSunShadow() override;
   void SetSunShadowProgress(float progress) override { sunShadowBlend = progress; }
+  uint32_t GetSunShadowLosses() const override;
   // ITrnCoverageTexture.
   uint16_t* LockCoverage(uint32_t& format) override;
   void UnlockCoverage() override;

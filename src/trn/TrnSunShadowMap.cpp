@@ -256,9 +256,11 @@ void CTrnSunShadowDriver::Upload() {
 }
 
 void CTrnSunShadowDriver::UploadOnce() {
-  if (m_uploaded == m_map.GetComputations()) return;
+  const uint32_t losses = m_target.GetSunShadowLosses();
+  if (m_uploaded == m_map.GetComputations() && m_uploadedLosses == losses) return;
   Upload();
   m_uploaded = m_map.GetComputations();
+  m_uploadedLosses = losses;
 }
 
 void CTrnSunShadowDriver::Reset(const CGeoVector3& towardsSun) {

@@ -108,6 +108,9 @@ class ITrnSunShadowTarget {
   virtual uint16_t* LockSunShadow() = 0;
   virtual void UnlockSunShadow() = 0;
   virtual void SetSunShadowProgress(float progress) = 0;
+  // Grows each time the texture's contents are lost (a device reset), so a
+  // map that is not recomputed is uploaded again.
+  virtual uint32_t GetSunShadowLosses() const { return 0; }
 };
 
 // Drives the map from the direction towards the sun, every frame: a new
@@ -148,4 +151,5 @@ class CTrnSunShadowDriver {
   uint64_t m_lastBudget = 0;
   // The computation whose completed light pairs the display has.
   uint32_t m_uploaded = ~0u;
+  uint32_t m_uploadedLosses = 0;
 };

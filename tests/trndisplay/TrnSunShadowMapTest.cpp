@@ -25,6 +25,8 @@ class CFakeSunTarget final : public ITrnSunShadowTarget {
   }
   void UnlockSunShadow() override {}
   void SetSunShadowProgress(float p) override { progress = p; }
+  uint32_t GetSunShadowLosses() const override { return losses; }
+  uint32_t losses = 0;
   std::vector<uint16_t> texels;
   uint32_t matrices = 0;
   uint32_t uploads = 0;
@@ -262,6 +264,11 @@ TEST(TrnSunShadowDriver, AStillSunSettlesAndAMoveOrNewHeightsStartAgain) {
   EXPECT_EQ(map.GetComputations(), 3u);
   EXPECT_EQ(target.uploads, 2u);
   EXPECT_EQ(target.matrices, matrices);
+  // A device reset empties the texture: the held map goes up again, once.
+  ++target.losses;
+  for (int frame = 0; frame < 3; ++frame) driver.Update(sun);
+  EXPECT_EQ(map.GetComputations(), 3u);
+  EXPECT_EQ(target.uploads, 3u);
 
   // What the display holds is what computing on would give.
   CTrnSunShadowMap again(terrain.Heights());

@@ -586,6 +586,7 @@ void CDspBaseMainDX9::ReleaseDeviceResources() {
 void CDspBaseMainDX9::ReleasePostEffects() { m_slots[static_cast<uint32_t>(O::PostEffects)]->Release(*this); }
 
 void CDspBaseMainDX9::RestoreDeviceResources() {
+  ++m_deviceResets;
   Walk(kRestoreOrder, std::size(kRestoreOrder), &IDspDeviceObjectSlot::Restore);
 }
 
