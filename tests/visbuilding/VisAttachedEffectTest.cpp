@@ -23,7 +23,8 @@
 namespace {
 
 // The building content with its effects given a window: the hall's smoke,
-// the fires, the night lights, the gate and the loot last a second.
+// the fires, the night lights, the gate, the wisp and the loot last a
+// second.
 class VisAttachedEffectTest : public VisBuildingTestBase {
  protected:
   VisAttachedEffectTest() {
@@ -31,7 +32,7 @@ class VisAttachedEffectTest : public VisBuildingTestBase {
     CBaseTimer::Instance()->SetFixedStep(0.25f);
     for (int i = 0; i < 4; ++i) CBaseTimer::Instance()->Update();
     const std::string second = CTestFxEffectFile(TestFxAttributes{{"length", "1"}}).Xml();
-    for (const char* file : {gdtest::kVisHallEffect, gdtest::kVisNightLight, gdtest::kVisGate,
+    for (const char* file : {gdtest::kVisHallEffect, gdtest::kVisNightLight, gdtest::kVisGate, gdtest::kVisWispEffect,
                              "base/gfx/effects/Effect_Building_Fire.xml", "base/gfx/effects/Effect_Loot_Unit.xml"})
       world.Folder().WriteFile(file, second);
   }
@@ -141,6 +142,21 @@ TEST_F(VisAttachedEffectTest, ATimedNightLightOnAnObjectEndsAndIsLitAgainOnlyThe
   at(12.0f);
   at(23.0f);
   EXPECT_NE(visual->GetNightEffect(), nullptr);
+}
+
+TEST_F(VisAttachedEffectTest, AnEffectThatIsAnObjectsModelOutlivesItsWindowAndGoesOnceWithTheObject) {
+  CGdObject* wisp = Spawn(gdtest::kVisWisp, CGeoVector3{10, 0, 10}, 0.0f);
+  auto* visual = Twin<CVisObject>(wisp);
+  ASSERT_NE(visual, nullptr);
+  auto* model = dynamic_cast<CVisFxNodeBase*>(visual->GetMainNode());
+  ASSERT_NE(model, nullptr);
+  EXPECT_FALSE(model->IsEndless());
+  // The visual deletes its model itself: the sweep leaves it.
+  Frames(1.5f);
+  EXPECT_EQ(visual->GetMainNode(), model);
+  EXPECT_EQ(EffectsBelow(*visual), 1);
+  CVisManager::Instance()->DeleteVisual(wisp->GetRef());
+  Frames(1.5f);
 }
 
 TEST_F(VisAttachedEffectTest, APortalsTimedEffectEndsAndTheNextEnablingShowsAnother) {
