@@ -62,7 +62,8 @@ template <class T>
 class TVisFxHandle {
  public:
   TVisFxHandle() = default;
-  TVisFxHandle(T* node) : m_ref(node), m_node(node) {}  // NOLINT(google-explicit-constructor)
+  // Implicit, so a holder is assigned like the pointer it stands for.
+  TVisFxHandle(T* node) : m_ref(node), m_node(node) {}
   TVisFxHandle& operator=(T* node) {
     m_ref.Reset(node);
     m_node = node;
