@@ -137,7 +137,8 @@ void DspTestWriteBuildingContent(const CTestTempFolder& folder) {
   for (int s = 0; s < 4; ++s)
     drs(kVisRockStage + std::to_string(s), DspTestBoxModel(1.0f + static_cast<float>(s), {}, false, grey));
   folder.WriteFile(std::string(kVisSpin) + ".ska", DspTestClip(2.0f));
-  for (const char* effect : {kVisHallEffect, kVisNightLight, kVisTorch, kVisGate}) folder.WriteFile(effect, Effect());
+  for (const char* effect : {kVisHallEffect, kVisNightLight, kVisTorch, kVisGate, kVisWispEffect})
+    folder.WriteFile(effect, Effect());
   for (const char* effect : {"base/gfx/effects/Effect_Building_Fire.xml", "base/gfx/effects/Effect_Building_Dust.xml",
                              "base/gfx/effects/Effect_Misc_ArrowTrail_Sound.xml",
                              "base/gfx/effects/Effect_Misc_BoltTrail_Sound.xml",

@@ -75,6 +75,10 @@ void GdTestAddBuildingModels(resbuild::GameData& data) {
   data.objects.push_back(prop);
   data.objects.push_back(portal);
   data.objects.push_back(stone);
+  resbuild::Object wisp;
+  wisp.id = kVisWisp;
+  wisp.models = {Entry(0, 1, kVisWispEffect)};
+  data.objects.push_back(wisp);
 
   resbuild::Resource deposit;
   deposit.id = kVisDeposit;

@@ -29,10 +29,12 @@ inline constexpr uint16_t kVisHallNoMain = 241;
 inline constexpr uint16_t kVisTower = 242;
 // Map objects: a prop of a main model (kind 1), a view model (kind 41), two
 // animated parts (kinds 5 and 6), a static part (kind 7) and night lights
-// (kind 42); a portal and a travel stone with their effect (kind 43).
+// (kind 42); a portal and a travel stone with their effect (kind 43); a
+// wisp whose main model is an effect file.
 inline constexpr uint32_t kVisProp = 50;
 inline constexpr uint32_t kVisPortal = 51;
 inline constexpr uint32_t kVisTravelStone = 52;
+inline constexpr uint32_t kVisWisp = 53;
 // Deposits: every stage model (kinds 19-22), and one with stage 0 only
 // beside its kind-1 model.
 inline constexpr uint32_t kVisDeposit = 9;
@@ -55,6 +57,7 @@ inline constexpr const char* kVisArrow = "vis/arrow";
 inline constexpr const char* kVisPropModel = "vis/prop";
 inline constexpr const char* kVisPropView = "vis/prop_view";
 inline constexpr const char* kVisGate = "vis/gate.xml";
+inline constexpr const char* kVisWispEffect = "vis/wisp.xml";
 inline constexpr const char* kVisRock = "vis/rock";
 inline constexpr const char* kVisRockStage = "vis/rock_";  // + 0..3
 }  // namespace gdtest

@@ -10,6 +10,7 @@
 #include "dsp/DrwResource.h"
 #include "dsp/DspTexture.h"
 #include "dsp/drw/DrwNode.h"
+#include "dsp/drw/DrwNodeLink.h"
 #include "support/DrwResourceWriter.h"
 #include "support/TempFolder.h"
 #include "vis/core/VisCache.h"
@@ -140,6 +141,63 @@ TEST_F(CVisManagerTest, TimedNodesExpireByTimeAndKeptOnesAreDroppedUndeleted) {
   EXPECT_FALSE(manager->IsTimedFxNode(gone));
   manager->ExpireFxNodes();
   EXPECT_EQ(deleted, (std::vector<std::string>{"past", "future", "endless", "gone"}));
+}
+
+TEST_F(CVisManagerTest, WeakReferencesReadNullOnceTheirNodeIsGoneWhereverTheyWereCopiedOrMoved) {
+  auto* a = new CTestNoteFx(deleted, "a", 0.0, 0.0);
+  auto* b = new CTestNoteFx(deleted, "b", 0.0, 0.0);
+  // Copies that a growing vector moves about, and one re-pointed from a to
+  // b: unlinking from the middle and the head of a's list.
+  std::vector<TVisFxHandle<CTestNoteFx>> refs;
+  for (int i = 0; i < 9; ++i) refs.emplace_back(i % 3 == 2 ? b : a);
+  TVisFxHandle<CTestNoteFx> moved = a;
+  refs[3] = b;
+  refs.erase(refs.begin() + 1);
+  refs.emplace_back(refs.front());
+  delete a;
+  EXPECT_FALSE(moved);
+  EXPECT_EQ(moved.Get(), nullptr);
+  for (size_t i = 0; i < refs.size(); ++i) {
+    SCOPED_TRACE(i);
+    // After the erase, b sits at 1, 2, 4 and 7.
+    const bool onB = i == 1 || i == 2 || i == 4 || i == 7;
+    EXPECT_EQ(refs[i].Get(), onB ? b : nullptr);
+  }
+  // A reference that outlives its node can be pointed anew and dropped.
+  moved = b;
+  refs.clear();
+  EXPECT_EQ(moved.Get(), b);
+  delete b;
+  EXPECT_EQ(moved.Get(), nullptr);
+  moved = nullptr;
+  EXPECT_EQ(deleted, (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(CVisManagerTest, ASweptNodeThatTakesAnotherExpiredNodeWithItDeletesEachOnce) {
+  CBaseTimer::Instance()->SetFixedStep(1.0f);
+  CBaseTimer::Instance()->Update();
+  CBaseTimer::Instance()->Update();  // now 1 s
+  auto* first = new CTestNoteFx(deleted, "x", 0.5, 0.9);
+  auto* second = new CTestNoteFx(deleted, "y", 0.5, 0.9);
+  // The map sweeps in address order: the lower node is the parent, so it
+  // goes first and takes the other along.
+  CTestNoteFx* parent = first < second ? first : second;
+  CTestNoteFx* child = first < second ? second : first;
+  child->SetParentLink(new CDrwNodeLinkDefault(parent));
+  manager->RegisterTimedFxNode(parent);
+  manager->RegisterTimedFxNode(child);
+  manager->ExpireFxNodes();
+  EXPECT_EQ(deleted.size(), 2u);
+  EXPECT_FALSE(manager->IsTimedFxNode(parent));
+  // The same through a clear at the end of a world.
+  auto* outer = new CTestNoteFx(deleted, "outer", 0.5, 9.0);
+  auto* inner = new CTestNoteFx(deleted, "inner", 0.5, 9.0);
+  CTestNoteFx* top = outer < inner ? outer : inner;
+  (top == outer ? inner : outer)->SetParentLink(new CDrwNodeLinkDefault(top));
+  manager->RegisterTimedFxNode(outer);
+  manager->RegisterTimedFxNode(inner);
+  manager->ClearFxNodes(false);
+  EXPECT_EQ(deleted.size(), 4u);
 }
 
 TEST_F(CVisManagerTest, NamedEffectsRememberOnlyEndlessNodesAndForgetNodesThatWentElsewhere) {

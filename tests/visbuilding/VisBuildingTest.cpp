@@ -19,6 +19,7 @@
 #include "vis/building/VisBuildingUpgrade.h"
 #include "vis/node/VisOverlaySet.h"
 #include "vis/overlay/VisHealthBar.h"
+#include "vis/effect/VisFxNodeBase.h"
 #include "VisBuildingTestKit.h"
 
 namespace {
@@ -153,14 +154,14 @@ TEST_F(VisBuildingTest, FiresFollowTheHealthAndTheFirstFireGoesLast) {
   visual->UpdateFires(*building);
   ASSERT_EQ(visual->GetFires().size(), 4u);
   EXPECT_EQ(visual->GetFreeFlames().size(), 4u);
-  CFxNodeMaster* first = visual->GetFires()[0].effect;
+  CFxNodeMaster* first = visual->GetFires()[0].effect.Get();
   ASSERT_NE(first, nullptr);
   EXPECT_FLOAT_EQ(first->GetOwnContext().size, 0.5f);
   for (float percent : {80.0f, 97.0f}) {
     health->SetCurrent(percent);
     building->NotifyRepaired();
     ASSERT_FALSE(visual->GetFires().empty());
-    EXPECT_EQ(visual->GetFires()[0].effect, first);
+    EXPECT_EQ(visual->GetFires()[0].effect.Get(), first);
   }
   ASSERT_EQ(visual->GetFires().size(), 1u);
   EXPECT_EQ(first->GetOwnContext().size, 0.25f) << "at least a quarter at 3 % damage";

@@ -27,6 +27,7 @@
 #include "vis/core/VisManager.h"
 #include "vis/core/VisTime.h"
 #include "vis/scene/VisScene.h"
+#include "vis/effect/VisFxNodeBase.h"
 #include "vis/effect/VisPositionedFXNode.h"
 #include "gd/aspect/GdAspectRallyPoint.h"
 #include "vis/node/VisConstructionRallyPoint.h"
@@ -214,7 +215,7 @@ CVisBuilding::~CVisBuilding() {
   if (m_upgrades) m_upgrades->RemoveListener(this);
   if (m_inQuadTree)
     if (IDrwRenderScene* scene = GetContext()) scene->RemoveIndexItem(this, 0);
-  for (SVisBuildingFire& fire : m_fires) VisDeleteEffect(fire.effect);
+  for (SVisBuildingFire& fire : m_fires) VisDeleteEffect(fire.effect.Get());
   m_fires.clear();
   // The banner goes with the building: with the visual world torn down no
   // later update would end it.
@@ -259,7 +260,7 @@ void CVisBuilding::MakeConstructionModel() {
     m_constructionModel = nullptr;
     return;
   }
-  if (CFxNodeMaster* dust = VisAttachEffect(kDustEffect, *m_constructionModel)) VisMakeEffectEndless(*dust);
+  if (CVisFxNodeBase* dust = VisAttachEffect(kDustEffect, *m_constructionModel)) VisMakeEffectEndless(*dust);
 }
 
 void CVisBuilding::AddAnimatedParts(const SResModel& entry, uint32_t locatorKind) {
@@ -315,10 +316,10 @@ bool CVisBuilding::Update(CDspView* view) {
     m_collapse->current = std::min(m_collapse->target, m_collapse->current + m_collapse->speed * dt);
     const float lower = m_building->GetBoundingBoxTop() * m_collapse->current;
     SetTransformAt(position, lower);
-    if (m_collapseDust) {
+    if (CVisFxNodeBase* dust = m_collapseDust.Get()) {
       CGeoTransform raised;
       raised.translation = CGeoVector3(0.0f, lower, 0.0f);
-      m_collapseDust->SetLocalTransform(raised);
+      dust->SetLocalTransform(raised);
     }
   }
   for (auto& part : m_animatedParts) {
@@ -360,7 +361,7 @@ CVisOverlayNode* CVisBuilding::CreateHealthBar() {
 void CVisBuilding::UpdateNightEffects(uint32_t create) {
   if (RandomBelow(kNightChance) != 0) return;
   if (!create) {
-    for (CFxNodeMaster* effect : m_nightEffects) VisDeleteEffect(effect);
+    for (const CVisFxHandle& effect : m_nightEffects) VisDeleteEffect(effect.Get());
     m_nightEffects.clear();
     return;
   }
@@ -368,8 +369,8 @@ void CVisBuilding::UpdateNightEffects(uint32_t create) {
   const SResModel* night = m_recordRTS->GetModels().Find(kNightKind, 0);
   if (!night) return;
   for (const auto& locator : m_recordRTS->GetLocators(kLocatorNight)) {
-    if (CFxNodeMaster* effect = VisAttachEffect(night->FileName, *this, ToTransform(locator).translation))
-      m_nightEffects.push_back(effect);
+    if (CVisFxNodeBase* effect = VisAttachEffect(night->FileName, *this, ToTransform(locator).translation))
+      m_nightEffects.emplace_back(effect);
   }
 }
 
@@ -468,7 +469,7 @@ void CVisBuilding::ShowRallyPoint(uint32_t show) {
 
 void CVisBuilding::DeleteFire(size_t index) {
   m_freeFlames.push_back(m_fires[index].locator);
-  VisDeleteEffect(m_fires[index].effect);
+  VisDeleteEffect(m_fires[index].effect.Get());
   m_fires.erase(m_fires.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
@@ -479,7 +480,7 @@ void CVisBuilding::UpdateFires(CGdBuilding& building) {
   while (m_fires.size() < want && !m_freeFlames.empty()) {
     const size_t i = RandomBelow(static_cast<uint32_t>(m_freeFlames.size()));
     SVisBuildingFire fire{m_freeFlames[i], VisAttachEffect(kFireEffect, *this, m_freeFlames[i].translation)};
-    if (fire.effect) VisMakeEffectEndless(*fire.effect);
+    if (CVisFxNodeBase* effect = fire.effect.Get()) VisMakeEffectEndless(*effect);
     m_fires.push_back(fire);
     m_freeFlames.erase(m_freeFlames.begin() + static_cast<std::ptrdiff_t>(i));
   }
@@ -489,9 +490,10 @@ void CVisBuilding::UpdateFires(CGdBuilding& building) {
   }
   const float size = SVisBuildingRules::FireSize(percent);
   for (SVisBuildingFire& fire : m_fires) {
-    if (!fire.effect) continue;
-    fire.effect->GetOwnContext().size = size;
-    fire.effect->GetOwnContext().power = size;
+    CVisFxNodeBase* effect = fire.effect.Get();
+    if (!effect) continue;
+    effect->GetOwnContext().size = size;
+    effect->GetOwnContext().power = size;
   }
 }
 
@@ -528,15 +530,12 @@ void CVisBuilding::OnBuildingDying(CGdBuilding*, uint32_t steps) {
   // a free positioned node would only go in a frame that draws it, and the
   // visual goes with the building when the dust is over.
   m_collapseDust = VisAttachEffect(kDustEffect, *this);
-  if (m_collapseDust) {
-    SFxContext& context = m_collapseDust->GetOwnContext();
-    context.size = VisFxSizeOfBox(CGeoBox(CGeoVector3(-1.0f, -1.0f, -1.0f), CGeoVector3(1.0f, 1.0f, 1.0f)));
-    if (seconds != 0) {
-      // Effects run on the frame timer.
-      context.startTime = FxNow();
-      context.endTime = context.startTime + static_cast<float>(seconds);
-      context.time = 0.0f;
-    }
+  if (CVisFxNodeBase* dust = m_collapseDust.Get()) {
+    dust->GetOwnContext().size =
+        VisFxSizeOfBox(CGeoBox(CGeoVector3(-1.0f, -1.0f, -1.0f), CGeoVector3(1.0f, 1.0f, 1.0f)));
+    // The dust lasts the collapse (on the frame timer), and the timed sweep
+    // ends it then; without one it keeps its file's window.
+    if (seconds != 0) dust->SetWindow(static_cast<float>(seconds));
   }
 }
 

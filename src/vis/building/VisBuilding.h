@@ -18,6 +18,7 @@
 #include "gd/aspect/GdAspectBuildingUpgrade.h"
 #include "gd/entity/GdBuildingListener.h"
 #include "vis/core/VisWorldBuild.h"
+#include "vis/object/VisAttachedEffect.h"
 #include "vis/node/VisNotificationNode.h"
 
 class CDrwAnimatedMeshFileNode;
@@ -49,7 +50,7 @@ struct SVisBuildingRules {
 
 struct SVisBuildingFire {
   CGeoTransform locator;
-  CFxNodeMaster* effect = nullptr;
+  CVisFxHandle effect;
 };
 
 // An animated part at a mesh locator: its node, clip and sampler.
@@ -140,7 +141,10 @@ class CVisBuilding : public CVisNotificationNode,
   const std::vector<CGeoTransform>& GetFreeFlames() const { return m_freeFlames; }
   uint32_t GetFlameCount() const { return m_flameCount; }
   const std::vector<std::unique_ptr<SVisAnimatedPart>>& GetAnimatedParts() const { return m_animatedParts; }
-  const std::vector<CFxNodeMaster*>& GetNightEffects() const { return m_nightEffects; }
+  // Null entries: effects that ended by themselves this night.
+  const std::vector<CVisFxHandle>& GetNightEffects() const { return m_nightEffects; }
+  // Null when there is none or its window is over.
+  CVisFxNodeBase* GetCollapseDust() const { return m_collapseDust.Get(); }
   CDrwNode* GetDecal() const { return m_decal; }
   CDrwNode* GetPreviousDecal() const { return m_previousDecal; }
   bool IsCompleted() const { return m_completed != 0; }
@@ -192,8 +196,8 @@ class CVisBuilding : public CVisNotificationNode,
   std::unique_ptr<SCollapse> m_collapse;
   double m_collapseClock = 0.0;
   std::vector<std::unique_ptr<SVisAnimatedPart>> m_animatedParts;
-  std::vector<CFxNodeMaster*> m_nightEffects;
-  CFxNodeMaster* m_collapseDust = nullptr;
+  std::vector<CVisFxHandle> m_nightEffects;
+  CVisFxHandle m_collapseDust;
   CMtlDiffuseSpecularMaskedColorRuntimeData* m_teamColor = nullptr;
   uint8_t m_nodeKind = kVisNodeKindFades;
   uint32_t m_deliveryDigits = 0;

@@ -14,6 +14,7 @@
 #include "gd/spell/GdSpellBase.h"
 #include "vis/core/VisMain.h"
 #include "vis/core/VisManager.h"
+#include "vis/effect/VisEffectFiles.h"
 #include "vis/effect/VisEffectStarters.h"
 #include "vis/effect/VisFxNodeBase.h"
 #include "vis/effect/VisFxNodeMasterHelper.h"
@@ -25,8 +26,6 @@
 
 namespace {
 
-constexpr const char* kSpawnEffect = "base/gfx/effects/Effect_Spawn_Unit.xml";
-constexpr const char* kLootEffect = "base\\gfx\\effects\\Effect_Loot_Unit.xml";
 constexpr const char* kResistEffect = "base\\gfx\\effects\\Effect_Misc_Resist.xml";
 
 // Effect names of a spell record by slot.
@@ -84,11 +83,11 @@ void CVisMain::OnPlayerLeavesMap(CGdPlayerBase* player) {
   CGdMain* main = GetGdMain();
   if (!player || !main) return;
   const CGdEntity* avatar = main->GetIdAdministration().GetEntity(player->GetAvatarFigure());
-  if (avatar && avatar->GetRef().category == kGdCategoryFigure) AttachToVisual(VisualOf(avatar), kSpawnEffect, true);
+  if (avatar && avatar->GetRef().category == kGdCategoryFigure) AttachToVisual(VisualOf(avatar), kVisSpawnEffect, true);
 }
 
 void CVisMain::OnLootChanged(CGdEntity* entity) {
-  if (entity && entity->GetRef().category == kGdCategoryObject) AttachToVisual(VisualOf(entity), kLootEffect, false);
+  if (entity && entity->GetRef().category == kGdCategoryObject) AttachToVisual(VisualOf(entity), kVisLootEffect, false);
 }
 
 void CVisMain::OnSpellHit(CGdEntity* /*source*/, CGdEntity* target, uint32_t spellId) {

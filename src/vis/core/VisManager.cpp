@@ -89,7 +89,27 @@ uint32_t VisJobFromName(const std::string& name) {
 }
 
 CVisFxNode::~CVisFxNode() {
+  for (CVisFxWeakRef* ref = m_refs; ref;) {
+    CVisFxWeakRef* next = ref->m_next;
+    ref->m_node = nullptr;
+    ref->m_prev = ref->m_next = nullptr;
+    ref = next;
+  }
+  m_refs = nullptr;
   if (CVisManager* manager = CVisManager::Instance()) manager->ForgetFxNode(this);
+}
+
+void CVisFxWeakRef::Reset(CVisFxNode* node) {
+  if (m_node) {
+    (m_prev ? m_prev->m_next : m_node->m_refs) = m_next;
+    if (m_next) m_next->m_prev = m_prev;
+    m_prev = m_next = nullptr;
+  }
+  m_node = node;
+  if (!node) return;
+  m_next = node->m_refs;
+  if (m_next) m_next->m_prev = this;
+  node->m_refs = this;
 }
 
 CVisManager::CVisManager()
@@ -302,8 +322,12 @@ void CVisManager::RemoveNamedEffects(const std::string& tag) {
   CLogTypeBase* session = m_visMain ? m_visMain->GetLogType() : nullptr;
   CGdMain* main = session ? session->GetGdMain() : nullptr;
   if (!main || !main->GetIdAdministration().GetEntityByScriptTag(tag)) return;
-  // Nodes that went with their visual have left the list already.
-  for (const SNamedEffect& effect : effects) delete effect.node;
+  // Nodes that went with their visual have left the list already; held
+  // weakly, since one going may take another.
+  std::vector<CVisFxWeakRef> going;
+  going.reserve(effects.size());
+  for (const SNamedEffect& effect : effects) going.emplace_back(effect.node);
+  for (const CVisFxWeakRef& node : going) delete node.Get();
 }
 
 size_t CVisManager::GetNamedEffectCount(const std::string& tag) const {
@@ -322,27 +346,32 @@ void CVisManager::KeepFxNode(CVisFxNode* node) {
 
 void CVisManager::ExpireFxNodes() {
   const double now = CBaseTimer::HasInstance() ? CBaseTimer::Instance()->GetTime() : 0.0;
-  std::vector<CVisFxNode*> expired;
+  // Held weakly: deleting one expired node may take another with it (an
+  // effect hung below an effect).
+  std::vector<CVisFxWeakRef> expired;
   for (auto it = m_timedNodes.begin(); it != m_timedNodes.end();) {
     // Kept nodes, and nodes whose window was taken away after they were
     // offered (made endless by their creator), leave the sweep undeleted.
     if (it->second || it->first->IsEndless()) {
       it = m_timedNodes.erase(it);
     } else if (now > it->first->GetEndTime()) {
-      expired.push_back(it->first);
+      expired.emplace_back(it->first);
       it = m_timedNodes.erase(it);
     } else {
       ++it;
     }
   }
-  for (CVisFxNode* node : expired) delete node;
+  for (const CVisFxWeakRef& node : expired) delete node.Get();
 }
 
 void CVisManager::ClearFxNodes(bool keep) {
   std::map<CVisFxNode*, uint8_t> nodes = std::move(m_timedNodes);
   m_timedNodes.clear();
   if (keep) return;
-  for (auto& [node, flag] : nodes) delete node;
+  std::vector<CVisFxWeakRef> going;
+  going.reserve(nodes.size());
+  for (auto& [node, flag] : nodes) going.emplace_back(node);
+  for (const CVisFxWeakRef& node : going) delete node.Get();
 }
 
 void CVisManager::ForgetFxNode(const CVisFxNode* node) {

@@ -94,6 +94,8 @@ void CVisFxNodeBase::SetWindow(float duration) {
   m_context.startTime = now;
   m_context.endTime = now + duration;
   m_context.time = 0.0f;
+  // A node built endless was never offered: it would outlive its window.
+  Offer(this);
 }
 
 CVisFxNodeBase* CVisFxNodeBase::Create(const std::string& file, IDrwRenderScene* scene, CDrwNode* parent,

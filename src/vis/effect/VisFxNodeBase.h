@@ -67,7 +67,8 @@ class CVisFxNodeBase : public CFxNodeMaster, public CVisFxNode {
   double GetStartTime() const override { return m_context.startTime; }
   double GetEndTime() const override { return m_context.endTime; }
 
-  // A window of `duration` seconds from now (tracks read it).
+  // A window of `duration` seconds from now (tracks read it); the node
+  // joins the timed sweep when it has not yet.
   void SetWindow(float duration);
 };
 

@@ -19,6 +19,7 @@
 #include "gd/entity/GdTarget.h"
 #include "vis/anim/VisAnimationSystem.h"
 #include "vis/core/VisWorldBuild.h"
+#include "vis/effect/VisEffectFiles.h"
 #include "vis/node/VisNotificationNode.h"
 
 class CDrwNode;
@@ -78,9 +79,9 @@ inline constexpr const char* kAbsorbedHit = "base/gfx/effects/Effect_Absorbed_Hi
 inline constexpr const char* kBloodHitDirection = "base/gfx/effects/Effect_Blood_Hit_Direction.xml";
 inline constexpr const char* kBloodHit = "base/gfx/effects/Effect_Blood_Hit.xml";
 inline constexpr const char* kLootChest = "base/gfx/objects/prop/object_prop_treasure_chest_loot.drs";
-inline constexpr const char* kLootEffect = "base/gfx/effects/Effect_Loot_Unit.xml";
+inline constexpr const char* kLootEffect = kVisLootEffect;
 inline constexpr const char* kFlyingDeath = "base/gfx/effects/Effect_Misc_FlyingDeath.xml";
-inline constexpr const char* kSpawnUnit = "base/gfx/effects/Effect_Spawn_Unit.xml";
+inline constexpr const char* kSpawnUnit = kVisSpawnEffect;
 inline constexpr const char* kDemonicMageDie = "addon2/gfx/effects/Effect_DemonicMage_Die.xml";
 inline constexpr const char* kCatapultDestruction = "base/gfx/effects/Effect_Catapult_Destruction.xml";
 inline constexpr const char* kFallbackBone = "AFig_pelvis_sfk_tskel_a";

@@ -5,16 +5,13 @@
 
 #include "base/DbgLogger.h"
 #include "dsp/drw/DrwNodeLink.h"
-#include "fx/FxCache.h"
 #include "fx/FxNodeMaster.h"
-#include "vis/core/VisManager.h"
+#include "vis/effect/VisFxNodeBase.h"
 
-CFxNodeMaster* VisAttachEffect(const std::string& file, CDrwNode& parent, const CGeoVector3& offset, CDrwNode* model,
-                               CSkSkeletonPose* pose) {
-  const CVisManager* manager = CVisManager::Instance();
-  CTrnHeightField* terrain = manager ? const_cast<CTrnHeightField*>(manager->GetHeightField()) : nullptr;
-  return CFxCache::Instance()->CreateInstance(file, parent.GetContext(), terrain, model, model, pose, pose, nullptr,
-                                              new CDrwNodeLinkDefault(&parent, offset.x, offset.y, offset.z), false);
+CVisFxNodeBase* VisAttachEffect(const std::string& file, CDrwNode& parent, const CGeoVector3& offset,
+                                CDrwNode* model, CSkSkeletonPose* pose) {
+  return new CVisFxNodeBase(file, parent.GetContext(), new CDrwNodeLinkDefault(&parent, offset.x, offset.y, offset.z),
+                            model, model, pose, pose, nullptr);
 }
 
 void VisMakeEffectEndless(CFxNodeMaster& effect) {

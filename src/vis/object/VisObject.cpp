@@ -22,6 +22,7 @@
 #include "vis/core/VisMain.h"
 #include "vis/core/VisManager.h"
 #include "vis/core/VisTime.h"
+#include "vis/effect/VisFxNodeBase.h"
 #include "vis/scene/VisScene.h"
 #include "vis/node/VisOverlaySet.h"
 #include "vis/object/VisAttachedEffect.h"
@@ -202,14 +203,19 @@ void CVisObject::RemoveFromTree() {
   if (IDrwRenderScene* scene = GetContext()) scene->RemoveIndexItem(this, 0);
 }
 
-CFxNodeMaster* CVisObject::AddEffect(const std::string& file) {
+CVisFxNodeBase* CVisObject::AddEffect(const std::string& file) {
   CDrwNode* model = m_animated ? GetMainNode() : nullptr;
   auto* animated = dynamic_cast<CDrwAnimatedMeshFileNode*>(model);
-  CFxNodeMaster* effect = VisAttachEffect(file, *this, {}, model, animated ? animated->GetPose() : nullptr);
+  CVisFxNodeBase* effect = VisAttachEffect(file, *this, {}, model, animated ? animated->GetPose() : nullptr);
   if (!effect) return nullptr;
   ++m_effects;
-  // Without a model the effect is the model (it stays a child).
-  if (!GetMainNode()) SetMainNode(effect);
+  // Without a model the effect is the model (it stays a child). The main
+  // node slot is a plain pointer that this visual deletes: the sweep must
+  // not end it first.
+  if (!GetMainNode()) {
+    SetMainNode(effect);
+    if (CVisManager* manager = CVisManager::Instance()) manager->KeepFxNode(effect);
+  }
   return effect;
 }
 
@@ -224,17 +230,19 @@ bool CVisObject::Update(CDspView* view) {
   }
   if (m_nightWanted) {
     const bool night = SVisObjectRules::IsNight(DayHour());
-    if (!m_nightEffect && night) {
+    if (!m_nightLit && night) {
       const SResModel* entry = m_models ? m_models->FindByExtension(kNightKind, ".xml") : nullptr;
       if (entry) {
         m_nightEffect = VisAttachEffect(entry->FileName, *this);
+        m_nightLit = 1;
         if (m_nightEffect) ++m_effects;
       } else {
         m_nightWanted = 0;
       }
-    } else if (m_nightEffect && !night) {
-      VisDeleteEffect(m_nightEffect);
+    } else if (m_nightLit && !night) {
+      VisDeleteEffect(m_nightEffect.Get());
       m_nightEffect = nullptr;
+      m_nightLit = 0;
     }
   }
   MarkVisFrameDone();
@@ -268,7 +276,7 @@ void CVisObject::OnDialogChanged(CGdEntityPositioned* entity) {
 }
 
 void CVisObject::OnLootRemoved(CGdEntity*) {
-  VisDeleteEffect(m_lootEffect);
+  VisDeleteEffect(m_lootEffect.Get());
   m_lootEffect = nullptr;
 }
 
@@ -312,7 +320,7 @@ void CVisPortal::OnPortalEnabled(CGdObject* object) {
 void CVisPortal::OnPortalDisabled(CGdObject*) {
   if (m_revealed) Unreveal(m_revealKey);
   m_revealed = 0;
-  VisDeleteEffect(m_effect);
+  VisDeleteEffect(m_effect.Get());
   m_effect = nullptr;
 }
 

@@ -16,6 +16,8 @@
 #include "gd/entity/GdObjectListener.h"
 #include "gd/entity/GdPlayer.h"
 #include "vis/node/VisNotificationNode.h"
+#include "vis/effect/VisEffectFiles.h"
+#include "vis/object/VisAttachedEffect.h"
 
 class CDrwResource;
 class CFxNodeMaster;
@@ -53,7 +55,7 @@ class CVisMeshUses {
 class CVisObject : public CVisNotificationNode, public CGdObjectListener {
  public:
   static constexpr const char* kListenerTag = "CVisObject::CVisObject";
-  static constexpr const char* kLootEffect = "base\\gfx\\effects\\Effect_Loot_Unit.xml";
+  static constexpr const char* kLootEffect = kVisLootEffect;
   // `view`: whether the visual main has a view (kind-41 models replace the
   // kind-1 one then).
   CVisObject(IDrwRenderScene* context, CGdObject* object, CVisTerrain* terrain, bool view);
@@ -67,8 +69,8 @@ class CVisObject : public CVisNotificationNode, public CGdObjectListener {
   void SetDonutDecal(uint32_t state) override;
 
   // An effect below the visual; an animated model drives it. Without a
-  // model the effect becomes the model.
-  CFxNodeMaster* AddEffect(const std::string& file);
+  // model the effect becomes the model, which the timed sweep leaves alone.
+  CVisFxNodeBase* AddEffect(const std::string& file);
 
   void OnDialogChanged(CGdEntityPositioned* entity) override;
   void OnLootRemoved(CGdEntity* entity) override;
@@ -81,8 +83,9 @@ class CVisObject : public CVisNotificationNode, public CGdObjectListener {
   bool IsAnimated() const { return m_animated != 0; }
   bool IsLooping() const { return m_looping != 0; }
   bool WantsNightEffects() const { return m_nightWanted != 0; }
-  CFxNodeMaster* GetNightEffect() const { return m_nightEffect; }
-  CFxNodeMaster* GetLootEffect() const { return m_lootEffect; }
+  // Null once gone (ended by its window, or the loot taken).
+  CVisFxNodeBase* GetNightEffect() const { return m_nightEffect.Get(); }
+  CVisFxNodeBase* GetLootEffect() const { return m_lootEffect.Get(); }
   const SSkAnimNode* GetElement() const { return m_element.get(); }
   const CSkAnimation* GetAnimation() const { return m_animation.get(); }
   // How many effects the visual made (main, parts, night, loot).
@@ -105,8 +108,11 @@ class CVisObject : public CVisNotificationNode, public CGdObjectListener {
   uint32_t m_looping = 1;
   uint32_t m_nightWanted = 0;
   uint8_t m_nodeKind = kVisNodeKindFades;
-  CFxNodeMaster* m_lootEffect = nullptr;
-  CFxNodeMaster* m_nightEffect = nullptr;
+  CVisFxHandle m_lootEffect;
+  CVisFxHandle m_nightEffect;
+  // Lit this night: a timed night effect that ended is not lit again until
+  // the next night.
+  uint32_t m_nightLit = 0;
   uint32_t m_inTree = 0;
   uint32_t m_effects = 0;
 };
@@ -122,10 +128,10 @@ class CVisPortal : public CVisObject {
   void OnPortalDisabled(CGdObject* object) override;
 
   uint32_t GetRevealKey() const { return m_revealKey; }
-  CFxNodeMaster* GetPortalEffect() const { return m_effect; }
+  CVisFxNodeBase* GetPortalEffect() const { return m_effect.Get(); }
 
  private:
-  CFxNodeMaster* m_effect = nullptr;
+  CVisFxHandle m_effect;
   uint32_t m_revealKey = 0;
   uint32_t m_revealed = 0;
 };
