@@ -9,10 +9,10 @@
 #include <fstream>
 #include <string>
 
+#include "FuzzGoOn.h"
 #include "FuzzScratch.h"
 #include "base/BaseMemoryStream.h"
 #include "dsp/DrwResource.h"
-#include "platform/MessageBox.h"
 #include "trn/geo/DrwResourceFile.h"
 #include "trn/geo/GeoMesh.h"
 #include "trn/geo/GeoOBBTree.h"
@@ -20,8 +20,10 @@
 namespace {
 
 void LoadResource(const uint8_t* data, size_t size) {
-  // Damage is reported as a failed assertion: go on past it.
-  plat::GetHeadlessMessageBox().SetDefaultAnswer(plat::EMessageBoxAnswer::Ignore);
+  // Damage is reported as a failed assertion: go on past it. The report's
+  // box offers Retry and Cancel only (Cancel ends the process), so a box of
+  // the target's own answers Ignore.
+  FuzzGoOnAfterAssertions();
   if (size >= 4 && data[0] == 's' && data[1] == 'r' && data[2] == 'r' && data[3] == 'd') {
     CBaseMemoryStreamInput chunks(data, static_cast<uint32_t>(size), false);
     chunks.Seek(4);

@@ -3,8 +3,6 @@
 // crash, a leak or a C++ exception through Lua), within an instruction and a
 // memory budget. The machines it built then step, and go through a savegame
 // unchanged.
-#include <lua.hpp>
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,14 +13,11 @@
 #include "script/ScriptLuaPackage.h"
 
 namespace {
-// Hook calls (every 1,000 instructions) before a run is stopped.
-constexpr int kBudget = 200;
+// Instructions each entry into Lua may run before it is stopped. The host
+// owns the count hook (it sets or clears it at every entry), so the budget
+// is the host's own limit, not a hook of the target's.
+constexpr uint64_t kBudget = 200'000;
 constexpr size_t kMemory = 64u << 20;
-int g_hookCalls = 0;
-
-void Budget(lua_State* L, lua_Debug* /*ar*/) {
-  if (++g_hookCalls > kBudget) luaL_error(L, "instruction budget exhausted");
-}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -33,8 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CLuaHost host(kMemory);
     CScriptLuaPackage package(*main);
     host.RegisterPackage(package);
-    lua_sethook(host.GetState(), &Budget, LUA_MASKCOUNT, 1000);
-    g_hookCalls = 0;
+    host.SetInstructionLimit(kBudget);
     try {
       host.RunString(text);
     } catch (const CLuaException&) {

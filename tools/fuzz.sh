@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs one of them for a while:
 #   tools/fuzz.sh <Name> [seconds=60] [extra libFuzzer flags...]
-# The corpus is kept in build/fuzz/corpus/<Name>.
+# The corpus is kept in build/fuzz/corpus/<Name>; crash, leak and timeout
+# inputs go to build/fuzz/artifacts/<Name>/ (an absolute prefix: some targets
+# change the working folder to their scratch folder, which goes at exit).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/tools/install-deps.sh"
@@ -13,8 +15,10 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DCMAKE_BUI
 cmake --build "$root/build/fuzz" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target "mb2_fuzz_$name"
 corpus="$root/build/fuzz/corpus/$name"
 mkdir -p "$corpus"
+artifacts="$root/build/fuzz/artifacts/$name/"
+mkdir -p "$artifacts"
 seeds=()
 [ -d "$root/fuzz/seeds/$name" ] && seeds=("$root/fuzz/seeds/$name")
 # The dev game folder's layouts are dialog files too.
 [ "$name" = UiDialogFileFuzz ] && seeds+=("$root/data/base/ui/dialogs" "$root/data/addon2/ui/dialogs")
-"$root/build/fuzz/fuzz/mb2_fuzz_$name" -max_total_time="$secs" -print_final_stats=1 "$@" "$corpus" "${seeds[@]}"
+"$root/build/fuzz/fuzz/mb2_fuzz_$name" -max_total_time="$secs" -print_final_stats=1 -artifact_prefix="$artifacts" "$@" "$corpus" "${seeds[@]}"

@@ -79,7 +79,8 @@ class CGUISelectionManager : public CGdFigureListener,
   void Save(CBaseStreamOutput& out) const;
   void Load(CBaseStreamInput& in);
 
-  // Game-data events.
+  // Game-data events. A building's owner change keeps the listener's default.
+  using CGdBuildingListener::OnOwnerChanged;
   void OnOwnerChanged(CGdFigure* figure, uint32_t oldOwner) override;
   void OnFigureDestroyed(CGdFigure* figure) override;
   void OnFigureDied(CGdFigure* figure, uint32_t deathKind) override;

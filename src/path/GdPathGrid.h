@@ -81,7 +81,7 @@ class CGdPathGrid : public IGdPathGrid {
   bool IsFootprintWalkable(std::span<const SGeoSpan> spans, int32_t dx, int32_t dy) const override;
   bool IsSpotTakenByFigure(const CGdFigure& figure, const SGdPoint2& point) const override;
   float FindFirstFigureOnRay(const CGdFigure& figure, const SGdPoint2& origin, const SGdPoint2& direction,
-                             CGdFigure*& hit) const;
+                             CGdFigure*& hit) const override;
   uint32_t GetStepBudget() const { return m_stepBudget; }
   void GetSchedulerLoad(uint32_t& nominal, uint32_t& used) const override;
 

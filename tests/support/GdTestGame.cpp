@@ -374,6 +374,7 @@ class CTestClan : public CGdPlayerBase, public CGdPlayerListener, public CGdPlay
     human->AddListener(static_cast<CGdPlayerListener*>(this), "clan");
     m_human = human->GetId();
   }
+  using CGdPlayerBaseListener::OnPlayerDestroyed;
   void OnPlayerDestroyed(CGdPlayer* /*player*/) override { m_human = 0; }
   void OnDialogAnswer(CGdPlayer* /*player*/, const std::string& /*answer*/, uint32_t value) override {
     m_heard += value;

@@ -53,13 +53,10 @@ namespace {
 VisFigureEffectStarter g_effectStarter;
 VisDamageDigitMaker g_digitMaker;
 
-constexpr uint32_t kFlagFlying = 0x1;
 constexpr uint32_t kFlagWaitingForPath = 0x10;
 constexpr uint32_t kFlagTurning = 0x200;
 constexpr uint32_t kFlagMeleeWeaponSet = 0x4000;
 constexpr uint32_t kFlagFemale = 0x40;
-constexpr uint32_t kTaskAvatar = 3;
-constexpr uint32_t kAvatarHitSpell = 397;
 constexpr uint32_t kRodSpell = 216;
 constexpr uint32_t kIdStateLoading = 8;
 // More than 2 m or a turn of more than 3 radians in one step is a jump.
