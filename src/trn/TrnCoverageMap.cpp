@@ -246,6 +246,10 @@ void CTrnCoverageMap::RevealViewer(uint32_t i) {
 
 void CTrnCoverageMap::Reveal(const STrnViewer& viewer, SViewerCache* record) {
   if (GetState() == kNotSetUp) return;
+  // Reveals come from savegames too: a centre or radius that is no number,
+  // or a centre no cell index can hold, reveals nothing rather than being
+  // converted to a cell.
+  if (!(std::fabs(viewer.x) < 1.0e9f) || !(std::fabs(viewer.y) < 1.0e9f) || std::isnan(viewer.radius)) return;
   const int32_t cx = static_cast<int32_t>(viewer.x + 0.5f);
   const int32_t cy = static_cast<int32_t>(viewer.y + 0.5f);
   // The table ends at 64 cells: a larger radius reveals no more.

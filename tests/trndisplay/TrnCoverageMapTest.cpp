@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -112,6 +113,24 @@ TEST(TrnCoverageMap, RevealWithoutLineOfSightTakesOffsetsStrictlyInsideTheRadius
     EXPECT_EQ(CountVisible(map, 255), c.cells);
     EXPECT_EQ(map.GetCell(uint32_t(c.viewer.x + 0.5f), uint32_t(c.viewer.y + 0.5f)).visibility, 255);
   }
+}
+
+TEST(TrnCoverageMap, AViewerWhoseCentreOrRadiusIsNoCellRevealsNothing) {
+  CTestTerrain terrain(64, 64, 1, 0.0f);
+  CTrnCoverageMap map;
+  map.Init(terrain.Heights(), nullptr);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const bool sight : {false, true}) {
+    for (const STrnViewer& v : {STrnViewer{nan, 20, 5, 2, sight}, STrnViewer{20, nan, 5, 2, sight},
+                                STrnViewer{inf, 20, 5, 2, sight}, STrnViewer{20, -3.0e9f, 5, 2, sight},
+                                STrnViewer{20, 20, nan, 2, sight}}) {
+      map.Reveal(v);
+      EXPECT_EQ(CountVisible(map), 0u) << v.x << " " << v.y << " " << v.radius << " " << sight;
+    }
+  }
+  map.Reveal({20, 20, 2, 2, true});
+  EXPECT_EQ(CountVisible(map, 255), 9u);
 }
 
 TEST(TrnCoverageMap, LineOfSightStopsAtOccludersUnlessTheViewerStandsInOne) {
