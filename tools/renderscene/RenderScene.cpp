@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 #include "DevDataTerrain.h"
@@ -201,10 +199,7 @@ constexpr float kIsoFarFilterDistance = 250.0f;
 // without it the near ground draws black.
 void WriteDisplayMadeContent() {
   const auto [path, bytes] = DevTerrainTransitionFile();
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path + " into the game's folder");
+  WriteSkirmishContentFile(".", path, bytes);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <stdexcept>
 
-#include <sys/stat.h>
 
 #include "ReplayCheck.h"
 #include "SkirmishFixture.h"
@@ -153,6 +152,15 @@ struct CSkirmish::STally {
   }
 };
 
+void WriteSkirmishContentFile(const std::string& folder, const std::string& path, const std::string& bytes) {
+  const std::filesystem::path full = std::filesystem::path(folder) / path;
+  std::error_code ec;
+  std::filesystem::create_directories(full.parent_path(), ec);
+  std::ofstream out(full, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("could not write " + full.string());
+}
+
 CSkirmishContent::CSkirmishContent(const std::string& folder, bool aiOff,
                                    const std::function<void(resbuild::GameData&)>& addRecords) {
   if (folder.empty()) {
@@ -163,15 +171,7 @@ CSkirmishContent::CSkirmishContent(const std::string& folder, bool aiOff,
   }
   // The content goes below the folder, which stays the working folder while
   // the game runs: the database and models are read from it.
-  for (const auto& [path, content] : skirmish::ContentFiles(addRecords)) {
-    const std::string full = m_folder + "/" + path;
-    for (size_t slash = full.find('/', 1); slash != std::string::npos; slash = full.find('/', slash + 1)) {
-      ::mkdir(full.substr(0, slash).c_str(), 0755);
-    }
-    std::ofstream out(full, std::ios::binary | std::ios::trunc);
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    if (!out) throw std::runtime_error("CSkirmishContent: could not write " + full);
-  }
+  for (const auto& [path, content] : skirmish::ContentFiles(addRecords)) WriteSkirmishContentFile(m_folder, path, content);
   // The switch file, as the game names it (".\\ai.off": "ai.off" in the
   // working folder).
   const std::string aiOffPath = m_folder + "/ai.off";

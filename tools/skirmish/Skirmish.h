@@ -159,6 +159,10 @@ struct SSkirmishClanSummary {
 // The skirmish's content in a working folder, the folder as the working
 // folder, a fresh database and the game's own plug-ins, while it lives: what
 // a skirmish game, or a replay or savegame of one, runs on.
+// Writes one content file at `path` below `folder`, making its folders.
+// Throws std::runtime_error.
+void WriteSkirmishContentFile(const std::string& folder, const std::string& path, const std::string& bytes);
+
 class CSkirmishContent {
  public:
   // `folder` empty: a fresh temporary folder, removed at the end.

@@ -167,6 +167,13 @@ void CVisRenderGameOps::DrawSkyGradient(CDspView* view) {
   if (m_sky && view) m_sky->DrawGradient(*view);
 }
 
+namespace {
+// A depth or normal target: screen-sized, 32-bit colour.
+std::unique_ptr<CDspTexture> MakeScreenTarget(uint32_t width, uint32_t height) {
+  return std::make_unique<CDspRendertargetTexture>(width, height, 1u, 0u);
+}
+}  // namespace
+
 void CVisRenderGameOps::SetDepthTarget(CDspView* view, EVisDepthTarget target) {
   if (!m_display) return;
   std::unique_ptr<CDspTexture>& texture = m_depthTargets[size_t(target)];
@@ -176,7 +183,7 @@ void CVisRenderGameOps::SetDepthTarget(CDspView* view, EVisDepthTarget target) {
     uint32_t width = 0, height = 0;
     m_display->GetBackBufferSize(width, height);
     if (width == 0 || height == 0) return;
-    texture = std::make_unique<CDspRendertargetTexture>(width, height, 1u, 0u);
+    texture = MakeScreenTarget(width, height);
     // The first is the scene depth the effect materials read.
     if (target == EVisDepthTarget::kFirst && m_maps) m_maps->SetDepthTarget(texture.get());
   }
@@ -192,7 +199,7 @@ void CVisRenderGameOps::ResizeDepthTargets(uint32_t width, uint32_t height) {
     if (!texture) continue;
     const SDspTextureInfo& info = texture->GetInfo();
     if (info.width == width && info.height == height) continue;
-    auto resized = std::make_unique<CDspRendertargetTexture>(width, height, 1u, 0u);
+    std::unique_ptr<CDspTexture> resized = MakeScreenTarget(width, height);
     for (auto& published : m_effectTextures)
       if (published.second == texture.get()) published.second = resized.get();
     if (k == size_t(EVisDepthTarget::kFirst) && m_maps) m_maps->SetDepthTarget(resized.get());
