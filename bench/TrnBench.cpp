@@ -173,10 +173,12 @@ BENCHMARK(BM_CoverageReveal)->Arg(20)->Arg(63)->ArgNames({"radius"});
 // of sight against the game's budget of 2,000,000 cycles. Reports the viewers
 // one slice reveals (all 300 is the aim) and the cycles the slice took; with
 // `moving` every viewer steps to another cell before each slice, otherwise
-// they stand (most units of a game, most of the time).
+// they stand (most units of a game, most of the time). `helpers` are the
+// threads sweeping beside the worker (-1: as many as the game takes).
 void BM_CoverageSlice(benchmark::State& state) {
   const bool moving = state.range(0) != 0;
   CTrnCoverageMap map;
+  if (state.range(1) >= 0) map.SetHelperThreads(uint32_t(state.range(1)));
   InitFog(map);
   CFastRandom rnd(8);
   for (int i = 0; i < 300; ++i) map.GetViewers().push_back({rnd.NextFloat() * 512, rnd.NextFloat() * 512, 20, 2.0f, true});
@@ -198,8 +200,16 @@ void BM_CoverageSlice(benchmark::State& state) {
   }
   state.counters["viewers_per_slice"] = viewers / slices;
   state.counters["cycles_per_slice"] = cycles / slices;
+  state.counters["helpers"] = map.GetHelperThreads();
 }
-BENCHMARK(BM_CoverageSlice)->Arg(0)->Arg(1)->ArgNames({"moving"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CoverageSlice)
+    ->Args({0, -1})
+    ->Args({1, -1})
+    ->Args({1, 0})
+    ->Args({1, 2})
+    ->Args({1, 4})
+    ->ArgNames({"moving", "helpers"})
+    ->Unit(benchmark::kMillisecond);
 
 // The sun shadow of the same 512 x 512 field: rows computed per slice of
 // 1,000,000 cycles (the smallest frame budget) and of 48,000,000 (the

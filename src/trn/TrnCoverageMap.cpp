@@ -8,11 +8,14 @@
 #include <limits>
 #include <numbers>
 #include <string>
+#include <thread>
 
 #include "base/BaseStream.h"
 #include "base/GeoMatrix.h"
 #include "base/GeoTransform.h"
+#include "base/ThrTeam.h"
 #include "platform/PlatformCycles.h"
+#include "platform/PlatformThread.h"
 #include "trn/geo/TrnHeightField.h"
 
 #ifdef __SSE2__
@@ -40,10 +43,14 @@ constexpr std::array<uint64_t, 256> kReciprocals = [] {
   return r;
 }();
 
-// What a sighting of `seen` of a cell's `count` sectors adds to its visibility.
-uint8_t Sighted(uint8_t visibility, uint32_t seen, uint32_t count) {
-  const uint32_t n = seen * (255u - visibility);
-  return static_cast<uint8_t>(visibility + uint32_t((uint64_t(n) * kReciprocals[count]) >> 32));
+// The viewer's cell. Reveals come from savegames too: a centre that is no
+// number, or that no cell index can hold, is no cell rather than being
+// converted to one.
+bool ViewerCell(const STrnViewer& viewer, int32_t& cx, int32_t& cy) {
+  if (!(std::fabs(viewer.x) < 1.0e9f) || !(std::fabs(viewer.y) < 1.0e9f)) return false;
+  cx = static_cast<int32_t>(viewer.x + 0.5f);
+  cy = static_cast<int32_t>(viewer.y + 0.5f);
+  return true;
 }
 
 // The horizon and open flags of the angular sectors, with room for an
@@ -122,12 +129,16 @@ inline __attribute__((always_inline)) uint32_t SweepOpenRun(float* horizon, uint
 CTrnCoverageMap::CTrnCoverageMap()
     : m_offsets(std::make_unique<SOffset[]>(kOffsetCount)),
       m_distances(std::make_unique<float[]>(kOffsetCount)),
-      m_ranks(std::make_unique<uint16_t[]>(kOffsetCount)) {
+      m_ranks(std::make_unique<uint16_t[]>(kOffsetCount)),
+      m_helpers(CThrTeam::AutomaticHelpers(plat::ProcessorCount())) {
   BuildOffsets();
   UpdateFade();
 }
 
-CTrnCoverageMap::~CTrnCoverageMap() = default;
+CTrnCoverageMap::~CTrnCoverageMap() {
+  // Helpers may still be sweeping into the records.
+  WaitForTeam();
+}
 
 void CTrnCoverageMap::BuildOffsets() {
   uint32_t n = 0;
@@ -163,6 +174,7 @@ void CTrnCoverageMap::BuildOffsets() {
 }
 
 void CTrnCoverageMap::Init(const CTrnHeightField& heights, ITrnCoverageTexture* texture) {
+  WaitForTeam();
   m_heights = &heights;
   m_texture = texture;
   m_width = heights.GetColumns();
@@ -177,8 +189,6 @@ void CTrnCoverageMap::Init(const CTrnHeightField& heights, ITrnCoverageTexture* 
   m_occluderVersion.fetch_add(1, std::memory_order_relaxed);
   m_caches.clear();
   m_viewersDone = 0;
-  m_cellSteps.resize(kOffsetCount);
-  for (uint32_t i = 0; i < kOffsetCount; ++i) m_cellSteps[i] = int32_t(m_offsets[i].dy) * int32_t(m_width) + m_offsets[i].dx;
   m_rasterizer.SetViewport(0, 0, int32_t(m_width), int32_t(m_height));
   // Ground x and z onto the viewport; the height is dropped.
   CGeoMatrix44 projection;
@@ -211,87 +221,186 @@ void CTrnCoverageMap::DrawMesh(const CGeoMesh& mesh, const CGeoTransform& world,
   }
 }
 
-void CTrnCoverageMap::Reveal(const STrnViewer& viewer) { Reveal(viewer, nullptr); }
+template <class F>
+void CTrnCoverageMap::ForEachDiscRow(int32_t cx, int32_t cy, uint32_t count, F&& visit) const {
+  if (count == 0) return;
+  const int32_t w = int32_t(m_width);
+  const int32_t h = int32_t(m_height);
+  // No offset reaches further along x or y than the last one's distance;
+  // the rows and columns are those of the table and of the map. The offsets
+  // inside are those with dx² + dy² up to the last one's: each row of the
+  // disc is one run of columns, so no cell is tested.
+  const SOffset& last = m_offsets[count - 1];
+  const uint32_t limit = uint32_t(last.dx * last.dx + last.dy * last.dy) + 1;
+  const int32_t far = int32_t(std::ceil(m_distances[count - 1]));
+  const int32_t dyFirst = std::max({-far, -64, -cy});
+  const int32_t dyEnd = std::min({far, 63, h - 1 - cy});
+  for (int32_t dy = dyFirst; dy <= dyEnd; ++dy) {
+    const uint32_t dy2 = uint32_t(dy * dy);
+    if (dy2 >= limit) continue;
+    // Largest dx with dx² + dy² < limit, for this row.
+    int32_t k = far;
+    while (uint32_t(k * k) + dy2 >= limit) --k;
+    const int32_t dxFirst = std::max({-k, -64, -cx});
+    const int32_t dxEnd = std::min({k, 63, w - 1 - cx});
+    if (dxFirst > dxEnd) continue;
+    visit((cy + dy) * w + cx, dxFirst, dxEnd, m_ranks.get() + (dy + 64) * 128 + 64);
+  }
+}
 
-void CTrnCoverageMap::RevealViewer(uint32_t i) {
+void CTrnCoverageMap::SetHelperThreads(uint32_t helpers) {
+  helpers = std::min(helpers, 64u);
+  if (helpers == m_helpers) return;
+  WaitForTeam();
+  m_helpers = helpers;
+  m_team.reset();
+}
+
+void CTrnCoverageMap::Reveal(const STrnViewer& viewer) {
+  if (GetState() == kNotSetUp) return;
+  if (m_scratch.empty()) m_scratch.resize(1);
+  Sweep(viewer, m_scratch[0], m_single);
+  Apply(m_single);
+}
+
+bool CTrnCoverageMap::Holds(const SViewerCache& record, const STrnViewer& viewer, uint64_t heights,
+                            uint64_t occluders) const {
+  int32_t cx = 0;
+  int32_t cy = 0;
+  return record.valid && ViewerCell(viewer, cx, cy) && record.cx == cx && record.cy == cy &&
+         record.radius == viewer.radius && record.eyeHeight == viewer.eyeHeight &&
+         record.lineOfSight == viewer.lineOfSight && record.heights == heights && record.occluders == occluders;
+}
+
+void CTrnCoverageMap::SweepViewer(uint32_t i, uint32_t member) {
   const STrnViewer& v = m_viewers[i];
-  if (m_caches.size() <= i) m_caches.resize(i + 1);
   SViewerCache& c = m_caches[i];
-  const int32_t cx = static_cast<int32_t>(v.x + 0.5f);
-  const int32_t cy = static_cast<int32_t>(v.y + 0.5f);
+  // Read before the sweep reads the heights and occluders: a change made
+  // meanwhile leaves an older count, and the record is swept again.
   const uint64_t heights = m_heights->GetChangeCounter();
   const uint64_t occluders = m_occluderVersion.load(std::memory_order_relaxed);
-  if (!(c.valid && c.cx == cx && c.cy == cy && c.radius == v.radius && c.eyeHeight == v.eyeHeight &&
-        c.lineOfSight == v.lineOfSight && c.heights == heights && c.occluders == occluders)) {
-    c.valid = true;
-    c.cx = cx;
-    c.cy = cy;
+  if (!Holds(c, v, heights, occluders)) {
+    Sweep(v, m_scratch[member], c);
+    c.valid = ViewerCell(v, c.cx, c.cy);
     c.radius = v.radius;
     c.eyeHeight = v.eyeHeight;
     c.lineOfSight = v.lineOfSight;
     c.heights = heights;
     c.occluders = occluders;
-    c.fullCount = 0;
-    c.partialCount = 0;
-    Reveal(v, &c);
-    return;
   }
-  uint8_t* visibility = m_visibility;
-  for (uint32_t k = 0; k < c.fullCount; ++k) visibility[c.full[k]] = 255;
-  for (uint32_t k = 0; k < c.partialCount; ++k) {
-    const SPartial& p = c.partial[k];
-    visibility[p.cell] = Sighted(visibility[p.cell], p.seen, p.count);
+  m_stamps[i].store(m_run, std::memory_order_release);
+}
+
+void CTrnCoverageMap::SweepAhead(uint32_t member) {
+  while (!m_stop.load(std::memory_order_relaxed) && m_claim.load(std::memory_order_relaxed) < m_claimEnd) {
+    const uint32_t j = m_claim.fetch_add(1, std::memory_order_relaxed);
+    if (j >= m_claimEnd) return;
+    SweepViewer(j, member);
   }
 }
 
-void CTrnCoverageMap::Reveal(const STrnViewer& viewer, SViewerCache* record) {
-  if (GetState() == kNotSetUp) return;
-  // Reveals come from savegames too: a centre or radius that is no number,
-  // or a centre no cell index can hold, reveals nothing rather than being
-  // converted to a cell.
-  if (!(std::fabs(viewer.x) < 1.0e9f) || !(std::fabs(viewer.y) < 1.0e9f) || std::isnan(viewer.radius)) return;
-  const int32_t cx = static_cast<int32_t>(viewer.x + 0.5f);
-  const int32_t cy = static_cast<int32_t>(viewer.y + 0.5f);
+void CTrnCoverageMap::WaitForTeam() {
+  if (!m_teamBusy) return;
+  m_team->Wait();
+  m_teamBusy = false;
+}
+
+void CTrnCoverageMap::RevealViewers(bool bounded, uint64_t deadline) {
+  WaitForTeam();
+  const uint32_t end = uint32_t(m_viewers.size());
+  if (m_viewersDone >= end) return;
+  if (m_caches.size() < end) m_caches.resize(end);
+  if (m_stampCount < end) {
+    m_stamps = std::make_unique<std::atomic<uint32_t>[]>(end);
+    m_stampCount = end;
+  }
+  // A stamp from a run 2^32 runs ago must not pass for this run's.
+  if (++m_run == 0) {
+    for (uint32_t i = 0; i < m_stampCount; ++i) m_stamps[i].store(0, std::memory_order_relaxed);
+    m_run = 1;
+  }
+  const bool team = m_helpers > 0 && end - m_viewersDone >= 2;
+  if (m_scratch.size() < (team ? m_helpers + 1 : 1)) m_scratch.resize(team ? m_helpers + 1 : 1);
+  if (team) {
+    if (!m_team) m_team = std::make_unique<CThrTeam>(m_helpers);
+    m_claim.store(m_viewersDone, std::memory_order_relaxed);
+    m_claimEnd = end;
+    m_stop.store(false, std::memory_order_relaxed);
+    m_team->Start([this](uint32_t member) { SweepAhead(member); });
+  }
+  while (m_viewersDone < end) {
+    const uint32_t i = m_viewersDone;
+    // Until the helper that took this viewer is done, sweep the next ones.
+    while (team && m_stamps[i].load(std::memory_order_acquire) != m_run) {
+      const uint32_t j = m_claim.load(std::memory_order_relaxed) < end ? m_claim.fetch_add(1, std::memory_order_relaxed) : end;
+      if (j < end) {
+        SweepViewer(j, 0);
+      } else {
+        std::this_thread::yield();
+      }
+    }
+    // A record a helper swept in this run is applied as it is: the main
+    // thread's changes while a slice runs may land before or after any sweep
+    // anyway. Records of earlier runs are checked when claimed again.
+    if (!team) SweepViewer(i, 0);
+    Apply(m_caches[i]);
+    ++m_viewersDone;
+    if (bounded && plat::ReadCycles() >= deadline) break;
+  }
+  // The slice does not wait for helpers still sweeping viewers it will not
+  // apply (one descheduled helper would hold the worker up): the next run
+  // waits for them instead, as does anything that changes the records.
+  if (team) {
+    m_stop.store(true, std::memory_order_relaxed);
+    m_teamBusy = true;
+  }
+}
+
+void CTrnCoverageMap::Apply(const SViewerCache& record) {
+  uint8_t* visibility = m_visibility;
+  for (uint32_t k = 0; k < record.runCount; ++k) std::memset(visibility + record.runs[k].cell, 255, record.runs[k].length);
+  for (uint32_t k = 0; k < record.partialCount; ++k) {
+    const SPartial& p = record.partial[k];
+    const uint32_t v = visibility[p.cell];
+    visibility[p.cell] = static_cast<uint8_t>(v + uint32_t((uint64_t(255 - v) * p.share) >> 32));
+  }
+}
+
+void CTrnCoverageMap::Sweep(const STrnViewer& viewer, SSweepScratch& scratch, SViewerCache& record) const {
+  record.runCount = 0;
+  record.partialCount = 0;
+  int32_t cx = 0;
+  int32_t cy = 0;
+  if (!ViewerCell(viewer, cx, cy) || std::isnan(viewer.radius)) return;
   // The table ends at 64 cells: a larger radius reveals no more.
   const uint32_t limit = static_cast<uint32_t>(std::min(viewer.radius * viewer.radius, 65536.0f));
-  const int32_t w = int32_t(m_width);
-  const int32_t h = int32_t(m_height);
   // Offsets run outward, so those inside the radius come first.
   const SOffset* offsets = m_offsets.get();
   const uint32_t count = uint32_t(std::partition_point(offsets, offsets + kOffsetCount, [&](const SOffset& o) {
                                     return uint32_t(o.dx * o.dx + o.dy * o.dy) < limit;
                                   }) - offsets);
-  if (record) {
-    // Room for every cell; the sizes only grow, so a kept record is not
-    // cleared again.
-    if (record->full.size() < count + 1) record->full.resize(count + 1);
-    if (record->partial.size() < count) record->partial.resize(count);
-  }
-  const bool centreInside = cx >= 0 && cy >= 0 && cx < w && cy < h;
-  if (centreInside) {
-    const size_t centre = size_t(cy) * m_width + size_t(cx);
-    m_visibility[centre] = 255;
-    if (record) record->full[record->fullCount++] = uint32_t(centre);
-  }
-  if (!viewer.lineOfSight) {
-    for (uint32_t i = 1; i < kOffsetCount; ++i) {
-      const SOffset& o = m_offsets[i];
-      if (uint32_t(o.dx * o.dx + o.dy * o.dy) >= limit) break;
-      const int32_t x = cx + o.dx;
-      const int32_t y = cy + o.dy;
-      if (x >= 0 && y >= 0 && x < w && y < h) {
-        const size_t index = size_t(y) * m_width + size_t(x);
-        m_visibility[index] = 255;
-        if (record) record->full[record->fullCount++] = uint32_t(index);
-      }
+  // Room for every cell (at most one run per cell); the sizes only grow.
+  if (record.runs.size() < count + 1) record.runs.resize(count + 1);
+  if (record.partial.size() < count + 1) record.partial.resize(count + 1);
+  if (count == 0) {
+    // Radius 0: the centre alone.
+    if (cx >= 0 && cy >= 0 && cx < int32_t(m_width) && cy < int32_t(m_height)) {
+      record.runs[record.runCount++] = {uint32_t(cy) * m_width + uint32_t(cx), 1};
     }
     return;
   }
-  RevealLineOfSight(viewer, cx, cy, count, record);
+  if (!viewer.lineOfSight) {
+    // Every cell of the disc: one run per row.
+    ForEachDiscRow(cx, cy, count, [&](int32_t row, int32_t dxFirst, int32_t dxEnd, const uint16_t*) {
+      record.runs[record.runCount++] = {uint32_t(row + dxFirst), uint32_t(dxEnd - dxFirst + 1)};
+    });
+    return;
+  }
+  SweepLineOfSight(viewer, cx, cy, count, scratch, record);
 }
 
-void CTrnCoverageMap::RevealLineOfSight(const STrnViewer& viewer, int32_t cx, int32_t cy, uint32_t count,
-                                        SViewerCache* record) {
+void CTrnCoverageMap::SweepLineOfSight(const STrnViewer& viewer, int32_t cx, int32_t cy, uint32_t count,
+                                       SSweepScratch& scratch, SViewerCache& record) const {
   const int32_t w = int32_t(m_width);
   const int32_t h = int32_t(m_height);
   // The eye stands on the centre cell; a viewer off the map sees from the
@@ -302,58 +411,36 @@ void CTrnCoverageMap::RevealLineOfSight(const STrnViewer& viewer, int32_t cx, in
   // The height field's first level is laid out like the cells.
   const float* samples = m_heights->GetLevel(0);
   const uint8_t* occluders = m_occluders.get();
-  uint8_t* grid = m_visibility;
 
   // The sweep takes the cells outward, which scatters its reads over the
   // disc's rows: the cells' values are gathered row by row into arrays by
   // offset first (what rises above the eye, in the order of the sum as
-  // written; the occluder; the visibility), and written back row by row.
-  SSweepScratch& sweep = m_sweep;
-  if (sweep.kind.size() < count + 3) {
-    sweep.kind.resize(count + 3);
-    sweep.visibility.resize(count + 3);
-    sweep.top.resize(count + 3);
-    sweep.margin.resize(count + 3);
+  // written; the occluder), and the record is written row by row.
+  if (scratch.kind.size() < count + 3) {
+    scratch.kind.resize(count + 3);
+    scratch.seen.resize(count + 3);
+    scratch.top.resize(count + 3);
+    scratch.margin.resize(count + 3);
   }
-  uint8_t* kind = sweep.kind.data();
-  uint8_t* seenVisibility = sweep.visibility.data();
-  float* top = sweep.top.data();
-  float* margin = sweep.margin.data();
-  // No offset reaches further along x or y than the last one's distance;
-  // the rows and columns are those of the table and of the map.
-  const int32_t far = count > 0 ? int32_t(std::ceil(m_distances[count - 1])) : 0;
-  const int32_t dyFirst = std::max({-far, -64, -cy});
-  const int32_t dyEnd = std::min({far, 63, h - 1 - cy});
+  uint8_t* kind = scratch.kind.data();
+  uint8_t* seenSectors = scratch.seen.data();
+  float* top = scratch.top.data();
+  float* margin = scratch.margin.data();
   // Cells off the map are never gathered: only then are there offsets to
   // mark as such (0: off the map, 1: open, 2: occluder).
+  const int32_t far = int32_t(std::ceil(m_distances[count - 1]));
   if (cx - far < 0 || cy - far < 0 || cx + far >= w || cy + far >= h) {
     std::fill_n(kind, count, uint8_t(0));
     std::fill_n(top, count, 0.0f);
   }
-  // The offsets inside the radius are those with dx² + dy² below the limit:
-  // each row of the disc is one run of columns, so no cell is tested.
-  const uint32_t limit = count > 0 ? uint32_t(m_offsets[count - 1].dx * m_offsets[count - 1].dx +
-                                              m_offsets[count - 1].dy * m_offsets[count - 1].dy) + 1
-                                   : 0;
-  const auto eachCell = [&](auto&& visit) {
-    for (int32_t dy = dyFirst; dy <= dyEnd; ++dy) {
-      const uint32_t dy2 = uint32_t(dy * dy);
-      if (dy2 >= limit) continue;
-      // Largest dx with dx² + dy² < limit, for this row.
-      int32_t k = far;
-      while (uint32_t(k * k) + dy2 >= limit) --k;
-      const int32_t dxFirst = std::max({-k, -64, -cx});
-      const int32_t dxEnd = std::min({k, 63, w - 1 - cx});
-      const uint16_t* ranks = m_ranks.get() + (dy + 64) * 128 + 64;
-      const int32_t row = (cy + dy) * w + cx;
-      for (int32_t dx = dxFirst; dx <= dxEnd; ++dx) visit(ranks[dx], uint32_t(row + dx));
+  ForEachDiscRow(cx, cy, count, [&](int32_t row, int32_t dxFirst, int32_t dxEnd, const uint16_t* ranks) {
+    for (int32_t dx = dxFirst; dx <= dxEnd; ++dx) {
+      const uint32_t i = ranks[dx];
+      const uint32_t index = uint32_t(row + dx);
+      const uint8_t occluderUnits = occluders[index] & 0x7F;
+      kind[i] = occluderUnits != 0 ? 2 : 1;
+      top[i] = float(occluderUnits) * kOccluderUnit + samples[index] - eye;
     }
-  };
-  eachCell([&](uint32_t i, uint32_t index) {
-    const uint8_t occluderUnits = occluders[index] & 0x7F;
-    kind[i] = occluderUnits != 0 ? 2 : 1;
-    seenVisibility[i] = grid[index];
-    top[i] = float(occluderUnits) * kOccluderUnit + samples[index] - eye;
   });
   // The two slopes of each cell, the top's and the top raised 2 m.
   {
@@ -380,9 +467,12 @@ void CTrnCoverageMap::RevealLineOfSight(const STrnViewer& viewer, int32_t cx, in
   const uint8_t startOpen = (occluders[size_t(ey) * m_width + ex] & 0x80) ? 0 : 2;
   std::fill_n(horizon, kSectorRoom, -std::numeric_limits<float>::infinity());
   std::fill_n(open, kSectorRoom, startOpen);
+  const SOffset* offsets = m_offsets.get();
+  // The centre is seen whole.
+  seenSectors[0] = offsets[0].count;
   for (uint32_t i = 1; i < count; ++i) {
-    const SOffset& o = m_offsets[i];
-    if (kind[i] == 0 || o.count == 0) continue;
+    const SOffset& o = offsets[i];
+    if (kind[i] == 0) continue;
     uint32_t seen = 0;
     if (kind[i] == 2) {
       for (uint32_t j = 0; j < o.count; ++j) {
@@ -401,18 +491,34 @@ void CTrnCoverageMap::RevealLineOfSight(const STrnViewer& viewer, int32_t cx, in
                SweepOpenRun(horizon, open, 0, end - kSectors, top[i], margin[i]);
       }
     }
-    // No branch on what was seen: a cell seen in no sector keeps its
-    // value, and the record takes the cell where it belongs.
-    seenVisibility[i] = Sighted(seenVisibility[i], seen, o.count);
-    if (record) {
-      const uint32_t index = uint32_t(cy * w + cx + m_cellSteps[i]);
-      record->full[record->fullCount] = index;
-      record->fullCount += seen == o.count ? 1 : 0;
-      record->partial[record->partialCount] = {index, uint8_t(seen), o.count};
-      record->partialCount += seen - 1 < uint32_t(o.count) - 1 ? 1 : 0;
-    }
+    seenSectors[i] = uint8_t(seen);
   }
-  eachCell([&](uint32_t i, uint32_t index) { grid[index] = seenVisibility[i]; });
+  // The record, row by row: the runs of cells seen whole, and the cells seen
+  // in part with their share. A cell seen in no sector keeps its value.
+  SRun* runs = record.runs.data();
+  SPartial* partial = record.partial.data();
+  uint32_t runCount = 0;
+  uint32_t partialCount = 0;
+  ForEachDiscRow(cx, cy, count, [&](int32_t row, int32_t dxFirst, int32_t dxEnd, const uint16_t* ranks) {
+    uint32_t runLength = 0;
+    for (int32_t dx = dxFirst; dx <= dxEnd; ++dx) {
+      const uint32_t i = ranks[dx];
+      const uint32_t seen = seenSectors[i];
+      const uint32_t sectors = offsets[i].count;
+      if (seen == sectors) {
+        ++runLength;
+        continue;
+      }
+      if (runLength != 0) {
+        runs[runCount++] = {uint32_t(row + dx) - runLength, runLength};
+        runLength = 0;
+      }
+      if (seen != 0) partial[partialCount++] = {uint32_t(row + dx), uint32_t(seen * kReciprocals[sectors])};
+    }
+    if (runLength != 0) runs[runCount++] = {uint32_t(row + dxEnd + 1) - runLength, runLength};
+  });
+  record.runCount = runCount;
+  record.partialCount = partialCount;
 }
 
 void CTrnCoverageMap::Upload(float now, float fadeDuration) {
@@ -544,11 +650,7 @@ void CTrnCoverageMap::Show(size_t first, size_t cells, uint32_t decay, uint16_t*
 void CTrnCoverageMap::Process(uint64_t budget, float now) {
   if (GetState() != kCycleRunning) return;
   const uint64_t deadline = plat::ReadCycles() + budget;
-  while (m_viewersDone < m_viewers.size()) {
-    RevealViewer(m_viewersDone);
-    ++m_viewersDone;
-    if (plat::ReadCycles() >= deadline) break;
-  }
+  RevealViewers(true, deadline);
   if (m_fadeNow < m_fadeEnd) {
     m_fadeNow = now;
     UpdateFade();
@@ -557,9 +659,7 @@ void CTrnCoverageMap::Process(uint64_t budget, float now) {
   }
 }
 
-void CTrnCoverageMap::RevealAll() {
-  while (m_viewersDone < m_viewers.size()) RevealViewer(m_viewersDone++);
-}
+void CTrnCoverageMap::RevealAll() { RevealViewers(false, 0); }
 
 void CTrnCoverageMap::ProcessAll(float now) {
   if (GetState() == kNotSetUp) return;

@@ -20,6 +20,7 @@ class CGeoMesh;
 class CGeoTransform;
 class CGeoVector3;
 class CTrnHeightField;
+class CThrTeam;
 
 // The display's fog texture: 16-bit texels (shown now in the low byte, shown
 // before in the high byte), width x height, row after row.
@@ -140,17 +141,27 @@ class CTrnCoverageMap {
   }
   uint64_t GetOccluderChanges() const { return m_occluderVersion.load(std::memory_order_relaxed); }
   const SOffset* GetOffsets() const { return m_offsets.get(); }
+  // Threads that sweep beside the one revealing (automatic by default); set
+  // while no cycle runs. The cells come out the same for any number.
+  void SetHelperThreads(uint32_t helpers);
+  uint32_t GetHelperThreads() const { return m_helpers; }
   float GetFadeFraction() const { return m_fadeFraction.load(std::memory_order_relaxed); }
 
  private:
-  // What one viewer revealed, to be applied again while the viewer, the
+  // What one viewer reveals, kept to be applied again while the viewer, the
   // heights and the occluders stay as they were: the cells all of whose
-  // sectors it saw, and the others it saw in part. Applying it gives the
-  // same cells as revealing again, whatever the cells held before.
+  // sectors it sees as runs along rows, and the others it sees in part with
+  // their share (sectors seen times the reciprocal of the cell's sectors),
+  // all in row order. Applying it gives the cells revealing gives, whatever
+  // they held before; a sweep never reads the cells, so sweeps of several
+  // viewers may run at once and be applied in viewer order.
+  struct SRun {
+    uint32_t cell;
+    uint32_t length;
+  };
   struct SPartial {
     uint32_t cell;
-    uint8_t seen;
-    uint8_t count;
+    uint32_t share;
   };
   struct SViewerCache {
     bool valid = false;
@@ -161,32 +172,58 @@ class CTrnCoverageMap {
     bool lineOfSight = false;
     uint64_t heights = 0;
     uint64_t occluders = 0;
-    // Room for a sweep of every cell; the first counts are the record.
-    std::vector<uint32_t> full;
+    // Room grows to the largest record; the first counts are the record.
+    std::vector<SRun> runs;
     std::vector<SPartial> partial;
-    uint32_t fullCount = 0;
+    uint32_t runCount = 0;
     uint32_t partialCount = 0;
+  };
+  // One sweeping thread's scratch, by offset: what the cell is (off the
+  // map, open, occluder), the sectors seen, the slopes of its top and of
+  // its top raised 2 m.
+  struct SSweepScratch {
+    std::vector<uint8_t> kind;
+    std::vector<uint8_t> seen;
+    std::vector<float> top;
+    std::vector<float> margin;
   };
 
   void BuildOffsets();
-  void RevealAll();
   // Upload's sweep: the spread of visibility between neighbours, and
   // explored, shown and the texels (of `cells` cells from `first`; texels
   // may be null) with the decay.
   void SpreadAndShow(uint32_t decay, uint16_t* texels);
   void Show(size_t first, size_t cells, uint32_t decay, uint16_t* texels);
   void UpdateFade();
-  // Reveals viewer i of the list, from its cache when that still holds.
-  void RevealViewer(uint32_t i);
-  void Reveal(const STrnViewer& viewer, SViewerCache* record);
+  // Reveals the running cycle's viewers in order, until the deadline when
+  // `bounded`; the team sweeps the viewers ahead of the one applied.
+  void RevealViewers(bool bounded, uint64_t deadline);
+  void RevealAll();
+  // Waits for helpers a slice left sweeping.
+  void WaitForTeam();
+  // The team's share: sweeps the next unclaimed viewers until none is left
+  // or the caller has stopped.
+  void SweepAhead(uint32_t member);
+  // Makes viewer i's record hold (sweeping with scratch `member` when it does
+  // not) and marks it swept in this run.
+  void SweepViewer(uint32_t i, uint32_t member);
+  bool Holds(const SViewerCache& record, const STrnViewer& viewer, uint64_t heights, uint64_t occluders) const;
+  // Fills the record with what the viewer reveals; reads no cell values.
+  void Sweep(const STrnViewer& viewer, SSweepScratch& scratch, SViewerCache& record) const;
   // The line-of-sight sweep over the first `count` offsets.
-  void RevealLineOfSight(const STrnViewer& viewer, int32_t cx, int32_t cy, uint32_t count, SViewerCache* record);
+  void SweepLineOfSight(const STrnViewer& viewer, int32_t cx, int32_t cy, uint32_t count, SSweepScratch& scratch,
+                        SViewerCache& record) const;
+  void Apply(const SViewerCache& record);
+  // visit(row start, first dx, last dx, ranks by dx) for each row of the
+  // disc of the first `count` offsets around (cx, cy), clipped to the map;
+  // ranks[dx] is the offset of the row's cell dx.
+  template <class F>
+  void ForEachDiscRow(int32_t cx, int32_t cy, uint32_t count, F&& visit) const;
 
   std::vector<STrnViewer> m_viewers;
   std::unique_ptr<SOffset[]> m_offsets;
   std::unique_ptr<float[]> m_distances;  // by offset: the root of dx² + dy²
   std::unique_ptr<uint16_t[]> m_ranks;   // by (dy + 64) * 128 + dx + 64: the offset's place
-  std::vector<int32_t> m_cellSteps;      // by offset: dy * width + dx
   const CTrnHeightField* m_heights = nullptr;
   ITrnCoverageTexture* m_texture = nullptr;
   uint32_t m_width = 0;
@@ -213,13 +250,20 @@ class CTrnCoverageMap {
   // notice them.
   std::atomic<uint64_t> m_occluderVersion{0};
   std::vector<SViewerCache> m_caches;  // by viewer index; the worker's
-  // The worker's scratch of one line-of-sight sweep, by offset: what the
-  // cell is (off the map, open, occluder), its visibility, the slopes of
-  // its top and of its top raised 2 m.
-  struct SSweepScratch {
-    std::vector<uint8_t> kind;
-    std::vector<uint8_t> visibility;
-    std::vector<float> top;
-    std::vector<float> margin;
-  } m_sweep;
+  SViewerCache m_single;               // Reveal's
+  // Sweeping threads: the worker (scratch 0) and the team's helpers, made
+  // at the first run that has two viewers to reveal.
+  uint32_t m_helpers = 0;
+  std::unique_ptr<CThrTeam> m_team;
+  bool m_teamBusy = false;  // a run's job was started and not waited for
+  std::vector<SSweepScratch> m_scratch;
+  // A run's hand-off: viewers from the claim counter up to the end are
+  // still to be swept; a viewer's stamp is the run's number once its record
+  // holds.
+  std::atomic<uint32_t> m_claim{0};
+  uint32_t m_claimEnd = 0;
+  std::atomic<bool> m_stop{false};
+  uint32_t m_run = 0;
+  std::unique_ptr<std::atomic<uint32_t>[]> m_stamps;
+  uint32_t m_stampCount = 0;
 };

@@ -490,11 +490,6 @@ TEST(TrnCoverageMap, TheWorkerProcessesWhileTheMainThreadReadsAndStartsCycles) {
 // form of the sweep must leave the same bytes.
 TEST(TrnCoverageMap, RevealLeavesThePinnedCellsForEveryKindOfViewer) {
   CTestTerrain terrain(128, 128, 7, 25.0f);
-  CTrnCoverageMap map;
-  map.Init(terrain.Heights(), nullptr);
-  for (uint32_t y = 3; y < 128; y += 17) {
-    for (uint32_t x = 5; x < 128; x += 13) map.SetOccluder(x, y, uint8_t(((x * 7 + y) % 3 == 0 ? 0x80 : 0) | ((x + y) % 90 + 4)));
-  }
   std::vector<STrnViewer> viewers;
   for (int i = 0; i < 40; ++i) {
     const float radius = i % 10 == 0 ? 63.0f : float(3 + (i * 7) % 30);
@@ -502,15 +497,66 @@ TEST(TrnCoverageMap, RevealLeavesThePinnedCellsForEveryKindOfViewer) {
   }
   viewers.push_back({5.0f, 3.0f, 20.0f, 2.0f, true});  // in an occluder cell
   viewers.push_back({64.0f, 64.0f, 0.0f, 2.0f, true});
-  uint64_t hash = 1469598103934665603ull;
-  for (int cycle = 0; cycle < 3; ++cycle) {
-    for (STrnViewer& v : viewers) v.x += 1.0f;
-    map.GetViewers() = viewers;
-    map.Upload(float(cycle), 0.0f);
-    map.Process(UINT64_MAX / 2, float(cycle));
-    for (uint32_t y = 0; y < 128; ++y) {
-      for (uint32_t x = 0; x < 128; ++x) hash = (hash ^ map.GetCell(x, y).visibility) * 1099511628211ull;
+  // Sweeps on helper threads are applied in viewer order: any number of
+  // helpers leaves the same cells.
+  for (uint32_t helpers : {0u, 1u, 5u}) {
+    SCOPED_TRACE(testing::Message() << helpers << " helpers");
+    CTrnCoverageMap map;
+    map.SetHelperThreads(helpers);
+    map.Init(terrain.Heights(), nullptr);
+    for (uint32_t y = 3; y < 128; y += 17) {
+      for (uint32_t x = 5; x < 128; x += 13) map.SetOccluder(x, y, uint8_t(((x * 7 + y) % 3 == 0 ? 0x80 : 0) | ((x + y) % 90 + 4)));
+    }
+    std::vector<STrnViewer> moving = viewers;
+    uint64_t hash = 1469598103934665603ull;
+    for (int cycle = 0; cycle < 3; ++cycle) {
+      for (STrnViewer& v : moving) v.x += 1.0f;
+      map.GetViewers() = moving;
+      map.Upload(float(cycle), 0.0f);
+      map.Process(UINT64_MAX / 2, float(cycle));
+      for (uint32_t y = 0; y < 128; ++y) {
+        for (uint32_t x = 0; x < 128; ++x) hash = (hash ^ map.GetCell(x, y).visibility) * 1099511628211ull;
+      }
+    }
+    EXPECT_EQ(hash, 4766449513688706998ull);
+  }
+}
+
+// Helpers sweep the viewers ahead of the slice's end; what they swept is
+// applied in a later slice, and swept again when the occluders changed in
+// between. Slice by slice the cells equal those of one thread.
+TEST(TrnCoverageMap, SweepsAheadOfTheSliceGiveTheCellsOfOneThread) {
+  CTestCycleCounter counter(1000);
+  CTestTerrain terrain(128, 64, 5, 18.0f);
+  std::vector<STrnViewer> viewers;
+  for (int i = 0; i < 60; ++i) viewers.push_back({float((i * 29) % 128), float((i * 17) % 64), 6.0f + float(i % 9), 1.5f, i % 7 != 0});
+  CTrnCoverageMap one;
+  CTrnCoverageMap team;
+  one.SetHelperThreads(0);
+  team.SetHelperThreads(4);
+  for (CTrnCoverageMap* map : {&one, &team}) {
+    map->Init(terrain.Heights(), nullptr);
+    map->SetOccluder(40, 40, 0x80 | 50);
+    map->GetViewers() = viewers;
+    map->Upload(1.0f, 0.0f);
+  }
+  for (uint32_t slice = 0; one.GetState() == CTrnCoverageMap::kCycleRunning; ++slice) {
+    SCOPED_TRACE(testing::Message() << "slice " << slice);
+    ASSERT_LT(slice, 100u);
+    // Three viewers a slice (reads at 0, then 1000, 2000, 3000 after each).
+    one.Process(2500, 1.0f);
+    team.Process(2500, 1.0f);
+    ASSERT_EQ(one.GetViewersDone(), team.GetViewersDone());
+    ASSERT_EQ(one.GetState(), team.GetState());
+    for (uint32_t y = 0; y < 64; ++y) {
+      for (uint32_t x = 0; x < 128; ++x) ASSERT_EQ(one.GetCell(x, y).visibility, team.GetCell(x, y).visibility) << x << ", " << y;
+    }
+    // A wall beside the next viewers, which the helpers may have swept.
+    for (uint32_t i = one.GetViewersDone(); i < std::min<uint32_t>(one.GetViewersDone() + 6, 60); ++i) {
+      const uint32_t x = std::min(uint32_t(viewers[i].x) + 2, 127u);
+      const uint32_t y = uint32_t(viewers[i].y);
+      for (CTrnCoverageMap* map : {&one, &team}) map->SetOccluder(x, y, uint8_t(0x80 | (20 + slice)));
     }
   }
-  EXPECT_EQ(hash, 4766449513688706998ull);
+  EXPECT_EQ(team.GetViewersDone(), 60u);
 }
