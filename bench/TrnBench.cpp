@@ -185,6 +185,7 @@ void BM_CoverageSlice(benchmark::State& state) {
   double viewers = 0;
   double cycles = 0;
   double slices = 0;
+  double complete = 0;
   for (auto _ : state) {
     state.PauseTiming();
     if (moving) {
@@ -196,11 +197,13 @@ void BM_CoverageSlice(benchmark::State& state) {
     map.Process(2000000, 0.0f);
     cycles += double(plat::ReadCycles() - start);
     viewers += map.GetViewersDone();
+    complete += map.GetViewersDone() == map.GetViewers().size() ? 1 : 0;
     slices += 1;
   }
   state.counters["viewers_per_slice"] = viewers / slices;
   state.counters["cycles_per_slice"] = cycles / slices;
   state.counters["helpers"] = map.GetHelperThreads();
+  state.counters["all_300"] = complete / slices;
 }
 BENCHMARK(BM_CoverageSlice)
     ->Args({0, -1})
@@ -208,6 +211,7 @@ BENCHMARK(BM_CoverageSlice)
     ->Args({1, 0})
     ->Args({1, 2})
     ->Args({1, 4})
+    ->Args({1, 6})
     ->ArgNames({"moving", "helpers"})
     ->Unit(benchmark::kMillisecond);
 

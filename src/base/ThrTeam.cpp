@@ -16,7 +16,7 @@ CThrTeam::~CThrTeam() {
   for (plat::CPlatThread& thread : m_threads) thread.Join();
 }
 
-uint32_t CThrTeam::AutomaticHelpers(uint32_t processors) { return processors < 4 ? 0 : std::min(processors - 2, 6u); }
+uint32_t CThrTeam::AutomaticHelpers(uint32_t processors) { return processors < 4 ? 0 : std::min(processors / 2, 4u); }
 
 void CThrTeam::Start(std::function<void(uint32_t)> job) {
   if (m_threads.empty()) return;

@@ -28,8 +28,9 @@ class CThrTeam {
   // Returns once every helper has returned from the job.
   void Wait();
 
-  // Helpers beside the main thread and the task worker, which keep theirs:
-  // none below four processors, at most six.
+  // Helpers beside the main thread and the task worker, leaving processors
+  // to them and the display driver: half the processors from four on, at
+  // most four.
   static uint32_t AutomaticHelpers(uint32_t processors);
 
  private:

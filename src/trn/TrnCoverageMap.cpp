@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -135,10 +136,7 @@ CTrnCoverageMap::CTrnCoverageMap()
   UpdateFade();
 }
 
-CTrnCoverageMap::~CTrnCoverageMap() {
-  // Helpers may still be sweeping into the records.
-  WaitForTeam();
-}
+CTrnCoverageMap::~CTrnCoverageMap() = default;
 
 void CTrnCoverageMap::BuildOffsets() {
   uint32_t n = 0;
@@ -174,7 +172,6 @@ void CTrnCoverageMap::BuildOffsets() {
 }
 
 void CTrnCoverageMap::Init(const CTrnHeightField& heights, ITrnCoverageTexture* texture) {
-  WaitForTeam();
   m_heights = &heights;
   m_texture = texture;
   m_width = heights.GetColumns();
@@ -251,7 +248,6 @@ void CTrnCoverageMap::ForEachDiscRow(int32_t cx, int32_t cy, uint32_t count, F&&
 void CTrnCoverageMap::SetHelperThreads(uint32_t helpers) {
   helpers = std::min(helpers, 64u);
   if (helpers == m_helpers) return;
-  WaitForTeam();
   m_helpers = helpers;
   m_team.reset();
 }
@@ -299,14 +295,7 @@ void CTrnCoverageMap::SweepAhead(uint32_t member) {
   }
 }
 
-void CTrnCoverageMap::WaitForTeam() {
-  if (!m_teamBusy) return;
-  m_team->Wait();
-  m_teamBusy = false;
-}
-
 void CTrnCoverageMap::RevealViewers(bool bounded, uint64_t deadline) {
-  WaitForTeam();
   const uint32_t end = uint32_t(m_viewers.size());
   if (m_viewersDone >= end) return;
   if (m_caches.size() < end) m_caches.resize(end);
@@ -330,29 +319,45 @@ void CTrnCoverageMap::RevealViewers(bool bounded, uint64_t deadline) {
   }
   while (m_viewersDone < end) {
     const uint32_t i = m_viewersDone;
-    // Until the helper that took this viewer is done, sweep the next ones.
-    while (team && m_stamps[i].load(std::memory_order_acquire) != m_run) {
-      const uint32_t j = m_claim.load(std::memory_order_relaxed) < end ? m_claim.fetch_add(1, std::memory_order_relaxed) : end;
-      if (j < end) {
-        SweepViewer(j, 0);
-      } else {
+    const SViewerCache* record = &m_caches[i];
+    if (team) {
+      // Until the helper that took this viewer is done, sweep the next ones;
+      // with none left, wait a little, then sweep this one again here (into
+      // a record of the caller's): a helper the system has put aside must
+      // not hold the slice up.
+      std::chrono::steady_clock::time_point waitEnd{};
+      while (m_stamps[i].load(std::memory_order_acquire) != m_run) {
+        const uint32_t j = m_claim.load(std::memory_order_relaxed) < end ? m_claim.fetch_add(1, std::memory_order_relaxed) : end;
+        if (j < end) {
+          SweepViewer(j, 0);
+          continue;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (waitEnd == std::chrono::steady_clock::time_point{}) {
+          waitEnd = now + std::chrono::microseconds(5);
+        } else if (now >= waitEnd) {
+          Sweep(m_viewers[i], m_scratch[0], m_single);
+          record = &m_single;
+          break;
+        }
         std::this_thread::yield();
       }
+    } else {
+      SweepViewer(i, 0);
     }
     // A record a helper swept in this run is applied as it is: the main
     // thread's changes while a slice runs may land before or after any sweep
     // anyway. Records of earlier runs are checked when claimed again.
-    if (!team) SweepViewer(i, 0);
-    Apply(m_caches[i]);
+    Apply(*record);
     ++m_viewersDone;
     if (bounded && plat::ReadCycles() >= deadline) break;
   }
-  // The slice does not wait for helpers still sweeping viewers it will not
-  // apply (one descheduled helper would hold the worker up): the next run
-  // waits for them instead, as does anything that changes the records.
+  // Helpers still sweeping viewers past the slice's end finish that one
+  // sweep: once the slice returns, nothing reads the heights and occluders
+  // the caller may change next.
   if (team) {
     m_stop.store(true, std::memory_order_relaxed);
-    m_teamBusy = true;
+    m_team->Wait();
   }
 }
 

@@ -199,8 +199,6 @@ class CTrnCoverageMap {
   // `bounded`; the team sweeps the viewers ahead of the one applied.
   void RevealViewers(bool bounded, uint64_t deadline);
   void RevealAll();
-  // Waits for helpers a slice left sweeping.
-  void WaitForTeam();
   // The team's share: sweeps the next unclaimed viewers until none is left
   // or the caller has stopped.
   void SweepAhead(uint32_t member);
@@ -255,7 +253,6 @@ class CTrnCoverageMap {
   // at the first run that has two viewers to reveal.
   uint32_t m_helpers = 0;
   std::unique_ptr<CThrTeam> m_team;
-  bool m_teamBusy = false;  // a run's job was started and not waited for
   std::vector<SSweepScratch> m_scratch;
   // A run's hand-off: viewers from the claim counter up to the end are
   // still to be swept; a viewer's stamp is the run's number once its record
