@@ -336,8 +336,8 @@ void CTrnCoverageMap::RevealViewers(bool bounded, uint64_t deadline) {
         if (waitEnd == std::chrono::steady_clock::time_point{}) {
           waitEnd = now + std::chrono::microseconds(5);
         } else if (now >= waitEnd) {
-          Sweep(m_viewers[i], m_scratch[0], m_single);
-          record = &m_single;
+          Sweep(m_viewers[i], m_scratch[0], m_retaken);
+          record = &m_retaken;
           break;
         }
         std::this_thread::yield();

@@ -3,7 +3,8 @@
 // player sees now, what was ever explored, and which cells hold occluders
 // that stop the line of sight. The fog-of-war task fills the viewers on the
 // main thread and starts a cycle (Upload); Process reveals them on the task
-// scheduler's worker under a cycle budget. The state word hands the viewers,
+// scheduler's worker under a cycle budget, with helper threads sweeping the
+// viewers ahead of it. The state word hands the viewers,
 // the running cycle's bytes and the texture from one thread to the other;
 // the main thread may read the shown values (GetVisibility) at any time.
 
@@ -249,6 +250,7 @@ class CTrnCoverageMap {
   std::atomic<uint64_t> m_occluderVersion{0};
   std::vector<SViewerCache> m_caches;  // by viewer index; the worker's
   SViewerCache m_single;               // Reveal's
+  SViewerCache m_retaken;              // the worker's, for a viewer a helper is late with
   // Sweeping threads: the worker (scratch 0) and the team's helpers, made
   // at the first run that has two viewers to reveal.
   uint32_t m_helpers = 0;
