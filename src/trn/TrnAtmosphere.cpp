@@ -120,8 +120,11 @@ void CTrnAtmosphere::UpdateLighting(STrnSkyParameters& s) {
 void CTrnAtmosphere::Update() {
   if (!m_radianceMap.IsGenerating()) {
     UpdateLighting(sky);
-    m_radianceMap.Finish(sky, exposure.skyModifier * exposure.visionScale * exposure.exposureValue,
-                       exposure.exposureValue);
+    const float scale = exposure.skyModifier * exposure.visionScale * exposure.exposureValue;
+    const float slotScale = exposure.exposureValue;
+    // A still sky would compute and upload the same table again every
+    // generation: the map already holds it.
+    if (!m_radianceMap.Holds(sky, scale, slotScale)) m_radianceMap.Finish(sky, scale, slotScale);
   }
   m_radianceMap.Generate(CTrnSkyRadianceMap::kFrameBudget);
   STrnSkyParameters blended;

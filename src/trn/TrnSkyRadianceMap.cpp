@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "base/DbgAssert.h"
+#include "dsp/DspBaseMain.h"
 #include "dsp/DspStdMaterials.h"
 #include "dsp/DspTexture.h"
 #include "platform/PlatformCycles.h"
@@ -24,6 +26,14 @@ CGeoVector3 Linear(const CGeoVector3& n, const CGeoVector3& o, float p) { return
 uint32_t Byte(float unit) { return static_cast<uint32_t>(255.0f * unit + 0.5f); }
 
 float Fraction(float v) { return v - std::floor(v); }
+
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 0; }
+
+// Compared as bits: a record of plain floats with no padding.
+static_assert(sizeof(STrnSkyParameters) == STrnSkyParameters::kFloats * sizeof(float));
+bool SameRecord(const STrnSkyParameters& a, const STrnSkyParameters& b) {
+  return std::memcmp(&a, &b, sizeof(STrnSkyParameters)) == 0;
+}
 
 }  // namespace
 
@@ -67,7 +77,16 @@ void CTrnSkyRadianceMap::Init(uint32_t width, uint32_t height) {
   for (auto& buffer : m_buffers) buffer.assign(size_t(width) * height * 3, 0.0f);
   m_rowsDone = m_currentSlot = m_textureToggle = m_generating = 0;
   std::fill(std::begin(m_slotScale), std::end(m_slotScale), 1.0f);
+  std::fill(std::begin(m_slotGenerationScale), std::end(m_slotGenerationScale), 1.0f);
+  std::fill(std::begin(m_slotComplete), std::end(m_slotComplete), false);
+  std::fill(std::begin(m_textureUploaded), std::end(m_textureUploaded), false);
   m_generationScale = 1.0f;
+  m_generations = 0;
+}
+
+uint32_t CTrnSkyRadianceMap::DeviceResets() {
+  const CDspBaseMain* main = GetDisplayDriver();
+  return main ? main->GetDeviceResets() : 0;
 }
 
 CGeoVector3 CTrnSkyRadianceMap::CellDirection(uint32_t row, uint32_t column) const {
@@ -99,6 +118,8 @@ void CTrnSkyRadianceMap::Generate(uint64_t budget) {
     ComputeRow(m_rowsDone);
     if (++m_rowsDone >= m_height) {
       m_generating = 0;
+      m_slotComplete[m_currentSlot] = true;
+      ++m_generations;
       return;
     }
     if (plat::ReadCycles() >= deadline) return;
@@ -115,7 +136,12 @@ uint32_t CTrnSkyRadianceMap::Encode(const CGeoVector3& v) {
 void CTrnSkyRadianceMap::Finish(const STrnSkyParameters& sky, float scale, float slotScale) {
   CDspDynamicTexture* target = m_textures[m_textureToggle].get();
   SDspLockedRect rect;
-  if (target && target->Lock(rect, kDspLockWrite) && rect.data) {
+  const bool written = target && target->Lock(rect, kDspLockWrite) && rect.data;
+  // A texture that does not exist shows nothing that a held map could leave
+  // stale; one that refused the lock must be written before the map holds.
+  m_textureUploaded[m_textureToggle] = written || !target || !target->IsValid();
+  m_textureResets[m_textureToggle] = DeviceResets();
+  if (written) {
     const float* in = m_buffers[m_currentSlot].data();
     const uint32_t rows = std::min(m_height, rect.height ? rect.height : m_height);
     const uint32_t columns = std::min(m_width, rect.width ? rect.width : m_width);
@@ -140,9 +166,29 @@ void CTrnSkyRadianceMap::Finish(const STrnSkyParameters& sky, float scale, float
   m_currentSlot = (m_currentSlot + 1) % 3;
   m_generationScale = scale;
   m_slotScale[m_currentSlot] = slotScale;
+  m_slotGenerationScale[m_currentSlot] = scale;
+  m_slotComplete[m_currentSlot] = false;
   m_rowsDone = 0;
   m_generating = 1;
   m_slots[m_currentSlot] = sky;
+}
+
+// With all three slots complete from the same inputs, the three tables are
+// equal and both textures hold their encoding, so a Finish and a generation
+// would only move the ring on by one slot: every reader (Blend and Sample at
+// progress 1, the dome's textures and weights) would read the same values.
+bool CTrnSkyRadianceMap::Holds(const STrnSkyParameters& sky, float scale, float slotScale) const {
+  if (m_generating || m_height == 0) return false;
+  const uint32_t resets = DeviceResets();
+  for (int t = 0; t < 2; ++t) {
+    if (!m_textureUploaded[t] || m_textureResets[t] != resets) return false;
+  }
+  for (int s = 0; s < 3; ++s) {
+    if (!m_slotComplete[s] || !SameBits(m_slotGenerationScale[s], scale) || !SameBits(m_slotScale[s], slotScale) ||
+        !SameRecord(m_slots[s], sky))
+      return false;
+  }
+  return true;
 }
 
 float CTrnSkyRadianceMap::GetProgress() const {

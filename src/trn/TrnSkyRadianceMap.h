@@ -39,6 +39,11 @@ class CTrnSkyRadianceMap {
   void Generate(uint64_t budget);
   // Uploads the table just completed and starts the next from sky.
   void Finish(const STrnSkyParameters& sky, float scale, float slotScale);
+  // True when a Finish with these inputs, and the generation after it,
+  // would change nothing anyone reads: none runs, all three slots were
+  // completed from exactly these inputs, and both textures hold their
+  // uploads since the display's last reset. The map then stays as it is.
+  bool Holds(const STrnSkyParameters& sky, float scale, float slotScale) const;
   // The sky interpolated between the two complete snapshots, derived.
   void Blend(STrnSkyParameters& result) const;
   // Radiance for an azimuth (atan2(z, x)) and an elevation, in radians.
@@ -59,6 +64,8 @@ class CTrnSkyRadianceMap {
   uint32_t OlderSlot() const { return (m_currentSlot + 1) % 3; }
   float GetProgress() const;
   float GetSlotScale(uint32_t slot) const { return m_slotScale[slot]; }
+  // Generations completed since Init.
+  uint32_t GetGenerations() const { return m_generations; }
   const STrnSkyParameters& GetSlot(uint32_t slot) const { return m_slots[slot]; }
   const float* GetBuffer(uint32_t slot) const { return m_buffers[slot].data(); }
   // The dome's material: first texture the older upload, second the newer.
@@ -66,6 +73,7 @@ class CTrnSkyRadianceMap {
 
  private:
   void ComputeRow(uint32_t row);
+  static uint32_t DeviceResets();
 
   STrnSkyParameters m_slots[3];
   uint32_t m_generating = 0;
@@ -75,6 +83,14 @@ class CTrnSkyRadianceMap {
   uint32_t m_rowsDone = 0;
   std::vector<float> m_buffers[3];
   float m_slotScale[3] = {1.0f, 1.0f, 1.0f};
+  // What each slot's table was computed from, for Holds.
+  float m_slotGenerationScale[3] = {1.0f, 1.0f, 1.0f};
+  bool m_slotComplete[3] = {false, false, false};
+  // The display's reset count at each texture's last upload (dynamic
+  // textures come back empty from a reset).
+  bool m_textureUploaded[2] = {false, false};
+  uint32_t m_textureResets[2] = {0, 0};
+  uint32_t m_generations = 0;
   std::unique_ptr<CDspDynamicTexture> m_textures[2];
   std::unique_ptr<CDspTexturedMaterial> m_material;
   uint32_t m_width = 0;

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "support/TestCycleCounter.h"
+
 namespace {
 
 TEST(TrnAtmosphere, FirstUpdateReplacesTheMarkerColours) {
@@ -95,6 +97,36 @@ TEST(TrnAtmosphere, RebuildLeavesBothSnapshotsAtTheCurrentSky) {
   const CGeoVector3 tone = atmosphere.ToneMap({4, 4, 4});
   const auto& e = atmosphere.exposure;
   EXPECT_FLOAT_EQ(tone.x, std::sqrt(4.0f * e.visionScale * e.exposureValue * e.skyModifier));
+}
+
+TEST(TrnAtmosphere, AStillSkySettlesAndALightChangeStartsAgain) {
+  CTestCycleCounter counter(1000);  // a frame's budget computes the whole table
+  CTrnAtmosphere atmosphere;
+  float inputs[STrnSkyParameters::kInputFloats];
+  STrnSkyParameters().GetInputs(inputs);
+  atmosphere.SetLightSet(inputs);
+  atmosphere.Rebuild();
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      atmosphere.SetLightSet(inputs);
+      atmosphere.Update();
+    }
+  };
+  const CTrnSkyRadianceMap& map = atmosphere.GetRadianceMap();
+  frames(3);
+  const uint32_t settled = map.GetGenerations();
+  const CGeoVector3 direct = atmosphere.directLight;
+  frames(5);
+  EXPECT_EQ(map.GetGenerations(), settled);
+  EXPECT_FALSE(map.IsGenerating());
+  EXPECT_EQ(atmosphere.directLight, direct);
+  inputs[3] = 2.0f;  // density
+  frames(5);
+  EXPECT_GT(map.GetGenerations(), settled);
+  EXPECT_EQ(map.GetSlot(map.NewerSlot()).density, 2.0f);
+  const uint32_t again = map.GetGenerations();
+  frames(3);
+  EXPECT_EQ(map.GetGenerations(), again);
 }
 
 TEST(TrnAtmosphere, LightSetInputsAndTerrainTerms) {

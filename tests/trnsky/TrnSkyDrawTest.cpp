@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "dsp/dx9/DspBaseMainDX9.h"
 #include "platform/display/DspRecordDevice.h"
 #include "support/DspTestRecordDisplay.h"
+#include "support/TestCycleCounter.h"
 #include "trn/TrnAtmosphere.h"
 #include "trn/TrnSkyDome.h"
 
@@ -96,6 +98,81 @@ TEST(TrnSkyDraw, FinishUploadsTheCompletedTableAsTheNewerTexture) {
   EXPECT_EQ(rect.data[3], 128);
   EXPECT_EQ(rect.data[2], 0);
   material->block.texture->Unlock();
+}
+
+// The texels of a texture, row by row without the pitch.
+std::vector<uint8_t> Texels(CDspTexture* texture, uint32_t width, uint32_t height) {
+  std::vector<uint8_t> out;
+  SDspLockedRect rect;
+  if (!texture || !texture->Lock(rect, kDspLockRead) || !rect.data) return out;
+  for (uint32_t r = 0; r < height; ++r) {
+    const uint8_t* row = rect.data + size_t(r) * rect.pitch;
+    out.insert(out.end(), row, row + width * 4);
+  }
+  texture->Unlock();
+  return out;
+}
+
+// A map that holds when nothing changed reads, frame by frame, exactly as
+// one that computes and uploads every generation: through a still sky, a
+// changed sky, a changed scale, the first sky again and a device reset
+// (which empties both textures of both maps).
+TEST(TrnSkyDraw, AHeldMapReadsAsOneThatComputesEveryGeneration) {
+  CTestRecordDisplay display;
+  ASSERT_TRUE(display.CreateDevice(800, 600));
+  CTestCycleCounter counter(1000);  // a frame's budget computes the whole table
+  CTrnSkyRadianceMap held, computed;
+  held.Init(16, 8);
+  computed.Init(16, 8);
+  STrnSkyParameters first, second;
+  second.density = 2.0f;
+  second.Derive();
+  struct SFrames {
+    const STrnSkyParameters* sky;
+    float scale, slotScale;
+    int frames;
+    bool reset;
+  };
+  const SFrames phases[] = {{&first, 1.0f, 1.0f, 8, false}, {&second, 1.0f, 1.0f, 6, false},
+                            {&second, 0.5f, 2.0f, 6, false}, {&first, 0.5f, 2.0f, 6, false},
+                            {&first, 0.5f, 2.0f, 6, true}};
+  int frame = 0;
+  for (const SFrames& phase : phases) {
+    if (phase.reset) display.Main().ResetDevice();
+    const uint32_t generations = held.GetGenerations();
+    for (int i = 0; i < phase.frames; ++i, ++frame) {
+      SCOPED_TRACE(frame);
+      if (!held.IsGenerating() && !held.Holds(*phase.sky, phase.scale, phase.slotScale)) {
+        held.Finish(*phase.sky, phase.scale, phase.slotScale);
+      }
+      if (!computed.IsGenerating()) computed.Finish(*phase.sky, phase.scale, phase.slotScale);
+      held.Generate(CTrnSkyRadianceMap::kFrameBudget);
+      computed.Generate(CTrnSkyRadianceMap::kFrameBudget);
+
+      EXPECT_EQ(held.GetProgress(), computed.GetProgress());
+      STrnSkyParameters a, b;
+      held.Blend(a);
+      computed.Blend(b);
+      EXPECT_EQ(std::memcmp(&a, &b, sizeof(a)), 0);
+      for (const float azimuth : {0.3f, 3.0f}) {
+        EXPECT_EQ(held.Sample(azimuth, 0.2f), computed.Sample(azimuth, 0.2f));
+      }
+      EXPECT_EQ(held.GetSlotScale(held.OlderSlot()), computed.GetSlotScale(computed.OlderSlot()));
+      EXPECT_EQ(held.GetSlotScale(held.NewerSlot()), computed.GetSlotScale(computed.NewerSlot()));
+      for (const bool newer : {false, true}) {
+        auto texture = [newer](const CTrnSkyRadianceMap& map) {
+          return newer ? map.GetMaterial()->block.secondTexture : map.GetMaterial()->block.texture;
+        };
+        EXPECT_EQ(Texels(texture(held), 16, 8), Texels(texture(computed), 16, 8)) << (newer ? "newer" : "older");
+      }
+    }
+    // Each phase starts a few generations (every slot and, after a reset,
+    // both textures to refill) and then holds.
+    EXPECT_GT(held.GetGenerations(), generations);
+    EXPECT_LE(held.GetGenerations(), generations + 3);
+  }
+  EXPECT_EQ(computed.GetGenerations(), uint32_t(frame));
+  EXPECT_FALSE(held.IsGenerating());
 }
 
 }  // namespace

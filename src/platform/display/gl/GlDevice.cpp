@@ -5,6 +5,7 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +25,19 @@ constexpr const char* kRequiredExtensions[] = {"GL_ARB_clip_control", "GL_EXT_te
                                                "GL_EXT_texture_sRGB", "GL_EXT_texture_sRGB_decode"};
 
 constexpr uint32_t kVertexBankBinding = 0, kPixelBankBinding = 1, kDeviceBlockBinding = 2;
+
+// Mesa's software rasterizers allocate their binned scene from the heap and
+// free it after every scene, tens of megabytes a frame. With glibc's default
+// thresholds the freed top of the heap goes back to the system and large
+// blocks are mapped afresh, so every frame faults all those pages in again,
+// which cost most of the main thread's frame (and varied run to run with the
+// heap's layout). Keeping freed memory in the process costs no more than
+// the peak a frame already needs.
+void KeepHeapForSoftwareRasterizer(const std::string& renderer) {
+  if (renderer.find("llvmpipe") == std::string::npos && renderer.find("softpipe") == std::string::npos) return;
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+}
 
 GLuint CompileInternal(GLenum stage, const char* text) {
   const GLuint shader = glCreateShader(stage);
@@ -148,6 +162,7 @@ CGlDirect3D9::CGlDirect3D9(SDL_Window* window, SDL_GLContext context, const SDsp
     return std::string(s ? s : "");
   };
   m_identifier.description = text(GL_RENDERER);
+  KeepHeapForSoftwareRasterizer(m_identifier.description);
   m_identifier.deviceName = text(GL_VENDOR);
   // Which window system binds the context: SDL's x11 driver uses GLX unless
   // told otherwise, the others (offscreen, wayland) EGL.
