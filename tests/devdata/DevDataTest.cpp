@@ -27,6 +27,7 @@
 #include "trn/TrnAtmosphere.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIFactory.h"
+#include "ui/UIFont.h"
 #include "ui/UIScreenLayer.h"
 #include "ui/UIToolkit.h"
 #include "vis/render/VisAtmosphereSky.h"
@@ -278,6 +279,33 @@ TEST_F(DevDataFolder, EveryFontTheLayoutsNameIsBakedForBothScreenShapes) {
       }
     });
   }
+}
+
+// The menus' quick-info line is one plain label 400 units wide: a longer
+// text runs out of its box. Measured in the default font of every screen
+// shape, scaled to the 1024-unit virtual width.
+TEST_F(DevDataFolder, EveryQuickInfoTextFitsItsLineInEveryScreenShape) {
+  CTestWorkingFolder cwd(Game());
+  InitUIToolkit(1024, 768, false, "", nullptr, nullptr, nullptr);
+  std::ifstream source(std::string(MB2_DATA_DIR) + "/base/data/english.cff.txt", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
+  const std::vector<SDevDataText> texts = ParseLanguageSource(text, "english.cff.txt");
+  TiXmlDocument settings;
+  ASSERT_TRUE(settings.LoadFile(InGame("base/ui/fonts/FontSettings.xml").c_str()));
+  int shapes = 0;
+  ForEachElement(settings.RootElement(), [&](const TiXmlElement& e) {
+    const TiXmlElement* group = e.Parent() ? e.Parent()->ToElement() : nullptr;
+    if (std::string(e.Value()) != "FontDefault" || !group) return;
+    ++shapes;
+    const float toVirtual = 1024.0f / std::stof(group->Attribute("width"));
+    CUIFont font(e.Attribute("filename"));
+    for (const SDevDataText& t : texts) {
+      if (t.tag.size() < 2 || t.tag.compare(t.tag.size() - 2, 2, "QI") != 0) continue;
+      EXPECT_LE(font.GetTextWidth(t.text) * toVirtual, 400.0f) << t.tag << " at " << group->Attribute("width");
+    }
+  });
+  EXPECT_GE(shapes, 2);
+  ShutdownUIToolkit();
 }
 
 // The seed makes a windowed 1024 x 768 start without a hardware check, and a
