@@ -21,6 +21,7 @@
 #include "gui/GUIFactory.h"
 #include "pg/PGLayoutNames.h"
 #include "res/ResMain.h"
+#include "resbuild/ResGameDataWriter.h"
 #include "rpg/RPGData.h"
 #include "rpg/RPGFigureBase.h"
 #include "support/TempFolder.h"
@@ -342,6 +343,30 @@ TEST(DevDataLanguageSource, ReadsTagsAndTextsAndNamesTheLineOfAnError) {
       EXPECT_STREQ(e.what(), "x.cff.txt:2: expected \"Tag = Text\"");
     }
   }
+}
+
+TEST(DevDataLanguageSource, RecordTagsFillTheirTablesAndPlainTagsTheInterfaceStrings) {
+  resbuild::LanguageFile language;
+  AddLanguageText(language, {"PgMnuMainQuit", u"Quit"});
+  AddLanguageText(language, {"@UnitRTS 69", u"Worker |  Gathers goods. "});
+  AddLanguageText(language, {"@BuildingRTS  131", u"Headquarters"});
+  AddLanguageText(language, {"@Resource 7", u"Stone | a | b"});
+  ASSERT_EQ(language.uiStrings.size(), 1u);
+  EXPECT_EQ(language.uiStrings[0].tag, "PgMnuMainQuit");
+  ASSERT_EQ(language.unitsRTS.size(), 1u);
+  EXPECT_EQ(language.unitsRTS[0].id, 69u);
+  EXPECT_EQ(language.unitsRTS[0].name, u"Worker");
+  EXPECT_EQ(language.unitsRTS[0].description, u"Gathers goods.");
+  ASSERT_EQ(language.buildingsRTS.size(), 1u);
+  EXPECT_EQ(language.buildingsRTS[0].name, u"Headquarters");
+  EXPECT_EQ(language.buildingsRTS[0].description, u"");
+  ASSERT_EQ(language.resources.size(), 1u);
+  EXPECT_EQ(language.resources[0].description, u"a | b");  // only the first bar divides
+  for (const char* bad : {"@Nope 1", "@UnitRTS", "@UnitRTS x", "@UnitRTS -1", "@UnitRTS 1 2", "@UnitRTS 99999999999"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(AddLanguageText(language, {bad, u"x"}), std::runtime_error);
+  }
+  EXPECT_EQ(language.unitsRTS.size(), 1u);
 }
 
 // Layouts are data: a texture name never makes devdata write outside the
