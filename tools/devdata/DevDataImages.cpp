@@ -150,7 +150,7 @@ SDevImage DevPlaceholderImage(const std::string& path) {
     return image;
   }
   // The message box stands over other dialogs: framed, so that it stands out.
-  if (Contains(n, "message_box/message_back")) return Panel(128, 64, Argb(240, 30, 26, 22), gold, 3);
+  if (Contains(n, "message_box/message_back")) return Panel(256, 128, Argb(255, 30, 26, 22), gold, 2);
   if (Contains(n, "background") || Contains(n, "_back.") || Contains(n, "credits")) {
     return Panel(256, 256, Argb(255, 38, 44, 62), Argb(255, 38, 44, 62), 0);
   }
