@@ -282,6 +282,26 @@ TEST_F(DevDataFolder, EveryFontTheLayoutsNameIsBakedForBothScreenShapes) {
   }
 }
 
+// The avatar panel makes a new avatar from its layout's base-game template
+// as it is built; without one (id 0) it logs a warning and shows no avatar.
+TEST_F(DevDataFolder, EveryAvatarPanelNamesAPlayerTemplateOfTheDevData) {
+  int panels = 0;
+  for (const std::string& relative : AllLayouts()) {
+    TiXmlDocument layout;
+    ASSERT_TRUE(layout.LoadFile(InGame(relative).c_str()));
+    ForEachElement(layout.RootElement(), [&](const TiXmlElement& e) {
+      if (std::string(e.Value()) != "GUICreateLoadAvatarWidget") return;
+      ++panels;
+      const char* id = e.Attribute("playertemplateid");
+      ASSERT_NE(id, nullptr) << relative;
+      EXPECT_NE(std::find(std::begin(kDevPlayerTemplates), std::end(kDevPlayerTemplates), std::stoul(id)),
+                std::end(kDevPlayerTemplates))
+          << relative << ": " << id;
+    });
+  }
+  EXPECT_GE(panels, 2);
+}
+
 // The menus' quick-info line is one plain label 400 units wide: a longer
 // text runs out of its box. Measured in the default font of every screen
 // shape, scaled to the 1024-unit virtual width.
