@@ -282,9 +282,42 @@ TEST_F(DevDataFolder, EveryFontTheLayoutsNameIsBakedForBothScreenShapes) {
   }
 }
 
+// The menus' quick-info box is the menu base's own (a code-set rectangle,
+// the same in both screen shapes); no element of a menu's layout or of its
+// wide twin may lie over it.
+TEST_F(DevDataFolder, NoLayoutElementCoversTheQuickInfoBoxInEitherShape) {
+  struct SCase {
+    const char* layout;
+    float top, bottom;  // the box spans x 311 to 719
+  };
+  const SCase cases[] = {{pglayout::kMainMenu, 570, 628},
+                         {pglayout::kSingleplayerMenu, 570, 628},
+                         {pglayout::kSkirmishSetupMenu, 679, 737},
+                         {pglayout::kSkirmishPrepareMenu, 679, 737}};
+  for (const SCase& c : cases) {
+    for (const std::string& relative : {Relative(c.layout), Twin(Relative(c.layout))}) {
+      SCOPED_TRACE(relative);
+      TiXmlDocument layout;
+      ASSERT_TRUE(layout.LoadFile(InGame(relative).c_str()));
+      const TiXmlElement* children = layout.RootElement()->FirstChildElement("Children");
+      ASSERT_NE(children, nullptr);
+      for (const TiXmlElement* e = children->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        double x = 0, y = 0, w = 0, h = 0;
+        e->QueryDoubleAttribute("pos_x", &x);
+        e->QueryDoubleAttribute("pos_y", &y);
+        e->QueryDoubleAttribute("width", &w);
+        e->QueryDoubleAttribute("height", &h);
+        const bool overlaps = x < 719 && x + w > 311 && y < c.bottom && y + h > c.top;
+        EXPECT_FALSE(overlaps) << e->Attribute("name");
+      }
+    }
+  }
+}
+
 // The avatar panel makes a new avatar from its layout's base-game template
 // as it is built; without one (id 0) it logs a warning and shows no avatar.
-TEST_F(DevDataFolder, EveryAvatarPanelNamesAPlayerTemplateOfTheDevData) {
+// Its panel layout ("extern_xml") is its child and must fit inside it.
+TEST_F(DevDataFolder, EveryAvatarPanelNamesADevTemplateAndHoldsItsPanelLayout) {
   int panels = 0;
   for (const std::string& relative : AllLayouts()) {
     TiXmlDocument layout;
@@ -297,6 +330,13 @@ TEST_F(DevDataFolder, EveryAvatarPanelNamesAPlayerTemplateOfTheDevData) {
       EXPECT_NE(std::find(std::begin(kDevPlayerTemplates), std::end(kDevPlayerTemplates), std::stoul(id)),
                 std::end(kDevPlayerTemplates))
           << relative << ": " << id;
+      // Its panel layout must fit inside: a part outside takes no clicks.
+      TiXmlDocument panel;
+      ASSERT_TRUE(panel.LoadFile(InGame(e.Attribute("extern_xml")).c_str()));
+      double width = 0, panelWidth = 0;
+      e.QueryDoubleAttribute("width", &width);
+      panel.RootElement()->QueryDoubleAttribute("width", &panelWidth);
+      EXPECT_GE(width, panelWidth) << relative;
     });
   }
   EXPECT_GE(panels, 2);
