@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -280,6 +281,38 @@ TEST_F(DevDataFolder, EveryFontTheLayoutsNameIsBakedForBothScreenShapes) {
       }
     });
   }
+}
+
+// Every screen layout of both shapes is given in the virtual 1024 x 768
+// screen: an element placed beyond it is cut off or never drawn.
+TEST(DevDataLayouts, EveryScreenLiesWithinTheVirtualScreen) {
+  int screens = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(MB2_DATA_DIR)) {
+    if (entry.path().extension() != ".xml" || entry.path().parent_path().filename() != "dialogs") continue;
+    TiXmlDocument layout;
+    ASSERT_TRUE(layout.LoadFile(entry.path().string().c_str())) << entry.path();
+    if (std::string(layout.RootElement()->Value()) != "Screen") continue;
+    ++screens;
+    SCOPED_TRACE(entry.path().filename().string());
+    // Depth first with each element's absolute top-left.
+    const std::function<void(const TiXmlElement&, double, double)> visit = [&](const TiXmlElement& e, double ox,
+                                                                              double oy) {
+      double x = 0, y = 0, w = 0, h = 0;
+      e.QueryDoubleAttribute("pos_x", &x);
+      e.QueryDoubleAttribute("pos_y", &y);
+      e.QueryDoubleAttribute("width", &w);
+      e.QueryDoubleAttribute("height", &h);
+      x += ox;
+      y += oy;
+      const char* name = e.Attribute("name");
+      EXPECT_TRUE(x >= 0 && y >= 0 && x + w <= 1024.01 && y + h <= 768.01) << (name ? name : "?");
+      if (const TiXmlElement* children = e.FirstChildElement("Children")) {
+        for (const TiXmlElement* c = children->FirstChildElement(); c; c = c->NextSiblingElement()) visit(*c, x, y);
+      }
+    };
+    visit(*layout.RootElement(), 0, 0);
+  }
+  EXPECT_GE(screens, 20);
 }
 
 // The menus' quick-info box is the menu base's own (a code-set rectangle,
