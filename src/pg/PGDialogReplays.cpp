@@ -184,10 +184,15 @@ void CPGDialogReplays::FillList() {
     entry.rowId = m_list->AddRow(date);
     entry.dateCell = date;
     if (entry.product == 2) {
-      auto* icon = new CUIWidget("pg_dialog_replay_movie_product_wgt", u"", SUIRect{0, 0, 20, 20}, date);
+      constexpr float kIcon = 20;
+      auto* icon = new CUIWidget("pg_dialog_replay_movie_product_wgt", u"", SUIRect{0, 0, kIcon, kIcon}, date);
       icon->SetBackgroundColor(0xFFFFFFFF);
-      icon->AddInactiveArea({0, 0, 20, 20});
+      icon->AddInactiveArea({0, 0, kIcon, kIcon});
       icon->SetTexture("./base/gfx/ui/icon/icon_cindervault_small.tga", 0);
+      // The date is centred in the room right of the icon, which would
+      // otherwise cover its first digits.
+      const float room = kColumns[0].width - kIcon;
+      date->SetTextAlignHoriz(CUIWidget::kAlignUser, kIcon + std::max(0.0f, (room - date->GetTextWidth()) * 0.5f));
     }
     CUIButton* cells[3] = {
         Cell("pg_dialog_replay_movie_mapname_entry_btn", entry.mapTitle, kColumns[1].width),

@@ -4,14 +4,17 @@
 #include "pg/PGLayoutFile.h"
 #include "pg/PGLayoutNames.h"
 #include "pg/PGMenuMain.h"
+#include "gui/GUILocalization.h"
 #include "pg/PGMenuSingleplayer.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIEvent.h"
 #include "ui/UIScreenLayout.h"
 
 CPGStandInMenu::CPGStandInMenu(CUIWidget* desktop, CPGLayoutFile&& layout, CPGMain* main, int32_t previousMenuId,
-                               int32_t menuId, int32_t backMenuId)
-    : CPGMenuBase(desktop, std::move(layout), main, previousMenuId), m_menuId(menuId), m_backMenuId(backMenuId) {}
+                               int32_t menuId, int32_t backMenuId, const char* titleTag)
+    : CPGMenuBase(desktop, std::move(layout), main, previousMenuId), m_menuId(menuId), m_backMenuId(backMenuId) {
+  SetTitle(GetLocalizedText(titleTag));
+}
 
 void CPGStandInMenu::Back() {
   CUIDesktop* desktop = CUIDesktop::Instance();
@@ -31,7 +34,7 @@ int32_t CPGStandInMenu::OnKeyUp(const CUIKeyboardEvent* e) {
 CPGMenuLANPvP::CPGMenuLANPvP(CUIWidget* desktop, const std::u16string& /*nickname*/, CPGMain* main,
                              int32_t previousMenuId)
     : CPGStandInMenu(desktop, CPGLayoutFile(pglayout::kLanMenu, UIIsWideScreen() != 0), main, previousMenuId,
-                     kPGMenuLANPvP, kPGMenuMain) {}
+                     kPGMenuLANPvP, kPGMenuMain, "PgMnuMainLan") {}
 
 SMtMServiceParams SMtMServiceParams::FromConfig() {
   // Settings, not built in: a service moves, and its key is not ours to publish.
@@ -47,13 +50,13 @@ SMtMServiceParams SMtMServiceParams::FromConfig() {
 CPGMenuINetLobby::CPGMenuINetLobby(CUIWidget* desktop, const std::u16string& /*playerName*/, CPGMain* main,
                                    int32_t previousMenuId)
     : CPGStandInMenu(desktop, CPGLayoutFile(pglayout::kInternetMenu, false), main, previousMenuId, kPGMenuINetLobby,
-                     kPGMenuMain),
+                     kPGMenuMain, "PgMnuMainInternet"),
       m_service(SMtMServiceParams::FromConfig()) {}
 
 CPGMenuCampaignAddon2::CPGMenuCampaignAddon2(CUIWidget* desktop, CPGMain* main, int32_t previousMenuId)
     : CPGStandInMenu(desktop, CPGLayoutFile(pglayout::kCampaignAddon2Menu, false), main, previousMenuId,
-                     kPGMenuCampaignAddon2, kPGMenuSingleplayer) {}
+                     kPGMenuCampaignAddon2, kPGMenuSingleplayer, "PGSingleplayerCampaign") {}
 
 CPGMenuCampaignAddon2::CPGMenuCampaignAddon2(CUIWidget* desktop, CPGMain* main, int32_t previousMenuId, EPGWideLayout)
     : CPGStandInMenu(desktop, CPGLayoutFile(pglayout::kCampaignAddon2Menu, true), main, previousMenuId,
-                     kPGMenuCampaignAddon2, kPGMenuSingleplayer) {}
+                     kPGMenuCampaignAddon2, kPGMenuSingleplayer, "PGSingleplayerCampaign") {}

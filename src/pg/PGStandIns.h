@@ -27,8 +27,9 @@ T* PGCreateForScreen(A... args) {
 // A menu whose only way is back (the shared back button or Escape).
 class CPGStandInMenu : public CPGMenuBase {
  public:
+  // The title is the text of `titleTag`: the entry that leads here.
   CPGStandInMenu(CUIWidget* desktop, CPGLayoutFile&& layout, CPGMain* main, int32_t previousMenuId, int32_t menuId,
-                 int32_t backMenuId);
+                 int32_t backMenuId, const char* titleTag);
   int32_t GetMenuId() const override { return m_menuId; }
   // To a new main menu or single-player menu, as the real screen goes back.
   void Back() override;

@@ -106,8 +106,11 @@ void CUIMessageBoxDialog::BuildMessageLabel() {
   const std::u16string markup =
       u"<body><p style=\"text-align:center\" style=\"color:#ffff0000\">" + m_message + u"</p></body>";
   const SUIRect area = m_messageArea->GetRect();
-  new CUILabelExt("CUIMessageBoxDialog::pMessageLbl", markup, SUIRect{0, 0, area.Width() - 15, area.Height() - 15},
-                  m_messageArea);
+  // A text given to the constructor would be the label's plain text, drawn
+  // as it stands (tags and all); the markup goes in through SetText.
+  auto* label = new CUILabelExt("CUIMessageBoxDialog::pMessageLbl", u"",
+                                SUIRect{0, 0, area.Width() - 15, area.Height() - 15}, m_messageArea);
+  label->SetText(markup);
 }
 
 void CUIMessageBoxDialog::SetText(const std::u16string& message) {

@@ -9,7 +9,13 @@
 #include <string>
 
 #include "DevData.h"
+#include "DevDataAvatars.h"
 #include "SkirmishVisualContent.h"
+#include "base/FsFileSystem.h"
+#include "res/ResMain.h"
+#include "res/ResPlayerTemplate.h"
+#include "res/ResUnitAvatar.h"
+#include "res/ResUnitRTS.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -40,6 +46,25 @@ TEST(DevDataSkirmish, TheGameFolderHoldsTheSkirmishsDisplayFiles) {
   // The team colours and the lighting are authored under data/.
   EXPECT_EQ(authored, 2u);
   EXPECT_TRUE(fs::is_regular_file(game / "base/map/PVP/Duel_1vs1.map"));
+
+  // Every avatar can be made as a figure (its race is in the game data: a
+  // computer player raises its own at its shrine), and the language file
+  // names the skirmish's units.
+  {
+    CTestWorkingFolder cwd(game.string());
+    ASSERT_TRUE(CResMain::LoadAtStartup());
+    const CResMain& db = *CResMain::Instance();
+    for (const uint32_t id : kDevPlayerTemplates) {
+      SCOPED_TRACE(id);
+      const uint32_t unit = db.PlayerTemplateGet(id).GetAvatarUnitID();
+      ASSERT_TRUE(db.UnitExistsAvatar(unit));
+      EXPECT_TRUE(db.RaceExists(db.UnitGetAvatar(unit).GetRace()));
+    }
+    ASSERT_TRUE(db.UnitExistsRTS(69));
+    EXPECT_EQ(db.UnitGetRTS(69).CResLocaStrings::GetName(), u"Worker");
+  }
+  CResMain::Destroy();
+  CFsFileSystem::Destroy();
 }
 
 }  // namespace

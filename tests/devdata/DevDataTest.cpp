@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -21,12 +22,14 @@
 #include "gui/GUIFactory.h"
 #include "pg/PGLayoutNames.h"
 #include "res/ResMain.h"
+#include "resbuild/ResGameDataWriter.h"
 #include "rpg/RPGData.h"
 #include "rpg/RPGFigureBase.h"
 #include "support/TempFolder.h"
 #include "trn/TrnAtmosphere.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIFactory.h"
+#include "ui/UIFont.h"
 #include "ui/UIScreenLayer.h"
 #include "ui/UIToolkit.h"
 #include "vis/render/VisAtmosphereSky.h"
@@ -280,6 +283,125 @@ TEST_F(DevDataFolder, EveryFontTheLayoutsNameIsBakedForBothScreenShapes) {
   }
 }
 
+// Every screen layout of both shapes is given in the virtual 1024 x 768
+// screen: an element placed beyond it is cut off or never drawn.
+TEST(DevDataLayouts, EveryScreenLiesWithinTheVirtualScreen) {
+  int screens = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(MB2_DATA_DIR)) {
+    if (entry.path().extension() != ".xml" || entry.path().parent_path().filename() != "dialogs") continue;
+    TiXmlDocument layout;
+    ASSERT_TRUE(layout.LoadFile(entry.path().string().c_str())) << entry.path();
+    if (std::string(layout.RootElement()->Value()) != "Screen") continue;
+    ++screens;
+    SCOPED_TRACE(entry.path().filename().string());
+    // Depth first with each element's absolute top-left.
+    const std::function<void(const TiXmlElement&, double, double)> visit = [&](const TiXmlElement& e, double ox,
+                                                                              double oy) {
+      double x = 0, y = 0, w = 0, h = 0;
+      e.QueryDoubleAttribute("pos_x", &x);
+      e.QueryDoubleAttribute("pos_y", &y);
+      e.QueryDoubleAttribute("width", &w);
+      e.QueryDoubleAttribute("height", &h);
+      x += ox;
+      y += oy;
+      const char* name = e.Attribute("name");
+      EXPECT_TRUE(x >= 0 && y >= 0 && x + w <= 1024.01 && y + h <= 768.01) << (name ? name : "?");
+      if (const TiXmlElement* children = e.FirstChildElement("Children")) {
+        for (const TiXmlElement* c = children->FirstChildElement(); c; c = c->NextSiblingElement()) visit(*c, x, y);
+      }
+    };
+    visit(*layout.RootElement(), 0, 0);
+  }
+  EXPECT_GE(screens, 20);
+}
+
+// The menus' quick-info box is the menu base's own (a code-set rectangle,
+// the same in both screen shapes); no element of a menu's layout or of its
+// wide twin may lie over it.
+TEST_F(DevDataFolder, NoLayoutElementCoversTheQuickInfoBoxInEitherShape) {
+  struct SCase {
+    const char* layout;
+    float top, bottom;  // the box spans x 311 to 719
+  };
+  const SCase cases[] = {{pglayout::kMainMenu, 570, 628},
+                         {pglayout::kSingleplayerMenu, 570, 628},
+                         {pglayout::kSkirmishSetupMenu, 679, 737},
+                         {pglayout::kSkirmishPrepareMenu, 679, 737}};
+  for (const SCase& c : cases) {
+    for (const std::string& relative : {Relative(c.layout), Twin(Relative(c.layout))}) {
+      SCOPED_TRACE(relative);
+      TiXmlDocument layout;
+      ASSERT_TRUE(layout.LoadFile(InGame(relative).c_str()));
+      const TiXmlElement* children = layout.RootElement()->FirstChildElement("Children");
+      ASSERT_NE(children, nullptr);
+      for (const TiXmlElement* e = children->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        double x = 0, y = 0, w = 0, h = 0;
+        e->QueryDoubleAttribute("pos_x", &x);
+        e->QueryDoubleAttribute("pos_y", &y);
+        e->QueryDoubleAttribute("width", &w);
+        e->QueryDoubleAttribute("height", &h);
+        const bool overlaps = x < 719 && x + w > 311 && y < c.bottom && y + h > c.top;
+        EXPECT_FALSE(overlaps) << e->Attribute("name");
+      }
+    }
+  }
+}
+
+// The avatar panel makes a new avatar from its layout's base-game template
+// as it is built; without one (id 0) it logs a warning and shows no avatar.
+// Its panel layout ("extern_xml") is its child and must fit inside it.
+TEST_F(DevDataFolder, EveryAvatarPanelNamesADevTemplateAndHoldsItsPanelLayout) {
+  int panels = 0;
+  for (const std::string& relative : AllLayouts()) {
+    TiXmlDocument layout;
+    ASSERT_TRUE(layout.LoadFile(InGame(relative).c_str()));
+    ForEachElement(layout.RootElement(), [&](const TiXmlElement& e) {
+      if (std::string(e.Value()) != "GUICreateLoadAvatarWidget") return;
+      ++panels;
+      const char* id = e.Attribute("playertemplateid");
+      ASSERT_NE(id, nullptr) << relative;
+      EXPECT_NE(std::find(std::begin(kDevPlayerTemplates), std::end(kDevPlayerTemplates), std::stoul(id)),
+                std::end(kDevPlayerTemplates))
+          << relative << ": " << id;
+      // Its panel layout must fit inside: a part outside takes no clicks.
+      TiXmlDocument panel;
+      ASSERT_TRUE(panel.LoadFile(InGame(e.Attribute("extern_xml")).c_str()));
+      double width = 0, panelWidth = 0;
+      e.QueryDoubleAttribute("width", &width);
+      panel.RootElement()->QueryDoubleAttribute("width", &panelWidth);
+      EXPECT_GE(width, panelWidth) << relative;
+    });
+  }
+  EXPECT_GE(panels, 2);
+}
+
+// The menus' quick-info line is one plain label 400 units wide: a longer
+// text runs out of its box. Measured in the default font of every screen
+// shape, scaled to the 1024-unit virtual width.
+TEST_F(DevDataFolder, EveryQuickInfoTextFitsItsLineInEveryScreenShape) {
+  CTestWorkingFolder cwd(Game());
+  InitUIToolkit(1024, 768, false, "", nullptr, nullptr, nullptr);
+  std::ifstream source(std::string(MB2_DATA_DIR) + "/base/data/english.cff.txt", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
+  const std::vector<SDevDataText> texts = ParseLanguageSource(text, "english.cff.txt");
+  TiXmlDocument settings;
+  ASSERT_TRUE(settings.LoadFile(InGame("base/ui/fonts/FontSettings.xml").c_str()));
+  int shapes = 0;
+  ForEachElement(settings.RootElement(), [&](const TiXmlElement& e) {
+    const TiXmlElement* group = e.Parent() ? e.Parent()->ToElement() : nullptr;
+    if (std::string(e.Value()) != "FontDefault" || !group) return;
+    ++shapes;
+    const float toVirtual = 1024.0f / std::stof(group->Attribute("width"));
+    CUIFont font(e.Attribute("filename"));
+    for (const SDevDataText& t : texts) {
+      if (t.tag.size() < 2 || t.tag.compare(t.tag.size() - 2, 2, "QI") != 0) continue;
+      EXPECT_LE(font.GetTextWidth(t.text) * toVirtual, 400.0f) << t.tag << " at " << group->Attribute("width");
+    }
+  });
+  EXPECT_GE(shapes, 2);
+  ShutdownUIToolkit();
+}
+
 // The seed makes a windowed 1024 x 768 start without a hardware check, and a
 // rerun leaves the settings the player has made since.
 TEST_F(DevDataFolder, TheSeedConfigIsWrittenOnlyIntoAUserFolderWithoutOne) {
@@ -314,6 +436,30 @@ TEST(DevDataLanguageSource, ReadsTagsAndTextsAndNamesTheLineOfAnError) {
       EXPECT_STREQ(e.what(), "x.cff.txt:2: expected \"Tag = Text\"");
     }
   }
+}
+
+TEST(DevDataLanguageSource, RecordTagsFillTheirTablesAndPlainTagsTheInterfaceStrings) {
+  resbuild::LanguageFile language;
+  AddLanguageText(language, {"PgMnuMainQuit", u"Quit"});
+  AddLanguageText(language, {"@UnitRTS 69", u"Worker |  Gathers goods. "});
+  AddLanguageText(language, {"@BuildingRTS  131", u"Headquarters"});
+  AddLanguageText(language, {"@Resource 7", u"Stone | a | b"});
+  ASSERT_EQ(language.uiStrings.size(), 1u);
+  EXPECT_EQ(language.uiStrings[0].tag, "PgMnuMainQuit");
+  ASSERT_EQ(language.unitsRTS.size(), 1u);
+  EXPECT_EQ(language.unitsRTS[0].id, 69u);
+  EXPECT_EQ(language.unitsRTS[0].name, u"Worker");
+  EXPECT_EQ(language.unitsRTS[0].description, u"Gathers goods.");
+  ASSERT_EQ(language.buildingsRTS.size(), 1u);
+  EXPECT_EQ(language.buildingsRTS[0].name, u"Headquarters");
+  EXPECT_EQ(language.buildingsRTS[0].description, u"");
+  ASSERT_EQ(language.resources.size(), 1u);
+  EXPECT_EQ(language.resources[0].description, u"a | b");  // only the first bar divides
+  for (const char* bad : {"@Nope 1", "@UnitRTS", "@UnitRTS x", "@UnitRTS -1", "@UnitRTS 1 2", "@UnitRTS 99999999999"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(AddLanguageText(language, {bad, u"x"}), std::runtime_error);
+  }
+  EXPECT_EQ(language.unitsRTS.size(), 1u);
 }
 
 // Layouts are data: a texture name never makes devdata write outside the

@@ -56,7 +56,7 @@ inline void GlTestWriteGround(const CTestTempFolder& folder, const CGdWorld& wor
     spec.width = spec.height = 16;
     const uint32_t colour = slotColour(slot);
     // A faint check so that the texture's scale shows.
-    spec.pixels = [colour](uint32_t x, uint32_t y, uint32_t, uint32_t, uint32_t) {
+    spec.pixels = [colour](uint32_t, uint32_t, uint32_t x, uint32_t y, uint32_t) {
       return ((x / 4 + y / 4) % 2) ? colour : colour - 0x00101010u;
     };
     folder.WriteFile(world.GetTerrainTexture(slot).Name + ".tga", TestWriteTga(spec));

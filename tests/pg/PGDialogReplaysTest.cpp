@@ -134,6 +134,9 @@ TEST_F(PgReplaysTest, OnlyGoodReplaysOfThisGameAreListedAndAddon1OnesOnlyWithThe
   EXPECT_EQ(addon.product, 2);
   ASSERT_NE(addon.dateCell, nullptr);
   EXPECT_NE(addon.dateCell->FindChild("pg_dialog_replay_movie_product_wgt"), nullptr);
+  // The date is placed right of the icon (the test desktop has no font to measure it by).
+  EXPECT_EQ(addon.dateCell->GetTextAlignHoriz(), CUIWidget::kAlignUser);
+  EXPECT_EQ(d->GetEntries()[1].dateCell->GetTextAlignHoriz(), CUIWidget::kAlignCenter);
   EXPECT_EQ(d->GetEntries()[1].dateCell->FindChild("pg_dialog_replay_movie_product_wgt"), nullptr);
 }
 

@@ -181,6 +181,7 @@ TEST_F(PgMenuTest, TheSingleplayerMenuOffersTheAddonEntriesOnlyWithTheAddon) {
   Frame();
   Click("pg_menu_singleplayer_campaign_addon2_btn");
   EXPECT_EQ(MenuId(), kPGMenuCampaignAddon2);
+  EXPECT_EQ(Menu()->GetTitleLabel()->GetText(), u"TAG NOT FOUND: PGSingleplayerCampaign");
   Frame();
   Escape();
   EXPECT_EQ(MenuId(), kPGMenuSingleplayer);
@@ -194,6 +195,8 @@ TEST_F(PgMenuTest, TheMultiplayerStandInsLeadBackAndTheInternetEntryReadsItsServ
   Boot();
   Click("pg_menu_main_lan_btn");
   EXPECT_EQ(MenuId(), kPGMenuLANPvP);
+  // Stand-ins are titled after the entry that leads there.
+  EXPECT_EQ(Menu()->GetTitleLabel()->GetText(), u"TAG NOT FOUND: PgMnuMainLan");
   Frame();
   // The shared elements: the options button's quick info, none for the back button.
   Click("pg_menu_base_options_btn");
@@ -212,6 +215,7 @@ TEST_F(PgMenuTest, TheMultiplayerStandInsLeadBackAndTheInternetEntryReadsItsServ
   CConfig::Instance()->SetString("pregame", "mtm_host", "lobby.example");
   Click("pg_menu_main_internet_btn");
   ASSERT_EQ(MenuId(), kPGMenuINetLobby);
+  EXPECT_EQ(Menu()->GetTitleLabel()->GetText(), u"TAG NOT FOUND: PgMnuMainInternet");
   const SMtMServiceParams& service = static_cast<CPGMenuINetLobby*>(Menu())->GetServiceParams();
   EXPECT_EQ(service.host, "lobby.example");
   EXPECT_EQ(service.port, 30140);

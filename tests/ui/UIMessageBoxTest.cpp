@@ -7,6 +7,7 @@
 #include "ui/UICanvas.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIEvent.h"
+#include "ui/UILabelExt.h"
 #include "ui/UIMessageBoxDialog.h"
 #include "ui/UIScrollView.h"
 
@@ -69,4 +70,18 @@ TEST_F(UIMessageBox, SetTextKeepsOneMessageLabelAndEscapeClosesTheBoxAsCancel) {
   ui.Frame();
   EXPECT_EQ(spy.results, std::vector<EMessageBoxResult>{kMessageBoxCancel});
   EXPECT_EQ(ui.Desktop().FindChild("UIMessageBoxDialog"), nullptr);  // closed: no second result can follow
+}
+
+TEST_F(UIMessageBox, TheMessageIsRichTextAndNeverItsMarkupDrawnAsPlainText) {
+  CUIMessageBoxDialog* box = Open(kMessageBoxButtonsYesNo);
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "as built" : "after SetText");
+    auto* label = dynamic_cast<CUILabelExt*>(box->FindChild("CUIMessageBoxDialog::pMessageLbl"));
+    ASSERT_NE(label, nullptr);
+    const std::u16string message = pass == 0 ? u"a &lt; b" : u"second";
+    EXPECT_NE(label->GetText().find(u">" + message + u"</p>"), std::u16string::npos);
+    // The widget's own text is drawn as it stands: it must stay empty.
+    EXPECT_EQ(label->CUIWidget::GetText(), u"");
+    box->SetText(u"second");
+  }
 }

@@ -6,6 +6,17 @@ game="$1"
 folder="$(mktemp -d)"
 trap 'rm -rf "$folder"' EXIT
 cd "$folder"
+# A windowed start without the hardware check: on a first start the check
+# asks through a message box, which on a server with fonts (where the box
+# can be drawn) waits for an answer nobody gives.
+mkdir -p "$folder/Mythbinder2"
+cat > "$folder/Mythbinder2/config.xml" << 'EOF'
+<?xml version="1.0" encoding="utf-8" ?>
+<config>
+    <application fullscreen="0" screenwidth="1024" screenheight="768" />
+    <meta forcechecksettings="0" forcecheckdriver="0" />
+</config>
+EOF
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 XDG_DOCUMENTS_DIR="$folder" XDG_RUNTIME_DIR="$folder" MB2_MAX_FRAMES=3 MB2_DISPLAY_DEVICE=gl \
   xvfb-run -a -s "-screen 0 1280x1024x24" "$game"

@@ -135,9 +135,7 @@ class CStager {
       if (EndsWith(relative, kLanguageSourceSuffix)) {
         const std::string target = relative.substr(0, relative.size() - 4);  // without ".txt"
         resbuild::LanguageFile language;
-        for (const SDevDataText& t : ParseLanguageSource(ReadFile(file), relative)) {
-          language.uiStrings.push_back({1, t.tag, t.text});
-        }
+        for (const SDevDataText& t : ParseLanguageSource(ReadFile(file), relative)) AddLanguageText(language, t);
         Generate(target, resbuild::LanguageFileBytes(language));
         continue;
       }
@@ -260,6 +258,34 @@ std::vector<SDevDataText> ParseLanguageSource(const std::string& source, const s
     texts.push_back({tag, Utf8ToWide(Trim(trimmed.substr(equals + 1)))});
   }
   return texts;
+}
+
+void AddLanguageText(resbuild::LanguageFile& language, const SDevDataText& text) {
+  if (text.tag.empty() || text.tag.front() != '@') {
+    language.uiStrings.push_back({1, text.tag, text.text});
+    return;
+  }
+  std::istringstream words(text.tag.substr(1));
+  std::string table, id, rest;
+  words >> table >> id;
+  const bool decimal = !id.empty() && id.size() <= 9 && std::all_of(id.begin(), id.end(), [](char c) {
+    return c >= '0' && c <= '9';
+  });
+  const std::pair<const char*, std::vector<resbuild::LocaEntry>*> tables[] = {
+      {"UnitRTS", &language.unitsRTS}, {"UnitNPC", &language.unitsNPC}, {"BuildingRTS", &language.buildingsRTS},
+      {"Object", &language.objects},   {"Resource", &language.resources}};
+  const auto found = std::find_if(std::begin(tables), std::end(tables), [&](const auto& t) { return table == t.first; });
+  if (!decimal || (words >> rest) || found == std::end(tables)) {
+    throw std::runtime_error("language text \"" + text.tag + "\": expected \"@Table id\" of a known table");
+  }
+  const size_t bar = text.text.find(u'|');
+  const auto trim = [](std::u16string s) {
+    while (!s.empty() && s.back() == u' ') s.pop_back();
+    while (!s.empty() && s.front() == u' ') s.erase(s.begin());
+    return s;
+  };
+  found->second->push_back({static_cast<uint32_t>(std::stoul(id)), trim(text.text.substr(0, bar)),
+                            bar == std::u16string::npos ? std::u16string() : trim(text.text.substr(bar + 1))});
 }
 
 SDevDataReport StageGameFolder(const SDevDataOptions& options) {

@@ -19,6 +19,9 @@ void DevAddAvatarContent(resbuild::GameData& data) {
     // Each template has an avatar of its own: unit 5000 + template id.
     resbuild::UnitAvatar avatar;
     avatar.base.id = 5000 + id;
+    // Race 1, the skirmish's own: a figure of a race the game data lacks
+    // cannot be made (a computer player raising its avatar ended the game).
+    avatar.base.race = 1;
     avatar.head = 1;
     avatar.level = 1;
     const std::string name = "Avatar " + std::to_string(id);

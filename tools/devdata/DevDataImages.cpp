@@ -149,10 +149,13 @@ SDevImage DevPlaceholderImage(const std::string& path) {
     }
     return image;
   }
+  // The message box stands over other dialogs: framed, so that it stands out.
+  if (Contains(n, "message_box/message_back")) return Panel(256, 128, Argb(255, 30, 26, 22), gold, 2);
   if (Contains(n, "background") || Contains(n, "_back.") || Contains(n, "credits")) {
     return Panel(256, 256, Argb(255, 38, 44, 62), Argb(255, 38, 44, 62), 0);
   }
-  if (Contains(n, "box") || Contains(n, "headline") || Contains(n, "dialog") || Contains(n, "panel")) {
+  if (Contains(n, "box") || Contains(n, "headline") || Contains(n, "dialog") || Contains(n, "panel") ||
+      Contains(n, "character_screen")) {
     return Panel(128, 64, Argb(220, 40, 34, 28), gold, 2);
   }
   const uint32_t h = NameHash(n);

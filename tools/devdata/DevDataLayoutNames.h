@@ -47,7 +47,21 @@ inline constexpr const char* kDevCodeTextures[] = {
     "base/gfx/ui/main_menu/main_playback_column_middle_over.tga",
     "base/gfx/ui/main_menu/main_playback_column_middle_down.tga", "base/gfx/ui/main_menu/main_playback_column_big_up.tga",
     "base/gfx/ui/main_menu/main_playback_column_big_over.tga", "base/gfx/ui/main_menu/main_playback_column_big_down.tga",
-    "base/gfx/ui/icon/icon_cindervault_small.tga"};
+    "base/gfx/ui/icon/icon_cindervault_small.tga", "base/gfx/ui/icon/icon_cindervault_big.tga",
+    // The avatar panel's backgrounds per view, full and small.
+    "base/gfx/ui/main_menu/main_character_screen_back_left_small.tga",
+    "base/gfx/ui/main_menu/main_character_screen_saved_back_left.tga",
+    "base/gfx/ui/main_menu/main_character_screen_saved_back_left_small.tga",
+    "base/gfx/ui/main_menu/main_character_screen_template_back_left.tga",
+    "base/gfx/ui/main_menu/main_character_screen_template_back_left_small.tga",
+    "base/gfx/ui/main_menu/main_character_screen_back_left_import.tga",
+    "base/gfx/ui/main_menu/main_character_screen_back_left_import_small.tga",
+    "base/gfx/ui/main_menu/main_character_screen_empty_back_left.tga",
+    "base/gfx/ui/main_menu/main_character_screen_empty_back_left_small.tga",
+    // The message box: its back and its buttons' four states.
+    "base/gfx/ui/message_box/message_back.tga", "base/gfx/ui/message_box/choose_button_big_up.tga",
+    "base/gfx/ui/message_box/choose_button_big_disabled.tga", "base/gfx/ui/message_box/choose_button_big_over.tga",
+    "base/gfx/ui/message_box/choose_button_big_down.tga"};
 
 // The cursor list, and the folder of the credits' slide show.
 inline constexpr const char* kDevCursorFile = "base/gfx/ui/cursor/MouseCursors.xml";
