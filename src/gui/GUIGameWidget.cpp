@@ -249,7 +249,8 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
   // leave their slots null.
   const CGeoVector3 start(kCameraStart[0], kCameraStart[1], kCameraStart[2]);
   m_cameras[kCameraIso] = std::make_unique<CVisIsoCameraController>(m_view, "game_widget_isocamera", start);
-  m_visMain->SetFOWDisplayFlag(true, true);
+  // Not remembered: a fog the game's option switched off stays off.
+  m_visMain->SetFOWDisplayFlag(true, false);
   m_visMain->SetMaxDistance(kFarFilterDistance);
   m_currentCamera = m_cameras[kCameraIso].get();
 
@@ -647,7 +648,7 @@ void CGUIGameWidget::SetCameraMode(uint32_t mode) {
   CVisCameraController* camera = GetCameraController(mode);
   if (!camera) return;
   if (m_visMain) {
-    m_visMain->SetFOWDisplayFlag(mode == kCameraIso, true);
+    m_visMain->SetFOWDisplayFlag(mode == kCameraIso, false);
     m_visMain->SetMaxDistance(mode == kCameraIso ? kFarFilterDistance
                                                  : CConfig::Instance()->GetFloat("VisMain", "FilterMaxDistance", 100.0f));
   }

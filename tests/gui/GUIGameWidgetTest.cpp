@@ -435,6 +435,31 @@ TEST_F(GUIGameWidgetTest, CameraModesAndTheirCycleThroughIsoFreeAndDebug) {
   EXPECT_EQ(widget->GetVisMain()->GetMaxDistance(), CGUIGameWidget::kFarFilterDistance);
 }
 
+// The game's fog option (read in debug mode) decides whether the fog of war
+// shows: the widget's start and its camera modes show or hide it only while
+// the option has it on.
+TEST_F(GUIGameWidgetTest, AFogOfWarTheOptionSwitchedOffStaysOffThroughTheStartAndTheCameraModes) {
+  CConfig::Instance()->SetInt("gui", "sp_start_immediate", 1);
+  CConfig::Instance()->SetInt("VisMain", "debugmode", 1);
+  CConfig::Instance()->SetInt("VisMain", "OptionEnableFOW", 0);
+  widget->LoadMapFile("map/test.map", LogTestGameSetup(1, false), 0, 0, nullptr, 0);
+  CVisMain& vis = *widget->GetVisMain();
+  EXPECT_FALSE(vis.IsFOWDisplayFlagSet());
+  widget->SetCameraController(CGUIGameWidget::kCameraFree,
+                              std::make_unique<CStandInCamera>(CGUIGameWidget::kCameraFree, widget->GetView()));
+  widget->SetCameraMode(CGUIGameWidget::kCameraFree);
+  widget->SetCameraMode(CGUIGameWidget::kCameraIso);
+  EXPECT_FALSE(vis.IsFOWDisplayFlagSet());
+
+  // Switched on for good, the camera modes hide and show it again.
+  vis.SetFOWDisplayFlag(true, true);
+  EXPECT_TRUE(vis.IsFOWDisplayFlagSet());
+  widget->SetCameraMode(CGUIGameWidget::kCameraFree);
+  EXPECT_FALSE(vis.IsFOWDisplayFlagSet());
+  widget->SetCameraMode(CGUIGameWidget::kCameraIso);
+  EXPECT_TRUE(vis.IsFOWDisplayFlagSet());
+}
+
 TEST_F(GUIGameWidgetTest, ReleaseAndDestructionLeaveNoListsBehind) {
   CTestPluginScope scripts;  // the games run the script runtime
   scripts.Edit([](SGdPlugins& p) { ScriptRegisterPlugins(p); });

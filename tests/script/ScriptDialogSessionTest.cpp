@@ -1,13 +1,14 @@
 // The conversation of the dialog map played through the session, with the
-// game's own script runtime: the answers travel as command 4035 and the
-// interface's close as command 4034, each sent before a step and run inside
-// it. The talk chain's start and stop events are given between steps, as the
-// chain gives them inside one (the avatar's walk to the NPC is the job tests'
-// business).
+// game's own script runtime and nothing but the test's figures in the world:
+// the player's talk order travels as command 4017 and walks the avatar to the
+// NPC, whose talk chain reports the dialog; the answers travel as command
+// 4035 and the interface's close as command 4034, each sent before a step and
+// run inside it.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdPlayer.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gd/job/GdJob.h"
+#include "gd/job/GdJobChainTalk.h"
+#include "gd/job/GdJobManager.h"
 #include "log/LogCmdSender.h"
 #include "log/LogGameStart.h"
 #include "log/LogTypeBase.h"
@@ -41,7 +45,7 @@ go:AddTransition("talkable", m:AddState("done"))
   :AddAction(CScriptActionSetDialog("npc_Bob", CScriptActionSetDialog.Normal))
 )";
 
-// The NPC of the dialog script.
+// The NPC of the dialog script, on no team.
 void AddTalkNpc(CGdMain& /*main*/) {
   SGdFigureCreateInfo info;
   info.x = 24.0f;
@@ -63,13 +67,39 @@ class ScriptDialogSessionTest : public ::testing::Test {
     map.WriteDialogScript("NPC_BOB", CScriptDialogMap::kDialogScript);
     CLogTeamSetupList teams;
     teams.Add(LogTestTeamSetup());
-    LogTestWriteMap(kTalkMapFile, 3, &teams, true, 32, &AddTalkNpc);
+    LogTestWriteMap(kTalkMapFile, 3, &teams, true, 32, &AddTalkNpc, false);
     session.StartMap(kTalkMapFile, LogTestGameSetup());
     Script().AddListener(&heard, "interface");
   }
   ~ScriptDialogSessionTest() override { Script().RemoveListener(&heard); }
 
   CGdMain& Main() { return *session.Game().GetSession().GetGdMain(); }
+  CGdFigure& Npc() {
+    return *dynamic_cast<CGdFigure*>(Main().GetIdAdministration().GetEntityByScriptTag("npc_Bob"));
+  }
+  // The player's avatar, 20 m from the NPC, as the party's spawn places it.
+  CGdFigure& AddAvatar() {
+    Main().MakeCurrent();
+    SGdFigureCreateInfo info;
+    info.x = 10.0f;
+    info.z = 10.0f;
+    info.owner = Player().GetId();
+    info.team = Player().GetTeam();
+    info.task = CGdFigure::kTaskAvatar;
+    info.unit = &CResMain::Instance()->UnitGetRTS(gdtest::kUnitWarrior);
+    CGdFigure* avatar = CreateGdFigure(info);
+    avatar->GetJobManager().EnsureChain();
+    Player().SetAvatarFigure(avatar->GetId());
+    return *avatar;
+  }
+  static uint32_t ChainOf(const CGdFigure& figure) {
+    const CGdJobChain* chain = figure.GetJobManager().GetCurrentJobChain();
+    return chain ? chain->GetType() : 0;
+  }
+  static uint32_t JobOf(const CGdFigure& figure) {
+    const CGdJobChain* chain = figure.GetJobManager().GetCurrentJobChain();
+    return chain && chain->GetCurrentJob() ? chain->GetCurrentJob()->GetType() : 0;
+  }
   CScriptMain& Script() { return static_cast<CScriptMain&>(Main().GetScriptMain()); }
   uint32_t Step() { return session.Game().GetTrigger().GetStep(); }
   CGdPlayer& Player() {
@@ -101,14 +131,42 @@ class ScriptDialogSessionTest : public ::testing::Test {
   CRecordingScriptListener heard;
 };
 
-TEST_F(ScriptDialogSessionTest, AnswersAndTheCloseReachTheDialogScriptAsCommands) {
+TEST_F(ScriptDialogSessionTest, TheTalkOrderAnswersAndTheCloseReachTheDialogScriptAsCommands) {
   CTestCommandsRecorder commands;
+  CGdFigure& avatar = AddAvatar();
+  const uint32_t npc = Npc().GetId();
+  // The map script makes the NPC talkable in its first steps.
+  session.Run(3);
   ASSERT_EQ(State(), "idle");
+  // The player's order: the avatar walks to the NPC in its talk chain.
+  session.At(Step() + 1, [npc](CLogCmdSender& c) { c.SendCmdTalkTo(npc); });
   // An answer heard while "idle" is current is discarded when "talking"
   // becomes current: it never takes "yes".
-  session.At(Step() + 1, [](CLogCmdSender& c) { c.SendCmdDialogAnswer("txt_Yes", 1); });
+  session.At(Step() + 2, [](CLogCmdSender& c) { c.SendCmdDialogAnswer("txt_Yes", 1); });
   session.Run(2);
-  Player().NotifyDialogStarted("pl_Human", "npc_Bob");
+  ASSERT_EQ(ChainOf(avatar), kGdJobChainTalk);
+  EXPECT_EQ(JobOf(avatar), kGdJobGoto);
+  for (int i = 0; i < 80 && JobOf(avatar) != kGdJobTalk; ++i) {
+    session.Run(1);
+    // Nothing but the talk chain runs on the way: no fight breaks it off.
+    ASSERT_EQ(ChainOf(avatar), kGdJobChainTalk) << "step " << Step();
+  }
+  ASSERT_EQ(JobOf(avatar), kGdJobTalk);
+  const float dx = avatar.GetPosition().x - Npc().GetPosition().x;
+  const float dz = avatar.GetPosition().z - Npc().GetPosition().z;
+  const float apart = std::sqrt(dx * dx + dz * dz);
+  EXPECT_GE(apart, 2.0f);
+  EXPECT_LE(apart, 4.0f);
+  // The NPC answers with a talk chain of its own that reports nothing, and
+  // its dialog aspect counts the avatar as a talker.
+  const auto* answer = dynamic_cast<const CGdJobChainTalk*>(Npc().GetJobManager().GetCurrentJobChain());
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(answer->GetPartner(), avatar.GetId());
+  EXPECT_EQ(answer->GetSignalEvent(), 0u);
+  EXPECT_EQ(JobOf(Npc()), kGdJobTalk);
+  const auto* dialog = static_cast<const CGdAspectDialog*>(Npc().GetAspect(kGdAspectTypeDialog));
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->GetParticipants(), (std::vector<uint32_t>{avatar.GetId()}));
   RunUntil("talking");
   EXPECT_EQ(Heard("dialog begin pl_Human npc_Bob"), 1u);
   session.Run(3);
@@ -136,11 +194,10 @@ TEST_F(ScriptDialogSessionTest, AnswersAndTheCloseReachTheDialogScriptAsCommands
   EXPECT_NE(std::find(commands.calls.begin(), commands.calls.end(),
                       "DoCmdDialogEnd " + std::to_string(Player().GetId())),
             commands.calls.end());
-  Player().NotifyDialogStopped("pl_Human", "npc_Bob");
+  EXPECT_EQ(ChainOf(avatar), kGdJobChainIdle);
+  EXPECT_EQ(ChainOf(Npc()), kGdJobChainIdle);
+  EXPECT_TRUE(dialog->GetParticipants().empty());
   RunUntil("idle");
-  const auto* dialog = static_cast<const CGdAspectDialog*>(
-      Main().GetIdAdministration().GetEntityByScriptTag("npc_Bob")->GetAspect(kGdAspectTypeDialog));
-  ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->GetType(), 2u);
 }
 

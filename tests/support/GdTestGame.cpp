@@ -614,7 +614,7 @@ CTestGame::CTestGame(const SOptions& options) {
   weather.AddWeatherEntry({"rain", 30});
   weather.AddWeatherEntry({"storm", 5});
   m_main->GetTriggerManager().Schedule(&weather, CGdWeatherManager::kPeriod, CGdWeatherManager::kReasonCheck);
-  for (uint32_t i = 0; i < kActors; ++i) {
+  for (uint32_t i = 0; options.standIns && i < kActors; ++i) {
     const float x = static_cast<float>(map.Next(400)) * 0.1f;
     const float z = static_cast<float>(map.Next(400)) * 0.1f;
     registry.RegisterEntity(new CTestActor(map.Next(0xFFFF), x, z));

@@ -37,6 +37,9 @@ class CTestGame {
     uint32_t seed = 1;
     // The figures the game starts with, half of each team.
     uint32_t actors = 16;
+    // The stand-in actors that spawn figures and order them to fight through
+    // the game's generator; a quiet world goes without them.
+    bool standIns = true;
     // The side of the square (from the origin, in metres) the figures start
     // in; benchmarks widen it with the count to keep the density.
     float spread = 40.0f;

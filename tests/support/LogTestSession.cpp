@@ -93,8 +93,9 @@ CLogTeamSetup LogTestTeamSetup() {
 }
 
 void LogTestWriteMap(const std::string& path, uint32_t seed, const CLogTeamSetupList* teams, bool description,
-                     uint16_t side, const std::function<void(CGdMain&)>& populate) {
-  CTestGame game(CTestGame::SOptions{.width = side, .height = side, .seed = seed, .actors = populate ? 0u : 12u});
+                     uint16_t side, const std::function<void(CGdMain&)>& populate, bool standIns) {
+  CTestGame game(CTestGame::SOptions{
+      .width = side, .height = side, .seed = seed, .actors = populate ? 0u : 12u, .standIns = standIns});
   game.Main().MakeCurrent();
   game.Main().CreatePlayerKit("kit1");
   if (populate) populate(game.Main());

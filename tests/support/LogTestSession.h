@@ -87,11 +87,13 @@ CLogTeamSetup LogTestTeamSetup();
 // given seed), a player-kit entity and portal point for "kit1", the team
 // setups (chunk 9000, unless `teams` is null) and a description (chunk 9010,
 // unless `description` is false). With `populate` the map holds the test's
-// own entities instead of the actors (a quiet world where a conversation is
-// not broken off by a fight): `populate` adds them after the player kit.
+// own entities instead of the fighting figures: `populate` adds them after
+// the player kit. The stand-in actors, which spawn figures and order fights
+// whatever the map holds, stay unless `standIns` is false (a quiet world,
+// where nothing the test did not add moves or fights).
 void LogTestWriteMap(const std::string& path, uint32_t seed, const CLogTeamSetupList* teams,
                      bool description = true, uint16_t side = 32,
-                     const std::function<void(CGdMain&)>& populate = {});
+                     const std::function<void(CGdMain&)>& populate = {}, bool standIns = true);
 
 // A game setup for the test maps: one human player (global player 100) in
 // slot 0 of team "left", and a computer player in slot 1 when asked.

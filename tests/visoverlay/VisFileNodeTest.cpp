@@ -19,6 +19,8 @@
 #include "support/GdTestEntities.h"
 #include "support/TempFolder.h"
 #include "gd/core/GdPoint2.h"
+#include "vis/core/VisCache.h"
+#include "vis/core/VisManager.h"
 #include "vis/node/VisConstructionRallyPoint.h"
 #include "vis/node/VisFileNode.h"
 #include "vis/node/VisWayPoint.h"
@@ -132,6 +134,38 @@ TEST_F(VisFileNodeTest, OnlyUnflaggedPartsOfOtherKindsThanOneToThreeHangBelowThe
   ASSERT_EQ(node.GetMainNode()->GetChildren().GetCount(), 1u);
   auto* part = static_cast<CDrwMeshFileNode*>(node.GetMainNode()->GetChildren()[0]);
   EXPECT_EQ(part->GetResource(), CVisManager::Instance()->CreateMeshNode("part4.drs"));
+}
+
+// Each node counts one use of every mesh it shows, and gives them back when it
+// goes: the last node showing a mesh frees it, so a long game that shows and
+// hides way points and banners holds none of them afterwards.
+TEST_F(VisFileNodeTest, ANodeGivesItsMeshesBackToTheCacheWhenItGoes) {
+  const CVisCache<CDrwResource>& cache = CVisManager::Instance()->GetResourceCache();
+  const CResModelList models = Models({{1, 0, "main"}, {4, 0, "part4"}, {2, 0, "part2"}});
+  const char* const kFlag = CVisWayPoint::kMesh;
+  auto first = std::make_unique<CTestListFileNode>(&scene, models);
+  auto second = std::make_unique<CTestListFileNode>(&scene, models);
+  auto flag = std::make_unique<CVisWayPoint>(&scene);
+  auto dummy = std::make_unique<CVisFileNode>(&scene, ".drs", 0, CGeoTransform());
+  EXPECT_EQ(cache.GetCount("main.drs"), 2);
+  EXPECT_EQ(cache.GetCount("part4.drs"), 2);
+  EXPECT_EQ(cache.GetCount("part2.drs"), -1);
+  EXPECT_EQ(cache.GetCount(kFlag), 1);
+  EXPECT_EQ(cache.GetCount("base/gfx/building_dummy.drs"), 1);
+
+  first.reset();
+  EXPECT_EQ(cache.GetCount("main.drs"), 1);
+  EXPECT_EQ(cache.GetCount("part4.drs"), 1);
+  // The second node still draws its meshes.
+  EXPECT_NE(static_cast<CDrwMeshFileNode*>(second->GetMainNode())->GetResource()->GetMeshFile(), nullptr);
+  second.reset();
+  flag.reset();
+  dummy.reset();
+  for (const char* name : {"main.drs", "part4.drs", kFlag, "base/gfx/building_dummy.drs"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(cache.GetCount(name), -1);
+  }
+  EXPECT_EQ(cache.GetSize(), 0u);
 }
 
 TEST_F(VisFileNodeTest, TheUpdateRunsOnceAFrameAndTheDestructorLeavesTheTree) {

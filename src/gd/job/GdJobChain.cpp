@@ -73,6 +73,11 @@ void CGdJobChain::Interrupt() {
 void CGdJobChain::Resume() {
   m_flags &= static_cast<uint16_t>(~kFlagInterrupted);
   m_cancel = 0;
+  // The chain that ran in front (a stun, a freeze) was the last job the
+  // listeners heard of; without this the figure's visual would keep showing
+  // it until the kept job ends. Chains that dropped their job tell through
+  // SetCurrentJob when they start the next one.
+  if (m_job && m_owner) m_owner->NotifyJobChainChanged();
 }
 
 void CGdJobChain::Finish(uint32_t result) {

@@ -79,7 +79,8 @@ class CGdJobChain {
   virtual void Interrupt();
   // The current job ended with the result.
   virtual void OnJobEnded(uint32_t result) = 0;
-  // Clears Interrupted and the cancel flag.
+  // Clears Interrupted and the cancel flag; a job kept through the
+  // interruption is told to the figure's listeners as its current job again.
   virtual void Resume();
   // Hands the chain back to the manager, which may delete it.
   virtual void Finish(uint32_t result);

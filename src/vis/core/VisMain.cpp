@@ -360,12 +360,12 @@ void CVisMain::SetFog(bool enable, bool force) {
   g_display->ApplyRenderSettings(s);
 }
 
-void CVisMain::SetFOWDisplayFlag(bool flag, bool apply) {
-  if (!apply) return;
+void CVisMain::SetFOWDisplayFlag(bool flag, bool remember) {
+  if (!m_render || !m_render->SetFOWShown(flag, remember)) return;
+  // Also before the fog-of-war view exists (it takes the remembered state).
   SVisRenderSettings s = g_display->GetRenderSettings();
   SetBit(s.flags, kVisFlagFOWDisplay, flag);
   g_display->ApplyRenderSettings(s);
-  if (m_render) m_render->SetFOWShown(flag, true);
 }
 
 bool CVisMain::IsFOWDisplayFlagSet() const { return (g_display->GetRenderSettings().flags & kVisFlagFOWDisplay) != 0; }

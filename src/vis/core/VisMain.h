@@ -147,7 +147,11 @@ class CVisMain : public CGdIdAdministrationListener, public CConfigListener, pub
   void ApplyOption(const std::string& key, const SConfigValue& value);
   void SetOption(const std::string& key, const std::string& value);
   void SetFog(bool enable, bool force);
-  void SetFOWDisplayFlag(bool flag, bool apply);
+  // Shows or hides the fog of war. A remembered call sets what the game
+  // shows (the fog option at construction); the others (the game widget's
+  // start and camera modes, cut-scenes) show or hide it only while that is
+  // on, so they never bring back a fog the option switched off.
+  void SetFOWDisplayFlag(bool flag, bool remember);
   bool IsFOWDisplayFlagSet() const;
   void CycleTerrainDisplayMode();
   uint32_t GetTerrainDisplayMode() const { return m_terrainDisplayMode; }

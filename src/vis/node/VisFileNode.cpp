@@ -7,7 +7,6 @@
 #include "dsp/drw/DrwRenderScene.h"
 #include "gd/entity/GdEntityPositioned.h"
 #include "res/ResBuildingBase.h"
-#include "vis/core/VisManager.h"
 
 namespace {
 
@@ -36,12 +35,13 @@ CVisFileNode::CVisFileNode(IDrwRenderScene* context, const std::string& path, ui
 CVisFileNode::~CVisFileNode() {
   if (IDrwRenderScene* scene = GetContext()) scene->RemoveIndexItem(this, kDrawList);
   SetParentLink(nullptr);
+  // The draw nodes go before their meshes: the last use frees a mesh.
+  SetMainNode(nullptr);
 }
 
 void CVisFileNode::LoadFile(const std::string& path, uint32_t animated, uint32_t withLocators,
                             const CGeoTransform& transform, const CResModelList* locators) {
-  CVisManager* manager = CVisManager::Instance();
-  CDrwResource* resource = manager ? manager->CreateMeshNode(path) : nullptr;
+  CDrwResource* resource = m_meshes.TakeFile(path);
   if (!resource) {
     // Nothing to animate.
     m_animated = 0;
@@ -60,7 +60,7 @@ void CVisFileNode::LoadFile(const std::string& path, uint32_t animated, uint32_t
     for (const SResModel& model : locators->Collect(0)) {
       if (IsPlacedElsewhere(model.Kind)) continue;
       // A part whose mesh does not load is left out.
-      CDrwResource* part = manager->CreateMeshNode(model.FileName + ".drs");
+      CDrwResource* part = m_meshes.Take(model.FileName);
       if (part) new CDrwMeshFileNode(part, GetContext(), new CDrwNodeLinkDefault(main));
     }
   }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/GeoTransform.h"
+#include "vis/node/VisMeshUses.h"
 #include "vis/node/VisNodeBase.h"
 
 class CGdEntityPositioned;
@@ -23,7 +24,8 @@ class CVisFileNode : public CVisNodeBase {
                const CGeoTransform& transform);
   // The complete file name; no further models.
   CVisFileNode(IDrwRenderScene* context, const std::string& path, uint32_t animated, const CGeoTransform& transform);
-  // Leaves the scene's tree and its parent.
+  // Leaves the scene's tree and its parent, deletes its draw nodes and gives
+  // the meshes back to the manager's cache.
   ~CVisFileNode() override;
 
   // Once a visual frame: moves the node in the scene's tree. Always true.
@@ -43,4 +45,6 @@ class CVisFileNode : public CVisNodeBase {
   void MoveInTree();
 
   int32_t m_animated;
+  // The main mesh and the locator meshes, one use each.
+  CVisMeshUses m_meshes;
 };

@@ -94,21 +94,6 @@ const CResModelList* ObjectModels(const CGdObject& object) {
 
 }  // namespace
 
-// --- mesh uses --------------------------------------------------------------------------------
-
-CVisMeshUses::~CVisMeshUses() {
-  CVisManager* manager = CVisManager::Instance();
-  if (!manager) return;
-  for (CDrwResource* mesh : m_meshes) manager->ReleaseMeshNode(mesh);
-}
-
-CDrwResource* CVisMeshUses::Take(const std::string& file) {
-  CVisManager* manager = CVisManager::Instance();
-  CDrwResource* mesh = manager ? manager->CreateMeshNode(file + ".drs") : nullptr;
-  if (mesh) m_meshes.push_back(mesh);
-  return mesh;
-}
-
 // --- object -----------------------------------------------------------------------------------
 
 CVisObject::CVisObject(IDrwRenderScene* context, CGdObject* object, CVisTerrain* /*terrain*/, bool view)

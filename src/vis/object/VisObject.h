@@ -15,6 +15,7 @@
 #include "dsp/sk/SkSkeletonPose.h"
 #include "gd/entity/GdObjectListener.h"
 #include "gd/entity/GdPlayer.h"
+#include "vis/node/VisMeshUses.h"
 #include "vis/node/VisNotificationNode.h"
 #include "vis/effect/VisEffectFiles.h"
 #include "vis/object/VisAttachedEffect.h"
@@ -36,20 +37,6 @@ struct SVisObjectRules {
   static uint8_t DepositStage(uint32_t amount) {
     return amount <= 49 ? 0 : amount <= 149 ? 1 : amount <= 299 ? 2 : 3;
   }
-};
-
-// The mesh resources a visual took from the cache; given back at its end.
-class CVisMeshUses {
- public:
-  CVisMeshUses() = default;
-  ~CVisMeshUses();
-  CVisMeshUses(const CVisMeshUses&) = delete;
-  CVisMeshUses& operator=(const CVisMeshUses&) = delete;
-  // The cache's mesh of `file` + ".drs", or null.
-  CDrwResource* Take(const std::string& file);
-
- private:
-  std::vector<CDrwResource*> m_meshes;
 };
 
 class CVisObject : public CVisNotificationNode, public CGdObjectListener {

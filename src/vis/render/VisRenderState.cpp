@@ -119,9 +119,14 @@ void CVisRenderState::SetTerrainMain(CTrnMain* terrain) {
   m_fow->SetShown(m_fowShown != 0, true);
 }
 
-void CVisRenderState::SetFOWShown(bool on, bool remember) {
-  if (remember) m_fowShown = on ? 1 : 0;
+bool CVisRenderState::SetFOWShown(bool on, bool remember) {
+  if (remember) {
+    m_fowShown = on ? 1 : 0;
+  } else if (m_fowShown == 0) {
+    return false;
+  }
   if (m_fow) m_fow->SetShown(on, remember);
+  return true;
 }
 
 void CVisRenderState::ResizeScreenTargets(uint32_t width, uint32_t height) {

@@ -50,7 +50,9 @@ class CVisRenderState final : public IVisLightingTarget {
   void Render(CVisCameraController* camera);
   void ApplyLighting();
   void ResetTerrainAndLighting();
-  void SetFOWShown(bool on, bool remember);
+  // False when nothing changes: an unremembered call while the remembered
+  // state is off.
+  bool SetFOWShown(bool on, bool remember);
   // The screen-sized targets made so far, made anew at a new back-buffer size.
   void ResizeScreenTargets(uint32_t width, uint32_t height);
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/BaseMemoryStream.h"
+#include "gd/entity/GdFigureListener.h"
 #include "gd/job/GdJobManager.h"
 #include "support/GdSimHarness.h"
 #include "support/GdTestGameData.h"
@@ -22,12 +23,14 @@
 namespace {
 
 // A chain of one timed job of a type; it finishes with what its job ends with.
+// Interrupted, it keeps its job running (the base behaviour).
 class CTimedChain : public CGdJobChain {
  public:
-  CTimedChain(CGdFigure* figure, uint32_t steps) : CGdJobChain(kGdJobChainFreeze, figure), m_steps(steps) {}
+  CTimedChain(CGdFigure* figure, uint32_t steps, uint32_t jobType = kGdJobFreeze)
+      : CGdJobChain(kGdJobChainFreeze, figure), m_steps(steps), m_jobType(jobType) {}
   void Start(CGdJobManager* manager) override {
     CGdJobChain::Start(manager);
-    SetCurrentJob(std::make_unique<CTestTimedJob>(this, kGdJobFreeze, m_steps, true));
+    SetCurrentJob(std::make_unique<CTestTimedJob>(this, m_jobType, m_steps, true));
   }
   void OnJobEnded(uint32_t result) override {
     DeleteCurrentJob();
@@ -36,6 +39,17 @@ class CTimedChain : public CGdJobChain {
 
  private:
   uint32_t m_steps;
+  uint32_t m_jobType;
+};
+
+// The figure's current job type each time its listeners hear of a change.
+class CJobWatch : public CGdFigureListener {
+ public:
+  void OnJobChainChanged(CGdFigure* figure) override {
+    const CGdJobChain* chain = figure->GetJobManager().GetCurrentJobChain();
+    told.push_back(chain && chain->GetCurrentJob() ? chain->GetCurrentJob()->GetType() : 0u);
+  }
+  std::vector<uint32_t> told;
 };
 
 // A stun that tells how it finishes.
@@ -140,6 +154,31 @@ TEST_F(GdJobChainCriticalHitTest, AnOrderWaitsBehindTheStunAndAForcedOneEndsIt) 
   EXPECT_EQ(Current(), kGdJobChainFreeze);
   EXPECT_TRUE(combat->IsOn());
   EXPECT_EQ(results, (std::vector<uint32_t>{1, 2}));
+}
+
+// When the stun ends the figure's listeners (its visual) hear of the job that
+// runs again, once: a job the chain kept through the stun as well as a job
+// the chain starts anew.
+TEST_F(GdJobChainCriticalHitTest, AfterTheStunTheListenersHearOfTheJobThatRunsAgain) {
+  struct SCase {
+    const char* name;
+    bool keptJob;
+    uint32_t jobAfter;
+  };
+  for (const SCase& c : {SCase{"a new idle job", false, kGdJobIdle}, SCase{"the kept job", true, kGdJobPauseWork}}) {
+    SCOPED_TRACE(c.name);
+    if (c.keptJob) Jobs().SetNextJobChain(std::make_unique<CTimedChain>(figure, 500, kGdJobPauseWork), false);
+    StepTo(sim.Scheduler().GetCurrentStep() + 3);
+    CJobWatch watch;
+    figure->AddListener(&watch, "watch");
+    Stun();
+    const uint32_t end = static_cast<CGdJobChainCriticalHit*>(Jobs().GetCurrentJobChain())->GetEndStep();
+    StepTo(end);
+    ASSERT_NE(Current(), kGdJobChainCriticalHit);
+    EXPECT_EQ(watch.told, (std::vector<uint32_t>{kGdJobCriticalHit, c.jobAfter}));
+    EXPECT_EQ(Jobs().GetCurrentJobChain()->GetCurrentJob()->GetType(), c.jobAfter);
+    figure->RemoveListener(&watch);
+  }
 }
 
 TEST_F(GdJobChainCriticalHitTest, TheEndStepLiesAtLeastInTheNextStep) {
