@@ -26,6 +26,23 @@ constexpr STemplate kTemplates[] = {
 
 uint32_t ReadU32(CBaseStreamInput& stream) { return StreamRead<uint32_t>(stream); }
 
+// A header's words can describe more bytes than 64 bits hold (three 32-bit
+// extents): such sizes stay at the largest value, which no file reaches, so
+// they neither wrap to small ones nor divide by a wrapped zero.
+using U128 = unsigned __int128;
+uint64_t Saturated(U128 v) { return v > UINT64_MAX ? UINT64_MAX : static_cast<uint64_t>(v); }
+
+// `size` scaled by the share of level i's extents in level 0's, in one
+// division while the product fits, else one extent at a time.
+uint64_t LevelShare(uint64_t size, const uint64_t (&part)[3], const uint64_t (&whole)[3]) {
+  const U128 partArea = U128(part[0]) * part[1] * part[2], wholeArea = U128(whole[0]) * whole[1] * whole[2];
+  U128 product = 0;
+  if (!__builtin_mul_overflow(U128(size), partArea, &product)) return static_cast<uint64_t>(product / wholeArea);
+  U128 share = size;
+  for (int axis = 0; axis < 3; ++axis) share = share * part[axis] / whole[axis];
+  return static_cast<uint64_t>(share);
+}
+
 }  // namespace
 
 void SDspDdsInfo::Read(CBaseStreamInputSeekable& stream) {
@@ -106,17 +123,17 @@ void SDspDdsInfo::Parse() {
   }
   const uint64_t w0 = std::max(width, minimumEdge), h0 = std::max(height, minimumEdge);
   const uint64_t e0 = std::max(depth, 1u);
-  if (linearSize == 0) linearSize = bitsPerPixel * w0 * e0 * h0 / 8;
+  if (linearSize == 0) linearSize = Saturated(U128(bitsPerPixel) * w0 * e0 * h0 / 8);
   if (mipCount == 0) mipCount = 1;
   const uint32_t levels = std::min<uint32_t>(mipCount, kMaxLevels);
   uint64_t offset = 0;
   for (uint32_t i = 0; i < levels; ++i) {
     const uint64_t wi = std::max(width >> i, minimumEdge), hi = std::max(height >> i, minimumEdge);
     const uint64_t ei = std::max(depth >> i, 1u);
-    levelSize[i] = linearSize * (wi * hi * ei) / (w0 * h0 * e0);
+    levelSize[i] = LevelShare(linearSize, {wi, hi, ei}, {w0, h0, e0});
     levelOffset[i] = offset;
-    offset += levelSize[i];
+    offset = Saturated(U128(offset) + levelSize[i]);
   }
   faceCount = kind == 4 ? 6 : 1;
-  totalSize = offset * faceCount;
+  totalSize = Saturated(U128(offset) * faceCount);
 }

@@ -168,6 +168,46 @@ TEST(DspDdsInfo, LevelSizesKindsAndFormatsComeFromTheHeader) {
   EXPECT_EQ(cut.Tell(), 0u);
 }
 
+// Extents whose product passes 64 bits once wrapped level 0's area to zero
+// and divided by it; the sizes now stay at the largest value instead.
+TEST(DspDdsInfo, HeadersOfHugeExtentsGiveSaturatedSizesNotAFault) {
+  struct Case {
+    uint32_t width, height, depth, linearSize;
+  } const cases[] = {
+      {1u << 31, 1u << 31, 4, 0},             // the area wraps to exactly zero
+      {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0},  // derived linear size beyond 64 bits
+      {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF},
+      {1u << 20, 1u << 20, 1u << 20, 4096},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " x " << c.depth);
+    SDspDdsInfo info;
+    info.header.flags = 0x4 | 0x2 | 0x800000 | 0x20000 | 0x1000 | (c.linearSize ? 0x80000 : 0);
+    info.header.width = c.width;
+    info.header.height = c.height;
+    info.header.depth = c.depth;
+    info.header.pitchOrLinearSize = c.linearSize;
+    info.header.mipMapCount = 16;
+    info.header.pixelFormat = {32, 0x41, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+    info.header.caps = 0x1000;
+    info.header.caps2 = 0x200;  // a cube: six faces of those levels
+    info.Parse();
+    EXPECT_EQ(info.levelSize[0], info.linearSize);
+    for (uint32_t i = 1; i < SDspDdsInfo::kMaxLevels; ++i) {
+      EXPECT_LE(info.levelSize[i], info.levelSize[i - 1]) << i;
+      EXPECT_GE(info.levelOffset[i], info.levelOffset[i - 1]) << i;
+    }
+    EXPECT_GE(info.totalSize, info.levelOffset[SDspDdsInfo::kMaxLevels - 1]);
+  }
+  SDspDdsInfo wide;
+  wide.header.flags = 0x4 | 0x2 | 0x800000 | 0x1000;
+  wide.header.width = wide.header.height = wide.header.depth = 0xFFFFFFFF;
+  wide.header.pixelFormat = {32, 0x41, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+  wide.Parse();
+  EXPECT_EQ(wide.linearSize, UINT64_MAX);
+  EXPECT_EQ(wide.totalSize, UINT64_MAX);
+}
+
 TEST(DspImage, DdsFilesOfEveryFormatAndShapeDecodeToTheirTexels) {
   struct Case {
     EDspD3DFormat format;
