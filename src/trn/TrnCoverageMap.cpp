@@ -259,15 +259,6 @@ void CTrnCoverageMap::Reveal(const STrnViewer& viewer) {
   Apply(m_single);
 }
 
-bool CTrnCoverageMap::Holds(const SViewerCache& record, const STrnViewer& viewer, uint64_t heights,
-                            uint64_t occluders) const {
-  int32_t cx = 0;
-  int32_t cy = 0;
-  return record.valid && ViewerCell(viewer, cx, cy) && record.cx == cx && record.cy == cy &&
-         record.radius == viewer.radius && record.eyeHeight == viewer.eyeHeight &&
-         record.lineOfSight == viewer.lineOfSight && record.heights == heights && record.occluders == occluders;
-}
-
 void CTrnCoverageMap::SweepViewer(uint32_t i, uint32_t member) {
   const STrnViewer& v = m_viewers[i];
   SViewerCache& c = m_caches[i];
@@ -275,9 +266,17 @@ void CTrnCoverageMap::SweepViewer(uint32_t i, uint32_t member) {
   // meanwhile leaves an older count, and the record is swept again.
   const uint64_t heights = m_heights->GetChangeCounter();
   const uint64_t occluders = m_occluderVersion.load(std::memory_order_relaxed);
-  if (!Holds(c, v, heights, occluders)) {
+  int32_t cx = 0;
+  int32_t cy = 0;
+  const bool cell = ViewerCell(v, cx, cy);
+  const bool holds = c.valid && cell && c.cx == cx && c.cy == cy && c.radius == v.radius &&
+                     c.eyeHeight == v.eyeHeight && c.lineOfSight == v.lineOfSight && c.heights == heights &&
+                     c.occluders == occluders;
+  if (!holds) {
     Sweep(v, m_scratch[member], c);
-    c.valid = ViewerCell(v, c.cx, c.cy);
+    c.valid = cell;
+    c.cx = cx;
+    c.cy = cy;
     c.radius = v.radius;
     c.eyeHeight = v.eyeHeight;
     c.lineOfSight = v.lineOfSight;
@@ -299,13 +298,10 @@ void CTrnCoverageMap::RevealViewers(bool bounded, uint64_t deadline) {
   const uint32_t end = uint32_t(m_viewers.size());
   if (m_viewersDone >= end) return;
   if (m_caches.size() < end) m_caches.resize(end);
-  if (m_stampCount < end) {
-    m_stamps = std::make_unique<std::atomic<uint32_t>[]>(end);
-    m_stampCount = end;
-  }
+  if (m_stamps.size() < end) m_stamps = std::vector<std::atomic<uint32_t>>(end);
   // A stamp from a run 2^32 runs ago must not pass for this run's.
   if (++m_run == 0) {
-    for (uint32_t i = 0; i < m_stampCount; ++i) m_stamps[i].store(0, std::memory_order_relaxed);
+    for (std::atomic<uint32_t>& stamp : m_stamps) stamp.store(0, std::memory_order_relaxed);
     m_run = 1;
   }
   const bool team = m_helpers > 0 && end - m_viewersDone >= 2;

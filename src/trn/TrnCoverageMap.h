@@ -206,7 +206,6 @@ class CTrnCoverageMap {
   // Makes viewer i's record hold (sweeping with scratch `member` when it does
   // not) and marks it swept in this run.
   void SweepViewer(uint32_t i, uint32_t member);
-  bool Holds(const SViewerCache& record, const STrnViewer& viewer, uint64_t heights, uint64_t occluders) const;
   // Fills the record with what the viewer reveals; reads no cell values.
   void Sweep(const STrnViewer& viewer, SSweepScratch& scratch, SViewerCache& record) const;
   // The line-of-sight sweep over the first `count` offsets.
@@ -263,6 +262,5 @@ class CTrnCoverageMap {
   uint32_t m_claimEnd = 0;
   std::atomic<bool> m_stop{false};
   uint32_t m_run = 0;
-  std::unique_ptr<std::atomic<uint32_t>[]> m_stamps;
-  uint32_t m_stampCount = 0;
+  std::vector<std::atomic<uint32_t>> m_stamps;
 };
