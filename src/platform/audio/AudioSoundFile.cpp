@@ -3,6 +3,8 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <cstring>
 
 namespace plat {
@@ -134,6 +136,20 @@ bool CAudioSoundFile::DecodeAll(std::unique_ptr<IAudioFileSource> source, bool m
   if (kind) *kind = file->m_kind;
   if (fileChannels) *fileChannels = channels;
   return true;
+}
+
+SAudioPcm AudioSineTone(double hz, uint32_t ms, uint32_t rate, uint32_t channels, double amplitude) {
+  SAudioPcm pcm;
+  pcm.rate = rate;
+  pcm.channels = channels;
+  const uint64_t frames = uint64_t(rate) * ms / 1000;
+  pcm.samples.resize(frames * channels);
+  for (uint64_t f = 0; f < frames; ++f) {
+    const double value = amplitude * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(f) / rate);
+    const auto sample = static_cast<int16_t>(std::lround(value * 32767.0));
+    for (uint32_t c = 0; c < channels; ++c) pcm.samples[f * channels + c] = sample;
+  }
+  return pcm;
 }
 
 bool WriteSoundFile(const std::string& path, const SAudioPcm& pcm, EAudioFileKind kind) {

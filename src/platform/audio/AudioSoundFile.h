@@ -91,6 +91,10 @@ class CAudioSoundFile {
   uint64_t m_frames = 0;
 };
 
+// A sine tone, the same on every channel (test sounds and the development
+// game folder's placeholders); amplitude a fraction of full scale.
+SAudioPcm AudioSineTone(double hz, uint32_t ms, uint32_t rate, uint32_t channels, double amplitude);
+
 // Writes 16-bit PCM as a WAV file or (through the LAME encoder) an MP3 file
 // at the best quality. False when the file cannot be written.
 bool WriteSoundFile(const std::string& path, const SAudioPcm& pcm, EAudioFileKind kind);
