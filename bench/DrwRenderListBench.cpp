@@ -24,7 +24,7 @@
 #include "dsp/drw/DrwRenderScene.h"
 #include "platform/display/DspPixelFormat.h"
 #include "platform/display/DspRecordDevice.h"
-#include "trn/geo/TrnQuadTree.h"
+#include "geo/TrnQuadTree.h"
 
 namespace {
 

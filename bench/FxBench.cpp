@@ -14,7 +14,7 @@
 #include "support/FxTestFiles.h"
 #include "support/TempFolder.h"
 #include "trn/TrnDecalNodeDynamic.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/TrnHeightField.h"
 
 namespace {
 

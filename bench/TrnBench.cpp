@@ -18,12 +18,12 @@
 #include "support/TestProjection.h"
 #include "trn/TrnData.h"
 #include "trn/TrnDisplay.h"
-#include "trn/geo/DspCamera.h"
+#include "geo/GeoCamera.h"
 #include "trn/TrnCoverageMap.h"
 #include "trn/TrnSunShadowMap.h"
-#include "trn/geo/GeoMesh.h"
-#include "trn/geo/GeoRasterizer.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/GeoMesh.h"
+#include "geo/GeoRasterizer.h"
+#include "geo/TrnHeightField.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "trn/TrnData.h"
 #include "trn/TrnDisplayAdapter.h"
 #include "trn/TrnMain.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/TrnHeightField.h"
 #include "vis/render/VisAtmosphereSky.h"
 #include "vis/render/VisEnvironmentMaps.h"
 #include "vis/render/VisFOW.h"

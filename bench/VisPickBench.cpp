@@ -14,7 +14,7 @@
 #include "gd/world/GdWorld.h"
 #include "log/LogGameStart.h"
 #include "log/LogTypeBase.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/TrnHeightField.h"
 #include "support/VisTestTwin.h"
 #include "support/VisTestWorld.h"
 #include "vis/core/VisInterfaceServices.h"

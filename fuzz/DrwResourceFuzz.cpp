@@ -13,9 +13,9 @@
 #include "FuzzScratch.h"
 #include "base/BaseMemoryStream.h"
 #include "dsp/DrwResource.h"
-#include "trn/geo/DrwResourceFile.h"
-#include "trn/geo/GeoMesh.h"
-#include "trn/geo/GeoOBBTree.h"
+#include "geo/GeoResourceFile.h"
+#include "geo/GeoMesh.h"
+#include "geo/GeoOBBTree.h"
 
 namespace {
 

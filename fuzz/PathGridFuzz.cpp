@@ -23,7 +23,7 @@
 #include "gd/world/GdBitGrid.h"
 #include "path/GdPathGrid.h"
 #include "path/core/PathRectWorldCheck.h"
-#include "trn/geo/GeoMesh.h"
+#include "geo/GeoMesh.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "base/BaseStream.h"
 #include "base/GeoVector3.h"
 #include "trn/TrnCoverageMap.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/TrnHeightField.h"
 #include "vis/render/VisFOW.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

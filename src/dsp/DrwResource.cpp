@@ -12,10 +12,10 @@
 #include "dsp/DspTexture.h"
 #include "dsp/SkSkinInfo.h"
 #include "dsp/sk/SkSkeleton.h"
-#include "trn/geo/DrwResourceFile.h"
-#include "trn/geo/GdLocatorList.h"
-#include "trn/geo/GeoMesh.h"
-#include "trn/geo/GeoOBBTree.h"
+#include "geo/GeoResourceFile.h"
+#include "geo/GeoLocatorList.h"
+#include "geo/GeoMesh.h"
+#include "geo/GeoOBBTree.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "base/GeoMatrix.h"
 #include "base/GeoTransform.h"
-#include "trn/geo/DspCamera.h"
+#include "geo/GeoCamera.h"
 
 class CDspTexture;
 

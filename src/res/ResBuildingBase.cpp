@@ -4,7 +4,7 @@
 #include "base/DbgLogger.h"
 #include "base/FsFile.h"
 #include "res/ResRead.h"
-#include "trn/geo/DrwResourceFile.h"
+#include "geo/GeoResourceFile.h"
 
 namespace {
 constexpr uint32_t kLocatorFormatVersion = 2;

@@ -5,9 +5,9 @@
 #include <sstream>
 
 #include "base/FsFile.h"
-#include "trn/geo/DrwResourceFile.h"
-#include "trn/geo/GeoMesh.h"
-#include "trn/geo/GeoOBBTree.h"
+#include "geo/GeoResourceFile.h"
+#include "geo/GeoMesh.h"
+#include "geo/GeoOBBTree.h"
 
 SResShapeSet::SResShapeSet() = default;
 SResShapeSet::SResShapeSet(SResShapeSet&&) noexcept = default;

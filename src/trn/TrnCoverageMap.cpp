@@ -17,7 +17,7 @@
 #include "base/ThrTeam.h"
 #include "platform/PlatformCycles.h"
 #include "platform/PlatformThread.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/TrnHeightField.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>

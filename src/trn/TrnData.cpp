@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "base/DbgLogger.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/TrnHeightField.h"
 
 CTrnData::CTrnData(const CTrnHeightField& heights, const STrnTextureIndexMap& map) : m_heights(heights), m_map(map) {
   if (heights.GetLevelCount() > 0) {

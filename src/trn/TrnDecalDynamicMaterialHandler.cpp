@@ -11,7 +11,7 @@
 #include "dsp/DspTexturedMaterialHandler.h"
 #include "dsp/DspView.h"
 #include "dsp/dx9/DspRenderStateDX9.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/TrnHeightField.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "trn/TrnShaders.h"
 #include "trn/TrnShadowMap.h"
 #include "trn/TrnVertices.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/TrnHeightField.h"
 
 using namespace trn_shader;
 

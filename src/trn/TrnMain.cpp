@@ -17,8 +17,8 @@
 #include "trn/TrnShadowMap.h"
 #include "trn/TrnSunShadowMap.h"
 #include "trn/TrnTextureSet.h"
-#include "trn/geo/DspCamera.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/GeoCamera.h"
+#include "geo/TrnHeightField.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "trn/TrnData.h"
 #include "trn/TrnMain.h"
 #include "trn/TrnSunShadowMap.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/TrnHeightField.h"
 
 bool CTrnRenderScene::HasFogOfWar() const { return m_terrain && m_terrain->GetCoverageMap().GetWidth() > 0; }
 

@@ -6,8 +6,8 @@
 #include "trn/TrnData.h"
 #include "trn/TrnSectorAtom.h"
 #include "trn/TrnSectorList.h"
-#include "trn/geo/DspCamera.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/GeoCamera.h"
+#include "geo/TrnHeightField.h"
 
 CTrnSector::CTrnSector(CTrnData& data, const STrnSectorOrigin& origin, int32_t sizeX, int32_t sizeY)
     : m_origin(origin), m_data(data), m_x0(origin.ix), m_y0(origin.iy), m_x1(origin.ix + sizeX),

@@ -8,7 +8,7 @@
 #include "trn/TrnCombinationTable.h"
 #include "trn/TrnData.h"
 #include "trn/TrnVertices.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/TrnHeightField.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "base/GeoMatrix.h"
 #include "base/GeoTransform.h"
 #include "base/GeoVector3.h"
-#include "trn/geo/DspCamera.h"
-#include "trn/geo/GeoConvexBody.h"
+#include "geo/GeoCamera.h"
+#include "geo/GeoConvexBody.h"
 
 class CDrwRenderList;
 class CDspBaseMain;

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "platform/PlatformCycles.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/TrnHeightField.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include "support/DspTestRecordDisplay.h"
 #include "support/TempFolder.h"
 #include "support/TestBytes.h"
-#include "trn/geo/DrwResourceFile.h"
-#include "trn/geo/GdLocatorList.h"
-#include "trn/geo/GeoMesh.h"
+#include "geo/GeoResourceFile.h"
+#include "geo/GeoLocatorList.h"
+#include "geo/GeoMesh.h"
 
 namespace {
 

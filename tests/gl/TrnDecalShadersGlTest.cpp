@@ -20,7 +20,7 @@
 #include "support/DspTestRenderScene.h"
 #include "trn/TrnDecalDynamicMaterialHandler.h"
 #include "trn/TrnDecalNodeDynamic.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/TrnHeightField.h"
 
 // Named apart: the GL test files share one unity source.
 namespace trn_decal_gl {

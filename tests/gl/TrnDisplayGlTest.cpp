@@ -21,7 +21,7 @@
 #include "support/TrnTestTerrain.h"
 #include "trn/TrnData.h"
 #include "trn/TrnDisplay.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/TrnHeightField.h"
 
 // Named apart: the GL test files share one unity source.
 namespace trn_display_gl {

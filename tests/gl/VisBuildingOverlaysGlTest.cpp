@@ -42,7 +42,7 @@
 #include "support/VisTestWorld.h"
 #include "trn/TrnCoverageMap.h"
 #include "trn/TrnMain.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/TrnHeightField.h"
 #include "ui/UIDspDrawSurface.h"
 #include "ui/UIFontManager.h"
 #include "ui/UIToolkit.h"

@@ -30,7 +30,7 @@
 #include "support/GdTestStoredEntity.h"
 #include "support/GuiTestVisualWorld.h"
 #include "support/TestBytes.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/TrnHeightField.h"
 #include "ui/UIEvent.h"
 #include "ui/UIPressedKeys.h"
 #include "vis/camera/VisIsoCameraController.h"

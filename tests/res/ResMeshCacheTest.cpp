@@ -9,8 +9,8 @@
 #include "support/DrwResourceWriter.h"
 #include "support/OBBTreeWriter.h"
 #include "support/TempFolder.h"
-#include "trn/geo/GeoMesh.h"
-#include "trn/geo/GeoOBBTree.h"
+#include "geo/GeoMesh.h"
+#include "geo/GeoOBBTree.h"
 
 using namespace resbuild;
 

@@ -43,7 +43,7 @@
 #include "support/GdTestJobs.h"
 #include "support/GdTestStoredEntity.h"
 #include "support/TestTextOutput.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/TrnHeightField.h"
 
 namespace {
 constexpr uint32_t kReasonStep = 1;

@@ -10,7 +10,7 @@
 
 #include "base/GeoTransform.h"
 #include "path/core/PathTypes.h"
-#include "trn/geo/GeoMesh.h"
+#include "geo/GeoMesh.h"
 
 enum class EPathTestMapKind : uint32_t { kBoxes = 0, kBlobs = 1, kMaze = 2 };
 

@@ -5,7 +5,7 @@
 #include "support/TempFolder.h"
 #include "support/TestProjection.h"
 #include "trn/TrnShadowMap.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/TrnHeightField.h"
 
 CTestTerrain::CTestTerrain(uint32_t width, uint32_t height, uint32_t seed, float amplitude, uint8_t texture)
     : m_width(width), m_height(height), m_seed(seed | 1u),

@@ -14,8 +14,8 @@
 #include "base/GeoTransform.h"
 #include "support/TestCycleCounter.h"
 #include "support/TrnTestTerrain.h"
-#include "trn/geo/GeoMesh.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/GeoMesh.h"
+#include "geo/TrnHeightField.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "trn/TrnMain.h"
 #include "trn/TrnData.h"
 #include "trn/TrnVertices.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/TrnHeightField.h"
 
 namespace {
 

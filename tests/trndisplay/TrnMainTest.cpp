@@ -20,7 +20,7 @@
 #include "trn/TrnShadowMap.h"
 #include "trn/TrnSunShadowMap.h"
 #include "trn/TrnTextureSet.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/TrnHeightField.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "support/TrnTestTerrain.h"
 #include "trn/TrnMain.h"
 #include "trn/TrnSunShadowMap.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/TrnHeightField.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "support/TrnTestTerrain.h"
 #include "trn/TrnData.h"
 #include "trn/TrnSectorAtom.h"
-#include "trn/geo/DspCamera.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/GeoCamera.h"
+#include "geo/TrnHeightField.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "support/TestCycleCounter.h"
 #include "support/TrnTestTerrain.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/TrnHeightField.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "support/VisTestRender.h"
 #include "support/VisTestWorld.h"
 #include "trn/TrnCoverageMap.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/TrnHeightField.h"
 #include "vis/core/VisMain.h"
 
 namespace {

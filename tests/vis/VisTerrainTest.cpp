@@ -28,8 +28,8 @@
 #include "trn/TrnLodCache.h"
 #include "trn/TrnMain.h"
 #include "trn/TrnTextureSet.h"
-#include "trn/geo/DspCamera.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/GeoCamera.h"
+#include "geo/TrnHeightField.h"
 #include "vis/scene/VisScene.h"
 
 namespace {

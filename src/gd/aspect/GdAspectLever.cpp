@@ -12,7 +12,7 @@
 #include "gd/entity/GdObject.h"
 #include "gd/world/GdPathGrid.h"
 #include "res/ResObject.h"
-#include "trn/geo/GeoMesh.h"
+#include "geo/GeoMesh.h"
 
 CGdAspectLever::CGdAspectLever(CGdEntity* object, uint32_t leverType)
     : CGdAspect(object, kGdAspectTypeLever), m_type(leverType) {}

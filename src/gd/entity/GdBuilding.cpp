@@ -43,7 +43,7 @@
 #include "gd/world/GdPathGrid.h"
 #include "res/ResFactionTables.h"
 #include "res/ResMain.h"
-#include "trn/geo/GeoMesh.h"
+#include "geo/GeoMesh.h"
 
 namespace {
 constexpr float kEpsilon = 1.1920929e-7f;

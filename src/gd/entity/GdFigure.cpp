@@ -35,7 +35,7 @@
 #include "gd/world/GdPathGrid.h"
 #include "gd/world/GdWorld.h"
 #include "res/ResMain.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/TrnHeightField.h"
 
 namespace {
 constexpr float kDegreesToRadians = 0.017453292f;

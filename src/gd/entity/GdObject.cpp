@@ -18,7 +18,7 @@
 #include "gd/entity/GdTerrain.h"
 #include "gd/world/GdPathGrid.h"
 #include "res/ResMain.h"
-#include "trn/geo/GeoMesh.h"
+#include "geo/GeoMesh.h"
 
 namespace {
 // Without a shape an object is a small box.

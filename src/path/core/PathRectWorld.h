@@ -19,7 +19,7 @@
 #include "path/core/PathRectQuadTree.h"
 #include "path/core/PathSector.h"
 #include "path/core/PathTypes.h"
-#include "trn/geo/GeoRasterizer.h"
+#include "geo/GeoRasterizer.h"
 
 class CGeoMesh;
 

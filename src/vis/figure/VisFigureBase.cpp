@@ -42,7 +42,7 @@
 #include "vis/figure/VisFigureLinks.h"
 #include "vis/overlay/VisHealthBar.h"
 #include "vis/overlay/VisText.h"
-#include "trn/geo/TrnQuadTree.h"
+#include "geo/TrnQuadTree.h"
 
 uint8_t g_visFigureInvisible = 0;
 uint8_t g_visTitanMeleeArmed = 1;

@@ -10,7 +10,7 @@
 #include "gd/core/GdPoint2.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "log/LogCmdSender.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/TrnHeightField.h"
 #include "vis/core/VisManager.h"
 #include "vis/overlay/VisOverlayGeometry.h"
 

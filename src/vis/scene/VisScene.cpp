@@ -7,8 +7,8 @@
 #include "dsp/DspView.h"
 #include "dsp/drw/DrwNode.h"
 #include "dsp/drw/DrwRenderList.h"
-#include "trn/geo/DspCamera.h"
-#include "trn/geo/TrnQuadTree.h"
+#include "geo/GeoCamera.h"
+#include "geo/TrnQuadTree.h"
 
 CVisScene::CVisScene(const SVisSceneSettings& settings)
     : m_settings(settings),

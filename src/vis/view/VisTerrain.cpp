@@ -17,8 +17,8 @@
 #include "trn/TrnDisplayAdapter.h"
 #include "trn/TrnMain.h"
 #include "trn/TrnTextureSet.h"
-#include "trn/geo/TrnHeightField.h"
-#include "trn/geo/TrnQuadTree.h"
+#include "geo/TrnHeightField.h"
+#include "geo/TrnQuadTree.h"
 #include "vis/scene/VisScene.h"
 
 namespace {

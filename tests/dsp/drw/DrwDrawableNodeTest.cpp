@@ -29,7 +29,7 @@
 #include "support/DspTestSkeletons.h"
 #include "support/TempFolder.h"
 #include "support/TestBytes.h"
-#include "trn/geo/GeoMesh.h"
+#include "geo/GeoMesh.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "support/GdTestEconomy.h"
 #include "support/GdTestGameData.h"
 #include "support/GdTestJobs.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/TrnHeightField.h"
 
 namespace {
 

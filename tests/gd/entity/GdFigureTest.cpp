@@ -29,7 +29,7 @@
 #include "support/GdTestJobs.h"
 #include "support/TestBytes.h"
 #include "support/TestTextOutput.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/TrnHeightField.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "support/GdTestPlugins.h"
 #include "support/TestFreshChecksum.h"
 #include "support/TestTextOutput.h"
-#include "trn/geo/GeoMesh.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/GeoMesh.h"
+#include "geo/TrnHeightField.h"
 
 namespace {
 

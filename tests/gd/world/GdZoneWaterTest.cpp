@@ -16,7 +16,7 @@
 #include "support/GdSimHarness.h"
 #include "support/GdTestEntityRecord.h"
 #include "support/TempFolder.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/TrnHeightField.h"
 
 namespace {
 

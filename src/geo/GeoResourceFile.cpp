@@ -1,4 +1,4 @@
-#include "trn/geo/DrwResourceFile.h"
+#include "geo/GeoResourceFile.h"
 
 #include "base/BaseChecksum32.h"
 #include "base/BaseStream.h"

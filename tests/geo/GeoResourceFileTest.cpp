@@ -1,4 +1,4 @@
-#include "trn/geo/DrwResourceFile.h"
+#include "geo/GeoResourceFile.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "base/FsException.h"
 #include "support/DrwResourceWriter.h"
 #include "support/TestBytes.h"
-#include "trn/geo/GeoMesh.h"
+#include "geo/GeoMesh.h"
 
 namespace {
 

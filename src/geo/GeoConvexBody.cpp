@@ -1,11 +1,11 @@
-#include "trn/geo/GeoConvexBody.h"
+#include "geo/GeoConvexBody.h"
 
 #include <cmath>
 
 #include "base/GeoOBB.h"
 #include "base/GeoSphere.h"
 #include "base/GeoTransform.h"
-#include "trn/geo/DspCamera.h"
+#include "geo/GeoCamera.h"
 
 namespace {
 

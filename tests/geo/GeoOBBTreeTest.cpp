@@ -1,4 +1,4 @@
-#include "trn/geo/GeoOBBTree.h"
+#include "geo/GeoOBBTree.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "base/GeoRay.h"
 #include "base/GeoTransform.h"
 #include "support/OBBTreeWriter.h"
-#include "trn/geo/GeoMesh.h"
+#include "geo/GeoMesh.h"
 
 namespace {
 

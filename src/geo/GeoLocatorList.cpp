@@ -1,4 +1,4 @@
-#include "trn/geo/GdLocatorList.h"
+#include "geo/GeoLocatorList.h"
 
 #include "base/BaseStream.h"
 

@@ -1,4 +1,4 @@
-#include "trn/geo/TrnQuadTree.h"
+#include "geo/TrnQuadTree.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include "base/FastRandom.h"
 #include "base/GeoTransform.h"
 #include "support/TestProjection.h"
-#include "trn/geo/DspCamera.h"
-#include "trn/geo/GeoConvexBody.h"
+#include "geo/GeoCamera.h"
+#include "geo/GeoConvexBody.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "trn/geo/TrnQuadTree.h"
+#include "geo/TrnQuadTree.h"
 
 #include <cmath>
 
-#include "trn/geo/DspCamera.h"
-#include "trn/geo/GeoConvexBody.h"
+#include "geo/GeoCamera.h"
+#include "geo/GeoConvexBody.h"
 
 CTrnQuadTreeBase::CTrnQuadTreeBase(uint32_t levels, const CGeoBox& bounds) : m_levels(levels), m_bounds(bounds) {
   if (levels < 1 || levels > kMaxLevels) throw std::invalid_argument("CTrnQuadTree: level count");

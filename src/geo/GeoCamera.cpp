@@ -1,4 +1,4 @@
-#include "trn/geo/DspCamera.h"
+#include "geo/GeoCamera.h"
 
 #include <cmath>
 
