@@ -72,7 +72,7 @@ void CGeoConvexBody::SetFromTransformedBox(const CGeoBox& box, const CGeoTransfo
   SetFromCorners(c);
 }
 
-void CGeoConvexBody::SetFromCamera(const CDspCamera& camera) { SetFromCorners(camera.GetCorners()); }
+void CGeoConvexBody::SetFromCamera(const CGeoCamera& camera) { SetFromCorners(camera.GetCorners()); }
 
 void CGeoConvexBody::SetFromFrustum(const CGeoVector3& apex, float a, float b, float c) {
   const float sx = apex.z < c ? -1.0f : 1.0f;

@@ -44,8 +44,8 @@ CGeoBox CTrnQuadTreeBase::NodeBox(uint32_t level, uint32_t x, uint32_t z, float 
           top, static_cast<float>((z + 1) << s) * m_cellZ + m_bounds.min.z};
 }
 
-EGeoClass CTrnQuadTreeBase::Classify(const CDspCamera& camera, const CGeoBox& box) { return camera.ClassifyBox(box); }
-bool CTrnQuadTreeBase::IsVisible(const CDspCamera& camera, const CGeoBox& box) { return camera.IsBoxVisible(box); }
+EGeoClass CTrnQuadTreeBase::Classify(const CGeoCamera& camera, const CGeoBox& box) { return camera.ClassifyBox(box); }
+bool CTrnQuadTreeBase::IsVisible(const CGeoCamera& camera, const CGeoBox& box) { return camera.IsBoxVisible(box); }
 EGeoClass CTrnQuadTreeBase::Classify(const CGeoConvexBody& body, const CGeoBox& box) { return body.ClassifyBox(box); }
 bool CTrnQuadTreeBase::IsVisible(const CGeoConvexBody& body, const CGeoBox& box) {
   return body.ClassifyBox(box) != kGeoOutside;

@@ -54,7 +54,7 @@ void CTrnData::ReloadHeights(const STrnCellRect& rect) {
   for (const std::unique_ptr<CTrnSector>& sector : m_sectors) sector->ReloadHeights(rect);
 }
 
-void CTrnData::CollectVisible(const CDspCamera& camera, std::vector<CTrnSector*>& list, float drawDistance) {
+void CTrnData::CollectVisible(const CGeoCamera& camera, std::vector<CTrnSector*>& list, float drawDistance) {
   for (const std::unique_ptr<CTrnSector>& sector : m_sectors) sector->CollectVisible(camera, list, drawDistance);
 }
 

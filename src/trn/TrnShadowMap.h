@@ -30,7 +30,7 @@ struct STrnShadowViewer {
   float sy = 1.0f;
   float ox = 0.0f;
   float oy = 0.0f;
-  CDspCamera camera;
+  CGeoCamera camera;
 };
 
 class CTrnShadowMap {

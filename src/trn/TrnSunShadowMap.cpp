@@ -5,8 +5,8 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/PlatformCycles.h"
 #include "geo/TrnHeightField.h"
+#include "platform/PlatformCycles.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "base/FastRandom.h"
 #include "base/GeoRay.h"
 #include "base/GeoTransform.h"
-#include "support/OBBTreeWriter.h"
 #include "geo/GeoMesh.h"
+#include "support/OBBTreeWriter.h"
 
 namespace {
 

@@ -13,15 +13,15 @@
 #include "dsp/DspTexture.h"
 #include "dsp/DspView.h"
 #include "dsp/dx9/DspBaseMainDX9.h"
+#include "geo/TrnHeightField.h"
 #include "platform/display/DspRecordDevice.h"
 #include "support/DspTestRecordDisplay.h"
 #include "support/TestProjection.h"
 #include "support/TrnTestTerrain.h"
+#include "trn/TrnData.h"
 #include "trn/TrnDisplayAdapter.h"
 #include "trn/TrnMain.h"
-#include "trn/TrnData.h"
 #include "trn/TrnVertices.h"
-#include "geo/TrnHeightField.h"
 
 namespace {
 
@@ -414,7 +414,7 @@ TEST(TrnDisplayAdapter, TheMainObjectBuildsAndDrawsThroughTheDisplay) {
   bool reset = false;
   ASSERT_TRUE(display.Main().BeginFrame(reset));
   const CGeoTransform eye(MatrixLookAt({0.0f, -0.5f, 1.0f}, {0.0f, 1.0f, 0.0f}), {128.0f, 40.0f, 20.0f});
-  main.CollectVisibleSectors(CDspCamera(MatrixFrom4x3(eye.InverseRigid()) * TestProjection(1.0f, 1.3f, 0.5f, 4000.0f)));
+  main.CollectVisibleSectors(CGeoCamera(MatrixFrom4x3(eye.InverseRigid()) * TestProjection(1.0f, 1.3f, 0.5f, 4000.0f)));
   CDspView* view = display.Main().CreateView("main", nullptr, 0);
   ASSERT_TRUE(view->BeginScene(kDspPassColor));
   const size_t before = display.Device()->GetDraws().size();

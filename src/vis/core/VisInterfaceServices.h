@@ -20,7 +20,7 @@
 #include "geo/TrnHeightField.h"
 
 class CDrwNode;
-class CDspCamera;
+class CGeoCamera;
 class CGeoRay;
 class CVisAviaticHeightmapView;
 class CVisBlockBits;

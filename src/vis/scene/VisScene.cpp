@@ -88,7 +88,7 @@ void CVisScene::Render(CDrwRenderList& list, uint32_t passFlags, const SVisCullP
   CDspView* view = list.GetView();
   m_visible.clear();
   if (!view) return;
-  CDspCamera camera = view->GetCamera();
+  CGeoCamera camera = view->GetCamera();
   if (cull.farDistance > 0.0f) camera.ScaleDepth(cull.farDistance);
   m_tree->CollectVisible(camera, 1, 0, 0, 1, m_visible);
   const CGeoMatrix44& matrix = view->GetCamera().GetViewProjection();
