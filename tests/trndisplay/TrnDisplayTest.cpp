@@ -1,5 +1,3 @@
-#include "trn/TrnDisplay.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,9 +17,11 @@
 #include "support/TestProjection.h"
 #include "support/TrnTestTerrain.h"
 #include "trn/TrnData.h"
+#include "trn/TrnDisplay.h"
 #include "trn/TrnDisplayAdapter.h"
 #include "trn/TrnMain.h"
 #include "trn/TrnVertices.h"
+#include "trn/shaders/ShaderFamilies.h"
 
 namespace {
 
@@ -356,6 +356,10 @@ TEST(TrnDisplay, ColourPassesPickTheirProgramsAndPasses) {
     for (size_t i = 0; i < run.draws.size(); ++i) {
       EXPECT_TRUE(Defines(run.draws[i].state.pixelProgram, c.pixelClasses[i])) << "draw " << i;
       EXPECT_EQ(run.draws[i].type, D3DPT_TRIANGLELIST) << "draw " << i;
+      // The terrain hands its own family's source with every program; the
+      // recorder keeps what each draw was given.
+      EXPECT_EQ(run.draws[i].state.pixelProgram->source, kShaderFamilyTerrain.source) << "draw " << i;
+      EXPECT_EQ(run.draws[i].state.vertexProgram->source, kShaderFamilyTerrain.source) << "draw " << i;
     }
     if (c.name == std::string("single pass")) {
       EXPECT_TRUE(Defines(run.draws[0].state.vertexProgram, "TRN_NEAR"));
