@@ -1,4 +1,4 @@
-#include "trn/geo/DspCamera.h"
+#include "geo/GeoCamera.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +22,8 @@ void ExpectNear(const CGeoVector3& a, const CGeoVector3& b, float tol = 1e-4f) {
 
 }  // namespace
 
-TEST(CDspCamera, PerspectiveShapePlanesAndCorners) {
-  const CDspCamera cam(TestProjection(1.0f, 2.0f, 1.0f, 100.0f));
+TEST(CGeoCamera, PerspectiveShapePlanesAndCorners) {
+  const CGeoCamera cam(TestProjection(1.0f, 2.0f, 1.0f, 100.0f));
   ExpectNear(cam.GetEye(), {0, 0, 0});
   ExpectNear(cam.GetForward(), {0, 0, 1});
   ExpectNear(cam.GetUp(), {0, 1, 0});
@@ -39,13 +39,13 @@ TEST(CDspCamera, PerspectiveShapePlanesAndCorners) {
   ExpectNear(cam.GetCorners()[7], {100, -50, 100}, 1e-2f);
   // Unit planes, inside in front: near, far, right, left, top, bottom.
   const SGeoPlaneSet& p = cam.GetPlanes();
-  ExpectNear(p.planes[CDspCamera::kNear].normal, {0, 0, 1});
-  EXPECT_NEAR(p.planes[CDspCamera::kNear].d, -1.0f, 1e-5f);
-  ExpectNear(p.planes[CDspCamera::kFar].normal, {0, 0, -1});
-  ExpectNear(p.planes[CDspCamera::kRight].normal, VectorNormalize({-1, 0, 1}));
-  ExpectNear(p.planes[CDspCamera::kTop].normal, VectorNormalize({0, -2, 1}));
-  EXPECT_EQ(p.selectors[CDspCamera::kLeft], 7u);   // (+x, 0, +z)
-  EXPECT_EQ(p.selectors[CDspCamera::kRight], 3u);  // (-x, 0, +z)
+  ExpectNear(p.planes[CGeoCamera::kNear].normal, {0, 0, 1});
+  EXPECT_NEAR(p.planes[CGeoCamera::kNear].d, -1.0f, 1e-5f);
+  ExpectNear(p.planes[CGeoCamera::kFar].normal, {0, 0, -1});
+  ExpectNear(p.planes[CGeoCamera::kRight].normal, VectorNormalize({-1, 0, 1}));
+  ExpectNear(p.planes[CGeoCamera::kTop].normal, VectorNormalize({0, -2, 1}));
+  EXPECT_EQ(p.selectors[CGeoCamera::kLeft], 7u);   // (+x, 0, +z)
+  EXPECT_EQ(p.selectors[CGeoCamera::kRight], 3u);  // (-x, 0, +z)
 
   struct {
     CGeoBox box;
@@ -64,9 +64,9 @@ TEST(CDspCamera, PerspectiveShapePlanesAndCorners) {
   }
 }
 
-TEST(CDspCamera, PlacedOrthographicAndDepthScaling) {
+TEST(CGeoCamera, PlacedOrthographicAndDepthScaling) {
   const CGeoTransform place(MatrixRotationAxis(1, 0.5f), {10, 20, 30});
-  const CDspCamera cam(ViewProjection(place, TestProjection(1.5f, 1.5f, 0.5f, 50.0f)));
+  const CGeoCamera cam(ViewProjection(place, TestProjection(1.5f, 1.5f, 0.5f, 50.0f)));
   ExpectNear(cam.GetEye(), {10, 20, 30}, 1e-3f);
   ExpectNear(cam.GetForward(), place.rotation.Row(2), 1e-4f);
   EXPECT_TRUE(cam.IsBoxVisible(CGeoBox(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f)) == false);
@@ -78,7 +78,7 @@ TEST(CDspCamera, PlacedOrthographicAndDepthScaling) {
   ortho.m[0][0] = 0.5f;
   ortho.m[1][1] = 1.0f;
   ortho.m[2][2] = 0.1f;
-  const CDspCamera flat(ortho);
+  const CGeoCamera flat(ortho);
   EXPECT_EQ(flat.GetFieldOfView(), 0.0f);
   ExpectNear(flat.GetEye(), {0, 0, 5});
   EXPECT_NEAR(flat.GetNear(), 5.0f, 1e-5f);
@@ -91,7 +91,7 @@ TEST(CDspCamera, PlacedOrthographicAndDepthScaling) {
   infinite.m[2][3] = 1.0f;
   infinite.m[3][2] = -0.1f;
   infinite.m[3][3] = 0.0f;
-  CDspCamera scaled(infinite);
+  CGeoCamera scaled(infinite);
   EXPECT_TRUE(scaled.IsBoxVisible(CGeoBox(-1, -1, 1e6f, 1, 1, 1e6f + 1)));  // no far plane yet
   scaled.ScaleDepth(100.0f);
   auto depth = [&](float z) {

@@ -1,4 +1,4 @@
-#include "trn/geo/TrnQuadTree.h"
+#include "geo/TrnQuadTree.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 
 #include "base/FastRandom.h"
 #include "base/GeoTransform.h"
+#include "geo/GeoCamera.h"
+#include "geo/GeoConvexBody.h"
 #include "support/TestProjection.h"
-#include "trn/geo/DspCamera.h"
-#include "trn/geo/GeoConvexBody.h"
 
 namespace {
 
@@ -21,9 +21,9 @@ using CTree = CTrnQuadTreeT<SThing>;
 // A 6-level tree over 0..1024 x 0..1024: finest cells of 32 x 32.
 const CGeoBox kBounds(0, -100, 0, 1024, 6000, 1024);
 
-CDspCamera LookingFrom(const CGeoVector3& eye, const CGeoVector3& target, float zoom, float far) {
+CGeoCamera LookingFrom(const CGeoVector3& eye, const CGeoVector3& target, float zoom, float far) {
   const CGeoTransform cam(MatrixLookAt(target - eye, {0, 1, 0}), eye);
-  return CDspCamera(MatrixFrom4x3(cam.InverseRigid()) * TestProjection(zoom, zoom, 1.0f, far));
+  return CGeoCamera(MatrixFrom4x3(cam.InverseRigid()) * TestProjection(zoom, zoom, 1.0f, far));
 }
 
 struct SEntry {
@@ -120,16 +120,16 @@ TEST(CTrnQuadTree, CameraQueriesMatchBruteForceInWalkOrder) {
   std::vector<SThing*> got;
 
   // A camera far above that sees the whole map: every item, root items first.
-  const CDspCamera all = LookingFrom({512, 3000, 511}, {512, 0, 512}, 1.0f, 5000);
+  const CGeoCamera all = LookingFrom({512, 3000, 511}, {512, 0, 512}, 1.0f, 5000);
   w.tree.CollectVisible(all, 1, 0, 0, 7, got);
   EXPECT_EQ(got.size(), w.items.size());
   EXPECT_EQ(got, Expected(w.tree, w.items, 7, [](const CGeoBox&) { return true; }));
 
   // Oblique views over parts of the map, all lists and single lists.
-  const CDspCamera views[] = {LookingFrom({100, 200, 100}, {500, 0, 400}, 2.0f, 900),
+  const CGeoCamera views[] = {LookingFrom({100, 200, 100}, {500, 0, 400}, 2.0f, 900),
                               LookingFrom({900, 80, 50}, {700, 0, 600}, 3.0f, 700),
                               LookingFrom({300, 400, 1000}, {320, 0, 600}, 1.5f, 2000)};
-  for (const CDspCamera& cam : views) {
+  for (const CGeoCamera& cam : views) {
     for (uint64_t mask : {uint64_t(7), uint64_t(2), uint64_t(5), ~uint64_t(0) << 3 | 2}) {
       got.clear();
       w.tree.CollectVisible(cam, 1, 0, 0, mask, got);
@@ -154,7 +154,7 @@ TEST(CTrnQuadTree, CameraQueriesMatchBruteForceInWalkOrder) {
 
 TEST(CTrnQuadTree, ConvexBodyQueriesMatchBruteForce) {
   SWorld w(99);
-  CDspCamera view = LookingFrom({300, 150, 200}, {600, 0, 700}, 2.0f, 600);
+  CGeoCamera view = LookingFrom({300, 150, 200}, {600, 0, 700}, 2.0f, 600);
   CGeoConvexBody casters;
   casters.SetFromCamera(view);
   casters.IncludePoint(view.GetEye() + VectorNormalize({0.3f, 1.0f, -0.2f}) * 512.0f);  // towards the light
@@ -176,7 +176,7 @@ TEST(CTrnQuadTree, ItemsBelowTheGroundStayVisible) {
   CTree t(4, CGeoBox(0, 0, 0, 256, 100, 256));
   SThing deep{1};
   t.AddItem(&deep, 0, CGeoBox(100, -30, 100, 110, -20, 110));
-  const CDspCamera cam = LookingFrom({10, -25, 105}, {200, -25, 105}, 8.0f, 150);
+  const CGeoCamera cam = LookingFrom({10, -25, 105}, {200, -25, 105}, 8.0f, 150);
   ASSERT_TRUE(cam.IsBoxVisible(CGeoBox(100, -30, 100, 110, -20, 110)));
   ASSERT_FALSE(cam.IsBoxVisible(CGeoBox(96, 0, 96, 128, 0, 128)));
   std::vector<SThing*> got;

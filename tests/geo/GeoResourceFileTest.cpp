@@ -1,4 +1,4 @@
-#include "trn/geo/DrwResourceFile.h"
+#include "geo/GeoResourceFile.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 
 #include "base/BaseMemoryStream.h"
 #include "base/FsException.h"
+#include "geo/GeoMesh.h"
 #include "support/DrwResourceWriter.h"
 #include "support/TestBytes.h"
-#include "trn/geo/GeoMesh.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ std::string ReadAll(CBaseStreamInput& in) {
 int OpenCode(const std::string& image) {
   CBaseMemoryStreamInput in(image.data(), static_cast<uint32_t>(image.size()), false);
   try {
-    CDrwResourceFile file(in);
+    CGeoResourceFile file(in);
   } catch (const CFsException& e) {
     return e.GetCode();
   } catch (const CBaseStreamException&) {
@@ -36,55 +36,55 @@ std::array<std::string, 3> ThreeSortedNames() {
   std::vector<std::string> names;
   for (int i = 0; i < 9; ++i) names.push_back("name" + std::to_string(i));
   std::sort(names.begin(), names.end(), [](const std::string& x, const std::string& y) {
-    return CDrwResourceFile::KeyOf(x) < CDrwResourceFile::KeyOf(y);
+    return CGeoResourceFile::KeyOf(x) < CGeoResourceFile::KeyOf(y);
   });
   return {names[0], names[4], names[8]};
 }
 
 }  // namespace
 
-TEST(CDrwResourceFile, KeyIsTheEngineChecksum) {
-  EXPECT_EQ(CDrwResourceFile::KeyOf("abc"), 0xCA6598D0u);
-  EXPECT_EQ(CDrwResourceFile::KeyOf(""), 0u);
+TEST(CGeoResourceFile, KeyIsTheEngineChecksum) {
+  EXPECT_EQ(CGeoResourceFile::KeyOf("abc"), 0xCA6598D0u);
+  EXPECT_EQ(CGeoResourceFile::KeyOf(""), 0u);
 }
 
-TEST(CDrwResourceFile, FindsEntriesByPathAndReadsTheirData) {
+TEST(CGeoResourceFile, FindsEntriesByPathAndReadsTheirData) {
   CTestDrwResourceWriter w;
   const int mesh = w.Add(0, "CGeoMesh", "root mesh");
   const int collision = w.Add(mesh, "collisionShape", "collision");
   w.Add(mesh, "placementShape", "placement");
   const int tree = w.Add(0, "CGeoOBBTree");
   w.Add(tree, "collisionShape", "tree");
-  w.Add(0, "CGdLocatorList", "locators");
+  w.Add(0, "CGeoLocatorList", "locators");
   const std::string image = "prefix" + w.Build();  // the container need not start the stream
 
   CBaseMemoryStreamInput in(image.data(), static_cast<uint32_t>(image.size()), false);
   in.Seek(6);
-  CDrwResourceFile file(in);
+  CGeoResourceFile file(in);
   EXPECT_EQ(file.GetEntryCount(), 7u);
   EXPECT_EQ(file.Find("CGeoMesh/collisionShape"), w.Index(collision));
   EXPECT_EQ(ReadAll(*file.OpenStream(file.Find("CGeoMesh/collisionShape"))), "collision");
   EXPECT_EQ(ReadAll(*file.OpenStream(file.Find("CGeoMesh/placementShape"))), "placement");
   EXPECT_EQ(ReadAll(*file.OpenStream(file.Find("CGeoOBBTree/collisionShape"))), "tree");
-  EXPECT_EQ(ReadAll(*file.OpenStream(file.Find("CGdLocatorList"))), "locators");
+  EXPECT_EQ(ReadAll(*file.OpenStream(file.Find("CGeoLocatorList"))), "locators");
   EXPECT_EQ(file.Find("CGeoMesh"), w.Index(mesh));
   // Not found: a missing last component, a missing middle component, and a
   // path below an entry without children.
   EXPECT_EQ(file.Find("CGeoMesh/occlusionShape"), 0u);
   EXPECT_EQ(file.Find("CSkSkeleton/collisionShape"), 0u);
-  EXPECT_EQ(file.Find("CGdLocatorList/collisionShape"), 0u);
+  EXPECT_EQ(file.Find("CGeoLocatorList/collisionShape"), 0u);
   // An empty component takes the first child.
   EXPECT_NE(file.Find("CGeoOBBTree/"), 0u);
   EXPECT_EQ(file.Find("CGeoOBBTree/"), file.Find("CGeoOBBTree/collisionShape"));
 
-  CDrwResourceIterator it(file, "CGeoMesh/collisionShape", CDrwResourceIterator::kModeVariants);
+  CGeoResourceIterator it(file, "CGeoMesh/collisionShape", CGeoResourceIterator::kModeVariants);
   EXPECT_TRUE(it.NameIs("collisionShape"));
   EXPECT_EQ(it.GetEntry().dataSize, 9u);
   EXPECT_FALSE(it.Next());
   EXPECT_EQ(it.GetIndex(), 0u);
 }
 
-TEST(CDrwResourceFile, EqualKeysFindTheFirstVariant) {
+TEST(CGeoResourceFile, EqualKeysFindTheFirstVariant) {
   const auto names = ThreeSortedNames();
   CTestDrwResourceWriter w;
   w.Add(0, names[0]);
@@ -94,13 +94,13 @@ TEST(CDrwResourceFile, EqualKeysFindTheFirstVariant) {
   w.Add(0, names[2]);
   const std::string image = w.Build();
   CBaseMemoryStreamInput in(image.data(), static_cast<uint32_t>(image.size()), false);
-  CDrwResourceFile file(in);
+  CGeoResourceFile file(in);
   // The binary search first probes the middle child, the second variant.
   ASSERT_EQ(w.Index(second), 3u);
   EXPECT_EQ(file.Find(names[1]), w.Index(first));
 
   // Mode 4 walks every variant from there.
-  CDrwResourceIterator it(file, names[1], CDrwResourceIterator::kModeVariants);
+  CGeoResourceIterator it(file, names[1], CGeoResourceIterator::kModeVariants);
   std::vector<uint32_t> levels;
   do levels.push_back(it.GetEntry().GetLevel());
   while (it.Next());
@@ -108,7 +108,7 @@ TEST(CDrwResourceFile, EqualKeysFindTheFirstVariant) {
   EXPECT_EQ(w.Index(third), 4u);
 }
 
-TEST(CDrwResourceFile, SubtreeWalkVisitsFirstOfSameNamedSiblings) {
+TEST(CGeoResourceFile, SubtreeWalkVisitsFirstOfSameNamedSiblings) {
   CTestDrwResourceWriter w;
   const int mesh = w.Add(0, "CGeoMesh", "m0");
   const int a = w.Add(mesh, "collisionShape", "c");
@@ -118,26 +118,26 @@ TEST(CDrwResourceFile, SubtreeWalkVisitsFirstOfSameNamedSiblings) {
   w.Add(0, "Other", "x");
   const std::string image = w.Build();
   CBaseMemoryStreamInput in(image.data(), static_cast<uint32_t>(image.size()), false);
-  CDrwResourceFile file(in);
+  CGeoResourceFile file(in);
 
-  CDrwResourceIterator it(file, "CGeoMesh", CDrwResourceIterator::kModeSubtree);
+  CGeoResourceIterator it(file, "CGeoMesh", CGeoResourceIterator::kModeSubtree);
   std::vector<std::string> seen;
   do seen.push_back(ReadAll(*it.OpenStream()));
   while (it.Next());
   // Depth first; "Other" is beside the found entry and not part of its subtree.
   std::vector<std::string> expected{"m0", "c", "d", "o"};
-  if (CDrwResourceFile::KeyOf("occlusionShape") < CDrwResourceFile::KeyOf("collisionShape")) expected = {"m0", "o", "c", "d"};
+  if (CGeoResourceFile::KeyOf("occlusionShape") < CGeoResourceFile::KeyOf("collisionShape")) expected = {"m0", "o", "c", "d"};
   EXPECT_EQ(seen, expected);
 
   // Mode 2 goes on to the following siblings: from the first child of the
   // root, every entry at the top.
-  CDrwResourceIterator top(file, "", CDrwResourceIterator::kModeSiblings);
+  CGeoResourceIterator top(file, "", CGeoResourceIterator::kModeSiblings);
   int count = 1;
   while (top.Next()) ++count;
   EXPECT_EQ(count, 2);
 }
 
-TEST(CDrwResourceFile, HeaderErrorsAndBrokenTablesAreRefused) {
+TEST(CGeoResourceFile, HeaderErrorsAndBrokenTablesAreRefused) {
   CTestDrwResourceWriter w;
   const int mesh = w.Add(0, "CGeoMesh", "abc");
   w.Add(mesh, "collisionShape", "defg");
@@ -152,7 +152,7 @@ TEST(CDrwResourceFile, HeaderErrorsAndBrokenTablesAreRefused) {
   EXPECT_EQ(OpenCode(bad), 3);
   try {
     CBaseMemoryStreamInput in(bad.data(), static_cast<uint32_t>(bad.size()), false);
-    CDrwResourceFile file(in);
+    CGeoResourceFile file(in);
     ADD_FAILURE();
   } catch (const CFsException& e) {
     EXPECT_EQ(e.GetMessage(), "Unrecognized chunk file version");

@@ -1,4 +1,4 @@
-#include "trn/geo/GeoMesh.h"
+#include "geo/GeoMesh.h"
 
 #include <vector>
 

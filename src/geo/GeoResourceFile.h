@@ -12,7 +12,7 @@
 
 #include "base/BaseStream.h"
 
-struct SDrwResourceEntry {
+struct SGeoResourceEntry {
   uint32_t key = 0;
   uint32_t reserved = 0;
   uint32_t dataOffset = 0;  // from the container's start
@@ -25,15 +25,15 @@ struct SDrwResourceEntry {
   uint32_t GetLevel() const { return flags & 7; }
 };
 
-class CDrwResourceFile {
+class CGeoResourceFile {
  public:
   static constexpr uint32_t kMagic = 0xC57CF11E;
 
-  CDrwResourceFile() = default;
+  CGeoResourceFile() = default;
   // Opens the container that starts at the stream's position.
-  explicit CDrwResourceFile(CBaseStreamInputSeekable& in) { Open(in); }
-  CDrwResourceFile(const CDrwResourceFile&) = delete;
-  CDrwResourceFile& operator=(const CDrwResourceFile&) = delete;
+  explicit CGeoResourceFile(CBaseStreamInputSeekable& in) { Open(in); }
+  CGeoResourceFile(const CGeoResourceFile&) = delete;
+  CGeoResourceFile& operator=(const CGeoResourceFile&) = delete;
 
   // Reads the header and the entry table. The stream must outlive the
   // container. Throws CFsException: code 4 "Wrong magic number", code 3
@@ -44,7 +44,7 @@ class CDrwResourceFile {
   bool IsOpen() const { return m_stream != nullptr; }
 
   uint32_t GetEntryCount() const { return static_cast<uint32_t>(m_entries.size()); }
-  const SDrwResourceEntry& GetEntry(uint32_t index) const { return m_entries[index]; }
+  const SGeoResourceEntry& GetEntry(uint32_t index) const { return m_entries[index]; }
 
   // The entry a path leads to, 0 when there is none. An empty component takes
   // the first child; among children sharing a key the first one is found.
@@ -60,24 +60,24 @@ class CDrwResourceFile {
 
   CBaseStreamInputSeekable* m_stream = nullptr;
   uint32_t m_start = 0;
-  std::vector<SDrwResourceEntry> m_entries;
+  std::vector<SGeoResourceEntry> m_entries;
 };
 
 // Walks entries from the one a path leads to. Mode bits: 1 descend into
 // children (depth first, only the first of same-named siblings), 2 go on to
 // following siblings at the top, 4 walk the run of same-key variants.
-class CDrwResourceIterator {
+class CGeoResourceIterator {
  public:
   static constexpr uint32_t kModeSubtree = 1;
   static constexpr uint32_t kModeSiblings = 2;
   static constexpr uint32_t kModeVariants = 4;
 
-  CDrwResourceIterator(const CDrwResourceFile& file, std::string_view path, uint32_t mode);
+  CGeoResourceIterator(const CGeoResourceFile& file, std::string_view path, uint32_t mode);
 
   // The current entry; 0 means none (the walk has ended or nothing was found).
   uint32_t GetIndex() const { return m_current; }
   bool IsValid() const { return m_current != 0; }
-  const SDrwResourceEntry& GetEntry() const { return m_file.GetEntry(m_current); }
+  const SGeoResourceEntry& GetEntry() const { return m_file.GetEntry(m_current); }
   bool NameIs(std::string_view name) const;
   std::unique_ptr<CBaseStreamInputSeekable> OpenStream() const { return m_file.OpenStream(m_current); }
   // Moves to the next entry of the walk; false when the walk has ended.
@@ -86,7 +86,7 @@ class CDrwResourceIterator {
  private:
   bool IsLastSibling(uint32_t index) const;
 
-  const CDrwResourceFile& m_file;
+  const CGeoResourceFile& m_file;
   uint32_t m_mode;
   uint32_t m_current;
   std::vector<uint32_t> m_stack;

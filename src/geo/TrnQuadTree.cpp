@@ -1,9 +1,9 @@
-#include "trn/geo/TrnQuadTree.h"
+#include "geo/TrnQuadTree.h"
 
 #include <cmath>
 
-#include "trn/geo/DspCamera.h"
-#include "trn/geo/GeoConvexBody.h"
+#include "geo/GeoCamera.h"
+#include "geo/GeoConvexBody.h"
 
 CTrnQuadTreeBase::CTrnQuadTreeBase(uint32_t levels, const CGeoBox& bounds) : m_levels(levels), m_bounds(bounds) {
   if (levels < 1 || levels > kMaxLevels) throw std::invalid_argument("CTrnQuadTree: level count");
@@ -44,8 +44,8 @@ CGeoBox CTrnQuadTreeBase::NodeBox(uint32_t level, uint32_t x, uint32_t z, float 
           top, static_cast<float>((z + 1) << s) * m_cellZ + m_bounds.min.z};
 }
 
-EGeoClass CTrnQuadTreeBase::Classify(const CDspCamera& camera, const CGeoBox& box) { return camera.ClassifyBox(box); }
-bool CTrnQuadTreeBase::IsVisible(const CDspCamera& camera, const CGeoBox& box) { return camera.IsBoxVisible(box); }
+EGeoClass CTrnQuadTreeBase::Classify(const CGeoCamera& camera, const CGeoBox& box) { return camera.ClassifyBox(box); }
+bool CTrnQuadTreeBase::IsVisible(const CGeoCamera& camera, const CGeoBox& box) { return camera.IsBoxVisible(box); }
 EGeoClass CTrnQuadTreeBase::Classify(const CGeoConvexBody& body, const CGeoBox& box) { return body.ClassifyBox(box); }
 bool CTrnQuadTreeBase::IsVisible(const CGeoConvexBody& body, const CGeoBox& box) {
   return body.ClassifyBox(box) != kGeoOutside;

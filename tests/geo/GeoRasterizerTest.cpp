@@ -1,4 +1,4 @@
-#include "trn/geo/GeoRasterizer.h"
+#include "geo/GeoRasterizer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "base/FastRandom.h"
 #include "base/GeoTransform.h"
-#include "trn/geo/GeoMesh.h"
+#include "geo/GeoMesh.h"
 
 namespace {
 

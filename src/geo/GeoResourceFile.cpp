@@ -1,4 +1,4 @@
-#include "trn/geo/DrwResourceFile.h"
+#include "geo/GeoResourceFile.h"
 
 #include "base/BaseChecksum32.h"
 #include "base/BaseStream.h"
@@ -12,11 +12,11 @@ namespace {
 
 }  // namespace
 
-uint32_t CDrwResourceFile::KeyOf(std::string_view name) {
+uint32_t CGeoResourceFile::KeyOf(std::string_view name) {
   return CBaseChecksum32::Compute(name.data(), static_cast<uint32_t>(name.size()));
 }
 
-void CDrwResourceFile::Open(CBaseStreamInputSeekable& in) {
+void CGeoResourceFile::Open(CBaseStreamInputSeekable& in) {
   Close();
   const uint32_t start = in.Tell();
   const uint64_t remaining = in.GetRemaining();
@@ -34,8 +34,8 @@ void CDrwResourceFile::Open(CBaseStreamInputSeekable& in) {
   in.Seek(start + tableOffset);
   StreamCheckRemaining(in, uint64_t(count) * 32);
 
-  std::vector<SDrwResourceEntry> entries(count);
-  for (SDrwResourceEntry& e : entries) {
+  std::vector<SGeoResourceEntry> entries(count);
+  for (SGeoResourceEntry& e : entries) {
     e.key = StreamRead<uint32_t>(in);
     e.reserved = StreamRead<uint32_t>(in);
     e.dataOffset = StreamRead<uint32_t>(in);
@@ -56,10 +56,10 @@ void CDrwResourceFile::Open(CBaseStreamInputSeekable& in) {
   m_start = start;
 }
 
-void CDrwResourceFile::Validate(uint64_t containerSize) const {
+void CGeoResourceFile::Validate(uint64_t containerSize) const {
   const uint64_t count = m_entries.size();
   for (uint64_t i = 0; i < count; ++i) {
-    const SDrwResourceEntry& e = m_entries[i];
+    const SGeoResourceEntry& e = m_entries[i];
     if (e.dataSize != 0) {
       if (uint64_t(m_start) + e.dataOffset + e.dataSize > UINT32_MAX) ThrowInvalid("data offset");
       if (containerSize != kStreamSizeUnknown && uint64_t(e.dataOffset) + e.dataSize > containerSize) {
@@ -76,19 +76,19 @@ void CDrwResourceFile::Validate(uint64_t containerSize) const {
   }
 }
 
-void CDrwResourceFile::Close() {
+void CGeoResourceFile::Close() {
   m_stream = nullptr;
   m_start = 0;
   m_entries.clear();
 }
 
-uint32_t CDrwResourceFile::Find(std::string_view path) const {
+uint32_t CGeoResourceFile::Find(std::string_view path) const {
   if (m_entries.empty()) return 0;
   uint32_t current = 0;
   for (;;) {
     const size_t slash = path.find('/');
     const std::string_view name = path.substr(0, slash);
-    const SDrwResourceEntry& e = m_entries[current];
+    const SGeoResourceEntry& e = m_entries[current];
     if (e.childCount == 0) return 0;
     if (name.empty()) {
       current = e.firstChild;
@@ -119,26 +119,26 @@ uint32_t CDrwResourceFile::Find(std::string_view path) const {
   }
 }
 
-std::unique_ptr<CBaseStreamInputSeekable> CDrwResourceFile::OpenStream(uint32_t index) const {
+std::unique_ptr<CBaseStreamInputSeekable> CGeoResourceFile::OpenStream(uint32_t index) const {
   if (!m_stream || index >= m_entries.size()) throw CFsException(2, "Invalid resource container entry", "");
-  const SDrwResourceEntry& e = m_entries[index];
+  const SGeoResourceEntry& e = m_entries[index];
   return m_stream->CreateSubStream(m_start + e.dataOffset, e.dataSize);
 }
 
-CDrwResourceIterator::CDrwResourceIterator(const CDrwResourceFile& file, std::string_view path, uint32_t mode)
+CGeoResourceIterator::CGeoResourceIterator(const CGeoResourceFile& file, std::string_view path, uint32_t mode)
     : m_file(file), m_mode(mode), m_current(file.Find(path)) {}
 
-bool CDrwResourceIterator::NameIs(std::string_view name) const {
-  return m_current != 0 && GetEntry().key == CDrwResourceFile::KeyOf(name);
+bool CGeoResourceIterator::NameIs(std::string_view name) const {
+  return m_current != 0 && GetEntry().key == CGeoResourceFile::KeyOf(name);
 }
 
-bool CDrwResourceIterator::IsLastSibling(uint32_t index) const {
+bool CGeoResourceIterator::IsLastSibling(uint32_t index) const {
   if (index == 0) return true;  // the root has no siblings
-  const SDrwResourceEntry& parent = m_file.GetEntry(m_file.GetEntry(index).parent);
+  const SGeoResourceEntry& parent = m_file.GetEntry(m_file.GetEntry(index).parent);
   return index + 1 >= parent.firstChild + parent.childCount;
 }
 
-bool CDrwResourceIterator::Next() {
+bool CGeoResourceIterator::Next() {
   if (m_current == 0) return false;
   if ((m_mode & kModeSubtree) && m_file.GetEntry(m_current).childCount != 0) {
     m_stack.push_back(m_current);

@@ -1,4 +1,4 @@
-#include "trn/geo/TrnHeightField.h"
+#include "geo/TrnHeightField.h"
 
 #include <gtest/gtest.h>
 

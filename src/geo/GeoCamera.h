@@ -10,12 +10,12 @@
 #include "base/GeoPlane.h"
 #include "base/GeoVector3.h"
 
-class CDspCamera {
+class CGeoCamera {
  public:
   enum EPlane : uint32_t { kNear = 0, kFar, kRight, kLeft, kTop, kBottom };
 
-  CDspCamera() { Build(CGeoMatrix44::Identity()); }
-  explicit CDspCamera(const CGeoMatrix44& viewProjection) { Build(viewProjection); }
+  CGeoCamera() { Build(CGeoMatrix44::Identity()); }
+  explicit CGeoCamera(const CGeoMatrix44& viewProjection) { Build(viewProjection); }
 
   // Planes from the columns of M (near = column 2, far = 3 - 2, right = 3 - 0,
   // left = 3 + 0, top = 3 - 1, bottom = 3 + 1), normalised; corners from the

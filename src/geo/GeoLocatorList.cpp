@@ -1,16 +1,16 @@
-#include "trn/geo/GdLocatorList.h"
+#include "geo/GeoLocatorList.h"
 
 #include "base/BaseStream.h"
 
 namespace {
 
-void ReadTransform(CBaseStreamInput& in, SGdLocator& locator) {
+void ReadTransform(CBaseStreamInput& in, SGeoLocator& locator) {
   for (float& f : locator.transform) f = StreamRead<float>(in);
 }
 
 }  // namespace
 
-bool CGdLocatorList::Read(CBaseStreamInput& in, std::string& error) {
+bool CGeoLocatorList::Read(CBaseStreamInput& in, std::string& error) {
   m_locators.clear();
   try {
     StreamRead<uint32_t>(in);  // not used
@@ -22,7 +22,7 @@ bool CGdLocatorList::Read(CBaseStreamInput& in, std::string& error) {
     // A transform and the smallest name (its length) or type.
     m_locators.resize(StreamReadCount(in, 52));
     std::string name;
-    for (SGdLocator& locator : m_locators) {
+    for (SGeoLocator& locator : m_locators) {
       ReadTransform(in, locator);
       if (version == 1) {
         StreamReadString(in, name);
@@ -38,8 +38,8 @@ bool CGdLocatorList::Read(CBaseStreamInput& in, std::string& error) {
   }
 }
 
-const SGdLocator* CGdLocatorList::Find(uint32_t type) const {
-  for (const SGdLocator& l : m_locators) {
+const SGeoLocator* CGeoLocatorList::Find(uint32_t type) const {
+  for (const SGeoLocator& l : m_locators) {
     if (l.type == type) return &l;
   }
   return nullptr;

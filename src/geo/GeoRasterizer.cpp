@@ -1,9 +1,9 @@
-#include "trn/geo/GeoRasterizer.h"
+#include "geo/GeoRasterizer.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "trn/geo/GeoMesh.h"
+#include "geo/GeoMesh.h"
 
 namespace {
 

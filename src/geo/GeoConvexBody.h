@@ -13,7 +13,7 @@
 #include "base/GeoTypes.h"
 #include "base/GeoVector3.h"
 
-class CDspCamera;
+class CGeoCamera;
 class CGeoOBB;
 class CGeoSphere;
 class CGeoTransform;
@@ -45,7 +45,7 @@ class CGeoConvexBody {
   void SetFromCorners(const CGeoVector3 (&corners)[8]);
   void SetFromBox(const CGeoBox& box);
   void SetFromTransformedBox(const CGeoBox& box, const CGeoTransform& t);
-  void SetFromCamera(const CDspCamera& camera);
+  void SetFromCamera(const CGeoCamera& camera);
   // A pyramid from an apex: far corners apex-relative (+-c/a, +-c/b, c), the
   // x sign reversed when the apex's z is below c; the far face takes the
   // explicit plane (apex, |apex|^2).

@@ -1,4 +1,4 @@
-#include "trn/geo/GeoOBBTree.h"
+#include "geo/GeoOBBTree.h"
 
 #include <utility>
 #include <vector>
@@ -6,7 +6,7 @@
 #include "base/BaseStream.h"
 #include "base/GeoRay.h"
 #include "base/GeoTransform.h"
-#include "trn/geo/GeoMesh.h"
+#include "geo/GeoMesh.h"
 
 namespace {
 

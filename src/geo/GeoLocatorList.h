@@ -9,7 +9,7 @@
 
 class CBaseStreamInput;
 
-struct SGdLocator {
+struct SGeoLocator {
   static constexpr uint32_t kTypePivot = 0x10000;
   // Three rotation rows, then the translation x, y, z.
   float transform[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
@@ -18,18 +18,18 @@ struct SGdLocator {
   const float* GetPosition() const { return transform + 9; }
 };
 
-class CGdLocatorList {
+class CGeoLocatorList {
  public:
-  CGdLocatorList() = default;
+  CGeoLocatorList() = default;
   // Reads a list of version 1 (a name per locator, dropped; type 0) or 2 (a
   // type per locator). Another version, or a count past the bytes left,
   // leaves the list empty and answers the reason in `error`.
   bool Read(CBaseStreamInput& in, std::string& error);
 
-  const std::vector<SGdLocator>& GetLocators() const { return m_locators; }
+  const std::vector<SGeoLocator>& GetLocators() const { return m_locators; }
   // The first locator of the type, or null.
-  const SGdLocator* Find(uint32_t type) const;
+  const SGeoLocator* Find(uint32_t type) const;
 
  private:
-  std::vector<SGdLocator> m_locators;
+  std::vector<SGeoLocator> m_locators;
 };

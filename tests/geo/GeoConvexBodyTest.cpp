@@ -1,4 +1,4 @@
-#include "trn/geo/GeoConvexBody.h"
+#include "geo/GeoConvexBody.h"
 
 #include <gtest/gtest.h>
 

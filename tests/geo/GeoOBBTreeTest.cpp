@@ -1,4 +1,4 @@
-#include "trn/geo/GeoOBBTree.h"
+#include "geo/GeoOBBTree.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include "base/FastRandom.h"
 #include "base/GeoRay.h"
 #include "base/GeoTransform.h"
+#include "geo/GeoMesh.h"
 #include "support/OBBTreeWriter.h"
-#include "trn/geo/GeoMesh.h"
 
 namespace {
 

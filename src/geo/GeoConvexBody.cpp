@@ -1,11 +1,11 @@
-#include "trn/geo/GeoConvexBody.h"
+#include "geo/GeoConvexBody.h"
 
 #include <cmath>
 
 #include "base/GeoOBB.h"
 #include "base/GeoSphere.h"
 #include "base/GeoTransform.h"
-#include "trn/geo/DspCamera.h"
+#include "geo/GeoCamera.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ void CGeoConvexBody::SetFromTransformedBox(const CGeoBox& box, const CGeoTransfo
   SetFromCorners(c);
 }
 
-void CGeoConvexBody::SetFromCamera(const CDspCamera& camera) { SetFromCorners(camera.GetCorners()); }
+void CGeoConvexBody::SetFromCamera(const CGeoCamera& camera) { SetFromCorners(camera.GetCorners()); }
 
 void CGeoConvexBody::SetFromFrustum(const CGeoVector3& apex, float a, float b, float c) {
   const float sx = apex.z < c ? -1.0f : 1.0f;

@@ -1,4 +1,4 @@
-#include "trn/geo/DspCamera.h"
+#include "geo/GeoCamera.h"
 
 #include <cmath>
 
@@ -26,12 +26,12 @@ CGeoPlane NormalisedPlane(const SVec4& p) {
 
 }  // namespace
 
-void CDspCamera::Build(const CGeoMatrix44& viewProjection) {
+void CGeoCamera::Build(const CGeoMatrix44& viewProjection) {
   m_matrix = viewProjection;
   BuildDerived();
 }
 
-void CDspCamera::BuildDerived() {
+void CGeoCamera::BuildDerived() {
   const CGeoMatrix44 inv = m_matrix.Inverse();
   const SVec4 r0 = Row(inv, 0), r1 = Row(inv, 1), r2 = Row(inv, 2), r3 = Row(inv, 3);
   static constexpr float kNdc[8][3] = {{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0},
@@ -68,7 +68,7 @@ void CDspCamera::BuildDerived() {
   m_planes.UpdateSelectors();
 }
 
-void CDspCamera::ScaleDepth(float far) {
+void CGeoCamera::ScaleDepth(float far) {
   float(&m)[4][4] = m_matrix.m;
   const CGeoVector3 col2{m[0][2], m[1][2], m[2][2]};
   const CGeoVector3 col3{m[0][3], m[1][3], m[2][3]};
@@ -81,7 +81,7 @@ void CDspCamera::ScaleDepth(float far) {
   BuildDerived();
 }
 
-bool CDspCamera::IsBoxVisible(const CGeoBox& box) const {
+bool CGeoCamera::IsBoxVisible(const CGeoBox& box) const {
   for (int i = 0; i < 6; ++i) {
     const uint32_t k = m_planes.selectors[i];
     if (k > 7 || box.PlaneCornerSide(k, m_planes.planes[i]) == kGeoSideBehind) return false;

@@ -17,7 +17,7 @@
 #include "base/GeoRay.h"
 
 class CDrwNode;
-class CDspCamera;
+class CGeoCamera;
 class CGeoConvexBody;
 
 // Layout, placement and node boxes, shared by every item type.
@@ -46,8 +46,8 @@ class CTrnQuadTreeBase {
   CGeoBox NodeBox(uint32_t level, uint32_t x, uint32_t z, float bottom, float top) const;
 
  protected:
-  static EGeoClass Classify(const CDspCamera& camera, const CGeoBox& box);
-  static bool IsVisible(const CDspCamera& camera, const CGeoBox& box);
+  static EGeoClass Classify(const CGeoCamera& camera, const CGeoBox& box);
+  static bool IsVisible(const CGeoCamera& camera, const CGeoBox& box);
   static EGeoClass Classify(const CGeoConvexBody& body, const CGeoBox& box);
   static bool IsVisible(const CGeoConvexBody& body, const CGeoBox& box);
 
@@ -124,7 +124,7 @@ class CTrnQuadTreeT : public CTrnQuadTreeBase {
     }
   }
   // Items whose boxes a camera can see, from a start node (callers pass 1, 0, 0).
-  void CollectVisible(const CDspCamera& camera, uint32_t level, uint32_t x, uint32_t z, uint64_t mask,
+  void CollectVisible(const CGeoCamera& camera, uint32_t level, uint32_t x, uint32_t z, uint64_t mask,
                       std::vector<TItem*>& out) const {
     Collect(camera, level, x, z, mask, out);
   }
@@ -250,10 +250,10 @@ class CTrnQuadTreeT : public CTrnQuadTreeBase {
     const SGeoHit hit = ray.IntersectBox(box);
     return hit.IsHit() && hit.GetT() * length <= maxDistance;
   }
-  static EGeoClass ClassifyNode(const CDspCamera& c, const CGeoBox& b) { return Classify(c, b); }
+  static EGeoClass ClassifyNode(const CGeoCamera& c, const CGeoBox& b) { return Classify(c, b); }
   static EGeoClass ClassifyNode(const CGeoConvexBody& v, const CGeoBox& b) { return Classify(v, b); }
   static EGeoClass ClassifyNode(const CGeoBox& query, const CGeoBox& b) { return query.Classify(b); }
-  static bool Touches(const CDspCamera& c, const CGeoBox& b) { return IsVisible(c, b); }
+  static bool Touches(const CGeoCamera& c, const CGeoBox& b) { return IsVisible(c, b); }
   static bool Touches(const CGeoConvexBody& v, const CGeoBox& b) { return IsVisible(v, b); }
   static bool Touches(const CGeoBox& query, const CGeoBox& b) { return query.Overlaps(b); }
 
