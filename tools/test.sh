@@ -19,6 +19,9 @@ built=$SECONDS
 # runtime folder for EGL when the session has none, and GL tests fail rather
 # than skip when OpenGL cannot start.
 export LP_NUM_THREADS=2 MB2_REQUIRE_GL=1
+# Game runs in tests never reach a sound card: OpenAL Soft's null back end
+# (tests that listen use its loopback device).
+export ALSOFT_DRIVERS=null
 case "$build" in
   /*) export MESA_SHADER_CACHE_DIR="$build/mesa-shader-cache" ;;
   *) export MESA_SHADER_CACHE_DIR="$PWD/$build/mesa-shader-cache" ;;

@@ -4,7 +4,6 @@
 #include "gd/aspect/GdAspect.h"
 #include "gd/aspect/GdAspectLever.h"
 #include "gd/aspect/GdAspectPortal.h"
-#include "gd/command/GdCommands.h"
 #include "gd/entity/GdEntityPositioned.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdObjectResource.h"
@@ -95,7 +94,8 @@ bool CGUIMouseBehaviorWorkAtBuilding::CanAct(CGUISelection& selection, std::stri
       t->GetCategory() != kGdCategoryBuilding) {
     return false;
   }
-  if (!CGdCommands::CheckCmdGroupStartWorkAtBuilding(LocalPlayerId(), IdsOf(selection), t->GetId())) return false;
+  if (!m_controls->GetOrderChecks().CheckCmdGroupStartWorkAtBuilding(LocalPlayerId(), IdsOf(selection), t->GetId()))
+    return false;
   cursor = "WorkAtBuilding_Cursor";
   return true;
 }
@@ -129,7 +129,7 @@ bool CGUIMouseBehaviorAttack::CanAct(CGUISelection& selection, std::string& curs
   if (!IsOwnFigureKind(selection) || !IsAttackable(t)) return false;
   const CGeoVector3 p = PositionOf(*t);
   if ((m_controls->GetVisualWorld().GetFogOfWarFlagsAt(p.x, p.z) & 0x08) == 0) return false;
-  if (CGdCommands::CheckCmdGroupAttack(IdsOf(selection), TargetOf(*t)) == 0) return false;
+  if (m_controls->GetOrderChecks().CheckCmdGroupAttack(IdsOf(selection), TargetOf(*t)) == 0) return false;
   cursor = "Attack_Possible_Cursor";
   return true;
 }
@@ -158,7 +158,7 @@ bool CGUIMouseBehaviorMine::CanAct(CGUISelection& selection, std::string& cursor
 void CGUIMouseBehaviorMine::Act(const CUIMouseEvent* /*e*/, CGUISelection& selection, int32_t /*repeat*/) {
   const CGdEntity* t = Target();
   if (t == nullptr || !IsOwnFigureKind(selection) || t->GetCategory() != kGdCategoryObjectResource) return;
-  if (CGdCommands::CheckCmdGroupCollectResource(IdsOf(selection), t->GetId()) == 0) return;
+  if (m_controls->GetOrderChecks().CheckCmdGroupCollectResource(IdsOf(selection), t->GetId()) == 0) return;
   m_controls->GetCmdSender()->SendCmdGroupCollectResource(selection.MakeCommandGroup(), t->GetId());
   switch (static_cast<const CGdObjectResource*>(t)->GetGood()) {
     case 1:

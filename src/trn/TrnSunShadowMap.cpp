@@ -5,8 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "geo/TrnHeightField.h"
 #include "platform/PlatformCycles.h"
-#include "trn/geo/TrnHeightField.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "dsp/drw/DrwNodeLink.h"
 #include "fx/FxCache.h"
 #include "fx/FxNodeMaster.h"
-#include "trn/geo/TrnQuadTree.h"
+#include "geo/TrnQuadTree.h"
 #include "vis/core/VisManager.h"
 #include "vis/effect/VisFxNodeBase.h"
 #include "vis/scene/VisScene.h"
