@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr uint32_t kDefaultPaceHz = 60;
+
 void LogGl(const char* module, const char* text) {
   CDbgLogger::Instance()->LogFormatted(kLogError, module, "%s", text);
 }
@@ -34,8 +36,12 @@ IDspDirect3D9* AppOpenGlDevice(plat::CWindow* window, std::string* reason) {
   SDspGlOptions options;
   options.log = &LogGl;
   options.cursor = &HandCursorToWindow;
-  // A game without a screen to wait for must not spin.
-  options.paced = plat::IsHeadless();
+  // Presents never wait for the screen (no vertical sync): frames are paced
+  // at the display's refresh rate instead, 60 a second where it is not known
+  // or there is no screen, so that no frame loop spins a core.
+  uint32_t width = 0, height = 0, hz = 0;
+  const bool known = !plat::IsHeadless() && plat::GetDesktopDisplayMode(width, height, hz) && hz != 0;
+  options.paceHz = known ? hz : kDefaultPaceHz;
   IDspDirect3D9* d3d = DspCreateGlDirect3D9(window->GetNativeHandle(), options, reason);
   if (d3d && plat::IsHeadless()) {
     const std::string missing = DspGlMissingExtension(d3d);

@@ -237,6 +237,21 @@ void CDspApplication::OnSize() {
   const plat::SRect old = m_clientRect;
   ReadRects();
   if (m_clientRect.Width() == old.Width() && m_clientRect.Height() == old.Height()) return;
+  if (m_clientRect.Width() <= 0 || m_clientRect.Height() <= 0) {
+    // Minimised: the size comes back with the window.
+    m_clientRect = old;
+    return;
+  }
+  if (m_clientRect.Width() != m_width || m_clientRect.Height() != m_height) {
+    // The window has no sizing border, and the interface, the mouse and the
+    // back buffer are laid out for its one size: a size it did not choose (a
+    // window manager that ignores the fixed-size hints, a tool that sizes
+    // windows directly) is taken back.
+    m_clientRect = plat::SRect{0, 0, m_width, m_height};
+    ApplyWindowRect();
+    ReadRects();
+    if (m_clientRect.Width() == old.Width() && m_clientRect.Height() == old.Height()) return;
+  }
   if (CDspBaseMain* display = GetDisplayDriver()) display->ResizeBackBuffer();
   if (CInpControlsDX8* input = CInpControlsDX8::Get()) {
     input->SetClientSize(m_clientRect.Width(), m_clientRect.Height());

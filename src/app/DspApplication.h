@@ -77,8 +77,9 @@ class CDspApplication {
  protected:
   // Windowed: sizes the window to the stored client rectangle at its place.
   void ApplyWindowRect();
-  // Windowed: re-reads the rectangles and tells the device and the input
-  // devices of a new client size.
+  // Windowed: re-reads the rectangles; a client size other than the one the
+  // window was made with is taken back (the window is of a fixed size), and
+  // the device and the input devices hear of a new client size.
   void OnSize();
 
  private:

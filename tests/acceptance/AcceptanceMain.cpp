@@ -23,7 +23,10 @@
 //                       figure of the last order nearer its point than when ordered),
 //                       new-worker (more workers than at the last select step),
 //                       tooltip (the desktop shows its tooltip), focus=WIDGET (it has
-//                       the keyboard focus), hover=WIDGET (the pointer is over it)
+//                       the keyboard focus), hover=WIDGET (the pointer is over it),
+//                       window=WxH (the window's client area, the back buffer and the
+//                       input's client size), file=NAME (DIR/NAME exists: written by a
+//                       script outside the process)
 //   select:workers      a rubber band around the local player's workers as shown
 //   select:headquarters a click on the local player's headquarters as shown
 //   order:DX,DZ         a right click on the ground DX, DZ metres from the middle of
@@ -59,6 +62,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -71,7 +75,13 @@
 #include "platform/window/InputState.h"
 #include "platform/window/Window.h"
 #include "acceptance/AcceptanceRun.h"
+#include "support/TestCycleCounter.h"
 #include "support/UiDriver.h"
+
+namespace {
+// About a microsecond of a real processor per read.
+constexpr uint64_t kCyclesPerRead = 3000;
+}  // namespace
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "C");
@@ -106,10 +116,14 @@ int main(int argc, char** argv) {
   AcceptanceSeedConfig(width, height);
 
   CAcceptanceRun run(acceptance, steps);
+  std::optional<CTestThreadCycleCounter> cycles;
   if (acceptance.deterministic) {
-    // Before the game makes its frame timer and reads its first input.
+    // Before the game makes its frame timer and reads its first input. The
+    // time slices of background work (fog of war on the task worker, sun
+    // shadow, sky) count reads of their own thread instead of real cycles.
     CBaseTimer::SetClock(&run.Clock());
     plat::SetInputClock(&run.Clock());
+    cycles.emplace(kCyclesPerRead);
   }
   SAppOptions options;
   options.commandLine = MakeCommandLine(argc, argv);
@@ -121,6 +135,7 @@ int main(int argc, char** argv) {
   CBaseSingletonRegistry::DestroyAll();
   CBaseTimer::SetClock(nullptr);
   plat::SetInputClock(nullptr);
+  cycles.reset();
   if (!run.Failure().empty()) {
     std::fprintf(stderr, "mb2_acceptance: %s\n", run.Failure().c_str());
     return 1;

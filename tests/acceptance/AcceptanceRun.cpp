@@ -334,7 +334,9 @@ void CAcceptanceRun::Capture(const std::string& name, bool golden) {
   if (!golden) return;
   std::string renderer, message;
   display->GetAdapterDescription(renderer, 0);
-  switch (CompareWithGolden(image, "acceptance", name, renderer, &message)) {
+  // A deterministic run's frames depend on the script alone: byte for byte.
+  const ETestGoldenMatch match = m_options.deterministic ? ETestGoldenMatch::Exact : ETestGoldenMatch::Tolerant;
+  switch (CompareWithGolden(image, "acceptance", name, renderer, &message, match)) {
     case ETestGoldenResult::Mismatch:
       if (m_failure.empty()) m_failure = message;
       break;
@@ -393,6 +395,20 @@ bool CAcceptanceRun::Holds(const std::string& condition) {
     return desktop && desktop->GetTooltip() && desktop->GetTooltip()->IsVisibleInHierarchy();
   }
   if (kind == "new-worker") return CScriptWorld().Workers().size() > m_workersAtSelection;
+  if (kind == "window") {
+    // window=WxH: the window's client area, the back buffer and the input's
+    // idea of the client area all have that size.
+    int32_t w = 0, h = 0;
+    if (std::sscanf(value.c_str(), "%dx%d", &w, &h) != 2) throw std::runtime_error("window takes WIDTHxHEIGHT");
+    const plat::SRect client = m_app->GetWindow()->GetClientRect();
+    uint32_t bufferWidth = 0, bufferHeight = 0;
+    if (CDspBaseMain* display = GetDisplayDriver()) display->GetBackBufferSize(bufferWidth, bufferHeight);
+    const CInpControlsDX8* input = CInpControlsDX8::Get();
+    return client.Width() == w && client.Height() == h && bufferWidth == uint32_t(w) && bufferHeight == uint32_t(h) &&
+           input && input->GetClientWidth() == w && input->GetClientHeight() == h;
+  }
+  // file=NAME: a script outside the process wrote DIR/NAME.
+  if (kind == "file") return std::filesystem::exists(Out(value));
   CUIWidget* w = FindWidget(value);
   if (kind == "visible") return w && w->IsVisibleInHierarchy();
   if (kind == "hidden") return !w || !w->IsVisibleInHierarchy();

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The phase acceptance: one script run twice under the same X server, each run
-# in a fresh user folder, then the two runs compared: their recorded replays
-# ("movie.zrv", kept by the script) byte for byte and the running game's sums
-# after every step.
+# in a fresh user folder, then the two runs compared byte for byte: their
+# recorded replays ("movie.zrv", kept by the script), the running game's sums
+# after every step and every frame either captured.
 #   phase-acceptance.sh OUT PROGRAM ARG...   (the word @RUN@ in an argument
 #                                             becomes the run's output folder)
 set -euo pipefail
@@ -40,10 +40,13 @@ for n in 1 2; do
   cat "$out/run$n.log"
 done
 [ "$status" -eq 0 ] || exit "$status"
-for file in movie.zrv checksums.txt; do
+# The frames too: each a function of the script and the pinned clocks.
+frames=()
+for png in "$out"/run1/*.png; do frames+=("$(basename "$png")"); done
+for file in movie.zrv checksums.txt "${frames[@]}"; do
   if ! cmp "$out/run1/$file" "$out/run2/$file"; then
     echo "phase-acceptance: the two runs' $file differ" >&2
     exit 1
   fi
 done
-echo "phase-acceptance: both runs recorded the same game ($(wc -l < "$out/run1/checksums.txt") steps)"
+echo "phase-acceptance: both runs recorded the same game ($(wc -l < "$out/run1/checksums.txt") steps) and drew the same ${#frames[@]} frames"

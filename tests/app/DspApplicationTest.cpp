@@ -207,29 +207,41 @@ TEST_F(DspApplication, SwitchingAwayFromFullScreenSavesGammaAndReleasesInput) {
   EXPECT_EQ(app.GetSavedGamma(), 1.8f);
 }
 
-TEST_F(DspApplication, ResizedWindowResizesDeviceAndInputAndLostDevicesRestoreTheShell) {
+TEST_F(DspApplication, AWindowSizedFromOutsideTakesItsSizeBackAndLostDevicesRestoreTheShell) {
   CTestApp app(320, 200, 0, 0, 0);
   CDspRecordDirect3D9* recorder = UseRecorder(app);
   ASSERT_EQ(app.Create(0), 1);
   int restoredAfterLoss = 0;
   app.script = [&](CTestApp& a, int frame) {
+    // The window has no sizing border: sizes given to it from outside (a
+    // window manager ignoring the hints, a tool) are taken back, so the back
+    // buffer, the input's client size and the device stay as they were.
     if (frame == 1) a.GetWindow()->SetWindowPos(0, 0, 400, 300, false);
-    if (frame == 2) {
-      EXPECT_EQ(CInpControlsDX8::Get()->GetClientWidth(), 400);
-      EXPECT_EQ(CInpControlsDX8::Get()->GetClientHeight(), 300);
+    if (frame == 3) a.GetWindow()->SetWindowPos(0, 0, 200, 100, false);
+    if (frame == 2 || frame == 4) {
+      SCOPED_TRACE(frame);
+      EXPECT_EQ(a.GetWindow()->GetClientRect().Width(), 320);
+      EXPECT_EQ(a.GetWindow()->GetClientRect().Height(), 200);
+      EXPECT_EQ(a.GetClientRect().Width(), 320);
+      EXPECT_EQ(CInpControlsDX8::Get()->GetClientWidth(), 320);
+      EXPECT_EQ(CInpControlsDX8::Get()->GetClientHeight(), 200);
       uint32_t width = 0, height = 0;
       GetDisplayDriver()->GetBackBufferSize(width, height);
-      EXPECT_EQ(width, 400u);
-      EXPECT_EQ(height, 300u);
+      EXPECT_EQ(width, 320u);
+      EXPECT_EQ(height, 200u);
+      EXPECT_EQ(recorder->GetDevice()->CountCalls(EDspRecordOp::Reset), 0u);
+      EXPECT_EQ(a.restoredCount, 0);
+    }
+    if (frame == 4) {
       restoredAfterLoss = a.restoredCount;
       recorder->LoseDevice();
     }
-    if (frame == 3) {
+    if (frame == 5) {
       // Lost: frames go on without drawing until the device can be reset.
       EXPECT_EQ(a.restoredCount, restoredAfterLoss);
       recorder->MakeResettable();
     }
-    if (frame == 4) {
+    if (frame == 6) {
       EXPECT_EQ(a.restoredCount, restoredAfterLoss + 1);
       plat::PostQuitMessage(0);
     }

@@ -571,6 +571,67 @@ TEST(DspBaseTexturesDX9, HandlesSurviveAResetWithTheirContentsWhereTheyCanBeHad)
   EXPECT_EQ(f.textures->GetEntry(loaded)->references, 2u);
 }
 
+// What code wrote into a texture has no file to come back from: it is kept
+// across every reset, a resize's, a mode change's and a lost device's.
+TEST(DspBaseTexturesDX9, TexturesMadeByCodeKeepTheirTexelsAcrossResets) {
+  STextureFixture f;
+  struct SMade {
+    const char* what;
+    int32_t handle;
+    uint32_t mark;
+  };
+  const SMade made[] = {
+      {"dynamic (an interface atlas)", f.textures->CreateTexture(kDspPfA8R8G8B8, 4, 4, kDspTexDynamic | kDspTexSingleLevel, 2), 0xFF102030u},
+      {"system memory", f.textures->CreateTexture(kDspPfA8R8G8B8, 4, 4, kDspTexSystemMemory, 2), 0xFF405060u},
+  };
+  auto pattern = [](uint32_t mark) {
+    std::vector<uint32_t> texels(16);
+    for (uint32_t i = 0; i < 16; ++i) texels[i] = mark + i;
+    return texels;
+  };
+  for (const SMade& m : made) {
+    SCOPED_TRACE(m.what);
+    ASSERT_GE(m.handle, 0);
+    SDspLockedRect locked;
+    ASSERT_TRUE(f.textures->LockTexture(m.handle, locked, kDspLockWrite));
+    for (uint32_t y = 0; y < 4; ++y) {
+      for (uint32_t x = 0; x < 4; ++x) {
+        reinterpret_cast<uint32_t*>(locked.data + size_t{y} * locked.pitch)[x] = m.mark + y * 4 + x;
+      }
+    }
+    f.textures->UnlockTexture();
+  }
+  const int32_t buffer = f.textures->CreatePixelBuffer(4, 4, kDspPfA8R8G8B8);
+  uint8_t* bytes = f.textures->LockPixelBuffer(buffer, kDspLockWrite);
+  ASSERT_NE(bytes, nullptr);
+  for (uint32_t i = 0; i < 64; ++i) bytes[i] = static_cast<uint8_t>(i * 3);
+  f.textures->UnlockPixelBuffer(buffer);
+
+  auto expectKept = [&](const char* after) {
+    SCOPED_TRACE(after);
+    for (const SMade& m : made) {
+      SCOPED_TRACE(m.what);
+      EXPECT_EQ(f.Level(m.handle, 0), pattern(m.mark));
+      EXPECT_TRUE(f.textures->GetEntry(m.handle)->keptLevels.empty());
+    }
+    uint8_t* read = f.textures->LockPixelBuffer(buffer, kDspLockRead);
+    ASSERT_NE(read, nullptr);
+    for (uint32_t i = 0; i < 64; ++i) EXPECT_EQ(read[i], static_cast<uint8_t>(i * 3)) << i;
+    f.textures->UnlockPixelBuffer(buffer);
+  };
+  f.display.Main().ResetDevice();
+  expectKept("a reset with the same parameters");
+  f.display.Main().ResizeBackBuffer();
+  expectKept("a resize");
+  f.display.Recorder().LoseDevice();
+  bool reset = false;
+  EXPECT_FALSE(f.display.Frame(&reset));
+  f.display.Recorder().MakeResettable();
+  EXPECT_TRUE(f.display.Frame(&reset));
+  EXPECT_TRUE(reset);
+  expectKept("a lost device");
+}
+
 TEST(DspTexture, ObjectsShareByNameAndReleaseThroughTheManager) {
   STextureFixture f;
   f.folder.WriteFile("bark.tga", TestWriteTga(STestTgaSpec{}));

@@ -12,11 +12,13 @@
 #include "dsp/dx9/DspBaseMainDX9.h"
 #include "platform/display/DspDevice9Types.h"
 #include "support/DspTestDisplay.h"
+#include "support/DspTestImages.h"
 #include "support/TempFolder.h"
 #include "ui/UIButton.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIDspDrawSurface.h"
 #include "ui/UIFontManager.h"
+#include "ui/UIImageManager.h"
 #include "ui/UIToolkit.h"
 
 namespace {
@@ -74,4 +76,43 @@ TEST(UIButtonGl, ALabelledButtonInTheMediumFont) {
   std::string renderer;
   display.Main().GetAdapterDescription(renderer, 0);
   MB2_EXPECT_GOLDEN(Crop(image, 24, 16, 232, 70), "ui", "UIButtonMedium", renderer);
+}
+
+// Interface images live in an atlas that code fills: a reset of the device
+// (a resize, a lost device, a new display mode) must leave them drawing.
+TEST(UIButtonGl, AnImageDrawsTheSameAfterADeviceReset) {
+  CTestDisplay display(EDspDeviceKind::Gl, 256, 128);
+  ASSERT_TRUE(display.CreateDevice(256, 128));
+  MB2_SKIP_WITHOUT_GL(display);
+  CTestTempFolder folder;
+  CTestWorkingFolder cwd(folder.Path());
+  STestTgaSpec tga;
+  tga.width = tga.height = 16;
+  tga.bits = 24;
+  tga.pixels = [](uint32_t, uint32_t, uint32_t x, uint32_t y, uint32_t) {
+    return 0xFF000000u | (x * 16u) << 16 | (y * 16u) << 8 | 0x80u;
+  };
+  folder.WriteFile("face.tga", TestWriteTga(tga));
+
+  CUIDspDrawSurfaceInstall install(display.Main());
+  std::optional<SToolkit> toolkit(std::in_place);
+  CUIDesktop* desktop = CUIDesktop::Instance();
+  auto* backdrop = new CUIWidget("backdrop", u"", SUIRect{0, 0, 1024, 768}, desktop);
+  backdrop->SetBackgroundColor(0xFF000000);
+  auto* image = new CUIWidget("image", u"", SUIRect{0, 0, 512, 384}, backdrop);
+  image->SetBackgroundColor(0xFFFFFFFF);  // the image as it is
+  image->SetTexture("face.tga", 0);
+
+  desktop->Draw(true);
+  const CTestImage before = display.Capture();
+  // The image shows: blue where the backdrop has none.
+  EXPECT_GT(before.At(64, 32)[2], 0x40);
+
+  display.Main().ResetDevice();
+  desktop->RestoreDeviceResources();
+  desktop->Draw(true);
+  const CTestImage after = display.Capture();
+  toolkit.reset();
+  CUIImageManager::Destroy();
+  EXPECT_EQ(after.CountDifferent(before, 0), 0u) << display.LogText();
 }

@@ -108,7 +108,7 @@ bool Near(std::array<uint8_t, 4> a, std::array<uint8_t, 4> b, uint8_t tolerance)
 }
 
 ETestGoldenResult CompareWithGolden(const CTestImage& actual, const std::string& folder, const std::string& name,
-                                    const std::string& renderer, std::string* message) {
+                                    const std::string& renderer, std::string* message, ETestGoldenMatch match) {
   if (renderer.find("llvmpipe") == std::string::npos) {
     *message = "golden images are compared on llvmpipe only, not on \"" + renderer + "\"";
     return ETestGoldenResult::Skipped;
@@ -131,14 +131,16 @@ ETestGoldenResult CompareWithGolden(const CTestImage& actual, const std::string&
     *message = "no golden image " + golden.string() + " (" + error + "); MB2_UPDATE_GOLDENS=1 writes it";
     return ETestGoldenResult::Mismatch;
   }
+  const bool exact = match == ETestGoldenMatch::Exact;
   const uint64_t pixels = uint64_t{actual.Width()} * actual.Height();
-  const uint64_t allowed = std::min<uint64_t>(32, pixels / 1000);
-  const uint64_t off = actual.CountDifferent(expected, 2);
+  const uint64_t allowed = exact ? 0 : std::min<uint64_t>(32, pixels / 1000);
+  const uint8_t tolerance = exact ? 0 : 2;
+  const uint64_t off = actual.CountDifferent(expected, tolerance);
   if (off <= allowed) return ETestGoldenResult::Match;
   actual.WritePng(name + ".actual.png");
   actual.Diff(expected).WritePng(name + ".diff.png");
-  *message = name + ": " + std::to_string(off) + " pixels differ from the golden image by more than 2 (" +
-             std::to_string(allowed) + " allowed); wrote " + name + ".actual.png and " + name + ".diff.png in " +
-             std::filesystem::current_path().string();
+  *message = name + ": " + std::to_string(off) + " pixels differ from the golden image by more than " +
+             std::to_string(tolerance) + " (" + std::to_string(allowed) + " allowed); wrote " + name +
+             ".actual.png and " + name + ".diff.png in " + std::filesystem::current_path().string();
   return ETestGoldenResult::Mismatch;
 }

@@ -53,8 +53,13 @@ class CTestImage {
 // the adapter's description: elsewhere than llvmpipe the test is skipped
 // with a message, so call it as `if (auto r = ...; ...)` or through the macro.
 enum class ETestGoldenResult { Match, Mismatch, Written, Skipped };
+// Tolerant: the rule above. Exact: every byte of every pixel equal (frames
+// that are a function of the state and a test clock alone, whatever threads
+// and machine load do).
+enum class ETestGoldenMatch { Tolerant, Exact };
 ETestGoldenResult CompareWithGolden(const CTestImage& actual, const std::string& folder, const std::string& name,
-                                    const std::string& renderer, std::string* message);
+                                    const std::string& renderer, std::string* message,
+                                    ETestGoldenMatch match = ETestGoldenMatch::Tolerant);
 
 #define MB2_EXPECT_GOLDEN(image, folder, name, renderer)                                              \
   do {                                                                                                \

@@ -22,3 +22,24 @@ class CTestCycleCounter final : public plat::IPlatCycleCounter {
   std::atomic<uint64_t> m_now{0};
   plat::IPlatCycleCounter* m_previous = nullptr;
 };
+
+// A counter that advances a fixed amount per read on each thread apart: the
+// task worker's slices then end after the same work whatever the main
+// thread reads meanwhile (and the other way round), so a run whose frame
+// clock is a test's gives the same slices, and frames, every time.
+class CTestThreadCycleCounter final : public plat::IPlatCycleCounter {
+ public:
+  explicit CTestThreadCycleCounter(uint64_t step) : m_step(step) { m_previous = plat::SetCycleCounter(this); }
+  ~CTestThreadCycleCounter() override { plat::SetCycleCounter(m_previous); }
+  CTestThreadCycleCounter(const CTestThreadCycleCounter&) = delete;
+  CTestThreadCycleCounter& operator=(const CTestThreadCycleCounter&) = delete;
+
+  uint64_t ReadCycles() override {
+    thread_local uint64_t now = 0;
+    return now += m_step;
+  }
+
+ private:
+  uint64_t m_step;
+  plat::IPlatCycleCounter* m_previous = nullptr;
+};

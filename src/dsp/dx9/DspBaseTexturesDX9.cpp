@@ -698,15 +698,37 @@ bool CDspBaseTexturesDX9::GetTextureName(int32_t handle, std::string& name) {
 
 uint32_t CDspBaseTexturesDX9::GetTextureCount() { return m_table.GetCount(); }
 
-bool CDspBaseTexturesDX9::ReadLevel0(SDspTextureEntry& entry, SDspImageData& image) {
-  SDspLockedRect9 locked;
+namespace {
+
+// Objects that a reset would bring back blank: made by code, not loaded from
+// a file, and not a target that is drawn again every frame.
+bool KeepsLevelsAcrossReset(const SDspTextureEntry& e) {
+  return e.path.empty() && (e.kind == kDspTexture2D || e.kind == kDspPixelBuffer) &&
+         !(e.flags & (kDspTexRenderTarget | kDspTexNotRecreated));
+}
+
+// The entry's surface of a level (one reference for the caller), or null.
+IDspSurface9* LevelSurface(const SDspTextureEntry& e, uint32_t level) {
   IDspSurface9* s = nullptr;
-  if (entry.kind == kDspTexture2D && entry.texture) {
-    static_cast<IDspTexture9*>(entry.texture)->GetSurfaceLevel(0, &s);
-  } else if (entry.kind == kDspPixelBuffer && entry.surface) {
-    s = entry.surface;
+  if (e.kind == kDspTexture2D && e.texture) {
+    static_cast<IDspTexture9*>(e.texture)->GetSurfaceLevel(level, &s);
+  } else if (e.kind == kDspPixelBuffer && e.surface && level == 0) {
+    s = e.surface;
     s->AddRef();
   }
+  return s;
+}
+
+uint32_t LevelCount(const SDspTextureEntry& e) {
+  if (e.kind == kDspTexture2D) return e.texture ? e.texture->GetLevelCount() : 0;
+  return e.surface ? 1 : 0;
+}
+
+}  // namespace
+
+bool CDspBaseTexturesDX9::ReadLevel0(SDspTextureEntry& entry, SDspImageData& image) {
+  SDspLockedRect9 locked;
+  IDspSurface9* s = LevelSurface(entry, 0);
   if (!s) return false;
   SDspSurfaceDesc9 desc;
   s->GetDesc(&desc);
@@ -1027,10 +1049,56 @@ void CDspBaseTexturesDX9::ReloadAllTextures() {
   }
 }
 
+void CDspBaseTexturesDX9::KeepLevels(SDspTextureEntry& entry) {
+  entry.keptLevels.clear();
+  const uint32_t levels = LevelCount(entry);
+  for (uint32_t level = 0; level < levels; ++level) {
+    IDspSurface9* s = LevelSurface(entry, level);
+    if (!s) break;
+    SDspSurfaceDesc9 desc;
+    s->GetDesc(&desc);
+    SDspLockedRect9 locked;
+    if (DspSucceeded(s->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+      const uint32_t pitch = DspFormatPitch(desc.format, desc.width);
+      const uint32_t rows = DspFormatRowCount(desc.format, desc.height);
+      std::vector<uint8_t>& kept = entry.keptLevels.emplace_back(size_t{pitch} * rows);
+      CopyRows(kept.data(), pitch, static_cast<const uint8_t*>(locked.bits), static_cast<uint32_t>(locked.pitch),
+               pitch, rows);
+      s->UnlockRect();
+    }
+    s->Release();
+  }
+}
+
+void CDspBaseTexturesDX9::PutBackLevels(SDspTextureEntry& entry) {
+  const uint32_t levels = std::min<uint32_t>(LevelCount(entry), static_cast<uint32_t>(entry.keptLevels.size()));
+  for (uint32_t level = 0; level < levels; ++level) {
+    IDspSurface9* s = LevelSurface(entry, level);
+    if (!s) break;
+    SDspSurfaceDesc9 desc;
+    s->GetDesc(&desc);
+    const uint32_t pitch = DspFormatPitch(desc.format, desc.width);
+    const uint32_t rows = DspFormatRowCount(desc.format, desc.height);
+    const std::vector<uint8_t>& kept = entry.keptLevels[level];
+    SDspLockedRect9 locked;
+    // A level of another size than the one kept (never expected) stays as made.
+    if (kept.size() == size_t{pitch} * rows && DspSucceeded(s->LockRect(&locked, nullptr, 0))) {
+      CopyRows(static_cast<uint8_t*>(locked.bits), static_cast<uint32_t>(locked.pitch), kept.data(), pitch, pitch,
+               rows);
+      s->UnlockRect();
+    }
+    s->Release();
+  }
+  entry.keptLevels.clear();
+  entry.keptLevels.shrink_to_fit();
+}
+
 void CDspBaseTexturesDX9::OnLostDevice() {
   if (m_locked != -1) UnlockTexture();
   for (SDspTextureEntry* e = m_table.First(); e; e = m_table.Next()) {
-    if (e->flags & (kDspTexSystemMemory | kDspTexDefaultPool)) ReleaseObject(*e);
+    if (!(e->flags & (kDspTexSystemMemory | kDspTexDefaultPool))) continue;
+    if (KeepsLevelsAcrossReset(*e)) KeepLevels(*e);
+    ReleaseObject(*e);
   }
 }
 
@@ -1040,8 +1108,9 @@ void CDspBaseTexturesDX9::OnResetDevice(IDspDevice9* device) {
     if (!(e->flags & (kDspTexSystemMemory | kDspTexDefaultPool)) || (e->flags & kDspTexNotRecreated)) continue;
     if (!e->path.empty() && e->kind != kDspPixelBuffer) {
       Reload(*e, e->flags, e->detail);
-    } else {
-      CreateEntryObject(*e);
+    } else if (CreateEntryObject(*e)) {
+      PutBackLevels(*e);
     }
+    e->keptLevels.clear();
   }
 }

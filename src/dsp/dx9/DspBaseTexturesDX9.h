@@ -44,6 +44,9 @@ struct SDspTextureEntry {
   uint32_t srgb = 0;
   uint32_t projected = 0;
   uint8_t useOwnStates = 0;
+  // The levels of an object made by code (nothing to load it from again),
+  // held from the release before a device reset until it is made again.
+  std::vector<std::vector<uint8_t>> keptLevels;
 };
 
 class CDspBaseTexturesDX9 final : public CDspBaseTextures {
@@ -133,6 +136,10 @@ class CDspBaseTexturesDX9 final : public CDspBaseTextures {
   // Loads the entry's file again into a new object, swapped in on success.
   bool Reload(SDspTextureEntry& entry, uint32_t flags, float detail);
   bool ReadLevel0(SDspTextureEntry& entry, SDspImageData& image);
+  // Across a device reset: the levels of an object that no file makes again
+  // go aside before it is released and back into its new object after.
+  void KeepLevels(SDspTextureEntry& entry);
+  void PutBackLevels(SDspTextureEntry& entry);
 
   IDspDevice9* m_device;
   CDspHandleTable<SDspTextureEntry> m_table;

@@ -594,13 +594,13 @@ DspResult CGlDevice::Present() {
     }
   }
   SDL_GL_SwapWindow(m_owner->Window());
-  if (m_owner->Paced()) {
-    constexpr int64_t kFrameNs = 1'000'000'000 / 60;
+  if (const uint32_t hz = m_owner->PaceHz(); hz != 0) {
+    const int64_t frameNs = 1'000'000'000 / int64_t{hz};
     const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                             std::chrono::steady_clock::now().time_since_epoch())
                             .count();
     if (m_nextPresentNs > now) std::this_thread::sleep_for(std::chrono::nanoseconds(m_nextPresentNs - now));
-    m_nextPresentNs = std::max(m_nextPresentNs, now) + kFrameNs;
+    m_nextPresentNs = std::max(m_nextPresentNs, now) + frameNs;
   }
   // Everything a draw relies on is bound again before the next one.
   glActiveTexture(GL_TEXTURE0);

@@ -277,7 +277,7 @@ class CGlDirect3D9 final : public IDspDirect3D9 {
                          SDspPresentParameters9* parameters, IDspDevice9** device) override;
 
   const std::string& MissingExtension() const { return m_missing; }
-  bool Paced() const { return m_options.paced; }
+  uint32_t PaceHz() const { return m_options.paceHz; }
   void HandCursor(const SDspGlCursor& cursor) const {
     if (m_options.cursor) m_options.cursor(cursor);
   }

@@ -30,9 +30,10 @@ struct SDspGlOptions {
   void (*log)(const char* module, const char* text) = nullptr;
   // Called whenever the cursor's image, visibility or position changes; null: nobody shows it.
   void (*cursor)(const SDspGlCursor& cursor) = nullptr;
-  // Present waits for the next 60th of a second, as a vertical sync would
-  // (headless runs, whose swaps wait for nothing, so that they do not spin).
-  bool paced = false;
+  // Present waits for the next 1/paceHz of a second, as a vertical sync at
+  // that rate would (swaps that wait for nothing must not spin a core); 0
+  // presents at once.
+  uint32_t paceHz = 0;
 };
 
 // Makes the context on an SDL window and the Direct3D object over it (one
