@@ -11,6 +11,7 @@
 #include "gui/GUIHelpers.h"
 #include "gui/GUIINetLobbyChatWidget.h"
 #include "gui/GUILocalization.h"
+#include "net/NetConnection.h"
 #include "pg/PGIntroLayer.h"
 #include "pg/PGMenuMain.h"
 #include "platform/window/Window.h"
@@ -114,6 +115,7 @@ void CPGMain::StartInterface() {
 }
 
 CPGMain::~CPGMain() {
+  // The menus that listen to it go with the desktop; the connection after them.
   CGUIINetLobbyChatWidget::DestroyInstance();
   ShutdownUIToolkit();
   m_sound.reset();
@@ -121,6 +123,7 @@ CPGMain::~CPGMain() {
   CVisTime::DestroyInstance();
   CVisManager::DestroyInstance();
   m_factory.reset();
+  m_connection.reset();
   g_playerColors.fill(0);
   SetLoadScreenSavegameFlag(0);
 }
@@ -145,7 +148,20 @@ int32_t CPGMain::GetMenuId() const {
   return id;
 }
 
+CNetConnection* CPGMain::CreateConnection(const std::u16string& playerName, uint32_t mode) {
+  return SetConnection(CreateNetConnection(playerName, mode == 1));
+}
+
+CNetConnection* CPGMain::SetConnection(std::unique_ptr<CNetConnection> connection) {
+  m_connection = std::move(connection);
+  return m_connection.get();
+}
+
+void CPGMain::DeleteConnection() { m_connection.reset(); }
+
 void CPGMain::Update() {
+  // Join results, session events and messages reach the menus inside the frame.
+  if (m_connection) m_connection->Update();
   if (CUIDesktop* desktop = CUIDesktop::Instance()) {
     desktop->Update();
     desktop->PostUpdate();

@@ -52,8 +52,14 @@ class CPGMain {
   // a switch shows the new one before the old is deleted), -1 when none is.
   int32_t GetMenuId() const;
 
-  // The multiplayer objects come with the multiplayer menus.
-  CNetConnection* GetConnection() const { return nullptr; }
+  // The network connection of the multiplayer menus: made by the LAN entry
+  // (mode 0) or an Internet room (mode 1), run every frame, deleted when the
+  // player leaves the multiplayer menus. Creating one replaces the last.
+  CNetConnection* CreateConnection(const std::u16string& playerName, uint32_t mode);
+  // Takes a connection made elsewhere (tests: loopback options).
+  CNetConnection* SetConnection(std::unique_ptr<CNetConnection> connection);
+  CNetConnection* GetConnection() const { return m_connection.get(); }
+  void DeleteConnection();
   CMtMMain* GetMatchmaking() const { return nullptr; }
 
   CSndMain* GetSound() const { return m_sound.get(); }
@@ -66,6 +72,7 @@ class CPGMain {
   void BuildPlayerColorTable();
   void StartInterface();
 
+  std::unique_ptr<CNetConnection> m_connection;
   std::unique_ptr<CSndMain> m_sound;
   std::unique_ptr<CGUILocalization> m_localization;
   // Kept for the cycle: it owns the widgets its layouts share.
