@@ -24,13 +24,14 @@ std::vector<SDevSound> DevSoundFiles() {
   }
   // Played in the world (3D), so mono.
   sounds.push_back({"base/sound/07_ui/ui_building_destroyed_01.wav", ui, 400, 1, false});
-  sounds.push_back({"base/sound/00_music/mb2_menu_zavazoveda.mp3", kDevMenuThemeHz, 8000, 2, true});
+  // Music in mono: the encoder's joint stereo at this rate blurs a pure tone's level.
+  sounds.push_back({"base/sound/00_music/mb2_menu_zavazoveda.mp3", kDevMenuThemeHz, 8000, 1, true});
   const struct {
     const char* name;
     double hz;
   } music[] = {{"mb2_battle_eternal", 392.0}, {"mb2_battle_evermore", 415.3},
                {"mb2_combat_forever", 440.0}, {"mb2_combat_unending", 466.2}};
-  for (const auto& m : music) sounds.push_back({std::string("base/sound/00_music/") + m.name + ".mp3", m.hz, 8000, 2, true});
+  for (const auto& m : music) sounds.push_back({std::string("base/sound/00_music/") + m.name + ".mp3", m.hz, 8000, 1, true});
   return sounds;
 }
 
