@@ -15,7 +15,7 @@
 #include "rpg/RPGInventory.h"
 
 namespace {
-const CResBuildingRTS* Record(uint16_t type) {
+const CResBuildingRTS* BuildingRecordOf(uint16_t type) {
   const CResMain* data = CResMain::HasInstance() ? CResMain::Instance() : nullptr;
   if (!data) return nullptr;
   const auto it = data->GetBuildingRTSTable().find(type);
@@ -25,7 +25,7 @@ const CResBuildingRTS* Record(uint16_t type) {
 
 CGUIActionBuildHouse::CGUIActionBuildHouse(CGUIActionMain* owner, uint16_t buildingType)
     : CGUIActionTechTree(owner, kGUIActionBuildHouse), m_buildingType(buildingType) {
-  if (const CResBuildingRTS* record = Record(buildingType)) m_title = record->GetName();
+  if (const CResBuildingRTS* record = BuildingRecordOf(buildingType)) m_title = record->GetName();
 }
 
 int CGUIActionBuildHouse::Execute() {
@@ -49,7 +49,7 @@ int CGUIActionBuildHouse::Update() {
       planned = planned || plan.BuildingID == m_buildingType;
     }
   }
-  const CResBuildingRTS* record = Record(m_buildingType);
+  const CResBuildingRTS* record = BuildingRecordOf(m_buildingType);
   CGUIGameControls* controls = m_owner ? m_owner->GetControls() : nullptr;
   const bool selected = IsSelected() != 0;
   if (!planned || !record) {
@@ -92,7 +92,7 @@ std::u16string CGUIActionBuildHouse::GetInfoText() const {
 }
 
 std::string CGUIActionBuildHouse::GetIconTexture() const {
-  const CResBuildingRTS* record = Record(m_buildingType);
+  const CResBuildingRTS* record = BuildingRecordOf(m_buildingType);
   return record ? record->GetIcon() : std::string();
 }
 
@@ -102,6 +102,6 @@ int CGUIActionBuildHouse::IsSelected() const {
 }
 
 std::u16string CGUIActionBuildHouse::GetDescription() const {
-  const CResBuildingRTS* record = Record(m_buildingType);
+  const CResBuildingRTS* record = BuildingRecordOf(m_buildingType);
   return record ? record->GetDescription() : std::u16string();
 }

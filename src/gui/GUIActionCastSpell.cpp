@@ -26,18 +26,18 @@ constexpr uint8_t kTargetsFigures = 0x01;
 constexpr uint8_t kTargetsBuildings = 0x02;
 constexpr uint8_t kTargetsGround = 0x08;
 
-const CResSpell* FindSpell(uint32_t id) {
+const CResSpell* SpellRecordOf(uint32_t id) {
   const CResMain* data = CResMain::HasInstance() ? CResMain::Instance() : nullptr;
   return data && data->SpellExists(id) ? &data->SpellGet(id) : nullptr;
 }
 
-const CGdEntity* Entity(const SGdEntityRef& ref) {
+const CGdEntity* CastEntityOf(const SGdEntityRef& ref) {
   const CGdIdAdministration* ids = GetGdIdAdministration();
   const CGdEntity* e = ids && ref.id != 0 ? ids->GetEntity(ref.id) : nullptr;
   return e && e->GetCategory() == ref.category ? e : nullptr;
 }
 
-bool Castable(const SGUISpellCast& c) {
+bool IsCastable(const SGUISpellCast& c) {
   return c.caster && c.hasMana && c.cost <= c.mana && c.weaponFits && c.equipmentFits && !c.pendingBlock &&
          !c.repeatBlock;
 }
@@ -46,9 +46,9 @@ bool Castable(const SGUISpellCast& c) {
 SGUISpellCast GUIReadSpellCast(uint32_t spellId, const CRPGFigureBase* figure, const SGdEntityRef& caster,
                                bool running) {
   SGUISpellCast c;
-  c.spell = FindSpell(spellId);
+  c.spell = SpellRecordOf(spellId);
   c.figure = figure;
-  c.caster = Entity(caster);
+  c.caster = CastEntityOf(caster);
   const auto* positioned = dynamic_cast<const CGdEntityPositioned*>(c.caster);
   if (!c.spell || !positioned) {
     c.caster = nullptr;
@@ -114,12 +114,12 @@ int CGUIActionCastSpell::Update() {
 
 int CGUIActionCastSpell::Execute() {
   if (m_enabled == 0) return 0;
-  const CResSpell* spell = FindSpell(m_spellId);
+  const CResSpell* spell = SpellRecordOf(m_spellId);
   CGUIGameControls* controls = m_owner ? m_owner->GetControls() : nullptr;
   if (!spell) return 0;
   if ((spell->GetTargetFlags() & kTargetsSelf) != 0) {
     if (controls) controls->LeaveCastSpellTool();
-    const CGdEntity* caster = Entity(m_caster);
+    const CGdEntity* caster = CastEntityOf(m_caster);
     CLogCmdSender* sender = GetCmdSender();
     if (!caster || !sender) return 0;
     const CGdTarget target = caster->GetTarget();
@@ -137,12 +137,12 @@ int CGUIActionCastSpell::IsEqual(const CGUIAction& other) const {
 }
 
 std::string CGUIActionCastSpell::GetIconTexture() const {
-  const CResSpell* spell = FindSpell(m_spellId);
+  const CResSpell* spell = SpellRecordOf(m_spellId);
   return spell ? spell->GetInternalName() : std::string();
 }
 
 int CGUIActionCastSpell::IsEnabled() const {
-  return Castable(GUIReadSpellCast(m_spellId, m_figure, m_caster, IsRunning() != 0)) ? 1 : 0;
+  return IsCastable(GUIReadSpellCast(m_spellId, m_figure, m_caster, IsRunning() != 0)) ? 1 : 0;
 }
 
 int CGUIActionCastSpell::IsSelected() const {
@@ -158,7 +158,7 @@ CGUIActionCnFCastSpell::CGUIActionCnFCastSpell(CGUIActionMain* owner, uint32_t k
                                                const SGdEntityRef& actor, const SGdEntityRef& target,
                                                uint16_t orderValue, uint32_t spellId)
     : CGUIActionCnF(owner, kind, actor, target), m_orderValue(orderValue), m_spellId(spellId), m_figure(figure) {
-  if (const CResSpell* spell = FindSpell(spellId)) {
+  if (const CResSpell* spell = SpellRecordOf(spellId)) {
     m_title = spell->GetName();
     m_description = GetSpellDescriptionTextForEntity(*spell, actor);
   }
@@ -171,7 +171,7 @@ int CGUIActionCnFCastSpell::Update() {
   bool targetOk = true;
   bool targetAlive = true;
   if (!m_targets.empty() && m_targets.front().category == kGdCategoryFigure) {
-    if (const CGdEntity* target = Entity(m_targets.front())) {
+    if (const CGdEntity* target = CastEntityOf(m_targets.front())) {
       targetAlive = target->IsAlive();
       targetOk = m_owner->GetOrderChecks().CheckCmdCastSpell(actor.id, m_spellId, target->GetTarget()) == 0;
     }
@@ -200,7 +200,7 @@ int CGUIActionCnFCastSpell::Update() {
 
 int CGUIActionCnFCastSpell::Execute() {
   if (m_enabled == 0 || m_actors.empty() || m_targets.empty()) return 0;
-  const CResSpell* spell = FindSpell(m_spellId);
+  const CResSpell* spell = SpellRecordOf(m_spellId);
   if (!spell) return 0;
   CGUIGameControls* controls = m_owner ? m_owner->GetControls() : nullptr;
   const uint8_t flags = spell->GetTargetFlags();
@@ -209,7 +209,7 @@ int CGUIActionCnFCastSpell::Execute() {
     CGdTarget target;
     target.ref = m_targets.front();
     if (target.ref.category == kGdCategoryFigure || target.ref.category == kGdCategoryBuilding) {
-      if (const CGdEntity* e = Entity(target.ref)) target = e->GetTarget();
+      if (const CGdEntity* e = CastEntityOf(target.ref)) target = e->GetTarget();
     }
     CLogCmdSender* sender = GetCmdSender();
     if (!sender || m_owner->GetOrderChecks().CheckCmdCastSpell(m_actors.front().id, m_spellId, target) != 0) return 0;
@@ -226,14 +226,14 @@ int CGUIActionCnFCastSpell::IsEqual(const CGUIAction& other) const {
 }
 
 std::string CGUIActionCnFCastSpell::GetIconTexture() const {
-  const CResSpell* spell = FindSpell(m_spellId);
+  const CResSpell* spell = SpellRecordOf(m_spellId);
   return spell ? spell->GetInternalName() : std::string();
 }
 
 int CGUIActionCnFCastSpell::IsEnabled() const {
   const SGUISpellCast c =
       GUIReadSpellCast(m_spellId, m_figure, m_actors.empty() ? SGdEntityRef{} : m_actors.front(), IsRunning() != 0);
-  return Castable(c) && c.caster->IsAlive() ? 1 : 0;
+  return IsCastable(c) && c.caster->IsAlive() ? 1 : 0;
 }
 
 int CGUIActionCnFCastSpell::IsRunning() const { return IsCasting(m_spellId) ? 1 : 0; }

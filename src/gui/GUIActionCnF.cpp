@@ -22,7 +22,7 @@
 #include "log/LogTypeBase.h"
 
 namespace {
-const CGdFigure* Figure(uint32_t id) {
+const CGdFigure* CnFFigureOf(uint32_t id) {
   const CGdIdAdministration* ids = GetGdIdAdministration();
   return ids && id != 0 ? dynamic_cast<const CGdFigure*>(ids->GetEntity(id)) : nullptr;
 }
@@ -53,7 +53,7 @@ CGdTarget CGUIActionCnF::GetTarget() const {
 }
 
 bool CGUIActionCnF::IsThirdPersonBlocked() const {
-  const CGdFigure* actor = Figure(FirstActorId());
+  const CGdFigure* actor = CnFFigureOf(FirstActorId());
   const CGUIGameControls* controls = m_owner ? m_owner->GetControls() : nullptr;
   return actor && controls && controls->IsThirdPersonActive() &&
          dynamic_cast<const CGUIMouseToolScroll*>(controls->GetCurrentMouseTool()) &&
@@ -61,14 +61,14 @@ bool CGUIActionCnF::IsThirdPersonBlocked() const {
 }
 
 uint32_t CGUIActionCnF::GetFirstActorJobType() const {
-  const CGdFigure* actor = Figure(FirstActorId());
+  const CGdFigure* actor = CnFFigureOf(FirstActorId());
   const CGdJobChain* chain = actor ? actor->GetJobManager().GetCurrentJobChain() : nullptr;
   const CGdJob* job = chain ? chain->GetCurrentJob() : nullptr;
   return job ? job->GetType() : 0;
 }
 
 bool GUIIsFigureCasting(uint32_t figure, uint32_t spell) {
-  const CGdFigure* actor = Figure(figure);
+  const CGdFigure* actor = CnFFigureOf(figure);
   const CGdJobChain* chain = actor ? actor->GetJobManager().GetCurrentJobChain() : nullptr;
   const auto* cast = chain ? dynamic_cast<const CGdJobCastTimed*>(chain->GetCurrentJob()) : nullptr;
   return cast && cast->GetType() == kGdJobCast && cast->GetSpell() == spell;

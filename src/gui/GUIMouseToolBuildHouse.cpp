@@ -21,12 +21,11 @@
 #include "ui/UIEvent.h"
 
 namespace {
-constexpr const char* kConfigTag = "CGUIMouseToolBuildHouse::CGUIMouseToolBuildHouse (config)";
-constexpr int32_t kKeyEscape = 48;
+constexpr const char* kBuildHouseConfigTag = "CGUIMouseToolBuildHouse::CGUIMouseToolBuildHouse (config)";
 constexpr float kTwoPi = 6.2831855f;
 constexpr uint32_t kFogExplored = 0x10;
 
-const CResBuildingBase* BuildingRecord(uint16_t type, bool npc) {
+const CResBuildingBase* HouseRecordOf(uint16_t type, bool npc) {
   const CResMain* data = CResMain::Instance();
   if (!data) return nullptr;
   if (npc) {
@@ -39,7 +38,7 @@ const CResBuildingBase* BuildingRecord(uint16_t type, bool npc) {
 }  // namespace
 
 CGUIMouseToolBuildHouse::CGUIMouseToolBuildHouse(CGUIGameControls* controls) : CGUIMouseToolScroll(controls) {
-  if (CConfig* c = CConfig::Instance()) c->AddListener(this, kConfigTag);
+  if (CConfig* c = CConfig::Instance()) c->AddListener(this, kBuildHouseConfigTag);
 }
 
 CGUIMouseToolBuildHouse::~CGUIMouseToolBuildHouse() {
@@ -90,7 +89,7 @@ CGeoVector3 CGUIMouseToolBuildHouse::TestSite(const CGeoVector3& point, float an
 CGeoVector3 CGUIMouseToolBuildHouse::FindSite(uint32_t player, const CGeoVector3& ground, float angle,
                                               uint16_t building, bool npc, bool click) {
   const CGdPlayerBase* owner = GdGetPlayerById(player);
-  const CResBuildingBase* record = BuildingRecord(building, npc);
+  const CResBuildingBase* record = HouseRecordOf(building, npc);
   if (!owner || !record) {
     m_lastSite.Reset();
     return {};
@@ -187,6 +186,6 @@ int32_t CGUIMouseToolBuildHouse::OnClick(const CUIMouseEvent* e) {
 }
 
 int32_t CGUIMouseToolBuildHouse::OnKeyUp(const CUIKeyboardEvent* e) {
-  if (e->GetKey() == kKeyEscape) Leave();
+  if (e->GetKey() == kGUIKeyEscape) Leave();
   return CGUIMouseToolScroll::OnKeyUp(e);
 }

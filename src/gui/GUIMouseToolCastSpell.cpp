@@ -16,8 +16,7 @@
 #include "ui/UIEvent.h"
 
 namespace {
-constexpr const char* kConfigTag = "CGUIMouseToolCastSpell::CGUIMouseToolCastSpell (config)";
-constexpr int32_t kKeyEscape = 48;
+constexpr const char* kCastSpellConfigTag = "CGUIMouseToolCastSpell::CGUIMouseToolCastSpell (config)";
 constexpr uint8_t kTargetsFigures = 0x01;
 constexpr uint8_t kTargetsBuildings = 0x02;
 constexpr uint8_t kTargetsObjects = 0x04;
@@ -25,7 +24,7 @@ constexpr uint8_t kTargetsGround = 0x08;
 }  // namespace
 
 CGUIMouseToolCastSpell::CGUIMouseToolCastSpell(CGUIGameControls* controls) : CGUIMouseToolScroll(controls) {
-  if (CConfig* c = CConfig::Instance()) c->AddListener(this, kConfigTag);
+  if (CConfig* c = CConfig::Instance()) c->AddListener(this, kCastSpellConfigTag);
 }
 
 CGUIMouseToolCastSpell::~CGUIMouseToolCastSpell() {
@@ -191,7 +190,7 @@ int32_t CGUIMouseToolCastSpell::OnClick(const CUIMouseEvent* e) {
 }
 
 int32_t CGUIMouseToolCastSpell::OnKeyUp(const CUIKeyboardEvent* e) {
-  if (e->GetKey() == kKeyEscape && IsLive()) End();
+  if (e->GetKey() == kGUIKeyEscape && IsLive()) End();
   return CGUIMouseToolScroll::OnKeyUp(e);
 }
 

@@ -11,12 +11,11 @@
 #include "ui/UIEvent.h"
 
 namespace {
-constexpr const char* kConfigTag = "CGUIMouseToolFollow::CGUIMouseToolFollow (config)";
-constexpr int32_t kKeyEscape = 48;
+constexpr const char* kFollowConfigTag = "CGUIMouseToolFollow::CGUIMouseToolFollow (config)";
 }  // namespace
 
 CGUIMouseToolFollow::CGUIMouseToolFollow(CGUIGameControls* controls) : CGUIMouseToolScroll(controls) {
-  if (CConfig* c = CConfig::Instance()) c->AddListener(this, kConfigTag);
+  if (CConfig* c = CConfig::Instance()) c->AddListener(this, kFollowConfigTag);
 }
 
 CGUIMouseToolFollow::~CGUIMouseToolFollow() {
@@ -76,6 +75,6 @@ int32_t CGUIMouseToolFollow::OnClick(const CUIMouseEvent* e) {
 }
 
 int32_t CGUIMouseToolFollow::OnKeyUp(const CUIKeyboardEvent* e) {
-  if (e->GetKey() == kKeyEscape) m_controls->ActivateSelectionTool();
+  if (e->GetKey() == kGUIKeyEscape) m_controls->ActivateSelectionTool();
   return CGUIMouseToolScroll::OnKeyUp(e);
 }

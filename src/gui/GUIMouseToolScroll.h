@@ -20,6 +20,7 @@ enum EGUICameraKey : int32_t {
   kGUIKeyS = 28,
   kGUIKeyT = 29,
   kGUIKeyW = 32,
+  kGUIKeyEscape = 48,
   kGUIKeyDelete = 57,
   kGUIKeyInsert = 58,
   kGUIKeyHome = 60,

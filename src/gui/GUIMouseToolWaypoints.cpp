@@ -14,7 +14,6 @@
 #include "ui/UIEvent.h"
 
 namespace {
-constexpr int32_t kKeyEscape = 48;
 // The smallest ring step of the free-spot search.
 constexpr float kMinSpotStep = 0.1f;
 }  // namespace
@@ -89,6 +88,6 @@ int32_t CGUIMouseToolWaypoints::OnClick(const CUIMouseEvent* e) {
 void CGUIMouseToolWaypoints::OnBroadcast(void* /*data*/) { m_controls->GetVisualWorld().ShowWaypoints(m_points); }
 
 int32_t CGUIMouseToolWaypoints::OnKeyUp(const CUIKeyboardEvent* e) {
-  if (e->GetKey() == kKeyEscape) m_controls->ActivateSelectionTool();
+  if (e->GetKey() == kGUIKeyEscape) m_controls->ActivateSelectionTool();
   return CGUIMouseToolScroll::OnKeyUp(e);
 }
