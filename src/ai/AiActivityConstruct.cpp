@@ -22,6 +22,7 @@
 #include "gd/core/GdTriggerManager.h"
 #include "gd/core/GtGameSettings.h"
 #include "gd/entity/GdBuilding.h"
+#include "gd/entity/GdBuildingSiteSearch.h"
 #include "gd/entity/GdEntityArea.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdTerrain.h"
@@ -238,50 +239,13 @@ CGeoVector3 CAiActivityConstructBuilding::FindBuildingSite(uint32_t clanId, cons
     site = at;
     return true;
   };
-  const float sx = std::floor(p.x * 1.4285715f) * 0.7f;
-  const float sz = std::floor(p.z * 1.4285715f) * 0.7f;
-  CGeoVector3 site;
-  if (test(sx, sz, site)) {
-    m_lastBuild[0] = site.x;
-    m_lastBuild[1] = site.y;
-    m_lastBuild[2] = site.z;
-    return snap ? site : p;
-  }
-  CGeoVector3 best;
-  float bestDistance = kNoSite;
-  bool found = false;
-  const auto visit = [&](int dx, int dz) {
-    const float ox = static_cast<float>(dx) * 0.7f, oz = static_cast<float>(dz) * 0.7f;
-    const float d = std::sqrt(ox * ox + oz * oz);
-    if (!(d < bestDistance - 0.1f)) return;
-    CGeoVector3 candidate;
-    if (!test(sx + ox, sz + oz, candidate)) return;
-    best = candidate;
-    bestDistance = d;
-    found = true;
-  };
-  for (int r = 1; r <= 7; ++r) {
-    for (int d = -r; d <= r; ++d) {
-      visit(-r, d);
-      visit(r, d);
-    }
-    for (int d = -r; d <= r; ++d) {
-      visit(d, -r);
-      visit(d, r);
-    }
-  }
-  if (!found) {
-    m_lastBuild[0] = m_lastBuild[1] = m_lastBuild[2] = kNoSite;
-    return {};
-  }
-  const float lx = best.x - m_lastBuild[0], ly = best.y - m_lastBuild[1], lz = best.z - m_lastBuild[2];
-  if (m_lastBuild[0] == kNoSite || std::sqrt(lx * lx + ly * ly + lz * lz) > 2.8f) {
-    m_lastBuild[0] = best.x;
-    m_lastBuild[1] = best.y;
-    m_lastBuild[2] = best.z;
-    return best;
-  }
-  return CGeoVector3(m_lastBuild[0], m_lastBuild[1], m_lastBuild[2]);
+  SGdSiteMemory memory;
+  for (int i = 0; i < 3; ++i) memory.site[i] = m_lastBuild[i];
+  // A remembered site is not tested again: the placement that follows
+  // refuses a taken one, and the computer player tries again later.
+  const CGeoVector3 site = GdFindBuildingSite(p, snap, memory, test, [](const CGeoVector3&) { return true; });
+  for (int i = 0; i < 3; ++i) m_lastBuild[i] = memory.site[i];
+  return site;
 }
 
 CAiActivityConstructBuildingDefense::CAiActivityConstructBuildingDefense(const SGdEntityRef& clan, uint32_t planId,

@@ -215,6 +215,13 @@ void CGUIActionButton::SetAction(CGUIAction* action) {
   if (action->HasIconTexture()) {
     const std::string icon = action->GetIconTexture();
     SetTexture(icon.empty() ? kEmptyTexture : icon, 0);
+  } else {
+    // Portrait images come with the portrait manager; until one is given
+    // the button stays empty.
+    uint32_t image = 0;
+    SGUIIconRect rect;
+    action->GetIconImage(image, rect);
+    if (image == 0) SetTexture(kEmptyTexture, 0);
   }
   const SGUIActionButtonLooks& looks = GetActionButtonLooks();
   if (action->GetEnabled() != 0) {

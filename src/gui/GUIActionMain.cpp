@@ -11,7 +11,14 @@
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "gui/GUIAction.h"
+#include "gui/GUIActionAvatarHeroResurrect.h"
+#include "gui/GUIActionBuildHouse.h"
+#include "gui/GUIActionCastSpell.h"
+#include "gui/GUIActionCnF.h"
 #include "gui/GUIActionProduceUnit.h"
+#include "gui/GUIGameControls.h"
+#include "gui/GUIGameWidget.h"
+#include "gui/GUIOrderChecks.h"
 #include "gui/GUIHelpers.h"
 #include "gui/GUISelectionManager.h"
 #include "log/LogCmdSender.h"
@@ -34,40 +41,30 @@ constexpr uint32_t kQuickSlots = 8;
 constexpr uint32_t kFirstSpellMemoryContainer = 19;
 constexpr uint32_t kLastSpellMemoryContainer = 26;
 
-// An action of a kind the bars do not carry yet: its kind, key and list
-// order only. Update answers 0, so the next refresh drops it.
+// An action of a kind the bars do not carry yet (the upgrades): its kind
+// and key only. Update answers 0, so the next refresh drops it.
 class CGUIActionStandIn : public CGUIAction {
  public:
-  CGUIActionStandIn(CGUIActionMain* owner, uint32_t kind, uint32_t key, uint32_t order)
-      : CGUIAction(owner, kind), m_key(key), m_order(order) {}
+  CGUIActionStandIn(CGUIActionMain* owner, uint32_t kind, uint32_t key) : CGUIAction(owner, kind), m_key(key) {}
   int Execute() override { return 0; }
   int Update() override { return 0; }
   int IsEqual(const CGUIAction& other) const override {
     const auto* o = dynamic_cast<const CGUIActionStandIn*>(&other);
     return o && o->GetKind() == GetKind() && o->m_key == m_key;
   }
-  bool IsLess(const CGUIAction& other) const override {
-    if (!IsCnF()) return false;
-    const auto* o = dynamic_cast<const CGUIActionStandIn*>(&other);
-    const bool spell = GetKind() == kGUIActionCnFCastSpell || GetKind() == kGUIActionCnFFireBreath;
-    if (spell && o && o->GetKind() == kGUIActionCnFCastSpell) return m_order < o->m_order;
-    return GetKind() < other.GetKind();
-  }
   uint32_t GetKey() const { return m_key; }
 
  private:
-  bool IsCnF() const {
-    const uint32_t k = GetKind();
-    return k == kGUIActionCnFCastSpell || k == kGUIActionCnFAvatarHeroResurrect || k == kGUIActionCnFAttack ||
-           k == kGUIActionCnFSummonHeroes || k == kGUIActionCnFFireBreath;
-  }
   uint32_t m_key;
-  uint32_t m_order;
 };
 
 uint32_t KeyOf(const CGUIAction& action) {
   if (const auto* worker = dynamic_cast<const CGUIActionProduceResourceWorker*>(&action)) return worker->GetGood();
   if (const auto* unit = dynamic_cast<const CGUIActionProduceUnit*>(&action)) return unit->GetBaseUnitID();
+  if (const auto* house = dynamic_cast<const CGUIActionBuildHouse*>(&action)) return house->GetBuildingType();
+  if (const auto* member = dynamic_cast<const CGUIActionAvatarHeroResurrect*>(&action)) return member->GetHeroIndex();
+  if (const auto* spell = dynamic_cast<const CGUIActionCastSpell*>(&action)) return spell->GetSpellID();
+  if (const auto* cnf = dynamic_cast<const CGUIActionCnFCastSpell*>(&action)) return cnf->GetSpellID();
   if (const auto* standIn = dynamic_cast<const CGUIActionStandIn*>(&action)) return standIn->GetKey();
   return 0;
 }
@@ -114,7 +111,7 @@ std::pair<uint8_t, uint8_t> PlaceOf(const Table& table, Key id) {
 uint32_t GetGUIActionKey(const CGUIAction& action) { return KeyOf(action); }
 
 std::unique_ptr<CGUIAction> CreateGUIActionStandIn(CGUIActionMain* owner, uint32_t kind, uint32_t key) {
-  return std::make_unique<CGUIActionStandIn>(owner, kind, key, 0);
+  return std::make_unique<CGUIActionStandIn>(owner, kind, key);
 }
 
 bool IsResurrectionBuildingType(uint16_t type) {
@@ -184,12 +181,14 @@ void CGUIActionActiveSelection::Update(int keep) {
     return figure && selected.count(figure->GetRef()) != 0;
   };
   if (holds(player->GetAvatarFigure())) {
-    if (rpg) AddSpells(keep, rpg->GetAvatar());
+    if (rpg) AddSpells(keep, rpg->GetAvatar(), Entity(player->GetAvatarFigure())->GetRef());
     return;
   }
   for (uint16_t position = 0; position < 7; ++position) {
     if (!holds(player->GetHeroFigure(position))) continue;
-    if (const CRPGFigureBase* hero = PartyFigure(rpg, position + 1u)) AddSpells(keep, *hero);
+    if (const CRPGFigureBase* hero = PartyFigure(rpg, position + 1u)) {
+      AddSpells(keep, *hero, Entity(player->GetHeroFigure(position))->GetRef());
+    }
     return;
   }
   const CGUISelection* active = selection->GetSelection(kGUISlotActive);
@@ -208,11 +207,11 @@ void CGUIActionActiveSelection::Update(int keep) {
   }
 }
 
-void CGUIActionActiveSelection::AddSpells(int keep, const CRPGFigureBase& figure) {
+void CGUIActionActiveSelection::AddSpells(int keep, const CRPGFigureBase& figure, const SGdEntityRef& caster) {
   const std::vector<uint32_t> slots = QuickSlots(&figure);
   for (uint32_t slot = 0; slot < kQuickSlots; ++slot) {
     if (slots[slot] == 0) continue;
-    Add(keep, 0, slot, CreateGUIActionStandIn(m_owner, kGUIActionCastSpell, slots[slot]), slots[slot]);
+    Add(keep, 0, slot, std::make_unique<CGUIActionCastSpell>(m_owner, &figure, caster, slots[slot]), slots[slot]);
   }
 }
 
@@ -223,7 +222,8 @@ void CGUIActionActiveSelection::AddBuildHouses(int keep, const CGdPlayerBase& pl
   for (const SRPGBuildingPlan& plan : rpg.GetInventory().GetBuildingPlans().GetBuildingPlans(faction)) {
     if (plan.BuildingID == 0) continue;
     const auto [row, column] = PlaceOf(table, static_cast<uint16_t>(plan.BuildingID));
-    Add(keep, row, column, CreateGUIActionStandIn(m_owner, kGUIActionBuildHouse, plan.BuildingID), plan.BuildingID);
+    Add(keep, row, column, std::make_unique<CGUIActionBuildHouse>(m_owner, static_cast<uint16_t>(plan.BuildingID)),
+        plan.BuildingID);
   }
 }
 
@@ -266,10 +266,9 @@ void CGUIActionActiveSelection::AddBuildingActions(int keep, uint16_t type, cons
 
 void CGUIActionActiveSelection::AddResurrectionBuildingActions(int keep, uint16_t type, const SGdEntityRef& building,
                                                                const CRPGData* rpg) {
-  (void)building;
   for (uint32_t slot = 0; slot < 8; ++slot) {
     if (slot != 0 && !(rpg && rpg->HasHero(static_cast<uint16_t>(slot - 1)))) continue;
-    Add(keep, 0, slot, CreateGUIActionStandIn(m_owner, kGUIActionAvatarHeroResurrect, slot), slot);
+    Add(keep, 0, slot, std::make_unique<CGUIActionAvatarHeroResurrect>(m_owner, slot, building), slot);
   }
   if (!CResMain::Instance()->GetBuildingRTSTable().count(type)) return;
   AddUpgrades(keep, type);
@@ -282,12 +281,14 @@ CGUIActionCnFActionList::CGUIActionCnFActionList(CGUIActionMain* owner, uint32_t
       m_alwaysShowUntargetable(CConfig::Instance()->GetInt("gui", "always_show_untargetable_spells", 1)) {}
 
 template <class Test>
-void CGUIActionCnFActionList::AddSpells(int keep, const std::vector<uint32_t>& quickSlots, Test test) {
-  for (uint32_t slot = 0; slot < quickSlots.size(); ++slot) {
-    const CResSpell* spell = FindSpell(quickSlots[slot]);
+void CGUIActionCnFActionList::AddSpells(int keep, const SGUICnFCaster& caster, const SGdEntityRef& target, Test test) {
+  for (uint32_t slot = 0; slot < caster.quickSlots.size(); ++slot) {
+    const CResSpell* spell = FindSpell(caster.quickSlots[slot]);
     if (!spell || !test(spell->GetKind(), spell->GetTargetFlags())) continue;
     if (keep && HasAction(kGUIActionCnFCastSpell, spell->GetID())) continue;
-    Add(keep, 0, 0, std::make_unique<CGUIActionStandIn>(m_owner, kGUIActionCnFCastSpell, spell->GetID(), slot),
+    Add(keep, 0, 0,
+        std::make_unique<CGUIActionCnFCastSpell>(m_owner, caster.figure, caster.own, target,
+                                                 static_cast<uint16_t>(slot), spell->GetID()),
         spell->GetID());
   }
 }
@@ -297,7 +298,8 @@ void CGUIActionCnFActionList::SortEntries() {
                    [](const SGUIActionEntry& a, const SGUIActionEntry& b) { return a.Action->IsLess(*b.Action); });
 }
 
-void CGUIActionCnFActionList::AddFireBreathIfMounted(int keep, const CRPGData* rpg) {
+void CGUIActionCnFActionList::AddFireBreathIfMounted(int keep, const CRPGData* rpg, const SGUICnFCaster& caster,
+                                                     const SGdEntityRef& target) {
   // The avatar's list only, in single player, while the avatar rides.
   const CGtGameSettings* settings = GetGdGameSettings();
   if (m_index != 0 || !settings || settings->GetGameMode() != kGdGameModeSingle) return;
@@ -305,7 +307,9 @@ void CGUIActionCnFActionList::AddFireBreathIfMounted(int keep, const CRPGData* r
   const CResSpell* spell = FindSpell(kFireBreathSpell);
   if (!spell || spell->GetKind() != 1 || (spell->GetTargetFlags() & 0x01) == 0) return;
   if (keep && HasAction(kGUIActionCnFCastSpell, kFireBreathSpell)) return;
-  Add(keep, 0, 0, std::make_unique<CGUIActionStandIn>(m_owner, kGUIActionCnFFireBreath, kFireBreathSpell, 8),
+  Add(keep, 0, 0,
+      std::make_unique<CGUIActionCnFFireBreath>(m_owner, caster.figure, caster.own, target, kFireBreathSlot,
+                                                kFireBreathSpell),
       kFireBreathSpell);
 }
 
@@ -315,9 +319,10 @@ void CGUIActionCnFActionList::Update(int keep) {
   const CGUISelectionManager* selection = m_owner->GetSelectionManager();
   if (!player || !selection) return;
   CRPGData* rpg = RPGDataOf(*player);
-  const std::vector<uint32_t> quickSlots = QuickSlots(m_index < 8 ? PartyFigure(rpg, m_index) : nullptr);
-
-  SGdEntityRef own;
+  SGUICnFCaster caster;
+  caster.figure = m_index < 8 ? PartyFigure(rpg, m_index) : nullptr;
+  caster.quickSlots = QuickSlots(caster.figure);
+  SGdEntityRef& own = caster.own;
   GUIEntityRefSet members;
   if (m_index < 8) {
     const uint32_t figureId =
@@ -336,8 +341,15 @@ void CGUIActionCnFActionList::Update(int keep) {
     }
   }
 
-  const auto attack = [&] {
-    Add(keep, 0, 0, std::make_unique<CGUIActionStandIn>(m_owner, kGUIActionCnFAttack, 0, 0), 0);
+  const auto attack = [&](const SGdEntityRef& target) {
+    if (members.empty()) {
+      Add(keep, 0, 0, std::make_unique<CGUIActionCnFAttack>(m_owner, own, target), 0);
+    } else {
+      Add(keep, 0, 0,
+          std::make_unique<CGUIActionCnFAttack>(m_owner, std::vector<SGdEntityRef>(members.begin(), members.end()),
+                                                target),
+          0);
+    }
   };
   const auto untargeted = [](uint32_t, uint8_t flags) { return (flags & 0x80) != 0; };
   const GUIEntityRefSet selected = selection->GetEntities(kGUISlotActive);
@@ -348,10 +360,11 @@ void CGUIActionCnFActionList::Update(int keep) {
       case kGUIKindHostileBuilding: {
         const uint8_t bit = selection->GetKind(kGUISlotActive) == kGUIKindHostileFigure ? 0x01 : 0x02;
         if (members.empty()) {
-          AddFireBreathIfMounted(keep, rpg);
-          AddSpells(keep, quickSlots, [bit](uint32_t kind, uint8_t flags) { return kind == 1 && (flags & bit) != 0; });
+          AddFireBreathIfMounted(keep, rpg, caster, target);
+          AddSpells(keep, caster, target,
+                    [bit](uint32_t kind, uint8_t flags) { return kind == 1 && (flags & bit) != 0; });
         }
-        attack();
+        attack(target);
         break;
       }
       case kGUIKindOwnFigure:
@@ -359,33 +372,35 @@ void CGUIActionCnFActionList::Update(int keep) {
       case kGUIKindOwnPet:
         if (!members.empty()) break;
         if (target == own) {
-          AddSpells(keep, quickSlots, [](uint32_t kind, uint8_t flags) {
+          AddSpells(keep, caster, own, [](uint32_t kind, uint8_t flags) {
             return (flags & 0x80) != 0 || (kind == 2 && (flags & 0x01) != 0);
           });
         } else {
-          AddSpells(keep, quickSlots, [](uint32_t kind, uint8_t flags) { return kind == 2 && (flags & 0x01) != 0; });
+          AddSpells(keep, caster, target,
+                    [](uint32_t kind, uint8_t flags) { return kind == 2 && (flags & 0x01) != 0; });
           const auto* hero = dynamic_cast<const CGdFigure*>(Entity(target.id));
           if (m_index == 0 && selection->GetKind(kGUISlotActive) == kGUIKindOwnFigure && hero &&
               hero->GetTask() == CGdFigure::kTaskHero) {
-            Add(keep, 0, 0, std::make_unique<CGUIActionStandIn>(m_owner, kGUIActionCnFSummonHeroes, 0, 0), 0);
+            Add(keep, 0, 0,
+                std::make_unique<CGUIActionCnFSummonHeroes>(m_owner, own, std::vector<SGdEntityRef>{target}), 0);
           }
         }
         break;
       case kGUIKindOwnDeadHero:
       case kGUIKindFriendlyDeadHero:
         if (m_index < 8) {
-          Add(keep, 0, 0, std::make_unique<CGUIActionStandIn>(m_owner, kGUIActionCnFAvatarHeroResurrect, 0, 0), 0);
+          Add(keep, 0, 0, std::make_unique<CGUIActionCnFAvatarHeroResurrect>(m_owner, own, target), 0);
         }
         break;
       default:
         break;
     }
   } else if (m_index < 8 && selected.count(own) != 0) {
-    AddSpells(keep, quickSlots, untargeted);
+    AddSpells(keep, caster, own, untargeted);
   } else {
     Clear();
   }
-  if (selected.empty() && m_index < 8) AddSpells(keep, quickSlots, untargeted);
+  if (selected.empty() && m_index < 8) AddSpells(keep, caster, own, untargeted);
   SortEntries();
 }
 
@@ -398,7 +413,10 @@ CGUIActionMain::CGUIActionMain(CGUIGameWidget* gameWidget, CLogTypeBase* session
 }
 
 CGUIActionMain::CGUIActionMain(CLogCmdSender* sender, CGUISelectionManager* selection)
-    : m_sender(sender), m_selection(selection), m_extendedTooltips(IsExtendedTooltipsEnabled() != 0) {
+    : m_sender(sender),
+      m_selection(selection),
+      m_gdChecks(std::make_unique<CGUIGdOrderChecks>()),
+      m_extendedTooltips(IsExtendedTooltipsEnabled() != 0) {
   m_listenedData = GetLocalRPGData();
   if (m_listenedData) m_listenedData->AddListener(this, "CGUIActionMain::CGUIActionMain");
   m_active = std::make_unique<CGUIActionActiveSelection>(this);
@@ -408,6 +426,15 @@ CGUIActionMain::CGUIActionMain(CLogCmdSender* sender, CGUISelectionManager* sele
 CGUIActionMain::~CGUIActionMain() {
   // A local player that left the game took its data (and our registration) with it.
   if (m_listenedData && GetLocalRPGData() == m_listenedData) m_listenedData->RemoveListener(this);
+}
+
+CGUIGameControls* CGUIActionMain::GetControls() const {
+  return m_gameWidget && m_gameWidget->GetControls() ? m_gameWidget->GetControls() : m_controls;
+}
+
+const IGUIOrderChecks& CGUIActionMain::GetOrderChecks() const {
+  if (const CGUIGameControls* controls = GetControls()) return controls->GetOrderChecks();
+  return m_checks ? *m_checks : *m_gdChecks;
 }
 
 CRPGData* CGUIActionMain::GetLocalRPGData() const {

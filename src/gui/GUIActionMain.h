@@ -17,8 +17,10 @@
 
 class CGUIAction;
 class CGUIActionMain;
+class CGUIGameControls;
 class CGUIGameWidget;
 class CGUISelectionManager;
+class IGUIOrderChecks;
 class CGdPlayerBase;
 class CLogCmdSender;
 class CLogTypeBase;
@@ -39,9 +41,9 @@ struct SGUIActionEntry {
   CGUIAction* Action = nullptr;  // owned by the list
 };
 
-// Makes the actions whose kinds the bars do not carry yet (houses, upgrades,
-// spells, resurrections, command-and-fight orders): each keeps its kind and
-// key for the duplicate tests and leaves its list at the next refresh.
+// Makes the actions whose kinds the bars do not carry yet (upgrades and
+// spells): each keeps its kind and key for the duplicate tests and leaves
+// its list at the next refresh.
 std::unique_ptr<CGUIAction> CreateGUIActionStandIn(CGUIActionMain* owner, uint32_t kind, uint32_t key);
 // The key the lists' duplicate tests compare: a unit, a good, a spell, a
 // building id; 0 for key-less kinds.
@@ -80,13 +82,21 @@ class CGUIActionActiveSelection : public CGUIActionListsBase {
   void Update(int keep) override;
 
  private:
-  void AddSpells(int keep, const CRPGFigureBase& figure);
+  void AddSpells(int keep, const CRPGFigureBase& figure, const SGdEntityRef& caster);
   void AddBuildHouses(int keep, const CGdPlayerBase& player, const CRPGData& rpg);
   void AddBuildingActions(int keep, uint16_t type, const SGdEntityRef& building);
   void AddResourceWorkers(int keep, uint16_t type, const SGdEntityRef& building);
   void AddUpgrades(int keep, uint16_t type);
   void AddProduction(int keep, uint16_t type, const SGdEntityRef& building);
   void AddResurrectionBuildingActions(int keep, uint16_t type, const SGdEntityRef& building, const CRPGData* rpg);
+};
+
+// The figure a command-and-fight list acts for: its party record, its quick
+// slots and its entity (the null reference for the group lists).
+struct SGUICnFCaster {
+  const CRPGFigureBase* figure = nullptr;
+  std::vector<uint32_t> quickSlots;
+  SGdEntityRef own;
 };
 
 class CGUIActionCnFActionList : public CGUIActionListsBase {
@@ -98,12 +108,14 @@ class CGUIActionCnFActionList : public CGUIActionListsBase {
  private:
   // Quick slots 0-7 of the party figure whose spell records pass the test.
   template <class Test>
-  void AddSpells(int keep, const std::vector<uint32_t>& quickSlots, Test test);
+  void AddSpells(int keep, const SGUICnFCaster& caster, const SGdEntityRef& target, Test test);
   void SortEntries();
   // The avatar's fire breath (spell 397, quick slot 8) against a hostile
   // target while it rides its dragon in a single-player game.
-  void AddFireBreathIfMounted(int keep, const CRPGData* rpg);
+  void AddFireBreathIfMounted(int keep, const CRPGData* rpg, const SGUICnFCaster& caster, const SGdEntityRef& target);
   static constexpr uint32_t kFireBreathSpell = 397;
+  // After quick slots 0-7.
+  static constexpr uint16_t kFireBreathSlot = 8;
 
   uint32_t m_index;
   int32_t m_alwaysShowUntargetable;
@@ -124,6 +136,14 @@ class CGUIActionMain : public CGUISelectionListener, public CRPGDataListener {
   CLogTypeBase* GetLogType() const { return m_session; }
   CLogCmdSender* GetCmdSender() const { return m_sender; }
   CGUISelectionManager* GetSelectionManager() const { return m_selection; }
+  // The game widget's controls (the tools the actions switch to); tests
+  // without a widget set their own.
+  CGUIGameControls* GetControls() const;
+  void SetControls(CGUIGameControls* controls) { m_controls = controls; }
+  // The controls' checks; without controls the game data's own, unless a
+  // test set others.
+  const IGUIOrderChecks& GetOrderChecks() const;
+  void SetOrderChecks(const IGUIOrderChecks* checks) { m_checks = checks; }
   CGUIActionActiveSelection& GetActiveSelection() const { return *m_active; }
   CGUIActionCnFActionList& GetCnFList(uint32_t index) const { return *m_cnf[index]; }
 
@@ -149,6 +169,9 @@ class CGUIActionMain : public CGUISelectionListener, public CRPGDataListener {
   CLogTypeBase* m_session = nullptr;
   CLogCmdSender* m_sender = nullptr;
   CGUISelectionManager* m_selection = nullptr;
+  CGUIGameControls* m_controls = nullptr;
+  const IGUIOrderChecks* m_checks = nullptr;
+  std::unique_ptr<IGUIOrderChecks> m_gdChecks;
   CRPGData* m_listenedData = nullptr;
   bool m_extendedTooltips = true;
   std::unique_ptr<CGUIActionActiveSelection> m_active;

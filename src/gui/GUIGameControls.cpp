@@ -8,7 +8,13 @@
 #include "gui/GUIGameWidget.h"
 #include "gui/GUIIngameDialogManager.h"
 #include "gui/GUIMouseCursorManager.h"
+#include "gui/GUIMouseToolBuildHouse.h"
+#include "gui/GUIMouseToolCastSpell.h"
+#include "gui/GUIMouseToolFollow.h"
 #include "gui/GUIMouseToolSelection.h"
+#include "gui/GUIMouseToolWaypoints.h"
+#include "res/ResBuildingRTS.h"
+#include "res/ResMain.h"
 #include "gui/GUIOrderChecks.h"
 #include "gui/GUIPickingCache.h"
 #include "gui/GUISelectionFilter.h"
@@ -29,12 +35,31 @@ CGUIGameControls::CGUIGameControls(CGUIGameWidget* widget, CLogTypeBase* session
   m_selection->SetOrderChecks(m_checks);
   m_cursors = std::make_unique<CGUIMouseCursorManager>();
   m_selectionTool = std::make_unique<CGUIMouseToolSelection>(this);
+  m_buildHouseTool = std::make_unique<CGUIMouseToolBuildHouse>(this);
+  m_castSpellTool = std::make_unique<CGUIMouseToolCastSpell>(this);
+  m_followTool = std::make_unique<CGUIMouseToolFollow>(this);
+  m_crusadeTool = std::make_unique<CGUIMouseToolCrusade>(this);
+  m_scoutTool = std::make_unique<CGUIMouseToolScout>(this);
+  m_patrolTool = std::make_unique<CGUIMouseToolPatrol>(this);
 }
 
 CGUIGameControls::~CGUIGameControls() {
-  if (m_widget != nullptr && m_widget->GetCurrentMouseTool() == m_selectionTool.get()) {
-    m_widget->SetCurrentMouseTool(nullptr);
+  if (m_widget != nullptr) {
+    const CGUIMouseTool* current = m_widget->GetCurrentMouseTool();
+    const CGUIMouseTool* own[] = {m_selectionTool.get(), m_buildHouseTool.get(), m_castSpellTool.get(),
+                                  m_followTool.get(),    m_crusadeTool.get(),    m_scoutTool.get(),
+                                  m_patrolTool.get()};
+    for (const CGUIMouseTool* tool : own) {
+      if (current == tool) m_widget->SetCurrentMouseTool(nullptr);
+    }
   }
+  if (m_castSpellTool) m_castSpellTool->Leave();
+  m_patrolTool.reset();
+  m_scoutTool.reset();
+  m_crusadeTool.reset();
+  m_followTool.reset();
+  m_castSpellTool.reset();
+  m_buildHouseTool.reset();
   m_selectionTool.reset();
   m_cursors.reset();
   m_selection.reset();
@@ -106,14 +131,130 @@ CGUIMouseTool* CGUIGameControls::GetCurrentMouseTool() const {
   return m_widget != nullptr ? m_widget->GetCurrentMouseTool() : m_currentTool;
 }
 
-void CGUIGameControls::ActivateSelectionTool() {
+void CGUIGameControls::MakeCurrent(CGUIMouseTool* tool) {
   if (m_widget != nullptr) {
-    m_widget->SetCurrentMouseTool(m_selectionTool.get());
+    m_widget->SetCurrentMouseTool(tool);
   } else {
-    m_currentTool = m_selectionTool.get();
+    m_currentTool = tool;
   }
-  m_selectionTool->Activate();
 }
+
+void CGUIGameControls::Enter(CGUIMouseTool* tool) {
+  MakeCurrent(tool);
+  tool->Activate();
+}
+
+void CGUIGameControls::ActivateSelectionTool() { Enter(m_selectionTool.get()); }
+
+void CGUIGameControls::LeaveBuildHouseTool() {
+  if (GetCurrentMouseTool() != m_buildHouseTool.get()) return;
+  m_world->RemoveBuildingGhost();
+  ActivateSelectionTool();
+}
+
+void CGUIGameControls::LeaveCastSpellTool() {
+  if (GetCurrentMouseTool() != m_castSpellTool.get()) return;
+  m_castSpellTool->Leave();
+  ActivateSelectionTool();
+}
+
+void CGUIGameControls::LeaveScoutTool() {
+  if (GetCurrentMouseTool() == m_scoutTool.get()) ActivateSelectionTool();
+}
+
+void CGUIGameControls::LeavePatrolTool() {
+  if (GetCurrentMouseTool() == m_patrolTool.get() && !m_replay) ActivateSelectionTool();
+}
+
+void CGUIGameControls::LeaveCrusadeTool() {
+  if (GetCurrentMouseTool() == m_crusadeTool.get()) ActivateSelectionTool();
+}
+
+void CGUIGameControls::ResetMouseTool() {
+  LeaveBuildHouseTool();
+  LeaveCastSpellTool();
+  LeaveScoutTool();
+  LeavePatrolTool();
+  LeaveCrusadeTool();
+}
+
+void CGUIGameControls::ToggleFollowTool() {
+  if (m_replay) return;
+  if (GetCurrentMouseTool() == m_followTool.get() || !m_followTool->CanActivate()) {
+    ActivateSelectionTool();
+    return;
+  }
+  ResetMouseTool();
+  Enter(m_followTool.get());
+}
+
+void CGUIGameControls::TogglePatrolTool() {
+  if (m_replay) return;
+  if (GetCurrentMouseTool() == m_patrolTool.get()) {
+    ActivateSelectionTool();
+    return;
+  }
+  ResetMouseTool();
+  Enter(m_patrolTool.get());
+}
+
+void CGUIGameControls::ToggleCrusadeTool() {
+  if (m_replay) return;
+  if (GetCurrentMouseTool() == m_crusadeTool.get()) {
+    ActivateSelectionTool();
+    return;
+  }
+  ResetMouseTool();
+  Enter(m_crusadeTool.get());
+}
+
+void CGUIGameControls::ToggleScoutTool() {
+  if (GetCurrentMouseTool() == m_scoutTool.get()) {
+    MakeCurrent(m_selectionTool.get());
+  } else {
+    ResetMouseTool();
+    MakeCurrent(m_scoutTool.get());
+  }
+  GetCurrentMouseTool()->Activate();
+}
+
+void CGUIGameControls::ToggleBuildHouseTool(uint16_t building) {
+  if (m_replay) return;
+  if (IsBuildHouseToolActive() && m_buildHouseTool->GetBuilding() == building) {
+    LeaveBuildHouseTool();
+    return;
+  }
+  const CResMain* data = CResMain::Instance();
+  if (!data) return;
+  const auto& table = data->GetBuildingRTSTable();
+  const auto it = table.find(building);
+  if (it == table.end()) return;
+  Enter(m_buildHouseTool.get());
+  CGeoVector3 ground;
+  PickTerrain(GetCursorX(), GetCursorY(), ground);
+  m_world->ShowBuildingGhost(it->second.GetModels().GetMainName(), ground, 0.0f);
+  m_buildHouseTool->SetBuilding(building);
+}
+
+void CGUIGameControls::ToggleCastSpellTool(const SGdEntityRef& caster, uint32_t spell) {
+  if (m_replay) return;
+  if (IsCastSpellToolActive() && m_castSpellTool->GetCaster() == caster && m_castSpellTool->GetSpell() == spell) {
+    LeaveCastSpellTool();
+    return;
+  }
+  LeaveCastSpellTool();
+  m_castSpellTool->Activate();
+  m_castSpellTool->SetSpell(caster, spell);
+  MakeCurrent(m_castSpellTool.get());
+}
+
+bool CGUIGameControls::IsBuildHouseToolActive() const { return GetCurrentMouseTool() == m_buildHouseTool.get(); }
+
+bool CGUIGameControls::IsCastSpellToolActive() const { return GetCurrentMouseTool() == m_castSpellTool.get(); }
+
+uint16_t CGUIGameControls::GetBuildHouseBuildingId() const { return m_buildHouseTool->GetBuilding(); }
+
+uint32_t CGUIGameControls::GetCastSpellId() const { return m_castSpellTool->GetSpell(); }
 
 // ---- camera --------------------------------------------------------------------------
 

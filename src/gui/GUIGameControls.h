@@ -18,6 +18,12 @@
 class CGUIGameWidget;
 class CGUIMouseCursorManager;
 class CGUIMouseTool;
+class CGUIMouseToolBuildHouse;
+class CGUIMouseToolCastSpell;
+class CGUIMouseToolCrusade;
+class CGUIMouseToolFollow;
+class CGUIMouseToolPatrol;
+class CGUIMouseToolScout;
 class CGUIMouseToolSelection;
 class CGUIPickingCache;
 class CGUISelectionManager;
@@ -67,10 +73,43 @@ class CGUIGameControls {
   SUIRect GetViewRect() const;
 
   // ---- tools ----
+  // The tool switches; every switch activates the tool that became current.
+  // "Blocks tools" is the replay flag: only the scout tool toggles then.
   CGUIMouseTool* GetCurrentMouseTool() const;
   void ActivateSelectionTool();
-  // The special tools are not built yet: leaving them changes nothing.
-  void ResetMouseTool() {}
+  // Each does nothing unless its tool is current; the build tool's ghost
+  // goes, the cast tool is left (the patrol tool stays during a replay).
+  void LeaveBuildHouseTool();
+  void LeaveCastSpellTool();
+  void LeaveScoutTool();
+  void LeavePatrolTool();
+  void LeaveCrusadeTool();
+  // The five leaves, build house first.
+  void ResetMouseTool();
+  void ToggleFollowTool();
+  void TogglePatrolTool();
+  void ToggleCrusadeTool();
+  void ToggleScoutTool();
+  // The same building again leaves the tool; otherwise the tool becomes
+  // current (the other special tools are not left first) with the
+  // building's ghost at the ground under the cursor.
+  void ToggleBuildHouseTool(uint16_t building);
+  // The same caster and spell again leaves the tool.
+  void ToggleCastSpellTool(const SGdEntityRef& caster, uint32_t spell);
+  bool IsBuildHouseToolActive() const;
+  bool IsCastSpellToolActive() const;
+  uint16_t GetBuildHouseBuildingId() const;
+  uint32_t GetCastSpellId() const;
+  CGUIMouseToolBuildHouse& GetBuildHouseTool() const { return *m_buildHouseTool; }
+  CGUIMouseToolCastSpell& GetCastSpellTool() const { return *m_castSpellTool; }
+  CGUIMouseToolFollow& GetFollowTool() const { return *m_followTool; }
+  CGUIMouseToolCrusade& GetCrusadeTool() const { return *m_crusadeTool; }
+  CGUIMouseToolScout& GetScoutTool() const { return *m_scoutTool; }
+  CGUIMouseToolPatrol& GetPatrolTool() const { return *m_patrolTool; }
+  // Whether the third-person camera steers the avatar; off until that
+  // camera exists (tests set it).
+  bool IsThirdPersonActive() const { return m_thirdPerson; }
+  void SetThirdPersonActive(bool on) { m_thirdPerson = on; }
 
   // ---- camera ----
   void SetCameraSource(std::function<CVisCameraController*()> source) { m_cameraSource = std::move(source); }
@@ -117,6 +156,9 @@ class CGUIGameControls {
 
  private:
   GUIPickList Filtered(const GUIPickList& picks) const;
+  void MakeCurrent(CGUIMouseTool* tool);
+  // The tool becomes current and is activated.
+  void Enter(CGUIMouseTool* tool);
 
   CGUIGameWidget* m_widget;
   CLogTypeBase* m_session;
@@ -129,7 +171,14 @@ class CGUIGameControls {
   std::unique_ptr<CGUISelectionManager> m_selection;
   std::unique_ptr<CGUIMouseCursorManager> m_cursors;
   std::unique_ptr<CGUIMouseToolSelection> m_selectionTool;
+  std::unique_ptr<CGUIMouseToolBuildHouse> m_buildHouseTool;
+  std::unique_ptr<CGUIMouseToolCastSpell> m_castSpellTool;
+  std::unique_ptr<CGUIMouseToolFollow> m_followTool;
+  std::unique_ptr<CGUIMouseToolCrusade> m_crusadeTool;
+  std::unique_ptr<CGUIMouseToolScout> m_scoutTool;
+  std::unique_ptr<CGUIMouseToolPatrol> m_patrolTool;
   CGUIMouseTool* m_currentTool = nullptr;  // without a widget
+  bool m_thirdPerson = false;
   std::function<CVisCameraController*()> m_cameraSource;
   uint32_t m_menuRequests = 0;
   std::vector<std::string> m_sounds;

@@ -188,8 +188,8 @@ class CGUIGameWidget : public CUIWidget,
   void RequestViewRefresh(uint32_t frames) { m_viewRefreshFrames = frames; }
   uint32_t GetViewRefreshFrames() const { return m_viewRefreshFrames; }
 
-  // Until tool switching exists, the current tool and handler are set here
-  // (not owned).
+  // The current tool (set by the controls' tool switches) and handler (not
+  // owned).
   void SetCurrentMouseTool(CGUIMouseTool* tool) { m_currentTool = tool; }
   void SetCurrentKeyboardHandler(CGUIKeyboardHandler* handler) { m_currentHandler = handler; }
   // The clock of the triggers made from now on (tests run a manual one).

@@ -4,6 +4,7 @@
 #include "gd/entity/GdPlayerBase.h"
 #include "gui/GUIEvents.h"
 #include "gui/GUIGameConsole.h"
+#include "gui/GUIGameControls.h"
 #include "gui/GUIGameWidget.h"
 #include "gui/GUIHelpers.h"
 #include "gui/GUIIngameDialogManager.h"
@@ -128,8 +129,12 @@ int32_t CGUIKeyboardHandlerDefault::OnKeyUp(const CUIKeyboardEvent* e) {
       if (mode != kGameModeVersus && dialogs) dialogs->ToggleSpellBook();
     } else if (key == Letter('J')) {
       if (mode != kGameModeVersus && dialogs) dialogs->ToggleSkillTree();
+    } else if (key == Letter('C')) {
+      if (CGUIGameControls* controls = m_widget->GetControls()) controls->ToggleCrusadeTool();
+    } else if (key == Letter('F')) {
+      if (CGUIGameControls* controls = m_widget->GetControls()) controls->ToggleFollowTool();
     }
-    // L (message log), C and F (crusade and follow tools) come with their parts.
+    // L (message log) comes with its part.
   }
   return CGUIKeyboardHandlerDebug::OnKeyUp(e);
 }

@@ -8,6 +8,7 @@
 #include "gui/GUIGameControls.h"
 #include "ui/UIEvent.h"
 #include "ui/UIPressedKeys.h"
+#include "ui/UIWidget.h"
 #include "vis/camera/VisCameraController.h"
 #include "vis/camera/VisIsoCameraController.h"
 
@@ -46,6 +47,13 @@ CGUIMouseToolScroll::CGUIMouseToolScroll(CGUIGameControls* controls) : CGUIMouse
 }
 
 CVisCameraController* CGUIMouseToolScroll::Camera() const { return m_controls->GetCurrentCamera(); }
+
+bool CGUIMouseToolScroll::SetCursorOverWidget() {
+  const CUIWidget* widget = m_controls->GetWidgetUnderCursor();
+  if (widget == nullptr) return false;
+  SetCursor(widget->IsClickable() ? "Active_Cursor" : "Default_Cursor");
+  return true;
+}
 
 void CGUIMouseToolScroll::SetScrolling(int32_t flag) {
   GUICameraDrag().scrolling = flag;

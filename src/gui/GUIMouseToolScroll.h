@@ -20,6 +20,7 @@ enum EGUICameraKey : int32_t {
   kGUIKeyS = 28,
   kGUIKeyT = 29,
   kGUIKeyW = 32,
+  kGUIKeyEscape = 48,
   kGUIKeyDelete = 57,
   kGUIKeyInsert = 58,
   kGUIKeyHome = 60,
@@ -86,6 +87,12 @@ class CGUIMouseToolScroll : public CGUIMouseTool, public CGUISelectionListener, 
 
  protected:
   CVisCameraController* Camera() const;
+  // No rotation or scroll drag runs, so a tool may name its cursor.
+  static bool IsDragFree() { return IsRotating() == 0 && IsScrolling() == 0; }
+  // A child widget of the game widget under the cursor names the cursor:
+  // "Active_Cursor" when it is clickable, else "Default_Cursor". False when
+  // there is none (the tool names its own).
+  bool SetCursorOverWidget();
   void BorderScroll(float dt);
   void IsoKeys(float dt);
   bool Budget(float dx, float dy);

@@ -34,3 +34,22 @@ int CGUIGdOrderChecks::CheckCmdGroupWalkToPortal(const Ids& members, uint32_t po
 int CGUIGdOrderChecks::CheckCmdGroupWalkToMerchant(const Ids& members, uint32_t merchant) const {
   return CGdCommands::CheckCmdGroupWalkToMerchant(members, merchant);
 }
+int CGUIGdOrderChecks::CheckCmdGroupFollow(uint32_t player, const Ids& members, uint32_t leader) const {
+  return CGdCommands::CheckCmdGroupFollow(player, members, leader);
+}
+uint16_t CGUIGdOrderChecks::CheckCmdCastSpell(uint32_t caster, uint32_t spell, const CGdTarget& target) const {
+  std::vector<CGdCommands::SItemFound> items;
+  return CGdCommands::CheckCmdCastSpell(caster, spell, target, 0, items);
+}
+int CGUIGdOrderChecks::CheckCmdSummonHeroes(uint32_t avatar, uint32_t hero, uint32_t checkMana) const {
+  return CGdCommands::CheckCmdSummonHeroes(avatar, hero, checkMana);
+}
+int CGUIGdOrderChecks::CheckCmdCastResurrect(uint32_t caster, uint32_t dead) const {
+  return CGdCommands::CheckCmdCastResurrect(caster, dead);
+}
+int CGUIGdOrderChecks::CheckCmdResurrectAvatar(uint32_t building) const {
+  return CGdCommands::CheckCmdResurrectAvatar(building);
+}
+int CGUIGdOrderChecks::CheckCmdResurrectHero(uint32_t building, uint16_t heroIndex) const {
+  return CGdCommands::CheckCmdResurrectHero(building, heroIndex);
+}

@@ -1,6 +1,7 @@
 #pragma once
 // The questions the interface asks before it offers or sends an interaction
-// order (goto, attack, collect, work, talk, loot, lever, portal, merchant).
+// order (goto, attack, collect, work, talk, loot, lever, portal, merchant,
+// follow, spells, summoning and resurrection).
 // They go through one interface
 // so that a test can answer them and the game can route them to the game
 // data. Every answer must be pure: the interface asks them while hovering,
@@ -40,6 +41,19 @@ class IGUIOrderChecks {
   }
   virtual int CheckCmdGroupWalkToPortal(const Ids& /*members*/, uint32_t /*portal*/) const { return 0; }
   virtual int CheckCmdGroupWalkToMerchant(const Ids& /*members*/, uint32_t /*merchant*/) const { return 0; }
+  virtual int CheckCmdGroupFollow(uint32_t /*player*/, const Ids& /*members*/, uint32_t /*leader*/) const {
+    return 0;
+  }
+  // The cast check's error bits: 0 when the cast may be sent.
+  virtual uint16_t CheckCmdCastSpell(uint32_t /*caster*/, uint32_t /*spell*/, const CGdTarget& /*target*/) const {
+    return 0xFFFF;
+  }
+  virtual int CheckCmdSummonHeroes(uint32_t /*avatar*/, uint32_t /*hero*/, uint32_t /*checkMana*/) const {
+    return 0;
+  }
+  virtual int CheckCmdCastResurrect(uint32_t /*caster*/, uint32_t /*dead*/) const { return 0; }
+  virtual int CheckCmdResurrectAvatar(uint32_t /*building*/) const { return 0; }
+  virtual int CheckCmdResurrectHero(uint32_t /*building*/, uint16_t /*heroIndex*/) const { return 0; }
 };
 
 // The answers that refuse everything (shared, it holds nothing).
@@ -58,4 +72,11 @@ class CGUIGdOrderChecks : public IGUIOrderChecks {
   uint8_t CheckCmdGroupSwitchLever(uint32_t player, const Ids& members, uint32_t lever) const override;
   int CheckCmdGroupWalkToPortal(const Ids& members, uint32_t portal) const override;
   int CheckCmdGroupWalkToMerchant(const Ids& members, uint32_t merchant) const override;
+  int CheckCmdGroupFollow(uint32_t player, const Ids& members, uint32_t leader) const override;
+  // Without the range test: the caster walks into range.
+  uint16_t CheckCmdCastSpell(uint32_t caster, uint32_t spell, const CGdTarget& target) const override;
+  int CheckCmdSummonHeroes(uint32_t avatar, uint32_t hero, uint32_t checkMana) const override;
+  int CheckCmdCastResurrect(uint32_t caster, uint32_t dead) const override;
+  int CheckCmdResurrectAvatar(uint32_t building) const override;
+  int CheckCmdResurrectHero(uint32_t building, uint16_t heroIndex) const override;
 };

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "base/GeoMatrix.h"
 #include "base/GeoRay.h"
+#include "base/GeoTransform.h"
 #include "dsp/DspView.h"
 #include "dsp/drw/DrwNode.h"
 #include "gd/GdMain.h"
@@ -16,6 +18,7 @@
 #include "vis/camera/VisCameraController.h"
 #include "vis/core/VisInterfaceServices.h"
 #include "vis/core/VisMain.h"
+#include "vis/core/VisPreviewObject.h"
 #include "vis/view/VisTerrain.h"
 
 namespace {
@@ -208,4 +211,42 @@ void CGUIVisVisualWorld::SetRallyFlag(const SGdEntityRef& building, bool on) {
 
 void CGUIVisVisualWorld::ShowGotoEffect(const CGeoVector3& point) {
   if (CVisInterfaceServices* services = Services()) services->ShowGotoEffect(point);
+}
+
+// ---- building ghost ------------------------------------------------------------------------
+
+namespace {
+CGeoTransform GhostTransform(const CGeoVector3& position, float angle) {
+  return CGeoTransform(MatrixRotationAxis(1, angle), position);
+}
+}  // namespace
+
+void CGUIVisVisualWorld::ShowBuildingGhost(const std::string& displayFile, const CGeoVector3& position,
+                                           float angle) {
+  CVisInterfaceServices* services = Services();
+  if (!services) return;
+  services->CreatePreviewObject(displayFile);
+  services->MovePreviewObject(GhostTransform(position, angle));
+}
+
+void CGUIVisVisualWorld::SetBuildingGhostTransform(const CGeoVector3& position, float angle) {
+  if (CVisInterfaceServices* services = Services()) services->MovePreviewObject(GhostTransform(position, angle));
+}
+
+void CGUIVisVisualWorld::SetBuildingGhostColour(float alpha, float red, float green, float blue, bool visible) {
+  CVisInterfaceServices* services = Services();
+  CVisPreviewObject* ghost = services ? services->GetPreviewObject() : nullptr;
+  if (!ghost) return;
+  // The preview's own flag would make the ghost opaque; visibility is the
+  // node's to say.
+  services->SetPreviewObjectState(alpha, red, green, blue, 1);
+  if (visible) {
+    ghost->AddFlags(kDrwNodeEnabled);
+  } else {
+    ghost->RemoveFlags(kDrwNodeEnabled);
+  }
+}
+
+void CGUIVisVisualWorld::RemoveBuildingGhost() {
+  if (CVisInterfaceServices* services = Services()) services->DeletePreviewObject();
 }

@@ -46,6 +46,11 @@ class CGUIVisVisualWorld : public IGUIVisualWorld {
   void SetFieldLabels(const std::vector<SGUIFieldLabel>& labels) override;
   void SetRallyFlag(const SGdEntityRef& building, bool on) override;
   void ShowGotoEffect(const CGeoVector3& point) override;
+  // Over the visual main's preview object.
+  void ShowBuildingGhost(const std::string& displayFile, const CGeoVector3& position, float angle) override;
+  void SetBuildingGhostTransform(const CGeoVector3& position, float angle) override;
+  void SetBuildingGhostColour(float alpha, float red, float green, float blue, bool visible) override;
+  void RemoveBuildingGhost() override;
 
   // The current camera's pick view (false without a camera).
   bool GetPickView(SVisPickView& view) const;

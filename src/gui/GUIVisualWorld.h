@@ -2,7 +2,8 @@
 // What the in-game interface asks of the visual world: picks under the
 // cursor, in a screen rectangle or in view, the ground under a screen point,
 // and the marks it shows on the world (selection circles, health bars, name
-// and field labels, rally flags, way points, the goto click effect). The game
+// and field labels, rally flags, way points, the goto click effect, the ghost
+// of a building being placed). The game
 // widget hands one to its controls; until the visual world implements it, a
 // world that picks nothing and shows nothing stands in.
 
@@ -86,6 +87,15 @@ class IGUIVisualWorld {
   virtual void SetFieldLabels(const std::vector<SGUIFieldLabel>& labels) = 0;
   virtual void SetRallyFlag(const SGdEntityRef& building, bool on) = 0;
   virtual void ShowGotoEffect(const CGeoVector3& point) = 0;
+
+  // The ghost of the building being placed (one at most): its display file
+  // standing at the point, turned about the vertical axis by the angle; a
+  // new one replaces the old.
+  virtual void ShowBuildingGhost(const std::string& displayFile, const CGeoVector3& position, float angle) = 0;
+  virtual void SetBuildingGhostTransform(const CGeoVector3& position, float angle) = 0;
+  // Channels 0..1; a ghost that is not visible stays in place, hidden.
+  virtual void SetBuildingGhostColour(float alpha, float red, float green, float blue, bool visible) = 0;
+  virtual void RemoveBuildingGhost() = 0;
 };
 
 // Picks nothing, hits no ground and shows nothing.
@@ -106,4 +116,8 @@ class CGUINullVisualWorld : public IGUIVisualWorld {
   void SetFieldLabels(const std::vector<SGUIFieldLabel>&) override {}
   void SetRallyFlag(const SGdEntityRef&, bool) override {}
   void ShowGotoEffect(const CGeoVector3&) override {}
+  void ShowBuildingGhost(const std::string&, const CGeoVector3&, float) override {}
+  void SetBuildingGhostTransform(const CGeoVector3&, float) override {}
+  void SetBuildingGhostColour(float, float, float, float, bool) override {}
+  void RemoveBuildingGhost() override {}
 };

@@ -11,8 +11,12 @@
 #include "gd/aspect/GdAspectUnitProductionRTS.h"
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdPlayerBase.h"
+#include "gui/GUIActionAvatarHeroResurrect.h"
+#include "gui/GUIActionBuildHouse.h"
+#include "gui/GUIActionCnF.h"
 #include "gui/GUIActionMain.h"
 #include "gui/GUIActionProduceUnit.h"
+#include "gui/GUIOrderChecks.h"
 #include "gui/GUILocalization.h"
 #include "gui/GUITestText.h"
 #include "log/LogClock.h"
@@ -27,6 +31,7 @@
 #include "support/GdTestEntities.h"
 #include "support/GdTestGameData.h"
 #include "support/ResContentBuilder.h"
+#include "support/TestBytes.h"
 
 namespace {
 
@@ -268,4 +273,103 @@ TEST_F(GUIActionTest, TheTitanHeaderIsRedOnlyWhileATitanIsActive) {
   CGUIActionProduceUnit warrior(&main, gdtest::kUnitWarrior, at);
   ASSERT_EQ(warrior.Update(), 1);
   EXPECT_EQ(warrior.GetEnabled(), 1u);
+}
+
+// ---- houses, resurrections and command-and-fight orders ---------------------------------
+
+TEST(GUIActionBuildHouseLabel, CountsFinishedAndUnfinishedBuildings) {
+  const struct {
+    uint32_t finished, unfinished;
+    std::u16string label;
+  } cases[] = {{2, 1, u" 2+1"}, {0, 2, u" 0+2"}, {3, 0, u" 3"}, {0, 0, u""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.finished << "+" << c.unfinished);
+    EXPECT_EQ(CGUIActionBuildHouse::FormatCounts(c.finished, c.unfinished), c.label);
+  }
+}
+
+// The game data's resurrection checks answer as a test says.
+class CResurrectChecks : public IGUIOrderChecks {
+ public:
+  int CheckCmdResurrectAvatar(uint32_t) const override { return avatar; }
+  int CheckCmdResurrectHero(uint32_t, uint16_t) const override { return hero; }
+  int CheckCmdCastResurrect(uint32_t, uint32_t) const override { return cast; }
+  int CheckCmdGroupAttack(const Ids& members, const CGdTarget&) const override { return members.empty() ? 0 : 1; }
+  int avatar = 1;
+  int hero = 1;
+  int cast = 1;
+};
+
+TEST_F(GUIActionTest, ResurrectionButtonsFollowTheCheckAndShowThePriceGreenWhenItIsHeld) {
+  CResurrectChecks checks;
+  main.SetOrderChecks(&checks);
+  const auto verdin = [&](uint32_t amount) {
+    player->TakeGood(CGdPlayerBase::kGoodVerdin, player->GetGoodAmount(CGdPlayerBase::kGoodVerdin), 0, 0);
+    player->AddGood(CGdPlayerBase::kGoodVerdin, amount);
+  };
+  const std::u16string green = u"<span style=\"color:#ff5fa725\">";
+  const std::u16string red = u"<span style=\"color:#ffa72525\">";
+  CGUIActionAvatarHeroResurrect avatar(&main, 0, ref);
+  CGUIActionAvatarHeroResurrect hero(&main, 1, ref);
+  EXPECT_EQ(avatar.HasIconTexture(), 0u);
+  verdin(500);
+  ASSERT_EQ(avatar.Update(), 1);
+  EXPECT_EQ(avatar.GetEnabled(), 1u);
+  EXPECT_TRUE(Contains(avatar.GetTooltipText(), green + u"500"));
+  verdin(499);
+  checks.avatar = 0;  // the game data's check asks for 500
+  avatar.Update();
+  EXPECT_EQ(avatar.GetEnabled(), 0u);
+  EXPECT_TRUE(Contains(avatar.GetTooltipText(), red + u"500"));
+  EXPECT_EQ(avatar.Execute(), 0);
+  verdin(250);
+  ASSERT_EQ(hero.Update(), 1);
+  EXPECT_TRUE(Contains(hero.GetTooltipText(), green + u"250"));
+
+  checks.avatar = 1;
+  avatar.Update();
+  trigger.sent.clear();
+  ASSERT_EQ(avatar.Execute(), 1);
+  ASSERT_EQ(hero.Execute(), 1);
+  // An index past the party sends nothing and says so.
+  CGUIActionAvatarHeroResurrect stray(&main, 8, ref);
+  stray.Update();
+  EXPECT_EQ(stray.Execute(), 0);
+  ASSERT_EQ(trigger.sent.size(), 2u);
+  CTestBytes resurrectAvatar, resurrectHero;
+  resurrectAvatar.U32(player->GetId()).U32(hq->GetId());
+  resurrectHero.U32(player->GetId()).U32(hq->GetId()).U16(0);
+  EXPECT_EQ(trigger.sent[0], std::make_pair(uint32_t{kLogCmdResurrectAvatar}, resurrectAvatar.Bytes()));
+  EXPECT_EQ(trigger.sent[1], std::make_pair(uint32_t{kLogCmdResurrectHero}, resurrectHero.Bytes()));
+
+  // A building that is gone leaves the avatar's button disabled.
+  checks.avatar = 1;
+  SGdEntityRef gone = ref;
+  gone.id = 999999;
+  CGUIActionAvatarHeroResurrect orphan(&main, 0, gone);
+  ASSERT_EQ(orphan.Update(), 1);
+  EXPECT_EQ(orphan.GetEnabled(), 0u);
+}
+
+TEST_F(GUIActionTest, CommandAndFightOrdersSortByKindAndAGoneMemberDropsTheAttack) {
+  CResurrectChecks checks;
+  main.SetOrderChecks(&checks);
+  CTestFigure* a = sim.Spawn<CTestFigure>(CGeoVector3{10, 0, 10});
+  CTestFigure* b = sim.Spawn<CTestFigure>(CGeoVector3{12, 0, 10});
+  CTestFigure* foe = sim.Spawn<CTestFigure>(CGeoVector3{20, 0, 10});
+  CGUIActionCnFAvatarHeroResurrect resurrect(&main, a->GetRef(), b->GetRef());
+  CGUIActionCnFAttack attack(&main, a->GetRef(), foe->GetRef());
+  CGUIActionCnFSummonHeroes summon(&main, a->GetRef(), {b->GetRef()});
+  EXPECT_TRUE(resurrect.IsLess(attack));
+  EXPECT_TRUE(attack.IsLess(summon));
+  EXPECT_FALSE(summon.IsLess(resurrect));
+  EXPECT_EQ(resurrect.GetIconTexture(), "base/gfx/ui/icon/top_icon_resurrect_button_up.tga");
+
+  CGUIActionCnFAttack group(&main, std::vector<SGdEntityRef>{a->GetRef(), b->GetRef()}, foe->GetRef());
+  EXPECT_EQ(group.Update(), 1);
+  delete b;  // removed from the game
+  EXPECT_EQ(group.Update(), 0);
+  trigger.sent.clear();
+  EXPECT_EQ(group.Execute(), 0);
+  EXPECT_TRUE(trigger.sent.empty());
 }

@@ -412,8 +412,7 @@ TEST_F(GUIIngameMenuTest, EventKeysPostOnlyWithTheirModifiers) {
   EXPECT_TRUE(widget->guiEvents.empty());
 }
 
-// The keys of work not built yet (the message log, the crusade and follow
-// tools, the minimap's alerts, the debug overlay, camera takes and tracks,
+// The keys of work not built yet (the message log, the minimap's alerts, the debug overlay, camera takes and tracks,
 // movie recording, reloading the light, cycling cameras, the debug Ctrl rows)
 // do nothing through the whole widget, mouse tool included: no other action
 // takes them over.
@@ -427,14 +426,10 @@ TEST_F(GUIIngameMenuTest, KeysOfWorkNotBuiltDoNothingAndFallThroughToNoOtherActi
   };
   const SCase cases[] = {
       {Letter('L'), 0, false, {}},
-      {Letter('C'), 0, false, {}},
-      {Letter('F'), 0, false, {}},
-      {Letter('F'), kUIModLeftShift, false, {}},
       {51, 0, false, {kGUIEventNewestAlert}},
       {51, kUIModRightShift, false, {kGUIEventOlderAlert}},
       {Letter('Z'), 0, true, {}},
       {Letter('X'), 0, true, {}},
-      {Letter('C'), 0, true, {}},
       {Letter('V'), kUIModLeftAlt, true, {}},
       {45, 0, true, {}},         // F10
       {46, 0, true, {}},         // F11

@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr uint32_t kCtrl = kUIModLeftCtrl;
-constexpr uint32_t kShift = kUIModLeftShift;
+constexpr uint32_t kModCtrl = kUIModLeftCtrl;
+constexpr uint32_t kModShift = kUIModLeftShift;
 constexpr int32_t kTab = 49;
 constexpr int32_t kSpace = 50;
 constexpr int32_t kArmy = 66;
@@ -72,11 +72,11 @@ TEST_F(CGUISelectionShortcutsTest, ControlGroupsStoreRecallAndToggle) {
   const int32_t group3 = kGUISlotFirstGroup + 2;
 
   Select({enemy});
-  Key(3, kCtrl);
+  Key(3, kModCtrl);
   EXPECT_TRUE(Slot(group3).empty()) << "an enemy selection is not stored";
 
   Select({a, b});
-  Key(3, kCtrl);
+  Key(3, kModCtrl);
   EXPECT_EQ(Slot(group3), Refs({a, b}));
 
   Select({enemy});
@@ -89,13 +89,13 @@ TEST_F(CGUISelectionShortcutsTest, ControlGroupsStoreRecallAndToggle) {
   ASSERT_EQ(controls->GetMiniMapPings().size(), pings + 1);
   EXPECT_EQ(controls->GetMiniMapPings().back().size(), 2u);
 
-  Key(3, kShift);  // every member selected: the toggle takes them out
+  Key(3, kModShift);  // every member selected: the toggle takes them out
   EXPECT_TRUE(Slot(kGUISlotActive).empty());
-  Key(3, kShift);
+  Key(3, kModShift);
   EXPECT_EQ(Slot(kGUISlotActive), Refs({a, b}));
 
   Select({enemy});
-  Key(3, kCtrl | kShift);  // any other modifier value recalls
+  Key(3, kModCtrl | kModShift);  // any other modifier value recalls
   EXPECT_EQ(Slot(kGUISlotActive), Refs({a, b}));
 
   // The group button: a selection equal to the group clears it.
@@ -109,7 +109,7 @@ TEST_F(CGUISelectionShortcutsTest, ReplaysKeepNoGroups) {
   Start(true);
   CTestFigure* a = Seen(Own());
   Select({a});
-  Key(1, kCtrl);
+  Key(1, kModCtrl);
   EXPECT_TRUE(Slot(kGUISlotFirstGroup).empty());
 }
 
@@ -131,7 +131,7 @@ TEST_F(CGUISelectionShortcutsTest, NextEnemyCyclesAndRestarts) {
   Key(kTab);  // the cycle is walked: it starts over
   EXPECT_EQ(Slot(kGUISlotActive), first);
 
-  Key(kTab, kCtrl);  // Ctrl starts over at once
+  Key(kTab, kModCtrl);  // Ctrl starts over at once
   EXPECT_EQ(Slot(kGUISlotActive), first);
   Select({own});  // anything else selected starts over too
   Key(kTab);
@@ -167,7 +167,7 @@ TEST_F(CGUISelectionShortcutsTest, ArmyKeysAndSelectionEvents) {
   Select({enemy});
   Key(kArmy);
   EXPECT_EQ(Slot(kGUISlotActive), Refs({soldier})) << "workers are not in the army";
-  Key(kArmy, kShift);
+  Key(kArmy, kModShift);
   EXPECT_TRUE(Slot(kGUISlotActive).empty());
 
   Select({worker});
@@ -202,7 +202,7 @@ TEST_F(CGUISelectionShortcutsTest, DetailViewClicksSplitTheSelection) {
   EXPECT_TRUE(Slot(kGUISlotInactive).empty());
 
   // Shift with an empty inactive part keeps only the clicked ones active.
-  click({b}, kShift);
+  click({b}, kModShift);
   EXPECT_EQ(Slot(kGUISlotActive), Refs({b}));
   EXPECT_EQ(Slot(kGUISlotInactive), Refs({a, c}));
 

@@ -99,6 +99,9 @@ inline constexpr uint32_t kItemMissing = 901;
 // kSpellFireBreathThree).
 inline constexpr uint32_t kSpellUntargeted[] = {3101, 3102, 3103};
 inline constexpr uint32_t kSpellAtEnemyFigures = 3104;
+// Kind 1 at enemy figures or the ground (flags 0x01 and 0x08): the
+// cast-spell tool's target choice.
+inline constexpr uint32_t kSpellAtFiguresOrGround = 3105;
 // The silence state that blocks casting.
 inline constexpr uint32_t kSpellSilence = 94;
 // The attack-this effect: a marker without parameters.

@@ -226,6 +226,12 @@ resbuild::GameData Records() {
     s.targetFlags = 0x01;
     data.spells.push_back(s);
   }
+  {
+    resbuild::Spell s;
+    s.id = kSpellAtFiguresOrGround;
+    s.targetFlags = 0x09;
+    data.spells.push_back(s);
+  }
   // The cast spell is the heal of the ordering table above.
   for (resbuild::Spell& s : data.spells) {
     if (s.id == kSpellCast) s.parameters = {{7, 5000, 3}, {3, 5, 4}};

@@ -83,6 +83,7 @@ bool CTestGUIVisualWorld::IntersectTerrain(const SGUIRay& ray, CGeoVector3& poin
 }
 
 uint32_t CTestGUIVisualWorld::GetFogOfWarFlagsAt(float x, float z) const {
+  if (m_unexploredCells.count({int(x), int(z)}) != 0) return 0;
   return m_foggedCells.count({int(x), int(z)}) != 0 ? 0x10u : 0x18u;
 }
 
@@ -123,6 +124,33 @@ void CTestGUIVisualWorld::SetRallyFlag(const SGdEntityRef& building, bool on) {
 void CTestGUIVisualWorld::ShowGotoEffect(const CGeoVector3& point) {
   gotoEffects.push_back(point);
   log.push_back("goto effect");
+}
+
+void CTestGUIVisualWorld::ShowBuildingGhost(const std::string& displayFile, const CGeoVector3& position,
+                                            float angle) {
+  ghost = SGhost{};
+  ghost.file = displayFile;
+  ghost.position = position;
+  ghost.angle = angle;
+  log.push_back("ghost " + displayFile);
+}
+
+void CTestGUIVisualWorld::SetBuildingGhostTransform(const CGeoVector3& position, float angle) {
+  ghost.position = position;
+  ghost.angle = angle;
+}
+
+void CTestGUIVisualWorld::SetBuildingGhostColour(float alpha, float red, float green, float blue, bool visible) {
+  ghost.colour[0] = alpha;
+  ghost.colour[1] = red;
+  ghost.colour[2] = green;
+  ghost.colour[3] = blue;
+  ghost.visible = visible;
+}
+
+void CTestGUIVisualWorld::RemoveBuildingGhost() {
+  if (!ghost.file.empty()) log.push_back("remove ghost");
+  ghost = SGhost{};
 }
 
 uint32_t CTestGUIVisualWorld::MarkOf(const CGdEntity* entity) const {

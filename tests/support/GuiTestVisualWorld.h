@@ -38,6 +38,8 @@ class CTestGUIVisualWorld : public IGUIVisualWorld {
   SVisual* Find(const CGdEntity* entity);
   // The fog cell under the point shows no sight (explored only).
   void FogCell(float x, float z) { m_foggedCells.insert({int(x), int(z)}); }
+  // The fog cell under the point was never explored.
+  void UnexploreCell(float x, float z) { m_unexploredCells.insert({int(x), int(z)}); }
   // The screen point over a world point.
   float ScreenX(float worldX) const { return worldX * pixelsPerUnit; }
   float ScreenY(float worldZ) const { return worldZ * pixelsPerUnit; }
@@ -58,6 +60,10 @@ class CTestGUIVisualWorld : public IGUIVisualWorld {
   void SetFieldLabels(const std::vector<SGUIFieldLabel>& labels) override;
   void SetRallyFlag(const SGdEntityRef& building, bool on) override;
   void ShowGotoEffect(const CGeoVector3& point) override;
+  void ShowBuildingGhost(const std::string& displayFile, const CGeoVector3& position, float angle) override;
+  void SetBuildingGhostTransform(const CGeoVector3& position, float angle) override;
+  void SetBuildingGhostColour(float alpha, float red, float green, float blue, bool visible) override;
+  void RemoveBuildingGhost() override;
 
   // Latest state per entity id (absent: never set).
   std::map<uint32_t, uint32_t> marks;
@@ -67,6 +73,14 @@ class CTestGUIVisualWorld : public IGUIVisualWorld {
   std::map<uint32_t, bool> rallyFlags;
   std::vector<SGdPoint2> waypoints;
   std::vector<CGeoVector3> gotoEffects;
+  // The building ghost as last shown (file empty: none).
+  struct SGhost {
+    std::string file;
+    CGeoVector3 position;
+    float angle = 0.0f;
+    float colour[4] = {0.0f, 0.0f, 0.0f, 0.0f};  // alpha, red, green, blue
+    bool visible = true;
+  } ghost;
   // Every mark call in order ("mark 3 17", "waypoints 2", "clear waypoints" ...).
   std::vector<std::string> log;
 
@@ -78,4 +92,5 @@ class CTestGUIVisualWorld : public IGUIVisualWorld {
 
   std::vector<SVisual> m_visuals;
   std::set<std::pair<int, int>> m_foggedCells;
+  std::set<std::pair<int, int>> m_unexploredCells;
 };

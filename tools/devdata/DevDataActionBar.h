@@ -1,11 +1,15 @@
 #pragma once
 // Textures the action bars set from code: the empty slot, the borders of the
-// command-and-fight buttons and the resource workers' icons.
+// command-and-fight buttons, the attack, summon and resurrect orders and the
+// resource workers' icons.
 
 inline constexpr const char* kDevActionBarTextures[] = {
     "base/gfx/ui/icon/actionbar_empty.tga",
     "base/gfx/ui/icon/top_icon_border.tga",
     "base/gfx/ui/icon/top_icon_border_activated.tga",
+    "base/gfx/ui/icon/top_icon_attack_button_up.tga",
+    "base/gfx/ui/icon/top_icon_call_button_up.tga",
+    "base/gfx/ui/icon/top_icon_resurrect_button_up.tga",
     "base/gfx/ui/icon/units/realm/icon_unit_realm_worker_stone_up.tga",
     "base/gfx/ui/icon/units/realm/icon_unit_realm_worker_iron_up.tga",
     "base/gfx/ui/icon/units/realm/icon_unit_realm_worker_verdin_up.tga",
@@ -14,4 +18,16 @@ inline constexpr const char* kDevActionBarTextures[] = {
     "base/gfx/ui/icon/units/clan/icon_unit_clan_worker_verdin_up.tga",
     "base/gfx/ui/icon/units/pact/icon_unit_pact_worker_stone_up.tga",
     "base/gfx/ui/icon/units/pact/icon_unit_pact_worker_iron_up.tga",
-    "base/gfx/ui/icon/units/pact/icon_unit_pact_worker_verdin_up.tga"};
+    "base/gfx/ui/icon/units/pact/icon_unit_pact_worker_verdin_up.tga",
+    // The skirmish's buildings and upgrades (tools/skirmish BuildingIconOf, UpgradeIconOf).
+    "base/gfx/ui/icon/buildings/icon_building_115_up.tga",
+    "base/gfx/ui/icon/buildings/icon_building_116_up.tga",
+    "base/gfx/ui/icon/buildings/icon_building_118_up.tga",
+    "base/gfx/ui/icon/buildings/icon_building_119_up.tga",
+    "base/gfx/ui/icon/buildings/icon_building_120_up.tga",
+    "base/gfx/ui/icon/buildings/icon_building_122_up.tga",
+    "base/gfx/ui/icon/buildings/icon_building_128_up.tga",
+    "base/gfx/ui/icon/buildings/icon_building_130_up.tga",
+    "base/gfx/ui/icon/buildings/icon_building_131_up.tga",
+    "base/gfx/ui/icon/upgrades/icon_upgrade_11_up.tga",
+    "base/gfx/ui/icon/upgrades/icon_upgrade_71_up.tga"};

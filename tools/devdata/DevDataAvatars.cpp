@@ -31,6 +31,15 @@ void DevAddAvatarContent(resbuild::GameData& data) {
     templ.id = id;
     templ.avatarUnitId = avatar.base.id;
     templ.title = name;
+    if (id == kDevSkirmishTemplate) {
+      // The skirmish's realm: plans for its houses, housing, tower, barracks,
+      // stable and shrine, so that workers offer them; and the plans of the
+      // headquarters' and the housing's upgrades (11, 71).
+      for (const uint16_t building : {115, 116, 118, 130, 120, 128, 119, 122}) {
+        templ.buildingPlans.push_back({building, 0});
+      }
+      for (const uint32_t upgrade : {11u, 71u}) templ.buildingPlans.push_back({0, upgrade});
+    }
     data.playerTemplates.push_back(templ);
   }
 }

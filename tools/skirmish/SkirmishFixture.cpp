@@ -1,6 +1,8 @@
 #include "SkirmishFixture.h"
 
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "SkirmishVisualContent.h"
 #include "res/ResFactionTables.h"
@@ -50,8 +52,25 @@ resbuild::UnitRTS Warrior(uint32_t id, const resbuild::Attack& attack, resbuild:
   return u;
 }
 
+// Where a worker's bar shows each building: one place each.
+std::pair<uint8_t, uint8_t> ButtonPlace(uint16_t type) {
+  switch (type) {
+    case kHeadquarters: return {0, 0};
+    case kStoneHouse: return {0, 1};
+    case kSilverHouse: return {0, 2};
+    case kVerdinHouse: return {0, 3};
+    case kHousing: return {0, 4};
+    case kTower: return {0, 5};
+    case kBarracks: return {0, 6};
+    case kStable: return {0, 7};
+    default: return {1, 0};  // the shrine
+  }
+}
+
 resbuild::BuildingRTS Building(uint16_t type, uint16_t health, resbuild::CostList costs, uint32_t work) {
   resbuild::BuildingRTS b;
+  std::tie(b.buttonRow, b.buttonColumn) = ButtonPlace(type);
+  b.icon = BuildingIconOf(type);
   b.base.buildingType = type;
   b.base.health = health;
   b.base.ac = 2;
@@ -65,9 +84,13 @@ resbuild::BuildingRTS Building(uint16_t type, uint16_t health, resbuild::CostLis
   return b;
 }
 
-resbuild::BuildingUpgrade Upgrade(uint16_t id, uint16_t slots, uint32_t time, resbuild::CostList costs) {
+resbuild::BuildingUpgrade Upgrade(uint16_t id, uint16_t slots, uint32_t time, resbuild::CostList costs, uint8_t row,
+                                  uint8_t column) {
   resbuild::BuildingUpgrade u;
   u.id = id;
+  u.buttonRow = row;
+  u.buttonColumn = column;
+  u.texts[0] = UpgradeIconOf(id);
   u.unitSlots = slots;
   u.upgradeTime = time;
   u.costs = std::move(costs);
@@ -81,10 +104,12 @@ resbuild::GameData Records() {
   resbuild::BuildingRTS hq = Building(kHeadquarters, 400, {{1, 400}}, 200);
   hq.unitSlots = 10;
   hq.producibleUnits = {kWorker};
-  hq.upgrades = {Upgrade(11, 10, 20000, {{1, 100}, {4, 50}})};
+  // The bar of the headquarters: the worker, the resource workers (lower
+  // row, columns 1-3) and the upgrade after them.
+  hq.upgrades = {Upgrade(11, 10, 20000, {{1, 100}, {4, 50}}, 1, 4)};
   resbuild::BuildingRTS housing = Building(kHousing, 150, {{1, 60}}, 60);
   housing.unitSlots = 10;
-  housing.upgrades = {Upgrade(71, 10, 20000, {{1, 60}, {5, 20}})};
+  housing.upgrades = {Upgrade(71, 10, 20000, {{1, 60}, {5, 20}}, 0, 0)};
   // Three production buildings, one after the other: the barracks (melee
   // and ranged warriors), then the stable (riders) and the shrine (adepts),
   // both behind the barracks. Warriors cost mostly the rarer goods and

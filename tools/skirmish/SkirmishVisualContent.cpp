@@ -583,6 +583,14 @@ std::string BuildingModelOf(uint16_t type) {
   return std::string(kBuildingModel) + kSuffix[static_cast<int>(BuildingLookOf(type))];
 }
 
+std::string BuildingIconOf(uint16_t type) {
+  return "base/gfx/ui/icon/buildings/icon_building_" + std::to_string(type) + "_up.tga";
+}
+
+std::string UpgradeIconOf(uint16_t upgrade) {
+  return "base/gfx/ui/icon/upgrades/icon_upgrade_" + std::to_string(upgrade) + "_up.tga";
+}
+
 std::string BuildingModelFile(float half, float work, float shoot, EBuildingLook look) {
   const float h = half;
   const std::string mesh = WriteTestGeoMesh({0, 1, 2, 0, 2, 3, 0, 1, 4},
