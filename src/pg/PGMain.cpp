@@ -40,9 +40,9 @@ uint32_t GetPlayerColorCount() { return kPlayerColorCount; }
 const uint32_t* GetPlayerColor(uint32_t index) { return &g_playerColors[index]; }
 void GetPlayerColors(std::vector<uint32_t>& out) { out.assign(g_playerColors.begin(), g_playerColors.end()); }
 
-CPGMain::CPGMain(const std::string& commandLine, uint32_t restarted)
+CPGMain::CPGMain(const std::string& commandLine, uint32_t restarted, ESndDevice soundDevice)
     : m_commandLine(commandLine), m_restarted(restarted) {
-  StartSound();
+  StartSound(soundDevice);
   CVisManager::CreateInstance();
   BuildPlayerColorTable();
   m_localization = std::make_unique<CGUILocalization>();
@@ -50,14 +50,14 @@ CPGMain::CPGMain(const std::string& commandLine, uint32_t restarted)
   CVisTime::CreateInstance(1);
 }
 
-void CPGMain::StartSound() {
+void CPGMain::StartSound(ESndDevice device) {
   CConfig* config = CConfig::Instance();
-  SSndStartupParams params;
-  params.provider = config->GetString(kSection, "SoundProvider", "Miles");
-  params.sampleCacheBudget *= 2;
-  params.channelCount = 16;
-  m_sound = std::make_unique<CSndMain>();
-  m_sound->Startup(params, CSndCrossFadeTable(""));
+  SSndStartupSettings settings;
+  settings.provider = config->GetString(kSection, "SoundProvider", "Miles");
+  settings.cacheLimit *= 2;
+  settings.channels3d = 16;
+  settings.device = device;
+  m_sound = std::make_unique<CSndMain>(settings, SSndCrossFadeConfig());
   m_sound->GetMusicManager().LoadTrackSkipInPoints("./base/sound/trackSkipInPoints.xml");
 
   CSndVolumeControl& volumes = m_sound->GetVolumeControl();
@@ -118,10 +118,7 @@ CPGMain::~CPGMain() {
   // The menus that listen to it go with the desktop; the connection after them.
   CGUIINetLobbyChatWidget::DestroyInstance();
   ShutdownUIToolkit();
-  if (m_sound) {
-    m_sound->Shutdown();
-    m_sound.reset();
-  }
+  m_sound.reset();
   m_localization.reset();
   CVisTime::DestroyInstance();
   CVisManager::DestroyInstance();
@@ -133,8 +130,8 @@ CPGMain::~CPGMain() {
 
 void CPGMain::OnIntroClosed(CUIWidget* /*sender*/, const CUICloseEvent* /*e*/) {
   CSndPlaylist playlist;
-  playlist.AddTrack(GetMenuMusicTrack(), 0);
-  m_sound->GetMusicManager().PlayMenuMusic(playlist);
+  playlist.AddTrack(GetMenuMusicTrack());
+  m_sound->GetMusicManager().PlayMenuMusic(playlist, false);
   if (CUIDesktop* desktop = CUIDesktop::Instance()) {
     desktop->SetMouseCursor("Default_Cursor");
     desktop->ShowMouseCursor(true);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/window/WindowMessages.h"
+#include "snd/SndDevice.h"
 
 class CGUIFactory;
 class CGUILocalization;
@@ -30,7 +31,7 @@ class CPGMain {
 
   // `restarted` is 1 when this cycle follows a restart: no logo video then.
   // The command line is kept and changes nothing.
-  CPGMain(const std::string& commandLine, uint32_t restarted);
+  CPGMain(const std::string& commandLine, uint32_t restarted, ESndDevice soundDevice = ESndDevice::Default);
   virtual ~CPGMain();
   CPGMain(const CPGMain&) = delete;
   CPGMain& operator=(const CPGMain&) = delete;
@@ -67,7 +68,7 @@ class CPGMain {
   uint32_t IsRestarted() const { return m_restarted; }
 
  private:
-  void StartSound();
+  void StartSound(ESndDevice device);
   void BuildPlayerColorTable();
   void StartInterface();
 
