@@ -29,7 +29,21 @@ inline constexpr const char* kDevCodeTextTags[] = {
     // The in-game menu's questions and stand-ins, the defeat dialog's questions.
     "MBQuitGameCaption", "MBMessageConfirmQuit", "MBHostLeaveCoopCaption", "MBHostLeaveCoopText",
     "MBHostLeavePvPCaption", "MBHostLeavePvPText", "MBSaveReplayCaption", "MBSaveReplayText", "IngameMenuLoad",
-    "IngameMenuSave", "PGStandInNotAvailable"};
+    "IngameMenuSave", "PGStandInNotAvailable",
+    // The multiplayer texts: fractions, joinability, refused joins, matchmaking results, list headers.
+    "PGFractionUndead", "MBMessageBuildMismatch", "MBMessageBuildTypeMismatch", "MBMessageAddon1NotInstalled",
+    "MBMessageAddon2NotInstalled", "MBMessageGameDataMismatch", "MBMessageGameDataAddon1Mismatch",
+    "MBMessageMapNotFound", "MBMessageMapChecksumMismatch", "NetErrHostReject", "NetErrHostBanned",
+    "NetErrHostDoubleName", "NetErrInvalidApp", "NetErrInvalidDevAddr", "NetErrInvalidFlags", "NetErrInvalidHostAddr",
+    "NetErrInvalidInstance", "NetErrInvalidInterface", "NetErrInvalidPassword", "NetErrNoConnection", "NetErrNotHost",
+    "NetErrSessionFull", "NetErrUndefined", "MBMessageFailed", "MBMessageInvalidServerAddress",
+    "MBMessageUserConnected", "MBMessageTimeout", "MBMessageConnectionReset", "MBMessageInvalidUsername",
+    "MBMessageInvalidPasswort", "MBMessageUserExists", "MBMessageUserLoggedIn", "MBMessageAccountDisabled",
+    "MBMessageAccountExpired", "MBMessageServiceUnavailable", "MBMessageScriptError", "MBMessageInvalidParameter",
+    "MBMessageJoinFailed", "MBMessageAlreadyInChannel", "MBMessageUnknownError", "PGLANPvPPrepareHostPlayerCol",
+    "PGLANPvPPrepareHostFractionCol", "PGLANPvPPrepareHostTeamCol", "PGLANPvPPrepareHostColorCol",
+    "PGLANPvPPrepareHostStatusCol", "PGInetPvPHostPreparePlayerCol", "PGInetPvPHostPrepareFractionCol",
+    "PGInetPvPHostPrepareTeamCol", "PGInetPvPHostPrepareColorCol", "PGInetPvPHostPrepareStatusCol"};
 
 // Textures the menu code sets itself: the shared title, quick-info box and
 // buttons, and the logos of the installed content.
