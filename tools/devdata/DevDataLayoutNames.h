@@ -29,7 +29,9 @@ inline constexpr const char* kDevCodeTextTags[] = {
     // The in-game menu's questions and stand-ins, the defeat dialog's questions.
     "MBQuitGameCaption", "MBMessageConfirmQuit", "MBHostLeaveCoopCaption", "MBHostLeaveCoopText",
     "MBHostLeavePvPCaption", "MBHostLeavePvPText", "MBSaveReplayCaption", "MBSaveReplayText", "IngameMenuLoad",
-    "IngameMenuSave", "PGStandInNotAvailable"};
+    "IngameMenuSave", "PGStandInNotAvailable",
+    // The replay controls' pause button.
+    "ReplayPause", "ReplayResume"};
 
 // Textures the menu code sets itself: the shared title, quick-info box and
 // buttons, and the logos of the installed content.
