@@ -19,7 +19,7 @@
 #include "ui/UIEvent.h"
 
 namespace {
-constexpr uint32_t kShift = kUIModLeftShift | kUIModRightShift;
+constexpr uint32_t kMouseShift = kUIModLeftShift | kUIModRightShift;
 
 bool IsOwnFigureKind(const CGUISelection& s) { return s.GetKind() == kGUIKindOwnFigure; }
 CGeoVector3 PositionOf(const CGdEntity& e) {
@@ -230,7 +230,7 @@ void CGUIMouseBehaviorRallyPoint::Act(const CUIMouseEvent* e, CGUISelection& sel
   if (selection.GetKind() != kGUIKindOwnBuilding || selection.GetCount() == 0) return;
   CGeoVector3 point;
   if (!m_controls->PickTerrain(e->GetX(), e->GetY(), point)) return;
-  const uint32_t shift = (e->GetModifiers() & kShift) != 0 ? 1 : 0;
+  const uint32_t shift = (e->GetModifiers() & kMouseShift) != 0 ? 1 : 0;
   m_controls->GetCmdSender()->SendCmdSetRallyPoint(selection.Entities().begin()->id, point.x, point.z, shift);
   m_controls->PlayUISound("base/sound/07_ui/ui_place_flag.wav");
 }

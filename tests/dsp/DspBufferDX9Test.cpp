@@ -182,8 +182,8 @@ TEST_F(DspBufferDX9, DeclarationsAreCopiedWholeAndCachedByTheirStreams) {
 
 TEST_F(DspBufferDX9, ShadersAreBoundOnlyWhenTheHandleChanges) {
   int32_t vs = -1, ps = -1;
-  ASSERT_TRUE(Shaders().CreateVertexShader(vs, {"Standard", EDspShaderStage::Vertex, {"SKINNED"}}));
-  ASSERT_TRUE(Shaders().CreatePixelShader(ps, {"Standard", EDspShaderStage::Pixel, {}}));
+  ASSERT_TRUE(Shaders().CreateVertexShader(vs, {"Standard", EDspShaderStage::Vertex, {"SKINNED"}, {}}));
+  ASSERT_TRUE(Shaders().CreatePixelShader(ps, {"Standard", EDspShaderStage::Pixel, {}, {}}));
   EXPECT_FALSE(Shaders().BindVertexShader(ps));  // a pixel shader is no vertex shader
   EXPECT_TRUE(Shaders().BindVertexShader(vs));
   EXPECT_TRUE(Shaders().BindVertexShader(vs));
@@ -198,14 +198,14 @@ TEST_F(DspBufferDX9, ShadersAreBoundOnlyWhenTheHandleChanges) {
   EXPECT_EQ(SDspFrameStats::Get()->shaders, 1u);
 
   // A program record the device cannot make is reported.
-  EXPECT_FALSE(Shaders().CreatePixelShader(ps, {"", EDspShaderStage::Pixel, {}}));
+  EXPECT_FALSE(Shaders().CreatePixelShader(ps, {"", EDspShaderStage::Pixel, {}, {}}));
   EXPECT_EQ(display.Boxes().size(), 1u);
 
-  CDspPixelShaderDX9 wrapper(display.Device(), {"Shadow", EDspShaderStage::Pixel, {"MASKED"}});
+  CDspPixelShaderDX9 wrapper(display.Device(), {"Shadow", EDspShaderStage::Pixel, {"MASKED"}, {}});
   ASSERT_TRUE(wrapper.IsValid());
   wrapper.Set(display.Device());
   EXPECT_EQ(display.Device()->GetState().pixelProgram->family, "Shadow");
-  CDspVertexShaderDX9 broken(display.Device(), {"Shadow", EDspShaderStage::Pixel, {}});
+  CDspVertexShaderDX9 broken(display.Device(), {"Shadow", EDspShaderStage::Pixel, {}, {}});
   EXPECT_FALSE(broken.IsValid());
   broken.Set(display.Device());  // leaves the device as it was
   EXPECT_EQ(display.Device()->CountCalls(EDspRecordOp::SetVertexShader), 2u);

@@ -43,7 +43,8 @@ struct STable {
     programs.reserve(keysAndModels.size());
     for (size_t i = 0; i < keysAndModels.size(); ++i) {
       const auto [key, model] = keysAndModels[i];
-      programs.push_back({"Test", stage, {std::to_string(key) + "/" + std::to_string(model) + "#" + std::to_string(i)}});
+      const std::string name = std::to_string(key) + "/" + std::to_string(model) + "#" + std::to_string(i);
+      programs.push_back({"Test", stage, {name}, {}});
     }
     for (size_t i = 0; i < keysAndModels.size(); ++i) {
       variants.push_back({keysAndModels[i].first, keysAndModels[i].second, &programs[i]});

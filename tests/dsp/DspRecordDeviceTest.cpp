@@ -198,7 +198,7 @@ TEST_F(DspRecordDevice, ClearsWriteTheViewportAndCopiesMoveMemory) {
 
 TEST_F(DspRecordDevice, DrawsKeepTheirStateAndCountOnlyModeKeepsNumbers) {
   IDspVertexShader9* vs = nullptr;
-  ASSERT_EQ(device->CreateVertexShader({"Standard", EDspShaderStage::Vertex, {"FOG"}}, &vs), D3D_OK);
+  ASSERT_EQ(device->CreateVertexShader({"Standard", EDspShaderStage::Vertex, {"FOG"}, {}}, &vs), D3D_OK);
   IDspTexture9* texture = nullptr;
   ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3D_OK);
   IDspVertexBuffer9* vb = nullptr;
