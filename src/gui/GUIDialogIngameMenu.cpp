@@ -1,5 +1,6 @@
 #include "gui/GUIDialogIngameMenu.h"
 
+#include <algorithm>
 #include <exception>
 #include <span>
 
@@ -97,6 +98,16 @@ void CGUIDialogIngameMenu::InitButtons(const CUILayoutFile& layout) {
     m_buttons[b]->SetVisible(1);
     m_buttons[b]->SetRect(SUIRect{g_buttonLeft, top, g_buttonLeft + g_buttonWidth, top + kButtonHeight}, 1);
     top += kRowStep;
+  }
+  // The box ends below the last row the mode shows, with the margin the
+  // layout leaves below a full column of rows.
+  if (!rows.empty()) {
+    const SUIRect box = GetRect();
+    const float fullBottom = kFirstRow + static_cast<float>(std::size(kSingle) - 1) * kRowStep + kButtonHeight;
+    const float margin = box.Height() - fullBottom;
+    SUIRect fitted = box;
+    fitted.bottom = box.top + top - kRowStep + kButtonHeight + std::max(margin, 0.0f);
+    SetRect(fitted, 1);
   }
 }
 

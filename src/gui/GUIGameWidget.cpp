@@ -30,6 +30,7 @@
 #include "gui/GUIKeyboardHandler.h"
 #include "gui/GUILoadScreen.h"
 #include "gui/GUIMouseTool.h"
+#include "gui/GUIMovieControl.h"
 #include "gui/GUIPanelSlider.h"
 #include "gui/GUIVisVisualWorld.h"
 #include "log/LogCheckBattleAnalyser.h"
@@ -40,6 +41,7 @@
 #include "log/LogReplayPrefix.h"
 #include "log/LogSaveGame.h"
 #include "log/LogTrigger.h"
+#include "log/LogTriggerMoviePlayer.h"
 #include "log/LogTypeBase.h"
 #include "res/ResFactionTables.h"
 #include "rpg/RPGData.h"
@@ -288,6 +290,16 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
   m_autoSave = new CGUIAutoSave(this);
   m_autoSave->SetVisible(0);
   AddChild(m_autoSave);
+  m_leavingReplay = 0;
+  if (auto* movie = m_replay ? dynamic_cast<CLogTriggerMoviePlayer*>(trigger) : nullptr) {
+    try {
+      m_movieControl = new CGUIMovieControl(this, movie);
+      AddChild(m_movieControl);
+    } catch (const std::exception& e) {
+      // Without its layout the replay still plays; Escape still leads out.
+      CDbgLogger::Instance()->LogFormatted(kLogWarn, "GUI", "The replay controls cannot be shown: %s", e.what());
+    }
+  }
   step();
   step();  // tutorial marker
   // The console stand-in: the base keys end without one.
@@ -327,6 +339,10 @@ void CGUIGameWidget::ReleaseGameWidgetControls() {
   if (m_autoSave) {
     RemoveChild(m_autoSave, 1);
     m_autoSave = nullptr;
+  }
+  if (m_movieControl) {
+    RemoveChild(m_movieControl, 1);
+    m_movieControl = nullptr;
   }
   delete m_panelSlider;
   m_panelSlider = nullptr;
@@ -389,6 +405,12 @@ void CGUIGameWidget::BroadcastStep() {
 void CGUIGameWidget::OnReplayEnd() {
   CLogTriggerBase* trigger = GetTrigger();
   if (trigger && trigger->CanPause() && !trigger->IsPaused()) trigger->SetPaused(true);
+}
+
+void CGUIGameWidget::LeaveReplay() {
+  if (!m_replay || m_leavingReplay) return;
+  m_leavingReplay = 1;
+  if (CUIDesktop* desktop = CUIDesktop::Instance()) desktop->PostEvent(new CUICloseEvent(this));
 }
 
 void CGUIGameWidget::Render(CUIBatchRenderer& batches, CDspView* view, const SUIRect& clip, int32_t drawWhileDragged) {

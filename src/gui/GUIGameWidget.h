@@ -39,6 +39,7 @@ class CGUIKeyboardHandler;
 class CGUIKeyboardHandlerDefault;
 class CGUILoadScreen;
 class CGUIMouseTool;
+class CGUIMovieControl;
 class CGUIPanelSlider;
 class CGdMain;
 class CGdPlayerBase;
@@ -201,6 +202,12 @@ class CGUIGameWidget : public CUIWidget,
 
   // The replay's end: a trigger that can pause holds there.
   void OnReplayEnd();
+  // Closes the game of a replay, which leads back to the menus that started
+  // it (Escape, the replay controls' button and their end of the replay);
+  // asked again before the close is handled, it posts nothing more.
+  void LeaveReplay();
+  // The replay controls, null unless a replay plays.
+  CGUIMovieControl* GetMovieControl() const { return m_movieControl; }
 
   // The running game's mode (1 single player, 2 cooperative, 3 versus), 0
   // without a game; whether this widget hosts a networked game.
@@ -277,6 +284,7 @@ class CGUIGameWidget : public CUIWidget,
   CGUIPanelSlider* m_panelSlider = nullptr;
   CGUIIngameDialogManager* m_dialogManager = nullptr;
   CGUIAutoSave* m_autoSave = nullptr;  // a child
+  CGUIMovieControl* m_movieControl = nullptr;  // a child while a replay plays
   std::unique_ptr<CGUIGameControls> m_controls;
   // Picking and marks over the visual main, for the controls.
   std::unique_ptr<class CGUIVisVisualWorld> m_visWorld;
@@ -293,6 +301,7 @@ class CGUIGameWidget : public CUIWidget,
   uint32_t m_worldDrawingOn = 1;
   uint32_t m_drawingOn = 1;
   uint32_t m_replay = 0;
+  uint32_t m_leavingReplay = 0;
   uint32_t m_viewRefreshFrames = 0;
   uint32_t m_debugControls = 0;
 };

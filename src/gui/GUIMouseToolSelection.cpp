@@ -207,7 +207,10 @@ int32_t CGUIMouseToolSelection::OnKeyUp(const CUIKeyboardEvent* e) {
   if (IsModifierKey(key) && m_wayPointMode != kNone) {
     SendWayPoints();
   } else if (key == kKeyEscape && m_escapePressed != 0) {
-    if (!m_controls->IsReplay() && m_controls->GetLocalPlayer() != nullptr) {
+    // A replay has no in-game menu: Escape leaves it, as its controls' button does.
+    if (m_controls->IsReplay()) {
+      if (m_controls->GetWidget()) m_controls->GetWidget()->LeaveReplay();
+    } else if (m_controls->GetLocalPlayer() != nullptr) {
       m_controls->RequestIngameMenu();
       if (IsRotating() != 0 || IsScrolling() != 0) {
         StopCameraDrag();

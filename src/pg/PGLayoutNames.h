@@ -111,6 +111,11 @@ inline constexpr const char* kGuiIngameMenuWidgets[] = {"gui_dialog_ingame_load"
 inline constexpr const char* kGuiPauseLayer = "base\\ui\\dialogs\\gui_pause_layer_dialog.xml";
 inline constexpr const char* kGuiGameOverPvP = "base\\ui\\dialogs\\gui_dialog_ingame_gameover_pvp.xml";
 inline constexpr const char* kGuiGameOverPvPWidgets[] = {"gui_dialog_ingame_game_over_pvp_mainmenu_btn"};
+inline constexpr const char* kGuiMovieControl = "base\\ui\\dialogs\\gui_movie_control.xml";
+inline constexpr const char* kGuiMovieControlWidgets[] = {
+    "gui_movie_control_progress",         "gui_movie_control_pause_resume_btn", "gui_movie_control_time_lbl",
+    "gui_movie_control_main_menu_btn",    "gui_movie_control_single_speed_btn", "gui_movie_control_double_speed_btn",
+    "gui_movie_control_triple_speed_btn", "gui_movie_control_restart_btn"};
 
 // The menus' shared elements are built in code, not looked up. The LAN,
 // Internet and campaign menus and the options dialog are stand-ins that
@@ -144,6 +149,7 @@ inline constexpr SPGLayoutUse kUses[] = {
     {"CGUIDialogIngameMenu", kGuiIngameMenu, true, kGuiIngameMenuWidgets},
     {"CGUIPauseLayerDialog", kGuiPauseLayer, true, {}},
     {"CGUIDialogIngameGameOverPvP", kGuiGameOverPvP, true, kGuiGameOverPvPWidgets},
+    {"CGUIMovieControl", kGuiMovieControl, false, kGuiMovieControlWidgets},
 };
 
 }  // namespace pglayout

@@ -24,6 +24,7 @@
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "geo/TrnHeightField.h"
 #include "gui/GUIAction.h"
 #include "gui/GUIActionBar.h"
 #include "gui/GUIActionButton.h"
@@ -48,7 +49,13 @@
 #include "ui/UIEvent.h"
 #include "ui/UIMessageBoxDialog.h"
 #include "ui/UIToolkit.h"
+#include "vis/camera/VisCameraController.h"
 #include "vis/core/VisInterfaceServices.h"
+#include "vis/core/VisManager.h"
+#include "vis/node/VisNode.h"
+#include "vis/node/VisOverlaySet.h"
+#include "vis/overlay/VisDonutDecal.h"
+#include "vis/overlay/VisHealthBar.h"
 
 namespace {
 
@@ -380,6 +387,40 @@ bool CAcceptanceRun::Holds(const std::string& condition) {
     }
     throw std::runtime_error("unknown selection \"" + value + "\"");
   }
+  if (kind == "marked") {
+    // marked=headquarters: its visual shows a selection ring and a health
+    // bar, both of a size that draws something.
+    const CScriptWorld world;
+    const CGdBuilding* hq = world.Headquarters();
+    auto* node = hq && CVisManager::Instance() ? dynamic_cast<CVisNode*>(CVisManager::Instance()->GetVisual(hq->GetRef()))
+                                               : nullptr;
+    const CVisOverlaySet* overlays = node ? node->GetOverlaySet() : nullptr;
+    if (value != "headquarters") throw std::runtime_error("unknown mark \"" + value + "\"");
+    const auto* ring = overlays ? dynamic_cast<const CVisDonutDecal*>(overlays->donutDecal) : nullptr;
+    const auto* bar = overlays ? dynamic_cast<const CVisHealthBar*>(overlays->healthBar) : nullptr;
+    return ring && bar && ring->GetPlan().size > 1.0f && bar->GetScale() > 0.5f;
+  }
+  if (kind == "camera-edges") {
+    // camera-edges=N: the iso camera's focus lies on the map, at most 15 m
+    // in from its edges (the pan's bounds), and on N of those bounds.
+    auto* camera = dynamic_cast<CVisLookAtCameraController*>(RunningGame()->GetControls()->GetCurrentCamera());
+    const CTrnHeightField* field = camera ? camera->GetHeightField() : nullptr;
+    if (!field) throw std::runtime_error("the running game has no look-at camera over a height field");
+    const float sides[2] = {static_cast<float>(field->GetColumns()) * field->GetCellSizeX(),
+                            static_cast<float>(field->GetRows()) * field->GetCellSizeY()};
+    const CGeoVector3 focus = camera->GetFocus();
+    const float at[2] = {focus.x, focus.z};
+    constexpr float kMargin = 15.0f, kNear = 0.5f;
+    int onBounds = 0;
+    bool inside = true;
+    for (int k = 0; k < 2; ++k) {
+      inside = inside && at[k] >= kMargin - kNear && at[k] <= sides[k] - kMargin + kNear;
+      onBounds += std::fabs(at[k] - kMargin) < kNear || std::fabs(at[k] - (sides[k] - kMargin)) < kNear ? 1 : 0;
+    }
+    m_lastCamera = "focus " + std::to_string(focus.x) + ", " + std::to_string(focus.z) + " on a map of " +
+                   std::to_string(sides[0]) + " x " + std::to_string(sides[1]) + " m";
+    return inside && onBounds == std::stoi(value);
+  }
   if (kind == "nearer") {
     // Every figure of the last order stands nearer its point than when it was given.
     const CScriptWorld world;
@@ -526,6 +567,12 @@ void CAcceptanceRun::RunStep(CUiDriver& driver, const std::string& step) {
     const SDL_Scancode scan = SDL_GetScancodeFromName(arg.c_str());
     if (scan == SDL_SCANCODE_UNKNOWN) throw std::runtime_error("unknown key \"" + arg + "\"");
     driver.Key(scan);
+  } else if (verb == "hold") {
+    // hold:KEY:FRAMES: the key down for that many frames.
+    const size_t at = arg.rfind(':');
+    const SDL_Scancode scan = SDL_GetScancodeFromName(arg.substr(0, at).c_str());
+    if (scan == SDL_SCANCODE_UNKNOWN || at == std::string::npos) throw std::runtime_error("hold takes KEY:FRAMES");
+    driver.Hold(scan, std::stoi(arg.substr(at + 1)));
   } else if (verb == "type") {
     driver.Type(arg);
   } else if (verb == "wait") {
@@ -534,7 +581,10 @@ void CAcceptanceRun::RunStep(CUiDriver& driver, const std::string& step) {
     const std::string condition = limited ? arg.substr(0, limitAt) : arg;
     const int frames = limited ? std::stoi(arg.substr(limitAt + 1)) : kDefaultWaitFrames;
     m_escapeSeen = false;
-    Require(driver.WaitFor([&] { return Holds(condition); }, frames, condition));
+    m_lastCamera.clear();
+    const ::testing::AssertionResult held = driver.WaitFor([&] { return Holds(condition); }, frames, condition);
+    if (!held && !m_lastCamera.empty()) throw std::runtime_error(std::string(held.message()) + " (" + m_lastCamera + ")");
+    Require(held);
   } else if (verb == "capture" || verb == "golden") {
     // Taken by the loop side (the display belongs to its thread) before the next step.
     m_captureName = arg;

@@ -103,6 +103,8 @@ class CAcceptanceRun {
   std::string m_captureName;
   bool m_captureGolden = false;
   bool m_escapeSeen = false;
+  // Where the last camera condition found the camera (for its failure).
+  std::string m_lastCamera;
   bool m_quitPosted = false;
   bool m_completed = false;
   std::string m_failure;

@@ -24,6 +24,7 @@
 #include "gui/GUIGameWidget.h"
 #include "gui/GUIIngameDialogManager.h"
 #include "gui/GUIKeyboardHandler.h"
+#include "gui/GUIMovieControl.h"
 #include "gui/GUIStandInDialogs.h"
 #include "log/LogGameStart.h"
 #include "log/LogTrigger.h"
@@ -688,4 +689,83 @@ TEST_F(GUIIngameMenuTest, AltPPausesAReplayWhereThePauseLayerNeverOpens) {
 
   widget->OnPlayerQuit(widget->GetLocalPlayer());
   EXPECT_EQ(Find("gui_dialog_ingame_gameover_pvp"), nullptr);
+}
+
+// The replay controls' time: hours, minutes and seconds of 10 steps a second.
+TEST(GUIMovieControlTime, CountsHoursMinutesAndSecondsOfSteps) {
+  const struct {
+    uint32_t current, length;
+    const char16_t* text;
+  } cases[] = {{0, 12345, u"00:00:00 / 00:20:34"}, {36005, 36010, u"01:00:00 / 01:00:01"}, {9, 10, u"00:00:00 / 00:00:01"}};
+  for (const auto& c : cases) EXPECT_EQ(CGUIMovieControl::TimeText(c.current, c.length), c.text);
+}
+
+// A replay shows its controls: pause and resume hold the replay, the speeds
+// set the time scale until the replay ends, and Escape (no in-game menu in a
+// replay) or the main-menu button close the game, which leads back to the
+// menus; the replay's end does too.
+TEST_F(GUIIngameMenuTest, AReplayShowsItsControlsAndEscapeOrTheirButtonOrItsEndLeavesIt) {
+  std::string layout = "<Screen name=\"gui_movie_control\" pos_x=\"262\" pos_y=\"8\" width=\"500\" height=\"76\">"
+                       "<Children><UIProgressBar name=\"gui_movie_control_progress\" width=\"300\" height=\"10\"/>"
+                       "<UILabel name=\"gui_movie_control_time_lbl\" pos_x=\"310\" width=\"180\" height=\"20\"/>";
+  float x = 0;
+  for (const char* b : {"pause_resume", "single_speed", "double_speed", "triple_speed", "restart", "main_menu"}) {
+    layout += std::string("<UIButton name=\"gui_movie_control_") + b + "_btn\" pos_x=\"" + std::to_string(x) +
+              "\" pos_y=\"40\" width=\"60\" height=\"30\"/>";
+    x += 70;
+  }
+  layout += "</Children></Screen>";
+  folder.WriteFile("base/ui/dialogs/gui_movie_control.xml", layout);
+  Start(1);
+  Frames(40);
+  ui.Desktop().RemoveChild(widget, 1);  // the recording ends with the game
+  widget = nullptr;
+  const std::string replay = folder.UserFolder() + "replay.zrv";
+  fs::copy_file(CLogGameStart::DefaultMoviePath(), replay, fs::copy_options::overwrite_existing);
+
+  for (const char* way : {"escape", "button", "end"}) {
+    SCOPED_TRACE(way);
+    closed = false;
+    MakeWidget();
+    WatchClose();
+    widget->LoadMapFile(replay, SGameSetup(), 1, 0, nullptr, 0);
+    Frames(10);
+    ASSERT_NE(widget->GetMovieControl(), nullptr);
+    ASSERT_FALSE(Showing("gui_load_screen"));
+    const std::u16string time = Find("gui_movie_control_time_lbl")->GetText();
+    EXPECT_EQ(time.substr(0, 11), u"00:00:00 / ");
+    EXPECT_NE(time, u"00:00:00 / 00:00:00");
+    const auto click = [&](const char* button) {
+      ClickWidget(Find(std::string("gui_movie_control_") + button + "_btn"));
+      Frame();
+    };
+    click("pause_resume");
+    EXPECT_TRUE(widget->IsPaused());
+    const uint32_t held = Step();
+    Frames(6);
+    EXPECT_EQ(Step(), held);
+    click("pause_resume");
+    EXPECT_FALSE(widget->IsPaused());
+    click("triple_speed");
+    EXPECT_EQ(CBaseTimer::Instance()->GetTimeScale(), 3.0f);
+    click("single_speed");
+    EXPECT_EQ(CBaseTimer::Instance()->GetTimeScale(), 1.0f);
+    click("double_speed");
+    EXPECT_EQ(CBaseTimer::Instance()->GetTimeScale(), 2.0f);
+    EXPECT_FALSE(closed);
+    if (std::string(way) == "escape") {
+      ui.Key(SDL_SCANCODE_ESCAPE);
+      Frame();
+    } else if (std::string(way) == "button") {
+      click("main_menu");
+    } else {
+      for (int i = 0; i < 200 && !closed; ++i) Frame();
+    }
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(Find("gui_dialog_ingame_menu"), nullptr);
+    EXPECT_EQ(Find(CGUIGameWidget::kName), nullptr);  // deleted with the game
+    widget = nullptr;
+    // The speed ends with the replay.
+    EXPECT_EQ(CBaseTimer::Instance()->GetTimeScale(), 1.0f);
+  }
 }

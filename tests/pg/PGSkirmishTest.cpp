@@ -356,6 +356,18 @@ TEST_F(PgSkirmishTest, TheSetupMenuListsPlayableMapsByFlavourAndShowsTheirPrevie
   EXPECT_EQ(menu->GetSettings().teamSetup.GetTeams(), teams.GetTeams());
   EXPECT_TRUE(Find("pg_menu_skirmishsetup_ok_btn")->IsEnabled());
   EXPECT_EQ(Find("pg_menu_skirmishsetup_map_selection_label")->GetText(), u"Arena_1vs1");
+  // The creatures and reveal-map lists are filled (on and off, creatures on
+  // and the map not revealed) and stay hidden: a skirmish reads neither.
+  for (const auto& [name, selected] : {std::pair{"pg_menu_skirmishsetup_creatures_drop_down_static", 0},
+                                       std::pair{"pg_menu_skirmishsetup_revealmap_drop_down_static", 1}}) {
+    SCOPED_TRACE(name);
+    auto* drop = dynamic_cast<CUIDropDown*>(Find(name));
+    ASSERT_NE(drop, nullptr);
+    EXPECT_FALSE(drop->IsVisible());
+    EXPECT_EQ(drop->GetSelectedIndex(), selected);
+  }
+  EXPECT_NE(Find("pg_menu_skirmish_setup_creeps_off_btn"), nullptr);
+  EXPECT_NE(Find("pg_menu_skirmish_setup_revealmap_on_btn"), nullptr);
 
   // The community list, filled once however often its button is pressed.
   const uint32_t fills = menu->GetFillCount();

@@ -148,14 +148,19 @@ INSTANTIATE_TEST_SUITE_P(SeedsAndModes, RenderSceneGuardTest,
                            return "Seed" + std::to_string(info.param.seed) + "Mode" + std::to_string(info.param.mode);
                          });
 
-// The tool's guard prints mb2_skirmish's lines: "step checksum".
-TEST_F(RenderSceneTest, TheToolsGuardPrintsTheSkirmishLines) {
+// The tool's guard prints mb2_skirmish's lines, "step checksum", and its
+// --replay records the very file the skirmish records without a visual main.
+TEST_F(RenderSceneTest, TheToolsGuardPrintsTheSkirmishLinesAndRecordsItsReplay) {
   CTestTempFolder tmp;
-  ASSERT_EQ(RunTool(tmp.Path(), "--guard --seed 7 --steps 40 --mode 1", tmp / "guard.txt"), 0)
+  ASSERT_EQ(RunTool(tmp.Path(), "--guard --seed 7 --steps 40 --mode 1 --folder game --replay game/with.rpl",
+                    tmp / "guard.txt"),
+            0)
       << tmp.ReadFile("stderr.txt");
   SSkirmishOptions options;
   options.seed = 7;
   options.gameMode = 1;
+  options.folder = tmp / "game";
+  options.replayPath = tmp / "game/without.rpl";
   std::string expected;
   {
     CSkirmish game(options);
@@ -167,6 +172,9 @@ TEST_F(RenderSceneTest, TheToolsGuardPrintsTheSkirmishLines) {
     }
   }
   EXPECT_EQ(tmp.ReadFile("guard.txt"), expected);
+  const std::string with = ReadBytes(tmp / "game/with.rpl");
+  EXPECT_GT(with.size(), 40u * 8u);
+  EXPECT_TRUE(with == ReadBytes(tmp / "game/without.rpl")) << "the replays differ";
 }
 
 // A replay recorded with a visual main drawing after every step re-simulates

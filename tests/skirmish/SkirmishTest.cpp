@@ -15,6 +15,7 @@
 #include "base/CnkFileInput.h"
 #include "base/CnkFileOutput.h"
 #include "gd/GdMain.h"
+#include "gd/aspect/GdAspectHealth.h"
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "log/LogTeamSetup.h"
@@ -98,18 +99,35 @@ TEST(Skirmish, WithTheAiSwitchedOffNothingIsBuilt) {
   }
 }
 
-// A game recorded with a replay re-simulates to the skirmish's own sums.
-TEST(Skirmish, ItsReplayReSimulatesToItsOwnSums) {
+// A game recorded with a replay re-simulates to the skirmish's own sums, the
+// harness scene's too: its damaged buildings come with the map (its script
+// sets their health in the first step), not from outside the replay.
+class SkirmishReplay : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SkirmishReplay, ReSimulatesToTheGamesOwnSums) {
+  const bool harness = GetParam();
   CTestTempFolder tmp(true);
   SSkirmishOptions options;
-  options.seed = 5;
+  options.seed = harness ? 4711 : 5;
   options.folder = tmp.Path();
   options.replayPath = tmp / "r.rpl";
   options.tally = false;
+  if (harness) options.harness = SSkirmishHarness{};
   std::vector<uint32_t> sums;
   {
     CSkirmish game(options);
-    sums = game.Run(400);
+    sums = game.Run(harness ? 60 : 400);
+    if (harness) {
+      // Half of each side's ten buildings stand at 40 % (less, once hit).
+      uint32_t damaged = 0;
+      game.Main().MakeCurrent();
+      CGdEntityIterator it(game.Main().GetIdAdministration(), kGdCategoryBuilding);
+      while (CGdEntity* e = it.Next()) {
+        const CGdAspectHealth* health = static_cast<CGdBuilding*>(e)->GetAspectHealth();
+        if (health && health->GetCurrent() <= health->GetMaximum() * 0.4f + 0.01f) ++damaged;
+      }
+      EXPECT_EQ(damaged, 10u);
+    }
   }
   CSkirmishContent content(tmp.Path(), false);
   SReplayCheckOptions check;
@@ -123,6 +141,11 @@ TEST(Skirmish, ItsReplayReSimulatesToItsOwnSums) {
     ASSERT_EQ(replayed[i].full, sums[i]) << "step " << i + 1;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(PlainAndHarness, SkirmishReplay, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Harness" : "Plain";
+                         });
 
 // The series' figures follow the game: the clans' standing figures and
 // buildings are counted, and no winner is named while both stand.

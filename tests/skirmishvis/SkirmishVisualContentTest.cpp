@@ -166,6 +166,7 @@ TEST(SkirmishVisualContent, TheHarnessGameBuildsEveryVisualWithItsModel) {
   options.aiOff = true;
   options.harness = SSkirmishHarness{};
   CSkirmish game(options);
+  game.Run(1);  // the map's script damages half the buildings in the first step
   SVisScope scope;
   CVisMain vis(&game.Game(), nullptr, nullptr, nullptr);
   CVisManager& manager = *CVisManager::Instance();

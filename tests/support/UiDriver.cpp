@@ -223,21 +223,31 @@ void CUiDriver::DragBetween(float x0, float y0, float x1, float y1) {
   return ::testing::AssertionSuccess();
 }
 
-void CUiDriver::Key(SDL_Scancode scan) {
+void CUiDriver::KeyEdge(SDL_Scancode scan, bool down) {
   if (m_input) {
-    m_input->Tap(scan);
-  } else {
-    for (bool down : {true, false}) {
-      SDL_Event e;
-      SDL_zero(e);
-      e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-      e.key.windowID = m_window ? m_window->GetId() : 0;
-      e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-      e.key.keysym.scancode = scan;
-      e.key.keysym.sym = SDL_GetKeyFromScancode(scan);
-      PushSdl(e);
-    }
+    m_input->Key(scan, down);
+    return;
   }
+  SDL_Event e;
+  SDL_zero(e);
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.windowID = m_window ? m_window->GetId() : 0;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.scancode = scan;
+  e.key.keysym.sym = SDL_GetKeyFromScancode(scan);
+  PushSdl(e);
+}
+
+void CUiDriver::Key(SDL_Scancode scan) {
+  KeyEdge(scan, true);
+  KeyEdge(scan, false);
+  Frames(1);
+}
+
+void CUiDriver::Hold(SDL_Scancode scan, int frames) {
+  KeyEdge(scan, true);
+  Frames(frames);
+  KeyEdge(scan, false);
   Frames(1);
 }
 

@@ -77,6 +77,8 @@ class CUiDriver {
   ::testing::AssertionResult CanClick(const std::string& name) const;
   // A key pressed and released, then a frame.
   void Key(SDL_Scancode scan);
+  // The key held down for that many frames, then released.
+  void Hold(SDL_Scancode scan, int frames);
   // Text typed (UTF-8), then a frame.
   void Type(const std::string& utf8);
   // Press on the first widget's centre, move there in steps of a frame each,
@@ -118,6 +120,7 @@ class CUiDriver {
   void MovePixels(int32_t x, int32_t y);
   void Button(uint8_t button, bool down);
   void PushSdl(SDL_Event& event);
+  void KeyEdge(SDL_Scancode scan, bool down);
   ::testing::AssertionResult DragTo(const std::string& from, float toX, float toY, const std::string& toText);
 
   CUiTestInput* m_input = nullptr;

@@ -129,10 +129,32 @@ SDevImage DevCursorImage(const std::string& cursorName, bool centred) {
   return image;
 }
 
+// An arrow head pointing left or right on a clear ground, outlined dark.
+SDevImage Arrow(bool left, uint32_t colour) {
+  constexpr uint32_t kSide = 32;
+  SDevImage image = Filled(kSide, kSide, 0);
+  const uint32_t outline = Argb(255, 30, 24, 18);
+  for (uint32_t y = 0; y < kSide; ++y) {
+    // Half the arrow's height at this column: 0 at its point, 12 at its back.
+    const float dy = std::fabs(static_cast<float>(y) + 0.5f - kSide * 0.5f);
+    for (uint32_t x = 4; x < kSide - 4; ++x) {
+      const float along = static_cast<float>(left ? x - 4 : kSide - 5 - x);
+      const float half = along * 0.5f;
+      if (dy > half) continue;
+      const bool edge = dy > half - 1.5f || along > static_cast<float>(kSide - 10);
+      image.argb[y * kSide + x] = edge ? outline : colour;
+    }
+  }
+  return image;
+}
+
 SDevImage DevPlaceholderImage(const std::string& path) {
   const std::string n = Lower(path);
   const uint32_t bronze = Argb(255, 92, 70, 44);
   const uint32_t gold = Argb(255, 200, 170, 110);
+  if (Contains(n, "arrow_left") || Contains(n, "arrow_right")) {
+    return Arrow(Contains(n, "arrow_left"), Scale(gold, Contains(n, "over") ? 1.25f : Contains(n, "down") ? 0.7f : 1.0f));
+  }
   if (Contains(n, "button")) {
     const float f = Contains(n, "over") ? 1.35f : Contains(n, "down") ? 0.7f : 1.0f;
     return Panel(128, 32, Scale(bronze, f), Scale(gold, f), 2);

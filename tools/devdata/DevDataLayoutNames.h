@@ -43,7 +43,9 @@ inline constexpr const char* kDevCodeTextTags[] = {
     "MBMessageJoinFailed", "MBMessageAlreadyInChannel", "MBMessageUnknownError", "PGLANPvPPrepareHostPlayerCol",
     "PGLANPvPPrepareHostFractionCol", "PGLANPvPPrepareHostTeamCol", "PGLANPvPPrepareHostColorCol",
     "PGLANPvPPrepareHostStatusCol", "PGInetPvPHostPreparePlayerCol", "PGInetPvPHostPrepareFractionCol",
-    "PGInetPvPHostPrepareTeamCol", "PGInetPvPHostPrepareColorCol", "PGInetPvPHostPrepareStatusCol"};
+    "PGInetPvPHostPrepareTeamCol", "PGInetPvPHostPrepareColorCol", "PGInetPvPHostPrepareStatusCol",
+    // The replay controls' pause button.
+    "ReplayPause", "ReplayResume"};
 
 // Textures the menu code sets itself: the shared title, quick-info box and
 // buttons, and the logos of the installed content.

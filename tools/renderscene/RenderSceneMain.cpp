@@ -4,7 +4,7 @@
 //                   [--device gl|record] [--games N] --out FILE.png
 //   mb2_renderscene --replay FILE --step N --folder DIR [--size WxH] [--frames K]
 //                   [--device gl|record] --out FILE.png
-//   mb2_renderscene --guard --seed N --steps N [--mode 3|1] [--folder DIR]
+//   mb2_renderscene --guard --seed N --steps N [--mode 3|1] [--folder DIR] [--replay FILE]
 // --scene harness: two armies of 100 figures fighting at step 60 before ten
 // buildings a side, rings on 20 figures and health bars on all, the camera
 // over the front; --games N plays it N times in the one process (the display,
@@ -13,7 +13,9 @@
 // first base; its map and the skirmish's content are found below --folder.
 // --guard: the skirmish run as mb2_skirmish runs it, with a visual main on
 // the count-only recorder drawing a frame after every step; it prints
-// mb2_skirmish's "step checksum" lines, which must be the same.
+// mb2_skirmish's "step checksum" lines, which must be the same; with --replay
+// it records the game as mb2_skirmish --replay does, and the two files must
+// re-simulate alike.
 // Renders are reproducible: a fixed frame step (1/30 s), a counting cycle
 // clock, the sky rebuilt before the frames; on llvmpipe the PNG is the same
 // bytes whatever the thread count.
@@ -35,7 +37,7 @@ int Usage() {
                "                       [--games N] --out FILE.png\n"
                "       mb2_renderscene --replay FILE --step N --folder DIR [--size WxH] [--frames K]\n"
                "                       [--device gl|record] --out FILE.png\n"
-               "       mb2_renderscene --guard --seed N --steps N [--mode 3|1] [--folder DIR]\n"
+               "       mb2_renderscene --guard --seed N --steps N [--mode 3|1] [--folder DIR] [--replay FILE]\n"
                "       (every form also takes --user-folder DIR)\n");
   return 2;
 }
@@ -108,13 +110,13 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
-  // Exactly one of the three forms.
-  const int forms = (guard ? 1 : 0) + (scene.empty() ? 0 : 1) + (replay.empty() ? 0 : 1);
+  // Exactly one of the three forms; the guard's --replay is the file it records.
+  const int forms = (guard ? 1 : 0) + (scene.empty() ? 0 : 1) + (replay.empty() || guard ? 0 : 1);
   if (forms != 1) return Usage();
   if (guard && !haveSteps) return Usage();
   if (!guard && out.empty()) return Usage();
   if (!scene.empty() && scene != "harness") return Usage();
-  if (!replay.empty() && (!haveStep || folder.empty())) return Usage();
+  if (!guard && !replay.empty() && (!haveStep || folder.empty())) return Usage();
   try {
     Absolute(replay);
     Absolute(folder);
@@ -126,6 +128,7 @@ int main(int argc, char** argv) {
       options.seed = seed;
       options.gameMode = mode;
       options.folder = folder;
+      options.replayPath = replay;
       RenderSceneGuard(options, steps, [](uint32_t n, uint32_t sum) { std::printf("%u %08x\n", n, sum); });
       return 0;
     }

@@ -24,6 +24,7 @@
 #include "gd/GdMain.h"
 #include "gd/aspect/GdAspectBuildingUpgrade.h"
 #include "gd/aspect/GdAspectHealth.h"
+#include "gd/aspect/GdAspectNPCTag.h"
 #include "gd/aspect/GdAspectPlayerKit.h"
 #include "gd/core/GdTriggerManager.h"
 #include "gd/entity/GdBuilding.h"
@@ -216,7 +217,6 @@ CSkirmish::CSkirmish(const SSkirmishOptions& options) {
   if (CFsFileSystem::Instance()->FileExists(CGdMain::kAiOffFile)) {
     Main().GetAiMain()->SetState(CGdComputerPlayers::kStateOff);
   }
-  if (options.harness) DamageHarnessBuildings(*options.harness);
   Observe();
 }
 
@@ -253,29 +253,6 @@ void CSkirmish::Adopt(std::unique_ptr<CLogGameStart> game) {
 
 ILogClock& CSkirmish::Clock() { return *m_clock; }
 
-void CSkirmish::DamageHarnessBuildings(const SSkirmishHarness& harness) {
-  // Maps keep no building's health: the damage comes with the start, before
-  // the first step, as the map writer placed the buildings (each clan's in
-  // the order of their ids), spread evenly over the rows.
-  CGdMain& main = Main();
-  main.MakeCurrent();
-  CGdIdAdministration& registry = main.GetIdAdministration();
-  std::map<uint32_t, std::vector<CGdBuilding*>> byClan;
-  CGdEntityIterator buildings(registry, kGdCategoryBuilding);
-  while (CGdEntity* e = buildings.Next()) {
-    auto* b = static_cast<CGdBuilding*>(e);
-    if (b->GetOwner() != 0 && b->GetTypeId() != skirmish::kHeadquarters) byClan[b->GetOwner()].push_back(b);
-  }
-  for (auto& [clan, list] : byClan) {
-    std::sort(list.begin(), list.end(), [](const CGdBuilding* a, const CGdBuilding* b) { return a->GetId() < b->GetId(); });
-    const uint32_t count = static_cast<uint32_t>(list.size());
-    for (uint32_t n = 0; n < count; ++n) {
-      if ((n + 1) * harness.damaged / count == n * harness.damaged / count) continue;
-      if (CGdAspectHealth* health = list[n]->GetAspectHealth()) health->SetCurrent(health->GetMaximum() * 0.4f);
-    }
-  }
-}
-
 void CSkirmish::WriteMap(const SSkirmishOptions& options, const std::string& path) {
   SSkirmishMapSpec spec;
   spec.seed = options.seed;
@@ -301,8 +278,10 @@ namespace {
 // The harness scene's forces: the two sides face each other across the
 // centre on the diagonal between the bases, 16 m between their front ranks,
 // each side's buildings in two rows of five (9 m apart) behind its ranks.
-void PlaceHarness(const SSkirmishHarness& harness, const SSkirmishMapSlot& first, const SSkirmishMapSlot& second,
-                  CLogTeamSetup& teams, float size) {
+// Returns the script tags of the damaged buildings.
+std::vector<std::string> PlaceHarness(const SSkirmishHarness& harness, const SSkirmishMapSlot& first,
+                                      const SSkirmishMapSlot& second, CLogTeamSetup& teams, float size) {
+  std::vector<std::string> damaged;
   constexpr float kGap = 16.0f, kRankSpacing = 1.8f, kFileSpacing = 1.6f, kPerRank = 20.0f;
   constexpr float kBuildingSpacing = 9.0f, kBuildingsBehind = 14.0f;
   // Buildings of every kind but the headquarters, in turn.
@@ -359,8 +338,37 @@ void PlaceHarness(const SSkirmishHarness& harness, const SSkirmishMapSlot& first
                                                   1, 0, true, team);
       if (!building) throw std::runtime_error("WriteSkirmishMap: a harness building cannot be placed");
       new CGdAspectPlayerKit(building, slot.kit);
+      // The damaged ones spread evenly over the rows.
+      if ((n + 1) * harness.damaged / harness.buildings != n * harness.damaged / harness.buildings) {
+        damaged.push_back("bd_harness_" + std::to_string(side) + "_" + std::to_string(n));
+        new CGdAspectNPCTag(building, damaged.back());
+      }
     }
   }
+  return damaged;
+}
+
+// The map's script ("<map>/script/_<map>.lua" beside the map file): the
+// damaged buildings of the harness at 40 % of their health in the first step.
+// A map without them has no script (one left by an earlier map goes).
+void WriteHarnessScript(const std::string& mapPath, const std::vector<std::string>& damaged) {
+  const std::filesystem::path map(mapPath);
+  const std::string name = map.stem().string();
+  const std::string file = name + "/script/_" + name + ".lua";
+  if (damaged.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove(map.parent_path() / file, ignored);
+    return;
+  }
+  std::string script =
+      "-- The harness scene's damaged buildings, at 40 % of their health from the first step.\n"
+      "local m = ScriptMain:CreateStateMachine(\"harness\", 0)\n"
+      "local t = m:AddState(\"Start\"):AddTransition(\"damage\", m:AddState(\"Done\"))\n";
+  for (const std::string& tag : damaged) {
+    script += "t:AddAction(CScriptActionHealthModify(\"" + tag +
+              "\", CScriptActionHealthModify.Assign, 40, CScriptActionHealthModify.Health))\n";
+  }
+  WriteSkirmishContentFile(map.parent_path().string(), file, script);
 }
 }  // namespace
 
@@ -492,9 +500,10 @@ void WriteSkirmishMap(const SSkirmishMapSpec& spec, const std::string& path) {
     info.team = creep;
     GdGetPlugins().createFigure(info);
   }
+  std::vector<std::string> damaged;
   if (spec.harness) {
     if (withDeposits.size() != 2) throw std::runtime_error("WriteSkirmishMap: the harness needs two bases");
-    PlaceHarness(*spec.harness, *withDeposits[0], *withDeposits[1], teams, size);
+    damaged = PlaceHarness(*spec.harness, *withDeposits[0], *withDeposits[1], teams, size);
   }
   CCnkFileOutput out(path, 0, 1, false);
   main->Save(out, 1);
@@ -508,6 +517,7 @@ void WriteSkirmishMap(const SSkirmishMapSpec& spec, const std::string& path) {
   }
   description.Save(out);
   if (!out.Close()) throw std::runtime_error("WriteSkirmishMap: could not write " + path);
+  WriteHarnessScript(path, damaged);
 }
 
 void StageSkirmishGame(const std::string& gameFolder, const std::function<void(resbuild::GameData&)>& addRecords) {

@@ -36,7 +36,9 @@ struct SSkirmishHarness {
   uint32_t figures = 100;   // a side: a fifth workers, the rest melee and ranged warriors
   uint32_t buildings = 10;  // a side
   // Of a side's buildings, at 40 % of their health. Maps keep no health:
-  // CSkirmish applies it when the game starts (a replay of the map lacks it).
+  // the map's own script sets it in the first step, so that the map's
+  // replays re-simulate the game (the map writer tags those buildings and
+  // writes the script beside the map).
   uint32_t damaged = 5;
 };
 
@@ -237,7 +239,6 @@ class CSkirmish {
   struct STally;
   void Prepare(const SSkirmishOptions& options);
   void WriteMap(const SSkirmishOptions& options, const std::string& path);
-  void DamageHarnessBuildings(const SSkirmishHarness& harness);
   void Observe();
 
   std::unique_ptr<CSkirmishContent> m_content;

@@ -191,7 +191,8 @@ const char kRanking[] = "-- ranking\nfunction Rank(x) return x end\n";
 
 // The base script library that a map start runs first: the skirmish map has
 // no scripts, so its two entry points do nothing.
-const char kBaseScript[] = "function DoScript(t) end\nfunction PostScriptLoad() end\n";
+// A map's own script runs; the skirmish's entities have none.
+const char kBaseScript[] = "function DoScript(t) dofile(t.sScriptFile) end\nfunction PostScriptLoad() end\n";
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> ContentFiles(

@@ -461,6 +461,10 @@ std::string Effect() {
   return effect.Xml();
 }
 
+// A building's selection ring (its radius) and health bar (its width), in metres.
+constexpr float kBuildingSelectionRing = 4.5f;
+constexpr float kBuildingHealthBarWidth = 5.0f;
+
 // The soft glow every effect draws, tinted by its colour track.
 constexpr const char* kGlowTexture = "base/gfx/effects/skirmish_glow.tga";
 
@@ -553,6 +557,10 @@ void AddVisualRecords(resbuild::GameData& data) {
   for (resbuild::BuildingRTS& b : data.buildingsRTS) {
     if (b.fraction != kFaction) continue;
     b.base.models.push_back(Entry(3, kConstructionSite));
+    // A selected building's ring (twice this across) and health bar frame
+    // the 6 m square that every building model stands on.
+    b.base.selectionRing = kBuildingSelectionRing;
+    b.base.healthBarWidth = kBuildingHealthBarWidth;
   }
   for (resbuild::Resource& r : data.resources) {
     for (const SDepositLook& d : kDeposits) {
@@ -688,7 +696,7 @@ std::vector<std::pair<std::string, std::string>> VisualContentFiles() {
   for (const char* effect :
        {"base/gfx/effects/Effect_Absorbed_Hit.xml", "base/gfx/effects/Effect_Misc_ArrowTrail_Sound.xml",
         "base/gfx/effects/Effect_Misc_BoltTrail_Sound.xml", "base/gfx/effects/Effect_Loot_Unit.xml",
-        "base/gfx/effects/Effect_Misc_FlyingDeath.xml"})
+        "base/gfx/effects/Effect_Misc_FlyingDeath.xml", "base/gfx/effects/Effect_Catapult_Destruction.xml"})
     files.emplace_back(effect, Effect());
 
   // The building dummy and the grid markers: small boxes.

@@ -62,7 +62,7 @@ bool CGdAspectRallyPoint::CheckRallyPoint() {
     SetRallyPoint(spot.x, spot.y);
   }
   log->LogFormatted(kLogInfo, "GD",
-                    "[%i] CGdAspectUnitProductionBase::CheckRallyPoint: new psoition set to: (New x, y: %.2f, %.2f)",
+                    "[%i] CGdAspectUnitProductionBase::CheckRallyPoint: new position set to: (New x, y: %.2f, %.2f)",
                     static_cast<int>(GdCurrentStep()), static_cast<double>(m_point.x), static_cast<double>(m_point.y));
   return false;
 }
