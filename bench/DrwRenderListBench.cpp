@@ -16,15 +16,15 @@
 #include "dsp/DspMesh.h"
 #include "dsp/DspSceneContext.h"
 #include "dsp/DspView.h"
-#include "dsp/dx9/DspBaseMainDX9.h"
 #include "dsp/drw/DrwLightSource.h"
 #include "dsp/drw/DrwMeshNode.h"
 #include "dsp/drw/DrwNodeLink.h"
 #include "dsp/drw/DrwRenderList.h"
 #include "dsp/drw/DrwRenderScene.h"
+#include "dsp/dx9/DspBaseMainDX9.h"
+#include "geo/TrnQuadTree.h"
 #include "platform/display/DspPixelFormat.h"
 #include "platform/display/DspRecordDevice.h"
-#include "trn/geo/TrnQuadTree.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "base/GeoTransform.h"
 #include "fx/FxCache.h"
 #include "fx/FxNodeMaster.h"
+#include "geo/TrnHeightField.h"
 #include "support/FxTestFiles.h"
 #include "support/TempFolder.h"
 #include "trn/TrnDecalNodeDynamic.h"
-#include "trn/geo/TrnHeightField.h"
 
 namespace {
 

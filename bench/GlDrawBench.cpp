@@ -17,6 +17,7 @@
 #include "platform/display/IDspDirect3D9.h"
 #include "platform/display/gl/GlDirect3D9.h"
 #include "platform/window/Window.h"
+#include "support/shaders/ShaderFamilies.h"
 
 namespace {
 
@@ -85,13 +86,12 @@ void BM_GlConformanceSceneFrame(benchmark::State& state) {
     state.SkipWithError("OpenGL could not start");
     return;
   }
-  DspGlRegisterShaderSource("GlBenchColour", kBenchFamily);
   IDspVertexDeclaration9* decl = nullptr;
   IDspVertexShader9* vs = nullptr;
   IDspPixelShader9* ps = nullptr;
   d->CreateVertexDeclaration(kColourElements, &decl);
-  d->CreateVertexShader({"GlBenchColour", EDspShaderStage::Vertex, {}}, &vs);
-  d->CreatePixelShader({"GlBenchColour", EDspShaderStage::Pixel, {}}, &ps);
+  d->CreateVertexShader({"GlBenchColour", EDspShaderStage::Vertex, {}, kBenchFamily}, &vs);
+  d->CreatePixelShader({"GlBenchColour", EDspShaderStage::Pixel, {}, kBenchFamily}, &ps);
   const float c0[4] = {2.0f / 1024.0f, -2.0f / 768.0f, -1.0f, 1.0f};
   d->SetVertexShaderConstantF(0, c0, 1);
   d->SetRenderState(D3DRS_CULLMODE, 1);
@@ -160,8 +160,8 @@ void LinkLitPair(benchmark::State& state, bool cold) {
                                                   std::to_string(cold ? ++salt : uint64_t{0})};
     IDspVertexShader9* vs = nullptr;
     IDspPixelShader9* ps = nullptr;
-    d->CreateVertexShader({"Lit", EDspShaderStage::Vertex, defines}, &vs);
-    d->CreatePixelShader({"Lit", EDspShaderStage::Pixel, defines}, &ps);
+    d->CreateVertexShader({"Lit", EDspShaderStage::Vertex, defines, kShaderFamilyLit.source}, &vs);
+    d->CreatePixelShader({"Lit", EDspShaderStage::Pixel, defines, kShaderFamilyLit.source}, &ps);
     d->SetVertexShader(vs);
     d->SetPixelShader(ps);
     d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(SLitVertex));

@@ -14,16 +14,16 @@
 #include "base/FastRandom.h"
 #include "base/GeoRay.h"
 #include "base/GeoTransform.h"
+#include "geo/GeoCamera.h"
+#include "geo/GeoMesh.h"
+#include "geo/GeoRasterizer.h"
+#include "geo/TrnHeightField.h"
 #include "platform/PlatformCycles.h"
 #include "support/TestProjection.h"
+#include "trn/TrnCoverageMap.h"
 #include "trn/TrnData.h"
 #include "trn/TrnDisplay.h"
-#include "trn/geo/DspCamera.h"
-#include "trn/TrnCoverageMap.h"
 #include "trn/TrnSunShadowMap.h"
-#include "trn/geo/GeoMesh.h"
-#include "trn/geo/GeoRasterizer.h"
-#include "trn/geo/TrnHeightField.h"
 
 namespace {
 
@@ -302,7 +302,7 @@ struct STrnDisplayScene {
       view.m[3][i] = -(axes[i].x * eye.x + axes[i].y * eye.y + axes[i].z * eye.z);
     }
     const CGeoMatrix44 projection = TestProjection(1.7320508f * 0.75f, 1.7320508f, 1.0f, 3000.0f);
-    data->CollectVisible(CDspCamera(view * projection), sectors, 800.0f);
+    data->CollectVisible(CGeoCamera(view * projection), sectors, 800.0f);
   }
 };
 

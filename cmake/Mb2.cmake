@@ -33,6 +33,26 @@ if(MB2_USE_LLD)
   endif()
 endif()
 
+# Unity builds: a target's sources are compiled in batches, one translation
+# unit per batch, so that the headers they share (the standard library's,
+# the project's own) are parsed and their inline code generated once a batch
+# rather than once a file; on a cold cache and two cores that is most of the
+# build. The cost: file-local names (anonymous namespaces, statics, macros) of
+# files that share a batch must not collide. Rename the local name, or, where
+# a file cannot share (it defines macros others must not see), keep it out
+# with SKIP_UNITY_BUILD_INCLUSION and a comment why. MB2_UNITY=OFF builds file
+# by file (the batches' collisions are the only difference).
+option(MB2_UNITY "Unity-build the libraries and the test programs" ON)
+# Libraries are edited more often than test programs are, and a batch is
+# rebuilt whole when one of its files changes: smaller batches than the tests'.
+set(MB2_LIBRARY_UNITY_BATCH 8)
+function(mb2_unity name batch)
+  if(MB2_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch}
+                          UNITY_BUILD_MODE BATCH)
+  endif()
+endfunction()
+
 # mb2_library(<name> <folder> [DEPS ...]): a static library of every source in a folder.
 function(mb2_library name folder)
   cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
@@ -44,6 +64,7 @@ function(mb2_library name folder)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  mb2_unity(${name} ${MB2_LIBRARY_UNITY_BATCH})
 endfunction()
 
 # The compile settings every test program shares; the precompiled header of
@@ -98,7 +119,7 @@ function(mb2_test name folder)
   # inline code of the kit and of the library headers, the standard library's
   # and GoogleTest's templates), so batches of 16 cost about a third less
   # than two of 8 while a clean build still has dozens to spread over cores.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  mb2_unity(${name} 16)
   mb2_test_compile_settings(${name})
   # GoogleTest and the standard headers are parsed once for all programs.
   if(TARGET mb2_test_pch)

@@ -13,9 +13,9 @@
 #include "FuzzScratch.h"
 #include "base/BaseMemoryStream.h"
 #include "dsp/DrwResource.h"
-#include "trn/geo/DrwResourceFile.h"
-#include "trn/geo/GeoMesh.h"
-#include "trn/geo/GeoOBBTree.h"
+#include "geo/GeoMesh.h"
+#include "geo/GeoOBBTree.h"
+#include "geo/GeoResourceFile.h"
 
 namespace {
 
@@ -46,10 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LoadResource(data, size);
   CBaseMemoryStreamInput in(data, static_cast<uint32_t>(size), false);
   try {
-    const CDrwResourceFile file(in);
+    const CGeoResourceFile file(in);
     for (const char* path : {"CGeoMesh/collisionShape", "CGeoOBBTree/collisionShape", "CGeoMesh", "", "a//b"}) {
       for (uint32_t mode = 0; mode < 8; ++mode) {
-        CDrwResourceIterator it(file, path, mode);
+        CGeoResourceIterator it(file, path, mode);
         // Every walk visits an entry at most once.
         for (uint32_t steps = 0; it.IsValid(); ++steps) {
           if (steps > file.GetEntryCount()) __builtin_trap();

@@ -5,7 +5,7 @@
 
 #include "base/BaseMemoryStream.h"
 #include "base/GeoRay.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/TrnHeightField.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CBaseMemoryStreamInput in(data, static_cast<uint32_t>(size), false);

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "base/BaseMemoryStream.h"
-#include "trn/geo/GeoMesh.h"
-#include "trn/geo/GeoOBBTree.h"
+#include "geo/GeoMesh.h"
+#include "geo/GeoOBBTree.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CBaseMemoryStreamInput in(data, static_cast<uint32_t>(size), false);

@@ -21,9 +21,9 @@
 #include "gd/entity/GdEntityPositioned.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/world/GdBitGrid.h"
+#include "geo/GeoMesh.h"
 #include "path/GdPathGrid.h"
 #include "path/core/PathRectWorldCheck.h"
-#include "trn/geo/GeoMesh.h"
 
 namespace {
 

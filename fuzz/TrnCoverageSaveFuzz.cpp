@@ -7,8 +7,8 @@
 
 #include "base/BaseMemoryStream.h"
 #include "base/BaseStream.h"
+#include "geo/TrnHeightField.h"
 #include "trn/TrnCoverageMap.h"
-#include "trn/geo/TrnHeightField.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // One map for the run: building one starts its helper team, which would be

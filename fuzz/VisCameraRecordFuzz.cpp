@@ -11,7 +11,7 @@
 
 #include "FuzzScratch.h"
 #include "base/BaseMemoryStream.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/TrnHeightField.h"
 #include "vis/camera/VisIsoCameraController.h"
 
 namespace {

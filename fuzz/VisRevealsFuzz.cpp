@@ -10,8 +10,8 @@
 #include "base/BaseMemoryStream.h"
 #include "base/BaseStream.h"
 #include "base/GeoVector3.h"
+#include "geo/TrnHeightField.h"
 #include "trn/TrnCoverageMap.h"
-#include "trn/geo/TrnHeightField.h"
 #include "vis/render/VisFOW.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -19,6 +19,12 @@ artifacts="$root/build/fuzz/artifacts/$name/"
 mkdir -p "$artifacts"
 seeds=()
 [ -d "$root/fuzz/seeds/$name" ] && seeds=("$root/fuzz/seeds/$name")
+# The sound file target writes its seeds with the sound writer (no binary
+# files are kept in the tree).
+if [ "$name" = SndSoundFileFuzz ]; then
+  export MB2_FUZZ_SEED_DIR="$root/build/fuzz/seeds/$name"
+  seeds+=("$MB2_FUZZ_SEED_DIR")
+fi
 # The dev game folder's layouts are dialog files too.
 [ "$name" = UiDialogFileFuzz ] && seeds+=("$root/data/base/ui/dialogs" "$root/data/addon2/ui/dialogs")
 "$root/build/fuzz/fuzz/mb2_fuzz_$name" -max_total_time="$secs" -print_final_stats=1 -artifact_prefix="$artifacts" "$@" "$corpus" "${seeds[@]}"

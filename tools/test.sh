@@ -7,15 +7,21 @@ tools/install-deps.sh
 # Let clones in other folders share the compiler cache.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 build=${MB2_TEST_BUILD_DIR:-build/test}
+started=$SECONDS
 # -g1: line tables for sanitizer reports at a fraction of the compile time of full debug info.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMB2_SANITIZE=ON -DMB2_WERROR=ON \
       -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" >/dev/null
+configured=$SECONDS
 cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+built=$SECONDS
 # Headless OpenGL on llvmpipe: two rasteriser threads per test process (the
 # run starts several at once), the shader cache in the build tree, a private
 # runtime folder for EGL when the session has none, and GL tests fail rather
 # than skip when OpenGL cannot start.
 export LP_NUM_THREADS=2 MB2_REQUIRE_GL=1
+# Game runs in tests never reach a sound card: OpenAL Soft's null back end
+# (tests that listen use its loopback device).
+export ALSOFT_DRIVERS=null
 case "$build" in
   /*) export MESA_SHADER_CACHE_DIR="$build/mesa-shader-cache" ;;
   *) export MESA_SHADER_CACHE_DIR="$PWD/$build/mesa-shader-cache" ;;
@@ -25,5 +31,12 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   export XDG_RUNTIME_DIR
   trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
 fi
-cd "$build"
-ctest --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}" --timeout 300 "$@"
+status=0
+(cd "$build" && ctest --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}" --timeout 300 "$@") || status=$?
+echo "test.sh: wall times on $(nproc) processors: configure $((configured - started)) s," \
+     "build $((built - configured)) s, tests $((SECONDS - built)) s"
+# The two-core budget (README, "CI time"); a failing test run fails first.
+budget=0
+tools/ci-budget.sh "$build" || budget=$?
+[ "$status" -ne 0 ] || status=$budget
+exit "$status"

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "ai/AiActivity.h"
 #include "ai/AiMain.h"
 #include "ai/AiSeams.h"
 #include "base/BaseChecksum32.h"
@@ -11,7 +12,6 @@
 #include "gd/core/GdChecksumWithoutRebuilt.h"
 #include "gd/core/GdDump.h"
 #include "gd/core/GdServices.h"
-#include "gd/core/GdTriggerManager.h"
 #include "gd/core/GtGameSettings.h"
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdIdAdministration.h"
@@ -22,10 +22,6 @@
 #include "res/ResUnitRTS.h"
 
 namespace {
-uint32_t CurrentStep() {
-  const CGdTriggerManager* triggers = GetGdTriggerManager();
-  return triggers ? triggers->GetCurrentStep() : 0;
-}
 
 bool IsSpecialBuildingType(uint16_t type) {
   switch (type) {
@@ -256,7 +252,7 @@ int32_t CAiBlackboard::GetJunction(uint32_t key) { return m_junctions.emplace(ke
 bool CAiBlackboard::IsGoodAvailable(uint32_t good) {
   const auto it = m_goodsUnavailable.find(good);
   if (it == m_goodsUnavailable.end()) return true;
-  if (it->second.state == 2 && CurrentStep() - it->second.step > 599) {
+  if (it->second.state == 2 && AiCurrentStep() - it->second.step > 599) {
     m_goodsUnavailable.erase(it);
     return true;
   }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "ai/AiActivity.h"
 #include "ai/AiBlackboard.h"
 #include "ai/AiChiefBase.h"
 #include "ai/AiGroup.h"
@@ -38,10 +39,6 @@ constexpr float kZeroEpsilon = 1.1920929e-7f;
 
 bool IsZero(const SAiPoint& p) { return std::fabs(p.x) < kZeroEpsilon && std::fabs(p.z) < kZeroEpsilon; }
 
-uint32_t CurrentStep() {
-  const CGdTriggerManager* triggers = GetGdTriggerManager();
-  return triggers ? triggers->GetCurrentStep() : 0;
-}
 
 // Without a path grid the whole world is one sector.
 uint32_t SectorAt(const SAiPoint& p) {
@@ -238,12 +235,12 @@ void CAiClan::Activate() {
   if (!main) return;
   EnsureMinds();
   m_activationState = kActive;
-  m_blackboard->SetStarttime(CurrentStep());
+  m_blackboard->SetStarttime(AiCurrentStep());
   if (!CheckHomeBase()) {
     // This clan alone stops; the state word stays the switch of the file
     // that turns every clan off.
     CDbgLogger::Instance()->LogFormatted(kLogWarn, "AI", "[%i] CAiClan::Activate: home base of %s fails its check",
-                                         static_cast<int>(CurrentStep()), m_name.c_str());
+                                         static_cast<int>(AiCurrentStep()), m_name.c_str());
     return;
   }
   const int32_t aiType = m_personality->GetParameter(CAiPersonality::kAIType);
@@ -304,7 +301,7 @@ int CAiClan::Trigger(uint32_t id) {
       }
       if (!CheckHomeBase()) {
         CDbgLogger::Instance()->LogFormatted(kLogWarn, "AI", "[%i] CAiClan::Trigger: home base of %s fails its check",
-                                             static_cast<int>(CurrentStep()), m_name.c_str());
+                                             static_cast<int>(AiCurrentStep()), m_name.c_str());
         return 1;
       }
     }
@@ -327,7 +324,7 @@ void CAiClan::SpreadCycle() {
   };
   const auto recompute = [main](uint32_t good) {
     CAiInfluenceMapResource& resources = main->GetResourceMap();
-    if (CurrentStep() - resources.GetLastRecompute(good) > 300) resources.Recompute(good);
+    if (AiCurrentStep() - resources.GetLastRecompute(good) > 300) resources.Recompute(good);
   };
   switch (m_spreadcounter) {
     case 0:

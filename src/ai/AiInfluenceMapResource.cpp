@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ai/AiActivity.h"
 #include "ai/AiMain.h"
 #include "base/GeoVector3.h"
-#include "gd/core/GdTriggerManager.h"
 #include "gd/core/GdServices.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdObjectResource.h"
@@ -24,10 +24,6 @@ CGdObjectResource* DepositById(uint32_t id) {
   return registry ? dynamic_cast<CGdObjectResource*>(registry->GetEntity(id)) : nullptr;
 }
 
-uint32_t CurrentStep() {
-  const CGdTriggerManager* triggers = GetGdTriggerManager();
-  return triggers ? triggers->GetCurrentStep() : 0;
-}
 }  // namespace
 
 CAiInfluenceMapResource::CAiInfluenceMapResource(const CAiMain& main, const CAiGridMap& grid)
@@ -155,7 +151,7 @@ uint32_t CAiInfluenceMapResource::GetLastRecompute(uint32_t good) const {
 void CAiInfluenceMapResource::Recompute(uint32_t good) {
   const uint32_t s = SmoothedLayerOf(good);
   if (s == 0) return;
-  (good == 1 ? m_lastRecompute1 : good == 4 ? m_lastRecompute4 : m_lastRecompute5) = CurrentStep();
+  (good == 1 ? m_lastRecompute1 : good == 4 ? m_lastRecompute4 : m_lastRecompute5) = AiCurrentStep();
   const CAiGridMap& grid = GetGrid();
   AiLayer& smooth = m_data->EditLayer(s);
   AiLayer& companion = m_data->EditLayer(s + 1);

@@ -23,7 +23,7 @@
 #include "gd/entity/GdPlayerBase.h"
 
 namespace {
-constexpr const char* kTag = "AiMilitary";
+constexpr const char* kMilitaryTag = "AiMilitary";
 constexpr uint32_t kStepsPerMinute = 600;
 
 // Truncated toward zero; a value that is not finite or not above 0 is 0.
@@ -129,7 +129,7 @@ void CAiMilitary::BuildDefendGroup(CAiClan& /*clan*/, uint32_t m, uint32_t /*d*/
   const uint32_t n = std::min(m, PoolSize());
   CAiGroup* g = NewGroup(std::make_unique<CAiActivityAttackAllIntruder>(m_clan, 1, 1), 6);
   FillByTaskElse(*g, n, "Defend");
-  RegisterGroup(*g, kTag);
+  RegisterGroup(*g, kMilitaryTag);
   ++m_counters[kIntruderGroups];
 }
 
@@ -138,7 +138,7 @@ bool CAiMilitary::BuildLossDefendGroup(CAiClan& /*clan*/, uint32_t m, uint32_t d
   const uint32_t n = std::min(m, PoolSize() - d);
   CAiGroup* g = NewGroup(std::make_unique<CAiActivityAttackAllIntruder>(m_clan, 1, 1), 6);
   FillByTaskElse(*g, n, "Defend");
-  RegisterGroup(*g, kTag);
+  RegisterGroup(*g, kMilitaryTag);
   ++m_counters[kIntruderGroups];
   return true;
 }
@@ -148,7 +148,7 @@ bool CAiMilitary::BuildWorkerDefendGroup(CAiClan& /*clan*/, uint32_t m, uint32_t
   const uint32_t n = std::min(m, PoolSize() - d);
   CAiGroup* g = NewGroup(std::make_unique<CAiActivityAttackAllIntruder>(m_clan, 1, 0), 4);
   FillByTaskElse(*g, n, "Defend");
-  RegisterGroup(*g, kTag);
+  RegisterGroup(*g, kMilitaryTag);
   ++m_counters[kIntruderGroups];
   return true;
 }
@@ -160,7 +160,7 @@ bool CAiMilitary::BuildAttackThereGroup(CAiClan& clan, uint32_t m, uint32_t d) {
   CAiGroup* g = NewGroup(std::make_unique<CAiActivityAttackBase>(m_clan, at.x, at.z, 1), 4);
   if (m_factory->FillByComposition(g->GetRef(), n, "RiderOnly", true) == 0) FillByTaskElse(*g, n, "Defend");
   m_factory->FillByComposition(g->GetRef(), n, "LongRange", true);
-  RegisterGroup(*g, kTag);
+  RegisterGroup(*g, kMilitaryTag);
   return true;
 }
 
@@ -212,7 +212,7 @@ void CAiMilitary::GuardDefenceZones(CAiClan& clan) {
   CAiGroup* g = NewGroup(std::make_unique<CAiActivityAttackThing>(m_clan, chosen, 0), 4);
   m_factory->FillByComposition(g->GetRef(), size, "LongRange", false);
   const SGdEntityRef groupRef = g->GetRef();
-  RegisterGroup(*g, kTag);
+  RegisterGroup(*g, kMilitaryTag);
   zones[chosen].Group = groupRef;
 }
 
@@ -280,7 +280,7 @@ void CAiMilitary::Scout(CAiClan& /*clan*/, CAiBlackboard& bb, int32_t passiv, ui
   } else if (m_factory->FillByComposition(g->GetRef(), 1, "RiderOnly", true) == 0) {
     m_factory->FillByComposition(g->GetRef(), 1, "LongRange", true);
   }
-  RegisterGroup(*g, kTag);
+  RegisterGroup(*g, kMilitaryTag);
   ++m_counters[kScouts];
 }
 
@@ -321,7 +321,7 @@ void CAiMilitary::Decide() {
         m_counters[kLastAttack] = now;
         CAiGroup* g = NewGroup(std::move(a), 4);
         FillByTaskElse(*g, m, "Standard");
-        RegisterGroup(*g, kTag);
+        RegisterGroup(*g, kMilitaryTag);
       }
     }
   }
@@ -336,7 +336,7 @@ void CAiMilitary::MainAttackWithSpecial(uint32_t m) {
   CAiGroup* g = NewGroup(std::move(a), 4);
   m_factory->MoveOneSpecial(g->GetRef());
   m_factory->FillByTaskThenRandom(g->GetRef(), m);
-  RegisterGroup(*g, kTag);
+  RegisterGroup(*g, kMilitaryTag);
 }
 
 void CAiMilitary::OnGroupDeleted(CAiGroup* group) {
@@ -417,7 +417,7 @@ void CAiMilitaryCoop::Decide() {
     if (m_factory->FillByComposition(g->GetRef(), n, "RiderOnly", true) == 0) {
       m_factory->FillByComposition(g->GetRef(), n, "LongRange", true);
     }
-    RegisterGroup(*g, kTag);
+    RegisterGroup(*g, kMilitaryTag);
     ++m_counters[kIntruderGroups];
   };
   if (bb.GetJunction(2) != 0) intruders(e / 2, 1);
@@ -427,7 +427,7 @@ void CAiMilitaryCoop::Decide() {
     const SAiPoint at = bb.GetAttackThere().front();
     CAiGroup* g = NewGroup(std::make_unique<CAiActivityAttackBase>(m_clan, at.x, at.z, 1), 4);
     m_factory->FillByComposition(g->GetRef(), m, "LongRange", true);
-    RegisterGroup(*g, kTag);
+    RegisterGroup(*g, kMilitaryTag);
   }
   Scout(*clan, bb, Param(*clan, 9), d);
   bool attack = false;
@@ -469,7 +469,7 @@ void CAiMilitaryPvP::BuildDefendGroup(CAiClan& /*clan*/, uint32_t m, uint32_t /*
   const uint32_t type = DefendIntruderType(n, PoolSize());
   CAiGroup* g = NewGroup(std::make_unique<CAiActivityAttackAllIntruder>(m_clan, 1, type), 6);
   FillByTaskElse(*g, n, "Defend");
-  RegisterGroup(*g, kTag);
+  RegisterGroup(*g, kMilitaryTag);
   ++m_counters[kIntruderGroups];
 }
 

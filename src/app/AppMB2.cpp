@@ -93,7 +93,7 @@ void CAppMB2::Render() {
 bool CAppMB2::CreateShell() {
   // The device exists by now; the desktop makes its view from the surface.
   if (CDspBaseMain* display = GetDisplayDriver()) m_uiSurface = std::make_unique<CUIDspDrawSurfaceInstall>(*display);
-  m_shell = new CPGMain(m_commandLine, m_shellRestarted);
+  m_shell = new CPGMain(m_commandLine, m_shellRestarted, m_soundDevice);
   return true;
 }
 

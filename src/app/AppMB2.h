@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/DspApplication.h"
+#include "snd/SndDevice.h"
 
 class CPGMain;
 class CUIDspDrawSurfaceInstall;
@@ -54,6 +55,7 @@ class CAppMB2 : public CDspApplication {
 
   // After this many updates the application asks to quit (0: never).
   void SetFrameLimit(uint64_t frames) { m_frameLimit = frames; }
+  void SetSoundDevice(ESndDevice device) { m_soundDevice = device; }
   // Called at the end of every update (diagnostics and tests).
   void SetFrameHook(std::function<void(CAppMB2&)> hook) { m_frameHook = std::move(hook); }
   uint64_t GetFrameCount() const { return m_frames; }
@@ -62,6 +64,7 @@ class CAppMB2 : public CDspApplication {
   CAppMB2(const SAppSettings& settings, const std::string& commandLine, uint32_t restarted);
 
   CPGMain* m_shell = nullptr;
+  ESndDevice m_soundDevice = ESndDevice::Default;
   // The interface draws through the display main while the shell lives.
   std::unique_ptr<CUIDspDrawSurfaceInstall> m_uiSurface;
   std::string m_commandLine;

@@ -52,6 +52,7 @@ int RunApplicationCycle(const SAppOptions& options, uint32_t restarted) {
     app.SetFrameLimit(options.maxFrames);
     app.SetFrameHook(options.frameHook);
     app.SetDisplayDevice(options.display);
+    app.SetSoundDevice(options.sound);
     if (app.Create(restarted) != 1) {
       ReportStartupError("The application window could not be created.");
       result = -1;

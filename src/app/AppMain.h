@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dsp/DspBaseMain.h"
+#include "snd/SndDevice.h"
 
 class CAppMB2;
 
@@ -17,6 +18,8 @@ struct SAppOptions {
   uint64_t maxFrames = 0;
   // The device the display draws with (the game reads MB2_DISPLAY_DEVICE).
   SDspDeviceChoice display;
+  // The sound output (the game reads MB2_SOUND_DEVICE).
+  ESndDevice sound = ESndDevice::Default;
   // Called after every frame's update.
   std::function<void(CAppMB2&)> frameHook;
 };

@@ -2,6 +2,7 @@
 //
 // MB2_MAX_FRAMES=<n> ends each run after n frames (scripted and headless runs).
 // MB2_DISPLAY_DEVICE=gl|record chooses the display device (default gl).
+// MB2_SOUND_DEVICE=default|none chooses the sound output (none: silent).
 
 #include <clocale>
 #include <cstdio>
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     }
   }
   options.display.openGl = &AppOpenGlDevice;
+  options.sound = SndDeviceFromEnvironment();
   // A game without a screen to wait for must not spin.
   options.display.paced = true;
   const int exitCode = AppMain(options);

@@ -15,15 +15,15 @@ struct SPowerTables {
   }
 };
 
-const SPowerTables& Tables() {
+const SPowerTables& PowerTables() {
   static const SPowerTables tables;
   return tables;
 }
 
 }  // namespace
 
-const float* BaseExp2Table() { return Tables().exp2.data(); }
-const float* BaseLog2Table() { return Tables().log2.data(); }
+const float* BaseExp2Table() { return PowerTables().exp2.data(); }
+const float* BaseLog2Table() { return PowerTables().log2.data(); }
 
 float BaseFastExp2(float x) {
   if (std::isnan(x)) return x;
@@ -33,7 +33,7 @@ float BaseFastExp2(float x) {
   if (x > 160.0f) return std::numeric_limits<float>::infinity();
   const float n = std::nearbyint(x - 0.49987793f);
   const int k = static_cast<int>(std::nearbyint((x - n) * 4096.0f)) & 4095;
-  return std::ldexp(Tables().exp2[static_cast<size_t>(k)], static_cast<int>(n));
+  return std::ldexp(PowerTables().exp2[static_cast<size_t>(k)], static_cast<int>(n));
 }
 
 float BaseFastLog2(float x) {
@@ -42,5 +42,5 @@ float BaseFastLog2(float x) {
   int exponent = 0;
   const float mantissa = std::frexp(x, &exponent);  // [0.5, 1)
   const auto index = static_cast<size_t>(std::lround((mantissa * 2.0f - 1.0f) * 4096.0f));
-  return float(exponent - 1) + Tables().log2[index];
+  return float(exponent - 1) + PowerTables().log2[index];
 }

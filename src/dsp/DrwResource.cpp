@@ -12,10 +12,10 @@
 #include "dsp/DspTexture.h"
 #include "dsp/SkSkinInfo.h"
 #include "dsp/sk/SkSkeleton.h"
-#include "trn/geo/DrwResourceFile.h"
-#include "trn/geo/GdLocatorList.h"
-#include "trn/geo/GeoMesh.h"
-#include "trn/geo/GeoOBBTree.h"
+#include "geo/GeoLocatorList.h"
+#include "geo/GeoMesh.h"
+#include "geo/GeoOBBTree.h"
+#include "geo/GeoResourceFile.h"
 
 namespace {
 
@@ -47,9 +47,9 @@ CDrwResource::CDrwResource(const std::string& path, uint32_t flags) {
   const uint32_t marker = file.GetRemaining() >= 4 ? StreamRead<uint32_t>(file) : 0;
   if (marker == kMarker) {
     ReadChunks(file);
-  } else if (marker == CDrwResourceFile::kMagic) {
+  } else if (marker == CGeoResourceFile::kMagic) {
     file.SeekRelative(-4);
-    CDrwResourceFile container;
+    CGeoResourceFile container;
     container.Open(file);  // a wrong version throws to the caller
     ReadContainer(container);
     container.Close();
@@ -141,28 +141,28 @@ void CDrwResource::ReadChunks(CBaseStreamInputSeekable& in) {
   }
 }
 
-void CDrwResource::ReadContainer(const CDrwResourceFile& file) {
-  for (CDrwResourceIterator it(file, "CDspMeshFile", CDrwResourceIterator::kModeVariants); it.IsValid(); it.Next()) {
+void CDrwResource::ReadContainer(const CGeoResourceFile& file) {
+  for (CGeoResourceIterator it(file, "CDspMeshFile", CGeoResourceIterator::kModeVariants); it.IsValid(); it.Next()) {
     if (IsLevelAccepted(it.GetEntry().GetLevel(), GetLevel())) {
       ReadMeshFile(*it.OpenStream());
       break;
     }
   }
-  for (CDrwResourceIterator it(file, "CDspJointMap", CDrwResourceIterator::kModeVariants); it.IsValid(); it.Next()) {
+  for (CGeoResourceIterator it(file, "CDspJointMap", CGeoResourceIterator::kModeVariants); it.IsValid(); it.Next()) {
     if (IsLevelAccepted(it.GetEntry().GetLevel(), GetLevel())) {
       ReadJointMap(*it.OpenStream());
       break;
     }
   }
-  if (CDrwResourceIterator it(file, "CSkSkeleton", CDrwResourceIterator::kModeVariants); it.IsValid()) {
+  if (CGeoResourceIterator it(file, "CSkSkeleton", CGeoResourceIterator::kModeVariants); it.IsValid()) {
     ReadSkeleton(*it.OpenStream());
   }
-  if (CDrwResourceIterator it(file, "CSkSkinInfo", CDrwResourceIterator::kModeVariants); it.IsValid()) {
+  if (CGeoResourceIterator it(file, "CSkSkinInfo", CGeoResourceIterator::kModeVariants); it.IsValid()) {
     ReadSkinInfo(*it.OpenStream());
   }
-  const uint32_t collisionKey = CDrwResourceFile::KeyOf("collisionShape");
-  const uint32_t occlusionKey = CDrwResourceFile::KeyOf("occlusionShape");
-  for (CDrwResourceIterator it(file, "CGeoMesh", CDrwResourceIterator::kModeSubtree);
+  const uint32_t collisionKey = CGeoResourceFile::KeyOf("collisionShape");
+  const uint32_t occlusionKey = CGeoResourceFile::KeyOf("occlusionShape");
+  for (CGeoResourceIterator it(file, "CGeoMesh", CGeoResourceIterator::kModeSubtree);
        it.IsValid() && m_geoMeshCount < kMaxShapes; it.Next()) {
     const uint32_t slot = m_geoMeshCount++;
     if (it.GetEntry().dataSize) {
@@ -174,7 +174,7 @@ void CDrwResource::ReadContainer(const CDrwResourceFile& file) {
     if (it.GetEntry().key == occlusionKey) m_occlusionIndex = static_cast<int32_t>(slot);
   }
   uint32_t trees = 0;
-  for (CDrwResourceIterator it(file, "CGeoOBBTree", CDrwResourceIterator::kModeSubtree);
+  for (CGeoResourceIterator it(file, "CGeoOBBTree", CGeoResourceIterator::kModeSubtree);
        it.IsValid() && it.GetEntry().dataSize && trees < kMaxShapes; it.Next()) {
     auto stream = it.OpenStream();
     try {
@@ -184,11 +184,11 @@ void CDrwResource::ReadContainer(const CDrwResourceFile& file) {
       Report("GeoOBBTree", "CGeoOBBTree: " + e.GetMessage());
     }
   }
-  if (CDrwResourceIterator it(file, "CGdLocatorList", CDrwResourceIterator::kModeVariants); it.IsValid()) {
+  if (CGeoResourceIterator it(file, "CGeoLocatorList", CGeoResourceIterator::kModeVariants); it.IsValid()) {
     ReadLocators(*it.OpenStream());
   }
   if (m_locators && m_meshFile) {
-    if (const SGdLocator* pivot = m_locators->Find(SGdLocator::kTypePivot)) {
+    if (const SGeoLocator* pivot = m_locators->Find(SGeoLocator::kTypePivot)) {
       const float* box = m_meshFile->GetBox();
       for (int i = 0; i < 3; ++i) m_pivot[i] = pivot->GetPosition()[i] - (box[i] + box[i + 3]) * 0.5f;
     }
@@ -210,7 +210,7 @@ void CDrwResource::ReadSkinInfo(CBaseStreamInputSeekable& in) {
 }
 
 void CDrwResource::ReadLocators(CBaseStreamInputSeekable& in) {
-  m_locators = std::make_unique<CGdLocatorList>();
+  m_locators = std::make_unique<CGeoLocatorList>();
   std::string error;
   if (!m_locators->Read(in, error)) Report("GdLocatorList", error);
 }

@@ -10,10 +10,10 @@
 #include <utility>
 
 class CBaseStreamInputSeekable;
-class CDrwResourceFile;
+class CGeoResourceFile;
 class CDspJointMap;
 class CDspMeshFile;
-class CGdLocatorList;
+class CGeoLocatorList;
 class CGeoMesh;
 class CGeoOBBTree;
 class CSkSkeleton;
@@ -42,7 +42,7 @@ class CDrwResource {
   CSkSkinInfo* GetSkinInfo() const { return m_skinInfo.get(); }
   // Null when the file has none or its record could not be read.
   CSkSkeleton* GetSkeleton() const { return m_skeleton.get(); }
-  CGdLocatorList* GetLocatorList() const { return m_locators.get(); }
+  CGeoLocatorList* GetLocatorList() const { return m_locators.get(); }
   uint32_t GetGeoMeshCount() const { return m_geoMeshCount; }
   CGeoMesh* GetGeoMesh(uint32_t i) const { return i < kMaxShapes ? m_geoMeshes[i].get() : nullptr; }
   CGeoOBBTree* GetOBBTree(uint32_t i) const { return i < kMaxShapes ? m_trees[i].get() : nullptr; }
@@ -56,7 +56,7 @@ class CDrwResource {
   void Clear();
   void SetLevel(uint32_t flags);
   void ReadChunks(CBaseStreamInputSeekable& in);
-  void ReadContainer(const CDrwResourceFile& file);
+  void ReadContainer(const CGeoResourceFile& file);
   void ReadMeshFile(CBaseStreamInputSeekable& in);
   void ReadJointMap(CBaseStreamInputSeekable& in);
   void ReadSkinInfo(CBaseStreamInputSeekable& in);
@@ -76,7 +76,7 @@ class CDrwResource {
   int32_t m_occlusionIndex = -1;
   std::unique_ptr<CSkSkinInfo> m_skinInfo;
   std::unique_ptr<CSkSkeleton> m_skeleton;
-  std::unique_ptr<CGdLocatorList> m_locators;
+  std::unique_ptr<CGeoLocatorList> m_locators;
   float m_pivot[3] = {0, 0, 0};
   mutable bool m_faultReported = false;
 };

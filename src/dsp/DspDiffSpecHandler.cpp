@@ -10,6 +10,7 @@
 #include "dsp/DspTexture.h"
 #include "dsp/DspView.h"
 #include "dsp/dx9/DspRenderStateDX9.h"
+#include "dsp/shaders/ShaderFamilies.h"
 
 namespace {
 
@@ -86,24 +87,24 @@ SFamilyClasses MakeFamily(const char* ps, const char* ps1x1, const char* ps2x2, 
         shadow ? (masked ? kNamesPsMaskedShadow : kNamesPsShadow) : (masked ? kNamesPsMasked : kNamesPs);
     if (pixelDefine[0]) defines.insert(defines.begin(), pixelDefine);
     defines.insert(defines.begin(), "DS_PS");
-    return SDspShaderClassDef{name,
-                              "DiffSpec",
-                              defines,
-                              EDspShaderStage::Pixel,
-                              0,
-                              std::move(variants),
-                              map,
-                              names,
-                              {}};
+    return SDspShaderClassDef{
+        name, kShaderFamilyDiffSpec, defines, EDspShaderStage::Pixel, 0, std::move(variants), map, names, {}};
   };
   std::vector<const char*> vertexDefines = {"DS_VS"};
   if (perVertex) vertexDefines.push_back("AO_VERTEX");
-  return {pixel(ps, {}, kPs3, false),
-          pixel(ps1x1, {"SHADOW"}, kPs20, true),
-          SDspShaderClassDef{ps2x2, "DiffSpec", {"DS_PS", "SHADOW"}, EDspShaderStage::Pixel, 0, {}, nullptr, {}, {}},
+  return {pixel(ps, {}, kPs3, false), pixel(ps1x1, {"SHADOW"}, kPs20, true),
+          SDspShaderClassDef{
+              ps2x2, kShaderFamilyDiffSpec, {"DS_PS", "SHADOW"}, EDspShaderStage::Pixel, 0, {}, nullptr, {}, {}},
           pixel(psIrregular, {"SHADOW", taps}, kPs20, true),
-          SDspShaderClassDef{vs, "DiffSpec", vertexDefines, EDspShaderStage::Vertex, 0x3F, LitVariants(), &MapVs,
-                             kNamesVs, {2, 8, 7, 1, 9}}};
+          SDspShaderClassDef{vs,
+                             kShaderFamilyDiffSpec,
+                             vertexDefines,
+                             EDspShaderStage::Vertex,
+                             0x3F,
+                             LitVariants(),
+                             &MapVs,
+                             kNamesVs,
+                             {2, 8, 7, 1, 9}}};
 }
 
 const SFamilyClasses& Family(EMtlDiffSpecFamily f) {

@@ -35,7 +35,7 @@ CDspShaderTableData::CDspShaderTableData(const SDspShaderClassDef& def) : m_def(
   m_programs.reserve(def.variants.size());
   for (const SDspVariantDef& v : def.variants) {
     std::vector<int32_t> map = def.map ? def.map(v.key, v.model) : std::vector<int32_t>{};
-    SDspProgramDesc p{def.family, def.stage, {}};
+    SDspProgramDesc p{def.family.name, def.stage, {}, def.family.source};
     for (const char* d : def.extraDefines) p.defines.emplace_back(d);
     p.defines.push_back("MB_MODEL=" +
                         std::to_string(v.model == kDspModel20 ? 20 : v.model == kDspModel14 ? 14 : 11));

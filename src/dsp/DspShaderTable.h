@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dsp/DspGeneratedShader.h"
+#include "dsp/DspShaderFamily.h"
 
 inline constexpr uint32_t kDspModel11 = 0x101, kDspModel14 = 0x104, kDspModel20 = 0x200;
 
@@ -21,7 +22,7 @@ struct SDspVariantDef {
 
 struct SDspShaderClassDef {
   const char* name;
-  const char* family;
+  SDspShaderFamily family;
   std::vector<const char*> extraDefines;  // the class within its family's source
   EDspShaderStage stage;
   uint32_t mask;

@@ -11,7 +11,7 @@
 
 #include "base/GeoMatrix.h"
 #include "base/GeoTransform.h"
-#include "trn/geo/DspCamera.h"
+#include "geo/GeoCamera.h"
 
 class CDspTexture;
 
@@ -97,8 +97,8 @@ class CDspView {
   void SetPass(uint32_t pass) { m_pass = pass; }
   bool IsActive() const { return m_pass != 0; }
   const CDspCameraSetup& GetSetup() const { return m_setup; }
-  const CDspCamera& GetCamera() const { return m_camera; }
-  CDspCamera& GetCamera() { return m_camera; }
+  const CGeoCamera& GetCamera() const { return m_camera; }
+  CGeoCamera& GetCamera() { return m_camera; }
   void GetViewport(uint32_t& x, uint32_t& y, uint32_t& width, uint32_t& height) const;
   uint32_t GetTargetWidth() const { return m_targetWidth; }
   uint32_t GetTargetHeight() const { return m_targetHeight; }
@@ -125,7 +125,7 @@ class CDspView {
   uint32_t m_pass = 0;
   uint32_t m_viewport[4] = {0, 0, 0, 0};
   uint32_t m_targetWidth = 0, m_targetHeight = 0;
-  CDspCamera m_camera;
+  CGeoCamera m_camera;
   CDspCameraSetup m_setup;
   bool m_perspective = false;
   float m_projectionParameters[2] = {0, 0};

@@ -7,7 +7,7 @@
 
 namespace {
 
-int32_t Floor(float value) { return static_cast<int32_t>(std::floor(value)); }
+int32_t DecalFloor(float value) { return static_cast<int32_t>(std::floor(value)); }
 
 CTrnHeightField* TerrainOf(const SFxContext* context) { return context ? context->heightField : nullptr; }
 
@@ -44,11 +44,11 @@ void CFxNodeDecal::ApplyFloat(uint32_t id, float value) {
       SetSize(value);
       break;
     case 8:
-      material.blendCode = Floor(value);
+      material.blendCode = DecalFloor(value);
       material.normaliseBlendCode = true;
       break;
     case 55:
-      material.shadingMode = Floor(value);
+      material.shadingMode = DecalFloor(value);
       material.normaliseBlendCode = true;
       break;
     default:

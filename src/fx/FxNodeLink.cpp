@@ -8,7 +8,7 @@
 #include "dsp/sk/SkSkeletonPose.h"
 #include "fx/FxContext.h"
 #include "fx/FxNode.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/TrnHeightField.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "dsp/DspShaderTable.h"
 #include "dsp/DspTexture.h"
 #include "dsp/dx9/DspRenderStateDX9.h"
+#include "gui/shaders/ShaderFamilies.h"
 #include "platform/display/DspPixelFormat.h"
 
 namespace {
@@ -32,19 +33,25 @@ enum EPixelEntry : uint32_t {
 
 std::vector<int32_t> MapPs(uint32_t, uint32_t) { return {5, 4, 3, 2, 1, 0, 0, 1}; }
 
-const SDspShaderClassDef kVertexClass = {
-    "CShdVS_GuiActionButton", "GuiActionButton", {}, EDspShaderStage::Vertex, 0, {{0, kDspModel11, 0}},
-    nullptr, {}, {0, 0, 0, 0, 0}};
-const SDspShaderClassDef kPixelClass = {"CShdPS_GuiActionButton",
-                                        "GuiActionButton",
-                                        {},
-                                        EDspShaderStage::Pixel,
-                                        0,
-                                        {{0, kDspModel11, 0}},
-                                        &MapPs,
-                                        {"REG_FIRST_T", "REG_FIRST_S", "REG_FIRST_W", "REG_SECOND_T", "REG_SECOND_S",
-                                         "REG_SECOND_W", "", ""},
-                                        {0, 0, 0, 0, 0}};
+const SDspShaderClassDef kVertexClass = {"CShdVS_GuiActionButton",
+                                         kShaderFamilyGuiActionButton,
+                                         {},
+                                         EDspShaderStage::Vertex,
+                                         0,
+                                         {{0, kDspModel11, 0}},
+                                         nullptr,
+                                         {},
+                                         {0, 0, 0, 0, 0}};
+const SDspShaderClassDef kPixelClass = {
+    "CShdPS_GuiActionButton",
+    kShaderFamilyGuiActionButton,
+    {},
+    EDspShaderStage::Pixel,
+    0,
+    {{0, kDspModel11, 0}},
+    &MapPs,
+    {"REG_FIRST_T", "REG_FIRST_S", "REG_FIRST_W", "REG_SECOND_T", "REG_SECOND_S", "REG_SECOND_W", "", ""},
+    {0, 0, 0, 0, 0}};
 
 // Weights with the saturation (c0 or c3), scales (c1 or c4), translation (c2 or c5).
 void WriteSplit(const SGUIColorTransform& transform, float weights[4], float scales[4], float translation[4]) {

@@ -107,9 +107,12 @@ CGUIGameWidget::CGUIGameWidget(const std::string& name, const std::u16string& te
 
 CGUIGameWidget::~CGUIGameWidget() {
   if (CSndMain* sound = GetSound()) {
+    // No battle music and no positioned sound outlives the map.
+    sound->GetMusicManager().StopBattleMusic(0);
+    sound->EndAll3d();
     CSndPlaylist playlist;
-    playlist.AddTrack(GetMenuMusicTrack(), 0);
-    sound->GetMusicManager().PlayMenuMusic(playlist);
+    playlist.AddTrack(GetMenuMusicTrack());
+    sound->GetMusicManager().PlayMenuMusic(playlist, false);
   }
   DeleteWorkingSet();
   if (CUIDesktop* desktop = CUIDesktop::Instance()) desktop->RemoveGameWidget(this);

@@ -69,8 +69,8 @@ CGUILoadScreen::CGUILoadScreen(CGUIGameWidget* gameWidget, const std::string& ma
   if (CSndMain* sound = SoundOf(gameWidget)) {
     sound->GetVolumeControl().MuteEffects(true);
     CSndPlaylist playlist;
-    playlist.AddTrack(GetMenuMusicTrack(), 0);
-    sound->GetMusicManager().PlayMenuMusic(playlist);
+    playlist.AddTrack(GetMenuMusicTrack());
+    sound->GetMusicManager().PlayMenuMusic(playlist, false);
   }
   if (gameWidget) gameWidget->AddChild(this);
   FindWidgets(layout.GetPath());

@@ -4,7 +4,6 @@
 #include "gd/aspect/GdAspect.h"
 #include "gd/aspect/GdAspectLever.h"
 #include "gd/aspect/GdAspectPortal.h"
-#include "gd/command/GdCommands.h"
 #include "gd/entity/GdEntityPositioned.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdObjectResource.h"
@@ -20,7 +19,7 @@
 #include "ui/UIEvent.h"
 
 namespace {
-constexpr uint32_t kShift = kUIModLeftShift | kUIModRightShift;
+constexpr uint32_t kMouseShift = kUIModLeftShift | kUIModRightShift;
 
 bool IsOwnFigureKind(const CGUISelection& s) { return s.GetKind() == kGUIKindOwnFigure; }
 CGeoVector3 PositionOf(const CGdEntity& e) {
@@ -95,7 +94,8 @@ bool CGUIMouseBehaviorWorkAtBuilding::CanAct(CGUISelection& selection, std::stri
       t->GetCategory() != kGdCategoryBuilding) {
     return false;
   }
-  if (!CGdCommands::CheckCmdGroupStartWorkAtBuilding(LocalPlayerId(), IdsOf(selection), t->GetId())) return false;
+  if (!m_controls->GetOrderChecks().CheckCmdGroupStartWorkAtBuilding(LocalPlayerId(), IdsOf(selection), t->GetId()))
+    return false;
   cursor = "WorkAtBuilding_Cursor";
   return true;
 }
@@ -129,7 +129,7 @@ bool CGUIMouseBehaviorAttack::CanAct(CGUISelection& selection, std::string& curs
   if (!IsOwnFigureKind(selection) || !IsAttackable(t)) return false;
   const CGeoVector3 p = PositionOf(*t);
   if ((m_controls->GetVisualWorld().GetFogOfWarFlagsAt(p.x, p.z) & 0x08) == 0) return false;
-  if (CGdCommands::CheckCmdGroupAttack(IdsOf(selection), TargetOf(*t)) == 0) return false;
+  if (m_controls->GetOrderChecks().CheckCmdGroupAttack(IdsOf(selection), TargetOf(*t)) == 0) return false;
   cursor = "Attack_Possible_Cursor";
   return true;
 }
@@ -158,7 +158,7 @@ bool CGUIMouseBehaviorMine::CanAct(CGUISelection& selection, std::string& cursor
 void CGUIMouseBehaviorMine::Act(const CUIMouseEvent* /*e*/, CGUISelection& selection, int32_t /*repeat*/) {
   const CGdEntity* t = Target();
   if (t == nullptr || !IsOwnFigureKind(selection) || t->GetCategory() != kGdCategoryObjectResource) return;
-  if (CGdCommands::CheckCmdGroupCollectResource(IdsOf(selection), t->GetId()) == 0) return;
+  if (m_controls->GetOrderChecks().CheckCmdGroupCollectResource(IdsOf(selection), t->GetId()) == 0) return;
   m_controls->GetCmdSender()->SendCmdGroupCollectResource(selection.MakeCommandGroup(), t->GetId());
   switch (static_cast<const CGdObjectResource*>(t)->GetGood()) {
     case 1:
@@ -230,7 +230,7 @@ void CGUIMouseBehaviorRallyPoint::Act(const CUIMouseEvent* e, CGUISelection& sel
   if (selection.GetKind() != kGUIKindOwnBuilding || selection.GetCount() == 0) return;
   CGeoVector3 point;
   if (!m_controls->PickTerrain(e->GetX(), e->GetY(), point)) return;
-  const uint32_t shift = (e->GetModifiers() & kShift) != 0 ? 1 : 0;
+  const uint32_t shift = (e->GetModifiers() & kMouseShift) != 0 ? 1 : 0;
   m_controls->GetCmdSender()->SendCmdSetRallyPoint(selection.Entities().begin()->id, point.x, point.z, shift);
   m_controls->PlayUISound("base/sound/07_ui/ui_place_flag.wav");
 }

@@ -1,11 +1,11 @@
 #include "gui/GUIMouseToolSelection.h"
 
 #include "base/BaseStream.h"
-#include "gd/command/GdCommands.h"
+#include "gui/GUIEvents.h"
 #include "gui/GUIGameControls.h"
 #include "gui/GUIGameWidget.h"
 #include "gui/GUIMouseBehavior.h"
-#include "gui/GUIEvents.h"
+#include "gui/GUIOrderChecks.h"
 #include "gui/GUISelectionController.h"
 #include "gui/GUISelectionManager.h"
 #include "log/LogCmdSender.h"
@@ -195,7 +195,7 @@ int32_t CGUIMouseToolSelection::OnKeyDown(const CUIKeyboardEvent* e) {
 void CGUIMouseToolSelection::SendWayPoints() {
   CGUISelection& active = *m_controls->GetSelectionManager().GetSelection(kGUISlotActive);
   if (!m_wayPoints.empty() && active.GetCount() != 0 && active.GetKind() == kGUIKindOwnFigure &&
-      CGdCommands::CheckCmdGroupGoto(active.GetEntityIds(), m_wayPoints, 0, 1) != 0) {
+      m_controls->GetOrderChecks().CheckCmdGroupGoto(active.GetEntityIds(), m_wayPoints) != 0) {
     const uint16_t group = active.MakeCommandGroup();
     m_controls->GetCmdSender()->SendCmdGroupGoto(group, m_wayPoints, static_cast<uint8_t>(m_wayPointMode), 1, 0);
   }

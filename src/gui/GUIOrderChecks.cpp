@@ -7,6 +7,18 @@ const IGUIOrderChecks& GUIRefusingOrderChecks() {
   return refusing;
 }
 
+int CGUIGdOrderChecks::CheckCmdGroupGoto(const Ids& members, const Points& wayPoints) const {
+  return CGdCommands::CheckCmdGroupGoto(members, wayPoints, 0, 1);
+}
+int CGUIGdOrderChecks::CheckCmdGroupAttack(const Ids& members, const CGdTarget& target) const {
+  return CGdCommands::CheckCmdGroupAttack(members, target);
+}
+int CGUIGdOrderChecks::CheckCmdGroupCollectResource(const Ids& members, uint32_t deposit) const {
+  return CGdCommands::CheckCmdGroupCollectResource(members, deposit);
+}
+bool CGUIGdOrderChecks::CheckCmdGroupStartWorkAtBuilding(uint32_t player, const Ids& members, uint32_t building) const {
+  return CGdCommands::CheckCmdGroupStartWorkAtBuilding(player, members, building);
+}
 int CGUIGdOrderChecks::CheckCmdTalkTo(uint32_t player, uint32_t partner) const {
   return CGdCommands::CheckCmdTalkTo(player, partner);
 }

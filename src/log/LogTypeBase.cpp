@@ -32,7 +32,7 @@
 
 namespace {
 constexpr uint16_t kChunkTypeLogic = 1;
-constexpr uint32_t kChunkBuffer = 262144;
+constexpr uint32_t kLogicChunkBuffer = 262144;
 constexpr uint32_t kTypeHuman = 1;
 constexpr uint32_t kTypeComputer = 2;
 constexpr uint32_t kTypeRemoved = 4;
@@ -126,7 +126,7 @@ void CLogTypeBase::SetTimeLimited(bool on) {
 
 void CLogTypeBase::Save(CCnkFileOutput& container, uint32_t mode) {
   if (mode == 2) {
-    CBaseMemoryStreamOutput* out = container.BeginChunk(kLogChunkLoadSaveLogic, 0, kChunkTypeLogic, kChunkBuffer);
+    CBaseMemoryStreamOutput* out = container.BeginChunk(kLogChunkLoadSaveLogic, 0, kChunkTypeLogic, kLogicChunkBuffer);
     if (out) {
       const auto* local = dynamic_cast<const CGdPlayerBase*>(m_sender ? m_sender->GetLocalPlayer() : nullptr);
       StreamWrite<uint32_t>(*out, local ? local->GetGlobalPlayer() : 0);

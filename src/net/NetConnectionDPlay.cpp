@@ -58,6 +58,7 @@ CNetConnectionDPlay::CNetConnectionDPlay(const std::u16string& localPlayerName, 
     : CNetConnectionDPlay(localPlayerName, internet, [] {
         SNetConnectionOptions options;
         options.settings = SNetSettings::Read();
+        options.bindAddress = options.settings.bindAddress;
         return options;
       }()) {}
 

@@ -12,6 +12,9 @@ struct SNetSettings {
   // "net_search_hosts": the addresses a search without a host name asks,
   // separated by commas, semicolons or spaces; each may name its port.
   std::string searchHosts = "127.0.0.1";
+  // "net_bind_address": the local interface sessions are hosted and searched
+  // on; empty: every interface.
+  std::string bindAddress;
   // "net_upnp": 1 asks the router to forward the game's ports.
   uint32_t upnp = 0;
   // "net_natresolver_host", "net_natresolver_password": the address resolver

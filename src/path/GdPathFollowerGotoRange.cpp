@@ -19,9 +19,8 @@
 #include "path/GdPathGrid.h"
 
 namespace {
-float Distance(const SGdPoint2& a, const SGdPoint2& b) { return GdPathDistance(a, b); }
 
-const char* ClassName(uint8_t kind) {
+const char* RangeClassName(uint8_t kind) {
   switch (kind) {
     case kGdPathFollowerGotoRangeResource:
       return "CGdPathFollowerGotoRangeResource";
@@ -65,7 +64,7 @@ void CGdPathFollowerGotoRange::WriteCrc(CBaseStreamOutput& out) {
 }
 
 void CGdPathFollowerGotoRange::Dump(CBaseStreamTextOutput& out) {
-  const char* name = ClassName(GetKind());
+  const char* name = RangeClassName(GetKind());
   DumpHead(out, name);
   CBaseChecksum32 crc;
   WriteCrc(crc);
@@ -162,7 +161,7 @@ bool CGdPathFollowerGotoRange::HasTargetMoved() {
 
 void CGdPathFollowerGotoRange::SelectNextHighLevelWaypoint() {
   CGdPathFollowerBase::SelectNextHighLevelWaypoint();
-  if (m_range.minimum == 0.0f && m_range.maximum > Distance(m_goal, m_wayPointHLP)) {
+  if (m_range.minimum == 0.0f && m_range.maximum > GdPathDistance(m_goal, m_wayPointHLP)) {
     m_wayPointHLP = m_goal;
     m_wayPointsHLP.clear();
   }
@@ -271,12 +270,12 @@ void CGdPathFollowerGotoRange::LookAhead(bool ranged) {
   const SGdPoint2 p = Position();
   const bool flies = TargetFlies();
   m_wayPointHLP = c[0];
-  float l = Distance(c[0], p);
+  float l = GdPathDistance(c[0], p);
   SGdPoint2 fallback;
   bool interpolated = false;
   if (l <= kHighLevelLookAhead) {
     for (size_t i = 0; i + 1 < c.size(); ++i) {
-      const float a = Distance(c[i + 1], c[i]);
+      const float a = GdPathDistance(c[i + 1], c[i]);
       if (l + a > kHighLevelLookAhead) {
         if (flies || m_wayPointsHLP.size() <= 2) {
           m_wayPointHLP = c[i + 1];
@@ -327,8 +326,8 @@ CGdPathFollowerGotoRangeResource::CGdPathFollowerGotoRangeResource(CGdFigure* fi
 void CGdPathFollowerGotoRangeResource::Dump(CBaseStreamTextOutput& out) { CGdPathFollowerGotoRange::Dump(out); }
 
 float CGdPathFollowerGotoRangeResource::GetDistanceToWaypoint() {
-  if (!m_wayPointsHLP.empty()) return Distance(Position(), m_wayPointLLP.world);
-  return std::fabs(Distance(Position(), m_goal) - (m_targetRadius + m_radius));
+  if (!m_wayPointsHLP.empty()) return GdPathDistance(Position(), m_wayPointLLP.world);
+  return std::fabs(GdPathDistance(Position(), m_goal) - (m_targetRadius + m_radius));
 }
 
 uint32_t CGdPathFollowerGotoRangeResource::WaitHighLevelSearch() {
@@ -444,8 +443,8 @@ CGdPathFollowerGotoRangeOther::CGdPathFollowerGotoRangeOther(CGdFigure* figure, 
 void CGdPathFollowerGotoRangeOther::Dump(CBaseStreamTextOutput& out) { CGdPathFollowerGotoRange::Dump(out); }
 
 float CGdPathFollowerGotoRangeOther::GetDistanceToWaypoint() {
-  if (m_wayPointsHLP.empty() && m_wayPointsLLP.size() == 1) return Distance(Position(), m_goal);
-  return Distance(Position(), m_wayPointLLP.world);
+  if (m_wayPointsHLP.empty() && m_wayPointsLLP.size() == 1) return GdPathDistance(Position(), m_goal);
+  return GdPathDistance(Position(), m_wayPointLLP.world);
 }
 
 uint32_t CGdPathFollowerGotoRangeOther::StartHighLevelSearch() {

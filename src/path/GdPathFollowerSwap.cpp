@@ -11,7 +11,7 @@
 #include "gd/core/GdServices.h"
 
 namespace {
-constexpr float kSwapSnap = 0.25f;
+constexpr float kSwapSnapDistance = 0.25f;
 constexpr float kStepAsideGap = 0.7f;
 
 template <class TFollower>
@@ -46,7 +46,7 @@ uint32_t CGdPathFollowerSwap::Update() {
   const float d = GdPathDistance(w, v);
   SGdPoint2 next{v.x + (w.x - v.x) * len, v.y + (w.y - v.y) * len};
   uint32_t result = kGdPathFollowRunning;
-  if (len >= d || d < kSwapSnap) {
+  if (len >= d || d < kSwapSnapDistance) {
     next = w;
     len = d;
     result = kGdPathFollowArrived;

@@ -11,6 +11,7 @@
 #include "gui/GUIHelpers.h"
 #include "gui/GUIINetLobbyChatWidget.h"
 #include "gui/GUILocalization.h"
+#include "net/NetConnection.h"
 #include "pg/PGIntroLayer.h"
 #include "pg/PGMenuMain.h"
 #include "platform/window/Window.h"
@@ -39,9 +40,9 @@ uint32_t GetPlayerColorCount() { return kPlayerColorCount; }
 const uint32_t* GetPlayerColor(uint32_t index) { return &g_playerColors[index]; }
 void GetPlayerColors(std::vector<uint32_t>& out) { out.assign(g_playerColors.begin(), g_playerColors.end()); }
 
-CPGMain::CPGMain(const std::string& commandLine, uint32_t restarted)
+CPGMain::CPGMain(const std::string& commandLine, uint32_t restarted, ESndDevice soundDevice)
     : m_commandLine(commandLine), m_restarted(restarted) {
-  StartSound();
+  StartSound(soundDevice);
   CVisManager::CreateInstance();
   BuildPlayerColorTable();
   m_localization = std::make_unique<CGUILocalization>();
@@ -49,14 +50,14 @@ CPGMain::CPGMain(const std::string& commandLine, uint32_t restarted)
   CVisTime::CreateInstance(1);
 }
 
-void CPGMain::StartSound() {
+void CPGMain::StartSound(ESndDevice device) {
   CConfig* config = CConfig::Instance();
-  SSndStartupParams params;
-  params.provider = config->GetString(kSection, "SoundProvider", "Miles");
-  params.sampleCacheBudget *= 2;
-  params.channelCount = 16;
-  m_sound = std::make_unique<CSndMain>();
-  m_sound->Startup(params, CSndCrossFadeTable(""));
+  SSndStartupSettings settings;
+  settings.provider = config->GetString(kSection, "SoundProvider", "Miles");
+  settings.cacheLimit *= 2;
+  settings.channels3d = 16;
+  settings.device = device;
+  m_sound = std::make_unique<CSndMain>(settings, SSndCrossFadeConfig());
   m_sound->GetMusicManager().LoadTrackSkipInPoints("./base/sound/trackSkipInPoints.xml");
 
   CSndVolumeControl& volumes = m_sound->GetVolumeControl();
@@ -118,24 +119,23 @@ void CPGMain::StartInterface() {
 }
 
 CPGMain::~CPGMain() {
+  // The menus that listen to it go with the desktop; the connection after them.
   CGUIINetLobbyChatWidget::DestroyInstance();
   ShutdownUIToolkit();
-  if (m_sound) {
-    m_sound->Shutdown();
-    m_sound.reset();
-  }
+  m_sound.reset();
   m_localization.reset();
   CVisTime::DestroyInstance();
   CVisManager::DestroyInstance();
   m_factory.reset();
+  m_connection.reset();
   g_playerColors.fill(0);
   SetLoadScreenSavegameFlag(0);
 }
 
 void CPGMain::OnIntroClosed(CUIWidget* /*sender*/, const CUICloseEvent* /*e*/) {
   CSndPlaylist playlist;
-  playlist.AddTrack(GetMenuMusicTrack(), 0);
-  m_sound->GetMusicManager().PlayMenuMusic(playlist);
+  playlist.AddTrack(GetMenuMusicTrack());
+  m_sound->GetMusicManager().PlayMenuMusic(playlist, false);
   if (CUIDesktop* desktop = CUIDesktop::Instance()) {
     desktop->SetMouseCursor("Default_Cursor");
     desktop->ShowMouseCursor(true);
@@ -154,7 +154,20 @@ int32_t CPGMain::GetMenuId() const {
   return id;
 }
 
+CNetConnection* CPGMain::CreateConnection(const std::u16string& playerName, uint32_t mode) {
+  return SetConnection(CreateNetConnection(playerName, mode == 1));
+}
+
+CNetConnection* CPGMain::SetConnection(std::unique_ptr<CNetConnection> connection) {
+  m_connection = std::move(connection);
+  return m_connection.get();
+}
+
+void CPGMain::DeleteConnection() { m_connection.reset(); }
+
 void CPGMain::Update() {
+  // Join results, session events and messages reach the menus inside the frame.
+  if (m_connection) m_connection->Update();
   if (CUIDesktop* desktop = CUIDesktop::Instance()) {
     desktop->Update();
     desktop->PostUpdate();

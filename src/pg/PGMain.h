@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/window/WindowMessages.h"
+#include "snd/SndDevice.h"
 
 class CGUIFactory;
 class CGUILocalization;
@@ -32,7 +33,7 @@ class CPGMain {
 
   // `restarted` is 1 when this cycle follows a restart: no logo video then.
   // The command line is kept and changes nothing.
-  CPGMain(const std::string& commandLine, uint32_t restarted);
+  CPGMain(const std::string& commandLine, uint32_t restarted, ESndDevice soundDevice = ESndDevice::Default);
   virtual ~CPGMain();
   CPGMain(const CPGMain&) = delete;
   CPGMain& operator=(const CPGMain&) = delete;
@@ -55,8 +56,14 @@ class CPGMain {
   // a switch shows the new one before the old is deleted), -1 when none is.
   int32_t GetMenuId() const;
 
-  // The multiplayer objects come with the multiplayer menus.
-  CNetConnection* GetConnection() const { return nullptr; }
+  // The network connection of the multiplayer menus: made by the LAN entry
+  // (mode 0) or an Internet room (mode 1), run every frame, deleted when the
+  // player leaves the multiplayer menus. Creating one replaces the last.
+  CNetConnection* CreateConnection(const std::u16string& playerName, uint32_t mode);
+  // Takes a connection made elsewhere (tests: loopback options).
+  CNetConnection* SetConnection(std::unique_ptr<CNetConnection> connection);
+  CNetConnection* GetConnection() const { return m_connection.get(); }
+  void DeleteConnection();
   CMtMMain* GetMatchmaking() const { return nullptr; }
 
   CSndMain* GetSound() const { return m_sound.get(); }
@@ -65,10 +72,11 @@ class CPGMain {
   uint32_t IsRestarted() const { return m_restarted; }
 
  private:
-  void StartSound();
+  void StartSound(ESndDevice device);
   void BuildPlayerColorTable();
   void StartInterface();
 
+  std::unique_ptr<CNetConnection> m_connection;
   std::unique_ptr<CSndMain> m_sound;
   std::unique_ptr<CGUILocalization> m_localization;
   // Kept for the cycle: it owns the widgets its layouts share.

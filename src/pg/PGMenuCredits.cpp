@@ -28,8 +28,8 @@ void RestartMenuMusic(CPGMain* main, const std::string& track) {
   if (!sound) return;
   sound->GetMusicManager().StopMenuMusic(3000);
   CSndPlaylist playlist;
-  playlist.AddTrack(track, 0);
-  sound->GetMusicManager().PlayMenuMusic(playlist);
+  playlist.AddTrack(track);
+  sound->GetMusicManager().PlayMenuMusic(playlist, false);
 }
 
 }  // namespace

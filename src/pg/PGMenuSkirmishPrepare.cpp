@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr uint32_t kTextColor = 0xFFBFB6A0;
+constexpr uint32_t kPrepareTextColor = 0xFFBFB6A0;
 constexpr uint32_t kListColor = 0xA0120F08;
 constexpr uint32_t kRowTemplate = 46;
 constexpr uint32_t kRecordSeed = 0xF0F0;
@@ -139,7 +139,7 @@ void CPGMenuSkirmishPrepare::InitPlayerListColumns() {
     column->SetBackgroundColor(0);
     auto* button = new CUIButton(c.button, GetLocalizedText(c.caption), {0, 0, c.width, m_metrics.buttonHeight}, nullptr);
     button->SetBackgroundColor(0xFFFFFFFF);
-    button->SetFontColor(kTextColor);
+    button->SetFontColor(kPrepareTextColor);
     button->SetTexture(c.texture, 0);
     column->AddChild(button);
     m_list->AddColumn(column);
@@ -199,7 +199,7 @@ CUIDropDown* CPGMenuSkirmishPrepare::NewDropDown(float width) {
   auto* drop = new CUIDropDownStatic("", u"", {0, 0, width, m_metrics.rowHeight}, nullptr);
   drop->SetTextAlignHoriz(2, 0);
   drop->SetListBackgroundColor(kListColor);
-  drop->SetFontColor(kTextColor);
+  drop->SetFontColor(kPrepareTextColor);
   return drop;
 }
 
@@ -210,10 +210,10 @@ void CPGMenuSkirmishPrepare::BuildPlayerCell(SSkirmishSlot& slot) {
     auto* drop = new CUIDropDownStatic("pg_lan_pvp_prepare_host_player_name_drop", u"", {0, 0, width, m_metrics.rowHeight},
                                        nullptr);
     drop->SetListBackgroundColor(kListColor);
-    drop->SetFontColor(kTextColor);
+    drop->SetFontColor(kPrepareTextColor);
     for (const SSkirmishChoice& choice : m_playerTypeChoices) {
       auto* entry = new CUIButton("", choice.text, {0, 0, width - 15, m_metrics.rowHeight}, nullptr);
-      entry->SetFontColor(kTextColor);
+      entry->SetFontColor(kPrepareTextColor);
       entry->SetBackgroundColor(0);
       drop->AddChild(entry);
     }
@@ -230,7 +230,7 @@ void CPGMenuSkirmishPrepare::BuildPlayerCell(SSkirmishSlot& slot) {
     auto* label = new CUILabel("pg_lan_pvp_prepare_host_player_name_lbl", GetLocalizedText(tag),
                                {0, 0, width, m_metrics.rowHeight}, nullptr);
     label->SetTextAlignHoriz(0, 0);
-    label->SetFontColor(kTextColor);
+    label->SetFontColor(kPrepareTextColor);
     label->SetBackgroundColor(0);
     cell = label;
   }
@@ -250,7 +250,7 @@ void CPGMenuSkirmishPrepare::BuildRaceCell(SSkirmishSlot& slot) {
     }
     auto* label = new CUILabel("", text, {0, 0, width, m_metrics.rowHeight}, nullptr);
     label->SetTextAlignHoriz(2, 0);
-    label->SetFontColor(kTextColor);
+    label->SetFontColor(kPrepareTextColor);
     label->SetBackgroundColor(0);
     slot.raceCell = label;
     m_list->SetCell(label, slot.rowId, 0);
@@ -262,7 +262,7 @@ void CPGMenuSkirmishPrepare::BuildRaceCell(SSkirmishSlot& slot) {
   if (m_addon2 && IsAddon2Installed()) offered.push_back(5);
   for (size_t index : offered) {
     auto* entry = new CUIButton("", m_raceChoices[index].text, {0, 0, width - 15, m_metrics.rowHeight}, nullptr);
-    entry->SetFontColor(kTextColor);
+    entry->SetFontColor(kPrepareTextColor);
     entry->SetBackgroundColor(0);
     drop->AddChild(entry);
     slot.offeredRaces.push_back(m_raceChoices[index].value);
@@ -289,7 +289,7 @@ void CPGMenuSkirmishPrepare::BuildTeamCell(SSkirmishSlot& slot) {
   int32_t selected = -1;
   for (size_t i = 0; i < m_teams.size(); ++i) {
     auto* entry = new CUILabel("", m_teams[i].name, {0, 0, width - 15, m_metrics.rowHeight}, nullptr);
-    entry->SetFontColor(kTextColor);
+    entry->SetFontColor(kPrepareTextColor);
     entry->SetBackgroundColor(0);
     drop->AddChild(entry);
     if (m_teams[i].number == slot.team) selected = static_cast<int32_t>(i);

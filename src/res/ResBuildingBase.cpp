@@ -3,8 +3,8 @@
 #include "base/BaseStream.h"
 #include "base/DbgLogger.h"
 #include "base/FsFile.h"
+#include "geo/GeoResourceFile.h"
 #include "res/ResRead.h"
-#include "trn/geo/DrwResourceFile.h"
 
 namespace {
 constexpr uint32_t kLocatorFormatVersion = 2;
@@ -101,8 +101,8 @@ void CResBuildingBase::LoadLocators() const {
   if (name.empty()) return;
   try {
     CFsFileInput file(name + ".drs");
-    const CDrwResourceFile container(file);
-    const uint32_t index = container.Find("CGdLocatorList");
+    const CGeoResourceFile container(file);
+    const uint32_t index = container.Find("CGeoLocatorList");
     if (index == 0 || container.GetEntry(index).dataSize == 0) return;
     const std::unique_ptr<CBaseStreamInputSeekable> in = container.OpenStream(index);
     ReadLocatorList(*in, m_locators);

@@ -24,7 +24,6 @@ constexpr uint16_t kPriceTable[CResGenericItemID::kMaxLevel + 1] = {
 // The game's scaling factors are single-precision constants; the products
 // that should be whole can fall just below and truncate one lower.
 const double kHundredth = 0.01f;
-const double kOneTwentyNinth = 0.03448276f;
 const double kQuarterPerMille = 0.00025f;
 
 // Truncation toward zero that stays defined for any input.
@@ -119,7 +118,7 @@ int32_t CResGenericItemID::GetArmourClass() const {
   if (!Resolve(*this, p)) return 0;
   // The percentage grows from the base's percent at level 1 to 100 at level 30.
   const int percent = p.base->GetPercentAtLevel30();
-  const double q = double(Trunc(percent + double(int64_t(100 - percent) * (int64_t(Level) - 1)) * kOneTwentyNinth + 0.5));
+  const double q = double(Trunc(percent + double(int64_t(100 - percent) * (int64_t(Level) - 1)) * kResOneTwentyNinth + 0.5));
   const double t = q * (double(p.base->GetArmourClassPerLevel()) * Level) * kHundredth;
   return static_cast<int32_t>(Trunc(t * (1.0 + double(p.prefix->GetArmourClassPercent()) / 100.0) + 0.5));
 }

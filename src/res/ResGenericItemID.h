@@ -13,6 +13,10 @@ class CBaseStreamOutput;
 class CBaseStreamTextOutput;
 class CBaseChecksum32;
 
+// The game's single-precision 1/29: the step between an item's level 1 and
+// level 30 values, shared by every level-scaled value of the items.
+inline constexpr double kResOneTwentyNinth = 0.03448276f;
+
 class CResGenericItemID {
  public:
   // The value and price tables end here; stored levels above it are refused.

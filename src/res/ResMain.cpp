@@ -31,13 +31,8 @@ void ResRethrowWithPlace(const std::string& file, int32_t chunk) {
 
 // --- stateless helpers --------------------------------------------------------------
 
-namespace {
-// The game's single-precision 1/29.
-const double kOneTwentyNinth = 0.03448276f;
-}  // namespace
-
 int32_t LevelInterpolate(uint16_t level, uint16_t value1, uint16_t value30) {
-  const double v = double((int32_t(value30) - int32_t(value1)) * (int32_t(level) - 1)) * kOneTwentyNinth +
+  const double v = double((int32_t(value30) - int32_t(value1)) * (int32_t(level) - 1)) * kResOneTwentyNinth +
                    double(value1) + 0.5;
   return static_cast<int32_t>(std::trunc(v));
 }

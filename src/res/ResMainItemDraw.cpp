@@ -11,9 +11,6 @@
 
 namespace {
 
-// The game's single-precision 1/29.
-const double kOneTwentyNinth = 0.03448276f;
-
 // Draws by weight among the candidates (weights summed in 16 bits): the first
 // whose running total exceeds the draw, else the first candidate.
 template <class Record, class WeightOf>
@@ -34,9 +31,9 @@ uint32_t DrawWeighted(const std::vector<const Record*>& candidates, CGtRandom& r
 template <class Table>
 uint32_t DrawAffix(const Table& table, uint32_t group, uint16_t level, CGtRandom& random, uint32_t s) {
   const int32_t l = level;
-  const uint16_t lo = static_cast<uint16_t>(static_cast<int64_t>(std::trunc(double(25 * l - 25) * kOneTwentyNinth + 0.5)));
+  const uint16_t lo = static_cast<uint16_t>(static_cast<int64_t>(std::trunc(double(25 * l - 25) * kResOneTwentyNinth + 0.5)));
   const uint16_t hi =
-      static_cast<uint16_t>(static_cast<int64_t>(std::trunc(double(40 * l - 40) * kOneTwentyNinth + 60.0 + 0.5)));
+      static_cast<uint16_t>(static_cast<int64_t>(std::trunc(double(40 * l - 40) * kResOneTwentyNinth + 60.0 + 0.5)));
   using Record = typename Table::mapped_type;
   std::vector<const Record*> candidates;
   for (const auto& [id, r] : table) {

@@ -5,9 +5,9 @@
 #include <sstream>
 
 #include "base/FsFile.h"
-#include "trn/geo/DrwResourceFile.h"
-#include "trn/geo/GeoMesh.h"
-#include "trn/geo/GeoOBBTree.h"
+#include "geo/GeoMesh.h"
+#include "geo/GeoOBBTree.h"
+#include "geo/GeoResourceFile.h"
 
 SResShapeSet::SResShapeSet() = default;
 SResShapeSet::SResShapeSet(SResShapeSet&&) noexcept = default;
@@ -19,7 +19,7 @@ namespace {
 // Builds a shape from a container entry; null when the entry is missing or
 // empty or its data is not a valid shape.
 template <class Shape>
-std::unique_ptr<Shape> ReadShape(const CDrwResourceFile& container, const char* path) {
+std::unique_ptr<Shape> ReadShape(const CGeoResourceFile& container, const char* path) {
   try {
     const uint32_t index = container.Find(path);
     if (index == 0 || container.GetEntry(index).dataSize == 0) return nullptr;
@@ -57,7 +57,7 @@ const SResShapeSet& CResMeshCache::Load(const std::string& name) {
     try {
       CFsFileInput file(name + ".drs");
       if (!file.IsEof()) {
-        const CDrwResourceFile container(file);
+        const CGeoResourceFile container(file);
         shapes.collisionMesh = ReadShape<CGeoMesh>(container, "CGeoMesh/collisionShape");
         shapes.collisionTree = ReadShape<CGeoOBBTree>(container, "CGeoOBBTree/collisionShape");
         shapes.placementMesh = ReadShape<CGeoMesh>(container, "CGeoMesh/placementShape");

@@ -1,83 +1,126 @@
 #pragma once
-// The sound system in its least form: it starts, stops, pauses and resumes by
-// reason, keeps the category volumes and runs the music manager's menu-music
-// requests, but produces no output. Every request is kept in a journal, so
-// that the interface's use of sound can be checked without a sound device.
+// The sound system: the output device, the channel pools, the sample cache,
+// the volumes, the music and effect players, the 3D listener and the world
+// sound plug-ins, all driven once per frame by CSndMain::Update. Created by
+// the pre-game main object; without a device it stays usable and silent.
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-class CSndMusicManager;
-class CSndVolumeControl;
+#include "base/FastRandom.h"
+#include "snd/SndDevice.h"
+#include "snd/SndTime.h"
 
-struct SSndStartupParams {
-  uint32_t sampleCacheBudget = 2000000;  // bytes of decoded sound data
-  uint32_t channelCount = 8;
+namespace plat {
+class CAudioDevice;
+enum class EAudioDeviceKind;
+}  // namespace plat
+
+class CSndChannelEffect;
+class CSndChannelEffectState;
+class CSndChannelManager;
+class CSndMusicManager;
+class CSndSample;
+class CSndSampleCache;
+class CSndSampleDataManager;
+class CSndSfxManager;
+class CSndVolumeControl;
+class CSndMain;
+struct SSndCrossFadeConfig;
+
+struct SSndStartupSettings {
+  uint32_t cacheLimit = 2000000;  // bytes of decoded sound the cache keeps
+  int32_t channels3d = 8;         // requested 3D channels, -1 for none
   std::string redistFolder = "miles";
-  uint32_t outputRate = 22050;
-  uint32_t outputBits = 16;
-  uint32_t outputChannels = 2;
+  int32_t frequency = 22050;
+  int32_t bits = 16;
+  int32_t channels = 2;
   std::string provider;
+  ESndDevice device = ESndDevice::Default;
+  // False: streams are fed in CSndMain::Update instead of on a thread of
+  // their own (tests, so what plays follows the updates exactly).
+  bool feederThread = true;
+  // Null: the system's millisecond clock.
+  ISndClock* clock = nullptr;
 };
 
-// Music kinds 0-9, and 10 for a playlist.
-inline constexpr uint32_t kSndMusicKindCount = 11;
-
-// Fade durations between music kinds: row the kind that plays, column the
-// kind that starts.
-class CSndCrossFadeTable {
+class CSndListener {
  public:
-  static constexpr uint32_t kDefaultFade = 2000;
-  // Every change fades over the default; no file format is read yet, so the
-  // path is kept only.
-  explicit CSndCrossFadeTable(const std::string& path);
-  uint32_t Get(uint32_t playing, uint32_t starting) const { return m_fades[playing * kSndMusicKindCount + starting]; }
-  const std::array<uint32_t, kSndMusicKindCount * kSndMusicKindCount>& GetAll() const { return m_fades; }
+  explicit CSndListener(CSndMain& owner) : m_owner(owner) {}
+  // Right, up, facing (each x, y, z) and position, in the game's frame.
+  void Set(const float values[12]);
+  const float* GetRight() const { return m_values; }
+  const float* GetUp() const { return m_values + 3; }
+  const float* GetFacing() const { return m_values + 6; }
+  const float* GetPosition() const { return m_values + 9; }
 
  private:
-  std::array<uint32_t, kSndMusicKindCount * kSndMusicKindCount> m_fades{};
+  float m_values[12] = {};
+  CSndMain& m_owner;
+};
+
+// A world sound plug-in, updated once per sound update.
+class CSndPlugin {
+ public:
+  virtual ~CSndPlugin() = default;
+  virtual void Update() = 0;
 };
 
 class CSndMain {
  public:
-  CSndMain();
+  enum EState : int32_t { kStateNoSystem = 1, kStateNoDevice = 2, kStateRunning = 4 };
+
+  CSndMain(const SSndStartupSettings& settings, const SSndCrossFadeConfig& fades);
   ~CSndMain();
   CSndMain(const CSndMain&) = delete;
   CSndMain& operator=(const CSndMain&) = delete;
 
-  void Startup(const SSndStartupParams& params, const CSndCrossFadeTable& fades);
-  void Shutdown();
-  void Update();
-  // Reason bits: the output pauses with the first reason and resumes when none is left.
-  void Pause(uint32_t reasons);
-  void Resume(uint32_t reasons);
-  uint32_t GetPauseReasons() const { return m_pauseReasons; }
-  bool IsPaused() const { return m_pauseReasons != 0; }
-  // A one-shot interface sound; the handle is 0 (nothing plays).
-  uint32_t PlaySound2D(const std::string& file, int32_t loops);
-
-  CSndMusicManager& GetMusicManager() { return *m_music; }
+  bool IsStarted() const { return m_state == kStateRunning; }
+  const SSndStartupSettings& GetSettings() const { return m_settings; }
+  int32_t GetState() const { return m_state; }
   CSndVolumeControl& GetVolumeControl() { return *m_volumes; }
+  CSndSampleCache& GetSampleCache() { return *m_cache; }
+  CSndSampleDataManager& GetSampleDataManager() { return *m_data; }
+  CSndMusicManager& GetMusicManager() { return *m_music; }
+  CSndSfxManager& GetSfxManager() { return *m_sfx; }
+  CSndListener* GetListener() { return m_listener.get(); }
+  CSndChannelManager* GetChannelManager() { return m_channels.get(); }
+  plat::CAudioDevice* GetDevice() { return m_device.get(); }
+  CSndTime& GetTime() { return m_time; }
+  // Sound's own generator (pans, playlist picks, skip-in points): never the game's.
+  CFastRandom& GetRandom() { return m_random; }
 
-  bool IsStarted() const { return m_started; }
-  const SSndStartupParams& GetStartupParams() const { return m_params; }
-  // The music player's copy of the cross-fade durations, in row order.
-  const std::array<uint32_t, kSndMusicKindCount * kSndMusicKindCount>& GetFadeDurations() const { return m_fades; }
-  uint64_t GetUpdateCount() const { return m_updates; }
-  // "Startup", "Pause 2", "PlaySound2D file", "Shutdown" ... in call order.
-  const std::vector<std::string>& GetJournal() const { return m_journal; }
-  void Record(const std::string& entry) { m_journal.push_back(entry); }
+  // The cached template of a file (data kind 0 2D, 1 3D, 2 stream).
+  CSndSample* GetSample(const std::string& fileName, int32_t kind);
+  // The effect runner of the channel that plays it, or null.
+  CSndChannelEffectState* PlaySample(const CSndSample& sample, const CSndChannelEffect& effect);
+  void Update();
+  // Bits: 1 the game's pause, 2 the inactive window. Paused while any is set.
+  void Pause(uint32_t bits);
+  void Resume(uint32_t bits);
+  uint32_t GetPauseBits() const { return m_pauseBits; }
+  void AddPlugin(CSndPlugin* plugin) { m_plugins.push_back(plugin); }
+  void RemovePlugin(CSndPlugin* plugin);
+  const std::vector<CSndPlugin*>& GetPlugins() const { return m_plugins; }
+  // Ends every positioned sound (a map closing).
+  void EndAll3d();
 
  private:
-  std::unique_ptr<CSndMusicManager> m_music;
+  SSndStartupSettings m_settings;
+  std::vector<CSndPlugin*> m_plugins;
+  int32_t m_state = kStateNoSystem;
+  std::unique_ptr<plat::CAudioDevice> m_device;
+  std::unique_ptr<CSndSampleDataManager> m_data;
+  std::unique_ptr<CSndChannelManager> m_channels;
+  std::unique_ptr<CSndListener> m_listener;
   std::unique_ptr<CSndVolumeControl> m_volumes;
-  SSndStartupParams m_params;
-  std::array<uint32_t, kSndMusicKindCount * kSndMusicKindCount> m_fades{};
-  std::vector<std::string> m_journal;
-  uint64_t m_updates = 0;
-  uint32_t m_pauseReasons = 0;
-  bool m_started = false;
+  std::unique_ptr<CSndSampleCache> m_cache;
+  std::unique_ptr<CSndMusicManager> m_music;
+  std::unique_ptr<CSndSfxManager> m_sfx;
+  uint32_t m_pauseBits = 0;
+  bool m_feedInUpdate = false;
+  CSndTime m_time;
+  CFastRandom m_random{1};
 };

@@ -15,9 +15,9 @@
 #include "base/GeoMatrix.h"
 #include "base/GeoTransform.h"
 #include "base/ThrTeam.h"
+#include "geo/TrnHeightField.h"
 #include "platform/PlatformCycles.h"
 #include "platform/PlatformThread.h"
-#include "trn/geo/TrnHeightField.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "trn/geo/GeoRasterizer.h"
+#include "geo/GeoRasterizer.h"
 
 class CBaseStreamInput;
 class CBaseStreamOutput;

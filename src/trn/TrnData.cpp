@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "base/DbgLogger.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/TrnHeightField.h"
 
 CTrnData::CTrnData(const CTrnHeightField& heights, const STrnTextureIndexMap& map) : m_heights(heights), m_map(map) {
   if (heights.GetLevelCount() > 0) {
@@ -54,7 +54,7 @@ void CTrnData::ReloadHeights(const STrnCellRect& rect) {
   for (const std::unique_ptr<CTrnSector>& sector : m_sectors) sector->ReloadHeights(rect);
 }
 
-void CTrnData::CollectVisible(const CDspCamera& camera, std::vector<CTrnSector*>& list, float drawDistance) {
+void CTrnData::CollectVisible(const CGeoCamera& camera, std::vector<CTrnSector*>& list, float drawDistance) {
   for (const std::unique_ptr<CTrnSector>& sector : m_sectors) sector->CollectVisible(camera, list, drawDistance);
 }
 

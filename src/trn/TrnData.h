@@ -35,7 +35,7 @@ class CTrnData {
   void BuildGeometry(const CTrnCombinationTable& combinations);
   void RebuildGeometry(const STrnCellRect& rect, const CTrnCombinationTable& combinations);
   void ReloadHeights(const STrnCellRect& rect);
-  void CollectVisible(const CDspCamera& camera, std::vector<CTrnSector*>& list, float drawDistance);
+  void CollectVisible(const CGeoCamera& camera, std::vector<CTrnSector*>& list, float drawDistance);
   void CollectOverlapping(CTrnSectorList& list, const STrnCellRect& rect);
 
   uint32_t GetWidth() const { return m_width; }

@@ -9,7 +9,7 @@
 #include "dsp/DspBaseMain.h"
 #include "dsp/DspTemplateMesh.h"
 #include "dsp/DspTexture.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/TrnHeightField.h"
 
 namespace {
 

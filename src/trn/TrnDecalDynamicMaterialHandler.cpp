@@ -11,7 +11,8 @@
 #include "dsp/DspTexturedMaterialHandler.h"
 #include "dsp/DspView.h"
 #include "dsp/dx9/DspRenderStateDX9.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/TrnHeightField.h"
+#include "trn/shaders/ShaderFamilies.h"
 
 namespace {
 
@@ -31,13 +32,20 @@ const std::vector<const char*> kVertexNames = {"REG_V_PLANE", "REG_U_PLANE", "RE
 const std::vector<const char*> kPixelNames = {"REG_ADD", "REG_TINT", "REG_COLOR", ""};
 
 SDspShaderClassDef Pixel(const char* name, const char* define) {
-  return {name, "TrnDecalDynamic", {define}, EDspShaderStage::Pixel, 0, kPs, &MapPixel, kPixelNames, {}};
+  return {name, kShaderFamilyTrnDecalDynamic, {define}, EDspShaderStage::Pixel, 0, kPs, &MapPixel, kPixelNames, {}};
 }
 
 const SDspShaderClassDef& Class(uint32_t i) {
   static const SDspShaderClassDef kClasses[kTrnDecalProgramCount] = {
-      {"CShdVS_TerrainDecalDynamic", "TrnDecalDynamic", {}, EDspShaderStage::Vertex, 0, kVs, &MapVertex,
-       kVertexNames, {0, 0, 0, 0, 0}},
+      {"CShdVS_TerrainDecalDynamic",
+       kShaderFamilyTrnDecalDynamic,
+       {},
+       EDspShaderStage::Vertex,
+       0,
+       kVs,
+       &MapVertex,
+       kVertexNames,
+       {0, 0, 0, 0, 0}},
       // In ETrnDecalPixelShader order.
       Pixel("CShdPS_TDD", "TDD_PLAIN"),
       Pixel("CShdPS_TDDP", "TDD_PREMULTIPLY"),

@@ -6,7 +6,7 @@
 #include "base/GeoTransform.h"
 #include "dsp/DspTexture.h"
 #include "dsp/drw/DrwRenderList.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/TrnHeightField.h"
 
 CTrnDecalNodeDynamic::CTrnDecalNodeDynamic(CTrnHeightField* heightField, CDspTexture* texture, float size,
                                            IDrwRenderScene* context, CDrwNodeLink* link)

@@ -10,21 +10,21 @@
 #include "base/GeoMatrix.h"
 #include "base/GeoTransform.h"
 #include "dsp/DspBaseMain.h"
+#include "dsp/DspDrawParams.h"
 #include "dsp/DspDynamicMesh.h"
 #include "dsp/DspGeneratedShader.h"
 #include "dsp/DspShaderTable.h"
-#include "dsp/DspDrawParams.h"
 #include "dsp/DspStdMaterials.h"
 #include "dsp/DspTexture.h"
 #include "dsp/DspVertices.h"
 #include "dsp/DspView.h"
 #include "dsp/dx9/DspRenderStateDX9.h"
+#include "geo/TrnHeightField.h"
 #include "trn/TrnData.h"
 #include "trn/TrnPatchIndices.h"
 #include "trn/TrnShaders.h"
 #include "trn/TrnShadowMap.h"
 #include "trn/TrnVertices.h"
-#include "trn/geo/TrnHeightField.h"
 
 using namespace trn_shader;
 

@@ -16,8 +16,8 @@ constexpr uint32_t kGridSize = 64;
 constexpr uint32_t kGridFormat = 1;  // A8R8G8B8
 constexpr uint32_t kGridLine = 0xFFFFFFFFu;
 constexpr uint32_t kGridFill = 0xFFCC33AAu;
-constexpr uint32_t kFiltersLinear = 0x603;
-constexpr uint32_t kAddressClamp = 0x502;
+constexpr uint32_t kLodFiltersLinear = 0x603;
+constexpr uint32_t kLodAddressClamp = 0x502;
 
 }  // namespace
 
@@ -54,8 +54,8 @@ void CTrnLodCache::SetUpSampling(const CDspTexture& texture) {
   CDspBaseTextures* manager = CDspBaseTextures::Get();
   if (!manager || !texture.IsValid()) return;
   manager->SetUseOwnSamplerStates(texture.GetHandle(), true);
-  manager->SetSamplerState(texture.GetHandle(), kDspSamplerFilters, kFiltersLinear);
-  manager->SetSamplerState(texture.GetHandle(), kDspSamplerAddress, kAddressClamp);
+  manager->SetSamplerState(texture.GetHandle(), kDspSamplerFilters, kLodFiltersLinear);
+  manager->SetSamplerState(texture.GetHandle(), kDspSamplerAddress, kLodAddressClamp);
 }
 
 void CTrnLodCache::SetMapSize(uint32_t width, uint32_t height) {

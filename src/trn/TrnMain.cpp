@@ -12,13 +12,13 @@
 #include "dsp/drw/DrwNode.h"
 #include "dsp/drw/DrwRenderList.h"
 #include "dsp/dx9/DspRenderStateDX9.h"
+#include "geo/GeoCamera.h"
+#include "geo/TrnHeightField.h"
 #include "trn/TrnData.h"
 #include "trn/TrnLodCache.h"
 #include "trn/TrnShadowMap.h"
 #include "trn/TrnSunShadowMap.h"
 #include "trn/TrnTextureSet.h"
-#include "trn/geo/DspCamera.h"
-#include "trn/geo/TrnHeightField.h"
 
 namespace {
 
@@ -209,7 +209,7 @@ void CTrnMain::RenderShadowMap(IDrwRenderScene* scene, const std::vector<CDrwNod
   if (state) state->SetCull(kDefaultCull);
 }
 
-void CTrnMain::CollectVisibleSectors(const CDspCamera& camera) {
+void CTrnMain::CollectVisibleSectors(const CGeoCamera& camera) {
   if (!m_display || !m_data) return;
   m_visible.clear();
   m_data->CollectVisible(camera, m_visible, m_drawDistance);

@@ -65,7 +65,7 @@ class CTrnMain {
   // map (nothing without a shadow view).
   void RenderShadowMap(IDrwRenderScene* scene, const std::vector<CDrwNode*>& nodes);
 
-  void CollectVisibleSectors(const CDspCamera& camera);
+  void CollectVisibleSectors(const CGeoCamera& camera);
   void DrawColorPass(CDspView& view, CDspTexture* target);
   void DrawDepthPass(CDspView& view, CDspTexture* target);
   void DrawLightMap(const SVisSceneContext* context, const SVisWorldRecord* visualWorld);

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "dsp/DspVertices.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/TrnHeightField.h"
 
 CTrnPatchIndices::CTrnPatchIndices(uint32_t levels)
     : m_levels(levels), m_buffers(levels * kVariants), m_counts(levels * kVariants, 0) {}

@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "base/GeoBox.h"
+#include "geo/TrnHeightField.h"
 #include "trn/TrnAtmosphere.h"
 #include "trn/TrnData.h"
 #include "trn/TrnMain.h"
 #include "trn/TrnSunShadowMap.h"
-#include "trn/geo/TrnHeightField.h"
 
 bool CTrnRenderScene::HasFogOfWar() const { return m_terrain && m_terrain->GetCoverageMap().GetWidth() > 0; }
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geo/GeoCamera.h"
+#include "geo/TrnHeightField.h"
 #include "trn/TrnData.h"
 #include "trn/TrnSectorAtom.h"
 #include "trn/TrnSectorList.h"
-#include "trn/geo/DspCamera.h"
-#include "trn/geo/TrnHeightField.h"
 
 CTrnSector::CTrnSector(CTrnData& data, const STrnSectorOrigin& origin, int32_t sizeX, int32_t sizeY)
     : m_origin(origin), m_data(data), m_x0(origin.ix), m_y0(origin.iy), m_x1(origin.ix + sizeX),
@@ -86,7 +86,7 @@ const CGeoBox& CTrnSector::ComputeBox(bool recomputeChildren) {
   return m_box;
 }
 
-void CTrnSector::CollectVisible(const CDspCamera& camera, std::vector<CTrnSector*>& list, float drawDistance) {
+void CTrnSector::CollectVisible(const CGeoCamera& camera, std::vector<CTrnSector*>& list, float drawDistance) {
   if (!camera.IsBoxVisible(m_box)) return;
   if (m_children[0]) {
     for (const std::unique_ptr<CTrnSector>& child : m_children) child->CollectVisible(camera, list, drawDistance);

@@ -10,7 +10,7 @@
 
 #include "base/GeoBox.h"
 
-class CDspCamera;
+class CGeoCamera;
 class CDspView;
 class CTrnCombinationCounts;
 class CTrnCombinationTable;
@@ -64,7 +64,7 @@ class CTrnSector {
   // leaf takes the heights over its closed cell rectangle.
   const CGeoBox& ComputeBox(bool recomputeChildren);
   // Appends the visible leaves nearer than the draw distance (strictly).
-  void CollectVisible(const CDspCamera& camera, std::vector<CTrnSector*>& list, float drawDistance);
+  void CollectVisible(const CGeoCamera& camera, std::vector<CTrnSector*>& list, float drawDistance);
   // Appends the leaves overlapping the rectangle (strictly), children in
   // their stored order, descending only into overlapping sectors.
   void CollectOverlapping(CTrnSectorList& list, const STrnCellRect& rect);

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "dsp/DspVertices.h"
+#include "geo/TrnHeightField.h"
 #include "trn/TrnCombinationTable.h"
 #include "trn/TrnData.h"
 #include "trn/TrnVertices.h"
-#include "trn/geo/TrnHeightField.h"
 
 namespace {
 

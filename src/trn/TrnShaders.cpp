@@ -4,6 +4,7 @@
 
 #include "dsp/DspGeneratedShader.h"
 #include "dsp/DspShaderTable.h"
+#include "trn/shaders/ShaderFamilies.h"
 
 namespace {
 
@@ -71,19 +72,33 @@ const std::vector<const char*> kSpfShadowNames = {TRN_SP_CONSTANTS, "S_LOD", "S_
 
 SDspShaderClassDef Vertex(const char* name, std::vector<const char*> defines, std::vector<SDspVariantDef> variants,
                           std::vector<int32_t> (*map)(uint32_t, uint32_t), std::vector<const char*> names) {
-  return {name, "Terrain", std::move(defines), EDspShaderStage::Vertex, 0, std::move(variants), map,
-          std::move(names), {}};
+  return {name,
+          kShaderFamilyTerrain,
+          std::move(defines),
+          EDspShaderStage::Vertex,
+          0,
+          std::move(variants),
+          map,
+          std::move(names),
+          {}};
 }
 
 SDspShaderClassDef Pixel(const char* name, std::vector<const char*> defines, std::vector<SDspVariantDef> variants,
                          std::vector<int32_t> (*map)(uint32_t, uint32_t), std::vector<const char*> names) {
-  return {name, "Terrain", std::move(defines), EDspShaderStage::Pixel, 0, std::move(variants), map,
-          std::move(names), {}};
+  return {name,
+          kShaderFamilyTerrain,
+          std::move(defines),
+          EDspShaderStage::Pixel,
+          0,
+          std::move(variants),
+          map,
+          std::move(names),
+          {}};
 }
 
 // Never bound: the filter-weights texture is not provided.
 SDspShaderClassDef Empty(const char* name) {
-  return {name, "Terrain", {}, EDspShaderStage::Pixel, 0, {}, nullptr, {}, {}};
+  return {name, kShaderFamilyTerrain, {}, EDspShaderStage::Pixel, 0, {}, nullptr, {}, {}};
 }
 
 const SDspShaderClassDef* Classes() {

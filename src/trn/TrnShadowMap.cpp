@@ -142,7 +142,7 @@ void CTrnShadowMap::SetupCamera(const STrnShadowViewer& viewer, const CGeoVector
     m_view->SetCamera(CGeoTransform(), packed);
   }
 
-  CDspCamera casterCamera = viewer.camera;
+  CGeoCamera casterCamera = viewer.camera;
   casterCamera.ScaleDepth(adjustedFar);
   m_casters.SetFromCamera(casterCamera);
   const float reach = towardsLight.Length();

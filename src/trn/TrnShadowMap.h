@@ -13,8 +13,8 @@
 #include "base/GeoMatrix.h"
 #include "base/GeoTransform.h"
 #include "base/GeoVector3.h"
-#include "trn/geo/DspCamera.h"
-#include "trn/geo/GeoConvexBody.h"
+#include "geo/GeoCamera.h"
+#include "geo/GeoConvexBody.h"
 
 class CDrwRenderList;
 class CDspBaseMain;
@@ -30,7 +30,7 @@ struct STrnShadowViewer {
   float sy = 1.0f;
   float ox = 0.0f;
   float oy = 0.0f;
-  CDspCamera camera;
+  CGeoCamera camera;
 };
 
 class CTrnShadowMap {

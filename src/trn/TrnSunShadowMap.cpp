@@ -5,8 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "geo/TrnHeightField.h"
 #include "platform/PlatformCycles.h"
-#include "trn/geo/TrnHeightField.h"
 
 namespace {
 
@@ -181,14 +181,14 @@ void CTrnSunShadowMap::ComputeRow() {
 }
 
 namespace {
-bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 0; }
+bool ShadowSameBits(float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 0; }
 }  // namespace
 
 bool CTrnSunShadowMap::Holds(const CGeoVector3& d, float angularSize) const {
   if (m_busy) return false;
   for (const SSlotSource& s : m_sources) {
-    if (!s.complete || s.heightsVersion != m_heightsVersion || !SameBits(s.angularSize, angularSize) ||
-        !SameBits(s.direction.x, d.x) || !SameBits(s.direction.y, d.y) || !SameBits(s.direction.z, d.z))
+    if (!s.complete || s.heightsVersion != m_heightsVersion || !ShadowSameBits(s.angularSize, angularSize) ||
+        !ShadowSameBits(s.direction.x, d.x) || !ShadowSameBits(s.direction.y, d.y) || !ShadowSameBits(s.direction.z, d.z))
       return false;
   }
   return true;

@@ -5,6 +5,9 @@
 #include "base/BaseTimer.h"
 #include "base/DbgLogger.h"
 #include "platform/window/WindowMessages.h"
+#include "snd/SndMain.h"
+#include "snd/SndSfxManager.h"
+#include "snd/SndVolumeControl.h"
 #include "ui/InpControlsDX8.h"
 #include "ui/UIBatchRenderer.h"
 #include "ui/UIFactory.h"
@@ -352,8 +355,13 @@ bool CUIDesktop::OnWindowMessage(uint32_t message, uintptr_t wParam, intptr_t lP
 
 // ---- Sound, cursors ----
 
-uint32_t CUIDesktop::PlayUISound(const std::string& /*file*/, int32_t /*loops*/) { return 0; }
-void CUIDesktop::StopUISound(uint32_t /*handle*/, uint32_t /*fadeOutMs*/) {}
+uint32_t CUIDesktop::PlayUISound(const std::string& file, int32_t loops) {
+  return m_sound ? m_sound->GetSfxManager().PlaySound2D(SndPackTag("uiui"), file, loops) : 0;
+}
+
+void CUIDesktop::StopUISound(uint32_t handle, uint32_t fadeOutMs) {
+  if (m_sound) m_sound->GetSfxManager().StopSound(handle, fadeOutMs);
+}
 void CUIDesktop::SetMouseCursors(std::unique_ptr<CUIMouseCursors> cursors) { m_cursors = std::move(cursors); }
 
 void CUIDesktop::DrawCursorForMovie() {

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr uint32_t kOpaqueWhite = 0xFFFFFFFF;
+constexpr uint32_t kScrollOpaqueWhite = 0xFFFFFFFF;
 
 struct SBarTextures {
   const char* back;
@@ -95,7 +95,7 @@ void CUIScrollView::BuildParts(CUILayoutBase* layout) {
   m_horizontal = new CUIScrollBar(0, SUIRect{});
   GiveTextures(m_horizontal, kHorizontalTextures);
   m_corner = new CUIButton();
-  m_corner->SetBackgroundColor(kOpaqueWhite);
+  m_corner->SetBackgroundColor(kScrollOpaqueWhite);
   m_clickSelectionState = 0;
   PlaceScrollBars();
   LayoutScrollBars();

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr uint32_t kOpaqueWhite = 0xFFFFFFFF;
+constexpr uint32_t kVideoOpaqueWhite = 0xFFFFFFFF;
 
 // Opens nothing: until a real decoder is installed every video ends at once.
 class CUINullVideoDecoder final : public IUIVideoDecoder {
@@ -27,7 +27,7 @@ class CUINullVideoDecoder final : public IUIVideoDecoder {
 
 UIVideoDecoderMaker g_maker = nullptr;
 
-float Now() { return CBaseTimer::Instance()->GetTime(); }
+float VideoNow() { return CBaseTimer::Instance()->GetTime(); }
 
 }  // namespace
 
@@ -106,10 +106,10 @@ CDspMaterial* CUIVideoWidget::GetTexture(SUIRect& textureRect, SUIRect& sourceRe
 
 // ---- Bink-style player ----
 
-CUIBinkPlayer::CUIBinkPlayer() { SetBackgroundColor(kOpaqueWhite); }
+CUIBinkPlayer::CUIBinkPlayer() { SetBackgroundColor(kVideoOpaqueWhite); }
 
 CUIBinkPlayer::CUIBinkPlayer(CUIWidget* parent, CXmlHandle& element) : CUIVideoWidget(parent, element) {
-  SetBackgroundColor(kOpaqueWhite);
+  SetBackgroundColor(kVideoOpaqueWhite);
   std::string file;
   if (element.GetAttribute("binkfile", file)) Open(file);
 }
@@ -129,7 +129,7 @@ void CUIBinkPlayer::Play() {
   m_decoder->Restart();
   m_frame = 0;
   m_playing = true;
-  m_playStart = Now();
+  m_playStart = VideoNow();
   if (m_info.hasVideo && m_info.frameCount > 0) CopyFrame(m_frame++);
 }
 
@@ -145,7 +145,7 @@ void CUIBinkPlayer::Update() {
     return;
   }
   if (!m_decoder || !m_playing) return;
-  const float now = Now();
+  const float now = VideoNow();
   const double t = now - m_playStart;
   m_decoder->AdvanceTo(t);
   const double due = m_frame / m_info.framesPerSecond;
@@ -167,10 +167,10 @@ void CUIBinkPlayer::Update() {
 
 // ---- DirectShow-style player ----
 
-CUIDShowPlayer::CUIDShowPlayer() { SetBackgroundColor(kOpaqueWhite); }
+CUIDShowPlayer::CUIDShowPlayer() { SetBackgroundColor(kVideoOpaqueWhite); }
 
 CUIDShowPlayer::CUIDShowPlayer(CUIWidget* parent, CXmlHandle& element) : CUIVideoWidget(parent, element) {
-  SetBackgroundColor(kOpaqueWhite);
+  SetBackgroundColor(kVideoOpaqueWhite);
   std::string file;
   if (element.GetAttribute("binkfile", file)) Open(file);
 }
@@ -202,7 +202,7 @@ uint32_t CUIDShowPlayer::Open(const std::string& fileName) {
 
 uint32_t CUIDShowPlayer::Play() {
   if (m_state != kStopped && m_state != kPaused) return VFW_E_WRONG_STATE;
-  m_playStart = Now() - static_cast<float>(m_decoder->GetPosition() / 1e7);
+  m_playStart = VideoNow() - static_cast<float>(m_decoder->GetPosition() / 1e7);
   m_state = kRunning;
   SetSuspendDrawing(true);
   return 0;
@@ -248,7 +248,7 @@ void CUIDShowPlayer::Update() {
     return;
   }
   if (!m_decoder) return;
-  if (m_state == kRunning) m_decoder->AdvanceTo(Now() - m_playStart);
+  if (m_state == kRunning) m_decoder->AdvanceTo(VideoNow() - m_playStart);
   const int64_t position = m_decoder->GetPosition() / 10000;  // ms
   const int64_t duration = m_decoder->GetDuration() / 10000;
   const int64_t frame = position / 40;

@@ -14,17 +14,24 @@
 
 #include "DevData.h"
 #include "DevDataAvatars.h"
+#include "DevDataSounds.h"
 #include "DevDataLayoutNames.h"
 #include "base/Config.h"
 #include "base/FsFileSystem.h"
 #include "base/XmlFile.h"
 #include "base/XmlHandle.h"
 #include "gui/GUIFactory.h"
+#include "platform/audio/AudioSoundFile.h"
 #include "pg/PGLayoutNames.h"
 #include "res/ResMain.h"
 #include "resbuild/ResGameDataWriter.h"
 #include "rpg/RPGData.h"
 #include "rpg/RPGFigureBase.h"
+#include "snd/SndMain.h"
+#include "snd/SndMusicManager.h"
+#include "snd/SndSampleData.h"
+#include "snd/SndVolumeControl.h"
+#include "support/SndTestCapture.h"
 #include "support/TempFolder.h"
 #include "trn/TrnAtmosphere.h"
 #include "ui/UIDesktop.h"
@@ -478,3 +485,27 @@ TEST(DevDataStaging, ATextureNameOutsideTheGameFolderIsAnError) {
 }
 
 }  // namespace
+
+
+TEST_F(DevDataFolder, EverySoundDecodesInItsToneAndTheSoundFilesRead) {
+  CTestWorkingFolder cwd(Game());
+  for (const SDevSound& sound : DevSoundFiles()) {
+    SCOPED_TRACE(sound.path);
+    plat::SAudioPcm pcm;
+    plat::EAudioFileKind kind{};
+    ASSERT_TRUE(plat::CAudioSoundFile::DecodeAll(SndOpenFileSource(sound.path), true, pcm, &kind));
+    EXPECT_EQ(kind, sound.mp3 ? plat::EAudioFileKind::Mp3 : plat::EAudioFileKind::Wav);
+    EXPECT_EQ(pcm.GetFrames(), uint64_t(22050) * sound.ms / 1000);
+    EXPECT_GT(TestToneLevel(pcm, sound.hz), 0.3);
+  }
+  EXPECT_EQ(DevSoundFiles()[0].hz, DevSoundTagFrequency("uiui"));
+
+  SSndStartupSettings settings;
+  settings.device = ESndDevice::None;
+  CSndMain main(settings, SSndCrossFadeConfig());
+  main.GetVolumeControl().Load("./base/sound/config.xml", "soundVolume");
+  EXPECT_FLOAT_EQ(main.GetVolumeControl().GetTagVolume(SndPackTag("uiui")), 0.8f);
+  main.GetMusicManager().LoadTrackSkipInPoints("./base/sound/trackSkipInPoints.xml");
+  ASSERT_TRUE(main.GetMusicManager().GetSkipInPoints("base/sound/00_music/mb2_battle_eternal.mp3"));
+  EXPECT_EQ(main.GetMusicManager().GetSkipInPoints("base/sound/00_music/mb2_battle_eternal.mp3")->size(), 2u);
+}

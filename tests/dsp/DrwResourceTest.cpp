@@ -14,16 +14,16 @@
 #include "dsp/DspStdMaterials.h"
 #include "dsp/SkSkinInfo.h"
 #include "dsp/sk/SkSkeleton.h"
+#include "geo/GeoLocatorList.h"
+#include "geo/GeoMesh.h"
+#include "geo/GeoResourceFile.h"
 #include "platform/MessageBox.h"
 #include "support/DrwResourceWriter.h"
 #include "support/DspTestMaterials.h"
-#include "support/DspTestSkeletons.h"
 #include "support/DspTestRecordDisplay.h"
+#include "support/DspTestSkeletons.h"
 #include "support/TempFolder.h"
 #include "support/TestBytes.h"
-#include "trn/geo/DrwResourceFile.h"
-#include "trn/geo/GdLocatorList.h"
-#include "trn/geo/GeoMesh.h"
 
 namespace {
 
@@ -239,7 +239,7 @@ TEST(DrwResource, ContainerFormByEntriesLevelsAndPivot) {
   full.Add(0, "CSkSkinInfo", WriteTestSkinInfo(3));
   full.Add(0, "CDspJointMap", WriteTestJointMap({{7}}));
   full.Add(0, "CSkSkeleton", TestWriteSkSkeleton(TestSkTreeSkeleton(4)));
-  full.Add(0, "CGdLocatorList", WriteTestLocatorList({{{5, 5, 5}, 3}, {{1, 2, 3}, 0x10000}}));
+  full.Add(0, "CGeoLocatorList", WriteTestLocatorList({{{5, 5, 5}, 3}, {{1, 2, 3}, 0x10000}}));
   CDrwResource r(write("full.drs", full), 1);
   ASSERT_NE(r.GetMeshFile(), nullptr);
   EXPECT_EQ(r.GetMeshFile()->GetBox()[0], -2.0f);
@@ -259,7 +259,7 @@ TEST(DrwResource, ContainerFormByEntriesLevelsAndPivot) {
   CTestDrwResourceWriter oldLocators;
   oldLocators.Add(0, "CDspMeshFile", MeshBody(-2), 1);
   oldLocators.Add(0, "CGeoMesh", Geo());
-  oldLocators.Add(0, "CGdLocatorList", WriteTestLocatorList({{{1, 2, 3}, 0x10000, "pivot"}}, 1));
+  oldLocators.Add(0, "CGeoLocatorList", WriteTestLocatorList({{{1, 2, 3}, 0x10000, "pivot"}}, 1));
   const std::string oldPath = write("old.drs", oldLocators);
   CDrwResource old(oldPath, 1);
   ASSERT_NE(old.GetLocatorList(), nullptr);
@@ -268,7 +268,7 @@ TEST(DrwResource, ContainerFormByEntriesLevelsAndPivot) {
   EXPECT_EQ(old.GetCollisionShapeIndex(), -1);
 
   CFsFileInput in(oldPath);
-  CDrwResourceFile container(in);
+  CGeoResourceFile container(in);
   EXPECT_EQ(container.Find("CGeoMesh/collisionShape"), 0u);
 
   f.reports.clear();

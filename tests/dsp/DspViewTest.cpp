@@ -71,7 +71,7 @@ TEST(DspView, CameraConstantsCarryTheHalfPixelOffsetAndDepthScalesToTheFarDistan
   EXPECT_FLOAT_EQ(view->GetSetup().projection.m[1][1], 1024.0f / 768.0f);
 
   // Depth 0 at the near plane (0.1), 1 at the scaled far distance.
-  CDspCamera camera = view->GetCamera();
+  CGeoCamera camera = view->GetCamera();
   camera.ScaleDepth(100.0f);
   auto depth = [&](float z) {
     const auto& s = camera.GetViewProjection().m;

@@ -11,11 +11,11 @@
 #include "dsp/drw/DrwRenderList.h"
 #include "fx/FxNodeDecal.h"
 #include "fx/FxNodeMaster.h"
+#include "geo/TrnHeightField.h"
 #include "support/DspTestDrwScene.h"
 #include "support/FxTestFiles.h"
 #include "support/TempFolder.h"
 #include "trn/TrnDecalNodeDynamic.h"
-#include "trn/geo/TrnHeightField.h"
 
 namespace {
 

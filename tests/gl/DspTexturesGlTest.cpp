@@ -126,14 +126,13 @@ struct SGlTextureFixture {
 class CProbe {
  public:
   CProbe(SGlTextureFixture& f, bool cube, bool alpha) : m_f(f) {
-    DspGlRegisterShaderSource("GlTestTextureProbe", kProbeFamily);
     std::vector<std::string> pixel;
     if (cube) pixel.push_back("CUBE");
     if (alpha) pixel.push_back("ALPHA");
     IDspDevice9* d = f.device;
     d->CreateVertexDeclaration(kProbeElements, &m_declaration);
-    d->CreateVertexShader({"GlTestTextureProbe", EDspShaderStage::Vertex, {}}, &m_vs);
-    d->CreatePixelShader({"GlTestTextureProbe", EDspShaderStage::Pixel, std::move(pixel)}, &m_ps);
+    d->CreateVertexShader({"GlTestTextureProbe", EDspShaderStage::Vertex, {}, kProbeFamily}, &m_vs);
+    d->CreatePixelShader({"GlTestTextureProbe", EDspShaderStage::Pixel, std::move(pixel), kProbeFamily}, &m_ps);
   }
   ~CProbe() {
     DspSafeRelease(m_declaration);
@@ -238,9 +237,8 @@ constexpr SCorner kQuad[6] = {{0, 32, 0, 0}, {32, 32, 1, 0}, {0, 0, 0, 1}, {32, 
 class CGlProbeMaterial final : public CDspMaterial {
  public:
   CGlProbeMaterial(IDspDevice9* device, uint32_t mask) : m_device(device), m_mask(mask) {
-    DspGlRegisterShaderSource("GlTestMesh", kMeshFamily);
-    device->CreateVertexShader({"GlTestMesh", EDspShaderStage::Vertex, {}}, &m_vs);
-    device->CreatePixelShader({"GlTestMesh", EDspShaderStage::Pixel, {}}, &m_ps);
+    device->CreateVertexShader({"GlTestMesh", EDspShaderStage::Vertex, {}, kMeshFamily}, &m_vs);
+    device->CreatePixelShader({"GlTestMesh", EDspShaderStage::Pixel, {}, kMeshFamily}, &m_ps);
   }
   ~CGlProbeMaterial() override {
     DspSafeRelease(m_vs);

@@ -20,6 +20,7 @@
 #include "support/DspTestDisplay.h"
 #include "support/TempFolder.h"
 #include "support/TestProcess.h"
+#include "support/shaders/ShaderFamilies.h"
 
 namespace {
 
@@ -76,10 +77,11 @@ class CGlScene {
   explicit CGlScene(CTestGlDevice& gl, std::vector<std::string> pixelDefines = {},
                     std::vector<std::string> vertexDefines = {})
       : m_device(gl.Device()) {
-    DspGlRegisterShaderSource("GlTestScreen", kScreenFamily);
     m_device->CreateVertexDeclaration(kElements, &m_declaration);
-    m_device->CreateVertexShader({"GlTestScreen", EDspShaderStage::Vertex, std::move(vertexDefines)}, &m_vs);
-    m_device->CreatePixelShader({"GlTestScreen", EDspShaderStage::Pixel, std::move(pixelDefines)}, &m_ps);
+    m_device->CreateVertexShader({"GlTestScreen", EDspShaderStage::Vertex, std::move(vertexDefines), kScreenFamily},
+                                 &m_vs);
+    m_device->CreatePixelShader({"GlTestScreen", EDspShaderStage::Pixel, std::move(pixelDefines), kScreenFamily},
+                                &m_ps);
     m_device->SetVertexDeclaration(m_declaration);
     m_device->SetVertexShader(m_vs);
     m_device->SetPixelShader(m_ps);
@@ -520,10 +522,13 @@ TEST(GlDevice, ProgramsThatDoNotBuildAreLoggedAndTheirDrawsSkipped) {
   CTestGlDevice gl;
   MB2_SKIP_WITHOUT_GL(gl);
   IDspDevice9* d = gl.Device();
-  DspGlRegisterShaderSource("GlTestBroken", "#ifdef MB_PIXEL\nvec4 ps_main() { return undefined; }\n#endif\n");
   CGlScene scene(gl);
   IDspPixelShader9* broken = nullptr;
-  d->CreatePixelShader({"GlTestBroken", EDspShaderStage::Pixel, {"FOG", "LEVEL=2"}}, &broken);
+  d->CreatePixelShader({"GlTestBroken",
+                        EDspShaderStage::Pixel,
+                        {"FOG", "LEVEL=2"},
+                        "#ifdef MB_PIXEL\nvec4 ps_main() { return undefined; }\n#endif\n"},
+                       &broken);
   d->SetPixelShader(broken);
   d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
   EXPECT_EQ(scene.Quad(-0.5f, -0.5f, 63.5f, 63.5f, 0xFFFFFFFF), D3D_OK);
@@ -617,8 +622,8 @@ TEST(GlDevice, TheBuiltInFamiliesComeFromTheSourceTree) {
   IDspVertexShader9* vs = nullptr;
   IDspPixelShader9* ps = nullptr;
   d->CreateVertexDeclaration(kElements, &declaration);
-  d->CreateVertexShader({"Flat", EDspShaderStage::Vertex, {}}, &vs);
-  d->CreatePixelShader({"Flat", EDspShaderStage::Pixel, {}}, &ps);
+  d->CreateVertexShader({"Flat", EDspShaderStage::Vertex, {}, kShaderFamilyFlat.source}, &vs);
+  d->CreatePixelShader({"Flat", EDspShaderStage::Pixel, {}, kShaderFamilyFlat.source}, &ps);
   d->SetVertexDeclaration(declaration);
   d->SetVertexShader(vs);
   d->SetPixelShader(ps);
@@ -632,8 +637,8 @@ TEST(GlDevice, TheBuiltInFamiliesComeFromTheSourceTree) {
   // must not collide with the prelude's names).
   IDspVertexShader9* litVs = nullptr;
   IDspPixelShader9* litPs = nullptr;
-  d->CreateVertexShader({"Lit", EDspShaderStage::Vertex, {"SPECULAR", "FOG"}}, &litVs);
-  d->CreatePixelShader({"Lit", EDspShaderStage::Pixel, {"SPECULAR", "FOG"}}, &litPs);
+  d->CreateVertexShader({"Lit", EDspShaderStage::Vertex, {"SPECULAR", "FOG"}, kShaderFamilyLit.source}, &litVs);
+  d->CreatePixelShader({"Lit", EDspShaderStage::Pixel, {"SPECULAR", "FOG"}, kShaderFamilyLit.source}, &litPs);
   d->SetVertexShader(litVs);
   d->SetPixelShader(litPs);
   d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, all, sizeof(SVertex));

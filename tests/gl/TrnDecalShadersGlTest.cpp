@@ -13,6 +13,7 @@
 #include "base/GeoTransform.h"
 #include "dsp/DspBaseMain.h"
 #include "dsp/DspGeneratedShader.h"
+#include "geo/TrnHeightField.h"
 #include "platform/display/IDspDirect3D9.h"
 #include "support/DspTestDisplay.h"
 #include "support/DspTestImage.h"
@@ -20,7 +21,6 @@
 #include "support/DspTestRenderScene.h"
 #include "trn/TrnDecalDynamicMaterialHandler.h"
 #include "trn/TrnDecalNodeDynamic.h"
-#include "trn/geo/TrnHeightField.h"
 
 // Named apart: the GL test files share one unity source.
 namespace trn_decal_gl {

@@ -11,17 +11,17 @@
 #include <vector>
 
 #include "base/GeoTransform.h"
-#include "dsp/DspTexture.h"
 #include "dsp/DspSettings.h"
+#include "dsp/DspTexture.h"
 #include "dsp/DspView.h"
 #include "dsp/dx9/DspBaseMainDX9.h"
+#include "geo/TrnHeightField.h"
 #include "support/DspTestDisplay.h"
 #include "support/DspTestImage.h"
 #include "support/TestProjection.h"
 #include "support/TrnTestTerrain.h"
 #include "trn/TrnData.h"
 #include "trn/TrnDisplay.h"
-#include "trn/geo/TrnHeightField.h"
 
 // Named apart: the GL test files share one unity source.
 namespace trn_display_gl {

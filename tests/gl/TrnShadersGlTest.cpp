@@ -189,8 +189,10 @@ class CTrnProbe {
 
 // A pixel program that shows one varying of the terrain's vertex programs.
 SDspProgramDesc TrnShowVarying(const char* varying) {
-  DspGlRegisterShaderSource("TrnTestShowVarying", "#ifdef MB_PIXEL\nvec4 ps_main() { return VARYING; }\n#endif\n");
-  return {"TrnTestShowVarying", EDspShaderStage::Pixel, {std::string("VARYING=") + varying}};
+  return {"TrnTestShowVarying",
+          EDspShaderStage::Pixel,
+          {std::string("VARYING=") + varying},
+          "#ifdef MB_PIXEL\nvec4 ps_main() { return VARYING; }\n#endif\n"};
 }
 
 float TrnChannel(uint32_t argb, int shift) { return static_cast<float>((argb >> shift) & 0xFF) / 255.0f; }

@@ -381,6 +381,7 @@ TEST_F(NetConnectionTest, SettingsComeFromTheNetworkSection) {
   const SNetSettings defaults = SNetSettings::Read();
   EXPECT_EQ(defaults.gamePort, 2802u);
   EXPECT_EQ(defaults.searchHosts, "127.0.0.1");
+  EXPECT_EQ(defaults.bindAddress, "");
   EXPECT_EQ(defaults.upnp, 0u);
   EXPECT_EQ(defaults.natResolverHost, "");
   EXPECT_EQ(defaults.natResolverPassword, "");
@@ -391,6 +392,7 @@ TEST_F(NetConnectionTest, SettingsComeFromTheNetworkSection) {
   CConfig* config = CConfig::Instance();
   config->SetUInt("Network", "net_port", 4000);
   config->SetString("Network", "net_search_hosts", "10.0.0.1, 10.0.0.2:5000");
+  config->SetString("Network", "net_bind_address", "127.0.0.1");
   config->SetUInt("Network", "net_upnp", 1);
   config->SetString("Network", "net_natresolver_host", "resolver");
   config->SetString("Network", "net_natresolver_password", "pw");
@@ -402,6 +404,7 @@ TEST_F(NetConnectionTest, SettingsComeFromTheNetworkSection) {
   const SNetSettings s = SNetSettings::Read();
   EXPECT_EQ(s.gamePort, 4000u);
   EXPECT_EQ(s.searchHosts, "10.0.0.1, 10.0.0.2:5000");
+  EXPECT_EQ(s.bindAddress, "127.0.0.1");
   EXPECT_EQ(s.upnp, 1u);
   EXPECT_EQ(s.natResolverHost, "resolver");
   EXPECT_EQ(s.natResolverPassword, "pw");

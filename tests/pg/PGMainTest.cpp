@@ -20,10 +20,6 @@
 
 namespace {
 
-bool Contains(const std::vector<std::string>& journal, const std::string& entry) {
-  return std::find(journal.begin(), journal.end(), entry) != journal.end();
-}
-
 CPGIntroLayer* FindIntro(CUIDesktop& desktop) {
   for (CUIWidget* child : desktop.GetChildren()) {
     if (auto* intro = dynamic_cast<CPGIntroLayer*>(child)) return intro;
@@ -31,7 +27,7 @@ CPGIntroLayer* FindIntro(CUIDesktop& desktop) {
   return nullptr;
 }
 
-constexpr const char* kBaseTheme = "PlayMenuMusic ./base/sound/00_music/mb2_menu_zavazoveda.mp3";
+constexpr const char* kBaseTheme = "./base/sound/00_music/mb2_menu_zavazoveda.mp3";
 
 }  // namespace
 
@@ -55,14 +51,14 @@ TEST_F(PgShellTest, BootClosesTheIntroWithoutAVideoAndStartsMenuMusicAndCursor) 
     EXPECT_TRUE(intro->IsClosing());
     EXPECT_FALSE(intro->IsVisible());
     EXPECT_EQ(Desktop().GetInputCaptureLayers().front(), intro);
-    EXPECT_FALSE(Contains(SoundJournal(), kBaseTheme));  // the close delegate runs with the next event pass
+    EXPECT_EQ(MenuMusic(), "");  // the close delegate runs with the next event pass
     Frame();
     EXPECT_EQ(FindIntro(Desktop()), nullptr);
     EXPECT_TRUE(Desktop().GetInputCaptureLayers().empty());
     EXPECT_EQ(MenuId(), kPGMenuMain);
     EXPECT_EQ(Desktop().GetCurrentCursorName(), "Default_Cursor");
     EXPECT_TRUE(textures.IsCursorShown());
-    EXPECT_TRUE(Contains(SoundJournal(), kBaseTheme));
+    EXPECT_EQ(MenuMusic(), kBaseTheme);
     Stop();
   }
 }
@@ -70,17 +66,17 @@ TEST_F(PgShellTest, BootClosesTheIntroWithoutAVideoAndStartsMenuMusicAndCursor) 
 TEST_F(PgShellTest, StartUpReadsTheSoundSettingsAndShutDownEndsEverythingOfTheCycle) {
   CConfig::Instance()->SetFloat("Application", "MusicVolume", 0.25f);
   game.WriteFile("base/sound/trackSkipInPoints.xml",
-                 "<trackSkipInPoints><track fn=\"a.mp3\" value=\"4\"/></trackSkipInPoints>");
+                 "<root><trackSkipInPoints><track fn=\"a.mp3\"><value>4</value></track></trackSkipInPoints></root>");
   Start();
   CSndMain& sound = *shell->GetSound();
-  EXPECT_EQ(sound.GetStartupParams().sampleCacheBudget, 4000000u);
-  EXPECT_EQ(sound.GetStartupParams().channelCount, 16u);
-  EXPECT_EQ(sound.GetStartupParams().provider, "Miles");
+  EXPECT_EQ(sound.GetSettings().cacheLimit, 4000000u);
+  EXPECT_EQ(sound.GetSettings().channels3d, 16);
+  EXPECT_EQ(sound.GetSettings().provider, "Miles");
   EXPECT_FLOAT_EQ(sound.GetVolumeControl().GetVolume(4).target, 0.25f);
   EXPECT_FLOAT_EQ(sound.GetVolumeControl().GetVolume(1).target, 0.5f);
   EXPECT_FLOAT_EQ(sound.GetVolumeControl().GetMasterVolume().target, 1.0f);
   EXPECT_NE(CConfig::Instance()->GetString("Application", "SpeechVolume", "-"), "-");  // written back
-  EXPECT_EQ(sound.GetMusicManager().GetSkipInPointCount(), 1u);
+  EXPECT_EQ(*sound.GetMusicManager().GetSkipInPoints("a.mp3"), std::vector<int32_t>{4});
   EXPECT_EQ(shell->GetCommandLine(), "mythbinder2 -anything");
 
   // The player colours: team colours 1 to 8, opaque (unset until the team-colour file is read).
@@ -105,9 +101,9 @@ TEST_F(PgShellTest, WindowMessagesReachTheDesktopAndActivationPausesSound) {
   EXPECT_EQ(shell->OnWindowMessage(plat::WM_KEYDOWN, 0x08, 0), 0);
   EXPECT_EQ(shell->OnWindowMessage(0x0200, 0, 0), 0);
   shell->OnActivateApp(false);
-  EXPECT_EQ(shell->GetSound()->GetPauseReasons(), CPGMain::kPauseInactive);
+  EXPECT_EQ(shell->GetSound()->GetPauseBits(), CPGMain::kPauseInactive);
   shell->OnActivateApp(true);
-  EXPECT_FALSE(shell->GetSound()->IsPaused());
+  EXPECT_EQ(shell->GetSound()->GetPauseBits(), 0u);
 }
 
 TEST_F(PgShellTest, TheWideScreenFlagPicksTheTwinLayoutsAndAMissingTwinFallsBack) {

@@ -249,7 +249,7 @@ TEST_F(PgMenuTest, CreditsCycleTheirBackgroundsEveryTenSecondsAndEscapeRestoresT
   EXPECT_EQ(credits->GetBackgrounds(),
             (std::vector<std::string>{"base/gfx/ui/credits/a.jpg", "base/gfx/ui/credits/b.jpg",
                                       "base/gfx/ui/credits/c.jpg"}));
-  EXPECT_EQ(SoundJournal().back(), "PlayMenuMusic ./base/sound/00_music/mb2_credits.mp3");
+  EXPECT_EQ(MenuMusic(), "./base/sound/00_music/mb2_credits.mp3");
   const int framesPer10s = static_cast<int>(10000 / CUiTestInput::kFrameMs);
   for (const char* expected : {"a", "b", "c", "a"}) {
     SCOPED_TRACE(expected);
@@ -259,7 +259,7 @@ TEST_F(PgMenuTest, CreditsCycleTheirBackgroundsEveryTenSecondsAndEscapeRestoresT
   Escape();
   EXPECT_EQ(MenuId(), kPGMenuMain);
   Frame();
-  EXPECT_EQ(SoundJournal().back(), "PlayMenuMusic ./addon2/sound/00_music/ze2_theme.mp3");
+  EXPECT_EQ(MenuMusic(), "./addon2/sound/00_music/ze2_theme.mp3");
 }
 
 TEST_F(PgMenuTest, AMenuWhoseLayoutLacksAWidgetIsNamedInTheLogAndTheOldMenuStays) {

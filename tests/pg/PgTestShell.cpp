@@ -7,6 +7,7 @@
 #include "pg/PGLayoutNames.h"
 #include "pg/PGMenuBase.h"
 #include "snd/SndMain.h"
+#include "snd/SndMusicManager.h"
 #include "support/UiDialogKit.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIScreenLayout.h"
@@ -155,7 +156,7 @@ PgShellTest::~PgShellTest() {
 }
 
 void PgShellTest::Start(uint32_t restarted) {
-  shell = std::make_unique<CPGMain>("mythbinder2 -anything", restarted);
+  shell = std::make_unique<CPGMain>("mythbinder2 -anything", restarted, ESndDevice::None);
   input.SetMessageSink([this](const plat::SMessage& m) {
     messages.push_back(m);
     if (shell) shell->OnWindowMessage(m.message, m.wParam, m.lParam);
@@ -210,4 +211,4 @@ void PgShellTest::Escape() {
   Frame();
 }
 
-const std::vector<std::string>& PgShellTest::SoundJournal() { return shell->GetSound()->GetJournal(); }
+std::string PgShellTest::MenuMusic() { return shell->GetSound()->GetMusicManager().GetMenuMusicTrack(); }

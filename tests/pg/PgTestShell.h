@@ -46,7 +46,8 @@ class PgShellTest : public ::testing::Test {
   void Click(const std::string& name);
   void Escape();
   // The sound system's requests so far.
-  const std::vector<std::string>& SoundJournal();
+  // The menu music playing, "" when none.
+  std::string MenuMusic();
   // Window messages the frames saw (WM_QUIT ...).
   std::vector<plat::SMessage> messages;
 

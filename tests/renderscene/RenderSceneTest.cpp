@@ -323,7 +323,7 @@ TEST_F(RenderSceneTest, TheHarnessFrameHoldsFireProjectileRingsAndHealthBars) {
   EXPECT_EQ(stats->MaterialDraws(kDspMtlDecalDynamic), 2 * harness.ringsPerSide) << tally;
   EXPECT_GE(stats->MaterialDraws(kDspMtlTextured), 2 * harness.figuresPerSide) << tally;
 
-  CDspCamera camera = world.View()->GetCamera();
+  CGeoCamera camera = world.View()->GetCamera();
   camera.ScaleDepth(world.Vis().GetMaxDistance());
   const auto inView = [&](const CDrwNode* node) {
     const CDrwBounds& bounds = node->GetBounds();

@@ -5,12 +5,12 @@
 #include "ResTestUtil.h"
 #include "base/DbgLogger.h"
 #include "base/FsFileSystem.h"
+#include "geo/GeoMesh.h"
+#include "geo/GeoOBBTree.h"
 #include "res/ResBuildingNPC.h"
 #include "support/DrwResourceWriter.h"
 #include "support/OBBTreeWriter.h"
 #include "support/TempFolder.h"
-#include "trn/geo/GeoMesh.h"
-#include "trn/geo/GeoOBBTree.h"
 
 using namespace resbuild;
 
@@ -37,7 +37,7 @@ class MeshCacheTest : public ::testing::Test {
     const int tree = w.Add(0, "CGeoOBBTree");
     w.Add(tree, "collisionShape", WriteTestOBBTree(1, {STestOBBNode::Box(0, 0, 0, 1, 1, 1)}));
     w.Add(tree, "placementShape", WriteTestOBBTree(1, {STestOBBNode::Box(0, 0, 0, 2, 2, 2)}));
-    if (!locators.empty()) w.Add(0, "CGdLocatorList", locators);
+    if (!locators.empty()) w.Add(0, "CGeoLocatorList", locators);
     tmp.WriteFile(file, w.Build());
   }
 };

@@ -8,15 +8,21 @@
 
 class CNetTestHubSession::CPlayer : public CNetPlayer {
  public:
-  CPlayer(uint32_t id, bool local, bool host) : CNetPlayer(id, u"peer" + std::u16string(1, char16_t(u'0' + id % 10))),
-                                               m_local(local), m_host(host) {}
+  CPlayer(CNetTestHub& hub, uint32_t id, bool local, bool host)
+      : CNetPlayer(id, u"peer" + std::u16string(1, char16_t(u'0' + id % 10))), m_hub(hub), m_local(local), m_host(host) {}
   bool IsLocal() const override { return m_local; }
   bool IsHost() const override { return m_host; }
-  void GetPeerData(CBaseStreamOutput& /*out*/) const override {}
-  void SetPeerData(const CBaseMemoryStreamInput& /*data*/) override {}
+  void GetPeerData(CBaseStreamOutput& out) const override {
+    const std::vector<uint8_t>& data = m_hub.GetPeerData(m_id);
+    if (!data.empty()) out.Write(data.data(), static_cast<uint32_t>(data.size()));
+  }
+  void SetPeerData(const CBaseMemoryStreamInput& data) override {
+    m_hub.SetPeerData(m_id, std::vector<uint8_t>(data.GetData(), data.GetData() + data.GetSize()));
+  }
   void Refresh() override {}
 
  private:
+  CNetTestHub& m_hub;
   bool m_local;
   bool m_host;
 };
@@ -55,7 +61,7 @@ void CNetTestHubSession::OnCreatePlayer(uint32_t playerId) {
   if (FindPlayer(playerId)) return;
   const std::vector<uint32_t> ids = m_hub.PeerIds();
   const bool host = !ids.empty() && ids.front() == playerId;
-  m_players.push_back(std::make_unique<CPlayer>(playerId, playerId == m_localId, host));
+  m_players.push_back(std::make_unique<CPlayer>(m_hub, playerId, playerId == m_localId, host));
   m_listeners.Notify([&](CNetJoinedSessionListener& l) { l.OnPlayerJoined(playerId); });
 }
 
@@ -69,9 +75,19 @@ void CNetTestHubSession::Leave() {
   m_hub.RemovePeer(m_localId);
 }
 
-void CNetTestHubSession::KickPlayer(CNetPlayer* player, const CBaseMemoryStreamInput& /*data*/) {
+void CNetTestHubSession::KickPlayer(CNetPlayer* player, const CBaseMemoryStreamInput& data) {
+  RemovePlayer(player, data, false);
+}
+
+void CNetTestHubSession::BanPlayer(CNetPlayer* player, const CBaseMemoryStreamInput& data) {
+  RemovePlayer(player, data, true);
+}
+
+void CNetTestHubSession::RemovePlayer(CNetPlayer* player, const CBaseMemoryStreamInput& data, bool ban) {
   if (!m_host || !player || player->GetId() == m_localId) return;
-  if (CNetTestHubSession* kicked = m_hub.Peer(player->GetId())) kicked->Stop();
+  const uint32_t id = player->GetId();
+  m_hub.RecordRemoval({id, std::vector<uint8_t>(data.GetData(), data.GetData() + data.GetSize()), ban});
+  if (CNetTestHubSession* removed = m_hub.Peer(id)) removed->Stop();
 }
 
 void CNetTestHubSession::Stop() {
@@ -83,8 +99,9 @@ void CNetTestHubSession::Stop() {
 
 CNetTestHub::~CNetTestHub() = default;
 
-CNetTestHubSession* CNetTestHub::AddPeer() {
+CNetTestHubSession* CNetTestHub::AddPeer(std::vector<uint8_t> peerData) {
   const uint32_t id = m_nextId++;
+  m_peerData[id] = std::move(peerData);
   auto session = std::make_unique<CNetTestHubSession>(*this, id, m_peers.empty());
   CNetTestHubSession* raw = session.get();
   m_peers[id] = std::move(session);
@@ -93,6 +110,12 @@ CNetTestHubSession* CNetTestHub::AddPeer() {
     if (other != id) s->OnCreatePlayer(id);
   }
   return raw;
+}
+
+const std::vector<uint8_t>& CNetTestHub::GetPeerData(uint32_t id) const {
+  static const std::vector<uint8_t> kNone;
+  const auto it = m_peerData.find(id);
+  return it == m_peerData.end() ? kNone : it->second;
 }
 
 void CNetTestHub::RemovePeer(uint32_t id) {

@@ -49,12 +49,14 @@ class CNetTestHubSession : public CNetJoinedSession {
   void OnDestroyPlayer(uint32_t playerId) override;
   // On the host: the player's session ends, and everybody hears it left.
   void KickPlayer(CNetPlayer* player, const CBaseMemoryStreamInput& data) override;
-  void BanPlayer(CNetPlayer* /*player*/, const CBaseMemoryStreamInput& /*data*/) override {}
+  // As a kick; the hub keeps no addresses, so only the removal records the ban.
+  void BanPlayer(CNetPlayer* player, const CBaseMemoryStreamInput& data) override;
   void Leave() override;
   void Stop() override;
 
  private:
   class CPlayer;
+  void RemovePlayer(CNetPlayer* player, const CBaseMemoryStreamInput& data, bool ban);
   CNetTestHub& m_hub;
   uint32_t m_localId;
   bool m_host;
@@ -67,9 +69,9 @@ class CNetTestHub {
   explicit CNetTestHub(uint32_t seed = 1) : m_random(seed) {}
   ~CNetTestHub();
 
-  // A new peer, told of every player already there; the others hear of it.
-  // The first peer hosts. The session stays the hub's.
-  CNetTestHubSession* AddPeer();
+  // A new peer with its published player data, told of every player already
+  // there; the others hear of it. The first peer hosts. The session stays the hub's.
+  CNetTestHubSession* AddPeer(std::vector<uint8_t> peerData = {});
   // The peer leaves: the others hear of it; its session goes.
   void RemovePeer(uint32_t id);
   CNetTestHubSession* Peer(uint32_t id) const;
@@ -97,6 +99,18 @@ class CNetTestHub {
 
   uint64_t GetMessageCount() const { return m_messages; }
 
+  // The player data a peer published (empty when none).
+  const std::vector<uint8_t>& GetPeerData(uint32_t id) const;
+  void SetPeerData(uint32_t id, std::vector<uint8_t> data) { m_peerData[id] = std::move(data); }
+  // A host's kick or ban: the player and the data it gave.
+  struct SRemoval {
+    uint32_t id = 0;
+    std::vector<uint8_t> data;
+    bool ban = false;
+  };
+  void RecordRemoval(SRemoval removal) { m_removals.push_back(std::move(removal)); }
+  const std::vector<SRemoval>& GetRemovals() const { return m_removals; }
+
  private:
   struct SInFlight {
     uint32_t due = 0;
@@ -120,6 +134,8 @@ class CNetTestHub {
   uint32_t m_lostPercent = 0;
   uint64_t m_messages = 0;
   std::map<uint32_t, std::unique_ptr<CNetTestHubSession>> m_peers;
+  std::map<uint32_t, std::vector<uint8_t>> m_peerData;
+  std::vector<SRemoval> m_removals;
   std::map<std::pair<uint32_t, uint32_t>, uint32_t> m_delays;
   // Per receiver and sender: in order of sending.
   std::map<uint32_t, std::map<uint32_t, std::deque<SInFlight>>> m_queues;

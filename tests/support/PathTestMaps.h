@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/GeoTransform.h"
+#include "geo/GeoMesh.h"
 #include "path/core/PathTypes.h"
-#include "trn/geo/GeoMesh.h"
 
 enum class EPathTestMapKind : uint32_t { kBoxes = 0, kBlobs = 1, kMaze = 2 };
 

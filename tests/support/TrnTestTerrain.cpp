@@ -1,11 +1,11 @@
 #include "support/TrnTestTerrain.h"
 
 #include "base/FastRandom.h"
+#include "geo/TrnHeightField.h"
 #include "support/DspTestImages.h"
 #include "support/TempFolder.h"
 #include "support/TestProjection.h"
 #include "trn/TrnShadowMap.h"
-#include "trn/geo/TrnHeightField.h"
 
 CTestTerrain::CTestTerrain(uint32_t width, uint32_t height, uint32_t seed, float amplitude, uint8_t texture)
     : m_width(width), m_height(height), m_seed(seed | 1u),
@@ -75,6 +75,6 @@ STrnShadowViewer TestShadowViewer(const CGeoVector3& eye, const CGeoVector3& dir
   v.sx = 1.0f;
   v.sy = 1.3333f;
   v.camera =
-      CDspCamera(MatrixFrom4x3(v.transform.InverseRigid()) * TestProjection(v.sx, v.sy, nearDepth, farDepth));
+      CGeoCamera(MatrixFrom4x3(v.transform.InverseRigid()) * TestProjection(v.sx, v.sy, nearDepth, farDepth));
   return v;
 }

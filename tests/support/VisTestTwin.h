@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/GeoRay.h"
-#include "trn/geo/TrnQuadTree.h"
+#include "geo/TrnQuadTree.h"
 #include "vis/core/VisInterfaceTwin.h"
 #include "vis/core/VisManager.h"
 #include "vis/node/VisNode.h"

@@ -12,10 +12,10 @@
 #include "base/BaseMemoryStream.h"
 #include "base/BaseStream.h"
 #include "base/GeoTransform.h"
+#include "geo/GeoMesh.h"
+#include "geo/TrnHeightField.h"
 #include "support/TestCycleCounter.h"
 #include "support/TrnTestTerrain.h"
-#include "trn/geo/GeoMesh.h"
-#include "trn/geo/TrnHeightField.h"
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include "trn/TrnDisplay.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,15 +11,17 @@
 #include "dsp/DspTexture.h"
 #include "dsp/DspView.h"
 #include "dsp/dx9/DspBaseMainDX9.h"
+#include "geo/TrnHeightField.h"
 #include "platform/display/DspRecordDevice.h"
 #include "support/DspTestRecordDisplay.h"
 #include "support/TestProjection.h"
 #include "support/TrnTestTerrain.h"
+#include "trn/TrnData.h"
+#include "trn/TrnDisplay.h"
 #include "trn/TrnDisplayAdapter.h"
 #include "trn/TrnMain.h"
-#include "trn/TrnData.h"
 #include "trn/TrnVertices.h"
-#include "trn/geo/TrnHeightField.h"
+#include "trn/shaders/ShaderFamilies.h"
 
 namespace {
 
@@ -356,6 +356,10 @@ TEST(TrnDisplay, ColourPassesPickTheirProgramsAndPasses) {
     for (size_t i = 0; i < run.draws.size(); ++i) {
       EXPECT_TRUE(Defines(run.draws[i].state.pixelProgram, c.pixelClasses[i])) << "draw " << i;
       EXPECT_EQ(run.draws[i].type, D3DPT_TRIANGLELIST) << "draw " << i;
+      // The terrain hands its own family's source with every program; the
+      // recorder keeps what each draw was given.
+      EXPECT_EQ(run.draws[i].state.pixelProgram->source, kShaderFamilyTerrain.source) << "draw " << i;
+      EXPECT_EQ(run.draws[i].state.vertexProgram->source, kShaderFamilyTerrain.source) << "draw " << i;
     }
     if (c.name == std::string("single pass")) {
       EXPECT_TRUE(Defines(run.draws[0].state.vertexProgram, "TRN_NEAR"));
@@ -414,7 +418,7 @@ TEST(TrnDisplayAdapter, TheMainObjectBuildsAndDrawsThroughTheDisplay) {
   bool reset = false;
   ASSERT_TRUE(display.Main().BeginFrame(reset));
   const CGeoTransform eye(MatrixLookAt({0.0f, -0.5f, 1.0f}, {0.0f, 1.0f, 0.0f}), {128.0f, 40.0f, 20.0f});
-  main.CollectVisibleSectors(CDspCamera(MatrixFrom4x3(eye.InverseRigid()) * TestProjection(1.0f, 1.3f, 0.5f, 4000.0f)));
+  main.CollectVisibleSectors(CGeoCamera(MatrixFrom4x3(eye.InverseRigid()) * TestProjection(1.0f, 1.3f, 0.5f, 4000.0f)));
   CDspView* view = display.Main().CreateView("main", nullptr, 0);
   ASSERT_TRUE(view->BeginScene(kDspPassColor));
   const size_t before = display.Device()->GetDraws().size();

@@ -9,6 +9,7 @@
 #include "dsp/DspView.h"
 #include "dsp/drw/DrwRenderList.h"
 #include "dsp/dx9/DspBaseMainDX9.h"
+#include "geo/TrnHeightField.h"
 #include "support/DspTestRecordDisplay.h"
 #include "support/TestProjection.h"
 #include "support/TrnTestDisplay.h"
@@ -20,7 +21,6 @@
 #include "trn/TrnShadowMap.h"
 #include "trn/TrnSunShadowMap.h"
 #include "trn/TrnTextureSet.h"
-#include "trn/geo/TrnHeightField.h"
 
 namespace {
 
@@ -43,9 +43,9 @@ class CSilentLodRenderer final : public ITrnLodRenderer {
 };
 
 // A view-projection wide enough to see a map in front of the origin.
-CDspCamera MainTestCamera(const CGeoVector3& eye) {
+CGeoCamera MainTestCamera(const CGeoVector3& eye) {
   CGeoTransform t(MatrixLookAt({0.0f, -0.3f, 1.0f}, {0.0f, 1.0f, 0.0f}), eye);
-  return CDspCamera(MatrixFrom4x3(t.InverseRigid()) * TestProjection(0.05f, 0.05f, 0.1f, 10000.0f));
+  return CGeoCamera(MatrixFrom4x3(t.InverseRigid()) * TestProjection(0.05f, 0.05f, 0.1f, 10000.0f));
 }
 
 }  // namespace

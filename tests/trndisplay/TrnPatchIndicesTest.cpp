@@ -5,9 +5,9 @@
 #include <map>
 
 #include "dsp/DspVertices.h"
+#include "geo/TrnHeightField.h"
 #include "support/DspTestRecordDisplay.h"
 #include "support/TrnTestTerrain.h"
-#include "trn/geo/TrnHeightField.h"
 
 TEST(TrnPatchIndices, LevelsHaveTheirTriangleCounts) {
   EXPECT_EQ(CTrnPatchIndices::Triangulate(32, 0, 0).size(), 3u * 2 * 32 * 32);

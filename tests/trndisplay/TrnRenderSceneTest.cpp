@@ -8,13 +8,13 @@
 
 #include "dsp/DspMesh.h"
 #include "dsp/drw/DrwRenderList.h"
+#include "geo/TrnHeightField.h"
 #include "support/DspTestDrwScene.h"
 #include "support/DspTestNodeTree.h"
 #include "support/TrnTestDisplay.h"
 #include "support/TrnTestTerrain.h"
 #include "trn/TrnMain.h"
 #include "trn/TrnSunShadowMap.h"
-#include "trn/geo/TrnHeightField.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 
 #include <bit>
 
+#include "geo/TrnHeightField.h"
 #include "platform/display/DspRecordDevice.h"
 #include "support/DspTestRecordDisplay.h"
 #include "support/TrnTestTerrain.h"
 #include "trn/TrnCombinationTable.h"
 #include "trn/TrnData.h"
 #include "trn/TrnVertices.h"
-#include "trn/geo/TrnHeightField.h"
 
 namespace {
 

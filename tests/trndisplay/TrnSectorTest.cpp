@@ -2,17 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "geo/GeoCamera.h"
+#include "geo/TrnHeightField.h"
 #include "support/TestProjection.h"
 #include "support/TrnTestTerrain.h"
 #include "trn/TrnData.h"
 #include "trn/TrnSectorAtom.h"
-#include "trn/geo/DspCamera.h"
-#include "trn/geo/TrnHeightField.h"
 
 namespace {
 
 // At the origin looking along +z, wide enough to see a 256-cell map in front.
-CDspCamera WideCamera() { return CDspCamera(TestProjection(0.05f, 0.05f, 0.1f, 10000.0f)); }
+CGeoCamera WideCamera() { return CGeoCamera(TestProjection(0.05f, 0.05f, 0.1f, 10000.0f)); }
 
 void CollectAtoms(const CTrnSector& sector, std::vector<const CTrnSector*>& out) {
   if (sector.GetChild(0) == nullptr) {
@@ -116,7 +116,7 @@ TEST(TrnData, AHeightChangeRecomputesTheAtomItsParentAndItsRootInThisOrder) {
 TEST(TrnData, CollectionTakesVisibleLeavesStrictlyNearerThanTheDrawDistance) {
   CTestTerrain terrain(256, 128, 5);
   CTrnData data(terrain.Heights(), terrain.Map());
-  const CDspCamera camera = WideCamera();
+  const CGeoCamera camera = WideCamera();
   std::vector<CTrnSector*> all;
   data.CollectVisible(camera, all, 1e9f);
   ASSERT_EQ(all.size(), 32u);
@@ -137,7 +137,7 @@ TEST(TrnData, CollectionTakesVisibleLeavesStrictlyNearerThanTheDrawDistance) {
 
   // A narrower camera (|x| <= z / 2) misses the leaves off to the side.
   std::vector<CTrnSector*> narrow;
-  data.CollectVisible(CDspCamera(TestProjection(2.0f, 2.0f, 0.1f, 10000.0f)), narrow, 1e9f);
+  data.CollectVisible(CGeoCamera(TestProjection(2.0f, 2.0f, 0.1f, 10000.0f)), narrow, 1e9f);
   ASSERT_FALSE(narrow.empty());
   EXPECT_LT(narrow.size(), all.size());
   for (const CTrnSector* s : narrow) EXPECT_LE(s->GetRect().x0 * 2, s->GetRect().y1);

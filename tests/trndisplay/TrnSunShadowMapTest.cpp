@@ -4,9 +4,9 @@
 
 #include <cmath>
 
+#include "geo/TrnHeightField.h"
 #include "support/TestCycleCounter.h"
 #include "support/TrnTestTerrain.h"
-#include "trn/geo/TrnHeightField.h"
 
 namespace {
 

@@ -4,6 +4,12 @@
 #include <vector>
 
 #include "platform/window/InputState.h"
+#include "snd/SndChannel.h"
+#include "snd/SndMain.h"
+#include "snd/SndSfxManager.h"
+#include "snd/SndVolumeControl.h"
+#include "support/SndTestCapture.h"
+#include "support/TempFolder.h"
 #include "support/UiTestDesktop.h"
 #include "ui/InpControlsDX8.h"
 #include "ui/UIDesktop.h"
@@ -249,6 +255,24 @@ TEST_F(UIDesktop, ShutdownStartsTheNextToolkitClean) {
   EXPECT_TRUE(IsUIToolkitRunning());
   EXPECT_EQ(CUIDesktop::Instance()->GetId(), 1);
   EXPECT_EQ(CUIDesktop::Instance()->PlayUISound("click.wav", 0), 0u);  // no sound system
+}
+
+TEST_F(UIDesktop, InterfaceSoundsPlayUnderTheInterfaceTag) {
+  CTestSoundRig rig;
+  CTestTempFolder tmp;
+  tmp.WriteFile("config.xml", "<c><soundVolume uiui=\"0.5\"/></c>");
+  rig.Sound().GetVolumeControl().Load(tmp / "config.xml", "soundVolume");
+  ShutdownUIToolkit();
+  InitUIToolkit(1024, 768, false, "", nullptr, &rig.Sound(), nullptr);
+  const uint32_t handle = CUIDesktop::Instance()->PlayUISound(rig.Tone("click.wav", 660, 500), 0);
+  ASSERT_NE(handle, 0u);
+  CSndChannel* channel = rig.Sound().GetSfxManager().GetChannel(handle);
+  ASSERT_TRUE(channel);
+  EXPECT_FLOAT_EQ(channel->GetVolume(), 0.5f);
+  CUIDesktop::Instance()->StopUISound(handle, 0);
+  EXPECT_EQ(channel->GetEffect().GetFactor(), 0.0f);
+  ShutdownUIToolkit();
+  InitUIToolkit(1024, 768, false, "", nullptr, nullptr, nullptr);
 }
 
 TEST_F(UIDesktop, TheTooltipWaitsItsDelayUnlessZeroAndMovingOnCancelsThePendingOne) {

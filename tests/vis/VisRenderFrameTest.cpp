@@ -156,7 +156,7 @@ TEST(VisRenderFrameTest, TheFrameDrivesTheWindAndTurnsItsLeavesToTheMainView) {
   // to it again changes nothing.
   const uint32_t n = wind->GetLeafAngleCount() * 16;
   const std::vector<float> drawn(wind->GetLeafAngleMatrices(), wind->GetLeafAngleMatrices() + n);
-  CDspCamera frameCamera = view->GetCamera();
+  CGeoCamera frameCamera = view->GetCamera();
   frameCamera.ScaleDepth(CVisRenderPasses::kFarDistance);  // the frame's copy, whose frustum is current
   wind->ComputeLeafAngleMatrices(frameCamera.GetForward());
   EXPECT_EQ(std::vector<float>(wind->GetLeafAngleMatrices(), wind->GetLeafAngleMatrices() + n), drawn);

@@ -76,8 +76,8 @@ class CRecordingOps : public IVisRenderOps {
   float PrepareTerrain(const CDspView&, const float*, float) override { return nearDistance; }
   void HandShadowMap(CDrwRenderList&) override { log.push_back("hand shadow map"); }
   void RenderTerrainShadowMap(CDrwRenderList&) override { log.push_back("shadow map"); }
-  void CollectTerrainSectors(const CDspCamera&) override {}
-  void CollectReflectedSectors(const CDspCamera&) override { log.push_back("reflected sectors"); }
+  void CollectTerrainSectors(const CGeoCamera&) override {}
+  void CollectReflectedSectors(const CGeoCamera&) override { log.push_back("reflected sectors"); }
   void DrawTerrain(CDspView* v) override { log.push_back("terrain " + Name(v)); }
   void DrawTerrainDepth(CDspView*) override { log.push_back("terrain depth"); }
   void DrawSky(CDspView*) override { log.push_back("sky"); }
@@ -87,7 +87,7 @@ class CRecordingOps : public IVisRenderOps {
   void DrawOcean(CDspView*, bool) override { log.push_back("ocean"); }
   void CopyColorForRefraction() override { log.push_back("refraction copy"); }
   void DrawInterfaceBatch(CDspView*) override { log.push_back("interface"); }
-  void DrawFrustum(CDspView*, const CDspCamera&) override { log.push_back("frustum"); }
+  void DrawFrustum(CDspView*, const CGeoCamera&) override { log.push_back("frustum"); }
   void DrawDebugOverlay(CDspView*) override { log.push_back("overlay"); }
   void WindDirection(const CGeoVector3&) override {}
   void SetDepthTarget(CDspView*, EVisDepthTarget t) override {

@@ -15,7 +15,7 @@
 #include "dsp/DspView.h"
 #include "dsp/drw/DrwNode.h"
 #include "dsp/drw/DrwRenderList.h"
-#include "trn/geo/TrnQuadTree.h"
+#include "geo/TrnQuadTree.h"
 
 namespace {
 

@@ -16,6 +16,8 @@
 #include "dsp/drw/DrwLightSource.h"
 #include "gd/GdMain.h"
 #include "gd/world/GdWorld.h"
+#include "geo/GeoCamera.h"
+#include "geo/TrnHeightField.h"
 #include "log/LogGameStart.h"
 #include "log/LogTypeBase.h"
 #include "support/DspTestImages.h"
@@ -28,8 +30,6 @@
 #include "trn/TrnLodCache.h"
 #include "trn/TrnMain.h"
 #include "trn/TrnTextureSet.h"
-#include "trn/geo/DspCamera.h"
-#include "trn/geo/TrnHeightField.h"
 #include "vis/scene/VisScene.h"
 
 namespace {
@@ -169,7 +169,7 @@ TEST(VisTerrainLights, TheLightMapTakesThePointLightsTheCameraSees) {
   std::copy(bounds, bounds + 6, settings.bounds);
   CVisScene scene(settings);
   const CGeoTransform eye(MatrixLookAt({0.0f, -0.5f, 1.0f}, {0.0f, 1.0f, 0.0f}), CGeoVector3(500, 80, 100));
-  const CDspCamera camera(MatrixFrom4x3(eye.InverseRigid()) * TestProjection(1.0f, 1.0f, 0.5f, 5000.0f));
+  const CGeoCamera camera(MatrixFrom4x3(eye.InverseRigid()) * TestProjection(1.0f, 1.0f, 0.5f, 5000.0f));
   std::vector<std::unique_ptr<CDrwNode>> nodes;
   auto light = [&](float x, float z) {
     SDspPointLight record;

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "DevDataCursors.h"
+#include "DevDataSounds.h"
 #include "DevDataImages.h"
 #include "DevDataTerrain.h"
 #include "DevDataLayoutNames.h"
@@ -119,6 +120,7 @@ class CStager {
     GenerateCursors();
     GenerateTextures();
     for (const auto& [path, bytes] : DevTerrainFiles()) GenerateImage(path, bytes);
+    for (const SDevSound& sound : DevSoundFiles()) GenerateSound(sound);
     for (int i = 1; i <= kCreditsPictures; ++i) {
       Generate(std::string(kDevCreditsFolder) + "credits_0" + std::to_string(i) + ".jpg",
                DevJpegBytes(DevCreditsBackground(i - 1)));
@@ -149,6 +151,14 @@ class CStager {
     if (m_authored.count(relative)) return;
     WriteFile(m_game / relative, bytes);
     m_report.generated.push_back(relative);
+  }
+
+  void GenerateSound(const SDevSound& sound) {
+    if (m_authored.count(sound.path)) return;
+    const fs::path target = m_game / sound.path;
+    fs::create_directories(target.parent_path());
+    WriteDevSound(target.string(), sound);
+    m_report.generated.push_back(sound.path);
   }
 
   void GenerateCursors() {

@@ -14,7 +14,7 @@
 #include "dsp/drw/DrwMeshNode.h"
 #include "dsp/drw/DrwRenderList.h"
 #include "dsp/sk/SkSkeletonPose.h"
-#include "trn/geo/GeoMesh.h"
+#include "geo/GeoMesh.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "dsp/DspMesh.h"
 #include "dsp/DspMeshFile.h"
 #include "dsp/drw/DrwRenderList.h"
-#include "trn/geo/GeoMesh.h"
+#include "geo/GeoMesh.h"
 
 bool DrwIntersectGeometry(const CDrwNode& node, SGeoHit& out, const CGeoRay& ray, float limit,
                           const float* vertices, const CGeoMesh* geometry) {

@@ -7,7 +7,7 @@
 #include "gd/core/GdDump.h"
 #include "gd/entity/GdEntityPositioned.h"
 #include "gd/entity/GdVectorIO.h"
-#include "trn/geo/GeoOBBTree.h"
+#include "geo/GeoOBBTree.h"
 
 
 bool GdCylindersTouch(const SGdCylinder& a, const SGdCylinder& b) {

@@ -16,7 +16,7 @@
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/world/GdSpatialQuery.h"
 #include "gd/world/GdWorld.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/TrnHeightField.h"
 
 namespace {
 // Below this, the line still goes past the start of the one tested against.

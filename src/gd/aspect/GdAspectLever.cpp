@@ -11,8 +11,8 @@
 #include "gd/entity/GdFigureToolBox.h"
 #include "gd/entity/GdObject.h"
 #include "gd/world/GdPathGrid.h"
+#include "geo/GeoMesh.h"
 #include "res/ResObject.h"
-#include "trn/geo/GeoMesh.h"
 
 CGdAspectLever::CGdAspectLever(CGdEntity* object, uint32_t leverType)
     : CGdAspect(object, kGdAspectTypeLever), m_type(leverType) {}

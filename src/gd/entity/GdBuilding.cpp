@@ -41,9 +41,9 @@
 #include "gd/job/GdJobManager.h"
 #include "gd/world/GdFreeSpot.h"
 #include "gd/world/GdPathGrid.h"
+#include "geo/GeoMesh.h"
 #include "res/ResFactionTables.h"
 #include "res/ResMain.h"
-#include "trn/geo/GeoMesh.h"
 
 namespace {
 constexpr float kEpsilon = 1.1920929e-7f;

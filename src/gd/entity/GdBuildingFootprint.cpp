@@ -13,7 +13,7 @@
 #include "gd/world/GdSpatialQuery.h"
 #include "gd/world/GdWorld.h"
 #include "gd/world/GdWorldRegion.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/TrnHeightField.h"
 
 namespace {
 enum EValid : size_t { kFootprint, kMargin1, kMargin2, kObstacles };

@@ -14,7 +14,7 @@
 
 #include "base/GeoBox.h"
 #include "base/GeoTransform.h"
-#include "trn/geo/GeoRasterizer.h"
+#include "geo/GeoRasterizer.h"
 
 class CGdEntityPositioned;
 class CGdSpatialQuery;

@@ -19,7 +19,7 @@
 #include "gd/world/GdPathGrid.h"
 #include "gd/world/GdSpatialIndex.h"
 #include "gd/world/GdWorld.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/TrnHeightField.h"
 
 namespace {
 constexpr float kPi = 3.1415927f;

@@ -34,8 +34,8 @@
 #include "gd/world/GdFreeSpot.h"
 #include "gd/world/GdPathGrid.h"
 #include "gd/world/GdWorld.h"
+#include "geo/TrnHeightField.h"
 #include "res/ResMain.h"
-#include "trn/geo/TrnHeightField.h"
 
 namespace {
 constexpr float kDegreesToRadians = 0.017453292f;

@@ -5,6 +5,7 @@
 
 #include "base/BaseChecksum32.h"
 #include "base/BaseStream.h"
+#include "base/StringConversion.h"
 #include "gd/GdPlugins.h"
 #include "gd/aspect/GdAspectCollision.h"
 #include "gd/aspect/GdAspectLever.h"
@@ -13,12 +14,11 @@
 #include "gd/core/GdDump.h"
 #include "gd/core/GdListenerLoadSave.h"
 #include "gd/core/GdServices.h"
-#include "base/StringConversion.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdTerrain.h"
 #include "gd/world/GdPathGrid.h"
+#include "geo/GeoMesh.h"
 #include "res/ResMain.h"
-#include "trn/geo/GeoMesh.h"
 
 namespace {
 // Without a shape an object is a small box.

@@ -4,7 +4,7 @@
 #include "gd/core/GdServices.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/world/GdWorld.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/TrnHeightField.h"
 
 float GdTerrainHeightAt(float x, float z) {
   const CGdIdAdministration* registry = GetGdIdAdministration();

@@ -17,8 +17,8 @@
 #include "gd/world/GdPathGrid.h"
 #include "gd/world/GdSpatialIndex.h"
 #include "gd/world/GdSpatialQuery.h"
-#include "trn/geo/GeoMesh.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/GeoMesh.h"
+#include "geo/TrnHeightField.h"
 
 namespace {
 [[noreturn]] void Refuse(const std::string& what) { throw std::runtime_error("CGdWorld::CGdWorld: " + what); }

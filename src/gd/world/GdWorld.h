@@ -22,7 +22,7 @@
 #include "gd/world/GdWorldListener.h"
 #include "gd/world/GdWorldRegion.h"
 #include "gd/world/GdWorldWaterMap.h"
-#include "trn/geo/GeoRasterizer.h"
+#include "geo/GeoRasterizer.h"
 
 class CGeoMesh;
 class CGeoTransform;

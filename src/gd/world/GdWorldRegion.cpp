@@ -6,7 +6,7 @@
 #include "base/BaseChecksum32.h"
 #include "gd/world/GdByteGrid.h"
 #include "gd/world/GdGrass.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/TrnHeightField.h"
 
 bool CGdWorldRegion::Cell(float x, float y, int32_t& cx, int32_t& cy) const {
   if (!(x >= 0.0f) || !(y >= 0.0f)) return false;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "base/GeoMatrix.h"
-#include "trn/geo/GeoMesh.h"
+#include "geo/GeoMesh.h"
 
 CPathBitMask::CPathBitMask(uint32_t width, uint32_t height, bool set)
     : m_words(static_cast<size_t>((width + 31) >> 5) * height, set ? 0xFFFFFFFFu : 0u), m_stride((width + 31) >> 5) {}

@@ -13,13 +13,13 @@
 
 #include "base/GeoBox.h"
 #include "base/GeoTransform.h"
+#include "geo/GeoRasterizer.h"
 #include "path/core/PathClearanceGrid.h"
 #include "path/core/PathFootprintTree.h"
 #include "path/core/PathRect.h"
 #include "path/core/PathRectQuadTree.h"
 #include "path/core/PathSector.h"
 #include "path/core/PathTypes.h"
-#include "trn/geo/GeoRasterizer.h"
 
 class CGeoMesh;
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using DspResult = uint32_t;
@@ -295,12 +296,16 @@ inline constexpr uint32_t D3DSAMP_MIPFILTER = 7;
 inline constexpr uint32_t D3DSAMP_SRGBTEXTURE = 11;
 
 // A shader object is made from a program record, not from tokens: the shader
-// family (one source per family), the stage and the feature keys the variant
-// is compiled with. Each device builds its own program from it.
+// family's name (logs, and what tests count draws by), the stage, the feature
+// keys the variant is compiled with and the family's source, handed over by
+// the layer that defines the material; that layer keeps the text alive as
+// long as the program. Each device builds its own program from it and knows
+// no family of its own.
 enum class EDspShaderStage : uint32_t { Vertex = 0, Pixel = 1 };
 struct SDspProgramDesc {
   std::string family;
   EDspShaderStage stage = EDspShaderStage::Vertex;
   std::vector<std::string> defines;
+  std::string_view source;
   bool operator==(const SDspProgramDesc&) const = default;
 };

@@ -43,16 +43,16 @@ uint32_t CurrentStep() {
   return static_cast<uint32_t>(std::max(0.0, VisualStepTime()));
 }
 
-const CSkAnimation* CachedClip(const std::string& name) {
+const CSkAnimation* SystemCachedClip(const std::string& name) {
   CVisManager* manager = CVisManager::Instance();
   return manager ? manager->GetAnimation(name) : nullptr;
 }
 
-float ClipLength(const CSkAnimation* clip) { return clip ? clip->GetLength() : 0.0f; }
+float SystemClipLength(const CSkAnimation* clip) { return clip ? clip->GetLength() : 0.0f; }
 
 // Steps covered by a clip at ten steps a second.
 uint32_t ClipSteps(const CSkAnimation* clip) {
-  const float steps = 10.0f * ClipLength(clip);
+  const float steps = 10.0f * SystemClipLength(clip);
   return steps > 0.0f ? static_cast<uint32_t>(std::min(steps, 4.0e9f)) : 0u;
 }
 
@@ -224,7 +224,7 @@ float CVisAnimationSystem::GetRunThreshold(uint8_t weapon, uint8_t attitude) {
 namespace {
 
 float StrideOf(const CVisAnimationSet& set, SVisAnimationVariant& variant) {
-  return ClipLength(set.GetVariantAnimation(variant)) * variant.distance;
+  return SystemClipLength(set.GetVariantAnimation(variant)) * variant.distance;
 }
 
 // The distance of the same phase on the other cycle's stride.
@@ -342,7 +342,7 @@ void CVisAnimationSystem::PlaySpellRange(uint32_t spell, uint32_t startStep, uin
 void CVisAnimationSystem::PlayEmote(const std::string& file, uint8_t weapon, uint8_t attitude, uint32_t job) {
   m_idleClip = m_set ? m_set->PickAnimation(static_cast<int32_t>(job), weapon, attitude, 0) : nullptr;
   m_emoteJob = LastJobType();
-  const CSkAnimation* clip = CachedClip(file);
+  const CSkAnimation* clip = SystemCachedClip(file);
   // An emote whose clip cannot be read is not played (and nothing waits).
   if (!clip) return;
   m_emotePending = 1;

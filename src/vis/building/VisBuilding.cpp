@@ -76,7 +76,7 @@ CFastRandom& Random() {
 
 uint32_t RandomBelow(uint32_t n) { return n == 0 ? 0 : Random().NextRaw() % n; }
 
-float VisualTime() {
+float BuildingVisualTime() {
   const CVisTime* time = CVisTime::Instance();
   return time ? time->GetTime() : 0.0f;
 }
@@ -294,7 +294,7 @@ void CVisBuilding::SetTransformAt(const CGeoVector3& position, float lower) {
 
 bool CVisBuilding::Update(CDspView* view) {
   if (!IsVisFrameDue()) return true;
-  const float now = VisualTime();
+  const float now = BuildingVisualTime();
   const CGeoVector3 position = m_building ? m_building->GetWorldPosition() : GetLocalTransform().translation;
   if (!m_completed && m_building) {
     float lower = 0.0f;
@@ -514,7 +514,7 @@ void CVisBuilding::OnVisPositionChanged(CGdEntityPositioned* entity, const CGeoV
 }
 
 void CVisBuilding::OnBuildingDying(CGdBuilding*, uint32_t steps) {
-  m_collapseClock = VisualTime();
+  m_collapseClock = BuildingVisualTime();
   const uint32_t seconds = SVisBuildingRules::CollapseSeconds(steps);
   m_collapsing = 1;
   m_collapse = std::make_unique<SCollapse>();

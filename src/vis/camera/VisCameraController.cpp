@@ -9,7 +9,7 @@
 #include "base/BaseTimer.h"
 #include "base/GeoRay.h"
 #include "dsp/DspView.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/TrnHeightField.h"
 #include "vis/core/VisManager.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "base/GeoTransform.h"
 #include "gd/world/GdWorld.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/TrnHeightField.h"
 #include "vis/node/VisFileNode.h"
 #include "vis/scene/VisScene.h"
 

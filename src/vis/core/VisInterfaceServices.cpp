@@ -12,15 +12,15 @@
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "gd/world/GdWorld.h"
-#include "trn/geo/DspCamera.h"
-#include "trn/geo/TrnQuadTree.h"
+#include "geo/GeoCamera.h"
+#include "geo/TrnQuadTree.h"
+#include "log/LogCmdSender.h"
+#include "log/LogTypeBase.h"
 #include "vis/core/VisGridMarkers.h"
 #include "vis/core/VisInterfaceTwin.h"
 #include "vis/core/VisMain.h"
 #include "vis/core/VisManager.h"
 #include "vis/core/VisPreviewObject.h"
-#include "log/LogCmdSender.h"
-#include "log/LogTypeBase.h"
 #include "vis/effect/VisPositionedFXNode.h"
 #include "vis/figure/VisFigureBase.h"
 #include "vis/node/VisNode.h"
@@ -135,7 +135,7 @@ VisPickList CVisInterfaceServices::CollectVisualsInFrustum(const SVisPickView& v
   VisPickList out;
   CVisScene* scene = m_main.GetScene();
   if (!scene) return out;
-  CDspCamera volume(view.viewProjection);
+  CGeoCamera volume(view.viewProjection);
   volume.ScaleDepth(distance);
   m_scratch.clear();
   scene->GetTree().CollectVisible(volume, 1, 0, 0, 1u, m_scratch);

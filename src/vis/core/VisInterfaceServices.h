@@ -17,10 +17,10 @@
 #include "base/GeoVector3.h"
 #include "gd/core/GdPoint2.h"
 #include "gd/entity/GdEntityRef.h"
-#include "trn/geo/TrnHeightField.h"
+#include "geo/TrnHeightField.h"
 
 class CDrwNode;
-class CDspCamera;
+class CGeoCamera;
 class CGeoRay;
 class CVisAviaticHeightmapView;
 class CVisBlockBits;

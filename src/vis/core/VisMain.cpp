@@ -95,7 +95,6 @@ class CVisLocalDisplaySettings final : public IVisDisplaySettings {
 
 CVisLocalDisplaySettings g_localDisplay;
 IVisDisplaySettings* g_display = &g_localDisplay;
-SVisMainHooks g_hooks;
 
 void SetBit(uint32_t& flags, uint32_t bit, bool on) { flags = on ? (flags | bit) : (flags & ~bit); }
 
@@ -123,7 +122,6 @@ constexpr uint32_t kVisualSeed = 0x56495331u;
 
 void CVisMain::SetDisplaySettings(IVisDisplaySettings* display) { g_display = display ? display : &g_localDisplay; }
 IVisDisplaySettings* CVisMain::GetDisplaySettings() { return g_display; }
-void CVisMain::SetHooks(const SVisMainHooks& hooks) { g_hooks = hooks; }
 
 CVisMain::CVisMain(CLogGameStart* game, CSndMain* sound, CLogCheckBattleAnalyser* analyser, CUIFontManager* fonts,
                    ProgressCallback progress)
@@ -159,8 +157,6 @@ CVisMain::CVisMain(CLogGameStart* game, CSndMain* sound, CLogCheckBattleAnalyser
   }
   // 8-9: sky, wind and water parameters belong to later subsystems.
   m_render = std::make_unique<CVisRenderState>(*this);
-  if (g_hooks.createSkyAndWind) g_hooks.createSkyAndWind(*this);
-  if (g_hooks.loadWaterParameters) g_hooks.loadWaterParameters(*this);
   // 10: the world sound layer.
   CreateVisSound(m_sound, GetGdMain(), m_scene.get(), m_analyser);
   // 11.
@@ -189,7 +185,6 @@ CVisMain::CVisMain(CLogGameStart* game, CSndMain* sound, CLogCheckBattleAnalyser
   }
   // 18: the lighting configuration.
   ReloadLightingConfiguration();
-  if (g_hooks.loadLighting) g_hooks.loadLighting(*this);
   // 19.
   CreateScreenTargets();
 }
@@ -204,7 +199,6 @@ CVisMain::~CVisMain() {
   if (manager) manager->DeleteAllVisuals();
   VisDeleteReleasedRallyPoints();
   // 3: the sky (and the fog of war, which waits for its task).
-  if (g_hooks.destroySkyAndWind) g_hooks.destroySkyAndWind(*this);
   m_render.reset();
   // 4.
   if (CGdMain* main = GetGdMain()) main->GetIdAdministration().RemoveListener(this);
@@ -396,21 +390,21 @@ void CVisMain::CreateScreenTargets() {
 
 // --- savegame ---
 
-void CVisMain::SaveState(CBaseStreamOutput& out, uint32_t mode) {
+void CVisMain::SaveState(CBaseStreamOutput& out, uint32_t /*mode*/) {
   StreamWrite<uint8_t>(out, 1);
-  if (m_render) m_render->SaveFOW(out);
-  else if (g_hooks.saveFOW) g_hooks.saveFOW(*this, out, mode);
-  if (m_render) m_render->SaveCoverage(out);
-  else if (g_hooks.saveCoverage) g_hooks.saveCoverage(*this, out, mode);
+  if (m_render) {
+    m_render->SaveFOW(out);
+    m_render->SaveCoverage(out);
+  }
 }
 
 void CVisMain::LoadState(CBaseStreamInput& in) {
   const uint8_t version = StreamRead<uint8_t>(in);
   if (version != 1) throw std::runtime_error("CVisMain::LoadState: unknown version " + std::to_string(version));
-  if (m_render) m_render->LoadFOW(in, version);
-  else if (g_hooks.loadFOW) g_hooks.loadFOW(*this, in, version);
-  if (m_render) m_render->LoadCoverage(in);
-  else if (g_hooks.loadCoverage) g_hooks.loadCoverage(*this, in);
+  if (m_render) {
+    m_render->LoadFOW(in, version);
+    m_render->LoadCoverage(in);
+  }
   if (CVisSound* sound = GetVisSound()) sound->ResumeMusicPlugins();
 }
 

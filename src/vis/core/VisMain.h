@@ -84,20 +84,6 @@ extern SVisOverlaySwitches g_visOverlay;
 // The kind of the camera controller the last frame was prepared for.
 extern uint8_t g_visCameraKind;
 
-// Construction and teardown steps that later subsystems (sky, wind, water
-// parameters, lighting configuration, fog-of-war view) fill in; each is
-// called at its place in the order, a missing one is skipped.
-struct SVisMainHooks {
-  std::function<void(class CVisMain&)> createSkyAndWind;
-  std::function<void(class CVisMain&)> loadWaterParameters;
-  std::function<void(class CVisMain&)> loadLighting;
-  std::function<void(class CVisMain&)> destroySkyAndWind;
-  std::function<void(class CVisMain&, CBaseStreamOutput&, uint32_t)> saveFOW;
-  std::function<void(class CVisMain&, CBaseStreamInput&, uint8_t)> loadFOW;
-  std::function<void(class CVisMain&, CBaseStreamOutput&, uint32_t)> saveCoverage;
-  std::function<void(class CVisMain&, CBaseStreamInput&)> loadCoverage;
-};
-
 class CVisMain : public CGdIdAdministrationListener, public CConfigListener, public CScriptMainListener {
  public:
   using ProgressCallback = std::function<void()>;
@@ -215,8 +201,6 @@ class CVisMain : public CGdIdAdministrationListener, public CConfigListener, pub
   // Where the render settings go; the default keeps them in this object.
   static void SetDisplaySettings(IVisDisplaySettings* display);
   static IVisDisplaySettings* GetDisplaySettings();
-  // Construction and teardown steps of later subsystems.
-  static void SetHooks(const SVisMainHooks& hooks);
 
  private:
   void ReadOptionsAtConstruction();

@@ -7,7 +7,7 @@
 #include "dsp/drw/DrwNodeLink.h"
 #include "fx/FxCache.h"
 #include "fx/FxNodeMaster.h"
-#include "trn/geo/TrnQuadTree.h"
+#include "geo/TrnQuadTree.h"
 #include "vis/core/VisManager.h"
 #include "vis/effect/VisFxNodeBase.h"
 #include "vis/scene/VisScene.h"
@@ -36,7 +36,7 @@ CTrnQuadTree* Enter(CDrwNode& node, IDrwRenderScene* scene) {
   return &visScene->GetTree();
 }
 
-void Offer(CVisFxNode* node) {
+void OfferPositioned(CVisFxNode* node) {
   if (CVisManager* manager = CVisManager::Instance()) manager->RegisterTimedFxNode(node);
 }
 
@@ -72,7 +72,7 @@ CVisPositionedFXNode::CVisPositionedFXNode(IDrwRenderScene* scene, const std::st
     }
   }
   if (m_pulse) context.power = std::sin(m_phase);
-  Offer(this);
+  OfferPositioned(this);
 }
 
 CVisPositionedFXNode::~CVisPositionedFXNode() {
@@ -105,7 +105,7 @@ CVisImpactFXNode::CVisImpactFXNode(IDrwRenderScene* scene, const std::string& fi
   VisFxPlaySound(*m_effect, *this);
   const SFxContext& context = m_effect->GetOwnContext();
   m_end = static_cast<float>(m_created) + (context.endTime - context.startTime);
-  Offer(this);
+  OfferPositioned(this);
 }
 
 CVisImpactFXNode::~CVisImpactFXNode() {

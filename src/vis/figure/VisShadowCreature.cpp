@@ -9,7 +9,7 @@
 
 namespace {
 
-CGdEntity* LocalPlayer() {
+CGdEntity* ShadowLocalPlayer() {
   CVisManager* manager = CVisManager::Instance();
   CLogCmdSender* sender = manager ? manager->GetCmdSender() : nullptr;
   return sender ? sender->GetLocalPlayer() : nullptr;
@@ -46,7 +46,7 @@ void CVisShadowCreature::DeleteShadowEffect() {
 
 void CVisShadowCreature::OnShadowStateChanged(uint32_t hidden, uint32_t visibility) {
   DeleteShadowEffect();
-  const CGdEntity* local = LocalPlayer();
+  const CGdEntity* local = ShadowLocalPlayer();
   if (!local || !m_figure) return;
   if (!hidden) {
     SVisFigureEffect effect;

@@ -9,8 +9,8 @@
 #include "dsp/sk/SkAnimation.h"
 #include "gd/core/GdPoint2.h"
 #include "gd/entity/GdPlayerBase.h"
+#include "geo/TrnHeightField.h"
 #include "log/LogCmdSender.h"
-#include "trn/geo/TrnHeightField.h"
 #include "vis/core/VisManager.h"
 #include "vis/overlay/VisOverlayGeometry.h"
 

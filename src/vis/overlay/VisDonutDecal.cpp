@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+constexpr float kDonutPi = 3.14159265f;
 constexpr uint32_t kTaskHero = 2;
 constexpr uint32_t kTaskAvatar = 3;
 constexpr uint32_t kTaskBlue = 5;
@@ -30,7 +30,7 @@ constexpr float kBlue[3] = {106.0f / 255.0f, 183.0f / 255.0f, 1.0f};
 
 void MakeRing(SVisDonutPlan& plan) {
   plan.shape = SVisDonutPlan::kShapeRing;
-  plan.ringSegments = static_cast<int32_t>(std::clamp(plan.size * kPi, 20.0f, 50.0f));
+  plan.ringSegments = static_cast<int32_t>(std::clamp(plan.size * kDonutPi, 20.0f, 50.0f));
   plan.ringRadius = std::trunc(plan.size) * 0.5f;
 }
 

@@ -137,7 +137,7 @@ void CVisRenderGameOps::RenderTerrainShadowMap(CDrwRenderList&) {
   if (m_terrain) m_terrain->RenderShadowMap(&m_scene, m_scene.GetVisible());
 }
 
-void CVisRenderGameOps::CollectTerrainSectors(const CDspCamera& camera) {
+void CVisRenderGameOps::CollectTerrainSectors(const CGeoCamera& camera) {
   if (!m_terrain) return;
   m_terrain->CollectVisibleSectors(camera);
   // The light map of the sectors drawn (point lights and fog of war).
@@ -147,7 +147,7 @@ void CVisRenderGameOps::CollectTerrainSectors(const CDspCamera& camera) {
 // The terrain main keeps one set of visible sectors; the reflection draws
 // the main camera's (a separate set for the mirrored camera is still to
 // come).
-void CVisRenderGameOps::CollectReflectedSectors(const CDspCamera&) {}
+void CVisRenderGameOps::CollectReflectedSectors(const CGeoCamera&) {}
 
 void CVisRenderGameOps::DrawInterfaceBatch(CDspView* view) { VisDrawTextBatch(view); }
 

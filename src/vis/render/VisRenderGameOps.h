@@ -67,8 +67,8 @@ class CVisRenderGameOps final : public IVisRenderOps {
   float PrepareTerrain(const CDspView& view, const float light[12], float maxDistance) override;
   void HandShadowMap(CDrwRenderList& list) override;
   void RenderTerrainShadowMap(CDrwRenderList& list) override;
-  void CollectTerrainSectors(const CDspCamera& camera) override;
-  void CollectReflectedSectors(const CDspCamera& camera) override;
+  void CollectTerrainSectors(const CGeoCamera& camera) override;
+  void CollectReflectedSectors(const CGeoCamera& camera) override;
   void DrawTerrain(CDspView* view) override;
   void DrawTerrainDepth(CDspView* view) override;
   void DrawSky(CDspView* view) override;
@@ -79,7 +79,7 @@ class CVisRenderGameOps final : public IVisRenderOps {
   void CopyColorForRefraction() override;
   // The texts and damage digits the frame's overlays queued.
   void DrawInterfaceBatch(CDspView* view) override;
-  void DrawFrustum(CDspView*, const CDspCamera&) override {}
+  void DrawFrustum(CDspView*, const CGeoCamera&) override {}
   void DrawDebugOverlay(CDspView* view) override;
   void WindDirection(const CGeoVector3& direction) override;
   void SetDepthTarget(CDspView* view, EVisDepthTarget target) override;

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 class CDrwRenderList;
-class CDspCamera;
+class CGeoCamera;
 class CDspTexture;
 class CDspView;
 class CGeoTransform;
@@ -51,8 +51,8 @@ class IVisRenderOps {
   virtual float PrepareTerrain(const CDspView& view, const float light[12], float maxDistance) = 0;
   virtual void HandShadowMap(CDrwRenderList& list) = 0;
   virtual void RenderTerrainShadowMap(CDrwRenderList& list) = 0;
-  virtual void CollectTerrainSectors(const CDspCamera& camera) = 0;
-  virtual void CollectReflectedSectors(const CDspCamera& camera) = 0;
+  virtual void CollectTerrainSectors(const CGeoCamera& camera) = 0;
+  virtual void CollectReflectedSectors(const CGeoCamera& camera) = 0;
   virtual void DrawTerrain(CDspView* view) = 0;
   virtual void DrawTerrainDepth(CDspView* view) = 0;
 
@@ -64,7 +64,7 @@ class IVisRenderOps {
   virtual void DrawOcean(CDspView* view, bool reflects) = 0;
   virtual void CopyColorForRefraction() = 0;
   virtual void DrawInterfaceBatch(CDspView* view) = 0;
-  virtual void DrawFrustum(CDspView* view, const CDspCamera& camera) = 0;
+  virtual void DrawFrustum(CDspView* view, const CGeoCamera& camera) = 0;
   virtual void DrawDebugOverlay(CDspView* view) = 0;
   virtual void WindDirection(const CGeoVector3& direction) = 0;
 

@@ -52,7 +52,7 @@ void CVisRenderPasses::Render(const SVisFrameInput& in) {
   if (!view) return;
   m_stats = {};
   // 1. The camera of the frame, its depth range stretched to the far distance.
-  CDspCamera camera = view->GetCamera();
+  CGeoCamera camera = view->GetCamera();
   camera.ScaleDepth(kFarDistance);
   m_ops.SetTerrainFarDistance(kFarDistance);
   // 2. Lists made once and kept.
@@ -146,7 +146,7 @@ void CVisRenderPasses::Reflection(const SVisFrameInput& in, CDspView* view) {
   m_ops.Collect(EVisList::kReflection, *m_reflection, 8, {distance, 0.001f, 0.0f});
   m_stats.reflectionItems = m_reflection->GetStatistics().items;
   m_stats.items += m_stats.reflectionItems;
-  CDspCamera camera = reflectionView ? reflectionView->GetCamera() : view->GetCamera();
+  CGeoCamera camera = reflectionView ? reflectionView->GetCamera() : view->GetCamera();
   m_ops.WindDirection(camera.GetForward());
   camera.ScaleDepth(distance);
   m_ops.CollectReflectedSectors(camera);

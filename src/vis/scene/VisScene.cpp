@@ -7,8 +7,8 @@
 #include "dsp/DspView.h"
 #include "dsp/drw/DrwNode.h"
 #include "dsp/drw/DrwRenderList.h"
-#include "trn/geo/DspCamera.h"
-#include "trn/geo/TrnQuadTree.h"
+#include "geo/GeoCamera.h"
+#include "geo/TrnQuadTree.h"
 
 CVisScene::CVisScene(const SVisSceneSettings& settings)
     : m_settings(settings),
@@ -88,7 +88,7 @@ void CVisScene::Render(CDrwRenderList& list, uint32_t passFlags, const SVisCullP
   CDspView* view = list.GetView();
   m_visible.clear();
   if (!view) return;
-  CDspCamera camera = view->GetCamera();
+  CGeoCamera camera = view->GetCamera();
   if (cull.farDistance > 0.0f) camera.ScaleDepth(cull.farDistance);
   m_tree->CollectVisible(camera, 1, 0, 0, 1, m_visible);
   const CGeoMatrix44& matrix = view->GetCamera().GetViewProjection();

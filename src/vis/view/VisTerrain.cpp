@@ -11,14 +11,14 @@
 #include "dsp/DspView.h"
 #include "dsp/drw/DrwLightSource.h"
 #include "gd/world/GdWorld.h"
+#include "geo/TrnHeightField.h"
+#include "geo/TrnQuadTree.h"
 #include "platform/MessageBox.h"
 #include "trn/TrnData.h"
 #include "trn/TrnDisplay.h"
 #include "trn/TrnDisplayAdapter.h"
 #include "trn/TrnMain.h"
 #include "trn/TrnTextureSet.h"
-#include "trn/geo/TrnHeightField.h"
-#include "trn/geo/TrnQuadTree.h"
 #include "vis/scene/VisScene.h"
 
 namespace {
@@ -40,7 +40,7 @@ std::string VisFindTerrainTexture(const std::string& path, std::vector<std::stri
   return CTrnTextureSet::FindWorldTexture("", path, folder, file, tried) ? folder + file : std::string();
 }
 
-void VisCollectTerrainLights(CVisScene& scene, const CDspCamera& camera, std::vector<STrnPointLight>& out) {
+void VisCollectTerrainLights(CVisScene& scene, const CGeoCamera& camera, std::vector<STrnPointLight>& out) {
   out.clear();
   std::vector<CDrwNode*> found;
   scene.GetTree().CollectVisible(camera, 1, 0, 0, kLightListMask, found);

@@ -13,7 +13,7 @@
 #include "base/Config.h"
 #include "gd/world/GdWorldListener.h"
 
-class CDspCamera;
+class CGeoCamera;
 class CDspTexture;
 class CDspView;
 class CGdWorld;
@@ -32,7 +32,7 @@ std::string VisFindTerrainTexture(const std::string& path, std::vector<std::stri
 
 // The light map's lights: the point lights of the scene's light list whose
 // reach the camera sees, at most 390, each at the centre of its box.
-void VisCollectTerrainLights(CVisScene& scene, const CDspCamera& camera, std::vector<STrnPointLight>& out);
+void VisCollectTerrainLights(CVisScene& scene, const CGeoCamera& camera, std::vector<STrnPointLight>& out);
 
 class CVisTerrain : public CGdWorldListener, public CConfigListener {
  public:

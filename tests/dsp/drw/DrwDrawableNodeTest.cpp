@@ -22,6 +22,7 @@
 #include "dsp/drw/DrwRenderList.h"
 #include "dsp/sk/SkAnimation.h"
 #include "dsp/sk/SkSkeletonPose.h"
+#include "geo/GeoMesh.h"
 #include "support/DrwResourceWriter.h"
 #include "support/DspTestDrwScene.h"
 #include "support/DspTestMaterials.h"
@@ -29,7 +30,6 @@
 #include "support/DspTestSkeletons.h"
 #include "support/TempFolder.h"
 #include "support/TestBytes.h"
-#include "trn/geo/GeoMesh.h"
 
 namespace {
 

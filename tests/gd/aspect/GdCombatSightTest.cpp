@@ -14,12 +14,12 @@
 #include "gd/aspect/GdAspectHate.h"
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdFigure.h"
+#include "geo/TrnHeightField.h"
 #include "support/GdSimHarness.h"
 #include "support/GdTestCombat.h"
 #include "support/GdTestEconomy.h"
 #include "support/GdTestGameData.h"
 #include "support/GdTestJobs.h"
-#include "trn/geo/TrnHeightField.h"
 
 namespace {
 

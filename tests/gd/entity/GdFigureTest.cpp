@@ -23,13 +23,13 @@
 #include "gd/entity/GdEntityFactory.h"
 #include "gd/job/GdJobChain.h"
 #include "gd/job/GdJobManager.h"
+#include "geo/TrnHeightField.h"
 #include "res/ResMain.h"
 #include "support/GdSimHarness.h"
 #include "support/GdTestGameData.h"
 #include "support/GdTestJobs.h"
 #include "support/TestBytes.h"
 #include "support/TestTextOutput.h"
-#include "trn/geo/TrnHeightField.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include "base/BaseMemoryStream.h"
 #include "base/GeoTransform.h"
 #include "gd/core/GdListenerLoadSave.h"
+#include "geo/GeoMesh.h"
+#include "geo/TrnHeightField.h"
 #include "support/GdSimHarness.h"
 #include "support/GdTestPlugins.h"
 #include "support/TestFreshChecksum.h"
 #include "support/TestTextOutput.h"
-#include "trn/geo/GeoMesh.h"
-#include "trn/geo/TrnHeightField.h"
 
 namespace {
 

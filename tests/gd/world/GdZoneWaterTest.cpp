@@ -13,10 +13,10 @@
 #include "gd/world/GdEntityZone.h"
 #include "gd/world/GdPortalPoint.h"
 #include "gd/world/GdWater.h"
+#include "geo/TrnHeightField.h"
 #include "support/GdSimHarness.h"
 #include "support/GdTestEntityRecord.h"
 #include "support/TempFolder.h"
-#include "trn/geo/TrnHeightField.h"
 
 namespace {
 

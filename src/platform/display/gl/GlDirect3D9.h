@@ -44,10 +44,6 @@ IDspDirect3D9* DspCreateGlDirect3D9(void* sdlWindow, const SDspGlOptions& option
 // The first required extension the object's context lacks, "" when none.
 std::string DspGlMissingExtension(IDspDirect3D9* d3d);
 
-// Adds or replaces the source of a shader family (tests and tools; the game's
-// own families are built in from the source tree's shaders folders).
-void DspGlRegisterShaderSource(const std::string& family, const std::string& source);
-
 // What Present put on the window last, as RGBA8 rows from the top (empty until
 // the device keeps it; keeping costs a read-back per Present).
 void DspGlKeepPresentedImage(IDspDevice9* device, bool keep);

@@ -6,7 +6,6 @@
 
 #include "platform/display/DspPixelFormat.h"
 #include "platform/display/gl/GlDevice.h"
-#include "platform/display/gl/GlShaderSources.h"
 
 // ---------------------------------------------------------------------------
 // Images
@@ -568,14 +567,13 @@ std::string ProgramName(const SDspProgramDesc& program) {
 GLuint CGlShader::Compiled() {
   if (m_tried) return m_name;
   m_tried = true;
-  const std::string* source = GlFindShaderSource(m_program.family);
-  if (!source) {
+  if (m_program.source.empty()) {
     m_device->Log("Display", "Shader family " + ProgramName(m_program) + " has no source.");
     return 0;
   }
   const bool vertex = m_program.stage == EDspShaderStage::Vertex;
   const std::string text = std::string("#version 330 core\n") + DefinesText(m_program) + kCommonPrelude +
-                           (vertex ? kVertexPrelude : kPixelPrelude) + "#line 1\n" + *source +
+                           (vertex ? kVertexPrelude : kPixelPrelude) + "#line 1\n" + std::string(m_program.source) +
                            (vertex ? kVertexEpilogue : kPixelEpilogue);
   m_device->MakeCurrent();
   const GLuint shader = glCreateShader(vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The CI budget: what a run of tools/test.sh would cost a two-core machine,
+# from the logs the run leaves in its build folder.
+#   build: the summed time of every edge in the ninja log (the last build of
+#          each object, library and program), over two cores;
+#   tests: the summed time of every test of the last ctest run
+#          (Testing/Temporary/LastTest.log), over two cores.
+# Prints both with the ten costliest edges and the ten slowest tests, and
+# fails when their sum passes MB2_CI_BUDGET_MINUTES (default 60).
+# The figure is a cold-cache one only when the build compiled everything
+# (a fresh build folder with an empty cache, as on a new CI machine, or
+# CCACHE_DISABLE=1); objects taken from the cache count at their read time.
+#   ci-budget.sh BUILD_FOLDER
+set -euo pipefail
+build="${1:?usage: ci-budget.sh BUILD_FOLDER}"
+budget_minutes="${MB2_CI_BUDGET_MINUTES:-60}"
+ninja_log="$build/.ninja_log"
+test_log="$build/Testing/Temporary/LastTest.log"
+for f in "$ninja_log" "$test_log"; do
+  [ -f "$f" ] || { echo "ci-budget: no $f (build and run the tests first)" >&2; exit 2; }
+done
+
+# Ninja logs one line per output: start and end in ms, mtime, output, command
+# hash. A later line for an output replaces an earlier one (a rebuild), and
+# an edge with several outputs logs each with the same times: count it once.
+build_ms=$(awk -F'\t' '!/^#/ { last[$4] = $1 " " $2 " " $5 }
+  END { for (o in last) { split(last[o], f, " "); if (!seen[last[o]]++) sum += f[2] - f[1] }
+        printf "%d\n", sum }' "$ninja_log")
+echo "ci-budget: the ten costliest build edges (s):"
+awk -F'\t' '!/^#/ { last[$4] = $1 " " $2 }
+  END { for (o in last) { split(last[o], f, " "); printf "%10.1f  %s\n", (f[2] - f[1]) / 1000, o } }' \
+  "$ninja_log" | sort -rn | head -10
+
+# LastTest.log: "N/M Test: name" opens a test's record, "Test time = X sec"
+# gives its time.
+test_ms=$(awk '/^[0-9]+\/[0-9]+ Test: / { n++ } /^Test time = / { sum += $4 }
+  END { printf "%d\n", sum * 1000 }' "$test_log")
+tests=$(grep -c '^[0-9]*/[0-9]* Test: ' "$test_log" || true)
+echo "ci-budget: the ten slowest tests (s):"
+awk '/^[0-9]+\/[0-9]+ Test: / { name = $3 } /^Test time = / { printf "%10.1f  %s\n", $4, name }' \
+  "$test_log" | sort -rn | head -10
+
+estimate_s=$(( (build_ms + test_ms) / 2000 ))
+printf 'ci-budget: summed build %d s, summed tests %d s (%d tests): two-core estimate %d min %02d s (budget %d min)\n' \
+  $((build_ms / 1000)) $((test_ms / 1000)) "$tests" $((estimate_s / 60)) $((estimate_s % 60)) "$budget_minutes"
+if [ "$estimate_s" -gt $((budget_minutes * 60)) ]; then
+  echo "ci-budget: the two-core estimate passes the budget of $budget_minutes minutes" >&2
+  exit 1
+fi

@@ -1,0 +1,42 @@
+#include "DevDataSounds.h"
+
+#include <stdexcept>
+
+#include "platform/audio/AudioSoundFile.h"
+
+double DevSoundTagFrequency(std::string_view tag) {
+  if (tag == "uiui") return 660.0;
+  if (tag == "weap") return 880.0;
+  if (tag == "anim") return 550.0;
+  if (tag == "fxfx") return 990.0;
+  if (tag == "atmo") return 220.0;
+  if (tag == "scri") return 770.0;
+  return 0.0;
+}
+
+std::vector<SDevSound> DevSoundFiles() {
+  std::vector<SDevSound> sounds;
+  const double ui = DevSoundTagFrequency("uiui");
+  for (const char* name :
+       {"ui_default_click", "ui_goto", "ui_dialog_goto", "ui_repair", "ui_attack_avatar", "ui_get_stone",
+        "ui_get_silver", "ui_get_verdin", "ui_place_flag", "ui_lever", "ui_upgrade_ready"}) {
+    sounds.push_back({std::string("base/sound/07_ui/") + name + ".wav", ui, 150, 1, false});
+  }
+  // Played in the world (3D), so mono.
+  sounds.push_back({"base/sound/07_ui/ui_building_destroyed_01.wav", ui, 400, 1, false});
+  sounds.push_back({"base/sound/00_music/mb2_menu_zavazoveda.mp3", kDevMenuThemeHz, 8000, 2, true});
+  const struct {
+    const char* name;
+    double hz;
+  } music[] = {{"mb2_battle_eternal", 392.0}, {"mb2_battle_evermore", 415.3},
+               {"mb2_combat_forever", 440.0}, {"mb2_combat_unending", 466.2}};
+  for (const auto& m : music) sounds.push_back({std::string("base/sound/00_music/") + m.name + ".mp3", m.hz, 8000, 2, true});
+  return sounds;
+}
+
+void WriteDevSound(const std::string& fullPath, const SDevSound& sound) {
+  const plat::SAudioPcm pcm = plat::AudioSineTone(sound.hz, sound.ms, 22050, sound.channels, 0.4);
+  if (!plat::WriteSoundFile(fullPath, pcm, sound.mp3 ? plat::EAudioFileKind::Mp3 : plat::EAudioFileKind::Wav)) {
+    throw std::runtime_error("cannot write the sound " + fullPath);
+  }
+}
