@@ -14,11 +14,13 @@
 #include "FuzzScratch.h"
 #include "base/DbgLogger.h"
 
+inline constexpr const char* kFuzzQuietRules =
+    "<config><log><rules><rule module=\"FUZZ\" warnlevel=\"ERROR\" output=\"CONSOLE\"/></rules></log></config>";
+
 inline void FuzzQuietLogger(const std::string& target) {
   static const bool done = [&] {
     const CFuzzScratch scratch(target);
-    std::ofstream(scratch.Path() / "logconfig.xml")
-        << "<config><log><rules><rule module=\"FUZZ\" warnlevel=\"ERROR\" output=\"CONSOLE\"/></rules></log></config>";
+    std::ofstream(scratch.Path() / "logconfig.xml") << kFuzzQuietRules;
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(scratch.Path());
     CDbgLogger::Instance();

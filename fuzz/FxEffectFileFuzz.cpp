@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "FuzzQuietLogger.h"
 #include "FuzzScratch.h"
 #include "fx/FxNodeMaster.h"
 
@@ -21,6 +22,9 @@ const CFuzzScratch& Scratch() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Damaged files are logged: without a history or a log file to write
+  // through, an input costs its parse.
+  FuzzQuietLogger("FxEffectFileFuzz");
   const std::string folder = Scratch().Path().string() + "/";
   const std::string input(reinterpret_cast<const char*>(data), size);
   size_t start = 0;

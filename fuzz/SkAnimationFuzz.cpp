@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "FuzzGoOn.h"
+#include "FuzzQuietLogger.h"
 #include "base/BaseMemoryStream.h"
 #include "base/BaseStream.h"
 #include "dsp/sk/SkAnimation.h"
@@ -12,6 +13,9 @@
 #include "dsp/sk/SkSkeletonPose.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Damaged records are logged: a logger that keeps no history leaves leak
+  // detection on.
+  FuzzQuietLogger("SkAnimationFuzz");
   // An unknown address mode is reported as a failed assertion: go on past it.
   FuzzGoOnAfterAssertions();
   static const CSkSkeleton skeleton;

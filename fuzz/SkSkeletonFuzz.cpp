@@ -3,12 +3,16 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "FuzzQuietLogger.h"
 #include "base/BaseMemoryStream.h"
 #include "base/BaseStream.h"
 #include "dsp/sk/SkSkeleton.h"
 #include "dsp/sk/SkSkeletonPose.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Damaged records are logged: a logger that keeps no history leaves leak
+  // detection on.
+  FuzzQuietLogger("SkSkeletonFuzz");
   CBaseMemoryStreamInput in(data, static_cast<uint32_t>(size), false);
   try {
     const CSkSkeleton skeleton(in);

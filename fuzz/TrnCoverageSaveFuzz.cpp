@@ -11,9 +11,13 @@
 #include "trn/TrnCoverageMap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // One map for the run: building one starts its helper team, which would be
+  // most of an input's time. A load replaces the whole explored state, and
+  // the marked cell is set again before each.
   static const CTrnHeightField heights(16, 8);
-  CTrnCoverageMap map;
-  map.Init(heights, nullptr);
+  static CTrnCoverageMap map;
+  static const bool ready = (map.Init(heights, nullptr), true);
+  (void)ready;
   map.Cell(3, 2).explored = 42;
   CBaseMemoryStreamInput in(data, static_cast<uint32_t>(size), false);
   try {

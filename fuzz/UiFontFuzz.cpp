@@ -8,6 +8,7 @@
 #include <string>
 
 #include "FuzzGoOn.h"
+#include "FuzzQuietLogger.h"
 #include "FuzzScratch.h"
 #include "base/BaseMemoryStream.h"
 #include "ui/UIBatchRenderer.h"
@@ -31,6 +32,9 @@ void Exercise(CUIFont& font) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Damaged records are logged: a logger that keeps no history leaves leak
+  // detection on.
+  FuzzQuietLogger("UiFontFuzz");
   FuzzGoOnAfterAssertions();
   if (size < 1) return 0;
   const uint8_t* body = data + 1;

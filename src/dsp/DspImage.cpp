@@ -253,6 +253,10 @@ class CTgaCodec final : public IDspImageCodec {
     const uint32_t w = U16(data + 12), h = U16(data + 14);
     const uint32_t bits = data[16];
     const bool topDown = (data[17] & 0x20) != 0;
+    const bool rightToLeft = (data[17] & 0x10) != 0;
+    // The descriptor's alpha bits: with none, bit 15 or the fourth byte is
+    // not alpha and the image is opaque.
+    const bool alpha = (data[17] & 0x0F) != 0 && (bits == 16 || bits == 32);
     const bool grey = type == 3 || type == 11;
     if (!EdgeOk(w) || !EdgeOk(h) || (grey != (bits == 8))) {
       error = "TGA: bad size or depth";
@@ -302,8 +306,12 @@ class CTgaCodec final : public IDspImageCodec {
     out.kind = 2;
     out.width = w;
     out.height = h;
-    out.format = bits == 8 ? D3DFMT_L8 : bits == 24 ? D3DFMT_X8R8G8B8 : D3DFMT_A8R8G8B8;
-    out.fileFormat = bits == 8 ? kDspPfL8 : bits == 24 ? kDspPfR8G8B8 : bits == 16 ? kDspPfA1R5G5B5 : kDspPfA8R8G8B8;
+    out.format = bits == 8 ? D3DFMT_L8 : alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
+    out.fileFormat = bits == 8    ? kDspPfL8
+                     : bits == 24 ? kDspPfR8G8B8
+                     : bits == 16 ? (alpha ? kDspPfA1R5G5B5 : kDspPfX1R5G5B5)
+                                  : (alpha ? kDspPfA8R8G8B8 : kDspPfX8R8G8B8);
+    const uint32_t opaque = alpha ? 0u : 0xFF000000u;
     out.Allocate();
     std::vector<uint8_t>& pixels = out.Surface(0, 0);
     const uint32_t outBytes = bits == 8 ? 1 : 4;
@@ -311,7 +319,7 @@ class CTgaCodec final : public IDspImageCodec {
       const uint8_t* row = raw.data() + static_cast<size_t>(topDown ? y : h - 1 - y) * w * bytes;
       uint8_t* dst = pixels.data() + static_cast<size_t>(y) * w * outBytes;
       for (uint32_t x = 0; x < w; ++x) {
-        const uint8_t* p = row + x * bytes;
+        const uint8_t* p = row + static_cast<size_t>(rightToLeft ? w - 1 - x : x) * bytes;
         uint32_t argb = 0;
         switch (bits) {
           case 8: dst[x] = p[0]; continue;
@@ -319,7 +327,7 @@ class CTgaCodec final : public IDspImageCodec {
           case 24: argb = 0xFF000000u | (p[2] << 16) | (p[1] << 8) | p[0]; break;
           default: argb = U32(p); break;
         }
-        DspWritePixel(D3DFMT_A8R8G8B8, dst + x * 4, argb);
+        DspWritePixel(D3DFMT_A8R8G8B8, dst + x * 4, argb | opaque);
       }
     }
     return true;

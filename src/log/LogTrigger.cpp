@@ -1,5 +1,10 @@
 #include "log/LogTrigger.h"
 
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
 #include "base/BaseStream.h"
 #include "log/LogClock.h"
 #include "log/LogMovie.h"
@@ -18,7 +23,30 @@ void CLogTriggerBase::Record(uint32_t step, const CBaseMemoryStreamOutput& bytes
 }
 
 int32_t LogDueStep(float now, float startTime, float stepsPerSecond) {
-  return static_cast<int32_t>((now - startTime) * stepsPerSecond);
+  const float due = (now - startTime) * stepsPerSecond;
+  // Out of range the conversion would be undefined.
+  if (!(due > -2147483648.0f)) return due != due ? 0 : std::numeric_limits<int32_t>::min();
+  if (due >= 2147483648.0f) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(due);
+}
+
+float LogStepDueTime(float startTime, float stepsPerSecond, uint32_t step) {
+  const auto due = [&](float t) { return int64_t{LogDueStep(t, startTime, stepsPerSecond)}; };
+  // A tenth of a step past the step's start, where the float sums allow.
+  const float guess = startTime + (static_cast<float>(step) + 0.1f) / stepsPerSecond;
+  if (due(guess) == int64_t{step}) return guess;
+  // Late steps round in the sums: the earliest time that reaches the step is
+  // searched for (the due step never falls as the time grows), halving the
+  // interval, which ends within a few dozen rounds.
+  float lo = startTime;
+  float hi = guess;
+  if (due(lo) >= int64_t{step}) return lo;
+  for (int i = 0; i < 64 && due(hi) < int64_t{step}; ++i) hi += std::fabs(hi) + 1.0f;
+  for (;;) {
+    const float mid = lo + (hi - lo) * 0.5f;
+    if (!(mid > lo && mid < hi)) return hi;
+    (due(mid) >= int64_t{step} ? hi : lo) = mid;
+  }
 }
 
 CLogTriggerSinglePlayer::CLogTriggerSinglePlayer(float stepsPerSecond, const SLogMovieInfo* movie, ILogClock* clock)
@@ -27,6 +55,10 @@ CLogTriggerSinglePlayer::CLogTriggerSinglePlayer(float stepsPerSecond, const SLo
 CLogTriggerSinglePlayer::CLogTriggerSinglePlayer(CBaseStreamInput& in, const SLogMovieInfo* movie, ILogClock* clock)
     : CLogTriggerBase(movie, true, clock) {
   m_stepCount = StreamRead<uint32_t>(in);
+  if (m_stepCount > kLogLastStep) {
+    throw std::runtime_error("CLogTriggerSinglePlayer: savegame step " + std::to_string(m_stepCount) +
+                             " is past the last step a game can run (" + std::to_string(kLogLastStep) + ")");
+  }
   (void)StreamRead<float>(in);
   m_stepsPerSecond = StreamRead<float>(in);
   // A stored rate that is not a positive number would stop the clock or
@@ -49,7 +81,7 @@ void CLogTriggerSinglePlayer::SaveState(CBaseStreamOutput& out) {
 SLogStepResult CLogTriggerSinglePlayer::PollStep() {
   uint32_t run = 0;
   uint32_t catchUp = 0;
-  if (m_paused) {
+  if (m_paused || m_stepCount >= kLogLastStep) {
   } else if (m_unthrottled) {
     run = 1;
     catchUp = m_lastCatchUp ? 0 : 1;

@@ -103,5 +103,15 @@ class CLogTriggerSinglePlayer : public CLogTriggerBase {
 // The rate of every trigger the game creates.
 inline constexpr float kLogStepsPerSecond = 10.0f;
 
-// The clock's due step: (now - start) x rate, truncated, as a signed number.
+// The last step a game runs. The time base is a float of seconds, which past
+// this step no longer tells one step from the next at the game's rate; a
+// savegame that claims a later step is refused at load, and a game holds here.
+inline constexpr uint32_t kLogLastStep = (1u << 23) - 1;
+
+// The clock's due step: (now - start) x rate, truncated, as a signed number
+// (held to the 32-bit range).
 int32_t LogDueStep(float now, float startTime, float stepsPerSecond);
+// A clock time at which exactly `step` is due (a tenth of a step past its
+// start, or the earliest time that reaches it where the float sums round): a
+// clock driven by hand, as the tools' are, set to it runs one step a tick.
+float LogStepDueTime(float startTime, float stepsPerSecond, uint32_t step);

@@ -90,14 +90,18 @@ void CPGMain::StartInterface() {
                 m_sound.get(), m_factory.get());
   CUIDesktop* desktop = CUIDesktop::Instance();
 
-  // Without its layouts (a game folder without content) the shell runs with
-  // an empty desktop and says why in the log.
+  // Without its layouts (a game folder without content) there is no menu to
+  // fall back on: the error's message box is the screen, and its OK ends the
+  // game.
   CPGMenuMain* menu = nullptr;
   try {
     menu = CPGMenuMain::Create(desktop, this, kPGMenuNone);
     desktop->AddChild(menu);
   } catch (const std::exception& e) {
-    CDbgLogger::Instance()->LogFormatted(kLogError, "PREGAME", "The main menu cannot be shown: %s", e.what());
+    const CBaseDelegateImpl2<CPGMain, CUIDialog*, EMessageBoxResult> quit(this, &CPGMain::OnMenuErrorClosed);
+    CPGMenuBase::LogScreenError("The main menu cannot be shown", e, &quit);
+    OnIntroClosed(nullptr, nullptr);
+    return;
   }
 
   std::vector<SIntroVideo> videos;
@@ -137,6 +141,8 @@ void CPGMain::OnIntroClosed(CUIWidget* /*sender*/, const CUICloseEvent* /*e*/) {
     desktop->ShowMouseCursor(true);
   }
 }
+
+void CPGMain::OnMenuErrorClosed(CUIDialog* /*dialog*/, EMessageBoxResult /*result*/) { plat::PostQuitMessage(0); }
 
 int32_t CPGMain::GetMenuId() const {
   CUIDesktop* desktop = CUIDesktop::Instance();

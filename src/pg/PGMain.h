@@ -21,7 +21,9 @@ class CMtMMain;
 class CNetConnection;
 class CSndMain;
 class CUICloseEvent;
+class CUIDialog;
 class CUIWidget;
+enum EMessageBoxResult : int32_t;
 
 class CPGMain {
  public:
@@ -47,6 +49,8 @@ class CPGMain {
   virtual void OnActivateApp(bool active);
   // The intro's close delegate: menu music of the installed content and the default cursor.
   void OnIntroClosed(CUIWidget* sender, const CUICloseEvent* e);
+  // The answer to the message box shown when the main menu cannot be built.
+  void OnMenuErrorClosed(CUIDialog* dialog, EMessageBoxResult result);
 
   // The id of the menu the player sees (the last visible one on the desktop;
   // a switch shows the new one before the old is deleted), -1 when none is.

@@ -3,6 +3,8 @@
 #include <exception>
 
 #include "base/DbgLogger.h"
+#include "base/StringConversion.h"
+#include "gui/GUIHelpers.h"
 #include "gui/GUILocalization.h"
 #include "pg/PGLayoutFile.h"
 #include "pg/PGStandIns.h"
@@ -10,6 +12,7 @@
 #include "ui/UIDesktop.h"
 #include "ui/UIEvent.h"
 #include "ui/UILabel.h"
+#include "ui/UIMessageBoxDialog.h"
 #include "ui/UIScreenLayout.h"
 
 namespace {
@@ -119,8 +122,11 @@ void CPGMenuBase::OnOptionsClosed(CUIDialog* dialog, EMessageBoxResult /*result*
   CUIDesktop::Instance()->PostEvent(new CUICloseEvent(dialog));
 }
 
-void CPGMenuBase::LogScreenError(const char* what, const std::exception& e) {
+void CPGMenuBase::LogScreenError(const char* what, const std::exception& e,
+                                 const CBaseDelegate2<CUIDialog*, EMessageBoxResult>* closed) {
   CDbgLogger::Instance()->LogFormatted(kLogError, "PREGAME", "%s: %s", what, e.what());
+  // The player sees the log's reason over the screen that stays.
+  GUIShowMessageBox(u"Error!", Utf8ToWide(std::string(what) + ": " + e.what()), kMessageBoxButtonsOk, closed);
 }
 
 void CPGMenuBase::GetPlayerTemplatesBase(std::vector<uint32_t>& out) {

@@ -89,6 +89,11 @@ class CPGMenuBase : public CUIScreenLayer {
   CUIButton* GetOptionsButton() const { return m_optionsButton; }
   CUIButton* GetBackButton() const { return m_backButton; }
 
+  // Logs why a screen or dialog cannot be shown and shows it in the toolkit's
+  // message box (its answer to `closed` when given).
+  static void LogScreenError(const char* what, const std::exception& e,
+                             const CBaseDelegate2<CUIDialog*, EMessageBoxResult>* closed = nullptr);
+
  protected:
   // A widget of this menu's layout (see PGRequireWidget).
   template <class T = CUIWidget>
@@ -103,7 +108,6 @@ class CPGMenuBase : public CUIScreenLayer {
   // layout is missing or lacks a widget) is logged and this one stays.
   template <class F>
   void SwitchToNew(F make);
-  static void LogScreenError(const char* what, const std::exception& e);
 
  private:
   void BuildBaseLayout();

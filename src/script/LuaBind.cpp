@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 // A userdata's block: which handle it holds, and the object as its class's type.
 struct SLuaUserdata {
@@ -442,9 +443,14 @@ void CLuaBindings::Run(lua_State* L, const SLuaFunction& function, std::vector<L
     const SLuaParam& p = chosen->params[static_cast<size_t>(i)];
     const int index = first + i;
     switch (p.kind) {
-      case ELuaParam::kNumber:
-        args.values.emplace_back(static_cast<double>(lua_tonumber(L, index)));
+      case ELuaParam::kNumber: {
+        const double value = lua_tonumber(L, index);
+        if (p.finite && !std::isfinite(value)) {
+          throw CLuaError(FunctionText(function) + ": argument #" + std::to_string(i + 1) + " must be a finite number");
+        }
+        args.values.emplace_back(value);
         break;
+      }
       case ELuaParam::kString: {
         size_t length = 0;
         const char* text = lua_tolstring(L, index, &length);

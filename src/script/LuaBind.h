@@ -79,6 +79,9 @@ struct SLuaParam {
   ELuaParam kind = ELuaParam::kNumber;
   const std::type_info* type = nullptr;  // objects: the C++ class,
   const CLuaClass* cls = nullptr;        // bound to this when published
+  // Numbers that become the game's floats (positions, angles, amounts): NaN
+  // or an infinity is refused with a Lua error before the call.
+  bool finite = false;
 };
 
 // A value on its way to Lua.
@@ -164,7 +167,7 @@ struct Arg<I> {
 };
 template <>
 struct Arg<float> {
-  static SLuaParam Param() { return {ELuaParam::kNumber}; }
+  static SLuaParam Param() { return {ELuaParam::kNumber, nullptr, nullptr, true}; }
   static float Get(const CLuaCallArgs& a, size_t i) { return static_cast<float>(a.Number(i)); }
 };
 template <>

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "base/DbgAssert.h"
+#include "base/DbgLogger.h"
 #include "base/XmlFile.h"
 #include "base/XmlHandle.h"
 #include "ui/UIDisplayServices.h"
@@ -93,6 +94,10 @@ CUIFont* CUIFontManager::Find(int32_t isDefault, const std::string& name) const 
 
 CUIFont* CUIFontManager::GetFont(const std::string& name) const {
   if (CUIFont* font = Find(0, name)) return font;
+  if (!name.empty() && m_unknownNames.insert(name).second) {
+    CDbgLogger::Instance()->LogFormatted(kLogWarn, "UI", "Unknown font \"%s\": the default font stands in.",
+                                         name.c_str());
+  }
   if (CUIFont* font = Find(1, "")) return font;
   return m_globalDefault.get();
 }

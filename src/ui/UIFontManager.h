@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,4 +48,6 @@ class CUIFontManager {
 
   std::vector<SUIFontEntry> m_entries;
   std::unique_ptr<CUIFont> m_globalDefault;
+  // Names asked for that no entry has, each warned about once.
+  mutable std::set<std::string> m_unknownNames;
 };

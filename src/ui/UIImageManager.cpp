@@ -2,6 +2,7 @@
 
 #include "base/BaseRectPacker.h"
 #include "base/BaseTimer.h"
+#include "base/DbgLogger.h"
 #include "base/FsFile.h"
 
 namespace {
@@ -76,7 +77,13 @@ bool CUIImageManager::AcquireImage(const std::string& name, UITextureHandle* tex
   IUIDisplayServices* display = UIGetDisplayServices();
   if (!display) return false;
   const UITextureHandle image = display->LoadTexture(name, kTemporaryCacheTime);
-  if (!image) return false;
+  if (!image) {
+    if (m_missing.insert(name).second) {
+      CDbgLogger::Instance()->LogFormatted(kLogWarn, "UI", "The image \"%s\" cannot be loaded: it draws nothing.",
+                                           name.c_str());
+    }
+    return false;
+  }
   const SUITextureInfo info = display->GetTextureInfo(image);
   bool placed = false;
   SUIRect rect;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "base/BaseSingleton.h"
@@ -80,4 +81,6 @@ class CUIImageManager : public CBaseSingletonT<CUIImageManager> {
   std::map<std::string, std::unique_ptr<SUIImageEntry>> m_images;
   std::map<uint32_t, std::unique_ptr<SUIImageAtlas>> m_atlases;
   std::multimap<float, std::string> m_pendingReleases;
+  // Images that could not be loaded, each warned about once.
+  std::set<std::string> m_missing;
 };

@@ -69,7 +69,17 @@ CUIWidget::CUIWidget() : m_id(++g_lastId) {
 
 CUIWidget::CUIWidget(CUIWidget* /*parent*/, CXmlHandle& element) : m_id(++g_lastId) {
   InitDefaults();
-  ReadXmlAttributes(element);
+  try {
+    ReadXmlAttributes(element);
+  } catch (...) {
+    // A constructor that throws runs no destructor: the children, textures
+    // and effects read so far go here.
+    m_effects.reset();
+    RemoveAllChildren(1);
+    ReleaseTextures();
+    if (CUIDesktop* desktop = Desktop(); desktop && desktop != this) desktop->ForgetWidget(this);
+    throw;
+  }
   UpdateAbsoluteRect();
 }
 

@@ -311,6 +311,52 @@ TEST(DspImage, TgaAndBmpReadEveryDepthOriginAndPacking) {
   }
 }
 
+// The descriptor's right-to-left bit mirrors the rows; 16- and 32-bit files
+// that declare no alpha bits are opaque whatever bit 15 or the fourth byte hold.
+TEST(DspImage, TgaMirrorsRightToLeftFilesAndDeclaredAlphaBitsDecideTheAlpha) {
+  // A pattern whose alpha varies, with bit 15's counterpart both set and clear.
+  const TestPixelFn pattern = [](uint32_t, uint32_t, uint32_t x, uint32_t y, uint32_t) {
+    return ((x + y) % 2 ? 0x10000000u : 0xF0000000u) | (x * 40u << 16) | (y * 60u << 8) | (x * 7u + y);
+  };
+  auto five = [](uint32_t v) { return ((v >> 3) * 255 + 15) / 31; };
+  for (const uint32_t bits : {16u, 32u}) {
+    for (const int alphaBits : {-1, 0}) {
+      for (const bool rightToLeft : {false, true}) {
+        for (const bool rle : {false, true}) {
+          SCOPED_TRACE(testing::Message() << bits << " bits, alpha bits " << alphaBits << ", right to left "
+                                          << rightToLeft << ", rle " << rle);
+          STestTgaSpec tga;
+          tga.width = 5;
+          tga.height = 3;
+          tga.bits = bits;
+          tga.alphaBits = alphaBits;
+          tga.rightToLeft = rightToLeft;
+          tga.rle = rle;
+          tga.pixels = pattern;
+          SDspImageData image;
+          ASSERT_TRUE(Decode(TestWriteTga(tga), image));
+          const bool alpha = alphaBits != 0;
+          EXPECT_EQ(image.format, alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8);
+          EXPECT_EQ(image.fileFormat, bits == 16 ? (alpha ? kDspPfA1R5G5B5 : kDspPfX1R5G5B5)
+                                                 : (alpha ? kDspPfA8R8G8B8 : kDspPfX8R8G8B8));
+          const std::vector<uint32_t> texels = ImageTexels(image, 0, 0);
+          ASSERT_EQ(texels.size(), 15u);
+          for (uint32_t y = 0; y < 3; ++y) {
+            for (uint32_t x = 0; x < 5; ++x) {
+              const uint32_t p = pattern(0, 0, x, y, 0);
+              uint32_t want = bits == 32 ? p
+                                         : ((p >> 31) ? 0xFF000000u : 0u) | (five((p >> 16) & 255) << 16) |
+                                               (five((p >> 8) & 255) << 8) | five(p & 255);
+              if (!alpha) want |= 0xFF000000u;
+              EXPECT_EQ(texels[y * 5 + x], want) << x << "," << y;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(DspImage, DamagedFilesAreRefusedWithAReason) {
   STestDdsSpec dds = Dxt1(16, 3);
   dds.truncateBy = 1;

@@ -86,6 +86,22 @@ TEST(DspImageCodec, DamagedAndOversizedFilesAreRefusedWithANamedError) {
       break;
     }
   }
+  // The same files claiming the largest picture the readers accept: a few
+  // hundred bytes cannot hold it, and the read ends before its buffer exists.
+  std::vector<uint8_t> claimPng = png;
+  PutBigEndian32(claimPng, 16, 8192);
+  PutBigEndian32(claimPng, 20, 8192);
+  PutBigEndian32(claimPng, 29, static_cast<uint32_t>(crc32(0, claimPng.data() + 12, 17)));
+  std::vector<uint8_t> claimJpg = hugeJpg;
+  for (size_t i = 2; i + 8 < claimJpg.size(); ++i) {
+    if (claimJpg[i] == 0xFF && claimJpg[i + 1] == 0xC0) {
+      claimJpg[i + 5] = claimJpg[i + 7] = 0x20;
+      claimJpg[i + 6] = claimJpg[i + 8] = 0x00;
+      break;
+    }
+  }
+  const std::string pngClaim = "PNG: a file of " + std::to_string(png.size()) + " bytes cannot hold an image of 8192 x 8192";
+  const std::string jpgClaim = "JPG: a file of " + std::to_string(jpg.size()) + " bytes cannot hold an image of 8192 x 8192";
   struct Case {
     const char* name;
     bool png;
@@ -102,6 +118,8 @@ TEST(DspImageCodec, DamagedAndOversizedFilesAreRefusedWithANamedError) {
       {"JPG cut in its header", false, {jpg.begin(), jpg.begin() + 40}, "JPG: "},
       {"JPG cut in its pixels", false, {jpg.begin(), jpg.begin() + static_cast<long>(jpg.size() / 2)}, "JPG: "},
       {"JPG too large", false, hugeJpg, "JPG: an image of 60000 x 60000 is too large"},
+      {"PNG claiming a huge picture", true, claimPng, pngClaim.c_str()},
+      {"JPG claiming a huge picture", false, claimJpg, jpgClaim.c_str()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -114,6 +132,22 @@ TEST(DspImageCodec, DamagedAndOversizedFilesAreRefusedWithANamedError) {
     EXPECT_TRUE(image.rgba.empty());
     EXPECT_EQ(image.width, 0u);
   }
+}
+
+// The bound on what a file can hold never refuses a real file: flat pictures
+// compress best of all.
+TEST(DspImageCodec, FlatLargePicturesStillRead) {
+  SDspRgbaImage flat{1024, 1024, std::vector<uint8_t>(size_t{1024} * 1024 * 4, 200)};
+  std::vector<uint8_t> png;
+  std::vector<uint8_t> jpg;
+  std::string error;
+  ASSERT_TRUE(DspWritePng(flat, png, &error)) << error;
+  ASSERT_TRUE(DspWriteJpeg(flat, 10, jpg, &error)) << error;
+  SDspRgbaImage back;
+  EXPECT_TRUE(DspReadPng(png.data(), png.size(), back, &error)) << error;
+  EXPECT_EQ(back.rgba, flat.rgba);
+  EXPECT_TRUE(DspReadJpeg(jpg.data(), jpg.size(), back, &error)) << error;
+  EXPECT_EQ(back.rgba.size(), flat.rgba.size());
 }
 
 TEST(DspImageCodec, WritersRefuseAnImageWhoseSizeAndPixelsDisagree) {

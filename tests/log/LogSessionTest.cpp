@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <string>
 
 #include "base/BaseMemoryStream.h"
 #include "base/BaseStream.h"
@@ -23,6 +27,7 @@
 #include "log/LogGroups.h"
 #include "log/LogPlayers.h"
 #include "log/LogTeamSetup.h"
+#include "log/LogTrigger.h"
 #include "log/LogTriggerMoviePlayer.h"
 #include "log/LogTypes.h"
 #include "res/ResFactionTables.h"
@@ -146,6 +151,53 @@ TEST(CLogTriggerSinglePlayer, BacklogPausesAndEmptySteps) {
   CLogTriggerSinglePlayer restored(in, nullptr, &clock);
   EXPECT_EQ(restored.GetStep(), 3u);
   EXPECT_FALSE(restored.PollStep().run);
+}
+
+// A savegame's step (chunk 9009) restores the trigger: every step up to the
+// last one a game runs is driven one at a time by a clock set to its due
+// time, the game holds at the last, and a later stored step is refused.
+TEST(CLogTriggerSinglePlayer, RestoredStepsRunOneATimeUpToTheLastStep) {
+  auto restored = [](uint32_t step, CTestClock& clock) {
+    CBaseMemoryStreamOutput out;
+    StreamWrite<uint32_t>(out, step);
+    StreamWrite<float>(out, 0.0f);
+    StreamWrite<float>(out, 10.0f);
+    CBaseMemoryStreamInput in(out.GetData(), out.GetSize(), false);
+    return std::make_unique<CLogTriggerSinglePlayer>(in, nullptr, &clock);
+  };
+  for (const uint32_t step : {0u, 1000000u, (1u << 22) + 3, kLogLastStep - 40}) {
+    SCOPED_TRACE(step);
+    CTestClock clock;
+    clock.time = 5.0f;
+    const auto trigger = restored(step, clock);
+    for (uint32_t n = 1; n <= 40; ++n) {
+      float start = 0.0f, rate = 0.0f;
+      trigger->GetTiming(start, rate);
+      clock.time = LogStepDueTime(start, rate, step + n);
+      const SLogStepResult r = trigger->PollStep();
+      ASSERT_TRUE(r.run && !r.catchUp) << n;
+      ASSERT_EQ(trigger->GetStep(), step + n);
+    }
+    if (trigger->GetStep() == kLogLastStep) {
+      clock.time += 100.0f;
+      EXPECT_FALSE(trigger->PollStep().run);
+      EXPECT_EQ(trigger->GetStep(), kLogLastStep);
+    }
+  }
+  for (const uint32_t step : {kLogLastStep + 1, 1u << 31, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(step);
+    CTestClock clock;
+    try {
+      restored(step, clock);
+      ADD_FAILURE() << "restored";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find("is past the last step a game can run"), std::string::npos);
+    }
+  }
+  // Far past the 32-bit range the due step holds at its ends.
+  EXPECT_EQ(LogDueStep(1e30f, 0.0f, 10.0f), std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(LogDueStep(-1e30f, 0.0f, 10.0f), std::numeric_limits<int32_t>::min());
+  EXPECT_EQ(LogDueStep(std::numeric_limits<float>::quiet_NaN(), 0.0f, 10.0f), 0);
 }
 
 TEST(CLogTriggerMoviePlayer, GapsPlayEmptyAndTheEndFiresOnce) {

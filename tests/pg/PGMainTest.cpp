@@ -131,7 +131,9 @@ TEST_F(PgShellTest, TheWideScreenFlagPicksTheTwinLayoutsAndAMissingTwinFallsBack
   EXPECT_EQ(Menu()->GetBackButton()->GetRect(), (SUIRect{35, 686, 249, 729}));
 }
 
-TEST_F(PgShellTest, AGameFolderWithoutLayoutsRunsWithAnEmptyDesktopAndSaysWhy) {
+// Without the main menu's layout the error's message box is the screen (its
+// OK ends the game), never an empty desktop; no intro plays over it.
+TEST_F(PgShellTest, AGameFolderWithoutLayoutsShowsWhyInsteadOfAnEmptyDesktop) {
   std::remove((game.Tmp() / "base/ui/dialogs/pg_menu_main.xml").c_str());
   std::remove((game.Tmp() / "base/ui/dialogs/pg_intro_layer.xml").c_str());
   Start();
@@ -146,7 +148,8 @@ TEST_F(PgShellTest, AGameFolderWithoutLayoutsRunsWithAnEmptyDesktopAndSaysWhy) {
           "[ERROR][PREGAME]: The main menu cannot be shown: Layout file missing: base\\ui\\dialogs\\pg_menu_main.xml"),
       std::string::npos)
       << log;
-  EXPECT_NE(log.find("The intro cannot be shown"), std::string::npos) << log;
+  EXPECT_EQ(log.find("The intro cannot be shown"), std::string::npos) << log;
+  EXPECT_NE(Find("UIMessageBoxDialog"), nullptr);
 }
 
 TEST_F(PgShellTest, TheIntroSkipsOnlySkippableVideosAndPlaysTheNextWhenOneEnds) {

@@ -7,7 +7,9 @@
 #include "PgTestShell.h"
 #include "base/Config.h"
 #include "base/DbgLogger.h"
+#include "base/StringConversion.h"
 #include "gui/GUIGameWidget.h"
+#include "pg/PGLayoutNames.h"
 #include "pg/PGMenuBase.h"
 #include "pg/PGMenuCredits.h"
 #include "pg/PGMenuMain.h"
@@ -17,6 +19,7 @@
 #include "ui/UIDesktop.h"
 #include "ui/UIEvent.h"
 #include "ui/UILabel.h"
+#include "ui/UIMessageBoxDialog.h"
 
 namespace {
 
@@ -273,6 +276,64 @@ TEST_F(PgMenuTest, AMenuWhoseLayoutLacksAWidgetIsNamedInTheLogAndTheOldMenuStays
                      "no widget \"pg_menu_singleplayer_option_btn\""),
       std::string::npos)
       << LogText();
+}
+
+// A screen that cannot be built (its layout, or a layout a widget of it reads,
+// lacks a widget) frees what it built, and the player stays on the menu before
+// it, with the log's reason in the toolkit's message box; OK closes the box
+// and the menu answers again.
+TEST_F(PgMenuTest, AScreenThatCannotBeBuiltLeavesTheMenuBeforeItAndShowsWhy) {
+  struct SCase {
+    const char* layout;
+    const char* missing;
+    std::vector<std::string> clicks;
+    int32_t stays;
+  };
+  const SCase cases[] = {
+      {pglayout::kSingleplayerMenu, "pg_menu_singleplayer_option_btn", {"pg_menu_main_singleplayer_btn"}, kPGMenuMain},
+      {pglayout::kAvatarPanel,
+       "dlg_create_load_avatar_name_edit",
+       {"pg_menu_main_singleplayer_btn", "pg_menu_singleplayer_domination_btn"},
+       kPGMenuSingleplayer},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.missing);
+    PgWriteLayouts(game);
+    PgWriteLayoutWithout(game, c.layout, c.missing);
+    Boot();
+    for (const std::string& name : c.clicks) {
+      Click(name);
+      Frame();
+    }
+    EXPECT_EQ(MenuId(), c.stays);
+    auto* box = dynamic_cast<CUIMessageBoxDialog*>(Find("UIMessageBoxDialog"));
+    ASSERT_NE(box, nullptr);
+    const std::string message = WideToUtf8(box->GetMessage());
+    EXPECT_NE(message.find("The next menu cannot be shown: "), std::string::npos) << message;
+    EXPECT_NE(message.find(std::string("no widget \"") + c.missing + "\""), std::string::npos) << message;
+    Click("CUIMessageBoxDialog::m_pBtnOK");
+    Frame();
+    EXPECT_EQ(Find("UIMessageBoxDialog"), nullptr);
+    Escape();  // the menu answers: back to (or still at) the main menu
+    EXPECT_EQ(MenuId(), kPGMenuMain);
+    Stop();
+  }
+}
+
+// Without a main menu there is nothing to go back to: the message box is the
+// screen, and its OK ends the game.
+TEST_F(PgMenuTest, AMainMenuThatCannotBeBuiltShowsWhyAndOkEndsTheGame) {
+  PgWriteLayoutWithout(game, pglayout::kMainMenu, "pg_menu_main_replays_btn");
+  Boot();
+  EXPECT_EQ(MenuId(), -1);
+  auto* box = dynamic_cast<CUIMessageBoxDialog*>(Find("UIMessageBoxDialog"));
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(WideToUtf8(box->GetMessage()).find("The main menu cannot be shown: "), std::string::npos);
+  Click("CUIMessageBoxDialog::m_pBtnOK");
+  Frame();
+  EXPECT_NE(std::find_if(messages.begin(), messages.end(),
+                         [](const plat::SMessage& m) { return m.message == plat::WM_QUIT; }),
+            messages.end());
 }
 
 TEST_F(PgMenuTest, TitlesAreCutAt511CharactersAndTheTemplateListsFollowTheContent) {

@@ -131,6 +131,18 @@ void PgWriteLayouts(const CPgTestGameFolder& game, const std::set<std::string>& 
   }
 }
 
+void PgWriteLayoutWithout(const CPgTestGameFolder& game, const std::string& file, const std::string& missing) {
+  for (const SPGLayoutUse& use : pglayout::kUses) {
+    if (file != use.layoutFile) continue;
+    std::vector<const char*> widgets;
+    for (const char* w : use.widgets) {
+      if (missing != w) widgets.push_back(w);
+    }
+    game.WriteFile(NativePath(file),
+                   file == pglayout::kAvatarPanel ? AvatarPanelLayout(widgets) : Layout(FileStem(file), widgets));
+  }
+}
+
 PgShellTest::PgShellTest() {
   game.WriteCursors({"Default_Cursor", "Busy_Cursor", "Attack_Cursor"});
   PgWriteLayouts(game);

@@ -25,6 +25,8 @@ class CUIWidget;
 
 // Writes every layout of the contract (and the "_01" twins unless left out).
 void PgWriteLayouts(const CPgTestGameFolder& game, const std::set<std::string>& withoutTwin = {});
+// Writes the contract's layout `file` again without the widget `missing`.
+void PgWriteLayoutWithout(const CPgTestGameFolder& game, const std::string& file, const std::string& missing);
 
 class PgShellTest : public ::testing::Test {
  protected:

@@ -12,10 +12,13 @@
 #include "base/BaseStream.h"
 #include "gd/aspect/GdAspectLoot.h"
 #include "gd/command/GdCommandsScript.h"
+#include "gd/core/GdServices.h"
+#include "gd/core/GtRandom.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "gd/entity/GdTeamManager.h"
 #include "script/ScriptFactory.h"
 #include "script/ScriptStateMachine.h"
+#include "script/actions/ScriptAction.h"
 #include "script/actions/ScriptActionRecord.h"
 #include "support/ScriptTestGame.h"
 #include "support/ScriptTestRecords.h"
@@ -213,6 +216,20 @@ TEST(ScriptActionFamiliesTest, EntityLootAddRollsEachCountAndDrawsOneItemFromThe
     ASSERT_TRUE(loot->HasLootSlot(slot));
     EXPECT_EQ(loot->GetLootSlot(slot).ItemID, drawn);
   }
+
+  // A count from a script runs at most the one cap of every looping action,
+  // and a tag that names nothing does nothing at once: no rolls, no draws.
+  CTestFigure* many = game.Figure("gd_Many");
+  ExecuteAll(ScriptTestTransition(
+      game, "t:AddAction(CScriptActionEntityLootAdd('gd_Many', 100, 3, 7, 4294967295, 0, 0))\n", "many"));
+  const auto* capped = static_cast<const CGdAspectLoot*>(many->GetAspect(kGdAspectTypeLoot));
+  ASSERT_NE(capped, nullptr);
+  EXPECT_EQ(capped->GetLootTable().size(), size_t{kScriptActionMaxRepeat});
+  const CGtRandom before = *GetGdRandom();
+  ExecuteAll(ScriptTestTransition(
+      game, "t:AddAction(CScriptActionEntityLootAdd('gd_Missing', 50, 3, 0, 4294967295, 0, 0))\n", "missing"));
+  CGtRandom expected = before;
+  EXPECT_EQ(GetGdRandom()->Next(0xFFFF), expected.Next(0xFFFF));
 
   // Nothing to drop: the aspect made for it goes again.
   CTestFigure* bare = game.Figure("gd_Bare");

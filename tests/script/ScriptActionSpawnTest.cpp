@@ -10,6 +10,7 @@
 #include "base/BaseMemoryStream.h"
 #include "base/BaseStream.h"
 #include "gd/entity/GdTeamManager.h"
+#include "script/LuaHost.h"
 #include "script/ScriptFactory.h"
 #include "script/ScriptStateMachine.h"
 #include "script/actions/ScriptActionSpawn.h"
@@ -118,6 +119,33 @@ TEST(ScriptActionSpawnTest, AnOldSpawnRecordTurnsItsTeamNameIntoANumber) {
   EXPECT_EQ(spawn.m_info.angle, 0.5f);
   EXPECT_EQ(spawn.m_info.playerkit, "pk_K");
   EXPECT_EQ(spawn.m_spawnEffect, 1u);
+}
+
+// A position that is NaN or infinite is a Lua error where the script builds
+// the action: nothing is created (no action, no placeholder kit).
+TEST(ScriptActionSpawnTest, APositionThatIsNotFiniteIsALuaError) {
+  CScriptTestGame game;
+  const char* const calls[] = {
+      "CScriptActionSpawnRTSToPlayer(69, 'pl_A', 0/0, 6, 3)",   "CScriptActionSpawnRTSToPlayer(69, 'pl_A', 5, 1/0, 3)",
+      "CScriptActionSpawnRTS('gd_R', 69, 2, 'pl_A', -1/0, 4)",  "CScriptActionSpawnNPC('gd_N', 4, 301, 10, 0/0, 'tm_Red')",
+      "CScriptActionSpawnHero('pl_A', 'h', 1, 2, 0/0)",
+  };
+  int n = 0;
+  for (const char* call : calls) {
+    SCOPED_TRACE(call);
+    const std::string machine = "nan" + std::to_string(n++);
+    try {
+      game.Run("local m = ScriptMain:CreateStateMachine('" + machine +
+               "', 0)\nlocal a = m:AddState('A')\nlocal t = a:AddTransition('t', a)\nt:AddAction(" + call + ")\n");
+      ADD_FAILURE() << "no Lua error";
+    } catch (const CLuaException& e) {
+      EXPECT_NE(e.GetMessage().find("must be a finite number"), std::string::npos) << e.GetMessage();
+    }
+    const CScriptStateMachine* built = game.Script().FindStateMachine(machine);
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(built->GetStates().begin()->second->GetTransition(0).GetActionCount(), 0u);
+    EXPECT_EQ(game.Registry().GetEntityByScriptTag(CScriptActionSpawnRTSToPlayer::kDummyKit), nullptr);
+  }
 }
 
 TEST(ScriptActionSpawnTest, ExecutionsKeepWhatTheyComputed) {

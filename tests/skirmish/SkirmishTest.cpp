@@ -4,6 +4,7 @@
 // only the "Long" configuration runs: see tests/skirmishlong.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "log/LogTeamSetup.h"
+#include "log/LogTrigger.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -179,8 +181,9 @@ TEST(Skirmish, SeriesRowsAndWinner) {
 }
 
 // A savegame whose step lies past what the float time base can advance is
-// refused with an error that says so, rather than run a game that never
-// advances.
+// refused by the session's load with an error that says so, rather than run a
+// game that never advances; any step below the limit runs, step by step, on
+// the tool's clock, and the game holds at the limit.
 TEST(Skirmish, ASavegameWithAHugeStepIsRefused) {
   CTestTempFolder files;
   const std::string good = files / "good.sav";
@@ -192,7 +195,8 @@ TEST(Skirmish, ASavegameWithAHugeStepIsRefused) {
     game.Run(20);
     game.Save(good);
   }
-  for (const uint32_t step : {CSkirmish::kLastStep, CSkirmish::kLastStep + 1, 0xFFFFFFFFu}) {
+  for (const uint32_t step : {(1u << 22) + 7, kLogLastStep - 3, kLogLastStep, kLogLastStep + 1, 1u << 24, 1u << 31,
+                              0xFFFFFFFFu}) {
     SCOPED_TRACE(step);
     {
       // Every chunk copied, the logic chunk's step (after the local
@@ -215,9 +219,16 @@ TEST(Skirmish, ASavegameWithAHugeStepIsRefused) {
       }
       ASSERT_TRUE(out.Close());
     }
-    if (step <= CSkirmish::kLastStep) {
+    if (step <= kLogLastStep) {
       CSkirmish loaded(options, forged);
       EXPECT_EQ(loaded.GetStep(), step);
+      const uint32_t runs = std::min(3u, kLogLastStep - step);
+      loaded.Run(runs);
+      EXPECT_EQ(loaded.GetStep(), step + runs);
+      if (loaded.GetStep() == kLogLastStep) {
+        EXPECT_THROW(loaded.Step(), std::runtime_error);
+        EXPECT_EQ(loaded.GetStep(), kLogLastStep);
+      }
       continue;
     }
     try {

@@ -258,11 +258,13 @@ std::string TestWriteTga(const STestTgaSpec& spec) {
   Put(out, spec.width, 2);
   Put(out, spec.height, 2);
   Put(out, spec.bits, 1);
-  Put(out, (spec.topOrigin ? 0x20 : 0) | (spec.bits == 32 ? 8 : spec.bits == 16 ? 1 : 0), 1);
+  const int alphaBits = spec.alphaBits >= 0 ? spec.alphaBits : spec.bits == 32 ? 8 : spec.bits == 16 ? 1 : 0;
+  Put(out, (spec.topOrigin ? 0x20 : 0) | (spec.rightToLeft ? 0x10 : 0) | alphaBits, 1);
   std::vector<uint32_t> values;
   for (uint32_t row = 0; row < spec.height; ++row) {
     const uint32_t y = spec.topOrigin ? row : spec.height - 1 - row;
-    for (uint32_t x = 0; x < spec.width; ++x) {
+    for (uint32_t column = 0; column < spec.width; ++column) {
+      const uint32_t x = spec.rightToLeft ? spec.width - 1 - column : column;
       const uint32_t p = spec.pixels(0, 0, x, y, 0);
       switch (spec.bits) {
         case 8: values.push_back((p >> 16) & 255); break;

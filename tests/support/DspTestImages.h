@@ -43,6 +43,8 @@ struct STestTgaSpec {
   uint32_t bits = 32;       // 8 (grey), 16, 24, 32
   bool rle = false;
   bool topOrigin = false;
+  bool rightToLeft = false;
+  int alphaBits = -1;  // the descriptor's alpha bits; -1: the depth's own (8, 1, 0)
   TestPixelFn pixels = TestPattern;
 };
 std::string TestWriteTga(const STestTgaSpec& spec);

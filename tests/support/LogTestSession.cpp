@@ -11,6 +11,7 @@
 #include "gd/entity/GdPlayer.h"
 #include "log/LogCmdSender.h"
 #include "log/LogGameStart.h"
+#include "log/LogTrigger.h"
 #include "log/LogTypeBase.h"
 #include "rpg/RPGPlugins.h"
 #include "support/GdTestEntities.h"
@@ -163,11 +164,10 @@ std::vector<uint32_t> CTestLogSession::Run(uint32_t steps) {
     if (auto it = m_commands.find(next); it != m_commands.end()) {
       for (const Command& c : it->second) c(*session.GetCmdSender());
     }
-    // Just past the next step's time on the trigger's clock: exactly one
-    // step is due.
+    // Exactly one step is due on the trigger's clock.
     float start = 0.0f, rate = 10.0f;
     m_game->GetTrigger().GetTiming(start, rate);
-    m_clock.time = start + (static_cast<float>(next) + 0.1f) / rate;
+    m_clock.time = LogStepDueTime(start, rate, next);
     m_game->Tick();
     sums.push_back(Checksum());
   }

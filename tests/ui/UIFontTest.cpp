@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/BaseMemoryStream.h"
+#include "base/DbgLogger.h"
 #include "platform/MessageBox.h"
 #include "support/TempFolder.h"
 #include "support/UiFakeDisplay.h"
@@ -236,6 +237,7 @@ class UIFontManager : public ::testing::Test {
 }  // namespace
 
 TEST_F(UIFontManager, PicksFontsOfTheCurrentResolutionAndFallsBack) {
+  CDbgLogger::Destroy();  // a history of this test's lines only
   WriteFont("global.dft", 7);
   WriteFont("small.dft", 11);
   WriteFont("medium.dft", 13);
@@ -265,6 +267,21 @@ TEST_F(UIFontManager, PicksFontsOfTheCurrentResolutionAndFallsBack) {
   EXPECT_EQ(manager.GetFont("Broken")->GetSize(), 13);  // not loaded
   EXPECT_EQ(manager.GetFont("small")->GetSize(), 13);   // names are case-sensitive
   EXPECT_EQ(manager.GetDefaultFont()->GetSize(), 13);
+  // Each name that falls back is warned about once.
+  manager.GetFont("Wide");
+  manager.GetFont("Small");
+  for (const char* name : {"Wide", "Broken", "small"}) {
+    SCOPED_TRACE(name);
+    const std::string line = std::string("Unknown font \"") + name + "\": the default font stands in.";
+    size_t lines = 0;
+    for (size_t i = 0; i < CDbgLogger::Instance()->GetHistoryCount(); ++i) {
+      lines += CDbgLogger::Instance()->GetHistoryLine(i).find(line) != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(lines, 1u);
+  }
+  for (size_t i = 0; i < CDbgLogger::Instance()->GetHistoryCount(); ++i) {
+    EXPECT_EQ(CDbgLogger::Instance()->GetHistoryLine(i).find("\"Small\""), std::string::npos);
+  }
   // After a resolution change without a restart every lookup falls to the global default.
   display.SetResolution(1920, 1080);
   EXPECT_EQ(manager.GetFont("Wide")->GetSize(), 7);

@@ -7,6 +7,7 @@
 
 #include "base/BaseMemoryStream.h"
 #include "base/BaseTimer.h"
+#include "base/DbgLogger.h"
 #include "support/UiFakeDisplay.h"
 #include "support/UiFakeTextures.h"
 #include "support/UiFontKit.h"
@@ -84,6 +85,26 @@ TEST_F(UIImageCache, SharesOneEntryPerFileAndPacksSmallImagesIntoOneSharedAtlas)
   EXPECT_FALSE(Get(""));
   EXPECT_FALSE(Get("ui\\missing.tga"));
   EXPECT_EQ(Images().ReleaseImage("ui\\missing.tga"), 0);
+}
+
+// An image that cannot be loaded draws nothing and is named in the log, once.
+TEST_F(UIImageCache, AMissingImageIsWarnedAboutOnceByName) {
+  CDbgLogger::Destroy();  // a history of this test's lines only
+  auto warnings = [](const std::string& name) {
+    const std::string line = "The image \"" + name + "\" cannot be loaded: it draws nothing.";
+    size_t n = 0;
+    for (size_t i = 0; i < CDbgLogger::Instance()->GetHistoryCount(); ++i) {
+      n += CDbgLogger::Instance()->GetHistoryLine(i).find(line) != std::string::npos ? 1 : 0;
+    }
+    return n;
+  };
+  EXPECT_FALSE(Get("ui\\missing.tga"));
+  EXPECT_FALSE(Get("ui\\missing.tga"));
+  EXPECT_FALSE(Get("ui\\other.tga"));
+  ASSERT_TRUE(Get("ui\\a.tga"));
+  EXPECT_EQ(warnings("ui\\missing.tga"), 1u);
+  EXPECT_EQ(warnings("ui\\other.tga"), 1u);
+  EXPECT_EQ(warnings("ui\\a.tga"), 0u);
 }
 
 TEST_F(UIImageCache, LargeImagesGetAnAtlasOfTheirOwnSizeAndFormatsNeverShare) {

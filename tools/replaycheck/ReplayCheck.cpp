@@ -226,7 +226,7 @@ bool CReplayRunner::Step() {
   float start = 0.0f;
   float rate = kLogStepsPerSecond;
   trigger.GetTiming(start, rate);
-  m_clock.time = start + (static_cast<float>(step + 1) + 0.1f) / rate;
+  m_clock.time = LogStepDueTime(start, rate, step + 1);
   m_game->Tick();
   if (m_game->GetTrigger().GetStep() == step) return false;
   m_sums.push_back(ReplayComputeSums(*m_game->GetSession().GetGdMain()));

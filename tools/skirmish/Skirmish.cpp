@@ -223,12 +223,6 @@ CSkirmish::CSkirmish(const SSkirmishOptions& options) {
 CSkirmish::CSkirmish(const SSkirmishOptions& options, const std::string& savegame) {
   Prepare(options);
   m_game = CLogGameStart::QuickLoad(savegame, SGameSetup(), m_clock.get());
-  if (GetStep() > kLastStep) {
-    const uint32_t step = GetStep();
-    m_game.reset();
-    throw std::runtime_error("savegame " + savegame + ": step " + std::to_string(step) +
-                             " is past the last step a game can run (" + std::to_string(kLastStep) + ")");
-  }
   Observe();
 }
 
@@ -544,7 +538,7 @@ uint32_t CSkirmish::Step(bool checksum) {
   // is due.
   float start = 0.0f, rate = 10.0f;
   m_game->GetTrigger().GetTiming(start, rate);
-  m_clock->time = start + (static_cast<float>(next) + 0.1f) / rate;
+  m_clock->time = LogStepDueTime(start, rate, next);
   const auto begin = std::chrono::steady_clock::now();
   m_game->Tick();
   m_lastTickMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();

@@ -192,10 +192,6 @@ struct SSkirmishForces {
 
 class CSkirmish {
  public:
-  // Past this step the game's float time base no longer advances by a step:
-  // a savegame that claims it is refused.
-  static constexpr uint32_t kLastStep = (1u << 24) - 1;
-
   using Command = std::function<void(CLogCmdSender&)>;
 
   // A new skirmish.

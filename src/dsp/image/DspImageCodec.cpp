@@ -26,6 +26,39 @@ bool SizeAccepted(const char* kind, uint64_t width, uint64_t height, std::string
   return true;
 }
 
+// A file too short for the picture its header claims is refused before the
+// picture's buffer exists: a few hundred bytes must not cost a 256 MB buffer.
+bool Holds(const char* kind, uint64_t width, uint64_t height, size_t size, uint64_t least, std::string* error) {
+  if (size >= least) return true;
+  return Fail(error, std::string(kind) + ": a file of " + std::to_string(size) + " bytes cannot hold an image of " +
+                         std::to_string(width) + " x " + std::to_string(height));
+}
+
+// The fewest bytes a PNG of this header can have: deflate packs at most
+// 1032 bytes into one, and every row is a filter byte and its samples.
+uint64_t PngLeastBytes(const uint8_t* data, uint64_t width, uint64_t height) {
+  // IHDR is the first chunk (checked by libpng): bit depth, colour type.
+  const uint64_t depth = data[24];
+  static constexpr uint8_t kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
+  const uint64_t channels = data[25] < 7 && kChannels[data[25]] ? kChannels[data[25]] : 1;
+  const uint64_t raw = height * (1 + (width * channels * depth + 7) / 8);
+  return raw / 1032;
+}
+
+// The fewest bytes a JPEG of this header can have where each block costs at
+// least a bit: every block of every component has its DC difference coded
+// with a Huffman code of one bit or more (in the first DC scan of a
+// progressive file, too). Arithmetic coding can go below a bit, so a
+// single-scan arithmetic file gets no bound; its rows are read one by one.
+uint64_t JpegLeastBytes(const jpeg_decompress_struct& info) {
+  if (info.arith_code && !jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&info))) return 0;
+  uint64_t blocks = 0;
+  for (int c = 0; c < info.num_components; ++c) {
+    blocks += uint64_t{info.comp_info[c].width_in_blocks} * info.comp_info[c].height_in_blocks;
+  }
+  return blocks / 8;
+}
+
 bool ImageValid(const SDspRgbaImage& image, std::string* error) {
   if (image.width == 0 || image.height == 0 ||
       image.rgba.size() != static_cast<size_t>(image.width) * image.height * 4) {
@@ -72,7 +105,8 @@ bool DspReadPng(const uint8_t* data, size_t size, SDspRgbaImage& out, std::strin
   if (!png_image_begin_read_from_memory(&image, data, size)) {
     return Fail(error, std::string("PNG: ") + image.message);
   }
-  if (!SizeAccepted("PNG", image.width, image.height, error)) {
+  if (!SizeAccepted("PNG", image.width, image.height, error) ||
+      !Holds("PNG", image.width, image.height, size, PngLeastBytes(data, image.width, image.height), error)) {
     png_image_free(&image);
     return false;
   }
@@ -129,7 +163,8 @@ bool DspReadJpeg(const uint8_t* data, size_t size, SDspRgbaImage& out, std::stri
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
   jpeg_read_header(&info, TRUE);
-  if (!SizeAccepted("JPG", info.image_width, info.image_height, error)) {
+  if (!SizeAccepted("JPG", info.image_width, info.image_height, error) ||
+      !Holds("JPG", info.image_width, info.image_height, size, JpegLeastBytes(info), error)) {
     jpeg_destroy_decompress(&info);
     return false;
   }
@@ -137,9 +172,14 @@ bool DspReadJpeg(const uint8_t* data, size_t size, SDspRgbaImage& out, std::stri
   jpeg_start_decompress(&info);
   out.width = info.output_width;
   out.height = info.output_height;
-  out.rgba.resize(static_cast<size_t>(out.width) * out.height * 4);
+  // Where the bound above held, the picture fits the file: its buffer is made
+  // at once. Otherwise it grows with the rows decoded, so that a stream that
+  // ends early fails at its last row, not after a whole picture's buffer.
+  const size_t rowBytes = static_cast<size_t>(out.width) * 4;
+  if (!info.arith_code) out.rgba.reserve(rowBytes * out.height);
   while (info.output_scanline < info.output_height) {
-    JSAMPROW row = out.rgba.data() + static_cast<size_t>(info.output_scanline) * out.width * 4;
+    out.rgba.resize(out.rgba.size() + rowBytes);
+    JSAMPROW row = out.rgba.data() + out.rgba.size() - rowBytes;
     jpeg_read_scanlines(&info, &row, 1);
   }
   jpeg_finish_decompress(&info);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <string>
 
 #include "base/BaseStream.h"
@@ -22,8 +23,11 @@ bool SameItem(const CResItemSlot& a, const CResItemSlot& b) {
 
 bool HoldsItem(const CResItemSlot& s) { return s.ItemType != CResItemSlot::kEmpty && s.Count != 0; }
 
-// 64-bit products: a u32 value times a count would wrap.
+// 64-bit products: a u32 value times a count would wrap. The factor is
+// checked at load, so a price is never negative; the clamps keep any
+// product inside the coin count's range.
 uint32_t Truncated(double price) {
+  if (!(price > 0.0)) return 0;
   return price >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<uint32_t>(std::trunc(price));
 }
 }  // namespace
@@ -35,6 +39,11 @@ CGdAspectMerchant::CGdAspectMerchant(CGdEntity* owner, CBaseStreamInputSeekable&
   if (version != kVersion) GdThrowUnhandledVersion("CGdAspectMerchant::CGdAspectMerchant", version, kVersion);
   m_enabled = StreamRead<uint32_t>(in);
   m_priceFactor = StreamRead<float>(in);
+  // Buying multiplies by the factor and selling divides by it: anything but a
+  // finite positive number would make a price negative or endless.
+  if (!std::isfinite(m_priceFactor) || !(m_priceFactor > 0.0f))
+    throw std::runtime_error("CGdAspectMerchant::CGdAspectMerchant: invalid price factor! (Factor: " +
+                             std::to_string(m_priceFactor) + ")");
   const uint16_t count = StreamRead<uint16_t>(in);
   // The smallest item slot record: version, type, id, the generic id, count.
   StreamCheckRemaining(in, uint64_t(count) * 8);

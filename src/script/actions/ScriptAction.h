@@ -28,6 +28,11 @@ enum EScriptActionType : uint32_t {
   kScriptActionTypeCount = 164,
 };
 
+// Actions that repeat on a count from a script (spawns, loot rolls) run at
+// most this many times an execution: the loop is the engine's, out of reach
+// of the script's instruction limit, and a negative count arrives huge.
+inline constexpr uint32_t kScriptActionMaxRepeat = 255;
+
 // The name of an action type in texts; empty for ids without one.
 const char* ScriptActionTypeName(uint32_t type);
 

@@ -1,5 +1,6 @@
 #include "script/actions/ScriptActionPlan.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ std::string Empty(const R&) { return std::string(); }
 
 // Tag, DropChance, ItemType, Item, Count, GenericItemLevel, GenericItemSkillID.
 void EntityLootAdd(const R& a) {
+  // A tag that names no entity adds nothing: no rolls, no draws.
+  if (!ScriptActionTagged(a.S(0))) return;
   SGdLootEntry entry;
   entry.Chance = static_cast<uint8_t>(a.U(1));
   entry.Kind = static_cast<uint8_t>(a.U(2));
@@ -49,7 +52,8 @@ void EntityLootAdd(const R& a) {
     entry.ItemId = random->Next(0xFFFF) % kDrawnItemCount + kDrawnItemFirst;
   }
   const std::vector<SGdLootEntry> loot{entry};
-  for (uint32_t i = 0; i < a.U(4); ++i) CGdCommandsScript::DoCmdScriptEntityLootAdd(a.S(0), loot);
+  const uint32_t count = std::min(a.U(4), kScriptActionMaxRepeat);
+  for (uint32_t i = 0; i < count; ++i) CGdCommandsScript::DoCmdScriptEntityLootAdd(a.S(0), loot);
 }
 
 const SScriptActionRow kRows[] = {

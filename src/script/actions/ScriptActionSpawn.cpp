@@ -1,5 +1,6 @@
 #include "script/actions/ScriptActionSpawn.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <vector>
@@ -182,7 +183,7 @@ CScriptActionSpawnRTSToPlayer::CScriptActionSpawnRTSToPlayer(CBaseStreamInput& i
 void CScriptActionSpawnRTSToPlayer::Execute() {
   TakePlayerTeam();
   CGdCommandsScript::DoCmdScriptPlayerKitCreate(kDummyKit);
-  const uint32_t count = m_count < kMaxCount ? m_count : kMaxCount;
+  const uint32_t count = std::min(m_count, kScriptActionMaxRepeat);
   for (uint32_t i = 0; i < count; ++i) Spawn();
   CGdCommandsScript::DoCmdScriptTransferPlayerkit(m_playerTag, kDummyKit);
 }

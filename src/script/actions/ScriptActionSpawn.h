@@ -82,8 +82,6 @@ class CScriptActionSpawnRTSToPlayer : public CScriptActionSpawnRTS {
  public:
   static constexpr uint32_t kType = 138;
   static constexpr const char* kDummyKit = "pk_SpawnRTSDummyKit";
-  // A script's negative count would run for ever: at most this many a run.
-  static constexpr uint32_t kMaxCount = 255;
   CScriptActionSpawnRTSToPlayer() : CScriptActionSpawnRTS(kType) {}
   explicit CScriptActionSpawnRTSToPlayer(CBaseStreamInput& in);
   void Execute() override;

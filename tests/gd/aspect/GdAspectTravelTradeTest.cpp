@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -186,8 +187,8 @@ CResItemSlot Goods(uint16_t count, uint32_t id = gdtest::kTradeItem) {
 
 class GdAspectMerchantTest : public GdAspectTravelTradeTest {
  protected:
-  CGdAspectMerchant* Merchant(float factor, std::initializer_list<CResItemSlot> stock, uint32_t enabled = 1) {
-    const std::string record = TradeBytes([&](CBaseStreamOutput& out) {
+  static std::string MerchantRecord(float factor, std::initializer_list<CResItemSlot> stock, uint32_t enabled = 1) {
+    return TradeBytes([&](CBaseStreamOutput& out) {
       StreamWrite<uint16_t>(out, kGdAspectTypeMerchant);
       StreamWrite<uint8_t>(out, 1);
       StreamWrite<uint32_t>(out, enabled);
@@ -195,7 +196,10 @@ class GdAspectMerchantTest : public GdAspectTravelTradeTest {
       StreamWrite<uint16_t>(out, static_cast<uint16_t>(stock.size()));
       for (const CResItemSlot& s : stock) s.Save(out);
     });
-    return static_cast<CGdAspectMerchant*>(LoadAspect(sim.Spawn<CTestFigure>(CGeoVector3{5, 0, 5}), record, kGdModeMap));
+  }
+  CGdAspectMerchant* Merchant(float factor, std::initializer_list<CResItemSlot> stock, uint32_t enabled = 1) {
+    return static_cast<CGdAspectMerchant*>(
+        LoadAspect(sim.Spawn<CTestFigure>(CGeoVector3{5, 0, 5}), MerchantRecord(factor, stock, enabled), kGdModeMap));
   }
 };
 
@@ -228,6 +232,42 @@ TEST_F(GdAspectMerchantTest, PricesTruncateTheDoubleProduct) {
   EXPECT_EQ(Trade(player).GetItemSlot(1, 0).Count, 2);
   EXPECT_EQ(Trade(player).coins, 980u);
   EXPECT_EQ(merchant->BuyPrice(Goods(1), 0xFFFF) , 655350u);
+}
+
+// Buying multiplies by the factor and selling divides by it: a factor from a
+// map or savegame that is not a finite positive number ends the load, and
+// prices never wrap round the coin count.
+TEST_F(GdAspectMerchantTest, AFactorThatIsNotFinitePositiveIsRefused) {
+  for (const float factor : {-1.5f, 0.0f, -0.0f, std::numeric_limits<float>::quiet_NaN(),
+                             std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()}) {
+    SCOPED_TRACE(factor);
+    for (const uint32_t mode : {kGdModeMap, kGdModeSavegame}) {
+      CTestFigure* owner = sim.Spawn<CTestFigure>(CGeoVector3{5, 0, 5});
+      std::string record = MerchantRecord(factor, {Goods(5)});
+      if (mode == kGdModeSavegame) {
+        // The savegame form of the same merchant, with the factor patched in.
+        CGdAspectMerchant* valid = Merchant(1.0f, {Goods(5)});
+        record = AspectRecord(*valid, kGdModeSavegame);
+        const std::string one = TradeBytes([](CBaseStreamOutput& out) { StreamWrite<float>(out, 1.0f); });
+        const std::string bad = TradeBytes([&](CBaseStreamOutput& out) { StreamWrite<float>(out, factor); });
+        const size_t at = record.rfind(one);
+        ASSERT_NE(at, std::string::npos);
+        record.replace(at, one.size(), bad);
+      }
+      EXPECT_NE(LoadError(owner, record, mode).find("invalid price factor"), std::string::npos);
+      EXPECT_EQ(owner->GetAspect(kGdAspectTypeMerchant), nullptr);
+    }
+  }
+  // The smallest and largest factors a record may hold clamp instead of wrapping.
+  CTestPlayer* player = Player(kHuman);
+  CGdAspectMerchant* tiny = Merchant(std::numeric_limits<float>::denorm_min(), {Goods(5)});
+  EXPECT_EQ(tiny->SellPrice(Goods(1), 3), 0xFFFFFFFFu);
+  EXPECT_EQ(tiny->BuyPrice(Goods(1), 3), 0u);
+  CGdAspectMerchant* huge = Merchant(std::numeric_limits<float>::max(), {Goods(5)});
+  EXPECT_EQ(huge->BuyPrice(Goods(1), 3), 0xFFFFFFFFu);
+  Trade(player).coins = 1000;
+  huge->BuyItem(player->GetId(), 0, 3, 1);
+  EXPECT_EQ(Trade(player).coins, 1000u);
 }
 
 TEST_F(GdAspectMerchantTest, SalesReturnsAndBuyBacks) {
