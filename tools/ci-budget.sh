@@ -5,7 +5,8 @@
 #          each object, library and program), over two cores;
 #   tests: the summed time of every test of the last ctest run
 #          (Testing/Temporary/LastTest.log), over two cores.
-# Prints both with the ten costliest edges and the ten slowest tests, and
+# Prints both with the ten costliest edges and the ten slowest tests (read to
+# the end: a reader that stops early would end a pipefail script on SIGPIPE), and
 # fails when their sum passes MB2_CI_BUDGET_MINUTES (default 60).
 # The figure is a cold-cache one only when the build compiled everything
 # (a fresh build folder with an empty cache, as on a new CI machine, or
@@ -29,7 +30,7 @@ build_ms=$(awk -F'\t' '!/^#/ { last[$4] = $1 " " $2 " " $5 }
 echo "ci-budget: the ten costliest build edges (s):"
 awk -F'\t' '!/^#/ { last[$4] = $1 " " $2 }
   END { for (o in last) { split(last[o], f, " "); printf "%10.1f  %s\n", (f[2] - f[1]) / 1000, o } }' \
-  "$ninja_log" | sort -rn | head -10
+  "$ninja_log" | sort -rn | awk 'NR <= 10'
 
 # LastTest.log: "N/M Test: name" opens a test's record, "Test time = X sec"
 # gives its time.
@@ -38,7 +39,7 @@ test_ms=$(awk '/^[0-9]+\/[0-9]+ Test: / { n++ } /^Test time = / { sum += $4 }
 tests=$(grep -c '^[0-9]*/[0-9]* Test: ' "$test_log" || true)
 echo "ci-budget: the ten slowest tests (s):"
 awk '/^[0-9]+\/[0-9]+ Test: / { name = $3 } /^Test time = / { printf "%10.1f  %s\n", $4, name }' \
-  "$test_log" | sort -rn | head -10
+  "$test_log" | sort -rn | awk 'NR <= 10'
 
 estimate_s=$(( (build_ms + test_ms) / 2000 ))
 printf 'ci-budget: summed build %d s, summed tests %d s (%d tests): two-core estimate %d min %02d s (budget %d min)\n' \
