@@ -84,6 +84,9 @@ endfunction()
 if(CMAKE_SCRIPT_MODE_FILE AND MB2_CHECK STREQUAL "device-shaders")
   _mb2_device_shader_offence("${MB2_FILES}" offence)
   if(offence)
-    message(FATAL_ERROR "${offence}")
+    # Plain messages are not wrapped: the offence stays on one line whatever
+    # the length of the checkout's path.
+    message(NOTICE "${offence}")
+    message(FATAL_ERROR "device shader check failed")
   endif()
 endif()
