@@ -185,6 +185,8 @@ inline constexpr uint16_t kLimitUpgrade2 = 12;
 // upgraded guardian 197 (50 Stone); 106 is 105's partner.
 inline constexpr uint16_t kGuardianHall = 210;
 inline constexpr uint32_t kGuardianUpgrade = 62;
+// Its upgrade 65 starts only while the game's count of its starts is not above 0.
+inline constexpr uint16_t kGatedUpgrade = 65;
 inline constexpr uint32_t kUnitGuardian = 196;
 inline constexpr uint32_t kUnitGuardianUpgraded = 197;
 inline constexpr uint32_t kGuardianUnitUpgrade = 105;

@@ -277,7 +277,9 @@ resbuild::GameData Records() {
   guardianHall.base.health = 50;
   resbuild::BuildingUpgrade guardianUpgrade;
   guardianUpgrade.id = kGuardianUpgrade;
-  guardianHall.upgrades = {guardianUpgrade};
+  resbuild::BuildingUpgrade gatedUpgrade;
+  gatedUpgrade.id = kGatedUpgrade;
+  guardianHall.upgrades = {guardianUpgrade, gatedUpgrade};
   resbuild::BuildingRTS barracks;
   barracks.base.buildingType = kBarracks;
   barracks.base.health = 60;
