@@ -102,6 +102,8 @@ inline constexpr uint32_t kSpellAtEnemyFigures = 3104;
 // Kind 1 at enemy figures or the ground (flags 0x01 and 0x08): the
 // cast-spell tool's target choice.
 inline constexpr uint32_t kSpellAtFiguresOrGround = 3105;
+// At the ground only (flag 0x08).
+inline constexpr uint32_t kSpellAtGround = 3106;
 // The silence state that blocks casting.
 inline constexpr uint32_t kSpellSilence = 94;
 // The attack-this effect: a marker without parameters.

@@ -231,6 +231,9 @@ resbuild::GameData Records() {
     s.id = kSpellAtFiguresOrGround;
     s.targetFlags = 0x09;
     data.spells.push_back(s);
+    s.id = kSpellAtGround;
+    s.targetFlags = 0x08;
+    data.spells.push_back(s);
   }
   // The cast spell is the heal of the ordering table above.
   for (resbuild::Spell& s : data.spells) {
