@@ -179,6 +179,9 @@ resbuild::GameData Records() {
     s.id = kSpellAtFiguresOrGround;
     s.targetFlags = 0x09;
     data.spells.push_back(s);
+    s.id = kSpellAtGround;
+    s.targetFlags = 0x08;
+    data.spells.push_back(s);
   }
   // The cast spell is the heal of the ordering table above.
   for (resbuild::Spell& s : data.spells) {
@@ -225,7 +228,9 @@ resbuild::GameData Records() {
   guardianHall.base.health = 50;
   resbuild::BuildingUpgrade guardianUpgrade;
   guardianUpgrade.id = kGuardianUpgrade;
-  guardianHall.upgrades = {guardianUpgrade};
+  resbuild::BuildingUpgrade gatedUpgrade;
+  gatedUpgrade.id = kGatedUpgrade;
+  guardianHall.upgrades = {guardianUpgrade, gatedUpgrade};
   resbuild::BuildingRTS barracks;
   barracks.base.buildingType = kBarracks;
   barracks.base.health = 60;
