@@ -21,6 +21,7 @@
 #include "vis/core/VisManager.h"
 #include "vis/core/VisPreviewObject.h"
 #include "vis/effect/VisFxNodeBase.h"
+#include "vis/sound/VisSound.h"
 #include "vis/view/VisTerrain.h"
 
 namespace {
@@ -209,6 +210,15 @@ void CGUIVisVisualWorld::SetFieldLabels(const std::vector<SGUIFieldLabel>& label
 void CGUIVisVisualWorld::SetRallyFlag(const SGdEntityRef& building, bool on) {
   if (CVisInterfaceServices* services = Services())
     services->ShowRallyPoints({{building, on ? 1u : 0u}});
+}
+
+void CGUIVisVisualWorld::PlayOrderAcknowledgement(const std::vector<uint32_t>& selection, const CGeoVector3& target,
+                                                  uint32_t setKind) {
+  CVisSound* sound = GetVisSound();
+  if (!sound) return;
+  // Enemies at the target count only where the player can see them.
+  const bool visible = !IsFOWDisplayFlagSet() || (GetFogOfWarFlagsAt(target.x, target.z) & kGUIFogInSight) != 0;
+  sound->PlayOrderAcknowledgement(selection, target, setKind, visible);
 }
 
 void CGUIVisVisualWorld::ShowGotoEffect(const CGeoVector3& point) {

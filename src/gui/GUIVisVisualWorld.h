@@ -47,6 +47,8 @@ class CGUIVisVisualWorld : public IGUIVisualWorld {
   void SetFieldLabels(const std::vector<SGUIFieldLabel>& labels) override;
   void SetRallyFlag(const SGdEntityRef& building, bool on) override;
   void ShowGotoEffect(const CGeoVector3& point) override;
+  void PlayOrderAcknowledgement(const std::vector<uint32_t>& selection, const CGeoVector3& target,
+                                uint32_t setKind) override;
   // Over the visual main's preview object.
   void ShowBuildingGhost(const std::string& displayFile, const CGeoVector3& position, float angle) override;
   void SetBuildingGhostTransform(const CGeoVector3& position, float angle) override;

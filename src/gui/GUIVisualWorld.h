@@ -87,6 +87,9 @@ class IGUIVisualWorld {
   virtual void SetFieldLabels(const std::vector<SGUIFieldLabel>& labels) = 0;
   virtual void SetRallyFlag(const SGdEntityRef& building, bool on) = 0;
   virtual void ShowGotoEffect(const CGeoVector3& point) = 0;
+  // The voice that answers a walk (set kind 1) or attack (0) order.
+  virtual void PlayOrderAcknowledgement(const std::vector<uint32_t>& /*selection*/, const CGeoVector3& /*target*/,
+                                        uint32_t /*setKind*/) {}
 
   // The ghost of the building being placed (one at most): its display file
   // standing at the point, turned about the vertical axis by the angle; a

@@ -16,6 +16,7 @@
 #include "gd/aspect/GdAspectHealth.h"
 #include "gd/core/GdServices.h"
 #include "gd/entity/GdBuilding.h"
+#include "gd/entity/GdDamageList.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "gd/entity/GdTeamManager.h"
@@ -29,6 +30,7 @@
 #include "vis/scene/VisScene.h"
 #include "vis/effect/VisFxNodeBase.h"
 #include "vis/effect/VisPositionedFXNode.h"
+#include "vis/figure/VisFigureLinks.h"
 #include "gd/aspect/GdAspectRallyPoint.h"
 #include "vis/node/VisConstructionRallyPoint.h"
 #include "vis/node/VisOverlaySet.h"
@@ -550,7 +552,11 @@ void CVisBuilding::OnBuildingDestroyed(CGdBuilding* building) {
   delete this;
 }
 
-void CVisBuilding::OnBuildingDamaged(CGdBuilding* building, uint32_t, uint32_t, const SGdDamageList&, uint32_t) {
+void CVisBuilding::OnBuildingDamaged(CGdBuilding* building, uint32_t, uint32_t attackKind, const SGdDamageList& damage,
+                                     uint32_t extra) {
+  // Weapon hits (melee, projectile, thrown) sound where they land.
+  if (attackKind == 1 || attackKind == 2 || attackKind == 4)
+    VisFigureImpactSound(GetWorldTransform().translation, damage.weaponType, extra);
   UpdateFires(*building);
 }
 

@@ -26,7 +26,7 @@
 #include "vis/core/VisContent.h"
 #include "vis/core/VisInterfaceServices.h"
 #include "vis/core/VisManager.h"
-#include "vis/core/VisSound.h"
+#include "vis/sound/VisSound.h"
 #include "vis/core/VisTime.h"
 #include "vis/core/VisWorldBuild.h"
 #include "vis/figure/VisFigureTwins.h"
@@ -158,7 +158,17 @@ CVisMain::CVisMain(CLogGameStart* game, CSndMain* sound, CLogCheckBattleAnalyser
   // 8-9: sky, wind and water parameters belong to later subsystems.
   m_render = std::make_unique<CVisRenderState>(*this);
   // 10: the world sound layer.
-  CreateVisSound(m_sound, GetGdMain(), m_scene.get(), m_analyser);
+  {
+    SVisSoundContext context;
+    context.sound = m_sound;
+    context.game = GetGdMain();
+    context.scene = m_scene.get();
+    context.analyser = m_analyser;
+    CLogTypeBase* session = GetLogType();
+    CLogCmdSender* sender = session ? session->GetCmdSender() : nullptr;
+    context.localPlayer = sender ? dynamic_cast<CGdPlayerBase*>(sender->GetLocalPlayer()) : nullptr;
+    CreateVisSound(context)->AddPluginsToSoundSystem();
+  }
   // 11.
   if (CGdMain* main = GetGdMain()) main->GetIdAdministration().AddListener(this, "CVisMain::CVisMain");
   // 12.
@@ -245,7 +255,11 @@ void CVisMain::PrepareFrame(CVisCameraController* camera) {
   if (CVisManager* manager = CVisManager::Instance()) manager->ExpireFxNodes();
   // 10: the listener follows the camera while sound plays.
   if (camera && m_sound && m_sound->IsStarted())
-    if (CVisSound* sound = GetVisSound()) sound->UpdateListener(*camera);
+    if (CVisSound* sound = GetVisSound()) {
+      sound->UpdateListener(*camera);
+      // Stored after the listener: the plug-ins read last frame's point.
+      sound->UpdateAvatarPoint();
+    }
   // The back buffer may have changed size since the last frame.
   CreateScreenTargets();
   if (m_render) m_render->PrepareFrame(camera);

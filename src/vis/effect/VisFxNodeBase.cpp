@@ -14,7 +14,7 @@
 #include "gd/job/GdJobManager.h"
 #include "vis/core/VisMain.h"
 #include "vis/core/VisManager.h"
-#include "vis/core/VisSound.h"
+#include "vis/sound/VisSound.h"
 #include "vis/effect/VisFxNodeMasterHelper.h"
 #include "vis/figure/VisFigureLinks.h"
 #include "vis/node/VisNode.h"
@@ -71,8 +71,8 @@ float VisFxSizeOf(const CDrwNode& node) {
   return VisFxSizeOfBox(bounds.box[bounds.IsValid(kDrwBoundsReference) ? kDrwBoundsReference : kDrwBoundsDrawn]);
 }
 
-void VisFxPlaySound(const CFxNodeMaster& effect, const CDrwNode& at) {
-  if (CVisSound* sound = GetVisSound()) sound->PlayEffectSound(kVisEffectSoundCategory, effect, at);
+void VisFxPlaySound(const CFxNodeMaster& effect, CDrwNode& at) {
+  if (CVisSound* sound = GetVisSound()) sound->CreateEffectSound(kVisEffectSoundCategory, effect, at);
 }
 
 // --- CVisFxNodeBase ---
