@@ -65,6 +65,9 @@ CPGCoopPrepareHost::CPGCoopPrepareHost(CUIWidget* desktop, CPGMain* main, int32_
 }
 
 CPGCoopPrepareHost::~CPGCoopPrepareHost() {
+  // Gone while still hosting (the shell ends): the session must not call back.
+  if (m_session) m_session->RemoveListener(this);
+  if (m_chat && m_session) m_chat->SetJoinedSession(nullptr);
   for (CUIWidget* widget : m_deferredDelete) delete widget;
 }
 
