@@ -18,7 +18,9 @@
 #include "vis/camera/VisCameraController.h"
 #include "vis/core/VisInterfaceServices.h"
 #include "vis/core/VisMain.h"
+#include "vis/core/VisManager.h"
 #include "vis/core/VisPreviewObject.h"
+#include "vis/effect/VisFxNodeBase.h"
 #include "vis/sound/VisSound.h"
 #include "vis/view/VisTerrain.h"
 
@@ -255,6 +257,22 @@ void CGUIVisVisualWorld::SetBuildingGhostColour(float alpha, float red, float gr
   } else {
     ghost->RemoveFlags(kDrwNodeEnabled);
   }
+}
+
+void CGUIVisVisualWorld::ShowToolEffect(const SGdEntityRef& figure, const std::string& effectFile) {
+  RemoveToolEffect();
+  CVisManager* manager = CVisManager::Instance();
+  CDrwNode* visual = manager ? manager->GetVisual(figure) : nullptr;
+  if (!visual) return;
+  CVisFxNodeBase* effect = VisAttachEffect(effectFile, *visual);
+  if (!effect) return;
+  VisMakeEffectEndless(*effect);
+  m_toolEffect = effect;
+}
+
+void CGUIVisVisualWorld::RemoveToolEffect() {
+  VisDeleteEffect(m_toolEffect.Get());
+  m_toolEffect = nullptr;
 }
 
 void CGUIVisVisualWorld::RemoveBuildingGhost() {

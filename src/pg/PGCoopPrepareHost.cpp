@@ -16,7 +16,7 @@
 #include "pg/PGLayoutNames.h"
 #include "pg/PGMain.h"
 #include "pg/PGMultiplayerTexts.h"
-#include "pg/PGStandIns.h"
+#include "pg/PGMenuLANPvP.h"
 #include "rpg/RPGFigureBase.h"
 #include "ui/UIButton.h"
 #include "ui/UIDesktop.h"
@@ -65,6 +65,9 @@ CPGCoopPrepareHost::CPGCoopPrepareHost(CUIWidget* desktop, CPGMain* main, int32_
 }
 
 CPGCoopPrepareHost::~CPGCoopPrepareHost() {
+  // Gone while still hosting (the shell ends): the session must not call back.
+  if (m_session) m_session->RemoveListener(this);
+  if (m_chat && m_session) m_chat->SetJoinedSession(nullptr);
   for (CUIWidget* widget : m_deferredDelete) delete widget;
 }
 

@@ -72,6 +72,9 @@ inline constexpr const char* kLanNicknameDialogWidgets[] = {
     "pg_dialog_lan_nickname_name_edit", "pg_dialog_lan_nickname_ok_btn", "pg_dialog_lan_nickname_cancel_btn"};
 inline constexpr const char* kLanCoopPrepareClientWidgets[] = {"pg_player_listview",
                                                                  "pg_menu_lan_coop_prepare_client_minimap_label"};
+inline constexpr const char* kLanMenuWidgets[] = {"pg_menu_lan_pvp_host_btn", "pg_menu_lan_pvp_join_btn",
+                                                    "pg_menu_lan_pvp_hosts_listview",
+                                                    "pg_menu_lan_lobby_createloadavatar_widget"};
 inline constexpr const char* kOptionsDialogWidgets[] = {"gui_dialog_options_cancel_button"};
 inline constexpr const char* kReplaysDialogWidgets[] = {"pg_dialog_replays_view", "pg_dialog_replays_play_btn",
                                                         "pg_dialog_replays_delete_btn", "pg_dialog_replays_close_btn"};
@@ -137,7 +140,7 @@ inline constexpr SPGLayoutUse kUses[] = {
     {"CPGIntroLayer", kIntroLayer, false, kIntroLayerWidgets},
     {"CPGMenuCredits", kCreditsMenu, false, kCreditsMenuWidgets},
     {"CPGMenuCredits", kCreditsContent, false, {}},
-    {"CPGMenuLANPvP", kLanMenu, true, {}},
+    {"CPGMenuLANPvP", kLanMenu, true, kLanMenuWidgets},
     {"CPGDialogLANNickname", kLanNicknameDialog, true, kLanNicknameDialogWidgets},
     {"CPGMenuLANCoopPrepareHost", kLanCoopPrepareHost, false, kLanCoopPrepareHostWidgets},
     {"CPGMenuLANCoopPrepareClient", kLanCoopPrepareClient, false, kLanCoopPrepareClientWidgets},

@@ -15,7 +15,7 @@
 #include "pg/PGLayoutNames.h"
 #include "pg/PGMain.h"
 #include "pg/PGMultiplayerTexts.h"
-#include "pg/PGStandIns.h"
+#include "pg/PGMenuLANPvP.h"
 #include "rpg/RPGFigureBase.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIDropDown.h"

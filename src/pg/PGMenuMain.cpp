@@ -15,6 +15,7 @@
 #include "pg/PGDialogLANNickname.h"
 #include "pg/PGLayoutNames.h"
 #include "pg/PGMenuCredits.h"
+#include "pg/PGMenuLANPvP.h"
 #include "pg/PGMenuSingleplayer.h"
 #include "platform/window/Window.h"
 #include "ui/UIDesktop.h"

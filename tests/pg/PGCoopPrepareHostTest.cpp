@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -340,7 +341,9 @@ TEST_F(PGCoopPrepareHostTest, StartsHostAndClientAndGoesBackToTheBrowserAfterwar
     EXPECT_EQ(entry.Setup.Seed, started.Seed);
   }
 
-  // The game ends: the LAN browser with the connection still there.
+  // The game ends: the LAN browser with the connection still there. (The
+  // stand-in game data only had to be summed; the browser's avatars would read it.)
+  std::filesystem::remove(game.Tmp().Path() + "/base/data/Gamedata.cff");
   room->OnGameWidgetClosed(room->GetGameWidget(), nullptr);
   Frames(2);
   EXPECT_EQ(MenuId(), kPGMenuLANPvP);

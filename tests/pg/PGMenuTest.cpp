@@ -19,6 +19,7 @@
 #include "pg/PGMenuSkirmishSetup.h"
 #include "pg/PGStandIns.h"
 #include "snd/SndMain.h"
+#include "support/NetTestKit.h"
 #include "support/UiFontKit.h"
 #include "ui/UIButton.h"
 #include "ui/UIDesktop.h"
@@ -43,6 +44,11 @@ class PgMenuTest : public PgShellTest {
   void Boot() {
     Start();
     Frame();  // the intro closes
+  }
+  // The LAN browser's connection hosts and searches on loopback only.
+  static void UseLoopbackNetwork() {
+    CConfig::Instance()->SetString("Network", "net_bind_address", "127.0.0.1");
+    CConfig::Instance()->SetUInt("Network", "net_port", NetFreePort());
   }
   // The texture of the normal state.
   static std::string Texture(const CUIWidget* w) {
@@ -203,13 +209,13 @@ TEST_F(PgMenuTest, TheSingleplayerMenuOffersTheAddonEntriesOnlyWithTheAddon) {
 
 TEST_F(PgMenuTest, TheMultiplayerStandInsLeadBackAndTheInternetEntryReadsItsServiceFromSettings) {
   Boot();
+  UseLoopbackNetwork();
   Click("pg_menu_main_lan_btn");
   EXPECT_EQ(MenuId(), kPGMenuMain);  // the name first
   Frame();
   Click("pg_dialog_lan_nickname_ok_btn");
   EXPECT_EQ(MenuId(), kPGMenuLANPvP);
-  // Stand-ins are titled after the entry that leads there.
-  EXPECT_EQ(Menu()->GetTitleLabel()->GetText(), u"TAG NOT FOUND: PgMnuMainLan");
+  EXPECT_EQ(Menu()->GetTitleLabel()->GetText(), u"TAG NOT FOUND: PGLANPvPTitle");
   Frame();
   // The shared elements: the options button's quick info, none for the back button.
   Click("pg_menu_base_options_btn");
@@ -392,6 +398,7 @@ TEST_F(PgMenuTest, AReplayHidesTheMainMenuUntilItsGameCloses) {
 
 TEST_F(PgMenuTest, TheLanNameIsAskedFirst) {
   Boot();
+  UseLoopbackNetwork();
   Click("pg_menu_main_lan_btn");
   auto* dialog = dynamic_cast<CPGDialogLANNickname*>(Find("pg_dialog_lan_nickname"));
   ASSERT_NE(dialog, nullptr);

@@ -49,6 +49,10 @@ inline constexpr const char* kDevCodeTextTags[] = {
     "MBMessageOpenSlots", "MBMessageNotReady", "MBMessageTooManyPlayers", "MBMessageDuplicateColors",
     // The client rooms: title, refused joins.
     "PGLANPvPPrepareClnt", "MBTopicConnecting",
+    // The LAN session browser: title, columns, cells, refusals.
+    "PGLANPvPTitle", "PGLANPvPHostsCol", "PGLANPvPMapCol", "PGMenuMPGameType", "PGLANPvPPlayersCol",
+    "PGLANPvPStatusCol", "PGInetPvPSetupGameModePvP", "PGInetPvPSetupGameModeCoop", "PGMPSessionStateOpen",
+    "PGMPSessionStateClosed", "MBMessageGameRunning", "MBMessageNoPlayerName", "MBMessageInvalidPlayerName",
     // The LAN nickname dialog's default name.
     "PGDefaultPlayerName",
     // The replay controls' pause button.
@@ -63,7 +67,8 @@ inline constexpr const char* kDevCodeTextures[] = {
     "addon2/gfx/ui/main_menu/mythbinder2_logo_addon2.tga",
     "base/gfx/ui/main_menu/main_listview_column_big_up.tga",
     "base/gfx/ui/main_menu/main_listview_column_middle2_up.tga",
-    // The cooperative rooms' column headers.
+    // The LAN browser's and the cooperative rooms' column headers.
+    "base/gfx/ui/main_menu/main_listview_column_small_up.tga",
     "base/gfx/ui/main_menu/main_listview_column_big2_up.tga",
     "base/gfx/ui/main_menu/main_listview_column_middle3_up.tga",
     // The replays dialog's column headers and product icon.
