@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -275,4 +276,31 @@ TEST(VisSound, TheDebugPageNamesTheTrackKindAndThePlugInStates) {
   const std::vector<CSndPlugin*>& plugins = kit.rig.Sound().GetPlugins();
   ASSERT_EQ(plugins.size(), 4u);
   EXPECT_EQ(plugins[1], kit.sound->GetWorldPlugin());
+}
+
+TEST(VisSound, AHitAlongTheCamerasRightRowIsLouderOnTheRightChannel) {
+  SVisSoundKit kit;
+  kit.sound->SetSfx(&kit.rig.Sound().GetSfxManager());
+  const std::string hit = kit.rig.Tone("hit.wav", 880, 1000);
+  kit.folder.WriteFile("weapons.xml", "<weaponSoundSet><kWeaponMaterialTypeHand action=\"hit\"><f>" + hit +
+                                          "</f></kWeaponMaterialTypeHand></weaponSoundSet>");
+  kit.sound->LoadWeaponSoundSets(kit.folder / "weapons.xml");
+  // A camera looking along +z from above, its right row +x: then turned
+  // about, so that +x is its left.
+  const struct {
+    float rows[9];
+    bool rightLouder;
+  } cases[] = {{{1, 0, 0, 0, 1, 0, 0, 0, 1}, true}, {{-1, 0, 0, 0, 1, 0, 0, 0, -1}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rightLouder);
+    kit.sound->UpdateListener(CGeoVector3(0, 0, -10), CGeoVector3(0, 0, 10), c.rows);
+    kit.rig.Step(10, 10);
+    kit.sound->PlayWeaponSound(CGeoVector3(10, 0, 0), 9, 0);
+    kit.rig.Step(100, 200);
+    const double left = kit.rig.Capture().Tone(880, 0), right = kit.rig.Capture().Tone(880, 1);
+    EXPECT_GT(std::max(left, right), 0.01);
+    EXPECT_EQ(right > left * 1.5, c.rightLouder) << left << " " << right;
+    EXPECT_EQ(left > right * 1.5, !c.rightLouder) << left << " " << right;
+    kit.rig.Step(1000, 10);
+  }
 }

@@ -30,6 +30,7 @@
 #include "support/GdTestUnitModels.h"
 #include "support/VisTestUnit.h"
 #include "support/VisTestWorld.h"
+#include "vis/base/VisSettings.h"
 #include "vis/anim/VisAnimationSet.h"
 #include "vis/core/VisMain.h"
 #include "vis/core/VisManager.h"
@@ -238,10 +239,10 @@ TEST_F(VisEffectNodesTest, WithTheEffectCacheOffEveryEffectReadsItsFileAgain) {
     const SFxContext& c = CVisFXNode::CreateAttached(visual, nullptr, "fx/window.xml", 0.0f)->GetOwnContext();
     return c.endTime - c.startTime;
   };
-  g_visOverlay.fxCache = 0;
+  VisEditSettings()->overlay.fxCache = 0;
   EXPECT_FLOAT_EQ(window("2"), 2.0f);
   EXPECT_FLOAT_EQ(window("3"), 3.0f);
-  g_visOverlay.fxCache = 1;
+  VisEditSettings()->overlay.fxCache = 1;
   EXPECT_FLOAT_EQ(window("4"), 3.0f);
 }
 

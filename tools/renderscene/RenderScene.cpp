@@ -25,6 +25,7 @@
 #include "platform/display/IDspDirect3D9.h"
 #include "platform/display/gl/GlDirect3D9.h"
 #include "platform/window/Window.h"
+#include "snd/SndMain.h"
 #include "vis/camera/VisIsoCameraController.h"
 #include "vis/core/VisContent.h"
 #include "vis/core/VisInterfaceServices.h"
@@ -217,7 +218,8 @@ CRenderSceneVisualServices::~CRenderSceneVisualServices() {
   CVisManager::DestroyInstance();
 }
 
-CRenderSceneWorld::CRenderSceneWorld(CLogGameStart& game, const CGeoVector3& focus) {
+CRenderSceneWorld::CRenderSceneWorld(CLogGameStart& game, const CGeoVector3& focus, CSndMain* sound)
+    : m_sound(sound) {
   game.GetSession().GetGdMain()->MakeCurrent();
   // The manager reads its team colours when it is made, which in this tool
   // is before the game's content is written: read them again now that the
@@ -225,7 +227,7 @@ CRenderSceneWorld::CRenderSceneWorld(CLogGameStart& game, const CGeoVector3& foc
   // own folder (without them every team draws in the unset colour).
   m_teamColors = CVisManager::Instance()->LoadTeamColors(viscontent::kTeamColors);
   WriteDisplayMadeContent();
-  m_vis = std::make_unique<CVisMain>(&game, nullptr, nullptr, nullptr);
+  m_vis = std::make_unique<CVisMain>(&game, sound, nullptr, nullptr);
   m_view = CDspBaseMainDX9::Get()->CreateView("renderscene", nullptr, 0);
   m_camera = std::make_unique<CVisIsoCameraController>(m_view, "game_widget_isocamera", focus);
   m_camera->SetFocus(focus);
@@ -251,6 +253,7 @@ void CRenderSceneWorld::Frame(const CRenderSceneDisplay& display, SRenderSceneIm
   m_vis->Update();
   m_camera->Update();
   m_vis->PrepareFrame(m_camera.get());
+  if (m_sound) m_sound->Update();
   CDspBaseMainDX9& main = *CDspBaseMainDX9::Get();
   bool reset = false;
   if (!main.BeginFrame(reset)) throw std::runtime_error("the display cannot begin a frame");

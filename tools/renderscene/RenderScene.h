@@ -21,6 +21,7 @@ class CDspView;
 class CLogGameStart;
 class CSkirmish;
 class CSkirmishContent;
+class CSndMain;
 class CVisIsoCameraController;
 class CVisMain;
 struct SSkirmishOptions;
@@ -95,7 +96,9 @@ class CRenderSceneVisualServices {
 // A visual main over a running game and the iso camera over `focus`.
 class CRenderSceneWorld {
  public:
-  CRenderSceneWorld(CLogGameStart& game, const CGeoVector3& focus);
+  // With a sound system the visual main's world sound layer plays over it,
+  // and every frame updates it as the game's loop does.
+  CRenderSceneWorld(CLogGameStart& game, const CGeoVector3& focus, CSndMain* sound = nullptr);
   ~CRenderSceneWorld();
   CRenderSceneWorld(const CRenderSceneWorld&) = delete;
   CRenderSceneWorld& operator=(const CRenderSceneWorld&) = delete;
@@ -117,6 +120,7 @@ class CRenderSceneWorld {
   CDspView* m_view = nullptr;
   std::unique_ptr<CVisMain> m_vis;
   std::unique_ptr<CVisIsoCameraController> m_camera;
+  CSndMain* m_sound = nullptr;
   bool m_teamColors = false;
 };
 

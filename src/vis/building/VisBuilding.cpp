@@ -24,6 +24,7 @@
 #include "res/ResBuildingRTS.h"
 #include "res/ResBuildingUpgrade.h"
 #include "vis/building/VisBuildingUpgrade.h"
+#include "vis/base/VisSettings.h"
 #include "vis/core/VisMain.h"
 #include "vis/core/VisManager.h"
 #include "vis/core/VisTime.h"
@@ -564,7 +565,7 @@ void CVisBuilding::OnBuildingRepaired(CGdBuilding* building) { UpdateFires(*buil
 
 void CVisBuilding::OnGoodsDelivered(CGdBuilding* building, uint32_t, uint32_t amount, const CGeoVector3&) {
   const CGdEntity* local = LocalPlayer();
-  if (!local || building->GetOwner() != local->GetId() || !g_visOverlay.buildingDeliverDigits) return;
+  if (!local || building->GetOwner() != local->GetId() || !VisGetSettings().overlay.buildingDeliverDigits) return;
   static constexpr uint32_t kGreen = 0xFF00FF00u;
   std::u16string text;
   for (char c : std::to_string(amount)) text.push_back(static_cast<char16_t>(c));

@@ -16,6 +16,7 @@
 #include "gd/entity/GdPlayerBase.h"
 #include "gd/entity/GdTeamManager.h"
 #include "gd/world/GdSpatialQuery.h"
+#include "res/ResUnitID.h"
 #include "snd/SndChannelManager.h"
 #include "snd/SndMain.h"
 #include "snd/SndMusicManager.h"

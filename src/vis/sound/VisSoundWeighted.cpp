@@ -15,8 +15,9 @@ const SVisWeightedFile* VisPickWeightedFile(const TVisWeightedFiles& files, CFas
   return VisPickWeightedFileAt(files, static_cast<uint32_t>(random.NextInt(0, 99)));
 }
 
-TVisWeightedFiles VisReadWeightedFiles(CXmlHandle first) {
+TVisWeightedFiles VisReadWeightedFiles(const CXmlHandle& start) {
   TVisWeightedFiles files;
+  CXmlHandle first(start);
   if (!first.GetNode()) return files;
   do {
     if (first.IsComment()) continue;

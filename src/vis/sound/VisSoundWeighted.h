@@ -26,7 +26,7 @@ const SVisWeightedFile* VisPickWeightedFile(const TVisWeightedFiles& files, CFas
 // Reads the handle's element and its following siblings ("weight", default
 // 100; the text is the file; siblings without text skipped) and stores the
 // list under the key unless it is empty or the key is taken.
-TVisWeightedFiles VisReadWeightedFiles(CXmlHandle first);
+TVisWeightedFiles VisReadWeightedFiles(const CXmlHandle& first);
 template <class Key>
 void VisReadWeightedFileList(const CXmlHandle& first, std::map<Key, TVisWeightedFiles>& table, const Key& key) {
   TVisWeightedFiles files = VisReadWeightedFiles(first);
