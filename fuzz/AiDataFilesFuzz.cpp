@@ -4,17 +4,15 @@
 // by the next byte), which the AI manager reads in a temporary game folder
 // with a compiling "Ranking.lua". Bad data must load nothing or end in an
 // exception, never a crash, a leak or a huge allocation.
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "FuzzScratch.h"
 #include "ai/AiMain.h"
 #include "base/BaseMemoryStream.h"
 #include "base/CnkFileInput.h"
@@ -31,14 +29,10 @@ void WriteFile(const std::string& name, const std::string& content) {
 }
 
 const std::string& Root() {
+  static const CFuzzScratch scratch("AiDataFilesFuzz");
   static const bool made = [] {
-    char pattern[] = "/tmp/mb2fuzzai.XXXXXX";
-    g_root = ::mkdtemp(pattern) ? pattern : "/tmp";
+    g_root = scratch.Path().string();
     WriteFile("base/data/AI/Ranking.lua", "function Rank(x) return x end\n");
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(g_root, ignored);
-    });
     return true;
   }();
   (void)made;

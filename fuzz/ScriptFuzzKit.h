@@ -12,6 +12,8 @@
 #include <exception>
 #include <string>
 
+#include "FuzzQuietLogger.h"
+#include "FuzzScratch.h"
 #include "base/BaseMemoryStream.h"
 #include "base/FsFileSystem.h"
 #include "gd/GdMain.h"
@@ -31,16 +33,17 @@ class CSilentBox : public plat::IPlatMessageBox {
 };
 
 inline const std::string& Folder() {
+  static const CFuzzScratch scratch("ScriptFuzz");
   static const std::string folder = [] {
-    static char path[] = "/tmp/mb2fuzzscript.XXXXXX";
-    if (!::mkdtemp(path)) std::abort();
-    ::setenv("XDG_DOCUMENTS_DIR", path, 1);
-    if (::chdir(path) != 0) std::abort();
+    // Before anything logs: a game's logger history would grow with every input.
+    FuzzQuietLogger("ScriptFuzz");
+    const std::string path = scratch.Path().string();
+    ::setenv("XDG_DOCUMENTS_DIR", path.c_str(), 1);
+    if (::chdir(path.c_str()) != 0) std::abort();
     CFsFileSystem::Instance()->GetUserFolder("Mythbinder2");
-    std::atexit([] { std::system((std::string("rm -rf ") + path).c_str()); });
     static CSilentBox box;
     plat::SetMessageBox(&box);
-    return std::string(path);
+    return path;
   }();
   return folder;
 }

@@ -4,15 +4,13 @@
 // rest is the file; any file must give a table (or none) that every pick over
 // it walks to its end. The acknowledgement reader's format reports go to an
 // assertion box, answered "go on" here as a developer would.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "FuzzQuietLogger.h"
+#include "FuzzScratch.h"
 #include "base/FastRandom.h"
 #include "platform/MessageBox.h"
 #include "snd/SndMain.h"
@@ -25,11 +23,6 @@
 #include "vis/sound/VisSoundAtmospherePlugin.h"
 
 namespace {
-
-struct SSndDataFile {
-  std::string path = "/tmp/mb2fuzzsnddata." + std::to_string(::getpid()) + ".xml";
-  ~SSndDataFile() { ::unlink(path.c_str()); }
-};
 
 class CGoOnBox final : public plat::IPlatMessageBox {
  public:
@@ -70,22 +63,22 @@ struct SSndFuzzWorld {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzQuietLogger("SndDataFilesFuzz");
-  static SSndDataFile file;
+  static const CFuzzScratch scratch("SndDataFilesFuzz");
   static SSndFuzzWorld world;
   if (size == 0) return 0;
-  std::ofstream(file.path, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
+  const std::string path = (scratch.Path() / "sounds.xml").string();
+  FuzzWriteFile(path, data + 1, size - 1);
   CFastRandom random(size);
   switch (data[0] % 6) {
     case 0: {
-      world.vis->LoadWeaponSoundSets(file.path);
+      world.vis->LoadWeaponSoundSets(path);
       for (uint32_t type = 0; type <= kVisWeaponMaterialTypeCount; ++type)
         for (uint32_t action = 0; action < 2; ++action) world.vis->PlayWeaponSound(CGeoVector3(), type, action);
       break;
     }
     case 1: {
       CVisSoundAcknowledgementInformation acks;
-      acks.Init(file.path);
+      acks.Init(path);
       for (const auto& [key, files] : acks.GetTable()) {
         if (files.empty()) __builtin_trap();
         acks.Play(*world.vis, key);
@@ -94,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     case 2: {
       CVisCharacterSoundFile sounds;
-      sounds.Load(file.path);
+      sounds.Load(path);
       for (const auto& [name, animation] : sounds.GetAnimations()) {
         if (animation.keyframeTimes.size() > CVisCharacterSoundFile::kMaxKeyframes) __builtin_trap();
         CVisCharacterSoundSet set(&sounds);
@@ -106,17 +99,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 3: {
       CVisSoundAtmospherePlugin atmosphere(*world.sound, *world.vis);
       SVisAtmosphereSet set;
-      set.name = file.path;
+      set.name = path;
       SVisAtmosphereVariant variant;
       for (int i = 0; i < 8; ++i) atmosphere.GetAtmosphereSet(set, variant);
       break;
     }
     case 4:
-      world.sound->GetMusicManager().LoadTrackSkipInPoints(file.path);
+      world.sound->GetMusicManager().LoadTrackSkipInPoints(path);
       break;
     default: {
       CSndVolumeControl volumes;
-      volumes.Load(file.path, "soundVolume");
+      volumes.Load(path, "soundVolume");
       break;
     }
   }
