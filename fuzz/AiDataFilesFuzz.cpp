@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "FuzzQuietLogger.h"
 #include "FuzzScratch.h"
 #include "ai/AiMain.h"
 #include "base/BaseMemoryStream.h"
@@ -41,6 +42,7 @@ const std::string& Root() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzQuietLogger("AiDataFilesFuzz");
   Root();
   if (size < 3) return 0;
   const size_t groupsSize = std::min<size_t>(data[0] * 4u, size - 3);

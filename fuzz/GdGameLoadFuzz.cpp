@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "FuzzQuietLogger.h"
 #include "FuzzScratch.h"
 #include "GdFuzzGameData.h"
 #include "GdFuzzGameLoad.h"
@@ -33,6 +34,7 @@ struct SFuzzSetUp {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzQuietLogger("GdGameLoadFuzz");
   static SFuzzSetUp setUp;
   FuzzLoadGame(data, size, setUp.file);
   return 0;

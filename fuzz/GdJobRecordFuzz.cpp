@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "FuzzQuietLogger.h"
 #include "GdJobRecordLoad.h"
 #include "gd/GdPlugins.h"
 #include "path/PathPlugins.h"
@@ -22,6 +23,7 @@ void Install() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzQuietLogger("GdJobRecordFuzz");
   Install();
   GdJobRecordLoad(data, size);
   return 0;

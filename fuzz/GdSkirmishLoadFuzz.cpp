@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "FuzzQuietLogger.h"
 #include "FuzzScratch.h"
 #include "GdFuzzGameLoad.h"
 #include "SkirmishFixture.h"
@@ -51,6 +52,7 @@ struct SFuzzSetUp {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzQuietLogger("GdSkirmishLoadFuzz");
   static SFuzzSetUp setUp;
   const CWorkingFolder cwd(setUp.content);
   FuzzLoadGame(data, size, setUp.file);

@@ -8,6 +8,7 @@
 #include <exception>
 #include <string>
 
+#include "FuzzQuietLogger.h"
 #include "FuzzScratch.h"
 #include "base/BaseMemoryStream.h"
 #include "log/LogGameSetup.h"
@@ -32,6 +33,7 @@ void FuzzReplayPrefix(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzQuietLogger("LogReplayFuzz");
   FuzzReplayPrefix(data, size);
   static const CFuzzScratch scratch("LogReplayFuzz");
   static const std::string path = (scratch.Path() / "replay.zrv").string();

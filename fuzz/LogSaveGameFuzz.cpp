@@ -11,6 +11,7 @@
 #include <exception>
 #include <string>
 
+#include "FuzzQuietLogger.h"
 #include "FuzzScratch.h"
 #include "base/BaseMemoryStream.h"
 #include "base/CnkFileInput.h"
@@ -40,6 +41,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzQuietLogger("LogSaveGameFuzz");
   const std::string path = GetSaveFolder() + "f.sav";
   if (FILE* f = std::fopen(path.c_str(), "wb")) {
     if (size) std::fwrite(data, 1, size, f);

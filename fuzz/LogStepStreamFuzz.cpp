@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <exception>
 
+#include "FuzzQuietLogger.h"
 #include "base/BaseMemoryStream.h"
 #include "base/BaseStream.h"
 #include "gd/GdMain.h"
@@ -13,6 +14,7 @@
 #include "log/LogCommands.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzQuietLogger("LogStepStreamFuzz");
   CGdMain main(32, 32, false);
   CLogCmdReceiver receiver(&main);
   CBaseMemoryStreamInput in(data, static_cast<uint32_t>(size), false);

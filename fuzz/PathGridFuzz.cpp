@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzQuietLogger.h"
 #include "gd/core/GdServices.h"
 #include "gd/core/GdTriggerManager.h"
 #include "gd/entity/GdEntityPositioned.h"
@@ -139,6 +140,7 @@ SGdPoint2 Point(CReader& in, float extent) { return {in.Coordinate(extent), in.C
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzQuietLogger("PathGridFuzz");
   static const SMeshes meshes;
   CReader in(data, size);
   const uint32_t mw = 1 + in.Byte() % 24;
