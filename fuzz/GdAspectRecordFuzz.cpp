@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "FuzzQuietLogger.h"
 #include "base/BaseMemoryStream.h"
 #include "gd/aspect/GdAspectFactory.h"
 #include "gd/core/GdGameValues.h"
@@ -37,6 +38,7 @@ class CPositioned : public CGdEntityPositioned {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzQuietLogger("GdAspectRecordFuzz");
   if (size < 1) return 0;
   CGdTriggerManager scheduler;
   scheduler.SetCurrentStep(100);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "FuzzQuietLogger.h"
 #include "GdFuzzGameData.h"
 #include "base/BaseMemoryStream.h"
 #include "gd/core/GdGameValues.h"
@@ -18,6 +19,7 @@
 #include "gd/entity/GdIdAdministration.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzQuietLogger("GdEconomyRecordFuzz");
   if (size < 1) return 0;
   static const bool loaded = (FuzzLoadTestGameData(), true);
   (void)loaded;

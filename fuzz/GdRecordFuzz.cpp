@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "FuzzQuietLogger.h"
 #include "base/BaseMemoryStream.h"
 #include "gd/core/GdServices.h"
 #include "gd/core/GdTriggerManager.h"
@@ -23,6 +24,7 @@ class CTrigger : public CGdTriggerBase {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzQuietLogger("GdRecordFuzz");
   if (size < 1) return 0;
   CGdTriggerManager scheduler;
   scheduler.SetCurrentStep(100);

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "FuzzQuietLogger.h"
 #include "base/BaseChecksum32.h"
 #include "base/BaseMemoryStream.h"
 #include "rpg/RPGData.h"
@@ -35,6 +36,7 @@ uint32_t Crc(const CRPGData& record) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzQuietLogger("RPGDataFuzz");
   CBaseMemoryStreamInput in(data, static_cast<uint32_t>(size), false);
   std::string stored;
   uint32_t crc = 0;
