@@ -4,8 +4,11 @@
 // follow the writers as they change, and no seed file is kept in the
 // repository. Call from LLVMFuzzerInitialize:
 //   FuzzWriteSeeds(*argc, *argv, {{"name", bytes}, ...});
+// Files the dev game folder takes as they stand from data/ (settings, sound
+// tables, layouts) are seeds as they are: FuzzDataFile("base/sound/config.xml").
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -25,4 +28,11 @@ inline void FuzzWriteSeeds(int argc, char** argv, const FuzzSeedList& seeds) {
     }
     return;
   }
+}
+
+// A file of the repository's data/ folder (MB2_FUZZ_DATA_DIR); empty when it
+// cannot be read.
+inline std::string FuzzDataFile(const std::string& relative) {
+  std::ifstream in(std::filesystem::path(MB2_FUZZ_DATA_DIR) / relative, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

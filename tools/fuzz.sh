@@ -19,6 +19,13 @@ artifacts="$root/build/fuzz/artifacts/$name/"
 mkdir -p "$artifacts"
 seeds=()
 [ -d "$root/fuzz/seeds/$name" ] && seeds=("$root/fuzz/seeds/$name")
+# Scratch files of the targets go to memory where the machine has it: small
+# inputs written to a busy disk would spend most of their time there.
+if [ -z "${MB2_FUZZ_SCRATCH_DIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  MB2_FUZZ_SCRATCH_DIR="$(mktemp -d /dev/shm/mb2-fuzz.XXXXXX)"
+  export MB2_FUZZ_SCRATCH_DIR
+  trap 'rm -rf "$MB2_FUZZ_SCRATCH_DIR"' EXIT
+fi
 # The sound file target writes its seeds with the sound writer (no binary
 # files are kept in the tree).
 if [ "$name" = SndSoundFileFuzz ]; then

@@ -16,6 +16,7 @@
 #include "gui/GUIActionCastSpell.h"
 #include "gui/GUIActionCnF.h"
 #include "gui/GUIActionProduceUnit.h"
+#include "gui/GUIActionUpgrade.h"
 #include "gui/GUIGameControls.h"
 #include "gui/GUIGameWidget.h"
 #include "gui/GUIOrderChecks.h"
@@ -41,23 +42,6 @@ constexpr uint32_t kQuickSlots = 8;
 constexpr uint32_t kFirstSpellMemoryContainer = 19;
 constexpr uint32_t kLastSpellMemoryContainer = 26;
 
-// An action of a kind the bars do not carry yet (the upgrades): its kind
-// and key only. Update answers 0, so the next refresh drops it.
-class CGUIActionStandIn : public CGUIAction {
- public:
-  CGUIActionStandIn(CGUIActionMain* owner, uint32_t kind, uint32_t key) : CGUIAction(owner, kind), m_key(key) {}
-  int Execute() override { return 0; }
-  int Update() override { return 0; }
-  int IsEqual(const CGUIAction& other) const override {
-    const auto* o = dynamic_cast<const CGUIActionStandIn*>(&other);
-    return o && o->GetKind() == GetKind() && o->m_key == m_key;
-  }
-  uint32_t GetKey() const { return m_key; }
-
- private:
-  uint32_t m_key;
-};
-
 uint32_t KeyOf(const CGUIAction& action) {
   if (const auto* worker = dynamic_cast<const CGUIActionProduceResourceWorker*>(&action)) return worker->GetGood();
   if (const auto* unit = dynamic_cast<const CGUIActionProduceUnit*>(&action)) return unit->GetBaseUnitID();
@@ -65,7 +49,8 @@ uint32_t KeyOf(const CGUIAction& action) {
   if (const auto* member = dynamic_cast<const CGUIActionAvatarHeroResurrect*>(&action)) return member->GetHeroIndex();
   if (const auto* spell = dynamic_cast<const CGUIActionCastSpell*>(&action)) return spell->GetSpellID();
   if (const auto* cnf = dynamic_cast<const CGUIActionCnFCastSpell*>(&action)) return cnf->GetSpellID();
-  if (const auto* standIn = dynamic_cast<const CGUIActionStandIn*>(&action)) return standIn->GetKey();
+  if (const auto* upgrade = dynamic_cast<const CGUIActionUpgradeBuilding*>(&action)) return upgrade->GetUpgradeID();
+  if (const auto* upgrade = dynamic_cast<const CGUIActionUpgradeUnit*>(&action)) return upgrade->GetUpgradeID();
   return 0;
 }
 
@@ -109,10 +94,6 @@ std::pair<uint8_t, uint8_t> PlaceOf(const Table& table, Key id) {
 }  // namespace
 
 uint32_t GetGUIActionKey(const CGUIAction& action) { return KeyOf(action); }
-
-std::unique_ptr<CGUIAction> CreateGUIActionStandIn(CGUIActionMain* owner, uint32_t kind, uint32_t key) {
-  return std::make_unique<CGUIActionStandIn>(owner, kind, key);
-}
 
 bool IsResurrectionBuildingType(uint16_t type) {
   return type == 122 || type == 140 || type == 156 || type == 185 || type == 196 || type == 211;
@@ -245,10 +226,11 @@ void CGUIActionActiveSelection::AddResourceWorkers(int keep, uint16_t type, cons
   }
 }
 
-void CGUIActionActiveSelection::AddUpgrades(int keep, uint16_t type) {
+void CGUIActionActiveSelection::AddUpgrades(int keep, uint16_t type, const SGdEntityRef& building) {
   for (const CResBuildingUpgrade& upgrade : CResMain::Instance()->BuildingGetRTS(type).GetUpgrades()) {
     const auto [row, column] = upgrade.GetButtonPlace();
-    Add(keep, row, column, CreateGUIActionStandIn(m_owner, kGUIActionUpgradeBuilding, upgrade.GetID()), upgrade.GetID());
+    Add(keep, row, column, std::make_unique<CGUIActionUpgradeBuilding>(m_owner, upgrade.GetID(), building),
+        upgrade.GetID());
   }
 }
 
@@ -257,10 +239,10 @@ void CGUIActionActiveSelection::AddBuildingActions(int keep, uint16_t type, cons
   if (!data->GetBuildingRTSTable().count(type)) return;
   AddProduction(keep, type, building);
   if (CGdBuilding::IsSpecialBuildingType(type)) AddResourceWorkers(keep, type, building);
-  AddUpgrades(keep, type);
+  AddUpgrades(keep, type, building);
   for (uint32_t id : data->BuildingGetRTS(type).GetUnitUpgrades()) {
     const auto [row, column] = PlaceOf(data->GetUnitUpgradeTable(), static_cast<uint16_t>(id));
-    Add(keep, row, column, CreateGUIActionStandIn(m_owner, kGUIActionUpgradeUnit, id), id);
+    Add(keep, row, column, std::make_unique<CGUIActionUpgradeUnit>(m_owner, id, building), id);
   }
 }
 
@@ -271,7 +253,7 @@ void CGUIActionActiveSelection::AddResurrectionBuildingActions(int keep, uint16_
     Add(keep, 0, slot, std::make_unique<CGUIActionAvatarHeroResurrect>(m_owner, slot, building), slot);
   }
   if (!CResMain::Instance()->GetBuildingRTSTable().count(type)) return;
-  AddUpgrades(keep, type);
+  AddUpgrades(keep, type, building);
   AddProduction(keep, type, building);
 }
 

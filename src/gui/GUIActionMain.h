@@ -41,12 +41,8 @@ struct SGUIActionEntry {
   CGUIAction* Action = nullptr;  // owned by the list
 };
 
-// Makes the actions whose kinds the bars do not carry yet (upgrades and
-// spells): each keeps its kind and key for the duplicate tests and leaves
-// its list at the next refresh.
-std::unique_ptr<CGUIAction> CreateGUIActionStandIn(CGUIActionMain* owner, uint32_t kind, uint32_t key);
 // The key the lists' duplicate tests compare: a unit, a good, a spell, a
-// building id; 0 for key-less kinds.
+// building or upgrade id; 0 for key-less kinds.
 uint32_t GetGUIActionKey(const CGUIAction& action);
 
 class CGUIActionListsBase {
@@ -86,7 +82,7 @@ class CGUIActionActiveSelection : public CGUIActionListsBase {
   void AddBuildHouses(int keep, const CGdPlayerBase& player, const CRPGData& rpg);
   void AddBuildingActions(int keep, uint16_t type, const SGdEntityRef& building);
   void AddResourceWorkers(int keep, uint16_t type, const SGdEntityRef& building);
-  void AddUpgrades(int keep, uint16_t type);
+  void AddUpgrades(int keep, uint16_t type, const SGdEntityRef& building);
   void AddProduction(int keep, uint16_t type, const SGdEntityRef& building);
   void AddResurrectionBuildingActions(int keep, uint16_t type, const SGdEntityRef& building, const CRPGData* rpg);
 };

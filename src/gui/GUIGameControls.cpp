@@ -144,7 +144,10 @@ void CGUIGameControls::Enter(CGUIMouseTool* tool) {
   tool->Activate();
 }
 
-void CGUIGameControls::ActivateSelectionTool() { Enter(m_selectionTool.get()); }
+void CGUIGameControls::ActivateSelectionTool() {
+  m_world->RemoveToolEffect();
+  Enter(m_selectionTool.get());
+}
 
 void CGUIGameControls::LeaveBuildHouseTool() {
   if (GetCurrentMouseTool() != m_buildHouseTool.get()) return;
@@ -210,6 +213,7 @@ void CGUIGameControls::ToggleCrusadeTool() {
 
 void CGUIGameControls::ToggleScoutTool() {
   if (GetCurrentMouseTool() == m_scoutTool.get()) {
+    m_world->RemoveToolEffect();
     MakeCurrent(m_selectionTool.get());
   } else {
     ResetMouseTool();
@@ -244,6 +248,12 @@ void CGUIGameControls::ToggleCastSpellTool(const SGdEntityRef& caster, uint32_t 
   }
   LeaveCastSpellTool();
   m_castSpellTool->Activate();
+  // The teleport shows where its gathering starts while the target is chosen.
+  CGdMain* gd = m_session ? m_session->GetGdMain() : nullptr;
+  const CGdEntity* figure = gd ? gd->GetIdAdministration().GetEntityByRef(caster) : nullptr;
+  if (spell == kTeleportSpell && dynamic_cast<const CGdEntityPositioned*>(figure)) {
+    m_world->ShowToolEffect(caster, kTeleportEffect);
+  }
   m_castSpellTool->SetSpell(caster, spell);
   MakeCurrent(m_castSpellTool.get());
 }

@@ -35,6 +35,11 @@ class IGUIOrderChecks;
 
 class CGUIGameControls {
  public:
+  // Choosing the teleport's target shows this effect on its caster until
+  // the selection tool is back.
+  static constexpr uint32_t kTeleportSpell = 451;
+  static constexpr const char* kTeleportEffect = "addon2/gfx/effects/Effect_Teleport.xml";
+
   // The widget may be null (tests drive the controls alone).
   CGUIGameControls(CGUIGameWidget* widget, CLogTypeBase* session, bool replay);
   ~CGUIGameControls();

@@ -65,6 +65,7 @@ void CGUIMouseBehaviorGoto::SendGoto(CGUISelection& selection, const CGeoVector3
   m_controls->GetVisualWorld().ShowGotoEffect(point);
   m_controls->GetCmdSender()->SendCmdGroupGoto(group, SLogPointList{SGdPoint2{point.x, point.z}}, 1, 1, 0);
   m_controls->PlayUISound("base/sound/07_ui/ui_goto.wav");
+  m_controls->GetVisualWorld().PlayOrderAcknowledgement(IdsOf(selection), point, 1);
 }
 
 // ---- dialog -------------------------------------------------------------------------------
@@ -141,6 +142,7 @@ void CGUIMouseBehaviorAttack::Act(const CUIMouseEvent* /*e*/, CGUISelection& sel
   if (group == 0xFFFF) return;
   m_controls->GetCmdSender()->SendCmdGroupAttack(group, TargetOf(*t), static_cast<uint8_t>(repeat));
   m_controls->PlayUISound("base/sound/07_ui/ui_attack_avatar.wav");
+  m_controls->GetVisualWorld().PlayOrderAcknowledgement(IdsOf(selection), PositionOf(*t), 0);
 }
 
 // ---- mine ---------------------------------------------------------------------------------

@@ -18,7 +18,10 @@
 #include "vis/camera/VisCameraController.h"
 #include "vis/core/VisInterfaceServices.h"
 #include "vis/core/VisMain.h"
+#include "vis/core/VisManager.h"
 #include "vis/core/VisPreviewObject.h"
+#include "vis/effect/VisFxNodeBase.h"
+#include "vis/sound/VisSound.h"
 #include "vis/view/VisTerrain.h"
 
 namespace {
@@ -209,6 +212,15 @@ void CGUIVisVisualWorld::SetRallyFlag(const SGdEntityRef& building, bool on) {
     services->ShowRallyPoints({{building, on ? 1u : 0u}});
 }
 
+void CGUIVisVisualWorld::PlayOrderAcknowledgement(const std::vector<uint32_t>& selection, const CGeoVector3& target,
+                                                  uint32_t setKind) {
+  CVisSound* sound = GetVisSound();
+  if (!sound) return;
+  // Enemies at the target count only where the player can see them.
+  const bool visible = !IsFOWDisplayFlagSet() || (GetFogOfWarFlagsAt(target.x, target.z) & kGUIFogInSight) != 0;
+  sound->PlayOrderAcknowledgement(selection, target, setKind, visible);
+}
+
 void CGUIVisVisualWorld::ShowGotoEffect(const CGeoVector3& point) {
   if (CVisInterfaceServices* services = Services()) services->ShowGotoEffect(point);
 }
@@ -245,6 +257,22 @@ void CGUIVisVisualWorld::SetBuildingGhostColour(float alpha, float red, float gr
   } else {
     ghost->RemoveFlags(kDrwNodeEnabled);
   }
+}
+
+void CGUIVisVisualWorld::ShowToolEffect(const SGdEntityRef& figure, const std::string& effectFile) {
+  RemoveToolEffect();
+  CVisManager* manager = CVisManager::Instance();
+  CDrwNode* visual = manager ? manager->GetVisual(figure) : nullptr;
+  if (!visual) return;
+  CVisFxNodeBase* effect = VisAttachEffect(effectFile, *visual);
+  if (!effect) return;
+  VisMakeEffectEndless(*effect);
+  m_toolEffect = effect;
+}
+
+void CGUIVisVisualWorld::RemoveToolEffect() {
+  VisDeleteEffect(m_toolEffect.Get());
+  m_toolEffect = nullptr;
 }
 
 void CGUIVisVisualWorld::RemoveBuildingGhost() {

@@ -9,6 +9,7 @@
 
 #include "gui/GUIVisualWorld.h"
 #include "ui/UIRect.h"
+#include "vis/object/VisAttachedEffect.h"
 
 class CVisCameraController;
 class CVisInterfaceServices;
@@ -46,11 +47,16 @@ class CGUIVisVisualWorld : public IGUIVisualWorld {
   void SetFieldLabels(const std::vector<SGUIFieldLabel>& labels) override;
   void SetRallyFlag(const SGdEntityRef& building, bool on) override;
   void ShowGotoEffect(const CGeoVector3& point) override;
+  void PlayOrderAcknowledgement(const std::vector<uint32_t>& selection, const CGeoVector3& target,
+                                uint32_t setKind) override;
   // Over the visual main's preview object.
   void ShowBuildingGhost(const std::string& displayFile, const CGeoVector3& position, float angle) override;
   void SetBuildingGhostTransform(const CGeoVector3& position, float angle) override;
   void SetBuildingGhostColour(float alpha, float red, float green, float blue, bool visible) override;
   void RemoveBuildingGhost() override;
+  // Hung below the figure's visual; the handle empties when the visual goes.
+  void ShowToolEffect(const SGdEntityRef& figure, const std::string& effectFile) override;
+  void RemoveToolEffect() override;
 
   // The current camera's pick view (false without a camera).
   bool GetPickView(SVisPickView& view) const;
@@ -64,4 +70,5 @@ class CGUIVisVisualWorld : public IGUIVisualWorld {
   VisMainSource m_visMain;
   CameraSource m_camera;
   ViewSource m_view;
+  CVisFxHandle m_toolEffect;
 };

@@ -87,6 +87,9 @@ class IGUIVisualWorld {
   virtual void SetFieldLabels(const std::vector<SGUIFieldLabel>& labels) = 0;
   virtual void SetRallyFlag(const SGdEntityRef& building, bool on) = 0;
   virtual void ShowGotoEffect(const CGeoVector3& point) = 0;
+  // The voice that answers a walk (set kind 1) or attack (0) order.
+  virtual void PlayOrderAcknowledgement(const std::vector<uint32_t>& /*selection*/, const CGeoVector3& /*target*/,
+                                        uint32_t /*setKind*/) {}
 
   // The ghost of the building being placed (one at most): its display file
   // standing at the point, turned about the vertical axis by the angle; a
@@ -96,6 +99,12 @@ class IGUIVisualWorld {
   // Channels 0..1; a ghost that is not visible stays in place, hidden.
   virtual void SetBuildingGhostColour(float alpha, float red, float green, float blue, bool visible) = 0;
   virtual void RemoveBuildingGhost() = 0;
+
+  // The effect a special tool shows on its figure (one at most, running
+  // until removed); a new one replaces the old, and it goes with the
+  // figure's visual.
+  virtual void ShowToolEffect(const SGdEntityRef& figure, const std::string& effectFile) = 0;
+  virtual void RemoveToolEffect() = 0;
 };
 
 // Picks nothing, hits no ground and shows nothing.
@@ -120,4 +129,6 @@ class CGUINullVisualWorld : public IGUIVisualWorld {
   void SetBuildingGhostTransform(const CGeoVector3&, float) override {}
   void SetBuildingGhostColour(float, float, float, float, bool) override {}
   void RemoveBuildingGhost() override {}
+  void ShowToolEffect(const SGdEntityRef&, const std::string&) override {}
+  void RemoveToolEffect() override {}
 };

@@ -21,6 +21,9 @@ inline constexpr const char* kIntroLayer = "base\\ui\\dialogs\\pg_intro_layer.xm
 inline constexpr const char* kCreditsMenu = "base\\ui\\dialogs\\pg_menu_credits.xml";
 inline constexpr const char* kCreditsContent = "base\\ui\\dialogs\\credits.xml";
 inline constexpr const char* kLanMenu = "base\\ui\\dialogs\\pg_menu_lan_pvp.xml";
+inline constexpr const char* kLanCoopPrepareHost = "base\\ui\\dialogs\\pg_menu_lan_coop_prepare_host.xml";
+inline constexpr const char* kLanNicknameDialog = "base\\ui\\dialogs\\pg_dialog_lan_nickname.xml";
+inline constexpr const char* kLanCoopPrepareClient = "base\\ui\\dialogs\\pg_menu_lan_coop_prepare_client.xml";
 inline constexpr const char* kInternetMenu = "base\\ui\\dialogs\\pg_menu_inet_lobby.xml";
 inline constexpr const char* kCampaignAddon2Menu = "addon2\\ui\\dialogs\\pg_menu_campaign_addon2.xml";
 inline constexpr const char* kSkirmishSetupMenu = "base\\ui\\dialogs\\pg_menu_skirmish_setup.xml";
@@ -61,6 +64,17 @@ inline constexpr const char* kSkirmishPrepareMenuWidgets[] = {
     "pg_skirmish_prepare_host_start_game_btn",        "pg_menu_skirmishprepare_host_minimap_label",
     "pg_menu_skirmishprepare_playercount_num_label", "pg_menu_skirmishprepare_teamcount_num_label",
 };
+// The chat ("..._chat_widget") is bound when the layout has one.
+inline constexpr const char* kLanCoopPrepareHostWidgets[] = {
+    "pg_player_listview", "pg_menu_lan_coop_prepare_host_start_game_btn",
+    "pg_menu_lan_coop_prepare_host_minimap_label"};
+inline constexpr const char* kLanNicknameDialogWidgets[] = {
+    "pg_dialog_lan_nickname_name_edit", "pg_dialog_lan_nickname_ok_btn", "pg_dialog_lan_nickname_cancel_btn"};
+inline constexpr const char* kLanCoopPrepareClientWidgets[] = {"pg_player_listview",
+                                                                 "pg_menu_lan_coop_prepare_client_minimap_label"};
+inline constexpr const char* kLanMenuWidgets[] = {"pg_menu_lan_pvp_host_btn", "pg_menu_lan_pvp_join_btn",
+                                                    "pg_menu_lan_pvp_hosts_listview",
+                                                    "pg_menu_lan_lobby_createloadavatar_widget"};
 inline constexpr const char* kOptionsDialogWidgets[] = {"gui_dialog_options_cancel_button"};
 inline constexpr const char* kReplaysDialogWidgets[] = {"pg_dialog_replays_view", "pg_dialog_replays_play_btn",
                                                         "pg_dialog_replays_delete_btn", "pg_dialog_replays_close_btn"};
@@ -126,7 +140,10 @@ inline constexpr SPGLayoutUse kUses[] = {
     {"CPGIntroLayer", kIntroLayer, false, kIntroLayerWidgets},
     {"CPGMenuCredits", kCreditsMenu, false, kCreditsMenuWidgets},
     {"CPGMenuCredits", kCreditsContent, false, {}},
-    {"CPGMenuLANPvP", kLanMenu, true, {}},
+    {"CPGMenuLANPvP", kLanMenu, true, kLanMenuWidgets},
+    {"CPGDialogLANNickname", kLanNicknameDialog, true, kLanNicknameDialogWidgets},
+    {"CPGMenuLANCoopPrepareHost", kLanCoopPrepareHost, false, kLanCoopPrepareHostWidgets},
+    {"CPGMenuLANCoopPrepareClient", kLanCoopPrepareClient, false, kLanCoopPrepareClientWidgets},
     {"CPGMenuINetLobby", kInternetMenu, false, {}},
     {"CPGMenuCampaignAddon2", kCampaignAddon2Menu, true, {}},
     {"CPGMenuSkirmishSetup", kSkirmishSetupMenu, true, kSkirmishSetupMenuWidgets},

@@ -1,11 +1,15 @@
 #include "pg/PGMenuBase.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "base/DbgLogger.h"
 #include "base/StringConversion.h"
+#include "gui/GUICreateLoadAvatarWidget.h"
 #include "gui/GUIHelpers.h"
 #include "gui/GUILocalization.h"
+#include "log/LogAvatarSaveGame.h"
+#include "log/LogSaveGame.h"
 #include "pg/PGLayoutFile.h"
 #include "pg/PGStandIns.h"
 #include "ui/UIButton.h"
@@ -139,4 +143,13 @@ void CPGMenuBase::GetPlayerTemplatesAddon1(std::vector<uint32_t>& out) {
 
 void CPGMenuBase::GetPlayerTemplatesAddon2(std::vector<uint32_t>& out) {
   out = {97, 98, 99, 100, 101, 102, 103, 104, 109, 110, 111};
+}
+
+void CPGMenuBase::LoadSavegameAvatar(CGUICreateLoadAvatarWidget& widget, const std::string& path) {
+  std::string full = GetSaveFolder() + path;
+  std::replace(full.begin(), full.end(), '\\', '/');
+  std::unique_ptr<CRPGData> party = LogReadSaveGameParty(full);
+  const uint16_t level = party->GetAvatarLevel();
+  widget.SetAvatar(party.release());
+  widget.SetLevel(level);
 }

@@ -13,6 +13,7 @@
 #include "ui/UIDialog.h"
 #include "ui/UIScreenLayer.h"
 
+class CGUICreateLoadAvatarWidget;
 class CPGLayoutFile;
 class CPGMain;
 class CUIButton;
@@ -75,6 +76,9 @@ class CPGMenuBase : public CUIScreenLayer {
   void OnOptionsClicked(CUIWidget* sender, const CUIMouseEvent* e);
   void OnOptionsClosed(CUIDialog* dialog, EMessageBoxResult result);
 
+  // The party of an avatar savegame (a path below the save folder) into the
+  // avatar widget, with its level. A savegame that does not read throws.
+  static void LoadSavegameAvatar(CGUICreateLoadAvatarWidget& widget, const std::string& path);
   // Player templates offered for a new avatar, by content.
   static void GetPlayerTemplatesBase(std::vector<uint32_t>& out);
   static void GetPlayerTemplatesAddon1(std::vector<uint32_t>& out);

@@ -12,8 +12,10 @@
 #include "log/LogSaveGame.h"
 #include "pg/PGDialogReplays.h"
 #include "pg/PGLayoutFile.h"
+#include "pg/PGDialogLANNickname.h"
 #include "pg/PGLayoutNames.h"
 #include "pg/PGMenuCredits.h"
+#include "pg/PGMenuLANPvP.h"
 #include "pg/PGMenuSingleplayer.h"
 #include "platform/window/Window.h"
 #include "ui/UIDesktop.h"
@@ -93,7 +95,28 @@ void CPGMenuMain::OnSingleplayerClicked(CUIWidget* /*sender*/, const CUIMouseEve
 }
 
 void CPGMenuMain::OnLanClicked(CUIWidget* /*sender*/, const CUIMouseEvent* /*e*/) {
-  SwitchToNew([&] { return new CPGMenuLANPvP(nullptr, u"", GetMain(), kPGMenuMain); });
+  try {
+    auto* dialog = new CPGDialogLANNickname(this);
+    dialog->SetResultDelegate(
+        CBaseDelegateImpl2<CPGMenuMain, CUIDialog*, EMessageBoxResult>(this, &CPGMenuMain::OnLanNicknameResult));
+    dialog->SetModal(1);
+    AddChild(dialog);
+  } catch (const std::exception& e) {
+    LogScreenError("The LAN name cannot be asked", e);
+  }
+}
+
+void CPGMenuMain::OnLanNicknameResult(CUIDialog* dialog, EMessageBoxResult result) {
+  if (result == kMessageBoxOk) {
+    auto* nickname = dynamic_cast<CPGDialogLANNickname*>(dialog);
+    if (!nickname) return;
+    std::u16string name;
+    nickname->GetNickname(name);
+    // The dialog goes with this menu.
+    SwitchToNew([&] { return new CPGMenuLANPvP(nullptr, name, GetMain(), kPGMenuMain); });
+  } else if (result == kMessageBoxCancel) {
+    CUIDesktop::Instance()->PostEvent(new CUICloseEvent(dialog));
+  }
 }
 
 void CPGMenuMain::OnInternetClicked(CUIWidget* /*sender*/, const CUIMouseEvent* /*e*/) {

@@ -38,6 +38,8 @@ class CPGMenuMain final : public CPGMenuBase {
   void OnSingleplayerClicked(CUIWidget* sender, const CUIMouseEvent* e);
   void OnReplaysClicked(CUIWidget* sender, const CUIMouseEvent* e);
   void OnDialogResult(CUIDialog* dialog, EMessageBoxResult result);
+  // OK: the LAN session browser with the name; Cancel closes the dialog.
+  void OnLanNicknameResult(CUIDialog* dialog, EMessageBoxResult result);
   // A replay from the replay list.
   void StartReplay(const std::string& path);
   void OnGameClosed(CUIWidget* sender, const CUICloseEvent* e);

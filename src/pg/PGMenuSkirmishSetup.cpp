@@ -154,13 +154,8 @@ void CPGMenuSkirmishSetup::OnAvatarSelected(CUIWidget* /*sender*/, std::string n
 
 void CPGMenuSkirmishSetup::LoadAvatarFile(const std::string& path) {
   CGUIBusy busy;
-  std::string full = GetSaveFolder() + path;
-  std::replace(full.begin(), full.end(), '\\', '/');
   try {
-    std::unique_ptr<CRPGData> party = LogReadSaveGameParty(full);
-    const uint16_t level = party->GetAvatarLevel();
-    m_avatarWidget->SetAvatar(party.release());
-    m_avatarWidget->SetLevel(level);
+    LoadSavegameAvatar(*m_avatarWidget, path);
   } catch (const std::exception& e) {
     AvatarLoadFailed(path + ": " + e.what());
   }

@@ -142,6 +142,7 @@ class CPGMultiplayerBase : public CPGMenuBase, public CNetJoinedSessionListener 
   CFastRandom& GetRandom() { return *m_random; }
 
  protected:
+  IGUISessionNotices& GetNotices() { return *m_notices; }
   // Puts a cell into the place's row, or replaces (and deletes) the old one.
   void PutCell(SPlayerSlot& slot, CUIWidget* SPlayerSlot::*cell, CUIWidget* widget, int32_t column);
 

@@ -31,11 +31,6 @@ int32_t CPGStandInMenu::OnKeyUp(const CUIKeyboardEvent* e) {
   return 1;
 }
 
-CPGMenuLANPvP::CPGMenuLANPvP(CUIWidget* desktop, const std::u16string& /*nickname*/, CPGMain* main,
-                             int32_t previousMenuId)
-    : CPGStandInMenu(desktop, CPGLayoutFile(pglayout::kLanMenu, UIIsWideScreen() != 0), main, previousMenuId,
-                     kPGMenuLANPvP, kPGMenuMain, "PgMnuMainLan") {}
-
 SMtMServiceParams SMtMServiceParams::FromConfig() {
   // Settings, not built in: a service moves, and its key is not ours to publish.
   CConfig* config = CConfig::Instance();

@@ -1,6 +1,6 @@
 #pragma once
 // Screens that only lead back, standing in for the ones their own work
-// builds: the LAN and Internet entries and the second add-on's campaign (the
+// builds: the Internet entry and the second add-on's campaign (the
 // options dialog is the interface's own stand-in). They load their real
 // layout files, so that the way there and back is the real one.
 
@@ -38,11 +38,6 @@ class CPGStandInMenu : public CPGMenuBase {
  private:
   int32_t m_menuId;
   int32_t m_backMenuId;
-};
-
-class CPGMenuLANPvP final : public CPGStandInMenu {
- public:
-  CPGMenuLANPvP(CUIWidget* desktop, const std::u16string& nickname, CPGMain* main, int32_t previousMenuId);
 };
 
 // The matchmaking service the Internet entry reaches: section "pregame",

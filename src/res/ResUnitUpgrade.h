@@ -16,6 +16,13 @@ class CBaseStreamInput;
 class CResUnitUpgrade : public CResLocaStrings {
  public:
   CResUnitUpgrade() = default;
+  // Every member in the record's order, the lists deep: the action bar
+  // checks against a copy that outlives a reload of the game data.
+  CResUnitUpgrade(const CResUnitUpgrade& other) = default;
+  CResUnitUpgrade& operator=(const CResUnitUpgrade& other) = default;
+  CResUnitUpgrade(CResUnitUpgrade&& other) = default;
+  CResUnitUpgrade& operator=(CResUnitUpgrade&& other) = default;
+  ~CResUnitUpgrade() override = default;
   // Throws std::runtime_error on a version other than 1.
   explicit CResUnitUpgrade(CBaseStreamInput& in);
 

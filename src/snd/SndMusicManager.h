@@ -45,6 +45,12 @@ class CSndPlaylist {
  public:
   CSndPlaylist() = default;
   explicit CSndPlaylist(std::string id) : m_id(std::move(id)) {}
+  // One track, named after it (the world's music requests).
+  static CSndPlaylist Single(const std::string& track) {
+    CSndPlaylist list(track);
+    list.AddTrack(track);
+    return list;
+  }
   void AddTrack(const std::string& fileName) { m_tracks.push_back(fileName); }
   const std::string& GetId() const { return m_id; }
   void SetId(const std::string& id) { m_id = id; }

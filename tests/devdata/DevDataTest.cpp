@@ -42,6 +42,9 @@
 #include "vis/render/VisAtmosphereSky.h"
 #include "vis/render/VisLightSet.h"
 #include "vis/render/VisLightingFile.h"
+#include "vis/sound/VisCharacterSoundSet.h"
+#include "vis/sound/VisSound.h"
+#include "vis/sound/VisSoundAtmospherePlugin.h"
 
 namespace {
 
@@ -508,4 +511,46 @@ TEST_F(DevDataFolder, EverySoundDecodesInItsToneAndTheSoundFilesRead) {
   main.GetMusicManager().LoadTrackSkipInPoints("./base/sound/trackSkipInPoints.xml");
   ASSERT_TRUE(main.GetMusicManager().GetSkipInPoints("base/sound/00_music/mb2_battle_eternal.mp3"));
   EXPECT_EQ(main.GetMusicManager().GetSkipInPoints("base/sound/00_music/mb2_battle_eternal.mp3")->size(), 2u);
+}
+
+// The world's sound sets read whole, and every file they name is one the
+// folder holds in its tag's tone: the weapons, voices, footsteps and the
+// Duel map's atmosphere are heard.
+TEST_F(DevDataFolder, TheWorldSoundSetsNameOnlySoundsOfTheFolder) {
+  CTestWorkingFolder cwd(Game());
+  std::map<std::string, double> tones;
+  for (const SDevSound& sound : DevSoundFiles()) tones[sound.path] = sound.hz;
+  const auto expectTone = [&](const std::string& file, const char* tag) {
+    SCOPED_TRACE(file);
+    ASSERT_TRUE(tones.count(file));
+    EXPECT_EQ(tones[file], DevSoundTagFrequency(tag));
+  };
+  SSndStartupSettings settings;
+  settings.device = ESndDevice::None;
+  CSndMain main(settings, SSndCrossFadeConfig());
+  SVisSoundContext context;
+  context.sound = &main;
+  CVisSound sound(context);
+  for (uint32_t type = 0; type < kVisWeaponMaterialTypeCount; ++type)
+    if (const TVisWeightedFiles* files = sound.FindWeaponSounds(type, kVisWeaponActionHit))
+      for (const SVisWeightedFile& f : *files) expectTone(f.file, "weap");
+  EXPECT_NE(sound.FindWeaponSounds(15, kVisWeaponActionHit), nullptr);
+  ASSERT_FALSE(sound.GetAcknowledgements().GetTable().empty());
+  for (const auto& [key, files] : sound.GetAcknowledgements().GetTable())
+    for (const SVisWeightedFile& f : files) expectTone(f.file, "uiui");
+  const CVisCharacterSoundFile* steps = sound.GetCharacterSoundFile("");
+  ASSERT_NE(steps->Find("base/gfx/units/skirmish_worker_walk.ska"), nullptr);
+  for (const auto& [name, animation] : steps->GetAnimations())
+    for (const auto& [index, files] : animation.keyframeSounds)
+      for (const SVisWeightedFile& f : files) expectTone(f.file, "anim");
+  for (const char* set : {"base/sound/04_atmosphere/atmo_day.xml", "base/sound/04_atmosphere/atmo_night.xml"}) {
+    SVisAtmosphereSet record;
+    record.name = set;
+    SVisAtmosphereVariant variant;
+    ASSERT_TRUE(sound.GetAtmospherePlugin()->GetAtmosphereSet(record, variant)) << set;
+    expectTone(record.stereoFile, "atmo");
+    expectTone(variant.file, "atmo");
+  }
+  EXPECT_TRUE(tones.count(kDevDuelOpeningMusic));
+  EXPECT_TRUE(tones.count(kDevDuelDayMusic));
 }

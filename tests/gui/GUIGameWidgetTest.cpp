@@ -32,6 +32,7 @@
 #include "ui/UIProgressBar.h"
 #include "ui/UITimerManager.h"
 #include "dsp/DspView.h"
+#include "vis/base/VisSettings.h"
 #include "vis/camera/VisCameraController.h"
 #include "vis/core/VisMain.h"
 #include "vis/core/VisTime.h"
@@ -360,7 +361,7 @@ TEST_F(GUIGameWidgetTest, TheIsoCameraLooksThroughTheWidgetsViewAndEveryFrameSta
   Frames(6);
   EXPECT_EQ(ui.Display().GetScreenClears(), clears + 6);  // the menus' last frame never shows through
   EXPECT_EQ(widget->GetView()->GetSetup().camera.translation, iso->GetPosition());
-  EXPECT_EQ(g_visCameraKind, kVisCameraIso);
+  EXPECT_EQ(VisGetSettings().cameraKind, kVisCameraIso);
 
   // World drawing off (a video) still clears and draws the children.
   auto* child = new CRenderCounter();

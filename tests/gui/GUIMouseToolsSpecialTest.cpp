@@ -1,17 +1,26 @@
 // The special mouse tools over the game controls without a game widget: the
 // build-house tool's site search and ghost, the way-point tools, the follow
-// tool, the cast-spell tool and the switches between them.
+// tool, the cast-spell tool and the switches between them; the spell and
+// command-and-fight actions that send casts or start the cast-spell tool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/BaseMemoryStream.h"
-#include "gd/core/GtRandom.h"
+#include "gd/aspect/GdAspect.h"
+#include "gd/aspect/GdAspectSpellMemory.h"
 #include "gd/core/GdServices.h"
+#include "gd/core/GtRandom.h"
 #include "gd/entity/GdTerrain.h"
+#include "gd/job/GdJobCast.h"
+#include "gd/job/GdJobManager.h"
+#include "gui/GUIActionCastSpell.h"
+#include "gui/GUIActionCnF.h"
+#include "gui/GUIActionMain.h"
 #include "gui/GUIGameControls.h"
 #include "gui/GUIMouseCursorManager.h"
 #include "gui/GUIMouseToolBuildHouse.h"
@@ -24,11 +33,16 @@
 #include "gui/GUISelectionTestGame.h"
 #include "log/LogCmdSender.h"
 #include "log/LogCommands.h"
+#include "rpg/RPGFigureBase.h"
 #include "support/GdTestCombat.h"
 #include "support/GdTestEconomy.h"
+#include "support/GdTestJobs.h"
+#include "support/GdTestSpellArena.h"
+#include "support/GdTestSpells.h"
 #include "support/GuiTestVisualWorld.h"
 #include "support/TestBytes.h"
 #include "ui/UIEvent.h"
+#include "vis/core/VisTime.h"
 
 namespace {
 
@@ -481,4 +495,207 @@ TEST_F(CGUISpecialToolsTest, TheSameSpellTwiceLeavesTheToolAndAReplayOnlyToggles
   EXPECT_EQ(replay.GetCurrentMouseTool(), &replay.GetScoutTool());
 }
 
+TEST_F(CGUISpecialToolsTest, TheTeleportShowsItsEffectOnTheCasterUntilTheSelectionToolIsBack) {
+  CTestFigure* caster = Own(CGdFigure::kTaskAvatar, 10, 10);
+  Select({caster});
+  controls->ToggleCastSpellTool(caster->GetRef(), gdtest::kSpellAtEnemyFigures);
+  EXPECT_TRUE(world.toolEffect.file.empty());
+  controls->ToggleCastSpellTool(caster->GetRef(), gdtest::kSpellTeleport);
+  EXPECT_EQ(world.toolEffect.file, CGUIGameControls::kTeleportEffect);
+  EXPECT_EQ(world.toolEffect.figure, caster->GetRef());
+  // Straight on to the build tool keeps it; back to the selection tool drops it.
+  controls->ToggleBuildHouseTool(gdtest::kModelledHouse);
+  EXPECT_EQ(world.toolEffect.file, CGUIGameControls::kTeleportEffect);
+  controls->ToggleBuildHouseTool(gdtest::kModelledHouse);
+  EXPECT_EQ(controls->GetCurrentMouseTool(), &controls->GetSelectionTool());
+  EXPECT_TRUE(world.toolEffect.file.empty());
+  // Choosing it a second time leaves the tool and drops it too.
+  controls->ToggleCastSpellTool(caster->GetRef(), gdtest::kSpellTeleport);
+  EXPECT_FALSE(world.toolEffect.file.empty());
+  controls->ToggleCastSpellTool(caster->GetRef(), gdtest::kSpellTeleport);
+  EXPECT_TRUE(world.toolEffect.file.empty());
+}
+
+
+// ---- spell actions --------------------------------------------------------------------------
+
+// Casting passes or fails as the test says.
+class CSpellActionChecks : public CSettableChecks {
+ public:
+  uint16_t CheckCmdCastSpell(uint32_t, uint32_t, const CGdTarget&) const override { return castError; }
+  uint16_t castError = 0;
+};
+
+// The spell and command-and-fight actions of a warrior with mana and a
+// spell memory; what they send is listed by command id.
+class CGUISpellActionTest : public CGUISpecialToolsTest {
+ protected:
+  void SetUp() override {
+    CGUISpecialToolsTest::SetUp();
+    controls->SetOrderChecks(&castChecks);
+    main = std::make_unique<CGUIActionMain>(s->GetCmdSender(), nullptr);
+    main->SetControls(controls.get());
+    main->SetOrderChecks(&castChecks);
+    caster = GdTestSpellFigure(gdtest::kUnitWarrior, human->GetId(), {10, 10}, human->GetTeam());
+    ASSERT_NE(caster, nullptr);
+    ASSERT_NE(caster->GetAspect(kGdAspectTypeMana), nullptr);
+    if (!caster->GetAspect(kGdAspectTypeSpellMemory)) new CGdAspectSpellMemory(caster, nullptr);
+    memory = dynamic_cast<CGdAspectSpellMemory*>(caster->GetAspect(kGdAspectTypeSpellMemory));
+    // Memorised and never cooled down (the second untargeted spell is the sweep test's).
+    for (uint32_t spell : {gdtest::kSpellOneInstance, gdtest::kSpellShared1, gdtest::kSpellCastPower,
+                           gdtest::kSpellUntargeted[0], gdtest::kSpellUntargeted[2], gdtest::kSpellAtGround,
+                           gdtest::kSpellAtEnemyFigures}) {
+      memory->AddSpell(spell, 1.0f, 0);
+    }
+    enemy = Enemy(14, 10);
+  }
+  void TearDown() override {
+    main.reset();
+    CGUISpecialToolsTest::TearDown();
+  }
+  void Cast(uint32_t spell) {
+    caster->GetJobManager().PushJobChain(std::make_unique<CTestCastChain>(caster, kGdJobCast, spell));
+  }
+  std::vector<uint32_t> SentIds() const {
+    std::vector<uint32_t> ids;
+    for (const auto& [id, bytes] : sent) ids.push_back(id);
+    return ids;
+  }
+
+  CSpellActionChecks castChecks;
+  std::unique_ptr<CGUIActionMain> main;
+  CRPGAvatar figure;
+  CGdFigure* caster = nullptr;
+  CGdAspectSpellMemory* memory = nullptr;
+  CTestFigure* enemy = nullptr;
+};
+
 }  // namespace
+
+TEST_F(CGUISpellActionTest, CommandAndFightActionsSortByKindWithSpellsByQuickSlotAndFireBreathLast) {
+  const SGdEntityRef a = caster->GetRef();
+  const SGdEntityRef t = enemy->GetRef();
+  std::vector<std::unique_ptr<CGUIAction>> actions;
+  actions.push_back(std::make_unique<CGUIActionCnFSummonHeroes>(main.get(), a, std::vector<SGdEntityRef>{t}));
+  actions.push_back(std::make_unique<CGUIActionCnFFireBreath>(main.get(), &figure, a, t, 8, gdtest::kSpellFireBreathThree));
+  actions.push_back(std::make_unique<CGUIActionCnFCastSpell>(main.get(), &figure, a, t, 7, gdtest::kSpellUntargeted[1]));
+  actions.push_back(std::make_unique<CGUIActionCnFAttack>(main.get(), a, t));
+  actions.push_back(std::make_unique<CGUIActionCnFAvatarHeroResurrect>(main.get(), a, t));
+  actions.push_back(std::make_unique<CGUIActionCnFCastSpell>(main.get(), &figure, a, t, 0, gdtest::kSpellUntargeted[0]));
+  std::stable_sort(actions.begin(), actions.end(), [](const auto& l, const auto& r) { return l->IsLess(*r); });
+  std::vector<std::pair<uint32_t, uint32_t>> order;  // kind, spell
+  for (const auto& action : actions) order.push_back({action->GetKind(), GetGUIActionKey(*action)});
+  const std::vector<std::pair<uint32_t, uint32_t>> expected = {
+      {kGUIActionCnFCastSpell, gdtest::kSpellUntargeted[0]},   {kGUIActionCnFCastSpell, gdtest::kSpellUntargeted[1]},
+      {kGUIActionCnFAvatarHeroResurrect, 0},                   {kGUIActionCnFAttack, 0},
+      {kGUIActionCnFSummonHeroes, 0},                          {kGUIActionCnFFireBreath, gdtest::kSpellFireBreathThree}};
+  EXPECT_EQ(order, expected);
+}
+
+TEST_F(CGUISpellActionTest, SummonAndResurrectLookRunningWhileTheirSpellIsCast) {
+  const SGdEntityRef a = caster->GetRef();
+  CGUIActionCnFSummonHeroes summon(main.get(), a, std::vector<SGdEntityRef>{enemy->GetRef()});
+  CGUIActionCnFAvatarHeroResurrect resurrect(main.get(), a, enemy->GetRef());
+  EXPECT_EQ(summon.IsRunning(), 0);
+  EXPECT_EQ(resurrect.IsRunning(), 0);
+  const struct {
+    uint32_t spell;
+    int summon, resurrect;
+  } cases[] = {{CGUIActionCnFSummonHeroes::kSummonSpell, 1, 0},
+               {CGUIActionCnFAvatarHeroResurrect::kResurrectSpell, 0, 1},
+               {gdtest::kSpellAtEnemyFigures, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.spell);
+    Cast(c.spell);
+    EXPECT_EQ(summon.IsRunning(), c.summon);
+    EXPECT_EQ(resurrect.IsRunning(), c.resurrect);
+  }
+  // A gone actor never runs.
+  CGUIActionCnFSummonHeroes orphan(main.get(), SGdEntityRef{kGdCategoryFigure, 0, 999999}, {});
+  EXPECT_EQ(orphan.IsRunning(), 0);
+}
+
+TEST_F(CGUISpellActionTest, RuleBitsBlockARepeatOrACastBesideAPendingSummon) {
+  const struct {
+    uint32_t spell;
+    bool running, pendingBlock, repeatBlock;
+  } cases[] = {
+      {gdtest::kSpellOneInstance, false, false, false},  // rule 0x02
+      {gdtest::kSpellOneInstance, true, false, true},
+      {gdtest::kSpellShared1, false, false, false},      // rule 0x04
+      {gdtest::kSpellShared1, true, true, false},
+      {gdtest::kSpellCastPower, true, false, false},     // neither
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.spell << (c.running ? " running" : ""));
+    const SGUISpellCast cast = GUIReadSpellCast(c.spell, &figure, caster->GetRef(), c.running);
+    ASSERT_NE(cast.caster, nullptr);
+    EXPECT_EQ(cast.pendingBlock, c.pendingBlock);
+    EXPECT_EQ(cast.repeatBlock, c.repeatBlock);
+  }
+  // The action under the block: disabled, and a press sends nothing.
+  CGUIActionCastSpell once(main.get(), &figure, caster->GetRef(), gdtest::kSpellOneInstance);
+  Cast(gdtest::kSpellOneInstance);
+  EXPECT_EQ(once.IsRunning(), 1);
+  once.Update();
+  EXPECT_EQ(once.GetEnabled(), 0u);
+  EXPECT_EQ(once.Execute(), 0);
+  EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(CGUISpellActionTest, TheSweepLastsUntilTheFirstRefreshPastTheReadyStep) {
+  CVisTime* clock = CVisTime::CreateInstance(0);
+  const uint32_t spell = gdtest::kSpellUntargeted[1];
+  const uint32_t ready = 50;
+  memory->AddSpell(spell, 1.0f, ready);
+  CGUIActionCastSpell action(main.get(), &figure, caster->GetRef(), spell);
+  const struct {
+    uint32_t visualStep;
+    int castable;
+  } frames[] = {{10, 0}, {ready, 0}, {ready + 1, 1}};
+  for (const auto& f : frames) {
+    SCOPED_TRACE(f.visualStep);
+    clock->Update(f.visualStep / 10.0, f.visualStep, 0.0, 10.0f);
+    EXPECT_EQ(action.Update(), f.castable);
+    EXPECT_EQ(action.GetEnabled(), static_cast<uint32_t>(f.castable));
+    EXPECT_EQ(action.GetProgress(), static_cast<float>(ready));
+    EXPECT_EQ(action.GetProgressMax(), static_cast<float>(memory->GetSpell(spell).CooldownStart));
+  }
+  CVisTime::DestroyInstance();
+}
+
+TEST_F(CGUISpellActionTest, ASelfSpellIsSentAtOnceAndAGroundSpellStartsTheCastTool) {
+  // 0x80: 4007 at once, the cast tool untouched.
+  CGUIActionCastSpell self(main.get(), &figure, caster->GetRef(), gdtest::kSpellUntargeted[0]);
+  ASSERT_EQ(self.Update(), 1);
+  ASSERT_EQ(self.Execute(), 1);
+  EXPECT_EQ(SentIds(), std::vector<uint32_t>{kLogCmdCastSpell});
+  EXPECT_FALSE(controls->IsCastSpellToolActive());
+  // Refused by the game's check: nothing.
+  castChecks.castError = 1;
+  EXPECT_EQ(self.Execute(), 0);
+  castChecks.castError = 0;
+
+  // The selected figure's ground spell, and a command-and-fight spell at the
+  // ground only (0x08): the cast tool with that spell, nothing sent.
+  sent.clear();
+  CGUIActionCastSpell ground(main.get(), &figure, caster->GetRef(), gdtest::kSpellAtGround);
+  ASSERT_EQ(ground.Update(), 1);
+  EXPECT_EQ(ground.Execute(), 0);
+  EXPECT_TRUE(controls->IsCastSpellToolActive());
+  EXPECT_EQ(controls->GetCastSpellId(), gdtest::kSpellAtGround);
+  EXPECT_EQ(ground.IsSelected(), 1);
+  controls->ActivateSelectionTool();
+  CGUIActionCnFCastSpell cnfGround(main.get(), &figure, caster->GetRef(), enemy->GetRef(), 0, gdtest::kSpellAtGround);
+  ASSERT_EQ(cnfGround.Update(), 1);
+  EXPECT_EQ(cnfGround.Execute(), 0);
+  EXPECT_TRUE(controls->IsCastSpellToolActive());
+  EXPECT_TRUE(sent.empty());
+  // At figures (0x01): cast on the target at once, leaving the tool.
+  CGUIActionCnFCastSpell atEnemy(main.get(), &figure, caster->GetRef(), enemy->GetRef(), 1,
+                                 gdtest::kSpellAtEnemyFigures);
+  ASSERT_EQ(atEnemy.Update(), 1);
+  EXPECT_EQ(atEnemy.Execute(), 1);
+  EXPECT_EQ(SentIds(), std::vector<uint32_t>{kLogCmdCastSpell});
+  EXPECT_FALSE(controls->IsCastSpellToolActive());
+}

@@ -5,10 +5,13 @@
 #include <vector>
 
 #include "PgTestShell.h"
+#include "base/BaseMemoryStream.h"
 #include "base/Config.h"
 #include "base/DbgLogger.h"
 #include "base/StringConversion.h"
 #include "gui/GUIGameWidget.h"
+#include "gui/GUILocalization.h"
+#include "pg/PGDialogLANNickname.h"
 #include "pg/PGLayoutNames.h"
 #include "pg/PGMenuBase.h"
 #include "pg/PGMenuCredits.h"
@@ -16,7 +19,12 @@
 #include "pg/PGMenuSkirmishSetup.h"
 #include "pg/PGStandIns.h"
 #include "snd/SndMain.h"
+#include "support/NetTestKit.h"
+#include "support/UiFontKit.h"
+#include "ui/UIButton.h"
 #include "ui/UIDesktop.h"
+#include "ui/UIEdit.h"
+#include "ui/UIFont.h"
 #include "ui/UIEvent.h"
 #include "ui/UILabel.h"
 #include "ui/UIMessageBoxDialog.h"
@@ -36,6 +44,11 @@ class PgMenuTest : public PgShellTest {
   void Boot() {
     Start();
     Frame();  // the intro closes
+  }
+  // The LAN browser's connection hosts and searches on loopback only.
+  static void UseLoopbackNetwork() {
+    CConfig::Instance()->SetString("Network", "net_bind_address", "127.0.0.1");
+    CConfig::Instance()->SetUInt("Network", "net_port", NetFreePort());
   }
   // The texture of the normal state.
   static std::string Texture(const CUIWidget* w) {
@@ -196,10 +209,13 @@ TEST_F(PgMenuTest, TheSingleplayerMenuOffersTheAddonEntriesOnlyWithTheAddon) {
 
 TEST_F(PgMenuTest, TheMultiplayerStandInsLeadBackAndTheInternetEntryReadsItsServiceFromSettings) {
   Boot();
+  UseLoopbackNetwork();
   Click("pg_menu_main_lan_btn");
+  EXPECT_EQ(MenuId(), kPGMenuMain);  // the name first
+  Frame();
+  Click("pg_dialog_lan_nickname_ok_btn");
   EXPECT_EQ(MenuId(), kPGMenuLANPvP);
-  // Stand-ins are titled after the entry that leads there.
-  EXPECT_EQ(Menu()->GetTitleLabel()->GetText(), u"TAG NOT FOUND: PgMnuMainLan");
+  EXPECT_EQ(Menu()->GetTitleLabel()->GetText(), u"TAG NOT FOUND: PGLANPvPTitle");
   Frame();
   // The shared elements: the options button's quick info, none for the back button.
   Click("pg_menu_base_options_btn");
@@ -378,4 +394,51 @@ TEST_F(PgMenuTest, AReplayHidesTheMainMenuUntilItsGameCloses) {
   main->StartReplay("replays/last.rpl");  // no game can start without a hook: logged, the menu stays
   EXPECT_EQ(Find(CGUIGameWidget::kName), nullptr);
   EXPECT_EQ(Menu(), main);
+}
+
+TEST_F(PgMenuTest, TheLanNameIsAskedFirst) {
+  Boot();
+  UseLoopbackNetwork();
+  Click("pg_menu_main_lan_btn");
+  auto* dialog = dynamic_cast<CPGDialogLANNickname*>(Find("pg_dialog_lan_nickname"));
+  ASSERT_NE(dialog, nullptr);
+  CUIEdit* edit = dialog->GetNameEdit();
+  // No stored online name: the default name (20 characters of it), OK enabled.
+  EXPECT_EQ(edit->GetText(), GetLocalizedText("PGDefaultPlayerName").substr(0, 20));
+  EXPECT_EQ(dialog->GetOkButton()->IsEnabled(), 1);
+
+  // Emptied, neither OK nor Return leaves.
+  for (size_t i = edit->GetText().size(); i > 0; --i) {
+    input.Tap(SDL_SCANCODE_BACKSPACE);
+    Frame();
+  }
+  EXPECT_EQ(edit->GetText(), u"");
+  EXPECT_EQ(dialog->GetOkButton()->IsEnabled(), 0);
+  input.Tap(SDL_SCANCODE_RETURN);
+  Frame();
+  EXPECT_EQ(MenuId(), kPGMenuMain);
+
+  // 20 characters at most, none of "&<>€", though the font has them.
+  const std::string fontBytes = UiWriteDft(UiLetterFont(u"&<>Abcdx\u20AC"));
+  CBaseMemoryStreamInput fontIn(fontBytes.data(), static_cast<uint32_t>(fontBytes.size()), true);
+  CUIFont font(fontIn, "edit.dft");
+  edit->SetFont(&font);
+  input.Text("A&b<c>d\u20AC" + std::string(30, 'x'));
+  Frame();
+  EXPECT_EQ(edit->GetText(), u"Abcd" + std::u16string(16, u'x'));
+  EXPECT_EQ(dialog->GetOkButton()->IsEnabled(), 1);
+  edit->SetFont(nullptr);
+
+  // Cancel closes the dialog over the menu; Return takes the name to the browser.
+  Click("pg_dialog_lan_nickname_cancel_btn");
+  Frame();
+  EXPECT_EQ(Find("pg_dialog_lan_nickname"), nullptr);
+  CConfig::Instance()->SetString("pregame", "mtm_online_name", "Ayla\xC3\xA9");
+  Click("pg_menu_main_lan_btn");
+  dialog = dynamic_cast<CPGDialogLANNickname*>(Find("pg_dialog_lan_nickname"));
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->GetNameEdit()->GetText(), u"Ayla\u00e9");
+  input.Tap(SDL_SCANCODE_RETURN);
+  Frame();
+  EXPECT_EQ(MenuId(), kPGMenuLANPvP);
 }

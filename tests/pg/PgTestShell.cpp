@@ -35,7 +35,7 @@ CUiDialogElement WidgetElement(const std::string& name, int index, bool dialog) 
     cls = "UIEdit";
   else if (name.ends_with("_3d_preview"))
     cls = "GUIEntityPreviewWidget";
-  else if (name == "pg_skirmish_createloadavatar_widget")
+  else if (name.ends_with("_createloadavatar_widget"))
     return CUiDialogElement("GUICreateLoadAvatarWidget")
         .Attr("name", name)
         .Attr("extern_xml", NativePath(pglayout::kAvatarPanel))

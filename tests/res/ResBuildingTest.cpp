@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "base/DbgLogger.h"
 #include "base/FsFileSystem.h"
 #include "res/ResBuildingNPC.h"
@@ -154,6 +156,25 @@ TEST(CResBuilding, EveryRecordReadsWhatTheBuilderWrote) {
   EXPECT_EQ(unitUpgrade.GetCostsAlternative().size(), 2u);
   EXPECT_EQ(unitUpgrade.GetConditionID(), 0u);
   ExpectEveryPrefixFails<CResUnitUpgrade>(Bytes(uu));
+
+  // A copy keeps every field and list after its original is gone.
+  auto original = std::make_unique<CResUnitUpgrade>(unitUpgrade);
+  original->SetConditionID(301);
+  original->SetTexts(u"name", u"description");
+  const CResUnitUpgrade copy(*original);
+  original.reset();
+  EXPECT_EQ(copy.GetName(), u"name");
+  EXPECT_EQ(copy.GetDescription(), u"description");
+  EXPECT_EQ(copy.GetID(), 300);
+  EXPECT_EQ(copy.GetResearchTime(), 45000u);
+  EXPECT_EQ(copy.GetUpgradedUnitID(), 71u);
+  EXPECT_EQ(copy.GetButtonPlace(), std::make_pair(uint8_t(1), uint8_t(5)));
+  EXPECT_EQ(copy.GetIcon(), "uu_icon");
+  EXPECT_EQ(copy.GetText3(), "y");
+  EXPECT_EQ(copy.GetRequirements().GetUnitTypes(), (std::vector<uint16_t>{69}));
+  ASSERT_EQ(copy.GetCostsAlternative().size(), 2u);
+  EXPECT_EQ(copy.GetCostsAlternative()[1].Amount, 5);
+  EXPECT_EQ(copy.GetConditionID(), 301u);
 }
 
 TEST(CResBuilding, WrongVersionsNameTheirClass) {

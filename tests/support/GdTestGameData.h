@@ -102,6 +102,8 @@ inline constexpr uint32_t kSpellAtEnemyFigures = 3104;
 // Kind 1 at enemy figures or the ground (flags 0x01 and 0x08): the
 // cast-spell tool's target choice.
 inline constexpr uint32_t kSpellAtFiguresOrGround = 3105;
+// At the ground only (flag 0x08).
+inline constexpr uint32_t kSpellAtGround = 3106;
 // The silence state that blocks casting.
 inline constexpr uint32_t kSpellSilence = 94;
 // The attack-this effect: a marker without parameters.
@@ -185,6 +187,8 @@ inline constexpr uint16_t kLimitUpgrade2 = 12;
 // upgraded guardian 197 (50 Stone); 106 is 105's partner.
 inline constexpr uint16_t kGuardianHall = 210;
 inline constexpr uint32_t kGuardianUpgrade = 62;
+// Its upgrade 65 starts only while the game's count of its starts is not above 0.
+inline constexpr uint16_t kGatedUpgrade = 65;
 inline constexpr uint32_t kUnitGuardian = 196;
 inline constexpr uint32_t kUnitGuardianUpgraded = 197;
 inline constexpr uint32_t kGuardianUnitUpgrade = 105;

@@ -8,6 +8,7 @@
 #include "gd/core/GdServices.h"
 #include "gd/core/GdTriggerManager.h"
 #include "gd/entity/GdFigure.h"
+#include "gd/job/GdJobCast.h"
 #include "gd/job/GdJobFactory.h"
 #include "gd/job/GdJobManager.h"
 
@@ -39,6 +40,11 @@ class CTestWalkJob : public CTestTimedJob {
 void CTestWalkChain::Start(CGdJobManager* manager) {
   CGdJobChain::Start(manager);
   SetCurrentJob(std::make_unique<CTestWalkJob>(this, m_mode));
+}
+
+void CTestCastChain::Start(CGdJobManager* manager) {
+  CGdJobChain::Start(manager);
+  SetCurrentJob(std::make_unique<CGdJobCastTimed>(this, m_type, GetOwner()->GetTarget(), m_spell));
 }
 
 void GdTestRegisterJobKit(SGdPlugins& plugins) { GdRegisterPetAspect(plugins); }

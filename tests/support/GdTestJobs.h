@@ -48,5 +48,22 @@ class CTestWalkChain : public CGdJobChain {
   uint32_t m_mode;
 };
 
+// A cast chain with one timed cast job of the type and spell at its
+// figure's own target, finishing with that job's result.
+class CTestCastChain : public CGdJobChain {
+ public:
+  CTestCastChain(CGdFigure* figure, uint32_t type, uint32_t spell)
+      : CGdJobChain(kGdJobChainCastSpell, figure), m_type(type), m_spell(spell) {}
+  void Start(CGdJobManager* manager) override;
+  void OnJobEnded(uint32_t result) override {
+    DeleteCurrentJob();
+    Finish(result);
+  }
+
+ private:
+  uint32_t m_type;
+  uint32_t m_spell;
+};
+
 // Plugs in the pet aspect and its loader.
 void GdTestRegisterJobKit(SGdPlugins& plugins);

@@ -64,6 +64,11 @@ class CTestGUIVisualWorld : public IGUIVisualWorld {
   void SetBuildingGhostTransform(const CGeoVector3& position, float angle) override;
   void SetBuildingGhostColour(float alpha, float red, float green, float blue, bool visible) override;
   void RemoveBuildingGhost() override;
+  void ShowToolEffect(const SGdEntityRef& figure, const std::string& effectFile) override {
+    toolEffect = {figure, effectFile};
+    log.push_back("tool effect " + effectFile);
+  }
+  void RemoveToolEffect() override { toolEffect = {}; }
 
   // Latest state per entity id (absent: never set).
   std::map<uint32_t, uint32_t> marks;
@@ -81,6 +86,11 @@ class CTestGUIVisualWorld : public IGUIVisualWorld {
     float colour[4] = {0.0f, 0.0f, 0.0f, 0.0f};  // alpha, red, green, blue
     bool visible = true;
   } ghost;
+  // The tool effect shown now (file empty: none).
+  struct SToolEffect {
+    SGdEntityRef figure;
+    std::string file;
+  } toolEffect;
   // Every mark call in order ("mark 3 17", "waypoints 2", "clear waypoints" ...).
   std::vector<std::string> log;
 

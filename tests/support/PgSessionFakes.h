@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "gui/GUIPregameChat.h"
 #include "gui/GUISessionNotices.h"
+#include "ui/UIWidget.h"
 
 class CPgRecordingSessionNotices final : public IGUISessionNotices {
  public:
@@ -13,4 +15,16 @@ class CPgRecordingSessionNotices final : public IGUISessionNotices {
 
   std::vector<std::u16string> leavers;
   int terminated = 0;
+};
+
+// A chat widget of a room's layout that records the session it was bound to;
+// tests register it with the desktop's factory under the chat's class name.
+class CPgRecordingPregameChat final : public CUIWidget, public IGUIPregameChat {
+ public:
+  CPgRecordingPregameChat(CUIWidget* parent, CXmlHandle& element) : CUIWidget(parent, element) {}
+  void SetJoinedSession(CNetJoinedSession* session) override { sessions.push_back(session); }
+  static CUIWidget* Create(CUIWidget* parent, CXmlHandle& element) {
+    return new CPgRecordingPregameChat(parent, element);
+  }
+  std::vector<CNetJoinedSession*> sessions;
 };

@@ -1,6 +1,7 @@
 // The visual main on a running test game: its frame update, construction and
 // teardown, options, and the building of the visual world.
 
+#include "vis/base/VisSettings.h"
 #include "vis/core/VisMain.h"
 
 #include <gtest/gtest.h>
@@ -290,16 +291,16 @@ TEST_F(CVisMainTest, CutScenesHideTheOverlaysAndDialoguesTheDigits) {
   CVisMain& vis = world.CreateVisMain();
   CConfig::Instance()->SetInt("VisMain", "OptionRenderDigits", 1);
   vis.OnCutSceneBegin("");
-  EXPECT_EQ(g_visOverlay.healthbars + g_visOverlay.donuts + g_visOverlay.digits, 0u);
+  EXPECT_EQ(VisGetSettings().overlay.healthbars + VisGetSettings().overlay.donuts + VisGetSettings().overlay.digits, 0u);
   CConfig::Instance()->SetInt("VisMain", "OptionRenderDonuts", 0);
   vis.OnCutSceneEnd();
-  EXPECT_EQ(g_visOverlay.healthbars, 1u);
-  EXPECT_EQ(g_visOverlay.donuts, 0u);
-  EXPECT_EQ(g_visOverlay.digits, 1u);
+  EXPECT_EQ(VisGetSettings().overlay.healthbars, 1u);
+  EXPECT_EQ(VisGetSettings().overlay.donuts, 0u);
+  EXPECT_EQ(VisGetSettings().overlay.digits, 1u);
   vis.OnDialogBegin("pl_Human", "npc");
-  EXPECT_EQ(g_visOverlay.digits, 0u);
+  EXPECT_EQ(VisGetSettings().overlay.digits, 0u);
   vis.OnDialogRequestEnd("pl_Human", "npc");
-  EXPECT_EQ(g_visOverlay.digits, 1u);
+  EXPECT_EQ(VisGetSettings().overlay.digits, 1u);
   // Stopping a tag without remembered effects does nothing.
   vis.OnStopEffect("nobody");
   CGdFigure* figure = world.AddFigure(40.0f, 40.0f);

@@ -20,7 +20,7 @@
 #include "support/TempFolder.h"
 #include "support/VisTestAnimationSets.h"
 #include "vis/anim/VisAnimationSystem.h"
-#include "vis/anim/VisCharacterSoundSet.h"
+#include "vis/sound/VisCharacterSoundSet.h"
 #include "vis/core/VisCache.h"
 #include "vis/core/VisManager.h"
 #include "vis/core/VisTime.h"
@@ -190,7 +190,7 @@ TEST_F(CVisAnimationSystemTest, ALoopDrawsItsVariantAtEachWrapAndKeepsThePhase) 
     Update();
     EXPECT_EQ(loop->GetInElement()->clip, Clip(s.clip));
     EXPECT_NEAR(loop->GetInElement()->parameter, s.phase, 1e-5f);
-    EXPECT_EQ(system->GetSoundSet()->GetCurrentEntry(), s.clip);
+    EXPECT_EQ(system->GetSoundSet()->GetAnimationName(), s.clip);
   }
   EXPECT_EQ(draws.count, 5u);
 }
@@ -411,17 +411,15 @@ TEST_F(CVisAnimationSystemTest, DrawnVariantsPlayOverTheirStepRangesAndLeadTheSo
     EXPECT_EQ(main->InRecord().mode, kVisPlayStepRange);
     EXPECT_EQ(main->InRecord().startStep, c.start);
     EXPECT_EQ(main->InRecord().endStep, c.end);
-    EXPECT_EQ(system->GetSoundSet()->GetCurrentEntry(), c.clip);
+    EXPECT_EQ(system->GetSoundSet()->GetAnimationName(), c.clip);
   }
   // The sound set follows the cycle's phase at the figure, when asked to.
   system->PlayWalkJob(6, 0, 1, 0.0f);
-  const uint32_t updates = system->GetSoundSet()->GetUpdateCount();
+  const float before = system->GetSoundSet()->GetLastTime();
   system->Update({1, 2, 3}, 3.0f, 0);
-  EXPECT_EQ(system->GetSoundSet()->GetUpdateCount(), updates);
+  EXPECT_EQ(system->GetSoundSet()->GetLastTime(), before);
   system->Update({1, 2, 3}, 3.0f, 1);
-  EXPECT_EQ(system->GetSoundSet()->GetUpdateCount(), updates + 1);
-  EXPECT_FLOAT_EQ(system->GetSoundSet()->GetLastPhase(), 0.5f);
-  EXPECT_EQ(system->GetSoundSet()->GetLastPosition(), CGeoVector3(1, 2, 3));
+  EXPECT_FLOAT_EQ(system->GetSoundSet()->GetLastTime(), 0.5f);
 }
 
 TEST_F(CVisAnimationSystemTest, AnEmoteReturnsToIdleOnlyWhenTheFiguresJobStayed) {

@@ -10,6 +10,7 @@
 #include "dsp/DspView.h"
 #include "dsp/drw/DrwRenderScene.h"
 #include "support/DspTestDrwScene.h"
+#include "vis/core/VisManager.h"
 #include "vis/core/VisTime.h"
 #include "vis/node/VisFadeNode.h"
 #include "vis/node/VisNotificationNode.h"
@@ -75,7 +76,9 @@ class CTestFade : public CVisFadeNode {
 // A visual clock and a frame timer stepping 10 ms a frame.
 class CVisNodeBaseTest : public testing::Test {
  protected:
+  // The manager holds the display switches: each test starts on defaults.
   CVisNodeBaseTest() {
+    CVisManager::CreateInstance();
     CVisTime::CreateInstance(0);
     CBaseTimer::Instance()->SetFixedStep(0.01f);
     // The timer averages its last three frames: let it settle on the step.
@@ -84,8 +87,7 @@ class CVisNodeBaseTest : public testing::Test {
   ~CVisNodeBaseTest() override {
     CVisTime::DestroyInstance();
     CBaseTimer::Destroy();
-    g_visNearCameraFade = 1;
-    g_visCameraKind = 0;
+    CVisManager::DestroyInstance();
   }
   void Frame() {
     CBaseTimer::Instance()->Update();
@@ -133,7 +135,7 @@ TEST_F(CVisNodeBaseTest, TallNodesFadeNearTheCameraPlaneByCameraKind) {
   for (const SCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "camera " << int(c.camera) << " z " << c.z << " height " << c.height
                                     << " switch " << c.fadeSwitch << " kind " << int(c.kind));
-    g_visCameraKind = c.camera;
+    VisSetCameraKind(c.camera);
     VisSetNearCameraFade(c.fadeSwitch);
     CTestBoxNode node(&scene, TallBoxAt(c.z, c.height), c.kind);
     node.SetOpacity(0.25f);

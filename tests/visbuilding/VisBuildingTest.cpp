@@ -15,6 +15,7 @@
 #include "gd/entity/GdIdAdministration.h"
 #include "support/GdTestGameData.h"
 #include "gd/core/GdTriggerManager.h"
+#include "vis/base/VisSettings.h"
 #include "vis/building/VisBuilding.h"
 #include "vis/building/VisBuildingUpgrade.h"
 #include "vis/node/VisOverlaySet.h"
@@ -269,17 +270,17 @@ TEST_F(VisBuildingTest, AnUpgradeHidesTheAnimatedPartsAndFadesPartsBetweenItsSte
 }
 
 TEST_F(VisBuildingTest, DeliveriesShowDigitsOnlyAtTheLocalPlayersBuildingsWhenSwitchedOn) {
-  const uint32_t saved = g_visOverlay.buildingDeliverDigits;
+  const uint32_t saved = VisEditSettings()->overlay.buildingDeliverDigits;
   Hall();
   building->NotifyGoodsDelivered(1, 5, building->GetWorldPosition());
   EXPECT_EQ(visual->GetDeliveryDigitCount(), 0u) << "switched off by default";
-  g_visOverlay.buildingDeliverDigits = 1;
+  VisEditSettings()->overlay.buildingDeliverDigits = 1;
   building->NotifyGoodsDelivered(1, 5, building->GetWorldPosition());
   EXPECT_EQ(visual->GetDeliveryDigitCount(), 1u);
   CGdBuilding* foreign = CGdBuilding::Create(CGeoVector3{40, 0, 40}, 0.0f, gdtest::kVisHall, false, 1, 0, true, 1);
   foreign->NotifyGoodsDelivered(1, 5, foreign->GetWorldPosition());
   EXPECT_EQ(Twin<CVisBuilding>(foreign)->GetDeliveryDigitCount(), 0u);
-  g_visOverlay.buildingDeliverDigits = saved;
+  VisEditSettings()->overlay.buildingDeliverDigits = saved;
 }
 
 // Decal nodes that count how many live.

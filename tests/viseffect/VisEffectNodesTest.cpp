@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,10 +30,14 @@
 #include "support/GdTestUnitModels.h"
 #include "support/VisTestUnit.h"
 #include "support/VisTestWorld.h"
+#include "vis/base/VisSettings.h"
 #include "vis/anim/VisAnimationSet.h"
 #include "vis/core/VisMain.h"
 #include "vis/core/VisManager.h"
-#include "vis/core/VisSound.h"
+#include "snd/SndMain.h"
+#include "snd/SndMusicManager.h"
+#include "vis/sound/VisSound.h"
+#include "vis/sound/VisSoundNode.h"
 #include "vis/effect/VisFxNodeBase.h"
 #include "vis/effect/VisFxNodeMasterHelper.h"
 #include "vis/effect/VisPositionedFXNode.h"
@@ -90,9 +95,19 @@ class VisEffectNodesTest : public ::testing::Test {
       Write("fx/spell_" + std::to_string(slot) + ".xml",
             CTestFxEffectFile(slot == 5 ? TestFxAttributes{{"length", "1.5"}} : TestFxAttributes{}));
     world.CreateVisMain();
+    // A sound system without output, so that effects make their sound nodes.
+    SSndStartupSettings settings;
+    settings.device = ESndDevice::None;
+    sound = std::make_unique<CSndMain>(settings, SSndCrossFadeConfig());
+    SVisSoundContext context;
+    context.sound = sound.get();
+    context.game = world.Vis().GetGdMain();
+    context.scene = &Scene();
+    CreateVisSound(context);
   }
   ~VisEffectNodesTest() override {
     world.DestroyVisMain();
+    DestroyVisSound();
     CBaseTimer::Instance()->ClearFixedStep();
   }
 
@@ -116,8 +131,25 @@ class VisEffectNodesTest : public ::testing::Test {
     world.Vis().PrepareFrame(nullptr);
   }
   CVisScene& Scene() { return *world.Vis().GetScene(); }
-  std::vector<std::string> Sounds() const { return GetVisSound() ? GetVisSound()->GetCalls() : std::vector<std::string>{}; }
+  // The sound nodes of the scene: "effect <tag hex> <file> at <x y z>".
+  std::vector<std::string> Sounds() {
+    const float* b = Scene().GetSettings().bounds;
+    std::vector<CDrwNode*> nodes;
+    Scene().CollectInBox(CGeoBox(b[0], b[1], b[2], b[3], b[4], b[5]), 1u << CVisSoundNode::kIndexList, nodes);
+    std::vector<std::string> out;
+    for (CDrwNode* node : nodes) {
+      auto* sound = dynamic_cast<CVisSoundNode*>(node);
+      if (!sound) continue;
+      const CGeoVector3 p = sound->GetSoundPosition();
+      char text[160];
+      std::snprintf(text, sizeof text, "effect %08x %s at %g %g %g", sound->GetTag(), sound->GetFile().c_str(),
+                    double(p.x), double(p.y), double(p.z));
+      out.push_back(text);
+    }
+    return out;
+  }
 
+  std::unique_ptr<CSndMain> sound;  // outlives the visual world
   CTestVisWorld world;
 };
 
@@ -207,10 +239,10 @@ TEST_F(VisEffectNodesTest, WithTheEffectCacheOffEveryEffectReadsItsFileAgain) {
     const SFxContext& c = CVisFXNode::CreateAttached(visual, nullptr, "fx/window.xml", 0.0f)->GetOwnContext();
     return c.endTime - c.startTime;
   };
-  g_visOverlay.fxCache = 0;
+  VisEditSettings()->overlay.fxCache = 0;
   EXPECT_FLOAT_EQ(window("2"), 2.0f);
   EXPECT_FLOAT_EQ(window("3"), 3.0f);
-  g_visOverlay.fxCache = 1;
+  VisEditSettings()->overlay.fxCache = 1;
   EXPECT_FLOAT_EQ(window("4"), 3.0f);
 }
 
@@ -293,6 +325,8 @@ TEST_F(VisEffectNodesTest, ASpellBuffLivesAsLongAsItsSpell) {
   EXPECT_EQ(Sounds().size(), sounds);  // buffs start no sound
 }
 
+// An effect that names sounds gets a sound node below it, in the effect
+// category, with the drawn variant; an effect without sounds gets none.
 TEST_F(VisEffectNodesTest, EffectSoundsPlayAVariantAtTheNodeInTheEffectCategory) {
   CGdFigure* figure = AddFigure(20.0f, 20.0f);
   CVisFigureBase* visual = Visual(figure);
@@ -304,7 +338,8 @@ TEST_F(VisEffectNodesTest, EffectSoundsPlayAVariantAtTheNodeInTheEffectCategory)
   EXPECT_EQ(Sounds().back().rfind("effect 66786678 boom.wav at ", 0), 0u) << Sounds().back();
   // An impact sounds at its point.
   new CVisImpactFXNode(&Scene(), "fx/loud.xml", CGeoBox(-1, -1, -1, 1, 1, 1), {7.0f, 1.0f, 9.0f});
-  EXPECT_EQ(Sounds().back(), "effect 66786678 boom.wav at 7 1 9");
+  const std::vector<std::string> all = Sounds();
+  EXPECT_NE(std::find(all.begin(), all.end(), "effect 66786678 boom.wav at 7 1 9"), all.end());
 }
 
 // The simulation's effect events through the visual main.

@@ -24,6 +24,7 @@
 #include "log/LogGameStart.h"
 #include "support/GdTestGameData.h"
 #include "support/GdTestUnitModels.h"
+#include "vis/base/VisSettings.h"
 #include "vis/anim/VisAnimationSystem.h"
 #include "vis/core/VisMain.h"
 #include "vis/core/VisManager.h"
@@ -169,8 +170,8 @@ TEST_F(VisFigureBaseTest, HitsShowTheAbsorbedEffectBloodAndDigitsBelow5000) {
   ASSERT_NE(visual, nullptr);
   std::vector<uint32_t> digits;
   VisSetDamageDigitMaker([&](CDrwNode&, const std::u16string&, uint32_t colour) { digits.push_back(colour); });
-  const uint32_t oldDigits = g_visOverlay.figureDamageDigits;
-  g_visOverlay.figureDamageDigits = 1;
+  const uint32_t oldDigits = VisEditSettings()->overlay.figureDamageDigits;
+  VisEditSettings()->overlay.figureDamageDigits = 1;
   kit.TakeEffects();
   auto hit = [&](float amount, uint32_t attackerId) {
     SGdDamageList damage;
@@ -197,7 +198,7 @@ TEST_F(VisFigureBaseTest, HitsShowTheAbsorbedEffectBloodAndDigitsBelow5000) {
   SGdDamageList none;
   visual->OnHealthChanged(figure, attacker->GetId(), kGdAttackKindMelee, none, 1);
   EXPECT_TRUE(kit.TakeEffects().empty());
-  g_visOverlay.figureDamageDigits = oldDigits;
+  VisEditSettings()->overlay.figureDamageDigits = oldDigits;
   VisSetDamageDigitMaker(nullptr);
 }
 
@@ -215,15 +216,15 @@ TEST_F(VisFigureBaseTest, TheHealthBarFollowsTheFigureAndHitsLeaveADigit) {
       if (auto* digit = dynamic_cast<CVisDigit*>(visual->GetChildren()[i])) found.push_back(digit);
     return found;
   };
-  const uint32_t oldDigits = g_visOverlay.figureDamageDigits;
-  g_visOverlay.figureDamageDigits = 1;
+  const uint32_t oldDigits = VisEditSettings()->overlay.figureDamageDigits;
+  VisEditSettings()->overlay.figureDamageDigits = 1;
   ASSERT_TRUE(digits().empty());
   SGdDamageList damage;
   damage.damage = {{kGdDamageWeapon, 12.0f}};
   visual->OnHealthChanged(figure, attacker->GetId(), kGdAttackKindMelee, damage, 0);
   ASSERT_EQ(digits().size(), 1u);
   EXPECT_EQ(digits()[0]->GetText(), u"12");
-  g_visOverlay.figureDamageDigits = oldDigits;
+  VisEditSettings()->overlay.figureDamageDigits = oldDigits;
 
   CGdAspectHealth* health = figure->GetAspectHealth();
   ASSERT_NE(health, nullptr);
@@ -250,11 +251,11 @@ TEST_F(VisFigureBaseTest, InvisibleFiguresVanishForEnemiesAndShowHalfToAllies) {
   EXPECT_EQ(enemyVisual->GetOpacity(), 0.0f);
   allyVisual->OnInvisibilityChanged(ally, 1);
   EXPECT_EQ(allyVisual->GetOpacity(), 0.5f);
-  EXPECT_EQ(g_visFigureInvisible, 1u);
+  EXPECT_EQ(VisGetSettings().figureInvisible, 1u);
   // The flag holds the last change of any figure.
   allyVisual->OnInvisibilityChanged(ally, 0);
   EXPECT_EQ(allyVisual->GetOpacity(), 1.0f);
-  EXPECT_EQ(g_visFigureInvisible, 0u);
+  EXPECT_EQ(VisGetSettings().figureInvisible, 0u);
   // A frame keeps the invisibility under the near-camera fade.
   kit.Frame();
   enemyVisual->Update(nullptr);

@@ -36,7 +36,9 @@
 #include "dsp/DrwResource.h"
 #include "dsp/drw/DrwMeshNode.h"
 #include "vis/core/VisContent.h"
-#include "vis/core/VisSound.h"
+#include "vis/sound/VisSound.h"
+#include "support/SndTestSfxRecorder.h"
+#include "support/TempFolder.h"
 #include "vis/core/VisMain.h"
 #include "vis/core/VisManager.h"
 #include "vis/core/VisTime.h"
@@ -306,22 +308,30 @@ TEST_F(VisFigureGameTest, HitsOfWeaponsPlayTheirImpactSound) {
   ASSERT_NE(visual, nullptr);
   CVisSound* sound = GetVisSound();
   ASSERT_NE(sound, nullptr);
+  CTestSfxRecorder sfx;
+  sound->SetSfx(&sfx);
+  CTestTempFolder folder;
+  folder.WriteFile("weapons.xml",
+                   "<weaponSoundSet><kWeaponMaterialTypeSpearDagger action=\"hit\"><f>dagger.wav</f>"
+                   "</kWeaponMaterialTypeSpearDagger></weaponSoundSet>");
+  sound->LoadWeaponSoundSets(folder / "weapons.xml");
   const CGeoVector3 at = visual->GetWorldTransform().translation;
   char where[96];
-  std::snprintf(where, sizeof where, " at %g %g %g", double(at.x), double(at.y), double(at.z));
+  std::snprintf(where, sizeof where, " at %g %g %g 80 2 1 4 1 2", double(at.x), double(at.y), double(at.z));
   for (uint32_t kind : {1u, 2u, 3u, 4u, 5u}) {
     SCOPED_TRACE(kind);
-    const size_t calls = sound->GetCalls().size();
+    const size_t calls = sfx.lines.size();
     SGdDamageList damage;
     damage.damage = {{kGdDamageWeapon, 3.0f}};
     damage.weaponType = 7;
     visual->OnHealthChanged(figure, attacker->GetId(), kind, damage, 0);
     const bool weapon = kind == 1 || kind == 2 || kind == 4;
-    ASSERT_EQ(sound->GetCalls().size(), calls + (weapon ? 1 : 0));
+    ASSERT_EQ(sfx.lines.size(), calls + (weapon ? 1 : 0));
     if (weapon) {
-      EXPECT_EQ(sound->GetCalls().back(), std::string("impact 7 0") + where);
+      EXPECT_EQ(sfx.lines.back(), std::string("3d weap dagger.wav") + where);
     }
   }
+  sound->SetSfx(nullptr);
 }
 
 }  // namespace

@@ -40,12 +40,6 @@ class CThirtyPixelFont final : public CUIFont {
 
 class VisOverlayTest : public ::testing::Test {
  protected:
-  void SetUp() override { switches = g_visOverlay; }
-  void TearDown() override {
-    g_visOverlay = switches;
-    g_visDialogStates = 1;
-    g_visInterfaceHidden = 0;
-  }
   // `n` frames of the clocks with an update of the overlay after each;
   // false once it went.
   static bool Run(CTestOverlayClocks& clocks, CDrwNode* overlay, CDspView* view, int n) {
@@ -65,7 +59,7 @@ class VisOverlayTest : public ::testing::Test {
     return list.GetItems().GetCount();
   }
 
-  SVisOverlaySwitches switches;
+  // Its manager holds the display switches: each test starts on defaults.
   CTestOverlayClocks clocks;
   CTestOverlayView view;
 };

@@ -44,6 +44,17 @@ inline constexpr const char* kDevCodeTextTags[] = {
     "PGLANPvPPrepareHostFractionCol", "PGLANPvPPrepareHostTeamCol", "PGLANPvPPrepareHostColorCol",
     "PGLANPvPPrepareHostStatusCol", "PGInetPvPHostPreparePlayerCol", "PGInetPvPHostPrepareFractionCol",
     "PGInetPvPHostPrepareTeamCol", "PGInetPvPHostPrepareColorCol", "PGInetPvPHostPrepareStatusCol",
+    // The host rooms: title, place states, the start's warnings.
+    "PGLANPvPPrepareHost", "PGPlayerStateReady", "PGPlayerStateNotReady", "MBTopicSettingsWarning",
+    "MBMessageOpenSlots", "MBMessageNotReady", "MBMessageTooManyPlayers", "MBMessageDuplicateColors",
+    // The client rooms: title, refused joins.
+    "PGLANPvPPrepareClnt", "MBTopicConnecting",
+    // The LAN session browser: title, columns, cells, refusals.
+    "PGLANPvPTitle", "PGLANPvPHostsCol", "PGLANPvPMapCol", "PGMenuMPGameType", "PGLANPvPPlayersCol",
+    "PGLANPvPStatusCol", "PGInetPvPSetupGameModePvP", "PGInetPvPSetupGameModeCoop", "PGMPSessionStateOpen",
+    "PGMPSessionStateClosed", "MBMessageGameRunning", "MBMessageNoPlayerName", "MBMessageInvalidPlayerName",
+    // The LAN nickname dialog's default name.
+    "PGDefaultPlayerName",
     // The replay controls' pause button.
     "ReplayPause", "ReplayResume"};
 
@@ -56,6 +67,10 @@ inline constexpr const char* kDevCodeTextures[] = {
     "addon2/gfx/ui/main_menu/mythbinder2_logo_addon2.tga",
     "base/gfx/ui/main_menu/main_listview_column_big_up.tga",
     "base/gfx/ui/main_menu/main_listview_column_middle2_up.tga",
+    // The LAN browser's and the cooperative rooms' column headers.
+    "base/gfx/ui/main_menu/main_listview_column_small_up.tga",
+    "base/gfx/ui/main_menu/main_listview_column_big2_up.tga",
+    "base/gfx/ui/main_menu/main_listview_column_middle3_up.tga",
     // The replays dialog's column headers and product icon.
     "base/gfx/ui/main_menu/main_playback_column_small_up.tga", "base/gfx/ui/main_menu/main_playback_column_small_over.tga",
     "base/gfx/ui/main_menu/main_playback_column_small_down.tga",

@@ -34,6 +34,29 @@ std::vector<SDevSound> DevSoundFiles() {
   } music[] = {{"mb2_battle_eternal", 392.0}, {"mb2_battle_evermore", 415.3},
                {"mb2_combat_forever", 440.0}, {"mb2_combat_unending", 466.2}};
   for (const auto& m : music) sounds.push_back({std::string("base/sound/00_music/") + m.name + ".mp3", m.hz, 8000, 1, true});
+  // The Duel map's opening and day tracks.
+  sounds.push_back({std::string(kDevDuelOpeningMusic), 494.0, 6000, 1, true});
+  sounds.push_back({std::string(kDevDuelDayMusic), 523.3, 8000, 1, true});
+  // The world's sounds in their tags' tones, as the XML sets under
+  // base/sound/ name them: positioned ones in mono, ambience beds in stereo.
+  const struct {
+    const char* path;
+    const char* tag;
+    uint32_t ms;
+    uint32_t channels;
+  } world[] = {
+      {"01_weapons/hit_blunt_01", "weap", 200, 1},       {"01_weapons/hit_blunt_02", "weap", 200, 1},
+      {"01_weapons/hit_blade_01", "weap", 200, 1},       {"01_weapons/hit_blade_02", "weap", 200, 1},
+      {"01_weapons/hit_arrow_01", "weap", 150, 1},       {"02_voices/ack_yes_01", "uiui", 300, 1},
+      {"02_voices/ack_yes_02", "uiui", 300, 1},          {"02_voices/ack_war_safe", "uiui", 300, 1},
+      {"02_voices/ack_war_optimistic", "uiui", 300, 1},  {"02_voices/ack_war_realistic", "uiui", 300, 1},
+      {"03_figures/step_01", "anim", 80, 1},             {"03_figures/step_02", "anim", 80, 1},
+      {"04_atmosphere/bed_day", "atmo", 4000, 2},        {"04_atmosphere/bed_night", "atmo", 4000, 2},
+      {"04_atmosphere/bird_01", "atmo", 300, 1},         {"04_atmosphere/bird_02", "atmo", 300, 1},
+      {"04_atmosphere/cricket_01", "atmo", 300, 1},
+  };
+  for (const auto& w : world)
+    sounds.push_back({std::string("base/sound/") + w.path + ".wav", DevSoundTagFrequency(w.tag), w.ms, w.channels, false});
   return sounds;
 }
 

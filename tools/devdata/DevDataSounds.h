@@ -22,6 +22,9 @@ struct SDevSound {
 double DevSoundTagFrequency(std::string_view tag);
 // The tone of the menu theme.
 inline constexpr double kDevMenuThemeHz = 330.0;
+// The Duel map's music (the skirmish tool writes the names into the map).
+inline constexpr const char* kDevDuelOpeningMusic = "base/sound/00_music/mb2_duel_opening.mp3";
+inline constexpr const char* kDevDuelDayMusic = "base/sound/00_music/mb2_duel_day.mp3";
 std::vector<SDevSound> DevSoundFiles();
 // Writes one sound file; throws when it cannot.
 void WriteDevSound(const std::string& fullPath, const SDevSound& sound);

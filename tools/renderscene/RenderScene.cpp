@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 #include "DevDataTerrain.h"
@@ -25,6 +26,8 @@
 #include "platform/display/IDspDirect3D9.h"
 #include "platform/display/gl/GlDirect3D9.h"
 #include "platform/window/Window.h"
+#include "snd/SndMain.h"
+#include "snd/SndMusicManager.h"
 #include "vis/camera/VisIsoCameraController.h"
 #include "vis/core/VisContent.h"
 #include "vis/core/VisInterfaceServices.h"
@@ -217,7 +220,8 @@ CRenderSceneVisualServices::~CRenderSceneVisualServices() {
   CVisManager::DestroyInstance();
 }
 
-CRenderSceneWorld::CRenderSceneWorld(CLogGameStart& game, const CGeoVector3& focus) {
+CRenderSceneWorld::CRenderSceneWorld(CLogGameStart& game, const CGeoVector3& focus, CSndMain* sound)
+    : m_sound(sound) {
   game.GetSession().GetGdMain()->MakeCurrent();
   // The manager reads its team colours when it is made, which in this tool
   // is before the game's content is written: read them again now that the
@@ -225,7 +229,7 @@ CRenderSceneWorld::CRenderSceneWorld(CLogGameStart& game, const CGeoVector3& foc
   // own folder (without them every team draws in the unset colour).
   m_teamColors = CVisManager::Instance()->LoadTeamColors(viscontent::kTeamColors);
   WriteDisplayMadeContent();
-  m_vis = std::make_unique<CVisMain>(&game, nullptr, nullptr, nullptr);
+  m_vis = std::make_unique<CVisMain>(&game, sound, nullptr, nullptr);
   m_view = CDspBaseMainDX9::Get()->CreateView("renderscene", nullptr, 0);
   m_camera = std::make_unique<CVisIsoCameraController>(m_view, "game_widget_isocamera", focus);
   m_camera->SetFocus(focus);
@@ -251,6 +255,7 @@ void CRenderSceneWorld::Frame(const CRenderSceneDisplay& display, SRenderSceneIm
   m_vis->Update();
   m_camera->Update();
   m_vis->PrepareFrame(m_camera.get());
+  if (m_sound) m_sound->Update();
   CDspBaseMainDX9& main = *CDspBaseMainDX9::Get();
   bool reset = false;
   if (!main.BeginFrame(reset)) throw std::runtime_error("the display cannot begin a frame");
@@ -360,12 +365,20 @@ SRenderSceneImage RenderReplay(CRenderSceneDisplay& display, uint32_t frames, co
 }
 
 void RenderSceneGuard(const SSkirmishOptions& options, uint32_t steps,
-                      const std::function<void(uint32_t step, uint32_t sum)>& onStep) {
+                      const std::function<void(uint32_t step, uint32_t sum)>& onStep, bool loopbackSound) {
   CRenderSceneDisplay display(ERenderSceneDevice::CountOnly, 640, 480);
   CRenderSceneClocks clocks;
   CRenderSceneVisualServices services;
+  std::unique_ptr<CSndMain> sound;
+  if (loopbackSound) {
+    SSndStartupSettings settings;
+    settings.device = ESndDevice::Loopback;
+    settings.feederThread = false;
+    sound = std::make_unique<CSndMain>(settings, SSndCrossFadeConfig());
+    if (!sound->IsStarted()) throw std::runtime_error("the loopback sound device does not open");
+  }
   CSkirmish game(options);
-  CRenderSceneWorld world(game.Game(), RenderHarnessFront(options.cells));
+  CRenderSceneWorld world(game.Game(), RenderHarnessFront(options.cells), sound.get());
   while (game.GetStep() < steps) {
     game.Step(false);
     // The frame finds no step due (the skirmish's clock stands just past the

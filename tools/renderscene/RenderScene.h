@@ -21,6 +21,7 @@ class CDspView;
 class CLogGameStart;
 class CSkirmish;
 class CSkirmishContent;
+class CSndMain;
 class CVisIsoCameraController;
 class CVisMain;
 struct SSkirmishOptions;
@@ -95,7 +96,9 @@ class CRenderSceneVisualServices {
 // A visual main over a running game and the iso camera over `focus`.
 class CRenderSceneWorld {
  public:
-  CRenderSceneWorld(CLogGameStart& game, const CGeoVector3& focus);
+  // With a sound system the visual main's world sound layer plays over it,
+  // and every frame updates it as the game's loop does.
+  CRenderSceneWorld(CLogGameStart& game, const CGeoVector3& focus, CSndMain* sound = nullptr);
   ~CRenderSceneWorld();
   CRenderSceneWorld(const CRenderSceneWorld&) = delete;
   CRenderSceneWorld& operator=(const CRenderSceneWorld&) = delete;
@@ -117,6 +120,7 @@ class CRenderSceneWorld {
   CDspView* m_view = nullptr;
   std::unique_ptr<CVisMain> m_vis;
   std::unique_ptr<CVisIsoCameraController> m_camera;
+  CSndMain* m_sound = nullptr;
   bool m_teamColors = false;
 };
 
@@ -152,5 +156,7 @@ SRenderSceneImage RenderReplay(CRenderSceneDisplay& display, uint32_t frames, co
 // The guard: the skirmish driven step by step as mb2_skirmish drives it, with
 // a visual main on the count-only recorder and a frame after every step (no
 // step is due in it). `onStep` gets each step and the game's full checksum.
+// With `loopbackSound` the visual main plays over a sound system on the
+// loopback device, which must not change a sum either.
 void RenderSceneGuard(const SSkirmishOptions& options, uint32_t steps,
-                      const std::function<void(uint32_t step, uint32_t sum)>& onStep);
+                      const std::function<void(uint32_t step, uint32_t sum)>& onStep, bool loopbackSound = false);

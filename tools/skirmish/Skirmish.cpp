@@ -464,6 +464,9 @@ void WriteSkirmishMap(const SSkirmishMapSpec& spec, const std::string& path) {
   }
   // No building on the open ground south-east of the centre.
   registry.RegisterEntity(new CGdEntityAreaNoBuild(CGeoVector3(centre + 30.0f * k, 0.0f, centre - 30.0f * k), 12.0f * k));
+  main->GetWorld()->SetMusicOpener(spec.musicOpener);
+  main->GetWorld()->SetMusicLoop(spec.musicLoop);
+  main->GetWorld()->SetAtmosphereNames(spec.atmosphere);
   // Neutral creatures: the first dozen in a pack on the way between the
   // bases, one in four of them near a base; any further ones in two packs in
   // the free corners, where a crowd keeps no clan from building.
@@ -519,6 +522,10 @@ void StageSkirmishGame(const std::string& gameFolder, const std::function<void(r
   SSkirmishMapSpec spec;
   spec.title = kSkirmishDevMapTitle;
   spec.previewSize = 128;
+  // The tracks and sets the dev folder's sound files provide.
+  spec.musicOpener = "base/sound/00_music/mb2_duel_opening.mp3";
+  spec.musicLoop = "base/sound/00_music/mb2_duel_day.mp3";
+  spec.atmosphere = {"base/sound/04_atmosphere/atmo_day.xml", "", "base/sound/04_atmosphere/atmo_night.xml", ""};
   SSkirmishMapSlot human{"pl_Human", 3, skirmish::kFaction, 0, "pk_kit1"};
   SSkirmishMapSlot computer{"pl_Computer", 2, skirmish::kFaction, 1, "pk_kit2"};
   human.startWorkers = computer.startWorkers = 4;

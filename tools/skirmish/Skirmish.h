@@ -103,6 +103,11 @@ struct SSkirmishMapSpec {
   uint32_t previewSize = 0;   // a blank square preview of this size; 0: none
   // Forces of the first two bases' slots (in slot order) in the centre.
   std::optional<SSkirmishHarness> harness;
+  // The map's opening and day music and its atmosphere sets (day first,
+  // night third); empty: a silent map.
+  std::string musicOpener;
+  std::string musicLoop;
+  std::array<std::string, 4> atmosphere;
 };
 // Writes the map file; needs the skirmish's content loaded (CSkirmishContent).
 // Throws std::runtime_error when it cannot.

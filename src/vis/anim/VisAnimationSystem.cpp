@@ -11,7 +11,7 @@
 #include "dsp/sk/SkSkeletonPose.h"
 #include "gd/GdMain.h"
 #include "gd/core/GdTriggerManager.h"
-#include "vis/anim/VisCharacterSoundSet.h"
+#include "vis/sound/VisCharacterSoundSet.h"
 #include "vis/core/VisMain.h"
 #include "vis/core/VisManager.h"
 #include "vis/core/VisTime.h"
@@ -141,8 +141,7 @@ void CVisAnimationSystem::SetMainNode(CVisAnimationNode* node) {
 
 void CVisAnimationSystem::PointSoundSet(const SVisAnimationVariant* variant) {
   if (!m_soundSet) return;
-  m_soundSet->Reset();
-  m_soundSet->SetCurrentEntry(variant ? variant->name : std::string());
+  m_soundSet->SelectAnimation(variant ? variant->name : std::string());
 }
 
 void CVisAnimationSystem::OnVariantChanged(const CVisAnimationNode* node, const SVisAnimationVariant& variant) {

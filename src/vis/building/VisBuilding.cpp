@@ -16,6 +16,7 @@
 #include "gd/aspect/GdAspectHealth.h"
 #include "gd/core/GdServices.h"
 #include "gd/entity/GdBuilding.h"
+#include "gd/entity/GdDamageList.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "gd/entity/GdTeamManager.h"
@@ -23,12 +24,14 @@
 #include "res/ResBuildingRTS.h"
 #include "res/ResBuildingUpgrade.h"
 #include "vis/building/VisBuildingUpgrade.h"
+#include "vis/base/VisSettings.h"
 #include "vis/core/VisMain.h"
 #include "vis/core/VisManager.h"
 #include "vis/core/VisTime.h"
 #include "vis/scene/VisScene.h"
 #include "vis/effect/VisFxNodeBase.h"
 #include "vis/effect/VisPositionedFXNode.h"
+#include "vis/figure/VisFigureLinks.h"
 #include "gd/aspect/GdAspectRallyPoint.h"
 #include "vis/node/VisConstructionRallyPoint.h"
 #include "vis/node/VisOverlaySet.h"
@@ -550,7 +553,11 @@ void CVisBuilding::OnBuildingDestroyed(CGdBuilding* building) {
   delete this;
 }
 
-void CVisBuilding::OnBuildingDamaged(CGdBuilding* building, uint32_t, uint32_t, const SGdDamageList&, uint32_t) {
+void CVisBuilding::OnBuildingDamaged(CGdBuilding* building, uint32_t, uint32_t attackKind, const SGdDamageList& damage,
+                                     uint32_t extra) {
+  // Weapon hits (melee, projectile, thrown) sound where they land.
+  if (attackKind == 1 || attackKind == 2 || attackKind == 4)
+    VisFigureImpactSound(GetWorldTransform().translation, damage.weaponType, extra);
   UpdateFires(*building);
 }
 
@@ -558,7 +565,7 @@ void CVisBuilding::OnBuildingRepaired(CGdBuilding* building) { UpdateFires(*buil
 
 void CVisBuilding::OnGoodsDelivered(CGdBuilding* building, uint32_t, uint32_t amount, const CGeoVector3&) {
   const CGdEntity* local = LocalPlayer();
-  if (!local || building->GetOwner() != local->GetId() || !g_visOverlay.buildingDeliverDigits) return;
+  if (!local || building->GetOwner() != local->GetId() || !VisGetSettings().overlay.buildingDeliverDigits) return;
   static constexpr uint32_t kGreen = 0xFF00FF00u;
   std::u16string text;
   for (char c : std::to_string(amount)) text.push_back(static_cast<char16_t>(c));

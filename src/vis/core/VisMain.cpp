@@ -22,11 +22,12 @@
 #include "log/LogTypeBase.h"
 #include "script/ScriptMain.h"
 #include "snd/SndMain.h"
+#include "vis/base/VisSettings.h"
 #include "vis/camera/VisCameraController.h"
 #include "vis/core/VisContent.h"
 #include "vis/core/VisInterfaceServices.h"
 #include "vis/core/VisManager.h"
-#include "vis/core/VisSound.h"
+#include "vis/sound/VisSound.h"
 #include "vis/core/VisTime.h"
 #include "vis/core/VisWorldBuild.h"
 #include "vis/figure/VisFigureTwins.h"
@@ -37,10 +38,20 @@
 #include "vis/scene/VisScene.h"
 #include "vis/view/VisTerrain.h"
 
-SVisOverlaySwitches g_visOverlay;
-uint8_t g_visCameraKind = 0;
-
 namespace {
+
+// The manager's overlay switches; a visual main runs with a manager (its
+// constructor makes one), so `scratch` only takes the change of one gone
+// early.
+SVisOverlaySwitches& OverlayToEdit(SVisOverlaySwitches& scratch) {
+  SVisSettings* settings = VisEditSettings();
+  return settings ? settings->overlay : scratch;
+}
+
+void NoteCameraKind(const CVisCameraController* camera) {
+  if (!camera) return;
+  if (SVisSettings* settings = VisEditSettings()) settings->cameraKind = camera->GetKind();
+}
 
 // The render settings: with a display main, its enabled settings, since
 // they are what the terrain and the materials read (a feature the device
@@ -158,7 +169,17 @@ CVisMain::CVisMain(CLogGameStart* game, CSndMain* sound, CLogCheckBattleAnalyser
   // 8-9: sky, wind and water parameters belong to later subsystems.
   m_render = std::make_unique<CVisRenderState>(*this);
   // 10: the world sound layer.
-  CreateVisSound(m_sound, GetGdMain(), m_scene.get(), m_analyser);
+  {
+    SVisSoundContext context;
+    context.sound = m_sound;
+    context.game = GetGdMain();
+    context.scene = m_scene.get();
+    context.analyser = m_analyser;
+    CLogTypeBase* session = GetLogType();
+    CLogCmdSender* sender = session ? session->GetCmdSender() : nullptr;
+    context.localPlayer = sender ? dynamic_cast<CGdPlayerBase*>(sender->GetLocalPlayer()) : nullptr;
+    CreateVisSound(context)->AddPluginsToSoundSystem();
+  }
   // 11.
   if (CGdMain* main = GetGdMain()) main->GetIdAdministration().AddListener(this, "CVisMain::CVisMain");
   // 12.
@@ -241,18 +262,22 @@ void CVisMain::Update() {
 }
 
 void CVisMain::PrepareFrame(CVisCameraController* camera) {
-  if (camera) g_visCameraKind = camera->GetKind();
+  NoteCameraKind(camera);
   if (CVisManager* manager = CVisManager::Instance()) manager->ExpireFxNodes();
   // 10: the listener follows the camera while sound plays.
   if (camera && m_sound && m_sound->IsStarted())
-    if (CVisSound* sound = GetVisSound()) sound->UpdateListener(*camera);
+    if (CVisSound* sound = GetVisSound()) {
+      sound->UpdateListener(*camera);
+      // Stored after the listener: the plug-ins read last frame's point.
+      sound->UpdateAvatarPoint();
+    }
   // The back buffer may have changed size since the last frame.
   CreateScreenTargets();
   if (m_render) m_render->PrepareFrame(camera);
 }
 
 void CVisMain::Render(CVisCameraController* camera, uint32_t /*flag*/) {
-  if (camera) g_visCameraKind = camera->GetKind();
+  NoteCameraKind(camera);
   // The frame's passes; without them the terrain alone through the view.
   if (m_render) m_render->Render(camera);
   else if (camera && camera->GetView() && m_terrainView) m_terrainView->DrawFrame(*camera->GetView());
@@ -261,6 +286,8 @@ void CVisMain::Render(CVisCameraController* camera, uint32_t /*flag*/) {
 // --- options ---
 
 void CVisMain::ReadOptionsAtConstruction() {
+  SVisOverlaySwitches scratch;
+  SVisOverlaySwitches& overlay = OverlayToEdit(scratch);
   SVisRenderSettings s = g_display->GetRenderSettings();
   SetBit(s.flags, kVisFlagShadowMap, ConfigInt("OptionShadowMap", 1) != 0);
   s.shadowMapFilter = ConfigUInt("OptionShadowMapFilter", 0);
@@ -280,14 +307,14 @@ void CVisMain::ReadOptionsAtConstruction() {
     m_cullFilter[1] = ConfigFloat("FilterMinScreenArea", 0.0005f);
     m_cullFilter[2] = ConfigFloat("FilterMinScreenAreaMinDistance", 50.0f);
   }
-  g_visOverlay.healthbars = ConfigInt("OptionRenderHealthbars", 1) != 0;
-  g_visOverlay.donuts = ConfigInt("OptionRenderDonuts", 1) != 0;
-  g_visOverlay.digits = ConfigInt("OptionRenderDigits", 0) != 0;
-  g_visOverlay.figureDamageDigits = ConfigInt("OptionRenderFigureDamageDigits", 0) != 0;
-  g_visOverlay.buildingDeliverDigits = ConfigInt("OptionRenderBuildingDeliverDigits", 0) != 0;
+  overlay.healthbars = ConfigInt("OptionRenderHealthbars", 1) != 0;
+  overlay.donuts = ConfigInt("OptionRenderDonuts", 1) != 0;
+  overlay.digits = ConfigInt("OptionRenderDigits", 0) != 0;
+  overlay.figureDamageDigits = ConfigInt("OptionRenderFigureDamageDigits", 0) != 0;
+  overlay.buildingDeliverDigits = ConfigInt("OptionRenderBuildingDeliverDigits", 0) != 0;
   m_autoLighting = ConfigInt("OptionAutoLighting", 1) != 0;
   m_flatShades = ConfigInt("OptionEnableFlatshades", 1) != 0;
-  g_visOverlay.fxCache = m_debugMode ? (ConfigInt("OptionEnableFXCache", 1) != 0) : 1;
+  overlay.fxCache = m_debugMode ? (ConfigInt("OptionEnableFXCache", 1) != 0) : 1;
   m_fowEnabled = m_editorSource == nullptr;
   if (m_debugMode) m_fowEnabled = ConfigInt("OptionEnableFOW", 1) != 0 && m_editorSource == nullptr;
   g_display->ApplyRenderSettings(s);
@@ -295,6 +322,8 @@ void CVisMain::ReadOptionsAtConstruction() {
 }
 
 void CVisMain::ApplyKey(const std::string& key, float f, int32_t i, uint32_t u, SVisRenderSettings& s) {
+  SVisOverlaySwitches scratch;
+  SVisOverlaySwitches& overlay = OverlayToEdit(scratch);
   if (key == "OptionShadowMap") SetBit(s.flags, kVisFlagShadowMap, i != 0);
   else if (key == "OptionShadowMapFilter") s.shadowMapFilter = u;
   else if (key == "OptionLighting") SetBit(s.flags, kVisFlagLighting, i != 0);
@@ -307,11 +336,11 @@ void CVisMain::ApplyKey(const std::string& key, float f, int32_t i, uint32_t u, 
   else if (key == "OptionEnableSkydome") SetBit(s.flags, kVisFlagSkyDome, i != 0);
   else if (key == "OptionEnableGrass") SetBit(s.flags, kVisFlagGrass, i != 0);
   else if (key == "FilterMaxDistance") m_cullFilter[0] = f;
-  else if (key == "OptionRenderHealthbars") g_visOverlay.healthbars = i != 0;
-  else if (key == "OptionRenderDonuts") g_visOverlay.donuts = i != 0;
-  else if (key == "OptionRenderDigits") g_visOverlay.digits = i != 0;
-  else if (key == "OptionRenderFigureDamageDigits") g_visOverlay.figureDamageDigits = i != 0;
-  else if (key == "OptionRenderBuildingDeliverDigits") g_visOverlay.buildingDeliverDigits = i != 0;
+  else if (key == "OptionRenderHealthbars") overlay.healthbars = i != 0;
+  else if (key == "OptionRenderDonuts") overlay.donuts = i != 0;
+  else if (key == "OptionRenderDigits") overlay.digits = i != 0;
+  else if (key == "OptionRenderFigureDamageDigits") overlay.figureDamageDigits = i != 0;
+  else if (key == "OptionRenderBuildingDeliverDigits") overlay.buildingDeliverDigits = i != 0;
   else if (key == "OptionEnableFlatshades") m_flatShades = i != 0;
   else if (key == "OptionTerrainTextureAnisotropy") {
     m_terrainAnisotropy = u;
@@ -419,15 +448,19 @@ void CVisMain::EditorModeSet(void* source) {
 // --- script requests ---
 
 void CVisMain::OnCutSceneBegin(const std::string& /*music*/) {
-  g_visOverlay.healthbars = 0;
-  g_visOverlay.donuts = 0;
-  g_visOverlay.digits = 0;
+  SVisOverlaySwitches scratch;
+  SVisOverlaySwitches& overlay = OverlayToEdit(scratch);
+  overlay.healthbars = 0;
+  overlay.donuts = 0;
+  overlay.digits = 0;
 }
 
 void CVisMain::OnCutSceneEnd() {
-  g_visOverlay.healthbars = ConfigInt("OptionRenderHealthbars", 1) != 0;
-  g_visOverlay.donuts = ConfigInt("OptionRenderDonuts", 1) != 0;
-  g_visOverlay.digits = ConfigInt("OptionRenderDigits", 0) != 0;
+  SVisOverlaySwitches scratch;
+  SVisOverlaySwitches& overlay = OverlayToEdit(scratch);
+  overlay.healthbars = ConfigInt("OptionRenderHealthbars", 1) != 0;
+  overlay.donuts = ConfigInt("OptionRenderDonuts", 1) != 0;
+  overlay.digits = ConfigInt("OptionRenderDigits", 0) != 0;
   if (CVisSound* sound = GetVisSound()) sound->ResumeMusicPlugins();
 }
 
@@ -444,11 +477,15 @@ void CVisMain::OnStopEffect(const std::string& tag) {
 }
 
 void CVisMain::OnDialogBegin(const std::string& /*playerTag*/, const std::string& /*npcTag*/) {
-  g_visOverlay.digits = 0;
+  SVisOverlaySwitches scratch;
+  SVisOverlaySwitches& overlay = OverlayToEdit(scratch);
+  overlay.digits = 0;
 }
 
 void CVisMain::OnDialogRequestEnd(const std::string& /*playerTag*/, const std::string& /*npcTag*/) {
-  g_visOverlay.digits = 1;
+  SVisOverlaySwitches scratch;
+  SVisOverlaySwitches& overlay = OverlayToEdit(scratch);
+  overlay.digits = 1;
 }
 
 void CVisMain::OnFigureRenderOnlyUnhide() {

@@ -71,19 +71,6 @@ class IVisDisplaySettings {
   virtual void GetBackBufferSize(uint32_t& width, uint32_t& height) const = 0;
 };
 
-// The overlay switches of the visual objects (read by their overlays).
-struct SVisOverlaySwitches {
-  uint32_t healthbars = 1;
-  uint32_t donuts = 1;
-  uint32_t digits = 0;
-  uint32_t figureDamageDigits = 0;
-  uint32_t buildingDeliverDigits = 0;
-  uint32_t fxCache = 1;
-};
-extern SVisOverlaySwitches g_visOverlay;
-// The kind of the camera controller the last frame was prepared for.
-extern uint8_t g_visCameraKind;
-
 class CVisMain : public CGdIdAdministrationListener, public CConfigListener, public CScriptMainListener {
  public:
   using ProgressCallback = std::function<void()>;

@@ -29,9 +29,12 @@
 #include "vis/core/VisFxNode.h"
 #include "vis/core/VisMain.h"
 
+CVisManager* CVisManager::s_instance = nullptr;
+
 namespace {
 
-CVisManager* g_visManager = nullptr;
+// What the rooms read while no manager runs.
+const SVisSettings kVisDefaultSettings;
 
 // Without a loader of its own the manager loads decal textures as the
 // terrain's decals do; null when the file is missing or no display runs.
@@ -129,19 +132,28 @@ CVisManager::~CVisManager() {
 }
 
 CVisManager* CVisManager::CreateInstance() {
-  if (!g_visManager) g_visManager = new CVisManager();
-  return g_visManager;
+  if (!s_instance) s_instance = new CVisManager();
+  return s_instance;
 }
 
-CVisManager* CVisManager::Instance() { return g_visManager; }
+CVisManager* CVisManager::Instance() { return s_instance; }
+
+const SVisSettings& VisGetSettings() {
+  return CVisManager::Instance() ? CVisManager::Instance()->GetSettings() : kVisDefaultSettings;
+}
+
+SVisSettings* VisEditSettings() {
+  CVisManager* manager = CVisManager::Instance();
+  return manager ? &manager->GetSettings() : nullptr;
+}
 
 void CVisManager::DestroyInstance() {
-  CVisManager* manager = g_visManager;
+  CVisManager* manager = s_instance;
   if (!manager) return;
   // The pointer stays while the visuals go: their nodes leave the maps.
   manager->DeleteAllVisuals();
   manager->ClearFxNodes(false);
-  g_visManager = nullptr;
+  s_instance = nullptr;
   delete manager;
 }
 

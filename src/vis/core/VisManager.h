@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "gd/entity/GdEntityRef.h"
+#include "vis/base/VisSettings.h"
 
 class CDonutMesh;
 class CDrwNode;
@@ -83,6 +84,10 @@ class CVisManager {
 
   CVisManager(const CVisManager&) = delete;
   CVisManager& operator=(const CVisManager&) = delete;
+
+  // --- the display switches ---
+  const SVisSettings& GetSettings() const { return m_settings; }
+  SVisSettings& GetSettings() { return m_settings; }
 
   // --- the visual main ---
   // Stores both and reads the cross-fade and worker-tool tables.
@@ -190,6 +195,9 @@ class CVisManager {
   CVisManager();
   ~CVisManager();
   const SVisTeamColor& ColorEntry(uint32_t index) const;
+
+  static CVisManager* s_instance;
+  SVisSettings m_settings;
 
   std::unique_ptr<CVisCache<CDrwResource>> m_resources;
   std::unique_ptr<CVisCache<CSkAnimation>> m_animations;

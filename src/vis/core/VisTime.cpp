@@ -5,22 +5,18 @@
 #include "base/BaseTimer.h"
 #include "gd/core/GdTriggerManager.h"
 
-namespace {
-
-CVisTime* g_visTime = nullptr;
-
-}  // namespace
+CVisTime* CVisTime::s_instance = nullptr;
 
 CVisTime* CVisTime::CreateInstance(uint32_t mode) {
-  if (!g_visTime) g_visTime = new CVisTime(mode);
-  return g_visTime;
+  if (!s_instance) s_instance = new CVisTime(mode);
+  return s_instance;
 }
 
-CVisTime* CVisTime::Instance() { return g_visTime; }
+CVisTime* CVisTime::Instance() { return s_instance; }
 
 void CVisTime::DestroyInstance() {
-  delete g_visTime;
-  g_visTime = nullptr;
+  delete s_instance;
+  s_instance = nullptr;
 }
 
 void CVisTime::Reset() {

@@ -49,6 +49,7 @@ class CVisTime {
 
  private:
   explicit CVisTime(uint32_t mode) : m_realTime(mode) {}
+  static CVisTime* s_instance;
   float SimulationDayTime() const;
 
   uint32_t m_realTime;

@@ -12,9 +12,9 @@
 #include "gd/job/GdJobChain.h"
 #include "gd/job/GdJobChainCombat.h"
 #include "gd/job/GdJobManager.h"
-#include "vis/core/VisMain.h"
+#include "vis/base/VisSettings.h"
 #include "vis/core/VisManager.h"
-#include "vis/core/VisSound.h"
+#include "vis/sound/VisSound.h"
 #include "vis/effect/VisFxNodeMasterHelper.h"
 #include "vis/figure/VisFigureLinks.h"
 #include "vis/node/VisNode.h"
@@ -29,7 +29,7 @@ const CFxNodeMaster& Prototype(const std::string& file, CDrwNode* source, CDrwNo
   const CVisManager* manager = CVisManager::Instance();
   auto* terrain = manager ? const_cast<CTrnHeightField*>(manager->GetHeightField()) : nullptr;
   return *CFxCache::Instance()->Get(file, terrain, source, destination, sourceSkeleton, destinationSkeleton, mapper,
-                                    g_visOverlay.fxCache == 0);
+                                    VisGetSettings().overlay.fxCache == 0);
 }
 
 CGdEntity* EntityOf(const CDrwNode* visual) {
@@ -71,8 +71,8 @@ float VisFxSizeOf(const CDrwNode& node) {
   return VisFxSizeOfBox(bounds.box[bounds.IsValid(kDrwBoundsReference) ? kDrwBoundsReference : kDrwBoundsDrawn]);
 }
 
-void VisFxPlaySound(const CFxNodeMaster& effect, const CDrwNode& at) {
-  if (CVisSound* sound = GetVisSound()) sound->PlayEffectSound(kVisEffectSoundCategory, effect, at);
+void VisFxPlaySound(const CFxNodeMaster& effect, CDrwNode& at) {
+  if (CVisSound* sound = GetVisSound()) sound->CreateEffectSound(kVisEffectSoundCategory, effect, at);
 }
 
 // --- CVisFxNodeBase ---

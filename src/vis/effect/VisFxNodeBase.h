@@ -39,7 +39,7 @@ float VisFxSizeOfBox(const CGeoBox& box);
 float VisFxSizeOf(const CDrwNode& node);
 // Starts the effect's sound at the node through the world sound layer (none
 // without one, or when the effect names no sound set).
-void VisFxPlaySound(const CFxNodeMaster& effect, const CDrwNode& at);
+void VisFxPlaySound(const CFxNodeMaster& effect, CDrwNode& at);
 
 class CVisFxNodeBase : public CFxNodeMaster, public CVisFxNode {
  public:

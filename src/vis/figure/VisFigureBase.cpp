@@ -36,6 +36,7 @@
 #include "res/ResUnitNPC.h"
 #include "res/ResUnitRTS.h"
 #include "vis/anim/VisAnimationSystem.h"
+#include "vis/base/VisSettings.h"
 #include "vis/core/VisMain.h"
 #include "vis/core/VisManager.h"
 #include "vis/core/VisTime.h"
@@ -43,10 +44,6 @@
 #include "vis/overlay/VisHealthBar.h"
 #include "vis/overlay/VisText.h"
 #include "vis/scene/VisScene.h"
-
-uint8_t g_visFigureInvisible = 0;
-uint8_t g_visTitanMeleeArmed = 1;
-int64_t g_visTitanMeleeTime = 0;
 
 namespace {
 
@@ -352,19 +349,21 @@ bool CVisFigureBase::Update(CDspView* view) {
   const uint32_t step = CurrentStep();
   const float now = clock ? clock->GetTime() : 0.0f;
   const uint64_t frame = clock ? clock->GetFrameCount() : 0;
-  if (g_visTitanMeleeArmed && m_animationJob == 8) g_visTitanMeleeTime = static_cast<int64_t>(now);
+  SVisSettings* settings = VisEditSettings();
+  if (settings && settings->titanMeleeArmed && m_animationJob == 8)
+    settings->titanMeleeTime = static_cast<int64_t>(now);
   if (m_lastUpdateFrame == frame && frame != 0) return true;
   if (m_figure && (m_figure->GetUnitId() == visfigure::kUnitTitan || m_figure->IsSpecialUnitType()) &&
       m_animationJob == 8) {
-    if (now >= static_cast<float>(g_visTitanMeleeTime) + 0.9f) {
+    if (now >= static_cast<float>(VisGetSettings().titanMeleeTime) + 0.9f) {
       SVisFigureEffect effect;
       effect.file = visfigure::kTitanMelee;
       effect.source = this;
       VisStartFigureEffect(effect);
       m_animationJob = 0;
-      g_visTitanMeleeArmed = 1;
+      if (settings) settings->titanMeleeArmed = 1;
     } else {
-      g_visTitanMeleeArmed = 0;
+      if (settings) settings->titanMeleeArmed = 0;
     }
   }
   // A step without a position call: the figure stood still.
@@ -824,7 +823,7 @@ void CVisFigureBase::OnHealthChanged(CGdFigure* figure, uint32_t attackerId, uin
   }
   CGdIdAdministration* registry = GetGdIdAdministration();
   const auto* attacker = dynamic_cast<const CGdFigure*>(registry ? registry->GetEntity(attackerId) : nullptr);
-  if (attacker && total < 5000.0f && g_visOverlay.figureDamageDigits) {
+  if (attacker && total < 5000.0f && VisGetSettings().overlay.figureDamageDigits) {
     const CGdEntity* local = LocalPlayer();
     uint32_t colour = total >= 0.0f ? 1 : 0;
     if (!local || local->GetTeam() != m_figure->GetTeam()) colour += 2;
@@ -858,14 +857,14 @@ void CVisFigureBase::OnHealthChanged(CGdFigure* figure, uint32_t attackerId, uin
 void CVisFigureBase::OnInvisibilityChanged(CGdFigure* figure, uint32_t invisible) {
   if (figure != m_figure || !m_figure) return;
   if (invisible) {
-    g_visFigureInvisible = 1;
+    if (SVisSettings* settings = VisEditSettings()) settings->figureInvisible = 1;
     const CGdEntity* local = LocalPlayer();
     CGdIdAdministration* registry = GetGdIdAdministration();
     const CGdTeamManager* teams = registry ? registry->GetTeamManager() : nullptr;
     const bool allied = teams && local && teams->IsAllied(local->GetTeam(), m_figure->GetTeam());
     m_invisibilityOpacity = allied ? 0.5f : 0.0f;
   } else {
-    g_visFigureInvisible = 0;
+    if (SVisSettings* settings = VisEditSettings()) settings->figureInvisible = 0;
     m_invisibilityOpacity = 1.0f;
   }
   SetOpacity(m_invisibilityOpacity);

@@ -91,12 +91,6 @@ inline constexpr float kSplashDuration = 0.5f;
 const CGeoTransform& LootChestPlacement();
 }  // namespace visfigure
 
-// Process-wide values other layers read: the last invisibility change of
-// any figure, and the titan melee's armed flag and time.
-extern uint8_t g_visFigureInvisible;
-extern uint8_t g_visTitanMeleeArmed;
-extern int64_t g_visTitanMeleeTime;
-
 // A unit quaternion of an orientation matrix (its rows).
 CGeoQuaternion VisQuaternionFromMatrix(const CGeoMatrix33& m);
 CGeoMatrix33 VisMatrixFromQuaternion(const CGeoQuaternion& q);

@@ -13,7 +13,7 @@
 #include "vis/anim/VisAnimationSystem.h"
 #include "vis/core/VisMain.h"
 #include "vis/core/VisManager.h"
-#include "vis/core/VisSound.h"
+#include "vis/sound/VisSound.h"
 #include "vis/core/VisWaterMap.h"
 #include "vis/render/VisFrameLighting.h"
 #include "vis/render/VisRenderState.h"
@@ -219,7 +219,7 @@ bool VisFogOfWarDisplayed() {
 void VisFigureImpactSound(const CGeoVector3& position, uint8_t soundKind, uint32_t targetKind) {
   CVisSound* sound = GetVisSound();
   if (sound && sound->IsInHearingRange(position.x, position.y, position.z))
-    sound->PlayImpactSound(position, soundKind, targetKind);
+    sound->PlayWeaponSound(position, soundKind, targetKind);
 }
 
 bool VisFigureWaterSplash(const CGeoVector3& position, float bottom, SVisFigureSplash& out) {

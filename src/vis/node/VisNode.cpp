@@ -7,6 +7,7 @@
 #include "dsp/drw/DrwRenderScene.h"
 #include "trn/TrnCoverageMap.h"
 #include "trn/TrnMain.h"
+#include "vis/base/VisSettings.h"
 #include "vis/core/VisManager.h"
 #include "vis/node/VisOverlaySet.h"
 #include "vis/view/VisTerrain.h"
@@ -67,7 +68,7 @@ bool CVisNode::Update(CDspView* view) {
   float fade = 1.0f;
   if (view) {
     const CGeoTransform& camera = view->GetSetup().camera;
-    fade = NearCameraFade(g_visNearCameraFade, GetNodeKind(), g_visCameraKind, bounds.box[kind],
+    fade = NearCameraFade(VisGetSettings().nearCameraFade, GetNodeKind(), VisGetSettings().cameraKind, bounds.box[kind],
                           bounds.sphere[kind].center, camera.translation, camera.rotation.Row(2));
   }
   SetOpacity(fade);

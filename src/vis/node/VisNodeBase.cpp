@@ -1,12 +1,16 @@
 #include "vis/node/VisNodeBase.h"
 
 #include "dsp/drw/DrwNodeLink.h"
+#include "vis/base/VisSettings.h"
 #include "vis/core/VisTime.h"
 
-uint32_t g_visNearCameraFade = 1;
+void VisSetNearCameraFade(uint32_t on) {
+  if (SVisSettings* settings = VisEditSettings()) settings->nearCameraFade = on;
+}
 
-void VisSetNearCameraFade(uint32_t on) { g_visNearCameraFade = on; }
-void VisSetCameraKind(uint8_t kind) { g_visCameraKind = kind; }
+void VisSetCameraKind(uint8_t kind) {
+  if (SVisSettings* settings = VisEditSettings()) settings->cameraKind = kind;
+}
 
 uint64_t VisCurrentFrame() {
   const CVisTime* time = CVisTime::Instance();

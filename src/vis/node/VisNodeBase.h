@@ -16,13 +16,9 @@ enum EVisNodeKind : uint8_t {
   kVisNodeKindStopsCamera = 3  // the third-person camera stops in front of it
 };
 
-// The near-camera fade of tall nodes, on at start; the in-game layers switch
-// it off while a cut-scene or a dialogue runs.
-extern uint32_t g_visNearCameraFade;
+// The near-camera fade and the camera kind of the display switches
+// (vis/base/VisSettings.h).
 void VisSetNearCameraFade(uint32_t on);
-// The kind of the camera controller the visual main prepares the frame for
-// (0 isometric, 1 free, 2 debug, 3 still, 4 third person, 5 camera track).
-extern uint8_t g_visCameraKind;
 void VisSetCameraKind(uint8_t kind);
 
 class CVisNodeBase : public CDrwNode {

@@ -4,6 +4,7 @@
 #include "dsp/DspView.h"
 #include "dsp/drw/DrwMeshNode.h"
 #include "dsp/drw/DrwNodeLink.h"
+#include "vis/base/VisSettings.h"
 #include "vis/core/VisManager.h"
 #include "vis/node/VisNotificationNode.h"
 #include "vis/overlay/VisOverlayGeometry.h"
@@ -36,7 +37,7 @@ CVisDialogState::CVisDialogState(CVisNotificationNode* owner, uint32_t kind, con
 CVisDialogState::~CVisDialogState() { delete m_marker; }
 
 bool CVisDialogState::Update(CDspView* view) {
-  if (!g_visDialogStates) {
+  if (!VisGetSettings().dialogStates) {
     RemoveFlags(kDrwNodeEnabled);
     return true;
   }

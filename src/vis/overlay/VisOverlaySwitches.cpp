@@ -1,16 +1,32 @@
 #include "vis/overlay/VisOverlaySwitches.h"
 
-#include "vis/core/VisMain.h"
+#include "vis/base/VisSettings.h"
 
-uint32_t g_visDialogStates = 1;
-uint8_t g_visInterfaceHidden = 0;
+namespace {
 
-void VisSetHealthBarSwitch(uint32_t on) { g_visOverlay.healthbars = on; }
-void VisSetDonutSwitch(uint32_t on) { g_visOverlay.donuts = on; }
-void VisSetDigitSwitch(uint32_t on) { g_visOverlay.digits = on; }
-void VisSetDialogStateSwitch(uint32_t on) { g_visDialogStates = on; }
-void VisSetInterfaceHidden(bool hidden) { g_visInterfaceHidden = hidden ? 1 : 0; }
+SVisOverlaySwitches* OverlaySwitchesToEdit() {
+  SVisSettings* settings = VisEditSettings();
+  return settings ? &settings->overlay : nullptr;
+}
 
-uint32_t VisGetHealthBarSwitch() { return g_visOverlay.healthbars; }
-uint32_t VisGetDonutSwitch() { return g_visOverlay.donuts; }
-uint32_t VisGetDigitSwitch() { return g_visOverlay.digits; }
+}  // namespace
+
+void VisSetHealthBarSwitch(uint32_t on) {
+  if (SVisOverlaySwitches* overlay = OverlaySwitchesToEdit()) overlay->healthbars = on;
+}
+void VisSetDonutSwitch(uint32_t on) {
+  if (SVisOverlaySwitches* overlay = OverlaySwitchesToEdit()) overlay->donuts = on;
+}
+void VisSetDigitSwitch(uint32_t on) {
+  if (SVisOverlaySwitches* overlay = OverlaySwitchesToEdit()) overlay->digits = on;
+}
+void VisSetDialogStateSwitch(uint32_t on) {
+  if (SVisSettings* settings = VisEditSettings()) settings->dialogStates = on;
+}
+void VisSetInterfaceHidden(bool hidden) {
+  if (SVisSettings* settings = VisEditSettings()) settings->interfaceHidden = hidden ? 1 : 0;
+}
+
+uint32_t VisGetHealthBarSwitch() { return VisGetSettings().overlay.healthbars; }
+uint32_t VisGetDonutSwitch() { return VisGetSettings().overlay.donuts; }
+uint32_t VisGetDigitSwitch() { return VisGetSettings().overlay.digits; }

@@ -1,18 +1,12 @@
 #pragma once
-// The switches the overlays read every frame. Health bars, rings and digits
-// keep theirs in the visual main's overlay record (the options set them);
-// the dialog-state markers and the interface-hidden state have theirs here.
-// The console's "Hide..." functions take a flag and turn the switch off for
-// any non-zero value.
+// The switches the overlays read every frame, in the display switches of
+// the visual manager (vis/base/VisSettings.h): health bars, rings and digits
+// (the options set them), the dialog-state markers and the interface-hidden
+// state. Without a manager the setters change nothing. The console's
+// "Hide..." functions take a flag and turn the switch off for any non-zero
+// value.
 
 #include <cstdint>
-
-// Dialog-state markers are shown and updated only while this is non-zero
-// (the conversation and cut-scene bars clear it while they run).
-extern uint32_t g_visDialogStates;
-// Set while the in-game interface hides itself: damage digits stand still
-// and do not draw.
-extern uint8_t g_visInterfaceHidden;
 
 void VisSetHealthBarSwitch(uint32_t on);
 void VisSetDonutSwitch(uint32_t on);

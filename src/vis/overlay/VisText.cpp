@@ -8,6 +8,7 @@
 #include "ui/UIBatchRenderer.h"
 #include "ui/UIFont.h"
 #include "ui/UIFontManager.h"
+#include "vis/base/VisSettings.h"
 #include "vis/core/VisManager.h"
 #include "vis/node/VisNotificationNode.h"
 #include "vis/overlay/VisOverlayGeometry.h"
@@ -103,7 +104,7 @@ CVisDigit::CVisDigit(CVisNotificationNode* owner, const std::u16string& text, co
 }
 
 void CVisDigit::Render(CDrwRenderList& list, float farDepth) {
-  if (!VisGetDigitSwitch() || g_visInterfaceHidden) return;
+  if (!VisGetDigitSwitch() || VisGetSettings().interfaceHidden) return;
   CVisText::Render(list, farDepth);
 }
 
@@ -118,7 +119,7 @@ bool CVisDigit::Update(CDspView* view) {
   }
   // Hidden, the time since it last moved keeps counting: it ages faster and
   // goes unseen.
-  if (g_visInterfaceHidden) return true;
+  if (VisGetSettings().interfaceHidden) return true;
   if (GetFont() && view) Place(view);
   CGeoTransform local = GetLocalTransform();
   local.translation.y += kRiseSpeed * static_cast<float>(now - m_lastTime);

@@ -17,28 +17,10 @@
 #include "gd/job/GdJobManager.h"
 #include "support/GdSimHarness.h"
 #include "support/GdTestGameData.h"
+#include "support/GdTestJobs.h"
 #include "support/GdTestSpells.h"
 
 namespace {
-
-// Runs one cast job and finishes with its result.
-class COneCastJobChain : public CGdJobChain {
- public:
-  COneCastJobChain(CGdFigure* figure, uint32_t type, uint32_t spell)
-      : CGdJobChain(kGdJobChainCastSpell, figure), m_type(type), m_spell(spell) {}
-  void Start(CGdJobManager* manager) override {
-    CGdJobChain::Start(manager);
-    SetCurrentJob(std::make_unique<CGdJobCastTimed>(this, m_type, GetOwner()->GetTarget(), m_spell));
-  }
-  void OnJobEnded(uint32_t result) override {
-    DeleteCurrentJob();
-    Finish(result);
-  }
-
- private:
-  uint32_t m_type;
-  uint32_t m_spell;
-};
 
 class GdJobCastTest : public ::testing::Test {
  protected:
@@ -47,7 +29,7 @@ class GdJobCastTest : public ::testing::Test {
     if (CGdAspectCombat* combat = caster->GetAspectCombat()) combat->SwitchOn(false);
   }
   CGdJobCastTimed* Run(uint32_t type, uint32_t spell) {
-    caster->GetJobManager().PushJobChain(std::make_unique<COneCastJobChain>(caster, type, spell));
+    caster->GetJobManager().PushJobChain(std::make_unique<CTestCastChain>(caster, type, spell));
     return static_cast<CGdJobCastTimed*>(caster->GetJobManager().GetCurrentJobChain()->GetCurrentJob());
   }
 

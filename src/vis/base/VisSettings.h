@@ -1,0 +1,44 @@
+#pragma once
+// The display switches of the visual world in one record, owned by the
+// visual manager: the rooms of the visual world read them every frame, the
+// visual main, the options and the console write them. Nothing here is
+// game data; the record lives as long as the manager.
+
+#include <cstdint>
+
+// The overlay switches of the visual objects (read by their overlays).
+struct SVisOverlaySwitches {
+  uint32_t healthbars = 1;
+  uint32_t donuts = 1;
+  uint32_t digits = 0;
+  uint32_t figureDamageDigits = 0;
+  uint32_t buildingDeliverDigits = 0;
+  uint32_t fxCache = 1;
+};
+
+struct SVisSettings {
+  SVisOverlaySwitches overlay;
+  // Dialog-state markers are shown and updated only while this is non-zero
+  // (the conversation and cut-scene bars clear it while they run).
+  uint32_t dialogStates = 1;
+  // Set while the in-game interface hides itself: damage digits stand still
+  // and do not draw.
+  uint8_t interfaceHidden = 0;
+  // The near-camera fade of tall nodes, on at start; the in-game layers
+  // switch it off while a cut-scene or a dialogue runs.
+  uint32_t nearCameraFade = 1;
+  // The kind of the camera controller the visual main prepares the frame for
+  // (0 isometric, 1 free, 2 debug, 3 still, 4 third person, 5 camera track).
+  uint8_t cameraKind = 0;
+  // The last invisibility change of any figure.
+  uint8_t figureInvisible = 0;
+  // The titan melee's armed flag and time.
+  uint8_t titanMeleeArmed = 1;
+  int64_t titanMeleeTime = 0;
+};
+
+// The manager's record; while no manager runs, a record of defaults.
+const SVisSettings& VisGetSettings();
+// The manager's record to change; null while no manager runs (the change
+// would outlive nothing).
+SVisSettings* VisEditSettings();
