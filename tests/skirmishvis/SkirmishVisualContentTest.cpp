@@ -234,6 +234,9 @@ TEST(SkirmishVisualContent, TheHarnessGameBuildsEveryVisualWithItsModel) {
       ASSERT_NE(visual, nullptr) << id;
       const auto* building = static_cast<CGdBuilding*>(registry.GetEntity(id));
       EXPECT_TRUE(Draws(*visual, skirmish::BuildingModelOf(building->GetTypeId()))) << id;
+      // The colour its rally-point banner takes.
+      EXPECT_NE(static_cast<CVisNode*>(visual)->GetTeamColor(), nullptr) << id;
+      EXPECT_EQ(static_cast<CVisNode*>(visual)->GetTeamColor(), visual->GetTeamColorData()) << id;
       looks.insert(skirmish::BuildingLookOf(building->GetTypeId()));
       if (building->GetAspectHealth()->GetCurrent() < building->GetAspectHealth()->GetMaximum() * 0.5f) ++damaged;
     }
