@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include <fstream>
 #include <string>
 
 #include "FuzzGoOn.h"
+#include "FuzzQuietLogger.h"
 #include "FuzzScratch.h"
 #include "base/BaseMemoryStream.h"
 #include "dsp/DrwResource.h"
@@ -32,7 +32,7 @@ void LoadResource(const uint8_t* data, size_t size) {
   }
   static const CFuzzScratch scratch("DrwResourceFuzz");
   static const std::string path = (scratch.Path() / "resource.drs").string();
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  FuzzWriteFile(path, data, size);
   try {
     for (uint32_t level : {1u, 2u}) CDrwResource resource(path, level);
   } catch (const std::exception&) {
@@ -43,6 +43,10 @@ void LoadResource(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Damage is reported, and the reports logged: kept out of the logger's
+  // history, whose growth would have libFuzzer check for leaks after most
+  // inputs.
+  FuzzQuietLogger("DrwResourceFuzz");
   LoadResource(data, size);
   CBaseMemoryStreamInput in(data, static_cast<uint32_t>(size), false);
   try {

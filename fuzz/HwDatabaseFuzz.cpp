@@ -1,33 +1,22 @@
 // The hardware database "base/data/hwdb.xml" comes with the game data: any
 // file must parse into a database (or be refused by the XML reader) and rate
 // an adapter without crashing, whatever its versions and patterns say.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <string>
 
+#include "FuzzScratch.h"
 #include "base/BaseStream.h"
 #include "base/HwDatabase.h"
 #include "base/XmlDomDocument.h"
 
-namespace {
-
-struct STempFile {
-  std::string path = "/tmp/mb2fuzzhwdb." + std::to_string(::getpid()) + ".xml";
-  ~STempFile() { ::unlink(path.c_str()); }
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static STempFile file;
-  std::ofstream(file.path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                                    static_cast<std::streamsize>(size));
+  static const CFuzzScratch scratch("HwDatabaseFuzz");
+  const std::string path = (scratch.Path() / "hwdb.xml").string();
+  FuzzWriteFile(path, data, size);
   try {
     CXmlDomDocument doc;
-    doc.Load(file.path);
+    doc.Load(path);
     CHwDatabase db;
     ParseHardwareDatabase(doc.GetRootElement(), db);
     SHwAdapterInfo adapter;

@@ -1,6 +1,7 @@
 #include "ui/UIDesktop.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/BaseTimer.h"
 #include "base/DbgLogger.h"
@@ -170,8 +171,14 @@ void CUIDesktop::PumpInput() {
           last = now;
         }
       }
-      PostEvent(new CUIKeyboardEvent(pressed ? kUIEventKeyDown : kUIEventKeyUp, m_modifiers,
-                                     static_cast<int32_t>(code)));
+      // A chord typed quickly often lets go of Ctrl a moment before O
+      // (xdotool always does): the release of O still belongs to Ctrl+O.
+      uint32_t modifiers = m_modifiers;
+      if (code < kKeyRightCtrl || code > kKeyLeftShift) {
+        if (pressed) m_keyPressModifiers[code] = m_modifiers;
+        else modifiers |= std::exchange(m_keyPressModifiers[code], 0u);
+      }
+      PostEvent(new CUIKeyboardEvent(pressed ? kUIEventKeyDown : kUIEventKeyUp, modifiers, static_cast<int32_t>(code)));
       continue;
     }
     const auto amount = static_cast<int32_t>(r.data);

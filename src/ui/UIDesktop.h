@@ -153,6 +153,9 @@ class CUIDesktop : public CUIScreenLayer {
   std::vector<SAttached> m_cursorAttached;
   float m_keyPressTime[145] = {};
   uint32_t m_modifiers = 0;
+  // The modifiers held when each key went down: its release carries them
+  // too, so a chord acts whichever of its keys is let go first.
+  uint32_t m_keyPressModifiers[145] = {};
   uint32_t m_mouseButtons = 0;
   CUILocalization* m_localization = nullptr;
   CSndMain* m_sound = nullptr;

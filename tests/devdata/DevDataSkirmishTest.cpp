@@ -3,9 +3,13 @@
 // the authored files of data/ that replace the skirmish's stand-ins.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <regex>
+#include <set>
 #include <string>
 
 #include "DevData.h"
@@ -65,6 +69,71 @@ TEST(DevDataSkirmish, TheGameFolderHoldsTheSkirmishsDisplayFiles) {
   }
   CResMain::Destroy();
   CFsFileSystem::Destroy();
+}
+
+// Every file the display and interface code names by a literal path below
+// the base game ("base/gfx/effects/Effect_Catapult_Destruction.xml") is in
+// the dev folder, so that a dev run logs no missing file. The names are
+// read from the sources themselves, matched as the game's file system
+// matches them (either slash, any letter case).
+TEST(DevDataSkirmish, TheGameFolderHoldsEveryBaseFileTheDisplayAndInterfaceCodeNames) {
+  CTestTempFolder tmp(true);
+  const fs::path game = tmp / "game";
+  StageGameFolder({MB2_DATA_DIR, game.string(), MB2_FONTBAKE, tmp / "user", MB2_SKIRMISH});
+  const auto key = [](std::string path) {
+    for (char& c : path) c = c == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return path.rfind("./", 0) == 0 ? path.substr(2) : path;
+  };
+  std::set<std::string> staged;
+  for (const auto& entry : fs::recursive_directory_iterator(game)) {
+    if (entry.is_regular_file()) staged.insert(key(fs::relative(entry.path(), game).generic_string()));
+  }
+  // A quoted path below base/ with an extension; an escaped backslash is two
+  // characters in the source. Patterns (with %) are not names.
+  const std::regex literal(R"re("((?:\.(?:/|\\\\))?base(?:/|\\\\)(?:[A-Za-z0-9_.\-]+(?:/|\\\\))*[A-Za-z0-9_\-]+\.[A-Za-z0-9]{2,4})")re");
+  std::map<std::string, std::string> named;  // name -> the first source naming it
+  for (const char* folder : {"vis", "gui", "ui", "pg", "fx", "snd", "trn", "dsp", "app"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(MB2_SOURCE_DIR) / folder)) {
+      const std::string ext = entry.path().extension().string();
+      if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+      const std::string text = ReadBytes(entry.path());
+      for (std::sregex_iterator m(text.begin(), text.end(), literal), end; m != end; ++m) {
+        std::string name = (*m)[1].str();
+        for (size_t at = name.find("\\\\"); at != std::string::npos; at = name.find("\\\\", at + 1))
+          name.replace(at, 2, "\\");
+        named.emplace(name, fs::relative(entry.path(), MB2_SOURCE_DIR).generic_string());
+      }
+    }
+  }
+  ASSERT_GT(named.size(), 50u);  // the scan found the names (a broken pattern would pass on nothing)
+  ASSERT_TRUE(named.count("base/gfx/effects/Effect_Catapult_Destruction.xml"));
+  // Not made yet, each left to the content of its own work: the water's and
+  // the ocean's parameters and splash, the worker's carrying models, the
+  // animated banners and way-point flags, and the intro video. Once a name
+  // is staged it leaves this list (checked below).
+  const std::set<std::string> notYet = {
+      "base/data/waterparameters.xml",
+      "base/gfx/common/stdsplash.xml",
+      "base/gfx/figures/fraction_1/good_human_worker_iron.drs",
+      "base/gfx/figures/fraction_1/good_human_worker_stone.drs",
+      "base/gfx/figures/fraction_1/good_human_worker_verdin.drs",
+      "base/gfx/objects/prop/object_prop_misc_clan_flag_animation.ska",
+      "base/gfx/objects/prop/object_prop_misc_clan_flag_pc.drs",
+      "base/gfx/objects/prop/object_prop_misc_flag_waypoint.drs",
+      "base/gfx/objects/prop/object_prop_misc_flag_waypoint_animation.ska",
+      "base/gfx/objects/prop/object_prop_misc_pact_flag_animation.ska",
+      "base/gfx/objects/prop/object_prop_misc_pact_flag_pc.drs",
+      "base/gfx/objects/prop/object_prop_misc_realm_flag_animation.ska",
+      "base/gfx/objects/prop/object_prop_misc_realm_flag_pc.drs",
+      "base/video/pub_logo.bik"};
+  for (const auto& [name, source] : named) {
+    const bool there = staged.count(key(name)) != 0;
+    if (notYet.count(key(name))) {
+      EXPECT_FALSE(there) << name << " is staged now: take it off the list";
+    } else {
+      EXPECT_TRUE(there) << name << " (named in " << source << ")";
+    }
+  }
 }
 
 }  // namespace

@@ -569,6 +569,16 @@ TEST_F(GUIIngameMenuTest, CtrlOWritesADateNamedBitmapAndTheConsoleStandInNeverOp
   fs::remove(shot);
   KeyUp(Letter('O'));
   EXPECT_FALSE(fs::exists(shot));
+  // Through the keyboard, Ctrl and O pressed and released between two frames,
+  // Ctrl let go first (as `xdotool key ctrl+o` does): one shot.
+  ui.Input().Key(SDL_SCANCODE_LCTRL, true);
+  ui.Input().Key(SDL_SCANCODE_O, true);
+  ui.Input().Key(SDL_SCANCODE_LCTRL, false);
+  ui.Input().Key(SDL_SCANCODE_O, false);
+  ui.Frame();
+  EXPECT_TRUE(fs::exists(shot));
+  EXPECT_EQ(std::distance(fs::directory_iterator(UserFile("screenshots")), fs::directory_iterator()), 1);
+  fs::remove(shot);
 
   // Ctrl+K: the console runs outside the command stream and stays shut,
   // also in debug mode.

@@ -14,6 +14,7 @@
 #include "GUIRunningGameTest.h"
 #include "base/BaseMemoryStream.h"
 #include "gd/GdMain.h"
+#include "gd/aspect/GdAspectFollower.h"
 #include "gd/aspect/GdAspectLever.h"
 #include "gd/aspect/GdAspectUnitProductionRTS.h"
 #include "gd/entity/GdBuilding.h"
@@ -380,4 +381,49 @@ TEST_F(CGUIOrderTest, TheHeadquartersWorkerButtonQueuesAWorkerThroughTheMouse) {
   Frames(90);  // the production time
   EXPECT_EQ(production->GetQueueLength(), 0u);
   EXPECT_EQ(human->GetWorkerCount(), workers + 1);
+}
+
+TEST_F(CGUIOrderTest, TheCrusadeAndFollowKeysTakeTheirOrdersFromTheMouse) {
+  Start();
+  // F over an own figure: the selected soldier becomes its follower.
+  CGdFigure* leader = Soldier(40.0f, 20.0f);
+  Click(SDL_BUTTON_LEFT, X(20.0f), Y(20.0f));
+  ASSERT_EQ(Selection().GetEntities(kGUISlotActive), Refs({soldiers[0]}));
+  Hold(SDL_SCANCODE_F, true);
+  Hold(SDL_SCANCODE_F, false);
+  ASSERT_EQ(controls->GetCurrentMouseTool(), &controls->GetFollowTool());
+  sent.clear();
+  Click(SDL_BUTTON_LEFT, X(40.0f), Y(20.0f));
+  ASSERT_EQ(Count(kLogCmdGroupFollow), 1u);
+  EXPECT_EQ(Decode<SLogCmdGroupFollow>(*Last(kLogCmdGroupFollow)).figure, leader->GetId());
+  EXPECT_EQ(controls->GetCurrentMouseTool(), &controls->GetSelectionTool());
+  Frames(4);
+  const auto* follower = dynamic_cast<const CGdAspectFollower*>(soldiers[0]->GetAspect(kGdAspectTypeFollower));
+  ASSERT_NE(follower, nullptr);
+  EXPECT_EQ(follower->GetMaster(), leader->GetId());
+
+  // C, two right clicks and a left click: one crusade over three points,
+  // whose markers show while they are collected.
+  SelectSoldiers();
+  ASSERT_EQ(Selection().GetEntities(kGUISlotActive), Refs(soldiers));
+  Hold(SDL_SCANCODE_C, true);
+  Hold(SDL_SCANCODE_C, false);
+  ASSERT_EQ(controls->GetCurrentMouseTool(), &controls->GetCrusadeTool());
+  sent.clear();
+  const SGdPoint2 points[] = {{30.0f, 40.0f}, {40.0f, 40.0f}, {45.0f, 30.0f}};
+  Click(SDL_BUTTON_RIGHT, X(points[0].x), Y(points[0].y));
+  Click(SDL_BUTTON_RIGHT, X(points[1].x), Y(points[1].y));
+  Frame();
+  EXPECT_EQ(world.waypoints.size(), 2u);
+  EXPECT_EQ(Count(kLogCmdGroupGoto), 0u);
+  Click(SDL_BUTTON_LEFT, X(points[2].x), Y(points[2].y));
+  ASSERT_EQ(Count(kLogCmdGroupGoto), 1u);
+  const auto go = Decode<SLogCmdGroupGoto>(*Last(kLogCmdGroupGoto));
+  ASSERT_EQ(go.wayPoints.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_LT(std::hypot(go.wayPoints[i].x - points[i].x, go.wayPoints[i].y - points[i].y), 3.0f) << i;
+  }
+  EXPECT_EQ(go.mode, 3u);
+  EXPECT_EQ(go.option, 1u);
+  EXPECT_EQ(controls->GetCurrentMouseTool(), &controls->GetSelectionTool());
 }

@@ -72,8 +72,9 @@ class PGCoopPrepareClientTest : public PgShellTest {
     return false;
   }
   // Hosts a session naming the map and opens the client room on it.
-  CPGMenuLANCoopPrepareClient* Join(const std::string& mapPath) {
+  CPGMenuLANCoopPrepareClient* Join(const std::string& mapPath, CNetConnectionListenerDPlay* gate = nullptr) {
     host = std::make_unique<CNetConnectionDPlay>(u"Host", false, NetTestOptions(port));
+    if (gate) host->AddListener(gate, "test");
     SSessionInfo info;
     info.MapPath = mapPath;
     info.TeamSetupIndex = 0;
@@ -200,4 +201,17 @@ TEST_F(PGCoopPrepareClientTest, ASessionNamingAMapItMayNotOpenIsRefused) {
   Box()->Close(kMessageBoxOk);
   Frames(2);
   EXPECT_EQ(MenuId(), kPGMenuLANPvP);
+}
+
+TEST_F(PGCoopPrepareClientTest, ARefusedJoinShowsTheHostsReasonAndGoesBack) {
+  CNetConnectionRecorder gate;
+  gate.answer = 4;  // the name is taken
+  ASSERT_NE(Join(kClientMap, &gate), nullptr);
+  ASSERT_TRUE(Pump([&] { return Box() != nullptr; }));
+  EXPECT_EQ(Box()->GetMessage(), GetNetErrorText(4));
+  EXPECT_EQ(room->GetJoinedSession(), nullptr);
+  Box()->Close(kMessageBoxOk);
+  Frames(2);
+  EXPECT_EQ(MenuId(), kPGMenuLANPvP);
+  host->RemoveListener(&gate);
 }

@@ -10,9 +10,11 @@
 
 #include "PgTestShell.h"
 #include "base/BaseMemoryStream.h"
+#include "gui/GUICreateLoadAvatarWidget.h"
 #include "gui/GUILocalization.h"
 #include "net/NetConnectionDPlay.h"
 #include "pg/PGMenuLANPvP.h"
+#include "pg/PGMultiplayerTexts.h"
 #include "support/NetTestKit.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIListView.h"
@@ -137,4 +139,33 @@ TEST_F(PGMenuLANPvPTest, ASessionWithAShortDescriptionIsNotListed) {
   Open();
   EXPECT_FALSE(Pump([&] { return !browser->GetRows().empty(); }, std::chrono::milliseconds(600)));
   EXPECT_EQ(MenuId(), kPGMenuLANPvP);
+}
+
+TEST_F(PGMenuLANPvPTest, ACooperativeJoinNeedsAnAvatarAndOpensTheClientRoom) {
+  Open();
+  // Written once the avatar panel has read its (absent) game data: only summed here.
+  game.WriteFile("base/data/Gamedata.cff", "game data");
+  game.WriteMap("base/map/Coop/Two.map", "two");
+  SSessionInfo info;
+  info.MapPath = ".\\base\\map\\Coop\\Two.map";
+  info.MapCrc = ComputeFileCrc(info.MapPath);
+  info.GameDataCrc = ComputeFilesCrc({kPGGameDataBase});
+  info.GameMode = kPGGameModeCoop;
+  info.TeamSetupIndex = 0;
+  Host(Description(info));
+  ASSERT_TRUE(Pump([&] { return browser->GetRows().size() == 1; }));
+  CUIListView* list = browser->GetSessionList();
+  list->SelectEntry(list->GetRowWidget(browser->GetRows()[0].RowId));
+  browser->GetAvatarWidget()->SetAvatar(nullptr);
+  browser->GetAvatarWidget()->SetMode(CGUICreateLoadAvatarWidget::kModeShown);
+  browser->OnJoinClicked(nullptr, nullptr);
+  ASSERT_NE(Box(), nullptr);  // refused while the search goes on
+  EXPECT_EQ(Box()->GetMessage(), GetLocalizedText("PGSkrmshAvatarLoadError"));
+  EXPECT_EQ(MenuId(), kPGMenuLANPvP);
+  Box()->Close(kMessageBoxOk);
+  Frames(1);
+
+  browser->GetAvatarWidget()->SetAvatar(new CRPGData());
+  browser->OnJoinClicked(nullptr, nullptr);
+  EXPECT_EQ(MenuId(), kPGMenuLANCoopPrepareClient);
 }

@@ -109,9 +109,12 @@ SSimulationState StateOf(CSkirmish& game) {
 struct SGuardCase {
   uint32_t seed;
   uint32_t mode;
+  bool sound = false;  // the world's sound over the loopback device
 };
 
-void PrintTo(const SGuardCase& c, std::ostream* out) { *out << "seed " << c.seed << " mode " << c.mode; }
+void PrintTo(const SGuardCase& c, std::ostream* out) {
+  *out << "seed " << c.seed << " mode " << c.mode << (c.sound ? " with sound" : "");
+}
 
 class RenderSceneGuardTest : public ::testing::TestWithParam<SGuardCase> {
  protected:
@@ -134,18 +137,23 @@ TEST_P(RenderSceneGuardTest, AFrameAfterEveryStepKeepsTheSkirmishSums) {
     plain = game.Run(kSteps);
   }
   std::vector<uint32_t> guarded;
-  RenderSceneGuard(options, kSteps, [&](uint32_t step, uint32_t sum) {
-    ASSERT_EQ(step, guarded.size() + 1);
-    guarded.push_back(sum);
-  });
+  RenderSceneGuard(
+      options, kSteps,
+      [&](uint32_t step, uint32_t sum) {
+        ASSERT_EQ(step, guarded.size() + 1);
+        guarded.push_back(sum);
+      },
+      c.sound);
   ASSERT_EQ(guarded.size(), plain.size());
   for (size_t i = 0; i < plain.size(); ++i) ASSERT_EQ(guarded[i], plain[i]) << "step " << i + 1;
 }
 
 INSTANTIATE_TEST_SUITE_P(SeedsAndModes, RenderSceneGuardTest,
-                         ::testing::Values(SGuardCase{1, 3}, SGuardCase{1, 1}, SGuardCase{7, 3}, SGuardCase{7, 1}),
+                         ::testing::Values(SGuardCase{1, 3}, SGuardCase{1, 1}, SGuardCase{7, 3}, SGuardCase{7, 1},
+                                           SGuardCase{7, 3, true}),
                          [](const ::testing::TestParamInfo<SGuardCase>& info) {
-                           return "Seed" + std::to_string(info.param.seed) + "Mode" + std::to_string(info.param.mode);
+                           return "Seed" + std::to_string(info.param.seed) + "Mode" + std::to_string(info.param.mode) +
+                                  (info.param.sound ? "Sound" : "");
                          });
 
 // The tool's guard prints mb2_skirmish's lines, "step checksum", and its

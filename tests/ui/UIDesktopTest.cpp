@@ -118,6 +118,52 @@ TEST_F(UIDesktop, WheelAmountsBecomeWholeStepsAndModifierKeysSetTheirBits) {
   EXPECT_EQ(ui.Desktop().GetMouseButtons(), 0u);
 }
 
+// Ctrl+O pressed and released within a few milliseconds, all between two
+// frames, or slowly: the edges come in their order, and the release of O
+// carries Ctrl also when Ctrl was let go first (as `xdotool key ctrl+o`
+// does), so the chord acts whichever key goes up first.
+TEST_F(UIDesktop, AChordsKeyReleaseCarriesTheModifiersHeldAtItsPress) {
+  class CChordProbe : public CUIWidget {
+   public:
+    explicit CChordProbe(CUIWidget* parent) : CUIWidget("chord", u"", {0, 0, 10, 10}, parent) {}
+    int32_t OnKeyDown(const CUIKeyboardEvent* e) override { return Note(e); }
+    int32_t OnKeyUp(const CUIKeyboardEvent* e) override { return Note(e); }
+
+   private:
+    int32_t Note(const CUIKeyboardEvent* e) {
+      g_seen.push_back({GetName(), e->GetKind(), e->GetKey() * 256 + static_cast<int32_t>(e->GetModifiers())});
+      return 0;
+    }
+  };
+  new CChordProbe(&ui.Desktop());
+  constexpr int32_t kCtrl = 76 * 256, kO = 24 * 256;
+  for (const bool slow : {false, true}) {
+    for (const bool ctrlFirst : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (slow ? "frames between" : "one frame") << (ctrlFirst ? ", Ctrl up first" : ""));
+      g_seen.clear();
+      ui.Input().Key(SDL_SCANCODE_LCTRL, true);
+      ui.Input().Key(SDL_SCANCODE_O, true);
+      if (slow) ui.Frame();
+      ui.Input().Key(ctrlFirst ? SDL_SCANCODE_LCTRL : SDL_SCANCODE_O, false);
+      if (slow) ui.Frame();
+      ui.Input().Key(ctrlFirst ? SDL_SCANCODE_O : SDL_SCANCODE_LCTRL, false);
+      ui.Frame();
+      const Seen up = ctrlFirst ? Seen{{"chord", 2, kCtrl}, {"chord", 2, kO + 1}}
+                                : Seen{{"chord", 2, kO + 1}, {"chord", 2, kCtrl}};
+      Seen expected = {{"chord", 1, kCtrl + 1}, {"chord", 1, kO + 1}};
+      expected.insert(expected.end(), up.begin(), up.end());
+      EXPECT_EQ(g_seen, expected);
+      EXPECT_EQ(ui.Desktop().GetModifiers(), 0u);
+    }
+  }
+  // O pressed alone and released alone carries nothing from the chord before.
+  g_seen.clear();
+  ui.Input().Key(SDL_SCANCODE_O, true);
+  ui.Input().Key(SDL_SCANCODE_O, false);
+  ui.Frame();
+  EXPECT_EQ(g_seen, (Seen{{"chord", 1, kO}, {"chord", 2, kO}}));
+}
+
 TEST_F(UIDesktop, TypedTextBecomesCharacterEventsAndEditingKeysRepeatWithoutRecords) {
   new CProbeWidget("edit", &ui.Desktop());
   ui.Type("\xC3\xA4\xF0\x9F\x98\x80");

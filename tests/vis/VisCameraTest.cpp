@@ -162,6 +162,49 @@ TEST_F(CVisCameraTest, OneStepPansAtTheNearScaleWithAFlatOffset) {
   EXPECT_NEAR(nine->GetTarget().z, 46.0f, 1e-5f);  // the farthest step: 1.5
 }
 
+// Held against each edge and into each corner, from the middle and with the
+// heading turned, the pan stops 15 m inside the map and the focus follows.
+TEST_F(CVisCameraTest, PanningStopsFifteenMetresInsideEachEdgeAndCorner) {
+  constexpr float kLow = 15.0f, kHigh = 64 * kCell - 15.0f, kMid = 32 * kCell;
+  struct SCase {
+    const char* name;
+    float right, forward;  // pan amounts at heading 0 (right is +x, forward +z)
+    float x, z;            // where the target stops
+  };
+  const SCase cases[] = {
+      {"east", 1e4f, 0, kHigh, kMid},       {"west", -1e4f, 0, kLow, kMid},
+      {"north", 0, 1e4f, kMid, kHigh},      {"south", 0, -1e4f, kMid, kLow},
+      {"north-east", 1e4f, 1e4f, kHigh, kHigh}, {"north-west", -1e4f, 1e4f, kLow, kHigh},
+      {"south-east", 1e4f, -1e4f, kHigh, kLow}, {"south-west", -1e4f, -1e4f, kLow, kLow},
+  };
+  FrameStep(0.1f);  // longer than the focus's glide: it lands on the target
+  for (int k = 0; k < 4; ++k) CBaseTimer::Instance()->Update();
+  for (const float heading : {0.0f, 2.5f}) {
+    for (const SCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " at heading " + std::to_string(heading));
+      auto iso = Iso();
+      float pitch = 0.0f, yaw = heading, roll = 0.0f;
+      iso->SetAngles(&pitch, &yaw, &roll);
+      iso->HoldYaw();
+      iso->SetFocus(CGeoVector3(kMid, 0, kMid));
+      iso->SetTarget(iso->GetFocus());
+      iso->Update();
+      // The same world direction whatever the heading: turn the amounts into its axes.
+      const CGeoVector3 r = iso->GetTransform().rotation.Row(0), f = iso->GetTransform().rotation.Row(2);
+      const float rn = std::hypot(r.x, r.z), fn = std::hypot(f.x, f.z);
+      const float right = (c.right * r.x + c.forward * r.z) / rn, forward = (c.right * f.x + c.forward * f.z) / fn;
+      for (int step = 0; step < 10; ++step) {
+        iso->Pan(right / 10, 0, forward / 10);
+        iso->Update();
+      }
+      EXPECT_NEAR(iso->GetTarget().x, c.x, 0.01f);
+      EXPECT_NEAR(iso->GetTarget().z, c.z, 0.01f);
+      EXPECT_NEAR(iso->GetFocus().x, c.x, 0.01f);
+      EXPECT_NEAR(iso->GetFocus().z, c.z, 0.01f);
+    }
+  }
+}
+
 TEST_F(CVisCameraTest, TheHeadingSpringsBackToExactlyZeroUnlessHeld) {
   auto iso = Iso();
   FrameStep(0.05f);

@@ -25,6 +25,8 @@
 #include "support/VisTestWorld.h"
 #include "vis/core/VisMain.h"
 #include "vis/sound/VisSound.h"
+#include "gd/world/GdWorld.h"
+#include "vis/sound/VisSoundAtmospherePlugin.h"
 #include "vis/sound/VisSoundLocationPlugin.h"
 #include "vis/sound/VisSoundWorldPlugin.h"
 
@@ -136,4 +138,32 @@ TEST_F(VisSoundGameTest, LocationMusicStopsOnlyOnceTheAvatarIsSevenMetresOutside
     EXPECT_EQ(music.IsLocationMusicPlaying(), s.playing);
   }
   EXPECT_EQ(location.GetCurrentZone(), nullptr);
+}
+
+TEST_F(VisSoundGameTest, TheAtmosphereTakesTheMapsSetsByTheHourAndTheNearestZonesOtherwise) {
+  Game().GetWorld()->SetAtmosphereNames({"day.xml", "", "night.xml", ""});
+  CVisSoundAtmospherePlugin& atmosphere = *sound->GetAtmospherePlugin();
+  atmosphere.SetPoints({5, 0, 5}, {});
+  const CGdEntityAtmoZone* found = nullptr;
+  uint32_t hits = 9;
+  EXPECT_EQ(atmosphere.ChooseSetFile(6.5f, &found, &hits), "night.xml");
+  EXPECT_EQ(hits, 0u);
+  EXPECT_EQ(atmosphere.ChooseSetFile(7.0f, &found, &hits), "day.xml");
+  EXPECT_EQ(atmosphere.ChooseSetFile(21.0f, &found, &hits), "day.xml");
+  EXPECT_EQ(atmosphere.ChooseSetFile(21.5f, &found, &hits), "night.xml");
+  // Two zones hit: the nearer is the found one; a zone's hour window picks its set.
+  auto* nearer = GdTestSpawn<CGdEntityAtmoZone>(CGeoVector3{15.4f, 0, 5}, SGdZoneSphere{40.0f}, "near.xml");
+  nearer->SetAtmoTypes("near.xml", "near_night.xml");
+  nearer->SetHourWindow(6.0f, 20.0f);
+  auto* farther = GdTestSpawn<CGdEntityAtmoZone>(CGeoVector3{5, 0, 35.9f}, SGdZoneSphere{40.0f}, "far.xml");
+  farther->SetAtmoTypes("far.xml", "far.xml");
+  const std::string chosen = atmosphere.ChooseSetFile(12.0f, &found, &hits);
+  EXPECT_EQ(hits, 2u);
+  EXPECT_EQ(found, nearer);
+  EXPECT_TRUE(chosen == "near.xml" || chosen == "far.xml") << chosen;
+  farther->SetPosition({44, 0, 44});
+  EXPECT_EQ(atmosphere.ChooseSetFile(22.0f, &found, &hits), "near_night.xml");
+  // The status line counts the zones hit.
+  atmosphere.Update();
+  EXPECT_EQ(atmosphere.GetStatusText(), "atmoZones hit: 1");
 }

@@ -16,8 +16,11 @@
 #include "base/FastRandom.h"
 #include "base/XmlFile.h"
 #include "base/XmlHandle.h"
+#include "dsp/drw/DrwNode.h"
+#include "dsp/drw/DrwRenderScene.h"
 #include "snd/SndMain.h"
 #include "snd/SndMusicManager.h"
+#include "snd/SndVolumeControl.h"
 #include "support/SndTestCapture.h"
 #include "support/SndTestSfxRecorder.h"
 #include "support/TempFolder.h"
@@ -25,6 +28,7 @@
 #include "vis/camera/VisIsoCameraController.h"
 #include "vis/core/VisMain.h"
 #include "vis/sound/VisCharacterSoundSet.h"
+#include "vis/sound/VisSoundNode.h"
 #include "vis/sound/VisSoundWeighted.h"
 #include "vis/sound/VisSoundWorldPlugin.h"
 
@@ -303,4 +307,52 @@ TEST(VisSound, AHitAlongTheCamerasRightRowIsLouderOnTheRightChannel) {
     EXPECT_EQ(left > right * 1.5, !c.rightLouder) << left << " " << right;
     kit.rig.Step(1000, 10);
   }
+}
+
+namespace {
+
+// A scene whose fog of war shows every point at one visibility.
+class CVisSoundFogScene final : public IDrwRenderScene {
+ public:
+  bool HasFogOfWar() const override { return true; }
+  uint32_t GetFogOfWarVisibility(const CGeoVector3&) const override { return visibility; }
+  uint32_t visibility = 0;
+};
+
+}  // namespace
+
+TEST(VisSound, SoundNodesFollowTheFogAndTheirLoopCount) {
+  SVisSoundKit kit;
+  const std::string tone = kit.rig.Tone("fire.wav", 990, 300);
+  CVisSoundFogScene fog;
+  CDrwNode root(nullptr, nullptr);
+  IVisDisplaySettings& display = *CVisMain::GetDisplaySettings();
+  SVisRenderSettings settings = display.GetRenderSettings();
+  const SVisRenderSettings before = settings;
+  settings.flags |= kVisFlagFOWDisplay;
+  display.ApplyRenderSettings(settings);
+  // Endless, under unexplored fog with the fog display on: silent until the fog lifts.
+  auto* endless = new CVisSoundSphere(&fog, &kit.rig.Sound(), &root, tone, SndPackTag("fxfx"), 50.0f, 2.0f, 0);
+  const CGeoVector3 listener(5, 0, 0);
+  ASSERT_TRUE(endless->UpdateSound(listener));
+  EXPECT_FALSE(endless->IsPlaying());
+  fog.visibility = 200;
+  ASSERT_TRUE(endless->UpdateSound(listener));
+  EXPECT_TRUE(endless->IsPlaying());
+  // Out of range it stops and stays; back in range it plays again.
+  ASSERT_TRUE(endless->UpdateSound(CGeoVector3(100, 0, 0)));
+  EXPECT_FALSE(endless->IsPlaying());
+  ASSERT_TRUE(endless->UpdateSound(listener));
+  EXPECT_TRUE(endless->IsPlaying());
+  // Played once: the node deletes itself when the sound has ended.
+  auto* once = new CVisSoundSphere(&fog, &kit.rig.Sound(), &root, tone, SndPackTag("fxfx"), 50.0f, 2.0f, 1);
+  ASSERT_TRUE(once->UpdateSound(listener));
+  EXPECT_TRUE(once->IsPlaying());
+  kit.rig.Step(1000);
+  EXPECT_FALSE(once->UpdateSound(listener));
+  // A finite sound that leaves the listener's range goes at once.
+  auto* leaving = new CVisSoundSphere(&fog, &kit.rig.Sound(), &root, tone, SndPackTag("fxfx"), 50.0f, 2.0f, 1);
+  ASSERT_TRUE(leaving->UpdateSound(listener));
+  EXPECT_FALSE(leaving->UpdateSound(CGeoVector3(100, 0, 0)));
+  display.ApplyRenderSettings(before);
 }

@@ -191,6 +191,7 @@ class CStager {
     }
     for (const std::string& t : textures) {
       if (EndsWith(t, ".tga")) GenerateImage(t, DevTgaBytes(DevPlaceholderImage(t)));
+      if (EndsWith(t, ".bmp")) GenerateImage(t, DevBmpBytes(DevPlaceholderImage(t)));
     }
   }
 

@@ -88,6 +88,35 @@ bool InArrow(uint32_t px, uint32_t py) {
 
 std::string DevTgaBytes(const SDevImage& image) { return ToolTgaBytes(image.width, image.height, image.argb); }
 
+std::string DevBmpBytes(const SDevImage& image) {
+  const uint32_t stride = (image.width * 3 + 3) & ~3u;
+  const uint32_t pixels = stride * image.height;
+  std::string out;
+  const auto le = [&out](uint32_t v, int bytes) {
+    for (int k = 0; k < bytes; ++k) out.push_back(static_cast<char>((v >> (8 * k)) & 0xFF));
+  };
+  out += "BM";
+  le(54 + pixels, 4);  // file size
+  le(0, 4);            // reserved
+  le(54, 4);           // pixel offset
+  le(40, 4);           // info header size
+  le(image.width, 4);
+  le(image.height, 4);  // positive: bottom-up rows
+  le(1, 2);             // planes
+  le(24, 2);            // bits per pixel
+  le(0, 4);             // no compression
+  le(pixels, 4);
+  le(2835, 4);  // 72 dpi
+  le(2835, 4);
+  le(0, 4);
+  le(0, 4);
+  for (uint32_t row = image.height; row-- > 0;) {
+    for (uint32_t x = 0; x < image.width; ++x) le(image.argb[row * image.width + x] & 0xFFFFFF, 3);
+    out.append(stride - image.width * 3, '\0');
+  }
+  return out;
+}
+
 std::string DevJpegBytes(const SDevImage& image) {
   SDspRgbaImage rgba;
   rgba.width = image.width;

@@ -15,6 +15,8 @@ struct SDevImage {
 
 // A 32-bit uncompressed TGA with its origin at the top left.
 std::string DevTgaBytes(const SDevImage& image);
+// A 24-bit uncompressed BMP, rows from the bottom (alpha dropped).
+std::string DevBmpBytes(const SDevImage& image);
 // A baseline JPEG (the credits read their backgrounds as JPEG).
 std::string DevJpegBytes(const SDevImage& image);
 

@@ -92,7 +92,13 @@ inline constexpr const char* kDevCodeTextures[] = {
     // The message box: its back and its buttons' four states.
     "base/gfx/ui/message_box/message_back.tga", "base/gfx/ui/message_box/choose_button_big_up.tga",
     "base/gfx/ui/message_box/choose_button_big_disabled.tga", "base/gfx/ui/message_box/choose_button_big_over.tga",
-    "base/gfx/ui/message_box/choose_button_big_down.tga"};
+    "base/gfx/ui/message_box/choose_button_big_down.tga",
+    // The scroll views' and sliders' bars, and the set-up's preview of a map without one.
+    "base/gfx/ui/icon/scrollbar_up_btn.tga", "base/gfx/ui/icon/scrollbar_down_btn.tga",
+    "base/gfx/ui/icon/scrollbar_scroll_btn.tga", "base/gfx/ui/icon/scrollbar_horizontal_back.tga",
+    "base/gfx/ui/icon/scrollbar_left.tga", "base/gfx/ui/icon/scrollbar_right.tga",
+    "base/gfx/ui/icon/scrollbar_handle_vertical.tga", "base/gfx/ui/icon/scrollbar_vertical_back.tga",
+    "base/gfx/ui/main_menu/dummy_minimap.bmp"};
 
 // The cursor list, and the folder of the credits' slide show.
 inline constexpr const char* kDevCursorFile = "base/gfx/ui/cursor/MouseCursors.xml";

@@ -19,13 +19,15 @@ std::vector<SDevSound> DevSoundFiles() {
   const double ui = DevSoundTagFrequency("uiui");
   for (const char* name :
        {"ui_default_click", "ui_goto", "ui_dialog_goto", "ui_repair", "ui_attack_avatar", "ui_get_stone",
-        "ui_get_silver", "ui_get_verdin", "ui_place_flag", "ui_lever", "ui_upgrade_ready"}) {
+        "ui_get_silver", "ui_get_verdin", "ui_place_flag", "ui_lever", "ui_upgrade_ready", "ui_place_building"}) {
     sounds.push_back({std::string("base/sound/07_ui/") + name + ".wav", ui, 150, 1, false});
   }
   // Played in the world (3D), so mono.
   sounds.push_back({"base/sound/07_ui/ui_building_destroyed_01.wav", ui, 400, 1, false});
   // Music in mono: the encoder's joint stereo at this rate blurs a pure tone's level.
   sounds.push_back({"base/sound/00_music/mb2_menu_zavazoveda.mp3", kDevMenuThemeHz, 8000, 1, true});
+  // The credits' own theme, a fifth above the menu's.
+  sounds.push_back({"base/sound/00_music/mb2_credits.mp3", kDevMenuThemeHz * 1.5, 8000, 1, true});
   const struct {
     const char* name;
     double hz;

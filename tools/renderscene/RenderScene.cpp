@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 #include "DevDataTerrain.h"
@@ -26,6 +27,7 @@
 #include "platform/display/gl/GlDirect3D9.h"
 #include "platform/window/Window.h"
 #include "snd/SndMain.h"
+#include "snd/SndMusicManager.h"
 #include "vis/camera/VisIsoCameraController.h"
 #include "vis/core/VisContent.h"
 #include "vis/core/VisInterfaceServices.h"
@@ -363,12 +365,20 @@ SRenderSceneImage RenderReplay(CRenderSceneDisplay& display, uint32_t frames, co
 }
 
 void RenderSceneGuard(const SSkirmishOptions& options, uint32_t steps,
-                      const std::function<void(uint32_t step, uint32_t sum)>& onStep) {
+                      const std::function<void(uint32_t step, uint32_t sum)>& onStep, bool loopbackSound) {
   CRenderSceneDisplay display(ERenderSceneDevice::CountOnly, 640, 480);
   CRenderSceneClocks clocks;
   CRenderSceneVisualServices services;
+  std::unique_ptr<CSndMain> sound;
+  if (loopbackSound) {
+    SSndStartupSettings settings;
+    settings.device = ESndDevice::Loopback;
+    settings.feederThread = false;
+    sound = std::make_unique<CSndMain>(settings, SSndCrossFadeConfig());
+    if (!sound->IsStarted()) throw std::runtime_error("the loopback sound device does not open");
+  }
   CSkirmish game(options);
-  CRenderSceneWorld world(game.Game(), RenderHarnessFront(options.cells));
+  CRenderSceneWorld world(game.Game(), RenderHarnessFront(options.cells), sound.get());
   while (game.GetStep() < steps) {
     game.Step(false);
     // The frame finds no step due (the skirmish's clock stands just past the

@@ -156,5 +156,7 @@ SRenderSceneImage RenderReplay(CRenderSceneDisplay& display, uint32_t frames, co
 // The guard: the skirmish driven step by step as mb2_skirmish drives it, with
 // a visual main on the count-only recorder and a frame after every step (no
 // step is due in it). `onStep` gets each step and the game's full checksum.
+// With `loopbackSound` the visual main plays over a sound system on the
+// loopback device, which must not change a sum either.
 void RenderSceneGuard(const SSkirmishOptions& options, uint32_t steps,
-                      const std::function<void(uint32_t step, uint32_t sum)>& onStep);
+                      const std::function<void(uint32_t step, uint32_t sum)>& onStep, bool loopbackSound = false);

@@ -5,6 +5,7 @@
 //   mb2_renderscene --replay FILE --step N --folder DIR [--size WxH] [--frames K]
 //                   [--device gl|record] --out FILE.png
 //   mb2_renderscene --guard --seed N --steps N [--mode 3|1] [--folder DIR] [--replay FILE]
+//                   [--sound loopback|none]
 // --scene harness: two armies of 100 figures fighting at step 60 before ten
 // buildings a side, rings on 20 figures and health bars on all, the camera
 // over the front; --games N plays it N times in the one process (the display,
@@ -15,7 +16,8 @@
 // the count-only recorder drawing a frame after every step; it prints
 // mb2_skirmish's "step checksum" lines, which must be the same; with --replay
 // it records the game as mb2_skirmish --replay does, and the two files must
-// re-simulate alike.
+// re-simulate alike; --sound loopback plays the world's sound over the
+// loopback device meanwhile, and the lines stay the same.
 // Renders are reproducible: a fixed frame step (1/30 s), a counting cycle
 // clock, the sky rebuilt before the frames; on llvmpipe the PNG is the same
 // bytes whatever the thread count.
@@ -38,6 +40,7 @@ int Usage() {
                "       mb2_renderscene --replay FILE --step N --folder DIR [--size WxH] [--frames K]\n"
                "                       [--device gl|record] --out FILE.png\n"
                "       mb2_renderscene --guard --seed N --steps N [--mode 3|1] [--folder DIR] [--replay FILE]\n"
+               "                       [--sound loopback|none]\n"
                "       (every form also takes --user-folder DIR)\n");
   return 2;
 }
@@ -70,7 +73,7 @@ void Absolute(std::string& path) {
 int main(int argc, char** argv) {
   std::string scene, replay, folder, out, userFolder, device = "gl";
   uint32_t step = 0, frames = 3, seed = 1, steps = 0, mode = 3, games = 1;
-  bool guard = false, haveStep = false, haveSteps = false;
+  bool guard = false, haveStep = false, haveSteps = false, loopbackSound = false;
   uint32_t width = 640, height = 480;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -95,6 +98,10 @@ int main(int argc, char** argv) {
       if (device != "gl" && device != "record") return Usage();
     } else if (a == "--out" && more) {
       out = argv[++i];
+    } else if (a == "--sound" && i + 1 < argc) {
+      const std::string kind = argv[++i];
+      if (kind != "loopback" && kind != "none") return Usage();
+      loopbackSound = kind == "loopback";
     } else if (a == "--guard") {
       guard = true;
     } else if (a == "--seed" && more) {
@@ -129,7 +136,8 @@ int main(int argc, char** argv) {
       options.gameMode = mode;
       options.folder = folder;
       options.replayPath = replay;
-      RenderSceneGuard(options, steps, [](uint32_t n, uint32_t sum) { std::printf("%u %08x\n", n, sum); });
+      RenderSceneGuard(options, steps, [](uint32_t n, uint32_t sum) { std::printf("%u %08x\n", n, sum); },
+                       loopbackSound);
       return 0;
     }
     CRenderSceneDisplay display(device == "gl" ? ERenderSceneDevice::Gl : ERenderSceneDevice::Record, width, height);

@@ -696,12 +696,20 @@ std::vector<std::pair<std::string, std::string>> VisualContentFiles() {
   for (const char* effect :
        {"base/gfx/effects/Effect_Absorbed_Hit.xml", "base/gfx/effects/Effect_Misc_ArrowTrail_Sound.xml",
         "base/gfx/effects/Effect_Misc_BoltTrail_Sound.xml", "base/gfx/effects/Effect_Loot_Unit.xml",
-        "base/gfx/effects/Effect_Misc_FlyingDeath.xml", "base/gfx/effects/Effect_Catapult_Destruction.xml"})
+        "base/gfx/effects/Effect_Misc_FlyingDeath.xml", "base/gfx/effects/Effect_Catapult_Destruction.xml",
+        "base/gfx/effects/Effect_Dummy.xml", "base/gfx/effects/Effect_Misc_Resist.xml"})
     files.emplace_back(effect, Effect());
 
   // The building dummy and the grid markers: small boxes.
   files.emplace_back(std::string(viscontent::kBuildingDummy) + ".drs",
                      StaticModel({{-1, 0, -1, 1, 2, 1, kCellMain}}, kConstructionSite));
+  // The markers over figures that talk, trade or want attention, and the loot chest.
+  for (const char* marker : {"base/gfx/selection/selection_action", "base/gfx/selection/selection_attention",
+                             "base/gfx/selection/selection_merchant", "base/gfx/selection/selection_question"})
+    files.emplace_back(std::string(marker) + ".drs", StaticModel({{-0.2f, 0, -0.2f, 0.2f, 0.6f, 0.2f, kCellTeam}},
+                                                                 kConstructionSite));
+  files.emplace_back("base/gfx/objects/prop/object_prop_treasure_chest_loot.drs",
+                     StaticModel({{-0.5f, 0, -0.35f, 0.5f, 0.6f, 0.35f, kCellMain}}, kConstructionSite));
   for (const char* marker : {"base/gfx/objects/editor_dummy_blockbit", "base/gfx/objects/editor_dummy_blockbit_blue",
                              "base/gfx/objects/editor_dummy_heightfield"})
     files.emplace_back(std::string(marker) + ".drs", StaticModel({{-0.5f, 0, -0.5f, 0.5f, 0.1f, 0.5f, kCellTeam}},
