@@ -120,6 +120,12 @@ class CVisSound : public CConfigListener {
   float GetWeaponMax() const { return m_weaponMax; }
 
  private:
+  friend CVisSound* CreateVisSound(const SVisSoundContext& context);
+  friend void DestroyVisSound();
+  friend CVisSound* GetVisSound();
+  // The one layer of the running visual world (see CreateVisSound).
+  static std::unique_ptr<CVisSound> s_instance;
+
   CSndMain* m_sound;
   ISndSfxManager* m_sfx = nullptr;
   CGdMain* m_game;
