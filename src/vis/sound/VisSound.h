@@ -50,7 +50,8 @@ struct SVisSoundContext {
   CVisScene* scene = nullptr;
   CLogCheckBattleAnalyser* analyser = nullptr;
   CGdPlayerBase* localPlayer = nullptr;
-  // The running game's mode (1 the second add-on's voices).
+  // The running game's mode (1 single player: the second add-on's voices),
+  // which the visual main takes from the game's settings.
   uint32_t gameMode = 0;
 };
 
