@@ -108,6 +108,8 @@ CGeoVector3 CGUIMouseToolBuildHouse::FindSite(uint32_t player, const CGeoVector3
     box.max = CGeoVector3(box.max.x + kSearchMargin, CGdBuildingFootprint::kTop, box.max.z + kSearchMargin);
     query.QueryBox(box, SGdCategoryMask{filter, 0});
   }
+  // Up to 225 cells test against the one query: its boxes are made once.
+  footprint.KeepCandidates(query);
   const auto test = [&](float x, float z, CGeoVector3& site) {
     site = TestSite(CGeoVector3(x, ground.y, z), angle, player, footprint, query);
     return !IsNullPoint(site);

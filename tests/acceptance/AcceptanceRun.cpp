@@ -450,6 +450,17 @@ bool CAcceptanceRun::Holds(const std::string& condition) {
   }
   // file=NAME: a script outside the process wrote DIR/NAME.
   if (kind == "file") return std::filesystem::exists(Out(value));
+  if (kind == "screenshots") {
+    // screenshots=N: the user's screenshots folder holds exactly N files.
+    const std::filesystem::path folder = CFsFileSystem::Instance()->GetUserFolder(std::string(kUserFolderName)) +
+                                         std::string(kScreenshotFolderName);
+    std::error_code error;
+    int count = 0;
+    for (auto it = std::filesystem::directory_iterator(folder, error); !error && it != std::filesystem::end(it);
+         it.increment(error))
+      ++count;
+    return count == std::stoi(value);
+  }
   CUIWidget* w = FindWidget(value);
   if (kind == "visible") return w && w->IsVisibleInHierarchy();
   if (kind == "hidden") return !w || !w->IsVisibleInHierarchy();
@@ -550,6 +561,11 @@ void CAcceptanceRun::RunStep(CUiDriver& driver, const std::string& step) {
   } else if (verb == "click") {
     const CUIWidget* w = FindWidget(arg);
     Require(driver.Click(w ? w->GetName() : arg));
+  } else if (verb == "point") {
+    // point:X,Y: the pointer to that point of the virtual screen, nothing pressed.
+    const std::vector<float> p = Numbers(arg);
+    if (p.size() != 2) throw std::runtime_error("point takes x,y");
+    driver.MoveTo(p[0], p[1]);
   } else if (verb == "hover") {
     Require(driver.WaitFor([&] { return Holds("visible=" + arg); }, kDefaultWaitFrames, arg + " shown"));
     const SUIRect& r = FindWidget(arg)->GetAbsoluteRect();

@@ -108,23 +108,12 @@ TEST(DevDataSkirmish, TheGameFolderHoldsEveryBaseFileTheDisplayAndInterfaceCodeN
   ASSERT_GT(named.size(), 50u);  // the scan found the names (a broken pattern would pass on nothing)
   ASSERT_TRUE(named.count("base/gfx/effects/Effect_Catapult_Destruction.xml"));
   // Not made yet, each left to the content of its own work: the water's and
-  // the ocean's parameters and splash, the worker's carrying models, the
-  // animated banners and way-point flags, and the intro video. Once a name
-  // is staged it leaves this list (checked below).
+  // the ocean's parameters and splash, and the intro video (the game has no
+  // video decoder yet, so no file of ours would play). Once a name is staged
+  // it leaves this list (checked below).
   const std::set<std::string> notYet = {
       "base/data/waterparameters.xml",
       "base/gfx/common/stdsplash.xml",
-      "base/gfx/figures/fraction_1/good_human_worker_iron.drs",
-      "base/gfx/figures/fraction_1/good_human_worker_stone.drs",
-      "base/gfx/figures/fraction_1/good_human_worker_verdin.drs",
-      "base/gfx/objects/prop/object_prop_misc_clan_flag_animation.ska",
-      "base/gfx/objects/prop/object_prop_misc_clan_flag_pc.drs",
-      "base/gfx/objects/prop/object_prop_misc_flag_waypoint.drs",
-      "base/gfx/objects/prop/object_prop_misc_flag_waypoint_animation.ska",
-      "base/gfx/objects/prop/object_prop_misc_pact_flag_animation.ska",
-      "base/gfx/objects/prop/object_prop_misc_pact_flag_pc.drs",
-      "base/gfx/objects/prop/object_prop_misc_realm_flag_animation.ska",
-      "base/gfx/objects/prop/object_prop_misc_realm_flag_pc.drs",
       "base/video/pub_logo.bik"};
   for (const auto& [name, source] : named) {
     const bool there = staged.count(key(name)) != 0;

@@ -535,9 +535,15 @@ TEST_F(DevDataFolder, TheWorldSoundSetsNameOnlySoundsOfTheFolder) {
     if (const TVisWeightedFiles* files = sound.FindWeaponSounds(type, kVisWeaponActionHit))
       for (const SVisWeightedFile& f : *files) expectTone(f.file, "weap");
   EXPECT_NE(sound.FindWeaponSounds(15, kVisWeaponActionHit), nullptr);
-  ASSERT_FALSE(sound.GetAcknowledgements().GetTable().empty());
-  for (const auto& [key, files] : sound.GetAcknowledgements().GetTable())
-    for (const SVisWeightedFile& f : files) expectTone(f.file, "uiui");
+  // The base voices, and the second add-on's that single-player games answer with.
+  CVisSoundAcknowledgementInformation addon;
+  addon.Init("addon2/sound/acknowledgement.xml");
+  const CVisSoundAcknowledgementInformation& addonVoices = addon;
+  for (const CVisSoundAcknowledgementInformation* voices : {&sound.GetAcknowledgements(), &addonVoices}) {
+    ASSERT_FALSE(voices->GetTable().empty());
+    for (const auto& [key, files] : voices->GetTable())
+      for (const SVisWeightedFile& f : files) expectTone(f.file, "uiui");
+  }
   const CVisCharacterSoundFile* steps = sound.GetCharacterSoundFile("");
   ASSERT_NE(steps->Find("base/gfx/units/skirmish_worker_walk.ska"), nullptr);
   for (const auto& [name, animation] : steps->GetAnimations())

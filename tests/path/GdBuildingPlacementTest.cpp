@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <string>
@@ -20,7 +21,10 @@
 #include "gd/entity/GdObjectResource.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "gd/job/GdJobManager.h"
+#include "gd/world/GdSpatialQuery.h"
 #include "path/PathPlugins.h"
+#include "res/ResBuildingRTS.h"
+#include "res/ResMain.h"
 #include "support/GdTestEconomy.h"
 #include "support/GdTestGameData.h"
 #include "support/TempFolder.h"
@@ -222,6 +226,37 @@ TEST_F(GdBuildingPlacementTest, AGateBlocksOnlyWhileClosedAndScalesItsBlockedAre
   EXPECT_EQ(gate->GetPathBlocked(), 0u);
   EXPECT_NE(Grid().GetClearance(CGeoVector3{20, 0, 20}), 0u);
   EXPECT_EQ(gate->GetAspect(kGdAspectTypeCollision), nullptr);
+}
+
+TEST_F(GdBuildingPlacementTest, KeptCandidatesCollectWhatTheQueryWould) {
+  // A stranger, a deposit and a no-build area (the computer's filter takes
+  // all three), and one footprint moved over sites around and between them.
+  Figure(nullptr, 19, 21);
+  sim.Spawn<CGdObjectResource>(gdtest::kDepositType, CGeoVector3{24, 0, 18}, 0.0f, uint16_t{25}, uint16_t{25}, 1u);
+  sim.Spawn<CGdEntityAreaNoBuild>(CGeoVector3{15, 0, 25}, 2.0f);
+  const CGeoMesh* mesh =
+      CResMain::Instance()->GetBuildingRTSTable().at(gdtest::kModelledHouse).GetModels().GetMainMesh();
+  const SGdCategoryMask mask{CGdBuildingFootprint::kComputerObstacleFilter, 0};
+  CGdSpatialQuery shared;
+  shared.QueryAll(mask);
+  CGdBuildingFootprint kept(1);
+  kept.SetMesh(mesh);
+  kept.KeepCandidates(shared);
+  size_t seen = 0;
+  for (float z = 12.0f; z <= 30.0f; z += 0.7f) {
+    for (float x = 10.0f; x <= 30.0f; x += 0.7f) {
+      CGdBuildingFootprint fresh(1);
+      fresh.SetMesh(mesh);
+      fresh.SetTransform(CGeoVector3{x, 0, z}, 0.0f);
+      CGdSpatialQuery own;
+      own.QueryAll(mask);
+      kept.SetTransform(CGeoVector3{x, 0, z}, 0.0f);
+      const std::vector<CGdEntityPositioned*>& expected = fresh.CollectObstacles(own);
+      ASSERT_EQ(kept.CollectObstacles(shared), expected) << x << ", " << z;
+      seen = std::max(seen, expected.size());
+    }
+  }
+  EXPECT_GE(seen, 2u);  // the sites met the obstacles, some of them together
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -122,19 +123,25 @@ class RenderSceneGuardTest : public ::testing::TestWithParam<SGuardCase> {
 };
 
 // A frame after every step leaves the skirmish's sums as they are without a
-// visual main, at every step. The normal run takes 500 steps a case; the
-// "Long" configuration sets MB2_GUARD_STEPS to 2,000.
-TEST_P(RenderSceneGuardTest, AFrameAfterEveryStepKeepsTheSkirmishSums) {
+// visual main, at every step, and the savegame of step 500 byte for byte
+// (the sums leave out what only a save holds). The normal run takes 500
+// steps a case; the "Long" configuration sets MB2_GUARD_STEPS to 2,000.
+TEST_P(RenderSceneGuardTest, AFrameAfterEveryStepKeepsTheSkirmishSumsAndSavegame) {
   const SGuardCase c = GetParam();
   const char* wanted = std::getenv("MB2_GUARD_STEPS");
   const uint32_t kSteps = wanted && std::atoi(wanted) > 0 ? static_cast<uint32_t>(std::atoi(wanted)) : 500;
+  const uint32_t saveStep = std::min(500u, kSteps);
+  CTestTempFolder saves;
   SSkirmishOptions options;
   options.seed = c.seed;
   options.gameMode = c.mode;
   std::vector<uint32_t> plain;
   {
     CSkirmish game(options);
-    plain = game.Run(kSteps);
+    plain = game.Run(saveStep);
+    game.Save(saves / "plain.sav");
+    const std::vector<uint32_t> rest = game.Run(kSteps - saveStep);
+    plain.insert(plain.end(), rest.begin(), rest.end());
   }
   std::vector<uint32_t> guarded;
   RenderSceneGuard(
@@ -143,9 +150,15 @@ TEST_P(RenderSceneGuardTest, AFrameAfterEveryStepKeepsTheSkirmishSums) {
         ASSERT_EQ(step, guarded.size() + 1);
         guarded.push_back(sum);
       },
-      c.sound);
+      c.sound,
+      [&](CSkirmish& game) {
+        if (game.GetStep() == saveStep) game.Save(saves / "framed.sav");
+      });
   ASSERT_EQ(guarded.size(), plain.size());
   for (size_t i = 0; i < plain.size(); ++i) ASSERT_EQ(guarded[i], plain[i]) << "step " << i + 1;
+  const std::string plainSave = saves.ReadFile("plain.sav");
+  ASSERT_FALSE(plainSave.empty());
+  EXPECT_TRUE(saves.ReadFile("framed.sav") == plainSave) << "the savegames of step " << saveStep << " differ";
 }
 
 INSTANTIATE_TEST_SUITE_P(SeedsAndModes, RenderSceneGuardTest,

@@ -19,6 +19,7 @@
 #include "dsp/drw/DrwAnimatedMeshFileNode.h"
 #include "dsp/drw/DrwMeshNode.h"
 #include "dsp/sk/SkAnimation.h"
+#include "dsp/sk/SkSkeleton.h"
 #include "fx/FxNodeBillboard.h"
 #include "fx/FxNodeMaster.h"
 #include "gd/GdMain.h"
@@ -35,6 +36,8 @@
 #include "vis/core/VisManager.h"
 #include "vis/core/VisTime.h"
 #include "vis/figure/VisFigure.h"
+#include "vis/figure/VisFigureWorker.h"
+#include "vis/node/VisConstructionRallyPoint.h"
 #include "vis/object/VisObject.h"
 #include "vis/object/VisProjectile.h"
 #include "vis/render/VisLightSet.h"
@@ -158,6 +161,38 @@ TEST(SkirmishVisualContent, EveryFileReadsThroughTheGamesReaders) {
   }
 }
 
+// The files the visuals name in code (a worker's carried goods, the way-point
+// flag and the banner of each fraction) load under the code's own names, and
+// each flag's clip turns a bone of its model's skeleton, so the flag waves.
+TEST(SkirmishVisualContent, TheGoodsAndFlagsTheCodeNamesReadAndTheFlagsWave) {
+  CSkirmishContent content("", true);
+  SVisScope vis;
+  CVisManager& manager = *CVisManager::Instance();
+  for (const uint32_t good : {1u, 4u, 5u}) {
+    SCOPED_TRACE(good);
+    const CDrwResource* mesh = manager.CreateMeshNode(CVisFigureWorker::GoodMesh(good));
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->GetSkeleton(), nullptr);
+  }
+  std::vector<SVisFlagFiles> flags = {{CVisWayPoint::kMesh, CVisWayPoint::kClip}};
+  for (const uint32_t fraction : {1u, 2u, 3u}) flags.push_back(VisRallyPointFiles(fraction));
+  std::set<std::string> meshes;
+  for (const SVisFlagFiles& flag : flags) {
+    SCOPED_TRACE(flag.mesh);
+    meshes.insert(flag.mesh);
+    const CDrwResource* mesh = manager.CreateMeshNode(flag.mesh);
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_NE(mesh->GetSkeleton(), nullptr);
+    const CSkAnimation clip(flag.clip);
+    ASSERT_FALSE(clip.IsEmpty());
+    EXPECT_EQ(clip.GetAddressMode(), 1u);  // it loops
+    ASSERT_GT(clip.GetTrackCount(), 0u);
+    for (uint32_t t = 0; t < clip.GetTrackCount(); ++t)
+      EXPECT_GE(mesh->GetSkeleton()->FindBoneByHash(clip.GetTrack(t).hash), 0) << t;
+  }
+  EXPECT_EQ(meshes.size(), 4u);
+}
+
 // The harness game with a visual main: every figure, building and deposit
 // draws the model its record names, and the ranged warriors' arrows fly as
 // the arrow model.
@@ -199,6 +234,9 @@ TEST(SkirmishVisualContent, TheHarnessGameBuildsEveryVisualWithItsModel) {
       ASSERT_NE(visual, nullptr) << id;
       const auto* building = static_cast<CGdBuilding*>(registry.GetEntity(id));
       EXPECT_TRUE(Draws(*visual, skirmish::BuildingModelOf(building->GetTypeId()))) << id;
+      // The colour its rally-point banner takes.
+      EXPECT_NE(static_cast<CVisNode*>(visual)->GetTeamColor(), nullptr) << id;
+      EXPECT_EQ(static_cast<CVisNode*>(visual)->GetTeamColor(), visual->GetTeamColorData()) << id;
       looks.insert(skirmish::BuildingLookOf(building->GetTypeId()));
       if (building->GetAspectHealth()->GetCurrent() < building->GetAspectHealth()->GetMaximum() * 0.5f) ++damaged;
     }

@@ -8,6 +8,7 @@
 
 #include "base/Config.h"
 #include "gd/GdMain.h"
+#include "gd/core/GtGameSettings.h"
 #include "gd/aspect/GdAspectHealth.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/world/GdEntityZone.h"
@@ -108,6 +109,31 @@ TEST_F(VisSoundGameTest, TheLargestArmyUnitOfTheSelectionAnswersAndSinglesAnswer
   sfx.lines.clear();
   quiet->PlayOrderAcknowledgement(pair, {40, 0, 40}, 1);
   EXPECT_TRUE(sfx.lines.empty());
+}
+
+TEST(VisSoundGameModeTest, TheVisualMainTakesTheSecondAddOnsVoicesOnlyInSinglePlayerGames) {
+  CTestVisWorld world;
+  // One answer in each file, told apart by the unit id.
+  world.Folder().WriteFile("base/sound/acknowledgement.xml", R"(<acknowledgements version="0">
+      <acknowledgementSet category="2" id="12"><t type="x"><f>base.wav</f></t></acknowledgementSet>
+    </acknowledgements>)");
+  world.Folder().WriteFile("addon2/sound/acknowledgement.xml", R"(<acknowledgements version="0">
+      <acknowledgementSet category="2" id="99"><t type="x"><f>addon.wav</f></t></acknowledgementSet>
+    </acknowledgements>)");
+  CGdMain& game = *world.Game().GetSession().GetGdMain();
+  const struct {
+    uint32_t mode;
+    uint32_t unitId;
+  } cases[] = {{kGdGameModeSingle, 99}, {kGdGameModeCoop, 12}, {kGdGameModeVersus, 12}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    game.GetGameSettings().SetGameMode(c.mode);
+    world.CreateVisMain();
+    const auto& table = GetVisSound()->GetAcknowledgements().GetTable();
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table.begin()->first.unitId, c.unitId);
+    world.DestroyVisMain();
+  }
 }
 
 TEST_F(VisSoundGameTest, LocationMusicStopsOnlyOnceTheAvatarIsSevenMetresOutsideTheZone) {

@@ -365,7 +365,8 @@ SRenderSceneImage RenderReplay(CRenderSceneDisplay& display, uint32_t frames, co
 }
 
 void RenderSceneGuard(const SSkirmishOptions& options, uint32_t steps,
-                      const std::function<void(uint32_t step, uint32_t sum)>& onStep, bool loopbackSound) {
+                      const std::function<void(uint32_t step, uint32_t sum)>& onStep, bool loopbackSound,
+                      const std::function<void(CSkirmish& game)>& onGame) {
   CRenderSceneDisplay display(ERenderSceneDevice::CountOnly, 640, 480);
   CRenderSceneClocks clocks;
   CRenderSceneVisualServices services;
@@ -386,5 +387,6 @@ void RenderSceneGuard(const SSkirmishOptions& options, uint32_t steps,
     // shows at this very step.
     world.Frame(display);
     onStep(game.GetStep(), ReplayComputeSums(game.Main()).full);
+    if (onGame) onGame(game);
   }
 }

@@ -157,6 +157,8 @@ SRenderSceneImage RenderReplay(CRenderSceneDisplay& display, uint32_t frames, co
 // a visual main on the count-only recorder and a frame after every step (no
 // step is due in it). `onStep` gets each step and the game's full checksum.
 // With `loopbackSound` the visual main plays over a sound system on the
-// loopback device, which must not change a sum either.
+// loopback device, which must not change a sum either. `onGame`, when set,
+// sees the game after each step's frame (to save it, say).
 void RenderSceneGuard(const SSkirmishOptions& options, uint32_t steps,
-                      const std::function<void(uint32_t step, uint32_t sum)>& onStep, bool loopbackSound = false);
+                      const std::function<void(uint32_t step, uint32_t sum)>& onStep, bool loopbackSound = false,
+                      const std::function<void(CSkirmish& game)>& onGame = {});

@@ -275,12 +275,13 @@ STestSkSkeleton FigureSkeleton(const SFigureLook& l) {
   return skeleton;
 }
 
-std::string FigureBodyFile(const SFigureLook& l) {
-  const SMesh mesh = BoxMesh(FigureBoxes(l));
+// A skinned model over a skeleton whose bones 1 and 2 the boxes follow
+// (joint map entry 0 and 1).
+std::string SkinnedModel(const std::vector<SBox>& boxes, const std::string& texture, const STestSkSkeleton& skeleton) {
+  const SMesh mesh = BoxMesh(boxes);
   CTestDrwResourceWriter w;
-  // Joint map entry 0 the pelvis, 1 the upper body.
   static constexpr uint32_t kJointBones[] = {1, 2};
-  w.Add(0, "CDspMeshFile", MeshBody(mesh, true, l.name));
+  w.Add(0, "CDspMeshFile", MeshBody(mesh, true, texture));
   w.Add(0, "CDspJointMap", WriteTestJointMap({{1, 2}}));
   // The pick shape follows the same bones as the drawn body: each corner
   // wholly on its box's bone.
@@ -289,9 +290,12 @@ std::string FigureBodyFile(const SFigureLook& l) {
   skin.U32(1).U32(static_cast<uint32_t>(mesh.bones.size()));
   for (uint8_t bone : mesh.bones) skin.F32(1.0f).F32(0.0f).F32(0.0f).F32(0.0f).U32(kJointBones[bone]).U32(0).U32(0).U32(0);
   w.Add(0, "CSkSkinInfo", skin.Bytes());
-  w.Add(0, "CSkSkeleton", TestWriteSkSkeleton(FigureSkeleton(l)));
+  w.Add(0, "CSkSkeleton", TestWriteSkSkeleton(skeleton));
   return w.Build();
 }
+
+// Joint map entry 0 the pelvis, 1 the upper body.
+std::string FigureBodyFile(const SFigureLook& l) { return SkinnedModel(FigureBoxes(l), l.name, FigureSkeleton(l)); }
 
 // A clip of rotations: per bone, keys of (time, axis, angle).
 struct SRotationKey {
@@ -453,6 +457,65 @@ const SDepositLook kDeposits[] = {
 };
 std::string StageModel(const char* deposit, uint32_t stage) {
   return std::string(deposit) + "_" + std::to_string(stage);
+}
+
+// ---- goods in a worker's hand, flags
+
+// The goods a worker carries home, in its left hand: a block of stone, an
+// iron bar and a verdin crystal.
+constexpr const char* kGoodsTexture = "base/gfx/figures/fraction_1/good_human_worker";
+void GoodFiles(Files& files, uint32_t seed) {
+  files.emplace_back("base/gfx/figures/fraction_1/good_human_worker_stone.drs",
+                     StaticModel({{-0.14f, -0.12f, -0.12f, 0.14f, 0.12f, 0.12f, kCellMain, 0, 0.85f}}, kGoodsTexture));
+  files.emplace_back("base/gfx/figures/fraction_1/good_human_worker_iron.drs",
+                     StaticModel({{-0.18f, -0.06f, -0.08f, 0.18f, 0.06f, 0.08f, kCellSecond, 0, 0.8f}}, kGoodsTexture));
+  files.emplace_back("base/gfx/figures/fraction_1/good_human_worker_verdin.drs",
+                     StaticModel({{-0.09f, -0.16f, -0.09f, 0.09f, 0.16f, 0.09f, kCellSkin, 0, 0.3f}}, kGoodsTexture));
+  AtlasTextures(files, kGoodsTexture, {0x8C8A84, 0x5A5E66, 0x3A3A3A, 0x3AA070}, seed);
+}
+
+// A flag: a pole (bone 1) and a cloth of the owner's colour (bone 2) that
+// turns about the pole; its clip waves the cloth to and fro and loops.
+constexpr const char* kFlagTexture = "base/gfx/objects/prop/object_prop_misc_flag";
+constexpr const char* kFlagPole = "flag_pole";
+constexpr const char* kFlagCloth = "flag_cloth";
+struct SFlagLook {
+  const char* mesh;
+  const char* clip;
+  float pole;                 // height
+  float width, height;        // of the cloth, hanging from the pole's top
+  ECell poleCell;
+  float length, swing;        // of the clip (seconds), the cloth's turn (radians)
+};
+// The way point a short pole; the banners of the three fractions tall poles
+// of their own wood and cloths of their own cut.
+const SFlagLook kFlags[] = {
+    {"base/gfx/objects/prop/object_prop_misc_flag_waypoint.drs",
+     "base/gfx/objects/prop/object_prop_misc_flag_waypoint_animation.ska", 1.6f, 0.6f, 0.4f, kCellMain, 1.2f, 0.35f},
+    {"base/gfx/objects/prop/object_prop_misc_realm_flag_pc.drs",
+     "base/gfx/objects/prop/object_prop_misc_realm_flag_animation.ska", 3.0f, 0.9f, 1.2f, kCellMain, 2.0f, 0.25f},
+    {"base/gfx/objects/prop/object_prop_misc_clan_flag_pc.drs",
+     "base/gfx/objects/prop/object_prop_misc_clan_flag_animation.ska", 3.0f, 1.2f, 0.7f, kCellDark, 1.6f, 0.3f},
+    {"base/gfx/objects/prop/object_prop_misc_pact_flag_pc.drs",
+     "base/gfx/objects/prop/object_prop_misc_pact_flag_animation.ska", 3.0f, 0.7f, 1.4f, kCellSecond, 2.4f, 0.2f},
+};
+
+void FlagFiles(Files& files, uint32_t seed) {
+  constexpr Vec3 kUpwards{0, 1, 0};
+  for (const SFlagLook& f : kFlags) {
+    const float p = 0.04f, top = f.pole;
+    STestSkSkeleton skeleton;
+    skeleton.bones = {{kRoot, -1}, {kFlagPole, 0}, {kFlagCloth, 1, TestSkTransform({1, 0, 0}, 0.0, {0, -top, 0})}};
+    files.emplace_back(f.mesh, SkinnedModel({{-p, 0, -p, p, top + 0.1f, p, f.poleCell, 0},
+                                             {-0.08f, top + 0.1f, -0.08f, 0.08f, top + 0.25f, 0.08f, kCellSkin, 0, 0.2f},
+                                             {p, top - f.height, -0.01f, p + f.width, top, 0.01f, kCellTeam, 1}},
+                                            kFlagTexture, skeleton));
+    const float l = f.length, a = f.swing;
+    files.emplace_back(f.clip, Clip(l, 1,
+                                    {{kFlagCloth, {{0, kUpwards, 0}, {l * 0.25f, kUpwards, a}, {l * 0.75f, kUpwards, -a},
+                                                   {l, kUpwards, 0}}}}));
+  }
+  AtlasTextures(files, kFlagTexture, {0x8A6A44, 0x9098A0, 0x4A3A2A, 0xD8B040}, seed);
 }
 
 std::string Effect() {
@@ -652,6 +715,8 @@ std::vector<std::pair<std::string, std::string>> VisualContentFiles() {
                                   {-0.06f, -0.06f, 0.35f, 0.06f, 0.06f, 0.5f, kCellSecond, 0, 0.1f}},
                                  kArrowModel));
   AtlasTextures(files, kArrowModel, {0x8A6A44, 0xC8C8C8, 0x4A3A2A, 0xE0E0E0}, seed++);
+  GoodFiles(files, seed++);
+  FlagFiles(files, seed++);
 
   // Worker tools in the hand: an axe, a pick and a sickle of wood and iron.
   std::vector<STestWorkerFaction> factions;

@@ -154,6 +154,40 @@ bool CGdBuildingFootprint::GetBounds(CGeoBox& box, uint32_t& filter) {
   return true;
 }
 
+void CGdBuildingFootprint::KeepCandidates(CGdSpatialQuery& query) {
+  m_candidates.clear();
+  for (CGdEntityPositioned* e : query.GetResults()) {
+    m_candidates.push_back({e, BoundingBoxTransform(e->GetBoundingBox(), e->GetTransform())});
+  }
+  m_candidatesOf = &query;
+  m_valid[kObstacles] = false;
+}
+
+void CGdBuildingFootprint::AddIfObstacle(CGdEntityPositioned* e, const CGeoBox& box, const CGeoBox& bounds,
+                                         const GdSpanList& spans) {
+  if (!box.Overlaps(bounds)) return;
+  for (const SGeoSpan& s : spans) {
+    const CGeoBox cell = CellBox(s);
+    if (!cell.Overlaps(box)) continue;
+    switch (e->GetCategory()) {
+      case kGdCategoryFigure:
+      case kGdCategoryObject:
+      case kGdCategoryObjectResource:
+        m_obstacles.push_back(e);
+        break;
+      case kGdCategoryAreaNoBuild:
+        if (const auto* area = dynamic_cast<const CGdEntityAreaNoBuild*>(e);
+            area && CircleTouchesBox(e->GetWorldPosition().x, e->GetWorldPosition().z, area->GetRadius(), cell)) {
+          m_obstacles.push_back(e);
+        }
+        break;
+      default:
+        break;
+    }
+    return;  // the first span that meets the entity decides
+  }
+}
+
 const std::vector<CGdEntityPositioned*>& CGdBuildingFootprint::CollectObstacles(CGdSpatialQuery& query) {
   if (m_valid[kObstacles]) return m_obstacles;
   m_obstacles.clear();
@@ -161,29 +195,12 @@ const std::vector<CGdEntityPositioned*>& CGdBuildingFootprint::CollectObstacles(
   uint32_t filter = 0;
   GetBounds(bounds, filter);
   const GdSpanList& spans = GetFootprintMargin1();
-  query.Rewind();
-  while (CGdEntityPositioned* e = query.Next()) {
-    const CGeoBox box = BoundingBoxTransform(e->GetBoundingBox(), e->GetTransform());
-    if (!box.Overlaps(bounds)) continue;
-    for (const SGeoSpan& s : spans) {
-      const CGeoBox cell = CellBox(s);
-      if (!cell.Overlaps(box)) continue;
-      switch (e->GetCategory()) {
-        case kGdCategoryFigure:
-        case kGdCategoryObject:
-        case kGdCategoryObjectResource:
-          m_obstacles.push_back(e);
-          break;
-        case kGdCategoryAreaNoBuild:
-          if (const auto* area = dynamic_cast<const CGdEntityAreaNoBuild*>(e);
-              area && CircleTouchesBox(e->GetWorldPosition().x, e->GetWorldPosition().z, area->GetRadius(), cell)) {
-            m_obstacles.push_back(e);
-          }
-          break;
-        default:
-          break;
-      }
-      break;  // the first span that meets the entity decides
+  if (m_candidatesOf == &query) {
+    for (const SCandidate& c : m_candidates) AddIfObstacle(c.entity, c.box, bounds, spans);
+  } else {
+    query.Rewind();
+    while (CGdEntityPositioned* e = query.Next()) {
+      AddIfObstacle(e, BoundingBoxTransform(e->GetBoundingBox(), e->GetTransform()), bounds, spans);
     }
   }
   m_valid[kObstacles] = true;

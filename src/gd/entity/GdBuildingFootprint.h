@@ -54,6 +54,12 @@ class CGdBuildingFootprint : public CGeoRasterizer {
   // cells: figures, map objects and deposits, and no-build areas whose
   // circle touches one.
   const std::vector<CGdEntityPositioned*>& CollectObstacles(CGdSpatialQuery& query);
+  // For a search that moves this footprint over many sites against one
+  // query: the query's entities and their boxes are read once here, and
+  // CollectObstacles with this query reads them in place of the query
+  // (same entities, same order). The query must not be run again while
+  // this footprint is tested against it.
+  void KeepCandidates(CGdSpatialQuery& query);
   // Levels the terrain under the exact or margin-1 footprint to the average
   // height of its vertices; vertices off the field are left out.
   void FlattenTerrain(bool exact);
@@ -63,8 +69,15 @@ class CGdBuildingFootprint : public CGeoRasterizer {
   static GdSpanList GrowSpans(const GdSpanList& spans, int32_t n);
 
  private:
+  struct SCandidate {
+    CGdEntityPositioned* entity;
+    CGeoBox box;
+  };
+
   // The cell box of a span at the origin.
   CGeoBox CellBox(const SGeoSpan& span) const;
+  // Adds `e` (its world box `box`) when it stands on the margin-1 cells.
+  void AddIfObstacle(CGdEntityPositioned* e, const CGeoBox& box, const CGeoBox& bounds, const GdSpanList& spans);
 
   uint32_t m_isComputer;
   int32_t m_originColumn = 0;
@@ -77,4 +90,6 @@ class CGdBuildingFootprint : public CGeoRasterizer {
   GdSpanList m_margin1;
   GdSpanList m_margin2;
   std::vector<CGdEntityPositioned*> m_obstacles;
+  const CGdSpatialQuery* m_candidatesOf = nullptr;
+  std::vector<SCandidate> m_candidates;
 };

@@ -153,6 +153,8 @@ class CVisBuilding : public CVisNotificationNode,
   float GetCollapseValue() const { return m_collapse ? m_collapse->current : 0.0f; }
   float GetCollapseDuration() const { return m_collapse ? m_collapse->duration : 0.0f; }
   CMtlDiffuseSpecularMaskedColorRuntimeData* GetTeamColorData() const { return m_teamColor; }
+  // What hangs on the building (its rally-point banner) flies the owner's colour.
+  CMtlDiffuseSpecularMaskedColorRuntimeData* GetTeamColor() const override { return m_teamColor; }
   uint32_t IsRallyPointShown() const { return m_rallyPointShown; }
   // Deliveries shown as digits.
   uint32_t GetDeliveryDigitCount() const { return m_deliveryDigits; }

@@ -9,6 +9,7 @@
 #include "base/BaseStream.h"
 #include "base/DbgLogger.h"
 #include "gd/GdMain.h"
+#include "gd/core/GtGameSettings.h"
 #include "gd/entity/GdEntity.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
@@ -178,6 +179,7 @@ CVisMain::CVisMain(CLogGameStart* game, CSndMain* sound, CLogCheckBattleAnalyser
     CLogTypeBase* session = GetLogType();
     CLogCmdSender* sender = session ? session->GetCmdSender() : nullptr;
     context.localPlayer = sender ? dynamic_cast<CGdPlayerBase*>(sender->GetLocalPlayer()) : nullptr;
+    if (context.game) context.gameMode = context.game->GetGameSettings().GetGameMode();
     CreateVisSound(context)->AddPluginsToSoundSystem();
   }
   // 11.

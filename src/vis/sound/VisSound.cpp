@@ -29,9 +29,9 @@
 #include "vis/sound/VisSoundLocationPlugin.h"
 #include "vis/sound/VisSoundWorldPlugin.h"
 
-namespace {
+std::unique_ptr<CVisSound> CVisSound::s_instance;
 
-std::unique_ptr<CVisSound> g_visSound;
+namespace {
 
 constexpr const char* kVisWeaponMaterialNames[kVisWeaponMaterialTypeCount] = {
     "kWeaponMaterialTypeNone",
@@ -339,11 +339,11 @@ std::string CVisSound::GetDebugPageText() const {
 }
 
 CVisSound* CreateVisSound(const SVisSoundContext& context) {
-  g_visSound.reset();
-  g_visSound = std::make_unique<CVisSound>(context);
-  return g_visSound.get();
+  CVisSound::s_instance.reset();
+  CVisSound::s_instance = std::make_unique<CVisSound>(context);
+  return CVisSound::s_instance.get();
 }
 
-void DestroyVisSound() { g_visSound.reset(); }
+void DestroyVisSound() { CVisSound::s_instance.reset(); }
 
-CVisSound* GetVisSound() { return g_visSound.get(); }
+CVisSound* GetVisSound() { return CVisSound::s_instance.get(); }

@@ -50,7 +50,8 @@ struct SVisSoundContext {
   CVisScene* scene = nullptr;
   CLogCheckBattleAnalyser* analyser = nullptr;
   CGdPlayerBase* localPlayer = nullptr;
-  // The running game's mode (1 the second add-on's voices).
+  // The running game's mode (1 single player: the second add-on's voices),
+  // which the visual main takes from the game's settings.
   uint32_t gameMode = 0;
 };
 
@@ -120,6 +121,12 @@ class CVisSound : public CConfigListener {
   float GetWeaponMax() const { return m_weaponMax; }
 
  private:
+  friend CVisSound* CreateVisSound(const SVisSoundContext& context);
+  friend void DestroyVisSound();
+  friend CVisSound* GetVisSound();
+  // The one layer of the running visual world (see CreateVisSound).
+  static std::unique_ptr<CVisSound> s_instance;
+
   CSndMain* m_sound;
   ISndSfxManager* m_sfx = nullptr;
   CGdMain* m_game;
