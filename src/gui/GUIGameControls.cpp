@@ -236,7 +236,8 @@ void CGUIGameControls::ToggleBuildHouseTool(uint16_t building) {
   Enter(m_buildHouseTool.get());
   CGeoVector3 ground;
   PickTerrain(GetCursorX(), GetCursorY(), ground);
-  m_world->ShowBuildingGhost(it->second.GetModels().GetMainName(), ground, 0.0f);
+  // The record names the model without its extension, as the building's own visual reads it.
+  m_world->ShowBuildingGhost(it->second.GetModels().GetMainName() + ".drs", ground, 0.0f);
   m_buildHouseTool->SetBuilding(building);
 }
 

@@ -21,6 +21,7 @@
 #include "dsp/DspBaseMain.h"
 #include "gd/GdMain.h"
 #include "gd/aspect/GdAspect.h"
+#include "gd/aspect/GdAspectHealth.h"
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
@@ -120,6 +121,14 @@ class CScriptWorld {
     for (CGdEntity* e : m_main->GetIdAdministration().GetCategoryWalk(kGdCategoryBuilding)) {
       auto* b = dynamic_cast<CGdBuilding*>(e);
       if (b && b->GetOwner() == m_player && b->HasAspect(kGdAspectTypeUnitProductionRTS)) return b;
+    }
+    return nullptr;
+  }
+  // The local player's first unfinished building.
+  CGdBuilding* Site() const {
+    for (CGdEntity* e : m_main->GetIdAdministration().GetCategoryWalk(kGdCategoryBuilding)) {
+      auto* b = dynamic_cast<CGdBuilding*>(e);
+      if (b && b->GetOwner() == m_player && !b->IsComplete()) return b;
     }
     return nullptr;
   }
@@ -436,6 +445,16 @@ bool CAcceptanceRun::Holds(const std::string& condition) {
     return desktop && desktop->GetTooltip() && desktop->GetTooltip()->IsVisibleInHierarchy();
   }
   if (kind == "new-worker") return CScriptWorld().Workers().size() > m_workersAtSelection;
+  if (kind == "site") {
+    // site=grows: an unfinished building of the local player stands and its
+    // health has grown since the script first saw it.
+    if (value != "grows") throw std::runtime_error("unknown site condition \"" + value + "\"");
+    const CGdBuilding* site = CScriptWorld().Site();
+    const CGdAspectHealth* health = site ? site->GetAspectHealth() : nullptr;
+    if (!health) return false;
+    const auto [seen, first] = m_siteHealth.try_emplace(site->GetId(), health->GetCurrent());
+    return health->GetCurrent() > seen->second;
+  }
   if (kind == "window") {
     // window=WxH: the window's client area, the back buffer and the input's
     // idea of the client area all have that size.
@@ -521,11 +540,11 @@ void CAcceptanceRun::RunWorldStep(CUiDriver& driver, const std::string& verb, co
       throw std::runtime_error("the headquarters " + std::to_string(hq->GetRef().id) + " at " + std::to_string(p.x) +
                                ", " + std::to_string(p.y) + " was not selected; the selection:" + seen);
     }
-  } else if (verb == "order") {
+  } else if (verb == "order" || verb == "aim") {
     // order:DX,DZ: a right click on the ground that far (metres) from the
-    // middle of the selected figures.
+    // middle of the selected figures; aim:DX,DZ only moves the pointer there.
     const std::vector<float> d = Numbers(arg);
-    if (d.size() != 2) throw std::runtime_error("order takes dx,dz");
+    if (d.size() != 2) throw std::runtime_error(verb + " takes dx,dz");
     const CGdIdAdministration& ids = RunningGame()->GetLogType()->GetGdMain()->GetIdAdministration();
     std::vector<const CGdFigure*> figures;
     CGeoVector3 middle(0.0f, 0.0f, 0.0f);
@@ -538,6 +557,14 @@ void CAcceptanceRun::RunWorldStep(CUiDriver& driver, const std::string& verb, co
     if (figures.empty()) throw std::runtime_error("order: no figure is selected");
     middle = middle * (1.0f / static_cast<float>(figures.size()));
     const CGeoVector3 target(middle.x + d[0], middle.y, middle.z + d[1]);
+    if (verb == "aim") {
+      const SUIPoint p = world.ToScreen(target);
+      m_aimX = std::floor(p.x);
+      m_aimY = std::floor(p.y);
+      m_aimed = true;
+      driver.MoveTo(m_aimX, m_aimY);
+      return;
+    }
     m_orderX = target.x;
     m_orderZ = target.z;
     m_ordered.clear();
@@ -577,7 +604,7 @@ void CAcceptanceRun::RunStep(CUiDriver& driver, const std::string& step) {
     if (!m_options.deterministic || ms <= 0) throw std::runtime_error("step needs --deterministic and a length");
     m_frameMs = ms;
     CBaseTimer::Instance()->SetFixedStep(static_cast<float>(ms) / 1000.0f);
-  } else if (verb == "select" || verb == "order") {
+  } else if (verb == "select" || verb == "order" || verb == "aim") {
     RunWorldStep(driver, verb, arg);
   } else if (verb == "key") {
     const SDL_Scancode scan = SDL_GetScancodeFromName(arg.c_str());
@@ -640,6 +667,10 @@ void CAcceptanceRun::RunStep(CUiDriver& driver, const std::string& step) {
     const std::vector<float> p = Numbers(arg);
     if (p.size() != 4) throw std::runtime_error("drag takes x0,y0,x1,y1");
     driver.DragBetween(p[0], p[1], p[2], p[3]);
+  } else if (verb == "lclick") {
+    // lclick: a left click where the last aim put the pointer.
+    if (!m_aimed) throw std::runtime_error("lclick needs an aim before it");
+    driver.ClickAt(m_aimX, m_aimY);
   } else if (verb == "rclick") {
     const std::vector<float> p = Numbers(arg);
     if (p.size() != 2) throw std::runtime_error("rclick takes x,y");

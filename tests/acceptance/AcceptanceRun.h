@@ -4,6 +4,7 @@
 // and asks the game to quit once they are done (or one failed).
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,6 +100,12 @@ class CAcceptanceRun {
   float m_orderZ = 0.0f;
   std::vector<std::pair<SGdEntityRef, float>> m_ordered;
   size_t m_workersAtSelection = 0;
+  // Where the last aim put the pointer.
+  float m_aimX = 0.0f;
+  float m_aimY = 0.0f;
+  bool m_aimed = false;
+  // The health of each construction site when the script first saw it.
+  std::map<uint32_t, float> m_siteHealth;
   // A capture the script asked for, taken by the loop side before the next step.
   std::string m_captureName;
   bool m_captureGolden = false;

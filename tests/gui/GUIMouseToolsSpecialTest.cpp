@@ -163,7 +163,7 @@ TEST_F(CGUIBuildHouseToolTest, FreeGroundIsTheCursorWhileHoveringAndTheSnappedCe
 TEST_F(CGUIBuildHouseToolTest, GhostAndCursorFollowTheSearchAndThePermission) {
   controls->ToggleBuildHouseTool(gdtest::kModelledHouse);
   ASSERT_TRUE(controls->IsBuildHouseToolActive());
-  EXPECT_EQ(world.ghost.file, gdtest::kModelledHouseModel);
+  EXPECT_EQ(world.ghost.file, std::string(gdtest::kModelledHouseModel) + ".drs");
 
   // Free ground: a green ghost under the cursor.
   HoverAt(30.33f, 30.05f);

@@ -14,8 +14,10 @@
 #include "GUIRunningGameTest.h"
 #include "base/BaseMemoryStream.h"
 #include "gd/GdMain.h"
+#include "gd/core/GtGameSettings.h"
 #include "gd/aspect/GdAspectFollower.h"
 #include "gd/aspect/GdAspectLever.h"
+#include "gd/aspect/GdAspectMana.h"
 #include "gd/aspect/GdAspectUnitProductionRTS.h"
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdObject.h"
@@ -25,12 +27,15 @@
 #include "gd/entity/GdTeamManager.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gui/GUIAction.h"
+#include "gui/GUIActionAvatarHeroResurrect.h"
+#include "gui/GUIActionCastSpell.h"
 #include "gui/GUIActionBar.h"
 #include "gui/GUIActionButton.h"
 #include "gui/GUIFactory.h"
 #include "gui/GUIGameControls.h"
 #include "gui/GUIGameWidget.h"
 #include "gui/GUIMouseCursorManager.h"
+#include "gui/GUIMouseToolCastSpell.h"
 #include "gui/GUIMouseToolSelection.h"
 #include "gui/GUISelectionManager.h"
 #include "log/LogCmdSender.h"
@@ -39,6 +44,7 @@
 #include "log/LogTeamSetup.h"
 #include "log/LogTrigger.h"
 #include "log/LogTypeBase.h"
+#include "rpg/RPGData.h"
 #include "support/GdTestCombat.h"
 #include "support/GdTestEntities.h"
 #include "support/GdTestGameData.h"
@@ -59,8 +65,8 @@ namespace {
 class CGUIOrderTest : public CGUIRunningGameTest {
  protected:
   // Starts the map and lets the load screen go.
-  void Start() {
-    StartGame();
+  void Start(const SGameSetup& setup = LogTestGameSetup(1, false)) {
+    StartGame(setup);
     if (HasFatalFailure()) return;
     world.pixelsPerUnit = kPixelsPerMetre;
     controls->SetVisualWorld(&world);
@@ -132,6 +138,23 @@ class CGUIOrderTest : public CGUIRunningGameTest {
   }
   void SelectSoldiers() { Drag(SDL_BUTTON_LEFT, X(18.0f), Y(18.0f), X(23.0f), Y(25.0f)); }
   std::string Cursor() const { return controls->GetCursorManager().GetCursorName(); }
+  // The first button of the action bar, then of the command-and-fight bar's
+  // avatar row, whose action matches.
+  CGUIActionButton* FindButton(const std::function<bool(const CGUIAction&)>& match) const {
+    std::vector<CGUIActionButton*> buttons;
+    for (uint32_t row = 0; row < 2; ++row) {
+      for (uint32_t column = 0; column < 8; ++column) buttons.push_back(widget->GetActionBar()->GetButton(row, column));
+    }
+    for (uint32_t k = 0; k < 9; ++k) buttons.push_back(widget->GetActionCnFBar()->GetFigureButton(0, k));
+    for (CGUIActionButton* b : buttons) {
+      if (b != nullptr && b->GetAction() != nullptr && b->IsVisible() && match(*b->GetAction())) return b;
+    }
+    return nullptr;
+  }
+  void Press(const CGUIActionButton& button) {
+    const SUIRect r = button.GetAbsoluteRect();
+    Click(SDL_BUTTON_LEFT, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  }
   CGUISelectionManager& Selection() { return controls->GetSelectionManager(); }
   GUIEntityRefSet Refs(const std::vector<CGdFigure*>& figures) {
     GUIEntityRefSet refs;
@@ -426,4 +449,100 @@ TEST_F(CGUIOrderTest, TheCrusadeAndFollowKeysTakeTheirOrdersFromTheMouse) {
   EXPECT_EQ(go.mode, 3u);
   EXPECT_EQ(go.option, 1u);
   EXPECT_EQ(controls->GetCurrentMouseTool(), &controls->GetSelectionTool());
+}
+
+TEST_F(CGUIOrderTest, AShrineRaisesTheAvatarWhoseSpellsAreCastFromItsBar) {
+  Start(LogTestGameSetup(3, true));
+  ASSERT_EQ(s->GetGdMain()->GetGameSettings().GetGameMode(), 3u);
+  // The party's avatar, not yet on the map, with a spell on nobody in quick
+  // slot 0 and a costly one at enemies in slot 1.
+  auto* rpg = dynamic_cast<CRPGData*>(human->GetRPGData());
+  ASSERT_NE(rpg, nullptr);
+  rpg->GetAvatar().SetTemplate(gdtest::kUnitAvatar);
+  rpg->GetAvatar().SetHealth(100);
+  rpg->GetAvatar().SetMana(50);
+  rpg->GetAvatar().GetSpellMemory().SetSlot(0, gdtest::kSpellUntargeted[0]);
+  rpg->GetAvatar().GetSpellMemory().SetSlot(1, gdtest::kSpellBoltAtEnemies);
+  ASSERT_EQ(human->GetAvatarFigure(), 0u);
+  human->AddGood(CGdPlayerBase::kGoodVerdin, 600);
+  CGdBuilding* shrine = CGdBuilding::Create(CGeoVector3{40.0f, 0.0f, 40.0f}, 0.0f, gdtest::kShrine, false, 1,
+                                            human->GetId(), true, human->GetTeam());
+  ASSERT_NE(shrine, nullptr);
+  shrine->SetBuildingFlags(CGdBuilding::kFlagComplete);
+  world.Add(shrine, 2.0f);
+
+  // The shrine selected: the avatar's button, pressed, raises the avatar.
+  Click(SDL_BUTTON_LEFT, X(40.0f), Y(40.0f));
+  ASSERT_EQ(Selection().GetEntities(kGUISlotActive), GUIEntityRefSet{shrine->GetRef()});
+  Frames(4);
+  CGUIActionButton* raise = FindButton([](const CGUIAction& a) {
+    const auto* r = dynamic_cast<const CGUIActionAvatarHeroResurrect*>(&a);
+    return r != nullptr && r->GetHeroIndex() == 0;
+  });
+  ASSERT_NE(raise, nullptr);
+  EXPECT_EQ(raise->GetAction()->GetEnabled(), 1u);
+  sent.clear();
+  Press(*raise);
+  ASSERT_EQ(Count(kLogCmdResurrectAvatar), 1u);
+  EXPECT_EQ(Decode<SLogCmdResurrectAvatar>(*Last(kLogCmdResurrectAvatar)).building, shrine->GetId());
+  Frames(4);
+  auto* avatar = dynamic_cast<CGdFigure*>(
+      s->GetGdMain()->GetIdAdministration().GetEntity(human->GetAvatarFigure()));
+  ASSERT_NE(avatar, nullptr);
+  EXPECT_TRUE(avatar->IsAlive());
+  EXPECT_EQ(human->GetGoodAmount(CGdPlayerBase::kGoodVerdin), 100u);
+  world.Add(avatar);
+
+  // The avatar selected: its two spells on the bar.
+  const CGeoVector3 at = avatar->GetWorldPosition();
+  Click(SDL_BUTTON_LEFT, X(at.x), Y(at.z));
+  ASSERT_EQ(Selection().GetEntities(kGUISlotActive), GUIEntityRefSet{avatar->GetRef()});
+  Frames(4);
+  const auto spellButton = [this](uint32_t spell) {
+    return FindButton([spell](const CGUIAction& a) {
+      const auto* c = dynamic_cast<const CGUIActionCastSpell*>(&a);
+      return c != nullptr && c->GetSpellID() == spell;
+    });
+  };
+  CGUIActionButton* self = spellButton(gdtest::kSpellUntargeted[0]);
+  CGUIActionButton* bolt = spellButton(gdtest::kSpellBoltAtEnemies);
+  ASSERT_NE(self, nullptr);
+  ASSERT_NE(bolt, nullptr);
+
+  // The spell on nobody is sent at once.
+  sent.clear();
+  Press(*self);
+  ASSERT_EQ(Count(kLogCmdCastSpell), 1u);
+  EXPECT_EQ(Decode<SLogCmdCastSpell>(*Last(kLogCmdCastSpell)).spell, gdtest::kSpellUntargeted[0]);
+  EXPECT_EQ(controls->GetCurrentMouseTool(), &controls->GetSelectionTool());
+
+  // The hostile one takes its target from the mouse: the cast cursor over the
+  // enemy, a click casts, the mana drops and the button sweeps.
+  // The bar enables the spell once its cool-down entry has passed.
+  for (int i = 0; i < 60 && spellButton(gdtest::kSpellBoltAtEnemies)->GetAction()->GetEnabled() == 0; ++i) Frame();
+  bolt = spellButton(gdtest::kSpellBoltAtEnemies);
+  ASSERT_NE(bolt, nullptr);
+  ASSERT_EQ(bolt->GetAction()->GetEnabled(), 1u);
+  sent.clear();
+  Press(*bolt);
+  EXPECT_EQ(Count(kLogCmdCastSpell), 0u);
+  ASSERT_EQ(controls->GetCurrentMouseTool(), &controls->GetCastSpellTool());
+  const float manaBefore = avatar->GetAspectMana()->GetCurrent();
+  MoveTo(X(26.0f), Y(22.0f));
+  Frame();
+  EXPECT_EQ(Cursor(), "CastSpell_Enabled_Enemy_Cursor");
+  Button(SDL_BUTTON_LEFT, true);
+  Button(SDL_BUTTON_LEFT, false);
+  ASSERT_EQ(Count(kLogCmdCastSpell), 1u);
+  const auto cast = Decode<SLogCmdCastSpell>(*Last(kLogCmdCastSpell));
+  EXPECT_EQ(cast.spell, gdtest::kSpellBoltAtEnemies);
+  EXPECT_EQ(cast.caster, avatar->GetId());
+  EXPECT_EQ(cast.target.ref.id, enemy->GetId());
+  EXPECT_EQ(controls->GetCurrentMouseTool(), &controls->GetSelectionTool());
+  for (int i = 0; i < 90 && avatar->GetAspectMana()->GetCurrent() >= manaBefore; ++i) Frame();
+  EXPECT_LT(avatar->GetAspectMana()->GetCurrent(), manaBefore);
+  Frames(4);
+  bolt = spellButton(gdtest::kSpellBoltAtEnemies);
+  ASSERT_NE(bolt, nullptr);
+  EXPECT_GT(bolt->GetAction()->GetProgress(), bolt->GetAction()->GetProgressMax()) << "the cool-down sweeps";
 }

@@ -55,11 +55,11 @@ class CGUIRunningGameTest : public testing::Test {
 
   // Starts the map, lets the load screen go and records what the local
   // player (global player 100) sends.
-  void StartGame() {
+  void StartGame(const SGameSetup& setup = LogTestGameSetup(1, false)) {
     widget = new CGUIGameWidget(CGUIGameWidget::kName, u"", {0, 0, 1024, 768}, nullptr);
     ui.Desktop().AddChild(widget);
     widget->SetLogClock(&env.Clock());
-    widget->LoadMapFile("map/test.map", LogTestGameSetup(1, false), 0, 0, nullptr, 0);
+    widget->LoadMapFile("map/test.map", setup, 0, 0, nullptr, 0);
     ui.Input().Key(SDL_SCANCODE_SPACE, true);
     Frame();
     ui.Input().Key(SDL_SCANCODE_SPACE, false);

@@ -104,6 +104,9 @@ inline constexpr uint32_t kSpellAtEnemyFigures = 3104;
 inline constexpr uint32_t kSpellAtFiguresOrGround = 3105;
 // At the ground only (flag 0x08).
 inline constexpr uint32_t kSpellAtGround = 3106;
+// A quick-slot spell at enemy figures that costs: 5 mana, a 5000 ms cool-down,
+// a reach of 40 m.
+inline constexpr uint32_t kSpellBoltAtEnemies = 3107;
 // The silence state that blocks casting.
 inline constexpr uint32_t kSpellSilence = 94;
 // The attack-this effect: a marker without parameters.
@@ -179,6 +182,9 @@ inline constexpr const char* kModelledHouseModel = "models/house";
 // A second producing building, of no faction role (the computer players never
 // build it): it trains warriors and the titan.
 inline constexpr uint16_t kBarracks = 127;
+// A resurrection building (a type the resurrection commands accept), 40
+// health, named "Shrine".
+inline constexpr uint16_t kShrine = 122;
 // Upgrade 11 takes no time and costs nothing; 12 takes 1000 ms and 125 Stone.
 inline constexpr uint16_t kLimitUpgrade1 = 11;
 inline constexpr uint16_t kLimitUpgrade2 = 12;

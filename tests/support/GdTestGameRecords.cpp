@@ -182,6 +182,10 @@ resbuild::GameData Records() {
     s.id = kSpellAtGround;
     s.targetFlags = 0x08;
     data.spells.push_back(s);
+    s.id = kSpellBoltAtEnemies;
+    s.targetFlags = 0x01;
+    s.parameters = {{7, 5000, 3}, {3, 5, 3}, {5, 40, 3}};
+    data.spells.push_back(s);
   }
   // The cast spell is the heal of the ordering table above.
   for (resbuild::Spell& s : data.spells) {
@@ -235,7 +239,10 @@ resbuild::GameData Records() {
   barracks.base.buildingType = kBarracks;
   barracks.base.health = 60;
   barracks.producibleUnits = {kUnitWarrior, kUnitTitan};
-  data.buildingsRTS = {headquarters, stone, silver, house, guardianHall, barracks};
+  resbuild::BuildingRTS shrine;
+  shrine.base.buildingType = kShrine;
+  shrine.base.health = 40;
+  data.buildingsRTS = {headquarters, stone, silver, house, guardianHall, barracks, shrine};
   resbuild::BuildingNPC tower;
   tower.base.buildingType = kNpcBuilding;
   tower.base.health = 40;
@@ -393,7 +400,7 @@ resbuild::LanguageFile Names() {
   f.unitsRTS = {{kUnitWarrior, u"Warrior", u""}};
   f.unitsNPC = {{kUnitBeast, u"Beast", u""}};
   f.heroes = {{kUnitHero, u"Hero", u""}};
-  f.buildingsRTS = {{kHeadquarters, u"Headquarters", u""}};
+  f.buildingsRTS = {{kHeadquarters, u"Headquarters", u""}, {kShrine, u"Shrine", u""}};
   f.buildingsNPC = {{kNpcBuilding, u"Tower", u""}};
   f.buildingUpgrades = {{kLimitUpgrade1, u"Keep", u""}, {kLimitUpgrade2, u"Citadel", u""}};
   f.objects = {{kObjectType, u"Prop", u""}};

@@ -1,5 +1,7 @@
 #include "DevDataAvatars.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "resbuild/ResGameDataWriter.h"
@@ -31,7 +33,7 @@ void DevAddAvatarContent(resbuild::GameData& data) {
     templ.id = id;
     templ.avatarUnitId = avatar.base.id;
     templ.title = name;
-    if (id == kDevSkirmishTemplate) {
+    if (std::find(std::begin(kDevHumanTemplates), std::end(kDevHumanTemplates), id) != std::end(kDevHumanTemplates)) {
       // The skirmish's realm: plans for its houses, housing, tower, barracks,
       // stable and shrine, so that workers offer them; and the plans of the
       // headquarters' and the housing's upgrades (11, 71).

@@ -12,8 +12,12 @@ struct GameData;
 // Player templates 46, 56-58, 97-105, 108-111, 127 and 128.
 inline constexpr uint32_t kDevPlayerTemplates[] = {46,  56,  57,  58,  97,  98,  99,  100, 101, 102,
                                                    103, 104, 105, 108, 109, 110, 111, 127, 128};
-// The template of the skirmish's human player, with the realm's building plans.
+// The templates a human player's avatar comes from (the avatar panel's new
+// avatar, and the base game's template list that the skirmish set-up offers),
+// each with the realm's building plans.
 inline constexpr uint32_t kDevSkirmishTemplate = 46;
+inline constexpr uint32_t kDevHumanTemplates[] = {kDevSkirmishTemplate, 97, 98, 99, 100, 101, 102, 103, 104, 105,
+                                                  109, 110, 111};
 // Avatar heads: male and female of the base game, the first and the second add-on.
 inline constexpr uint32_t kDevAvatarHeads[] = {1, 2, 3, 4, 5, 6};
 
