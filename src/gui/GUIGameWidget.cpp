@@ -32,6 +32,7 @@
 #include "gui/GUIMouseTool.h"
 #include "gui/GUIMovieControl.h"
 #include "gui/GUIPanelSlider.h"
+#include "gui/GUITimerDisplay.h"
 #include "gui/GUIVisVisualWorld.h"
 #include "log/LogCheckBattleAnalyser.h"
 #include "log/LogCmdSender.h"
@@ -281,7 +282,10 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
   m_actionCnFBar = new CGUIActionCnFBar(this, m_actionMain.get(), UIIsWideScreen() != 0);
   AddChild(m_actionCnFBar);
   if (m_replay) m_actionCnFBar->SetVisible(0);
-  for (int i = 0; i < 12; ++i) step();  // top bar ... team score texts
+  for (int i = 0; i < 10; ++i) step();  // top bar ... dialogue bottom
+  CreateTimerAndTextDisplays();
+  step();  // timer display
+  step();  // team score texts
   m_actionBar = new CGUIActionBar(this, m_actionMain.get(), m_replay, UIIsWideScreen() != 0);
   AddChild(m_actionBar);
   m_dialogManager = new CGUIIngameDialogManager(this, UIIsWideScreen() != 0);
@@ -310,6 +314,61 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
   step();  // tutorial helper
 }
 
+namespace {
+// The HUD's panel groups: cut-scene, dialogue, game over; they slide up.
+constexpr uint32_t kHudPanelGroups[] = {1, 0, 6};
+constexpr uint32_t kHudPanelUp = 4;
+constexpr float kHudPanelSlide = 1.0f;
+}  // namespace
+
+void CGUIGameWidget::CreateTimerAndTextDisplays() {
+  m_timerDisplay = new CGUITimerDisplay(CGUITimerDisplay::kName, u"", SUIRect{874, 106, 974, 126}, nullptr);
+  AddChild(m_timerDisplay);
+  for (uint32_t group : kHudPanelGroups) m_panelSlider->AddPanel(m_timerDisplay, group, kHudPanelUp, kHudPanelSlide);
+  const SUIRect rects[3] = {{800, 236, 1000, 356}, {800, 236, 1000, 356}, {402, 566, 602, 606}};
+  const char* textures[3] = {"base/gfx/ui/main_menu/Team_Score_Back.tga", "base/gfx/ui/main_menu/Team_Score_Back.tga",
+                             "addon2/gfx/ui/main_menu/main_button_up_01.tga"};
+  for (int k = 0; k < 3; ++k) {
+    auto* text = new CGUITextDisplay(CGUITextDisplay::kName, u"", rects[k], nullptr);
+    text->SetBackgroundColor(0xFF646482);
+    text->SetFontColor(0xFFFFFFFF);
+    text->SetTexture(textures[k], 0);  // the normal state
+    AddChild(text);
+    for (uint32_t group : kHudPanelGroups) m_panelSlider->AddPanel(text, group, kHudPanelUp, kHudPanelSlide);
+    m_textDisplays[k] = text;
+  }
+}
+
+void CGUIGameWidget::ReleaseTimerAndTextDisplays() {
+  const auto release = [this](CUIWidget* w) {
+    if (!w) return;
+    for (uint32_t group : kHudPanelGroups) {
+      if (m_panelSlider) m_panelSlider->RemovePanel(w, group);
+    }
+    RemoveChild(w, 1);
+  };
+  release(m_timerDisplay);
+  m_timerDisplay = nullptr;
+  for (CGUITextDisplay*& text : m_textDisplays) {
+    release(text);
+    text = nullptr;
+  }
+}
+
+void CGUIGameWidget::OnVisualTimerStarted(uint32_t seconds) {
+  if (!m_timerDisplay) return;
+  m_timerDisplay->SetSeconds(seconds);
+  m_timerDisplay->SetVisible(1);
+}
+
+void CGUIGameWidget::OnVisualTimerTick(uint32_t secondsLeft) {
+  if (m_timerDisplay) m_timerDisplay->ShowSeconds(secondsLeft);
+}
+
+void CGUIGameWidget::OnVisualTimerStopped(uint32_t /*seconds*/) {
+  if (m_timerDisplay) m_timerDisplay->Hide();
+}
+
 void CGUIGameWidget::ReleaseGameWidgetControls() {
   if (m_scriptMain) {
     m_scriptMain->RemoveListener(this);
@@ -333,6 +392,7 @@ void CGUIGameWidget::ReleaseGameWidgetControls() {
     RemoveChild(m_actionCnFBar, 1);
     m_actionCnFBar = nullptr;
   }
+  ReleaseTimerAndTextDisplays();
   if (m_actionMain && m_controls) m_controls->GetSelectionManager().RemoveListener(m_actionMain.get());
   m_actionMain.reset();
   m_controls.reset();

@@ -27,6 +27,8 @@
 class CDspView;
 class CGUIActionBar;
 class CGUIActionCnFBar;
+class CGUITextDisplay;
+class CGUITimerDisplay;
 class CGUIActionMain;
 class CGUIAutoSave;
 class CGUIEvent;
@@ -114,6 +116,10 @@ class CGUIGameWidget : public CUIWidget,
   // Controls of the session LoadMapFile made, and their release.
   void InitGameWidgetControls(CGtLoadProgressListener* progress, CNetJoinedSession* session);
   void ReleaseGameWidgetControls();
+  // The timer display and the three team-score texts, hidden, on the panel
+  // slider's cut-scene, dialogue and game-over groups.
+  void CreateTimerAndTextDisplays();
+  void ReleaseTimerAndTextDisplays();
 
   // The frame, drawing and GUI events.
   void Update() override;
@@ -159,6 +165,8 @@ class CGUIGameWidget : public CUIWidget,
   CGUIActionMain* GetActionMain() const { return m_actionMain.get(); }
   CGUIActionBar* GetActionBar() const { return m_actionBar; }
   CGUIActionCnFBar* GetActionCnFBar() const { return m_actionCnFBar; }
+  CGUITimerDisplay* GetTimerDisplay() const { return m_timerDisplay; }
+  CGUITextDisplay* GetTextDisplay(uint32_t index) const { return index < 3 ? m_textDisplays[index] : nullptr; }
   CGUIMouseTool* GetCurrentMouseTool() const { return m_currentTool; }
   CGUIKeyboardHandler* GetCurrentKeyboardHandler() const { return m_currentHandler; }
   CLogCheckBattleAnalyser* GetBattleAnalyser() const { return m_battleAnalyser.get(); }
@@ -225,6 +233,10 @@ class CGUIGameWidget : public CUIWidget,
   void OpenPauseLayer();
   // The local player quit (command 4053): the defeat dialog, unless a replay plays.
   void OnPlayerQuit(CGdPlayerBase* player) override;
+  // A map script's visual timer: shown at its start, counted down, hidden at its end.
+  void OnVisualTimerStarted(uint32_t seconds) override;
+  void OnVisualTimerTick(uint32_t secondsLeft) override;
+  void OnVisualTimerStopped(uint32_t seconds) override;
   // The screen as "screenshots/<date><time>.bmp" in the user folder; returns 1.
   uint32_t TakeScreenshot();
   // Copies "movie.zrv" to "replays/<date>_<time>_<map>.zrv" in the user
@@ -291,6 +303,8 @@ class CGUIGameWidget : public CUIWidget,
   std::unique_ptr<CGUIActionMain> m_actionMain;
   CGUIActionBar* m_actionBar = nullptr;  // a child
   CGUIActionCnFBar* m_actionCnFBar = nullptr;  // a child
+  CGUITimerDisplay* m_timerDisplay = nullptr;  // a child
+  CGUITextDisplay* m_textDisplays[3] = {};     // children
   CDspView* m_view = nullptr;
   CGdPlayerBase* m_localPlayer = nullptr;  // registered with while the controls live
   CGdMain* m_gdMain = nullptr;             // registered with its id administration
