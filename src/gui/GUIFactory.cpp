@@ -2,6 +2,7 @@
 
 #include "gui/GUIActionButton.h"
 #include "gui/GUICreateLoadAvatarWidget.h"
+#include "gui/GUIDayTimeWidget.h"
 #include "gui/GUIEntityPreviewWidget.h"
 #include "gui/GUIINetLobbyChatWidget.h"
 
@@ -19,13 +20,14 @@ CUIWidget* Create(CUIWidget* parent, CXmlHandle& element) {
 }  // namespace
 
 CGUIFactory::CGUIFactory() {
-  // The other game classes ("GUIDaytimeWidget",
-  // "GUIEntityGroupButton", "GUIPregameChatWidget", "GUISkillTreeButton")
+  // The other game classes ("GUIEntityGroupButton", "GUIPregameChatWidget",
+  // "GUISkillTreeButton")
   // register here with their widgets.
   RegisterClass(CGUIINetLobbyChatWidget::kName, &CreateINetLobbyChatWidget);
   RegisterClass(CGUICreateLoadAvatarWidget::kName, &Create<CGUICreateLoadAvatarWidget>);
   RegisterClass(CGUIEntityPreviewWidget::kName, &Create<CGUIEntityPreviewWidget>);
   RegisterClass(CGUIActionButton::kName, &Create<CGUIActionButton>);
+  RegisterClass(CGUIDayTimeWidget::kName, &Create<CGUIDayTimeWidget>);
 }
 
 CGUIFactory::~CGUIFactory() { CGUIINetLobbyChatWidget::DestroyInstance(); }

@@ -559,6 +559,11 @@ void CUIWidget::SetTextureDirect(uint32_t texture, const SUIRect& textureRect, i
   m_stateTextures[state] = record;
 }
 
+void CUIWidget::SetTextureRect(int32_t state, const SUIRect& textureRect) {
+  const auto it = m_stateTextures.find(state);
+  if (it != m_stateTextures.end()) it->second.textureRect = textureRect;
+}
+
 void CUIWidget::RemoveTexture(int32_t state) {
   auto it = m_stateTextures.find(state);
   if (it == m_stateTextures.end()) return;

@@ -99,6 +99,8 @@ class CUIWidget {
   // States: 0 normal, 1 disabled, 2 mouse over (buttons add 3 to 5).
   virtual void SetTexture(const std::string& imageName, int32_t state);
   virtual void SetTextureDirect(uint32_t texture, const SUIRect& textureRect, int32_t state);
+  // Moves the window a state's image shows (u left, v bottom, u right, v top); nothing without one.
+  void SetTextureRect(int32_t state, const SUIRect& textureRect);
   virtual void RemoveTexture(int32_t state);
 
   // Event hooks: each fires its record; the result is the table's whether bound or not.
