@@ -1,0 +1,24 @@
+#include "mtl/MtlRegister.h"
+
+#include <memory>
+
+#include "mtl/MtlReflectRefract.h"
+#include "mtl/MtlRushwater.h"
+#include "mtl/MtlSH4.h"
+#include "mtl/MtlVolumetricFog.h"
+
+namespace {
+
+template <class T>
+std::unique_ptr<CDspMaterial> MtlCreate(CBaseStreamInput& stream) {
+  return std::make_unique<T>(stream);
+}
+
+}  // namespace
+
+void MtlRegisterMaterials() {
+  CDspMaterial::RegisterCreator(kDspMtlVolumetricFog, &MtlCreate<CMtlVolumetricFog>);
+  CDspMaterial::RegisterCreator(kDspMtlSH4, &MtlCreate<CMtlSH4>);
+  CDspMaterial::RegisterCreator(kDspMtlRushwater, &MtlCreate<CMtlRushwater>);
+  CDspMaterial::RegisterCreator(kDspMtlReflectRefract, &MtlCreate<CMtlReflectRefract>);
+}
