@@ -6,6 +6,8 @@
 
 #include "base/BaseTimer.h"
 #include "dsp/DspBaseMain.h"
+#include "dsp/DspDrawParams.h"
+#include "dsp/DspShaderTable.h"
 #include "dsp/DspTexture.h"
 #include "dsp/DspView.h"
 #include "dsp/dx9/DspBaseMainDX9.h"
@@ -65,6 +67,19 @@ bool LinearColorSpace() {
 }
 
 CDspRenderStateDX9* State() { return CDspRenderStateDX9::Get(); }
+
+bool ShadowMapping(const SDspDrawParams& params, int32_t& filter) {
+  filter = 0;
+  const CDspBaseMain* main = GetDisplayDriver();
+  if (!main) return false;
+  filter = main->GetEnabledSettings().shadowFilterMode;
+  return (main->GetEnabledSettings().features & 0xC) == 0xC && params.shadowMap;
+}
+
+void SetShadowRows(const CDspGeneratedShader& vs, const SDspDrawParams& params) {
+  const uint32_t entries[4] = {4, 3, 2, 5};
+  for (int row = 0; row < 4; ++row) DspSetVertexEntry(vs, entries[row], params.shadowMatrix[row]);
+}
 
 void SqrtColor(const float in[3], float out[4]) {
   for (int i = 0; i < 3; ++i) out[i] = std::sqrt(std::max(in[i], 0.0f));

@@ -9,6 +9,7 @@
 
 #include "dsp/DspMaterial.h"
 
+class CDspGeneratedShader;
 class CDspTexture;
 class CDspView;
 class CDspRenderStateDX9;
@@ -45,6 +46,13 @@ uint32_t Features();
 bool LinearColorSpace();
 
 CDspRenderStateDX9* State();
+
+// Shadow mapping for the draw: both shadow bits enabled and a shadow map
+// given; `filter` the enabled shadow filter mode.
+bool ShadowMapping(const SDspDrawParams& params, int32_t& filter);
+// Rows 0-3 of the draw's shadow matrix at vertex-map entries 4, 3, 2 and 5
+// (the lit families' order: row 2, row 1, row 0, row 3 from entry 2 on).
+void SetShadowRows(const CDspGeneratedShader& vs, const SDspDrawParams& params);
 
 // Per channel square root of a non-negative colour (negatives read as 0).
 void SqrtColor(const float in[3], float out[4]);

@@ -1,5 +1,6 @@
 #include "mtl/MtlPrograms.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "dsp/DspShaderTable.h"
@@ -56,6 +57,69 @@ std::vector<int32_t> MapPsReflectRefract(uint32_t, uint32_t model) {
 }
 std::vector<int32_t> MapPsReflectRefractShadow(uint32_t, uint32_t) { return {1, 0, 2, 3, 2, 3, 0, 1}; }
 
+const std::vector<SDspVariantDef> kMtlPs11And14 = {{0, kDspModel11, 0}, {0, kDspModel14, 0}};
+
+std::vector<SDspVariantDef> MtlLitVariantsOf(uint32_t model) {
+  std::vector<SDspVariantDef> v;
+  for (const SDspVariantDef& d : DspLitVariants()) {
+    if (d.model == model) v.push_back(d);
+  }
+  return v;
+}
+
+// From c10 (c85 behind the palette): one point light after the ambient and
+// sun pairs, more before them; then the shadow rows, the noise scales and
+// the noise offsets.
+std::vector<int32_t> MapVsLava(uint32_t key, uint32_t) {
+  const int32_t base = (key & 1) ? 85 : 10;
+  const int32_t lights = static_cast<int32_t>(DspLightCount(key));
+  const int32_t points = lights == 1 ? base + 4 : base;
+  const int32_t ambient = lights == 1 ? base : base + 2 * lights;
+  const int32_t sun = ambient + 2;
+  const int32_t shadow = lights == 1 ? base + 6 : sun + 2;
+  return {lights ? points : -1, (key & 1) ? 10 : -1, shadow + 2, shadow + 1, shadow, shadow + 3,
+          shadow + 7, shadow + 6, shadow + 5, shadow + 4, sun, ambient, 0};
+}
+std::vector<int32_t> MapPsLava(uint32_t, uint32_t) { return {5, 4, 1, 0, 2, 3, 7, 6, 0, 2, 1}; }
+std::vector<int32_t> MapPsLavaShadow(uint32_t, uint32_t) { return {5, 4, 1, 0, 2, 3, 7, 6, 1, 3, 2, 0}; }
+// Model 1.1 with the two-light program for four and eight lights.
+std::vector<int32_t> MapVsLavaMC(uint32_t key, uint32_t) {
+  const int32_t base = (key & 1) ? 85 : 10;
+  const int32_t lights = static_cast<int32_t>(std::min(DspLightCount(key), 2u));
+  const int32_t points = lights == 1 ? base + 4 : base;
+  const int32_t ambient = lights == 1 ? base : base + 2 * lights;
+  return {lights ? points : -1, (key & 1) ? 10 : -1, ambient + 2, ambient, 0};
+}
+std::vector<int32_t> MapVsLavaNS(uint32_t key, uint32_t) {
+  return (key & 1) ? std::vector<int32_t>{10, 86, 85, 0} : std::vector<int32_t>{-1, 11, 10, 0};
+}
+std::vector<int32_t> MapPsLavaMC(uint32_t, uint32_t model) {
+  return model == kDspModel11 ? std::vector<int32_t>{2, 0, 1, 0, 1} : std::vector<int32_t>{2, 0, 1, 1, 0};
+}
+std::vector<int32_t> MapPsLavaNS(uint32_t, uint32_t model) {
+  return model == kDspModel11 ? std::vector<int32_t>{3, 2, 1, 0, 0, 1} : std::vector<int32_t>{0, 3, 2, 1, 1, 0};
+}
+const std::vector<SDspVariantDef> kMtlVsSkinned = {
+    {0, kDspModel11, 0}, {0, kDspModel20, 0}, {0x01, kDspModel11, 0x01}, {0x01, kDspModel20, 0x01}};
+const std::vector<SDspVariantDef> kMtlVsSkinned11 = {{0, kDspModel11, 0}, {0x01, kDspModel11, 0x01}};
+std::vector<int32_t> MapVsBlackHole(uint32_t key, uint32_t model) {
+  if (key & 1) {
+    return model == kDspModel20 ? std::vector<int32_t>{10, 88, 86, 89, 87, 85, 0}
+                                : std::vector<int32_t>{10, -1, -1, 87, 86, 85, 0};
+  }
+  return model == kDspModel20 ? std::vector<int32_t>{-1, 13, 11, 14, 12, 10, 0}
+                              : std::vector<int32_t>{-1, -1, -1, 12, 11, 10, 0};
+}
+std::vector<int32_t> MapPsBlackHole(uint32_t, uint32_t model) {
+  if (model == kDspModel11) return {-1, -1, 3, 2, 1, 0, 0, 1};
+  if (model == kDspModel14) return {-1, -1, 1, 0, 2, 3, 0, 1};
+  return {7, 6, 3, 2, 4, 5, 0, 1};
+}
+
+const std::vector<const char*> kMtlNamesPsLava = {"REG_NOISE", "REG_MASK", "REG_ALPHA1", "REG_ALPHA0",
+                                                  "REG_TINT",  "REG_ADD",  "REG_RANGE",  "REG_COLD",
+                                                  "",          "",         "",           ""};
+
 const SDspShaderClassDef& Def(EMtlProgram p) {
   using S = EDspShaderStage;
   static const SDspShaderClassDef kDefs[] = {
@@ -97,6 +161,30 @@ const SDspShaderClassDef& Def(EMtlProgram p) {
        {"REG_ALPHA1", "REG_ALPHA0", "REG_TINT", "REG_ADD", "REG_DECAL_MAP", "REG_SCREEN_MAP", "REG_SHADOW_MAP",
         "REG_TINT_MAP"},
        {}},
+      {"CShdVS_Lava", kShaderFamilyLava, {"LAVA_VS"}, S::Vertex, 0x3F, MtlLitVariantsOf(kDspModel20), &MapVsLava,
+       {"REG_POINT", "REG_PALETTE", "REG_SHADOW2", "REG_SHADOW1", "REG_SHADOW0", "REG_SHADOW3", "REG_OFFSET2",
+        "REG_OFFSET1", "REG_SCALE2", "REG_SCALE1", "REG_DIR", "REG_AMB", ""},
+       {2, 12, 11, 1, 13}},
+      {"CShdPS_Lava", kShaderFamilyLava, {"LAVA_PS"}, S::Pixel, 0, kMtlPs20, &MapPsLava, kMtlNamesPsLava, {}},
+      {"CShdPS_Lava_Shadowmap1x1", kShaderFamilyLava, {"LAVA_PS", "SHADOW"}, S::Pixel, 0, kMtlPs20, &MapPsLavaShadow,
+       kMtlNamesPsLava, {}},
+      {"CShdPS_Lava_Shadowmap2x2", kShaderFamilyLava, {"LAVA_PS", "SHADOW"}, S::Pixel, 0, kMtlPs20, &MapPsLavaShadow,
+       kMtlNamesPsLava, {}},
+      {"CShdPS_Lava_Shadowmap16irregular", kShaderFamilyLava, {"LAVA_PS", "SHADOW"}, S::Pixel, 0, kMtlPs20,
+       &MapPsLavaShadow, kMtlNamesPsLava, {}},
+      {"CShdVS_Lava_MC", kShaderFamilyLava, {"LAVA_MC_VS"}, S::Vertex, 0x3F, MtlLitVariantsOf(kDspModel11),
+       &MapVsLavaMC, {"REG_POINT", "REG_PALETTE", "REG_DIR", "REG_AMB", ""}, {2, 4, 3, 1, 5}},
+      {"CShdVS_Lava_NS", kShaderFamilyLava, {"LAVA_NS_VS"}, S::Vertex, 0x01, kMtlVsSkinned11, &MapVsLavaNS,
+       {"REG_PALETTE", "REG_OFFSET1", "REG_SCALE1", ""}, {1, 0, 0, 0, 4}},
+      {"CShdPS_Lava_MC", kShaderFamilyLava, {"LAVA_MC_PS"}, S::Pixel, 0, kMtlPs11And14, &MapPsLavaMC,
+       {"REG_MASK", "REG_TINT", "REG_ADD", "", ""}, {}},
+      {"CShdPS_Lava_NS", kShaderFamilyLava, {"LAVA_NS_PS"}, S::Pixel, 0, kMtlPs11And14, &MapPsLavaNS,
+       {"REG_TINT", "REG_RANGE", "REG_COLD", "REG_NOISE", "", ""}, {}},
+      {"CShdVS_BH", kShaderFamilyBlackHole, {}, S::Vertex, 0x01, kMtlVsSkinned, &MapVsBlackHole,
+       {"REG_PALETTE", "REG_OFFSET2", "REG_SCALE2", "REG_VIEW_AXIS", "REG_OFFSET1", "REG_SCALE1", ""},
+       {1, 0, 0, 0, 7}},
+      {"CShdPS_BH", kShaderFamilyBlackHole, {}, S::Pixel, 0, kMtlPs3, &MapPsBlackHole,
+       {"REG_WARP_Y", "REG_WARP_X", "REG_ADD", "REG_TINT", "REG_OPACITY", "REG_SHAPE", "", ""}, {}},
   };
   static_assert(sizeof(kDefs) / sizeof(kDefs[0]) == static_cast<size_t>(EMtlProgram::kCount));
   return kDefs[static_cast<uint32_t>(p)];

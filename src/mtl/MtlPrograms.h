@@ -20,6 +20,17 @@ enum class EMtlProgram : uint32_t {
   kPsReflectRefractShadow1x1,
   kPsReflectRefractShadow2x2,
   kPsReflectRefractShadowIrregular,
+  kVsLava,
+  kPsLava,
+  kPsLavaShadow1x1,
+  kPsLavaShadow2x2,
+  kPsLavaShadowIrregular,
+  kVsLavaMC,
+  kVsLavaNS,
+  kPsLavaMC,
+  kPsLavaNS,
+  kVsBlackHole,
+  kPsBlackHole,
   kCount,
 };
 

@@ -1,6 +1,5 @@
 #include "mtl/MtlReflectRefract.h"
 
-#include "dsp/DspBaseMain.h"
 #include "dsp/DspDrawParams.h"
 #include "dsp/DspSceneContext.h"
 #include "dsp/DspShaderTable.h"
@@ -85,19 +84,13 @@ uint32_t CMtlReflectRefractHandler::Render(CDspView* view, const CMtlReflectRefr
   DspSetVertexEntry(*m_vs, 6, axisY);
   DspSetVertexEntry(*m_vs, 8, fresnel);
 
-  bool shadow = false;
   int32_t filter = 0;
-  if (const CDspBaseMain* main = GetDisplayDriver()) {
-    shadow = (main->GetEnabledSettings().features & 0xC) == 0xC && params.shadowMap;
-    filter = main->GetEnabledSettings().shadowFilterMode;
-  }
+  const bool shadow = mtl::ShadowMapping(params, filter);
   float tint[4];
   for (int i = 0; i < 4; ++i) tint[i] = params.tint[i] * params.scales[2];
   CDspTexture* screen = params.scene ? params.scene->screen : nullptr;
   if (shadow) {
-    // Rows 0-3 at map entries 4, 3, 2 and 5.
-    const uint32_t entries[4] = {4, 3, 2, 5};
-    for (int row = 0; row < 4; ++row) DspSetVertexEntry(*m_vs, entries[row], params.shadowMatrix[row]);
+    mtl::SetShadowRows(*m_vs, params);
     // Every filter mode draws the one-tap program; another mode keeps the
     // previous draw's pixel program and parameters.
     if (filter >= 0 && filter <= 2) {

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "mtl/MtlBlackHole.h"
+#include "mtl/MtlLava.h"
 #include "mtl/MtlReflectRefract.h"
 #include "mtl/MtlRushwater.h"
 #include "mtl/MtlSH4.h"
@@ -21,4 +23,6 @@ void MtlRegisterMaterials() {
   CDspMaterial::RegisterCreator(kDspMtlSH4, &MtlCreate<CMtlSH4>);
   CDspMaterial::RegisterCreator(kDspMtlRushwater, &MtlCreate<CMtlRushwater>);
   CDspMaterial::RegisterCreator(kDspMtlReflectRefract, &MtlCreate<CMtlReflectRefract>);
+  CDspMaterial::RegisterCreator(kDspMtlLava, &MtlCreate<CMtlLava>);
+  CDspMaterial::RegisterCreator(kDspMtlBlackHole, &MtlCreate<CMtlBlackHole>);
 }

@@ -15,6 +15,8 @@
 #include "dsp/DspView.h"
 #include "dsp/dx9/DspBaseMainDX9.h"
 #include "dsp/dx9/DspRenderStateDX9.h"
+#include "mtl/MtlBlackHole.h"
+#include "mtl/MtlLava.h"
 #include "mtl/MtlReflectRefract.h"
 #include "mtl/MtlRegister.h"
 #include "mtl/MtlRushwater.h"
@@ -25,64 +27,8 @@
 #include "support/DspTestMaterials.h"
 #include "support/DspTestRecordDisplay.h"
 #include "support/TempFolder.h"
+#include "mtl/MtlTestFixture.h"
 
-namespace {
-
-// A frame with one back-buffer view over the recorder, a folder of texture
-// files, the effect materials registered, and a scene context.
-struct SMtlFixture {
-  CTestRecordDisplay display;
-  CDspView* view = nullptr;
-  CDspRenderStateDX9* state = nullptr;
-  CTestTempFolder folder;
-  SDspDrawParams params;
-  SVisSceneContext scene;
-  explicit SMtlFixture(uint32_t pixelModel = 0x200) {
-    display.Recorder().SetShaderVersions(pixelModel, pixelModel);
-    display.RestartDisplay();
-    EXPECT_TRUE(display.CreateDevice(800, 600));
-    MtlRegisterMaterials();
-    bool reset = false;
-    display.Main().BeginFrame(reset);
-    view = display.Main().CreateView("main", nullptr, 0);
-    view->BeginScene(kDspPassColor);
-    state = CDspRenderStateDX9::Get();
-    folder.WriteFile("map.dds", TestWriteDds(STestDdsSpec{}));
-    params.opacity = 1.0f;
-    params.scene = &scene;
-  }
-  ~SMtlFixture() {
-    view->EndScene();
-    display.Main().EndFrame();
-  }
-  std::string Map() const { return folder / "map.dds"; }
-  std::unique_ptr<CDspMaterial> Read(uint16_t code, const STestMaterialRecord& record) {
-    const std::string bytes = TestWriteMaterialRecord(record, code);
-    CBaseMemoryStreamInput in(bytes.data(), static_cast<uint32_t>(bytes.size()), false);
-    return CDspMaterial::CreateFromStream(in);
-  }
-  std::string PixelClass() const {
-    const auto& p = display.Device()->GetState().pixelProgram;
-    if (!p) return "";
-    std::string name = p->family;
-    for (const std::string& d : p->defines) {
-      if (d.rfind("MB_MODEL", 0) != 0 && d.rfind("REG_", 0) != 0) name += " " + d;
-    }
-    return name;
-  }
-  std::array<float, 4> Pixel(uint32_t reg) const {
-    return {state->pixelConstants[reg][0], state->pixelConstants[reg][1], state->pixelConstants[reg][2],
-            state->pixelConstants[reg][3]};
-  }
-  std::array<float, 4> Vertex(uint32_t reg) const {
-    return {state->vertexConstants[reg][0], state->vertexConstants[reg][1], state->vertexConstants[reg][2],
-            state->vertexConstants[reg][3]};
-  }
-};
-
-SDspMaterialScalar MtlScalar(float v) { return {0, std::bit_cast<uint32_t>(v)}; }
-
-}  // namespace
 
 TEST(MtlMaterial, TheFactoryReadsEachEffectCodeWithItsPriorityAndDescription) {
   SMtlFixture f;
@@ -97,6 +43,8 @@ TEST(MtlMaterial, TheFactoryReadsEachEffectCodeWithItsPriorityAndDescription) {
       {kDspMtlSH4, 2048, "SH4", 0x20008002, true},
       {kDspMtlRushwater, 6144, "Rushwater", 0x8028001, true},
       {kDspMtlReflectRefract, 6144, "Reflect-Refract", 0x8024001, true},
+      {kDspMtlLava, 1024, "Diff/Spec Lava", 0x20801, true},
+      {kDspMtlBlackHole, 5120, "Black Hole", 0x20008801, true},
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.name);
