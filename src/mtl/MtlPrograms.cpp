@@ -10,6 +10,7 @@ namespace {
 
 const std::vector<SDspVariantDef> kMtlVs2 = {{0, kDspModel11, 0}, {0, kDspModel20, 0}};
 const std::vector<SDspVariantDef> kMtlVs20 = {{0, kDspModel20, 0}};
+const std::vector<SDspVariantDef> kMtlVs11 = {{0, kDspModel11, 0}};
 const std::vector<SDspVariantDef> kMtlPs3 = {{0, kDspModel11, 0}, {0, kDspModel14, 0}, {0, kDspModel20, 0}};
 const std::vector<SDspVariantDef> kMtlPs20 = {{0, kDspModel20, 0}};
 
@@ -120,6 +121,98 @@ const std::vector<const char*> kMtlNamesPsLava = {"REG_NOISE", "REG_MASK", "REG_
                                                   "REG_TINT",  "REG_ADD",  "REG_RANGE",  "REG_COLD",
                                                   "",          "",         "",           ""};
 
+// Water programs: (entry, register) pairs; every other entry -1.
+std::vector<int32_t> WaterMap(uint32_t count, std::initializer_list<std::pair<uint32_t, int32_t>> set) {
+  std::vector<int32_t> map(count, -1);
+  for (const auto& [entry, reg] : set) map[entry] = reg;
+  return map;
+}
+std::vector<int32_t> MapVsWaterMUL(uint32_t, uint32_t) {
+  return WaterMap(kWvEntryCount, {{kWvGrid, 10}, {kWvTime, 11}, {kWvW0, 12}, {kWvW1, 13}, {kWvW2, 14}, {kWvW3, 15},
+                                  {kWvAmplitudes, 16}, {kWvDx, 17}, {kWvDz, 18}, {kWvExtinction, 19}});
+}
+std::vector<int32_t> MapVsWaterADD(uint32_t, uint32_t) {
+  return WaterMap(kWvEntryCount,
+                  {{kWvGrid, 14}, {kWvTime, 15}, {kWvW0, 16}, {kWvW1, 17}, {kWvW2, 18}, {kWvW3, 19},
+                   {kWvAmplitudes, 20}, {kWvDx, 21}, {kWvDz, 22}, {kWvExtinction, 26}, {kWvAmbient0, 10},
+                   {kWvAmbient1, 11}, {kWvLightDir, 12}, {kWvLightColor, 13}, {kWvScatter, 23}, {kWvFog1, 24},
+                   {kWvFog2, 25}});
+}
+std::vector<int32_t> MapVsWaterBRMUL(uint32_t, uint32_t) {
+  return WaterMap(kWvEntryCount, {{kWvGrid, 10}, {kWvTime, 11}, {kWvW0, 12}, {kWvW1, 13}, {kWvW2, 14}, {kWvW3, 15},
+                                  {kWvAmplitudes, 16}, {kWvDx, 17}, {kWvDz, 18}, {kWvR0a, 19}, {kWvR0b, 20},
+                                  {kWvR1a, 21}, {kWvR1b, 22}});
+}
+std::vector<int32_t> MapVsWaterBRADD(uint32_t, uint32_t) {
+  return WaterMap(kWvEntryCount,
+                  {{kWvGrid, 14}, {kWvTime, 15}, {kWvW0, 16}, {kWvW1, 17}, {kWvW2, 18}, {kWvW3, 19},
+                   {kWvAmplitudes, 20}, {kWvDx, 21}, {kWvDz, 22}, {kWvR0a, 23}, {kWvR0b, 24}, {kWvR1a, 25},
+                   {kWvR1b, 26}, {kWvAmbient0, 10}, {kWvAmbient1, 11}, {kWvLightDir, 12}, {kWvLightColor, 13},
+                   {kWvScatter, 29}, {kWvFog1, 31}, {kWvFog2, 32}, {kWvScale, 30}, {kWvShadow1, 27},
+                   {kWvShadow2, 28}});
+}
+std::vector<int32_t> MapVsWaterSINGLE(uint32_t, uint32_t) {
+  return WaterMap(kWvEntryCount, {{kWvGrid, 10}, {kWvTime, 11}, {kWvW0, 12}, {kWvW1, 13}, {kWvW2, 14}, {kWvW3, 15},
+                                  {kWvAmplitudes, 16}});
+}
+std::vector<int32_t> MapVsWaterLava(uint32_t, uint32_t) {
+  return WaterMap(kWvEntryCount,
+                  {{kWvShadowRow0, 10}, {kWvShadowRow1, 11}, {kWvShadowRow2, 12}, {kWvShadowRow3, 13}, {kWvGrid, 14},
+                   {kWvTime, 15}, {kWvW0, 16}, {kWvW1, 17}, {kWvW2, 18}, {kWvW3, 19}, {kWvAmplitudes, 20},
+                   {kWvDx, 21}, {kWvDz, 22}, {kWvLavaUv, 23}, {kWvShadowRecord, 24}, {kWvNoiseScale1, 25},
+                   {kWvNoiseScale2, 26}, {kWvNoiseOffset1, 27}, {kWvNoiseOffset2, 28}, {kWvFog1, 29}, {kWvFog2, 30}});
+}
+// The low-model lava passes: the common values from c10, then their own.
+std::vector<int32_t> MapVsWaterLavaDC(uint32_t, uint32_t) {
+  return WaterMap(kWvEntryCount,
+                  {{kWvGrid, 10}, {kWvTime, 11}, {kWvW0, 12}, {kWvW1, 13}, {kWvW2, 14}, {kWvW3, 15},
+                   {kWvAmplitudes, 16}, {kWvDx, 17}, {kWvDz, 18}, {kWvLavaUv, 19}, {kWvShadowRecord, 20},
+                   {kWvFog1, 21}, {kWvFog2, 22}, {kWvLightDir, 23}, {kWvLightColor, 24}, {kWvLight2, 25}});
+}
+std::vector<int32_t> MapVsWaterLavaNS(uint32_t, uint32_t) {
+  return WaterMap(kWvEntryCount,
+                  {{kWvGrid, 10}, {kWvTime, 11}, {kWvW0, 12}, {kWvW1, 13}, {kWvW2, 14}, {kWvW3, 15},
+                   {kWvAmplitudes, 16}, {kWvDx, 17}, {kWvDz, 18}, {kWvLavaUv, 19}, {kWvShadowRecord, 20},
+                   {kWvFog1, 21}, {kWvFog2, 22}, {kWvNoiseScale1, 23}, {kWvNoiseOffset1, 24}});
+}
+std::vector<int32_t> MapPsWaterNone(uint32_t, uint32_t) { return WaterMap(kWpEntryCount, {}); }
+std::vector<int32_t> MapPsWaterADD(uint32_t, uint32_t) {
+  return WaterMap(kWpEntryCount, {{kWpEnvironment, 0}, {kWpEnvironment2, 1}});
+}
+std::vector<int32_t> MapPsWaterBRMUL(uint32_t, uint32_t) {
+  return WaterMap(kWpEntryCount, {{kWpRipple, 2}, {kWpExtinction, 3}, {kWpRippleMap, 0}});
+}
+std::vector<int32_t> MapPsWaterBRADD(uint32_t, uint32_t) {
+  return WaterMap(kWpEntryCount, {{kWpLightDir, 2}, {kWpHighlight, 3}, {kWpRipple, 4}, {kWpCameraX, 5},
+                                  {kWpCameraY, 6}, {kWpExtinctionReflect, 7}, {kWpEnvironment, 0},
+                                  {kWpRippleMap, 1}, {kWpReflection, 2}, {kWpShadow, 3}});
+}
+std::vector<int32_t> MapPsWaterLava(uint32_t, uint32_t) {
+  return WaterMap(kWpEntryCount, {{kWpNoise, 2}, {kWpCold, 3}, {kWpRange, 4}, {kWpLight2, 5}, {kWpLight1, 6},
+                                  {kWpLightDir, 7}, {kWpEnvironment, 0}, {kWpShadow, 1}, {kWpLava, 2},
+                                  {kWpNoiseMap, 3}});
+}
+std::vector<int32_t> MapPsWaterLavaDC(uint32_t, uint32_t) {
+  return WaterMap(kWpEntryCount, {{kWpLava, 0}, {kWpShadow, 1}, {kWpEnvironment, 2}});
+}
+// Pass 1 below model 2.0: (cold', range, noise values) in c0-c2.
+std::vector<int32_t> MapPsWaterLavaNS(uint32_t, uint32_t) {
+  return WaterMap(kWpEntryCount, {{kWpCold, 0}, {kWpRange, 1}, {kWpNoise, 2}, {kWpLava, 0}, {kWpShadow, 1},
+                                  {kWpNoiseMap, 2}});
+}
+
+std::vector<const char*> WaterVsNames() {
+  return {"REG_GRID", "REG_TIME", "REG_W0", "REG_W1", "REG_W2", "REG_W3", "REG_AM", "REG_DX", "REG_DZ", "REG_E",
+          "REG_R0A", "REG_R0B", "REG_R1A", "REG_R1B", "REG_AMB0", "REG_AMB1", "REG_LD", "REG_L", "REG_RS",
+          "REG_F1", "REG_F2", "REG_S", "REG_T1", "REG_T2", "REG_SHADOW0", "REG_SHADOW1", "REG_SHADOW2",
+          "REG_SHADOW3", "REG_LAVA_UV", "REG_SHADOW_RECORD", "REG_SCALE1", "REG_SCALE2", "REG_OFFSET1",
+          "REG_OFFSET2", "REG_L2"};
+}
+std::vector<const char*> WaterPsNames() {
+  return {"REG_RIPPLE", "REG_E", "REG_LD", "REG_HIGHLIGHT", "REG_CAMX", "REG_CAMY", "REG_E7", "REG_NOISE",
+          "REG_COLD", "REG_RANGE", "REG_L1", "REG_L2", "", "", "", "", "", "", ""};
+}
+
 const SDspShaderClassDef& Def(EMtlProgram p) {
   using S = EDspShaderStage;
   static const SDspShaderClassDef kDefs[] = {
@@ -185,6 +278,38 @@ const SDspShaderClassDef& Def(EMtlProgram p) {
        {1, 0, 0, 0, 7}},
       {"CShdPS_BH", kShaderFamilyBlackHole, {}, S::Pixel, 0, kMtlPs3, &MapPsBlackHole,
        {"REG_WARP_Y", "REG_WARP_X", "REG_ADD", "REG_TINT", "REG_OPACITY", "REG_SHAPE", "", ""}, {}},
+      {"CShdVS_Water_MUL", kShaderFamilyWater, {"W_VS", "W_MUL"}, S::Vertex, 0, kMtlVs2, &MapVsWaterMUL,
+       WaterVsNames(), {}},
+      {"CShdVS_Water_ADD", kShaderFamilyWater, {"W_VS", "W_ADD"}, S::Vertex, 0, kMtlVs2, &MapVsWaterADD,
+       WaterVsNames(), {}},
+      {"CShdPS_Water_MUL", kShaderFamilyWater, {"W_PS", "W_MUL"}, S::Pixel, 0, kMtlPs3, &MapPsWaterNone,
+       WaterPsNames(), {}},
+      {"CShdPS_Water_ADD", kShaderFamilyWater, {"W_PS", "W_ADD"}, S::Pixel, 0, kMtlPs3, &MapPsWaterADD,
+       WaterPsNames(), {}},
+      {"CShdVS_Water_Bump_Reflection_MUL", kShaderFamilyWater, {"W_VS", "W_BR_MUL"}, S::Vertex, 0, kMtlVs20,
+       &MapVsWaterBRMUL, WaterVsNames(), {}},
+      {"CShdVS_Water_Bump_Reflection_ADD", kShaderFamilyWater, {"W_VS", "W_BR_ADD"}, S::Vertex, 0, kMtlVs20,
+       &MapVsWaterBRADD, WaterVsNames(), {}},
+      {"CShdPS_Water_Bump_Reflection_MUL", kShaderFamilyWater, {"W_PS", "W_BR_MUL"}, S::Pixel, 0, kMtlPs20,
+       &MapPsWaterBRMUL, WaterPsNames(), {}},
+      {"CShdPS_Water_Bump_Reflection_ADD", kShaderFamilyWater, {"W_PS", "W_BR_ADD"}, S::Pixel, 0, kMtlPs20,
+       &MapPsWaterBRADD, WaterPsNames(), {}},
+      {"CShdVS_Water_SINGLE", kShaderFamilyWater, {"W_VS", "W_SINGLE"}, S::Vertex, 0, kMtlVs2, &MapVsWaterSINGLE,
+       WaterVsNames(), {}},
+      {"CShdPS_Water_SINGLE", kShaderFamilyWater, {"W_PS", "W_SINGLE"}, S::Pixel, 0, kMtlPs3, &MapPsWaterNone,
+       WaterPsNames(), {}},
+      {"CShdPS_Water_Lava", kShaderFamilyWater, {"W_PS", "W_LAVA"}, S::Pixel, 0, kMtlPs20, &MapPsWaterLava,
+       WaterPsNames(), {}},
+      {"CShdVS_Water_Lava", kShaderFamilyWater, {"W_VS", "W_LAVA"}, S::Vertex, 0, kMtlVs20, &MapVsWaterLava,
+       WaterVsNames(), {}},
+      {"CShdPS_Water_Lava_DC", kShaderFamilyWater, {"W_PS", "W_LAVA_DC"}, S::Pixel, 0, kMtlPs11And14,
+       &MapPsWaterLavaDC, WaterPsNames(), {}},
+      {"CShdPS_Water_Lava_NS", kShaderFamilyWater, {"W_PS", "W_LAVA_NS"}, S::Pixel, 0, kMtlPs11And14,
+       &MapPsWaterLavaNS, WaterPsNames(), {}},
+      {"CShdVS_Water_Lava_DC", kShaderFamilyWater, {"W_VS", "W_LAVA_DC"}, S::Vertex, 0, kMtlVs11,
+       &MapVsWaterLavaDC, WaterVsNames(), {}},
+      {"CShdVS_Water_Lava_NS", kShaderFamilyWater, {"W_VS", "W_LAVA_NS"}, S::Vertex, 0, kMtlVs11,
+       &MapVsWaterLavaNS, WaterVsNames(), {}},
   };
   static_assert(sizeof(kDefs) / sizeof(kDefs[0]) == static_cast<size_t>(EMtlProgram::kCount));
   return kDefs[static_cast<uint32_t>(p)];

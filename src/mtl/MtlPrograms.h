@@ -31,7 +31,38 @@ enum class EMtlProgram : uint32_t {
   kPsLavaNS,
   kVsBlackHole,
   kPsBlackHole,
+  kVsWaterMUL,
+  kVsWaterADD,
+  kPsWaterMUL,
+  kPsWaterADD,
+  kVsWaterBumpReflectionMUL,
+  kVsWaterBumpReflectionADD,
+  kPsWaterBumpReflectionMUL,
+  kPsWaterBumpReflectionADD,
+  kVsWaterSINGLE,
+  kPsWaterSINGLE,
+  kPsWaterLava,
+  kVsWaterLava,
+  kPsWaterLavaDC,
+  kPsWaterLavaNS,
+  kVsWaterLavaDC,
+  kVsWaterLavaNS,
   kCount,
+};
+
+// The map entries of every water and lava program (-1 where a class has no
+// such parameter), so that the water handler writes each value once.
+enum EMtlWaterVsEntry : uint32_t {
+  kWvGrid, kWvTime, kWvW0, kWvW1, kWvW2, kWvW3, kWvAmplitudes, kWvDx, kWvDz, kWvExtinction,
+  kWvR0a, kWvR0b, kWvR1a, kWvR1b, kWvAmbient0, kWvAmbient1, kWvLightDir, kWvLightColor, kWvScatter,
+  kWvFog1, kWvFog2, kWvScale, kWvShadow1, kWvShadow2, kWvShadowRow0, kWvShadowRow1, kWvShadowRow2,
+  kWvShadowRow3, kWvLavaUv, kWvShadowRecord, kWvNoiseScale1, kWvNoiseScale2, kWvNoiseOffset1,
+  kWvNoiseOffset2, kWvLight2, kWvEntryCount,
+};
+enum EMtlWaterPsEntry : uint32_t {
+  kWpRipple, kWpExtinction, kWpLightDir, kWpHighlight, kWpCameraX, kWpCameraY, kWpExtinctionReflect,
+  kWpNoise, kWpCold, kWpRange, kWpLight1, kWpLight2, kWpEnvironment, kWpEnvironment2, kWpRippleMap,
+  kWpReflection, kWpShadow, kWpLava, kWpNoiseMap, kWpEntryCount,
 };
 
 const SDspShaderClassDef& MtlProgramClass(EMtlProgram program);
