@@ -201,16 +201,52 @@ std::vector<int32_t> MapPsWaterLavaNS(uint32_t, uint32_t) {
                                   {kWpNoiseMap, 2}});
 }
 
+std::vector<int32_t> MapVsRushWater2MUL(uint32_t, uint32_t) {
+  return WaterMap(kWvEntryCount, {{kWvAmplitudes, 16}, {kWvScroll, 10}, {kWvTime, 11}, {kWvW0, 12}, {kWvW1, 13},
+                                  {kWvW2, 14}, {kWvW3, 15}, {kWvDx, 17}, {kWvDz, 18}, {kWvR0a, 19}, {kWvR0b, 20},
+                                  {kWvR1a, 21}, {kWvR1b, 22}});
+}
+std::vector<int32_t> MapVsRushWater2ADD(uint32_t, uint32_t) {
+  return WaterMap(kWvEntryCount,
+                  {{kWvAmplitudes, 20}, {kWvScroll, 10}, {kWvTime, 15}, {kWvW0, 16}, {kWvW1, 17}, {kWvW2, 18},
+                   {kWvW3, 19}, {kWvDx, 21}, {kWvDz, 22}, {kWvR0a, 23}, {kWvR0b, 24}, {kWvR1a, 25}, {kWvR1b, 26},
+                   {kWvScatter, 11}, {kWvSqrtAmbient, 14}, {kWvLightDir, 12}, {kWvLightColor, 13}, {kWvScale, 27},
+                   {kWvFog2, 28}, {kWvFog1, 29}});
+}
+std::vector<int32_t> MapVsRushWater2SimpleMUL(uint32_t, uint32_t) {
+  return WaterMap(kWvEntryCount, {{kWvAmplitudes, 16}, {kWvExtinction, 10}, {kWvTime, 11}, {kWvW0, 12},
+                                  {kWvW1, 13}, {kWvW2, 14}, {kWvW3, 15}, {kWvDx, 17}, {kWvDz, 18}});
+}
+std::vector<int32_t> MapVsRushWater2SimpleADD(uint32_t, uint32_t) {
+  return WaterMap(kWvEntryCount,
+                  {{kWvAmplitudes, 20}, {kWvExtinction, 10}, {kWvTime, 15}, {kWvW0, 16}, {kWvW1, 17}, {kWvW2, 18},
+                   {kWvW3, 19}, {kWvDx, 21}, {kWvDz, 22}, {kWvScatter, 11}, {kWvSqrtAmbient, 14},
+                   {kWvLightDir, 12}, {kWvLightColor, 13}, {kWvFog2, 23}, {kWvFog1, 24}});
+}
+std::vector<int32_t> MapPsRushWater2MUL(uint32_t, uint32_t) {
+  return WaterMap(kWpEntryCount, {{kWpExtinction, 2}, {kWpRipple, 3}, {kWpRushMap, 0}, {kWpRippleMap, 1}});
+}
+std::vector<int32_t> MapPsRushWater2ADD(uint32_t, uint32_t) {
+  return WaterMap(kWpEntryCount,
+                  {{kWpExtinctionReflect, 4}, {kWpCameraY, 3}, {kWpCameraX, 2}, {kWpSqrtAmbient, 9}, {kWpRipple, 5},
+                   {kWpLightDir, 6}, {kWpHighlight, 7}, {kWpLight1, 8}, {kWpAlpha1, 1}, {kWpAlpha0, 0},
+                   {kWpEnvironment, 1}, {kWpFogCube, 2}, {kWpReflection, 4}, {kWpRippleMap, 3}, {kWpRushMap, 0}});
+}
+std::vector<int32_t> MapPsRushWater2SimpleADD(uint32_t, uint32_t model) {
+  return WaterMap(kWpEntryCount, {{kWpAlpha1, model == kDspModel20 ? 1 : -1},
+                                  {kWpAlpha0, model == kDspModel20 ? 0 : -1}, {kWpEnvironment, 0}, {kWpFogCube, 1}});
+}
+
 std::vector<const char*> WaterVsNames() {
   return {"REG_GRID", "REG_TIME", "REG_W0", "REG_W1", "REG_W2", "REG_W3", "REG_AM", "REG_DX", "REG_DZ", "REG_E",
           "REG_R0A", "REG_R0B", "REG_R1A", "REG_R1B", "REG_AMB0", "REG_AMB1", "REG_LD", "REG_L", "REG_RS",
           "REG_F1", "REG_F2", "REG_S", "REG_T1", "REG_T2", "REG_SHADOW0", "REG_SHADOW1", "REG_SHADOW2",
           "REG_SHADOW3", "REG_LAVA_UV", "REG_SHADOW_RECORD", "REG_SCALE1", "REG_SCALE2", "REG_OFFSET1",
-          "REG_OFFSET2", "REG_L2"};
+          "REG_OFFSET2", "REG_L2", "REG_SCROLL", "REG_SQRT_AMB"};
 }
 std::vector<const char*> WaterPsNames() {
   return {"REG_RIPPLE", "REG_E", "REG_LD", "REG_HIGHLIGHT", "REG_CAMX", "REG_CAMY", "REG_E7", "REG_NOISE",
-          "REG_COLD", "REG_RANGE", "REG_L1", "REG_L2", "", "", "", "", "", "", ""};
+          "REG_COLD", "REG_RANGE", "REG_L1", "REG_L2", "", "", "", "", "", "", "", "", "", "REG_SQRT_AMB", "", ""};
 }
 
 const SDspShaderClassDef& Def(EMtlProgram p) {
@@ -310,6 +346,24 @@ const SDspShaderClassDef& Def(EMtlProgram p) {
        &MapVsWaterLavaDC, WaterVsNames(), {}},
       {"CShdVS_Water_Lava_NS", kShaderFamilyWater, {"W_VS", "W_LAVA_NS"}, S::Vertex, 0, kMtlVs11,
        &MapVsWaterLavaNS, WaterVsNames(), {}},
+      {"CShdVS_RushWater2_MUL", kShaderFamilyWater, {"R2_VS", "R2_MUL"}, S::Vertex, 0, kMtlVs20,
+       &MapVsRushWater2MUL, WaterVsNames(), {}},
+      {"CShdPS_RushWater2_MUL", kShaderFamilyWater, {"R2_PS", "R2_MUL"}, S::Pixel, 0, kMtlPs20,
+       &MapPsRushWater2MUL, WaterPsNames(), {}},
+      {"CShdVS_RushWater2_ADD", kShaderFamilyWater, {"R2_VS", "R2_ADD"}, S::Vertex, 0, kMtlVs20,
+       &MapVsRushWater2ADD, WaterVsNames(), {}},
+      {"CShdPS_RushWater2_ADD", kShaderFamilyWater, {"R2_PS", "R2_ADD"}, S::Pixel, 0, kMtlPs20,
+       &MapPsRushWater2ADD, WaterPsNames(), {}},
+      {"CShdPS_RushWater2_ADD_NR", kShaderFamilyWater, {"R2_PS", "R2_ADD"}, S::Pixel, 0, kMtlPs20,
+       &MapPsRushWater2ADD, WaterPsNames(), {}},
+      {"CShdVS_RushWater2_Simple_MUL", kShaderFamilyWater, {"R2_VS", "R2_SIMPLE_MUL"}, S::Vertex, 0, kMtlVs2,
+       &MapVsRushWater2SimpleMUL, WaterVsNames(), {}},
+      {"CShdPS_RushWater2_Simple_MUL", kShaderFamilyWater, {"R2_PS", "R2_SIMPLE_MUL"}, S::Pixel, 0, kMtlPs3,
+       nullptr, {}, {}},
+      {"CShdVS_RushWater2_Simple_ADD", kShaderFamilyWater, {"R2_VS", "R2_SIMPLE_ADD"}, S::Vertex, 0, kMtlVs2,
+       &MapVsRushWater2SimpleADD, WaterVsNames(), {}},
+      {"CShdPS_RushWater2_Simple_ADD", kShaderFamilyWater, {"R2_PS", "R2_SIMPLE_ADD"}, S::Pixel, 0, kMtlPs3,
+       &MapPsRushWater2SimpleADD, WaterPsNames(), {}},
   };
   static_assert(sizeof(kDefs) / sizeof(kDefs[0]) == static_cast<size_t>(EMtlProgram::kCount));
   return kDefs[static_cast<uint32_t>(p)];

@@ -47,6 +47,15 @@ enum class EMtlProgram : uint32_t {
   kPsWaterLavaNS,
   kVsWaterLavaDC,
   kVsWaterLavaNS,
+  kVsRushWater2MUL,
+  kPsRushWater2MUL,
+  kVsRushWater2ADD,
+  kPsRushWater2ADD,
+  kPsRushWater2ADDNR,
+  kVsRushWater2SimpleMUL,
+  kPsRushWater2SimpleMUL,
+  kVsRushWater2SimpleADD,
+  kPsRushWater2SimpleADD,
   kCount,
 };
 
@@ -57,12 +66,13 @@ enum EMtlWaterVsEntry : uint32_t {
   kWvR0a, kWvR0b, kWvR1a, kWvR1b, kWvAmbient0, kWvAmbient1, kWvLightDir, kWvLightColor, kWvScatter,
   kWvFog1, kWvFog2, kWvScale, kWvShadow1, kWvShadow2, kWvShadowRow0, kWvShadowRow1, kWvShadowRow2,
   kWvShadowRow3, kWvLavaUv, kWvShadowRecord, kWvNoiseScale1, kWvNoiseScale2, kWvNoiseOffset1,
-  kWvNoiseOffset2, kWvLight2, kWvEntryCount,
+  kWvNoiseOffset2, kWvLight2, kWvScroll, kWvSqrtAmbient, kWvEntryCount,
 };
 enum EMtlWaterPsEntry : uint32_t {
   kWpRipple, kWpExtinction, kWpLightDir, kWpHighlight, kWpCameraX, kWpCameraY, kWpExtinctionReflect,
   kWpNoise, kWpCold, kWpRange, kWpLight1, kWpLight2, kWpEnvironment, kWpEnvironment2, kWpRippleMap,
-  kWpReflection, kWpShadow, kWpLava, kWpNoiseMap, kWpEntryCount,
+  kWpReflection, kWpShadow, kWpLava, kWpNoiseMap, kWpRushMap, kWpFogCube, kWpSqrtAmbient, kWpAlpha1, kWpAlpha0,
+  kWpEntryCount,
 };
 
 const SDspShaderClassDef& MtlProgramClass(EMtlProgram program);

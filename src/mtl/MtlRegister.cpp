@@ -6,6 +6,7 @@
 #include "mtl/MtlLava.h"
 #include "mtl/MtlReflectRefract.h"
 #include "mtl/MtlRushwater.h"
+#include "mtl/MtlRushwater2.h"
 #include "mtl/MtlSH4.h"
 #include "mtl/MtlVolumetricFog.h"
 
@@ -25,4 +26,5 @@ void MtlRegisterMaterials() {
   CDspMaterial::RegisterCreator(kDspMtlReflectRefract, &MtlCreate<CMtlReflectRefract>);
   CDspMaterial::RegisterCreator(kDspMtlLava, &MtlCreate<CMtlLava>);
   CDspMaterial::RegisterCreator(kDspMtlBlackHole, &MtlCreate<CMtlBlackHole>);
+  CDspMaterial::RegisterCreator(kDspMtlRushwater2, &MtlCreate<CMtlRushwater2>);
 }

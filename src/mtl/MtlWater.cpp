@@ -14,6 +14,7 @@
 #include "mtl/MtlCommon.h"
 #include "mtl/MtlLava.h"
 #include "mtl/MtlPrograms.h"
+#include "mtl/MtlWaterFrame.h"
 #include "platform/display/DspPixelFormat.h"
 
 namespace {
@@ -46,19 +47,18 @@ constexpr SRipple kRipples[20] = {
     {-7.63, -6.14, 75}, {4.85, 9.33, 79}, {-3.24, 8.95, 81},  {0.18, 7.51, 87},  {1.47, -4.01, 89},
 };
 
-// The values every water and lava pass shares.
-struct SWaterFrame {
-  float time[4];
-  float dx[4], dz[4];
-  float fog1[4], fog2[4];
-  float lightDir[4], light[4], light2[4];
-  float ambient0[4], ambient1[4];
-  float scale[4];
-};
+void Vec3(const float in[3], float w, float out[4]) {
+  std::copy(in, in + 3, out);
+  out[3] = w;
+}
 
-SWaterFrame MakeWaterFrame(const CDspView* view, const CMtlWater& m, const SDspDrawParams& params, bool rootColors) {
+}  // namespace
+
+namespace mtl {
+
+SWaterFrame MakeWaterFrame(const CDspView* view, const SMtlWaterWaveConstants& w, const SDspDrawParams& params,
+                           bool rootColors) {
   SWaterFrame f{};
-  const SMtlWaterWaveConstants& w = m.waveConstants;
   float sum = 0.0f;
   for (int i = 0; i < 4; ++i) {
     sum += w.amplitudes[i];
@@ -101,9 +101,9 @@ SWaterFrame MakeWaterFrame(const CDspView* view, const CMtlWater& m, const SDspD
 }
 
 // The wave, grid and time values every water vertex program reads.
-void SetWaveEntries(const CDspGeneratedShader& vs, const CMtlWater& m, const SWaterFrame& f) {
-  const SMtlWaterWaveConstants& w = m.waveConstants;
-  DspSetVertexEntry(vs, kWvGrid, m.grid);
+void SetWaveEntries(const CDspGeneratedShader& vs, const SMtlWaterWaveConstants& w, const float grid[4],
+                    const SWaterFrame& f) {
+  DspSetVertexEntry(vs, kWvGrid, grid);
   DspSetVertexEntry(vs, kWvTime, f.time);
   for (uint32_t i = 0; i < 4; ++i) DspSetVertexEntry(vs, kWvW0 + i, w.waves[i]);
   DspSetVertexEntry(vs, kWvAmplitudes, w.amplitudes);
@@ -122,12 +122,7 @@ void SetFogEntries(const CDspGeneratedShader& vs, const SWaterFrame& f) {
   DspSetVertexEntry(vs, kWvFog2, f.fog2);
 }
 
-void Vec3(const float in[3], float w, float out[4]) {
-  std::copy(in, in + 3, out);
-  out[3] = w;
-}
-
-}  // namespace
+}  // namespace mtl
 
 CMtlWater::CMtlWater() : CDspMaterial(kPriorityOpaque) {
   CMtlWaterParameters::Instance()->AddListener(this);
@@ -248,7 +243,9 @@ uint32_t CMtlWaterHandler::RenderWater(CDspView* view, const CMtlWater& m, const
   if (!state || quality < 0 || quality > 2) return 0;
   if (quality == 0 && passIndex > 2) return 0;
   if (passIndex <= 2) {
-    const SWaterFrame f = MakeWaterFrame(view, m, params, true);
+    mtl::SWaterFrame f = mtl::MakeWaterFrame(view, m.waveConstants, params, true);
+    // The water's fog is 1.6 times the draw's.
+    for (float& v : f.fog1) v *= 1.6f;
     const SMtlWaterColorConstants& k = m.colorConstants;
     float e[4] = {0, 0, 0, 0}, rs[4];
     for (int i = 0; i < 3; ++i) e[i] = k.halfK[i] * kLog2e;
@@ -260,14 +257,14 @@ uint32_t CMtlWaterHandler::RenderWater(CDspView* view, const CMtlWater& m, const
     auto& vs = static_cast<CDspGeneratedVertexShader&>(*m_programs[pair[0]]);
     auto& ps = static_cast<CDspGeneratedPixelShader&>(*m_programs[pair[1]]);
     vs.ActivatePlain();
-    SetWaveEntries(vs, m, f);
+    mtl::SetWaveEntries(vs, m.waveConstants, m.grid, f);
     DspSetVertexEntry(vs, kWvExtinction, e);
     DspSetVertexEntry(vs, kWvAmbient0, f.ambient0);
     DspSetVertexEntry(vs, kWvAmbient1, f.ambient1);
     DspSetVertexEntry(vs, kWvLightDir, f.lightDir);
     DspSetVertexEntry(vs, kWvLightColor, f.light);
     DspSetVertexEntry(vs, kWvScatter, rs);
-    SetFogEntries(vs, f);
+    mtl::SetFogEntries(vs, f);
     DspSetVertexEntry(vs, kWvScale, f.scale);
     const SVisSceneContext* scene = params.scene;
     DspSetVertexEntry(vs, kWvShadow1, scene->terrainShadowRecord[0]);
@@ -310,7 +307,7 @@ uint32_t CMtlWaterHandler::RenderLava(CDspView* view, const CMtlWater& m, const 
   const bool model20 = mtl::PixelModel() >= 0x200;
   if (!model20 && passIndex > 1) return 0;
   const SMtlWaterLavaParameters& l = m.lava;
-  const SWaterFrame f = MakeWaterFrame(view, m, params, !mtl::LinearColorSpace());
+  const mtl::SWaterFrame f = mtl::MakeWaterFrame(view, m.waveConstants, params, !mtl::LinearColorSpace());
   const SVisSceneContext* scene = params.scene;
   const float t = f.time[0];
   const float k1 = l.noiseSize != 0.0f ? 0.015625f / l.noiseSize : 0.0f;
@@ -327,7 +324,7 @@ uint32_t CMtlWaterHandler::RenderLava(CDspView* view, const CMtlWater& m, const 
   auto& vs = static_cast<CDspGeneratedVertexShader&>(*m_programs[vsSlot]);
   auto& ps = static_cast<CDspGeneratedPixelShader&>(*m_programs[psSlot]);
   vs.ActivatePlain();
-  SetWaveEntries(vs, m, f);
+  mtl::SetWaveEntries(vs, m.waveConstants, m.grid, f);
   for (uint32_t row = 0; row < 4; ++row) DspSetVertexEntry(vs, kWvShadowRow0 + row, params.shadowMatrix[row]);
   DspSetVertexEntry(vs, kWvLavaUv, lavaUv);
   DspSetVertexEntry(vs, kWvShadowRecord, record);
@@ -335,7 +332,7 @@ uint32_t CMtlWaterHandler::RenderLava(CDspView* view, const CMtlWater& m, const 
   DspSetVertexEntry(vs, kWvNoiseScale2, scale2);
   DspSetVertexEntry(vs, kWvNoiseOffset1, offset1);
   DspSetVertexEntry(vs, kWvNoiseOffset2, offset2);
-  SetFogEntries(vs, f);
+  mtl::SetFogEntries(vs, f);
   float rootLight[4], rootAbove[4];
   mtl::SqrtColor(params.directional + 3, rootLight);
   mtl::SqrtColor(params.directional + 6, rootAbove);

@@ -45,6 +45,7 @@ TEST(MtlMaterial, TheFactoryReadsEachEffectCodeWithItsPriorityAndDescription) {
       {kDspMtlReflectRefract, 6144, "Reflect-Refract", 0x8024001, true},
       {kDspMtlLava, 1024, "Diff/Spec Lava", 0x20801, true},
       {kDspMtlBlackHole, 5120, "Black Hole", 0x20008801, true},
+      {kDspMtlRushwater2, 4096, "Rushwater2", 0x2800C001, true},
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -55,7 +56,8 @@ TEST(MtlMaterial, TheFactoryReadsEachEffectCodeWithItsPriorityAndDescription) {
     const auto m = f.Read(c.code, record);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->GetTypeId(), c.code);
-    for (uint32_t p : m->priorities) EXPECT_EQ(p, c.priority);
+    EXPECT_EQ(m->priorities[0], c.priority);
+    EXPECT_EQ(m->priorities[1], c.code == kDspMtlRushwater2 ? 4352u : c.priority);
     CDspMaterialDesc d;
     m->DescribeParameters(d);
     EXPECT_EQ(d.name, c.name);

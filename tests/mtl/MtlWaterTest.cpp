@@ -7,7 +7,9 @@
 
 #include "dsp/DspRenderState.h"
 #include "dsp/DspTexture.h"
+#include "mtl/MtlRushwater2.h"
 #include "mtl/MtlTestFixture.h"
+#include "platform/display/DspPixelFormat.h"
 #include "mtl/MtlWater.h"
 #include "mtl/MtlWaterParameters.h"
 #include "support/MtlWaterParametersWriter.h"
@@ -182,4 +184,56 @@ TEST(MtlWater, TheRippleTextureHoldsTheSumOfTheRipplesDerivatives) {
     EXPECT_NEAR(texel[1], high, 1);
   }
   CMtlWaterHandler::GetRippleTexture()->Unlock();
+}
+
+TEST(MtlRushwater2, PassesByQualityAndTheReflectionOnlyAtQualityTwo) {
+  SMtlFixture f;
+  STestMaterialRecord record;
+  record.scalars = {MtlScalar(-0.5f)};
+  auto m = f.Read(kDspMtlRushwater2, record);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->passCount, 2u);
+  EXPECT_EQ(m->RenderToShadowmap(f.view, &f.params, nullptr), 0u);
+  CDspStdTexture reflection(64, 64, kDspPfA8R8G8B8, 0);
+  f.scene.reflection = &reflection;
+  struct SCase {
+    int32_t quality;
+    uint32_t pass;
+    uint32_t viewPass;
+    const char* program;
+    float reflect;
+  } cases[] = {
+      {0, 0, 1, "Water R2_PS R2_SIMPLE_MUL", -1},
+      {0, 1, 1, "Water R2_PS R2_SIMPLE_ADD", -1},
+      {1, 0, 1, "Water R2_PS R2_MUL", -1},
+      {1, 1, 1, "Water R2_PS R2_ADD", 0},
+      {2, 1, 1, "Water R2_PS R2_ADD", 1},
+      {2, 1, 8, "Water R2_PS R2_ADD", 0},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.quality) + " " + std::to_string(c.pass) + " " + std::to_string(c.viewPass));
+    SetWaterQuality(f, c.quality);
+    f.view->SetPass(c.viewPass);
+    f.state->SetTexture(4, -1);
+    EXPECT_EQ(m->Render(f.view, &f.params, nullptr, c.pass), 0x6E02C813u);
+    EXPECT_EQ(f.PixelClass(), c.program);
+    if (c.reflect >= 0) {
+      EXPECT_EQ(f.Pixel(4)[3], c.reflect);
+      // The no-reflection program binds nothing at s4.
+      EXPECT_EQ(f.state->stages[4].texture, c.reflect > 0 ? reflection.GetHandle() : -1);
+    }
+  }
+  f.view->SetPass(1);
+  EXPECT_EQ(m->Render(f.view, &f.params, nullptr, 2), 0u);
+  SetWaterQuality(f, 3);
+  if (f.display.Main().GetEnabledSettings().waterQuality == 3) {
+    EXPECT_EQ(m->Render(f.view, &f.params, nullptr, 0), 0u);
+  }
+  // Scroll: speed 1 from the record, speed 2 the default.
+  SetWaterQuality(f, 2);
+  m->Render(f.view, &f.params, nullptr, 0);
+  const auto& r2 = static_cast<const CMtlRushwater2&>(*m);
+  EXPECT_EQ(r2.speed1, -0.5f);
+  EXPECT_EQ(r2.speed2, -0.141f);
+  f.scene.reflection = nullptr;
 }
