@@ -65,6 +65,20 @@ class CMtlWaterParametersListener {
   virtual void OnWaterParametersChanged() = 0;
 };
 
+class CGeoBox;
+
+// A water body that lends its wave set and level to what lies over it (the
+// water decals): the map's lakes and rivers, and the ocean as the world's
+// default.
+class CMtlWaterParametersProvider {
+ public:
+  virtual ~CMtlWaterParametersProvider() = default;
+  // True when the body covers the box (x and z; y is not consulted).
+  virtual bool CoversBox(const CGeoBox& box) const = 0;
+  virtual float GetWaterHeight() const = 0;
+  virtual const std::string& GetWaveSetName() const = 0;
+};
+
 class CMtlWaterParameters final : public CBaseSingletonT<CMtlWaterParameters> {
  public:
   static constexpr const char* kPath = "base/data/waterParameters.xml";

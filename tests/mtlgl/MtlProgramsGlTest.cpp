@@ -1,5 +1,6 @@
-// The programs of the effect-material handlers on llvmpipe: every variant of
-// every class compiles and links with a partner of its generation.
+// The programs of the effect-material handlers and of the water decals on
+// llvmpipe: every variant of every class compiles and links with a partner
+// of its generation.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 
 #include "dsp/DspGeneratedShader.h"
 #include "mtl/MtlPrograms.h"
+#include "trn/TrnWaterDecal.h"
 #include "platform/display/IDspDirect3D9.h"
 #include "support/DspTestDisplay.h"
 
@@ -54,7 +56,12 @@ TEST(MtlPrograms, EveryVariantCompilesAndLinksWithAPartner) {
   std::vector<SProgram> vertex, pixel;
   for (uint32_t i = 0; i < static_cast<uint32_t>(EMtlProgram::kCount); ++i) {
     classes.push_back(MtlCreateProgram(static_cast<EMtlProgram>(i)));
-    const CDspGeneratedShader& c = *classes.back();
+  }
+  std::unique_ptr<CDspGeneratedShader> decals[kTrnWaterDecalProgramCount];
+  TrnCreateWaterDecalPrograms(decals);
+  for (auto& d : decals) classes.push_back(std::move(d));
+  for (const auto& owned : classes) {
+    const CDspGeneratedShader& c = *owned;
     for (uint32_t v = 0; v < c.GetVariantCount(); ++v) {
       SDspShaderVariant variant;
       c.GetVariant(v, variant);
