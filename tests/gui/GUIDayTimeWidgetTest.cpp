@@ -94,10 +94,19 @@ TEST_F(GUIDayTimeWidgetLayoutTest, TheStripShowsTheTimeOfDayInTheMiddleOfItsWind
   // A step broadcast writes the tooltip; the configured form follows changes.
   w.OnBroadcast(nullptr);
   EXPECT_EQ(Clock(w.GetOverlay()->GetTooltipText()), "10:00 h");
-  CConfig::Instance()->SetInt("gui", "time_24h_mode", 0);
+  const auto set = [&w](const char* section, const char* key, int32_t value) {
+    SConfigValue v;
+    v.intValue = value;
+    w.OnConfigChanged(section, key, v);
+  };
+  set("gui", "time_24h_mode", 0);
   w.OnBroadcast(nullptr);
   EXPECT_EQ(Clock(w.GetOverlay()->GetTooltipText()), "10:00 am");
-  CConfig::Instance()->SetInt("gui", "time_24h_mode", 1);
+  set("gui", "other_key", 1);
+  set("sound", "time_24h_mode", 1);
+  w.OnBroadcast(nullptr);
+  EXPECT_EQ(Clock(w.GetOverlay()->GetTooltipText()), "10:00 am") << "other keys change nothing";
+  set("gui", "time_24h_mode", 1);
   w.OnBroadcast(nullptr);
   EXPECT_EQ(Clock(w.GetOverlay()->GetTooltipText()), "10:00 h");
 

@@ -14,6 +14,7 @@
 #include "GUIRunningGameTest.h"
 #include "base/BaseMemoryStream.h"
 #include "gd/GdMain.h"
+#include "gd/core/GdTriggerManager.h"
 #include "gd/core/GtGameSettings.h"
 #include "gd/aspect/GdAspectFollower.h"
 #include "gd/aspect/GdAspectLever.h"
@@ -44,6 +45,7 @@
 #include "log/LogTeamSetup.h"
 #include "log/LogTrigger.h"
 #include "log/LogTypeBase.h"
+#include "pg/PGGameVisualWorld.h"
 #include "rpg/RPGData.h"
 #include "support/GdTestCombat.h"
 #include "support/GdTestEntities.h"
@@ -134,7 +136,8 @@ class CGUIOrderTest : public CGUIRunningGameTest {
     if (!building->HasAspect(kGdAspectTypeRallyPoint)) new CTestStoredAspect(building, kGdAspectTypeRallyPoint, 0);
     world.Add(building, 3.0f);
     iso = std::make_unique<CVisIsoCameraController>(nullptr, "game_widget_isocamera", CGeoVector3(32, 30, 32));
-    controls->SetCameraSource([this] { return iso.get(); });
+    isoCamera.Bind(iso.get());
+    world.camera = &isoCamera;
   }
   void SelectSoldiers() { Drag(SDL_BUTTON_LEFT, X(18.0f), Y(18.0f), X(23.0f), Y(25.0f)); }
   std::string Cursor() const { return controls->GetCursorManager().GetCursorName(); }
@@ -171,6 +174,7 @@ class CGUIOrderTest : public CGUIRunningGameTest {
   CGdObject* lever = nullptr;
   CGdBuilding* building = nullptr;
   std::unique_ptr<CVisIsoCameraController> iso;
+  CPGGameCamera isoCamera;
 };
 
 TEST_F(CGUIOrderTest, ARectangleSelectsTheSoldiersAndARightClickSendsThemToTheGround) {
@@ -518,8 +522,13 @@ TEST_F(CGUIOrderTest, AShrineRaisesTheAvatarWhoseSpellsAreCastFromItsBar) {
 
   // The hostile one takes its target from the mouse: the cast cursor over the
   // enemy, a click casts, the mana drops and the button sweeps.
-  // The bar enables the spell once its cool-down entry has passed.
-  for (int i = 0; i < 60 && spellButton(gdtest::kSpellBoltAtEnemies)->GetAction()->GetEnabled() == 0; ++i) Frame();
+  // The bar enables the spell once the visual step passes its cool-down
+  // entry; the test world's step follows the game's.
+  const auto stepped = [this] {
+    world.stepTime = static_cast<float>(s->GetGdMain()->GetTriggerManager().GetCurrentStep());
+    Frame();
+  };
+  for (int i = 0; i < 120 && spellButton(gdtest::kSpellBoltAtEnemies)->GetAction()->GetEnabled() == 0; ++i) stepped();
   bolt = spellButton(gdtest::kSpellBoltAtEnemies);
   ASSERT_NE(bolt, nullptr);
   ASSERT_EQ(bolt->GetAction()->GetEnabled(), 1u);
