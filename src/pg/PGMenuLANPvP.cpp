@@ -19,6 +19,8 @@
 #include "pg/PGLayoutNames.h"
 #include "pg/PGMain.h"
 #include "pg/PGLANPrepareClient.h"
+#include "pg/PGMenuLANPvPSetupHost.h"
+#include "base/Config.h"
 #include "pg/PGMenuMain.h"
 #include "pg/PGMultiplayerTexts.h"
 #include "pg/PGStandIns.h"
@@ -349,8 +351,13 @@ void CPGMenuLANPvP::OnJoinClicked(CUIWidget* /*sender*/, const CUIMouseEvent* /*
 }
 
 void CPGMenuLANPvP::OnHostClicked(CUIWidget* /*sender*/, const CUIMouseEvent* /*e*/) {
-  // The host set-up menus come with their own step.
-  ShowError("PGStandInNotAvailable");
+  Unregister();
+  if (CNetConnection* connection = GetMain() ? GetMain()->GetConnection() : nullptr) connection->CancelEnumSessions();
+  const uint32_t mode =
+      CConfig::Instance()->GetString("pregame", "host_game_mode_lan", "pvp") == "coop" ? kPGGameModeCoop : kPGGameModePvP;
+  SwitchToNew([&] {
+    return new CPGMenuLANPvPSetupHost(CUIDesktop::Instance(), m_playerName, GetMain(), mode, GetMenuId());
+  });
 }
 
 void CPGMenuLANPvP::OnAvatarFileChosen(CUIWidget* /*sender*/, std::string name, unsigned char product) {
