@@ -9,6 +9,7 @@
 #include "gui/GUIGameWidget.h"
 #include "gui/GUIHelpers.h"
 #include "gui/GUILocalization.h"
+#include "pg/PGGameVisualWorld.h"
 #include "pg/PGLayoutFile.h"
 #include "pg/PGLayoutNames.h"
 #include "pg/PGMain.h"
@@ -501,9 +502,7 @@ void CPGMenuSkirmishPrepare::NumberTeamPositions() {
 void CPGMenuSkirmishPrepare::OnStartClicked(CUIWidget* /*sender*/, const CUIMouseEvent* /*e*/) {
   if (!CheckStart()) return;
   BuildGameSetup();
-  CUIDesktop* desktop = CUIDesktop::Instance();
-  auto* game = new CGUIGameWidget(CGUIGameWidget::kName, u"", desktop->GetAbsoluteRect(), nullptr);
-  desktop->AddChild(game);
+  CGUIGameWidget* game = PGCreateGameWidget();
   try {
     game->LoadMapFile(m_settings.folder + "\\" + m_settings.mapFile, m_setup, 0, 0, nullptr, 0);
   } catch (const std::exception& e) {
