@@ -17,6 +17,7 @@
 #include "platform/display/IDspDirect3D9.h"
 #include "support/DspTestDisplay.h"
 #include "support/DspTestImage.h"
+#include "mtlgl/MtlProbeDraw.h"
 
 namespace {
 
@@ -37,8 +38,6 @@ TEST(MtlWaterProbes, StraightDownStillWaterTransmitsAndReflectsFivePercent) {
   CTestDisplay display(EDspDeviceKind::Gl, 64, 64);
   ASSERT_TRUE(display.CreateDevice(64, 64));
   MB2_SKIP_WITHOUT_GL(display);
-  IDspDevice9* device = display.Main().GetDevice();
-  ASSERT_NE(device, nullptr);
   for (float depth : {0.5f, 2.0f}) {
     SCOPED_TRACE(depth);
     CMtlWater water;
@@ -48,28 +47,11 @@ TEST(MtlWaterProbes, StraightDownStillWaterTransmitsAndReflectsFivePercent) {
     SDspDrawParams params;
     params.opacity = 1.0f;
     params.scene = &scene;
-    bool reset = false;
-    ASSERT_TRUE(display.Main().BeginFrame(reset));
-    CDspView* view = display.Main().CreateView("main", nullptr, 0);
-    ASSERT_TRUE(view->BeginScene(kDspPassColor));
-    const float white[3] = {1, 1, 1};
-    display.Main().ClearColor(white, 1.0f);
-    display.Main().ClearDepth();
-    view->SetOrthoCamera(CGeoTransform(MatrixLookAt({0, -1, 0}, {0, 0, 1}), {0, 10, 0}), 8.0f, 8.0f);
-    view->SetWorldTransform(CGeoTransform());
-    ASSERT_EQ(water.Render(view, &params, nullptr, 0), 0x6800013u);
-    CDspRenderStateDX9::Get()->SetCull(0x701);
-    CDspRenderStateDX9::Get()->Commit();
-    IDspVertexDeclaration9* declaration = nullptr;
-    ASSERT_EQ(device->CreateVertexDeclaration(kWaterProbeElements, &declaration), D3D_OK);
-    device->SetVertexDeclaration(declaration);
     const SWaterProbeVertex quad[6] = {{{-20, -20}, {-depth, 1}}, {{20, -20}, {-depth, 1}}, {{-20, 20}, {-depth, 1}},
                                        {{20, -20}, {-depth, 1}},  {{20, 20}, {-depth, 1}},   {{-20, 20}, {-depth, 1}}};
-    device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(SWaterProbeVertex));
-    DspSafeRelease(declaration);
-    view->EndScene();
-    display.Main().EndFrame();
-    const auto centre = display.Capture().At(32, 32);
+    std::array<uint8_t, 4> centre{};
+    ASSERT_TRUE(MtlDrawProbe(display, water, params, {kWaterProbeElements, quad, sizeof(SWaterProbeVertex), {1, 1, 1}},
+                             0x6800013u, centre));
     for (int c = 0; c < 3; ++c) {
       const double e = water.colorConstants.halfK[c] * 1.442695;
       const double expected = 0.95 * std::exp2(-e * depth);
