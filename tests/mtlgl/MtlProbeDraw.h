@@ -8,14 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 #include "base/GeoMatrix.h"
 #include "base/GeoTransform.h"
 #include "dsp/DspMaterial.h"
+#include "dsp/DspTexture.h"
 #include "dsp/DspView.h"
 #include "dsp/dx9/DspBaseMainDX9.h"
 #include "dsp/dx9/DspRenderStateDX9.h"
+#include "platform/display/DspPixelFormat.h"
 #include "platform/display/IDspDirect3D9.h"
 #include "support/DspTestDisplay.h"
 #include "support/DspTestImage.h"
@@ -56,4 +59,22 @@ inline bool MtlDrawProbe(CTestDisplay& display, CDspMaterial& material, const SD
   const auto pixel = display.Capture().At(32, 32);
   for (int i = 0; i < 4; ++i) centre[i] = pixel[i];
   return created && result == expectedResult;
+}
+
+// A 4 x 4 texture of one A8R8G8B8 value (not read as sRGB), owned by the caller.
+inline CDspTexture* MtlFlatTexture(uint32_t argb) {
+  auto* t = new CDspStdTexture(4, 4, kDspPfA8R8G8B8, 0);
+  SDspLockedRect locked;
+  if (t->Lock(locked)) {
+    for (uint32_t y = 0; y < 4; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(locked.data + y * locked.pitch);
+      for (uint32_t x = 0; x < 4; ++x) row[x] = argb;
+    }
+    t->Unlock();
+  }
+  return t;
+}
+
+inline double MtlSrgbEncode(double linear) {
+  return linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055;
 }

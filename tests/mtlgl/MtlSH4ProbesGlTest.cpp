@@ -40,23 +40,6 @@ constexpr SDspVertexElement9 kSh4ProbeElements[] = {
     kDspDeclEnd,
 };
 
-CDspTexture* Sh4Flat(uint32_t argb) {
-  auto* t = new CDspStdTexture(4, 4, kDspPfA8R8G8B8, 0);
-  SDspLockedRect locked;
-  if (t->Lock(locked)) {
-    for (uint32_t y = 0; y < 4; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(locked.data + y * locked.pitch);
-      std::fill(row, row + 4, argb);
-    }
-    t->Unlock();
-  }
-  return t;
-}
-
-double Sh4SrgbEncode(double linear) {
-  return linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055;
-}
-
 }  // namespace
 
 TEST(MtlSH4Probes, SkyAndSunLightTheColourMapAsTheBandsSay) {
@@ -67,9 +50,9 @@ TEST(MtlSH4Probes, SkyAndSunLightTheColourMapAsTheBandsSay) {
   CBaseMemoryStreamInput in(bytes.data(), static_cast<uint32_t>(bytes.size()), false);
   CMtlSH4 material(in);
   // Colour (204, 153, 102), alpha 0; coefficients stored as (c + 4) / 8.
-  material.colorMap = Sh4Flat(0x00CC9966u);
+  material.colorMap = MtlFlatTexture(0x00CC9966u);
   const uint8_t stored[4] = {128, 135, 128, 143};  // band-1 x, y, z in R, G, B; band 0 in A
-  material.parameterMap = Sh4Flat(uint32_t{stored[3]} << 24 | uint32_t{stored[0]} << 16 | uint32_t{stored[1]} << 8 |
+  material.parameterMap = MtlFlatTexture(uint32_t{stored[3]} << 24 | uint32_t{stored[0]} << 16 | uint32_t{stored[1]} << 8 |
                                   stored[2]);
   const float centre[3] = {0, 0, 0}, half[3] = {32767, 32767, 32767};
   material.SetMeshBounds(centre, half);
@@ -99,7 +82,7 @@ TEST(MtlSH4Probes, SkyAndSunLightTheColourMapAsTheBandsSay) {
   const double colour[3] = {204 / 255.0, 153 / 255.0, 102 / 255.0};
   for (int c = 0; c < 3; ++c) {
     const double light = sky * 0.1 + sun * lights[3 + c];
-    const double expected = 255.0 * Sh4SrgbEncode(colour[c] * light);
+    const double expected = 255.0 * MtlSrgbEncode(colour[c] * light);
     EXPECT_NEAR(pixel[c], expected, 2.0) << "channel " << c << "\n" << display.LogText();
   }
 }
