@@ -22,6 +22,7 @@
 #include "log/LogTypeBase.h"
 #include "platform/PlatformCycles.h"
 #include "platform/display/DspPixelFormat.h"
+#include "mtl/MtlRegister.h"
 #include "platform/display/DspRecordDevice.h"
 #include "platform/display/IDspDirect3D9.h"
 #include "platform/display/gl/GlDirect3D9.h"
@@ -92,6 +93,7 @@ CRenderSceneDisplay::CRenderSceneDisplay(ERenderSceneDevice device, uint32_t wid
     choice.recorder = m_recorder;
   }
   CreateDisplayDriver(0, m_window, 0, choice);
+  MtlRegisterMaterials();
   CDspBaseMainDX9* main = CDspBaseMainDX9::Get();
   if (!main || !main->CreateDevice(kDspPfX8R8G8B8, width, height, 0, 0)) {
     Release();
