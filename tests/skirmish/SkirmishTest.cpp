@@ -49,9 +49,11 @@ uint32_t CountBuildings(CSkirmish& game) {
 TEST(Skirmish, TwoRunsOfASeedPrintEqualChecksumsAndSummaries) {
   SSkirmishOptions options;
   options.seed = 1;
-  const SSkirmishRun a = RunSkirmish(options, 3000);
-  const SSkirmishRun b = RunSkirmish(options, 3000);
-  ASSERT_EQ(a.sums.size(), 3000u);
+  // 1,500 steps: the clans have built, trained and gathered by then; the
+  // determinism suite holds the skirmish's sums over 3,000 steps and a replay.
+  const SSkirmishRun a = RunSkirmish(options, 1500);
+  const SSkirmishRun b = RunSkirmish(options, 1500);
+  ASSERT_EQ(a.sums.size(), 1500u);
   for (size_t i = 0; i < a.sums.size(); ++i) ASSERT_EQ(a.sums[i], b.sums[i]) << "step " << i + 1;
   EXPECT_EQ(a.summary, b.summary);
   // The clans play: each has finished a building of its own by then.
