@@ -6,8 +6,8 @@
 // players it was loaded from. On the scripted test game (no computer
 // players): its replay and the serialization test mode every 50 steps agree
 // with the game, and savegames go on like the uninterrupted game reseeded at
-// that step as a load reseeds. The serialization test mode runs on both
-// (every 50 steps on the test game, every 250 on the skirmish).
+// that step as a load reseeds. The serialization test mode every 50 steps
+// runs on both.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -170,9 +170,8 @@ TEST_F(LogDeterminismSkirmish, TheReplayAndTheSerializationTestAgreeWithTheGame)
     played = SuiteSkirmishSums(game, kSuiteSteps);
   }
   CSkirmishContent content(tmp.Path(), false);
-  // Every 250 steps (twelve reloads): each reload of the skirmish costs over a
-  // second under the sanitizers.
-  ExpectSuiteReplayAgrees(played, SuiteReplayOptions(tmp.Path()), 250);
+  // Every 100 steps: each reload of the skirmish costs over a second under the sanitizers.
+  ExpectSuiteReplayAgrees(played, SuiteReplayOptions(tmp.Path()), 100);
 }
 
 // Computer players rebuild their caches on loading, so a loaded skirmish is
