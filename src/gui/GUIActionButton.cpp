@@ -10,7 +10,7 @@
 #include "ui/UIEvent.h"
 #include "ui/UIFont.h"
 #include "ui/UIToolkit.h"
-#include "vis/core/VisTime.h"
+#include "vis/base/VisTime.h"
 
 namespace {
 

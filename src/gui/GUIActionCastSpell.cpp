@@ -16,7 +16,7 @@
 #include "res/ResMain.h"
 #include "res/ResSpell.h"
 #include "rpg/RPGFigureBase.h"
-#include "vis/core/VisTime.h"
+#include "vis/base/VisTime.h"
 
 namespace {
 constexpr uint8_t kManaCostKey = 3;

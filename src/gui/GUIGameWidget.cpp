@@ -56,8 +56,8 @@
 #include "ui/UIScreenLayout.h"
 #include "ui/UITimerManager.h"
 #include "vis/camera/VisIsoCameraController.h"
-#include "vis/core/VisMain.h"
-#include "vis/core/VisTime.h"
+#include "vis/main/VisMain.h"
+#include "vis/base/VisTime.h"
 
 namespace {
 

@@ -42,7 +42,7 @@
 #include "support/GuiTestVisualWorld.h"
 #include "support/TestBytes.h"
 #include "ui/UIEvent.h"
-#include "vis/core/VisTime.h"
+#include "vis/base/VisTime.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "gd/entity/GdFigureListener.h"
 #include "gd/entity/GdTarget.h"
 #include "vis/anim/VisAnimationSystem.h"
-#include "vis/core/VisWorldBuild.h"
-#include "vis/effect/VisEffectFiles.h"
+#include "vis/base/VisTwin.h"
+#include "vis/base/VisEffectFiles.h"
 #include "vis/node/VisNotificationNode.h"
 
 class CDrwNode;
