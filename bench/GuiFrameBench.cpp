@@ -35,6 +35,7 @@
 #include "gui/GUISelectionManager.h"
 #include "log/LogGameStart.h"
 #include "log/LogPlayers.h"
+#include "pg/PGGameVisualWorld.h"
 #include "support/GdTestCombat.h"
 #include "support/GdTestGameData.h"
 #include "support/GuiTestVisualWorld.h"
@@ -136,9 +137,7 @@ class CGuiFrameGame {
     InitUIToolkit(1024, 768, false, "", nullptr, nullptr, nullptr);
     CVisTime::CreateInstance(1);
     CConfig::Instance()->SetInt("gui", "sp_start_immediate", 1);
-    CUIDesktop* desktop = CUIDesktop::Instance();
-    m_widget = new CGUIGameWidget(CGUIGameWidget::kName, u"", desktop->GetAbsoluteRect(), nullptr);
-    desktop->AddChild(m_widget);
+    m_widget = PGCreateGameWidget();  // as the menus make it, with the game's visual world
     m_widget->SetLogClock(&m_clock);
     m_widget->LoadMapFile(kMap, setup, 0, 0, nullptr, 0);
     // Past the load screen: it closes a few steps after the start.

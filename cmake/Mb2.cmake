@@ -126,6 +126,12 @@ function(mb2_test name folder)
     target_precompile_headers(${name} REUSE_FROM mb2_test_pch)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} mb2_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  # CTest starts a program once per test, thousands of times a run. A
+  # sanitizer build of a large program has millions of relative relocations
+  # (the sanitizers' data for every global and check), which a position-
+  # independent executable applies at every start: half of a short test's
+  # time. Linked at a fixed address, the program has none to apply.
+  target_link_options(${name} PRIVATE -no-pie)
   # Labels must be known when ctest filters by them: such programs list
   # their tests when they are built.
   set(discovery PRE_TEST)

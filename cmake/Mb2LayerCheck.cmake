@@ -1,10 +1,12 @@
 # Layer checks at configure time (and in script mode for the tests that show
 # they fail): the display device below every layer that draws compiles no
-# shader text of those layers, and no floor of the visual world includes a
-# file of a floor above it.
+# shader text of those layers; the interface reaches the visual world only
+# through its door (no file of src/gui includes a file of src/vis); and no
+# floor of the visual world includes a file of a floor above it.
 #
 # Script mode: cmake -DMB2_CHECK=device-shaders -DMB2_FILES="a;b" -P Mb2LayerCheck.cmake
-# fails when one of the files is GLSL or includes a layer's shader families.
+# fails when one of the files is GLSL or includes a layer's shader families;
+# -DMB2_CHECK=gui-vis fails when one of the files includes a file of src/vis.
 # cmake -DMB2_CHECK=vis-floors -DMB2_VIS_ROOT=dir [-DMB2_FILES="a;b"] -P Mb2LayerCheck.cmake
 # fails when a file below `dir` (every source there without MB2_FILES)
 # includes a vis file of a higher floor.
@@ -17,6 +19,26 @@
 # starters and the twins' creators. A new folder takes its place here.
 set(MB2_VIS_FLOORS base scene view camera node overlay render sound anim figure effect object building main)
 
+# Sets `out` to the first include line of a C or C++ `file` whose quoted or
+# angled path starts with `pattern` (a regular expression), or "". A source
+# that cannot be read is an offence too.
+function(_mb2_first_include file pattern out)
+  set(${out} "" PARENT_SCOPE)
+  if(NOT file MATCHES "\\.(h|c|cpp)$")
+    return()
+  endif()
+  if(NOT EXISTS "${file}")
+    set(${out} "(the file cannot be read)" PARENT_SCOPE)
+    return()
+  endif()
+  file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]${pattern}")
+  if(lines)
+    list(GET lines 0 line)
+    string(STRIP "${line}" line)
+    set(${out} "${line}" PARENT_SCOPE)
+  endif()
+endfunction()
+
 # Sets `out` to the first offence among `files`, or "".
 function(_mb2_device_shader_offence files out)
   foreach(file IN LISTS files)
@@ -24,17 +46,8 @@ function(_mb2_device_shader_offence files out)
       set(${out} "${file} is shader text" PARENT_SCOPE)
       return()
     endif()
-    if(NOT file MATCHES "\\.(h|c|cpp)$")
-      continue()
-    endif()
-    if(NOT EXISTS "${file}")
-      set(${out} "${file} cannot be read" PARENT_SCOPE)
-      return()
-    endif()
-    file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][^\">]*(shaders/|\\.glsl)")
-    if(lines)
-      list(GET lines 0 line)
-      string(STRIP "${line}" line)
+    _mb2_first_include("${file}" "[^\">]*(shaders/|\\.glsl)" line)
+    if(line)
       set(${out} "${file} includes shader text of a higher layer (${line})" PARENT_SCOPE)
       return()
     endif()
@@ -75,6 +88,18 @@ function(_mb2_vis_floor_offence root files out)
   set(${out} "" PARENT_SCOPE)
 endfunction()
 
+# Sets `out` to the first of `files` that includes a file of src/vis, or "".
+function(_mb2_gui_vis_offence files out)
+  foreach(file IN LISTS files)
+    _mb2_first_include("${file}" "vis/" line)
+    if(line)
+      set(${out} "${file} reaches into the visual world past its door (${line})" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} "" PARENT_SCOPE)
+endfunction()
+
 function(_mb2_vis_floor_files root out)
   file(GLOB_RECURSE files ${root}/*.h ${root}/*.cpp)
   set(${out} "${files}" PARENT_SCOPE)
@@ -86,6 +111,14 @@ function(mb2_check_vis_floors)
   _mb2_vis_floor_offence(${root} "${files}" offence)
   if(offence)
     message(FATAL_ERROR "visual floors: ${offence}")
+  endif()
+endfunction()
+
+function(mb2_check_gui_vis_free)
+  file(GLOB_RECURSE files ${PROJECT_SOURCE_DIR}/src/gui/*.h ${PROJECT_SOURCE_DIR}/src/gui/*.cpp)
+  _mb2_gui_vis_offence("${files}" offence)
+  if(offence)
+    message(FATAL_ERROR "mb2_gui: ${offence}; add what it needs to IGUIVisualWorld")
   endif()
 endfunction()
 
@@ -139,6 +172,14 @@ function(mb2_check_device_shader_free)
     endforeach()
   endforeach()
 endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE AND MB2_CHECK STREQUAL "gui-vis")
+  _mb2_gui_vis_offence("${MB2_FILES}" offence)
+  if(offence)
+    message(NOTICE "${offence}")
+    message(FATAL_ERROR "gui include check failed")
+  endif()
+endif()
 
 if(CMAKE_SCRIPT_MODE_FILE AND MB2_CHECK STREQUAL "device-shaders")
   _mb2_device_shader_offence("${MB2_FILES}" offence)

@@ -8,6 +8,7 @@
 #include "base/DbgCrashReport.h"
 #include "base/DbgLogger.h"
 #include "base/FsFileSystem.h"
+#include "mtl/MtlRegister.h"
 #include "platform/display/DspPixelFormat.h"
 #include "platform/window/Window.h"
 #include "ui/InpControlsDX8.h"
@@ -88,6 +89,7 @@ int CDspApplication::Create(uint32_t restarted) {
   ReadRects();
   CreateInputControls(window, m_width, m_height, m_fullscreen);
   CreateDisplayDriver(0, window, m_maxShader, m_displayDevice);
+  MtlRegisterMaterials();
   m_created = 1;
   return 1;
 }

@@ -14,18 +14,6 @@
 
 namespace {
 
-// The lit vertex families: ten keys (all with the sun) in models 1.1 and 2.0;
-// model 1.1 draws four and eight lights with the two-light program.
-std::vector<SDspVariantDef> LitVariants() {
-  std::vector<SDspVariantDef> v;
-  for (uint32_t key : {0x02u, 0x03u, 0x06u, 0x07u, 0x0Eu, 0x0Fu, 0x1Eu, 0x1Fu, 0x3Eu, 0x3Fu}) {
-    const uint32_t reused = (key & 0x30) ? (key & ~0x30u) : key;
-    v.push_back({key, kDspModel11, reused});
-    v.push_back({key, kDspModel20, key});
-  }
-  return v;
-}
-
 // Vertex registers from c10 (c85 behind the palette of skinned variants):
 // the point lights, then the ambient and sun pairs, then the shadow rows.
 std::vector<int32_t> MapVs(uint32_t key, uint32_t model) {
@@ -101,7 +89,7 @@ SFamilyClasses MakeFamily(const char* ps, const char* ps1x1, const char* ps2x2, 
                              vertexDefines,
                              EDspShaderStage::Vertex,
                              0x3F,
-                             LitVariants(),
+                             DspLitVariants(),
                              &MapVs,
                              kNamesVs,
                              {2, 8, 7, 1, 9}}};

@@ -21,4 +21,9 @@ struct SVisSceneContext {
   float depthPlane[4] = {0.0f, 0.0f, 0.0f, 0.0f};
   float depthScale = 1.0f;
   CTrnMain* terrain = nullptr;  // null without terrain
+  // The terrain's sun-shadow map and its record (grid x and z times
+  // xy of the first plus xy of the second give its coordinates), so that
+  // materials below the terrain read them without including it.
+  CDspTexture* terrainShadowMap = nullptr;
+  float terrainShadowRecord[2][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}};
 };

@@ -21,6 +21,16 @@ void DspSetSamplerEntry(const CDspGeneratedShader& s, uint32_t entry, const CDsp
   if (stage >= 0 && state) state->SetTexture(static_cast<uint32_t>(stage), texture ? texture->GetHandle() : -1);
 }
 
+std::vector<SDspVariantDef> DspLitVariants() {
+  std::vector<SDspVariantDef> v;
+  for (uint32_t key : {0x02u, 0x03u, 0x06u, 0x07u, 0x0Eu, 0x0Fu, 0x1Eu, 0x1Fu, 0x3Eu, 0x3Fu}) {
+    const uint32_t reused = (key & 0x30) ? (key & ~0x30u) : key;
+    v.push_back({key, kDspModel11, reused});
+    v.push_back({key, kDspModel20, key});
+  }
+  return v;
+}
+
 uint32_t DspLightCount(uint32_t key) {
   switch (key & 0x3C) {
     case 0x3C: return 8;

@@ -83,5 +83,9 @@ void DspSetPixelEntry(const CDspGeneratedShader& s, uint32_t entry, const float*
 // The texture's handle (-1 without one) at the sampler stage of the entry.
 void DspSetSamplerEntry(const CDspGeneratedShader& s, uint32_t entry, const CDspTexture* texture);
 
+// The lit vertex families: ten keys with the sun in models 1.1 and 2.0;
+// model 1.1 draws four and eight lights with the two-light program.
+std::vector<SDspVariantDef> DspLitVariants();
+
 // Point lights of a feature key (0, 1, 2, 4 or 8).
 uint32_t DspLightCount(uint32_t key);

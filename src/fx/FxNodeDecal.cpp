@@ -56,24 +56,26 @@ void CFxNodeDecal::ApplyFloat(uint32_t id, float value) {
   }
 }
 
-void CFxNodeDecal::ApplyVector(uint32_t id, const CGeoVector3& v) {
+void FxApplyDecalVector(uint32_t id, const CGeoVector3& v, CGeoTransform& pending, float linkScale, float rgb[3]) {
   switch (id) {
     case 0:
-      FxApplyTransform(m_pendingLocal, 0, v, FxLinkScale(*this));
+      FxApplyTransform(pending, 0, v, linkScale);
       break;
-    case 1:  // about the local Y axis only: the decal lies flat
-      FxApplyTransform(m_pendingLocal, 1, {0.0f, v.y, 0.0f});
+    case 1:
+      FxApplyTransform(pending, 1, {0.0f, v.y, 0.0f});
       break;
-    case 4: {
-      CTrnDecalDynamicMaterial& material = GetDecalMaterial();
-      material.colour[0] = v.x;
-      material.colour[1] = v.y;
-      material.colour[2] = v.z;
+    case 4:
+      rgb[0] = v.x;
+      rgb[1] = v.y;
+      rgb[2] = v.z;
       break;
-    }
     default:
       break;
   }
+}
+
+void CFxNodeDecal::ApplyVector(uint32_t id, const CGeoVector3& v) {
+  FxApplyDecalVector(id, v, m_pendingLocal, FxLinkScale(*this), GetDecalMaterial().colour);
 }
 
 void CFxNodeDecal::DescribeParameters(SFxNodeDescription& d) {

@@ -9,6 +9,11 @@
 #include "fx/FxNode.h"
 #include "trn/TrnDecalNodeDynamic.h"
 
+// The decals' vector parameters: 0 the position (times the link scale), 1 a
+// turn about the local Y axis only (a decal lies flat), 4 the colour.
+void FxApplyDecalVector(uint32_t id, const CGeoVector3& value, CGeoTransform& pending, float linkScale,
+                        float rgb[3]);
+
 class CFxNodeDecal : public CFxNode, public CTrnDecalNodeDynamic {
  public:
   // On the context's terrain, size 1: the node's transform places and turns it.

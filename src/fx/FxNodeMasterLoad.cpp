@@ -15,6 +15,7 @@
 #include "dsp/sk/SkSkeletonPose.h"
 #include "fx/FxNodeBillboard.h"
 #include "fx/FxNodeDecal.h"
+#include "fx/FxNodeWaterDecal.h"
 #include "fx/FxNodeLight.h"
 #include "fx/FxNodeLink.h"
 #include "fx/FxNodeMesh.h"
@@ -212,6 +213,7 @@ CFxNode* CFxNodeMaster::BuildDrawElement(const std::string& type, const TiXmlEle
                                          const std::string& folder, CDrwNodeLink* link) {
   const std::string resource = Resolve(Attribute(element, "resource"), folder);
   if (type == "Decal") return new CFxNodeDecal(CFxNode::GetFxContext(), resource, GetContext(), link);
+  if (type == "WaterDecal") return new CFxNodeWaterDecal(CFxNode::GetFxContext(), resource, GetContext(), link);
   try {
     if (type == "Mesh") return new CFxNodeMesh(CFxNode::GetFxContext(), resource, GetContext(), link);
     if (type == "AnimatedMesh") {
@@ -241,14 +243,14 @@ CFxNode* CFxNodeMaster::BuildElement(const TiXmlElement& element, const std::str
   const std::string type = Attribute(element, "type");
   const std::string file = state.chain.empty() ? GetResourceName() : state.chain.back();
 
-  if (type == "Emitter" || type == "Satellite" || type == "WaterDecal") {
+  if (type == "Emitter" || type == "Satellite") {
     if (state.loggedSkips.insert({file, type}).second) {
       CDbgLogger::Instance()->LogFormatted(kLogWarn, "FX", "Skipping %s elements of %s.", type.c_str(), file.c_str());
     }
     return nullptr;
   }
-  if (type != "Effect" && type != "Billboard" && type != "Decal" && type != "Mesh" && type != "AnimatedMesh" &&
-      type != "Light") {
+  if (type != "Effect" && type != "Billboard" && type != "Decal" && type != "WaterDecal" && type != "Mesh" &&
+      type != "AnimatedMesh" && type != "Light") {
     return nullptr;
   }
 

@@ -16,3 +16,5 @@ CGdPlayerBase* CGUIAction::GetLocalPlayer() const {
   const CLogCmdSender* sender = GetCmdSender();
   return sender ? dynamic_cast<CGdPlayerBase*>(sender->GetLocalPlayer()) : nullptr;
 }
+
+float CGUIAction::VisualStepTime() const { return m_owner ? m_owner->GetVisualStepTime() : 0.0f; }

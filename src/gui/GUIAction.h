@@ -74,6 +74,8 @@ class CGUIAction {
   // The session's sender and the local player, or null.
   CLogCmdSender* GetCmdSender() const;
   CGdPlayerBase* GetLocalPlayer() const;
+  // The visual clock in steps, through the owner's controls (0 without them).
+  float VisualStepTime() const;
 
   CGUIActionMain* m_owner;
   std::u16string m_title;

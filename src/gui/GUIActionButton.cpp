@@ -5,12 +5,12 @@
 #include "dsp/DspStdMaterials.h"
 #include "gui/GUIAction.h"
 #include "gui/GUIActionButtonMaterial.h"
+#include "gui/GUIActionMain.h"
 #include "ui/UIBatchRenderer.h"
 #include "ui/UIDrawSurface.h"
 #include "ui/UIEvent.h"
 #include "ui/UIFont.h"
 #include "ui/UIToolkit.h"
-#include "vis/base/VisTime.h"
 
 namespace {
 
@@ -241,8 +241,9 @@ void CGUIActionButton::ClearAction() {
 
 float CGUIActionButton::GetNow() const {
   if (m_stepTimeOverride >= 0.0f) return m_stepTimeOverride;
-  const CVisTime* clock = CVisTime::Instance();
-  return clock ? clock->GetStepTime() : 0.0f;
+  // The visual clock of the game the action belongs to.
+  const CGUIActionMain* owner = m_action ? m_action->GetOwner() : nullptr;
+  return owner ? owner->GetVisualStepTime() : 0.0f;
 }
 
 void CGUIActionButton::Update() {

@@ -16,7 +16,6 @@
 #include "res/ResMain.h"
 #include "res/ResSpell.h"
 #include "rpg/RPGFigureBase.h"
-#include "vis/base/VisTime.h"
 
 namespace {
 constexpr uint8_t kManaCostKey = 3;
@@ -44,7 +43,7 @@ bool IsCastable(const SGUISpellCast& c) {
 }  // namespace
 
 SGUISpellCast GUIReadSpellCast(uint32_t spellId, const CRPGFigureBase* figure, const SGdEntityRef& caster,
-                               bool running) {
+                               bool running, float now) {
   SGUISpellCast c;
   c.spell = SpellRecordOf(spellId);
   c.figure = figure;
@@ -72,8 +71,6 @@ SGUISpellCast GUIReadSpellCast(uint32_t spellId, const CRPGFigureBase* figure, c
     c.hasMemory = true;
     c.progressEnd = static_cast<float>(entry.CooldownEnd);
     c.progressStart = static_cast<float>(entry.CooldownStart);
-    const CVisTime* clock = CVisTime::Instance();
-    const float now = clock ? clock->GetStepTime() : 0.0f;
     c.ready = entry.CooldownEnd == 0 || now > c.progressEnd;
   }
   return c;
@@ -87,7 +84,7 @@ CGUIActionCastSpell::CGUIActionCastSpell(CGUIActionMain* owner, const CRPGFigure
 
 int CGUIActionCastSpell::Update() {
   m_progressEnd = 0.0f;
-  const SGUISpellCast c = GUIReadSpellCast(m_spellId, m_figure, m_caster, IsRunning() != 0);
+  const SGUISpellCast c = GUIReadSpellCast(m_spellId, m_figure, m_caster, IsRunning() != 0, VisualStepTime());
   if (!c.caster) {
     m_enabled = 0;
     return 0;
@@ -142,7 +139,7 @@ std::string CGUIActionCastSpell::GetIconTexture() const {
 }
 
 int CGUIActionCastSpell::IsEnabled() const {
-  return IsCastable(GUIReadSpellCast(m_spellId, m_figure, m_caster, IsRunning() != 0)) ? 1 : 0;
+  return IsCastable(GUIReadSpellCast(m_spellId, m_figure, m_caster, IsRunning() != 0, VisualStepTime())) ? 1 : 0;
 }
 
 int CGUIActionCastSpell::IsSelected() const {
@@ -176,7 +173,7 @@ int CGUIActionCnFCastSpell::Update() {
       targetOk = m_owner->GetOrderChecks().CheckCmdCastSpell(actor.id, m_spellId, target->GetTarget()) == 0;
     }
   }
-  const SGUISpellCast c = GUIReadSpellCast(m_spellId, m_figure, actor, IsRunning() != 0);
+  const SGUISpellCast c = GUIReadSpellCast(m_spellId, m_figure, actor, IsRunning() != 0, VisualStepTime());
   if (c.caster && c.caster->IsAlive() && targetAlive && c.hasMana) {
     castable = c.cost <= c.mana;
     if (ReadsMemory() && c.hasMemory) {
@@ -232,7 +229,7 @@ std::string CGUIActionCnFCastSpell::GetIconTexture() const {
 
 int CGUIActionCnFCastSpell::IsEnabled() const {
   const SGUISpellCast c =
-      GUIReadSpellCast(m_spellId, m_figure, m_actors.empty() ? SGdEntityRef{} : m_actors.front(), IsRunning() != 0);
+      GUIReadSpellCast(m_spellId, m_figure, m_actors.empty() ? SGdEntityRef{} : m_actors.front(), IsRunning() != 0, VisualStepTime());
   return IsCastable(c) && c.caster->IsAlive() ? 1 : 0;
 }
 

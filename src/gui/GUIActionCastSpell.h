@@ -39,8 +39,9 @@ struct SGUISpellCast {
   float progressStart = 0.0f;
   bool ready = true;
 };
+// `now` is the visual clock in steps: the cool-down is over past its end.
 SGUISpellCast GUIReadSpellCast(uint32_t spellId, const CRPGFigureBase* figure, const SGdEntityRef& caster,
-                               bool running);
+                               bool running, float now);
 
 class CGUIActionCastSpell : public CGUIAction {
  public:

@@ -414,6 +414,11 @@ CGUIGameControls* CGUIActionMain::GetControls() const {
   return m_gameWidget && m_gameWidget->GetControls() ? m_gameWidget->GetControls() : m_controls;
 }
 
+float CGUIActionMain::GetVisualStepTime() const {
+  const CGUIGameControls* controls = GetControls();
+  return controls ? controls->GetVisualWorld().GetStepTime() : 0.0f;
+}
+
 const IGUIOrderChecks& CGUIActionMain::GetOrderChecks() const {
   if (const CGUIGameControls* controls = GetControls()) return controls->GetOrderChecks();
   return m_checks ? *m_checks : *m_gdChecks;

@@ -135,6 +135,8 @@ class CGUIActionMain : public CGUISelectionListener, public CRPGDataListener {
   // The game widget's controls (the tools the actions switch to); tests
   // without a widget set their own.
   CGUIGameControls* GetControls() const;
+  // The visual clock in steps, through the controls' visual world (0 without controls).
+  float GetVisualStepTime() const;
   void SetControls(CGUIGameControls* controls) { m_controls = controls; }
   // The controls' checks; without controls the game data's own, unless a
   // test set others.

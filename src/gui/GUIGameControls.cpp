@@ -24,7 +24,6 @@
 #include "ui/UIDesktop.h"
 #include "ui/UISelectionRectangle.h"
 #include "ui/UIPressedKeys.h"
-#include "vis/camera/VisCameraController.h"
 
 CGUIGameControls::CGUIGameControls(CGUIGameWidget* widget, CLogTypeBase* session, bool replay)
     : m_widget(widget), m_session(session), m_replay(replay) {
@@ -310,7 +309,7 @@ void CGUIGameControls::JumpCameraToEntities(const std::vector<SGdEntityRef>& ref
   const CGeoVector3 centre = GetEntitiesCenter(refs);
   if (centre.x == 0.0f && centre.y == 0.0f && centre.z == 0.0f) return;
   if (IsCameraFrozen()) return;
-  if (CVisCameraController* camera = GetCurrentCamera()) camera->MoveTo(centre);
+  if (IGUICamera* camera = GetCurrentCamera()) camera->MoveTo(centre);
 }
 
 void CGUIGameControls::JumpCameraToEntity(const SGdEntityRef& ref, uint32_t force) {
@@ -319,14 +318,14 @@ void CGUIGameControls::JumpCameraToEntity(const SGdEntityRef& ref, uint32_t forc
   const CGdEntity* e = m_session->GetGdMain()->GetIdAdministration().GetEntityByRef(ref);
   if (e == nullptr || e->GetCategory() != ref.category) return;
   if (IsCameraFrozen() && force == 0) return;
-  if (CVisCameraController* camera = GetCurrentCamera()) {
+  if (IGUICamera* camera = GetCurrentCamera()) {
     camera->MoveTo(static_cast<const CGdEntityPositioned*>(e)->GetPosition());
   }
 }
 
 void CGUIGameControls::MoveCameraToPoint(const CGeoVector3& point) {
   if ((point.x == 0.0f && point.y == 0.0f && point.z == 0.0f) || IsCameraFrozen()) return;
-  if (CVisCameraController* camera = GetCurrentCamera()) camera->MoveTo(point);
+  if (IGUICamera* camera = GetCurrentCamera()) camera->MoveTo(point);
 }
 
 // ---- picking -------------------------------------------------------------------------
@@ -353,7 +352,7 @@ const GUIPickList& CGUIGameControls::GetPickedEntities() const { return m_pickin
 
 GUIPickList CGUIGameControls::PickEntitiesAroundCamera(float radius) const {
   GUIPickList picks = m_world->CollectVisualsInFrustum();
-  const CVisCameraController* camera = GetCurrentCamera();
+  const IGUICamera* camera = GetCurrentCamera();
   if (camera == nullptr) return picks;
   const CGeoVector3 centre = camera->GetLookAtPoint();
   std::erase_if(picks, [&](const SGUIPick& p) {

@@ -30,7 +30,6 @@ class CGUISelectionManager;
 class CLogCmdSender;
 class CLogTypeBase;
 class CUIWidget;
-class CVisCameraController;
 class IGUIOrderChecks;
 
 class CGUIGameControls {
@@ -117,8 +116,8 @@ class CGUIGameControls {
   void SetThirdPersonActive(bool on) { m_thirdPerson = on; }
 
   // ---- camera ----
-  void SetCameraSource(std::function<CVisCameraController*()> source) { m_cameraSource = std::move(source); }
-  CVisCameraController* GetCurrentCamera() const { return m_cameraSource ? m_cameraSource() : nullptr; }
+  // The visual world's current camera (null without one).
+  IGUICamera* GetCurrentCamera() const { return m_world->GetCamera(); }
   // The position of the positioned entity nearest to the list's mean (x, z);
   // the zero point when there is none.
   CGeoVector3 GetEntitiesCenter(const std::vector<SGdEntityRef>& refs) const;
@@ -184,7 +183,6 @@ class CGUIGameControls {
   std::unique_ptr<CGUIMouseToolPatrol> m_patrolTool;
   CGUIMouseTool* m_currentTool = nullptr;  // without a widget
   bool m_thirdPerson = false;
-  std::function<CVisCameraController*()> m_cameraSource;
   uint32_t m_menuRequests = 0;
   std::vector<std::string> m_sounds;
   std::vector<std::vector<SGdEntityRef>> m_pings;

@@ -32,7 +32,6 @@
 #include "gui/GUIMouseTool.h"
 #include "gui/GUIMovieControl.h"
 #include "gui/GUIPanelSlider.h"
-#include "gui/GUIVisVisualWorld.h"
 #include "log/LogCheckBattleAnalyser.h"
 #include "log/LogCmdSender.h"
 #include "log/LogGameSetup.h"
@@ -52,12 +51,8 @@
 #include "ui/UIDesktop.h"
 #include "ui/UIDrawSurface.h"
 #include "ui/UIEvent.h"
-#include "ui/UIFontManager.h"
 #include "ui/UIScreenLayout.h"
 #include "ui/UITimerManager.h"
-#include "vis/camera/VisIsoCameraController.h"
-#include "vis/main/VisMain.h"
-#include "vis/base/VisTime.h"
 
 namespace {
 
@@ -225,16 +220,17 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
   CUITimerManager::Instance()->SetFrame(0);
   CUIDesktop* desktop = CUIDesktop::Instance();
   if (desktop) desktop->SetTabNavigation(0);
-  // The visual clock runs on its own accumulated time while the game runs.
-  if (CVisTime* clock = CVisTime::Instance()) {
-    clock->SetRealTimeMode(clock->GetRealTimeMode() ? 0 : 1);
-  } else {
-    CDbgLogger::Instance()->Log(kLogError, "GUI", "CGUIGameWidget::InitGameWidgetControl() CVisTime is not initialized.");
+  // The visual world with its cameras (the iso camera current).
+  if (m_visualWorldFactory) {
+    SGUIVisualWorldStart start;
+    start.game = m_game.get();
+    start.sound = GetSound();
+    start.battleAnalyser = m_battleAnalyser.get();
+    start.view = m_view;
+    start.progress = report;
+    start.viewRect = [this] { return GetAbsoluteRect(); };
+    m_visualWorld = m_visualWorldFactory(start);
   }
-  m_visMain = std::make_unique<CVisMain>(m_game.get(), GetSound(), m_battleAnalyser.get(), CUIFontManager::Instance(),
-                                         [progress] {
-                                           if (progress) progress->OnLoadProgress();
-                                         });
 
   if (CLogTypeBase* logType = GetLogType()) {
     m_gdMain = logType->GetGdMain();
@@ -250,23 +246,9 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
   // being handled now no longer applies.
   m_events->DeleteQueuedEvents();
 
-  // The cameras, in mode order; the other controller classes come later and
-  // leave their slots null.
-  const CGeoVector3 start(kCameraStart[0], kCameraStart[1], kCameraStart[2]);
-  m_cameras[kCameraIso] = std::make_unique<CVisIsoCameraController>(m_view, "game_widget_isocamera", start);
-  // Not remembered: a fog the game's option switched off stays off.
-  m_visMain->SetFOWDisplayFlag(true, false);
-  m_visMain->SetMaxDistance(kFarFilterDistance);
-  m_currentCamera = m_cameras[kCameraIso].get();
-
   auto step = report;
   m_controls = std::make_unique<CGUIGameControls>(this, GetLogType(), m_replay != 0);
-  m_controls->SetCameraSource([this] { return m_currentCamera; });
-  if (!m_visWorld)
-    m_visWorld = std::make_unique<CGUIVisVisualWorld>([this] { return m_visMain.get(); },
-                                                      [this] { return m_currentCamera; },
-                                                      [this] { return GetAbsoluteRect(); });
-  m_controls->SetVisualWorld(m_visWorld.get());
+  m_controls->SetVisualWorld(m_visualWorld.get());
   m_controls->ActivateSelectionTool();
   m_actionMain = std::make_unique<CGUIActionMain>(this, GetLogType(), &m_controls->GetSelectionManager());
   m_controls->GetSelectionManager().AddListener(m_actionMain.get(), "CGUIGameWidget::SetDefaultProperties");
@@ -355,12 +337,7 @@ void CGUIGameWidget::ReleaseGameWidgetControls() {
     if (IUIDrawSurface* surface = UIGetDrawSurface()) surface->ReleaseView(m_view);
     m_view = nullptr;
   }
-  m_currentCamera = nullptr;
-  for (std::unique_ptr<CVisCameraController>& camera : m_cameras) camera.reset();
-  if (m_visMain) {
-    if (CVisTime* clock = CVisTime::Instance()) clock->SetRealTimeMode(clock->GetRealTimeMode() ? 0 : 1);
-    m_visMain.reset();
-  }
+  m_visualWorld.reset();
   RemoveAllChildren(1);
   m_console = nullptr;
 }
@@ -370,16 +347,14 @@ void CGUIGameWidget::ReleaseGameWidgetControls() {
 void CGUIGameWidget::Update() {
   m_events->ProcessEvents();
   // The visual world's update is the only place where simulation steps run.
-  if (m_visMain) m_visMain->Update();
+  if (m_visualWorld) m_visualWorld->Update();
   if (m_game) {
     bool atEnd = false;
     if (m_replay && m_game->GetTrigger().GetReplayEnd(atEnd) && atEnd) OnReplayEnd();
   }
   if (m_controls) m_controls->UpdatePicking();
   if (m_currentTool) m_currentTool->Update();
-  if (CVisCameraController* outOfCharacter = m_cameras[kCameraOutOfCharacter].get()) outOfCharacter->Update();
-  if (m_currentCamera) m_currentCamera->Update();
-  if (m_visMain) m_visMain->PrepareFrame(m_currentCamera);
+  if (m_visualWorld) m_visualWorld->PrepareFrame();
   if (m_battleAnalyser && m_game) m_battleAnalyser->Update(&m_game->GetTrigger());
   if (m_panelSlider) m_panelSlider->Update();
   BroadcastStep();
@@ -418,7 +393,7 @@ void CGUIGameWidget::Render(CUIBatchRenderer& batches, CDspView* view, const SUI
   // where the world leaves the back buffer untouched.
   if (IUIDrawSurface* surface = UIGetDrawSurface()) surface->ClearScreen(0, 1.0f);
   if (!m_drawingOn) return;
-  if (m_visMain && m_worldDrawingOn) {
+  if (m_visualWorld && m_worldDrawingOn) {
     // Behind an open role-playing dialog the world is drawn as its background.
     const CGUIIngameDialogManager* dialogs = m_dialogManager;
     bool dialogOpen = false;
@@ -429,7 +404,7 @@ void CGUIGameWidget::Render(CUIBatchRenderer& batches, CDspView* view, const SUI
       dialogOpen = dialogOpen || dialogs->IsQuestDialogVisible(0) || dialogs->IsQuestDialogVisible(1) ||
                    dialogs->IsWorldMapDialogVisible(0);
     }
-    m_visMain->Render(m_currentCamera, dialogOpen ? 1 : 0);
+    m_visualWorld->Render(dialogOpen);
   }
   if (m_currentTool) m_currentTool->Draw();
   CUIWidget::Render(batches, view, clip, drawWhileDragged);
@@ -524,7 +499,8 @@ void CGUIGameWidget::OnIdleWorkerEvent(const CGUIEventDetailView& e) {
   if (!m_controls) return;
   if (e.GetMouseKind() == kUIEventLeftDown) {
     // The next idle worker nearest the ground the camera looks at.
-    const CGeoVector3 look = m_currentCamera ? m_currentCamera->GetFocus() : CGeoVector3();
+    const IGUICamera* camera = m_visualWorld ? m_visualWorld->GetCamera() : nullptr;
+    const CGeoVector3 look = camera ? camera->GetLookAtPoint() : CGeoVector3();
     m_controls->GetSelectionTool().GetController().SelectIdleWorker(look.x, look.z);
   } else if (e.GetMouseKind() == kUIEventRightDown) {
     const CGUISelection& active = *m_controls->GetSelectionManager().GetSelection(kGUISlotActive);
@@ -656,45 +632,6 @@ void CGUIGameWidget::SetPaused(bool paused) {
 void CGUIGameWidget::SetDrawingEnabled(bool on) {
   m_drawingOn = on ? 1 : 0;
   if (CSndMain* sound = GetSound()) sound->GetVolumeControl().MuteEffects(!on);
-}
-
-CVisCameraController* CGUIGameWidget::GetCameraController(uint32_t mode) const {
-  return mode < kCameraCount ? m_cameras[mode].get() : nullptr;
-}
-
-uint32_t CGUIGameWidget::GetCameraMode() const {
-  for (uint32_t mode = 0; mode < kCameraCount; ++mode) {
-    if (m_currentCamera && m_cameras[mode].get() == m_currentCamera) return mode;
-  }
-  return kCameraCount;
-}
-
-void CGUIGameWidget::SetCameraMode(uint32_t mode) {
-  CVisCameraController* camera = GetCameraController(mode);
-  if (!camera) return;
-  if (m_visMain) {
-    m_visMain->SetFOWDisplayFlag(mode == kCameraIso, false);
-    m_visMain->SetMaxDistance(mode == kCameraIso ? kFarFilterDistance
-                                                 : CConfig::Instance()->GetFloat("VisMain", "FilterMaxDistance", 100.0f));
-  }
-  m_currentCamera = camera;
-}
-
-void CGUIGameWidget::CycleCamera() {
-  const uint32_t mode = GetCameraMode();
-  if (mode >= kCameraCount) return;
-  for (uint32_t k = 1; k <= 3; ++k) {
-    CVisCameraController* next = m_cameras[(mode + k) % 3].get();
-    if (!next) continue;
-    m_currentCamera = next;
-    return;
-  }
-}
-
-void CGUIGameWidget::SetCameraController(uint32_t mode, std::unique_ptr<CVisCameraController> controller) {
-  if (mode >= kCameraCount) return;
-  if (m_currentCamera == m_cameras[mode].get()) m_currentCamera = controller.get();
-  m_cameras[mode] = std::move(controller);
 }
 
 CLogTypeBase* CGUIGameWidget::GetLogType() const { return m_game ? &m_game->GetSession() : nullptr; }

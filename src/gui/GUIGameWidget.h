@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "gd/entity/GdIdAdministrationListener.h"
+#include "gui/GUIVisualWorld.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "script/ScriptMainListener.h"
 #include "ui/UIDialog.h"
@@ -53,11 +54,21 @@ class CNetJoinedSession;
 class CRPGData;
 class CScriptMain;
 class CSndMain;
-class CVisCameraController;
-class CVisMain;
 class ILogClock;
 struct SDspImage;
 struct SGameSetup;
+
+// What the layer that builds the game screen is given to make a game's
+// visual world.
+struct SGUIVisualWorldStart {
+  CLogGameStart* game = nullptr;
+  CSndMain* sound = nullptr;
+  CLogCheckBattleAnalyser* battleAnalyser = nullptr;
+  CDspView* view = nullptr;  // the game widget's view
+  std::function<void()> progress;  // one report to the load screen
+  std::function<SUIRect()> viewRect;  // the widget's rectangle on the virtual screen
+};
+using GUIVisualWorldFactory = std::function<std::unique_ptr<IGUIVisualWorld>(const SGUIVisualWorldStart&)>;
 
 struct SGUIGameStart {
   enum class EKind { Map, Replay, Savegame } kind = EKind::Map;
@@ -78,18 +89,9 @@ class CGUIGameWidget : public CUIWidget,
                        public CGdPlayerBaseListener {
  public:
   static constexpr const char* kName = "gui_game_widget";
-  // The camera controllers by camera mode; the index of a controller is its mode.
-  enum ECameraMode : uint32_t {
-    kCameraIso = 0,
-    kCameraFree,
-    kCameraDebug,
-    kCameraStill,
-    kCameraThirdPerson,
-    kCameraTrack,
-    kCameraOutOfCharacter,
-    kCameraCount
-  };
-  // Where every controller starts.
+  // The camera modes of the visual world.
+  using enum IGUIVisualWorld::ECameraMode;
+  // Where every camera starts.
   static constexpr float kCameraStart[3] = {150.0f, 30.0f, 150.0f};
   // The world's far filter distance while a game runs.
   static constexpr float kFarFilterDistance = 250.0f;
@@ -164,21 +166,11 @@ class CGUIGameWidget : public CUIWidget,
   CLogCheckBattleAnalyser* GetBattleAnalyser() const { return m_battleAnalyser.get(); }
   // The running game's script runtime while the controls live (null without one).
   CScriptMain* GetScriptMain() const { return m_scriptMain; }
-  CVisMain* GetVisMain() const { return m_visMain.get(); }
-  // The controller of a camera mode (null for one not built, or out of range).
-  CVisCameraController* GetCameraController(uint32_t mode) const;
-  CVisCameraController* GetCurrentCamera() const { return m_currentCamera; }
-  // The mode of the current camera (kCameraCount without one).
-  uint32_t GetCameraMode() const;
-  // The controller of the mode becomes current, with its fog-of-war display
-  // (only the iso view shows it) and far filter distance. A mode without a
-  // controller changes nothing.
-  void SetCameraMode(uint32_t mode);
-  // On through iso, free and debug, from wherever the current mode is; modes
-  // without a controller are passed over.
-  void CycleCamera();
-  // Puts a controller in its mode's slot (the current one stays current).
-  void SetCameraController(uint32_t mode, std::unique_ptr<CVisCameraController> controller);
+  // The game's visual world while the controls live (null without one).
+  IGUIVisualWorld* GetVisualWorld() const { return m_visualWorld.get(); }
+  // What makes the visual world of each game from now on; without one a game
+  // runs with none (and so runs no steps).
+  void SetVisualWorldFactory(GUIVisualWorldFactory factory) { m_visualWorldFactory = std::move(factory); }
   CDspView* GetView() const { return m_view; }
   CSndMain* GetSound() const;
   const std::string& GetMapPath() const { return m_mapPath; }
@@ -267,10 +259,8 @@ class CGUIGameWidget : public CUIWidget,
   std::unique_ptr<CLogGameStart> m_game;
   std::unique_ptr<CLogCheckBattleAnalyser> m_battleAnalyser;
   // The visual world; its update runs the game's due steps.
-  std::unique_ptr<CVisMain> m_visMain;
-  // Controllers whose classes do not exist yet stay null.
-  std::unique_ptr<CVisCameraController> m_cameras[kCameraCount];
-  CVisCameraController* m_currentCamera = nullptr;  // one of m_cameras, or null
+  GUIVisualWorldFactory m_visualWorldFactory;
+  std::unique_ptr<IGUIVisualWorld> m_visualWorld;
   std::unique_ptr<SGameSetup> m_setup;
   std::string m_mapPath;
   std::string m_replayPath;  // the replay playing now, for its restart
@@ -286,8 +276,6 @@ class CGUIGameWidget : public CUIWidget,
   CGUIAutoSave* m_autoSave = nullptr;  // a child
   CGUIMovieControl* m_movieControl = nullptr;  // a child while a replay plays
   std::unique_ptr<CGUIGameControls> m_controls;
-  // Picking and marks over the visual main, for the controls.
-  std::unique_ptr<class CGUIVisVisualWorld> m_visWorld;
   std::unique_ptr<CGUIActionMain> m_actionMain;
   CGUIActionBar* m_actionBar = nullptr;  // a child
   CGUIActionCnFBar* m_actionCnFBar = nullptr;  // a child

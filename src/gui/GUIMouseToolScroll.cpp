@@ -9,8 +9,6 @@
 #include "ui/UIEvent.h"
 #include "ui/UIPressedKeys.h"
 #include "ui/UIWidget.h"
-#include "vis/camera/VisCameraController.h"
-#include "vis/camera/VisIsoCameraController.h"
 
 namespace {
 constexpr uint8_t kCameraIso = 0;
@@ -46,7 +44,7 @@ CGUIMouseToolScroll::CGUIMouseToolScroll(CGUIGameControls* controls) : CGUIMouse
   }
 }
 
-CVisCameraController* CGUIMouseToolScroll::Camera() const { return m_controls->GetCurrentCamera(); }
+IGUICamera* CGUIMouseToolScroll::Camera() const { return m_controls->GetCurrentCamera(); }
 
 bool CGUIMouseToolScroll::SetCursorOverWidget() {
   const CUIWidget* widget = m_controls->GetWidgetUnderCursor();
@@ -103,7 +101,7 @@ int32_t CGUIMouseToolScroll::OnKeyDown(const CUIKeyboardEvent* e) {
 }
 
 int32_t CGUIMouseToolScroll::OnKeyUp(const CUIKeyboardEvent* e) {
-  CVisCameraController* camera = Camera();
+  IGUICamera* camera = Camera();
   if (camera != nullptr) {
     // The key being released is still in the set.
     const uint8_t kind = camera->GetKind();
@@ -123,7 +121,7 @@ bool CGUIMouseToolScroll::Budget(float dx, float dy) {
 }
 
 int32_t CGUIMouseToolScroll::OnMouseMove(const CUIMouseEvent* e) {
-  CVisCameraController* camera = Camera();
+  IGUICamera* camera = Camera();
   if (camera == nullptr) return 1;
   if (camera->GetKind() == kCameraIso) {
     IsoOnMouseMove(e);
@@ -138,7 +136,7 @@ void CGUIMouseToolScroll::IsoOnMouseMove(const CUIMouseEvent* e) {
   const float dy = e->GetDY();
   if (dx == 0.0f && dy == 0.0f) return;
   SGUICameraDrag& d = GUICameraDrag();
-  CVisCameraController* camera = Camera();
+  IGUICamera* camera = Camera();
   if ((e->GetButtons() & (kUIButtonLeft | kUIButtonMiddle)) != 0 && d.rotationArmed != 0) {
     if (!Budget(dx, dy)) return;
     camera->SetUserMoved(true);
@@ -158,7 +156,7 @@ void CGUIMouseToolScroll::OnMouseMoveMode1(const CUIMouseEvent* e) {
   const float dy = e->GetDY();
   if (dx == 0.0f && dy == 0.0f) return;
   SGUICameraDrag& d = GUICameraDrag();
-  CVisCameraController* camera = Camera();
+  IGUICamera* camera = Camera();
   if ((e->GetButtons() & kUIButtonLeft) != 0 && d.rotationArmed != 0) {
     camera->Rotate(CGeoVector3{dy * m_rotationSpeed * -kRotateFactor, dx * m_rotationSpeed * -kRotateFactor, 0.0f});
   } else if ((e->GetButtons() & kUIButtonRight) != 0) {
@@ -170,7 +168,7 @@ void CGUIMouseToolScroll::OnMouseMoveMode1(const CUIMouseEvent* e) {
 }
 
 int32_t CGUIMouseToolScroll::OnMouseWheel(const CUIMouseEvent* e) {
-  if (CVisCameraController* camera = Camera(); camera != nullptr && camera->GetKind() == kCameraIso) {
+  if (IGUICamera* camera = Camera(); camera != nullptr && camera->GetKind() == kCameraIso) {
     IsoOnMouseWheel(e);
   }
   return 1;
@@ -186,7 +184,7 @@ int32_t CGUIMouseToolScroll::OnClick(const CUIMouseEvent* /*e*/) {
 void CGUIMouseToolScroll::StepZoom(uint8_t cameraKind, int32_t delta) {
   // Third person has no camera yet.
   if (cameraKind != kCameraIso) return;
-  auto* iso = dynamic_cast<CVisIsoCameraController*>(Camera());
+  IGUICamera* iso = Camera();
   if (iso == nullptr) return;
   const int32_t level = iso->GetZoomLevel();
   if (level < 0) return;
@@ -204,13 +202,13 @@ void CGUIMouseToolScroll::StepZoom(uint8_t cameraKind, int32_t delta) {
 
 void CGUIMouseToolScroll::Reset(uint32_t flag) {
   if (flag == 0) return;
-  if (auto* iso = dynamic_cast<CVisIsoCameraController*>(Camera())) iso->SetZoomStep(7);
+  if (IGUICamera* camera = Camera()) camera->SetZoomStep(7);
 }
 
 // ---- frame ---------------------------------------------------------------------------
 
 void CGUIMouseToolScroll::Update() {
-  CVisCameraController* camera = Camera();
+  IGUICamera* camera = Camera();
   if (m_controls->IsPaused() && camera != nullptr &&
       (camera->GetKind() == kCameraIso || camera->GetKind() == kCameraThirdPerson)) {
     ClearUIPressedKeys();
@@ -236,14 +234,14 @@ void CGUIMouseToolScroll::BorderScroll(float dt) {
   if (y >= r.bottom - 2.0f && y <= r.bottom && x >= 0.0f && x <= w) d.borderFlags |= 8;
   const float vx = (d.borderFlags & 1) != 0 ? -m_movementSpeed : (d.borderFlags & 4) != 0 ? m_movementSpeed : 0.0f;
   const float vz = (d.borderFlags & 2) != 0 ? m_movementSpeed : (d.borderFlags & 8) != 0 ? -m_movementSpeed : 0.0f;
-  CVisCameraController* camera = Camera();
+  IGUICamera* camera = Camera();
   if ((vx != 0.0f || vz != 0.0f) && camera != nullptr && camera->GetKind() != kCameraThirdPerson) {
     camera->Pan(vx * dt, 0.0f, vz * dt);
   }
 }
 
 void CGUIMouseToolScroll::IsoKeys(float dt) {
-  CVisCameraController* camera = Camera();
+  IGUICamera* camera = Camera();
   const float step = m_movementSpeed * dt;
   if (Held(kGUIKeyW, kGUIKeyUp)) camera->Pan(0.0f, 0.0f, step);
   if (Held(kGUIKeyS, kGUIKeyDown)) camera->Pan(0.0f, 0.0f, -step);
@@ -259,7 +257,7 @@ void CGUIMouseToolScroll::IsoKeys(float dt) {
   }
   if (Held(kGUIKeyT, kGUIKeyHome)) {
     camera->SetUserMoved(false);
-    if (auto* lookAt = dynamic_cast<CVisLookAtCameraController*>(camera)) lookAt->SetDistance(kHomeDistance);
+    camera->SetDistance(kHomeDistance);
   }
 }
 

@@ -11,7 +11,7 @@
 
 class CBaseStreamInput;
 class CBaseStreamOutput;
-class CVisCameraController;
+class IGUICamera;
 
 // Key codes the camera reads.
 enum EGUICameraKey : int32_t {
@@ -86,7 +86,7 @@ class CGUIMouseToolScroll : public CGUIMouseTool, public CGUISelectionListener, 
   void OnConfigChanged(const std::string& section, const std::string& key, const SConfigValue& value) override;
 
  protected:
-  CVisCameraController* Camera() const;
+  IGUICamera* Camera() const;
   // No rotation or scroll drag runs, so a tool may name its cursor.
   static bool IsDragFree() { return IsRotating() == 0 && IsScrolling() == 0; }
   // A child widget of the game widget under the cursor names the cursor:

@@ -26,7 +26,6 @@
 #include "res/GtAttack.h"
 #include "res/ResFactionTables.h"
 #include "ui/UIEvent.h"
-#include "vis/camera/VisCameraController.h"
 
 namespace {
 
@@ -451,7 +450,7 @@ void CGUISelectionControllerDefault::BuildEnemyCandidates(int32_t mode) {
   if (avatar != nullptr && avatar->GetCategory() != kGdCategoryFigure) avatar = nullptr;
   float lookX = 0.0f;
   float lookZ = 0.0f;
-  if (CVisCameraController* camera = m_controls->GetCurrentCamera()) {
+  if (IGUICamera* camera = m_controls->GetCurrentCamera()) {
     const CGeoVector3 position = camera->GetPosition();
     const CGeoVector3 target = camera->GetLookAtPoint();
     lookX = position.x - target.x;

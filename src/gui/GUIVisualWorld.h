@@ -3,9 +3,11 @@
 // cursor, in a screen rectangle or in view, the ground under a screen point,
 // and the marks it shows on the world (selection circles, health bars, name
 // and field labels, rally flags, way points, the goto click effect, the ghost
-// of a building being placed). The game
-// widget hands one to its controls; until the visual world implements it, a
-// world that picks nothing and shows nothing stands in.
+// of a building being placed), and the game widget's frame, cameras and
+// visual clock. The layer that builds the game screen makes one for each game
+// (the widget's factory) and the widget hands it to its controls; the
+// interface includes nothing of the visual world itself. Without one, a world
+// that picks nothing and shows nothing stands in.
 
 #include <cstdint>
 #include <string>
@@ -16,6 +18,27 @@
 #include "gd/entity/GdEntityRef.h"
 
 class CGdEntity;
+
+// A camera of the visual world as the interface moves it.
+class IGUICamera {
+ public:
+  virtual ~IGUICamera() = default;
+  // The camera's kind: the mode of the game widget it serves (0 iso, 1 free,
+  // 4 third person ...).
+  virtual uint8_t GetKind() const = 0;
+  virtual CGeoVector3 GetPosition() const = 0;
+  // The ground point it looks at (the origin for cameras that look at none).
+  virtual CGeoVector3 GetLookAtPoint() const = 0;
+  virtual void MoveTo(const CGeoVector3& point) = 0;
+  virtual void Pan(float right, float up, float forward) = 0;
+  virtual void Rotate(const CGeoVector3& delta) = 0;
+  virtual void SetUserMoved(bool moved) = 0;
+  // Cameras that look at a point: the eye's distance from it; others ignore it.
+  virtual void SetDistance(float distance) = 0;
+  // The iso camera's zoom steps: -1 for every other camera, which ignores a step.
+  virtual int32_t GetZoomLevel() const = 0;
+  virtual void SetZoomStep(int8_t step) = 0;
+};
 
 struct SGUIRay {
   CGeoVector3 origin;
@@ -65,7 +88,45 @@ struct SGUIFieldLabel {
 
 class IGUIVisualWorld {
  public:
+  // The game widget's camera modes; the index of a camera is its mode.
+  enum ECameraMode : uint32_t {
+    kCameraIso = 0,
+    kCameraFree,
+    kCameraDebug,
+    kCameraStill,
+    kCameraThirdPerson,
+    kCameraTrack,
+    kCameraOutOfCharacter,
+    kCameraCount
+  };
+
   virtual ~IGUIVisualWorld() = default;
+
+  // ---- The game widget's frame ----
+  // The visual world's update, the only place where the game's due steps run.
+  virtual void Update() {}
+  // The cameras' updates and the frame's preparation through the current one.
+  virtual void PrepareFrame() {}
+  // The world through the current camera; as the background of an open
+  // role-playing dialog when asked.
+  virtual void Render(bool /*dialogBackground*/) {}
+  // The visual clock in steps (cool-down sweeps); 0 without one.
+  virtual float GetStepTime() const { return 0.0f; }
+
+  // ---- Cameras ----
+  // The current camera, null without one.
+  virtual IGUICamera* GetCamera() const { return nullptr; }
+  // The mode of the current camera (kCameraCount without one).
+  virtual uint32_t GetCameraMode() const { return kCameraCount; }
+  // The camera of the mode becomes current, with its fog-of-war display (only
+  // the iso view shows it) and far filter distance. A mode without a camera
+  // changes nothing.
+  virtual void SetCameraMode(uint32_t /*mode*/) {}
+  // On through iso, free and debug, from wherever the current mode is; modes
+  // without a camera are passed over.
+  virtual void CycleCamera() {}
+
+  // ---- Picking and marks ----
 
   // The ray from the current camera through a screen point.
   virtual SGUIRay GetScreenRay(float x, float y) const = 0;

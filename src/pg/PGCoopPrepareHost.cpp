@@ -30,10 +30,6 @@ namespace {
 constexpr float kCoopRowHeight = 20.0f;
 constexpr int32_t kStatusColumn = 2;
 
-void LogCoopHost(const char* format, uint32_t value) {
-  CDbgLogger::Instance()->LogFormatted(kLogWarn, "PREGAME", format, value);
-}
-
 }  // namespace
 
 const SPGCoopHostNames CPGMenuLANCoopPrepareHost::kNames = {
@@ -65,10 +61,7 @@ CPGCoopPrepareHost::CPGCoopPrepareHost(CUIWidget* desktop, CPGMain* main, int32_
 }
 
 CPGCoopPrepareHost::~CPGCoopPrepareHost() {
-  // Gone while still hosting (the shell ends): the session must not call back.
-  if (m_session) m_session->RemoveListener(this);
-  if (m_chat && m_session) m_chat->SetJoinedSession(nullptr);
-  for (CUIWidget* widget : m_deferredDelete) delete widget;
+  UnbindHostedSession();
 }
 
 void CPGCoopPrepareHost::SetupWidgets() {
@@ -84,42 +77,6 @@ void CPGCoopPrepareHost::SetupWidgets() {
   m_levelAtStart = 0;
   m_minimapLabel = &Require(m_names.minimapLabel);
   UpdateMinimap(*m_minimapLabel, m_setup.MapPath, false);
-}
-
-SSessionInfo CPGCoopPrepareHost::BuildSessionInfo() const {
-  std::vector<std::string> gameData = {kPGGameDataBase};
-  if (m_setup.Product == kProductAddon1) gameData.push_back(kPGGameDataAddon1);
-  SSessionInfo info;
-  info.MapPath = m_setup.MapPath.substr(0, SSessionInfo::kMapPathBytes);
-  info.MapCrc = ComputeFileCrc(m_setup.MapPath);
-  info.GameDataCrc = ComputeFilesCrc(gameData);
-  info.TeamSetupIndex = m_setup.TeamSetupIndex;
-  info.GameMode = kPGGameModeCoop;
-  info.Password = m_setup.Password.substr(0, SSessionInfo::kPasswordUnits);
-  info.Running = 0;
-  info.Product = m_setup.Product;
-  return info;
-}
-
-void CPGCoopPrepareHost::HostSession(CNetConnection& connection) {
-  CBaseMemoryStreamOutput sessionInfo;
-  BuildSessionInfo().Write(sessionInfo);
-  uint32_t maxPlayers = 0;
-  for (const SLogTeam& team : m_setup.TeamSetup.GetTeams()) maxPlayers += static_cast<uint32_t>(team.Slots.size());
-  SPlayerJoinData own;
-  own.RPGData = m_setup.Avatar;
-  own.OwnerId = 0;
-  CBaseMemoryStreamOutput joinData;
-  own.Write(joinData);
-  const CBaseMemoryStreamInput infoView(sessionInfo.GetData(), sessionInfo.GetSize(), false);
-  const CBaseMemoryStreamInput joinView(joinData.GetData(), joinData.GetSize(), false);
-  CNetJoinedSession* session =
-      connection.StartHost(m_setup.SessionName, m_setup.Password, maxPlayers, infoView, joinView);
-  // Without a session nothing of the room could work: the set-up menu shows why.
-  if (!session) throw std::runtime_error("The game cannot be hosted: the connection hosts or joins another session");
-  AttachSession(session);
-  session->AddListener(this, m_names.sessionListenerTag);
-  if (m_chat) m_chat->SetJoinedSession(session);
 }
 
 CUILabel* CPGCoopPrepareHost::NewStatusLabel(bool ready) {
@@ -225,14 +182,6 @@ void CPGCoopPrepareHost::OnPlayerTypeSelected(CUIDropDown* dropDown, const CUIWi
   BroadcastSlot(*slot);
 }
 
-void CPGCoopPrepareHost::ReplaceCellLater(SPlayerSlot& slot, CUIWidget* SPlayerSlot::*cell, CUIWidget* widget,
-                                          int32_t column) {
-  CUIWidget* previous = GetPlayerList()->ReplaceCell(slot.RowId, column, widget);
-  if (previous) m_deferredDelete.push_back(previous);
-  else GetPlayerList()->SetCell(widget, slot.RowId, column);
-  slot.*cell = widget;
-}
-
 void CPGCoopPrepareHost::ApplySlotInfo(const SPlayerSlotInfo& info, SPlayerSlot& slot) {
   const uint32_t index = slot.Info.SlotIndex;
   slot.Info = info;
@@ -271,41 +220,14 @@ void CPGCoopPrepareHost::OnSlotPlayerLeft(SPlayerSlot& slot, uint32_t /*playerId
   PutCell(slot, &SPlayerSlot::StatusCell, NewStatusLabel(ready), kStatusColumn);
 }
 
-void CPGCoopPrepareHost::OnPlayerJoined(uint32_t playerId) {
-  if (!AddJoinedPlayer(playerId)) return;
-  SPlayerJoinData joinData;
-  if (GetJoinData(playerId, joinData)) m_avatars.emplace(playerId, std::move(joinData.RPGData));
-}
-
-void CPGCoopPrepareHost::OnPlayerLeft(uint32_t playerId) {
-  CPGMultiplayerHostBase::OnPlayerLeft(playerId);
-  m_avatars.erase(playerId);
-}
-
-void CPGCoopPrepareHost::Update() {
-  for (CUIWidget* widget : m_deferredDelete) delete widget;
-  m_deferredDelete.clear();
-  CPGMultiplayerHostBase::Update();
-}
-
-void CPGCoopPrepareHost::ShowWarning(const char* tag) {
-  auto* box = new CUIMessageBoxDialog(this, GetLocalizedText("MBTopicSettingsWarning"), GetLocalizedText(tag),
-                                      kMessageBoxButtonsOk, 0,
-                                      CBaseDelegateImpl2<CPGCoopPrepareHost, CUIDialog*, EMessageBoxResult>(
-                                          this, &CPGCoopPrepareHost::OnWarningClosed));
-  box->SetModal(1);
-}
-
-void CPGCoopPrepareHost::OnWarningClosed(CUIDialog* /*dialog*/, EMessageBoxResult /*result*/) {}
-
 bool CPGCoopPrepareHost::CheckStart() {
   for (const SPlayerSlot& slot : m_slots) {
     if (slot.Info.State == kSlotOpen) {
-      ShowWarning("MBMessageOpenSlots");
+      ShowWarning("MBMessageOpenSlots", true);
       return false;
     }
     if (slot.Info.State == kSlotTaken && slot.Info.Type != kSlotComputer && slot.Info.Ready == 0) {
-      ShowWarning("MBMessageNotReady");
+      ShowWarning("MBMessageNotReady", true);
       return false;
     }
   }
@@ -313,7 +235,7 @@ bool CPGCoopPrepareHost::CheckStart() {
     const auto members = std::count_if(m_slots.begin(), m_slots.end(),
                                        [&](const SPlayerSlot& s) { return s.Info.Team == team.Number; });
     if (static_cast<size_t>(members) > team.Slots.size()) {
-      ShowWarning("MBMessageTooManyPlayers");
+      ShowWarning("MBMessageTooManyPlayers", true);
       return false;
     }
   }
@@ -321,7 +243,7 @@ bool CPGCoopPrepareHost::CheckStart() {
   for (const SPlayerSlot& slot : m_slots) {
     if (slot.Info.Type == kSlotTypeClosed) continue;
     if (!colors.insert(slot.Info.Color).second) {
-      ShowWarning("MBMessageDuplicateColors");
+      ShowWarning("MBMessageDuplicateColors", true);
       return false;
     }
   }
@@ -337,44 +259,11 @@ void CPGCoopPrepareHost::BuildGameSetups() {
 void CPGCoopPrepareHost::OnStartClicked(CUIWidget* /*sender*/, const CUIMouseEvent* /*e*/) {
   if (!m_session || !CheckStart()) return;
   BuildGameSetups();
-  const SPlayerStartEntry* own = FindOwnStartEntry();
-  if (!own) {
-    // A host without a place has no game to load; the clients are not told either.
-    LogCoopHost("The game does not start: the host (player %u) has no place", m_session->GetLocalPlayerId());
-    return;
-  }
-  if (!m_internet) {
-    CBaseMemoryStreamOutput current;
-    m_session->GetApplicationData(current);
-    SSessionInfo info;
-    try {
-      CBaseMemoryStreamInput in(current.GetData(), current.GetSize(), false);
-      info.Read(in);
-    } catch (const std::exception&) {
-      info = BuildSessionInfo();
-    }
-    info.Running = 1;
-    CBaseMemoryStreamOutput updated;
-    info.Write(updated);
-    m_session->SetApplicationData(CBaseMemoryStreamInput(updated.GetData(), updated.GetSize(), false));
-  }
-  m_session->Close();
-  SendGameStart();
-  const SGameSetup setup = own->Setup;
-  StartGame(m_setup.MapPath, setup, true);
+  if (!StartHostedGame(m_setup.MapPath, m_internet ? nullptr : &m_setup, kPGGameModeCoop)) return;
   if (CGUIGameWidget* game = GetGameWidget()) {
     if (const CRPGData* party = game->GetLocalRPGData()) SaveCoopAvatar(*party, GetProduct(), m_levelAtStart);
   }
   m_levelAtStart = m_setup.Avatar.GetAvatar().GetLevel();
-}
-
-void CPGCoopPrepareHost::CloseSession() {
-  if (!m_session) return;
-  if (m_chat) m_chat->SetJoinedSession(nullptr);
-  m_session->RemoveListener(this);
-  CNetJoinedSession* session = m_session;
-  m_session = nullptr;
-  session->Stop();
 }
 
 void CPGCoopPrepareHost::OnGameWidgetClosed(CUIWidget* /*sender*/, const CUICloseEvent* /*e*/) {
@@ -392,7 +281,7 @@ CPGMenuLANCoopPrepareHost::CPGMenuLANCoopPrepareHost(CUIWidget* desktop, CPGMain
     : CPGCoopPrepareHost(desktop, main, previousMenuId, setup, kNames, false) {
   CNetConnection* connection = main ? main->GetConnection() : nullptr;
   if (!connection) throw std::runtime_error("The LAN game cannot be hosted: there is no LAN connection");
-  HostSession(*connection);
+  HostSession(*connection, m_setup, kPGGameModeCoop, u"", kNames.sessionListenerTag);
 }
 
 void CPGMenuLANCoopPrepareHost::Back() {

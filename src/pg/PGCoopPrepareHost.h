@@ -19,7 +19,6 @@
 
 class CUIButton;
 class CUILabel;
-class IGUIPregameChat;
 
 // The layout, texts and widget names of one cooperative host room.
 struct SPGCoopHostNames {
@@ -48,8 +47,6 @@ class CPGCoopPrepareHost : public CPGMultiplayerHostBase {
 
   ~CPGCoopPrepareHost() override;
 
-  // Deletes the widgets replaced during their own events, then the menu's update.
-  void Update() override;
   uint8_t GetProduct() const override { return m_setup.Product; }
   float GetFractionColumnWidth() const override { return kCellWidth; }
   float GetColorColumnWidth() const override { return kCellWidth; }
@@ -62,14 +59,12 @@ class CPGCoopPrepareHost : public CPGMultiplayerHostBase {
   void OnPlayerTypeSelected(CUIDropDown* dropDown, const CUIWidget* entry);
   void ApplySlotInfo(const SPlayerSlotInfo& info, SPlayerSlot& slot) override;
   void OnSlotPlayerLeft(SPlayerSlot& slot, uint32_t playerId) override;
-  void OnPlayerJoined(uint32_t playerId) override;
-  void OnPlayerLeft(uint32_t playerId) override;
+  void OnPlayerJoined(uint32_t playerId) override { AddJoinedPlayer(playerId); }
 
   // The start's checks, in order: open places and humans not ready, teams
   // over their places, two listed places of one colour. A failure shows its
   // warning and returns false.
   bool CheckStart();
-  void OnWarningClosed(CUIDialog* dialog, EMessageBoxResult result);
   // The start list: one game setup per place, one seed for all.
   void BuildGameSetups();
   void OnStartClicked(CUIWidget* sender, const CUIMouseEvent* e);
@@ -80,18 +75,11 @@ class CPGCoopPrepareHost : public CPGMultiplayerHostBase {
   const std::vector<std::pair<std::u16string, uint32_t>>& GetPlayerTypeChoices() const { return m_playerTypes; }
   uint16_t GetLevelAtStart() const { return m_levelAtStart; }
   uint32_t GetTeamCount() const { return m_teamCount; }
-  size_t GetDeferredDeleteCount() const { return m_deferredDelete.size(); }
 
  protected:
   // Builds the room's widgets and places; hosting is the twin's next step.
   CPGCoopPrepareHost(CUIWidget* desktop, CPGMain* main, int32_t previousMenuId, const SPGHostSetup& setup,
                      const SPGCoopHostNames& names, bool internet);
-  // Hosts the session with the session's description and the host's join
-  // data, and binds room and chat to it. Throws when the session cannot be
-  // hosted (the set-up menu shows why).
-  void HostSession(CNetConnection& connection);
-  // Unbinds room and chat and stops hosting; the connection stays.
-  void CloseSession();
   // What the twin does after the game, once the session is closed.
   virtual void LeaveAfterGame() = 0;
   virtual bool IsInternet() const { return m_internet; }
@@ -103,22 +91,15 @@ class CPGCoopPrepareHost : public CPGMultiplayerHostBase {
   void SetupWidgets();
   CUIWidget* NewNameCell(SPlayerSlot& slot);
   CUILabel* NewStatusLabel(bool ready);
-  void ShowWarning(const char* tag);
-  // Replaces a cell while an event of its row runs: the old one is deleted at the next update.
-  void ReplaceCellLater(SPlayerSlot& slot, CUIWidget* SPlayerSlot::*cell, CUIWidget* widget, int32_t column);
-  // The session's description as the browsers and compatibility checks read it.
-  SSessionInfo BuildSessionInfo() const;
 
   bool m_internet;
   uint32_t m_teamCount = 0;
-  std::vector<CUIWidget*> m_deferredDelete;
   CGdTeamManager m_teamManager;
   std::map<uint8_t, uint8_t> m_teamPlaceCounter;
   CUIWidget* m_minimapLabel = nullptr;
   std::vector<SPGTeamName> m_teamNames;
   std::vector<std::pair<std::u16string, uint32_t>> m_playerTypes;
   uint16_t m_levelAtStart = 0;
-  IGUIPregameChat* m_chat = nullptr;
   CUIButton* m_startButton = nullptr;
 };
 

@@ -22,6 +22,8 @@ inline constexpr const char* kCreditsMenu = "base\\ui\\dialogs\\pg_menu_credits.
 inline constexpr const char* kCreditsContent = "base\\ui\\dialogs\\credits.xml";
 inline constexpr const char* kLanMenu = "base\\ui\\dialogs\\pg_menu_lan_pvp.xml";
 inline constexpr const char* kLanCoopPrepareHost = "base\\ui\\dialogs\\pg_menu_lan_coop_prepare_host.xml";
+inline constexpr const char* kLanPvPPrepareHost = "base\\ui\\dialogs\\pg_menu_lan_pvp_prepare_host.xml";
+inline constexpr const char* kLanPvPPrepareClient = "base\\ui\\dialogs\\pg_menu_lan_pvp_prepare_client.xml";
 inline constexpr const char* kLanNicknameDialog = "base\\ui\\dialogs\\pg_dialog_lan_nickname.xml";
 inline constexpr const char* kLanCoopPrepareClient = "base\\ui\\dialogs\\pg_menu_lan_coop_prepare_client.xml";
 inline constexpr const char* kInternetMenu = "base\\ui\\dialogs\\pg_menu_inet_lobby.xml";
@@ -68,6 +70,10 @@ inline constexpr const char* kSkirmishPrepareMenuWidgets[] = {
 inline constexpr const char* kLanCoopPrepareHostWidgets[] = {
     "pg_player_listview", "pg_menu_lan_coop_prepare_host_start_game_btn",
     "pg_menu_lan_coop_prepare_host_minimap_label"};
+inline constexpr const char* kLanPvPPrepareHostWidgets[] = {
+    "pg_player_listview", "pg_menu_lan_prepare_host_start_game_btn", "pg_menu_lan_pvp_prepare_host_minimap_label"};
+inline constexpr const char* kLanPvPPrepareClientWidgets[] = {"pg_player_listview",
+                                                                "pg_menu_lan_pvp_prepare_client_minimap_label"};
 inline constexpr const char* kLanNicknameDialogWidgets[] = {
     "pg_dialog_lan_nickname_name_edit", "pg_dialog_lan_nickname_ok_btn", "pg_dialog_lan_nickname_cancel_btn"};
 inline constexpr const char* kLanCoopPrepareClientWidgets[] = {"pg_player_listview",
@@ -144,6 +150,8 @@ inline constexpr SPGLayoutUse kUses[] = {
     {"CPGDialogLANNickname", kLanNicknameDialog, true, kLanNicknameDialogWidgets},
     {"CPGMenuLANCoopPrepareHost", kLanCoopPrepareHost, false, kLanCoopPrepareHostWidgets},
     {"CPGMenuLANCoopPrepareClient", kLanCoopPrepareClient, false, kLanCoopPrepareClientWidgets},
+    {"CPGMenuLANPvPPrepareHost", kLanPvPPrepareHost, true, kLanPvPPrepareHostWidgets},
+    {"CPGMenuLANPvPPrepareClient", kLanPvPPrepareClient, true, kLanPvPPrepareClientWidgets},
     {"CPGMenuINetLobby", kInternetMenu, false, {}},
     {"CPGMenuCampaignAddon2", kCampaignAddon2Menu, true, {}},
     {"CPGMenuSkirmishSetup", kSkirmishSetupMenu, true, kSkirmishSetupMenuWidgets},

@@ -18,7 +18,7 @@
 #include "net/NetEnumeratedSession.h"
 #include "pg/PGLayoutNames.h"
 #include "pg/PGMain.h"
-#include "pg/PGMenuLANCoopPrepareClient.h"
+#include "pg/PGLANPrepareClient.h"
 #include "pg/PGMenuMain.h"
 #include "pg/PGMultiplayerTexts.h"
 #include "pg/PGStandIns.h"
@@ -322,8 +322,14 @@ void CPGMenuLANPvP::OnJoinClicked(CUIWidget* /*sender*/, const CUIMouseEvent* /*
     }
   }
   if (info.GameMode == kPGGameModePvP) {
-    // The versus rooms of clients come with their own step.
-    ShowError("PGStandInNotAvailable");
+    Unregister();
+    if (CNetConnection* connection = GetMain() ? GetMain()->GetConnection() : nullptr) connection->CancelEnumSessions();
+    m_pvpSetup.OwnerValue = kPGPvPOwnerValue;
+    // Without an avatar of its own the player takes the template the widget shows.
+    const CRPGData* avatar = m_avatar->GetAvatar();
+    m_pvpSetup.Avatar = avatar ? *avatar : CRPGData();
+    m_pvpSetup.Product = info.Product;
+    SwitchToNew([&] { return new CPGMenuLANPvPPrepareClient(CUIDesktop::Instance(), m_pvpSetup, GetMain(), GetMenuId()); });
     return;
   }
   const CRPGData* avatar = m_avatar->GetAvatar();

@@ -11,6 +11,7 @@
 #include "log/LogGameSetup.h"
 #include "log/LogSaveGame.h"
 #include "pg/PGDialogReplays.h"
+#include "pg/PGGameVisualWorld.h"
 #include "pg/PGLayoutFile.h"
 #include "pg/PGDialogLANNickname.h"
 #include "pg/PGLayoutNames.h"
@@ -140,10 +141,7 @@ void CPGMenuMain::OnDialogResult(CUIDialog* dialog, EMessageBoxResult /*result*/
 }
 
 CGUIGameWidget* CPGMenuMain::CreateGameWidget() {
-  CUIDesktop* desktop = CUIDesktop::Instance();
-  auto* game = new CGUIGameWidget(CGUIGameWidget::kName, u"", desktop->GetAbsoluteRect(), nullptr);
-  desktop->AddChild(game);
-  return game;
+  return PGCreateGameWidget();
 }
 
 void CPGMenuMain::StartReplay(const std::string& path) {

@@ -9,10 +9,12 @@
 #include "gui/GUIGameWidget.h"
 #include "gui/GUIHelpers.h"
 #include "gui/GUILocalization.h"
+#include "pg/PGGameVisualWorld.h"
 #include "pg/PGLayoutFile.h"
 #include "pg/PGLayoutNames.h"
 #include "pg/PGMain.h"
 #include "pg/PGMenuSkirmishSetup.h"
+#include "pg/PGSetupRecords.h"
 #include "rpg/RPGGameData.h"
 #include "ui/UIButton.h"
 #include "ui/UIDesktop.h"
@@ -22,15 +24,7 @@
 #include "ui/UIListView.h"
 #include "ui/UIScreenLayout.h"
 
-namespace {
-
-constexpr uint32_t kPrepareTextColor = 0xFFBFB6A0;
-constexpr uint32_t kListColor = 0xA0120F08;
-constexpr uint32_t kRowTemplate = 46;
-constexpr uint32_t kRecordSeed = 0xF0F0;
-
-// Player templates of the computer players, by race.
-uint32_t ComputerTemplate(uint32_t race) {
+uint32_t PGFractionTemplate(uint32_t race) {
   switch (race) {
     case 3: return 56;
     case 2: return 57;
@@ -41,21 +35,23 @@ uint32_t ComputerTemplate(uint32_t race) {
   }
 }
 
-// A record from a player template; one the game data lacks gives the
-// default record rather than a failed assertion (content, not code, is wrong).
-CRPGData TemplateRecord(uint32_t templateId) {
+CRPGData PGTemplateRecord(uint32_t templateId) {
   if (templateId == 0 || !RPGFindPlayerTemplate(templateId)) {
     CDbgLogger::Instance()->LogFormatted(kLogWarn, "PREGAME", "Player template %u is missing.", templateId);
     return CRPGData();
   }
-  return CRPGData(templateId, kRecordSeed);
+  return CRPGData(templateId, kPGTemplateSeed);
 }
 
-void AddRace9Plans(CRPGData& data) {
+void PGAddDemonicPlans(CRPGData& data) {
   for (uint16_t plan : {205, 209, 206, 207, 208, 211, 210}) data.AddBuildingPlan(plan, 0);
   for (uint16_t upgrade = 58; upgrade <= 64; ++upgrade) data.AddBuildingPlan(0, upgrade);
 }
 
+namespace {
+
+constexpr uint32_t kPrepareTextColor = 0xFFBFB6A0;
+constexpr uint32_t kListColor = 0xA0120F08;
 uint32_t PlayerColor(uint8_t index) {
   const uint32_t* c = index < GetPlayerColorCount() ? GetPlayerColor(index) : nullptr;
   return (c ? *c : 0u) | 0xFF000000u;
@@ -166,7 +162,7 @@ void CPGMenuSkirmishPrepare::BuildSlots() {
       } else {
         // A kind the menu does not know takes no part, as a closed slot.
         slot.kind = entry.Type >= kKindHuman && entry.Type <= kKindClosed ? entry.Type : kKindClosed;
-        slot.rpgData = TemplateRecord(kRowTemplate);
+        slot.rpgData = PGTemplateRecord(kPGPlaceTemplate);
       }
       slot.race = entry.Fraction;
       slot.color = entry.Color;
@@ -456,11 +452,11 @@ void CPGMenuSkirmishPrepare::BuildGameSetup() {
     std::string name = "Closed";
     if (slot.kind == kKindHuman) {
       name = "Human";
-      if (race == 9) AddRace9Plans(slot.rpgData);
+      if (race == 9) PGAddDemonicPlans(slot.rpgData);
     } else if (slot.kind == kKindComputer) {
       name = "AI" + std::to_string(k);
-      slot.rpgData = TemplateRecord(ComputerTemplate(race));
-      if (race == 9) AddRace9Plans(slot.rpgData);
+      slot.rpgData = PGTemplateRecord(PGFractionTemplate(race));
+      if (race == 9) PGAddDemonicPlans(slot.rpgData);
     }
     SGameSetupPlayer player(name, kFirstPlayerId + static_cast<uint32_t>(k), static_cast<uint8_t>(slot.color + 1),
                             slot.team, 255, race, slot.kind, slot.rpgData);
@@ -506,9 +502,7 @@ void CPGMenuSkirmishPrepare::NumberTeamPositions() {
 void CPGMenuSkirmishPrepare::OnStartClicked(CUIWidget* /*sender*/, const CUIMouseEvent* /*e*/) {
   if (!CheckStart()) return;
   BuildGameSetup();
-  CUIDesktop* desktop = CUIDesktop::Instance();
-  auto* game = new CGUIGameWidget(CGUIGameWidget::kName, u"", desktop->GetAbsoluteRect(), nullptr);
-  desktop->AddChild(game);
+  CGUIGameWidget* game = PGCreateGameWidget();
   try {
     game->LoadMapFile(m_settings.folder + "\\" + m_settings.mapFile, m_setup, 0, 0, nullptr, 0);
   } catch (const std::exception& e) {

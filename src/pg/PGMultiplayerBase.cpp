@@ -12,6 +12,7 @@
 #include "gui/GUILocalization.h"
 #include "log/LogSaveGame.h"
 #include "log/LogTeamSetup.h"
+#include "pg/PGGameVisualWorld.h"
 #include "pg/PGMenuSkirmishSetup.h"
 #include "rpg/RPGFigureBase.h"
 #include "ui/UIButton.h"
@@ -301,9 +302,7 @@ void CPGMultiplayerBase::SaveCoopAvatar(const CRPGData& party, uint8_t product, 
 }
 
 void CPGMultiplayerBase::CreateGameWidget() {
-  CUIDesktop* desktop = CUIDesktop::Instance();
-  m_gameWidget = new CGUIGameWidget(CGUIGameWidget::kName, u"", desktop->GetAbsoluteRect(), nullptr);
-  desktop->AddChild(m_gameWidget);
+  m_gameWidget = PGCreateGameWidget();
 }
 
 void CPGMultiplayerBase::ReleaseGameWidget(bool keep) {

@@ -2,19 +2,24 @@
 
 #include <algorithm>
 #include <set>
+#include <stdexcept>
 
 #include "base/BaseMemoryStream.h"
 #include "base/DbgLogger.h"
 #include "base/StringConversion.h"
+#include "gui/GUIPregameChat.h"
 #include "net/NetConnection.h"
 #include "net/NetJoinedSession.h"
 #include "net/NetMsg.h"
 #include "net/NetPlayer.h"
 #include "pg/PGMain.h"
 #include "pg/PGMultiplayerTexts.h"
+#include "log/LogTeamSetup.h"
 #include "pg/PGSetupRecords.h"
 #include "ui/UIButton.h"
 #include "ui/UIListView.h"
+#include "ui/UIMessageBoxDialog.h"
+#include "gui/GUILocalization.h"
 
 CPGMultiplayerHostBase::CPGMultiplayerHostBase(CUIWidget* desktop, CPGLayoutFile&& layout, CPGMain* main,
                                                int32_t previousMenuId)
@@ -29,6 +34,7 @@ CPGMultiplayerHostBase::CPGMultiplayerHostBase(CUIWidget* desktop, CPGLayoutFile
 }
 
 CPGMultiplayerHostBase::~CPGMultiplayerHostBase() {
+  for (CUIWidget* widget : m_deferredDelete) delete widget;
   CPGMain* main = GetMain();
   if (m_registered && main && main->GetConnection() == m_registered) m_registered->RemoveListener(this);
 }
@@ -56,9 +62,40 @@ bool CPGMultiplayerHostBase::AddJoinedPlayer(uint32_t playerId) {
     if (!own && m_session) KickPlayer(m_session->FindPlayer(playerId), kRemovedNoPlace);
     return false;
   }
+  m_avatars.insert_or_assign(playerId, std::move(joinData.RPGData));
   if (!own) SendSlotsToAll();
   return true;
 }
+
+void CPGMultiplayerHostBase::Update() {
+  for (CUIWidget* widget : m_deferredDelete) delete widget;
+  m_deferredDelete.clear();
+  CPGMultiplayerBase::Update();
+}
+
+void CPGMultiplayerHostBase::ReplaceCellLater(SPlayerSlot& slot, CUIWidget* SPlayerSlot::*cell, CUIWidget* widget,
+                                              int32_t column) {
+  CUIWidget* previous = GetPlayerList()->ReplaceCell(slot.RowId, column, widget);
+  if (previous) m_deferredDelete.push_back(previous);
+  else GetPlayerList()->SetCell(widget, slot.RowId, column);
+  slot.*cell = widget;
+}
+
+void CPGMultiplayerHostBase::ShowWarning(const char* tag, bool withDelegate) {
+  CUIMessageBoxDialog* box = nullptr;
+  if (withDelegate) {
+    box = new CUIMessageBoxDialog(this, GetLocalizedText("MBTopicSettingsWarning"), GetLocalizedText(tag),
+                                  kMessageBoxButtonsOk, 0,
+                                  CBaseDelegateImpl2<CPGMultiplayerHostBase, CUIDialog*, EMessageBoxResult>(
+                                      this, &CPGMultiplayerHostBase::OnWarningClosed));
+  } else {
+    box = new CUIMessageBoxDialog(this, GetLocalizedText("MBTopicSettingsWarning"), GetLocalizedText(tag),
+                                  kMessageBoxButtonsOk, 0);
+  }
+  box->SetModal(1);
+}
+
+void CPGMultiplayerHostBase::OnWarningClosed(CUIDialog* /*dialog*/, EMessageBoxResult /*result*/) {}
 
 bool CPGMultiplayerHostBase::AssignFreeSlot(uint32_t hostOwn, uint32_t playerId, uint32_t ownerId, uint32_t type) {
   for (SPlayerSlot& slot : m_slots) {
@@ -213,8 +250,10 @@ void CPGMultiplayerHostBase::BuildGameSetups(uint16_t seed, uint32_t gameMode, c
   setup.TeamSetupIndex = 0;
   setup.TeamManager = teams;
   std::map<uint8_t, uint8_t> positions;
-  for (const SPlayerSlot& slot : m_slots) {
-    const uint32_t id = slot.Info.PlayerId != 0 ? slot.Info.PlayerId : slot.Info.SlotIndex + 1;
+  const std::vector<uint32_t> ids = AssignPlaceIds();
+  for (size_t i = 0; i < m_slots.size(); ++i) {
+    const SPlayerSlot& slot = m_slots[i];
+    const uint32_t id = ids[i];
     const uint8_t position = positions[slot.Info.Team]++;
     CRPGData party;
     if (templateOfDemonic != 0 && slot.Info.Fraction == kPGFractionDemonic) {
@@ -225,14 +264,55 @@ void CPGMultiplayerHostBase::BuildGameSetups(uint16_t seed, uint32_t gameMode, c
     setup.Players.emplace_back(WideToUtf8(slot.Info.GetName()), id, static_cast<uint8_t>(slot.Info.Color + 1),
                                slot.Info.Team, position, slot.Info.Fraction, slot.Info.Type, party);
   }
-  for (const SPlayerSlot& slot : m_slots) {
+  for (size_t i = 0; i < m_slots.size(); ++i) {
+    const SPlayerSlot& slot = m_slots[i];
     SPlayerStartEntry& entry = m_startList.emplace_back();
     entry.PlayerId = slot.Info.PlayerId;
     entry.HostOwn = slot.HostOwn;
     entry.OwnerId = slot.Info.OwnerId;
     entry.Setup = setup;
-    entry.Setup.LocalPlayer = slot.Info.PlayerId != 0 ? slot.Info.PlayerId : slot.Info.SlotIndex + 1;
+    entry.Setup.LocalPlayer = ids[i];
   }
+}
+
+std::vector<uint32_t> CPGMultiplayerHostBase::AssignPlaceIds() const {
+  std::set<uint32_t> used;
+  for (const SPlayerSlot& slot : m_slots) {
+    if (slot.Info.PlayerId != 0) used.insert(slot.Info.PlayerId);
+  }
+  std::vector<uint32_t> ids;
+  ids.reserve(m_slots.size());
+  uint32_t spare = 1;
+  for (const SPlayerSlot& slot : m_slots) {
+    if (slot.Info.PlayerId != 0) {
+      ids.push_back(slot.Info.PlayerId);
+      continue;
+    }
+    uint32_t id = slot.Info.SlotIndex + 1;
+    if (used.count(id)) {
+      while (used.count(spare)) ++spare;
+      id = spare;
+    }
+    used.insert(id);
+    ids.push_back(id);
+  }
+  return ids;
+}
+
+bool CPGMultiplayerHostBase::StartHostedGame(const std::string& mapPath, const SPGHostSetup* lanSetup,
+                                             uint8_t gameMode) {
+  const SPlayerStartEntry* own = FindOwnStartEntry();
+  if (!own) {
+    CDbgLogger::Instance()->LogFormatted(kLogWarn, "PREGAME", "The game does not start: the host (player %u) has no place",
+                                         m_session ? m_session->GetLocalPlayerId() : 0u);
+    return false;
+  }
+  if (lanSetup) PublishRunning(*lanSetup, gameMode);
+  m_session->Close();
+  SendGameStart();
+  const SGameSetup setup = own->Setup;
+  StartGame(mapPath, setup, true);
+  return true;
 }
 
 const SPlayerStartEntry* CPGMultiplayerHostBase::FindOwnStartEntry() const {
@@ -285,6 +365,7 @@ std::string CPGMultiplayerHostBase::FormatAddresses(const std::vector<std::u16st
 
 void CPGMultiplayerHostBase::OnPlayerLeft(uint32_t playerId) {
   CPGMultiplayerBase::OnPlayerLeft(playerId);
+  m_avatars.erase(playerId);
   SPlayerSlot* slot = FindSlotOfPlayer(playerId);
   if (!slot) return;
   OnSlotPlayerLeft(*slot, playerId);
@@ -299,4 +380,73 @@ void CPGMultiplayerHostBase::OnMessage(uint32_t senderId, const CNetMsg& msg) {
   } else if (msg.GetKind() == kNetMsgSlotRequest) {
     if (PGCheckSlotRequestMessage(senderId, msg)) SendSlotsTo(senderId);
   }
+}
+
+SSessionInfo CPGMultiplayerHostBase::BuildSessionInfo(const SPGHostSetup& setup, uint8_t gameMode) {
+  std::vector<std::string> gameData = {kPGGameDataBase};
+  if (setup.Product == kProductAddon1) gameData.push_back(kPGGameDataAddon1);
+  SSessionInfo info;
+  info.MapPath = setup.MapPath.substr(0, SSessionInfo::kMapPathBytes);
+  info.MapCrc = ComputeFileCrc(setup.MapPath);
+  info.GameDataCrc = ComputeFilesCrc(gameData);
+  info.TeamSetupIndex = setup.TeamSetupIndex;
+  info.GameMode = gameMode;
+  info.Password = setup.Password.substr(0, SSessionInfo::kPasswordUnits);
+  info.Running = 0;
+  info.Product = setup.Product;
+  return info;
+}
+
+void CPGMultiplayerHostBase::HostSession(CNetConnection& connection, const SPGHostSetup& setup, uint8_t gameMode,
+                                         const std::u16string& joinName, const char* listenerTag) {
+  CBaseMemoryStreamOutput sessionInfo;
+  BuildSessionInfo(setup, gameMode).Write(sessionInfo);
+  uint32_t maxPlayers = 0;
+  for (const SLogTeam& team : setup.TeamSetup.GetTeams()) maxPlayers += static_cast<uint32_t>(team.Slots.size());
+  SPlayerJoinData own;
+  own.RPGData = setup.Avatar;
+  own.OwnerId = 0;
+  own.Name = joinName;
+  CBaseMemoryStreamOutput joinData;
+  own.Write(joinData);
+  const CBaseMemoryStreamInput infoView(sessionInfo.GetData(), sessionInfo.GetSize(), false);
+  const CBaseMemoryStreamInput joinView(joinData.GetData(), joinData.GetSize(), false);
+  CNetJoinedSession* session =
+      connection.StartHost(setup.SessionName, setup.Password, maxPlayers, infoView, joinView);
+  // Without a session nothing of the room could work: the set-up menu shows why.
+  if (!session) throw std::runtime_error("The game cannot be hosted: the connection hosts or joins another session");
+  AttachSession(session);
+  session->AddListener(this, listenerTag);
+  if (m_chat) m_chat->SetJoinedSession(session);
+}
+
+void CPGMultiplayerHostBase::UnbindHostedSession() {
+  if (m_session) m_session->RemoveListener(this);
+  if (m_chat && m_session) m_chat->SetJoinedSession(nullptr);
+}
+
+void CPGMultiplayerHostBase::CloseSession() {
+  if (!m_session) return;
+  if (m_chat) m_chat->SetJoinedSession(nullptr);
+  m_session->RemoveListener(this);
+  CNetJoinedSession* session = m_session;
+  m_session = nullptr;
+  session->Stop();
+}
+
+void CPGMultiplayerHostBase::PublishRunning(const SPGHostSetup& setup, uint8_t gameMode) {
+  if (!m_session) return;
+  CBaseMemoryStreamOutput current;
+  m_session->GetApplicationData(current);
+  SSessionInfo info;
+  try {
+    CBaseMemoryStreamInput in(current.GetData(), current.GetSize(), false);
+    info.Read(in);
+  } catch (const std::exception&) {
+    info = BuildSessionInfo(setup, gameMode);
+  }
+  info.Running = 1;
+  CBaseMemoryStreamOutput updated;
+  info.Write(updated);
+  m_session->SetApplicationData(CBaseMemoryStreamInput(updated.GetData(), updated.GetSize(), false));
 }

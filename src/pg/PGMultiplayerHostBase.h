@@ -16,6 +16,9 @@
 class CGdTeamManager;
 class CNetConnection;
 class CNetPlayer;
+class IGUIPregameChat;
+struct SPGHostSetup;
+struct SSessionInfo;
 
 class CPGMultiplayerHostBase : public CPGMultiplayerBase, public CNetConnectionListenerDPlay {
  public:
@@ -35,8 +38,15 @@ class CPGMultiplayerHostBase : public CPGMultiplayerBase, public CNetConnectionL
   // The room applies a joining or changed player's info to the place.
   virtual void ApplySlotInfo(const SPlayerSlotInfo& info, SPlayerSlot& slot) = 0;
 
-  // Gives a player that entered the session a place; one without gets removed (reason 0).
+  // Gives a player that entered the session a place and keeps its avatar;
+  // one without a place gets removed (reason 0).
   bool AddJoinedPlayer(uint32_t playerId);
+  // Deletes the widgets replaced during their own events, then the menu's update.
+  void Update() override;
+  // A warning over the room: OK only; `withDelegate` binds the empty OnWarningClosed.
+  void ShowWarning(const char* tag, bool withDelegate);
+  void OnWarningClosed(CUIDialog* dialog, EMessageBoxResult result);
+  size_t GetDeferredDeleteCount() const { return m_deferredDelete.size(); }
   bool AssignFreeSlot(uint32_t hostOwn, uint32_t playerId, uint32_t ownerId, uint32_t type);
   // Applies the info to the place of its player id, then the session's player limit.
   void UpdateSlotFromInfo(const SPlayerSlotInfo& info);
@@ -65,6 +75,15 @@ class CPGMultiplayerHostBase : public CPGMultiplayerBase, public CNetConnectionL
   // word: its player id, or its index + 1 without one. `templateOfDemonic`
   // (non-zero) gives places of fraction 9 the party of that player template.
   void BuildGameSetups(uint16_t seed, uint32_t gameMode, const CGdTeamManager& teams, uint32_t templateOfDemonic);
+  // The id each place plays under, in place order: its player's id, else its
+  // index + 1; an index + 1 a player already has (session ids count from 1)
+  // takes the lowest id nobody uses, so that no two players share one.
+  std::vector<uint32_t> AssignPlaceIds() const;
+  // With the start list built: publishes the running flag (with a LAN
+  // set-up), closes the session to joiners, sends every client its entry and
+  // loads the host's own game. False, and nothing sent, when the host has no
+  // entry (no place: no game to load).
+  bool StartHostedGame(const std::string& mapPath, const SPGHostSetup* lanSetup, uint8_t gameMode);
   // The host's own entry of the start list; null when it has none.
   const SPlayerStartEntry* FindOwnStartEntry() const;
   uint32_t CountHumanSlots() const;
@@ -80,6 +99,24 @@ class CPGMultiplayerHostBase : public CPGMultiplayerBase, public CNetConnectionL
   // Host rooms take 707 and 708 of channel 1; anything else is ignored.
   void OnMessage(uint32_t senderId, const CNetMsg& msg) override;
 
+  // The session's description as the browsers and compatibility checks read it.
+  static SSessionInfo BuildSessionInfo(const SPGHostSetup& setup, uint8_t gameMode);
+  // Hosts the set-up's session with its description and the host's join data
+  // (the avatar, owner 0 and `joinName`), and binds room and chat to it.
+  // Throws when the session cannot be hosted (the set-up menu shows why).
+  void HostSession(CNetConnection& connection, const SPGHostSetup& setup, uint8_t gameMode,
+                   const std::u16string& joinName, const char* listenerTag);
+  // Unbinds room and chat and stops hosting; the connection stays.
+  void CloseSession();
+  // Replaces a cell while an event of its row runs: the old one is deleted at the next update.
+  void ReplaceCellLater(SPlayerSlot& slot, CUIWidget* SPlayerSlot::*cell, CUIWidget* widget, int32_t column);
+  // For a room gone while still hosting (the shell ends): the session, which
+  // the connection keeps, must not call back, nor the chat use it.
+  void UnbindHostedSession();
+  // Sets the running flag of the published description, so that browsers
+  // show the game closed (a description that no longer reads is rebuilt).
+  void PublishRunning(const SPGHostSetup& setup, uint8_t gameMode);
+
   // The hosted session the room made (the connection's; not owned).
   void AttachSession(CNetJoinedSession* session) { m_session = session; }
   std::vector<SPlayerStartEntry>& GetStartList() { return m_startList; }
@@ -89,6 +126,8 @@ class CPGMultiplayerHostBase : public CPGMultiplayerBase, public CNetConnectionL
  protected:
   std::vector<SPlayerStartEntry> m_startList;
   std::map<uint32_t, CRPGData> m_avatars;
+  IGUIPregameChat* m_chat = nullptr;  // the layout's, when it has one
+  std::vector<CUIWidget*> m_deferredDelete;
 
  private:
   SPlayerSlot* FindSlotOfPlayer(uint32_t playerId);

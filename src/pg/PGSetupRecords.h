@@ -24,6 +24,18 @@ inline constexpr uint8_t kPGGameModePvP = 3;
 // game (what it stands for is not the rooms' business: they copy it).
 inline constexpr uint32_t kPGPvPOwnerValue = 46;
 
+// The player template of a place without a party of its own, and the seed
+// of every record built from a template.
+inline constexpr uint32_t kPGPlaceTemplate = 46;
+inline constexpr uint32_t kPGTemplateSeed = 0xF0F0;
+// The player template a fraction's party comes from (0: none).
+uint32_t PGFractionTemplate(uint32_t fraction);
+// A record from a player template; one the game data lacks gives the
+// default record rather than a failed assertion (content, not code, is wrong).
+CRPGData PGTemplateRecord(uint32_t templateId);
+// The building plans and unit upgrades a Demonic party brings along.
+void PGAddDemonicPlans(CRPGData& data);
+
 // One hosted game as the host set-up menus fill it.
 struct SPGHostSetup {
   std::u16string PlayerName;  // LAN: the local player's name

@@ -197,3 +197,12 @@ void CTrnDecalDynamicBase::UpdateBoundingBox() {
   m_blockSize = std::clamp(std::max(x1 - x0, y1 - y0), 1, kMaxBlock);
   m_sharedMesh = GetSharedGrid(m_blockSize, (x0 ^ y0) & 1);
 }
+
+void CTrnDecalDynamicBase::CopyProjection(float uPlane[4], float vPlane[4], float blockOrigin[4]) const {
+  for (int r = 0; r < 4; ++r) {
+    uPlane[r] = m_worldToDecal.m[r][0];
+    vPlane[r] = m_worldToDecal.m[r][1];
+  }
+  blockOrigin[0] = static_cast<float>(m_blockColumn);
+  blockOrigin[1] = static_cast<float>(m_blockRow);
+}

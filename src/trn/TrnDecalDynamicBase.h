@@ -71,6 +71,9 @@ class CTrnDecalDynamicBase : public CDrwNode {
     return m_blockColumn != m_previousColumn || m_blockRow != m_previousRow || m_blockSize != m_previousSize;
   }
   bool TakeHeightsDue() { return std::exchange(m_heightsDue, false); }
+  // The projection planes (first and second columns of the world-to-decal
+  // matrix) and (block column, block row) for a decal material.
+  void CopyProjection(float uPlane[4], float vPlane[4], float blockOrigin[4]) const;
 
   CDspMesh* m_sharedMesh = nullptr;
   CTrnHeightField* m_heightField;

@@ -52,12 +52,7 @@ int32_t CTrnDecalNodeDynamic::GetDecalTextureHandle() const {
 void CTrnDecalNodeDynamic::UpdateBoundingBox() {
   CTrnDecalDynamicBase::UpdateBoundingBox();
   if (m_degenerate) return;
-  for (int r = 0; r < 4; ++r) {
-    m_material.uPlane[r] = m_worldToDecal.m[r][0];
-    m_material.vPlane[r] = m_worldToDecal.m[r][1];
-  }
-  m_material.blockOrigin[0] = static_cast<float>(m_blockColumn);
-  m_material.blockOrigin[1] = static_cast<float>(m_blockRow);
+  CopyProjection(m_material.uPlane, m_material.vPlane, m_material.blockOrigin);
   const bool due = TakeHeightsDue();
   if (!due && !BlockChanged()) return;
   if (!m_heightField) return;

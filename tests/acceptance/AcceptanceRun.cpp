@@ -32,10 +32,10 @@
 #include "gui/GUIGameControls.h"
 #include "gui/GUIGameWidget.h"
 #include "gui/GUISelectionManager.h"
-#include "gui/GUIVisVisualWorld.h"
 #include "log/LogCmdSender.h"
 #include "log/LogTrigger.h"
 #include "log/LogTypeBase.h"
+#include "pg/PGGameVisualWorld.h"
 #include "platform/PlatformFiles.h"
 #include "platform/window/Window.h"
 #include "pg/PGMain.h"
@@ -129,7 +129,7 @@ class CScriptWorld {
   // The virtual-screen point where the camera shows a world point, none when
   // it lies behind the eye or outside the game's view.
   std::optional<SUIPoint> Project(const CGeoVector3& p) const {
-    auto* world = dynamic_cast<CGUIVisVisualWorld*>(&m_game->GetControls()->GetVisualWorld());
+    auto* world = dynamic_cast<CPGGameVisualWorld*>(&m_game->GetControls()->GetVisualWorld());
     SVisPickView view;
     if (!world || !world->GetPickView(view)) throw std::runtime_error("the running game has no camera");
     const CGeoMatrix44& m = view.viewProjection;
@@ -403,7 +403,8 @@ bool CAcceptanceRun::Holds(const std::string& condition) {
   if (kind == "camera-edges") {
     // camera-edges=N: the iso camera's focus lies on the map, at most 15 m
     // in from its edges (the pan's bounds), and on N of those bounds.
-    auto* camera = dynamic_cast<CVisLookAtCameraController*>(RunningGame()->GetControls()->GetCurrentCamera());
+    auto* world = dynamic_cast<CPGGameVisualWorld*>(RunningGame()->GetVisualWorld());
+    auto* camera = dynamic_cast<CVisLookAtCameraController*>(world ? world->GetCurrentCameraController() : nullptr);
     const CTrnHeightField* field = camera ? camera->GetHeightField() : nullptr;
     if (!field) throw std::runtime_error("the running game has no look-at camera over a height field");
     const float sides[2] = {static_cast<float>(field->GetColumns()) * field->GetCellSizeX(),

@@ -22,6 +22,7 @@
 #include "log/LogTeamSetup.h"
 #include "log/LogTrigger.h"
 #include "log/LogTypeBase.h"
+#include "pg/PGGameVisualWorld.h"
 #include "support/GdTestPlugins.h"
 #include "support/LogTestSession.h"
 #include "support/PgTestGameFolder.h"
@@ -42,7 +43,9 @@ namespace {
 // Counts what the widget hands to its overridable hooks.
 class CTestGameWidget : public CGUIGameWidget {
  public:
-  CTestGameWidget() : CGUIGameWidget(kName, u"", {0, 0, 1024, 768}, nullptr) {}
+  CTestGameWidget() : CGUIGameWidget(kName, u"", {0, 0, 1024, 768}, nullptr) {
+    SetVisualWorldFactory(&CPGGameVisualWorld::Create);
+  }
   int loadingFinished = 0;
   int cameraJumps = 0;
   std::vector<int32_t> broadcasts;
@@ -117,6 +120,8 @@ class GUIGameWidgetTest : public testing::Test {
     ui.Desktop().AddChild(&recorder);
     widget->SetLogClock(&env.Clock());
   }
+  // The running game's visual world, as the menus make it.
+  CPGGameVisualWorld* World() const { return dynamic_cast<CPGGameVisualWorld*>(widget->GetVisualWorld()); }
   void TearDown() override {
     ui.Desktop().RemoveChild(&recorder, 0);
     if (widget) ui.Desktop().RemoveChild(widget, 1);
@@ -145,8 +150,8 @@ class GUIGameWidgetTest : public testing::Test {
 TEST_F(GUIGameWidgetTest, AMapWaitsBehindTheLoadScreenUntilAKeyAndThenTellsTheInterfaceOnce) {
   widget->LoadMapFile("map/test.map", LogTestGameSetup(1, false), 0, 0, nullptr, 0);
   ASSERT_NE(widget->GetLogType(), nullptr);
-  ASSERT_NE(widget->GetVisMain(), nullptr);  // its update runs the steps
-  EXPECT_EQ(widget->GetVisMain()->GetGame(), widget->GetGame());
+  ASSERT_NE(World()->GetVisMain(), nullptr);  // its update runs the steps
+  EXPECT_EQ(World()->GetVisMain()->GetGame(), widget->GetGame());
   EXPECT_EQ(widget->GetMapPath(), "map/test.map");
   auto* screen = dynamic_cast<CGUILoadScreen*>(ui.Desktop().GetInputCaptureLayers().front());
   ASSERT_NE(screen, nullptr);
@@ -343,17 +348,17 @@ TEST_F(GUIGameWidgetTest, DrawingOffClearsTheScreenWhileTheFrameRunsOn) {
 TEST_F(GUIGameWidgetTest, TheIsoCameraLooksThroughTheWidgetsViewAndEveryFrameStartsCleared) {
   CConfig::Instance()->SetInt("gui", "sp_start_immediate", 1);
   widget->LoadMapFile("map/test.map", LogTestGameSetup(1, false), 0, 0, nullptr, 0);
-  CVisCameraController* iso = widget->GetCameraController(CGUIGameWidget::kCameraIso);
+  CVisCameraController* iso = World()->GetCameraController(CGUIGameWidget::kCameraIso);
   ASSERT_NE(iso, nullptr);
-  EXPECT_EQ(widget->GetCurrentCamera(), iso);
+  EXPECT_EQ(World()->GetCurrentCameraController(), iso);
   EXPECT_EQ(iso->GetKind(), kVisCameraIso);
   ASSERT_NE(widget->GetView(), nullptr);
   EXPECT_EQ(iso->GetView(), widget->GetView());
   // Controllers whose classes are not built stay null, as does a mode out of range.
   for (uint32_t mode = CGUIGameWidget::kCameraFree; mode <= CGUIGameWidget::kCameraCount; ++mode)
-    EXPECT_EQ(widget->GetCameraController(mode), nullptr) << mode;
-  EXPECT_EQ(widget->GetVisMain()->GetMaxDistance(), CGUIGameWidget::kFarFilterDistance);
-  EXPECT_TRUE(widget->GetVisMain()->IsFOWDisplayFlagSet());
+    EXPECT_EQ(World()->GetCameraController(mode), nullptr) << mode;
+  EXPECT_EQ(World()->GetVisMain()->GetMaxDistance(), CGUIGameWidget::kFarFilterDistance);
+  EXPECT_TRUE(World()->GetVisMain()->IsFOWDisplayFlagSet());
 
   // The frame moves the current camera and the view takes its transform.
   iso->Pan(20.0f, 0.0f, 0.0f);
@@ -374,8 +379,8 @@ TEST_F(GUIGameWidgetTest, TheIsoCameraLooksThroughTheWidgetsViewAndEveryFrameSta
 
   // A new game makes new cameras; the old ones are gone with the old view.
   widget->LoadMapFile("map/test.map", LogTestGameSetup(1, false), 0, 0, nullptr, 0);
-  EXPECT_NE(widget->GetCurrentCamera(), nullptr);
-  EXPECT_EQ(widget->GetCurrentCamera()->GetView(), widget->GetView());
+  EXPECT_NE(World()->GetCurrentCameraController(), nullptr);
+  EXPECT_EQ(World()->GetCurrentCameraController()->GetView(), widget->GetView());
 }
 
 namespace {
@@ -391,49 +396,49 @@ class CStandInCamera : public CVisLookAtCameraController {
 TEST_F(GUIGameWidgetTest, CameraModesAndTheirCycleThroughIsoFreeAndDebug) {
   CConfig::Instance()->SetInt("gui", "sp_start_immediate", 1);
   widget->LoadMapFile("map/test.map", LogTestGameSetup(1, false), 0, 0, nullptr, 0);
-  CVisCameraController* iso = widget->GetCurrentCamera();
+  CVisCameraController* iso = World()->GetCurrentCameraController();
   ASSERT_NE(iso, nullptr);
   // Only the iso camera: the cycle and other modes change nothing.
-  widget->CycleCamera();
-  widget->SetCameraMode(CGUIGameWidget::kCameraFree);
-  EXPECT_EQ(widget->GetCurrentCamera(), iso);
-  EXPECT_EQ(widget->GetCameraMode(), uint32_t(CGUIGameWidget::kCameraIso));
+  World()->CycleCamera();
+  World()->SetCameraMode(CGUIGameWidget::kCameraFree);
+  EXPECT_EQ(World()->GetCurrentCameraController(), iso);
+  EXPECT_EQ(World()->GetCameraMode(), uint32_t(CGUIGameWidget::kCameraIso));
 
-  widget->SetCameraController(CGUIGameWidget::kCameraDebug,
+  World()->SetCameraController(CGUIGameWidget::kCameraDebug,
                               std::make_unique<CStandInCamera>(CGUIGameWidget::kCameraDebug, widget->GetView()));
-  widget->CycleCamera();  // the free camera is not there: on to the debug camera
-  EXPECT_EQ(widget->GetCameraMode(), uint32_t(CGUIGameWidget::kCameraDebug));
-  widget->CycleCamera();
-  EXPECT_EQ(widget->GetCurrentCamera(), iso);
+  World()->CycleCamera();  // the free camera is not there: on to the debug camera
+  EXPECT_EQ(World()->GetCameraMode(), uint32_t(CGUIGameWidget::kCameraDebug));
+  World()->CycleCamera();
+  EXPECT_EQ(World()->GetCurrentCameraController(), iso);
 
   for (uint32_t mode = CGUIGameWidget::kCameraFree; mode < CGUIGameWidget::kCameraCount; ++mode)
-    widget->SetCameraController(mode, std::make_unique<CStandInCamera>(mode, widget->GetView()));
+    World()->SetCameraController(mode, std::make_unique<CStandInCamera>(mode, widget->GetView()));
   struct SCase {
     uint32_t from, to;
   };
   const SCase cases[] = {{0, 1}, {1, 2}, {2, 0}, {3, 1}, {4, 2}, {5, 0}, {6, 1}};
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.from);
-    widget->SetCameraMode(c.from);
-    ASSERT_EQ(widget->GetCameraMode(), c.from);
-    const float distance = widget->GetVisMain()->GetMaxDistance();
-    const bool fog = widget->GetVisMain()->IsFOWDisplayFlagSet();
-    widget->CycleCamera();
-    EXPECT_EQ(widget->GetCameraMode(), c.to);
-    EXPECT_EQ(widget->GetCurrentCamera(), widget->GetCameraController(c.to));
+    World()->SetCameraMode(c.from);
+    ASSERT_EQ(World()->GetCameraMode(), c.from);
+    const float distance = World()->GetVisMain()->GetMaxDistance();
+    const bool fog = World()->GetVisMain()->IsFOWDisplayFlagSet();
+    World()->CycleCamera();
+    EXPECT_EQ(World()->GetCameraMode(), c.to);
+    EXPECT_EQ(World()->GetCurrentCameraController(), World()->GetCameraController(c.to));
     // Nothing but the camera changes.
-    EXPECT_EQ(widget->GetVisMain()->GetMaxDistance(), distance);
-    EXPECT_EQ(widget->GetVisMain()->IsFOWDisplayFlagSet(), fog);
+    EXPECT_EQ(World()->GetVisMain()->GetMaxDistance(), distance);
+    EXPECT_EQ(World()->GetVisMain()->IsFOWDisplayFlagSet(), fog);
   }
   // Only the iso view shows the fog of war and filters at 250 m; the others
   // take the configured distance.
   CConfig::Instance()->SetFloat("VisMain", "FilterMaxDistance", 180.0f);
-  widget->SetCameraMode(CGUIGameWidget::kCameraTrack);
-  EXPECT_FALSE(widget->GetVisMain()->IsFOWDisplayFlagSet());
-  EXPECT_EQ(widget->GetVisMain()->GetMaxDistance(), 180.0f);
-  widget->SetCameraMode(CGUIGameWidget::kCameraIso);
-  EXPECT_TRUE(widget->GetVisMain()->IsFOWDisplayFlagSet());
-  EXPECT_EQ(widget->GetVisMain()->GetMaxDistance(), CGUIGameWidget::kFarFilterDistance);
+  World()->SetCameraMode(CGUIGameWidget::kCameraTrack);
+  EXPECT_FALSE(World()->GetVisMain()->IsFOWDisplayFlagSet());
+  EXPECT_EQ(World()->GetVisMain()->GetMaxDistance(), 180.0f);
+  World()->SetCameraMode(CGUIGameWidget::kCameraIso);
+  EXPECT_TRUE(World()->GetVisMain()->IsFOWDisplayFlagSet());
+  EXPECT_EQ(World()->GetVisMain()->GetMaxDistance(), CGUIGameWidget::kFarFilterDistance);
 }
 
 // The game's fog option (read in debug mode) decides whether the fog of war
@@ -444,20 +449,20 @@ TEST_F(GUIGameWidgetTest, AFogOfWarTheOptionSwitchedOffStaysOffThroughTheStartAn
   CConfig::Instance()->SetInt("VisMain", "debugmode", 1);
   CConfig::Instance()->SetInt("VisMain", "OptionEnableFOW", 0);
   widget->LoadMapFile("map/test.map", LogTestGameSetup(1, false), 0, 0, nullptr, 0);
-  CVisMain& vis = *widget->GetVisMain();
+  CVisMain& vis = *World()->GetVisMain();
   EXPECT_FALSE(vis.IsFOWDisplayFlagSet());
-  widget->SetCameraController(CGUIGameWidget::kCameraFree,
+  World()->SetCameraController(CGUIGameWidget::kCameraFree,
                               std::make_unique<CStandInCamera>(CGUIGameWidget::kCameraFree, widget->GetView()));
-  widget->SetCameraMode(CGUIGameWidget::kCameraFree);
-  widget->SetCameraMode(CGUIGameWidget::kCameraIso);
+  World()->SetCameraMode(CGUIGameWidget::kCameraFree);
+  World()->SetCameraMode(CGUIGameWidget::kCameraIso);
   EXPECT_FALSE(vis.IsFOWDisplayFlagSet());
 
   // Switched on for good, the camera modes hide and show it again.
   vis.SetFOWDisplayFlag(true, true);
   EXPECT_TRUE(vis.IsFOWDisplayFlagSet());
-  widget->SetCameraMode(CGUIGameWidget::kCameraFree);
+  World()->SetCameraMode(CGUIGameWidget::kCameraFree);
   EXPECT_FALSE(vis.IsFOWDisplayFlagSet());
-  widget->SetCameraMode(CGUIGameWidget::kCameraIso);
+  World()->SetCameraMode(CGUIGameWidget::kCameraIso);
   EXPECT_TRUE(vis.IsFOWDisplayFlagSet());
 }
 
@@ -479,7 +484,7 @@ TEST_F(GUIGameWidgetTest, ReleaseAndDestructionLeaveNoListsBehind) {
   widget->PostEvent(new CGUIEvent(kGUIEventQuickSave, 0));  // left queued
   widget->ReleaseGameWidgetControls();
   EXPECT_FALSE(script->GetListeners().Contains(widget));
-  EXPECT_EQ(widget->GetCurrentCamera(), nullptr);
+  EXPECT_EQ(widget->GetVisualWorld(), nullptr);  // and its cameras with it
   ui.Desktop().RemoveChild(widget, 1);
   widget = nullptr;
   EXPECT_TRUE(ui.Desktop().GetGameWidgets().empty());

@@ -34,7 +34,7 @@ class GUIHudEventRoutingTest : public CGUIRunningGameTest {
         hostile = team;
     }
     ASSERT_NE(hostile, 0);
-    widget->GetCurrentCamera()->MoveTo(CGeoVector3(20.0f, 0.0f, 22.0f));
+    VisualWorld()->GetCurrentCameraController()->MoveTo(CGeoVector3(20.0f, 0.0f, 22.0f));
     MoveTo(512.0f, 384.0f);  // clear of the scrolling borders
   }
   // A figure with a twin, so that picks in view find it.
@@ -42,7 +42,7 @@ class GUIHudEventRoutingTest : public CGUIRunningGameTest {
     CGdFigure* f = GdTestCreateFighter(own ? human->GetTeam() : hostile, x, z, gdtest::kUnitWolf,
                                        own ? human->GetId() : 0, true);
     f->SetTask(task);
-    CTestVisTwin::Register(*widget->GetVisMain()->GetScene(), f->GetRef(), f->GetPosition());
+    CTestVisTwin::Register(*VisualWorld()->GetVisMain()->GetScene(), f->GetRef(), f->GetPosition());
     return f;
   }
   void Post(CGUIEvent* e) {
@@ -81,7 +81,7 @@ TEST_F(GUIHudEventRoutingTest, ArmyIdleWorkerGroupAndBuildingButtonsSelectThroug
   EXPECT_EQ(Slot(kGUISlotActive), Refs({worker}));
   Post(new CGUIEventDetailView(kGUIEventIdleWorker, 0, kUIEventRightDown));
   Frames(2);
-  const auto* iso = dynamic_cast<const CVisLookAtCameraController*>(widget->GetCurrentCamera());
+  const auto* iso = dynamic_cast<const CVisLookAtCameraController*>(VisualWorld()->GetCurrentCameraController());
   ASSERT_NE(iso, nullptr);
   const CGeoVector3 focus = iso->GetTarget();
   const CGeoVector3& at = worker->GetPosition();
@@ -117,7 +117,7 @@ TEST_F(GUIHudEventRoutingTest, TheNextEnemyButtonAndTheMinimapCommandClick) {
   EXPECT_EQ(cmd.wayPoints[0].y, 28.0f);
 
   // No sight sources in this game: with the fog of war not shown every cell is seen.
-  widget->GetVisMain()->SetFOWDisplayFlag(false, true);
+  VisualWorld()->GetVisMain()->SetFOWDisplayFlag(false, true);
   Post(new CGUIEventDetailView(kGUIEventNextEnemy, 0, kUIEventLeftDown));
   // The map's own actors are enemies too: one of them, seen, is selected.
   EXPECT_EQ(controls->GetSelectionManager().GetKind(kGUISlotActive), kGUIKindHostileFigure);

@@ -28,6 +28,7 @@
 #include "gui/GUIStandInDialogs.h"
 #include "log/LogGameStart.h"
 #include "log/LogTrigger.h"
+#include "pg/PGGameVisualWorld.h"
 #include "platform/display/DspPixelFormat.h"
 #include "support/LogTestLockstep.h"
 #include "support/LogTestSession.h"
@@ -50,7 +51,9 @@ constexpr int32_t Letter(char c) { return 10 + (c - 'A'); }
 // small screen.
 class CMenuTestWidget : public CGUIGameWidget {
  public:
-  CMenuTestWidget() : CGUIGameWidget(kName, u"", {0, 0, 1024, 768}, nullptr) {}
+  CMenuTestWidget() : CGUIGameWidget(kName, u"", {0, 0, 1024, 768}, nullptr) {
+    SetVisualWorldFactory(&CPGGameVisualWorld::Create);
+  }
   int32_t HandleEvent(CUIEvent* event) override {
     if (IsGUIEventCode(event->GetKind())) guiEvents.push_back(event->GetKind());
     return CGUIGameWidget::HandleEvent(event);

@@ -42,7 +42,6 @@
 #include "support/GuiTestVisualWorld.h"
 #include "support/TestBytes.h"
 #include "ui/UIEvent.h"
-#include "vis/base/VisTime.h"
 
 namespace {
 
@@ -628,7 +627,7 @@ TEST_F(CGUISpellActionTest, RuleBitsBlockARepeatOrACastBesideAPendingSummon) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.spell << (c.running ? " running" : ""));
-    const SGUISpellCast cast = GUIReadSpellCast(c.spell, &figure, caster->GetRef(), c.running);
+    const SGUISpellCast cast = GUIReadSpellCast(c.spell, &figure, caster->GetRef(), c.running, 0.0f);
     ASSERT_NE(cast.caster, nullptr);
     EXPECT_EQ(cast.pendingBlock, c.pendingBlock);
     EXPECT_EQ(cast.repeatBlock, c.repeatBlock);
@@ -644,7 +643,6 @@ TEST_F(CGUISpellActionTest, RuleBitsBlockARepeatOrACastBesideAPendingSummon) {
 }
 
 TEST_F(CGUISpellActionTest, TheSweepLastsUntilTheFirstRefreshPastTheReadyStep) {
-  CVisTime* clock = CVisTime::CreateInstance(0);
   const uint32_t spell = gdtest::kSpellUntargeted[1];
   const uint32_t ready = 50;
   memory->AddSpell(spell, 1.0f, ready);
@@ -655,13 +653,12 @@ TEST_F(CGUISpellActionTest, TheSweepLastsUntilTheFirstRefreshPastTheReadyStep) {
   } frames[] = {{10, 0}, {ready, 0}, {ready + 1, 1}};
   for (const auto& f : frames) {
     SCOPED_TRACE(f.visualStep);
-    clock->Update(f.visualStep / 10.0, f.visualStep, 0.0, 10.0f);
+    world.stepTime = static_cast<float>(f.visualStep);  // the visual clock, in steps
     EXPECT_EQ(action.Update(), f.castable);
     EXPECT_EQ(action.GetEnabled(), static_cast<uint32_t>(f.castable));
     EXPECT_EQ(action.GetProgress(), static_cast<float>(ready));
     EXPECT_EQ(action.GetProgressMax(), static_cast<float>(memory->GetSpell(spell).CooldownStart));
   }
-  CVisTime::DestroyInstance();
 }
 
 TEST_F(CGUISpellActionTest, ASelfSpellIsSentAtOnceAndAGroundSpellStartsTheCastTool) {

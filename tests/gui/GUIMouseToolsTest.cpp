@@ -26,6 +26,7 @@
 #include "gui/GUISelectionTestGame.h"
 #include "log/LogCmdSender.h"
 #include "log/LogCommands.h"
+#include "pg/PGGameVisualWorld.h"
 #include "support/GdTestAspectRecord.h"
 #include "support/GdTestCombat.h"
 #include "support/GdTestStoredEntity.h"
@@ -53,7 +54,8 @@ class CGUIMouseToolsTest : public CGUISelectionTestGame {
     controls->ActivateSelectionTool();
     iso = std::make_unique<CVisIsoCameraController>(nullptr, "game_widget_isocamera", CGeoVector3(32, 30, 32));
     iso->SetHeightField(&field);
-    controls->SetCameraSource([this] { return iso.get(); });
+    isoCamera.Bind(iso.get());
+    world.camera = &isoCamera;
   }
   void TearDown() override {
     controls.reset();
@@ -91,6 +93,7 @@ class CGUIMouseToolsTest : public CGUISelectionTestGame {
   CTestGUIVisualWorld world;
   std::unique_ptr<CGUIGameControls> controls;
   std::unique_ptr<CVisIsoCameraController> iso;
+  CPGGameCamera isoCamera;
 };
 
 // ---- selection controller ----------------------------------------------------------

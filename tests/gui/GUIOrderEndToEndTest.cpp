@@ -39,6 +39,7 @@
 #include "log/LogTeamSetup.h"
 #include "log/LogTrigger.h"
 #include "log/LogTypeBase.h"
+#include "pg/PGGameVisualWorld.h"
 #include "support/GdTestCombat.h"
 #include "support/GdTestEntities.h"
 #include "support/GdTestGameData.h"
@@ -128,7 +129,8 @@ class CGUIOrderTest : public CGUIRunningGameTest {
     if (!building->HasAspect(kGdAspectTypeRallyPoint)) new CTestStoredAspect(building, kGdAspectTypeRallyPoint, 0);
     world.Add(building, 3.0f);
     iso = std::make_unique<CVisIsoCameraController>(nullptr, "game_widget_isocamera", CGeoVector3(32, 30, 32));
-    controls->SetCameraSource([this] { return iso.get(); });
+    isoCamera.Bind(iso.get());
+    world.camera = &isoCamera;
   }
   void SelectSoldiers() { Drag(SDL_BUTTON_LEFT, X(18.0f), Y(18.0f), X(23.0f), Y(25.0f)); }
   std::string Cursor() const { return controls->GetCursorManager().GetCursorName(); }
@@ -148,6 +150,7 @@ class CGUIOrderTest : public CGUIRunningGameTest {
   CGdObject* lever = nullptr;
   CGdBuilding* building = nullptr;
   std::unique_ptr<CVisIsoCameraController> iso;
+  CPGGameCamera isoCamera;
 };
 
 TEST_F(CGUIOrderTest, ARectangleSelectsTheSoldiersAndARightClickSendsThemToTheGround) {

@@ -23,6 +23,7 @@
 #include "log/LogPlayers.h"
 #include "log/LogTeamSetup.h"
 #include "log/LogTypeBase.h"
+#include "pg/PGGameVisualWorld.h"
 #include "support/LogTestSession.h"
 #include "support/PgTestGameFolder.h"
 #include "support/UiTestDesktop.h"
@@ -47,6 +48,8 @@ class CGUIRunningGameTest : public testing::Test {
     std::filesystem::create_directories(folder.Tmp() / "map");
     LogTestWriteMap(folder.Tmp() / "map/test.map", 5, &teams);
   }
+  // The running game's visual world, as the menus make it.
+  CPGGameVisualWorld* VisualWorld() const { return dynamic_cast<CPGGameVisualWorld*>(widget->GetVisualWorld()); }
   void TearDown() override {
     if (widget != nullptr) ui.Desktop().RemoveChild(widget, 1);
     widget = nullptr;
@@ -57,6 +60,7 @@ class CGUIRunningGameTest : public testing::Test {
   // player (global player 100) sends.
   void StartGame() {
     widget = new CGUIGameWidget(CGUIGameWidget::kName, u"", {0, 0, 1024, 768}, nullptr);
+    widget->SetVisualWorldFactory(&CPGGameVisualWorld::Create);
     ui.Desktop().AddChild(widget);
     widget->SetLogClock(&env.Clock());
     widget->LoadMapFile("map/test.map", LogTestGameSetup(1, false), 0, 0, nullptr, 0);

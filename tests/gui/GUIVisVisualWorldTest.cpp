@@ -20,7 +20,7 @@
 #include "gui/GUIGameControls.h"
 #include "gui/GUIGameWidget.h"
 #include "gui/GUISelectionManager.h"
-#include "gui/GUIVisVisualWorld.h"
+#include "pg/PGGameVisualWorld.h"
 #include "log/LogCmdSender.h"
 #include "log/LogCommands.h"
 #include "log/LogPlayers.h"
@@ -55,10 +55,10 @@ class CGUIVisVisualWorldTest : public CGUIRunningGameTest {
     y = (0.5f - h[1] / h[3] * 0.5f) * 768.0f;
     return x >= 0.0f && x < 1024.0f && y >= 0.0f && y < 768.0f;
   }
-  CGUIVisVisualWorld* Adapter() const { return dynamic_cast<CGUIVisVisualWorld*>(&controls->GetVisualWorld()); }
+  CPGGameVisualWorld* Adapter() const { return dynamic_cast<CPGGameVisualWorld*>(&controls->GetVisualWorld()); }
   CGdFigure* Soldier(float x, float z) {
     CGdFigure* f = GdTestCreateFighter(human->GetTeam(), x, z, gdtest::kUnitWolf, human->GetId(), true);
-    twins.push_back(CTestVisTwin::Register(*widget->GetVisMain()->GetScene(), f->GetRef(), f->GetPosition()));
+    twins.push_back(CTestVisTwin::Register(*VisualWorld()->GetVisMain()->GetScene(), f->GetRef(), f->GetPosition()));
     return f;
   }
   std::vector<CTestVisTwin*> twins;  // owned by the visual manager
@@ -70,7 +70,7 @@ TEST_F(CGUIVisVisualWorldTest, ARectangleOnScreenSelectsTheTwinsAndARightClickSe
   std::vector<CGdFigure*> soldiers;
   for (float z : {20.0f, 22.0f, 24.0f}) soldiers.push_back(Soldier(20.0f, z));
   CGdFigure* far = Soldier(38.0f, 6.0f);
-  widget->GetCurrentCamera()->MoveTo(CGeoVector3(20.0f, 0.0f, 22.0f));
+  VisualWorld()->GetCurrentCameraController()->MoveTo(CGeoVector3(20.0f, 0.0f, 22.0f));
   Frames(30);
 
   // The rectangle around the three on screen, clear of the fourth.
@@ -121,7 +121,7 @@ TEST_F(CGUIVisVisualWorldTest, TheTwinUnderTheCursorIsHighlightedUntilTheCursorL
   StartGame();
   CGdFigure* soldier = Soldier(20.0f, 22.0f);
   CTestVisTwin* twin = twins.back();
-  widget->GetCurrentCamera()->MoveTo(CGeoVector3(20.0f, 0.0f, 22.0f));
+  VisualWorld()->GetCurrentCameraController()->MoveTo(CGeoVector3(20.0f, 0.0f, 22.0f));
   Frames(10);
   EXPECT_EQ(twin->GetHighlightFactor(), 1.0f);
   float sx = 0.0f, sy = 0.0f;
@@ -146,9 +146,9 @@ TEST_F(CGUIVisVisualWorldTest, TheTwinUnderTheCursorIsHighlightedUntilTheCursorL
 
 TEST_F(CGUIVisVisualWorldTest, TheScreenRayLeavesTheEyeThroughTheCursorAndTheFogIsClearWhereNotShown) {
   StartGame();
-  CGUIVisVisualWorld* world = Adapter();
+  CPGGameVisualWorld* world = Adapter();
   ASSERT_NE(world, nullptr);
-  const CVisCameraController& camera = *widget->GetCurrentCamera();
+  const CVisCameraController& camera = *VisualWorld()->GetCurrentCameraController();
   // The view's centre looks along the camera's forward row.
   const SGUIRay centre = world->GetScreenRay(512.0f, 384.0f);
   EXPECT_EQ(centre.origin, camera.GetTransform().translation);
@@ -160,7 +160,7 @@ TEST_F(CGUIVisVisualWorldTest, TheScreenRayLeavesTheEyeThroughTheCursorAndTheFog
   EXPECT_LT(world->GetScreenRay(100.0f, 384.0f).direction.Dot(right), 0.0f);
   EXPECT_GT(world->GetScreenRay(512.0f, 10.0f).direction.Dot(up), 0.0f);
 
-  widget->GetVisMain()->SetFOWDisplayFlag(false, true);
+  VisualWorld()->GetVisMain()->SetFOWDisplayFlag(false, true);
   EXPECT_EQ(world->GetFogOfWarFlagsAt(10.0f, 10.0f), 0x18u);
 }
 

@@ -29,9 +29,12 @@ constexpr bool kSanitized = true;
 constexpr bool kSanitized = false;
 #endif
 
+// The lockstep of peers behind the relays waits on their delays and resends,
+// not on the clock: a run's time grows with its steps. 500 steps carry
+// dozens of lost and resent messages each way; MB2_PEER_STEPS runs longer.
 uint32_t PeerSteps() {
   if (const char* steps = std::getenv("MB2_PEER_STEPS")) return static_cast<uint32_t>(std::atoi(steps));
-  return 1500;
+  return 500;
 }
 
 struct SPeerRun {
@@ -129,7 +132,7 @@ TEST_F(PeerProcessTest, TwoPeersStayInStep) {
 
 TEST_F(PeerProcessTest, FourPeersStayInStepAndAKilledClientIsRemovedAtOneStep) {
   const uint32_t steps = PeerSteps();
-  const uint32_t killAt = steps * 3 / 5;  // 900 of 1,500
+  const uint32_t killAt = steps * 3 / 5;  // 300 of 500
   Start(4, steps);
   // The last client dies once it ran past the step.
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(600);

@@ -19,7 +19,7 @@
 #include "log/LogTeamSetup.h"
 #include "net/NetConnectionDPlay.h"
 #include "net/NetEnumeratedSession.h"
-#include "pg/PGMenuLANCoopPrepareClient.h"
+#include "pg/PGLANPrepareClient.h"
 #include "pg/PGMultiplayerTexts.h"
 #include "support/NetTestKit.h"
 #include "support/PgSessionFakes.h"
@@ -50,6 +50,9 @@ class PGCoopPrepareClientTest : public PgShellTest {
     list.Save(out);
     EXPECT_TRUE(out.Close());
     port = NetFreePort();
+    pumpAlso = [this] {
+      if (host) host->Update();
+    };
     Start();
     Frames(2);
     shell->SetConnection(std::make_unique<CNetConnectionDPlay>(u"Guest", false, NetTestOptions(port)));
@@ -61,16 +64,6 @@ class PGCoopPrepareClientTest : public PgShellTest {
     Stop();
   }
 
-  bool Pump(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < end) {
-      Frame();
-      if (host) host->Update();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
-  }
   // Hosts a session naming the map and opens the client room on it.
   CPGMenuLANCoopPrepareClient* Join(const std::string& mapPath, CNetConnectionListenerDPlay* gate = nullptr) {
     host = std::make_unique<CNetConnectionDPlay>(u"Host", false, NetTestOptions(port));

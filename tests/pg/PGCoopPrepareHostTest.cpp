@@ -83,6 +83,9 @@ class PGCoopPrepareHostTest : public PgShellTest {
     game.WriteFile("base/data/Gamedata.cff", "game data");
     game.WriteMap("base/map/Coop/Two.map", "two");
     port = NetFreePort();
+    pumpAlso = [this] {
+      if (client) client->Update();
+    };
     Start();
     Frames(2);
     Desktop().GetFactory().RegisterClass(IGUIPregameChat::kClassName, &CPgRecordingPregameChat::Create);
@@ -109,16 +112,6 @@ class PGCoopPrepareHostTest : public PgShellTest {
   }
   // Frames of the shell (which runs the host's connection) and the client's
   // updates until `done`, for at most ten seconds.
-  bool Pump(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end) {
-      Frame();
-      if (client) client->Update();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
-  }
   void JoinClient() {
     client = std::make_unique<CNetConnectionDPlay>(u"Guest", false, NetTestOptions(port));
     SPlayerJoinData joinData;

@@ -26,6 +26,9 @@ class PGMenuLANPvPTest : public PgShellTest {
  protected:
   PGMenuLANPvPTest() {
     port = NetFreePort();
+    pumpAlso = [this] {
+      if (host) host->Update();
+    };
     Start();
     Frames(2);
     shell->SetConnection(std::make_unique<CNetConnectionDPlay>(u"Guest", false, NetTestOptions(port)));
@@ -33,16 +36,6 @@ class PGMenuLANPvPTest : public PgShellTest {
   ~PGMenuLANPvPTest() override {
     host.reset();
     Stop();
-  }
-  bool Pump(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end) {
-      Frame();
-      if (host) host->Update();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
   }
   void Host(const std::vector<uint8_t>& description) {
     host = std::make_unique<CNetConnectionDPlay>(u"Host", false, NetTestOptions(port));
@@ -168,4 +161,26 @@ TEST_F(PGMenuLANPvPTest, ACooperativeJoinNeedsAnAvatarAndOpensTheClientRoom) {
   browser->GetAvatarWidget()->SetAvatar(new CRPGData());
   browser->OnJoinClicked(nullptr, nullptr);
   EXPECT_EQ(MenuId(), kPGMenuLANCoopPrepareClient);
+}
+
+TEST_F(PGMenuLANPvPTest, AVersusJoinOpensTheVersusClientRoomWithTheOwnerValue) {
+  Open();
+  game.WriteFile("base/data/Gamedata.cff", "game data");
+  game.WriteMap("base/map/PVP/Four.map", "four");
+  SSessionInfo info;
+  info.MapPath = ".\\base\\map\\PVP\\Four.map";
+  info.MapCrc = ComputeFileCrc(info.MapPath);
+  info.GameDataCrc = ComputeFilesCrc({kPGGameDataBase});
+  info.GameMode = kPGGameModePvP;
+  info.TeamSetupIndex = 0;
+  Host(Description(info));
+  ASSERT_TRUE(Pump([&] { return browser->GetRows().size() == 1; }));
+  CUIListView* list = browser->GetSessionList();
+  list->SelectEntry(list->GetRowWidget(browser->GetRows()[0].RowId));
+  browser->GetAvatarWidget()->SetMode(CGUICreateLoadAvatarWidget::kModeShown);
+  browser->OnJoinClicked(nullptr, nullptr);
+  auto* room = dynamic_cast<CPGMenuLANPvPPrepareClient*>(Menu());
+  ASSERT_NE(room, nullptr);
+  EXPECT_EQ(room->GetClientSetup().OwnerValue, kPGPvPOwnerValue);
+  EXPECT_EQ(room->GetClientSetup().PlayerName, u"Guest");
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <thread>
 
 #include "base/DbgLogger.h"
 #include "pg/PGLayoutNames.h"
@@ -212,3 +213,14 @@ void PgShellTest::Escape() {
 }
 
 std::string PgShellTest::MenuMusic() { return shell->GetSound()->GetMusicManager().GetMenuMusicTrack(); }
+
+bool PgShellTest::Pump(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < end) {
+    Frame();
+    if (pumpAlso) pumpAlso();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}

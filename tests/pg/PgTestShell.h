@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -45,6 +47,10 @@ class PgShellTest : public ::testing::Test {
   // Move, press and release at the widget's centre, a frame each; fails the test when it is not clickable.
   void Click(const std::string& name);
   void Escape();
+  // Frames (2 ms apart) until `done`, for at most `timeout`; each also runs
+  // `pumpAlso` (a test's other peer, say).
+  bool Pump(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  std::function<void()> pumpAlso;
   // The sound system's requests so far.
   // The menu music playing, "" when none.
   std::string MenuMusic();

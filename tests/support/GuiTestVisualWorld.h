@@ -30,6 +30,9 @@ class CTestGUIVisualWorld : public IGUIVisualWorld {
   float screenHeight = 768.0f;
   float cameraHeight = 1000.0f;
   bool fogDisplayed = false;
+  // The current camera (none unless a test hands one) and the visual clock in steps.
+  IGUICamera* camera = nullptr;
+  float stepTime = 0.0f;
 
   // A visual for the entity (positioned); returns it for tuning.
   SVisual& Add(CGdEntityPositioned* entity, float radius = 1.0f);
@@ -44,6 +47,8 @@ class CTestGUIVisualWorld : public IGUIVisualWorld {
   float ScreenX(float worldX) const { return worldX * pixelsPerUnit; }
   float ScreenY(float worldZ) const { return worldZ * pixelsPerUnit; }
 
+  IGUICamera* GetCamera() const override { return camera; }
+  float GetStepTime() const override { return stepTime; }
   SGUIRay GetScreenRay(float x, float y) const override;
   GUIPickList PickEntities(const SGUIRay& ray, float factor) const override;
   GUIPickList CollectVisualsInScreenRect(const SGUIScreenRect& rect) const override;

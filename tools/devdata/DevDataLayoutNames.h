@@ -71,6 +71,8 @@ inline constexpr const char* kDevCodeTextures[] = {
     "base/gfx/ui/main_menu/main_listview_column_small_up.tga",
     "base/gfx/ui/main_menu/main_listview_column_big2_up.tga",
     "base/gfx/ui/main_menu/main_listview_column_middle3_up.tga",
+    // The versus rooms' small column headers.
+    "base/gfx/ui/main_menu/main_listview_column_small2_up.tga",
     // The replays dialog's column headers and product icon.
     "base/gfx/ui/main_menu/main_playback_column_small_up.tga", "base/gfx/ui/main_menu/main_playback_column_small_over.tga",
     "base/gfx/ui/main_menu/main_playback_column_small_down.tga",

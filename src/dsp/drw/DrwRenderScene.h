@@ -18,6 +18,8 @@ struct SVisSceneContext;
 // (DrwLightSource.h) register under the light selector: the render list
 // reads what it finds there as lights.
 inline constexpr uint32_t kDrwIndexLights = 1;
+// Water bodies that lend their level and wave set (water providers).
+inline constexpr uint32_t kDrwIndexWater = 2;
 
 // What the sky hands every entry's draw record in the light-set step.
 struct SDrwSkyLightSet {
@@ -44,6 +46,9 @@ class IDrwRenderScene {
   // leaves the record's block as it is.
   virtual const float* GetDirectionalLights() const { return nullptr; }
   virtual const SVisSceneContext* GetSceneContext() const { return nullptr; }
+  // The world's default water body (the ocean), a node that is also a water
+  // provider; null without one.
+  virtual CDrwNode* GetDefaultWater() const { return nullptr; }
 
   virtual bool HasFogOfWar() const { return false; }
   // 0 (hidden) to 255 (seen) at a world point.

@@ -1,4 +1,4 @@
-#include "gui/GUIVisVisualWorld.h"
+#include "pg/PGGameVisualWorld.h"
 
 #include <cmath>
 
@@ -14,12 +14,18 @@
 #include "gui/GUIHelpers.h"
 #include "trn/TrnCoverageMap.h"
 #include "trn/TrnMain.h"
+#include "base/Config.h"
+#include "base/DbgLogger.h"
+#include "ui/UIDesktop.h"
+#include "ui/UIFontManager.h"
 #include "ui/UIToolkit.h"
 #include "vis/camera/VisCameraController.h"
+#include "vis/camera/VisIsoCameraController.h"
 #include "vis/main/VisInterfaceServices.h"
 #include "vis/main/VisMain.h"
 #include "vis/base/VisManager.h"
 #include "vis/main/VisPreviewObject.h"
+#include "vis/base/VisTime.h"
 #include "vis/effect/VisFxNodeBase.h"
 #include "vis/sound/VisSound.h"
 #include "vis/view/VisTerrain.h"
@@ -27,27 +33,135 @@
 namespace {
 
 CGeoRay Segment(const SGUIRay& ray) {
-  return CGeoRay(ray.origin, ray.direction * CGUIVisVisualWorld::kRayLength);
+  return CGeoRay(ray.origin, ray.direction * CPGGameVisualWorld::kRayLength);
 }
 
 SVisRect ToVis(const SUIRect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 }  // namespace
 
-CGUIVisVisualWorld::CGUIVisVisualWorld(VisMainSource visMain, CameraSource camera, ViewSource view)
-    : m_visMain(std::move(visMain)), m_camera(std::move(camera)), m_view(std::move(view)) {}
+// ---- The camera as the interface moves it ----------------------------------------------
 
-CVisMain* CGUIVisVisualWorld::Vis() const { return m_visMain ? m_visMain() : nullptr; }
+uint8_t CPGGameCamera::GetKind() const { return m_camera->GetKind(); }
+CGeoVector3 CPGGameCamera::GetPosition() const { return m_camera->GetPosition(); }
+CGeoVector3 CPGGameCamera::GetLookAtPoint() const { return m_camera->GetLookAtPoint(); }
+void CPGGameCamera::MoveTo(const CGeoVector3& point) { m_camera->MoveTo(point); }
+void CPGGameCamera::Pan(float right, float up, float forward) { m_camera->Pan(right, up, forward); }
+void CPGGameCamera::Rotate(const CGeoVector3& delta) { m_camera->Rotate(delta); }
+void CPGGameCamera::SetUserMoved(bool moved) { m_camera->SetUserMoved(moved); }
 
-CVisInterfaceServices* CGUIVisVisualWorld::Services() const {
-  CVisMain* vis = Vis();
-  return vis ? vis->GetInterfaceServices() : nullptr;
+void CPGGameCamera::SetDistance(float distance) {
+  if (auto* lookAt = dynamic_cast<CVisLookAtCameraController*>(m_camera)) lookAt->SetDistance(distance);
 }
 
-SUIRect CGUIVisVisualWorld::ViewRect() const { return m_view ? m_view() : SUIRect{0.0f, 0.0f, 1024.0f, 768.0f}; }
+int32_t CPGGameCamera::GetZoomLevel() const {
+  const auto* iso = dynamic_cast<const CVisIsoCameraController*>(m_camera);
+  return iso ? iso->GetZoomLevel() : -1;
+}
 
-bool CGUIVisVisualWorld::GetPickView(SVisPickView& out) const {
-  const CVisCameraController* camera = m_camera ? m_camera() : nullptr;
+void CPGGameCamera::SetZoomStep(int8_t step) {
+  if (auto* iso = dynamic_cast<CVisIsoCameraController*>(m_camera)) iso->SetZoomStep(step);
+}
+
+// ---- The visual world of a game ---------------------------------------------------------
+
+CPGGameVisualWorld::CPGGameVisualWorld(const SGUIVisualWorldStart& start) : m_viewRect(start.viewRect) {
+  // The visual clock runs on its own accumulated time while the game runs.
+  if (CVisTime* clock = CVisTime::Instance()) {
+    clock->SetRealTimeMode(clock->GetRealTimeMode() ? 0 : 1);
+  } else {
+    CDbgLogger::Instance()->Log(kLogError, "GUI", "CGUIGameWidget::InitGameWidgetControl() CVisTime is not initialized.");
+  }
+  m_visMain = std::make_unique<CVisMain>(start.game, start.sound, start.battleAnalyser, CUIFontManager::Instance(),
+                                         start.progress);
+  // The cameras, in mode order; the other controller classes come later and
+  // leave their slots null.
+  const CGeoVector3 origin(CGUIGameWidget::kCameraStart[0], CGUIGameWidget::kCameraStart[1],
+                           CGUIGameWidget::kCameraStart[2]);
+  m_cameras[kCameraIso] = std::make_unique<CVisIsoCameraController>(start.view, "game_widget_isocamera", origin);
+  // Not remembered: a fog the game's option switched off stays off.
+  m_visMain->SetFOWDisplayFlag(true, false);
+  m_visMain->SetMaxDistance(CGUIGameWidget::kFarFilterDistance);
+  m_currentCamera = m_cameras[kCameraIso].get();
+}
+
+CPGGameVisualWorld::~CPGGameVisualWorld() {
+  m_currentCamera = nullptr;
+  for (std::unique_ptr<CVisCameraController>& camera : m_cameras) camera.reset();
+  if (CVisTime* clock = CVisTime::Instance()) clock->SetRealTimeMode(clock->GetRealTimeMode() ? 0 : 1);
+  m_visMain.reset();
+}
+
+std::unique_ptr<IGUIVisualWorld> CPGGameVisualWorld::Create(const SGUIVisualWorldStart& start) {
+  return std::make_unique<CPGGameVisualWorld>(start);
+}
+
+void CPGGameVisualWorld::Update() { m_visMain->Update(); }
+
+void CPGGameVisualWorld::PrepareFrame() {
+  if (CVisCameraController* outOfCharacter = m_cameras[kCameraOutOfCharacter].get()) outOfCharacter->Update();
+  if (m_currentCamera) m_currentCamera->Update();
+  m_visMain->PrepareFrame(m_currentCamera);
+}
+
+void CPGGameVisualWorld::Render(bool dialogBackground) { m_visMain->Render(m_currentCamera, dialogBackground ? 1 : 0); }
+
+float CPGGameVisualWorld::GetStepTime() const {
+  const CVisTime* clock = CVisTime::Instance();
+  return clock ? clock->GetStepTime() : 0.0f;
+}
+
+IGUICamera* CPGGameVisualWorld::GetCamera() const {
+  if (!m_currentCamera) return nullptr;
+  m_camera.Bind(m_currentCamera);
+  return &m_camera;
+}
+
+CVisCameraController* CPGGameVisualWorld::GetCameraController(uint32_t mode) const {
+  return mode < kCameraCount ? m_cameras[mode].get() : nullptr;
+}
+
+uint32_t CPGGameVisualWorld::GetCameraMode() const {
+  for (uint32_t mode = 0; mode < kCameraCount; ++mode) {
+    if (m_currentCamera && m_cameras[mode].get() == m_currentCamera) return mode;
+  }
+  return kCameraCount;
+}
+
+void CPGGameVisualWorld::SetCameraMode(uint32_t mode) {
+  CVisCameraController* camera = GetCameraController(mode);
+  if (!camera) return;
+  m_visMain->SetFOWDisplayFlag(mode == kCameraIso, false);
+  m_visMain->SetMaxDistance(mode == kCameraIso ? CGUIGameWidget::kFarFilterDistance
+                                               : CConfig::Instance()->GetFloat("VisMain", "FilterMaxDistance", 100.0f));
+  m_currentCamera = camera;
+}
+
+void CPGGameVisualWorld::CycleCamera() {
+  const uint32_t mode = GetCameraMode();
+  if (mode >= kCameraCount) return;
+  for (uint32_t k = 1; k <= 3; ++k) {
+    CVisCameraController* next = m_cameras[(mode + k) % 3].get();
+    if (!next) continue;
+    m_currentCamera = next;
+    return;
+  }
+}
+
+void CPGGameVisualWorld::SetCameraController(uint32_t mode, std::unique_ptr<CVisCameraController> controller) {
+  if (mode >= kCameraCount) return;
+  if (m_currentCamera == m_cameras[mode].get()) m_currentCamera = controller.get();
+  m_cameras[mode] = std::move(controller);
+}
+
+CVisInterfaceServices* CPGGameVisualWorld::Services() const { return m_visMain->GetInterfaceServices(); }
+
+SUIRect CPGGameVisualWorld::ViewRect() const {
+  return m_viewRect ? m_viewRect() : SUIRect{0.0f, 0.0f, 1024.0f, 768.0f};
+}
+
+bool CPGGameVisualWorld::GetPickView(SVisPickView& out) const {
+  const CVisCameraController* camera = m_currentCamera;
   if (!camera) return false;
   // The aspect of the picture the camera draws: its view's viewport, or the
   // view rectangle in screen pixels.
@@ -67,7 +181,7 @@ bool CGUIVisVisualWorld::GetPickView(SVisPickView& out) const {
   return true;
 }
 
-SGUIRay CGUIVisVisualWorld::GetScreenRay(float x, float y) const {
+SGUIRay CPGGameVisualWorld::GetScreenRay(float x, float y) const {
   SVisPickView view;
   if (!GetPickView(view)) return {};
   const SUIRect r = ViewRect();
@@ -80,9 +194,9 @@ SGUIRay CGUIVisVisualWorld::GetScreenRay(float x, float y) const {
   return {view.camera.translation, d * (1.0f / length)};
 }
 
-GUIPickList CGUIVisVisualWorld::ToGUI(const std::vector<SVisPick>& picks, bool withDistance) const {
+GUIPickList CPGGameVisualWorld::ToGUI(const std::vector<SVisPick>& picks, bool withDistance) const {
   GUIPickList out;
-  CVisMain* vis = Vis();
+  CVisMain* vis = m_visMain.get();
   CGdMain* gd = vis ? vis->GetGdMain() : nullptr;
   if (!gd) return out;
   const bool fog = IsFOWDisplayFlagSet();
@@ -101,13 +215,13 @@ GUIPickList CGUIVisVisualWorld::ToGUI(const std::vector<SVisPick>& picks, bool w
   return out;
 }
 
-GUIPickList CGUIVisVisualWorld::PickEntities(const SGUIRay& ray, float factor) const {
+GUIPickList CPGGameVisualWorld::PickEntities(const SGUIRay& ray, float factor) const {
   CVisInterfaceServices* services = Services();
   if (!services) return {};
   return ToGUI(services->PickEntitiesOnRay(Segment(ray), factor), true);
 }
 
-GUIPickList CGUIVisVisualWorld::CollectVisualsInScreenRect(const SGUIScreenRect& rect) const {
+GUIPickList CPGGameVisualWorld::CollectVisualsInScreenRect(const SGUIScreenRect& rect) const {
   CVisInterfaceServices* services = Services();
   SVisPickView view;
   if (!services || !GetPickView(view)) return {};
@@ -116,14 +230,14 @@ GUIPickList CGUIVisVisualWorld::CollectVisualsInScreenRect(const SGUIScreenRect&
   return ToGUI(services->CollectVisualsInScreenRect(view, ToVis(viewport), selection), false);
 }
 
-GUIPickList CGUIVisVisualWorld::CollectVisualsInFrustum() const {
+GUIPickList CPGGameVisualWorld::CollectVisualsInFrustum() const {
   CVisInterfaceServices* services = Services();
   SVisPickView view;
   if (!services || !GetPickView(view)) return {};
   return ToGUI(services->CollectVisualsInFrustum(view, CVisInterfaceServices::kSelectionDistance), false);
 }
 
-bool CGUIVisVisualWorld::IntersectTerrain(const SGUIRay& ray, CGeoVector3& point) const {
+bool CPGGameVisualWorld::IntersectTerrain(const SGUIRay& ray, CGeoVector3& point) const {
   CVisInterfaceServices* services = Services();
   if (!services) return false;
   const STrnRayHit hit = services->IntersectTerrain(Segment(ray));
@@ -132,14 +246,14 @@ bool CGUIVisVisualWorld::IntersectTerrain(const SGUIRay& ray, CGeoVector3& point
   return true;
 }
 
-bool CGUIVisVisualWorld::IsFOWDisplayFlagSet() const {
-  const CVisMain* vis = Vis();
+bool CPGGameVisualWorld::IsFOWDisplayFlagSet() const {
+  const CVisMain* vis = m_visMain.get();
   return vis && vis->IsFOWDisplayFlagSet();
 }
 
-uint32_t CGUIVisVisualWorld::GetFogOfWarFlagsAt(float x, float z) const {
+uint32_t CPGGameVisualWorld::GetFogOfWarFlagsAt(float x, float z) const {
   constexpr uint32_t kClear = kGUIFogExplored | kGUIFogInSight;
-  const CVisMain* vis = Vis();
+  const CVisMain* vis = m_visMain.get();
   if (!vis || !vis->IsFOWDisplayFlagSet()) return kClear;
   const CVisTerrain* terrain = vis->GetTerrainView();
   const CTrnMain* main = terrain ? terrain->GetTerrainMain() : nullptr;
@@ -160,15 +274,15 @@ uint32_t CGUIVisVisualWorld::GetFogOfWarFlagsAt(float x, float z) const {
   return ::GetFogOfWarFlagsAt(grid, x, z);
 }
 
-void CGUIVisVisualWorld::ShowWaypoints(const std::vector<SGdPoint2>& points) {
+void CPGGameVisualWorld::ShowWaypoints(const std::vector<SGdPoint2>& points) {
   if (CVisInterfaceServices* services = Services()) services->ShowWayPoints(points);
 }
 
-void CGUIVisVisualWorld::ClearWaypoints() {
+void CPGGameVisualWorld::ClearWaypoints() {
   if (CVisInterfaceServices* services = Services()) services->DeleteWayPoints();
 }
 
-void CGUIVisVisualWorld::SetSelectionMarks(const std::vector<SGUISelectionMark>& marks) {
+void CPGGameVisualWorld::SetSelectionMarks(const std::vector<SGUISelectionMark>& marks) {
   CVisInterfaceServices* services = Services();
   if (!services) return;
   std::vector<SVisSelectionEntry> entries;
@@ -180,7 +294,7 @@ void CGUIVisVisualWorld::SetSelectionMarks(const std::vector<SGUISelectionMark>&
   services->SetMarkerKinds(entries);
 }
 
-void CGUIVisVisualWorld::SetHealthBars(const std::vector<SGUIHealthBar>& bars) {
+void CPGGameVisualWorld::SetHealthBars(const std::vector<SGUIHealthBar>& bars) {
   CVisInterfaceServices* services = Services();
   if (!services) return;
   std::vector<SVisEntityFlag> entries;
@@ -189,7 +303,7 @@ void CGUIVisVisualWorld::SetHealthBars(const std::vector<SGUIHealthBar>& bars) {
   services->SetHealthBars(entries);
 }
 
-void CGUIVisVisualWorld::SetNameLabels(const std::vector<SGUINameLabel>& labels) {
+void CPGGameVisualWorld::SetNameLabels(const std::vector<SGUINameLabel>& labels) {
   CVisInterfaceServices* services = Services();
   if (!services) return;
   std::vector<SVisLabelEntry> entries;
@@ -198,7 +312,7 @@ void CGUIVisVisualWorld::SetNameLabels(const std::vector<SGUINameLabel>& labels)
   services->UpdateEntityLabels(entries);
 }
 
-void CGUIVisVisualWorld::SetFieldLabels(const std::vector<SGUIFieldLabel>& labels) {
+void CPGGameVisualWorld::SetFieldLabels(const std::vector<SGUIFieldLabel>& labels) {
   CVisInterfaceServices* services = Services();
   if (!services) return;
   std::vector<SVisGroupLabelEntry> groups;
@@ -207,12 +321,12 @@ void CGUIVisVisualWorld::SetFieldLabels(const std::vector<SGUIFieldLabel>& label
   services->UpdateGroupLabels(groups);
 }
 
-void CGUIVisVisualWorld::SetRallyFlag(const SGdEntityRef& building, bool on) {
+void CPGGameVisualWorld::SetRallyFlag(const SGdEntityRef& building, bool on) {
   if (CVisInterfaceServices* services = Services())
     services->ShowRallyPoints({{building, on ? 1u : 0u}});
 }
 
-void CGUIVisVisualWorld::PlayOrderAcknowledgement(const std::vector<uint32_t>& selection, const CGeoVector3& target,
+void CPGGameVisualWorld::PlayOrderAcknowledgement(const std::vector<uint32_t>& selection, const CGeoVector3& target,
                                                   uint32_t setKind) {
   CVisSound* sound = GetVisSound();
   if (!sound) return;
@@ -221,7 +335,7 @@ void CGUIVisVisualWorld::PlayOrderAcknowledgement(const std::vector<uint32_t>& s
   sound->PlayOrderAcknowledgement(selection, target, setKind, visible);
 }
 
-void CGUIVisVisualWorld::ShowGotoEffect(const CGeoVector3& point) {
+void CPGGameVisualWorld::ShowGotoEffect(const CGeoVector3& point) {
   if (CVisInterfaceServices* services = Services()) services->ShowGotoEffect(point);
 }
 
@@ -233,7 +347,7 @@ CGeoTransform GhostTransform(const CGeoVector3& position, float angle) {
 }
 }  // namespace
 
-void CGUIVisVisualWorld::ShowBuildingGhost(const std::string& displayFile, const CGeoVector3& position,
+void CPGGameVisualWorld::ShowBuildingGhost(const std::string& displayFile, const CGeoVector3& position,
                                            float angle) {
   CVisInterfaceServices* services = Services();
   if (!services) return;
@@ -241,11 +355,11 @@ void CGUIVisVisualWorld::ShowBuildingGhost(const std::string& displayFile, const
   services->MovePreviewObject(GhostTransform(position, angle));
 }
 
-void CGUIVisVisualWorld::SetBuildingGhostTransform(const CGeoVector3& position, float angle) {
+void CPGGameVisualWorld::SetBuildingGhostTransform(const CGeoVector3& position, float angle) {
   if (CVisInterfaceServices* services = Services()) services->MovePreviewObject(GhostTransform(position, angle));
 }
 
-void CGUIVisVisualWorld::SetBuildingGhostColour(float alpha, float red, float green, float blue, bool visible) {
+void CPGGameVisualWorld::SetBuildingGhostColour(float alpha, float red, float green, float blue, bool visible) {
   CVisInterfaceServices* services = Services();
   CVisPreviewObject* ghost = services ? services->GetPreviewObject() : nullptr;
   if (!ghost) return;
@@ -259,7 +373,7 @@ void CGUIVisVisualWorld::SetBuildingGhostColour(float alpha, float red, float gr
   }
 }
 
-void CGUIVisVisualWorld::ShowToolEffect(const SGdEntityRef& figure, const std::string& effectFile) {
+void CPGGameVisualWorld::ShowToolEffect(const SGdEntityRef& figure, const std::string& effectFile) {
   RemoveToolEffect();
   CVisManager* manager = CVisManager::Instance();
   CDrwNode* visual = manager ? manager->GetVisual(figure) : nullptr;
@@ -270,11 +384,19 @@ void CGUIVisVisualWorld::ShowToolEffect(const SGdEntityRef& figure, const std::s
   m_toolEffect = effect;
 }
 
-void CGUIVisVisualWorld::RemoveToolEffect() {
+void CPGGameVisualWorld::RemoveToolEffect() {
   VisDeleteEffect(m_toolEffect.Get());
   m_toolEffect = nullptr;
 }
 
-void CGUIVisVisualWorld::RemoveBuildingGhost() {
+void CPGGameVisualWorld::RemoveBuildingGhost() {
   if (CVisInterfaceServices* services = Services()) services->DeletePreviewObject();
+}
+
+CGUIGameWidget* PGCreateGameWidget() {
+  CUIDesktop* desktop = CUIDesktop::Instance();
+  auto* game = new CGUIGameWidget(CGUIGameWidget::kName, u"", desktop->GetAbsoluteRect(), nullptr);
+  game->SetVisualWorldFactory(&CPGGameVisualWorld::Create);
+  desktop->AddChild(game);
+  return game;
 }

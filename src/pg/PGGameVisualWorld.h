@@ -1,0 +1,121 @@
+#pragma once
+// The running game's visual world behind the interface's door: it owns the
+// game's visual main and the camera controllers by camera mode, and answers
+// the interface with screen rays from the current camera, the ground, the fog
+// of war and the twins picked by the visual main's services, and the marks the
+// interface shows on them. The menus that start a game hand its factory to the
+// game widget, which makes one for every game.
+
+#include <memory>
+
+#include "gui/GUIGameWidget.h"
+#include "gui/GUIVisualWorld.h"
+#include "ui/UIRect.h"
+#include "vis/object/VisAttachedEffect.h"
+
+class CVisCameraController;
+class CVisInterfaceServices;
+class CVisMain;
+struct SVisPick;
+struct SVisPickView;
+
+// One of the visual world's camera controllers as the interface moves it.
+class CPGGameCamera : public IGUICamera {
+ public:
+  void Bind(CVisCameraController* camera) { m_camera = camera; }
+  uint8_t GetKind() const override;
+  CGeoVector3 GetPosition() const override;
+  CGeoVector3 GetLookAtPoint() const override;
+  void MoveTo(const CGeoVector3& point) override;
+  void Pan(float right, float up, float forward) override;
+  void Rotate(const CGeoVector3& delta) override;
+  void SetUserMoved(bool moved) override;
+  void SetDistance(float distance) override;
+  int32_t GetZoomLevel() const override;
+  void SetZoomStep(int8_t step) override;
+
+ private:
+  CVisCameraController* m_camera = nullptr;
+};
+
+class CPGGameVisualWorld : public IGUIVisualWorld {
+ public:
+  // How far a pick ray reaches (its direction's length).
+  static constexpr float kRayLength = 10000.0f;
+
+  // The visual main of the start's game (the visual clock runs on its own
+  // accumulated time while it lives) and the iso camera through the start's
+  // view, current, with the fog of war shown and the game's far filter
+  // distance; the other camera modes stay empty until their classes exist.
+  explicit CPGGameVisualWorld(const SGUIVisualWorldStart& start);
+  ~CPGGameVisualWorld() override;
+  // The factory the game widget is handed.
+  static std::unique_ptr<IGUIVisualWorld> Create(const SGUIVisualWorldStart& start);
+
+  void Update() override;
+  void PrepareFrame() override;
+  void Render(bool dialogBackground) override;
+  float GetStepTime() const override;
+
+  IGUICamera* GetCamera() const override;
+  uint32_t GetCameraMode() const override;
+  void SetCameraMode(uint32_t mode) override;
+  void CycleCamera() override;
+
+  // The ray from the camera's eye through a point of the virtual screen,
+  // with a unit direction; a zero ray without a camera.
+  SGUIRay GetScreenRay(float x, float y) const override;
+  GUIPickList PickEntities(const SGUIRay& ray, float factor) const override;
+  GUIPickList CollectVisualsInScreenRect(const SGUIScreenRect& rect) const override;
+  GUIPickList CollectVisualsInFrustum() const override;
+  bool IntersectTerrain(const SGUIRay& ray, CGeoVector3& point) const override;
+  bool IsFOWDisplayFlagSet() const override;
+  // In sight and explored wherever the fog is not shown or not yet known.
+  uint32_t GetFogOfWarFlagsAt(float x, float z) const override;
+
+  void ShowWaypoints(const std::vector<SGdPoint2>& points) override;
+  void ClearWaypoints() override;
+  void SetSelectionMarks(const std::vector<SGUISelectionMark>& marks) override;
+  void SetHealthBars(const std::vector<SGUIHealthBar>& bars) override;
+  void SetNameLabels(const std::vector<SGUINameLabel>& labels) override;
+  void SetFieldLabels(const std::vector<SGUIFieldLabel>& labels) override;
+  void SetRallyFlag(const SGdEntityRef& building, bool on) override;
+  void ShowGotoEffect(const CGeoVector3& point) override;
+  void PlayOrderAcknowledgement(const std::vector<uint32_t>& selection, const CGeoVector3& target,
+                                uint32_t setKind) override;
+  // Over the visual main's preview object.
+  void ShowBuildingGhost(const std::string& displayFile, const CGeoVector3& position, float angle) override;
+  void SetBuildingGhostTransform(const CGeoVector3& position, float angle) override;
+  void SetBuildingGhostColour(float alpha, float red, float green, float blue, bool visible) override;
+  void RemoveBuildingGhost() override;
+  // Hung below the figure's visual; the handle empties when the visual goes.
+  void ShowToolEffect(const SGdEntityRef& figure, const std::string& effectFile) override;
+  void RemoveToolEffect() override;
+
+  // The current camera's pick view (false without a camera).
+  bool GetPickView(SVisPickView& view) const;
+
+  CVisMain* GetVisMain() const { return m_visMain.get(); }
+  // The controller of a camera mode (null for one not built, or out of range).
+  CVisCameraController* GetCameraController(uint32_t mode) const;
+  CVisCameraController* GetCurrentCameraController() const { return m_currentCamera; }
+  // Puts a controller in its mode's slot (the current one stays current).
+  void SetCameraController(uint32_t mode, std::unique_ptr<CVisCameraController> controller);
+
+ private:
+  CVisInterfaceServices* Services() const;
+  SUIRect ViewRect() const;
+  GUIPickList ToGUI(const std::vector<SVisPick>& picks, bool withDistance) const;
+
+  std::unique_ptr<CVisMain> m_visMain;
+  // Controllers whose classes do not exist yet stay null.
+  std::unique_ptr<CVisCameraController> m_cameras[kCameraCount];
+  CVisCameraController* m_currentCamera = nullptr;  // one of m_cameras, or null
+  mutable CPGGameCamera m_camera;  // bound to the current controller when asked
+  std::function<SUIRect()> m_viewRect;
+  CVisFxHandle m_toolEffect;
+};
+
+// A game widget over the whole desktop, its child, that makes each game's
+// visual world with the factory above.
+CGUIGameWidget* PGCreateGameWidget();
