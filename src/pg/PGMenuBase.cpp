@@ -12,6 +12,7 @@
 #include "log/LogSaveGame.h"
 #include "pg/PGLayoutFile.h"
 #include "pg/PGStandIns.h"
+#include "rpg/RPGData.h"
 #include "ui/UIButton.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIEvent.h"
