@@ -30,11 +30,11 @@
 #include "snd/SndMain.h"
 #include "snd/SndMusicManager.h"
 #include "vis/camera/VisIsoCameraController.h"
-#include "vis/core/VisContent.h"
-#include "vis/core/VisInterfaceServices.h"
-#include "vis/core/VisMain.h"
-#include "vis/core/VisManager.h"
-#include "vis/core/VisTime.h"
+#include "vis/base/VisContent.h"
+#include "vis/main/VisInterfaceServices.h"
+#include "vis/main/VisMain.h"
+#include "vis/base/VisManager.h"
+#include "vis/base/VisTime.h"
 
 // ---- pictures -------------------------------------------------------------------------
 
