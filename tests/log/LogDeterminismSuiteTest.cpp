@@ -178,18 +178,25 @@ TEST_F(LogDeterminismSkirmish, TheReplayAndTheSerializationTestAgreeWithTheGame)
 // compared with another load of the same savegame, not with the game it was
 // saved from.
 TEST_F(LogDeterminismSkirmish, TwoLoadsOfASavegameGoOnAlike) {
-  for (const uint32_t at : {1234u, 2001u}) {
-    SCOPED_TRACE(at);
-    CSkirmish game(Options());
-    SuiteSkirmishOrders(game, 1, kSuiteSteps);
-    for (uint32_t i = 0; i < at; ++i) game.Step(false);
+  const uint32_t saves[] = {1234u, 2001u};
+  // One game saved at each step (the loads below replace the game, which
+  // keeps its orders).
+  CSkirmish game(Options());
+  SuiteSkirmishOrders(game, 1, kSuiteSteps);
+  for (const uint32_t at : saves) {
+    while (game.GetStep() < at) game.Step(false);
     CRPGData party;
-    LogSaveCampaign(game.Game(), party, "skirmish.map", "suite.sav");
-    game.Save(tmp / "plain.sav");
+    const std::string name = std::to_string(at);
+    LogSaveCampaign(game.Game(), party, "skirmish.map", "suite" + name + ".sav");
+    game.Save(tmp / ("plain" + name + ".sav"));
+  }
+  for (const uint32_t at : saves) {
+    SCOPED_TRACE(at);
+    const std::string name = std::to_string(at);
     std::vector<SReplaySums> loads[2];
     for (std::vector<SReplaySums>& sums : loads) {
       // Through the savegame file and its start path, with the same orders.
-      game.Adopt(LogLoadCampaign("suite.sav", SGameSetup(), &game.Clock()));
+      game.Adopt(LogLoadCampaign("suite" + name + ".sav", SGameSetup(), &game.Clock()));
       ASSERT_EQ(game.GetStep(), at);
       sums = SuiteSkirmishSums(game, 300);
     }
@@ -198,10 +205,10 @@ TEST_F(LogDeterminismSkirmish, TwoLoadsOfASavegameGoOnAlike) {
     // A loaded game saves the world, buildings and computer players it was
     // loaded from. (The generator is reseeded by the load, path followers
     // that waited for a search plan again, listener links are restored.)
-    game.Adopt(CLogGameStart::QuickLoad(tmp / "plain.sav", SGameSetup(), &game.Clock()));
-    game.Save(tmp / "again.sav");
-    const std::map<uint16_t, STestChunk> before = GdTestReadChunks(tmp / "plain.sav");
-    const std::map<uint16_t, STestChunk> after = GdTestReadChunks(tmp / "again.sav");
+    game.Adopt(CLogGameStart::QuickLoad(tmp / ("plain" + name + ".sav"), SGameSetup(), &game.Clock()));
+    game.Save(tmp / ("again" + name + ".sav"));
+    const std::map<uint16_t, STestChunk> before = GdTestReadChunks(tmp / ("plain" + name + ".sav"));
+    const std::map<uint16_t, STestChunk> after = GdTestReadChunks(tmp / ("again" + name + ".sav"));
     for (const uint16_t id : {1000, 1006, 1015, 1016, 3000}) {
       ASSERT_TRUE(before.count(id) && after.count(id)) << "chunk " << id;
       EXPECT_TRUE(after.at(id) == before.at(id)) << "chunk " << id;

@@ -49,19 +49,27 @@ uint32_t CountBuildings(CSkirmish& game) {
 TEST(Skirmish, TwoRunsOfASeedPrintEqualChecksumsAndSummaries) {
   SSkirmishOptions options;
   options.seed = 1;
-  const SSkirmishRun a = RunSkirmish(options, 3000);
-  const SSkirmishRun b = RunSkirmish(options, 3000);
-  ASSERT_EQ(a.sums.size(), 3000u);
+  // 1,500 steps: the clans have built, trained and gathered by then; the
+  // determinism suite holds the skirmish's sums over 3,000 steps and a replay.
+  SSkirmishRun a;
+  {
+    CSkirmish game(options);
+    a.sums = game.Run(600);
+    // The clans play: each has finished a building of its own by then. (The
+    // second run, never asked midway, shows that asking changed nothing.)
+    for (const SSkirmishClanSummary& clan : game.Summary()) {
+      uint32_t finished = 0;
+      for (const auto& [role, n] : clan.finishedByRole) finished += n;
+      EXPECT_GT(finished, 0u) << clan.name;
+    }
+    const std::vector<uint32_t> rest = game.Run(900);
+    a.sums.insert(a.sums.end(), rest.begin(), rest.end());
+    a.summary = SkirmishSummaryJson(game.GetStep(), game.Summary());
+  }
+  const SSkirmishRun b = RunSkirmish(options, 1500);
+  ASSERT_EQ(a.sums.size(), 1500u);
   for (size_t i = 0; i < a.sums.size(); ++i) ASSERT_EQ(a.sums[i], b.sums[i]) << "step " << i + 1;
   EXPECT_EQ(a.summary, b.summary);
-  // The clans play: each has finished a building of its own by then.
-  CSkirmish probe(options);
-  probe.Run(600);
-  for (const SSkirmishClanSummary& clan : probe.Summary()) {
-    uint32_t finished = 0;
-    for (const auto& [role, n] : clan.finishedByRole) finished += n;
-    EXPECT_GT(finished, 0u) << clan.name;
-  }
 }
 
 TEST(Skirmish, TwoLoadsOfASavegameGoOnAlike) {
