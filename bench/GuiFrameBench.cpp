@@ -50,7 +50,7 @@
 #include "ui/UIDesktop.h"
 #include "ui/UIDspDrawSurface.h"
 #include "ui/UIToolkit.h"
-#include "vis/core/VisTime.h"
+#include "vis/base/VisTime.h"
 
 namespace {
 

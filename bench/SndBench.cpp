@@ -23,7 +23,7 @@
 #include "support/GdTestEntities.h"
 #include "support/SndTestCapture.h"
 #include "support/VisTestWorld.h"
-#include "vis/core/VisMain.h"
+#include "vis/main/VisMain.h"
 #include "vis/scene/VisScene.h"
 #include "vis/sound/VisSound.h"
 #include "vis/sound/VisSoundAtmospherePlugin.h"

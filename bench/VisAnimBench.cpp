@@ -20,8 +20,8 @@
 #include "support/TempFolder.h"
 #include "support/VisTestAnimationSets.h"
 #include "vis/anim/VisAnimationSystem.h"
-#include "vis/core/VisManager.h"
-#include "vis/core/VisTime.h"
+#include "vis/base/VisManager.h"
+#include "vis/base/VisTime.h"
 
 namespace {
 

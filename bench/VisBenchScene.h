@@ -11,7 +11,7 @@
 #include "base/GeoTransform.h"
 #include "dsp/DspView.h"
 #include "dsp/drw/DrwRenderList.h"
-#include "vis/core/VisTime.h"
+#include "vis/base/VisTime.h"
 #include "vis/scene/VisScene.h"
 
 // The visual main's scene box.

@@ -18,9 +18,9 @@
 #include "support/GdTestUnitModels.h"
 #include "support/VisTestUnit.h"
 #include "support/VisTestWorld.h"
-#include "vis/core/VisMain.h"
-#include "vis/core/VisManager.h"
-#include "vis/core/VisTime.h"
+#include "vis/main/VisMain.h"
+#include "vis/base/VisManager.h"
+#include "vis/base/VisTime.h"
 #include "vis/figure/VisFigure.h"
 #include "vis/scene/VisScene.h"
 

@@ -17,8 +17,8 @@
 #include "log/LogTypeBase.h"
 #include "support/VisTestTwin.h"
 #include "support/VisTestWorld.h"
-#include "vis/core/VisInterfaceServices.h"
-#include "vis/core/VisMain.h"
+#include "vis/main/VisInterfaceServices.h"
+#include "vis/main/VisMain.h"
 
 namespace {
 

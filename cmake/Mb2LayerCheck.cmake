@@ -1,11 +1,23 @@
 # Layer checks at configure time (and in script mode for the tests that show
 # they fail): the display device below every layer that draws compiles no
 # shader text of those layers; the interface reaches the visual world only
-# through its door (no file of src/gui includes a file of src/vis).
+# through its door (no file of src/gui includes a file of src/vis); and no
+# floor of the visual world includes a file of a floor above it.
 #
 # Script mode: cmake -DMB2_CHECK=device-shaders -DMB2_FILES="a;b" -P Mb2LayerCheck.cmake
 # fails when one of the files is GLSL or includes a layer's shader families;
 # -DMB2_CHECK=gui-vis fails when one of the files includes a file of src/vis.
+# cmake -DMB2_CHECK=vis-floors -DMB2_VIS_ROOT=dir [-DMB2_FILES="a;b"] -P Mb2LayerCheck.cmake
+# fails when a file below `dir` (every source there without MB2_FILES)
+# includes a vis file of a higher floor.
+
+# The floors of the visual world, lowest first. A file includes files of its
+# own folder and of the folders before it, never of one after it: so the
+# folders form no include cycle, and the rooms never reach the visual main.
+# base: the manager's registry, the clock, caches, settings and the world
+# context the rooms read; main: the visual main, world building, effect
+# starters and the twins' creators. A new folder takes its place here.
+set(MB2_VIS_FLOORS base scene view camera node overlay render sound anim figure effect object building main)
 
 # Sets `out` to the first include line of a C or C++ `file` whose quoted or
 # angled path starts with `pattern` (a regular expression), or "". A source
@@ -43,6 +55,39 @@ function(_mb2_device_shader_offence files out)
   set(${out} "" PARENT_SCOPE)
 endfunction()
 
+# Sets `out` to the first include of a higher vis floor among `files` (each
+# below `root`, in a floor's folder), or "".
+function(_mb2_vis_floor_offence root files out)
+  foreach(file IN LISTS files)
+    file(RELATIVE_PATH rel "${root}" "${file}")
+    if(NOT rel MATCHES "^([^/]+)/")
+      set(${out} "vis/${rel} lies in no floor's folder" PARENT_SCOPE)
+      return()
+    endif()
+    set(folder "${CMAKE_MATCH_1}")
+    list(FIND MB2_VIS_FLOORS "${folder}" own)
+    if(own EQUAL -1)
+      set(${out} "vis/${rel}: the folder ${folder} is no floor of cmake/Mb2LayerCheck.cmake" PARENT_SCOPE)
+      return()
+    endif()
+    file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"vis/[^/\"]+/")
+    foreach(line IN LISTS lines)
+      string(REGEX MATCH "\"vis/([^/\"]+)/[^\"]*\"" included "${line}")
+      set(target "${CMAKE_MATCH_1}")
+      list(FIND MB2_VIS_FLOORS "${target}" floor)
+      if(floor GREATER own)
+        set(${out} "vis/${rel} (floor ${folder}) includes ${included} of the higher floor ${target}" PARENT_SCOPE)
+        return()
+      endif()
+      if(floor EQUAL -1)
+        set(${out} "vis/${rel} includes ${included}, which lies in no floor" PARENT_SCOPE)
+        return()
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} "" PARENT_SCOPE)
+endfunction()
+
 # Sets `out` to the first of `files` that includes a file of src/vis, or "".
 function(_mb2_gui_vis_offence files out)
   foreach(file IN LISTS files)
@@ -53,6 +98,20 @@ function(_mb2_gui_vis_offence files out)
     endif()
   endforeach()
   set(${out} "" PARENT_SCOPE)
+endfunction()
+
+function(_mb2_vis_floor_files root out)
+  file(GLOB_RECURSE files ${root}/*.h ${root}/*.cpp)
+  set(${out} "${files}" PARENT_SCOPE)
+endfunction()
+
+function(mb2_check_vis_floors)
+  set(root ${PROJECT_SOURCE_DIR}/src/vis)
+  _mb2_vis_floor_files(${root} files)
+  _mb2_vis_floor_offence(${root} "${files}" offence)
+  if(offence)
+    message(FATAL_ERROR "visual floors: ${offence}")
+  endif()
 endfunction()
 
 function(mb2_check_gui_vis_free)
@@ -129,5 +188,17 @@ if(CMAKE_SCRIPT_MODE_FILE AND MB2_CHECK STREQUAL "device-shaders")
     # the length of the checkout's path.
     message(NOTICE "${offence}")
     message(FATAL_ERROR "device shader check failed")
+  endif()
+endif()
+
+if(CMAKE_SCRIPT_MODE_FILE AND MB2_CHECK STREQUAL "vis-floors")
+  set(files "${MB2_FILES}")
+  if(NOT files)
+    _mb2_vis_floor_files(${MB2_VIS_ROOT} files)
+  endif()
+  _mb2_vis_floor_offence(${MB2_VIS_ROOT} "${files}" offence)
+  if(offence)
+    message(NOTICE "${offence}")
+    message(FATAL_ERROR "visual floor check failed")
   endif()
 endif()

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "vis/anim/VisAnimationSet.h"
+#include "vis/base/VisAnimationSet.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CVisAnimationSet set;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "FuzzScratch.h"
-#include "vis/core/VisManager.h"
+#include "vis/base/VisManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static CFuzzScratch scratch("VisTablesFuzz");

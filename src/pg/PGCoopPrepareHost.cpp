@@ -17,6 +17,7 @@
 #include "pg/PGMain.h"
 #include "pg/PGMultiplayerTexts.h"
 #include "pg/PGMenuLANPvP.h"
+#include "pg/PGMenuLANPvPSetupHost.h"
 #include "rpg/RPGFigureBase.h"
 #include "ui/UIButton.h"
 #include "ui/UIDesktop.h"
@@ -287,7 +288,9 @@ CPGMenuLANCoopPrepareHost::CPGMenuLANCoopPrepareHost(CUIWidget* desktop, CPGMain
 void CPGMenuLANCoopPrepareHost::Back() {
   CloseSession();
   // The LAN connection stays for the next game.
-  SwitchToNew([&] { return new CPGMenuLANPvP(CUIDesktop::Instance(), m_setup.PlayerName, GetMain(), GetMenuId()); });
+  SwitchToNew([&] {
+    return new CPGMenuLANPvPSetupHost(CUIDesktop::Instance(), m_setup.PlayerName, GetMain(), kPGGameModeCoop, GetMenuId());
+  });
 }
 
 void CPGMenuLANCoopPrepareHost::LeaveAfterGame() {

@@ -5,6 +5,7 @@
 #include "gui/GUILocalization.h"
 #include "pg/PGLayoutFile.h"
 #include "pg/PGLayoutNames.h"
+#include "pg/PGMenuBase.h"
 #include "ui/UIButton.h"
 #include "ui/UIEdit.h"
 #include "ui/UIScreenLayout.h"
@@ -27,7 +28,7 @@ CPGDialogLANNickname::CPGDialogLANNickname(CPGLayoutFile&& layout) : CUIDialog(n
   m_okButton = &PGRequireWidget<CUIButton>(*this, path, "pg_dialog_lan_nickname_ok_btn");
   m_nameEdit = &PGRequireWidget<CUIEdit>(*this, path, "pg_dialog_lan_nickname_name_edit");
   m_nameEdit->SetMaxLength(kMaxNameLength);
-  m_nameEdit->SetTextColor(0xFFBFB6A0u);
+  m_nameEdit->SetTextColor(kPGMenuTextColor);
   std::u16string name = Utf8ToWide(CConfig::Instance()->GetString("pregame", "mtm_online_name", ""));
   if (name.empty()) name = GetLocalizedText("PGDefaultPlayerName");
   m_nameEdit->SetText(name);

@@ -15,6 +15,7 @@
 #include "log/LogMovie.h"
 #include "pg/PGLayoutFile.h"
 #include "pg/PGLayoutNames.h"
+#include "pg/PGMenuBase.h"
 #include "pg/PGMenuMain.h"
 #include "rpg/RPGData.h"
 #include "rpg/RPGFigureBase.h"
@@ -28,7 +29,6 @@ namespace {
 using Self = CPGDialogReplays;
 using ClickHandler = void (Self::*)(CUIWidget*, const CUIMouseEvent*);
 
-constexpr uint32_t kCellTextColor = 0xFFBFB6A0;
 
 struct SColumn {
   const char* textTag;
@@ -79,7 +79,7 @@ bool Before(const SReplayMovieEntry& a, const SReplayMovieEntry& b, EReplaySortM
 CUIButton* Cell(const char* name, const std::u16string& text, float width) {
   auto* cell = new CUIButton(name, text, SUIRect{0, 0, width, 20}, nullptr);
   cell->SetTextAlignHoriz(CUIWidget::kAlignCenter, 0);
-  cell->SetFontColor(kCellTextColor);
+  cell->SetFontColor(kPGMenuTextColor);
   cell->SetBackgroundColor(0x00FFFFFF);
   return cell;
 }
@@ -112,7 +112,7 @@ void CPGDialogReplays::CreateColumns() {
     back->SetBackgroundColor(0x00FFFFFF);
     auto* button = new CUIButton(column.button, GetLocalizedText(column.textTag), SUIRect{0, 0, column.width, 37}, back);
     button->SetTextAlignHoriz(kAlignCenter, 0);
-    button->SetFontColor(kCellTextColor);
+    button->SetFontColor(kPGMenuTextColor);
     button->SetBackgroundColor(0xFFFFFFFF);
     const std::string texture = std::string("base/gfx/ui/main_menu/main_playback_column_") + column.textureSize;
     button->SetTexture(texture + "_up.tga", 0);

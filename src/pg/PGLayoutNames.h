@@ -23,6 +23,7 @@ inline constexpr const char* kCreditsContent = "base\\ui\\dialogs\\credits.xml";
 inline constexpr const char* kLanMenu = "base\\ui\\dialogs\\pg_menu_lan_pvp.xml";
 inline constexpr const char* kLanCoopPrepareHost = "base\\ui\\dialogs\\pg_menu_lan_coop_prepare_host.xml";
 inline constexpr const char* kLanPvPPrepareHost = "base\\ui\\dialogs\\pg_menu_lan_pvp_prepare_host.xml";
+inline constexpr const char* kLanSetupHost = "base\\ui\\dialogs\\pg_menu_lan_pvp_setup_host.xml";
 inline constexpr const char* kLanPvPPrepareClient = "base\\ui\\dialogs\\pg_menu_lan_pvp_prepare_client.xml";
 inline constexpr const char* kLanNicknameDialog = "base\\ui\\dialogs\\pg_dialog_lan_nickname.xml";
 inline constexpr const char* kLanCoopPrepareClient = "base\\ui\\dialogs\\pg_menu_lan_coop_prepare_client.xml";
@@ -72,6 +73,22 @@ inline constexpr const char* kLanCoopPrepareHostWidgets[] = {
     "pg_menu_lan_coop_prepare_host_minimap_label"};
 inline constexpr const char* kLanPvPPrepareHostWidgets[] = {
     "pg_player_listview", "pg_menu_lan_prepare_host_start_game_btn", "pg_menu_lan_pvp_prepare_host_minimap_label"};
+inline constexpr const char* kLanSetupHostWidgets[] = {
+    "pg_menu_lan_pvp_setup_host_maps_view",
+    "pg_menu_lan_pvp_setup_host_ok_btn",
+    "pg_menu_lan_pvp_setup_host_teamsetups_drop_down_static",
+    "pg_menu_lan_pvp_setup_host_game_name_edit",
+    "pg_menu_lan_setup_host_password_edit",
+    "pg_menu_lan_pvp_setup_host_password_label",
+    "pg_menu_lan_setup_host_gametype_drop",
+    "pg_menu_lan_pvp_setup_host_minimap_label",
+    "pg_menu_lan_pvp_setup_host_mapname_label",
+    "pg_menu_lan_setup_host_toggle_addon1_btn",
+    "pg_menu_lan_setup_host_toggle_addon2_btn",
+    "pg_menu_lan_pvp_setup_host_official_maps_btn",
+    "pg_menu_lan_pvp_setup_host_community_maps_btn",
+    "pg_menu_lan_setup_host_createloadavatar_widget",
+};
 inline constexpr const char* kLanPvPPrepareClientWidgets[] = {"pg_player_listview",
                                                                 "pg_menu_lan_pvp_prepare_client_minimap_label"};
 inline constexpr const char* kLanNicknameDialogWidgets[] = {
@@ -150,6 +167,7 @@ inline constexpr SPGLayoutUse kUses[] = {
     {"CPGDialogLANNickname", kLanNicknameDialog, true, kLanNicknameDialogWidgets},
     {"CPGMenuLANCoopPrepareHost", kLanCoopPrepareHost, false, kLanCoopPrepareHostWidgets},
     {"CPGMenuLANCoopPrepareClient", kLanCoopPrepareClient, false, kLanCoopPrepareClientWidgets},
+    {"CPGMenuLANPvPSetupHost", kLanSetupHost, true, kLanSetupHostWidgets},
     {"CPGMenuLANPvPPrepareHost", kLanPvPPrepareHost, true, kLanPvPPrepareHostWidgets},
     {"CPGMenuLANPvPPrepareClient", kLanPvPPrepareClient, true, kLanPvPPrepareClientWidgets},
     {"CPGMenuINetLobby", kInternetMenu, false, {}},

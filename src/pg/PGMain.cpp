@@ -22,8 +22,8 @@
 #include "ui/UIDisplayServices.h"
 #include "ui/UIEvent.h"
 #include "ui/UIToolkit.h"
-#include "vis/core/VisManager.h"
-#include "vis/core/VisTime.h"
+#include "vis/base/VisManager.h"
+#include "vis/base/VisTime.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "log/LogSaveGame.h"
 #include "pg/PGLayoutFile.h"
 #include "pg/PGStandIns.h"
+#include "rpg/RPGData.h"
 #include "ui/UIButton.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIEvent.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr uint32_t kTextColor = 0xFFBFB6A0;
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 
 void SetButtonLook(CUIButton& button) {
@@ -29,7 +29,7 @@ void SetButtonLook(CUIButton& button) {
   button.SetTexture("base/gfx/ui/main_menu/main_button_over.tga", 2);
   button.SetTexture("base/gfx/ui/main_menu/main_button_down.tga", 3);
   button.SetBackgroundColor(kWhite);
-  button.SetFontColor(kTextColor);
+  button.SetFontColor(kPGMenuTextColor);
 }
 
 }  // namespace
@@ -50,7 +50,7 @@ void CPGMenuBase::BuildBaseLayout() {
                          wide ? SUIRect{362, 10, 665.75f, 89} : SUIRect{322, 10, 727, 89}, nullptr);
   m_title->SetBackgroundColor(kWhite);
   m_title->SetText(u"No title!");
-  m_title->SetFontColor(kTextColor);
+  m_title->SetFontColor(kPGMenuTextColor);
   m_title->SetTexture("base/gfx/ui/main_menu/main_headline_back.tga", 0);
   AddChild(m_title);
 
@@ -59,7 +59,7 @@ void CPGMenuBase::BuildBaseLayout() {
   m_quickInfoBox->SetBackgroundColor(kWhite);
   m_quickInfoText = new CUILabel("pg_menu_base_quickinfo_lbl_ext", u"", SUIRect{4, 12, 404, 46}, nullptr);
   m_quickInfoText->SetBackgroundColor(0);
-  m_quickInfoText->SetFontColor(kTextColor);
+  m_quickInfoText->SetFontColor(kPGMenuTextColor);
   m_quickInfoBox->AddChild(m_quickInfoText);
   AddChild(m_quickInfoBox);
 

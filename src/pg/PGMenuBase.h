@@ -45,6 +45,9 @@ enum EPGMenuId : int32_t {
 inline constexpr int32_t kPGKeyEscape = 48;
 inline constexpr int32_t kPGKeySpace = 50;
 
+// The text colour of every menu's buttons, labels and lists.
+inline constexpr uint32_t kPGMenuTextColor = 0xFFBFB6A0u;
+
 // A bound handler as plain data ({invoker, object, member}), for passing on.
 template <class... A>
 SBaseDelegateBinding CopyDelegateBinding(const CBaseDelegateN<A...>& delegate) {

@@ -19,6 +19,9 @@
 #include "pg/PGLayoutNames.h"
 #include "pg/PGMain.h"
 #include "pg/PGLANPrepareClient.h"
+#include "pg/PGMenuBase.h"
+#include "pg/PGMenuLANPvPSetupHost.h"
+#include "base/Config.h"
 #include "pg/PGMenuMain.h"
 #include "pg/PGMultiplayerTexts.h"
 #include "pg/PGStandIns.h"
@@ -32,7 +35,6 @@
 
 namespace {
 
-constexpr uint32_t kBrowserTextColor = 0xFFBFB6A0u;
 enum EBrowserCell : int32_t { kCellMap = 0, kCellGameType = 1, kCellPlayers = 2, kCellStatus = 3 };
 
 bool ReadBrowserSessionInfo(const CNetEnumeratedSession& session, SSessionInfo& info) {
@@ -56,7 +58,7 @@ std::u16string PlayersText(const CNetEnumeratedSession& session) {
 
 CUIButton* NewBrowserCell(const char* name, const std::u16string& text, float width) {
   auto* cell = new CUIButton(name, text, {0, 0, width, 20}, nullptr);
-  cell->SetFontColor(kBrowserTextColor);
+  cell->SetFontColor(kPGMenuTextColor);
   cell->SetBackgroundColor(0);
   return cell;
 }
@@ -133,7 +135,7 @@ void CPGMenuLANPvP::BuildSessionColumns() {
     column->SetBackgroundColor(0);
     auto* button = new CUIButton(name + "_btn", GetLocalizedText(c.tag), {0, 0, c.width, 37}, nullptr);
     button->SetBackgroundColor(0xFFFFFFFFu);
-    button->SetFontColor(kBrowserTextColor);
+    button->SetFontColor(kPGMenuTextColor);
     button->SetTexture(std::string("base/gfx/ui/main_menu/") + c.texture, 0);
     column->AddChild(button);
     m_list->AddColumn(column);
@@ -349,8 +351,13 @@ void CPGMenuLANPvP::OnJoinClicked(CUIWidget* /*sender*/, const CUIMouseEvent* /*
 }
 
 void CPGMenuLANPvP::OnHostClicked(CUIWidget* /*sender*/, const CUIMouseEvent* /*e*/) {
-  // The host set-up menus come with their own step.
-  ShowError("PGStandInNotAvailable");
+  Unregister();
+  if (CNetConnection* connection = GetMain() ? GetMain()->GetConnection() : nullptr) connection->CancelEnumSessions();
+  const uint32_t mode =
+      CConfig::Instance()->GetString("pregame", "host_game_mode_lan", "pvp") == "coop" ? kPGGameModeCoop : kPGGameModePvP;
+  SwitchToNew([&] {
+    return new CPGMenuLANPvPSetupHost(CUIDesktop::Instance(), m_playerName, GetMain(), mode, GetMenuId());
+  });
 }
 
 void CPGMenuLANPvP::OnAvatarFileChosen(CUIWidget* /*sender*/, std::string name, unsigned char product) {

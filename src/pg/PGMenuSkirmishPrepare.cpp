@@ -13,6 +13,7 @@
 #include "pg/PGLayoutFile.h"
 #include "pg/PGLayoutNames.h"
 #include "pg/PGMain.h"
+#include "pg/PGMenuBase.h"
 #include "pg/PGMenuSkirmishSetup.h"
 #include "pg/PGSetupRecords.h"
 #include "rpg/RPGGameData.h"
@@ -50,7 +51,6 @@ void PGAddDemonicPlans(CRPGData& data) {
 
 namespace {
 
-constexpr uint32_t kPrepareTextColor = 0xFFBFB6A0;
 constexpr uint32_t kListColor = 0xA0120F08;
 uint32_t PlayerColor(uint8_t index) {
   const uint32_t* c = index < GetPlayerColorCount() ? GetPlayerColor(index) : nullptr;
@@ -135,7 +135,7 @@ void CPGMenuSkirmishPrepare::InitPlayerListColumns() {
     column->SetBackgroundColor(0);
     auto* button = new CUIButton(c.button, GetLocalizedText(c.caption), {0, 0, c.width, m_metrics.buttonHeight}, nullptr);
     button->SetBackgroundColor(0xFFFFFFFF);
-    button->SetFontColor(kPrepareTextColor);
+    button->SetFontColor(kPGMenuTextColor);
     button->SetTexture(c.texture, 0);
     column->AddChild(button);
     m_list->AddColumn(column);
@@ -195,7 +195,7 @@ CUIDropDown* CPGMenuSkirmishPrepare::NewDropDown(float width) {
   auto* drop = new CUIDropDownStatic("", u"", {0, 0, width, m_metrics.rowHeight}, nullptr);
   drop->SetTextAlignHoriz(2, 0);
   drop->SetListBackgroundColor(kListColor);
-  drop->SetFontColor(kPrepareTextColor);
+  drop->SetFontColor(kPGMenuTextColor);
   return drop;
 }
 
@@ -206,10 +206,10 @@ void CPGMenuSkirmishPrepare::BuildPlayerCell(SSkirmishSlot& slot) {
     auto* drop = new CUIDropDownStatic("pg_lan_pvp_prepare_host_player_name_drop", u"", {0, 0, width, m_metrics.rowHeight},
                                        nullptr);
     drop->SetListBackgroundColor(kListColor);
-    drop->SetFontColor(kPrepareTextColor);
+    drop->SetFontColor(kPGMenuTextColor);
     for (const SSkirmishChoice& choice : m_playerTypeChoices) {
       auto* entry = new CUIButton("", choice.text, {0, 0, width - 15, m_metrics.rowHeight}, nullptr);
-      entry->SetFontColor(kPrepareTextColor);
+      entry->SetFontColor(kPGMenuTextColor);
       entry->SetBackgroundColor(0);
       drop->AddChild(entry);
     }
@@ -226,7 +226,7 @@ void CPGMenuSkirmishPrepare::BuildPlayerCell(SSkirmishSlot& slot) {
     auto* label = new CUILabel("pg_lan_pvp_prepare_host_player_name_lbl", GetLocalizedText(tag),
                                {0, 0, width, m_metrics.rowHeight}, nullptr);
     label->SetTextAlignHoriz(0, 0);
-    label->SetFontColor(kPrepareTextColor);
+    label->SetFontColor(kPGMenuTextColor);
     label->SetBackgroundColor(0);
     cell = label;
   }
@@ -246,7 +246,7 @@ void CPGMenuSkirmishPrepare::BuildRaceCell(SSkirmishSlot& slot) {
     }
     auto* label = new CUILabel("", text, {0, 0, width, m_metrics.rowHeight}, nullptr);
     label->SetTextAlignHoriz(2, 0);
-    label->SetFontColor(kPrepareTextColor);
+    label->SetFontColor(kPGMenuTextColor);
     label->SetBackgroundColor(0);
     slot.raceCell = label;
     m_list->SetCell(label, slot.rowId, 0);
@@ -258,7 +258,7 @@ void CPGMenuSkirmishPrepare::BuildRaceCell(SSkirmishSlot& slot) {
   if (m_addon2 && IsAddon2Installed()) offered.push_back(5);
   for (size_t index : offered) {
     auto* entry = new CUIButton("", m_raceChoices[index].text, {0, 0, width - 15, m_metrics.rowHeight}, nullptr);
-    entry->SetFontColor(kPrepareTextColor);
+    entry->SetFontColor(kPGMenuTextColor);
     entry->SetBackgroundColor(0);
     drop->AddChild(entry);
     slot.offeredRaces.push_back(m_raceChoices[index].value);
@@ -285,7 +285,7 @@ void CPGMenuSkirmishPrepare::BuildTeamCell(SSkirmishSlot& slot) {
   int32_t selected = -1;
   for (size_t i = 0; i < m_teams.size(); ++i) {
     auto* entry = new CUILabel("", m_teams[i].name, {0, 0, width - 15, m_metrics.rowHeight}, nullptr);
-    entry->SetFontColor(kPrepareTextColor);
+    entry->SetFontColor(kPGMenuTextColor);
     entry->SetBackgroundColor(0);
     drop->AddChild(entry);
     if (m_teams[i].number == slot.team) selected = static_cast<int32_t>(i);

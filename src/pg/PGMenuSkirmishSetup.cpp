@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr uint32_t kTextColor = 0xFFBFB6A0;
 constexpr int32_t kKeyBackspace = 51;
 constexpr const char* kDummyMinimap = "base/gfx/ui/main_menu/dummy_minimap.bmp";
 
@@ -231,7 +230,7 @@ void CPGMenuSkirmishSetup::FillMapList(uint32_t community) {
     button->SetTextAlignHoriz(0, 0);
     BindClick(*button, &CPGMenuSkirmishSetup::OnMapClicked);
     button->SetText(entry.displayName);
-    button->SetFontColor(kTextColor);
+    button->SetFontColor(kPGMenuTextColor);
     m_mapView->AddChild(button);
     m_entries.emplace(button, entry);
   }

@@ -62,7 +62,7 @@ CUIDropDown* BuildColorDropDown(float width, float height, const std::vector<uin
 
 class CPGMultiplayerBase : public CPGMenuBase, public CNetJoinedSessionListener {
  public:
-  static constexpr uint32_t kTextColor = 0xFFBFB6A0u;
+  static constexpr uint32_t kTextColor = kPGMenuTextColor;
   static constexpr uint32_t kDisabledTextColor = 0xFF808080u;
   static constexpr uint32_t kListColor = 0xA0120F08u;
   static constexpr const char* kPlayerListName = "pg_player_listview";

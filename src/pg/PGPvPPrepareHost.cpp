@@ -17,6 +17,7 @@
 #include "pg/PGLayoutNames.h"
 #include "pg/PGMain.h"
 #include "pg/PGMenuLANPvP.h"
+#include "pg/PGMenuLANPvPSetupHost.h"
 #include "pg/PGMultiplayerTexts.h"
 #include "ui/UIButton.h"
 #include "ui/UIDesktop.h"
@@ -417,7 +418,9 @@ void CPGMenuLANPvPPrepareHost::PublishHumanPlaces() {
 void CPGMenuLANPvPPrepareHost::Back() {
   CloseSession();
   // The LAN connection stays for the next game.
-  SwitchToNew([&] { return new CPGMenuLANPvP(CUIDesktop::Instance(), m_setup.PlayerName, GetMain(), GetMenuId()); });
+  SwitchToNew([&] {
+    return new CPGMenuLANPvPSetupHost(CUIDesktop::Instance(), m_setup.PlayerName, GetMain(), kPGGameModePvP, GetMenuId());
+  });
 }
 
 void CPGMenuLANPvPPrepareHost::LeaveAfterGame() {

@@ -39,7 +39,7 @@ std::string TextOf(const T& object) {
 
 // The campaign variables of every player entity (category 7), in id order.
 template <class Fn>
-void ForEachPlayerStore(Fn&& fn) {
+void MainDiagnosticsForEachPlayerStore(Fn&& fn) {
   const CGdIdAdministration* registry = GetGdIdAdministration();
   if (!registry) return;
   for (const auto& [id, entity] : registry->GetIdMap()) {
@@ -102,14 +102,14 @@ void CScriptMain::DumpVars() const {
   if (!out) return;
   const auto step = static_cast<int32_t>(CurrentStep());
   m_variables.WriteVariablesLog(*out, step);
-  ForEachPlayerStore([&](const CRPGScriptData& store) { store.WriteVariablesLog(*out, step); });
+  MainDiagnosticsForEachPlayerStore([&](const CRPGScriptData& store) { store.WriteVariablesLog(*out, step); });
 }
 
 void CScriptMain::DumpSubVars(const std::string& filter) const {
   auto out = FreshDiagFile(kLogVarsFile);
   if (!out) return;
   m_variables.WriteMatchingVariables(*out, filter);
-  ForEachPlayerStore([&](const CRPGScriptData& store) { store.WriteMatchingVariables(*out, filter); });
+  MainDiagnosticsForEachPlayerStore([&](const CRPGScriptData& store) { store.WriteMatchingVariables(*out, filter); });
 }
 
 void CScriptMain::DumpQuestStates(const std::string& playerTag) const {
@@ -178,7 +178,7 @@ std::string CScriptMain::GetStateMachinePageText(uint32_t index) const {
                      std::to_string(current ? current->GetTransitionCount() : 0);
   // The variables the console's mask watches, the map's and every player's.
   text += m_variables.DescribeWatchedVariables();
-  ForEachPlayerStore([&](const CRPGScriptData& store) { text += store.DescribeWatchedVariables(); });
+  MainDiagnosticsForEachPlayerStore([&](const CRPGScriptData& store) { text += store.DescribeWatchedVariables(); });
   // The machine's history stays empty: nothing writes to it.
   return text + "\n";
 }

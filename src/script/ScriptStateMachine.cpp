@@ -22,7 +22,7 @@ void ReadVersion(CBaseStreamInput& in, const char* who) {
   }
 }
 
-void WriteText(CBaseStreamOutput& out, const std::string& text) {
+void StateMachineWriteText(CBaseStreamOutput& out, const std::string& text) {
   StreamWrite<uint32_t>(out, static_cast<uint32_t>(text.size()));
   out.Write(text.data(), static_cast<uint32_t>(text.size()));
 }
@@ -114,7 +114,7 @@ void CScriptTransition::ResetConditions() {
 
 void CScriptTransition::Save(CBaseStreamOutput& out, uint32_t mode) const {
   StreamWrite<uint8_t>(out, 0);
-  WriteText(out, m_name);
+  StateMachineWriteText(out, m_name);
   StreamWrite<uint32_t>(out, m_id);
   StreamWrite<uint32_t>(out, m_nextStateId);
   StreamWrite<uint32_t>(out, m_machineId);
@@ -129,15 +129,15 @@ void CScriptTransition::Save(CBaseStreamOutput& out, uint32_t mode) const {
     StreamWrite<uint32_t>(out, c->GetType());
     c->Save(out);
   }
-  WriteText(out, m_machineName);
+  StateMachineWriteText(out, m_machineName);
   StreamWrite<uint32_t>(out, m_log);
 }
 
 void CScriptTransition::WriteCrc(CBaseStreamOutput& out) const {
   StreamWrite<uint32_t>(out, m_self);
   StreamWrite<uint32_t>(out, m_log);
-  WriteText(out, m_name);
-  WriteText(out, m_machineName);
+  StateMachineWriteText(out, m_name);
+  StateMachineWriteText(out, m_machineName);
   StreamWrite<uint32_t>(out, m_id);
   StreamWrite<uint32_t>(out, m_nextStateId);
   StreamWrite<uint32_t>(out, m_machineId);
@@ -198,7 +198,7 @@ void CScriptState::ResetConditions() {
 
 void CScriptState::Save(CBaseStreamOutput& out, uint32_t mode) const {
   StreamWrite<uint8_t>(out, 0);
-  WriteText(out, m_name);
+  StateMachineWriteText(out, m_name);
   StreamWrite<uint32_t>(out, m_machineId);
   StreamWrite<uint32_t>(out, m_id);
   StreamWrite<uint32_t>(out, m_log);
@@ -208,7 +208,7 @@ void CScriptState::Save(CBaseStreamOutput& out, uint32_t mode) const {
 
 void CScriptState::WriteCrc(CBaseStreamOutput& out) const {
   StreamWrite<uint32_t>(out, m_log);
-  WriteText(out, m_name);
+  StateMachineWriteText(out, m_name);
   StreamWrite<uint32_t>(out, m_id);
   StreamWrite<uint32_t>(out, m_machineId);
   for (const auto& t : m_transitions) t->WriteCrc(out);
@@ -306,7 +306,7 @@ size_t CScriptStateMachine::CountActions() const {
 void CScriptStateMachine::Save(CBaseStreamOutput& out, uint32_t mode) const {
   StreamWrite<uint8_t>(out, 0);
   StreamWrite<uint32_t>(out, m_id);
-  WriteText(out, m_name);
+  StateMachineWriteText(out, m_name);
   StreamWrite<uint16_t>(out, static_cast<uint16_t>(m_states.size()));
   for (const auto& [id, state] : m_states) state->Save(out, mode);
   StreamWrite<uint32_t>(out, m_currentId);
@@ -316,7 +316,7 @@ void CScriptStateMachine::Save(CBaseStreamOutput& out, uint32_t mode) const {
 void CScriptStateMachine::WriteCrc(CBaseStreamOutput& out) const {
   StreamWrite<uint32_t>(out, m_log);
   StreamWrite<uint32_t>(out, m_id);
-  WriteText(out, m_name);
+  StateMachineWriteText(out, m_name);
   StreamWrite<uint32_t>(out, m_currentId);
   if (m_current) m_current->WriteCrc(out);
   StreamWrite<uint32_t>(out, static_cast<uint32_t>(m_states.size()));

@@ -11,10 +11,15 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "DevData.h"
 #include "DevDataAvatars.h"
+#include "Skirmish.h"
 #include "SkirmishVisualContent.h"
+#include "base/CnkFileInput.h"
+#include "log/LogTeamSetup.h"
 #include "base/FsFileSystem.h"
 #include "res/ResMain.h"
 #include "res/ResPlayerTemplate.h"
@@ -50,6 +55,30 @@ TEST(DevDataSkirmish, TheGameFolderHoldsTheSkirmishsDisplayFiles) {
   // The team colours and the lighting are authored under data/.
   EXPECT_EQ(authored, 2u);
   EXPECT_TRUE(fs::is_regular_file(game / "base/map/PVP/Duel_1vs1.map"));
+  // The networked games' maps: four places for anyone; two humans against a computer.
+  {
+    CTestWorkingFolder cwd(game.string());
+    for (const auto& [path, kind, types] :
+         {std::tuple<std::string, uint8_t, std::vector<uint32_t>>{kSkirmishDevFourMap, 1, {3, 3, 3, 3}},
+          std::tuple<std::string, uint8_t, std::vector<uint32_t>>{kSkirmishDevCoopMap, 2, {1, 1, 2}}}) {
+      SCOPED_TRACE(path);
+      CLogTeamSetupList list;
+      LoadMapTeamSetupList(path, list);
+      ASSERT_EQ(list.GetCount(), 1u);
+      std::vector<uint32_t> found;
+      for (const SLogTeam& team : list.GetTeam(0).GetTeams()) {
+        for (const SLogTeamSlot& slot : team.Slots) found.push_back(slot.Type);
+      }
+      EXPECT_EQ(found, types);
+      CCnkFileInput container(path);
+      const CLogMapDescription description(container);
+      EXPECT_EQ(description.GetKind(), kind);
+      EXPECT_EQ(description.GetPreview().Width, 128u);
+      if (kind == 2) {
+        EXPECT_EQ(description.GetMinLevel(), 1u);
+      }
+    }
+  }
 
   // Every avatar can be made as a figure (its race is in the game data: a
   // computer player raises its own at its shrine), and the language file

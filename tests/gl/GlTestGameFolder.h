@@ -14,8 +14,8 @@
 #include "support/TempFolder.h"
 #include "support/VisTestTables.h"
 #include "support/VisTestUnit.h"
-#include "vis/core/VisContent.h"
-#include "vis/core/VisManager.h"
+#include "vis/base/VisContent.h"
+#include "vis/base/VisManager.h"
 #include "vis/view/VisTerrain.h"
 
 // The modelled units' content in the masked-colour material (a light stone

@@ -18,7 +18,7 @@
 #include "support/DspTestImages.h"
 #include "support/VisTestWorld.h"
 #include "vis/camera/VisIsoCameraController.h"
-#include "vis/core/VisMain.h"
+#include "vis/main/VisMain.h"
 #include "vis/view/VisTerrain.h"
 
 // Named apart: the GL test files share one unity source.

@@ -35,8 +35,8 @@
 #include "dsp/DspView.h"
 #include "vis/base/VisSettings.h"
 #include "vis/camera/VisCameraController.h"
-#include "vis/core/VisMain.h"
-#include "vis/core/VisTime.h"
+#include "vis/main/VisMain.h"
+#include "vis/base/VisTime.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "support/VisTestTwin.h"
 #include "ui/UIEvent.h"
 #include "vis/camera/VisCameraController.h"
-#include "vis/core/VisMain.h"
+#include "vis/main/VisMain.h"
 
 namespace {
 

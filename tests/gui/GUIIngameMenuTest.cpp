@@ -39,7 +39,7 @@
 #include "ui/UIDesktop.h"
 #include "ui/UIEvent.h"
 #include "ui/UIMessageBoxDialog.h"
-#include "vis/core/VisTime.h"
+#include "vis/base/VisTime.h"
 
 namespace fs = std::filesystem;
 

@@ -51,7 +51,7 @@
 #include "support/UiTestDesktop.h"
 #include "ui/UIDesktop.h"
 #include "vis/camera/VisIsoCameraController.h"
-#include "vis/core/VisTime.h"
+#include "vis/base/VisTime.h"
 
 namespace {
 

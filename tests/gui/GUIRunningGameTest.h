@@ -28,7 +28,7 @@
 #include "support/PgTestGameFolder.h"
 #include "support/UiTestDesktop.h"
 #include "ui/UIDesktop.h"
-#include "vis/core/VisTime.h"
+#include "vis/base/VisTime.h"
 
 class CGUIRunningGameTest : public testing::Test {
  protected:

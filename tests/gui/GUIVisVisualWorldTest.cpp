@@ -35,9 +35,9 @@
 #include "support/VisTestTwin.h"
 #include "ui/UIDesktop.h"
 #include "vis/camera/VisCameraController.h"
-#include "vis/core/VisInterfaceServices.h"
-#include "vis/core/VisMain.h"
-#include "vis/core/VisTime.h"
+#include "vis/main/VisInterfaceServices.h"
+#include "vis/main/VisMain.h"
+#include "vis/base/VisTime.h"
 
 namespace {
 

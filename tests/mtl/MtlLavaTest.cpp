@@ -14,14 +14,15 @@
 #include "mtl/MtlTestFixture.h"
 #include "platform/display/DspPixelFormat.h"
 #include "platform/display/IDspDirect3D9.h"
+#include "support/DspTestEffectRecords.h"
 
 namespace {
 
 STestMaterialRecord LavaRecord(uint32_t scalarCount) {
-  STestMaterialRecord record;
-  record.colors = {{0, {1, 1, 1}}, {0, {1, 0.5f, 0}}};
-  for (uint32_t i = 0; i < scalarCount; ++i) record.scalars.push_back(MtlScalar(i == 0 ? 20000.0f : 1.0f));
-  return record;
+  STestEffectParameters p;
+  p.colors = {{1, 1, 1}, {1, 0.5f, 0}};
+  for (uint32_t i = 0; i < scalarCount; ++i) p.scalars.push_back(i == 0 ? 20000.0f : 1.0f);
+  return TestEffectRecord(p);
 }
 
 // The bytes of level 0 of a volume texture of 32-bit texels.

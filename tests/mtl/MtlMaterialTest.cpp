@@ -28,6 +28,10 @@
 #include "support/DspTestRecordDisplay.h"
 #include "support/TempFolder.h"
 #include "mtl/MtlTestFixture.h"
+#include "dsp/DrwResource.h"
+#include "dsp/DspMeshFile.h"
+#include "support/DrwResourceWriter.h"
+#include "support/DspTestEffectRecords.h"
 
 
 TEST(MtlMaterial, TheFactoryReadsEachEffectCodeWithItsPriorityAndDescription) {
@@ -241,4 +245,46 @@ TEST(MtlReflectRefract, ScalarsByPositionGiveRefractionAndReflectivity) {
     EXPECT_EQ(f.PixelClass(), "ReflectRefract RR_PS SHADOW");
     EXPECT_EQ(f.state->stages[0].texture, shadowMap.GetHandle());
   }
+}
+
+TEST(MtlMaterial, AModelFileCarriesEveryEffectCodeAndAShortRecordEndsIt) {
+  SMtlFixture f;
+  const uint16_t codes[7] = {kDspMtlBlackHole,     kDspMtlLava,     kDspMtlRushwater2,   kDspMtlReflectRefract,
+                             kDspMtlRushwater,     kDspMtlSH4,      kDspMtlVolumetricFog};
+  const uint32_t priorities[7] = {5120, 1024, 4096, 6144, 6144, 2048, 5376};
+  STestEffectParameters p;
+  p.colors = {{1, 1, 1}, {1, 0.5f, 0}};
+  p.scalars = {1.5f, 0.5f, 1, 0, 0, 0, 0.01f, 0.25f};
+  STestMeshBody body;
+  for (uint16_t code : codes) body.parts.push_back({STestSubMesh{}, TestWriteMaterialRecord(TestEffectRecord(p), code)});
+  CTestDrwChunkWriter w;
+  w.Add("mesh", TestWriteMeshBody(body), 1);
+  const std::string file = w.Build();
+  CBaseMemoryStreamInput in(file.data(), static_cast<uint32_t>(file.size()), false);
+  in.Seek(4);
+  CDrwResource resource(in, 1);
+  ASSERT_NE(resource.GetMeshFile(), nullptr);
+  const auto& pairs = resource.GetMeshFile()->GetPairs();
+  ASSERT_EQ(pairs.size(), 7u);
+  for (size_t i = 0; i < 7; ++i) {
+    SCOPED_TRACE(codes[i]);
+    ASSERT_NE(pairs[i].material, nullptr);
+    EXPECT_EQ(pairs[i].material->GetTypeId(), codes[i]);
+    EXPECT_EQ(pairs[i].material->priorities[0], priorities[i]);
+  }
+
+  // A record cut short ends the body there: the pairs before it stay.
+  STestMeshBody cut;
+  cut.parts.push_back({STestSubMesh{}, TestWriteMaterialRecord(TestEffectRecord(p), kDspMtlLava)});
+  std::string shortRecord = TestWriteMaterialRecord(TestEffectRecord(p), kDspMtlSH4);
+  shortRecord.resize(12);
+  cut.parts.push_back({STestSubMesh{}, shortRecord});
+  CTestDrwChunkWriter w2;
+  w2.Add("mesh", TestWriteMeshBody(cut), 1);
+  const std::string file2 = w2.Build();
+  CBaseMemoryStreamInput in2(file2.data(), static_cast<uint32_t>(file2.size()), false);
+  in2.Seek(4);
+  CDrwResource shortened(in2, 1);
+  ASSERT_NE(shortened.GetMeshFile(), nullptr);
+  EXPECT_EQ(shortened.GetMeshFile()->GetPairs().size(), 1u);
 }

@@ -13,7 +13,10 @@
 #include "gui/GUICreateLoadAvatarWidget.h"
 #include "gui/GUILocalization.h"
 #include "net/NetConnectionDPlay.h"
+#include "base/Config.h"
+#include "pg/PGLANPrepareClient.h"
 #include "pg/PGMenuLANPvP.h"
+#include "pg/PGMenuLANPvPSetupHost.h"
 #include "pg/PGMultiplayerTexts.h"
 #include "support/NetTestKit.h"
 #include "ui/UIDesktop.h"
@@ -183,4 +186,18 @@ TEST_F(PGMenuLANPvPTest, AVersusJoinOpensTheVersusClientRoomWithTheOwnerValue) {
   ASSERT_NE(room, nullptr);
   EXPECT_EQ(room->GetClientSetup().OwnerValue, kPGPvPOwnerValue);
   EXPECT_EQ(room->GetClientSetup().PlayerName, u"Guest");
+}
+
+TEST_F(PGMenuLANPvPTest, HostOpensTheSetUpMenuInTheRememberedGameMode) {
+  CConfig::Instance()->SetString("pregame", "host_game_mode_lan", "coop");
+  Open();
+  browser->OnHostClicked(nullptr, nullptr);
+  Frames(1);
+  auto* setup = dynamic_cast<CPGMenuLANPvPSetupHost*>(Menu());
+  ASSERT_NE(setup, nullptr);
+  EXPECT_EQ(setup->GetGameMode(), kPGGameModeCoop);
+  // Its Back ends the LAN connection and returns here.
+  setup->Back();
+  Frames(1);
+  EXPECT_EQ(MenuId(), kPGMenuLANPvP);
 }

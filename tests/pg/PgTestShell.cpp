@@ -30,7 +30,7 @@ CUiDialogElement WidgetElement(const std::string& name, int index, bool dialog) 
     cls = "UILabel";
   else if (name.ends_with("_listview") || name.ends_with("_replays_view"))
     cls = "UIListView";
-  else if (name.ends_with("_drop_down_static"))
+  else if (name.ends_with("_drop_down_static") || name.ends_with("_drop"))
     cls = "UIDropDownStatic";
   else if (name.ends_with("_edit"))
     cls = "UIEdit";

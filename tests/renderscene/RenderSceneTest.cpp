@@ -32,8 +32,8 @@
 #include "support/TempFolder.h"
 #include "support/TestProcess.h"
 #include "vis/building/VisBuilding.h"
-#include "vis/core/VisMain.h"
-#include "vis/core/VisManager.h"
+#include "vis/main/VisMain.h"
+#include "vis/base/VisManager.h"
 #include "vis/object/VisProjectile.h"
 
 namespace {

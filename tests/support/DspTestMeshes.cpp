@@ -3,22 +3,22 @@
 #include <cstring>
 
 namespace {
-void Put(std::string& out, uint32_t v, uint32_t bytes) {
+void DspTestMeshesPut(std::string& out, uint32_t v, uint32_t bytes) {
   for (uint32_t i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 }  // namespace
 
 std::string TestWriteSubMesh(const STestSubMesh& mesh) {
   std::string out;
-  Put(out, mesh.vertexCount, 4);
+  DspTestMeshesPut(out, mesh.vertexCount, 4);
   const uint32_t triangles =
       mesh.triangleCount != UINT32_MAX ? mesh.triangleCount : static_cast<uint32_t>(mesh.indices.size() / 3);
-  Put(out, triangles, 4);
-  for (uint16_t i : mesh.indices) Put(out, i, 2);
-  Put(out, mesh.streamCount != UINT32_MAX ? mesh.streamCount : static_cast<uint32_t>(mesh.streams.size()), 1);
+  DspTestMeshesPut(out, triangles, 4);
+  for (uint16_t i : mesh.indices) DspTestMeshesPut(out, i, 2);
+  DspTestMeshesPut(out, mesh.streamCount != UINT32_MAX ? mesh.streamCount : static_cast<uint32_t>(mesh.streams.size()), 1);
   for (const STestSubMeshStream& s : mesh.streams) {
-    Put(out, s.format, 4);
-    Put(out, s.stride, 4);
+    DspTestMeshesPut(out, s.format, 4);
+    DspTestMeshesPut(out, s.stride, 4);
     if (!s.bytes.empty()) {
       out.append(s.bytes.begin(), s.bytes.end());
     } else {
@@ -28,7 +28,7 @@ std::string TestWriteSubMesh(const STestSubMesh& mesh) {
   for (float f : mesh.box) {
     uint32_t bits = 0;
     std::memcpy(&bits, &f, 4);
-    Put(out, bits, 4);
+    DspTestMeshesPut(out, bits, 4);
   }
   return out;
 }

@@ -15,14 +15,14 @@
 #include "support/GdTestSpellArena.h"
 
 namespace {
-constexpr float kSight = 25.0f;
+constexpr float kTestSpellBattleSight = 25.0f;
 constexpr uint32_t kEvery = 7;
 
 CGdEntityPositioned* NearestEnemyOf(const CGdEntityPositioned& from) {
   CCollectorEnemy enemies(from.GetTeam());
   std::vector<SGdSpellTarget> found;
   const CGeoVector3& p = from.GetWorldPosition();
-  enemies.Collect({p.x, p.z}, kSight, 1, found, 1u << kGdCategoryFigure);
+  enemies.Collect({p.x, p.z}, kTestSpellBattleSight, 1, found, 1u << kGdCategoryFigure);
   return found.empty() ? nullptr : found.front().entity;
 }
 }  // namespace

@@ -16,7 +16,7 @@ std::ofstream OpenForWriting(const std::string& path) {
 
 // Attribute values of the fixtures are plain text; quotes and ampersands
 // are escaped all the same.
-std::string Escape(const std::string& text) {
+std::string VisAttachmentTableWriterEscape(const std::string& text) {
   std::string out;
   for (char c : text) {
     if (c == '&')
@@ -37,7 +37,7 @@ void VisWriteAttachedFigures(const std::string& path, const std::vector<SVisAtta
   std::ofstream out = OpenForWriting(path);
   out << "<?xml version=\"1.0\"?>\n<Figure>\n";
   for (const SVisAttachedFigureRow& row : rows)
-    out << "  <Unit Base=\"" << Escape(row.base) << "\" Attach=\"" << Escape(row.attach) << "\"/>\n";
+    out << "  <Unit Base=\"" << VisAttachmentTableWriterEscape(row.base) << "\" Attach=\"" << VisAttachmentTableWriterEscape(row.attach) << "\"/>\n";
   out << "</Figure>\n";
 }
 
@@ -45,7 +45,7 @@ void VisWriteAttachmentAnimationSets(const std::string& path, const std::vector<
   std::ofstream out = OpenForWriting(path);
   out << "<?xml version=\"1.0\"?>\n<Mounts>\n";
   for (const SVisAttachmentSetRow& row : rows)
-    out << "  <Animationsets ItemID=\"" << Escape(row.item) << "\" Animation=\"" << Escape(row.animation)
+    out << "  <Animationsets ItemID=\"" << VisAttachmentTableWriterEscape(row.item) << "\" Animation=\"" << VisAttachmentTableWriterEscape(row.animation)
         << "\"/>\n";
   out << "</Mounts>\n";
 }

@@ -8,8 +8,8 @@
 
 #include "base/GeoRay.h"
 #include "geo/TrnQuadTree.h"
-#include "vis/core/VisInterfaceTwin.h"
-#include "vis/core/VisManager.h"
+#include "vis/base/VisInterfaceTwin.h"
+#include "vis/base/VisManager.h"
 #include "vis/node/VisNode.h"
 #include "vis/scene/VisScene.h"
 

@@ -7,9 +7,9 @@
 #include "log/LogPlayers.h"
 #include "log/LogTypeBase.h"
 #include "support/GdTestCombat.h"
-#include "vis/core/VisMain.h"
-#include "vis/core/VisManager.h"
-#include "vis/core/VisTime.h"
+#include "vis/main/VisMain.h"
+#include "vis/base/VisManager.h"
+#include "vis/base/VisTime.h"
 
 CTestVisWorld::CTestVisWorld(uint32_t seed, uint16_t side, bool quiet) {
   CLogTeamSetupList teams;

@@ -19,7 +19,7 @@
 #include "support/TempFolder.h"
 #include "vis/camera/VisCameraShake.h"
 #include "vis/camera/VisIsoCameraController.h"
-#include "vis/core/VisTime.h"
+#include "vis/base/VisTime.h"
 
 namespace {
 

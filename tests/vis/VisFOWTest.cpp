@@ -28,7 +28,7 @@
 #include "support/VisTestRender.h"
 #include "support/VisTestWorld.h"
 #include "trn/TrnCoverageMap.h"
-#include "vis/core/VisMain.h"
+#include "vis/main/VisMain.h"
 
 namespace {
 

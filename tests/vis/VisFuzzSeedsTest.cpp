@@ -18,7 +18,7 @@
 #include "support/TempFolder.h"
 #include "support/VisTestTables.h"
 #include "vis/camera/VisIsoCameraController.h"
-#include "vis/core/VisManager.h"
+#include "vis/base/VisManager.h"
 
 // Named apart: the test program is built in unity batches.
 namespace vis_fuzz_seeds {

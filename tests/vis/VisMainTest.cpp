@@ -2,7 +2,7 @@
 // teardown, options, and the building of the visual world.
 
 #include "vis/base/VisSettings.h"
-#include "vis/core/VisMain.h"
+#include "vis/main/VisMain.h"
 
 #include <gtest/gtest.h>
 
@@ -25,10 +25,10 @@
 #include "support/GdTestEntities.h"
 #include "support/VisTestWorld.h"
 #include "trn/TrnMain.h"
-#include "vis/core/VisManager.h"
+#include "vis/base/VisManager.h"
 #include "vis/view/VisTerrain.h"
-#include "vis/core/VisTime.h"
-#include "vis/core/VisWorldBuild.h"
+#include "vis/base/VisTime.h"
+#include "vis/main/VisWorldBuild.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ class CVisMainTest : public testing::Test {
     CVisMain::SetDisplaySettings(&display);
     for (uint32_t r = 1; r < static_cast<uint32_t>(EVisTwinClass::kCount); ++r) {
       const auto row = static_cast<EVisTwinClass>(r);
-      VisSetTwinCreator(row, [this, row](CVisMain&, CGdEntity&) {
+      VisSetTwinCreator(row, [this, row](IVisWorld&, CGdEntity&) {
         ++created;
         return new CTestTwin(row);
       });

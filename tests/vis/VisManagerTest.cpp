@@ -13,10 +13,10 @@
 #include "dsp/drw/DrwNodeLink.h"
 #include "support/DrwResourceWriter.h"
 #include "support/TempFolder.h"
-#include "vis/core/VisCache.h"
-#include "vis/core/VisContent.h"
-#include "vis/core/VisFxNode.h"
-#include "vis/core/VisManager.h"
+#include "vis/base/VisCache.h"
+#include "vis/base/VisContent.h"
+#include "vis/base/VisFxNode.h"
+#include "vis/base/VisManager.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "trn/TrnDisplayAdapter.h"
 #include "trn/TrnMain.h"
 #include "vis/camera/VisIsoCameraController.h"
-#include "vis/core/VisMain.h"
+#include "vis/main/VisMain.h"
 #include "vis/render/VisDebugDraw.h"
 #include "vis/render/VisEnvironmentMaps.h"
 #include "vis/render/VisFrameLighting.h"

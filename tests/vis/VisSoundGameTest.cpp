@@ -24,7 +24,7 @@
 #include "support/SndTestCapture.h"
 #include "support/SndTestSfxRecorder.h"
 #include "support/VisTestWorld.h"
-#include "vis/core/VisMain.h"
+#include "vis/main/VisMain.h"
 #include "vis/sound/VisSound.h"
 #include "gd/world/GdWorld.h"
 #include "vis/sound/VisSoundAtmospherePlugin.h"

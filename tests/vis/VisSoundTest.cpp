@@ -26,7 +26,7 @@
 #include "support/TempFolder.h"
 #include "support/VisTestWorld.h"
 #include "vis/camera/VisIsoCameraController.h"
-#include "vis/core/VisMain.h"
+#include "vis/main/VisMain.h"
 #include "vis/sound/VisCharacterSoundSet.h"
 #include "vis/sound/VisSoundNode.h"
 #include "vis/sound/VisSoundWeighted.h"

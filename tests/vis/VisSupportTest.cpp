@@ -1,4 +1,4 @@
-#include "vis/core/VisSupport.h"
+#include "vis/base/VisSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "dsp/DspDiffSpecMaterials.h"
 #include "support/TempFolder.h"
 #include "support/VisTestTables.h"
-#include "vis/core/VisContent.h"
-#include "vis/core/VisManager.h"
+#include "vis/base/VisContent.h"
+#include "vis/base/VisManager.h"
 
 uint32_t VisJobFromName(const std::string& name);
 

@@ -1,4 +1,4 @@
-#include "vis/core/VisTime.h"
+#include "vis/base/VisTime.h"
 
 #include <gtest/gtest.h>
 

@@ -15,9 +15,9 @@
 #include "support/DspTestSkeletons.h"
 #include "support/TempFolder.h"
 #include "support/VisTestAnimationSets.h"
-#include "vis/anim/VisAnimationSet.h"
-#include "vis/core/VisCache.h"
-#include "vis/core/VisManager.h"
+#include "vis/base/VisAnimationSet.h"
+#include "vis/base/VisCache.h"
+#include "vis/base/VisManager.h"
 
 namespace {
 

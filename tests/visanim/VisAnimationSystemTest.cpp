@@ -21,9 +21,9 @@
 #include "support/VisTestAnimationSets.h"
 #include "vis/anim/VisAnimationSystem.h"
 #include "vis/sound/VisCharacterSoundSet.h"
-#include "vis/core/VisCache.h"
-#include "vis/core/VisManager.h"
-#include "vis/core/VisTime.h"
+#include "vis/base/VisCache.h"
+#include "vis/base/VisManager.h"
+#include "vis/base/VisTime.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "vis/core/VisWaterMap.h"
+#include "vis/base/VisWaterMap.h"
 
 TEST(VisWaterMap, CellsReadTheirBlocksBitAndNothingOutsideTheMap) {
   // 33 blocks wide: two words a row.

@@ -28,9 +28,9 @@
 #include "support/GdTestGameData.h"
 #include "support/LogTestHubLockstep.h"
 #include "vis/building/VisBuilding.h"
-#include "vis/core/VisMain.h"
-#include "vis/core/VisManager.h"
-#include "vis/core/VisTime.h"
+#include "vis/main/VisMain.h"
+#include "vis/base/VisManager.h"
+#include "vis/base/VisTime.h"
 
 namespace {
 

@@ -21,10 +21,10 @@
 #include "support/GdTestBuildingModels.h"
 #include "support/VisTestTables.h"
 #include "support/VisTestWorld.h"
-#include "vis/core/VisContent.h"
-#include "vis/core/VisMain.h"
-#include "vis/core/VisManager.h"
-#include "vis/core/VisTime.h"
+#include "vis/base/VisContent.h"
+#include "vis/main/VisMain.h"
+#include "vis/base/VisManager.h"
+#include "vis/base/VisTime.h"
 #include "vis/scene/VisScene.h"
 
 class VisBuildingTestBase : public ::testing::Test {

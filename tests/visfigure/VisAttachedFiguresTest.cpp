@@ -12,7 +12,7 @@
 
 #include "support/TempFolder.h"
 #include "support/VisAttachmentTableWriter.h"
-#include "vis/core/VisContent.h"
+#include "vis/base/VisContent.h"
 
 namespace {
 

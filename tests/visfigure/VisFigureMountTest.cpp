@@ -19,9 +19,9 @@
 #include "log/LogTypeBase.h"
 #include "support/GdTestEntities.h"
 #include "support/LogTestHubLockstep.h"
-#include "vis/core/VisMain.h"
-#include "vis/core/VisManager.h"
-#include "vis/core/VisTime.h"
+#include "vis/main/VisMain.h"
+#include "vis/base/VisManager.h"
+#include "vis/base/VisTime.h"
 #include "vis/figure/VisFigureBase.h"
 
 namespace {

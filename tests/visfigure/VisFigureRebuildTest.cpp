@@ -14,8 +14,8 @@
 #include "log/LogGameStart.h"
 #include "log/LogTypeBase.h"
 #include "support/VisTestWorld.h"
-#include "vis/core/VisMain.h"
-#include "vis/core/VisManager.h"
+#include "vis/main/VisMain.h"
+#include "vis/base/VisManager.h"
 #include "vis/figure/VisFigureBase.h"
 
 namespace {

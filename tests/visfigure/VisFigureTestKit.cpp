@@ -11,9 +11,9 @@
 #include "res/ResUnitNPC.h"
 #include "res/ResUnitRTS.h"
 #include "support/VisTestTables.h"
-#include "vis/core/VisContent.h"
-#include "vis/core/VisMain.h"
-#include "vis/core/VisManager.h"
+#include "vis/base/VisContent.h"
+#include "vis/main/VisMain.h"
+#include "vis/base/VisManager.h"
 #include "vis/figure/VisAttachedFigures.h"
 
 CFigureVisKit::CFigureVisKit(const vistest::SVisTestUnitOptions& unit, bool quiet) : world(3, 32, quiet) {

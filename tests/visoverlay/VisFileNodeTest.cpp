@@ -19,11 +19,11 @@
 #include "support/GdTestEntities.h"
 #include "support/TempFolder.h"
 #include "gd/core/GdPoint2.h"
-#include "vis/core/VisCache.h"
-#include "vis/core/VisManager.h"
-#include "vis/node/VisConstructionRallyPoint.h"
+#include "vis/base/VisCache.h"
+#include "vis/base/VisManager.h"
+#include "vis/overlay/VisConstructionRallyPoint.h"
 #include "vis/node/VisFileNode.h"
-#include "vis/node/VisWayPoint.h"
+#include "vis/overlay/VisWayPoint.h"
 #include "VisOverlayTestKit.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "ui/UIBatchRenderer.h"
 #include "trn/TrnDecalNodeDynamic.h"
 #include "ui/UIFont.h"
-#include "vis/core/VisMain.h"
+#include "vis/main/VisMain.h"
 #include "vis/node/VisOverlaySet.h"
 #include "vis/overlay/VisDialogState.h"
 #include "vis/overlay/VisDonutDecal.h"

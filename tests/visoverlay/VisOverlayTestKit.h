@@ -13,8 +13,8 @@
 #include "base/GeoBox.h"
 #include "dsp/DspView.h"
 #include "dsp/drw/DrwRenderScene.h"
-#include "vis/core/VisManager.h"
-#include "vis/core/VisTime.h"
+#include "vis/base/VisManager.h"
+#include "vis/base/VisTime.h"
 #include "vis/node/VisNotificationNode.h"
 #include "vis/overlay/VisHealthBar.h"
 

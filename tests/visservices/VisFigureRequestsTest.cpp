@@ -19,9 +19,9 @@
 #include "support/VisTestUnit.h"
 #include "support/VisTestWorld.h"
 #include "vis/anim/VisAnimationSystem.h"
-#include "vis/core/VisInterfaceServices.h"
-#include "vis/core/VisMain.h"
-#include "vis/core/VisManager.h"
+#include "vis/main/VisInterfaceServices.h"
+#include "vis/main/VisMain.h"
+#include "vis/base/VisManager.h"
 #include "vis/figure/VisFigureBase.h"
 #include "vis/scene/VisScene.h"
 

@@ -18,12 +18,12 @@
 #include "support/DspTestRecordDisplay.h"
 #include "support/VisTestTwin.h"
 #include "support/VisTestWorld.h"
-#include "vis/core/VisGridMarkers.h"
-#include "vis/core/VisInterfaceServices.h"
-#include "vis/core/VisMain.h"
-#include "vis/core/VisPreviewObject.h"
-#include "vis/core/VisWorldBuild.h"
-#include "vis/node/VisWayPoint.h"
+#include "vis/main/VisGridMarkers.h"
+#include "vis/main/VisInterfaceServices.h"
+#include "vis/main/VisMain.h"
+#include "vis/main/VisPreviewObject.h"
+#include "vis/main/VisWorldBuild.h"
+#include "vis/overlay/VisWayPoint.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ class CVisInterfaceServicesTest : public testing::Test {
   void SetUp() override {
     // Only the tests' own twins: the world's entities get none.
     for (uint32_t row = 0; row < static_cast<uint32_t>(EVisTwinClass::kCount); ++row)
-      VisSetTwinCreator(static_cast<EVisTwinClass>(row), [](CVisMain&, CGdEntity&) { return nullptr; });
+      VisSetTwinCreator(static_cast<EVisTwinClass>(row), [](IVisWorld&, CGdEntity&) { return nullptr; });
     vis = &world.CreateVisMain();
     services = vis->GetInterfaceServices();
     ASSERT_NE(services, nullptr);

@@ -53,6 +53,9 @@ inline constexpr const char* kDevCodeTextTags[] = {
     "PGLANPvPTitle", "PGLANPvPHostsCol", "PGLANPvPMapCol", "PGMenuMPGameType", "PGLANPvPPlayersCol",
     "PGLANPvPStatusCol", "PGInetPvPSetupGameModePvP", "PGInetPvPSetupGameModeCoop", "PGMPSessionStateOpen",
     "PGMPSessionStateClosed", "MBMessageGameRunning", "MBMessageNoPlayerName", "MBMessageInvalidPlayerName",
+    // The LAN host set-up: title, default game name, refusals.
+    "PGLANPvPSetupTitle", "PGDefaultSessionName", "MBMessageSelectMap", "MBMessageNoSessionName",
+    "MBMessageInvalidSessionName", "MBMessageNoTeamsetup", "MBMessageAvatarExists",
     // The LAN nickname dialog's default name.
     "PGDefaultPlayerName",
     // The replay controls' pause button.

@@ -22,6 +22,7 @@
 #include "log/LogTypeBase.h"
 #include "platform/PlatformCycles.h"
 #include "platform/display/DspPixelFormat.h"
+#include "mtl/MtlRegister.h"
 #include "platform/display/DspRecordDevice.h"
 #include "platform/display/IDspDirect3D9.h"
 #include "platform/display/gl/GlDirect3D9.h"
@@ -29,11 +30,11 @@
 #include "snd/SndMain.h"
 #include "snd/SndMusicManager.h"
 #include "vis/camera/VisIsoCameraController.h"
-#include "vis/core/VisContent.h"
-#include "vis/core/VisInterfaceServices.h"
-#include "vis/core/VisMain.h"
-#include "vis/core/VisManager.h"
-#include "vis/core/VisTime.h"
+#include "vis/base/VisContent.h"
+#include "vis/main/VisInterfaceServices.h"
+#include "vis/main/VisMain.h"
+#include "vis/base/VisManager.h"
+#include "vis/base/VisTime.h"
 
 // ---- pictures -------------------------------------------------------------------------
 
@@ -92,6 +93,7 @@ CRenderSceneDisplay::CRenderSceneDisplay(ERenderSceneDevice device, uint32_t wid
     choice.recorder = m_recorder;
   }
   CreateDisplayDriver(0, m_window, 0, choice);
+  MtlRegisterMaterials();
   CDspBaseMainDX9* main = CDspBaseMainDX9::Get();
   if (!main || !main->CreateDevice(kDspPfX8R8G8B8, width, height, 0, 0)) {
     Release();

@@ -509,6 +509,9 @@ void WriteSkirmishMap(const SSkirmishMapSpec& spec, const std::string& path) {
   list.Save(out);
   CLogMapDescription description;
   description.SetTitle(spec.title);
+  description.SetKind(spec.kind);
+  description.SetMinLevel(spec.minLevel);
+  description.SetMaxLevel(spec.maxLevel);
   if (spec.previewSize) {
     description.SetPreview({spec.previewSize, spec.previewSize, LogBlankTga(spec.previewSize, spec.previewSize)});
   }
@@ -532,6 +535,37 @@ void StageSkirmishGame(const std::string& gameFolder, const std::function<void(r
   spec.teams = {{"Team1", {human}}, {"Team2", {computer}}};
   std::filesystem::create_directories(std::filesystem::path(gameFolder) / "base/map/PVP");
   WriteSkirmishMap(spec, (std::filesystem::path(gameFolder) / kSkirmishDevMap).string());
+
+  // Four places for humans or computers, two of them with deposits.
+  SSkirmishMapSpec four = spec;
+  four.title = "MapTitleFour2vs2";
+  four.teams.clear();
+  for (uint8_t t = 0; t < 2; ++t) {
+    SSkirmishMapTeam& team = four.teams.emplace_back();
+    team.name = t == 0 ? "Team1" : "Team2";
+    for (uint8_t p = 0; p < 2; ++p) {
+      SSkirmishMapSlot slot{"pl_Player" + std::to_string(2 * t + p + 1), 3, skirmish::kFaction,
+                            static_cast<uint8_t>(2 * t + p), t == 0 ? "pk_kit1" : "pk_kit2"};
+      slot.deposits = p == 0;
+      slot.startWorkers = 4;
+      team.slots.push_back(slot);
+    }
+  }
+  WriteSkirmishMap(four, (std::filesystem::path(gameFolder) / kSkirmishDevFourMap).string());
+
+  SSkirmishMapSpec coop = spec;
+  coop.title = "MapTitleKeepCoop";
+  coop.kind = 2;
+  coop.minLevel = 1;
+  coop.maxLevel = 30;
+  SSkirmishMapSlot first{"pl_Hero1", 1, skirmish::kFaction, 0, "pk_kit1"};
+  SSkirmishMapSlot second{"pl_Hero2", 1, skirmish::kFaction, 1, "pk_kit1"};
+  SSkirmishMapSlot foe{"pl_Foe", 2, skirmish::kFaction, 2, "pk_kit2"};
+  second.deposits = false;
+  first.startWorkers = second.startWorkers = foe.startWorkers = 4;
+  coop.teams = {{"Heroes", {first, second}}, {"Foes", {foe}}};
+  std::filesystem::create_directories(std::filesystem::path(gameFolder) / "base/map/Coop");
+  WriteSkirmishMap(coop, (std::filesystem::path(gameFolder) / kSkirmishDevCoopMap).string());
 }
 
 uint32_t CSkirmish::Step(bool checksum) {

@@ -100,6 +100,9 @@ struct SSkirmishMapSpec {
   uint32_t creatures = 12;
   std::vector<SSkirmishMapTeam> teams;
   std::string title;          // the description's title tag (chunk 9010)
+  uint8_t kind = 1;           // the description's map kind: 1 versus, 2 cooperative
+  uint32_t minLevel = 0;      // the description's avatar levels
+  uint32_t maxLevel = 30;
   uint32_t previewSize = 0;   // a blank square preview of this size; 0: none
   // Forces of the first two bases' slots (in slot order) in the centre.
   std::optional<SSkirmishHarness> harness;
@@ -118,8 +121,13 @@ void WriteSkirmishMap(const SSkirmishMapSpec& spec, const std::string& path);
 // one open entry (the human), the second with one computer entry, each with
 // a base of faction 1 (a headquarters, start workers and goods), and a
 // description with a title tag and a preview; `addRecords` as for
-// skirmish::ContentFiles. Throws std::runtime_error.
+// skirmish::ContentFiles. Also the networked games' maps: a versus map of
+// two teams of two places for humans or computers, and a cooperative map
+// (levels 1 to 30) of two human places against a computer. Throws
+// std::runtime_error.
 inline constexpr const char* kSkirmishDevMap = "base/map/PVP/Duel_1vs1.map";
+inline constexpr const char* kSkirmishDevFourMap = "base/map/PVP/Four_2vs2.map";
+inline constexpr const char* kSkirmishDevCoopMap = "base/map/Coop/Keep_Coop.map";
 inline constexpr const char* kSkirmishDevMapTitle = "MapTitleDuel1vs1";
 void StageSkirmishGame(const std::string& gameFolder,
                        const std::function<void(resbuild::GameData&)>& addRecords = nullptr);

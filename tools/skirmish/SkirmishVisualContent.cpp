@@ -19,7 +19,7 @@
 #include "support/ResGameDataWriter.h"
 #include "support/TestBytes.h"
 #include "support/VisTestTables.h"
-#include "vis/core/VisContent.h"
+#include "vis/base/VisContent.h"
 
 namespace skirmish {
 namespace {

@@ -21,23 +21,23 @@
 #include "res/ResMain.h"
 
 namespace {
-using C = EGdAbilityClass;
+using AC = EGdAbilityClass;
 
 // Types bound to their class by number, tested before the parameter tables.
 const struct {
   EGdAbilityClass cls;
   std::initializer_list<uint16_t> types;
 } kFixedTypes[] = {
-    {C::WalkSpeed, {42, 44, 45, 46}},
-    {C::SimpleReusable, {52, 54, 55, 57, 58, 60, 90, 91, 92, 94, 95, 102, 442, 448}},
-    {C::FightSpeed, {61, 62, 63, 64}},
-    {C::ProtectionX, {67, 68, 69, 70, 71}},
-    {C::ResistantX, {72, 73, 74, 75, 76}},
-    {C::VulnerableX, {77, 78, 79, 80, 81, 500}},
-    {C::ImmuneX, {82, 83, 84, 85, 86, 499}},
-    {C::Catapult, {93}},
-    {C::ShadowCreature, {101}},
-    {C::Ghost, {438}},
+    {AC::WalkSpeed, {42, 44, 45, 46}},
+    {AC::SimpleReusable, {52, 54, 55, 57, 58, 60, 90, 91, 92, 94, 95, 102, 442, 448}},
+    {AC::FightSpeed, {61, 62, 63, 64}},
+    {AC::ProtectionX, {67, 68, 69, 70, 71}},
+    {AC::ResistantX, {72, 73, 74, 75, 76}},
+    {AC::VulnerableX, {77, 78, 79, 80, 81, 500}},
+    {AC::ImmuneX, {82, 83, 84, 85, 86, 499}},
+    {AC::Catapult, {93}},
+    {AC::ShadowCreature, {101}},
+    {AC::Ghost, {438}},
 };
 
 bool FixedClass(uint32_t type, EGdAbilityClass& out) {
@@ -59,21 +59,21 @@ const struct {
   EGdAbilityClass cls;
   EGdAbilityClass skillBound;
 } kTableClasses[] = {
-    {kParamLifestealer, C::LifeStealer, C::LifeStealer},
-    {kParamDamagegain, C::DamageGain, C::DamageGain},
-    {kParamRegeneration, C::Regeneration, C::RegenerationSkillBound},
-    {kParamOnBuildingCrush, C::OnBuildingCrush, C::OnBuildingCrush},
-    {kParamOnFigureDie, C::OnFigureDie, C::OnFigureDie},
-    {kParamHitback, C::HitBack, C::HitBack},
-    {kParamSalvoSpell, C::SalvoSpells, C::SalvoSpells},
-    {kParamAuraSpell, C::AuraSpells, C::AuraSpells},
-    {kParamPermaSpell, C::PermaSpells, C::PermaSpells},
-    {kParamKillResult, C::KillResult, C::KillResult},
-    {kParamHateModifier, C::HateModifier, C::HateModifier},
-    {kParamDeathSummoning, C::DeathSummoning, C::DeathSummoning},
-    {kParamSalvoProjectiles, C::SalvoProjectiles, C::SalvoProjectiles},
-    {kParamEffectbonus, C::EffectBonus, C::EffectBonusSkillBound},
-    {kParamResistance, C::ResistantX, C::ResistantX},
+    {kParamLifestealer, AC::LifeStealer, AC::LifeStealer},
+    {kParamDamagegain, AC::DamageGain, AC::DamageGain},
+    {kParamRegeneration, AC::Regeneration, AC::RegenerationSkillBound},
+    {kParamOnBuildingCrush, AC::OnBuildingCrush, AC::OnBuildingCrush},
+    {kParamOnFigureDie, AC::OnFigureDie, AC::OnFigureDie},
+    {kParamHitback, AC::HitBack, AC::HitBack},
+    {kParamSalvoSpell, AC::SalvoSpells, AC::SalvoSpells},
+    {kParamAuraSpell, AC::AuraSpells, AC::AuraSpells},
+    {kParamPermaSpell, AC::PermaSpells, AC::PermaSpells},
+    {kParamKillResult, AC::KillResult, AC::KillResult},
+    {kParamHateModifier, AC::HateModifier, AC::HateModifier},
+    {kParamDeathSummoning, AC::DeathSummoning, AC::DeathSummoning},
+    {kParamSalvoProjectiles, AC::SalvoProjectiles, AC::SalvoProjectiles},
+    {kParamEffectbonus, AC::EffectBonus, AC::EffectBonusSkillBound},
+    {kParamResistance, AC::ResistantX, AC::ResistantX},
 };
 
 const CGdAbilityFactory::Table& Classes() { return GdGetPlugins().abilities; }
@@ -117,24 +117,24 @@ constexpr CGdAbilityFactory::SClass kClass{&CreateAbility<T>, &LoadAbility<T>};
 
 CGdAbilityFactory::Table CGdAbilityFactory::CoreClasses() {
   Table table{};
-  Register(table, C::WalkSpeed, kClass<CGdAbilityWalkSpeed>);
-  Register(table, C::SimpleReusable, kClass<CGdAbilitySimpleReusable>);
-  Register(table, C::FightSpeed, kClass<CGdAbilityFightSpeed>);
-  Register(table, C::ProtectionX, kClass<CGdAbilityProtectionX>);
-  Register(table, C::ResistantX, kClass<CGdAbilityResistantX>);
-  Register(table, C::VulnerableX, kClass<CGdAbilityVulnerableX>);
-  Register(table, C::ImmuneX, kClass<CGdAbilityImmuneX>);
-  Register(table, C::Catapult, kClass<CGdAbilityCatapult>);
-  Register(table, C::ShadowCreature, kClass<CGdAbilityShadowCreature>);
-  Register(table, C::Ghost, kClass<CGdAbilityGhost>);
-  Register(table, C::LifeStealer, kClass<CGdAbilityLifeStealer>);
-  Register(table, C::DamageGain, kClass<CGdAbilityDamageGain>);
-  Register(table, C::Regeneration, kClass<CGdAbilityRegeneration>);
-  Register(table, C::RegenerationSkillBound, kClass<CGdAbilityRegenerationSkillBound>);
-  Register(table, C::KillResult, kClass<CGdAbilityKillResult>);
-  Register(table, C::HateModifier, kClass<CGdAbilityHateModifier>);
-  Register(table, C::EffectBonus, kClass<CGdAbilityEffectBonus>);
-  Register(table, C::EffectBonusSkillBound, kClass<CGdAbilityEffectBonusSkillBound>);
+  Register(table, AC::WalkSpeed, kClass<CGdAbilityWalkSpeed>);
+  Register(table, AC::SimpleReusable, kClass<CGdAbilitySimpleReusable>);
+  Register(table, AC::FightSpeed, kClass<CGdAbilityFightSpeed>);
+  Register(table, AC::ProtectionX, kClass<CGdAbilityProtectionX>);
+  Register(table, AC::ResistantX, kClass<CGdAbilityResistantX>);
+  Register(table, AC::VulnerableX, kClass<CGdAbilityVulnerableX>);
+  Register(table, AC::ImmuneX, kClass<CGdAbilityImmuneX>);
+  Register(table, AC::Catapult, kClass<CGdAbilityCatapult>);
+  Register(table, AC::ShadowCreature, kClass<CGdAbilityShadowCreature>);
+  Register(table, AC::Ghost, kClass<CGdAbilityGhost>);
+  Register(table, AC::LifeStealer, kClass<CGdAbilityLifeStealer>);
+  Register(table, AC::DamageGain, kClass<CGdAbilityDamageGain>);
+  Register(table, AC::Regeneration, kClass<CGdAbilityRegeneration>);
+  Register(table, AC::RegenerationSkillBound, kClass<CGdAbilityRegenerationSkillBound>);
+  Register(table, AC::KillResult, kClass<CGdAbilityKillResult>);
+  Register(table, AC::HateModifier, kClass<CGdAbilityHateModifier>);
+  Register(table, AC::EffectBonus, kClass<CGdAbilityEffectBonus>);
+  Register(table, AC::EffectBonusSkillBound, kClass<CGdAbilityEffectBonusSkillBound>);
   GdRegisterSpellCastingAbilities(table);
   return table;
 }

@@ -22,7 +22,7 @@
 #include "res/ResMain.h"
 
 namespace {
-using C = EGdAbilityClass;
+using AC = EGdAbilityClass;
 constexpr uint8_t kBlockVersion = 1;
 constexpr float kSalvoSpellArc = 45.0f;
 constexpr float kSalvoShotArc = 12.5f;
@@ -267,21 +267,21 @@ void CGdAbilityDeathSummoning::Summon(CGdFigure& dying) {
 }
 
 void GdRegisterSpellCastingAbilities(CGdAbilityFactory::Table& table) {
-  auto reg = [&table]<class T>(C cls) {
+  auto reg = [&table]<class T>(AC cls) {
     CGdAbilityFactory::Register(
         table, cls,
         {[](CGdEntity* owner, uint32_t type) -> CGdAbilityBase* { return new T(owner, type); },
          [](CGdEntity* owner, CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load,
             uint32_t type) -> CGdAbilityBase* { return new T(owner, type, in, mode, load); }});
   };
-  reg.operator()<CGdAbilityHitBack>(C::HitBack);
-  reg.operator()<CGdAbilityOnFigureDie>(C::OnFigureDie);
-  reg.operator()<CGdAbilityOnBuildingCrush>(C::OnBuildingCrush);
-  reg.operator()<CGdAbilityPermaSpells>(C::PermaSpells);
-  reg.operator()<CGdAbilityAuraSpells>(C::AuraSpells);
-  reg.operator()<CGdAbilitySalvoSpells>(C::SalvoSpells);
-  reg.operator()<CGdAbilitySalvoProjectiles>(C::SalvoProjectiles);
-  reg.operator()<CGdAbilityDeathSummoning>(C::DeathSummoning);
+  reg.operator()<CGdAbilityHitBack>(AC::HitBack);
+  reg.operator()<CGdAbilityOnFigureDie>(AC::OnFigureDie);
+  reg.operator()<CGdAbilityOnBuildingCrush>(AC::OnBuildingCrush);
+  reg.operator()<CGdAbilityPermaSpells>(AC::PermaSpells);
+  reg.operator()<CGdAbilityAuraSpells>(AC::AuraSpells);
+  reg.operator()<CGdAbilitySalvoSpells>(AC::SalvoSpells);
+  reg.operator()<CGdAbilitySalvoProjectiles>(AC::SalvoProjectiles);
+  reg.operator()<CGdAbilityDeathSummoning>(AC::DeathSummoning);
 }
 
 void GdRegisterSpellCastingSlots(SGdPlugins& plugins) {

@@ -11,17 +11,17 @@
 #include "gd/entity/GdEntity.h"
 
 namespace {
-SGdEntityRef RefOf(const CGdEntity* owner) { return owner ? owner->GetRef() : SGdEntityRef{}; }
+SGdEntityRef AspectRefOf(const CGdEntity* owner) { return owner ? owner->GetRef() : SGdEntityRef{}; }
 }  // namespace
 
 CGdAspect::CGdAspect(CGdEntity* owner, uint16_t type)
-    : CGdTriggerBase(kGdTriggerKindAspect), m_owner(owner), m_ownerRef(RefOf(owner)), m_type(type) {
+    : CGdTriggerBase(kGdTriggerKindAspect), m_owner(owner), m_ownerRef(AspectRefOf(owner)), m_type(type) {
   if (m_owner) m_owner->AddAspect(this);
 }
 
 CGdAspect::CGdAspect(CGdEntity* owner, uint16_t type, CBaseStreamInputSeekable& in, uint32_t mode,
                      CGdListenerLoadSaveLoad* /*load*/)
-    : CGdTriggerBase(kGdTriggerKindAspect), m_owner(owner), m_ownerRef(RefOf(owner)), m_type(type) {
+    : CGdTriggerBase(kGdTriggerKindAspect), m_owner(owner), m_ownerRef(AspectRefOf(owner)), m_type(type) {
   if (mode == kGdModeSavegame) {
     const uint8_t version = StreamRead<uint8_t>(in);
     if (version != kVersion) {

@@ -27,8 +27,8 @@
 
 namespace {
 constexpr uint32_t kAbilityCatapult = 93;
-constexpr uint32_t kAbilitySeesShadows = 102;
-constexpr uint32_t kSpellUnattackableByTeams = 449;
+constexpr uint32_t kCombatOwnerAbilitySeesShadows = 102;
+constexpr uint32_t kCombatOwnerSpellUnattackableByTeams = 449;
 constexpr uint32_t kPursuitBits = 0x10 | 0x20 | 0x100;
 
 bool IsSupportSpell(uint32_t id) {
@@ -153,14 +153,14 @@ void CGdAspectCombat::Refresh(bool checkSpells) {
   if (m_stateFlags == kStatePursuing) SetState(kStateEngaged);
   // The attacker counted by the last hand-off is counted again by the next.
   if (auto* target = dynamic_cast<CGdFigure*>(m_bestCombat.Target.GetEntity()); target && target->IsAlive()) {
-    if (!target->HasSpell(kSpellUnattackableByTeams)) {
+    if (!target->HasSpell(kCombatOwnerSpellUnattackableByTeams)) {
       if (auto* attackable = static_cast<CGdAspectAttackable*>(target->GetAspect(kGdAspectTypeAttackable))) {
         attackable->RemoveAttackers(1);
       }
     }
   }
   if (figure && (figure->GetFlags() & CGdFigure::kFlagShadow)) m_styleFlags |= kStyleShadowForm;
-  if (owner->HasAbility(kAbilitySeesShadows)) m_styleFlags |= kStyleSeesShadows;
+  if (owner->HasAbility(kCombatOwnerAbilitySeesShadows)) m_styleFlags |= kStyleSeesShadows;
 
   std::vector<std::pair<uint32_t, float>> ready;
   if (m_attributeFlags & kAttrHumanHero) {

@@ -35,12 +35,12 @@
 
 namespace {
 constexpr uint32_t kAbilityShadowCreature = 101;
-constexpr uint32_t kAbilitySeesShadows = 102;
+constexpr uint32_t kCombatScanAbilitySeesShadows = 102;
 constexpr uint32_t kSpellMark = 161;
 // Figures and buildings.
 constexpr SGdCategoryMask kMaskFiguresBuildings{0x6, 0};
 // Buildings, objects and deposits block a line of fire.
-constexpr uint32_t kSightMask = 44;
+constexpr uint32_t kCombatScanSightMask = 44;
 constexpr float kPetMasterReachSquared = 900.0f;
 constexpr float kDefaultAggroSquared = 225.0f;
 
@@ -268,7 +268,7 @@ void CGdAspectCombat::Scan(bool hint) {
   uint32_t enemies = 0;
   if (!m_nearby.empty()) {
     const bool seesShadow =
-        owner->HasAbility(kAbilitySeesShadows) || (self && (self->GetFlags() & CGdFigure::kFlagShadow));
+        owner->HasAbility(kCombatScanAbilitySeesShadows) || (self && (self->GetFlags() & CGdFigure::kFlagShadow));
     const bool crowded = m_nearby.size() > 50;
     // The relation of each team to the owner's, asked once while no
     // observer has been told anything.
@@ -409,7 +409,7 @@ void CGdAspectCombat::HelpAlly(CGdEntityPositioned& ally, bool& fighting, bool c
     auto* attacker = GdAsPositioned(registry->GetEntityByRef(e.entity));
     if (!attacker || !attacker->IsAttackable(owner) || !IsHostileTo(*attacker, *owner)) continue;
     if (sight < 0) {
-      sight = CheckSight(*owner, ally, GetVisualRange(), Values()[kGdCombatHearrange], kSightMask, 0) ? 1 : 0;
+      sight = CheckSight(*owner, ally, GetVisualRange(), Values()[kGdCombatHearrange], kCombatScanSightMask, 0) ? 1 : 0;
     }
     // Unseen, the ally's attackers are none of the owner's business.
     if (!sight) break;
@@ -493,7 +493,7 @@ const CGdAspectCombat::SBlockedSeen* CGdAspectCombat::FindBlockedSeen(const SGdE
 
 bool CGdAspectCombat::IsShadowSpellTarget(const CGdEntityPositioned& entity) const {
   return (m_styleFlags & kStyleShadowStriker) && !(m_styleFlags & kStyleShadowForm) &&
-         GetOwner()->HasAbility(kAbilitySeesShadows) && entity.IsAttackable() && IsShadowFigure(entity);
+         GetOwner()->HasAbility(kCombatScanAbilitySeesShadows) && entity.IsAttackable() && IsShadowFigure(entity);
 }
 
 bool CGdAspectCombat::IsShadowFormTarget(const CGdEntityPositioned& entity) const {
@@ -718,7 +718,7 @@ bool CGdAspectCombat::EvaluateAttacks(CGdEntityPositioned& entity, const SGdComb
         if (victim && CGdJobChainAttackMelee::IsFigureTargetCrowded(*self, OwnerSector(), *victim)) continue;
       }
       if (checkSight &&
-          !CheckSight(*self, entity, GetVisualRange(), values[kGdCombatHearrange], kSightMask, 0)) {
+          !CheckSight(*self, entity, GetVisualRange(), values[kGdCombatHearrange], kCombatScanSightMask, 0)) {
         continue;
       }
       m_combat.Rank = x;

@@ -25,7 +25,7 @@ constexpr uint8_t kTargetBuildings = 0x02;
 constexpr uint8_t kTargetGround = 0x08;
 constexpr uint8_t kTargetSelf = 0x80;
 constexpr uint32_t kStackingExclusive = 3;
-constexpr uint32_t kSightMask = 44;
+constexpr uint32_t kCombatSpellsSightMask = 44;
 
 // The school bits with abilities that invite, protect against or cancel
 // their damage. Bits without a row change nothing.
@@ -63,7 +63,7 @@ constexpr uint32_t kByHealth[] = {33, 60, 75, 198, 244, 257, 258, 266, 324, 328,
 constexpr uint32_t kManaUsers[] = {35, 70, 315};
 constexpr uint32_t kCorpseFriends[] = {106, 107, 200, 202, 339, 392, 393, 424};
 
-const CResSpell* SpellRecord(uint32_t id) {
+const CResSpell* CombatSpellsSpellRecord(uint32_t id) {
   const CResMain& data = *CResMain::Instance();
   return data.SpellExists(id) ? &data.SpellGet(id) : nullptr;
 }
@@ -98,7 +98,7 @@ void CGdAspectCombat::EvaluateSpells(CGdEntityPositioned& entity, const SGdComba
 
 bool CGdAspectCombat::EvaluateSpell(CGdEntityPositioned& target, SGdCombatRecord r, uint32_t spellId, float power,
                                     uint32_t kind, bool mayPursue, bool checkSight, bool noDistanceFactor) {
-  const CResSpell* spell = SpellRecord(spellId);
+  const CResSpell* spell = CombatSpellsSpellRecord(spellId);
   if (!spell) return false;
   CGdEntityPositioned* owner = OwnerPositioned();
   const uint32_t spellKind = spell->GetKind();
@@ -121,7 +121,7 @@ bool CGdAspectCombat::EvaluateSpell(CGdEntityPositioned& target, SGdCombatRecord
   }
   uint8_t school = spell->GetResistanceBits();
   if (spell->HasParameter(19)) {
-    const CResSpell* other = SpellRecord(static_cast<uint32_t>(spell->GetParameter(19, 1.0f, 1)));
+    const CResSpell* other = CombatSpellsSpellRecord(static_cast<uint32_t>(spell->GetParameter(19, 1.0f, 1)));
     school = other ? other->GetResistanceBits() : 0;
   }
   for (const SSchool& s : kSchools) {
@@ -170,7 +170,7 @@ bool CGdAspectCombat::EvaluateSpell(CGdEntityPositioned& target, SGdCombatRecord
   }
   if (!(x > m_combat.Rank)) return false;
   if (checkSight &&
-      !CheckSight(*owner, target, GetVisualRange(), Values()[kGdCombatHearrange], kSightMask, 0)) {
+      !CheckSight(*owner, target, GetVisualRange(), Values()[kGdCombatHearrange], kCombatSpellsSightMask, 0)) {
     return false;
   }
   r.Rank = x;
@@ -301,7 +301,7 @@ void CGdAspectCombat::EvaluateCorpseSpell() {
   r.ResetTo100();
   const bool mayPursue = m_manualAttack || !(m_attributeFlags & (kAttrNarrowPursuit | kAttrNoPursuit));
   const CGdEntity* owner = GetOwner();
-  const CResSpell* spell = SpellRecord(m_corpseSpell);
+  const CResSpell* spell = CombatSpellsSpellRecord(m_corpseSpell);
   // Targets stay in the list; ranking adds none.
   for (size_t i = 0; i < m_corpseTargets.size(); ++i) {
     CGdEntityPositioned& corpse = *m_corpseTargets[i];

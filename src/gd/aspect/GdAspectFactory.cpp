@@ -54,7 +54,7 @@ CGdAspectFactory::Table CGdAspectFactory::CoreClasses() {
 }
 
 namespace {
-const CGdAspectFactory::Table& Classes() { return GdGetPlugins().aspects; }
+const CGdAspectFactory::Table& AspectClasses() { return GdGetPlugins().aspects; }
 
 [[noreturn]] void ThrowUnhandled(const char* kind, uint16_t type) {
   throw std::runtime_error(std::string("CGdAspectFactory::CreateFromStream: ") + kind + ", unhandled type! (Type: " +
@@ -104,7 +104,7 @@ void CGdAspectFactory::Register(Table& table, uint16_t type, GdAspectStreamCreat
   table[type] = create;
 }
 
-bool CGdAspectFactory::IsRegistered(uint16_t type) { return type < kGdAspectTypeCount && Classes()[type]; }
+bool CGdAspectFactory::IsRegistered(uint16_t type) { return type < kGdAspectTypeCount && AspectClasses()[type]; }
 
 CGdAspect* CGdAspectFactory::CreateFromStream(CGdEntity* owner, CBaseStreamInputSeekable& in, uint32_t mode,
                                               CGdListenerLoadSaveLoad* load) {
@@ -119,6 +119,6 @@ CGdAspect* CGdAspectFactory::CreateFromStream(CGdEntity* owner, CBaseStreamInput
   }
   // A known type whose class is missing cannot be read past: the rest of the
   // entity would be misread.
-  if (!Classes()[type]) ThrowUnhandled(kind, type);
-  return Classes()[type](owner, in, mode, load);
+  if (!AspectClasses()[type]) ThrowUnhandled(kind, type);
+  return AspectClasses()[type](owner, in, mode, load);
 }

@@ -24,7 +24,7 @@
 #include "res/ResMain.h"
 
 namespace {
-constexpr uint64_t kEntryBytes = 16;
+constexpr uint64_t kSpellMemoryEntryBytes = 16;
 
 const CResSpell* FindSpell(uint32_t spellId) {
   const CResMain& data = *CResMain::Instance();
@@ -77,7 +77,7 @@ CGdAspectSpellMemory::CGdAspectSpellMemory(CGdEntity* owner, CBaseStreamInputSee
                              std::to_string(version) + ")\n");
   }
   const uint16_t count = StreamRead<uint16_t>(in);
-  StreamCheckRemaining(in, count * kEntryBytes);
+  StreamCheckRemaining(in, count * kSpellMemoryEntryBytes);
   for (uint16_t i = 0; i < count; ++i) {
     const uint32_t id = StreamRead<uint32_t>(in);
     SGdSpellMemoryEntry e;

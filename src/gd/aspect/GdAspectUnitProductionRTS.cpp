@@ -27,7 +27,7 @@
 #include "res/ResMain.h"
 
 namespace {
-constexpr uint32_t kEntryBytes = 13;
+constexpr uint32_t kUnitProductionRTSEntryBytes = 13;
 constexpr float kDropOffRange = 9999.0f;
 
 const CResUnitRTS* RecordRTS(uint32_t id) {
@@ -83,7 +83,7 @@ CGdAspectUnitProductionRTS::CGdAspectUnitProductionRTS(CGdEntity* building, CBas
     throw std::runtime_error("CGdAspectUnitProductionRTS::CGdAspectUnitProductionRTS: queue too long (Count: " +
                              std::to_string(count) + ")");
   }
-  StreamCheckRemaining(in, uint64_t{count} * kEntryBytes);
+  StreamCheckRemaining(in, uint64_t{count} * kUnitProductionRTSEntryBytes);
   for (uint16_t i = 0; i < count; ++i) {
     SGdProductionQueueEntry e;
     e.unit.Load(in);

@@ -14,7 +14,7 @@
 #include "res/ResMain.h"
 
 namespace {
-constexpr const char* kListenTag = "CGdAspectUnitUpgrade::DoCmdBuildingUpgrade";
+constexpr const char* kUnitUpgradeListenTag = "CGdAspectUnitUpgrade::DoCmdBuildingUpgrade";
 }  // namespace
 
 const CResUnitUpgrade* GdFindUnitUpgrade(uint32_t id) {
@@ -58,7 +58,7 @@ CGdAspectUnitUpgrade::~CGdAspectUnitUpgrade() {
 }
 
 void CGdAspectUnitUpgrade::ListenToBuilding(bool on) {
-  GdListenToBuilding(GetOwner(), static_cast<CGdBuildingListener*>(this), kListenTag, on);
+  GdListenToBuilding(GetOwner(), static_cast<CGdBuildingListener*>(this), kUnitUpgradeListenTag, on);
 }
 
 void CGdAspectUnitUpgrade::DoCmdBuildingUpgrade(uint32_t id) {

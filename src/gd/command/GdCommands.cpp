@@ -1,4 +1,5 @@
 #include "gd/command/GdCommands.h"
+#include "gd/command/GdCommandsCommon.h"
 
 #include <cstdio>
 
@@ -22,7 +23,6 @@ void Append(std::string& s, uint32_t v) {
   s += ' ';
   s += std::to_string(v);
 }
-void Append(std::string& s, uint8_t v) { Append(s, uint32_t{v}); }
 void Append(std::string& s, float v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, " %g", static_cast<double>(v));
@@ -73,13 +73,7 @@ void CGdCommands::AppendTrace(std::string& call, const CResUnitID& v) { Append(c
 void CGdCommands::AppendTrace(std::string& call, const std::string& v) { Append(call, v); }
 
 namespace {
-template <class... Args>
-void Trace(const char* name, const Args&... args) {
-  if (!t_observer) return;
-  std::string call = name;
-  (Append(call, args), ...);
-  t_observer->OnCommand(call);
-}
+using gdcommands::Trace;
 }  // namespace
 
 CGdCommandsObserver* CGdCommands::SetObserver(CGdCommandsObserver* observer) {
@@ -89,7 +83,7 @@ CGdCommandsObserver* CGdCommands::SetObserver(CGdCommandsObserver* observer) {
 }
 
 void CGdCommands::DoCmdSetAvatarBehaviour(uint32_t actor, uint8_t option) {
-  Trace("DoCmdSetAvatarBehaviour", actor, option);
+  Trace("DoCmdSetAvatarBehaviour", actor, uint32_t{option});
   if (IGdRPGInteraction* rpg = GdRPGInteraction(CGdPlayerBase::GetPlayerById(actor))) rpg->SetAvatarBehaviour(option);
 }
 namespace {

@@ -33,7 +33,7 @@ using gdcommands::HandOver;
 using gdcommands::OwnFigure;
 using gdcommands::Trace;
 
-constexpr float kDropOffRange = 9999.0f;
+constexpr float kEconomyDropOffRange = 9999.0f;
 constexpr float kRallySpawnRange = 10.0f;
 constexpr float kKillDamage = 300000.0f;
 constexpr uint32_t kDamageHoly = 3;
@@ -106,7 +106,7 @@ void CGdCommands::DoCmdFigureCollectResource(uint32_t actor, uint32_t figureId, 
   ResetFigureActivity(*figure, 1);
   const CGeoVector3& at = figure->GetPosition();
   const auto good = static_cast<uint8_t>(deposit->GetGood());
-  if (!FindNearestDropOff(at.x, at.z, good, figure->GetOwner(), kDropOffRange)) {
+  if (!FindNearestDropOff(at.x, at.z, good, figure->GetOwner(), kEconomyDropOffRange)) {
     if (CGdPlayerBase* player = GdGetPlayerById(figure->GetOwner())) player->NotifyCollectResourceFailed(figure);
     return;
   }

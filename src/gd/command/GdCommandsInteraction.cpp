@@ -39,7 +39,7 @@ constexpr float kLeverSearch = 10.0f;
 constexpr uint32_t kSpellLootAnyway = 449;
 
 template <class TAspect>
-TAspect* AspectOf(CGdEntity* e, uint16_t type) {
+TAspect* InteractionAspectOf(CGdEntity* e, uint16_t type) {
   return e ? static_cast<TAspect*>(e->GetAspect(type)) : nullptr;
 }
 
@@ -72,7 +72,7 @@ CGdPlayer* HumanOf(CGdPlayerBase* player) { return dynamic_cast<CGdPlayer*>(play
 void CloseOpenLoot(CGdPlayerBase& player) {
   const uint32_t open = player.GetCurrentLootTarget();
   if (open == 0) return;
-  if (auto* loot = AspectOf<CGdAspectLoot>(EntityById(open), kGdAspectTypeLoot);
+  if (auto* loot = InteractionAspectOf<CGdAspectLoot>(EntityById(open), kGdAspectTypeLoot);
       loot && loot->GetCurrentLooter() == player.GetId()) {
     loot->SetCurrentLooter(0);
   }
@@ -115,7 +115,7 @@ int CGdCommands::CheckCmdTalkTo(uint32_t player, uint32_t partner) {
   const CGdFigure* avatar = AvatarOf(CGdPlayerBase::GetPlayerById(player));
   if (!avatar || !avatar->IsAlive() || avatar->GetTask() == CGdFigure::kTaskPet || avatar->HasForcedBehaviourSpell())
     return 0;
-  const auto* dialog = AspectOf<CGdAspectDialog>(EntityById(partner), kGdAspectTypeDialog);
+  const auto* dialog = InteractionAspectOf<CGdAspectDialog>(EntityById(partner), kGdAspectTypeDialog);
   return dialog && dialog->IsEnabled() ? 1 : 0;
 }
 
@@ -131,7 +131,7 @@ void CGdCommands::DoCmdDialogEnd(uint32_t actor) {
   CGdFigure* avatar = AvatarOf(CGdPlayerBase::GetPlayerById(actor));
   const auto* talk = avatar ? dynamic_cast<CGdJobChainTalk*>(avatar->GetJobManager().GetCurrentJobChain()) : nullptr;
   if (!talk) return;
-  if (auto* dialog = AspectOf<CGdAspectDialog>(EntityById(talk->GetPartner()), kGdAspectTypeDialog)) dialog->EndDialog();
+  if (auto* dialog = InteractionAspectOf<CGdAspectDialog>(EntityById(talk->GetPartner()), kGdAspectTypeDialog)) dialog->EndDialog();
 }
 
 // --- loot ---------------------------------------------------------------------------------
@@ -145,7 +145,7 @@ uint8_t CGdCommands::CheckCmdGroupLootRequest(uint32_t player, const Ids& member
     auto* positioned = static_cast<CGdEntityPositioned*>(container);
     const CGeoVector3& at = positioned->GetWorldPosition();
     safe = IsSpotSafeFromEnemies({at.x, at.z}, player) != 0;
-    const uint32_t looter = AspectOf<CGdAspectLoot>(container, kGdAspectTypeLoot)->GetCurrentLooter();
+    const uint32_t looter = InteractionAspectOf<CGdAspectLoot>(container, kGdAspectTypeLoot)->GetCurrentLooter();
     if (looter == 0 || looter == player) {
       CGdSpatialQuery query;
       query.QueryCircle({at.x, at.z}, kLootSearch, SGdCategoryMask::Of(kGdCategoryFigure));
@@ -175,7 +175,7 @@ void CGdCommands::DoCmdGroupLoot(uint32_t actor, const Ids& members, uint32_t co
   const uint8_t code = CheckCmdGroupLootRequest(actor, members, container);
   if (code == kAtOnce) {
     CGdPlayerBase* player = CGdPlayerBase::GetPlayerById(actor);
-    auto* loot = AspectOf<CGdAspectLoot>(EntityById(container), kGdAspectTypeLoot);
+    auto* loot = InteractionAspectOf<CGdAspectLoot>(EntityById(container), kGdAspectTypeLoot);
     if (!player || !loot || loot->GetCurrentLooter() != 0) return;
     loot->SetCurrentLooter(actor);
     CloseOpenLoot(*player);
@@ -191,7 +191,7 @@ void CGdCommands::DoCmdGroupLoot(uint32_t actor, const Ids& members, uint32_t co
 
 int CGdCommands::CheckCmdLootTake(uint32_t player, uint32_t lootId, uint32_t /*slot*/, uint32_t /*all*/) {
   // Only the player looting the container takes from it.
-  const auto* loot = AspectOf<CGdAspectLoot>(EntityById(lootId), kGdAspectTypeLoot);
+  const auto* loot = InteractionAspectOf<CGdAspectLoot>(EntityById(lootId), kGdAspectTypeLoot);
   return loot && player != 0 && loot->GetCurrentLooter() == player ? 1 : 0;
 }
 
@@ -199,7 +199,7 @@ void CGdCommands::DoCmdLootTake(uint32_t actor, uint32_t container, uint16_t slo
   Trace("DoCmdLootTake", actor, container, uint32_t{slot}, all);
   CGdPlayerBase* player = CGdPlayerBase::GetPlayerById(actor);
   CGdEntity* entity = EntityById(container);
-  auto* loot = AspectOf<CGdAspectLoot>(entity, kGdAspectTypeLoot);
+  auto* loot = InteractionAspectOf<CGdAspectLoot>(entity, kGdAspectTypeLoot);
   if (!player || !loot || !CheckCmdLootTake(actor, container, slot, all)) return;
   std::vector<CResItemSlot> taken;
   if (all) {
@@ -243,7 +243,7 @@ void CGdCommands::DoCmdLootTake(uint32_t actor, uint32_t container, uint16_t slo
 void CGdCommands::DoCmdLootClose(uint32_t actor, uint32_t container) {
   Trace("DoCmdLootClose", actor, container);
   CGdPlayerBase* player = CGdPlayerBase::GetPlayerById(actor);
-  auto* loot = AspectOf<CGdAspectLoot>(EntityById(container), kGdAspectTypeLoot);
+  auto* loot = InteractionAspectOf<CGdAspectLoot>(EntityById(container), kGdAspectTypeLoot);
   if (!player || !loot || loot->GetCurrentLooter() != actor) return;
   loot->SetCurrentLooter(0);
   player->SetCurrentLootTarget(0);
@@ -259,7 +259,7 @@ uint8_t CGdCommands::CheckCmdGroupSwitchLever(uint32_t player, const Ids& member
   }
   CGdEntity* object = EntityById(leverId);
   const auto* lever = object && object->GetCategory() == kGdCategoryObject
-                          ? AspectOf<CGdAspectLever>(object, kGdAspectTypeLever)
+                          ? InteractionAspectOf<CGdAspectLever>(object, kGdAspectTypeLever)
                           : nullptr;
   bool safe = true;
   SNearby found;
@@ -284,7 +284,7 @@ void CGdCommands::DoCmdGroupSwitchLever(uint32_t actor, const Ids& members, uint
   Trace("DoCmdGroupSwitchLever", actor, members, lever);
   const uint8_t code = CheckCmdGroupSwitchLever(actor, members, lever);
   if (code == kAtOnce) {
-    auto* aspect = AspectOf<CGdAspectLever>(EntityById(lever), kGdAspectTypeLever);
+    auto* aspect = InteractionAspectOf<CGdAspectLever>(EntityById(lever), kGdAspectTypeLever);
     if (aspect && aspect->IsEnabled()) aspect->Toggle();
   } else if (code == kWalkFirst) {
     for (uint32_t id : members) {
@@ -299,7 +299,7 @@ void CGdCommands::DoCmdGroupSwitchLever(uint32_t actor, const Ids& members, uint
 int CGdCommands::CheckCmdWalkToMerchant(uint32_t figureId, uint32_t merchant) {
   const CGdFigure* figure = FigureById(figureId);
   if (!figure || figure->GetTask() != CGdFigure::kTaskAvatar || !IsCommandable(figure)) return 0;
-  const auto* aspect = AspectOf<CGdAspectMerchant>(EntityById(merchant), kGdAspectTypeMerchant);
+  const auto* aspect = InteractionAspectOf<CGdAspectMerchant>(EntityById(merchant), kGdAspectTypeMerchant);
   return aspect && aspect->IsEnabled() ? 1 : 0;
 }
 
@@ -324,7 +324,7 @@ void CGdCommands::DoCmdGroupWalkToMerchant(uint32_t actor, const Ids& members, u
 int CGdCommands::CheckCmdWalkToPortal(uint32_t figureId, uint32_t portal) {
   const CGdFigure* figure = FigureById(figureId);
   if (!figure || figure->GetTask() != CGdFigure::kTaskAvatar || !IsCommandable(figure)) return 0;
-  const auto* aspect = AspectOf<CGdAspectPortal>(EntityById(portal), kGdAspectTypePortal);
+  const auto* aspect = InteractionAspectOf<CGdAspectPortal>(EntityById(portal), kGdAspectTypePortal);
   return aspect && aspect->IsEnabled() ? 1 : 0;
 }
 
@@ -361,20 +361,20 @@ void CGdCommands::DoCmdMerchantSell(uint32_t actor, uint32_t merchant, uint8_t c
                                     uint16_t count) {
   Trace("DoCmdMerchantSell", actor, merchant, uint32_t{container}, uint32_t{slot}, uint32_t{count});
   if (!CheckCmdMerchantSell(actor, merchant, container, slot, count)) return;
-  AspectOf<CGdAspectMerchant>(EntityById(merchant), kGdAspectTypeMerchant)->SellItem(actor, container, slot, count);
+  InteractionAspectOf<CGdAspectMerchant>(EntityById(merchant), kGdAspectTypeMerchant)->SellItem(actor, container, slot, count);
 }
 
 void CGdCommands::DoCmdMerchantBuy(uint32_t actor, uint32_t merchant, uint16_t stockIndex, uint16_t count,
                                    uint32_t standardStock) {
   Trace("DoCmdMerchantBuy", actor, merchant, uint32_t{stockIndex}, uint32_t{count}, standardStock);
-  if (auto* aspect = AspectOf<CGdAspectMerchant>(EntityById(merchant), kGdAspectTypeMerchant)) {
+  if (auto* aspect = InteractionAspectOf<CGdAspectMerchant>(EntityById(merchant), kGdAspectTypeMerchant)) {
     aspect->BuyItem(actor, stockIndex, count, standardStock);
   }
 }
 
 void CGdCommands::DoCmdMerchantEndTrade(uint32_t actor, uint32_t merchant) {
   Trace("DoCmdMerchantEndTrade", actor, merchant);
-  if (auto* aspect = AspectOf<CGdAspectMerchant>(EntityById(merchant), kGdAspectTypeMerchant)) aspect->EndTrade(actor);
+  if (auto* aspect = InteractionAspectOf<CGdAspectMerchant>(EntityById(merchant), kGdAspectTypeMerchant)) aspect->EndTrade(actor);
 }
 
 int CGdCommands::CheckCmdInventoryClose(uint32_t player) {

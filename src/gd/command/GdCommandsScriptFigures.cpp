@@ -43,7 +43,7 @@ constexpr float kKillDamageBuilding = 320000.0f;
 constexpr float kTeleportRange = 10.0f;
 constexpr float kChangeUnitRange = 20.0f;
 constexpr uint32_t kTaskBusy = 5;
-constexpr uint8_t kUnitFlagFlying = 2;
+constexpr uint8_t kScriptFiguresUnitFlagFlying = 2;
 
 // The figures of the tag (a script group's members included).
 template <class Fn>
@@ -127,7 +127,7 @@ void CGdCommandsScript::DoCmdScriptFigureChangeUnit(const std::string& tag, uint
     gdscript::RemoveFigure(old);
 
     SGdPoint2 spot;
-    const bool flying = (record->GetFlags() & kUnitFlagFlying) != 0;
+    const bool flying = (record->GetFlags() & kScriptFiguresUnitFlagFlying) != 0;
     if (!FindFreeSpotForUnitType(at, 0, {0.0f, kChangeUnitRange}, record->GetSizeClass(), 0.0f, flying, spot, true)) {
       return;
     }

@@ -44,7 +44,7 @@ constexpr uint32_t kPriceAvatar = 500;
 constexpr uint32_t kPriceHero = 250;
 constexpr uint32_t kAvatarWaitSteps = 1800;
 // The record's flags the check reads.
-constexpr uint8_t kTargetSelf = 0x80;
+constexpr uint8_t kSpellTargetSelf = 0x80;
 constexpr uint8_t kTargetOwnLevel = 0x40;
 constexpr uint8_t kCastOneInstance = 0x02;
 constexpr uint8_t kCastSummon = 0x08;
@@ -140,7 +140,7 @@ uint16_t CGdCommands::CheckCmdCastSpell(uint32_t caster, uint32_t spell, const C
     word = 0x0040;
   } else if (memory->IsRecharging(spell)) {
     word = 0x0020;
-  } else if (targetFlags & kTargetSelf) {
+  } else if (targetFlags & kSpellTargetSelf) {
     if ((castFlags & kCastOneInstance) && entity->HasSpell(spell)) {
       word = 0x0100;
     } else if ((castFlags & kCastSummon) && entity->HasPendingSummonSpell()) {

@@ -41,7 +41,7 @@ constexpr int kMaxPasses = 3;
 constexpr uint32_t kHeldBySpells[] = {127, 279, 84, 342, 85, 122, 283};
 constexpr uint32_t kMaxPlacedUnits = 255;
 constexpr float kPlaceRange = 30.0f;
-constexpr uint8_t kUnitFlagFlying = 2;
+constexpr uint8_t kThirdPersonUnitFlagFlying = 2;
 
 float Dot(const SGdPoint2& a, const SGdPoint2& b) { return a.x * b.x + a.y * b.y; }
 float Length(const SGdPoint2& a) { return std::sqrt(Dot(a, a)); }
@@ -366,7 +366,7 @@ void CGdCommands::DoCmdPlaceUnit(uint32_t actor, const CResUnitID& unit, const S
   } else {
     team = registry->GetTeamManager()->GetTeamByName(teamName).number;
   }
-  const bool flying = (record->GetFlags() & kUnitFlagFlying) != 0;
+  const bool flying = (record->GetFlags() & kThirdPersonUnitFlagFlying) != 0;
   // The count comes in 32 bits; a console order places 255 at most.
   for (uint32_t i = 0; i < std::min(count, kMaxPlacedUnits); ++i) {
     SGdPoint2 spot;

@@ -13,7 +13,7 @@
 
 namespace {
 constexpr uint16_t kChunkStepType = 1;
-constexpr uint32_t kChunkBuffer = 0x40000;
+constexpr uint32_t kTriggerManagerChunkBuffer = 0x40000;
 constexpr uint32_t kModeSavegame = 2;
 }  // namespace
 
@@ -27,7 +27,7 @@ CGdTriggerManager::CGdTriggerManager(CCnkFileInput& container, uint32_t mode) {
 
 void CGdTriggerManager::Save(CCnkFileOutput& container, uint32_t mode) const {
   if (mode != kModeSavegame) return;
-  CBaseMemoryStreamOutput* out = container.BeginChunk(kChunkStep, 0, kChunkStepType, kChunkBuffer);
+  CBaseMemoryStreamOutput* out = container.BeginChunk(kChunkStep, 0, kChunkStepType, kTriggerManagerChunkBuffer);
   if (!out) return;
   StreamWrite<uint32_t>(*out, m_currentStep);
   container.EndChunk();
@@ -346,7 +346,7 @@ void CGdTriggerManager::SaveOrder(CCnkFileOutput& container) {
   std::sort(numbered.begin(), numbered.end(), [](const auto& a, const auto& b) {
     return a.first.key != b.first.key ? a.first.key < b.first.key : a.first.pos < b.first.pos;
   });
-  CBaseMemoryStreamOutput* out = container.BeginChunk(kChunkOrder, 0, kChunkOrderType, kChunkBuffer);
+  CBaseMemoryStreamOutput* out = container.BeginChunk(kChunkOrder, 0, kChunkOrderType, kTriggerManagerChunkBuffer);
   if (!out) throw std::runtime_error("CGdTriggerManager::SaveOrder: no buffer for chunk 1026");
   StreamWrite<uint8_t>(*out, kOrderVersion);
   uint32_t buckets = 0;

@@ -12,8 +12,8 @@
 #include "gd/entity/GdEntity.h"
 
 namespace {
-constexpr uint16_t kChunkType = 1;
-constexpr uint32_t kChunkBuffer = 0x40000;
+constexpr uint16_t kWeatherManagerChunkType = 1;
+constexpr uint32_t kWeatherManagerChunkBuffer = 0x40000;
 
 CGdTriggerManager& Scheduler() {
   CGdTriggerManager* scheduler = GetGdTriggerManager();
@@ -21,7 +21,7 @@ CGdTriggerManager& Scheduler() {
   return *scheduler;
 }
 
-uint32_t Now() { return Scheduler().GetCurrentStep(); }
+uint32_t WeatherManagerNow() { return Scheduler().GetCurrentStep(); }
 
 uint16_t Draw(uint16_t bound) {
   return GdRequireRandom("CGdWeatherManager").Next(bound);
@@ -50,8 +50,8 @@ CGdWeatherManager::CGdWeatherManager() : CGdTriggerBase(kGdTriggerKindWeather) {
 
 CGdWeatherManager::CGdWeatherManager(CCnkFileInput& container, uint32_t mode)
     : CGdTriggerBase(kGdTriggerKindWeather) {
-  if (!container.FindChunk(kGdChunkWeather, 0, kChunkType)) return;
-  CBaseMemoryStreamInput& in = *container.GetChunk(kGdChunkWeather, 0, kChunkType);
+  if (!container.FindChunk(kGdChunkWeather, 0, kWeatherManagerChunkType)) return;
+  CBaseMemoryStreamInput& in = *container.GetChunk(kGdChunkWeather, 0, kWeatherManagerChunkType);
   const uint8_t version = StreamRead<uint8_t>(in);
   if (version != kVersion) {
     container.CloseChunk();
@@ -94,7 +94,7 @@ bool CGdWeatherManager::TryChange() {
     if ((i & 0xFF) == 0xFF || m_table[i].Name == m_current) return false;
     m_previous = m_current;
     m_current = m_table[i].Name;
-    m_transitionStart = Now();
+    m_transitionStart = WeatherManagerNow();
     m_transitionEnd = m_transitionStart + kPeriod;
     return true;
   }
@@ -135,7 +135,7 @@ void CGdWeatherManager::SetWeather(const std::string& name, uint32_t lock, uint3
 
 float CGdWeatherManager::GetTransitionProgress() const {
   if (m_transitionStart == m_transitionEnd) return 0.0f;
-  return static_cast<float>(Now() - m_transitionStart) / static_cast<float>(m_transitionEnd - m_transitionStart);
+  return static_cast<float>(WeatherManagerNow() - m_transitionStart) / static_cast<float>(m_transitionEnd - m_transitionStart);
 }
 
 void CGdWeatherManager::WriteState(CBaseStreamOutput& out) const {
@@ -148,7 +148,7 @@ void CGdWeatherManager::WriteState(CBaseStreamOutput& out) const {
 }
 
 void CGdWeatherManager::Save(CCnkFileOutput& container, uint32_t mode) const {
-  CBaseMemoryStreamOutput* out = container.BeginChunk(kGdChunkWeather, 0, kChunkType, kChunkBuffer);
+  CBaseMemoryStreamOutput* out = container.BeginChunk(kGdChunkWeather, 0, kWeatherManagerChunkType, kWeatherManagerChunkBuffer);
   if (!out) return;
   StreamWrite<uint8_t>(*out, kVersion);
   if (mode == kGdModeSavegame) {

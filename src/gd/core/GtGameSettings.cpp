@@ -10,13 +10,13 @@
 #include "gd/core/GdServices.h"
 
 namespace {
-constexpr uint32_t kModeSavegame = 2;
+constexpr uint32_t kGameSettingsModeSavegame = 2;
 }  // namespace
 
 CGtGameSettings::CGtGameSettings() : CGtGameSettings(kNewGameSeed) {}
 
 CGtGameSettings::CGtGameSettings(CCnkFileInput& file, uint32_t mode) : CGtGameSettings(kLoadedSeed) {
-  if (mode != kModeSavegame) return;
+  if (mode != kGameSettingsModeSavegame) return;
   for (uint16_t version = kChunkVersion; version >= 1; --version) {
     if (!file.FindChunk(kGdChunkRandom, 0, version)) continue;
     CBaseMemoryStreamInput* in = file.GetChunk(kGdChunkRandom, 0, version);
@@ -50,7 +50,7 @@ void CGtGameSettings::LoadChunkBody(CBaseStreamInput& in, uint16_t version) {
 }
 
 void CGtGameSettings::Save(CCnkFileOutput& file, uint32_t mode) const {
-  if (mode != kModeSavegame) return;
+  if (mode != kGameSettingsModeSavegame) return;
   CBaseMemoryStreamOutput* out = file.BeginChunk(kGdChunkRandom, 0, kChunkVersion, 262144);
   if (!out || !file.IsOk()) return;
   m_random.SaveState(*out);

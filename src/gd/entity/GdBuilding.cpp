@@ -46,7 +46,7 @@
 #include "res/ResMain.h"
 
 namespace {
-constexpr float kEpsilon = 1.1920929e-7f;
+constexpr float kBuildingEpsilon = 1.1920929e-7f;
 constexpr uint32_t kAbilityIgnoresDamage = 95;
 constexpr uint32_t kAbilityKeepsTenth = 94;
 constexpr uint32_t kDamageMental = 2;
@@ -337,7 +337,7 @@ bool CGdBuilding::IsDamaged() const {
   if (!health) return false;
   const float current = health->GetCurrent();
   const float maximum = health->GetMaximum();
-  return 2.0f * std::fabs(current - maximum) > std::fabs(current + maximum) * kEpsilon;
+  return 2.0f * std::fabs(current - maximum) > std::fabs(current + maximum) * kBuildingEpsilon;
 }
 
 uint8_t CGdBuilding::GetHealthPercent() const {

@@ -25,7 +25,7 @@ CGdEntity* CreateEntity(uint32_t, CBaseStreamInputSeekable& in, uint32_t mode, C
 }
 
 template <class TAspect>
-CGdAspect* CreateAspect(CGdEntity* owner, CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load) {
+CGdAspect* EconomyClassesCreateAspect(CGdEntity* owner, CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load) {
   return new TAspect(owner, in, mode, load);
 }
 
@@ -54,15 +54,15 @@ void GdRegisterEconomyClasses(SGdPlugins& plugins) {
   CGdEntityFactory::Register(plugins.entities, kGdCategoryAreaDefense, {&CreateEntity<CGdEntityAreaDefense>, nullptr});
   CGdEntityFactory::Register(plugins.entities, kGdCategoryAreaNoBuild, {&CreateEntity<CGdEntityAreaNoBuild>, nullptr});
 
-  CGdAspectFactory::Register(plugins.aspects, kGdAspectTypeDialog, &CreateAspect<CGdAspectDialog>);
-  CGdAspectFactory::Register(plugins.aspects, kGdAspectTypeLever, &CreateAspect<CGdAspectLever>);
-  CGdAspectFactory::Register(plugins.aspects, kGdAspectTypeUnitProductionRTS, &CreateAspect<CGdAspectUnitProductionRTS>);
+  CGdAspectFactory::Register(plugins.aspects, kGdAspectTypeDialog, &EconomyClassesCreateAspect<CGdAspectDialog>);
+  CGdAspectFactory::Register(plugins.aspects, kGdAspectTypeLever, &EconomyClassesCreateAspect<CGdAspectLever>);
+  CGdAspectFactory::Register(plugins.aspects, kGdAspectTypeUnitProductionRTS, &EconomyClassesCreateAspect<CGdAspectUnitProductionRTS>);
   CGdAspectFactory::Register(plugins.aspects, kGdAspectTypeInitialWorkerSpawn,
-                             &CreateAspect<CGdAspectInitialWorkerSpawn>);
-  CGdAspectFactory::Register(plugins.aspects, kGdAspectTypeBuildingBuild, &CreateAspect<CGdAspectBuildingBuild>);
-  CGdAspectFactory::Register(plugins.aspects, kGdAspectTypeBuildingUpgrade, &CreateAspect<CGdAspectBuildingUpgrade>);
-  CGdAspectFactory::Register(plugins.aspects, kGdAspectTypeRallyPoint, &CreateAspect<CGdAspectRallyPoint>);
-  CGdAspectFactory::Register(plugins.aspects, kGdAspectTypeUnitUpgrade, &CreateAspect<CGdAspectUnitUpgrade>);
+                             &EconomyClassesCreateAspect<CGdAspectInitialWorkerSpawn>);
+  CGdAspectFactory::Register(plugins.aspects, kGdAspectTypeBuildingBuild, &EconomyClassesCreateAspect<CGdAspectBuildingBuild>);
+  CGdAspectFactory::Register(plugins.aspects, kGdAspectTypeBuildingUpgrade, &EconomyClassesCreateAspect<CGdAspectBuildingUpgrade>);
+  CGdAspectFactory::Register(plugins.aspects, kGdAspectTypeRallyPoint, &EconomyClassesCreateAspect<CGdAspectRallyPoint>);
+  CGdAspectFactory::Register(plugins.aspects, kGdAspectTypeUnitUpgrade, &EconomyClassesCreateAspect<CGdAspectUnitUpgrade>);
 
   CGdJobFactory::RegisterChain(plugins.chains, kGdJobChainBuildHouse, &LoadChain<CGdJobChainBuildHouse>);
   CGdJobFactory::RegisterChain(plugins.chains, kGdJobChainCollectResource, &LoadChain<CGdJobChainCollectResource>);

@@ -24,7 +24,7 @@
 namespace {
 constexpr uint32_t kAbilityNotAttackable = 95;
 constexpr uint32_t kSpellUnattackable = 85;
-constexpr uint32_t kSpellUnattackableByTeams = 449;
+constexpr uint32_t kEntitySpellUnattackableByTeams = 449;
 
 uint32_t NewId() {
   CGdIdAdministration* ids = GetGdIdAdministration();
@@ -292,7 +292,7 @@ bool CGdEntity::IsAttackable(const CGdEntity* attacker) const {
     ignore449 = team == 2 || team == 3;
   }
   return IsAlive() && HasAspect(kGdAspectTypeAttackable) && !HasAbility(kAbilityNotAttackable) &&
-         !HasSpell(kSpellUnattackable) && (ignore449 || !HasSpell(kSpellUnattackableByTeams));
+         !HasSpell(kSpellUnattackable) && (ignore449 || !HasSpell(kEntitySpellUnattackableByTeams));
 }
 
 std::vector<uint32_t> CGdEntity::FilterIdsByCategory(const std::vector<uint32_t>& ids, uint32_t category) {

@@ -69,7 +69,7 @@ uint16_t UnitSlots(const CGdFigure& figure) {
   return CResMain::Instance()->UnitGetRTS(figure.GetUnitId()).GetUnitSlots();
 }
 
-const CGdEntityFactory::Table& Classes() { return GdGetPlugins().entities; }
+const CGdEntityFactory::Table& EntityClasses() { return GdGetPlugins().entities; }
 }  // namespace
 
 bool CGdEntityFactory::IsBuiltCategory(uint32_t category) {
@@ -87,7 +87,7 @@ void CGdEntityFactory::Register(Table& table, uint32_t category, const SClass& c
 }
 
 bool CGdEntityFactory::IsRegistered(uint32_t category) {
-  return category < kGdCategoryCount && Classes()[category].create != nullptr;
+  return category < kGdCategoryCount && EntityClasses()[category].create != nullptr;
 }
 
 CGdEntity* CGdEntityFactory::CreateFromStream(CBaseStreamInputSeekable& in, uint32_t mode,
@@ -95,7 +95,7 @@ CGdEntity* CGdEntityFactory::CreateFromStream(CBaseStreamInputSeekable& in, uint
                                               uint32_t expectedCategory) {
   const uint32_t category = StreamRead<uint32_t>(in);
   const uint32_t subCategory = noSubCategory ? 0 : StreamRead<uint32_t>(in);
-  if (!IsBuiltCategory(category) || !Classes()[category].create) {
+  if (!IsBuiltCategory(category) || !EntityClasses()[category].create) {
     throw std::runtime_error("CGdEntityFactory::CreateFromStream: unhandled category (Category: " +
                              std::to_string(category) + ")");
   }
@@ -107,7 +107,7 @@ CGdEntity* CGdEntityFactory::CreateFromStream(CBaseStreamInputSeekable& in, uint
   }
   CGdIdAdministration* registry = GetGdIdAdministration();
   if (!registry) throw std::runtime_error("CGdEntityFactory::CreateFromStream: no entity registry");
-  const SClass& cls = Classes()[category];
+  const SClass& cls = EntityClasses()[category];
   CGdEntity* entity = cls.create(subCategory, in, mode, load);
   if (category == kGdCategoryProjectile) return entity;
   registry->RegisterLoadedEntity(entity);

@@ -55,7 +55,7 @@ bool Reachable(const SGdPoint2& a, const SGdPoint2& b) {
   return !grid || grid->IsLineWalkable(a, b);
 }
 
-CGeoVector3 OnTerrain(const CGeoVector3& p) { return {p.x, GdTerrainHeightAt(p.x, p.z), p.z}; }
+CGeoVector3 EntityPositionListOnTerrain(const CGeoVector3& p) { return {p.x, GdTerrainHeightAt(p.x, p.z), p.z}; }
 
 void LogSector(const CGeoVector3& p) {
   CDbgLogger::Instance()->LogFormatted(kLogError, "GD", "[%i] Locator of RTS Building has invalid Sector. Pos:%.2f %.2f",
@@ -164,7 +164,7 @@ void CGdEntityPositionList::Relocate(SPosition& position, uint32_t sector) const
       LogSector(sample);
       return;
     }
-    position.transform1.translation = OnTerrain(sample);
+    position.transform1.translation = EntityPositionListOnTerrain(sample);
     return;
   }
 }
@@ -190,10 +190,10 @@ void CGdEntityPositionList::FindLargerPoints(SPosition& position, uint32_t secto
       return;
     }
     if (second) {
-      position.transform3.translation = OnTerrain(sample);
+      position.transform3.translation = EntityPositionListOnTerrain(sample);
       return;
     }
-    position.transform2.translation = OnTerrain(sample);
+    position.transform2.translation = EntityPositionListOnTerrain(sample);
     second = true;
   }
 }

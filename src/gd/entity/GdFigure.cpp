@@ -38,7 +38,7 @@
 #include "res/ResMain.h"
 
 namespace {
-constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kFigureDegreesToRadians = 0.017453292f;
 constexpr float kFlyingHeight = 7.0f;
 constexpr const char* kAvatarTag = "pl_HumanAvatar";
 
@@ -270,7 +270,7 @@ void CGdFigure::InitFromUnitRecordBase(const CResUnitBase& record) {
   m_acceleration = speed.Acceleration;
   m_walkSpeedLastStep = m_walkSpeedCurrent;
   m_walkSpeedCurrent = 0.0f;
-  m_rotationSpeed = static_cast<float>(record.GetRotationSpeed()) * kDegreesToRadians;
+  m_rotationSpeed = static_cast<float>(record.GetRotationSpeed()) * kFigureDegreesToRadians;
   if (m_unitKind == kUnitKindAvatar) {
     if (const auto* avatar = dynamic_cast<const CResUnitAvatar*>(&record)) {
       m_level = avatar->GetLevel();

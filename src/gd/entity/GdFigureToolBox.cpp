@@ -37,7 +37,7 @@ constexpr uint32_t kDeathGrace = 1800;
 constexpr float kStuckMargin = 25.0f;
 constexpr float kNoDistance = 9999.0f;
 
-CGdFigure* FigureById(uint32_t id) {
+CGdFigure* ToolBoxFigureById(uint32_t id) {
   CGdIdAdministration* registry = GetGdIdAdministration();
   return dynamic_cast<CGdFigure*>(registry ? registry->GetEntity(id) : nullptr);
 }
@@ -55,7 +55,7 @@ void ForEachFigure(Fn&& fn) {
   }
 }
 
-void LogStep(uint32_t level, const char* format, auto... args) {
+void FigureToolBoxLogStep(uint32_t level, const char* format, auto... args) {
   CDbgLogger::Instance()->LogFormatted(level, "GD", format, static_cast<int>(GdCurrentStep()), args...);
 }
 }  // namespace
@@ -149,7 +149,7 @@ void GdKillFigureByDamage(CGdFigure& figure) {
 
 CGdFigure* CGdFigureToolBox::AddPet(CGdFigure* owner, const CResUnitID& unit, uint32_t spellId) {
   if (!owner) {
-    LogStep(kLogError, "[%i] CGdFigureToolBox::AddPet: pOwner == NULL!");
+    FigureToolBoxLogStep(kLogError, "[%i] CGdFigureToolBox::AddPet: pOwner == NULL!");
     return nullptr;
   }
   const CResMain* res = CResMain::Instance();
@@ -175,7 +175,7 @@ CGdFigure* CGdFigureToolBox::AddPet(CGdFigure* owner, const CResUnitID& unit, ui
     pet->ApplyUnitRecord();
     return pet;
   }
-  LogStep(kLogError, "[%i] CGdFigureToolBox::AddPet: cant find spot for pet!");
+  FigureToolBoxLogStep(kLogError, "[%i] CGdFigureToolBox::AddPet: cant find spot for pet!");
   return nullptr;
 }
 
@@ -200,7 +200,7 @@ void CGdFigureToolBox::MoveStuckFigures(const CGeoBox& box) {
     const CGeoVector3 p = figure->GetPosition();
     SGdPoint2 spot;
     if (!FindFreeSpotForFigure(*figure, 0.1f, {p.x, p.z}, {1.0f, 20.0f}, spot, true)) continue;
-    LogStep(kLogInfo, "[%i] MOVE Figure Id:%u, Pos:X:%f Y:%f", figure->GetId(), static_cast<double>(spot.x),
+    FigureToolBoxLogStep(kLogInfo, "[%i] MOVE Figure Id:%u, Pos:X:%f Y:%f", figure->GetId(), static_cast<double>(spot.x),
             static_cast<double>(spot.y));
     figure->SetPosition({spot.x, 0.0f, spot.y});
   }
@@ -212,7 +212,7 @@ void CGdFigureToolBox::FollowFigure(const std::vector<uint32_t>& ids, uint32_t l
   std::vector<CGdFigure*> flying;
   std::vector<CGdFigure*> walking;
   for (uint32_t id : list) {
-    if (CGdFigure* figure = FigureById(id)) (figure->IsFlying() ? flying : walking).push_back(figure);
+    if (CGdFigure* figure = ToolBoxFigureById(id)) (figure->IsFlying() ? flying : walking).push_back(figure);
   }
   const auto faster = [](const CGdFigure* a, const CGdFigure* b) { return a->GetWalkSpeedRun() > b->GetWalkSpeedRun(); };
   std::stable_sort(flying.begin(), flying.end(), faster);
@@ -237,15 +237,15 @@ void CGdFigureToolBox::RegroupFollowers(uint32_t leader) {
     figure.DeleteAspect(kGdAspectTypeFollower);
     ids.push_back(figure.GetId());
   });
-  const CGdFigure* master = FigureById(leader);
+  const CGdFigure* master = ToolBoxFigureById(leader);
   if (master && master->IsAlive() && !ids.empty()) FollowFigure(ids, leader);
 }
 
 int CGdFigureToolBox::GroupFollow(const std::vector<uint32_t>& ids, uint32_t leader) {
-  if (!FigureById(leader)) return 0;
+  if (!ToolBoxFigureById(leader)) return 0;
   std::vector<uint32_t> collected;
   for (uint32_t id : ids) {
-    CGdFigure* figure = FigureById(id);
+    CGdFigure* figure = ToolBoxFigureById(id);
     if (!figure) continue;
     if (figure->GetTask() == CGdFigure::kTaskHero) {
       const CGdPlayerBase* owner = GdGetPlayerById(figure->GetOwner());

@@ -25,8 +25,8 @@
 #include "res/ResUnitUpgrade.h"
 
 namespace {
-constexpr const char* kSaveSite = "CGdPlayerBase::Save";
-constexpr const char* kLoadSite = "CGdPlayerBase::Constructor";
+constexpr const char* kPlayerBaseSaveSite = "CGdPlayerBase::Save";
+constexpr const char* kPlayerBaseLoadSite = "CGdPlayerBase::Constructor";
 // Bytes of the smallest stored element of each count.
 constexpr uint32_t kGoodBytes = 6;
 constexpr uint32_t kBuildingTypeBytes = 4;
@@ -165,7 +165,7 @@ CGdPlayerBase::CGdPlayerBase(uint32_t category, CBaseStreamInputSeekable& in, ui
   }
   m_rpgData = LoadRecord(in);
   m_rpgLink = std::make_unique<CGdRPGData>(this);
-  if (load) load->ReadSourcePointer(&m_listeners, kLoadSite);
+  if (load) load->ReadSourcePointer(&m_listeners, kPlayerBaseLoadSite);
 }
 
 void CGdPlayerBase::InitNew() {
@@ -248,8 +248,8 @@ void CGdPlayerBase::Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadS
   }
   m_rpgData->Save(out);
   if (save) {
-    save->SaveSourceInfo(&m_listeners, kSaveSite);
-    for (const auto& e : m_listeners.GetEntries()) save->SaveLinkInfo(&m_listeners, e.listener, kSaveSite);
+    save->SaveSourceInfo(&m_listeners, kPlayerBaseSaveSite);
+    for (const auto& e : m_listeners.GetEntries()) save->SaveLinkInfo(&m_listeners, e.listener, kPlayerBaseSaveSite);
   }
 }
 

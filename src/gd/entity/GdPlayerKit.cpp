@@ -14,7 +14,7 @@
 #include "gd/entity/GdPlayerBase.h"
 
 namespace {
-constexpr uint32_t kGoodBytes = 3;
+constexpr uint32_t kPlayerKitGoodBytes = 3;
 }  // namespace
 
 CGdPlayerKit::CGdPlayerKit(const std::string& name) : CGdEntity(kGdCategoryPlayerKit, 0) {
@@ -39,7 +39,7 @@ CGdPlayerKit::CGdPlayerKit(CBaseStreamInputSeekable& in, uint32_t mode, CGdListe
 
 void CGdPlayerKit::ReadGoods(CBaseStreamInput& in) {
   const uint8_t count = StreamRead<uint8_t>(in);
-  StreamCheckRemaining(in, uint64_t(count) * kGoodBytes);
+  StreamCheckRemaining(in, uint64_t(count) * kPlayerKitGoodBytes);
   m_goods.reserve(count);
   for (uint8_t i = 0; i < count; ++i) {
     SGood g;

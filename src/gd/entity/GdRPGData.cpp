@@ -15,7 +15,7 @@
 #include "res/ResMain.h"
 
 namespace {
-constexpr const char* kTag = "CGdRPGData::CGdRPGData";
+constexpr const char* kRPGDataTag = "CGdRPGData::CGdRPGData";
 
 void SetParts(CGdFigure& figure, uint16_t aspectType, uint16_t base, uint16_t equip) {
   if (auto* a = static_cast<CGdAspectAttributesBase*>(figure.GetAspect(aspectType))) {
@@ -26,7 +26,7 @@ void SetParts(CGdFigure& figure, uint16_t aspectType, uint16_t base, uint16_t eq
 }  // namespace
 
 CGdRPGData::CGdRPGData(CGdPlayerBase* player) : m_player(player) {
-  m_player->GetRPGData()->AddRecordListener(this, kTag);
+  m_player->GetRPGData()->AddRecordListener(this, kRPGDataTag);
 }
 
 CGdRPGData::~CGdRPGData() {

@@ -16,9 +16,9 @@
 #include "res/ResFactionTables.h"
 
 namespace {
-constexpr float kNoScore = 9999.0f;
-constexpr float kIncomingWeight = 15.0f;
-constexpr float kReach = 5.0f;
+constexpr float kResourceSearchNoScore = 9999.0f;
+constexpr float kResourceSearchIncomingWeight = 15.0f;
+constexpr float kResourceSearchReach = 5.0f;
 constexpr int kRings = 5;
 constexpr float kBuildingRadiusCut = 30.0f;
 
@@ -32,7 +32,7 @@ float Straight(const SGdPoint2& a, const SGdPoint2& b) {
 CGdObjectResource* FindResourceDeposit(const SGdPoint2& point, float radius, uint32_t good) {
   IGdPathGrid* grid = GetGdPathGrid();
   CGdObjectResource* best = nullptr;
-  float bestScore = kNoScore;
+  float bestScore = kResourceSearchNoScore;
   // Each deposit is looked at once, though the rings find the inner ones
   // again: whether it can be reached and, if so, its distance then.
   struct SMeasured {
@@ -62,7 +62,7 @@ CGdObjectResource* FindResourceDeposit(const SGdPoint2& point, float radius, uin
         } else {
           m.distance = Straight(point, at);
           if (m.distance < bestScore && grid) {
-            m.distance = grid->GetRangePathLength(point.x, point.y, at.x, at.y, 0.0f, kReach);
+            m.distance = grid->GetRangePathLength(point.x, point.y, at.x, at.y, 0.0f, kResourceSearchReach);
           }
         }
         seen = measured.insert(seen, m);
@@ -70,7 +70,7 @@ CGdObjectResource* FindResourceDeposit(const SGdPoint2& point, float radius, uin
       if (!seen->reachable) continue;
       const float distance = seen->distance;
       if (!(radius > distance)) continue;
-      const float score = kIncomingWeight * static_cast<float>(deposit->GetIncoming()) + distance;
+      const float score = kResourceSearchIncomingWeight * static_cast<float>(deposit->GetIncoming()) + distance;
       if (score < bestScore) {
         bestScore = score;
         best = deposit;
@@ -100,7 +100,7 @@ CGdObjectResource* FindResourceDepositForWorker(const CGdFigure& figure, const S
       auto* b = dynamic_cast<CGdBuilding*>(registry->GetEntity(id));
       if (!b || !b->IsComplete()) continue;
       const CGeoVector3& p = b->GetPosition();
-      float length = grid ? grid->GetRangePathLength(at.x, at.y, p.x, p.z, 0.0f, kReach) : Straight(at, {p.x, p.z});
+      float length = grid ? grid->GetRangePathLength(at.x, at.y, p.x, p.z, 0.0f, kResourceSearchReach) : Straight(at, {p.x, p.z});
       // A length that is not finite would break the order below: no path.
       if (!std::isfinite(length)) length = 0.0f;
       candidates.push_back({b, length});

@@ -17,12 +17,12 @@
 #include "gd/spell/GdSpellFactory.h"
 
 namespace {
-constexpr uint32_t kChunkBuffer = 0x40000;
+constexpr uint32_t kWorldSaveLoadChunkBuffer = 0x40000;
 constexpr uint32_t kWorldChunkBuffer = 0x500000;
 constexpr uint16_t kTeamsType = 1;
 constexpr uint16_t kNextIdType = 1;
-constexpr const char* kSaveSite = "CGdIdAdministration::Save";
-constexpr const char* kLoadSite = "CGdIdAdministration::Load";
+constexpr const char* kWorldSaveLoadSaveSite = "CGdIdAdministration::Save";
+constexpr const char* kWorldSaveLoadLoadSite = "CGdIdAdministration::Load";
 
 CBaseMemoryStreamOutput& Begin(CCnkFileOutput& container, uint16_t id, uint16_t type, uint32_t capacity) {
   CBaseMemoryStreamOutput* out = container.BeginChunk(id, 0, type, capacity);
@@ -61,12 +61,12 @@ void CGdIdAdministration::Save(CCnkFileOutput& container, uint32_t mode, CGdList
       if (loot && loot->IsLootTableEmpty()) delete loot;
     }
   }
-  m_teams.Save(Begin(container, kGdChunkTeams, kTeamsType, kChunkBuffer));
+  m_teams.Save(Begin(container, kGdChunkTeams, kTeamsType, kWorldSaveLoadChunkBuffer));
   container.EndChunk();
 
   for (const SGdEntityChunk& chunk : kGdEntityChunks) {
     CBaseMemoryStreamOutput& out =
-        Begin(container, chunk.id, chunk.type, chunk.category == kGdCategoryWorld ? kWorldChunkBuffer : kChunkBuffer);
+        Begin(container, chunk.id, chunk.type, chunk.category == kGdCategoryWorld ? kWorldChunkBuffer : kWorldSaveLoadChunkBuffer);
     // A snapshot: saving never changes the registry, but the records must
     // not depend on it.
     for (const auto& [id, entity] : GetCategoryEntities(chunk.category)) entity->Save(out, mode, save);
@@ -74,11 +74,11 @@ void CGdIdAdministration::Save(CCnkFileOutput& container, uint32_t mode, CGdList
   }
 
   if (mode != kGdModeSavegame) return;
-  StreamWrite<uint32_t>(Begin(container, kGdChunkNextId, kNextIdType, kChunkBuffer), m_nextId);
+  StreamWrite<uint32_t>(Begin(container, kGdChunkNextId, kNextIdType, kWorldSaveLoadChunkBuffer), m_nextId);
   container.EndChunk();
   if (save) {
-    save->SaveSourceInfo(&m_listeners, kSaveSite);
-    for (const auto& entry : m_listeners.GetEntries()) save->SaveLinkInfo(&m_listeners, entry.listener, kSaveSite);
+    save->SaveSourceInfo(&m_listeners, kWorldSaveLoadSaveSite);
+    for (const auto& entry : m_listeners.GetEntries()) save->SaveLinkInfo(&m_listeners, entry.listener, kWorldSaveLoadSaveSite);
   }
 }
 
@@ -112,7 +112,7 @@ void CGdIdAdministration::Load(CCnkFileInput& container, uint32_t mode, CGdListe
                                            static_cast<int>(GdCurrentStep()), m_nextId, highest);
       m_nextId = highest + 1;
     }
-    if (load) load->ReadSourcePointer(&m_listeners, kLoadSite);
+    if (load) load->ReadSourcePointer(&m_listeners, kWorldSaveLoadLoadSite);
   }
   tell();
 }

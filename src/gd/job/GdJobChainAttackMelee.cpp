@@ -22,10 +22,10 @@
 #include "gd/world/GdPathGrid.h"
 
 namespace {
-constexpr const char* kTag = "CGdJobChainAttackMelee::InitTarget";
+constexpr const char* kAttackMeleeTag = "CGdJobChainAttackMelee::InitTarget";
 // The giant whose reach keeps ground attackers at a distance.
 constexpr uint32_t kUnitFarReach = 1692;
-constexpr float kPi = 3.1415927f;
+constexpr float kAttackMeleePi = 3.1415927f;
 constexpr uint32_t kRunMode = 1;
 
 }  // namespace
@@ -108,9 +108,9 @@ uint8_t CGdJobChainAttackMelee::PlaceIndex(const CGdEntityPositionList& places) 
 void CGdJobChainAttackMelee::InitTarget() {
   CGdEntity* entity = EntityOf(m_target);
   if (auto* figure = dynamic_cast<CGdFigure*>(entity)) {
-    figure->AddListener(&m_figurePart, kTag);
+    figure->AddListener(&m_figurePart, kAttackMeleeTag);
   } else if (auto* building = dynamic_cast<CGdBuilding*>(entity)) {
-    building->AddListener(&m_buildingPart, kTag);
+    building->AddListener(&m_buildingPart, kAttackMeleeTag);
   }
 }
 
@@ -307,6 +307,6 @@ void CGdJobChainAttackMelee::NextStepBuilding(bool afterWalk, CGdBuilding& build
   }
   // Face the building as the place's forward axis says.
   const CGeoVector3 forward = places.GetPosition(m_placeIndex).transform1.rotation.Row(2);
-  figure->SetAngle(kPi - std::atan2(forward.x, forward.z), false);
+  figure->SetAngle(kAttackMeleePi - std::atan2(forward.x, forward.z), false);
   Strike();
 }

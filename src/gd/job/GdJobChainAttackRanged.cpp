@@ -19,8 +19,8 @@
 #include "gd/job/GdPathFollower.h"
 
 namespace {
-constexpr const char* kTag = "CGdJobChainAttackRanged::Start";
-constexpr uint32_t kRunMode = 1;
+constexpr const char* kAttackRangedTag = "CGdJobChainAttackRanged::Start";
+constexpr uint32_t kAttackRangedRunMode = 1;
 
 }  // namespace
 
@@ -119,12 +119,12 @@ void CGdJobChainAttackRanged::Start(CGdJobManager* manager) {
   }
   CGdEntity* entity = EntityOf(m_target);
   if (m_target.ref.category == kGdCategoryFigure) {
-    static_cast<CGdFigure*>(entity)->AddListener(&m_figurePart, kTag);
+    static_cast<CGdFigure*>(entity)->AddListener(&m_figurePart, kAttackRangedTag);
     Approach(m_target);
     return;
   }
   auto* building = dynamic_cast<CGdBuilding*>(entity);
-  if (building) building->AddListener(&m_buildingPart, kTag);
+  if (building) building->AddListener(&m_buildingPart, kAttackRangedTag);
   uint8_t index = kNoPosition;
   CGeoVector3 point;
   if (building && building->GetPositionListRanged().GetCount() != 0) {
@@ -143,7 +143,7 @@ void CGdJobChainAttackRanged::Approach(const CGdTarget& aim) {
   const SGdRange range{m_attack.Range[0], m_attack.Range[1]};
   const uint8_t kind = figure->IsFlying() ? kGdPathFollowerFlytoRangeRange : kGdPathFollowerGotoRangeRange;
   if (CreatePathFollower(aim, range, kind)) {
-    SetCurrentJob(std::make_unique<CGdJobGoto>(this, kRunMode, m_useForceGoto ? kGdGotoUndisturbed : kGdGotoFollow));
+    SetCurrentJob(std::make_unique<CGdJobGoto>(this, kAttackRangedRunMode, m_useForceGoto ? kGdGotoUndisturbed : kGdGotoFollow));
     return;
   }
   Shoot();

@@ -29,7 +29,7 @@
 namespace {
 constexpr const char* kTagStart = "CGdJobChainBuildHouse::Start";
 constexpr const char* kDemonicEffect = "base/gfx/effects/Effect_Demonic_Slave.xml";
-constexpr float kPi = 3.1415927f;
+constexpr float kBuildHousePi = 3.1415927f;
 constexpr float kRepairPerLevel = 4.0f;
 
 uint32_t Duration(uint32_t jobType) {
@@ -145,7 +145,7 @@ void CGdJobChainBuildHouse::NextStep(bool arrived) {
     }
   }
   const CGeoVector3 axis = position.transform1.rotation.Row(2);
-  figure->SetAngle(kPi - static_cast<float>(std::atan2(static_cast<double>(axis.x), static_cast<double>(axis.z))),
+  figure->SetAngle(kBuildHousePi - static_cast<float>(std::atan2(static_cast<double>(axis.x), static_cast<double>(axis.z))),
                    false);
   SetCurrentJob(std::make_unique<CGdJobBuild>(this));
 }

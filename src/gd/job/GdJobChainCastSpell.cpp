@@ -37,7 +37,7 @@ CGdEntity* CastTargetEntity(const CGdTarget& target) {
   return registry->GetEntityByRef(target.ref);
 }
 
-const CResSpell* SpellRecord(uint32_t spell) {
+const CResSpell* CastSpellSpellRecord(uint32_t spell) {
   const CResMain* data = CResMain::Instance();
   return data && data->SpellExists(spell) ? &data->SpellGet(spell) : nullptr;
 }
@@ -180,7 +180,7 @@ void CGdJobChainCastSpell::Start(CGdJobManager* manager) {
   if (auto* figure = dynamic_cast<CGdFigure*>(entity)) {
     figure->AddIncomingSpell(GetOwner()->GetId(), m_spell);
     figure->AddListener(&m_figurePart, kCastTag);
-    const CResSpell* record = SpellRecord(m_spell);
+    const CResSpell* record = CastSpellSpellRecord(m_spell);
     if ((record && (record->GetTargetFlags() & kSelfCastFlag) != 0) || !WalkToRange()) StartCasting();
     return;
   }
@@ -201,7 +201,7 @@ void CGdJobChainCastSpell::Start(CGdJobManager* manager) {
 
 bool CGdJobChainCastSpell::WalkToRange() {
   CGdFigure* figure = GetOwner();
-  const CResSpell* record = SpellRecord(m_spell);
+  const CResSpell* record = CastSpellSpellRecord(m_spell);
   const float power = figure->GetSpellPower(m_spell);
   const float lo = record ? record->GetParameter(4, power, 0) : 0.0f;
   const float hi = record ? record->GetParameter(5, power, 0) : 0.0f;
@@ -234,7 +234,7 @@ void CGdJobChainCastSpell::StartCasting() {
       }
     }
   }
-  const CResSpell* record = SpellRecord(m_spell);
+  const CResSpell* record = CastSpellSpellRecord(m_spell);
   if (record && record->GetInstantCast() != 0) {
     DispatchInstant();
   } else {
@@ -311,7 +311,7 @@ void CGdJobChainCastSpell::DispatchInstant() {
     default:
       break;
   }
-  const CResSpell* record = SpellRecord(m_spell);
+  const CResSpell* record = CastSpellSpellRecord(m_spell);
   const float release = record ? record->GetParameter(6, 1.0f, 1) : 0.0f;
   if (release == 0.0f) {
     GdCastSpell(figure->GetId(), m_spell, figure->GetSpellPower(m_spell), m_target, 1);
@@ -335,7 +335,7 @@ void CGdJobChainCastSpell::SpecialBlow() {
       return;
     }
   }
-  const CResSpell* record = SpellRecord(m_spell);
+  const CResSpell* record = CastSpellSpellRecord(m_spell);
   const float power = figure->GetSpellPower(m_spell);
   if ((m_spell == 347 || m_spell == 68) && record) {
     GdApplyBlowBonus(attack, record->GetParameter(9, power, 0), record->GetParameter(23, power, 0),
@@ -361,7 +361,7 @@ void CGdJobChainCastSpell::ShadowBlow() {
   CGdFigure* figure = GetOwner();
   const auto* shadow =
       dynamic_cast<const CGdAbilityShadowCreature*>(figure->GetAbility(CGdAbilityShadowCreature::kType));
-  const CResSpell* record = SpellRecord(m_spell);
+  const CResSpell* record = CastSpellSpellRecord(m_spell);
   if (!shadow || !shadow->IsOwnerShadowed() || !record) {
     EndAttack();
     return;

@@ -25,7 +25,7 @@
 #include "res/ResUnitBase.h"
 
 namespace {
-constexpr double kMsToSteps = 10.0 * static_cast<double>(0.001f);
+constexpr double kHitTargetMeleeMsToSteps = 10.0 * static_cast<double>(0.001f);
 constexpr double kHitShare = static_cast<double>(0.55f);
 // A swing longer than this many steps (over three years of play) is cut.
 constexpr double kLongestSwing = 1.0e9;
@@ -56,7 +56,7 @@ CGdJobHitTargetMelee::CGdJobHitTargetMelee(CGdJobChain* chain, const CGdTarget& 
   const float f = figure && (figure->GetFlags() & CGdFigure::kFlagDualWield) ? 0.8f : 1.0f;
   const float s = figure ? figure->GetMeleeSpeedFactor() : 1.0f;
   double steps = static_cast<double>(m_attack.FightDuration) * static_cast<double>(f) * static_cast<double>(s) *
-                 kMsToSteps;
+                 kHitTargetMeleeMsToSteps;
   steps = std::isfinite(steps) ? std::clamp(steps, 0.0, kLongestSwing) : 0.0;
   m_endStep = m_startStep + static_cast<uint32_t>(steps);
   if (!(m_endStep > now)) {

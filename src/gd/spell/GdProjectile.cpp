@@ -35,7 +35,7 @@ namespace {
 constexpr float kStepSeconds = 0.1f;
 constexpr uint32_t kFiguresAndBuildings = (1u << kGdCategoryFigure) | (1u << kGdCategoryBuilding);
 constexpr uint32_t kPenetrationSpells[] = {91, 301};
-constexpr uint32_t kAbilityShadowCreature = 101;
+constexpr uint32_t kProjectileAbilityShadowCreature = 101;
 
 [[noreturn]] void ThrowUnhandled(const char* where, uint32_t version, uint32_t current) {
   throw std::runtime_error(std::string(where) + ": save, unhandled version! (Version: " + std::to_string(version) +
@@ -80,7 +80,7 @@ CGdEntityPositioned* LivePositioned(const CGdTarget& target) {
   return dynamic_cast<CGdEntityPositioned*>(target.GetEntity());
 }
 
-float Armour(const CGdEntity& e) {
+float ProjectileArmour(const CGdEntity& e) {
   const auto* ac = static_cast<const CGdAspectAttributesBase*>(e.GetAspect(kGdAspectTypeArmorClass));
   return ac ? ac->GetCurrent() : 0.0f;
 }
@@ -272,7 +272,7 @@ bool CGdProjectileBase::CheckArrival() {
   return true;
 }
 
-float CGdProjectileBase::ReducedArmour(const CGdEntity& target) const { return Armour(target) * PierceFactor(); }
+float CGdProjectileBase::ReducedArmour(const CGdEntity& target) const { return ProjectileArmour(target) * PierceFactor(); }
 
 // --- spell base -----------------------------------------------------------------
 
@@ -412,7 +412,7 @@ class CGdProjectileArrow : public CGdProjectileBase {
     CGdIdAdministration* registry = GetGdIdAdministration();
     auto* target = t.IsValid() ? dynamic_cast<CGdEntityPositioned*>(registry->GetEntityByRef(t.ref)) : nullptr;
     if (!target || !target->IsAttackable() || !target->IsAlive()) return;
-    float armour = Armour(*target);
+    float armour = ProjectileArmour(*target);
     if (CGdEntity* shooter = registry->GetEntity(GetSource())) {
       for (uint32_t id : kPenetrationSpells) {
         std::vector<uint32_t> ids;
@@ -693,7 +693,7 @@ class CGdProjectileSpellKind : public CGdProjectileSpellBase {
   void UncoverImpact() {
     CGdEntityPositioned* target = LivePositioned(GetProjectileTarget());
     if (!target) return;
-    auto* shadow = static_cast<CGdAbilityShadowCreature*>(target->GetAbility(kAbilityShadowCreature));
+    auto* shadow = static_cast<CGdAbilityShadowCreature*>(target->GetAbility(kProjectileAbilityShadowCreature));
     if (!shadow || target->GetLevel() > GdParamToCount(Param(22))) return;
     shadow->LeaveShadow();
     CGdEntity* shooter = Shooter();

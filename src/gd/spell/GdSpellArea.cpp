@@ -22,7 +22,7 @@
 namespace {
 using C = EGdSpellClass;
 constexpr uint32_t kFigures = 1u << kGdCategoryFigure;
-constexpr uint32_t kFiguresAndBuildings = kFigures | (1u << kGdCategoryBuilding);
+constexpr uint32_t kAreaFiguresAndBuildings = kFigures | (1u << kGdCategoryBuilding);
 constexpr uint32_t kSpellExtinctNearest = 119;
 // The landed single-target shock's lower bound stands in for a victim
 // without mana.
@@ -33,7 +33,7 @@ CGdAspectAttributesBase* Attribute(CGdEntity* e, uint16_t type) {
   return e ? static_cast<CGdAspectAttributesBase*>(e->GetAspect(type)) : nullptr;
 }
 
-SGdDamageList One(uint32_t type, float amount) { return SGdDamageList{{{type, amount}}}; }
+SGdDamageList AreaOne(uint32_t type, float amount) { return SGdDamageList{{{type, amount}}}; }
 
 float GroundDistance(const CGdEntityPositioned& e, const SGdPoint2& from) {
   const CGeoVector3& p = e.GetPosition();
@@ -148,7 +148,7 @@ void CGdSpellArea::Split(EGdSpellClass cls) {
     if (!e->IsAlive()) continue;
     SGdDamageList damage;
     if (cls == C::AreaPain) {
-      damage = One(kGdDamageBlack, share);
+      damage = AreaOne(kGdDamageBlack, share);
     } else if (cls == C::AreaShock) {
       const CGdAspectAttributesBase* mana = Attribute(e, kGdAspectTypeMana);
       const CGdAspectAttributesBase* health = Attribute(e, kGdAspectTypeHealth);
@@ -156,11 +156,11 @@ void CGdSpellArea::Split(EGdSpellClass cls) {
       if (mana && health && health->GetMaximum() != 0.0f) {
         ratio = std::fmin(std::fmax(mana->GetMaximum() / health->GetMaximum(), kShockRatioMin), kShockRatioMax);
       }
-      damage = One(kGdDamageMental, share * ratio);
+      damage = AreaOne(kGdDamageMental, share * ratio);
     } else {
       float amount = share;
       if (e->GetRef().category == kGdCategoryFigure && static_cast<CGdFigure*>(e)->IsFlying()) amount += GetParam(1);
-      damage = One(kGdDamageHoly, amount);
+      damage = AreaOne(kGdDamageHoly, amount);
     }
     ApplyDamage(e, kGdAttackKindSpell, damage, caster, true);
   }
@@ -175,7 +175,7 @@ void CGdSpellArea::LifeTapDrain(const std::vector<SGdSpellTarget>& victims, floa
       ShowResistEffect(e);
       continue;
     }
-    SGdDamageList damage = One(kGdDamageBlack, share);
+    SGdDamageList damage = AreaOne(kGdDamageBlack, share);
     const uint32_t answer = TestResistance(e, kGdAttackKindSpell, damage, caster, true);
     if (answer == kHit) {
       if (e->HasAbility(442)) {
@@ -214,7 +214,7 @@ void CGdSpellArea::ThunderFlash() {
   const float amount = GetParam(2);
   for (const auto& [distance, e] : candidates) {
     if (left-- == 0) break;
-    SGdDamageList damage = One(kGdDamageHoly, amount);
+    SGdDamageList damage = AreaOne(kGdDamageHoly, amount);
     ApplyDamage(e, kGdAttackKindSpell, damage, GetSourceEntity(), false);
   }
 }
@@ -273,10 +273,10 @@ void CGdSpellArea::Extinct() {
       const float current = health->GetCurrent();
       const float max = health->GetMaximum();
       const float amount = current >= 0.8f * max ? 600.0f : current >= 0.5f * max ? 800.0f : 1500.0f;
-      SGdDamageList damage = One(kGdDamageHoly, amount);
+      SGdDamageList damage = AreaOne(kGdDamageHoly, amount);
       ApplyDamage(e, kGdAttackKindSpell, damage, avatar, amount != 600.0f);
     } else if (threshold > health->GetCurrent()) {
-      SGdDamageList damage = One(kGdDamageBlack, health->GetCurrent());
+      SGdDamageList damage = AreaOne(kGdDamageBlack, health->GetCurrent());
       ApplyDamage(e, kGdAttackKindSpell, damage, GetSourceEntity(), true);
     }
   }
@@ -293,7 +293,7 @@ void CGdSpellArea::ShakingEarth() {
   std::vector<SGdSpellTarget> found;
   CGdSpellTargetCollector::SFilter filter;
   filter.skipMarkedFigures = true;
-  enemies.Collect(centre, GetParam(10), GetParamCount(17), found, kFiguresAndBuildings, 0, filter);
+  enemies.Collect(centre, GetParam(10), GetParamCount(17), found, kAreaFiguresAndBuildings, 0, filter);
   CGdEntity* caster = GetSourceEntity();
   for (const SGdSpellTarget& t : found) {
     CGdEntityPositioned* e = t.entity;
@@ -303,7 +303,7 @@ void CGdSpellArea::ShakingEarth() {
     const float ac = armour ? armour->GetCurrent() : 0.0f;
     const float base = e->GetRef().category == kGdCategoryBuilding ? toBuildings : toFigures;
     const float amount = base - ac > 0.0f ? base - ac : 0.0f;
-    SGdDamageList damage = One(kGdDamageWeapon, amount);
+    SGdDamageList damage = AreaOne(kGdDamageWeapon, amount);
     ApplyDamage(e, kGdAttackKindSpell, damage, caster, true);
   }
 }

@@ -25,7 +25,7 @@
 
 namespace {
 using C = EGdSpellClass;
-constexpr uint32_t kFigures = 1u << kGdCategoryFigure;
+constexpr uint32_t kAreaEffectFigures = 1u << kGdCategoryFigure;
 constexpr uint32_t kSilenceMarker = 94;
 constexpr uint32_t kSilenceStepsMax = 300;
 constexpr uint32_t kAbilityNoRavage = 93;
@@ -33,11 +33,11 @@ constexpr uint32_t kWarCryWeak = 47;
 constexpr uint32_t kWarCryMiddle = 403;
 constexpr uint32_t kWarCryStrong = 408;
 
-CGdAspectAttributesBase* Attribute(CGdEntity* e, uint16_t type) {
+CGdAspectAttributesBase* AreaEffectAttribute(CGdEntity* e, uint16_t type) {
   return e ? static_cast<CGdAspectAttributesBase*>(e->GetAspect(type)) : nullptr;
 }
 
-uint8_t Relation(uint8_t a, uint8_t b) {
+uint8_t AreaEffectRelation(uint8_t a, uint8_t b) {
   const CGdIdAdministration* registry = GetGdIdAdministration();
   return registry ? registry->GetTeamManager()->GetRelation(a, b) : 0;
 }
@@ -106,7 +106,7 @@ void CGdSpellAreaEffect::AreaHypnotize() {
   CGdSpellTargetCollector::SFilter filter;
   filter.skipAbility442 = true;
   std::vector<SGdSpellTarget> found;
-  collector.Collect(centre, GetParam(10), GetParamCount(17), found, kFigures, 0, filter);
+  collector.Collect(centre, GetParam(10), GetParamCount(17), found, kAreaEffectFigures, 0, filter);
   for (const SGdSpellTarget& t : found) {
     if (!t.entity || !t.entity->IsAlive()) continue;
     GdCreateSpellHypnotize(GetSource(), GetTeam(), GetSpellPower(), t.entity->GetTarget(), GetSpellId());
@@ -121,11 +121,11 @@ void CGdSpellAreaEffect::AreaArmour(bool decay) {
   std::vector<SGdSpellTarget> found;
   if (decay) {
     CCollectorEnemy collector(GetTeam());
-    collector.Collect(centre, GetParam(10), GetParamCount(17), found, kFigures);
+    collector.Collect(centre, GetParam(10), GetParamCount(17), found, kAreaEffectFigures);
   } else {
     // One place more for the caster, its own friend.
     CCollectorFriend collector(caster);
-    collector.Collect(centre, GetParam(10), GetParamCount(17) + 1, found, kFigures);
+    collector.Collect(centre, GetParam(10), GetParamCount(17) + 1, found, kAreaEffectFigures);
   }
   const uint32_t effect = GetParamCount(19);
   const uint32_t steps = GetParamCount(21) / 100u;
@@ -135,7 +135,7 @@ void CGdSpellAreaEffect::AreaArmour(bool decay) {
     if (decay) {
       if (!GdSpellPassesResistance(*this, *e, kGdDamageMental, caster)) continue;
       // An enemy without armour loses none.
-      const CGdAspectAttributesBase* armour = Attribute(e, kGdAspectTypeArmorClass);
+      const CGdAspectAttributesBase* armour = AreaEffectAttribute(e, kGdAspectTypeArmorClass);
       const float reduction = armour ? armour->GetCurrent() * GetParam(31) * 0.01f : 0.0f;
       const float cap = GetParam(32);
       delta = -(reduction > cap ? cap : reduction);
@@ -160,9 +160,9 @@ void CGdSpellAreaEffect::WarCry() {
   };
   add(1, 0.0f, caster);
   CGdSpatialQuery query;
-  query.QueryCircle({own.x, own.z}, GetParam(10), SGdCategoryMask{kFigures, 0});
+  query.QueryCircle({own.x, own.z}, GetParam(10), SGdCategoryMask{kAreaEffectFigures, 0});
   for (CGdEntityPositioned* e : query.GetResults()) {
-    if (e == caster || !e->IsAlive() || !GdIsAlliedRelation(Relation(e->GetTeam(), caster->GetTeam()))) continue;
+    if (e == caster || !e->IsAlive() || !GdIsAlliedRelation(AreaEffectRelation(e->GetTeam(), caster->GetTeam()))) continue;
     const auto* combat = static_cast<const CGdAspectCombat*>(e->GetAspect(kGdAspectTypeCombat));
     if (!combat) continue;
     const bool fighting = (combat->GetStateFlags() & (CGdAspectCombat::kStateEngaged | CGdAspectCombat::kStatePursuing)) != 0;
@@ -206,7 +206,7 @@ void CGdSpellAreaEffect::Ravage() {
   filter.skipAbility442 = true;
   filter.excludedId = caster->GetId();
   std::vector<SGdSpellTarget> found;
-  collector.Collect(centre, GetParam(10), 0, found, kFigures, 0, filter);
+  collector.Collect(centre, GetParam(10), 0, found, kAreaEffectFigures, 0, filter);
   const GdSpellCreator create = GdGetPlugins().spells[static_cast<size_t>(C::RavageEffect)].create;
   CGdIdAdministration* registry = GetGdIdAdministration();
   const uint32_t effect = GetParamCount(19);
@@ -232,7 +232,7 @@ void CGdSpellAreaEffect::Silence() {
   CGdSpellTargetCollector::SFilter filter;
   filter.skipAbility442 = true;
   std::vector<SGdSpellTarget> found;
-  collector.Collect(centre, GetParam(10), GetParamCount(17), found, kFigures, 0, filter);
+  collector.Collect(centre, GetParam(10), GetParamCount(17), found, kAreaEffectFigures, 0, filter);
   for (const SGdSpellTarget& t : found) {
     CGdEntityPositioned* e = t.entity;
     if (!GdSpellPassesResistance(*this, *e, kGdDamageMental, caster)) continue;

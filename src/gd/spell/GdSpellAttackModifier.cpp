@@ -24,13 +24,13 @@ bool IsRangedWeapon(uint8_t type) { return type == 3 || type == 4 || type == 10;
 
 const char* NameOf(EGdSpellClass cls) { return GdSpellClassName(cls); }
 
-uint32_t CurrentStep() {
+uint32_t AttackModifierCurrentStep() {
   const CGdTriggerManager* triggers = GetGdTriggerManager();
   return triggers ? triggers->GetCurrentStep() : 0;
 }
 
 template <EGdSpellClass Cls>
-CGdEntity* Create(uint32_t source, uint8_t team, float power, const CGdTarget& target, uint32_t spellId, uint32_t) {
+CGdEntity* AttackModifierCreate(uint32_t source, uint8_t team, float power, const CGdTarget& target, uint32_t spellId, uint32_t) {
   return new CGdSpellAttackModifier(Cls, source, team, power, target, spellId);
 }
 template <EGdSpellClass Cls>
@@ -99,7 +99,7 @@ void CGdSpellAttackModifier::Start() {
   }
   if (m_cls == C::CombatShooting) m_damageBonus = GetParam(9);
   ShowBuffEffect(figure);
-  ScheduleTriggerAt(CurrentStep() + GetParamSteps(21),
+  ScheduleTriggerAt(AttackModifierCurrentStep() + GetParamSteps(21),
                     m_cls == C::CombatShooting ? kTriggerCombatShooting : kTriggerTrueshot);
   figure->GetAttackManager().SetDirty();
 }
@@ -180,7 +180,7 @@ void CGdSpellAttackModifier::OnTargetDealsDamage(CGdEntityPositioned* /*victim*/
 }
 
 void GdRegisterAttackModifierSpells(CGdSpellFactory::Table& table) {
-  CGdSpellFactory::Register(table, C::CombatShooting, {&Create<C::CombatShooting>, &Load<C::CombatShooting>});
-  CGdSpellFactory::Register(table, C::Trueshot, {&Create<C::Trueshot>, &Load<C::Trueshot>});
-  CGdSpellFactory::Register(table, C::RavageEffect, {&Create<C::RavageEffect>, &Load<C::RavageEffect>});
+  CGdSpellFactory::Register(table, C::CombatShooting, {&AttackModifierCreate<C::CombatShooting>, &Load<C::CombatShooting>});
+  CGdSpellFactory::Register(table, C::Trueshot, {&AttackModifierCreate<C::Trueshot>, &Load<C::Trueshot>});
+  CGdSpellFactory::Register(table, C::RavageEffect, {&AttackModifierCreate<C::RavageEffect>, &Load<C::RavageEffect>});
 }

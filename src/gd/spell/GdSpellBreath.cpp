@@ -27,10 +27,10 @@ const SGdBreathKind kKinds[] = {
     {C::FireBreath, "CGdSpellFireBreath", kGdDamageFire, 95, true},
     {C::IceBreath, "CGdSpellIceBreath", kGdDamageIce, 99, false},
 };
-constexpr uint8_t kBlockVersion = 1;
+constexpr uint8_t kBreathBlockVersion = 1;
 constexpr float kHalfAngle = 45.0f;
 constexpr float kStepMs = 100.0f;
-constexpr uint32_t kFiguresAndBuildings = (1u << kGdCategoryFigure) | (1u << kGdCategoryBuilding);
+constexpr uint32_t kBreathFiguresAndBuildings = (1u << kGdCategoryFigure) | (1u << kGdCategoryBuilding);
 
 const SGdBreathKind* Find(EGdSpellClass cls) {
   for (const SGdBreathKind& k : kKinds) {
@@ -40,11 +40,11 @@ const SGdBreathKind* Find(EGdSpellClass cls) {
 }
 
 template <EGdSpellClass Cls>
-CGdEntity* Create(uint32_t source, uint8_t team, float power, const CGdTarget& target, uint32_t spellId, uint32_t) {
+CGdEntity* BreathCreate(uint32_t source, uint8_t team, float power, const CGdTarget& target, uint32_t spellId, uint32_t) {
   return new CGdSpellBreath(Cls, source, team, power, target, spellId);
 }
 template <EGdSpellClass Cls>
-CGdEntity* Load(CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load, uint32_t spellId) {
+CGdEntity* BreathLoad(CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load, uint32_t spellId) {
   return new CGdSpellBreath(Cls, in, mode, load, spellId);
 }
 }  // namespace
@@ -92,7 +92,7 @@ CGdSpellBreath::CGdSpellBreath(EGdSpellClass cls, CBaseStreamInputSeekable& in, 
                                CGdListenerLoadSaveLoad* load, uint32_t spellId)
     : CGdSpellBase(in, mode, load, spellId), m_kind(Find(cls)) {
   if (mode != kGdModeSavegame) return;
-  if (StreamRead<uint8_t>(in) != kBlockVersion) {
+  if (StreamRead<uint8_t>(in) != kBreathBlockVersion) {
     throw std::runtime_error(std::string(m_kind->name) + "::" + m_kind->name + ": save file: wrong version!");
   }
   m_targetFlying = StreamRead<uint32_t>(in);
@@ -135,7 +135,7 @@ void CGdSpellBreath::WriteFields(CBaseStreamOutput& out) const {
 void CGdSpellBreath::Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) {
   CGdSpellBase::Save(out, mode, save);
   if (mode != kGdModeSavegame) return;
-  StreamWrite<uint8_t>(out, kBlockVersion);
+  StreamWrite<uint8_t>(out, kBreathBlockVersion);
   WriteFields(out);
 }
 
@@ -177,7 +177,7 @@ void CGdSpellBreath::Step() {
   filter.skipMarkedFigures = m_targetFlying == 0;
   filter.skipUnmarkedFigures = m_targetFlying == 1;
   std::vector<SGdSpellTarget> found;
-  arc.Collect(m_source, m_currentRange, m_targetsMax, found, kFiguresAndBuildings, 0, filter);
+  arc.Collect(m_source, m_currentRange, m_targetsMax, found, kBreathFiguresAndBuildings, 0, filter);
   CGdEntity* caster = GetSourceEntity();
   const bool strikes = !m_kind->needsLiveCaster || (caster && caster->IsAlive());
   for (size_t i = 0; strikes && i < found.size(); ++i) {
@@ -204,7 +204,7 @@ void CGdSpellBreath::Step() {
 }
 
 void GdRegisterBreathSpells(CGdSpellFactory::Table& table) {
-#define MB2_BREATH(name) CGdSpellFactory::Register(table, C::name, {&Create<C::name>, &Load<C::name>});
+#define MB2_BREATH(name) CGdSpellFactory::Register(table, C::name, {&BreathCreate<C::name>, &BreathLoad<C::name>});
   MB2_BREATH(AcidBreath)
   MB2_BREATH(FireBreath)
   MB2_BREATH(IceBreath)

@@ -17,10 +17,10 @@
 
 namespace {
 using C = EGdSpellClass;
-constexpr uint32_t kAbilityTakenOver = 91;
-constexpr uint32_t kAbilityImmune = 94;
+constexpr uint32_t kCharmAbilityTakenOver = 91;
+constexpr uint32_t kCharmAbilityImmune = 94;
 constexpr uint32_t kAttackTypeCharmer = 4;
-constexpr float kKillDamage = 300000.0f;
+constexpr float kCharmKillDamage = 300000.0f;
 // Units that the grand master charm never takes, besides the special ones.
 constexpr uint32_t kUntakeableUnits[] = {1689, 1692};
 
@@ -85,8 +85,8 @@ bool CGdSpellCharm::PassesTests(CGdFigure& figure) {
     ShowResistEffect(&figure);
     return false;
   }
-  if (figure.GetLevel() > GetParamCount(22) || figure.HasAbility(kAbilityTakenOver) ||
-      figure.HasAbility(kAbilityImmune)) {
+  if (figure.GetLevel() > GetParamCount(22) || figure.HasAbility(kCharmAbilityTakenOver) ||
+      figure.HasAbility(kCharmAbilityImmune)) {
     ChangeHate(0, &figure);
     ShowResistEffect(&figure);
     return false;
@@ -96,7 +96,7 @@ bool CGdSpellCharm::PassesTests(CGdFigure& figure) {
 
 void CGdSpellCharm::TakeOver(CGdFigure& figure) {
   CGdEntity* caster = GetSourceEntity();
-  CGdAbilityFactory::Create(&figure, kAbilityTakenOver);
+  CGdAbilityFactory::Create(&figure, kCharmAbilityTakenOver);
   ShowHitEffect(&figure);
   ShowBuffEffect(&figure);
   // Every take-over of one cast ends at the same step: one trigger serves.
@@ -131,9 +131,9 @@ void CGdSpellCharm::RestoreTarget() {
 
 bool CGdSpellCharm::Restore(CGdFigure& figure, bool casterMustLive) {
   CGdIdAdministration* registry = GetGdIdAdministration();
-  figure.RemoveAbility(kAbilityTakenOver);
+  figure.RemoveAbility(kCharmAbilityTakenOver);
   if (m_prevOwner != 0 && !registry->EntityExists(m_prevOwner)) {
-    SGdDamageList kill{{{kGdDamageHoly, kKillDamage}}};
+    SGdDamageList kill{{{kGdDamageHoly, kCharmKillDamage}}};
     figure.TakeDamage(GetSource(), kGdAttackKindSpell, kill);
     return false;
   }
@@ -207,7 +207,7 @@ void CGdSpellGrandMasterCharm::RestoreTarget() {
   // the spell names may have refused, and the previous owner kept is that of
   // another figure then.
   CGdFigure* figure = LiveFigure(*this);
-  if (!figure || !figure->HasAbility(kAbilityTakenOver) || !Restore(*figure, true)) return;
+  if (!figure || !figure->HasAbility(kCharmAbilityTakenOver) || !Restore(*figure, true)) return;
   CGdPlayerBase* previous = GdGetPlayerById(m_prevOwner);
   if (!previous) return;
   const uint32_t task = figure->GetTask();

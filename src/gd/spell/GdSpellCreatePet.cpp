@@ -19,20 +19,20 @@
 namespace {
 using C = EGdSpellClass;
 constexpr uint8_t kOldVersion = 1;
-constexpr float kKillDamage = 300000.0f;
+constexpr float kCreatePetKillDamage = 300000.0f;
 constexpr float kLifetimeDamage = 64000.0f;
 constexpr const char* kPetTag = "CGdSpellCreatePet::CreatePet";
 constexpr const char* kLimitTag = "CGdSpellLimitUnitCountEffect";
 
-CGdIdAdministration* Registry() { return GetGdIdAdministration(); }
+CGdIdAdministration* CreatePetRegistry() { return GetGdIdAdministration(); }
 
-CGdEntity* Lookup(uint32_t id) {
-  CGdIdAdministration* registry = Registry();
+CGdEntity* CreatePetLookup(uint32_t id) {
+  CGdIdAdministration* registry = CreatePetRegistry();
   return registry && id ? registry->GetEntity(id) : nullptr;
 }
 
 bool Running() {
-  CGdIdAdministration* registry = Registry();
+  CGdIdAdministration* registry = CreatePetRegistry();
   return registry && registry->GetState() == kGdStateRunning;
 }
 
@@ -40,7 +40,7 @@ CGdAspectMana* Mana(CGdEntity* e) {
   return e ? static_cast<CGdAspectMana*>(e->GetAspect(kGdAspectTypeMana)) : nullptr;
 }
 
-uint16_t LevelOf(const CGdEntity* e) {
+uint16_t CreatePetLevelOf(const CGdEntity* e) {
   auto* p = dynamic_cast<const CGdEntityPositioned*>(e);
   return p ? p->GetLevel() : 0;
 }
@@ -54,7 +54,7 @@ CGdSpellCreatePet::CGdSpellCreatePet(uint32_t source, uint8_t team, float power,
   m_figurePart.spell = this;
   const CResSpell* record = GetRecord();
   m_petAssist = record && (record->GetCastFlags() & kPetFlagAssist) ? 1 : 0;
-  CGdIdAdministration* registry = Registry();
+  CGdIdAdministration* registry = CreatePetRegistry();
   auto* masterFigure = dynamic_cast<CGdFigure*>(registry ? registry->GetEntityByRef(master.ref) : nullptr);
   if (!masterFigure) {
     End();
@@ -101,18 +101,18 @@ CGdSpellCreatePet::CGdSpellCreatePet(CBaseStreamInputSeekable& in, uint32_t mode
 
 CGdSpellCreatePet::~CGdSpellCreatePet() {
   End();
-  if (auto* pet = dynamic_cast<CGdFigure*>(Lookup(m_pet))) pet->RemoveListener(&m_figurePart);
+  if (auto* pet = dynamic_cast<CGdFigure*>(CreatePetLookup(m_pet))) pet->RemoveListener(&m_figurePart);
 }
 
 float CGdSpellCreatePet::StartAmount() const {
-  const double index = static_cast<double>(LevelOf(GetSourceEntity())) * static_cast<double>(0.8f) + 0.5;
+  const double index = static_cast<double>(CreatePetLevelOf(GetSourceEntity())) * static_cast<double>(0.8f) + 0.5;
   return GetParam(3, GdParamToCount(index));
 }
 
 void CGdSpellCreatePet::End() {
   if (IsEnded()) return;
   if (m_pet != 0) {
-    auto* pet = dynamic_cast<CGdFigure*>(Lookup(m_pet));
+    auto* pet = dynamic_cast<CGdFigure*>(CreatePetLookup(m_pet));
     m_pet = 0;
     if (pet) {
       if (m_listening) {
@@ -120,12 +120,12 @@ void CGdSpellCreatePet::End() {
         m_listening = 0;
       }
       if (pet->IsAlive() && Running()) {
-        SGdDamageList kill{{{kGdDamageHoly, kKillDamage}}};
+        SGdDamageList kill{{{kGdDamageHoly, kCreatePetKillDamage}}};
         pet->TakeDamage(0, kGdAttackKindMelee, kill);
       }
     }
   }
-  CGdIdAdministration* registry = Registry();
+  CGdIdAdministration* registry = CreatePetRegistry();
   CGdEntity* master = Running() ? registry->GetEntityByRef(GetSpellTarget().ref) : nullptr;
   // What the start held back goes back, not an amount read anew.
   if (master && m_petAssist == 0) {
@@ -212,7 +212,7 @@ void CGdSpellLimitUnitCountEffect::UpdateBlock() {
 
 void CGdSpellLimitUnitCountEffect::ReleaseUnits() {
   for (uint32_t id : m_tracked) {
-    if (auto* figure = dynamic_cast<CGdFigure*>(Lookup(id))) figure->RemoveListener(&m_figurePart);
+    if (auto* figure = dynamic_cast<CGdFigure*>(CreatePetLookup(id))) figure->RemoveListener(&m_figurePart);
   }
   m_tracked.clear();
 }
@@ -251,7 +251,7 @@ void CGdSpellLimitUnitCountEffect::DumpDesync(CBaseStreamTextOutput& out) {
 CGdSpellLimitUnitCountEffect* GdCreateSpellLimitUnitCountEffect(uint32_t source, uint8_t team, float power,
                                                                 const CGdTarget& caster, uint32_t count,
                                                                 uint32_t trackedSpell) {
-  CGdIdAdministration* registry = Registry();
+  CGdIdAdministration* registry = CreatePetRegistry();
   if (!registry) return nullptr;
   auto* limit = new CGdSpellLimitUnitCountEffect(source, team, power, caster, count, trackedSpell);
   registry->RegisterEntity(limit);
@@ -270,7 +270,7 @@ void CGdSpellBase::AddToUnitCountLimit(CGdFigure& unit) {
     return;
   }
   for (uint32_t id : ids) {
-    auto* limit = dynamic_cast<CGdSpellLimitUnitCountEffect*>(Lookup(id));
+    auto* limit = dynamic_cast<CGdSpellLimitUnitCountEffect*>(CreatePetLookup(id));
     if (limit && limit->GetTrackedSpell() == GetSpellId()) {
       limit->AddUnit(unit);
       return;
@@ -283,7 +283,7 @@ void CGdSpellBase::AddToUnitCountLimit(CGdFigure& unit) {
 CGdSpellLimitLifetimeEffect::CGdSpellLimitLifetimeEffect(uint32_t source, uint8_t team, float power,
                                                          const CGdTarget& target, uint32_t endStep)
     : CGdSpellBase(source, team, kSpellId, power, target, true) {
-  CGdIdAdministration* registry = Registry();
+  CGdIdAdministration* registry = CreatePetRegistry();
   if (registry && registry->GetEntityByRef(target.ref)) {
     ScheduleTriggerAt(endStep, kTrigger);
   } else {
@@ -292,7 +292,7 @@ CGdSpellLimitLifetimeEffect::CGdSpellLimitLifetimeEffect(uint32_t source, uint8_
 }
 
 int CGdSpellLimitLifetimeEffect::Trigger(uint32_t /*reason*/) {
-  auto* bearer = dynamic_cast<CGdEntityPositioned*>(Lookup(GetTargetId()));
+  auto* bearer = dynamic_cast<CGdEntityPositioned*>(CreatePetLookup(GetTargetId()));
   if (bearer && bearer->IsAlive()) {
     SGdDamageList kill{{{kGdDamageHoly, kLifetimeDamage}}};
     bearer->TakeDamage(GetSource(), kGdAttackKindSpell, kill);
@@ -302,7 +302,7 @@ int CGdSpellLimitLifetimeEffect::Trigger(uint32_t /*reason*/) {
 
 CGdSpellLimitLifetimeEffect* GdCreateSpellLimitLifetimeEffect(uint32_t source, uint8_t team, float power,
                                                               const CGdTarget& target, uint32_t endStep) {
-  CGdIdAdministration* registry = Registry();
+  CGdIdAdministration* registry = CreatePetRegistry();
   if (!registry) return nullptr;
   auto* limit = new CGdSpellLimitLifetimeEffect(source, team, power, target, endStep);
   registry->RegisterEntity(limit);

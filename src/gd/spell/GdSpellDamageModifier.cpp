@@ -30,13 +30,13 @@ struct SGdDamageModifierKind {
 };
 
 namespace {
-constexpr uint8_t kBlockVersion = 1;
+constexpr uint8_t kDamageModifierBlockVersion = 1;
 
 bool HasFields(const SGdDamageModifierKind& k) { return k.fields[0] != nullptr; }
 
-CGdIdAdministration* Registry() { return GetGdIdAdministration(); }
+CGdIdAdministration* DamageModifierRegistry() { return GetGdIdAdministration(); }
 
-uint32_t CurrentStep() {
+uint32_t DamageModifierCurrentStep() {
   const CGdTriggerManager* triggers = GetGdTriggerManager();
   return triggers ? triggers->GetCurrentStep() : 0;
 }
@@ -44,11 +44,11 @@ uint32_t CurrentStep() {
 bool IsSelf(const CGdEntityPositioned* other, uint32_t bearerId) { return other && other->GetId() == bearerId; }
 
 template <EGdSpellClass Cls>
-CGdEntity* Create(uint32_t source, uint8_t team, float power, const CGdTarget& target, uint32_t spellId, uint32_t) {
+CGdEntity* DamageModifierCreate(uint32_t source, uint8_t team, float power, const CGdTarget& target, uint32_t spellId, uint32_t) {
   return new CGdSpellDamageModifier(Cls, source, team, power, target, spellId);
 }
 template <EGdSpellClass Cls>
-CGdEntity* Load(CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load, uint32_t spellId) {
+CGdEntity* DamageModifierLoad(CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load, uint32_t spellId) {
   return new CGdSpellDamageModifier(Cls, in, mode, load, spellId);
 }
 }  // namespace
@@ -88,7 +88,7 @@ CGdSpellDamageModifier::CGdSpellDamageModifier(EGdSpellClass cls, CBaseStreamInp
   if (cls == C::Rage) m_bonus = GetParam(9);
   if (mode != kGdModeSavegame || !HasFields(*m_kind)) return;
   // A throw destroys the built base, which leaves the scheduler.
-  if (StreamRead<uint8_t>(in) != kBlockVersion) ThrowWrongVersion(m_kind->name);
+  if (StreamRead<uint8_t>(in) != kDamageModifierBlockVersion) ThrowWrongVersion(m_kind->name);
   for (SGdDamageModifierKind::Field f : m_kind->fields) {
     if (f) this->*f = StreamRead<float>(in);
   }
@@ -103,7 +103,7 @@ void CGdSpellDamageModifier::WriteFields(CBaseStreamOutput& out) const {
 void CGdSpellDamageModifier::Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) {
   CGdSpellBase::Save(out, mode, save);
   if (mode != kGdModeSavegame || !HasFields(*m_kind)) return;
-  StreamWrite<uint8_t>(out, kBlockVersion);
+  StreamWrite<uint8_t>(out, kDamageModifierBlockVersion);
   WriteFields(out);
 }
 
@@ -127,7 +127,7 @@ void CGdSpellDamageModifier::DumpDesync(CBaseStreamTextOutput& out) {
 }
 
 void CGdSpellDamageModifier::Start() {
-  CGdIdAdministration* registry = Registry();
+  CGdIdAdministration* registry = DamageModifierRegistry();
   CGdEntity* bearer = registry ? registry->GetEntityByRef(GetSpellTarget().ref) : nullptr;
   if (GetSpellTarget().ref.category == kGdCategoryWorld) bearer = nullptr;
   const uint32_t trigger = m_kind->trigger;
@@ -174,7 +174,7 @@ void CGdSpellDamageModifier::Start() {
       if (!bearer) break;
       m_bonus = GetParam(9);
       ShowBuffEffect(bearer);
-      ScheduleTriggerAt(CurrentStep() + GetParamSteps(21), trigger);
+      ScheduleTriggerAt(DamageModifierCurrentStep() + GetParamSteps(21), trigger);
       return;
     case C::Deathblows:
       if (!bearer || !bearer->IsAlive()) break;
@@ -185,7 +185,7 @@ void CGdSpellDamageModifier::Start() {
     case C::Berserk:
       if (!bearer) break;
       // Each term truncated by itself.
-      ScheduleTriggerAt(CurrentStep() + GetParamSteps(6) + GetParamSteps(21), trigger);
+      ScheduleTriggerAt(DamageModifierCurrentStep() + GetParamSteps(6) + GetParamSteps(21), trigger);
       ShowBuffEffect(bearer);
       CGdAbilityFactory::Create(bearer, kAbilityOutOfControl);
       return;
@@ -339,7 +339,7 @@ void CGdSpellDamageModifier::OnTargetHits(CGdEntityPositioned* victim, uint32_t 
 }
 
 void GdRegisterDamageModifierSpells(CGdSpellFactory::Table& table) {
-#define MB2_MOD(name) CGdSpellFactory::Register(table, C::name, {&Create<C::name>, &Load<C::name>});
+#define MB2_MOD(name) CGdSpellFactory::Register(table, C::name, {&DamageModifierCreate<C::name>, &DamageModifierLoad<C::name>});
   MB2_MOD(BitingWrath)
   MB2_MOD(Frailty)
   MB2_MOD(MarkOfDraveth)

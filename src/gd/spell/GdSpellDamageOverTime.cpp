@@ -10,13 +10,12 @@
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/core/GdServices.h"
 
-namespace {
-enum EVariant : uint8_t { kUp, kIceComet, kElemental, kFreeze, kPoison, kBleed, kSoul, kHallow };
-// Stored fields, in their order.
-enum EField : uint8_t { kNone, kCount, kSteps, kAmount };
-}  // namespace
-
+// The kind is declared in the header, so its enums are its own rather than
+// file-local (a unity batch would see a global type built of local ones).
 struct SGdDOTKind {
+  enum EVariant : uint8_t { kUp, kIceComet, kElemental, kFreeze, kPoison, kBleed, kSoul, kHallow };
+  // Stored fields, in their order.
+  enum EField : uint8_t { kNone, kCount, kSteps, kAmount };
   EGdSpellClass cls;
   const char* name;
   EVariant variant;
@@ -29,7 +28,10 @@ struct SGdDOTKind {
 
 namespace {
 using C = EGdSpellClass;
-const SGdDOTKind kKinds[] = {
+using EField = SGdDOTKind::EField;
+using enum SGdDOTKind::EVariant;
+using enum SGdDOTKind::EField;
+const SGdDOTKind kDamageOverTimeKinds[] = {
     {C::AcidBreathDOT, "CGdSpellAcidBreathDOT", kUp, 8, 98, 1, {kCount}, {"TriggerCount"}},
     {C::FireBreathDOT, "CGdSpellFireBreathDOT", kUp, 4, 96, 1, {kCount}, {"TriggerCount"}},
     {C::IceBreathDOT, "CGdSpellIceBreathDOT", kUp, 5, 100, 1, {kCount}, {"TriggerCount"}},
@@ -49,37 +51,37 @@ const SGdDOTKind kKinds[] = {
 constexpr uint32_t kElementalFirstTrigger = 37;
 constexpr uint32_t kAbilityUndead = 54;
 
-const SGdDOTKind* Find(EGdSpellClass cls) {
-  for (const SGdDOTKind& k : kKinds) {
+const SGdDOTKind* FindDOTKind(EGdSpellClass cls) {
+  for (const SGdDOTKind& k : kDamageOverTimeKinds) {
     if (k.cls == cls) return &k;
   }
   return nullptr;
 }
 
-SGdDamageList One(uint32_t type, float amount) { return SGdDamageList{{{type, amount}}}; }
+SGdDamageList DamageOverTimeOne(uint32_t type, float amount) { return SGdDamageList{{{type, amount}}}; }
 
 template <EGdSpellClass Cls>
-CGdEntity* Create(uint32_t source, uint8_t team, float power, const CGdTarget& target, uint32_t spellId, uint32_t) {
+CGdEntity* DamageOverTimeCreate(uint32_t source, uint8_t team, float power, const CGdTarget& target, uint32_t spellId, uint32_t) {
   return new CGdSpellDamageOverTime(Cls, source, team, power, target, spellId);
 }
 template <EGdSpellClass Cls>
-CGdEntity* Load(CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load, uint32_t spellId) {
+CGdEntity* DamageOverTimeLoad(CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load, uint32_t spellId) {
   return new CGdSpellDamageOverTime(Cls, in, mode, load, spellId);
 }
 }  // namespace
 
-bool CGdSpellDamageOverTime::IsDOTClass(EGdSpellClass cls) { return Find(cls) != nullptr; }
+bool CGdSpellDamageOverTime::IsDOTClass(EGdSpellClass cls) { return FindDOTKind(cls) != nullptr; }
 const char* CGdSpellDamageOverTime::GetClassName() const { return m_kind->name; }
 
 CGdSpellDamageOverTime::CGdSpellDamageOverTime(EGdSpellClass cls, uint32_t source, uint8_t team, float power,
                                                const CGdTarget& target, uint32_t spellId)
-    : CGdSpellBase(source, team, spellId, power, target, true), m_kind(Find(cls)) {
+    : CGdSpellBase(source, team, spellId, power, target, true), m_kind(FindDOTKind(cls)) {
   Start();
 }
 
 CGdSpellDamageOverTime::CGdSpellDamageOverTime(EGdSpellClass cls, CBaseStreamInputSeekable& in, uint32_t mode,
                                                CGdListenerLoadSaveLoad* load, uint32_t spellId)
-    : CGdSpellBase(in, mode, load, spellId), m_kind(Find(cls)) {
+    : CGdSpellBase(in, mode, load, spellId), m_kind(FindDOTKind(cls)) {
   if (mode != kGdModeSavegame) return;
   // A throw destroys the built base, which leaves the scheduler.
   if (StreamRead<uint8_t>(in) != m_kind->version) ThrowWrongVersion(m_kind->name);
@@ -126,7 +128,7 @@ CGdEntityPositioned* CGdSpellDamageOverTime::LiveTarget() const {
 }
 
 void CGdSpellDamageOverTime::Hit(CGdEntityPositioned& target, uint32_t attacker, uint32_t type, float amount) {
-  SGdDamageList damage = One(type, amount);
+  SGdDamageList damage = DamageOverTimeOne(type, amount);
   target.TakeDamage(attacker, kGdAttackKindSpell, damage);
 }
 
@@ -162,8 +164,8 @@ void CGdSpellDamageOverTime::Start() {
   // ends; otherwise the count, period and amount are fixed now.
   if (m_kind->variant == kIceComet || m_kind->variant == kElemental) {
     const bool elemental = m_kind->variant == kElemental;
-    if (target->IsImmune(kGdAttackKindSpell, One(kGdDamageIce, 0.0f)) != 0 ||
-        (elemental && target->IsImmune(kGdAttackKindSpell, One(kGdDamageFire, 0.0f)) != 0)) {
+    if (target->IsImmune(kGdAttackKindSpell, DamageOverTimeOne(kGdDamageIce, 0.0f)) != 0 ||
+        (elemental && target->IsImmune(kGdAttackKindSpell, DamageOverTimeOne(kGdDamageFire, 0.0f)) != 0)) {
       ChangeHate(1, target);
       if (!elemental) {
         ShowResistEffect(target);
@@ -198,7 +200,7 @@ void CGdSpellDamageOverTime::Start() {
         End();
         return;
       }
-      const uint32_t r = TestResistance(target, kGdAttackKindSpell, One(kGdDamageIce, 0.0f), GetSourceEntity(), true);
+      const uint32_t r = TestResistance(target, kGdAttackKindSpell, DamageOverTimeOne(kGdDamageIce, 0.0f), GetSourceEntity(), true);
       if (r != kHit) {
         ChangeHate(r == kImmune ? 1 : 0, target);
         ShowResistEffect(target);
@@ -314,7 +316,7 @@ void CGdSpellDamageOverTime::TickHallow() {
     return;
   }
   if (m_count == 1) {
-    const uint32_t r = TestResistance(target, kGdAttackKindSpell, One(kGdDamageHoly, 0.0f), GetSourceEntity(), true);
+    const uint32_t r = TestResistance(target, kGdAttackKindSpell, DamageOverTimeOne(kGdDamageHoly, 0.0f), GetSourceEntity(), true);
     if (r != kHit) {
       ChangeHate(r == kImmune ? 1 : 0, target);
       End();
@@ -333,7 +335,7 @@ void CGdSpellDamageOverTime::TickHallow() {
 }
 
 void GdRegisterDOTSpells(CGdSpellFactory::Table& table) {
-#define MB2_DOT(name) CGdSpellFactory::Register(table, C::name, {&Create<C::name>, &Load<C::name>});
+#define MB2_DOT(name) CGdSpellFactory::Register(table, C::name, {&DamageOverTimeCreate<C::name>, &DamageOverTimeLoad<C::name>});
   MB2_DOT(AcidBreathDOT)
   MB2_DOT(FireBreathDOT)
   MB2_DOT(IceBreathDOT)

@@ -15,7 +15,7 @@
 #include "gd/spell/GdSpellTargetCollector.h"
 
 namespace {
-constexpr uint32_t kFigures = 1u << kGdCategoryFigure;
+constexpr uint32_t kDegenerationFigures = 1u << kGdCategoryFigure;
 
 SGdDamageList Blood(float amount) { return SGdDamageList{{{kGdDamageBlood, amount}}}; }
 }  // namespace
@@ -35,7 +35,7 @@ CGdSpellDegenerationArea::CGdSpellDegenerationArea(uint32_t source, uint8_t team
     const auto highest = static_cast<uint16_t>(GetParamCount(22));
     std::vector<SGdSpellTarget> found;
     CCollectorEnemy enemies(GetTeam());
-    enemies.Collect(centre, GetParam(10), GetParamCount(17), found, kFigures);
+    enemies.Collect(centre, GetParam(10), GetParamCount(17), found, kDegenerationFigures);
     // Shared by all found, not by those it takes: resisted shares are lost.
     const float share = DivideAmount(budget, static_cast<uint32_t>(found.size()), 0.0f);
     for (const SGdSpellTarget& t : found) {

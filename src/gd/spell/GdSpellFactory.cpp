@@ -251,9 +251,9 @@ const STables& Tables() {
   return tables;
 }
 
-const CGdSpellFactory::Table& Classes() { return GdGetPlugins().spells; }
+const CGdSpellFactory::Table& SpellClasses() { return GdGetPlugins().spells; }
 
-const char* const kClassNames[] = {
+const char* const kFactoryClassNames[] = {
 #define MB2_GD_SPELL_NAME(name) "CGdSpell" #name,
     MB2_GD_SPELL_CLASSES(MB2_GD_SPELL_NAME)
 #undef MB2_GD_SPELL_NAME
@@ -289,7 +289,7 @@ CGdTarget GroundTarget(const CGdTarget& target) {
 
 const char* GdSpellClassName(EGdSpellClass cls) {
   const auto i = static_cast<size_t>(cls);
-  return i < kGdSpellClassCount ? kClassNames[i] : "?";
+  return i < kGdSpellClassCount ? kFactoryClassNames[i] : "?";
 }
 
 bool CGdSpellFactory::GetCreation(uint32_t spellId, SCreation& out) {
@@ -311,14 +311,14 @@ void CGdSpellFactory::Register(Table& table, EGdSpellClass cls, const SClass& en
 }
 
 bool CGdSpellFactory::IsRegistered(EGdSpellClass cls) {
-  return cls < EGdSpellClass::Count && Classes()[static_cast<size_t>(cls)].create != nullptr;
+  return cls < EGdSpellClass::Count && SpellClasses()[static_cast<size_t>(cls)].create != nullptr;
 }
 
 CGdEntity* GdCreateSpellById(uint32_t sourceId, uint8_t sourceTeam, float power, uint32_t spellId,
                              const CGdTarget& target) {
   CGdSpellFactory::SCreation creation;
   if (!CGdSpellFactory::GetCreation(spellId, creation)) return nullptr;
-  const GdSpellCreator create = Classes()[static_cast<size_t>(creation.cls)].create;
+  const GdSpellCreator create = SpellClasses()[static_cast<size_t>(creation.cls)].create;
   CGdIdAdministration* registry = GetGdIdAdministration();
   if (!create || !registry) return nullptr;
   const CGdTarget aim = creation.groundPosition ? GroundTarget(target) : target;
@@ -333,7 +333,7 @@ CGdEntity* GdLoadSpellFromStream(CBaseStreamInputSeekable& in, uint32_t mode, CG
   StreamRead<uint32_t>(in);  // sub-category
   CGdSpellFactory::SLoading loading;
   const bool known = CGdSpellFactory::GetLoading(spellId, loading);
-  const GdSpellLoader loader = known ? Classes()[static_cast<size_t>(loading.cls)].load : nullptr;
+  const GdSpellLoader loader = known ? SpellClasses()[static_cast<size_t>(loading.cls)].load : nullptr;
   if (!loader) {
     throw std::runtime_error("GdLoadSpellFromStream: unhandled spell id! (SpellId: " + std::to_string(spellId) +
                              ")\n");

@@ -15,10 +15,10 @@
 #include "gd/world/GdSpatialQuery.h"
 
 namespace {
-constexpr uint8_t kBlockVersion = 3;
+constexpr uint8_t kFireStormBlockVersion = 3;
 constexpr uint8_t kVersionUnmarked = 2;
-constexpr float kStepMs = 100.0f;
-constexpr uint32_t kFiguresAndBuildings = (1u << kGdCategoryFigure) | (1u << kGdCategoryBuilding);
+constexpr float kFireStormStepMs = 100.0f;
+constexpr uint32_t kFireStormFiguresAndBuildings = (1u << kGdCategoryFigure) | (1u << kGdCategoryBuilding);
 
 bool IsMarkedFigure(const CGdEntityPositioned& e) {
   return e.GetCategory() == kGdCategoryFigure && static_cast<const CGdFigure&>(e).IsFlying();
@@ -49,12 +49,12 @@ CGdSpellFireStorm::CGdSpellFireStorm(CBaseStreamInputSeekable& in, uint32_t mode
     : CGdSpellBase(in, mode, load, spellId) {
   if (mode != kGdModeSavegame) return;
   const uint8_t version = StreamRead<uint8_t>(in);
-  if (version != kBlockVersion && version != kVersionUnmarked) {
+  if (version != kFireStormBlockVersion && version != kVersionUnmarked) {
     throw std::runtime_error("CGdSpellFireStorm::CGdSpellFireStorm: save file: wrong version!");
   }
   m_radius = StreamRead<float>(in);
   m_triggerCount = StreamRead<uint32_t>(in);
-  if (version == kBlockVersion) m_targetMarked = StreamRead<uint32_t>(in);
+  if (version == kFireStormBlockVersion) m_targetMarked = StreamRead<uint32_t>(in);
   m_hit = GdReadIdSet(in);
 }
 
@@ -65,7 +65,7 @@ CGdSpellFireStorm::~CGdSpellFireStorm() {
 void CGdSpellFireStorm::Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) {
   CGdSpellBase::Save(out, mode, save);
   if (mode != kGdModeSavegame) return;
-  StreamWrite<uint8_t>(out, kBlockVersion);
+  StreamWrite<uint8_t>(out, kFireStormBlockVersion);
   StreamWrite<float>(out, m_radius);
   StreamWrite<uint32_t>(out, m_triggerCount);
   StreamWrite<uint32_t>(out, m_targetMarked);
@@ -91,7 +91,7 @@ int CGdSpellFireStorm::Trigger(uint32_t /*reason*/) {
 void CGdSpellFireStorm::Step() {
   ++m_triggerCount;
   const float duration = GetParam(20);
-  m_radius += GetParam(10) * kStepMs / duration;
+  m_radius += GetParam(10) * kFireStormStepMs / duration;
   const float damage = GetParam(9);
   const uint32_t burn = GetParamCount(19);
   CGdEntity* caster = GetSourceEntity();
@@ -104,7 +104,7 @@ void CGdSpellFireStorm::Step() {
   const uint32_t category = GetSpellTarget().ref.category;
   CGdTarget target = GetSpellTarget();
   CGdSpatialQuery query;
-  query.QueryCircle(target.GetPosition(true), m_radius, SGdCategoryMask{kFiguresAndBuildings, 0});
+  query.QueryCircle(target.GetPosition(true), m_radius, SGdCategoryMask{kFireStormFiguresAndBuildings, 0});
   // By id: a burn may end an entity the query found.
   std::vector<uint32_t> ids;
   for (CGdEntityPositioned* e : query.GetResults()) ids.push_back(e->GetId());
@@ -135,7 +135,7 @@ void CGdSpellFireStorm::Step() {
     e->TakeDamage(GetSource(), kGdAttackKindSpell, hit);
     GdCreateSpellById(GetSource(), GetTeam(), GetSpellPower(), burn, e->GetTarget());
   }
-  if (static_cast<float>(m_triggerCount) * kStepMs >= duration) End();
+  if (static_cast<float>(m_triggerCount) * kFireStormStepMs >= duration) End();
 }
 
 void GdRegisterFireStormSpell(CGdSpellFactory::Table& table) {

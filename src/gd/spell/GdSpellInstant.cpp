@@ -11,16 +11,16 @@
 
 namespace {
 using C = EGdSpellClass;
-constexpr uint32_t kAbilityNoMagic = 442;
+constexpr uint32_t kInstantAbilityNoMagic = 442;
 constexpr uint32_t kSpellMeditate = 16;
 constexpr uint32_t kSpellFakeDemonElfSuck = 65;
 constexpr uint32_t kSpellNeverResistedByLevel = 234;
 
-CGdAspectAttributesBase* Attribute(CGdEntity* e, uint16_t type) {
+CGdAspectAttributesBase* InstantAttribute(CGdEntity* e, uint16_t type) {
   return e ? static_cast<CGdAspectAttributesBase*>(e->GetAspect(type)) : nullptr;
 }
 
-SGdDamageList One(uint32_t type, float amount) { return SGdDamageList{{{type, amount}}}; }
+SGdDamageList InstantOne(uint32_t type, float amount) { return SGdDamageList{{{type, amount}}}; }
 
 uint32_t FixedId(C cls, uint32_t spellId) {
   if (cls == C::Meditate) return kSpellMeditate;
@@ -93,7 +93,7 @@ void CGdSpellInstant::SelfHeal() {
 
 void CGdSpellInstant::Death() {
   if (CGdEntityPositioned* target = AttackableTarget()) {
-    SGdDamageList damage = One(kGdDamageBlack, GetParam(9));
+    SGdDamageList damage = InstantOne(kGdDamageBlack, GetParam(9));
     ApplyDamage(target, kGdAttackKindSpell, damage, GetSourceEntity(), true);
   }
 }
@@ -104,11 +104,11 @@ void CGdSpellInstant::SimpleDamage(uint32_t attackKind) {
   if (!target || !GetDamageType(type)) return;
   SGdDamageList damage;
   if (type != kGdDamageWeapon) {
-    damage = One(type, GetParam(9));
+    damage = InstantOne(type, GetParam(9));
   } else {
     CGtAttack attack;
     attack.Damage.push_back({kGdDamageWeapon, GetParam(9), GetParam(23)});
-    const CGdAspectAttributesBase* armour = Attribute(target, kGdAspectTypeArmorClass);
+    const CGdAspectAttributesBase* armour = InstantAttribute(target, kGdAspectTypeArmorClass);
     damage.Fill(attack, armour ? armour->GetCurrent() : 0.0f);
   }
   ApplyDamage(target, attackKind, damage, GetSourceEntity(), true);
@@ -116,9 +116,9 @@ void CGdSpellInstant::SimpleDamage(uint32_t attackKind) {
 
 void CGdSpellInstant::Shock() {
   CGdEntityPositioned* target = AttackableTarget();
-  if (!target || target->HasAbility(kAbilityNoMagic)) return;
-  const CGdAspectAttributesBase* mana = Attribute(target, kGdAspectTypeMana);
-  const CGdAspectAttributesBase* health = Attribute(target, kGdAspectTypeHealth);
+  if (!target || target->HasAbility(kInstantAbilityNoMagic)) return;
+  const CGdAspectAttributesBase* mana = InstantAttribute(target, kGdAspectTypeMana);
+  const CGdAspectAttributesBase* health = InstantAttribute(target, kGdAspectTypeHealth);
   // No mana aspect or no health maximum would give no number: the lowest
   // ratio holds. A positive mana over a health maximum of 0 is the highest.
   float ratio = 0.4f;
@@ -129,13 +129,13 @@ void CGdSpellInstant::Shock() {
   }
   if (ratio > 3.0f) ratio = 3.0f;
   if (ratio < 0.4f) ratio = 0.4f;
-  SGdDamageList damage = One(kGdDamageMental, GetParam(18) * ratio);
+  SGdDamageList damage = InstantOne(kGdDamageMental, GetParam(18) * ratio);
   ApplyDamage(target, kGdAttackKindSpell, damage, GetSourceEntity(), false);
 }
 
 bool CGdSpellInstant::PassesDrainTests(CGdEntityPositioned& target, uint32_t damageType, bool immune442) {
-  if (target.IsImmune(kGdAttackKindSpell, One(damageType, 0.0f)) != 0 ||
-      (immune442 && target.HasAbility(kAbilityNoMagic))) {
+  if (target.IsImmune(kGdAttackKindSpell, InstantOne(damageType, 0.0f)) != 0 ||
+      (immune442 && target.HasAbility(kInstantAbilityNoMagic))) {
     ChangeHate(1, &target);
     ShowResistEffect(&target);
     return false;
@@ -151,13 +151,13 @@ bool CGdSpellInstant::PassesDrainTests(CGdEntityPositioned& target, uint32_t dam
 
 void CGdSpellInstant::LifeTap() {
   CGdEntityPositioned* target = AttackableTarget();
-  CGdAspectAttributesBase* health = Attribute(target, kGdAspectTypeHealth);
+  CGdAspectAttributesBase* health = InstantAttribute(target, kGdAspectTypeHealth);
   if (!target || !health || !PassesDrainTests(*target, kGdDamageBlack, true)) return;
   const float old = health->GetCurrent();
   const float p9 = GetParam(9);
   const float amount = old < p9 ? old : p9;
   ShowHitEffect(target);
-  SGdDamageList damage = One(kGdDamageBlack, amount);
+  SGdDamageList damage = InstantOne(kGdDamageBlack, amount);
   target->TakeDamage(GetSource(), kGdAttackKindSpell, damage);
   CGdEntity* caster = GetSourceEntity();
   if (!caster || !caster->IsAlive()) return;
@@ -168,13 +168,13 @@ void CGdSpellInstant::LifeTap() {
 void CGdSpellInstant::PetLeech() {
   CGdEntityPositioned* target = AttackableTarget();
   CGdEntity* caster = GetSourceEntity();
-  CGdAspectAttributesBase* health = Attribute(target, kGdAspectTypeHealth);
+  CGdAspectAttributesBase* health = InstantAttribute(target, kGdAspectTypeHealth);
   // The pet aspect's figure takes what is drained.
   const CGdAspect* petAspect = caster ? caster->GetAspect(kGdAspectTypePet) : nullptr;
   CGdEntity* pet = petAspect ? petAspect->GetOwner() : nullptr;
   if (!target || !health || !pet) return;
   // Tested as blood, dealt as black: immunity to black damage does not stop it.
-  const uint32_t resist = TestResistance(target, kGdAttackKindSpell, One(kGdDamageBlood, GetParam(9)), caster, true);
+  const uint32_t resist = TestResistance(target, kGdAttackKindSpell, InstantOne(kGdDamageBlood, GetParam(9)), caster, true);
   if (resist == kImmune || resist == kResisted) {
     ChangeHate(resist == kImmune ? 1 : 0, target);
     ShowResistEffect(target);
@@ -185,7 +185,7 @@ void CGdSpellInstant::PetLeech() {
   const float amount = old < p9 ? old : p9;
   ShowHitEffect(target);
   ShowHitEffect(pet);
-  SGdDamageList damage = One(kGdDamageBlack, amount);
+  SGdDamageList damage = InstantOne(kGdDamageBlack, amount);
   target->TakeDamage(GetSource(), kGdAttackKindSpell, damage);
   if (!pet->IsAlive()) return;
   const float now = target->IsAlive() ? health->GetCurrent() : 0.0f;
@@ -194,7 +194,7 @@ void CGdSpellInstant::PetLeech() {
 
 void CGdSpellInstant::ManaTap() {
   CGdEntityPositioned* target = AttackableTarget();
-  CGdAspectAttributesBase* mana = Attribute(target, kGdAspectTypeMana);
+  CGdAspectAttributesBase* mana = InstantAttribute(target, kGdAspectTypeMana);
   if (!target || !mana || !target->HasAspect(kGdAspectTypeSpellMemory)) return;
   if (!PassesDrainTests(*target, kGdDamageMental, false)) return;
   const float p14 = GetParam(14);
@@ -202,13 +202,13 @@ void CGdSpellInstant::ManaTap() {
   ShowHitEffect(target);
   mana->ModifyCurrent(amount * -1.0f);
   // A caster that is gone or has no mana takes nothing.
-  if (CGdAspectAttributesBase* own = Attribute(GetSourceEntity(), kGdAspectTypeMana)) own->ModifyCurrent(amount);
+  if (CGdAspectAttributesBase* own = InstantAttribute(GetSourceEntity(), kGdAspectTypeMana)) own->ModifyCurrent(amount);
   ChangeHate(2, target);
 }
 
 void CGdSpellInstant::Meditate() {
   CGdEntity* caster = GetSourceEntity();
-  CGdAspectAttributesBase* mana = Attribute(caster, kGdAspectTypeMana);
+  CGdAspectAttributesBase* mana = InstantAttribute(caster, kGdAspectTypeMana);
   if (!mana) return;
   mana->ModifyCurrent(GetParam(14));
   ShowHitEffect(caster);

@@ -37,10 +37,10 @@ constexpr uint32_t kSpellDieToo = 134;
 constexpr float kFastWalkSpeed = 50.0f;
 constexpr float kFastWalkAcceleration = 2.0f;
 constexpr float kDieTooBlow = 64000.0f;
-constexpr uint32_t kFigures = 1u << kGdCategoryFigure;
-constexpr uint8_t kBlockVersion = 1;
+constexpr uint32_t kLastingFigures = 1u << kGdCategoryFigure;
+constexpr uint8_t kLastingBlockVersion = 1;
 
-CGdAspectAttributesBase* Attribute(CGdEntity* e, uint16_t type) {
+CGdAspectAttributesBase* LastingAttribute(CGdEntity* e, uint16_t type) {
   return e ? static_cast<CGdAspectAttributesBase*>(e->GetAspect(type)) : nullptr;
 }
 
@@ -52,11 +52,11 @@ bool ShuttingDown() {
 }
 
 template <EGdSpellClass Cls>
-CGdEntity* Create(uint32_t source, uint8_t team, float power, const CGdTarget& target, uint32_t spellId, uint32_t) {
+CGdEntity* LastingCreate(uint32_t source, uint8_t team, float power, const CGdTarget& target, uint32_t spellId, uint32_t) {
   return new CGdSpellLasting(Cls, source, team, power, target, Cls == C::DieTooEffect ? kSpellDieToo : spellId);
 }
 template <EGdSpellClass Cls>
-CGdEntity* Load(CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load, uint32_t spellId) {
+CGdEntity* LastingLoad(CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load, uint32_t spellId) {
   return new CGdSpellLasting(Cls, in, mode, load, spellId);
 }
 }  // namespace
@@ -75,7 +75,7 @@ CGdSpellLasting::CGdSpellLasting(EGdSpellClass cls, CBaseStreamInputSeekable& in
     m_applied = !IsEnded();
   }
   if (mode != kGdModeSavegame || !HasBlock()) return;
-  if (StreamRead<uint8_t>(in) != kBlockVersion) ThrowWrongVersion(GetClassName());
+  if (StreamRead<uint8_t>(in) != kLastingBlockVersion) ThrowWrongVersion(GetClassName());
   if (cls == C::ACEffect) m_armour = StreamRead<float>(in);
   if (cls == C::FastWalk || cls == C::SlowWalk) m_walk = StreamRead<float>(in);
   if (cls == C::Steadfast) {
@@ -101,7 +101,7 @@ bool CGdSpellLasting::HasBlock() const {
 void CGdSpellLasting::Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) {
   CGdSpellBase::Save(out, mode, save);
   if (mode != kGdModeSavegame || !HasBlock()) return;
-  StreamWrite<uint8_t>(out, kBlockVersion);
+  StreamWrite<uint8_t>(out, kLastingBlockVersion);
   if (m_cls == C::ACEffect) StreamWrite<float>(out, m_armour);
   if (m_cls == C::FastWalk || m_cls == C::SlowWalk) StreamWrite<float>(out, m_walk);
   if (m_cls == C::Steadfast) {
@@ -143,7 +143,7 @@ void CGdSpellLasting::Start(uint32_t steps, float armourDelta) {
         End();
         return;
       }
-      if (CGdAspectAttributesBase* ac = Attribute(live, kGdAspectTypeArmorClass)) ac->ModifyBuff(m_armour);
+      if (CGdAspectAttributesBase* ac = LastingAttribute(live, kGdAspectTypeArmorClass)) ac->ModifyBuff(m_armour);
       ProvokeTarget(live, false);
       ShowBuffEffect(live);
       ScheduleTrigger(steps, kTriggerACEffect);
@@ -165,13 +165,13 @@ void CGdSpellLasting::Start(uint32_t steps, float armourDelta) {
       if (!figure) return;
       ScheduleTrigger(GetParamSteps(21), kTriggerManaFreeze);
       ShowBuffEffect(figure);
-      if (CGdAspectAttributesBase* mana = Attribute(figure, kGdAspectTypeMana)) mana->SwitchOffRegen(false);
+      if (CGdAspectAttributesBase* mana = LastingAttribute(figure, kGdAspectTypeMana)) mana->SwitchOffRegen(false);
       return;
     case C::WillPower:
       if (!figure) return;
       ScheduleTrigger(GetParamSteps(21), kTriggerWillPower);
       ShowBuffEffect(figure);
-      if (CGdAspectAttributesBase* health = Attribute(figure, kGdAspectTypeHealth)) health->ModifyBuff(GetParam(9));
+      if (CGdAspectAttributesBase* health = LastingAttribute(figure, kGdAspectTypeHealth)) health->ModifyBuff(GetParam(9));
       return;
     case C::Steadfast:
       StartSteadfast();
@@ -240,7 +240,7 @@ void CGdSpellLasting::StartSteadfast() {
   m_percent = GetParamShare(31, 11);
   ShowBuffEffect(figure);
   m_acBonus = GetParam(32);
-  if (CGdAspectAttributesBase* ac = Attribute(figure, kGdAspectTypeArmorClass)) ac->ModifyBuff(m_acBonus);
+  if (CGdAspectAttributesBase* ac = LastingAttribute(figure, kGdAspectTypeArmorClass)) ac->ModifyBuff(m_acBonus);
   if (CGdAspectCombat* combat = figure->GetAspectCombat()) {
     combat->SetState(CGdAspectCombat::kStateAlert);
     combat->SwitchOn(false);
@@ -257,8 +257,8 @@ void CGdSpellLasting::StartSteadfast() {
 void CGdSpellLasting::SteadfastTick() {
   CGdEntity* target = GetTargetEntity();
   CGdEntity* figure = target && target->IsAlive() ? target : nullptr;
-  CGdAspectAttributesBase* health = Attribute(figure, kGdAspectTypeHealth);
-  CGdAspectAttributesBase* mana = Attribute(figure, kGdAspectTypeMana);
+  CGdAspectAttributesBase* health = LastingAttribute(figure, kGdAspectTypeHealth);
+  CGdAspectAttributesBase* mana = LastingAttribute(figure, kGdAspectTypeMana);
   if (figure && health && mana) {
     ApplyHeal(figure, health->GetMaximum() * m_percent, false);
     mana->ModifyCurrent(mana->GetMaximum() * m_percent);
@@ -285,7 +285,7 @@ void CGdSpellLasting::Area(bool friends) {
       CCollectorFriend collector(caster);
       CGdSpellTargetCollector::SFilter filter;
       filter.skipAbility442 = true;
-      collector.Collect(centre, GetParam(10), GetParamCount(17) + 1, found, kFigures, 0, filter);
+      collector.Collect(centre, GetParam(10), GetParamCount(17) + 1, found, kLastingFigures, 0, filter);
       for (const SGdSpellTarget& t : found) {
         if (!t.entity || !t.entity->IsAlive()) continue;
         ShowHitEffect(t.entity);
@@ -293,7 +293,7 @@ void CGdSpellLasting::Area(bool friends) {
       }
     } else {
       CCollectorEnemy collector(GetTeam());
-      collector.Collect(centre, GetParam(10), GetParamCount(17), found, kFigures);
+      collector.Collect(centre, GetParam(10), GetParamCount(17), found, kLastingFigures);
       const auto limit = static_cast<uint16_t>(GetParamCount(22));
       for (const SGdSpellTarget& t : found) {
         CGdEntityPositioned* e = t.entity;
@@ -345,7 +345,7 @@ void CGdSpellLasting::End() {
   CGdFigure* figure = AsFigure(target);
   switch (m_cls) {
     case C::ACEffect:
-      if (CGdAspectAttributesBase* ac = Attribute(target, kGdAspectTypeArmorClass)) ac->ModifyBuff(-m_armour);
+      if (CGdAspectAttributesBase* ac = LastingAttribute(target, kGdAspectTypeArmorClass)) ac->ModifyBuff(-m_armour);
       break;
     case C::FastWalk:
       if (figure && m_walk != 0.0f) {
@@ -357,12 +357,12 @@ void CGdSpellLasting::End() {
       if (figure) figure->AddWalkSpeedModifier(m_walk);
       break;
     case C::ManaFreezeEffect:
-      if (CGdAspectAttributesBase* mana = figure ? Attribute(figure, kGdAspectTypeMana) : nullptr) {
+      if (CGdAspectAttributesBase* mana = figure ? LastingAttribute(figure, kGdAspectTypeMana) : nullptr) {
         mana->SwitchOffRegen(true);
       }
       break;
     case C::WillPower:
-      if (CGdAspectAttributesBase* health = figure ? Attribute(figure, kGdAspectTypeHealth) : nullptr) {
+      if (CGdAspectAttributesBase* health = figure ? LastingAttribute(figure, kGdAspectTypeHealth) : nullptr) {
         health->ModifyBuff(-GetParam(9));
       }
       break;
@@ -372,7 +372,7 @@ void CGdSpellLasting::End() {
       if (m_applied) {
         CGdFigure* live = figure && figure->IsAlive() ? figure : nullptr;
         if (live) {
-          if (CGdAspectAttributesBase* ac = Attribute(live, kGdAspectTypeArmorClass)) ac->ModifyBuff(-m_acBonus);
+          if (CGdAspectAttributesBase* ac = LastingAttribute(live, kGdAspectTypeArmorClass)) ac->ModifyBuff(-m_acBonus);
           m_acBonus = 0.0f;
           if (CGdAspectCombat* combat = live->GetAspectCombat()) {
             combat->SwitchOn(true);
@@ -410,7 +410,7 @@ CGdEntity* GdCreateSpellACEffect(uint32_t source, uint8_t team, float power, con
 }
 
 void GdRegisterLastingSpells(CGdSpellFactory::Table& table) {
-#define MB2_LASTING(name) CGdSpellFactory::Register(table, C::name, {&Create<C::name>, &Load<C::name>});
+#define MB2_LASTING(name) CGdSpellFactory::Register(table, C::name, {&LastingCreate<C::name>, &LastingLoad<C::name>});
   MB2_LASTING(ACEffect)
   MB2_LASTING(FastWalk)
   MB2_LASTING(SlowWalk)
@@ -420,6 +420,6 @@ void GdRegisterLastingSpells(CGdSpellFactory::Table& table) {
   MB2_LASTING(RapidFire)
   MB2_LASTING(DieTooEffect)
 #undef MB2_LASTING
-  CGdSpellFactory::Register(table, C::ManaFreezeArea, {&Create<C::ManaFreezeArea>, nullptr});
-  CGdSpellFactory::Register(table, C::WillPowerArea, {&Create<C::WillPowerArea>, nullptr});
+  CGdSpellFactory::Register(table, C::ManaFreezeArea, {&LastingCreate<C::ManaFreezeArea>, nullptr});
+  CGdSpellFactory::Register(table, C::WillPowerArea, {&LastingCreate<C::WillPowerArea>, nullptr});
 }

@@ -12,7 +12,7 @@
 #include "gd/spell/GdSpellTrance.h"
 
 namespace {
-constexpr uint32_t kFigures = 1u << kGdCategoryFigure;
+constexpr uint32_t kPeaceFigures = 1u << kGdCategoryFigure;
 constexpr uint32_t kSpellPeaceEffect = 85;
 
 SGdPoint2 Ground(const CGdEntityPositioned& e) { return {e.GetPosition().x, e.GetPosition().z}; }
@@ -33,7 +33,7 @@ CGdSpellPeace::CGdSpellPeace(uint32_t source, uint8_t team, float power, const C
   m_range = GetParam(10);
   std::vector<SGdSpellTarget> enemies;
   CCollectorEnemy collector(GetTeam());
-  collector.Collect(Ground(*caster), m_range, 0, enemies, kFigures);
+  collector.Collect(Ground(*caster), m_range, 0, enemies, kPeaceFigures);
   uint32_t steps = kNoEnemySteps;
   if (!enemies.empty()) {
     // Shorter against stronger enemies: p21 ms x p25 / their average level.
@@ -72,7 +72,7 @@ void CGdSpellPeace::Search() {
   ScheduleTrigger(remaining < m_checkSteps ? remaining : m_checkSteps, kTriggerSearch);
   std::vector<SGdSpellTarget> found;
   CCollectorPeace collector(caster->GetRef());
-  collector.Collect(Ground(*caster), m_range, 0, found, kFigures);
+  collector.Collect(Ground(*caster), m_range, 0, found, kPeaceFigures);
   for (const SGdSpellTarget& t : found) {
     CGdEntityPositioned* figure = t.entity;
     if (!figure->IsAlive()) continue;

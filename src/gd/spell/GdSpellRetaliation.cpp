@@ -13,10 +13,10 @@
 
 namespace {
 using C = EGdSpellClass;
-constexpr uint32_t kAbilityUndead = 54;
-constexpr float kKillDamage = 300000.0f;
+constexpr uint32_t kRetaliationAbilityUndead = 54;
+constexpr float kRetaliationKillDamage = 300000.0f;
 
-SGdDamageList One(uint32_t type, float amount) { return SGdDamageList{{{type, amount}}}; }
+SGdDamageList RetaliationOne(uint32_t type, float amount) { return SGdDamageList{{{type, amount}}}; }
 
 CGdEntityPositioned* ByRef(const CGdSpellBase& spell) {
   CGdIdAdministration* registry = GetGdIdAdministration();
@@ -76,10 +76,10 @@ int CGdSpellHolyRevenge::Trigger(uint32_t /*reason*/) {
 void CGdSpellHolyRevenge::OnTargetTakesDamage(CGdEntityPositioned* attacker, uint32_t attackKind,
                                               SGdDamageList& /*damage*/) {
   if (attackKind != kGdAttackKindMelee || !attacker) return;
-  const float amount = attacker->HasAbility(kAbilityUndead) ? m_undeadDamage : m_normalDamage;
+  const float amount = attacker->HasAbility(kRetaliationAbilityUndead) ? m_undeadDamage : m_normalDamage;
   CGdEntityPositioned* bearer = ByRef(*this);
   if (!bearer || !bearer->IsAlive() || !attacker->IsAttackable()) return;
-  SGdDamageList back = One(kGdDamageHoly, amount);
+  SGdDamageList back = RetaliationOne(kGdDamageHoly, amount);
   ApplyDamage(attacker, kGdAttackKindSpell, back, bearer, true);
 }
 
@@ -131,7 +131,7 @@ int CGdSpellEdgedArmor::Trigger(uint32_t /*reason*/) {
 void CGdSpellEdgedArmor::OnTargetTakesDamage(CGdEntityPositioned* attacker, uint32_t attackKind,
                                              SGdDamageList& /*damage*/) {
   if (attackKind != kGdAttackKindMelee || !attacker || !attacker->IsAttackable()) return;
-  SGdDamageList back = One(kGdDamageHoly, m_armorDamage);
+  SGdDamageList back = RetaliationOne(kGdDamageHoly, m_armorDamage);
   ApplyDamage(attacker, kGdAttackKindSpell, back, GetSourceEntity(), false);
 }
 
@@ -151,7 +151,7 @@ void CGdSpellRedCloud::OnTargetTakesDamage(CGdEntityPositioned* attacker, uint32
                                            SGdDamageList& /*damage*/) {
   CGdEntityPositioned* bearer = ById(GetTargetId());
   if (!attacker || attackKind != kGdAttackKindMelee || !bearer || attacker->GetRef() == GetSpellTarget().ref) return;
-  switch (TestResistance(bearer, kGdAttackKindSpell, One(kGdDamageBlood, 0.0f), attacker, true)) {
+  switch (TestResistance(bearer, kGdAttackKindSpell, RetaliationOne(kGdDamageBlood, 0.0f), attacker, true)) {
     case kImmune:
       ChangeHate(1, bearer);
       ShowResistEffect(bearer);
@@ -166,7 +166,7 @@ void CGdSpellRedCloud::OnTargetTakesDamage(CGdEntityPositioned* attacker, uint32
   const float e = Spend(m_amount, GetParam(9));
   if (m_amount == 0.0f) End();
   if (e != 0.0f && bearer->IsAlive()) {
-    SGdDamageList drain = One(kGdDamageBlood, e);
+    SGdDamageList drain = RetaliationOne(kGdDamageBlood, e);
     attacker->TakeDamage(bearer->GetId(), kGdAttackKindSpell, drain);
     ShowHitEffect(attacker);
     GainHealth(bearer, e);
@@ -193,7 +193,7 @@ void CGdSpellBloodCurse::OnTargetDealsDamage(CGdEntityPositioned* victim, uint32
   CGdEntityPositioned* bearer = ById(GetTargetId());
   if (e != 0.0f && bearer && bearer->IsAlive()) {
     ShowHitEffect(bearer);
-    SGdDamageList back = One(kGdDamageBlood, e);
+    SGdDamageList back = RetaliationOne(kGdDamageBlood, e);
     bearer->TakeDamage(0, kGdAttackKindSpell, back);
   }
 }
@@ -221,7 +221,7 @@ void CGdSpellPetDamageContingent::OnTargetDealsDamage(CGdEntityPositioned* /*vic
   Spend(m_amount, damage.Sum());
   if (m_amount != 0.0f) return;
   End();
-  SGdDamageList kill = One(kGdDamageHoly, kKillDamage);
+  SGdDamageList kill = RetaliationOne(kGdDamageHoly, kRetaliationKillDamage);
   bearer->TakeDamage(0, kGdAttackKindMelee, kill);
 }
 

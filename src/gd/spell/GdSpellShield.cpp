@@ -17,7 +17,7 @@
 namespace {
 using C = EGdSpellClass;
 constexpr uint8_t kAmountVersion = 1;
-constexpr uint32_t kFigureMask = 1u << kGdCategoryFigure;
+constexpr uint32_t kShieldFigureMask = 1u << kGdCategoryFigure;
 // Endure's hate for its caster around it: 20 x 100.
 constexpr float kEndureHate = 20.0f;
 
@@ -46,7 +46,7 @@ CGdAspectAttributesBase* Health(CGdEntity* e) {
   return e ? static_cast<CGdAspectAttributesBase*>(e->GetAspect(kGdAspectTypeHealth)) : nullptr;
 }
 
-SGdDamageList One(uint32_t type, float amount) { return SGdDamageList{{{type, amount}}}; }
+SGdDamageList ShieldOne(uint32_t type, float amount) { return SGdDamageList{{{type, amount}}}; }
 
 CGdEntityPositioned* Positioned(CGdEntity* e) { return dynamic_cast<CGdEntityPositioned*>(e); }
 
@@ -195,7 +195,7 @@ void CGdSpellEndure::Check() {
   if (!centre) return;
   CCollectorEnemy enemies(GetTeam());
   std::vector<SGdSpellTarget> found;
-  enemies.Collect({centre->GetPosition().x, centre->GetPosition().z}, m_range, 0, found, kFigureMask);
+  enemies.Collect({centre->GetPosition().x, centre->GetPosition().z}, m_range, 0, found, kShieldFigureMask);
   for (const SGdSpellTarget& t : found) {
     if (!t.entity->IsAlive()) continue;
     if (auto* hate = static_cast<CGdAspectHate*>(t.entity->GetAspect(kGdAspectTypeHate))) {
@@ -297,7 +297,7 @@ void CGdSpellChannelDamage::OnTargetTakesDamage(CGdEntityPositioned* /*attacker*
   const uint32_t type = damage.damage.front().type;
   CCollectorEnemy enemies(GetTeam());
   std::vector<SGdSpellTarget> found;
-  enemies.Collect({bearer->GetPosition().x, bearer->GetPosition().z}, m_range, m_maxTargets, found, kFigureMask);
+  enemies.Collect({bearer->GetPosition().x, bearer->GetPosition().z}, m_range, m_maxTargets, found, kShieldFigureMask);
   if (found.empty()) return;
   const float share = DivideAmount(absorbed, static_cast<uint32_t>(found.size()), 0.0f);
   // The passes below may end the bearer: look it up by reference each time.
@@ -307,7 +307,7 @@ void CGdSpellChannelDamage::OnTargetTakesDamage(CGdEntityPositioned* /*attacker*
     if (!source) return;
     CGdEntity* victim = registry->GetEntityByRef(t.entity->GetRef());
     if (!victim || !victim->IsAttackable()) continue;
-    SGdDamageList hit = One(type, share);
+    SGdDamageList hit = ShieldOne(type, share);
     ApplyDamage(static_cast<CGdEntityPositioned*>(victim), kGdAttackKindSpell, hit, source, true);
   }
 }
@@ -364,7 +364,7 @@ void CGdSpellVoodoo::OnTargetTakesDamage(CGdEntityPositioned* attacker, uint32_t
   const float absorbed = AbsorbShare(*this, m_amount, m_absorbFactor, damage);
   CGdEntityPositioned* bearer = LiveBearer(*this);
   if (absorbed > 1.0f && bearer && attacker && attacker->IsAttackable()) {
-    SGdDamageList back = One(kGdDamageMental, absorbed);
+    SGdDamageList back = ShieldOne(kGdDamageMental, absorbed);
     ApplyDamage(attacker, kGdAttackKindSpell, back, bearer, true);
   }
 }
@@ -402,7 +402,7 @@ void CGdSpellRiposte::OnTargetTakesDamage(CGdEntityPositioned* attacker, uint32_
   }
   if (absorbed > 0.0f && !m_striking && attacker && attacker->GetRef().category == kGdCategoryFigure &&
       attacker->IsAttackable()) {
-    SGdDamageList back = One(kGdDamageHoly, absorbed);
+    SGdDamageList back = ShieldOne(kGdDamageHoly, absorbed);
     m_striking = true;
     attacker->TakeDamage(GetSource(), kGdAttackKindMelee, back);
     m_striking = false;
@@ -429,7 +429,7 @@ void CGdSpellBloodOfAncestors::OnTargetTakesDamage(CGdEntityPositioned* attacker
       attacker->GetRef() == GetSpellTarget().ref) {
     return;
   }
-  if (TestResistance(attacker, kGdAttackKindSpell, One(kGdDamageBlood, 0.0f), bearer, true) != kHit) return;
+  if (TestResistance(attacker, kGdAttackKindSpell, ShieldOne(kGdDamageBlood, 0.0f), bearer, true) != kHit) return;
   const float total = damage.Sum();
   const float e = m_amount > total ? total : m_amount;
   m_amount -= e;

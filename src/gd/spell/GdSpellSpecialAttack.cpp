@@ -17,7 +17,7 @@ constexpr uint32_t kTriggerStunEffect = 64;
 constexpr uint32_t kMarkerStun = 160;
 constexpr uint32_t kMarkerScythe = 166;
 constexpr uint32_t kMarkerBloodFreeze = 348;
-constexpr uint32_t kAbilityShadowCreature = 101;
+constexpr uint32_t kSpecialAttackAbilityShadowCreature = 101;
 constexpr uint32_t kFreezeStepsMax = 150;
 constexpr uint8_t kPoisonStingVersion = 1;
 
@@ -27,11 +27,11 @@ CGdFigure* LiveFigure(CGdEntityPositioned* e) {
 }
 
 template <EGdSpellClass Cls>
-CGdEntity* Create(uint32_t source, uint8_t team, float power, const CGdTarget& target, uint32_t spellId, uint32_t) {
+CGdEntity* SpecialAttackCreate(uint32_t source, uint8_t team, float power, const CGdTarget& target, uint32_t spellId, uint32_t) {
   return new CGdSpellSpecialAttack(Cls, source, team, power, target, spellId);
 }
 template <EGdSpellClass Cls>
-CGdEntity* Load(CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load, uint32_t spellId) {
+CGdEntity* SpecialAttackLoad(CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load, uint32_t spellId) {
   return new CGdSpellSpecialAttack(Cls, in, mode, load, spellId);
 }
 }  // namespace
@@ -192,7 +192,7 @@ void CGdSpellSpecialAttack::OnTargetKills(CGdEntityPositioned* /*victim*/) {
 
 void CGdSpellSpecialAttack::LeaveShadow() {
   CGdEntity* caster = GetSourceEntity();
-  if (auto* shadow = caster ? dynamic_cast<CGdAbilityShadowCreature*>(caster->GetAbility(kAbilityShadowCreature))
+  if (auto* shadow = caster ? dynamic_cast<CGdAbilityShadowCreature*>(caster->GetAbility(kSpecialAttackAbilityShadowCreature))
                             : nullptr) {
     shadow->LeaveShadow();
   }
@@ -218,7 +218,7 @@ CGdEntity* GdCreateSpellBleedEffect(uint32_t source, uint8_t team, float power, 
 }
 
 void GdRegisterSpecialAttackSpells(CGdSpellFactory::Table& table) {
-#define MB2_SPECIAL(name) CGdSpellFactory::Register(table, C::name, {&Create<C::name>, &Load<C::name>});
+#define MB2_SPECIAL(name) CGdSpellFactory::Register(table, C::name, {&SpecialAttackCreate<C::name>, &SpecialAttackLoad<C::name>});
   MB2_SPECIAL(Stun)
   MB2_SPECIAL(BloodFreeze)
   MB2_SPECIAL(Scythe)
@@ -228,5 +228,5 @@ void GdRegisterSpecialAttackSpells(CGdSpellFactory::Table& table) {
   MB2_SPECIAL(ShadowAttack)
   MB2_SPECIAL(StunEffect)
 #undef MB2_SPECIAL
-  CGdSpellFactory::Register(table, C::SimpleStun, {&Create<C::SimpleStun>, nullptr});
+  CGdSpellFactory::Register(table, C::SimpleStun, {&SpecialAttackCreate<C::SimpleStun>, nullptr});
 }

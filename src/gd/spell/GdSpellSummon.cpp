@@ -29,7 +29,7 @@
 namespace {
 using C = EGdSpellClass;
 constexpr uint32_t kAttackTypeSummoned = 3;
-constexpr uint32_t kFigureMask = 1u << kGdCategoryFigure;
+constexpr uint32_t kSummonFigureMask = 1u << kGdCategoryFigure;
 constexpr uint8_t kAwakenPercent = 20;
 const SGdPoint2 kSearch{0.0f, 10.0f};
 
@@ -38,14 +38,14 @@ const CResUnitRTS* RTSUnit(uint32_t id) {
   return data->UnitExistsRTS(id) ? &data->UnitGetRTS(id) : nullptr;
 }
 
-bool InsideMap(const SGdPoint2& p) {
+bool SummonInsideMap(const SGdPoint2& p) {
   CGdIdAdministration* registry = GetGdIdAdministration();
   const CGdWorld* world = registry ? registry->GetWorld() : nullptr;
   return world && p.x >= 0.0f && p.x < world->GetWorldSizeXMeter() && p.y >= 0.0f &&
          p.y < world->GetWorldSizeYMeter();
 }
 
-uint32_t SectorAt(const SGdPoint2& p) {
+uint32_t SummonSectorAt(const SGdPoint2& p) {
   IGdPathGrid* grid = GetGdPathGrid();
   return grid ? grid->GetSector(CGeoVector3(p.x, 0.0f, p.y)) : 0;
 }
@@ -62,7 +62,7 @@ CGdFigure* MakeUnit(const CGeoVector3& at, uint32_t owner, const CResUnitBase* u
   return CreateGdFigure(info);
 }
 
-CGdFigure* AsFigure(CGdEntity* e) { return dynamic_cast<CGdFigure*>(e); }
+CGdFigure* SummonAsFigure(CGdEntity* e) { return dynamic_cast<CGdFigure*>(e); }
 }  // namespace
 
 CGeoVector3 GdRemoveCorpse(CGdFigure* corpse) {
@@ -90,14 +90,14 @@ CGdSpellDemonicAssistance::CGdSpellDemonicAssistance(uint32_t source, uint8_t te
   auto* caster = dynamic_cast<CGdEntityPositioned*>(GetSourceEntity());
   auto* victim = dynamic_cast<CGdEntityPositioned*>(GetSpellTarget().GetEntity());
   if (caster && victim) {
-    const CGdFigure* flier = AsFigure(victim);
+    const CGdFigure* flier = SummonAsFigure(victim);
     if (flier && flier->IsFlying()) {
       ShowResistEffect(victim);
       ProvokeTarget(victim, false);
     } else if (const CResUnitRTS* unit = RTSUnit(GetParamCount(29))) {
       const SGdPoint2 at{victim->GetPosition().x, victim->GetPosition().z};
       SGdPoint2 spot;
-      if (!FindFreeSpotForUnitType(at, SectorAt(at), kSearch, unit->GetSizeClass(), 0.0f, false, spot, true)) {
+      if (!FindFreeSpotForUnitType(at, SummonSectorAt(at), kSearch, unit->GetSizeClass(), 0.0f, false, spot, true)) {
         CDbgLogger::Instance()->LogFormatted(
             kLogInfo, "GD", "[%i] CGdSpellDemonicAssistance::SummonUnit: Couldn't find free pos to summon unit (Caster: %u)",
             static_cast<int>(GdCurrentStep()), GetSource());
@@ -135,16 +135,16 @@ CGdSpellRaiseDead::CGdSpellRaiseDead(uint32_t source, uint8_t team, float power,
   CGdTarget aim = GetSpellTarget();
   const SGdPoint2 centre = aim.GetPosition(true);
   const CResUnitRTS* unit = RTSUnit(GetParamCount(29));
-  if (caster && InsideMap(centre)) {
+  if (caster && SummonInsideMap(centre)) {
     const uint32_t end = GdCurrentStep() + GdParamToCount(static_cast<double>(GetParam(30)) * 10.0);
     CCollectorCorpse corpses(friendlyOnly ? caster : nullptr, friendlyOnly);
     std::vector<SGdSpellTarget> found;
     CGdSpellTargetCollector::SFilter filter;
     filter.skipAbility442 = true;
-    corpses.Collect(centre, GetParam(10), GetParamCount(17), found, kFigureMask, 0, filter);
+    corpses.Collect(centre, GetParam(10), GetParamCount(17), found, kSummonFigureMask, 0, filter);
     const uint16_t highest = static_cast<uint16_t>(GetParamCount(22));
     for (const SGdSpellTarget& t : found) {
-      auto* corpse = AsFigure(t.entity);
+      auto* corpse = SummonAsFigure(t.entity);
       if (!corpse) continue;
       const uint16_t level = corpse->GetLevel() > highest ? highest : corpse->GetLevel();
       const CGeoVector3 at = GdRemoveCorpse(corpse);
@@ -166,8 +166,8 @@ CGdSpellRaiseDead::CGdSpellRaiseDead(uint32_t source, uint8_t team, float power,
 CGdSpellAwaken::CGdSpellAwaken(uint32_t source, uint8_t team, float power, const CGdTarget& target,
                                uint32_t spellId)
     : CGdSpellSummonBase(source, team, spellId, power, target, true) {
-  auto* caster = AsFigure(GetSourceEntity());
-  auto* corpse = AsFigure(GetTargetEntity());
+  auto* caster = SummonAsFigure(GetSourceEntity());
+  auto* corpse = SummonAsFigure(GetTargetEntity());
   CGdPlayerBase* player = GdOwnCorpsePlayer(caster, corpse);
   const CResUnitRTS* unit = player ? RTSUnit(corpse->GetUnitId()) : nullptr;
   if (unit && player->HasWarriorRoom(static_cast<uint8_t>(unit->GetUnitSlots()))) {
@@ -201,7 +201,7 @@ CGdSpellResurrectionParty::CGdSpellResurrectionParty(uint32_t source, uint8_t te
                                                      const CGdTarget& target, uint32_t /*spellId*/)
     : CGdSpellSummonBase(source, team, kSpellId, power, CasterRef(source), true) {
   CGdIdAdministration* registry = GetGdIdAdministration();
-  auto* dead = AsFigure(registry ? registry->GetEntity(target.ref.id) : nullptr);
+  auto* dead = SummonAsFigure(registry ? registry->GetEntity(target.ref.id) : nullptr);
   CGdPlayerBase* player = dead ? GdGetPlayerById(dead->GetOwner()) : nullptr;
   if (dead && (dead->GetFlags() & CGdFigure::kFlagDead) && player) {
     const SGdPoint2 at{dead->GetPosition().x, dead->GetPosition().z};
@@ -219,8 +219,8 @@ CGdSpellResurrectionParty::CGdSpellResurrectionParty(uint32_t source, uint8_t te
 CGdSpellSummonHero::CGdSpellSummonHero(uint32_t source, uint8_t team, float power, const CGdTarget& target,
                                        uint32_t /*spellId*/)
     : CGdSpellSummonBase(source, team, kSpellId, power, target, true) {
-  auto* avatar = AsFigure(GetSourceEntity());
-  auto* hero = AsFigure(GetTargetEntity());
+  auto* avatar = SummonAsFigure(GetSourceEntity());
+  auto* hero = SummonAsFigure(GetTargetEntity());
   if (avatar && hero && CGdCommands::CheckCmdSummonHeroes(GetSource(), hero->GetId(), 0) != 0) {
     const SGdPoint2 at{avatar->GetPosition().x, avatar->GetPosition().z};
     const CResMain* data = CResMain::Instance();
@@ -231,7 +231,7 @@ CGdSpellSummonHero::CGdSpellSummonHero(uint32_t source, uint8_t team, float powe
       record = &data->UnitGetNPC(hero->GetUnitId());
     }
     SGdPoint2 spot;
-    if (record && FindFreeSpotForUnitType(at, SectorAt(at), kSearch, record->GetSizeClass(), 0.0f, hero->IsFlying(),
+    if (record && FindFreeSpotForUnitType(at, SummonSectorAt(at), kSearch, record->GetSizeClass(), 0.0f, hero->IsFlying(),
                                           spot, true)) {
       CGdFigureToolBox::EndSummonSpells(*hero);
       ResetFigureActivity(*hero, 0);

@@ -13,7 +13,7 @@
 #include "gd/world/GdSpatialQuery.h"
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kTargetCollectorPi = 3.14159265358979323846;
 
 // atan on [-1, 1]: two halvings atan(t) = 2 atan(t / (1 + sqrt(1 + t^2)))
 // bring |t| below 0.2, where the series to t^21 is exact to double rounding.
@@ -25,7 +25,7 @@ double AtanUnit(double t) {
   return 4.0 * t * sum;
 }
 
-uint8_t Relation(uint8_t a, uint8_t b) {
+uint8_t TargetCollectorRelation(uint8_t a, uint8_t b) {
   const CGdIdAdministration* registry = GetGdIdAdministration();
   return registry ? registry->GetTeamManager()->GetRelation(a, b) : 0;
 }
@@ -42,8 +42,8 @@ float GdAtan2(float yf, float xf) {
   const double ax = std::fabs(x);
   const double ay = std::fabs(y);
   // Angle in the first quadrant, then mirrored.
-  double a = ay <= ax ? AtanUnit(ay / ax) : kPi / 2 - AtanUnit(ax / ay);
-  if (x < 0.0) a = kPi - a;
+  double a = ay <= ax ? AtanUnit(ay / ax) : kTargetCollectorPi / 2 - AtanUnit(ax / ay);
+  if (x < 0.0) a = kTargetCollectorPi - a;
   return static_cast<float>(y < 0.0 || (y == 0.0 && std::signbit(y)) ? -a : a);
 }
 
@@ -81,11 +81,11 @@ void CGdSpellTargetCollector::Collect(const SGdPoint2& centre, float radius, uin
 }
 
 bool CCollectorEnemy::Accept(CGdEntityPositioned& entity, SGdPoint2& /*offset*/) {
-  return entity.IsAlive() && GdIsHostileRelation(Relation(entity.GetTeam(), m_team)) && entity.IsAttackable();
+  return entity.IsAlive() && GdIsHostileRelation(TargetCollectorRelation(entity.GetTeam(), m_team)) && entity.IsAttackable();
 }
 
 bool CCollectorFriend::Accept(CGdEntityPositioned& entity, SGdPoint2& /*offset*/) {
-  return m_caster && entity.IsAlive() && GdIsAlliedRelation(Relation(entity.GetTeam(), m_caster->GetTeam())) &&
+  return m_caster && entity.IsAlive() && GdIsAlliedRelation(TargetCollectorRelation(entity.GetTeam(), m_caster->GetTeam())) &&
          entity.HasAspect(kGdAspectTypeHealth);
 }
 
@@ -107,7 +107,7 @@ bool CCollectorCorpse::Accept(CGdEntityPositioned& entity, SGdPoint2& /*offset*/
   const uint32_t task = static_cast<const CGdFigure&>(entity).GetTask();
   if (task == CGdFigure::kTaskHero || task == CGdFigure::kTaskAvatar) return false;
   if (!m_reference) return true;
-  const uint8_t relation = Relation(entity.GetTeam(), m_reference->GetTeam());
+  const uint8_t relation = TargetCollectorRelation(entity.GetTeam(), m_reference->GetTeam());
   return m_friendly ? GdIsAlliedRelation(relation) : GdIsHostileRelation(relation);
 }
 
@@ -121,7 +121,7 @@ CCollectorArc::CCollectorArc(uint8_t team, const SGdPoint2& origin, const SGdPoi
 
 bool CCollectorArc::Accept(CGdEntityPositioned& entity, SGdPoint2& offset) {
   if (!entity.IsAlive()) return false;
-  const uint8_t relation = Relation(entity.GetTeam(), m_team);
+  const uint8_t relation = TargetCollectorRelation(entity.GetTeam(), m_team);
   if (m_friends ? !GdIsAlliedRelation(relation) : !(GdIsHostileRelation(relation) && entity.IsAttackable())) {
     return false;
   }
@@ -132,6 +132,6 @@ bool CCollectorArc::Accept(CGdEntityPositioned& entity, SGdPoint2& offset) {
 }
 
 bool CCollectorHypnosis::Accept(CGdEntityPositioned& entity, SGdPoint2& /*offset*/) {
-  return GdIsHostileRelation(Relation(entity.GetTeam(), m_team)) && entity.IsAttackable() &&
+  return GdIsHostileRelation(TargetCollectorRelation(entity.GetTeam(), m_team)) && entity.IsAttackable() &&
          entity.GetLevel() <= m_maximumLevel;
 }

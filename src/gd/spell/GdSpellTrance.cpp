@@ -18,25 +18,25 @@ using C = EGdSpellClass;
 constexpr uint32_t kTriggerHypnosis = 45;
 constexpr uint32_t kTriggerPeace = 44;
 constexpr uint32_t kTriggerInvisible = 101;
-constexpr uint32_t kAbilityOutOfControl = 91;
+constexpr uint32_t kTranceAbilityOutOfControl = 91;
 constexpr uint32_t kAbilityNoTakeOver = 94;
-constexpr uint32_t kSpellPeaceEffect = 85;
+constexpr uint32_t kTranceSpellPeaceEffect = 85;
 constexpr uint32_t kSpellInvisible = 449;
 constexpr uint8_t kInvisibleVersion = 1;
 
 template <EGdSpellClass Cls>
-CGdEntity* Create(uint32_t source, uint8_t team, float power, const CGdTarget& target, uint32_t spellId, uint32_t) {
+CGdEntity* TranceCreate(uint32_t source, uint8_t team, float power, const CGdTarget& target, uint32_t spellId, uint32_t) {
   return new CGdSpellTrance(Cls, source, team, power, target, spellId);
 }
 template <EGdSpellClass Cls>
-CGdEntity* Load(CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load, uint32_t spellId) {
-  return new CGdSpellTrance(Cls, in, mode, load, Cls == C::PeaceEffect ? kSpellPeaceEffect : spellId);
+CGdEntity* TranceLoad(CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadSaveLoad* load, uint32_t spellId) {
+  return new CGdSpellTrance(Cls, in, mode, load, Cls == C::PeaceEffect ? kTranceSpellPeaceEffect : spellId);
 }
 }  // namespace
 
 CGdSpellTrance::CGdSpellTrance(EGdSpellClass cls, uint32_t source, uint8_t team, float power,
                                const CGdTarget& target, uint32_t spellId, uint32_t endStep)
-    : CGdSpellBase(source, team, cls == C::PeaceEffect ? kSpellPeaceEffect : spellId, power, target, true),
+    : CGdSpellBase(source, team, cls == C::PeaceEffect ? kTranceSpellPeaceEffect : spellId, power, target, true),
       m_cls(cls) {
   if (cls == C::Hypnotize) StartHypnosis();
   if (cls == C::PeaceEffect) StartPeace(endStep);
@@ -92,7 +92,7 @@ void CGdSpellTrance::StartHypnosis() {
   const uint32_t limit = GetParamCount(22);
   const SGdDamageList probe{{{kGdDamageMental, 0.0f}}};
   const uint32_t answer = TestResistance(victim, kGdAttackKindSpell, probe, caster, true);
-  if (answer != kHit || victim->GetLevel() > limit || victim->HasAbility(kAbilityOutOfControl) ||
+  if (answer != kHit || victim->GetLevel() > limit || victim->HasAbility(kTranceAbilityOutOfControl) ||
       victim->HasAbility(kAbilityNoTakeOver)) {
     ChangeHate(answer == kImmune ? 1 : 0, victim);
     ShowResistEffect(victim);
@@ -103,7 +103,7 @@ void CGdSpellTrance::StartHypnosis() {
   // delay: at least one step of each.
   uint32_t steps = GetParamCount(16) * 10u / 1000u;
   if (steps == 0) steps = 1;
-  CGdAbilityFactory::Create(victim, kAbilityOutOfControl);
+  CGdAbilityFactory::Create(victim, kTranceAbilityOutOfControl);
   ShowHitEffect(victim);
   ShowBuffEffect(victim);
   if (auto* figure = dynamic_cast<CGdFigure*>(victim)) FreezeFigure(figure, steps);
@@ -154,7 +154,7 @@ void CGdSpellTrance::End() {
   if (m_cls == C::Hypnotize && registry && registry->GetEntity(GetId()) == this &&
       registry->GetState() != kGdStateShuttingDown) {
     if (CGdEntity* victim = LiveTarget()) {
-      victim->RemoveAbility(kAbilityOutOfControl);
+      victim->RemoveAbility(kTranceAbilityOutOfControl);
       if (auto* figure = dynamic_cast<CGdFigure*>(victim)) {
         CGdJobChain* chain = figure->GetJobManager().GetCurrentJobChain();
         CGdJob* job = chain ? chain->GetCurrentJob() : nullptr;
@@ -191,7 +191,7 @@ CGdEntity* GdCreateSpellPeaceEffect(uint32_t source, uint8_t team, float power, 
                                     uint32_t endStep) {
   CGdIdAdministration* registry = GetGdIdAdministration();
   if (!registry) return nullptr;
-  auto* spell = new CGdSpellTrance(C::PeaceEffect, source, team, power, target, kSpellPeaceEffect, endStep);
+  auto* spell = new CGdSpellTrance(C::PeaceEffect, source, team, power, target, kTranceSpellPeaceEffect, endStep);
   registry->RegisterEntity(spell);
   return spell;
 }
@@ -206,7 +206,7 @@ CGdEntity* GdCreateSpellHypnotize(uint32_t source, uint8_t team, float power, co
 }
 
 void GdRegisterTranceSpells(CGdSpellFactory::Table& table) {
-  CGdSpellFactory::Register(table, C::Hypnotize, {&Create<C::Hypnotize>, &Load<C::Hypnotize>});
-  CGdSpellFactory::Register(table, C::PeaceEffect, {&Create<C::PeaceEffect>, &Load<C::PeaceEffect>});
-  CGdSpellFactory::Register(table, C::Invisible, {&Create<C::Invisible>, &Load<C::Invisible>});
+  CGdSpellFactory::Register(table, C::Hypnotize, {&TranceCreate<C::Hypnotize>, &TranceLoad<C::Hypnotize>});
+  CGdSpellFactory::Register(table, C::PeaceEffect, {&TranceCreate<C::PeaceEffect>, &TranceLoad<C::PeaceEffect>});
+  CGdSpellFactory::Register(table, C::Invisible, {&TranceCreate<C::Invisible>, &TranceLoad<C::Invisible>});
 }

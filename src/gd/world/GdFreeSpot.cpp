@@ -16,7 +16,7 @@
 #include "res/ResUnitBase.h"
 
 namespace {
-constexpr float kTwoPi = 6.2831855f;
+constexpr float kFreeSpotTwoPi = 6.2831855f;
 // Widens a query that must hold every figure near a set of points, against
 // rounding at its edges.
 constexpr float kQueryMargin = 0.01f;
@@ -57,7 +57,7 @@ int Search(const SGdPoint2& centre, const SGdPoint2& range, const SSpotQuery& q,
   for (int e = 1; e <= rings; ++e) {
     const float ringRadius = q.step * static_cast<float>(e) + 0.3f;
     const float angleStep = std::atan(1.0f / static_cast<float>(e));
-    const float count = kTwoPi / angleStep;
+    const float count = kFreeSpotTwoPi / angleStep;
     for (int k = 0; static_cast<float>(k) < count; ++k) {
       const float angle = static_cast<float>(k) * angleStep;
       const SGdPoint2 p{centre.x + ringRadius * std::cos(angle), centre.y + ringRadius * std::sin(angle)};

@@ -11,7 +11,7 @@
 #include "gd/world/GdPathGrid.h"
 
 namespace {
-constexpr float kTwoPi = 6.2831855f;
+constexpr float kMakeWayTwoPi = 6.2831855f;
 }  // namespace
 
 CGdMakeWay::CGdMakeWay(CGdFigure* figure, CGdFigure* mover, const SGdPoint2& direction, bool testOnly) {
@@ -26,7 +26,7 @@ CGdMakeWay::CGdMakeWay(CGdFigure* figure, CGdFigure* mover, const SGdPoint2& dir
   for (int ring = 1; ring <= kRings && !m_found; ++ring) {
     const float ringRadius = radius * static_cast<float>(ring) + 0.3f;
     const float step = std::atan(1.0f / static_cast<float>(ring));
-    for (int k = 0; static_cast<float>(k) <= kTwoPi / step; ++k) {
+    for (int k = 0; static_cast<float>(k) <= kMakeWayTwoPi / step; ++k) {
       const float angle = static_cast<float>(k) * step;
       const SGdPoint2 spot{centre.x + ringRadius * std::cos(angle), centre.y + ringRadius * std::sin(angle)};
       const CGeoVector3 spot3{spot.x, 0.0f, spot.y};

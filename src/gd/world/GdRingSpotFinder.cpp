@@ -12,7 +12,7 @@
 #include "res/ResUnitBase.h"
 
 namespace {
-constexpr float kTwoPi = 6.2831855f;
+constexpr float kRingSpotFinderTwoPi = 6.2831855f;
 constexpr uint8_t kFlySizeClass = 3;
 }  // namespace
 
@@ -52,7 +52,7 @@ SGdPoint2 CGdRingSpotFinder::NextRingSpot() {
   while (m_maxRing >= k) {
     const float r = r0 * 2.0f * k + 0.5f;
     const float a = std::atan(1.0f / k);
-    const float n = kTwoPi / a;
+    const float n = kRingSpotFinderTwoPi / a;
     while (n >= j) {
       const SGdPoint2 p{std::cos(a * j) * r + m_centre.x, std::sin(a * j) * r + m_centre.y};
       j += 1.0f;

@@ -332,11 +332,11 @@ void CGdSpatialIndex::Remove(const CGdEntityPositioned* entity) {
 // Order in savegames
 
 namespace {
-constexpr uint8_t kOrderVersion = 1;
+constexpr uint8_t kSpatialIndexOrderVersion = 1;
 }  // namespace
 
 void CGdSpatialIndex::SaveOrder(CBaseStreamOutput& out) const {
-  StreamWrite<uint8_t>(out, kOrderVersion);
+  StreamWrite<uint8_t>(out, kSpatialIndexOrderVersion);
   uint32_t used = 0;
   for (const CGdSpatialNode& node : m_nodes) used += node.used ? 1 : 0;
   StreamWrite<uint32_t>(out, used);
@@ -356,7 +356,7 @@ void CGdSpatialIndex::SaveOrder(CBaseStreamOutput& out) const {
 
 void CGdSpatialIndex::LoadOrder(CBaseStreamInput& in) {
   const uint8_t version = StreamRead<uint8_t>(in);
-  if (version != kOrderVersion) {
+  if (version != kSpatialIndexOrderVersion) {
     throw std::runtime_error("CGdSpatialIndex::LoadOrder: unknown version " + std::to_string(version));
   }
   struct SStoredEntry {

@@ -16,10 +16,10 @@
 #include "gd/world/GdWorld.h"
 
 namespace {
-constexpr float kCell = CGdWorld::kCellMetres;
+constexpr float kWaterCell = CGdWorld::kCellMetres;
 constexpr float kPerMetre = CGdWorld::kSamplesPerMetre;
 
-CGdWorld* World() {
+CGdWorld* WaterWorld() {
   CGdIdAdministration* registry = GetGdIdAdministration();
   return registry ? registry->GetWorld() : nullptr;
 }
@@ -61,7 +61,7 @@ CGdWater::CGdWater(const CGeoVector3& position, const SGdWaterDescription& descr
     : CGdEntityPositioned(kGdCategoryWater, 0, position, 0.0f),
       m_formatVersion(formatVersion),
       m_description(description) {
-  if (CGdWorld* world = World()) m_waterId = world->GetWaterMap().AddWater(this);
+  if (CGdWorld* world = WaterWorld()) m_waterId = world->GetWaterMap().AddWater(this);
   SetPosition(position);
   CoverFill();
 }
@@ -82,13 +82,13 @@ CGdWater::CGdWater(CBaseStreamInputSeekable& in, uint32_t mode, CGdListenerLoadS
     StreamReadString(in, m_description.WaveParameterSet);
     if (layout == 5) m_waterId = StreamRead<uint16_t>(in);
   }
-  if (CGdWorld* world = World(); world && m_waterId != 0) world->GetWaterMap().SetWater(m_waterId, this);
+  if (CGdWorld* world = WaterWorld(); world && m_waterId != 0) world->GetWaterMap().SetWater(m_waterId, this);
   CoverFill();
 }
 
 CGdWater::~CGdWater() {
   ClearFill();
-  if (CGdWorld* world = World(); world && m_waterId != 0) world->GetWaterMap().RemoveWater(m_waterId);
+  if (CGdWorld* world = WaterWorld(); world && m_waterId != 0) world->GetWaterMap().RemoveWater(m_waterId);
 }
 
 void CGdWater::Save(CBaseStreamOutput& out, uint32_t mode, CGdListenerLoadSaveSave* save) {
@@ -119,7 +119,7 @@ CGdEntity* CGdWater::GetWaterById(uint32_t entityId) {
 }
 
 void CGdWater::CoverFill() {
-  CGdWorld* world = World();
+  CGdWorld* world = WaterWorld();
   if (!world) return;
   const bool legacy = IsLegacy();
   const float level = m_description.WaterLevel;
@@ -128,7 +128,7 @@ void CGdWater::CoverFill() {
     const Cell c = queue.front();
     queue.pop_front();
     const auto [i, j] = c;
-    if (i < 0 || j < 0 || !InsideX(*world, (float(i) + 0.5f) * kCell) || !InsideZ(*world, (float(j) + 0.5f) * kCell))
+    if (i < 0 || j < 0 || !InsideX(*world, (float(i) + 0.5f) * kWaterCell) || !InsideZ(*world, (float(j) + 0.5f) * kWaterCell))
       continue;
     if (world->GetWorldFlag(i, j) & (kGdWorldFlagWater | kGdWorldFlagNoFlood)) continue;
     const float ground = legacy ? world->GetHeightSample(i, j) : LowestCorner(*world, i, j);
@@ -139,14 +139,14 @@ void CGdWater::CoverFill() {
 }
 
 void CGdWater::ClearFill() {
-  CGdWorld* world = World();
+  CGdWorld* world = WaterWorld();
   if (!world) return;
   std::deque<Cell> queue{StartCell(GetWorldPosition().x, GetWorldPosition().z)};
   while (!queue.empty()) {
     const Cell c = queue.front();
     queue.pop_front();
     const auto [i, j] = c;
-    if (i < 0 || j < 0 || !InsideX(*world, float(i) * kCell) || !InsideZ(*world, float(j) * kCell)) continue;
+    if (i < 0 || j < 0 || !InsideX(*world, float(i) * kWaterCell) || !InsideZ(*world, float(j) * kWaterCell)) continue;
     if (!(world->GetWorldFlag(i, j) & kGdWorldFlagWater)) continue;
     world->ClearWaterCell(SGdPoint2{float(i), float(j)}, kGdWorldFlagWater | kGdWorldFlagDeepWater);
     PushNeighbours(queue, c);
@@ -154,7 +154,7 @@ void CGdWater::ClearFill() {
 }
 
 bool CGdWater::IsPlacable(float x, float z, float level, uint32_t formatVersion) {
-  CGdWorld* world = World();
+  CGdWorld* world = WaterWorld();
   if (!world) return false;
   const uint32_t width = world->GetWorldSizeX(), height = world->GetWorldSizeY();
   std::vector<uint8_t> visited(size_t(width) * height);
@@ -167,7 +167,7 @@ bool CGdWater::IsPlacable(float x, float z, float level, uint32_t formatVersion)
       const Cell c = queue.front();
       queue.pop_front();
       const auto [i, j] = c;
-      if (i < 0 || j < 0 || !InsideX(*world, float(i) * kCell) || !InsideZ(*world, float(j) * kCell) ||
+      if (i < 0 || j < 0 || !InsideX(*world, float(i) * kWaterCell) || !InsideZ(*world, float(j) * kWaterCell) ||
           uint32_t(i) >= width || uint32_t(j) >= height) {
         Warn("[%i] CGdWater::IsPlacable: position out of bounds (Coord: %d, %d)", i, j);
         return false;
@@ -210,10 +210,10 @@ bool CGdWater::IsPlacable(float x, float z, float level, uint32_t formatVersion)
     query.Clear();
     query.QueryCircle(SGdPoint2{px, pz}, 1.0f, mask);
     if (query.Count() == 0) {
-      queue.push_back({px - kCell, pz});
-      queue.push_back({px + kCell, pz});
-      queue.push_back({px, pz - kCell});
-      queue.push_back({px, pz + kCell});
+      queue.push_back({px - kWaterCell, pz});
+      queue.push_back({px + kWaterCell, pz});
+      queue.push_back({px, pz - kWaterCell});
+      queue.push_back({px, pz + kWaterCell});
       continue;
     }
     while (CGdEntityPositioned* e = query.Next()) {

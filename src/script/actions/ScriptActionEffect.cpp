@@ -8,7 +8,7 @@
 
 namespace {
 using R = CScriptActionRecord;
-using Row = SScriptActionRow;
+using EffectRow = SScriptActionRow;
 
 enum : uint32_t {
   kStartEffect = 37,
@@ -29,7 +29,7 @@ enum : uint32_t {
 constexpr float kExtra1 = 1.0f;
 constexpr float kExtra2 = 4.0f;
 
-std::string Nothing(const R&) { return std::string(); }
+std::string EffectNothing(const R&) { return std::string(); }
 std::string Fixed(const R& a, size_t i) { return ScriptActionFixed2(a.F(i)); }
 
 // Each older version lacks the last field (or, for sounds, the two extras).
@@ -63,17 +63,17 @@ void MinimapAlert(const R& a) {
   ScriptActionOnMain([&](CScriptMain& m) { m.MinimapAlert(CGeoVector3(x, 0.0f, y), static_cast<uint8_t>(a.U(2))); });
 }
 
-constexpr auto V0 = ScriptActionVersion0Only;
+constexpr auto EffectV0 = ScriptActionVersion0Only;
 
-const Row kRows[] = {
+const EffectRow kEffectRows[] = {
     {kStartEffect, "ssu", 1, LastFieldAdded,
      [](const R& a) { return "(Tag = '" + a.S(0) + "', File = '" + a.S(1) + "')"; },
      [](const R& a) { ScriptActionOnMain([&](CScriptMain& m) { m.StartEffect(a.S(0), a.S(1), a.U(2)); }); }},
-    {kStopEffect, "s", 0, V0, [](const R& a) { return "(Tag = '" + a.S(0) + "')"; },
+    {kStopEffect, "s", 0, EffectV0, [](const R& a) { return "(Tag = '" + a.S(0) + "')"; },
      [](const R& a) { ScriptActionOnMain([&](CScriptMain& m) { m.StopEffect(a.S(0)); }); }},
-    {kStartSound, "sufffffff", 1, SoundFields, Nothing, StartSound},
-    {kStartSound3D, "sufffffff", 1, SoundFields, Nothing, StartSound},
-    {kStopSound, "s", 0, V0, [](const R& a) { return "(File = '" + a.S(0) + "')"; },
+    {kStartSound, "sufffffff", 1, SoundFields, EffectNothing, StartSound},
+    {kStartSound3D, "sufffffff", 1, SoundFields, EffectNothing, StartSound},
+    {kStopSound, "s", 0, EffectV0, [](const R& a) { return "(File = '" + a.S(0) + "')"; },
      [](const R& a) { ScriptActionOnMain([&](CScriptMain& m) { m.StopSound(a.S(0)); }); }},
     // Tag, Radius, Height, X, Y, Param, AreaId; the class below carries it
     // out, and the checksum leaves AreaId out.
@@ -83,7 +83,7 @@ const Row kRows[] = {
               " Height = " + Fixed(a, 2) + "')";
      },
      [](const R&) {}, 6},
-    {kFOWCover, "u", 0, V0, Nothing, [](const R& a) { ScriptActionOnMain([&](CScriptMain& m) { m.FOWCover(a.U(0)); }); }},
+    {kFOWCover, "u", 0, EffectV0, EffectNothing, [](const R& a) { ScriptActionOnMain([&](CScriptMain& m) { m.FOWCover(a.U(0)); }); }},
     // Kind prints as the byte itself.
     {kMinimapAlert, "ffcs", 1, LastFieldAdded,
      [](const R& a) {
@@ -92,23 +92,23 @@ const Row kRows[] = {
      },
      MinimapAlert},
     // No listener operation shows a message box: the record is kept only.
-    {kMessageBox, "ss", 0, V0, [](const R& a) { return "(Caption = '" + a.S(0) + "', Message = '" + a.S(1) + "')"; },
+    {kMessageBox, "ss", 0, EffectV0, [](const R& a) { return "(Caption = '" + a.S(0) + "', Message = '" + a.S(1) + "')"; },
      [](const R&) {}},
-    {kPlayBinkVideo, "s", 0, V0, [](const R& a) { return "(Filename = '" + a.S(0) + "')"; },
+    {kPlayBinkVideo, "s", 0, EffectV0, [](const R& a) { return "(Filename = '" + a.S(0) + "')"; },
      [](const R& a) { ScriptActionOnMain([&](CScriptMain& m) { m.PlayBinkVideo(a.S(0)); }); }},
-    {kFadeIn, "", 0, V0, Nothing, [](const R&) { ScriptActionOnMain([](CScriptMain& m) { m.FadeIn(); }); }},
-    {kShadowRenderEnableByScript, "u", 0, V0, Nothing,
+    {kFadeIn, "", 0, EffectV0, EffectNothing, [](const R&) { ScriptActionOnMain([](CScriptMain& m) { m.FadeIn(); }); }},
+    {kShadowRenderEnableByScript, "u", 0, EffectV0, EffectNothing,
      [](const R& a) { CGdCommandsScript::DoCmdScriptShadowRenderEnableByScript(a.U(0)); }},
 };
 
-const Row& RowOf(uint32_t type) { return *FindScriptActionRow(kRows, type); }
+const EffectRow& EffectRowOf(uint32_t type) { return *FindScriptActionRow(kEffectRows, type); }
 
 // Given a tag that names an entity, the circle moves to it and the action
 // keeps the position it found (it is saved with it).
 class CScriptActionFOWDiscover : public CScriptActionRowed {
  public:
-  CScriptActionFOWDiscover() : CScriptActionRowed(RowOf(kFOWDiscover)) {}
-  explicit CScriptActionFOWDiscover(CBaseStreamInput& in) : CScriptActionRowed(RowOf(kFOWDiscover), in) {}
+  CScriptActionFOWDiscover() : CScriptActionRowed(EffectRowOf(kFOWDiscover)) {}
+  explicit CScriptActionFOWDiscover(CBaseStreamInput& in) : CScriptActionRowed(EffectRowOf(kFOWDiscover), in) {}
 
   void Execute() override {
     float x = 0.0f, y = 0.0f;
@@ -123,7 +123,7 @@ class CScriptActionFOWDiscover : public CScriptActionRowed {
 class CScriptActionStartSound : public CScriptActionRowed {
  public:
   CScriptActionStartSound(uint32_t type, const std::string& file, std::initializer_list<float> values, int32_t loop)
-      : CScriptActionRowed(RowOf(type)) {
+      : CScriptActionRowed(EffectRowOf(type)) {
     Set(0, file).Set(1, static_cast<uint32_t>(loop));
     SetFloat(7, kExtra1).SetFloat(8, kExtra2);
     size_t field = 2;
@@ -134,7 +134,7 @@ class CScriptActionStartSound : public CScriptActionRowed {
 
 std::unique_ptr<CScriptAction> CreateScriptActionEffect(uint32_t type, CBaseStreamInput& in) {
   if (type == kFOWDiscover) return std::make_unique<CScriptActionFOWDiscover>(in);
-  const Row* row = FindScriptActionRow(kRows, type);
+  const EffectRow* row = FindScriptActionRow(kEffectRows, type);
   if (!row) return nullptr;
   auto action = std::make_unique<CScriptActionRowed>(*row, in);
   // Version 0 sounds lack the extras, which then hold their defaults.
@@ -148,7 +148,7 @@ void ScriptBindEffectActions(CLuaBindings& b) {
   using S = std::string;
   using I = int32_t;
   using F = float;
-  using Effect = CScriptActionRowedOf<kStartEffect, RowOf>;
+  using Effect = CScriptActionRowedOf<kStartEffect, EffectRowOf>;
   b.Class<Effect>("CScriptActionStartEffect")
       .Base<CScriptAction>()
       .Constructor<S, S>([](const S& tag, const S& file) {
@@ -161,7 +161,7 @@ void ScriptBindEffectActions(CLuaBindings& b) {
         a->Set(0, tag).Set(1, file).Set(2, static_cast<uint32_t>(atPosition));
         return a;
       });
-  BindScriptActionRow<kStopEffect, RowOf, S>(b, "CScriptActionStopEffect", {0});
+  BindScriptActionRow<kStopEffect, EffectRowOf, S>(b, "CScriptActionStopEffect", {0});
   using Sound = CScriptActionStartSound;
   b.Class<Sound>("CScriptActionStartSound")
       .Base<CScriptAction>()
@@ -172,7 +172,7 @@ void ScriptBindEffectActions(CLuaBindings& b) {
       .Constructor<S, F, F, F, F, F, F, F, I>([](const S& file, F x, F y, F z, F n, F f, F e1, F e2, I loop) {
         return std::make_unique<Sound>(kStartSound3D, file, std::initializer_list<float>{x, y, z, n, f, e1, e2}, loop);
       });
-  BindScriptActionRow<kStopSound, RowOf, S>(b, "CScriptActionStopSound", {0});
+  BindScriptActionRow<kStopSound, EffectRowOf, S>(b, "CScriptActionStopSound", {0});
   b.Class<CScriptActionFOWDiscover>("CScriptActionFOWDiscover")
       .Base<CScriptAction>()
       .Constructor<I, F, F, F, F, I>([](I area, F x, F y, F radius, F height, I param) {
@@ -187,8 +187,8 @@ void ScriptBindEffectActions(CLuaBindings& b) {
         a->Set(5, static_cast<uint32_t>(param)).Set(6, static_cast<uint32_t>(area));
         return a;
       });
-  BindScriptActionRow<kFOWCover, RowOf, I>(b, "CScriptActionFOWCover", {0});
-  using Alert = CScriptActionRowedOf<kMinimapAlert, RowOf>;
+  BindScriptActionRow<kFOWCover, EffectRowOf, I>(b, "CScriptActionFOWCover", {0});
+  using Alert = CScriptActionRowedOf<kMinimapAlert, EffectRowOf>;
   b.Class<Alert>("CScriptActionMinimapAlert")
       .Base<CScriptAction>()
       .Constructor<F, F, I>([](F x, F y, I kind) {
@@ -201,8 +201,8 @@ void ScriptBindEffectActions(CLuaBindings& b) {
         a->Set(2, static_cast<uint32_t>(kind)).Set(3, tag);
         return a;
       });
-  BindScriptActionRow<kMessageBox, RowOf, S, S>(b, "CScriptActionMessageBox", {0, 1});
-  BindScriptActionRow<kPlayBinkVideo, RowOf, S>(b, "CScriptActionPlayBinkVideo", {0});
-  BindScriptActionRow<kFadeIn, RowOf>(b, "CScriptActionFadeIn", {});
-  BindScriptActionRow<kShadowRenderEnableByScript, RowOf, I>(b, "CScriptActionShadowRenderEnableByScript", {0});
+  BindScriptActionRow<kMessageBox, EffectRowOf, S, S>(b, "CScriptActionMessageBox", {0, 1});
+  BindScriptActionRow<kPlayBinkVideo, EffectRowOf, S>(b, "CScriptActionPlayBinkVideo", {0});
+  BindScriptActionRow<kFadeIn, EffectRowOf>(b, "CScriptActionFadeIn", {});
+  BindScriptActionRow<kShadowRenderEnableByScript, EffectRowOf, I>(b, "CScriptActionShadowRenderEnableByScript", {0});
 }

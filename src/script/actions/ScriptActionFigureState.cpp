@@ -13,7 +13,7 @@
 
 namespace {
 using R = CScriptActionRecord;
-using Row = SScriptActionRow;
+using FigureStateRow = SScriptActionRow;
 
 enum : uint32_t {
   kFigureVanish = 21,
@@ -65,7 +65,7 @@ void Broadcast(Fn fn) {
   if (CScriptMain* main = ScriptGetMain()) fn(*main);
 }
 
-const Row kRows[] = {
+const FigureStateRow kFigureStateRows[] = {
     {kFigureVanish, "s", 0, nullptr, TagText, [](const R& a) { CGdCommandsScript::DoCmdScriptFigureVanish(a.S(0)); }},
     {kFigureKill, "s", 0, nullptr, TagText, [](const R& a) { CGdCommandsScript::DoCmdScriptFigureKill(a.S(0)); }},
     {kAvatarKill, "ss", 0, nullptr, TagText,
@@ -116,14 +116,14 @@ const Row kRows[] = {
     {kClearAllHate, "s", 0, nullptr, Empty, [](const R& a) { CGdCommandsScript::DoCmdScriptClearAllHate(a.S(0)); }},
     // Ability: a u16 in the record (a byte in version 0), a u32 in the checksum.
     {kEntityAbilityAdd, "sh", 1, LastFieldFromVersion1, AbilityText,
-     [](const R& a) { CGdCommandsScript::DoCmdScriptEntityAbilityAdd(a.S(0), a.U(1)); }, Row::kCrcAll, "su"},
+     [](const R& a) { CGdCommandsScript::DoCmdScriptEntityAbilityAdd(a.S(0), a.U(1)); }, FigureStateRow::kCrcAll, "su"},
     {kEntityAbilityRemove, "sh", 1, LastFieldFromVersion1, AbilityText,
-     [](const R& a) { CGdCommandsScript::DoCmdScriptEntityAbilityRemove(a.S(0), a.U(1)); }, Row::kCrcAll, "su"},
+     [](const R& a) { CGdCommandsScript::DoCmdScriptEntityAbilityRemove(a.S(0), a.U(1)); }, FigureStateRow::kCrcAll, "su"},
     {kImpostorModify, "su", 0, nullptr, Empty,
      [](const R& a) { CGdCommandsScript::DoCmdScriptImpostorModify(a.S(0), static_cast<uint8_t>(a.U(1) != 0)); }},
 };
 
-const Row& RowOf(uint32_t type) { return *FindScriptActionRow(kRows, type); }
+const FigureStateRow& FigureStateRowOf(uint32_t type) { return *FindScriptActionRow(kFigureStateRows, type); }
 }  // namespace
 
 // --- FigureRenderOnly ---------------------------------------------------------------------
@@ -175,7 +175,7 @@ void CScriptActionFigureRenderOnly::Save(CBaseStreamOutput& out, uint32_t mode) 
 
 std::unique_ptr<CScriptAction> CreateScriptActionFigureState(uint32_t type, CBaseStreamInput& in) {
   if (type == CScriptActionFigureRenderOnly::kType) return std::make_unique<CScriptActionFigureRenderOnly>(in);
-  const Row* row = FindScriptActionRow(kRows, type);
+  const FigureStateRow* row = FindScriptActionRow(kFigureStateRows, type);
   if (!row) return nullptr;
   auto action = std::make_unique<CScriptActionRowed>(*row, in);
   if (action->GetClassVersion() == 0) {
@@ -189,9 +189,9 @@ std::unique_ptr<CScriptAction> CreateScriptActionFigureState(uint32_t type, CBas
 void ScriptBindFigureStateActions(CLuaBindings& b) {
   using S = std::string;
   using U = uint32_t;
-  BindScriptActionRow<kFigureVanish, RowOf, S>(b, "CScriptActionFigureVanish", {0});
-  BindScriptActionRow<kFigureKill, RowOf, S>(b, "CScriptActionFigureKill", {0});
-  using AvatarKill = CScriptActionRowedOf<kAvatarKill, RowOf>;
+  BindScriptActionRow<kFigureVanish, FigureStateRowOf, S>(b, "CScriptActionFigureVanish", {0});
+  BindScriptActionRow<kFigureKill, FigureStateRowOf, S>(b, "CScriptActionFigureKill", {0});
+  using AvatarKill = CScriptActionRowedOf<kAvatarKill, FigureStateRowOf>;
   b.Class<AvatarKill>("CScriptActionAvatarKill")
       .Base<CScriptAction>()
       .Constructor<S, S>([](const S& /*ignored*/, const S& other) {
@@ -199,12 +199,12 @@ void ScriptBindFigureStateActions(CLuaBindings& b) {
         a->Set(0, std::string(kFirstHuman)).Set(1, other);
         return a;
       });
-  BindScriptActionRow<kHealthCompare, RowOf, S>(b, "CScriptActionHealthCompare", {0});
-  BindScriptActionRow<kKillBuilding, RowOf, S>(b, "CScriptActionKillBuilding", {0});
-  BindScriptActionRow<kFigureChangeUnit, RowOf, S, U, U>(b, "CScriptActionFigureChangeUnit", {0, 1, 2});
-  BindScriptActionRow<kSetLevel, RowOf, S, U>(b, "CScriptActionSetLevel", {0, 1});
-  BindScriptActionRow<kFigureFreeze, RowOf, S>(b, "CScriptActionFigureFreeze", {0});
-  using Hide = CScriptActionRowedOf<kFigureHideWeapons, RowOf>;
+  BindScriptActionRow<kHealthCompare, FigureStateRowOf, S>(b, "CScriptActionHealthCompare", {0});
+  BindScriptActionRow<kKillBuilding, FigureStateRowOf, S>(b, "CScriptActionKillBuilding", {0});
+  BindScriptActionRow<kFigureChangeUnit, FigureStateRowOf, S, U, U>(b, "CScriptActionFigureChangeUnit", {0, 1, 2});
+  BindScriptActionRow<kSetLevel, FigureStateRowOf, S, U>(b, "CScriptActionSetLevel", {0, 1});
+  BindScriptActionRow<kFigureFreeze, FigureStateRowOf, S>(b, "CScriptActionFigureFreeze", {0});
+  using Hide = CScriptActionRowedOf<kFigureHideWeapons, FigureStateRowOf>;
   b.Class<Hide>("CScriptActionFigureHideWeapons")
       .Base<CScriptAction>()
       .Constructor<S>([](const S& tag) {
@@ -223,22 +223,22 @@ void ScriptBindFigureStateActions(CLuaBindings& b) {
       .Constructor<S, U>(
           [](const S& tag, U keep) { return std::make_unique<CScriptActionFigureRenderOnly>(tag, keep); })
       .Method<S>("Add", [](CScriptActionFigureRenderOnly& a, const S& tag) { a.Add(tag); });
-  BindScriptActionRow<kFigureRenderOnlyUnhide, RowOf>(b, "CScriptActionFigureRenderOnlyUnhide", {});
-  BindScriptActionRow<kFigureCopyEquipment, RowOf, S, S>(b, "CScriptActionFigureCopyEquipment", {0, 1});
-  BindScriptActionRow<kFigureSetUnswappable, RowOf, S, U>(b, "CScriptActionFigureSetUnswappable", {0, 1});
-  BindScriptActionRow<kFigureSetCorpseRot, RowOf, S, U>(b, "CScriptActionFigureSetCorpseRot", {0, 1});
-  BindScriptActionRow<kFigureRoamingEnable, RowOf, S, U>(b, "CScriptActionFigureRoamingEnable", {0, 1});
-  using Mana = CScriptActionRowedOf<kFigureModifyMana, RowOf>;
+  BindScriptActionRow<kFigureRenderOnlyUnhide, FigureStateRowOf>(b, "CScriptActionFigureRenderOnlyUnhide", {});
+  BindScriptActionRow<kFigureCopyEquipment, FigureStateRowOf, S, S>(b, "CScriptActionFigureCopyEquipment", {0, 1});
+  BindScriptActionRow<kFigureSetUnswappable, FigureStateRowOf, S, U>(b, "CScriptActionFigureSetUnswappable", {0, 1});
+  BindScriptActionRow<kFigureSetCorpseRot, FigureStateRowOf, S, U>(b, "CScriptActionFigureSetCorpseRot", {0, 1});
+  BindScriptActionRow<kFigureRoamingEnable, FigureStateRowOf, S, U>(b, "CScriptActionFigureRoamingEnable", {0, 1});
+  using Mana = CScriptActionRowedOf<kFigureModifyMana, FigureStateRowOf>;
   b.Class<Mana>("CScriptActionFigureModifyMana").Base<CScriptAction>().Constructor<S, float>([](const S& tag, float v) {
     auto a = std::make_unique<Mana>();
     a->Set(0, tag).SetFloat(1, v);
     return a;
   });
-  BindScriptActionRow<kFigureLootableDirectly, RowOf, S>(b, "CScriptActionFigureLootableDirectly", {0});
-  BindScriptActionRow<kCombatSwitch, RowOf, S, U>(b, "CScriptActionCombatSwitch", {0, 1});
-  BindScriptActionRow<kCombatTurnOffAll, RowOf, U>(b, "CScriptActionCombatTurnOffAll", {0});
-  BindScriptActionRow<kClearAllHate, RowOf, S>(b, "CScriptActionClearAllHate", {0});
-  BindScriptActionRow<kEntityAbilityAdd, RowOf, S, U>(b, "CScriptActionEntityAbilityAdd", {0, 1});
-  BindScriptActionRow<kEntityAbilityRemove, RowOf, S, U>(b, "CScriptActionEntityAbilityRemove", {0, 1});
-  BindScriptActionRow<kImpostorModify, RowOf, S, U>(b, "CScriptActionImpostorModify", {0, 1});
+  BindScriptActionRow<kFigureLootableDirectly, FigureStateRowOf, S>(b, "CScriptActionFigureLootableDirectly", {0});
+  BindScriptActionRow<kCombatSwitch, FigureStateRowOf, S, U>(b, "CScriptActionCombatSwitch", {0, 1});
+  BindScriptActionRow<kCombatTurnOffAll, FigureStateRowOf, U>(b, "CScriptActionCombatTurnOffAll", {0});
+  BindScriptActionRow<kClearAllHate, FigureStateRowOf, S>(b, "CScriptActionClearAllHate", {0});
+  BindScriptActionRow<kEntityAbilityAdd, FigureStateRowOf, S, U>(b, "CScriptActionEntityAbilityAdd", {0, 1});
+  BindScriptActionRow<kEntityAbilityRemove, FigureStateRowOf, S, U>(b, "CScriptActionEntityAbilityRemove", {0, 1});
+  BindScriptActionRow<kImpostorModify, FigureStateRowOf, S, U>(b, "CScriptActionImpostorModify", {0, 1});
 }

@@ -14,7 +14,7 @@
 
 namespace {
 using R = CScriptActionRecord;
-using Row = SScriptActionRow;
+using OrdersRow = SScriptActionRow;
 
 enum : uint32_t {
   kFigureLookAt = 14,
@@ -31,12 +31,12 @@ enum : uint32_t {
 // The spread of a script goto's free-spot search around each way point.
 constexpr float kGotoSpread = 10.0f;
 
-std::string TagText(const R& a) { return "(Tag = '" + a.S(0) + "')"; }
+std::string OrdersTagText(const R& a) { return "(Tag = '" + a.S(0) + "')"; }
 
 // Version 0 lacks the last field; every other version holds it.
 size_t LastFieldAfterVersion0(uint32_t, uint8_t version, size_t all) { return version == 0 ? all - 1 : all; }
 
-const Row kRows[] = {
+const OrdersRow kOrdersRows[] = {
     // Source, Target, ForceAttack.
     {kAttack, "ssu", 0, nullptr,
      [](const R& a) {
@@ -45,11 +45,11 @@ const Row kRows[] = {
      [](const R& a) { CGdCommandsScript::DoCmdScriptAttack(a.S(0), a.S(1), a.U(2)); }},
     {kFigureFollow, "ss", 0, nullptr, [](const R& a) { return "(Source = '" + a.S(0) + ", Target = " + a.S(1) + "')"; },
      [](const R& a) { CGdCommandsScript::DoCmdScriptFigureFollow(a.S(0), a.S(1)); }},
-    {kHoldPosition, "s", 0, nullptr, TagText, [](const R& a) { CGdCommandsScript::DoCmdScriptHoldPosition(a.S(0)); }},
-    {kFigureStopJob, "s", 0, nullptr, TagText, [](const R& a) { CGdCommandsScript::DoCmdScriptFigureStopJob(a.S(0)); }},
-    {kFigureJobTalk, "s", 0, nullptr, TagText,
+    {kHoldPosition, "s", 0, nullptr, OrdersTagText, [](const R& a) { CGdCommandsScript::DoCmdScriptHoldPosition(a.S(0)); }},
+    {kFigureStopJob, "s", 0, nullptr, OrdersTagText, [](const R& a) { CGdCommandsScript::DoCmdScriptFigureStopJob(a.S(0)); }},
+    {kFigureJobTalk, "s", 0, nullptr, OrdersTagText,
      [](const R& a) { CGdCommandsScript::DoCmdScriptFigureJobTalk(a.S(0), 1); }},
-    {kTeleport2StoredPosition, "s", 0, nullptr, TagText,
+    {kTeleport2StoredPosition, "s", 0, nullptr, OrdersTagText,
      [](const R& a) {
        CScriptMain* main = ScriptGetMain();
        if (!main) return;
@@ -90,7 +90,7 @@ const Row kRows[] = {
      }},
 };
 
-const Row& RowOf(uint32_t type) { return *FindScriptActionRow(kRows, type); }
+const OrdersRow& OrdersRowOf(uint32_t type) { return *FindScriptActionRow(kOrdersRows, type); }
 }  // namespace
 
 // --- CommandGoto ---------------------------------------------------------------------------
@@ -206,7 +206,7 @@ void CScriptActionFigureTeleport::Execute() {
 std::unique_ptr<CScriptAction> CreateScriptActionOrders(uint32_t type, CBaseStreamInput& in) {
   if (type == CScriptActionCommandGoto::kType) return std::make_unique<CScriptActionCommandGoto>(in);
   if (type == CScriptActionFigureTeleport::kType) return std::make_unique<CScriptActionFigureTeleport>(in);
-  const Row* row = FindScriptActionRow(kRows, type);
+  const OrdersRow* row = FindScriptActionRow(kOrdersRows, type);
   return row ? std::make_unique<CScriptActionRowed>(*row, in) : nullptr;
 }
 
@@ -231,12 +231,12 @@ void ScriptBindOrderActions(CLuaBindings& b) {
       })
       .Method<float, float>("AddGotoPoint", [](G& a, float x, float y) { a.AddGotoPoint(x, y); })
       .Method<S>("AddGotoEntity", [](G& a, const S& tag) { a.AddGotoEntity(tag); });
-  BindScriptActionRow<kAttack, RowOf, S, S, U>(b, "CScriptActionAttack", {0, 1, 2});
-  BindScriptActionRow<kFigureFollow, RowOf, S, S>(b, "CScriptActionFigureFollow", {0, 1});
-  BindScriptActionRow<kHoldPosition, RowOf, S>(b, "CScriptActionHoldPosition", {0});
-  BindScriptActionRow<kFigureStopJob, RowOf, S>(b, "CScriptActionFigureStopJob", {0});
-  BindScriptActionRow<kFigureJobTalk, RowOf, S>(b, "CScriptActionFigureJobTalk", {0});
-  using Cast = CScriptActionRowedOf<kFigureCastSpell, RowOf>;
+  BindScriptActionRow<kAttack, OrdersRowOf, S, S, U>(b, "CScriptActionAttack", {0, 1, 2});
+  BindScriptActionRow<kFigureFollow, OrdersRowOf, S, S>(b, "CScriptActionFigureFollow", {0, 1});
+  BindScriptActionRow<kHoldPosition, OrdersRowOf, S>(b, "CScriptActionHoldPosition", {0});
+  BindScriptActionRow<kFigureStopJob, OrdersRowOf, S>(b, "CScriptActionFigureStopJob", {0});
+  BindScriptActionRow<kFigureJobTalk, OrdersRowOf, S>(b, "CScriptActionFigureJobTalk", {0});
+  using Cast = CScriptActionRowedOf<kFigureCastSpell, OrdersRowOf>;
   b.Class<Cast>("CScriptActionFigureCastSpell")
       .Base<CScriptAction>()
       .Constructor<S, U, float, S, float, float>(
@@ -251,7 +251,7 @@ void ScriptBindOrderActions(CLuaBindings& b) {
             a->SetFloat(0, x).SetFloat(1, y).SetFloat(2, power).Set(4, target).Set(5, spell).Set(6, team);
             return a;
           });
-  using LookAt = CScriptActionRowedOf<kFigureLookAt, RowOf>;
+  using LookAt = CScriptActionRowedOf<kFigureLookAt, OrdersRowOf>;
   b.Class<LookAt>("CScriptActionFigureLookAt")
       .Base<CScriptAction>()
       .Constructor<S, S>([](const S& tag, const S& target) {
@@ -264,7 +264,7 @@ void ScriptBindOrderActions(CLuaBindings& b) {
         a->Set(0, tag).SetFloat(2, angle);
         return a;
       });
-  using Anim = CScriptActionRowedOf<kPlayOneTimeAnim, RowOf>;
+  using Anim = CScriptActionRowedOf<kPlayOneTimeAnim, OrdersRowOf>;
   b.Class<Anim>("CScriptActionPlayOneTimeAnim")
       .Base<CScriptAction>()
       .Constructor<S, S, U>([](const S& tag, const S& anim, U flag) {
@@ -290,5 +290,5 @@ void ScriptBindOrderActions(CLuaBindings& b) {
         a->Set(0, tag).Set(1, target).Set(4, blocking);
         return a;
       });
-  BindScriptActionRow<kTeleport2StoredPosition, RowOf, S>(b, "CScriptActionTeleport2StoredPosition", {0});
+  BindScriptActionRow<kTeleport2StoredPosition, OrdersRowOf, S>(b, "CScriptActionTeleport2StoredPosition", {0});
 }

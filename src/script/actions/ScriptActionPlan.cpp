@@ -31,7 +31,7 @@ enum : uint32_t {
 constexpr uint32_t kDrawnItemFirst = 300;
 constexpr uint32_t kDrawnItemCount = 829;
 
-std::string Empty(const R&) { return std::string(); }
+std::string PlanEmpty(const R&) { return std::string(); }
 
 // Tag, DropChance, ItemType, Item, Count, GenericItemLevel, GenericItemSkillID.
 void EntityLootAdd(const R& a) {
@@ -56,14 +56,14 @@ void EntityLootAdd(const R& a) {
   for (uint32_t i = 0; i < count; ++i) CGdCommandsScript::DoCmdScriptEntityLootAdd(a.S(0), loot);
 }
 
-const SScriptActionRow kRows[] = {
+const SScriptActionRow kPlanRows[] = {
     {kPlayerAddBuilding, "su", 0, nullptr,
      [](const R& a) { return "(Player = '" + a.S(0) + "', Building = " + std::to_string(a.U(1)) + ")"; },
      [](const R& a) { CGdCommandsScript::DoCmdScriptPlayerAddBuilding(a.S(0), a.U(1)); }},
     {kPlayerAddBuildingUpgrade, "su", 0, nullptr,
      [](const R& a) { return "(Player = '" + a.S(0) + "', BuildingUpgrade = " + std::to_string(a.U(1)) + ")"; },
      [](const R& a) { CGdCommandsScript::DoCmdScriptPlayerAddBuildingUpgrade(a.S(0), a.U(1)); }},
-    {kPlayerUnitUpgradeAdd, "su", 0, nullptr, Empty,
+    {kPlayerUnitUpgradeAdd, "su", 0, nullptr, PlanEmpty,
      [](const R& a) { CGdCommandsScript::DoCmdScriptPlayerUnitUpgradeAdd(a.S(0), a.U(1)); }},
     {kPlayerAddTravelStone, "ss", 0, nullptr,
      [](const R& a) { return "(Player = '" + a.S(0) + "', Tag = '" + a.S(1) + "')"; },
@@ -73,9 +73,9 @@ const SScriptActionRow kRows[] = {
     {kTransferPlayerkit, "ss", 0, nullptr,
      [](const R& a) { return "(Player = '" + a.S(0) + "', PlayerKit = '" + a.S(1) + "')"; },
      [](const R& a) { CGdCommandsScript::DoCmdScriptTransferPlayerkit(a.S(0), a.S(1)); }},
-    {kEntityLootAdd, "scuuuuu", 0, nullptr, Empty, EntityLootAdd},
+    {kEntityLootAdd, "scuuuuu", 0, nullptr, PlanEmpty, EntityLootAdd},
     // Tag, ItemType, Item, All.
-    {kEntityLootRemove, "suuu", 0, nullptr, Empty,
+    {kEntityLootRemove, "suuu", 0, nullptr, PlanEmpty,
      [](const R& a) { CGdCommandsScript::DoCmdScriptEntityLootRemove(a.S(0), a.U(1), a.U(2), a.U(3)); }},
     // Tag, ItemType, DropChance, Item, Count.
     {kAddLoot, "sucuu", 0, nullptr, [](const R&) { return std::string("()"); },
@@ -91,24 +91,24 @@ const SScriptActionRow kRows[] = {
      }},
 };
 
-const SScriptActionRow& RowOf(uint32_t type) { return *FindScriptActionRow(kRows, type); }
+const SScriptActionRow& PlanRowOf(uint32_t type) { return *FindScriptActionRow(kPlanRows, type); }
 }  // namespace
 
 std::unique_ptr<CScriptAction> CreateScriptActionPlan(uint32_t type, CBaseStreamInput& in) {
-  const SScriptActionRow* row = FindScriptActionRow(kRows, type);
+  const SScriptActionRow* row = FindScriptActionRow(kPlanRows, type);
   return row ? std::make_unique<CScriptActionRowed>(*row, in) : nullptr;
 }
 
 void ScriptBindPlanActions(CLuaBindings& b) {
   using S = std::string;
   using U = uint32_t;
-  BindScriptActionRow<kPlayerAddBuilding, RowOf, S, U>(b, "CScriptActionPlayerAddBuilding", {0, 1});
-  BindScriptActionRow<kPlayerAddBuildingUpgrade, RowOf, S, U>(b, "CScriptActionPlayerAddBuildingUpgrade", {0, 1});
-  BindScriptActionRow<kPlayerUnitUpgradeAdd, RowOf, S, U>(b, "CScriptActionPlayerUnitUpgradeAdd", {0, 1});
-  BindScriptActionRow<kPlayerAddTravelStone, RowOf, S, S>(b, "CScriptActionPlayerAddTravelStone", {0, 1});
-  BindScriptActionRow<kPlayerKitCreate, RowOf, S>(b, "CScriptActionPlayerKitCreate", {0});
-  BindScriptActionRow<kTransferPlayerkit, RowOf, S, S>(b, "CScriptActionTransferPlayerkit", {0, 1});
-  BindScriptActionRow<kEntityLootAdd, RowOf, S, U, U, U, U, U, U>(b, "CScriptActionEntityLootAdd",
+  BindScriptActionRow<kPlayerAddBuilding, PlanRowOf, S, U>(b, "CScriptActionPlayerAddBuilding", {0, 1});
+  BindScriptActionRow<kPlayerAddBuildingUpgrade, PlanRowOf, S, U>(b, "CScriptActionPlayerAddBuildingUpgrade", {0, 1});
+  BindScriptActionRow<kPlayerUnitUpgradeAdd, PlanRowOf, S, U>(b, "CScriptActionPlayerUnitUpgradeAdd", {0, 1});
+  BindScriptActionRow<kPlayerAddTravelStone, PlanRowOf, S, S>(b, "CScriptActionPlayerAddTravelStone", {0, 1});
+  BindScriptActionRow<kPlayerKitCreate, PlanRowOf, S>(b, "CScriptActionPlayerKitCreate", {0});
+  BindScriptActionRow<kTransferPlayerkit, PlanRowOf, S, S>(b, "CScriptActionTransferPlayerkit", {0, 1});
+  BindScriptActionRow<kEntityLootAdd, PlanRowOf, S, U, U, U, U, U, U>(b, "CScriptActionEntityLootAdd",
                                                                   {0, 1, 2, 3, 4, 5, 6});
-  BindScriptActionRow<kEntityLootRemove, RowOf, S, U, U, U>(b, "CScriptActionEntityLootRemove", {0, 1, 2, 3});
+  BindScriptActionRow<kEntityLootRemove, PlanRowOf, S, U, U, U>(b, "CScriptActionEntityLootRemove", {0, 1, 2, 3});
 }

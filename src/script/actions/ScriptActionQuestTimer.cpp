@@ -13,7 +13,7 @@
 
 namespace {
 using R = CScriptActionRecord;
-using Row = SScriptActionRow;
+using QuestTimerRow = SScriptActionRow;
 
 enum : uint32_t {
   kSetQuestState = 15,
@@ -44,46 +44,46 @@ void SetQuestState(const R& a) {
   }
 }
 
-std::string Bare(const R&) { return "()"; }
+std::string QuestTimerBare(const R&) { return "()"; }
 
-constexpr auto V0 = ScriptActionVersion0Only;
+constexpr auto QuestTimerV0 = ScriptActionVersion0Only;
 
-const Row kRows[] = {
+const QuestTimerRow kQuestTimerRows[] = {
     // State prints as the byte itself.
-    {kSetQuestState, "sscu", 0, V0,
+    {kSetQuestState, "sscu", 0, QuestTimerV0,
      [](const R& a) {
        return "(Player = '" + a.S(0) + "', Quest = '" + a.S(1) + "', State = " +
               std::string(1, static_cast<char>(a.U(2))) + ", ActivateSolved = " + std::to_string(a.U(3)) + ")";
      },
      SetQuestState},
-    {kStartVisualTimer, "u", 0, V0, [](const R& a) { return "(Seconds = " + std::to_string(a.U(0)) + ")"; },
+    {kStartVisualTimer, "u", 0, QuestTimerV0, [](const R& a) { return "(Seconds = " + std::to_string(a.U(0)) + ")"; },
      [](const R& a) { ScriptActionOnMain([&](CScriptMain& m) { m.StartVisualTimer(a.U(0)); }); }},
-    {kStopVisualTimer, "", 0, V0, Bare, [](const R&) { ScriptActionOnMain([](CScriptMain& m) { m.StopVisualTimer(); }); }},
-    {kDisplayVisualText, "s", 0, V0, [](const R& a) { return "(text = " + a.S(0) + ")"; },
+    {kStopVisualTimer, "", 0, QuestTimerV0, QuestTimerBare, [](const R&) { ScriptActionOnMain([](CScriptMain& m) { m.StopVisualTimer(); }); }},
+    {kDisplayVisualText, "s", 0, QuestTimerV0, [](const R& a) { return "(text = " + a.S(0) + ")"; },
      [](const R& a) { ScriptActionOnMain([&](CScriptMain& m) { m.DisplayVisualText(a.S(0)); }); }},
     // The quote after Team was never closed.
-    {kTeamGameOver, "s", 0, V0, [](const R& a) { return "(Team = '" + a.S(0) + ")"; },
+    {kTeamGameOver, "s", 0, QuestTimerV0, [](const R& a) { return "(Team = '" + a.S(0) + ")"; },
      [](const R& a) {
        if (!a.S(0).empty()) CGdCommandsScript::DoCmdScriptTeamGameOver(a.S(0));
      }},
     // Old records only (Tag, Hide): scripts build the figure weapons action.
-    {kFigureWeaponsHide, "su", 0, V0, Bare, [](const R&) {}},
+    {kFigureWeaponsHide, "su", 0, QuestTimerV0, QuestTimerBare, [](const R&) {}},
 };
 
-const Row& RowOf(uint32_t type) { return *FindScriptActionRow(kRows, type); }
+const QuestTimerRow& QuestTimerRowOf(uint32_t type) { return *FindScriptActionRow(kQuestTimerRows, type); }
 }  // namespace
 
 std::unique_ptr<CScriptAction> CreateScriptActionQuestTimer(uint32_t type, CBaseStreamInput& in) {
-  const Row* row = FindScriptActionRow(kRows, type);
+  const QuestTimerRow* row = FindScriptActionRow(kQuestTimerRows, type);
   return row ? std::make_unique<CScriptActionRowed>(*row, in) : nullptr;
 }
 
 void ScriptBindQuestTimerActions(CLuaBindings& b) {
   using S = std::string;
   using I = int32_t;
-  BindScriptActionRow<kSetQuestState, RowOf, S, S, I, I>(b, "CScriptActionSetQuestState", {0, 1, 2, 3});
-  BindScriptActionRow<kStartVisualTimer, RowOf, I>(b, "CScriptActionStartVisualTimer", {0});
-  BindScriptActionRow<kStopVisualTimer, RowOf>(b, "CScriptActionStopVisualTimer", {});
-  BindScriptActionRow<kDisplayVisualText, RowOf, S>(b, "CScriptActionDisplayVisualText", {0});
-  BindScriptActionRow<kTeamGameOver, RowOf, S>(b, "CScriptActionTeamGameOver", {0});
+  BindScriptActionRow<kSetQuestState, QuestTimerRowOf, S, S, I, I>(b, "CScriptActionSetQuestState", {0, 1, 2, 3});
+  BindScriptActionRow<kStartVisualTimer, QuestTimerRowOf, I>(b, "CScriptActionStartVisualTimer", {0});
+  BindScriptActionRow<kStopVisualTimer, QuestTimerRowOf>(b, "CScriptActionStopVisualTimer", {});
+  BindScriptActionRow<kDisplayVisualText, QuestTimerRowOf, S>(b, "CScriptActionDisplayVisualText", {0});
+  BindScriptActionRow<kTeamGameOver, QuestTimerRowOf, S>(b, "CScriptActionTeamGameOver", {0});
 }

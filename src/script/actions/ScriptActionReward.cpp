@@ -17,7 +17,7 @@ using A = CScriptActionReward;
 std::string Num(uint32_t v) { return std::to_string(v); }
 std::string Signed(uint32_t v) { return std::to_string(static_cast<int32_t>(v)); }
 
-struct SRow {
+struct SRewardRow {
   uint32_t type;
   const char* kinds;  // record order
   uint8_t version;
@@ -52,7 +52,7 @@ bool VariableGeneric(const A& a, CResGenericItemID& generic) {
   return true;
 }
 
-const SRow kRows[] = {
+const SRewardRow kRewardRows[] = {
     {kScriptActionGiveAvatarXP, "su", 0, XPText,
      [](const A& a) { CGdCommandsScript::DoCmdScriptGiveAvatarXP(a.S(0), a.U(1)); }},
     {kScriptActionPlayerAddMoney, "su", 0, SilverText,
@@ -90,15 +90,15 @@ const SRow kRows[] = {
      }},
 };
 
-const SRow* FindRow(uint32_t type) {
-  for (const SRow& row : kRows) {
+const SRewardRow* FindRow(uint32_t type) {
+  for (const SRewardRow& row : kRewardRows) {
     if (row.type == type) return &row;
   }
   return nullptr;
 }
 
-const SRow& Row(uint32_t type) {
-  const SRow* row = FindRow(type);
+const SRewardRow& RewardRow(uint32_t type) {
+  const SRewardRow* row = FindRow(type);
   if (!row) throw std::logic_error("CScriptActionReward: type " + std::to_string(type) + " is not a reward");
   return *row;
 }
@@ -113,19 +113,19 @@ size_t RewardFieldsOfVersion(uint32_t type, uint8_t version, size_t all) {
 }  // namespace
 
 CScriptActionReward::CScriptActionReward(uint32_t type)
-    : CScriptActionRecord(type, Row(type).kinds, Row(type).version) {}
+    : CScriptActionRecord(type, RewardRow(type).kinds, RewardRow(type).version) {}
 
 CScriptActionReward::CScriptActionReward(uint32_t type, CBaseStreamInput& in)
-    : CScriptActionRecord(type, Row(type).kinds, in, &RewardFieldsOfVersion, Row(type).version) {}
+    : CScriptActionRecord(type, RewardRow(type).kinds, in, &RewardFieldsOfVersion, RewardRow(type).version) {}
 
 bool CScriptActionReward::IsRewardType(uint32_t type) { return FindRow(type) != nullptr; }
 
 void CScriptActionReward::ToString(CBaseStreamTextOutput& out) const {
   CScriptAction::ToString(out);
-  out.Write(Row(GetType()).text(*this));
+  out.Write(RewardRow(GetType()).text(*this));
 }
 
-void CScriptActionReward::Execute() { Row(GetType()).execute(*this); }
+void CScriptActionReward::Execute() { RewardRow(GetType()).execute(*this); }
 
 std::unique_ptr<CScriptAction> CreateScriptActionReward(uint32_t type, CBaseStreamInput& in) {
   if (!CScriptActionReward::IsRewardType(type)) return nullptr;

@@ -9,7 +9,7 @@
 
 namespace {
 using R = CScriptActionRecord;
-using Row = SScriptActionRow;
+using TeamFlowRow = SScriptActionRow;
 
 enum : uint32_t {
   kFigureChangePlayer = 27,
@@ -31,7 +31,7 @@ enum : uint32_t {
   kSetSurianWithAvatar = 161,
 };
 
-std::string Empty(const R&) { return std::string(); }
+std::string TeamFlowEmpty(const R&) { return std::string(); }
 std::string TagTeam(const R& a) { return "(Tag = '" + a.S(0) + "', Team = '" + a.S(1) + "')"; }
 
 // Version 2 holds Player, FocusTag and Text, 1 the first two, 0 the Player.
@@ -44,41 +44,41 @@ size_t GameOverFields(uint32_t type, uint8_t version, size_t all) {
 
 bool IsFraction(uint32_t f) { return f == 1 || f == 2 || f == 3 || f == 8 || f == 9; }
 
-constexpr auto V0 = ScriptActionVersion0Only;
+constexpr auto TeamFlowV0 = ScriptActionVersion0Only;
 
-const Row kRows[] = {
-    {kFigureChangePlayer, "ss", 0, V0, [](const R& a) { return "(Tag = '" + a.S(0) + "', Player = '" + a.S(1) + "')"; },
+const TeamFlowRow kTeamFlowRows[] = {
+    {kFigureChangePlayer, "ss", 0, TeamFlowV0, [](const R& a) { return "(Tag = '" + a.S(0) + "', Player = '" + a.S(1) + "')"; },
      [](const R& a) { CGdCommandsScript::DoCmdScriptFigureChangePlayer(a.S(0), a.S(1)); }},
-    {kFigureChangeTeam, "ss", 0, V0, TagTeam,
+    {kFigureChangeTeam, "ss", 0, TeamFlowV0, TagTeam,
      [](const R& a) { CGdCommandsScript::DoCmdScriptFigureChangeTeam(a.S(0), a.S(1)); }},
-    {kBuildingChangeTeam, "ss", 0, V0, TagTeam,
+    {kBuildingChangeTeam, "ss", 0, TeamFlowV0, TagTeam,
      [](const R& a) { CGdCommandsScript::DoCmdScriptBuildingChangeTeam(a.S(0), a.S(1)); }},
     // The closing quote of Player is missing, as it always was.
-    {kPlayerChangeTeam, "ss", 0, V0, [](const R& a) { return "(Player = '" + a.S(0) + ", Team = '" + a.S(1) + "')"; },
+    {kPlayerChangeTeam, "ss", 0, TeamFlowV0, [](const R& a) { return "(Player = '" + a.S(0) + ", Team = '" + a.S(1) + "')"; },
      [](const R& a) { CGdCommandsScript::DoCmdScriptPlayerChangeTeam(a.S(0), a.S(1)); }},
     // Team before Player in the record.
-    {kPlayerVanishRTSUnitsAndBuildingChangeTeam, "ss", 0, V0, Empty,
+    {kPlayerVanishRTSUnitsAndBuildingChangeTeam, "ss", 0, TeamFlowV0, TeamFlowEmpty,
      [](const R& a) { CGdCommandsScript::DoCmdScriptPlayerVanishRTSUnitsAndBuildingChangeTeam(a.S(1), a.S(0)); }},
-    {kTeamSetCommonSight, "su", 0, V0, Empty,
+    {kTeamSetCommonSight, "su", 0, TeamFlowV0, TeamFlowEmpty,
      [](const R& a) { CGdCommandsScript::DoCmdScriptTeamSetCommonSight(a.S(0), a.U(1)); }},
     {kPlayerChangeFraction, "su", 1, nullptr, nullptr,
      [](const R& a) {
        if (!a.S(0).empty() && IsFraction(a.U(1))) CGdCommandsScript::DoCmdScriptPlayerChangeFraction(a.S(0), a.U(1));
      },
-     Row::kCrcNone},
-    {kPlayerHeroAdd, "su", 0, V0,
+     TeamFlowRow::kCrcNone},
+    {kPlayerHeroAdd, "su", 0, TeamFlowV0,
      [](const R& a) { return "(Player = '" + a.S(0) + "', Template = " + std::to_string(a.U(1)) + ")"; },
      [](const R& a) { CGdCommandsScript::DoCmdScriptPlayerHeroAdd(a.S(0), a.U(1)); }},
-    {kPlayerHeroRemove, "ss", 0, V0, [](const R& a) { return "(Player = '" + a.S(0) + " Hero = " + a.S(1) + "')"; },
+    {kPlayerHeroRemove, "ss", 0, TeamFlowV0, [](const R& a) { return "(Player = '" + a.S(0) + " Hero = " + a.S(1) + "')"; },
      [](const R& a) { CGdCommandsScript::DoCmdScriptPlayerHeroRemove(a.S(0), a.S(1)); }},
     {kSetSurianWithAvatar, "u", 1, nullptr, nullptr,
-     [](const R& a) { CGdCommandsScript::DoCmdScriptSetSurianWithAvatar(a.U(0)); }, Row::kCrcNone},
-    {kIncreaseLevel, "", 0, V0, nullptr, [](const R&) { CGdCommandsScript::DoCmdScriptIncreaseLevel(); },
-     Row::kCrcNone},
-    {kDragonCall, "u", 0, V0, Empty, [](const R& a) { CGdCommandsScript::DoCmdScriptDragonCall(a.U(0)); }},
-    {kPlatformTravelEnable, "u", 0, V0, Empty,
+     [](const R& a) { CGdCommandsScript::DoCmdScriptSetSurianWithAvatar(a.U(0)); }, TeamFlowRow::kCrcNone},
+    {kIncreaseLevel, "", 0, TeamFlowV0, nullptr, [](const R&) { CGdCommandsScript::DoCmdScriptIncreaseLevel(); },
+     TeamFlowRow::kCrcNone},
+    {kDragonCall, "u", 0, TeamFlowV0, TeamFlowEmpty, [](const R& a) { CGdCommandsScript::DoCmdScriptDragonCall(a.U(0)); }},
+    {kPlatformTravelEnable, "u", 0, TeamFlowV0, TeamFlowEmpty,
      [](const R& a) { CGdCommandsScript::DoCmdScriptPlatformTravelEnable(a.U(0)); }},
-    {kPlayerSwitchPlatform, "sss", 0, V0, Empty,
+    {kPlayerSwitchPlatform, "sss", 0, TeamFlowV0, TeamFlowEmpty,
      [](const R& a) {
        CGdCommandsScript::DoCmdScriptPlayerSwitchPlatform(a.S(0), a.S(1), a.S(2));
        CGdCommandsScript::DoCmdScriptIncreaseLevel();
@@ -86,44 +86,44 @@ const Row kRows[] = {
     // Player, FocusTag, Text; the checksum takes the first two.
     {kPlayerGameOver, "sss", 2, GameOverFields, [](const R& a) { return "(Player = '" + a.S(0) + "')"; },
      [](const R& a) { CGdCommandsScript::DoCmdScriptPlayerGameOver(a.S(0), a.S(1), a.S(2)); }, 2},
-    {kEndGame, "", 0, V0, Empty,
+    {kEndGame, "", 0, TeamFlowV0, TeamFlowEmpty,
      [](const R&) {
        if (CScriptMain* main = ScriptGetMain()) main->EndGame();
      }},
-    {kSwitchMap, "sss", 0, V0, Empty,
+    {kSwitchMap, "sss", 0, TeamFlowV0, TeamFlowEmpty,
      [](const R& a) {
        if (CScriptMain* main = ScriptGetMain()) main->SwitchMap(a.S(0), a.S(1), a.S(2));
      }},
 };
 
-const Row& RowOf(uint32_t type) { return *FindScriptActionRow(kRows, type); }
+const TeamFlowRow& TeamFlowRowOf(uint32_t type) { return *FindScriptActionRow(kTeamFlowRows, type); }
 }  // namespace
 
 std::unique_ptr<CScriptAction> CreateScriptActionTeamFlow(uint32_t type, CBaseStreamInput& in) {
-  const Row* row = FindScriptActionRow(kRows, type);
+  const TeamFlowRow* row = FindScriptActionRow(kTeamFlowRows, type);
   return row ? std::make_unique<CScriptActionRowed>(*row, in) : nullptr;
 }
 
 void ScriptBindTeamFlowActions(CLuaBindings& b) {
   using S = std::string;
   using U = uint32_t;
-  BindScriptActionRow<kFigureChangePlayer, RowOf, S, S>(b, "CScriptActionFigureChangePlayer", {0, 1});
-  BindScriptActionRow<kFigureChangeTeam, RowOf, S, S>(b, "CScriptActionFigureChangeTeam", {0, 1});
-  BindScriptActionRow<kBuildingChangeTeam, RowOf, S, S>(b, "CScriptActionBuildingChangeTeam", {0, 1});
-  BindScriptActionRow<kPlayerChangeTeam, RowOf, S, S>(b, "CScriptActionPlayerChangeTeam", {0, 1});
+  BindScriptActionRow<kFigureChangePlayer, TeamFlowRowOf, S, S>(b, "CScriptActionFigureChangePlayer", {0, 1});
+  BindScriptActionRow<kFigureChangeTeam, TeamFlowRowOf, S, S>(b, "CScriptActionFigureChangeTeam", {0, 1});
+  BindScriptActionRow<kBuildingChangeTeam, TeamFlowRowOf, S, S>(b, "CScriptActionBuildingChangeTeam", {0, 1});
+  BindScriptActionRow<kPlayerChangeTeam, TeamFlowRowOf, S, S>(b, "CScriptActionPlayerChangeTeam", {0, 1});
   // Lua takes Player first.
-  BindScriptActionRow<kPlayerVanishRTSUnitsAndBuildingChangeTeam, RowOf, S, S>(
+  BindScriptActionRow<kPlayerVanishRTSUnitsAndBuildingChangeTeam, TeamFlowRowOf, S, S>(
       b, "CScriptActionPlayerVanishRTSUnitsAndBuildingChangeTeam", {1, 0});
-  BindScriptActionRow<kTeamSetCommonSight, RowOf, S, U>(b, "CScriptActionTeamSetCommonSight", {0, 1});
-  BindScriptActionRow<kPlayerChangeFraction, RowOf, S, U>(b, "CScriptActionPlayerChangeFraction", {0, 1});
-  BindScriptActionRow<kPlayerHeroAdd, RowOf, S, U>(b, "CScriptActionPlayerHeroAdd", {0, 1});
-  BindScriptActionRow<kPlayerHeroRemove, RowOf, S, S>(b, "CScriptActionPlayerHeroRemove", {0, 1});
-  BindScriptActionRow<kSetSurianWithAvatar, RowOf, U>(b, "CScriptActionSetSurianWithAvatar", {0});
-  BindScriptActionRow<kIncreaseLevel, RowOf>(b, "CScriptActionIncreaseLevel", {});
-  BindScriptActionRow<kDragonCall, RowOf, U>(b, "CScriptActionDragonCall", {0});
-  BindScriptActionRow<kPlatformTravelEnable, RowOf, U>(b, "CScriptActionPlatformTravelEnable", {0});
-  BindScriptActionRow<kPlayerSwitchPlatform, RowOf, S, S, S>(b, "CScriptActionPlayerSwitchPlatform", {0, 1, 2});
-  using GameOver = CScriptActionRowedOf<kPlayerGameOver, RowOf>;
+  BindScriptActionRow<kTeamSetCommonSight, TeamFlowRowOf, S, U>(b, "CScriptActionTeamSetCommonSight", {0, 1});
+  BindScriptActionRow<kPlayerChangeFraction, TeamFlowRowOf, S, U>(b, "CScriptActionPlayerChangeFraction", {0, 1});
+  BindScriptActionRow<kPlayerHeroAdd, TeamFlowRowOf, S, U>(b, "CScriptActionPlayerHeroAdd", {0, 1});
+  BindScriptActionRow<kPlayerHeroRemove, TeamFlowRowOf, S, S>(b, "CScriptActionPlayerHeroRemove", {0, 1});
+  BindScriptActionRow<kSetSurianWithAvatar, TeamFlowRowOf, U>(b, "CScriptActionSetSurianWithAvatar", {0});
+  BindScriptActionRow<kIncreaseLevel, TeamFlowRowOf>(b, "CScriptActionIncreaseLevel", {});
+  BindScriptActionRow<kDragonCall, TeamFlowRowOf, U>(b, "CScriptActionDragonCall", {0});
+  BindScriptActionRow<kPlatformTravelEnable, TeamFlowRowOf, U>(b, "CScriptActionPlatformTravelEnable", {0});
+  BindScriptActionRow<kPlayerSwitchPlatform, TeamFlowRowOf, S, S, S>(b, "CScriptActionPlayerSwitchPlatform", {0, 1, 2});
+  using GameOver = CScriptActionRowedOf<kPlayerGameOver, TeamFlowRowOf>;
   b.Class<GameOver>("CScriptActionPlayerGameOver")
       .Base<CScriptAction>()
       .Constructor<S>([](const S& player) {
@@ -136,6 +136,6 @@ void ScriptBindTeamFlowActions(CLuaBindings& b) {
         a->Set(0, player).Set(1, focus).Set(2, text);
         return a;
       });
-  BindScriptActionRow<kEndGame, RowOf>(b, "CScriptActionEndGame", {});
-  BindScriptActionRow<kSwitchMap, RowOf, S, S, S>(b, "CScriptActionSwitchMap", {0, 1, 2});
+  BindScriptActionRow<kEndGame, TeamFlowRowOf>(b, "CScriptActionEndGame", {});
+  BindScriptActionRow<kSwitchMap, TeamFlowRowOf, S, S, S>(b, "CScriptActionSwitchMap", {0, 1, 2});
 }

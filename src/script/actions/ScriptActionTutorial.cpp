@@ -19,14 +19,14 @@ enum : uint32_t {
   kTutorialResetUIMarker = 117,
 };
 
-std::string Empty(const R&) { return std::string(); }
+std::string TutorialEmpty(const R&) { return std::string(); }
 
 template <class Fn>
 void Forward(Fn&& fn) {
   if (CScriptMain* main = ScriptTutorialMain()) fn(*main);
 }
 
-const SScriptActionRow kRows[] = {
+const SScriptActionRow kTutorialRows[] = {
     // Id, Tag, Text, Type (shown as its character), Color.
     {kTutorialSay, "usscu", 0, ScriptActionVersion0Only,
      [](const R& a) {
@@ -40,26 +40,26 @@ const SScriptActionRow kRows[] = {
     {kTutorialSetSolved, "u", 0, ScriptActionVersion0Only,
      [](const R& a) { return "(Id = '" + std::to_string(a.U(0)) + "')"; },
      [](const R& a) { Forward([&](CScriptMain& m) { m.TutorialSetSolved(a.U(0)); }); }},
-    {kItemDeleteButtonEnable, "u", 0, ScriptActionVersion0Only, Empty,
+    {kItemDeleteButtonEnable, "u", 0, ScriptActionVersion0Only, TutorialEmpty,
      [](const R& a) { Forward([&](CScriptMain& m) { m.TutorialSetItemDeleteButtonEnabled(a.U(0)); }); }},
-    {kSetTutorialState, "s", 0, ScriptActionVersion0Only, Empty,
+    {kSetTutorialState, "s", 0, ScriptActionVersion0Only, TutorialEmpty,
      [](const R& a) { Forward([&](CScriptMain& m) { m.TutorialSetState(a.S(0)); }); }},
-    {kResetTutorialState, "s", 0, ScriptActionVersion0Only, Empty,
+    {kResetTutorialState, "s", 0, ScriptActionVersion0Only, TutorialEmpty,
      [](const R& a) { Forward([&](CScriptMain& m) { m.TutorialResetState(a.S(0)); }); }},
     // X, Y, Width, Height, Texture.
-    {kTutorialSetUIMarker, "ffffs", 0, ScriptActionVersion0Only, Empty,
+    {kTutorialSetUIMarker, "ffffs", 0, ScriptActionVersion0Only, TutorialEmpty,
      [](const R& a) {
        Forward([&](CScriptMain& m) { m.TutorialSetUIMarker(a.F(0), a.F(1), a.F(2), a.F(3), a.S(4)); });
      }},
-    {kTutorialResetUIMarker, "", 0, ScriptActionVersion0Only, Empty,
+    {kTutorialResetUIMarker, "", 0, ScriptActionVersion0Only, TutorialEmpty,
      [](const R&) { Forward([](CScriptMain& m) { m.TutorialResetUIMarker(); }); }},
 };
 
-const SScriptActionRow& RowOf(uint32_t type) { return *FindScriptActionRow(kRows, type); }
+const SScriptActionRow& TutorialRowOf(uint32_t type) { return *FindScriptActionRow(kTutorialRows, type); }
 }  // namespace
 
 std::unique_ptr<CScriptAction> CreateScriptActionTutorial(uint32_t type, CBaseStreamInput& in) {
-  const SScriptActionRow* row = FindScriptActionRow(kRows, type);
+  const SScriptActionRow* row = FindScriptActionRow(kTutorialRows, type);
   if (!row) return nullptr;
   return std::make_unique<CScriptActionRowed>(*row, in);
 }
@@ -67,7 +67,7 @@ std::unique_ptr<CScriptAction> CreateScriptActionTutorial(uint32_t type, CBaseSt
 void ScriptBindTutorialActions(CLuaBindings& b) {
   using S = std::string;
   using U = uint32_t;
-  using Say = CScriptActionRowedOf<kTutorialSay, RowOf>;
+  using Say = CScriptActionRowedOf<kTutorialSay, TutorialRowOf>;
   b.Class<Say>("CScriptActionTutorialSay")
       .Base<CScriptAction>()
       .Constant("Action", 0)
@@ -77,11 +77,11 @@ void ScriptBindTutorialActions(CLuaBindings& b) {
         a->Set(0, id).Set(1, tag).Set(2, text).Set(3, type).Set(4, colour);
         return a;
       });
-  BindScriptActionRow<kTutorialSetSolved, RowOf, U>(b, "CScriptActionTutorialSetSolved", {0});
-  BindScriptActionRow<kItemDeleteButtonEnable, RowOf, U>(b, "CScriptActionItemDeleteButtonEnable", {0});
-  BindScriptActionRow<kSetTutorialState, RowOf, S>(b, "CScriptActionSetTutorialState", {0});
-  BindScriptActionRow<kResetTutorialState, RowOf, S>(b, "CScriptActionResetTutorialState", {0});
-  using Marker = CScriptActionRowedOf<kTutorialSetUIMarker, RowOf>;
+  BindScriptActionRow<kTutorialSetSolved, TutorialRowOf, U>(b, "CScriptActionTutorialSetSolved", {0});
+  BindScriptActionRow<kItemDeleteButtonEnable, TutorialRowOf, U>(b, "CScriptActionItemDeleteButtonEnable", {0});
+  BindScriptActionRow<kSetTutorialState, TutorialRowOf, S>(b, "CScriptActionSetTutorialState", {0});
+  BindScriptActionRow<kResetTutorialState, TutorialRowOf, S>(b, "CScriptActionResetTutorialState", {0});
+  using Marker = CScriptActionRowedOf<kTutorialSetUIMarker, TutorialRowOf>;
   b.Class<Marker>("CScriptActionTutorialSetUIMarker")
       .Base<CScriptAction>()
       .Constructor<float, float, float, float, S>([](float x, float y, float w, float h, const S& texture) {
@@ -89,5 +89,5 @@ void ScriptBindTutorialActions(CLuaBindings& b) {
         a->SetFloat(0, x).SetFloat(1, y).SetFloat(2, w).SetFloat(3, h).Set(4, texture);
         return a;
       });
-  BindScriptActionRow<kTutorialResetUIMarker, RowOf>(b, "CScriptActionTutorialResetUIMarker", {});
+  BindScriptActionRow<kTutorialResetUIMarker, TutorialRowOf>(b, "CScriptActionTutorialResetUIMarker", {});
 }

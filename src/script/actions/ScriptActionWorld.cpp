@@ -21,8 +21,8 @@ enum : uint32_t {
 // A version-0 weather record has no Duration: the Lua default stands in.
 constexpr uint32_t kDefaultWeatherDuration = 300;
 
-std::string TagText(const R& a) { return "(Tag = '" + a.S(0) + "')"; }
-std::string Empty(const R&) { return std::string(); }
+std::string WorldTagText(const R& a) { return "(Tag = '" + a.S(0) + "')"; }
+std::string WorldEmpty(const R&) { return std::string(); }
 
 size_t WeatherFields(uint32_t type, uint8_t version, size_t all) {
   if (version == 1) return all;
@@ -31,10 +31,10 @@ size_t WeatherFields(uint32_t type, uint8_t version, size_t all) {
                            std::to_string(version));
 }
 
-const SScriptActionRow kRows[] = {
-    {kPortalEnable, "s", 0, ScriptActionVersion0Only, TagText,
+const SScriptActionRow kWorldRows[] = {
+    {kPortalEnable, "s", 0, ScriptActionVersion0Only, WorldTagText,
      [](const R& a) { CGdCommandsScript::DoCmdScriptPortalEnable(a.S(0)); }},
-    {kPortalDisable, "s", 0, ScriptActionVersion0Only, TagText,
+    {kPortalDisable, "s", 0, ScriptActionVersion0Only, WorldTagText,
      [](const R& a) { CGdCommandsScript::DoCmdScriptPortalDisable(a.S(0)); }},
     {kLeverEnable, "su", 0, ScriptActionVersion0Only,
      [](const R& a) { return "(Tag = '" + a.S(0) + "', Enable = " + std::to_string(a.U(1)) + ")"; },
@@ -46,15 +46,15 @@ const SScriptActionRow kRows[] = {
     {kWeatherSet, "suu", 1, WeatherFields,
      [](const R& a) { return "(File = '" + a.S(0) + "', Keep = " + std::to_string(a.U(1)) + ")"; },
      [](const R& a) { CGdCommandsScript::DoCmdScriptWeatherSet(a.S(0), a.U(1), a.U(2)); }},
-    {kAtmoZoneChangeType, "sss", 0, ScriptActionVersion0Only, Empty,
+    {kAtmoZoneChangeType, "sss", 0, ScriptActionVersion0Only, WorldEmpty,
      [](const R& a) { CGdCommandsScript::DoCmdScriptAtmoZoneChangeType(a.S(0), a.S(1), a.S(2)); }},
 };
 
-const SScriptActionRow& RowOf(uint32_t type) { return *FindScriptActionRow(kRows, type); }
+const SScriptActionRow& WorldRowOf(uint32_t type) { return *FindScriptActionRow(kWorldRows, type); }
 }  // namespace
 
 std::unique_ptr<CScriptAction> CreateScriptActionWorld(uint32_t type, CBaseStreamInput& in) {
-  const SScriptActionRow* row = FindScriptActionRow(kRows, type);
+  const SScriptActionRow* row = FindScriptActionRow(kWorldRows, type);
   if (!row) return nullptr;
   auto action = std::make_unique<CScriptActionRowed>(*row, in);
   if (type == kWeatherSet && action->GetClassVersion() == 0) action->Set(2, kDefaultWeatherDuration);
@@ -62,11 +62,11 @@ std::unique_ptr<CScriptAction> CreateScriptActionWorld(uint32_t type, CBaseStrea
 }
 
 void ScriptBindWorldActions(CLuaBindings& b) {
-  BindScriptActionRow<kPortalEnable, RowOf, std::string>(b, "CScriptActionPortalEnable", {0});
-  BindScriptActionRow<kPortalDisable, RowOf, std::string>(b, "CScriptActionPortalDisable", {0});
-  BindScriptActionRow<kLeverEnable, RowOf, std::string, uint32_t>(b, "CScriptActionLeverEnable", {0, 1});
-  BindScriptActionRow<kLeverSwitchState, RowOf, std::string, uint32_t>(b, "CScriptActionLeverSwitchState", {0, 1});
-  using Weather = CScriptActionRowedOf<kWeatherSet, RowOf>;
+  BindScriptActionRow<kPortalEnable, WorldRowOf, std::string>(b, "CScriptActionPortalEnable", {0});
+  BindScriptActionRow<kPortalDisable, WorldRowOf, std::string>(b, "CScriptActionPortalDisable", {0});
+  BindScriptActionRow<kLeverEnable, WorldRowOf, std::string, uint32_t>(b, "CScriptActionLeverEnable", {0, 1});
+  BindScriptActionRow<kLeverSwitchState, WorldRowOf, std::string, uint32_t>(b, "CScriptActionLeverSwitchState", {0, 1});
+  using Weather = CScriptActionRowedOf<kWeatherSet, WorldRowOf>;
   b.Class<Weather>("CScriptActionWeatherSet")
       .Base<CScriptAction>()
       .Constructor<std::string, uint32_t>([](const std::string& file, uint32_t keep) {
@@ -79,6 +79,6 @@ void ScriptBindWorldActions(CLuaBindings& b) {
         a->Set(0, file).Set(1, keep).Set(2, duration);
         return a;
       });
-  BindScriptActionRow<kAtmoZoneChangeType, RowOf, std::string, std::string, std::string>(
+  BindScriptActionRow<kAtmoZoneChangeType, WorldRowOf, std::string, std::string, std::string>(
       b, "CScriptActionAtmoZoneChangeType", {0, 1, 2});
 }

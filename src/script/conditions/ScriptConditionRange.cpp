@@ -15,7 +15,7 @@
 #include "script/ScriptTagEntities.h"
 
 namespace {
-CGdEntity* Tagged(const std::string& tag) {
+CGdEntity* RangeTagged(const std::string& tag) {
   const CGdIdAdministration* registry = GetGdIdAdministration();
   return registry ? registry->GetEntityByScriptTag(tag) : nullptr;
 }
@@ -23,7 +23,7 @@ CGdEntity* Tagged(const std::string& tag) {
 // The ground position (world x, z) of the tag's entity; false when it has
 // none or is no positioned entity.
 bool TaggedPosition(const std::string& tag, float& x, float& y) {
-  const CGdEntityPositioned* positioned = GdAsPositioned(Tagged(tag));
+  const CGdEntityPositioned* positioned = GdAsPositioned(RangeTagged(tag));
   if (!positioned) return false;
   x = positioned->GetWorldPosition().x;
   y = positioned->GetWorldPosition().z;
@@ -56,7 +56,7 @@ CScriptConditionScriptTagInCircleRange::CScriptConditionScriptTagInCircleRange(c
       m_tag(tag),
       m_targetTag(zoneTag),
       m_followTarget(0) {
-  if (const auto* zone = dynamic_cast<const CGdEntityZone*>(Tagged(zoneTag))) {
+  if (const auto* zone = dynamic_cast<const CGdEntityZone*>(RangeTagged(zoneTag))) {
     m_x = zone->GetWorldPosition().x;
     m_y = zone->GetWorldPosition().z;
     m_range = zone->GetSphere().radius;
@@ -364,7 +364,7 @@ void CScriptConditionPlayerInCircleRange::ToString(CBaseStreamTextOutput& out) c
 }
 
 CScriptConditionCircleQuery::EPrepare CScriptConditionPlayerInCircleRange::Prepare() {
-  const CGdEntity* player = Tagged(m_player);
+  const CGdEntity* player = RangeTagged(m_player);
   if (!m_targetTag.empty()) TaggedPosition(m_targetTag, m_x, m_y);
   if (m_x == 0.0f && m_y == 0.0f) return EPrepare::kUnfulfilledNoCount;
   if (!player) return EPrepare::kUnfulfilled;
@@ -424,7 +424,7 @@ CScriptConditionCircleQuery::EPrepare CScriptConditionUnitInCircleRange::Prepare
   if (!FollowTarget()) return EPrepare::kUnfulfilled;
   m_playerId = 0;
   if (!m_player.empty()) {
-    const CGdEntity* player = Tagged(m_player);
+    const CGdEntity* player = RangeTagged(m_player);
     if (!player) return EPrepare::kUnfulfilled;
     m_playerId = player->GetId();
   }
@@ -450,7 +450,7 @@ CScriptConditionPlayerBuildingInCircleRange::CScriptConditionPlayerBuildingInCir
 
 CScriptConditionCircleQuery::EPrepare CScriptConditionPlayerBuildingInCircleRange::Prepare() {
   if (!FollowTarget()) return EPrepare::kUnfulfilled;
-  const CGdEntity* player = Tagged(m_player);
+  const CGdEntity* player = RangeTagged(m_player);
   if (!player) return EPrepare::kKeep;
   m_playerId = player->GetId();
   return EPrepare::kQuery;

@@ -8,12 +8,12 @@
 #include "script/ScriptMain.h"
 
 namespace {
-struct SRow {
+struct STutorialConditionRow {
   uint32_t type;
   const char* kinds;
 };
 
-const SRow kRows[] = {
+const STutorialConditionRow kTutorialConditionRows[] = {
     {kScriptConditionTutorialFigureSelected, "s"},
     {kScriptConditionTutorialGroupContainsUnits, "cuu"},
     {kScriptConditionTutorialUnitAmountSelected, "u"},
@@ -39,13 +39,13 @@ const SRow kRows[] = {
 };
 
 const char* KindsOf(uint32_t type) {
-  for (const SRow& row : kRows) {
+  for (const STutorialConditionRow& row : kTutorialConditionRows) {
     if (row.type == type) return row.kinds;
   }
   throw std::logic_error("CScriptConditionTutorial: no tutorial condition of type " + std::to_string(type));
 }
 
-std::string Digits(uint32_t value) { return std::to_string(value); }
+std::string TutorialDigits(uint32_t value) { return std::to_string(value); }
 }  // namespace
 
 CScriptMain* ScriptTutorialMain() {
@@ -54,7 +54,7 @@ CScriptMain* ScriptTutorialMain() {
 }
 
 bool CScriptConditionTutorial::IsTutorialType(uint32_t type) {
-  for (const SRow& row : kRows) {
+  for (const STutorialConditionRow& row : kTutorialConditionRows) {
     if (row.type == type) return true;
   }
   return false;
@@ -93,27 +93,27 @@ void CScriptConditionTutorial::ToString(CBaseStreamTextOutput& out) const {
       out.Write("(Tag = '" + S(0) + "')");
       break;
     case kScriptConditionTutorialGroupContainsUnits:
-      out.Write("(Group = '" + ScriptConditionByte(static_cast<uint8_t>(U(0))) + ", Unit = " + Digits(U(1)) +
-                ", Amount = " + Digits(U(2)) + "')");
+      out.Write("(Group = '" + ScriptConditionByte(static_cast<uint8_t>(U(0))) + ", Unit = " + TutorialDigits(U(1)) +
+                ", Amount = " + TutorialDigits(U(2)) + "')");
       break;
     case kScriptConditionTutorialUnitAmountSelected:
-      out.Write("(Amount = '" + Digits(U(0)) + "')");
+      out.Write("(Amount = '" + TutorialDigits(U(0)) + "')");
       break;
     case kScriptConditionTutorialEquipmentDialogVisible:
     case kScriptConditionTutorialQuestbookDialogVisible:
       out.Write("(Dialog = '" + ScriptConditionByte(static_cast<uint8_t>(U(0))) + "')");
       break;
     case kScriptConditionTutorialAvatarHasMinLevel:
-      out.Write("(Player = '" + S(0) + ", Level = " + Digits(U(1)) + "')");
+      out.Write("(Player = '" + S(0) + ", Level = " + TutorialDigits(U(1)) + "')");
       break;
     case kScriptConditionTutorialAvatarHasSkill:
-      out.Write("(Player = '" + S(0) + ", Skill = " + Digits(U(1)) + "')");
+      out.Write("(Player = '" + S(0) + ", Skill = " + TutorialDigits(U(1)) + "')");
       break;
     case kScriptConditionTutorialAvatarHasItemEquipped:
-      out.Write("(Player = '" + S(0) + ", Item = " + Digits(U(1)) + "')");
+      out.Write("(Player = '" + S(0) + ", Item = " + TutorialDigits(U(1)) + "')");
       break;
     case kScriptConditionTutorialAvatarIsCastingSpell:
-      out.Write("(Player = '" + S(0) + ", Spell = " + Digits(U(1)) + "')");
+      out.Write("(Player = '" + S(0) + ", Spell = " + TutorialDigits(U(1)) + "')");
       break;
     case kScriptConditionTutorialFigureIsFollowing:
       out.Write("(Follower = '" + S(0) + ", Target = " + S(1) + "')");
@@ -124,7 +124,7 @@ void CScriptConditionTutorial::ToString(CBaseStreamTextOutput& out) const {
       break;
     case kScriptConditionTutorialIsTextOnScreen:
     case kScriptConditionTutorialIsTextFinished:
-      out.Write("(Id = '" + Digits(U(0)) + "')");
+      out.Write("(Id = '" + TutorialDigits(U(0)) + "')");
       break;
     default:
       break;

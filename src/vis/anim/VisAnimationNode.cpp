@@ -6,7 +6,7 @@
 
 #include "dsp/sk/SkAnimation.h"
 #include "vis/anim/VisAnimationSystem.h"
-#include "vis/core/VisTime.h"
+#include "vis/base/VisTime.h"
 
 namespace {
 

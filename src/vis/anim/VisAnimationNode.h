@@ -9,7 +9,7 @@
 #include <string>
 
 #include "dsp/sk/SkSkeletonPose.h"
-#include "vis/anim/VisAnimationSet.h"
+#include "vis/base/VisAnimationSet.h"
 
 class CSkAnimation;
 class CVisAnimationSystem;

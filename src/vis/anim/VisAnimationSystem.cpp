@@ -12,9 +12,10 @@
 #include "gd/GdMain.h"
 #include "gd/core/GdTriggerManager.h"
 #include "vis/sound/VisCharacterSoundSet.h"
-#include "vis/core/VisMain.h"
-#include "vis/core/VisManager.h"
-#include "vis/core/VisTime.h"
+#include "vis/base/VisDisplaySettings.h"
+#include "vis/base/VisWorld.h"
+#include "vis/base/VisManager.h"
+#include "vis/base/VisTime.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ double VisualStepTime() {
 // The running game's current step; the visual step time without a game.
 uint32_t CurrentStep() {
   CVisManager* manager = CVisManager::Instance();
-  CVisMain* main = manager ? manager->GetVisMain() : nullptr;
+  IVisWorld* main = manager ? manager->GetWorld() : nullptr;
   CGdMain* game = main ? main->GetGdMain() : nullptr;
   if (game) return game->GetTriggerManager().GetCurrentStep();
   return static_cast<uint32_t>(std::max(0.0, VisualStepTime()));
@@ -497,7 +498,7 @@ void CVisAnimationSystem::Update(const CGeoVector3& soundPosition, float distanc
 
   if (m_soundSet && playSounds) {
     CVisManager* manager = CVisManager::Instance();
-    const CVisMain* main = manager ? manager->GetVisMain() : nullptr;
+    const IVisWorld* main = manager ? manager->GetWorld() : nullptr;
     const bool fogHidden = m_figure && m_figure->IsAnimationFogHidden() && main && main->IsFOWDisplayFlagSet();
     if (!fogHidden) m_soundSet->Update(GetCyclePhase(m_main), soundPosition);
   }

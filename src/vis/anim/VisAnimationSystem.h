@@ -14,7 +14,7 @@
 
 #include "base/GeoVector3.h"
 #include "vis/anim/VisAnimationNode.h"
-#include "vis/anim/VisAnimationSet.h"
+#include "vis/base/VisAnimationSet.h"
 
 class CSkAnimation;
 class CSkSkeleton;

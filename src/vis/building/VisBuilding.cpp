@@ -25,15 +25,16 @@
 #include "res/ResBuildingUpgrade.h"
 #include "vis/building/VisBuildingUpgrade.h"
 #include "vis/base/VisSettings.h"
-#include "vis/core/VisMain.h"
-#include "vis/core/VisManager.h"
-#include "vis/core/VisTime.h"
+#include "vis/base/VisDisplaySettings.h"
+#include "vis/base/VisWorld.h"
+#include "vis/base/VisManager.h"
+#include "vis/base/VisTime.h"
 #include "vis/scene/VisScene.h"
 #include "vis/effect/VisFxNodeBase.h"
 #include "vis/effect/VisPositionedFXNode.h"
 #include "vis/figure/VisFigureLinks.h"
 #include "gd/aspect/GdAspectRallyPoint.h"
-#include "vis/node/VisConstructionRallyPoint.h"
+#include "vis/overlay/VisConstructionRallyPoint.h"
 #include "vis/node/VisOverlaySet.h"
 #include "vis/overlay/VisHealthBar.h"
 #include "vis/overlay/VisText.h"
@@ -72,7 +73,7 @@ const CGdEntity* LocalPlayer() {
 // The visual main's generator; a generator of its own without one.
 CFastRandom& Random() {
   CVisManager* manager = CVisManager::Instance();
-  if (CVisMain* main = manager ? manager->GetVisMain() : nullptr) return main->GetRandom();
+  if (IVisWorld* main = manager ? manager->GetWorld() : nullptr) return main->GetRandom();
   static CFastRandom fallback(1);
   return fallback;
 }
@@ -659,8 +660,8 @@ void CVisBuilding::OnUpgradeRemoved(CGdAspectBuildingUpgrade*, uint32_t id) {
 
 // --- twin creator -----------------------------------------------------------------------------
 
-CDrwNode* VisCreateBuildingTwin(CVisMain& visMain, CGdEntity& entity) {
+CDrwNode* VisCreateBuildingTwin(IVisWorld& world, CGdEntity& entity) {
   auto* building = dynamic_cast<CGdBuilding*>(&entity);
   if (!building) return nullptr;
-  return new CVisBuilding(visMain.GetScene(), building, visMain.GetTerrainView());
+  return new CVisBuilding(world.GetScene(), building, world.GetTerrainView());
 }

@@ -17,7 +17,7 @@
 #include "dsp/sk/SkSkeletonPose.h"
 #include "gd/aspect/GdAspectBuildingUpgrade.h"
 #include "gd/entity/GdBuildingListener.h"
-#include "vis/core/VisWorldBuild.h"
+#include "vis/base/VisTwin.h"
 #include "vis/object/VisAttachedEffect.h"
 #include "vis/node/VisNotificationNode.h"
 
@@ -30,6 +30,7 @@ class CResBuildingRTS;
 class CResModelList;
 class CVisBuildingUpgradeBase;
 class CVisConstructionRallyPoint;
+class IVisWorld;
 class CVisStaticBuildingUpgrade;
 class CVisTerrain;
 struct SResModel;
@@ -207,4 +208,4 @@ class CVisBuilding : public CVisNotificationNode,
 };
 
 // The twin creator of buildings for the visual main's table.
-CDrwNode* VisCreateBuildingTwin(CVisMain& visMain, CGdEntity& entity);
+CDrwNode* VisCreateBuildingTwin(IVisWorld& world, CGdEntity& entity);

@@ -6,8 +6,8 @@
 #include "base/GeoTransform.h"
 #include "dsp/drw/DrwNodeLink.h"
 #include "vis/building/VisBuilding.h"
-#include "vis/core/VisManager.h"
-#include "vis/core/VisTime.h"
+#include "vis/base/VisManager.h"
+#include "vis/base/VisTime.h"
 
 namespace {
 

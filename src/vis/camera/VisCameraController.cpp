@@ -10,7 +10,7 @@
 #include "base/GeoRay.h"
 #include "dsp/DspView.h"
 #include "geo/TrnHeightField.h"
-#include "vis/core/VisManager.h"
+#include "vis/base/VisManager.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <new>
 
-#include "vis/core/VisTime.h"
+#include "vis/base/VisTime.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "gd/job/GdJobChainCombat.h"
 #include "gd/job/GdJobManager.h"
 #include "vis/base/VisSettings.h"
-#include "vis/core/VisManager.h"
+#include "vis/base/VisManager.h"
 #include "vis/sound/VisSound.h"
 #include "vis/effect/VisFxNodeMasterHelper.h"
 #include "vis/figure/VisFigureLinks.h"

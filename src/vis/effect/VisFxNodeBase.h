@@ -21,7 +21,7 @@
 #include "base/GeoVector3.h"
 #include "fx/FxNodeMaster.h"
 #include "gd/entity/GdEntityListener.h"
-#include "vis/core/VisFxNode.h"
+#include "vis/base/VisFxNode.h"
 
 class CDrwNode;
 class CGdEntity;

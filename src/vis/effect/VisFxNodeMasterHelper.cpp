@@ -1,6 +1,6 @@
 #include "vis/effect/VisFxNodeMasterHelper.h"
 
-#include "vis/anim/VisAnimationSet.h"
+#include "vis/base/VisAnimationSet.h"
 #include "vis/anim/VisAnimationSystem.h"
 #include "vis/figure/VisFigureBase.h"
 

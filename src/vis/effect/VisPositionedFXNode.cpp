@@ -8,7 +8,7 @@
 #include "fx/FxCache.h"
 #include "fx/FxNodeMaster.h"
 #include "geo/TrnQuadTree.h"
-#include "vis/core/VisManager.h"
+#include "vis/base/VisManager.h"
 #include "vis/effect/VisFxNodeBase.h"
 #include "vis/scene/VisScene.h"
 

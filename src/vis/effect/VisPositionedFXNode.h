@@ -11,7 +11,7 @@
 #include <string>
 
 #include "base/GeoBox.h"
-#include "vis/core/VisFxNode.h"
+#include "vis/base/VisFxNode.h"
 // The effect size (VisFxSizeOfBox) its users share.
 #include "vis/effect/VisFxNodeBase.h"
 #include "vis/node/VisNodeBase.h"

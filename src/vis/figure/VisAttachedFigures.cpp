@@ -5,7 +5,7 @@
 
 #include "base/XmlFile.h"
 #include "base/XmlHandle.h"
-#include "vis/core/VisContent.h"
+#include "vis/base/VisContent.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "res/ResModelList.h"
 #include "res/ResUnitBase.h"
 #include "res/ResUnitNPC.h"
-#include "vis/core/VisManager.h"
+#include "vis/base/VisManager.h"
 #include "vis/figure/VisAttachedFigures.h"
 #include "vis/figure/VisFigureLinks.h"
 

@@ -37,9 +37,10 @@
 #include "res/ResUnitRTS.h"
 #include "vis/anim/VisAnimationSystem.h"
 #include "vis/base/VisSettings.h"
-#include "vis/core/VisMain.h"
-#include "vis/core/VisManager.h"
-#include "vis/core/VisTime.h"
+#include "vis/base/VisDisplaySettings.h"
+#include "vis/base/VisWorld.h"
+#include "vis/base/VisManager.h"
+#include "vis/base/VisTime.h"
 #include "vis/figure/VisFigureLinks.h"
 #include "vis/overlay/VisHealthBar.h"
 #include "vis/overlay/VisText.h"
@@ -52,25 +53,12 @@ VisDamageDigitMaker g_digitMaker;
 
 constexpr uint32_t kFlagWaitingForPath = 0x10;
 constexpr uint32_t kFlagTurning = 0x200;
-constexpr uint32_t kFlagMeleeWeaponSet = 0x4000;
 constexpr uint32_t kFlagFemale = 0x40;
-constexpr uint32_t kRodSpell = 216;
 constexpr uint32_t kIdStateLoading = 8;
 // More than 2 m or a turn of more than 3 radians in one step is a jump.
 constexpr float kJumpDistanceSquared = 4.0f;
 constexpr float kJumpAngle = 1.5f;
 constexpr uint32_t kAttitudeSteps = 50;
-
-const CGdJob* CurrentJobOf(const CGdFigure* figure) {
-  if (!figure) return nullptr;
-  const CGdJobChain* chain = figure->GetJobManager().GetCurrentJobChain();
-  return chain ? chain->GetCurrentJob() : nullptr;
-}
-
-const IGdJobChainCombat* CombatChainOf(const CGdFigure* figure) {
-  if (!figure) return nullptr;
-  return dynamic_cast<const IGdJobChainCombat*>(figure->GetJobManager().GetCurrentJobChain());
-}
 
 CGdEntity* LocalPlayer() {
   CVisManager* manager = CVisManager::Instance();
@@ -90,6 +78,12 @@ CGeoMatrix33 Scaled(CGeoMatrix33 m, float scale) {
 float CopySign(float magnitude, float sign) { return sign < 0.0f ? -magnitude : magnitude; }
 
 }  // namespace
+
+const CGdJob* visfigure::CurrentJob(const CGdFigure* figure) {
+  if (!figure) return nullptr;
+  const CGdJobChain* chain = figure->GetJobManager().GetCurrentJobChain();
+  return chain ? chain->GetCurrentJob() : nullptr;
+}
 
 const CGeoTransform& visfigure::LootChestPlacement() {
   // Beside the corpse's feet, turned a little towards the viewer.
@@ -172,7 +166,7 @@ CVisFigureBase::CVisFigureBase(IDrwRenderScene* context, CGdFigure* figure)
   }
   if (CVisManager* manager = CVisManager::Instance())
     m_teamColor = manager->GetTeamColorData(colour, relation, true);
-  m_currentJob = const_cast<CGdJob*>(CurrentJobOf(figure));
+  m_currentJob = const_cast<CGdJob*>(visfigure::CurrentJob(figure));
   m_female = (figure->GetFlags() & kFlagFemale) ? 1 : 0;
   // Fog of war for figures of others, unless the local team shares sight
   // and the figure is on it.
@@ -323,7 +317,7 @@ void CVisFigureBase::OnVisPositionChanged(CGdEntityPositioned* entity, const CGe
   m_speed = 10.0f * std::sqrt(h.x * h.x + h.z * h.z);
   PlaceAtPrevious();
   // Walk and run by speed while walking on the ground.
-  const CGdJob* job = CurrentJobOf(m_figure);
+  const CGdJob* job = visfigure::CurrentJob(m_figure);
   if (job && job->GetType() == kGdJobGoto && !m_figure->IsFlying()) {
     if (m_animationJob == 1 && VisFigureSwitchToRun(m_animation, m_figure->GetWalkSpeedCurrent(), m_walkedDistance,
                                                      m_weaponKind, m_attitude))
@@ -387,7 +381,7 @@ bool CVisFigureBase::Update(CDspView* view) {
         PlayJob(m_animationJob, 0);
       }
     } else if ((m_animationJob == 0 || m_animationJob == 23) && m_jobReplayPending) {
-      const CGdJob* job = CurrentJobOf(m_figure);
+      const CGdJob* job = visfigure::CurrentJob(m_figure);
       if (job && job->GetType() == kGdJobGoto && !standing) {
         PlayJob(m_animationJob, kGdJobGoto);
         m_jobReplayPending = 0;
@@ -440,213 +434,10 @@ void CVisFigureBase::SetFrozen(bool frozen) {
 }
 bool CVisFigureBase::IsFrozen() const { return m_animation && m_animation->IsFrozen(); }
 
-uint8_t CVisFigureBase::StartMoveAnimation() {
-  const bool flying = m_figure && m_figure->IsFlying();
-  m_animationJob = flying ? 2 : 1;
-  return flying ? kVisStyleLoop : kVisStyleWalk;
-}
-
-uint8_t CVisFigureBase::StartIdleAnimation() {
-  m_animationJob = 0;
-  return m_figure && m_figure->IsFlying() ? kVisStyleLoop : kVisStyleOnce;
-}
-
-uint8_t CVisFigureBase::StartMeleeAnimation() {
-  m_animationJob = 8;
-  return kVisStyleVariantRange;
-}
-
-void CVisFigureBase::SetAttitude(bool on) {
-  m_attitude = on ? 1 : 0;
-  if (on) {
-    CVisTime* clock = CVisTime::Instance();
-    m_attitudeStep = clock ? static_cast<uint32_t>(clock->GetStepTime()) : 0;
-  }
-}
-
-uint8_t CVisFigureBase::PlayJob(uint32_t previousJob, uint32_t jobType) {
-  if ((m_lastJobType == kGdJobCastResolve || (m_lastJobType == kGdJobCast && jobType != kGdJobCastResolve)) &&
-      m_hideWeaponsWhileCasting)
-    ShowWeaponNodes();
-  const CGdJob* job = CurrentJobOf(m_figure);
-  const uint32_t start = job ? job->GetStartStep() : 0;
-  const uint32_t end = job ? job->GetEndStep() : 0;
-  const IGdJobChainCombat* combat = CombatChainOf(m_figure);
-  const uint32_t spell = combat ? combat->GetCombatSpell() : 0;
-  CGdTarget aimTarget;
-  uint8_t style = kVisStyleOnce;
-  switch (jobType) {
-    case 0:
-    case kGdJobIdle:
-    case kGdJobPauseWork:
-      style = StartIdleAnimation();
-      break;
-    case kGdJobGoto:
-      style = StartMoveAnimation();
-      break;
-    case kGdJobCollectResource: {
-      const auto* collect = dynamic_cast<const CGdJobCollectResource*>(job);
-      switch (collect ? collect->GetResource() : 0) {
-        case 1:
-          m_animationJob = 6;
-          break;
-        case 4:
-          m_animationJob = 7;
-          break;
-        case 5:
-          m_animationJob = 5;
-          break;
-        default:
-          break;
-      }
-      style = kVisStyleOnce;
-      break;
-    }
-    case kGdJobBuild:
-      m_animationJob = 4;
-      style = kVisStyleVariantRange;
-      break;
-    case kGdJobHitTargetMelee:
-      style = StartMeleeAnimation();
-      SetAttitude(true);
-      break;
-    case kGdJobHitTargetRanged1:
-      m_animationJob = 15;
-      style = kVisStyleAimRange;
-      SetAttitude(true);
-      if (combat) aimTarget = combat->GetCombatTarget();
-      break;
-    case kGdJobHitTargetRanged2:
-      m_animationJob = 10;
-      style = kVisStyleVariantRange;
-      SetAttitude(true);
-      break;
-    case kGdJobCast: {
-      m_animationJob = 18;
-      style = kVisStyleAimClip;
-      SetAttitude(true);
-      if (combat) aimTarget = combat->GetCombatTarget();
-      if (m_hideWeaponsWhileCasting) HideWeaponNodes();
-      SVisFigureEffect effect;
-      effect.file = VisSpellEffectName(spell, 1);
-      effect.source = this;
-      effect.duration = static_cast<float>(end - start) * 0.1f;
-      VisStartFigureEffect(effect);
-      break;
-    }
-    case kGdJobCastResolve: {
-      SetAttitude(true);
-      // The avatar's spell 397 hits in the simulation (the cast chain); the
-      // visual only plays.
-      const CGdTarget target = combat ? combat->GetCombatTarget() : CGdTarget();
-      SVisFigureEffect effect;
-      effect.file = VisSpellEffectName(spell, 2);
-      effect.source = this;
-      if (m_figure && target.GetEntity() == m_figure) {
-        m_animationJob = 20;
-        style = kVisStyleVariantRange;
-        effect.target = this;
-      } else {
-        m_animationJob = 19;
-        style = kVisStyleAimClip;
-        CVisManager* manager = CVisManager::Instance();
-        const CGdEntity* entity = target.GetEntity();
-        effect.kind = SVisFigureEffect::kBetween;
-        effect.target = manager && entity ? manager->GetVisual(entity->GetRef()) : nullptr;
-        aimTarget = target;
-      }
-      VisStartFigureEffect(effect);
-      break;
-    }
-    case kGdJobDie:
-      m_animationJob = 12;
-      style = kVisStyleDeath;
-      break;
-    case kGdJobCorpseRot:
-      m_animationJob = 13;
-      style = kVisStyleNone;
-      break;
-    case kGdJobRod: {
-      m_animationJob = VisSpellKind(spell) == 1 ? 29 : 27;
-      style = kVisStyleAimRange;
-      SetAttitude(true);
-      if (combat) aimTarget = combat->GetCombatTarget();
-      SVisFigureEffect effect;
-      effect.file = VisSpellEffectName(spell, 2);
-      effect.source = this;
-      if (spell == kRodSpell) {
-        CVisManager* manager = CVisManager::Instance();
-        const CGdEntity* entity = aimTarget.GetEntity();
-        effect.kind = SVisFigureEffect::kBetween;
-        effect.target = manager && entity ? manager->GetVisual(entity->GetRef()) : nullptr;
-      }
-      VisStartFigureEffect(effect);
-      break;
-    }
-    case kGdJobTalk:
-      m_animationJob = 25;
-      style = kVisStyleOnce;
-      break;
-    case kGdJobWarCry:
-    case kGdJobHitTargetMeleeSpecial:
-    case kGdJobSpecialAbilityCast: {
-      SetAttitude(true);
-      m_animationJob = 26;
-      style = kVisStyleSpellRange;
-      SVisFigureEffect effect;
-      effect.file = VisSpellEffectName(spell, 1);
-      effect.source = this;
-      effect.target = this;
-      effect.duration = static_cast<float>(end - start) * 0.1f * 0.7f;
-      VisStartFigureEffect(effect);
-      break;
-    }
-    case kGdJobCriticalHit:
-      m_animationJob = 11;
-      style = kVisStyleVariantRange;
-      break;
-    default:
-      m_animationJob = 0;
-      style = kVisStyleOnce;
-      break;
-  }
-  if (jobType == kGdJobHitTargetMelee && m_figure && (m_figure->GetFlags() & kFlagMeleeWeaponSet))
-    m_weaponSet = VisMeleeWeaponSet(job);
-  // Aim weight: the target's elevation as seen from the figure.
-  float aim = 0.0f;
-  if (aimTarget.IsValid()) {
-    if (const auto* entity = dynamic_cast<const CGdEntityPositioned*>(aimTarget.GetEntity()))
-      aim = VisAimWeight(GetWorldTransform().translation, entity->GetPosition());
-  }
-  m_lastAimWeight = aim;
-  m_playStyle = style;
-  CVisManager* manager = CVisManager::Instance();
-  const float blend = manager ? manager->GetCrossFadeDuration(previousJob, m_animationJob) : 0.3f;
-  StartAnimation(style, blend, start, end, aim, spell);
-  return style;
-}
-
-void CVisFigureBase::StartAnimation(uint8_t style, float blend, uint32_t startStep, uint32_t endStep,
-                                    float aimWeight, uint32_t spell) {
-  if (style == kVisStyleNone) return;
-  SVisFigurePlay play;
-  play.style = style;
-  play.weaponKind = style == kVisStyleVariantRange && m_weaponSet == 0 ? static_cast<uint8_t>(m_weaponKind + 20)
-                                                                       : m_weaponKind;
-  play.attitude = m_attitude;
-  play.job = m_animationJob;
-  play.blend = blend;
-  play.startStep = startStep;
-  play.endStep = endStep;
-  play.aimWeight = aimWeight;
-  play.spell = spell;
-  VisFigurePlay(m_animation, play);
-}
-
 void CVisFigureBase::OnJobChainChanged(CGdFigure* figure) {
   if (figure != m_figure || !m_figure) return;
   m_weaponSet = 1;
-  m_currentJob = const_cast<CGdJob*>(CurrentJobOf(m_figure));
+  m_currentJob = const_cast<CGdJob*>(visfigure::CurrentJob(m_figure));
   uint32_t type = m_currentJob ? m_currentJob->GetType() : kGdJobIdle;
   if (m_figure->GetFlags() & kFlagWaitingForPath) type = kGdJobIdle;
   // A critical hit does not cut a rod short.
@@ -675,7 +466,7 @@ void CVisFigureBase::OnJobChainChanged(CGdFigure* figure) {
 
 void CVisFigureBase::SyncJob(CGdFigure* figure) {
   if (figure != m_figure || !m_figure) return;
-  const CGdJob* job = CurrentJobOf(m_figure);
+  const CGdJob* job = visfigure::CurrentJob(m_figure);
   if (job && job->GetType() == kGdJobCorpseRot) {
     // The death pose at once, then the corpse.
     SVisFigurePlay play;
@@ -698,7 +489,7 @@ void CVisFigureBase::SyncJob(CGdFigure* figure) {
       VisFigurePlay(m_animation, play);
       UpdateAnimation(true);
     }
-    job = CurrentJobOf(m_figure);
+    job = visfigure::CurrentJob(m_figure);
     const uint32_t type = job ? job->GetType() : kGdJobIdle;
     SetFrozen(type == kGdJobFreeze);
     UpdateAnimation(false);
@@ -957,7 +748,7 @@ void CVisFigureBase::StopDirectControl(bool giveBack) {
   if (!m_figure) return;
   m_previousPosition = m_currentPosition = m_figure->GetVisPosition();
   PlaceAtPrevious();
-  if (const CGdJob* job = CurrentJobOf(m_figure)) {
+  if (const CGdJob* job = visfigure::CurrentJob(m_figure)) {
     PlayJob(m_animationJob, job->GetType());
   } else {
     CVisManager* manager = CVisManager::Instance();

@@ -18,13 +18,14 @@
 #include "gd/entity/GdFigureListener.h"
 #include "gd/entity/GdTarget.h"
 #include "vis/anim/VisAnimationSystem.h"
-#include "vis/core/VisWorldBuild.h"
-#include "vis/effect/VisEffectFiles.h"
+#include "vis/base/VisTwin.h"
+#include "vis/base/VisEffectFiles.h"
 #include "vis/node/VisNotificationNode.h"
 
 class CDrwNode;
 class CGdFigure;
 class CGdJob;
+class IGdJobChainCombat;
 class CGeoMatrix33;
 class CGeoTransform;
 class CResUnitBase;
@@ -89,6 +90,8 @@ inline constexpr const char* kFallbackBone = "AFig_pelvis_sfk_tskel_a";
 inline constexpr float kSplashDuration = 0.5f;
 // Where a looted corpse's chest stands below the visual (at scale 1).
 const CGeoTransform& LootChestPlacement();
+// The job the figure's current job chain runs; null without one.
+const CGdJob* CurrentJob(const CGdFigure* figure);
 }  // namespace visfigure
 
 // A unit quaternion of an orientation matrix (its rows).
@@ -195,6 +198,14 @@ class CVisFigureBase : public CVisNotificationNode,
   // The one place where a job's animation is started (by play style).
   void StartAnimation(uint8_t style, float blend, uint32_t startStep, uint32_t endStep, float aimWeight,
                       uint32_t spell);
+  // A job's clip (the animation job) and play style, with the attitude, the
+  // weapon nodes and the target it aims at; no effect is started here.
+  uint8_t ChooseJobClip(uint32_t jobType, const CGdJob* job, const IGdJobChainCombat* combat, CGdTarget& aimTarget);
+  // The spell effects a job starts from this figure (casts, resolves, rods,
+  // war cries); other jobs start none.
+  void StartJobEffects(uint32_t jobType, const IGdJobChainCombat* combat, uint32_t start, uint32_t end);
+  // An effect between this figure and the target's visual.
+  void AimEffectAt(SVisFigureEffect& effect, const CGdTarget& target) const;
   void UpdateAnimation(bool sounds);
   void SetFrozen(bool frozen);
   uint32_t CurrentStep() const;

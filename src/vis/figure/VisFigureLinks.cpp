@@ -11,10 +11,11 @@
 #include "res/ResMain.h"
 #include "res/ResSpell.h"
 #include "vis/anim/VisAnimationSystem.h"
-#include "vis/core/VisMain.h"
-#include "vis/core/VisManager.h"
+#include "vis/base/VisDisplaySettings.h"
+#include "vis/base/VisWorld.h"
+#include "vis/base/VisManager.h"
 #include "vis/sound/VisSound.h"
-#include "vis/core/VisWaterMap.h"
+#include "vis/base/VisWaterMap.h"
 #include "vis/render/VisFrameLighting.h"
 #include "vis/render/VisRenderState.h"
 
@@ -212,10 +213,6 @@ void VisSetChildSortBias(CDrwNode& /*node*/, uint32_t /*bias*/) {
   // The draw nodes keep no sort bias of their own yet.
 }
 
-bool VisFogOfWarDisplayed() {
-  return (CVisMain::GetDisplaySettings()->GetRenderSettings().flags & kVisFlagFOWDisplay) != 0;
-}
-
 void VisFigureImpactSound(const CGeoVector3& position, uint8_t soundKind, uint32_t targetKind) {
   CVisSound* sound = GetVisSound();
   if (sound && sound->IsInHearingRange(position.x, position.y, position.z))
@@ -224,7 +221,7 @@ void VisFigureImpactSound(const CGeoVector3& position, uint8_t soundKind, uint32
 
 bool VisFigureWaterSplash(const CGeoVector3& position, float bottom, SVisFigureSplash& out) {
   CVisManager* manager = CVisManager::Instance();
-  CVisMain* vis = manager ? manager->GetVisMain() : nullptr;
+  IVisWorld* vis = manager ? manager->GetWorld() : nullptr;
   CVisRenderState* render = vis ? vis->GetRenderState() : nullptr;
   CGdMain* game = vis ? vis->GetGdMain() : nullptr;
   CGdWorld* world = game ? game->GetWorld() : nullptr;

@@ -82,7 +82,6 @@ std::string VisSpellEntityBuffEffect(uint32_t spellEntity);
 // Render sort bias of a draw node, and of every child of one.
 void VisSetSortBias(CDrwNode& node, uint32_t bias);
 void VisSetChildSortBias(CDrwNode& node, uint32_t bias);
-bool VisFogOfWarDisplayed();
 // The weapon impact sound of the kind at the point, when the world sound
 // layer hears it.
 void VisFigureImpactSound(const CGeoVector3& position, uint8_t soundKind, uint32_t targetKind);

@@ -10,7 +10,7 @@
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "gd/job/GdJob.h"
-#include "vis/core/VisManager.h"
+#include "vis/base/VisManager.h"
 #include "vis/figure/VisFigureLinks.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include "vis/figure/VisShadowCreature.h"
 
-#include "vis/core/VisFxNode.h"
+#include "vis/base/VisFxNode.h"
 
 #include "gd/entity/GdFigure.h"
 #include "log/LogCmdSender.h"
-#include "vis/core/VisManager.h"
+#include "vis/base/VisManager.h"
 #include "vis/render/VisRenderPasses.h"
 
 namespace {

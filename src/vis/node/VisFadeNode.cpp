@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "base/BaseTimer.h"
-#include "vis/core/VisTime.h"
+#include "vis/base/VisTime.h"
 #include "vis/node/VisNodeBase.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "vis/node/VisMeshUses.h"
 
-#include "vis/core/VisManager.h"
+#include "vis/base/VisManager.h"
 
 CVisMeshUses::~CVisMeshUses() {
   CVisManager* manager = CVisManager::Instance();

@@ -8,7 +8,7 @@
 #include "trn/TrnCoverageMap.h"
 #include "trn/TrnMain.h"
 #include "vis/base/VisSettings.h"
-#include "vis/core/VisManager.h"
+#include "vis/base/VisManager.h"
 #include "vis/node/VisOverlaySet.h"
 #include "vis/view/VisTerrain.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/GeoVector3.h"
-#include "vis/core/VisInterfaceTwin.h"
+#include "vis/base/VisInterfaceTwin.h"
 #include "vis/node/VisNodeBase.h"
 
 class CGdEntity;

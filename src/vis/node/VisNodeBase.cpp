@@ -2,7 +2,7 @@
 
 #include "dsp/drw/DrwNodeLink.h"
 #include "vis/base/VisSettings.h"
-#include "vis/core/VisTime.h"
+#include "vis/base/VisTime.h"
 
 void VisSetNearCameraFade(uint32_t on) {
   if (SVisSettings* settings = VisEditSettings()) settings->nearCameraFade = on;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/GeoVector3.h"
-#include "vis/core/VisFxNode.h"
+#include "vis/base/VisFxNode.h"
 
 class CDrwNode;
 class CFxNodeMaster;

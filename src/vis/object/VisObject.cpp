@@ -19,9 +19,10 @@
 #include "res/ResMain.h"
 #include "res/ResObject.h"
 #include "res/ResResource.h"
-#include "vis/core/VisMain.h"
-#include "vis/core/VisManager.h"
-#include "vis/core/VisTime.h"
+#include "vis/base/VisDisplaySettings.h"
+#include "vis/base/VisWorld.h"
+#include "vis/base/VisManager.h"
+#include "vis/base/VisTime.h"
 #include "vis/effect/VisFxNodeBase.h"
 #include "vis/scene/VisScene.h"
 #include "vis/node/VisOverlaySet.h"
@@ -54,20 +55,20 @@ float DayHour() {
   return time ? time->GetDayTime() * 24.0f : 12.0f;
 }
 
-CVisMain* VisMain() {
+IVisWorld* VisWorld() {
   const CVisManager* manager = CVisManager::Instance();
-  return manager ? manager->GetVisMain() : nullptr;
+  return manager ? manager->GetWorld() : nullptr;
 }
 
 CVisFOW* FogOfWar() {
-  CVisMain* main = VisMain();
+  IVisWorld* main = VisWorld();
   CVisRenderState* render = main ? main->GetRenderState() : nullptr;
   return render ? render->GetFOW() : nullptr;
 }
 
 // A reveal key of the visual main (the first key without one).
 uint32_t NextRevealKey() {
-  CVisMain* main = VisMain();
+  IVisWorld* main = VisWorld();
   return main ? main->NextRevealKey() : 1001;
 }
 
@@ -427,28 +428,28 @@ void CVisObjectResource::OnObjectResourceDestroyed(CGdObjectResource* deposit) {
 
 // --- twin creators ----------------------------------------------------------------------------
 
-CDrwNode* VisCreateObjectTwin(CVisMain& visMain, CGdEntity& entity) {
+CDrwNode* VisCreateObjectTwin(IVisWorld& world, CGdEntity& entity) {
   auto* object = dynamic_cast<CGdObject*>(&entity);
   if (!object) return nullptr;
-  return new CVisObject(visMain.GetScene(), object, visMain.GetTerrainView(), true);
+  return new CVisObject(world.GetScene(), object, world.GetTerrainView(), true);
 }
 
-CDrwNode* VisCreatePortalTwin(CVisMain& visMain, CGdEntity& entity) {
+CDrwNode* VisCreatePortalTwin(IVisWorld& world, CGdEntity& entity) {
   auto* object = dynamic_cast<CGdObject*>(&entity);
   if (!object) return nullptr;
   const auto* portal = static_cast<const CGdAspectPortal*>(object->GetAspect(kGdAspectTypePortal));
-  return new CVisPortal(visMain.GetScene(), object, portal && portal->IsEnabled(), visMain.GetTerrainView(), true);
+  return new CVisPortal(world.GetScene(), object, portal && portal->IsEnabled(), world.GetTerrainView(), true);
 }
 
-CDrwNode* VisCreateTravelStoneTwin(CVisMain& visMain, CGdEntity& entity) {
+CDrwNode* VisCreateTravelStoneTwin(IVisWorld& world, CGdEntity& entity) {
   auto* object = dynamic_cast<CGdObject*>(&entity);
   if (!object) return nullptr;
   const auto* stone = static_cast<const CGdAspectTravelStone*>(object->GetAspect(kGdAspectTypeTravelStone));
-  return new CVisTravelStone(visMain.GetScene(), object, stone && stone->IsClaimed(), visMain.GetTerrainView(), true);
+  return new CVisTravelStone(world.GetScene(), object, stone && stone->IsClaimed(), world.GetTerrainView(), true);
 }
 
-CDrwNode* VisCreateDepositTwin(CVisMain& visMain, CGdEntity& entity) {
+CDrwNode* VisCreateDepositTwin(IVisWorld& world, CGdEntity& entity) {
   auto* deposit = dynamic_cast<CGdObjectResource*>(&entity);
   if (!deposit) return nullptr;
-  return new CVisObjectResource(visMain.GetScene(), deposit, visMain.GetTerrainView());
+  return new CVisObjectResource(world.GetScene(), deposit, world.GetTerrainView());
 }

@@ -17,7 +17,7 @@
 #include "gd/entity/GdPlayer.h"
 #include "vis/node/VisMeshUses.h"
 #include "vis/node/VisNotificationNode.h"
-#include "vis/effect/VisEffectFiles.h"
+#include "vis/base/VisEffectFiles.h"
 #include "vis/object/VisAttachedEffect.h"
 
 class CDrwResource;
@@ -25,7 +25,7 @@ class CFxNodeMaster;
 class CGdObject;
 class CGdObjectResource;
 class CResModelList;
-class CVisMain;
+class IVisWorld;
 class CVisTerrain;
 struct SResModel;
 
@@ -179,7 +179,7 @@ class CVisObjectResource : public CVisNotificationNode, public CGdObjectResource
 };
 
 // The twin creators for the visual main's table.
-CDrwNode* VisCreateObjectTwin(CVisMain& visMain, CGdEntity& entity);
-CDrwNode* VisCreatePortalTwin(CVisMain& visMain, CGdEntity& entity);
-CDrwNode* VisCreateTravelStoneTwin(CVisMain& visMain, CGdEntity& entity);
-CDrwNode* VisCreateDepositTwin(CVisMain& visMain, CGdEntity& entity);
+CDrwNode* VisCreateObjectTwin(IVisWorld& world, CGdEntity& entity);
+CDrwNode* VisCreatePortalTwin(IVisWorld& world, CGdEntity& entity);
+CDrwNode* VisCreateTravelStoneTwin(IVisWorld& world, CGdEntity& entity);
+CDrwNode* VisCreateDepositTwin(IVisWorld& world, CGdEntity& entity);

@@ -13,9 +13,10 @@
 #include "gd/spell/GdProjectile.h"
 #include "res/ResBuildingRTS.h"
 #include "res/ResMain.h"
-#include "vis/core/VisMain.h"
-#include "vis/core/VisManager.h"
-#include "vis/core/VisTime.h"
+#include "vis/base/VisDisplaySettings.h"
+#include "vis/base/VisWorld.h"
+#include "vis/base/VisManager.h"
+#include "vis/base/VisTime.h"
 #include "vis/scene/VisScene.h"
 #include "vis/object/VisAttachedEffect.h"
 
@@ -146,8 +147,8 @@ bool CVisProjectile::Update(CDspView*) {
   return true;
 }
 
-CDrwNode* VisCreateProjectileTwin(CVisMain& visMain, CGdEntity& entity) {
+CDrwNode* VisCreateProjectileTwin(IVisWorld& world, CGdEntity& entity) {
   auto* projectile = dynamic_cast<CGdProjectileBase*>(&entity);
   if (!projectile) return nullptr;
-  return new CVisProjectile(visMain.GetScene(), projectile);
+  return new CVisProjectile(world.GetScene(), projectile);
 }

@@ -12,7 +12,7 @@
 #include "vis/object/VisObject.h"
 
 class CGdProjectileBase;
-class CVisMain;
+class IVisWorld;
 
 // The two ends of one step's turn: the previous yaw made positive, then one
 // of both moved by a full turn so that a straight blend takes the short way.
@@ -60,4 +60,4 @@ class CVisProjectile : public CVisNode, public CGdEntityPositionedListener {
   uint32_t m_inTree = 0;
 };
 
-CDrwNode* VisCreateProjectileTwin(CVisMain& visMain, CGdEntity& entity);
+CDrwNode* VisCreateProjectileTwin(IVisWorld& world, CGdEntity& entity);

@@ -5,7 +5,7 @@
 #include "dsp/drw/DrwMeshNode.h"
 #include "dsp/drw/DrwNodeLink.h"
 #include "vis/base/VisSettings.h"
-#include "vis/core/VisManager.h"
+#include "vis/base/VisManager.h"
 #include "vis/node/VisNotificationNode.h"
 #include "vis/overlay/VisOverlayGeometry.h"
 #include "vis/overlay/VisOverlaySwitches.h"

@@ -13,7 +13,7 @@
 #include "gd/entity/GdFigure.h"
 #include "res/ResBuildingBase.h"
 #include "trn/TrnDecalNodeDynamic.h"
-#include "vis/core/VisManager.h"
+#include "vis/base/VisManager.h"
 #include "vis/node/VisNotificationNode.h"
 #include "vis/overlay/VisHealthBar.h"
 #include "vis/overlay/VisOverlayGeometry.h"

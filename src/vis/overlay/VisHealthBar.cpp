@@ -9,7 +9,7 @@
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdFigure.h"
 #include "res/ResBuildingBase.h"
-#include "vis/core/VisManager.h"
+#include "vis/base/VisManager.h"
 #include "vis/node/VisNotificationNode.h"
 #include "vis/overlay/VisOverlayGeometry.h"
 #include "vis/overlay/VisOverlaySwitches.h"

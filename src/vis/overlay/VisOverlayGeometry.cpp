@@ -2,7 +2,7 @@
 
 #include "dsp/DspView.h"
 #include "dsp/drw/DrwNode.h"
-#include "vis/core/VisTime.h"
+#include "vis/base/VisTime.h"
 #include "vis/node/VisNotificationNode.h"
 #include "vis/node/VisOverlaySet.h"
 

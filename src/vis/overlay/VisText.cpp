@@ -9,7 +9,7 @@
 #include "ui/UIFont.h"
 #include "ui/UIFontManager.h"
 #include "vis/base/VisSettings.h"
-#include "vis/core/VisManager.h"
+#include "vis/base/VisManager.h"
 #include "vis/node/VisNotificationNode.h"
 #include "vis/overlay/VisOverlayGeometry.h"
 #include "vis/overlay/VisOverlaySwitches.h"

@@ -12,8 +12,9 @@
 #include "gd/entity/GdTeamManager.h"
 #include "gd/world/GdSpatialQuery.h"
 #include "trn/TrnCoverageMap.h"
-#include "vis/core/VisMain.h"
-#include "vis/core/VisTime.h"
+#include "vis/base/VisDisplaySettings.h"
+#include "vis/base/VisWorld.h"
+#include "vis/base/VisTime.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ void CVisFOW::UpdateNow(CGdEntity* player) {
 void CVisFOW::SetShown(bool on, bool remember) {
   if (remember) m_shown = on ? 1 : 0;
   else if (!m_shown) return;
-  IVisDisplaySettings* display = CVisMain::GetDisplaySettings();
+  IVisDisplaySettings* display = CVisDisplaySettings::Get();
   SVisRenderSettings s = display->GetRenderSettings();
   s.flags = on ? (s.flags | kVisFlagFOWDisplay) : (s.flags & ~kVisFlagFOWDisplay);
   display->ApplyRenderSettings(s);

@@ -16,8 +16,9 @@
 #include "trn/TrnMain.h"
 #include "trn/TrnSkyDome.h"
 #include "vis/camera/VisCameraController.h"
-#include "vis/core/VisMain.h"
-#include "vis/core/VisTime.h"
+#include "vis/base/VisDisplaySettings.h"
+#include "vis/base/VisWorld.h"
+#include "vis/base/VisTime.h"
 #include "vis/render/VisAtmosphereSky.h"
 #include "vis/render/VisEnvironmentMaps.h"
 #include "vis/render/VisFOW.h"
@@ -29,11 +30,11 @@
 
 namespace {
 
-CGdMain* GameOf(CVisMain& main) { return main.GetGdMain(); }
+CGdMain* GameOf(IVisWorld& main) { return main.GetGdMain(); }
 
 }  // namespace
 
-CVisRenderState::CVisRenderState(CVisMain& main)
+CVisRenderState::CVisRenderState(IVisWorld& main)
     : m_main(main),
       m_vegetation(std::make_unique<CPlnMainST>()),
       m_wind(m_vegetation->CreateWind(m_windParameters, main.GetRandom())),
@@ -162,7 +163,7 @@ void CVisRenderState::PrepareFrame(CVisCameraController* camera) {
   }
   const CVisTime* clock = CVisTime::Instance();
   frame.dayTime = clock ? clock->GetDayTime() : 0.5f;
-  frame.flags = CVisMain::GetDisplaySettings()->GetRenderSettings().flags;
+  frame.flags = CVisDisplaySettings::Get()->GetRenderSettings().flags;
   m_lighting->PrepareFrame(frame);
   if (m_passes) m_passes->SetExposureFrame(m_lighting->GetExposureFrame());
   // 9. The terrain's atmosphere terms of the frame.
@@ -177,7 +178,7 @@ void CVisRenderState::Render(CVisCameraController* camera) {
                         a.directLight.y,    a.directLight.z,    a.ambientLight.x,   a.ambientLight.y,
                         a.ambientLight.z};
   m_passes->SetSkyLight(sky);
-  const SVisRenderSettings settings = CVisMain::GetDisplaySettings()->GetRenderSettings();
+  const SVisRenderSettings settings = CVisDisplaySettings::Get()->GetRenderSettings();
   SVisFrameInput in;
   in.view = camera->GetView();
   in.cameraKind = camera->GetKind();
@@ -237,7 +238,7 @@ void CVisRenderState::SetTerrainSpecular(bool on) {
 }
 
 bool CVisRenderState::CloudsAllowed() const {
-  return (CVisMain::GetDisplaySettings()->GetRenderSettings().flags & kVisFlagSkyDome) != 0;
+  return (CVisDisplaySettings::Get()->GetRenderSettings().flags & kVisFlagSkyDome) != 0;
 }
 
 void CVisRenderState::SaveCoverage(CBaseStreamOutput& out) const {

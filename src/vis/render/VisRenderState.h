@@ -26,7 +26,7 @@ class CVisCameraController;
 class CVisEnvironmentMaps;
 class CVisFOW;
 class CVisFrameLighting;
-class CVisMain;
+class IVisWorld;
 class CVisRenderGameOps;
 class CVisRenderPasses;
 class IVisSky;
@@ -34,7 +34,7 @@ class IVisSky;
 class CVisRenderState final : public IVisLightingTarget {
  public:
   // Targets and views through the display main when one exists.
-  explicit CVisRenderState(CVisMain& main);
+  explicit CVisRenderState(IVisWorld& main);
   ~CVisRenderState() override;
   CVisRenderState(const CVisRenderState&) = delete;
   CVisRenderState& operator=(const CVisRenderState&) = delete;
@@ -92,7 +92,7 @@ class CVisRenderState final : public IVisLightingTarget {
   void HandTerrainTerms();
   void SyncTerrain();
 
-  CVisMain& m_main;
+  IVisWorld& m_main;
   // The vegetation main and its wind come before the operations that point
   // at the wind, and go after them.
   std::unique_ptr<CPlnMain> m_vegetation;

@@ -11,7 +11,7 @@
 #include "gd/world/GdWorld.h"
 #include "snd/SndSfxManager.h"
 #include "snd/SndVolumeControl.h"
-#include "vis/core/VisTime.h"
+#include "vis/base/VisTime.h"
 #include "vis/sound/VisSound.h"
 #include "vis/sound/VisSoundLocationPlugin.h"
 #include "vis/sound/VisSoundWeighted.h"

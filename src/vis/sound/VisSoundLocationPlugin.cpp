@@ -6,7 +6,7 @@
 #include "gd/world/GdSpatialQuery.h"
 #include "gd/world/GdWorld.h"
 #include "snd/SndMusicManager.h"
-#include "vis/core/VisTime.h"
+#include "vis/base/VisTime.h"
 #include "vis/sound/VisSound.h"
 
 namespace {

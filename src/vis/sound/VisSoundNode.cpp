@@ -6,7 +6,7 @@
 #include "snd/SndChannel.h"
 #include "snd/SndMain.h"
 #include "snd/SndSfxManager.h"
-#include "vis/figure/VisFigureLinks.h"
+#include "vis/base/VisDisplaySettings.h"
 
 namespace {
 

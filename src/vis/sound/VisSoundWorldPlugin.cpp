@@ -4,7 +4,7 @@
 #include "gd/GdMain.h"
 #include "gd/world/GdWorld.h"
 #include "snd/SndMusicManager.h"
-#include "vis/core/VisTime.h"
+#include "vis/base/VisTime.h"
 #include "vis/sound/VisSound.h"
 
 namespace {

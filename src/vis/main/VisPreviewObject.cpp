@@ -1,4 +1,4 @@
-#include "vis/core/VisPreviewObject.h"
+#include "vis/main/VisPreviewObject.h"
 
 #include <iomanip>
 #include <sstream>

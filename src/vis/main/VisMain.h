@@ -15,6 +15,8 @@
 #include "base/FastRandom.h"
 #include "gd/entity/GdIdAdministrationListener.h"
 #include "script/ScriptMainListener.h"
+#include "vis/base/VisDisplaySettings.h"
+#include "vis/base/VisWorld.h"
 
 class CBaseStreamInput;
 class CBaseStreamOutput;
@@ -36,42 +38,10 @@ class CVisScene;
 class CVisSound;
 class CVisTerrain;
 
-// The display's render settings the visual main copies, edits and applies.
-struct SVisRenderSettings {
-  uint32_t flags = 0;
-  float textureSizeBias = -1.0f;
-  uint32_t passThrough = 0;
-  uint32_t shadowMapFilter = 0;
-  uint32_t waterQuality = 2;
-};
-
-// The render-settings flags the visual main controls.
-enum : uint32_t {
-  kVisFlagLighting = 0x01,
-  kVisFlagFog = 0x02,
-  kVisFlagShadowMap = 0x04,
-  kVisFlagShadowObjects = 0x08,
-  kVisFlagFOWDisplay = 0x10,
-  kVisFlagGlow = 0x20,
-  kVisFlagAutoExposure = 0x80,
-  kVisFlagSkyDome = 0x100,
-  kVisFlagGrass = 0x200,
-};
-
-// Where the render settings go: the display main in the game, a recording
-// stand-in in tests. Applying masks the flags with what the device offers.
-class IVisDisplaySettings {
- public:
-  virtual ~IVisDisplaySettings() = default;
-  virtual SVisRenderSettings GetRenderSettings() const = 0;
-  virtual void ApplyRenderSettings(const SVisRenderSettings& settings) = 0;
-  virtual void SetGamma(float gamma) = 0;
-  virtual void ReloadAllTextures() = 0;
-  // Back-buffer size for the screen targets.
-  virtual void GetBackBufferSize(uint32_t& width, uint32_t& height) const = 0;
-};
-
-class CVisMain : public CGdIdAdministrationListener, public CConfigListener, public CScriptMainListener {
+class CVisMain : public IVisWorld,
+                 public CGdIdAdministrationListener,
+                 public CConfigListener,
+                 public CScriptMainListener {
  public:
   using ProgressCallback = std::function<void()>;
 
@@ -98,22 +68,22 @@ class CVisMain : public CGdIdAdministrationListener, public CConfigListener, pub
   void UpdateSunAndMoon(float dayTime);
   // Sky, lighting, fog of war, environment targets and passes; null in a
   // visual main being torn down.
-  CVisRenderState* GetRenderState() const { return m_render.get(); }
+  CVisRenderState* GetRenderState() const override { return m_render.get(); }
 
   // The session of the running game (null without a game).
-  CLogTypeBase* GetLogType() const;
+  CLogTypeBase* GetLogType() const override;
   CLogGameStart* GetGame() const { return m_game; }
-  CGdMain* GetGdMain() const;
-  CVisScene* GetScene() const { return m_scene.get(); }
-  CVisTerrain* GetTerrainView() const { return m_terrainView.get(); }
+  CGdMain* GetGdMain() const override;
+  CVisScene* GetScene() const override { return m_scene.get(); }
+  CVisTerrain* GetTerrainView() const override { return m_terrainView.get(); }
   // Picking, the building preview and the marks of the interface; null in
   // a visual main being torn down.
   CVisInterfaceServices* GetInterfaceServices() const { return m_interface.get(); }
   // Every visual random draw takes this generator, seeded at construction.
-  CFastRandom& GetRandom() { return m_random; }
+  CFastRandom& GetRandom() override { return m_random; }
   // Fog-of-war reveal keys of portals and travel stones: one counter per
   // visual world from 1001, clear of the keys scripts use.
-  uint32_t NextRevealKey() { return m_nextRevealKey++; }
+  uint32_t NextRevealKey() override { return m_nextRevealKey++; }
 
   // Options.
   void OnConfigChanged(const std::string& section, const std::string& key, const SConfigValue& value) override;
@@ -125,18 +95,18 @@ class CVisMain : public CGdIdAdministrationListener, public CConfigListener, pub
   // start and camera modes, cut-scenes) show or hide it only while that is
   // on, so they never bring back a fog the option switched off.
   void SetFOWDisplayFlag(bool flag, bool remember);
-  bool IsFOWDisplayFlagSet() const;
+  bool IsFOWDisplayFlagSet() const override;
   void CycleTerrainDisplayMode();
   uint32_t GetTerrainDisplayMode() const { return m_terrainDisplayMode; }
-  float GetMaxDistance() const { return m_cullFilter[0]; }
+  float GetMaxDistance() const override { return m_cullFilter[0]; }
   void SetMaxDistance(float distance) { m_cullFilter[0] = distance; }
-  float GetMinScreenArea() const { return m_cullFilter[1]; }
+  float GetMinScreenArea() const override { return m_cullFilter[1]; }
   float GetWaterLevel() const { return 0.0f; }
   uint32_t GetTeamColor(uint32_t index) const;
-  bool IsFOWEnabled() const { return m_fowEnabled != 0; }
+  bool IsFOWEnabled() const override { return m_fowEnabled != 0; }
   bool IsDebugMode() const { return m_debugMode != 0; }
-  bool GetFlatShades() const { return m_flatShades != 0; }
-  bool GetAutoLighting() const { return m_autoLighting != 0; }
+  bool GetFlatShades() const override { return m_flatShades != 0; }
+  bool GetAutoLighting() const override { return m_autoLighting != 0; }
   float GetSharpenFilter() const { return m_sharpenFilter; }
   uint32_t GetTerrainAnisotropy() const { return m_terrainAnisotropy; }
   // Extra ocean pass of terrain display modes 1 and 2.

@@ -1,4 +1,4 @@
-#include "vis/core/VisManager.h"
+#include "vis/base/VisManager.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,12 +22,12 @@
 #include "log/LogTypeBase.h"
 #include "trn/TrnDecalDynamicMaterial.h"
 #include "ui/UIBatchRenderer.h"
-#include "vis/anim/VisAnimationSet.h"
-#include "vis/core/VisCache.h"
-#include "vis/core/VisContent.h"
+#include "vis/base/VisAnimationSet.h"
+#include "vis/base/VisCache.h"
+#include "vis/base/VisContent.h"
 #include "dsp/drw/DrwNode.h"
-#include "vis/core/VisFxNode.h"
-#include "vis/core/VisMain.h"
+#include "vis/base/VisFxNode.h"
+#include "vis/base/VisWorld.h"
 
 CVisManager* CVisManager::s_instance = nullptr;
 
@@ -159,8 +159,9 @@ void CVisManager::DestroyInstance() {
 
 // --- the visual main ---
 
-void CVisManager::Attach(CVisMain* visMain, CLogCmdSender* sender) {
+void CVisManager::Attach(CVisMain* visMain, IVisWorld* world, CLogCmdSender* sender) {
   m_visMain = visMain;
+  m_world = world;
   m_sender = sender;
   LoadCrossFadeDurations(viscontent::kCrossFadeTable);
   LoadWorkerTools(viscontent::kWorkerTools);
@@ -169,11 +170,12 @@ void CVisManager::Attach(CVisMain* visMain, CLogCmdSender* sender) {
 void CVisManager::Detach(CVisMain* visMain) {
   if (m_visMain != visMain) return;
   m_visMain = nullptr;
+  m_world = nullptr;
   m_sender = nullptr;
 }
 
 CLogTypeBase* CVisManager::GetLogType() const {
-  if (!m_visMain) {
+  if (!m_world) {
     // Callers cope with null (the menus have no game): a log line, no report.
     if (!m_loggedNoVisMain) {
       m_loggedNoVisMain = 1;
@@ -181,14 +183,14 @@ CLogTypeBase* CVisManager::GetLogType() const {
     }
     return nullptr;
   }
-  return m_visMain->GetLogType();
+  return m_world->GetLogType();
 }
 
-CVisTerrain* CVisManager::GetVisTerrain() const { return m_visMain ? m_visMain->GetTerrainView() : nullptr; }
+CVisTerrain* CVisManager::GetVisTerrain() const { return m_world ? m_world->GetTerrainView() : nullptr; }
 
 const CTrnHeightField* CVisManager::GetHeightField() const {
-  if (!m_visMain) return nullptr;
-  const CGdMain* main = m_visMain->GetGdMain();
+  if (!m_world) return nullptr;
+  const CGdMain* main = m_world->GetGdMain();
   const CGdWorld* world = main ? main->GetWorld() : nullptr;
   return world ? &world->GetHeightField() : nullptr;
 }
@@ -331,7 +333,7 @@ void CVisManager::RemoveNamedEffects(const std::string& tag) {
   if (it == m_namedEffects.end()) return;
   std::vector<SNamedEffect> effects = std::move(it->second);
   m_namedEffects.erase(it);
-  CLogTypeBase* session = m_visMain ? m_visMain->GetLogType() : nullptr;
+  CLogTypeBase* session = m_world ? m_world->GetLogType() : nullptr;
   CGdMain* main = session ? session->GetGdMain() : nullptr;
   if (!main || !main->GetIdAdministration().GetEntityByScriptTag(tag)) return;
   // Nodes that went with their visual have left the list already; held

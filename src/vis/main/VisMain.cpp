@@ -1,4 +1,4 @@
-#include "vis/core/VisMain.h"
+#include "vis/main/VisMain.h"
 
 #include <algorithm>
 #include <climits>
@@ -23,16 +23,17 @@
 #include "log/LogTypeBase.h"
 #include "script/ScriptMain.h"
 #include "snd/SndMain.h"
+#include "vis/base/VisDisplaySettings.h"
 #include "vis/base/VisSettings.h"
 #include "vis/camera/VisCameraController.h"
-#include "vis/core/VisContent.h"
-#include "vis/core/VisInterfaceServices.h"
-#include "vis/core/VisManager.h"
+#include "vis/base/VisContent.h"
+#include "vis/main/VisInterfaceServices.h"
+#include "vis/base/VisManager.h"
 #include "vis/sound/VisSound.h"
-#include "vis/core/VisTime.h"
-#include "vis/core/VisWorldBuild.h"
-#include "vis/figure/VisFigureTwins.h"
-#include "vis/node/VisConstructionRallyPoint.h"
+#include "vis/base/VisTime.h"
+#include "vis/main/VisWorldBuild.h"
+#include "vis/main/VisFigureTwins.h"
+#include "vis/overlay/VisConstructionRallyPoint.h"
 #include "vis/render/VisRenderState.h"
 #include "dsp/DspBaseMain.h"
 #include "dsp/drw/DrwNode.h"
@@ -53,60 +54,6 @@ void NoteCameraKind(const CVisCameraController* camera) {
   if (!camera) return;
   if (SVisSettings* settings = VisEditSettings()) settings->cameraKind = camera->GetKind();
 }
-
-// The render settings: with a display main, its enabled settings, since
-// they are what the terrain and the materials read (a feature the device
-// lacks stays off); without one (tests, headless), kept here.
-class CVisLocalDisplaySettings final : public IVisDisplaySettings {
- public:
-  SVisRenderSettings GetRenderSettings() const override {
-    SVisRenderSettings s = m_settings;
-    if (const CDspBaseMain* display = GetDisplayDriver()) {
-      const SDspSettings& enabled = display->GetEnabledSettings();
-      s.flags = enabled.features;
-      s.textureSizeBias = enabled.textureDetailBias;
-      s.shadowMapFilter = static_cast<uint32_t>(enabled.shadowFilterMode);
-      s.waterQuality = static_cast<uint32_t>(enabled.waterQuality);
-    }
-    return s;
-  }
-  void ApplyRenderSettings(const SVisRenderSettings& settings) override {
-    m_settings = settings;
-    if (CDspBaseMain* display = GetDisplayDriver()) {
-      SDspSettings request = display->GetEnabledSettings();
-      request.features = settings.flags;
-      request.textureDetailBias = settings.textureSizeBias;
-      request.shadowFilterMode = static_cast<int32_t>(std::min<uint32_t>(settings.shadowMapFilter, INT32_MAX));
-      request.waterQuality = static_cast<int32_t>(std::min<uint32_t>(settings.waterQuality, INT32_MAX));
-      display->ApplySettings(request);
-    }
-  }
-  // The gamma ramp is the display's: without one there is nothing to set.
-  void SetGamma(float gamma) override {
-    if (CDspBaseMain* display = GetDisplayDriver()) display->SetGamma(gamma);
-  }
-  void ReloadAllTextures() override {}
-  // The display's back buffer; without a display (tests, headless) a
-  // 1024 x 768 stand-in.
-  void GetBackBufferSize(uint32_t& width, uint32_t& height) const override {
-    width = 1024;
-    height = 768;
-    if (CDspBaseMain* display = GetDisplayDriver()) {
-      uint32_t w = 0, h = 0;
-      display->GetBackBufferSize(w, h);
-      if (w != 0 && h != 0) {
-        width = w;
-        height = h;
-      }
-    }
-  }
-
- private:
-  SVisRenderSettings m_settings;
-};
-
-CVisLocalDisplaySettings g_localDisplay;
-IVisDisplaySettings* g_display = &g_localDisplay;
 
 void SetBit(uint32_t& flags, uint32_t bit, bool on) { flags = on ? (flags | bit) : (flags & ~bit); }
 
@@ -132,8 +79,8 @@ constexpr uint32_t kVisualSeed = 0x56495331u;
 
 }  // namespace
 
-void CVisMain::SetDisplaySettings(IVisDisplaySettings* display) { g_display = display ? display : &g_localDisplay; }
-IVisDisplaySettings* CVisMain::GetDisplaySettings() { return g_display; }
+void CVisMain::SetDisplaySettings(IVisDisplaySettings* display) { CVisDisplaySettings::Install(display); }
+IVisDisplaySettings* CVisMain::GetDisplaySettings() { return CVisDisplaySettings::Get(); }
 
 CVisMain::CVisMain(CLogGameStart* game, CSndMain* sound, CLogCheckBattleAnalyser* analyser, CUIFontManager* fonts,
                    ProgressCallback progress)
@@ -147,7 +94,7 @@ CVisMain::CVisMain(CLogGameStart* game, CSndMain* sound, CLogCheckBattleAnalyser
     m_ownsManager = 1;
   }
   CLogTypeBase* session = GetLogType();
-  manager->Attach(this, session ? session->GetCmdSender() : nullptr);
+  manager->Attach(this, this, session ? session->GetCmdSender() : nullptr);
   manager->SetFontManager(fonts);
   manager->ResetForNewWorld();
   // 4: the scene.
@@ -290,7 +237,7 @@ void CVisMain::Render(CVisCameraController* camera, uint32_t /*flag*/) {
 void CVisMain::ReadOptionsAtConstruction() {
   SVisOverlaySwitches scratch;
   SVisOverlaySwitches& overlay = OverlayToEdit(scratch);
-  SVisRenderSettings s = g_display->GetRenderSettings();
+  SVisRenderSettings s = CVisDisplaySettings::Get()->GetRenderSettings();
   SetBit(s.flags, kVisFlagShadowMap, ConfigInt("OptionShadowMap", 1) != 0);
   s.shadowMapFilter = ConfigUInt("OptionShadowMapFilter", 0);
   SetBit(s.flags, kVisFlagLighting, ConfigInt("OptionLighting", 1) != 0);
@@ -319,8 +266,8 @@ void CVisMain::ReadOptionsAtConstruction() {
   overlay.fxCache = m_debugMode ? (ConfigInt("OptionEnableFXCache", 1) != 0) : 1;
   m_fowEnabled = m_editorSource == nullptr;
   if (m_debugMode) m_fowEnabled = ConfigInt("OptionEnableFOW", 1) != 0 && m_editorSource == nullptr;
-  g_display->ApplyRenderSettings(s);
-  g_display->SetGamma(ConfigFloat("OptionGama", 1.0f));
+  CVisDisplaySettings::Get()->ApplyRenderSettings(s);
+  CVisDisplaySettings::Get()->SetGamma(ConfigFloat("OptionGama", 1.0f));
 }
 
 void CVisMain::ApplyKey(const std::string& key, float f, int32_t i, uint32_t u, SVisRenderSettings& s) {
@@ -352,15 +299,15 @@ void CVisMain::ApplyKey(const std::string& key, float f, int32_t i, uint32_t u, 
     if (m_terrainView) m_terrainView->SetTransition(i != 0);
   } else if (key == "OptionFOWInterval") m_fowInterval = f;
   else if (key == "OptionSharpenFilter") m_sharpenFilter = f;
-  else if (key == "OptionGama") g_display->SetGamma(f);
+  else if (key == "OptionGama") CVisDisplaySettings::Get()->SetGamma(f);
 }
 
 void CVisMain::ApplyOption(const std::string& key, const SConfigValue& value) {
-  SVisRenderSettings s = g_display->GetRenderSettings();
+  SVisRenderSettings s = CVisDisplaySettings::Get()->GetRenderSettings();
   ApplyKey(key, value.floatValue, value.intValue, value.uintValue, s);
-  g_display->ApplyRenderSettings(s);
-  if (m_terrainView) m_terrainView->SetGrassFlag((g_display->GetRenderSettings().flags & kVisFlagGrass) != 0);
-  if (key == "OptionTextureSizeBias") g_display->ReloadAllTextures();
+  CVisDisplaySettings::Get()->ApplyRenderSettings(s);
+  if (m_terrainView) m_terrainView->SetGrassFlag((CVisDisplaySettings::Get()->GetRenderSettings().flags & kVisFlagGrass) != 0);
+  if (key == "OptionTextureSizeBias") CVisDisplaySettings::Get()->ReloadAllTextures();
 }
 
 void CVisMain::SetOption(const std::string& key, const std::string& value) {
@@ -380,20 +327,20 @@ void CVisMain::OnConfigChanged(const std::string& section, const std::string& ke
 
 void CVisMain::SetFog(bool enable, bool force) {
   if (enable && ConfigInt("OptionFog", 1) == 0 && !force) return;
-  SVisRenderSettings s = g_display->GetRenderSettings();
+  SVisRenderSettings s = CVisDisplaySettings::Get()->GetRenderSettings();
   SetBit(s.flags, kVisFlagFog, enable);
-  g_display->ApplyRenderSettings(s);
+  CVisDisplaySettings::Get()->ApplyRenderSettings(s);
 }
 
 void CVisMain::SetFOWDisplayFlag(bool flag, bool remember) {
   if (!m_render || !m_render->SetFOWShown(flag, remember)) return;
   // Also before the fog-of-war view exists (it takes the remembered state).
-  SVisRenderSettings s = g_display->GetRenderSettings();
+  SVisRenderSettings s = CVisDisplaySettings::Get()->GetRenderSettings();
   SetBit(s.flags, kVisFlagFOWDisplay, flag);
-  g_display->ApplyRenderSettings(s);
+  CVisDisplaySettings::Get()->ApplyRenderSettings(s);
 }
 
-bool CVisMain::IsFOWDisplayFlagSet() const { return (g_display->GetRenderSettings().flags & kVisFlagFOWDisplay) != 0; }
+bool CVisMain::IsFOWDisplayFlagSet() const { return (CVisDisplaySettings::Get()->GetRenderSettings().flags & kVisFlagFOWDisplay) != 0; }
 
 void CVisMain::CycleTerrainDisplayMode() {
   m_terrainDisplayMode = (m_terrainDisplayMode + 1) % 3;
@@ -411,7 +358,7 @@ void CVisMain::CreateScreenTargets() {
   // buffer's size. The device's targets come with the render passes; a
   // window resize or a new display mode makes those that exist anew.
   uint32_t width = 0, height = 0;
-  g_display->GetBackBufferSize(width, height);
+  CVisDisplaySettings::Get()->GetBackBufferSize(width, height);
   if (m_screenTargetCount == 8 && width == m_screenWidth && height == m_screenHeight) return;
   m_screenWidth = width;
   m_screenHeight = height;

@@ -1,4 +1,4 @@
-#include "vis/node/VisConstructionRallyPoint.h"
+#include "vis/overlay/VisConstructionRallyPoint.h"
 
 #include <set>
 
@@ -7,7 +7,7 @@
 #include "gd/entity/GdEntityPositioned.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayerBase.h"
-#include "vis/core/VisManager.h"
+#include "vis/base/VisManager.h"
 #include "vis/node/VisNode.h"
 
 namespace {

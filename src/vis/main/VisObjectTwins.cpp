@@ -1,7 +1,7 @@
-#include "vis/object/VisObjectTwins.h"
+#include "vis/main/VisObjectTwins.h"
 
 #include "vis/building/VisBuilding.h"
-#include "vis/core/VisWorldBuild.h"
+#include "vis/main/VisWorldBuild.h"
 #include "vis/object/VisObject.h"
 #include "vis/object/VisProjectile.h"
 

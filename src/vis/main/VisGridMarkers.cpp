@@ -1,4 +1,4 @@
-#include "vis/core/VisGridMarkers.h"
+#include "vis/main/VisGridMarkers.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "gd/aspect/GdAspectRallyPoint.h"
-#include "vis/node/VisWayPoint.h"
+#include "vis/overlay/VisWayPoint.h"
 
 class CGdEntityPositioned;
 class CVisNode;

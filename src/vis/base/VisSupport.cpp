@@ -1,4 +1,4 @@
-#include "vis/core/VisSupport.h"
+#include "vis/base/VisSupport.h"
 
 #include "gd/aspect/GdAspect.h"
 #include "gd/aspect/GdAspectHeroFigure.h"

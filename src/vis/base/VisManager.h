@@ -32,6 +32,7 @@ class CUIFontManager;
 class CVisAnimationSet;
 class CVisFxNode;
 class CVisMain;
+class IVisWorld;
 class CVisTerrain;
 template <class T>
 class CVisCache;
@@ -90,11 +91,14 @@ class CVisManager {
   SVisSettings& GetSettings() { return m_settings; }
 
   // --- the visual main ---
-  // Stores both and reads the cross-fade and worker-tool tables.
-  void Attach(CVisMain* visMain, CLogCmdSender* sender);
+  // Stores the visual main, the world it hands its rooms and the sender,
+  // and reads the cross-fade and worker-tool tables.
+  void Attach(CVisMain* visMain, IVisWorld* world, CLogCmdSender* sender);
   // The visual main going: the manager no longer points to it.
   void Detach(CVisMain* visMain);
   CVisMain* GetVisMain() const { return m_visMain; }
+  // The running visual world as its rooms read it; null without one.
+  IVisWorld* GetWorld() const { return m_world; }
   CLogCmdSender* GetCmdSender() const { return m_sender; }
   // The running game's session; null (logged once) without a visual main.
   CLogTypeBase* GetLogType() const;
@@ -211,6 +215,7 @@ class CVisManager {
   std::string m_workerTools[10][4];
   CUIFontManager* m_fonts = nullptr;
   CVisMain* m_visMain = nullptr;
+  IVisWorld* m_world = nullptr;
   CLogCmdSender* m_sender = nullptr;
   std::map<SGdEntityRef, CDrwNode*, SVisEntityRefLess> m_registry;
   // The registry backwards, for lookups only (never iterated).

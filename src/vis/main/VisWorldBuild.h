@@ -6,10 +6,11 @@
 #include <cstdint>
 #include <functional>
 
+#include "vis/base/VisTwin.h"
+
 class CDrwNode;
 class CGdEntity;
-class CMtlDiffuseSpecularMaskedColorRuntimeData;
-class CVisMain;
+class IVisWorld;
 
 enum class EVisTwinClass : uint32_t {
   kNone = 0,
@@ -46,16 +47,9 @@ inline constexpr uint16_t kVisAspectTravelStone = 23;
 EVisTwinClass VisTwinClassOf(const CGdEntity& entity, bool editor);
 
 // Makes the twin of a row (null: none).
-using VisTwinCreator = std::function<CDrwNode*(CVisMain& visMain, CGdEntity& entity)>;
+using VisTwinCreator = std::function<CDrwNode*(IVisWorld& world, CGdEntity& entity)>;
 void VisSetTwinCreator(EVisTwinClass row, VisTwinCreator creator);
 // The same for a row that has no creator yet (the game's own twins, which
 // tests may have replaced before).
 void VisSetTwinCreatorIfNone(EVisTwinClass row, VisTwinCreator creator);
 void VisClearTwinCreators();
-
-// What the visual main asks of a twin.
-class IVisTwin {
- public:
-  virtual ~IVisTwin() = default;
-  virtual void SetTeamColor(CMtlDiffuseSpecularMaskedColorRuntimeData* data) = 0;
-};

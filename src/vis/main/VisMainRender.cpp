@@ -1,5 +1,5 @@
 // The visual main's lighting operations, which the render state carries.
-#include "vis/core/VisMain.h"
+#include "vis/main/VisMain.h"
 #include "vis/render/VisFrameLighting.h"
 #include "vis/render/VisRenderState.h"
 

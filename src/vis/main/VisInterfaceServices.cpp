@@ -1,4 +1,4 @@
-#include "vis/core/VisInterfaceServices.h"
+#include "vis/main/VisInterfaceServices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,15 +16,15 @@
 #include "geo/TrnQuadTree.h"
 #include "log/LogCmdSender.h"
 #include "log/LogTypeBase.h"
-#include "vis/core/VisGridMarkers.h"
-#include "vis/core/VisInterfaceTwin.h"
-#include "vis/core/VisMain.h"
-#include "vis/core/VisManager.h"
-#include "vis/core/VisPreviewObject.h"
+#include "vis/main/VisGridMarkers.h"
+#include "vis/base/VisInterfaceTwin.h"
+#include "vis/main/VisMain.h"
+#include "vis/base/VisManager.h"
+#include "vis/main/VisPreviewObject.h"
 #include "vis/effect/VisPositionedFXNode.h"
 #include "vis/figure/VisFigureBase.h"
 #include "vis/node/VisNode.h"
-#include "vis/node/VisWayPoint.h"
+#include "vis/overlay/VisWayPoint.h"
 #include "vis/scene/VisScene.h"
 #include "vis/view/VisTerrain.h"
 

@@ -1,4 +1,4 @@
-#include "vis/core/VisWorldBuild.h"
+#include "vis/main/VisWorldBuild.h"
 
 #include <cmath>
 
@@ -15,9 +15,9 @@
 #include "log/LogCmdSender.h"
 #include "log/LogTypeBase.h"
 #include "dsp/drw/DrwNode.h"
-#include "vis/core/VisMain.h"
-#include "vis/core/VisManager.h"
-#include "vis/object/VisObjectTwins.h"
+#include "vis/main/VisMain.h"
+#include "vis/base/VisManager.h"
+#include "vis/main/VisObjectTwins.h"
 #include "vis/view/VisTerrain.h"
 
 namespace {

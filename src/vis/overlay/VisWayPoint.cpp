@@ -1,4 +1,4 @@
-#include "vis/node/VisWayPoint.h"
+#include "vis/overlay/VisWayPoint.h"
 
 #include <stdexcept>
 
@@ -11,7 +11,7 @@
 #include "gd/entity/GdPlayerBase.h"
 #include "geo/TrnHeightField.h"
 #include "log/LogCmdSender.h"
-#include "vis/core/VisManager.h"
+#include "vis/base/VisManager.h"
 #include "vis/overlay/VisOverlayGeometry.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "vis/anim/VisAnimationSet.h"
+#include "vis/base/VisAnimationSet.h"
 
 #include <tinyxml.h>
 
@@ -10,8 +10,9 @@
 
 #include "base/FastRandom.h"
 #include "base/XmlFile.h"
-#include "vis/core/VisMain.h"
-#include "vis/core/VisManager.h"
+#include "vis/base/VisDisplaySettings.h"
+#include "vis/base/VisWorld.h"
+#include "vis/base/VisManager.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ const char* const CVisAnimationSet::kLinkNames[kLinkCount] = {
 uint32_t VisAnimationDraw() {
   if (g_drawSource) return g_drawSource(g_drawContext);
   CVisManager* manager = CVisManager::Instance();
-  CVisMain* main = manager ? manager->GetVisMain() : nullptr;
+  IVisWorld* main = manager ? manager->GetWorld() : nullptr;
   // Without a visual main (the menus' previews, tools) a generator of this
   // layer's own; visual draws never touch the game's generator.
   static CFastRandom s_fallback(1);

@@ -1,9 +1,9 @@
-#include "vis/effect/VisEffectStarters.h"
+#include "vis/main/VisEffectStarters.h"
 
 #include "gd/core/GdServices.h"
 #include "gd/entity/GdIdAdministration.h"
-#include "vis/core/VisMain.h"
-#include "vis/core/VisManager.h"
+#include "vis/main/VisMain.h"
+#include "vis/base/VisManager.h"
 #include "vis/effect/VisFxNodeBase.h"
 #include "vis/effect/VisFxNodeMasterHelper.h"
 #include "vis/effect/VisPositionedFXNode.h"

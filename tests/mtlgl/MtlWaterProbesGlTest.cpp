@@ -1,0 +1,61 @@
+// The water's look on llvmpipe against its formulas: looking straight down
+// on still water of depth D, the multiply pass leaves (1 - 0.05) x 2^(-E D)
+// of the white behind it, E the colour set's half extinction times log2 e.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "base/GeoMatrix.h"
+#include "base/GeoTransform.h"
+#include "dsp/DspDrawParams.h"
+#include "dsp/DspSceneContext.h"
+#include "dsp/DspView.h"
+#include "dsp/dx9/DspBaseMainDX9.h"
+#include "dsp/dx9/DspRenderStateDX9.h"
+#include "mtl/MtlWater.h"
+#include "platform/display/IDspDirect3D9.h"
+#include "support/DspTestDisplay.h"
+#include "support/DspTestImage.h"
+#include "mtlgl/MtlProbeDraw.h"
+
+namespace {
+
+struct SWaterProbeVertex {
+  float grid[2];
+  float ground[2];  // height of the ground below the level, wave scale
+};
+
+constexpr SDspVertexElement9 kWaterProbeElements[] = {
+    {0, 0, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_POSITION, 0},
+    {0, 8, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 6},
+    kDspDeclEnd,
+};
+
+}  // namespace
+
+TEST(MtlWaterProbes, StraightDownStillWaterTransmitsAndReflectsFivePercent) {
+  CTestDisplay display(EDspDeviceKind::Gl, 64, 64);
+  ASSERT_TRUE(display.CreateDevice(64, 64));
+  MB2_SKIP_WITHOUT_GL(display);
+  for (float depth : {0.5f, 2.0f}) {
+    SCOPED_TRACE(depth);
+    CMtlWater water;
+    water.waveConstants = SMtlWaterWaveConstants{};  // still water
+    water.grid[2] = 0.0f;
+    SVisSceneContext scene;
+    SDspDrawParams params;
+    params.opacity = 1.0f;
+    params.scene = &scene;
+    const SWaterProbeVertex quad[6] = {{{-20, -20}, {-depth, 1}}, {{20, -20}, {-depth, 1}}, {{-20, 20}, {-depth, 1}},
+                                       {{20, -20}, {-depth, 1}},  {{20, 20}, {-depth, 1}},   {{-20, 20}, {-depth, 1}}};
+    std::array<uint8_t, 4> centre{};
+    ASSERT_TRUE(MtlDrawProbe(display, water, params, {kWaterProbeElements, quad, sizeof(SWaterProbeVertex), {1, 1, 1}},
+                             0x6800013u, centre));
+    for (int c = 0; c < 3; ++c) {
+      const double e = water.colorConstants.halfK[c] * 1.442695;
+      const double expected = 0.95 * std::exp2(-e * depth);
+      EXPECT_NEAR(centre[c], 255.0 * expected, 2.0) << "channel " << c << "\n" << display.LogText();
+    }
+  }
+}
