@@ -397,9 +397,13 @@ class CRecBuffer final : public TInterface, public CDspRecordResource {
     if (size == 0 && offset == 0) size = static_cast<uint32_t>(m_bytes.size());
     if (static_cast<uint64_t>(offset) + size > m_bytes.size()) return D3DERR_INVALIDCALL;
     if (flags & D3DLOCK_DISCARD) {
-      // Fresh memory: what the device still reads is not touched.
-      std::vector<uint8_t> fresh(m_bytes.size(), 0);
-      m_bytes.swap(fresh);
+      // Fresh memory, zeroed: what the device still reads is not touched.
+      // Two blocks take turns, since a new allocation of a large dynamic
+      // buffer every frame (the terrain's) was most of a frame under the
+      // sanitizers.
+      m_spare.resize(m_bytes.size());
+      std::fill(m_spare.begin(), m_spare.end(), uint8_t{0});
+      m_bytes.swap(m_spare);
     }
     m_locked = true;
     *data = m_bytes.data() + offset;
@@ -414,6 +418,7 @@ class CRecBuffer final : public TInterface, public CDspRecordResource {
  private:
   ~CRecBuffer() override = default;
   std::vector<uint8_t> m_bytes;
+  std::vector<uint8_t> m_spare;  // the block a discard turns to next
   uint32_t m_usage;
   EDspD3DFormat m_format;
   bool m_locked = false;
