@@ -10,7 +10,7 @@
 #include "res/ResMain.h"
 #include "res/ResUnitNPC.h"
 #include "res/ResUnitRTS.h"
-#include "support/VisTestTables.h"
+#include "content/VisTestTables.h"
 #include "vis/core/VisContent.h"
 #include "vis/core/VisMain.h"
 #include "vis/core/VisManager.h"
