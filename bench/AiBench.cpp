@@ -29,7 +29,7 @@
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "support/AiTestKit.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 namespace {
 

@@ -34,9 +34,9 @@
 #include "support/GdTestStoredEntity.h"
 #include "gd/entity/GdFigure.h"
 #include "res/ResMain.h"
-#include "support/GdSimHarness.h"
+#include "content/GdSimHarness.h"
 #include "support/GdTestCombat.h"
-#include "support/GdTestGameData.h"
+#include "content/GdTestGameData.h"
 #include "support/GdTestJobs.h"
 
 namespace {

@@ -15,9 +15,9 @@
 #include "log/LogClock.h"
 #include "log/LogCmdSender.h"
 #include "log/LogTrigger.h"
-#include "support/GdSimHarness.h"
-#include "support/GdTestEntities.h"
-#include "support/GdTestGameData.h"
+#include "content/GdSimHarness.h"
+#include "content/GdTestEntities.h"
+#include "content/GdTestGameData.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include "log/LogPlayers.h"
 #include "log/LogTypeBase.h"
 #include "support/GdTestEconomy.h"
-#include "support/GdTestEntities.h"
-#include "support/GdTestGameData.h"
+#include "content/GdTestEntities.h"
+#include "content/GdTestGameData.h"
 #include "support/LogTestSession.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 namespace {
 

@@ -35,7 +35,7 @@
 #include "log/LogPlayers.h"
 #include "support/LogTestLockstep.h"
 #include "support/NetTestHub.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 namespace {
 

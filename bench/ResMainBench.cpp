@@ -10,7 +10,7 @@
 #include <string>
 
 #include "res/ResMain.h"
-#include "support/ResGameDataWriter.h"
+#include "content/ResGameDataWriter.h"
 
 // Fixtures name only the fields they care about ({.id = 7}); GCC 12 warns
 // about every member left to its default in a designated initializer.

@@ -20,7 +20,7 @@
 #include "log/LogSaveGame.h"
 #include "log/LogSync.h"
 #include "support/GdTestGame.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include "script/ScriptMain.h"
 #include "gd/aspect/GdAspectNPCTag.h"
 #include "gd/entity/GdScriptGroup.h"
-#include "support/GdTestEntities.h"
-#include "support/GdTestGameData.h"
-#include "support/GdTestPlugins.h"
-#include "support/TempFolder.h"
+#include "content/GdTestEntities.h"
+#include "content/GdTestGameData.h"
+#include "content/GdTestPlugins.h"
+#include "content/TempFolder.h"
 
 namespace {
 

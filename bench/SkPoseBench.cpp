@@ -16,7 +16,7 @@
 #include "dsp/sk/SkAnimation.h"
 #include "dsp/sk/SkSkeleton.h"
 #include "dsp/sk/SkSkeletonPose.h"
-#include "support/DspTestSkeletons.h"
+#include "content/DspTestSkeletons.h"
 
 namespace {
 

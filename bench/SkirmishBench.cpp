@@ -22,7 +22,7 @@
 #include "Skirmish.h"
 #include "gd/GdMain.h"
 #include "gd/core/GdComputerPlayers.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "snd/SndSampleData.h"
 #include "snd/SndSfxManager.h"
 #include "snd/SndVolumeControl.h"
-#include "support/GdTestEntities.h"
+#include "content/GdTestEntities.h"
 #include "support/SndTestCapture.h"
 #include "support/VisTestWorld.h"
 #include "vis/main/VisMain.h"

@@ -23,14 +23,14 @@
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/spell/GdSpellFactory.h"
 #include "gd/spell/GdSpellTargetCollector.h"
-#include "support/GdSimHarness.h"
+#include "content/GdSimHarness.h"
 #include "gd/aspect/GdAspectCombat.h"
 #include "gd/aspect/GdAspectHealth.h"
-#include "support/GdTestGameData.h"
-#include "support/GdTestProtectSummon.h"
+#include "content/GdTestGameData.h"
+#include "content/GdTestProtectSummon.h"
 #include "support/GdTestRangedBattle.h"
 #include "support/GdTestSpellBattle.h"
-#include "support/GdTestSpells.h"
+#include "content/GdTestSpells.h"
 
 namespace {
 

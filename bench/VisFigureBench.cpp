@@ -15,7 +15,7 @@
 #include "log/LogTypeBase.h"
 #include "res/ResMain.h"
 #include "res/ResUnitNPC.h"
-#include "support/GdTestUnitModels.h"
+#include "content/GdTestUnitModels.h"
 #include "support/VisTestUnit.h"
 #include "support/VisTestWorld.h"
 #include "vis/main/VisMain.h"

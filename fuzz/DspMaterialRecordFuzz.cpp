@@ -11,7 +11,7 @@
 #include "base/BaseStream.h"
 #include "dsp/DspMaterial.h"
 #include "mtl/MtlRegister.h"
-#include "support/DspTestMaterials.h"
+#include "content/DspTestMaterials.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   MtlRegisterMaterials();

@@ -15,7 +15,7 @@
 #include "base/BaseStream.h"
 #include "dsp/DspMesh.h"
 #include "dsp/DspMeshFile.h"
-#include "support/DspTestMaterials.h"
+#include "content/DspTestMaterials.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   STestMaterialRecord material;

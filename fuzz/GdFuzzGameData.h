@@ -6,7 +6,7 @@
 
 #include "FuzzScratch.h"
 #include "res/ResMain.h"
-#include "support/GdTestGameRecords.h"
+#include "content/GdTestGameRecords.h"
 
 inline void FuzzLoadTestGameData() {
   const CFuzzScratch folder("data");

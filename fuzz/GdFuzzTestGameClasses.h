@@ -23,7 +23,7 @@
 #include "gd/entity/GdRPGRecord.h"
 #include "gd/spell/GdSpellBase.h"
 #include "support/GdTestCombat.h"
-#include "support/GdTestGameRecords.h"
+#include "content/GdTestGameRecords.h"
 #include "support/GdTestJobs.h"
 
 namespace game_load_classes {

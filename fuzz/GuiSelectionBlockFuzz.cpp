@@ -23,8 +23,8 @@
 #include "log/LogTeamSetup.h"
 #include "log/LogTypeBase.h"
 #include "support/GdTestCombat.h"
-#include "support/GdTestEntities.h"
-#include "support/GdTestGameData.h"
+#include "content/GdTestEntities.h"
+#include "content/GdTestGameData.h"
 #include "support/LogTestSession.h"
 
 namespace {

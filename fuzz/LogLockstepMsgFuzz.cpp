@@ -36,10 +36,10 @@
 #include "log/LogCommands.h"
 #include "log/LogMessages.h"
 #include "net/NetMsg.h"
-#include "support/GdTestGameData.h"
+#include "content/GdTestGameData.h"
 #include "support/LogTestLockstep.h"
 #include "support/NetTestHub.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 namespace {
 constexpr int kMaxOperationFrames = 24;

@@ -6,7 +6,7 @@
 #include "FuzzQuietLogger.h"
 #include "FuzzSeeds.h"
 #include "ResXmlFuzzKit.h"
-#include "support/GdTestXmlFiles.h"
+#include "content/GdTestXmlFiles.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   FuzzWriteSeeds(*argc, *argv, {{"test-game", kGdTestAbilityParameters}});

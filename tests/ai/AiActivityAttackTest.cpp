@@ -14,7 +14,7 @@
 #include "gd/core/GtRandom.h"
 #include "gd/job/GdJobManager.h"
 #include "support/AiTestKit.h"
-#include "support/GdTestEntities.h"
+#include "content/GdTestEntities.h"
 #include "support/TestTextOutput.h"
 
 namespace {

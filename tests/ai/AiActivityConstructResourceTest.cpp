@@ -19,7 +19,7 @@
 #include "gd/entity/GdIdAdministration.h"
 #include "res/ResFactionTables.h"
 #include "support/AiTestKit.h"
-#include "support/GdTestEntities.h"
+#include "content/GdTestEntities.h"
 #include "support/TestTextOutput.h"
 
 namespace {

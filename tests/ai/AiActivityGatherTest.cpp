@@ -21,7 +21,7 @@
 #include "gd/job/GdJobManager.h"
 #include "res/ResFactionTables.h"
 #include "support/AiTestKit.h"
-#include "support/GdTestEntities.h"
+#include "content/GdTestEntities.h"
 #include "support/TestTextOutput.h"
 
 namespace {

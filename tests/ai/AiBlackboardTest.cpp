@@ -7,7 +7,7 @@
 #include "base/BaseStream.h"
 #include "res/ResFactionTables.h"
 #include "support/AiTestKit.h"
-#include "support/GdTestEntities.h"
+#include "content/GdTestEntities.h"
 #include "support/TestTextOutput.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "gd/entity/GdEntity.h"
 #include "res/ResFactionTables.h"
 #include "support/AiTestKit.h"
-#include "support/GdTestEntities.h"
+#include "content/GdTestEntities.h"
 #include "support/TestTextOutput.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "base/BaseMemoryStream.h"
 #include "gd/entity/GdEntity.h"
 #include "support/AiTestKit.h"
-#include "support/GdTestEntities.h"
+#include "content/GdTestEntities.h"
 
 namespace {
 

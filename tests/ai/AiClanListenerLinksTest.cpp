@@ -11,7 +11,7 @@
 #include "ai/AiGroup.h"
 #include "gd/GdMain.h"
 #include "support/AiTestKit.h"
-#include "support/GdTestEntities.h"
+#include "content/GdTestEntities.h"
 
 // A clan hears figures and buildings, two interfaces over one entity-listener
 // and one positioned-listener part; converting to either must not be

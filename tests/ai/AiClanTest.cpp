@@ -22,9 +22,9 @@
 #include "res/ResFactionTables.h"
 #include "base/BaseChecksum32.h"
 #include "support/AiTestKit.h"
-#include "support/GdTestEntities.h"
+#include "content/GdTestEntities.h"
 #include "support/GdTestGame.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 #include "support/TestFreshChecksum.h"
 #include "support/TestTextOutput.h"
 

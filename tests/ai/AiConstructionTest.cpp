@@ -18,7 +18,7 @@
 #include "res/ResFactionTables.h"
 #include "gd/entity/GdEntity.h"
 #include "support/AiTestKit.h"
-#include "support/GdTestEntities.h"
+#include "content/GdTestEntities.h"
 #include "support/TestTextOutput.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "gd/GdMain.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "support/AiTestKit.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 namespace {
 

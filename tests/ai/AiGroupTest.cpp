@@ -13,7 +13,7 @@
 #include "gd/job/GdJobManager.h"
 #include <map>
 #include "support/AiTestKit.h"
-#include "support/GdTestEntities.h"
+#include "content/GdTestEntities.h"
 #include "support/TestTextOutput.h"
 
 namespace {

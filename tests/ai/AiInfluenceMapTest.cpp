@@ -12,7 +12,7 @@
 #include "gd/entity/GdEntity.h"
 #include "gd/entity/GdEntityRef.h"
 #include "support/AiTestKit.h"
-#include "support/GdTestEntities.h"
+#include "content/GdTestEntities.h"
 #include "support/TestFreshChecksum.h"
 
 namespace {

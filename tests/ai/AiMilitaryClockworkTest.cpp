@@ -21,7 +21,7 @@
 #include "gd/command/GdCommandsScript.h"
 #include "res/ResFactionTables.h"
 #include "support/AiTestKit.h"
-#include "support/GdTestEntities.h"
+#include "content/GdTestEntities.h"
 
 namespace {
 

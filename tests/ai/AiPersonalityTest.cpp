@@ -8,7 +8,7 @@
 #include "gd/GdMain.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "support/AiTestKit.h"
-#include "support/GdTestEntities.h"
+#include "content/GdTestEntities.h"
 #include "support/TestTextOutput.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdEntity.h"
 #include "support/AiTestKit.h"
-#include "support/GdTestEntities.h"
+#include "content/GdTestEntities.h"
 
 namespace {
 

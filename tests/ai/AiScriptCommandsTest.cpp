@@ -8,7 +8,7 @@
 #include "gd/entity/GdIdAdministration.h"
 #include "script/actions/ScriptActionAiClan.h"
 #include "support/AiTestKit.h"
-#include "support/GdTestEntities.h"
+#include "content/GdTestEntities.h"
 
 namespace {
 

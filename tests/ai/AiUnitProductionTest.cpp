@@ -13,7 +13,7 @@
 #include "gd/core/GtGameSettings.h"
 #include "gd/entity/GdEntity.h"
 #include "support/AiTestKit.h"
-#include "support/GdTestEntities.h"
+#include "content/GdTestEntities.h"
 
 namespace {
 

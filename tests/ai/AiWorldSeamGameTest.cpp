@@ -9,7 +9,7 @@
 #include "gd/entity/GdObjectResource.h"
 #include "gd/entity/GdEntityPositionList.h"
 #include "support/AiTestKit.h"
-#include "support/GdTestEntities.h"
+#include "content/GdTestEntities.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include "platform/NamedMutex.h"
 #include "platform/SteamClient.h"
 #include "platform/window/Window.h"
-#include "support/ResGameDataWriter.h"
-#include "support/TempFolder.h"
+#include "content/ResGameDataWriter.h"
+#include "content/TempFolder.h"
 #include "support/TestProcess.h"
 
 extern char** environ;

@@ -14,7 +14,7 @@
 #include "platform/display/DspRecordDevice.h"
 #include "platform/window/Window.h"
 #include "support/HeadlessVideo.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 #include "ui/InpControlsDX8.h"
 
 namespace {

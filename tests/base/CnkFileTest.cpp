@@ -12,7 +12,7 @@
 #include "base/CnkFileOutput.h"
 #include "base/FsFileSystem.h"
 #include "support/ChunkWriter.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 namespace {
 

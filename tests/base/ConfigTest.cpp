@@ -7,7 +7,7 @@
 #include "base/Config.h"
 #include "base/DbgLogger.h"
 #include "base/FsFileSystem.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "base/BaseConstants.h"
 #include "base/DbgLogger.h"
 #include "base/FsFileSystem.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 class CDiagFolderTest : public ::testing::Test {
  protected:

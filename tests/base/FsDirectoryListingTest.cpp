@@ -10,7 +10,7 @@
 #include "base/FsFileSystem.h"
 #include "base/FsPakFiles.h"
 #include "support/PakWriter.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "base/BaseConstants.h"
 #include "base/FsFile.h"
 #include "base/FsFileSystem.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "base/FsPakFiles.h"
 #include "support/ChunkWriter.h"
 #include "support/PakWriter.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 namespace {
 

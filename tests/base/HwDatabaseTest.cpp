@@ -2,7 +2,7 @@
 
 #include "base/HwDatabase.h"
 #include "base/XmlDomDocument.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "base/FsException.h"
 #include "base/Mp3Info.h"
 #include "support/BaseTestMp3.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 namespace {
 

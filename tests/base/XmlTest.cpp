@@ -12,7 +12,7 @@
 #include "base/XmlFile.h"
 #include "base/XmlHandle.h"
 #include "base/XmlNestingDepth.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "res/ResPlayerTemplate.h"
 #include "res/ResUnitAvatar.h"
 #include "res/ResUnitRTS.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 namespace {
 

@@ -32,7 +32,7 @@
 #include "snd/SndSampleData.h"
 #include "snd/SndVolumeControl.h"
 #include "support/SndTestCapture.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 #include "trn/TrnAtmosphere.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIFactory.h"

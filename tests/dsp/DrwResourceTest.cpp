@@ -18,12 +18,12 @@
 #include "geo/GeoMesh.h"
 #include "geo/GeoResourceFile.h"
 #include "platform/MessageBox.h"
-#include "support/DrwResourceWriter.h"
-#include "support/DspTestMaterials.h"
+#include "content/DrwResourceWriter.h"
+#include "content/DspTestMaterials.h"
 #include "support/DspTestRecordDisplay.h"
-#include "support/DspTestSkeletons.h"
-#include "support/TempFolder.h"
-#include "support/TestBytes.h"
+#include "content/DspTestSkeletons.h"
+#include "content/TempFolder.h"
+#include "content/TestBytes.h"
 
 namespace {
 

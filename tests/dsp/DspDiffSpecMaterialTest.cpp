@@ -20,9 +20,9 @@
 #include "dsp/dx9/DspRenderStateDX9.h"
 #include "platform/display/DspRecordDevice.h"
 #include "support/DspTestImages.h"
-#include "support/DspTestMaterials.h"
+#include "content/DspTestMaterials.h"
 #include "support/DspTestRecordDisplay.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "base/BaseStream.h"
 #include "dsp/DspDrawParams.h"
 #include "dsp/DspStdMaterials.h"
-#include "support/DspTestMaterials.h"
-#include "support/TestBytes.h"
+#include "content/DspTestMaterials.h"
+#include "content/TestBytes.h"
 
 namespace {
 

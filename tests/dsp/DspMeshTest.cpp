@@ -10,7 +10,7 @@
 #include "dsp/DspView.h"
 #include "dsp/dx9/DspBaseMainDX9.h"
 #include "platform/display/DspRecordDevice.h"
-#include "support/DspTestMeshes.h"
+#include "content/DspTestMeshes.h"
 #include "support/DspTestRecordDisplay.h"
 
 namespace {

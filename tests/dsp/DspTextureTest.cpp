@@ -16,7 +16,7 @@
 #include "platform/display/IDspDirect3D9.h"
 #include "support/DspTestImages.h"
 #include "support/DspTestRecordDisplay.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "fx/FxCache.h"
 #include "fx/FxNodeMaster.h"
-#include "support/FxTestFiles.h"
-#include "support/TempFolder.h"
+#include "content/FxTestFiles.h"
+#include "content/TempFolder.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "fx/FxNodeBillboard.h"
 #include "fx/FxNodeMaster.h"
 #include "fx/FxTrack.h"
-#include "support/FxTestFiles.h"
-#include "support/TempFolder.h"
+#include "content/FxTestFiles.h"
+#include "content/TempFolder.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "fx/FxContext.h"
 #include "fx/FxNode.h"
 #include "fx/FxNodeLink.h"
-#include "support/DspTestSkeletons.h"
+#include "content/DspTestSkeletons.h"
 
 namespace {
 

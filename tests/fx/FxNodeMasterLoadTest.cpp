@@ -9,8 +9,8 @@
 #include "fx/FxNodeLink.h"
 #include "fx/FxNodeMaster.h"
 #include "fx/FxTrack.h"
-#include "support/FxTestFiles.h"
-#include "support/TempFolder.h"
+#include "content/FxTestFiles.h"
+#include "content/TempFolder.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include "fx/FxNodeMaster.h"
 #include "fx/FxNodeMesh.h"
 #include "fx/FxTrack.h"
-#include "support/DrwResourceWriter.h"
+#include "content/DrwResourceWriter.h"
 #include "support/DspTestDrwScene.h"
-#include "support/DspTestMaterials.h"
-#include "support/DspTestSkeletons.h"
-#include "support/FxTestFiles.h"
-#include "support/TempFolder.h"
+#include "content/DspTestMaterials.h"
+#include "content/DspTestSkeletons.h"
+#include "content/FxTestFiles.h"
+#include "content/TempFolder.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "base/FastRandom.h"
 #include "fx/FxVariantManager.h"
-#include "support/FxTestFiles.h"
-#include "support/TempFolder.h"
+#include "content/FxTestFiles.h"
+#include "content/TempFolder.h"
 
 namespace {
 

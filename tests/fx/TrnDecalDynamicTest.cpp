@@ -13,8 +13,8 @@
 #include "fx/FxNodeMaster.h"
 #include "geo/TrnHeightField.h"
 #include "support/DspTestDrwScene.h"
-#include "support/FxTestFiles.h"
-#include "support/TempFolder.h"
+#include "content/FxTestFiles.h"
+#include "content/TempFolder.h"
 #include "trn/TrnDecalNodeDynamic.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "geo/TrnHeightField.h"
 #include "mtl/MtlWaterParameters.h"
 #include "support/DspTestDrwScene.h"
-#include "support/FxTestFiles.h"
-#include "support/TempFolder.h"
+#include "content/FxTestFiles.h"
+#include "content/TempFolder.h"
 #include "trn/TrnWaterDecal.h"
 
 namespace {

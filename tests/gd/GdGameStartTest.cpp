@@ -18,10 +18,10 @@
 #include "gd/core/GtGameSettings.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "res/ResMain.h"
-#include "support/GdTestEntities.h"
-#include "support/GdTestPlugins.h"
-#include "support/ResGameDataWriter.h"
-#include "support/TempFolder.h"
+#include "content/GdTestEntities.h"
+#include "content/GdTestPlugins.h"
+#include "content/ResGameDataWriter.h"
+#include "content/TempFolder.h"
 
 namespace {
 

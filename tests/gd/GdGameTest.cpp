@@ -18,7 +18,7 @@
 #include "gd/job/GdJobManager.h"
 #include "support/GdTestEntityRecord.h"
 #include "support/GdTestGame.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "support/GdTestGame.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 namespace {
 

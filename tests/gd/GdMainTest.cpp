@@ -25,10 +25,10 @@
 #include "platform/PlatformFloat.h"
 #include "res/ResMain.h"
 #include "support/ChunkWriter.h"
-#include "support/GdTestPlugins.h"
+#include "content/GdTestPlugins.h"
 #include "support/GdTestStoredEntity.h"
-#include "support/GdTestTrigger.h"
-#include "support/TempFolder.h"
+#include "content/GdTestTrigger.h"
+#include "content/TempFolder.h"
 
 namespace {
 

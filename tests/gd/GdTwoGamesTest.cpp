@@ -11,7 +11,7 @@
 #include "gd/core/GdServices.h"
 #include "gd/core/GtGameSettings.h"
 #include "support/GdTestGame.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 namespace {
 

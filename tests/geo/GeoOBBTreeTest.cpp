@@ -10,7 +10,7 @@
 #include "base/GeoRay.h"
 #include "base/GeoTransform.h"
 #include "geo/GeoMesh.h"
-#include "support/OBBTreeWriter.h"
+#include "content/OBBTreeWriter.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "base/BaseMemoryStream.h"
 #include "base/FsException.h"
 #include "geo/GeoMesh.h"
-#include "support/DrwResourceWriter.h"
-#include "support/TestBytes.h"
+#include "content/DrwResourceWriter.h"
+#include "content/TestBytes.h"
 
 namespace {
 

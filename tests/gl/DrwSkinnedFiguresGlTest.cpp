@@ -24,15 +24,15 @@
 #include "dsp/sk/SkAnimation.h"
 #include "dsp/sk/SkSkeletonPose.h"
 #include "platform/display/IDspDirect3D9.h"
-#include "support/DrwResourceWriter.h"
+#include "content/DrwResourceWriter.h"
 #include "support/DspTestDisplay.h"
 #include "support/DspTestDrwScene.h"
 #include "support/DspTestImage.h"
 #include "support/DspTestImages.h"
-#include "support/DspTestMaterials.h"
-#include "support/DspTestSkeletons.h"
-#include "support/TempFolder.h"
-#include "support/TestBytes.h"
+#include "content/DspTestMaterials.h"
+#include "content/DspTestSkeletons.h"
+#include "content/TempFolder.h"
+#include "content/TestBytes.h"
 
 // Named apart: the GL test files share one unity source.
 namespace skinned_figures {

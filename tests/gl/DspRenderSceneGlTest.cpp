@@ -12,9 +12,9 @@
 #include "dsp/DspMeshFile.h"
 #include "dsp/DspStdMaterials.h"
 #include "dsp/DspBaseMain.h"
-#include "support/DrwResourceWriter.h"
+#include "content/DrwResourceWriter.h"
 #include "support/DspTestImages.h"
-#include "support/DspTestMaterials.h"
+#include "content/DspTestMaterials.h"
 #include "support/DspTestRenderScene.h"
 
 // Named apart: the GL test files share one unity source.

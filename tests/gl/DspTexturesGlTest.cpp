@@ -26,7 +26,7 @@
 #include "platform/display/gl/GlDirect3D9.h"
 #include "support/DspTestDisplay.h"
 #include "support/DspTestImages.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 namespace {
 

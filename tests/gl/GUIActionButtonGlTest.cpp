@@ -16,7 +16,7 @@
 #include "gui/GUIActionButtonMaterial.h"
 #include "support/DspTestDisplay.h"
 #include "support/DspTestImages.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIDspDrawSurface.h"
 #include "ui/UIImageManager.h"

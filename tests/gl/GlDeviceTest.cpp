@@ -18,7 +18,7 @@
 #include "platform/display/IDspDirect3D9.h"
 #include "platform/display/gl/GlDirect3D9.h"
 #include "support/DspTestDisplay.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 #include "support/TestProcess.h"
 #include "support/shaders/ShaderFamilies.h"
 

@@ -11,8 +11,8 @@
 
 #include "gd/world/GdWorld.h"
 #include "support/DspTestImages.h"
-#include "support/TempFolder.h"
-#include "support/VisTestTables.h"
+#include "content/TempFolder.h"
+#include "content/VisTestTables.h"
 #include "support/VisTestUnit.h"
 #include "vis/base/VisContent.h"
 #include "vis/base/VisManager.h"

@@ -13,7 +13,7 @@
 #include "platform/display/DspDevice9Types.h"
 #include "support/DspTestDisplay.h"
 #include "support/DspTestImages.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 #include "ui/UIButton.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIDspDrawSurface.h"

@@ -16,7 +16,7 @@
 #include "gui/GUIFactory.h"
 #include "gui/GUISelectionManager.h"
 #include "gui/GUITestLayouts.h"
-#include "support/GdTestSpellArena.h"
+#include "content/GdTestSpellArena.h"
 #include "gui/GUISelectionTestGame.h"
 #include "support/UiTestDesktop.h"
 #include "rpg/RPGData.h"

@@ -27,11 +27,11 @@
 #include "res/ResRequirements.h"
 #include "res/ResUnitID.h"
 #include "res/ResUnitRTS.h"
-#include "support/GdSimHarness.h"
-#include "support/GdTestEntities.h"
-#include "support/GdTestGameData.h"
-#include "support/ResContentBuilder.h"
-#include "support/TestBytes.h"
+#include "content/GdSimHarness.h"
+#include "content/GdTestEntities.h"
+#include "content/GdTestGameData.h"
+#include "content/ResContentBuilder.h"
+#include "content/TestBytes.h"
 
 namespace {
 

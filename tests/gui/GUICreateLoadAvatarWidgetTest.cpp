@@ -27,7 +27,7 @@
 #include "rpg/RPGInventory.h"
 #include "rpg/RPGUnitUpgrade.h"
 #include "support/PgTestGameFolder.h"
-#include "support/ResGameDataWriter.h"
+#include "content/ResGameDataWriter.h"
 #include "support/UiDialogKit.h"
 #include "support/UiFontKit.h"
 #include "support/UiTestDesktop.h"

@@ -13,7 +13,7 @@
 #include "rpg/RPGData.h"
 #include "support/PgTestGameFolder.h"
 #include "support/RPGRecordWriter.h"
-#include "support/ResGameDataWriter.h"
+#include "content/ResGameDataWriter.h"
 
 TEST(GUIEntityTexts, ValuesOutsideTheTablesGiveNoText) {
   EXPECT_TRUE(GetDamageTypeName(0).empty());

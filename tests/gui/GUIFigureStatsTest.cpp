@@ -10,9 +10,9 @@
 #include "res/GtAttack.h"
 #include "res/ResMain.h"
 #include "res/ResUnitRTS.h"
-#include "support/GdSimHarness.h"
-#include "support/GdTestEntities.h"
-#include "support/GdTestGameData.h"
+#include "content/GdSimHarness.h"
+#include "content/GdTestEntities.h"
+#include "content/GdTestGameData.h"
 
 namespace {
 

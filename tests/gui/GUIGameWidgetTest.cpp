@@ -23,7 +23,7 @@
 #include "log/LogTrigger.h"
 #include "log/LogTypeBase.h"
 #include "pg/PGGameVisualWorld.h"
-#include "support/GdTestPlugins.h"
+#include "content/GdTestPlugins.h"
 #include "support/LogTestSession.h"
 #include "support/PgTestGameFolder.h"
 #include "support/UiTestDesktop.h"

@@ -18,7 +18,7 @@
 #include "gui/GUILocalization.h"
 #include "res/ResMain.h"
 #include "rpg/RPGData.h"
-#include "support/ResGameDataWriter.h"
+#include "content/ResGameDataWriter.h"
 #include "support/GdTestGame.h"
 #include "support/RPGRecordWriter.h"
 #include "support/PgTestGameFolder.h"

@@ -15,7 +15,7 @@
 #include "gui/GUISelectionManager.h"
 #include "log/LogCommands.h"
 #include "support/GdTestCombat.h"
-#include "support/GdTestGameData.h"
+#include "content/GdTestGameData.h"
 #include "support/VisTestTwin.h"
 #include "ui/UIEvent.h"
 #include "vis/camera/VisCameraController.h"

@@ -37,10 +37,10 @@
 #include "support/GdTestCombat.h"
 #include "support/GdTestEconomy.h"
 #include "support/GdTestJobs.h"
-#include "support/GdTestSpellArena.h"
-#include "support/GdTestSpells.h"
+#include "content/GdTestSpellArena.h"
+#include "content/GdTestSpells.h"
 #include "support/GuiTestVisualWorld.h"
-#include "support/TestBytes.h"
+#include "content/TestBytes.h"
 #include "ui/UIEvent.h"
 
 namespace {

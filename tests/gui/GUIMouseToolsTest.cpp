@@ -31,7 +31,7 @@
 #include "support/GdTestCombat.h"
 #include "support/GdTestStoredEntity.h"
 #include "support/GuiTestVisualWorld.h"
-#include "support/TestBytes.h"
+#include "content/TestBytes.h"
 #include "ui/UIEvent.h"
 #include "ui/UIPressedKeys.h"
 #include "vis/camera/VisIsoCameraController.h"

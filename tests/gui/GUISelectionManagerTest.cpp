@@ -13,7 +13,7 @@
 #include "gui/GUIMouseCursorManager.h"
 #include "gui/GUIOrderChecks.h"
 #include "support/GdTestStoredEntity.h"
-#include "support/TestBytes.h"
+#include "content/TestBytes.h"
 #include "gui/GUISelectionTestGame.h"
 
 namespace {

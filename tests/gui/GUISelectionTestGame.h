@@ -20,10 +20,10 @@
 #include "log/LogGameStart.h"
 #include "log/LogPlayers.h"
 #include "log/LogTypeBase.h"
-#include "support/GdTestEntities.h"
-#include "support/GdTestGameData.h"
+#include "content/GdTestEntities.h"
+#include "content/GdTestGameData.h"
 #include "support/LogTestSession.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 class CGUISelectionTestGame : public testing::Test {
  protected:

@@ -15,7 +15,7 @@
 #include "res/ResMain.h"
 #include "res/ResSkill.h"
 #include "rpg/RPGTestFixture.h"
-#include "support/ResContentBuilder.h"
+#include "content/ResContentBuilder.h"
 
 namespace {
 

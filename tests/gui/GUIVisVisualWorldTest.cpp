@@ -27,7 +27,7 @@
 #include "log/LogTeamSetup.h"
 #include "log/LogTypeBase.h"
 #include "support/GdTestCombat.h"
-#include "support/GdTestGameData.h"
+#include "content/GdTestGameData.h"
 #include "support/LogTestSession.h"
 #include "support/PgTestGameFolder.h"
 #include "support/UiDriver.h"

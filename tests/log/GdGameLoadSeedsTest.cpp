@@ -18,8 +18,8 @@
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayer.h"
 #include "support/GdTestGame.h"
-#include "support/GdTestPlugins.h"
-#include "support/TempFolder.h"
+#include "content/GdTestPlugins.h"
+#include "content/TempFolder.h"
 
 // Named apart: the test program is built in unity batches.
 namespace game_load_seeds {

@@ -41,7 +41,7 @@
 #include "log/LogGameStart.h"
 #include "log/LogTeamSetup.h"
 #include "rpg/RPGData.h"
-#include "support/GdTestPlugins.h"
+#include "content/GdTestPlugins.h"
 
 // Named apart: the test program is built in unity batches.
 namespace skirmish_load_seeds {

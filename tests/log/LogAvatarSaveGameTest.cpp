@@ -13,7 +13,7 @@
 #include "log/LogSaveGame.h"
 #include "platform/PlatformFiles.h"
 #include "rpg/RPGData.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 namespace {
 

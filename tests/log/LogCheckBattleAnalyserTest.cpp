@@ -17,7 +17,7 @@
 #include "platform/PlatformClock.h"
 #include "support/GdTestCombat.h"
 #include "support/LogTestSession.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "base/BaseMemoryStream.h"
 #include "base/BaseStream.h"
 #include "log/LogCommands.h"
-#include "support/TestBytes.h"
+#include "content/TestBytes.h"
 
 namespace {
 std::vector<uint8_t> Bytes(const CBaseMemoryStreamOutput& out) {

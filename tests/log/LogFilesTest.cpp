@@ -13,7 +13,7 @@
 #include "log/LogMovie.h"
 #include "log/LogTeamSetup.h"
 #include "support/LogTestSession.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 namespace {
 std::vector<uint8_t> OutBytes(const CBaseMemoryStreamOutput& out) {

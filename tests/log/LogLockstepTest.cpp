@@ -21,10 +21,10 @@
 #include "log/LogTriggerMultiPlayer.h"
 #include "log/LogTypeNetworked.h"
 #include "net/NetMsg.h"
-#include "support/GdTestEntities.h"
+#include "content/GdTestEntities.h"
 #include "support/LogTestLockstep.h"
 #include "support/NetTestHub.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 namespace {
 // Game-data calls with the step of the game that made them.

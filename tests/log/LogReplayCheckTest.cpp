@@ -20,7 +20,7 @@
 #include "log/LogTeamSetup.h"
 #include "log/LogTypeBase.h"
 #include "support/LogTestSession.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 #include "support/TestFreshChecksum.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "rpg/RPGData.h"
 #include "support/GdTestGame.h"
 #include "support/LogTestSession.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 namespace {
 

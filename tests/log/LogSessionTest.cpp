@@ -31,10 +31,10 @@
 #include "log/LogTriggerMoviePlayer.h"
 #include "log/LogTypes.h"
 #include "res/ResFactionTables.h"
-#include "support/GdTestEntities.h"
-#include "support/GdTestGameData.h"
+#include "content/GdTestEntities.h"
+#include "content/GdTestGameData.h"
 #include "support/LogTestSession.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 namespace {
 // The dialog answers a player's listeners hear.

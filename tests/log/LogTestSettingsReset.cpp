@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/Config.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 namespace {
 

@@ -24,13 +24,13 @@
 #include "mtl/MtlVolumetricFog.h"
 #include "platform/display/DspRecordDevice.h"
 #include "support/DspTestImages.h"
-#include "support/DspTestMaterials.h"
+#include "content/DspTestMaterials.h"
 #include "support/DspTestRecordDisplay.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 #include "mtl/MtlTestFixture.h"
 #include "dsp/DrwResource.h"
 #include "dsp/DspMeshFile.h"
-#include "support/DrwResourceWriter.h"
+#include "content/DrwResourceWriter.h"
 #include "support/DspTestEffectRecords.h"
 
 

@@ -16,9 +16,9 @@
 #include "mtl/MtlRegister.h"
 #include "platform/display/DspRecordDevice.h"
 #include "support/DspTestImages.h"
-#include "support/DspTestMaterials.h"
+#include "content/DspTestMaterials.h"
 #include "support/DspTestRecordDisplay.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 
 struct SMtlFixture {

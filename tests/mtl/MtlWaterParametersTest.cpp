@@ -7,7 +7,7 @@
 #include "base/FsException.h"
 #include "mtl/MtlWaterParameters.h"
 #include "support/MtlWaterParametersWriter.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "platform/display/IDspDirect3D9.h"
 #include "support/DspTestDisplay.h"
 #include "support/DspTestImage.h"
-#include "support/DspTestMaterials.h"
+#include "content/DspTestMaterials.h"
 #include "mtlgl/MtlProbeDraw.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "net/NetPeer.h"
 #include "net/NetProtocol.h"
 #include "platform/net/PlatNetHost.h"
-#include "support/TestBytes.h"
+#include "content/TestBytes.h"
 
 #include <zlib.h>
 

@@ -6,7 +6,7 @@
 
 #include "base/BaseMemoryStream.h"
 #include "net/NetMsg.h"
-#include "support/TestBytes.h"
+#include "content/TestBytes.h"
 
 #include <zlib.h>
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "net/NetProtocol.h"
-#include "support/TestBytes.h"
+#include "content/TestBytes.h"
 
 namespace {
 

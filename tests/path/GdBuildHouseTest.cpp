@@ -18,7 +18,7 @@
 #include "gd/job/GdJobManager.h"
 #include "path/PathPlugins.h"
 #include "support/GdTestEconomy.h"
-#include "support/GdTestGameData.h"
+#include "content/GdTestGameData.h"
 
 namespace {
 

@@ -26,8 +26,8 @@
 #include "res/ResBuildingRTS.h"
 #include "res/ResMain.h"
 #include "support/GdTestEconomy.h"
-#include "support/GdTestGameData.h"
-#include "support/TempFolder.h"
+#include "content/GdTestGameData.h"
+#include "content/TempFolder.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "gd/job/GdJobManager.h"
 #include "path/PathPlugins.h"
 #include "support/GdTestCombat.h"
-#include "support/GdTestGameData.h"
+#include "content/GdTestGameData.h"
 #include "support/GdTestJobs.h"
 
 namespace {

@@ -21,8 +21,8 @@
 #include "gd/job/GdJobManager.h"
 #include "path/PathPlugins.h"
 #include "support/GdTestEconomy.h"
-#include "support/GdTestGameData.h"
-#include "support/TempFolder.h"
+#include "content/GdTestGameData.h"
+#include "content/TempFolder.h"
 
 namespace {
 

@@ -35,9 +35,9 @@
 #include "gd/job/GdJobChainWalkToMerchant.h"
 #include "path/GdPathFollowerFlyto.h"
 #include "path/PathPlugins.h"
-#include "support/GdTestEntities.h"
-#include "support/GdTestGameData.h"
-#include "support/GdTestPlugins.h"
+#include "content/GdTestEntities.h"
+#include "content/GdTestGameData.h"
+#include "content/GdTestPlugins.h"
 
 // Named apart: the test program is built in unity batches.
 namespace job_record_seeds {

@@ -22,10 +22,10 @@
 #include "gd/world/GdRingSpotFinder.h"
 #include "path/GdPathFollowerGotoRange.h"
 #include "path/PathPlugins.h"
-#include "support/GdTestEntities.h"
-#include "support/GdTestGameData.h"
+#include "content/GdTestEntities.h"
+#include "content/GdTestGameData.h"
 #include "support/GdTestJobs.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "gd/GdMain.h"
 #include "path/PathPlugins.h"
 #include "support/GdTestGame.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 namespace {
 

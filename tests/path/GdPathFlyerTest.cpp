@@ -18,10 +18,10 @@
 #include "gd/job/GdJobManager.h"
 #include "path/GdPathFollowerFlyto.h"
 #include "path/PathPlugins.h"
-#include "support/GdTestEntities.h"
-#include "support/GdTestGameData.h"
-#include "support/GdTestSpells.h"
-#include "support/TempFolder.h"
+#include "content/GdTestEntities.h"
+#include "content/GdTestGameData.h"
+#include "content/GdTestSpells.h"
+#include "content/TempFolder.h"
 #include "support/TestTextOutput.h"
 
 namespace {

@@ -19,8 +19,8 @@
 #include "path/GdPathFollowerSwap.h"
 #include "path/PathPlugins.h"
 #include "gd/aspect/GdAspectCollision.h"
-#include "support/GdTestEntities.h"
-#include "support/TestBytes.h"
+#include "content/GdTestEntities.h"
+#include "content/TestBytes.h"
 #include "support/TestTextOutput.h"
 
 namespace {

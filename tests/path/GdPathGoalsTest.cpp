@@ -6,7 +6,7 @@
 #include "GdPathTestGrid.h"
 #include "gd/aspect/GdAspect.h"
 #include "path/GdPathGoalRect.h"
-#include "support/GdTestEntities.h"
+#include "content/GdTestEntities.h"
 
 namespace {
 

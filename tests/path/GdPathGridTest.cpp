@@ -7,7 +7,7 @@
 
 #include "GdPathTestGrid.h"
 #include "gd/world/GdBitGrid.h"
-#include "support/GdTestEntities.h"
+#include "content/GdTestEntities.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "GdPathTestGrid.h"
 #include "gd/entity/GdEntityDistanceSet.h"
 #include "path/AiPathGoalRectWeight.h"
-#include "support/GdTestEntities.h"
+#include "content/GdTestEntities.h"
 
 namespace {
 

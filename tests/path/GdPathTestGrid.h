@@ -11,7 +11,7 @@
 
 #include "PathTestWorld.h"
 #include "path/GdPathGrid.h"
-#include "support/GdSimHarness.h"
+#include "content/GdSimHarness.h"
 #include "support/PathTestMaps.h"
 
 inline CGdSimHarness::SOptions GdPathTestOptions(float hills = 0.0f, uint32_t seed = 1) {

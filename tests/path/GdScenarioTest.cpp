@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ScenarioRunner.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 namespace {
 

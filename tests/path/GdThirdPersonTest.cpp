@@ -14,8 +14,8 @@
 #include "gd/job/GdJobChain.h"
 #include "gd/job/GdJobManager.h"
 #include "path/PathPlugins.h"
-#include "support/GdTestEntities.h"
-#include "support/GdTestGameData.h"
+#include "content/GdTestEntities.h"
+#include "content/GdTestGameData.h"
 #include "support/GdTestTradeRecord.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "support/NetTestKit.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 #include "support/TestProcess.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/PlatformFiles.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 TEST(PlatformFiles, ResolvePathMatchesEachComponentWithoutCase) {
   CTestTempFolder tmp;

@@ -21,7 +21,7 @@
 #include "snd/SndChannelManager.h"
 #include "snd/SndMain.h"
 #include "support/GdTestCombat.h"
-#include "support/GdTestEntities.h"
+#include "content/GdTestEntities.h"
 #include "support/LogTestHubLockstep.h"
 #include "support/SndTestCapture.h"
 #include "vis/sound/VisSound.h"

@@ -29,7 +29,7 @@
 #include "dsp/drw/DrwNode.h"
 #include "support/DspTestDisplay.h"
 #include "support/DspTestImage.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 #include "support/TestProcess.h"
 #include "vis/building/VisBuilding.h"
 #include "vis/main/VisMain.h"

@@ -10,7 +10,7 @@
 #include "res/ResFactionTables.h"
 #include "res/ResUnitUpgrade.h"
 #include "ResTestUtil.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 using namespace resbuild;
 

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "res/ResMain.h"
-#include "support/ResGameDataWriter.h"
-#include "support/TempFolder.h"
+#include "content/ResGameDataWriter.h"
+#include "content/TempFolder.h"
 
 class ResMainFixture : public ::testing::Test {
  protected:

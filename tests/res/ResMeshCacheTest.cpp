@@ -8,9 +8,9 @@
 #include "geo/GeoMesh.h"
 #include "geo/GeoOBBTree.h"
 #include "res/ResBuildingNPC.h"
-#include "support/DrwResourceWriter.h"
-#include "support/OBBTreeWriter.h"
-#include "support/TempFolder.h"
+#include "content/DrwResourceWriter.h"
+#include "content/OBBTreeWriter.h"
+#include "content/TempFolder.h"
 
 using namespace resbuild;
 

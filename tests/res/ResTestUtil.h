@@ -17,7 +17,7 @@
 #include "res/ResItemMisc.h"
 #include "res/ResQuest.h"
 #include "res/ResRecordLookup.h"
-#include "support/ResContentBuilder.h"
+#include "content/ResContentBuilder.h"
 
 // Reads a record with `read` from the bytes and checks that it took all of them.
 template <class R, class Fn>

@@ -15,7 +15,7 @@
 #include "res/ResItemSlot.h"
 #include "rpg/RPGDataListener.h"
 #include "support/RPGTestGameData.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 #include "support/TestTextOutput.h"
 
 namespace rpgtest {

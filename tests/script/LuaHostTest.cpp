@@ -14,7 +14,7 @@
 #include "gd/core/GtRandom.h"
 #include "script/LuaHost.h"
 #include "support/ScriptTestLua.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "gd/entity/GdTeamManager.h"
 #include "res/ResGenericItemID.h"
 #include "res/ResItemSlot.h"
-#include "support/GdTestGameData.h"
+#include "content/GdTestGameData.h"
 #include "support/ScriptTestGame.h"
 
 namespace {

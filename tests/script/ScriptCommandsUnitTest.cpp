@@ -22,7 +22,7 @@
 #include "res/ResUnitID.h"
 #include "script/actions/ScriptActionPlacement.h"
 #include "script/actions/ScriptActionSpawn.h"
-#include "support/GdTestGameData.h"
+#include "content/GdTestGameData.h"
 #include "support/ScriptTestGame.h"
 
 namespace {

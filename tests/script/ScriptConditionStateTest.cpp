@@ -18,7 +18,7 @@
 #include "support/GdTestAspectRecord.h"
 #include "support/GdTestJobs.h"
 #include "support/RPGTestGameData.h"
-#include "support/ResGameDataWriter.h"
+#include "content/ResGameDataWriter.h"
 #include "support/ScriptConditionKit.h"
 #include "support/ScriptRangeFixtures.h"
 

@@ -31,7 +31,7 @@
 #include "support/LogTestSession.h"
 #include "support/ScriptDialogMap.h"
 #include "support/ScriptMapWriter.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 namespace {
 

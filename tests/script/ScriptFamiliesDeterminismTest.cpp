@@ -22,11 +22,11 @@
 #include "gd/entity/GdIdAdministration.h"
 #include "script/ScriptMain.h"
 #include "support/GdTestGame.h"
-#include "support/GdTestPlugins.h"
+#include "content/GdTestPlugins.h"
 #include "support/ScriptMapWriter.h"
 #include "support/ScriptTestRuns.h"
 #include "support/ScriptTestGame.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 namespace {
 

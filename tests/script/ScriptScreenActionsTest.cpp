@@ -16,7 +16,7 @@
 #include "script/actions/ScriptActionRecord.h"
 #include "script/conditions/ScriptConditionScreen.h"
 #include "support/RPGTestGameData.h"
-#include "support/ResGameDataWriter.h"
+#include "content/ResGameDataWriter.h"
 #include "support/ScriptTestRecords.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "gd/entity/GdIdAdministration.h"
 #include "log/LogTeamSetup.h"
 #include "log/LogTrigger.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 namespace {
 

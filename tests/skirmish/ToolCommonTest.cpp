@@ -10,7 +10,7 @@
 #include "ToolCommon.h"
 #include "base/CnkException.h"
 #include "base/DbgLogger.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "ReplayCheck.h"
 #include "Skirmish.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 namespace {
 

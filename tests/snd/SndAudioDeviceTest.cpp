@@ -8,7 +8,7 @@
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/AudioSoundFile.h"
 #include "support/SndTestCapture.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "snd/SndSfxManager.h"
 #include "snd/SndVolumeControl.h"
 #include "support/SndTestCapture.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 namespace {
 

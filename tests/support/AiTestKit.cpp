@@ -17,13 +17,13 @@
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdTeamManager.h"
 #include "res/ResMain.h"
-#include "support/GdTestEntities.h"
+#include "content/GdTestEntities.h"
 #include "support/GdTestGame.h"
 #include "base/CnkFileInput.h"
 #include "base/CnkFileOutput.h"
 #include "gd/entity/GdBuilding.h"
 #include "res/ResFactionTables.h"
-#include "support/ResGameDataWriter.h"
+#include "content/ResGameDataWriter.h"
 
 namespace aitest {
 namespace {

@@ -15,8 +15,8 @@
 
 #include "ai/AiChiefBase.h"
 #include "ai/AiSeams.h"
-#include "support/GdTestPlugins.h"
-#include "support/TempFolder.h"
+#include "content/GdTestPlugins.h"
+#include "content/TempFolder.h"
 
 class CAiActivity;
 class CAiClan;

@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "support/DrwResourceWriter.h"
+#include "content/DrwResourceWriter.h"
 #include "support/DspTestImages.h"
-#include "support/DspTestMaterials.h"
-#include "support/DspTestSkeletons.h"
-#include "support/FxTestFiles.h"
-#include "support/GdTestBuildingModels.h"
-#include "support/ResContentBuilder.h"
-#include "support/TempFolder.h"
-#include "support/TestBytes.h"
+#include "content/DspTestMaterials.h"
+#include "content/DspTestSkeletons.h"
+#include "content/FxTestFiles.h"
+#include "content/GdTestBuildingModels.h"
+#include "content/ResContentBuilder.h"
+#include "content/TempFolder.h"
+#include "content/TestBytes.h"
 
 namespace {
 

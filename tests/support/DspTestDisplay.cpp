@@ -13,7 +13,7 @@
 #include "platform/display/gl/GlDirect3D9.h"
 #include "platform/window/Window.h"
 #include "support/HeadlessVideo.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "support/DspTestMaterials.h"
+#include "content/DspTestMaterials.h"
 
 struct STestEffectParameters {
   std::vector<std::pair<uint32_t, std::string>> textures;  // key, file

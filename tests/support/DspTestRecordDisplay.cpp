@@ -9,7 +9,7 @@
 #include "platform/display/DspRecordDevice.h"
 #include "platform/window/Window.h"
 #include "support/HeadlessVideo.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 class CTestRecordDisplay::CBoxes final : public plat::IPlatMessageBox {
  public:

@@ -17,8 +17,8 @@
 
 #include "dsp/DspDrawParams.h"
 #include "support/DspTestDisplay.h"
-#include "support/DspTestMeshes.h"
-#include "support/TempFolder.h"
+#include "content/DspTestMeshes.h"
+#include "content/TempFolder.h"
 #include "base/GeoTransform.h"
 
 class CDspMaterial;

@@ -12,7 +12,7 @@
 #include "gd/aspect/GdAspectCombat.h"
 #include "gd/entity/GdTarget.h"
 #include "gd/job/GdPathFollower.h"
-#include "support/GdTestGameData.h"
+#include "content/GdTestGameData.h"
 
 class CGdFigure;
 

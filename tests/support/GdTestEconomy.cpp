@@ -10,11 +10,11 @@
 #include "gd/entity/GdObjectResource.h"
 #include "gd/entity/GdPlayer.h"
 #include "gd/job/GdJobManager.h"
-#include "support/GdSimHarness.h"
+#include "content/GdSimHarness.h"
 #include "res/ResMeshCache.h"
-#include "support/GdTestGameData.h"
-#include "support/GdTestGameRecords.h"
-#include "support/TempFolder.h"
+#include "content/GdTestGameData.h"
+#include "content/GdTestGameRecords.h"
+#include "content/TempFolder.h"
 
 namespace {
 CResBuildingBase::Transform EconomyPlace(float x, float z) { return {1, 0, 0, 0, 1, 0, 0, 0, 1, x, 0, z}; }

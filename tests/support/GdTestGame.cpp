@@ -40,7 +40,7 @@
 #include "geo/TrnHeightField.h"
 #include "res/ResMain.h"
 #include "support/GdTestCombat.h"
-#include "support/GdTestGameData.h"
+#include "content/GdTestGameData.h"
 #include "support/GdTestJobs.h"
 #include "support/GdTestStoredEntity.h"
 #include "support/TestTextOutput.h"

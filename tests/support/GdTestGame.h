@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "gd/GdMain.h"
-#include "support/GdTestGameData.h"
-#include "support/GdTestPlugins.h"
+#include "content/GdTestGameData.h"
+#include "content/GdTestPlugins.h"
 
 class CTestGame {
  public:

@@ -9,7 +9,7 @@
 #include "gd/spell/GdSpellTargetCollector.h"
 #include "res/GtAttack.h"
 #include "support/GdTestGame.h"
-#include "support/GdTestGameData.h"
+#include "content/GdTestGameData.h"
 
 namespace {
 constexpr float kSight = 25.0f;

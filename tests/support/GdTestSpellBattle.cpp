@@ -11,8 +11,8 @@
 #include "res/ResMain.h"
 #include "res/ResSpell.h"
 #include "support/GdTestGame.h"
-#include "support/GdTestProtectSummon.h"
-#include "support/GdTestSpellArena.h"
+#include "content/GdTestProtectSummon.h"
+#include "content/GdTestSpellArena.h"
 
 namespace {
 constexpr float kTestSpellBattleSight = 25.0f;

@@ -24,7 +24,7 @@
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdIdAdministrationListener.h"
 #include "gd/spell/GdSpellBase.h"
-#include "support/GdTestEntities.h"
+#include "content/GdTestEntities.h"
 
 // The entities a test object listens to, by id: saved in savegames with the
 // object's record, so that the object takes itself out of exactly their lists

@@ -13,7 +13,7 @@
 
 #include "gd/entity/GdRPGInteraction.h"
 #include "res/ResItemSlot.h"
-#include "support/GdTestEntities.h"
+#include "content/GdTestEntities.h"
 
 class CTestTradeRecord : public CTestRPGRecord, public IGdRPGInteraction {
  public:

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "support/TestBytes.h"
+#include "content/TestBytes.h"
 
 std::vector<std::vector<float>> TestHeightPyramid(const STestHeightField& f) {
   const uint32_t w = f.width;

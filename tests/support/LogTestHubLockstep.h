@@ -7,7 +7,7 @@
 
 #include "support/LogTestLockstep.h"
 #include "support/NetTestHub.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 class CTestHubLockstep {
  public:

@@ -14,7 +14,7 @@
 #include "log/LogTrigger.h"
 #include "log/LogTypeBase.h"
 #include "rpg/RPGPlugins.h"
-#include "support/GdTestEntities.h"
+#include "content/GdTestEntities.h"
 #include "support/GdTestGame.h"
 
 CTestLogScripts::CTestLogScripts(CCnkFileInput& container, uint32_t mode) {

@@ -19,8 +19,8 @@
 #include "gd/core/GdScriptRuntime.h"
 #include "log/LogTeamSetup.h"
 #include "rpg/RPGData.h"
-#include "support/GdTestGameData.h"
-#include "support/GdTestPlugins.h"
+#include "content/GdTestGameData.h"
+#include "content/GdTestPlugins.h"
 
 class CGdMain;
 class CLogCmdSender;

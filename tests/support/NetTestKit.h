@@ -21,7 +21,7 @@
 #include "net/NetMsg.h"
 #include "net/NetPlayer.h"
 #include "platform/PlatformClock.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 // A UDP port nobody on 127.0.0.1 uses right now.
 uint16_t NetFreePort();

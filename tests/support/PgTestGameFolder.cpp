@@ -9,7 +9,7 @@
 #include "base/FsPakFiles.h"
 #include "log/LogTeamSetup.h"
 #include "res/ResMain.h"
-#include "support/ResGameDataWriter.h"
+#include "content/ResGameDataWriter.h"
 
 CPgTestGameFolder::CPgTestGameFolder() = default;
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 class CPgTestGameFolder {
  public:

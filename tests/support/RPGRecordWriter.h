@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "base/BaseMemoryStream.h"
-#include "support/ResContentBuilder.h"
+#include "content/ResContentBuilder.h"
 
 namespace rpgbuild {
 

@@ -1,6 +1,6 @@
 #include "support/RPGTestGameData.h"
 
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 namespace rpgdata {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "support/ResGameDataWriter.h"
+#include "content/ResGameDataWriter.h"
 
 class CTestTempFolder;
 

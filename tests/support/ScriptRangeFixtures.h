@@ -9,7 +9,7 @@
 #include "gd/aspect/GdAspectNPCTag.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/world/GdEntityZone.h"
-#include "support/GdTestEntities.h"
+#include "content/GdTestEntities.h"
 #include "support/ScriptTestGame.h"
 
 // What a placed figure is: its race, team, owner, task and unit.

@@ -24,10 +24,10 @@
 #include "script/ScriptMain.h"
 #include "script/ScriptWorld.h"
 #include "rpg/RPGData.h"
-#include "support/GdTestEntities.h"
-#include "support/GdTestPlugins.h"
+#include "content/GdTestEntities.h"
+#include "content/GdTestPlugins.h"
 #include "support/ScriptMapWriter.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 #ifdef MB2_DATA_DIR
 // The base library the game ships, read from the repository.

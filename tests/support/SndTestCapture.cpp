@@ -9,7 +9,7 @@
 #include "platform/audio/AudioSoundFile.h"
 #include "snd/SndMain.h"
 #include "snd/SndMusicManager.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 void CTestSoundCapture::Render(uint32_t ms) {
   const uint64_t frames = uint64_t(kRate) * ms / 1000;

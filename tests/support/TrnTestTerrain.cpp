@@ -3,7 +3,7 @@
 #include "base/FastRandom.h"
 #include "geo/TrnHeightField.h"
 #include "support/DspTestImages.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 #include "support/TestProjection.h"
 #include "trn/TrnShadowMap.h"
 

@@ -4,7 +4,7 @@
 
 #include "base/XmlFile.h"
 #include "base/XmlHandle.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 #include "ui/UIScreenLayer.h"
 
 namespace {

@@ -6,12 +6,12 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "support/DrwResourceWriter.h"
+#include "content/DrwResourceWriter.h"
 #include "dsp/DspMaterial.h"
-#include "support/DspTestMaterials.h"
-#include "support/DspTestSkeletons.h"
-#include "support/GdTestUnitModels.h"
-#include "support/TestBytes.h"
+#include "content/DspTestMaterials.h"
+#include "content/DspTestSkeletons.h"
+#include "content/GdTestUnitModels.h"
+#include "content/TestBytes.h"
 
 namespace vistest {
 

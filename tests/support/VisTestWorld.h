@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "support/LogTestSession.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 class CGdFigure;
 class CVisMain;

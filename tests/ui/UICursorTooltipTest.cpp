@@ -5,7 +5,7 @@
 
 #include "base/BaseMemoryStream.h"
 #include "base/BaseTimer.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 #include "support/UiFakeTextures.h"
 #include "support/UiFontKit.h"
 #include "support/UiTestDesktop.h"

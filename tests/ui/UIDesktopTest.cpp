@@ -9,7 +9,7 @@
 #include "snd/SndSfxManager.h"
 #include "snd/SndVolumeControl.h"
 #include "support/SndTestCapture.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 #include "support/UiTestDesktop.h"
 #include "ui/InpControlsDX8.h"
 #include "ui/UIDesktop.h"

@@ -11,7 +11,7 @@
 #include "platform/display/DspRecordDevice.h"
 #include "support/DspTestImages.h"
 #include "support/DspTestRecordDisplay.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 #include "support/UiFakeDisplay.h"
 #include "support/UiFontKit.h"
 #include "ui/UIBatchRenderer.h"

@@ -6,7 +6,7 @@
 #include "platform/display/DspRecordDevice.h"
 #include "support/DspTestImages.h"
 #include "support/DspTestRecordDisplay.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 #include "support/UiFontKit.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIDisplayServices.h"

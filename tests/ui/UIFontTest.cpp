@@ -9,7 +9,7 @@
 #include "base/BaseMemoryStream.h"
 #include "base/DbgLogger.h"
 #include "platform/MessageBox.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 #include "support/UiFakeDisplay.h"
 #include "support/UiFakeTextures.h"
 #include "support/UiFontKit.h"

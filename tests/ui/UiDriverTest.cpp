@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/BaseMemoryStream.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 #include "support/UiFontKit.h"
 #include "support/UiDriver.h"
 #include "support/UiTestDesktop.h"

@@ -16,7 +16,7 @@
 #include "base/BaseTimer.h"
 #include "base/Config.h"
 #include "geo/TrnHeightField.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 #include "vis/camera/VisCameraShake.h"
 #include "vis/camera/VisIsoCameraController.h"
 #include "vis/base/VisTime.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 #include "support/VisTestRender.h"
 #include "trn/TrnAtmosphere.h"
 #include "vis/render/VisAtmosphereSky.h"

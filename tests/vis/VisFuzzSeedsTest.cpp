@@ -15,8 +15,8 @@
 
 #include "base/BaseMemoryStream.h"
 #include "base/Config.h"
-#include "support/TempFolder.h"
-#include "support/VisTestTables.h"
+#include "content/TempFolder.h"
+#include "content/VisTestTables.h"
 #include "vis/camera/VisIsoCameraController.h"
 #include "vis/base/VisManager.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 #include "support/VisTestRender.h"
 #include "vis/render/VisLightSet.h"
 #include "vis/render/VisLightingFile.h"

@@ -22,7 +22,7 @@
 #include "log/LogGameStart.h"
 #include "log/LogTrigger.h"
 #include "log/LogTypeBase.h"
-#include "support/GdTestEntities.h"
+#include "content/GdTestEntities.h"
 #include "support/VisTestWorld.h"
 #include "trn/TrnMain.h"
 #include "vis/base/VisManager.h"

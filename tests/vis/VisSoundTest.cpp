@@ -23,7 +23,7 @@
 #include "snd/SndVolumeControl.h"
 #include "support/SndTestCapture.h"
 #include "support/SndTestSfxRecorder.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 #include "support/VisTestWorld.h"
 #include "vis/camera/VisIsoCameraController.h"
 #include "vis/main/VisMain.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "dsp/DspDiffSpecMaterials.h"
-#include "support/TempFolder.h"
-#include "support/VisTestTables.h"
+#include "content/TempFolder.h"
+#include "content/VisTestTables.h"
 #include "vis/base/VisContent.h"
 #include "vis/base/VisManager.h"
 

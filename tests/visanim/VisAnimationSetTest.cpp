@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "base/BaseTimer.h"
-#include "support/DspTestSkeletons.h"
-#include "support/TempFolder.h"
+#include "content/DspTestSkeletons.h"
+#include "content/TempFolder.h"
 #include "support/VisTestAnimationSets.h"
 #include "vis/base/VisAnimationSet.h"
 #include "vis/base/VisCache.h"

@@ -25,7 +25,7 @@
 #include "log/LogGameStart.h"
 #include "log/LogTypeBase.h"
 #include "support/GdTestCombat.h"
-#include "support/GdTestGameData.h"
+#include "content/GdTestGameData.h"
 #include "support/LogTestHubLockstep.h"
 #include "vis/building/VisBuilding.h"
 #include "vis/main/VisMain.h"

@@ -13,7 +13,7 @@
 #include "gd/core/GdServices.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
-#include "support/GdTestGameData.h"
+#include "content/GdTestGameData.h"
 #include "gd/core/GdTriggerManager.h"
 #include "vis/base/VisSettings.h"
 #include "vis/building/VisBuilding.h"

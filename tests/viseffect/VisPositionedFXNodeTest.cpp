@@ -8,8 +8,8 @@
 #include "dsp/drw/DrwNode.h"
 #include "fx/FxCache.h"
 #include "fx/FxNodeMaster.h"
-#include "support/FxTestFiles.h"
-#include "support/TempFolder.h"
+#include "content/FxTestFiles.h"
+#include "content/TempFolder.h"
 #include "vis/effect/VisFxNodeBase.h"
 #include "vis/effect/VisPositionedFXNode.h"
 

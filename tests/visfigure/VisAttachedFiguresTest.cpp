@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 #include "support/VisAttachmentTableWriter.h"
 #include "vis/base/VisContent.h"
 

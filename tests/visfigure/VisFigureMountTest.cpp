@@ -17,7 +17,7 @@
 #include "log/LogCommands.h"
 #include "log/LogGameStart.h"
 #include "log/LogTypeBase.h"
-#include "support/GdTestEntities.h"
+#include "content/GdTestEntities.h"
 #include "support/LogTestHubLockstep.h"
 #include "vis/main/VisMain.h"
 #include "vis/base/VisManager.h"

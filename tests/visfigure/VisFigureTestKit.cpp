@@ -10,7 +10,7 @@
 #include "res/ResMain.h"
 #include "res/ResUnitNPC.h"
 #include "res/ResUnitRTS.h"
-#include "support/VisTestTables.h"
+#include "content/VisTestTables.h"
 #include "vis/base/VisContent.h"
 #include "vis/main/VisMain.h"
 #include "vis/base/VisManager.h"

@@ -15,7 +15,7 @@
 #include "dsp/drw/DrwNodeLink.h"
 #include "dsp/drw/DrwRenderList.h"
 #include "base/BaseMemoryStream.h"
-#include "support/GdTestEntities.h"
+#include "content/GdTestEntities.h"
 #include "support/UiFakeTextures.h"
 #include "support/UiFontKit.h"
 #include "ui/UIBatchRenderer.h"

@@ -25,11 +25,11 @@
 #include "path/GdPathGrid.h"
 #include "path/PathPlugins.h"
 #include "res/ResMain.h"
-#include "support/GdTestEntities.h"
+#include "content/GdTestEntities.h"
 #include "support/GdTestGame.h"
-#include "support/GdTestGameData.h"
+#include "content/GdTestGameData.h"
 #include "support/GdTestJobs.h"
-#include "support/GdTestPlugins.h"
+#include "content/GdTestPlugins.h"
 #include "support/GdTestStoredEntity.h"
 
 namespace {

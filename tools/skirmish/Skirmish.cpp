@@ -46,8 +46,8 @@
 #include "res/ResMain.h"
 #include "res/ResMeshCache.h"
 #include "rpg/RPGData.h"
-#include "support/GdTestPlugins.h"
-#include "support/TempFolder.h"
+#include "content/GdTestPlugins.h"
+#include "content/TempFolder.h"
 
 namespace {
 // The standard map: 256 cells of 1.4 m a side (358 m), the bases in

@@ -6,10 +6,10 @@
 
 #include "SkirmishVisualContent.h"
 #include "res/ResFactionTables.h"
-#include "support/GdTestGameData.h"
-#include "support/GdTestGameRecords.h"
-#include "support/ResContentBuilder.h"
-#include "support/ResGameDataWriter.h"
+#include "content/GdTestGameData.h"
+#include "content/GdTestGameRecords.h"
+#include "content/ResContentBuilder.h"
+#include "content/ResGameDataWriter.h"
 
 namespace skirmish {
 namespace {

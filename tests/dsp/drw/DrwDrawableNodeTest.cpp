@@ -23,13 +23,13 @@
 #include "dsp/sk/SkAnimation.h"
 #include "dsp/sk/SkSkeletonPose.h"
 #include "geo/GeoMesh.h"
-#include "support/DrwResourceWriter.h"
+#include "content/DrwResourceWriter.h"
 #include "support/DspTestDrwScene.h"
-#include "support/DspTestMaterials.h"
+#include "content/DspTestMaterials.h"
 #include "support/DspTestNodeTree.h"
-#include "support/DspTestSkeletons.h"
-#include "support/TempFolder.h"
-#include "support/TestBytes.h"
+#include "content/DspTestSkeletons.h"
+#include "content/TempFolder.h"
+#include "content/TestBytes.h"
 
 namespace {
 

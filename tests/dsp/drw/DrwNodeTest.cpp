@@ -16,7 +16,7 @@
 #include "dsp/sk/SkSkeletonPose.h"
 #include "platform/MessageBox.h"
 #include "support/DspTestNodeTree.h"
-#include "support/DspTestSkeletons.h"
+#include "content/DspTestSkeletons.h"
 
 namespace {
 

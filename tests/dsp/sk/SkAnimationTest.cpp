@@ -9,8 +9,8 @@
 #include "dsp/sk/SkAnimation.h"
 #include "dsp/sk/SkSkeleton.h"
 #include "platform/MessageBox.h"
-#include "support/DspTestSkeletons.h"
-#include "support/TempFolder.h"
+#include "content/DspTestSkeletons.h"
+#include "content/TempFolder.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include "gd/aspect/GdAspectHeroFigure.h"
 #include "gd/aspect/GdAspectMana.h"
 #include "gd/spell/GdSpellFactory.h"
-#include "support/GdSimHarness.h"
-#include "support/GdTestGameData.h"
-#include "support/TestBytes.h"
+#include "content/GdSimHarness.h"
+#include "content/GdTestGameData.h"
+#include "content/TestBytes.h"
 #include "support/TestTextOutput.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include "gd/entity/GdEntity.h"
 #include "res/ResMain.h"
 #include "support/ChunkWriter.h"
-#include "support/GdTestEntities.h"
-#include "support/GdTestPlugins.h"
-#include "support/TempFolder.h"
+#include "content/GdTestEntities.h"
+#include "content/GdTestPlugins.h"
+#include "content/TempFolder.h"
 
 namespace {
 

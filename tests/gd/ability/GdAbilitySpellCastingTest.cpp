@@ -19,11 +19,11 @@
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/spell/GdSpellBase.h"
 #include "res/ResMain.h"
-#include "support/GdSimHarness.h"
-#include "support/GdTestEntities.h"
-#include "support/GdTestGameData.h"
-#include "support/GdTestProtectSummon.h"
-#include "support/GdTestSpells.h"
+#include "content/GdSimHarness.h"
+#include "content/GdTestEntities.h"
+#include "content/GdTestGameData.h"
+#include "content/GdTestProtectSummon.h"
+#include "content/GdTestSpells.h"
 
 namespace {
 

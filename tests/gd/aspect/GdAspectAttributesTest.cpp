@@ -16,12 +16,12 @@
 #include "gd/aspect/GdAspectMana.h"
 #include "gd/entity/GdEntityFactory.h"
 #include "res/ResMain.h"
-#include "support/GdSimHarness.h"
-#include "support/GdTestPlugins.h"
+#include "content/GdSimHarness.h"
+#include "content/GdTestPlugins.h"
 #include "support/GdTestStoredEntity.h"
-#include "support/ResGameDataWriter.h"
-#include "support/TempFolder.h"
-#include "support/TestBytes.h"
+#include "content/ResGameDataWriter.h"
+#include "content/TempFolder.h"
+#include "content/TestBytes.h"
 #include "support/TestTextOutput.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "gd/command/GdCommands.h"
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdPlayerBase.h"
-#include "support/GdSimHarness.h"
-#include "support/GdTestGameData.h"
+#include "content/GdSimHarness.h"
+#include "content/GdTestGameData.h"
 
 namespace {
 

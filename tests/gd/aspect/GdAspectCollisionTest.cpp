@@ -8,9 +8,9 @@
 #include <string>
 
 #include "base/BaseChecksum32.h"
-#include "support/GdSimHarness.h"
+#include "content/GdSimHarness.h"
 #include "support/GdTestAspectRecord.h"
-#include "support/TestBytes.h"
+#include "content/TestBytes.h"
 #include "support/TestTextOutput.h"
 
 namespace {

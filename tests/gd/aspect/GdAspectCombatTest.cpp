@@ -26,12 +26,12 @@
 #include "gd/job/GdJobManager.h"
 #include "gd/spell/GdSpellAttackThis.h"
 #include "res/ResMain.h"
-#include "support/GdSimHarness.h"
+#include "content/GdSimHarness.h"
 #include "support/GdTestAspectRecord.h"
 #include "support/GdTestCombat.h"
-#include "support/GdTestGameData.h"
+#include "content/GdTestGameData.h"
 #include "support/GdTestJobs.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "base/BaseMemoryStream.h"
 #include "gd/entity/GdEntity.h"
 #include "support/ChunkWriter.h"
-#include "support/GdSimHarness.h"
-#include "support/GdTestPlugins.h"
+#include "content/GdSimHarness.h"
+#include "content/GdTestPlugins.h"
 #include "support/GdTestStoredEntity.h"
 #include "support/TestTextOutput.h"
 

@@ -16,11 +16,11 @@
 #include "gd/ability/GdAbilityFactory.h"
 #include "gd/aspect/GdAspectPet.h"
 #include "gd/job/GdJobManager.h"
-#include "support/GdSimHarness.h"
-#include "support/GdTestGameData.h"
+#include "content/GdSimHarness.h"
+#include "content/GdTestGameData.h"
 #include "support/GdTestJobs.h"
-#include "support/GdTestProtectSummon.h"
-#include "support/TestBytes.h"
+#include "content/GdTestProtectSummon.h"
+#include "content/TestBytes.h"
 #include "support/TestTextOutput.h"
 
 namespace {

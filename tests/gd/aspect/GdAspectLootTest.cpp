@@ -12,11 +12,11 @@
 #include "base/BaseChecksum32.h"
 #include "gd/entity/GdEntityPositionedListener.h"
 #include "res/ResMain.h"
-#include "support/GdSimHarness.h"
+#include "content/GdSimHarness.h"
 #include "support/GdTestAspectRecord.h"
-#include "support/ResGameDataWriter.h"
-#include "support/TempFolder.h"
-#include "support/TestBytes.h"
+#include "content/ResGameDataWriter.h"
+#include "content/TempFolder.h"
+#include "content/TestBytes.h"
 #include "support/TestTextOutput.h"
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include "base/BaseChecksum32.h"
 #include "gd/entity/GdIdAdministration.h"
-#include "support/GdSimHarness.h"
+#include "content/GdSimHarness.h"
 #include "support/GdTestAspectRecord.h"
-#include "support/TestBytes.h"
+#include "content/TestBytes.h"
 #include "support/TestTextOutput.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include "gd/aspect/GdAspectTravelStone.h"
 #include "gd/entity/GdObject.h"
 #include "gd/entity/GdPlayerBase.h"
-#include "support/GdSimHarness.h"
-#include "support/GdTestGameData.h"
+#include "content/GdSimHarness.h"
+#include "content/GdTestGameData.h"
 #include "support/GdTestTradeRecord.h"
 
 namespace {

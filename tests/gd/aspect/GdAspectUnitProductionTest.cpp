@@ -7,10 +7,10 @@
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "res/ResUnitID.h"
-#include "support/GdSimHarness.h"
+#include "content/GdSimHarness.h"
 #include "support/GdTestAspectRecord.h"
-#include "support/GdTestGameData.h"
-#include "support/TestBytes.h"
+#include "content/GdTestGameData.h"
+#include "content/TestBytes.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "gd/entity/GdFigureToolBox.h"
 #include "gd/job/GdJobManager.h"
 #include "gd/spell/GdSpellLaunch.h"
-#include "support/GdSimHarness.h"
-#include "support/GdTestGameData.h"
-#include "support/GdTestSpells.h"
+#include "content/GdSimHarness.h"
+#include "content/GdTestGameData.h"
+#include "content/GdTestSpells.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "base/CnkFileInput.h"
 #include "base/CnkFileOutput.h"
 #include "gd/core/GdServices.h"
-#include "support/GdTestTrigger.h"
-#include "support/TempFolder.h"
+#include "content/GdTestTrigger.h"
+#include "content/TempFolder.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "gd/core/GdTriggerManager.h"
 #include "gd/core/GtRandom.h"
 #include "support/ChunkWriter.h"
-#include "support/GdTestTrigger.h"
-#include "support/TempFolder.h"
+#include "content/GdTestTrigger.h"
+#include "content/TempFolder.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "gd/core/GdGameValues.h"
 #include "gd/core/GdServices.h"
 #include "support/ChunkWriter.h"
-#include "support/ResContentBuilder.h"
-#include "support/TempFolder.h"
+#include "content/ResContentBuilder.h"
+#include "content/TempFolder.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "gd/entity/GdEntityArea.h"
 #include "gd/entity/GdEntityImpostor.h"
 #include "gd/entity/GdScriptGroup.h"
-#include "support/GdSimHarness.h"
+#include "content/GdSimHarness.h"
 #include "support/GdTestEntityRecord.h"
-#include "support/TestBytes.h"
+#include "content/TestBytes.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "gd/entity/GdIdAdministrationListener.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "res/ResMain.h"
-#include "support/GdSimHarness.h"
-#include "support/GdTestGameData.h"
+#include "content/GdSimHarness.h"
+#include "content/GdTestGameData.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include "gd/aspect/GdAspectHealth.h"
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdPlayerBase.h"
-#include "support/GdSimHarness.h"
+#include "content/GdSimHarness.h"
 #include "support/GdTestEntityRecord.h"
-#include "support/GdTestGameData.h"
+#include "content/GdTestGameData.h"
 #include "support/GdTestStoredEntity.h"
-#include "support/TestBytes.h"
+#include "content/TestBytes.h"
 #include "support/TestTextOutput.h"
 
 namespace {

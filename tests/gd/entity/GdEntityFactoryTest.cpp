@@ -11,8 +11,8 @@
 #include "gd/core/GdServices.h"
 #include "gd/core/GdTriggerManager.h"
 #include "gd/entity/GdIdAdministration.h"
-#include "support/GdSimHarness.h"
-#include "support/GdTestPlugins.h"
+#include "content/GdSimHarness.h"
+#include "content/GdTestPlugins.h"
 #include "support/GdTestStoredEntity.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "base/BaseChecksum32.h"
 #include "base/BaseMemoryStream.h"
 #include "gd/entity/GdEntityPositionList.h"
-#include "support/GdSimHarness.h"
-#include "support/TestBytes.h"
+#include "content/GdSimHarness.h"
+#include "content/TestBytes.h"
 #include "support/TestTextOutput.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include "gd/ability/GdAbilityBase.h"
 #include "gd/ability/GdAbilityFactory.h"
 #include "gd/entity/GdEntityDistanceSet.h"
-#include "support/GdSimHarness.h"
-#include "support/GdTestGameData.h"
-#include "support/TestBytes.h"
+#include "content/GdSimHarness.h"
+#include "content/GdTestGameData.h"
+#include "content/TestBytes.h"
 #include "support/TestTextOutput.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include "gd/ability/GdAbilityBase.h"
 #include "gd/ability/GdAbilityFactory.h"
 #include "gd/aspect/GdAspectAttackable.h"
-#include "support/GdSimHarness.h"
-#include "support/GdTestGameData.h"
-#include "support/TestBytes.h"
+#include "content/GdSimHarness.h"
+#include "content/GdTestGameData.h"
+#include "content/TestBytes.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 
 #include "base/BaseChecksum32.h"
 #include "base/BaseMemoryStream.h"
-#include "support/GdSimHarness.h"
-#include "support/GdTestGameData.h"
-#include "support/TestBytes.h"
+#include "content/GdSimHarness.h"
+#include "content/GdTestGameData.h"
+#include "content/TestBytes.h"
 #include "support/TestTextOutput.h"
 
 namespace {

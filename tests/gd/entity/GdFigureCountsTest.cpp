@@ -9,10 +9,10 @@
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/spell/GdSpellCharm.h"
 #include "res/ResMain.h"
-#include "support/GdSimHarness.h"
-#include "support/GdTestEntities.h"
-#include "support/ResGameDataWriter.h"
-#include "support/TempFolder.h"
+#include "content/GdSimHarness.h"
+#include "content/GdTestEntities.h"
+#include "content/ResGameDataWriter.h"
+#include "content/TempFolder.h"
 
 namespace {
 

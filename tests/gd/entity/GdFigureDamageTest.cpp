@@ -18,8 +18,8 @@
 #include "gd/job/GdJobChainDie.h"
 #include "gd/job/GdJobManager.h"
 #include "res/ResMain.h"
-#include "support/GdSimHarness.h"
-#include "support/GdTestGameData.h"
+#include "content/GdSimHarness.h"
+#include "content/GdTestGameData.h"
 #include "support/GdTestJobs.h"
 
 namespace {

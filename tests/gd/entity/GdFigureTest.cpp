@@ -25,10 +25,10 @@
 #include "gd/job/GdJobManager.h"
 #include "geo/TrnHeightField.h"
 #include "res/ResMain.h"
-#include "support/GdSimHarness.h"
-#include "support/GdTestGameData.h"
+#include "content/GdSimHarness.h"
+#include "content/GdTestGameData.h"
 #include "support/GdTestJobs.h"
-#include "support/TestBytes.h"
+#include "content/TestBytes.h"
 #include "support/TestTextOutput.h"
 
 namespace {

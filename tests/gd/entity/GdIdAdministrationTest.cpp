@@ -10,8 +10,8 @@
 #include "base/FsFileSystem.h"
 #include "gd/core/GdDump.h"
 #include "gd/core/GdTriggerManager.h"
-#include "support/GdTestEntities.h"
-#include "support/TempFolder.h"
+#include "content/GdTestEntities.h"
+#include "content/TempFolder.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include "gd/entity/GdObject.h"
 #include "gd/entity/GdObjectResource.h"
 #include "gd/entity/GdTerrain.h"
-#include "support/GdSimHarness.h"
+#include "content/GdSimHarness.h"
 #include "support/GdTestEntityRecord.h"
-#include "support/GdTestGameData.h"
-#include "support/TestBytes.h"
+#include "content/GdTestGameData.h"
+#include "content/TestBytes.h"
 
 namespace {
 

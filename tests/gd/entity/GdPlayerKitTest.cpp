@@ -11,13 +11,13 @@
 #include "gd/aspect/GdAspectPlayerKit.h"
 #include "gd/entity/GdPlayer.h"
 #include "gd/entity/GdPlayerKit.h"
-#include "support/GdSimHarness.h"
+#include "content/GdSimHarness.h"
 #include "support/GdTestEntityRecord.h"
 #include "support/GdTestGame.h"
-#include "support/GdTestGameData.h"
+#include "content/GdTestGameData.h"
 #include "support/GdTestStoredEntity.h"
-#include "support/TempFolder.h"
-#include "support/TestBytes.h"
+#include "content/TempFolder.h"
+#include "content/TestBytes.h"
 #include "support/TestTextOutput.h"
 
 namespace {

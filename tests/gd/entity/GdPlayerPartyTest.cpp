@@ -21,8 +21,8 @@
 #include "gd/entity/GdFigureToolBox.h"
 #include "res/ResMain.h"
 #include "res/ResUnitRTS.h"
-#include "support/GdSimHarness.h"
-#include "support/GdTestGameData.h"
+#include "content/GdSimHarness.h"
+#include "content/GdTestGameData.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 
 #include "base/BaseChecksum32.h"
 #include "gd/entity/GdPlayer.h"
-#include "support/GdSimHarness.h"
+#include "content/GdSimHarness.h"
 #include "support/GdTestEntityRecord.h"
-#include "support/GdTestGameData.h"
-#include "support/TestBytes.h"
+#include "content/GdTestGameData.h"
+#include "content/TestBytes.h"
 #include "support/TestTextOutput.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "gd/job/GdJobChain.h"
 #include "gd/job/GdJobManager.h"
 #include "res/ResMain.h"
-#include "support/GdSimHarness.h"
-#include "support/GdTestGameData.h"
+#include "content/GdSimHarness.h"
+#include "content/GdTestGameData.h"
 #include "support/GdTestJobs.h"
 
 namespace {

@@ -18,10 +18,10 @@
 #include "gd/entity/GdIdAdministration.h"
 #include "platform/MessageBox.h"
 #include "support/ChunkWriter.h"
-#include "support/GdSimHarness.h"
-#include "support/GdTestPlugins.h"
+#include "content/GdSimHarness.h"
+#include "content/GdTestPlugins.h"
 #include "support/GdTestStoredEntity.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 namespace {
 

@@ -20,11 +20,11 @@
 #include "gd/job/GdJobManager.h"
 #include "res/ResMain.h"
 #include "res/ResUnitID.h"
-#include "support/GdSimHarness.h"
-#include "support/GdTestGameData.h"
+#include "content/GdSimHarness.h"
+#include "content/GdTestGameData.h"
 #include "support/GdTestJobs.h"
-#include "support/TempFolder.h"
-#include "support/TestBytes.h"
+#include "content/TempFolder.h"
+#include "content/TestBytes.h"
 
 namespace {
 

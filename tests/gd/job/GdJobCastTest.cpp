@@ -15,10 +15,10 @@
 #include "gd/entity/GdFigure.h"
 #include "gd/job/GdJobChain.h"
 #include "gd/job/GdJobManager.h"
-#include "support/GdSimHarness.h"
-#include "support/GdTestGameData.h"
+#include "content/GdSimHarness.h"
+#include "content/GdTestGameData.h"
 #include "support/GdTestJobs.h"
-#include "support/GdTestSpells.h"
+#include "content/GdTestSpells.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "gd/aspect/GdAspectCombat.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/job/GdJobManager.h"
-#include "support/GdSimHarness.h"
-#include "support/GdTestGameData.h"
-#include "support/GdTestSpells.h"
+#include "content/GdSimHarness.h"
+#include "content/GdTestGameData.h"
+#include "content/GdTestSpells.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include "gd/entity/GdFigureListener.h"
 #include "gd/job/GdJobHitTargetMelee.h"
 #include "gd/job/GdJobManager.h"
-#include "support/GdSimHarness.h"
-#include "support/GdTestGameData.h"
-#include "support/GdTestSpells.h"
+#include "content/GdSimHarness.h"
+#include "content/GdTestGameData.h"
+#include "content/GdTestSpells.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "gd/job/GdJobChainBuildHouse.h"
 #include "gd/job/GdJobChainCollectResource.h"
 #include "gd/job/GdJobManager.h"
-#include "support/GdSimHarness.h"
-#include "support/GdTestGameData.h"
+#include "content/GdSimHarness.h"
+#include "content/GdTestGameData.h"
 
 namespace {
 

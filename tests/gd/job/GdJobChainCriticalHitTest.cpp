@@ -14,10 +14,10 @@
 #include "base/BaseMemoryStream.h"
 #include "gd/entity/GdFigureListener.h"
 #include "gd/job/GdJobManager.h"
-#include "support/GdSimHarness.h"
-#include "support/GdTestGameData.h"
+#include "content/GdSimHarness.h"
+#include "content/GdTestGameData.h"
 #include "support/GdTestJobs.h"
-#include "support/TestBytes.h"
+#include "content/TestBytes.h"
 #include "support/TestTextOutput.h"
 
 namespace {

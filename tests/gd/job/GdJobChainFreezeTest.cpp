@@ -13,8 +13,8 @@
 #include "base/BaseMemoryStream.h"
 #include "gd/aspect/GdAspectCombat.h"
 #include "gd/job/GdJobManager.h"
-#include "support/GdSimHarness.h"
-#include "support/GdTestGameData.h"
+#include "content/GdSimHarness.h"
+#include "content/GdTestGameData.h"
 #include "support/GdTestJobs.h"
 
 namespace {

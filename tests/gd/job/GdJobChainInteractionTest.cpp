@@ -30,9 +30,9 @@
 #include "gd/job/GdJobChainWalkToMerchant.h"
 #include "gd/job/GdJobFactory.h"
 #include "gd/job/GdJobManager.h"
-#include "support/GdSimHarness.h"
+#include "content/GdSimHarness.h"
 #include "support/GdTestCombat.h"
-#include "support/GdTestGameData.h"
+#include "content/GdTestGameData.h"
 #include "support/GdTestJobs.h"
 #include "support/GdTestTradeRecord.h"
 

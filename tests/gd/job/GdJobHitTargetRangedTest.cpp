@@ -12,9 +12,9 @@
 #include "gd/job/GdJobChain.h"
 #include "gd/job/GdJobManager.h"
 #include "res/GtAttack.h"
-#include "support/GdSimHarness.h"
-#include "support/GdTestGameData.h"
-#include "support/GdTestSpells.h"
+#include "content/GdSimHarness.h"
+#include "content/GdTestGameData.h"
+#include "content/GdTestSpells.h"
 
 namespace {
 

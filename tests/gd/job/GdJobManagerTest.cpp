@@ -16,9 +16,9 @@
 #include "gd/job/GdJobChainIdle.h"
 #include "gd/job/GdJobFactory.h"
 #include "gd/job/GdJobManager.h"
-#include "support/GdSimHarness.h"
+#include "content/GdSimHarness.h"
 #include "support/GdTestJobs.h"
-#include "support/TestBytes.h"
+#include "content/TestBytes.h"
 #include "support/TestTextOutput.h"
 
 namespace {

@@ -25,12 +25,12 @@
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/job/GdJobManager.h"
-#include "support/GdSimHarness.h"
+#include "content/GdSimHarness.h"
 #include "support/GdTestCombat.h"
 #include "support/GdTestEconomy.h"
-#include "support/GdTestGameData.h"
+#include "content/GdTestGameData.h"
 #include "support/GdTestJobs.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 namespace {
 

@@ -22,12 +22,12 @@
 #include "gd/entity/GdEntityPositionList.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/job/GdJobManager.h"
-#include "support/GdSimHarness.h"
+#include "content/GdSimHarness.h"
 #include "support/GdTestCombat.h"
 #include "support/GdTestEconomy.h"
-#include "support/GdTestGameData.h"
+#include "content/GdTestGameData.h"
 #include "support/GdTestJobs.h"
-#include "support/GdTestSpells.h"
+#include "content/GdTestSpells.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "base/BaseMemoryStream.h"
 #include "gd/entity/GdTarget.h"
 #include "gd/job/GdWayPointManager.h"
-#include "support/GdSimHarness.h"
-#include "support/TestBytes.h"
+#include "content/GdSimHarness.h"
+#include "content/TestBytes.h"
 #include "support/TestTextOutput.h"
 
 namespace {

@@ -22,10 +22,10 @@
 #include "gd/entity/GdTarget.h"
 #include "gd/spell/GdSpellFactory.h"
 #include "res/ResMain.h"
-#include "support/GdSimHarness.h"
-#include "support/GdTestGameData.h"
+#include "content/GdSimHarness.h"
+#include "content/GdTestGameData.h"
 #include "support/GdTestJobs.h"
-#include "support/TestBytes.h"
+#include "content/TestBytes.h"
 #include "support/TestTextOutput.h"
 
 namespace {

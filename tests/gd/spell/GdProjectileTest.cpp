@@ -17,9 +17,9 @@
 #include "gd/core/GtRandom.h"
 #include "gd/entity/GdEntityFactory.h"
 #include "gd/entity/GdFigure.h"
-#include "support/GdSimHarness.h"
-#include "support/GdTestGameData.h"
-#include "support/GdTestSpells.h"
+#include "content/GdSimHarness.h"
+#include "content/GdTestGameData.h"
+#include "content/GdTestSpells.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "gd/aspect/GdAspectArmorClass.h"
 #include "gd/aspect/GdAspectCombat.h"
 #include "gd/entity/GdFigure.h"
-#include "support/GdTestSpellArena.h"
-#include "support/GdTestSpells.h"
+#include "content/GdTestSpellArena.h"
+#include "content/GdTestSpells.h"
 
 namespace {
 

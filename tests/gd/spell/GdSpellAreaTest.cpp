@@ -13,7 +13,7 @@
 #include "gd/aspect/GdAspectHealth.h"
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdFigure.h"
-#include "support/GdTestSpellArena.h"
+#include "content/GdTestSpellArena.h"
 
 namespace {
 

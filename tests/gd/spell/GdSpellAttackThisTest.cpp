@@ -13,9 +13,9 @@
 #include "base/BaseMemoryStream.h"
 #include "base/BaseStream.h"
 #include "gd/entity/GdFigure.h"
-#include "support/GdSimHarness.h"
-#include "support/GdTestGameData.h"
-#include "support/GdTestSpells.h"
+#include "content/GdSimHarness.h"
+#include "content/GdTestGameData.h"
+#include "content/GdTestSpells.h"
 #include "support/TestTextOutput.h"
 
 namespace {

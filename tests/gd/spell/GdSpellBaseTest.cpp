@@ -18,9 +18,9 @@
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministrationListener.h"
 #include "res/ResMain.h"
-#include "support/GdSimHarness.h"
-#include "support/GdTestGameData.h"
-#include "support/GdTestSpells.h"
+#include "content/GdSimHarness.h"
+#include "content/GdTestGameData.h"
+#include "content/GdTestSpells.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "gd/entity/GdIdAdministration.h"
 #include "support/GdTestGame.h"
 #include "support/GdTestSpellBattle.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 namespace {
 

@@ -20,12 +20,12 @@
 #include "gd/spell/GdSpellAmok.h"
 #include "gd/spell/GdSpellAttackThis.h"
 #include "gd/spell/GdSpellFactory.h"
-#include "support/GdSimHarness.h"
-#include "support/GdTestEntities.h"
-#include "support/GdTestGameData.h"
+#include "content/GdSimHarness.h"
+#include "content/GdTestEntities.h"
+#include "content/GdTestGameData.h"
 #include "support/GdTestJobs.h"
-#include "support/GdTestProtectSummon.h"
-#include "support/GdTestSpells.h"
+#include "content/GdTestProtectSummon.h"
+#include "content/GdTestSpells.h"
 
 namespace {
 using namespace gdtest;

@@ -17,8 +17,8 @@
 #include "gd/entity/GdDamageList.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
-#include "support/GdTestSpellArena.h"
-#include "support/GdTestSpells.h"
+#include "content/GdTestSpellArena.h"
+#include "content/GdTestSpells.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "gd/aspect/GdAspectHealth.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
-#include "support/GdTestSpellArena.h"
+#include "content/GdTestSpellArena.h"
 
 namespace {
 

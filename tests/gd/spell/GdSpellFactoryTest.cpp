@@ -13,9 +13,9 @@
 #include "gd/core/GdTriggerManager.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "support/ChunkWriter.h"
-#include "support/GdSimHarness.h"
-#include "support/GdTestEntities.h"
-#include "support/GdTestPlugins.h"
+#include "content/GdSimHarness.h"
+#include "content/GdTestEntities.h"
+#include "content/GdTestPlugins.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "gd/aspect/GdAspectMana.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/spell/GdSpellFactory.h"
-#include "support/GdSimHarness.h"
-#include "support/GdTestGameData.h"
+#include "content/GdSimHarness.h"
+#include "content/GdTestGameData.h"
 #include "support/GdTestJobs.h"
-#include "support/GdTestSpells.h"
+#include "content/GdTestSpells.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "gd/aspect/GdAspectMana.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
-#include "support/GdTestSpellArena.h"
-#include "support/GdTestSpells.h"
+#include "content/GdTestSpellArena.h"
+#include "content/GdTestSpells.h"
 
 namespace {
 

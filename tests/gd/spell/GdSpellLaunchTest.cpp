@@ -15,9 +15,9 @@
 #include "gd/spell/GdProjectile.h"
 #include "gd/spell/GdSpellFactory.h"
 #include "res/GtAttack.h"
-#include "support/GdSimHarness.h"
-#include "support/GdTestGameData.h"
-#include "support/GdTestSpells.h"
+#include "content/GdSimHarness.h"
+#include "content/GdTestGameData.h"
+#include "content/GdTestSpells.h"
 
 namespace {
 

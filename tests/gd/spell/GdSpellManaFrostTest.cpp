@@ -14,7 +14,7 @@
 #include "gd/aspect/GdAspectHate.h"
 #include "gd/aspect/GdAspectHealth.h"
 #include "gd/entity/GdFigure.h"
-#include "support/GdTestSpellArena.h"
+#include "content/GdTestSpellArena.h"
 
 namespace {
 

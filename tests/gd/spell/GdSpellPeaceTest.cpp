@@ -12,7 +12,7 @@
 #include "gd/entity/GdFigure.h"
 #include "gd/job/GdJobChain.h"
 #include "gd/job/GdJobManager.h"
-#include "support/GdTestSpellArena.h"
+#include "content/GdTestSpellArena.h"
 
 namespace {
 

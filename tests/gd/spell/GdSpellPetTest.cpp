@@ -27,11 +27,11 @@
 #include "gd/job/GdJobManager.h"
 #include "gd/job/GdPathFollower.h"
 #include "gd/spell/GdSpellFactory.h"
-#include "support/GdSimHarness.h"
-#include "support/GdTestGameData.h"
-#include "support/GdTestPlugins.h"
-#include "support/GdTestProtectSummon.h"
-#include "support/GdTestSpells.h"
+#include "content/GdSimHarness.h"
+#include "content/GdTestGameData.h"
+#include "content/GdTestPlugins.h"
+#include "content/GdTestProtectSummon.h"
+#include "content/GdTestSpells.h"
 
 namespace {
 

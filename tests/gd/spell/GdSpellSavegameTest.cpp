@@ -40,11 +40,11 @@
 #include "gd/core/GdTriggerManager.h"
 #include "res/GtAttack.h"
 #include "support/GdTestGame.h"
-#include "support/GdTestGameData.h"
-#include "support/GdTestProtectSummon.h"
-#include "support/GdTestSpellArena.h"
-#include "support/GdTestSpells.h"
-#include "support/TempFolder.h"
+#include "content/GdTestGameData.h"
+#include "content/GdTestProtectSummon.h"
+#include "content/GdTestSpellArena.h"
+#include "content/GdTestSpells.h"
+#include "content/TempFolder.h"
 
 namespace {
 

@@ -21,10 +21,10 @@
 #include "gd/entity/GdFigure.h"
 #include "gd/spell/GdSpellFactory.h"
 #include "gd/spell/GdSpellRetaliation.h"
-#include "support/GdSimHarness.h"
-#include "support/GdTestGameData.h"
-#include "support/GdTestProtectSummon.h"
-#include "support/GdTestSpells.h"
+#include "content/GdSimHarness.h"
+#include "content/GdTestGameData.h"
+#include "content/GdTestProtectSummon.h"
+#include "content/GdTestSpells.h"
 
 namespace {
 using namespace gdtest;

@@ -16,8 +16,8 @@
 #include "gd/job/GdJobHitTargetMelee.h"
 #include "gd/job/GdJobManager.h"
 #include "res/GtAttack.h"
-#include "support/GdTestSpellArena.h"
-#include "support/GdTestSpells.h"
+#include "content/GdTestSpellArena.h"
+#include "content/GdTestSpells.h"
 
 namespace {
 

@@ -16,12 +16,12 @@
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/spell/GdSpellAttackThis.h"
 #include "gd/spell/GdSpellFactory.h"
-#include "support/GdSimHarness.h"
-#include "support/GdTestEntities.h"
-#include "support/GdTestGameData.h"
-#include "support/GdTestPlugins.h"
-#include "support/GdTestProtectSummon.h"
-#include "support/GdTestSpells.h"
+#include "content/GdSimHarness.h"
+#include "content/GdTestEntities.h"
+#include "content/GdTestGameData.h"
+#include "content/GdTestPlugins.h"
+#include "content/GdTestProtectSummon.h"
+#include "content/GdTestSpells.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "gd/entity/GdFigure.h"
-#include "support/GdSimHarness.h"
-#include "support/GdTestGameData.h"
-#include "support/GdTestSpells.h"
+#include "content/GdSimHarness.h"
+#include "content/GdTestGameData.h"
+#include "content/GdTestSpells.h"
 
 namespace {
 

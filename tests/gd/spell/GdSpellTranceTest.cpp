@@ -17,8 +17,8 @@
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/job/GdJobChain.h"
 #include "gd/job/GdJobManager.h"
-#include "support/GdTestSpellArena.h"
-#include "support/GdTestSpells.h"
+#include "content/GdTestSpellArena.h"
+#include "content/GdTestSpells.h"
 
 namespace {
 

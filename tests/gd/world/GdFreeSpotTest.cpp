@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "support/GdSimHarness.h"
+#include "content/GdSimHarness.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "gd/job/GdJobManager.h"
 #include "gd/world/GdMakeWay.h"
 #include "gd/world/GdSpatialQuery.h"
-#include "support/GdTestEntities.h"
+#include "content/GdTestEntities.h"
 
 namespace {
 

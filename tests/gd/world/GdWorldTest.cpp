@@ -14,8 +14,8 @@
 #include "gd/core/GdListenerLoadSave.h"
 #include "geo/GeoMesh.h"
 #include "geo/TrnHeightField.h"
-#include "support/GdSimHarness.h"
-#include "support/GdTestPlugins.h"
+#include "content/GdSimHarness.h"
+#include "content/GdTestPlugins.h"
 #include "support/TestFreshChecksum.h"
 #include "support/TestTextOutput.h"
 

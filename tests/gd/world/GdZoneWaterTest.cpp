@@ -14,9 +14,9 @@
 #include "gd/world/GdPortalPoint.h"
 #include "gd/world/GdWater.h"
 #include "geo/TrnHeightField.h"
-#include "support/GdSimHarness.h"
+#include "content/GdSimHarness.h"
 #include "support/GdTestEntityRecord.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "platform/window/InputState.h"
 #include "platform/window/Window.h"
 #include "support/HeadlessVideo.h"
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 using namespace plat;
 

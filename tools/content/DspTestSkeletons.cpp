@@ -1,4 +1,4 @@
-#include "support/DspTestSkeletons.h"
+#include "content/DspTestSkeletons.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "gd/core/GdPoint2.h"
-#include "support/GdSimHarness.h"
-#include "support/GdTestGameData.h"
+#include "content/GdSimHarness.h"
+#include "content/GdTestGameData.h"
 
 class CGdBuilding;
 class CGdEntity;

@@ -1,6 +1,6 @@
-#include "support/OBBTreeWriter.h"
+#include "content/OBBTreeWriter.h"
 
-#include "support/TestBytes.h"
+#include "content/TestBytes.h"
 
 STestOBBNode STestOBBNode::Box(float x0, float y0, float z0, float x1, float y1, float z1) {
   STestOBBNode n;

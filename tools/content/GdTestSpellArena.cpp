@@ -1,4 +1,4 @@
-#include "support/GdTestSpellArena.h"
+#include "content/GdTestSpellArena.h"
 
 #include <cassert>
 #include <vector>
@@ -12,10 +12,10 @@
 #include "gd/spell/GdSpellBase.h"
 #include "gd/spell/GdSpellFactory.h"
 #include "res/ResMain.h"
-#include "support/GdTestEntities.h"
-#include "support/GdTestSpells.h"
-#include "support/ResContentBuilder.h"
-#include "support/ResGameDataWriter.h"
+#include "content/GdTestEntities.h"
+#include "content/GdTestSpells.h"
+#include "content/ResContentBuilder.h"
+#include "content/ResGameDataWriter.h"
 
 namespace gdtest {
 void AddArenaSpellRecords(resbuild::GameData& data) {

@@ -1,4 +1,4 @@
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 #include <unistd.h>
 

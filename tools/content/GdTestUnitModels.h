@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "support/ResContentBuilder.h"
+#include "content/ResContentBuilder.h"
 
 namespace gdtest {
 // A melee unit of the animal race: a skinned box body (kind 5), a sword

@@ -1,10 +1,10 @@
-#include "support/GdTestGameData.h"
+#include "content/GdTestGameData.h"
 
 #include <memory>
 
 #include "res/ResMain.h"
-#include "support/GdTestGameRecords.h"
-#include "support/TempFolder.h"
+#include "content/GdTestGameRecords.h"
+#include "content/TempFolder.h"
 
 namespace {
 int g_users = 0;

@@ -1,4 +1,4 @@
-#include "support/FxTestFiles.h"
+#include "content/FxTestFiles.h"
 
 #include <cstdio>
 

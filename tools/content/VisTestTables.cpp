@@ -1,4 +1,4 @@
-#include "support/VisTestTables.h"
+#include "content/VisTestTables.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "support/ResGameDataWriter.h"
+#include "content/ResGameDataWriter.h"
 
 namespace gdtest {
 // A strategy building (health 100, 100 units of construction) of part ids:

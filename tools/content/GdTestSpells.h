@@ -10,7 +10,7 @@
 #include "gd/entity/GdTeamManager.h"
 #include "gd/spell/GdSpellBase.h"
 #include "res/ResMain.h"
-#include "support/GdTestEntities.h"
+#include "content/GdTestEntities.h"
 
 // A spell of the real base that does nothing of its own; it saves one u32.
 // With kEndAtOnce it schedules a trigger and ends inside its constructor.

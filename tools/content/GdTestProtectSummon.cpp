@@ -1,10 +1,10 @@
-#include "support/GdTestProtectSummon.h"
+#include "content/GdTestProtectSummon.h"
 
 #include <vector>
 
-#include "support/ResContentBuilder.h"
-#include "support/GdTestGameData.h"
-#include "support/ResGameDataWriter.h"
+#include "content/ResContentBuilder.h"
+#include "content/GdTestGameData.h"
+#include "content/ResGameDataWriter.h"
 
 namespace gdtest {
 void AddProtectSummonRecords(resbuild::GameData& data) {

@@ -18,8 +18,8 @@
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/world/GdSpatialIndex.h"
 #include "gd/world/GdWorld.h"
-#include "support/GdTestEntities.h"
-#include "support/GdTestPlugins.h"
+#include "content/GdTestEntities.h"
+#include "content/GdTestPlugins.h"
 
 class CGdSimHarness {
  public:

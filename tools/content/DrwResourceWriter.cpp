@@ -1,9 +1,9 @@
-#include "support/DrwResourceWriter.h"
+#include "content/DrwResourceWriter.h"
 
 #include <algorithm>
 
 #include "base/BaseChecksum32.h"
-#include "support/TestBytes.h"
+#include "content/TestBytes.h"
 
 CTestDrwResourceWriter::CTestDrwResourceWriter() { m_nodes.push_back({}); }
 

@@ -1,6 +1,6 @@
-#include "support/DspTestMaterials.h"
+#include "content/DspTestMaterials.h"
 
-#include "support/TestBytes.h"
+#include "content/TestBytes.h"
 
 std::string TestWriteMaterialRecord(const STestMaterialRecord& r, uint16_t code) {
   CTestBytes out;

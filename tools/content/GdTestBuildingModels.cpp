@@ -1,4 +1,4 @@
-#include "support/GdTestBuildingModels.h"
+#include "content/GdTestBuildingModels.h"
 
 #include <string>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "support/TempFolder.h"
+#include "content/TempFolder.h"
 
 struct STestTeamColor {
   std::string rts;  // empty: the attribute is left out

@@ -1,16 +1,16 @@
-#include "support/GdTestGameRecords.h"
+#include "content/GdTestGameRecords.h"
 
 #include "base/BaseMemoryStream.h"
-#include "support/DrwResourceWriter.h"
-#include "support/GdTestBuildingModels.h"
-#include "support/GdTestGameData.h"
-#include "support/GdTestSpellArena.h"
-#include "support/GdTestUnitModels.h"
-#include "support/GdTestXmlFiles.h"
-#include "support/GdTestProtectSummon.h"
-#include "support/OBBTreeWriter.h"
-#include "support/ResContentBuilder.h"
-#include "support/ResGameDataWriter.h"
+#include "content/DrwResourceWriter.h"
+#include "content/GdTestBuildingModels.h"
+#include "content/GdTestGameData.h"
+#include "content/GdTestSpellArena.h"
+#include "content/GdTestUnitModels.h"
+#include "content/GdTestXmlFiles.h"
+#include "content/GdTestProtectSummon.h"
+#include "content/OBBTreeWriter.h"
+#include "content/ResContentBuilder.h"
+#include "content/ResGameDataWriter.h"
 
 namespace {
 

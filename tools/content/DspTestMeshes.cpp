@@ -1,4 +1,4 @@
-#include "support/DspTestMeshes.h"
+#include "content/DspTestMeshes.h"
 
 #include <cstring>
 

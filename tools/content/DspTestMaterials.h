@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dsp/DspMaterial.h"
-#include "support/DspTestMeshes.h"
+#include "content/DspTestMeshes.h"
 
 struct STestMaterialRecord {
   uint32_t form = 0xFADED005;  // 0: the old form, whose first word is the flags

@@ -1,4 +1,4 @@
-#include "support/GdTestUnitModels.h"
+#include "content/GdTestUnitModels.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
-#include "support/GdSimHarness.h"
+#include "content/GdSimHarness.h"
 
 #include "geo/TrnHeightField.h"
-#include "support/GdTestTrigger.h"
+#include "content/GdTestTrigger.h"
 
 CGdSimHarness::CGdSimHarness(const SOptions& options)
     : m_random(options.seed), m_registry(std::make_unique<CGdIdAdministration>(1)) {
