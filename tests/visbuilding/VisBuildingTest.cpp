@@ -3,6 +3,7 @@
 // delivery digits and ground decals.
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,11 +16,13 @@
 #include "gd/entity/GdIdAdministration.h"
 #include "content/GdTestGameData.h"
 #include "gd/core/GdTriggerManager.h"
+#include "support/SndTestSfxRecorder.h"
 #include "vis/base/VisSettings.h"
 #include "vis/building/VisBuilding.h"
 #include "vis/building/VisBuildingUpgrade.h"
 #include "vis/node/VisOverlaySet.h"
 #include "vis/overlay/VisHealthBar.h"
+#include "vis/sound/VisSound.h"
 #include "vis/effect/VisFxNodeBase.h"
 #include "VisBuildingTestKit.h"
 
@@ -281,6 +284,28 @@ TEST_F(VisBuildingTest, DeliveriesShowDigitsOnlyAtTheLocalPlayersBuildingsWhenSw
   foreign->NotifyGoodsDelivered(1, 5, foreign->GetWorldPosition());
   EXPECT_EQ(Twin<CVisBuilding>(foreign)->GetDeliveryDigitCount(), 0u);
   VisEditSettings()->overlay.buildingDeliverDigits = saved;
+}
+
+// A collapse is heard where the building stands; a finished upgrade of the
+// local player's building as an interface sound.
+TEST_F(VisBuildingTest, ACollapseAndAnOwnFinishedUpgradeAreHeard) {
+  CVisSound* sound = GetVisSound();
+  ASSERT_NE(sound, nullptr);
+  CTestSfxRecorder sfx;
+  sound->SetSfx(&sfx);
+  Hall();
+  auto* upgrades = static_cast<CGdAspectBuildingUpgrade*>(building->GetAspect(kGdAspectTypeBuildingUpgrade));
+  ASSERT_TRUE(upgrades->DoCmdBuildingUpgrade(gdtest::kVisHallUpgradeAtOnce));
+  ASSERT_EQ(sfx.lines.size(), 1u);
+  EXPECT_EQ(sfx.lines[0], "2d uiui base/sound/07_ui/ui_upgrade_ready.wav 1");
+  sfx.lines.clear();
+  const CGeoVector3 at = visual->GetWorldTransform().translation;
+  visual->OnBuildingDying(building, 20);
+  char where[96];
+  std::snprintf(where, sizeof where, " at %g %g %g 80 4 1 1 1 2", double(at.x), double(at.y), double(at.z));
+  ASSERT_EQ(sfx.lines.size(), 1u);
+  EXPECT_EQ(sfx.lines[0], std::string("3d fxfx base\\sound\\07_ui\\ui_building_destroyed_01.wav") + where);
+  sound->SetSfx(nullptr);
 }
 
 // Decal nodes that count how many live.

@@ -23,6 +23,8 @@
 #include "log/LogCmdSender.h"
 #include "res/ResBuildingRTS.h"
 #include "res/ResBuildingUpgrade.h"
+#include "snd/SndSfxManager.h"
+#include "snd/SndVolumeControl.h"
 #include "vis/building/VisBuildingUpgrade.h"
 #include "vis/base/VisSettings.h"
 #include "vis/base/VisDisplaySettings.h"
@@ -30,6 +32,7 @@
 #include "vis/base/VisManager.h"
 #include "vis/base/VisTime.h"
 #include "vis/scene/VisScene.h"
+#include "vis/sound/VisSound.h"
 #include "vis/effect/VisFxNodeBase.h"
 #include "vis/effect/VisPositionedFXNode.h"
 #include "vis/figure/VisFigureLinks.h"
@@ -68,6 +71,12 @@ const CGdEntity* LocalPlayer() {
   const CVisManager* manager = CVisManager::Instance();
   const CLogCmdSender* sender = manager ? manager->GetCmdSender() : nullptr;
   return sender ? sender->GetLocalPlayer() : nullptr;
+}
+
+// The sound system's effect player; none without sound.
+ISndSfxManager* BuildingSfx() {
+  CVisSound* sound = GetVisSound();
+  return sound ? sound->GetSfx() : nullptr;
 }
 
 // The visual main's generator; a generator of its own without one.
@@ -541,6 +550,10 @@ void CVisBuilding::OnBuildingDying(CGdBuilding*, uint32_t steps) {
     // ends it then; without one it keeps its file's window.
     if (seconds != 0) dust->SetWindow(static_cast<float>(seconds));
   }
+  if (ISndSfxManager* sfx = BuildingSfx()) {
+    const CGeoVector3 at = GetWorldTransform().translation;
+    sfx->PlaySound3D(kVisEffectSoundCategory, kCollapseSound, at.x, at.y, at.z, 80.0f, 4.0f, 1, 1.0f, 1.0f, 2);
+  }
 }
 
 void CVisBuilding::OnBuildingDestroyed(CGdBuilding* building) {
@@ -620,6 +633,10 @@ void CVisBuilding::OnUpgradeStarted(CGdAspectBuildingUpgrade* aspect, uint32_t i
 
 void CVisBuilding::OnUpgradeFinished(CGdAspectBuildingUpgrade*) {
   SinkConstructionModel();
+  // Only the owner hears that an upgrade is ready.
+  const CGdEntity* local = LocalPlayer();
+  if (local && m_building && m_building->GetOwner() == local->GetId())
+    if (ISndSfxManager* sfx = BuildingSfx()) sfx->PlaySound2D(SndPackTag("uiui"), kUpgradeReadySound, 1);
   HideAnimatedParts(0);
   delete m_previousDecal;
   m_previousDecal = nullptr;

@@ -68,6 +68,8 @@ class CVisBuilding : public CVisNotificationNode,
  public:
   static constexpr const char* kListenerTag = "CVisBuilding::CVisBuilding";
   static constexpr const char* kDustEffect = "base\\gfx\\effects\\Effect_Building_Dust.xml";
+  static constexpr const char* kCollapseSound = "base\\sound\\07_ui\\ui_building_destroyed_01.wav";
+  static constexpr const char* kUpgradeReadySound = "base/sound/07_ui/ui_upgrade_ready.wav";
   static constexpr const char* kFireEffect = "base\\gfx\\effects\\Effect_Building_Fire.xml";
   // Building flags read here.
   static constexpr uint8_t kFlagComplete = 0x01;
