@@ -15,6 +15,7 @@
 #include "DevData.h"
 #include "DevDataAvatars.h"
 #include "DevDataSounds.h"
+#include "gui/GUIHelpers.h"
 #include "DevDataLayoutNames.h"
 #include "base/Config.h"
 #include "base/FsFileSystem.h"
@@ -502,6 +503,13 @@ TEST_F(DevDataFolder, EverySoundDecodesInItsToneAndTheSoundFilesRead) {
     EXPECT_GT(TestToneLevel(pcm, sound.hz), 0.3);
   }
   EXPECT_EQ(DevSoundFiles()[0].hz, DevSoundTagFrequency("uiui"));
+  // The theme the menu picks for the folder's add-ons is there, in the menu's tone.
+  const std::string theme = GetMenuMusicTrack().substr(2);
+  const std::vector<SDevSound> files = DevSoundFiles();
+  const auto found =
+      std::find_if(files.begin(), files.end(), [&](const SDevSound& sound) { return sound.path == theme; });
+  ASSERT_NE(found, files.end()) << theme;
+  EXPECT_EQ(found->hz, kDevMenuThemeHz);
 
   SSndStartupSettings settings;
   settings.device = ESndDevice::None;

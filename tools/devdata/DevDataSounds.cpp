@@ -26,6 +26,10 @@ std::vector<SDevSound> DevSoundFiles() {
   sounds.push_back({"base/sound/07_ui/ui_building_destroyed_01.wav", ui, 400, 1, false});
   // Music in mono: the encoder's joint stereo at this rate blurs a pure tone's level.
   sounds.push_back({"base/sound/00_music/mb2_menu_zavazoveda.mp3", kDevMenuThemeHz, 8000, 1, true});
+  // The menu plays the newest installed add-on's theme instead, and the dev
+  // folder installs both add-ons: without these the menu would be silent.
+  sounds.push_back({"addon1/sound/00_music/cv_01_cindervault.mp3", kDevMenuThemeHz, 8000, 1, true});
+  sounds.push_back({"addon2/sound/00_music/ze2_theme.mp3", kDevMenuThemeHz, 8000, 1, true});
   // The credits' own theme, a fifth above the menu's.
   sounds.push_back({"base/sound/00_music/mb2_credits.mp3", kDevMenuThemeHz * 1.5, 8000, 1, true});
   const struct {
