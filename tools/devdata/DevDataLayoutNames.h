@@ -68,6 +68,8 @@ inline constexpr const char* kDevCodeTextures[] = {
     "base/gfx/ui/main_menu/main_button_up.tga",     "base/gfx/ui/main_menu/main_button_over.tga",
     "base/gfx/ui/main_menu/main_button_down.tga",   "addon1/gfx/ui/main_menu/mythbinder2_logo_addon1.tga",
     "addon2/gfx/ui/main_menu/mythbinder2_logo_addon2.tga",
+    // The HUD's team-score and script text displays.
+    "base/gfx/ui/main_menu/Team_Score_Back.tga", "addon2/gfx/ui/main_menu/main_button_up_01.tga",
     "base/gfx/ui/main_menu/main_listview_column_big_up.tga",
     "base/gfx/ui/main_menu/main_listview_column_middle2_up.tga",
     // The LAN browser's and the cooperative rooms' column headers.
