@@ -37,8 +37,8 @@ vec4 PtlView(vec3 p) {
 }
 
 void PtlOutput(vec4 view, vec2 uv, vec4 colour, float fadeScale) {
-  vec4 p = view.x * c[REG_PROJECTION] + view.y * c[REG_PROJECTION + 1] + view.z * c[REG_PROJECTION + 2] +
-           c[REG_PROJECTION + 3];
+  vec4 p = vec4(dot(view, c[REG_PROJECTION]), dot(view, c[REG_PROJECTION + 1]), dot(view, c[REG_PROJECTION + 2]),
+                dot(view, c[REG_PROJECTION + 3]));
   gl_Position = p;
 #if MB_MODEL >= 20
   T0 = vec4(uv, 0.0, 1.0);
