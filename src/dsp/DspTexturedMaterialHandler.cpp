@@ -13,6 +13,7 @@
 #include "dsp/DspStdMaterials.h"
 #include "dsp/DspTexture.h"
 #include "dsp/DspView.h"
+#include "dsp/dx9/DspBaseMainDX9.h"
 #include "dsp/dx9/DspRenderStateDX9.h"
 #include "dsp/shaders/ShaderFamilies.h"
 
@@ -273,7 +274,7 @@ constexpr uint32_t kSrgbOff = 0x801;
 constexpr uint32_t kSrgbOn = 0x802;
 
 // What the pixel program of a display mode reads besides its texture.
-enum class EParameters { Standard, StandardAndColor1, Texture, Sky };
+enum class EParameters { Standard, StandardAndColor1, Texture, Sky, Warp, FourTextures };
 
 }  // namespace
 
@@ -391,9 +392,27 @@ uint32_t CDspTexturedMaterialHandler::Render(CDspView* view, const SDspTexturedB
       ps = m_ps[kPsStars].get();
       parameters = EParameters::Texture;
       break;
-    // The accumulation and warp modes (10, 11, 0x400-0x402) wait for the
-    // post effects; like every other mode without a program they keep the
-    // bound pixel program.
+    case 10:
+      ps = m_ps[kPsWarpGradient].get();
+      parameters = EParameters::Warp;
+      break;
+    case 11:
+      ps = m_ps[kPsWarp].get();
+      parameters = EParameters::Warp;
+      break;
+    case 0x400:
+      ps = m_ps[kPsAccuBlur].get();
+      parameters = EParameters::FourTextures;
+      break;
+    case 0x401:
+      ps = m_ps[kPsAccuBlurPM].get();
+      parameters = EParameters::FourTextures;
+      break;
+    case 0x402:
+      ps = m_ps[kPsAccuBlurReturn].get();
+      parameters = EParameters::Texture;
+      break;
+    // Like every other mode without a program, they keep the bound pixel program.
     default: break;
   }
   if (ps) {
@@ -409,6 +428,18 @@ uint32_t CDspTexturedMaterialHandler::Render(CDspView* view, const SDspTexturedB
         break;
       }
       case EParameters::Texture: DspSetSamplerEntry(*ps, 0, block.texture); break;
+      case EParameters::Warp: {
+        // The accumulated image and the part of it that holds the view's.
+        const CDspBaseMainDX9* main = CDspBaseMainDX9::Get();
+        const float* rect = main ? main->GetAccumulationRect() : nullptr;
+        const float extent[4] = {rect ? rect[2] : 1.0f, rect ? rect[3] : 1.0f, 1.0f, 0.0f};
+        DspSetPixelEntry(*ps, 0, extent);
+        DspSetSamplerEntry(*ps, 1, main ? main->GetAccumulationTexture() : nullptr);
+        break;
+      }
+      case EParameters::FourTextures:
+        for (uint32_t sampler = 0; sampler < 4; ++sampler) DspSetSamplerEntry(*ps, sampler, block.texture);
+        break;
       case EParameters::Sky: {
         const float color2[4] = {block.color2[0], block.color2[1], block.color2[2], 0.0f};
         DspSetSamplerEntry(*ps, 4, block.texture);

@@ -138,6 +138,16 @@ class CDynamicMeshSlot final : public IDspDeviceObjectSlot {
   std::unique_ptr<CDspDynamicMesh> m_mesh;
 };
 
+// The glow's chain goes before a reset (its targets live in the default
+// pool and the texture manager does not make them again) and comes back after.
+class CAccumulationTargetsSlot final : public IDspDeviceObjectSlot {
+ public:
+  void Create(CDspBaseMainDX9& main) override { main.CreateAccumulationTargets(); }
+  void Release(CDspBaseMainDX9& main) override { main.ReleaseAccumulationTargets(); }
+  void Restore(CDspBaseMainDX9& main) override { main.CreateAccumulationTargets(); }
+  void Shutdown(CDspBaseMainDX9& main) override { main.ReleaseAccumulationTargets(); }
+};
+
 class CDepthSurfaceSlot final : public IDspDeviceObjectSlot {
  public:
   void Create(CDspBaseMainDX9& main) override { main.CreateDepthSurface(); }
@@ -266,6 +276,7 @@ CDspBaseMainDX9::CDspBaseMainDX9(plat::CWindow* window, uint32_t shaderVersionLi
   m_slots[static_cast<uint32_t>(O::TextureManager)] = std::make_unique<CTextureManagerSlot>();
   m_slots[static_cast<uint32_t>(O::BufferManager)] = std::make_unique<CBufferManagerSlot>();
   m_slots[static_cast<uint32_t>(O::DepthSurface)] = std::make_unique<CDepthSurfaceSlot>();
+  m_slots[static_cast<uint32_t>(O::AccumulationTargets)] = std::make_unique<CAccumulationTargetsSlot>();
   m_slots[static_cast<uint32_t>(O::Handlers)] = std::make_unique<CHandlersSlot>();
   m_slots[static_cast<uint32_t>(O::Views)] = std::make_unique<CViewsSlot>();
   m_slots[static_cast<uint32_t>(O::DynamicMesh)] = std::make_unique<CDynamicMeshSlot>();
@@ -666,12 +677,18 @@ void CDspBaseMainDX9::GetBackBufferSize(uint32_t& width, uint32_t& height) {
 }
 
 int32_t CDspBaseMainDX9::RunPostProcedure(const std::string& name) {
-  // No post effects exist yet: every procedure does nothing.
-  if (!m_postProcedureLogged) {
-    CDbgLogger::Instance()->LogFormatted(kLogInfo, "Display", "Post procedure \"%s\" is not available.",
-                                         name.c_str());
-    m_postProcedureLogged = true;
+  // Names are compared exactly, case included.
+  if (name == "glowProcedure") {
+    if (!(m_enabled.features & kGlowFeature)) return 0;
+    AccuLoad();
+    AccuBlur();
+    AccuSuperposition();
+    return AccuReturn(0, kDspBlendOff);
   }
+  if (name == "accuLoad") return AccuLoad();
+  if (name == "accuBlur") return AccuBlur();
+  if (name == "accuSuperposition") return AccuSuperposition();
+  if (name == "accuReturn") return AccuReturn(0, kDspBlendOff);
   return 0;
 }
 
