@@ -125,7 +125,7 @@ function(mb2_test name folder)
   if(TARGET mb2_test_pch)
     target_precompile_headers(${name} REUSE_FROM mb2_test_pch)
   endif()
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} mb2_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} mb2_test_support GTest::gtest GTest::gmock mb2_test_main)
   # CTest starts a program once per test, thousands of times a run. A
   # sanitizer build of a large program has millions of relative relocations
   # (the sanitizers' data for every global and check), which a position-
