@@ -34,6 +34,9 @@ std::string PlnRamp(float from, float to, float variance = 0.0f) {
   return PlnTestSplineText(0.0f, 1.0f, variance, {{0.0f, from}, {1.0f, to}});
 }
 
+// The trunk's start angle: straight up from the ground's reference axis.
+std::string PlnUpright() { return PlnTestSplineText(-90.0f, 0.0f, 0.0f, {{0.0f, 0.0f}, {1.0f, 0.0f}}); }
+
 STreeFileBranchLevel PlnLevel(int ring, int segments, float childStart, float frequency, float length, float radius,
                               float startAngle) {
   STreeFileBranchLevel l;
@@ -61,7 +64,7 @@ STreeFileLeafTexture PlnLeafTexture(const char* name, bool flagged, std::array<f
   t.colour = colour;
   t.colourVariation = 0.1f;
   t.origin = {0.5f, 0.0f, 0.0f};
-  t.relativeSize = {0.08f, 0.08f, 0.0f};
+  t.relativeSize = {0.04f, 0.04f, 0.0f};
   return t;
 }
 }  // namespace
@@ -72,9 +75,9 @@ STreeFileDescription PlnTestConifer() {
   d.seed = 17;
   d.size = 12.0f;
   d.sizeVariance = 1.0f;
-  d.levels = {PlnLevel(8, 8, 0.15f, 3.0f, 1.0f, 0.03f, 0.0f), PlnLevel(5, 4, 0.1f, 12.0f, 0.3f, 0.008f, 75.0f),
-              PlnLevel(4, 4, 0.2f, 18.0f, 0.12f, 0.003f, 50.0f), PlnLevel(4, 1, 0.3f, 10.0f, 0.05f, 0.001f, 40.0f)};
-  d.levels[0].splines[7] = PlnConst(0.0f);
+  d.levels = {PlnLevel(8, 8, 0.15f, 28.0f, 1.0f, 0.03f, 70.0f), PlnLevel(5, 4, 0.1f, 20.0f, 0.3f, 0.008f, 40.0f),
+              PlnLevel(4, 4, 0.2f, 40.0f, 0.12f, 0.003f, 50.0f), PlnLevel(4, 1, 0.3f, 10.0f, 0.05f, 0.001f, 40.0f)};
+  d.levels[0].splines[7] = PlnUpright();
   d.leafTextures = {PlnLeafTexture("conifer_needles.dds", false, {0.35f, 0.5f, 0.3f})};
   d.fronds = true;
   d.frondLevel = 2;
@@ -91,9 +94,10 @@ STreeFileDescription PlnTestBroadleaf() {
   d.seed = 29;
   d.size = 10.0f;
   d.sizeVariance = 1.5f;
-  d.levels = {PlnLevel(10, 6, 0.4f, 2.0f, 0.7f, 0.04f, 0.0f), PlnLevel(6, 5, 0.2f, 6.0f, 0.45f, 0.015f, 55.0f),
-              PlnLevel(4, 3, 0.2f, 10.0f, 0.15f, 0.004f, 45.0f), PlnLevel(4, 1, 0.2f, 14.0f, 0.04f, 0.001f, 30.0f)};
-  d.levels[0].splines[7] = PlnConst(0.0f);
+  d.levels = {PlnLevel(10, 6, 0.4f, 9.0f, 0.7f, 0.04f, 40.0f), PlnLevel(6, 5, 0.2f, 14.0f, 0.45f, 0.015f, 45.0f),
+              PlnLevel(4, 3, 0.2f, 70.0f, 0.15f, 0.004f, 45.0f), PlnLevel(4, 1, 0.2f, 14.0f, 0.04f, 0.001f, 30.0f)};
+  d.levels[0].splines[7] = PlnUpright();
+  d.collisionScale = 0.2f;
   d.levels[0].flares = {1.0f, 4.0f, 0.7f, 30.0f, 10.0f, 1.0f, 0.5f, 0.2f, 0.25f, 0.05f, 1.0f};
   d.leafTextures = {PlnLeafTexture("broadleaf_leaf.dds", false, {0.4f, 0.6f, 0.25f}),
                     PlnLeafTexture("broadleaf_leaf_sun.dds", true, {0.55f, 0.65f, 0.3f})};
@@ -111,9 +115,9 @@ STreeFileDescription PlnTestBush() {
   d.branchTexture = "bush_bark.dds";
   d.seed = 41;
   d.size = 3.0f;
-  d.levels = {PlnLevel(6, 3, 0.05f, 6.0f, 0.3f, 0.02f, 0.0f), PlnLevel(5, 4, 0.05f, 14.0f, 0.8f, 0.01f, 60.0f),
+  d.levels = {PlnLevel(6, 3, 0.05f, 30.0f, 0.3f, 0.02f, 50.0f), PlnLevel(5, 4, 0.05f, 30.0f, 0.8f, 0.01f, 60.0f),
               PlnLevel(4, 1, 0.3f, 20.0f, 0.1f, 0.002f, 45.0f)};
-  d.levels[0].splines[7] = PlnConst(0.0f);
+  d.levels[0].splines[7] = PlnUpright();
   d.leafTextures = {PlnLeafTexture("bush_leaf.dds", false, {0.3f, 0.5f, 0.2f})};
   d.collisionObjects = {{12002, {0.0f, 0.0f, 1.2f}, {1.0f, 0, 0}},
                         {12003, {0.0f, 0.0f, 0.5f}, {0.2f, 1.0f, 0}},

@@ -44,3 +44,44 @@ class CBranchNode {
   float lodWeight = 0.0f;
   std::vector<SFlare> flares;
 };
+
+class CBranchLevel;
+class CFrondEngine;
+class CLeafSettings;
+class CLightingSettings;
+class CStripGeometry;
+class CTreeRTContext;
+class CBillboardLeaf;
+
+// The working state of one tree's growth (the model sets it up before the
+// trunk grows).
+struct STreeGrowth {
+  CTreeRTContext* context = nullptr;
+  const std::vector<CBranchLevel>* levels = nullptr;
+  CFrondEngine* fronds = nullptr;
+  const CLeafSettings* leafSettings = nullptr;
+  const CLightingSettings* lighting = nullptr;
+  CStripGeometry* container = nullptr;
+  std::vector<std::unique_ptr<CBillboardLeaf>>* leaves = nullptr;
+  int windLevel = 1;
+  int windGroupCounter = 0;
+  bool generateLeaves = true;
+  bool windSwitch = false;
+  float treeSize = 1.0f;
+  std::vector<int> plainEntries, flaggedEntries;
+  // Leaves placed on the current branch (collision mode 1).
+  std::vector<const CBillboardLeaf*> sameBranch;
+  // Children and leaves tried so far: a bound on hostile files.
+  size_t attempts = 0;
+};
+
+// Grows `node` (and its children and leaves) at level `depth`.
+void TreeGrowBranch(STreeGrowth& growth, CBranchNode& node, int seed, int depth, const STreeVec3& start,
+                    float positionOnParent, const float parentOrientation[9], const STreeVec3& parentDirection,
+                    float windWeight, int windGroup, float radiusLimit);
+// The segment holding a distance along the branch, and the fraction within it.
+void TreeFindSegment(const CBranchNode& node, float distance, int& segment, float& fraction);
+float TreeFlareContribution(const CBranchNode& node, float angle, float q);
+// One leaf at the end of a short stem from `start`.
+void TreePlaceLeafCluster(STreeGrowth& growth, CBranchNode* node, int levelIndex, const STreeVec3& start, float rel,
+                          const float orientation[9], const STreeVec3& direction, float windWeight, int windGroup);

@@ -1,6 +1,7 @@
 #include "pln/TreeRT/StripGeometry.h"
 
 #include <cstring>
+#include <stdexcept>
 
 #include "pln/TreeRT/TreeRTContext.h"
 #include "pln/TreeRT/WindState.h"
@@ -76,20 +77,9 @@ void CStripGeometry::AddWind(float weight, uint8_t matrix) {
   windMatrixIndices.push_back(m_wind->MapMatrix(matrix));
 }
 
-namespace {
-void StripTransformStream(std::vector<float>& stream, const float m[16]) {
-  for (size_t i = 0; i + 2 < stream.size(); i += 3) {
-    const float x = stream[i], y = stream[i + 1], z = stream[i + 2];
-    stream[i] = x * m[0] + y * m[4] + z * m[8] + m[12];
-    stream[i + 1] = x * m[1] + y * m[5] + z * m[9] + m[13];
-    stream[i + 2] = x * m[2] + y * m[6] + z * m[10] + m[14];
-  }
-}
-}  // namespace
-
 void CStripGeometry::Transform(const float m[16]) {
-  StripTransformStream(positions, m);
-  if (hasWind && !restPositions.empty()) StripTransformStream(restPositions, m);
+  TreeTransformPoints(positions, m);
+  if (hasWind && !restPositions.empty()) TreeTransformPoints(restPositions, m);
 }
 
 void CStripGeometry::ComputeExtents(CTreeExtents& box) const {
@@ -127,13 +117,14 @@ void CStripGeometry::MergeStrips(bool keepWinding) {
         first = false;
       }
     }
+    // One strip's length is 16 bits: a level that merges past it cannot be
+    // handed out as one strip.
+    if (merged.size() > 65535) throw std::runtime_error("merged strip exceeds 65535 indices");
     arrays.clear();
     lengths.clear();
     stripPointers[lod].clear();
     triangleCounts[lod] = 0;
-    // A merged level past the index range cannot be drawn as one strip; the
-    // vertex limit keeps every real tree far below it.
-    if (merged.empty() || merged.size() > 65535) continue;
+    if (merged.empty()) continue;
     auto one = std::make_unique<uint16_t[]>(merged.size());
     std::memcpy(one.get(), merged.data(), merged.size() * sizeof(uint16_t));
     lengths.push_back(static_cast<uint16_t>(merged.size()));
@@ -161,8 +152,8 @@ void CStripGeometry::ComputeWindPositions(uint16_t lod) {
       if (matrix >= m_context->GetWindMatrixCount()) continue;
       const float* w = m_context->GetWindMatrix(matrix);
       const float* r = &restPositions[3 * v];
-      const float q[3] = {r[0] * w[0] + r[1] * w[4] + r[2] * w[8] + w[12], r[0] * w[1] + r[1] * w[5] + r[2] * w[9] + w[13],
-                          r[0] * w[2] + r[1] * w[6] + r[2] * w[10] + w[14]};
+      float q[3];
+      TreeTransformPoint(r, w, q);
       for (int c = 0; c < 3; ++c) positions[3 * v + c] = r[c] + windWeights[v] * (q[c] - r[c]);
       windDone[v] = 1;
     }

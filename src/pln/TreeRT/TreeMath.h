@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 // The float's bits halved plus 0x1FC00000: a square root within a few percent.
@@ -46,3 +47,17 @@ struct STreeVec3 {
 };
 
 constexpr float kTreeDegToRad = 0.017453292f;
+
+// p as a row vector times the 4 x 4 matrix m (translation in elements 12 ... 14).
+inline void TreeTransformPoint(const float p[3], const float m[16], float out[3]) {
+  const float x = p[0], y = p[1], z = p[2];
+  out[0] = x * m[0] + y * m[4] + z * m[8] + m[12];
+  out[1] = x * m[1] + y * m[5] + z * m[9] + m[13];
+  out[2] = x * m[2] + y * m[6] + z * m[10] + m[14];
+}
+
+// Every point of a stream of (x, y, z) triples.
+template <class Stream>
+void TreeTransformPoints(Stream& stream, const float m[16]) {
+  for (size_t i = 0; i + 2 < stream.size(); i += 3) TreeTransformPoint(&stream[i], m, &stream[i]);
+}

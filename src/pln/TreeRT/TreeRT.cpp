@@ -7,6 +7,7 @@
 
 #include "pln/TreeRT/BranchNode.h"
 #include "pln/TreeRT/TreeFile.h"
+#include "pln/TreeRT/TreeLighting.h"
 
 namespace {
 // Runs an operation; anything thrown becomes the context's last-error text
@@ -317,3 +318,347 @@ void CTreeRT::GetTextures(STreeTextures& textures) {
 const float* CTreeRT::GetBranchMaterial() const { return m_shared->lighting->branchMaterial.data(); }
 const float* CTreeRT::GetLeafMaterial() const { return m_shared->lighting->leafMaterial.data(); }
 const float* CTreeRT::GetFrondMaterial() const { return m_shared->lighting->frondMaterial.data(); }
+
+// ---------------------------------------------------------------------------
+// Computing
+
+bool CTreeRT::Compute(const float* transform, int seed, bool mergeStrips) {
+  if (m_shared->computed) {
+    StoreError("Compute() called more than once for single tree model (ignored)");
+    return true;
+  }
+  TreeGuard(*m_context, "CTreeRT::Compute", [&] {
+    SShared& s = *m_shared;
+    CTreeModel& model = *s.model;
+    if (!model.transientIntact) throw std::runtime_error("transient data deleted");
+    model.SetSeed(*m_context, seed);
+    model.Compute(*m_context, *s.branches, *s.fronds, *s.lighting, s.leafSizeIncrease);
+    s.fronds->Compute(*s.frondGeometry, *s.lighting);
+    s.frondLodCount = s.frondGeometry->lodCount;
+    const int textureCount = static_cast<int>(model.leafSettings.textures.size());
+    model.PrepareLeafCards(*m_context, textureCount);
+    if (s.lighting->leafMethod == 1) ComputeLeafStaticLighting();
+    s.wind->SetFromSettings(model.windSettings);
+    s.leafCards->Init(model.leafSettings.leafLods, model.leafSettings);
+    if (s.texCoords) {
+      for (size_t t = 0; t < s.texCoords->leafCoords.size() && t < static_cast<size_t>(textureCount); ++t) {
+        s.leafCards->SetTexCoords(static_cast<int>(t), s.texCoords->leafCoords[t].data());
+      }
+      for (size_t t = 0; t < s.texCoords->frondCoords.size() && t < 256; ++t) {
+        s.fronds->RemapTexCoords(*s.frondGeometry, static_cast<uint8_t>(t), s.texCoords->frondCoords[t].data(),
+                                 m_context->invertTextureT);
+      }
+    }
+    if (mergeStrips) {
+      s.branches->MergeStrips(false);
+      s.frondGeometry->MergeStrips(false);
+    }
+    if (transform) {
+      s.branches->Transform(transform);
+      s.leafCards->Transform(transform);
+      s.frondGeometry->Transform(transform);
+      if (s.collision) {
+        for (SCollisionObject& o : *s.collision) {
+          TreeTransformPoint(o.position, transform, o.position);
+          if (o.kind == 0) {
+            o.dimensions[0] *= transform[0];
+          } else if (o.kind == 1) {
+            o.dimensions[0] *= transform[0];
+            o.dimensions[1] *= transform[0];
+          } else {
+            o.dimensions[0] *= transform[0];
+            o.dimensions[1] *= transform[5];
+            o.dimensions[2] *= transform[10];
+          }
+        }
+      }
+    }
+    CTreeExtents extents;
+    s.branches->ComputeExtents(extents);
+    s.leafCards->ComputeExtents(extents);
+    s.frondGeometry->ComputeExtents(extents);
+    // An empty tree keeps the default box.
+    if (extents.min[0] <= extents.max[0]) {
+      for (int i = 0; i < 3; ++i) {
+        s.box.min[i] = extents.min[i];
+        s.box.max[i] = extents.max[i];
+      }
+      float largest = 0.0f;
+      for (float x : {s.box.min[0], s.box.max[0]}) {
+        for (float z : {s.box.min[2], s.box.max[2]}) largest = std::max(largest, TreeFastSqrt(x * x + z * z));
+      }
+      s.box.size = 2.0f * largest;
+    }
+    if (s.shadow) {
+      const STreeVec3 lo{s.box.min[0], s.box.min[1], s.box.min[2]}, hi{s.box.max[0], s.box.max[1], s.box.max[2]};
+      const STreeVec3 centre = (lo + hi) * 0.5f;
+      const STreeVec3 diagonal = hi - lo;
+      const float radius = 0.5f * TreeFastSqrt(diagonal.Dot(diagonal));
+      const float* rect = s.texCoords ? s.texCoords->shadowRect.data() : nullptr;
+      s.shadow->Apply(*s.branches, centre, radius, rect);
+      s.shadow->Apply(*s.frondGeometry, centre, radius, rect);
+    }
+    if (s.texCoords && s.horizontalBillboard) {
+      const float midY = (s.box.min[1] + s.box.max[1]) * 0.5f;
+      const float corners[12] = {s.box.max[0], midY, s.box.max[2], s.box.min[0], midY, s.box.max[2],
+                                 s.box.min[0], midY, s.box.min[2], s.box.max[0], midY, s.box.min[2]};
+      std::copy(corners, corners + 12, s.horizontalCorners);
+    }
+    s.computed = true;
+  });
+  return m_shared->computed;
+}
+
+void CTreeRT::ComputeLeafStaticLighting() {
+  TreeGuard(*m_context, "CTreeRT::ComputeLeafStaticLighting", [&] {
+    const STreeBox& b = m_shared->box;
+    const STreeVec3 centre{(b.min[0] + b.max[0]) / 2, (b.min[1] + b.max[1]) / 2, (b.min[2] + b.max[2]) / 2};
+    LightLeaves(*m_context, *m_shared->lighting, centre, m_shared->model->leafSettings.leafLods);
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Camera and level of detail
+
+void CTreeRT::SetCamera(CTreeRTContext& context, const float* position, const float* direction) {
+  TreeGuard(context, "CTreeRT::SetCamera", [&] {
+    if (!position || !direction) {
+      context.SetLastErrorText("SetCamera() requires non-NULL position and direction values");
+      return;
+    }
+    if (std::equal(position, position + 3, context.cameraPosition) &&
+        std::equal(direction, direction + 3, context.cameraDirection)) {
+      return;
+    }
+    std::copy(position, position + 3, context.cameraPosition);
+    std::copy(direction, direction + 3, context.cameraDirection);
+    NotifyAllTreesOfEvent(context, 1);
+    context.ComputeCameraFacingCard(direction);
+    NotifyAllTreesOfEvent(context, 1);
+    const float pitch = std::asin(std::clamp(direction[1], -1.0f, 1.0f)) / kTreeDegToRad;
+    context.horizontalBillboardAlpha = 84.0f + 171.0f * std::clamp(1.0f - (pitch - 30.0f) / (60.0f - 30.0f), 0.0f, 1.0f);
+  });
+}
+
+void CTreeRT::NotifyAllTreesOfEvent(CTreeRTContext& context, int event) {
+  TreeGuard(context, "CTreeRT::NotifyAllTreesOfEvent", [&] {
+    for (CTreeRT* tree : context.m_masters) {
+      SShared& s = *tree->m_shared;
+      if (event == 0) {
+        if (s.branches && s.wind->branchMethod == 1) s.branches->windPositionsCurrent = false;
+        if (s.frondGeometry && s.wind->frondMethod == 1) s.frondGeometry->windPositionsCurrent = false;
+        if (s.wind->leafMethod == 1 || s.wind->leafRocking) s.leafCards->InvalidateCorners();
+      } else if (event == 1) {
+        s.leafCards->InvalidateCorners();
+        s.billboard.computed = false;
+      }
+    }
+  });
+}
+
+void CTreeRT::ComputeLodLevel() {
+  TreeGuard(*m_context, "CTreeRT::ComputeLodLevel", [&] {
+    CTreeModel& model = *m_shared->model;
+    if (!m_instance) {
+      model.ComputeLodLevel(*m_context);
+      return;
+    }
+    // The model's position stands in for the instance's during the computation.
+    const STreeVec3 saved = model.position;
+    const float savedLevel = model.lodLevel;
+    model.position = {m_instance->position[0], m_instance->position[1], m_instance->position[2]};
+    m_instance->lodLevel = model.ComputeLodLevel(*m_context);
+    model.position = saved;
+    model.lodLevel = savedLevel;
+  });
+}
+
+namespace {
+int16_t TreeDiscreteLod(float v, int n) {
+  if (n <= 0) return -1;
+  int d = TreeTruncToInt((1.0f - v) * static_cast<float>(n));
+  if (d >= n) d = n - 1;
+  if (d < 0) d = 0;
+  return static_cast<int16_t>(d);
+}
+}  // namespace
+
+int16_t CTreeRT::GetDiscreteBranchLod(float level) const {
+  return TreeDiscreteLod(level == -1.0f ? GetLodLevel() : level, GetBranchLodCount());
+}
+
+int16_t CTreeRT::GetDiscreteFrondLod(float level) const {
+  return TreeDiscreteLod(level == -1.0f ? GetLodLevel() : level, GetFrondLodCount());
+}
+
+int16_t CTreeRT::GetDiscreteLeafLod(float level) const {
+  return TreeDiscreteLod(level == -1.0f ? GetLodLevel() : level, LeafLevelsForFade());
+}
+
+uint16_t CTreeRT::GetBranchLodCount() const { return m_shared->branches ? m_shared->branches->lodCount : 0; }
+uint16_t CTreeRT::GetFrondLodCount() const { return m_shared->frondLodCount; }
+uint16_t CTreeRT::GetLeafLodCount() const {
+  return static_cast<uint16_t>(m_shared->computed ? m_shared->leafCards->lodCount
+                                                  : m_shared->model->leafSettings.leafLodCount);
+}
+
+bool CTreeRT::HasBillboardImages() const { return m_shared->texCoords && !m_shared->texCoords->billboardCoords.empty(); }
+
+int CTreeRT::LeafLevelsForFade() const {
+  return GetLeafLodCount() + ((m_context->fadeToBillboard && HasBillboardImages()) ? 1 : 0);
+}
+
+// ---------------------------------------------------------------------------
+// Geometry
+
+namespace {
+void TreeFillStrips(SGeometryStrips& out, const CStripGeometry* g, int lod, float alpha) {
+  out = SGeometryStrips();
+  out.alphaTest = alpha;
+  if (!g) return;
+  out.lodLevel = static_cast<int16_t>(lod);
+  if (lod >= 0 && lod < g->lodCount) {
+    out.stripCount = static_cast<int16_t>(g->stripLengths[static_cast<size_t>(lod)].size());
+    out.stripLengths = g->stripLengths[static_cast<size_t>(lod)].data();
+    out.strips = g->stripPointers[static_cast<size_t>(lod)].data();
+  }
+  out.vertexCount = static_cast<int>(g->StoredVertexCount());
+  auto stream = [](const auto& v) { return v.size() * sizeof(v[0]) >= 4 ? v.data() : nullptr; };
+  out.colors = stream(g->colors);
+  out.normals = stream(g->normals);
+  out.tangents = stream(g->tangents);
+  out.binormals = stream(g->binormals);
+  out.positions = stream(g->positions);
+  out.texCoords = stream(g->texCoords);
+  out.shadowTexCoords = stream(g->shadowTexCoords);
+  out.windWeights = stream(g->windWeights);
+  out.windMatrixIndices = stream(g->windMatrixIndices);
+}
+}  // namespace
+
+void CTreeRT::GetGeometry(STreeGeometry& geometry, int flags, int branchLod, int frondLod, int leafLod) {
+  TreeGuard(*m_context, "CTreeRT::GetGeometry", [&] {
+    SShared& s = *m_shared;
+    if (!s.computed) return;
+    const CTreeRTContext& ctx = *m_context;
+    const float a = s.minAlpha;
+    const float v = GetLodLevel();
+    const bool billboards = ctx.fadeToBillboard && HasBillboardImages();
+    const int leafLevels = GetLeafLodCount();
+    // The alpha of branches and fronds: they fade out into the billboard.
+    float solidAlpha = a;
+    int solidOverride = 0;
+    if (billboards) {
+      const SLodFade fade = ComputeLodFade(v, leafLevels + 1, s.transitionBand, s.transitionShift,
+                                           s.transitionExponent, a);
+      if (fade.level1 == leafLevels - 1) {
+        solidAlpha = fade.alpha1;
+      } else if (fade.level1 == leafLevels) {
+        solidAlpha = 255.0f;
+        solidOverride = -1;
+      }
+    }
+    if (flags & kBranches) {
+      int lod = branchLod >= 0 ? branchLod : GetDiscreteBranchLod();
+      if (solidOverride) lod = -1;
+      if (s.branches && s.wind->branchMethod == 1 && lod >= 0) s.branches->ComputeWindPositions(static_cast<uint16_t>(lod));
+      TreeFillStrips(geometry.branches, s.branches.get(), lod, solidAlpha);
+    }
+    if (flags & kFronds) {
+      int lod = frondLod >= 0 ? frondLod : GetDiscreteFrondLod();
+      if (solidOverride) lod = -1;
+      if (s.frondGeometry && s.wind->frondMethod == 1 && lod >= 0) {
+        s.frondGeometry->ComputeWindPositions(static_cast<uint16_t>(lod));
+      }
+      TreeFillStrips(geometry.fronds, s.frondGeometry.get(), lod, solidAlpha);
+    }
+    const float* d = ctx.cameraDirection;
+    if (flags & kLeaves) {
+      geometry.leaves0 = SLeafGeometry();
+      geometry.leaves1 = SLeafGeometry();
+      const float azimuth = std::atan2(d[2], -d[0]) / kTreeDegToRad;
+      const float pitch = -std::asin(std::clamp(d[1], -1.0f, 1.0f)) / kTreeDegToRad;
+      auto fill = [&](SLeafGeometry& part, int level, float alpha) {
+        if (level < 0 || level >= leafLevels) return;
+        s.leafCards->GetLod(part, static_cast<uint16_t>(level), azimuth, pitch, s.leafSizeIncrease);
+        part.alphaTest = alpha;
+      };
+      if (leafLod >= 0) {
+        fill(geometry.leaves0, leafLod, a);
+      } else if (s.transitionKind == 1) {
+        const SLodFade fade = ComputeLodFade(v, LeafLevelsForFade(), s.transitionBand, s.transitionShift,
+                                             s.transitionExponent, a);
+        fill(geometry.leaves0, fade.level1, fade.alpha1);
+        fill(geometry.leaves1, fade.level2, fade.alpha2);
+      } else if (s.transitionKind == 3) {
+        fill(geometry.leaves0, 0, a);
+      } else {
+        fill(geometry.leaves0, GetDiscreteLeafLod(), a);
+      }
+    }
+    if (flags & kBillboards) {
+      geometry.billboard0 = STreeBillboard();
+      geometry.billboard1 = STreeBillboard();
+      geometry.horizontalBillboard = STreeBillboard();
+      if (!billboards) return;
+      const SLodFade fade = ComputeLodFade(v, leafLevels + 1, s.transitionBand, s.transitionShift,
+                                           s.transitionExponent, a);
+      float alpha = -1.0f;
+      if (fade.level1 == leafLevels) {
+        alpha = fade.alpha1;
+      } else if (fade.level2 == leafLevels) {
+        alpha = fade.alpha2;
+      }
+      const auto& images = s.texCoords->billboardCoords;
+      if (alpha >= 0.0f) {
+        s.billboard.Compute(s.box.size, std::fabs(s.box.max[1]), ctx.GetCameraFacingCard());
+        geometry.billboard0 = {true, images[0].data(), s.billboard.corners, alpha};
+        if (s.horizontalBillboard) {
+          geometry.horizontalBillboard = {true, images.back().data(), s.horizontalCorners, ctx.horizontalBillboardAlpha};
+        }
+      }
+      if (!s.billboards360 || (flags & kSimpleBillboard) || !geometry.billboard0.visible) return;
+      const int n = static_cast<int>(images.size());
+      const float t = (alpha - a) / (255.0f - a);
+      float angle = std::atan2(-d[2], d[0]) / kTreeDegToRad;
+      if (angle < 0.0f) angle += 360.0f;
+      const float c = 0.5f / static_cast<float>(n);
+      const SLodFade turn = ComputeLodFade(c + angle * (1.0f - 2.0f * c) / 360.0f, n, c, s.transitionShift,
+                                           s.transitionExponent, a);
+      // Level -1 (no second image) would name one past the table: that entry
+      // stays invisible and its coordinates are never read.
+      auto image = [n](int level) { return level < 0 ? -1 : (level == 0 ? 0 : n - 1 - level); };
+      const int i1 = image(turn.level1), i2 = image(turn.level2);
+      if (flags & kOne360Image) {
+        const bool second = turn.level2 >= 0 && turn.alpha2 <= turn.alpha1;
+        const int index = second ? i2 : i1;
+        geometry.billboard0 = {index >= 0, index >= 0 ? images[static_cast<size_t>(index)].data() : nullptr,
+                               s.billboard.corners, a + (255.0f - a) * t};
+      } else {
+        const float p1 = turn.alpha1, p2 = turn.alpha2;
+        geometry.billboard0 = {i1 >= 0, i1 >= 0 ? images[static_cast<size_t>(i1)].data() : nullptr, s.billboard.corners,
+                               p1 + (255.0f - p1) * t};
+        geometry.billboard1 = {i2 >= 0, i2 >= 0 ? images[static_cast<size_t>(i2)].data() : nullptr, s.billboard.corners,
+                               p2 + (255.0f - p2) * t};
+      }
+    }
+  });
+}
+
+void CTreeRT::GetBoundingBox(float* box) const {
+  if (!box) {
+    m_context->SetLastErrorText("GetBoundingBox() expects a non-NULL parameter");
+    return;
+  }
+  std::copy(m_shared->box.min, m_shared->box.min + 3, box);
+  std::copy(m_shared->box.max, m_shared->box.max + 3, box + 3);
+}
+
+const float* CTreeRT::GetLeafBillboardTable(uint32_t& count) {
+  const float* table = nullptr;
+  TreeGuard(*m_context, "CTreeRT::GetLeafBillboardTable", [&] {
+    count = 0;
+    if (m_shared->computed) table = m_shared->leafCards->GetCardTable(count);
+  });
+  return table;
+}

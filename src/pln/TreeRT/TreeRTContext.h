@@ -55,6 +55,7 @@ class CTreeRTContext {
   void ResizeWindMatrices(uint16_t count);
   uint16_t GetWindMatrixCount() const { return static_cast<uint16_t>(m_windMatrices.size() / 16); }
   const float* GetWindMatrix(size_t index) const { return &m_windMatrices[16 * index]; }
+  float* GetWindMatrix(size_t index) { return &m_windMatrices[16 * index]; }
 
   const std::array<float, 12>& GetCameraFacingCard() const { return m_facingCard; }
   void ComputeCameraFacingCard(const float direction[3]);
@@ -64,6 +65,7 @@ class CTreeRTContext {
   int GetLiveCount() const { return m_liveCount; }
 
   std::array<STreeKitLight, 8>& Lights() { return m_lights; }
+  const std::array<STreeKitLight, 8>& Lights() const { return m_lights; }
 
   // Camera and switches of the drawing side.
   float cameraPosition[3] = {0, 0, 0};

@@ -142,8 +142,13 @@ class CLightingSettings {
   std::array<float, 13> frondMaterial{};
 };
 
+class CStripGeometry;
+
 class CShadowProjection {
  public:
+  // Shadow texture coordinates of every vertex, projected from the first two
+  // axes around centre c with radius r; rect (8 floats) or null.
+  void Apply(CStripGeometry& geometry, const STreeVec3& c, float r, const float* rect) const;
   STreeVec3 axes[3];
   std::string textureName;
 };
