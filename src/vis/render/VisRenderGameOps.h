@@ -75,7 +75,8 @@ class CVisRenderGameOps final : public IVisRenderOps {
   void DrawSkyGradient(CDspView* view) override;
   void DrawClouds(CDspView*) override {}
   void DrawDebugList(CDspView* view) override;
-  void DrawOcean(CDspView*, bool) override {}
+  // The scene's default water (the ocean view) with the frame's light.
+  void DrawOcean(CDspView* view, bool reflects) override;
   void CopyColorForRefraction() override;
   // The texts and damage digits the frame's overlays queued.
   void DrawInterfaceBatch(CDspView* view) override;
