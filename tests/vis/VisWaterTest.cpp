@@ -21,8 +21,18 @@
 #include "mtl/MtlTestFixture.h"
 #include "mtl/MtlWaterParameters.h"
 #include "platform/display/DspRecordDevice.h"
-#include "support/MtlWaterParametersWriter.h"
+#include "content/MtlWaterParametersWriter.h"
+#include "support/DspTestRecordDisplay.h"
+#include "support/TrnTestTerrain.h"
 #include "support/VisTestWorld.h"
+#include "trn/TrnData.h"
+#include "trn/TrnDisplayAdapter.h"
+#include "trn/TrnMain.h"
+#include "trn/TrnSunShadowMap.h"
+#include "vis/camera/VisIsoCameraController.h"
+#include "vis/render/VisRenderGameOps.h"
+#include "vis/render/VisRenderState.h"
+#include "vis/render/VisWaterShadow.h"
 #include "vis/main/VisMain.h"
 #include "vis/object/VisWater.h"
 #include "vis/scene/VisScene.h"
@@ -236,4 +246,44 @@ TEST_F(CVisWaterTest, TheVisualMainReadsTheWaterLooksAndKeepsThemWhenTheFileBrea
   // The sets read before stay; the game goes on.
   EXPECT_NE(CMtlWaterParameters::Instance()->GetLavaParameters("Lava1").diffuseTexture, "");
   EXPECT_EQ(vis.GetOcean()->GetWaveSetName(), "Ocean1");
+}
+
+TEST(VisWaterShadow, TheWaterGridReadsTheTerrainsSunShadowAfterASweep) {
+  CTestRecordDisplay display;
+  ASSERT_TRUE(display.CreateDevice(640, 480));
+  CTestVisWorld world;
+  CVisMain& vis = world.CreateVisMain();
+  CVisRenderState* render = vis.GetRenderState();
+  ASSERT_NE(render, nullptr);
+  CTestTerrain terrain(128, 128, 3, 12.0f);
+  CTrnMain trn(TrnDisplayFactoryFor(display.Main()), &display.Main());
+  trn.Build(terrain.Heights(), terrain.Map());
+  render->SetTerrainMain(&trn);
+  CDspView* view = display.Main().CreateView("main", nullptr, 0);
+  CVisIsoCameraController camera(view, "test_iso", {64, 0, 64});
+  const SVisSceneContext& context = vis.GetScene()->GetContext();
+  // 128 x 128 corners at 4096 a frame: the fourth frame ends the sweep.
+  for (int frame = 0; frame < 4; ++frame) {
+    EXPECT_EQ(context.terrainShadowMap, nullptr) << frame;
+    bool reset = false;
+    ASSERT_TRUE(display.Main().BeginFrame(reset));
+    vis.PrepareFrame(&camera);
+    vis.Render(&camera);
+    display.Main().EndFrame();
+  }
+  const CVisWaterShadow& shadow = render->GetOps()->GetWaterShadow();
+  ASSERT_NE(context.terrainShadowMap, nullptr);
+  EXPECT_EQ(context.terrainShadowMap, shadow.GetTexture());
+  EXPECT_EQ(context.terrainShadowRecord[0][0], 1.0f / 128.0f);
+  EXPECT_EQ(context.terrainShadowRecord[1][1], 0.5f / 128.0f);
+  // A corner's byte is the terrain's light there.
+  const CTrnHeightField& heights = trn.GetData()->GetHeightField();
+  for (const auto& [x, z] : {std::pair{0u, 0u}, {40u, 77u}, {127u, 127u}}) {
+    const CGeoVector3 corner(float(x) * heights.GetCellSizeX(), heights.GetSample(x, z),
+                             float(z) * heights.GetCellSizeY());
+    const float light = trn.GetSunShadowMap()->GetLight(corner);
+    EXPECT_NEAR(shadow.GetLight()[z * 128 + x], light * 255.0f, 0.51f) << x << ", " << z;
+  }
+  render->SetTerrainMain(nullptr);
+  view->Release();
 }

@@ -89,6 +89,8 @@ void CVisRenderGameOps::SetLight(const float light[12]) {
   } else {
     m_terrain->UpdateSunShadow({light[0], light[1], light[2]});
   }
+  // The water surfaces read it on their grid.
+  m_waterShadow.Update(m_terrain, m_scene.GetContext());
 }
 
 void CVisRenderGameOps::SetDepthSetup(const CDspView& main, float scale, float bias) {
