@@ -20,9 +20,9 @@
 namespace {
 
 const std::vector<SDspVariantDef> kPs11 = {{0, kDspModel11, 0}};
-const std::vector<SDspVariantDef> kPs3 = {{0, kDspModel11, 0}, {0, kDspModel14, 0}, {0, kDspModel20, 0}};
-const std::vector<SDspVariantDef> kVs2 = {{0, kDspModel11, 0}, {0, kDspModel20, 0}};
-const std::vector<SDspVariantDef> kVsSkinnable = {
+const std::vector<SDspVariantDef> kTxPs3 = {{0, kDspModel11, 0}, {0, kDspModel14, 0}, {0, kDspModel20, 0}};
+const std::vector<SDspVariantDef> kTxVs2 = {{0, kDspModel11, 0}, {0, kDspModel20, 0}};
+const std::vector<SDspVariantDef> kTxVsSkinnable = {
     {0, kDspModel11, 0}, {0, kDspModel20, 0}, {1, kDspModel11, 1}, {1, kDspModel20, 1}};
 
 // Pixel registers: c0 and c1 hold the view's alpha-output pair for the whole
@@ -154,7 +154,7 @@ const SDspShaderClassDef& Class(uint32_t i) {
        {"TEXTURED", "TX_SKY"},
        kPixel,
        0,
-       kPs3,
+       kTxPs3,
        &MapSky,
        kNamesSky,
        {}},
@@ -172,7 +172,7 @@ const SDspShaderClassDef& Class(uint32_t i) {
        {"TEXTURED", "TX_WARP_GRADIENT"},
        kPixel,
        0,
-       kPs3,
+       kTxPs3,
        &MapWarpGradient,
        kNamesExtent,
        {}},
@@ -181,7 +181,7 @@ const SDspShaderClassDef& Class(uint32_t i) {
        {"TEXTURED", "TX_WARP"},
        kPixel,
        0,
-       kPs3,
+       kTxPs3,
        &MapWarp,
        kNamesExtent,
        {}},
@@ -217,7 +217,7 @@ const SDspShaderClassDef& Class(uint32_t i) {
        {"TEXTURED", "TX_VERTEX_COLOR"},
        kVertex,
        0x01,
-       kVsSkinnable,
+       kTxVsSkinnable,
        &MapVsTextured,
        kNamesVsTextured,
        {1, 0, 0, 0, 2}},
@@ -226,7 +226,7 @@ const SDspShaderClassDef& Class(uint32_t i) {
        {"TEXTURED", "TX_CONSTANT_COLOR"},
        kVertex,
        0x01,
-       kVsSkinnable,
+       kTxVsSkinnable,
        &MapVsConstantColor,
        kNamesVsConstantColor,
        {1, 0, 0, 0, 3}},
@@ -235,7 +235,7 @@ const SDspShaderClassDef& Class(uint32_t i) {
        {"TEXTURED", "TX_SKY"},
        kVertex,
        0,
-       kVs2,
+       kTxVs2,
        nullptr,
        {},
        {0, 0, 0, 0, 0}},
@@ -244,7 +244,7 @@ const SDspShaderClassDef& Class(uint32_t i) {
        {"TEXTURED", "TX_STARS"},
        kVertex,
        0,
-       kVs2,
+       kTxVs2,
        &MapVsStars,
        kNamesVsStars,
        {0, 0, 0, 0, 3}},
@@ -268,10 +268,10 @@ std::unique_ptr<CDspGeneratedShader> Make(uint32_t i) {
   return std::make_unique<CDspTableVertexShader>(Class(i));
 }
 
-constexpr uint32_t kCompareGreater = 0x409;
-constexpr uint32_t kCullCcw = 0x703;
-constexpr uint32_t kSrgbOff = 0x801;
-constexpr uint32_t kSrgbOn = 0x802;
+constexpr uint32_t kTxCompareGreater = 0x409;
+constexpr uint32_t kTxCullCcw = 0x703;
+constexpr uint32_t kTxSrgbOff = 0x801;
+constexpr uint32_t kTxSrgbOn = 0x802;
 
 // What the pixel program of a display mode reads besides its texture.
 enum class EParameters { Standard, StandardAndColor1, Texture, Sky, Warp, FourTextures };
@@ -451,9 +451,9 @@ uint32_t CDspTexturedMaterialHandler::Render(CDspView* view, const SDspTexturedB
     }
   }
 
-  state->SetCull(kCullCcw);
+  state->SetCull(kTxCullCcw);
   if (block.alphaRef > 0.0f) {
-    state->SetAlphaTest(kCompareGreater, alphaOutput ? block.alphaRef * view->alphaOffset : block.alphaRef);
+    state->SetAlphaTest(kTxCompareGreater, alphaOutput ? block.alphaRef * view->alphaOffset : block.alphaRef);
   } else {
     state->SetAlphaTest(kDspCompareOff, 0.0f);
   }
@@ -462,6 +462,6 @@ uint32_t CDspTexturedMaterialHandler::Render(CDspView* view, const SDspTexturedB
   } else {
     state->SetDepth(kDspCompareLessEqual, !block.disableDepthWrite);
   }
-  state->SetSrgbWrite(srgbTexture || mode == 7 ? kSrgbOn : kSrgbOff);
+  state->SetSrgbWrite(srgbTexture || mode == 7 ? kTxSrgbOn : kTxSrgbOff);
   return components;
 }
