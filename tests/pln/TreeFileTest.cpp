@@ -245,6 +245,10 @@ TEST(TreeFile, EveryTruncationFailsCleanlyOrStopsBetweenSections) {
     const bool boundary = std::find(ends.begin(), ends.end(), cut) != ends.end();
     EXPECT_EQ(loaded, boundary) << "cut at " << cut << ": " << tree.GetLastErrorText();
     loads += loaded ? 1 : 0;
+    // A tree cut between sections still computes (it lacks only later sections).
+    if (loaded) {
+      EXPECT_TRUE(tree.Compute(nullptr, 1, true)) << "cut at " << cut << ": " << tree.GetLastErrorText();
+    }
     if (!loaded && cut >= 24) {
       EXPECT_NE(tree.GetLastErrorText().find("premature end of file reached parsing "), std::string::npos)
           << "cut at " << cut << ": " << tree.GetLastErrorText();

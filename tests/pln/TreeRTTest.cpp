@@ -127,6 +127,18 @@ TEST(TreeRT, RuntimeRulesAndMessages) {
   EXPECT_EQ(tree->GetLastErrorText(), "Compute() called more than once for single tree model (ignored)");
   tree->SetBranchWindMethod(1);
   EXPECT_EQ(tree->GetLastErrorText(), "SetBranchWindMethod() has no effect after Compute() has been called");
+  uint32_t tableFloats = 0;
+  ASSERT_NE(tree->GetLeafBillboardTable(tableFloats), nullptr);
+  EXPECT_EQ(tableFloats, 1u * 3u * 32u);  // one texture, three rocking groups
+  // Half way between the levels, leaves of levels 1 and 2 cross-fade.
+  tree->SetLodLevel(0.5f);
+  STreeGeometry fading;
+  tree->GetGeometry(fading, CTreeRT::kLeaves);
+  ASSERT_TRUE(fading.leaves0.visible);
+  ASSERT_TRUE(fading.leaves1.visible);
+  EXPECT_EQ(fading.leaves0.level, 1);
+  EXPECT_EQ(fading.leaves1.level, 2);
+  EXPECT_FLOAT_EQ(fading.leaves0.alphaTest, 84.0f + 171.0f * std::pow(0.5f, 0.7f));
   CTreeRT* instance = tree->MakeInstance();
   ASSERT_NE(instance, nullptr);
   tree->DeleteBranchGeometry();

@@ -94,8 +94,8 @@ STreeFileDescription PlnTestBroadleaf() {
   d.seed = 29;
   d.size = 10.0f;
   d.sizeVariance = 1.5f;
-  d.levels = {PlnLevel(10, 6, 0.4f, 9.0f, 0.7f, 0.04f, 40.0f), PlnLevel(6, 5, 0.2f, 14.0f, 0.45f, 0.015f, 45.0f),
-              PlnLevel(4, 3, 0.2f, 70.0f, 0.15f, 0.004f, 45.0f), PlnLevel(4, 1, 0.2f, 14.0f, 0.04f, 0.001f, 30.0f)};
+  d.levels = {PlnLevel(10, 6, 0.4f, 9.0f, 0.7f, 0.04f, 40.0f), PlnLevel(6, 5, 0.2f, 22.0f, 0.45f, 0.015f, 45.0f),
+              PlnLevel(4, 3, 0.2f, 110.0f, 0.15f, 0.004f, 45.0f), PlnLevel(4, 1, 0.2f, 14.0f, 0.04f, 0.001f, 30.0f)};
   d.levels[0].splines[7] = PlnUpright();
   d.collisionScale = 0.2f;
   d.levels[0].flares = {1.0f, 4.0f, 0.7f, 30.0f, 10.0f, 1.0f, 0.5f, 0.2f, 0.25f, 0.05f, 1.0f};

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 
 #include "pln/TreeRT/BranchNode.h"
 #include "pln/TreeRT/TreeFile.h"
@@ -336,6 +337,11 @@ bool CTreeRT::Compute(const float* transform, int seed, bool mergeStrips) {
     s.fronds->Compute(*s.frondGeometry, *s.lighting);
     s.frondLodCount = s.frondGeometry->lodCount;
     const int textureCount = static_cast<int>(model.leafSettings.textures.size());
+    // Checked before the card tables are sized by the group count.
+    const int64_t groups = std::max(model.leafSettings.rockingGroups, 1);
+    if (groups > CLeafCardGeometry::kMaxRotations || 2 * textureCount * groups > CLeafCardGeometry::kMaxRotations) {
+      throw std::runtime_error("too many leaf card rotations");
+    }
     model.PrepareLeafCards(*m_context, textureCount);
     if (s.lighting->leafMethod == 1) ComputeLeafStaticLighting();
     s.wind->SetFromSettings(model.windSettings);
