@@ -182,7 +182,8 @@ void CDspCloudLayer::Light(const float viewer[3], const IDspCloudAtmosphere& atm
     const float omega = kCloudTwoPi * (1.0f - std::cos(std::atan(c.displaySize / c.displayHeight * 0.5f)));
     for (int i = 0; i < 3; ++i) sum[i] += omega * c.opacity * color[i];
     weight += omega * c.opacity;
-    product *= 1.0f - omega * c.opacity * scale * 0.015915494f;
+    // One cloud covers at most the whole sky: the coverage stays within [0, 1].
+    product *= std::max(1.0f - omega * c.opacity * scale * 0.015915494f, 0.0f);
   }
   if (weight > 0.0f) {
     for (int i = 0; i < 3; ++i) m_resultColor[i] = sum[i] / weight;
@@ -191,4 +192,25 @@ void CDspCloudLayer::Light(const float viewer[3], const IDspCloudAtmosphere& atm
     atmosphere.DefaultColor(m_resultColor);
     m_coverage = 0.0f;
   }
+}
+
+void CDspCloudLayer::SetBehind(const float color[3], float coverage) {
+  std::copy(color, color + 3, m_colorBehind);
+  m_coverageBehind = coverage;
+}
+
+SDspCloudComposite DspCompositeCloudLayers(CDspCloudLayer* layers, uint32_t count, const float ambient[3],
+                                           float seconds, const float viewer[3],
+                                           const IDspCloudAtmosphere& atmosphere, CFastRandom& random) {
+  SDspCloudComposite result;
+  std::copy(ambient, ambient + 3, result.color);
+  for (uint32_t i = 0; i < count; ++i) {
+    CDspCloudLayer& layer = layers[i];
+    layer.SetBehind(result.color, result.coverage);
+    layer.Update(seconds, viewer, atmosphere, random);
+    const float a = layer.GetCoverage();
+    for (int k = 0; k < 3; ++k) result.color[k] = a * layer.GetResultColor()[k] + (1.0f - a) * result.color[k];
+    result.coverage += a * (1.0f - result.coverage);
+  }
+  return result;
 }

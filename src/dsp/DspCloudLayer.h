@@ -90,6 +90,13 @@ class CDspCloudLayer {
   // Wind, fades, spawning and lighting of one frame of `seconds`.
   void Update(float seconds, const float viewer[3], const IDspCloudAtmosphere& atmosphere, CFastRandom& random);
 
+  // What lies behind the layer in the compositing: colour, coverage and
+  // transparency (1 - coverage).
+  const float* GetColorBehind() const { return m_colorBehind; }
+  float GetCoverageBehind() const { return m_coverageBehind; }
+  float GetTransparencyBehind() const { return 1.0f - m_coverageBehind; }
+  void SetBehind(const float color[3], float coverage);
+
   const std::vector<SDspCloud>& GetClouds() const { return m_clouds; }
   uint32_t CountLiving() const;
   const float* GetResultColor() const { return m_resultColor; }
@@ -110,4 +117,16 @@ class CDspCloudLayer {
   float m_blendRate = 0.0f;
   float m_resultColor[3] = {0, 0, 0};
   float m_coverage = 0.0f;
+  float m_colorBehind[3] = {0, 0, 0};
+  float m_coverageBehind = 0.0f;
 };
+
+// Layers updated in order over the sky's ambient colour: each covers what
+// lies behind it by its coverage. The colour and coverage of the whole sky.
+struct SDspCloudComposite {
+  float color[3] = {0, 0, 0};
+  float coverage = 0.0f;
+};
+SDspCloudComposite DspCompositeCloudLayers(CDspCloudLayer* layers, uint32_t count, const float ambient[3],
+                                           float seconds, const float viewer[3],
+                                           const IDspCloudAtmosphere& atmosphere, CFastRandom& random);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/FastRandom.h"
@@ -112,4 +113,43 @@ TEST(DspCloudLayer, NoRegionsNoClouds) {
   EXPECT_TRUE(layer.GetClouds().empty());
   EXPECT_EQ(layer.GetCoverage(), 0.0f);
   EXPECT_EQ(layer.GetResultColor()[0], 0.5f);
+}
+
+TEST(DspCloudLayer, CompositingOverTheAmbientColour) {
+  const float ambient[3] = {0.2f, 0.3f, 0.4f};
+  CFlatAtmosphere sky;
+  CFastRandom random(9);
+  // No clouds anywhere: the sky keeps its ambient colour, uncovered.
+  CDspCloudLayer empty[4];
+  SDspCloudComposite c = DspCompositeCloudLayers(empty, 4, ambient, 0.1f, kViewer, sky, random);
+  EXPECT_EQ(c.color[0], 0.2f);
+  EXPECT_EQ(c.color[2], 0.4f);
+  EXPECT_EQ(c.coverage, 0.0f);
+
+  // A layer covering everything hides the layers before it.
+  class CDenseAtmosphere final : public IDspCloudAtmosphere {
+   public:
+    void Light(const float*, float, float out[3]) const override { out[0] = out[1] = out[2] = 1.0f; }
+    void Scatter(const float*, float sigma[3], float inScatter[3]) const override {
+      for (int i = 0; i < 3; ++i) sigma[i] = inScatter[i] = 0.0f;
+    }
+    void DistanceCoefficients(float out[3]) const override { out[0] = out[1] = out[2] = 0.0f; }
+    float Normalisation() const override { return 1.0f; }
+    void ConvertColor(const float in[3], float out[3]) const override { std::copy(in, in + 3, out); }
+    void LightFactors(float out[3]) const override { out[0] = out[1] = out[2] = 1.0f; }
+    // A light scale that makes one large cloud cover the whole sky.
+    float LightScale() const override { return 1.0e6f; }
+    void ReferenceDirection(float out[3]) const override { out[0] = out[2] = 0.0f, out[1] = 1.0f; }
+    void DefaultColor(float out[3]) const override { out[0] = out[1] = out[2] = 0.0f; }
+  } dense;
+  CDspCloudLayer layers[2];
+  for (CDspCloudLayer& layer : layers) {
+    layer.StartTransition(Settings(1, 0, 0), 0.0f);
+    layer.SetRegions(&kRegion, 1);
+    layer.Populate(random);
+  }
+  c = DspCompositeCloudLayers(layers, 2, ambient, 0.1f, kViewer, dense, random);
+  EXPECT_EQ(layers[1].GetTransparencyBehind(), 1.0f - layers[0].GetCoverage());
+  EXPECT_FLOAT_EQ(c.coverage, 1.0f);
+  EXPECT_FLOAT_EQ(c.color[0], layers[1].GetResultColor()[0]);
 }
