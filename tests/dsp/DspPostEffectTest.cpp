@@ -1,18 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "base/DbgLogger.h"
 #include "content/DspPostEffectFiles.h"
+#include "content/TempFolder.h"
 #include "dsp/DspTexture.h"
 #include "platform/display/DspPixelFormat.h"
 #include "dsp/DspView.h"
 #include "dsp/dx9/DspBaseMainDX9.h"
 #include "dsp/dx9/DspPostEffect.h"
 #include "dsp/dx9/DspRenderStateDX9.h"
+#include "platform/MessageBox.h"
 #include "platform/display/DspRecordDevice.h"
 #include "platform/display/IDspDirect3D9.h"
 #include "support/DspTestRecordDisplay.h"
@@ -34,6 +38,17 @@ std::string EditedBlur(const std::function<void(STestPostEffect&)>& edit) {
   edit(effect);
   return TestWritePostEffect(effect);
 }
+
+// Failed assertions are answered "Ignore", so that the caller goes on.
+class CIgnoringBoxes final : public plat::IPlatMessageBox {
+ public:
+  plat::EMessageBoxAnswer Show(const std::string& text, const std::string& caption, plat::EMessageBoxButtons,
+                               plat::EMessageBoxIcon) override {
+    shown.push_back(caption + ": " + text);
+    return plat::EMessageBoxAnswer::Ignore;
+  }
+  std::vector<std::string> shown;
+};
 
 }  // namespace
 
@@ -195,4 +210,48 @@ TEST(DspPostEffect, APassSetsItsProgramsStatesAndParametersAndEndGivesTheStatesB
   effect.reset();
   view->EndScene();
   main.EndFrame();
+}
+
+TEST(DspPostEffect, TheDisplayMainLoadsTheNineFromTheWorkingFolderAndLeavesOutABadOne) {
+  CTestTempFolder work;
+  CTestWorkingFolder cwd(work.Path());
+  TestStagePostEffects(work.Path());
+  CTestRecordDisplay display;
+  ASSERT_TRUE(display.CreateDevice(800, 600));
+  CDspBaseMainDX9& main = display.Main();
+  CIgnoringBoxes boxes;
+  plat::IPlatMessageBox* before = &plat::GetMessageBox();
+  plat::SetMessageBox(&boxes);
+
+  main.LoadPostEffects();
+  EXPECT_TRUE(boxes.shown.empty());
+  for (uint32_t i = 0; i < kDspPostEffectCount; ++i) {
+    const auto e = static_cast<EDspPostEffect>(i);
+    ASSERT_NE(main.GetPostEffect(e), nullptr) << i;
+    EXPECT_EQ(main.GetPostEffectTechnique(e), 0) << i;
+  }
+  EXPECT_EQ(main.GetPostEffectTimeParameter(),
+            main.GetPostEffect(EDspPostEffect::DepthOfField)->GetParameterByName("gTime"));
+  EXPECT_TRUE(main.SetPostEffectTexture(EDspPostEffect::DepthOfFieldCombine, 3, "g_depthtex1"));
+  EXPECT_FALSE(main.SetPostEffectTexture(EDspPostEffect::BlackWhite, 3, "g_depthtex1"));
+
+  // A missing file and a malformed one: each its report, and only they are absent.
+  std::filesystem::remove(work / "shader/HBlur.fx");
+  work.WriteFile("shader/BW.fx", "<PostEffect><Technique Name=\"RenderBlackWhite\"/></PostEffect>");
+  main.LoadPostEffects();
+  ASSERT_EQ(boxes.shown.size(), 2u);
+  EXPECT_NE(boxes.shown[0].find("dx9\\DspBaseDX9_Init\n[1023]\n: error: Assertment failed!\nMessage: fadsadf"),
+            std::string::npos)
+      << boxes.shown[0];
+  EXPECT_NE(boxes.shown[1].find("[1057]"), std::string::npos);
+  EXPECT_EQ(main.GetPostEffect(EDspPostEffect::HorizontalBlur), nullptr);
+  EXPECT_EQ(main.GetPostEffectTechnique(EDspPostEffect::HorizontalBlur), -1);
+  EXPECT_EQ(main.GetPostEffect(EDspPostEffect::BlackWhite), nullptr);
+  EXPECT_NE(main.GetPostEffect(EDspPostEffect::VerticalBlur), nullptr);
+  EXPECT_EQ(display.CountLogLines("Post effect not loaded: shader/BW.fx: line 1, <Technique>: a technique without passes"),
+            1u)
+      << display.LogText();
+  EXPECT_EQ(display.CountLogLines("Post effect not loaded: Stream exception: Could not open file for read (shader/HBlur.fx)"), 1u)
+      << display.LogText();
+  plat::SetMessageBox(before);
 }

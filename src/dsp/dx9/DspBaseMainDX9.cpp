@@ -11,6 +11,7 @@
 #include "dsp/dx9/DspBaseTexturesDX9.h"
 #include "dsp/dx9/DspBufferDX9.h"
 #include "dsp/dx9/DspRenderStateDX9.h"
+#include "dsp/dx9/DspPostEffect.h"
 #include "dsp/dx9/DspShadersDX9.h"
 #include "dsp/dx9/DspViewDX9.h"
 #include "dsp/DspDynamicMesh.h"
@@ -295,6 +296,8 @@ CDspBaseMainDX9::CDspBaseMainDX9(plat::CWindow* window, uint32_t shaderVersionLi
 CDspBaseMainDX9::~CDspBaseMainDX9() { Shutdown(); }
 
 void CDspBaseMainDX9::Shutdown() {
+  // Their programs go back to the shader table before it goes.
+  DestroyPostEffects();
   Walk(kShutdownOrder, std::size(kShutdownOrder), &IDspDeviceObjectSlot::Shutdown);
   m_adapters.clear();
   DspSafeRelease(m_device);

@@ -20,11 +20,27 @@ class IDspDirect3D9;
 class IDspDevice9;
 class IDspSurface9;
 class CDspTexture;
+class CDspPostEffect;
 class CDspTexturedMaterial;
 class CDspView;
 template <class V>
 class CDspStreamMesh;
 struct SDspVertex_XYZ_Tex1;
+
+// The display main's post effects, in the order they load.
+enum class EDspPostEffect : uint32_t {
+  DepthOfField,       // "shader/dof.fx", "RenderNoLight1" with "gTime"
+  DownFilter,         // "shader/DownFilter.fx", "DownSample"
+  UpFilter,           // "shader/UpFilter.fx", "UpSample"
+  HorizontalBlur,     // "shader/HBlur.fx", "HorzTech"
+  VerticalBlur,       // "shader/VBlur.fx", "VertTech"
+  DepthOfFieldCombine,// "shader/DOFCombine.fx", "DOFtech"
+  BlackWhite,         // "shader/BW.fx", "RenderBlackWhite"
+  EdgeDetect,         // "shader/EdgeDetect.fx", "EdgeTech"
+  EdgeDetectCombine,  // "shader/EdgeDetectCombine.fx", "EdgeTechCombine"
+  Count
+};
+inline constexpr uint32_t kDspPostEffectCount = static_cast<uint32_t>(EDspPostEffect::Count);
 
 class CDspAdapterDX9 {
  public:
@@ -129,8 +145,24 @@ class CDspBaseMainDX9 : public CDspBaseMain {
   void ReleaseDepthSurface();
   // Before and after a reset.
   void ReleaseDeviceResources();
+  // Through the post effects' device-object slot.
   void ReleasePostEffects();
   void RestoreDeviceResources();
+
+  // Reads the nine effect files below the working folder and makes their
+  // programs. A file that is missing or malformed raises the failed-assertion
+  // report (its reason is logged first); that effect stays absent.
+  void LoadPostEffects();
+  void DestroyPostEffects();
+  // The effect, or null while it is absent.
+  CDspPostEffect* GetPostEffect(EDspPostEffect effect) const;
+  // The technique looked up at load, -1 while the effect is absent.
+  int32_t GetPostEffectTechnique(EDspPostEffect effect) const;
+  // "gTime" of the depth-of-field effect, -1 when absent.
+  int32_t GetPostEffectTimeParameter() const { return m_postEffectTime; }
+  // The effect's texture parameter of that name takes the texture-manager
+  // handle; false when the effect or the parameter is absent.
+  bool SetPostEffectTexture(EDspPostEffect effect, int32_t textureHandle, const std::string& name);
 
   // The glow's accumulation chain, on devices with pixel model 2.0: six
   // render-target levels halving from at least 1024 x 1024, and the "Accu"
@@ -210,5 +242,8 @@ class CDspBaseMainDX9 : public CDspBaseMain {
   float m_accuRects[kAccuLevels][4] = {};
   CDspView* m_accuView = nullptr;
   bool m_accuViewUsed = false;
+  std::unique_ptr<CDspPostEffect> m_postEffects[kDspPostEffectCount];
+  int32_t m_postEffectTechniques[kDspPostEffectCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+  int32_t m_postEffectTime = -1;
   static CDspBaseMainDX9* s_instance;
 };
