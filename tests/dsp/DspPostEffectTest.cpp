@@ -103,6 +103,7 @@ TEST(DspPostEffect, MalformedFilesEndTheReadWithTheirReason) {
       {"empty", "", "not XML"},
       {"other root", "<Effect/>", "not <PostEffect>"},
       {"no technique", "<PostEffect><Texture Name=\"a\" Stage=\"0\"/></PostEffect>", "no technique"},
+      {"cut in a UTF-8 name", "<PostEffect><Texture N\xF0", "not XML"},
       {"nul byte", std::string("<PostEffect>\0</PostEffect>", 27), "not a text file"},
       {"unknown element", EditedBlur([](STestPostEffect& e) { e.parameters.push_back({"Matrix", {}}); }),
        "unknown element <Matrix>"},

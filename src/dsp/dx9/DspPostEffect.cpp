@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "base/FsFile.h"
+#include "base/XmlNestingDepth.h"
 #include "dsp/dx9/DspRenderStateDX9.h"
 #include "dsp/dx9/DspShadersDX9.h"
 
@@ -171,9 +172,13 @@ CDspPostEffect::SPass ReadEffectPass(const TiXmlElement& pe, const std::string& 
 std::unique_ptr<CDspPostEffect> CDspPostEffect::Parse(std::string_view text, const std::string& name) {
   if (text.size() > kMaxFileBytes) EffectError(name, "longer than 1 MiB");
   if (text.find('\0') != std::string_view::npos) EffectError(name, "not a text file");
+  // Zeros past the end keep the parser's look-ahead (UTF-8 lead bytes) in
+  // the buffer; too deep a nesting would overflow its stack.
+  std::vector<char> copy(text.size() + kXmlParsePadding, '\0');
+  std::copy(text.begin(), text.end(), copy.begin());
+  if (XmlNestingDepth(copy.data(), text.size(), kXmlMaxDepth) > kXmlMaxDepth) EffectError(name, "nested too deeply");
   TiXmlDocument doc;
-  const std::string copy(text);
-  doc.Parse(copy.c_str());
+  doc.Parse(copy.data(), nullptr, TIXML_ENCODING_UNKNOWN);
   if (doc.Error()) EffectError(name, std::string("not XML (") + doc.ErrorDesc() + ", line " + std::to_string(doc.ErrorRow()) + ")");
   const TiXmlElement* root = doc.RootElement();
   if (!root || root->ValueStr() != "PostEffect") EffectError(name, "the root element is not <PostEffect>");
