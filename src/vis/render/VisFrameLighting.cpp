@@ -5,9 +5,6 @@
 
 namespace {
 
-constexpr uint32_t kFlagGlow = 0x20;
-constexpr uint32_t kFlagAutoExposure = 0x80;
-
 // Elevation and azimuth along a path from rise to set at hour h; the
 // direction (cos e · cos a, sin e, cos e · sin a).
 void PathDirection(float h, float rise, float riseAzimuth, float set, float setAzimuth, float elevation,
@@ -61,8 +58,8 @@ float CVisFrameLighting::ExposureGain(float smoothed, float base, float target, 
 }
 
 void CVisFrameLighting::Exposure(uint32_t flags) {
-  const float adjust = (flags & kFlagGlow) ? m_values.exposureAdjust : 1.0f;
-  if (!(flags & kFlagAutoExposure)) {
+  const float adjust = (flags & kVisDisplayGlow) ? m_values.exposureAdjust : 1.0f;
+  if (!(flags & kVisDisplayAutoExposure)) {
     m_exposureFactor = adjust;
     if (m_sky) m_sky->SetExposureFactor(m_exposureFactor);
     return;
