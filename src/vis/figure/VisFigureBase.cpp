@@ -147,7 +147,7 @@ float VisAimWeight(const CGeoVector3& from, const CGeoVector3& to) {
 CVisFigureBase::CVisFigureBase(IDrwRenderScene* context, CGdFigure* figure)
     : CVisNotificationNode(context, figure), m_figure(figure) {
   m_scale = figure ? figure->GetScaling() : 1.0f;
-  m_animation = VisCreateFigureAnimation(this);
+  m_animation = VisCreateFigureAnimation(this, VisRoomContextOf(GetContext()));
   AttachListener();
   if (!figure) return;
   // Team colour by the owner player, else by the figure's team.

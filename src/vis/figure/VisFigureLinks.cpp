@@ -21,8 +21,8 @@
 
 // --- animation system ---------------------------------------------------------------
 
-CVisAnimationSystem* VisCreateFigureAnimation(IVisAnimatedFigure* figure) {
-  return new CVisAnimationSystem(figure, 0.0f, CVisAnimationSystem::kFigurePoolSize);
+CVisAnimationSystem* VisCreateFigureAnimation(IVisAnimatedFigure* figure, const SVisRoomContext& context) {
+  return new CVisAnimationSystem(figure, 0.0f, CVisAnimationSystem::kFigurePoolSize, context);
 }
 void VisDeleteFigureAnimation(CVisAnimationSystem* animation) { delete animation; }
 CSkSkeletonPose* VisFigureAnimationBodyPose(const CVisAnimationSystem* animation) {

@@ -17,6 +17,7 @@ class CSkSkeleton;
 class CSkSkeletonPose;
 class CVisAnimationSystem;
 class CVisManager;
+struct SVisRoomContext;
 class IVisWorld;
 
 // One request to play a job's animation, by play style (EVisPlayStyle).
@@ -34,7 +35,7 @@ struct SVisFigurePlay {
 
 // --- animation system ---
 class IVisAnimatedFigure;
-CVisAnimationSystem* VisCreateFigureAnimation(IVisAnimatedFigure* figure);
+CVisAnimationSystem* VisCreateFigureAnimation(IVisAnimatedFigure* figure, const SVisRoomContext& context);
 void VisDeleteFigureAnimation(CVisAnimationSystem* animation);
 CSkSkeletonPose* VisFigureAnimationBodyPose(const CVisAnimationSystem* animation);
 CSkSkeletonPose* VisFigureAnimationSecondPose(const CVisAnimationSystem* animation);
