@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "vis/base/VisDisplaySettings.h"
+
 namespace {
 
 // Elevation and azimuth along a path from rise to set at hour h; the
@@ -58,8 +60,8 @@ float CVisFrameLighting::ExposureGain(float smoothed, float base, float target, 
 }
 
 void CVisFrameLighting::Exposure(uint32_t flags) {
-  const float adjust = (flags & kVisDisplayGlow) ? m_values.exposureAdjust : 1.0f;
-  if (!(flags & kVisDisplayAutoExposure)) {
+  const float adjust = (flags & kVisFlagGlow) ? m_values.exposureAdjust : 1.0f;
+  if (!(flags & kVisFlagAutoExposure)) {
     m_exposureFactor = adjust;
     if (m_sky) m_sky->SetExposureFactor(m_exposureFactor);
     return;

@@ -35,10 +35,6 @@ struct SVisSunMoonPaths {
   float moonElevation = 30.0f;
 };
 
-// Bits of the display settings word that lighting and the passes read.
-inline constexpr uint32_t kVisDisplayGlow = 0x20;
-inline constexpr uint32_t kVisDisplayAutoExposure = 0x80;
-
 // One frame's inputs from the visual main.
 struct SVisLightingFrame {
   bool autoLighting = true;

@@ -90,6 +90,9 @@ class CVisScene : public IVisRoomScene {
   }
   CVisManager* GetServices() const override { return m_services; }
   IVisWorld* GetWorld() const override { return m_world; }
+  // The world's default water (the ocean view; not owned, null: none).
+  void SetDefaultWater(CDrwNode* water) { m_defaultWater = water; }
+  CDrwNode* GetDefaultWater() const override { return m_defaultWater; }
 
  private:
   SVisSceneSettings m_settings;
@@ -101,4 +104,5 @@ class CVisScene : public IVisRoomScene {
   CTrnMain* m_terrain = nullptr;
   CVisManager* m_services = nullptr;
   IVisWorld* m_world = nullptr;
+  CDrwNode* m_defaultWater = nullptr;
 };
