@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "base/DbgAssert.h"
 #include "base/FastRandom.h"
 #include "dsp/DspTexture.h"
 #include "pln/PlnGeometry.h"
@@ -14,10 +13,9 @@
 CPlnMain::CPlnMain() {
   if (!CDspBaseTextures::Get()) return;
   m_white = std::make_unique<CDspDynamicTexture>(64, 64, 1, false, false, kDspTexture2D, false);
+  // Without a device the texture cannot be filled; it then stays unwritten.
   SDspLockedRect rect;
-  const bool locked = m_white->Lock(rect);
-  BASE_ASSERT(locked);
-  if (locked) {
+  if (m_white->IsValid() && m_white->Lock(rect)) {
     if (rect.data) std::memset(rect.data, 0xFF, static_cast<size_t>(rect.pitch) * 64);
     m_white->Unlock();
   }

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "content/PlnTestTrees.h"
 #include "content/TempFolder.h"
+#include "base/GeoRay.h"
 #include "dsp/DspTexture.h"
+#include "dsp/DspVertexFormat.h"
 #include "dsp/DspView.h"
 #include "dsp/drw/DrwRenderList.h"
 #include "dsp/dx9/DspBaseMainDX9.h"
@@ -241,4 +245,54 @@ TEST(PlnNode, EveryDevSpeciesDrawsItsParts) {
     EXPECT_EQ(near.find('f') != std::string::npos, r->GetFrondMesh() != nullptr);
   }
   ASSERT_EQ(f.main->GetResourceCount(), 0u);
+}
+
+TEST(PlnVertices, RecordsMatchTheirFormatWords) {
+  const struct {
+    uint32_t format;
+    uint32_t size;
+    std::vector<std::pair<uint32_t, int32_t>> offsets;  // element bit, offset
+  } cases[] = {
+      {0xE3801, sizeof(SPlnBranchVertex),
+       {{0x800, offsetof(SPlnBranchVertex, normal)}, {0x20000, offsetof(SPlnBranchVertex, tex1)},
+        {0x40000, offsetof(SPlnBranchVertex, tex2)}, {0x80000, offsetof(SPlnBranchVertex, wind)},
+        {0x2000, offsetof(SPlnBranchVertex, tangent)}, {0x1000, offsetof(SPlnBranchVertex, binormal)}}},
+      {0xE0801, sizeof(SPlnFrondVertex),
+       {{0x800, offsetof(SPlnFrondVertex, normal)}, {0x20000, offsetof(SPlnFrondVertex, tex1)},
+        {0x40000, offsetof(SPlnFrondVertex, tex2)}, {0x80000, offsetof(SPlnFrondVertex, wind)}}},
+      {0x61801, sizeof(SPlnLeafVertex),
+       {{0x800, offsetof(SPlnLeafVertex, normal)}, {0x20000, offsetof(SPlnLeafVertex, tex1)},
+        {0x40000, offsetof(SPlnLeafVertex, wind)}, {0x1000, offsetof(SPlnLeafVertex, corner)}}},
+      {0x28001, sizeof(SPlnBillboardVertex),
+       {{0x8000, offsetof(SPlnBillboardVertex, diffuse)}, {0x20000, offsetof(SPlnBillboardVertex, tex)}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    EXPECT_EQ(VertexFormatStride(c.format), c.size);
+    for (const auto& [bit, offset] : c.offsets) EXPECT_EQ(VertexFormatOffset(c.format, bit), offset) << bit;
+  }
+}
+
+TEST(PlnResource, RaysHitTheCollisionObjectsInTheTreesSpace) {
+  SPlnFixture f;
+  STreeFileDescription d = PlnTestBroadleaf();
+  // A cylinder, then a sphere beside it.
+  d.collisionObjects = {{12003, {0, 0, 0}, {1, 2, 0}}, {12002, {-6, 0, 5}, {1, 0, 0}}};
+  CPlnNode node(*f.main, f.Tree("collide.spt", d), 1, nullptr, nullptr);
+  const auto* r = static_cast<CPlnResourceST*>(node.GetResource());
+  ASSERT_TRUE(r->IsUsable());
+  uint32_t kind = 9;
+  float p[3], dim[3];
+  r->GetTree()->GetCollisionObject(0, kind, p, dim);
+  ASSERT_EQ(kind, 1u);
+  const float top = p[1] + dim[1] / 2, radius = std::fabs(dim[0]);
+  EXPECT_TRUE(r->IntersectRay(CGeoRay({p[0] - 10, top - 0.01f, p[2]}, {1, 0, 0})).IsHit());
+  EXPECT_FALSE(r->IntersectRay(CGeoRay({p[0] - 10, top + 0.01f, p[2]}, {1, 0, 0})).IsHit());
+  EXPECT_FALSE(r->IntersectRay(CGeoRay({p[0] - 10, p[1], p[2] + radius + 0.01f}, {1, 0, 0})).IsHit());
+  r->GetTree()->GetCollisionObject(1, kind, p, dim);
+  ASSERT_EQ(kind, 0u);
+  const SGeoHit hit = r->IntersectRay(CGeoRay({p[0], p[1] + 10, p[2]}, {0, -1, 0}));
+  ASSERT_TRUE(hit.IsHit());
+  EXPECT_NEAR(hit.GetT(), 10 - std::fabs(dim[0]), 1e-4);
+  EXPECT_FALSE(r->IntersectRay(CGeoRay({p[0] + 3, p[1] + 10, p[2]}, {0, -1, 0})).IsHit());
 }
