@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dsp/DspTexture.h"
+#include "pln/PlnHandlers.h"
 
 namespace {
 
@@ -29,27 +30,42 @@ CPlnBranchMaterial::CPlnBranchMaterial(const std::string& textureName) : CDspMat
 
 CPlnBranchMaterial::~CPlnBranchMaterial() = default;
 
-uint32_t CPlnBranchMaterial::Render(CDspView*, const SDspDrawParams*, CDspMaterialDynamicData*, uint32_t) { return 0; }
+uint32_t CPlnBranchMaterial::Render(CDspView* view, const SDspDrawParams* params, CDspMaterialDynamicData* data,
+                                     uint32_t) {
+  if (!params) return 0;
+  return CPlnBranchMaterialHandler::Instance()->programs.Render(view, *params, static_cast<CPlnMaterialDynamicData*>(data), m_texture.get(), nullptr);
+}
 
-uint32_t CPlnBranchMaterial::RenderToShadowmap(CDspView*, const SDspDrawParams*, CDspMaterialDynamicData*) {
-  return 0;
+uint32_t CPlnBranchMaterial::RenderToShadowmap(CDspView*, const SDspDrawParams* params, CDspMaterialDynamicData* data) {
+  if (!params) return 0;
+  return CPlnBranchMaterialHandler::Instance()->programs.RenderToShadowmap(*params, static_cast<CPlnMaterialDynamicData*>(data), m_texture.get(), nullptr);
 }
 
 CPlnFrondMaterial::CPlnFrondMaterial(CDspTexture* composite)
     : CDspMaterial(kPriorityAlphaTest), m_texture(composite) {}
 
-uint32_t CPlnFrondMaterial::Render(CDspView*, const SDspDrawParams*, CDspMaterialDynamicData*, uint32_t) { return 0; }
+uint32_t CPlnFrondMaterial::Render(CDspView* view, const SDspDrawParams* params, CDspMaterialDynamicData* data,
+                                     uint32_t) {
+  if (!params) return 0;
+  return CPlnFrondMaterialHandler::Instance()->programs.Render(view, *params, static_cast<CPlnMaterialDynamicData*>(data), m_texture, nullptr);
+}
 
-uint32_t CPlnFrondMaterial::RenderToShadowmap(CDspView*, const SDspDrawParams*, CDspMaterialDynamicData*) {
-  return 0;
+uint32_t CPlnFrondMaterial::RenderToShadowmap(CDspView*, const SDspDrawParams* params, CDspMaterialDynamicData* data) {
+  if (!params) return 0;
+  return CPlnFrondMaterialHandler::Instance()->programs.RenderToShadowmap(*params, static_cast<CPlnMaterialDynamicData*>(data), m_texture, nullptr);
 }
 
 CPlnLeafMaterial::CPlnLeafMaterial(CDspTexture* composite) : CDspMaterial(kPriorityAlphaTest), m_texture(composite) {}
 
-uint32_t CPlnLeafMaterial::Render(CDspView*, const SDspDrawParams*, CDspMaterialDynamicData*, uint32_t) { return 0; }
+uint32_t CPlnLeafMaterial::Render(CDspView* view, const SDspDrawParams* params, CDspMaterialDynamicData* data,
+                                     uint32_t) {
+  if (!params) return 0;
+  return CPlnLeafMaterialHandler::Instance()->programs.Render(view, *params, static_cast<CPlnMaterialDynamicData*>(data), m_texture, this);
+}
 
-uint32_t CPlnLeafMaterial::RenderToShadowmap(CDspView*, const SDspDrawParams*, CDspMaterialDynamicData*) {
-  return 0;
+uint32_t CPlnLeafMaterial::RenderToShadowmap(CDspView*, const SDspDrawParams* params, CDspMaterialDynamicData* data) {
+  if (!params) return 0;
+  return CPlnLeafMaterialHandler::Instance()->programs.RenderToShadowmap(*params, static_cast<CPlnMaterialDynamicData*>(data), m_texture, this);
 }
 
 void CPlnLeafMaterial::SetBillboardTable(const float* table, uint32_t floatCount) {

@@ -1,0 +1,152 @@
+#include "pln/PlnMaterials.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "content/TempFolder.h"
+#include "dsp/DspDrawParams.h"
+#include "dsp/DspSceneContext.h"
+#include "dsp/DspTexture.h"
+#include "dsp/DspView.h"
+#include "dsp/dx9/DspBaseMainDX9.h"
+#include "dsp/dx9/DspRenderStateDX9.h"
+#include "platform/display/DspRecordDevice.h"
+#include "support/DspTestImages.h"
+#include "support/DspTestRecordDisplay.h"
+
+namespace {
+
+// One colour view over the recorder at a pixel model, a folder with a bark
+// and a composite texture.
+struct SPlnDrawFixture {
+  CTestRecordDisplay display;
+  CDspView* view = nullptr;
+  CDspRenderStateDX9* state = nullptr;
+  CTestTempFolder folder;
+  SDspDrawParams params;
+  SVisSceneContext scene;
+  CPlnMaterialDynamicData data;
+
+  explicit SPlnDrawFixture(uint32_t pixelModel = 0x200) {
+    display.Recorder().SetShaderVersions(pixelModel, pixelModel);
+    display.RestartDisplay();
+    EXPECT_TRUE(display.CreateDevice(800, 600));
+    bool reset = false;
+    display.Main().BeginFrame(reset);
+    view = display.Main().CreateView("main", nullptr, 0);
+    view->BeginScene(kDspPassColor);
+    state = CDspRenderStateDX9::Get();
+    folder.WriteFile("bark.dds", TestWriteDds(STestDdsSpec{}));
+    folder.WriteFile("composite.dds", TestWriteDds(STestDdsSpec{}));
+    CDspBaseTextures::Get()->SetSearchPath(folder.Path() + "/", 1);
+    params.opacity = 1.0f;
+    params.scene = &scene;
+  }
+  ~SPlnDrawFixture() {
+    view->EndScene();
+    display.Main().EndFrame();
+  }
+  // The pixel program bound: its family and class defines.
+  std::string PixelClass() const {
+    const auto& p = display.Device()->GetState().pixelProgram;
+    if (!p) return "";
+    std::string name = p->family;
+    for (const std::string& d : p->defines) {
+      if (d.rfind("MB_MODEL", 0) != 0 && d.rfind("REG_", 0) != 0) name += " " + d;
+    }
+    return name;
+  }
+  void Shadows(int32_t filter) {
+    SDspSettings s = display.Main().GetEnabledSettings();
+    s.features |= 0xC;
+    s.shadowFilterMode = filter;
+    display.Main().ApplySettings(s);
+  }
+};
+
+}  // namespace
+
+TEST(PlnMaterial, BlankBranchTexturesDrawInNeitherPass) {
+  SPlnDrawFixture f;
+  for (const char* name : {"blank", "blankbark", "bark"}) {
+    SCOPED_TRACE(name);
+    CPlnBranchMaterial m(name);
+    const bool textured = std::string(name) == "bark";
+    EXPECT_EQ(m.GetTexture() != nullptr, textured);
+    EXPECT_EQ(m.Render(f.view, &f.params, &f.data, 0), textured ? 0xE3801u : 0u);
+    EXPECT_EQ(m.RenderToShadowmap(f.view, &f.params, &f.data), textured ? 0xE3801u : 0u);
+    EXPECT_EQ(m.priorities[0], 1024u);
+  }
+}
+
+TEST(PlnMaterial, OpacityBlendsByFactorAndWritesDepthFromOneHalf) {
+  SPlnDrawFixture f;
+  std::unique_ptr<CDspTexture> composite = PlnLoadTexture("composite", 0x501);
+  ASSERT_NE(composite, nullptr);
+  CPlnBranchMaterial branch("bark");
+  CPlnFrondMaterial frond(composite.get());
+  CPlnLeafMaterial leaf(composite.get());
+  CDspMaterial* materials[3] = {&branch, &frond, &leaf};
+  const uint32_t formats[3] = {0xE3801, 0xE0801, 0x61801};
+  const uint32_t culls[3] = {0x703, 0x701, 0x701};
+  const struct {
+    float opacity;
+    bool depthWrite;
+  } cases[] = {{0.4f, false}, {0.5f, true}, {1.0f, true}};
+  for (int i = 0; i < 3; ++i) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << i << " " << c.opacity);
+      f.params.opacity = c.opacity;
+      EXPECT_EQ(materials[i]->Render(f.view, &f.params, &f.data, 0), formats[i]);
+      EXPECT_EQ(f.state->depthWrite != 0, c.depthWrite);
+      EXPECT_EQ(f.state->depthComparison, kDspCompareLessEqual);
+      if (c.opacity < 1.0f) {
+        EXPECT_EQ(f.state->blendFactorColor[0], c.opacity);
+        EXPECT_EQ(f.state->blendFactorColor[3], c.opacity);
+      }
+      EXPECT_EQ(f.state->cull, culls[i]);
+      EXPECT_EQ(f.state->srgbWrite, 0x802u);
+    }
+  }
+}
+
+TEST(PlnMaterial, ShadowFilterOneSamplesBranchesTwelveTimesFrondsAndLeavesOnce) {
+  SPlnDrawFixture f;
+  std::unique_ptr<CDspTexture> composite = PlnLoadTexture("composite", 0x501);
+  CPlnBranchMaterial branch("bark");
+  CPlnFrondMaterial frond(composite.get());
+  CPlnLeafMaterial leaf(composite.get());
+  CDspStdTexture shadowMap(64, 64, 21, 1);
+  f.params.shadowMap = &shadowMap;
+  const struct {
+    int32_t filter;
+    const char* branch;
+    const char* other;
+  } cases[] = {{0, "SHADOW", "SHADOW"}, {1, "SHADOW IRREGULAR=12", "SHADOW"}, {2, "SHADOW IRREGULAR=12", "SHADOW IRREGULAR=12"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.filter);
+    f.Shadows(c.filter);
+    branch.Render(f.view, &f.params, &f.data, 0);
+    EXPECT_EQ(f.PixelClass(), std::string("Plants PLN_PS PLN_BRANCH ") + c.branch);
+    frond.Render(f.view, &f.params, &f.data, 0);
+    EXPECT_EQ(f.PixelClass(), std::string("Plants PLN_PS PLN_FROND ") + c.other);
+    leaf.Render(f.view, &f.params, &f.data, 0);
+    EXPECT_EQ(f.PixelClass(), std::string("Plants PLN_PS PLN_LEAF ") + c.other);
+  }
+  // Without a shadow map the main program.
+  f.params.shadowMap = nullptr;
+  branch.Render(f.view, &f.params, &f.data, 0);
+  EXPECT_EQ(f.PixelClass(), "Plants PLN_PS PLN_BRANCH");
+}
+
+TEST(PlnMaterial, BelowPixelModelTwoFrondsAndLeavesUseTheFixedAlphaTest) {
+  SPlnDrawFixture f(0x104);
+  std::unique_ptr<CDspTexture> composite = PlnLoadTexture("composite", 0x501);
+  CPlnLeafMaterial leaf(composite.get());
+  f.data.SetFade(0.6f);
+  EXPECT_EQ(leaf.Render(f.view, &f.params, &f.data, 0), 0x61801u);
+  EXPECT_EQ(f.state->alphaComparison, 0x409u);
+  EXPECT_FLOAT_EQ(f.state->alphaReference, 0.6f);
+}
