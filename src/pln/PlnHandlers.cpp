@@ -234,3 +234,9 @@ void PlnCreatePrograms(std::unique_ptr<CDspGeneratedShader>* out) {
   out[n++] = std::make_unique<CDspTablePixelShader>(PlnBillboardClass(0));
   out[n] = std::make_unique<CDspTableVertexShader>(PlnBillboardClass(1));
 }
+
+void PlnCreateBillboardPrograms(std::unique_ptr<CDspGeneratedPixelShader>& pixel,
+                                std::unique_ptr<CDspGeneratedVertexShader>& vertex) {
+  pixel = std::make_unique<CDspTablePixelShader>(PlnBillboardClass(0));
+  vertex = std::make_unique<CDspTableVertexShader>(PlnBillboardClass(1));
+}

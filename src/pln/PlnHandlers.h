@@ -71,3 +71,6 @@ class CPlnLeafMaterialHandler final : public CDspHandlerSingleton<CPlnLeafMateri
 // for tests that compile them all: made fresh, owned by the caller.
 inline constexpr uint32_t kPlnProgramCount = 3 * kPlnProgramsPerPart + 2;
 void PlnCreatePrograms(std::unique_ptr<CDspGeneratedShader>* out);
+// The programs of the camera-facing billboard quads.
+void PlnCreateBillboardPrograms(std::unique_ptr<CDspGeneratedPixelShader>& pixel,
+                                std::unique_ptr<CDspGeneratedVertexShader>& vertex);

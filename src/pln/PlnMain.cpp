@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "base/FastRandom.h"
+#include "dsp/DspGeneratedShader.h"
 #include "dsp/DspTexture.h"
+#include "pln/PlnHandlers.h"
 #include "pln/PlnGeometry.h"
 #include "pln/PlnMaterials.h"
 #include "pln/PlnResource.h"
@@ -20,6 +22,7 @@ CPlnMain::CPlnMain() {
     m_white->Unlock();
   }
   RebuildBillboardIndices();
+  PlnCreateBillboardPrograms(m_billboardPs, m_billboardVs);
 }
 
 CPlnMain::~CPlnMain() {

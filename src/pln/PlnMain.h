@@ -12,6 +12,8 @@
 
 #include "base/GeoVector3.h"
 
+class CDspGeneratedPixelShader;
+class CDspGeneratedVertexShader;
 class CDspIndices;
 class CDspTexture;
 class CFastRandom;
@@ -75,6 +77,9 @@ class CPlnMain {
   uint32_t GetMaxQuads() const { return m_maxQuads; }
   CDspIndices* GetBillboardIndices() const { return m_indices.get(); }
   CDspTexture* GetWhiteTexture() const { return m_white.get(); }
+  // No pass of the plants draws the batches; a billboard pass would bind these.
+  CDspGeneratedPixelShader* GetBillboardPixelProgram() const { return m_billboardPs.get(); }
+  CDspGeneratedVertexShader* GetBillboardVertexProgram() const { return m_billboardVs.get(); }
 
  private:
   void RebuildBillboardIndices();
@@ -83,6 +88,8 @@ class CPlnMain {
   uint32_t m_maxQuads = kInitialQuads;
   std::unique_ptr<CDspIndices> m_indices;
   std::unique_ptr<CDspTexture> m_white;
+  std::unique_ptr<CDspGeneratedPixelShader> m_billboardPs;
+  std::unique_ptr<CDspGeneratedVertexShader> m_billboardVs;
   struct STextureEntry {
     std::unique_ptr<CDspTexture> texture;
     std::string name;

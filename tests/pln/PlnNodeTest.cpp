@@ -11,6 +11,7 @@
 #include "content/PlnTestTrees.h"
 #include "content/TempFolder.h"
 #include "base/GeoRay.h"
+#include "dsp/DspGeneratedShader.h"
 #include "dsp/DspTexture.h"
 #include "dsp/DspVertexFormat.h"
 #include "dsp/DspView.h"
@@ -220,6 +221,8 @@ TEST(PlnMain, BatchOverflowGrowsTheBatchByHalfFromTheNextFrame) {
   EXPECT_EQ(batch.vertices->GetVertexCount(), 600u);
   EXPECT_EQ(f.main->GetMaxQuads(), 150u);
   EXPECT_EQ(f.main->GetBillboardIndices()->GetIndexCount(), 900u);
+  EXPECT_STREQ(f.main->GetBillboardPixelProgram()->GetName(), "CShdPS_Billboards");
+  EXPECT_STREQ(f.main->GetBillboardVertexProgram()->GetName(), "CShdVS_Billboards");
   for (int i = 0; i < 150; ++i) f.main->AddBillboard("composite", at, quad);
   EXPECT_EQ(batch.quadCount, 150u);
   EXPECT_FALSE(batch.overflow);
