@@ -150,3 +150,35 @@ TEST(PlnMaterial, BelowPixelModelTwoFrondsAndLeavesUseTheFixedAlphaTest) {
   EXPECT_EQ(f.state->alphaComparison, 0x409u);
   EXPECT_FLOAT_EQ(f.state->alphaReference, 0.6f);
 }
+
+TEST(PlnMaterial, LeafDrawsUploadTheWindTheLeafAnglesAndTheBillboardTable) {
+  SPlnDrawFixture f;
+  CPlnLeafMaterial leaf(nullptr);
+  float table[4 * 50];
+  for (int i = 0; i < 4 * 50; ++i) table[i] = static_cast<float>(i);
+  // 50 entries: the material keeps 48.
+  leaf.SetBillboardTable(table, 4 * 50);
+  EXPECT_EQ(leaf.GetBillboardCount(), 48u);
+  float wind[64], angles[64];
+  for (int i = 0; i < 64; ++i) {
+    wind[i] = 1000.0f + static_cast<float>(i);
+    angles[i] = 2000.0f + static_cast<float>(i);
+  }
+  f.data.windMatrices = wind;
+  f.data.leafAngleMatrices = angles;
+  ASSERT_EQ(leaf.Render(f.view, &f.params, &f.data, 0), 0x61801u);
+  // Find each block by its first value: four rows a matrix, in order.
+  auto find = [&](float first) {
+    for (uint32_t r = 0; r < kDspConstantRegisters; ++r) {
+      if (f.state->vertexConstants[r][0] == first) return static_cast<int>(r);
+    }
+    return -1;
+  };
+  const int w = find(1000.0f), a = find(2000.0f), b = find(4.0f) - 1;
+  ASSERT_GE(w, 0);
+  ASSERT_GE(a, 0);
+  ASSERT_GE(b, 0);
+  EXPECT_EQ(f.state->vertexConstants[w + 15][3], 1063.0f);
+  EXPECT_EQ(f.state->vertexConstants[a + 15][3], 2063.0f);
+  EXPECT_EQ(f.state->vertexConstants[b + 47][3], 191.0f);
+}
