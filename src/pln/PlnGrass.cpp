@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/DspView.h"
 #include "dsp/drw/DrwMeshNode.h"
+#include "dsp/drw/DrwRenderList.h"
+#include "geo/GeoCamera.h"
 #include "geo/TrnHeightField.h"
+#include "pln/PlnGrassMaterial.h"
 
 namespace {
 
@@ -170,10 +174,10 @@ bool CPlnGrassSector::Build(const SPlnGrassGrid& grid, const SPlnGrassParameters
   return true;
 }
 
-CPlnGrassNode::CPlnGrassNode(CPlnGrassShared& shared, const CTrnHeightField& heights,
-                             const SPlnGrassDensityMap& density, const SPlnGrassMask& mask, IDrwRenderScene* context,
-                             CDrwNodeLink* link)
-    : CDrwNode(context, link), m_shared(shared) {
+CPlnGrassNode::CPlnGrassNode(CPlnGrassShared& shared, const std::string& textureName,
+                             const CTrnHeightField& heights, const SPlnGrassDensityMap& density,
+                             const SPlnGrassMask& mask, IDrwRenderScene* context, CDrwNodeLink* link)
+    : CDrwNode(context, link), m_shared(shared), m_material(std::make_unique<CPlnGrassMaterial>(textureName)) {
   AddFlags(kDrwNodeDrawableFlags);
   // The window covers its own ground; screen-size culling would drop it.
   RemoveFlags(kDrwNodeSizeCulled);
@@ -182,7 +186,7 @@ CPlnGrassNode::CPlnGrassNode(CPlnGrassShared& shared, const CTrnHeightField& hei
   m_grid.invCellSize = heights.GetInvCellSizeX();
   m_grid.sectorSize = 2.0f * m_grid.cellSize;
   m_grid.halfSector = m_grid.cellSize;
-  m_grid.windowExtent = m_params.fadeFar * 2.8f;
+  m_grid.windowExtent = GetParameters().fadeFar * 2.8f;
   m_grid.density = density;
   m_grid.mask = mask;
   m_side = static_cast<uint32_t>(std::ceil(m_grid.windowExtent / m_grid.sectorSize));
@@ -211,8 +215,12 @@ void CPlnGrassNode::SetGroundColor(std::function<void(float x, float z, float (&
   m_grid.groundColor = std::move(source);
 }
 
+void CPlnGrassNode::SetParameters(const SPlnGrassParameters& params) { m_material->Parameters() = params; }
+
+const SPlnGrassParameters& CPlnGrassNode::GetParameters() const { return m_material->Parameters(); }
+
 void CPlnGrassNode::RebuildTemplates() {
-  for (auto& s : m_sectors) s->RebuildTemplate(m_params);
+  for (auto& s : m_sectors) s->RebuildTemplate(GetParameters());
 }
 
 void CPlnGrassNode::Update(const CGeoTransform& camera) {
@@ -262,7 +270,7 @@ void CPlnGrassNode::BuildWindow(bool force) {
   for (uint32_t r = 0; r < m_side; ++r) {
     for (uint32_t c = 0; c < m_side; ++c) {
       CPlnGrassSector& s = *m_window[static_cast<size_t>(r) * m_side + c];
-      if (s.Build(m_grid, m_params, m_shared, m_originColumn + static_cast<int32_t>(c),
+      if (s.Build(m_grid, GetParameters(), m_shared, m_originColumn + static_cast<int32_t>(c),
                   m_originRow + static_cast<int32_t>(r), force)) {
         ++m_builds;
       }
@@ -286,4 +294,16 @@ void CPlnGrassNode::UpdateBoundingBox() {
   const float box[6] = {m_unionBox.min.x, m_unionBox.min.y, m_unionBox.min.z,
                         m_unionBox.max.x, m_unionBox.max.y, m_unionBox.max.z};
   DrwSetBoxBounds(Bounds(), box, GetWorldTransform());
+}
+
+void CPlnGrassNode::Render(CDrwRenderList& list, float farDepth) {
+  CDspView* view = list.GetView();
+  if (!view || list.GetPassMask() != kDspPassColor) return;
+  // Cull against the grass distance, not the view's far plane.
+  CGeoCamera camera = view->GetCamera();
+  camera.ScaleDepth(GetParameters().fadeFar);
+  for (CPlnGrassSector* s : m_window) {
+    if (s->GetBladeCount() == 0 || !camera.IsBoxVisible(s->GetBox())) continue;
+    list.AddMesh(this, &s->GetMesh(), m_material.get(), &s->GetData(), farDepth, nullptr);
+  }
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/FastRandom.h"
@@ -21,6 +22,7 @@
 #include "dsp/DspMaterial.h"
 #include "dsp/drw/DrwNode.h"
 
+class CPlnGrassMaterial;
 class CTrnHeightField;
 
 // The 17 words of a grass layer. Word 0 is an integer, the rest floats.
@@ -151,17 +153,19 @@ class CPlnGrassNode final : public CDrwNode {
   static constexpr uint32_t kNodeSeedStep = 104811231u;
 
   // The height field, density map and mask stay the world's and must
-  // outlive the node. Makes the window from the default parameters and the
-  // blade templates.
-  CPlnGrassNode(CPlnGrassShared& shared, const CTrnHeightField& heights, const SPlnGrassDensityMap& density,
-                const SPlnGrassMask& mask, IDrwRenderScene* context, CDrwNodeLink* link);
+  // outlive the node. Makes the material with the blade texture, the window
+  // from the default parameters and the blade templates.
+  CPlnGrassNode(CPlnGrassShared& shared, const std::string& textureName, const CTrnHeightField& heights,
+                const SPlnGrassDensityMap& density, const SPlnGrassMask& mask, IDrwRenderScene* context,
+                CDrwNodeLink* link);
   ~CPlnGrassNode() override;
 
   void SetGroundColor(std::function<void(float x, float z, float (&out)[3])> source);
   void SetSrgbWrites(bool on) { m_grid.srgbWrites = on; }
   // The caller rebuilds (templates after a blade-count change, then all).
-  void SetParameters(const SPlnGrassParameters& params) { m_params = params; }
-  const SPlnGrassParameters& GetParameters() const { return m_params; }
+  void SetParameters(const SPlnGrassParameters& params);
+  const SPlnGrassParameters& GetParameters() const;
+  CPlnGrassMaterial& GetMaterial() const { return *m_material; }
 
   // Moves the window with the camera; only sectors over new ground build.
   void Update(const CGeoTransform& camera);
@@ -170,6 +174,12 @@ class CPlnGrassNode final : public CDrwNode {
   void RebuildTemplates();
 
   void UpdateBoundingBox() override;
+  // Colour lists only: every sector with blades whose box is in view within
+  // the far fade distance.
+  void Render(CDrwRenderList& list, float farDepth) override;
+  // Grass keeps its own material.
+  void SetMaterialData(CDspMaterialDynamicData*) override {}
+  void SetMaterial(CDspMaterial*) override {}
 
   uint32_t GetSide() const { return m_side; }
   int32_t GetOriginColumn() const { return m_originColumn; }
@@ -185,7 +195,7 @@ class CPlnGrassNode final : public CDrwNode {
   void BuildWindow(bool force);
 
   CPlnGrassShared& m_shared;
-  SPlnGrassParameters m_params;
+  std::unique_ptr<CPlnGrassMaterial> m_material;
   SPlnGrassGrid m_grid;
   std::vector<std::unique_ptr<CPlnGrassSector>> m_sectors;
   std::vector<CPlnGrassSector*> m_window;

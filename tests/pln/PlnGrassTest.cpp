@@ -21,7 +21,7 @@ struct SGrassFixture {
   SGrassFixture() { heights.SetExtent(512.0f, 512.0f); }
 
   std::unique_ptr<CPlnGrassNode> Make() {
-    return std::make_unique<CPlnGrassNode>(shared, heights, SPlnGrassDensityMap{density.data(), 16, 16},
+    return std::make_unique<CPlnGrassNode>(shared, "grass.dds", heights, SPlnGrassDensityMap{density.data(), 16, 16},
                                            SPlnGrassMask{mask.data(), 64, 64}, nullptr, nullptr);
   }
   void SetMask(int x, int z, bool on) {

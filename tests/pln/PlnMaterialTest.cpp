@@ -12,6 +12,7 @@
 #include "dsp/DspView.h"
 #include "dsp/dx9/DspBaseMainDX9.h"
 #include "dsp/dx9/DspRenderStateDX9.h"
+#include "pln/PlnGrassMaterial.h"
 #include "platform/display/DspRecordDevice.h"
 #include "support/DspTestImages.h"
 #include "support/DspTestRecordDisplay.h"
@@ -181,4 +182,46 @@ TEST(PlnMaterial, LeafDrawsUploadTheWindTheLeafAnglesAndTheBillboardTable) {
   EXPECT_EQ(f.state->vertexConstants[w + 15][3], 1063.0f);
   EXPECT_EQ(f.state->vertexConstants[a + 15][3], 2063.0f);
   EXPECT_EQ(f.state->vertexConstants[b + 47][3], 191.0f);
+}
+
+TEST(PlnGrassMaterial, ProgramsFollowTheShadowSettingsAndModelOneDrawsNothing) {
+  const struct {
+    uint32_t model;
+    int32_t filter;  // -1: shadows off
+    bool shadowMap;
+    const char* pixel;  // null: nothing drawn
+  } cases[] = {
+      {0x200, -1, true, "Grass GRASS_PS"},          {0x200, 0, false, "Grass GRASS_PS"},
+      {0x200, 0, true, "Grass GRASS_PS SHADOW"},    {0x200, 1, true, "Grass GRASS_PS SHADOW"},
+      {0x200, 2, true, "Grass GRASS_PS HISHADOW"},  {0x104, -1, false, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.model << " " << c.filter << " " << c.shadowMap);
+    SPlnDrawFixture f(c.model);
+    CDspStdTexture shadowMap(64, 64, 21, 1);
+    if (c.filter >= 0) {
+      f.Shadows(c.filter);
+    } else {
+      SDspSettings off = f.display.Main().GetEnabledSettings();
+      off.features &= ~0xCu;
+      f.display.Main().ApplySettings(off);
+    }
+    f.params.shadowMap = c.shadowMap ? &shadowMap : nullptr;
+    SPlnGrassTerrain terrain;
+    CPlnGrassMaterial m("bark");
+    EXPECT_NE(m.GetTexture(), nullptr);
+    EXPECT_EQ(m.priorities[0], 2048u);
+    EXPECT_EQ(m.RenderToShadowmap(f.view, &f.params, nullptr), 0u);
+    // Without the terrain's maps nothing is drawn.
+    EXPECT_EQ(m.Render(f.view, &f.params, nullptr, 0), 0u);
+    m.SetTerrain(&terrain);
+    EXPECT_EQ(m.Render(f.view, &f.params, nullptr, 0), c.pixel ? 0x8018005u : 0u);
+    if (!c.pixel) continue;
+    EXPECT_EQ(f.PixelClass(), c.pixel);
+    EXPECT_EQ(f.state->depthComparison, 0x406u);
+    EXPECT_NE(f.state->depthWrite, 0u);
+    EXPECT_EQ(f.state->cull, 0x703u);
+    EXPECT_EQ(f.state->alphaComparison, kDspCompareOff);
+    EXPECT_EQ(f.state->srgbWrite, 0x802u);
+  }
 }
