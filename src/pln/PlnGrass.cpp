@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "dsp/DspView.h"
 #include "dsp/drw/DrwMeshNode.h"
@@ -154,18 +155,19 @@ bool CPlnGrassSector::Build(const SPlnGrassGrid& grid, const SPlnGrassParameters
       footGrass[c] = grass[c] * brightness;
       footGround[c] = ground[c] * brightness;
     }
+    // Colours packed once a blade, then written to its corners.
+    uint8_t topDiffuse[4], topSpecular[4], footDiffuse[4], footSpecular[4];
+    GrassPackColor(topDiffuse, ground, topAlpha);
+    GrassPackColor(topSpecular, top, 1.0f);
+    GrassPackColor(footDiffuse, footGround, footAlpha);
+    GrassPackColor(footSpecular, footGrass, 1.0f);
     SGrassVertex* v = out + static_cast<size_t>(accepted) * 4;
     for (int i = 0; i < 4; ++i) {
       v[i].position[0] = x;
       v[i].position[1] = foot;
       v[i].position[2] = z;
-      if (i < 2) {
-        GrassPackColor(v[i].diffuse, ground, topAlpha);
-        GrassPackColor(v[i].specular, top, 1.0f);
-      } else {
-        GrassPackColor(v[i].diffuse, footGround, footAlpha);
-        GrassPackColor(v[i].specular, footGrass, 1.0f);
-      }
+      std::memcpy(v[i].diffuse, i < 2 ? topDiffuse : footDiffuse, 4);
+      std::memcpy(v[i].specular, i < 2 ? topSpecular : footSpecular, 4);
     }
     ++accepted;
   }
