@@ -15,6 +15,11 @@
 
 #include "GlTestGameFolder.h"
 #include "base/BaseTimer.h"
+#include "content/GdTestBuildingModels.h"
+#include "content/GdTestEntities.h"
+#include "content/GdTestUnitModels.h"
+#include "content/TempFolder.h"
+#include "content/VisTestTables.h"
 #include "dsp/DspView.h"
 #include "dsp/dx9/DspBaseMainDX9.h"
 #include "gd/GdMain.h"
@@ -35,11 +40,7 @@
 #include "support/DspTestDisplay.h"
 #include "support/DspTestImage.h"
 #include "support/DspTestImages.h"
-#include "content/GdTestBuildingModels.h"
-#include "content/GdTestEntities.h"
-#include "content/GdTestUnitModels.h"
-#include "content/TempFolder.h"
-#include "content/VisTestTables.h"
+#include "support/VisTestHeights.h"
 #include "support/VisTestUnit.h"
 #include "support/VisTestWorld.h"
 #include "trn/TrnCoverageMap.h"
@@ -47,15 +48,15 @@
 #include "ui/UIDspDrawSurface.h"
 #include "ui/UIFontManager.h"
 #include "ui/UIToolkit.h"
+#include "vis/base/VisContent.h"
+#include "vis/base/VisManager.h"
+#include "vis/base/VisTime.h"
 #include "vis/building/VisBuilding.h"
 #include "vis/building/VisBuildingUpgrade.h"
 #include "vis/camera/VisIsoCameraController.h"
-#include "vis/base/VisContent.h"
+#include "vis/figure/VisFigureBase.h"
 #include "vis/main/VisInterfaceServices.h"
 #include "vis/main/VisMain.h"
-#include "vis/base/VisManager.h"
-#include "vis/base/VisTime.h"
-#include "vis/figure/VisFigureBase.h"
 #include "vis/node/VisOverlaySet.h"
 #include "vis/overlay/VisText.h"
 #include "vis/render/VisFrameLighting.h"
@@ -171,7 +172,7 @@ TEST(VisBuildingGolden, ABurningSiteDepositsAndMarkedFiguresMatchTheirGolden) {
   services.UpdateEntityLabels({{u"Hall", 1, hall->GetRef(), 0xFFFFE080u}});
 
   CDspView* view = display.Main().CreateView("main", nullptr, 0);
-  CVisIsoCameraController camera(view, "game_widget_isocamera", CGeoVector3(cx, 0, cz));
+  CVisIsoCameraController camera(view, "game_widget_isocamera", CGeoVector3(cx, 0, cz), VisTestHeightField());
   camera.SetFocus(CGeoVector3(cx, 0, cz));
   camera.SetTarget(camera.GetFocus());
   camera.SnapToZoomStep();

@@ -18,12 +18,13 @@
 #include "support/DspTestDisplay.h"
 #include "support/DspTestImage.h"
 #include "support/DspTestImages.h"
+#include "support/VisTestHeights.h"
 #include "support/VisTestWorld.h"
 #include "trn/TrnCoverageMap.h"
 #include "trn/TrnMain.h"
+#include "vis/base/VisTime.h"
 #include "vis/camera/VisIsoCameraController.h"
 #include "vis/main/VisMain.h"
-#include "vis/base/VisTime.h"
 #include "vis/render/VisFrameLighting.h"
 #include "vis/render/VisRenderState.h"
 #include "vis/view/VisTerrain.h"
@@ -81,7 +82,7 @@ SShotResult Shoot(const SShot& shot) {
 
   const float centreX = gdWorld.GetWorldSizeXMeter() * 0.5f, centreZ = gdWorld.GetWorldSizeYMeter() * 0.5f;
   CDspView* view = display.Main().CreateView("main", nullptr, 0);
-  CVisIsoCameraController camera(view, "game_widget_isocamera", CGeoVector3(centreX, 0, centreZ));
+  CVisIsoCameraController camera(view, "game_widget_isocamera", CGeoVector3(centreX, 0, centreZ), VisTestHeightField());
   camera.SetFocus(CGeoVector3(centreX, 0, centreZ));
   camera.SetTarget(camera.GetFocus());
   camera.SnapToZoomStep();

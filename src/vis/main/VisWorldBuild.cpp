@@ -18,6 +18,7 @@
 #include "vis/main/VisMain.h"
 #include "vis/base/VisManager.h"
 #include "vis/main/VisObjectTwins.h"
+#include "vis/scene/VisScene.h"
 #include "vis/view/VisOcean.h"
 #include "vis/view/VisTerrain.h"
 
