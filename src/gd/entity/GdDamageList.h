@@ -41,6 +41,8 @@ struct SGdDamageList {
 
   // The attack's weapon type and variant, then Fill.
   static SGdDamageList FromAttack(const CGtAttack& attack, float armour);
+  // A list of one entry, as spells and projectiles deal it.
+  static SGdDamageList Single(uint32_t type, float amount) { return SGdDamageList{{{type, amount}}}; }
   // One entry per damage entry of the attack: its minimum plus a draw of the
   // game's generator up to the whole part of (maximum - minimum); weapon
   // damage less the armour, never below 0.

@@ -85,7 +85,6 @@ float ProjectileArmour(const CGdEntity& e) {
   return ac ? ac->GetCurrent() : 0.0f;
 }
 
-SGdDamageList One(uint32_t type, float amount) { return SGdDamageList{{{type, amount}}}; }
 }  // namespace
 
 // --- base ---------------------------------------------------------------------
@@ -581,7 +580,7 @@ class CGdProjectileSpellKind : public CGdProjectileSpellBase {
     if (!target || !target->IsAttackable() || !target->IsAlive()) return;
     const float value = Reduced(*target, Param(9));
     GetGdIdAdministration()->NotifySpellHit(Shooter(), target, GetSpell());
-    SGdDamageList damage = One(kGdDamageWeapon, value);
+    SGdDamageList damage = SGdDamageList::Single(kGdDamageWeapon, value);
     target->TakeDamage(GetSource(), kGdAttackKindProjectile, damage);
   }
 
@@ -601,14 +600,14 @@ class CGdProjectileSpellKind : public CGdProjectileSpellBase {
         const bool hitDirect = i == 0 && found[i].distance < 1.0f;
         float base = Reduced(*e, hitDirect ? direct : splash);
         if (hitDirect) base *= 3.0f;
-        SGdDamageList damage = One(kGdDamageWeapon, base);
+        SGdDamageList damage = SGdDamageList::Single(kGdDamageWeapon, base);
         e->TakeDamage(GetSource(), kGdAttackKindThrown, damage);
       }
       return;
     }
     if ((t.ref.category == kGdCategoryFigure || t.ref.category == kGdCategoryBuilding) && target &&
         target->IsAttackable() && target->IsAlive()) {
-      SGdDamageList damage = One(kGdDamageWeapon, Reduced(*target, direct) * 3.0f);
+      SGdDamageList damage = SGdDamageList::Single(kGdDamageWeapon, Reduced(*target, direct) * 3.0f);
       target->TakeDamage(GetSource(), kGdAttackKindThrown, damage);
     }
   }
@@ -663,7 +662,7 @@ class CGdProjectileSpellKind : public CGdProjectileSpellBase {
     if (direct) CastAt(ParamSpellId(19), direct->GetTarget());
     CGdEntity* shooter = Shooter();
     for (size_t i = 0; i < n && i < maximum; ++i) {
-      SGdDamageList damage = One(kGdDamageFire, share);
+      SGdDamageList damage = SGdDamageList::Single(kGdDamageFire, share);
       ApplySpellDamage(hits[i].entity, kGdAttackKindSpell, damage, shooter);
     }
   }
@@ -681,7 +680,7 @@ class CGdProjectileSpellKind : public CGdProjectileSpellBase {
     CGdEntity* shooter = Shooter();
     for (const SGdSpellTarget& f : found) {
       if (!f.entity->IsAlive()) continue;
-      SGdDamageList damage = One(kGdDamageIce, share);
+      SGdDamageList damage = SGdDamageList::Single(kGdDamageIce, share);
       if (ApplySpellDamage(f.entity, kGdAttackKindSpell, damage, shooter) && f.entity->IsAlive() &&
           f.entity->GetRef().category == kGdCategoryFigure) {
         CastAt(followUp, f.entity->GetTarget());

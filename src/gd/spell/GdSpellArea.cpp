@@ -33,7 +33,6 @@ CGdAspectAttributesBase* Attribute(CGdEntity* e, uint16_t type) {
   return e ? static_cast<CGdAspectAttributesBase*>(e->GetAspect(type)) : nullptr;
 }
 
-SGdDamageList AreaOne(uint32_t type, float amount) { return SGdDamageList{{{type, amount}}}; }
 
 float GroundDistance(const CGdEntityPositioned& e, const SGdPoint2& from) {
   const CGeoVector3& p = e.GetPosition();
@@ -148,7 +147,7 @@ void CGdSpellArea::Split(EGdSpellClass cls) {
     if (!e->IsAlive()) continue;
     SGdDamageList damage;
     if (cls == C::AreaPain) {
-      damage = AreaOne(kGdDamageBlack, share);
+      damage = SGdDamageList::Single(kGdDamageBlack, share);
     } else if (cls == C::AreaShock) {
       const CGdAspectAttributesBase* mana = Attribute(e, kGdAspectTypeMana);
       const CGdAspectAttributesBase* health = Attribute(e, kGdAspectTypeHealth);
@@ -156,11 +155,11 @@ void CGdSpellArea::Split(EGdSpellClass cls) {
       if (mana && health && health->GetMaximum() != 0.0f) {
         ratio = std::fmin(std::fmax(mana->GetMaximum() / health->GetMaximum(), kShockRatioMin), kShockRatioMax);
       }
-      damage = AreaOne(kGdDamageMental, share * ratio);
+      damage = SGdDamageList::Single(kGdDamageMental, share * ratio);
     } else {
       float amount = share;
       if (e->GetRef().category == kGdCategoryFigure && static_cast<CGdFigure*>(e)->IsFlying()) amount += GetParam(1);
-      damage = AreaOne(kGdDamageHoly, amount);
+      damage = SGdDamageList::Single(kGdDamageHoly, amount);
     }
     ApplyDamage(e, kGdAttackKindSpell, damage, caster, true);
   }
@@ -175,7 +174,7 @@ void CGdSpellArea::LifeTapDrain(const std::vector<SGdSpellTarget>& victims, floa
       ShowResistEffect(e);
       continue;
     }
-    SGdDamageList damage = AreaOne(kGdDamageBlack, share);
+    SGdDamageList damage = SGdDamageList::Single(kGdDamageBlack, share);
     const uint32_t answer = TestResistance(e, kGdAttackKindSpell, damage, caster, true);
     if (answer == kHit) {
       if (e->HasAbility(442)) {
@@ -214,7 +213,7 @@ void CGdSpellArea::ThunderFlash() {
   const float amount = GetParam(2);
   for (const auto& [distance, e] : candidates) {
     if (left-- == 0) break;
-    SGdDamageList damage = AreaOne(kGdDamageHoly, amount);
+    SGdDamageList damage = SGdDamageList::Single(kGdDamageHoly, amount);
     ApplyDamage(e, kGdAttackKindSpell, damage, GetSourceEntity(), false);
   }
 }
@@ -273,10 +272,10 @@ void CGdSpellArea::Extinct() {
       const float current = health->GetCurrent();
       const float max = health->GetMaximum();
       const float amount = current >= 0.8f * max ? 600.0f : current >= 0.5f * max ? 800.0f : 1500.0f;
-      SGdDamageList damage = AreaOne(kGdDamageHoly, amount);
+      SGdDamageList damage = SGdDamageList::Single(kGdDamageHoly, amount);
       ApplyDamage(e, kGdAttackKindSpell, damage, avatar, amount != 600.0f);
     } else if (threshold > health->GetCurrent()) {
-      SGdDamageList damage = AreaOne(kGdDamageBlack, health->GetCurrent());
+      SGdDamageList damage = SGdDamageList::Single(kGdDamageBlack, health->GetCurrent());
       ApplyDamage(e, kGdAttackKindSpell, damage, GetSourceEntity(), true);
     }
   }
@@ -303,7 +302,7 @@ void CGdSpellArea::ShakingEarth() {
     const float ac = armour ? armour->GetCurrent() : 0.0f;
     const float base = e->GetRef().category == kGdCategoryBuilding ? toBuildings : toFigures;
     const float amount = base - ac > 0.0f ? base - ac : 0.0f;
-    SGdDamageList damage = AreaOne(kGdDamageWeapon, amount);
+    SGdDamageList damage = SGdDamageList::Single(kGdDamageWeapon, amount);
     ApplyDamage(e, kGdAttackKindSpell, damage, caster, true);
   }
 }

@@ -20,7 +20,6 @@ CGdAspectAttributesBase* InstantAttribute(CGdEntity* e, uint16_t type) {
   return e ? static_cast<CGdAspectAttributesBase*>(e->GetAspect(type)) : nullptr;
 }
 
-SGdDamageList InstantOne(uint32_t type, float amount) { return SGdDamageList{{{type, amount}}}; }
 
 uint32_t FixedId(C cls, uint32_t spellId) {
   if (cls == C::Meditate) return kSpellMeditate;
@@ -93,7 +92,7 @@ void CGdSpellInstant::SelfHeal() {
 
 void CGdSpellInstant::Death() {
   if (CGdEntityPositioned* target = AttackableTarget()) {
-    SGdDamageList damage = InstantOne(kGdDamageBlack, GetParam(9));
+    SGdDamageList damage = SGdDamageList::Single(kGdDamageBlack, GetParam(9));
     ApplyDamage(target, kGdAttackKindSpell, damage, GetSourceEntity(), true);
   }
 }
@@ -104,7 +103,7 @@ void CGdSpellInstant::SimpleDamage(uint32_t attackKind) {
   if (!target || !GetDamageType(type)) return;
   SGdDamageList damage;
   if (type != kGdDamageWeapon) {
-    damage = InstantOne(type, GetParam(9));
+    damage = SGdDamageList::Single(type, GetParam(9));
   } else {
     CGtAttack attack;
     attack.Damage.push_back({kGdDamageWeapon, GetParam(9), GetParam(23)});
@@ -129,12 +128,12 @@ void CGdSpellInstant::Shock() {
   }
   if (ratio > 3.0f) ratio = 3.0f;
   if (ratio < 0.4f) ratio = 0.4f;
-  SGdDamageList damage = InstantOne(kGdDamageMental, GetParam(18) * ratio);
+  SGdDamageList damage = SGdDamageList::Single(kGdDamageMental, GetParam(18) * ratio);
   ApplyDamage(target, kGdAttackKindSpell, damage, GetSourceEntity(), false);
 }
 
 bool CGdSpellInstant::PassesDrainTests(CGdEntityPositioned& target, uint32_t damageType, bool immune442) {
-  if (target.IsImmune(kGdAttackKindSpell, InstantOne(damageType, 0.0f)) != 0 ||
+  if (target.IsImmune(kGdAttackKindSpell, SGdDamageList::Single(damageType, 0.0f)) != 0 ||
       (immune442 && target.HasAbility(kInstantAbilityNoMagic))) {
     ChangeHate(1, &target);
     ShowResistEffect(&target);
@@ -157,7 +156,7 @@ void CGdSpellInstant::LifeTap() {
   const float p9 = GetParam(9);
   const float amount = old < p9 ? old : p9;
   ShowHitEffect(target);
-  SGdDamageList damage = InstantOne(kGdDamageBlack, amount);
+  SGdDamageList damage = SGdDamageList::Single(kGdDamageBlack, amount);
   target->TakeDamage(GetSource(), kGdAttackKindSpell, damage);
   CGdEntity* caster = GetSourceEntity();
   if (!caster || !caster->IsAlive()) return;
@@ -174,7 +173,7 @@ void CGdSpellInstant::PetLeech() {
   CGdEntity* pet = petAspect ? petAspect->GetOwner() : nullptr;
   if (!target || !health || !pet) return;
   // Tested as blood, dealt as black: immunity to black damage does not stop it.
-  const uint32_t resist = TestResistance(target, kGdAttackKindSpell, InstantOne(kGdDamageBlood, GetParam(9)), caster, true);
+  const uint32_t resist = TestResistance(target, kGdAttackKindSpell, SGdDamageList::Single(kGdDamageBlood, GetParam(9)), caster, true);
   if (resist == kImmune || resist == kResisted) {
     ChangeHate(resist == kImmune ? 1 : 0, target);
     ShowResistEffect(target);
@@ -185,7 +184,7 @@ void CGdSpellInstant::PetLeech() {
   const float amount = old < p9 ? old : p9;
   ShowHitEffect(target);
   ShowHitEffect(pet);
-  SGdDamageList damage = InstantOne(kGdDamageBlack, amount);
+  SGdDamageList damage = SGdDamageList::Single(kGdDamageBlack, amount);
   target->TakeDamage(GetSource(), kGdAttackKindSpell, damage);
   if (!pet->IsAlive()) return;
   const float now = target->IsAlive() ? health->GetCurrent() : 0.0f;

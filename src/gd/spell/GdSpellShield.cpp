@@ -46,7 +46,6 @@ CGdAspectAttributesBase* Health(CGdEntity* e) {
   return e ? static_cast<CGdAspectAttributesBase*>(e->GetAspect(kGdAspectTypeHealth)) : nullptr;
 }
 
-SGdDamageList ShieldOne(uint32_t type, float amount) { return SGdDamageList{{{type, amount}}}; }
 
 CGdEntityPositioned* Positioned(CGdEntity* e) { return dynamic_cast<CGdEntityPositioned*>(e); }
 
@@ -307,7 +306,7 @@ void CGdSpellChannelDamage::OnTargetTakesDamage(CGdEntityPositioned* /*attacker*
     if (!source) return;
     CGdEntity* victim = registry->GetEntityByRef(t.entity->GetRef());
     if (!victim || !victim->IsAttackable()) continue;
-    SGdDamageList hit = ShieldOne(type, share);
+    SGdDamageList hit = SGdDamageList::Single(type, share);
     ApplyDamage(static_cast<CGdEntityPositioned*>(victim), kGdAttackKindSpell, hit, source, true);
   }
 }
@@ -364,7 +363,7 @@ void CGdSpellVoodoo::OnTargetTakesDamage(CGdEntityPositioned* attacker, uint32_t
   const float absorbed = AbsorbShare(*this, m_amount, m_absorbFactor, damage);
   CGdEntityPositioned* bearer = LiveBearer(*this);
   if (absorbed > 1.0f && bearer && attacker && attacker->IsAttackable()) {
-    SGdDamageList back = ShieldOne(kGdDamageMental, absorbed);
+    SGdDamageList back = SGdDamageList::Single(kGdDamageMental, absorbed);
     ApplyDamage(attacker, kGdAttackKindSpell, back, bearer, true);
   }
 }
@@ -402,7 +401,7 @@ void CGdSpellRiposte::OnTargetTakesDamage(CGdEntityPositioned* attacker, uint32_
   }
   if (absorbed > 0.0f && !m_striking && attacker && attacker->GetRef().category == kGdCategoryFigure &&
       attacker->IsAttackable()) {
-    SGdDamageList back = ShieldOne(kGdDamageHoly, absorbed);
+    SGdDamageList back = SGdDamageList::Single(kGdDamageHoly, absorbed);
     m_striking = true;
     attacker->TakeDamage(GetSource(), kGdAttackKindMelee, back);
     m_striking = false;
@@ -429,7 +428,7 @@ void CGdSpellBloodOfAncestors::OnTargetTakesDamage(CGdEntityPositioned* attacker
       attacker->GetRef() == GetSpellTarget().ref) {
     return;
   }
-  if (TestResistance(attacker, kGdAttackKindSpell, ShieldOne(kGdDamageBlood, 0.0f), bearer, true) != kHit) return;
+  if (TestResistance(attacker, kGdAttackKindSpell, SGdDamageList::Single(kGdDamageBlood, 0.0f), bearer, true) != kHit) return;
   const float total = damage.Sum();
   const float e = m_amount > total ? total : m_amount;
   m_amount -= e;
