@@ -66,7 +66,10 @@ inline constexpr const char* kDevCodeTextTags[] = {
     "TopbTTAvatarLvlUpExt", "TopbTTHeroLvlUp", "TopbTTHeroLvlUpExt", "TopbTTGroupDefineFmt", "TopbTTGroupDefineExt",
     "TopbTTGroupDefineDisbandExt", "TopbTTGroupFmt", "TopbTTFigLvl", "TopbTTWarrior_1", "TopbTTWarrior_2",
     "TopbTTWarrior_3", "TopbTTWarrior_4", "TopbTTWorkerLvlCosts", "TopbTTWorkerCount", "TopbTTWorkerCosts",
-    "TopbTTWorkerMaxedOut", "TopbTTWorkerCostsExt", "TopbWorkerQueueFmt"};
+    "TopbTTWorkerMaxedOut", "TopbTTWorkerCostsExt", "TopbWorkerQueueFmt",
+    // The outcry messages.
+    "OCLvlUpAvatar", "OCLvlUpHeroes", "OCLvlUpRTS", "OCQuestSolved", "OCXPGained", "OCQuestNew",
+    "OCQuestKillCountFmt", "OCQuestReward", "OCBindstoneClaimed", "OCItemReceived", "OCSavegameSaved"};
 
 // Textures the menu code sets itself: the shared title, quick-info box and
 // buttons, and the logos of the installed content.

@@ -19,6 +19,7 @@
 #include "vis/base/VisManager.h"
 #include "vis/main/VisObjectTwins.h"
 #include "vis/view/VisOcean.h"
+#include "vis/scene/VisScene.h"
 #include "vis/view/VisTerrain.h"
 
 namespace {
