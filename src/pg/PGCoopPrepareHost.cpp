@@ -181,6 +181,7 @@ void CPGCoopPrepareHost::OnPlayerTypeSelected(CUIDropDown* dropDown, const CUIWi
   ReplaceCellLater(*slot, &SPlayerSlot::FractionCell, fraction, 0);
   ReplaceCellLater(*slot, &SPlayerSlot::ColorCell, color, 1);
   BroadcastSlot(*slot);
+  PublishHumanPlaces();
 }
 
 void CPGCoopPrepareHost::ApplySlotInfo(const SPlayerSlotInfo& info, SPlayerSlot& slot) {
@@ -219,6 +220,7 @@ void CPGCoopPrepareHost::OnSlotPlayerLeft(SPlayerSlot& slot, uint32_t /*playerId
   const bool ready = slot.Info.Type == kSlotComputer || slot.Info.State == kSlotClosed;
   if (ready) slot.Info.Ready = 1;
   PutCell(slot, &SPlayerSlot::StatusCell, NewStatusLabel(ready), kStatusColumn);
+  PublishHumanPlaces();
 }
 
 bool CPGCoopPrepareHost::CheckStart() {

@@ -28,6 +28,9 @@ inline constexpr const char* kLanPvPPrepareClient = "base\\ui\\dialogs\\pg_menu_
 inline constexpr const char* kLanNicknameDialog = "base\\ui\\dialogs\\pg_dialog_lan_nickname.xml";
 inline constexpr const char* kLanCoopPrepareClient = "base\\ui\\dialogs\\pg_menu_lan_coop_prepare_client.xml";
 inline constexpr const char* kInternetMenu = "base\\ui\\dialogs\\pg_menu_inet_lobby.xml";
+inline constexpr const char* kInternetSetupHost = "base\\ui\\dialogs\\pg_menu_inet_setup_host.xml";
+inline constexpr const char* kInternetPvPPrepareHost = "base\\ui\\dialogs\\pg_menu_inet_pvp_prepare_host.xml";
+inline constexpr const char* kInternetCoopPrepareHost = "base\\ui\\dialogs\\pg_menu_inet_coop_prepare_host.xml";
 inline constexpr const char* kCampaignAddon2Menu = "addon2\\ui\\dialogs\\pg_menu_campaign_addon2.xml";
 inline constexpr const char* kSkirmishSetupMenu = "base\\ui\\dialogs\\pg_menu_skirmish_setup.xml";
 inline constexpr const char* kSkirmishPrepareMenu = "base\\ui\\dialogs\\pg_menu_skirmish_prepare.xml";
@@ -89,6 +92,26 @@ inline constexpr const char* kLanSetupHostWidgets[] = {
     "pg_menu_lan_pvp_setup_host_community_maps_btn",
     "pg_menu_lan_setup_host_createloadavatar_widget",
 };
+inline constexpr const char* kInternetSetupHostWidgets[] = {
+    "pg_menu_inet_setup_host_maps_view",
+    "pg_menu_inet_setup_host_ok_btn",
+    "pg_menu_inet_setup_host_teamsetups_drop_down_static",
+    "pg_menu_inet_setup_host_game_name_edit",
+    "pg_menu_inet_setup_host_password_edit",
+    "pg_menu_inet_pvp_setup_host_password_label",
+    "pg_menu_inet_setup_host_gametype_drop",
+    "pg_menu_inet_pvp_setup_host_minimap_label",
+    "pg_menu_inet_pvp_setup_host_mapname_label",
+    "pg_menu_inet_setup_host_toggle_addon1_btn",
+    "pg_menu_inet_pvp_setup_host_official_maps_btn",
+    "pg_menu_inet_pvp_setup_host_community_maps_btn",
+    "pg_menu_inet_setup_host_createloadavatar_widget",
+};
+inline constexpr const char* kInternetPvPPrepareHostWidgets[] = {
+    "pg_player_listview", "pg_menu_inet_prepare_host_start_game_btn", "pg_menu_inet_pvp_prepare_host_minimap_label"};
+inline constexpr const char* kInternetCoopPrepareHostWidgets[] = {
+    "pg_player_listview", "pg_menu_inet_coop_prepare_host_start_game_btn",
+    "pg_menu_inet_coop_prepare_host_minimap_label"};
 inline constexpr const char* kLanPvPPrepareClientWidgets[] = {"pg_player_listview",
                                                                 "pg_menu_lan_pvp_prepare_client_minimap_label"};
 inline constexpr const char* kLanNicknameDialogWidgets[] = {
@@ -171,6 +194,9 @@ inline constexpr SPGLayoutUse kUses[] = {
     {"CPGMenuLANPvPPrepareHost", kLanPvPPrepareHost, true, kLanPvPPrepareHostWidgets},
     {"CPGMenuLANPvPPrepareClient", kLanPvPPrepareClient, true, kLanPvPPrepareClientWidgets},
     {"CPGMenuINetLobby", kInternetMenu, false, {}},
+    {"CPGMenuINetSetupHost", kInternetSetupHost, false, kInternetSetupHostWidgets},
+    {"CPGMenuINetPvPPrepareHost", kInternetPvPPrepareHost, false, kInternetPvPPrepareHostWidgets},
+    {"CPGMenuINetCoopPrepareHost", kInternetCoopPrepareHost, false, kInternetCoopPrepareHostWidgets},
     {"CPGMenuCampaignAddon2", kCampaignAddon2Menu, true, {}},
     {"CPGMenuSkirmishSetup", kSkirmishSetupMenu, true, kSkirmishSetupMenuWidgets},
     {"CPGMenuSkirmishPrepare", kSkirmishPrepareMenu, true, kSkirmishPrepareMenuWidgets},

@@ -1,5 +1,6 @@
 #include "pg/PGMain.h"
 
+#include <algorithm>
 #include <array>
 #include <exception>
 
@@ -11,9 +12,11 @@
 #include "gui/GUIHelpers.h"
 #include "gui/GUIINetLobbyChatWidget.h"
 #include "gui/GUILocalization.h"
+#include "mtm/MtMMain.h"
 #include "net/NetConnection.h"
 #include "pg/PGIntroLayer.h"
 #include "pg/PGMenuMain.h"
+#include "pg/PGMtMListener.h"
 #include "platform/window/Window.h"
 #include "snd/SndMain.h"
 #include "snd/SndMusicManager.h"
@@ -118,6 +121,49 @@ void CPGMain::StartInterface() {
   }
 }
 
+// The shell's registration with the service: it passes the events the menus
+// take on to them, on a copy of the list that skips menus removed meanwhile.
+class CPGMain::CMtMForwarder final : public CMtMCallbacks {
+ public:
+  explicit CMtMForwarder(CPGMain& main) : m_main(main) {}
+  void OnAccountCreated(uint32_t result) override {
+    Forward([&](CPGMtMListener& l) { l.OnAccountCreated(result); });
+  }
+  void OnLoggedIn(uint32_t result) override {
+    Forward([&](CPGMtMListener& l) { l.OnLoggedIn(result); });
+  }
+  void OnChannelCreated(uint32_t result) override {
+    Forward([&](CPGMtMListener& l) { l.OnChannelCreated(result); });
+  }
+  void OnChannelList(const std::vector<SMtMChannel>& channels) override {
+    m_main.m_channelList = channels;
+    Forward([&](CPGMtMListener& l) { l.OnChannelList(channels); });
+  }
+  void OnChannelJoined(uint32_t result, uint32_t idLow, uint32_t idHigh,
+                       const std::vector<std::string>& hostAddresses) override {
+    Forward([&](CPGMtMListener& l) { l.OnChannelJoined(result, idLow, idHigh, hostAddresses); });
+  }
+  void OnKicked(uint32_t reason) override {
+    Forward([&](CPGMtMListener& l) { l.OnKicked(reason); });
+  }
+  void OnDisconnected() override {
+    Forward([](CPGMtMListener& l) { l.OnDisconnected(); });
+  }
+
+ private:
+  template <class F>
+  void Forward(const F& call) {
+    // A service left during its own delivery is heard no more.
+    if (m_main.m_mtmRetiredInDelivery) return;
+    const std::vector<CPGMtMListener*> listeners = m_main.m_mtmListeners;
+    for (CPGMtMListener* listener : listeners) {
+      const std::vector<CPGMtMListener*>& now = m_main.m_mtmListeners;
+      if (std::find(now.begin(), now.end(), listener) != now.end()) call(*listener);
+    }
+  }
+  CPGMain& m_main;
+};
+
 CPGMain::~CPGMain() {
   // The menus that listen to it go with the desktop; the connection after them.
   CGUIINetLobbyChatWidget::DestroyInstance();
@@ -128,6 +174,9 @@ CPGMain::~CPGMain() {
   CVisManager::DestroyInstance();
   m_factory.reset();
   m_connection.reset();
+  m_mtmListeners.clear();
+  DestroyMatchmaking();
+  m_retiredMatchmaking.clear();
   g_playerColors.fill(0);
   SetLoadScreenSavegameFlag(0);
 }
@@ -165,9 +214,56 @@ CNetConnection* CPGMain::SetConnection(std::unique_ptr<CNetConnection> connectio
 
 void CPGMain::DeleteConnection() { m_connection.reset(); }
 
+CMtMMain* CPGMain::SetMatchmaking(std::unique_ptr<CMtMMain> matchmaking) {
+  DestroyMatchmaking();
+  m_matchmaking = std::move(matchmaking);
+  if (m_matchmaking) {
+    if (!m_mtmForwarder) m_mtmForwarder = std::make_unique<CMtMForwarder>(*this);
+    m_matchmaking->AddCallbacks(m_mtmForwarder.get());
+  }
+  return m_matchmaking.get();
+}
+
+void CPGMain::DestroyMatchmaking() {
+  m_channelList.clear();
+  if (!m_matchmaking) return;
+  m_matchmaking->RemoveCallbacks(m_mtmForwarder.get());
+  // A menu may leave the service from one of its events: the object whose
+  // Update is delivering goes once that Update has returned.
+  if (m_mtmDelivering) {
+    m_mtmRetiredInDelivery = true;
+    m_retiredMatchmaking.push_back(std::move(m_matchmaking));
+  }
+  m_matchmaking.reset();
+}
+
+void CPGMain::AddMtMListener(CPGMtMListener* listener, const char* tag) {
+  if (!listener || std::find(m_mtmListeners.begin(), m_mtmListeners.end(), listener) != m_mtmListeners.end()) return;
+  m_mtmListeners.push_back(listener);
+  CDbgLogger::Instance()->LogFormatted(kLogNoise, "PREGAME", "Matchmaking listener added: %s", tag ? tag : "");
+}
+
+void CPGMain::RemoveMtMListener(CPGMtMListener* listener) {
+  m_mtmListeners.erase(std::remove(m_mtmListeners.begin(), m_mtmListeners.end(), listener), m_mtmListeners.end());
+}
+
+void CPGMain::GetChannelList(std::vector<SMtMChannel>& out) const { out = m_channelList; }
+
+void CPGMain::UpdateMatchmaking() {
+  if (!m_matchmaking) return;
+  m_mtmDelivering = true;
+  m_mtmRetiredInDelivery = false;
+  m_matchmaking->Update();
+  m_mtmDelivering = false;
+  m_mtmRetiredInDelivery = false;
+  m_retiredMatchmaking.clear();
+}
+
 void CPGMain::Update() {
-  // Join results, session events and messages reach the menus inside the frame.
+  // Join results, session events and messages reach the menus inside the
+  // frame; the service's answers after them, then the widgets.
   if (m_connection) m_connection->Update();
+  UpdateMatchmaking();
   if (CUIDesktop* desktop = CUIDesktop::Instance()) {
     desktop->Update();
     desktop->PostUpdate();

@@ -19,6 +19,8 @@ class CGUIFactory;
 class CGUILocalization;
 class CMtMMain;
 class CNetConnection;
+class CPGMtMListener;
+struct SMtMChannel;
 class CSndMain;
 class CUICloseEvent;
 class CUIDialog;
@@ -64,7 +66,21 @@ class CPGMain {
   CNetConnection* SetConnection(std::unique_ptr<CNetConnection> connection);
   CNetConnection* GetConnection() const { return m_connection.get(); }
   void DeleteConnection();
-  CMtMMain* GetMatchmaking() const { return nullptr; }
+
+  // The matchmaking service of the Internet menus, run every frame after the
+  // connection; its events go to the registered menus. Setting one replaces
+  // (and destroys) the last.
+  CMtMMain* SetMatchmaking(std::unique_ptr<CMtMMain> matchmaking);
+  CMtMMain* GetMatchmaking() const { return m_matchmaking.get(); }
+  // Leaves the service. Inside the service's own delivery the object lives
+  // on, unheard, until that delivery ends.
+  void DestroyMatchmaking();
+  // Registers a menu once (the tag names it in the log); removing drops it,
+  // also from a delivery under way.
+  void AddMtMListener(CPGMtMListener* listener, const char* tag);
+  void RemoveMtMListener(CPGMtMListener* listener);
+  // The last channel list the service sent.
+  void GetChannelList(std::vector<SMtMChannel>& out) const;
 
   CSndMain* GetSound() const { return m_sound.get(); }
   CGUILocalization* GetLocalization() const { return m_localization.get(); }
@@ -76,7 +92,17 @@ class CPGMain {
   void BuildPlayerColorTable();
   void StartInterface();
 
+  class CMtMForwarder;
+  void UpdateMatchmaking();
+
   std::unique_ptr<CNetConnection> m_connection;
+  std::unique_ptr<CMtMForwarder> m_mtmForwarder;
+  std::unique_ptr<CMtMMain> m_matchmaking;
+  std::vector<std::unique_ptr<CMtMMain>> m_retiredMatchmaking;
+  bool m_mtmDelivering = false;
+  bool m_mtmRetiredInDelivery = false;
+  std::vector<CPGMtMListener*> m_mtmListeners;
+  std::vector<SMtMChannel> m_channelList;
   std::unique_ptr<CSndMain> m_sound;
   std::unique_ptr<CGUILocalization> m_localization;
   // Kept for the cycle: it owns the widgets its layouts share.

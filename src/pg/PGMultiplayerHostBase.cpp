@@ -308,6 +308,7 @@ bool CPGMultiplayerHostBase::StartHostedGame(const std::string& mapPath, const S
     return false;
   }
   if (lanSetup) PublishRunning(*lanSetup, gameMode);
+  OnHostedGameStarting();
   m_session->Close();
   SendGameStart();
   const SGameSetup setup = own->Setup;

@@ -35,6 +35,11 @@ class CPGMultiplayerHostBase : public CPGMultiplayerBase, public CNetConnectionL
   // The host's own place and computer places, when their fraction is free.
   bool CanEditSlot(const SPlayerSlot& slot) const override;
   virtual bool IsMapSetupValid() = 0;
+  // Tells the session or the lobby how many places humans may take (the
+  // Internet rooms: the lobby's member limit).
+  virtual void PublishHumanPlaces() {}
+  // The start is sent next: the Internet rooms close their lobby channel.
+  virtual void OnHostedGameStarting() {}
   // The room applies a joining or changed player's info to the place.
   virtual void ApplySlotInfo(const SPlayerSlotInfo& info, SPlayerSlot& slot) = 0;
 

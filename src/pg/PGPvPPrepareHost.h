@@ -86,8 +86,6 @@ class CPGPvPPrepareHost : public CPGMultiplayerHostBase {
   // Builds the room's widgets and places; hosting is the twin's next step.
   CPGPvPPrepareHost(CUIWidget* desktop, CPGMain* main, int32_t previousMenuId, const SPGHostSetup& setup,
                     const SPGPvPHostNames& names, bool internet);
-  // Tells the session or the lobby how many places humans may take.
-  virtual void PublishHumanPlaces() = 0;
   // What the twin does after the game, once the session is closed.
   virtual void LeaveAfterGame() = 0;
 

@@ -1,6 +1,5 @@
 #include "pg/PGStandIns.h"
 
-#include "base/Config.h"
 #include "pg/PGLayoutFile.h"
 #include "pg/PGLayoutNames.h"
 #include "pg/PGMenuMain.h"
@@ -29,17 +28,6 @@ int32_t CPGStandInMenu::OnKeyUp(const CUIKeyboardEvent* e) {
   if (e->GetKey() != kPGKeyEscape) return 0;
   Back();
   return 1;
-}
-
-SMtMServiceParams SMtMServiceParams::FromConfig() {
-  // Settings, not built in: a service moves, and its key is not ours to publish.
-  CConfig* config = CConfig::Instance();
-  SMtMServiceParams p;
-  p.host = config->GetString("pregame", "mtm_host", "");
-  const uint32_t port = config->GetUInt("pregame", "mtm_port", 30140);
-  p.port = port > 0 && port <= 65535 ? static_cast<uint16_t>(port) : uint16_t{30140};
-  p.accessKey = config->GetString("pregame", "mtm_access_key", "kq4tz");
-  return p;
 }
 
 CPGMenuINetLobby::CPGMenuINetLobby(CUIWidget* desktop, const std::u16string& /*playerName*/, CPGMain* main,

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "gui/GUIStandInDialogs.h"
+#include "mtm/MtMMain.h"
 #include "pg/PGMenuBase.h"
 #include "ui/UIDialog.h"
 #include "ui/UIScreenLayout.h"
@@ -38,15 +39,6 @@ class CPGStandInMenu : public CPGMenuBase {
  private:
   int32_t m_menuId;
   int32_t m_backMenuId;
-};
-
-// The matchmaking service the Internet entry reaches: section "pregame",
-// keys "mtm_host", "mtm_port" (30140) and "mtm_access_key" ("kq4tz").
-struct SMtMServiceParams {
-  std::string host;
-  uint16_t port = 30140;
-  std::string accessKey;
-  static SMtMServiceParams FromConfig();
 };
 
 class CPGMenuINetLobby final : public CPGStandInMenu {

@@ -10,9 +10,11 @@
 #include "pg/PGIntroLayer.h"
 #include "pg/PGMain.h"
 #include "pg/PGMenuBase.h"
+#include "pg/PGMtMListener.h"
 #include "snd/SndMain.h"
 #include "snd/SndMusicManager.h"
 #include "snd/SndVolumeControl.h"
+#include "support/PgMtMFake.h"
 #include "ui/UIButton.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIScreenLayout.h"
@@ -189,4 +191,79 @@ TEST_F(PgShellTest, TheIntroSkipsOnlySkippableVideosAndPlaysTheNextWhenOneEnds) 
   Frame();
   EXPECT_EQ(FindIntro(Desktop()), nullptr);
   EXPECT_TRUE(textures.IsCursorShown());
+}
+
+namespace {
+
+class CMtMHeard final : public CPGMtMListener {
+ public:
+  void OnAccountCreated(uint32_t r) override { heard.push_back("account " + std::to_string(r)); }
+  void OnLoggedIn(uint32_t r) override { heard.push_back("login " + std::to_string(r)); }
+  void OnChannelCreated(uint32_t r) override { heard.push_back("created " + std::to_string(r)); }
+  void OnChannelList(const std::vector<SMtMChannel>& list) override {
+    heard.push_back("list " + std::to_string(list.size()));
+  }
+  void OnChannelJoined(uint32_t r, uint32_t low, uint32_t high, const std::vector<std::string>& addresses) override {
+    heard.push_back("joined " + std::to_string(r) + " " + std::to_string(low) + " " + std::to_string(high) + " " +
+                    std::to_string(addresses.size()));
+    if (onJoined) onJoined();
+  }
+  void OnKicked(uint32_t r) override { heard.push_back("kicked " + std::to_string(r)); }
+  void OnDisconnected() override { heard.push_back("disconnected"); }
+  std::vector<std::string> heard;
+  std::function<void()> onJoined;
+};
+
+}  // namespace
+
+TEST_F(PgShellTest, TheShellPassesTheServicesEventsToItsListenersInTheFrame) {
+  Start();
+  auto owned = std::make_unique<CPgRecordingMtM>();
+  CPgRecordingMtM* mtm = owned.get();
+  shell->SetMatchmaking(std::move(owned));
+  ASSERT_EQ(shell->GetMatchmaking(), mtm);
+  CMtMHeard a, b;
+  shell->AddMtMListener(&a, "a");
+  shell->AddMtMListener(&a, "a again");
+  shell->AddMtMListener(&b, "b");
+  SMtMChannel game;
+  game.Id = SMtMChannel::MakeId(7, 9);
+  game.Title = "Game";
+  mtm->Queue([](CMtMCallbacks& c) { c.OnAccountCreated(0); });
+  mtm->Queue([](CMtMCallbacks& c) { c.OnLoggedIn(1); });
+  mtm->Queue([](CMtMCallbacks& c) { c.OnChannelCreated(0); });
+  mtm->Queue([&](CMtMCallbacks& c) { c.OnChannelList({game, game}); });
+  mtm->Queue([](CMtMCallbacks& c) { c.OnChannelJoined(0, 7, 9, {"10.0.0.1:2802"}); });
+  mtm->Queue([](CMtMCallbacks& c) { c.OnKicked(1); });
+  mtm->Queue([](CMtMCallbacks& c) { c.OnDisconnected(); });
+  EXPECT_TRUE(a.heard.empty());  // nothing arrives outside the frame
+  Frame();
+  const std::vector<std::string> all = {"account 0", "login 1", "created 0", "list 2",
+                                        "joined 0 7 9 1", "kicked 1", "disconnected"};
+  EXPECT_EQ(a.heard, all);
+  EXPECT_EQ(b.heard, all);
+  std::vector<SMtMChannel> list;
+  shell->GetChannelList(list);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[1].Title, "Game");
+
+  // A listener removed by another during one event hears no more of it; a
+  // menu that leaves the service from its event does not pull the object
+  // from under the delivery, and the list goes with the service.
+  a.heard.clear();
+  b.heard.clear();
+  a.onJoined = [&] {
+    shell->RemoveMtMListener(&b);
+    shell->DestroyMatchmaking();
+  };
+  mtm->Queue([](CMtMCallbacks& c) { c.OnChannelJoined(17, 0, 0, {}); });
+  mtm->Queue([](CMtMCallbacks& c) { c.OnDisconnected(); });
+  Frame();
+  EXPECT_EQ(a.heard, (std::vector<std::string>{"joined 17 0 0 0"}));
+  EXPECT_TRUE(b.heard.empty());
+  EXPECT_EQ(shell->GetMatchmaking(), nullptr);
+  shell->GetChannelList(list);
+  EXPECT_TRUE(list.empty());
+  Frame();
+  shell->RemoveMtMListener(&a);
 }

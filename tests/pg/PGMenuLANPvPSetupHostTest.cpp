@@ -4,11 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 
 #include "PgTestShell.h"
-#include "base/CnkFileOutput.h"
 #include "base/Config.h"
 #include "base/StringConversion.h"
 #include "gui/GUICreateLoadAvatarWidget.h"
@@ -39,32 +37,19 @@ class PGMenuLANPvPSetupHostTest : public PgShellTest {
       places.push_back({"", kPGFractionRandom, north ? kSlotHumanOrComputer : kSlotComputer, 0, ""});
       places.push_back({"", kPGFractionClan, north ? kSlotHuman : kSlotTypeClosed, 1, ""});
     }
-    WriteMap("base/map/PVP/Four.map", versus, 1);
+    PgWriteTeamMap(game, "base/map/PVP/Four.map", versus, 1);
     CLogTeamSetup computers;
     const uint8_t number = computers.AddTeam("Machines", 1);
     computers.TeamGet(number).Slots.push_back({"", kPGFractionClan, kSlotComputer, 0, ""});
     computers.TeamGet(number).Slots.push_back({"", kPGFractionRealm, kSlotComputer, 1, ""});
-    WriteMap("base/map/PVP/Machines.map", computers, 1);
-    WriteMap("base/map/Coop/Keep.map", versus, 2);
+    PgWriteTeamMap(game, "base/map/PVP/Machines.map", computers, 1);
+    PgWriteTeamMap(game, "base/map/Coop/Keep.map", versus, 2);
     Start();
     Frames(2);
     shell->SetConnection(std::make_unique<CNetConnectionDPlay>(u"Host", false, NetTestOptions(NetFreePort())));
   }
   ~PGMenuLANPvPSetupHostTest() override { Stop(); }
 
-  void WriteMap(const std::string& path, const CLogTeamSetup& teams, uint8_t kind) {
-    const std::string file = game.Tmp().Path() + "/" + path;
-    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-    CCnkFileOutput out(file, 0, 1, false);
-    CLogTeamSetupList list;
-    list.Add(teams);
-    list.Save(out);
-    CLogMapDescription description;
-    description.SetKind(kind);
-    description.SetMinLevel(1);
-    description.Save(out);
-    ASSERT_TRUE(out.Close());
-  }
   CPGMenuLANPvPSetupHost* Open(uint32_t mode = kPGGameModePvP) {
     menu = new CPGMenuLANPvPSetupHost(&Desktop(), u"Host", shell.get(), mode, kPGMenuLANPvP);
     Desktop().AddChild(menu);

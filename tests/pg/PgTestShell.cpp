@@ -1,10 +1,13 @@
 #include "PgTestShell.h"
 
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <thread>
 
+#include "base/CnkFileOutput.h"
 #include "base/DbgLogger.h"
+#include "log/LogTeamSetup.h"
 #include "pg/PGLayoutNames.h"
 #include "pg/PGMenuBase.h"
 #include "snd/SndMain.h"
@@ -130,6 +133,20 @@ void PgWriteLayouts(const CPgTestGameFolder& game, const std::set<std::string>& 
       game.WriteFile(NativePath(twin), Layout(FileStem(twin), use.widgets));
     }
   }
+}
+
+void PgWriteTeamMap(const CPgTestGameFolder& game, const std::string& path, const CLogTeamSetup& teams, uint8_t kind) {
+  const std::string file = game.Tmp().Path() + "/" + path;
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+  CCnkFileOutput out(file, 0, 1, false);
+  CLogTeamSetupList list;
+  list.Add(teams);
+  list.Save(out);
+  CLogMapDescription description;
+  description.SetKind(kind);
+  description.SetMinLevel(1);
+  description.Save(out);
+  ASSERT_TRUE(out.Close());
 }
 
 void PgWriteLayoutWithout(const CPgTestGameFolder& game, const std::string& file, const std::string& missing) {

@@ -21,12 +21,16 @@
 #include "support/UiFakeVideo.h"
 #include "support/UiTestInput.h"
 
+class CLogTeamSetup;
 class CPGMenuBase;
 class CUIDesktop;
 class CUIWidget;
 
 // Writes every layout of the contract (and the "_01" twins unless left out).
 void PgWriteLayouts(const CPgTestGameFolder& game, const std::set<std::string>& withoutTwin = {});
+// A map file of one team setup and a description of the kind (1 versus,
+// 2 cooperative) with lowest level 1, below the game folder.
+void PgWriteTeamMap(const CPgTestGameFolder& game, const std::string& path, const CLogTeamSetup& teams, uint8_t kind);
 // Writes the contract's layout `file` again without the widget `missing`.
 void PgWriteLayoutWithout(const CPgTestGameFolder& game, const std::string& file, const std::string& missing);
 
