@@ -101,8 +101,11 @@ endfunction()
 # TIMEOUT <s> replaces the run's default limit for the program's tests (the
 # real-time network games, whose pace follows the machine's load).
 # LABELS <l>... gives the program's tests CTest labels (gl: they draw with OpenGL).
+# PROCESSORS <filter> <n>...: the tests a GoogleTest filter names start n
+# busy processes at once (or threads), and CTest's scheduler counts them as n
+# processors, so that a run on two cores does not start others beside them.
 function(mb2_test name folder)
-  cmake_parse_arguments(ARG "" "COST;TIMEOUT" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST;TIMEOUT" "DEPS;LABELS;PROCESSORS" ${ARGN})
   if(NOT ARG_COST)
     set(ARG_COST 0)
   endif()
@@ -125,7 +128,7 @@ function(mb2_test name folder)
   if(TARGET mb2_test_pch)
     target_precompile_headers(${name} REUSE_FROM mb2_test_pch)
   endif()
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} mb2_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} mb2_test_support GTest::gtest GTest::gmock mb2_test_main)
   # CTest starts a program once per test, thousands of times a run. A
   # sanitizer build of a large program has millions of relative relocations
   # (the sanitizers' data for every global and check), which a position-
@@ -149,7 +152,28 @@ function(mb2_test name folder)
   endif()
   # Listing the tests starts a sanitizer build of the whole program, which
   # takes longer than the module's default 5 s on a busy machine.
-  gtest_discover_tests(${name} DISCOVERY_MODE ${discovery} DISCOVERY_TIMEOUT 60
+  # Each PROCESSORS group is listed apart; the rest are the tests no group names.
+  set(groups ${ARG_PROCESSORS})
+  set(grouped "")
+  set(group_index 0)
+  while(groups)
+    list(POP_FRONT groups filter processors)
+    if(NOT processors)
+      message(FATAL_ERROR "mb2_test(${name}): PROCESSORS takes pairs of a filter and a count")
+    endif()
+    math(EXPR group_index "${group_index} + 1")
+    gtest_discover_tests(${name} DISCOVERY_MODE ${discovery} DISCOVERY_TIMEOUT 60
+                         TEST_FILTER "${filter}" TEST_LIST ${name}_processors_${group_index}
+                         PROPERTIES ${label_property} COST ${ARG_COST} ${timeout_property}
+                                    PROCESSORS ${processors} ENVIRONMENT "${sanitizer_env}")
+    string(APPEND grouped ":${filter}")
+  endwhile()
+  set(rest_filter "")
+  if(grouped)
+    string(SUBSTRING "${grouped}" 1 -1 grouped)
+    set(rest_filter TEST_FILTER "-${grouped}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE ${discovery} DISCOVERY_TIMEOUT 60 ${rest_filter}
                        PROPERTIES ${label_property} COST ${ARG_COST} ${timeout_property}
                                   # One variable only: a list here would be split into further
                                   # property pairs. AddressSanitizer's defaults already detect

@@ -3,7 +3,7 @@
 # window, GL, image or sound library, naming the chain that pulls it in.
 
 set(MB2_DISPLAY_FREE_TARGETS
-    mb2_base mb2_res mb2_gd mb2_path mb2_path_core mb2_log mb2_script mb2_ai mb2_rpg mb2_net mb2_geo
+    mb2_base mb2_res mb2_gd mb2_path mb2_path_core mb2_log mb2_script mb2_ai mb2_rpg mb2_net mb2_geo mb2_pln_treert
     mb2_tests_base mb2_tests_res mb2_tests_gd mb2_tests_path mb2_tests_log mb2_tests_script mb2_tests_ai
     mb2_tests_rpg mb2_tests_net mb2_tests_geo mb2_tests_skirmish mb2_tests_peer
     mb2_replaycheck mb2_replaycheck_tool mb2_skirmish mb2_skirmish_run mb2_scenario mb2_scenario_run mb2_peer)

@@ -13,7 +13,7 @@
 #include "FuzzSeeds.h"
 #include "base/FsException.h"
 #include "mtl/MtlWaterParameters.h"
-#include "support/MtlWaterParametersWriter.h"
+#include "content/MtlWaterParametersWriter.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   FuzzWriteSeeds(*argc, *argv,

@@ -15,6 +15,7 @@
 #include "dsp/sk/SkSkeletonPose.h"
 #include "fx/FxNodeBillboard.h"
 #include "fx/FxNodeDecal.h"
+#include "fx/FxNodeEmitter.h"
 #include "fx/FxNodeWaterDecal.h"
 #include "fx/FxNodeLight.h"
 #include "fx/FxNodeLink.h"
@@ -27,7 +28,6 @@ struct SFxLoadState {
   // The files being read, outermost first, case-folded.
   std::vector<std::string> chain;
   // Element types this build skips, logged once per file.
-  std::set<std::pair<std::string, std::string>> loggedSkips;
 };
 
 namespace {
@@ -211,7 +211,15 @@ void CFxNodeMaster::ParseChildren(const TiXmlElement* first, CFxNode& parent, co
 
 CFxNode* CFxNodeMaster::BuildDrawElement(const std::string& type, const TiXmlElement& element,
                                          const std::string& folder, CDrwNodeLink* link) {
-  const std::string resource = Resolve(Attribute(element, "resource"), folder);
+  std::string word = Attribute(element, "resource");
+  // Files of the editor name the built-in particle texture this way.
+  if (type == "Emitter" && word == "EmitterEmpty.fxe") word = "std_particles.dds";
+  const std::string resource = Resolve(word, folder);
+  if (type == "Emitter" || type == "Satellite") {
+    const int32_t particles = IntAttribute(element, "particles", 0);
+    if (type == "Emitter") return new CFxNodeEmitter(CFxNode::GetFxContext(), particles, resource, GetContext(), link);
+    return new CFxNodeSatellite(CFxNode::GetFxContext(), particles, resource, GetContext(), link);
+  }
   if (type == "Decal") return new CFxNodeDecal(CFxNode::GetFxContext(), resource, GetContext(), link);
   if (type == "WaterDecal") return new CFxNodeWaterDecal(CFxNode::GetFxContext(), resource, GetContext(), link);
   try {
@@ -243,14 +251,8 @@ CFxNode* CFxNodeMaster::BuildElement(const TiXmlElement& element, const std::str
   const std::string type = Attribute(element, "type");
   const std::string file = state.chain.empty() ? GetResourceName() : state.chain.back();
 
-  if (type == "Emitter" || type == "Satellite") {
-    if (state.loggedSkips.insert({file, type}).second) {
-      CDbgLogger::Instance()->LogFormatted(kLogWarn, "FX", "Skipping %s elements of %s.", type.c_str(), file.c_str());
-    }
-    return nullptr;
-  }
   if (type != "Effect" && type != "Billboard" && type != "Decal" && type != "WaterDecal" && type != "Mesh" &&
-      type != "AnimatedMesh" && type != "Light") {
+      type != "AnimatedMesh" && type != "Light" && type != "Emitter" && type != "Satellite") {
     return nullptr;
   }
 

@@ -136,14 +136,10 @@ TEST(DevDataSkirmish, TheGameFolderHoldsEveryBaseFileTheDisplayAndInterfaceCodeN
   }
   ASSERT_GT(named.size(), 50u);  // the scan found the names (a broken pattern would pass on nothing)
   ASSERT_TRUE(named.count("base/gfx/effects/Effect_Catapult_Destruction.xml"));
-  // Not made yet, each left to the content of its own work: the water's and
-  // the ocean's parameters and splash, and the intro video (the game has no
-  // video decoder yet, so no file of ours would play). Once a name is staged
-  // it leaves this list (checked below).
-  const std::set<std::string> notYet = {
-      "base/data/waterparameters.xml",
-      "base/gfx/common/stdsplash.xml",
-      "base/video/pub_logo.bik"};
+  // Not made yet: the intro video (the game has no video decoder yet, so no
+  // file of ours would play). Once a name is staged it leaves this list
+  // (checked below).
+  const std::set<std::string> notYet = {"base/video/pub_logo.bik"};
   for (const auto& [name, source] : named) {
     const bool there = staged.count(key(name)) != 0;
     if (notYet.count(key(name))) {

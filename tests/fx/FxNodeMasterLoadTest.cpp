@@ -74,10 +74,6 @@ TEST_F(FxNodeMasterLoadTest, ElementsNeedALeadingLink) {
   CTestFxEffectFile fx;
   fx.ElementWithoutLink("Effect", "<Static type=\"SoundVolume\" value=\"0.1\"/>")
       .ElementWithoutLink("Effect", "<!-- note -->")
-      .Element("Emitter", {{"resource", "EmitterEmpty.fxe"}})
-      .End()
-      .Element("Satellite")
-      .End()
       .Element("Nonsense")
       .End();
   Write("a.xml", fx);

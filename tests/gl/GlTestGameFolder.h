@@ -65,7 +65,8 @@ inline void GlTestWriteGround(const CTestTempFolder& folder, const CGdWorld& wor
   transition.width = transition.height = 16;
   transition.pixels = [](uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return 0xFFFF0000u; };
   folder.WriteFile("base/gfx/terrain/smooth_transition.dds", TestWriteDds(transition));
+  // The sea below the ground's lowest point (0 m): these scenes show land.
   folder.WriteFile("base/data/litConfig.xml",
                    "<litConfig><atmosphere fogCoordinate0=\"-1600\" fogCoordinate1=\"0\" "
-                   "fogCoordinate2=\"0.2\"/></litConfig>");
+                   "fogCoordinate2=\"0.2\"/><world oceanHeight=\"-2\"/></litConfig>");
 }

@@ -6,7 +6,7 @@
 
 #include "base/FsException.h"
 #include "mtl/MtlWaterParameters.h"
-#include "support/MtlWaterParametersWriter.h"
+#include "content/MtlWaterParametersWriter.h"
 #include "content/TempFolder.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/display/DspPixelFormat.h"
 #include "mtl/MtlWater.h"
 #include "mtl/MtlWaterParameters.h"
-#include "support/MtlWaterParametersWriter.h"
+#include "content/MtlWaterParametersWriter.h"
 
 namespace {
 

@@ -52,24 +52,24 @@ const std::vector<SGdTestSpellUse>& SpellMixArea() {
 const std::vector<SGdTestSpellUse>& SpellMixSummon() {
   using U = SGdTestSpellUse;
   static const std::vector<SGdTestSpellUse> mix{
-      {kSpellElementalShield, U::kSelf}, {kSpellCharmP, U::kEnemy},        {kSpellPetManaBound, U::kSelf},
-      {kSpellEndure, U::kSelf},          {kSpellAmok, U::kEnemy},          {kSpellPetAssisting, U::kSelf},
-      {kSpellChannelDamage, U::kSelf},   {kSpellTauntAnnounced, U::kEnemy}, {kSpellRaiseDead, U::kPoint},
-      {kSpellVoodoo, U::kSelf},          {kSpellTaunt, U::kEnemy},         {kSpellResurrect, U::kPoint},
-      {kSpellRiposte, U::kSelf},         {kSpellBloodCurse, U::kEnemy},    {kSpellEvade, U::kSelf},
+      {kSpellElementalShield, U::kSelf},  {kSpellCharmP, U::kEnemy},         {kSpellPetManaBound, U::kSelf, true},
+      {kSpellEndure, U::kSelf},           {kSpellAmok, U::kEnemy},           {kSpellPetAssisting, U::kSelf, true},
+      {kSpellChannelDamage, U::kSelf},    {kSpellTauntAnnounced, U::kEnemy}, {kSpellRaiseDead, U::kPoint, true},
+      {kSpellVoodoo, U::kSelf},           {kSpellTaunt, U::kEnemy},          {kSpellResurrect, U::kPoint, true},
+      {kSpellRiposte, U::kSelf},          {kSpellBloodCurse, U::kEnemy},     {kSpellEvade, U::kSelf},
       {kSpellBloodOfAncestors, U::kSelf}, {kSpellGrandMasterCharm, U::kEnemy}, {kSpellHolyRevenge, U::kSelf},
-      {kSpellSummonLimited, U::kEnemy},  {kSpellEdgedArmor, U::kSelf},     {kSpellRedCloud, U::kSelf},
+      {kSpellSummonLimited, U::kEnemy, true}, {kSpellEdgedArmor, U::kSelf}, {kSpellRedCloud, U::kSelf},
   };
   return mix;
 }
 }  // namespace gdtest
 
 uint32_t CTestSpellBattle::Step() {
-  Orders(m_game->GetStep(), *m_mix);
+  Orders(m_game->GetStep(), *m_mix, m_figureCap);
   return m_game->Step();
 }
 
-void CTestSpellBattle::Orders(uint32_t step, const std::vector<SGdTestSpellUse>& mix) {
+void CTestSpellBattle::Orders(uint32_t step, const std::vector<SGdTestSpellUse>& mix, uint32_t figureCap) {
   CGdIdAdministration* registry = GetGdIdAdministration();
   std::vector<uint32_t> actors;
   if (const auto* figures = registry->FindCategory(kGdCategoryFigure)) {
@@ -77,6 +77,7 @@ void CTestSpellBattle::Orders(uint32_t step, const std::vector<SGdTestSpellUse>&
       if (e->IsAlive()) actors.push_back(id);
     }
   }
+  const bool capped = figureCap != 0 && actors.size() >= figureCap;
   uint32_t index = 0;
   for (uint32_t id : actors) {
     ++index;
@@ -87,6 +88,7 @@ void CTestSpellBattle::Orders(uint32_t step, const std::vector<SGdTestSpellUse>&
     CGdEntityPositioned* enemy = NearestEnemyOf(*actor);
     if (!enemy) continue;
     const SGdTestSpellUse& use = mix[(step / kEvery + index) % mix.size()];
+    if (capped && use.bringsFigures) continue;
     CGdTarget target = actor->GetTarget();
     if (use.aim == SGdTestSpellUse::kEnemy) target = enemy->GetTarget();
     if (use.aim == SGdTestSpellUse::kPoint) {

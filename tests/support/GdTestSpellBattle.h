@@ -3,7 +3,9 @@
 // seventh living figure casts the next spell of a mix at itself, at its
 // nearest enemy or at that enemy's ground point, as the spell is aimed.
 // Everything it starts is the game's own; the battle holds nothing but the
-// mix and draws nothing from the generator.
+// mix and draws nothing from the generator. Summons bring in figures that
+// cast and summon in turn: a cap on the living figures keeps the battle at
+// the size of a game (uncapped it grows past 800 figures and 5,000 spells).
 
 #include <cstdint>
 #include <map>
@@ -16,6 +18,8 @@ struct SGdTestSpellUse {
   enum EAim : uint8_t { kSelf, kEnemy, kPoint };
   uint32_t spellId;
   EAim aim;
+  // Summons, raises or resurrects figures.
+  bool bringsFigures = false;
 };
 
 namespace gdtest {
@@ -28,12 +32,15 @@ const std::vector<SGdTestSpellUse>& SpellMixSummon();
 
 class CTestSpellBattle {
  public:
-  CTestSpellBattle(CTestGame& game, const std::vector<SGdTestSpellUse>& mix) : m_game(&game), m_mix(&mix) {}
+  // While `figureCap` figures (0: any number) or more live, a spell that
+  // brings figures is not cast; the figure's turn passes.
+  CTestSpellBattle(CTestGame& game, const std::vector<SGdTestSpellUse>& mix, uint32_t figureCap = 0)
+      : m_game(&game), m_mix(&mix), m_figureCap(figureCap) {}
   // Orders of this step, then the game's step; the checksum after it.
   uint32_t Step();
   // The orders of a step alone, in the running game (for harness games
   // without a game root).
-  static void Orders(uint32_t step, const std::vector<SGdTestSpellUse>& mix);
+  static void Orders(uint32_t step, const std::vector<SGdTestSpellUse>& mix, uint32_t figureCap = 0);
   // Orders at play's pace, for timing: each living figure, in id order,
   // casts when the recast of its last spell is over (the spell's cooldown,
   // parameter 7 in milliseconds, or `defaultRecast` steps where the data
@@ -50,4 +57,5 @@ class CTestSpellBattle {
  private:
   CTestGame* m_game;
   const std::vector<SGdTestSpellUse>* m_mix;
+  uint32_t m_figureCap;
 };

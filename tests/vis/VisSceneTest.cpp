@@ -15,6 +15,7 @@
 #include "dsp/DspView.h"
 #include "dsp/drw/DrwNode.h"
 #include "dsp/drw/DrwRenderList.h"
+#include "vis/VisTestCameraView.h"
 #include "geo/TrnQuadTree.h"
 
 namespace {
@@ -25,29 +26,6 @@ SVisSceneSettings GameSettings() {
   std::copy(bounds, bounds + 6, s.bounds);
   return s;
 }
-
-// A view that draws nothing: the scene reads its camera only.
-class CSceneView final : public CDspView {
- public:
-  CSceneView() : CDspView(800, 600) {}
-  void Release() override {}
-  void SetStreamSource(uint32_t, int32_t, uint32_t, uint32_t) override {}
-  void ResetStreams() override {}
-  bool SetVertexDeclaration(int32_t) override { return true; }
-  void SetIndices(int32_t, uint32_t) override {}
-  uint32_t SetWorldTransform(const CGeoTransform&) override { return 8; }
-  void SetViewport(uint32_t, uint32_t, uint32_t, uint32_t) override {}
-  void SetScissorRect(uint32_t, uint32_t, uint32_t, uint32_t) override {}
-  void EnableScissorTest(bool) override {}
-  bool BeginScene(uint32_t) override { return true; }
-  void EndScene() override {}
-  void DrawIndexed(uint32_t, uint32_t, int32_t, uint32_t) override {}
-  void Draw(uint32_t, uint32_t, uint32_t) override {}
-  void SetTarget(CDspTexture*, uint32_t) override {}
-  void SetTargetRect(uint32_t, uint32_t, uint32_t, uint32_t, CDspTexture*, uint32_t) override {}
-  void SetTargetRectBottomUp(uint32_t, uint32_t, uint32_t, uint32_t, CDspTexture*, uint32_t) override {}
-  void UploadCamera() override {}
-};
 
 // A node of the scene's tree; `gone` deletes itself at its update, as a
 // finished effect does.
@@ -78,7 +56,7 @@ TEST(VisScene, ANodeDeletedByItsOwnUpdateLeavesTheVisibleList) {
   CVisScene scene(GameSettings());
   auto* stays = new CSceneNode(scene, CGeoBox(CGeoVector3(-1, -1, 19), CGeoVector3(1, 1, 21)), false);
   new CSceneNode(scene, CGeoBox(CGeoVector3(2, -1, 19), CGeoVector3(4, 1, 21)), true);
-  CSceneView view;
+  CVisTestCameraView view;
   view.SetOrthoCamera(CGeoTransform(), 50.0f, 50.0f);
   CDrwRenderList list(&view);
   scene.Render(list, kDspPassColor, SVisCullParams{});

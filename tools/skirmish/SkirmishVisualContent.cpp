@@ -14,6 +14,7 @@
 #include "content/DspTestMaterials.h"
 #include "content/DspTestSkeletons.h"
 #include "content/FxTestFiles.h"
+#include "content/MtlWaterParametersWriter.h"
 #include "content/OBBTreeWriter.h"
 #include "content/ResContentBuilder.h"
 #include "content/ResGameDataWriter.h"
@@ -589,12 +590,43 @@ const char kTeamColors[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 </teamColors>
 )";
 
-// The fog path starts about 89 m out: the ground under the iso camera stays clear.
+// The fog path starts about 89 m out: the ground under the iso camera stays
+// clear. The sea lies below the maps' lowest ground (0 m): the default level
+// of 5 m would drown their plains.
 const char kLitConfig[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 <litConfig>
   <atmosphere fogCoordinate0="-1600" fogCoordinate1="0" fogCoordinate2="0.2"/>
+  <world oceanHeight="-2" oceanColorParameters="Ocean1" oceanWaveParameters="Ocean1" oceanReflects="1"/>
 </litConfig>
 )";
+
+constexpr const char* kLavaTexture = "base/gfx/water/skirmish_lava.tga";
+
+// Lava: dark red crust with glowing veins, tileable.
+std::string LavaTexture() {
+  constexpr uint32_t kSize = 64;
+  SImage image = Image(kSize, kSize, 0);
+  constexpr float kTau = 6.2831853f;
+  for (uint32_t y = 0; y < kSize; ++y) {
+    for (uint32_t x = 0; x < kSize; ++x) {
+      const float u = float(x) / kSize * kTau, v = float(y) / kSize * kTau;
+      const float vein = 0.5f + 0.25f * std::sin(3 * u + std::sin(2 * v)) + 0.25f * std::sin(2 * v + std::cos(3 * u));
+      const auto r = uint32_t(90 + 160 * vein), g = uint32_t(20 + 90 * vein * vein), b = uint32_t(10 + 20 * vein);
+      image.At(x, y) = (uint32_t(vein * 255.0f) << 24) | (r << 16) | (g << 8) | b;
+    }
+  }
+  return TgaBytes(image);
+}
+
+// A splash ring where a figure wades, fading as it spreads.
+std::string SplashEffect(const char* texture) {
+  CTestFxEffectFile effect(TestFxAttributes{{"length", "1.0"}});
+  effect.Element("WaterDecal", {{"resource", texture}})
+      .Track("Alpha", {{0.0f, 0.8f}, {1.0f, 0.0f}}, "TimeElapsed", "Clamp", 1.0f)
+      .Track("Size", {{0.0f, 0.6f}, {1.0f, 1.6f}}, "TimeElapsed", "Clamp", 1.0f)
+      .End();
+  return effect.Xml();
+}
 
 }  // namespace
 
@@ -739,6 +771,10 @@ std::vector<std::pair<std::string, std::string>> VisualContentFiles() {
                                           {"kVisJobRun", "0.2", "kVisJobIdle kVisJobWalk"},
                                           {"kVisJobHitTargetMelee", "0.1", "kVisJobIdle kVisJobDie"}}));
   files.emplace_back("base/data/litConfig.xml", kLitConfig);
+  // The water looks ("default" and "Ocean1", one lava) and the wading splash.
+  files.emplace_back(viscontent::kWaterParameters, TestWriteWaterParameters(TestStandardWaterSets(kLavaTexture)));
+  files.emplace_back(kLavaTexture, LavaTexture());
+  files.emplace_back(viscontent::kSplash, SplashEffect(kGlowTexture));
 
   // Effects the visuals start by name: flames on a burning building, a red
   // burst where a blow lands, a pale flash where a figure appears, a green

@@ -21,6 +21,7 @@
 #include "log/LogClock.h"
 #include "log/LogTrigger.h"
 #include "log/LogTypeBase.h"
+#include "mtl/MtlWaterParameters.h"
 #include "script/ScriptMain.h"
 #include "snd/SndMain.h"
 #include "vis/base/VisDisplaySettings.h"
@@ -38,6 +39,7 @@
 #include "dsp/DspBaseMain.h"
 #include "dsp/drw/DrwNode.h"
 #include "vis/scene/VisScene.h"
+#include "vis/view/VisOcean.h"
 #include "vis/view/VisTerrain.h"
 
 namespace {
@@ -114,8 +116,20 @@ CVisMain::CVisMain(CLogGameStart* game, CSndMain* sound, CLogCheckBattleAnalyser
     config->AddListener(this, "CVisMain::CVisMain (config)");
     m_configListening = 1;
   }
-  // 8-9: sky, wind and water parameters belong to later subsystems.
+  // 8: sky and wind with the render state.
   m_render = std::make_unique<CVisRenderState>(*this);
+  // 9: the shared water looks, from their defaults and the file. A file
+  // that cannot be read is logged; the defaults stay.
+  {
+    CMtlWaterParameters* water = CMtlWaterParameters::Instance();
+    water->ResetToDefaults();
+    try {
+      water->Load(CMtlWaterParameters::kPath);
+    } catch (const std::exception& e) {
+      CDbgLogger::Instance()->LogFormatted(kLogWarn, "VIS", "%s", e.what());
+    }
+    water->NotifyListeners();
+  }
   // 10: the world sound layer.
   {
     SVisSoundContext context;
@@ -172,9 +186,12 @@ CVisMain::~CVisMain() {
   m_render.reset();
   // 4.
   if (CGdMain* main = GetGdMain()) main->GetIdAdministration().RemoveListener(this);
-  // 6-7: the world sound layer, the terrain view.
+  // 6-7: the world sound layer, the terrain view and the ocean (which the
+  // scene forgets first).
   DestroyVisSound();
   m_terrainView.reset();
+  if (m_scene) m_scene->SetDefaultWater(nullptr);
+  m_ocean.reset();
   // 10.
   if (m_ownsClock) CVisTime::DestroyInstance();
   // 12: the manager, when it is ours; otherwise it forgets us.
@@ -346,7 +363,10 @@ void CVisMain::CycleTerrainDisplayMode() {
   m_terrainDisplayMode = (m_terrainDisplayMode + 1) % 3;
   if (m_terrainView) m_terrainView->SetDisplayMode(m_terrainDisplayMode);
   m_oceanExtraPass = m_terrainDisplayMode != 0 ? 1 : 0;
+  if (m_ocean) m_ocean->SetExtraPass(m_oceanExtraPass != 0);
 }
+
+float CVisMain::GetWaterLevel() const { return m_ocean ? m_ocean->GetWaterLevel() : 0.0f; }
 
 uint32_t CVisMain::GetTeamColor(uint32_t index) const {
   const CVisManager* manager = CVisManager::Instance();

@@ -33,6 +33,7 @@ class CSndMain;
 class CUIFontManager;
 class CVisCameraController;
 class CVisInterfaceServices;
+class CVisOcean;
 class CVisRenderState;
 class CVisScene;
 class CVisSound;
@@ -101,7 +102,10 @@ class CVisMain : public IVisWorld,
   float GetMaxDistance() const override { return m_cullFilter[0]; }
   void SetMaxDistance(float distance) { m_cullFilter[0] = distance; }
   float GetMinScreenArea() const override { return m_cullFilter[1]; }
-  float GetWaterLevel() const { return 0.0f; }
+  // The ocean's water level (0 without an ocean).
+  float GetWaterLevel() const;
+  // The sea of the map (null before the world is built and without a game).
+  CVisOcean* GetOcean() const { return m_ocean.get(); }
   uint32_t GetTeamColor(uint32_t index) const;
   bool IsFOWEnabled() const override { return m_fowEnabled != 0; }
   bool IsDebugMode() const { return m_debugMode != 0; }
@@ -179,6 +183,7 @@ class CVisMain : public IVisWorld,
 
   std::unique_ptr<CVisScene> m_scene;
   std::unique_ptr<CVisTerrain> m_terrainView;
+  std::unique_ptr<CVisOcean> m_ocean;
   std::unique_ptr<CVisRenderState> m_render;
   std::unique_ptr<CVisInterfaceServices> m_interface;
   // Impostors are not in the registry; the visual main owns them.

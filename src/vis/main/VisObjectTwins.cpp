@@ -4,6 +4,7 @@
 #include "vis/main/VisWorldBuild.h"
 #include "vis/object/VisObject.h"
 #include "vis/object/VisProjectile.h"
+#include "vis/object/VisWater.h"
 
 void VisInstallBuildingAndObjectTwins() {
   VisSetTwinCreatorIfNone(EVisTwinClass::kBuilding, VisCreateBuildingTwin);
@@ -14,4 +15,5 @@ void VisInstallBuildingAndObjectTwins() {
   VisSetTwinCreatorIfNone(EVisTwinClass::kTravelStone, VisCreateTravelStoneTwin);
   VisSetTwinCreatorIfNone(EVisTwinClass::kObjectResource, VisCreateDepositTwin);
   VisSetTwinCreatorIfNone(EVisTwinClass::kProjectile, VisCreateProjectileTwin);
+  VisSetTwinCreatorIfNone(EVisTwinClass::kWater, VisCreateWaterTwin);
 }

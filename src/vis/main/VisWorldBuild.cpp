@@ -18,6 +18,7 @@
 #include "vis/main/VisMain.h"
 #include "vis/base/VisManager.h"
 #include "vis/main/VisObjectTwins.h"
+#include "vis/view/VisOcean.h"
 #include "vis/view/VisTerrain.h"
 
 namespace {
@@ -107,6 +108,12 @@ void CVisMain::BuildWorld() {
   CGdMain* main = GetGdMain();
   m_terrainView = std::make_unique<CVisTerrain>(main ? main->GetWorld() : nullptr, m_scene.get(),
                                                 (GetDisplaySettings()->GetRenderSettings().flags & kVisFlagGrass) != 0);
+  // The sea at the default level until the lighting file names its own.
+  if (CGdWorld* world = main ? main->GetWorld() : nullptr) {
+    m_ocean = std::make_unique<CVisOcean>(world->GetWorldSizeX(), world->GetWorldSizeY(), CGdWorld::kCellMetres,
+                                          CVisOcean::kDefaultLevel, world, &main->GetIdAdministration());
+    m_scene->SetDefaultWater(m_ocean.get());
+  }
   std::vector<CGdEntity*> entities;
   if (main) {
     CGdSpatialQuery query;

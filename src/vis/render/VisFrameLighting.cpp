@@ -3,10 +3,9 @@
 #include <cmath>
 #include <numbers>
 
-namespace {
+#include "vis/base/VisDisplaySettings.h"
 
-constexpr uint32_t kFlagGlow = 0x20;
-constexpr uint32_t kFlagAutoExposure = 0x80;
+namespace {
 
 // Elevation and azimuth along a path from rise to set at hour h; the
 // direction (cos e · cos a, sin e, cos e · sin a).
@@ -61,8 +60,8 @@ float CVisFrameLighting::ExposureGain(float smoothed, float base, float target, 
 }
 
 void CVisFrameLighting::Exposure(uint32_t flags) {
-  const float adjust = (flags & kFlagGlow) ? m_values.exposureAdjust : 1.0f;
-  if (!(flags & kFlagAutoExposure)) {
+  const float adjust = (flags & kVisFlagGlow) ? m_values.exposureAdjust : 1.0f;
+  if (!(flags & kVisFlagAutoExposure)) {
     m_exposureFactor = adjust;
     if (m_sky) m_sky->SetExposureFactor(m_exposureFactor);
     return;

@@ -18,6 +18,7 @@
 #include "vis/overlay/VisText.h"
 #include "vis/render/VisEnvironmentMaps.h"
 #include "vis/scene/VisScene.h"
+#include "vis/view/VisOcean.h"
 
 CVisRenderGameOps::CVisRenderGameOps(CVisScene& scene, CVisEnvironmentMaps* maps, CDspBaseMain* display)
     : m_scene(scene), m_maps(maps), m_display(display) {}
@@ -88,6 +89,8 @@ void CVisRenderGameOps::SetLight(const float light[12]) {
   } else {
     m_terrain->UpdateSunShadow({light[0], light[1], light[2]});
   }
+  // The water surfaces read it on their grid.
+  m_waterShadow.Update(m_terrain, m_scene.GetContext());
 }
 
 void CVisRenderGameOps::SetDepthSetup(const CDspView& main, float scale, float bias) {
@@ -158,6 +161,18 @@ void CVisRenderGameOps::DrawTerrain(CDspView* view) {
 
 void CVisRenderGameOps::DrawTerrainDepth(CDspView* view) {
   if (m_terrain && view) m_terrain->DrawDepthPass(*view, nullptr);
+}
+
+void CVisRenderGameOps::DrawOcean(CDspView* view, bool reflects) {
+  auto* ocean = dynamic_cast<CVisOcean*>(m_scene.GetDefaultWater());
+  if (!ocean || !view) return;
+  SDspDrawParams params;
+  std::copy(m_light, m_light + 12, params.directional);
+  params.scene = &m_scene.GetContext();
+  // The terrain's atmosphere terms: the water's fog.
+  if (const float* atmosphere = m_terrain ? m_terrain->GetAtmosphere() : nullptr)
+    for (int i = 0; i < 8; ++i) params.extra[i / 4][i % 4] = atmosphere[i];
+  ocean->Render(view, params, reflects);
 }
 
 void CVisRenderGameOps::DrawSky(CDspView* view) {

@@ -11,6 +11,7 @@
 
 #include "vis/render/VisDebugDraw.h"
 #include "vis/render/VisRenderOps.h"
+#include "vis/render/VisWaterShadow.h"
 
 class CDspBaseMain;
 class CDspTexture;
@@ -37,6 +38,7 @@ class CVisRenderGameOps final : public IVisRenderOps {
   // The wind whose leaf cards face each view that draws (null: none).
   void SetWind(CPlnWind* wind) { m_wind = wind; }
   CTrnMain* GetTerrain() const { return m_terrain; }
+  const CVisWaterShadow& GetWaterShadow() const { return m_waterShadow; }
   // The depth and normal targets (screen-sized, made at the first depth
   // pass; null before and without a display).
   CDspTexture* GetDepthTarget(EVisDepthTarget target) const { return m_depthTargets[size_t(target)].get(); }
@@ -75,7 +77,8 @@ class CVisRenderGameOps final : public IVisRenderOps {
   void DrawSkyGradient(CDspView* view) override;
   void DrawClouds(CDspView*) override {}
   void DrawDebugList(CDspView* view) override;
-  void DrawOcean(CDspView*, bool) override {}
+  // The scene's default water (the ocean view) with the frame's light.
+  void DrawOcean(CDspView* view, bool reflects) override;
   void CopyColorForRefraction() override;
   // The texts and damage digits the frame's overlays queued.
   void DrawInterfaceBatch(CDspView* view) override;
@@ -99,5 +102,6 @@ class CVisRenderGameOps final : public IVisRenderOps {
   std::unique_ptr<CDspTexture> m_depthTargets[2];
   std::map<std::string, CDspTexture*> m_effectTextures;
   CVisDebugDrawList m_debugDraws;
+  CVisWaterShadow m_waterShadow;
   std::function<void(CDspView&)> m_debugOverlay;
 };

@@ -26,6 +26,7 @@
 #include "vis/render/VisRenderGameOps.h"
 #include "vis/render/VisRenderPasses.h"
 #include "vis/scene/VisScene.h"
+#include "vis/view/VisOcean.h"
 #include "vis/view/VisTerrain.h"
 
 namespace {
@@ -187,7 +188,25 @@ void CVisRenderState::Render(CVisCameraController* camera) {
   in.cull[0] = m_main.GetMaxDistance();
   in.cull[1] = m_main.GetMinScreenArea();
   in.flatShades = m_main.GetFlatShades();
+  if (const CVisOcean* ocean = Ocean()) m_passes->SetOceanPlane(ocean->GetWaterPlane());
   m_passes->Render(in);
+}
+
+CVisOcean* CVisRenderState::Ocean() const {
+  CVisScene* scene = m_main.GetScene();
+  return scene ? dynamic_cast<CVisOcean*>(scene->GetDefaultWater()) : nullptr;
+}
+
+void CVisRenderState::SetOceanColorParameters(const std::string& name) {
+  if (CVisOcean* ocean = Ocean()) ocean->SetColorParameters(name);
+}
+
+void CVisRenderState::SetOceanWaveParameters(const std::string& name) {
+  if (CVisOcean* ocean = Ocean()) ocean->SetWaveParameters(name);
+}
+
+void CVisRenderState::SetOceanWaterLevel(float level) {
+  if (CVisOcean* ocean = Ocean()) ocean->SetWaterLevel(level);
 }
 
 CVisDebugDrawList* CVisRenderState::GetDebugDrawList() const { return m_ops ? &m_ops->GetDebugDrawList() : nullptr; }

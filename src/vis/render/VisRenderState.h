@@ -26,6 +26,7 @@ class CVisCameraController;
 class CVisEnvironmentMaps;
 class CVisFOW;
 class CVisFrameLighting;
+class CVisOcean;
 class IVisWorld;
 class CVisRenderGameOps;
 class CVisRenderPasses;
@@ -86,11 +87,16 @@ class CVisRenderState final : public IVisLightingTarget {
                           const SVisCelestialBody& stars) override;
   void SetTerrainSpecular(bool on) override;
   bool CloudsAllowed() const override;
+  // The scene's ocean takes the lighting file's sets and level.
+  void SetOceanColorParameters(const std::string& name) override;
+  void SetOceanWaveParameters(const std::string& name) override;
+  void SetOceanWaterLevel(float level) override;
 
  private:
   // The atmosphere's terms (extinction, fog polynomial) to the terrain.
   void HandTerrainTerms();
   void SyncTerrain();
+  CVisOcean* Ocean() const;
 
   IVisWorld& m_main;
   // The vegetation main and its wind come before the operations that point

@@ -81,6 +81,9 @@ class CVisScene : public IDrwRenderScene {
   // The terrain drawn with the scene (the terrain view's; not owned).
   void SetTerrain(CTrnMain* terrain) { m_terrain = terrain; }
   CTrnMain* GetTerrain() const { return m_terrain; }
+  // The world's default water (the ocean view; not owned, null: none).
+  void SetDefaultWater(CDrwNode* water) { m_defaultWater = water; }
+  CDrwNode* GetDefaultWater() const override { return m_defaultWater; }
 
  private:
   SVisSceneSettings m_settings;
@@ -90,4 +93,5 @@ class CVisScene : public IDrwRenderScene {
   float m_lights[12] = {};
   bool m_hasLights = false;
   CTrnMain* m_terrain = nullptr;
+  CDrwNode* m_defaultWater = nullptr;
 };

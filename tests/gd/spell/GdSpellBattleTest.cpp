@@ -15,6 +15,10 @@
 
 namespace {
 
+// Summons stop while 100 figures live, about the size the area spells' battle
+// keeps by itself: figures still come and go all through the run.
+constexpr uint32_t kSpellBattleFigureCap = 100;
+
 // Two runs of 2,000 steps; the most spells alive at once in the first.
 size_t SpellBattleRunsAgree(const std::vector<SGdTestSpellUse>& mix) {
   std::vector<uint32_t> runs[2];
@@ -24,7 +28,7 @@ size_t SpellBattleRunsAgree(const std::vector<SGdTestSpellUse>& mix) {
     options.seed = 13;
     options.actors = 24;
     CTestGame game(options);
-    CTestSpellBattle battle(game, mix);
+    CTestSpellBattle battle(game, mix, kSpellBattleFigureCap);
     for (int i = 0; i < 2000; ++i) {
       sums.push_back(battle.Step());
       const auto* spells = GetGdIdAdministration()->FindCategory(kGdCategorySpell);

@@ -1,5 +1,5 @@
 #pragma once
-// "base/data/waterParameters.xml" for fixtures: top-level sections
+// "base/data/waterParameters.xml" for fixtures and the game folder: top-level sections
 // ("ColorParameters", "WaveParameters", "LavaParameters" or any other name)
 // holding one element per set, its values as attribute texts written as
 // given (so that malformed values can be written too).

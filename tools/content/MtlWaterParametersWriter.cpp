@@ -1,4 +1,4 @@
-#include "support/MtlWaterParametersWriter.h"
+#include "content/MtlWaterParametersWriter.h"
 
 namespace {
 
