@@ -83,7 +83,8 @@ void BM_VisAnimationFrame500(benchmark::State& state) {
   std::vector<SMember> crowd(kFigures);
   for (uint32_t i = 0; i < kFigures; ++i) {
     SMember& m = crowd[i];
-    m.animation = std::make_unique<CVisAnimationSystem>(&figure, 0.0f, CVisAnimationSystem::kFigurePoolSize);
+    m.animation = std::make_unique<CVisAnimationSystem>(&figure, 0.0f, CVisAnimationSystem::kFigurePoolSize,
+                                                        SVisRoomContext{CVisManager::Instance(), nullptr});
     m.animation->SetAnimationSet("unit.ams");
     m.animation->CreateBodyPose(&skeleton);
     m.animation->PlayWalkJob(6, 0, 1, 0.0f);

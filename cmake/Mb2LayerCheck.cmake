@@ -9,7 +9,8 @@
 # -DMB2_CHECK=gui-vis fails when one of the files includes a file of src/vis.
 # cmake -DMB2_CHECK=vis-floors -DMB2_VIS_ROOT=dir [-DMB2_FILES="a;b"] -P Mb2LayerCheck.cmake
 # fails when a file below `dir` (every source there without MB2_FILES)
-# includes a vis file of a higher floor.
+# includes a vis file of a higher floor, or when a room below the top floor
+# calls the visual manager's singleton.
 
 # The floors of the visual world, lowest first. A file includes files of its
 # own folder and of the folders before it, never of one after it: so the
@@ -18,6 +19,11 @@
 # context the rooms read; main: the visual main, world building, effect
 # starters and the twins' creators. A new folder takes its place here.
 set(MB2_VIS_FLOORS base scene view camera node overlay render sound anim figure effect object building main)
+# The rooms take the manager's services and the running world from the scene
+# they are built on (or from the node that owns them): only the top floor and
+# the manager's own source may call its singleton.
+set(MB2_VIS_SINGLETON_FLOOR main)
+set(MB2_VIS_SINGLETON_OWNER base/VisManager.cpp)
 
 # Sets `out` to the first include line of a C or C++ `file` whose quoted or
 # angled path starts with `pattern` (a regular expression), or "". A source
@@ -84,6 +90,14 @@ function(_mb2_vis_floor_offence root files out)
         return()
       endif()
     endforeach()
+    if(NOT folder STREQUAL MB2_VIS_SINGLETON_FLOOR AND NOT rel STREQUAL MB2_VIS_SINGLETON_OWNER)
+      file(STRINGS "${file}" calls REGEX "CVisManager::Instance[ \t]*\\(")
+      if(calls)
+        set(${out} "vis/${rel} (floor ${folder}) calls CVisManager::Instance(); take the services from the room's scene"
+            PARENT_SCOPE)
+        return()
+      endif()
+    endif()
   endforeach()
   set(${out} "" PARENT_SCOPE)
 endfunction()

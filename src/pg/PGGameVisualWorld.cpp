@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "base/Config.h"
+#include "base/DbgLogger.h"
 #include "base/GeoMatrix.h"
 #include "base/GeoRay.h"
 #include "base/GeoTransform.h"
@@ -14,19 +16,19 @@
 #include "gui/GUIHelpers.h"
 #include "trn/TrnCoverageMap.h"
 #include "trn/TrnMain.h"
-#include "base/Config.h"
-#include "base/DbgLogger.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIFontManager.h"
 #include "ui/UIToolkit.h"
+#include "vis/base/VisManager.h"
+#include "vis/base/VisRoomScene.h"
+#include "vis/base/VisTime.h"
 #include "vis/camera/VisCameraController.h"
 #include "vis/camera/VisIsoCameraController.h"
+#include "vis/effect/VisFxNodeBase.h"
 #include "vis/main/VisInterfaceServices.h"
 #include "vis/main/VisMain.h"
-#include "vis/base/VisManager.h"
 #include "vis/main/VisPreviewObject.h"
-#include "vis/base/VisTime.h"
-#include "vis/effect/VisFxNodeBase.h"
+#include "vis/scene/VisScene.h"
 #include "vis/sound/VisSound.h"
 #include "vis/view/VisTerrain.h"
 
@@ -78,7 +80,8 @@ CPGGameVisualWorld::CPGGameVisualWorld(const SGUIVisualWorldStart& start) : m_vi
   // leave their slots null.
   const CGeoVector3 origin(CGUIGameWidget::kCameraStart[0], CGUIGameWidget::kCameraStart[1],
                            CGUIGameWidget::kCameraStart[2]);
-  m_cameras[kCameraIso] = std::make_unique<CVisIsoCameraController>(start.view, "game_widget_isocamera", origin);
+  m_cameras[kCameraIso] = std::make_unique<CVisIsoCameraController>(start.view, "game_widget_isocamera", origin,
+                                                                    VisHeightFieldOf(m_visMain->GetScene()));
   // Not remembered: a fog the game's option switched off stays off.
   m_visMain->SetFOWDisplayFlag(true, false);
   m_visMain->SetMaxDistance(CGUIGameWidget::kFarFilterDistance);

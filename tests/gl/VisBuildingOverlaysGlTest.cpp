@@ -1,5 +1,5 @@
 // Buildings, deposits and the interface's marks in a running game's visual
-// world on llvmpipe, through the visual main's frame at 640 x 480: a hall
+// world on llvmpipe, through the visual main's frame at 320 x 240: a hall
 // nearly built burning at a third of its health (its site model on the
 // ground, five fires glowing), two deposits at stages 3 and 1, four
 // textured figures in the team's colour with their rings and health bars,
@@ -15,6 +15,11 @@
 
 #include "GlTestGameFolder.h"
 #include "base/BaseTimer.h"
+#include "content/GdTestBuildingModels.h"
+#include "content/GdTestEntities.h"
+#include "content/GdTestUnitModels.h"
+#include "content/TempFolder.h"
+#include "content/VisTestTables.h"
 #include "dsp/DspView.h"
 #include "dsp/dx9/DspBaseMainDX9.h"
 #include "gd/GdMain.h"
@@ -35,11 +40,7 @@
 #include "support/DspTestDisplay.h"
 #include "support/DspTestImage.h"
 #include "support/DspTestImages.h"
-#include "content/GdTestBuildingModels.h"
-#include "content/GdTestEntities.h"
-#include "content/GdTestUnitModels.h"
-#include "content/TempFolder.h"
-#include "content/VisTestTables.h"
+#include "support/VisTestHeights.h"
 #include "support/VisTestUnit.h"
 #include "support/VisTestWorld.h"
 #include "trn/TrnCoverageMap.h"
@@ -47,15 +48,15 @@
 #include "ui/UIDspDrawSurface.h"
 #include "ui/UIFontManager.h"
 #include "ui/UIToolkit.h"
+#include "vis/base/VisContent.h"
+#include "vis/base/VisManager.h"
+#include "vis/base/VisTime.h"
 #include "vis/building/VisBuilding.h"
 #include "vis/building/VisBuildingUpgrade.h"
 #include "vis/camera/VisIsoCameraController.h"
-#include "vis/base/VisContent.h"
+#include "vis/figure/VisFigureBase.h"
 #include "vis/main/VisInterfaceServices.h"
 #include "vis/main/VisMain.h"
-#include "vis/base/VisManager.h"
-#include "vis/base/VisTime.h"
-#include "vis/figure/VisFigureBase.h"
 #include "vis/node/VisOverlaySet.h"
 #include "vis/overlay/VisText.h"
 #include "vis/render/VisFrameLighting.h"
@@ -67,15 +68,15 @@
 namespace vis_building_gl {
 
 struct SToolkit {
-  SToolkit() { InitUIToolkit(640, 480, false, "", nullptr, nullptr, nullptr); }
+  SToolkit() { InitUIToolkit(320, 240, false, "", nullptr, nullptr, nullptr); }
   ~SToolkit() { ShutdownUIToolkit(); }
 };
 
 }  // namespace vis_building_gl
 
 TEST(VisBuildingGolden, ABurningSiteDepositsAndMarkedFiguresMatchTheirGolden) {
-  CTestDisplay display(EDspDeviceKind::Gl, 640, 480);
-  ASSERT_TRUE(display.CreateDevice(640, 480));
+  CTestDisplay display(EDspDeviceKind::Gl, 320, 240);
+  ASSERT_TRUE(display.CreateDevice(320, 240));
   MB2_SKIP_WITHOUT_GL(display);
   std::string renderer;
   display.Main().GetAdapterDescription(renderer, 0);
@@ -171,7 +172,7 @@ TEST(VisBuildingGolden, ABurningSiteDepositsAndMarkedFiguresMatchTheirGolden) {
   services.UpdateEntityLabels({{u"Hall", 1, hall->GetRef(), 0xFFFFE080u}});
 
   CDspView* view = display.Main().CreateView("main", nullptr, 0);
-  CVisIsoCameraController camera(view, "game_widget_isocamera", CGeoVector3(cx, 0, cz));
+  CVisIsoCameraController camera(view, "game_widget_isocamera", CGeoVector3(cx, 0, cz), VisTestHeightField());
   camera.SetFocus(CGeoVector3(cx, 0, cz));
   camera.SetTarget(camera.GetFocus());
   camera.SnapToZoomStep();

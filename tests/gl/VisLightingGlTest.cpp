@@ -1,6 +1,6 @@
 // The lit world of a running game on llvmpipe, through the visual main's
 // frame (lighting, sky, passes): the iso camera over a 256-cell map at
-// 640 x 480, at noon, at dusk, and at noon with the right half of the map
+// 320 x 240, at noon, at dusk, and at noon with the right half of the map
 // never explored. The sky is rebuilt before the captured frame, so the
 // picture does not depend on how many frames ran.
 
@@ -18,12 +18,13 @@
 #include "support/DspTestDisplay.h"
 #include "support/DspTestImage.h"
 #include "support/DspTestImages.h"
+#include "support/VisTestHeights.h"
 #include "support/VisTestWorld.h"
 #include "trn/TrnCoverageMap.h"
 #include "trn/TrnMain.h"
+#include "vis/base/VisTime.h"
 #include "vis/camera/VisIsoCameraController.h"
 #include "vis/main/VisMain.h"
-#include "vis/base/VisTime.h"
 #include "vis/render/VisFrameLighting.h"
 #include "vis/render/VisRenderState.h"
 #include "vis/view/VisTerrain.h"
@@ -51,8 +52,8 @@ uint32_t SlotColour(uint32_t slot) {
 
 SShotResult Shoot(const SShot& shot) {
   SShotResult result;
-  CTestDisplay display(EDspDeviceKind::Gl, 640, 480);
-  if (!display.CreateDevice(640, 480) || !display.Started()) {
+  CTestDisplay display(EDspDeviceKind::Gl, 320, 240);
+  if (!display.CreateDevice(320, 240) || !display.Started()) {
     result.skipped = true;
     result.log = display.Reason();
     return result;
@@ -81,7 +82,7 @@ SShotResult Shoot(const SShot& shot) {
 
   const float centreX = gdWorld.GetWorldSizeXMeter() * 0.5f, centreZ = gdWorld.GetWorldSizeYMeter() * 0.5f;
   CDspView* view = display.Main().CreateView("main", nullptr, 0);
-  CVisIsoCameraController camera(view, "game_widget_isocamera", CGeoVector3(centreX, 0, centreZ));
+  CVisIsoCameraController camera(view, "game_widget_isocamera", CGeoVector3(centreX, 0, centreZ), VisTestHeightField());
   camera.SetFocus(CGeoVector3(centreX, 0, centreZ));
   camera.SetTarget(camera.GetFocus());
   camera.SnapToZoomStep();

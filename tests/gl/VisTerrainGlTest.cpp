@@ -16,6 +16,7 @@
 #include "support/DspTestDisplay.h"
 #include "support/DspTestImage.h"
 #include "support/DspTestImages.h"
+#include "support/VisTestHeights.h"
 #include "support/VisTestWorld.h"
 #include "vis/camera/VisIsoCameraController.h"
 #include "vis/main/VisMain.h"
@@ -52,7 +53,7 @@ TEST(VisTerrainGl, TheVisualMainDrawsTheTerrainOfTheRunningGame) {
   CVisMain& vis = world.CreateVisMain();
   ASSERT_NE(vis.GetTerrainView()->GetDisplayAdapter(), nullptr);
   CDspView* view = display.Main().CreateView("main", nullptr, 0);
-  CVisIsoCameraController camera(view, "game_widget_isocamera", CGeoVector3(90, 0, 90));
+  CVisIsoCameraController camera(view, "game_widget_isocamera", CGeoVector3(90, 0, 90), VisTestHeightField());
   camera.SetFocus(CGeoVector3(90, 0, 90));
   camera.SetTarget(camera.GetFocus());
   camera.SetZoomStep(4);

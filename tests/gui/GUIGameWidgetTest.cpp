@@ -27,6 +27,7 @@
 #include "support/LogTestSession.h"
 #include "support/PgTestGameFolder.h"
 #include "support/UiTestDesktop.h"
+#include "support/VisTestHeights.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIEvent.h"
 #include "script/ScriptMain.h"
@@ -388,7 +389,8 @@ namespace {
 class CStandInCamera : public CVisLookAtCameraController {
  public:
   CStandInCamera(uint32_t mode, CDspView* view)
-      : CVisLookAtCameraController(uint8_t(mode), view, "stand-in", CGeoVector3(10.0f, 20.0f, 10.0f)) {}
+      : CVisLookAtCameraController(uint8_t(mode), view, "stand-in", CGeoVector3(10.0f, 20.0f, 10.0f),
+                                   VisTestHeightField()) {}
   void Update() override {}
 };
 }  // namespace

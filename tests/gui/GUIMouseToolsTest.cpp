@@ -9,6 +9,7 @@
 
 #include "base/BaseMemoryStream.h"
 #include "base/Config.h"
+#include "content/TestBytes.h"
 #include "gd/aspect/GdAspectDialog.h"
 #include "gd/aspect/GdAspectLever.h"
 #include "gd/aspect/GdAspectLoot.h"
@@ -31,7 +32,7 @@
 #include "support/GdTestCombat.h"
 #include "support/GdTestStoredEntity.h"
 #include "support/GuiTestVisualWorld.h"
-#include "content/TestBytes.h"
+#include "support/VisTestHeights.h"
 #include "ui/UIEvent.h"
 #include "ui/UIPressedKeys.h"
 #include "vis/camera/VisIsoCameraController.h"
@@ -52,7 +53,8 @@ class CGUIMouseToolsTest : public CGUISelectionTestGame {
     controls = std::make_unique<CGUIGameControls>(nullptr, s, false);
     controls->SetVisualWorld(&world);
     controls->ActivateSelectionTool();
-    iso = std::make_unique<CVisIsoCameraController>(nullptr, "game_widget_isocamera", CGeoVector3(32, 30, 32));
+    iso = std::make_unique<CVisIsoCameraController>(nullptr, "game_widget_isocamera", CGeoVector3(32, 30, 32),
+                                                    VisTestHeightField());
     iso->SetHeightField(&field);
     isoCamera.Bind(iso.get());
     world.camera = &isoCamera;

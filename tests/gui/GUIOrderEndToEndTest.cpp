@@ -13,25 +13,27 @@
 
 #include "GUIRunningGameTest.h"
 #include "base/BaseMemoryStream.h"
+#include "content/GdTestEntities.h"
+#include "content/GdTestGameData.h"
 #include "gd/GdMain.h"
-#include "gd/core/GdTriggerManager.h"
-#include "gd/core/GtGameSettings.h"
 #include "gd/aspect/GdAspectFollower.h"
 #include "gd/aspect/GdAspectLever.h"
 #include "gd/aspect/GdAspectMana.h"
 #include "gd/aspect/GdAspectUnitProductionRTS.h"
+#include "gd/core/GdTriggerManager.h"
+#include "gd/core/GtGameSettings.h"
 #include "gd/entity/GdBuilding.h"
+#include "gd/entity/GdFigure.h"
+#include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdObject.h"
 #include "gd/entity/GdObjectResource.h"
-#include "gd/entity/GdFigure.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "gd/entity/GdTeamManager.h"
-#include "gd/entity/GdIdAdministration.h"
 #include "gui/GUIAction.h"
 #include "gui/GUIActionAvatarHeroResurrect.h"
-#include "gui/GUIActionCastSpell.h"
 #include "gui/GUIActionBar.h"
 #include "gui/GUIActionButton.h"
+#include "gui/GUIActionCastSpell.h"
 #include "gui/GUIFactory.h"
 #include "gui/GUIGameControls.h"
 #include "gui/GUIGameWidget.h"
@@ -48,17 +50,16 @@
 #include "pg/PGGameVisualWorld.h"
 #include "rpg/RPGData.h"
 #include "support/GdTestCombat.h"
-#include "content/GdTestEntities.h"
-#include "content/GdTestGameData.h"
 #include "support/GdTestStoredEntity.h"
 #include "support/GuiTestVisualWorld.h"
 #include "support/LogTestSession.h"
 #include "support/PgTestGameFolder.h"
 #include "support/UiDriver.h"
 #include "support/UiTestDesktop.h"
+#include "support/VisTestHeights.h"
 #include "ui/UIDesktop.h"
-#include "vis/camera/VisIsoCameraController.h"
 #include "vis/base/VisTime.h"
+#include "vis/camera/VisIsoCameraController.h"
 
 namespace {
 
@@ -135,7 +136,8 @@ class CGUIOrderTest : public CGUIRunningGameTest {
                                    human->GetId(), true, human->GetTeam());
     if (!building->HasAspect(kGdAspectTypeRallyPoint)) new CTestStoredAspect(building, kGdAspectTypeRallyPoint, 0);
     world.Add(building, 3.0f);
-    iso = std::make_unique<CVisIsoCameraController>(nullptr, "game_widget_isocamera", CGeoVector3(32, 30, 32));
+    iso = std::make_unique<CVisIsoCameraController>(nullptr, "game_widget_isocamera", CGeoVector3(32, 30, 32),
+                                                    VisTestHeightField());
     isoCamera.Bind(iso.get());
     world.camera = &isoCamera;
   }

@@ -15,11 +15,12 @@
 #include "base/BaseStream.h"
 #include "base/BaseTimer.h"
 #include "base/Config.h"
-#include "geo/TrnHeightField.h"
 #include "content/TempFolder.h"
+#include "geo/TrnHeightField.h"
+#include "support/VisTestHeights.h"
+#include "vis/base/VisTime.h"
 #include "vis/camera/VisCameraShake.h"
 #include "vis/camera/VisIsoCameraController.h"
-#include "vis/base/VisTime.h"
 
 namespace {
 
@@ -42,7 +43,8 @@ class CVisCameraTest : public testing::Test {
   }
   std::unique_ptr<CVisIsoCameraController> Iso(uint32_t distnum = 9) {
     CConfig::Instance()->SetUInt("iso_camera", "distnum", distnum);
-    auto iso = std::make_unique<CVisIsoCameraController>(nullptr, "game_widget_isocamera", CGeoVector3(150, 30, 150));
+    auto iso = std::make_unique<CVisIsoCameraController>(nullptr, "game_widget_isocamera", CGeoVector3(150, 30, 150),
+                                                         VisTestHeightField());
     iso->SetHeightField(&field);
     return iso;
   }

@@ -17,8 +17,9 @@
 #include "base/Config.h"
 #include "content/TempFolder.h"
 #include "content/VisTestTables.h"
-#include "vis/camera/VisIsoCameraController.h"
+#include "support/VisTestHeights.h"
 #include "vis/base/VisManager.h"
+#include "vis/camera/VisIsoCameraController.h"
 
 // Named apart: the test program is built in unity batches.
 namespace vis_fuzz_seeds {
@@ -57,7 +58,7 @@ class CSeedLookAtCamera : public CVisLookAtCameraController {
 // record. An iso camera's record is the base record, the look-at record and
 // its own, so the first two kinds take its prefixes.
 Seeds CameraSeeds() {
-  CVisIsoCameraController iso(nullptr, "game_widget_isocamera", CGeoVector3(150, 30, 150));
+  CVisIsoCameraController iso(nullptr, "game_widget_isocamera", CGeoVector3(150, 30, 150), VisTestHeightField());
   iso.SetFocus(CGeoVector3(20, 1, 30));
   iso.SetTarget(CGeoVector3(21, 1, 31));
   iso.SetZoomStep(6);

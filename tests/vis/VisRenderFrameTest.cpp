@@ -16,11 +16,12 @@
 #include "dsp/DspView.h"
 #include "dsp/dx9/DspBaseMainDX9.h"
 #include "dsp/dx9/DspBaseTexturesDX9.h"
-#include "pln/PlnWind.h"
 #include "platform/display/DspRecordDevice.h"
 #include "platform/window/Window.h"
+#include "pln/PlnWind.h"
 #include "support/DspTestRecordDisplay.h"
 #include "support/TrnTestTerrain.h"
+#include "support/VisTestHeights.h"
 #include "support/VisTestWorld.h"
 #include "trn/TrnAtmosphere.h"
 #include "trn/TrnDisplayAdapter.h"
@@ -66,7 +67,7 @@ TEST(VisRenderFrameTest, TheVisualMainDrawsTheTerrainThroughItsPasses) {
   ASSERT_NE(render->GetFOW(), nullptr);
 
   CDspView* view = display.Main().CreateView("main", nullptr, 0);
-  CVisIsoCameraController camera(view, "test_iso", {64, 0, 64});
+  CVisIsoCameraController camera(view, "test_iso", {64, 0, 64}, VisTestHeightField());
   LookDown(*view);
   bool reset = false;
   ASSERT_TRUE(display.Main().BeginFrame(reset));
@@ -138,7 +139,7 @@ TEST(VisRenderFrameTest, TheFrameDrivesTheWindAndTurnsItsLeavesToTheMainView) {
   timer->SetFixedStep(0.5f);
   timer->Update();
   CDspView* view = display.Main().CreateView("main", nullptr, 0);
-  CVisIsoCameraController camera(view, "test_iso", {64, 0, 64});
+  CVisIsoCameraController camera(view, "test_iso", {64, 0, 64}, VisTestHeightField());
   LookDown(*view);
   // The application's frame time, capped at the wind's step.
   for (int frame = 0; frame < 2; ++frame) {
@@ -189,7 +190,7 @@ TEST(VisRenderFrameTest, DepthTargetsGoToThePostEffectsAndTheDebugDrawsToTheMain
   render->SetDebugOverlay([&overlays](CDspView&) { ++overlays; });
 
   CDspView* view = display.Main().CreateView("main", nullptr, 0);
-  CVisIsoCameraController camera(view, "test_iso", {64, 0, 64});
+  CVisIsoCameraController camera(view, "test_iso", {64, 0, 64}, VisTestHeightField());
   LookDown(*view);
   g_cutSceneActive = 1;
   g_outlineMode = 1;
@@ -257,7 +258,7 @@ TEST(VisRenderFrameTest, ScreenTargetsFollowTheBackBufferThroughAResize) {
   EXPECT_EQ(size(maps->GetDepthTarget()), std::make_pair(640u, 480u));
 
   CDspView* view = display.Main().CreateView("main", nullptr, 0);
-  CVisIsoCameraController camera(view, "test_iso", {64, 0, 64});
+  CVisIsoCameraController camera(view, "test_iso", {64, 0, 64}, VisTestHeightField());
   const auto frame = [&] {
     LookDown(*view);
     bool reset = false;

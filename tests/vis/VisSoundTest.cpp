@@ -3,8 +3,6 @@
 // the weapon, acknowledgement and character sound files, the fight music
 // rules and the debug page.
 
-#include "vis/sound/VisSound.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +14,7 @@
 #include "base/FastRandom.h"
 #include "base/XmlFile.h"
 #include "base/XmlHandle.h"
+#include "content/TempFolder.h"
 #include "dsp/drw/DrwNode.h"
 #include "dsp/drw/DrwRenderScene.h"
 #include "snd/SndMain.h"
@@ -23,11 +22,12 @@
 #include "snd/SndVolumeControl.h"
 #include "support/SndTestCapture.h"
 #include "support/SndTestSfxRecorder.h"
-#include "content/TempFolder.h"
+#include "support/VisTestHeights.h"
 #include "support/VisTestWorld.h"
 #include "vis/camera/VisIsoCameraController.h"
 #include "vis/main/VisMain.h"
 #include "vis/sound/VisCharacterSoundSet.h"
+#include "vis/sound/VisSound.h"
 #include "vis/sound/VisSoundNode.h"
 #include "vis/sound/VisSoundWeighted.h"
 #include "vis/sound/VisSoundWorldPlugin.h"
@@ -70,7 +70,7 @@ TEST(VisSound, TheVisualMainOwnsTheLayerAndItIsSilentWithoutASoundSystem) {
   CBaseMemoryStreamInput in(out.GetData(), out.GetSize(), false);
   vis.LoadState(in);
   // Without a running sound system the listener stays where it was.
-  CVisIsoCameraController camera(nullptr, "game_widget_isocamera", CGeoVector3(20, 0, 20));
+  CVisIsoCameraController camera(nullptr, "game_widget_isocamera", CGeoVector3(20, 0, 20), VisTestHeightField());
   camera.Update();
   vis.PrepareFrame(&camera);
   EXPECT_EQ(sound->GetListenerPoint().x, 0.0f);

@@ -157,7 +157,7 @@ TEST(VisAnimationSet, KeysRelaxTowardsTheFallbackOneStepALookup) {
   }
   CVisAnimationSet other = SetOf(CTestAmsWriter().Animation({{"job", "5"}}, {{"clip", ""}}));
   EXPECT_EQ(other.GetVariants(3, 12, 2, 1), nullptr);
-  EXPECT_EQ(other.PickVariant(3, 12, 2, 1, 0, 6), nullptr);
+  EXPECT_EQ(other.PickVariant(nullptr, 3, 12, 2, 1, 0, 6), nullptr);
 }
 
 TEST(VisAnimationSet, WeightedPicksTakeTheFirstVariantWhoseWeightIsAboveWhatIsLeft) {
@@ -185,9 +185,9 @@ TEST(VisAnimationSet, WeightedPicksTakeTheFirstVariantWhoseWeightIsAboveWhatIsLe
   uint32_t next = 0;
   VisSetAnimationDrawSource([](void* n) { return *static_cast<uint32_t*>(n); }, &next);
   next = 149;
-  EXPECT_EQ(set.PickVariant(0, 6, 0, 0, 0, 6)->name, "a");
+  EXPECT_EQ(set.PickVariant(nullptr, 0, 6, 0, 0, 0, 6)->name, "a");
   next = 150;
-  EXPECT_EQ(set.PickVariant(0, 6, 0, 0, 0, 6)->name, "b");
+  EXPECT_EQ(set.PickVariant(nullptr, 0, 6, 0, 0, 0, 6)->name, "b");
   VisSetAnimationDrawSource(nullptr, nullptr);
 }
 

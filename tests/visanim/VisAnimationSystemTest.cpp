@@ -27,6 +27,9 @@
 
 namespace {
 
+// The test's visual manager serves the systems; no visual world runs.
+SVisRoomContext TestRooms() { return {CVisManager::Instance(), nullptr}; }
+
 struct SDraws {
   std::deque<uint32_t> values;
   uint32_t count = 0;
@@ -96,7 +99,8 @@ class CVisAnimationSystemTest : public testing::Test {
     manager = CVisManager::CreateInstance();
     CVisTime::CreateInstance(0);
     VisSetAnimationDrawSource(NextDraw, &draws);
-    system = std::make_unique<CVisAnimationSystem>(&figure, 0.0f, 10);
+    system =
+        std::make_unique<CVisAnimationSystem>(&figure, 0.0f, 10, TestRooms());
     system->SetAnimationSet("unit.ams");
   }
   ~CVisAnimationSystemTest() override {
@@ -138,7 +142,7 @@ TEST_F(CVisAnimationSystemTest, AFirstLoopStartsAtADrawnHundredthAndALaterOneCro
   EXPECT_EQ(system->GetMain()->GetLeft(), first);
 
   // A loop shorter than a hundredth starts at 0 without a draw.
-  CVisAnimationSystem fresh(&figure, 0.0f, 10);
+  CVisAnimationSystem fresh(&figure, 0.0f, 10, TestRooms());
   fresh.SetAnimationSet("unit.ams");
   fresh.PlayAnimation(6, 0, 9, 0.0f, 0, 1);
   EXPECT_EQ(draws.count, 1u);
@@ -248,7 +252,7 @@ TEST_F(CVisAnimationSystemTest, PhasesOfStepRangesAndEmptyCycles) {
   Update(5.0f);
   EXPECT_EQ(system->GetMain()->GetInElement()->parameter, 0.0f);
 
-  CVisAnimationSystem range(&figure, 0.0f, 10);
+  CVisAnimationSystem range(&figure, 0.0f, 10, TestRooms());
   SetTime(1.5);  // step 15
   range.PlayStepRange(Clip("a.ska"), 10.0, 20.0, 0.0f);
   range.Update({}, 0.0f, 0);
@@ -283,7 +287,7 @@ TEST_F(CVisAnimationSystemTest, JobRangesBlendInThePartnerJobsClipWhenTheSetHasO
 }
 
 TEST_F(CVisAnimationSystemTest, NothingPlaysWithoutASetOrAKey) {
-  CVisAnimationSystem bare(&figure, 0.0f, 10);
+  CVisAnimationSystem bare(&figure, 0.0f, 10, TestRooms());
   bare.PlayAnimation(6, 0, 0, 0.3f, 0, 1);
   bare.PlayLoop(6, 0, 0, 0.3f);
   bare.PlayWalkJob(6, 0, 1, 0.3f);

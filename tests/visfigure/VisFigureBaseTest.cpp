@@ -283,7 +283,7 @@ TEST_F(VisFigureBaseTest, DirectControlLeadsTheVisualAndGivesItBackToTheFigure) 
   CGdFigure* figure = kit.AddFigure(gdtest::kUnitModelled, 30.0f, 10.0f);
   CVisFigureBase* visual = kit.Visual(figure);
   ASSERT_NE(visual, nullptr);
-  CVisDirectControlHandle handle;
+  CVisDirectControlHandle handle(CVisManager::Instance());
   handle.Bind(figure->GetRef());
   ASSERT_EQ(handle.GetVisual(), visual);
   EXPECT_TRUE(visual->IsDirectControl());

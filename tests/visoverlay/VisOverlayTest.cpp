@@ -241,7 +241,7 @@ TEST_F(VisOverlayTest, ATextDrawsItsGlyphsOnceAFrameAndTheBatchEmptiesWhenDrawn)
   EXPECT_FLOAT_EQ(glyphs[0].baseline, 300.0f);
   EXPECT_EQ(glyphs[0].textColor, colour);
   EXPECT_EQ(glyphs[0].outlineColor, 0xFF000000u);
-  VisDrawTextBatch(&view);
+  VisDrawTextBatch(CVisManager::Instance(), &view);
   EXPECT_TRUE(UiDecodeGlyphs(batch, font).empty());
 }
 

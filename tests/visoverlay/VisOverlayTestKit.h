@@ -13,6 +13,7 @@
 #include "base/GeoBox.h"
 #include "dsp/DspView.h"
 #include "dsp/drw/DrwRenderScene.h"
+#include "vis/base/VisRoomScene.h"
 #include "vis/base/VisManager.h"
 #include "vis/base/VisTime.h"
 #include "vis/node/VisNotificationNode.h"
@@ -40,11 +41,23 @@ class CTestOverlayView final : public CDspView {
   void UploadCamera() override {}
 };
 
+// The scene of owners the test gives none: it hands their overlays the
+// test's visual manager.
+class CTestOverlayRoomScene final : public IVisRoomScene {
+ public:
+  CVisManager* GetServices() const override { return CVisManager::Instance(); }
+  IVisWorld* GetWorld() const override { return nullptr; }
+  static CTestOverlayRoomScene* Shared() {
+    static CTestOverlayRoomScene scene;
+    return &scene;
+  }
+};
+
 // An owner with a settable box; its health bar is the real one.
 class CTestOverlayOwner : public CVisNotificationNode {
  public:
   explicit CTestOverlayOwner(CGdEntity* entity = nullptr, IDrwRenderScene* scene = nullptr)
-      : CVisNotificationNode(scene, entity) {}
+      : CVisNotificationNode(scene ? scene : CTestOverlayRoomScene::Shared(), entity) {}
   void UpdateBoundingBox() override {
     Bounds().Clear();
     if (!boundsValid) return;
@@ -60,9 +73,12 @@ class CTestOverlayOwner : public CVisNotificationNode {
   float health = 1.0f;
 };
 
-// The tree calls a node makes on its scene.
-class CTestRecordingScene final : public IDrwRenderScene {
+// The tree calls a node makes on its scene, which hands its rooms the
+// test's visual manager and no running world.
+class CTestRecordingScene final : public IVisRoomScene {
  public:
+  CVisManager* GetServices() const override { return CVisManager::Instance(); }
+  IVisWorld* GetWorld() const override { return nullptr; }
   struct SCall {
     char kind;  // 'a'dd, 'm'ove, 'r'emove
     CDrwNode* node;

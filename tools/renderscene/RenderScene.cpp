@@ -20,21 +20,23 @@
 #include "gd/world/GdWorld.h"
 #include "log/LogGameStart.h"
 #include "log/LogTypeBase.h"
+#include "mtl/MtlRegister.h"
 #include "platform/PlatformCycles.h"
 #include "platform/display/DspPixelFormat.h"
-#include "mtl/MtlRegister.h"
 #include "platform/display/DspRecordDevice.h"
 #include "platform/display/IDspDirect3D9.h"
 #include "platform/display/gl/GlDirect3D9.h"
 #include "platform/window/Window.h"
 #include "snd/SndMain.h"
 #include "snd/SndMusicManager.h"
-#include "vis/camera/VisIsoCameraController.h"
 #include "vis/base/VisContent.h"
+#include "vis/base/VisManager.h"
+#include "vis/base/VisRoomScene.h"
+#include "vis/base/VisTime.h"
+#include "vis/camera/VisIsoCameraController.h"
 #include "vis/main/VisInterfaceServices.h"
 #include "vis/main/VisMain.h"
-#include "vis/base/VisManager.h"
-#include "vis/base/VisTime.h"
+#include "vis/scene/VisScene.h"
 
 // ---- pictures -------------------------------------------------------------------------
 
@@ -233,7 +235,8 @@ CRenderSceneWorld::CRenderSceneWorld(CLogGameStart& game, const CGeoVector3& foc
   WriteDisplayMadeContent();
   m_vis = std::make_unique<CVisMain>(&game, sound, nullptr, nullptr);
   m_view = CDspBaseMainDX9::Get()->CreateView("renderscene", nullptr, 0);
-  m_camera = std::make_unique<CVisIsoCameraController>(m_view, "game_widget_isocamera", focus);
+  m_camera = std::make_unique<CVisIsoCameraController>(m_view, "game_widget_isocamera", focus,
+                                                       VisHeightFieldOf(m_vis->GetScene()));
   m_camera->SetFocus(focus);
   m_camera->SetTarget(focus);
   // The farthest step of the game's table: the whole front in view.

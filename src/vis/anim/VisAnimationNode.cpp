@@ -10,6 +10,9 @@
 
 namespace {
 
+// Draws come from the world of the system that owns the node.
+IVisWorld* OwnerWorld(const CVisAnimationSystem* owner) { return owner ? owner->GetRoomContext().world : nullptr; }
+
 float ClipLength(const CSkAnimation* clip) { return clip ? clip->GetLength() : 0.0f; }
 
 // A record of the given mode and length that keeps the rest of `r`.
@@ -94,7 +97,8 @@ CVisAnimationNode* CVisAnimationNode::Play(const CSkAnimation* clip, const SVisA
       // A first loop starts at a random hundredth within the clip; one
       // shorter than a hundredth starts at 0.
       const uint32_t hundredths = duration > 0.0f ? static_cast<uint32_t>(std::min(duration * 100.0f, 4.0e9f)) : 0u;
-      if (hundredths > 0) node->m_elapsed = static_cast<double>(VisAnimationDraw() % hundredths) * 0.01;
+      const uint32_t draw = hundredths > 0 ? VisAnimationDraw(OwnerWorld(m_owner)) : 0u;
+      if (hundredths > 0) node->m_elapsed = static_cast<double>(draw % hundredths) * 0.01;
     }
     node->m_inRecord = Derived(r, r.mode, duration, true);
     node->m_weight = Derived(r, r.mode, duration, false);
@@ -231,7 +235,8 @@ float CVisAnimationNode::ComputePhase(SVisAnimationPlay& r, double t, float d, S
   if (r.variants && r.mode == kVisPlayLoop) {
     if (m_lastPhase > phi) {
       // The loop wrapped: a new variant goes on at the same phase.
-      SVisAnimationVariantEntry* entry = CVisAnimationSet::PickFrom(*r.variants, VisAnimationDraw() % 100);
+      const uint32_t draw = VisAnimationDraw(OwnerWorld(m_owner));
+      SVisAnimationVariantEntry* entry = CVisAnimationSet::PickFrom(*r.variants, draw % 100);
       const CVisAnimationSet* set = m_owner ? m_owner->GetAnimationSet() : nullptr;
       const CSkAnimation* clip =
           entry ? (set ? set->GetVariantAnimation(entry->variant) : entry->variant.animation) : nullptr;

@@ -36,17 +36,14 @@ double VisualStepTime() {
 }
 
 // The running game's current step; the visual step time without a game.
-uint32_t CurrentStep() {
-  CVisManager* manager = CVisManager::Instance();
-  IVisWorld* main = manager ? manager->GetWorld() : nullptr;
+uint32_t CurrentStep(const IVisWorld* main) {
   CGdMain* game = main ? main->GetGdMain() : nullptr;
   if (game) return game->GetTriggerManager().GetCurrentStep();
   return static_cast<uint32_t>(std::max(0.0, VisualStepTime()));
 }
 
-const CSkAnimation* SystemCachedClip(const std::string& name) {
-  CVisManager* manager = CVisManager::Instance();
-  return manager ? manager->GetAnimation(name) : nullptr;
+const CSkAnimation* SystemCachedClip(CVisManager* services, const std::string& name) {
+  return services ? services->GetAnimation(name) : nullptr;
 }
 
 float SystemClipLength(const CSkAnimation* clip) { return clip ? clip->GetLength() : 0.0f; }
@@ -75,10 +72,11 @@ bool IsPassedOverTag(const std::string& text) {
 
 }  // namespace
 
-CVisAnimationSystem::CVisAnimationSystem(IVisAnimatedFigure* figure, float /*ignored*/, uint8_t poolSize)
+CVisAnimationSystem::CVisAnimationSystem(IVisAnimatedFigure* figure, float /*ignored*/, uint8_t poolSize,
+                                         const SVisRoomContext& context)
     // A play and a two-clip blend take up to two fresh nodes beside the main
     // one: a ring below four would hand out a node in use.
-    : m_poolSize(std::max<uint8_t>(poolSize, 4)), m_figure(figure) {
+    : m_poolSize(std::max<uint8_t>(poolSize, 4)), m_figure(figure), m_context(context) {
   m_pool = std::make_unique<CVisAnimationNode[]>(m_poolSize);
   for (uint32_t i = 0; i < m_poolSize; ++i) m_pool[i].SetOwner(this);
   m_main = m_root = &m_pool[0];
@@ -86,7 +84,7 @@ CVisAnimationSystem::CVisAnimationSystem(IVisAnimatedFigure* figure, float /*ign
 
 CVisAnimationSystem::~CVisAnimationSystem() {
   if (m_set) {
-    if (CVisManager* manager = CVisManager::Instance()) manager->ReleaseAnimationSet(m_set);
+    if (m_context.services) m_context.services->ReleaseAnimationSet(m_set);
   }
 }
 
@@ -102,7 +100,7 @@ void CVisAnimationSystem::CreateSecondPose(const CSkSkeleton* skeleton) {
 }
 
 void CVisAnimationSystem::SetAnimationSet(const std::string& fileName) {
-  CVisManager* manager = CVisManager::Instance();
+  CVisManager* manager = m_context.services;
   CVisAnimationSet* set = manager ? manager->GetAnimationSet(fileName) : nullptr;
   // Taken before the old one is given back, so that the same file keeps its
   // set alive.
@@ -208,7 +206,7 @@ void CVisAnimationSystem::PlayWalk(SVisAnimationVariant* variant, float blend) {
 }
 
 SVisAnimationVariant* CVisAnimationSystem::DrawVariant(uint8_t weapon, uint8_t attitude, uint32_t job) {
-  return m_set ? m_set->PickVariant(static_cast<int32_t>(job), weapon, attitude, 0, 0, 6) : nullptr;
+  return m_set ? m_set->PickVariant(m_context.world, static_cast<int32_t>(job), weapon, attitude, 0, 0, 6) : nullptr;
 }
 
 void CVisAnimationSystem::PlayWalkJob(uint8_t weapon, uint8_t attitude, uint32_t job, float blend) {
@@ -293,7 +291,7 @@ void CVisAnimationSystem::PlayStepRangeBlend(const CSkAnimation* clip1, const CS
 void CVisAnimationSystem::PlayJobRange(uint8_t weapon, uint8_t attitude, uint32_t job, uint32_t startStep,
                                        uint32_t endStep, float weight, uint32_t useClipLength, float blend) {
   if (startStep == endStep || !m_set) return;
-  const CSkAnimation* clip = m_set->PickAnimation(static_cast<int32_t>(job), weapon, attitude, 0);
+  const CSkAnimation* clip = m_set->PickAnimation(m_context.world, static_cast<int32_t>(job), weapon, attitude, 0);
   if (!clip) return;
   if (useClipLength) endStep = startStep + ClipSteps(clip);
   const uint32_t partner = PartnerJob(job);
@@ -301,7 +299,7 @@ void CVisAnimationSystem::PlayJobRange(uint8_t weapon, uint8_t attitude, uint32_
     // Only a clip of the partner key itself: the fallbacks would always
     // find the idle clip.
     if (VisAnimationVariants* variants = m_set->FindVariants({static_cast<int32_t>(partner), weapon, 0, 0})) {
-      SVisAnimationVariantEntry* entry = CVisAnimationSet::PickFrom(*variants, VisAnimationDraw() % 100);
+      SVisAnimationVariantEntry* entry = CVisAnimationSet::PickFrom(*variants, VisAnimationDraw(m_context.world) % 100);
       const CSkAnimation* second = entry ? m_set->GetVariantAnimation(entry->variant) : nullptr;
       if (second) {
         PlayStepRangeBlend(clip, second, weight, startStep, endStep, blend);
@@ -332,21 +330,21 @@ void CVisAnimationSystem::PlayVariantOnce(uint8_t weapon, uint8_t attitude, uint
 void CVisAnimationSystem::PlaySpellRange(uint32_t spell, uint32_t startStep, uint32_t endStep, uint8_t fallbackWeapon,
                                          uint8_t attitude, uint32_t fallbackJob, float blend) {
   if (!m_set) return;
-  SVisAnimationVariant* variant = m_set->PickVariant(kSpellJob, static_cast<int32_t>(spell), attitude, 1,
-                                                     static_cast<int32_t>(fallbackJob), fallbackWeapon);
+  SVisAnimationVariant* variant = m_set->PickVariant(m_context.world, kSpellJob, static_cast<int32_t>(spell), attitude,
+                                                     1, static_cast<int32_t>(fallbackJob), fallbackWeapon);
   if (!variant) return;
   PlayStepRange(m_set->GetVariantAnimation(*variant), startStep, endStep, blend);
   PointSoundSet(variant);
 }
 
 void CVisAnimationSystem::PlayEmote(const std::string& file, uint8_t weapon, uint8_t attitude, uint32_t job) {
-  m_idleClip = m_set ? m_set->PickAnimation(static_cast<int32_t>(job), weapon, attitude, 0) : nullptr;
+  m_idleClip = m_set ? m_set->PickAnimation(m_context.world, static_cast<int32_t>(job), weapon, attitude, 0) : nullptr;
   m_emoteJob = LastJobType();
-  const CSkAnimation* clip = SystemCachedClip(file);
+  const CSkAnimation* clip = SystemCachedClip(m_context.services, file);
   // An emote whose clip cannot be read is not played (and nothing waits).
   if (!clip) return;
   m_emotePending = 1;
-  const uint32_t step = CurrentStep();
+  const uint32_t step = CurrentStep(m_context.world);
   m_emoteEnd = static_cast<float>(step) + 10.0f * clip->GetLength();
   PlayStepRange(clip, step, m_emoteEnd, kEmoteBlend);
 }
@@ -456,7 +454,7 @@ void CVisAnimationSystem::Update(const CGeoVector3& soundPosition, float distanc
   const double elapsed = now - m_speechStart;
   if (m_speaking && (elapsed > m_speechDuration || m_stopSpeech) && !m_emotePending) {
     if (LastJobType() == kTalkJob) {
-      CVisManager* manager = CVisManager::Instance();
+      CVisManager* manager = m_context.services;
       const float blend = manager ? manager->GetCrossFadeDuration(kEmoteJob, kTalkEndJob) : CVisManager::kDefaultCrossFade;
       PlayAnimation(0, 0, kTalkEndJob, blend, 0, 1);
     }
@@ -497,8 +495,7 @@ void CVisAnimationSystem::Update(const CGeoVector3& soundPosition, float distanc
   }
 
   if (m_soundSet && playSounds) {
-    CVisManager* manager = CVisManager::Instance();
-    const IVisWorld* main = manager ? manager->GetWorld() : nullptr;
+    const IVisWorld* main = m_context.world;
     const bool fogHidden = m_figure && m_figure->IsAnimationFogHidden() && main && main->IsFOWDisplayFlagSet();
     if (!fogHidden) m_soundSet->Update(GetCyclePhase(m_main), soundPosition);
   }

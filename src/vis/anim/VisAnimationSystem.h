@@ -15,6 +15,7 @@
 #include "base/GeoVector3.h"
 #include "vis/anim/VisAnimationNode.h"
 #include "vis/base/VisAnimationSet.h"
+#include "vis/base/VisRoomScene.h"
 
 class CSkAnimation;
 class CSkSkeleton;
@@ -39,8 +40,9 @@ class CVisAnimationSystem {
   static constexpr uint32_t kFigurePoolSize = 10;
 
   // `figure` may be null (the avatar preview). The ring has `poolSize`
-  // nodes (at least 4).
-  CVisAnimationSystem(IVisAnimatedFigure* figure, float ignored, uint8_t poolSize);
+  // nodes (at least 4). Sets, clips and cross-fades come from the context's
+  // services, draws and the current step from its world.
+  CVisAnimationSystem(IVisAnimatedFigure* figure, float ignored, uint8_t poolSize, const SVisRoomContext& context);
   // Gives the set back to the cache; deletes poses, clip and sound set.
   ~CVisAnimationSystem();
   CVisAnimationSystem(const CVisAnimationSystem&) = delete;
@@ -54,6 +56,7 @@ class CVisAnimationSystem {
   // null when it cannot be loaded.
   void SetAnimationSet(const std::string& fileName);
   CVisAnimationSet* GetAnimationSet() const { return m_set; }
+  const SVisRoomContext& GetRoomContext() const { return m_context; }
   void SetSoundSet(const std::string& name);
   CVisCharacterSoundSet* GetSoundSet() const { return m_soundSet.get(); }
   CSkSkeletonPose* GetBodyPose() const { return m_bodyPose.get(); }
@@ -164,6 +167,7 @@ class CVisAnimationSystem {
   uint32_t m_frozen = 0;
   std::unique_ptr<CVisCharacterSoundSet> m_soundSet;
   IVisAnimatedFigure* m_figure;
+  SVisRoomContext m_context;
   uint32_t m_emoteJob = 1;
   std::unique_ptr<CVisAnimationNode> m_eyeNode;
   std::unique_ptr<CVisAnimationNode> m_mouthNode;

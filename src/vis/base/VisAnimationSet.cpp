@@ -65,9 +65,8 @@ uint8_t WeightOf(float weight) {
   return static_cast<uint8_t>(static_cast<uint32_t>(static_cast<int32_t>(clamped)));
 }
 
-const CSkAnimation* CachedClip(const std::string& name) {
-  CVisManager* manager = CVisManager::Instance();
-  return manager ? manager->GetAnimation(name) : nullptr;
+const CSkAnimation* CachedClip(CVisManager* clips, const std::string& name) {
+  return clips ? clips->GetAnimation(name) : nullptr;
 }
 
 uint32_t (*g_drawSource)(void*) = nullptr;
@@ -83,10 +82,8 @@ const char* const CVisAnimationSet::kLinkNames[kLinkCount] = {
     "SpellCastHand_R", "SpellCastHand_L", "SpellCastEye_R", "SpellCastEye_L", "SpellHitFeet", "AttachedBody",
 };
 
-uint32_t VisAnimationDraw() {
+uint32_t VisAnimationDraw(IVisWorld* main) {
   if (g_drawSource) return g_drawSource(g_drawContext);
-  CVisManager* manager = CVisManager::Instance();
-  IVisWorld* main = manager ? manager->GetWorld() : nullptr;
   // Without a visual main (the menus' previews, tools) a generator of this
   // layer's own; visual draws never touch the game's generator.
   static CFastRandom s_fallback(1);
@@ -99,7 +96,7 @@ void VisSetAnimationDrawSource(uint32_t (*source)(void*), void* context) {
   g_drawContext = context;
 }
 
-CVisAnimationSet::CVisAnimationSet(const std::string& fileName) {
+CVisAnimationSet::CVisAnimationSet(const std::string& fileName, CVisManager* clips) : m_clips(clips) {
   CXmlFile file(fileName);
   const TiXmlElement* root = file.IsLoaded() ? file.GetDocument().RootElement() : nullptr;
   if (!root) throw std::runtime_error("CVisAnimationSet: cannot read the animation set \"" + fileName + "\"");
@@ -159,7 +156,7 @@ void CVisAnimationSet::Read(const TiXmlElement* root) {
           entry.weight = WeightOf(FloatAttribute(v, "weight", 100.0f));
         }
         entry.variant.distance = distance;
-        entry.variant.animation = entry.variant.name.empty() ? nullptr : CachedClip(entry.variant.name);
+        entry.variant.animation = entry.variant.name.empty() ? nullptr : CachedClip(m_clips, entry.variant.name);
         list.push_back(std::move(entry));
         v = v ? v->NextSiblingElement("variant") : nullptr;
       } while (v);
@@ -245,26 +242,27 @@ SVisAnimationVariantEntry* CVisAnimationSet::PickFrom(VisAnimationVariants& vari
   return nullptr;
 }
 
-SVisAnimationVariant* CVisAnimationSet::PickVariant(int32_t job, int32_t value, uint8_t attitude, int32_t isSpell,
-                                                    int32_t fallbackJob, int32_t fallbackWeapon) {
+SVisAnimationVariant* CVisAnimationSet::PickVariant(IVisWorld* world, int32_t job, int32_t value, uint8_t attitude,
+                                                    int32_t isSpell, int32_t fallbackJob, int32_t fallbackWeapon) {
   auto it = m_animations.find(FindWithFallback({job, value, attitude, isSpell}, fallbackJob, fallbackWeapon));
   if (it == m_animations.end()) return nullptr;
-  SVisAnimationVariantEntry* entry = PickFrom(it->second, VisAnimationDraw() % 100);
+  SVisAnimationVariantEntry* entry = PickFrom(it->second, VisAnimationDraw(world) % 100);
   return entry ? &entry->variant : nullptr;
 }
 
-const CSkAnimation* CVisAnimationSet::PickAnimation(int32_t job, int32_t value, uint8_t attitude, int32_t isSpell) {
-  SVisAnimationVariant* variant = PickVariant(job, value, attitude, isSpell, 0, 6);
+const CSkAnimation* CVisAnimationSet::PickAnimation(IVisWorld* world, int32_t job, int32_t value, uint8_t attitude,
+                                                    int32_t isSpell) {
+  SVisAnimationVariant* variant = PickVariant(world, job, value, attitude, isSpell, 0, 6);
   return variant ? GetVariantAnimation(*variant) : nullptr;
 }
 
 const CSkAnimation* CVisAnimationSet::GetVariantAnimation(SVisAnimationVariant& variant) const {
-  if (!variant.animation && !variant.name.empty()) variant.animation = CachedClip(variant.name);
+  if (!variant.animation && !variant.name.empty()) variant.animation = CachedClip(m_clips, variant.name);
   return variant.animation;
 }
 
 const CSkAnimation* CVisAnimationSet::NamedAnimation(const std::string& name) const {
-  return name.empty() ? nullptr : CachedClip(name);
+  return name.empty() ? nullptr : CachedClip(m_clips, name);
 }
 
 const CSkAnimation* CVisAnimationSet::GetMouthAnimation() const { return NamedAnimation(m_mouth); }

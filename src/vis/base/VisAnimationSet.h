@@ -12,6 +12,8 @@
 #include "base/GeoVector3.h"
 
 class CSkAnimation;
+class CVisManager;
+class IVisWorld;
 class TiXmlElement;
 
 struct SVisAnimationKey {
@@ -59,8 +61,10 @@ class CVisAnimationSet {
   // An empty set.
   CVisAnimationSet() = default;
   // Reads the file; throws std::runtime_error naming it when it cannot be
-  // read or parsed. Clips are asked of the clip cache while reading.
-  explicit CVisAnimationSet(const std::string& fileName);
+  // read or parsed. Clips are asked of the clip cache of `clips` (the
+  // manager whose cache holds the set) while reading and when first played;
+  // a set without one names its clips but loads none.
+  CVisAnimationSet(const std::string& fileName, CVisManager* clips);
   // Reads the elements below a document's root (any name).
   void Read(const TiXmlElement* root);
   // Parses XML text (the fuzz target and tests); false when it is no XML.
@@ -87,10 +91,10 @@ class CVisAnimationSet {
   // The variants of the key after the fallbacks (job 0, weapon 6), or null.
   VisAnimationVariants* GetVariants(int32_t job, int32_t value, uint8_t attitude, int32_t isSpell);
   // One variant drawn by weight (`PickFrom`), or null.
-  SVisAnimationVariant* PickVariant(int32_t job, int32_t value, uint8_t attitude, int32_t isSpell,
+  SVisAnimationVariant* PickVariant(IVisWorld* world, int32_t job, int32_t value, uint8_t attitude, int32_t isSpell,
                                     int32_t fallbackJob, int32_t fallbackWeapon);
   // The clip of a variant picked with fallbacks job 0 and weapon 6.
-  const CSkAnimation* PickAnimation(int32_t job, int32_t value, uint8_t attitude, int32_t isSpell);
+  const CSkAnimation* PickAnimation(IVisWorld* world, int32_t job, int32_t value, uint8_t attitude, int32_t isSpell);
   // The variant's clip, loaded on first use.
   const CSkAnimation* GetVariantAnimation(SVisAnimationVariant& variant) const;
   const CSkAnimation* GetMouthAnimation() const;
@@ -115,6 +119,7 @@ class CVisAnimationSet {
   const CSkAnimation* NamedAnimation(const std::string& name) const;
 
   std::map<uint8_t, SVisAnimationLink> m_links;
+  CVisManager* m_clips = nullptr;
   std::string m_mouth;
   std::string m_eyebrow;
   std::string m_eyeblink;
@@ -123,9 +128,9 @@ class CVisAnimationSet {
 };
 
 // The draws of loop starts and variant picks: non-negative integers up to
-// 32767 from the visual main's generator (visual randomness never touches
-// the game's); without a visual main, from a generator of the animation
+// 32767 from the generator of the running visual world (visual randomness
+// never touches the game's); without one, from a generator of the animation
 // layer's own.
-uint32_t VisAnimationDraw();
+uint32_t VisAnimationDraw(IVisWorld* world);
 // Where draws come from in place of the generator (tests); empty restores it.
 void VisSetAnimationDrawSource(uint32_t (*source)(void*), void* context);

@@ -120,7 +120,7 @@ CVisManager::CVisManager()
       m_animations(std::make_unique<CVisCache<CSkAnimation>>(
           [](const std::string& name) { return std::make_unique<CSkAnimation>(name); })),
       m_animationSets(std::make_unique<CVisCache<CVisAnimationSet>>(
-          [](const std::string& name) { return std::make_unique<CVisAnimationSet>(name); })) {
+          [this](const std::string& name) { return std::make_unique<CVisAnimationSet>(name, this); })) {
   LoadTeamColors(viscontent::kTeamColors);
 }
 

@@ -25,6 +25,7 @@
 #include "res/ResBuildingUpgrade.h"
 #include "snd/SndSfxManager.h"
 #include "snd/SndVolumeControl.h"
+#include "vis/base/VisRoomScene.h"
 #include "vis/building/VisBuildingUpgrade.h"
 #include "vis/base/VisSettings.h"
 #include "vis/base/VisDisplaySettings.h"
@@ -67,8 +68,8 @@ CGeoTransform ToTransform(const CResBuildingBase::Transform& t) {
 
 bool IsEffectFile(const std::string& file) { return PathGetExtension(file) == ".xml"; }
 
-const CGdEntity* LocalPlayer() {
-  const CVisManager* manager = CVisManager::Instance();
+const CGdEntity* LocalPlayer(const CDrwNode& visual) {
+  const CVisManager* manager = VisServicesOf(visual.GetContext());
   const CLogCmdSender* sender = manager ? manager->GetCmdSender() : nullptr;
   return sender ? sender->GetLocalPlayer() : nullptr;
 }
@@ -80,14 +81,13 @@ ISndSfxManager* BuildingSfx() {
 }
 
 // The visual main's generator; a generator of its own without one.
-CFastRandom& Random() {
-  CVisManager* manager = CVisManager::Instance();
-  if (IVisWorld* main = manager ? manager->GetWorld() : nullptr) return main->GetRandom();
+CFastRandom& Random(const CDrwNode& visual) {
+  if (IVisWorld* main = VisWorldOf(visual.GetContext())) return main->GetRandom();
   static CFastRandom fallback(1);
   return fallback;
 }
 
-uint32_t RandomBelow(uint32_t n) { return n == 0 ? 0 : Random().NextRaw() % n; }
+uint32_t RandomBelow(const CDrwNode& visual, uint32_t n) { return n == 0 ? 0 : Random(visual).NextRaw() % n; }
 
 float BuildingVisualTime() {
   const CVisTime* time = CVisTime::Instance();
@@ -100,12 +100,12 @@ float DayHour() {
 }
 
 // The colour data of a building's owner, or of its team; null for neither.
-CMtlDiffuseSpecularMaskedColorRuntimeData* TeamColorData(const CGdBuilding& building) {
-  CVisManager* manager = CVisManager::Instance();
+CMtlDiffuseSpecularMaskedColorRuntimeData* TeamColorData(const CDrwNode& visual, const CGdBuilding& building) {
+  CVisManager* manager = VisServicesOf(visual.GetContext());
   CGdIdAdministration* registry = GetGdIdAdministration();
   if (!manager || !registry) return nullptr;
   const CGdTeamManager& teams = *registry->GetTeamManager();
-  const CGdEntity* local = LocalPlayer();
+  const CGdEntity* local = LocalPlayer(visual);
   const uint8_t localTeam = local ? local->GetTeam() : 0;
   if (building.GetOwner() != 0) {
     const CGdPlayerBase* owner = GdGetPlayerById(building.GetOwner());
@@ -142,7 +142,7 @@ void CVisBuilding::SetDecalMaker(DecalMaker maker) { g_decalMaker = std::move(ma
 CVisBuilding::CVisBuilding(IDrwRenderScene* context, CGdBuilding* building, CVisTerrain* terrain)
     : CVisNotificationNode(context, building), m_building(building), m_terrain(terrain) {
   building->AddListener(static_cast<CGdBuildingListener*>(this), kListenerTag);
-  CMtlDiffuseSpecularMaskedColorRuntimeData* teamColor = TeamColorData(*building);
+  CMtlDiffuseSpecularMaskedColorRuntimeData* teamColor = TeamColorData(*this, *building);
   if (building->GetBuildingFlags() & kFlagRTS) {
     m_recordRTS = building->GetRecordRTS();
     m_nodeKind = kVisNodeKindStopsCamera;
@@ -215,7 +215,7 @@ CVisBuilding::CVisBuilding(IDrwRenderScene* context, CGdBuilding* building, CVis
   }
   UpdateFires(*building);
   if (teamColor) SetTeamColor(teamColor);
-  if (const CGdEntity* local = LocalPlayer()) {
+  if (const CGdEntity* local = LocalPlayer(*this)) {
     const CGdIdAdministration* registry = GetGdIdAdministration();
     const uint32_t commonSight = registry ? registry->GetTeamManager()->GetCommonSight(local->GetTeam()) : 0;
     if (building->GetOwner() != local->GetId() && (commonSight == 0 || building->GetTeam() != local->GetTeam()))
@@ -236,7 +236,7 @@ CVisBuilding::~CVisBuilding() {
     ShowRallyPoint(0);
     delete banner;
   }
-  CVisManager* manager = CVisManager::Instance();
+  CVisManager* manager = VisServicesOf(GetContext());
   for (auto& part : m_animatedParts) {
     if (CSkSkeletonPose* pose = part->node->GetPose()) pose->SetAnimation(nullptr);
     const CDrwResource* mesh = part->node->GetResource();
@@ -278,7 +278,7 @@ void CVisBuilding::MakeConstructionModel() {
 
 void CVisBuilding::AddAnimatedParts(const SResModel& entry, uint32_t locatorKind) {
   for (const auto& locator : m_record->GetLocators(locatorKind)) {
-    CVisManager* manager = CVisManager::Instance();
+    CVisManager* manager = VisServicesOf(GetContext());
     CDrwResource* mesh = manager ? manager->CreateMeshNode(entry.FileName + ".drs") : nullptr;
     if (!mesh) continue;
     auto part = std::make_unique<SVisAnimatedPart>();
@@ -372,7 +372,7 @@ CVisOverlayNode* CVisBuilding::CreateHealthBar() {
 }
 
 void CVisBuilding::UpdateNightEffects(uint32_t create) {
-  if (RandomBelow(kNightChance) != 0) return;
+  if (RandomBelow(*this, kNightChance) != 0) return;
   if (!create) {
     for (const CVisFxHandle& effect : m_nightEffects) VisDeleteEffect(effect.Get());
     m_nightEffects.clear();
@@ -424,7 +424,7 @@ CDrwNode* CVisBuilding::CreateDecal(const std::string& path) {
     m_previousDecal = m_decal;
     m_decal = nullptr;
   }
-  CVisManager* manager = CVisManager::Instance();
+  CVisManager* manager = VisServicesOf(GetContext());
   CDrwResource* mesh = manager ? manager->CreateMeshNode(path + ".drs") : nullptr;
   if (!mesh) return nullptr;
   if (!g_decalMaker) {
@@ -491,7 +491,7 @@ void CVisBuilding::UpdateFires(CGdBuilding& building) {
   if (percent >= 100) return;
   const uint32_t want = SVisBuildingRules::FireCount(m_flameCount, percent);
   while (m_fires.size() < want && !m_freeFlames.empty()) {
-    const size_t i = RandomBelow(static_cast<uint32_t>(m_freeFlames.size()));
+    const size_t i = RandomBelow(*this, static_cast<uint32_t>(m_freeFlames.size()));
     SVisBuildingFire fire{m_freeFlames[i], VisAttachEffect(kFireEffect, *this, m_freeFlames[i].translation)};
     if (CVisFxNodeBase* effect = fire.effect.Get()) VisMakeEffectEndless(*effect);
     m_fires.push_back(fire);
@@ -499,7 +499,7 @@ void CVisBuilding::UpdateFires(CGdBuilding& building) {
   }
   while (m_fires.size() > want) {
     // The first fire carries the sound: it goes last.
-    DeleteFire(m_fires.size() == 1 ? 0 : 1 + RandomBelow(static_cast<uint32_t>(m_fires.size() - 1)));
+    DeleteFire(m_fires.size() == 1 ? 0 : 1 + RandomBelow(*this, static_cast<uint32_t>(m_fires.size() - 1)));
   }
   const float size = SVisBuildingRules::FireSize(percent);
   for (SVisBuildingFire& fire : m_fires) {
@@ -562,7 +562,7 @@ void CVisBuilding::OnBuildingDestroyed(CGdBuilding* building) {
   m_building = nullptr;
   if (m_upgrades) m_upgrades->RemoveListener(this);
   m_upgrades = nullptr;
-  CVisManager* manager = CVisManager::Instance();
+  CVisManager* manager = VisServicesOf(GetContext());
   if (manager && manager->GetVisual(building->GetRef()) == this) manager->UnregisterVisual(building->GetRef());
   delete this;
 }
@@ -578,7 +578,7 @@ void CVisBuilding::OnBuildingDamaged(CGdBuilding* building, uint32_t, uint32_t a
 void CVisBuilding::OnBuildingRepaired(CGdBuilding* building) { UpdateFires(*building); }
 
 void CVisBuilding::OnGoodsDelivered(CGdBuilding* building, uint32_t, uint32_t amount, const CGeoVector3&) {
-  const CGdEntity* local = LocalPlayer();
+  const CGdEntity* local = LocalPlayer(*this);
   if (!local || building->GetOwner() != local->GetId() || !VisGetSettings().overlay.buildingDeliverDigits) return;
   static constexpr uint32_t kGreen = 0xFF00FF00u;
   std::u16string text;
@@ -634,7 +634,7 @@ void CVisBuilding::OnUpgradeStarted(CGdAspectBuildingUpgrade* aspect, uint32_t i
 void CVisBuilding::OnUpgradeFinished(CGdAspectBuildingUpgrade*) {
   SinkConstructionModel();
   // Only the owner hears that an upgrade is ready.
-  const CGdEntity* local = LocalPlayer();
+  const CGdEntity* local = LocalPlayer(*this);
   if (local && m_building && m_building->GetOwner() == local->GetId())
     if (ISndSfxManager* sfx = BuildingSfx()) sfx->PlaySound2D(SndPackTag("uiui"), kUpgradeReadySound, 1);
   HideAnimatedParts(0);

@@ -5,6 +5,7 @@
 
 #include "base/GeoTransform.h"
 #include "dsp/drw/DrwNodeLink.h"
+#include "vis/base/VisRoomScene.h"
 #include "vis/building/VisBuilding.h"
 #include "vis/base/VisManager.h"
 #include "vis/base/VisTime.h"
@@ -21,14 +22,14 @@ float StepsPerSecond() {
   return time ? time->GetStepsPerSecond() : 10.0f;
 }
 
-void ReleaseMesh(const CDrwResource* mesh) {
-  if (CVisManager* manager = CVisManager::Instance()) manager->ReleaseMeshNode(mesh);
+void ReleaseMesh(const CDrwNode& part, const CDrwResource* mesh) {
+  if (CVisManager* manager = VisServicesOf(part.GetContext())) manager->ReleaseMeshNode(mesh);
 }
 
 }  // namespace
 
-CDrwResource* VisPartMesh(const std::string& meshFile) {
-  CVisManager* manager = CVisManager::Instance();
+CDrwResource* VisPartMesh(const IDrwRenderScene* scene, const std::string& meshFile) {
+  CVisManager* manager = VisServicesOf(scene);
   CDrwResource* mesh = manager ? manager->CreateMeshNode(meshFile + ".drs") : nullptr;
   // A part cannot stand without its mesh: the building skips the entry.
   if (!mesh) throw std::runtime_error("CVisBuildingUpgradeBase: no mesh (File: " + meshFile + ".drs)");
@@ -112,21 +113,21 @@ bool CVisBuildingUpgradeBase::UpdateFade(CDrwNode& node) {
 
 CVisStaticBuildingUpgrade::CVisStaticBuildingUpgrade(CVisBuilding* parent, const std::string& meshFile,
                                                      float seconds, uint16_t mode)
-    : CDrwMeshFileNode(VisPartMesh(meshFile), parent->GetContext(), nullptr),
+    : CDrwMeshFileNode(VisPartMesh(parent->GetContext(), meshFile), parent->GetContext(), nullptr),
       CVisBuildingUpgradeBase(parent, seconds, mode) {
   SetParentLink(new CDrwNodeLinkDefault(parent));
 }
 
 CVisStaticBuildingUpgrade::CVisStaticBuildingUpgrade(CVisBuilding* parent, const std::string& meshFile,
                                                      uint32_t startStep, uint32_t endStep, uint16_t mode)
-    : CDrwMeshFileNode(VisPartMesh(meshFile), parent->GetContext(), nullptr),
+    : CDrwMeshFileNode(VisPartMesh(parent->GetContext(), meshFile), parent->GetContext(), nullptr),
       CVisBuildingUpgradeBase(parent, startStep, endStep, mode) {
   SetParentLink(new CDrwNodeLinkDefault(parent));
 }
 
 CVisStaticBuildingUpgrade::~CVisStaticBuildingUpgrade() {
   SetParentLink(nullptr);
-  ReleaseMesh(GetResource());
+  ReleaseMesh(*this, GetResource());
 }
 
 bool CVisStaticBuildingUpgrade::Update(CDspView*) { return UpdateFade(*this); }
@@ -136,7 +137,7 @@ bool CVisStaticBuildingUpgrade::Update(CDspView*) { return UpdateFade(*this); }
 CVisAnimatedBuildingUpgrade::CVisAnimatedBuildingUpgrade(CVisBuilding* parent, const std::string& meshFile,
                                                          const std::string& animationFile, float seconds,
                                                          uint16_t mode)
-    : CDrwAnimatedMeshFileNode(VisPartMesh(meshFile), parent->GetContext(), nullptr),
+    : CDrwAnimatedMeshFileNode(VisPartMesh(parent->GetContext(), meshFile), parent->GetContext(), nullptr),
       CVisBuildingUpgradeBase(parent, seconds, mode) {
   BindClip(animationFile);
   SetParentLink(new CDrwNodeLinkDefault(parent));
@@ -145,7 +146,7 @@ CVisAnimatedBuildingUpgrade::CVisAnimatedBuildingUpgrade(CVisBuilding* parent, c
 CVisAnimatedBuildingUpgrade::CVisAnimatedBuildingUpgrade(CVisBuilding* parent, const std::string& meshFile,
                                                          const std::string& animationFile, uint32_t startStep,
                                                          uint32_t endStep, uint16_t mode)
-    : CDrwAnimatedMeshFileNode(VisPartMesh(meshFile), parent->GetContext(), nullptr),
+    : CDrwAnimatedMeshFileNode(VisPartMesh(parent->GetContext(), meshFile), parent->GetContext(), nullptr),
       CVisBuildingUpgradeBase(parent, startStep, endStep, mode) {
   BindClip(animationFile);
   SetParentLink(new CDrwNodeLinkDefault(parent));
@@ -156,7 +157,7 @@ void CVisAnimatedBuildingUpgrade::BindClip(const std::string& animationFile) {
     m_clip = CSkAnimation(animationFile + ".ska");
   } catch (...) {
     // The destructor does not run: the mesh's use goes here.
-    ReleaseMesh(GetResource());
+    ReleaseMesh(*this, GetResource());
     throw;
   }
   m_element.kind = kSkNodeSampler;
@@ -168,7 +169,7 @@ void CVisAnimatedBuildingUpgrade::BindClip(const std::string& animationFile) {
 CVisAnimatedBuildingUpgrade::~CVisAnimatedBuildingUpgrade() {
   if (CSkSkeletonPose* pose = GetPose()) pose->SetAnimation(nullptr);
   SetParentLink(nullptr);
-  ReleaseMesh(GetResource());
+  ReleaseMesh(*this, GetResource());
 }
 
 bool CVisAnimatedBuildingUpgrade::Update(CDspView* view) {

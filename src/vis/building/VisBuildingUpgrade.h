@@ -70,7 +70,7 @@ class CVisBuildingUpgradeBase : public CVisFadeNode {
 // The mesh of a part: the cache's resource of `meshFile` + ".drs". A file
 // the cache cannot give throws std::runtime_error, so that the building
 // skips the part as it does for a missing file.
-CDrwResource* VisPartMesh(const std::string& meshFile);
+CDrwResource* VisPartMesh(const IDrwRenderScene* scene, const std::string& meshFile);
 
 class CVisStaticBuildingUpgrade : public CDrwMeshFileNode, public CVisBuildingUpgradeBase {
  public:

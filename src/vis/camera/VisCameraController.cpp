@@ -56,15 +56,15 @@ CGeoVector3 ApproachPoint(float dt, float period, const CGeoVector3& current, co
   return current + (target - current) * std::clamp(dt / period, 0.0f, 1.0f);
 }
 
-CVisCameraController::CVisCameraController(uint8_t kind, CDspView* view, const char* /*name*/,
-                                           const CGeoVector3& start)
-    : m_view(view), m_kind(kind) {
+CVisCameraController::CVisCameraController(uint8_t kind, CDspView* view, const char* /*name*/, const CGeoVector3& start,
+                                           const CTrnHeightField* heights)
+    : m_heightField(heights), m_view(view), m_kind(kind) {
   m_transform.translation = start;
-  if (const CVisManager* manager = CVisManager::Instance()) m_heightField = manager->GetHeightField();
 }
 
-CVisCameraController::CVisCameraController(uint8_t kind, CDspView* view, CBaseStreamInput& in)
-    : m_view(view), m_kind(kind) {
+CVisCameraController::CVisCameraController(uint8_t kind, CDspView* view, CBaseStreamInput& in,
+                                           const CTrnHeightField* heights)
+    : m_heightField(heights), m_view(view), m_kind(kind) {
   static const char* const kRecord = "CVisCameraController";
   const uint8_t version = StreamRead<uint8_t>(in);
   if (version != 0) throw std::runtime_error("CVisCameraController: unknown record version " + std::to_string(version));
@@ -75,7 +75,6 @@ CVisCameraController::CVisCameraController(uint8_t kind, CDspView* view, CBaseSt
   for (int row = 0; row < 3; ++row) m_transform.rotation.SetRow(row, ReadFiniteVector(in, kRecord));
   m_transform.translation = ReadFiniteVector(in, kRecord);
   m_fov = ReadFinite(in, kRecord);
-  if (const CVisManager* manager = CVisManager::Instance()) m_heightField = manager->GetHeightField();
 }
 
 CVisCameraController::~CVisCameraController() = default;
@@ -136,11 +135,12 @@ float CVisCameraController::FrameDelta() {
 // --- look-at controller ---
 
 CVisLookAtCameraController::CVisLookAtCameraController(uint8_t kind, CDspView* view, const char* name,
-                                                       const CGeoVector3& start)
-    : CVisCameraController(kind, view, name, start) {}
+                                                       const CGeoVector3& start, const CTrnHeightField* heights)
+    : CVisCameraController(kind, view, name, start, heights) {}
 
-CVisLookAtCameraController::CVisLookAtCameraController(uint8_t kind, CDspView* view, CBaseStreamInput& in)
-    : CVisCameraController(kind, view, in) {
+CVisLookAtCameraController::CVisLookAtCameraController(uint8_t kind, CDspView* view, CBaseStreamInput& in,
+                                                       const CTrnHeightField* heights)
+    : CVisCameraController(kind, view, in, heights) {
   static const char* const kRecord = "CVisLookAtCameraController";
   const uint8_t version = StreamRead<uint8_t>(in);
   if (version > 1)

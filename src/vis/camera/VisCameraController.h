@@ -42,11 +42,12 @@ CGeoVector3 ApproachPoint(float dt, float period, const CGeoVector3& current, co
 class CVisCameraController {
  public:
   // The name is the widget's; the base does not keep it. The height field
-  // is the running game's (through the visual manager), null without one.
-  CVisCameraController(uint8_t kind, CDspView* view, const char* name, const CGeoVector3& start);
+  // is the running game's terrain, null without one.
+  CVisCameraController(uint8_t kind, CDspView* view, const char* name, const CGeoVector3& start,
+                       const CTrnHeightField* heights);
   // Reads the base record. A non-finite number or a short record throws
   // std::runtime_error naming the record.
-  CVisCameraController(uint8_t kind, CDspView* view, CBaseStreamInput& in);
+  CVisCameraController(uint8_t kind, CDspView* view, CBaseStreamInput& in, const CTrnHeightField* heights = nullptr);
   virtual ~CVisCameraController();
   CVisCameraController(const CVisCameraController&) = delete;
   CVisCameraController& operator=(const CVisCameraController&) = delete;
@@ -107,9 +108,11 @@ class CVisCameraController {
 
 class CVisLookAtCameraController : public CVisCameraController {
  public:
-  CVisLookAtCameraController(uint8_t kind, CDspView* view, const char* name, const CGeoVector3& start);
+  CVisLookAtCameraController(uint8_t kind, CDspView* view, const char* name, const CGeoVector3& start,
+                             const CTrnHeightField* heights);
   // The base record, then the look-at record (version 0: offset 1 and 0).
-  CVisLookAtCameraController(uint8_t kind, CDspView* view, CBaseStreamInput& in);
+  CVisLookAtCameraController(uint8_t kind, CDspView* view, CBaseStreamInput& in,
+                             const CTrnHeightField* heights = nullptr);
 
   void WriteState(CBaseStreamOutput& out) const override;
   CGeoVector3 GetFocus() const override { return m_focus; }

@@ -33,8 +33,9 @@ float ReadFiniteIso(CBaseStreamInput& in) {
 
 }  // namespace
 
-CVisIsoCameraController::CVisIsoCameraController(CDspView* view, const char* name, const CGeoVector3& start)
-    : CVisLookAtCameraController(kVisCameraIso, view, name, start) {
+CVisIsoCameraController::CVisIsoCameraController(CDspView* view, const char* name, const CGeoVector3& start,
+                                                 const CTrnHeightField* heights)
+    : CVisLookAtCameraController(kVisCameraIso, view, name, start, heights) {
   m_stepCount = ReadStepCount();
   m_currentStep = static_cast<int8_t>(m_stepCount - 1);
   InitTable();
@@ -46,8 +47,8 @@ CVisIsoCameraController::CVisIsoCameraController(CDspView* view, const char* nam
   ApplyCamera();
 }
 
-CVisIsoCameraController::CVisIsoCameraController(CDspView* view, CBaseStreamInput& in)
-    : CVisLookAtCameraController(kVisCameraIso, view, in) {
+CVisIsoCameraController::CVisIsoCameraController(CDspView* view, CBaseStreamInput& in, const CTrnHeightField* heights)
+    : CVisLookAtCameraController(kVisCameraIso, view, in, heights) {
   m_stepCount = ReadStepCount();
   InitTable();
   SetSampleOffsetRange(0.0f, 15.0f);

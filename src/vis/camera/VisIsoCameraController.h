@@ -13,10 +13,12 @@ class CVisIsoCameraController : public CVisLookAtCameraController {
   static constexpr uint32_t kStepTableSize = 9;
 
   // Steps in use from "distnum" of "iso_camera", clamped to 1-9.
-  CVisIsoCameraController(CDspView* view, const char* name, const CGeoVector3& start);
+  // `heights`: the running game's terrain the camera keeps above, or null.
+  CVisIsoCameraController(CDspView* view, const char* name, const CGeoVector3& start,
+                          const CTrnHeightField* heights = nullptr);
   // The look-at record, then this one's; the saved step is clamped to the
   // steps in use.
-  CVisIsoCameraController(CDspView* view, CBaseStreamInput& in);
+  CVisIsoCameraController(CDspView* view, CBaseStreamInput& in, const CTrnHeightField* heights = nullptr);
   ~CVisIsoCameraController() override;
 
   void WriteState(CBaseStreamOutput& out) const override;

@@ -12,6 +12,7 @@
 #include "gd/job/GdJobChain.h"
 #include "gd/job/GdJobChainCombat.h"
 #include "gd/job/GdJobManager.h"
+#include "vis/base/VisRoomScene.h"
 #include "vis/base/VisSettings.h"
 #include "vis/base/VisManager.h"
 #include "vis/sound/VisSound.h"
@@ -23,11 +24,10 @@ namespace {
 
 // The prototype the instance is copied from: later requests hand it this
 // instance's nodes, skeletons and mapper.
-const CFxNodeMaster& Prototype(const std::string& file, CDrwNode* source, CDrwNode* destination,
-                               CSkSkeletonPose* sourceSkeleton, CSkSkeletonPose* destinationSkeleton,
-                               CFxNodeMasterHelper* mapper) {
-  const CVisManager* manager = CVisManager::Instance();
-  auto* terrain = manager ? const_cast<CTrnHeightField*>(manager->GetHeightField()) : nullptr;
+const CFxNodeMaster& Prototype(const IDrwRenderScene* scene, const std::string& file, CDrwNode* source,
+                               CDrwNode* destination, CSkSkeletonPose* sourceSkeleton,
+                               CSkSkeletonPose* destinationSkeleton, CFxNodeMasterHelper* mapper) {
+  auto* terrain = const_cast<CTrnHeightField*>(VisHeightFieldOf(scene));
   return *CFxCache::Instance()->Get(file, terrain, source, destination, sourceSkeleton, destinationSkeleton, mapper,
                                     VisGetSettings().overlay.fxCache == 0);
 }
@@ -53,13 +53,8 @@ const CVisAnimationSet* FigureSetOf(const CDrwNode* visual) {
   return entity && entity->GetRef().category == kGdCategoryFigure ? VisFxAnimationSetOf(visual) : nullptr;
 }
 
-CDrwNode* VisualOf(uint32_t entityId) {
-  CVisManager* manager = CVisManager::Instance();
-  return manager && entityId != 0 ? manager->GetVisual(entityId) : nullptr;
-}
-
-void Offer(CVisFxNode* node) {
-  if (CVisManager* manager = CVisManager::Instance()) manager->RegisterTimedFxNode(node);
+void Offer(CVisFxNodeBase* node) {
+  if (CVisManager* manager = VisServicesOf(node->GetContext())) manager->RegisterTimedFxNode(node);
 }
 
 }  // namespace
@@ -80,7 +75,7 @@ void VisFxPlaySound(const CFxNodeMaster& effect, CDrwNode& at) {
 CVisFxNodeBase::CVisFxNodeBase(const std::string& file, IDrwRenderScene* scene, CDrwNodeLink* link, CDrwNode* source,
                                CDrwNode* destination, CSkSkeletonPose* sourceSkeleton,
                                CSkSkeletonPose* destinationSkeleton, CFxNodeMasterHelper* mapper)
-    : CFxNodeMaster(Prototype(file, source, destination, sourceSkeleton, destinationSkeleton, mapper), scene, link) {
+    : CFxNodeMaster(Prototype(scene, file, source, destination, sourceSkeleton, destinationSkeleton, mapper), scene, link) {
   Offer(this);
 }
 
@@ -115,10 +110,11 @@ CVisFxNodeBase* CVisFxNodeBase::Create(const std::string& file, IDrwRenderScene*
   return node;
 }
 
-CVisFxNodeBase* CVisFxNodeBase::CreateAtScriptTag(const std::string& tag, const std::string& file) {
+CVisFxNodeBase* CVisFxNodeBase::CreateAtScriptTag(const CVisManager& services, const std::string& tag,
+                                                  const std::string& file) {
   CGdIdAdministration* registry = GetGdIdAdministration();
   CGdEntity* entity = registry ? registry->GetEntityByScriptTag(tag) : nullptr;
-  CDrwNode* visual = entity ? VisualOf(entity->GetId()) : nullptr;
+  CDrwNode* visual = entity ? services.GetVisual(entity->GetId()) : nullptr;
   if (!visual) return nullptr;
   CSkSkeletonPose* pose = BodyPoseOf(visual);
   auto* node = new CVisFxNodeBase(file, visual->GetContext(), new CDrwNodeLinkDefault(visual), visual, visual, pose,
@@ -169,9 +165,9 @@ CVisFXNode* CVisFXNode::CreateAttached(CDrwNode* parent, CDrwNode* second, const
   return node;
 }
 
-CVisFXNode* CVisFXNode::CreateAttachedToEntity(uint32_t entityId, CDrwNode* second, const std::string& file,
-                                               float duration) {
-  return CreateAttached(VisualOf(entityId), second, file, duration);
+CVisFXNode* CVisFXNode::CreateAttachedToEntity(const CVisManager& services, uint32_t entityId, CDrwNode* second,
+                                               const std::string& file, float duration) {
+  return CreateAttached(entityId != 0 ? services.GetVisual(entityId) : nullptr, second, file, duration);
 }
 
 CVisFXNode* CVisFXNode::CreateFromCurrentSpell(uint32_t kind, CDrwNode* figure, CDrwNode* second, float duration) {

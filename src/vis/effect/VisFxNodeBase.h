@@ -26,6 +26,7 @@
 class CDrwNode;
 class CGdEntity;
 class CSkSkeletonPose;
+class CVisManager;
 
 // The category code of the visual world's effect sounds ("fxfx").
 inline constexpr uint32_t kVisEffectSoundCategory = 0x66786678u;
@@ -61,7 +62,8 @@ class CVisFxNodeBase : public CFxNodeMaster, public CVisFxNode {
   // destination that visual, its body pose, a mapper without sets), sized
   // by it and with its sound; null for a tag no entity bears or an entity
   // without a visual.
-  static CVisFxNodeBase* CreateAtScriptTag(const std::string& tag, const std::string& file);
+  static CVisFxNodeBase* CreateAtScriptTag(const CVisManager& services, const std::string& tag,
+                                           const std::string& file);
 
   CDrwNode* Clone(IDrwRenderScene* scene) const override;
   double GetStartTime() const override { return m_context.startTime; }
@@ -92,8 +94,8 @@ class CVisFXNode : public CGdEntityListener, public CVisFxNodeBase {
   static CVisFXNode* CreateAttached(CDrwNode* parent, CDrwNode* second, const std::string& file, float duration,
                                     bool fromSecondPose = false);
   // The same on the visual of the entity with that id.
-  static CVisFXNode* CreateAttachedToEntity(uint32_t entityId, CDrwNode* second, const std::string& file,
-                                            float duration);
+  static CVisFXNode* CreateAttachedToEntity(const CVisManager& services, uint32_t entityId, CDrwNode* second,
+                                            const std::string& file, float duration);
   // Effect name `kind` (1 or 2) of the spell of the figure's current job
   // chain, on the figure's visual towards `second`, watching only the
   // second entity (the figure's own goes with its visual). Nothing without

@@ -9,6 +9,7 @@
 #include "fx/FxNodeMaster.h"
 #include "geo/TrnQuadTree.h"
 #include "vis/base/VisManager.h"
+#include "vis/base/VisRoomScene.h"
 #include "vis/effect/VisFxNodeBase.h"
 #include "vis/scene/VisScene.h"
 
@@ -36,8 +37,8 @@ CTrnQuadTree* Enter(CDrwNode& node, IDrwRenderScene* scene) {
   return &visScene->GetTree();
 }
 
-void OfferPositioned(CVisFxNode* node) {
-  if (CVisManager* manager = CVisManager::Instance()) manager->RegisterTimedFxNode(node);
+void OfferPositioned(CVisFxNode* node, const IDrwRenderScene* scene) {
+  if (CVisManager* manager = VisServicesOf(scene)) manager->RegisterTimedFxNode(node);
 }
 
 void SetBoxBounds(CDrwNode& node, CDrwBounds& bounds, const CGeoBox& box) {
@@ -72,7 +73,7 @@ CVisPositionedFXNode::CVisPositionedFXNode(IDrwRenderScene* scene, const std::st
     }
   }
   if (m_pulse) context.power = std::sin(m_phase);
-  OfferPositioned(this);
+  OfferPositioned(this, GetContext());
 }
 
 CVisPositionedFXNode::~CVisPositionedFXNode() {
@@ -105,7 +106,7 @@ CVisImpactFXNode::CVisImpactFXNode(IDrwRenderScene* scene, const std::string& fi
   VisFxPlaySound(*m_effect, *this);
   const SFxContext& context = m_effect->GetOwnContext();
   m_end = static_cast<float>(m_created) + (context.endTime - context.startTime);
-  OfferPositioned(this);
+  OfferPositioned(this, GetContext());
 }
 
 CVisImpactFXNode::~CVisImpactFXNode() {

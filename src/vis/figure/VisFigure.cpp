@@ -14,6 +14,7 @@
 #include "res/ResUnitBase.h"
 #include "res/ResUnitNPC.h"
 #include "vis/base/VisManager.h"
+#include "vis/base/VisRoomScene.h"
 #include "vis/figure/VisAttachedFigures.h"
 #include "vis/figure/VisFigureLinks.h"
 
@@ -28,8 +29,8 @@ constexpr uint8_t kKindWreck = 24;
 
 bool IsEffectFile(const std::string& path) { return PathGetExtension(path) == ".xml"; }
 
-CDrwResource* MeshOf(const std::string& path) {
-  CVisManager* manager = CVisManager::Instance();
+CDrwResource* MeshOf(const CDrwNode& visual, const std::string& path) {
+  CVisManager* manager = VisServicesOf(visual.GetContext());
   return manager ? manager->CreateMeshNode(path + ".drs") : nullptr;
 }
 
@@ -44,7 +45,7 @@ CVisFigure::CVisFigure(IDrwRenderScene* context, CGdFigure* figure, uint32_t pla
   }
   // The body: the first kind-5 entry without an extension.
   const SResModel* body = record ? record->GetModels().FindByExtension(kKindBody, "") : nullptr;
-  CDrwResource* mesh = body ? MeshOf(body->FileName) : nullptr;
+  CDrwResource* mesh = body ? MeshOf(*this, body->FileName) : nullptr;
   if (mesh) {
     CDrwNode* node;
     if (mesh->GetSkeleton()) {
@@ -100,7 +101,7 @@ void CVisFigure::CreatePart(const SResModel& entry, CDrwNode* parent, CSkSkeleto
     return;
   }
   if (kind == kKindBody || kind == 16 || kind == kKindWreck) return;
-  CDrwResource* mesh = MeshOf(entry.FileName);
+  CDrwResource* mesh = MeshOf(*this, entry.FileName);
   if (!mesh) return;
   IDrwRenderScene* context = GetContext();
   CDrwNode* node = nullptr;
@@ -140,7 +141,7 @@ void CVisFigure::CreateAttachedFigure(int32_t unitId) {
   if (attachedUnit == 0 || !data || !data->UnitExistsNPC(static_cast<uint32_t>(attachedUnit))) return;
   const CResUnitBase& record = data->UnitGetNPC(static_cast<uint32_t>(attachedUnit));
   const SResModel* body = record.GetModels().FindByExtension(kKindBody, "");
-  CDrwResource* mesh = body ? MeshOf(body->FileName) : nullptr;
+  CDrwResource* mesh = body ? MeshOf(*this, body->FileName) : nullptr;
   if (!mesh) return;
   std::string bone = VisFigureLinkBone(m_animation, kKindRider);
   CGeoVector3 offset = VisFigureLinkOffset(m_animation, kKindRider);
@@ -180,7 +181,7 @@ void CVisFigure::OnFigureDied(CGdFigure* figure, uint32_t alreadyDead) {
   const CResUnitBase* record = GetUnitRecord(*m_figure);
   const SResModel* wreck = record ? record->GetModels().Find(kKindWreck, 0) : nullptr;
   if (!wreck) return;
-  CDrwResource* mesh = MeshOf(wreck->FileName);
+  CDrwResource* mesh = MeshOf(*this, wreck->FileName);
   if (!mesh) return;
   CDrwNode* node = new CDrwMeshFileNode(mesh, GetContext(), new CDrwNodeLinkDefault(this));
   if (GetMainNode() == m_bodyNode) m_bodyNode = nullptr;

@@ -36,6 +36,7 @@
 #include "res/ResUnitNPC.h"
 #include "res/ResUnitRTS.h"
 #include "vis/anim/VisAnimationSystem.h"
+#include "vis/base/VisRoomScene.h"
 #include "vis/base/VisSettings.h"
 #include "vis/base/VisDisplaySettings.h"
 #include "vis/base/VisWorld.h"
@@ -60,8 +61,8 @@ constexpr float kJumpDistanceSquared = 4.0f;
 constexpr float kJumpAngle = 1.5f;
 constexpr uint32_t kAttitudeSteps = 50;
 
-CGdEntity* LocalPlayer() {
-  CVisManager* manager = CVisManager::Instance();
+CGdEntity* LocalPlayer(const CDrwNode& visual) {
+  CVisManager* manager = VisServicesOf(visual.GetContext());
   CLogCmdSender* sender = manager ? manager->GetCmdSender() : nullptr;
   return sender ? sender->GetLocalPlayer() : nullptr;
 }
@@ -146,11 +147,11 @@ float VisAimWeight(const CGeoVector3& from, const CGeoVector3& to) {
 CVisFigureBase::CVisFigureBase(IDrwRenderScene* context, CGdFigure* figure)
     : CVisNotificationNode(context, figure), m_figure(figure) {
   m_scale = figure ? figure->GetScaling() : 1.0f;
-  m_animation = VisCreateFigureAnimation(this);
+  m_animation = VisCreateFigureAnimation(this, VisRoomContextOf(GetContext()));
   AttachListener();
   if (!figure) return;
   // Team colour by the owner player, else by the figure's team.
-  CGdEntity* local = LocalPlayer();
+  CGdEntity* local = LocalPlayer(*this);
   const uint8_t localTeam = local ? local->GetTeam() : 0;
   CGdIdAdministration* registry = GetGdIdAdministration();
   const CGdTeamManager* teams = registry ? registry->GetTeamManager() : nullptr;
@@ -164,7 +165,7 @@ CVisFigureBase::CVisFigureBase(IDrwRenderScene* context, CGdFigure* figure)
   } else if (teams) {
     relation = teams->GetRelation(localTeam, figure->GetTeam());
   }
-  if (CVisManager* manager = CVisManager::Instance())
+  if (CVisManager* manager = VisServicesOf(GetContext()))
     m_teamColor = manager->GetTeamColorData(colour, relation, true);
   m_currentJob = const_cast<CGdJob*>(visfigure::CurrentJob(figure));
   m_female = (figure->GetFlags() & kFlagFemale) ? 1 : 0;
@@ -414,7 +415,7 @@ void CVisFigureBase::UpdateSplashes(float frameDelta) {
     return;
   }
   SVisFigureSplash splash;
-  if (!VisFigureWaterSplash(m_previousPosition, GetBounds().box[kDrwBoundsDrawn].min.y, splash)) return;
+  if (!VisFigureWaterSplash(VisWorldOf(GetContext()), m_previousPosition, GetBounds().box[kDrwBoundsDrawn].min.y, splash)) return;
   SVisFigureEffect effect;
   effect.kind = SVisFigureEffect::kAtPosition;
   effect.file = splash.file;
@@ -527,7 +528,7 @@ void CVisFigureBase::OnDialogChanged(CGdEntityPositioned* entity) {
 
 void CVisFigureBase::OnThirdPersonControl(CGdFigure* figure, uint32_t controller) {
   if (figure != m_figure || !m_figure) return;
-  const CGdEntity* local = LocalPlayer();
+  const CGdEntity* local = LocalPlayer(*this);
   if (local && local->GetId() == m_figure->GetOwner()) return;
   if (controller) {
     m_thirdPersonControlled = 1;
@@ -541,7 +542,7 @@ void CVisFigureBase::OnThirdPersonControl(CGdFigure* figure, uint32_t controller
 void CVisFigureBase::OnFigureDestroyed(CGdFigure* figure) {
   if (figure != m_figure) return;
   // Only in its own listener call may a visual delete itself.
-  CVisManager* manager = CVisManager::Instance();
+  CVisManager* manager = VisServicesOf(GetContext());
   CDrwNode* registered = manager && m_figure ? manager->GetVisual(m_figure->GetRef()) : nullptr;
   DetachListener();
   m_figure = nullptr;
@@ -564,7 +565,7 @@ void CVisFigureBase::OnFigureDied(CGdFigure* figure, uint32_t alreadyDead) {
     effect.file = visfigure::kLootEffect;
     effect.source = this;
     VisStartFigureEffect(effect);
-    if (CVisManager* manager = CVisManager::Instance()) SetTeamColor(manager->GetObjectColorData(ColorIndex()));
+    if (CVisManager* manager = VisServicesOf(GetContext())) SetTeamColor(manager->GetObjectColorData(ColorIndex()));
   } else {
     VisSetChildSortBias(*this, 1);
   }
@@ -582,7 +583,7 @@ void CVisFigureBase::OnFigureDied(CGdFigure* figure, uint32_t alreadyDead) {
 
 void CVisFigureBase::HangLootChest() {
   if (m_lootChest) return;
-  CVisManager* manager = CVisManager::Instance();
+  CVisManager* manager = VisServicesOf(GetContext());
   CDrwResource* mesh = manager ? manager->CreateMeshNode(visfigure::kLootChest) : nullptr;
   if (!mesh) return;
   m_lootChest = new CDrwMeshFileNode(mesh, GetContext(), new CDrwNodeLinkDefault(this));
@@ -615,7 +616,7 @@ void CVisFigureBase::OnHealthChanged(CGdFigure* figure, uint32_t attackerId, uin
   CGdIdAdministration* registry = GetGdIdAdministration();
   const auto* attacker = dynamic_cast<const CGdFigure*>(registry ? registry->GetEntity(attackerId) : nullptr);
   if (attacker && total < 5000.0f && VisGetSettings().overlay.figureDamageDigits) {
-    const CGdEntity* local = LocalPlayer();
+    const CGdEntity* local = LocalPlayer(*this);
     uint32_t colour = total >= 0.0f ? 1 : 0;
     if (!local || local->GetTeam() != m_figure->GetTeam()) colour += 2;
     if (g_digitMaker) {
@@ -623,7 +624,7 @@ void CVisFigureBase::OnHealthChanged(CGdFigure* figure, uint32_t attackerId, uin
       g_digitMaker(*this, std::u16string(text.begin(), text.end()), colour);
     } else {
       // The index picks the visual manager's digit colour, made opaque.
-      const CVisManager* manager = CVisManager::Instance();
+      const CVisManager* manager = VisServicesOf(GetContext());
       const uint32_t argb = (manager ? manager->GetDigitColor(colour) : 0xFFFFFFFFu) | 0xFF000000u;
       VisCreateDamageDigit(*this, static_cast<int32_t>(total), argb, GetOverlayOffset());
     }
@@ -632,7 +633,7 @@ void CVisFigureBase::OnHealthChanged(CGdFigure* figure, uint32_t attackerId, uin
   SVisFigureEffect effect;
   effect.source = this;
   if (attacker) {
-    CVisManager* manager = CVisManager::Instance();
+    CVisManager* manager = VisServicesOf(GetContext());
     effect.kind = SVisFigureEffect::kBetween;
     effect.file = blood ? blood->FileName : std::string(visfigure::kBloodHitDirection);
     effect.source = manager ? manager->GetVisual(attacker->GetRef()) : nullptr;
@@ -649,7 +650,7 @@ void CVisFigureBase::OnInvisibilityChanged(CGdFigure* figure, uint32_t invisible
   if (figure != m_figure || !m_figure) return;
   if (invisible) {
     if (SVisSettings* settings = VisEditSettings()) settings->figureInvisible = 1;
-    const CGdEntity* local = LocalPlayer();
+    const CGdEntity* local = LocalPlayer(*this);
     CGdIdAdministration* registry = GetGdIdAdministration();
     const CGdTeamManager* teams = registry ? registry->GetTeamManager() : nullptr;
     const bool allied = teams && local && teams->IsAllied(local->GetTeam(), m_figure->GetTeam());
@@ -694,7 +695,7 @@ void CVisFigureBase::SetWeaponsSheathed(bool on) {
 void CVisFigureBase::StartSpeech(const std::string& file, float duration, bool playTalk) {
   VisFigureStartSpeech(m_animation, file, duration);
   if (playTalk && (m_lastJobType == kGdJobIdle || m_lastJobType == kGdJobTalk)) {
-    CVisManager* manager = CVisManager::Instance();
+    CVisManager* manager = VisServicesOf(GetContext());
     SVisFigurePlay play;
     play.style = kVisStyleOnce;
     play.job = 24;
@@ -711,7 +712,7 @@ void CVisFigureBase::PlayEmoteByName(const std::string& name) {
 
 void CVisFigureBase::PlayAnimationFile(const std::string& file, bool loop) {
   if (m_animationJob != 0 && m_animationJob != 25) return;
-  VisFigurePlayFile(m_animation, file, loop, m_weaponKind, m_attitude, m_animationJob);
+  VisFigurePlayFile(VisServicesOf(GetContext()), m_animation, file, loop, m_weaponKind, m_attitude, m_animationJob);
 }
 
 CVisAnimationSystem* CVisFigureBase::FreezeAnimation() {
@@ -722,7 +723,7 @@ CVisAnimationSystem* CVisFigureBase::FreezeAnimation() {
 void CVisFigureBase::StartDirectControl(bool takeControl) {
   ShowWeaponNodes();
   if (m_animationJob != 1 && m_animationJob != 2) {
-    CVisManager* manager = CVisManager::Instance();
+    CVisManager* manager = VisServicesOf(GetContext());
     SVisFigurePlay play;
     play.style = kVisStyleWalk;
     play.weaponKind = m_weaponKind;
@@ -751,7 +752,7 @@ void CVisFigureBase::StopDirectControl(bool giveBack) {
   if (const CGdJob* job = visfigure::CurrentJob(m_figure)) {
     PlayJob(m_animationJob, job->GetType());
   } else {
-    CVisManager* manager = CVisManager::Instance();
+    CVisManager* manager = VisServicesOf(GetContext());
     SVisFigurePlay play;
     play.style = kVisStyleOnce;
     play.weaponKind = m_weaponKind;
@@ -789,15 +790,13 @@ std::string CVisFigureBase::GetAnimationDebugText() const { return VisFigureDebu
 void CVisDirectControlHandle::Bind(const SGdEntityRef& ref) {
   m_bound = 1;
   m_ref = ref;
-  CVisManager* manager = CVisManager::Instance();
-  m_visual = dynamic_cast<CVisFigureBase*>(manager ? manager->GetVisual(ref) : nullptr);
+  m_visual = dynamic_cast<CVisFigureBase*>(m_services ? m_services->GetVisual(ref) : nullptr);
   if (m_visual) m_visual->StartDirectControl(true);
 }
 
 void CVisDirectControlHandle::Release(bool keep) {
   m_bound = 0;
-  CVisManager* manager = CVisManager::Instance();
-  m_visual = dynamic_cast<CVisFigureBase*>(manager ? manager->GetVisual(m_ref) : nullptr);
+  m_visual = dynamic_cast<CVisFigureBase*>(m_services ? m_services->GetVisual(m_ref) : nullptr);
   if (!keep && m_visual) m_visual->StopDirectControl(true);
 }
 

@@ -29,6 +29,7 @@ class IGdJobChainCombat;
 class CGeoMatrix33;
 class CGeoTransform;
 class CResUnitBase;
+class CVisManager;
 
 // Play styles of a job's animation.
 enum EVisPlayStyle : uint8_t {
@@ -257,10 +258,11 @@ class CVisFigureBase : public CVisNotificationNode,
   uint64_t m_lastUpdateFrame = 0;
 };
 
-// The interface's handle on the directly steered figure.
+// The interface's handle on the directly steered figure, found in the
+// registry of `services`.
 class CVisDirectControlHandle {
  public:
-  CVisDirectControlHandle() = default;
+  explicit CVisDirectControlHandle(const CVisManager* services) : m_services(services) {}
   void Bind(const SGdEntityRef& ref);
   void Release(bool keep);
   void Move(const CGeoVector3& position, float yaw, float speed, uint32_t step);
@@ -268,6 +270,7 @@ class CVisDirectControlHandle {
   bool IsBound() const { return m_bound != 0; }
 
  private:
+  const CVisManager* m_services;
   uint32_t m_bound = 0;
   SGdEntityRef m_ref{};
   CVisFigureBase* m_visual = nullptr;

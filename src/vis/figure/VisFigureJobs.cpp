@@ -11,6 +11,7 @@
 #include "gd/job/GdJobChainCombat.h"
 #include "gd/job/GdJobManager.h"
 #include "vis/base/VisManager.h"
+#include "vis/base/VisRoomScene.h"
 #include "vis/base/VisTime.h"
 #include "vis/figure/VisFigureLinks.h"
 
@@ -72,7 +73,7 @@ uint8_t CVisFigureBase::PlayJob(uint32_t previousJob, uint32_t jobType) {
   }
   m_lastAimWeight = aim;
   m_playStyle = style;
-  CVisManager* manager = CVisManager::Instance();
+  CVisManager* manager = VisServicesOf(GetContext());
   const float blend = manager ? manager->GetCrossFadeDuration(previousJob, m_animationJob) : 0.3f;
   StartAnimation(style, blend, start, end, aim, spell);
   return style;
@@ -205,7 +206,7 @@ void CVisFigureBase::StartJobEffects(uint32_t jobType, const IGdJobChainCombat* 
 }
 
 void CVisFigureBase::AimEffectAt(SVisFigureEffect& effect, const CGdTarget& target) const {
-  CVisManager* manager = CVisManager::Instance();
+  CVisManager* manager = VisServicesOf(GetContext());
   const CGdEntity* entity = target.GetEntity();
   effect.kind = SVisFigureEffect::kBetween;
   effect.target = manager && entity ? manager->GetVisual(entity->GetRef()) : nullptr;

@@ -21,8 +21,8 @@
 
 // --- animation system ---------------------------------------------------------------
 
-CVisAnimationSystem* VisCreateFigureAnimation(IVisAnimatedFigure* figure) {
-  return new CVisAnimationSystem(figure, 0.0f, CVisAnimationSystem::kFigurePoolSize);
+CVisAnimationSystem* VisCreateFigureAnimation(IVisAnimatedFigure* figure, const SVisRoomContext& context) {
+  return new CVisAnimationSystem(figure, 0.0f, CVisAnimationSystem::kFigurePoolSize, context);
 }
 void VisDeleteFigureAnimation(CVisAnimationSystem* animation) { delete animation; }
 CSkSkeletonPose* VisFigureAnimationBodyPose(const CVisAnimationSystem* animation) {
@@ -100,12 +100,11 @@ void VisFigureRequestStopSpeech(CVisAnimationSystem* animation) {
 void VisFigurePlayEmoteByName(CVisAnimationSystem* animation, const std::string& name) {
   if (animation && animation->GetAnimationSet()) animation->PlayEmoteByName(name);
 }
-void VisFigurePlayFile(CVisAnimationSystem* animation, const std::string& file, bool loop, uint8_t weapon,
+void VisFigurePlayFile(CVisManager* services, CVisAnimationSystem* animation, const std::string& file, bool loop, uint8_t weapon,
                        uint8_t attitude, uint32_t job) {
   if (!animation || file.empty()) return;
   if (loop) {
-    CVisManager* manager = CVisManager::Instance();
-    const CSkAnimation* clip = manager ? manager->GetAnimation(file) : nullptr;
+    const CSkAnimation* clip = services ? services->GetAnimation(file) : nullptr;
     if (!clip) return;
     animation->ClearEmotePending();
     SVisAnimationPlay record;
@@ -219,9 +218,7 @@ void VisFigureImpactSound(const CGeoVector3& position, uint8_t soundKind, uint32
     sound->PlayWeaponSound(position, soundKind, targetKind);
 }
 
-bool VisFigureWaterSplash(const CGeoVector3& position, float bottom, SVisFigureSplash& out) {
-  CVisManager* manager = CVisManager::Instance();
-  IVisWorld* vis = manager ? manager->GetWorld() : nullptr;
+bool VisFigureWaterSplash(IVisWorld* vis, const CGeoVector3& position, float bottom, SVisFigureSplash& out) {
   CVisRenderState* render = vis ? vis->GetRenderState() : nullptr;
   CGdMain* game = vis ? vis->GetGdMain() : nullptr;
   CGdWorld* world = game ? game->GetWorld() : nullptr;

@@ -16,6 +16,9 @@ class CGdJob;
 class CSkSkeleton;
 class CSkSkeletonPose;
 class CVisAnimationSystem;
+class CVisManager;
+struct SVisRoomContext;
+class IVisWorld;
 
 // One request to play a job's animation, by play style (EVisPlayStyle).
 struct SVisFigurePlay {
@@ -32,7 +35,7 @@ struct SVisFigurePlay {
 
 // --- animation system ---
 class IVisAnimatedFigure;
-CVisAnimationSystem* VisCreateFigureAnimation(IVisAnimatedFigure* figure);
+CVisAnimationSystem* VisCreateFigureAnimation(IVisAnimatedFigure* figure, const SVisRoomContext& context);
 void VisDeleteFigureAnimation(CVisAnimationSystem* animation);
 CSkSkeletonPose* VisFigureAnimationBodyPose(const CVisAnimationSystem* animation);
 CSkSkeletonPose* VisFigureAnimationSecondPose(const CVisAnimationSystem* animation);
@@ -49,8 +52,8 @@ void VisFigureResetSoundSet(CVisAnimationSystem* animation);
 void VisFigureStartSpeech(CVisAnimationSystem* animation, const std::string& file, float duration);
 void VisFigureRequestStopSpeech(CVisAnimationSystem* animation);
 void VisFigurePlayEmoteByName(CVisAnimationSystem* animation, const std::string& name);
-void VisFigurePlayFile(CVisAnimationSystem* animation, const std::string& file, bool loop, uint8_t weapon,
-                       uint8_t attitude, uint32_t job);
+void VisFigurePlayFile(CVisManager* services, CVisAnimationSystem* animation, const std::string& file, bool loop,
+                       uint8_t weapon, uint8_t attitude, uint32_t job);
 // The set of the file name (with ".ams"); none when it cannot be had.
 void VisFigureSetAnimationSet(CVisAnimationSystem* animation, const std::string& fileName);
 bool VisFigureHasAnimationSet(const CVisAnimationSystem* animation);
@@ -87,9 +90,9 @@ void VisSetChildSortBias(CDrwNode& node, uint32_t bias);
 void VisFigureImpactSound(const CGeoVector3& position, uint8_t soundKind, uint32_t targetKind);
 // The visual main's splash effect and interval, when the world cell under
 // `position` (1.4 m cells, truncated) holds water whose surface lies above
-// `bottom`.
+// `bottom`; never without a running world.
 struct SVisFigureSplash {
   std::string file;
   float interval = 0.0f;
 };
-bool VisFigureWaterSplash(const CGeoVector3& position, float bottom, SVisFigureSplash& out);
+bool VisFigureWaterSplash(IVisWorld* world, const CGeoVector3& position, float bottom, SVisFigureSplash& out);

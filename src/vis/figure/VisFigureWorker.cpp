@@ -11,6 +11,7 @@
 #include "gd/entity/GdPlayerBase.h"
 #include "gd/job/GdJob.h"
 #include "vis/base/VisManager.h"
+#include "vis/base/VisRoomScene.h"
 #include "vis/figure/VisFigureLinks.h"
 
 namespace {
@@ -95,7 +96,7 @@ void CVisFigureWorker::OnCollectStarted(CGdFigure* figure, uint32_t good) {
   CGdIdAdministration* registry = GetGdIdAdministration();
   const auto* owner = dynamic_cast<const CGdPlayerBase*>(registry ? registry->GetEntity(m_figure->GetOwner()) : nullptr);
   if (!owner || owner->GetFraction() == visfigure::kFractionWithoutTools) return;
-  CVisManager* manager = CVisManager::Instance();
+  CVisManager* manager = VisServicesOf(GetContext());
   CDrwResource* mesh = manager ? manager->GetWorkerToolResource(owner->GetFraction(), tool) : nullptr;
   RemoveTools();
   if (!mesh) return;
@@ -130,7 +131,7 @@ void CVisFigureWorker::OnGoodChanged(CGdFigure* figure) {
   const uint32_t good = m_figure->GetGood();
   if (good == 0) return;
   const std::string file = GoodMesh(good);
-  CVisManager* manager = CVisManager::Instance();
+  CVisManager* manager = VisServicesOf(GetContext());
   CDrwResource* mesh = !file.empty() && manager ? manager->CreateMeshNode(file) : nullptr;
   if (!mesh) return;
   const std::string bone = VisFigureLinkBone(m_animation, kKindLeftHand);

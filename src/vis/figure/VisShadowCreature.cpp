@@ -5,12 +5,13 @@
 #include "gd/entity/GdFigure.h"
 #include "log/LogCmdSender.h"
 #include "vis/base/VisManager.h"
+#include "vis/base/VisRoomScene.h"
 #include "vis/render/VisRenderPasses.h"
 
 namespace {
 
-CGdEntity* ShadowLocalPlayer() {
-  CVisManager* manager = CVisManager::Instance();
+CGdEntity* ShadowLocalPlayer(const CDrwNode& visual) {
+  CVisManager* manager = VisServicesOf(visual.GetContext());
   CLogCmdSender* sender = manager ? manager->GetCmdSender() : nullptr;
   return sender ? sender->GetLocalPlayer() : nullptr;
 }
@@ -46,7 +47,7 @@ void CVisShadowCreature::DeleteShadowEffect() {
 
 void CVisShadowCreature::OnShadowStateChanged(uint32_t hidden, uint32_t visibility) {
   DeleteShadowEffect();
-  const CGdEntity* local = ShadowLocalPlayer();
+  const CGdEntity* local = ShadowLocalPlayer(*this);
   if (!local || !m_figure) return;
   if (!hidden) {
     SVisFigureEffect effect;
@@ -56,7 +57,7 @@ void CVisShadowCreature::OnShadowStateChanged(uint32_t hidden, uint32_t visibili
     m_shadowEffect = VisStartFigureEffect(effect);
     // The creature deletes the effect itself: the timed sweep must not.
     if (auto* timed = dynamic_cast<CVisFxNode*>(m_shadowEffect))
-      if (CVisManager* manager = CVisManager::Instance()) manager->KeepFxNode(timed);
+      if (CVisManager* manager = VisServicesOf(GetContext())) manager->KeepFxNode(timed);
     FadeIn();
     return;
   }

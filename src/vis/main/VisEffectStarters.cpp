@@ -55,5 +55,6 @@ CDrwNode* VisFxStartFigureEffect(const SVisFigureEffect& effect) {
 }
 
 CVisFxNode* VisFxStartScriptEffect(const std::string& tag, const std::string& file) {
-  return CVisFxNodeBase::CreateAtScriptTag(tag, file);
+  const CVisManager* manager = CVisManager::Instance();
+  return manager ? CVisFxNodeBase::CreateAtScriptTag(*manager, tag, file) : nullptr;
 }

@@ -107,6 +107,7 @@ CVisMain::CVisMain(CLogGameStart* game, CSndMain* sound, CLogCheckBattleAnalyser
   }
   settings.environmentMaps = settings.fogEnvironmentMap = settings.depthMap = 1;
   m_scene = std::make_unique<CVisScene>(settings);
+  m_scene->SetRoomContext(manager, this);
   // 5-6.
   EditorModeSet(nullptr);
   CVisTime::Instance()->Reset();
@@ -198,6 +199,7 @@ CVisMain::~CVisMain() {
   if (manager) {
     manager->ClearFxNodes(false);
     manager->Detach(this);
+    m_scene->SetRoomContext(nullptr, nullptr);
     if (m_ownsManager) CVisManager::DestroyInstance();
   }
   if (CVisTime* clock = CVisTime::Instance()) clock->SetDayTimeSource(nullptr);

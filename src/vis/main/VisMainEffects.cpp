@@ -32,6 +32,13 @@ constexpr const char* kResistEffect = "base\\gfx\\effects\\Effect_Misc_Resist.xm
 enum : uint32_t { kSpellEffectCreated = 2, kSpellEffectHit = 3, kSpellEffectBuff = 4, kSpellEffectImpact = 5, kSpellEffectEvent = 6 };
 
 
+// A timed effect on the visual of the entity with that id, found through the
+// services of the scene.
+void VisMainAttachToEntity(const CVisScene* scene, uint32_t entityId, CDrwNode* second, const std::string& file) {
+  if (const CVisManager* services = scene ? scene->GetServices() : nullptr)
+    CVisFXNode::CreateAttachedToEntity(*services, entityId, second, file, 0.0f);
+}
+
 CDrwNode* VisualOf(const CGdEntity* entity) {
   CVisManager* manager = CVisManager::Instance();
   return manager && entity ? manager->GetVisual(entity->GetRef()) : nullptr;
@@ -92,13 +99,13 @@ void CVisMain::OnLootChanged(CGdEntity* entity) {
 
 void CVisMain::OnSpellHit(CGdEntity* /*source*/, CGdEntity* target, uint32_t spellId) {
   const std::string file = VisSpellEffectName(spellId, kSpellEffectHit);
-  if (!file.empty() && target) CVisFXNode::CreateAttachedToEntity(target->GetId(), nullptr, file, 0.0f);
+  if (!file.empty() && target) VisMainAttachToEntity(m_scene.get(), target->GetId(), nullptr, file);
 }
 
 void CVisMain::OnSpellStarted(CGdEntity* target, CGdEntity* source, uint32_t spellId) {
   // From the target towards the one who put the spell on it.
   const std::string file = VisSpellEffectName(spellId, kSpellEffectCreated);
-  if (!file.empty() && target) CVisFXNode::CreateAttachedToEntity(target->GetId(), VisualOf(source), file, 0.0f);
+  if (!file.empty() && target) VisMainAttachToEntity(m_scene.get(), target->GetId(), VisualOf(source), file);
 }
 
 void CVisMain::OnSpellImpact(uint32_t spellId, float x, float y, float z) {
@@ -120,5 +127,5 @@ void CVisMain::OnSpellOnFigure(CGdFigure* figure, CGdEntity* spell) {
 
 void CVisMain::OnSpellCast(CGdEntity* caster, uint32_t spellId) {
   const std::string file = VisSpellEffectName(spellId, kSpellEffectEvent);
-  if (!file.empty() && caster) CVisFXNode::CreateAttachedToEntity(caster->GetId(), nullptr, file, 0.0f);
+  if (!file.empty() && caster) VisMainAttachToEntity(m_scene.get(), caster->GetId(), nullptr, file);
 }

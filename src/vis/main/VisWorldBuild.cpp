@@ -18,7 +18,9 @@
 #include "vis/main/VisMain.h"
 #include "vis/base/VisManager.h"
 #include "vis/main/VisObjectTwins.h"
+#include "vis/scene/VisScene.h"
 #include "vis/view/VisOcean.h"
+#include "vis/scene/VisScene.h"
 #include "vis/view/VisTerrain.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "base/GeoTransform.h"
 #include "vis/node/VisMeshUses.h"
 #include "vis/node/VisNodeBase.h"
+#include "vis/base/VisRoomScene.h"
 
 class CGdEntityPositioned;
 class CResBuildingBase;
@@ -46,5 +47,5 @@ class CVisFileNode : public CVisNodeBase {
 
   int32_t m_animated;
   // The main mesh and the locator meshes, one use each.
-  CVisMeshUses m_meshes;
+  CVisMeshUses m_meshes{VisServicesOf(GetContext())};
 };

@@ -3,14 +3,12 @@
 #include "vis/base/VisManager.h"
 
 CVisMeshUses::~CVisMeshUses() {
-  CVisManager* manager = CVisManager::Instance();
-  if (!manager) return;
-  for (CDrwResource* mesh : m_meshes) manager->ReleaseMeshNode(mesh);
+  if (!m_services) return;
+  for (CDrwResource* mesh : m_meshes) m_services->ReleaseMeshNode(mesh);
 }
 
 CDrwResource* CVisMeshUses::TakeFile(const std::string& fileName) {
-  CVisManager* manager = CVisManager::Instance();
-  CDrwResource* mesh = manager ? manager->CreateMeshNode(fileName) : nullptr;
+  CDrwResource* mesh = m_services ? m_services->CreateMeshNode(fileName) : nullptr;
   if (mesh) m_meshes.push_back(mesh);
   return mesh;
 }

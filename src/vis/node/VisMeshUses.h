@@ -8,10 +8,12 @@
 #include <vector>
 
 class CDrwResource;
+class CVisManager;
 
 class CVisMeshUses {
  public:
-  CVisMeshUses() = default;
+  // Takes from the cache of `services`; without services nothing is taken.
+  explicit CVisMeshUses(CVisManager* services) : m_services(services) {}
   ~CVisMeshUses();
   CVisMeshUses(const CVisMeshUses&) = delete;
   CVisMeshUses& operator=(const CVisMeshUses&) = delete;
@@ -23,5 +25,6 @@ class CVisMeshUses {
   size_t GetCount() const { return m_meshes.size(); }
 
  private:
+  CVisManager* m_services;
   std::vector<CDrwResource*> m_meshes;
 };

@@ -7,6 +7,7 @@
 #include "dsp/drw/DrwRenderScene.h"
 #include "trn/TrnCoverageMap.h"
 #include "trn/TrnMain.h"
+#include "vis/base/VisRoomScene.h"
 #include "vis/base/VisSettings.h"
 #include "vis/base/VisManager.h"
 #include "vis/node/VisOverlaySet.h"
@@ -19,8 +20,8 @@ constexpr uint8_t kCameraThirdPerson = 4;
 // The fog-of-war value at a point: the running game's terrain view, else
 // the node's scene (255, seen, without a fog of war).
 uint32_t FogValueAt(const IDrwRenderScene* scene, const CGeoVector3& point) {
-  const CVisManager* manager = CVisManager::Instance();
-  const CVisTerrain* view = manager ? manager->GetVisTerrain() : nullptr;
+  const IVisWorld* world = VisWorldOf(scene);
+  const CVisTerrain* view = world ? world->GetTerrainView() : nullptr;
   if (const CTrnMain* terrain = view ? view->GetTerrainMain() : nullptr)
     return terrain->GetCoverageMap().GetVisibility(point);
   return scene ? scene->GetFogOfWarVisibility(point) : 255u;

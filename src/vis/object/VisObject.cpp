@@ -20,6 +20,7 @@
 #include "res/ResObject.h"
 #include "res/ResResource.h"
 #include "vis/base/VisDisplaySettings.h"
+#include "vis/base/VisRoomScene.h"
 #include "vis/base/VisWorld.h"
 #include "vis/base/VisManager.h"
 #include "vis/base/VisTime.h"
@@ -55,35 +56,30 @@ float DayHour() {
   return time ? time->GetDayTime() * 24.0f : 12.0f;
 }
 
-IVisWorld* VisWorld() {
-  const CVisManager* manager = CVisManager::Instance();
-  return manager ? manager->GetWorld() : nullptr;
-}
-
-CVisFOW* FogOfWar() {
-  IVisWorld* main = VisWorld();
+CVisFOW* FogOfWar(const CDrwNode& visual) {
+  IVisWorld* main = VisWorldOf(visual.GetContext());
   CVisRenderState* render = main ? main->GetRenderState() : nullptr;
   return render ? render->GetFOW() : nullptr;
 }
 
 // A reveal key of the visual main (the first key without one).
-uint32_t NextRevealKey() {
-  IVisWorld* main = VisWorld();
+uint32_t NextRevealKey(const CDrwNode& visual) {
+  IVisWorld* main = VisWorldOf(visual.GetContext());
   return main ? main->NextRevealKey() : 1001;
 }
 
-void Reveal(uint32_t key, const CGeoVector3& at) {
-  if (CVisFOW* fow = FogOfWar()) fow->AddReveal(key, at, kRevealRadius, kRevealHeight);
+void Reveal(const CDrwNode& visual, uint32_t key, const CGeoVector3& at) {
+  if (CVisFOW* fow = FogOfWar(visual)) fow->AddReveal(key, at, kRevealRadius, kRevealHeight);
 }
 
-void Unreveal(uint32_t key) {
-  if (CVisFOW* fow = FogOfWar()) fow->RemoveReveal(key);
+void Unreveal(const CDrwNode& visual, uint32_t key) {
+  if (CVisFOW* fow = FogOfWar(visual)) fow->RemoveReveal(key);
 }
 
 // Leaves the visual main's registry of twins (if it holds this one) and
 // deletes it.
 void UnregisterAndDelete(CDrwNode* visual, const SGdEntityRef& ref) {
-  CVisManager* manager = CVisManager::Instance();
+  CVisManager* manager = VisServicesOf(visual->GetContext());
   if (manager && manager->GetVisual(ref) == visual) manager->UnregisterVisual(ref);
   delete visual;
 }
@@ -200,7 +196,7 @@ CVisFxNodeBase* CVisObject::AddEffect(const std::string& file) {
   // not end it first.
   if (!GetMainNode()) {
     SetMainNode(effect);
-    if (CVisManager* manager = CVisManager::Instance()) manager->KeepFxNode(effect);
+    if (CVisManager* manager = VisServicesOf(GetContext())) manager->KeepFxNode(effect);
   }
   return effect;
 }
@@ -294,17 +290,17 @@ CVisPortal::CVisPortal(IDrwRenderScene* context, CGdObject* object, bool enabled
 CVisPortal::~CVisPortal() { OnPortalDisabled(m_object); }
 
 void CVisPortal::OnPortalEnabled(CGdObject* object) {
-  m_revealKey = NextRevealKey();
+  m_revealKey = NextRevealKey(*this);
   m_revealed = 1;
   const CGeoVector3& at = object->GetVisPosition();
-  Reveal(m_revealKey, CGeoVector3(at.x, 0.0f, at.z));
+  Reveal(*this, m_revealKey, CGeoVector3(at.x, 0.0f, at.z));
   if (m_effect || !m_models) return;
   if (const SResModel* entry = m_models->FindByExtension(kPortalKind, ".xml"))
     m_effect = VisAttachEffect(entry->FileName, *this);
 }
 
 void CVisPortal::OnPortalDisabled(CGdObject*) {
-  if (m_revealed) Unreveal(m_revealKey);
+  if (m_revealed) Unreveal(*this, m_revealKey);
   m_revealed = 0;
   VisDeleteEffect(m_effect.Get());
   m_effect = nullptr;
@@ -315,7 +311,7 @@ void CVisPortal::OnPortalDisabled(CGdObject*) {
 CVisTravelStone::CVisTravelStone(IDrwRenderScene* context, CGdObject* object, bool activated, CVisTerrain* terrain,
                                  bool view)
     : CVisObject(context, object, terrain, view) {
-  const CVisManager* manager = CVisManager::Instance();
+  const CVisManager* manager = VisServicesOf(GetContext());
   const CLogCmdSender* sender = manager ? manager->GetCmdSender() : nullptr;
   m_player = sender ? dynamic_cast<CGdPlayer*>(sender->GetLocalPlayer()) : nullptr;
   if (!m_player) return;
@@ -331,9 +327,9 @@ void CVisTravelStone::OnTravelStoneActivated(CGdPlayer* player, CGdEntity* stone
   if (!player || player != m_player || !stone || !m_object || !(stone->GetRef() == m_object->GetRef())) return;
   // Each activation its own key: they no longer share key 0 with each
   // other and with scripts.
-  m_revealKey = NextRevealKey();
+  m_revealKey = NextRevealKey(*this);
   const CGeoVector3& at = m_object->GetVisPosition();
-  Reveal(m_revealKey, CGeoVector3(at.x, 0.0f, at.z));
+  Reveal(*this, m_revealKey, CGeoVector3(at.x, 0.0f, at.z));
   if (m_models)
     if (const SResModel* entry = m_models->FindByExtension(kPortalKind, ".xml")) VisAttachEffect(entry->FileName, *this);
   m_shown = 1;

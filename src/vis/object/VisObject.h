@@ -19,6 +19,7 @@
 #include "vis/node/VisNotificationNode.h"
 #include "vis/base/VisEffectFiles.h"
 #include "vis/object/VisAttachedEffect.h"
+#include "vis/base/VisRoomScene.h"
 
 class CDrwResource;
 class CFxNodeMaster;
@@ -81,7 +82,7 @@ class CVisObject : public CVisNotificationNode, public CGdObjectListener {
  protected:
   CGdObject* m_object;
   const CResModelList* m_models = nullptr;
-  CVisMeshUses m_meshes;
+  CVisMeshUses m_meshes{VisServicesOf(GetContext())};
 
  private:
   // A mesh model of `entry`: animated with a skeleton and a clip name.
@@ -171,7 +172,7 @@ class CVisObjectResource : public CVisNotificationNode, public CGdObjectResource
  private:
   CGdObjectResource* m_deposit;
   const CResModelList* m_models = nullptr;
-  CVisMeshUses m_meshes;
+  CVisMeshUses m_meshes{VisServicesOf(GetContext())};
   uint8_t m_stage = 0;
   uint32_t m_staged = 1;
   uint32_t m_inTree = 0;

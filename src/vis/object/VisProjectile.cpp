@@ -14,6 +14,7 @@
 #include "res/ResBuildingRTS.h"
 #include "res/ResMain.h"
 #include "vis/base/VisDisplaySettings.h"
+#include "vis/base/VisRoomScene.h"
 #include "vis/base/VisWorld.h"
 #include "vis/base/VisManager.h"
 #include "vis/base/VisTime.h"
@@ -116,7 +117,7 @@ void CVisProjectile::OnVisPositionChanged(CGdEntityPositioned* entity, const CGe
 void CVisProjectile::OnEntityPositionedDestroyed(CGdEntityPositioned* entity) {
   DetachListener();
   m_projectile = nullptr;
-  CVisManager* manager = CVisManager::Instance();
+  CVisManager* manager = VisServicesOf(GetContext());
   if (manager && manager->GetVisual(entity->GetRef()) == this) manager->UnregisterVisual(entity->GetRef());
   delete this;
 }

@@ -10,6 +10,7 @@
 #include "gd/entity/GdEntityPositionedListener.h"
 #include "vis/node/VisNode.h"
 #include "vis/object/VisObject.h"
+#include "vis/base/VisRoomScene.h"
 
 class CGdProjectileBase;
 class IVisWorld;
@@ -49,7 +50,7 @@ class CVisProjectile : public CVisNode, public CGdEntityPositionedListener {
 
  private:
   CGdEntityPositioned* m_projectile;
-  CVisMeshUses m_meshes;
+  CVisMeshUses m_meshes{VisServicesOf(GetContext())};
   std::string m_shown;
   CGeoVector3 m_previous;
   CGeoVector3 m_current;

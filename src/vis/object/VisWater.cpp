@@ -15,6 +15,7 @@
 #include "gd/world/GdWater.h"
 #include "gd/world/GdWorld.h"
 #include "vis/base/VisManager.h"
+#include "vis/base/VisRoomScene.h"
 #include "vis/base/VisWaterMap.h"
 #include "vis/base/VisWorld.h"
 #include "vis/scene/VisScene.h"
@@ -85,7 +86,7 @@ void CVisWater::OnVisPositionChanged(CGdEntityPositioned*, const CGeoVector3&) {
 void CVisWater::OnEntityPositionedDestroyed(CGdEntityPositioned* entity) {
   DetachListener();
   m_water = nullptr;
-  CVisManager* manager = CVisManager::Instance();
+  CVisManager* manager = VisServicesOf(GetContext());
   if (manager && manager->GetVisual(entity->GetRef()) == this) manager->UnregisterVisual(entity->GetRef());
   delete this;
 }

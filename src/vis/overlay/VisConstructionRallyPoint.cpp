@@ -8,6 +8,7 @@
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "vis/base/VisManager.h"
+#include "vis/base/VisRoomScene.h"
 #include "vis/node/VisNode.h"
 
 namespace {
@@ -68,8 +69,7 @@ CGdEntity* CVisConstructionRallyPoint::GetEntity() const { return m_building; }
 void CVisConstructionRallyPoint::MoveToRallyPoint() {
   if (!m_aspect) return;
   const CGeoVector3& point = m_aspect->GetRallyPoint();
-  const CVisManager* manager = CVisManager::Instance();
-  const CTrnHeightField* heights = manager ? manager->GetHeightField() : nullptr;
+  const CTrnHeightField* heights = VisHeightFieldOf(GetContext());
   // Without the game's terrain the aspect's own height stands.
   const float h = heights ? VisTerrainHeightAt(heights, point.x, point.z) : point.y;
   SetLocalTransform(CGeoTransform(GetWorldTransform().rotation, CGeoVector3(point.x, h, point.z)));

@@ -4,6 +4,7 @@
 #include "dsp/DspView.h"
 #include "dsp/drw/DrwMeshNode.h"
 #include "dsp/drw/DrwNodeLink.h"
+#include "vis/base/VisRoomScene.h"
 #include "vis/base/VisSettings.h"
 #include "vis/base/VisManager.h"
 #include "vis/node/VisNotificationNode.h"
@@ -26,7 +27,7 @@ const char* VisDialogStateModel(uint32_t kind) {
 CVisDialogState::CVisDialogState(CVisNotificationNode* owner, uint32_t kind, const CGeoVector3& offset)
     : CVisOverlayNode(owner, new CDrwNodeTranslationLink(owner, offset.x, offset.y, offset.z), kFadeSeconds),
       m_kind(kind) {
-  CVisManager* manager = CVisManager::Instance();
+  CVisManager* manager = VisServicesOf(GetContext());
   CDrwResource* model = manager ? manager->CreateMeshNode(VisDialogStateModel(kind)) : nullptr;
   if (!model) return;
   m_marker = new CDrwMeshFileNode(model, GetContext(), new CDrwNodeLinkDefault(this));

@@ -14,6 +14,7 @@
 #include "res/ResBuildingBase.h"
 #include "trn/TrnDecalNodeDynamic.h"
 #include "vis/base/VisManager.h"
+#include "vis/base/VisRoomScene.h"
 #include "vis/node/VisNotificationNode.h"
 #include "vis/overlay/VisHealthBar.h"
 #include "vis/overlay/VisOverlayGeometry.h"
@@ -123,7 +124,7 @@ CVisDonutDecal::CVisDonutDecal(CVisNotificationNode* owner, uint32_t state)
   m_plan = VisPlanDonut(owner->GetEntity(), VisOwnerBox(*owner));
   if (!owner->GetEntity()) return;
   SetColorByState(state);
-  CVisManager* manager = CVisManager::Instance();
+  CVisManager* manager = VisServicesOf(GetContext());
   switch (m_plan.shape) {
     case SVisDonutPlan::kShapeGround:
       m_groundDecal = MakeTerrainDecal(manager ? manager->GetSizedSelectionDecalTexture(m_plan.sizeClass) : nullptr);
@@ -164,9 +165,8 @@ CVisDonutDecal::~CVisDonutDecal() {
 }
 
 CTrnDecalNodeDynamic* CVisDonutDecal::MakeTerrainDecal(CDspTexture* texture) {
-  const CVisManager* manager = CVisManager::Instance();
   // The decal only reads the terrain's heights.
-  auto* heights = const_cast<CTrnHeightField*>(manager ? manager->GetHeightField() : nullptr);
+  auto* heights = const_cast<CTrnHeightField*>(VisHeightFieldOf(GetContext()));
   auto* decal = new CTrnDecalNodeDynamic(heights, texture, m_plan.size, GetContext(), new CDrwNodeLinkDefault(this));
   decal->SetRenderClassMask(kVisOverlayRenderClass);
   return decal;

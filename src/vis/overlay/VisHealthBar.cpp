@@ -10,6 +10,7 @@
 #include "gd/entity/GdFigure.h"
 #include "res/ResBuildingBase.h"
 #include "vis/base/VisManager.h"
+#include "vis/base/VisRoomScene.h"
 #include "vis/node/VisNotificationNode.h"
 #include "vis/overlay/VisOverlayGeometry.h"
 #include "vis/overlay/VisOverlaySwitches.h"
@@ -80,7 +81,7 @@ CVisHealthBar::~CVisHealthBar() = default;
 
 void CVisHealthBar::Setup(const CGeoVector3& offset) {
   VisMarkOverlay(*this);
-  if (CVisManager* manager = CVisManager::Instance()) m_material = manager->GetHealthBarMaterial();
+  if (CVisManager* manager = VisServicesOf(GetContext())) m_material = manager->GetHealthBarMaterial();
   m_mesh.indices.Resize(kIndexCount);
   for (uint32_t i = 0; i < kIndexCount; ++i) m_mesh.indices[i] = kIndices[i];
   m_mesh.vertices.Resize(kVertexCount);

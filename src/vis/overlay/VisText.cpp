@@ -8,6 +8,7 @@
 #include "ui/UIBatchRenderer.h"
 #include "ui/UIFont.h"
 #include "ui/UIFontManager.h"
+#include "vis/base/VisRoomScene.h"
 #include "vis/base/VisSettings.h"
 #include "vis/base/VisManager.h"
 #include "vis/node/VisNotificationNode.h"
@@ -16,8 +17,8 @@
 
 namespace {
 
-CUIFont* FindFont(const char* name) {
-  const CVisManager* manager = CVisManager::Instance();
+CUIFont* FindFont(const CVisNotificationNode& owner, const char* name) {
+  const CVisManager* manager = VisServicesOf(owner.GetContext());
   const CUIFontManager* fonts = manager ? manager->GetFontManager() : nullptr;
   return fonts && name ? fonts->GetFont(name) : nullptr;
 }
@@ -33,7 +34,7 @@ void VisTextScreenPosition(float ndcX, float ndcY, float viewportWidth, float vi
 CVisText::CVisText(CVisNotificationNode* owner, const std::u16string& text, const char* font,
                    const CGeoVector3* offset, const uint32_t* colour, uint32_t screenBounds)
     : CVisOverlayNode(owner, new CDrwNodeLinkDefault(owner), kFadeSeconds),
-      m_font(FindFont(font)),
+      m_font(FindFont(*owner, font)),
       m_box(VisOwnerBox(*owner)),
       m_text(text),
       m_screenBounds(screenBounds) {
@@ -82,7 +83,7 @@ bool CVisText::Update(CDspView* view) {
 void CVisText::Render(CDrwRenderList& list, float /*farDepth*/) {
   // Every list of the frame offers the text; its glyphs go in once.
   if (!m_font || list.GetPassMask() != kDspPassColor) return;
-  CVisManager* manager = CVisManager::Instance();
+  CVisManager* manager = VisServicesOf(GetContext());
   if (!manager) return;
   m_font->DrawText(manager->GetTextBatch(), list.GetView(), 1, m_text, kOutlineColor, m_color, m_screenX, m_screenY,
                    nullptr);
@@ -136,10 +137,9 @@ CVisDigit* VisCreateDamageDigit(CVisNotificationNode& owner, int32_t value, uint
                        offset.y, offset.z);
 }
 
-void VisDrawTextBatch(CDspView* view) {
-  CVisManager* manager = CVisManager::Instance();
-  if (!manager) return;
-  CUIBatchRenderer& batch = manager->GetTextBatch();
+void VisDrawTextBatch(CVisManager* services, CDspView* view) {
+  if (!services) return;
+  CUIBatchRenderer& batch = services->GetTextBatch();
   batch.Render(view, nullptr, true);
   // Batches the surface could not draw must not pile up either.
   batch.Clear();

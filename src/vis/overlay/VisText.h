@@ -13,6 +13,7 @@
 
 class CDspView;
 class CUIFont;
+class CVisManager;
 class CVisNotificationNode;
 
 // The pen of a text of `textWidth` pixels whose point lands at the normalised
@@ -97,9 +98,9 @@ class CVisDigit : public CVisText {
   uint64_t m_lastMoved = 0;
 };
 
-// Draws the text batch the frame's texts filled (after the scene, with the
-// interface) and empties it for the next frame.
-void VisDrawTextBatch(CDspView* view);
+// Draws the services' text batch the frame's texts filled (after the scene,
+// with the interface) and empties it for the next frame.
+void VisDrawTextBatch(CVisManager* services, CDspView* view);
 
 // A damage digit of `value` on an owner (the figure and building visuals).
 CVisDigit* VisCreateDamageDigit(CVisNotificationNode& owner, int32_t value, uint32_t colour,

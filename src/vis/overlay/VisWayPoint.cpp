@@ -12,6 +12,7 @@
 #include "geo/TrnHeightField.h"
 #include "log/LogCmdSender.h"
 #include "vis/base/VisManager.h"
+#include "vis/base/VisRoomScene.h"
 #include "vis/overlay/VisOverlayGeometry.h"
 
 namespace {
@@ -64,7 +65,7 @@ bool CVisFlagNode::Update(CDspView* view) {
 }
 
 CVisWayPoint::CVisWayPoint(IDrwRenderScene* context) : CVisFlagNode(context, kMesh, kClip) {
-  CVisManager* manager = CVisManager::Instance();
+  CVisManager* manager = VisServicesOf(GetContext());
   const CLogCmdSender* sender = manager ? manager->GetCmdSender() : nullptr;
   const CGdEntity* local = sender ? sender->GetLocalPlayer() : nullptr;
   if (!local || local->GetCategory() != kGdCategoryPlayer) return;
@@ -75,8 +76,7 @@ CVisWayPoint::CVisWayPoint(IDrwRenderScene* context) : CVisFlagNode(context, kMe
 }
 
 void CVisWayPoint::SetPosition(float x, float y) {
-  const CVisManager* manager = CVisManager::Instance();
-  const float h = VisTerrainHeightAt(manager ? manager->GetHeightField() : nullptr, x, y);
+  const float h = VisTerrainHeightAt(VisHeightFieldOf(GetContext()), x, y);
   SetLocalTransform(CGeoTransform(CGeoMatrix33(), CGeoVector3(x, h, y)));
   MoveInTree();
 }

@@ -153,7 +153,7 @@ void CVisRenderGameOps::CollectTerrainSectors(const CGeoCamera& camera) {
 // come).
 void CVisRenderGameOps::CollectReflectedSectors(const CGeoCamera&) {}
 
-void CVisRenderGameOps::DrawInterfaceBatch(CDspView* view) { VisDrawTextBatch(view); }
+void CVisRenderGameOps::DrawInterfaceBatch(CDspView* view) { VisDrawTextBatch(m_scene.GetServices(), view); }
 
 void CVisRenderGameOps::DrawTerrain(CDspView* view) {
   if (m_terrain && view) m_terrain->DrawColorPass(*view, nullptr);

@@ -5,6 +5,7 @@
 
 #include "dsp/DspView.h"
 #include "dsp/drw/DrwRenderList.h"
+#include "vis/base/VisDisplaySettings.h"
 #include "vis/render/VisEnvironmentMaps.h"
 #include "vis/render/VisRenderOps.h"
 #include "vis/scene/VisScene.h"
@@ -20,8 +21,6 @@ uint8_t g_shotSceneOnly = 0;
 namespace {
 
 constexpr uint32_t kFlagShadowMap = 0x04;
-constexpr uint32_t kFlagGlow = 0x20;
-constexpr uint32_t kFlagAutoExposure = 0x80;
 constexpr uint32_t kFlagSkyDome = 0x100;
 constexpr uint32_t kAllButOutline = 0xFFFFFFDFu;
 constexpr uint32_t kAllKeys = 0x10000;
@@ -97,14 +96,14 @@ void CVisRenderPasses::Render(const SVisFrameInput& in) {
   m_ops.WindDirection(camera.GetForward());
   m_ops.CollectTerrainSectors(camera);
   // 13. The view's glow output and the glow parameters.
-  view->alphaOutput = (in.flags & kFlagGlow) != 0;
+  view->alphaOutput = (in.flags & kVisFlagGlow) != 0;
   std::memcpy(view->alphaWeights, m_postGlow, sizeof(view->alphaWeights));
   view->alphaScale = m_postGlow[3];
   view->alphaOffset = m_postGlow[4];
   // 14.
   if (!g_shotSceneOnly && On(0, kVisSwColor)) ColorPass(in, view);
   // 17-18.
-  if ((in.flags & kFlagAutoExposure) && m_exposureFrame == 0) m_ops.MeasureLuminance();
+  if ((in.flags & kVisFlagAutoExposure) && m_exposureFrame == 0) m_ops.MeasureLuminance();
   if (m_debugOverlay) m_ops.DrawDebugOverlay(view);
 }
 
@@ -150,7 +149,7 @@ void CVisRenderPasses::Reflection(const SVisFrameInput& in, CDspView* view) {
   m_ops.WindDirection(camera.GetForward());
   camera.ScaleDepth(distance);
   m_ops.CollectReflectedSectors(camera);
-  if (reflectionView) reflectionView->alphaOutput = (in.flags & kFlagGlow) != 0;
+  if (reflectionView) reflectionView->alphaOutput = (in.flags & kVisFlagGlow) != 0;
   if (!Begin(reflectionView, 8)) return;
   m_ops.ClearDepth();
   if (On(0, kVisSwReflectionSky)) m_ops.DrawSky(reflectionView);
@@ -225,7 +224,7 @@ void CVisRenderPasses::ColorPass(const SVisFrameInput& in, CDspView* view) {
   if (On(0, kVisSwMask211)) range(211, 0, 3072);
   if (On(0, kVisSwMask23)) range(23, 4096, 5120);
   if (On(0, kVisSwOcean) && m_drawOcean) m_ops.DrawOcean(view, m_oceanReflects != 0);
-  if (On(0, kVisSwRefractionCopy) && (m_ops.HasKeys(list, 6144, 7168) || (in.flags & kFlagAutoExposure)))
+  if (On(0, kVisSwRefractionCopy) && (m_ops.HasKeys(list, 6144, 7168) || (in.flags & kVisFlagAutoExposure)))
     m_ops.CopyColorForRefraction();
   if (On(0, kVisSwKeys6144)) range(kAllButOutline, 6144, 9216);
   if (On(0, kVisSwKeys5120)) range(kAllButOutline, 5120, 6144);

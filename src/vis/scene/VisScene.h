@@ -12,6 +12,7 @@
 #include "base/GeoBox.h"
 #include "dsp/DspSceneContext.h"
 #include "dsp/drw/DrwRenderScene.h"
+#include "vis/base/VisRoomScene.h"
 
 class CDrwRenderList;
 class CGeoMatrix44;
@@ -44,7 +45,7 @@ struct SVisCullParams {
 // The node flag that allows size culling.
 inline constexpr uint32_t kVisNodeSizeCull = 0x4;
 
-class CVisScene : public IDrwRenderScene {
+class CVisScene : public IVisRoomScene {
  public:
   static constexpr uint32_t kTreeLevels = 6;
 
@@ -81,6 +82,14 @@ class CVisScene : public IDrwRenderScene {
   // The terrain drawn with the scene (the terrain view's; not owned).
   void SetTerrain(CTrnMain* terrain) { m_terrain = terrain; }
   CTrnMain* GetTerrain() const { return m_terrain; }
+  // The context the rooms built on this scene read (the visual main sets
+  // it when it makes the scene and clears it when it goes).
+  void SetRoomContext(CVisManager* services, IVisWorld* world) {
+    m_services = services;
+    m_world = world;
+  }
+  CVisManager* GetServices() const override { return m_services; }
+  IVisWorld* GetWorld() const override { return m_world; }
   // The world's default water (the ocean view; not owned, null: none).
   void SetDefaultWater(CDrwNode* water) { m_defaultWater = water; }
   CDrwNode* GetDefaultWater() const override { return m_defaultWater; }
@@ -93,5 +102,7 @@ class CVisScene : public IDrwRenderScene {
   float m_lights[12] = {};
   bool m_hasLights = false;
   CTrnMain* m_terrain = nullptr;
+  CVisManager* m_services = nullptr;
+  IVisWorld* m_world = nullptr;
   CDrwNode* m_defaultWater = nullptr;
 };

@@ -1,0 +1,27 @@
+#include "vis/base/VisRoomScene.h"
+
+#include "gd/GdMain.h"
+#include "gd/world/GdWorld.h"
+#include "vis/base/VisWorld.h"
+
+CVisManager* VisServicesOf(const IDrwRenderScene* scene) {
+  const auto* rooms = dynamic_cast<const IVisRoomScene*>(scene);
+  return rooms ? rooms->GetServices() : nullptr;
+}
+
+IVisWorld* VisWorldOf(const IDrwRenderScene* scene) {
+  const auto* rooms = dynamic_cast<const IVisRoomScene*>(scene);
+  return rooms ? rooms->GetWorld() : nullptr;
+}
+
+SVisRoomContext VisRoomContextOf(const IDrwRenderScene* scene) {
+  const auto* rooms = dynamic_cast<const IVisRoomScene*>(scene);
+  return rooms ? SVisRoomContext{rooms->GetServices(), rooms->GetWorld()} : SVisRoomContext{};
+}
+
+const CTrnHeightField* VisHeightFieldOf(const IDrwRenderScene* scene) {
+  const IVisWorld* world = VisWorldOf(scene);
+  const CGdMain* game = world ? world->GetGdMain() : nullptr;
+  const CGdWorld* gdWorld = game ? game->GetWorld() : nullptr;
+  return gdWorld ? &gdWorld->GetHeightField() : nullptr;
+}

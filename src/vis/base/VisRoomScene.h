@@ -1,0 +1,36 @@
+#pragma once
+// The scene the rooms of the visual world (figures, objects, buildings,
+// effects, overlays, nodes) are built on. Besides the draw index it hands
+// them their context: the manager's services (the registry of twins, the
+// resource caches, team colours, timed effects) and the running world.
+// Rooms read both from the scene they are given, never from the manager's
+// singleton, so that a room sees exactly the world that built it.
+
+#include "dsp/drw/DrwRenderScene.h"
+
+class CTrnHeightField;
+class CVisManager;
+class IVisWorld;
+
+class IVisRoomScene : public IDrwRenderScene {
+ public:
+  // Null while no manager serves the scene.
+  virtual CVisManager* GetServices() const = 0;
+  // Null without a visual main (a scene of the tools or the tests).
+  virtual IVisWorld* GetWorld() const = 0;
+};
+
+// The services and the world of the scene a room was built on; null for no
+// scene or a scene of a lower layer (which hands no context).
+CVisManager* VisServicesOf(const IDrwRenderScene* scene);
+IVisWorld* VisWorldOf(const IDrwRenderScene* scene);
+// The terrain of the game the scene's world shows; null without one.
+const CTrnHeightField* VisHeightFieldOf(const IDrwRenderScene* scene);
+
+// The context of a room that is no node of a scene (an animation system, a
+// mesh holder): handed by the node that owns it.
+struct SVisRoomContext {
+  CVisManager* services = nullptr;
+  IVisWorld* world = nullptr;
+};
+SVisRoomContext VisRoomContextOf(const IDrwRenderScene* scene);
