@@ -31,6 +31,8 @@ inline constexpr const char* kInternetMenu = "base\\ui\\dialogs\\pg_menu_inet_lo
 inline constexpr const char* kInternetSetupHost = "base\\ui\\dialogs\\pg_menu_inet_setup_host.xml";
 inline constexpr const char* kInternetPvPPrepareHost = "base\\ui\\dialogs\\pg_menu_inet_pvp_prepare_host.xml";
 inline constexpr const char* kInternetCoopPrepareHost = "base\\ui\\dialogs\\pg_menu_inet_coop_prepare_host.xml";
+inline constexpr const char* kInternetPvPPrepareClient = "base\\ui\\dialogs\\pg_menu_inet_pvp_prepare_client.xml";
+inline constexpr const char* kInternetCoopPrepareClient = "base\\ui\\dialogs\\pg_menu_inet_coop_prepare_client.xml";
 inline constexpr const char* kCampaignAddon2Menu = "addon2\\ui\\dialogs\\pg_menu_campaign_addon2.xml";
 inline constexpr const char* kSkirmishSetupMenu = "base\\ui\\dialogs\\pg_menu_skirmish_setup.xml";
 inline constexpr const char* kSkirmishPrepareMenu = "base\\ui\\dialogs\\pg_menu_skirmish_prepare.xml";
@@ -112,6 +114,10 @@ inline constexpr const char* kInternetPvPPrepareHostWidgets[] = {
 inline constexpr const char* kInternetCoopPrepareHostWidgets[] = {
     "pg_player_listview", "pg_menu_inet_coop_prepare_host_start_game_btn",
     "pg_menu_inet_coop_prepare_host_minimap_label"};
+inline constexpr const char* kInternetPvPPrepareClientWidgets[] = {"pg_player_listview",
+                                                                     "pg_menu_inet_pvp_prepare_client_minimap_label"};
+inline constexpr const char* kInternetCoopPrepareClientWidgets[] = {"pg_player_listview",
+                                                                      "pg_menu_inet_coop_prepare_client_minimap_label"};
 inline constexpr const char* kLanPvPPrepareClientWidgets[] = {"pg_player_listview",
                                                                 "pg_menu_lan_pvp_prepare_client_minimap_label"};
 inline constexpr const char* kLanNicknameDialogWidgets[] = {
@@ -216,6 +222,8 @@ inline constexpr SPGLayoutUse kUses[] = {
     {"CPGMenuINetSetupHost", kInternetSetupHost, false, kInternetSetupHostWidgets},
     {"CPGMenuINetPvPPrepareHost", kInternetPvPPrepareHost, false, kInternetPvPPrepareHostWidgets},
     {"CPGMenuINetCoopPrepareHost", kInternetCoopPrepareHost, false, kInternetCoopPrepareHostWidgets},
+    {"CPGMenuINetPvPPrepareClient", kInternetPvPPrepareClient, false, kInternetPvPPrepareClientWidgets},
+    {"CPGMenuINetCoopPrepareClient", kInternetCoopPrepareClient, false, kInternetCoopPrepareClientWidgets},
     {"CPGMenuCampaignAddon2", kCampaignAddon2Menu, true, {}},
     {"CPGMenuSkirmishSetup", kSkirmishSetupMenu, true, kSkirmishSetupMenuWidgets},
     {"CPGMenuSkirmishPrepare", kSkirmishPrepareMenu, true, kSkirmishPrepareMenuWidgets},
