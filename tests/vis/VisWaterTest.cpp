@@ -179,8 +179,9 @@ TEST(VisOcean, TheGridIsFineOverTheMapAndCoarseToTheHorizon) {
   ASSERT_EQ(far.x, 400);
   const float a = (400 * 1.4f - 179.2f) / 179.2f;
   EXPECT_NEAR(far.scale, std::exp(-2.0f * (a - 1.0f)), 1e-6f);
-  // Flat ground at 0 under level 5: 129 times deeper from the border on.
-  EXPECT_FLOAT_EQ(far.depth, -5.0f * 129.0f);
+  // 129 times deeper from the border on; beyond the map the open sea counts
+  // 10 m deep even where the edge's ground lies only 5 m under the level.
+  EXPECT_FLOAT_EQ(far.depth, -10.0f * 129.0f);
   EXPECT_EQ(ocean.GetVertices()[middleRow * 97 + 48].scale, 1.0f);
   // The same level rebuilds nothing; a new one moves the plane.
   ocean.SetWaterLevel(5.0f);
@@ -198,6 +199,8 @@ TEST_F(CVisWaterTest, TheOceanLeavesDryQuadsOutInsideTheMapAndKeepsAllOutside) {
   const size_t outside = 40 * 40 - 8 * 8;
   EXPECT_EQ(ocean.GetIndices().size(), outside * 6);
   EXPECT_FALSE(ocean.IsBlockWet(2, 2));
+  // Beyond a dry edge the sea is deep, not clear water over nothing.
+  EXPECT_FLOAT_EQ(ocean.GetVertices()[0].depth, -10.0f * 129.0f);
   // Over the dry middle no sea is seen (no reflection for it); at the edge the band is.
   CVisTestCameraView view;
   CGeoMatrix33 down;

@@ -19,6 +19,8 @@ namespace {
 constexpr uint32_t kRunningState = 8;
 constexpr uint32_t kFillWire = 0xB02, kFillSolid = 0xB01;
 constexpr int32_t kFarStep = 512, kRingStep = 16, kFineStep = 4;
+// Metres of water assumed below the open sea beyond the map's edge.
+constexpr float kVisOpenSeaDepth = 10.0f;
 
 // Grid coordinates of a map of `cells`: columns from -656 growing by 512
 // after the first and before the last, by 4 over the map and a band of 32
@@ -90,7 +92,12 @@ void CVisOcean::UpdateRow() {
   const size_t end = std::min(m_vertices.size(), size_t(m_nextVertex) + m_columns);
   for (size_t k = m_nextVertex; k < end; ++k) {
     SVisWaterVertex& v = m_vertices[k];
-    const float d = std::min(TerrainHeight(v.x, v.z) - m_level, 0.0f);
+    float d = std::min(TerrainHeight(v.x, v.z) - m_level, 0.0f);
+    // Beyond the map there is no ground to see through the water: the edge
+    // sample would leave a dry edge's sea clear and show the empty frame
+    // behind it, so the open sea is taken as deep there.
+    const bool outside = v.x < 0 || v.z < 0 || int32_t(v.x) > int32_t(m_cellsX) || int32_t(v.z) > int32_t(m_cellsZ);
+    if (outside) d = std::min(d, -kVisOpenSeaDepth);
     const float a = half > 0.0f ? std::max(std::fabs(float(v.x) * m_cellSize - cx),
                                            std::fabs(float(v.z) * m_cellSize - cz)) / half
                                 : 0.0f;
