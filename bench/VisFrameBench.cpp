@@ -5,15 +5,28 @@
 // step, the camera, PrepareFrame and Render. Aim: median at most 6 ms with at
 // most 2,500 draws (counter "draws"). Also: building the visual world of
 // that game, and the same frame on llvmpipe at 1024 x 768 (reported only;
-// run with LP_NUM_THREADS=2).
+// run with LP_NUM_THREADS=2). The scenery frame adds water at quality 2: the
+// sea raised into view and a lake of 64 x 64 cells beside the front (aim:
+// median at most 6 ms, at most 16 water draws, counter "waterDraws"). And a
+// full rebuild of a 256-cell map's ocean (aim: at most 2 ms, reported).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "RenderScene.h"
 #include "Skirmish.h"
+#include "dsp/DspDrawParams.h"
 #include "dsp/DspFrameStats.h"
+#include "dsp/DspMaterial.h"
+#include "gd/GdMain.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/world/GdWater.h"
+#include "gd/world/GdWorld.h"
+#include "geo/TrnHeightField.h"
+#include "vis/main/VisMain.h"
+#include "vis/view/VisOcean.h"
 
 namespace {
 
@@ -32,7 +45,37 @@ struct SFrameBench {
   std::unique_ptr<CSkirmish> game = StartHarnessScene(Scaled());
 };
 
-void RunFrames(benchmark::State& state, ERenderSceneDevice device) {
+// A lake of 64 x 64 cells (4 x 4 of the water's blocks) before the front,
+// at the height of its highest corner (so that it covers the square).
+void AddBenchLake(CSkirmish& game) {
+  CGdMain& main = game.Main();
+  main.MakeCurrent();
+  CGdWorld& world = *main.GetWorld();
+  const CGeoVector3 front = RenderHarnessFront();
+  const uint32_t x0 = (uint32_t(front.x / CGdWorld::kCellMetres) - 32) / 16 * 16;
+  const uint32_t z0 = (uint32_t(front.z / CGdWorld::kCellMetres) - 60) / 16 * 16;
+  float top = 0.0f;
+  for (uint32_t z = z0; z <= z0 + 64; ++z)
+    for (uint32_t x = x0; x <= x0 + 64; ++x) top = std::max(top, world.GetHeightField().GetSample(x, z));
+  SGdWaterDescription lake;
+  lake.WaterLevel = top + 0.2f;
+  lake.Kind = 1;
+  lake.ColorParameterSet = lake.WaveParameterSet = "default";
+  const CGeoVector3 middle((float(x0) + 32.5f) * CGdWorld::kCellMetres, 0.0f, (float(z0) + 32.5f) * CGdWorld::kCellMetres);
+  auto* water = new CGdWater(middle, lake, CGdWater::kVersion);
+  for (uint32_t z = z0; z < z0 + 64; ++z)
+    for (uint32_t x = x0; x < x0 + 64; ++x) world.SetWorldFlags({float(x), float(z)}, kGdWorldFlagWater);
+  main.GetIdAdministration().RegisterEntity(water);
+}
+
+uint32_t WaterDraws(const SDspFrameStats& stats) {
+  uint32_t n = 0;
+  for (const auto& [type, count] : stats.drawsByMaterial)
+    if (type == kDspMtlWater) n += count;
+  return n;
+}
+
+void RunFrames(benchmark::State& state, ERenderSceneDevice device, bool scenery = false) {
   std::unique_ptr<SFrameBench> bench;
   try {
     bench = std::make_unique<SFrameBench>(device);
@@ -40,21 +83,51 @@ void RunFrames(benchmark::State& state, ERenderSceneDevice device) {
     state.SkipWithError(e.what());
     return;
   }
+  if (scenery) AddBenchLake(*bench->game);
   CRenderSceneWorld world(bench->game->Game(), RenderHarnessFront());
   ApplyHarnessMarks(*bench->game, world.Vis(), 10);
+  if (scenery) {
+    // The sea a metre over the lowest ground: its bays and the band
+    // beyond the border.
+    if (CVisOcean* ocean = world.Vis().GetOcean()) ocean->SetWaterLevel(1.0f);
+    if (SDspFrameStats* stats = SDspFrameStats::Get()) stats->tallyMaterials = true;
+  }
   world.RebuildSky();
   for (int i = 0; i < 3; ++i) world.Frame(bench->display);
-  uint32_t draws = 0;
+  uint32_t draws = 0, waterDraws = 0;
   for (auto _ : state) {
     world.Frame(bench->display);
-    if (const SDspFrameStats* stats = SDspFrameStats::Get()) draws = stats->drawCalls;
+    if (const SDspFrameStats* stats = SDspFrameStats::Get()) {
+      draws = stats->drawCalls;
+      waterDraws = WaterDraws(*stats);
+    }
   }
+  if (SDspFrameStats* stats = SDspFrameStats::Get()) stats->tallyMaterials = false;
   state.counters["draws"] = draws;
+  if (scenery) state.counters["waterDraws"] = waterDraws;
   state.counters["figures"] = bench->game->CountFigures();
 }
 
 void BM_VisFrameHarness500(benchmark::State& state) { RunFrames(state, ERenderSceneDevice::CountOnly); }
 BENCHMARK(BM_VisFrameHarness500)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_VisFrameHarness500Scenery(benchmark::State& state) { RunFrames(state, ERenderSceneDevice::CountOnly, true); }
+BENCHMARK(BM_VisFrameHarness500Scenery)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Every depth, fade and triangle of a 256-cell map's sea from its flat
+// ground (the rebuild a new level asks for), without a display.
+void BM_VisOceanRebuild256(benchmark::State& state) {
+  CVisOcean ocean(256, 256, CGdWorld::kCellMetres, 1.0f);
+  float level = 1.0f;
+  for (auto _ : state) {
+    level = level == 1.0f ? 2.0f : 1.0f;
+    ocean.SetWaterLevel(level);
+    ocean.Render(nullptr, SDspDrawParams(), false);
+    benchmark::DoNotOptimize(ocean.GetIndices().data());
+  }
+  state.counters["indices"] = double(ocean.GetIndices().size());
+}
+BENCHMARK(BM_VisOceanRebuild256)->Unit(benchmark::kMillisecond);
 
 // Every visual of the game built: the visual main's construction over it.
 void BM_VisFrameWorldBuild500(benchmark::State& state) {

@@ -13,15 +13,16 @@
 #include "dsp/DspStdMaterials.h"
 #include "dsp/DspTexture.h"
 #include "dsp/DspView.h"
+#include "dsp/dx9/DspBaseMainDX9.h"
 #include "dsp/dx9/DspRenderStateDX9.h"
 #include "dsp/shaders/ShaderFamilies.h"
 
 namespace {
 
 const std::vector<SDspVariantDef> kPs11 = {{0, kDspModel11, 0}};
-const std::vector<SDspVariantDef> kPs3 = {{0, kDspModel11, 0}, {0, kDspModel14, 0}, {0, kDspModel20, 0}};
-const std::vector<SDspVariantDef> kVs2 = {{0, kDspModel11, 0}, {0, kDspModel20, 0}};
-const std::vector<SDspVariantDef> kVsSkinnable = {
+const std::vector<SDspVariantDef> kTxPs3 = {{0, kDspModel11, 0}, {0, kDspModel14, 0}, {0, kDspModel20, 0}};
+const std::vector<SDspVariantDef> kTxVs2 = {{0, kDspModel11, 0}, {0, kDspModel20, 0}};
+const std::vector<SDspVariantDef> kTxVsSkinnable = {
     {0, kDspModel11, 0}, {0, kDspModel20, 0}, {1, kDspModel11, 1}, {1, kDspModel20, 1}};
 
 // Pixel registers: c0 and c1 hold the view's alpha-output pair for the whole
@@ -153,7 +154,7 @@ const SDspShaderClassDef& Class(uint32_t i) {
        {"TEXTURED", "TX_SKY"},
        kPixel,
        0,
-       kPs3,
+       kTxPs3,
        &MapSky,
        kNamesSky,
        {}},
@@ -171,7 +172,7 @@ const SDspShaderClassDef& Class(uint32_t i) {
        {"TEXTURED", "TX_WARP_GRADIENT"},
        kPixel,
        0,
-       kPs3,
+       kTxPs3,
        &MapWarpGradient,
        kNamesExtent,
        {}},
@@ -180,7 +181,7 @@ const SDspShaderClassDef& Class(uint32_t i) {
        {"TEXTURED", "TX_WARP"},
        kPixel,
        0,
-       kPs3,
+       kTxPs3,
        &MapWarp,
        kNamesExtent,
        {}},
@@ -216,7 +217,7 @@ const SDspShaderClassDef& Class(uint32_t i) {
        {"TEXTURED", "TX_VERTEX_COLOR"},
        kVertex,
        0x01,
-       kVsSkinnable,
+       kTxVsSkinnable,
        &MapVsTextured,
        kNamesVsTextured,
        {1, 0, 0, 0, 2}},
@@ -225,7 +226,7 @@ const SDspShaderClassDef& Class(uint32_t i) {
        {"TEXTURED", "TX_CONSTANT_COLOR"},
        kVertex,
        0x01,
-       kVsSkinnable,
+       kTxVsSkinnable,
        &MapVsConstantColor,
        kNamesVsConstantColor,
        {1, 0, 0, 0, 3}},
@@ -234,7 +235,7 @@ const SDspShaderClassDef& Class(uint32_t i) {
        {"TEXTURED", "TX_SKY"},
        kVertex,
        0,
-       kVs2,
+       kTxVs2,
        nullptr,
        {},
        {0, 0, 0, 0, 0}},
@@ -243,7 +244,7 @@ const SDspShaderClassDef& Class(uint32_t i) {
        {"TEXTURED", "TX_STARS"},
        kVertex,
        0,
-       kVs2,
+       kTxVs2,
        &MapVsStars,
        kNamesVsStars,
        {0, 0, 0, 0, 3}},
@@ -267,13 +268,13 @@ std::unique_ptr<CDspGeneratedShader> Make(uint32_t i) {
   return std::make_unique<CDspTableVertexShader>(Class(i));
 }
 
-constexpr uint32_t kCompareGreater = 0x409;
-constexpr uint32_t kCullCcw = 0x703;
-constexpr uint32_t kSrgbOff = 0x801;
-constexpr uint32_t kSrgbOn = 0x802;
+constexpr uint32_t kTxCompareGreater = 0x409;
+constexpr uint32_t kTxCullCcw = 0x703;
+constexpr uint32_t kTxSrgbOff = 0x801;
+constexpr uint32_t kTxSrgbOn = 0x802;
 
 // What the pixel program of a display mode reads besides its texture.
-enum class EParameters { Standard, StandardAndColor1, Texture, Sky };
+enum class EParameters { Standard, StandardAndColor1, Texture, Sky, Warp, FourTextures };
 
 }  // namespace
 
@@ -391,9 +392,27 @@ uint32_t CDspTexturedMaterialHandler::Render(CDspView* view, const SDspTexturedB
       ps = m_ps[kPsStars].get();
       parameters = EParameters::Texture;
       break;
-    // The accumulation and warp modes (10, 11, 0x400-0x402) wait for the
-    // post effects; like every other mode without a program they keep the
-    // bound pixel program.
+    case 10:
+      ps = m_ps[kPsWarpGradient].get();
+      parameters = EParameters::Warp;
+      break;
+    case 11:
+      ps = m_ps[kPsWarp].get();
+      parameters = EParameters::Warp;
+      break;
+    case 0x400:
+      ps = m_ps[kPsAccuBlur].get();
+      parameters = EParameters::FourTextures;
+      break;
+    case 0x401:
+      ps = m_ps[kPsAccuBlurPM].get();
+      parameters = EParameters::FourTextures;
+      break;
+    case 0x402:
+      ps = m_ps[kPsAccuBlurReturn].get();
+      parameters = EParameters::Texture;
+      break;
+    // Like every other mode without a program, they keep the bound pixel program.
     default: break;
   }
   if (ps) {
@@ -409,6 +428,18 @@ uint32_t CDspTexturedMaterialHandler::Render(CDspView* view, const SDspTexturedB
         break;
       }
       case EParameters::Texture: DspSetSamplerEntry(*ps, 0, block.texture); break;
+      case EParameters::Warp: {
+        // The accumulated image and the part of it that holds the view's.
+        const CDspBaseMainDX9* main = CDspBaseMainDX9::Get();
+        const float* rect = main ? main->GetAccumulationRect() : nullptr;
+        const float extent[4] = {rect ? rect[2] : 1.0f, rect ? rect[3] : 1.0f, 1.0f, 0.0f};
+        DspSetPixelEntry(*ps, 0, extent);
+        DspSetSamplerEntry(*ps, 1, main ? main->GetAccumulationTexture() : nullptr);
+        break;
+      }
+      case EParameters::FourTextures:
+        for (uint32_t sampler = 0; sampler < 4; ++sampler) DspSetSamplerEntry(*ps, sampler, block.texture);
+        break;
       case EParameters::Sky: {
         const float color2[4] = {block.color2[0], block.color2[1], block.color2[2], 0.0f};
         DspSetSamplerEntry(*ps, 4, block.texture);
@@ -420,9 +451,9 @@ uint32_t CDspTexturedMaterialHandler::Render(CDspView* view, const SDspTexturedB
     }
   }
 
-  state->SetCull(kCullCcw);
+  state->SetCull(kTxCullCcw);
   if (block.alphaRef > 0.0f) {
-    state->SetAlphaTest(kCompareGreater, alphaOutput ? block.alphaRef * view->alphaOffset : block.alphaRef);
+    state->SetAlphaTest(kTxCompareGreater, alphaOutput ? block.alphaRef * view->alphaOffset : block.alphaRef);
   } else {
     state->SetAlphaTest(kDspCompareOff, 0.0f);
   }
@@ -431,6 +462,6 @@ uint32_t CDspTexturedMaterialHandler::Render(CDspView* view, const SDspTexturedB
   } else {
     state->SetDepth(kDspCompareLessEqual, !block.disableDepthWrite);
   }
-  state->SetSrgbWrite(srgbTexture || mode == 7 ? kSrgbOn : kSrgbOff);
+  state->SetSrgbWrite(srgbTexture || mode == 7 ? kTxSrgbOn : kTxSrgbOff);
   return components;
 }

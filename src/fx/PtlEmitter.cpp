@@ -20,7 +20,6 @@ CPtlEmitter::CPtlEmitter(const std::string& textureName, CPtlMesh* mesh) : m_mes
   LoadTexture();
   m_data.primitiveCount = 2 * P().particleCount;
   ApplyChanges();
-  AcquireVertexShaders();
 }
 
 CPtlEmitter::CPtlEmitter(const CPtlEmitter& source, CPtlMesh* mesh) : m_mesh(mesh), m_legacy(source.m_legacy) {
@@ -28,18 +27,12 @@ CPtlEmitter::CPtlEmitter(const CPtlEmitter& source, CPtlMesh* mesh) : m_mesh(mes
   m_settings.textureName = source.m_settings.textureName;
   LoadTexture();
   ApplyChanges();
-  AcquireVertexShaders();
 }
 
 CPtlEmitter::~CPtlEmitter() {
   m_settings.texture.reset();
   m_trail.reset();
-  ReleaseVertexShaders();
 }
-
-// The vertex programs live with the particle systems (see CPtlPrograms).
-void CPtlEmitter::AcquireVertexShaders() {}
-void CPtlEmitter::ReleaseVertexShaders() {}
 
 void CPtlEmitter::LoadTexture() { PtlLoadParticleTexture(m_settings.texture, m_settings.textureName); }
 

@@ -170,8 +170,6 @@ class CPtlEmitter final : public CPtlParticleSystem {
   void LoadTexture();
   void UpdateTrail();
   void ComputeBounds();
-  void AcquireVertexShaders();
-  void ReleaseVertexShaders();
 
   SPtlEmitterSettings m_settings;
   uint32_t m_countChanged = 1;

@@ -3,6 +3,7 @@
 #include "gui/GUIActionButton.h"
 #include "gui/GUICreateLoadAvatarWidget.h"
 #include "gui/GUIDayTimeWidget.h"
+#include "gui/GUIEntityGroupButton.h"
 #include "gui/GUIEntityPreviewWidget.h"
 #include "gui/GUIINetLobbyChatWidget.h"
 
@@ -20,14 +21,15 @@ CUIWidget* Create(CUIWidget* parent, CXmlHandle& element) {
 }  // namespace
 
 CGUIFactory::CGUIFactory() {
-  // The other game classes ("GUIEntityGroupButton", "GUIPregameChatWidget",
-  // "GUISkillTreeButton")
-  // register here with their widgets.
+  // The other game classes ("GUIPregameChatWidget", "GUISkillTreeButton")
+  // register here with their widgets; the portrait buttons keep their
+  // entities until they draw portraits.
   RegisterClass(CGUIINetLobbyChatWidget::kName, &CreateINetLobbyChatWidget);
   RegisterClass(CGUICreateLoadAvatarWidget::kName, &Create<CGUICreateLoadAvatarWidget>);
   RegisterClass(CGUIEntityPreviewWidget::kName, &Create<CGUIEntityPreviewWidget>);
   RegisterClass(CGUIActionButton::kName, &Create<CGUIActionButton>);
   RegisterClass(CGUIDayTimeWidget::kName, &Create<CGUIDayTimeWidget>);
+  RegisterClass(CGUIEntityListButton::kName, &Create<CGUIEntityListButton>);
 }
 
 CGUIFactory::~CGUIFactory() { CGUIINetLobbyChatWidget::DestroyInstance(); }

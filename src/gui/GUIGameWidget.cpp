@@ -33,6 +33,7 @@
 #include "gui/GUIMovieControl.h"
 #include "gui/GUIPanelSlider.h"
 #include "gui/GUITimerDisplay.h"
+#include "gui/GUITopBar.h"
 #include "log/LogCheckBattleAnalyser.h"
 #include "log/LogCmdSender.h"
 #include "log/LogGameSetup.h"
@@ -264,7 +265,17 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
   m_actionCnFBar = new CGUIActionCnFBar(this, m_actionMain.get(), UIIsWideScreen() != 0);
   AddChild(m_actionCnFBar);
   if (m_replay) m_actionCnFBar->SetVisible(0);
-  for (int i = 0; i < 10; ++i) step();  // top bar ... dialogue bottom
+  try {
+    m_topBar = new CGUITopBar(this, GetLogType(), UIIsWideScreen() != 0);
+    m_controls->GetSelectionManager().AddListener(m_topBar, "CGUIGameWidget::SetDefaultProperties");
+    AddChild(m_topBar);
+  } catch (const std::exception& e) {
+    // The game plays on without its top bar; the log names the layout.
+    CDbgLogger::Instance()->LogFormatted(kLogWarn, "GUI", "The top bar cannot be shown: %s", e.what());
+    m_topBar = nullptr;
+  }
+  step();  // top bar
+  for (int i = 0; i < 9; ++i) step();  // portraits ... dialogue bottom
   CreateTimerAndTextDisplays();
   step();  // timer display
   step();  // team score texts
@@ -375,6 +386,12 @@ void CGUIGameWidget::ReleaseGameWidgetControls() {
     m_actionCnFBar = nullptr;
   }
   ReleaseTimerAndTextDisplays();
+  // The bar listens to the selection manager and to the game's figures.
+  if (m_topBar) {
+    if (m_controls) m_controls->GetSelectionManager().RemoveListener(m_topBar);
+    RemoveChild(m_topBar, 1);
+    m_topBar = nullptr;
+  }
   if (m_actionMain && m_controls) m_controls->GetSelectionManager().RemoveListener(m_actionMain.get());
   m_actionMain.reset();
   m_controls.reset();
@@ -604,6 +621,8 @@ bool CGUIGameWidget::JumpCameraToFactionUnit() {
   JumpCameraToEntity(home->GetRef(), 0);
   return true;
 }
+
+void CGUIGameWidget::AddMiniMapAlert(uint32_t /*kind*/, float /*x*/, float /*z*/) {}
 
 void CGUIGameWidget::PingEntitiesOnMiniMap(const std::vector<SGdEntityRef>& /*entities*/) {}
 void CGUIGameWidget::OnMiniMapPoint(float x, float y, float z) {

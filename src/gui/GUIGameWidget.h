@@ -29,6 +29,7 @@ class CDspView;
 class CGUIActionBar;
 class CGUIActionCnFBar;
 class CGUITextDisplay;
+class CGUITopBar;
 class CGUITimerDisplay;
 class CGUIActionMain;
 class CGUIAutoSave;
@@ -168,6 +169,8 @@ class CGUIGameWidget : public CUIWidget,
   CGUIActionBar* GetActionBar() const { return m_actionBar; }
   CGUIActionCnFBar* GetActionCnFBar() const { return m_actionCnFBar; }
   CGUITimerDisplay* GetTimerDisplay() const { return m_timerDisplay; }
+  // Null when its layout could not be read.
+  CGUITopBar* GetTopBar() const { return m_topBar; }
   CGUITextDisplay* GetTextDisplay(uint32_t index) const { return index < 3 ? m_textDisplays[index] : nullptr; }
   CGUIMouseTool* GetCurrentMouseTool() const { return m_currentTool; }
   CGUIKeyboardHandler* GetCurrentKeyboardHandler() const { return m_currentHandler; }
@@ -250,6 +253,14 @@ class CGUIGameWidget : public CUIWidget,
   // The idle-worker button: a left press selects the next idle worker, a
   // right press looks at a selection of own workers.
   void OnIdleWorkerEvent(const CGUIEventDetailView& e);
+
+ public:
+  // Minimap alert kinds the HUD raises.
+  static constexpr uint32_t kMiniMapAlertDeath = 6;
+  // A marker on the minimap at the ground point; nothing until the game has one.
+  void AddMiniMapAlert(uint32_t kind, float x, float z);
+
+ protected:
   virtual void PingEntitiesOnMiniMap(const std::vector<struct SGdEntityRef>& entities);
   virtual void OnMiniMapPoint(float x, float y, float z);
   // The visual world's start-of-game work (loading finished).
@@ -292,6 +303,7 @@ class CGUIGameWidget : public CUIWidget,
   CGUIActionBar* m_actionBar = nullptr;  // a child
   CGUIActionCnFBar* m_actionCnFBar = nullptr;  // a child
   CGUITimerDisplay* m_timerDisplay = nullptr;  // a child
+  CGUITopBar* m_topBar = nullptr;              // a child
   CGUITextDisplay* m_textDisplays[3] = {};     // children
   CDspView* m_view = nullptr;
   CGdPlayerBase* m_localPlayer = nullptr;  // registered with while the controls live

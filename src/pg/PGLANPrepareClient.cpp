@@ -39,7 +39,9 @@ const SPGLANClientNames CPGMenuLANCoopPrepareClient::kNames = {
     "pg_menu_lan_coop_prepare_client_minimap_label",
     "pg_lan_coop_prepare_client",
     "CPGMenuLANCoopPrepareClient::CPGMenuLANCoopPrepareClient()",
-    "CPGLANPrepareClient::Update()",
+    "CPGMenuLANCoopPrepareClient::Update()",
+    "PGLANPvPPrepareClnt",
+    false,
 };
 
 const SPGLANClientNames CPGMenuLANPvPPrepareClient::kNames = {
@@ -50,6 +52,8 @@ const SPGLANClientNames CPGMenuLANPvPPrepareClient::kNames = {
     "pg_lan_pvp_prepare_client",
     "CPGMenuLANPvPPrepareClient::SetDefaultProperties()",
     "CPGMenuLANPvPPrepareClient::Update()",
+    "PGLANPvPPrepareClnt",
+    false,
 };
 
 CPGMenuLANCoopPrepareClient::CPGMenuLANCoopPrepareClient(CUIWidget* desktop, const SLANClientSetup& setup,
@@ -68,7 +72,7 @@ CPGLANPrepareClient::CPGLANPrepareClient(CUIWidget* desktop, const SLANClientSet
       m_coop(coop),
       m_cellWidth(coop ? CPGMenuLANCoopPrepareClient::kCellWidth : CPGMenuLANPvPPrepareClient::kCellWidth),
       m_setup(setup) {
-  SetTitle(GetLocalizedText("PGLANPvPPrepareClnt"));
+  SetTitle(GetLocalizedText(m_names.titleTag));
   m_chat = dynamic_cast<IGUIPregameChat*>(FindChild(m_names.chat));
   GetQuickInfoBox()->SetRect({311, 679, 719, 737}, 0);
   SPlayerJoinData joinData;
@@ -81,12 +85,13 @@ CPGLANPrepareClient::CPGLANPrepareClient(CUIWidget* desktop, const SLANClientSet
                    m_coop ? "main_listview_column_middle3_up.tga" : "main_listview_column_small2_up.tga", false});
   m_minimapLabel = &Require(m_names.minimapLabel);
   m_minimapLabel->SetVisible(0);
+  m_levelAtStart = 0;
+  if (m_names.internet) return;
   if (!m_setup.Session) throw std::runtime_error("The LAN game cannot be joined: no session was chosen");
   m_pending = m_setup.Session->Join(m_setup.Password, CBaseMemoryStreamInput(out.GetData(), out.GetSize(), false), false);
   // The browser's listed session may go once the search stops: only the join uses it.
   m_setup.Session = nullptr;
   if (m_pending) m_pending->AddListener(this, m_names.joinTag);
-  m_levelAtStart = 0;
 }
 
 CPGLANPrepareClient::~CPGLANPrepareClient() {
@@ -236,7 +241,8 @@ void CPGLANPrepareClient::ApplySlotInfo(const SPlayerSlotInfo& info) {
   const bool own = IsOwn(info);
   slot.Info.PlayerId = info.PlayerId;
   if (m_coop) {
-    slot.Info.OwnerId = 0;
+    // The Internet room keeps the host's owner of another player's place.
+    slot.Info.OwnerId = m_names.internet && !own ? info.OwnerId : 0;
   } else if (own) {
     slot.Info.OwnerId = m_setup.OwnerValue;
     slot.Info.RPGData = m_setup.Avatar;
@@ -313,6 +319,7 @@ void CPGLANPrepareClient::OnTeamSelected(CUIDropDown* dropDown, const CUIWidget*
 }
 
 void CPGLANPrepareClient::SaveAvatarOfGame() {
+  if (!SavesAvatar()) return;
   CGUIGameWidget* game = GetGameWidget();
   if (const CRPGData* party = game ? game->GetLocalRPGData() : nullptr) {
     // A versus game's avatar goes with those of the second add-on.
@@ -343,12 +350,22 @@ void CPGLANPrepareClient::OnSessionTerminated(uint32_t /*result*/) {
   }
 }
 
+void CPGLANPrepareClient::ForgetPending() {
+  if (!m_pending) return;
+  m_pending->RemoveListener(this);
+  m_pending = nullptr;
+}
+
+CPGMenuBase* CPGLANPrepareClient::NewReturnMenu() {
+  return new CPGMenuLANPvP(CUIDesktop::Instance(), m_setup.PlayerName, GetMain(), GetMenuId());
+}
+
 void CPGLANPrepareClient::Back() {
   m_leaving = true;
   if (m_pending) {
-    m_pending->RemoveListener(this);
-    m_pending->Cancel();
-    m_pending = nullptr;
+    CNetJoinPendingSession* pending = m_pending;
+    ForgetPending();
+    pending->Cancel();
   }
   if (m_session) {
     if (m_chat) m_chat->SetJoinedSession(nullptr);
@@ -358,5 +375,5 @@ void CPGLANPrepareClient::Back() {
     session->Leave();
   }
   ReleaseGameWidget(true);
-  SwitchToNew([&] { return new CPGMenuLANPvP(CUIDesktop::Instance(), m_setup.PlayerName, GetMain(), GetMenuId()); });
+  SwitchToNew([&] { return NewReturnMenu(); });
 }

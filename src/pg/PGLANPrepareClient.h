@@ -26,6 +26,8 @@ struct SPGLANClientNames {
   const char* prefix;
   const char* joinTag;
   const char* updateTag;
+  const char* titleTag;
+  bool internet;
 };
 
 class CPGLANPrepareClient : public CPGMultiplayerClientBase, public CNetJoinPendingSessionListener {
@@ -40,7 +42,7 @@ class CPGLANPrepareClient : public CPGMultiplayerClientBase, public CNetJoinPend
 
   // Attaches the joined session once the connection has it, then the menu's update.
   void Update() override;
-  // Leaves the session (or the join) for the LAN browser.
+  // Leaves the session (or the join) for the browser or the lobby.
   void Back() override;
 
   void OnJoinFailed(uint32_t reason) override;
@@ -61,23 +63,30 @@ class CPGLANPrepareClient : public CPGMultiplayerClientBase, public CNetJoinPend
   const SLANClientSetup& GetClientSetup() const { return m_setup; }
 
  protected:
-  // Starts joining the set-up's session at once.
+  // Starts joining the set-up's session at once (the LAN rooms: the set-up
+  // names the session; the Internet rooms join themselves, later).
   CPGLANPrepareClient(CUIWidget* desktop, const SLANClientSetup& setup, CPGMain* main, int32_t previousMenuId,
                       const SPGLANClientNames& names, bool coop);
+  // The menu the room goes back to.
+  virtual CPGMenuBase* NewReturnMenu();
+  // Whether the game's avatar is kept: the Internet versus room keeps none.
+  virtual bool SavesAvatar() const { return true; }
+  void SaveAvatarOfGame();
+  void ForgetPending();
+
+  CNetJoinPendingSession* m_pending = nullptr;
 
  private:
   CUIWidget* NewCellLabel(const std::string& suffix, const std::u16string& text, float width, bool centred);
   CUIWidget* NewChoice(const std::vector<std::u16string>& entries, int32_t selected,
                        void (CPGLANPrepareClient::*delegate)(CUIDropDown*, const CUIWidget*));
   void ShowErrorBox(const std::u16string& text);
-  void SaveAvatarOfGame();
   bool IsOwn(const SPlayerSlotInfo& info) const;
 
   const SPGLANClientNames& m_names;
   const bool m_coop;
   const float m_cellWidth;
   SLANClientSetup m_setup;
-  CNetJoinPendingSession* m_pending = nullptr;
   CUIWidget* m_minimapLabel = nullptr;
   uint16_t m_levelAtStart = 0;
   IGUIPregameChat* m_chat = nullptr;

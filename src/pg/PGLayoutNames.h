@@ -31,6 +31,8 @@ inline constexpr const char* kInternetMenu = "base\\ui\\dialogs\\pg_menu_inet_lo
 inline constexpr const char* kInternetSetupHost = "base\\ui\\dialogs\\pg_menu_inet_setup_host.xml";
 inline constexpr const char* kInternetPvPPrepareHost = "base\\ui\\dialogs\\pg_menu_inet_pvp_prepare_host.xml";
 inline constexpr const char* kInternetCoopPrepareHost = "base\\ui\\dialogs\\pg_menu_inet_coop_prepare_host.xml";
+inline constexpr const char* kInternetPvPPrepareClient = "base\\ui\\dialogs\\pg_menu_inet_pvp_prepare_client.xml";
+inline constexpr const char* kInternetCoopPrepareClient = "base\\ui\\dialogs\\pg_menu_inet_coop_prepare_client.xml";
 inline constexpr const char* kCampaignAddon2Menu = "addon2\\ui\\dialogs\\pg_menu_campaign_addon2.xml";
 inline constexpr const char* kSkirmishSetupMenu = "base\\ui\\dialogs\\pg_menu_skirmish_setup.xml";
 inline constexpr const char* kSkirmishPrepareMenu = "base\\ui\\dialogs\\pg_menu_skirmish_prepare.xml";
@@ -112,6 +114,10 @@ inline constexpr const char* kInternetPvPPrepareHostWidgets[] = {
 inline constexpr const char* kInternetCoopPrepareHostWidgets[] = {
     "pg_player_listview", "pg_menu_inet_coop_prepare_host_start_game_btn",
     "pg_menu_inet_coop_prepare_host_minimap_label"};
+inline constexpr const char* kInternetPvPPrepareClientWidgets[] = {"pg_player_listview",
+                                                                     "pg_menu_inet_pvp_prepare_client_minimap_label"};
+inline constexpr const char* kInternetCoopPrepareClientWidgets[] = {"pg_player_listview",
+                                                                      "pg_menu_inet_coop_prepare_client_minimap_label"};
 inline constexpr const char* kLanPvPPrepareClientWidgets[] = {"pg_player_listview",
                                                                 "pg_menu_lan_pvp_prepare_client_minimap_label"};
 inline constexpr const char* kLanNicknameDialogWidgets[] = {
@@ -177,6 +183,25 @@ inline constexpr const char* kGuiMovieControlWidgets[] = {
     "gui_movie_control_main_menu_btn",    "gui_movie_control_single_speed_btn", "gui_movie_control_double_speed_btn",
     "gui_movie_control_triple_speed_btn", "gui_movie_control_restart_btn"};
 
+inline constexpr const char* kGuiTopBar = "base\\ui\\dialogs\\gui_top_bar.xml";
+inline constexpr const char* kGuiTopBarWidgets[] = {
+    "gui_party_follow_button", "gui_avatar_button", "gui_avatar_selected_widget", "gui_hero_1_button",
+    "gui_hero_2_button", "gui_hero_3_button", "gui_hero_4_button", "gui_hero_5_button", "gui_hero_6_button",
+    "gui_hero_7_button", "gui_hero_back_1", "gui_hero_back_2", "gui_hero_back_3", "gui_hero_back_4",
+    "gui_hero_back_5", "gui_hero_back_6", "gui_hero_back_7", "gui_stone_text", "gui_steel_text", "gui_verdin_text",
+    "gui_worker_text", "gui_military_text", "gui_lvl_up_avatar_back", "gui_lvl_up_hero_back",
+    "gui_inventory_button", "gui_quest_button", "gui_baba_button", "gui_world_map_button", "gui_menu_button",
+    "gui_log_button", "gui_lvl_up_avatar_button", "gui_lvl_up_hero_button", "gui_group_1_button",
+    "gui_group_2_button", "gui_group_3_button", "gui_group_4_button", "gui_group_5_button", "gui_group_6_button",
+    "gui_group_7_button", "gui_group_8_button", "gui_group_9_button", "gui_group_10_button",
+    "gui_group_1_portrait_back", "gui_group_2_portrait_back", "gui_group_3_portrait_back",
+    "gui_group_4_portrait_back", "gui_group_5_portrait_back", "gui_group_6_portrait_back",
+    "gui_group_7_portrait_back", "gui_group_8_portrait_back", "gui_group_9_portrait_back",
+    "gui_group_10_portrait_back", "gui_group_1_portrait_button", "gui_group_2_portrait_button",
+    "gui_group_3_portrait_button", "gui_group_4_portrait_button", "gui_group_5_portrait_button",
+    "gui_group_6_portrait_button", "gui_group_7_portrait_button", "gui_group_8_portrait_button",
+    "gui_group_9_portrait_button", "gui_group_10_portrait_button", "gui_daytime_widget"};
+
 // The menus' shared elements are built in code, not looked up. The LAN,
 // Internet and campaign menus and the options dialog are stand-ins that
 // only lead back (the menus through the shared back button).
@@ -197,6 +222,8 @@ inline constexpr SPGLayoutUse kUses[] = {
     {"CPGMenuINetSetupHost", kInternetSetupHost, false, kInternetSetupHostWidgets},
     {"CPGMenuINetPvPPrepareHost", kInternetPvPPrepareHost, false, kInternetPvPPrepareHostWidgets},
     {"CPGMenuINetCoopPrepareHost", kInternetCoopPrepareHost, false, kInternetCoopPrepareHostWidgets},
+    {"CPGMenuINetPvPPrepareClient", kInternetPvPPrepareClient, false, kInternetPvPPrepareClientWidgets},
+    {"CPGMenuINetCoopPrepareClient", kInternetCoopPrepareClient, false, kInternetCoopPrepareClientWidgets},
     {"CPGMenuCampaignAddon2", kCampaignAddon2Menu, true, {}},
     {"CPGMenuSkirmishSetup", kSkirmishSetupMenu, true, kSkirmishSetupMenuWidgets},
     {"CPGMenuSkirmishPrepare", kSkirmishPrepareMenu, true, kSkirmishPrepareMenuWidgets},
@@ -219,6 +246,7 @@ inline constexpr SPGLayoutUse kUses[] = {
     {"CGUIPauseLayerDialog", kGuiPauseLayer, true, {}},
     {"CGUIDialogIngameGameOverPvP", kGuiGameOverPvP, true, kGuiGameOverPvPWidgets},
     {"CGUIMovieControl", kGuiMovieControl, false, kGuiMovieControlWidgets},
+    {"CGUITopBar", kGuiTopBar, true, kGuiTopBarWidgets},
 };
 
 }  // namespace pglayout

@@ -332,7 +332,8 @@ uint32_t CPGMultiplayerHostBase::CountHumanSlots() const {
 }
 
 bool CPGMultiplayerHostBase::IsNameTaken(const SPlayerJoinData& joinData) {
-  if (!m_session) return false;
+  // Internet joiners and cooperative hosts publish no name: only names clash.
+  if (!m_session || joinData.Name.empty()) return false;
   for (CNetPlayer* player : m_session->GetPlayers()) {
     CBaseMemoryStreamOutput data;
     player->GetPeerData(data);

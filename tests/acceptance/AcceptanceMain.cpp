@@ -34,13 +34,19 @@
 //   expect:NAME=N       the game executed the command NAME ("DoCmdPlayerQuit") exactly N times
 //   answer:first|second that button of the message box on top (Yes and No share a name)
 //   drag:X0,Y0,X1,Y1    a left-button drag between virtual points (the world's rubber band)
-//   rclick:X,Y          a right click at a virtual point
+//   rclick:X,Y          a right click at a virtual point (lclick:X,Y a left one)
 //   step:MS             every later frame lasts MS milliseconds (--deterministic; 40 first)
 //   keep:FILE           a file of the user's diagnostics folder ("movie.zrv") to DIR/FILE
 //   capture:NAME        the last frame drawn, as DIR/NAME.png
 //   golden:NAME         the same, compared with tests/acceptance/golden/NAME.png
 //   publish:WIDGET      once the widget shows, its centre in window pixels to DIR/WIDGET.pos
 //   mark:NAME           an empty DIR/NAME.mark (for scripts outside the process)
+//   signal:NAME         a signal to the processes beside this one (DIR/../NAME.signal);
+//                       wait:signal=NAME waits for one, wait:step=N for N steps of the
+//                       running game
+//   row:LIST=N          a click on row N (0 the top) of a list or list view
+//   pick:DROP[#K]=N     entry N of the drop-down DROP (the K-th shown of that name;
+//                       LIST>K: the K-th shown drop-down inside LIST, -1 the last)
 //   avatar-view:WIDGET=N  that avatar widget shows view N (0: the campaign menu's)
 //   dump                the widget tree to DIR/tree.txt
 //
@@ -52,7 +58,8 @@
 // without the game's menus.
 // --deterministic: a fixed frame step and a platform clock that moves one
 // step a frame (hence the same seed, timers and double clicks in every run);
-// the running game's per-step sums go to DIR/checksums.txt. Exit code 0 when
+// the running game's per-step sums go to DIR/checksums.txt (--sums: the same
+// on the real clock, for every step a frame sees). Exit code 0 when
 // every step passed.
 
 #include <unistd.h>
@@ -95,6 +102,7 @@ int main(int argc, char** argv) {
     else if (a == "--game" && i + 1 < argc) game = argv[++i];
     else if (a == "--probe") acceptance.probe = true;
     else if (a == "--deterministic") acceptance.deterministic = true;
+    else if (a == "--sums") acceptance.sums = true;
     else if (a == "--size" && i + 1 < argc) {
       if (std::sscanf(argv[++i], "%ux%u", &width, &height) != 2) {
         std::fprintf(stderr, "mb2_acceptance: --size takes WIDTHxHEIGHT\n");

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -47,6 +48,10 @@
 #include "ui/InpControlsDX8.h"
 #include "ui/UIButton.h"
 #include "ui/UIDesktop.h"
+#include "ui/UICanvas.h"
+#include "ui/UIDropDown.h"
+#include "ui/UIListView.h"
+#include "ui/UIScrollView.h"
 #include "ui/UIEvent.h"
 #include "ui/UIMessageBoxDialog.h"
 #include "ui/UIToolkit.h"
@@ -184,6 +189,59 @@ CUIWidget* FindWidget(const std::string& name) {
   return nullptr;
 }
 
+// Every shown widget below the parent that the test takes, in tree order.
+void CollectShownWidgets(CUIWidget& parent, const std::function<bool(CUIWidget&)>& take, std::vector<CUIWidget*>& out) {
+  for (CUIWidget* child : parent.GetChildren()) {
+    if (!child->IsVisibleInHierarchy()) continue;
+    if (take(*child)) out.push_back(child);
+    CollectShownWidgets(*child, take, out);
+  }
+}
+
+// "NAME#K": the K-th shown widget of that name; "NAME>K": the K-th shown
+// drop-down inside the widget NAME (unnamed choices in a list's cells).
+// Negative K counts from the end; no K is the first.
+CUIDropDown* FindDropDown(const std::string& spec) {
+  const size_t at = spec.find_last_of("#>");
+  const std::string name = spec.substr(0, at);
+  const long nth = at == std::string::npos ? 0 : std::stol(spec.substr(at + 1));
+  std::vector<CUIWidget*> found;
+  CUIWidget* root = CUIDesktop::Instance();
+  if (at != std::string::npos && spec[at] == '>') {
+    root = CUiDriver::Find(name);
+    if (root && root->IsVisibleInHierarchy()) {
+      CollectShownWidgets(*root, [](CUIWidget& w) { return dynamic_cast<CUIDropDown*>(&w) != nullptr; }, found);
+    }
+  } else if (root) {
+    CollectShownWidgets(*root, [&](CUIWidget& w) { return w.GetName() == name; }, found);
+  }
+  const long size = static_cast<long>(found.size());
+  const long index = nth < 0 ? size + nth : nth;
+  return index >= 0 && index < size ? dynamic_cast<CUIDropDown*>(found[static_cast<size_t>(index)]) : nullptr;
+}
+
+// The first cell of row N of a list (a list view's rows or a scroll view's
+// stacked entries), rows counted from the top as shown.
+CUIWidget* ListRow(const std::string& list, size_t index) {
+  auto* view = dynamic_cast<CUIScrollView*>(CUiDriver::Find(list));
+  if (!view) return nullptr;
+  // A plain scroll view's entries are its rows, in their order.
+  if (!dynamic_cast<CUIListView*>(view)) return index < static_cast<size_t>(view->GetEntryCount(false)) ? view->GetEntry(index) : nullptr;
+  std::map<float, CUIWidget*> rows;  // top -> leftmost cell
+  for (CUIWidget* cell : view->GetContent()->GetChildren()) {
+    const SUIRect& r = cell->GetAbsoluteRect();
+    auto [it, added] = rows.try_emplace(r.top, cell);
+    if (!added && r.left < it->second->GetAbsoluteRect().left) it->second = cell;
+  }
+  if (index >= rows.size()) return nullptr;
+  return std::next(rows.begin(), static_cast<std::ptrdiff_t>(index))->second;
+}
+
+SUIPoint Centre(const CUIWidget& w) {
+  const SUIRect& r = w.GetAbsoluteRect();
+  return {std::floor((r.left + r.right) * 0.5f), std::floor((r.top + r.bottom) * 0.5f)};
+}
+
 }  // namespace
 
 void AcceptanceSeedConfig(uint32_t width, uint32_t height) {
@@ -253,7 +311,7 @@ void CAcceptanceRun::Finish() {
                  static_cast<double>(m_longestFrameNs) * 1e-6);
     m_gameFrames = 0;
   }
-  if (m_options.deterministic && !m_sums.empty()) {
+  if ((m_options.deterministic || m_options.sums) && !m_sums.empty()) {
     WriteText(Out("checksums.txt"), m_sums);
     m_sums.clear();
   }
@@ -287,6 +345,8 @@ void CAcceptanceRun::OnFrame(CAppMB2& app) {
   if (m_options.deterministic) {
     if (!m_runner) CBaseTimer::Instance()->SetFixedStep(static_cast<float>(m_frameMs) / 1000.0f);
     m_clock.Advance(m_frameMs);
+    RecordSums();
+  } else if (m_options.sums) {
     RecordSums();
   }
   // The recorder hears the commands on the frame loop's thread, where the steps run.
@@ -467,6 +527,18 @@ bool CAcceptanceRun::Holds(const std::string& condition) {
     const CInpControlsDX8* input = CInpControlsDX8::Get();
     return client.Width() == w && client.Height() == h && bufferWidth == uint32_t(w) && bufferHeight == uint32_t(h) &&
            input && input->GetClientWidth() == w && input->GetClientHeight() == h;
+  }
+  // signal=NAME: a process beside this one gave that signal.
+  if (kind == "signal") {
+    // A process beside this one that failed gives "failed": no use waiting on.
+    if (std::filesystem::exists(SignalPath("failed"))) throw std::runtime_error("a process beside this one failed");
+    return std::filesystem::exists(SignalPath(value));
+  }
+  if (kind == "step") {
+    // step=N: the running game has run N lockstep steps.
+    CGUIGameWidget* game = RunningGame();
+    CLogTriggerBase* trigger = game ? game->GetTrigger() : nullptr;
+    return trigger && trigger->GetStep() >= static_cast<uint32_t>(std::stoul(value));
   }
   // file=NAME: a script outside the process wrote DIR/NAME.
   if (kind == "file") return std::filesystem::exists(Out(value));
@@ -669,7 +741,13 @@ void CAcceptanceRun::RunStep(CUiDriver& driver, const std::string& step) {
     if (p.size() != 4) throw std::runtime_error("drag takes x0,y0,x1,y1");
     driver.DragBetween(p[0], p[1], p[2], p[3]);
   } else if (verb == "lclick") {
-    // lclick: a left click where the last aim put the pointer.
+    // lclick: a left click where the last aim put the pointer; lclick:X,Y at a virtual point.
+    if (!arg.empty()) {
+      const std::vector<float> p = Numbers(arg);
+      if (p.size() != 2) throw std::runtime_error("lclick takes x,y");
+      driver.ClickAt(p[0], p[1]);
+      return;
+    }
     if (!m_aimed) throw std::runtime_error("lclick needs an aim before it");
     driver.ClickAt(m_aimX, m_aimY);
   } else if (verb == "rclick") {
@@ -692,6 +770,35 @@ void CAcceptanceRun::RunStep(CUiDriver& driver, const std::string& step) {
     if (!avatar || eq == std::string::npos) throw std::runtime_error("no avatar widget for \"" + step + "\"");
     avatar->SetView(static_cast<uint32_t>(std::stoul(arg.substr(eq + 1))));
     driver.Frames(1);
+  } else if (verb == "signal") {
+    WriteText(SignalPath(arg), "");
+  } else if (verb == "row") {
+    // row:LIST=N: a click on row N of the list (0 the top one).
+    const size_t eq = arg.find('=');
+    if (eq == std::string::npos) throw std::runtime_error("row takes LIST=N");
+    const std::string list = arg.substr(0, eq);
+    const size_t index = std::stoul(arg.substr(eq + 1));
+    Require(driver.WaitFor([&] { return ListRow(list, index) != nullptr; }, kDefaultWaitFrames,
+                           list + " with row " + std::to_string(index)));
+    const SUIPoint p = Centre(*ListRow(list, index));
+    driver.ClickAt(p.x, p.y);
+  } else if (verb == "pick") {
+    // pick:DROP[#K]=N: entry N of the drop-down's list, opened by a click.
+    const size_t eq = arg.find('=');
+    if (eq == std::string::npos) throw std::runtime_error("pick takes DROP[#K]=N");
+    const std::string spec = arg.substr(0, eq);
+    const int32_t index = std::stoi(arg.substr(eq + 1));
+    auto drop = [&] { return FindDropDown(spec); };
+    Require(driver.WaitFor([&] { return drop() != nullptr; }, kDefaultWaitFrames, spec + " shown"));
+    if (index < 0 || index >= drop()->GetItemCount()) throw std::runtime_error(spec + " has no entry " + arg.substr(eq + 1));
+    const CUIWidget* button = drop()->GetOpenButton();
+    const SUIPoint opener = Centre(button ? *button : *drop());
+    driver.ClickAt(opener.x, opener.y);
+    Require(driver.WaitFor([&] { return drop() && drop()->IsListOpen(); }, 30, spec + " open"));
+    const SUIPoint p = Centre(*drop()->GetList()->GetEntry(static_cast<size_t>(index)));
+    driver.ClickAt(p.x, p.y);
+    Require(driver.WaitFor([&] { return drop() && drop()->GetSelectedIndex() == index; }, 30,
+                           spec + " showing entry " + arg.substr(eq + 1)));
   } else if (verb == "mark") {
     WriteText(Out(arg + ".mark"), "");
   } else if (verb == "dump") {

@@ -26,6 +26,9 @@ struct SAcceptanceOptions {
   // same frames, seed and steps. The per-step checksums of the running game
   // go to DIR/checksums.txt.
   bool deterministic = false;
+  // The per-step checksums without the fixed clock (a network game runs on
+  // the real one): every step a frame saw, so two peers share most of them.
+  bool sums = false;
 };
 
 // The platform clock of a deterministic run: it moves only when the frame
@@ -75,6 +78,9 @@ class CAcceptanceRun {
   // Calls of a game-data command seen so far (by name, "DoCmdPlayerQuit").
   int CommandCount(const std::string& name) const;
   std::string Out(const std::string& file) const { return m_options.outFolder + "/" + file; }
+  // Processes of one test share the folder above their output folders: a
+  // signal is a file there.
+  std::string SignalPath(const std::string& name) const { return m_options.outFolder + "/../" + name + ".signal"; }
 
   SAcceptanceOptions m_options;
   std::vector<std::string> m_steps;

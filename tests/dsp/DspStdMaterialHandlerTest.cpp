@@ -318,10 +318,11 @@ TEST(DspTexturedMaterialHandler, DisplayModesPickTheirPrograms) {
       {7, 770, "TX_SKY", 0x66020013},
       {8, 770, "TX_STARS", 0x66028013},
       {9, 770, "", 0x66028013},
-      {10, 770, "", 0x66028013},
-      {11, 770, "", 0x66028013},
-      {0x400, 770, "", 0x66020013},
-      {0x402, 770, "", 0x66028013},
+      {10, 770, "TX_WARP_GRADIENT", 0x66028013},
+      {11, 770, "TX_WARP", 0x66028013},
+      {0x400, 770, "TX_ACCU_BLUR", 0x66020013},
+      {0x401, 770, "TX_ACCU_BLUR TX_PREMULTIPLY_MEAN", 0x66020013},
+      {0x402, 770, "TX_ACCU_RETURN", 0x66028013},
       {12, 770, "", 0x66028013},
   };
   for (const Case& c : cases) {

@@ -43,6 +43,7 @@ CGeoTransform Camera(float x, float y, float z) {
 
 TEST(DspView, BeginSceneRefusesPassZeroAndMissingTargets) {
   SViewFixture f(800, 600);
+  const uint32_t views = f.display.Main().GetViews().GetCount();  // the glow's "Accu" view among them
   CDspView* view = f.display.Main().CreateView("main", nullptr, 0);
   ASSERT_NE(view, nullptr);
   EXPECT_FALSE(view->BeginScene(0));
@@ -52,7 +53,7 @@ TEST(DspView, BeginSceneRefusesPassZeroAndMissingTargets) {
   EXPECT_FALSE(onTexture->BeginScene(1));
   EXPECT_TRUE(f.display.Main().GetActiveViews().empty());
   onTexture->Release();
-  EXPECT_EQ(f.display.Main().GetViews().GetCount(), 1u);
+  EXPECT_EQ(f.display.Main().GetViews().GetCount(), views + 1);
 }
 
 TEST(DspView, CameraConstantsCarryTheHalfPixelOffsetAndDepthScalesToTheFarDistance) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -173,4 +175,24 @@ TEST(FxNodeEmitter, LoaderBuildsParticleElements) {
   EXPECT_EQ(CPtlMesh::GetSharedUsers(), users + 1);
   EXPECT_EQ(typed->GetEmitter().GetParameters().particleCount, 60);
   EXPECT_EQ(typed->GetTiles().count, 4u);
+}
+
+TEST(FxNodeEmitter, TheFuzzSeedsBadValuesLoadCopyAndUpdateSafely) {
+  // Negative counts, a blend mode past the table, a negative division.
+  std::ifstream in(std::string(MB2_FUZZ_DIR) + "/seeds/FxEffectFileFuzz/particles.bin", std::ios::binary);
+  const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(xml.empty());
+  CTestTempFolder folder;
+  folder.WriteFile("a.xml", xml);
+  CFxNodeMaster prototype(folder / "a.xml", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  CFxNodeMaster copy(prototype, nullptr, nullptr);
+  for (int frame = 0; frame < 3; ++frame) copy.UpdateTree(nullptr, static_cast<uint64_t>(frame));
+  ASSERT_EQ(copy.GetChildren().GetCount(), 2u);
+  auto* emitter = dynamic_cast<CFxNodeEmitter*>(copy.GetChildren()[0]);
+  auto* satellite = dynamic_cast<CFxNodeSatellite*>(copy.GetChildren()[1]);
+  ASSERT_TRUE(emitter && satellite);
+  EXPECT_EQ(emitter->GetEmitter().IsLegacy(), 1u);
+  EXPECT_EQ(emitter->GetEmitter().GetParameters().blendMode, 5);
+  EXPECT_EQ(emitter->GetTiles().count, 1u);
+  EXPECT_LE(satellite->GetSatellite().GetPrimitiveCount(), 0);  // drawn as nothing
 }

@@ -1,5 +1,5 @@
 // The terrain display on llvmpipe: a 256 x 256 map of hills and four
-// textures drawn at 640 x 480 near (single pass, a one-colour stand-in sky),
+// textures drawn at 320 x 240 near (single pass, a one-colour stand-in sky),
 // far (LOD patches, the cache warm) and through the multi-pass path under a
 // 0x104 shader limit without a sky (no fog pass).
 
@@ -27,6 +27,7 @@
 namespace trn_display_gl {
 
 constexpr uint32_t kFormatArgb = 1;
+constexpr uint32_t kTrnGlWidth = 320, kTrnGlHeight = 240;
 
 // Four textures of two tones in stripes and checks, and a transition
 // texture whose weights follow the lattice points of the slot values: the
@@ -112,8 +113,8 @@ struct SSceneResult {
 
 SSceneResult DrawTerrain(const SSceneCase& c) {
   SSceneResult result;
-  CTestDisplay display(EDspDeviceKind::Gl, 640, 480, c.shaderLimit);
-  result.skipped = !display.CreateDevice(640, 480) || !display.Started();
+  CTestDisplay display(EDspDeviceKind::Gl, kTrnGlWidth, kTrnGlHeight, c.shaderLimit);
+  result.skipped = !display.CreateDevice(kTrnGlWidth, kTrnGlHeight) || !display.Started();
   if (result.skipped) return result;
   display.Main().GetAdapterDescription(result.renderer, 0);
   CTestTerrain terrain(256, 256, 7, 24.0f);
@@ -236,12 +237,12 @@ TEST(TrnDisplayGl, TheFogOfWarDarkensHiddenTerrain) {
   auto mean = [](const CTestImage& image, uint32_t x0, uint32_t x1) {
     double sum = 0;
     uint32_t n = 0;
-    for (uint32_t y = 300; y < 460; ++y)
+    for (uint32_t y = 150; y < 230; ++y)
       for (uint32_t x = x0; x < x1; ++x, ++n) sum += image.At(x, y)[1];
     return sum / n;
   };
-  const double leftSeen = mean(seen.image, 40, 280), rightSeen = mean(seen.image, 360, 600);
-  const double leftHidden = mean(hidden.image, 40, 280), rightHidden = mean(hidden.image, 360, 600);
+  const double leftSeen = mean(seen.image, 20, 140), rightSeen = mean(seen.image, 180, 300);
+  const double leftHidden = mean(hidden.image, 20, 140), rightHidden = mean(hidden.image, 180, 300);
   EXPECT_NEAR(leftHidden, leftSeen, 0.05 * leftSeen);
   EXPECT_LT(rightHidden, 0.85 * rightSeen);
   RecordProperty("green", std::to_string(leftSeen) + " " + std::to_string(rightSeen) + " " +

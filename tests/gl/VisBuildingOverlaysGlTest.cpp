@@ -1,5 +1,5 @@
 // Buildings, deposits and the interface's marks in a running game's visual
-// world on llvmpipe, through the visual main's frame at 640 x 480: a hall
+// world on llvmpipe, through the visual main's frame at 320 x 240: a hall
 // nearly built burning at a third of its health (its site model on the
 // ground, five fires glowing), two deposits at stages 3 and 1, four
 // textured figures in the team's colour with their rings and health bars,
@@ -68,15 +68,15 @@
 namespace vis_building_gl {
 
 struct SToolkit {
-  SToolkit() { InitUIToolkit(640, 480, false, "", nullptr, nullptr, nullptr); }
+  SToolkit() { InitUIToolkit(320, 240, false, "", nullptr, nullptr, nullptr); }
   ~SToolkit() { ShutdownUIToolkit(); }
 };
 
 }  // namespace vis_building_gl
 
 TEST(VisBuildingGolden, ABurningSiteDepositsAndMarkedFiguresMatchTheirGolden) {
-  CTestDisplay display(EDspDeviceKind::Gl, 640, 480);
-  ASSERT_TRUE(display.CreateDevice(640, 480));
+  CTestDisplay display(EDspDeviceKind::Gl, 320, 240);
+  ASSERT_TRUE(display.CreateDevice(320, 240));
   MB2_SKIP_WITHOUT_GL(display);
   std::string renderer;
   display.Main().GetAdapterDescription(renderer, 0);

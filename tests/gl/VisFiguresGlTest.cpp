@@ -1,4 +1,4 @@
-// Twenty figure visuals of a running game on llvmpipe at 640 x 480: two
+// Twenty figure visuals of a running game on llvmpipe at 320 x 240: two
 // hostile rows of the test unit (a skinned box body with sword and shield on
 // its hand bones, posed by its animation set) close in and fight, drawn
 // through the visual scene's render list in the two team colours. The game
@@ -61,8 +61,8 @@ uint8_t HostileTeam(uint8_t own) {
 
 TEST(VisFiguresGl, TwentyFiguresWalkingAndFightingMatchTheGoldenImage) {
   using namespace vis_figures_gl;
-  CTestDisplay display(EDspDeviceKind::Gl, 640, 480);
-  ASSERT_TRUE(display.CreateDevice(640, 480) || !display.Started());
+  CTestDisplay display(EDspDeviceKind::Gl, 320, 240);
+  ASSERT_TRUE(display.CreateDevice(320, 240) || !display.Started());
   MB2_SKIP_WITHOUT_GL(display);
   std::string renderer;
   display.Main().GetAdapterDescription(renderer, 0);

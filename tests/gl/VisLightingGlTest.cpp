@@ -1,6 +1,6 @@
 // The lit world of a running game on llvmpipe, through the visual main's
 // frame (lighting, sky, passes): the iso camera over a 256-cell map at
-// 640 x 480, at noon, at dusk, and at noon with the right half of the map
+// 320 x 240, at noon, at dusk, and at noon with the right half of the map
 // never explored. The sky is rebuilt before the captured frame, so the
 // picture does not depend on how many frames ran.
 
@@ -52,8 +52,8 @@ uint32_t SlotColour(uint32_t slot) {
 
 SShotResult Shoot(const SShot& shot) {
   SShotResult result;
-  CTestDisplay display(EDspDeviceKind::Gl, 640, 480);
-  if (!display.CreateDevice(640, 480) || !display.Started()) {
+  CTestDisplay display(EDspDeviceKind::Gl, 320, 240);
+  if (!display.CreateDevice(320, 240) || !display.Started()) {
     result.skipped = true;
     result.log = display.Reason();
     return result;

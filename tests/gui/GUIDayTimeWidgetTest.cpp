@@ -94,10 +94,9 @@ TEST_F(GUIDayTimeWidgetLayoutTest, TheStripShowsTheTimeOfDayInTheMiddleOfItsWind
   // A step broadcast writes the tooltip; the configured form follows changes.
   w.OnBroadcast(nullptr);
   EXPECT_EQ(Clock(w.GetOverlay()->GetTooltipText()), "10:00 h");
-  const auto set = [&w](const char* section, const char* key, int32_t value) {
-    SConfigValue v;
-    v.intValue = value;
-    w.OnConfigChanged(section, key, v);
+  // Through the settings, as the options dialog changes them.
+  const auto set = [](const char* section, const char* key, int32_t value) {
+    ASSERT_TRUE(CConfig::Instance()->SetInt(section, key, value));
   };
   set("gui", "time_24h_mode", 0);
   w.OnBroadcast(nullptr);

@@ -45,6 +45,41 @@ inline std::string GuiActionCnFBarTestLayout() {
   return bar + "</Children></Screen>";
 }
 
+// The top bar: party portraits and backs, goods and counts, group buttons
+// with their portraits and backs, and the dialog buttons, in one thin row
+// at the top of the screen (clear of the game tests' clicks).
+inline std::string GuiTopBarTestLayout() {
+  std::string bar = "<Screen name=\"gui_top_bar\" pos_x=\"0\" pos_y=\"0\" width=\"1024\" height=\"8\"><Children>";
+  int x = 0;
+  const auto add = [&bar, &x](const char* type, const std::string& name) {
+    bar += std::string("<") + type + " name=\"" + name + "\" pos_x=\"" + std::to_string(x) +
+           "\" pos_y=\"0\" width=\"6\" height=\"6\"/>";
+    x += 8;
+  };
+  add("UIPushButton", "gui_party_follow_button");
+  add("UIWidget", "gui_avatar_selected_widget");
+  add("GUIEntityGroupButton", "gui_avatar_button");
+  for (int k = 1; k <= 7; ++k) {
+    add("UIWidget", "gui_hero_back_" + std::to_string(k));
+    add("GUIEntityGroupButton", "gui_hero_" + std::to_string(k) + "_button");
+  }
+  for (const char* name : {"gui_stone_text", "gui_steel_text", "gui_verdin_text", "gui_worker_text",
+                           "gui_military_text", "gui_lvl_up_avatar_back", "gui_lvl_up_hero_back"}) {
+    add("UILabel", name);
+  }
+  for (const char* name : {"gui_inventory_button", "gui_quest_button", "gui_baba_button", "gui_world_map_button",
+                           "gui_menu_button", "gui_log_button", "gui_lvl_up_avatar_button", "gui_lvl_up_hero_button"}) {
+    add("UIButton", name);
+  }
+  for (int n = 1; n <= 10; ++n) {
+    const std::string id = std::to_string(n);
+    add("UIButton", "gui_group_" + id + "_button");
+    add("UIWidget", "gui_group_" + id + "_portrait_back");
+    add("GUIEntityGroupButton", "gui_group_" + id + "_portrait_button");
+  }
+  return bar + "</Children></Screen>";
+}
+
 inline void WriteGuiTestLayouts(const CPgTestGameFolder& game) {
   game.WriteFile("base/ui/dialogs/gui_load_screen.xml",
                  "<Dialog name=\"gui_load_screen\" pos_x=\"0\" pos_y=\"0\" width=\"1024\" height=\"768\" "
@@ -67,6 +102,7 @@ inline void WriteGuiTestLayouts(const CPgTestGameFolder& game) {
                  "</Children></Dialog>");
   game.WriteFile("base/ui/dialogs/gui_action_bar.xml", GuiActionBarTestLayout());
   game.WriteFile("base/ui/dialogs/gui_action_bar_cnf.xml", GuiActionCnFBarTestLayout());
+  game.WriteFile("base/ui/dialogs/gui_top_bar.xml", GuiTopBarTestLayout());
 }
 
 // The in-game menu (six buttons the code places), the pause layer and the

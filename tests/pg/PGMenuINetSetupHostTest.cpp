@@ -229,3 +229,30 @@ TEST_F(PGMenuINetSetupHostTest, TheEnteredChannelOpensTheVersusRoomWhichPublishe
   EXPECT_EQ(shell->GetMatchmaking(), nullptr);
   EXPECT_EQ(MenuId(), kPGMenuMain);
 }
+
+TEST_F(PGMenuINetSetupHostTest, ACooperativeNewAvatarWithSavegamesIsRefusedOnlyOnceTheChannelIsEntered) {
+  CLogTeamSetup keep;
+  const uint8_t number = keep.AddTeam("Keep", 1);
+  keep.TeamGet(number).Slots.push_back({"", kPGFractionRandom, kSlotHuman, 0, ""});
+  keep.TeamGet(number).Slots.push_back({"", kPGFractionRandom, kSlotHuman, 1, ""});
+  PgWriteTeamMap(game, "base/map/Coop/Keep.map", keep, 2);
+  game.WriteSave("coop/Ayla~3.sav", 0);
+  Open(kPGGameModeCoop);
+  ASSERT_EQ(menu->GetMapEntries().size(), 1u);
+  CGUICreateLoadAvatarWidget* avatar = menu->GetAvatarWidget();
+  avatar->SetMode(CGUICreateLoadAvatarWidget::kModeNew);
+  dynamic_cast<CUIEdit*>(avatar->FindChild("dlg_create_load_avatar_name_edit"))->SetText(u"Ayla");
+  NameEdit()->SetText(u"Campaign");
+  menu->OnHostClicked(nullptr, nullptr);
+  ASSERT_EQ(mtm->createdChannels.size(), 1u);
+  EXPECT_EQ(mtm->createdChannels[0].Game.GameMode, kPGGameModeCoop);
+  EXPECT_EQ(mtm->createdChannels[0].MaxUsers, 2u);
+  mtm->inChannel = true;
+  mtm->current = mtm->createdChannels[0];
+  mtm->Queue([](CMtMCallbacks& c) { c.OnChannelCreated(kMtMOk); });
+  mtm->Queue([](CMtMCallbacks& c) { c.OnChannelJoined(kMtMOk, 1, 0, {}); });
+  Frames(2);
+  ASSERT_NE(Box(), nullptr);
+  EXPECT_EQ(Box()->GetMessage(), GetLocalizedText("MBMessageAvatarExists"));
+  EXPECT_EQ(MenuId(), kPGMenuINetSetupHost);
+}

@@ -285,8 +285,9 @@ TEST_F(PGRoomBasesTest, TheNameCheckOfAJoin) {
   const struct {
     std::vector<uint8_t> data;
     uint32_t reason;
-  } cases[] = {{JoinData(u"Host"), 4}, {JoinData(u"host"), 0}, {JoinData(u""), 4}, {JoinData(u"Guest"), 0},
-               {{1, 2, 3}, 1}};
+  } cases[] = {{JoinData(u"Host"), 4}, {JoinData(u"host"), 0}, {JoinData(u"Guest"), 0}, {{1, 2, 3}, 1},
+               // Internet joiners publish no name: a second one is no double.
+               {JoinData(u""), 0}};
   for (const auto& c : cases) {
     CBaseMemoryStreamInput in(c.data.data(), static_cast<uint32_t>(c.data.size()), false);
     uint32_t reason = 77;

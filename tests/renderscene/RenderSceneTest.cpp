@@ -253,7 +253,8 @@ TEST_F(RenderSceneTest, AHundredFramesWithoutADueStepChangeNothingInTheGame) {
 }
 
 // The harness scene on llvmpipe matches its golden (green ground, both
-// sides in their team colours, an opaque picture), and a second game in one
+// sides in their team colours, an opaque picture; at 320 x 240, which shows
+// as much), and a second game in one
 // process (the display, the visual manager and clock kept) draws the same
 // bytes as a fresh process.
 TEST_F(RenderSceneTest, TheHarnessMatchesItsGoldenAndASecondGameDrawsAsAFreshProcess) {
@@ -269,8 +270,8 @@ TEST_F(RenderSceneTest, TheHarnessMatchesItsGoldenAndASecondGameDrawsAsAFreshPro
     const std::string folder = tmp / name;
     std::filesystem::create_directories(folder);
     const std::string games = std::string(name) == "second" ? " --games 2" : "";
-    const std::string command = std::string("exec '") + MB2_RENDERSCENE_BINARY + "' --scene harness" + games +
-                                " --out '" + folder + "/shot.png' > /dev/null";
+    const std::string command = std::string("exec '") + MB2_RENDERSCENE_BINARY + "' --scene harness --size 320x240" +
+                                games + " --out '" + folder + "/shot.png' > /dev/null";
     runs.push_back(std::make_unique<CTestProcess>(std::vector<std::string>{"/bin/sh", "-c", command}, folder,
                                                   std::vector<std::string>{"LP_NUM_THREADS=2"},
                                                   folder + "/stderr.txt"));
@@ -283,8 +284,8 @@ TEST_F(RenderSceneTest, TheHarnessMatchesItsGoldenAndASecondGameDrawsAsAFreshPro
   CTestImage image;
   std::string error;
   ASSERT_TRUE(image.ReadPng(tmp / "fresh/shot.png", &error)) << error;
-  EXPECT_EQ(image.Width(), 640u);
-  EXPECT_EQ(image.Height(), 480u);
+  EXPECT_EQ(image.Width(), 320u);
+  EXPECT_EQ(image.Height(), 240u);
   MB2_EXPECT_GOLDEN(image, "renderscene", "harness", renderer);
 }
 

@@ -11,7 +11,9 @@
 #include "res/ResMain.h"
 #include "content/ResGameDataWriter.h"
 
-CPgTestGameFolder::CPgTestGameFolder() = default;
+// Settings left from an earlier test would still point at that test's user
+// folder (gone by now): writes there fail, and their listeners hear nothing.
+CPgTestGameFolder::CPgTestGameFolder() { CConfig::Destroy(); }
 
 CPgTestGameFolder::~CPgTestGameFolder() {
   CResMain::Destroy();

@@ -13,15 +13,15 @@
 
 namespace {
 
-struct SResultSpy {
+struct SMessageBoxResultSpy {
   void Take(CUIDialog*, EMessageBoxResult result) { results.push_back(result); }
   std::vector<EMessageBoxResult> results;
 };
 
 struct UIMessageBox : ::testing::Test {
   CUiTestDesktop ui;
-  SResultSpy spy;
-  CBaseDelegateImpl2<SResultSpy, CUIDialog*, EMessageBoxResult> delegate{&spy, &SResultSpy::Take};
+  SMessageBoxResultSpy spy;
+  CBaseDelegateImpl2<SMessageBoxResultSpy, CUIDialog*, EMessageBoxResult> delegate{&spy, &SMessageBoxResultSpy::Take};
   CUIMessageBoxDialog* Open(int32_t buttons, CUIWidget* parent = nullptr) {
     auto* box = new CUIMessageBoxDialog(parent ? parent : &ui.Desktop(), u"Caption", u"a &lt; b", buttons, 0, delegate);
     ui.Frame();

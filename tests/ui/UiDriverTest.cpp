@@ -19,7 +19,7 @@
 namespace {
 
 // Clicks counted by the clicked widget's name.
-struct SClicks {
+struct SClicksByName {
   void Take(CUIWidget* w, const CUIMouseEvent*) { ++count[w->GetName()]; }
   std::map<std::string, int> count;
 };
@@ -63,8 +63,8 @@ class UiDriver : public ::testing::Test {
   CUiTestDesktop ui;
   CUIScreenLayer* layer = new CUIScreenLayer("layer", u"", {0, 0, 1024, 768}, &ui.Desktop());
   CUIScreenLayer* dialog = new CUIScreenLayer("dialog", u"", {400, 300, 624, 468}, &ui.Desktop());
-  SClicks clicks;
-  CBaseDelegateImpl2<SClicks, CUIWidget*, const CUIMouseEvent*> delegate{&clicks, &SClicks::Take};
+  SClicksByName clicks;
+  CBaseDelegateImpl2<SClicksByName, CUIWidget*, const CUIMouseEvent*> delegate{&clicks, &SClicksByName::Take};
   CUiDriver driver{ui.Input(), [this] { ui.Frame(); }};
 };
 

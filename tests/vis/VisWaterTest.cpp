@@ -198,6 +198,16 @@ TEST_F(CVisWaterTest, TheOceanLeavesDryQuadsOutInsideTheMapAndKeepsAllOutside) {
   const size_t outside = 40 * 40 - 8 * 8;
   EXPECT_EQ(ocean.GetIndices().size(), outside * 6);
   EXPECT_FALSE(ocean.IsBlockWet(2, 2));
+  // Over the dry middle no sea is seen (no reflection for it); at the edge the band is.
+  CVisTestCameraView view;
+  CGeoMatrix33 down;
+  down.SetRow(0, {1, 0, 0});
+  down.SetRow(1, {0, 0, 1});
+  down.SetRow(2, {0, -1, 0});
+  view.SetPerspectiveCamera(CGeoTransform(down, {22.4f, 15.0f, 22.4f}), 1.0f, -1.0f);
+  EXPECT_FALSE(ocean.IsInView(view.GetCamera()));
+  view.SetPerspectiveCamera(CGeoTransform(down, {1.0f, 15.0f, 22.4f}), 1.0f, -1.0f);
+  EXPECT_TRUE(ocean.IsInView(view.GetCamera()));
   // One vertex below the level wets its quad.
   World().EditHeightField().Sample(9, 9) = 0.0f;
   ocean.SetWaterLevel(5.5f);
@@ -205,6 +215,8 @@ TEST_F(CVisWaterTest, TheOceanLeavesDryQuadsOutInsideTheMapAndKeepsAllOutside) {
   EXPECT_EQ(ocean.GetIndices().size(), (outside + 1) * 6);
   EXPECT_TRUE(ocean.IsBlockWet(2, 2));
   EXPECT_FALSE(ocean.IsBlockWet(1, 2));
+  view.SetPerspectiveCamera(CGeoTransform(down, {22.4f, 15.0f, 22.4f}), 1.0f, -1.0f);
+  EXPECT_TRUE(ocean.IsInView(view.GetCamera()));
   // Open sea lends the level; dry ground and a lake's cell do not.
   EXPECT_TRUE(ocean.CoversBox(CGeoBox(CGeoVector3(-20, 0, 5), CGeoVector3(-19, 1, 6))));
   EXPECT_FALSE(ocean.CoversBox(CGeoBox(CGeoVector3(20, 0, 20), CGeoVector3(21, 1, 21))));

@@ -20,6 +20,7 @@
 #include "base/BaseConstants.h"
 #include "base/FsFileSystem.h"
 #include "base/StringConversion.h"
+#include "content/DspPostEffectFiles.h"
 #include "DevDataActionBar.h"
 #include "DevDataAvatars.h"
 #include "resbuild/ResGameDataWriter.h"
@@ -119,6 +120,8 @@ class CStager {
     for (const fs::path& root : DataRoots(m_data)) CopyRoot(root);
     GenerateCursors();
     GenerateTextures();
+    // The display's post effects, read below the working folder.
+    for (const auto& [path, text] : TestStandardPostEffectFiles()) Generate(path, text);
     for (const auto& [path, bytes] : DevTerrainFiles()) GenerateImage(path, bytes);
     for (const SDevSound& sound : DevSoundFiles()) GenerateSound(sound);
     for (int i = 1; i <= kCreditsPictures; ++i) {
@@ -183,6 +186,7 @@ class CStager {
   void GenerateTextures() {
     std::set<std::string> textures(std::begin(kDevCodeTextures), std::end(kDevCodeTextures));
     textures.insert(std::begin(kDevActionBarTextures), std::end(kDevActionBarTextures));
+    textures.insert(std::begin(kDevTopBarTextures), std::end(kDevTopBarTextures));
     for (const fs::path& root : DataRoots(m_data)) {
       if (!fs::is_directory(root / "ui")) continue;
       for (const fs::path& file : FilesBelow(root / "ui")) {

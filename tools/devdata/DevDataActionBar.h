@@ -31,3 +31,19 @@ inline constexpr const char* kDevActionBarTextures[] = {
     "base/gfx/ui/icon/buildings/icon_building_131_up.tga",
     "base/gfx/ui/icon/upgrades/icon_upgrade_11_up.tga",
     "base/gfx/ui/icon/upgrades/icon_upgrade_71_up.tga"};
+
+// Textures the top bar sets on its group buttons, group backs and hero backs.
+inline constexpr const char* kDevTopBarTextures[] = {
+    "base/gfx/ui/top_bar/top_button_group_up.tga",
+    "base/gfx/ui/top_bar/top_button_group_over.tga",
+    "base/gfx/ui/top_bar/top_button_group_pressed.tga",
+    "base/gfx/ui/top_bar/top_button_group_arrow_up_up.tga",
+    "base/gfx/ui/top_bar/top_button_group_arrow_up_over.tga",
+    "base/gfx/ui/top_bar/top_button_group_arrow_up_pressed.tga",
+    "base/gfx/ui/top_bar/top_button_group_dead.tga",
+    "base/gfx/ui/top_bar/top_button_group_background.tga",
+    "base/gfx/ui/top_bar/top_button_group_background_selected.tga",
+    "base/gfx/ui/top_bar/top_hero_back_up.tga",
+    "base/gfx/ui/top_bar/top_hero_back_up_selected.tga",
+    "base/gfx/ui/top_bar/top_companion_back_up.tga",
+    "base/gfx/ui/top_bar/top_companion_back_up_selected.tga"};

@@ -59,7 +59,17 @@ inline constexpr const char* kDevCodeTextTags[] = {
     // The LAN nickname dialog's default name.
     "PGDefaultPlayerName",
     // The replay controls' pause button.
-    "ReplayPause", "ReplayResume"};
+    "ReplayPause", "ReplayResume",
+    // The top bar's tooltips and its worker count with a queue.
+    "TopbTTPartyFollow", "TopbTTPartyFollowDesc", "TopbTTInv", "TopbTTQst", "TopbTTMount", "TopbTTMap",
+    "TopbTTMenuBtn", "TopbTTMenuBtnDesc", "TopbTTLogBtn", "TopbTTLogBtnDesc", "TopbTTAvatarLvlUp",
+    "TopbTTAvatarLvlUpExt", "TopbTTHeroLvlUp", "TopbTTHeroLvlUpExt", "TopbTTGroupDefineFmt", "TopbTTGroupDefineExt",
+    "TopbTTGroupDefineDisbandExt", "TopbTTGroupFmt", "TopbTTFigLvl", "TopbTTWarrior_1", "TopbTTWarrior_2",
+    "TopbTTWarrior_3", "TopbTTWarrior_4", "TopbTTWorkerLvlCosts", "TopbTTWorkerCount", "TopbTTWorkerCosts",
+    "TopbTTWorkerMaxedOut", "TopbTTWorkerCostsExt", "TopbWorkerQueueFmt",
+    // The outcry messages.
+    "OCLvlUpAvatar", "OCLvlUpHeroes", "OCLvlUpRTS", "OCQuestSolved", "OCXPGained", "OCQuestNew",
+    "OCQuestKillCountFmt", "OCQuestReward", "OCBindstoneClaimed", "OCItemReceived", "OCSavegameSaved"};
 
 // Textures the menu code sets itself: the shared title, quick-info box and
 // buttons, and the logos of the installed content.

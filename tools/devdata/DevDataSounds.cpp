@@ -19,7 +19,8 @@ std::vector<SDevSound> DevSoundFiles() {
   const double ui = DevSoundTagFrequency("uiui");
   for (const char* name :
        {"ui_default_click", "ui_goto", "ui_dialog_goto", "ui_repair", "ui_attack_avatar", "ui_get_stone",
-        "ui_get_silver", "ui_get_verdin", "ui_place_flag", "ui_lever", "ui_upgrade_ready", "ui_place_building"}) {
+        "ui_get_silver", "ui_get_verdin", "ui_place_flag", "ui_lever", "ui_upgrade_ready", "ui_place_building",
+        "ui_clocktick", "ui_clocktick_urgent", "minimap_alert_attack"}) {
     sounds.push_back({std::string("base/sound/07_ui/") + name + ".wav", ui, 150, 1, false});
   }
   // Played in the world (3D), so mono.

@@ -11,6 +11,7 @@
 #include "dsp/dx9/DspBaseTexturesDX9.h"
 #include "dsp/dx9/DspBufferDX9.h"
 #include "dsp/dx9/DspRenderStateDX9.h"
+#include "dsp/dx9/DspPostEffect.h"
 #include "dsp/dx9/DspShadersDX9.h"
 #include "dsp/dx9/DspViewDX9.h"
 #include "dsp/DspDynamicMesh.h"
@@ -136,6 +137,16 @@ class CDynamicMeshSlot final : public IDspDeviceObjectSlot {
 
  private:
   std::unique_ptr<CDspDynamicMesh> m_mesh;
+};
+
+// The glow's chain goes before a reset (its targets live in the default
+// pool and the texture manager does not make them again) and comes back after.
+class CAccumulationTargetsSlot final : public IDspDeviceObjectSlot {
+ public:
+  void Create(CDspBaseMainDX9& main) override { main.CreateAccumulationTargets(); }
+  void Release(CDspBaseMainDX9& main) override { main.ReleaseAccumulationTargets(); }
+  void Restore(CDspBaseMainDX9& main) override { main.CreateAccumulationTargets(); }
+  void Shutdown(CDspBaseMainDX9& main) override { main.ReleaseAccumulationTargets(); }
 };
 
 class CDepthSurfaceSlot final : public IDspDeviceObjectSlot {
@@ -266,6 +277,7 @@ CDspBaseMainDX9::CDspBaseMainDX9(plat::CWindow* window, uint32_t shaderVersionLi
   m_slots[static_cast<uint32_t>(O::TextureManager)] = std::make_unique<CTextureManagerSlot>();
   m_slots[static_cast<uint32_t>(O::BufferManager)] = std::make_unique<CBufferManagerSlot>();
   m_slots[static_cast<uint32_t>(O::DepthSurface)] = std::make_unique<CDepthSurfaceSlot>();
+  m_slots[static_cast<uint32_t>(O::AccumulationTargets)] = std::make_unique<CAccumulationTargetsSlot>();
   m_slots[static_cast<uint32_t>(O::Handlers)] = std::make_unique<CHandlersSlot>();
   m_slots[static_cast<uint32_t>(O::Views)] = std::make_unique<CViewsSlot>();
   m_slots[static_cast<uint32_t>(O::DynamicMesh)] = std::make_unique<CDynamicMeshSlot>();
@@ -284,6 +296,8 @@ CDspBaseMainDX9::CDspBaseMainDX9(plat::CWindow* window, uint32_t shaderVersionLi
 CDspBaseMainDX9::~CDspBaseMainDX9() { Shutdown(); }
 
 void CDspBaseMainDX9::Shutdown() {
+  // Their programs go back to the shader table before it goes.
+  DestroyPostEffects();
   Walk(kShutdownOrder, std::size(kShutdownOrder), &IDspDeviceObjectSlot::Shutdown);
   m_adapters.clear();
   DspSafeRelease(m_device);
@@ -666,12 +680,18 @@ void CDspBaseMainDX9::GetBackBufferSize(uint32_t& width, uint32_t& height) {
 }
 
 int32_t CDspBaseMainDX9::RunPostProcedure(const std::string& name) {
-  // No post effects exist yet: every procedure does nothing.
-  if (!m_postProcedureLogged) {
-    CDbgLogger::Instance()->LogFormatted(kLogInfo, "Display", "Post procedure \"%s\" is not available.",
-                                         name.c_str());
-    m_postProcedureLogged = true;
+  // Names are compared exactly, case included.
+  if (name == "glowProcedure") {
+    if (!(m_enabled.features & kGlowFeature)) return 0;
+    AccuLoad();
+    AccuBlur();
+    AccuSuperposition();
+    return AccuReturn(0, kDspBlendOff);
   }
+  if (name == "accuLoad") return AccuLoad();
+  if (name == "accuBlur") return AccuBlur();
+  if (name == "accuSuperposition") return AccuSuperposition();
+  if (name == "accuReturn") return AccuReturn(0, kDspBlendOff);
   return 0;
 }
 

@@ -19,7 +19,28 @@
 class IDspDirect3D9;
 class IDspDevice9;
 class IDspSurface9;
+class CDspTexture;
+class CDspPostEffect;
+class CDspTexturedMaterial;
 class CDspView;
+template <class V>
+class CDspStreamMesh;
+struct SDspVertex_XYZ_Tex1;
+
+// The display main's post effects, in the order they load.
+enum class EDspPostEffect : uint32_t {
+  DepthOfField,       // "shader/dof.fx", "RenderNoLight1" with "gTime"
+  DownFilter,         // "shader/DownFilter.fx", "DownSample"
+  UpFilter,           // "shader/UpFilter.fx", "UpSample"
+  HorizontalBlur,     // "shader/HBlur.fx", "HorzTech"
+  VerticalBlur,       // "shader/VBlur.fx", "VertTech"
+  DepthOfFieldCombine,// "shader/DOFCombine.fx", "DOFtech"
+  BlackWhite,         // "shader/BW.fx", "RenderBlackWhite"
+  EdgeDetect,         // "shader/EdgeDetect.fx", "EdgeTech"
+  EdgeDetectCombine,  // "shader/EdgeDetectCombine.fx", "EdgeTechCombine"
+  Count
+};
+inline constexpr uint32_t kDspPostEffectCount = static_cast<uint32_t>(EDspPostEffect::Count);
 
 class CDspAdapterDX9 {
  public:
@@ -124,8 +145,51 @@ class CDspBaseMainDX9 : public CDspBaseMain {
   void ReleaseDepthSurface();
   // Before and after a reset.
   void ReleaseDeviceResources();
+  // Through the post effects' device-object slot.
   void ReleasePostEffects();
   void RestoreDeviceResources();
+
+  // Reads the nine effect files below the working folder and makes their
+  // programs. A file that is missing or malformed raises the failed-assertion
+  // report (its reason is logged first); that effect stays absent.
+  void LoadPostEffects();
+  void DestroyPostEffects();
+  // The effect, or null while it is absent.
+  CDspPostEffect* GetPostEffect(EDspPostEffect effect) const;
+  // The technique looked up at load, -1 while the effect is absent.
+  int32_t GetPostEffectTechnique(EDspPostEffect effect) const;
+  // "gTime" of the depth-of-field effect, -1 when absent.
+  int32_t GetPostEffectTimeParameter() const { return m_postEffectTime; }
+  // The effect's texture parameter of that name takes the texture-manager
+  // handle; false when the effect or the parameter is absent.
+  bool SetPostEffectTexture(EDspPostEffect effect, int32_t textureHandle, const std::string& name);
+
+  // The glow's accumulation chain, on devices with pixel model 2.0: six
+  // render-target levels halving from at least 1024 x 1024, and the "Accu"
+  // view that draws into them. Each step answers 1 when it drew, else 0.
+  static constexpr uint32_t kAccuLevels = 6;
+  // Feature bit of the glow in the display settings.
+  static constexpr uint32_t kGlowFeature = 0x20;
+  void CreateAccumulationTargets();
+  void ReleaseAccumulationTargets();
+  // The active view's image into level 0 (and, the first time, every level
+  // cleared to transparent black).
+  int32_t AccuLoad();
+  // Level 0 halved down the levels through the four-tap blur.
+  int32_t AccuBlur();
+  // The levels added back up to level 0 with falling weights.
+  int32_t AccuSuperposition();
+  // Level 0 drawn over the active view with the textured material's mode
+  // and blend code.
+  int32_t AccuReturn(uint32_t mode, uint32_t blend);
+  // Level 0, null without the chain.
+  CDspTexture* GetAccumulationTexture() const { return m_accuLevels[0].get(); }
+  CDspTexture* GetAccumulationLevel(uint32_t level) const { return m_accuLevels[level].get(); }
+  uint32_t GetAccumulationWidth(uint32_t level) const { return m_accuSize[level][0]; }
+  uint32_t GetAccumulationHeight(uint32_t level) const { return m_accuSize[level][1]; }
+  // Left, top, right, bottom of the level's loaded image in texture coordinates.
+  const float* GetAccumulationLevelRect(uint32_t level) const { return m_accuRects[level]; }
+  CDspView* GetAccuView() const { return m_accuView; }
 
  private:
   void Shutdown();
@@ -137,6 +201,13 @@ class CDspBaseMainDX9 : public CDspBaseMain {
   CDspView* AddView(CDspView* view);
   // A whole-surface copy onto level 0 of the texture.
   void CopySurfaceTo(IDspSurface9* source, CDspTexture* target, const char* operation);
+  // One quad of a blur or superposition step from level `source` into
+  // level `target`, with the blend group the step sets.
+  void AccuLevelPass(uint32_t source, uint32_t target, CDspTexturedMaterial& material,
+                     CDspStreamMesh<SDspVertex_XYZ_Tex1>& mesh, uint32_t operation, uint32_t sourceFactor,
+                     uint32_t destinationFactor, const float* factorColor);
+  // The active view while it draws and the chain exists, null otherwise.
+  CDspView* ActiveDrawingView() const;
   void Walk(const EDspDeviceObject* order, size_t count, void (IDspDeviceObjectSlot::*phase)(CDspBaseMainDX9&));
 
   plat::CWindow* m_window;
@@ -166,6 +237,13 @@ class CDspBaseMainDX9 : public CDspBaseMain {
   std::array<std::unique_ptr<IDspDeviceObjectSlot>, kDspDeviceObjectCount> m_slots;
   // A failed reset is reported once until a reset works again.
   bool m_resetFailureReported = false;
-  bool m_postProcedureLogged = false;
+  std::unique_ptr<CDspTexture> m_accuLevels[kAccuLevels];
+  uint32_t m_accuSize[kAccuLevels][2] = {};
+  float m_accuRects[kAccuLevels][4] = {};
+  CDspView* m_accuView = nullptr;
+  bool m_accuViewUsed = false;
+  std::unique_ptr<CDspPostEffect> m_postEffects[kDspPostEffectCount];
+  int32_t m_postEffectTechniques[kDspPostEffectCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+  int32_t m_postEffectTime = -1;
   static CDspBaseMainDX9* s_instance;
 };

@@ -189,7 +189,11 @@ void CTreeRT::EnableLeafRocking(bool enable) { m_shared->wind->leafRocking = ena
 
 void CTreeRT::DeleteBranchGeometry() {
   TreeGuard(*m_context, "CTreeRT::DeleteBranchGeometry", [&] {
-    if (!m_instance && m_shared->computed && m_shared.use_count() == 1) m_shared->branches.reset();
+    if (!m_instance && m_shared->computed && m_shared.use_count() == 1 && m_shared->branches) {
+      // Levels are still chosen after the strips went to the drawer's buffers.
+      m_shared->deletedBranchLodCount = m_shared->branches->lodCount;
+      m_shared->branches.reset();
+    }
   });
 }
 
@@ -501,7 +505,9 @@ int16_t CTreeRT::GetDiscreteLeafLod(float level) const {
   return TreeDiscreteLod(level == -1.0f ? GetLodLevel() : level, LeafLevelsForFade());
 }
 
-uint16_t CTreeRT::GetBranchLodCount() const { return m_shared->branches ? m_shared->branches->lodCount : 0; }
+uint16_t CTreeRT::GetBranchLodCount() const {
+  return m_shared->branches ? m_shared->branches->lodCount : m_shared->deletedBranchLodCount;
+}
 uint16_t CTreeRT::GetFrondLodCount() const { return m_shared->frondLodCount; }
 uint16_t CTreeRT::GetLeafLodCount() const {
   return static_cast<uint16_t>(m_shared->computed ? m_shared->leafCards->lodCount
@@ -521,8 +527,10 @@ namespace {
 void TreeFillStrips(SGeometryStrips& out, const CStripGeometry* g, int lod, float alpha) {
   out = SGeometryStrips();
   out.alphaTest = alpha;
-  if (!g) return;
+  // The level is reported after the geometry was deleted too: drawers keep
+  // its strips in their own buffers.
   out.lodLevel = static_cast<int16_t>(lod);
+  if (!g) return;
   if (lod >= 0 && lod < g->lodCount) {
     out.stripCount = static_cast<int16_t>(g->stripLengths[static_cast<size_t>(lod)].size());
     out.stripLengths = g->stripLengths[static_cast<size_t>(lod)].data();

@@ -182,6 +182,7 @@ class CTreeRT {
     std::unique_ptr<CFrondEngine> fronds;
     std::unique_ptr<CStripGeometry> frondGeometry;
     uint16_t frondLodCount = 0;
+    uint16_t deletedBranchLodCount = 0;
     std::string userText;
     bool billboards360 = false;
     bool horizontalBillboard = false;

@@ -20,6 +20,7 @@
 #include "vis/main/VisObjectTwins.h"
 #include "vis/scene/VisScene.h"
 #include "vis/view/VisOcean.h"
+#include "vis/scene/VisScene.h"
 #include "vis/view/VisTerrain.h"
 
 namespace {

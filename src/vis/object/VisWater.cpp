@@ -54,6 +54,9 @@ CVisWater::CVisWater(IDrwRenderScene* scene, CGdWorld* world, CGdWater* water, b
   // terrain's shadow through its material.
   RemoveFlags(kDrwNodeFogHidden | kDrwNodeFogMayHide | kDrwNodeShadowMap | kDrwNodeSizeCulled);
   AddFlags(kDrwNodeDrawable | kDrwNodeDrawableClass);
+  // Not in the shadow map's or the reflection's lists: the surface neither
+  // casts nor mirrors itself.
+  SetPassMask(GetPassMask() & ~kHiddenPasses);
   SetLocalTransform(CGeoTransform());
   if (scene) {
     scene->AddIndexItem(this, 0, m_box);

@@ -29,6 +29,8 @@ class CVisWater final : public CVisNode, public CGdEntityPositionedListener, pub
   static constexpr uint32_t kBlockCells = 16;
   // Blocks farther than this are not drawn.
   static constexpr float kDrawDistance = 350.0f;
+  // The shadow-map and reflection passes (and 0x10000) leave it out.
+  static constexpr uint32_t kHiddenPasses = 0x1000A;
 
   struct SBlock {
     std::unique_ptr<CDspTemplateMesh<SVisWaterVertex>> mesh;

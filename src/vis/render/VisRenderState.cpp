@@ -188,7 +188,12 @@ void CVisRenderState::Render(CVisCameraController* camera) {
   in.cull[0] = m_main.GetMaxDistance();
   in.cull[1] = m_main.GetMinScreenArea();
   in.flatShades = m_main.GetFlatShades();
-  if (const CVisOcean* ocean = Ocean()) m_passes->SetOceanPlane(ocean->GetWaterPlane());
+  // The sea mirrors the scene only while some of it is in view: a map whose
+  // sea lies below its ground and beyond the picture costs no reflection.
+  if (const CVisOcean* ocean = Ocean()) {
+    static constexpr float kNoPlane[4] = {0, 0, 0, 0};
+    m_passes->SetOceanPlane(ocean->IsInView(in.view->GetCamera()) ? ocean->GetWaterPlane() : kNoPlane);
+  }
   m_passes->Render(in);
 }
 

@@ -9,6 +9,7 @@
 #include "dsp/dx9/DspRenderStateDX9.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/world/GdWorld.h"
+#include "geo/GeoCamera.h"
 #include "geo/TrnHeightField.h"
 #include "vis/base/VisWaterMap.h"
 
@@ -120,6 +121,7 @@ bool CVisOcean::IsBlockWet(uint32_t bx, uint32_t bz) const {
 
 void CVisOcean::BuildIndices() {
   m_indices.clear();
+  m_anyWet = false;
   const uint32_t blocksX = m_cellsX / 4, blocksZ = m_cellsZ / 4;
   for (uint32_t i = 0; i + 1 < m_rows; ++i)
     for (uint32_t j = 0; j + 1 < m_columns; ++j) {
@@ -136,6 +138,7 @@ void CVisOcean::BuildIndices() {
           word = wet ? (word | (1u << (bx % 32))) : (word & ~(1u << (bx % 32)));
         }
         if (!wet) continue;
+        m_anyWet = true;
       }
       // The diagonals alternate in a checkerboard.
       if ((j & 1) != (i & 1)) {
@@ -189,6 +192,18 @@ void CVisOcean::Render(CDspView* view, const SDspDrawParams& params, bool reflec
   m_mesh.Render(view, &params, &m_material, nullptr, 2);
   state->SetFill(kFillSolid);
   state->SetDepthBias(0.0f, 0.0f);
+}
+
+bool CVisOcean::IsInView(const CGeoCamera& camera) const {
+  const float low = m_level - 1.0f, high = m_level + 1.0f, far = 1e6f;
+  const float x0 = m_extent[0], z0 = m_extent[1], x1 = m_extent[2], z1 = m_extent[3];
+  const CGeoBox band[4] = {CGeoBox(CGeoVector3(-far, low, -far), CGeoVector3(x0, high, far)),
+                           CGeoBox(CGeoVector3(x1, low, -far), CGeoVector3(far, high, far)),
+                           CGeoBox(CGeoVector3(x0, low, -far), CGeoVector3(x1, high, z0)),
+                           CGeoBox(CGeoVector3(x0, low, z1), CGeoVector3(x1, high, far))};
+  for (const CGeoBox& box : band)
+    if (camera.IsBoxVisible(box)) return true;
+  return m_anyWet && camera.IsBoxVisible(CGeoBox(CGeoVector3(x0, low, z0), CGeoVector3(x1, high, z1)));
 }
 
 void CVisOcean::SetColorParameters(const std::string& name) {

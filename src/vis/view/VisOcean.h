@@ -19,6 +19,7 @@
 #include "vis/view/VisWaterVertex.h"
 
 class CDspView;
+class CGeoCamera;
 class CGdIdAdministration;
 class CGdWorld;
 class CTrnHeightField;
@@ -57,6 +58,9 @@ class CVisOcean final : public CDrwNode, public CMtlWaterParametersProvider {
   // The triangle list: every quad outside the map, and the wet ones inside.
   void BuildIndices();
 
+  // Whether the camera sees open sea: the band beyond the map's border, or
+  // the map's box while some block of it is wet (after the last index build).
+  bool IsInView(const CGeoCamera& camera) const;
   float GetWaterLevel() const { return m_level; }
   const float* GetWaterPlane() const { return m_plane; }
   uint32_t GetColumns() const { return m_columns; }
@@ -97,6 +101,7 @@ class CVisOcean final : public CDrwNode, public CMtlWaterParametersProvider {
   uint32_t m_wetWordsPerRow = 0;
   std::vector<SVisWaterVertex> m_vertices;
   std::vector<uint32_t> m_indices;
+  bool m_anyWet = false;
   CGdWorld* m_world;
   const CTrnHeightField* m_heights = nullptr;
   const CGdIdAdministration* m_ids;

@@ -1,0 +1,82 @@
+// The display main's post-effect files: loaded with the device and after
+// every reset, released before every reset and at shutdown.
+
+#include <exception>
+
+#include "base/DbgAssert.h"
+#include "base/DbgLogger.h"
+#include "dsp/dx9/DspBaseMainDX9.h"
+#include "dsp/dx9/DspPostEffect.h"
+
+namespace {
+
+struct SPostEffectFile {
+  const char* file;
+  const char* technique;
+  int line;  // of the failed-assertion report
+};
+constexpr SPostEffectFile kPostEffectFiles[kDspPostEffectCount] = {
+    {"shader/dof.fx", "RenderNoLight1", 988},
+    {"shader/DownFilter.fx", "DownSample", 1001},
+    {"shader/UpFilter.fx", "UpSample", 1012},
+    {"shader/HBlur.fx", "HorzTech", 1023},
+    {"shader/VBlur.fx", "VertTech", 1034},
+    {"shader/DOFCombine.fx", "DOFtech", 1045},
+    {"shader/BW.fx", "RenderBlackWhite", 1057},
+    {"shader/EdgeDetect.fx", "EdgeTech", 1069},
+    {"shader/EdgeDetectCombine.fx", "EdgeTechCombine", 1080},
+};
+
+}  // namespace
+
+void CDspBaseMainDX9::LoadPostEffects() {
+  DestroyPostEffects();
+  if (!m_device) return;
+  for (uint32_t i = 0; i < kDspPostEffectCount; ++i) {
+    const SPostEffectFile& row = kPostEffectFiles[i];
+    std::unique_ptr<CDspPostEffect> effect;
+    std::string reason;
+    try {
+      effect = CDspPostEffect::Load(row.file);
+      if (effect->GetTechniqueByName(row.technique) < 0) {
+        reason = std::string(row.file) + ": no technique \"" + row.technique + "\"";
+      } else if (!effect->CreatePrograms()) {
+        reason = std::string(row.file) + ": its programs could not be made";
+      }
+    } catch (const std::exception& e) {
+      reason = e.what();
+    }
+    if (!reason.empty()) {
+      // The report's own text says nothing of the file: the log does.
+      CDbgLogger::Instance()->LogFormatted(kLogError, "Display", "Post effect not loaded: %s", reason.c_str());
+      BaseAssertMsg("dx9\\DspBaseDX9_Init", row.line, "", "fadsadf");
+      continue;
+    }
+    m_postEffectTechniques[i] = effect->GetTechniqueByName(row.technique);
+    if (i == 0) m_postEffectTime = effect->GetParameterByName("gTime");
+    m_postEffects[i] = std::move(effect);
+  }
+}
+
+void CDspBaseMainDX9::DestroyPostEffects() {
+  for (uint32_t i = 0; i < kDspPostEffectCount; ++i) {
+    m_postEffects[i].reset();
+    m_postEffectTechniques[i] = -1;
+  }
+  m_postEffectTime = -1;
+}
+
+CDspPostEffect* CDspBaseMainDX9::GetPostEffect(EDspPostEffect effect) const {
+  const auto i = static_cast<uint32_t>(effect);
+  return i < kDspPostEffectCount ? m_postEffects[i].get() : nullptr;
+}
+
+int32_t CDspBaseMainDX9::GetPostEffectTechnique(EDspPostEffect effect) const {
+  const auto i = static_cast<uint32_t>(effect);
+  return i < kDspPostEffectCount ? m_postEffectTechniques[i] : -1;
+}
+
+bool CDspBaseMainDX9::SetPostEffectTexture(EDspPostEffect effect, int32_t textureHandle, const std::string& name) {
+  CDspPostEffect* e = GetPostEffect(effect);
+  return e && e->SetTexture(name, textureHandle);
+}

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The LAN acceptance: a host and a client, each a game process on an X server
+# of its own, in a user and runtime folder of its own, on loopback only. The
+# host hosts the four-place map, the client finds the session in its browser
+# and joins, the host closes the other places and starts; both run the game
+# and their per-step sums must agree on every step both saw.
+#   lan-acceptance.sh OUT GAME PROGRAM ARG...   (HOST: and CLIENT: arguments
+#                                                go to that process only; @ROLE@
+#                                                becomes its output folder, @GAME@
+#                                                the game folder)
+# The processes wait for each other through signals in OUT (wait:signal=NAME).
+set -euo pipefail
+out="$1"
+game="$2"
+shift 2
+rm -rf "$out"
+mkdir -p "$out"
+# The game folder with a stand-in for the second add-on's game data: LAN
+# games carry that add-on's content, so a joiner checksums its data file,
+# which the dev folder does not stage. The base game's data stands in.
+mkdir -p "$out/game/addon2/data"
+for entry in "$game"/*; do
+  [ "$(basename "$entry")" = addon2 ] || ln -s "$entry" "$out/game/"
+done
+for entry in "$game"/addon2/*; do
+  [ "$(basename "$entry")" = data ] || ln -s "$entry" "$out/game/addon2/"
+done
+for entry in "$game"/addon2/data/*; do ln -s "$entry" "$out/game/addon2/data/"; done
+ln -s "$game/base/data/GameData.cff" "$out/game/addon2/data/GameData.cff"
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+export MB2_DISPLAY_DEVICE=gl
+# A port nobody holds now on loopback, for the game's sessions and the search.
+port="$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
+run() {
+  local role="$1" name="$2" folder status=0
+  shift 2
+  folder="$(mktemp -d)"
+  mkdir -p "$out/$role" "$folder/Mythbinder2"
+  cat > "$folder/Mythbinder2/config.xml" <<CONFIG
+<?xml version="1.0" encoding="utf-8" ?>
+<application fullscreen="0" screenwidth="640" screenheight="480">
+  <meta forcechecksettings="0" forcecheckdriver="0"/>
+  <network net_port="$port" net_search_hosts="127.0.0.1:$port" net_bind_address="127.0.0.1"/>
+  <pregame mtm_online_name="$name"/>
+</application>
+CONFIG
+  local args=()
+  for a in "$@"; do
+    case "$a" in
+      HOST:*) [ "$role" = host ] && args+=("${a#HOST:}") ;;
+      CLIENT:*) [ "$role" = client ] && args+=("${a#CLIENT:}") ;;
+      *) a="${a//@ROLE@/$out/$role}"; args+=("${a//@GAME@/$out/game}") ;;
+    esac
+  done
+  XDG_DOCUMENTS_DIR="$folder" XDG_RUNTIME_DIR="$folder" xvfb-run -a -s "-screen 0 1280x1024x24" "${args[@]}" \
+    > "$out/$role.log" 2>&1 || status=$?
+  if [ "$status" -ne 0 ]; then
+    # A failed process lets the other stop waiting for it.
+    : > "$out/failed.signal"
+    if [ -f "$folder/Mythbinder2/Diag/log.txt" ]; then
+      echo "--- the game's log ($role)" >> "$out/$role.log"
+      cat "$folder/Mythbinder2/Diag/log.txt" >> "$out/$role.log"
+    fi
+  fi
+  rm -rf "$folder"
+  return "$status"
+}
+command -v xvfb-run > /dev/null || { echo "xvfb-run is not installed (tools/install-deps.sh)" >&2; exit 77; }
+run host Host "$@" &
+host=$!
+run client Guest "$@" &
+client=$!
+status=0
+wait "$host" || status=$?
+wait "$client" || status=$?
+for role in host client; do
+  echo "--- $role"
+  cat "$out/$role.log"
+done
+[ "$status" -eq 0 ] || exit "$status"
+# The steps both recorded (a frame may pass more than one): equal sums, and
+# enough of them.
+common="$(join <(sort "$out/host/checksums.txt") <(sort "$out/client/checksums.txt") | wc -l)"
+differ="$(join <(sort "$out/host/checksums.txt") <(sort "$out/client/checksums.txt") | awk '$2 != $3' | wc -l)"
+if [ "$differ" -ne 0 ] || [ "$common" -lt 100 ]; then
+  echo "lan-acceptance: $differ of the $common steps both peers saw differ" >&2
+  exit 1
+fi
+echo "lan-acceptance: host and client agree on the sums of the $common steps both saw"

@@ -1,0 +1,185 @@
+// The top bar on a running game: goods and counts, the death countdown and
+// its tick, the buttons a game mode leaves, the group buttons' states and
+// presses, and the party figures it listens to.
+#include "gui/GUITopBar.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "GUIRunningGameTest.h"
+#include "base/StringConversion.h"
+#include "gd/entity/GdFigure.h"
+#include "gui/GUIEntityGroupButton.h"
+#include "gui/GUISelectionManager.h"
+#include "content/GdTestGameData.h"
+#include "rpg/RPGData.h"
+#include "support/GdTestCombat.h"
+#include "support/GuiTestEntityGroupButton.h"
+
+namespace {
+
+class GUITopBarTest : public CGUIRunningGameTest {
+ protected:
+  void SetUp() override {
+    CGUIRunningGameTest::SetUp();
+    GuiTestUseRecordingGroupButtons(ui.Desktop().GetFactory());
+  }
+  void Start(uint32_t mode = 1) {
+    StartGame(LogTestGameSetup(mode, false));
+    if (HasFatalFailure()) return;
+    bar = widget->GetTopBar();
+    ASSERT_NE(bar, nullptr);
+  }
+  CUIWidget& W(const std::string& name) const {
+    CUIWidget* w = bar->FindChild(name);
+    EXPECT_NE(w, nullptr) << name;
+    return *w;
+  }
+  std::string Text(const std::string& name) const { return WideToUtf8(W(name).GetText()); }
+  std::string Texture(CUIWidget& w, int32_t state = 0) const {
+    const SUIStateTexture* t = w.GetStateTexture(state);
+    return t ? t->imageName : "";
+  }
+  void ClickWidget(CUIWidget& w, uint8_t button) {
+    const SUIRect& r = w.GetAbsoluteRect();
+    Click(button, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  }
+  CGdFigure* OwnFigure(uint32_t task, float x = 20.0f) {
+    CGdFigure* f = GdTestCreateFighter(human->GetTeam(), x, 20.0f, gdtest::kUnitWolf, human->GetId(), true);
+    f->SetTask(task);
+    return f;
+  }
+
+  CGUITopBar* bar = nullptr;
+};
+
+TEST_F(GUITopBarTest, ShowsTheGoodsAndTheWarriorsAgainstTheSmallerLimit) {
+  Start();
+  human->AddGood(1, 100000);
+  bar->OnBroadcast(nullptr);
+  EXPECT_EQ(Text("gui_stone_text"), "99999");
+  EXPECT_EQ(Text("gui_steel_text"), "0");
+  EXPECT_EQ(Text("gui_worker_text"), std::to_string(human->GetWorkerCount())) << "nothing queued: the count alone";
+
+  // Without headquarters the computed limit is 30: the warrior limit of 10 is the smaller.
+  human->AddWarriorLimit(static_cast<int16_t>(10 - human->GetWarriorLimit()));
+  human->AddWarriorCount(static_cast<int16_t>(9 - human->GetWarriorCount()));
+  const struct {
+    int16_t add;
+    const char* text;
+    uint32_t colour;
+  } cases[] = {{0, "9 / 10", 0xFFFFFFFF}, {1, "10 / 10", 0xFFFFFF00}, {1, "11 / 10", 0xFFFF0000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    human->AddWarriorCount(c.add);
+    bar->OnBroadcast(nullptr);
+    EXPECT_EQ(Text("gui_military_text"), c.text);
+    EXPECT_EQ(W("gui_military_text").GetFontColor(), c.colour);
+  }
+}
+
+TEST(GUITopBar, CountsDownTheResurrectionAndTicksApartAndNotAtZero) {
+  const uint32_t s = 500;
+  EXPECT_EQ(CGUITopBar::DeathCountdown(s, s), 180u);
+  EXPECT_EQ(CGUITopBar::DeathCountdown(s, s + 10), 179u);
+  EXPECT_EQ(CGUITopBar::DeathCountdown(s, s + 1800), 0u);
+  EXPECT_EQ(CGUITopBar::DeathCountdown(s, s + 5000), 0u) << "never wraps past the return";
+  const struct {
+    uint32_t smallest;
+    float now, last;
+    const char* sound;
+  } cases[] = {{19, 2.0f, 0.0f, CGUITopBar::kUrgentTickSound}, {20, 2.0f, 0.0f, CGUITopBar::kTickSound},
+               {30, 1.5f, 0.0f, nullptr}, {30, 1.6f, 0.0f, CGUITopBar::kTickSound}, {0, 9.0f, 0.0f, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.smallest);
+    const char* sound = CGUITopBar::ChooseTickSound(c.smallest, c.now, c.last);
+    EXPECT_EQ(sound ? std::string(sound) : "", c.sound ? std::string(c.sound) : "");
+  }
+}
+
+TEST_F(GUITopBarTest, AHeroDeathShowsItsCountdownOnThePortrait) {
+  Start();
+  human->SetAvatarDeathStep(1);
+  bar->OnBroadcast(nullptr);
+  const uint32_t now = widget->GetTrigger()->GetStep();
+  EXPECT_EQ(Text("gui_avatar_button"), std::to_string(CGUITopBar::DeathCountdown(1, now)));
+  EXPECT_EQ(Text("gui_hero_1_button"), "") << "no death, no countdown";
+}
+
+TEST_F(GUITopBarTest, AVersusGameHidesTheAvatarAndDisablesTheRolePlayingButtons) {
+  for (uint32_t mode : {1u, 3u}) {
+    SCOPED_TRACE(mode);
+    Start(mode);
+    const bool versus = mode == 3;
+    EXPECT_EQ(W("gui_avatar_button").IsVisible(), !versus);
+    for (const char* name : {"gui_inventory_button", "gui_quest_button", "gui_baba_button"}) {
+      EXPECT_EQ(W(name).IsEnabled(), !versus) << name;
+    }
+    EXPECT_EQ(W("gui_world_map_button").IsEnabled(), mode == 1);
+    EXPECT_FALSE(W("gui_lvl_up_avatar_back").IsVisible());
+    EXPECT_TRUE(W("gui_menu_button").IsEnabled()) << "not a replay";
+    ui.Desktop().RemoveChild(widget, 1);
+    widget = nullptr;
+  }
+}
+
+TEST_F(GUITopBarTest, GroupButtonsDisbandWithAnEmptySelectionAndStoreItOnALeftPress) {
+  Start();
+  CGUISelectionManager& selections = controls->GetSelectionManager();
+  selections.NotifySelectionChanged(kGUISlotActive);
+  for (const SGUITopBarGroup& g : bar->GetGroups()) {
+    EXPECT_EQ(Texture(*g.button), "base/gfx/ui/top_bar/top_button_group_arrow_up_up.tga") << g.slot;
+    EXPECT_EQ(Texture(*g.button, 3), "base/gfx/ui/top_bar/top_button_group_arrow_up_pressed.tga");
+  }
+  EXPECT_EQ(bar->GetGroups().size(), 10u);
+  EXPECT_EQ(bar->GetGroups().begin()->slot, 3);
+
+  CGdFigure* worker = OwnFigure(CGdFigure::kTaskWorker);
+  selections.AddEntityAndNotify(worker, kGUISlotActive);
+  const SGUITopBarGroup& first = *bar->GetGroups().begin();
+  const SGUITopBarGroup& second = *std::next(bar->GetGroups().begin());
+  EXPECT_EQ(Texture(*first.button), "base/gfx/ui/top_bar/top_button_group_up.tga") << "a selection to define";
+
+  ClickWidget(*second.button, SDL_BUTTON_RIGHT);
+  Frames(2);
+  EXPECT_EQ(selections.GetSelection(second.slot)->GetCount(), 0u) << "the right button stores nothing";
+  ClickWidget(*first.button, SDL_BUTTON_LEFT);
+  Frames(2);
+  ASSERT_EQ(selections.GetSelection(first.slot)->GetCount(), 1u);
+  EXPECT_TRUE(first.back->IsVisible());
+  auto* portrait = dynamic_cast<CGuiTestEntityGroupButton*>(first.portraitWidget);
+  ASSERT_NE(portrait, nullptr);
+  EXPECT_EQ(portrait->calls.back(), "SetEntities 1");
+  EXPECT_EQ(Texture(*first.button), "base/gfx/ui/top_bar/top_button_group_arrow_up_up.tga")
+      << "the group equals the active selection";
+  EXPECT_EQ(Texture(*first.back), "base/gfx/ui/top_bar/top_button_group_background_selected.tga");
+}
+
+TEST_F(GUITopBarTest, AMountedAvatarsDeathDismountsOnceAndTheBarLeavesItsFiguresWhenItGoes) {
+  Start();
+  CGdFigure* avatar = OwnFigure(CGdFigure::kTaskAvatar);
+  // The avatar is spawned twice over (the spawn notification and the
+  // binding both see it): the bar listens once.
+  bar->OnAvatarSpawned(human, avatar, 0);
+  bar->OnAvatarSpawned(human, avatar, 0);
+  const CGdFigureListener* mine = bar;
+  const auto listens = [&] {
+    int n = 0;
+    for (const auto& e : avatar->GetFigureListeners().GetEntries()) n += e.listener == mine ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(listens(), 1);
+  auto* rpg = dynamic_cast<CRPGData*>(human->GetRPGData());
+  ASSERT_NE(rpg, nullptr);
+  rpg->SetMount(1);
+  sent.clear();
+  avatar->NotifyFigureDied(0);
+  EXPECT_EQ(Count(4069), 1u);
+
+  // The game keeps the figure; the bar goes with the controls.
+  widget->ReleaseGameWidgetControls();
+  EXPECT_EQ(listens(), 0) << "no figure may call a deleted top bar";
+}
+
+}  // namespace

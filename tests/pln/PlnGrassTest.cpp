@@ -1,0 +1,225 @@
+#include "pln/PlnGrass.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "geo/TrnHeightField.h"
+
+namespace {
+
+// A 64 x 64 field over 512 m (cell 8 m, sector 16 m, 31 sector columns), a
+// density map of one byte per 4 x 4 cells and a mask of one bit per cell.
+struct SGrassFixture {
+  CTrnHeightField heights{64, 64};
+  std::vector<uint8_t> density = std::vector<uint8_t>(16 * 16, 100);
+  std::vector<uint32_t> mask = std::vector<uint32_t>(2 * 64, ~0u);
+  CPlnGrassShared shared;
+
+  SGrassFixture() { heights.SetExtent(512.0f, 512.0f); }
+
+  std::unique_ptr<CPlnGrassNode> Make() {
+    return std::make_unique<CPlnGrassNode>(shared, "grass.dds", heights, SPlnGrassDensityMap{density.data(), 16, 16},
+                                           SPlnGrassMask{mask.data(), 64, 64}, nullptr, nullptr);
+  }
+  void SetMask(int x, int z, bool on) {
+    uint32_t& w = mask[static_cast<size_t>(z) * 2 + static_cast<size_t>(x) / 32];
+    w = on ? (w | 1u << (x & 31)) : (w & ~(1u << (x & 31)));
+  }
+};
+
+CGeoTransform GrassCamera(float x, float z) {
+  CGeoTransform t;
+  t.translation = CGeoVector3(x, 10.0f, z);
+  return t;
+}
+
+// The sector of the window at grid (a, b).
+const CPlnGrassSector& SectorAt(const CPlnGrassNode& node, int32_t a, int32_t b) {
+  return node.GetSector(static_cast<uint32_t>(a - node.GetOriginColumn()),
+                        static_cast<uint32_t>(b - node.GetOriginRow()));
+}
+
+TEST(PlnGrass, FadeEndsAtTheNearDistance) {
+  SPlnGrassParameters p;
+  p.fadeNear = 95.0f;
+  p.fadeFar = 120.0f;
+  const struct {
+    float distance;
+    float fade;
+  } cases[] = {{0.0f, 1.0f}, {70.0f, 1.0f}, {82.5f, 0.5f}, {95.0f, 0.0f}, {300.0f, 0.0f}};
+  for (const auto& c : cases) EXPECT_NEAR(p.FadeAt(c.distance), c.fade, 1e-5f) << c.distance;
+}
+
+TEST(PlnGrass, DensityByteGivesItsShareOfTheTemplate) {
+  const struct {
+    uint8_t byte;
+    uint32_t blades;
+  } cases[] = {{0, 0}, {50, 20}, {100, 40}, {150, 40}, {255, 40}};
+  for (const auto& c : cases) {
+    SGrassFixture f;
+    std::fill(f.density.begin(), f.density.end(), c.byte);
+    auto node = f.Make();
+    node->Update(GrassCamera(200.0f, 200.0f));
+    const CPlnGrassSector& s = SectorAt(*node, 12, 12);
+    EXPECT_EQ(s.GetTemplateCount(), 40u);
+    EXPECT_EQ(s.GetBladeCount(), c.blades) << int(c.byte);
+    EXPECT_EQ(const_cast<CPlnGrassSector&>(s).GetData().primitiveCount, static_cast<int32_t>(2 * c.blades));
+  }
+}
+
+TEST(PlnGrass, SectorsOutsideTheMapDrawNothing) {
+  SGrassFixture f;
+  auto node = f.Make();
+  node->Update(GrassCamera(4.0f, 4.0f));
+  EXPECT_EQ(SectorAt(*node, -1, 3).GetBladeCount(), 0u);
+  EXPECT_EQ(SectorAt(*node, 3, -2).GetBladeCount(), 0u);
+  EXPECT_EQ(SectorAt(*node, 0, 0).GetBladeCount(), 40u);
+  EXPECT_EQ(SectorAt(*node, 3, 3).GetBladeCount(), 40u);
+}
+
+TEST(PlnGrass, OnlySectorsOverNewGroundRebuild) {
+  const uint32_t side = 11;  // ceil(60 x 2.8 / 16)
+  const struct {
+    float x, z;
+    uint64_t builds;
+  } moves[] = {
+      {201.0f, 203.0f, 0},                 // inside the same sector
+      {200.0f + 16.0f, 203.0f, side},      // one border along x: one column
+      {216.0f, 203.0f + 16.0f, side},      // one border along z: one row
+      {216.0f + 16.0f, 219.0f + 16.0f, 2 * side - 1},  // a corner
+      {216.0f + 400.0f, 219.0f, side * side},           // farther than the window
+  };
+  SGrassFixture f;
+  auto node = f.Make();
+  ASSERT_EQ(node->GetSide(), side);
+  node->Update(GrassCamera(200.0f, 200.0f));
+  EXPECT_EQ(node->GetBuildCount(), uint64_t(side) * side);
+  for (const auto& m : moves) {
+    const int32_t oldColumn = node->GetOriginColumn();
+    const int32_t oldRow = node->GetOriginRow();
+    std::vector<const CPlnGrassSector*> before;
+    for (uint32_t r = 0; r < side; ++r)
+      for (uint32_t c = 0; c < side; ++c) before.push_back(&node->GetSector(c, r));
+    const uint64_t count = node->GetBuildCount();
+    node->Update(GrassCamera(m.x, m.z));
+    EXPECT_EQ(node->GetBuildCount() - count, m.builds) << m.x << " " << m.z;
+    // Every sector still over the window keeps its place on the ground.
+    for (uint32_t r = 0; r < side; ++r) {
+      for (uint32_t c = 0; c < side; ++c) {
+        const CPlnGrassSector& s = node->GetSector(c, r);
+        EXPECT_EQ(s.GetColumn(), node->GetOriginColumn() + static_cast<int32_t>(c));
+        EXPECT_EQ(s.GetRow(), node->GetOriginRow() + static_cast<int32_t>(r));
+        const int32_t oc = s.GetColumn() - oldColumn;
+        const int32_t orow = s.GetRow() - oldRow;
+        if (oc >= 0 && orow >= 0 && oc < int32_t(side) && orow < int32_t(side)) {
+          EXPECT_EQ(&s, before[static_cast<size_t>(orow) * side + static_cast<size_t>(oc)]);
+        }
+      }
+    }
+  }
+}
+
+TEST(PlnGrass, RebuildAllForcesEverySectorAndParametersWaitForIt) {
+  SGrassFixture f;
+  auto node = f.Make();
+  node->Update(GrassCamera(200.0f, 200.0f));
+  const uint64_t count = node->GetBuildCount();
+  SPlnGrassParameters p = node->GetParameters();
+  p.bladeCount = 10;
+  node->SetParameters(p);
+  node->Update(GrassCamera(200.0f, 200.0f));
+  EXPECT_EQ(node->GetBuildCount(), count);
+  EXPECT_EQ(SectorAt(*node, 12, 12).GetBladeCount(), 40u);
+  node->RebuildTemplates();
+  node->RebuildAll();
+  EXPECT_EQ(node->GetBuildCount() - count, uint64_t(node->GetSide()) * node->GetSide());
+  EXPECT_EQ(SectorAt(*node, 12, 12).GetBladeCount(), 10u);
+  EXPECT_EQ(SectorAt(*node, 12, 12).GetMesh().vertices.GetCount(), 40u);
+}
+
+TEST(PlnGrass, MaskedBladesAreDroppedAndTheRestFillTheSlotsInOrder) {
+  SGrassFixture open;
+  SGrassFixture gapped;
+  // Sector (12, 12) covers cells 24-25 x 24-25; close two of its four.
+  gapped.SetMask(24, 24, false);
+  gapped.SetMask(25, 25, false);
+  auto full = open.Make();
+  auto node = gapped.Make();
+  node->Update(GrassCamera(200.0f, 200.0f));
+  full->Update(GrassCamera(200.0f, 200.0f));
+  const CPlnGrassSector& all = SectorAt(*full, 12, 12);
+  const CPlnGrassSector& some = SectorAt(*node, 12, 12);
+  std::vector<const CPlnGrassSector::SGrassVertex*> expected;
+  for (uint32_t k = 0; k < all.GetBladeCount(); ++k) {
+    const auto* v = all.GetMesh().vertices.GetData() + 4 * k;
+    const int cx = static_cast<int>(v->position[0] / 8.0f);
+    const int cz = static_cast<int>(v->position[2] / 8.0f);
+    if (!((cx == 24 && cz == 24) || (cx == 25 && cz == 25))) expected.push_back(v);
+  }
+  ASSERT_LT(expected.size(), all.GetBladeCount());
+  ASSERT_GT(expected.size(), 0u);
+  ASSERT_EQ(some.GetBladeCount(), expected.size());
+  // A fresh template of the same seed holds the bytes every slot must keep.
+  CPlnGrassSector reference(some.GetSeed());
+  reference.RebuildTemplate(node->GetParameters());
+  for (uint32_t n = 0; n < some.GetBladeCount(); ++n) {
+    for (int i = 0; i < 4; ++i) {
+      const auto& v = some.GetMesh().vertices.GetData()[4 * n + static_cast<uint32_t>(i)];
+      const auto& r = reference.GetMesh().vertices.GetData()[4 * n + static_cast<uint32_t>(i)];
+      EXPECT_EQ(v.position[0], expected[n]->position[0]);
+      EXPECT_EQ(v.position[2], expected[n]->position[2]);
+      EXPECT_EQ(0, std::memcmp(v.bytes, r.bytes, 4));
+      EXPECT_EQ(0, std::memcmp(v.uv, r.uv, sizeof v.uv));
+    }
+  }
+}
+
+TEST(PlnGrass, BladesStandOnTheLowestGroundWithTheirColours) {
+  SGrassFixture f;
+  for (uint32_t r = 0; r < 64; ++r)
+    for (uint32_t c = 0; c < 64; ++c) f.heights.Sample(c, r) = 5.0f + static_cast<float>(c);
+  f.heights.UpdateMaxima();
+  auto node = f.Make();
+  SPlnGrassParameters p;
+  p.bladeWidth = 1.0f;
+  p.topAlpha = 0.0f;
+  p.footAlpha = 1.0f;
+  node->SetParameters(p);
+  node->SetGroundColor([](float, float, float (&out)[3]) { out[0] = 1.0f, out[1] = 0.5f, out[2] = 0.0f; });
+  node->Update(GrassCamera(200.0f, 200.0f));
+  const CPlnGrassSector& s = SectorAt(*node, 12, 12);
+  ASSERT_EQ(s.GetBladeCount(), 40u);
+  EXPECT_FLOAT_EQ(s.GetBox().min.y, 5.0f + 24.0f);
+  EXPECT_FLOAT_EQ(s.GetBox().max.y, 5.0f + 24.0f + 2.0f);
+  for (uint32_t k = 0; k < s.GetBladeCount(); ++k) {
+    const auto* v = s.GetMesh().vertices.GetData() + 4 * k;
+    // The lowest vertex of the cells under the foot: its own column.
+    EXPECT_FLOAT_EQ(v[0].position[1], 5.0f + static_cast<float>(static_cast<int>(v[0].position[0] / 8.0f)));
+    for (int i = 1; i < 4; ++i) EXPECT_EQ(0, std::memcmp(v[i].position, v[0].position, sizeof v[0].position));
+    // Ground colour (blue, green, red) at both ends, the foot's darkened by
+    // the full-density brightness; top alpha 255, foot alpha 0.
+    EXPECT_EQ(v[0].diffuse[0], 0);
+    EXPECT_EQ(v[0].diffuse[1], 128);
+    EXPECT_EQ(v[0].diffuse[2], 255);
+    EXPECT_EQ(v[0].diffuse[3], 255);
+    EXPECT_EQ(v[3].diffuse[2], 179);  // 0.7 x 255
+    EXPECT_EQ(v[3].diffuse[3], 0);
+  }
+}
+
+TEST(PlnGrass, NodesTakeSeedsFromTheSharedCounter) {
+  SGrassFixture f;
+  auto a = f.Make();
+  const uint32_t afterA = f.shared.seedCounter;
+  EXPECT_EQ(afterA, CPlnGrassNode::kNodeSeedStep + 121u);
+  {
+    auto b = f.Make();
+    EXPECT_NE(b->GetSector(0, 0).GetSeed(), a->GetSector(0, 0).GetSeed());
+  }
+  EXPECT_EQ(f.shared.seedCounter, afterA + 121u);
+}
+
+}  // namespace
