@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -177,12 +179,10 @@ TEST_F(CVisManagerTest, ASweptNodeThatTakesAnotherExpiredNodeWithItDeletesEachOn
   CBaseTimer::Instance()->SetFixedStep(1.0f);
   CBaseTimer::Instance()->Update();
   CBaseTimer::Instance()->Update();  // now 1 s
-  auto* first = new CTestNoteFx(deleted, "x", 0.5, 0.9);
-  auto* second = new CTestNoteFx(deleted, "y", 0.5, 0.9);
-  // The map sweeps in address order: the lower node is the parent, so it
-  // goes first and takes the other along.
-  CTestNoteFx* parent = first < second ? first : second;
-  CTestNoteFx* child = first < second ? second : first;
+  // The sweep goes in registration order: the parent goes first and takes
+  // the other along.
+  auto* parent = new CTestNoteFx(deleted, "x", 0.5, 0.9);
+  auto* child = new CTestNoteFx(deleted, "y", 0.5, 0.9);
   child->SetParentLink(new CDrwNodeLinkDefault(parent));
   manager->RegisterTimedFxNode(parent);
   manager->RegisterTimedFxNode(child);
@@ -192,12 +192,54 @@ TEST_F(CVisManagerTest, ASweptNodeThatTakesAnotherExpiredNodeWithItDeletesEachOn
   // The same through a clear at the end of a world.
   auto* outer = new CTestNoteFx(deleted, "outer", 0.5, 9.0);
   auto* inner = new CTestNoteFx(deleted, "inner", 0.5, 9.0);
-  CTestNoteFx* top = outer < inner ? outer : inner;
-  (top == outer ? inner : outer)->SetParentLink(new CDrwNodeLinkDefault(top));
+  inner->SetParentLink(new CDrwNodeLinkDefault(outer));
   manager->RegisterTimedFxNode(outer);
   manager->RegisterTimedFxNode(inner);
   manager->ClearFxNodes(false);
   EXPECT_EQ(deleted.size(), 4u);
+}
+
+TEST_F(CVisManagerTest, ExpiredNodesGoInRegistrationOrderWhateverTheirAddresses) {
+  CBaseTimer::Instance()->SetFixedStep(1.0f);
+  CBaseTimer::Instance()->Update();
+  CBaseTimer::Instance()->Update();  // now 1 s
+  std::vector<CTestNoteFx*> nodes;
+  for (const char* name : {"a", "b", "c", "d"}) nodes.push_back(new CTestNoteFx(deleted, name, 0.5, 0.9));
+  // Registered from the highest address down, then the lowest last.
+  std::vector<CTestNoteFx*> order = nodes;
+  std::sort(order.begin(), order.end(), std::greater<>());
+  std::rotate(order.begin(), order.end() - 1, order.end());
+  std::vector<std::string> expected;
+  for (CTestNoteFx* node : order) {
+    manager->RegisterTimedFxNode(node);
+    expected.push_back(node == nodes[0] ? "a" : node == nodes[1] ? "b" : node == nodes[2] ? "c" : "d");
+  }
+  manager->ExpireFxNodes();
+  EXPECT_EQ(deleted, expected);
+}
+
+TEST_F(CVisManagerTest, NodesThatOutliveTheMapsOrTheirManagerDieWithoutIt) {
+  std::vector<std::unique_ptr<CTestNoteFx>> started;
+  manager->SetEffectStarter([&](const std::string&, const std::string& file) {
+    started.push_back(std::make_unique<CTestNoteFx>(deleted, file, 0.0, 0.0));
+    return started.back().get();
+  });
+  auto kept = std::make_unique<CTestNoteFx>(deleted, "kept", 0.5, 9.0);
+  manager->RegisterTimedFxNode(kept.get());
+  manager->AddNamedEffect("tag", "loop.xml");
+  // A new world leaves both undeleted.
+  manager->ResetForNewWorld();
+  EXPECT_FALSE(manager->IsTimedFxNode(kept.get()));
+  EXPECT_EQ(manager->GetNamedEffectCount("tag"), 0u);
+  // A named node outliving its manager.
+  manager->AddNamedEffect("tag", "left.xml");
+  CVisManager::DestroyInstance();
+  manager = CVisManager::CreateInstance();
+  // Going now, they ask no manager to forget them (the sanitizer sees any).
+  EXPECT_TRUE(deleted.empty());
+  started.clear();
+  kept.reset();
+  EXPECT_EQ(deleted.size(), 3u);
 }
 
 TEST_F(CVisManagerTest, NamedEffectsRememberOnlyEndlessNodesAndForgetNodesThatWentElsewhere) {

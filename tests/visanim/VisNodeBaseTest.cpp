@@ -11,6 +11,8 @@
 #include "dsp/drw/DrwRenderScene.h"
 #include "support/DspTestDrwScene.h"
 #include "vis/base/VisManager.h"
+#include "vis/base/VisRoomScene.h"
+#include "vis/base/VisSettings.h"
 #include "vis/base/VisTime.h"
 #include "vis/node/VisFadeNode.h"
 #include "vis/node/VisNotificationNode.h"
@@ -18,8 +20,11 @@
 
 namespace {
 
-class CTestFogScene : public IDrwRenderScene {
+// Serves the test's visual manager, whose display switches the nodes read.
+class CTestFogScene : public IVisRoomScene {
  public:
+  CVisManager* GetServices() const override { return CVisManager::Instance(); }
+  IVisWorld* GetWorld() const override { return nullptr; }
   bool HasFogOfWar() const override { return true; }
   uint32_t GetFogOfWarVisibility(const CGeoVector3& point) const override {
     asked = point;
@@ -135,8 +140,8 @@ TEST_F(CVisNodeBaseTest, TallNodesFadeNearTheCameraPlaneByCameraKind) {
   for (const SCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "camera " << int(c.camera) << " z " << c.z << " height " << c.height
                                     << " switch " << c.fadeSwitch << " kind " << int(c.kind));
-    VisSetCameraKind(c.camera);
-    VisSetNearCameraFade(c.fadeSwitch);
+    VisEditSettings()->cameraKind = c.camera;
+    VisEditSettings()->nearCameraFade = c.fadeSwitch;
     CTestBoxNode node(&scene, TallBoxAt(c.z, c.height), c.kind);
     node.SetOpacity(0.25f);
     node.Update(frame.view);

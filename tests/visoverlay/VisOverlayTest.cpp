@@ -123,11 +123,11 @@ TEST_F(VisOverlayTest, WithTheSwitchOffABarNeitherUpdatesNorDrawsAndItsFadeStand
   CTestOverlayOwner owner;
   owner.ShowHealthBar(1);
   auto* bar = static_cast<CVisHealthBar*>(owner.GetOverlaySet()->healthBar);
-  VisHideHealthbars(1);
+  VisHideHealthbars(*VisEditSettings(), 1);
   ASSERT_TRUE(Run(clocks, bar, &view, 3));
   EXPECT_EQ(bar->GetPublishedValue(), 0.0f);
   EXPECT_EQ(ListedItems(bar), 0u);
-  VisHideHealthbars(0);
+  VisHideHealthbars(*VisEditSettings(), 0);
   ASSERT_TRUE(Run(clocks, bar, &view, 3));
   EXPECT_GT(bar->GetPublishedValue(), 0.0f);
   EXPECT_EQ(ListedItems(bar), 1u);
@@ -270,7 +270,7 @@ TEST_F(VisOverlayTest, ADigitRisesFromTheOwnersTopAndGoesAfterThreeSeconds) {
   ASSERT_TRUE(Run(clocks, digit, &view, 10));
   EXPECT_NEAR(digit->GetLocalTransform().translation.y, 4.5f, 1e-4f);
   // With the digit switch off it still rises and still goes.
-  VisHideDigits(1);
+  VisHideDigits(*VisEditSettings(), 1);
   ASSERT_TRUE(Run(clocks, digit, &view, 19));
   EXPECT_NEAR(digit->GetAge(), 2.9, 1e-4);
   EXPECT_FALSE(Run(clocks, digit, &view, 2));
@@ -281,7 +281,7 @@ TEST_F(VisOverlayTest, WhileTheInterfaceIsHiddenADigitStandsAndAgesFasterUnseen)
   CTestOverlayOwner owner;
   auto* digit = VisCreateDamageDigit(owner, 7, 0xFFFFFFFFu, CGeoVector3());
   const float start = digit->GetLocalTransform().translation.y;
-  VisSetInterfaceHidden(true);
+  VisSetInterfaceHidden(*VisEditSettings(), true);
   ASSERT_TRUE(Run(clocks, digit, &view, 1));
   ASSERT_TRUE(Run(clocks, digit, &view, 1));
   EXPECT_NEAR(digit->GetAge(), 0.3, 1e-4);  // 0.1 then 0.2 more
@@ -315,11 +315,11 @@ TEST_F(VisOverlayTest, ANewMarkerReplacesAFadingOneAndTheSwitchHidesAndStopsThem
   EXPECT_EQ(second->GetKind(), 0u);
   EXPECT_EQ(owner.GetChildren().GetCount(), 1u);
 
-  VisHideDialogStates(1);
+  VisHideDialogStates(*VisEditSettings(), 1);
   ASSERT_TRUE(Run(clocks, second, &view, 3));
   EXPECT_FALSE(second->GetFlags() & kDrwNodeEnabled);
   EXPECT_EQ(second->GetPublishedValue(), 0.0f);
-  VisHideDialogStates(0);
+  VisHideDialogStates(*VisEditSettings(), 0);
   ASSERT_TRUE(Run(clocks, second, &view, 1));
   EXPECT_TRUE(second->GetFlags() & kDrwNodeEnabled);
   EXPECT_GT(second->GetPublishedValue(), 0.0f);
@@ -394,7 +394,7 @@ TEST_F(VisOverlayTest, ARingIsATorusOfTheBoxColouredByItsStateAndHiddenWithoutSt
   owner.SetDonutDecal(5);
   EXPECT_FLOAT_EQ(ring->GetRingMaterial()->block.color[0], 1.0f);
 
-  VisHideDonuts(1);
+  VisHideDonuts(*VisEditSettings(), 1);
   ASSERT_TRUE(Run(clocks, ring, &view, 1));
   EXPECT_FALSE(ring->GetFlags() & kDrwNodeEnabled);
   EXPECT_GT(ring->GetPublishedValue(), 0.0f);

@@ -2,21 +2,24 @@
 // The effect node as the visual manager sees it: a start and an end time on
 // the frame timer's clock (both 0: endless), read when the manager looks,
 // so a window changed after creation counts. Mixed into the scene nodes of
-// the effect layer; a node going away leaves the manager's timed and named
-// maps itself, whoever deletes it.
+// the effect layer; a node going away leaves the timed and named maps of the
+// manager that holds it itself, whoever deletes it.
 //
 // Effect nodes die in several places (the timed sweep, their parent's
 // destruction, a watched entity going), so a visual that keeps one holds a
 // weak reference: it reads null once the node is gone.
 
+#include <cstdint>
+
 class CVisFxWeakRef;
+class CVisManager;
 
 class CVisFxNode {
  public:
   CVisFxNode() = default;
   CVisFxNode(const CVisFxNode&) = delete;
   CVisFxNode& operator=(const CVisFxNode&) = delete;
-  // Nulls every weak reference, then leaves the manager's maps.
+  // Nulls every weak reference, then leaves the maps of its manager.
   virtual ~CVisFxNode();
 
   virtual double GetStartTime() const = 0;
@@ -27,8 +30,14 @@ class CVisFxNode {
 
  private:
   friend class CVisFxWeakRef;
+  friend class CVisManager;
   // The head of the intrusive list of references to this node.
   CVisFxWeakRef* m_refs = nullptr;
+  // The manager whose maps hold the node, set while any does; the named
+  // lists may list it several times.
+  CVisManager* m_manager = nullptr;
+  bool m_timed = false;
+  uint32_t m_namedUses = 0;
 };
 
 // A reference that reads null once its node has been deleted. Copies refer

@@ -99,7 +99,7 @@ CVisFxNode::~CVisFxNode() {
     ref = next;
   }
   m_refs = nullptr;
-  if (CVisManager* manager = CVisManager::Instance()) manager->ForgetFxNode(this);
+  if (m_manager) m_manager->ForgetFxNode(this);
 }
 
 void CVisFxWeakRef::Reset(CVisFxNode* node) {
@@ -127,6 +127,7 @@ CVisManager::CVisManager()
 CVisManager::~CVisManager() {
   DeleteAllVisuals();
   ClearFxNodes(false);
+  LeaveAllNamedEffects();
   m_donuts.clear();
   m_decals.clear();
 }
@@ -199,7 +200,7 @@ const CTrnHeightField* CVisManager::GetHeightField() const {
 
 void CVisManager::ResetForNewWorld() {
   ClearFxNodes(true);
-  m_namedEffects.clear();
+  LeaveAllNamedEffects();
   m_resources->ResetCounts();
 }
 
@@ -325,7 +326,10 @@ void CVisManager::DeleteAllVisuals() {
 void CVisManager::AddNamedEffect(const std::string& tag, const std::string& file) {
   if (file.empty() || !m_effectStarter) return;
   CVisFxNode* node = m_effectStarter(tag, file);
-  if (node && node->IsEndless()) m_namedEffects[tag].push_back({file, node});
+  if (!node || !node->IsEndless()) return;
+  m_namedEffects[tag].push_back({file, node});
+  node->m_manager = this;
+  ++node->m_namedUses;
 }
 
 void CVisManager::RemoveNamedEffects(const std::string& tag) {
@@ -335,7 +339,10 @@ void CVisManager::RemoveNamedEffects(const std::string& tag) {
   m_namedEffects.erase(it);
   CLogTypeBase* session = m_world ? m_world->GetLogType() : nullptr;
   CGdMain* main = session ? session->GetGdMain() : nullptr;
-  if (!main || !main->GetIdAdministration().GetEntityByScriptTag(tag)) return;
+  if (!main || !main->GetIdAdministration().GetEntityByScriptTag(tag)) {
+    for (const SNamedEffect& effect : effects) LeaveNamedEffect(effect.node);
+    return;
+  }
   // Nodes that went with their visual have left the list already; held
   // weakly, since one going may take another.
   std::vector<CVisFxWeakRef> going;
@@ -350,12 +357,37 @@ size_t CVisManager::GetNamedEffectCount(const std::string& tag) const {
 }
 
 void CVisManager::RegisterTimedFxNode(CVisFxNode* node) {
-  if (node && !node->IsEndless()) m_timedNodes.emplace(node, 0);
+  if (!node || node->IsEndless() || IsTimedFxNode(node)) return;
+  const uint64_t number = m_nextTimedNumber++;
+  m_timedNodes.emplace(number, STimedFxNode{node, 0});
+  m_timedNumbers.emplace(node, number);
+  node->m_manager = this;
+  node->m_timed = true;
 }
 
+bool CVisManager::IsTimedFxNode(const CVisFxNode* node) const { return m_timedNumbers.count(node) != 0; }
+
 void CVisManager::KeepFxNode(CVisFxNode* node) {
-  auto it = m_timedNodes.find(node);
-  if (it != m_timedNodes.end()) it->second = 1;
+  auto it = m_timedNumbers.find(node);
+  if (it != m_timedNumbers.end()) m_timedNodes.at(it->second).keep = 1;
+}
+
+void CVisManager::LeaveTimedFxNodes(CVisFxNode* node, bool going) {
+  m_timedNumbers.erase(node);
+  node->m_timed = false;
+  if (!going && node->m_namedUses == 0) node->m_manager = nullptr;
+}
+
+void CVisManager::LeaveNamedEffect(CVisFxNode* node) {
+  if (node->m_namedUses) --node->m_namedUses;
+  if (node->m_namedUses == 0 && !node->m_timed) node->m_manager = nullptr;
+}
+
+void CVisManager::LeaveAllNamedEffects() {
+  std::map<std::string, std::vector<SNamedEffect>> named = std::move(m_namedEffects);
+  m_namedEffects.clear();
+  for (const auto& [tag, effects] : named)
+    for (const SNamedEffect& effect : effects) LeaveNamedEffect(effect.node);
 }
 
 void CVisManager::ExpireFxNodes() {
@@ -366,10 +398,13 @@ void CVisManager::ExpireFxNodes() {
   for (auto it = m_timedNodes.begin(); it != m_timedNodes.end();) {
     // Kept nodes, and nodes whose window was taken away after they were
     // offered (made endless by their creator), leave the sweep undeleted.
-    if (it->second || it->first->IsEndless()) {
+    CVisFxNode* node = it->second.node;
+    if (it->second.keep || node->IsEndless()) {
+      LeaveTimedFxNodes(node, false);
       it = m_timedNodes.erase(it);
-    } else if (now > it->first->GetEndTime()) {
-      expired.emplace_back(it->first);
+    } else if (now > node->GetEndTime()) {
+      expired.emplace_back(node);
+      LeaveTimedFxNodes(node, true);
       it = m_timedNodes.erase(it);
     } else {
       ++it;
@@ -379,17 +414,25 @@ void CVisManager::ExpireFxNodes() {
 }
 
 void CVisManager::ClearFxNodes(bool keep) {
-  std::map<CVisFxNode*, uint8_t> nodes = std::move(m_timedNodes);
+  std::map<uint64_t, STimedFxNode> nodes = std::move(m_timedNodes);
   m_timedNodes.clear();
-  if (keep) return;
   std::vector<CVisFxWeakRef> going;
-  going.reserve(nodes.size());
-  for (auto& [node, flag] : nodes) going.emplace_back(node);
+  going.reserve(keep ? 0 : nodes.size());
+  for (auto& [number, timed] : nodes) {
+    // Nodes about to go keep pointing here, so that they leave the named
+    // lists too.
+    LeaveTimedFxNodes(timed.node, !keep);
+    if (!keep) going.emplace_back(timed.node);
+  }
   for (const CVisFxWeakRef& node : going) delete node.Get();
 }
 
 void CVisManager::ForgetFxNode(const CVisFxNode* node) {
-  m_timedNodes.erase(const_cast<CVisFxNode*>(node));
+  auto timed = m_timedNumbers.find(node);
+  if (timed != m_timedNumbers.end()) {
+    m_timedNodes.erase(timed->second);
+    m_timedNumbers.erase(timed);
+  }
   for (auto it = m_namedEffects.begin(); it != m_namedEffects.end(); ++it) {
     auto& list = it->second;
     std::erase_if(list, [node](const SNamedEffect& e) { return e.node == node; });

@@ -171,9 +171,14 @@ class CVisManager {
   // Deletes nodes past their end time; kept nodes leave the map undeleted.
   void ExpireFxNodes();
   void ClearFxNodes(bool keep);
-  bool IsTimedFxNode(const CVisFxNode* node) const { return m_timedNodes.count(const_cast<CVisFxNode*>(node)) != 0; }
+  bool IsTimedFxNode(const CVisFxNode* node) const;
   // A node going: it leaves the timed and the named maps.
   void ForgetFxNode(const CVisFxNode* node);
+  // A node leaving the timed map or a named list undeleted: it stops
+  // pointing here once no map holds it.
+  void LeaveTimedFxNodes(CVisFxNode* node, bool going);
+  void LeaveNamedEffect(CVisFxNode* node);
+  void LeaveAllNamedEffects();
 
   // --- team colours ---
   bool LoadTeamColors(const std::string& path);
@@ -226,7 +231,17 @@ class CVisManager {
   };
   std::map<std::string, std::vector<SNamedEffect>> m_namedEffects;
   std::map<int32_t, std::unique_ptr<CDspTexture>> m_decals;
-  std::map<CVisFxNode*, uint8_t> m_timedNodes;
+  // Keyed by registration number, so the sweep deletes in the same order
+  // every run (addresses differ from run to run).
+  struct STimedFxNode {
+    CVisFxNode* node;
+    uint8_t keep;
+  };
+  std::map<uint64_t, STimedFxNode> m_timedNodes;
+  // The registration number of each timed node, for lookups only (never
+  // iterated): asking about a node never reads it, which may be gone.
+  std::unordered_map<const CVisFxNode*, uint64_t> m_timedNumbers;
+  uint64_t m_nextTimedNumber = 1;
 
   TextureLoader m_textureLoader;
   std::unique_ptr<CDspMaterial> m_healthBarMaterial;

@@ -2,6 +2,8 @@
 
 #include "gd/GdMain.h"
 #include "gd/world/GdWorld.h"
+#include "vis/base/VisManager.h"
+#include "vis/base/VisSettings.h"
 #include "vis/base/VisWorld.h"
 
 CVisManager* VisServicesOf(const IDrwRenderScene* scene) {
@@ -24,4 +26,15 @@ const CTrnHeightField* VisHeightFieldOf(const IDrwRenderScene* scene) {
   const CGdMain* game = world ? world->GetGdMain() : nullptr;
   const CGdWorld* gdWorld = game ? game->GetWorld() : nullptr;
   return gdWorld ? &gdWorld->GetHeightField() : nullptr;
+}
+
+const SVisSettings& VisSettingsOf(const IDrwRenderScene* scene) {
+  static const SVisSettings kDefaults;
+  const CVisManager* services = VisServicesOf(scene);
+  return services ? services->GetSettings() : kDefaults;
+}
+
+SVisSettings* VisEditSettingsOf(const IDrwRenderScene* scene) {
+  CVisManager* services = VisServicesOf(scene);
+  return services ? &services->GetSettings() : nullptr;
 }

@@ -11,6 +11,7 @@
 class CTrnHeightField;
 class CVisManager;
 class IVisWorld;
+struct SVisSettings;
 
 class IVisRoomScene : public IDrwRenderScene {
  public:
@@ -26,6 +27,12 @@ CVisManager* VisServicesOf(const IDrwRenderScene* scene);
 IVisWorld* VisWorldOf(const IDrwRenderScene* scene);
 // The terrain of the game the scene's world shows; null without one.
 const CTrnHeightField* VisHeightFieldOf(const IDrwRenderScene* scene);
+
+// The display switches of the scene's services; defaults without them.
+const SVisSettings& VisSettingsOf(const IDrwRenderScene* scene);
+// The switches to change; null without services (the change would outlive
+// nothing).
+SVisSettings* VisEditSettingsOf(const IDrwRenderScene* scene);
 
 // The context of a room that is no node of a scene (an animation system, a
 // mesh holder): handed by the node that owns it.

@@ -579,7 +579,7 @@ void CVisBuilding::OnBuildingRepaired(CGdBuilding* building) { UpdateFires(*buil
 
 void CVisBuilding::OnGoodsDelivered(CGdBuilding* building, uint32_t, uint32_t amount, const CGeoVector3&) {
   const CGdEntity* local = LocalPlayer(*this);
-  if (!local || building->GetOwner() != local->GetId() || !VisGetSettings().overlay.buildingDeliverDigits) return;
+  if (!local || building->GetOwner() != local->GetId() || !VisSettingsOf(GetContext()).overlay.buildingDeliverDigits) return;
   static constexpr uint32_t kGreen = 0xFF00FF00u;
   std::u16string text;
   for (char c : std::to_string(amount)) text.push_back(static_cast<char16_t>(c));

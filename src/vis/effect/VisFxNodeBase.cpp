@@ -29,7 +29,7 @@ const CFxNodeMaster& Prototype(const IDrwRenderScene* scene, const std::string& 
                                CSkSkeletonPose* destinationSkeleton, CFxNodeMasterHelper* mapper) {
   auto* terrain = const_cast<CTrnHeightField*>(VisHeightFieldOf(scene));
   return *CFxCache::Instance()->Get(file, terrain, source, destination, sourceSkeleton, destinationSkeleton, mapper,
-                                    VisGetSettings().overlay.fxCache == 0);
+                                    VisSettingsOf(scene).overlay.fxCache == 0);
 }
 
 CGdEntity* EntityOf(const CDrwNode* visual) {

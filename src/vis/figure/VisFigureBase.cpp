@@ -344,13 +344,13 @@ bool CVisFigureBase::Update(CDspView* view) {
   const uint32_t step = CurrentStep();
   const float now = clock ? clock->GetTime() : 0.0f;
   const uint64_t frame = clock ? clock->GetFrameCount() : 0;
-  SVisSettings* settings = VisEditSettings();
+  SVisSettings* settings = VisEditSettingsOf(GetContext());
   if (settings && settings->titanMeleeArmed && m_animationJob == 8)
     settings->titanMeleeTime = static_cast<int64_t>(now);
   if (m_lastUpdateFrame == frame && frame != 0) return true;
   if (m_figure && (m_figure->GetUnitId() == visfigure::kUnitTitan || m_figure->IsSpecialUnitType()) &&
       m_animationJob == 8) {
-    if (now >= static_cast<float>(VisGetSettings().titanMeleeTime) + 0.9f) {
+    if (now >= static_cast<float>(VisSettingsOf(GetContext()).titanMeleeTime) + 0.9f) {
       SVisFigureEffect effect;
       effect.file = visfigure::kTitanMelee;
       effect.source = this;
@@ -615,7 +615,7 @@ void CVisFigureBase::OnHealthChanged(CGdFigure* figure, uint32_t attackerId, uin
   }
   CGdIdAdministration* registry = GetGdIdAdministration();
   const auto* attacker = dynamic_cast<const CGdFigure*>(registry ? registry->GetEntity(attackerId) : nullptr);
-  if (attacker && total < 5000.0f && VisGetSettings().overlay.figureDamageDigits) {
+  if (attacker && total < 5000.0f && VisSettingsOf(GetContext()).overlay.figureDamageDigits) {
     const CGdEntity* local = LocalPlayer(*this);
     uint32_t colour = total >= 0.0f ? 1 : 0;
     if (!local || local->GetTeam() != m_figure->GetTeam()) colour += 2;
@@ -649,14 +649,14 @@ void CVisFigureBase::OnHealthChanged(CGdFigure* figure, uint32_t attackerId, uin
 void CVisFigureBase::OnInvisibilityChanged(CGdFigure* figure, uint32_t invisible) {
   if (figure != m_figure || !m_figure) return;
   if (invisible) {
-    if (SVisSettings* settings = VisEditSettings()) settings->figureInvisible = 1;
+    if (SVisSettings* settings = VisEditSettingsOf(GetContext())) settings->figureInvisible = 1;
     const CGdEntity* local = LocalPlayer(*this);
     CGdIdAdministration* registry = GetGdIdAdministration();
     const CGdTeamManager* teams = registry ? registry->GetTeamManager() : nullptr;
     const bool allied = teams && local && teams->IsAllied(local->GetTeam(), m_figure->GetTeam());
     m_invisibilityOpacity = allied ? 0.5f : 0.0f;
   } else {
-    if (SVisSettings* settings = VisEditSettings()) settings->figureInvisible = 0;
+    if (SVisSettings* settings = VisEditSettingsOf(GetContext())) settings->figureInvisible = 0;
     m_invisibilityOpacity = 1.0f;
   }
   SetOpacity(m_invisibilityOpacity);

@@ -69,7 +69,8 @@ bool CVisNode::Update(CDspView* view) {
   float fade = 1.0f;
   if (view) {
     const CGeoTransform& camera = view->GetSetup().camera;
-    fade = NearCameraFade(VisGetSettings().nearCameraFade, GetNodeKind(), VisGetSettings().cameraKind, bounds.box[kind],
+    const SVisSettings& settings = VisSettingsOf(GetContext());
+    fade = NearCameraFade(settings.nearCameraFade, GetNodeKind(), settings.cameraKind, bounds.box[kind],
                           bounds.sphere[kind].center, camera.translation, camera.rotation.Row(2));
   }
   SetOpacity(fade);

@@ -1,16 +1,7 @@
 #include "vis/node/VisNodeBase.h"
 
 #include "dsp/drw/DrwNodeLink.h"
-#include "vis/base/VisSettings.h"
 #include "vis/base/VisTime.h"
-
-void VisSetNearCameraFade(uint32_t on) {
-  if (SVisSettings* settings = VisEditSettings()) settings->nearCameraFade = on;
-}
-
-void VisSetCameraKind(uint8_t kind) {
-  if (SVisSettings* settings = VisEditSettings()) settings->cameraKind = kind;
-}
 
 uint64_t VisCurrentFrame() {
   const CVisTime* time = CVisTime::Instance();

@@ -16,11 +16,6 @@ enum EVisNodeKind : uint8_t {
   kVisNodeKindStopsCamera = 3  // the third-person camera stops in front of it
 };
 
-// The near-camera fade and the camera kind of the display switches
-// (vis/base/VisSettings.h).
-void VisSetNearCameraFade(uint32_t on);
-void VisSetCameraKind(uint8_t kind);
-
 class CVisNodeBase : public CDrwNode {
  public:
   // A root node of the scene context.

@@ -9,7 +9,6 @@
 #include "vis/base/VisManager.h"
 #include "vis/node/VisNotificationNode.h"
 #include "vis/overlay/VisOverlayGeometry.h"
-#include "vis/overlay/VisOverlaySwitches.h"
 
 const char* VisDialogStateModel(uint32_t kind) {
   switch (kind) {
@@ -38,7 +37,7 @@ CVisDialogState::CVisDialogState(CVisNotificationNode* owner, uint32_t kind, con
 CVisDialogState::~CVisDialogState() { delete m_marker; }
 
 bool CVisDialogState::Update(CDspView* view) {
-  if (!VisGetSettings().dialogStates) {
+  if (!VisSettingsOf(GetContext()).dialogStates) {
     RemoveFlags(kDrwNodeEnabled);
     return true;
   }

@@ -15,10 +15,10 @@
 #include "trn/TrnDecalNodeDynamic.h"
 #include "vis/base/VisManager.h"
 #include "vis/base/VisRoomScene.h"
+#include "vis/base/VisSettings.h"
 #include "vis/node/VisNotificationNode.h"
 #include "vis/overlay/VisHealthBar.h"
 #include "vis/overlay/VisOverlayGeometry.h"
-#include "vis/overlay/VisOverlaySwitches.h"
 
 namespace {
 
@@ -193,7 +193,7 @@ void CVisDonutDecal::SetState(uint32_t state) {
 }
 
 bool CVisDonutDecal::Update(CDspView* /*view*/) {
-  if (VisGetDonutSwitch())
+  if (VisSettingsOf(GetContext()).overlay.donuts)
     AddFlags(kDrwNodeEnabled);
   else
     RemoveFlags(kDrwNodeEnabled);

@@ -11,9 +11,9 @@
 #include "res/ResBuildingBase.h"
 #include "vis/base/VisManager.h"
 #include "vis/base/VisRoomScene.h"
+#include "vis/base/VisSettings.h"
 #include "vis/node/VisNotificationNode.h"
 #include "vis/overlay/VisOverlayGeometry.h"
-#include "vis/overlay/VisOverlaySwitches.h"
 
 namespace {
 
@@ -128,12 +128,12 @@ void CVisHealthBar::UpdateBoundingBox() {
 }
 
 void CVisHealthBar::Render(CDrwRenderList& list, float farDepth) {
-  if (!VisGetHealthBarSwitch() || !m_material) return;
+  if (!VisSettingsOf(GetContext()).overlay.healthbars || !m_material) return;
   list.AddMesh(this, &m_mesh, m_material, nullptr, farDepth, nullptr);
 }
 
 bool CVisHealthBar::Update(CDspView* view) {
-  if (!VisGetHealthBarSwitch()) return true;
+  if (!VisSettingsOf(GetContext()).overlay.healthbars) return true;
   const uint64_t frame = VisCurrentFrame();
   if (m_lastUpdate >= frame) return true;
   if (view) {

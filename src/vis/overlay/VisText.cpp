@@ -13,7 +13,6 @@
 #include "vis/base/VisManager.h"
 #include "vis/node/VisNotificationNode.h"
 #include "vis/overlay/VisOverlayGeometry.h"
-#include "vis/overlay/VisOverlaySwitches.h"
 
 namespace {
 
@@ -105,7 +104,8 @@ CVisDigit::CVisDigit(CVisNotificationNode* owner, const std::u16string& text, co
 }
 
 void CVisDigit::Render(CDrwRenderList& list, float farDepth) {
-  if (!VisGetDigitSwitch() || VisGetSettings().interfaceHidden) return;
+  const SVisSettings& settings = VisSettingsOf(GetContext());
+  if (!settings.overlay.digits || settings.interfaceHidden) return;
   CVisText::Render(list, farDepth);
 }
 
@@ -120,7 +120,7 @@ bool CVisDigit::Update(CDspView* view) {
   }
   // Hidden, the time since it last moved keeps counting: it ages faster and
   // goes unseen.
-  if (VisGetSettings().interfaceHidden) return true;
+  if (VisSettingsOf(GetContext()).interfaceHidden) return true;
   if (GetFont() && view) Place(view);
   CGeoTransform local = GetLocalTransform();
   local.translation.y += kRiseSpeed * static_cast<float>(now - m_lastTime);
