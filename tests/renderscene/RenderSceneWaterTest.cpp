@@ -1,6 +1,6 @@
 // The water scene (tools/renderscene --scene water): what its frame draws
 // on the count-only recorder, its golden on llvmpipe, a wading figure's
-// splash, and the guard over its map.
+// splash, and the guard over its map; and the sea beside the standard map.
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,9 @@
 #include "vis/base/VisManager.h"
 #include "vis/figure/VisFigureBase.h"
 #include "vis/main/VisEffectStarters.h"
+#include "vis/main/VisMain.h"
 #include "vis/object/VisWater.h"
+#include "vis/view/VisOcean.h"
 
 namespace {
 
@@ -181,4 +183,42 @@ TEST(RenderSceneWater, TheGuardOverTheWaterMapKeepsTheSkirmishSums) {
     expected += line;
   }
   EXPECT_EQ(tmp.ReadFile("guard.txt"), expected);
+}
+
+// The skirmish's standard map (the dev game's Duel map is the same plain)
+// stays dry under the sea of the game's lighting file (2 m below its
+// ground): with the camera at its corner the sea draws, and only the quads
+// of its grid that reach past the map's edge.
+TEST(RenderSceneWater, TheStandardMapStaysDryAndTheSeaDrawsOnlyPastItsEdge) {
+  CTestTempFolder docs{true};
+  CRenderSceneDisplay display(ERenderSceneDevice::CountOnly, 640, 480);
+  CRenderSceneClocks clocks;
+  CRenderSceneVisualServices services;
+  SSkirmishOptions options;
+  options.aiOff = true;
+  options.tally = false;
+  CSkirmish game(options);
+  game.Step(false);
+  CRenderSceneWorld world(game.Game(), CGeoVector3(6.0f, 0.0f, 6.0f));
+  world.RebuildSky();
+  SDspFrameStats* stats = SDspFrameStats::Get();
+  ASSERT_NE(stats, nullptr);
+  stats->tallyMaterials = true;
+  world.Frame(display);
+  stats->tallyMaterials = false;
+  const CVisOcean* ocean = world.Vis().GetOcean();
+  ASSERT_NE(ocean, nullptr);
+  EXPECT_EQ(world.Vis().GetWaterLevel(), -2.0f);
+  // Its two passes, and nothing else of water on the map.
+  EXPECT_EQ(stats->MaterialDraws(kDspMtlWater), 2u) << Tally(*stats);
+  const auto& v = ocean->GetVertices();
+  const uint32_t columns = ocean->GetColumns(), rows = ocean->GetRows();
+  const auto inside = [&](uint32_t k) { return v[k].x >= 0 && v[k].z >= 0 && v[k].x <= 256 && v[k].z <= 256; };
+  size_t outside = 0;
+  for (uint32_t r = 0; r + 1 < rows; ++r)
+    for (uint32_t c = 0; c + 1 < columns; ++c) {
+      const uint32_t k = r * columns + c;
+      if (!(inside(k) && inside(k + 1) && inside(k + columns) && inside(k + columns + 1))) ++outside;
+    }
+  EXPECT_EQ(ocean->GetIndices().size(), outside * 6);
 }
