@@ -36,7 +36,8 @@ namespace {
 
 std::string Tally(const SDspFrameStats& stats) {
   std::string tally;
-  for (const auto& [type, draws] : stats.drawsByMaterial) tally += " " + std::to_string(type) + ":" + std::to_string(draws);
+  for (const auto& [type, draws] : stats.drawsByMaterial)
+    tally += " " + std::to_string(type) + ":" + std::to_string(draws);
   return tally;
 }
 

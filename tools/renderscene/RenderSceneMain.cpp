@@ -38,8 +38,8 @@
 namespace {
 int Usage() {
   std::fprintf(stderr,
-               "usage: mb2_renderscene --scene harness|water [--folder DIR] [--size WxH] [--frames K] [--device gl|record]\n"
-               "                       [--games N] --out FILE.png\n"
+               "usage: mb2_renderscene --scene harness|water [--folder DIR] [--size WxH] [--frames K]\n"
+               "                       [--device gl|record] [--games N] --out FILE.png\n"
                "       mb2_renderscene --replay FILE --step N --folder DIR [--size WxH] [--frames K]\n"
                "                       [--device gl|record] --out FILE.png\n"
                "       mb2_renderscene --guard --seed N --steps N [--mode 3|1] [--folder DIR] [--replay FILE]\n"

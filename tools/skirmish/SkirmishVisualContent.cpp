@@ -646,7 +646,8 @@ std::string EffectStreamTexture() {
     for (uint32_t x = 0; x < kSize; ++x) {
       const float u = float(x) / kSize * kTau, v = float(y) / kSize * kTau;
       const float foam = std::clamp(0.5f + 0.5f * std::sin(4 * v + std::sin(u)), 0.0f, 1.0f);
-      const auto r = uint32_t(60 + 180 * foam * foam), g = uint32_t(110 + 130 * foam * foam), b = uint32_t(170 + 80 * foam);
+      const auto r = uint32_t(60 + 180 * foam * foam), g = uint32_t(110 + 130 * foam * foam);
+      const auto b = uint32_t(170 + 80 * foam);
       image.At(x, y) = (uint32_t(140 + 100 * foam) << 24) | (r << 16) | (g << 8) | b;
     }
   }
@@ -737,14 +738,17 @@ std::string EffectPropModel(uint32_t index) {
     centre[i] = (mesh.box[i] + mesh.box[3 + i]) * 0.5f;
     half[i] = std::max(1e-3f, (mesh.box[3 + i] - mesh.box[i]) * 0.5f);
   }
-  const auto toShort = [](float v) { return static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f))); };
+  const auto toShort = [](float v) {
+    return static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f)));
+  };
   const std::string& geometry = mesh.geometry.Bytes();
   CTestBytes vertices;
   for (uint32_t v = 0; v < mesh.vertices; ++v) {
     float f[8];  // position, normal, texture coordinate as the box mesh wrote them
     for (int i = 0; i < 8; ++i) {
       uint32_t bits = 0;
-      for (int b = 0; b < 4; ++b) bits |= uint32_t(uint8_t(geometry[size_t(v) * 32 + size_t(i) * 4 + size_t(b)])) << (8 * b);
+      for (int b = 0; b < 4; ++b)
+        bits |= uint32_t(uint8_t(geometry[size_t(v) * 32 + size_t(i) * 4 + size_t(b)])) << (8 * b);
       f[i] = std::bit_cast<float>(bits);
     }
     if (format & 0x2) {  // positions as shorts over the box
