@@ -24,13 +24,27 @@ done
 # Ninja logs one line per output: start and end in ms, mtime, output, command
 # hash. A later line for an output replaces an earlier one (a rebuild), and
 # an edge with several outputs logs each with the same times: count it once.
-build_ms=$(awk -F'\t' '!/^#/ { last[$4] = $1 " " $2 " " $5 }
-  END { for (o in last) { split(last[o], f, " "); if (!seen[last[o]]++) sum += f[2] - f[1] }
-        printf "%d\n", sum }' "$ninja_log")
+# The log also keeps the lines of outputs the build no longer makes (objects
+# of files since moved into unity batches, renamed or deleted) until ninja
+# compacts it: only the outputs of the current build graph count, or a build
+# folder that has lived through such changes reports thousands of seconds
+# that a fresh clone would never spend.
+outputs=$(mktemp)
+trap 'rm -f "$outputs"' EXIT
+if ! ninja -C "$build" -t targets all 2>/dev/null | sed 's/: [^:]*$//' > "$outputs"; then
+  echo "ci-budget: cannot list the build graph of $build (ninja -t targets)" >&2
+  exit 2
+fi
+current_edges() {
+  awk -F'\t' 'NR == FNR { current[$0] = 1; next }
+    !/^#/ && ($4 in current) { last[$4] = $1 " " $2 " " $5 }
+    END { for (o in last) print last[o] "\t" o }' "$outputs" "$ninja_log"
+}
+build_ms=$(current_edges | awk -F'\t' '{ split($1, f, " "); if (!seen[$1]++) sum += f[2] - f[1] }
+  END { printf "%d\n", sum }')
 echo "ci-budget: the ten costliest build edges (s):"
-awk -F'\t' '!/^#/ { last[$4] = $1 " " $2 }
-  END { for (o in last) { split(last[o], f, " "); printf "%10.1f  %s\n", (f[2] - f[1]) / 1000, o } }' \
-  "$ninja_log" | sort -rn | awk 'NR <= 10'
+current_edges | awk -F'\t' '{ split($1, f, " "); printf "%10.1f  %s\n", (f[2] - f[1]) / 1000, $2 }' |
+  sort -rn | awk 'NR <= 10'
 
 # LastTest.log: "N/M Test: name" opens a test's record, "Test time = X sec"
 # gives its time.
