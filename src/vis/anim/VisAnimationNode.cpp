@@ -6,12 +6,17 @@
 
 #include "dsp/sk/SkAnimation.h"
 #include "vis/anim/VisAnimationSystem.h"
+#include "vis/base/VisRoomScene.h"
 #include "vis/base/VisTime.h"
 
 namespace {
 
 // Draws come from the world of the system that owns the node.
 IVisWorld* OwnerWorld(const CVisAnimationSystem* owner) { return owner ? owner->GetRoomContext().world : nullptr; }
+// So does the clock.
+const CVisTime* AnimationOwnerClock(const CVisAnimationSystem* owner) {
+  return owner ? VisTimeOf(owner->GetRoomContext()) : nullptr;
+}
 
 float ClipLength(const CSkAnimation* clip) { return clip ? clip->GetLength() : 0.0f; }
 
@@ -58,9 +63,14 @@ void VisMakeSpeech(SSkAnimNode& e, const CSkAnimation* clip, const CSkAnimation*
   e.secondClip = speechClip;
 }
 
-double CVisAnimationNode::Now() {
-  const CVisTime* time = CVisTime::Instance();
+double CVisAnimationNode::Now() const {
+  const CVisTime* time = AnimationOwnerClock(m_owner);
   return time ? time->GetTime() : 0.0;
+}
+
+double CVisAnimationNode::StepNow() const {
+  const CVisTime* time = AnimationOwnerClock(m_owner);
+  return time ? time->GetStepTime() : 0.0;
 }
 
 CVisAnimationNode::CVisAnimationNode(CVisAnimationSystem* owner) : m_owner(owner) {
@@ -215,8 +225,7 @@ float CVisAnimationNode::ComputePhase(SVisAnimationPlay& r, double t, float d, S
     return phi - std::floor(phi);
   }
   if (r.mode == kVisPlayStepRange) {
-    const CVisTime* time = CVisTime::Instance();
-    const double now = time ? time->GetStepTime() : 0.0;
+    const double now = StepNow();
     const double span = r.endStep - r.startStep;
     if (!(span > 0.0)) return now >= r.endStep ? 1.0f : 0.0f;
     return static_cast<float>(std::clamp((now - r.startStep) / span, 0.0, 1.0));

@@ -25,21 +25,21 @@ constexpr uint32_t kSpellJob = 26;
 constexpr float kEmoteBlend = 0.3f;
 constexpr float kRunSwitchBlend = 0.5f;
 
-double VisualTime() {
-  const CVisTime* time = CVisTime::Instance();
+double AnimationVisualTime(const SVisRoomContext& context) {
+  const CVisTime* time = VisTimeOf(context);
   return time ? time->GetTime() : 0.0;
 }
 
-double VisualStepTime() {
-  const CVisTime* time = CVisTime::Instance();
+double AnimationStepTime(const SVisRoomContext& context) {
+  const CVisTime* time = VisTimeOf(context);
   return time ? time->GetStepTime() : 0.0;
 }
 
 // The running game's current step; the visual step time without a game.
-uint32_t CurrentStep(const IVisWorld* main) {
-  CGdMain* game = main ? main->GetGdMain() : nullptr;
+uint32_t CurrentStep(const SVisRoomContext& context) {
+  CGdMain* game = context.world ? context.world->GetGdMain() : nullptr;
   if (game) return game->GetTriggerManager().GetCurrentStep();
-  return static_cast<uint32_t>(std::max(0.0, VisualStepTime()));
+  return static_cast<uint32_t>(std::max(0.0, AnimationStepTime(context)));
 }
 
 const CSkAnimation* SystemCachedClip(CVisManager* services, const std::string& name) {
@@ -344,7 +344,7 @@ void CVisAnimationSystem::PlayEmote(const std::string& file, uint8_t weapon, uin
   // An emote whose clip cannot be read is not played (and nothing waits).
   if (!clip) return;
   m_emotePending = 1;
-  const uint32_t step = CurrentStep(m_context.world);
+  const uint32_t step = CurrentStep(m_context);
   m_emoteEnd = static_cast<float>(step) + 10.0f * clip->GetLength();
   PlayStepRange(clip, step, m_emoteEnd, kEmoteBlend);
 }
@@ -360,7 +360,7 @@ void CVisAnimationSystem::StartSpeech(const std::string& file, float duration) {
   StopSpeech();
   m_speaking = 1;
   m_speechDuration = duration;
-  m_speechStart = VisualTime();
+  m_speechStart = AnimationVisualTime(m_context);
   m_speechEvent = 0;
   // Without the file or the set's facial clips the figure only counts as
   // speaking for the duration.
@@ -440,7 +440,7 @@ void CVisAnimationSystem::Update(const CGeoVector3& soundPosition, float distanc
   // Flags already set stay set until the poses have taken the tree.
   if (m_root->Update(distance, sync, syncPhase)) m_bodyTreeChanged = m_secondTreeChanged = 1;
 
-  if (m_emotePending && VisualStepTime() >= m_emoteEnd) {
+  if (m_emotePending && AnimationStepTime(m_context) >= m_emoteEnd) {
     m_emotePending = 0;
     if (LastJobType() == m_emoteJob && m_idleClip) {
       SVisAnimationPlay record;
@@ -450,7 +450,7 @@ void CVisAnimationSystem::Update(const CGeoVector3& soundPosition, float distanc
     }
   }
 
-  const double now = VisualTime();
+  const double now = AnimationVisualTime(m_context);
   const double elapsed = now - m_speechStart;
   if (m_speaking && (elapsed > m_speechDuration || m_stopSpeech) && !m_emotePending) {
     if (LastJobType() == kTalkJob) {

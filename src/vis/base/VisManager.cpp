@@ -27,6 +27,7 @@
 #include "vis/base/VisContent.h"
 #include "dsp/drw/DrwNode.h"
 #include "vis/base/VisFxNode.h"
+#include "vis/base/VisTime.h"
 #include "vis/base/VisWorld.h"
 
 CVisManager* CVisManager::s_instance = nullptr;
@@ -186,6 +187,8 @@ CLogTypeBase* CVisManager::GetLogType() const {
   }
   return m_world->GetLogType();
 }
+
+CVisTime* CVisManager::GetClock() const { return CVisTime::Instance(); }
 
 CVisTerrain* CVisManager::GetVisTerrain() const { return m_world ? m_world->GetTerrainView() : nullptr; }
 

@@ -34,6 +34,7 @@ class CVisFxNode;
 class CVisMain;
 class IVisWorld;
 class CVisTerrain;
+class CVisTime;
 template <class T>
 class CVisCache;
 
@@ -105,6 +106,9 @@ class CVisManager {
   CVisTerrain* GetVisTerrain() const;
   // The running game's terrain, null without one.
   const CTrnHeightField* GetHeightField() const;
+  // The visual clock every game's visuals run on (made by the pre-game, or
+  // by a visual main that finds none); null before it is made.
+  CVisTime* GetClock() const;
   void SetFontManager(CUIFontManager* fonts) { m_fonts = fonts; }
   CUIFontManager* GetFontManager() const { return m_fonts; }
 

@@ -89,13 +89,13 @@ CFastRandom& Random(const CDrwNode& visual) {
 
 uint32_t RandomBelow(const CDrwNode& visual, uint32_t n) { return n == 0 ? 0 : Random(visual).NextRaw() % n; }
 
-float BuildingVisualTime() {
-  const CVisTime* time = CVisTime::Instance();
+float BuildingVisualTime(const CDrwNode& visual) {
+  const CVisTime* time = VisTimeOf(visual.GetContext());
   return time ? time->GetTime() : 0.0f;
 }
 
-float DayHour() {
-  const CVisTime* time = CVisTime::Instance();
+float DayHour(const CDrwNode& visual) {
+  const CVisTime* time = VisTimeOf(visual.GetContext());
   return time ? time->GetDayTime() * 24.0f : 12.0f;
 }
 
@@ -307,7 +307,7 @@ void CVisBuilding::SetTransformAt(const CGeoVector3& position, float lower) {
 
 bool CVisBuilding::Update(CDspView* view) {
   if (!IsVisFrameDue()) return true;
-  const float now = BuildingVisualTime();
+  const float now = BuildingVisualTime(*this);
   const CGeoVector3 position = m_building ? m_building->GetWorldPosition() : GetLocalTransform().translation;
   if (!m_completed && m_building) {
     float lower = 0.0f;
@@ -340,7 +340,7 @@ bool CVisBuilding::Update(CDspView* view) {
     const float cycles = length > 0.0f ? now / length : 0.0f;
     part->element.parameter = cycles - std::floor(cycles);
   }
-  const float hour = DayHour();
+  const float hour = DayHour(*this);
   if (!m_nightEffects.empty() && !SVisBuildingRules::IsNight(hour)) {
     UpdateNightEffects(0);
   } else if (m_nightEffects.empty() && SVisBuildingRules::IsNight(hour)) {
@@ -527,7 +527,7 @@ void CVisBuilding::OnVisPositionChanged(CGdEntityPositioned* entity, const CGeoV
 }
 
 void CVisBuilding::OnBuildingDying(CGdBuilding*, uint32_t steps) {
-  m_collapseClock = BuildingVisualTime();
+  m_collapseClock = BuildingVisualTime(*this);
   const uint32_t seconds = SVisBuildingRules::CollapseSeconds(steps);
   m_collapsing = 1;
   m_collapse = std::make_unique<SCollapse>();

@@ -340,7 +340,7 @@ void CVisFigureBase::OnAngleChanged(CGdEntityPositioned* entity, const SGeoEuler
 }
 
 bool CVisFigureBase::Update(CDspView* view) {
-  CVisTime* clock = CVisTime::Instance();
+  const CVisTime* clock = VisTimeOf(GetContext());
   const uint32_t step = CurrentStep();
   const float now = clock ? clock->GetTime() : 0.0f;
   const uint64_t frame = clock ? clock->GetFrameCount() : 0;
@@ -444,7 +444,7 @@ void CVisFigureBase::OnJobChainChanged(CGdFigure* figure) {
   // A critical hit does not cut a rod short.
   if (type == kGdJobCriticalHit && m_animationJob == 27) return;
   if (m_attitude) {
-    CVisTime* clock = CVisTime::Instance();
+    const CVisTime* clock = VisTimeOf(GetContext());
     const float stepTime = clock ? clock->GetStepTime() : 0.0f;
     if (stepTime > static_cast<float>(m_attitudeStep + kAttitudeSteps)) {
       m_attitude = 0;

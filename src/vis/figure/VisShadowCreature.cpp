@@ -20,7 +20,7 @@ CGdEntity* ShadowLocalPlayer(const CDrwNode& visual) {
 
 CVisShadowCreature::CVisShadowCreature(IDrwRenderScene* context, CGdFigure* figure,
                                        CGdAbilityShadowCreature* ability, uint32_t place)
-    : CVisFigure(context, figure, place), CVisFadeNode(visfigure::kShadowFadeSeconds), m_ability(ability) {
+    : CVisFigure(context, figure, place), CVisFadeNode(context, visfigure::kShadowFadeSeconds), m_ability(ability) {
   if (m_ability) m_ability->AddListener(this, "CVisFigureBase::CVisFigureBase");
   Reevaluate();
 }

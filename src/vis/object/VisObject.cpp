@@ -46,13 +46,13 @@ constexpr float kRevealHeight = 20.0f;
 
 bool IsEffectFile(const std::string& file) { return file.size() >= 4 && file.compare(file.size() - 4, 4, ".xml") == 0; }
 
-double VisualTime() {
-  const CVisTime* time = CVisTime::Instance();
+double VisualTime(const IDrwRenderScene* scene) {
+  const CVisTime* time = VisTimeOf(scene);
   return time ? time->GetTime() : 0.0;
 }
 
-float DayHour() {
-  const CVisTime* time = CVisTime::Instance();
+float DayHour(const IDrwRenderScene* scene) {
+  const CVisTime* time = VisTimeOf(scene);
   return time ? time->GetDayTime() * 24.0f : 12.0f;
 }
 
@@ -94,7 +94,7 @@ const CResModelList* ObjectModels(const CGdObject& object) {
 // --- object -----------------------------------------------------------------------------------
 
 CVisObject::CVisObject(IDrwRenderScene* context, CGdObject* object, CVisTerrain* /*terrain*/, bool view)
-    : CVisNotificationNode(context, object), m_object(object), m_creationTime(VisualTime()) {
+    : CVisNotificationNode(context, object), m_object(object), m_creationTime(VisualTime(context)) {
   object->AddListener(static_cast<CGdObjectListener*>(this), kListenerTag);
   const CResObject* record = object->GetRecord();
   m_models = ObjectModels(*object);
@@ -206,12 +206,12 @@ bool CVisObject::Update(CDspView* view) {
   if (!IsVisFrameDue()) return true;
   if (m_animated && m_element && m_animation) {
     const float length = m_animation->GetLength();
-    const double cycles = length > 0.0f ? (VisualTime() - m_creationTime) / length : 0.0;
+    const double cycles = length > 0.0f ? (VisualTime(GetContext()) - m_creationTime) / length : 0.0;
     if (!m_looping && cycles > 1.0) m_animated = 0;
     m_element->parameter = static_cast<float>(cycles - std::floor(cycles));
   }
   if (m_nightWanted) {
-    const bool night = SVisObjectRules::IsNight(DayHour());
+    const bool night = SVisObjectRules::IsNight(DayHour(GetContext()));
     if (!m_nightLit && night) {
       const SResModel* entry = m_models ? m_models->FindByExtension(kNightKind, ".xml") : nullptr;
       if (entry) {
