@@ -311,13 +311,13 @@ TEST_F(VisBuildingTest, ACollapseAndAnOwnFinishedUpgradeAreHeard) {
 // Decal nodes that count how many live.
 class CCountedDecal : public CDrwNode {
  public:
-  CCountedDecal(CVisBuilding& owner) : CDrwNode(owner.GetContext(), new CDrwNodeLinkDefault(&owner)) { ++live; }
+  explicit CCountedDecal(CDrwNode& owner) : CDrwNode(owner.GetContext(), new CDrwNodeLinkDefault(&owner)) { ++live; }
   ~CCountedDecal() override { --live; }
   static inline int live = 0;
 };
 
 TEST_F(VisBuildingTest, ANewDecalKeepsOnlyTheLastOneAsideForACancel) {
-  CVisBuilding::SetDecalMaker([](CVisBuilding& owner, CDrwResource*) { return new CCountedDecal(owner); });
+  CVisManager::Instance()->GetHooks().decalMaker = [](CDrwNode& owner, CDrwResource*) { return new CCountedDecal(owner); };
   Hall();
   ASSERT_NE(visual->GetDecal(), nullptr) << "new buildings show their decal";
   EXPECT_EQ(CCountedDecal::live, 1);
@@ -326,7 +326,7 @@ TEST_F(VisBuildingTest, ANewDecalKeepsOnlyTheLastOneAsideForACancel) {
   EXPECT_EQ(visual->GetPreviousDecal()->GetParent(), nullptr);
   building->Kill(true);
   EXPECT_EQ(CCountedDecal::live, 0);
-  CVisBuilding::SetDecalMaker(nullptr);
+  CVisManager::Instance()->GetHooks().decalMaker = nullptr;
 }
 
 }  // namespace

@@ -26,17 +26,17 @@ CFigureVisKit::CFigureVisKit(const vistest::SVisTestUnitOptions& unit, bool quie
     fractions.push_back({std::to_string(f), {{"1", "tools/axe.drs"}, {"2", "tools/pick.drs"}, {"3", "tools/sickle.drs"}}});
   VisTestWriteTable(world.Folder(), viscontent::kWorkerTools, VisTestWorkerToolsXml(fractions));
   CVisAttachedFigures::ResetInstance();
-  VisSetFigureEffectStarter([this](const SVisFigureEffect& effect) -> CDrwNode* {
+  CVisManager::Instance()->GetHooks().figureEffectStarter = [this](const SVisFigureEffect& effect) -> CDrwNode* {
     effects.push_back(effect);
     if (effect.kind != SVisFigureEffect::kOnVisual || !effect.source) return nullptr;
     return new CDrwNode(effect.source->GetContext(), new CDrwNodeLinkDefault(effect.source));
-  });
+  };
   world.CreateVisMain();
 }
 
 CFigureVisKit::~CFigureVisKit() {
   world.DestroyVisMain();
-  VisSetFigureEffectStarter(nullptr);
+  CVisManager::Instance()->GetHooks().figureEffectStarter = nullptr;
   CVisAttachedFigures::ResetInstance();
 }
 

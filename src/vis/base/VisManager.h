@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "gd/entity/GdEntityRef.h"
+#include "vis/base/VisRoomHooks.h"
 #include "vis/base/VisSettings.h"
 
 class CDonutMesh;
@@ -90,6 +91,10 @@ class CVisManager {
   // --- the display switches ---
   const SVisSettings& GetSettings() const { return m_settings; }
   SVisSettings& GetSettings() { return m_settings; }
+
+  // --- what the layers above plug into the rooms ---
+  const SVisRoomHooks& GetHooks() const { return m_hooks; }
+  SVisRoomHooks& GetHooks() { return m_hooks; }
 
   // --- the visual main ---
   // Stores the visual main, the world it hands its rooms and the sender,
@@ -211,6 +216,7 @@ class CVisManager {
 
   static CVisManager* s_instance;
   SVisSettings m_settings;
+  SVisRoomHooks m_hooks;
 
   std::unique_ptr<CVisCache<CDrwResource>> m_resources;
   std::unique_ptr<CVisCache<CSkAnimation>> m_animations;

@@ -57,7 +57,6 @@ constexpr float kConstructionFade = 1.0f;
 // A night-effect change happens in one update out of this many.
 constexpr uint32_t kNightChance = 200;
 
-CVisBuilding::DecalMaker g_decalMaker;
 
 CGeoTransform ToTransform(const CResBuildingBase::Transform& t) {
   CGeoTransform out;
@@ -137,7 +136,6 @@ float SVisBuildingRules::FireSize(uint32_t healthPercent) {
 
 // --- construction -----------------------------------------------------------------------------
 
-void CVisBuilding::SetDecalMaker(DecalMaker maker) { g_decalMaker = std::move(maker); }
 
 CVisBuilding::CVisBuilding(IDrwRenderScene* context, CGdBuilding* building, CVisTerrain* terrain)
     : CVisNotificationNode(context, building), m_building(building), m_terrain(terrain) {
@@ -427,12 +425,13 @@ CDrwNode* CVisBuilding::CreateDecal(const std::string& path) {
   CVisManager* manager = VisServicesOf(GetContext());
   CDrwResource* mesh = manager ? manager->CreateMeshNode(path + ".drs") : nullptr;
   if (!mesh) return nullptr;
-  if (!g_decalMaker) {
+  const auto& maker = manager->GetHooks().decalMaker;
+  if (!maker) {
     VisLogSeamOnce("Static ground decals");
     manager->ReleaseMeshNode(mesh);
     return nullptr;
   }
-  m_decal = g_decalMaker(*this, mesh);
+  m_decal = maker(*this, mesh);
   return m_decal;
 }
 

@@ -82,10 +82,9 @@ class CVisBuilding : public CVisNotificationNode,
   static constexpr uint32_t kLocatorEffect = 18;
 
   // Ground decals come from the terrain's decal nodes, which are not built
-  // yet: until a maker is set the decal stays out (logged once). The maker
-  // hangs a decal of the mesh below the visual and returns it.
-  using DecalMaker = std::function<CDrwNode*(CVisBuilding& visual, CDrwResource* mesh)>;
-  static void SetDecalMaker(DecalMaker maker);
+  // yet: until the services' hooks hold a decal maker the decal stays out
+  // (logged once). The maker hangs a decal of the mesh below the visual and
+  // returns it.
 
   CVisBuilding(IDrwRenderScene* context, CGdBuilding* building, CVisTerrain* terrain);
   ~CVisBuilding() override;

@@ -97,7 +97,7 @@ void CVisFigure::CreatePart(const SResModel& entry, CDrwNode* parent, CSkSkeleto
     effect.file = entry.FileName;
     effect.source = this;
     effect.target = this;
-    VisStartFigureEffect(effect);
+    VisStartFigureEffect(GetContext(), effect);
     return;
   }
   if (kind == kKindBody || kind == 16 || kind == kKindWreck) return;
@@ -176,7 +176,7 @@ void CVisFigure::OnFigureDied(CGdFigure* figure, uint32_t alreadyDead) {
     SVisFigureEffect effect;
     effect.file = visfigure::kDemonicMageDie;
     effect.source = this;
-    VisStartFigureEffect(effect);
+    VisStartFigureEffect(GetContext(), effect);
   }
   const CResUnitBase* record = GetUnitRecord(*m_figure);
   const SResModel* wreck = record ? record->GetModels().Find(kKindWreck, 0) : nullptr;
@@ -190,7 +190,7 @@ void CVisFigure::OnFigureDied(CGdFigure* figure, uint32_t alreadyDead) {
   SVisFigureEffect effect;
   effect.file = visfigure::kCatapultDestruction;
   effect.source = this;
-  VisStartFigureEffect(effect);
+  VisStartFigureEffect(GetContext(), effect);
 }
 
 void CVisFigure::OnFigurePlaced(CGdFigure* figure, uint32_t /*value1*/, uint32_t value2) {
@@ -199,5 +199,5 @@ void CVisFigure::OnFigurePlaced(CGdFigure* figure, uint32_t /*value1*/, uint32_t
   effect.file = visfigure::kSpawnUnit;
   effect.source = this;
   effect.target = this;
-  VisStartFigureEffect(effect);
+  VisStartFigureEffect(GetContext(), effect);
 }

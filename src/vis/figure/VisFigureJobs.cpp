@@ -202,7 +202,7 @@ void CVisFigureBase::StartJobEffects(uint32_t jobType, const IGdJobChainCombat* 
     default:
       return;
   }
-  VisStartFigureEffect(effect);
+  VisStartFigureEffect(GetContext(), effect);
 }
 
 void CVisFigureBase::AimEffectAt(SVisFigureEffect& effect, const CGdTarget& target) const {

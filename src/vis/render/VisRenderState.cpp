@@ -189,6 +189,7 @@ void CVisRenderState::Render(CVisCameraController* camera) {
   in.cull[0] = m_main.GetMaxDistance();
   in.cull[1] = m_main.GetMinScreenArea();
   in.flatShades = m_main.GetFlatShades();
+  in.frame = VisSettingsOf(m_main.GetScene()).frame;
   // The sea mirrors the scene only while some of it is in view: a map whose
   // sea lies below its ground and beyond the picture costs no reflection.
   if (const CVisOcean* ocean = Ocean()) {
