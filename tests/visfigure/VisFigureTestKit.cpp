@@ -14,7 +14,7 @@
 #include "vis/base/VisContent.h"
 #include "vis/main/VisMain.h"
 #include "vis/base/VisManager.h"
-#include "vis/figure/VisAttachedFigures.h"
+#include "vis/base/VisAttachedFigures.h"
 
 CFigureVisKit::CFigureVisKit(const vistest::SVisTestUnitOptions& unit, bool quiet) : world(3, 32, quiet) {
   vistest::WriteUnitContent(world.Folder().Path(), unit);

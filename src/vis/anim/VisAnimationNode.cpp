@@ -11,12 +11,11 @@
 
 namespace {
 
-// Draws come from the world of the system that owns the node.
-IVisWorld* OwnerWorld(const CVisAnimationSystem* owner) { return owner ? owner->GetRoomContext().world : nullptr; }
-// So does the clock.
-const CVisTime* AnimationOwnerClock(const CVisAnimationSystem* owner) {
-  return owner ? VisTimeOf(owner->GetRoomContext()) : nullptr;
+// Draws and the clock come from the rooms of the system that owns the node.
+SVisRoomContext OwnerRooms(const CVisAnimationSystem* owner) {
+  return owner ? owner->GetRoomContext() : SVisRoomContext{};
 }
+const CVisTime* AnimationOwnerClock(const CVisAnimationSystem* owner) { return VisTimeOf(OwnerRooms(owner)); }
 
 float ClipLength(const CSkAnimation* clip) { return clip ? clip->GetLength() : 0.0f; }
 
@@ -107,7 +106,7 @@ CVisAnimationNode* CVisAnimationNode::Play(const CSkAnimation* clip, const SVisA
       // A first loop starts at a random hundredth within the clip; one
       // shorter than a hundredth starts at 0.
       const uint32_t hundredths = duration > 0.0f ? static_cast<uint32_t>(std::min(duration * 100.0f, 4.0e9f)) : 0u;
-      const uint32_t draw = hundredths > 0 ? VisAnimationDraw(OwnerWorld(m_owner)) : 0u;
+      const uint32_t draw = hundredths > 0 ? VisAnimationDraw(OwnerRooms(m_owner)) : 0u;
       if (hundredths > 0) node->m_elapsed = static_cast<double>(draw % hundredths) * 0.01;
     }
     node->m_inRecord = Derived(r, r.mode, duration, true);
@@ -244,7 +243,7 @@ float CVisAnimationNode::ComputePhase(SVisAnimationPlay& r, double t, float d, S
   if (r.variants && r.mode == kVisPlayLoop) {
     if (m_lastPhase > phi) {
       // The loop wrapped: a new variant goes on at the same phase.
-      const uint32_t draw = VisAnimationDraw(OwnerWorld(m_owner));
+      const uint32_t draw = VisAnimationDraw(OwnerRooms(m_owner));
       SVisAnimationVariantEntry* entry = CVisAnimationSet::PickFrom(*r.variants, draw % 100);
       const CVisAnimationSet* set = m_owner ? m_owner->GetAnimationSet() : nullptr;
       const CSkAnimation* clip =

@@ -206,7 +206,7 @@ void CVisAnimationSystem::PlayWalk(SVisAnimationVariant* variant, float blend) {
 }
 
 SVisAnimationVariant* CVisAnimationSystem::DrawVariant(uint8_t weapon, uint8_t attitude, uint32_t job) {
-  return m_set ? m_set->PickVariant(m_context.world, static_cast<int32_t>(job), weapon, attitude, 0, 0, 6) : nullptr;
+  return m_set ? m_set->PickVariant(m_context, static_cast<int32_t>(job), weapon, attitude, 0, 0, 6) : nullptr;
 }
 
 void CVisAnimationSystem::PlayWalkJob(uint8_t weapon, uint8_t attitude, uint32_t job, float blend) {
@@ -291,7 +291,7 @@ void CVisAnimationSystem::PlayStepRangeBlend(const CSkAnimation* clip1, const CS
 void CVisAnimationSystem::PlayJobRange(uint8_t weapon, uint8_t attitude, uint32_t job, uint32_t startStep,
                                        uint32_t endStep, float weight, uint32_t useClipLength, float blend) {
   if (startStep == endStep || !m_set) return;
-  const CSkAnimation* clip = m_set->PickAnimation(m_context.world, static_cast<int32_t>(job), weapon, attitude, 0);
+  const CSkAnimation* clip = m_set->PickAnimation(m_context, static_cast<int32_t>(job), weapon, attitude, 0);
   if (!clip) return;
   if (useClipLength) endStep = startStep + ClipSteps(clip);
   const uint32_t partner = PartnerJob(job);
@@ -299,7 +299,7 @@ void CVisAnimationSystem::PlayJobRange(uint8_t weapon, uint8_t attitude, uint32_
     // Only a clip of the partner key itself: the fallbacks would always
     // find the idle clip.
     if (VisAnimationVariants* variants = m_set->FindVariants({static_cast<int32_t>(partner), weapon, 0, 0})) {
-      SVisAnimationVariantEntry* entry = CVisAnimationSet::PickFrom(*variants, VisAnimationDraw(m_context.world) % 100);
+      SVisAnimationVariantEntry* entry = CVisAnimationSet::PickFrom(*variants, VisAnimationDraw(m_context) % 100);
       const CSkAnimation* second = entry ? m_set->GetVariantAnimation(entry->variant) : nullptr;
       if (second) {
         PlayStepRangeBlend(clip, second, weight, startStep, endStep, blend);
@@ -330,7 +330,7 @@ void CVisAnimationSystem::PlayVariantOnce(uint8_t weapon, uint8_t attitude, uint
 void CVisAnimationSystem::PlaySpellRange(uint32_t spell, uint32_t startStep, uint32_t endStep, uint8_t fallbackWeapon,
                                          uint8_t attitude, uint32_t fallbackJob, float blend) {
   if (!m_set) return;
-  SVisAnimationVariant* variant = m_set->PickVariant(m_context.world, kSpellJob, static_cast<int32_t>(spell), attitude,
+  SVisAnimationVariant* variant = m_set->PickVariant(m_context, kSpellJob, static_cast<int32_t>(spell), attitude,
                                                      1, static_cast<int32_t>(fallbackJob), fallbackWeapon);
   if (!variant) return;
   PlayStepRange(m_set->GetVariantAnimation(*variant), startStep, endStep, blend);
@@ -338,7 +338,7 @@ void CVisAnimationSystem::PlaySpellRange(uint32_t spell, uint32_t startStep, uin
 }
 
 void CVisAnimationSystem::PlayEmote(const std::string& file, uint8_t weapon, uint8_t attitude, uint32_t job) {
-  m_idleClip = m_set ? m_set->PickAnimation(m_context.world, static_cast<int32_t>(job), weapon, attitude, 0) : nullptr;
+  m_idleClip = m_set ? m_set->PickAnimation(m_context, static_cast<int32_t>(job), weapon, attitude, 0) : nullptr;
   m_emoteJob = LastJobType();
   const CSkAnimation* clip = SystemCachedClip(m_context.services, file);
   // An emote whose clip cannot be read is not played (and nothing waits).

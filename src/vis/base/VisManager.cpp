@@ -23,6 +23,7 @@
 #include "trn/TrnDecalDynamicMaterial.h"
 #include "ui/UIBatchRenderer.h"
 #include "vis/base/VisAnimationSet.h"
+#include "vis/base/VisAttachedFigures.h"
 #include "vis/base/VisCache.h"
 #include "vis/base/VisContent.h"
 #include "dsp/drw/DrwNode.h"
@@ -189,6 +190,47 @@ CLogTypeBase* CVisManager::GetLogType() const {
 }
 
 CVisTime* CVisManager::GetClock() const { return CVisTime::Instance(); }
+
+const CVisAttachedFigures& CVisManager::GetAttachedFigures() {
+  if (!m_attachedFigures)
+    m_attachedFigures = std::make_unique<CVisAttachedFigures>(CVisAttachedFigures::Read(viscontent::kAttachedFigures));
+  return *m_attachedFigures;
+}
+
+const CVisAttachmentAnimationSets& CVisManager::GetAttachmentAnimationSets() {
+  if (!m_attachmentSets)
+    m_attachmentSets = std::make_unique<CVisAttachmentAnimationSets>(
+        CVisAttachmentAnimationSets::Read(viscontent::kAttachmentAnimationSets));
+  return *m_attachmentSets;
+}
+
+void CVisManager::ForgetAttachmentTables(bool figures, bool animationSets) {
+  if (figures) m_attachedFigures.reset();
+  if (animationSets) m_attachmentSets.reset();
+}
+
+// The tables' own accessors answer for the running manager.
+const CVisAttachedFigures& CVisAttachedFigures::Instance() {
+  static const CVisAttachedFigures kEmpty;
+  CVisManager* manager = CVisManager::Instance();
+  return manager ? manager->GetAttachedFigures() : kEmpty;
+}
+
+void CVisAttachedFigures::ResetInstance() {
+  if (CVisManager* manager = CVisManager::Instance()) manager->ForgetAttachmentTables(true, false);
+}
+
+const CVisAttachmentAnimationSets& CVisAttachmentAnimationSets::Instance() {
+  static const CVisAttachmentAnimationSets kEmpty;
+  CVisManager* manager = CVisManager::Instance();
+  return manager ? manager->GetAttachmentAnimationSets() : kEmpty;
+}
+
+void CVisAttachmentAnimationSets::ResetInstance() {
+  if (CVisManager* manager = CVisManager::Instance()) manager->ForgetAttachmentTables(false, true);
+}
+
+const CVisAttachmentAnimationSets& GetAttachmentAnimationSets() { return CVisAttachmentAnimationSets::Instance(); }
 
 CVisTerrain* CVisManager::GetVisTerrain() const { return m_world ? m_world->GetTerrainView() : nullptr; }
 

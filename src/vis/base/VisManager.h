@@ -31,6 +31,8 @@ class CSkAnimation;
 class CUIBatchRenderer;
 class CUIFontManager;
 class CVisAnimationSet;
+class CVisAttachedFigures;
+class CVisAttachmentAnimationSets;
 class CVisFxNode;
 class CVisMain;
 class IVisWorld;
@@ -183,11 +185,6 @@ class CVisManager {
   bool IsTimedFxNode(const CVisFxNode* node) const;
   // A node going: it leaves the timed and the named maps.
   void ForgetFxNode(const CVisFxNode* node);
-  // A node leaving the timed map or a named list undeleted: it stops
-  // pointing here once no map holds it.
-  void LeaveTimedFxNodes(CVisFxNode* node, bool going);
-  void LeaveNamedEffect(CVisFxNode* node);
-  void LeaveAllNamedEffects();
 
   // --- team colours ---
   bool LoadTeamColors(const std::string& path);
@@ -199,6 +196,13 @@ class CVisManager {
   uint32_t GetTeamColor(uint32_t index, bool rts) const;
   uint32_t GetTeamColorCount() const { return m_teamColorCount; }
   uint32_t GetDigitColor(uint32_t type) const { return type < 4 ? m_digitColors[type] : 0xFFFFFFFFu; }
+
+  // --- the attached-figure and mount animation-set tables ---
+  // Read from the content path on the first request.
+  const CVisAttachedFigures& GetAttachedFigures();
+  const CVisAttachmentAnimationSets& GetAttachmentAnimationSets();
+  // The next request reads the file again.
+  void ForgetAttachmentTables(bool figures, bool animationSets);
 
   // --- cross-fade and worker tools ---
   bool LoadCrossFadeDurations(const std::string& path);
@@ -213,6 +217,11 @@ class CVisManager {
   CVisManager();
   ~CVisManager();
   const SVisTeamColor& ColorEntry(uint32_t index) const;
+  // A node leaving the timed map or a named list undeleted: it stops
+  // pointing here once no map holds it.
+  void LeaveTimedFxNodes(CVisFxNode* node, bool going);
+  void LeaveNamedEffect(CVisFxNode* node);
+  void LeaveAllNamedEffects();
 
   static CVisManager* s_instance;
   SVisSettings m_settings;
@@ -228,6 +237,8 @@ class CVisManager {
   uint32_t m_teamColorCount = 0;
   uint32_t m_digitColors[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
   std::string m_workerTools[10][4];
+  std::unique_ptr<CVisAttachedFigures> m_attachedFigures;
+  std::unique_ptr<CVisAttachmentAnimationSets> m_attachmentSets;
   CUIFontManager* m_fonts = nullptr;
   CVisMain* m_visMain = nullptr;
   IVisWorld* m_world = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 // What the layers above the rooms plug into them: the effect layer's starter
 // for the figure visuals' effects, and what tests make in place of damage
-// digits and ground decals. The visual manager holds the one record; the
+// digits, ground decals and the animation layer's draws. The visual manager holds the one record; the
 // rooms reach it through their scene's services. An empty slot leaves the
 // room to its own behaviour.
 
@@ -41,4 +41,7 @@ struct SVisRoomHooks {
   // A building visual's ground decal from its mesh (which the decal takes);
   // without a maker the building shows none.
   std::function<CDrwNode*(CDrwNode& building, CDrwResource* mesh)> decalMaker;
+  // The animation layer's draws (loop starts, variant picks) in place of the
+  // running world's generator (tests).
+  std::function<uint32_t()> animationDraw;
 };

@@ -15,7 +15,7 @@
 #include "res/ResUnitNPC.h"
 #include "vis/base/VisManager.h"
 #include "vis/base/VisRoomScene.h"
-#include "vis/figure/VisAttachedFigures.h"
+#include "vis/base/VisAttachedFigures.h"
 #include "vis/figure/VisFigureLinks.h"
 
 namespace {
@@ -136,7 +136,8 @@ void CVisFigure::CreatePart(const SResModel& entry, CDrwNode* parent, CSkSkeleto
 }
 
 void CVisFigure::CreateAttachedFigure(int32_t unitId) {
-  const int32_t attachedUnit = CVisAttachedFigures::Instance().GetAttachedUnit(unitId);
+  CVisManager* services = VisServicesOf(GetContext());
+  const int32_t attachedUnit = services ? services->GetAttachedFigures().GetAttachedUnit(unitId) : 0;
   const CResMain* data = CResMain::Instance();
   if (attachedUnit == 0 || !data || !data->UnitExistsNPC(static_cast<uint32_t>(attachedUnit))) return;
   const CResUnitBase& record = data->UnitGetNPC(static_cast<uint32_t>(attachedUnit));

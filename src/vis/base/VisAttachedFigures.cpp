@@ -1,11 +1,10 @@
-#include "vis/figure/VisAttachedFigures.h"
+#include "vis/base/VisAttachedFigures.h"
 
 #include <exception>
 #include <memory>
 
 #include "base/XmlFile.h"
 #include "base/XmlHandle.h"
-#include "vis/base/VisContent.h"
 
 namespace {
 
@@ -39,18 +38,7 @@ int32_t IdAttribute(const CXmlHandle& handle, const char* name) {
   return handle.GetAttribute(name, value) ? value : 0;
 }
 
-std::unique_ptr<CVisAttachedFigures> g_attachedFigures;
-std::unique_ptr<CVisAttachmentAnimationSets> g_attachmentSets;
-
 }  // namespace
-
-const CVisAttachedFigures& CVisAttachedFigures::Instance() {
-  if (!g_attachedFigures)
-    g_attachedFigures = std::make_unique<CVisAttachedFigures>(Read(viscontent::kAttachedFigures));
-  return *g_attachedFigures;
-}
-
-void CVisAttachedFigures::ResetInstance() { g_attachedFigures.reset(); }
 
 CVisAttachedFigures CVisAttachedFigures::Read(const std::string& path) {
   CVisAttachedFigures table;
@@ -71,16 +59,6 @@ int32_t CVisAttachedFigures::GetAttachedUnit(int32_t unit) const {
   auto it = m_rows.find(unit);
   return it == m_rows.end() ? 0 : it->second;
 }
-
-const CVisAttachmentAnimationSets& CVisAttachmentAnimationSets::Instance() {
-  if (!g_attachmentSets)
-    g_attachmentSets = std::make_unique<CVisAttachmentAnimationSets>(Read(viscontent::kAttachmentAnimationSets));
-  return *g_attachmentSets;
-}
-
-void CVisAttachmentAnimationSets::ResetInstance() { g_attachmentSets.reset(); }
-
-const CVisAttachmentAnimationSets& GetAttachmentAnimationSets() { return CVisAttachmentAnimationSets::Instance(); }
 
 CVisAttachmentAnimationSets CVisAttachmentAnimationSets::Read(const std::string& path) {
   CVisAttachmentAnimationSets table;
