@@ -6,9 +6,7 @@
 #include "base/XmlFile.h"
 #include "base/XmlHandle.h"
 
-namespace {
-
-std::unique_ptr<CXmlFile> OpenTable(const std::string& path) {
+std::unique_ptr<CXmlFile> VisOpenContentTable(const std::string& path) {
   try {
     auto file = std::make_unique<CXmlFile>(path);
     if (file->IsLoaded()) return file;
@@ -16,6 +14,8 @@ std::unique_ptr<CXmlFile> OpenTable(const std::string& path) {
   }
   return nullptr;
 }
+
+namespace {
 
 // Visits the row node and each following sibling, whatever its name (so an
 // element of another name between rows is a row too); comments are skipped,
@@ -42,7 +42,7 @@ int32_t IdAttribute(const CXmlHandle& handle, const char* name) {
 
 CVisAttachedFigures CVisAttachedFigures::Read(const std::string& path) {
   CVisAttachedFigures table;
-  std::unique_ptr<CXmlFile> file = OpenTable(path);
+  std::unique_ptr<CXmlFile> file = VisOpenContentTable(path);
   if (!file) return table;
   CXmlHandle handle(*file);
   if (!handle.GetNode() || !handle.ToChild("Figure") || !handle.ToChild("Unit")) return table;
@@ -62,7 +62,7 @@ int32_t CVisAttachedFigures::GetAttachedUnit(int32_t unit) const {
 
 CVisAttachmentAnimationSets CVisAttachmentAnimationSets::Read(const std::string& path) {
   CVisAttachmentAnimationSets table;
-  std::unique_ptr<CXmlFile> file = OpenTable(path);
+  std::unique_ptr<CXmlFile> file = VisOpenContentTable(path);
   if (!file) return table;
   CXmlHandle handle(*file);
   if (!handle.GetNode() || !handle.ToChild("Animationsets")) return table;

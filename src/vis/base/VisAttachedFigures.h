@@ -8,7 +8,14 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+
+class CXmlFile;
+
+// A content table of the visual layer; null when it is missing or cannot be
+// read, which is no error (the table's defaults stay).
+std::unique_ptr<CXmlFile> VisOpenContentTable(const std::string& path);
 
 class CVisAttachedFigures {
  public:

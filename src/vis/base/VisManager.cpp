@@ -71,16 +71,6 @@ void SetTint(float (&tint)[4], const float (&value)[4]) {
   for (int k = 0; k < 4; ++k) tint[k] = value[k];
 }
 
-// A missing or unreadable table is not an error: its defaults stay.
-std::unique_ptr<CXmlFile> OpenXml(const std::string& path) {
-  try {
-    auto file = std::make_unique<CXmlFile>(path);
-    if (file->IsLoaded()) return file;
-  } catch (const std::exception&) {
-  }
-  return nullptr;
-}
-
 std::unique_ptr<CDrwResource> LoadResource(const std::string& name) {
   return std::make_unique<CDrwResource>(name, 0u);
 }
@@ -487,7 +477,7 @@ void CVisManager::ForgetFxNode(const CVisFxNode* node) {
 // --- team colours ---
 
 bool CVisManager::LoadTeamColors(const std::string& path) {
-  std::unique_ptr<CXmlFile> file = OpenXml(path);
+  std::unique_ptr<CXmlFile> file = VisOpenContentTable(path);
   const TiXmlElement* root = file ? file->GetDocument().RootElement() : nullptr;
   const TiXmlElement* colors = root ? root->FirstChildElement("colors") : nullptr;
   if (!colors) return file != nullptr;
@@ -575,7 +565,7 @@ uint32_t CVisManager::GetTeamColor(uint32_t index, bool rts) const {
 
 bool CVisManager::LoadCrossFadeDurations(const std::string& path) {
   m_crossFadePath = path;
-  std::unique_ptr<CXmlFile> file = OpenXml(path);
+  std::unique_ptr<CXmlFile> file = VisOpenContentTable(path);
   const TiXmlElement* root = file ? file->GetDocument().RootElement() : nullptr;
   if (!root) return file != nullptr;
   for (const TiXmlElement* e = root->FirstChildElement("crossFade"); e; e = e->NextSiblingElement()) {
@@ -608,7 +598,7 @@ float CVisManager::GetCrossFadeDuration(uint32_t startJob, uint32_t targetJob) c
 }
 
 bool CVisManager::LoadWorkerTools(const std::string& path) {
-  std::unique_ptr<CXmlFile> file = OpenXml(path);
+  std::unique_ptr<CXmlFile> file = VisOpenContentTable(path);
   const TiXmlElement* root = file ? file->GetDocument().RootElement() : nullptr;
   if (!root) return file != nullptr;
   int32_t faction = -1;
