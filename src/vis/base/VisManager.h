@@ -23,6 +23,7 @@ class CDrwNode;
 class CDspMaterial;
 class CDrwResource;
 class CDspTexture;
+class CGdEntity;
 class CLogCmdSender;
 class CLogTypeBase;
 class CMtlDiffuseSpecularMaskedColorRuntimeData;
@@ -97,6 +98,11 @@ class CVisManager {
   // --- what the layers above plug into the rooms ---
   const SVisRoomHooks& GetHooks() const { return m_hooks; }
   SVisRoomHooks& GetHooks() { return m_hooks; }
+
+  // --- the twin table: a creator a row (the visual main fills it; tests
+  // replace rows before) ---
+  using TwinCreator = std::function<CDrwNode*(IVisWorld& world, CGdEntity& entity)>;
+  std::vector<TwinCreator>& GetTwinCreators() { return m_twinCreators; }
 
   // --- the visual main ---
   // Stores the visual main, the world it hands its rooms and the sender,
@@ -226,6 +232,7 @@ class CVisManager {
   static CVisManager* s_instance;
   SVisSettings m_settings;
   SVisRoomHooks m_hooks;
+  std::vector<TwinCreator> m_twinCreators;
 
   std::unique_ptr<CVisCache<CDrwResource>> m_resources;
   std::unique_ptr<CVisCache<CSkAnimation>> m_animations;
