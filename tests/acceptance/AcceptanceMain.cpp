@@ -26,7 +26,9 @@
 //                       the keyboard focus), hover=WIDGET (the pointer is over it),
 //                       window=WxH (the window's client area, the back buffer and the
 //                       input's client size), file=NAME (DIR/NAME exists: written by a
-//                       script outside the process)
+//                       script outside the process), message=TEXT (the message box on
+//                       top shows that message); FRAMES written as Nms: within N
+//                       milliseconds of the wall clock instead
 //   select:workers      a rubber band around the local player's workers as shown
 //   select:headquarters a click on the local player's headquarters as shown
 //   order:DX,DZ         a right click on the ground DX, DZ metres from the middle of

@@ -440,6 +440,13 @@ bool CAcceptanceRun::Holds(const std::string& condition) {
   if (kind == "escape") return m_escapeSeen;
   if (kind == "clicked") return m_probe && m_probe->Clicks(value) > 0;
   if (kind == "command") return CommandCount(value) > 0;
+  if (kind == "message") {
+    // message=TEXT: a message box on top shows that (UTF-8) message.
+    CUIDesktop* d = CUIDesktop::Instance();
+    if (!d || d->GetModalLayers().empty()) return false;
+    const auto* box = dynamic_cast<const CUIMessageBoxDialog*>(d->GetModalLayers().front());
+    return box && WideToUtf8(box->GetMessage()) == value;
+  }
   if (kind == "text") {
     // text=WIDGET=TEXT: the widget shows exactly that (UTF-8) text.
     const size_t at = value.find('=');
@@ -695,9 +702,18 @@ void CAcceptanceRun::RunStep(CUiDriver& driver, const std::string& step) {
     const size_t limitAt = arg.rfind(':');
     const bool limited = limitAt != std::string::npos;
     const std::string condition = limited ? arg.substr(0, limitAt) : arg;
-    const int frames = limited ? std::stoi(arg.substr(limitAt + 1)) : kDefaultWaitFrames;
+    const std::string limit = limited ? arg.substr(limitAt + 1) : "";
     m_escapeSeen = false;
     m_lastCamera.clear();
+    if (limit.size() > 2 && limit.compare(limit.size() - 2, 2, "ms") == 0) {
+      // wait:COND:Nms: within N milliseconds of the wall clock, however many frames that is.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::stoi(limit));
+      driver.WaitFor([&] { return Holds(condition) || std::chrono::steady_clock::now() > deadline; },
+                     1000000, condition);
+      if (!Holds(condition)) throw std::runtime_error(condition + " not reached within " + limit);
+      return;
+    }
+    const int frames = limited ? std::stoi(limit) : kDefaultWaitFrames;
     const ::testing::AssertionResult held = driver.WaitFor([&] { return Holds(condition); }, frames, condition);
     if (!held && !m_lastCamera.empty()) throw std::runtime_error(std::string(held.message()) + " (" + m_lastCamera + ")");
     Require(held);
