@@ -27,7 +27,8 @@
 //                       window=WxH (the window's client area, the back buffer and the
 //                       input's client size), file=NAME (DIR/NAME exists: written by a
 //                       script outside the process), message=TEXT (the message box on
-//                       top shows that message); FRAMES written as Nms: within N
+//                       top shows that message), cell=LIST=N=TEXT (the first cell of
+//                       row N of the list shows that text); FRAMES written as Nms: within N
 //                       milliseconds of the wall clock instead
 //   select:workers      a rubber band around the local player's workers as shown
 //   select:headquarters a click on the local player's headquarters as shown

@@ -440,6 +440,14 @@ bool CAcceptanceRun::Holds(const std::string& condition) {
   if (kind == "escape") return m_escapeSeen;
   if (kind == "clicked") return m_probe && m_probe->Clicks(value) > 0;
   if (kind == "command") return CommandCount(value) > 0;
+  if (kind == "cell") {
+    // cell=LIST=N=TEXT: the first cell of row N (0 the top) shows exactly that (UTF-8) text.
+    const size_t at = value.find('=');
+    const size_t textAt = at == std::string::npos ? std::string::npos : value.find('=', at + 1);
+    if (textAt == std::string::npos) throw std::runtime_error("cell takes LIST=N=TEXT");
+    const CUIWidget* cell = ListRow(value.substr(0, at), std::stoul(value.substr(at + 1, textAt - at - 1)));
+    return cell && WideToUtf8(cell->GetText()) == value.substr(textAt + 1);
+  }
   if (kind == "message") {
     // message=TEXT: a message box on top shows that (UTF-8) message.
     CUIDesktop* d = CUIDesktop::Instance();
