@@ -51,6 +51,8 @@
 //   pick:DROP[#K]=N     entry N of the drop-down DROP (the K-th shown of that name;
 //                       LIST>K: the K-th shown drop-down inside LIST, -1 the last)
 //   avatar-view:WIDGET=N  that avatar widget shows view N (0: the campaign menu's)
+//   coop-files:PRODUCT:NAME=N  the co-op save folder of the product holds N avatar
+//                       files of that name, each with its party
 //   dump                the widget tree to DIR/tree.txt
 //
 // --game DIR runs in that game folder (else MB2_GAME_DIR, else the working

@@ -34,7 +34,9 @@
 #include "gui/GUIGameControls.h"
 #include "gui/GUIGameWidget.h"
 #include "gui/GUISelectionManager.h"
+#include "log/LogAvatarSaveGame.h"
 #include "log/LogCmdSender.h"
+#include "log/LogSaveGame.h"
 #include "log/LogTrigger.h"
 #include "log/LogTypeBase.h"
 #include "pg/PGGameVisualWorld.h"
@@ -794,6 +796,28 @@ void CAcceptanceRun::RunStep(CUiDriver& driver, const std::string& step) {
     if (!avatar || eq == std::string::npos) throw std::runtime_error("no avatar widget for \"" + step + "\"");
     avatar->SetView(static_cast<uint32_t>(std::stoul(arg.substr(eq + 1))));
     driver.Frames(1);
+  } else if (verb == "coop-files") {
+    // coop-files:PRODUCT:NAME=N: the co-op save folder of that product holds
+    // exactly N avatar files of the name ("NAME.sav", "NAME~*.sav"), each
+    // with the party record that an avatar widget reads.
+    const size_t at = arg.find(':');
+    const size_t eq = arg.rfind('=');
+    if (at == std::string::npos || eq == std::string::npos || eq < at) {
+      throw std::runtime_error("coop-files takes PRODUCT:NAME=N");
+    }
+    const std::string name = arg.substr(at + 1, eq - at - 1);
+    const std::string folder = GetSaveFolder() + GetCoopSaveFolder(static_cast<uint32_t>(std::stoul(arg.substr(0, at))));
+    int found = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+      const std::string file = entry.path().filename().string();
+      if (file != name + ".sav" && file.rfind(name + "~", 0) != 0) continue;
+      if (!LogReadSaveGameParty(entry.path().string())) throw std::runtime_error(file + " holds no party");
+      ++found;
+    }
+    if (found != std::stoi(arg.substr(eq + 1))) {
+      throw std::runtime_error(folder + " holds " + std::to_string(found) + " files of " + name);
+    }
   } else if (verb == "signal") {
     WriteText(SignalPath(arg), "");
   } else if (verb == "row") {

@@ -5,7 +5,8 @@
 # map, the client finds the session in its browser and joins, the host closes
 # the other places and starts; both run the game and their per-step sums must
 # agree on every step both saw, and with the re-run of the host's replay.
-#   lan-acceptance.sh OUT GAME REPLAYCHECK PROGRAM ARG...
+#   lan-acceptance.sh OUT GAME REPLAYCHECK PROGRAM ARG...   (REPLAYCHECK: the
+#                                                          replay checker, or -)
 #     HOST:, CLIENT: and THIRD: arguments go to that process only, GAME: ones
 #     to the two that play; @ROLE@ becomes its output folder, @GAME@ the game
 #     folder.
@@ -87,7 +88,8 @@ if [ "$differ" -ne 0 ] || [ "$common" -lt 100 ]; then
 fi
 echo "lan-acceptance: host and client agree on the sums of the $common steps both saw"
 # The host's replay re-run headless in the game folder: its sums on every
-# step the host's frames saw are the host's.
+# step the host's frames saw are the host's (REPLAYCHECK "-": not checked).
+[ "$replaycheck" != - ] || exit 0
 [ -f "$out/host/movie.zrv" ] || { echo "lan-acceptance: the host recorded no replay" >&2; exit 1; }
 (cd "$game" && "$replaycheck" run "$out/host/movie.zrv" "$out/host/replay.run" --user-folder "$out/replaycheck")
 awk 'NR > 2 { print $1, $3 }' "$out/host/replay.run" | sort > "$out/host/replay-sums.txt"
