@@ -37,7 +37,7 @@ CGdMain* GameOf(IVisWorld& main) { return main.GetGdMain(); }
 
 CVisRenderState::CVisRenderState(IVisWorld& main)
     : m_main(main),
-      m_vegetation(std::make_unique<CPlnMainST>()),
+      m_vegetation(std::make_unique<CPlnMainST>(&main.GetRandom())),
       m_wind(m_vegetation->CreateWind(m_windParameters, main.GetRandom())),
       m_atmosphere(std::make_unique<CTrnAtmosphere>()),
       m_sky(std::make_unique<CVisAtmosphereSky>(*m_atmosphere)),
