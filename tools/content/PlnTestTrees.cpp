@@ -86,6 +86,10 @@ STreeFileDescription PlnTestConifer() {
   d.frondTextures = {{"conifer_frond.dds", 0.6f, 1.0f, 0.0f, 20.0f}};
   d.windLevel = 1;
   d.compositeTexture = "conifer_composite.dds";
+  d.texCoords = true;
+  d.leafCoords = {{1, 0, 0, 0, 0, 1, 1, 1}};
+  d.frondCoords = {{1, 0, 0, 0, 0, 1, 1, 1}};
+  d.billboardCoords = {{1, 0, 0, 0, 0, 1, 1, 1}};
   return d;
 }
 
@@ -126,6 +130,9 @@ STreeFileDescription PlnTestBush() {
   d.shadowAxes = std::array<std::array<float, 3>, 3>{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   d.shadowTexture = "maps/bush_shadow.dds";
   d.compositeTexture = "bush_composite.dds";
+  d.texCoords = true;
+  d.leafCoords = {{1, 0, 0, 0, 0, 1, 1, 1}};
+  d.billboardCoords = {{1, 0, 0, 0, 0, 1, 1, 1}};
   return d;
 }
 

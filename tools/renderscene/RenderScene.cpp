@@ -224,7 +224,8 @@ CRenderSceneVisualServices::~CRenderSceneVisualServices() {
   CVisManager::DestroyInstance();
 }
 
-CRenderSceneWorld::CRenderSceneWorld(CLogGameStart& game, const CGeoVector3& focus, CSndMain* sound)
+CRenderSceneWorld::CRenderSceneWorld(CLogGameStart& game, const CGeoVector3& focus, CSndMain* sound,
+                                     uint32_t zoomStep)
     : m_sound(sound) {
   game.GetSession().GetGdMain()->MakeCurrent();
   // The manager reads its team colours when it is made, which in this tool
@@ -239,8 +240,9 @@ CRenderSceneWorld::CRenderSceneWorld(CLogGameStart& game, const CGeoVector3& foc
                                                        VisHeightFieldOf(m_vis->GetScene()));
   m_camera->SetFocus(focus);
   m_camera->SetTarget(focus);
-  // The farthest step of the game's table: the whole front in view.
-  m_camera->SetZoomStep(7);
+  // The harness takes the farthest step of the game's table: the whole front
+  // in view.
+  m_camera->SetZoomStep(zoomStep);
   m_camera->SnapToZoomStep();
   m_camera->Update();
   m_vis->SetFOWDisplayFlag(false, true);
@@ -346,6 +348,27 @@ SRenderSceneImage RenderHarness(CRenderSceneDisplay& display, uint32_t frames, c
     image = RenderFrames(display, world, frames);
   }
   return image;
+}
+
+std::unique_ptr<CSkirmish> StartForestScene(const SRenderForestOptions& options) {
+  SSkirmishOptions skirmish;
+  skirmish.seed = 1;
+  skirmish.aiOff = true;
+  skirmish.cells = 128;
+  skirmish.folder = options.folder;
+  skirmish.tally = false;
+  skirmish.forest = SSkirmishForest{};
+  auto game = std::make_unique<CSkirmish>(skirmish);
+  while (game->GetStep() < options.steps) game->Step(false);
+  return game;
+}
+
+SRenderSceneImage RenderForest(CRenderSceneDisplay& display, uint32_t frames, const SRenderForestOptions& options) {
+  CRenderSceneClocks clocks;
+  CRenderSceneVisualServices services;
+  std::unique_ptr<CSkirmish> game = StartForestScene(options);
+  CRenderSceneWorld world(game->Game(), SkirmishForestCentre(128), nullptr, options.zoomStep);
+  return RenderFrames(display, world, frames);
 }
 
 SRenderSceneImage RenderReplay(CRenderSceneDisplay& display, uint32_t frames, const std::string& replayPath,

@@ -98,7 +98,8 @@ class CRenderSceneWorld {
  public:
   // With a sound system the visual main's world sound layer plays over it,
   // and every frame updates it as the game's loop does.
-  CRenderSceneWorld(CLogGameStart& game, const CGeoVector3& focus, CSndMain* sound = nullptr);
+  // `zoomStep`: of the game's iso camera table (7 the farthest).
+  CRenderSceneWorld(CLogGameStart& game, const CGeoVector3& focus, CSndMain* sound = nullptr, uint32_t zoomStep = 7);
   ~CRenderSceneWorld();
   CRenderSceneWorld(const CRenderSceneWorld&) = delete;
   CRenderSceneWorld& operator=(const CRenderSceneWorld&) = delete;
@@ -145,6 +146,18 @@ std::unique_ptr<CSkirmish> StartHarnessScene(const SRenderHarnessOptions& option
 // the sides, through the visual main's interface services (as the interface
 // sets them).
 void ApplyHarnessMarks(CSkirmish& game, CVisMain& vis, uint32_t ringsPerSide);
+
+// The forest scene: the skirmish's 128-cell map of seed 1 with the forest
+// (200 trees of the three dev species on a hill, three grass layers with
+// their density maps and a bare path), computer players off, run to its
+// step and seen from close over the forest's middle.
+struct SRenderForestOptions {
+  uint32_t steps = 10;
+  uint32_t zoomStep = 4;
+  std::string folder;  // "" a fresh temporary folder
+};
+std::unique_ptr<CSkirmish> StartForestScene(const SRenderForestOptions& options);
+SRenderSceneImage RenderForest(CRenderSceneDisplay& display, uint32_t frames, const SRenderForestOptions& options);
 
 // Renders `frames` frames after the sky is rebuilt; the last back buffer.
 SRenderSceneImage RenderHarness(CRenderSceneDisplay& display, uint32_t frames, const SRenderHarnessOptions& harness);

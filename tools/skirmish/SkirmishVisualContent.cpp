@@ -657,6 +657,16 @@ void AddVisualRecords(resbuild::GameData& data) {
   }
 }
 
+void AddForestRecords(resbuild::GameData& data) {
+  const char* species[3] = {"conifer", "broadleaf", "bush"};
+  for (int i = 0; i < 3; ++i) {
+    resbuild::Object tree;
+    tree.id = kTreeObjects[i];
+    tree.models = {Entry(13, std::string(kPlnDevTreeFolder) + species[i])};
+    data.objects.push_back(tree);
+  }
+}
+
 EBuildingLook BuildingLookOf(uint16_t type) {
   switch (type) {
     case kHeadquarters:
