@@ -297,6 +297,7 @@ std::unique_ptr<CSkirmish> StartHarnessScene(const SRenderHarnessOptions& option
   forces.buildings = options.buildingsPerSide;
   forces.damaged = options.buildingsPerSide / 2;
   skirmish.harness = forces;
+  skirmish.forest = options.forest;
   auto game = std::make_unique<CSkirmish>(skirmish);
   while (game->GetStep() < options.steps) game->Step(false);
   return game;

@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "Skirmish.h"
 #include "base/GeoVector3.h"
 
 class CDspRecordDirect3D9;
@@ -137,6 +139,8 @@ struct SRenderHarnessOptions {
   // Figures of each side that wear a selection ring.
   uint32_t ringsPerSide = 10;
   std::string folder;  // "" a fresh temporary folder
+  // Trees and grass on the map as well (the frame benchmark's scenery).
+  std::optional<SSkirmishForest> forest;
 };
 // Where the armies meet: the harness camera's focus.
 CGeoVector3 RenderHarnessFront(uint16_t cells = 256);

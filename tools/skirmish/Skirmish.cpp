@@ -385,9 +385,9 @@ namespace {
 // and the grass around them with a bare path through the stencil.
 void PlaceForest(const SSkirmishForest& forest, CGdWorld& world, CGdIdAdministration& registry, uint16_t cells,
                  SMapRandom& draw) {
-  const CGeoVector3 centre = SkirmishForestCentre(cells);
+  const CGeoVector3 centre = forest.centre.value_or(SkirmishForestCentre(cells));
   const float size = static_cast<float>(cells) * CGdWorld::kCellMetres;
-  const float radius = size * 0.2f;
+  const float radius = std::min(size * 0.2f, 36.0f);
   CTrnHeightField& heights = world.EditHeightField();
   const uint32_t columns = heights.GetLevelWidth(0), rows = heights.GetLevelHeight(0);
   for (uint32_t r = 0; r < rows; ++r) {

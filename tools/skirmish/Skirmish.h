@@ -51,6 +51,8 @@ struct SSkirmishHarness {
 // reads them.
 struct SSkirmishForest {
   uint32_t trees = 200;
+  // The forest's middle; unset: SkirmishForestCentre of the map.
+  std::optional<CGeoVector3> centre;
 };
 // The forest's middle on a map of `cells` cells (the forest scene's focus).
 CGeoVector3 SkirmishForestCentre(uint16_t cells);
