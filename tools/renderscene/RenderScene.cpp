@@ -283,7 +283,8 @@ void CRenderSceneWorld::Frame(const CRenderSceneDisplay& display, SRenderSceneIm
     main.ClearDepth();
     m_view->EndScene();
   }
-  m_vis->Render(m_camera.get());
+  // As the game widget draws it outside dialogs.
+  m_vis->RenderFrame(m_camera.get(), false);
   if (capture) *capture = display.Capture();
   main.EndFrame();
 }

@@ -502,6 +502,7 @@ bool CDspBaseMainDX9::CreateDevice(uint32_t formatCode, uint32_t width, uint32_t
   m_firstRunStages = std::min<uint32_t>(m_caps.maxTextureBlendStages, 16);
   // The shader table is made anew: handles of the old one mean nothing now.
   m_declarationCache.clear();
+  m_screenQuadDeclaration = -1;
   Walk(kCreateOrder, std::size(kCreateOrder), &IDspDeviceObjectSlot::Create);
 
   if (m_pixelShaderVersion < 0x200) {
