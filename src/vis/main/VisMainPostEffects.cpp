@@ -44,6 +44,31 @@ using EPost = EDspPostEffect;
 
 }  // namespace
 
+namespace {
+
+// A view the display main still holds (views go with it, or on their own).
+bool VisPostViewAlive(CDspView* view) {
+  CDspBaseMainDX9* main = CDspBaseMainDX9::Get();
+  if (!main || !view) return false;
+  auto& views = main->GetViews();
+  for (CDspView** v = views.First(); v; v = views.Next()) {
+    if (*v == view) return true;
+  }
+  return false;
+}
+
+// A new target resets the view's set-up and viewport: the camera's stay.
+void VisPostRetarget(CDspView& view, CDspTexture* target) {
+  const CDspCameraSetup setup = view.GetSetup();
+  uint32_t x = 0, y = 0, w = 0, h = 0;
+  view.GetViewport(x, y, w, h);
+  view.SetTarget(target, 0);
+  view.SetViewport(x, y, w, h);
+  view.SetCameraSetup(setup);
+}
+
+}  // namespace
+
 // The scene target and the five post-effect targets at the back buffer's
 // size, the back buffer's own view the passes draw through, and the quad.
 struct CVisMain::SPostTargets {
@@ -55,8 +80,10 @@ struct CVisMain::SPostTargets {
   SDspScreenVertex quad[4] = {};
 
   ~SPostTargets() {
-    // The display main deletes its views when it goes first.
-    if (screen && CDspBaseMainDX9::Get()) screen->Release();
+    // A view that outlives the targets draws into the back buffer again; the
+    // display main deletes its views when it goes first.
+    if (VisPostViewAlive(boundView)) VisPostRetarget(*boundView, nullptr);
+    if (VisPostViewAlive(screen)) screen->Release();
   }
   void Resize(uint32_t w, uint32_t h) {
     if (scene && w == width && h == height) return;
@@ -146,13 +173,9 @@ void CVisMain::BindSceneTarget(CDspView* view, bool toScene) {
   if (!view || !m_post) return;
   CDspView*& bound = m_post->boundView;
   if (toScene == (bound == view)) return;
-  // A new target resets the view's set-up and viewport: the camera's stay.
-  const CDspCameraSetup setup = view->GetSetup();
-  uint32_t x = 0, y = 0, w = 0, h = 0;
-  view->GetViewport(x, y, w, h);
-  view->SetTarget(toScene ? m_post->scene.get() : nullptr, 0);
-  view->SetViewport(x, y, w, h);
-  view->SetCameraSetup(setup);
+  // Another camera's view lets go of the scene target first.
+  if (bound && bound != view && VisPostViewAlive(bound)) VisPostRetarget(*bound, nullptr);
+  if (toScene || bound == view) VisPostRetarget(*view, toScene ? m_post->scene.get() : nullptr);
   bound = toScene ? view : nullptr;
 }
 
