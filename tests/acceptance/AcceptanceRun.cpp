@@ -791,14 +791,25 @@ void CAcceptanceRun::RunStep(CUiDriver& driver, const std::string& step) {
     auto drop = [&] { return FindDropDown(spec); };
     Require(driver.WaitFor([&] { return drop() != nullptr; }, kDefaultWaitFrames, spec + " shown"));
     if (index < 0 || index >= drop()->GetItemCount()) throw std::runtime_error(spec + " has no entry " + arg.substr(eq + 1));
-    const CUIWidget* button = drop()->GetOpenButton();
-    const SUIPoint opener = Centre(button ? *button : *drop());
-    driver.ClickAt(opener.x, opener.y);
-    Require(driver.WaitFor([&] { return drop() && drop()->IsListOpen(); }, 30, spec + " open"));
-    const SUIPoint p = Centre(*drop()->GetList()->GetEntry(static_cast<size_t>(index)));
-    driver.ClickAt(p.x, p.y);
-    Require(driver.WaitFor([&] { return drop() && drop()->GetSelectedIndex() == index; }, 30,
-                           spec + " showing entry " + arg.substr(eq + 1)));
+    // A network room may rebuild its rows (a player's details arriving just
+    // after the join) while the list is open, closing it again: the whole
+    // pick gets a few tries before it fails.
+    auto isOpen = [&] { return drop() && drop()->IsListOpen(); };
+    auto isPicked = [&] { return drop() && drop()->GetSelectedIndex() == index; };
+    const std::string what = spec + " showing entry " + arg.substr(eq + 1);
+    for (int attempt = 0; attempt < 3 && (attempt == 0 || !isPicked()); ++attempt) {
+      Require(driver.WaitFor([&] { return drop() != nullptr; }, kDefaultWaitFrames, spec + " shown"));
+      if (!isOpen()) {
+        const CUIWidget* button = drop()->GetOpenButton();
+        const SUIPoint opener = Centre(button ? *button : *drop());
+        driver.ClickAt(opener.x, opener.y);
+        if (!driver.WaitFor(isOpen, 30, spec + " open")) continue;
+      }
+      const SUIPoint p = Centre(*drop()->GetList()->GetEntry(static_cast<size_t>(index)));
+      driver.ClickAt(p.x, p.y);
+      driver.WaitFor(isPicked, 30, what);
+    }
+    Require(driver.WaitFor(isPicked, 1, what));
   } else if (verb == "mark") {
     WriteText(Out(arg + ".mark"), "");
   } else if (verb == "dump") {
