@@ -108,7 +108,7 @@ void CPGGameVisualWorld::PrepareFrame() {
   m_visMain->PrepareFrame(m_currentCamera);
 }
 
-void CPGGameVisualWorld::Render(bool dialogBackground) { m_visMain->Render(m_currentCamera, dialogBackground ? 1 : 0); }
+void CPGGameVisualWorld::Render(bool dialogBackground) { m_visMain->RenderFrame(m_currentCamera, dialogBackground); }
 
 float CPGGameVisualWorld::GetStepTime() const {
   const CVisTime* clock = CVisTime::Instance();
