@@ -40,6 +40,8 @@
 #include "gd/aspect/GdAspectRallyPoint.h"
 #include "vis/overlay/VisConstructionRallyPoint.h"
 #include "vis/node/VisOverlaySet.h"
+#include "vis/node/VisStaticDecal.h"
+#include "vis/view/VisTerrain.h"
 #include "vis/overlay/VisHealthBar.h"
 #include "vis/overlay/VisText.h"
 #include "vis/object/VisAttachedEffect.h"
@@ -427,12 +429,17 @@ CDrwNode* CVisBuilding::CreateDecal(const std::string& path) {
   CVisManager* manager = VisServicesOf(GetContext());
   CDrwResource* mesh = manager ? manager->CreateMeshNode(path + ".drs") : nullptr;
   if (!mesh) return nullptr;
-  if (!g_decalMaker) {
-    VisLogSeamOnce("Static ground decals");
+  if (g_decalMaker) {
+    m_decal = g_decalMaker(*this, mesh);
+    return m_decal;
+  }
+  // A world without terrain has no ground to lay the decal on.
+  CTrnMain* terrain = m_terrain ? m_terrain->GetTerrainMain() : nullptr;
+  if (!terrain) {
     manager->ReleaseMeshNode(mesh);
     return nullptr;
   }
-  m_decal = g_decalMaker(*this, mesh);
+  m_decal = new CVisStaticDecal(*terrain, *mesh, *this);
   return m_decal;
 }
 
