@@ -129,6 +129,8 @@ void DspTestWriteBuildingContent(const CTestTempFolder& folder) {
   drs(kVisHallMill, DspTestBoxModel(2.0f, {}, true));
   drs(kVisHallFlag, DspTestBoxModel(1.0f, {}, true));
   drs(kVisDecal, DspTestBoxModel(0.1f));
+  drs(kVisLever8, DspTestBoxModel(8.0f));
+  drs(kVisLever9, DspTestBoxModel(9.0f));
   drs(kVisArrow, DspTestBoxModel(0.2f));
   drs(kVisPropModel, DspTestBoxModel(2.0f));
   drs(kVisPropView, DspTestBoxModel(3.0f));

@@ -3,7 +3,11 @@
 // turn of a projectile and what it shows.
 
 #include <cmath>
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dsp/drw/DrwAnimatedMeshFileNode.h"
 #include "dsp/drw/DrwMeshNode.h"
@@ -16,6 +20,9 @@
 #include "res/ResMain.h"
 #include "content/GdTestEntities.h"
 #include "content/GdTestGameData.h"
+#include "gd/aspect/GdAspectLever.h"
+#include "gd/aspect/GdAspectNPCTag.h"
+#include "vis/object/VisLever.h"
 #include "vis/object/VisObject.h"
 #include "vis/object/VisProjectile.h"
 #include "VisBuildingTestKit.h"
@@ -218,3 +225,106 @@ TEST_F(VisObjectTest, AProjectileShowsTheSpellsTheShootersOrTheTrailOfItsKind) {
 }
 
 }  // namespace
+
+namespace {
+
+class VisLeverTest : public VisObjectTest {
+ protected:
+  CVisLever* Lever(uint32_t type, const char* tag = nullptr) {
+    MakeCurrent();
+    object = GdTestSpawn<CGdObject>(type, CGeoVector3{12, 0, 12}, 0.0f);
+    if (!tag) return Twin<CVisLever>(object);
+    // The tag came after the twin was made: a visual of its own sees it.
+    new CGdAspectNPCTag(object, tag);
+    const CGdAspectLever* lever = Aspect();
+    own = std::make_unique<CVisLever>(world.Vis().GetScene(), object, lever->GetSwitchState(),
+                                      lever->GetLeverType() == CGdAspectLever::kTypeGate, nullptr);
+    return own.get();
+  }
+  CGdAspectLever* Aspect() const { return static_cast<CGdAspectLever*>(object->GetAspect(kGdAspectTypeLever)); }
+  CGdObject* object = nullptr;
+  std::unique_ptr<CVisLever> own;
+};
+
+}  // namespace
+
+TEST_F(VisLeverTest, ATwoSecondClipRunsBetweenTheEndsOverItsDuration) {
+  Tick(0.0);
+  CVisLever* lever = Lever(gdtest::kVisLever);
+  ASSERT_NE(lever, nullptr);
+  ASSERT_TRUE(lever->IsAnimated());
+  EXPECT_EQ(lever->GetPosition(), 1.0f) << "state 0 rests at the clip's end";
+  // 0 -> 1 runs backwards: 0.5 after one second, then 0.0.
+  Aspect()->SetSwitchState(1);
+  EXPECT_TRUE(lever->IsRunning());
+  const struct {
+    double at;
+    float position;
+    bool running;
+  } steps[] = {{1.0, 0.5f, true}, {2.5, 0.0f, false}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.at);
+    Tick(s.at, lever);
+    EXPECT_FLOAT_EQ(lever->GetPosition(), s.position);
+    EXPECT_EQ(lever->IsRunning(), s.running);
+  }
+  // 1 -> 0 runs forwards: 0.5 at one second, 1.0 from two seconds on.
+  Aspect()->SetSwitchState(0);
+  for (const auto& s : {std::pair{3.5, 0.5f}, std::pair{4.5, 1.0f}, std::pair{6.0, 1.0f}}) {
+    SCOPED_TRACE(s.first);
+    Tick(s.first, lever);
+    EXPECT_FLOAT_EQ(lever->GetPosition(), s.second);
+  }
+  EXPECT_FALSE(lever->IsLarge()) << "volume 1";
+  EXPECT_TRUE(lever->IsMarked()) << "enabled switch: marker and highlight";
+  Aspect()->Disable();
+  EXPECT_FALSE(lever->IsMarked());
+  EXPECT_EQ(lever->GetMainNode()->GetRenderClassMask(), CVisLever::kBiasPlain);
+}
+
+TEST_F(VisLeverTest, BarriersTagsAndTheLargeVolume) {
+  const struct {
+    uint32_t type;
+    const char* tag;
+    bool barrier, suppressed, marked, large;
+  } cases[] = {
+      {gdtest::kVisGateLever, nullptr, true, false, false, true},   // type 2: never marked; volume 9
+      {gdtest::kVisLever, "xTafelHack_1", false, true, false, false},
+      {gdtest::kVisLever, "TafelHack", false, false, true, false},  // no underscore
+      {gdtest::kVisTallLever, nullptr, false, false, true, false},  // volume exactly 8
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    CVisLever* lever = Lever(c.type, c.tag);
+    ASSERT_NE(lever, nullptr);
+    EXPECT_EQ(lever->IsBarrier(), c.barrier);
+    EXPECT_EQ(lever->IsHighlightSuppressed(), c.suppressed);
+    EXPECT_EQ(lever->IsMarked(), c.marked);
+    EXPECT_EQ(lever->IsLarge(), c.large);
+    EXPECT_EQ(lever->GetChildren().GetCount() >= 1u, true);
+    if (c.large) {
+      EXPECT_EQ(lever->GetMainNode()->GetRenderClassMask(), CVisLever::kBiasLarge);
+      // A gate still takes the plain bias when disabled.
+      Aspect()->Disable();
+      EXPECT_EQ(lever->GetMainNode()->GetRenderClassMask(), CVisLever::kBiasPlain);
+    }
+  }
+}
+
+TEST_F(VisLeverTest, ALeverMovedByAPositionEventMovesInTheQuadtree) {
+  CVisLever* lever = Lever(gdtest::kVisLever);
+  ASSERT_NE(lever, nullptr);
+  IDrwRenderScene* scene = world.Vis().GetScene();
+  const auto found = [&](float x, float z) {
+    std::vector<CDrwNode*> nodes;
+    scene->CollectInBox(CGeoBox(x - 0.25f, -10, z - 0.25f, x + 0.25f, 10, z + 0.25f), 1u, nodes);
+    return std::find(nodes.begin(), nodes.end(), lever) != nodes.end();
+  };
+  EXPECT_TRUE(found(12, 12));
+  MakeCurrent();
+  object->SetPosition(CGeoVector3{40, 0, 44});
+  lever->OnVisPositionChanged(object, CGeoVector3{12, 0, 12});
+  EXPECT_NEAR(lever->GetWorldTransform().translation.x, 40.0f, 1e-4f);
+  EXPECT_TRUE(found(40, 44)) << "picks and culling find it where it stands";
+  EXPECT_FALSE(found(12, 12));
+}

@@ -2,6 +2,7 @@
 
 #include "vis/building/VisBuilding.h"
 #include "vis/main/VisWorldBuild.h"
+#include "vis/object/VisLever.h"
 #include "vis/object/VisObject.h"
 #include "vis/object/VisProjectile.h"
 #include "vis/object/VisWater.h"
@@ -9,8 +10,7 @@
 void VisInstallBuildingAndObjectTwins() {
   VisSetTwinCreatorIfNone(EVisTwinClass::kBuilding, VisCreateBuildingTwin);
   VisSetTwinCreatorIfNone(EVisTwinClass::kObject, VisCreateObjectTwin);
-  // Levers show as plain objects until their own visual exists.
-  VisSetTwinCreatorIfNone(EVisTwinClass::kLever, VisCreateObjectTwin);
+  VisSetTwinCreatorIfNone(EVisTwinClass::kLever, VisCreateLeverTwin);
   VisSetTwinCreatorIfNone(EVisTwinClass::kPortal, VisCreatePortalTwin);
   VisSetTwinCreatorIfNone(EVisTwinClass::kTravelStone, VisCreateTravelStoneTwin);
   VisSetTwinCreatorIfNone(EVisTwinClass::kObjectResource, VisCreateDepositTwin);
