@@ -23,6 +23,7 @@
 #include "fx/FxNodeBillboard.h"
 #include "fx/FxNodeMaster.h"
 #include "gd/GdMain.h"
+#include "mtl/MtlRegister.h"
 #include "gd/aspect/GdAspectHealth.h"
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdFigure.h"
@@ -99,6 +100,9 @@ TEST(SkirmishVisualContent, ARerunWritesTheSameBytes) {
 TEST(SkirmishVisualContent, EveryFileReadsThroughTheGamesReaders) {
   CSkirmishContent content("", true);
   SVisScope vis;
+  // The water scene's props carry the effect materials, which the display
+  // start hands the material factory.
+  MtlRegisterMaterials();
   CVisManager& manager = *CVisManager::Instance();
   uint32_t models = 0, sets = 0, clips = 0, images = 0;
   for (const auto& [path, bytes] : skirmish::VisualContentFiles()) {

@@ -22,7 +22,7 @@ class CLogGameStart;
 class CSkirmish;
 class CSkirmishContent;
 class CSndMain;
-class CVisIsoCameraController;
+class CVisLookAtCameraController;
 class CVisMain;
 struct SSkirmishOptions;
 namespace plat {
@@ -93,12 +93,23 @@ class CRenderSceneVisualServices {
   CRenderSceneVisualServices& operator=(const CRenderSceneVisualServices&) = delete;
 };
 
-// A visual main over a running game and the iso camera over `focus`.
+// A camera held still over a point: looking along the yaw (radians, 0
+// along +z, -pi/2 along +x), down by the pitch, from the distance.
+struct SRenderSceneCamera {
+  CGeoVector3 focus;
+  float pitch = -0.5f;
+  float yaw = 0.0f;
+  float distance = 50.0f;
+};
+
+// A visual main over a running game and the iso camera over `focus` (or,
+// with `still`, a camera held at that pose).
 class CRenderSceneWorld {
  public:
   // With a sound system the visual main's world sound layer plays over it,
   // and every frame updates it as the game's loop does.
-  CRenderSceneWorld(CLogGameStart& game, const CGeoVector3& focus, CSndMain* sound = nullptr);
+  CRenderSceneWorld(CLogGameStart& game, const CGeoVector3& focus, CSndMain* sound = nullptr,
+                    const SRenderSceneCamera* still = nullptr);
   ~CRenderSceneWorld();
   CRenderSceneWorld(const CRenderSceneWorld&) = delete;
   CRenderSceneWorld& operator=(const CRenderSceneWorld&) = delete;
@@ -119,7 +130,7 @@ class CRenderSceneWorld {
  private:
   CDspView* m_view = nullptr;
   std::unique_ptr<CVisMain> m_vis;
-  std::unique_ptr<CVisIsoCameraController> m_camera;
+  std::unique_ptr<CVisLookAtCameraController> m_camera;
   CSndMain* m_sound = nullptr;
   bool m_teamColors = false;
 };
@@ -152,6 +163,15 @@ SRenderSceneImage RenderHarness(CRenderSceneDisplay& display, uint32_t frames, c
 // to `step` and rendered over the first base.
 SRenderSceneImage RenderReplay(CRenderSceneDisplay& display, uint32_t frames, const std::string& replayPath,
                                const std::string& folder, uint32_t step);
+
+// The water scene: the skirmish's map of 128 cells with the water scene
+// (SkirmishWaterScene: coast, lake, river, lava pool, pond, the effect
+// props and the wader), computer players off and no other creatures, run to
+// `steps`; seen from the west over the lake towards the sea, at the water
+// quality the visual options give (2 by default).
+std::unique_ptr<CSkirmish> StartWaterScene(const std::string& folder, uint32_t steps = 10);
+SRenderSceneCamera RenderWaterCamera();
+SRenderSceneImage RenderWater(CRenderSceneDisplay& display, uint32_t frames, const std::string& folder);
 
 // The guard: the skirmish driven step by step as mb2_skirmish drives it, with
 // a visual main on the count-only recorder and a frame after every step (no

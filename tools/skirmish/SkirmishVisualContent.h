@@ -52,6 +52,14 @@ std::string UpgradeIconOf(uint16_t upgrade);
 // mesh, four flame places on the roof and the overlay point above it.
 std::string BuildingModelFile(float half, float work, float shoot, EBuildingLook look);
 
+// The water scene's props, one object type for each effect material, in
+// this order: volumetric fog, spherical harmonics, rushing water,
+// reflect-refract, lava, black hole, second rushing water. Each model is a
+// box or slab drawn with its material alone, over generated maps.
+inline constexpr uint32_t kEffectPropFirst = 4001;
+inline constexpr uint32_t kEffectPropCount = 7;
+std::string EffectPropModelOf(uint32_t index);
+
 // Every display file, by its path below the working folder.
 std::vector<std::pair<std::string, std::string>> VisualContentFiles();
 }  // namespace skirmish
