@@ -250,33 +250,12 @@ CGeoBox CTrnDecalNodeStatic::Build() {
     return m_box;
   }
 
-  const auto vertexCount = static_cast<uint32_t>(vertices.size());
-  const auto indexCount = static_cast<uint32_t>(indices.size());
-  m_mesh.Vertices() = std::make_unique<CDspTemplateVertices<SDecalVertex>>(vertexCount, 0);
-  SDecalVertex* vertexData = nullptr;
-  if (m_mesh.Vertices()->LockAll(vertexData) && vertexData) {
-    std::copy(vertices.begin(), vertices.end(), vertexData);
-    m_mesh.Vertices()->Unlock();
-  }
   // Past 65,535 vertices the indices need 32 bits.
-  const bool bits32 = vertexCount > 0xFFFF;
-  m_mesh.Indices() = std::make_unique<CDspIndices>();
-  m_mesh.Indices()->Create(indexCount, bits32, 0);
-  if (bits32) {
-    uint32_t* data = nullptr;
-    if (m_mesh.Indices()->LockAll(data) && data) {
-      std::copy(indices.begin(), indices.end(), data);
-      m_mesh.Indices()->Unlock();
-    }
+  if (vertices.size() > 0xFFFF) {
+    DspFillTemplateMesh(m_mesh, vertices, indices);
   } else {
-    uint16_t* data = nullptr;
-    if (m_mesh.Indices()->LockAll(data) && data) {
-      for (uint32_t k = 0; k < indexCount; ++k) data[k] = static_cast<uint16_t>(indices[k]);
-      m_mesh.Indices()->Unlock();
-    }
+    DspFillTemplateMesh(m_mesh, vertices, std::vector<uint16_t>(indices.begin(), indices.end()));
   }
-  m_mesh.vertexCount = vertexCount;
-  m_mesh.indexCount = indexCount;
   return m_box;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <string>
 #include <utility>
@@ -22,6 +23,16 @@
 #include "content/GdTestGameData.h"
 #include "gd/aspect/GdAspectLever.h"
 #include "gd/aspect/GdAspectNPCTag.h"
+#include "dsp/DspDrawParams.h"
+#include "dsp/DspSceneContext.h"
+#include "dsp/DspView.h"
+#include "dsp/dx9/DspBaseMainDX9.h"
+#include "gd/core/GdServices.h"
+#include "gd/entity/GdEntityImpostor.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "platform/display/DspRecordDevice.h"
+#include "support/DspTestRecordDisplay.h"
+#include "vis/object/VisImpostor.h"
 #include "vis/object/VisLever.h"
 #include "vis/object/VisObject.h"
 #include "vis/object/VisProjectile.h"
@@ -327,4 +338,89 @@ TEST_F(VisLeverTest, ALeverMovedByAPositionEventMovesInTheQuadtree) {
   EXPECT_NEAR(lever->GetWorldTransform().translation.x, 40.0f, 1e-4f);
   EXPECT_TRUE(found(40, 44)) << "picks and culling find it where it stands";
   EXPECT_FALSE(found(12, 12));
+}
+
+TEST(VisImpostorLayers, LayersRunEvenlyFromBackToFrontWithRisingAlpha) {
+  const struct {
+    uint32_t layers;
+    std::vector<int16_t> z;
+    std::vector<uint8_t> alpha;
+  } cases[] = {{5, {-32767, -16384, 0, 16383, 32767}, {51, 102, 153, 204, 255}}, {1, {0}, {255}}};
+  std::vector<CVisImpostor::SImpostorVertex> vertices;
+  std::vector<uint16_t> indices;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layers);
+    CVisImpostor::BuildLayers(c.layers, vertices, indices);
+    ASSERT_EQ(vertices.size(), 4u * c.layers);
+    ASSERT_EQ(indices.size(), 6u * c.layers);
+    for (uint32_t i = 0; i < c.layers; ++i) {
+      for (uint32_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(vertices[4 * i + k].z, c.z[i]);
+        EXPECT_EQ(vertices[4 * i + k].alpha, c.alpha[i]);
+        EXPECT_EQ(vertices[4 * i + k].w, 1);
+      }
+    }
+  }
+  // The last layer's quad: corners, texture coordinates and two triangles.
+  const auto& v = vertices;
+  EXPECT_EQ((std::array<int16_t, 4>{v[1].x, v[1].y, v[1].u, v[1].v}), (std::array<int16_t, 4>{32767, -32767, 32767, 32767}));
+  EXPECT_EQ((std::array<int16_t, 4>{v[2].x, v[2].y, v[2].u, v[2].v}), (std::array<int16_t, 4>{-32767, 32767, 0, 0}));
+  EXPECT_EQ(indices, (std::vector<uint16_t>{0, 2, 1, 1, 2, 3}));
+}
+
+TEST(VisImpostor, DrawsItsLayerMeshUnlessHiddenOrOutOfChoice) {
+  CTestRecordDisplay display;
+  ASSERT_TRUE(display.CreateDevice(640, 480));
+  bool reset = false;
+  display.Main().BeginFrame(reset);
+  CDspView* view = display.Main().CreateView("main", nullptr, 0);
+  view->BeginScene(kDspPassColor);
+  SVisSceneContext scene;
+  SDspDrawParams params;
+  params.opacity = 1.0f;
+  params.scene = &scene;
+
+  // Entities outside a game, each with its impostor; a destroyed entity
+  // hands its impostor to the owner, as the visual main takes it out.
+  std::vector<std::unique_ptr<CVisImpostor>> owned;
+  const auto impostor = [&](uint32_t choice) {
+    SGdImpostorDesc desc;
+    desc.Name = "rocks";
+    desc.Transform.translation = CGeoVector3(5, 0, 5);
+    desc.Radius = 4.0f;
+    desc.DrawKind = choice;
+    auto* entity = new CGdEntityImpostor(desc);
+    owned.push_back(std::make_unique<CVisImpostor>(entity));
+    owned.back()->SetOnDestroyed([&owned](CVisImpostor* gone) {
+      std::erase_if(owned, [gone](const std::unique_ptr<CVisImpostor>& p) { return p.get() == gone; });
+    });
+    return std::pair{entity, owned.back().get()};
+  };
+  auto [elevenEntity, eleven] = impostor(2);
+  EXPECT_EQ(CVisImpostor::GetLivingCount(), 1u);
+  ASSERT_TRUE(eleven->Render(view, params));
+  EXPECT_EQ(display.Device()->GetDraws().back().primitiveCount, 22u) << "11 layers, two triangles each";
+  const size_t draws = display.Device()->GetDraws().size();
+
+  auto [brokenEntity, broken] = impostor(7);
+  EXPECT_FALSE(broken->Render(view, params)) << "a choice outside 0-2 draws nothing";
+  EXPECT_FALSE(broken->Render(view, params));
+  EXPECT_EQ(display.Device()->GetDraws().size(), draws);
+  EXPECT_NE(display.LogText().find("layer choice 7"), std::string::npos);
+
+  // The last impostor gone empties the shared meshes; a new one fills them.
+  delete elevenEntity;
+  delete brokenEntity;
+  EXPECT_TRUE(owned.empty());
+  EXPECT_EQ(CVisImpostor::GetLivingCount(), 0u);
+  EXPECT_EQ(CVisImpostor::GetLayerMesh(0), nullptr);
+  auto [oneEntity, one] = impostor(0);
+  ASSERT_NE(CVisImpostor::GetLayerMesh(0), nullptr);
+  EXPECT_EQ(CVisImpostor::GetLayerMesh(0)->indexCount, 6u);
+  ASSERT_TRUE(one->Render(view, params));
+  EXPECT_EQ(display.Device()->GetDraws().back().primitiveCount, 2u);
+  owned.clear();
+  delete oneEntity;
+  view->EndScene();
+  display.Main().EndFrame();
 }

@@ -2,6 +2,9 @@
 
 #include "vis/building/VisBuilding.h"
 #include "vis/main/VisWorldBuild.h"
+#include "gd/entity/GdEntityImpostor.h"
+#include "vis/main/VisMain.h"
+#include "vis/object/VisImpostor.h"
 #include "vis/object/VisLever.h"
 #include "vis/object/VisObject.h"
 #include "vis/object/VisProjectile.h"
@@ -16,4 +19,12 @@ void VisInstallBuildingAndObjectTwins() {
   VisSetTwinCreatorIfNone(EVisTwinClass::kObjectResource, VisCreateDepositTwin);
   VisSetTwinCreatorIfNone(EVisTwinClass::kProjectile, VisCreateProjectileTwin);
   VisSetTwinCreatorIfNone(EVisTwinClass::kWater, VisCreateWaterTwin);
+  VisSetTwinCreatorIfNone(EVisTwinClass::kImpostor, [](IVisWorld& world, CGdEntity& entity) -> CDrwNode* {
+    auto* impostor = dynamic_cast<CGdEntityImpostor*>(&entity);
+    auto* main = dynamic_cast<CVisMain*>(&world);
+    if (!impostor || !main) return nullptr;
+    auto* visual = new CVisImpostor(impostor);
+    visual->SetOnDestroyed([main](CVisImpostor* gone) { main->DeleteImpostor(gone); });
+    return visual;
+  });
 }
