@@ -32,7 +32,9 @@
 #include "gd/entity/GdIdAdministration.h"
 #include "platform/display/DspRecordDevice.h"
 #include "support/DspTestRecordDisplay.h"
+#include "vis/effect/VisFxNodeBase.h"
 #include "vis/object/VisImpostor.h"
+#include "vis/sound/VisSoundNode.h"
 #include "vis/object/VisLever.h"
 #include "vis/object/VisObject.h"
 #include "vis/object/VisProjectile.h"
@@ -423,4 +425,25 @@ TEST(VisImpostor, DrawsItsLayerMeshUnlessHiddenOrOutOfChoice) {
   delete oneEntity;
   view->EndScene();
   display.Main().EndFrame();
+}
+
+TEST_F(VisObjectTest, ASoundSphereHearsWithinItsRadiusOnTheGroundAndMovesInTheSoundList) {
+  IDrwRenderScene* scene = world.Vis().GetScene();
+  CVisSoundSphere sphere(scene, nullptr, nullptr, "switch.wav", kVisEffectSoundCategory, 10.0f, 20.0f, 1);
+  sphere.SetPosition(CGeoVector3(20, 1, 20));
+  EXPECT_EQ(sphere.GetRadius(), 10.0f);
+  EXPECT_TRUE(sphere.IsInRange(CGeoVector3(20, 500, 20))) << "straight above the centre";
+  EXPECT_TRUE(sphere.IsInRange(CGeoVector3(29.9f, 0, 20)));
+  EXPECT_FALSE(sphere.IsInRange(CGeoVector3(30, 1, 20))) << "exactly one radius away";
+  const auto listed = [&](uint32_t mask, float x, float z) {
+    std::vector<CDrwNode*> nodes;
+    scene->CollectInBox(CGeoBox(x - 1, -10, z - 1, x + 1, 10, z + 1), mask, nodes);
+    return std::find(nodes.begin(), nodes.end(), &sphere) != nodes.end();
+  };
+  EXPECT_TRUE(listed(1u << CVisSoundNode::kIndexList, 20, 20));
+  sphere.SetPosition(CGeoVector3(50, 0, 40));
+  EXPECT_EQ(sphere.GetWorldTransform().rotation, CGeoMatrix33());
+  EXPECT_TRUE(listed(1u << CVisSoundNode::kIndexList, 50, 40));
+  EXPECT_FALSE(listed(1u << CVisSoundNode::kIndexList, 20, 20));
+  EXPECT_FALSE(listed(1u, 50, 40)) << "list 0 never holds it";
 }

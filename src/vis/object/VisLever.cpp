@@ -19,7 +19,9 @@
 #include "vis/base/VisManager.h"
 #include "vis/base/VisTime.h"
 #include "vis/base/VisWorld.h"
-#include "vis/object/VisAttachedEffect.h"
+#include "vis/effect/VisFxNodeBase.h"
+#include "vis/sound/VisSound.h"
+#include "vis/sound/VisSoundNode.h"
 #include "vis/scene/VisScene.h"
 #include "vis/view/VisTerrain.h"
 
@@ -28,6 +30,8 @@ namespace {
 constexpr uint8_t kLeverMainKind = 1;
 constexpr uint8_t kLeverDecalKind = 2;
 constexpr uint8_t kLeverSoundKind = 54;
+constexpr float kSwitchSoundRange = 10.0f;
+constexpr float kSwitchSoundSecondDistance = 20.0f;
 
 double LeverTime() {
   const CVisTime* time = CVisTime::Instance();
@@ -202,7 +206,14 @@ void CVisLever::OnLeverDisabled(CGdObject*) {
 
 void CVisLever::OnLeverSwitched(CGdObject* object) {
   const CResObject* record = object ? object->GetRecord() : nullptr;
-  if (record && record->GetModels().Find(kLeverSoundKind, 0)) VisLogSeamOnce("Lever switch sounds");
+  const SResModel* sound = record ? record->GetModels().Find(kLeverSoundKind, 0) : nullptr;
+  CVisSound* sounds = GetVisSound();
+  if (sound && sounds && sounds->GetSoundMain()) {
+    // One shot below the lever: it deletes itself when it ends or is out of
+    // range at its first update; the lever does not keep it.
+    new CVisSoundSphere(GetContext(), sounds->GetSoundMain(), this, sound->FileName, kVisEffectSoundCategory,
+                        kSwitchSoundRange, kSwitchSoundSecondDistance, 1);
+  }
   const auto* lever = object ? static_cast<const CGdAspectLever*>(object->GetAspect(kGdAspectTypeLever)) : nullptr;
   if (!lever) return;
   if (lever->GetSwitchState() != m_switchState) {
