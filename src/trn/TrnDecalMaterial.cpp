@@ -43,8 +43,10 @@ CTrnDecalMaterial::CTrnDecalMaterial(const CTrnDecalMaterial& other)
 
 uint32_t CTrnDecalMaterial::Render(CDspView* view, const SDspDrawParams* params, CDspMaterialDynamicData*, uint32_t) {
   lastPixelShader = kTrnStaticDecalPsNone;
-  // A faded-out decal is not drawn at all.
+  // A faded-out decal is not drawn at all; nor one without its image (an
+  // unbound sampler would lay a dark patch on the ground).
   if (!params || !(params->opacity > 0.0f)) return 0;
+  if (!firstTexture || !firstTexture->IsValid()) return 0;
   return CTrnDecalMaterialHandler::Instance()->Render(view, *this, *params);
 }
 

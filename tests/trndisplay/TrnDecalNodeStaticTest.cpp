@@ -215,12 +215,18 @@ TEST(TrnDecalMaterial, OpacityProgramsAndShadowQuality) {
     CTrnDisplay trn(f.display.Main(), nullptr, &data);
     trn.SetCellSize(1.0f, 1.0f);
     trn.SetMapSize(64.0f, 64.0f);
-    auto decal = f.Decal(Parallelogram({10, 0, 10}, {4, 0, 0}, {0, 0, 4}), &trn);
+    CDspStdTexture image(16, 16, 21, 1);
+    SDecalSource source = Parallelogram({10, 0, 10}, {4, 0, 0}, {0, 0, 4});
+    auto bare = f.Decal(source, &trn);
+    source.first = &image;
+    auto decal = f.Decal(source, &trn);
     auto& material = const_cast<CTrnDecalMaterial&>(decal->GetMaterial());
     SDspDrawParams params;
     params.opacity = 0.0f;
     EXPECT_EQ(material.Render(f.view, &params, nullptr, 0), 0u) << "opacity 0: nothing";
     params.opacity = 0.5f;
+    EXPECT_EQ(const_cast<CTrnDecalMaterial&>(bare->GetMaterial()).Render(f.view, &params, nullptr, 0), 0u)
+        << "no image: nothing";
     for (int c = 0; c < 3; ++c) {
       params.directional[c] = c == 1 ? 1.0f : 0.0f;
       params.directional[3 + c] = 0.64f;  // direct

@@ -5,8 +5,11 @@
 
 #include "trn/TrnDecalNodeStatic.h"
 
+#include <string>
+
 class CDrwResource;
 class CTrnMain;
+class CVisTerrain;
 
 class CVisStaticDecal final : public CTrnDecalNodeStatic {
  public:
@@ -19,3 +22,7 @@ class CVisStaticDecal final : public CTrnDecalNodeStatic {
  private:
   CDrwResource* m_resource;
 };
+
+// The decal of `file` + ".drs" below `owner`; null without a terrain or a
+// mesh of that name.
+CVisStaticDecal* VisCreateStaticDecal(CDrwNode& owner, CVisTerrain* terrain, const std::string& file);
