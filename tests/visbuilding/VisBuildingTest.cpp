@@ -19,6 +19,8 @@
 #include "support/SndTestSfxRecorder.h"
 #include "vis/base/VisSettings.h"
 #include "vis/building/VisBuilding.h"
+#include "vis/node/VisStaticDecal.h"
+#include "vis/view/VisTerrain.h"
 #include "vis/building/VisBuildingUpgrade.h"
 #include "vis/node/VisOverlaySet.h"
 #include "vis/overlay/VisHealthBar.h"
@@ -306,6 +308,21 @@ TEST_F(VisBuildingTest, ACollapseAndAnOwnFinishedUpgradeAreHeard) {
   ASSERT_EQ(sfx.lines.size(), 1u);
   EXPECT_EQ(sfx.lines[0], std::string("3d fxfx base\\sound\\07_ui\\ui_building_destroyed_01.wav") + where);
   sound->SetSfx(nullptr);
+}
+
+TEST_F(VisBuildingTest, TheGroundDecalIsAStaticTerrainDecalOfTheDecalMesh) {
+  ASSERT_NE(world.Vis().GetTerrainView(), nullptr);
+  ASSERT_NE(world.Vis().GetTerrainView()->GetTerrainMain(), nullptr);
+  Hall();
+  auto* decal = dynamic_cast<CVisStaticDecal*>(visual->GetDecal());
+  ASSERT_NE(decal, nullptr);
+  EXPECT_EQ(decal->GetParent(), visual);
+  EXPECT_GT(decal->GetMesh().indexCount, 0u) << "the cells under the decal's parallelogram";
+  const CGeoVector3 at = visual->GetWorldTransform().translation;
+  const CGeoBox& box = decal->GetCachedBox();
+  EXPECT_LE(box.min.x, at.x);
+  EXPECT_GE(box.max.x, at.x);
+  building->Kill(true);  // the decal goes with the visual and gives its mesh back
 }
 
 // Decal nodes that count how many live.

@@ -40,6 +40,8 @@
 #include "gd/aspect/GdAspectRallyPoint.h"
 #include "vis/overlay/VisConstructionRallyPoint.h"
 #include "vis/node/VisOverlaySet.h"
+#include "vis/node/VisStaticDecal.h"
+#include "vis/view/VisTerrain.h"
 #include "vis/overlay/VisHealthBar.h"
 #include "vis/overlay/VisText.h"
 #include "vis/object/VisAttachedEffect.h"
@@ -426,12 +428,17 @@ CDrwNode* CVisBuilding::CreateDecal(const std::string& path) {
   CDrwResource* mesh = manager ? manager->CreateMeshNode(path + ".drs") : nullptr;
   if (!mesh) return nullptr;
   const auto& maker = manager->GetHooks().decalMaker;
-  if (!maker) {
-    VisLogSeamOnce("Static ground decals");
+  if (maker) {
+    m_decal = maker(*this, mesh);
+    return m_decal;
+  }
+  // A world without terrain has no ground to lay the decal on.
+  CTrnMain* terrain = m_terrain ? m_terrain->GetTerrainMain() : nullptr;
+  if (!terrain) {
     manager->ReleaseMeshNode(mesh);
     return nullptr;
   }
-  m_decal = maker(*this, mesh);
+  m_decal = new CVisStaticDecal(*terrain, *mesh, *this);
   return m_decal;
 }
 

@@ -117,6 +117,10 @@ void CVisMain::CreateVisual(CGdEntity* entity) {
   manager->RegisterVisual(entity->GetRef(), visual);
 }
 
+void CVisMain::DeleteImpostor(const CDrwNode* impostor) {
+  std::erase_if(m_impostors, [impostor](const std::unique_ptr<CDrwNode>& p) { return p.get() == impostor; });
+}
+
 void CVisMain::BuildWorld() {
   VisInstallBuildingAndObjectTwins();
   CGdMain* main = GetGdMain();

@@ -29,6 +29,7 @@
 #include "vis/figure/VisFigureLinks.h"
 #include "vis/scene/VisScene.h"
 #include "vis/node/VisOverlaySet.h"
+#include "vis/node/VisStaticDecal.h"
 #include "vis/object/VisAttachedEffect.h"
 #include "vis/render/VisFOW.h"
 #include "vis/render/VisRenderState.h"
@@ -109,7 +110,7 @@ const CResModelList* ObjectModels(const CGdObject& object) {
 
 // --- object -----------------------------------------------------------------------------------
 
-CVisObject::CVisObject(IDrwRenderScene* context, CGdObject* object, CVisTerrain* /*terrain*/, bool view)
+CVisObject::CVisObject(IDrwRenderScene* context, CGdObject* object, CVisTerrain* terrain, bool view)
     : CVisNotificationNode(context, object), m_object(object), m_creationTime(VisualTime(context)) {
   object->AddListener(static_cast<CGdObjectListener*>(this), kListenerTag);
   const CResObject* record = object->GetRecord();
@@ -134,7 +135,7 @@ CVisObject::CVisObject(IDrwRenderScene* context, CGdObject* object, CVisTerrain*
   if (m_models) {
     for (const SResModel& entry : m_models->Collect(0)) {
       if (entry.Kind == kDecalKind) {
-        VisLogSeamOnce("Static ground decals");
+        VisCreateStaticDecal(*this, terrain, entry.FileName);
       } else if (entry.Kind == kNightKind) {
         m_nightWanted = 1;
       } else if (entry.Kind == kMainKind || entry.Kind == kPortalKind) {
@@ -360,7 +361,7 @@ void CVisTravelStone::OnPlayerDestroyed(CGdPlayer* player) {
 
 // --- deposit ----------------------------------------------------------------------------------
 
-CVisObjectResource::CVisObjectResource(IDrwRenderScene* context, CGdObjectResource* deposit, CVisTerrain*)
+CVisObjectResource::CVisObjectResource(IDrwRenderScene* context, CGdObjectResource* deposit, CVisTerrain* terrain)
     : CVisNotificationNode(context, deposit), m_deposit(deposit) {
   deposit->AddListener(static_cast<CGdObjectResourceListener*>(this), kListenerTag);
   const CResMain* data = CResMain::Instance();
@@ -381,7 +382,7 @@ CVisObjectResource::CVisObjectResource(IDrwRenderScene* context, CGdObjectResour
   }
   if (m_models) {
     for (const SResModel& entry : m_models->Collect(0))
-      if (entry.Kind == kDecalKind) VisLogSeamOnce("Static ground decals");
+      if (entry.Kind == kDecalKind) VisCreateStaticDecal(*this, terrain, entry.FileName);
   }
 }
 
