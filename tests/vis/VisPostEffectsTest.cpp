@@ -17,6 +17,7 @@
 #include "support/DspTestRecordDisplay.h"
 #include "support/VisTestHeights.h"
 #include "support/VisTestWorld.h"
+#include "vis/base/VisManager.h"
 #include "vis/camera/VisIsoCameraController.h"
 #include "vis/main/VisMain.h"
 #include "vis/main/VisPostEffects.h"
@@ -25,11 +26,13 @@
 namespace {
 
 // The frame flags of the visual main, given back at the end of a test.
+SVisFrameFlags& FrameFlags() { return CVisManager::Instance()->GetSettings().frame; }
+
 class CFrameFlags {
  public:
   ~CFrameFlags() {
-    g_postEffectsEnabled = 1;
-    g_dialogueCloseUp = g_cutSceneActive = g_outlineMode = g_talkFocus = 0;
+    if (CVisManager::Instance()) FrameFlags() = SVisFrameFlags{};
+    g_talkFocus = 0;
   }
 };
 
@@ -111,7 +114,7 @@ TEST_F(VisPostEffects, OutsideDialoguesThePlainPassRunsWithItsTimeRising) {
   };
   for (const Case& c : {Case{"outside dialogues", 0, 0}, Case{"close-up without talk focus", 1, 0}}) {
     SCOPED_TRACE(c.name);
-    g_dialogueCloseUp = c.closeUp;
+    FrameFlags().dialogueCloseUp = c.closeUp;
     g_talkFocus = c.talkFocus;
     vis->ResetDofTime();
     for (int frame = 0; frame < 3; ++frame) {
@@ -124,7 +127,7 @@ TEST_F(VisPostEffects, OutsideDialoguesThePlainPassRunsWithItsTimeRising) {
 
 TEST_F(VisPostEffects, TheDialogBlurWinsOverTheOutlineAndOffRunsNoChain) {
   const std::vector<std::string> blur = {"DownSample", "HorzTech", "VertTech", "UpSample"};
-  g_outlineMode = 1;
+  FrameFlags().outlineMode = 1;
   std::vector<SPostDraw> passes = Frame(true);
   std::vector<std::string> want = blur;
   want.push_back("RenderBlackWhite");
@@ -142,8 +145,8 @@ TEST_F(VisPostEffects, TheDialogBlurWinsOverTheOutlineAndOffRunsNoChain) {
 
   // In a cut scene the depth of field blurs by the back buffer's width
   // (both ways) and combines.
-  g_outlineMode = 0;
-  g_cutSceneActive = 1;
+  FrameFlags().outlineMode = 0;
+  FrameFlags().cutSceneActive = 1;
   passes = Frame(false);
   want = blur;
   want.push_back("DOFtech");
@@ -153,7 +156,7 @@ TEST_F(VisPostEffects, TheDialogBlurWinsOverTheOutlineAndOffRunsNoChain) {
   EXPECT_FLOAT_EQ(passes[1].c2[0], 1.0f / static_cast<float>(width));
   EXPECT_FLOAT_EQ(passes[2].c2[0], 1.0f / static_cast<float>(width));
 
-  g_postEffectsEnabled = 0;
+  FrameFlags().postEffectsEnabled = 0;
   EXPECT_TRUE(Frame(true).empty());
   EXPECT_TRUE(Frame(false).empty());
 }

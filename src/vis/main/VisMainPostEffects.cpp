@@ -12,6 +12,7 @@
 #include "dsp/DspView.h"
 #include "dsp/dx9/DspBaseMainDX9.h"
 #include "dsp/dx9/DspPostEffect.h"
+#include "vis/base/VisRoomScene.h"
 #include "vis/camera/VisCameraController.h"
 #include "vis/main/VisMain.h"
 #include "vis/main/VisPostEffects.h"
@@ -219,10 +220,11 @@ void CVisMain::RenderFrame(CVisCameraController* camera, bool coveringDialog) {
   CDspBaseMainDX9* main = CDspBaseMainDX9::Get();
   const bool blur = main && PostEffectsLoaded(*main, {EPost::DownFilter, EPost::HorizontalBlur, EPost::VerticalBlur,
                                                       EPost::UpFilter});
-  if (g_postEffectsEnabled && blur) {
+  const SVisFrameFlags& flags = VisSettingsOf(GetScene()).frame;
+  if (flags.postEffectsEnabled && blur) {
     if (coveringDialog) {
       if (PostEffectsLoaded(*main, {EPost::BlackWhite})) return RenderDialogBlur(camera);
-    } else if (g_outlineMode) {
+    } else if (flags.outlineMode) {
       if (PostEffectsLoaded(*main, {EPost::EdgeDetect, EPost::EdgeDetectCombine})) return RenderOutline(camera);
     } else if (PostEffectsLoaded(*main, {EPost::DepthOfField, EPost::DepthOfFieldCombine})) {
       return RenderDepthOfField(camera);
@@ -240,11 +242,12 @@ void CVisMain::RenderDepthOfField(CVisCameraController* camera) {
   CDspPostEffect* dof = main.GetPostEffect(EPost::DepthOfField);
   combine->SetTexture("g_Original", m_post->Handle(0));
   dof->SetTexture("g_texture", m_post->Handle(0));
-  if ((g_dialogueCloseUp && g_talkFocus) || g_cutSceneActive) {
+  const SVisFrameFlags& flags = VisSettingsOf(GetScene()).frame;
+  if ((flags.dialogueCloseUp && g_talkFocus) || flags.cutSceneActive) {
     // The vertical blur steps by the width too.
     BlurPasses(0, 1, 4, 1.0f / static_cast<float>(m_post->width));
     combine->SetTexture("g_DSblurred", m_post->Handle(4));
-    if (g_dialogueCloseUp) {
+    if (flags.dialogueCloseUp) {
       // Neither focus (or both): the effect keeps the values it has.
       if (g_focusOnAvatar && !g_focusOnNpc) {
         g_avatarFocalDistance = DistanceTo(m_cameraPosition, g_avatarFocusPoint);

@@ -17,6 +17,7 @@
 #include "trn/TrnCoverageMap.h"
 #include "trn/TrnMain.h"
 #include "vis/base/VisManager.h"
+#include "vis/base/VisRoomScene.h"
 #include "vis/base/VisTime.h"
 #include "vis/base/VisWorld.h"
 #include "vis/effect/VisFxNodeBase.h"
@@ -33,8 +34,8 @@ constexpr uint8_t kLeverSoundKind = 54;
 constexpr float kSwitchSoundRange = 10.0f;
 constexpr float kSwitchSoundSecondDistance = 20.0f;
 
-double LeverTime() {
-  const CVisTime* time = CVisTime::Instance();
+double LeverTime(const IDrwRenderScene* scene) {
+  const CVisTime* time = VisTimeOf(scene);
   return time ? time->GetTime() : 0.0;
 }
 
@@ -51,7 +52,7 @@ CVisLever::CVisLever(IDrwRenderScene* context, CGdObject* object, uint32_t switc
       m_object(object),
       m_terrain(terrain),
       m_switchState(switchState),
-      m_switchTime(LeverTime()),
+      m_switchTime(LeverTime(context)),
       m_barrier(barrier ? 1 : 0) {
   object->AddListener(static_cast<CGdObjectListener*>(this), kListenerTag);
   const CResObject* record = object->GetRecord();
@@ -162,7 +163,7 @@ bool CVisLever::Update(CDspView* view) {
   if (!IsVisFrameDue()) return true;
   CVisNode::Update(view);
   if (m_animated && m_animating && m_element) {
-    const double d = LeverTime() - m_switchTime;
+    const double d = LeverTime(GetContext()) - m_switchTime;
     float e = m_runDuration > 0.0f ? static_cast<float>(d / m_runDuration) : 1.0f;
     if (m_switchState != 0) e = 1.0f - e;
     m_element->parameter = std::clamp(e, 0.0f, 1.0f);
@@ -221,7 +222,7 @@ void CVisLever::OnLeverSwitched(CGdObject* object) {
     m_animating = 1;
   }
   if (m_barrier && m_mainMesh) DrawCoverage(m_mainMesh, m_switchState != 0 ? 0.0f : BoxHeight());
-  m_switchTime = LeverTime();
+  m_switchTime = LeverTime(GetContext());
 }
 
 void CVisLever::OnVisPositionChanged(CGdEntityPositioned* entity, const CGeoVector3&) {
