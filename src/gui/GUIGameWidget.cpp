@@ -179,7 +179,8 @@ void CGUIGameWidget::LoadMapFile(const std::string& path, const SGameSetup& setu
   CGUILoadScreen* loadScreen = new CGUILoadScreen(this, m_mapPath);
   try {
     if (session) {
-      m_game = CLogGameStart::StartNetwork(mapPath, sessionSetup, session, SLogSyncSettings{}, m_logClock, loadScreen);
+      m_game = CLogGameStart::StartNetwork(mapPath, sessionSetup, session, SLogSyncSettings{}, m_logClock, loadScreen,
+                                           nullptr, replayFile);
     } else if (play) {
       m_game = CLogGameStart::StartReplay(replayFile, "", m_logClock, loadScreen);
     } else if (!mapPath.empty()) {

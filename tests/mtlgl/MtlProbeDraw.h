@@ -29,6 +29,7 @@ struct SMtlProbe {
   uint32_t stride;
   float clear[3];
   bool alphaOutput = false;
+  uint32_t pass = 0;  // the material's pass drawn
 };
 
 inline bool MtlDrawProbe(CTestDisplay& display, CDspMaterial& material, const SDspDrawParams& params,
@@ -43,7 +44,7 @@ inline bool MtlDrawProbe(CTestDisplay& display, CDspMaterial& material, const SD
   display.Main().ClearDepth();
   view->SetOrthoCamera(CGeoTransform(MatrixLookAt({0, -1, 0}, {0, 0, 1}), {0, 10, 0}), 8.0f, 8.0f);
   view->SetWorldTransform(CGeoTransform());
-  const uint32_t result = material.Render(view, &params, nullptr, 0);
+  const uint32_t result = material.Render(view, &params, nullptr, probe.pass);
   EXPECT_EQ(result, expectedResult);
   CDspRenderStateDX9::Get()->SetCull(0x701);
   CDspRenderStateDX9::Get()->Commit();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "base/GeoMatrix.h"
 #include "base/GeoTransform.h"
@@ -56,6 +57,49 @@ TEST(MtlWaterProbes, StraightDownStillWaterTransmitsAndReflectsFivePercent) {
       const double e = water.colorConstants.halfK[c] * 1.442695;
       const double expected = 0.95 * std::exp2(-e * depth);
       EXPECT_NEAR(centre[c], 255.0 * expected, 2.0) << "channel " << c << "\n" << display.LogText();
+    }
+  }
+}
+
+// The bump-reflection add pass (pass 1 at water quality 2) straight down on
+// still water without ripples, reflection or sky: the in-scattered light of
+// the sun and the sky above, (sqrt(L) max(0, Ld.y) + sqrt(Au)) R, through
+// what the water column does not transmit, seen through the 95 % that is
+// not reflected, added onto black.
+TEST(MtlWaterProbes, ThePass1InScatterAtQualityTwoFollowsTheColumnsDepth) {
+  CTestDisplay display(EDspDeviceKind::Gl, 64, 64);
+  ASSERT_TRUE(display.CreateDevice(64, 64));
+  MB2_SKIP_WITHOUT_GL(display);
+  SDspSettings settings = display.Main().GetEnabledSettings();
+  settings.waterQuality = 2;
+  display.Main().ApplySettings(settings);
+  ASSERT_EQ(display.Main().GetEnabledSettings().waterQuality, 2);
+  std::unique_ptr<CDspTexture> shadow(MtlFlatTexture(0xFFFFFFFF));
+  for (float depth : {0.5f, 2.0f}) {
+    SCOPED_TRACE(depth);
+    CMtlWater water;
+    water.waveConstants = SMtlWaterWaveConstants{};  // still, and no ripples
+    water.grid[2] = 0.0f;
+    SVisSceneContext scene;
+    scene.terrainShadowMap = shadow.get();
+    SDspDrawParams params;
+    params.opacity = 1.0f;
+    params.scene = &scene;
+    // The sun 0.6 up (its highlight, 0.6^256, vanishes), colour 0.25;
+    // ambient 0.36 from above and 0.04 from below.
+    const float directional[12] = {0.0f, 0.6f, 0.8f, 0.25f, 0.25f, 0.25f, 0.36f, 0.36f, 0.36f, 0.04f, 0.04f, 0.04f};
+    std::copy(std::begin(directional), std::end(directional), params.directional);
+    const SWaterProbeVertex quad[6] = {{{-20, -20}, {-depth, 1}}, {{20, -20}, {-depth, 1}}, {{-20, 20}, {-depth, 1}},
+                                       {{20, -20}, {-depth, 1}},  {{20, 20}, {-depth, 1}},   {{-20, 20}, {-depth, 1}}};
+    std::array<uint8_t, 4> pixel{};
+    SMtlProbe probe{kWaterProbeElements, quad, sizeof(SWaterProbeVertex), {0, 0, 0}};
+    probe.pass = 1;
+    ASSERT_TRUE(MtlDrawProbe(display, water, params, probe, CMtlWaterHandler::kResult, pixel));
+    for (int c = 0; c < 3; ++c) {
+      const double e = water.colorConstants.halfK[c] * 1.442695;
+      const double inScatter = (0.5 * 0.6 + 0.6) * water.colorConstants.R[c];
+      const double expected = 0.95 * inScatter * (1.0 - std::exp2(-e * depth));
+      EXPECT_NEAR(pixel[c], 255.0 * expected, 2.0) << "channel " << c << "\n" << display.LogText();
     }
   }
 }

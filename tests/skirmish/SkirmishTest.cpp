@@ -111,11 +111,13 @@ TEST(Skirmish, WithTheAiSwitchedOffNothingIsBuilt) {
 
 // A game recorded with a replay re-simulates to the skirmish's own sums, the
 // harness scene's too: its damaged buildings come with the map (its script
-// sets their health in the first step), not from outside the replay.
-class SkirmishReplay : public ::testing::TestWithParam<bool> {};
+// sets their health in the first step), not from outside the replay; and
+// the water scene's map (its waters, props and ground come with the map).
+enum class ESkirmishReplayMap { kPlain, kHarness, kWater };
+class SkirmishReplay : public ::testing::TestWithParam<ESkirmishReplayMap> {};
 
 TEST_P(SkirmishReplay, ReSimulatesToTheGamesOwnSums) {
-  const bool harness = GetParam();
+  const bool harness = GetParam() == ESkirmishReplayMap::kHarness;
   CTestTempFolder tmp(true);
   SSkirmishOptions options;
   options.seed = harness ? 4711 : 5;
@@ -123,6 +125,7 @@ TEST_P(SkirmishReplay, ReSimulatesToTheGamesOwnSums) {
   options.replayPath = tmp / "r.rpl";
   options.tally = false;
   if (harness) options.harness = SSkirmishHarness{};
+  options.water = GetParam() == ESkirmishReplayMap::kWater;
   std::vector<uint32_t> sums;
   {
     CSkirmish game(options);
@@ -152,9 +155,13 @@ TEST_P(SkirmishReplay, ReSimulatesToTheGamesOwnSums) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(PlainAndHarness, SkirmishReplay, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? "Harness" : "Plain";
+INSTANTIATE_TEST_SUITE_P(Maps, SkirmishReplay,
+                         ::testing::Values(ESkirmishReplayMap::kPlain, ESkirmishReplayMap::kHarness,
+                                           ESkirmishReplayMap::kWater),
+                         [](const ::testing::TestParamInfo<ESkirmishReplayMap>& info) {
+                           return std::string(info.param == ESkirmishReplayMap::kPlain     ? "Plain"
+                                              : info.param == ESkirmishReplayMap::kHarness ? "Harness"
+                                                                                            : "Water");
                          });
 
 // The series' figures follow the game: the clans' standing figures and

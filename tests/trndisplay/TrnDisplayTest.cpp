@@ -11,6 +11,7 @@
 #include "dsp/DspTexture.h"
 #include "dsp/DspView.h"
 #include "dsp/dx9/DspBaseMainDX9.h"
+#include "dsp/dx9/DspRenderStateDX9.h"
 #include "geo/TrnHeightField.h"
 #include "platform/display/DspRecordDevice.h"
 #include "support/DspTestRecordDisplay.h"
@@ -286,6 +287,7 @@ bool Defines(const std::optional<SDspProgramDesc>& program, const char* define) 
 struct SPassRun {
   std::vector<SDspRecordDraw> draws;
   STrnDisplayStatistics statistics;
+  uint32_t fillAfter = 0;  // the state cache's fill code after the terrain drew
 };
 
 SPassRun RunColourPass(uint32_t shaderLimit, bool sky, uint32_t wireframe, const float* depthRow = nullptr) {
@@ -317,6 +319,7 @@ SPassRun RunColourPass(uint32_t shaderLimit, bool sky, uint32_t wireframe, const
     trn.Draw(view, lighting, STrnDrawSettings());
   }
   run.statistics = trn.GetStatistics();
+  run.fillAfter = CDspRenderStateDX9::Get()->fill;
   const auto& draws = display.Device()->GetDraws();
   run.draws.assign(draws.begin() + static_cast<std::ptrdiff_t>(before), draws.end());
   view->EndScene();
@@ -353,6 +356,8 @@ TEST(TrnDisplay, ColourPassesPickTheirProgramsAndPasses) {
     SCOPED_TRACE(c.name);
     const SPassRun run = RunColourPass(c.limit, c.sky, c.wireframe);
     ASSERT_EQ(run.draws.size(), c.pixelClasses.size());
+    // Whatever the passes, the terrain leaves solid fill (0xB01) to what draws after it.
+    EXPECT_EQ(run.fillAfter, 0xB01u);
     for (size_t i = 0; i < run.draws.size(); ++i) {
       EXPECT_TRUE(Defines(run.draws[i].state.pixelProgram, c.pixelClasses[i])) << "draw " << i;
       EXPECT_EQ(run.draws[i].type, D3DPT_TRIANGLELIST) << "draw " << i;

@@ -261,6 +261,12 @@ TEST_F(CVisWaterTest, TheVisualMainReadsTheWaterLooksAndKeepsThemWhenTheFileBrea
   // The sets read before stay; the game goes on.
   EXPECT_NE(CMtlWaterParameters::Instance()->GetLavaParameters("Lava1").diffuseTexture, "");
   EXPECT_EQ(vis.GetOcean()->GetWaveSetName(), "Ocean1");
+  // The water twins the visual main makes take its water-detail switch (on).
+  EXPECT_TRUE(vis.GetWaterDetail());
+  Flag(10, 10);
+  std::unique_ptr<CDrwNode> twin(VisCreateWaterTwin(vis, *Water(10, 10)));
+  ASSERT_NE(dynamic_cast<CVisWater*>(twin.get()), nullptr);
+  EXPECT_TRUE(static_cast<CVisWater*>(twin.get())->GetDetail());
 }
 
 TEST(VisWaterShadow, TheWaterGridReadsTheTerrainsSunShadowAfterASweep) {

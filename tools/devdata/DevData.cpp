@@ -118,6 +118,9 @@ class CStager {
       Generate("base/data/GameData.cff", resbuild::GameDataFile(AvatarGameData()));
     }
     for (const fs::path& root : DataRoots(m_data)) CopyRoot(root);
+    // The second add-on's game data: the dev add-on brings no records of its
+    // own, but its games checksum this file beside the base game's.
+    Generate("addon2/data/GameData.cff", resbuild::GameDataFile(resbuild::GameData{}));
     GenerateCursors();
     GenerateTextures();
     // The display's post effects, read below the working folder.

@@ -224,7 +224,28 @@ CRenderSceneVisualServices::~CRenderSceneVisualServices() {
   CVisManager::DestroyInstance();
 }
 
-CRenderSceneWorld::CRenderSceneWorld(CLogGameStart& game, const CGeoVector3& focus, CSndMain* sound)
+namespace {
+// Held at its pose: the terrain under the focus and the eye's clearance
+// are taken every frame, nothing else moves.
+class CRenderSceneStillCamera final : public CVisLookAtCameraController {
+ public:
+  CRenderSceneStillCamera(CDspView* view, const SRenderSceneCamera& pose, const CTrnHeightField* heights)
+      : CVisLookAtCameraController(kVisCameraIso, view, "renderscene_still", pose.focus, heights) {
+    float pitch = pose.pitch, yaw = pose.yaw, roll = 0.0f;
+    SetAngles(&pitch, &yaw, &roll);
+    SetDistance(pose.distance);
+    SetFocus(pose.focus);
+    SetTarget(pose.focus);
+  }
+  void Update() override {
+    UpdateTransform();
+    ApplyCamera();
+  }
+};
+}  // namespace
+
+CRenderSceneWorld::CRenderSceneWorld(CLogGameStart& game, const CGeoVector3& focus, CSndMain* sound,
+                                     const SRenderSceneCamera* still, uint32_t zoomStep)
     : m_sound(sound) {
   game.GetSession().GetGdMain()->MakeCurrent();
   // The manager reads its team colours when it is made, which in this tool
@@ -235,13 +256,19 @@ CRenderSceneWorld::CRenderSceneWorld(CLogGameStart& game, const CGeoVector3& foc
   WriteDisplayMadeContent();
   m_vis = std::make_unique<CVisMain>(&game, sound, nullptr, nullptr);
   m_view = CDspBaseMainDX9::Get()->CreateView("renderscene", nullptr, 0);
-  m_camera = std::make_unique<CVisIsoCameraController>(m_view, "game_widget_isocamera", focus,
-                                                       VisHeightFieldOf(m_vis->GetScene()));
-  m_camera->SetFocus(focus);
-  m_camera->SetTarget(focus);
-  // The farthest step of the game's table: the whole front in view.
-  m_camera->SetZoomStep(7);
-  m_camera->SnapToZoomStep();
+  if (still) {
+    m_camera = std::make_unique<CRenderSceneStillCamera>(m_view, *still, VisHeightFieldOf(m_vis->GetScene()));
+  } else {
+    auto iso = std::make_unique<CVisIsoCameraController>(m_view, "game_widget_isocamera", focus,
+                                                         VisHeightFieldOf(m_vis->GetScene()));
+    iso->SetFocus(focus);
+    iso->SetTarget(focus);
+    // The harness takes the farthest step of the game's table: the whole
+    // front in view.
+    iso->SetZoomStep(zoomStep);
+    iso->SnapToZoomStep();
+    m_camera = std::move(iso);
+  }
   m_camera->Update();
   m_vis->SetFOWDisplayFlag(false, true);
   m_vis->SetMaxDistance(kIsoFarFilterDistance);
@@ -295,6 +322,7 @@ std::unique_ptr<CSkirmish> StartHarnessScene(const SRenderHarnessOptions& option
   forces.buildings = options.buildingsPerSide;
   forces.damaged = options.buildingsPerSide / 2;
   skirmish.harness = forces;
+  skirmish.forest = options.forest;
   auto game = std::make_unique<CSkirmish>(skirmish);
   while (game->GetStep() < options.steps) game->Step(false);
   return game;
@@ -348,6 +376,27 @@ SRenderSceneImage RenderHarness(CRenderSceneDisplay& display, uint32_t frames, c
   return image;
 }
 
+std::unique_ptr<CSkirmish> StartForestScene(const SRenderForestOptions& options) {
+  SSkirmishOptions skirmish;
+  skirmish.seed = 1;
+  skirmish.aiOff = true;
+  skirmish.cells = 128;
+  skirmish.folder = options.folder;
+  skirmish.tally = false;
+  skirmish.forest = SSkirmishForest{};
+  auto game = std::make_unique<CSkirmish>(skirmish);
+  while (game->GetStep() < options.steps) game->Step(false);
+  return game;
+}
+
+SRenderSceneImage RenderForest(CRenderSceneDisplay& display, uint32_t frames, const SRenderForestOptions& options) {
+  CRenderSceneClocks clocks;
+  CRenderSceneVisualServices services;
+  std::unique_ptr<CSkirmish> game = StartForestScene(options);
+  CRenderSceneWorld world(game->Game(), SkirmishForestCentre(128), nullptr, nullptr, options.zoomStep);
+  return RenderFrames(display, world, frames);
+}
+
 SRenderSceneImage RenderReplay(CRenderSceneDisplay& display, uint32_t frames, const std::string& replayPath,
                                const std::string& folder, uint32_t step) {
   CRenderSceneClocks clocks;
@@ -367,6 +416,42 @@ SRenderSceneImage RenderReplay(CRenderSceneDisplay& display, uint32_t frames, co
   const float base = world ? world->GetWorldSizeXMeter() * (70.0f / (256.0f * CGdWorld::kCellMetres)) : 0.0f;
   CRenderSceneWorld scene(runner.Game(), CGeoVector3(base, 0.0f, base));
   return RenderFrames(display, scene, frames);
+}
+
+std::unique_ptr<CSkirmish> StartWaterScene(const std::string& folder, uint32_t steps) {
+  SSkirmishOptions skirmish;
+  skirmish.seed = 1;
+  skirmish.cells = 128;
+  skirmish.aiOff = true;
+  skirmish.creatures = 0;
+  skirmish.folder = folder;
+  skirmish.tally = false;
+  skirmish.water = true;
+  auto game = std::make_unique<CSkirmish>(skirmish);
+  while (game->GetStep() < steps) game->Step(false);
+  return game;
+}
+
+SRenderSceneCamera RenderWaterCamera() {
+  // From the west, low over the river and the lake, towards the props, the
+  // coast and the sea's horizon; the lava pool to the left, the pond to the
+  // right.
+  const SSkirmishWaterScene w = SkirmishWaterScene(128);
+  SRenderSceneCamera camera;
+  camera.focus = CGeoVector3(w.lake.x + 13.0f, 0.0f, w.lake.z);
+  camera.pitch = -0.36f;
+  camera.yaw = -1.5707964f;
+  camera.distance = 78.0f;
+  return camera;
+}
+
+SRenderSceneImage RenderWater(CRenderSceneDisplay& display, uint32_t frames, const std::string& folder) {
+  CRenderSceneClocks clocks;
+  CRenderSceneVisualServices services;
+  std::unique_ptr<CSkirmish> game = StartWaterScene(folder);
+  const SRenderSceneCamera camera = RenderWaterCamera();
+  CRenderSceneWorld world(game->Game(), camera.focus, nullptr, &camera);
+  return RenderFrames(display, world, frames);
 }
 
 void RenderSceneGuard(const SSkirmishOptions& options, uint32_t steps,

@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "Skirmish.h"
 #include "base/GeoVector3.h"
 
 class CDspRecordDirect3D9;
@@ -22,7 +24,7 @@ class CLogGameStart;
 class CSkirmish;
 class CSkirmishContent;
 class CSndMain;
-class CVisIsoCameraController;
+class CVisLookAtCameraController;
 class CVisMain;
 struct SSkirmishOptions;
 namespace plat {
@@ -93,12 +95,25 @@ class CRenderSceneVisualServices {
   CRenderSceneVisualServices& operator=(const CRenderSceneVisualServices&) = delete;
 };
 
-// A visual main over a running game and the iso camera over `focus`.
+// A camera held still over a point: looking along the yaw (radians, 0
+// along +z, -pi/2 along +x), down by the pitch, from the distance.
+struct SRenderSceneCamera {
+  CGeoVector3 focus;
+  float pitch = -0.5f;
+  float yaw = 0.0f;
+  float distance = 50.0f;
+};
+
+// A visual main over a running game and the iso camera over `focus` (or,
+// with `still`, a camera held at that pose).
 class CRenderSceneWorld {
  public:
   // With a sound system the visual main's world sound layer plays over it,
   // and every frame updates it as the game's loop does.
-  CRenderSceneWorld(CLogGameStart& game, const CGeoVector3& focus, CSndMain* sound = nullptr);
+  // `still`: a camera held at that pose instead of the game's iso camera,
+  // whose table step is `zoomStep` (7 the farthest).
+  CRenderSceneWorld(CLogGameStart& game, const CGeoVector3& focus, CSndMain* sound = nullptr,
+                    const SRenderSceneCamera* still = nullptr, uint32_t zoomStep = 7);
   ~CRenderSceneWorld();
   CRenderSceneWorld(const CRenderSceneWorld&) = delete;
   CRenderSceneWorld& operator=(const CRenderSceneWorld&) = delete;
@@ -119,7 +134,7 @@ class CRenderSceneWorld {
  private:
   CDspView* m_view = nullptr;
   std::unique_ptr<CVisMain> m_vis;
-  std::unique_ptr<CVisIsoCameraController> m_camera;
+  std::unique_ptr<CVisLookAtCameraController> m_camera;
   CSndMain* m_sound = nullptr;
   bool m_teamColors = false;
 };
@@ -136,6 +151,8 @@ struct SRenderHarnessOptions {
   // Figures of each side that wear a selection ring.
   uint32_t ringsPerSide = 10;
   std::string folder;  // "" a fresh temporary folder
+  // Trees and grass on the map as well (the frame benchmark's scenery).
+  std::optional<SSkirmishForest> forest;
 };
 // Where the armies meet: the harness camera's focus.
 CGeoVector3 RenderHarnessFront(uint16_t cells = 256);
@@ -146,12 +163,33 @@ std::unique_ptr<CSkirmish> StartHarnessScene(const SRenderHarnessOptions& option
 // sets them).
 void ApplyHarnessMarks(CSkirmish& game, CVisMain& vis, uint32_t ringsPerSide);
 
+// The forest scene: the skirmish's 128-cell map of seed 1 with the forest
+// (200 trees of the three dev species on a hill, three grass layers with
+// their density maps and a bare path), computer players off, run to its
+// step and seen from close over the forest's middle.
+struct SRenderForestOptions {
+  uint32_t steps = 10;
+  uint32_t zoomStep = 4;
+  std::string folder;  // "" a fresh temporary folder
+};
+std::unique_ptr<CSkirmish> StartForestScene(const SRenderForestOptions& options);
+SRenderSceneImage RenderForest(CRenderSceneDisplay& display, uint32_t frames, const SRenderForestOptions& options);
+
 // Renders `frames` frames after the sky is rebuilt; the last back buffer.
 SRenderSceneImage RenderHarness(CRenderSceneDisplay& display, uint32_t frames, const SRenderHarnessOptions& harness);
 // A replay (its map and the skirmish's content written below `folder`) run
 // to `step` and rendered over the first base.
 SRenderSceneImage RenderReplay(CRenderSceneDisplay& display, uint32_t frames, const std::string& replayPath,
                                const std::string& folder, uint32_t step);
+
+// The water scene: the skirmish's map of 128 cells with the water scene
+// (SkirmishWaterScene: coast, lake, river, lava pool, pond, the effect
+// props and the wader), computer players off and no other creatures, run to
+// `steps`; seen from the west over the lake towards the sea, at the water
+// quality the visual options give (2 by default).
+std::unique_ptr<CSkirmish> StartWaterScene(const std::string& folder, uint32_t steps = 10);
+SRenderSceneCamera RenderWaterCamera();
+SRenderSceneImage RenderWater(CRenderSceneDisplay& display, uint32_t frames, const std::string& folder);
 
 // The guard: the skirmish driven step by step as mb2_skirmish drives it, with
 // a visual main on the count-only recorder and a frame after every step (no

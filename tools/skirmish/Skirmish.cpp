@@ -11,6 +11,7 @@
 
 #include "ReplayCheck.h"
 #include "SkirmishFixture.h"
+#include "SkirmishVisualContent.h"
 #include "ai/AiActivity.h"
 #include "ai/AiActivityAttack.h"
 #include "ai/AiBlackboard.h"
@@ -31,11 +32,15 @@
 #include "gd/entity/GdEntityArea.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdObject.h"
 #include "gd/entity/GdObjectResource.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "gd/entity/GdPlayerKit.h"
 #include "gd/entity/GdTeamManager.h"
+#include "gd/world/GdGrass.h"
+#include "gd/world/GdWater.h"
 #include "gd/world/GdWorld.h"
+#include "geo/TrnHeightField.h"
 #include "log/LogClock.h"
 #include "log/LogCmdSender.h"
 #include "log/LogGameSetup.h"
@@ -235,7 +240,8 @@ void CSkirmish::Prepare(const SSkirmishOptions& options) {
   m_clock = std::make_unique<CClock>();
   m_tallying = options.tally;
   m_tally = std::make_unique<STally>();
-  m_content = std::make_unique<CSkirmishContent>(options.folder, options.aiOff);
+  m_content = std::make_unique<CSkirmishContent>(options.folder, options.aiOff,
+                                                 options.forest ? &skirmish::AddForestRecords : nullptr);
 }
 
 void CSkirmish::Adopt(std::unique_ptr<CLogGameStart> game) {
@@ -253,6 +259,8 @@ void CSkirmish::WriteMap(const SSkirmishOptions& options, const std::string& pat
   spec.cells = options.cells;
   spec.creatures = options.harness ? 0 : options.creatures;
   spec.harness = options.harness;
+  spec.forest = options.forest;
+  spec.water = options.water;
   spec.title = "skirmish";
   for (uint8_t k = 0; k < 2; ++k) {
     SSkirmishMapSlot slot{std::string("pl_") + kProfiles[k], 2, skirmish::kFaction, static_cast<uint8_t>(k + 1),
@@ -366,6 +374,189 @@ void WriteHarnessScript(const std::string& mapPath, const std::vector<std::strin
 }
 }  // namespace
 
+CGeoVector3 SkirmishForestCentre(uint16_t cells) {
+  // North-west of the map, by the free corner: clear of both bases, the way
+  // between them and the deposits.
+  const float size = static_cast<float>(cells) * CGdWorld::kCellMetres;
+  return {size * 0.28f, 0.0f, size * 0.72f};
+}
+
+namespace {
+
+// The forest: a hill under the trees, the trees of the three species on it,
+// and the grass around them with a bare path through the stencil.
+void PlaceForest(const SSkirmishForest& forest, CGdWorld& world, CGdIdAdministration& registry, uint16_t cells,
+                 SMapRandom& draw) {
+  const CGeoVector3 centre = forest.centre.value_or(SkirmishForestCentre(cells));
+  const float size = static_cast<float>(cells) * CGdWorld::kCellMetres;
+  const float radius = std::min(size * 0.2f, 36.0f);
+  CTrnHeightField& heights = world.EditHeightField();
+  const uint32_t columns = heights.GetLevelWidth(0), rows = heights.GetLevelHeight(0);
+  for (uint32_t r = 0; r < rows; ++r) {
+    for (uint32_t c = 0; c < columns; ++c) {
+      const float dx = static_cast<float>(c) * heights.GetCellSizeX() - centre.x;
+      const float dz = static_cast<float>(r) * heights.GetCellSizeY() - centre.z;
+      const float t = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dz * dz) / (radius * 1.6f));
+      heights.Sample(c, r) = 9.0f * t * t;
+    }
+  }
+  heights.UpdateMaxima();
+  world.RebuildAviaticHeightField();
+  for (uint32_t n = 0; n < forest.trees; ++n) {
+    float x = 0.0f, z = 0.0f;
+    do {
+      x = centre.x + draw.Jitter(radius);
+      z = centre.z + draw.Jitter(radius);
+    } while ((x - centre.x) * (x - centre.x) + (z - centre.z) * (z - centre.z) > radius * radius);
+    // Fewer bushes than trees of either kind.
+    const uint32_t pick = draw.Next(5);
+    const uint32_t species = pick < 2 ? 0 : pick < 4 ? 1 : 2;
+    const float yaw = static_cast<float>(draw.Next(628)) / 100.0f;
+    auto* tree = new CGdObject(skirmish::kTreeObjects[species], CGeoVector3(x, world.GetHeightAt(x, z), z), yaw);
+    registry.RegisterEntity(tree);
+  }
+  CGdGrass& grass = world.GetGrass();
+  SGdGrassLayer meadow = SGdGrassLayer::MakeDefault();
+  SGdGrassLayer tall = meadow;
+  tall.LayerValue = 24;
+  tall.HeightScale = 3.0f;
+  tall.BladeColorRed = 0.45f;
+  tall.BladeColorGreen = 0.6f;
+  tall.BladeColorBlue = 0.1f;
+  SGdGrassLayer low = meadow;
+  low.LayerValue = 60;
+  low.Width = 1.2f;
+  low.HeightScale = 1.0f;
+  low.BladeColorRed = 0.1f;
+  low.BladeColorGreen = 0.45f;
+  grass.SetLayer(0, meadow);
+  grass.SetLayer(1, tall);
+  grass.SetLayer(2, low);
+  // Density by the distance from the forest's middle: the meadow all over
+  // it, the tall grass in a ring at its edge, the low grass in its heart.
+  for (uint32_t layer = 0; layer < CGdGrass::kLayerCount; ++layer) {
+    CGdByteGrid& grid = grass.GetDensityGrid(layer);
+    const float cell = size / static_cast<float>(std::max<uint32_t>(grid.GetWidth(), 1));
+    for (uint32_t y = 0; y < grid.GetHeight(); ++y) {
+      for (uint32_t x = 0; x < grid.GetWidth(); ++x) {
+        const float dx = (static_cast<float>(x) + 0.5f) * cell - centre.x;
+        const float dz = (static_cast<float>(y) + 0.5f) * cell - centre.z;
+        const float d = std::sqrt(dx * dx + dz * dz) / radius;
+        float density = 0.0f;
+        if (layer == 0) density = d < 1.5f ? 100.0f * std::min(1.0f, 1.5f - d) + 30.0f : 0.0f;
+        if (layer == 1) density = d > 0.8f && d < 1.3f ? 80.0f : 0.0f;
+        if (layer == 2) density = d < 0.6f ? 100.0f : 0.0f;
+        grid.GetData()[size_t(y) * grid.GetWidth() + x] = static_cast<uint8_t>(std::min(density, 255.0f));
+      }
+    }
+  }
+  // A bare path north-south through the forest, three cells wide.
+  CGdBitGrid& stencil = grass.GetStencil();
+  const uint32_t path = static_cast<uint32_t>(centre.x / size * static_cast<float>(stencil.GetWidth()));
+  for (uint32_t y = 0; y < stencil.GetHeight(); ++y) {
+    for (uint32_t x = path - 1; x <= path + 1 && x < stencil.GetWidth(); ++x) stencil.Set(x, y, false);
+  }
+}
+
+}  // namespace
+
+SSkirmishWaterScene SkirmishWaterScene(uint16_t cells) {
+  SSkirmishWaterScene w;
+  const float s = static_cast<float>(cells) * CGdWorld::kCellMetres;
+  w.size = s;
+  // The plain stands 3 m high, so that the waters (and every entity) stay
+  // above the world's floor at 0, and 5 m above the sea (2 m below 0). The
+  // lake's ground lies 1.8 m below the plain in its middle, its water 0.6 m
+  // below: wadeable (up to 0.5 m deep) between 7.5 and 9.8 m from the
+  // centre. Every basin stays above the sea.
+  w.lake = {s - 52.0f, 34.0f, 12.0f, 1.8f, w.plain - 0.6f, 1};
+  w.pool = {s - 40.0f, 60.0f, 5.0f, 1.2f, w.plain - 0.3f, 3};
+  w.pond = {s - 44.0f, 10.0f, 4.5f, 1.4f, w.plain - 0.5f, 4};
+  w.riverX = s - 74.0f;
+  w.riverZ0 = 8.0f;
+  w.riverZ1 = 60.0f;
+  w.riverWidth = 3.5f;
+  w.riverDepth = 1.4f;
+  w.riverLevel = w.plain - 0.5f;
+  w.propX = s - 30.0f;
+  w.propZ0 = 16.0f;
+  w.propSpacing = 6.0f;
+  w.waderX = w.lake.x - w.lake.radius - 1.5f;
+  w.waderZ = w.lake.z;
+  return w;
+}
+
+float SSkirmishWaterScene::RiverCentre(float z) const { return riverX + 3.0f * std::sin((z - riverZ0) / 8.0f); }
+
+float SSkirmishWaterScene::GroundAt(float x, float z) const {
+  // Bowls: the depth falls with the square of the distance to the rim.
+  const auto bowl = [](float distance, float radius, float depth) {
+    const float q = distance / radius;
+    return q < 1.0f ? depth * (1.0f - q * q) : 0.0f;
+  };
+  float dip = 0.0f;
+  for (const SBasin* b : {&lake, &pool, &pond})
+    dip = std::max(dip, bowl(std::hypot(x - b->x, z - b->z), b->radius, b->depth));
+  const float along = std::clamp(z, riverZ0, riverZ1);
+  dip = std::max(dip, bowl(std::hypot(x - RiverCentre(along), z - along), riverWidth, riverDepth));
+  const float t = std::clamp((x - (size - coastWidth)) / coastWidth, 0.0f, 1.0f);
+  return plain - std::max(dip, coastDepth * t * t * (3.0f - 2.0f * t));
+}
+
+namespace {
+void AddWaterBody(CGdIdAdministration& registry, float x, float z, float level, uint32_t kind, const char* lava) {
+  SGdWaterDescription water;
+  water.WaterLevel = level;
+  water.Kind = kind;
+  water.LavaParameterSet = lava;
+  if (!CGdWater::IsPlacable(x, z, level, CGdWater::kVersion))
+    throw std::runtime_error("WriteSkirmishMap: a water of the water scene cannot be placed");
+  registry.RegisterEntity(new CGdWater(CGeoVector3(x, 0.0f, z), water, CGdWater::kVersion));
+}
+
+// The water scene's ground, textures, waters, props and wader.
+void ShapeWaterScene(CGdWorld& world, CGdIdAdministration& registry, uint16_t cells, uint8_t creep) {
+  const SSkirmishWaterScene w = SkirmishWaterScene(cells);
+  CTrnHeightField& field = world.EditHeightField();
+  for (uint32_t r = 0; r < field.GetRows(); ++r) {
+    for (uint32_t c = 0; c < field.GetColumns(); ++c) {
+      // The first column is the last cell's east corner too (the field wraps).
+      const float x = c == 0 ? w.size : static_cast<float>(c) * CGdWorld::kCellMetres;
+      field.Sample(c, r) = w.GroundAt(x, static_cast<float>(r) * CGdWorld::kCellMetres);
+    }
+  }
+  field.UpdateMaxima();
+  // Sand where the ground dips, rock about the lava (the ground textures'
+  // slots 3 and 2).
+  CGdByteGrid& types = world.GetTypes();
+  for (uint32_t y = 0; y < types.GetHeight(); ++y) {
+    for (uint32_t x = 0; x < types.GetWidth(); ++x) {
+      const float cx = (static_cast<float>(x) + 0.5f) * CGdWorld::kCellMetres;
+      const float cz = (static_cast<float>(y) + 0.5f) * CGdWorld::kCellMetres;
+      if (std::hypot(cx - w.pool.x, cz - w.pool.z) < w.pool.radius + 2.0f)
+        types.Set(x, y, 2);
+      else if (std::min({w.GroundAt(cx, cz), w.GroundAt(cx - 1.5f, cz), w.GroundAt(cx + 1.5f, cz)}) < w.plain - 0.05f)
+        types.Set(x, y, 3);
+    }
+  }
+  for (const SSkirmishWaterScene::SBasin* b : {&w.lake, &w.pool, &w.pond})
+    AddWaterBody(registry, b->x, b->z, b->level, b->kind, b->kind == 3 ? "Lava1" : "");
+  const float middle = (w.riverZ0 + w.riverZ1) * 0.5f;
+  AddWaterBody(registry, w.RiverCentre(middle), middle, w.riverLevel, 2, "");
+  for (uint32_t n = 0; n < skirmish::kEffectPropCount; ++n) {
+    auto* prop = new CGdObject(skirmish::kEffectPropFirst + n,
+                               CGeoVector3(w.propX, 0.0f, w.propZ0 + w.propSpacing * static_cast<float>(n)), 0.0f);
+    registry.RegisterEntity(prop);
+  }
+  SGdFigureCreateInfo info;
+  info.x = w.waderX;
+  info.z = w.waderZ;
+  info.unit = &CResMain::Instance()->UnitGetNPC(skirmish::kCreature);
+  info.team = creep;
+  if (!GdGetPlugins().createFigure(info)) throw std::runtime_error("WriteSkirmishMap: the wader cannot be placed");
+}
+}  // namespace
+
 void WriteSkirmishMap(const SSkirmishMapSpec& spec, const std::string& path) {
   SMapRandom draw{spec.seed * 2654435761u + 17u};
   CLogTeamSetup teams("skirmish");
@@ -394,11 +585,15 @@ void WriteSkirmishMap(const SSkirmishMapSpec& spec, const std::string& path) {
     for (const SSkirmishMapSlot& slot : team.slots) (slot.deposits ? withDeposits : without).push_back(&slot);
   }
   if (withDeposits.size() > 2 || without.size() > 2) throw std::runtime_error("WriteSkirmishMap: at most four bases");
+  // The water scene's lake lies in the fourth corner.
+  if (spec.water && without.size() > 1) throw std::runtime_error("WriteSkirmishMap: the water scene takes three bases");
+  if (spec.water && spec.cells < 128) throw std::runtime_error("WriteSkirmishMap: the water scene needs 128 cells");
 
   auto main = std::make_unique<CGdMain>(spec.cells, spec.cells, false);
   main->MakeCurrent();
   CGdIdAdministration& registry = main->GetIdAdministration();
   *registry.GetTeamManager() = relations;
+  if (spec.water) ShapeWaterScene(*main->GetWorld(), registry, spec.cells, creep);
   const float size = static_cast<float>(spec.cells) * CGdWorld::kCellMetres;
   const float k = size / kStandardSize;
   const float bases[2][2] = {{kBaseInset * k, kBaseInset * k}, {size - kBaseInset * k, size - kBaseInset * k}};
@@ -497,6 +692,7 @@ void WriteSkirmishMap(const SSkirmishMapSpec& spec, const std::string& path) {
     info.team = creep;
     GdGetPlugins().createFigure(info);
   }
+  if (spec.forest) PlaceForest(*spec.forest, *main->GetWorld(), registry, spec.cells, draw);
   std::vector<std::string> damaged;
   if (spec.harness) {
     if (withDeposits.size() != 2) throw std::runtime_error("WriteSkirmishMap: the harness needs two bases");

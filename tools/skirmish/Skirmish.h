@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "base/GeoVector3.h"
+
 class CGdMain;
 class CLogCmdSender;
 class CLogGameStart;
@@ -41,6 +43,19 @@ struct SSkirmishHarness {
   // writes the script beside the map).
   uint32_t damaged = 5;
 };
+
+// The forest scene's vegetation, placed by the map writer for display: trees
+// of the three dev species on a hill in the north-west, and the three grass
+// layers with their density maps around it and a bare path through the
+// stencil. Trees are map objects of no one; nothing of the game's rules
+// reads them.
+struct SSkirmishForest {
+  uint32_t trees = 200;
+  // The forest's middle; unset: SkirmishForestCentre of the map.
+  std::optional<CGeoVector3> centre;
+};
+// The forest's middle on a map of `cells` cells (the forest scene's focus).
+CGeoVector3 SkirmishForestCentre(uint16_t cells);
 
 struct SSkirmishOptions {
   uint32_t seed = 1;
@@ -68,7 +83,43 @@ struct SSkirmishOptions {
   // The harness scene's forces on the map (and no creatures: the front
   // stands where they would walk).
   std::optional<SSkirmishHarness> harness;
+  // The forest scene's trees and grass on the map.
+  std::optional<SSkirmishForest> forest;
+  // The water scene's ground, waters and props on the map (SkirmishWaterScene).
+  bool water = false;
 };
+
+// The water scene, in metres on a map of `cells` (128 or more; made for
+// 128): a plain 3 m high whose ground falls over the last 24 m of the east
+// to a coast 7 m lower, into the sea that the visuals draw at 2 m below 0
+// beyond it (the coast's depth also lines the first column, which the
+// ground wraps to);
+// basins hold a lake (water kind 1), a winding river (2), a lava pool (3,
+// lava set "Lava1") and a pond (4), sand on their shores; a row of props,
+// one for each effect material, stands between the lake and the coast; a
+// creature (the wader) stands dry at the lake's western shore.
+struct SSkirmishWaterScene {
+  struct SBasin {
+    float x, z;     // centre
+    float radius;   // where the ground meets the plain
+    float depth;    // at the centre
+    float level;    // of the water
+    uint32_t kind;  // water kind
+  };
+  float size = 0.0f;  // of the map
+  float plain = 3.0f;  // the ground's height away from the waters and the coast
+  SBasin lake{}, pool{}, pond{};
+  // The river: its course winds about x = riverX from riverZ0 to riverZ1.
+  float riverX = 0.0f, riverZ0 = 0.0f, riverZ1 = 0.0f, riverWidth = 0.0f, riverDepth = 0.0f, riverLevel = 0.0f;
+  float coastWidth = 24.0f, coastDepth = 7.0f;
+  float propX = 0.0f, propZ0 = 0.0f, propSpacing = 0.0f;
+  float waderX = 0.0f, waderZ = 0.0f;
+  // The ground's height (before the basins' water) at (x, z).
+  float GroundAt(float x, float z) const;
+  // The river's course: its centre's x at z.
+  float RiverCentre(float z) const;
+};
+SSkirmishWaterScene SkirmishWaterScene(uint16_t cells);
 
 // One player entry of a map written by WriteSkirmishMap: the team-setup
 // entry and the base its kit starts with (a headquarters, the goods, the
@@ -106,6 +157,9 @@ struct SSkirmishMapSpec {
   uint32_t previewSize = 0;   // a blank square preview of this size; 0: none
   // Forces of the first two bases' slots (in slot order) in the centre.
   std::optional<SSkirmishHarness> harness;
+  std::optional<SSkirmishForest> forest;
+  // The water scene's ground, waters and props (SkirmishWaterScene).
+  bool water = false;
   // The map's opening and day music and its atmosphere sets (day first,
   // night third); empty: a silent map.
   std::string musicOpener;

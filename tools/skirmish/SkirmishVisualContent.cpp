@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -16,6 +17,7 @@
 #include "content/FxTestFiles.h"
 #include "content/MtlWaterParametersWriter.h"
 #include "content/OBBTreeWriter.h"
+#include "content/PlnDevVegetation.h"
 #include "content/ResContentBuilder.h"
 #include "content/ResGameDataWriter.h"
 #include "content/TestBytes.h"
@@ -42,17 +44,7 @@ SImage Image(uint32_t width, uint32_t height, uint32_t fill) {
 
 std::string TgaBytes(const SImage& image) { return ToolTgaBytes(image.width, image.height, image.argb); }
 
-// An uncompressed A8R8G8B8 DDS of one level.
-std::string DdsBytes(const SImage& image) {
-  CTestBytes out;
-  out.U32(0x20534444).U32(124).U32(0x1 | 0x2 | 0x4 | 0x1000 | 0x8).U32(image.height).U32(image.width);
-  out.U32(image.width * 4).U32(0).U32(1);
-  for (int i = 0; i < 11; ++i) out.U32(0);
-  out.U32(32).U32(0x41).U32(0).U32(32).U32(0x00FF0000).U32(0x0000FF00).U32(0x000000FF).U32(0xFF000000);
-  out.U32(0x1000).U32(0).U32(0).U32(0).U32(0);
-  for (uint32_t argb : image.argb) out.U32(argb);
-  return out.Bytes();
-}
+std::string DdsBytes(const SImage& image) { return ToolDdsBytes(image.width, image.height, image.argb); }
 
 // A grain from a fixed hash of the texel, so a rerun writes the same bytes.
 int Grain(uint32_t x, uint32_t y, uint32_t seed, int spread) {
@@ -628,7 +620,164 @@ std::string SplashEffect(const char* texture) {
   return effect.Xml();
 }
 
+// ---- the water scene's effect props
+
+constexpr const char* kEffectStreamTexture = "base/gfx/objects/skirmish_effect_stream.tga";
+constexpr const char* kEffectStoneTexture = "base/gfx/objects/skirmish_effect_stone.tga";
+constexpr const char* kEffectParameterTexture = "base/gfx/objects/skirmish_effect_parameters.tga";
+constexpr const char* kEffectPropNames[kEffectPropCount] = {"fog",  "sh4",       "rushwater", "glass",
+                                                            "lava", "blackhole", "rushwater2"};
+
+// Foam over blue water, in bands that wave across the map: tileable.
+std::string EffectStreamTexture() {
+  constexpr uint32_t kSize = 64;
+  SImage image = Image(kSize, kSize, 0);
+  constexpr float kTau = 6.2831853f;
+  for (uint32_t y = 0; y < kSize; ++y) {
+    for (uint32_t x = 0; x < kSize; ++x) {
+      const float u = float(x) / kSize * kTau, v = float(y) / kSize * kTau;
+      const float foam = std::clamp(0.5f + 0.5f * std::sin(4 * v + std::sin(u)), 0.0f, 1.0f);
+      const auto r = uint32_t(60 + 180 * foam * foam), g = uint32_t(110 + 130 * foam * foam);
+      const auto b = uint32_t(170 + 80 * foam);
+      image.At(x, y) = (uint32_t(140 + 100 * foam) << 24) | (r << 16) | (g << 8) | b;
+    }
+  }
+  return TgaBytes(image);
+}
+
+std::string EffectStoneTexture() {
+  constexpr uint32_t kSize = 32;
+  SImage image = Image(kSize, kSize, 0);
+  for (uint32_t y = 0; y < kSize; ++y)
+    for (uint32_t x = 0; x < kSize; ++x) image.At(x, y) = Shade(0x9A968C, Grain(x, y, 77, 14));
+  return TgaBytes(image);
+}
+
+STestMaterialRecord EffectPropMaterial(uint32_t index, uint16_t& code) {
+  STestMaterialRecord m;
+  const auto scalar = [](float v) { return SDspMaterialScalar{0, std::bit_cast<uint32_t>(v)}; };
+  const auto texture = [](uint32_t key, const char* file) { return SDspMaterialTexture{key, file, 0.0f}; };
+  switch (index) {
+    case 0:  // a bank of mist over the shore
+      code = kDspMtlVolumetricFog;
+      m.colors = {{0, {0.8f, 0.85f, 0.9f}}};
+      m.scalars = {scalar(0.6f), scalar(0.4f)};
+      break;
+    case 1:  // a standing stone lit by its coefficients
+      code = kDspMtlSH4;
+      m.textures = {texture(kDspKeyDiffuse, kEffectStoneTexture), texture(kDspKeyCustom1, kEffectParameterTexture)};
+      break;
+    case 2:  // a fall of rushing water
+      code = kDspMtlRushwater;
+      m.textures = {texture(kDspKeyCustom1, kEffectStreamTexture), texture(kDspKeyCustom2, kEffectStreamTexture)};
+      m.colors = {{0, {0.6f, 0.8f, 0.9f}}};
+      m.scalars = {scalar(1.33f), scalar(0.3f), scalar(0.2f), scalar(0.6f), scalar(0.5f), scalar(0.3f)};
+      break;
+    case 3:  // a block of glass
+      code = kDspMtlReflectRefract;
+      m.textures = {texture(kDspKeyCustom1, kEffectStreamTexture), texture(kDspKeyCustom2, kEffectStoneTexture)};
+      m.scalars = {scalar(1.5f), scalar(0.6f)};
+      break;
+    case 4:  // a glowing rock
+      code = kDspMtlLava;
+      m.textures = {texture(kDspKeyDiffuse, kLavaTexture), texture(kDspKeySpecular, kLavaTexture)};
+      m.colors = {{0, {0.3f, 0.05f, 0.02f}}, {0, {1.0f, 0.6f, 0.2f}}};
+      m.scalars = {scalar(2.0f), scalar(20.0f), scalar(0.5f), scalar(0.2f), scalar(2.0f), scalar(0.05f),
+                   scalar(0.02f), scalar(0.25f)};
+      break;
+    case 5:  // a dark sphere that warps what lies behind it
+      code = kDspMtlBlackHole;
+      m.parameterVersion = 1;
+      m.textures = {texture(kDspKeyDiffuse, kEffectStoneTexture)};
+      m.scalars = {scalar(2.0f), scalar(0.5f), scalar(0.8f), scalar(3.0f), scalar(1.0f)};
+      break;
+    default:  // a second fall, drawn in the water's own passes
+      code = kDspMtlRushwater2;
+      m.textures = {texture(kDspKeyCustom1, kEffectStreamTexture)};
+      m.scalars = {scalar(0.4f), scalar(0.25f)};
+      break;
+  }
+  return m;
+}
+
+// The prop's shape: the fog a wide low volume, the falls thin upright
+// slabs, the rest blocks of about a metre and a half.
+std::vector<SBox> EffectPropBoxes(uint32_t index) {
+  switch (index) {
+    case 0:
+      return {{-2.5f, 0.0f, -2.5f, 2.5f, 1.5f, 2.5f}};
+    case 2:
+    case 6:
+      return {{-1.5f, 0.0f, -0.15f, 1.5f, 3.5f, 0.15f}};
+    case 5:
+      return {{-0.8f, 1.0f, -0.8f, 0.8f, 2.6f, 0.8f, kCellMain, 0, 0.6f}};
+    default:
+      return {{-0.8f, 0.0f, -0.8f, 0.8f, 2.2f, 0.8f, kCellMain, 0, 0.8f}};
+  }
+}
+
+// The box mesh in the vertex format its material reads (positions,
+// normals and texture coordinates as floats or as shorts scaled to the
+// box, a white vertex colour, a point size of 1), and its pick shape.
+std::string EffectPropModel(uint32_t index) {
+  const SMesh mesh = BoxMesh(EffectPropBoxes(index));
+  static const uint32_t kFormats[kEffectPropCount] = {0x20801,  0x20008002, 0x8028001, 0x8024001,
+                                                       0x20801,  0x20008801, 0x2800C001};
+  const uint32_t format = kFormats[index % kEffectPropCount];
+  float centre[3], half[3];
+  for (int i = 0; i < 3; ++i) {
+    centre[i] = (mesh.box[i] + mesh.box[3 + i]) * 0.5f;
+    half[i] = std::max(1e-3f, (mesh.box[3 + i] - mesh.box[i]) * 0.5f);
+  }
+  const auto toShort = [](float v) {
+    return static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f)));
+  };
+  const std::string& geometry = mesh.geometry.Bytes();
+  CTestBytes vertices;
+  for (uint32_t v = 0; v < mesh.vertices; ++v) {
+    float f[8];  // position, normal, texture coordinate as the box mesh wrote them
+    for (int i = 0; i < 8; ++i) {
+      uint32_t bits = 0;
+      for (int b = 0; b < 4; ++b)
+        bits |= uint32_t(uint8_t(geometry[size_t(v) * 32 + size_t(i) * 4 + size_t(b)])) << (8 * b);
+      f[i] = std::bit_cast<float>(bits);
+    }
+    if (format & 0x2) {  // positions as shorts over the box
+      for (int i = 0; i < 3; ++i) vertices.U16(toShort((f[i] - centre[i]) / half[i]));
+      vertices.U16(toShort(1.0f));
+    } else {
+      vertices.F32(f[0]).F32(f[1]).F32(f[2]);
+    }
+    if (format & 0x800) vertices.F32(f[3]).F32(f[4]).F32(f[5]);
+    if (format & 0x8000000) vertices.U16(toShort(f[3])).U16(toShort(f[4])).U16(toShort(f[5])).U16(0);
+    if (format & 0x4000) vertices.F32(1.0f);
+    if (format & 0x8000) vertices.U32(0xFFFFFFFF);
+    if (format & 0x20000) vertices.F32(f[6]).F32(f[7]);
+    if (format & 0x20000000) vertices.U16(toShort(f[6])).U16(toShort(f[7]));
+  }
+  STestSubMesh sub;
+  sub.vertexCount = mesh.vertices;
+  sub.indices = mesh.indices;
+  const std::string& bytes = vertices.Bytes();
+  sub.streams = {STestSubMeshStream{format, static_cast<uint32_t>(bytes.size() / mesh.vertices), {}}};
+  sub.streams[0].bytes.assign(bytes.begin(), bytes.end());
+  std::copy(std::begin(mesh.box), std::end(mesh.box), sub.box);
+  uint16_t code = 0;
+  const STestMaterialRecord material = EffectPropMaterial(index, code);
+  STestMeshBody body;
+  std::copy(std::begin(mesh.box), std::end(mesh.box), body.box);
+  body.parts.push_back({sub, TestWriteMaterialRecord(material, code)});
+  CTestDrwResourceWriter w;
+  w.Add(0, "CDspMeshFile", TestWriteMeshBody(body));
+  w.Add(0, "CGeoMesh", PickShape(mesh));
+  return w.Build();
+}
+
 }  // namespace
+
+std::string EffectPropModelOf(uint32_t index) {
+  return std::string("base/gfx/objects/skirmish_effect_") + kEffectPropNames[index % kEffectPropCount];
+}
 
 void AddVisualRecords(resbuild::GameData& data) {
   const auto figure = [](const char* body, bool arrow) {
@@ -657,12 +806,28 @@ void AddVisualRecords(resbuild::GameData& data) {
     b.base.selectionRing = kBuildingSelectionRing;
     b.base.healthBarWidth = kBuildingHealthBarWidth;
   }
+  for (uint32_t n = 0; n < kEffectPropCount; ++n) {
+    resbuild::Object prop;
+    prop.id = kEffectPropFirst + n;
+    prop.models = {Entry(1, EffectPropModelOf(n))};
+    data.objects.push_back(prop);
+  }
   for (resbuild::Resource& r : data.resources) {
     for (const SDepositLook& d : kDeposits) {
       if (d.id != r.id) continue;
       r.models = {Entry(1, StageModel(d.name, 0))};
       for (uint8_t s = 0; s < 4; ++s) r.models.push_back(Entry(uint8_t(19 + s), StageModel(d.name, s)));
     }
+  }
+}
+
+void AddForestRecords(resbuild::GameData& data) {
+  const char* species[3] = {"conifer", "broadleaf", "bush"};
+  for (int i = 0; i < 3; ++i) {
+    resbuild::Object tree;
+    tree.id = kTreeObjects[i];
+    tree.models = {Entry(13, std::string(kPlnDevTreeFolder) + species[i])};
+    data.objects.push_back(tree);
   }
 }
 
@@ -775,6 +940,11 @@ std::vector<std::pair<std::string, std::string>> VisualContentFiles() {
   files.emplace_back(viscontent::kWaterParameters, TestWriteWaterParameters(TestStandardWaterSets(kLavaTexture)));
   files.emplace_back(kLavaTexture, LavaTexture());
   files.emplace_back(viscontent::kSplash, SplashEffect(kGlowTexture));
+  // The water scene's props, one for each effect material.
+  for (uint32_t n = 0; n < kEffectPropCount; ++n) files.emplace_back(EffectPropModelOf(n) + ".drs", EffectPropModel(n));
+  files.emplace_back(kEffectStreamTexture, EffectStreamTexture());
+  files.emplace_back(kEffectStoneTexture, EffectStoneTexture());
+  files.emplace_back(kEffectParameterTexture, TgaBytes(Image(4, 4, 0xFF808080)));
 
   // Effects the visuals start by name: flames on a burning building, a red
   // burst where a blow lands, a pale flash where a figure appears, a green
@@ -842,6 +1012,8 @@ std::vector<std::pair<std::string, std::string>> VisualContentFiles() {
   for (uint32_t y = 0; y < bar.height; ++y)
     for (uint32_t x = 0; x < bar.width; ++x) bar.At(x, y) = Shade(0xFFFFFF, -int(y) * 12);
   files.emplace_back(ForwardSlashes(viscontent::kHealthBar), TgaBytes(bar));
+  // The trees and the grass blade texture.
+  for (auto& file : PlnDevVegetationFiles()) files.push_back(std::move(file));
   return files;
 }
 }  // namespace skirmish

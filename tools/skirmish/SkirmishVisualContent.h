@@ -34,6 +34,9 @@ inline constexpr const char* kConstructionSite = "base/gfx/buildings/skirmish_si
 // construction site (3); on every deposit its stage models (19-22). The
 // records must exist already (skirmish::ContentFiles' game data).
 void AddVisualRecords(resbuild::GameData& data);
+// The forest's tree objects (kTreeObjects), each a tree model (kind 13) of a
+// dev species; only the forest scene's games have them.
+void AddForestRecords(resbuild::GameData& data);
 
 // The looks of the buildings over one footprint: a house (the storage
 // houses and housing), a hall (the buildings that train warriors), a tower
@@ -51,6 +54,14 @@ std::string UpgradeIconOf(uint16_t upgrade);
 // the simulation reads (the same for every look), with the look's display
 // mesh, four flame places on the roof and the overlay point above it.
 std::string BuildingModelFile(float half, float work, float shoot, EBuildingLook look);
+
+// The water scene's props, one object type for each effect material, in
+// this order: volumetric fog, spherical harmonics, rushing water,
+// reflect-refract, lava, black hole, second rushing water. Each model is a
+// box or slab drawn with its material alone, over generated maps.
+inline constexpr uint32_t kEffectPropFirst = 4001;
+inline constexpr uint32_t kEffectPropCount = 7;
+std::string EffectPropModelOf(uint32_t index);
 
 // Every display file, by its path below the working folder.
 std::vector<std::pair<std::string, std::string>> VisualContentFiles();

@@ -36,6 +36,8 @@ class IVisWorld {
   virtual bool IsFOWDisplayFlagSet() const = 0;
   virtual bool GetAutoLighting() const = 0;
   virtual bool GetFlatShades() const = 0;
+  // The water-detail switch every water twin takes outside the editor.
+  virtual bool GetWaterDetail() const = 0;
   // The culling filter: far distance and minimum screen area.
   virtual float GetMaxDistance() const = 0;
   virtual float GetMinScreenArea() const = 0;

@@ -111,6 +111,7 @@ class CVisMain : public IVisWorld,
   bool IsDebugMode() const { return m_debugMode != 0; }
   bool GetFlatShades() const override { return m_flatShades != 0; }
   bool GetAutoLighting() const override { return m_autoLighting != 0; }
+  bool GetWaterDetail() const override { return m_waterDetail != 0; }
   float GetSharpenFilter() const { return m_sharpenFilter; }
   uint32_t GetTerrainAnisotropy() const { return m_terrainAnisotropy; }
   // Extra ocean pass of terrain display modes 1 and 2.

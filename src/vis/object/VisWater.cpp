@@ -269,5 +269,7 @@ CDrwNode* VisCreateWaterTwin(IVisWorld& world, CGdEntity& entity) {
   CGdMain* main = world.GetGdMain();
   CGdWorld* gdWorld = main ? main->GetWorld() : nullptr;
   if (!water || !gdWorld) return nullptr;
-  return new CVisWater(world.GetScene(), gdWorld, water, false);
+  auto* visual = new CVisWater(world.GetScene(), gdWorld, water, false);
+  visual->SetDetail(world.GetWaterDetail());
+  return visual;
 }

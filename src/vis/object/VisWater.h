@@ -61,6 +61,7 @@ class CVisWater final : public CVisNode, public CGdEntityPositionedListener, pub
 
   // The visual main's water-detail switch (kept for the editor's views).
   void SetDetail(bool on) { m_detail = on ? 1 : 0; }
+  bool GetDetail() const { return m_detail != 0; }
   bool HasGeometry() const { return m_hasGeometry != 0; }
   const std::vector<SBlock>& GetBlocks() const { return m_blocks; }
   const CGeoBox& GetBox() const { return m_box; }
