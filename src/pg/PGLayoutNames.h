@@ -205,6 +205,13 @@ inline constexpr const char* kGuiTopBarWidgets[] = {
     "gui_group_6_portrait_button", "gui_group_7_portrait_button", "gui_group_8_portrait_button",
     "gui_group_9_portrait_button", "gui_group_10_portrait_button", "gui_daytime_widget"};
 
+inline constexpr const char* kGuiMiniMap = "base\\ui\\dialogs\\gui_minimap.xml";
+inline constexpr const char* kGuiMiniMapWidgets[] = {
+    "gui_minimap_widget", "gui_minimap_quick_action_hq_btn", "gui_minimap_quick_action_castle_btn",
+    "gui_minimap_quick_action_warriorhall_btn", "gui_minimap_quick_action_elfstronghold_btn",
+    "gui_minimap_quick_action_herohall_btn", "gui_minimap_goto_alert_btn", "gui_minimap_quick_actions_btn",
+    "gui_minimap_quick_actions_back", "gui_minimap_destroy_button"};
+
 // The menus' shared elements are built in code, not looked up. The LAN,
 // Internet and campaign menus and the options dialog are stand-ins that
 // only lead back (the menus through the shared back button).
@@ -250,6 +257,7 @@ inline constexpr SPGLayoutUse kUses[] = {
     {"CGUIDialogIngameGameOverPvP", kGuiGameOverPvP, true, kGuiGameOverPvPWidgets},
     {"CGUIMovieControl", kGuiMovieControl, false, kGuiMovieControlWidgets},
     {"CGUITopBar", kGuiTopBar, true, kGuiTopBarWidgets},
+    {"CGUIMiniMap", kGuiMiniMap, true, kGuiMiniMapWidgets},
 };
 
 }  // namespace pglayout

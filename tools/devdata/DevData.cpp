@@ -190,6 +190,7 @@ class CStager {
     std::set<std::string> textures(std::begin(kDevCodeTextures), std::end(kDevCodeTextures));
     textures.insert(std::begin(kDevActionBarTextures), std::end(kDevActionBarTextures));
     textures.insert(std::begin(kDevTopBarTextures), std::end(kDevTopBarTextures));
+    textures.insert(std::begin(kDevMiniMapTextures), std::end(kDevMiniMapTextures));
     for (const fs::path& root : DataRoots(m_data)) {
       if (!fs::is_directory(root / "ui")) continue;
       for (const fs::path& file : FilesBelow(root / "ui")) {
