@@ -198,6 +198,10 @@ class CTrnDisplay final : public ITrnLodRenderer, public ITrnSunShadowTarget, pu
   const std::vector<const CTrnSector*>& GetLodSectors() const { return m_lodList; }
   CTrnLodCache* GetLodCache() const { return m_lodCache.get(); }
   CTrnShaderSet& GetShaders() const { return *m_shaders; }
+  // World x and z to the normal map's and the light map's texture
+  // coordinates as the terrain programs take them: (scale x, scale z,
+  // offset x, offset z).
+  void GetMapTransforms(float (&normalMap)[4], float (&lightMap)[4]) const;
   CDspTexture* GetNormalMap() const { return m_normalMap.get(); }
   CDspTexture* GetLightMap() const { return m_lightMap.get(); }
   CDspTexture* GetSunShadowTexture() const { return m_sunShadow.get(); }

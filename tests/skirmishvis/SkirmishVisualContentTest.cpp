@@ -34,6 +34,8 @@
 #include "vis/base/VisContent.h"
 #include "vis/main/VisInterfaceServices.h"
 #include "vis/main/VisMain.h"
+#include "pln/TreeRT/TreeRT.h"
+#include "pln/TreeRT/TreeRTContext.h"
 #include "vis/base/VisManager.h"
 #include "vis/base/VisTime.h"
 #include "vis/figure/VisFigure.h"
@@ -104,7 +106,7 @@ TEST(SkirmishVisualContent, EveryFileReadsThroughTheGamesReaders) {
   // start hands the material factory.
   MtlRegisterMaterials();
   CVisManager& manager = *CVisManager::Instance();
-  uint32_t models = 0, sets = 0, clips = 0, images = 0;
+  uint32_t models = 0, sets = 0, clips = 0, images = 0, trees = 0;
   for (const auto& [path, bytes] : skirmish::VisualContentFiles()) {
     SCOPED_TRACE(path);
     if (EndsWith(path, ".drs")) {
@@ -124,6 +126,13 @@ TEST(SkirmishVisualContent, EveryFileReadsThroughTheGamesReaders) {
       EXPECT_FALSE(clip.IsEmpty());
       EXPECT_GT(clip.GetLength(), 0.0f);
       ++clips;
+    } else if (EndsWith(path, ".spt")) {
+      CTreeRTContext context;
+      CTreeRT tree(context);
+      ASSERT_TRUE(tree.LoadTree(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))
+          << tree.GetLastErrorText();
+      EXPECT_TRUE(tree.Compute(nullptr, 1, true)) << tree.GetLastErrorText();
+      ++trees;
     } else if (EndsWith(path, ".xml")) {
       TiXmlDocument doc;
       doc.Parse(bytes.c_str());
@@ -143,6 +152,7 @@ TEST(SkirmishVisualContent, EveryFileReadsThroughTheGamesReaders) {
   EXPECT_EQ(sets, 4u);
   EXPECT_GE(clips, 4u * 8u);
   EXPECT_GT(images, 10u);
+  EXPECT_EQ(trees, 3u);
   // The tables as the visual main loads them.
   EXPECT_TRUE(manager.LoadTeamColors(viscontent::kTeamColors));
   EXPECT_GE(manager.GetTeamColorCount(), 2u);

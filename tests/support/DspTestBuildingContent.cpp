@@ -11,6 +11,7 @@
 #include "content/DspTestSkeletons.h"
 #include "content/FxTestFiles.h"
 #include "content/GdTestBuildingModels.h"
+#include "content/PlnTestTrees.h"
 #include "content/ResContentBuilder.h"
 #include "content/TempFolder.h"
 #include "content/TestBytes.h"
@@ -137,6 +138,9 @@ void DspTestWriteBuildingContent(const CTestTempFolder& folder) {
   for (int s = 0; s < 4; ++s)
     drs(kVisRockStage + std::to_string(s), DspTestBoxModel(1.0f + static_cast<float>(s), {}, false, grey));
   folder.WriteFile(std::string(kVisSpin) + ".ska", DspTestClip(2.0f));
+  // Written in lower case: the record's "vis/Oak" finds it all the same.
+  const std::vector<uint8_t> tree = WriteTreeFile(PlnTestBroadleaf());
+  folder.WriteFile("vis/oak.spt", std::string(tree.begin(), tree.end()));
   for (const char* effect : {kVisHallEffect, kVisNightLight, kVisTorch, kVisGate, kVisWispEffect})
     folder.WriteFile(effect, Effect());
   for (const char* effect : {"base/gfx/effects/Effect_Building_Fire.xml", "base/gfx/effects/Effect_Building_Dust.xml",

@@ -13,11 +13,15 @@
 #include "gd/entity/GdObjectResource.h"
 #include "gd/entity/GdPlayer.h"
 #include "gd/spell/GdProjectile.h"
+#include "pln/PlnMain.h"
+#include "pln/PlnNode.h"
+#include "pln/PlnResource.h"
 #include "res/ResMain.h"
 #include "content/GdTestEntities.h"
 #include "content/GdTestGameData.h"
 #include "vis/object/VisObject.h"
 #include "vis/object/VisProjectile.h"
+#include "vis/render/VisRenderState.h"
 #include "VisBuildingTestKit.h"
 
 namespace {
@@ -185,6 +189,39 @@ TEST_F(VisObjectTest, ADepositShowsTheModelOfItsStageAndFallsBackToItsMainModel)
   ASSERT_NE(fallback, nullptr);
   EXPECT_EQ(fallback->GetStage(), 2u);
   EXPECT_EQ(fallback->GetModelFile(), gdtest::kVisRock);
+}
+
+TEST_F(VisObjectTest, ATreeRecordShowsOnlyItsTreeAndItsVisualsShareTheTreeFile) {
+  auto* plants = dynamic_cast<CPlnMainST*>(world.Vis().GetRenderState()->GetVegetation());
+  ASSERT_NE(plants, nullptr);
+  const std::string file = std::string(gdtest::kVisTree) + ".spt";
+  CGdObject* oak = Spawn(gdtest::kVisTreeObject, CGeoVector3{10, 0, 10}, 0.0f);
+  auto* object = Twin<CVisObject>(oak);
+  ASSERT_NE(object, nullptr);
+  auto* deposit = Spawn<CGdObjectResource>(gdtest::kVisTreeDeposit, CGeoVector3{20, 0, 10}, 0.0f, uint16_t{400},
+                                           uint16_t{400}, uint32_t{1});
+  auto* wood = Twin<CVisObjectResource>(deposit);
+  ASSERT_NE(wood, nullptr);
+  for (const CVisNodeBase* v : {static_cast<const CVisNodeBase*>(object), static_cast<const CVisNodeBase*>(wood)}) {
+    const auto* tree = dynamic_cast<const CPlnNode*>(v->GetMainNode());
+    ASSERT_NE(tree, nullptr);
+    // The kind-1 model beside the tree is not built: the tree is the only child.
+    ASSERT_EQ(v->GetChildren().GetCount(), 1u);
+    EXPECT_EQ(v->GetChildren()[0], tree);
+    ASSERT_NE(tree->GetResource(), nullptr);
+    EXPECT_TRUE(static_cast<const CPlnResourceST*>(tree->GetResource())->IsUsable()) << "found in any letter case";
+  }
+  EXPECT_EQ(plants->GetReferenceCount(file), 2);
+  EXPECT_EQ(wood->GetNodeKind(), kVisNodeKindFades);
+  // A tree deposit keeps its tree whatever the amount.
+  deposit->SetAmount(20);
+  Tick(1.0, wood);
+  EXPECT_NE(dynamic_cast<const CPlnNode*>(wood->GetMainNode()), nullptr);
+  EXPECT_EQ(wood->GetModelFile(), "");
+  // The tree's instance stands where the deposit does.
+  ASSERT_NE(static_cast<const CPlnNode*>(wood->GetMainNode())->GetInstance(), nullptr);
+  object->OnObjectDestroyed(oak);
+  EXPECT_EQ(plants->GetReferenceCount(file), 1);
 }
 
 TEST_F(VisObjectTest, AProjectileShowsTheSpellsTheShootersOrTheTrailOfItsKind) {

@@ -79,6 +79,10 @@ void GdTestAddBuildingModels(resbuild::GameData& data) {
   wisp.id = kVisWisp;
   wisp.models = {Entry(0, 1, kVisWispEffect)};
   data.objects.push_back(wisp);
+  resbuild::Object tree;
+  tree.id = kVisTreeObject;
+  tree.models = {Entry(0, 1, kVisPropModel), Entry(0, 13, kVisTree)};
+  data.objects.push_back(tree);
 
   resbuild::Resource deposit;
   deposit.id = kVisDeposit;
@@ -93,4 +97,8 @@ void GdTestAddBuildingModels(resbuild::GameData& data) {
   fallback.models = {Entry(0, 1, kVisRock), Entry(0, 19, std::string(kVisRockStage) + "0")};
   data.resources.push_back(deposit);
   data.resources.push_back(fallback);
+  resbuild::Resource wood = deposit;
+  wood.id = kVisTreeDeposit;
+  wood.models = {Entry(0, 13, kVisTree), Entry(0, 19, std::string(kVisRockStage) + "0")};
+  data.resources.push_back(wood);
 }

@@ -245,7 +245,7 @@ class CRenderSceneStillCamera final : public CVisLookAtCameraController {
 }  // namespace
 
 CRenderSceneWorld::CRenderSceneWorld(CLogGameStart& game, const CGeoVector3& focus, CSndMain* sound,
-                                     const SRenderSceneCamera* still)
+                                     const SRenderSceneCamera* still, uint32_t zoomStep)
     : m_sound(sound) {
   game.GetSession().GetGdMain()->MakeCurrent();
   // The manager reads its team colours when it is made, which in this tool
@@ -263,8 +263,9 @@ CRenderSceneWorld::CRenderSceneWorld(CLogGameStart& game, const CGeoVector3& foc
                                                          VisHeightFieldOf(m_vis->GetScene()));
     iso->SetFocus(focus);
     iso->SetTarget(focus);
-    // The farthest step of the game's table: the whole front in view.
-    iso->SetZoomStep(7);
+    // The harness takes the farthest step of the game's table: the whole
+    // front in view.
+    iso->SetZoomStep(zoomStep);
     iso->SnapToZoomStep();
     m_camera = std::move(iso);
   }
@@ -321,6 +322,7 @@ std::unique_ptr<CSkirmish> StartHarnessScene(const SRenderHarnessOptions& option
   forces.buildings = options.buildingsPerSide;
   forces.damaged = options.buildingsPerSide / 2;
   skirmish.harness = forces;
+  skirmish.forest = options.forest;
   auto game = std::make_unique<CSkirmish>(skirmish);
   while (game->GetStep() < options.steps) game->Step(false);
   return game;
@@ -372,6 +374,27 @@ SRenderSceneImage RenderHarness(CRenderSceneDisplay& display, uint32_t frames, c
     image = RenderFrames(display, world, frames);
   }
   return image;
+}
+
+std::unique_ptr<CSkirmish> StartForestScene(const SRenderForestOptions& options) {
+  SSkirmishOptions skirmish;
+  skirmish.seed = 1;
+  skirmish.aiOff = true;
+  skirmish.cells = 128;
+  skirmish.folder = options.folder;
+  skirmish.tally = false;
+  skirmish.forest = SSkirmishForest{};
+  auto game = std::make_unique<CSkirmish>(skirmish);
+  while (game->GetStep() < options.steps) game->Step(false);
+  return game;
+}
+
+SRenderSceneImage RenderForest(CRenderSceneDisplay& display, uint32_t frames, const SRenderForestOptions& options) {
+  CRenderSceneClocks clocks;
+  CRenderSceneVisualServices services;
+  std::unique_ptr<CSkirmish> game = StartForestScene(options);
+  CRenderSceneWorld world(game->Game(), SkirmishForestCentre(128), nullptr, nullptr, options.zoomStep);
+  return RenderFrames(display, world, frames);
 }
 
 SRenderSceneImage RenderReplay(CRenderSceneDisplay& display, uint32_t frames, const std::string& replayPath,

@@ -17,6 +17,7 @@
 #include "content/FxTestFiles.h"
 #include "content/MtlWaterParametersWriter.h"
 #include "content/OBBTreeWriter.h"
+#include "content/PlnDevVegetation.h"
 #include "content/ResContentBuilder.h"
 #include "content/ResGameDataWriter.h"
 #include "content/TestBytes.h"
@@ -43,17 +44,7 @@ SImage Image(uint32_t width, uint32_t height, uint32_t fill) {
 
 std::string TgaBytes(const SImage& image) { return ToolTgaBytes(image.width, image.height, image.argb); }
 
-// An uncompressed A8R8G8B8 DDS of one level.
-std::string DdsBytes(const SImage& image) {
-  CTestBytes out;
-  out.U32(0x20534444).U32(124).U32(0x1 | 0x2 | 0x4 | 0x1000 | 0x8).U32(image.height).U32(image.width);
-  out.U32(image.width * 4).U32(0).U32(1);
-  for (int i = 0; i < 11; ++i) out.U32(0);
-  out.U32(32).U32(0x41).U32(0).U32(32).U32(0x00FF0000).U32(0x0000FF00).U32(0x000000FF).U32(0xFF000000);
-  out.U32(0x1000).U32(0).U32(0).U32(0).U32(0);
-  for (uint32_t argb : image.argb) out.U32(argb);
-  return out.Bytes();
-}
+std::string DdsBytes(const SImage& image) { return ToolDdsBytes(image.width, image.height, image.argb); }
 
 // A grain from a fixed hash of the texel, so a rerun writes the same bytes.
 int Grain(uint32_t x, uint32_t y, uint32_t seed, int spread) {
@@ -830,6 +821,16 @@ void AddVisualRecords(resbuild::GameData& data) {
   }
 }
 
+void AddForestRecords(resbuild::GameData& data) {
+  const char* species[3] = {"conifer", "broadleaf", "bush"};
+  for (int i = 0; i < 3; ++i) {
+    resbuild::Object tree;
+    tree.id = kTreeObjects[i];
+    tree.models = {Entry(13, std::string(kPlnDevTreeFolder) + species[i])};
+    data.objects.push_back(tree);
+  }
+}
+
 EBuildingLook BuildingLookOf(uint16_t type) {
   switch (type) {
     case kHeadquarters:
@@ -1011,6 +1012,8 @@ std::vector<std::pair<std::string, std::string>> VisualContentFiles() {
   for (uint32_t y = 0; y < bar.height; ++y)
     for (uint32_t x = 0; x < bar.width; ++x) bar.At(x, y) = Shade(0xFFFFFF, -int(y) * 12);
   files.emplace_back(ForwardSlashes(viscontent::kHealthBar), TgaBytes(bar));
+  // The trees and the grass blade texture.
+  for (auto& file : PlnDevVegetationFiles()) files.push_back(std::move(file));
   return files;
 }
 }  // namespace skirmish

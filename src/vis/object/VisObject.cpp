@@ -16,6 +16,7 @@
 #include "gd/entity/GdObject.h"
 #include "gd/entity/GdObjectResource.h"
 #include "log/LogCmdSender.h"
+#include "pln/PlnNode.h"
 #include "res/ResMain.h"
 #include "res/ResObject.h"
 #include "res/ResResource.h"
@@ -25,6 +26,7 @@
 #include "vis/base/VisManager.h"
 #include "vis/base/VisTime.h"
 #include "vis/effect/VisFxNodeBase.h"
+#include "vis/figure/VisFigureLinks.h"
 #include "vis/scene/VisScene.h"
 #include "vis/node/VisOverlaySet.h"
 #include "vis/object/VisAttachedEffect.h"
@@ -84,6 +86,20 @@ void UnregisterAndDelete(CDrwNode* visual, const SGdEntityRef& ref) {
   delete visual;
 }
 
+// The tree of a record: a plant node of its file + ".spt" (seed 1) hung
+// below the visual, swaying in the world's wind. None without a vegetation
+// main (a scene outside a visual world).
+CDrwNode* VisObjectTree(CDrwNode& visual, const std::string& file) {
+  IVisWorld* world = VisWorldOf(visual.GetContext());
+  CVisRenderState* render = world ? world->GetRenderState() : nullptr;
+  CPlnMain* plants = render ? render->GetVegetation() : nullptr;
+  if (!plants) return nullptr;
+  auto* tree = new CPlnNode(*plants, file + ".spt", 1, render->GetWind(), visual.GetContext(),
+                            new CDrwNodeLinkDefault(&visual));
+  VisSetSortBias(*tree, 4);
+  return tree;
+}
+
 const CResModelList* ObjectModels(const CGdObject& object) {
   const CResObject* record = object.GetRecord();
   return record ? &record->GetModels() : nullptr;
@@ -101,7 +117,8 @@ CVisObject::CVisObject(IDrwRenderScene* context, CGdObject* object, CVisTerrain*
   if (record) m_nodeKind = static_cast<uint8_t>(record->GetVisualFlag());
 
   if (m_models && !m_models->GetName(kTreeKind).empty()) {
-    VisLogSeamOnce("Trees");
+    // Only the tree: no other main model is built.
+    SetMainNode(VisObjectTree(*this, m_models->GetName(kTreeKind)));
   } else if (m_models) {
     const SResModel* main = view ? m_models->Find(kViewKind, 0) : nullptr;
     if (!main) main = m_models->Find(kMainKind, 0);
@@ -350,7 +367,7 @@ CVisObjectResource::CVisObjectResource(IDrwRenderScene* context, CGdObjectResour
   if (data && data->ResourceExists(deposit->GetType())) m_models = &data->ResourceGet(deposit->GetType()).GetModels();
   if (m_models && !m_models->GetName(kTreeKind).empty()) {
     m_staged = 0;
-    VisLogSeamOnce("Trees");
+    SetMainNode(VisObjectTree(*this, m_models->GetName(kTreeKind)));
   } else {
     SetStage(SVisObjectRules::DepositStage(deposit->GetResourceAmountCurrent()));
   }

@@ -26,6 +26,7 @@
 #include "vis/render/VisRenderGameOps.h"
 #include "vis/render/VisRenderPasses.h"
 #include "vis/scene/VisScene.h"
+#include "vis/view/VisGrass.h"
 #include "vis/view/VisOcean.h"
 #include "vis/view/VisTerrain.h"
 
@@ -37,7 +38,7 @@ CGdMain* GameOf(IVisWorld& main) { return main.GetGdMain(); }
 
 CVisRenderState::CVisRenderState(IVisWorld& main)
     : m_main(main),
-      m_vegetation(std::make_unique<CPlnMainST>()),
+      m_vegetation(std::make_unique<CPlnMainST>(&main.GetRandom())),
       m_wind(m_vegetation->CreateWind(m_windParameters, main.GetRandom())),
       m_atmosphere(std::make_unique<CTrnAtmosphere>()),
       m_sky(std::make_unique<CVisAtmosphereSky>(*m_atmosphere)),
@@ -145,7 +146,6 @@ void CVisRenderState::SyncTerrain() {
 }
 
 void CVisRenderState::PrepareFrame(CVisCameraController* camera) {
-  (void)camera;
   SyncTerrain();
   // 2. The wind, by the application's frame time.
   if (m_wind) {
@@ -169,6 +169,18 @@ void CVisRenderState::PrepareFrame(CVisCameraController* camera) {
   if (m_passes) m_passes->SetExposureFrame(m_lighting->GetExposureFrame());
   // 9. The terrain's atmosphere terms of the frame.
   HandTerrainTerms();
+  // 11. Vegetation for the camera: the plants, then with the grass flag the
+  // grass windows and the terrain maps their draws read.
+  CDspView* view = camera ? camera->GetView() : nullptr;
+  if (!view) return;
+  const CGeoTransform& eye = view->GetSetup().camera;
+  m_vegetation->BeginFrame(eye.translation);
+  CVisTerrain* terrainView = m_main.GetTerrainView();
+  CVisGrass* grass = terrainView ? terrainView->GetGrass() : nullptr;
+  if (grass && (frame.flags & kVisFlagGrass)) {
+    grass->UpdateCamera(eye);
+    grass->UpdateTerrainMaps();
+  }
 }
 
 void CVisRenderState::Render(CVisCameraController* camera) {
