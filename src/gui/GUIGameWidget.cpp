@@ -472,7 +472,8 @@ void CGUIGameWidget::Render(CUIBatchRenderer& batches, CDspView* view, const SUI
   if (IUIDrawSurface* surface = UIGetDrawSurface()) surface->ClearScreen(0, 1.0f);
   if (!m_drawingOn) return;
   if (m_visualWorld && m_worldDrawingOn) {
-    // Behind an open role-playing dialog the world is drawn as its background.
+    // Behind any open role-playing dialog the world is drawn as its
+    // background (the dialog blur when post effects are on).
     const CGUIIngameDialogManager* dialogs = m_dialogManager;
     bool dialogOpen = false;
     if (dialogs) {
@@ -480,7 +481,7 @@ void CGUIGameWidget::Render(CUIBatchRenderer& batches, CDspView* view, const SUI
                         CGUIIngameDialogManager::kInventory, CGUIIngameDialogManager::kSkillTree})
         dialogOpen = dialogOpen || dialogs->IsCharacterDialogVisible(i);
       dialogOpen = dialogOpen || dialogs->IsQuestDialogVisible(0) || dialogs->IsQuestDialogVisible(1) ||
-                   dialogs->IsWorldMapDialogVisible(0);
+                   dialogs->IsWorldMapDialogVisible(0) || dialogs->IsLootDialogVisible() || dialogs->IsMerchantOpen();
     }
     m_visualWorld->Render(dialogOpen);
   }

@@ -82,6 +82,7 @@ CPGGameVisualWorld::CPGGameVisualWorld(const SGUIVisualWorldStart& start) : m_vi
                            CGUIGameWidget::kCameraStart[2]);
   m_cameras[kCameraIso] = std::make_unique<CVisIsoCameraController>(start.view, "game_widget_isocamera", origin,
                                                                     VisHeightFieldOf(m_visMain->GetScene()));
+  m_cameras[kCameraIso]->SetClock(VisTimeOf(m_visMain->GetScene()));
   // Not remembered: a fog the game's option switched off stays off.
   m_visMain->SetFOWDisplayFlag(true, false);
   m_visMain->SetMaxDistance(CGUIGameWidget::kFarFilterDistance);
@@ -107,7 +108,7 @@ void CPGGameVisualWorld::PrepareFrame() {
   m_visMain->PrepareFrame(m_currentCamera);
 }
 
-void CPGGameVisualWorld::Render(bool dialogBackground) { m_visMain->Render(m_currentCamera, dialogBackground ? 1 : 0); }
+void CPGGameVisualWorld::Render(bool dialogBackground) { m_visMain->RenderFrame(m_currentCamera, dialogBackground); }
 
 float CPGGameVisualWorld::GetStepTime() const {
   const CVisTime* clock = CVisTime::Instance();

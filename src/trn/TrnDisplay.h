@@ -208,6 +208,13 @@ class CTrnDisplay final : public ITrnLodRenderer, public ITrnSunShadowTarget, pu
   CDspTexture* GetCoverageTexture() const { return m_coverage.get(); }
   CDspTexture* GetSpotTexture() const { return m_spot.get(); }
   CTrnShadowMap* GetShadowMap() const { return m_shadowMap.get(); }
+  float GetCellSizeX() const { return m_cellSizeX; }
+  float GetCellSizeZ() const { return m_cellSizeZ; }
+  float GetOriginX() const { return m_originX; }
+  float GetOriginZ() const { return m_originZ; }
+  // (1/width, 1/height, 0, 0) then (0.5/width, 0.5/height, 0, 0): cell to
+  // light-map texel centre.
+  const float* GetLightMapTexel() const { return m_texel; }
   uint32_t GetLightVertexCount() const { return m_lightVertexCount; }
 
  private:

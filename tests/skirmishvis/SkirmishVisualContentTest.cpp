@@ -21,6 +21,8 @@
 #include "dsp/sk/SkAnimation.h"
 #include "dsp/sk/SkSkeleton.h"
 #include "fx/FxNodeBillboard.h"
+#include "fx/FxNodeEmitter.h"
+#include "fx/PtlEmitter.h"
 #include "fx/FxNodeMaster.h"
 #include "gd/GdMain.h"
 #include "mtl/MtlRegister.h"
@@ -165,14 +167,18 @@ TEST(SkirmishVisualContent, EveryFileReadsThroughTheGamesReaders) {
   IVisLightingTarget target;
   EXPECT_TRUE(VisReadLightingFile(kVisLitConfig, set, values, target, 0.0f));
   // A burning building's flames: the effect loader keeps both glows, over
-  // the glow texture.
+  // the glow texture, and the flame particles over their own.
   CFxNodeMaster fire("base/gfx/effects/Effect_Building_Fire.xml", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-  ASSERT_EQ(fire.GetChildren().GetCount(), 2u);
+  ASSERT_EQ(fire.GetChildren().GetCount(), 3u);
   for (size_t i = 0; i < 2; ++i) {
     auto* glow = dynamic_cast<CFxNodeBillboard*>(fire.GetChildren()[i]);
     ASSERT_NE(glow, nullptr);
     EXPECT_EQ(glow->GetResourceName(), "base/gfx/effects/skirmish_glow.tga");
   }
+  auto* flames = dynamic_cast<CFxNodeEmitter*>(fire.GetChildren()[2]);
+  ASSERT_NE(flames, nullptr);
+  EXPECT_EQ(flames->GetResourceName(), "base/gfx/effects/skirmish_particle.tga");
+  EXPECT_EQ(flames->GetEmitter().GetParameters().particleCount, 40);
 }
 
 // The files the visuals name in code (a worker's carried goods, the way-point

@@ -111,6 +111,25 @@ std::string DspTestClip(float length, uint32_t mode) {
   return TestWriteSkClip(clip);
 }
 
+namespace {
+
+// A ground decal: a 4 x 4 square centred under its owner (corner records
+// P0, P1 at the end of u, P2 at the end of v).
+std::string DspTestDecalModel() {
+  STestMeshBody body;
+  STestSubMesh sub = BoxSides(0.1f);
+  STestMaterialRecord material;
+  material.colors = {{kDspKeyDiffuse, {0.4f, 0.3f, 0.2f}}};
+  body.parts.push_back({sub, TestWriteMaterialRecord(material, kDspMtlSingleColor)});
+  const float records[12] = {-2, 0, -2, 1, 2, 0, -2, 1, -2, 0, 2, 1};
+  std::copy(std::begin(records), std::end(records), body.records);
+  CTestDrwResourceWriter w;
+  w.Add(0, "CDspMeshFile", TestWriteMeshBody(body));
+  return w.Build();
+}
+
+}  // namespace
+
 void DspTestWriteBuildingContent(const CTestTempFolder& folder) {
   using namespace gdtest;
   std::vector<STestModelLocator> hall;
@@ -129,7 +148,9 @@ void DspTestWriteBuildingContent(const CTestTempFolder& folder) {
   drs(kVisHallSite, DspTestBoxModel(1.0f, {}, false, {0.55f, 0.4f, 0.25f}));
   drs(kVisHallMill, DspTestBoxModel(2.0f, {}, true));
   drs(kVisHallFlag, DspTestBoxModel(1.0f, {}, true));
-  drs(kVisDecal, DspTestBoxModel(0.1f));
+  drs(kVisDecal, DspTestDecalModel());
+  drs(kVisLever8, DspTestBoxModel(8.0f));
+  drs(kVisLever9, DspTestBoxModel(9.0f));
   drs(kVisArrow, DspTestBoxModel(0.2f));
   drs(kVisPropModel, DspTestBoxModel(2.0f));
   drs(kVisPropView, DspTestBoxModel(3.0f));

@@ -26,6 +26,7 @@
 #include "trn/TrnAtmosphere.h"
 #include "trn/TrnDisplayAdapter.h"
 #include "trn/TrnMain.h"
+#include "vis/base/VisManager.h"
 #include "vis/camera/VisIsoCameraController.h"
 #include "vis/main/VisMain.h"
 #include "vis/render/VisDebugDraw.h"
@@ -199,16 +200,17 @@ TEST(VisRenderFrameTest, DepthTargetsGoToThePostEffectsAndTheDebugDrawsToTheMain
   CDspView* view = display.Main().CreateView("main", nullptr, 0);
   CVisIsoCameraController camera(view, "test_iso", {64, 0, 64}, VisTestHeightField());
   LookDown(*view);
-  g_cutSceneActive = 1;
-  g_outlineMode = 1;
+  SVisFrameFlags& flags = CVisManager::Instance()->GetSettings().frame;
+  flags.cutSceneActive = 1;
+  flags.outlineMode = 1;
   bool reset = false;
   ASSERT_TRUE(display.Main().BeginFrame(reset));
   vis.PrepareFrame(&camera);
   display.Device()->ClearLog();
   vis.Render(&camera);
   display.Main().EndFrame();
-  g_cutSceneActive = 0;
-  g_outlineMode = 0;
+  flags.cutSceneActive = 0;
+  flags.outlineMode = 0;
   settings->ApplyRenderSettings(saved);
 
   CDspTexture* first = ops->GetDepthTarget(EVisDepthTarget::kFirst);
@@ -271,9 +273,10 @@ TEST(VisRenderFrameTest, ScreenTargetsFollowTheBackBufferThroughAResize) {
     bool reset = false;
     ASSERT_TRUE(display.Main().BeginFrame(reset));
     vis.PrepareFrame(&camera);
-    g_cutSceneActive = 1;  // both depth targets are drawn
+    SVisFrameFlags& flags = CVisManager::Instance()->GetSettings().frame;
+    flags.cutSceneActive = 1;  // both depth targets are drawn
     vis.Render(&camera);
-    g_cutSceneActive = 0;
+    flags.cutSceneActive = 0;
     display.Main().EndFrame();
   };
   // A resize before the first depth pass: the environment maps' own target.

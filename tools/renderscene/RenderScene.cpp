@@ -9,6 +9,8 @@
 #include "ReplayCheck.h"
 #include "Skirmish.h"
 #include "base/BaseTimer.h"
+#include "content/DspPostEffectFiles.h"
+#include "content/TempFolder.h"
 #include "base/DbgLogger.h"
 #include "dsp/DspBaseMain.h"
 #include "dsp/DspView.h"
@@ -97,7 +99,16 @@ CRenderSceneDisplay::CRenderSceneDisplay(ERenderSceneDevice device, uint32_t wid
   CreateDisplayDriver(0, m_window, 0, choice);
   MtlRegisterMaterials();
   CDspBaseMainDX9* main = CDspBaseMainDX9::Get();
-  if (!main || !main->CreateDevice(kDspPfX8R8G8B8, width, height, 0, 0)) {
+  bool created = false;
+  if (main) {
+    // The device reads its post-effect files from the working folder, which
+    // is not yet the content's folder: they are staged in a folder of their own.
+    const CTestTempFolder effects;
+    TestStagePostEffects(effects.Path());
+    const CTestWorkingFolder cwd(effects.Path());
+    created = main->CreateDevice(kDspPfX8R8G8B8, width, height, 0, 0);
+  }
+  if (!created) {
     Release();
     throw std::runtime_error("the display main could not create its device");
   }
@@ -207,6 +218,8 @@ constexpr float kIsoFarFilterDistance = 250.0f;
 void WriteDisplayMadeContent() {
   const auto [path, bytes] = DevTerrainTransitionFile();
   WriteSkirmishContentFile(".", path, bytes);
+  // A device reset reads the post-effect files again from here.
+  TestStagePostEffects(".");
 }
 
 }  // namespace
@@ -297,7 +310,8 @@ void CRenderSceneWorld::Frame(const CRenderSceneDisplay& display, SRenderSceneIm
     main.ClearDepth();
     m_view->EndScene();
   }
-  m_vis->Render(m_camera.get());
+  // As the game widget draws it outside dialogs.
+  m_vis->RenderFrame(m_camera.get(), false);
   if (capture) *capture = display.Capture();
   main.EndFrame();
 }

@@ -29,6 +29,7 @@
 #include "vis/figure/VisFigureLinks.h"
 #include "vis/scene/VisScene.h"
 #include "vis/node/VisOverlaySet.h"
+#include "vis/node/VisStaticDecal.h"
 #include "vis/object/VisAttachedEffect.h"
 #include "vis/render/VisFOW.h"
 #include "vis/render/VisRenderState.h"
@@ -48,13 +49,13 @@ constexpr float kRevealHeight = 20.0f;
 
 bool IsEffectFile(const std::string& file) { return file.size() >= 4 && file.compare(file.size() - 4, 4, ".xml") == 0; }
 
-double VisualTime() {
-  const CVisTime* time = CVisTime::Instance();
+double VisualTime(const IDrwRenderScene* scene) {
+  const CVisTime* time = VisTimeOf(scene);
   return time ? time->GetTime() : 0.0;
 }
 
-float DayHour() {
-  const CVisTime* time = CVisTime::Instance();
+float DayHour(const IDrwRenderScene* scene) {
+  const CVisTime* time = VisTimeOf(scene);
   return time ? time->GetDayTime() * 24.0f : 12.0f;
 }
 
@@ -109,8 +110,8 @@ const CResModelList* ObjectModels(const CGdObject& object) {
 
 // --- object -----------------------------------------------------------------------------------
 
-CVisObject::CVisObject(IDrwRenderScene* context, CGdObject* object, CVisTerrain* /*terrain*/, bool view)
-    : CVisNotificationNode(context, object), m_object(object), m_creationTime(VisualTime()) {
+CVisObject::CVisObject(IDrwRenderScene* context, CGdObject* object, CVisTerrain* terrain, bool view)
+    : CVisNotificationNode(context, object), m_object(object), m_creationTime(VisualTime(context)) {
   object->AddListener(static_cast<CGdObjectListener*>(this), kListenerTag);
   const CResObject* record = object->GetRecord();
   m_models = ObjectModels(*object);
@@ -134,7 +135,7 @@ CVisObject::CVisObject(IDrwRenderScene* context, CGdObject* object, CVisTerrain*
   if (m_models) {
     for (const SResModel& entry : m_models->Collect(0)) {
       if (entry.Kind == kDecalKind) {
-        VisLogSeamOnce("Static ground decals");
+        VisCreateStaticDecal(*this, terrain, entry.FileName);
       } else if (entry.Kind == kNightKind) {
         m_nightWanted = 1;
       } else if (entry.Kind == kMainKind || entry.Kind == kPortalKind) {
@@ -223,12 +224,12 @@ bool CVisObject::Update(CDspView* view) {
   if (!IsVisFrameDue()) return true;
   if (m_animated && m_element && m_animation) {
     const float length = m_animation->GetLength();
-    const double cycles = length > 0.0f ? (VisualTime() - m_creationTime) / length : 0.0;
+    const double cycles = length > 0.0f ? (VisualTime(GetContext()) - m_creationTime) / length : 0.0;
     if (!m_looping && cycles > 1.0) m_animated = 0;
     m_element->parameter = static_cast<float>(cycles - std::floor(cycles));
   }
   if (m_nightWanted) {
-    const bool night = SVisObjectRules::IsNight(DayHour());
+    const bool night = SVisObjectRules::IsNight(DayHour(GetContext()));
     if (!m_nightLit && night) {
       const SResModel* entry = m_models ? m_models->FindByExtension(kNightKind, ".xml") : nullptr;
       if (entry) {
@@ -360,7 +361,7 @@ void CVisTravelStone::OnPlayerDestroyed(CGdPlayer* player) {
 
 // --- deposit ----------------------------------------------------------------------------------
 
-CVisObjectResource::CVisObjectResource(IDrwRenderScene* context, CGdObjectResource* deposit, CVisTerrain*)
+CVisObjectResource::CVisObjectResource(IDrwRenderScene* context, CGdObjectResource* deposit, CVisTerrain* terrain)
     : CVisNotificationNode(context, deposit), m_deposit(deposit) {
   deposit->AddListener(static_cast<CGdObjectResourceListener*>(this), kListenerTag);
   const CResMain* data = CResMain::Instance();
@@ -381,7 +382,7 @@ CVisObjectResource::CVisObjectResource(IDrwRenderScene* context, CGdObjectResour
   }
   if (m_models) {
     for (const SResModel& entry : m_models->Collect(0))
-      if (entry.Kind == kDecalKind) VisLogSeamOnce("Static ground decals");
+      if (entry.Kind == kDecalKind) VisCreateStaticDecal(*this, terrain, entry.FileName);
   }
 }
 

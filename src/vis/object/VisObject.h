@@ -5,7 +5,7 @@
 // amount left. A portal shows its effect and reveals the fog of war while
 // enabled; a travel stone does so once the local player has activated it.
 // A record with a tree file shows that tree (a plant node) as its model.
-// Static ground decals are not built yet (logged once).
+// Ground decals are static terrain decals below the visual.
 
 #include <cstdint>
 #include <memory>

@@ -17,6 +17,7 @@
 #include "trn/TrnSkyDome.h"
 #include "vis/camera/VisCameraController.h"
 #include "vis/base/VisDisplaySettings.h"
+#include "vis/base/VisRoomScene.h"
 #include "vis/base/VisWorld.h"
 #include "vis/base/VisTime.h"
 #include "vis/render/VisAtmosphereSky.h"
@@ -90,7 +91,7 @@ void CVisRenderState::ReloadLightingConfiguration() {
   SyncTerrain();
   CGdMain* game = GameOf(m_main);
   const std::string weather = game ? game->GetWeatherManager().GetCurrentWeather() : std::string();
-  const CVisTime* clock = CVisTime::Instance();
+  const CVisTime* clock = VisTimeOf(m_main.GetScene());
   m_lighting->LoadConfiguration(weather, clock ? clock->GetDayTime() : 0.5f);
   if (m_maps) {
     const SVisLightingValues& v = m_lighting->Values();
@@ -117,7 +118,7 @@ void CVisRenderState::SetTerrainMain(CTrnMain* terrain) {
     sx = float(grid.GetWidth()) / world->GetWorldSizeXMeter();
     sz = float(grid.GetHeight()) / world->GetWorldSizeYMeter();
   }
-  m_fow = std::make_unique<CVisFOW>(game, grid, sx, sz);
+  m_fow = std::make_unique<CVisFOW>(game, grid, sx, sz, m_main.GetScene());
   m_fow->SetInterval(0.5f);
   m_fow->SetShown(m_fowShown != 0, true);
 }
@@ -162,7 +163,7 @@ void CVisRenderState::PrepareFrame(CVisCameraController* camera) {
     frame.weatherFile = game->GetWeatherManager().GetCurrentWeather();
     frame.weatherBlend = game->GetWeatherManager().GetTransitionProgress();
   }
-  const CVisTime* clock = CVisTime::Instance();
+  const CVisTime* clock = VisTimeOf(m_main.GetScene());
   frame.dayTime = clock ? clock->GetDayTime() : 0.5f;
   frame.flags = CVisDisplaySettings::Get()->GetRenderSettings().flags;
   m_lighting->PrepareFrame(frame);
@@ -200,6 +201,7 @@ void CVisRenderState::Render(CVisCameraController* camera) {
   in.cull[0] = m_main.GetMaxDistance();
   in.cull[1] = m_main.GetMinScreenArea();
   in.flatShades = m_main.GetFlatShades();
+  in.frame = VisSettingsOf(m_main.GetScene()).frame;
   // The sea mirrors the scene only while some of it is in view: a map whose
   // sea lies below its ground and beyond the picture costs no reflection.
   if (const CVisOcean* ocean = Ocean()) {
