@@ -3,6 +3,7 @@
 // the recording device in its count-only mode stands for the hardware and
 // does no work of its own, so a benchmark times the display core alone.
 
+#include "content/DspPostEffectFiles.h"
 #include "dsp/DspBaseMain.h"
 #include "dsp/dx9/DspBaseMainDX9.h"
 #include "platform/display/DspPixelFormat.h"
@@ -15,6 +16,8 @@ class CBenchDisplay {
     recorder->SetCountOnly(true);
     m_main = new CDspBaseMainDX9(nullptr, 0, recorder);
     recorder->Release();
+    // The device reads its post-effect files from the working folder.
+    TestStagePostEffects(".");
     m_ok = m_main->CreateDevice(kDspPfX8R8G8B8, 1024, 768, 0, 1);
   }
   ~CBenchDisplay() { m_main->Release(); }
@@ -42,6 +45,7 @@ class CBenchDisplayDriver {
     CreateDisplayDriver(0, nullptr, 0, choice);
     recorder->Release();
     auto* main = static_cast<CDspBaseMainDX9*>(GetDisplayDriver());
+    TestStagePostEffects(".");
     m_ok = main && main->CreateDevice(kDspPfX8R8G8B8, 1024, 768, 0, 1);
   }
   ~CBenchDisplayDriver() { DestroyDisplayDriver(); }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "content/DspPostEffectFiles.h"
 #include "dsp/DspDrawParams.h"
 #include "dsp/DspMesh.h"
 #include "dsp/DspStdMaterials.h"
@@ -40,6 +41,7 @@ void BM_StandardDrawsWithThreePointLights(benchmark::State& state) {
   recorder->SetCountOnly(true);
   auto* main = new CDspBaseMainDX9(nullptr, 0, recorder);
   recorder->Release();
+  TestStagePostEffects(".");  // read by the device from the working folder
   if (!main->CreateDevice(kDspPfX8R8G8B8, 1024, 768, 0, 1)) {
     state.SkipWithError("no device");
     main->Release();

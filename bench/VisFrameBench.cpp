@@ -7,12 +7,17 @@
 // that game, and the same frame on llvmpipe at 1024 x 768 (reported only;
 // run with LP_NUM_THREADS=2). The scenery frame adds water at quality 2: the
 // sea raised into view and a lake of 64 x 64 cells beside the front (aim:
-// median at most 6 ms, at most 16 water draws, counter "waterDraws"). And a
-// full rebuild of a 256-cell map's ocean (aim: at most 2 ms, reported).
+// median at most 6 ms, at most 16 water draws, counter "waterDraws"). The
+// forest frame adds to the scenery 200 trees of the three dev species and
+// the three grass layers around the front (aim: median at most 6 ms and at
+// most 3,200 draws; the vegetation's share, the forest frame's median less
+// the scenery frame's, at most 0.7 ms; counters "treeDraws", "grassDraws").
+// And a full rebuild of a 256-cell map's ocean (aim: at most 2 ms, reported).
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 
 #include "RenderScene.h"
@@ -30,19 +35,26 @@
 
 namespace {
 
-SRenderHarnessOptions Scaled() {
+SRenderHarnessOptions Scaled(bool forest) {
   SRenderHarnessOptions options;
   options.figuresPerSide = 250;
   options.buildingsPerSide = 25;
+  if (forest) {
+    // Beside the front, in the camera's view.
+    SSkirmishForest trees;
+    trees.centre = RenderHarnessFront() + CGeoVector3(-30.0f, 0.0f, 30.0f);
+    options.forest = trees;
+  }
   return options;
 }
 
 struct SFrameBench {
-  explicit SFrameBench(ERenderSceneDevice device) : display(device, 1024, 768) {}
+  SFrameBench(ERenderSceneDevice device, bool forest = false)
+      : display(device, 1024, 768), game(StartHarnessScene(Scaled(forest))) {}
   CRenderSceneDisplay display;
   CRenderSceneClocks clocks;
   CRenderSceneVisualServices services;
-  std::unique_ptr<CSkirmish> game = StartHarnessScene(Scaled());
+  std::unique_ptr<CSkirmish> game;
 };
 
 // A lake of 64 x 64 cells (4 x 4 of the water's blocks) before the front,
@@ -68,17 +80,17 @@ void AddBenchLake(CSkirmish& game) {
   main.GetIdAdministration().RegisterEntity(water);
 }
 
-uint32_t WaterDraws(const SDspFrameStats& stats) {
+uint32_t DrawsOf(const SDspFrameStats& stats, std::initializer_list<uint16_t> types) {
   uint32_t n = 0;
   for (const auto& [type, count] : stats.drawsByMaterial)
-    if (type == kDspMtlWater) n += count;
+    if (std::find(types.begin(), types.end(), type) != types.end()) n += count;
   return n;
 }
 
-void RunFrames(benchmark::State& state, ERenderSceneDevice device, bool scenery = false) {
+void RunFrames(benchmark::State& state, ERenderSceneDevice device, bool scenery = false, bool forest = false) {
   std::unique_ptr<SFrameBench> bench;
   try {
-    bench = std::make_unique<SFrameBench>(device);
+    bench = std::make_unique<SFrameBench>(device, forest);
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
     return;
@@ -94,17 +106,23 @@ void RunFrames(benchmark::State& state, ERenderSceneDevice device, bool scenery 
   }
   world.RebuildSky();
   for (int i = 0; i < 3; ++i) world.Frame(bench->display);
-  uint32_t draws = 0, waterDraws = 0;
+  uint32_t draws = 0, waterDraws = 0, treeDraws = 0, grassDraws = 0;
   for (auto _ : state) {
     world.Frame(bench->display);
     if (const SDspFrameStats* stats = SDspFrameStats::Get()) {
       draws = stats->drawCalls;
-      waterDraws = WaterDraws(*stats);
+      waterDraws = DrawsOf(*stats, {kDspMtlWater});
+      treeDraws = DrawsOf(*stats, {kDspMtlBranch, kDspMtlFrond, kDspMtlLeaf});
+      grassDraws = DrawsOf(*stats, {kDspMtlGrass});
     }
   }
   if (SDspFrameStats* stats = SDspFrameStats::Get()) stats->tallyMaterials = false;
   state.counters["draws"] = draws;
   if (scenery) state.counters["waterDraws"] = waterDraws;
+  if (forest) {
+    state.counters["treeDraws"] = treeDraws;
+    state.counters["grassDraws"] = grassDraws;
+  }
   state.counters["figures"] = bench->game->CountFigures();
 }
 
@@ -113,6 +131,11 @@ BENCHMARK(BM_VisFrameHarness500)->Unit(benchmark::kMillisecond)->Repetitions(5)-
 
 void BM_VisFrameHarness500Scenery(benchmark::State& state) { RunFrames(state, ERenderSceneDevice::CountOnly, true); }
 BENCHMARK(BM_VisFrameHarness500Scenery)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_VisFrameHarness500Forest(benchmark::State& state) {
+  RunFrames(state, ERenderSceneDevice::CountOnly, true, true);
+}
+BENCHMARK(BM_VisFrameHarness500Forest)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Every depth, fade and triangle of a 256-cell map's sea from its flat
 // ground (the rebuild a new level asks for), without a display.

@@ -10,7 +10,8 @@
 # cmake -DMB2_CHECK=vis-floors -DMB2_VIS_ROOT=dir [-DMB2_FILES="a;b"] -P Mb2LayerCheck.cmake
 # fails when a file below `dir` (every source there without MB2_FILES)
 # includes a vis file of a higher floor, or when a room below the top floor
-# calls the visual manager's singleton.
+# calls one of the process-wide accessors (the manager's or the clock's
+# singleton, the global display switches).
 
 # The floors of the visual world, lowest first. A file includes files of its
 # own folder and of the folders before it, never of one after it: so the
@@ -19,11 +20,17 @@
 # context the rooms read; main: the visual main, world building, effect
 # starters and the twins' creators. A new folder takes its place here.
 set(MB2_VIS_FLOORS base scene view camera node overlay render sound anim figure effect object building main)
-# The rooms take the manager's services and the running world from the scene
-# they are built on (or from the node that owns them): only the top floor and
-# the manager's own source may call its singleton.
+# The rooms take the manager's services, the clock, the display switches and
+# the running world from the scene they are built on (or from the node that
+# owns them): only the top floor and the accessor's own files may call the
+# process-wide accessors. One row a call: name|owner files (comma
+# separated)|what a room does instead.
 set(MB2_VIS_SINGLETON_FLOOR main)
-set(MB2_VIS_SINGLETON_OWNER base/VisManager.cpp)
+set(MB2_VIS_SINGLETON_CALLS
+    "CVisManager::Instance|base/VisManager.cpp|take the services from the room's scene"
+    "CVisTime::Instance|base/VisTime.cpp,base/VisManager.cpp|take the clock from the room's scene (VisTimeOf)"
+    "VisGetSettings|base/VisSettings.h,base/VisManager.cpp|take the switches from the room's scene (VisSettingsOf)"
+    "VisEditSettings|base/VisSettings.h,base/VisManager.cpp|take the switches from the room's scene (VisEditSettingsOf)")
 
 # Sets `out` to the first include line of a C or C++ `file` whose quoted or
 # angled path starts with `pattern` (a regular expression), or "". A source
@@ -90,13 +97,25 @@ function(_mb2_vis_floor_offence root files out)
         return()
       endif()
     endforeach()
-    if(NOT folder STREQUAL MB2_VIS_SINGLETON_FLOOR AND NOT rel STREQUAL MB2_VIS_SINGLETON_OWNER)
-      file(STRINGS "${file}" calls REGEX "CVisManager::Instance[ \t]*\\(")
-      if(calls)
-        set(${out} "vis/${rel} (floor ${folder}) calls CVisManager::Instance(); take the services from the room's scene"
-            PARENT_SCOPE)
-        return()
-      endif()
+    if(NOT folder STREQUAL MB2_VIS_SINGLETON_FLOOR)
+      foreach(row IN LISTS MB2_VIS_SINGLETON_CALLS)
+        string(REPLACE "|" ";" row "${row}")
+        list(GET row 0 call)
+        list(GET row 1 owners)
+        list(GET row 2 advice)
+        string(REPLACE "," ";" owners "${owners}")
+        # list(FIND), not IN_LIST: script mode sets no policies.
+        list(FIND owners "${rel}" owner)
+        if(NOT owner EQUAL -1)
+          continue()
+        endif()
+        # The name whole: VisEditSettingsOf( is no call of VisEditSettings(.
+        file(STRINGS "${file}" calls REGEX "(^|[^A-Za-z0-9_])${call}[ \t]*\\(")
+        if(calls)
+          set(${out} "vis/${rel} (floor ${folder}) calls ${call}(); ${advice}" PARENT_SCOPE)
+          return()
+        endif()
+      endforeach()
     endif()
   endforeach()
   set(${out} "" PARENT_SCOPE)

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "FuzzScratch.h"
-#include "vis/figure/VisAttachedFigures.h"
+#include "vis/base/VisAttachedFigures.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static CFuzzScratch scratch("VisAttachmentTablesFuzz");

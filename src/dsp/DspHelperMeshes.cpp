@@ -4,6 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#include "base/DbgAssert.h"
+#include "dsp/DspVertices.h"
+#include "dsp/DspView.h"
+
 namespace {
 
 constexpr float kTwoPi = 6.2831855f;
@@ -71,4 +75,65 @@ CDonutMesh::CDonutMesh(float radius, float width, uint32_t around, uint32_t acro
       UnlockIndices();
     }
   }
+}
+
+namespace {
+
+constexpr float kSphereStep = 0.17453294f;  // 10 degrees
+constexpr float kMagenta[3] = {1, 0, 1};
+
+}  // namespace
+
+CSphereMesh::CSphereMesh()
+    : CDspMesh(3 * kPointsPerCircle, 6 * kPointsPerCircle, 1, kDspLineList),
+      m_vertices(std::make_unique<CDspSimpleVertices>(3 * kPointsPerCircle, 0)),
+      m_indices(std::make_unique<CDspStdIndices>(6 * kPointsPerCircle, 0)),
+      m_material(kMagenta, 0) {
+  uint16_t* indices = nullptr;
+  if (m_indices->LockAll(indices)) {
+    for (uint32_t circle = 0; circle < 3; ++circle) {
+      const uint32_t first = circle * kPointsPerCircle;
+      for (uint32_t k = 0; k < kPointsPerCircle; ++k) {
+        *indices++ = static_cast<uint16_t>(first + k);
+        *indices++ = static_cast<uint16_t>(first + (k + 1) % kPointsPerCircle);
+      }
+    }
+    m_indices->Unlock();
+  }
+  SetRadius(0.0f);
+}
+
+CSphereMesh::~CSphereMesh() = default;
+
+CDspVertices* CSphereMesh::GetVertices(uint32_t stream) { return stream == 0 ? m_vertices.get() : nullptr; }
+
+CDspIndices* CSphereMesh::GetIndices() { return m_indices.get(); }
+
+void CSphereMesh::SetRadius(float radius) {
+  float* v = nullptr;
+  const bool locked = m_vertices->LockAll(v);
+  BASE_ASSERT_MSG(locked, "tool\\Helper\\SphereMesh: the circles cannot be locked");
+  if (locked) {
+    for (uint32_t k = 0; k < kPointsPerCircle; ++k) {
+      const float angle = kSphereStep * static_cast<float>(k);
+      const float c = radius * std::cos(angle);
+      const float s = radius * std::sin(angle);
+      const float points[3][3] = {{c, 0, s}, {c, s, 0}, {0, c, s}};  // XZ, XY, YZ
+      for (uint32_t circle = 0; circle < 3; ++circle)
+        std::copy(points[circle], points[circle] + 3, v + 3 * (circle * kPointsPerCircle + k));
+    }
+    m_vertices->Unlock();
+  }
+  for (int a = 0; a < 3; ++a) {
+    box[a] = m_center[a] - radius;
+    box[a + 3] = m_center[a] + radius;
+  }
+}
+
+void CSphereMesh::SetColor(const float color[3]) { std::copy(color, color + 3, m_material.block.color); }
+
+bool CSphereMesh::Draw(CDspView* view, const CGeoTransform& world) {
+  if (!view) return false;
+  view->SetWorldTransform(world);
+  return Render(view, &m_params, &m_material, nullptr, 0);
 }

@@ -6,6 +6,7 @@
 #include "gd/entity/GdEntityPositioned.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gui/GUIGameWidget.h"
+#include "gui/GUIMiniMapAlerts.h"
 #include "gui/GUIIngameDialogManager.h"
 #include "gui/GUIMouseCursorManager.h"
 #include "gui/GUIMouseToolBuildHouse.h"
@@ -379,8 +380,10 @@ void CGUIGameControls::PlayUISound(const std::string& file) {
 }
 
 void CGUIGameControls::PingEntitiesOnMiniMap(const std::vector<SGdEntityRef>& refs) {
-  // The minimap widget is not built yet: the pings are only recorded.
   m_pings.push_back(refs);
+  if (refs.empty() || !m_widget) return;
+  const CGeoVector3 centre = GetEntitiesCenter(refs);
+  m_widget->AddMiniMapAlert(kGUIMiniMapAlertQuickSelect, centre.x, centre.z);
 }
 
 bool CGUIGameControls::DropMouseItem() {

@@ -34,6 +34,7 @@
 #include "gui/GUIPanelSlider.h"
 #include "gui/GUITimerDisplay.h"
 #include "gui/GUITopBar.h"
+#include "gui/GUIMiniMap.h"
 #include "log/LogCheckBattleAnalyser.h"
 #include "log/LogCmdSender.h"
 #include "log/LogGameSetup.h"
@@ -178,7 +179,8 @@ void CGUIGameWidget::LoadMapFile(const std::string& path, const SGameSetup& setu
   CGUILoadScreen* loadScreen = new CGUILoadScreen(this, m_mapPath);
   try {
     if (session) {
-      m_game = CLogGameStart::StartNetwork(mapPath, sessionSetup, session, SLogSyncSettings{}, m_logClock, loadScreen);
+      m_game = CLogGameStart::StartNetwork(mapPath, sessionSetup, session, SLogSyncSettings{}, m_logClock, loadScreen,
+                                           nullptr, replayFile);
     } else if (play) {
       m_game = CLogGameStart::StartReplay(replayFile, "", m_logClock, loadScreen);
     } else if (!mapPath.empty()) {
@@ -275,6 +277,20 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
     m_topBar = nullptr;
   }
   step();  // top bar
+  try {
+    m_miniMap = new CGUIMiniMap(m_panelSlider, this, GetLogType(), m_visualWorld.get(), UIIsWideScreen() != 0);
+    m_controls->GetSelectionManager().AddListener(m_miniMap, "CGUIMiniMap::CGUIMiniMap()");
+    m_miniMap->SetAlertSoundPlayer([](const std::string& file) {
+      if (CUIDesktop* desktop = CUIDesktop::Instance()) desktop->PlayUISound(file, 1);
+    });
+    AddChild(m_miniMap);
+    for (uint32_t group : {0u, 1u, 6u}) m_panelSlider->AddPanel(m_miniMap, group, 6, 1.0f);
+    FOWEnable(m_replay == 0);
+  } catch (const std::exception& e) {
+    // The game plays on without its minimap; the log names the layout.
+    CDbgLogger::Instance()->LogFormatted(kLogWarn, "GUI", "The minimap cannot be shown: %s", e.what());
+    m_miniMap = nullptr;
+  }
   for (int i = 0; i < 9; ++i) step();  // portraits ... dialogue bottom
   CreateTimerAndTextDisplays();
   step();  // timer display
@@ -386,6 +402,14 @@ void CGUIGameWidget::ReleaseGameWidgetControls() {
     m_actionCnFBar = nullptr;
   }
   ReleaseTimerAndTextDisplays();
+  if (m_miniMap) {
+    if (m_controls) m_controls->GetSelectionManager().RemoveListener(m_miniMap);
+    for (uint32_t group : {0u, 1u, 6u}) {
+      if (m_panelSlider) m_panelSlider->RemovePanel(m_miniMap, group);
+    }
+    RemoveChild(m_miniMap, 1);
+    m_miniMap = nullptr;
+  }
   // The bar listens to the selection manager and to the game's figures.
   if (m_topBar) {
     if (m_controls) m_controls->GetSelectionManager().RemoveListener(m_topBar);
@@ -471,7 +495,8 @@ void CGUIGameWidget::Render(CUIBatchRenderer& batches, CDspView* view, const SUI
   if (IUIDrawSurface* surface = UIGetDrawSurface()) surface->ClearScreen(0, 1.0f);
   if (!m_drawingOn) return;
   if (m_visualWorld && m_worldDrawingOn) {
-    // Behind an open role-playing dialog the world is drawn as its background.
+    // Behind any open role-playing dialog the world is drawn as its
+    // background (the dialog blur when post effects are on).
     const CGUIIngameDialogManager* dialogs = m_dialogManager;
     bool dialogOpen = false;
     if (dialogs) {
@@ -479,7 +504,7 @@ void CGUIGameWidget::Render(CUIBatchRenderer& batches, CDspView* view, const SUI
                         CGUIIngameDialogManager::kInventory, CGUIIngameDialogManager::kSkillTree})
         dialogOpen = dialogOpen || dialogs->IsCharacterDialogVisible(i);
       dialogOpen = dialogOpen || dialogs->IsQuestDialogVisible(0) || dialogs->IsQuestDialogVisible(1) ||
-                   dialogs->IsWorldMapDialogVisible(0);
+                   dialogs->IsWorldMapDialogVisible(0) || dialogs->IsLootDialogVisible() || dialogs->IsMerchantOpen();
     }
     m_visualWorld->Render(dialogOpen);
   }
@@ -562,6 +587,12 @@ void CGUIGameWidget::HandleGuiEvent(CUIEvent* event) {
     case kGUIEventLoadingFinished:
       OnLoadingFinished();
       break;
+    case kGUIEventNewestAlert:
+      if (m_miniMap) m_miniMap->JumpToNewestAlert();
+      break;
+    case kGUIEventOlderAlert:
+      if (m_miniMap) m_miniMap->JumpToOlderAlert();
+      break;
     case kGUIEventRestartReplay:
       if (!m_replayPath.empty()) LoadMapFile(m_replayPath, SGameSetup(), 1, 0, nullptr, 0);
       break;
@@ -622,9 +653,20 @@ bool CGUIGameWidget::JumpCameraToFactionUnit() {
   return true;
 }
 
-void CGUIGameWidget::AddMiniMapAlert(uint32_t /*kind*/, float /*x*/, float /*z*/) {}
+void CGUIGameWidget::AddMiniMapAlert(uint32_t kind, float x, float z) {
+  if (m_miniMap) m_miniMap->AddAlert(x, z, kind);
+}
 
-void CGUIGameWidget::PingEntitiesOnMiniMap(const std::vector<SGdEntityRef>& /*entities*/) {}
+void CGUIGameWidget::PingEntitiesOnMiniMap(const std::vector<SGdEntityRef>& entities) {
+  if (m_controls) m_controls->PingEntitiesOnMiniMap(entities);
+}
+
+void CGUIGameWidget::FOWEnable(bool on) {
+  const CGtGameSettings* settings = GetGdGameSettings();
+  const uint32_t mode = settings ? settings->GetGameMode() : kGdGameModeSingle;
+  if (mode == kGdGameModeCoop || mode == kGdGameModeVersus) return;
+  if (m_miniMap) m_miniMap->SetFogOfWarVisible(on);
+}
 void CGUIGameWidget::OnMiniMapPoint(float x, float y, float z) {
   if (m_controls) m_controls->MoveCameraToPoint(CGeoVector3{x, y, z});
 }

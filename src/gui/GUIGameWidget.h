@@ -30,6 +30,7 @@ class CGUIActionBar;
 class CGUIActionCnFBar;
 class CGUITextDisplay;
 class CGUITopBar;
+class CGUIMiniMap;
 class CGUITimerDisplay;
 class CGUIActionMain;
 class CGUIAutoSave;
@@ -171,6 +172,9 @@ class CGUIGameWidget : public CUIWidget,
   CGUITimerDisplay* GetTimerDisplay() const { return m_timerDisplay; }
   // Null when its layout could not be read.
   CGUITopBar* GetTopBar() const { return m_topBar; }
+  CGUIMiniMap* GetMiniMap() const { return m_miniMap; }
+  // The minimap's fog of war (not in cooperative and versus games).
+  void FOWEnable(bool on);
   CGUITextDisplay* GetTextDisplay(uint32_t index) const { return index < 3 ? m_textDisplays[index] : nullptr; }
   CGUIMouseTool* GetCurrentMouseTool() const { return m_currentTool; }
   CGUIKeyboardHandler* GetCurrentKeyboardHandler() const { return m_currentHandler; }
@@ -257,7 +261,7 @@ class CGUIGameWidget : public CUIWidget,
  public:
   // Minimap alert kinds the HUD raises.
   static constexpr uint32_t kMiniMapAlertDeath = 6;
-  // A marker on the minimap at the ground point; nothing until the game has one.
+  // A marker on the minimap at the ground point; nothing without a minimap.
   void AddMiniMapAlert(uint32_t kind, float x, float z);
 
  protected:
@@ -304,6 +308,7 @@ class CGUIGameWidget : public CUIWidget,
   CGUIActionCnFBar* m_actionCnFBar = nullptr;  // a child
   CGUITimerDisplay* m_timerDisplay = nullptr;  // a child
   CGUITopBar* m_topBar = nullptr;              // a child
+  CGUIMiniMap* m_miniMap = nullptr;            // a child
   CGUITextDisplay* m_textDisplays[3] = {};     // children
   CDspView* m_view = nullptr;
   CGdPlayerBase* m_localPlayer = nullptr;  // registered with while the controls live

@@ -10,6 +10,7 @@
 // that picks nothing and shows nothing stands in.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "gd/core/GdPoint2.h"
 #include "gd/entity/GdEntityRef.h"
 
+class CDspMaterial;
+class CDspTexturedMaterial;
 class CGdEntity;
 
 // A camera of the visual world as the interface moves it.
@@ -125,6 +128,23 @@ class IGUIVisualWorld {
   // On through iso, free and debug, from wherever the current mode is; modes
   // without a camera are passed over.
   virtual void CycleCamera() {}
+
+  // ---- The minimap ----
+  // The map's size in terrain cells (the height field's); 0 x 0 without one.
+  virtual void GetMiniMapSize(uint32_t& width, uint32_t& height) const {
+    width = 0;
+    height = 0;
+  }
+  // A material over a new 256 x 256 picture with the terrain painted into
+  // the texel rectangle (left, top, right, bottom, inclusive); the caller
+  // owns it. Null without a display.
+  virtual std::unique_ptr<CDspMaterial> CreateMiniMapTerrain(const int32_t (&texels)[4]);
+  // The fog layer's material takes the fog-of-war texture (not owned) and
+  // 1 - the fog's fade as its factor.
+  virtual void ApplyFogOfWar(CDspTexturedMaterial& /*material*/) const {}
+  // The current camera's corners (0-3 near, 4-7 far) with its depth range
+  // scaled to the world's far distance; false without a camera.
+  virtual bool GetCameraCorners(CGeoVector3 (&/*corners*/)[8]) const { return false; }
 
   // ---- Picking and marks ----
 

@@ -116,11 +116,17 @@ std::unique_ptr<CLogGameStart> CLogGameStart::StartEmptyMap(ILogClock* clock, st
 std::unique_ptr<CLogGameStart> CLogGameStart::StartNetwork(const std::string& mapPath, const SGameSetup& setup,
                                                            CNetJoinedSession* session, const SLogSyncSettings& sync,
                                                            ILogClock* clock, CGtLoadProgressListener* progress,
-                                                           const SLogHostLimits* hostLimits) {
+                                                           const SLogHostLimits* hostLimits,
+                                                           const std::string& moviePath) {
   if (!session) throw std::runtime_error("CLogGameStart::StartNetwork: no network session");
   std::unique_ptr<CLogGameStart> game(new CLogGameStart());
   game->m_setup = setup;
-  game->m_trigger = std::make_unique<CLogTriggerMultiPlayer>(session, kLogStepsPerSecond, nullptr, clock);
+  SLogMovieInfo movie;
+  movie.FilePath = moviePath;
+  movie.MapName = mapPath;
+  movie.Setup = &game->m_setup;
+  game->m_trigger = std::make_unique<CLogTriggerMultiPlayer>(session, kLogStepsPerSecond,
+                                                             moviePath.empty() ? nullptr : &movie, clock);
   if (session->IsHost()) {
     std::vector<uint32_t> players;
     for (CNetPlayer* p : session->GetPlayers()) players.push_back(p->GetId());

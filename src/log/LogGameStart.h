@@ -62,11 +62,14 @@ class CLogGameStart {
   // Every player's global player is its network id; the setup's local player
   // must be this peer's. Reports the map loaded to the host at once.
   // The host's limits are read from the network settings unless given.
+  // With a movie path every step the peer runs is recorded there, as in a
+  // game of one player.
   static std::unique_ptr<CLogGameStart> StartNetwork(const std::string& mapPath, const SGameSetup& setup,
                                                      CNetJoinedSession* session, const SLogSyncSettings& sync,
                                                      ILogClock* clock = nullptr,
                                                      CGtLoadProgressListener* progress = nullptr,
-                                                     const SLogHostLimits* hostLimits = nullptr);
+                                                     const SLogHostLimits* hostLimits = nullptr,
+                                                     const std::string& moviePath = {});
 
   ~CLogGameStart();
   CLogGameStart(const CLogGameStart&) = delete;

@@ -84,6 +84,10 @@ SLogStepResult CLogTriggerMultiPlayer::PollStep() {
       Record(m_stepCount, *it->second);
       m_pending.erase(it);
       stream = m_current.get();
+    } else {
+      // Steps without commands are recorded too: a replay ends where the
+      // game did, not at its last command.
+      Record(m_stepCount, CBaseMemoryStreamOutput());
     }
   }
   return {run, 0, stream};

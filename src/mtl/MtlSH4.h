@@ -4,6 +4,7 @@
 // coefficients of a parameter map, blended toward the fog colour. Impostors
 // use it; mesh files store it as 's4'.
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -23,9 +24,15 @@ class CMtlSH4 final : public CDspMaterial {
   uint16_t GetTypeId() const override { return kDspMtlSH4; }
   void DescribeParameters(CDspMaterialDesc& description) override;
 
+  // The two lighting vectors of an impostor: the first is the lit weight the
+  // shader reads, the second is kept beside it.
+  void SetFirstCoefficients(const float c[4]) { std::copy(c, c + 4, litWeight); }
+  void SetSecondCoefficients(const float c[4]) { std::copy(c, c + 4, secondCoefficients); }
+
   CDspTexture* colorMap = nullptr;
   CDspTexture* parameterMap = nullptr;
   float litWeight[4] = {1, 1, 1, 1};
+  float secondCoefficients[4] = {0, 0, 0, 0};
 };
 
 class CMtlSH4Handler final : public CDspHandlerSingleton<CMtlSH4Handler> {

@@ -6,10 +6,16 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 inline constexpr uint32_t kMtMChannelTypeGame = 0;
 inline constexpr uint32_t kMtMChannelTypeChat = 1;
+
+// A channel's data as key/value texts, keys in lower case.
+using MtMLobbyData = std::map<std::string, std::string>;
 
 struct SMtMGameDescription {
   static constexpr size_t kMapNameChars = 127;
@@ -27,6 +33,15 @@ struct SMtMGameDescription {
   uint8_t ByteC = 0;
   uint8_t Content = 0;         // byte D: 1 base game, 2 first add-on
   std::string HostAddresses;   // blank-separated, at most 255 characters
+
+  // "mb2integers" (41 numbers), "mapname", "natresolvedip".
+  void Encode(MtMLobbyData& data) const;
+  // Clears every field, then reads the keys present. False for a malformed
+  // "mb2integers" (a token that is not a number, a number past 32 bits, more
+  // than 41 numbers); a shorter list leaves the rest 0.
+  bool Decode(const MtMLobbyData& data);
+  // The host addresses, split at blanks.
+  std::vector<std::string> SplitHostAddresses() const;
 };
 
 struct SMtMChannel {
@@ -40,7 +55,25 @@ struct SMtMChannel {
   uint32_t Closed = 0;  // extra B: non-zero once the host has closed the game
   SMtMGameDescription Game;
 
+  // "channelintegers" and "title", and the game's keys for a game channel.
+  void Encode(MtMLobbyData& data) const;
+  // Reads the keys present (absent ones leave their fields); false for
+  // malformed numbers. An unknown type is logged and reads no game keys.
+  bool Decode(const MtMLobbyData& data);
+
   uint32_t IdLow() const { return static_cast<uint32_t>(Id); }
   uint32_t IdHigh() const { return static_cast<uint32_t>(Id >> 32); }
   static uint64_t MakeId(uint32_t low, uint32_t high) { return uint64_t(high) << 32 | low; }
 };
+
+// The carrier of a channel's data in its topic: "mb2 ", then key=value pairs
+// joined by ";", with "%", ";" and bytes below 0x20 written as %XX.
+inline constexpr std::string_view kMtMTopicTag = "mb2 ";
+// So that the server's channel list line that carries it fits 512 bytes.
+inline constexpr size_t kMtMMaxTopicBytes = 380;
+
+std::string MtMEncodeTopic(const MtMLobbyData& data);
+// False, with the reason in `error`, for a topic without the tag, longer
+// than kMtMMaxTopicBytes, with a pair without "=", an empty or repeated key,
+// or a "%" not followed by two hex digits. Keys are read in lower case.
+bool MtMDecodeTopic(std::string_view topic, MtMLobbyData& out, std::string& error);

@@ -37,6 +37,17 @@ void CMtMMain::RemoveCallbacks(CMtMCallbacks* callbacks) {
   m_callbacks.erase(std::remove(m_callbacks.begin(), m_callbacks.end(), callbacks), m_callbacks.end());
 }
 
+void CMtMMain::DeliverPosted() {
+  std::vector<std::function<void(CMtMCallbacks&)>> events;
+  events.swap(m_posted);
+  const std::vector<CMtMCallbacks*> callbacks = m_callbacks;
+  for (const auto& event : events) {
+    for (CMtMCallbacks* c : callbacks) {
+      if (std::find(m_callbacks.begin(), m_callbacks.end(), c) != m_callbacks.end()) event(*c);
+    }
+  }
+}
+
 SMtMServiceParams SMtMServiceParams::FromConfig() {
   // Settings, not built in: a service moves, and its key is not ours to publish.
   CConfig* config = CConfig::Instance();

@@ -7,6 +7,7 @@
 // delivery hears from the next Update on.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -96,7 +97,18 @@ class CMtMMain {
   const std::vector<CMtMCallbacks*>& GetCallbacks() const { return m_callbacks; }
   const SMtMServiceParams& GetServiceParams() const { return m_service; }
 
+ protected:
+  // Queues an answer or event for the next DeliverPosted; requests only post,
+  // so that no callback runs inside a request.
+  void Post(std::function<void(CMtMCallbacks&)> event) { m_posted.push_back(std::move(event)); }
+  size_t GetPostedCount() const { return m_posted.size(); }
+  // Hands every posted event, in order, to the callbacks registered when it
+  // starts; one removed meanwhile hears nothing more (it may be gone). Events
+  // posted during delivery wait for the next call.
+  void DeliverPosted();
+
  private:
   SMtMServiceParams m_service;
   std::vector<CMtMCallbacks*> m_callbacks;
+  std::vector<std::function<void(CMtMCallbacks&)>> m_posted;
 };

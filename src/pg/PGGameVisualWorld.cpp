@@ -7,12 +7,15 @@
 #include "base/GeoMatrix.h"
 #include "base/GeoRay.h"
 #include "base/GeoTransform.h"
+#include "dsp/DspStdMaterials.h"
 #include "dsp/DspView.h"
 #include "dsp/drw/DrwNode.h"
 #include "gd/GdMain.h"
 #include "gd/entity/GdEntity.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/world/GdWorld.h"
+#include "geo/GeoCamera.h"
+#include "geo/TrnHeightField.h"
 #include "gui/GUIHelpers.h"
 #include "trn/TrnCoverageMap.h"
 #include "trn/TrnMain.h"
@@ -23,6 +26,7 @@
 #include "vis/base/VisRoomScene.h"
 #include "vis/base/VisTime.h"
 #include "vis/camera/VisCameraController.h"
+#include "vis/main/VisMinimapTerrainPainter.h"
 #include "vis/camera/VisIsoCameraController.h"
 #include "vis/effect/VisFxNodeBase.h"
 #include "vis/main/VisInterfaceServices.h"
@@ -82,6 +86,7 @@ CPGGameVisualWorld::CPGGameVisualWorld(const SGUIVisualWorldStart& start) : m_vi
                            CGUIGameWidget::kCameraStart[2]);
   m_cameras[kCameraIso] = std::make_unique<CVisIsoCameraController>(start.view, "game_widget_isocamera", origin,
                                                                     VisHeightFieldOf(m_visMain->GetScene()));
+  m_cameras[kCameraIso]->SetClock(VisTimeOf(m_visMain->GetScene()));
   // Not remembered: a fog the game's option switched off stays off.
   m_visMain->SetFOWDisplayFlag(true, false);
   m_visMain->SetMaxDistance(CGUIGameWidget::kFarFilterDistance);
@@ -107,7 +112,7 @@ void CPGGameVisualWorld::PrepareFrame() {
   m_visMain->PrepareFrame(m_currentCamera);
 }
 
-void CPGGameVisualWorld::Render(bool dialogBackground) { m_visMain->Render(m_currentCamera, dialogBackground ? 1 : 0); }
+void CPGGameVisualWorld::Render(bool dialogBackground) { m_visMain->RenderFrame(m_currentCamera, dialogBackground); }
 
 float CPGGameVisualWorld::GetStepTime() const {
   const CVisTime* clock = CVisTime::Instance();
@@ -252,6 +257,33 @@ bool CPGGameVisualWorld::IntersectTerrain(const SGUIRay& ray, CGeoVector3& point
 bool CPGGameVisualWorld::IsFOWDisplayFlagSet() const {
   const CVisMain* vis = m_visMain.get();
   return vis && vis->IsFOWDisplayFlagSet();
+}
+
+void CPGGameVisualWorld::GetMiniMapSize(uint32_t& width, uint32_t& height) const {
+  width = height = 0;
+  const CGdMain* gd = m_visMain ? m_visMain->GetGdMain() : nullptr;
+  const CGdWorld* world = gd ? gd->GetWorld() : nullptr;
+  if (!world) return;
+  width = world->GetHeightField().GetColumns();
+  height = world->GetHeightField().GetRows();
+}
+
+std::unique_ptr<CDspMaterial> CPGGameVisualWorld::CreateMiniMapTerrain(const int32_t (&texels)[4]) {
+  if (!m_visMain) return nullptr;
+  return VisCreateMinimapTerrainMaterial(*m_visMain, texels);
+}
+
+void CPGGameVisualWorld::ApplyFogOfWar(CDspTexturedMaterial& material) const {
+  if (m_visMain) VisApplyMinimapFogOfWar(*m_visMain, material);
+}
+
+bool CPGGameVisualWorld::GetCameraCorners(CGeoVector3 (&corners)[8]) const {
+  const CDspView* view = m_currentCamera ? m_currentCamera->GetView() : nullptr;
+  if (!view || !m_visMain) return false;
+  CGeoCamera camera = view->GetCamera();
+  camera.ScaleDepth(m_visMain->GetMaxDistance());
+  for (int i = 0; i < 8; ++i) corners[i] = camera.GetCorners()[i];
+  return true;
 }
 
 uint32_t CPGGameVisualWorld::GetFogOfWarFlagsAt(float x, float z) const {

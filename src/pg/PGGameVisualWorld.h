@@ -73,6 +73,13 @@ class CPGGameVisualWorld : public IGUIVisualWorld {
   // In sight and explored wherever the fog is not shown or not yet known.
   uint32_t GetFogOfWarFlagsAt(float x, float z) const override;
 
+  // The minimap: the world's height field size, its terrain picture, the
+  // terrain's fog coverage and the current camera's corners.
+  void GetMiniMapSize(uint32_t& width, uint32_t& height) const override;
+  std::unique_ptr<CDspMaterial> CreateMiniMapTerrain(const int32_t (&texels)[4]) override;
+  void ApplyFogOfWar(CDspTexturedMaterial& material) const override;
+  bool GetCameraCorners(CGeoVector3 (&corners)[8]) const override;
+
   void ShowWaypoints(const std::vector<SGdPoint2>& points) override;
   void ClearWaypoints() override;
   void SetSelectionMarks(const std::vector<SGUISelectionMark>& marks) override;

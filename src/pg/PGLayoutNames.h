@@ -72,12 +72,14 @@ inline constexpr const char* kSkirmishPrepareMenuWidgets[] = {
     "pg_skirmish_prepare_host_start_game_btn",        "pg_menu_skirmishprepare_host_minimap_label",
     "pg_menu_skirmishprepare_playercount_num_label", "pg_menu_skirmishprepare_teamcount_num_label",
 };
-// The chat ("..._chat_widget") is bound when the layout has one.
+// The chat ("..._chat_widget") is bound when the layout has one; so are the
+// host rooms' kick and ban buttons, which the dev layouts have.
 inline constexpr const char* kLanCoopPrepareHostWidgets[] = {
     "pg_player_listview", "pg_menu_lan_coop_prepare_host_start_game_btn",
-    "pg_menu_lan_coop_prepare_host_minimap_label"};
+    "pg_menu_lan_coop_prepare_host_minimap_label", "pg_prepare_host_kick_btn", "pg_prepare_host_ban_btn"};
 inline constexpr const char* kLanPvPPrepareHostWidgets[] = {
-    "pg_player_listview", "pg_menu_lan_prepare_host_start_game_btn", "pg_menu_lan_pvp_prepare_host_minimap_label"};
+    "pg_player_listview", "pg_menu_lan_prepare_host_start_game_btn", "pg_menu_lan_pvp_prepare_host_minimap_label",
+    "pg_prepare_host_kick_btn", "pg_prepare_host_ban_btn"};
 inline constexpr const char* kLanSetupHostWidgets[] = {
     "pg_menu_lan_pvp_setup_host_maps_view",
     "pg_menu_lan_pvp_setup_host_ok_btn",
@@ -110,10 +112,11 @@ inline constexpr const char* kInternetSetupHostWidgets[] = {
     "pg_menu_inet_setup_host_createloadavatar_widget",
 };
 inline constexpr const char* kInternetPvPPrepareHostWidgets[] = {
-    "pg_player_listview", "pg_menu_inet_prepare_host_start_game_btn", "pg_menu_inet_pvp_prepare_host_minimap_label"};
+    "pg_player_listview", "pg_menu_inet_prepare_host_start_game_btn", "pg_menu_inet_pvp_prepare_host_minimap_label",
+    "pg_prepare_host_kick_btn", "pg_prepare_host_ban_btn"};
 inline constexpr const char* kInternetCoopPrepareHostWidgets[] = {
     "pg_player_listview", "pg_menu_inet_coop_prepare_host_start_game_btn",
-    "pg_menu_inet_coop_prepare_host_minimap_label"};
+    "pg_menu_inet_coop_prepare_host_minimap_label", "pg_prepare_host_kick_btn", "pg_prepare_host_ban_btn"};
 inline constexpr const char* kInternetPvPPrepareClientWidgets[] = {"pg_player_listview",
                                                                      "pg_menu_inet_pvp_prepare_client_minimap_label"};
 inline constexpr const char* kInternetCoopPrepareClientWidgets[] = {"pg_player_listview",
@@ -202,6 +205,13 @@ inline constexpr const char* kGuiTopBarWidgets[] = {
     "gui_group_6_portrait_button", "gui_group_7_portrait_button", "gui_group_8_portrait_button",
     "gui_group_9_portrait_button", "gui_group_10_portrait_button", "gui_daytime_widget"};
 
+inline constexpr const char* kGuiMiniMap = "base\\ui\\dialogs\\gui_minimap.xml";
+inline constexpr const char* kGuiMiniMapWidgets[] = {
+    "gui_minimap_widget", "gui_minimap_quick_action_hq_btn", "gui_minimap_quick_action_castle_btn",
+    "gui_minimap_quick_action_warriorhall_btn", "gui_minimap_quick_action_elfstronghold_btn",
+    "gui_minimap_quick_action_herohall_btn", "gui_minimap_goto_alert_btn", "gui_minimap_quick_actions_btn",
+    "gui_minimap_quick_actions_back", "gui_minimap_destroy_button"};
+
 // The menus' shared elements are built in code, not looked up. The LAN,
 // Internet and campaign menus and the options dialog are stand-ins that
 // only lead back (the menus through the shared back button).
@@ -247,6 +257,7 @@ inline constexpr SPGLayoutUse kUses[] = {
     {"CGUIDialogIngameGameOverPvP", kGuiGameOverPvP, true, kGuiGameOverPvPWidgets},
     {"CGUIMovieControl", kGuiMovieControl, false, kGuiMovieControlWidgets},
     {"CGUITopBar", kGuiTopBar, true, kGuiTopBarWidgets},
+    {"CGUIMiniMap", kGuiMiniMap, true, kGuiMiniMapWidgets},
 };
 
 }  // namespace pglayout

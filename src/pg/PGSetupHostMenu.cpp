@@ -17,6 +17,7 @@
 #include "pg/PGPrepareMessages.h"
 #include "rpg/RPGFigureBase.h"
 #include "ui/UIButton.h"
+#include "ui/UICanvas.h"
 #include "ui/UIDropDown.h"
 #include "ui/UIEdit.h"
 #include "ui/UILabel.h"
@@ -63,6 +64,8 @@ void CPGSetupHostMenu::InitWidgets() {
   if (CUIWidget* label = FindChild(m_names.passwordLabel)) label->SetVisible(0);
   GetQuickInfoBox()->SetRect({311, 679, 719, 737}, 0);
   m_mapView = &Require<CUIScrollView>(m_names.mapsView);
+  // The entries are built at the top left: the list stacks them.
+  m_mapView->SetLayout(new CUILayoutList(0, -1));
   m_gameType = &Require<CUIDropDown>(m_names.gameTypeDrop);
   struct SType {
     const char* tag;

@@ -11,8 +11,9 @@
 #include "pln/PlnResource.h"
 #include "pln/PlnWind.h"
 
-CPlnNode::CPlnNode(CPlnMain& main, const std::string& fileName, int seed, CPlnWind* wind, IDrwRenderScene* context)
-    : CDrwNode(context, nullptr), m_main(main), m_resource(main.AcquireResource(fileName, seed)), m_wind(wind) {
+CPlnNode::CPlnNode(CPlnMain& main, const std::string& fileName, int seed, CPlnWind* wind, IDrwRenderScene* context,
+                   CDrwNodeLink* link)
+    : CDrwNode(context, link), m_main(main), m_resource(main.AcquireResource(fileName, seed)), m_wind(wind) {
   AddFlags(kDrwNodeDrawableFlags);
 }
 

@@ -24,7 +24,9 @@ class CPlnNode final : public CDrwNode {
   static constexpr int kRecords = 9;
   static constexpr int kMaxLeafLevels = 6;
 
-  CPlnNode(CPlnMain& main, const std::string& fileName, int seed, CPlnWind* wind, IDrwRenderScene* context);
+  // `link` hangs the tree below a parent (none: a root node).
+  CPlnNode(CPlnMain& main, const std::string& fileName, int seed, CPlnWind* wind, IDrwRenderScene* context,
+           CDrwNodeLink* link = nullptr);
   ~CPlnNode() override;
 
   bool IntersectRay(SGeoHit& out, const CGeoRay& ray, float limit) const override;

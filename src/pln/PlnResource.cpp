@@ -12,6 +12,7 @@
 #include "base/GeoBox.h"
 #include "base/GeoRay.h"
 #include "base/GeoSphere.h"
+#include "dsp/DspBuffer.h"
 #include "dsp/DspTexture.h"
 #include "pln/PlnGeometry.h"
 #include "pln/PlnInstance.h"
@@ -21,11 +22,13 @@
 
 namespace {
 
-// A failed lock leaves the buffer unfilled; reported as a programming fault.
+// A failed lock leaves the buffer unfilled: a programming fault with a
+// buffer manager; without one (a world with no display) the meshes simply
+// stay empty while the tree still serves levels, boxes and ray tests.
 template <class B, class T>
 bool PlnLockAll(B& buffer, T*& data) {
   const bool ok = buffer.LockAll(data) && data;
-  BASE_ASSERT(ok);
+  BASE_ASSERT(ok || !CDspBuffer::Get());
   return ok;
 }
 

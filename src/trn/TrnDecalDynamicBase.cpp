@@ -35,23 +35,7 @@ void FillGrids() {
       CTrnDecalDynamicBase::BuildGrid(n, p, vertices, indices);
       auto& mesh = Grids().meshes[2 * (n - 1) + p];
       if (!mesh) mesh = std::make_unique<TDecalGrid>();
-      mesh->Vertices() = std::make_unique<CDspTemplateVertices<CTrnDecalDynamicBase::SDecalVertex>>(
-          static_cast<uint32_t>(vertices.size()), 0);
-      mesh->Indices() = std::make_unique<CDspIndices>();
-      mesh->Indices()->Create(static_cast<uint32_t>(indices.size()), false, 0);
-      // A buffer that cannot be locked stays unfilled.
-      CTrnDecalDynamicBase::SDecalVertex* v = nullptr;
-      if (mesh->Vertices()->LockAll(v) && v) {
-        std::copy(vertices.begin(), vertices.end(), v);
-        mesh->Vertices()->Unlock();
-      }
-      uint16_t* i = nullptr;
-      if (mesh->Indices()->LockAll(i) && i) {
-        std::copy(indices.begin(), indices.end(), i);
-        mesh->Indices()->Unlock();
-      }
-      mesh->vertexCount = static_cast<uint32_t>(vertices.size());
-      mesh->indexCount = static_cast<uint32_t>(indices.size());
+      DspFillTemplateMesh(*mesh, vertices, indices);
     }
   }
 }

@@ -153,6 +153,17 @@ void CTrnDisplay::SetMapSize(float width, float height) {
   m_lodEntries.reserve(m_entryGrid.size());
 }
 
+void CTrnDisplay::GetMapTransforms(float (&normalMap)[4], float (&lightMap)[4]) const {
+  // cell = (world - origin) / cell size; texel = cell / map size, the light
+  // map sampled at texel centres.
+  const float w = float(std::max(m_width, 1u)), h = float(std::max(m_height, 1u));
+  const float sx = m_inverseCellSizeX / w, sz = m_inverseCellSizeZ / h;
+  const float n[4] = {sx, sz, -m_originX * sx, -m_originZ * sz};
+  std::copy(n, n + 4, normalMap);
+  const float l[4] = {sx, sz, n[2] + 0.5f / w, n[3] + 0.5f / h};
+  std::copy(l, l + 4, lightMap);
+}
+
 void CTrnDisplay::SetTextureCount(uint32_t index, uint32_t count) {
   if (index < CTrnCombinationTable::kTextureCount) m_textureCounts[index] = count;
 }

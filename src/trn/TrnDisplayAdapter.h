@@ -55,6 +55,7 @@ class CTrnDisplayAdapter final : public ITrnMainDisplay {
   const STrnLightEnvironment& GetLightEnvironment() const { return m_environment; }
 
   CTrnDisplay& Display() const { return *m_display; }
+  const CTrnDisplay* GetTerrainDisplay() const override { return m_display.get(); }
 
  private:
   class CTextures;

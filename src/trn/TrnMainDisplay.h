@@ -36,6 +36,8 @@ struct STrnDrawSettings {
   uint32_t specular = 0;
 };
 
+class CTrnDisplay;
+
 class ITrnMainDisplay {
  public:
   static constexpr uint32_t kStatistics = 7;
@@ -72,6 +74,9 @@ class ITrnMainDisplay {
   virtual CTrnLodCache* GetLodCache() = 0;
   virtual ITrnCoverageTexture* GetCoverageTexture() = 0;
   virtual ITrnSunShadowTarget* GetSunShadowTarget() = 0;
+  // The display whose light map and sun shadow the static decals read; null
+  // for a display without them.
+  virtual const CTrnDisplay* GetTerrainDisplay() const { return nullptr; }
 };
 
 using TrnDisplayFactory = std::function<std::unique_ptr<ITrnMainDisplay>(CTrnTextureSet&, CTrnData&)>;

@@ -26,7 +26,10 @@
 //                       the keyboard focus), hover=WIDGET (the pointer is over it),
 //                       window=WxH (the window's client area, the back buffer and the
 //                       input's client size), file=NAME (DIR/NAME exists: written by a
-//                       script outside the process)
+//                       script outside the process), message=TEXT (the message box on
+//                       top shows that message), cell=LIST=N=TEXT (the first cell of
+//                       row N of the list shows that text); FRAMES written as Nms: within N
+//                       milliseconds of the wall clock instead
 //   select:workers      a rubber band around the local player's workers as shown
 //   select:headquarters a click on the local player's headquarters as shown
 //   order:DX,DZ         a right click on the ground DX, DZ metres from the middle of
@@ -48,6 +51,8 @@
 //   pick:DROP[#K]=N     entry N of the drop-down DROP (the K-th shown of that name;
 //                       LIST>K: the K-th shown drop-down inside LIST, -1 the last)
 //   avatar-view:WIDGET=N  that avatar widget shows view N (0: the campaign menu's)
+//   coop-files:PRODUCT:NAME=N  the co-op save folder of the product holds N avatar
+//                       files of that name, each with its party
 //   dump                the widget tree to DIR/tree.txt
 //
 // --game DIR runs in that game folder (else MB2_GAME_DIR, else the working

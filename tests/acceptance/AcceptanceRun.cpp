@@ -34,7 +34,9 @@
 #include "gui/GUIGameControls.h"
 #include "gui/GUIGameWidget.h"
 #include "gui/GUISelectionManager.h"
+#include "log/LogAvatarSaveGame.h"
 #include "log/LogCmdSender.h"
+#include "log/LogSaveGame.h"
 #include "log/LogTrigger.h"
 #include "log/LogTypeBase.h"
 #include "pg/PGGameVisualWorld.h"
@@ -440,6 +442,21 @@ bool CAcceptanceRun::Holds(const std::string& condition) {
   if (kind == "escape") return m_escapeSeen;
   if (kind == "clicked") return m_probe && m_probe->Clicks(value) > 0;
   if (kind == "command") return CommandCount(value) > 0;
+  if (kind == "cell") {
+    // cell=LIST=N=TEXT: the first cell of row N (0 the top) shows exactly that (UTF-8) text.
+    const size_t at = value.find('=');
+    const size_t textAt = at == std::string::npos ? std::string::npos : value.find('=', at + 1);
+    if (textAt == std::string::npos) throw std::runtime_error("cell takes LIST=N=TEXT");
+    const CUIWidget* cell = ListRow(value.substr(0, at), std::stoul(value.substr(at + 1, textAt - at - 1)));
+    return cell && WideToUtf8(cell->GetText()) == value.substr(textAt + 1);
+  }
+  if (kind == "message") {
+    // message=TEXT: a message box on top shows that (UTF-8) message.
+    CUIDesktop* d = CUIDesktop::Instance();
+    if (!d || d->GetModalLayers().empty()) return false;
+    const auto* box = dynamic_cast<const CUIMessageBoxDialog*>(d->GetModalLayers().front());
+    return box && WideToUtf8(box->GetMessage()) == value;
+  }
   if (kind == "text") {
     // text=WIDGET=TEXT: the widget shows exactly that (UTF-8) text.
     const size_t at = value.find('=');
@@ -695,9 +712,18 @@ void CAcceptanceRun::RunStep(CUiDriver& driver, const std::string& step) {
     const size_t limitAt = arg.rfind(':');
     const bool limited = limitAt != std::string::npos;
     const std::string condition = limited ? arg.substr(0, limitAt) : arg;
-    const int frames = limited ? std::stoi(arg.substr(limitAt + 1)) : kDefaultWaitFrames;
+    const std::string limit = limited ? arg.substr(limitAt + 1) : "";
     m_escapeSeen = false;
     m_lastCamera.clear();
+    if (limit.size() > 2 && limit.compare(limit.size() - 2, 2, "ms") == 0) {
+      // wait:COND:Nms: within N milliseconds of the wall clock, however many frames that is.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::stoi(limit));
+      driver.WaitFor([&] { return Holds(condition) || std::chrono::steady_clock::now() > deadline; },
+                     1000000, condition);
+      if (!Holds(condition)) throw std::runtime_error(condition + " not reached within " + limit);
+      return;
+    }
+    const int frames = limited ? std::stoi(limit) : kDefaultWaitFrames;
     const ::testing::AssertionResult held = driver.WaitFor([&] { return Holds(condition); }, frames, condition);
     if (!held && !m_lastCamera.empty()) throw std::runtime_error(std::string(held.message()) + " (" + m_lastCamera + ")");
     Require(held);
@@ -770,6 +796,28 @@ void CAcceptanceRun::RunStep(CUiDriver& driver, const std::string& step) {
     if (!avatar || eq == std::string::npos) throw std::runtime_error("no avatar widget for \"" + step + "\"");
     avatar->SetView(static_cast<uint32_t>(std::stoul(arg.substr(eq + 1))));
     driver.Frames(1);
+  } else if (verb == "coop-files") {
+    // coop-files:PRODUCT:NAME=N: the co-op save folder of that product holds
+    // exactly N avatar files of the name ("NAME.sav", "NAME~*.sav"), each
+    // with the party record that an avatar widget reads.
+    const size_t at = arg.find(':');
+    const size_t eq = arg.rfind('=');
+    if (at == std::string::npos || eq == std::string::npos || eq < at) {
+      throw std::runtime_error("coop-files takes PRODUCT:NAME=N");
+    }
+    const std::string name = arg.substr(at + 1, eq - at - 1);
+    const std::string folder = GetSaveFolder() + GetCoopSaveFolder(static_cast<uint32_t>(std::stoul(arg.substr(0, at))));
+    int found = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+      const std::string file = entry.path().filename().string();
+      if (file != name + ".sav" && file.rfind(name + "~", 0) != 0) continue;
+      if (!LogReadSaveGameParty(entry.path().string())) throw std::runtime_error(file + " holds no party");
+      ++found;
+    }
+    if (found != std::stoi(arg.substr(eq + 1))) {
+      throw std::runtime_error(folder + " holds " + std::to_string(found) + " files of " + name);
+    }
   } else if (verb == "signal") {
     WriteText(SignalPath(arg), "");
   } else if (verb == "row") {

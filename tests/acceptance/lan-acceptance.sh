@@ -1,32 +1,23 @@
 #!/usr/bin/env bash
-# The LAN acceptance: a host and a client, each a game process on an X server
-# of its own, in a user and runtime folder of its own, on loopback only. The
-# host hosts the four-place map, the client finds the session in its browser
-# and joins, the host closes the other places and starts; both run the game
-# and their per-step sums must agree on every step both saw.
-#   lan-acceptance.sh OUT GAME PROGRAM ARG...   (HOST: and CLIENT: arguments
-#                                                go to that process only; @ROLE@
-#                                                becomes its output folder, @GAME@
-#                                                the game folder)
+# The LAN acceptance: a host, a client and, when the script names one, a
+# third player, each a game process on an X server of its own, in a user and
+# runtime folder of its own, on loopback only. The host hosts the four-place
+# map, the client finds the session in its browser and joins, the host closes
+# the other places and starts; both run the game and their per-step sums must
+# agree on every step both saw, and with the re-run of the host's replay.
+#   lan-acceptance.sh OUT GAME REPLAYCHECK PROGRAM ARG...   (REPLAYCHECK: the
+#                                                          replay checker, or -)
+#     HOST:, CLIENT: and THIRD: arguments go to that process only, GAME: ones
+#     to the two that play; @ROLE@ becomes its output folder, @GAME@ the game
+#     folder.
 # The processes wait for each other through signals in OUT (wait:signal=NAME).
 set -euo pipefail
 out="$1"
 game="$2"
-shift 2
+replaycheck="$3"
+shift 3
 rm -rf "$out"
 mkdir -p "$out"
-# The game folder with a stand-in for the second add-on's game data: LAN
-# games carry that add-on's content, so a joiner checksums its data file,
-# which the dev folder does not stage. The base game's data stands in.
-mkdir -p "$out/game/addon2/data"
-for entry in "$game"/*; do
-  [ "$(basename "$entry")" = addon2 ] || ln -s "$entry" "$out/game/"
-done
-for entry in "$game"/addon2/*; do
-  [ "$(basename "$entry")" = data ] || ln -s "$entry" "$out/game/addon2/"
-done
-for entry in "$game"/addon2/data/*; do ln -s "$entry" "$out/game/addon2/data/"; done
-ln -s "$game/base/data/GameData.cff" "$out/game/addon2/data/GameData.cff"
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 export MB2_DISPLAY_DEVICE=gl
 # A port nobody holds now on loopback, for the game's sessions and the search.
@@ -49,11 +40,15 @@ CONFIG
     case "$a" in
       HOST:*) [ "$role" = host ] && args+=("${a#HOST:}") ;;
       CLIENT:*) [ "$role" = client ] && args+=("${a#CLIENT:}") ;;
-      *) a="${a//@ROLE@/$out/$role}"; args+=("${a//@GAME@/$out/game}") ;;
+      THIRD:*) [ "$role" = third ] && args+=("${a#THIRD:}") ;;
+      GAME:*) [ "$role" != third ] && args+=("${a#GAME:}") ;;
+      *) a="${a//@ROLE@/$out/$role}"; args+=("${a//@GAME@/$game}") ;;
     esac
   done
   XDG_DOCUMENTS_DIR="$folder" XDG_RUNTIME_DIR="$folder" xvfb-run -a -s "-screen 0 1280x1024x24" "${args[@]}" \
     > "$out/$role.log" 2>&1 || status=$?
+  # The replay the game recorded (written whole after every step).
+  [ -f "$folder/Mythbinder2/Diag/movie.zrv" ] && cp "$folder/Mythbinder2/Diag/movie.zrv" "$out/$role/"
   if [ "$status" -ne 0 ]; then
     # A failed process lets the other stop waiting for it.
     : > "$out/failed.signal"
@@ -66,14 +61,19 @@ CONFIG
   return "$status"
 }
 command -v xvfb-run > /dev/null || { echo "xvfb-run is not installed (tools/install-deps.sh)" >&2; exit 77; }
-run host Host "$@" &
-host=$!
-run client Guest "$@" &
-client=$!
+roles=(host client)
+for a in "$@"; do
+  case "$a" in THIRD:*) roles+=(third); break ;; esac
+done
+declare -A names=([host]=Host [client]=Guest [third]=Third)
+pids=()
+for role in "${roles[@]}"; do
+  run "$role" "${names[$role]}" "$@" &
+  pids+=($!)
+done
 status=0
-wait "$host" || status=$?
-wait "$client" || status=$?
-for role in host client; do
+for pid in "${pids[@]}"; do wait "$pid" || status=$?; done
+for role in "${roles[@]}"; do
   echo "--- $role"
   cat "$out/$role.log"
 done
@@ -87,3 +87,16 @@ if [ "$differ" -ne 0 ] || [ "$common" -lt 100 ]; then
   exit 1
 fi
 echo "lan-acceptance: host and client agree on the sums of the $common steps both saw"
+# The host's replay re-run headless in the game folder: its sums on every
+# step the host's frames saw are the host's (REPLAYCHECK "-": not checked).
+[ "$replaycheck" != - ] || exit 0
+[ -f "$out/host/movie.zrv" ] || { echo "lan-acceptance: the host recorded no replay" >&2; exit 1; }
+(cd "$game" && "$replaycheck" run "$out/host/movie.zrv" "$out/host/replay.run" --user-folder "$out/replaycheck")
+awk 'NR > 2 { print $1, $3 }' "$out/host/replay.run" | sort > "$out/host/replay-sums.txt"
+common="$(join "$out/host/replay-sums.txt" <(sort "$out/host/checksums.txt") | wc -l)"
+differ="$(join "$out/host/replay-sums.txt" <(sort "$out/host/checksums.txt") | awk '$2 != $3' | wc -l)"
+if [ "$differ" -ne 0 ] || [ "$common" -lt 100 ]; then
+  echo "lan-acceptance: $differ of the $common steps of the host's replay differ from the game" >&2
+  exit 1
+fi
+echo "lan-acceptance: the host's replay re-runs with the game's sums on the $common steps the host saw"

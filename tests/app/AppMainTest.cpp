@@ -22,6 +22,7 @@
 #include "platform/NamedMutex.h"
 #include "platform/SteamClient.h"
 #include "platform/window/Window.h"
+#include "content/DspPostEffectFiles.h"
 #include "content/ResGameDataWriter.h"
 #include "content/TempFolder.h"
 #include "support/TestProcess.h"
@@ -90,6 +91,7 @@ class AppMain : public ::testing::Test {
  protected:
   void SetUp() override {
     ::mkdir((work / "run").c_str(), 0700);
+    TestStagePostEffects(work.Path());
     adapter.vendorId = 0x1002;
     adapter.deviceId = 0x4150;
     adapter.description = "ATI Radeon 9600 Series";
@@ -407,8 +409,15 @@ class CGameProcess : public CTestProcess {
  public:
   CGameProcess(const std::string& workingFolder, const std::vector<std::string>& env,
                const std::string& errorFile = "")
-      : CTestProcess({MB2_GAME_BINARY}, workingFolder, env, errorFile,
+      : CTestProcess({MB2_GAME_BINARY}, Staged(workingFolder), env, errorFile,
                      {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {}
+
+ private:
+  // The game's device reads its post-effect files from the game folder.
+  static const std::string& Staged(const std::string& folder) {
+    TestStagePostEffects(folder);
+    return folder;
+  }
 };
 
 }  // namespace

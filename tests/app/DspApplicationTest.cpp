@@ -14,6 +14,7 @@
 #include "platform/display/DspRecordDevice.h"
 #include "platform/window/Window.h"
 #include "support/HeadlessVideo.h"
+#include "content/DspPostEffectFiles.h"
 #include "content/TempFolder.h"
 #include "ui/InpControlsDX8.h"
 
@@ -66,7 +67,10 @@ double ThreadCpuSeconds() {
 
 class DspApplication : public ::testing::Test {
  protected:
-  void SetUp() override { CFsFileSystem::Instance()->GetUserFolder("Mythbinder2"); }
+  void SetUp() override {
+    CFsFileSystem::Instance()->GetUserFolder("Mythbinder2");
+    TestStagePostEffects(".");  // the device reads them from the working folder
+  }
   void TearDown() override { CBaseSingletonRegistry::DestroyAll(); }
 
   CTestTempFolder docs{true};

@@ -82,9 +82,11 @@ TEST(DevDataSkirmish, TheGameFolderHoldsTheSkirmishsDisplayFiles) {
 
   // Every avatar can be made as a figure (its race is in the game data: a
   // computer player raises its own at its shrine), and the language file
-  // names the skirmish's units.
+  // names the skirmish's units. The second add-on's game data (its LAN games
+  // checksum it) loads beside the base game's and takes nothing away.
   {
     CTestWorkingFolder cwd(game.string());
+    ASSERT_TRUE(fs::is_regular_file(game / "addon2/data/GameData.cff"));
     ASSERT_TRUE(CResMain::LoadAtStartup());
     const CResMain& db = *CResMain::Instance();
     for (const uint32_t id : kDevPlayerTemplates) {

@@ -333,13 +333,22 @@ TEST_F(DevDataFolder, NoLayoutElementCoversTheQuickInfoBoxInEitherShape) {
   struct SCase {
     const char* layout;
     float top, bottom;  // the box spans x 311 to 719
+    bool twin;
   };
-  const SCase cases[] = {{pglayout::kMainMenu, 570, 628},
-                         {pglayout::kSingleplayerMenu, 570, 628},
-                         {pglayout::kSkirmishSetupMenu, 679, 737},
-                         {pglayout::kSkirmishPrepareMenu, 679, 737}};
+  const SCase cases[] = {{pglayout::kMainMenu, 570, 628, true},
+                         {pglayout::kSingleplayerMenu, 570, 628, true},
+                         {pglayout::kSkirmishSetupMenu, 679, 737, true},
+                         {pglayout::kSkirmishPrepareMenu, 679, 737, true},
+                         {pglayout::kLanMenu, 679, 737, true},
+                         {pglayout::kLanSetupHost, 679, 737, true},
+                         {pglayout::kLanPvPPrepareHost, 679, 737, true},
+                         {pglayout::kLanPvPPrepareClient, 679, 737, true},
+                         {pglayout::kLanCoopPrepareHost, 679, 737, false},
+                         {pglayout::kLanCoopPrepareClient, 679, 737, false}};
   for (const SCase& c : cases) {
-    for (const std::string& relative : {Relative(c.layout), Twin(Relative(c.layout))}) {
+    std::vector<std::string> shapes{Relative(c.layout)};
+    if (c.twin) shapes.push_back(Twin(Relative(c.layout)));
+    for (const std::string& relative : shapes) {
       SCOPED_TRACE(relative);
       TiXmlDocument layout;
       ASSERT_TRUE(layout.LoadFile(InGame(relative).c_str()));

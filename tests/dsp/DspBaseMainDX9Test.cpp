@@ -8,6 +8,7 @@
 #include "dsp/dx9/DspBufferDX9.h"
 #include "platform/display/DspPixelFormat.h"
 #include "platform/display/DspRecordDevice.h"
+#include "content/DspPostEffectFiles.h"
 #include "support/DspTestRecordDisplay.h"
 
 namespace {
@@ -216,6 +217,7 @@ TEST(DspBaseMainDX9, FramesCountPresentsAndALostDeviceIsResetOnceItCanBe) {
   EXPECT_EQ(display.Main().GetFrameCounter(), 5u);
   EXPECT_EQ(display.Device()->CountCalls(EDspRecordOp::Present), 5u);
   EXPECT_NE(display.Main().GetDepthSurface(), nullptr);  // made again after the reset
+  EXPECT_NE(display.Main().GetPostEffect(EDspPostEffect::EdgeDetectCombine), nullptr);  // read again
   EXPECT_TRUE(display.Boxes().empty());
 
   order.clear();
@@ -307,6 +309,7 @@ TEST(DspBaseMainDX9, FactoryMakesOneDisplayMainAndFallsBackToTheRecorder) {
                 "the recording device.\n"),
             1u);
   // Its own recorder offers the window's client size.
+  TestStagePostEffects(".");
   EXPECT_TRUE(GetDisplayDriver()->CreateDevice(kDspPfX8R8G8B8, 800, 600, 0, 0));
   EXPECT_EQ(GetDisplayDriver()->RunPostProcedure("glowProcedure"), 0);
 }

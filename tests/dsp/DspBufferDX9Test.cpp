@@ -181,6 +181,7 @@ TEST_F(DspBufferDX9, DeclarationsAreCopiedWholeAndCachedByTheirStreams) {
 }
 
 TEST_F(DspBufferDX9, ShadersAreBoundOnlyWhenTheHandleChanges) {
+  const uint32_t held = SDspFrameStats::Get()->shaders;  // the post effects' programs
   int32_t vs = -1, ps = -1;
   ASSERT_TRUE(Shaders().CreateVertexShader(vs, {"Standard", EDspShaderStage::Vertex, {"SKINNED"}, {}}));
   ASSERT_TRUE(Shaders().CreatePixelShader(ps, {"Standard", EDspShaderStage::Pixel, {}, {}}));
@@ -193,9 +194,9 @@ TEST_F(DspBufferDX9, ShadersAreBoundOnlyWhenTheHandleChanges) {
   EXPECT_EQ(display.Device()->CountCalls(EDspRecordOp::SetVertexShader), 2u);
   ASSERT_TRUE(display.Device()->GetState().vertexProgram.has_value());
   EXPECT_EQ(display.Device()->GetState().vertexProgram->defines, std::vector<std::string>{"SKINNED"});
-  EXPECT_EQ(SDspFrameStats::Get()->shaders, 2u);
+  EXPECT_EQ(SDspFrameStats::Get()->shaders, held + 2u);
   Shaders().ReleaseShader(vs);
-  EXPECT_EQ(SDspFrameStats::Get()->shaders, 1u);
+  EXPECT_EQ(SDspFrameStats::Get()->shaders, held + 1u);
 
   // A program record the device cannot make is reported.
   EXPECT_FALSE(Shaders().CreatePixelShader(ps, {"", EDspShaderStage::Pixel, {}, {}}));

@@ -8,7 +8,9 @@
 #include "base/GeoTransform.h"
 #include "dsp/DspDebugMesh.h"
 #include "dsp/DspDrawParams.h"
+#include "dsp/DspHelperMeshes.h"
 #include "dsp/DspQuadMesh.h"
+#include "dsp/DspVectorHelpers.h"
 #include "dsp/DspVertices.h"
 #include "dsp/DspView.h"
 #include "dsp/dx9/DspBaseMainDX9.h"
@@ -190,4 +192,65 @@ TEST(DspDebugMesh, TakesEveryTriangleOfASubMeshFromItsPositionAndNormalStreams) 
     EXPECT_EQ((ReadElement<3>(mesh.GetVertices(0), 3)), (std::array<float, 3>{2, 0, 0}));  // the second triangle's first
     EXPECT_EQ((ReadElement<3>(mesh.GetVertices(0), 1, 12)), c.normal);
   }
+}
+
+TEST(DspSphereMesh, ThreeClosedCirclesInsideItsBox) {
+  SHelperMeshFixture f;
+  CSphereMesh sphere;
+  EXPECT_EQ(sphere.primitiveType, kDspLineList);
+  EXPECT_EQ(sphere.indexCount, 216u);
+  sphere.SetRadius(2.0f);
+  EXPECT_EQ((std::array<float, 6>{sphere.box[0], sphere.box[1], sphere.box[2], sphere.box[3], sphere.box[4],
+                                  sphere.box[5]}),
+            (std::array<float, 6>{-2, -2, -2, 2, 2, 2}));
+  // Each circle starts at angle 0 in its plane: XZ, XY, YZ.
+  EXPECT_EQ((ReadElement<3>(sphere.GetVertices(0), 0)), (std::array<float, 3>{2, 0, 0}));
+  EXPECT_EQ((ReadElement<3>(sphere.GetVertices(0), 36)), (std::array<float, 3>{2, 0, 0}));
+  EXPECT_EQ((ReadElement<3>(sphere.GetVertices(0), 72)), (std::array<float, 3>{0, 2, 0}));
+  const auto quarter = ReadElement<3>(sphere.GetVertices(0), 9);  // 90 degrees in XZ
+  EXPECT_NEAR(quarter[0], 0.0f, 1e-5f);
+  EXPECT_NEAR(quarter[2], 2.0f, 1e-5f);
+  const uint16_t* indices = nullptr;
+  ASSERT_TRUE(sphere.GetIndices()->LockAll(indices));
+  for (uint32_t circle = 0; circle < 3; ++circle) {
+    SCOPED_TRACE(circle);
+    const uint32_t last = (circle * 36 + 35) * 2;  // the 36th segment closes the circle
+    EXPECT_EQ(indices[last], circle * 36 + 35);
+    EXPECT_EQ(indices[last + 1], circle * 36);
+  }
+  sphere.GetIndices()->Unlock();
+
+  CGeoTransform world;
+  world.SetIdentity();
+  ASSERT_TRUE(sphere.Draw(f.view, world));
+  EXPECT_EQ(f.LastDraw().primitiveCount, 108u);
+  EXPECT_EQ(*f.LastDraw().GetVertexConstant(10), (std::array<float, 4>{1, 0, 1, 1}));  // magenta
+}
+
+TEST(DspVectorHelpers, NormaliseRotateAndAdvanceABasis) {
+  CGeoVector3 tiny(1e-8f, 0, 0);
+  EXPECT_FLOAT_EQ(VectorNormalizeInPlace(tiny), 1e-8f);
+  EXPECT_EQ(tiny, CGeoVector3(1e-8f, 0, 0)) << "too short: unchanged";
+  CGeoVector3 v(3, 0, 4);
+  EXPECT_EQ(VectorNormalizeInPlace(v), 5.0f);
+  EXPECT_FLOAT_EQ(v.Length(), 1.0f);
+
+  // A quarter turn about a non-unit +y axis takes x to -z and z to x.
+  CGeoMatrix33 basis;
+  BasisRotate(basis, {0, 3, 0}, 1.5707964f);
+  const CGeoVector3 expected[3] = {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}};
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR((basis.Row(i) - expected[i]).Length(), 0.0f, 1e-6f) << i;
+  const CGeoMatrix33 before = basis;
+  BasisRotate(basis, {0, 0, 0}, 1.0f);
+  EXPECT_EQ(basis, before) << "no axis, no turn";
+
+  // Advancing keeps the rows orthogonal and right-handed; the rebuilt rows are
+  // not renormalised, so their length drifts only slightly.
+  BasisSet(basis, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
+  for (int step = 0; step < 10; ++step) BasisAdvance(basis, {0.1f, 0.2f, -0.3f});
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(basis.Row(i).Length(), 1.0f, 1e-3f) << i;
+    EXPECT_NEAR(basis.Row(i).Dot(basis.Row((i + 1) % 3)), 0.0f, 1e-5f) << i;
+  }
+  EXPECT_GT(basis.Row(0).Cross(basis.Row(1)).Dot(basis.Row(2)), 0.99f);
 }

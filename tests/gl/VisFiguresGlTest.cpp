@@ -37,7 +37,7 @@
 #include "vis/base/VisContent.h"
 #include "vis/main/VisMain.h"
 #include "vis/base/VisManager.h"
-#include "vis/figure/VisAttachedFigures.h"
+#include "vis/base/VisAttachedFigures.h"
 #include "vis/figure/VisFigureBase.h"
 #include "vis/scene/VisScene.h"
 

@@ -45,6 +45,26 @@ inline std::string GuiActionCnFBarTestLayout() {
   return bar + "</Children></Screen>";
 }
 
+// The minimap in the lower right corner, clear of the game tests' clicks:
+// a map of 100 x 100 and a thin column of buttons, the quick actions in
+// their sliding panel.
+inline std::string GuiMiniMapTestLayout() {
+  std::string map =
+      "<Screen name=\"gui_minimap\" pos_x=\"904\" pos_y=\"648\" width=\"120\" height=\"120\"><Children>"
+      "<UIWidget name=\"gui_minimap_widget\" pos_x=\"4\" pos_y=\"4\" width=\"100\" height=\"100\"/>"
+      "<UIButton name=\"gui_minimap_goto_alert_btn\" pos_x=\"108\" pos_y=\"4\" width=\"6\" height=\"6\"/>"
+      "<UIButton name=\"gui_minimap_destroy_button\" pos_x=\"108\" pos_y=\"12\" width=\"6\" height=\"6\"/>"
+      "<UIButton name=\"gui_minimap_quick_actions_btn\" pos_x=\"108\" pos_y=\"20\" width=\"6\" height=\"6\"/>"
+      "<UIWidget name=\"gui_minimap_quick_actions_back\" pos_x=\"108\" pos_y=\"30\" width=\"8\" height=\"60\">"
+      "<Children>";
+  const char* buttons[] = {"hq", "castle", "warriorhall", "elfstronghold", "herohall"};
+  for (int k = 0; k < 5; ++k) {
+    map += std::string("<UIButton name=\"gui_minimap_quick_action_") + buttons[k] + "_btn\" pos_x=\"1\" pos_y=\"" +
+           std::to_string(k * 8) + "\" width=\"6\" height=\"6\"/>";
+  }
+  return map + "</Children></UIWidget></Children></Screen>";
+}
+
 // The top bar: party portraits and backs, goods and counts, group buttons
 // with their portraits and backs, and the dialog buttons, in one thin row
 // at the top of the screen (clear of the game tests' clicks).
@@ -103,6 +123,7 @@ inline void WriteGuiTestLayouts(const CPgTestGameFolder& game) {
   game.WriteFile("base/ui/dialogs/gui_action_bar.xml", GuiActionBarTestLayout());
   game.WriteFile("base/ui/dialogs/gui_action_bar_cnf.xml", GuiActionCnFBarTestLayout());
   game.WriteFile("base/ui/dialogs/gui_top_bar.xml", GuiTopBarTestLayout());
+  game.WriteFile("base/ui/dialogs/gui_minimap.xml", GuiMiniMapTestLayout());
 }
 
 // The in-game menu (six buttons the code places), the pause layer and the

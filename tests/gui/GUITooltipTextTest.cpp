@@ -6,6 +6,8 @@
 #include "base/BaseMemoryStream.h"
 #include "base/StringConversion.h"
 #include "gui/GUIAttackStats.h"
+#include "gui/GUIItemAttackGetters.h"
+#include "res/ResItemEquipment.h"
 #include "gui/GUILocalization.h"
 #include "gui/GUITestText.h"
 #include "gui/GUITooltipText.h"
@@ -153,6 +155,15 @@ TEST(GUIAttackStats, SummariesOfAttackLists) {
   const GUIAttackList ranged = {Attack(3, 0, {}, 5, 20), Attack(4, 0, {}, 10, 30), Attack(1, 0, {}, 100, 100)};
   EXPECT_EQ(GetAttacksRangeMin(ranged), 15.0f);
   EXPECT_EQ(GetAttacksRangeMax(ranged), 50.0f);
+}
+
+TEST(GUIItemAttackGetters, AnItemWithoutAttacksGivesZeroEverywhere) {
+  const CResItemEquipment item;
+  for (float v : {GetItemDamageMin(item), GetItemMeleeDamageMax(item), GetItemRangedDamageTypeMin(item, 1),
+                  GetItemMeleeDuration(item), GetItemRangedDuration(item), GetItemRangeMin(item), GetItemRangeMax(item)}) {
+    EXPECT_EQ(v, 0.0f);
+  }
+  EXPECT_EQ(GetItemMeleeDurationText(item), FormatTooltipNumber(0.0f));
 }
 
 using GUISkillTooltip = rpgtest::RPGGameDataTest;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,7 +20,10 @@
 #include "log/LogSync.h"
 #include "log/LogTeamSetup.h"
 #include "log/LogTypeBase.h"
+#include "support/GdTestGame.h"
+#include "support/LogTestLockstep.h"
 #include "support/LogTestSession.h"
+#include "support/NetTestHub.h"
 #include "content/TempFolder.h"
 #include "support/TestFreshChecksum.h"
 
@@ -177,6 +181,45 @@ TEST(CReplayRunner, SerializationTestModeSavesAndReloadsWithoutADifference) {
   EXPECT_GE(sums.size(), 299u);
   // The orders after each reload still reach their groups.
   EXPECT_NE(sums[260].hashes[SLogSyncRecord::kFigure], sums[290].hashes[SLogSyncRecord::kFigure]);
+}
+
+// A network game's replay, recorded by the host, runs every step the game
+// ran with the sums the host had after each, also the quiet steps after its
+// last command.
+TEST(CReplayRunner, TheHostsReplayOfANetworkGameRunsLikeTheGame) {
+  CTestTempFolder tmp(true);
+  CTestWorkingFolder cwd(tmp.Path());
+  std::map<uint32_t, uint32_t> hostSums;
+  {
+    CNetTestHub hub(7);
+    std::vector<CNetJoinedSession*> sessions{hub.AddPeer(), hub.AddPeer()};
+    LogTestWriteNetworkMap("net.map", 7, 2);
+    CTestLockstep lockstep;
+    lockstep.Start("net.map", sessions, {}, nullptr, "net.zrv");
+    lockstep.SetCommands([](size_t peer, uint32_t frame, CLogCmdSender& sender) {
+      if (frame < 60 && (frame + peer) % 9 == 0) sender.SendConsoleCmdGiveGood(frame + 1);
+    });
+    ASSERT_TRUE(lockstep.RunSteps(150, [&](size_t i) {
+      if (i == 0) hub.NextFrame();
+      hub.Update(lockstep.Peer(i).session->GetLocalPlayerId());
+    }, 3000));
+    ASSERT_TRUE(lockstep.Differences().empty());
+    hostSums = lockstep.Peer(0).sums;
+  }
+  CTestLogSession content;
+  SReplayCheckOptions options;
+  options.replayPath = "net.zrv";
+  options.workFolder = tmp.Path();
+  CReplayRunner runner(options);
+  uint32_t steps = 0;
+  while (runner.Step()) {
+    const uint32_t step = runner.GetStep();
+    ASSERT_TRUE(hostSums.count(step)) << step;
+    EXPECT_EQ(CTestGame::Checksum(*runner.Game().GetSession().GetGdMain()), hostSums.at(step)) << step;
+    ++steps;
+  }
+  EXPECT_EQ(steps, hostSums.rbegin()->first);
+  EXPECT_GE(steps, 150u);
 }
 
 }  // namespace

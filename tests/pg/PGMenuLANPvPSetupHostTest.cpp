@@ -83,6 +83,11 @@ TEST_F(PGMenuLANPvPSetupHostTest, GameTypesListTheirMapsAndTheChosenMapFillsTheR
   Open();
   EXPECT_EQ(menu->GetGameTypeDrop()->GetSelectedIndex(), 0);
   EXPECT_EQ(ListedFiles(), (std::vector<std::string>{"Four.map", "Machines.map"}));
+  // The entries are stacked, one below the other.
+  const SUIRect& four = EntryOf("Four.map")->GetAbsoluteRect();
+  const SUIRect& machines = EntryOf("Machines.map")->GetAbsoluteRect();
+  EXPECT_EQ(four.left, machines.left);
+  EXPECT_EQ(std::min(four.bottom, machines.bottom), std::max(four.top, machines.top));
   EXPECT_EQ(CConfig::Instance()->GetInt("pregame", "mp_lan_addon_1_features_enabled", 0), 1);
   EXPECT_EQ(menu->GetPvPSetup().Product, kProductAddon2);
   menu->OnMapEntryClicked(EntryOf("Four.map"), nullptr);

@@ -6,7 +6,13 @@
 #include <memory>
 #include <vector>
 
+#include "dsp/DspView.h"
+#include "dsp/drw/DrwRenderList.h"
+#include "dsp/dx9/DspBaseMainDX9.h"
 #include "geo/TrnHeightField.h"
+#include "pln/PlnGrassMaterial.h"
+#include "support/DspTestRecordDisplay.h"
+#include "support/TestProjection.h"
 
 namespace {
 
@@ -223,3 +229,61 @@ TEST(PlnGrass, NodesTakeSeedsFromTheSharedCounter) {
 }
 
 }  // namespace
+
+TEST(PlnGrass, OnlyColourListsTakeTheSectorsInViewWithinTheFarFade) {
+  CTestRecordDisplay display;
+  ASSERT_TRUE(display.CreateDevice(800, 600));
+  CDspView* view = display.Main().CreateView("grass", nullptr, 0);
+  ASSERT_NE(view, nullptr);
+  // Looking along +z from (256, 10, 100): the window reaches 88 m ahead, the
+  // far fade 60 m.
+  view->SetCamera(GrassCamera(256.0f, 100.0f), TestProjection(1.0f, 1.0f, 1.0f, 1000.0f));
+  SGrassFixture f;
+  auto node = f.Make();
+  node->Update(GrassCamera(256.0f, 100.0f));
+  node->UpdateBoundingBox();
+  const float fadeFar = node->GetParameters().fadeFar;
+
+  auto listed = [&](uint32_t pass) {
+    CDrwRenderList list(view);
+    list.Begin(nullptr, pass);
+    list.AddNode(node.get());
+    list.Finish(1000.0f);
+    std::vector<const CPlnGrassSector*> sectors;
+    for (uint32_t i = 0; i < list.GetItems().GetCount(); ++i) {
+      const SDrwRenderItem& item = list.GetItems()[i];
+      EXPECT_EQ(item.node, node.get());
+      EXPECT_EQ(item.material, &node->GetMaterial());
+      for (uint32_t r = 0; r < node->GetSide(); ++r) {
+        for (uint32_t c = 0; c < node->GetSide(); ++c) {
+          auto& s = const_cast<CPlnGrassSector&>(node->GetSector(c, r));
+          if (item.mesh == &s.GetMesh()) {
+            EXPECT_EQ(item.data, &s.GetData());
+            sectors.push_back(&s);
+          }
+        }
+      }
+    }
+    EXPECT_EQ(sectors.size(), list.GetItems().GetCount()) << "every item one sector's mesh";
+    return sectors;
+  };
+  const std::vector<const CPlnGrassSector*> colour = listed(kDspPassColor);
+  ASSERT_FALSE(colour.empty());
+  bool ahead = false;
+  for (const CPlnGrassSector* s : colour) {
+    EXPECT_GT(s->GetBox().max.z, 100.0f) << "nothing behind the camera";
+    EXPECT_LT(s->GetBox().min.z, 100.0f + fadeFar) << "nothing beyond the far fade";
+    EXPECT_GT(s->GetBladeCount(), 0u);
+    ahead = ahead || (s->GetBox().min.z <= 130.0f && s->GetBox().max.z >= 130.0f && s->GetBox().min.x <= 256.0f &&
+                      s->GetBox().max.x >= 256.0f);
+  }
+  EXPECT_TRUE(ahead) << "the sector 30 m straight ahead";
+  // Sectors with blades beyond the far fade exist in the window, yet none
+  // was listed; no shadow map takes grass.
+  EXPECT_GT(SectorAt(*node, 256 / 16, (100 + 80) / 16).GetBladeCount(), 0u);
+  EXPECT_TRUE(listed(kDspPassShadowMap).empty());
+  // Without blades (density 0) nothing is listed.
+  std::fill(f.density.begin(), f.density.end(), uint8_t{0});
+  node->RebuildAll();
+  EXPECT_TRUE(listed(kDspPassColor).empty());
+}

@@ -198,6 +198,29 @@ TEST_F(RenderSceneTest, TheToolsGuardPrintsTheSkirmishLinesAndRecordsItsReplay) 
   EXPECT_TRUE(with == ReadBytes(tmp / "game/without.rpl")) << "the replays differ";
 }
 
+// Over the forest's map too (trees and grass on a hill in a 128-cell map).
+TEST_F(RenderSceneTest, TheToolsGuardOverTheForestPrintsTheSkirmishLines) {
+  CTestTempFolder tmp;
+  ASSERT_EQ(RunTool(tmp.Path(), "--guard --forest --seed 1 --steps 30 --folder game", tmp / "guard.txt"), 0)
+      << tmp.ReadFile("stderr.txt");
+  SSkirmishOptions options;
+  options.seed = 1;
+  options.cells = 128;
+  options.forest = SSkirmishForest{};
+  options.folder = tmp / "plain";
+  std::string expected;
+  {
+    CSkirmish game(options);
+    const std::vector<uint32_t> sums = game.Run(30);
+    for (size_t i = 0; i < sums.size(); ++i) {
+      char line[32];
+      std::snprintf(line, sizeof line, "%zu %08x\n", i + 1, sums[i]);
+      expected += line;
+    }
+  }
+  EXPECT_EQ(tmp.ReadFile("guard.txt"), expected);
+}
+
 // A replay recorded with a visual main drawing after every step re-simulates
 // exactly as one recorded without.
 TEST_F(RenderSceneTest, AReplayRecordedWithAVisualMainReplaysAsOneRecordedWithout) {
@@ -287,6 +310,40 @@ TEST_F(RenderSceneTest, TheHarnessMatchesItsGoldenAndASecondGameDrawsAsAFreshPro
   EXPECT_EQ(image.Width(), 320u);
   EXPECT_EQ(image.Height(), 240u);
   MB2_EXPECT_GOLDEN(image, "renderscene", "harness", renderer);
+}
+
+// The forest scene on llvmpipe matches its golden (trunks and branches, leaf
+// cards, the conifers' fronds, coarser trees farther off, grass with its bare
+// path) and two processes draw the same bytes.
+TEST_F(RenderSceneTest, TheForestMatchesItsGoldenInEveryProcess) {
+  std::string renderer;
+  {
+    MB2_OPEN_GL_DISPLAY(display);
+    renderer = display->Renderer();
+  }
+  CTestTempFolder tmp;
+  std::vector<std::unique_ptr<CTestProcess>> runs;
+  const char* names[2] = {"a", "b"};
+  for (const char* name : names) {
+    const std::string folder = tmp / name;
+    std::filesystem::create_directories(folder);
+    const std::string command = std::string("exec '") + MB2_RENDERSCENE_BINARY + "' --scene forest --out '" + folder +
+                                "/shot.png' > /dev/null";
+    runs.push_back(std::make_unique<CTestProcess>(std::vector<std::string>{"/bin/sh", "-c", command}, folder,
+                                                  std::vector<std::string>{"LP_NUM_THREADS=2"},
+                                                  folder + "/stderr.txt"));
+  }
+  for (size_t n = 0; n < runs.size(); ++n)
+    ASSERT_EQ(runs[n]->Wait(std::chrono::seconds(600)), 0) << ReadBytes(tmp / names[n] + std::string("/stderr.txt"));
+  const std::string a = ReadBytes(tmp / "a/shot.png");
+  ASSERT_FALSE(a.empty());
+  EXPECT_TRUE(a == ReadBytes(tmp / "b/shot.png")) << "two processes draw otherwise";
+  CTestImage image;
+  std::string error;
+  ASSERT_TRUE(image.ReadPng(tmp / "a/shot.png", &error)) << error;
+  EXPECT_EQ(image.Width(), 640u);
+  EXPECT_EQ(image.Height(), 480u);
+  MB2_EXPECT_GOLDEN(image, "renderscene", "forest", renderer);
 }
 
 // A replay of 300 steps rendered at step 250 by two processes gives the same

@@ -93,12 +93,13 @@ TEST(RenderSceneWater, TheFrameDrawsTheWatersTheSeaAndEveryEffectProp) {
 // draws over the lake.
 TEST(RenderSceneWater, AFigureWadingIntoTheLakeSplashesAndItsWaterDecalDraws) {
   std::vector<SVisFigureEffect> started;
-  VisSetFigureEffectStarter([&](const SVisFigureEffect& effect) {
-    started.push_back(effect);
-    return VisFxStartFigureEffect(effect);
-  });
   {
     SWaterSceneRig rig;
+    // The rig's manager goes with the rig, and the starter with it.
+    CVisManager::Instance()->GetHooks().figureEffectStarter = [&](const SVisFigureEffect& effect) {
+      started.push_back(effect);
+      return VisFxStartFigureEffect(effect);
+    };
     rig.Open();
     const SSkirmishWaterScene scene = SkirmishWaterScene(128);
     CGdFigure* wader = nullptr;
@@ -133,7 +134,6 @@ TEST(RenderSceneWater, AFigureWadingIntoTheLakeSplashesAndItsWaterDecalDraws) {
     EXPECT_EQ(started.front().file, "base/gfx/common/stdsplash.xml");
     EXPECT_GE(decals, 1u) << Tally(*stats);
   }
-  VisSetFigureEffectStarter(nullptr);
 }
 
 // The water scene on llvmpipe at water quality 2: waves and the sky's

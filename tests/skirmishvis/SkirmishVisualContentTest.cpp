@@ -21,6 +21,8 @@
 #include "dsp/sk/SkAnimation.h"
 #include "dsp/sk/SkSkeleton.h"
 #include "fx/FxNodeBillboard.h"
+#include "fx/FxNodeEmitter.h"
+#include "fx/PtlEmitter.h"
 #include "fx/FxNodeMaster.h"
 #include "gd/GdMain.h"
 #include "mtl/MtlRegister.h"
@@ -34,6 +36,8 @@
 #include "vis/base/VisContent.h"
 #include "vis/main/VisInterfaceServices.h"
 #include "vis/main/VisMain.h"
+#include "pln/TreeRT/TreeRT.h"
+#include "pln/TreeRT/TreeRTContext.h"
 #include "vis/base/VisManager.h"
 #include "vis/base/VisTime.h"
 #include "vis/figure/VisFigure.h"
@@ -104,7 +108,7 @@ TEST(SkirmishVisualContent, EveryFileReadsThroughTheGamesReaders) {
   // start hands the material factory.
   MtlRegisterMaterials();
   CVisManager& manager = *CVisManager::Instance();
-  uint32_t models = 0, sets = 0, clips = 0, images = 0;
+  uint32_t models = 0, sets = 0, clips = 0, images = 0, trees = 0;
   for (const auto& [path, bytes] : skirmish::VisualContentFiles()) {
     SCOPED_TRACE(path);
     if (EndsWith(path, ".drs")) {
@@ -124,6 +128,13 @@ TEST(SkirmishVisualContent, EveryFileReadsThroughTheGamesReaders) {
       EXPECT_FALSE(clip.IsEmpty());
       EXPECT_GT(clip.GetLength(), 0.0f);
       ++clips;
+    } else if (EndsWith(path, ".spt")) {
+      CTreeRTContext context;
+      CTreeRT tree(context);
+      ASSERT_TRUE(tree.LoadTree(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))
+          << tree.GetLastErrorText();
+      EXPECT_TRUE(tree.Compute(nullptr, 1, true)) << tree.GetLastErrorText();
+      ++trees;
     } else if (EndsWith(path, ".xml")) {
       TiXmlDocument doc;
       doc.Parse(bytes.c_str());
@@ -143,6 +154,7 @@ TEST(SkirmishVisualContent, EveryFileReadsThroughTheGamesReaders) {
   EXPECT_EQ(sets, 4u);
   EXPECT_GE(clips, 4u * 8u);
   EXPECT_GT(images, 10u);
+  EXPECT_EQ(trees, 3u);
   // The tables as the visual main loads them.
   EXPECT_TRUE(manager.LoadTeamColors(viscontent::kTeamColors));
   EXPECT_GE(manager.GetTeamColorCount(), 2u);
@@ -155,14 +167,18 @@ TEST(SkirmishVisualContent, EveryFileReadsThroughTheGamesReaders) {
   IVisLightingTarget target;
   EXPECT_TRUE(VisReadLightingFile(kVisLitConfig, set, values, target, 0.0f));
   // A burning building's flames: the effect loader keeps both glows, over
-  // the glow texture.
+  // the glow texture, and the flame particles over their own.
   CFxNodeMaster fire("base/gfx/effects/Effect_Building_Fire.xml", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-  ASSERT_EQ(fire.GetChildren().GetCount(), 2u);
+  ASSERT_EQ(fire.GetChildren().GetCount(), 3u);
   for (size_t i = 0; i < 2; ++i) {
     auto* glow = dynamic_cast<CFxNodeBillboard*>(fire.GetChildren()[i]);
     ASSERT_NE(glow, nullptr);
     EXPECT_EQ(glow->GetResourceName(), "base/gfx/effects/skirmish_glow.tga");
   }
+  auto* flames = dynamic_cast<CFxNodeEmitter*>(fire.GetChildren()[2]);
+  ASSERT_NE(flames, nullptr);
+  EXPECT_EQ(flames->GetResourceName(), "base/gfx/effects/skirmish_particle.tga");
+  EXPECT_EQ(flames->GetEmitter().GetParameters().particleCount, 40);
 }
 
 // The files the visuals name in code (a worker's carried goods, the way-point

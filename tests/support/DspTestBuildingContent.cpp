@@ -11,6 +11,7 @@
 #include "content/DspTestSkeletons.h"
 #include "content/FxTestFiles.h"
 #include "content/GdTestBuildingModels.h"
+#include "content/PlnTestTrees.h"
 #include "content/ResContentBuilder.h"
 #include "content/TempFolder.h"
 #include "content/TestBytes.h"
@@ -110,6 +111,25 @@ std::string DspTestClip(float length, uint32_t mode) {
   return TestWriteSkClip(clip);
 }
 
+namespace {
+
+// A ground decal: a 4 x 4 square centred under its owner (corner records
+// P0, P1 at the end of u, P2 at the end of v).
+std::string DspTestDecalModel() {
+  STestMeshBody body;
+  STestSubMesh sub = BoxSides(0.1f);
+  STestMaterialRecord material;
+  material.colors = {{kDspKeyDiffuse, {0.4f, 0.3f, 0.2f}}};
+  body.parts.push_back({sub, TestWriteMaterialRecord(material, kDspMtlSingleColor)});
+  const float records[12] = {-2, 0, -2, 1, 2, 0, -2, 1, -2, 0, 2, 1};
+  std::copy(std::begin(records), std::end(records), body.records);
+  CTestDrwResourceWriter w;
+  w.Add(0, "CDspMeshFile", TestWriteMeshBody(body));
+  return w.Build();
+}
+
+}  // namespace
+
 void DspTestWriteBuildingContent(const CTestTempFolder& folder) {
   using namespace gdtest;
   std::vector<STestModelLocator> hall;
@@ -128,7 +148,9 @@ void DspTestWriteBuildingContent(const CTestTempFolder& folder) {
   drs(kVisHallSite, DspTestBoxModel(1.0f, {}, false, {0.55f, 0.4f, 0.25f}));
   drs(kVisHallMill, DspTestBoxModel(2.0f, {}, true));
   drs(kVisHallFlag, DspTestBoxModel(1.0f, {}, true));
-  drs(kVisDecal, DspTestBoxModel(0.1f));
+  drs(kVisDecal, DspTestDecalModel());
+  drs(kVisLever8, DspTestBoxModel(8.0f));
+  drs(kVisLever9, DspTestBoxModel(9.0f));
   drs(kVisArrow, DspTestBoxModel(0.2f));
   drs(kVisPropModel, DspTestBoxModel(2.0f));
   drs(kVisPropView, DspTestBoxModel(3.0f));
@@ -137,6 +159,9 @@ void DspTestWriteBuildingContent(const CTestTempFolder& folder) {
   for (int s = 0; s < 4; ++s)
     drs(kVisRockStage + std::to_string(s), DspTestBoxModel(1.0f + static_cast<float>(s), {}, false, grey));
   folder.WriteFile(std::string(kVisSpin) + ".ska", DspTestClip(2.0f));
+  // Written in lower case: the record's "vis/Oak" finds it all the same.
+  const std::vector<uint8_t> tree = WriteTreeFile(PlnTestBroadleaf());
+  folder.WriteFile("vis/oak.spt", std::string(tree.begin(), tree.end()));
   for (const char* effect : {kVisHallEffect, kVisNightLight, kVisTorch, kVisGate, kVisWispEffect})
     folder.WriteFile(effect, Effect());
   for (const char* effect : {"base/gfx/effects/Effect_Building_Fire.xml", "base/gfx/effects/Effect_Building_Dust.xml",

@@ -13,6 +13,7 @@
 #include "platform/display/gl/GlDirect3D9.h"
 #include "platform/window/Window.h"
 #include "support/HeadlessVideo.h"
+#include "content/DspPostEffectFiles.h"
 #include "content/TempFolder.h"
 
 namespace {
@@ -167,6 +168,8 @@ CTestDisplay::~CTestDisplay() {
 CDspBaseMainDX9& CTestDisplay::Main() const { return *CDspBaseMainDX9::Get(); }
 
 bool CTestDisplay::CreateDevice(uint32_t width, uint32_t height) {
+  // The device reads its post-effect files from the working folder.
+  TestStagePostEffects(".");
   const bool created = Main().CreateDevice(kDspPfX8R8G8B8, width, height, 0, 0);
   // The log says which device draws: the adapter's description, or why
   // OpenGL could not start.

@@ -9,6 +9,7 @@
 #include "platform/display/DspRecordDevice.h"
 #include "platform/window/Window.h"
 #include "support/HeadlessVideo.h"
+#include "content/DspPostEffectFiles.h"
 #include "content/TempFolder.h"
 
 class CTestRecordDisplay::CBoxes final : public plat::IPlatMessageBox {
@@ -63,6 +64,8 @@ CDspRecordDevice* CTestRecordDisplay::Device() const { return m_recorder->GetDev
 CDspBaseMainDX9& CTestRecordDisplay::Main() const { return *CDspBaseMainDX9::Get(); }
 
 bool CTestRecordDisplay::CreateDevice(uint32_t width, uint32_t height, bool fullscreen, uint32_t refreshLimit) {
+  // The device reads its post-effect files from the working folder.
+  TestStagePostEffects(".");
   return Main().CreateDevice(kDspPfX8R8G8B8, width, height, refreshLimit, fullscreen ? 1 : 0);
 }
 

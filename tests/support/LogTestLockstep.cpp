@@ -42,7 +42,8 @@ CTestLockstep::~CTestLockstep() {
 }
 
 void CTestLockstep::Start(const std::string& mapPath, const std::vector<CNetJoinedSession*>& sessions,
-                          const SLogSyncSettings& sync, const SLogHostLimits* hostLimits) {
+                          const SLogSyncSettings& sync, const SLogHostLimits* hostLimits,
+                          const std::string& hostMovie) {
   std::vector<uint32_t> ids;
   for (CNetJoinedSession* s : sessions) ids.push_back(s->GetLocalPlayerId());
   for (CNetJoinedSession* s : sessions) {
@@ -50,7 +51,7 @@ void CTestLockstep::Start(const std::string& mapPath, const std::vector<CNetJoin
     peer->session = s;
     peer->clock.time = 100.0f;
     peer->game = CLogGameStart::StartNetwork(mapPath, LogTestNetworkSetup(ids, s->GetLocalPlayerId()), s, sync,
-                                             &peer->clock, nullptr, hostLimits);
+                                             &peer->clock, nullptr, hostLimits, m_peers.empty() ? hostMovie : "");
     m_peers.push_back(std::move(peer));
   }
 }

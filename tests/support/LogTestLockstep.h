@@ -43,9 +43,11 @@ class CTestLockstep {
   ~CTestLockstep();
 
   // Starts every peer's game on the map; sessions[0] hosts. The host's
-  // limits are read from the network settings unless given.
+  // limits are read from the network settings unless given; with a movie
+  // path the host records its replay there.
   void Start(const std::string& mapPath, const std::vector<CNetJoinedSession*>& sessions,
-             const SLogSyncSettings& sync = {}, const SLogHostLimits* hostLimits = nullptr);
+             const SLogSyncSettings& sync = {}, const SLogHostLimits* hostLimits = nullptr,
+             const std::string& hostMovie = {});
   // One frame: every live peer gets its transport update, its commands, then
   // `dt` seconds on its clock and a tick.
   void Frame(const Update& update, float dt = 0.1f);

@@ -1,8 +1,7 @@
 #pragma once
 // A matchmaking service that records the menus' requests and answers only
 // with what a test queues: each queued event is handed to every registered
-// callback (on a copy of the list, as the service's contract says) in the
-// next Update, in queue order. Stands in until the Internet menus run over a
+// callback in the next Update, in queue order (the service's own delivery). Stands in until the Internet menus run over a
 // real lobby.
 
 #include <functional>
@@ -25,8 +24,8 @@ class CPgRecordingMtM final : public CMtMMain {
   bool needsLogin = false;
   bool loggedIn = true;
 
-  void Queue(std::function<void(CMtMCallbacks&)> event) { m_queue.push_back(std::move(event)); }
-  size_t Pending() const { return m_queue.size(); }
+  void Queue(std::function<void(CMtMCallbacks&)> event) { Post(std::move(event)); }
+  size_t Pending() const { return GetPostedCount(); }
   size_t Count(const std::string& prefix) const {
     size_t n = 0;
     for (const std::string& r : requests) n += r.rfind(prefix, 0) == 0 ? 1 : 0;
@@ -72,17 +71,7 @@ class CPgRecordingMtM final : public CMtMMain {
   }
   bool FindUserName(uint64_t, std::string&) override { return false; }
   void GetChannelUser() override { requests.push_back("GetChannelUser"); }
-  void Update() override {
-    std::vector<std::function<void(CMtMCallbacks&)>> events;
-    events.swap(m_queue);
-    const std::vector<CMtMCallbacks*> callbacks = GetCallbacks();
-    for (const auto& event : events) {
-      for (CMtMCallbacks* c : callbacks) event(*c);
-    }
-  }
+  void Update() override { DeliverPosted(); }
   bool IsLoggedIn() const override { return loggedIn; }
   bool NeedsLogin() const override { return needsLogin; }
-
- private:
-  std::vector<std::function<void(CMtMCallbacks&)>> m_queue;
 };

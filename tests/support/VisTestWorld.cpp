@@ -1,5 +1,6 @@
 #include "support/VisTestWorld.h"
 
+#include "content/DspPostEffectFiles.h"
 #include "gd/GdMain.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdPlayerBase.h"
@@ -12,6 +13,8 @@
 #include "vis/base/VisTime.h"
 
 CTestVisWorld::CTestVisWorld(uint32_t seed, uint16_t side, bool quiet) {
+  // The game folder of the world: a device reset reads its post effects here.
+  TestStagePostEffects(m_tmp.Path());
   CLogTeamSetupList teams;
   teams.Add(LogTestTeamSetup());
   // Relative to the working folder (the temporary one), so that the map

@@ -255,28 +255,28 @@ TEST_F(CVisCameraTest, EachStepLooksAtItsFocus) {
 TEST_F(CVisCameraTest, AShakeAddsItsOffsetFromTheSecondFrame) {
   CVisTime* clock = CVisTime::CreateInstance(0);
   clock->Update(0.1, 5, 0.0, 10.0f);
-  CVisCameraShake::Start(1.5);
+  CVisCameraShake::Start(1.5, clock);
   CVisCameraShake* shake = CVisCameraShake::Current();
   ASSERT_NE(shake, nullptr);
   float offset[2] = {0, 0};
-  shake->Evaluate(offset);
+  shake->Evaluate(offset, clock);
   EXPECT_EQ(offset[0], 0.0f);  // the frame it started in
   clock->Update(0.83, 10, 0.0, 10.0f);
-  shake->Evaluate(offset);
+  shake->Evaluate(offset, clock);
   clock->Update(0.85, 10, 0.0, 10.0f);
   offset[0] = offset[1] = 0.0f;
-  shake->Evaluate(offset);
+  shake->Evaluate(offset, clock);
   EXPECT_NEAR(shake->GetElapsed(), 0.75, 1e-6);
   EXPECT_NEAR(offset[0], 4.5 * std::sin(0.02), 1e-6);
   EXPECT_EQ(offset[0], offset[1]);
   offset[0] = 0.0f;
-  shake->Evaluate(offset);  // a second evaluation in the same frame
+  shake->Evaluate(offset, clock);  // a second evaluation in the same frame
   EXPECT_EQ(offset[0], 0.0f);
   // A restart keeps the one shake; past its time it ends by itself.
-  CVisCameraShake::Start(0.5);
+  CVisCameraShake::Start(0.5, clock);
   EXPECT_EQ(CVisCameraShake::Current(), shake);
   clock->Update(2.0, 30, 0.0, 10.0f);
-  shake->Evaluate(offset);
+  shake->Evaluate(offset, clock);
   EXPECT_EQ(CVisCameraShake::Current(), nullptr);
   CVisTime::DestroyInstance();
 }

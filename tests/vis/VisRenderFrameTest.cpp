@@ -26,6 +26,7 @@
 #include "trn/TrnAtmosphere.h"
 #include "trn/TrnDisplayAdapter.h"
 #include "trn/TrnMain.h"
+#include "vis/base/VisManager.h"
 #include "vis/camera/VisIsoCameraController.h"
 #include "vis/main/VisMain.h"
 #include "vis/render/VisDebugDraw.h"
@@ -35,6 +36,13 @@
 #include "vis/render/VisRenderPasses.h"
 #include "vis/render/VisRenderState.h"
 #include "vis/scene/VisScene.h"
+#include "vis/view/VisGrass.h"
+#include "vis/view/VisTerrain.h"
+#include "gd/GdMain.h"
+#include "gd/world/GdWorld.h"
+#include "geo/TrnHeightField.h"
+#include "log/LogGameStart.h"
+#include "log/LogTypeBase.h"
 
 namespace {
 
@@ -192,16 +200,17 @@ TEST(VisRenderFrameTest, DepthTargetsGoToThePostEffectsAndTheDebugDrawsToTheMain
   CDspView* view = display.Main().CreateView("main", nullptr, 0);
   CVisIsoCameraController camera(view, "test_iso", {64, 0, 64}, VisTestHeightField());
   LookDown(*view);
-  g_cutSceneActive = 1;
-  g_outlineMode = 1;
+  SVisFrameFlags& flags = CVisManager::Instance()->GetSettings().frame;
+  flags.cutSceneActive = 1;
+  flags.outlineMode = 1;
   bool reset = false;
   ASSERT_TRUE(display.Main().BeginFrame(reset));
   vis.PrepareFrame(&camera);
   display.Device()->ClearLog();
   vis.Render(&camera);
   display.Main().EndFrame();
-  g_cutSceneActive = 0;
-  g_outlineMode = 0;
+  flags.cutSceneActive = 0;
+  flags.outlineMode = 0;
   settings->ApplyRenderSettings(saved);
 
   CDspTexture* first = ops->GetDepthTarget(EVisDepthTarget::kFirst);
@@ -264,9 +273,10 @@ TEST(VisRenderFrameTest, ScreenTargetsFollowTheBackBufferThroughAResize) {
     bool reset = false;
     ASSERT_TRUE(display.Main().BeginFrame(reset));
     vis.PrepareFrame(&camera);
-    g_cutSceneActive = 1;  // both depth targets are drawn
+    SVisFrameFlags& flags = CVisManager::Instance()->GetSettings().frame;
+    flags.cutSceneActive = 1;  // both depth targets are drawn
     vis.Render(&camera);
-    g_cutSceneActive = 0;
+    flags.cutSceneActive = 0;
     display.Main().EndFrame();
   };
   // A resize before the first depth pass: the environment maps' own target.
@@ -319,4 +329,37 @@ TEST(VisRenderFrameTest, TheGammaOptionReachesTheDisplay) {
   EXPECT_EQ(display.Main().GetGamma(), 0.5f);
   EXPECT_LT(ramp.green[64], linear);
   CConfig::Destroy();
+}
+
+TEST(VisRenderFrameTest, TheFrameMovesTheGrassWithTheCameraWhileTheGrassOptionIsOn) {
+  CTestRecordDisplay display;
+  ASSERT_TRUE(display.CreateDevice(640, 480));
+  CTestVisWorld world{3, 128};
+  CVisMain& vis = world.CreateVisMain();
+  ASSERT_NE(vis.GetTerrainView(), nullptr);
+  CVisGrass* grass = vis.GetTerrainView()->GetGrass();
+  ASSERT_NE(grass, nullptr);
+  CDspView* view = display.Main().CreateView("main", nullptr, 0);
+  CVisIsoCameraController camera(view, "test_iso", {64, 0, 64}, VisTestHeightField());
+  LookDown(*view);
+  vis.PrepareFrame(&camera);
+  const CPlnGrassNode& layer = grass->GetLayer(2);
+  const float sector = 2.0f * world.Game().GetSession().GetGdMain()->GetWorld()->GetHeightField().GetCellSizeX();
+  const int32_t half = static_cast<int32_t>(layer.GetSide() / 2);
+  EXPECT_EQ(layer.GetOriginColumn(), static_cast<int32_t>(std::floor(64.0f / sector)) - half);
+  EXPECT_EQ(layer.GetMaterial().GetTerrain(), &grass->GetTerrainMaps()) << "drawn with the terrain's maps";
+
+  // With the option off the windows stay where they were.
+  CConfig::Instance()->SetInt("VisMain", "OptionEnableGrass", 0);
+  const int32_t column = layer.GetOriginColumn();
+  const CGeoTransform& eye = view->GetSetup().camera;
+  view->SetPerspectiveCamera(CGeoTransform(eye.rotation, eye.translation + CGeoVector3(40.0f, 0.0f, 0.0f)), 1.0f,
+                             -1.0f);
+  vis.PrepareFrame(&camera);
+  EXPECT_EQ(layer.GetOriginColumn(), column);
+  EXPECT_FALSE(grass->IsEnabled());
+  CConfig::Instance()->SetInt("VisMain", "OptionEnableGrass", 1);
+  vis.PrepareFrame(&camera);
+  EXPECT_GT(layer.GetOriginColumn(), column);
+  EXPECT_TRUE(grass->IsEnabled());
 }

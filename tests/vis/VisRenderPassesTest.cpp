@@ -114,11 +114,11 @@ class CRecordingOps : public IVisRenderOps {
   bool beginNull = false;
 };
 
-// The frame globals back to their defaults around every test.
+// Passes over recording ops; each test starts on the default frame flags
+// and no screenshot overrides.
 class CVisRenderPassesTest : public testing::Test {
  protected:
   CVisRenderPassesTest() {
-    Reset();
     EXPECT_TRUE(display.CreateDevice(640, 480));
     main = display.Main().CreateView("main", nullptr, 0);
     SVisSceneSettings settings;
@@ -138,12 +138,6 @@ class CVisRenderPassesTest : public testing::Test {
     passes.reset();
     maps.reset();
     main->Release();
-    Reset();
-  }
-  static void Reset() {
-    g_postEffectsEnabled = 1;
-    g_dialogueCloseUp = g_cutSceneActive = g_outlineMode = 0;
-    g_shotFreezePlane = g_shotLightOverride = g_shotSceneOnly = 0;
   }
   std::vector<std::string> Frame() {
     ops.log.clear();
@@ -191,7 +185,7 @@ TEST_F(CVisRenderPassesTest, AllSwitchesSetDrawTheColourPassInItsOrder) {
 TEST_F(CVisRenderPassesTest, AllSwitchesClearDrawOnlyTheOutlineNormalsPass) {
   passes->SetSwitches(0, 0);
   input.flags |= 0x04 | 0x80;
-  g_outlineMode = 1;
+  input.frame.outlineMode = 1;
   Frame();
   std::vector<std::string> draws;
   for (const std::string& l : ops.log)
@@ -252,15 +246,15 @@ TEST_F(CVisRenderPassesTest, ReflectionNeedsQualityTwoAndAPlane) {
 
 TEST_F(CVisRenderPassesTest, DepthPassesFollowTheFrameFlags) {
   // Post effects off: no depth, not even in a cut scene.
-  g_postEffectsEnabled = 0;
-  g_cutSceneActive = 1;
+  input.frame.postEffectsEnabled = 0;
+  input.frame.cutSceneActive = 1;
   Frame();
   EXPECT_TRUE(ops.With("begin 64").empty());
   EXPECT_TRUE(ops.With("target").empty());
   // A dialogue close-up: linear to 650 from the terrain's near distance.
-  g_postEffectsEnabled = 1;
-  g_cutSceneActive = 0;
-  g_dialogueCloseUp = 1;
+  input.frame.postEffectsEnabled = 1;
+  input.frame.cutSceneActive = 0;
+  input.frame.dialogueCloseUp = 1;
   Frame();
   EXPECT_FLOAT_EQ(ops.scale, 1.0f / 648.0f);
   EXPECT_FLOAT_EQ(ops.bias, -2.0f / 648.0f);
@@ -269,8 +263,8 @@ TEST_F(CVisRenderPassesTest, DepthPassesFollowTheFrameFlags) {
   EXPECT_TRUE(ops.Has("publish g_depthtex"));
   EXPECT_TRUE(ops.Has("publish g_DepthAll"));
   // A cut scene: to 1000 and a second target with the items of mask 2.
-  g_dialogueCloseUp = 0;
-  g_cutSceneActive = 1;
+  input.frame.dialogueCloseUp = 0;
+  input.frame.cutSceneActive = 1;
   Frame();
   EXPECT_FLOAT_EQ(ops.scale, 1.0f / 998.0f);
   EXPECT_EQ(ops.With("target"), (std::vector<std::string>{"target depth", "target depth1"}));
@@ -297,8 +291,10 @@ TEST_F(CVisRenderPassesTest, FlatShadesOnlyWithTheIsoCameraAndTheOption) {
 }
 
 TEST_F(CVisRenderPassesTest, ScreenshotOverridesAndExposure) {
-  g_shotLightOverride = 1;
-  g_shotSceneOnly = 1;
+  SVisShotOverrides shot;
+  shot.lightOverride = 1;
+  shot.sceneOnly = 1;
+  passes->SetShotOverrides(shot);
   input.flags |= 0x80;
   Frame();
   EXPECT_FLOAT_EQ(ops.light[0], 0.57735f);
@@ -310,8 +306,9 @@ TEST_F(CVisRenderPassesTest, ScreenshotOverridesAndExposure) {
   Frame();
   EXPECT_FALSE(ops.Has("measure"));
   // The frozen plane wins over the ocean's.
-  g_shotSceneOnly = 0;
-  g_shotFreezePlane = 1;
+  shot.sceneOnly = 0;
+  shot.freezePlane = 1;
+  passes->SetShotOverrides(shot);
   const float plane[4] = {0, 1, 0, 0};
   passes->FreezePlane(plane);
   Frame();

@@ -18,6 +18,7 @@
 #include "vis/base/VisAnimationSet.h"
 #include "vis/base/VisCache.h"
 #include "vis/base/VisManager.h"
+#include "vis/base/VisRoomScene.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ TEST(VisAnimationSet, KeysRelaxTowardsTheFallbackOneStepALookup) {
   }
   CVisAnimationSet other = SetOf(CTestAmsWriter().Animation({{"job", "5"}}, {{"clip", ""}}));
   EXPECT_EQ(other.GetVariants(3, 12, 2, 1), nullptr);
-  EXPECT_EQ(other.PickVariant(nullptr, 3, 12, 2, 1, 0, 6), nullptr);
+  EXPECT_EQ(other.PickVariant({}, 3, 12, 2, 1, 0, 6), nullptr);
 }
 
 TEST(VisAnimationSet, WeightedPicksTakeTheFirstVariantWhoseWeightIsAboveWhatIsLeft) {
@@ -183,12 +184,14 @@ TEST(VisAnimationSet, WeightedPicksTakeTheFirstVariantWhoseWeightIsAboveWhatIsLe
   // The set draws r as the generator's value modulo 100.
   CVisAnimationSet set = SetOf(CTestAmsWriter().Animation({}, {{"a", "50"}, {"b", "50"}}));
   uint32_t next = 0;
-  VisSetAnimationDrawSource([](void* n) { return *static_cast<uint32_t*>(n); }, &next);
+  CVisManager* services = CVisManager::CreateInstance();
+  services->GetHooks().animationDraw = [&next] { return next; };
+  const SVisRoomContext rooms{services, nullptr};
   next = 149;
-  EXPECT_EQ(set.PickVariant(nullptr, 0, 6, 0, 0, 0, 6)->name, "a");
+  EXPECT_EQ(set.PickVariant(rooms, 0, 6, 0, 0, 0, 6)->name, "a");
   next = 150;
-  EXPECT_EQ(set.PickVariant(nullptr, 0, 6, 0, 0, 0, 6)->name, "b");
-  VisSetAnimationDrawSource(nullptr, nullptr);
+  EXPECT_EQ(set.PickVariant(rooms, 0, 6, 0, 0, 0, 6)->name, "b");
+  CVisManager::DestroyInstance();
 }
 
 TEST(VisAnimationSet, TheManagerSharesOneSetPerFileAndDeletesItAtTheLastRelease) {

@@ -35,8 +35,7 @@ struct SDraws {
   uint32_t count = 0;
 };
 
-uint32_t NextDraw(void* context) {
-  auto* draws = static_cast<SDraws*>(context);
+uint32_t NextDraw(SDraws* draws) {
   ++draws->count;
   if (draws->values.empty()) return 0;
   const uint32_t v = draws->values.front();
@@ -98,14 +97,13 @@ class CVisAnimationSystemTest : public testing::Test {
                                   .Build());
     manager = CVisManager::CreateInstance();
     CVisTime::CreateInstance(0);
-    VisSetAnimationDrawSource(NextDraw, &draws);
+    manager->GetHooks().animationDraw = [this] { return NextDraw(&draws); };
     system =
         std::make_unique<CVisAnimationSystem>(&figure, 0.0f, 10, TestRooms());
     system->SetAnimationSet("unit.ams");
   }
   ~CVisAnimationSystemTest() override {
     system.reset();
-    VisSetAnimationDrawSource(nullptr, nullptr);
     CVisTime::DestroyInstance();
     CVisManager::DestroyInstance();
     CBaseTimer::Destroy();

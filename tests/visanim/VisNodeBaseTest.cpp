@@ -203,7 +203,7 @@ TEST_F(CVisNodeBaseTest, AnEmptyTextShowsTheLastNonEmptyOne) {
 }
 
 TEST_F(CVisNodeBaseTest, AFadeOutFromHalfTakesTheFullDurationAndReportsOnce) {
-  CTestFade fade(0.15f);
+  CTestFade fade(&scene, 0.15f);
   fade.FadeTo(0.5f);
   for (int i = 0; i < 30; ++i) {
     Frame();
@@ -230,7 +230,7 @@ TEST_F(CVisNodeBaseTest, AFadeOutFromHalfTakesTheFullDurationAndReportsOnce) {
 }
 
 TEST_F(CVisNodeBaseTest, FadeToZeroReportsNothing) {
-  CTestFade fade(0.05f);
+  CTestFade fade(&scene, 0.05f);
   fade.FadeTo(0.0f);
   for (int i = 0; i < 20; ++i) {
     Frame();
@@ -241,7 +241,7 @@ TEST_F(CVisNodeBaseTest, FadeToZeroReportsNothing) {
 }
 
 TEST_F(CVisNodeBaseTest, TwoUpdatesInOneVisualFrameAdvanceOnce) {
-  CTestFade fade(1.0f);
+  CTestFade fade(&scene, 1.0f);
   Frame();
   fade.Update();
   const float once = fade.GetPublishedValue();
@@ -255,8 +255,8 @@ TEST_F(CVisNodeBaseTest, TwoUpdatesInOneVisualFrameAdvanceOnce) {
 TEST_F(CVisNodeBaseTest, EmptyFadesJumpToTheirTarget) {
   // Zero seconds, and a step range that ends before it starts (its unsigned
   // difference would be a fade of 136 years).
-  CTestFade seconds(0.0f);
-  CTestFade steps(10u, 5u);
+  CTestFade seconds(&scene, 0.0f);
+  CTestFade steps(&scene, 10u, 5u);
   for (CTestFade* fade : {&seconds, &steps}) {
     EXPECT_EQ(fade->GetValue(), 1.0f);
     EXPECT_EQ(fade->GetDuration(), 0.0f);
@@ -273,7 +273,7 @@ TEST_F(CVisNodeBaseTest, EmptyFadesJumpToTheirTarget) {
     EXPECT_TRUE(fade->Update());
     EXPECT_EQ(fade->GetPublishedValue(), 1.0f);
   }
-  CTestFade ranged(5u, 25u);
+  CTestFade ranged(&scene, 5u, 25u);
   EXPECT_EQ(ranged.GetDuration(), 20.0f);
   EXPECT_TRUE(ranged.IsStepClocked());
 }

@@ -204,7 +204,7 @@ TEST_F(VisAttachedEffectTest, ALootEffectGoesWithTheLootOrItsWindowAndAllLootSpe
   SVisFigureEffect figureLoot;
   figureLoot.file = visfigure::kLootEffect;
   figureLoot.source = Twin<CVisObject>(chest);
-  ASSERT_NE(VisStartFigureEffect(figureLoot), nullptr);
+  ASSERT_NE(VisStartFigureEffect(figureLoot.source->GetContext(), figureLoot), nullptr);
   EXPECT_EQ(CFxCache::Instance()->GetCount(), prototypes);
 }
 

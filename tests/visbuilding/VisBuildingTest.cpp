@@ -19,6 +19,8 @@
 #include "support/SndTestSfxRecorder.h"
 #include "vis/base/VisSettings.h"
 #include "vis/building/VisBuilding.h"
+#include "vis/node/VisStaticDecal.h"
+#include "vis/view/VisTerrain.h"
 #include "vis/building/VisBuildingUpgrade.h"
 #include "vis/node/VisOverlaySet.h"
 #include "vis/overlay/VisHealthBar.h"
@@ -308,16 +310,31 @@ TEST_F(VisBuildingTest, ACollapseAndAnOwnFinishedUpgradeAreHeard) {
   sound->SetSfx(nullptr);
 }
 
+TEST_F(VisBuildingTest, TheGroundDecalIsAStaticTerrainDecalOfTheDecalMesh) {
+  ASSERT_NE(world.Vis().GetTerrainView(), nullptr);
+  ASSERT_NE(world.Vis().GetTerrainView()->GetTerrainMain(), nullptr);
+  Hall();
+  auto* decal = dynamic_cast<CVisStaticDecal*>(visual->GetDecal());
+  ASSERT_NE(decal, nullptr);
+  EXPECT_EQ(decal->GetParent(), visual);
+  EXPECT_GT(decal->GetMesh().indexCount, 0u) << "the cells under the decal's parallelogram";
+  const CGeoVector3 at = visual->GetWorldTransform().translation;
+  const CGeoBox& box = decal->GetCachedBox();
+  EXPECT_LE(box.min.x, at.x);
+  EXPECT_GE(box.max.x, at.x);
+  building->Kill(true);  // the decal goes with the visual and gives its mesh back
+}
+
 // Decal nodes that count how many live.
 class CCountedDecal : public CDrwNode {
  public:
-  CCountedDecal(CVisBuilding& owner) : CDrwNode(owner.GetContext(), new CDrwNodeLinkDefault(&owner)) { ++live; }
+  explicit CCountedDecal(CDrwNode& owner) : CDrwNode(owner.GetContext(), new CDrwNodeLinkDefault(&owner)) { ++live; }
   ~CCountedDecal() override { --live; }
   static inline int live = 0;
 };
 
 TEST_F(VisBuildingTest, ANewDecalKeepsOnlyTheLastOneAsideForACancel) {
-  CVisBuilding::SetDecalMaker([](CVisBuilding& owner, CDrwResource*) { return new CCountedDecal(owner); });
+  CVisManager::Instance()->GetHooks().decalMaker = [](CDrwNode& owner, CDrwResource*) { return new CCountedDecal(owner); };
   Hall();
   ASSERT_NE(visual->GetDecal(), nullptr) << "new buildings show their decal";
   EXPECT_EQ(CCountedDecal::live, 1);
@@ -326,7 +343,7 @@ TEST_F(VisBuildingTest, ANewDecalKeepsOnlyTheLastOneAsideForACancel) {
   EXPECT_EQ(visual->GetPreviousDecal()->GetParent(), nullptr);
   building->Kill(true);
   EXPECT_EQ(CCountedDecal::live, 0);
-  CVisBuilding::SetDecalMaker(nullptr);
+  CVisManager::Instance()->GetHooks().decalMaker = nullptr;
 }
 
 }  // namespace

@@ -3,7 +3,12 @@
 // turn of a projectile and what it shows.
 
 #include <cmath>
+#include <algorithm>
+#include <array>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dsp/drw/DrwAnimatedMeshFileNode.h"
 #include "dsp/drw/DrwMeshNode.h"
@@ -13,11 +18,30 @@
 #include "gd/entity/GdObjectResource.h"
 #include "gd/entity/GdPlayer.h"
 #include "gd/spell/GdProjectile.h"
+#include "pln/PlnMain.h"
+#include "pln/PlnNode.h"
+#include "pln/PlnResource.h"
 #include "res/ResMain.h"
 #include "content/GdTestEntities.h"
 #include "content/GdTestGameData.h"
+#include "gd/aspect/GdAspectLever.h"
+#include "gd/aspect/GdAspectNPCTag.h"
+#include "dsp/DspDrawParams.h"
+#include "dsp/DspSceneContext.h"
+#include "dsp/DspView.h"
+#include "dsp/dx9/DspBaseMainDX9.h"
+#include "gd/core/GdServices.h"
+#include "gd/entity/GdEntityImpostor.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "platform/display/DspRecordDevice.h"
+#include "support/DspTestRecordDisplay.h"
+#include "vis/effect/VisFxNodeBase.h"
+#include "vis/object/VisImpostor.h"
+#include "vis/sound/VisSoundNode.h"
+#include "vis/object/VisLever.h"
 #include "vis/object/VisObject.h"
 #include "vis/object/VisProjectile.h"
+#include "vis/render/VisRenderState.h"
 #include "VisBuildingTestKit.h"
 
 namespace {
@@ -187,6 +211,39 @@ TEST_F(VisObjectTest, ADepositShowsTheModelOfItsStageAndFallsBackToItsMainModel)
   EXPECT_EQ(fallback->GetModelFile(), gdtest::kVisRock);
 }
 
+TEST_F(VisObjectTest, ATreeRecordShowsOnlyItsTreeAndItsVisualsShareTheTreeFile) {
+  auto* plants = dynamic_cast<CPlnMainST*>(world.Vis().GetRenderState()->GetVegetation());
+  ASSERT_NE(plants, nullptr);
+  const std::string file = std::string(gdtest::kVisTree) + ".spt";
+  CGdObject* oak = Spawn(gdtest::kVisTreeObject, CGeoVector3{10, 0, 10}, 0.0f);
+  auto* object = Twin<CVisObject>(oak);
+  ASSERT_NE(object, nullptr);
+  auto* deposit = Spawn<CGdObjectResource>(gdtest::kVisTreeDeposit, CGeoVector3{20, 0, 10}, 0.0f, uint16_t{400},
+                                           uint16_t{400}, uint32_t{1});
+  auto* wood = Twin<CVisObjectResource>(deposit);
+  ASSERT_NE(wood, nullptr);
+  for (const CVisNodeBase* v : {static_cast<const CVisNodeBase*>(object), static_cast<const CVisNodeBase*>(wood)}) {
+    const auto* tree = dynamic_cast<const CPlnNode*>(v->GetMainNode());
+    ASSERT_NE(tree, nullptr);
+    // The kind-1 model beside the tree is not built: the tree is the only child.
+    ASSERT_EQ(v->GetChildren().GetCount(), 1u);
+    EXPECT_EQ(v->GetChildren()[0], tree);
+    ASSERT_NE(tree->GetResource(), nullptr);
+    EXPECT_TRUE(static_cast<const CPlnResourceST*>(tree->GetResource())->IsUsable()) << "found in any letter case";
+  }
+  EXPECT_EQ(plants->GetReferenceCount(file), 2);
+  EXPECT_EQ(wood->GetNodeKind(), kVisNodeKindFades);
+  // A tree deposit keeps its tree whatever the amount.
+  deposit->SetAmount(20);
+  Tick(1.0, wood);
+  EXPECT_NE(dynamic_cast<const CPlnNode*>(wood->GetMainNode()), nullptr);
+  EXPECT_EQ(wood->GetModelFile(), "");
+  // The tree's instance stands where the deposit does.
+  ASSERT_NE(static_cast<const CPlnNode*>(wood->GetMainNode())->GetInstance(), nullptr);
+  object->OnObjectDestroyed(oak);
+  EXPECT_EQ(plants->GetReferenceCount(file), 1);
+}
+
 TEST_F(VisObjectTest, AProjectileShowsTheSpellsTheShootersOrTheTrailOfItsKind) {
   MakeCurrent();
   CGdBuilding* tower = Build(gdtest::kVisTower, true, Human()->GetId());
@@ -218,3 +275,212 @@ TEST_F(VisObjectTest, AProjectileShowsTheSpellsTheShootersOrTheTrailOfItsKind) {
 }
 
 }  // namespace
+
+namespace {
+
+class VisLeverTest : public VisObjectTest {
+ protected:
+  CVisLever* Lever(uint32_t type, const char* tag = nullptr) {
+    MakeCurrent();
+    object = GdTestSpawn<CGdObject>(type, CGeoVector3{12, 0, 12}, 0.0f);
+    if (!tag) return Twin<CVisLever>(object);
+    // The tag came after the twin was made: a visual of its own sees it.
+    new CGdAspectNPCTag(object, tag);
+    const CGdAspectLever* lever = Aspect();
+    own = std::make_unique<CVisLever>(world.Vis().GetScene(), object, lever->GetSwitchState(),
+                                      lever->GetLeverType() == CGdAspectLever::kTypeGate, nullptr);
+    return own.get();
+  }
+  CGdAspectLever* Aspect() const { return static_cast<CGdAspectLever*>(object->GetAspect(kGdAspectTypeLever)); }
+  CGdObject* object = nullptr;
+  std::unique_ptr<CVisLever> own;
+};
+
+}  // namespace
+
+TEST_F(VisLeverTest, ATwoSecondClipRunsBetweenTheEndsOverItsDuration) {
+  Tick(0.0);
+  CVisLever* lever = Lever(gdtest::kVisLever);
+  ASSERT_NE(lever, nullptr);
+  ASSERT_TRUE(lever->IsAnimated());
+  EXPECT_EQ(lever->GetPosition(), 1.0f) << "state 0 rests at the clip's end";
+  // 0 -> 1 runs backwards: 0.5 after one second, then 0.0.
+  Aspect()->SetSwitchState(1);
+  EXPECT_TRUE(lever->IsRunning());
+  const struct {
+    double at;
+    float position;
+    bool running;
+  } steps[] = {{1.0, 0.5f, true}, {2.5, 0.0f, false}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.at);
+    Tick(s.at, lever);
+    EXPECT_FLOAT_EQ(lever->GetPosition(), s.position);
+    EXPECT_EQ(lever->IsRunning(), s.running);
+  }
+  // 1 -> 0 runs forwards: 0.5 at one second, 1.0 from two seconds on.
+  Aspect()->SetSwitchState(0);
+  for (const auto& s : {std::pair{3.5, 0.5f}, std::pair{4.5, 1.0f}, std::pair{6.0, 1.0f}}) {
+    SCOPED_TRACE(s.first);
+    Tick(s.first, lever);
+    EXPECT_FLOAT_EQ(lever->GetPosition(), s.second);
+  }
+  EXPECT_FALSE(lever->IsLarge()) << "volume 1";
+  EXPECT_TRUE(lever->IsMarked()) << "enabled switch: marker and highlight";
+  Aspect()->Disable();
+  EXPECT_FALSE(lever->IsMarked());
+  EXPECT_EQ(lever->GetMainNode()->GetRenderClassMask(), CVisLever::kBiasPlain);
+}
+
+TEST_F(VisLeverTest, BarriersTagsAndTheLargeVolume) {
+  const struct {
+    uint32_t type;
+    const char* tag;
+    bool barrier, suppressed, marked, large;
+  } cases[] = {
+      {gdtest::kVisGateLever, nullptr, true, false, false, true},   // type 2: never marked; volume 9
+      {gdtest::kVisLever, "xTafelHack_1", false, true, false, false},
+      {gdtest::kVisLever, "TafelHack", false, false, true, false},  // no underscore
+      {gdtest::kVisTallLever, nullptr, false, false, true, false},  // volume exactly 8
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    CVisLever* lever = Lever(c.type, c.tag);
+    ASSERT_NE(lever, nullptr);
+    EXPECT_EQ(lever->IsBarrier(), c.barrier);
+    EXPECT_EQ(lever->IsHighlightSuppressed(), c.suppressed);
+    EXPECT_EQ(lever->IsMarked(), c.marked);
+    EXPECT_EQ(lever->IsLarge(), c.large);
+    EXPECT_EQ(lever->GetChildren().GetCount() >= 1u, true);
+    if (c.large) {
+      EXPECT_EQ(lever->GetMainNode()->GetRenderClassMask(), CVisLever::kBiasLarge);
+      // A gate still takes the plain bias when disabled.
+      Aspect()->Disable();
+      EXPECT_EQ(lever->GetMainNode()->GetRenderClassMask(), CVisLever::kBiasPlain);
+    }
+  }
+}
+
+TEST_F(VisLeverTest, ALeverMovedByAPositionEventMovesInTheQuadtree) {
+  CVisLever* lever = Lever(gdtest::kVisLever);
+  ASSERT_NE(lever, nullptr);
+  IDrwRenderScene* scene = world.Vis().GetScene();
+  const auto found = [&](float x, float z) {
+    std::vector<CDrwNode*> nodes;
+    scene->CollectInBox(CGeoBox(x - 0.25f, -10, z - 0.25f, x + 0.25f, 10, z + 0.25f), 1u, nodes);
+    return std::find(nodes.begin(), nodes.end(), lever) != nodes.end();
+  };
+  EXPECT_TRUE(found(12, 12));
+  MakeCurrent();
+  object->SetPosition(CGeoVector3{40, 0, 44});
+  lever->OnVisPositionChanged(object, CGeoVector3{12, 0, 12});
+  EXPECT_NEAR(lever->GetWorldTransform().translation.x, 40.0f, 1e-4f);
+  EXPECT_TRUE(found(40, 44)) << "picks and culling find it where it stands";
+  EXPECT_FALSE(found(12, 12));
+}
+
+TEST(VisImpostorLayers, LayersRunEvenlyFromBackToFrontWithRisingAlpha) {
+  const struct {
+    uint32_t layers;
+    std::vector<int16_t> z;
+    std::vector<uint8_t> alpha;
+  } cases[] = {{5, {-32767, -16384, 0, 16383, 32767}, {51, 102, 153, 204, 255}}, {1, {0}, {255}}};
+  std::vector<CVisImpostor::SImpostorVertex> vertices;
+  std::vector<uint16_t> indices;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.layers);
+    CVisImpostor::BuildLayers(c.layers, vertices, indices);
+    ASSERT_EQ(vertices.size(), 4u * c.layers);
+    ASSERT_EQ(indices.size(), 6u * c.layers);
+    for (uint32_t i = 0; i < c.layers; ++i) {
+      for (uint32_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(vertices[4 * i + k].z, c.z[i]);
+        EXPECT_EQ(vertices[4 * i + k].alpha, c.alpha[i]);
+        EXPECT_EQ(vertices[4 * i + k].w, 1);
+      }
+    }
+  }
+  // The last layer's quad: corners, texture coordinates and two triangles.
+  const auto& v = vertices;
+  EXPECT_EQ((std::array<int16_t, 4>{v[1].x, v[1].y, v[1].u, v[1].v}), (std::array<int16_t, 4>{32767, -32767, 32767, 32767}));
+  EXPECT_EQ((std::array<int16_t, 4>{v[2].x, v[2].y, v[2].u, v[2].v}), (std::array<int16_t, 4>{-32767, 32767, 0, 0}));
+  EXPECT_EQ(indices, (std::vector<uint16_t>{0, 2, 1, 1, 2, 3}));
+}
+
+TEST(VisImpostor, DrawsItsLayerMeshUnlessHiddenOrOutOfChoice) {
+  CTestRecordDisplay display;
+  ASSERT_TRUE(display.CreateDevice(640, 480));
+  bool reset = false;
+  display.Main().BeginFrame(reset);
+  CDspView* view = display.Main().CreateView("main", nullptr, 0);
+  view->BeginScene(kDspPassColor);
+  SVisSceneContext scene;
+  SDspDrawParams params;
+  params.opacity = 1.0f;
+  params.scene = &scene;
+
+  // Entities outside a game, each with its impostor; a destroyed entity
+  // hands its impostor to the owner, as the visual main takes it out.
+  std::vector<std::unique_ptr<CVisImpostor>> owned;
+  const auto impostor = [&](uint32_t choice) {
+    SGdImpostorDesc desc;
+    desc.Name = "rocks";
+    desc.Transform.translation = CGeoVector3(5, 0, 5);
+    desc.Radius = 4.0f;
+    desc.DrawKind = choice;
+    auto* entity = new CGdEntityImpostor(desc);
+    owned.push_back(std::make_unique<CVisImpostor>(entity));
+    owned.back()->SetOnDestroyed([&owned](CVisImpostor* gone) {
+      std::erase_if(owned, [gone](const std::unique_ptr<CVisImpostor>& p) { return p.get() == gone; });
+    });
+    return std::pair{entity, owned.back().get()};
+  };
+  auto [elevenEntity, eleven] = impostor(2);
+  EXPECT_EQ(CVisImpostor::GetLivingCount(), 1u);
+  ASSERT_TRUE(eleven->Render(view, params));
+  EXPECT_EQ(display.Device()->GetDraws().back().primitiveCount, 22u) << "11 layers, two triangles each";
+  const size_t draws = display.Device()->GetDraws().size();
+
+  auto [brokenEntity, broken] = impostor(7);
+  EXPECT_FALSE(broken->Render(view, params)) << "a choice outside 0-2 draws nothing";
+  EXPECT_FALSE(broken->Render(view, params));
+  EXPECT_EQ(display.Device()->GetDraws().size(), draws);
+  EXPECT_NE(display.LogText().find("layer choice 7"), std::string::npos);
+
+  // The last impostor gone empties the shared meshes; a new one fills them.
+  delete elevenEntity;
+  delete brokenEntity;
+  EXPECT_TRUE(owned.empty());
+  EXPECT_EQ(CVisImpostor::GetLivingCount(), 0u);
+  EXPECT_EQ(CVisImpostor::GetLayerMesh(0), nullptr);
+  auto [oneEntity, one] = impostor(0);
+  ASSERT_NE(CVisImpostor::GetLayerMesh(0), nullptr);
+  EXPECT_EQ(CVisImpostor::GetLayerMesh(0)->indexCount, 6u);
+  ASSERT_TRUE(one->Render(view, params));
+  EXPECT_EQ(display.Device()->GetDraws().back().primitiveCount, 2u);
+  owned.clear();
+  delete oneEntity;
+  view->EndScene();
+  display.Main().EndFrame();
+}
+
+TEST_F(VisObjectTest, ASoundSphereHearsWithinItsRadiusOnTheGroundAndMovesInTheSoundList) {
+  IDrwRenderScene* scene = world.Vis().GetScene();
+  CVisSoundSphere sphere(scene, nullptr, nullptr, "switch.wav", kVisEffectSoundCategory, 10.0f, 20.0f, 1);
+  sphere.SetPosition(CGeoVector3(20, 1, 20));
+  EXPECT_EQ(sphere.GetRadius(), 10.0f);
+  EXPECT_TRUE(sphere.IsInRange(CGeoVector3(20, 500, 20))) << "straight above the centre";
+  EXPECT_TRUE(sphere.IsInRange(CGeoVector3(29.9f, 0, 20)));
+  EXPECT_FALSE(sphere.IsInRange(CGeoVector3(30, 1, 20))) << "exactly one radius away";
+  const auto listed = [&](uint32_t mask, float x, float z) {
+    std::vector<CDrwNode*> nodes;
+    scene->CollectInBox(CGeoBox(x - 1, -10, z - 1, x + 1, 10, z + 1), mask, nodes);
+    return std::find(nodes.begin(), nodes.end(), &sphere) != nodes.end();
+  };
+  EXPECT_TRUE(listed(1u << CVisSoundNode::kIndexList, 20, 20));
+  sphere.SetPosition(CGeoVector3(50, 0, 40));
+  EXPECT_EQ(sphere.GetWorldTransform().rotation, CGeoMatrix33());
+  EXPECT_TRUE(listed(1u << CVisSoundNode::kIndexList, 50, 40));
+  EXPECT_FALSE(listed(1u << CVisSoundNode::kIndexList, 20, 20));
+  EXPECT_FALSE(listed(1u, 50, 40)) << "list 0 never holds it";
+}

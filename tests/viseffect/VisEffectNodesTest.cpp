@@ -451,13 +451,13 @@ TEST_F(VisEffectNodesTest, FigureVisualsShowTheirEffectsThroughTheInstalledStart
   SVisFigureEffect effect;
   effect.file = "fx/two.xml";
   effect.source = visual;
-  CDrwNode* node = VisStartFigureEffect(effect);
+  CDrwNode* node = VisStartFigureEffect(visual->GetContext(), effect);
   ASSERT_NE(node, nullptr);
   EXPECT_EQ(node->GetParent(), visual);
   effect.kind = SVisFigureEffect::kAtPosition;
   effect.position = {5.0f, 0.0f, 6.0f};
   effect.duration = 1.0f;
-  EXPECT_EQ(VisStartFigureEffect(effect), nullptr);
+  EXPECT_EQ(VisStartFigureEffect(visual->GetContext(), effect), nullptr);
   ASSERT_EQ(EffectsInScene<CVisPositionedFXNode>(Scene()).size(), 1u);
   EXPECT_EQ(EffectsInScene<CVisPositionedFXNode>(Scene())[0]->GetWorldTransform().translation, effect.position);
 }

@@ -1,18 +1,20 @@
 // The attachment tables: which rows are taken (first row of a key, leading
 // digits, no zero ids, any element after the first row, comments skipped),
-// the empty answers without a row or without a file, and the process's
-// table read once from the content path.
+// the empty answers without a row or without a file, and the manager's
+// tables read once from the content path.
 
-#include "vis/figure/VisAttachedFigures.h"
+#include "vis/base/VisAttachedFigures.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 
 #include "content/TempFolder.h"
 #include "support/VisAttachmentTableWriter.h"
 #include "vis/base/VisContent.h"
+#include "vis/base/VisManager.h"
 
 namespace {
 
@@ -77,11 +79,14 @@ TEST(VisAttachmentAnimationSets, RowsTakenFromTheTable) {
             (std::map<int32_t, std::string>{{7, "a"}}));
 }
 
-TEST(VisAttachedFigures, TheProcessTablesAreReadOnceFromTheContentPath) {
+TEST(VisAttachedFigures, TheManagersTablesAreReadOnceFromTheContentPath) {
   CTestTempFolder tmp;
   CTestWorkingFolder cwd(tmp.Path());
-  CVisAttachedFigures::ResetInstance();
-  CVisAttachmentAnimationSets::ResetInstance();
+  VisWriteAttachedFigures(tmp / viscontent::kAttachedFigures, {{"10", "20"}});
+  // Without a manager the tables are empty.
+  EXPECT_EQ(CVisAttachedFigures::Instance().GetAttachedUnit(10), 0);
+  std::filesystem::remove(tmp / viscontent::kAttachedFigures);
+  CVisManager* manager = CVisManager::CreateInstance();
   // Without the files nothing is attached.
   EXPECT_EQ(CVisAttachedFigures::Instance().GetAttachedUnit(10), 0);
   CVisAttachedFigures::ResetInstance();
@@ -90,13 +95,16 @@ TEST(VisAttachedFigures, TheProcessTablesAreReadOnceFromTheContentPath) {
   EXPECT_EQ(CVisAttachedFigures::Instance().GetAttachedUnit(10), 20);
   EXPECT_EQ(GetAttachmentAnimationSets().GetAnimationSetName(5), "ride");
   EXPECT_EQ(&GetAttachmentAnimationSets(), &CVisAttachmentAnimationSets::Instance());
+  EXPECT_EQ(&CVisAttachedFigures::Instance(), &manager->GetAttachedFigures());
   // Read once: a changed file is not seen until the reset.
   VisWriteAttachedFigures(tmp / viscontent::kAttachedFigures, {{"10", "21"}});
   VisWriteAttachmentAnimationSets(tmp / viscontent::kAttachmentAnimationSets, {{"5", "gallop"}});
   EXPECT_EQ(CVisAttachedFigures::Instance().GetAttachedUnit(10), 20);
   EXPECT_EQ(GetAttachmentAnimationSets().GetAnimationSetName(5), "ride");
   CVisAttachedFigures::ResetInstance();
-  CVisAttachmentAnimationSets::ResetInstance();
+  EXPECT_EQ(CVisAttachedFigures::Instance().GetAttachedUnit(10), 21);
+  EXPECT_EQ(GetAttachmentAnimationSets().GetAnimationSetName(5), "ride");
+  CVisManager::DestroyInstance();
 }
 
 }  // namespace

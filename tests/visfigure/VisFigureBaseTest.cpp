@@ -169,7 +169,9 @@ TEST_F(VisFigureBaseTest, HitsShowTheAbsorbedEffectBloodAndDigitsBelow5000) {
   CVisFigureBase* visual = kit.Visual(figure);
   ASSERT_NE(visual, nullptr);
   std::vector<uint32_t> digits;
-  VisSetDamageDigitMaker([&](CDrwNode&, const std::u16string&, uint32_t colour) { digits.push_back(colour); });
+  CVisManager::Instance()->GetHooks().damageDigitMaker = [&](CDrwNode&, const std::u16string&, uint32_t colour) {
+    digits.push_back(colour);
+  };
   const uint32_t oldDigits = VisEditSettings()->overlay.figureDamageDigits;
   VisEditSettings()->overlay.figureDamageDigits = 1;
   kit.TakeEffects();
@@ -199,7 +201,7 @@ TEST_F(VisFigureBaseTest, HitsShowTheAbsorbedEffectBloodAndDigitsBelow5000) {
   visual->OnHealthChanged(figure, attacker->GetId(), kGdAttackKindMelee, none, 1);
   EXPECT_TRUE(kit.TakeEffects().empty());
   VisEditSettings()->overlay.figureDamageDigits = oldDigits;
-  VisSetDamageDigitMaker(nullptr);
+  CVisManager::Instance()->GetHooks().damageDigitMaker = nullptr;
 }
 
 // The overlay layer's own bar and digits: the bar's fill follows the

@@ -18,7 +18,7 @@
 #include "vis/anim/VisAnimationSystem.h"
 #include "vis/base/VisContent.h"
 #include "vis/base/VisManager.h"
-#include "vis/figure/VisAttachedFigures.h"
+#include "vis/base/VisAttachedFigures.h"
 #include "vis/figure/VisFigure.h"
 #include "visfigure/VisFigureTestKit.h"
 

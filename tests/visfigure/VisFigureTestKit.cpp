@@ -14,7 +14,7 @@
 #include "vis/base/VisContent.h"
 #include "vis/main/VisMain.h"
 #include "vis/base/VisManager.h"
-#include "vis/figure/VisAttachedFigures.h"
+#include "vis/base/VisAttachedFigures.h"
 
 CFigureVisKit::CFigureVisKit(const vistest::SVisTestUnitOptions& unit, bool quiet) : world(3, 32, quiet) {
   vistest::WriteUnitContent(world.Folder().Path(), unit);
@@ -26,17 +26,17 @@ CFigureVisKit::CFigureVisKit(const vistest::SVisTestUnitOptions& unit, bool quie
     fractions.push_back({std::to_string(f), {{"1", "tools/axe.drs"}, {"2", "tools/pick.drs"}, {"3", "tools/sickle.drs"}}});
   VisTestWriteTable(world.Folder(), viscontent::kWorkerTools, VisTestWorkerToolsXml(fractions));
   CVisAttachedFigures::ResetInstance();
-  VisSetFigureEffectStarter([this](const SVisFigureEffect& effect) -> CDrwNode* {
+  CVisManager::Instance()->GetHooks().figureEffectStarter = [this](const SVisFigureEffect& effect) -> CDrwNode* {
     effects.push_back(effect);
     if (effect.kind != SVisFigureEffect::kOnVisual || !effect.source) return nullptr;
     return new CDrwNode(effect.source->GetContext(), new CDrwNodeLinkDefault(effect.source));
-  });
+  };
   world.CreateVisMain();
 }
 
 CFigureVisKit::~CFigureVisKit() {
   world.DestroyVisMain();
-  VisSetFigureEffectStarter(nullptr);
+  CVisManager::Instance()->GetHooks().figureEffectStarter = nullptr;
   CVisAttachedFigures::ResetInstance();
 }
 

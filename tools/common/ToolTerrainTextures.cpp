@@ -54,6 +54,30 @@ std::string ToolTgaBytes(uint32_t width, uint32_t height, const std::vector<uint
   return out;
 }
 
+std::string ToolDdsBytes(uint32_t width, uint32_t height, const std::vector<uint32_t>& argb) {
+  std::string out;
+  auto put = [&](uint32_t value) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+  };
+  put(0x20534444);  // "DDS "
+  put(124);
+  put(0x100F);  // caps, height, width, pitch, pixel format
+  put(height);
+  put(width);
+  put(width * 4);
+  put(0);  // depth
+  put(1);  // levels
+  for (int i = 0; i < 11; ++i) put(0);
+  put(32);
+  put(0x41);  // RGB with alpha
+  put(0);
+  for (uint32_t v : {32u, 0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u}) put(v);
+  put(0x1000);  // a texture
+  for (int i = 0; i < 4; ++i) put(0);
+  for (uint32_t p : argb) put(p);  // B, G, R, A
+  return out;
+}
+
 std::vector<std::pair<std::string, std::string>> ToolGroundTextureFiles() {
   std::vector<std::pair<std::string, std::string>> files;
   for (uint32_t slot = 0; slot < kWorldSlots; ++slot) {

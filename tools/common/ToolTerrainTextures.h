@@ -14,5 +14,10 @@
 // row from the top.
 std::string ToolTgaBytes(uint32_t width, uint32_t height, const std::vector<uint32_t>& argb);
 
+// An uncompressed 32-bit DDS (A8R8G8B8, one level) of the same texels, for
+// the names that carry ".dds" (a name with an extension is looked up as it
+// stands).
+std::string ToolDdsBytes(uint32_t width, uint32_t height, const std::vector<uint32_t>& argb);
+
 // (path below the game folder, file bytes) of the 32 ground textures.
 std::vector<std::pair<std::string, std::string>> ToolGroundTextureFiles();

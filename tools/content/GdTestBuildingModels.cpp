@@ -79,6 +79,24 @@ void GdTestAddBuildingModels(resbuild::GameData& data) {
   wisp.id = kVisWisp;
   wisp.models = {Entry(0, 1, kVisWispEffect)};
   data.objects.push_back(wisp);
+  resbuild::Object tree;
+  tree.id = kVisTreeObject;
+  tree.models = {Entry(0, 1, kVisPropModel), Entry(0, 13, kVisTree)};
+  data.objects.push_back(tree);
+  resbuild::Object lever;
+  lever.id = kVisLever;
+  lever.objectFlags = 0x01;
+  lever.models = {Entry(0, 1, kVisHallFlag, kVisSpin), Entry(0, 7, kVisHallRoof), Entry(0, 2, kVisDecal)};
+  data.objects.push_back(lever);
+  resbuild::Object gateLever = lever;
+  gateLever.id = kVisGateLever;
+  gateLever.objectFlags = 0x02;
+  gateLever.models[0] = Entry(0, 1, kVisLever9);
+  data.objects.push_back(gateLever);
+  resbuild::Object tallLever = lever;
+  tallLever.id = kVisTallLever;
+  tallLever.models[0] = Entry(0, 1, kVisLever8);
+  data.objects.push_back(tallLever);
 
   resbuild::Resource deposit;
   deposit.id = kVisDeposit;
@@ -93,4 +111,8 @@ void GdTestAddBuildingModels(resbuild::GameData& data) {
   fallback.models = {Entry(0, 1, kVisRock), Entry(0, 19, std::string(kVisRockStage) + "0")};
   data.resources.push_back(deposit);
   data.resources.push_back(fallback);
+  resbuild::Resource wood = deposit;
+  wood.id = kVisTreeDeposit;
+  wood.models = {Entry(0, 13, kVisTree), Entry(0, 19, std::string(kVisRockStage) + "0")};
+  data.resources.push_back(wood);
 }

@@ -35,6 +35,15 @@ inline constexpr uint32_t kVisProp = 50;
 inline constexpr uint32_t kVisPortal = 51;
 inline constexpr uint32_t kVisTravelStone = 52;
 inline constexpr uint32_t kVisWisp = 53;
+// A tree (kind 13) beside a main model that the tree replaces, and a deposit
+// that is a tree.
+inline constexpr uint32_t kVisTreeObject = 54;
+inline constexpr uint32_t kVisTreeDeposit = 11;
+// Levers over a roof part: a switch of the animated flag (2-second clip), a
+// gate of a static model 9 high (volume 9) and a switch of one 8 high.
+inline constexpr uint32_t kVisLever = 57;
+inline constexpr uint32_t kVisGateLever = 58;
+inline constexpr uint32_t kVisTallLever = 59;
 // Deposits: every stage model (kinds 19-22), and one with stage 0 only
 // beside its kind-1 model.
 inline constexpr uint32_t kVisDeposit = 9;
@@ -58,7 +67,11 @@ inline constexpr const char* kVisPropModel = "vis/prop";
 inline constexpr const char* kVisPropView = "vis/prop_view";
 inline constexpr const char* kVisGate = "vis/gate.xml";
 inline constexpr const char* kVisWispEffect = "vis/wisp.xml";
+// A tree file without its ".spt" (the visuals add it).
+inline constexpr const char* kVisTree = "vis/Oak";
 inline constexpr const char* kVisRock = "vis/rock";
+inline constexpr const char* kVisLever8 = "vis/lever_8";
+inline constexpr const char* kVisLever9 = "vis/lever_9";
 inline constexpr const char* kVisRockStage = "vis/rock_";  // + 0..3
 }  // namespace gdtest
 

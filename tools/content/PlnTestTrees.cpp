@@ -85,6 +85,11 @@ STreeFileDescription PlnTestConifer() {
   d.bladeCount = 2;
   d.frondTextures = {{"conifer_frond.dds", 0.6f, 1.0f, 0.0f, 20.0f}};
   d.windLevel = 1;
+  d.compositeTexture = "conifer_composite.dds";
+  d.texCoords = true;
+  d.leafCoords = {{1, 0, 0, 0, 0, 1, 1, 1}};
+  d.frondCoords = {{1, 0, 0, 0, 0, 1, 1, 1}};
+  d.billboardCoords = {{1, 0, 0, 0, 0, 1, 1, 1}};
   return d;
 }
 
@@ -124,6 +129,10 @@ STreeFileDescription PlnTestBush() {
                         {12004, {0.3f, 0.2f, 0.4f}, {0.4f, 0.4f, 0.8f}}};
   d.shadowAxes = std::array<std::array<float, 3>, 3>{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   d.shadowTexture = "maps/bush_shadow.dds";
+  d.compositeTexture = "bush_composite.dds";
+  d.texCoords = true;
+  d.leafCoords = {{1, 0, 0, 0, 0, 1, 1, 1}};
+  d.billboardCoords = {{1, 0, 0, 0, 0, 1, 1, 1}};
   return d;
 }
 

@@ -24,3 +24,4 @@ struct SPlnTestSpecies {
 };
 // The three dev species and the names of their files.
 const std::vector<SPlnTestSpecies>& PlnTestSpecies();
+

@@ -118,6 +118,9 @@ class CStager {
       Generate("base/data/GameData.cff", resbuild::GameDataFile(AvatarGameData()));
     }
     for (const fs::path& root : DataRoots(m_data)) CopyRoot(root);
+    // The second add-on's game data: the dev add-on brings no records of its
+    // own, but its games checksum this file beside the base game's.
+    Generate("addon2/data/GameData.cff", resbuild::GameDataFile(resbuild::GameData{}));
     GenerateCursors();
     GenerateTextures();
     // The display's post effects, read below the working folder.
@@ -187,6 +190,7 @@ class CStager {
     std::set<std::string> textures(std::begin(kDevCodeTextures), std::end(kDevCodeTextures));
     textures.insert(std::begin(kDevActionBarTextures), std::end(kDevActionBarTextures));
     textures.insert(std::begin(kDevTopBarTextures), std::end(kDevTopBarTextures));
+    textures.insert(std::begin(kDevMiniMapTextures), std::end(kDevMiniMapTextures));
     for (const fs::path& root : DataRoots(m_data)) {
       if (!fs::is_directory(root / "ui")) continue;
       for (const fs::path& file : FilesBelow(root / "ui")) {

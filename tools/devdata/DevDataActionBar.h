@@ -47,3 +47,28 @@ inline constexpr const char* kDevTopBarTextures[] = {
     "base/gfx/ui/top_bar/top_hero_back_up_selected.tga",
     "base/gfx/ui/top_bar/top_companion_back_up.tga",
     "base/gfx/ui/top_bar/top_companion_back_up_selected.tga"};
+
+// Images the minimap loads from code: the dots with their outlines, the alert
+// markers and the quick-actions toggle's two looks.
+inline constexpr const char* kDevMiniMapTextures[] = {
+    "base/gfx/ui/minimap/ui_oth_minimap_dot_unit.tga",
+    "base/gfx/ui/minimap/ui_oth_minimap_dot_unit_outline.tga",
+    "base/gfx/ui/minimap/ui_oth_minimap_dot_avatar.tga",
+    "base/gfx/ui/minimap/ui_oth_minimap_dot_avatar_outline.tga",
+    "base/gfx/ui/minimap/ui_oth_minimap_dot_hero.tga",
+    "base/gfx/ui/minimap/ui_oth_minimap_dot_hero_outline.tga",
+    "base/gfx/ui/minimap/ui_oth_minimap_dot_building.tga",
+    "base/gfx/ui/minimap/ui_oth_minimap_dot_building_outline.tga",
+    "base/gfx/ui/minimap/ui_oth_minimap_dot_mainquest.tga",
+    "base/gfx/ui/minimap/ui_oth_minimap_dot_mainquest_outline.tga",
+    "base/gfx/ui/minimap/ui_oth_minimap_dot_bindstone.tga",
+    "base/gfx/ui/minimap/ui_oth_minimap_dot_bindstone_outline.tga",
+    "base/gfx/ui/minimap/ui_oth_minimap_dot_portal.tga",
+    "base/gfx/ui/minimap/ui_oth_minimap_dot_portal_outline.tga",
+    "base/gfx/ui/minimap/ui_oth_minimap_dot_merchant.tga",
+    "base/gfx/ui/minimap/ui_oth_minimap_dot_merchant_outline.tga",
+    "base/gfx/ui/minimap/marker_allert.tga",
+    "base/gfx/ui/minimap/marker_selected.tga",
+    "base/gfx/ui/minimap/marker_dead.tga",
+    "base/gfx/ui/minimap/marker_script.tga",
+    "base/gfx/ui/minimap/minimap_button_slider_up.tga"};

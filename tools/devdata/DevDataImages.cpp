@@ -181,6 +181,13 @@ SDevImage DevPlaceholderImage(const std::string& path) {
   const std::string n = Lower(path);
   const uint32_t bronze = Argb(255, 92, 70, 44);
   const uint32_t gold = Argb(255, 200, 170, 110);
+  // Minimap dots are small and white (the minimap colours them): the image
+  // clear at its rim over an opaque dark outline; alert markers are frames.
+  if (Contains(n, "minimap/ui_oth_minimap_dot_")) {
+    return Contains(n, "_outline") ? Panel(8, 8, Argb(255, 16, 16, 16), Argb(255, 16, 16, 16), 0)
+                                   : Panel(8, 8, Argb(255, 255, 255, 255), Argb(0, 0, 0, 0), 1);
+  }
+  if (Contains(n, "minimap/marker_")) return Panel(16, 16, Argb(0, 0, 0, 0), Argb(255, 255, 255, 255), 2);
   if (Contains(n, "arrow_left") || Contains(n, "arrow_right")) {
     return Arrow(Contains(n, "arrow_left"), Scale(gold, Contains(n, "over") ? 1.25f : Contains(n, "down") ? 0.7f : 1.0f));
   }

@@ -69,7 +69,15 @@ inline constexpr const char* kDevCodeTextTags[] = {
     "TopbTTWorkerMaxedOut", "TopbTTWorkerCostsExt", "TopbWorkerQueueFmt",
     // The outcry messages.
     "OCLvlUpAvatar", "OCLvlUpHeroes", "OCLvlUpRTS", "OCQuestSolved", "OCXPGained", "OCQuestNew",
-    "OCQuestKillCountFmt", "OCQuestReward", "OCBindstoneClaimed", "OCItemReceived", "OCSavegameSaved"};
+    "OCQuestKillCountFmt", "OCQuestReward", "OCBindstoneClaimed", "OCItemReceived", "OCSavegameSaved",
+    // The minimap's buttons and its destroy confirmation.
+    "QAHQ", "QAHQDesc", "QACastle", "QACastleDesc", "QAFieldCamp", "QAFieldCampDesc", "QADarkFortress",
+    "QADarkFortressDesc", "QABarracks", "QABarracksDesc", "QAWarriorHall", "QAWarriorHallDesc", "QAFightingPit",
+    "QAFightingPitDesc", "QAShadowCrystal", "QAShadowCrystalDesc", "QADragonDen", "QADragonDenDesc", "QAStronghold",
+    "QAStrongholdDesc", "QATrollLair", "QATrollLairDesc", "QATowerOfFaces", "QATowerOfFacesDesc", "QANexus",
+    "QANexusDesc", "QAHeroHall", "QAHeroHallDesc", "QAAlert", "QAAlertDesc", "MMTTKill", "MMTTKillExt",
+    "MMTTKillUnit", "MMTTKillUnitExt", "MMTTKillBuilding", "MMTTKillBuildingExt", "MBKillEntitiesCaption",
+    "MBKillEntitiesText"};
 
 // Textures the menu code sets itself: the shared title, quick-info box and
 // buttons, and the logos of the installed content.

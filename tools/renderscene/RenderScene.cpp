@@ -9,6 +9,8 @@
 #include "ReplayCheck.h"
 #include "Skirmish.h"
 #include "base/BaseTimer.h"
+#include "content/DspPostEffectFiles.h"
+#include "content/TempFolder.h"
 #include "base/DbgLogger.h"
 #include "dsp/DspBaseMain.h"
 #include "dsp/DspView.h"
@@ -97,7 +99,16 @@ CRenderSceneDisplay::CRenderSceneDisplay(ERenderSceneDevice device, uint32_t wid
   CreateDisplayDriver(0, m_window, 0, choice);
   MtlRegisterMaterials();
   CDspBaseMainDX9* main = CDspBaseMainDX9::Get();
-  if (!main || !main->CreateDevice(kDspPfX8R8G8B8, width, height, 0, 0)) {
+  bool created = false;
+  if (main) {
+    // The device reads its post-effect files from the working folder, which
+    // is not yet the content's folder: they are staged in a folder of their own.
+    const CTestTempFolder effects;
+    TestStagePostEffects(effects.Path());
+    const CTestWorkingFolder cwd(effects.Path());
+    created = main->CreateDevice(kDspPfX8R8G8B8, width, height, 0, 0);
+  }
+  if (!created) {
     Release();
     throw std::runtime_error("the display main could not create its device");
   }
@@ -207,6 +218,8 @@ constexpr float kIsoFarFilterDistance = 250.0f;
 void WriteDisplayMadeContent() {
   const auto [path, bytes] = DevTerrainTransitionFile();
   WriteSkirmishContentFile(".", path, bytes);
+  // A device reset reads the post-effect files again from here.
+  TestStagePostEffects(".");
 }
 
 }  // namespace
@@ -245,7 +258,7 @@ class CRenderSceneStillCamera final : public CVisLookAtCameraController {
 }  // namespace
 
 CRenderSceneWorld::CRenderSceneWorld(CLogGameStart& game, const CGeoVector3& focus, CSndMain* sound,
-                                     const SRenderSceneCamera* still)
+                                     const SRenderSceneCamera* still, uint32_t zoomStep)
     : m_sound(sound) {
   game.GetSession().GetGdMain()->MakeCurrent();
   // The manager reads its team colours when it is made, which in this tool
@@ -263,8 +276,9 @@ CRenderSceneWorld::CRenderSceneWorld(CLogGameStart& game, const CGeoVector3& foc
                                                          VisHeightFieldOf(m_vis->GetScene()));
     iso->SetFocus(focus);
     iso->SetTarget(focus);
-    // The farthest step of the game's table: the whole front in view.
-    iso->SetZoomStep(7);
+    // The harness takes the farthest step of the game's table: the whole
+    // front in view.
+    iso->SetZoomStep(zoomStep);
     iso->SnapToZoomStep();
     m_camera = std::move(iso);
   }
@@ -296,7 +310,8 @@ void CRenderSceneWorld::Frame(const CRenderSceneDisplay& display, SRenderSceneIm
     main.ClearDepth();
     m_view->EndScene();
   }
-  m_vis->Render(m_camera.get());
+  // As the game widget draws it outside dialogs.
+  m_vis->RenderFrame(m_camera.get(), false);
   if (capture) *capture = display.Capture();
   main.EndFrame();
 }
@@ -321,6 +336,7 @@ std::unique_ptr<CSkirmish> StartHarnessScene(const SRenderHarnessOptions& option
   forces.buildings = options.buildingsPerSide;
   forces.damaged = options.buildingsPerSide / 2;
   skirmish.harness = forces;
+  skirmish.forest = options.forest;
   auto game = std::make_unique<CSkirmish>(skirmish);
   while (game->GetStep() < options.steps) game->Step(false);
   return game;
@@ -372,6 +388,27 @@ SRenderSceneImage RenderHarness(CRenderSceneDisplay& display, uint32_t frames, c
     image = RenderFrames(display, world, frames);
   }
   return image;
+}
+
+std::unique_ptr<CSkirmish> StartForestScene(const SRenderForestOptions& options) {
+  SSkirmishOptions skirmish;
+  skirmish.seed = 1;
+  skirmish.aiOff = true;
+  skirmish.cells = 128;
+  skirmish.folder = options.folder;
+  skirmish.tally = false;
+  skirmish.forest = SSkirmishForest{};
+  auto game = std::make_unique<CSkirmish>(skirmish);
+  while (game->GetStep() < options.steps) game->Step(false);
+  return game;
+}
+
+SRenderSceneImage RenderForest(CRenderSceneDisplay& display, uint32_t frames, const SRenderForestOptions& options) {
+  CRenderSceneClocks clocks;
+  CRenderSceneVisualServices services;
+  std::unique_ptr<CSkirmish> game = StartForestScene(options);
+  CRenderSceneWorld world(game->Game(), SkirmishForestCentre(128), nullptr, nullptr, options.zoomStep);
+  return RenderFrames(display, world, frames);
 }
 
 SRenderSceneImage RenderReplay(CRenderSceneDisplay& display, uint32_t frames, const std::string& replayPath,

@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "Skirmish.h"
 #include "base/GeoVector3.h"
 
 class CDspRecordDirect3D9;
@@ -108,8 +110,10 @@ class CRenderSceneWorld {
  public:
   // With a sound system the visual main's world sound layer plays over it,
   // and every frame updates it as the game's loop does.
+  // `still`: a camera held at that pose instead of the game's iso camera,
+  // whose table step is `zoomStep` (7 the farthest).
   CRenderSceneWorld(CLogGameStart& game, const CGeoVector3& focus, CSndMain* sound = nullptr,
-                    const SRenderSceneCamera* still = nullptr);
+                    const SRenderSceneCamera* still = nullptr, uint32_t zoomStep = 7);
   ~CRenderSceneWorld();
   CRenderSceneWorld(const CRenderSceneWorld&) = delete;
   CRenderSceneWorld& operator=(const CRenderSceneWorld&) = delete;
@@ -147,6 +151,8 @@ struct SRenderHarnessOptions {
   // Figures of each side that wear a selection ring.
   uint32_t ringsPerSide = 10;
   std::string folder;  // "" a fresh temporary folder
+  // Trees and grass on the map as well (the frame benchmark's scenery).
+  std::optional<SSkirmishForest> forest;
 };
 // Where the armies meet: the harness camera's focus.
 CGeoVector3 RenderHarnessFront(uint16_t cells = 256);
@@ -156,6 +162,18 @@ std::unique_ptr<CSkirmish> StartHarnessScene(const SRenderHarnessOptions& option
 // the sides, through the visual main's interface services (as the interface
 // sets them).
 void ApplyHarnessMarks(CSkirmish& game, CVisMain& vis, uint32_t ringsPerSide);
+
+// The forest scene: the skirmish's 128-cell map of seed 1 with the forest
+// (200 trees of the three dev species on a hill, three grass layers with
+// their density maps and a bare path), computer players off, run to its
+// step and seen from close over the forest's middle.
+struct SRenderForestOptions {
+  uint32_t steps = 10;
+  uint32_t zoomStep = 4;
+  std::string folder;  // "" a fresh temporary folder
+};
+std::unique_ptr<CSkirmish> StartForestScene(const SRenderForestOptions& options);
+SRenderSceneImage RenderForest(CRenderSceneDisplay& display, uint32_t frames, const SRenderForestOptions& options);
 
 // Renders `frames` frames after the sky is rebuilt; the last back buffer.
 SRenderSceneImage RenderHarness(CRenderSceneDisplay& display, uint32_t frames, const SRenderHarnessOptions& harness);

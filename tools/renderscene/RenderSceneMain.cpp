@@ -1,26 +1,30 @@
 // mb2_renderscene: draws the skirmish's visual world headless and saves the
 // last back buffer as PNG, or guards the simulation against its visuals.
-//   mb2_renderscene --scene harness|water [--folder DIR] [--size WxH] [--frames K]
+//   mb2_renderscene --scene harness|forest|water [--folder DIR] [--size WxH] [--frames K]
 //                   [--device gl|record] [--games N] --out FILE.png
 //   mb2_renderscene --replay FILE --step N --folder DIR [--size WxH] [--frames K]
 //                   [--device gl|record] --out FILE.png
 //   mb2_renderscene --guard --seed N --steps N [--mode 3|1] [--folder DIR] [--replay FILE]
-//                   [--sound loopback|none] [--water]
+//                   [--sound loopback|none] [--forest] [--water]
 // --scene harness: two armies of 100 figures fighting at step 60 before ten
 // buildings a side, rings on 20 figures and health bars on all, the camera
 // over the front; --games N plays it N times in the one process (the display,
 // the visual manager and clock kept, as from game to game) and saves the
-// last. --scene water: the water scene (a coast and the sea, a lake, a
-// river, a lava pool, a pond and a prop for each effect material) seen from
-// the west towards the sea. --replay: the replay's game at the step, seen over the
+// last. --scene forest: 200 trees of three species on a hill with three
+// grass layers around them (a 128-cell map), seen from close. --scene water:
+// the water scene (a coast and the sea, a lake, a river, a lava pool, a pond
+// and a prop for each effect material) seen from the west towards the sea.
+// --replay: the replay's game at the step, seen over the
 // first base; its map and the skirmish's content are found below --folder.
 // --guard: the skirmish run as mb2_skirmish runs it, with a visual main on
 // the count-only recorder drawing a frame after every step; it prints
 // mb2_skirmish's "step checksum" lines, which must be the same; with --replay
 // it records the game as mb2_skirmish --replay does, and the two files must
-// re-simulate alike; --water runs the map with the water scene (as
-// mb2_skirmish --water does); --sound loopback plays the world's sound over the
-// loopback device meanwhile, and the lines stay the same.
+// re-simulate alike; --forest guards the forest scene's 128-cell map (as
+// mb2_skirmish --forest --cells 128 runs it), --water runs the map with the
+// water scene (as mb2_skirmish --water does); --sound loopback plays the
+// world's sound over the loopback device meanwhile, and the lines stay the
+// same.
 // Renders are reproducible: a fixed frame step (1/30 s), a counting cycle
 // clock, the sky rebuilt before the frames; on llvmpipe the PNG is the same
 // bytes whatever the thread count.
@@ -38,12 +42,12 @@
 namespace {
 int Usage() {
   std::fprintf(stderr,
-               "usage: mb2_renderscene --scene harness|water [--folder DIR] [--size WxH] [--frames K]\n"
+               "usage: mb2_renderscene --scene harness|forest|water [--folder DIR] [--size WxH] [--frames K]\n"
                "                       [--device gl|record] [--games N] --out FILE.png\n"
                "       mb2_renderscene --replay FILE --step N --folder DIR [--size WxH] [--frames K]\n"
                "                       [--device gl|record] --out FILE.png\n"
                "       mb2_renderscene --guard --seed N --steps N [--mode 3|1] [--folder DIR] [--replay FILE]\n"
-               "                       [--sound loopback|none] [--water]\n"
+               "                       [--sound loopback|none] [--forest] [--water]\n"
                "       (every form also takes --user-folder DIR)\n");
   return 2;
 }
@@ -76,7 +80,7 @@ void Absolute(std::string& path) {
 int main(int argc, char** argv) {
   std::string scene, replay, folder, out, userFolder, device = "gl";
   uint32_t step = 0, frames = 3, seed = 1, steps = 0, mode = 3, games = 1;
-  bool guard = false, haveStep = false, haveSteps = false, loopbackSound = false, water = false;
+  bool guard = false, haveStep = false, haveSteps = false, loopbackSound = false, forest = false, water = false;
   uint32_t width = 640, height = 480;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -107,6 +111,8 @@ int main(int argc, char** argv) {
       loopbackSound = kind == "loopback";
     } else if (a == "--guard") {
       guard = true;
+    } else if (a == "--forest") {
+      forest = true;
     } else if (a == "--water") {
       water = true;
     } else if (a == "--seed" && more) {
@@ -127,8 +133,8 @@ int main(int argc, char** argv) {
   if (forms != 1) return Usage();
   if (guard && !haveSteps) return Usage();
   if (!guard && out.empty()) return Usage();
-  if (!scene.empty() && scene != "harness" && scene != "water") return Usage();
-  if (water && !guard) return Usage();
+  if (!scene.empty() && scene != "harness" && scene != "forest" && scene != "water") return Usage();
+  if ((forest || water) && !guard) return Usage();
   if (!guard && !replay.empty() && (!haveStep || folder.empty())) return Usage();
   try {
     Absolute(replay);
@@ -142,6 +148,10 @@ int main(int argc, char** argv) {
       options.gameMode = mode;
       options.folder = folder;
       options.replayPath = replay;
+      if (forest) {
+        options.forest = SSkirmishForest{};
+        options.cells = 128;
+      }
       options.water = water;
       RenderSceneGuard(options, steps, [](uint32_t n, uint32_t sum) { std::printf("%u %08x\n", n, sum); },
                        loopbackSound);
@@ -151,6 +161,11 @@ int main(int argc, char** argv) {
     SRenderSceneImage image;
     if (!replay.empty()) {
       image = RenderReplay(display, frames, replay, folder, step);
+    } else if (scene == "forest") {
+      const CRenderSceneVisualServices services;
+      SRenderForestOptions options;
+      options.folder = folder;
+      for (uint32_t game = 0; game < games; ++game) image = RenderForest(display, frames, options);
     } else if (scene == "water") {
       const CRenderSceneVisualServices services;
       for (uint32_t game = 0; game < games; ++game) image = RenderWater(display, frames, folder);

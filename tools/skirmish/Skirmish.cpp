@@ -37,9 +37,10 @@
 #include "gd/entity/GdPlayerBase.h"
 #include "gd/entity/GdPlayerKit.h"
 #include "gd/entity/GdTeamManager.h"
-#include "geo/TrnHeightField.h"
+#include "gd/world/GdGrass.h"
 #include "gd/world/GdWater.h"
 #include "gd/world/GdWorld.h"
+#include "geo/TrnHeightField.h"
 #include "log/LogClock.h"
 #include "log/LogCmdSender.h"
 #include "log/LogGameSetup.h"
@@ -239,7 +240,8 @@ void CSkirmish::Prepare(const SSkirmishOptions& options) {
   m_clock = std::make_unique<CClock>();
   m_tallying = options.tally;
   m_tally = std::make_unique<STally>();
-  m_content = std::make_unique<CSkirmishContent>(options.folder, options.aiOff);
+  m_content = std::make_unique<CSkirmishContent>(options.folder, options.aiOff,
+                                                 options.forest ? &skirmish::AddForestRecords : nullptr);
 }
 
 void CSkirmish::Adopt(std::unique_ptr<CLogGameStart> game) {
@@ -257,6 +259,7 @@ void CSkirmish::WriteMap(const SSkirmishOptions& options, const std::string& pat
   spec.cells = options.cells;
   spec.creatures = options.harness ? 0 : options.creatures;
   spec.harness = options.harness;
+  spec.forest = options.forest;
   spec.water = options.water;
   spec.title = "skirmish";
   for (uint8_t k = 0; k < 2; ++k) {
@@ -369,6 +372,92 @@ void WriteHarnessScript(const std::string& mapPath, const std::vector<std::strin
   }
   WriteSkirmishContentFile(map.parent_path().string(), file, script);
 }
+}  // namespace
+
+CGeoVector3 SkirmishForestCentre(uint16_t cells) {
+  // North-west of the map, by the free corner: clear of both bases, the way
+  // between them and the deposits.
+  const float size = static_cast<float>(cells) * CGdWorld::kCellMetres;
+  return {size * 0.28f, 0.0f, size * 0.72f};
+}
+
+namespace {
+
+// The forest: a hill under the trees, the trees of the three species on it,
+// and the grass around them with a bare path through the stencil.
+void PlaceForest(const SSkirmishForest& forest, CGdWorld& world, CGdIdAdministration& registry, uint16_t cells,
+                 SMapRandom& draw) {
+  const CGeoVector3 centre = forest.centre.value_or(SkirmishForestCentre(cells));
+  const float size = static_cast<float>(cells) * CGdWorld::kCellMetres;
+  const float radius = std::min(size * 0.2f, 36.0f);
+  CTrnHeightField& heights = world.EditHeightField();
+  const uint32_t columns = heights.GetLevelWidth(0), rows = heights.GetLevelHeight(0);
+  for (uint32_t r = 0; r < rows; ++r) {
+    for (uint32_t c = 0; c < columns; ++c) {
+      const float dx = static_cast<float>(c) * heights.GetCellSizeX() - centre.x;
+      const float dz = static_cast<float>(r) * heights.GetCellSizeY() - centre.z;
+      const float t = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dz * dz) / (radius * 1.6f));
+      heights.Sample(c, r) = 9.0f * t * t;
+    }
+  }
+  heights.UpdateMaxima();
+  world.RebuildAviaticHeightField();
+  for (uint32_t n = 0; n < forest.trees; ++n) {
+    float x = 0.0f, z = 0.0f;
+    do {
+      x = centre.x + draw.Jitter(radius);
+      z = centre.z + draw.Jitter(radius);
+    } while ((x - centre.x) * (x - centre.x) + (z - centre.z) * (z - centre.z) > radius * radius);
+    // Fewer bushes than trees of either kind.
+    const uint32_t pick = draw.Next(5);
+    const uint32_t species = pick < 2 ? 0 : pick < 4 ? 1 : 2;
+    const float yaw = static_cast<float>(draw.Next(628)) / 100.0f;
+    auto* tree = new CGdObject(skirmish::kTreeObjects[species], CGeoVector3(x, world.GetHeightAt(x, z), z), yaw);
+    registry.RegisterEntity(tree);
+  }
+  CGdGrass& grass = world.GetGrass();
+  SGdGrassLayer meadow = SGdGrassLayer::MakeDefault();
+  SGdGrassLayer tall = meadow;
+  tall.LayerValue = 24;
+  tall.HeightScale = 3.0f;
+  tall.BladeColorRed = 0.45f;
+  tall.BladeColorGreen = 0.6f;
+  tall.BladeColorBlue = 0.1f;
+  SGdGrassLayer low = meadow;
+  low.LayerValue = 60;
+  low.Width = 1.2f;
+  low.HeightScale = 1.0f;
+  low.BladeColorRed = 0.1f;
+  low.BladeColorGreen = 0.45f;
+  grass.SetLayer(0, meadow);
+  grass.SetLayer(1, tall);
+  grass.SetLayer(2, low);
+  // Density by the distance from the forest's middle: the meadow all over
+  // it, the tall grass in a ring at its edge, the low grass in its heart.
+  for (uint32_t layer = 0; layer < CGdGrass::kLayerCount; ++layer) {
+    CGdByteGrid& grid = grass.GetDensityGrid(layer);
+    const float cell = size / static_cast<float>(std::max<uint32_t>(grid.GetWidth(), 1));
+    for (uint32_t y = 0; y < grid.GetHeight(); ++y) {
+      for (uint32_t x = 0; x < grid.GetWidth(); ++x) {
+        const float dx = (static_cast<float>(x) + 0.5f) * cell - centre.x;
+        const float dz = (static_cast<float>(y) + 0.5f) * cell - centre.z;
+        const float d = std::sqrt(dx * dx + dz * dz) / radius;
+        float density = 0.0f;
+        if (layer == 0) density = d < 1.5f ? 100.0f * std::min(1.0f, 1.5f - d) + 30.0f : 0.0f;
+        if (layer == 1) density = d > 0.8f && d < 1.3f ? 80.0f : 0.0f;
+        if (layer == 2) density = d < 0.6f ? 100.0f : 0.0f;
+        grid.GetData()[size_t(y) * grid.GetWidth() + x] = static_cast<uint8_t>(std::min(density, 255.0f));
+      }
+    }
+  }
+  // A bare path north-south through the forest, three cells wide.
+  CGdBitGrid& stencil = grass.GetStencil();
+  const uint32_t path = static_cast<uint32_t>(centre.x / size * static_cast<float>(stencil.GetWidth()));
+  for (uint32_t y = 0; y < stencil.GetHeight(); ++y) {
+    for (uint32_t x = path - 1; x <= path + 1 && x < stencil.GetWidth(); ++x) stencil.Set(x, y, false);
+  }
+}
+
 }  // namespace
 
 SSkirmishWaterScene SkirmishWaterScene(uint16_t cells) {
@@ -603,6 +692,7 @@ void WriteSkirmishMap(const SSkirmishMapSpec& spec, const std::string& path) {
     info.team = creep;
     GdGetPlugins().createFigure(info);
   }
+  if (spec.forest) PlaceForest(*spec.forest, *main->GetWorld(), registry, spec.cells, draw);
   std::vector<std::string> damaged;
   if (spec.harness) {
     if (withDeposits.size() != 2) throw std::runtime_error("WriteSkirmishMap: the harness needs two bases");

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "base/GeoVector3.h"
+
 class CGdMain;
 class CLogCmdSender;
 class CLogGameStart;
@@ -41,6 +43,19 @@ struct SSkirmishHarness {
   // writes the script beside the map).
   uint32_t damaged = 5;
 };
+
+// The forest scene's vegetation, placed by the map writer for display: trees
+// of the three dev species on a hill in the north-west, and the three grass
+// layers with their density maps around it and a bare path through the
+// stencil. Trees are map objects of no one; nothing of the game's rules
+// reads them.
+struct SSkirmishForest {
+  uint32_t trees = 200;
+  // The forest's middle; unset: SkirmishForestCentre of the map.
+  std::optional<CGeoVector3> centre;
+};
+// The forest's middle on a map of `cells` cells (the forest scene's focus).
+CGeoVector3 SkirmishForestCentre(uint16_t cells);
 
 struct SSkirmishOptions {
   uint32_t seed = 1;
@@ -68,6 +83,8 @@ struct SSkirmishOptions {
   // The harness scene's forces on the map (and no creatures: the front
   // stands where they would walk).
   std::optional<SSkirmishHarness> harness;
+  // The forest scene's trees and grass on the map.
+  std::optional<SSkirmishForest> forest;
   // The water scene's ground, waters and props on the map (SkirmishWaterScene).
   bool water = false;
 };
@@ -140,6 +157,7 @@ struct SSkirmishMapSpec {
   uint32_t previewSize = 0;   // a blank square preview of this size; 0: none
   // Forces of the first two bases' slots (in slot order) in the centre.
   std::optional<SSkirmishHarness> harness;
+  std::optional<SSkirmishForest> forest;
   // The water scene's ground, waters and props (SkirmishWaterScene).
   bool water = false;
   // The map's opening and day music and its atmosphere sets (day first,

@@ -39,6 +39,8 @@ inline constexpr uint32_t kCreature = 43;
 inline constexpr uint32_t kStoneDeposit = 7;
 inline constexpr uint32_t kSilverDeposit = 9;
 inline constexpr uint32_t kVerdinDeposit = 8;
+// The forest's trees: map objects of the conifer, the broadleaf and the bush.
+inline constexpr uint32_t kTreeObjects[3] = {900, 901, 902};
 // The houses' model; the other looks add a suffix (BuildingModelOf).
 inline constexpr const char* kBuildingModel = "models/skirmish_house";
 

@@ -2,10 +2,12 @@
 // every step and the summary of each clan, also as JSON.
 //   mb2_skirmish [--seed N] [--steps N] [--mode 3|1] [--save-at STEP FILE]
 //                [--load FILE] [--ai-off] [--cells 256] [--creatures 12] [--json FILE] [--folder DIR] [--quiet] [--log]
-//                [--replay FILE] [--series FILE] [--series-every 300] [--user-folder DIR] [--harness] [--water]
+//                [--replay FILE] [--series FILE] [--series-every 300] [--user-folder DIR] [--harness] [--forest]
+//                [--water]
 //   mb2_skirmish --stage-game DIR
 // --harness places the harness scene's forces (100 figures and 10 buildings
-// a side facing each other across the centre, no creatures); --water shapes
+// a side facing each other across the centre, no creatures); --forest the
+// forest scene's trees and grass on a hill in the north-west; --water shapes
 // the water scene's coast, waters and props on the map (128 cells or more);
 // --stage-game writes the skirmish's content and the dev map into a game
 // folder (tools/devdata runs it) and ends;
@@ -39,7 +41,7 @@ int Usage() {
                "usage: mb2_skirmish [--seed N] [--steps N] [--mode 3|1] [--save-at STEP FILE] [--load FILE]\n"
                "                    [--ai-off] [--cells 256] [--creatures 12] [--json FILE] [--folder DIR] [--quiet] [--log]\n"
                "                    [--dump CATEGORY] [--replay FILE] [--series FILE] [--series-every N]\n"
-               "                    [--user-folder DIR] [--harness] [--water]\n"
+               "                    [--user-folder DIR] [--harness] [--forest] [--water]\n"
                "       mb2_skirmish --stage-game DIR\n");
   return 2;
 }
@@ -85,6 +87,8 @@ int main(int argc, char** argv) {
       options.cells = static_cast<uint16_t>(cells);
     } else if (a == "--harness") {
       options.harness = SSkirmishHarness{};
+    } else if (a == "--forest") {
+      options.forest = SSkirmishForest{};
     } else if (a == "--water") {
       options.water = true;
     } else if (a == "--ai-off") {

@@ -17,6 +17,7 @@
 #include "content/FxTestFiles.h"
 #include "content/MtlWaterParametersWriter.h"
 #include "content/OBBTreeWriter.h"
+#include "content/PlnDevVegetation.h"
 #include "content/ResContentBuilder.h"
 #include "content/ResGameDataWriter.h"
 #include "content/TestBytes.h"
@@ -43,17 +44,7 @@ SImage Image(uint32_t width, uint32_t height, uint32_t fill) {
 
 std::string TgaBytes(const SImage& image) { return ToolTgaBytes(image.width, image.height, image.argb); }
 
-// An uncompressed A8R8G8B8 DDS of one level.
-std::string DdsBytes(const SImage& image) {
-  CTestBytes out;
-  out.U32(0x20534444).U32(124).U32(0x1 | 0x2 | 0x4 | 0x1000 | 0x8).U32(image.height).U32(image.width);
-  out.U32(image.width * 4).U32(0).U32(1);
-  for (int i = 0; i < 11; ++i) out.U32(0);
-  out.U32(32).U32(0x41).U32(0).U32(32).U32(0x00FF0000).U32(0x0000FF00).U32(0x000000FF).U32(0xFF000000);
-  out.U32(0x1000).U32(0).U32(0).U32(0).U32(0);
-  for (uint32_t argb : image.argb) out.U32(argb);
-  return out.Bytes();
-}
+std::string DdsBytes(const SImage& image) { return ToolDdsBytes(image.width, image.height, image.argb); }
 
 // A grain from a fixed hash of the texel, so a rerun writes the same bytes.
 int Grain(uint32_t x, uint32_t y, uint32_t seed, int spread) {
@@ -555,6 +546,51 @@ std::string GlowTexture() {
   return TgaBytes(image);
 }
 
+// Flame particles: a soft round spot, brightest in its middle.
+constexpr const char* kParticleTexture = "base/gfx/effects/skirmish_particle.tga";
+
+std::string ParticleTexture() {
+  constexpr uint32_t kSize = 32;
+  SImage image = Image(kSize, kSize, 0);
+  for (uint32_t y = 0; y < kSize; ++y) {
+    for (uint32_t x = 0; x < kSize; ++x) {
+      const float dx = (float(x) + 0.5f) / kSize * 2 - 1, dy = (float(y) + 0.5f) / kSize * 2 - 1;
+      const float r = std::min(1.0f, std::sqrt(dx * dx + dy * dy));
+      const uint32_t v = uint32_t((1.0f - r * r) * 255.0f + 0.5f);
+      image.At(x, y) = (v << 24) | (v << 16) | (v << 8) | v;
+    }
+  }
+  return TgaBytes(image);
+}
+
+// The burning building's glows with rising flame particles added in, which
+// fade from yellow-orange to a dark red as they climb.
+std::string FireEffect(const std::string& glows) {
+  CTestFxEffectFile emitter;
+  emitter.Element("Emitter", {{"resource", kParticleTexture}, {"name", "flames"}})
+      .Track("Particles", {{0.0f, 40.0f}})
+      .Track("Particle Texture Division", {{0.0f, 0.0f}})
+      .Track("Particle BlendMode", {{0.0f, 1.0f}})
+      .TrackVector("Start Color", {{0.0f, 1.0f, 0.6f, 0.15f}})
+      .TrackVector("End Color", {{0.0f, 0.6f, 0.1f, 0.0f}})
+      .Track("Start Alpha ", {{0.0f, 0.9f}})
+      .Track("End Alpha", {{0.0f, 0.0f}})
+      .Track("Start Size ", {{0.0f, 0.6f}})
+      .Track("End Size", {{0.0f, 1.4f}})
+      .Track("Force", {{0.0f, 2.0f}})
+      .TrackVector("Force Direction", {{0.0f, 0.0f, 0.0f, 1.0f}})
+      .TrackVector("Force Variance", {{0.0f, 0.2f, 0.2f, 0.2f}})
+      .TrackVector("Emitter Geometry", {{0.0f, 1.0f, 1.0f, 0.3f}})
+      .Track("Speed Factor", {{0.0f, 0.8f}})
+      .End();
+  // Both are whole effects, "<Effect ...>" elements "</Effect>": the
+  // emitter's elements go in after the glows.
+  const std::string particles = emitter.Xml();
+  const std::string close = "</Effect>";
+  const size_t body = particles.find('>') + 1;
+  return glows.substr(0, glows.size() - close.size()) + particles.substr(body);
+}
+
 std::string ForwardSlashes(std::string path) {
   std::replace(path.begin(), path.end(), '\\', '/');
   return path;
@@ -830,6 +866,16 @@ void AddVisualRecords(resbuild::GameData& data) {
   }
 }
 
+void AddForestRecords(resbuild::GameData& data) {
+  const char* species[3] = {"conifer", "broadleaf", "bush"};
+  for (int i = 0; i < 3; ++i) {
+    resbuild::Object tree;
+    tree.id = kTreeObjects[i];
+    tree.models = {Entry(13, std::string(kPlnDevTreeFolder) + species[i])};
+    data.objects.push_back(tree);
+  }
+}
+
 EBuildingLook BuildingLookOf(uint16_t type) {
   switch (type) {
     case kHeadquarters:
@@ -951,7 +997,8 @@ std::vector<std::pair<std::string, std::string>> VisualContentFiles() {
   files.emplace_back(kGlowTexture, GlowTexture());
   const SGlow flame{{1.0f, 0.45f, 0.1f}, {{0, 1.3f, 1.9f, 1}, {0.5f, 1.1f, 2.3f, 1}, {1, 1.3f, 1.9f, 1}}, 0.9f, 0.6f, false};
   const SGlow ember{{1.0f, 0.8f, 0.3f}, {{0, 0.7f, 0.9f, 1}, {0.5f, 0.8f, 0.7f, 1}, {1, 0.7f, 0.9f, 1}}, 0.5f, 0.4f, false};
-  files.emplace_back("base/gfx/effects/Effect_Building_Fire.xml", GlowEffect({flame, ember}, 0.0f));
+  files.emplace_back("base/gfx/effects/Effect_Building_Fire.xml", FireEffect(GlowEffect({flame, ember}, 0.0f)));
+  files.emplace_back(kParticleTexture, ParticleTexture());
   const SGlow blood{{0.8f, 0.05f, 0.05f}, {{0, 0.5f, 0.5f, 1}, {1, 1.1f, 1.1f, 1}}, 1.2f, 0.5f, true};
   for (const char* effect : {kBloodEffect, "base/gfx/effects/Effect_Blood_Hit.xml",
                              "base/gfx/effects/Effect_Blood_Hit_Direction.xml"})
@@ -1011,6 +1058,8 @@ std::vector<std::pair<std::string, std::string>> VisualContentFiles() {
   for (uint32_t y = 0; y < bar.height; ++y)
     for (uint32_t x = 0; x < bar.width; ++x) bar.At(x, y) = Shade(0xFFFFFF, -int(y) * 12);
   files.emplace_back(ForwardSlashes(viscontent::kHealthBar), TgaBytes(bar));
+  // The trees and the grass blade texture.
+  for (auto& file : PlnDevVegetationFiles()) files.push_back(std::move(file));
   return files;
 }
 }  // namespace skirmish

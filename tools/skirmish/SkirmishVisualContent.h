@@ -34,6 +34,9 @@ inline constexpr const char* kConstructionSite = "base/gfx/buildings/skirmish_si
 // construction site (3); on every deposit its stage models (19-22). The
 // records must exist already (skirmish::ContentFiles' game data).
 void AddVisualRecords(resbuild::GameData& data);
+// The forest's tree objects (kTreeObjects), each a tree model (kind 13) of a
+// dev species; only the forest scene's games have them.
+void AddForestRecords(resbuild::GameData& data);
 
 // The looks of the buildings over one footprint: a house (the storage
 // houses and housing), a hall (the buildings that train warriors), a tower

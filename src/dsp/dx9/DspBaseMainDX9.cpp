@@ -176,6 +176,16 @@ class CHandlersSlot final : public IDspDeviceObjectSlot {
   }
 };
 
+// The post-effect files are read with the device and again after every
+// reset, and go before a reset as the effects they stand in for do.
+class CPostEffectsSlot final : public IDspDeviceObjectSlot {
+ public:
+  void Create(CDspBaseMainDX9& main) override { main.LoadPostEffects(); }
+  void Release(CDspBaseMainDX9& main) override { main.DestroyPostEffects(); }
+  void Restore(CDspBaseMainDX9& main) override { main.LoadPostEffects(); }
+  void Shutdown(CDspBaseMainDX9& main) override { main.DestroyPostEffects(); }
+};
+
 using O = EDspDeviceObject;
 // Device creation, before the settings.
 constexpr O kCreateOrder[] = {O::RenderState,  O::ShaderTable,         O::TextureManager, O::BufferManager,
@@ -281,6 +291,7 @@ CDspBaseMainDX9::CDspBaseMainDX9(plat::CWindow* window, uint32_t shaderVersionLi
   m_slots[static_cast<uint32_t>(O::Handlers)] = std::make_unique<CHandlersSlot>();
   m_slots[static_cast<uint32_t>(O::Views)] = std::make_unique<CViewsSlot>();
   m_slots[static_cast<uint32_t>(O::DynamicMesh)] = std::make_unique<CDynamicMeshSlot>();
+  m_slots[static_cast<uint32_t>(O::PostEffects)] = std::make_unique<CPostEffectsSlot>();
   if (!m_d3d) return;
   m_d3d->AddRef();
   const uint32_t count = m_d3d->GetAdapterCount();
@@ -410,6 +421,9 @@ bool CDspBaseMainDX9::CreateDevice(uint32_t formatCode, uint32_t width, uint32_t
   const SDspDisplayMode* mode = m_adapters[m_adapter]->FindMode(formatCode, width, height, refreshLimit);
   if (!mode) return false;
   const SDspDisplayMode found = *mode;
+  // Their programs go back to the shader table that made them, before the
+  // device's new table replaces it.
+  DestroyPostEffects();
   ReleaseDevice();
 
   const uint32_t previousCode = m_formatCode;
@@ -488,6 +502,7 @@ bool CDspBaseMainDX9::CreateDevice(uint32_t formatCode, uint32_t width, uint32_t
   m_firstRunStages = std::min<uint32_t>(m_caps.maxTextureBlendStages, 16);
   // The shader table is made anew: handles of the old one mean nothing now.
   m_declarationCache.clear();
+  m_screenQuadDeclaration = -1;
   Walk(kCreateOrder, std::size(kCreateOrder), &IDspDeviceObjectSlot::Create);
 
   if (m_pixelShaderVersion < 0x200) {

@@ -28,6 +28,15 @@ class CDspStreamMesh;
 struct SDspVertex_XYZ_Tex1;
 
 // The display main's post effects, in the order they load.
+// A vertex of the post effects' screen quad: position with rhw, diffuse
+// colour, one texture coordinate (28 bytes, as the device reads them).
+struct SDspScreenVertex {
+  float x, y, z, rhw;
+  uint32_t colour;
+  float u, v;
+};
+static_assert(sizeof(SDspScreenVertex) == 28);
+
 enum class EDspPostEffect : uint32_t {
   DepthOfField,       // "shader/dof.fx", "RenderNoLight1" with "gTime"
   DownFilter,         // "shader/DownFilter.fx", "DownSample"
@@ -163,6 +172,9 @@ class CDspBaseMainDX9 : public CDspBaseMain {
   // The effect's texture parameter of that name takes the texture-manager
   // handle; false when the effect or the parameter is absent.
   bool SetPostEffectTexture(EDspPostEffect effect, int32_t textureHandle, const std::string& name);
+  // One pre-transformed screen quad (a strip of two triangles) with the
+  // bound programs; false without a device.
+  bool DrawScreenQuad(const SDspScreenVertex quad[4]);
 
   // The glow's accumulation chain, on devices with pixel model 2.0: six
   // render-target levels halving from at least 1024 x 1024, and the "Accu"
@@ -245,5 +257,6 @@ class CDspBaseMainDX9 : public CDspBaseMain {
   std::unique_ptr<CDspPostEffect> m_postEffects[kDspPostEffectCount];
   int32_t m_postEffectTechniques[kDspPostEffectCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
   int32_t m_postEffectTime = -1;
+  int32_t m_screenQuadDeclaration = -1;  // in the shader table of the device
   static CDspBaseMainDX9* s_instance;
 };

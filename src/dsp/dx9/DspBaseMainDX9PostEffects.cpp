@@ -7,6 +7,9 @@
 #include "base/DbgLogger.h"
 #include "dsp/dx9/DspBaseMainDX9.h"
 #include "dsp/dx9/DspPostEffect.h"
+#include "dsp/DspFrameStats.h"
+#include "dsp/dx9/DspShadersDX9.h"
+#include "platform/display/IDspDirect3D9.h"
 
 namespace {
 
@@ -79,4 +82,22 @@ int32_t CDspBaseMainDX9::GetPostEffectTechnique(EDspPostEffect effect) const {
 bool CDspBaseMainDX9::SetPostEffectTexture(EDspPostEffect effect, int32_t textureHandle, const std::string& name) {
   CDspPostEffect* e = GetPostEffect(effect);
   return e && e->SetTexture(name, textureHandle);
+}
+
+bool CDspBaseMainDX9::DrawScreenQuad(const SDspScreenVertex quad[4]) {
+  CDspShadersDX9* shaders = CDspShadersDX9::Get();
+  if (!m_device || !shaders) return false;
+  if (m_screenQuadDeclaration < 0) {
+    const SDspVertexElement9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_POSITIONT, 0},
+                                           {0, 16, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
+                                           {0, 20, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
+                                           kDspDeclEnd};
+    if (!shaders->CreateVertexDeclaration(elements, m_screenQuadDeclaration)) {
+      m_screenQuadDeclaration = -1;
+      return false;
+    }
+  }
+  shaders->SetVertexDeclaration(m_device, m_screenQuadDeclaration);
+  if (SDspFrameStats* stats = SDspFrameStats::Get()) stats->CountDraw(2);
+  return DspSucceeded(m_device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SDspScreenVertex)));
 }

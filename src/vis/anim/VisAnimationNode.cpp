@@ -6,12 +6,16 @@
 
 #include "dsp/sk/SkAnimation.h"
 #include "vis/anim/VisAnimationSystem.h"
+#include "vis/base/VisRoomScene.h"
 #include "vis/base/VisTime.h"
 
 namespace {
 
-// Draws come from the world of the system that owns the node.
-IVisWorld* OwnerWorld(const CVisAnimationSystem* owner) { return owner ? owner->GetRoomContext().world : nullptr; }
+// Draws and the clock come from the rooms of the system that owns the node.
+SVisRoomContext OwnerRooms(const CVisAnimationSystem* owner) {
+  return owner ? owner->GetRoomContext() : SVisRoomContext{};
+}
+const CVisTime* AnimationOwnerClock(const CVisAnimationSystem* owner) { return VisTimeOf(OwnerRooms(owner)); }
 
 float ClipLength(const CSkAnimation* clip) { return clip ? clip->GetLength() : 0.0f; }
 
@@ -58,9 +62,14 @@ void VisMakeSpeech(SSkAnimNode& e, const CSkAnimation* clip, const CSkAnimation*
   e.secondClip = speechClip;
 }
 
-double CVisAnimationNode::Now() {
-  const CVisTime* time = CVisTime::Instance();
+double CVisAnimationNode::Now() const {
+  const CVisTime* time = AnimationOwnerClock(m_owner);
   return time ? time->GetTime() : 0.0;
+}
+
+double CVisAnimationNode::StepNow() const {
+  const CVisTime* time = AnimationOwnerClock(m_owner);
+  return time ? time->GetStepTime() : 0.0;
 }
 
 CVisAnimationNode::CVisAnimationNode(CVisAnimationSystem* owner) : m_owner(owner) {
@@ -97,7 +106,7 @@ CVisAnimationNode* CVisAnimationNode::Play(const CSkAnimation* clip, const SVisA
       // A first loop starts at a random hundredth within the clip; one
       // shorter than a hundredth starts at 0.
       const uint32_t hundredths = duration > 0.0f ? static_cast<uint32_t>(std::min(duration * 100.0f, 4.0e9f)) : 0u;
-      const uint32_t draw = hundredths > 0 ? VisAnimationDraw(OwnerWorld(m_owner)) : 0u;
+      const uint32_t draw = hundredths > 0 ? VisAnimationDraw(OwnerRooms(m_owner)) : 0u;
       if (hundredths > 0) node->m_elapsed = static_cast<double>(draw % hundredths) * 0.01;
     }
     node->m_inRecord = Derived(r, r.mode, duration, true);
@@ -215,8 +224,7 @@ float CVisAnimationNode::ComputePhase(SVisAnimationPlay& r, double t, float d, S
     return phi - std::floor(phi);
   }
   if (r.mode == kVisPlayStepRange) {
-    const CVisTime* time = CVisTime::Instance();
-    const double now = time ? time->GetStepTime() : 0.0;
+    const double now = StepNow();
     const double span = r.endStep - r.startStep;
     if (!(span > 0.0)) return now >= r.endStep ? 1.0f : 0.0f;
     return static_cast<float>(std::clamp((now - r.startStep) / span, 0.0, 1.0));
@@ -235,7 +243,7 @@ float CVisAnimationNode::ComputePhase(SVisAnimationPlay& r, double t, float d, S
   if (r.variants && r.mode == kVisPlayLoop) {
     if (m_lastPhase > phi) {
       // The loop wrapped: a new variant goes on at the same phase.
-      const uint32_t draw = VisAnimationDraw(OwnerWorld(m_owner));
+      const uint32_t draw = VisAnimationDraw(OwnerRooms(m_owner));
       SVisAnimationVariantEntry* entry = CVisAnimationSet::PickFrom(*r.variants, draw % 100);
       const CVisAnimationSet* set = m_owner ? m_owner->GetAnimationSet() : nullptr;
       const CSkAnimation* clip =

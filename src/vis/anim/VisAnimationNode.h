@@ -116,7 +116,10 @@ class CVisAnimationNode {
   void Forget(const CVisAnimationNode* node);
 
  private:
-  static double Now();
+  // The visual clock of the owning system's rooms (seconds, steps); 0
+  // without one.
+  double Now() const;
+  double StepNow() const;
 
   double m_lastTime = 0.0;
   SVisAnimationPlay m_weight;

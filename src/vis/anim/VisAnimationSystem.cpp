@@ -25,21 +25,21 @@ constexpr uint32_t kSpellJob = 26;
 constexpr float kEmoteBlend = 0.3f;
 constexpr float kRunSwitchBlend = 0.5f;
 
-double VisualTime() {
-  const CVisTime* time = CVisTime::Instance();
+double AnimationVisualTime(const SVisRoomContext& context) {
+  const CVisTime* time = VisTimeOf(context);
   return time ? time->GetTime() : 0.0;
 }
 
-double VisualStepTime() {
-  const CVisTime* time = CVisTime::Instance();
+double AnimationStepTime(const SVisRoomContext& context) {
+  const CVisTime* time = VisTimeOf(context);
   return time ? time->GetStepTime() : 0.0;
 }
 
 // The running game's current step; the visual step time without a game.
-uint32_t CurrentStep(const IVisWorld* main) {
-  CGdMain* game = main ? main->GetGdMain() : nullptr;
+uint32_t CurrentStep(const SVisRoomContext& context) {
+  CGdMain* game = context.world ? context.world->GetGdMain() : nullptr;
   if (game) return game->GetTriggerManager().GetCurrentStep();
-  return static_cast<uint32_t>(std::max(0.0, VisualStepTime()));
+  return static_cast<uint32_t>(std::max(0.0, AnimationStepTime(context)));
 }
 
 const CSkAnimation* SystemCachedClip(CVisManager* services, const std::string& name) {
@@ -206,7 +206,7 @@ void CVisAnimationSystem::PlayWalk(SVisAnimationVariant* variant, float blend) {
 }
 
 SVisAnimationVariant* CVisAnimationSystem::DrawVariant(uint8_t weapon, uint8_t attitude, uint32_t job) {
-  return m_set ? m_set->PickVariant(m_context.world, static_cast<int32_t>(job), weapon, attitude, 0, 0, 6) : nullptr;
+  return m_set ? m_set->PickVariant(m_context, static_cast<int32_t>(job), weapon, attitude, 0, 0, 6) : nullptr;
 }
 
 void CVisAnimationSystem::PlayWalkJob(uint8_t weapon, uint8_t attitude, uint32_t job, float blend) {
@@ -291,7 +291,7 @@ void CVisAnimationSystem::PlayStepRangeBlend(const CSkAnimation* clip1, const CS
 void CVisAnimationSystem::PlayJobRange(uint8_t weapon, uint8_t attitude, uint32_t job, uint32_t startStep,
                                        uint32_t endStep, float weight, uint32_t useClipLength, float blend) {
   if (startStep == endStep || !m_set) return;
-  const CSkAnimation* clip = m_set->PickAnimation(m_context.world, static_cast<int32_t>(job), weapon, attitude, 0);
+  const CSkAnimation* clip = m_set->PickAnimation(m_context, static_cast<int32_t>(job), weapon, attitude, 0);
   if (!clip) return;
   if (useClipLength) endStep = startStep + ClipSteps(clip);
   const uint32_t partner = PartnerJob(job);
@@ -299,7 +299,7 @@ void CVisAnimationSystem::PlayJobRange(uint8_t weapon, uint8_t attitude, uint32_
     // Only a clip of the partner key itself: the fallbacks would always
     // find the idle clip.
     if (VisAnimationVariants* variants = m_set->FindVariants({static_cast<int32_t>(partner), weapon, 0, 0})) {
-      SVisAnimationVariantEntry* entry = CVisAnimationSet::PickFrom(*variants, VisAnimationDraw(m_context.world) % 100);
+      SVisAnimationVariantEntry* entry = CVisAnimationSet::PickFrom(*variants, VisAnimationDraw(m_context) % 100);
       const CSkAnimation* second = entry ? m_set->GetVariantAnimation(entry->variant) : nullptr;
       if (second) {
         PlayStepRangeBlend(clip, second, weight, startStep, endStep, blend);
@@ -330,7 +330,7 @@ void CVisAnimationSystem::PlayVariantOnce(uint8_t weapon, uint8_t attitude, uint
 void CVisAnimationSystem::PlaySpellRange(uint32_t spell, uint32_t startStep, uint32_t endStep, uint8_t fallbackWeapon,
                                          uint8_t attitude, uint32_t fallbackJob, float blend) {
   if (!m_set) return;
-  SVisAnimationVariant* variant = m_set->PickVariant(m_context.world, kSpellJob, static_cast<int32_t>(spell), attitude,
+  SVisAnimationVariant* variant = m_set->PickVariant(m_context, kSpellJob, static_cast<int32_t>(spell), attitude,
                                                      1, static_cast<int32_t>(fallbackJob), fallbackWeapon);
   if (!variant) return;
   PlayStepRange(m_set->GetVariantAnimation(*variant), startStep, endStep, blend);
@@ -338,13 +338,13 @@ void CVisAnimationSystem::PlaySpellRange(uint32_t spell, uint32_t startStep, uin
 }
 
 void CVisAnimationSystem::PlayEmote(const std::string& file, uint8_t weapon, uint8_t attitude, uint32_t job) {
-  m_idleClip = m_set ? m_set->PickAnimation(m_context.world, static_cast<int32_t>(job), weapon, attitude, 0) : nullptr;
+  m_idleClip = m_set ? m_set->PickAnimation(m_context, static_cast<int32_t>(job), weapon, attitude, 0) : nullptr;
   m_emoteJob = LastJobType();
   const CSkAnimation* clip = SystemCachedClip(m_context.services, file);
   // An emote whose clip cannot be read is not played (and nothing waits).
   if (!clip) return;
   m_emotePending = 1;
-  const uint32_t step = CurrentStep(m_context.world);
+  const uint32_t step = CurrentStep(m_context);
   m_emoteEnd = static_cast<float>(step) + 10.0f * clip->GetLength();
   PlayStepRange(clip, step, m_emoteEnd, kEmoteBlend);
 }
@@ -360,7 +360,7 @@ void CVisAnimationSystem::StartSpeech(const std::string& file, float duration) {
   StopSpeech();
   m_speaking = 1;
   m_speechDuration = duration;
-  m_speechStart = VisualTime();
+  m_speechStart = AnimationVisualTime(m_context);
   m_speechEvent = 0;
   // Without the file or the set's facial clips the figure only counts as
   // speaking for the duration.
@@ -440,7 +440,7 @@ void CVisAnimationSystem::Update(const CGeoVector3& soundPosition, float distanc
   // Flags already set stay set until the poses have taken the tree.
   if (m_root->Update(distance, sync, syncPhase)) m_bodyTreeChanged = m_secondTreeChanged = 1;
 
-  if (m_emotePending && VisualStepTime() >= m_emoteEnd) {
+  if (m_emotePending && AnimationStepTime(m_context) >= m_emoteEnd) {
     m_emotePending = 0;
     if (LastJobType() == m_emoteJob && m_idleClip) {
       SVisAnimationPlay record;
@@ -450,7 +450,7 @@ void CVisAnimationSystem::Update(const CGeoVector3& soundPosition, float distanc
     }
   }
 
-  const double now = VisualTime();
+  const double now = AnimationVisualTime(m_context);
   const double elapsed = now - m_speechStart;
   if (m_speaking && (elapsed > m_speechDuration || m_stopSpeech) && !m_emotePending) {
     if (LastJobType() == kTalkJob) {

@@ -13,6 +13,7 @@
 #include "vis/base/VisDisplaySettings.h"
 #include "vis/base/VisWorld.h"
 #include "vis/base/VisManager.h"
+#include "vis/base/VisRoomScene.h"
 
 namespace {
 
@@ -69,9 +70,6 @@ const CSkAnimation* CachedClip(CVisManager* clips, const std::string& name) {
   return clips ? clips->GetAnimation(name) : nullptr;
 }
 
-uint32_t (*g_drawSource)(void*) = nullptr;
-void* g_drawContext = nullptr;
-
 }  // namespace
 
 const char* const CVisAnimationSet::kLinkNames[kLinkCount] = {
@@ -82,18 +80,13 @@ const char* const CVisAnimationSet::kLinkNames[kLinkCount] = {
     "SpellCastHand_R", "SpellCastHand_L", "SpellCastEye_R", "SpellCastEye_L", "SpellHitFeet", "AttachedBody",
 };
 
-uint32_t VisAnimationDraw(IVisWorld* main) {
-  if (g_drawSource) return g_drawSource(g_drawContext);
+uint32_t VisAnimationDraw(const SVisRoomContext& context) {
+  if (context.services && context.services->GetHooks().animationDraw) return context.services->GetHooks().animationDraw();
   // Without a visual main (the menus' previews, tools) a generator of this
   // layer's own; visual draws never touch the game's generator.
   static CFastRandom s_fallback(1);
-  CFastRandom& random = main ? main->GetRandom() : s_fallback;
+  CFastRandom& random = context.world ? context.world->GetRandom() : s_fallback;
   return random.NextRaw() >> 17;
-}
-
-void VisSetAnimationDrawSource(uint32_t (*source)(void*), void* context) {
-  g_drawSource = source;
-  g_drawContext = context;
 }
 
 CVisAnimationSet::CVisAnimationSet(const std::string& fileName, CVisManager* clips) : m_clips(clips) {
@@ -242,17 +235,17 @@ SVisAnimationVariantEntry* CVisAnimationSet::PickFrom(VisAnimationVariants& vari
   return nullptr;
 }
 
-SVisAnimationVariant* CVisAnimationSet::PickVariant(IVisWorld* world, int32_t job, int32_t value, uint8_t attitude,
+SVisAnimationVariant* CVisAnimationSet::PickVariant(const SVisRoomContext& context, int32_t job, int32_t value, uint8_t attitude,
                                                     int32_t isSpell, int32_t fallbackJob, int32_t fallbackWeapon) {
   auto it = m_animations.find(FindWithFallback({job, value, attitude, isSpell}, fallbackJob, fallbackWeapon));
   if (it == m_animations.end()) return nullptr;
-  SVisAnimationVariantEntry* entry = PickFrom(it->second, VisAnimationDraw(world) % 100);
+  SVisAnimationVariantEntry* entry = PickFrom(it->second, VisAnimationDraw(context) % 100);
   return entry ? &entry->variant : nullptr;
 }
 
-const CSkAnimation* CVisAnimationSet::PickAnimation(IVisWorld* world, int32_t job, int32_t value, uint8_t attitude,
+const CSkAnimation* CVisAnimationSet::PickAnimation(const SVisRoomContext& context, int32_t job, int32_t value, uint8_t attitude,
                                                     int32_t isSpell) {
-  SVisAnimationVariant* variant = PickVariant(world, job, value, attitude, isSpell, 0, 6);
+  SVisAnimationVariant* variant = PickVariant(context, job, value, attitude, isSpell, 0, 6);
   return variant ? GetVariantAnimation(*variant) : nullptr;
 }
 

@@ -13,7 +13,7 @@
 
 class CSkAnimation;
 class CVisManager;
-class IVisWorld;
+struct SVisRoomContext;
 class TiXmlElement;
 
 struct SVisAnimationKey {
@@ -91,10 +91,10 @@ class CVisAnimationSet {
   // The variants of the key after the fallbacks (job 0, weapon 6), or null.
   VisAnimationVariants* GetVariants(int32_t job, int32_t value, uint8_t attitude, int32_t isSpell);
   // One variant drawn by weight (`PickFrom`), or null.
-  SVisAnimationVariant* PickVariant(IVisWorld* world, int32_t job, int32_t value, uint8_t attitude, int32_t isSpell,
+  SVisAnimationVariant* PickVariant(const SVisRoomContext& context, int32_t job, int32_t value, uint8_t attitude, int32_t isSpell,
                                     int32_t fallbackJob, int32_t fallbackWeapon);
   // The clip of a variant picked with fallbacks job 0 and weapon 6.
-  const CSkAnimation* PickAnimation(IVisWorld* world, int32_t job, int32_t value, uint8_t attitude, int32_t isSpell);
+  const CSkAnimation* PickAnimation(const SVisRoomContext& context, int32_t job, int32_t value, uint8_t attitude, int32_t isSpell);
   // The variant's clip, loaded on first use.
   const CSkAnimation* GetVariantAnimation(SVisAnimationVariant& variant) const;
   const CSkAnimation* GetMouthAnimation() const;
@@ -128,9 +128,7 @@ class CVisAnimationSet {
 };
 
 // The draws of loop starts and variant picks: non-negative integers up to
-// 32767 from the generator of the running visual world (visual randomness
-// never touches the game's); without one, from a generator of the animation
-// layer's own.
-uint32_t VisAnimationDraw(IVisWorld* world);
-// Where draws come from in place of the generator (tests); empty restores it.
-void VisSetAnimationDrawSource(uint32_t (*source)(void*), void* context);
+// 32767 from the generator of the context's running visual world (visual
+// randomness never touches the game's); without one, from a generator of the
+// animation layer's own. The services' draw hook, when set, replaces both.
+uint32_t VisAnimationDraw(const SVisRoomContext& context);

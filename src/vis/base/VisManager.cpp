@@ -23,10 +23,12 @@
 #include "trn/TrnDecalDynamicMaterial.h"
 #include "ui/UIBatchRenderer.h"
 #include "vis/base/VisAnimationSet.h"
+#include "vis/base/VisAttachedFigures.h"
 #include "vis/base/VisCache.h"
 #include "vis/base/VisContent.h"
 #include "dsp/drw/DrwNode.h"
 #include "vis/base/VisFxNode.h"
+#include "vis/base/VisTime.h"
 #include "vis/base/VisWorld.h"
 
 CVisManager* CVisManager::s_instance = nullptr;
@@ -67,16 +69,6 @@ void MaskColor(uint32_t argb, float emissive, float (&out)[4]) {
 
 void SetTint(float (&tint)[4], const float (&value)[4]) {
   for (int k = 0; k < 4; ++k) tint[k] = value[k];
-}
-
-// A missing or unreadable table is not an error: its defaults stay.
-std::unique_ptr<CXmlFile> OpenXml(const std::string& path) {
-  try {
-    auto file = std::make_unique<CXmlFile>(path);
-    if (file->IsLoaded()) return file;
-  } catch (const std::exception&) {
-  }
-  return nullptr;
 }
 
 std::unique_ptr<CDrwResource> LoadResource(const std::string& name) {
@@ -186,6 +178,49 @@ CLogTypeBase* CVisManager::GetLogType() const {
   }
   return m_world->GetLogType();
 }
+
+CVisTime* CVisManager::GetClock() const { return CVisTime::Instance(); }
+
+const CVisAttachedFigures& CVisManager::GetAttachedFigures() {
+  if (!m_attachedFigures)
+    m_attachedFigures = std::make_unique<CVisAttachedFigures>(CVisAttachedFigures::Read(viscontent::kAttachedFigures));
+  return *m_attachedFigures;
+}
+
+const CVisAttachmentAnimationSets& CVisManager::GetAttachmentAnimationSets() {
+  if (!m_attachmentSets)
+    m_attachmentSets = std::make_unique<CVisAttachmentAnimationSets>(
+        CVisAttachmentAnimationSets::Read(viscontent::kAttachmentAnimationSets));
+  return *m_attachmentSets;
+}
+
+void CVisManager::ForgetAttachmentTables(bool figures, bool animationSets) {
+  if (figures) m_attachedFigures.reset();
+  if (animationSets) m_attachmentSets.reset();
+}
+
+// The tables' own accessors answer for the running manager.
+const CVisAttachedFigures& CVisAttachedFigures::Instance() {
+  static const CVisAttachedFigures kEmpty;
+  CVisManager* manager = CVisManager::Instance();
+  return manager ? manager->GetAttachedFigures() : kEmpty;
+}
+
+void CVisAttachedFigures::ResetInstance() {
+  if (CVisManager* manager = CVisManager::Instance()) manager->ForgetAttachmentTables(true, false);
+}
+
+const CVisAttachmentAnimationSets& CVisAttachmentAnimationSets::Instance() {
+  static const CVisAttachmentAnimationSets kEmpty;
+  CVisManager* manager = CVisManager::Instance();
+  return manager ? manager->GetAttachmentAnimationSets() : kEmpty;
+}
+
+void CVisAttachmentAnimationSets::ResetInstance() {
+  if (CVisManager* manager = CVisManager::Instance()) manager->ForgetAttachmentTables(false, true);
+}
+
+const CVisAttachmentAnimationSets& GetAttachmentAnimationSets() { return CVisAttachmentAnimationSets::Instance(); }
 
 CVisTerrain* CVisManager::GetVisTerrain() const { return m_world ? m_world->GetTerrainView() : nullptr; }
 
@@ -442,7 +477,7 @@ void CVisManager::ForgetFxNode(const CVisFxNode* node) {
 // --- team colours ---
 
 bool CVisManager::LoadTeamColors(const std::string& path) {
-  std::unique_ptr<CXmlFile> file = OpenXml(path);
+  std::unique_ptr<CXmlFile> file = VisOpenContentTable(path);
   const TiXmlElement* root = file ? file->GetDocument().RootElement() : nullptr;
   const TiXmlElement* colors = root ? root->FirstChildElement("colors") : nullptr;
   if (!colors) return file != nullptr;
@@ -530,7 +565,7 @@ uint32_t CVisManager::GetTeamColor(uint32_t index, bool rts) const {
 
 bool CVisManager::LoadCrossFadeDurations(const std::string& path) {
   m_crossFadePath = path;
-  std::unique_ptr<CXmlFile> file = OpenXml(path);
+  std::unique_ptr<CXmlFile> file = VisOpenContentTable(path);
   const TiXmlElement* root = file ? file->GetDocument().RootElement() : nullptr;
   if (!root) return file != nullptr;
   for (const TiXmlElement* e = root->FirstChildElement("crossFade"); e; e = e->NextSiblingElement()) {
@@ -563,7 +598,7 @@ float CVisManager::GetCrossFadeDuration(uint32_t startJob, uint32_t targetJob) c
 }
 
 bool CVisManager::LoadWorkerTools(const std::string& path) {
-  std::unique_ptr<CXmlFile> file = OpenXml(path);
+  std::unique_ptr<CXmlFile> file = VisOpenContentTable(path);
   const TiXmlElement* root = file ? file->GetDocument().RootElement() : nullptr;
   if (!root) return file != nullptr;
   int32_t faction = -1;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "gd/entity/GdEntityRef.h"
+#include "vis/base/VisRoomHooks.h"
 #include "vis/base/VisSettings.h"
 
 class CDonutMesh;
@@ -22,6 +23,7 @@ class CDrwNode;
 class CDspMaterial;
 class CDrwResource;
 class CDspTexture;
+class CGdEntity;
 class CLogCmdSender;
 class CLogTypeBase;
 class CMtlDiffuseSpecularMaskedColorRuntimeData;
@@ -30,10 +32,13 @@ class CSkAnimation;
 class CUIBatchRenderer;
 class CUIFontManager;
 class CVisAnimationSet;
+class CVisAttachedFigures;
+class CVisAttachmentAnimationSets;
 class CVisFxNode;
 class CVisMain;
 class IVisWorld;
 class CVisTerrain;
+class CVisTime;
 template <class T>
 class CVisCache;
 
@@ -90,6 +95,15 @@ class CVisManager {
   const SVisSettings& GetSettings() const { return m_settings; }
   SVisSettings& GetSettings() { return m_settings; }
 
+  // --- what the layers above plug into the rooms ---
+  const SVisRoomHooks& GetHooks() const { return m_hooks; }
+  SVisRoomHooks& GetHooks() { return m_hooks; }
+
+  // --- the twin table: a creator a row (the visual main fills it; tests
+  // replace rows before) ---
+  using TwinCreator = std::function<CDrwNode*(IVisWorld& world, CGdEntity& entity)>;
+  std::vector<TwinCreator>& GetTwinCreators() { return m_twinCreators; }
+
   // --- the visual main ---
   // Stores the visual main, the world it hands its rooms and the sender,
   // and reads the cross-fade and worker-tool tables.
@@ -105,6 +119,9 @@ class CVisManager {
   CVisTerrain* GetVisTerrain() const;
   // The running game's terrain, null without one.
   const CTrnHeightField* GetHeightField() const;
+  // The visual clock every game's visuals run on (made by the pre-game, or
+  // by a visual main that finds none); null before it is made.
+  CVisTime* GetClock() const;
   void SetFontManager(CUIFontManager* fonts) { m_fonts = fonts; }
   CUIFontManager* GetFontManager() const { return m_fonts; }
 
@@ -174,11 +191,6 @@ class CVisManager {
   bool IsTimedFxNode(const CVisFxNode* node) const;
   // A node going: it leaves the timed and the named maps.
   void ForgetFxNode(const CVisFxNode* node);
-  // A node leaving the timed map or a named list undeleted: it stops
-  // pointing here once no map holds it.
-  void LeaveTimedFxNodes(CVisFxNode* node, bool going);
-  void LeaveNamedEffect(CVisFxNode* node);
-  void LeaveAllNamedEffects();
 
   // --- team colours ---
   bool LoadTeamColors(const std::string& path);
@@ -190,6 +202,13 @@ class CVisManager {
   uint32_t GetTeamColor(uint32_t index, bool rts) const;
   uint32_t GetTeamColorCount() const { return m_teamColorCount; }
   uint32_t GetDigitColor(uint32_t type) const { return type < 4 ? m_digitColors[type] : 0xFFFFFFFFu; }
+
+  // --- the attached-figure and mount animation-set tables ---
+  // Read from the content path on the first request.
+  const CVisAttachedFigures& GetAttachedFigures();
+  const CVisAttachmentAnimationSets& GetAttachmentAnimationSets();
+  // The next request reads the file again.
+  void ForgetAttachmentTables(bool figures, bool animationSets);
 
   // --- cross-fade and worker tools ---
   bool LoadCrossFadeDurations(const std::string& path);
@@ -204,9 +223,16 @@ class CVisManager {
   CVisManager();
   ~CVisManager();
   const SVisTeamColor& ColorEntry(uint32_t index) const;
+  // A node leaving the timed map or a named list undeleted: it stops
+  // pointing here once no map holds it.
+  void LeaveTimedFxNodes(CVisFxNode* node, bool going);
+  void LeaveNamedEffect(CVisFxNode* node);
+  void LeaveAllNamedEffects();
 
   static CVisManager* s_instance;
   SVisSettings m_settings;
+  SVisRoomHooks m_hooks;
+  std::vector<TwinCreator> m_twinCreators;
 
   std::unique_ptr<CVisCache<CDrwResource>> m_resources;
   std::unique_ptr<CVisCache<CSkAnimation>> m_animations;
@@ -218,6 +244,8 @@ class CVisManager {
   uint32_t m_teamColorCount = 0;
   uint32_t m_digitColors[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
   std::string m_workerTools[10][4];
+  std::unique_ptr<CVisAttachedFigures> m_attachedFigures;
+  std::unique_ptr<CVisAttachmentAnimationSets> m_attachmentSets;
   CUIFontManager* m_fonts = nullptr;
   CVisMain* m_visMain = nullptr;
   IVisWorld* m_world = nullptr;

@@ -28,6 +28,15 @@ const CTrnHeightField* VisHeightFieldOf(const IDrwRenderScene* scene) {
   return gdWorld ? &gdWorld->GetHeightField() : nullptr;
 }
 
+const CVisTime* VisTimeOf(const IDrwRenderScene* scene) {
+  const CVisManager* services = VisServicesOf(scene);
+  return services ? services->GetClock() : nullptr;
+}
+
+const CVisTime* VisTimeOf(const SVisRoomContext& context) {
+  return context.services ? context.services->GetClock() : nullptr;
+}
+
 const SVisSettings& VisSettingsOf(const IDrwRenderScene* scene) {
   static const SVisSettings kDefaults;
   const CVisManager* services = VisServicesOf(scene);

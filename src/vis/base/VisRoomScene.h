@@ -10,6 +10,7 @@
 
 class CTrnHeightField;
 class CVisManager;
+class CVisTime;
 class IVisWorld;
 struct SVisSettings;
 
@@ -28,6 +29,10 @@ IVisWorld* VisWorldOf(const IDrwRenderScene* scene);
 // The terrain of the game the scene's world shows; null without one.
 const CTrnHeightField* VisHeightFieldOf(const IDrwRenderScene* scene);
 
+// The visual clock of the scene's services; null without services (or
+// before the clock is made).
+const CVisTime* VisTimeOf(const IDrwRenderScene* scene);
+
 // The display switches of the scene's services; defaults without them.
 const SVisSettings& VisSettingsOf(const IDrwRenderScene* scene);
 // The switches to change; null without services (the change would outlive
@@ -41,3 +46,4 @@ struct SVisRoomContext {
   IVisWorld* world = nullptr;
 };
 SVisRoomContext VisRoomContextOf(const IDrwRenderScene* scene);
+const CVisTime* VisTimeOf(const SVisRoomContext& context);

@@ -16,8 +16,18 @@ struct SVisOverlaySwitches {
   uint32_t fxCache = 1;
 };
 
+// Frame-wide flags the interface, the dialogs and the cut scenes set; the
+// render passes read them from the frame's input.
+struct SVisFrameFlags {
+  uint8_t postEffectsEnabled = 1;  // the options' post-effects choice
+  uint8_t dialogueCloseUp = 0;     // a dialogue close-up is shown
+  uint8_t cutSceneActive = 0;      // a cut scene runs
+  uint8_t outlineMode = 0;         // a figure turned invisible: normals pass and edges
+};
+
 struct SVisSettings {
   SVisOverlaySwitches overlay;
+  SVisFrameFlags frame;
   // Dialog-state markers are shown and updated only while this is non-zero
   // (the conversation and cut-scene bars clear it while they run).
   uint32_t dialogStates = 1;

@@ -40,6 +40,8 @@
 #include "gd/aspect/GdAspectRallyPoint.h"
 #include "vis/overlay/VisConstructionRallyPoint.h"
 #include "vis/node/VisOverlaySet.h"
+#include "vis/node/VisStaticDecal.h"
+#include "vis/view/VisTerrain.h"
 #include "vis/overlay/VisHealthBar.h"
 #include "vis/overlay/VisText.h"
 #include "vis/object/VisAttachedEffect.h"
@@ -57,7 +59,6 @@ constexpr float kConstructionFade = 1.0f;
 // A night-effect change happens in one update out of this many.
 constexpr uint32_t kNightChance = 200;
 
-CVisBuilding::DecalMaker g_decalMaker;
 
 CGeoTransform ToTransform(const CResBuildingBase::Transform& t) {
   CGeoTransform out;
@@ -89,13 +90,13 @@ CFastRandom& Random(const CDrwNode& visual) {
 
 uint32_t RandomBelow(const CDrwNode& visual, uint32_t n) { return n == 0 ? 0 : Random(visual).NextRaw() % n; }
 
-float BuildingVisualTime() {
-  const CVisTime* time = CVisTime::Instance();
+float BuildingVisualTime(const CDrwNode& visual) {
+  const CVisTime* time = VisTimeOf(visual.GetContext());
   return time ? time->GetTime() : 0.0f;
 }
 
-float DayHour() {
-  const CVisTime* time = CVisTime::Instance();
+float DayHour(const CDrwNode& visual) {
+  const CVisTime* time = VisTimeOf(visual.GetContext());
   return time ? time->GetDayTime() * 24.0f : 12.0f;
 }
 
@@ -137,7 +138,6 @@ float SVisBuildingRules::FireSize(uint32_t healthPercent) {
 
 // --- construction -----------------------------------------------------------------------------
 
-void CVisBuilding::SetDecalMaker(DecalMaker maker) { g_decalMaker = std::move(maker); }
 
 CVisBuilding::CVisBuilding(IDrwRenderScene* context, CGdBuilding* building, CVisTerrain* terrain)
     : CVisNotificationNode(context, building), m_building(building), m_terrain(terrain) {
@@ -307,7 +307,7 @@ void CVisBuilding::SetTransformAt(const CGeoVector3& position, float lower) {
 
 bool CVisBuilding::Update(CDspView* view) {
   if (!IsVisFrameDue()) return true;
-  const float now = BuildingVisualTime();
+  const float now = BuildingVisualTime(*this);
   const CGeoVector3 position = m_building ? m_building->GetWorldPosition() : GetLocalTransform().translation;
   if (!m_completed && m_building) {
     float lower = 0.0f;
@@ -340,7 +340,7 @@ bool CVisBuilding::Update(CDspView* view) {
     const float cycles = length > 0.0f ? now / length : 0.0f;
     part->element.parameter = cycles - std::floor(cycles);
   }
-  const float hour = DayHour();
+  const float hour = DayHour(*this);
   if (!m_nightEffects.empty() && !SVisBuildingRules::IsNight(hour)) {
     UpdateNightEffects(0);
   } else if (m_nightEffects.empty() && SVisBuildingRules::IsNight(hour)) {
@@ -427,12 +427,18 @@ CDrwNode* CVisBuilding::CreateDecal(const std::string& path) {
   CVisManager* manager = VisServicesOf(GetContext());
   CDrwResource* mesh = manager ? manager->CreateMeshNode(path + ".drs") : nullptr;
   if (!mesh) return nullptr;
-  if (!g_decalMaker) {
-    VisLogSeamOnce("Static ground decals");
+  const auto& maker = manager->GetHooks().decalMaker;
+  if (maker) {
+    m_decal = maker(*this, mesh);
+    return m_decal;
+  }
+  // A world without terrain has no ground to lay the decal on.
+  CTrnMain* terrain = m_terrain ? m_terrain->GetTerrainMain() : nullptr;
+  if (!terrain) {
     manager->ReleaseMeshNode(mesh);
     return nullptr;
   }
-  m_decal = g_decalMaker(*this, mesh);
+  m_decal = new CVisStaticDecal(*terrain, *mesh, *this);
   return m_decal;
 }
 
@@ -527,7 +533,7 @@ void CVisBuilding::OnVisPositionChanged(CGdEntityPositioned* entity, const CGeoV
 }
 
 void CVisBuilding::OnBuildingDying(CGdBuilding*, uint32_t steps) {
-  m_collapseClock = BuildingVisualTime();
+  m_collapseClock = BuildingVisualTime(*this);
   const uint32_t seconds = SVisBuildingRules::CollapseSeconds(steps);
   m_collapsing = 1;
   m_collapse = std::make_unique<SCollapse>();

@@ -81,11 +81,9 @@ class CVisBuilding : public CVisNotificationNode,
   static constexpr uint32_t kLocatorNight = 17;
   static constexpr uint32_t kLocatorEffect = 18;
 
-  // Ground decals come from the terrain's decal nodes, which are not built
-  // yet: until a maker is set the decal stays out (logged once). The maker
-  // hangs a decal of the mesh below the visual and returns it.
-  using DecalMaker = std::function<CDrwNode*(CVisBuilding& visual, CDrwResource* mesh)>;
-  static void SetDecalMaker(DecalMaker maker);
+  // Ground decals are static terrain decals of the decal mesh, hung below
+  // the visual. A decal maker in the services' hooks (tests) replaces them:
+  // it hangs a decal of the mesh below the visual and returns it.
 
   CVisBuilding(IDrwRenderScene* context, CGdBuilding* building, CVisTerrain* terrain);
   ~CVisBuilding() override;

@@ -12,13 +12,16 @@
 
 namespace {
 
-float StepTime() {
-  const CVisTime* time = CVisTime::Instance();
+// The visual clock of the scene the part's building stands in.
+const CVisTime* UpgradeOwnerClock(const CVisBuilding* owner) { return VisTimeOf(owner ? owner->GetContext() : nullptr); }
+
+float StepTime(const CVisBuilding* owner) {
+  const CVisTime* time = UpgradeOwnerClock(owner);
   return time ? time->GetStepTime() : 0.0f;
 }
 
-float StepsPerSecond() {
-  const CVisTime* time = CVisTime::Instance();
+float StepsPerSecond(const CVisBuilding* owner) {
+  const CVisTime* time = UpgradeOwnerClock(owner);
   return time ? time->GetStepsPerSecond() : 10.0f;
 }
 
@@ -39,13 +42,14 @@ CDrwResource* VisPartMesh(const IDrwRenderScene* scene, const std::string& meshF
 // --- fade -----------------------------------------------------------------------------------
 
 CVisBuildingUpgradeBase::CVisBuildingUpgradeBase(CVisBuilding* owner, float seconds, uint16_t mode)
-    : CVisFadeNode(seconds), m_owner(owner) {
+    : CVisFadeNode(owner ? owner->GetContext() : nullptr, seconds), m_owner(owner) {
   StartFade(seconds, mode);
 }
 
 CVisBuildingUpgradeBase::CVisBuildingUpgradeBase(CVisBuilding* owner, uint32_t startStep, uint32_t endStep,
                                                  uint16_t mode)
-    : CVisFadeNode(startStep, endStep), m_owner(owner), m_mode(mode), m_startStep(startStep), m_endStep(endStep) {
+    : CVisFadeNode(owner ? owner->GetContext() : nullptr, startStep, endStep),
+      m_owner(owner), m_mode(mode), m_startStep(startStep), m_endStep(endStep) {
   CVisFadeNode::SetFadeSteps(startStep, endStep);
 }
 
@@ -55,9 +59,9 @@ void CVisBuildingUpgradeBase::OnFadedOut() {
 
 void CVisBuildingUpgradeBase::StartFade(float seconds, uint16_t mode) {
   m_done = 0;
-  m_startStep = static_cast<uint32_t>(StepTime());
+  m_startStep = static_cast<uint32_t>(StepTime(m_owner));
   m_mode = mode;
-  m_endStep = static_cast<uint32_t>(seconds * StepsPerSecond() + static_cast<float>(m_startStep));
+  m_endStep = static_cast<uint32_t>(seconds * StepsPerSecond(m_owner) + static_cast<float>(m_startStep));
   SetFadeDuration(seconds);
 }
 
@@ -84,7 +88,7 @@ bool CVisBuildingUpgradeBase::UpdateFade(CDrwNode& node) {
   }
   if (m_done) return true;
   float value = GetPublishedValue();
-  if (static_cast<uint32_t>(StepTime()) >= m_endStep) {
+  if (static_cast<uint32_t>(StepTime(m_owner)) >= m_endStep) {
     // The target (the last one asked for) is shown once more, then nothing.
     value = GetTarget();
     m_done = 1;
@@ -175,7 +179,7 @@ CVisAnimatedBuildingUpgrade::~CVisAnimatedBuildingUpgrade() {
 bool CVisAnimatedBuildingUpgrade::Update(CDspView* view) {
   if (IsDone()) {
     // The phase counts from visual time 0, so equal clips play in step.
-    const CVisTime* time = CVisTime::Instance();
+    const CVisTime* time = VisTimeOf(GetContext());
     const float length = m_clip.GetLength();
     m_element.parameter = time && length > 0.0f ? time->GetTime() / length : 0.0f;
     CDrwAnimatedMeshFileNode::Update(view);

@@ -13,6 +13,7 @@ class CBaseStreamInput;
 class CBaseStreamOutput;
 class CDspView;
 class CTrnHeightField;
+class CVisTime;
 struct STrnRayHit;
 
 // The 8-bit kind every controller stores; the visual main copies the
@@ -84,6 +85,9 @@ class CVisCameraController {
   // The terrain the controller follows (tests and the game widget's world).
   void SetHeightField(const CTrnHeightField* field) { m_heightField = field; }
   const CTrnHeightField* GetHeightField() const { return m_heightField; }
+  // The visual clock the camera's effects (the shake) run on; not owned,
+  // null: none.
+  void SetClock(const CVisTime* clock) { m_clock = clock; }
 
   // Rows from the angles; the translation stays.
   void BuildRotation();
@@ -101,6 +105,7 @@ class CVisCameraController {
   CGeoTransform m_transform;
   float m_fov = 0.8f;
   const CTrnHeightField* m_heightField = nullptr;
+  const CVisTime* m_clock = nullptr;
   CDspView* m_view = nullptr;
   uint8_t m_kind = 0;
   uint32_t m_userMoved = 0;

@@ -9,33 +9,27 @@ namespace {
 
 CVisCameraShake* g_cameraShake = nullptr;
 
-double ClockNow() {
-  const CVisTime* clock = CVisTime::Instance();
-  return clock ? static_cast<double>(clock->GetTime()) : 0.0;
-}
+double ClockNow(const CVisTime* clock) { return clock ? static_cast<double>(clock->GetTime()) : 0.0; }
 
-uint64_t ClockFrame() {
-  const CVisTime* clock = CVisTime::Instance();
-  return clock ? clock->GetFrameCount() : 0;
-}
+uint64_t ClockFrame(const CVisTime* clock) { return clock ? clock->GetFrameCount() : 0; }
 
 }  // namespace
 
-CVisCameraShake::CVisCameraShake(double duration) { Restart(duration); }
+CVisCameraShake::CVisCameraShake(double duration, const CVisTime* clock) { Restart(duration, clock); }
 
-void CVisCameraShake::Restart(double duration) {
+void CVisCameraShake::Restart(double duration, const CVisTime* clock) {
   m_elapsed = 0.0;
   m_duration = duration;
-  m_frameStamp = ClockFrame();
-  m_lastTime = ClockNow();
+  m_frameStamp = ClockFrame(clock);
+  m_lastTime = ClockNow(clock);
 }
 
-void CVisCameraShake::Start(double duration) {
+void CVisCameraShake::Start(double duration, const CVisTime* clock) {
   if (g_cameraShake) {
-    g_cameraShake->Restart(duration);
+    g_cameraShake->Restart(duration, clock);
     return;
   }
-  g_cameraShake = new (std::nothrow) CVisCameraShake(duration);
+  g_cameraShake = new (std::nothrow) CVisCameraShake(duration, clock);
 }
 
 void CVisCameraShake::Stop() {
@@ -45,9 +39,9 @@ void CVisCameraShake::Stop() {
 
 CVisCameraShake* CVisCameraShake::Current() { return g_cameraShake; }
 
-void CVisCameraShake::Evaluate(float offset[2]) {
-  const double now = ClockNow();
-  const uint64_t frame = ClockFrame();
+void CVisCameraShake::Evaluate(float offset[2], const CVisTime* clock) {
+  const double now = ClockNow(clock);
+  const uint64_t frame = ClockFrame(clock);
   if (m_frameStamp >= frame) {
     m_lastTime = now;
     m_frameStamp = frame;

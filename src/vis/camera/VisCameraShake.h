@@ -4,10 +4,14 @@
 
 #include <cstdint>
 
+class CVisTime;
+
+// The shake runs on the visual clock its callers hand it (null: time and
+// frame 0).
 class CVisCameraShake {
  public:
   // Restarts a running shake with the new duration, or starts one.
-  static void Start(double duration);
+  static void Start(double duration, const CVisTime* clock);
   static void Stop();
   // The running shake, null while none runs.
   static CVisCameraShake* Current();
@@ -16,14 +20,14 @@ class CVisCameraShake {
   // first two components; the first evaluation in a frame (or the frame it
   // started in) leaves the offset alone. Ends the shake (deleting it) once
   // its time has passed.
-  void Evaluate(float offset[2]);
+  void Evaluate(float offset[2], const CVisTime* clock);
 
   double GetElapsed() const { return m_elapsed; }
   double GetDuration() const { return m_duration; }
 
  private:
-  explicit CVisCameraShake(double duration);
-  void Restart(double duration);
+  CVisCameraShake(double duration, const CVisTime* clock);
+  void Restart(double duration, const CVisTime* clock);
 
   double m_elapsed = 0.0;
   double m_duration = 0.0;

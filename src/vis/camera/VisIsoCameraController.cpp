@@ -183,7 +183,7 @@ void CVisIsoCameraController::Update() {
   UpdateTransform();
   if (CVisCameraShake* shake = CVisCameraShake::Current()) {
     float offset[2] = {0.0f, 0.0f};
-    shake->Evaluate(offset);
+    shake->Evaluate(offset, m_clock);
     m_transform.translation +=
         m_transform.rotation.Row(0) * offset[0] + m_transform.rotation.Row(1) * offset[1];
   }

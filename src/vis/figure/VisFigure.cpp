@@ -15,7 +15,7 @@
 #include "res/ResUnitNPC.h"
 #include "vis/base/VisManager.h"
 #include "vis/base/VisRoomScene.h"
-#include "vis/figure/VisAttachedFigures.h"
+#include "vis/base/VisAttachedFigures.h"
 #include "vis/figure/VisFigureLinks.h"
 
 namespace {
@@ -97,7 +97,7 @@ void CVisFigure::CreatePart(const SResModel& entry, CDrwNode* parent, CSkSkeleto
     effect.file = entry.FileName;
     effect.source = this;
     effect.target = this;
-    VisStartFigureEffect(effect);
+    VisStartFigureEffect(GetContext(), effect);
     return;
   }
   if (kind == kKindBody || kind == 16 || kind == kKindWreck) return;
@@ -136,7 +136,8 @@ void CVisFigure::CreatePart(const SResModel& entry, CDrwNode* parent, CSkSkeleto
 }
 
 void CVisFigure::CreateAttachedFigure(int32_t unitId) {
-  const int32_t attachedUnit = CVisAttachedFigures::Instance().GetAttachedUnit(unitId);
+  CVisManager* services = VisServicesOf(GetContext());
+  const int32_t attachedUnit = services ? services->GetAttachedFigures().GetAttachedUnit(unitId) : 0;
   const CResMain* data = CResMain::Instance();
   if (attachedUnit == 0 || !data || !data->UnitExistsNPC(static_cast<uint32_t>(attachedUnit))) return;
   const CResUnitBase& record = data->UnitGetNPC(static_cast<uint32_t>(attachedUnit));
@@ -176,7 +177,7 @@ void CVisFigure::OnFigureDied(CGdFigure* figure, uint32_t alreadyDead) {
     SVisFigureEffect effect;
     effect.file = visfigure::kDemonicMageDie;
     effect.source = this;
-    VisStartFigureEffect(effect);
+    VisStartFigureEffect(GetContext(), effect);
   }
   const CResUnitBase* record = GetUnitRecord(*m_figure);
   const SResModel* wreck = record ? record->GetModels().Find(kKindWreck, 0) : nullptr;
@@ -190,7 +191,7 @@ void CVisFigure::OnFigureDied(CGdFigure* figure, uint32_t alreadyDead) {
   SVisFigureEffect effect;
   effect.file = visfigure::kCatapultDestruction;
   effect.source = this;
-  VisStartFigureEffect(effect);
+  VisStartFigureEffect(GetContext(), effect);
 }
 
 void CVisFigure::OnFigurePlaced(CGdFigure* figure, uint32_t /*value1*/, uint32_t value2) {
@@ -199,5 +200,5 @@ void CVisFigure::OnFigurePlaced(CGdFigure* figure, uint32_t /*value1*/, uint32_t
   effect.file = visfigure::kSpawnUnit;
   effect.source = this;
   effect.target = this;
-  VisStartFigureEffect(effect);
+  VisStartFigureEffect(GetContext(), effect);
 }

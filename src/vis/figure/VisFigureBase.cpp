@@ -49,8 +49,6 @@
 
 namespace {
 
-VisFigureEffectStarter g_effectStarter;
-VisDamageDigitMaker g_digitMaker;
 
 constexpr uint32_t kFlagWaitingForPath = 0x10;
 constexpr uint32_t kFlagTurning = 0x200;
@@ -93,12 +91,12 @@ const CGeoTransform& visfigure::LootChestPlacement() {
   return placement;
 }
 
-void VisSetFigureEffectStarter(VisFigureEffectStarter starter) { g_effectStarter = std::move(starter); }
-bool VisHasFigureEffectStarter() { return static_cast<bool>(g_effectStarter); }
-CDrwNode* VisStartFigureEffect(const SVisFigureEffect& effect) {
-  return g_effectStarter && !effect.file.empty() ? g_effectStarter(effect) : nullptr;
+CDrwNode* VisStartFigureEffect(const IDrwRenderScene* scene, const SVisFigureEffect& effect) {
+  const CVisManager* services = VisServicesOf(scene);
+  if (!services || effect.file.empty()) return nullptr;
+  const auto& starter = services->GetHooks().figureEffectStarter;
+  return starter ? starter(effect) : nullptr;
 }
-void VisSetDamageDigitMaker(VisDamageDigitMaker maker) { g_digitMaker = std::move(maker); }
 
 CGeoQuaternion VisQuaternionFromMatrix(const CGeoMatrix33& m) {
   const float det = m.m[0][0] * (m.m[1][1] * m.m[2][2] - m.m[1][2] * m.m[2][1]) -
@@ -340,7 +338,7 @@ void CVisFigureBase::OnAngleChanged(CGdEntityPositioned* entity, const SGeoEuler
 }
 
 bool CVisFigureBase::Update(CDspView* view) {
-  CVisTime* clock = CVisTime::Instance();
+  const CVisTime* clock = VisTimeOf(GetContext());
   const uint32_t step = CurrentStep();
   const float now = clock ? clock->GetTime() : 0.0f;
   const uint64_t frame = clock ? clock->GetFrameCount() : 0;
@@ -354,7 +352,7 @@ bool CVisFigureBase::Update(CDspView* view) {
       SVisFigureEffect effect;
       effect.file = visfigure::kTitanMelee;
       effect.source = this;
-      VisStartFigureEffect(effect);
+      VisStartFigureEffect(GetContext(), effect);
       m_animationJob = 0;
       if (settings) settings->titanMeleeArmed = 1;
     } else {
@@ -422,7 +420,7 @@ void CVisFigureBase::UpdateSplashes(float frameDelta) {
   effect.position = GetWorldTransform().translation;
   effect.box = CGeoBox(CGeoVector3(-1.0f, -1.0f, -1.0f), CGeoVector3(1.0f, 1.0f, 1.0f));
   effect.duration = visfigure::kSplashDuration;
-  VisStartFigureEffect(effect);
+  VisStartFigureEffect(GetContext(), effect);
   m_splashTimer += splash.interval;
 }
 
@@ -444,7 +442,7 @@ void CVisFigureBase::OnJobChainChanged(CGdFigure* figure) {
   // A critical hit does not cut a rod short.
   if (type == kGdJobCriticalHit && m_animationJob == 27) return;
   if (m_attitude) {
-    CVisTime* clock = CVisTime::Instance();
+    const CVisTime* clock = VisTimeOf(GetContext());
     const float stepTime = clock ? clock->GetStepTime() : 0.0f;
     if (stepTime > static_cast<float>(m_attitudeStep + kAttitudeSteps)) {
       m_attitude = 0;
@@ -509,7 +507,7 @@ void CVisFigureBase::SyncJob(CGdFigure* figure) {
     effect.spellEntity = spellEntity;
     effect.file = VisSpellEntityBuffEffect(spellEntity);
     effect.source = this;
-    VisStartFigureEffect(effect);
+    VisStartFigureEffect(GetContext(), effect);
   }
 }
 
@@ -564,7 +562,7 @@ void CVisFigureBase::OnFigureDied(CGdFigure* figure, uint32_t alreadyDead) {
     SVisFigureEffect effect;
     effect.file = visfigure::kLootEffect;
     effect.source = this;
-    VisStartFigureEffect(effect);
+    VisStartFigureEffect(GetContext(), effect);
     if (CVisManager* manager = VisServicesOf(GetContext())) SetTeamColor(manager->GetObjectColorData(ColorIndex()));
   } else {
     VisSetChildSortBias(*this, 1);
@@ -577,7 +575,7 @@ void CVisFigureBase::OnFigureDied(CGdFigure* figure, uint32_t alreadyDead) {
     effect.position = GetWorldTransform().translation;
     const CGeoBox& box = GetBounds().box[kDrwBoundsDrawn];
     effect.box = CGeoBox(box.min - effect.position, box.max - effect.position);
-    VisStartFigureEffect(effect);
+    VisStartFigureEffect(GetContext(), effect);
   }
 }
 
@@ -610,7 +608,7 @@ void CVisFigureBase::OnHealthChanged(CGdFigure* figure, uint32_t attackerId, uin
     SVisFigureEffect effect;
     effect.file = visfigure::kAbsorbedHit;
     effect.source = this;
-    VisStartFigureEffect(effect);
+    VisStartFigureEffect(GetContext(), effect);
     return;
   }
   CGdIdAdministration* registry = GetGdIdAdministration();
@@ -619,9 +617,10 @@ void CVisFigureBase::OnHealthChanged(CGdFigure* figure, uint32_t attackerId, uin
     const CGdEntity* local = LocalPlayer(*this);
     uint32_t colour = total >= 0.0f ? 1 : 0;
     if (!local || local->GetTeam() != m_figure->GetTeam()) colour += 2;
-    if (g_digitMaker) {
+    const CVisManager* services = VisServicesOf(GetContext());
+    if (services && services->GetHooks().damageDigitMaker) {
       const std::string text = std::to_string(static_cast<int64_t>(total));
-      g_digitMaker(*this, std::u16string(text.begin(), text.end()), colour);
+      services->GetHooks().damageDigitMaker(*this, std::u16string(text.begin(), text.end()), colour);
     } else {
       // The index picks the visual manager's digit colour, made opaque.
       const CVisManager* manager = VisServicesOf(GetContext());
@@ -641,7 +640,7 @@ void CVisFigureBase::OnHealthChanged(CGdFigure* figure, uint32_t attackerId, uin
   } else {
     effect.file = blood ? blood->FileName : std::string(visfigure::kBloodHit);
   }
-  VisStartFigureEffect(effect);
+  VisStartFigureEffect(GetContext(), effect);
   if (attackKind == kGdAttackKindMelee || attackKind == kGdAttackKindProjectile || attackKind == kGdAttackKindThrown)
     VisFigureImpactSound(GetWorldTransform().translation, damage.weaponType, 0);
 }
@@ -668,7 +667,7 @@ void CVisFigureBase::OnWarCry(CGdFigure* figure, uint32_t spellId) {
   effect.file = VisSpellEffectName(spellId, 1);
   effect.source = this;
   effect.target = this;
-  VisStartFigureEffect(effect);
+  VisStartFigureEffect(GetContext(), effect);
 }
 
 void CVisFigureBase::HideWeaponNodes() {

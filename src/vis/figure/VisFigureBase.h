@@ -20,6 +20,7 @@
 #include "vis/anim/VisAnimationSystem.h"
 #include "vis/base/VisTwin.h"
 #include "vis/base/VisEffectFiles.h"
+#include "vis/base/VisRoomHooks.h"
 #include "vis/node/VisNotificationNode.h"
 
 class CDrwNode;
@@ -44,34 +45,10 @@ enum EVisPlayStyle : uint8_t {
   kVisStyleSpellRange = 8,
 };
 
-// An effect a figure visual asks for. The effect layer plugs a starter in;
-// without one nothing is made. Kinds: on the visual (source and target the
-// visual, its body pose), from the source visual to the target's, and at a
-// world position for a duration.
-struct SVisFigureEffect {
-  enum EKind : uint8_t { kOnVisual, kBetween, kAtPosition, kSpellBuff };
-  EKind kind = kOnVisual;
-  std::string file;
-  CDrwNode* source = nullptr;
-  CDrwNode* target = nullptr;
-  CGeoVector3 position;
-  CGeoBox box;
-  float duration = 0.0f;
-  uint32_t spellEntity = 0;
-  // On the second pose (a rider's) in place of the body pose.
-  bool secondPose = false;
-};
-// The starter answers the effect's node when it hangs below a visual (the
-// visual going takes it along), else null.
-using VisFigureEffectStarter = std::function<CDrwNode*(const SVisFigureEffect&)>;
-void VisSetFigureEffectStarter(VisFigureEffectStarter starter);
-bool VisHasFigureEffectStarter();
-CDrwNode* VisStartFigureEffect(const SVisFigureEffect& effect);
-
-// A damage digit (text, colour index) made in place of the overlay layer's
-// own (tests record them); without one the overlay layer makes it.
-using VisDamageDigitMaker = std::function<void(CDrwNode& visual, const std::u16string& text, uint32_t colour)>;
-void VisSetDamageDigitMaker(VisDamageDigitMaker maker);
+// Starts the effect through the starter of the scene's services; null
+// without one, for an effect without a file, or for one that hangs below no
+// visual.
+CDrwNode* VisStartFigureEffect(const IDrwRenderScene* scene, const SVisFigureEffect& effect);
 
 // The unit ids and effect files the figure visuals know by number and name.
 namespace visfigure {

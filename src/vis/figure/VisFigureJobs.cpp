@@ -46,7 +46,7 @@ uint8_t CVisFigureBase::StartMeleeAnimation() {
 void CVisFigureBase::SetAttitude(bool on) {
   m_attitude = on ? 1 : 0;
   if (on) {
-    CVisTime* clock = CVisTime::Instance();
+    const CVisTime* clock = VisTimeOf(GetContext());
     m_attitudeStep = clock ? static_cast<uint32_t>(clock->GetStepTime()) : 0;
   }
 }
@@ -202,7 +202,7 @@ void CVisFigureBase::StartJobEffects(uint32_t jobType, const IGdJobChainCombat* 
     default:
       return;
   }
-  VisStartFigureEffect(effect);
+  VisStartFigureEffect(GetContext(), effect);
 }
 
 void CVisFigureBase::AimEffectAt(SVisFigureEffect& effect, const CGdTarget& target) const {

@@ -6,7 +6,6 @@
 #include "log/LogCmdSender.h"
 #include "vis/base/VisManager.h"
 #include "vis/base/VisRoomScene.h"
-#include "vis/render/VisRenderPasses.h"
 
 namespace {
 
@@ -20,7 +19,7 @@ CGdEntity* ShadowLocalPlayer(const CDrwNode& visual) {
 
 CVisShadowCreature::CVisShadowCreature(IDrwRenderScene* context, CGdFigure* figure,
                                        CGdAbilityShadowCreature* ability, uint32_t place)
-    : CVisFigure(context, figure, place), CVisFadeNode(visfigure::kShadowFadeSeconds), m_ability(ability) {
+    : CVisFigure(context, figure, place), CVisFadeNode(context, visfigure::kShadowFadeSeconds), m_ability(ability) {
   if (m_ability) m_ability->AddListener(this, "CVisFigureBase::CVisFigureBase");
   Reevaluate();
 }
@@ -54,7 +53,7 @@ void CVisShadowCreature::OnShadowStateChanged(uint32_t hidden, uint32_t visibili
     effect.file = visfigure::kShadowAttackable;
     effect.source = this;
     effect.target = this;
-    m_shadowEffect = VisStartFigureEffect(effect);
+    m_shadowEffect = VisStartFigureEffect(GetContext(), effect);
     // The creature deletes the effect itself: the timed sweep must not.
     if (auto* timed = dynamic_cast<CVisFxNode*>(m_shadowEffect))
       if (CVisManager* manager = VisServicesOf(GetContext())) manager->KeepFxNode(timed);
@@ -86,7 +85,7 @@ void CVisShadowCreature::SetFadedOut(bool out) {
 bool CVisShadowCreature::Update(CDspView* view) {
   const bool base = CVisFigure::Update(view);
   // During a cut-scene the creature keeps what it showed.
-  if (!g_cutSceneActive) {
+  if (!VisSettingsOf(GetContext()).frame.cutSceneActive) {
     const float value = GetPublishedValue();
     SetOpacity(GetOpacity() * value);
     if (value > 0.1f)

@@ -61,6 +61,23 @@ class CVisMain : public IVisWorld,
   void PrepareFrame(CVisCameraController* camera);
   // Draws one frame for the controller's view; the flag is not used.
   void Render(CVisCameraController* camera, uint32_t flag = 0);
+  // The frame as the game widget asks for it each frame: with post effects
+  // off (or an effect of the chain absent) the world alone into the view;
+  // else the dialog blur behind a covering dialog, the outline in outline
+  // mode, otherwise the depth of field (VisMainPostEffects.cpp).
+  void RenderFrame(CVisCameraController* camera, bool coveringDialog);
+  // Each draws the whole frame of its chain into the back buffer.
+  void RenderDepthOfField(CVisCameraController* camera);
+  void RenderDialogBlur(CVisCameraController* camera);
+  void RenderOutline(CVisCameraController* camera);
+  // The full-screen quad at the back buffer's size.
+  void SetScreenQuad();
+  // The plain picture pass starts its time again.
+  void ResetDofTime() { m_resetDofTime = 1; }
+  // The display main's glow inside the chains, right after the world (it
+  // still needs the display's glow feature). Held off by default: the
+  // scenery's materials write a full alpha, which the glow would bloom.
+  void SetChainGlow(bool on) { m_chainGlow = on ? 1 : 0; }
   // Lighting (src/vis/render): the weather's file onto the base file; the
   // light to the sky, terrain and fog of war; sun and moon for a day time.
   void ReloadLightingConfiguration();
@@ -117,6 +134,9 @@ class CVisMain : public IVisWorld,
   // Extra ocean pass of terrain display modes 1 and 2.
   bool GetOceanExtraPass() const { return m_oceanExtraPass != 0; }
   size_t GetImpostorCount() const { return m_impostors.size(); }
+  CDrwNode* GetImpostor(size_t i) const { return m_impostors[i].get(); }
+  // Takes an impostor out of the set and deletes it (its entity went).
+  void DeleteImpostor(const CDrwNode* impostor);
 
   // The screen-sized render targets at the back buffer's size; at a new size
   // (checked every frame) those that exist are made anew.
@@ -166,6 +186,17 @@ class CVisMain : public IVisWorld,
 
  private:
   void ReadOptionsAtConstruction();
+  struct SPostTargets;
+  struct SPostTargetsDeleter {
+    void operator()(SPostTargets* targets) const;
+  };
+  bool BeginPostChain(CVisCameraController* camera);
+  void BindSceneTarget(CDspView* view, bool toScene);
+  // Down-sample of screen target `source` (0 the scene, k the k-th post
+  // target) copied to `down`, the blurs stepping `step` through targets 2
+  // and 3, and the up-sample copied to `up`.
+  void BlurPasses(uint32_t source, uint32_t down, uint32_t up, float step);
+  void PostPass(uint32_t effect);
   // The effect layer's starters and switches for this visual world's life.
   void InstallEffects();
   void UninstallEffects();
@@ -190,6 +221,11 @@ class CVisMain : public IVisWorld,
   // Impostors are not in the registry; the visual main owns them.
   std::vector<std::unique_ptr<CDrwNode>> m_impostors;
 
+  std::unique_ptr<SPostTargets, SPostTargetsDeleter> m_post;
+  uint8_t m_resetDofTime = 0;
+  uint8_t m_chainGlow = 0;
+  float m_cameraPosition[3] = {};
+  float m_cutSceneFocal = 0.0f;
   float m_cullFilter[3] = {100.0f, 0.0005f, 50.0f};
   float m_selectionDistance = 120.0f;
   uint32_t m_fowEnabled = 1;

@@ -61,17 +61,21 @@ void AttachToVisual(CDrwNode* visual, const std::string& file, bool figureSlots)
 void CVisMain::InstallEffects() {
   // Timed instances end in the manager's sweep, not by themselves.
   CFxNodeMaster::s_deleteExpired = 0;
-  if (!VisHasFigureEffectStarter()) {
-    VisSetFigureEffectStarter(VisFxStartFigureEffect);
-    m_ownsFigureEffects = 1;
+  if (CVisManager* manager = CVisManager::Instance()) {
+    if (!manager->GetHooks().figureEffectStarter) {
+      manager->GetHooks().figureEffectStarter = VisFxStartFigureEffect;
+      m_ownsFigureEffects = 1;
+    }
+    manager->SetEffectStarter(VisFxStartScriptEffect);
   }
-  if (CVisManager* manager = CVisManager::Instance()) manager->SetEffectStarter(VisFxStartScriptEffect);
 }
 
 void CVisMain::UninstallEffects() {
-  if (m_ownsFigureEffects) VisSetFigureEffectStarter(nullptr);
+  if (CVisManager* manager = CVisManager::Instance()) {
+    if (m_ownsFigureEffects) manager->GetHooks().figureEffectStarter = nullptr;
+    manager->SetEffectStarter(nullptr);
+  }
   m_ownsFigureEffects = 0;
-  if (CVisManager* manager = CVisManager::Instance()) manager->SetEffectStarter(nullptr);
   CFxNodeMaster::s_deleteExpired = 1;
   // The prototypes point into this world (terrain, nodes): the next world
   // parses its own. Copies still alive stay valid.

@@ -4,6 +4,7 @@
 // of the picture is the far end of the map (the largest z).
 
 #include <cstdint>
+#include <memory>
 
 // What the painter reads of the terrain at height-field cells.
 class IVisMinimapTerrainSource {
@@ -48,3 +49,31 @@ class CVisMinimapTerrainPainter {
   uint32_t m_height;
   float m_waterLevel;
 };
+
+class CDspTexturedMaterial;
+class CGdWorld;
+class CTrnMain;
+class CVisMain;
+
+// The painter's view of a running game: the world's height field and cell
+// flags, the terrain's ground colours (white without a terrain view).
+class CVisMinimapWorldTerrain : public IVisMinimapTerrainSource {
+ public:
+  CVisMinimapWorldTerrain(const CGdWorld& world, const CTrnMain* terrain) : m_world(world), m_terrain(terrain) {}
+  float GetHeight(float x, float z) const override;
+  void GetNormal(int32_t x, int32_t z, float (&out)[3]) const override;
+  void GetColour(float x, float z, float (&out)[3]) const override;
+  uint8_t GetCellFlags(int32_t x, int32_t z) const override;
+
+ private:
+  const CGdWorld& m_world;
+  const CTrnMain* m_terrain;
+};
+
+// The minimap's terrain: a material over a new 256 x 256 texture (owned by
+// the material) with the picture painted into the inclusive texel rectangle
+// and the rest filled white. Null without a game world or a lockable texture.
+std::unique_ptr<CDspTexturedMaterial> VisCreateMinimapTerrainMaterial(const CVisMain& vis, const int32_t (&texels)[4]);
+// The minimap's fog layer: the terrain's coverage texture (not owned; a
+// texture the material owned is deleted) and 1 - the coverage's fade.
+void VisApplyMinimapFogOfWar(const CVisMain& vis, CDspTexturedMaterial& material);

@@ -25,21 +25,31 @@
 
 namespace {
 
-VisTwinCreator g_creators[static_cast<uint32_t>(EVisTwinClass::kCount)];
+// The manager's twin table, a row for each class; null without a manager.
+std::vector<VisTwinCreator>* TwinTable() {
+  CVisManager* manager = CVisManager::Instance();
+  if (!manager) return nullptr;
+  std::vector<VisTwinCreator>& table = manager->GetTwinCreators();
+  table.resize(static_cast<size_t>(EVisTwinClass::kCount));
+  return &table;
+}
 
 }  // namespace
 
 void VisSetTwinCreator(EVisTwinClass row, VisTwinCreator creator) {
-  if (row < EVisTwinClass::kCount) g_creators[static_cast<uint32_t>(row)] = std::move(creator);
+  std::vector<VisTwinCreator>* table = TwinTable();
+  if (table && row < EVisTwinClass::kCount) (*table)[static_cast<uint32_t>(row)] = std::move(creator);
 }
 
 void VisSetTwinCreatorIfNone(EVisTwinClass row, VisTwinCreator creator) {
-  if (row < EVisTwinClass::kCount && !g_creators[static_cast<uint32_t>(row)])
-    g_creators[static_cast<uint32_t>(row)] = std::move(creator);
+  std::vector<VisTwinCreator>* table = TwinTable();
+  if (table && row < EVisTwinClass::kCount && !(*table)[static_cast<uint32_t>(row)])
+    (*table)[static_cast<uint32_t>(row)] = std::move(creator);
 }
 
 void VisClearTwinCreators() {
-  for (VisTwinCreator& creator : g_creators) creator = nullptr;
+  if (std::vector<VisTwinCreator>* table = TwinTable())
+    for (VisTwinCreator& creator : *table) creator = nullptr;
 }
 
 EVisTwinClass VisTwinClassOf(const CGdEntity& entity, bool editor) {
@@ -88,7 +98,9 @@ void CVisMain::CreateVisual(CGdEntity* entity) {
   if (!entity) return;
   const EVisTwinClass row = VisTwinClassOf(*entity, m_editorSource != nullptr);
   if (row == EVisTwinClass::kNone) return;
-  const VisTwinCreator& creator = g_creators[static_cast<uint32_t>(row)];
+  std::vector<VisTwinCreator>* table = TwinTable();
+  if (!table) return;
+  const VisTwinCreator& creator = (*table)[static_cast<uint32_t>(row)];
   if (!creator) return;
   CDrwNode* visual = creator(*this, *entity);
   if (!visual) return;
@@ -103,6 +115,10 @@ void CVisMain::CreateVisual(CGdEntity* entity) {
     return;
   }
   manager->RegisterVisual(entity->GetRef(), visual);
+}
+
+void CVisMain::DeleteImpostor(const CDrwNode* impostor) {
+  std::erase_if(m_impostors, [impostor](const std::unique_ptr<CDrwNode>& p) { return p.get() == impostor; });
 }
 
 void CVisMain::BuildWorld() {

@@ -46,7 +46,8 @@ inline constexpr uint16_t kVisAspectTravelStone = 23;
 // editor source.
 EVisTwinClass VisTwinClassOf(const CGdEntity& entity, bool editor);
 
-// Makes the twin of a row (null: none).
+// Makes the twin of a row (null: none). The table is the visual manager's;
+// without a manager nothing is set and nothing made.
 using VisTwinCreator = std::function<CDrwNode*(IVisWorld& world, CGdEntity& entity)>;
 void VisSetTwinCreator(EVisTwinClass row, VisTwinCreator creator);
 // The same for a row that has no creator yet (the game's own twins, which

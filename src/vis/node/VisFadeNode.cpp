@@ -5,28 +5,27 @@
 #include <limits>
 
 #include "base/BaseTimer.h"
+#include "vis/base/VisRoomScene.h"
 #include "vis/base/VisTime.h"
 #include "vis/node/VisNodeBase.h"
 
 namespace {
 
 double FrameTimerTime() { return CBaseTimer::HasInstance() ? CBaseTimer::Instance()->GetTime() : 0.0; }
-double VisualTime() {
-  const CVisTime* time = CVisTime::Instance();
-  return time ? time->GetTime() : 0.0;
-}
 
 }  // namespace
 
-CVisFadeNode::CVisFadeNode(float seconds)
-    : m_value(seconds == 0.0f ? 1.0f : 0.0f),
+CVisFadeNode::CVisFadeNode(const IDrwRenderScene* scene, float seconds)
+    : m_scene(scene),
+      m_value(seconds == 0.0f ? 1.0f : 0.0f),
       m_rate(seconds == 0.0f ? 0.0f : 1.0f / seconds),
       m_duration(seconds),
       m_initialDuration(seconds) {
   m_clock = ReadClock();
 }
 
-CVisFadeNode::CVisFadeNode(uint32_t fromStep, uint32_t toStep) : m_stepClock(1) {
+CVisFadeNode::CVisFadeNode(const IDrwRenderScene* scene, uint32_t fromStep, uint32_t toStep)
+    : m_scene(scene), m_stepClock(1) {
   m_duration = m_initialDuration = StepDuration(fromStep, toStep);
   m_value = m_duration == 0.0f ? 1.0f : 0.0f;
   m_rate = m_duration == 0.0f ? 0.0f : 1.0f / m_duration;
@@ -41,8 +40,13 @@ float CVisFadeNode::StepDuration(uint32_t fromStep, uint32_t toStep) {
 
 double CVisFadeNode::ReadClock() const {
   if (!m_stepClock) return FrameTimerTime();
-  const CVisTime* time = CVisTime::Instance();
+  const CVisTime* time = VisTimeOf(m_scene);
   return time ? time->GetStepTime() : 0.0;
+}
+
+double CVisFadeNode::VisualTime() const {
+  const CVisTime* time = VisTimeOf(m_scene);
+  return time ? time->GetTime() : 0.0;
 }
 
 float CVisFadeNode::RateTo(float target, float from) const {
@@ -86,7 +90,7 @@ void CVisFadeNode::SetFadeDuration(float duration) {
 void CVisFadeNode::SetFadeSteps(uint32_t fromStep, uint32_t toStep) { SetFadeDuration(StepDuration(fromStep, toStep)); }
 
 bool CVisFadeNode::Update() {
-  const uint64_t frame = VisCurrentFrame();
+  const uint64_t frame = VisCurrentFrame(m_scene);
   if (m_lastFrame >= frame) return true;
   const double reading = ReadClock();
   const double dt = reading - m_clock;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+class IDrwRenderScene;
+
 class CVisFadeNode {
  public:
   enum EState : uint32_t {
@@ -14,11 +16,13 @@ class CVisFadeNode {
     kStateFadingOut = 2,  // reports when the value reaches 0
   };
 
+  // The visual clock is the one of `scene`'s services (the scene the owner
+  // is built on).
   // Fades in over `seconds` from construction; 0 starts at 1.
-  explicit CVisFadeNode(float seconds);
+  CVisFadeNode(const IDrwRenderScene* scene, float seconds);
   // Step-clocked: over `toStep - fromStep` simulation steps; a range that
   // ends before it starts is empty, so the value jumps.
-  CVisFadeNode(uint32_t fromStep, uint32_t toStep);
+  CVisFadeNode(const IDrwRenderScene* scene, uint32_t fromStep, uint32_t toStep);
 
   virtual void FadeIn();
   virtual void FadeOut();
@@ -56,6 +60,10 @@ class CVisFadeNode {
   // Rate towards the target over the duration; none for a zero duration.
   float RateTo(float target, float from) const;
   static float StepDuration(uint32_t fromStep, uint32_t toStep);
+  // The visual clock's seconds, 0 without a clock.
+  double VisualTime() const;
+
+  const IDrwRenderScene* m_scene;
 
   uint32_t m_state = kStateFading;
   float m_target = 1.0f;

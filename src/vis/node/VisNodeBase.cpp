@@ -1,10 +1,11 @@
 #include "vis/node/VisNodeBase.h"
 
 #include "dsp/drw/DrwNodeLink.h"
+#include "vis/base/VisRoomScene.h"
 #include "vis/base/VisTime.h"
 
-uint64_t VisCurrentFrame() {
-  const CVisTime* time = CVisTime::Instance();
+uint64_t VisCurrentFrame(const IDrwRenderScene* scene) {
+  const CVisTime* time = VisTimeOf(scene);
   return time ? time->GetFrameCount() : 0;
 }
 
@@ -27,6 +28,6 @@ CDrwNode* CVisNodeBase::ReleaseMainNode() {
   return node;
 }
 
-bool CVisNodeBase::IsVisFrameDue() const { return m_lastVisFrame < VisCurrentFrame(); }
+bool CVisNodeBase::IsVisFrameDue() const { return m_lastVisFrame < VisCurrentFrame(GetContext()); }
 
-void CVisNodeBase::MarkVisFrameDone() { m_lastVisFrame = VisCurrentFrame(); }
+void CVisNodeBase::MarkVisFrameDone() { m_lastVisFrame = VisCurrentFrame(GetContext()); }

@@ -52,5 +52,6 @@ class CVisNodeBase : public CDrwNode {
   uint64_t m_lastVisFrame = 0;
 };
 
-// The visual clock's frame count, 0 without a clock.
-uint64_t VisCurrentFrame();
+// The frame count of the visual clock of the scene's services, 0 without a
+// clock.
+uint64_t VisCurrentFrame(const IDrwRenderScene* scene);

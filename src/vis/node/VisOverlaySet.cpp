@@ -7,14 +7,14 @@
 
 CVisOverlayNode::CVisOverlayNode(CVisNotificationNode* owner, CDrwNodeLink* link, float seconds)
     : CDrwNode(owner->GetContext(), link ? link : new CDrwNodeLinkDefault(owner)),
-      CVisFadeNode(seconds),
+      CVisFadeNode(owner->GetContext(), seconds),
       m_owner(owner) {
   SetFadeFactor(VisOverlayFadeUnder(owner->GetHighlightFactor()));
 }
 
 CVisOverlayNode::CVisOverlayNode(CVisNotificationNode* owner, CDrwNodeLink* link, uint32_t fromStep, uint32_t toStep)
     : CDrwNode(owner->GetContext(), link ? link : new CDrwNodeLinkDefault(owner)),
-      CVisFadeNode(fromStep, toStep),
+      CVisFadeNode(owner->GetContext(), fromStep, toStep),
       m_owner(owner) {
   SetFadeFactor(VisOverlayFadeUnder(owner->GetHighlightFactor()));
 }

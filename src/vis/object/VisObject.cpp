@@ -16,6 +16,7 @@
 #include "gd/entity/GdObject.h"
 #include "gd/entity/GdObjectResource.h"
 #include "log/LogCmdSender.h"
+#include "pln/PlnNode.h"
 #include "res/ResMain.h"
 #include "res/ResObject.h"
 #include "res/ResResource.h"
@@ -25,8 +26,10 @@
 #include "vis/base/VisManager.h"
 #include "vis/base/VisTime.h"
 #include "vis/effect/VisFxNodeBase.h"
+#include "vis/figure/VisFigureLinks.h"
 #include "vis/scene/VisScene.h"
 #include "vis/node/VisOverlaySet.h"
+#include "vis/node/VisStaticDecal.h"
 #include "vis/object/VisAttachedEffect.h"
 #include "vis/render/VisFOW.h"
 #include "vis/render/VisRenderState.h"
@@ -46,13 +49,13 @@ constexpr float kRevealHeight = 20.0f;
 
 bool IsEffectFile(const std::string& file) { return file.size() >= 4 && file.compare(file.size() - 4, 4, ".xml") == 0; }
 
-double VisualTime() {
-  const CVisTime* time = CVisTime::Instance();
+double VisualTime(const IDrwRenderScene* scene) {
+  const CVisTime* time = VisTimeOf(scene);
   return time ? time->GetTime() : 0.0;
 }
 
-float DayHour() {
-  const CVisTime* time = CVisTime::Instance();
+float DayHour(const IDrwRenderScene* scene) {
+  const CVisTime* time = VisTimeOf(scene);
   return time ? time->GetDayTime() * 24.0f : 12.0f;
 }
 
@@ -84,6 +87,20 @@ void UnregisterAndDelete(CDrwNode* visual, const SGdEntityRef& ref) {
   delete visual;
 }
 
+// The tree of a record: a plant node of its file + ".spt" (seed 1) hung
+// below the visual, swaying in the world's wind. None without a vegetation
+// main (a scene outside a visual world).
+CDrwNode* VisObjectTree(CDrwNode& visual, const std::string& file) {
+  IVisWorld* world = VisWorldOf(visual.GetContext());
+  CVisRenderState* render = world ? world->GetRenderState() : nullptr;
+  CPlnMain* plants = render ? render->GetVegetation() : nullptr;
+  if (!plants) return nullptr;
+  auto* tree = new CPlnNode(*plants, file + ".spt", 1, render->GetWind(), visual.GetContext(),
+                            new CDrwNodeLinkDefault(&visual));
+  VisSetSortBias(*tree, 4);
+  return tree;
+}
+
 const CResModelList* ObjectModels(const CGdObject& object) {
   const CResObject* record = object.GetRecord();
   return record ? &record->GetModels() : nullptr;
@@ -93,15 +110,16 @@ const CResModelList* ObjectModels(const CGdObject& object) {
 
 // --- object -----------------------------------------------------------------------------------
 
-CVisObject::CVisObject(IDrwRenderScene* context, CGdObject* object, CVisTerrain* /*terrain*/, bool view)
-    : CVisNotificationNode(context, object), m_object(object), m_creationTime(VisualTime()) {
+CVisObject::CVisObject(IDrwRenderScene* context, CGdObject* object, CVisTerrain* terrain, bool view)
+    : CVisNotificationNode(context, object), m_object(object), m_creationTime(VisualTime(context)) {
   object->AddListener(static_cast<CGdObjectListener*>(this), kListenerTag);
   const CResObject* record = object->GetRecord();
   m_models = ObjectModels(*object);
   if (record) m_nodeKind = static_cast<uint8_t>(record->GetVisualFlag());
 
   if (m_models && !m_models->GetName(kTreeKind).empty()) {
-    VisLogSeamOnce("Trees");
+    // Only the tree: no other main model is built.
+    SetMainNode(VisObjectTree(*this, m_models->GetName(kTreeKind)));
   } else if (m_models) {
     const SResModel* main = view ? m_models->Find(kViewKind, 0) : nullptr;
     if (!main) main = m_models->Find(kMainKind, 0);
@@ -117,7 +135,7 @@ CVisObject::CVisObject(IDrwRenderScene* context, CGdObject* object, CVisTerrain*
   if (m_models) {
     for (const SResModel& entry : m_models->Collect(0)) {
       if (entry.Kind == kDecalKind) {
-        VisLogSeamOnce("Static ground decals");
+        VisCreateStaticDecal(*this, terrain, entry.FileName);
       } else if (entry.Kind == kNightKind) {
         m_nightWanted = 1;
       } else if (entry.Kind == kMainKind || entry.Kind == kPortalKind) {
@@ -206,12 +224,12 @@ bool CVisObject::Update(CDspView* view) {
   if (!IsVisFrameDue()) return true;
   if (m_animated && m_element && m_animation) {
     const float length = m_animation->GetLength();
-    const double cycles = length > 0.0f ? (VisualTime() - m_creationTime) / length : 0.0;
+    const double cycles = length > 0.0f ? (VisualTime(GetContext()) - m_creationTime) / length : 0.0;
     if (!m_looping && cycles > 1.0) m_animated = 0;
     m_element->parameter = static_cast<float>(cycles - std::floor(cycles));
   }
   if (m_nightWanted) {
-    const bool night = SVisObjectRules::IsNight(DayHour());
+    const bool night = SVisObjectRules::IsNight(DayHour(GetContext()));
     if (!m_nightLit && night) {
       const SResModel* entry = m_models ? m_models->FindByExtension(kNightKind, ".xml") : nullptr;
       if (entry) {
@@ -343,14 +361,14 @@ void CVisTravelStone::OnPlayerDestroyed(CGdPlayer* player) {
 
 // --- deposit ----------------------------------------------------------------------------------
 
-CVisObjectResource::CVisObjectResource(IDrwRenderScene* context, CGdObjectResource* deposit, CVisTerrain*)
+CVisObjectResource::CVisObjectResource(IDrwRenderScene* context, CGdObjectResource* deposit, CVisTerrain* terrain)
     : CVisNotificationNode(context, deposit), m_deposit(deposit) {
   deposit->AddListener(static_cast<CGdObjectResourceListener*>(this), kListenerTag);
   const CResMain* data = CResMain::Instance();
   if (data && data->ResourceExists(deposit->GetType())) m_models = &data->ResourceGet(deposit->GetType()).GetModels();
   if (m_models && !m_models->GetName(kTreeKind).empty()) {
     m_staged = 0;
-    VisLogSeamOnce("Trees");
+    SetMainNode(VisObjectTree(*this, m_models->GetName(kTreeKind)));
   } else {
     SetStage(SVisObjectRules::DepositStage(deposit->GetResourceAmountCurrent()));
   }
@@ -364,7 +382,7 @@ CVisObjectResource::CVisObjectResource(IDrwRenderScene* context, CGdObjectResour
   }
   if (m_models) {
     for (const SResModel& entry : m_models->Collect(0))
-      if (entry.Kind == kDecalKind) VisLogSeamOnce("Static ground decals");
+      if (entry.Kind == kDecalKind) VisCreateStaticDecal(*this, terrain, entry.FileName);
   }
 }
 

@@ -4,7 +4,8 @@
 // effects, night effects, and (for deposits) one of four models by the
 // amount left. A portal shows its effect and reveals the fog of war while
 // enabled; a travel stone does so once the local player has activated it.
-// Trees and static ground decals are not built yet (logged once).
+// A record with a tree file shows that tree (a plant node) as its model.
+// Ground decals are static terrain decals below the visual.
 
 #include <cstdint>
 #include <memory>

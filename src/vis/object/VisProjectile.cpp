@@ -124,7 +124,7 @@ void CVisProjectile::OnEntityPositionedDestroyed(CGdEntityPositioned* entity) {
 
 bool CVisProjectile::Update(CDspView*) {
   if (!IsVisFrameDue()) return true;
-  const CVisTime* time = CVisTime::Instance();
+  const CVisTime* time = VisTimeOf(GetContext());
   const float steps = time ? time->GetStepTime() : 0.0f;
   const float t = steps - std::floor(steps);
   const CGeoVector3 position = m_previous * (1.0f - t) + m_current * t;

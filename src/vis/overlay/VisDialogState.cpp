@@ -42,7 +42,7 @@ bool CVisDialogState::Update(CDspView* view) {
     return true;
   }
   AddFlags(kDrwNodeEnabled);
-  const uint64_t frame = VisCurrentFrame();
+  const uint64_t frame = VisCurrentFrame(GetContext());
   if (m_lastUpdate >= frame) return true;
   if (view) {
     SetLocalTransformBelowCurrent(CGeoTransform(VisUprightFacing(*view), GetLocalTransform().translation));

@@ -197,7 +197,7 @@ bool CVisDonutDecal::Update(CDspView* /*view*/) {
     AddFlags(kDrwNodeEnabled);
   else
     RemoveFlags(kDrwNodeEnabled);
-  const uint64_t frame = VisCurrentFrame();
+  const uint64_t frame = VisCurrentFrame(GetContext());
   if (m_lastUpdate >= frame) return true;
   if (!CVisFadeNode::Update()) return false;
   SetOpacity(GetPublishedValue());

@@ -134,7 +134,7 @@ void CVisHealthBar::Render(CDrwRenderList& list, float farDepth) {
 
 bool CVisHealthBar::Update(CDspView* view) {
   if (!VisSettingsOf(GetContext()).overlay.healthbars) return true;
-  const uint64_t frame = VisCurrentFrame();
+  const uint64_t frame = VisCurrentFrame(GetContext());
   if (m_lastUpdate >= frame) return true;
   if (view) {
     const CGeoMatrix33 axes = VisCameraAxes(*view);

@@ -2,6 +2,7 @@
 
 #include "dsp/DspView.h"
 #include "dsp/drw/DrwNode.h"
+#include "vis/base/VisRoomScene.h"
 #include "vis/base/VisTime.h"
 #include "vis/node/VisNotificationNode.h"
 #include "vis/node/VisOverlaySet.h"
@@ -41,8 +42,8 @@ CGeoBox VisOwnerBox(const CDrwNode& owner) {
   return b.IsValid(kDrwBoundsReference) ? b.box[kDrwBoundsReference] : b.box[kDrwBoundsDrawn];
 }
 
-double VisTimeNow() {
-  const CVisTime* clock = CVisTime::Instance();
+double VisTimeNow(const IDrwRenderScene* scene) {
+  const CVisTime* clock = VisTimeOf(scene);
   return clock ? static_cast<double>(clock->GetTime()) : 0.0;
 }
 

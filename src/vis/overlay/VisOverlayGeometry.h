@@ -13,6 +13,7 @@ class CDspView;
 class CVisNotificationNode;
 class CVisOverlayNode;
 class CVisOverlaySet;
+class IDrwRenderScene;
 
 // The inverse by cofactors over the determinant; rows of the result of a
 // view rotation are the camera's right, up and forward directions.
@@ -26,8 +27,8 @@ CGeoMatrix33 VisUprightFacing(const CDspView& view);
 // An owner's reference box when it has one, else its drawn box.
 CGeoBox VisOwnerBox(const CDrwNode& owner);
 
-// The visual clock's time; 0 without a clock.
-double VisTimeNow();
+// The time of the visual clock of the scene's services; 0 without a clock.
+double VisTimeNow(const IDrwRenderScene* scene);
 
 // The render class the colour pass draws after the scene.
 inline constexpr uint32_t kVisOverlayRenderClass = 32;

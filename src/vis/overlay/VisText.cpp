@@ -97,7 +97,7 @@ void CVisText::OnFadedOut() {
 
 CVisDigit::CVisDigit(CVisNotificationNode* owner, const std::u16string& text, const char* font,
                      const uint32_t* colour, float x, float /*y*/, float z)
-    : CVisText(owner, text, font, nullptr, colour, 0), m_lastTime(VisTimeNow()) {
+    : CVisText(owner, text, font, nullptr, colour, 0), m_lastTime(VisTimeNow(owner->GetContext())) {
   const CGeoBox& box = GetOwnerBox();
   const float height = box.max.y - box.min.y;
   SetLocalTransform(CGeoTransform(CGeoMatrix33(), CGeoVector3(x, height, z)));
@@ -110,9 +110,9 @@ void CVisDigit::Render(CDrwRenderList& list, float farDepth) {
 }
 
 bool CVisDigit::Update(CDspView* view) {
-  const uint64_t frame = VisCurrentFrame();
+  const uint64_t frame = VisCurrentFrame(GetContext());
   if (m_lastMoved >= frame) return true;
-  const double now = VisTimeNow();
+  const double now = VisTimeNow(GetContext());
   m_age += now - m_lastTime;
   if (m_age > kLifetime) {
     delete this;

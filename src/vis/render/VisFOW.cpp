@@ -13,6 +13,7 @@
 #include "gd/world/GdSpatialQuery.h"
 #include "trn/TrnCoverageMap.h"
 #include "vis/base/VisDisplaySettings.h"
+#include "vis/base/VisRoomScene.h"
 #include "vis/base/VisWorld.h"
 #include "vis/base/VisTime.h"
 
@@ -22,11 +23,6 @@ constexpr uint32_t kModeSinglePlayer = 1;
 constexpr uint32_t kModePvP = 3;
 constexpr uint32_t kTaskHero = 2;
 constexpr uint32_t kTaskAvatar = 3;
-
-float VisualNow() {
-  const CVisTime* clock = CVisTime::Instance();
-  return clock ? clock->GetTime() : 0.0f;
-}
 
 float EyeHeight(const CGdEntity& e) {
   const auto* collision = static_cast<const CGdAspectCollisionBase*>(e.GetAspect(kGdAspectTypeCollision));
@@ -64,9 +60,14 @@ bool SourceOf(const CGdEntityPositioned& e, bool ownOrAllied, float& radius, flo
 
 }  // namespace
 
-CVisFOW::CVisFOW(CGdMain* game, CTrnCoverageMap& grid, float scaleX, float scaleZ)
-    : m_game(game), m_grid(grid), m_scale{scaleX, scaleZ} {
+CVisFOW::CVisFOW(CGdMain* game, CTrnCoverageMap& grid, float scaleX, float scaleZ, const IDrwRenderScene* scene)
+    : m_game(game), m_scene(scene), m_grid(grid), m_scale{scaleX, scaleZ} {
   if (GameMode() == kModePvP) m_grid.ExploreAll();
+}
+
+float CVisFOW::VisualNow() const {
+  const CVisTime* clock = VisTimeOf(m_scene);
+  return clock ? clock->GetTime() : 0.0f;
 }
 
 CVisFOW::~CVisFOW() {

@@ -17,6 +17,7 @@ class CGdEntity;
 class CGdMain;
 class CGeoVector3;
 class CTrnCoverageMap;
+class IDrwRenderScene;
 struct STrnViewer;
 
 class CVisFOW : public CThrTask {
@@ -34,8 +35,9 @@ class CVisFOW : public CThrTask {
 
   // The game may be null (no sources but the revealed areas); the scales
   // turn world x and z into grid units. Player-versus-player games (mode 3)
-  // start with every cell explored.
-  CVisFOW(CGdMain* game, CTrnCoverageMap& grid, float scaleX, float scaleZ);
+  // start with every cell explored. The grid's time is the clock of the
+  // services of `scene` (the visual world's scene; none: time 0).
+  CVisFOW(CGdMain* game, CTrnCoverageMap& grid, float scaleX, float scaleZ, const IDrwRenderScene* scene = nullptr);
   ~CVisFOW() override;
 
   // Waits for the task in flight, stores the player and, while shown,
@@ -76,7 +78,11 @@ class CVisFOW : public CThrTask {
  private:
   uint32_t GameMode() const;
 
+  // The visual clock's time; 0 without a clock.
+  float VisualNow() const;
+
   CGdMain* m_game;
+  const IDrwRenderScene* m_scene;
   CTrnCoverageMap& m_grid;
   float m_scale[2];
   std::map<uint32_t, std::vector<SSource>> m_reveals;

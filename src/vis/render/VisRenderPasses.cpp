@@ -10,14 +10,6 @@
 #include "vis/render/VisRenderOps.h"
 #include "vis/scene/VisScene.h"
 
-uint8_t g_postEffectsEnabled = 1;
-uint8_t g_dialogueCloseUp = 0;
-uint8_t g_cutSceneActive = 0;
-uint8_t g_outlineMode = 0;
-uint8_t g_shotFreezePlane = 0;
-uint8_t g_shotLightOverride = 0;
-uint8_t g_shotSceneOnly = 0;
-
 namespace {
 
 constexpr uint32_t kFlagShadowMap = 0x04;
@@ -60,7 +52,7 @@ void CVisRenderPasses::Render(const SVisFrameInput& in) {
   m_main->SetView(view);
   m_aux->SetView(view);
   // 3. The light record: the screenshot's, or the sky's with no third colour.
-  if (g_shotLightOverride) {
+  if (m_shot.lightOverride) {
     std::memcpy(m_light, m_shotLight, sizeof(m_light));
   } else {
     std::memcpy(m_light, m_skyLight, sizeof(m_skyLight));
@@ -74,14 +66,14 @@ void CVisRenderPasses::Render(const SVisFrameInput& in) {
   if (in.flags & kFlagShadowMap) m_ops.HandShadowMap(*m_main);
   m_ops.WindDirection({m_light[0], m_light[1], m_light[2]});
   // 8. Auxiliary images.
-  if (!g_shotSceneOnly) {
+  if (!m_shot.sceneOnly) {
     ShadowAndCubes(in);
     if (On(0, kVisSwReflection) && in.waterQuality >= 2) Reflection(in, view);
   }
   // 9-10. Linear depth and normals for the post effects.
-  if (g_postEffectsEnabled && (g_dialogueCloseUp || g_cutSceneActive)) {
-    CDspView* depthView = g_shotSceneOnly ? view : GetAuxDepthView();
-    const float far = g_dialogueCloseUp ? kDialogueDepth : kCutSceneDepth;
+  if (in.frame.postEffectsEnabled && (in.frame.dialogueCloseUp || in.frame.cutSceneActive)) {
+    CDspView* depthView = m_shot.sceneOnly ? view : GetAuxDepthView();
+    const float far = in.frame.dialogueCloseUp ? kDialogueDepth : kCutSceneDepth;
     m_depthScale = 1.0f / (far - nearDistance);
     m_depthBias = -nearDistance * m_depthScale;
     m_ops.SetDepthSetup(*view, m_depthScale, m_depthBias);
@@ -89,9 +81,9 @@ void CVisRenderPasses::Render(const SVisFrameInput& in) {
     m_depth->SetView(depthView);
     m_ops.Collect(EVisList::kDepth, *m_depth, kDspPassDepth, {in.cull[0], in.cull[1], in.cull[2]});
     DepthPass(depthView, nearDistance, far, false);
-    if (g_cutSceneActive) DepthPass(depthView, nearDistance, far, true);
+    if (in.frame.cutSceneActive) DepthPass(depthView, nearDistance, far, true);
   }
-  if (g_outlineMode) NormalsPass(GetAuxDepthView());
+  if (in.frame.outlineMode) NormalsPass(GetAuxDepthView());
   // 11.
   m_ops.WindDirection(camera.GetForward());
   m_ops.CollectTerrainSectors(camera);
@@ -101,7 +93,7 @@ void CVisRenderPasses::Render(const SVisFrameInput& in) {
   view->alphaScale = m_postGlow[3];
   view->alphaOffset = m_postGlow[4];
   // 14.
-  if (!g_shotSceneOnly && On(0, kVisSwColor)) ColorPass(in, view);
+  if (!m_shot.sceneOnly && On(0, kVisSwColor)) ColorPass(in, view);
   // 17-18.
   if ((in.flags & kVisFlagAutoExposure) && m_exposureFrame == 0) m_ops.MeasureLuminance();
   if (m_debugOverlay) m_ops.DrawDebugOverlay(view);
@@ -131,7 +123,7 @@ void CVisRenderPasses::ShadowAndCubes(const SVisFrameInput& in) {
 
 void CVisRenderPasses::Reflection(const SVisFrameInput& in, CDspView* view) {
   float plane[4] = {0, 0, 0, 0};
-  if (g_shotFreezePlane) std::memcpy(plane, m_frozenPlane, sizeof(plane));
+  if (m_shot.freezePlane) std::memcpy(plane, m_frozenPlane, sizeof(plane));
   else if (m_oceanReflects) std::memcpy(plane, m_oceanPlane, sizeof(plane));
   else std::memcpy(plane, m_main->GetReflectionPlane(), sizeof(plane));
   if (AllZero(plane)) return;

@@ -3,13 +3,15 @@
 // scene, the terrain prepared, the auxiliary images (shadow map, environment
 // cube faces, water reflection, linear depth and normals) and the colour pass
 // layer by layer. Two switch words enable the steps one bit each; the frame
-// flags below come from the interface, the dialogs and the cut scenes.
+// flags of the input come from the interface, the dialogs and the cut
+// scenes (the display switches), the shot overrides from a screenshot.
 
 #include <cstdint>
 #include <map>
 #include <memory>
 
 #include "base/GeoTransform.h"
+#include "vis/base/VisSettings.h"
 
 class CDrwNode;
 class CDrwRenderList;
@@ -17,15 +19,12 @@ class CDspView;
 class CVisEnvironmentMaps;
 class IVisRenderOps;
 
-// Frame-wide flags of the visual main.
-extern uint8_t g_postEffectsEnabled;  // the options' post-effects choice (initially 1)
-extern uint8_t g_dialogueCloseUp;     // a dialogue close-up is shown
-extern uint8_t g_cutSceneActive;      // a cut scene runs
-extern uint8_t g_outlineMode;         // a figure turned invisible: normals pass and edges
 // Screenshot overrides for one shot.
-extern uint8_t g_shotFreezePlane;    // the reflection plane frozen when the shot began
-extern uint8_t g_shotLightOverride;  // the screenshot light record
-extern uint8_t g_shotSceneOnly;      // no auxiliary passes and no colour pass
+struct SVisShotOverrides {
+  uint8_t freezePlane = 0;    // the reflection plane frozen when the shot began
+  uint8_t lightOverride = 0;  // the screenshot light record
+  uint8_t sceneOnly = 0;      // no auxiliary passes and no colour pass
+};
 
 // Switch word A bits (word B: kB*).
 enum : uint32_t {
@@ -72,6 +71,7 @@ struct SVisFrameInput {
   uint32_t waterQuality = 0;
   float cull[3] = {100.0f, 0.0005f, 50.0f};  // max distance, min screen area, its distance
   bool flatShades = true;
+  SVisFrameFlags frame;  // the display switches' frame flags
 };
 
 struct SVisFrameStatistics {
@@ -105,6 +105,9 @@ class CVisRenderPasses {
   // Direction and the first two colours of the sky's light (9 floats).
   void SetSkyLight(const float light[9]);
   void SetShotLight(const float light[12]);
+  // Every override off after construction.
+  void SetShotOverrides(const SVisShotOverrides& shot) { m_shot = shot; }
+  const SVisShotOverrides& GetShotOverrides() const { return m_shot; }
   const float* GetLight() const { return m_light; }
   void SetOceanReflects(bool on) { m_oceanReflects = on ? 1 : 0; }
   // The ocean's plane while it reflects (none: all zero).
@@ -135,6 +138,7 @@ class CVisRenderPasses {
   CVisEnvironmentMaps* m_maps;
   std::unique_ptr<CDrwRenderList> m_main, m_aux, m_reflection, m_depth;
   uint32_t m_switches[2] = {~0u, ~0u};
+  SVisShotOverrides m_shot;
   float m_skyLight[9] = {0.57735f, 0.57735f, 0.57735f, 0.9f, 0.7f, 0.5f, 0.1f, 0.3f, 0.5f};
   float m_shotLight[12] = {0.57735f, 0.57735f, 0.57735f, 0.9f, 0.7f, 0.5f,
                            0.1f,     0.3f,     0.5f,     0.05f, 0.03f, 0.01f};

@@ -17,6 +17,7 @@
 #include "trn/TrnSkyDome.h"
 #include "vis/camera/VisCameraController.h"
 #include "vis/base/VisDisplaySettings.h"
+#include "vis/base/VisRoomScene.h"
 #include "vis/base/VisWorld.h"
 #include "vis/base/VisTime.h"
 #include "vis/render/VisAtmosphereSky.h"
@@ -26,6 +27,7 @@
 #include "vis/render/VisRenderGameOps.h"
 #include "vis/render/VisRenderPasses.h"
 #include "vis/scene/VisScene.h"
+#include "vis/view/VisGrass.h"
 #include "vis/view/VisOcean.h"
 #include "vis/view/VisTerrain.h"
 
@@ -37,7 +39,7 @@ CGdMain* GameOf(IVisWorld& main) { return main.GetGdMain(); }
 
 CVisRenderState::CVisRenderState(IVisWorld& main)
     : m_main(main),
-      m_vegetation(std::make_unique<CPlnMainST>()),
+      m_vegetation(std::make_unique<CPlnMainST>(&main.GetRandom())),
       m_wind(m_vegetation->CreateWind(m_windParameters, main.GetRandom())),
       m_atmosphere(std::make_unique<CTrnAtmosphere>()),
       m_sky(std::make_unique<CVisAtmosphereSky>(*m_atmosphere)),
@@ -89,7 +91,7 @@ void CVisRenderState::ReloadLightingConfiguration() {
   SyncTerrain();
   CGdMain* game = GameOf(m_main);
   const std::string weather = game ? game->GetWeatherManager().GetCurrentWeather() : std::string();
-  const CVisTime* clock = CVisTime::Instance();
+  const CVisTime* clock = VisTimeOf(m_main.GetScene());
   m_lighting->LoadConfiguration(weather, clock ? clock->GetDayTime() : 0.5f);
   if (m_maps) {
     const SVisLightingValues& v = m_lighting->Values();
@@ -116,7 +118,7 @@ void CVisRenderState::SetTerrainMain(CTrnMain* terrain) {
     sx = float(grid.GetWidth()) / world->GetWorldSizeXMeter();
     sz = float(grid.GetHeight()) / world->GetWorldSizeYMeter();
   }
-  m_fow = std::make_unique<CVisFOW>(game, grid, sx, sz);
+  m_fow = std::make_unique<CVisFOW>(game, grid, sx, sz, m_main.GetScene());
   m_fow->SetInterval(0.5f);
   m_fow->SetShown(m_fowShown != 0, true);
 }
@@ -145,7 +147,6 @@ void CVisRenderState::SyncTerrain() {
 }
 
 void CVisRenderState::PrepareFrame(CVisCameraController* camera) {
-  (void)camera;
   SyncTerrain();
   // 2. The wind, by the application's frame time.
   if (m_wind) {
@@ -162,13 +163,25 @@ void CVisRenderState::PrepareFrame(CVisCameraController* camera) {
     frame.weatherFile = game->GetWeatherManager().GetCurrentWeather();
     frame.weatherBlend = game->GetWeatherManager().GetTransitionProgress();
   }
-  const CVisTime* clock = CVisTime::Instance();
+  const CVisTime* clock = VisTimeOf(m_main.GetScene());
   frame.dayTime = clock ? clock->GetDayTime() : 0.5f;
   frame.flags = CVisDisplaySettings::Get()->GetRenderSettings().flags;
   m_lighting->PrepareFrame(frame);
   if (m_passes) m_passes->SetExposureFrame(m_lighting->GetExposureFrame());
   // 9. The terrain's atmosphere terms of the frame.
   HandTerrainTerms();
+  // 11. Vegetation for the camera: the plants, then with the grass flag the
+  // grass windows and the terrain maps their draws read.
+  CDspView* view = camera ? camera->GetView() : nullptr;
+  if (!view) return;
+  const CGeoTransform& eye = view->GetSetup().camera;
+  m_vegetation->BeginFrame(eye.translation);
+  CVisTerrain* terrainView = m_main.GetTerrainView();
+  CVisGrass* grass = terrainView ? terrainView->GetGrass() : nullptr;
+  if (grass && (frame.flags & kVisFlagGrass)) {
+    grass->UpdateCamera(eye);
+    grass->UpdateTerrainMaps();
+  }
 }
 
 void CVisRenderState::Render(CVisCameraController* camera) {
@@ -188,6 +201,7 @@ void CVisRenderState::Render(CVisCameraController* camera) {
   in.cull[0] = m_main.GetMaxDistance();
   in.cull[1] = m_main.GetMinScreenArea();
   in.flatShades = m_main.GetFlatShades();
+  in.frame = VisSettingsOf(m_main.GetScene()).frame;
   // The sea mirrors the scene only while some of it is in view: a map whose
   // sea lies below its ground and beyond the picture costs no reflection.
   if (const CVisOcean* ocean = Ocean()) {

@@ -76,6 +76,8 @@ class CVisRenderState final : public IVisLightingTarget {
   // name, or null.
   CDspTexture* GetEffectTexture(const std::string& parameter) const;
   CVisRenderGameOps* GetOps() const { return m_ops.get(); }
+  // The vegetation main of this world: tree resources, billboard batches.
+  CPlnMain* GetVegetation() const { return m_vegetation.get(); }
   // The world's wind (the vegetation main's) and what drives it each frame.
   CPlnWind* GetWind() const { return m_wind.get(); }
   SPlnWindParameters& WindParameters() { return m_windParameters; }

@@ -22,12 +22,14 @@
 #include "snd/SndMusicManager.h"
 #include "snd/SndSfxManager.h"
 #include "snd/SndVolumeControl.h"
+#include "vis/base/VisRoomScene.h"
 #include "vis/camera/VisCameraController.h"
 #include "vis/sound/VisCharacterSoundSet.h"
 #include "vis/sound/VisSoundAtmospherePlugin.h"
 #include "vis/sound/VisSoundEffectPlugin.h"
 #include "vis/sound/VisSoundLocationPlugin.h"
 #include "vis/sound/VisSoundWorldPlugin.h"
+#include "vis/scene/VisScene.h"
 
 std::unique_ptr<CVisSound> CVisSound::s_instance;
 
@@ -66,9 +68,12 @@ uint32_t WeaponMaterialIndex(const std::string& name) {
 
 }  // namespace
 
+const CVisTime* CVisSound::GetClock() const { return VisTimeOf(m_scene); }
+
 CVisSound::CVisSound(const SVisSoundContext& context)
     : m_sound(context.sound),
       m_game(context.game),
+      m_scene(context.scene),
       m_analyser(context.analyser),
       m_localPlayer(context.localPlayer) {
   if (m_sound) m_sfx = &m_sound->GetSfxManager();

@@ -31,6 +31,7 @@ class CSndMain;
 class CVisCameraController;
 class CVisCharacterSoundFile;
 class CVisScene;
+class CVisTime;
 class CVisSoundAtmospherePlugin;
 class CVisSoundEffectPlugin;
 class CVisSoundLocationPlugin;
@@ -107,6 +108,8 @@ class CVisSound : public CConfigListener {
   void SetSfx(ISndSfxManager* sfx) { m_sfx = sfx; }
   CFastRandom& GetRandom() { return m_random; }
   CGdMain* GetGdMain() const { return m_game; }
+  // The visual clock of the scene's services; null without a scene or clock.
+  const CVisTime* GetClock() const;
   CGdPlayerBase* GetLocalPlayer() const { return m_localPlayer; }
   const CGeoVector3& GetListenerPoint() const { return m_listener; }
   const CGeoVector3& GetAvatarPoint() const { return m_avatar; }
@@ -130,6 +133,7 @@ class CVisSound : public CConfigListener {
   CSndMain* m_sound;
   ISndSfxManager* m_sfx = nullptr;
   CGdMain* m_game;
+  CVisScene* m_scene;
   CLogCheckBattleAnalyser* m_analyser;
   CGdPlayerBase* m_localPlayer;
   std::unique_ptr<CVisSoundWorldPlugin> m_world;

@@ -129,7 +129,7 @@ std::string CVisSoundAtmospherePlugin::ChooseSetFile(float hour, const CGdEntity
 
 void CVisSoundAtmospherePlugin::Update() {
   if (!m_enabled || !m_owner.GetGdMain()) return;
-  const CVisTime* clock = CVisTime::Instance();
+  const CVisTime* clock = m_owner.GetClock();
   const float hour = (clock ? clock->GetDayTime() : 0.5f) * 24.0f;
   const CGdEntityAtmoZone* found = nullptr;
   uint32_t hits = 0;

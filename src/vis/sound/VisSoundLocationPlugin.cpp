@@ -63,7 +63,7 @@ void CVisSoundLocationPlugin::Update() {
   }
   const float draw = static_cast<float>(m_owner.GetRandom().NextInt(0, 99)) * 0.01f;
   const SGdMusicSet& set = found->GetMusicSet(found->GetSecondSetChance() > draw ? 1 : 0);
-  const CVisTime* clock = CVisTime::Instance();
+  const CVisTime* clock = m_owner.GetClock();
   const float t = clock ? clock->GetDayTime() : 0.5f;
   const bool inWindow = found->GetDayTimeStart() <= t && t <= found->GetDayTimeEnd();
   const std::string status = "def.opening:" + set.DefaultOpening + ",def.loop:" + set.DefaultLoop +

@@ -1,6 +1,7 @@
 #include "vis/sound/VisSoundNode.h"
 
 #include "base/GeoBox.h"
+#include "base/GeoTransform.h"
 #include "dsp/drw/DrwNodeLink.h"
 #include "dsp/drw/DrwRenderScene.h"
 #include "snd/SndChannel.h"
@@ -52,9 +53,13 @@ void CVisSoundNode::Stop() {
   m_playing = 0;
 }
 
+void CVisSoundNode::MoveInIndex() {
+  if (m_indexed && GetContext()) GetContext()->MoveIndexItem(this, kIndexList, SoundNodeBox(GetSoundPosition()));
+}
+
 bool CVisSoundNode::UpdateSound(const CGeoVector3& listener) {
   const CGeoVector3 p = GetSoundPosition();
-  if (m_indexed && GetContext()) GetContext()->MoveIndexItem(this, kIndexList, SoundNodeBox(p));
+  MoveInIndex();
   if (m_playing) {
     CSndChannel* channel = m_sound ? m_sound->GetSfxManager().GetChannel(m_handle) : nullptr;
     if (!channel) {
@@ -90,4 +95,9 @@ bool CVisSoundSphere::IsAudible(const CGeoVector3& listener) const {
   const CGeoVector3 p = GetSoundPosition();
   const float dx = p.x - listener.x, dz = p.z - listener.z;
   return dx * dx + dz * dz < GetMaxDistance() * GetMaxDistance();
+}
+
+void CVisSoundSphere::SetPosition(const CGeoVector3& point) {
+  SetLocalTransform(CGeoTransform(CGeoMatrix33(), point));
+  MoveInIndex();
 }

@@ -38,6 +38,10 @@ class CVisSoundNode : public CDrwNode {
   float GetMaxDistance() const { return m_maxDistance; }
   CGeoVector3 GetSoundPosition() const;
 
+ protected:
+  // The node's box in the index list follows its world position.
+  void MoveInIndex();
+
  private:
   std::string m_file;
   CSndMain* m_sound;
@@ -51,11 +55,16 @@ class CVisSoundNode : public CDrwNode {
   bool m_indexed = false;
 };
 
-// The least spherical sound node: heard within its maximum distance on the
-// ground, at its parent's place.
+// A spherical sound node: heard within its radius (the maximum distance)
+// on the ground, the height not counting, at its parent's place or where it
+// is put.
 class CVisSoundSphere : public CVisSoundNode {
  public:
   using CVisSoundNode::CVisSoundNode;
+  // Strictly inside the radius, measured in x and z.
   bool IsAudible(const CGeoVector3& listener) const override;
-  void SetPosition(const CGeoVector3& /*point*/) override {}
+  bool IsInRange(const CGeoVector3& listener) const { return IsAudible(listener); }
+  float GetRadius() const { return GetMaxDistance(); }
+  // Unturned at the point; its box moves in the sound list of the index.
+  void SetPosition(const CGeoVector3& point) override;
 };

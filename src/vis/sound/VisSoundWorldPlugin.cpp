@@ -57,7 +57,7 @@ void CVisSoundWorldPlugin::Update() {
     return;
   }
   if (!m_openingNearlyOver && music.GetOpeningMusicRemaining() < kVisOpeningNearlyOverMs) m_openingNearlyOver = 1;
-  const CVisTime* clock = CVisTime::Instance();
+  const CVisTime* clock = m_owner.GetClock();
   const float hour = (clock ? clock->GetDayTime() : 0.5f) * 24.0f;
   if (!(hour > 4.0f && hour < 21.0f)) {
     if (music.IsPlatformMusicPlaying()) music.StopPlatformMusic(kVisWorldMusicFadeMs);

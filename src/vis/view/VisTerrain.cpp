@@ -20,6 +20,7 @@
 #include "trn/TrnMain.h"
 #include "trn/TrnTextureSet.h"
 #include "vis/scene/VisScene.h"
+#include "vis/view/VisGrass.h"
 
 namespace {
 
@@ -83,11 +84,21 @@ CVisTerrain::CVisTerrain(CGdWorld* world, CVisScene* scene, bool grass) : m_worl
   m_nearSectorDistance = CConfig::Instance()->GetFloat("VisTerrain", "OptionNearSectorDistance2", 120.0f);
   m_terrain->SetNearSectorDistance(m_nearSectorDistance);
   m_terrain->DrawSettings().anisotropy = m_anisotropy;
+  if (grass) SetGrassFlag(true);
+}
+
+void CVisTerrain::SetGrassFlag(bool on) {
+  m_grass = on ? 1 : 0;
+  // Grass only where it can be drawn: a world without a display gets none.
+  if (on && !m_grassView && m_world && m_terrain && m_terrain->GetDisplay())
+    m_grassView = std::make_unique<CVisGrass>(m_scene, *m_world, *m_terrain);
+  if (m_grassView) m_grassView->SetEnabled(on);
 }
 
 CVisTerrain::~CVisTerrain() {
   if (CConfig::HasInstance()) CConfig::Instance()->RemoveListener(this);
   if (m_world) m_world->RemoveWorldListener(this);
+  m_grassView.reset();
   if (m_scene && m_scene->GetTerrain() == m_terrain.get()) m_scene->SetTerrain(nullptr);
   // The display's lighting may still name the stand-in sky.
   m_terrain.reset();
@@ -187,6 +198,9 @@ void CVisTerrain::OnRegionChanged(CGdWorld* /*world*/, int32_t x0, int32_t y0, i
     m_terrain->OnHeightsChanged({x0, y0, x1, y1});
   else
     m_terrain->OnTexturesChanged({x0 - 1, y0 - 1, x1 + 1, y1 + 1});
+  // Every layer, wherever its grass grows: blades stand on the ground and
+  // take its colour.
+  if (m_grassView) m_grassView->RefreshAll();
 }
 
 void CVisTerrain::OnConfigChanged(const std::string& section, const std::string& key, const SConfigValue& value) {

@@ -20,6 +20,7 @@ class CGdWorld;
 class CGeoRay;
 class CTrnDisplayAdapter;
 class CTrnMain;
+class CVisGrass;
 class CVisScene;
 struct STrnPointLight;
 struct STrnRayHit;
@@ -71,8 +72,12 @@ class CVisTerrain : public CGdWorldListener, public CConfigListener {
   // 0 solid, 1 wireframe, 2 both: the terrain's pass mode.
   void SetDisplayMode(uint32_t mode);
   uint32_t GetDisplayMode() const { return m_displayMode; }
-  void SetGrassFlag(bool on) { m_grass = on ? 1 : 0; }
+  // On: the grass view is made when missing (with a drawing terrain) and
+  // shown; off: hidden.
+  void SetGrassFlag(bool on);
   bool GetGrassFlag() const { return m_grass != 0; }
+  // Null without grass.
+  CVisGrass* GetGrass() const { return m_grassView.get(); }
   void SetAnisotropy(uint32_t value);
   uint32_t GetAnisotropy() const { return m_anisotropy; }
   void SetTransition(bool on);
@@ -87,6 +92,8 @@ class CVisTerrain : public CGdWorldListener, public CConfigListener {
   CGdWorld* m_world;
   CVisScene* m_scene;
   std::unique_ptr<CTrnMain> m_terrain;
+  // A node of the scene over the terrain main: goes first.
+  std::unique_ptr<CVisGrass> m_grassView;
   std::unique_ptr<CDspTexture> m_standInSky;
   std::array<std::string, kSlots> m_slots;
   std::array<uint8_t, kSlots> m_reported{};

@@ -1,15 +1,12 @@
-#include "vis/figure/VisAttachedFigures.h"
+#include "vis/base/VisAttachedFigures.h"
 
 #include <exception>
 #include <memory>
 
 #include "base/XmlFile.h"
 #include "base/XmlHandle.h"
-#include "vis/base/VisContent.h"
 
-namespace {
-
-std::unique_ptr<CXmlFile> OpenTable(const std::string& path) {
+std::unique_ptr<CXmlFile> VisOpenContentTable(const std::string& path) {
   try {
     auto file = std::make_unique<CXmlFile>(path);
     if (file->IsLoaded()) return file;
@@ -17,6 +14,8 @@ std::unique_ptr<CXmlFile> OpenTable(const std::string& path) {
   }
   return nullptr;
 }
+
+namespace {
 
 // Visits the row node and each following sibling, whatever its name (so an
 // element of another name between rows is a row too); comments are skipped,
@@ -39,22 +38,11 @@ int32_t IdAttribute(const CXmlHandle& handle, const char* name) {
   return handle.GetAttribute(name, value) ? value : 0;
 }
 
-std::unique_ptr<CVisAttachedFigures> g_attachedFigures;
-std::unique_ptr<CVisAttachmentAnimationSets> g_attachmentSets;
-
 }  // namespace
-
-const CVisAttachedFigures& CVisAttachedFigures::Instance() {
-  if (!g_attachedFigures)
-    g_attachedFigures = std::make_unique<CVisAttachedFigures>(Read(viscontent::kAttachedFigures));
-  return *g_attachedFigures;
-}
-
-void CVisAttachedFigures::ResetInstance() { g_attachedFigures.reset(); }
 
 CVisAttachedFigures CVisAttachedFigures::Read(const std::string& path) {
   CVisAttachedFigures table;
-  std::unique_ptr<CXmlFile> file = OpenTable(path);
+  std::unique_ptr<CXmlFile> file = VisOpenContentTable(path);
   if (!file) return table;
   CXmlHandle handle(*file);
   if (!handle.GetNode() || !handle.ToChild("Figure") || !handle.ToChild("Unit")) return table;
@@ -72,19 +60,9 @@ int32_t CVisAttachedFigures::GetAttachedUnit(int32_t unit) const {
   return it == m_rows.end() ? 0 : it->second;
 }
 
-const CVisAttachmentAnimationSets& CVisAttachmentAnimationSets::Instance() {
-  if (!g_attachmentSets)
-    g_attachmentSets = std::make_unique<CVisAttachmentAnimationSets>(Read(viscontent::kAttachmentAnimationSets));
-  return *g_attachmentSets;
-}
-
-void CVisAttachmentAnimationSets::ResetInstance() { g_attachmentSets.reset(); }
-
-const CVisAttachmentAnimationSets& GetAttachmentAnimationSets() { return CVisAttachmentAnimationSets::Instance(); }
-
 CVisAttachmentAnimationSets CVisAttachmentAnimationSets::Read(const std::string& path) {
   CVisAttachmentAnimationSets table;
-  std::unique_ptr<CXmlFile> file = OpenTable(path);
+  std::unique_ptr<CXmlFile> file = VisOpenContentTable(path);
   if (!file) return table;
   CXmlHandle handle(*file);
   if (!handle.GetNode() || !handle.ToChild("Animationsets")) return table;

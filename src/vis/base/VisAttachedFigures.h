@@ -2,18 +2,26 @@
 // Two small tables of the second add-on's content that say what the figure
 // visuals put together: the unit a figure carries on its "AttachedBody" link
 // (a rider on its mount), and the animation set a rider uses on a mount
-// item. Each is read once, on first use, and then stays for the process; a
-// missing or malformed file gives an empty table and no message.
+// item. The visual manager holds both: each is read once, on its first
+// request, and then stays for the manager's life; a missing or malformed file
+// gives an empty table and no message.
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+
+class CXmlFile;
+
+// A content table of the visual layer; null when it is missing or cannot be
+// read, which is no error (the table's defaults stay).
+std::unique_ptr<CXmlFile> VisOpenContentTable(const std::string& path);
 
 class CVisAttachedFigures {
  public:
-  // The process's table, read from the content path on the first call.
+  // The visual manager's table (an empty one without a manager).
   static const CVisAttachedFigures& Instance();
-  // Forgets the process's table: the next Instance() reads the file again.
+  // The manager forgets its table: the next request reads the file again.
   static void ResetInstance();
 
   // Reads a table file; an unreadable file gives an empty table.
@@ -42,6 +50,6 @@ class CVisAttachmentAnimationSets {
   std::map<int32_t, std::string> m_rows;
 };
 
-// The process's mount animation-set table, the one the avatar model asks
-// when the avatar mounts: read from the content path on first use.
+// The visual manager's mount animation-set table, the one the avatar model
+// asks when the avatar mounts (an empty one without a manager).
 const CVisAttachmentAnimationSets& GetAttachmentAnimationSets();

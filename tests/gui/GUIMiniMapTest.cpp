@@ -1,0 +1,330 @@
+// The minimap: the fit of the map into its picture and widget, the camera's
+// view on it, the dot rules by relation and game mode, presses and right
+// clicks as camera moves and orders, the destroy confirmation, alerts, the
+// fog layer's material and the stored block.
+#include "gui/GUIMiniMap.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "GUIRunningGameTest.h"
+#include "content/GdTestGameData.h"
+#include "dsp/DspStdMaterials.h"
+#include "gd/aspect/GdAspectDialog.h"
+#include "gd/aspect/GdAspectLoot.h"
+#include "gd/core/GtGameSettings.h"
+#include "gd/entity/GdBuilding.h"
+#include "gd/entity/GdFigure.h"
+#include "gd/entity/GdTeamManager.h"
+#include "gui/GUIFoWLayer.h"
+#include "gui/GUISelectionManager.h"
+#include "log/LogCommands.h"
+#include "support/GdTestCombat.h"
+#include "ui/UIDialog.h"
+#include "ui/UIMessageBoxDialog.h"
+#include "vis/camera/VisCameraController.h"
+
+namespace {
+
+TEST(GUIMiniMapGeometry, FitsTheMapIntoThePictureAndTheWidget) {
+  const struct {
+    float w, h;
+    int32_t texels[4];
+    float area[4];
+  } cases[] = {{32, 32, {0, 0, 255, 255}, {0, 0, 100, 100}},
+               {64, 32, {0, 64, 255, 192}, {0, 25, 100, 75}},
+               {32, 64, {64, 0, 192, 255}, {25, 0, 75, 100}},
+               // No height field: the whole widget, nothing divided by zero.
+               {0, 0, {0, 0, 255, 255}, {0, 0, 100, 100}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+    const SGUIMiniMapArea a = CGUIMiniMap::ComputeMapArea(c.w, c.h, 100, 100);
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(a.texels[k], c.texels[k]) << k;
+      EXPECT_FLOAT_EQ(a.area[k], c.area[k]) << k;
+    }
+  }
+}
+
+// Corners 0-3 near, 4-7 far: a camera at height h over (x, z) looking down
+// at the tilt given by the far corners' offsets.
+void Frustum(CGeoVector3 (&c)[8], float x, float z, float h, float farDown) {
+  const float n = 0.5f;
+  c[0] = {x - n, h, z - n};
+  c[1] = {x - n, h, z + n};
+  c[2] = {x + n, h, z + n};
+  c[3] = {x + n, h, z - n};
+  c[4] = {x - 10, h - farDown, z - 5};
+  c[5] = {x - 10, h - farDown, z + 30};
+  c[6] = {x + 10, h - farDown, z + 30};
+  c[7] = {x + 10, h - farDown, z - 5};
+}
+
+TEST(GUIMiniMapGeometry, TheCameraViewReachesEightyUnitsOverTheHorizonAndGrowsToATenthOfTheMap) {
+  CGeoVector3 c[8];
+  // Looking up: no ray meets the ground, every point lies 80 units out.
+  Frustum(c, 50, 50, 10, -5);
+  SGUIMiniMapCameraView v = CGUIMiniMap::ComputeCameraView(c, 0.0f, 200, 200);
+  for (int i = 0; i < 4; ++i) {
+    const CGeoVector3 d = c[i + 4] - c[i];
+    const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    EXPECT_NEAR(v.x[i], c[i].x + d.x / length * 80.0f, 1e-3f) << i;
+    EXPECT_NEAR(v.z[i], c[i].z + d.z / length * 80.0f, 1e-3f) << i;
+  }
+  // A view whose diagonal is under a tenth of the map's longer side grows.
+  Frustum(c, 50, 50, 1, 100);
+  v = CGUIMiniMap::ComputeCameraView(c, 0.0f, 200, 100);
+  const float diagonal = std::hypot(v.x[2] - v.x[0], v.z[2] - v.z[0]);
+  EXPECT_GE(diagonal, 0.1f * 200 * 1.4f);
+}
+
+TEST(GUIMiniMapPicture, OnlyARelativeMapNameBelowTheGameFolderNamesAPicture) {
+  EXPECT_EQ(CGUIMiniMap::MapPicturePath("maps\\skirmish\\valley.map"), "maps\\skirmish/valley/UI/minimap.jpg");
+  EXPECT_EQ(CGUIMiniMap::MapPicturePath("valley.map"), "valley/UI/minimap.jpg");
+  for (const char* unsafe : {"..\\..\\etc\\valley.map", "maps/../../x.map", "/tmp/x.map", "C:\\x.map", ""}) {
+    EXPECT_EQ(CGUIMiniMap::MapPicturePath(unsafe), "") << unsafe;
+  }
+}
+
+class GUIMiniMapTest : public CGUIRunningGameTest {
+ protected:
+  void Start(uint32_t mode = 1) {
+    StartGame(LogTestGameSetup(mode, false));
+    if (HasFatalFailure()) return;
+    map = widget->GetMiniMap();
+    ASSERT_NE(map, nullptr);
+    const CGdTeamManager& tm = *s->GetGdMain()->GetIdAdministration().GetTeamManager();
+    for (uint32_t t = 1; t < 255; ++t) {
+      const auto team = static_cast<uint8_t>(t);
+      if (team == human->GetTeam()) continue;
+      if (hostile == 0 && tm.IsHostile(human->GetTeam(), team) && tm.IsHostile(team, human->GetTeam())) hostile = team;
+      if (neutral == 0 && !tm.IsHostile(human->GetTeam(), team) && !tm.IsAllied(human->GetTeam(), team)) neutral = team;
+    }
+    ASSERT_NE(hostile, 0);
+    MoveTo(512.0f, 384.0f);  // clear of the scrolling borders
+  }
+  CGdFigure* Figure(uint8_t team, uint32_t owner, uint32_t task = CGdFigure::kTaskUnit) {
+    CGdFigure* f = GdTestCreateFighter(team, 20.0f, 20.0f, gdtest::kUnitWolf, owner, true);
+    f->SetTask(task);
+    return f;
+  }
+  static void Kill(CGdFigure* f) { f->SetFlags(f->GetFlags() | CGdFigure::kFlagDead); }
+  uint32_t Colour(const std::optional<SGUIMiniMapDotStyle>& style) const { return style ? style->colour : 0; }
+  // The centre of the map widget and a point left of the map area.
+  float MapX(float fraction) const {
+    const SUIRect& r = map->GetMapWidget()->GetAbsoluteRect();
+    return r.left + map->GetArea().area[0] + fraction * (map->GetArea().area[2] - map->GetArea().area[0]);
+  }
+  float MapY(float fraction) const {
+    const SUIRect& r = map->GetMapWidget()->GetAbsoluteRect();
+    return r.top + map->GetArea().area[1] + fraction * (map->GetArea().area[3] - map->GetArea().area[1]);
+  }
+  CGeoVector3 Focus() const {
+    const auto* iso = dynamic_cast<const CVisLookAtCameraController*>(VisualWorld()->GetCurrentCameraController());
+    return iso ? iso->GetTarget() : CGeoVector3{};
+  }
+
+  CGUIMiniMap* map = nullptr;
+  uint8_t hostile = 0;
+  uint8_t neutral = 0;
+};
+
+TEST_F(GUIMiniMapTest, FiguresShowByRelationLifeAndGameMode) {
+  Start();
+  map->SetFogOfWarVisible(false);
+  const uint32_t me = human->GetId();
+  CGdFigure* avatar = Figure(human->GetTeam(), me, CGdFigure::kTaskAvatar);
+  CGdFigure* hero = Figure(human->GetTeam(), me, CGdFigure::kTaskHero);
+  CGdFigure* worker = Figure(human->GetTeam(), me, CGdFigure::kTaskWorker);
+  CGdFigure* soldier = Figure(human->GetTeam(), me);
+  EXPECT_EQ(map->FigureStyle(*avatar), (SGUIMiniMapDotStyle{CGUIMiniMap::kIconAvatar, 0xFF02E600, 29}));
+  EXPECT_EQ(map->FigureStyle(*hero), (SGUIMiniMapDotStyle{CGUIMiniMap::kIconHero, 0xFF02E600, 25}));
+  EXPECT_EQ(map->FigureStyle(*worker), (SGUIMiniMapDotStyle{CGUIMiniMap::kIconUnit, 0xFF02E600, 21}));
+  EXPECT_EQ(map->FigureStyle(*soldier), (SGUIMiniMapDotStyle{CGUIMiniMap::kIconUnit, 0xFF6FFF6A, 23}));
+  for (CGdFigure* f : {hero, worker, soldier}) Kill(f);
+  EXPECT_TRUE(map->FigureStyle(*hero)) << "an own dead hero keeps its dot";
+  EXPECT_FALSE(map->FigureStyle(*worker));
+  EXPECT_FALSE(map->FigureStyle(*soldier));
+
+  CGdFigure* enemy = Figure(hostile, 0);
+  EXPECT_EQ(Colour(map->FigureStyle(*enemy)), 0xFFFF0000u);
+  enemy->AddSpell(enemy->GetId(), 449);
+  EXPECT_FALSE(map->FigureStyle(*enemy)) << "hidden from the map while alive";
+  CGdFigure* corpse = Figure(hostile, 0);
+  Kill(corpse);
+  EXPECT_FALSE(map->FigureStyle(*corpse)) << "a corpse without loot";
+  new CGdAspectLoot(corpse);
+  EXPECT_EQ(Colour(map->FigureStyle(*corpse)), 0xFFA1C7FFu);
+  CGdFigure* talker = Figure(hostile, 0);
+  new CGdAspectDialog(talker, 1);
+  EXPECT_EQ(map->FigureStyle(*talker), (SGUIMiniMapDotStyle{CGUIMiniMap::kIconBuilding, 0xFFFFFFFF, 27}));
+}
+
+TEST_F(GUIMiniMapTest, VersusGamesShowPlayerOwnedEnemiesOrangeAndOwnerlessOnesRed) {
+  for (uint32_t mode : {1u, 3u}) {
+    SCOPED_TRACE(mode);
+    Start(mode);
+    map->SetFogOfWarVisible(false);
+    CGdFigure* owned = Figure(hostile, 77);
+    CGdFigure* ownerless = Figure(hostile, 0);
+    CGdBuilding* base = CGdBuilding::Create(CGeoVector3{30.0f, 0.0f, 10.0f}, 0.0f, gdtest::kHeadquarters, false, 1,
+                                            77, true, hostile);
+    ASSERT_NE(base, nullptr);
+    const uint32_t playerColour = mode == 3 ? 0xFFFF8A00u : 0xFFFF0000u;
+    EXPECT_EQ(Colour(map->FigureStyle(*owned)), playerColour);
+    EXPECT_EQ(Colour(map->FigureStyle(*ownerless)), 0xFFFF0000u);
+    EXPECT_EQ(Colour(map->BuildingStyle(*base)), playerColour);
+    ui.Desktop().RemoveChild(widget, 1);
+    widget = nullptr;
+  }
+}
+
+TEST_F(GUIMiniMapTest, DotsAreRebuiltPerStepAndTheObjectPassRunsInSlices) {
+  Start();
+  map->SetFogOfWarVisible(false);
+  Figure(human->GetTeam(), human->GetId());
+  Frames(5);
+  const size_t figures = map->GetDots(CGUIMiniMap::kListFigures).size();
+  EXPECT_GE(figures, 1u);
+  Figure(human->GetTeam(), human->GetId());
+  map->SetDirtyLayers(CGUIMiniMap::kLayerFigures);
+  map->UpdateLayers();
+  EXPECT_EQ(map->GetDots(CGUIMiniMap::kListFigures).size(), figures + 1);
+
+  // A clock that spends the whole slice on every reading: one object a slice.
+  uint64_t now = 0;
+  map->SetClock([&now] { return now += CGUIMiniMap::kObjectSliceNanoseconds; });
+  map->SetDirtyLayers(CGUIMiniMap::kLayerObjects);
+  map->UpdateLayers();
+  if (map->GetObjectPassState() == 2) {
+    EXPECT_EQ(map->GetObjectPassCursor(), 1u) << "at least one object a slice, and no more when the time is spent";
+  }
+  for (int i = 0; i < 10000 && map->GetObjectPassState() == 2; ++i) map->UpdateLayer(CGUIMiniMap::kLayerObjects);
+  EXPECT_EQ(map->GetObjectPassState(), 1u);
+}
+
+TEST_F(GUIMiniMapTest, PressesMoveTheCameraAndRightClicksOrderTheSelectionInsideTheMapOnly) {
+  Start();
+  ASSERT_GT(map->GetMapWidth(), 0.0f);
+  // A left press left of the map area: the nearest edge point.
+  const float worldH = map->GetMapHeight() * CGUIMiniMap::kCellSize;
+  const float left = map->GetMapWidget()->GetAbsoluteRect().left - 0.0f;
+  float x = -1, z = -1;
+  EXPECT_FALSE(map->WidgetToWorld(left - 3.0f, MapY(0.5f), x, z));
+  EXPECT_EQ(x, 0.0f);
+  EXPECT_NEAR(z, worldH * 0.5f, 0.01f);
+  EXPECT_TRUE(map->WidgetToWorld(MapX(0.25f), MapY(0.25f), x, z));
+  EXPECT_NEAR(z, worldH * 0.75f, 0.01f) << "the top of the map is the largest z";
+
+  Click(1, MapX(0.6f), MapY(0.45f));
+  Frames(3);
+  const CGeoVector3 focus = Focus();
+  EXPECT_NEAR(focus.x, map->GetMapWidth() * CGUIMiniMap::kCellSize * 0.6f, 0.5f);
+  EXPECT_NEAR(focus.z, worldH * 0.55f, 0.5f);
+  EXPECT_FALSE(map->IsDragging());
+
+  CGdFigure* worker = Figure(human->GetTeam(), human->GetId(), CGdFigure::kTaskWorker);
+  controls->GetSelectionManager().AddEntityAndNotify(worker, kGUISlotActive);
+  Frames(2);
+  sent.clear();
+  Click(3, MapX(0.5f) + 60.0f, MapY(0.5f));
+  EXPECT_EQ(Count(kLogCmdGroupGoto), 0u) << "outside the map area";
+  Click(3, MapX(0.5f), MapY(0.5f));
+  Frames(2);
+  EXPECT_EQ(Count(kLogCmdGroupGoto), 1u);
+}
+
+TEST_F(GUIMiniMapTest, TheDestroyButtonAsksFirstAndOkDestroysOneBuilding) {
+  Start();
+  CUIWidget& destroy = *map->FindChild("gui_minimap_destroy_button");
+  EXPECT_FALSE(destroy.IsEnabled());
+  CGUISelectionManager& selections = controls->GetSelectionManager();
+  // Only the avatar and heroes: nothing to kill, no box.
+  CGdFigure* avatar = Figure(human->GetTeam(), human->GetId(), CGdFigure::kTaskAvatar);
+  selections.AddEntityAndNotify(avatar, kGUISlotActive);
+  EXPECT_TRUE(destroy.IsEnabled());
+  const SUIRect r = destroy.GetAbsoluteRect();
+  Click(1, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  EXPECT_EQ(map->GetKillConfirmation(), nullptr);
+
+  CGdBuilding* hq = CGdBuilding::Create(CGeoVector3{30.0f, 0.0f, 10.0f}, 0.0f, gdtest::kHeadquarters, false, 1,
+                                        human->GetId(), true, human->GetTeam());
+  ASSERT_NE(hq, nullptr);
+  selections.ClearSelection(kGUISlotActive);
+  selections.AddEntityAndNotify(hq, kGUISlotActive);
+  for (EMessageBoxResult result : {kMessageBoxCancel, kMessageBoxOk}) {
+    sent.clear();
+    Click(1, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    auto* box = dynamic_cast<CUIMessageBoxDialog*>(map->GetKillConfirmation());
+    ASSERT_NE(box, nullptr);
+    box->Close(result);
+    Frames(2);
+    EXPECT_EQ(map->GetKillConfirmation(), nullptr);
+    EXPECT_EQ(Count(kLogCmdKillBuilding), result == kMessageBoxOk ? 1u : 0u);
+  }
+}
+
+TEST_F(GUIMiniMapTest, AlertsMarkThePlaceAndTheGotoButtonWalksThem) {
+  Start();
+  const float w = map->GetMapWidth() * CGUIMiniMap::kCellSize;
+  // (The iso camera keeps its focus a border away from the map's edges.)
+  EXPECT_EQ(map->AddAlert(25.0f, 24.0f, kGUIMiniMapAlertScript), 1u);
+  EXPECT_EQ(map->AddAlert(w * 0.5f, w * 0.5f, 99), 0u) << "an unknown kind is recorded but shows nothing";
+  EXPECT_EQ(map->GetMarkers().size(), 1u);
+  EXPECT_EQ(map->GetMiniMapAlertBuffer().GetEntries().size(), 2u);
+  map->JumpToOlderAlert();
+  Frames(30);
+  EXPECT_NEAR(Focus().x, 25.0f, 0.5f);
+  EXPECT_NEAR(Focus().z, 24.0f, 0.5f);
+  // A ping of the selection is a quick-select marker.
+  CGdFigure* f = Figure(human->GetTeam(), human->GetId());
+  widget->PostEvent(new CGUIEventTopBar(kGUIEventTopBarNoJump, 0, kUIEventLeftDown, {f->GetRef()}));
+  Frame();
+  size_t quickSelect = 0;
+  for (const auto& [id, marker] : map->GetMarkers()) quickSelect += marker->GetKind() == kGUIMiniMapAlertQuickSelect;
+  EXPECT_EQ(quickSelect, 1u);
+}
+
+TEST_F(GUIMiniMapTest, TheFogLayerCoversTheMapAreaTakesNoPressAndCarriesItsMaterial) {
+  Start();
+  CGUIFoWLayer* fog = map->GetFoWLayer();
+  ASSERT_NE(fog, nullptr);
+  const float* a = map->GetArea().area;
+  EXPECT_EQ(fog->GetRect(), (SUIRect{a[0], a[1], a[2] + 1, a[3] + 1}));
+  const CDspTexturedMaterial& m = fog->GetMaterial();
+  EXPECT_EQ(m.block.blend, 776u);
+  EXPECT_EQ(m.priorities[0], 5120u);
+  EXPECT_EQ(m.block.noDepthTest, 1);
+  EXPECT_EQ(m.block.disableDepthWrite, 0);
+  EXPECT_EQ(m.block.useVertexColor, 0);
+  EXPECT_EQ(m.block.displayMode, 5u);
+  SUIRect uv, source;
+  fog->GetTexture(uv, source);
+  EXPECT_FALSE(m.block.ownsTexture);
+  EXPECT_FLOAT_EQ(m.block.factor, 1.0f) << "no fade running: 1 - 0";
+  // The widget under a point of the fog is the map widget.
+  EXPECT_EQ(ui.Desktop().GetWidgetAtPoint({MapX(0.5f), MapY(0.5f)}), map->GetMapWidget());
+  Frames(2);
+  EXPECT_EQ(fog->GetDepth(), map->GetMapWidget()->GetDepth() + 17);
+}
+
+TEST_F(GUIMiniMapTest, TheStoredBlockClosesThePanelAndAShortBlockChangesNothing) {
+  Start();
+  CUIWidget& panel = *map->FindChild("gui_minimap_quick_actions_back");
+  const SUIRect before = panel.GetRect();
+  CBaseMemoryStreamOutput out;
+  map->Save(out);
+  ASSERT_EQ(out.GetSize(), 5u);
+  const uint8_t closed[5] = {0, 0, 0, 0, 0};
+  CBaseMemoryStreamInput shortIn(closed, 3, false);
+  EXPECT_THROW(map->Load(shortIn), CBaseStreamException);
+  EXPECT_TRUE(map->IsQuickActionsOpen());
+  EXPECT_EQ(panel.GetRect(), before);
+  CBaseMemoryStreamInput in(closed, 5, false);
+  map->Load(in);
+  EXPECT_FALSE(map->IsQuickActionsOpen());
+  EXPECT_EQ(panel.GetRect(), (SUIRect{before.left + before.Width(), before.top, before.right + before.Width(), before.bottom}));
+}
+
+}  // namespace

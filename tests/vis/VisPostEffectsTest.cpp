@@ -1,0 +1,197 @@
+// The post-effect chains of the game's frame on the recording display: which
+// chain the frame state picks, its passes in order with their parameters,
+// and the glow inside a chain.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dsp/DspView.h"
+#include "dsp/dx9/DspBaseMainDX9.h"
+#include "platform/MessageBox.h"
+#include "platform/display/DspRecordDevice.h"
+#include "support/DspTestRecordDisplay.h"
+#include "support/VisTestHeights.h"
+#include "support/VisTestWorld.h"
+#include "vis/base/VisManager.h"
+#include "vis/camera/VisIsoCameraController.h"
+#include "vis/main/VisMain.h"
+#include "vis/main/VisPostEffects.h"
+#include "vis/render/VisRenderPasses.h"
+
+namespace {
+
+// The frame flags of the visual main, given back at the end of a test.
+SVisFrameFlags& FrameFlags() { return CVisManager::Instance()->GetSettings().frame; }
+
+class CFrameFlags {
+ public:
+  ~CFrameFlags() {
+    if (CVisManager::Instance()) FrameFlags() = SVisFrameFlags{};
+    g_talkFocus = 0;
+  }
+};
+
+// Answers the failed-assertion report with Ignore.
+class CIgnoringBox final : public plat::IPlatMessageBox {
+ public:
+  plat::EMessageBoxAnswer Show(const std::string&, const std::string&, plat::EMessageBoxButtons,
+                               plat::EMessageBoxIcon) override {
+    ++shown;
+    return plat::EMessageBoxAnswer::Ignore;
+  }
+  uint32_t shown = 0;
+};
+
+struct SPostDraw {
+  std::string technique;
+  std::array<float, 4> c2;  // the pass's first value register ("pixelWidth", "gTime")
+};
+
+const std::set<std::string>& PostTechniques() {
+  static const std::set<std::string> names = {"RenderNoLight1", "DownSample",       "UpSample",
+                                              "HorzTech",       "VertTech",         "DOFtech",
+                                              "RenderBlackWhite", "EdgeTech",       "EdgeTechCombine"};
+  return names;
+}
+
+class VisPostEffects : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(display.CreateDevice(640, 480));
+    view = display.Main().CreateView("main", nullptr, 0);
+    camera = std::make_unique<CVisIsoCameraController>(view, "test_iso", CGeoVector3{16, 0, 16},
+                                                       VisTestHeightField());
+    vis = &world.CreateVisMain();
+    vis->ResetDofTime();
+  }
+  void TearDown() override {
+    camera.reset();
+    world.DestroyVisMain();
+    view->Release();
+  }
+  // One frame as the game widget draws it; the post-effect passes it drew.
+  std::vector<SPostDraw> Frame(bool coveringDialog = false) {
+    bool reset = false;
+    EXPECT_TRUE(display.Main().BeginFrame(reset));
+    const size_t before = display.Device()->GetDraws().size();
+    vis->PrepareFrame(camera.get());
+    vis->RenderFrame(camera.get(), coveringDialog);
+    display.Main().EndFrame();
+    std::vector<SPostDraw> passes;
+    const auto& draws = display.Device()->GetDraws();
+    for (size_t i = before; i < draws.size(); ++i) {
+      const auto& program = draws[i].state.pixelProgram;
+      if (!program || !PostTechniques().count(program->family)) continue;
+      passes.push_back({program->family, draws[i].GetPixelConstant(2).value_or(std::array<float, 4>{})});
+    }
+    return passes;
+  }
+  static std::vector<std::string> Names(const std::vector<SPostDraw>& passes) {
+    std::vector<std::string> names;
+    for (const SPostDraw& p : passes) names.push_back(p.technique);
+    return names;
+  }
+
+  CFrameFlags flags;
+  CTestRecordDisplay display;
+  CTestVisWorld world;
+  CDspView* view = nullptr;
+  std::unique_ptr<CVisIsoCameraController> camera;
+  CVisMain* vis = nullptr;
+};
+
+}  // namespace
+
+TEST_F(VisPostEffects, OutsideDialoguesThePlainPassRunsWithItsTimeRising) {
+  struct Case {
+    const char* name;
+    uint8_t closeUp, talkFocus;
+  };
+  for (const Case& c : {Case{"outside dialogues", 0, 0}, Case{"close-up without talk focus", 1, 0}}) {
+    SCOPED_TRACE(c.name);
+    FrameFlags().dialogueCloseUp = c.closeUp;
+    g_talkFocus = c.talkFocus;
+    vis->ResetDofTime();
+    for (int frame = 0; frame < 3; ++frame) {
+      const std::vector<SPostDraw> passes = Frame();
+      ASSERT_EQ(Names(passes), std::vector<std::string>{"RenderNoLight1"});
+      EXPECT_FLOAT_EQ(passes[0].c2[0], 0.03f * static_cast<float>(frame)) << frame;
+    }
+  }
+}
+
+TEST_F(VisPostEffects, TheDialogBlurWinsOverTheOutlineAndOffRunsNoChain) {
+  const std::vector<std::string> blur = {"DownSample", "HorzTech", "VertTech", "UpSample"};
+  FrameFlags().outlineMode = 1;
+  std::vector<SPostDraw> passes = Frame(true);
+  std::vector<std::string> want = blur;
+  want.push_back("RenderBlackWhite");
+  ASSERT_EQ(Names(passes), want);
+  EXPECT_FLOAT_EQ(passes[1].c2[0], 1.0f / 1200.0f);
+  EXPECT_FLOAT_EQ(passes[2].c2[0], 1.0f / 1200.0f);
+
+  passes = Frame(false);
+  want = {"EdgeTech"};
+  want.insert(want.end(), blur.begin(), blur.end());
+  want.push_back("EdgeTechCombine");
+  ASSERT_EQ(Names(passes), want);
+  EXPECT_FLOAT_EQ(passes[2].c2[0], 1.0f / 1280.0f);
+  EXPECT_FLOAT_EQ(passes[3].c2[0], 1.0f / 1280.0f);
+
+  // In a cut scene the depth of field blurs by the back buffer's width
+  // (both ways) and combines.
+  FrameFlags().outlineMode = 0;
+  FrameFlags().cutSceneActive = 1;
+  passes = Frame(false);
+  want = blur;
+  want.push_back("DOFtech");
+  ASSERT_EQ(Names(passes), want);
+  uint32_t width = 0, height = 0;
+  display.Main().GetBackBufferSize(width, height);
+  EXPECT_FLOAT_EQ(passes[1].c2[0], 1.0f / static_cast<float>(width));
+  EXPECT_FLOAT_EQ(passes[2].c2[0], 1.0f / static_cast<float>(width));
+
+  FrameFlags().postEffectsEnabled = 0;
+  EXPECT_TRUE(Frame(true).empty());
+  EXPECT_TRUE(Frame(false).empty());
+}
+
+TEST_F(VisPostEffects, AChainWithAnAbsentEffectIsNotRun) {
+  // The black-and-white effect could not be read: the dialog blur draws
+  // nothing of its own, the depth of field still runs.
+  std::filesystem::remove("shader/BW.fx");
+  CIgnoringBox box;
+  plat::IPlatMessageBox* before = &plat::GetMessageBox();
+  plat::SetMessageBox(&box);
+  display.Main().LoadPostEffects();
+  plat::SetMessageBox(before);
+  EXPECT_EQ(box.shown, 1u);  // the assertion's report
+  EXPECT_EQ(display.Main().GetPostEffect(EDspPostEffect::BlackWhite), nullptr);
+  EXPECT_TRUE(Frame(true).empty());
+  EXPECT_EQ(Names(Frame(false)), std::vector<std::string>{"RenderNoLight1"});
+}
+
+TEST_F(VisPostEffects, TheGlowInAChainLoadsBlursSuperposesAndReturns) {
+  // Draws and copies of a frame.
+  const auto counts = [&]() {
+    const size_t draws = display.Device()->GetDraws().size();
+    const uint64_t copies = display.Device()->CountCalls(EDspRecordOp::StretchRect);
+    EXPECT_EQ(Names(Frame()), std::vector<std::string>{"RenderNoLight1"});
+    return std::array<uint64_t, 2>{display.Device()->GetDraws().size() - draws,
+                                   display.Device()->CountCalls(EDspRecordOp::StretchRect) - copies};
+  };
+  counts();
+  const auto without = counts();
+  vis->SetChainGlow(true);
+  counts();
+  const auto with = counts();
+  // A frame after the first: one load copy; 5 blur passes, 5 superposition
+  // passes and one return.
+  EXPECT_EQ(with[1] - without[1], 1u);
+  EXPECT_EQ(with[0] - without[0], 11u);
+}
