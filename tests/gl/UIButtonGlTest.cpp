@@ -13,6 +13,7 @@
 #include "platform/display/DspDevice9Types.h"
 #include "support/DspTestDisplay.h"
 #include "support/DspTestImages.h"
+#include "content/DspPostEffectFiles.h"
 #include "content/TempFolder.h"
 #include "ui/UIButton.h"
 #include "ui/UIDesktop.h"
@@ -86,6 +87,8 @@ TEST(UIButtonGl, AnImageDrawsTheSameAfterADeviceReset) {
   MB2_SKIP_WITHOUT_GL(display);
   CTestTempFolder folder;
   CTestWorkingFolder cwd(folder.Path());
+  // The reset reads the post-effect files again, from this working folder.
+  TestStagePostEffects(folder.Path());
   STestTgaSpec tga;
   tga.width = tga.height = 16;
   tga.bits = 24;

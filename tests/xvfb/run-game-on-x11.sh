@@ -3,9 +3,13 @@
 # a GLX context. Three frames, exit 0, the llvmpipe adapter in the log.
 set -euo pipefail
 game="$1"
+devgame="$2"
 folder="$(mktemp -d)"
 trap 'rm -rf "$folder"' EXIT
 cd "$folder"
+# The device reads its post-effect files when it is made: those of the dev
+# game folder.
+cp -r "$devgame/shader" "$folder/"
 # A windowed start without the hardware check: on a first start the check
 # asks through a message box, which on a server with fonts (where the box
 # can be drawn) waits for an answer nobody gives.
