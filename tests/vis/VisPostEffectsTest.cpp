@@ -31,8 +31,10 @@ SVisFrameFlags& FrameFlags() { return CVisManager::Instance()->GetSettings().fra
 class CFrameFlags {
  public:
   ~CFrameFlags() {
-    if (CVisManager::Instance()) FrameFlags() = SVisFrameFlags{};
-    g_talkFocus = 0;
+    if (CVisManager::Instance()) {
+      FrameFlags() = SVisFrameFlags{};
+      CVisManager::Instance()->GetSettings().focus = SVisFocus{};
+    }
   }
 };
 
@@ -115,7 +117,7 @@ TEST_F(VisPostEffects, OutsideDialoguesThePlainPassRunsWithItsTimeRising) {
   for (const Case& c : {Case{"outside dialogues", 0, 0}, Case{"close-up without talk focus", 1, 0}}) {
     SCOPED_TRACE(c.name);
     FrameFlags().dialogueCloseUp = c.closeUp;
-    g_talkFocus = c.talkFocus;
+    CVisManager::Instance()->GetSettings().focus.talkFocus = c.talkFocus;
     vis->ResetDofTime();
     for (int frame = 0; frame < 3; ++frame) {
       const std::vector<SPostDraw> passes = Frame();

@@ -25,9 +25,20 @@ struct SVisFrameFlags {
   uint8_t outlineMode = 0;         // a figure turned invisible: normals pass and edges
 };
 
+// Focus of the depth of field: the talk job and the track camera set it, the
+// post-effect chains read it.
+struct SVisFocus {
+  uint8_t talkFocus = 0;               // a dialogue started with a focus
+  float avatarPoint[3] = {};           // where the talk job put them
+  float npcPoint[3] = {};
+  uint8_t onAvatar = 0;                // from the cut-scene take's source tag
+  uint8_t onNpc = 0;
+};
+
 struct SVisSettings {
   SVisOverlaySwitches overlay;
   SVisFrameFlags frame;
+  SVisFocus focus;
   // Dialog-state markers are shown and updated only while this is non-zero
   // (the conversation and cut-scene bars clear it while they run).
   uint32_t dialogStates = 1;

@@ -224,6 +224,7 @@ class CVisMain : public IVisWorld,
   std::unique_ptr<SPostTargets, SPostTargetsDeleter> m_post;
   uint8_t m_resetDofTime = 0;
   uint8_t m_chainGlow = 0;
+  float m_dofTime = 0.0f;  // running time of the plain picture pass
   float m_cameraPosition[3] = {};
   float m_cutSceneFocal = 0.0f;
   float m_cullFilter[3] = {100.0f, 0.0005f, 50.0f};

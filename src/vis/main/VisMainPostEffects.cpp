@@ -18,19 +18,10 @@
 #include "vis/main/VisPostEffects.h"
 #include "vis/render/VisRenderPasses.h"
 
-uint8_t g_talkFocus = 0;
-float g_avatarFocusPoint[3] = {};
-float g_npcFocusPoint[3] = {};
-uint8_t g_focusOnAvatar = 0;
-uint8_t g_focusOnNpc = 0;
-float g_avatarFocalDistance = 0.0f;
-float g_npcFocalDistance = 0.0f;
-float g_dofTime = 0.0f;
-
-void VisSetFocusFromTakeSource(const char* sourceTag) {
+void VisSetFocusFromTakeSource(SVisFocus& focus, const char* sourceTag) {
   const bool npc = sourceTag && std::strcmp(sourceTag, "pl_HumanAvatar") == 0;
-  g_focusOnNpc = npc ? 1 : 0;
-  g_focusOnAvatar = npc ? 0 : 1;
+  focus.onNpc = npc ? 1 : 0;
+  focus.onAvatar = npc ? 0 : 1;
 }
 
 namespace {
@@ -242,23 +233,21 @@ void CVisMain::RenderDepthOfField(CVisCameraController* camera) {
   CDspPostEffect* dof = main.GetPostEffect(EPost::DepthOfField);
   combine->SetTexture("g_Original", m_post->Handle(0));
   dof->SetTexture("g_texture", m_post->Handle(0));
-  const SVisFrameFlags& flags = VisSettingsOf(GetScene()).frame;
-  if ((flags.dialogueCloseUp && g_talkFocus) || flags.cutSceneActive) {
+  const SVisSettings& settings = VisSettingsOf(GetScene());
+  const SVisFrameFlags& flags = settings.frame;
+  const SVisFocus& focus = settings.focus;
+  if ((flags.dialogueCloseUp && focus.talkFocus) || flags.cutSceneActive) {
     // The vertical blur steps by the width too.
     BlurPasses(0, 1, 4, 1.0f / static_cast<float>(m_post->width));
     combine->SetTexture("g_DSblurred", m_post->Handle(4));
     if (flags.dialogueCloseUp) {
       // Neither focus (or both): the effect keeps the values it has.
-      if (g_focusOnAvatar && !g_focusOnNpc) {
-        g_avatarFocalDistance = DistanceTo(m_cameraPosition, g_avatarFocusPoint);
-        g_npcFocalDistance = 0.0f;
+      if (focus.onAvatar && !focus.onNpc) {
         combine->SetBool("flag", true);
-        combine->SetFloat("Avatar_FocalDist", g_avatarFocalDistance + kFocusMargin);
-      } else if (g_focusOnNpc && !g_focusOnAvatar) {
-        g_npcFocalDistance = DistanceTo(m_cameraPosition, g_npcFocusPoint);
-        g_avatarFocalDistance = 0.0f;
+        combine->SetFloat("Avatar_FocalDist", DistanceTo(m_cameraPosition, focus.avatarPoint) + kFocusMargin);
+      } else if (focus.onNpc && !focus.onAvatar) {
         combine->SetBool("flag", false);
-        combine->SetFloat("NPC_FocalDist", g_npcFocalDistance + kFocusMargin);
+        combine->SetFloat("NPC_FocalDist", DistanceTo(m_cameraPosition, focus.npcPoint) + kFocusMargin);
       }
     } else {
       combine->SetBool("CS_flag", true);
@@ -269,11 +258,11 @@ void CVisMain::RenderDepthOfField(CVisCameraController* camera) {
   }
   combine->SetBool("CS_flag", false);
   if (m_resetDofTime) {
-    g_dofTime = 0.0f;
+    m_dofTime = 0.0f;
     m_resetDofTime = 0;
   }
-  dof->SetFloat("gTime", g_dofTime);
-  g_dofTime += kDofTimeStep;
+  dof->SetFloat("gTime", m_dofTime);
+  m_dofTime += kDofTimeStep;
   PostPass(static_cast<uint32_t>(EPost::DepthOfField));
 }
 
