@@ -69,6 +69,9 @@ class CPlnWind {
   virtual float Advance(float frameTime, float strength, const CGeoVector3& direction) = 0;
   // Before the shadow-map and colour passes, with the camera's view direction.
   virtual void ComputeLeafAngleMatrices(const CGeoVector3& viewDirection) = 0;
+  // The visual main's name for it: the sun's direction before the shadow
+  // map, then each drawing view's own direction before that view's trees.
+  void SetViewDirection(const CGeoVector3& direction) { ComputeLeafAngleMatrices(direction); }
   virtual uint32_t GetWindMatrixCount() const = 0;
   // 4 x 4 row-major matrices; the shaders multiply their rows with (x, y, z, 1).
   virtual const float* GetWindMatrices() const = 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <memory>
@@ -22,6 +24,7 @@
 #include "pln/PlnResource.h"
 #include "pln/TreeRT/TreeFile.h"
 #include "pln/TreeRT/TreeRT.h"
+#include "platform/display/DspRecordDevice.h"
 #include "support/DspTestImages.h"
 #include "support/DspTestRecordDisplay.h"
 
@@ -173,6 +176,69 @@ TEST(PlnNode, NodeDrawsNothingBeforeItsFirstUpdateAndItsLevelsAfter) {
   const std::string far = f.Listed(node);
   ASSERT_FALSE(far.empty());
   EXPECT_NE(far, near);
+}
+
+// On the recorder: the triangles each draw of one tree asks for, by the
+// camera's distance. Nearer than 10 m the finest levels, from 25 m on the
+// coarsest, and in between the branch level of that stretch of distance.
+TEST(PlnNode, RecordedTreeDrawsFollowTheLevelBetweenTenAndTwentyFiveMetres) {
+  SPlnFixture f;
+  CPlnNode node(*f.main, f.Tree("broadleaf.spt", PlnTestBroadleaf()), 1, nullptr, nullptr);
+  const auto* r = static_cast<CPlnResourceST*>(node.GetResource());
+  ASSERT_TRUE(r->IsUsable());
+  const std::vector<uint16_t>& branches = r->GetBranchIndexCounts();
+  const int levels = static_cast<int>(branches.size());
+  const int leafLevels = static_cast<int>(r->GetLeafMeshCount());
+  ASSERT_GE(levels, 2);
+  ASSERT_GE(leafLevels, 2);
+  auto leafTriangles = [&](int level) { return static_cast<uint32_t>(r->GetLeafMesh(level)->vertexCount / 3); };
+  struct SDraws {
+    uint32_t branch = 0;
+    std::vector<uint32_t> leaves;  // triangles of every leaf draw
+  };
+  auto drawsAt = [&](float distance) {
+    f.Frame({0, 0, -distance}, node);
+    CDrwRenderList list(f.view);
+    list.Begin(nullptr, kDspPassColor);
+    list.AddNode(&node);
+    list.Finish(1000.0f);
+    const size_t from = f.display.Device()->GetCalls().size();
+    list.RenderAll();
+    const std::vector<SDspRecordCall>& calls = f.display.Device()->GetCalls();
+    SDraws out;
+    for (size_t i = from; i < calls.size(); ++i) {
+      // Branches are the indexed strip; leaf cards plain triangle lists.
+      if (calls[i].op == EDspRecordOp::DrawIndexedPrimitive) out.branch += calls[i].args[2];
+      if (calls[i].op == EDspRecordOp::DrawPrimitive) out.leaves.push_back(calls[i].args[2]);
+    }
+    return out;
+  };
+  for (float distance : {3.0f, 9.0f}) {
+    SCOPED_TRACE(distance);
+    const SDraws d = drawsAt(distance);
+    EXPECT_EQ(d.branch, branches[0] - 2u);
+    EXPECT_EQ(d.leaves, std::vector<uint32_t>{leafTriangles(0)});
+  }
+  // The runtime measures with its approximate root (bits halved plus
+  // 0x1FC00000); the branch level is the whole part of (1 - v) x levels.
+  for (float distance = 10.0f; distance <= 25.0f; distance += 0.5f) {
+    SCOPED_TRACE(distance);
+    const float measured = std::bit_cast<float>((std::bit_cast<uint32_t>(distance * distance) >> 1) + 0x1FC00000u);
+    const float v = std::clamp(1.0f - (measured - 10.0f) / 15.0f, 0.0f, 1.0f);
+    const auto level = static_cast<size_t>(std::min(static_cast<int>((1.0f - v) * static_cast<float>(levels)), levels - 1));
+    const SDraws d = drawsAt(distance);
+    EXPECT_EQ(d.branch, branches[level] > 2 ? branches[level] - 2u : 0u);
+    // At most two leaf levels at once (one fading into the next), each drawn whole.
+    EXPECT_LE(d.leaves.size(), 2u);
+  }
+  for (float distance : {26.5f, 40.0f, 200.0f}) {
+    SCOPED_TRACE(distance);
+    const SDraws d = drawsAt(distance);
+    EXPECT_EQ(d.branch, branches.back() > 2 ? branches.back() - 2u : 0u);
+    EXPECT_LT(d.branch, branches[0] - 2u);
+    EXPECT_EQ(d.leaves, std::vector<uint32_t>{leafTriangles(leafLevels - 1)});
+  }
+  EXPECT_LT(leafTriangles(leafLevels - 1), leafTriangles(0));
 }
 
 TEST(PlnNode, OnlyTheFirstSixLeafLevelsAreDrawn) {

@@ -167,9 +167,9 @@ TEST(VisRenderFrameTest, TheFrameDrivesTheWindAndTurnsItsLeavesToTheMainView) {
   const std::vector<float> drawn(wind->GetLeafAngleMatrices(), wind->GetLeafAngleMatrices() + n);
   CGeoCamera frameCamera = view->GetCamera();
   frameCamera.ScaleDepth(CVisRenderPasses::kFarDistance);  // the frame's copy, whose frustum is current
-  wind->ComputeLeafAngleMatrices(frameCamera.GetForward());
+  wind->SetViewDirection(frameCamera.GetForward());
   EXPECT_EQ(std::vector<float>(wind->GetLeafAngleMatrices(), wind->GetLeafAngleMatrices() + n), drawn);
-  wind->ComputeLeafAngleMatrices({0.0f, 1.0f, 0.0f});
+  wind->SetViewDirection({0.0f, 1.0f, 0.0f});
   EXPECT_NE(std::vector<float>(wind->GetLeafAngleMatrices(), wind->GetLeafAngleMatrices() + n), drawn);
   view->Release();
 }

@@ -248,7 +248,7 @@ void CVisRenderGameOps::DrawDebugOverlay(CDspView* view) {
 }
 
 void CVisRenderGameOps::WindDirection(const CGeoVector3& direction) {
-  if (m_wind) m_wind->ComputeLeafAngleMatrices(direction);
+  if (m_wind) m_wind->SetViewDirection(direction);
 }
 
 void CVisRenderGameOps::MeasureLuminance() {
