@@ -298,14 +298,53 @@ void CPlnGrassNode::UpdateBoundingBox() {
   DrwSetBoxBounds(Bounds(), box, GetWorldTransform());
 }
 
+CPlnGrassNode::SBatch& CPlnGrassNode::NextBatch() {
+  if (m_batchCount == m_batches.size()) m_batches.push_back(std::make_unique<SBatch>());
+  SBatch& batch = *m_batches[m_batchCount++];
+  batch.blades = 0;
+  return batch;
+}
+
 void CPlnGrassNode::Render(CDrwRenderList& list, float farDepth) {
   CDspView* view = list.GetView();
   if (!view || list.GetPassMask() != kDspPassColor) return;
   // Cull against the grass distance, not the view's far plane.
   CGeoCamera camera = view->GetCamera();
   camera.ScaleDepth(GetParameters().fadeFar);
+  // Blades carry their feet in world space, so the sectors in view append
+  // into shared draws; indices follow the blade pattern of the templates.
+  m_batchCount = 0;
+  SBatch* batch = nullptr;
+  auto close = [&] {
+    if (!batch || batch->blades == 0) return;
+    auto& indices = batch->mesh.indices;
+    const uint32_t have = indices.GetCount() / 6;
+    if (have < batch->blades) {
+      indices.Resize(6 * batch->blades);
+      uint16_t* out = indices.GetData();
+      for (uint32_t k = have; k < batch->blades; ++k) {
+        const auto base = static_cast<uint16_t>(4 * k);
+        const uint16_t pattern[6] = {0, 1, 2, 0, 2, 3};
+        for (int i = 0; i < 6; ++i) out[6 * k + static_cast<uint32_t>(i)] = static_cast<uint16_t>(base + pattern[i]);
+      }
+    }
+    batch->mesh.needsUpdate = 1;
+    batch->data.primitiveCount = static_cast<int32_t>(2 * batch->blades);
+    list.AddMesh(this, &batch->mesh, m_material.get(), &batch->data, farDepth, nullptr);
+  };
   for (CPlnGrassSector* s : m_window) {
-    if (s->GetBladeCount() == 0 || !camera.IsBoxVisible(s->GetBox())) continue;
-    list.AddMesh(this, &s->GetMesh(), m_material.get(), &s->GetData(), farDepth, nullptr);
+    const uint32_t blades = s->GetBladeCount();
+    if (blades == 0 || !camera.IsBoxVisible(s->GetBox())) continue;
+    if (!batch || batch->blades + blades > kBatchBlades) {
+      close();
+      batch = &NextBatch();
+    }
+    auto& vertices = batch->mesh.vertices;
+    const uint32_t at = 4 * batch->blades;
+    vertices.Resize(at + 4 * blades);
+    std::memcpy(static_cast<void*>(vertices.GetData() + at), s->GetMesh().vertices.GetData(),
+                sizeof(CPlnGrassSector::SGrassVertex) * 4 * blades);
+    batch->blades += blades;
   }
+  close();
 }

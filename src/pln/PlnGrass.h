@@ -174,8 +174,9 @@ class CPlnGrassNode final : public CDrwNode {
   void RebuildTemplates();
 
   void UpdateBoundingBox() override;
-  // Colour lists only: every sector with blades whose box is in view within
-  // the far fade distance.
+  // Colour lists only: the blades of every sector with blades whose box is
+  // in view within the far fade distance, merged into as few draws as 16-bit
+  // indices allow (a draw per sector would cost hundreds of draws a layer).
   void Render(CDrwRenderList& list, float farDepth) override;
   // Grass keeps its own material.
   void SetMaterialData(CDspMaterialDynamicData*) override {}
@@ -191,8 +192,20 @@ class CPlnGrassNode final : public CDrwNode {
   // Sector builds since construction, for tests and statistics.
   uint64_t GetBuildCount() const { return m_builds; }
 
+  // Blades of one merged draw: all its vertices within 16-bit indices.
+  static constexpr uint32_t kBatchBlades = 65536 / 4;
+  struct SBatch {
+    CDspStreamMesh<CPlnGrassSector::SGrassVertex> mesh;
+    CPlnGrassSector::CDspMyMaterialDynamicData data;
+    uint32_t blades = 0;
+  };
+  // The merged draws of the last colour list, the first `GetBatchCount`.
+  uint32_t GetBatchCount() const { return m_batchCount; }
+  const SBatch& GetBatch(uint32_t i) const { return *m_batches[i]; }
+
  private:
   void BuildWindow(bool force);
+  SBatch& NextBatch();
 
   CPlnGrassShared& m_shared;
   std::unique_ptr<CPlnGrassMaterial> m_material;
@@ -205,4 +218,6 @@ class CPlnGrassNode final : public CDrwNode {
   CGeoTransform m_camera;
   CGeoBox m_unionBox;
   uint64_t m_builds = 0;
+  std::vector<std::unique_ptr<SBatch>> m_batches;
+  uint32_t m_batchCount = 0;
 };

@@ -23,7 +23,7 @@ bool PlnStripLod(const SGeometryStrips& part, const std::vector<uint16_t>& count
 CPlnInstanceST::CPlnInstanceST(CPlnResourceST& resource, std::unique_ptr<CTreeRT> tree)
     : CPlnInstance(&resource), m_st(resource), m_tree(std::move(tree)) {}
 
-CPlnInstanceST::~CPlnInstanceST() = default;
+CPlnInstanceST::~CPlnInstanceST() { m_st.ForgetLeavesOf(this); }
 
 bool CPlnInstanceST::GetBranchLod(int32_t& drawCount, float& fade) {
   STreeGeometry& g = m_st.Geometry();
@@ -38,8 +38,15 @@ bool CPlnInstanceST::GetFrondLod(int32_t& drawCount, float& fade) {
 }
 
 bool CPlnInstanceST::GetLeafLod(int level, float& fade, int32_t& drawCount) {
-  STreeGeometry& g = m_st.Geometry();
-  m_tree->GetGeometry(g, CTreeRT::kLeaves, -1, -1, -1);
+  // One fetch answers every leaf level of the frame's level of detail.
+  const STreeGeometry* held = m_st.LeavesOf(this);
+  if (!held) {
+    STreeGeometry& g = m_st.Geometry();
+    m_tree->GetGeometry(g, CTreeRT::kLeaves, -1, -1, -1);
+    m_st.SetLeavesOf(this);
+    held = &g;
+  }
+  const STreeGeometry& g = *held;
   for (const SLeafGeometry* part : {&g.leaves0, &g.leaves1}) {
     if (part->level != level) continue;
     if (!part->visible || part->leafCount == 0) return false;
@@ -69,4 +76,7 @@ void CPlnInstanceST::AddBillboards(CPlnMain& main) {
   main.AddBillboard(m_st.GetCompositeName(), position, quad);
 }
 
-void CPlnInstanceST::ComputeLod() { m_tree->ComputeLodLevel(); }
+void CPlnInstanceST::ComputeLod() {
+  m_st.ForgetLeavesOf(this);
+  m_tree->ComputeLodLevel();
+}

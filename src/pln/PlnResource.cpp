@@ -292,7 +292,7 @@ SGeoHit CPlnResourceST::IntersectRay(const CGeoRay& ray) const {
 
 void CPlnResourceST::UpdateLeafBillboards() {
   if (!m_usable || !m_leafMaterial) return;
-  m_tree->GetGeometry(*m_geometry, CTreeRT::kLeaves, -1, -1, 0);
+  m_tree->GetGeometry(Geometry(), CTreeRT::kLeaves, -1, -1, 0);
   uint32_t count = 0;
   const float* table = m_tree->GetLeafBillboardTable(count);
   m_leafMaterial->SetBillboardTable(table, count);

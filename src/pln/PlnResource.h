@@ -66,7 +66,20 @@ class CPlnResourceST final : public CPlnResource {
   bool IsUsable() const { return m_usable; }
   CTreeRT* GetTree() const { return m_tree.get(); }
   // The record every query of the instances fills; it holds the last one.
-  STreeGeometry& Geometry() { return *m_geometry; }
+  // Taken to be filled, it no longer holds anyone's leaves.
+  STreeGeometry& Geometry() {
+    m_leavesOf = nullptr;
+    return *m_geometry;
+  }
+  // The leaf parts of one instance's current level stay valid for all its
+  // leaf levels until the record is filled again or the level changes.
+  const STreeGeometry* LeavesOf(const void* instance) const {
+    return instance && m_leavesOf == instance ? m_geometry.get() : nullptr;
+  }
+  void SetLeavesOf(const void* instance) { m_leavesOf = instance; }
+  void ForgetLeavesOf(const void* instance) {
+    if (m_leavesOf == instance) m_leavesOf = nullptr;
+  }
   const std::vector<uint16_t>& GetBranchIndexCounts() const { return m_branchCounts; }
   const std::vector<uint16_t>& GetFrondIndexCounts() const { return m_frondCounts; }
   const std::string& GetCompositeName() const { return m_compositeName; }
@@ -90,6 +103,7 @@ class CPlnResourceST final : public CPlnResource {
   std::string m_compositeName;
   std::string m_branchTextureName;
   std::unique_ptr<STreeGeometry> m_geometry;
+  const void* m_leavesOf = nullptr;
   std::unique_ptr<CTreeRT> m_tree;
   bool m_usable = false;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -230,7 +232,7 @@ TEST(PlnGrass, NodesTakeSeedsFromTheSharedCounter) {
 
 }  // namespace
 
-TEST(PlnGrass, OnlyColourListsTakeTheSectorsInViewWithinTheFarFade) {
+TEST(PlnGrass, OnlyColourListsTakeTheSectorsInViewWithinTheFarFadeInMergedDraws) {
   CTestRecordDisplay display;
   ASSERT_TRUE(display.CreateDevice(800, 600));
   CDspView* view = display.Main().CreateView("grass", nullptr, 0);
@@ -244,46 +246,85 @@ TEST(PlnGrass, OnlyColourListsTakeTheSectorsInViewWithinTheFarFade) {
   node->UpdateBoundingBox();
   const float fadeFar = node->GetParameters().fadeFar;
 
+  // The blades the list's items draw, every item one of the node's merged draws.
+  struct SListed {
+    uint32_t items = 0;
+    uint32_t blades = 0;
+    std::vector<const CPlnGrassSector::SGrassVertex*> feet;
+  };
   auto listed = [&](uint32_t pass) {
     CDrwRenderList list(view);
     list.Begin(nullptr, pass);
     list.AddNode(node.get());
     list.Finish(1000.0f);
-    std::vector<const CPlnGrassSector*> sectors;
-    for (uint32_t i = 0; i < list.GetItems().GetCount(); ++i) {
+    SListed out;
+    out.items = list.GetItems().GetCount();
+    for (uint32_t i = 0; i < out.items; ++i) {
       const SDrwRenderItem& item = list.GetItems()[i];
       EXPECT_EQ(item.node, node.get());
       EXPECT_EQ(item.material, &node->GetMaterial());
-      for (uint32_t r = 0; r < node->GetSide(); ++r) {
-        for (uint32_t c = 0; c < node->GetSide(); ++c) {
-          auto& s = const_cast<CPlnGrassSector&>(node->GetSector(c, r));
-          if (item.mesh == &s.GetMesh()) {
-            EXPECT_EQ(item.data, &s.GetData());
-            sectors.push_back(&s);
-          }
-        }
+      bool found = false;
+      for (uint32_t b = 0; b < node->GetBatchCount(); ++b) {
+        const CPlnGrassNode::SBatch& batch = node->GetBatch(b);
+        if (item.mesh != &batch.mesh) continue;
+        found = true;
+        EXPECT_EQ(item.data, &batch.data);
+        EXPECT_EQ(batch.data.primitiveCount, static_cast<int32_t>(2 * batch.blades));
+        EXPECT_LE(batch.blades, CPlnGrassNode::kBatchBlades);
+        EXPECT_EQ(batch.mesh.vertices.GetCount(), 4 * batch.blades);
+        EXPECT_EQ(batch.mesh.indices.GetCount(), 6 * batch.blades);
+        out.blades += batch.blades;
+        for (uint32_t k = 0; k < batch.blades; ++k) out.feet.push_back(batch.mesh.vertices.GetData() + 4 * k);
+      }
+      EXPECT_TRUE(found) << "every item one merged draw";
+    }
+    return out;
+  };
+  // The sectors in view within the far fade, each blade once.
+  CGeoCamera camera = view->GetCamera();
+  camera.ScaleDepth(fadeFar);
+  auto bladesInView = [&] {
+    uint32_t n = 0;
+    for (uint32_t r = 0; r < node->GetSide(); ++r) {
+      for (uint32_t c = 0; c < node->GetSide(); ++c) {
+        const CPlnGrassSector& s = node->GetSector(c, r);
+        if (s.GetBladeCount() && camera.IsBoxVisible(s.GetBox())) n += s.GetBladeCount();
       }
     }
-    EXPECT_EQ(sectors.size(), list.GetItems().GetCount()) << "every item one sector's mesh";
-    return sectors;
+    return n;
   };
-  const std::vector<const CPlnGrassSector*> colour = listed(kDspPassColor);
-  ASSERT_FALSE(colour.empty());
+  const uint32_t inView = bladesInView();
+  ASSERT_LE(inView, CPlnGrassNode::kBatchBlades);
+  const SListed colour = listed(kDspPassColor);
+  ASSERT_GT(inView, 0u);
+  EXPECT_EQ(colour.items, 1u);
+  EXPECT_EQ(colour.blades, inView);
+  const float sector = 16.0f;
   bool ahead = false;
-  for (const CPlnGrassSector* s : colour) {
-    EXPECT_GT(s->GetBox().max.z, 100.0f) << "nothing behind the camera";
-    EXPECT_LT(s->GetBox().min.z, 100.0f + fadeFar) << "nothing beyond the far fade";
-    EXPECT_GT(s->GetBladeCount(), 0u);
-    ahead = ahead || (s->GetBox().min.z <= 130.0f && s->GetBox().max.z >= 130.0f && s->GetBox().min.x <= 256.0f &&
-                      s->GetBox().max.x >= 256.0f);
+  for (const CPlnGrassSector::SGrassVertex* v : colour.feet) {
+    EXPECT_GT(v->position[2], 100.0f - sector) << "nothing behind the camera";
+    EXPECT_LT(v->position[2], 100.0f + fadeFar + sector) << "nothing beyond the far fade";
+    // A blade's four corners share their foot.
+    EXPECT_EQ(v[3].position[2], v->position[2]);
+    ahead = ahead || (std::fabs(v->position[0] - 256.0f) < sector && std::fabs(v->position[2] - 130.0f) < sector);
   }
-  EXPECT_TRUE(ahead) << "the sector 30 m straight ahead";
+  EXPECT_TRUE(ahead) << "blades 30 m straight ahead";
   // Sectors with blades beyond the far fade exist in the window, yet none
   // was listed; no shadow map takes grass.
   EXPECT_GT(SectorAt(*node, 256 / 16, (100 + 80) / 16).GetBladeCount(), 0u);
-  EXPECT_TRUE(listed(kDspPassShadowMap).empty());
+  EXPECT_EQ(listed(kDspPassShadowMap).items, 0u);
+  // More blades than 16-bit indices reach split into several draws.
+  SPlnGrassParameters many = node->GetParameters();
+  many.bladeCount = 1000;
+  node->SetParameters(many);
+  node->RebuildTemplates();
+  node->RebuildAll();
+  const SListed split = listed(kDspPassColor);
+  ASSERT_GT(bladesInView(), CPlnGrassNode::kBatchBlades);
+  EXPECT_GT(split.items, 1u);
+  EXPECT_EQ(split.blades, bladesInView());
   // Without blades (density 0) nothing is listed.
   std::fill(f.density.begin(), f.density.end(), uint8_t{0});
   node->RebuildAll();
-  EXPECT_TRUE(listed(kDspPassColor).empty());
+  EXPECT_EQ(listed(kDspPassColor).items, 0u);
 }
