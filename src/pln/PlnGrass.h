@@ -192,8 +192,12 @@ class CPlnGrassNode final : public CDrwNode {
   // Sector builds since construction, for tests and statistics.
   uint64_t GetBuildCount() const { return m_builds; }
 
-  // Blades of one merged draw: all its vertices within 16-bit indices.
-  static constexpr uint32_t kBatchBlades = 65536 / 4;
+  // Blades of one merged draw: half the shared dynamic mesh's vertex ring
+  // (a draw must fit the ring whole, and another may be in flight), well
+  // within 16-bit indices.
+  static constexpr uint32_t kBatchBlades =
+      CDspDynamicMesh::kSharedVertexBytes / 2 / (4 * CPlnGrassSector::SGrassVertex::kStride);
+  static_assert(4 * kBatchBlades <= 65536 && 6 * 2 * kBatchBlades <= CDspDynamicMesh::kSharedIndexBytes);
   struct SBatch {
     CDspStreamMesh<CPlnGrassSector::SGrassVertex> mesh;
     CPlnGrassSector::CDspMyMaterialDynamicData data;

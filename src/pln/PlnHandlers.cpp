@@ -20,19 +20,21 @@ namespace {
 
 // Vertex registers from c10: the point lights, the ambient and sun pairs and
 // the shadow rows (as the lit programs of the display core), then the wind,
-// the leaf angles, the leaf billboard table and the frond light pair.
-constexpr int32_t kPlnRegWind = 40, kPlnRegAngles = 56, kPlnRegBillboard = 72, kPlnRegFrond = 120;
+// the leaf angles, the leaf billboard table, the frond light pair and the
+// leaf normal's fold.
+constexpr int32_t kPlnRegWind = 40, kPlnRegAngles = 56, kPlnRegBillboard = 72, kPlnRegFrond = 120, kPlnRegLeaf = 121;
 std::vector<int32_t> PlnMapVs(uint32_t key, uint32_t) {
   const int32_t lights = static_cast<int32_t>(DspLightCount(key));
   const int32_t ambient = 10 + 2 * lights, sun = ambient + 2, shadow = sun + 2;
   return {lights ? 10 : -1, -1,         shadow + 2,      shadow + 1,       shadow, shadow + 3, sun,
-          ambient,          0,          kPlnRegWind,     kPlnRegAngles,    kPlnRegBillboard, kPlnRegFrond};
+          ambient,          0,          kPlnRegWind,     kPlnRegAngles,    kPlnRegBillboard, kPlnRegFrond,
+          kPlnRegLeaf};
 }
 enum EPlnVsEntry : uint32_t { kPlnVsShadow2 = 2, kPlnVsShadow1, kPlnVsShadow0, kPlnVsShadow3, kPlnVsWind = 9,
-                              kPlnVsAngles, kPlnVsBillboard, kPlnVsFrond };
+                              kPlnVsAngles, kPlnVsBillboard, kPlnVsFrond, kPlnVsLeaf };
 const std::vector<const char*> kPlnNamesVs = {"REG_POINT",  "REG_PALETTE", "REG_SHADOW2",   "REG_SHADOW1", "REG_SHADOW0",
                                               "REG_SHADOW3", "REG_DIR",    "REG_AMB",       "",            "REG_WIND",
-                                              "REG_ANGLES", "REG_BILLBOARD", "REG_FROND"};
+                                              "REG_ANGLES", "REG_BILLBOARD", "REG_FROND",  "REG_LEAF"};
 
 // Shadow map: the depth row, the light, the bias pair, then as above.
 std::vector<int32_t> PlnMapRtsm(uint32_t, uint32_t) {
@@ -178,6 +180,14 @@ uint32_t CPlnPrograms::Render(CDspView*, const SDspDrawParams& params, const CPl
   if (m_part == EPlnPart::kFrond) {
     const float pair[4] = {0.5f, 0.5f, 0.0f, 0.0f};
     DspSetVertexEntry(*m_vs, kPlnVsFrond, pair);
+  }
+  if (m_part == EPlnPart::kLeaf) {
+    // The leaf normal folded into the upper half: half of it plus half of
+    // up. The runtime bends inner leaves' normals below the horizon to dim
+    // them, where the ground light is black and the wrapped sun gone; folded,
+    // they stay the darker ones without going black.
+    const float fold[4] = {0.0f, 0.5f, 0.0f, 0.5f};
+    DspSetVertexEntry(*m_vs, kPlnVsLeaf, fold);
   }
   SetMatrices(*m_vs, data, leaf, kPlnVsWind);
 

@@ -315,7 +315,7 @@ TEST(PlnGrass, OnlyColourListsTakeTheSectorsInViewWithinTheFarFadeInMergedDraws)
   EXPECT_EQ(listed(kDspPassShadowMap).items, 0u);
   // More blades than 16-bit indices reach split into several draws.
   SPlnGrassParameters many = node->GetParameters();
-  many.bladeCount = 1000;
+  many.bladeCount = 600;
   node->SetParameters(many);
   node->RebuildTemplates();
   node->RebuildAll();

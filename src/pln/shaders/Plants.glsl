@@ -7,7 +7,8 @@
 // REG_AMB (ground, sky) and REG_DIR (direction, colour) from the lights;
 // REG_SHADOW0-3 the shadow rows; REG_WIND four wind matrices and REG_ANGLES
 // four leaf-angle matrices (four rows each); REG_BILLBOARD the leaf
-// billboard table; REG_FROND the frond light pair (a, b); in the shadow map
+// billboard table; REG_FROND the frond light pair (a, b); REG_LEAF the leaf
+// normal's offset (xyz) and scale (w), normalised after; in the shadow map
 // REG_DEPTH the depth row, REG_LIGHT the light direction and REG_BIAS the
 // slope bias pair. Pixel: REG_FADE the node's fade, the texture and the
 // shadow map at their samplers.
@@ -59,6 +60,11 @@ void vs_main() {
   gl_Position = vec4(dot(world, c[3]), dot(world, c[4]), dot(world, c[5]), dot(world, c[6]));
   vec3 normal = in_NORMAL0.xyz;
   vec3 n = normalize(vec3(dot(normal, c[0].xyz), dot(normal, c[1].xyz), dot(normal, c[2].xyz)) * c[8].x);
+#ifdef PLN_LEAF
+  // A normal straight down folds to nothing: no direction, so no NaN either.
+  n = n * c[REG_LEAF].w + c[REG_LEAF].xyz;
+  n /= max(length(n), 1e-4);
+#endif
   float d = dot(c[REG_DIR].xyz, n);
 #if defined(PLN_BRANCH)
   float lit = max(0.0, d);
