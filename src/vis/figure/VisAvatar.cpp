@@ -7,7 +7,11 @@
 #include "gd/job/GdJob.h"
 #include "res/ResUnitBase.h"
 #include "rpg/RPGData.h"
+#include "log/LogCmdSender.h"
+#include "log/LogTypeBase.h"
 #include "vis/base/VisRoomScene.h"
+#include "vis/base/VisSettings.h"
+#include "vis/base/VisWorld.h"
 #include "vis/base/VisSupport.h"
 #include "vis/base/VisTime.h"
 #include "vis/figure/VisAvatarModel.h"
@@ -17,6 +21,7 @@ namespace {
 
 constexpr uint32_t kAvatarJobMelee = 8;
 constexpr uint32_t kAvatarJobDie = 12;
+constexpr uint8_t kAvatarCameraThirdPerson = 4;
 
 }  // namespace
 
@@ -95,6 +100,16 @@ uint64_t CVisAvatar::FrameNow() const {
 
 bool CVisAvatar::MountChangeTooRecent() const {
   return m_mountChanged && FrameNow() - m_mountChangeFrame < visavatar::kMountDebounceFrames;
+}
+
+bool CVisAvatar::Update(CDspView* view) {
+  const IVisWorld* world = VisWorldOf(GetContext());
+  const CLogTypeBase* session = world ? world->GetLogType() : nullptr;
+  const CLogCmdSender* sender = session ? session->GetCmdSender() : nullptr;
+  const CGdEntity* local = sender ? sender->GetLocalPlayer() : nullptr;
+  if (m_isAvatar && m_figure && local && local->GetId() == m_figure->GetOwner())
+    HideOverlays(VisSettingsOf(GetContext()).cameraKind == kAvatarCameraThirdPerson ? 1 : 0);
+  return CVisFigureBase::Update(view);
 }
 
 void CVisAvatar::OnVisPositionChanged(CGdEntityPositioned* entity, const CGeoVector3& old) {

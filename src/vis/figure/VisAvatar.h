@@ -30,6 +30,9 @@ class CVisAvatar final : public CVisFigureBase, public CRPGDataListener {
   CVisAvatar(IDrwRenderScene* context, CGdFigure* figure);
   ~CVisAvatar() override;
 
+  // The local player's avatar hides its overlays behind the third-person
+  // camera.
+  bool Update(CDspView* view) override;
   void OnVisPositionChanged(CGdEntityPositioned* entity, const CGeoVector3& old) override;
   void OnFigureDied(CGdFigure* figure, uint32_t alreadyDead) override;
   void OnJobChainChanged(CGdFigure* figure) override;
