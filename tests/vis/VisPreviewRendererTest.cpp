@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 
+#include "base/GeoBox.h"
 #include "content/TempFolder.h"
 #include "support/DspTestRecordDisplay.h"
 #include "vis/render/VisPreviewRenderer.h"
@@ -94,6 +96,21 @@ TEST(VisPreviewRenderer, ABrokenFileIsLoggedAndLeavesRenderersWithoutCameras) {
                                 EVisRendererKind::kPreviewWidget})
     EXPECT_EQ(renderers.Get(kind).GetCameraCount(), 0u);
   EXPECT_EQ(display.CountLogLines("Error reading XML. (base/data/portraitPositions.xml)"), 1u);
+}
+
+TEST(VisPreviewRenderer, AModelWithoutACameraIsFramedByItsBox) {
+  // Centre (0, 1, 0), half extents (1, 1, 1): distance sqrt(3) cot(0.4).
+  const SVisPreviewFit fit = VisFitPreviewCamera(CGeoBox(-1, 0, -1, 1, 2, 1), 256.0f, 128.0f);
+  const float cot = 1.0f / std::tan(0.4f);
+  const float distance = std::sqrt(3.0f) * cot;
+  EXPECT_EQ(fit.target, (std::array<float, 3>{0.0f, 1.0f, 0.0f}));
+  const float dx = fit.eye[0], dy = fit.eye[1] - 1.0f, dz = fit.eye[2];
+  EXPECT_NEAR(std::sqrt(dx * dx + dy * dy + dz * dz), distance, 1e-4f);
+  // In front (-z), turned 30 degrees about the vertical and raised 15.
+  EXPECT_NEAR(dy, distance * std::sin(0.2617994f), 1e-4f);
+  EXPECT_NEAR(std::atan2(dz, dx), -1.5707964f + 0.5235988f, 1e-4f);
+  EXPECT_FLOAT_EQ(fit.scaleX, cot);
+  EXPECT_FLOAT_EQ(fit.scaleY, 2.0f * cot);
 }
 
 }  // namespace

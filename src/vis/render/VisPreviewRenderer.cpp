@@ -4,8 +4,13 @@
 #include <exception>
 
 #include "base/DbgLogger.h"
+#include "base/GeoBox.h"
+#include "base/GeoTransform.h"
+#include "base/GeoVector3.h"
 #include "base/XmlFile.h"
 #include "base/XmlHandle.h"
+#include "dsp/DspView.h"
+#include "dsp/drw/DrwOrbitCamera.h"
 
 namespace {
 
@@ -126,4 +131,33 @@ SVisPreviewRenderers VisReadPreviewRenderers(const std::string& path) {
       out.renderers[i] = std::make_unique<CVisIconRenderer>(element.get());
   }
   return out;
+}
+
+SVisPreviewFit VisFitPreviewCamera(const CGeoBox& box, float width, float height) {
+  constexpr float kHalfAngle = 0.4f;
+  constexpr float kYawTurn = 0.5235988f;    // 30 degrees
+  constexpr float kPitchTurn = 0.2617994f;  // 15 degrees
+  const float cot = 1.0f / std::tan(kHalfAngle);
+  const CGeoVector3 centre = box.GetCenter();
+  const CGeoVector3 half = box.GetSize() * 0.5f;
+  const float distance = half.Length() * cot;
+  CDrwOrbitCamera orbit(centre - CGeoVector3(0.0f, 0.0f, distance), centre);
+  orbit.AddYaw(kYawTurn);
+  orbit.AddPitch(kPitchTurn);
+  CGeoTransform transform;
+  orbit.GetTransform(transform);
+  SVisPreviewFit fit;
+  fit.eye = {transform.translation.x, transform.translation.y, transform.translation.z};
+  fit.target = {centre.x, centre.y, centre.z};
+  fit.scaleX = cot;
+  fit.scaleY = height > 0.0f ? width / height * cot : cot;
+  return fit;
+}
+
+void VisFitPreviewCamera(CDspView& view, const CGeoBox& box, float width, float height) {
+  const SVisPreviewFit fit = VisFitPreviewCamera(box, width, height);
+  CGeoTransform transform;
+  transform.LookAt(CGeoVector3(fit.eye[0], fit.eye[1], fit.eye[2]), CGeoVector3(fit.target[0], fit.target[1], fit.target[2]),
+                   CGeoVector3(0.0f, 1.0f, 0.0f));
+  view.SetPerspectiveCamera(transform, fit.scaleX, fit.scaleY);
 }

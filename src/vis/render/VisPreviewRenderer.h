@@ -12,6 +12,9 @@
 #include <optional>
 #include <string>
 
+class CDspView;
+class CGeoBox;
+class CGeoTransform;
 class CXmlHandle;
 
 namespace vispreview {
@@ -89,6 +92,21 @@ class CVisSelectionRenderer final : public CVisPreviewRendererBase {
  private:
   SVisPreviewLights m_buildingLights;
 };
+
+// The camera that frames a model by its bounding box when no hand-placed
+// camera fits: from the box's centre c and half extents h, an orbit eye at
+// distance |h| cot(0.4) in front of c, turned 30 degrees in yaw and 15 in
+// pitch, looking at c; the projection scales are cot(0.4) and
+// (width / height) cot(0.4).
+struct SVisPreviewFit {
+  std::array<float, 3> eye{};
+  std::array<float, 3> target{};
+  float scaleX = 0.0f;
+  float scaleY = 0.0f;
+};
+SVisPreviewFit VisFitPreviewCamera(const CGeoBox& box, float width, float height);
+// The fit handed to the view (SetPerspectiveCamera).
+void VisFitPreviewCamera(CDspView& view, const CGeoBox& box, float width, float height);
 
 // The four renderers of the file, by kind 1-4 (index kind - 1). A file that
 // cannot be read is logged ("Error reading XML. (<path>)") and leaves four
