@@ -6,7 +6,8 @@
 #          time from cpu-times.log where the rule launcher logged one, else
 #          its wall-clock time from the ninja log; over two cores;
 #   tests: the summed time of every test of the last ctest run
-#          (Testing/Temporary/LastTest.log), over two cores.
+#          (Testing/Temporary/LastTest.log), a test that holds several
+#          processors counted once for each, up to two; over two cores.
 # Prints both with the ten costliest edges and the ten slowest tests (read to
 # the end: a reader that stops early would end a pipefail script on SIGPIPE), and
 # fails when their sum passes MB2_CI_BUDGET_MINUTES (default 60).
@@ -67,14 +68,35 @@ echo "ci-budget: the ten costliest build edges (s; * wall-clock, the rest proces
 awk -F'\t' '{ printf "%10.1f%s %s\n", $1 / 1000, $2 == 1 ? " " : "*", $3 }' <<< "$edges" |
   sort -rn | awk 'NR <= 10'
 
+# The processors a test holds (its PROCESSORS property: games or peers run
+# side by side), up to two: on two cores such a test keeps both busy for
+# its time, and ctest starts nothing beside it. Without python3 or the
+# listing, every test counts once. Listing the tests rewrites LastTest.log
+# (with no tests): the run's log is read from a copy and put back.
+processors=$(mktemp)
+run_log=$(mktemp)
+trap 'rm -f "$outputs" "$processors" "$run_log"' EXIT
+cp -p "$test_log" "$run_log"
+(cd "$build" && ctest --show-only=json-v1 2>/dev/null | python3 -c '
+import json, sys
+for t in json.load(sys.stdin)["tests"]:
+    p = [q["value"] for q in t.get("properties", []) if q["name"] == "PROCESSORS"]
+    if p and int(p[0]) > 1: print(t["name"], min(int(p[0]), 2))
+' > "$processors" 2>/dev/null) || : > "$processors"
+cp -p "$run_log" "$test_log"
+test_log="$run_log"
+
 # LastTest.log: "N/M Test: name" opens a test's record, "Test time = X sec"
 # gives its time.
-test_ms=$(awk '/^[0-9]+\/[0-9]+ Test: / { n++ } /^Test time = / { sum += $4 }
-  END { printf "%d\n", sum * 1000 }' "$test_log")
+test_times() {
+  awk 'FILENAME == ARGV[1] { held[$1] = $2; next }
+    /^[0-9]+\/[0-9]+ Test: / { name = $3 }
+    /^Test time = / { printf "%.3f %d %s\n", $4, (name in held) ? held[name] : 1, name }' "$processors" "$test_log"
+}
+test_ms=$(test_times | awk '{ sum += $1 * $2 } END { printf "%d\n", sum * 1000 }')
 tests=$(grep -c '^[0-9]*/[0-9]* Test: ' "$test_log" || true)
-echo "ci-budget: the ten slowest tests (s):"
-awk '/^[0-9]+\/[0-9]+ Test: / { name = $3 } /^Test time = / { printf "%10.1f  %s\n", $4, name }' \
-  "$test_log" | sort -rn | awk 'NR <= 10'
+echo "ci-budget: the ten slowest tests (s; xN: holds N processors):"
+test_times | awk '{ printf "%10.1f %s %s\n", $1, ($2 > 1 ? "x" $2 : "  "), $3 }' | sort -rn | awk 'NR <= 10'
 
 estimate_s=$(( (build_ms + test_ms) / 2000 ))
 printf 'ci-budget: summed build %d s (%d of %d edges by processor time), summed tests %d s (%d tests): two-core estimate %d min %02d s (budget %d min)\n' \
