@@ -12,7 +12,7 @@ log="$1"
 shift
 output=""
 mark=""
-case "$(basename "$1")" in
+case "${1##*/}" in
   *ar) [ $# -ge 3 ] && output="$3" ;;
   *ranlib) [ $# -ge 2 ] && output="$2" && mark="+" ;;
   *)
