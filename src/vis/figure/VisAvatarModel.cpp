@@ -71,6 +71,11 @@ CResItemSlot SlotOf(const TVisSlotMap& slots, uint16_t slot) {
   return it == slots.end() ? CResItemSlot() : it->second;
 }
 
+// A head without a set name leaves the animation system as it is.
+void SetHeadAnimationSet(const CResHead* head, CVisAnimationSystem* animation) {
+  if (head && !head->GetAnimationSet().empty()) VisFigureSetAnimationSet(animation, head->GetAnimationSet() + ".ams");
+}
+
 bool HasNoExtension(const std::string& path) { return PathGetExtension(path).empty(); }
 
 }  // namespace
@@ -158,7 +163,7 @@ CVisAvatarModel::CVisAvatarModel(uint16_t head, const TVisSlotMap& slots, CDrwNo
                                  std::vector<CDrwNode*>* weaponNodes, uint32_t female)
     : m_female(female), m_visual(visual), m_headId(head) {
   const CResHead* headRecord = HeadRecord(head);
-  if (headRecord) VisFigureSetAnimationSet(animation, headRecord->GetAnimationSet() + ".ams");
+  SetHeadAnimationSet(headRecord, animation);
   const CResItemSlot armourSlot = SlotOf(slots, 7);
   m_shield = IsShield(SlotOf(slots, 5));
   const CResModelList* armour = GetItemLocators(armourSlot);
@@ -368,8 +373,7 @@ void CVisAvatarModel::Mount(CRPGData*, CVisAnimationSystem* animation, uint32_t 
 void CVisAvatarModel::Dismount(CRPGData* data, CVisAnimationSystem* animation) {
   DeleteNode(m_mount);
   const uint16_t head = data ? data->GetAvatar().GetHead() : m_headId;
-  if (const CResHead* record = HeadRecord(head))
-    VisFigureSetAnimationSet(animation, record->GetAnimationSet() + ".ams");
+  SetHeadAnimationSet(HeadRecord(head), animation);
   for (CDrwNode* node : {m_body, m_head, m_hair})
     if (node) node->SetParentLink(new CDrwNodeLinkDefault(m_visual));
   HangHands(animation, VisFigureAnimationBodyPose(animation), m_shield);
