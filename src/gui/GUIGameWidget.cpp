@@ -665,7 +665,9 @@ void CGUIGameWidget::FOWEnable(bool on) {
   const CGtGameSettings* settings = GetGdGameSettings();
   const uint32_t mode = settings ? settings->GetGameMode() : kGdGameModeSingle;
   if (mode == kGdGameModeCoop || mode == kGdGameModeVersus) return;
-  if (m_miniMap) m_miniMap->SetFogOfWarVisible(on);
+  if (!m_miniMap) return;
+  m_miniMap->SetFogOfWarVisible(on);
+  if (m_visualWorld) m_visualWorld->SetFOWDisplayFlag(on, true);
 }
 void CGUIGameWidget::OnMiniMapPoint(float x, float y, float z) {
   if (m_controls) m_controls->MoveCameraToPoint(CGeoVector3{x, y, z});

@@ -157,6 +157,9 @@ class IGUIVisualWorld {
   // The ground point the ray meets, if any.
   virtual bool IntersectTerrain(const SGUIRay& ray, CGeoVector3& point) const = 0;
   virtual bool IsFOWDisplayFlagSet() const = 0;
+  // Shows or hides the fog of war; a remembered state is the one the camera
+  // modes come back to, an unremembered one lasts until the next change.
+  virtual void SetFOWDisplayFlag(bool /*flag*/, bool /*remember*/) {}
   // Explored/in-sight flags of the fog cell under the point (0x08 in sight).
   virtual uint32_t GetFogOfWarFlagsAt(float x, float z) const = 0;
 

@@ -286,6 +286,10 @@ bool CPGGameVisualWorld::GetCameraCorners(CGeoVector3 (&corners)[8]) const {
   return true;
 }
 
+void CPGGameVisualWorld::SetFOWDisplayFlag(bool flag, bool remember) {
+  if (m_visMain) m_visMain->SetFOWDisplayFlag(flag && m_visMain->IsFOWEnabled(), remember);
+}
+
 uint32_t CPGGameVisualWorld::GetFogOfWarFlagsAt(float x, float z) const {
   constexpr uint32_t kClear = kGUIFogExplored | kGUIFogInSight;
   const CVisMain* vis = m_visMain.get();

@@ -55,6 +55,10 @@ class CTestGUIVisualWorld : public IGUIVisualWorld {
   GUIPickList CollectVisualsInFrustum() const override;
   bool IntersectTerrain(const SGUIRay& ray, CGeoVector3& point) const override;
   bool IsFOWDisplayFlagSet() const override { return fogDisplayed; }
+  void SetFOWDisplayFlag(bool flag, bool remember) override {
+    fogDisplayed = flag;
+    log.push_back(std::string("fog display ") + (flag ? "on" : "off") + (remember ? " remembered" : ""));
+  }
   uint32_t GetFogOfWarFlagsAt(float x, float z) const override;
 
   void ShowWaypoints(const std::vector<SGdPoint2>& points) override;
