@@ -142,6 +142,11 @@ class IGUIVisualWorld {
   // The fog layer's material takes the fog-of-war texture (not owned) and
   // 1 - the fog's fade as its factor.
   virtual void ApplyFogOfWar(CDspTexturedMaterial& /*material*/) const {}
+  // A marker in the world over a quest target (id, ground point, then the
+  // marker's size, height and kind); the same id replaces it.
+  virtual void AddWorldMarker(uint32_t /*id*/, float /*x*/, float /*z*/, float /*size*/, float /*height*/,
+                              uint32_t /*kind*/) {}
+  virtual void RemoveWorldMarker(uint32_t /*id*/) {}
   // The current camera's corners (0-3 near, 4-7 far) with its depth range
   // scaled to the world's far distance; false without a camera.
   virtual bool GetCameraCorners(CGeoVector3 (&/*corners*/)[8]) const { return false; }

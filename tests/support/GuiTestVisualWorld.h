@@ -78,6 +78,11 @@ class CTestGUIVisualWorld : public IGUIVisualWorld {
     log.push_back("tool effect " + effectFile);
   }
   void RemoveToolEffect() override { toolEffect = {}; }
+  void AddWorldMarker(uint32_t id, float x, float z, float, float, uint32_t) override {
+    worldMarkers[id] = {x, z};
+  }
+  void RemoveWorldMarker(uint32_t id) override { worldMarkers.erase(id); }
+  std::map<uint32_t, std::pair<float, float>> worldMarkers;
 
   // Latest state per entity id (absent: never set).
   std::map<uint32_t, uint32_t> marks;
