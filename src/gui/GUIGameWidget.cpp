@@ -370,6 +370,10 @@ void CGUIGameWidget::OnVisualTimerStarted(uint32_t seconds) {
   m_timerDisplay->SetVisible(1);
 }
 
+void CGUIGameWidget::OnMinimapAlert(const CGeoVector3& position, uint8_t kind) {
+  if (m_miniMap) m_miniMap->AddAlert(position.x, position.z, kind);
+}
+
 void CGUIGameWidget::OnVisualTimerTick(uint32_t secondsLeft) {
   if (m_timerDisplay) m_timerDisplay->ShowSeconds(secondsLeft);
 }

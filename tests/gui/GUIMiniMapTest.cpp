@@ -26,6 +26,7 @@
 #include "res/ResQuest.h"
 #include "res/ResRecordLookup.h"
 #include "rpg/RPGData.h"
+#include "script/ScriptMainListener.h"
 #include "support/RPGRecordWriter.h"
 #include "support/GdTestCombat.h"
 #include "ui/UIDialog.h"
@@ -291,6 +292,13 @@ TEST_F(GUIMiniMapTest, AlertsMarkThePlaceAndTheGotoButtonWalksThem) {
   size_t quickSelect = 0;
   for (const auto& [id, marker] : map->GetMarkers()) quickSelect += marker->GetKind() == kGUIMiniMapAlertQuickSelect;
   EXPECT_EQ(quickSelect, 1u);
+  // A mission script's alert, as the script runtime tells its listeners.
+  const size_t before = map->GetMiniMapAlertBuffer().GetEntries().size();
+  static_cast<CScriptMainListener*>(widget)->OnMinimapAlert(CGeoVector3(30.0f, 0.0f, 31.0f), kGUIMiniMapAlertScript);
+  ASSERT_EQ(map->GetMiniMapAlertBuffer().GetEntries().size(), before + 1);
+  EXPECT_EQ(map->GetMiniMapAlertBuffer().GetEntries().back().x, 30.0f);
+  EXPECT_EQ(map->GetMiniMapAlertBuffer().GetEntries().back().z, 31.0f);
+  EXPECT_EQ(map->GetMiniMapAlertBuffer().GetEntries().back().kind, kGUIMiniMapAlertScript);
 }
 
 // Quests of a small table: 7 a main quest (its root, 6, is of the main
