@@ -8,7 +8,8 @@ pkgs=(build-essential cmake ninja-build pkg-config ccache clang
       libopenal-dev libsndfile1-dev libmp3lame0 libmpg123-0
       libfreetype-dev fonts-dejavu-core
       libepoxy-dev libegl-mesa0 libgl1-mesa-dri libpng-dev libjpeg62-turbo-dev
-      xvfb xauth xdotool)
+      xvfb xauth xdotool
+      ngircd openssl)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

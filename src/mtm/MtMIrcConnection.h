@@ -54,6 +54,8 @@ class CMtMIrcConnection {
   const std::string& GetError() const { return m_error; }
   uint64_t GetUserId() const { return m_userId; }
   const std::string& GetNick() const { return m_nick; }
+  // The real name as registered (control bytes dropped, cut to 31 bytes).
+  const std::string& GetRealName() const { return m_realName; }
   // From the server's 005 reply; 0 when it named none.
   uint32_t GetNickLength() const { return m_nickLength; }
   uint32_t GetTopicLength() const { return m_topicLength; }

@@ -102,6 +102,8 @@ class CMtMMain {
   // so that no callback runs inside a request.
   void Post(std::function<void(CMtMCallbacks&)> event) { m_posted.push_back(std::move(event)); }
   size_t GetPostedCount() const { return m_posted.size(); }
+  // Forgets the queued events (the service went away before they were told).
+  void DropPosted() { m_posted.clear(); }
   // Hands every posted event, in order, to the callbacks registered when it
   // starts; one removed meanwhile hears nothing more (it may be gone). Events
   // posted during delivery wait for the next call.
