@@ -39,11 +39,16 @@ class CMtMIrcConnection {
   // Starts connecting. The access key is sent once and not kept.
   CMtMIrcConnection(const std::string& host, uint16_t port, std::string accessKey, const std::string& realName,
                     IdSource ids, uint64_t nowMs);
+  // Without a server: registered at once as the first id's nick, sending
+  // nothing; lines arrive only through Feed (the fuzz target's way in).
+  CMtMIrcConnection(const std::string& realName, IdSource ids, uint64_t nowMs);
   ~CMtMIrcConnection();
   CMtMIrcConnection(const CMtMIrcConnection&) = delete;
   CMtMIrcConnection& operator=(const CMtMIrcConnection&) = delete;
 
   void Update(uint64_t nowMs);
+  // Handles bytes as the server's (Update feeds what the socket read).
+  void Feed(std::string_view bytes, uint64_t nowMs);
   // Queues a line once registered; false when the writer refuses it or the
   // connection is not registered.
   bool Send(const SMtMIrcLine& line);

@@ -52,7 +52,16 @@ CMtMMainIrc::CMtMMainIrc(SMtMServiceParams service, SMtMIrcOptions options)
     auto device = std::make_shared<std::random_device>();
     m_options.ids = [device] { return uint64_t((*device)()) << 32 | (*device)(); };
   }
-  if (!m_options.needsLogin) Connect(m_options.onlineName);
+  if (m_options.detached) {
+    m_connection = std::make_unique<CMtMIrcConnection>(m_options.onlineName, m_options.ids, Now());
+  } else if (!m_options.needsLogin) {
+    Connect(m_options.onlineName);
+  }
+}
+
+void CMtMMainIrc::FeedServerBytes(std::string_view bytes) {
+  if (m_connection) m_connection->Feed(bytes, Now());
+  Update();
 }
 
 CMtMMainIrc::~CMtMMainIrc() { LeaveChannel(); }

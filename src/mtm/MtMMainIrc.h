@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "mtm/MtMMain.h"
@@ -31,6 +32,9 @@ struct SMtMIrcOptions {
   std::function<uint64_t()> clock;
   // Draws user and channel ids; a random device when empty.
   std::function<uint64_t()> ids;
+  // No server: registered at once, lines come only through FeedServerBytes
+  // (the fuzz target's way in).
+  bool detached = false;
   // "pregame": "mtm_needs_login", "mtm_online_name" (else the default player
   // name's text is the menus' business: an empty name registers as "?").
   static SMtMIrcOptions FromConfig();
@@ -70,6 +74,8 @@ class CMtMMainIrc final : public CMtMMain {
   // Our user id on the server (0 before registration).
   uint64_t GetUserId() const;
   uint64_t GetCurrentChannelId() const { return m_current; }
+  // Bytes as if the server sent them, then an Update (a detached client's input).
+  void FeedServerBytes(std::string_view bytes);
 
  private:
   enum class EPending : uint8_t { None, Join, Create };

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Runs a chat server for Internet games on this machine, in the foreground,
+# until Ctrl-C: ngircd on 127.0.0.1 with the game's default port and access
+# key ("pregame": "mtm_port", "mtm_access_key"). Other players on the local
+# network need LISTEN=0.0.0.0.
+#   tools/mtm-server.sh [PORT [ACCESS_KEY]]
+set -euo pipefail
+port="${1:-30140}"
+key="${2:-kq4tz}"
+listen="${LISTEN:-127.0.0.1}"
+program="$(command -v ngircd || true)"
+[ -n "$program" ] || program=/usr/sbin/ngircd
+[ -x "$program" ] || { echo "ngircd is not installed (tools/install-deps.sh installs it)" >&2; exit 1; }
+folder="$(mktemp -d)"
+trap 'rm -rf "$folder"' EXIT
+{
+  echo "[Global]"
+  echo "  Name = mb2.local"
+  echo "  Info = Mythbinder 2 lobby"
+  echo "  Listen = $listen"
+  echo "  Ports = $port"
+  echo "  Password = $key"
+  echo "  MotdPhrase = Mythbinder 2 lobby"
+  if [ "$(id -u)" -eq 0 ]; then echo "  ServerUID = 65534"; echo "  ServerGID = 65534"; fi
+  echo "[Limits]"
+  echo "  MaxConnectionsIP = 0"
+  echo "  MaxListSize = 0"
+  echo "  MaxNickLength = 9"
+  echo "[Options]"
+  echo "  PAM = no"
+  echo "  Ident = no"
+  echo "  DNS = no"
+} > "$folder/ngircd.conf"
+chmod 644 "$folder/ngircd.conf"
+echo "Chat server on $listen:$port" >&2
+"$program" --nodaemon --config "$folder/ngircd.conf"
