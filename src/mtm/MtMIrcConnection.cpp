@@ -32,8 +32,9 @@ uint32_t ConnectionReadLimit(std::string_view token, std::string_view key) {
 }  // namespace
 
 CMtMIrcConnection::CMtMIrcConnection(const std::string& host, uint16_t port, std::string accessKey,
-                                     const std::string& realName, IdSource ids, uint64_t nowMs)
-    : m_socket(plat::CPlatTcpSocket::Connect(host, port)),
+                                     const std::string& realName, IdSource ids, uint64_t nowMs,
+                                     const plat::SPlatTlsParams& tls)
+    : m_socket(plat::CPlatTcpSocket::Connect(host, port, tls)),
       m_ids(std::move(ids)),
       m_accessKey(std::move(accessKey)),
       m_realName(ConnectionRealName(realName)),

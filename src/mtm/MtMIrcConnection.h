@@ -13,6 +13,8 @@
 
 #include "mtm/MtMIrcLine.h"
 
+#include "platform/net/PlatTls.h"
+
 namespace plat {
 class CPlatTcpSocket;
 }
@@ -38,7 +40,7 @@ class CMtMIrcConnection {
 
   // Starts connecting. The access key is sent once and not kept.
   CMtMIrcConnection(const std::string& host, uint16_t port, std::string accessKey, const std::string& realName,
-                    IdSource ids, uint64_t nowMs);
+                    IdSource ids, uint64_t nowMs, const plat::SPlatTlsParams& tls = {});
   // Without a server: registered at once as the first id's nick, sending
   // nothing; lines arrive only through Feed (the fuzz target's way in).
   CMtMIrcConnection(const std::string& realName, IdSource ids, uint64_t nowMs);

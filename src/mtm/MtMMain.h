@@ -49,11 +49,17 @@ class CMtMCallbacks {
 };
 
 // Where the service is: section "pregame", keys "mtm_host", "mtm_port"
-// (30140) and "mtm_access_key" ("kq4tz").
+// (30140) and "mtm_access_key" ("kq4tz"). The key, names and chat travel
+// over TLS ("mtm_tls", 1), the server's certificate checked against
+// "mtm_tls_pin_sha256" when set, else against "mtm_tls_ca_file" (else the
+// system's trust store); TLS may be off only for a loopback host.
 struct SMtMServiceParams {
   std::string host;
   uint16_t port = 30140;
   std::string accessKey;
+  bool tls = true;
+  std::string tlsCaFile;
+  std::string tlsPinSha256;
   static SMtMServiceParams FromConfig();
 };
 

@@ -31,6 +31,10 @@ uint64_t MainIrcSteadyMs() {
           .count());
 }
 
+bool MainIrcIsLoopback(const std::string& host) {
+  return host == "localhost" || host.rfind("127.", 0) == 0 || host == "::1";
+}
+
 }  // namespace
 
 SMtMIrcOptions SMtMIrcOptions::FromConfig() {
@@ -78,8 +82,17 @@ void CMtMMainIrc::Connect(const std::string& realName) {
   const SMtMServiceParams& service = GetServiceParams();
   m_lost = false;
   m_wasRegistered = false;
+  plat::SPlatTlsParams tls;
+  tls.enabled = service.tls;
+  tls.caFile = service.tlsCaFile;
+  tls.pinSha256 = service.tlsPinSha256;
+  if (!tls.enabled && !MainIrcIsLoopback(service.host)) {
+    // The key, names and chat must not cross a network in the clear.
+    MainIrcLog("TLS may be off only for a loopback host: on for " + service.host);
+    tls.enabled = true;
+  }
   m_connection = std::make_unique<CMtMIrcConnection>(service.host, service.port, service.accessKey, realName,
-                                                     m_options.ids, Now());
+                                                     m_options.ids, Now(), tls);
   MainIrcLog("Connecting to the chat server " + service.host + ":" + std::to_string(service.port));
 }
 

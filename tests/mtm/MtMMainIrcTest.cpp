@@ -70,6 +70,10 @@ class MainIrcTable {
  public:
   uint64_t now = 1000;
   std::function<void()> pump;  // a scripted server's turn
+  // How players reach the server: TLS with this certificate, or plain.
+  bool tls = true;
+  std::string caFile;
+  std::string pin;
 
   MainIrcPlayer& Add(uint16_t port, const std::string& name, const std::string& key = "kq4tz",
                      bool needsLogin = false) {
@@ -77,6 +81,9 @@ class MainIrcTable {
     service.host = "127.0.0.1";
     service.port = port;
     service.accessKey = key;
+    service.tls = tls;
+    service.tlsCaFile = caFile;
+    service.tlsPinSha256 = pin;
     SMtMIrcOptions options;
     options.needsLogin = needsLogin;
     options.onlineName = name;
@@ -135,6 +142,7 @@ class MtMMainIrcTest : public ::testing::Test {
   void SetUp() override {
     if (CMtMTestServer::FindProgram().empty()) GTEST_SKIP() << "ngircd is not installed";
     ASSERT_TRUE(server.Running()) << "ngircd did not start";
+    t.caFile = server.CertFile();
   }
   // A player registered under `name`.
   MainIrcPlayer& Player(const std::string& name) {
@@ -336,11 +344,48 @@ TEST_F(MtMMainIrcTest, LoginAnswersWithTheRegistration) {
   EXPECT_TRUE(t.Hears(good, "LoggedIn 0"));
 }
 
+TEST_F(MtMMainIrcTest, TheServersCertificateIsChecked) {
+  CTestTempFolder other;
+  ASSERT_TRUE(CMtMTestServer::WriteCertificate(other.Path(), "other"));
+  struct Case {
+    const char* what;
+    std::string caFile;
+    std::string pin;
+    bool accepted;
+  };
+  const std::string sha = server.CertSha256();
+  ASSERT_EQ(sha.size(), 64u);
+  std::string wrongPin = sha;
+  wrongPin[0] = wrongPin[0] == '0' ? '1' : '0';
+  const Case cases[] = {
+      {"another certificate", other / "other.pem", "", false},
+      {"the pinned fingerprint", "", sha, true},
+      {"another fingerprint", server.CertFile(), wrongPin, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    t.caFile = c.caFile;
+    t.pin = c.pin;
+    MainIrcPlayer& p = t.Add(server.Port(), "Ayla");
+    if (c.accepted) {
+      EXPECT_TRUE(t.LoggedIn(p));
+    } else {
+      EXPECT_TRUE(t.Hears(p, "Disconnected")) << "the connection failed";
+      EXPECT_FALSE(p.mtm->IsLoggedIn());
+    }
+  }
+  // Plain text is for loopback only, where it still works.
+  t.tls = false;
+  t.pin.clear();
+  EXPECT_TRUE(t.LoggedIn(t.Add(server.PlainPort(), "Bob")));
+}
+
 // The scripted server: the client registered, then the test's lines.
 class MtMMainIrcScriptedTest : public ::testing::Test {
  protected:
   void SetUp() override {
     m_table.pump = [this] { server.Pump(); };
+    m_table.tls = false;  // allowed on loopback
     player = &m_table.Add(server.Port(), "Ayla");
     ASSERT_TRUE(m_table.RunUntil([&] { return server.received.size() >= 3; }));
     nick = server.Nick();

@@ -3,12 +3,17 @@
 #include <signal.h>
 #include <spawn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
+#include <tuple>
+#include <utility>
 
 #include "platform/net/PlatTcp.h"
 
@@ -16,10 +21,12 @@ extern char** environ;
 
 namespace {
 
-// A port the system calls free now; the server binds it a moment later.
-uint16_t MtMTestFreePort() {
-  const auto listener = plat::CPlatTcpListener::Create({plat::kPlatLoopback, 0});
-  return listener ? listener->GetBoundAddress().port : 0;
+// Two ports the system calls free now; the server binds them a moment later.
+std::pair<uint16_t, uint16_t> MtMTestFreePorts() {
+  const auto a = plat::CPlatTcpListener::Create({plat::kPlatLoopback, 0});
+  const auto b = plat::CPlatTcpListener::Create({plat::kPlatLoopback, 0});
+  if (!a || !b) return {0, 0};
+  return {a->GetBoundAddress().port, b->GetBoundAddress().port};
 }
 
 bool MtMTestPortAnswers(uint16_t port) {
@@ -43,18 +50,43 @@ std::string CMtMTestServer::FindProgram() {
   return "";
 }
 
+bool CMtMTestServer::WriteCertificate(const std::string& folder, const std::string& name) {
+  const std::string command = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2"
+                              " -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" +
+                              folder + "/" + name + ".key' -out '" + folder + "/" + name + ".pem' >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return false;
+  // The server may read them after it became "nobody".
+  chmod((folder + "/" + name + ".key").c_str(), 0644);
+  chmod((folder + "/" + name + ".pem").c_str(), 0644);
+  return true;
+}
+
+std::string CMtMTestServer::CertSha256() const {
+  const std::string command = "openssl x509 -in '" + CertFile() + "' -outform DER | openssl dgst -sha256 -r";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return "";
+  char buffer[128] = {};
+  const size_t n = fread(buffer, 1, sizeof buffer - 1, pipe);
+  pclose(pipe);
+  return std::string(buffer, n).substr(0, 64);
+}
+
 CMtMTestServer::CMtMTestServer(const std::string& accessKey) : m_program(FindProgram()) {
   if (m_program.empty()) return;
-  m_port = MtMTestFreePort();
+  chmod(m_folder.Path().c_str(), 0755);
+  if (!WriteCertificate(m_folder.Path(), "cert")) return;
+  std::tie(m_port, m_plainPort) = MtMTestFreePorts();
   // Everything the server needs is here: no PAM, ident or name look-ups, no
   // limits on connections from one address or on list replies, and no
   // penalties (a test sends its lines faster than a player).
   std::string config = "[Global]\n  Name = mb2.test.local\n  Info = Mythbinder test server\n"
-                       "  Listen = 127.0.0.1\n  Ports = " + std::to_string(m_port) + "\n"
+                       "  Listen = 127.0.0.1\n  Ports = " + std::to_string(m_plainPort) + "\n"
                        "  Password = " + accessKey + "\n  MotdPhrase = Test server\n";
   if (geteuid() == 0) config += "  ServerUID = 65534\n  ServerGID = 65534\n";
   config += "[Limits]\n  MaxConnectionsIP = 0\n  MaxListSize = 0\n  MaxPenaltyTime = 0\n  MaxNickLength = 9\n"
-            "[Options]\n  PAM = no\n  Ident = no\n  DNS = no\n";
+            "[Options]\n  PAM = no\n  Ident = no\n  DNS = no\n"
+            "[SSL]\n  CertFile = " + CertFile() + "\n  KeyFile = " + (m_folder / "cert.key") + "\n  Ports = " +
+            std::to_string(m_port) + "\n";
   m_folder.WriteFile("ngircd.conf", config);
   Start();
 }

@@ -32,7 +32,15 @@ class CMtMTestServer {
   CMtMTestServer& operator=(const CMtMTestServer&) = delete;
 
   bool Running() const { return m_pid > 0; }
+  // The TLS port, its certificate (self-signed for 127.0.0.1, made for this
+  // server) and the certificate's SHA-256 in hex; a plain port besides.
   uint16_t Port() const { return m_port; }
+  uint16_t PlainPort() const { return m_plainPort; }
+  std::string CertFile() const { return m_folder / "cert.pem"; }
+  std::string CertSha256() const;
+  // Writes another self-signed certificate and key ("<name>.pem",
+  // "<name>.key") into `folder`; false when openssl failed.
+  static bool WriteCertificate(const std::string& folder, const std::string& name);
   // Ends the server (SIGTERM, then waits for it).
   void Stop();
   // Starts it again on the same port.
@@ -42,6 +50,7 @@ class CMtMTestServer {
   CTestTempFolder m_folder;
   std::string m_program;
   uint16_t m_port = 0;
+  uint16_t m_plainPort = 0;
   pid_t m_pid = -1;
 };
 
