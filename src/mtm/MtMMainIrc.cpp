@@ -5,6 +5,7 @@
 #include <chrono>
 #include <random>
 
+#include "base/BaseTimer.h"
 #include "base/Config.h"
 #include "base/DbgLogger.h"
 #include "base/StringConversion.h"
@@ -46,7 +47,10 @@ SMtMIrcOptions SMtMIrcOptions::FromConfig() {
 }
 
 std::unique_ptr<CMtMMain> CreateMatchmaking(const SMtMServiceParams& service) {
-  return std::make_unique<CMtMMainIrc>(service, SMtMIrcOptions::FromConfig());
+  SMtMIrcOptions options = SMtMIrcOptions::FromConfig();
+  // The application's clock: the manual one under test.
+  options.clock = [] { return static_cast<uint64_t>(CBaseTimer::Instance()->GetClockSeconds() * 1000.0); };
+  return std::make_unique<CMtMMainIrc>(service, options);
 }
 
 CMtMMainIrc::CMtMMainIrc(SMtMServiceParams service, SMtMIrcOptions options)

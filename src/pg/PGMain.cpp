@@ -13,6 +13,7 @@
 #include "gui/GUIINetLobbyChatWidget.h"
 #include "gui/GUILocalization.h"
 #include "mtm/MtMMain.h"
+#include "mtm/MtMMainIrc.h"
 #include "net/NetConnection.h"
 #include "pg/PGIntroLayer.h"
 #include "pg/PGMenuMain.h"
@@ -222,6 +223,10 @@ CMtMMain* CPGMain::SetMatchmaking(std::unique_ptr<CMtMMain> matchmaking) {
     m_matchmaking->AddCallbacks(m_mtmForwarder.get());
   }
   return m_matchmaking.get();
+}
+
+CMtMMain* CPGMain::CreateMatchmaking(const SMtMServiceParams& service) {
+  return SetMatchmaking(m_matchmakingFactory ? m_matchmakingFactory(service) : ::CreateMatchmaking(service));
 }
 
 void CPGMain::DestroyMatchmaking() {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "base/StringConversion.h"
 #include "gui/GUIGameWidget.h"
 #include "gui/GUILocalization.h"
+#include "mtm/MtMMain.h"
 #include "pg/PGDialogLANNickname.h"
 #include "pg/PGLayoutNames.h"
 #include "pg/PGMenuBase.h"
@@ -20,6 +22,7 @@
 #include "pg/PGStandIns.h"
 #include "snd/SndMain.h"
 #include "support/NetTestKit.h"
+#include "support/PgMtMFake.h"
 #include "support/UiFontKit.h"
 #include "ui/UIButton.h"
 #include "ui/UIDesktop.h"
@@ -57,7 +60,66 @@ class PgMenuTest : public PgShellTest {
   }
 };
 
+// The message box below `root`, or null.
+CUIMessageBoxDialog* PgMenuFindBox(CUIWidget* root) {
+  if (auto* box = dynamic_cast<CUIMessageBoxDialog*>(root)) return box;
+  for (CUIWidget* child : root->GetChildren()) {
+    if (CUIMessageBoxDialog* box = PgMenuFindBox(child)) return box;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+TEST_F(PgMenuTest, TheInternetEntryWaitsForTheServicesWelcome) {
+  Boot();
+  struct Case {
+    const char* what;
+    std::function<void(CPgRecordingMtM&)> answer;  // what the service does meanwhile
+    bool lobby;
+  };
+  const Case cases[] = {
+      {"welcomed", [](CPgRecordingMtM& m) { m.loggedIn = true; }, true},
+      {"refused", [](CPgRecordingMtM& m) { m.Queue([](CMtMCallbacks& c) { c.OnDisconnected(); }); }, false},
+      {"no answer in 15 s", [this](CPgRecordingMtM&) { input.Advance(15000); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(MenuId(), kPGMenuMain);
+    CPgRecordingMtM* service = nullptr;
+    shell->SetMatchmakingFactory([&](const SMtMServiceParams&) {
+      auto made = std::make_unique<CPgRecordingMtM>();
+      made->loggedIn = false;
+      service = made.get();
+      return made;
+    });
+    Click("pg_menu_main_internet_btn");
+    ASSERT_NE(service, nullptr);
+    EXPECT_EQ(shell->GetMatchmaking(), service);
+    CUIMessageBoxDialog* box = PgMenuFindBox(&Desktop());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetMessage(), u"TAG NOT FOUND: MBMessageConnecting");
+    EXPECT_EQ(box->GetFirstButton(), nullptr) << "a box without buttons";
+    Frames(3);
+    EXPECT_EQ(MenuId(), kPGMenuMain) << "still waiting";
+    c.answer(*service);
+    Frames(3);
+    if (c.lobby) {
+      EXPECT_EQ(MenuId(), kPGMenuINetLobby);
+      EXPECT_EQ(PgMenuFindBox(&Desktop()), nullptr);
+      Escape();
+      Frame();
+      continue;
+    }
+    EXPECT_EQ(MenuId(), kPGMenuMain);
+    EXPECT_EQ(shell->GetMatchmaking(), nullptr) << "the service is given up";
+    box = PgMenuFindBox(&Desktop());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetMessage(), u"TAG NOT FOUND: MBMessageConnectionFailed");
+    box->Close(kMessageBoxOk);
+    Frame();
+  }
+}
 
 TEST_F(PgMenuTest, SwitchingShowsTheNewMenuAtOnceAndDeletesTheOldOneAfterTheNextEventPass) {
   Boot();
@@ -232,8 +294,15 @@ TEST_F(PgMenuTest, TheMultiplayerStandInsLeadBackAndTheInternetEntryReadsItsServ
   Frame();
 
   CConfig::Instance()->SetString("pregame", "mtm_host", "lobby.example");
+  SMtMServiceParams asked;
+  shell->SetMatchmakingFactory([&](const SMtMServiceParams& service) {
+    asked = service;
+    return std::make_unique<CPgRecordingMtM>();
+  });
   Click("pg_menu_main_internet_btn");
   ASSERT_EQ(MenuId(), kPGMenuINetLobby);
+  EXPECT_EQ(asked.host, "lobby.example");
+  EXPECT_TRUE(asked.tls);
   EXPECT_EQ(Menu()->GetTitleLabel()->GetText(), u"TAG NOT FOUND: PgMnuMainInternet");
   const SMtMServiceParams& service = static_cast<CPGMenuINetLobby*>(Menu())->GetServiceParams();
   EXPECT_EQ(service.host, "lobby.example");
