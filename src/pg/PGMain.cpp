@@ -232,6 +232,7 @@ CMtMMain* CPGMain::CreateMatchmaking(const SMtMServiceParams& service) {
 void CPGMain::DestroyMatchmaking() {
   m_channelList.clear();
   if (!m_matchmaking) return;
+  CGUIINetLobbyChatWidget::SetMatchmaking(nullptr);
   m_matchmaking->RemoveCallbacks(m_mtmForwarder.get());
   // A menu may leave the service from one of its events: the object whose
   // Update is delivering goes once that Update has returned.
