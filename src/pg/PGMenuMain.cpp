@@ -19,6 +19,7 @@
 #include "pg/PGDialogReplays.h"
 #include "pg/PGGameVisualWorld.h"
 #include "pg/PGLayoutFile.h"
+#include "pg/PGDialogINetLogin.h"
 #include "pg/PGDialogLANNickname.h"
 #include "pg/PGLayoutNames.h"
 #include "pg/PGMenuCredits.h"
@@ -134,11 +135,22 @@ void CPGMenuMain::OnInternetClicked(CUIWidget* /*sender*/, const CUIMouseEvent* 
   CMtMMain* mtm = main->CreateMatchmaking(SMtMServiceParams::FromConfig());
   if (!mtm) return;
   if (mtm->NeedsLogin()) {
-    // Until the account and login dialogs ask, the stored name logs in.
-    mtm->Login(CConfig::Instance()->GetString("pregame", "mtm_online_name", ""), std::string());
+    // The login dialog asks (the account dialog is not there yet: an empty
+    // stored name is typed into the login's edit).
+    try {
+      auto* dialog = new CPGDialogINetLogin(main, this);
+      dialog->SetResultDelegate(
+          CBaseDelegateImpl2<CPGMenuMain, CUIDialog*, EMessageBoxResult>(this, &CPGMenuMain::OnLoginResult));
+      dialog->SetModal(1);
+      AddChild(dialog);
+    } catch (const std::exception& e) {
+      LogScreenError("The login cannot be asked", e);
+      main->DestroyMatchmaking();
+    }
+    return;
   }
   if (mtm->IsLoggedIn()) {
-    EnterInternetLobby();
+    EnterInternetLobby({});
     return;
   }
   // A box without buttons until the service answers; Escape gives up.
@@ -153,11 +165,21 @@ void CPGMenuMain::OnInternetClicked(CUIWidget* /*sender*/, const CUIMouseEvent* 
   AddChild(m_internetWaitBox);
 }
 
-void CPGMenuMain::EnterInternetLobby() {
-  std::string name = CConfig::Instance()->GetString("pregame", "mtm_online_name", "");
-  std::u16string wide = Utf8ToWide(name);
-  if (wide.empty()) wide = GetLocalizedText("PGDefaultPlayerName");
-  SwitchToNew([&] { return new CPGMenuINetLobby(nullptr, wide, GetMain(), kPGMenuMain); });
+void CPGMenuMain::EnterInternetLobby(std::u16string name) {
+  if (name.empty()) name = Utf8ToWide(CConfig::Instance()->GetString("pregame", "mtm_online_name", ""));
+  if (name.empty()) name = GetLocalizedText("PGDefaultPlayerName");
+  SwitchToNew([&] { return new CPGMenuINetLobby(nullptr, name, GetMain(), kPGMenuMain); });
+}
+
+void CPGMenuMain::OnLoginResult(CUIDialog* dialog, EMessageBoxResult result) {
+  if (result == kMessageBoxOk) {
+    std::u16string name;
+    if (auto* login = dynamic_cast<CPGDialogINetLogin*>(dialog)) login->GetOnlineName(name);
+    EnterInternetLobby(name);
+  } else if (result == kMessageBoxCancel) {
+    if (CPGMain* main = GetMain()) main->DestroyMatchmaking();
+  }
+  CUIDesktop::Instance()->PostEvent(new CUICloseEvent(dialog));
 }
 
 void CPGMenuMain::OnDisconnected() {
@@ -184,7 +206,7 @@ void CPGMenuMain::EndInternetWait(bool connected) {
     box->Close(kMessageBoxCancel);
   }
   if (connected) {
-    EnterInternetLobby();
+    EnterInternetLobby({});
     return;
   }
   GUIShowMessageBox(GetLocalizedText("MBMessageConnecting"), GetLocalizedText("MBMessageConnectionFailed"),

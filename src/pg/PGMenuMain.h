@@ -42,6 +42,9 @@ class CPGMenuMain final : public CPGMenuBase, public CPGMtMListener {
   void OnDialogResult(CUIDialog* dialog, EMessageBoxResult result);
   // OK: the LAN session browser with the name; Cancel closes the dialog.
   void OnLanNicknameResult(CUIDialog* dialog, EMessageBoxResult result);
+  // OK: the Internet lobby under the dialog's name; Cancel gives the service
+  // up; either way the dialog closes.
+  void OnLoginResult(CUIDialog* dialog, EMessageBoxResult result);
   // A replay from the replay list.
   void StartReplay(const std::string& path);
   void OnGameClosed(CUIWidget* sender, const CUICloseEvent* e);
@@ -56,7 +59,8 @@ class CPGMenuMain final : public CPGMenuBase, public CPGMtMListener {
   void OnDisconnected() override;
 
  private:
-  void EnterInternetLobby();
+  // The lobby under the name (else the stored one, else the default name).
+  void EnterInternetLobby(std::u16string name);
   void EndInternetWait(bool connected);
   void OnInternetWaitResult(CUIDialog* dialog, EMessageBoxResult result);
   CPGMenuMain(CUIWidget* desktop, CPGMain* main, int32_t previousMenuId, bool wide);

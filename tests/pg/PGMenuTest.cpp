@@ -13,7 +13,9 @@
 #include "gui/GUIGameWidget.h"
 #include "gui/GUILocalization.h"
 #include "mtm/MtMMain.h"
+#include "pg/PGDialogINetLogin.h"
 #include "pg/PGDialogLANNickname.h"
+#include "pg/PGMultiplayerTexts.h"
 #include "pg/PGLayoutNames.h"
 #include "pg/PGMenuBase.h"
 #include "pg/PGMenuCredits.h"
@@ -119,6 +121,62 @@ TEST_F(PgMenuTest, TheInternetEntryWaitsForTheServicesWelcome) {
     box->Close(kMessageBoxOk);
     Frame();
   }
+}
+
+TEST_F(PgMenuTest, TheLoginDialogAsksWhenTheServiceWantsOneAndAnswersWithTheService) {
+  Boot();
+  CConfig::Instance()->SetString("pregame", "mtm_online_name", "Ayla");
+  CPgRecordingMtM* service = nullptr;
+  shell->SetMatchmakingFactory([&](const SMtMServiceParams&) {
+    auto made = std::make_unique<CPgRecordingMtM>();
+    made->needsLogin = true;
+    made->loggedIn = false;
+    service = made.get();
+    return made;
+  });
+  Click("pg_menu_main_internet_btn");
+  auto* dialog = dynamic_cast<CPGDialogINetLogin*>(Find("pg_dialog_inet_login"));
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_NE(service, nullptr);
+  EXPECT_FALSE(dialog->GetLoginButton()->IsEnabled()) << "until a password character";
+  input.Tap(SDL_SCANCODE_RETURN);
+  Frame();
+  EXPECT_TRUE(service->requests.empty()) << "Return on an empty password";
+
+  const std::string fontBytes = UiWriteDft(UiLetterFont(u"pw"));
+  CBaseMemoryStreamInput fontIn(fontBytes.data(), static_cast<uint32_t>(fontBytes.size()), true);
+  CUIFont font(fontIn, "edit.dft");
+  dialog->GetPasswordEdit()->SetFont(&font);
+  input.Text("pw");
+  Frame();
+  EXPECT_TRUE(dialog->GetLoginButton()->IsEnabled());
+  CConfig::Instance()->SetString("pregame", "mtm_online_name", "");
+  Click("pg_dialog_inet_login_btn");
+  EXPECT_EQ(service->requests, std::vector<std::string>{"Login Ayla"});
+  EXPECT_EQ(CConfig::Instance()->GetString("pregame", "mtm_online_name", ""), "Ayla") << "stored at once";
+  ASSERT_NE(dialog->GetProgressBox(), nullptr);
+  EXPECT_EQ(dialog->GetProgressBox()->GetMessage(), u"TAG NOT FOUND: MBMessageConnecting");
+
+  // A refusal offers Retry with the error's text and code.
+  service->Queue([](CMtMCallbacks& c) { c.OnLoggedIn(kMtMFailed); });
+  Frame();
+  ASSERT_NE(dialog->GetProgressBox(), nullptr);
+  EXPECT_EQ(dialog->GetProgressBox()->GetMessage(), GetMatchmakingErrorText(kMtMFailed));
+  EXPECT_NE(GetMatchmakingErrorText(kMtMFailed).find(u"(Code: 1)"), std::u16string::npos);
+  dialog->GetProgressBox()->Close(kMessageBoxRetry);
+  Frame();
+  EXPECT_EQ(service->Count("Login"), 2u);
+  service->Queue([](CMtMCallbacks& c) { c.OnDisconnected(); });
+  service->Queue([](CMtMCallbacks& c) { c.OnDisconnected(); });
+  Frame();
+  ASSERT_NE(dialog->GetProgressBox(), nullptr);
+  EXPECT_EQ(dialog->GetProgressBox()->GetMessage(), u"Connection failed!");
+  dialog->GetProgressBox()->Close(kMessageBoxRetry);
+  Frame();
+  service->Queue([](CMtMCallbacks& c) { c.OnLoggedIn(kMtMOk); });
+  Frames(2);
+  EXPECT_EQ(MenuId(), kPGMenuINetLobby);
+  EXPECT_EQ(shell->GetMatchmaking(), service);
 }
 
 TEST_F(PgMenuTest, SwitchingShowsTheNewMenuAtOnceAndDeletesTheOldOneAfterTheNextEventPass) {

@@ -51,6 +51,8 @@ inline constexpr const char* kDevCodeTextTags[] = {
     "PGLANPvPPrepareClnt", "MBTopicConnecting",
     // The lobby's chat panel: the greeting on entering a chat channel.
     "PGInetLobbyChatHereIAm",
+    // The login dialog.
+    "PGInetLoginName", "PGInetLoginPassword", "PGInetLoginBtn", "PGInetLoginCreateAccountBtn",
     // The LAN session browser: title, columns, cells, refusals.
     "PGLANPvPTitle", "PGLANPvPHostsCol", "PGLANPvPMapCol", "PGMenuMPGameType", "PGLANPvPPlayersCol",
     "PGLANPvPStatusCol", "PGInetPvPSetupGameModePvP", "PGInetPvPSetupGameModeCoop", "PGMPSessionStateOpen",
