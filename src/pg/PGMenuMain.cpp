@@ -19,7 +19,7 @@
 #include "pg/PGDialogReplays.h"
 #include "pg/PGGameVisualWorld.h"
 #include "pg/PGLayoutFile.h"
-#include "pg/PGDialogINetLogin.h"
+#include "pg/PGDialogINetAccount.h"
 #include "pg/PGDialogLANNickname.h"
 #include "pg/PGLayoutNames.h"
 #include "pg/PGMenuCredits.h"
@@ -135,12 +135,18 @@ void CPGMenuMain::OnInternetClicked(CUIWidget* /*sender*/, const CUIMouseEvent* 
   CMtMMain* mtm = main->CreateMatchmaking(SMtMServiceParams::FromConfig());
   if (!mtm) return;
   if (mtm->NeedsLogin()) {
-    // The login dialog asks (the account dialog is not there yet: an empty
-    // stored name is typed into the login's edit).
+    // Without a stored name a new account, else the login.
     try {
-      auto* dialog = new CPGDialogINetLogin(main, this);
-      dialog->SetResultDelegate(
-          CBaseDelegateImpl2<CPGMenuMain, CUIDialog*, EMessageBoxResult>(this, &CPGMenuMain::OnLoginResult));
+      CPGDialogINetAccountBase* dialog = nullptr;
+      if (CConfig::Instance()->GetString("pregame", "mtm_online_name", "").empty()) {
+        dialog = new CPGDialogINetCreateAccount(main, this);
+        dialog->SetResultDelegate(CBaseDelegateImpl2<CPGMenuMain, CUIDialog*, EMessageBoxResult>(
+            this, &CPGMenuMain::OnCreateAccountResult));
+      } else {
+        dialog = new CPGDialogINetLogin(main, this);
+        dialog->SetResultDelegate(
+            CBaseDelegateImpl2<CPGMenuMain, CUIDialog*, EMessageBoxResult>(this, &CPGMenuMain::OnLoginResult));
+      }
       dialog->SetModal(1);
       AddChild(dialog);
     } catch (const std::exception& e) {
@@ -171,10 +177,12 @@ void CPGMenuMain::EnterInternetLobby(std::u16string name) {
   SwitchToNew([&] { return new CPGMenuINetLobby(nullptr, name, GetMain(), kPGMenuMain); });
 }
 
+void CPGMenuMain::OnCreateAccountResult(CUIDialog* dialog, EMessageBoxResult result) { OnLoginResult(dialog, result); }
+
 void CPGMenuMain::OnLoginResult(CUIDialog* dialog, EMessageBoxResult result) {
   if (result == kMessageBoxOk) {
     std::u16string name;
-    if (auto* login = dynamic_cast<CPGDialogINetLogin*>(dialog)) login->GetOnlineName(name);
+    if (auto* account = dynamic_cast<CPGDialogINetAccountBase*>(dialog)) account->GetOnlineName(name);
     EnterInternetLobby(name);
   } else if (result == kMessageBoxCancel) {
     if (CPGMain* main = GetMain()) main->DestroyMatchmaking();

@@ -43,8 +43,9 @@ class CPGMenuMain final : public CPGMenuBase, public CPGMtMListener {
   // OK: the LAN session browser with the name; Cancel closes the dialog.
   void OnLanNicknameResult(CUIDialog* dialog, EMessageBoxResult result);
   // OK: the Internet lobby under the dialog's name; Cancel gives the service
-  // up; either way the dialog closes.
+  // up; either way the dialog closes (the account dialog's twin alike).
   void OnLoginResult(CUIDialog* dialog, EMessageBoxResult result);
+  void OnCreateAccountResult(CUIDialog* dialog, EMessageBoxResult result);
   // A replay from the replay list.
   void StartReplay(const std::string& path);
   void OnGameClosed(CUIWidget* sender, const CUICloseEvent* e);

@@ -13,7 +13,7 @@
 #include "gui/GUIGameWidget.h"
 #include "gui/GUILocalization.h"
 #include "mtm/MtMMain.h"
-#include "pg/PGDialogINetLogin.h"
+#include "pg/PGDialogINetAccount.h"
 #include "pg/PGDialogLANNickname.h"
 #include "pg/PGMultiplayerTexts.h"
 #include "pg/PGLayoutNames.h"
@@ -55,6 +55,18 @@ class PgMenuTest : public PgShellTest {
     CConfig::Instance()->SetString("Network", "net_bind_address", "127.0.0.1");
     CConfig::Instance()->SetUInt("Network", "net_port", NetFreePort());
   }
+  // The Internet entry makes a recording service from now on; `service` is
+  // the last one made.
+  void UseRecordingService(bool needsLogin, bool loggedIn) {
+    shell->SetMatchmakingFactory([this, needsLogin, loggedIn](const SMtMServiceParams&) {
+      auto made = std::make_unique<CPgRecordingMtM>();
+      made->needsLogin = needsLogin;
+      made->loggedIn = loggedIn;
+      service = made.get();
+      return made;
+    });
+  }
+  CPgRecordingMtM* service = nullptr;
   // The texture of the normal state.
   static std::string Texture(const CUIWidget* w) {
     const SUIStateTexture* t = w ? w->GetStateTexture(0) : nullptr;
@@ -88,13 +100,8 @@ TEST_F(PgMenuTest, TheInternetEntryWaitsForTheServicesWelcome) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(MenuId(), kPGMenuMain);
-    CPgRecordingMtM* service = nullptr;
-    shell->SetMatchmakingFactory([&](const SMtMServiceParams&) {
-      auto made = std::make_unique<CPgRecordingMtM>();
-      made->loggedIn = false;
-      service = made.get();
-      return made;
-    });
+    service = nullptr;
+    UseRecordingService(false, false);
     Click("pg_menu_main_internet_btn");
     ASSERT_NE(service, nullptr);
     EXPECT_EQ(shell->GetMatchmaking(), service);
@@ -126,14 +133,7 @@ TEST_F(PgMenuTest, TheInternetEntryWaitsForTheServicesWelcome) {
 TEST_F(PgMenuTest, TheLoginDialogAsksWhenTheServiceWantsOneAndAnswersWithTheService) {
   Boot();
   CConfig::Instance()->SetString("pregame", "mtm_online_name", "Ayla");
-  CPgRecordingMtM* service = nullptr;
-  shell->SetMatchmakingFactory([&](const SMtMServiceParams&) {
-    auto made = std::make_unique<CPgRecordingMtM>();
-    made->needsLogin = true;
-    made->loggedIn = false;
-    service = made.get();
-    return made;
-  });
+  UseRecordingService(true, false);
   Click("pg_menu_main_internet_btn");
   auto* dialog = dynamic_cast<CPGDialogINetLogin*>(Find("pg_dialog_inet_login"));
   ASSERT_NE(dialog, nullptr);
@@ -177,6 +177,78 @@ TEST_F(PgMenuTest, TheLoginDialogAsksWhenTheServiceWantsOneAndAnswersWithTheServ
   Frames(2);
   EXPECT_EQ(MenuId(), kPGMenuINetLobby);
   EXPECT_EQ(shell->GetMatchmaking(), service);
+}
+
+TEST_F(PgMenuTest, TheAccountDialogChecksItsInputInOrderAndHandsOverToTheLogin) {
+  Boot();
+  CConfig::Instance()->SetString("pregame", "mtm_online_name", "");
+  UseRecordingService(true, false);
+  Click("pg_menu_main_internet_btn");
+  auto* dialog = dynamic_cast<CPGDialogINetCreateAccount*>(Find("pg_dialog_inet_create_account"));
+  ASSERT_NE(dialog, nullptr) << "no stored name: a new account";
+  struct Case {
+    const char16_t *name, *password, *repeat, *email;
+    const char* tag;  // the first failure's; null: all pass
+  };
+  const Case cases[] = {
+      {u"", u"", u"", u"", "MBMessageInvalidNickname"},
+      {u"Ayla", u"", u"x", u"a@b", "MBMessageFirstPWError"},
+      {u"Ayla", u"pw", u"", u"", "MBMessageSecondPWError"},
+      {u"Ayla", u"pw", u"PW", u"", "MBMessagePasswordsMismatch"},  // letter case counts
+      {u"Ayla", u"pw", u"pw", u"", "MBMessageEmailError"},
+      {u"Ayla", u"pw", u"pw", u"a@b", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag ? c.tag : "valid");
+    dialog->GetNameEdit()->SetText(c.name);
+    dialog->GetPasswordEdit()->SetText(c.password);
+    dialog->GetRepeatEdit()->SetText(c.repeat);
+    dialog->GetEmailEdit()->SetText(c.email);
+    std::u16string error;
+    EXPECT_EQ(dialog->Validate(error), c.tag == nullptr);
+    if (c.tag) {
+      EXPECT_EQ(error, GetLocalizedText(c.tag));
+    }
+  }
+  Click("pg_dialog_inet_create_account_btn");
+  EXPECT_EQ(service->requests, std::vector<std::string>{"CreateAccount Ayla"});
+  ASSERT_NE(dialog->GetProgressBox(), nullptr);
+  service->Queue([](CMtMCallbacks& c) { c.OnAccountCreated(kMtMConnectionFailed); });
+  Frame();
+  ASSERT_NE(dialog->GetProgressBox(), nullptr);
+  EXPECT_EQ(dialog->GetProgressBox()->GetMessage(), GetMatchmakingErrorText(kMtMConnectionFailed));
+  EXPECT_EQ(CConfig::Instance()->GetString("pregame", "mtm_online_name", ""), "") << "stored only on success";
+  dialog->GetProgressBox()->Close(kMessageBoxCancel);
+  Frame();
+
+  // The login instead, and back: one dialog at a time, the service kept.
+  Click("pg_dialog_inet_create_account_login_btn");
+  Frame();
+  EXPECT_EQ(Find("pg_dialog_inet_create_account"), nullptr);
+  ASSERT_NE(dynamic_cast<CPGDialogINetLogin*>(Find("pg_dialog_inet_login")), nullptr);
+  Click("pg_dialog_inet_login_create_account_btn");
+  Frame();
+  dialog = dynamic_cast<CPGDialogINetCreateAccount*>(Find("pg_dialog_inet_create_account"));
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(Find("pg_dialog_inet_login"), nullptr);
+  dialog->GetNameEdit()->SetText(u"Bo");
+  dialog->GetPasswordEdit()->SetText(u"pw");
+  dialog->GetRepeatEdit()->SetText(u"pw");
+  dialog->GetEmailEdit()->SetText(u"b@c");
+  dialog->CreateAccount();
+  service->Queue([](CMtMCallbacks& c) { c.OnAccountCreated(kMtMOk); });
+  Frames(2);
+  EXPECT_EQ(CConfig::Instance()->GetString("pregame", "mtm_online_name", ""), "Bo");
+  EXPECT_EQ(MenuId(), kPGMenuINetLobby);
+  Escape();
+  Frame();
+  // Cancel gives the service up.
+  CConfig::Instance()->SetString("pregame", "mtm_online_name", "");
+  Click("pg_menu_main_internet_btn");
+  Click("pg_dialog_inet_create_account_cancel_btn");
+  Frame();
+  EXPECT_EQ(shell->GetMatchmaking(), nullptr);
+  EXPECT_EQ(Find("pg_dialog_inet_create_account"), nullptr);
 }
 
 TEST_F(PgMenuTest, SwitchingShowsTheNewMenuAtOnceAndDeletesTheOldOneAfterTheNextEventPass) {
