@@ -87,6 +87,7 @@ CPGGameVisualWorld::CPGGameVisualWorld(const SGUIVisualWorldStart& start) : m_vi
   m_cameras[kCameraIso] = std::make_unique<CVisIsoCameraController>(start.view, "game_widget_isocamera", origin,
                                                                     VisHeightFieldOf(m_visMain->GetScene()));
   m_cameras[kCameraIso]->SetClock(VisTimeOf(m_visMain->GetScene()));
+  m_cameras[kCameraIso]->SetShake(&m_visMain->GetCameraShake());
   // Not remembered: a fog the game's option switched off stays off.
   m_visMain->SetFOWDisplayFlag(true, false);
   m_visMain->SetMaxDistance(CGUIGameWidget::kFarFilterDistance);
