@@ -16,6 +16,7 @@
 #include "gd/entity/GdEntityRef.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayerBase.h"
+#include "gui/GUIPortraitManager.h"
 #include "gui/GUIActionBar.h"
 #include "gui/GUIActionMain.h"
 #include "gui/GUIEvents.h"
@@ -267,6 +268,8 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
   m_actionCnFBar = new CGUIActionCnFBar(this, m_actionMain.get(), UIIsWideScreen() != 0);
   AddChild(m_actionCnFBar);
   if (m_replay) m_actionCnFBar->SetVisible(0);
+  // No preview renderer yet: the cells are handed out, not drawn.
+  m_portraits = std::make_unique<CGUIPortraitManager>(GetLocalRPGData(), nullptr);
   try {
     m_topBar = new CGUITopBar(this, GetLogType(), UIIsWideScreen() != 0);
     m_controls->GetSelectionManager().AddListener(m_topBar, "CGUIGameWidget::SetDefaultProperties");
@@ -370,6 +373,10 @@ void CGUIGameWidget::OnVisualTimerStarted(uint32_t seconds) {
   m_timerDisplay->SetVisible(1);
 }
 
+void CGUIGameWidget::OnMinimapAlert(const CGeoVector3& position, uint8_t kind) {
+  if (m_miniMap) m_miniMap->AddAlert(position.x, position.z, kind);
+}
+
 void CGUIGameWidget::OnVisualTimerTick(uint32_t secondsLeft) {
   if (m_timerDisplay) m_timerDisplay->ShowSeconds(secondsLeft);
 }
@@ -416,6 +423,8 @@ void CGUIGameWidget::ReleaseGameWidgetControls() {
     RemoveChild(m_topBar, 1);
     m_topBar = nullptr;
   }
+  // It listens to the game's campaign data.
+  m_portraits.reset();
   if (m_actionMain && m_controls) m_controls->GetSelectionManager().RemoveListener(m_actionMain.get());
   m_actionMain.reset();
   m_controls.reset();
@@ -462,7 +471,11 @@ void CGUIGameWidget::Update() {
   CUIWidget::Update();
 }
 
-void CGUIGameWidget::PostUpdate() { CUIWidget::PostUpdate(); }
+void CGUIGameWidget::PostUpdate() {
+  CUIWidget::PostUpdate();
+  // The device was made anew: render targets lost their pictures.
+  if (m_portraits) m_portraits->InvalidateAll();
+}
 
 void CGUIGameWidget::BroadcastStep() {
   CLogTriggerBase* trigger = GetTrigger();
@@ -494,6 +507,7 @@ void CGUIGameWidget::Render(CUIBatchRenderer& batches, CDspView* view, const SUI
   // where the world leaves the back buffer untouched.
   if (IUIDrawSurface* surface = UIGetDrawSurface()) surface->ClearScreen(0, 1.0f);
   if (!m_drawingOn) return;
+  if (m_portraits) m_portraits->RenderDirtyPortraits();
   if (m_visualWorld && m_worldDrawingOn) {
     // Behind any open role-playing dialog the world is drawn as its
     // background (the dialog blur when post effects are on).
@@ -665,7 +679,9 @@ void CGUIGameWidget::FOWEnable(bool on) {
   const CGtGameSettings* settings = GetGdGameSettings();
   const uint32_t mode = settings ? settings->GetGameMode() : kGdGameModeSingle;
   if (mode == kGdGameModeCoop || mode == kGdGameModeVersus) return;
-  if (m_miniMap) m_miniMap->SetFogOfWarVisible(on);
+  if (!m_miniMap) return;
+  m_miniMap->SetFogOfWarVisible(on);
+  if (m_visualWorld) m_visualWorld->SetFOWDisplayFlag(on, true);
 }
 void CGUIGameWidget::OnMiniMapPoint(float x, float y, float z) {
   if (m_controls) m_controls->MoveCameraToPoint(CGeoVector3{x, y, z});
