@@ -104,14 +104,14 @@ uint8_t WeakerTeam(const std::vector<CGdFigure*>& figures) {
 }
 
 // The living figures, by id.
-std::vector<CGdFigure*> LivingFigures() {
-  std::vector<CGdFigure*> figures;
+// Into the caller's storage: the actors ask every step.
+void LivingFigures(std::vector<CGdFigure*>& figures) {
+  figures.clear();
   if (const auto* all = GetGdIdAdministration()->FindCategory(kGdCategoryFigure)) {
     for (const auto& [id, e] : *all) {
       if (e->IsAlive()) figures.push_back(static_cast<CGdFigure*>(e));
     }
   }
-  return figures;
 }
 
 // An object that acts every step: it draws from the game's generator, walks
@@ -167,7 +167,8 @@ class CTestActor : public CGdEntityPositioned, public CGdFigureListener, public 
     const float x = std::clamp(p.x + (static_cast<float>(r) - 49.0f) * 0.125f, 0.0f, 40.0f);
     const float z = p.z * 0.5f + static_cast<float>(r) * 0.25f;
     SetPosition(Ground(x, z));
-    const std::vector<CGdFigure*> figures = LivingFigures();
+    LivingFigures(m_figures);
+    const std::vector<CGdFigure*>& figures = m_figures;
     if (r < 8 && figures.size() < kMaxFigures) SpawnFigure(WeakerTeam(figures), r, x, z);
     if (r >= 20 && r < 24) Order(figures, r);
     for (const CGdFigure* figure : figures) {
@@ -263,6 +264,7 @@ class CTestActor : public CGdEntityPositioned, public CGdFigureListener, public 
   uint32_t m_orders = 0;
   uint32_t m_stuns = 0;
   CTestSubjects m_subjects;
+  std::vector<CGdFigure*> m_figures;  // scratch of one step
 };
 
 CGdEntity* CreateActor(uint32_t subCategory, CBaseStreamInputSeekable& in, uint32_t mode,

@@ -20,7 +20,9 @@ constexpr uint32_t kEvery = 7;
 
 CGdEntityPositioned* NearestEnemyOf(const CGdEntityPositioned& from) {
   CCollectorEnemy enemies(from.GetTeam());
-  std::vector<SGdSpellTarget> found;
+  // Kept for the next look: every caster looks each step it casts.
+  thread_local std::vector<SGdSpellTarget> found;
+  found.clear();
   const CGeoVector3& p = from.GetWorldPosition();
   enemies.Collect({p.x, p.z}, kTestSpellBattleSight, 1, found, 1u << kGdCategoryFigure);
   return found.empty() ? nullptr : found.front().entity;

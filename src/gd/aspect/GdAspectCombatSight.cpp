@@ -133,20 +133,9 @@ bool GdHasLineOfFire(const CGdEntityPositioned* from, const CGdEntityPositioned*
     }
     return clear;
   };
-  // The storage of one query is kept for the next line: the test runs for
-  // every pair of fighters that look at each other. A test made while one
-  // runs (none does now) takes its own.
-  thread_local CGdSpatialQuery t_query;
-  thread_local bool t_inUse = false;
-  CGdSpatialQuery own;
-  CGdSpatialQuery& query = t_inUse ? own : t_query;
-  struct SInUse {
-    bool& flag;
-    bool was;
-    ~SInUse() { flag = was; }
-  } inUse{t_inUse, t_inUse};
-  t_inUse = true;
-  query.Clear();
+  // The test runs for every pair of fighters that look at each other.
+  CGdReusedSpatialQuery reused;
+  CGdSpatialQuery& query = *reused;
   query.QueryRay(ray, reach, categories);
   if (query.Count() == 0) return answer(!(to && categories.Selects(to->GetCategory())));
   while (CGdEntityPositioned* e = query.Next()) {

@@ -59,7 +59,8 @@ void CGdSpellTargetCollector::Collect(const SGdPoint2& centre, float radius, uin
   g_collectCalls.fetch_add(1, std::memory_order_relaxed);
   const bool seeded = !result.empty();
   m_centre = centre;
-  CGdSpatialQuery query;
+  CGdReusedSpatialQuery reused;
+  CGdSpatialQuery& query = *reused;
   query.QueryCircle(centre, radius, SGdCategoryMask{maskLow, maskHigh});
   result.reserve(result.size() + query.Count());
   for (CGdEntityPositioned* e : query.GetResults()) {

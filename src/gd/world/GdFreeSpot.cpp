@@ -109,7 +109,8 @@ uint32_t SectorUnder(const CGdFigure& figure) {
 }  // namespace
 
 bool GdIsSpotTakenByFigure(const SGdPoint2& point, float radius, bool flying, const CGdFigure* ignore) {
-  CGdSpatialQuery query;
+  CGdReusedSpatialQuery reused;
+  CGdSpatialQuery& query = *reused;
   query.QueryCircle(point, radius, SGdCategoryMask::Of(kGdCategoryFigure));
   while (CGdEntityPositioned* e = query.Next()) {
     const auto* other = static_cast<const CGdFigure*>(e);

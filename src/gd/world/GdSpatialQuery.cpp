@@ -1,5 +1,25 @@
 #include "gd/world/GdSpatialQuery.h"
 
+namespace {
+struct SKeptSpatialQuery {
+  CGdSpatialQuery query;
+  bool out = false;
+};
+thread_local SKeptSpatialQuery t_keptSpatialQuery;
+}  // namespace
+
+CGdReusedSpatialQuery::CGdReusedSpatialQuery() : m_query(&m_own) {
+  SKeptSpatialQuery& kept = t_keptSpatialQuery;
+  if (kept.out) return;
+  kept.out = true;
+  kept.query.Clear();
+  m_query = &kept.query;
+}
+
+CGdReusedSpatialQuery::~CGdReusedSpatialQuery() {
+  if (m_query != &m_own) t_keptSpatialQuery.out = false;
+}
+
 void CGdSpatialQuery::QueryAll(SGdCategoryMask mask) {
   if (const CGdSpatialIndex* index = Begin(mask)) index->QueryAll(*this, mask);
 }

@@ -66,3 +66,21 @@ class CGdSpatialQuery {
   uint32_t m_read = 0;
   SGdCategoryMask m_mask;
 };
+
+// A query whose storage is kept for the next user on this thread: range tests
+// run many times a step, and a fresh query allocates each time. While the
+// kept one is out (a test made inside another), a query of its own is used.
+class CGdReusedSpatialQuery {
+ public:
+  CGdReusedSpatialQuery();
+  ~CGdReusedSpatialQuery();
+  CGdReusedSpatialQuery(const CGdReusedSpatialQuery&) = delete;
+  CGdReusedSpatialQuery& operator=(const CGdReusedSpatialQuery&) = delete;
+
+  CGdSpatialQuery& operator*() { return *m_query; }
+  CGdSpatialQuery* operator->() { return m_query; }
+
+ private:
+  CGdSpatialQuery m_own;
+  CGdSpatialQuery* m_query;
+};
