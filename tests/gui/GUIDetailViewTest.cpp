@@ -1,0 +1,198 @@
+// The detail view in a running game: the quick-action buttons follow the
+// selection, the back panel slides and is stored, the idle-worker count, and
+// the building panel's queue, upgrade bar and their commands.
+
+#include "gui/GUIDetailView.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "GUIRunningGameTest.h"
+#include "base/BaseMemoryStream.h"
+#include "content/GdTestGameData.h"
+#include "gd/aspect/GdAspectBuildingUpgrade.h"
+#include "gd/aspect/GdAspectUnitProductionRTS.h"
+#include "gd/entity/GdBuilding.h"
+#include "gd/entity/GdFigure.h"
+#include "gd/entity/GdFigureToolBox.h"
+#include "gui/GUIDetailView_Building.h"
+#include "gui/GUIEntityPreviewWidget.h"
+#include "gui/GUIEntityTooltips.h"
+#include "gui/GUISelectionManager.h"
+#include "log/LogCommands.h"
+#include "rpg/RPGBuildingPlan.h"
+#include "rpg/RPGData.h"
+#include "rpg/RPGInventory.h"
+#include "support/GdTestCombat.h"
+#include "ui/UIButton.h"
+#include "ui/UIProgressBar.h"
+
+namespace {
+
+class GUIDetailViewTest : public CGUIRunningGameTest {
+ protected:
+  void Start() {
+    StartGame();
+    if (HasFatalFailure()) return;
+    view = widget->GetDetailView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->GetPanels().size(), 1u);
+    panel = dynamic_cast<CGUIDetailView_Building*>(view->GetPanels().front().get());
+    ASSERT_NE(panel, nullptr);
+    MoveTo(512.0f, 300.0f);  // clear of the scrolling borders
+  }
+  CGdFigure* Figure(uint32_t task, float x = 20.0f) {
+    CGdFigure* f = GdTestCreateFighter(human->GetTeam(), x, 20.0f, gdtest::kUnitWolf, human->GetId(), true);
+    f->SetTask(task);
+    return f;
+  }
+  CGdBuilding* Headquarters(bool mine) {
+    return CGdBuilding::Create(CGeoVector3{30.0f, 0.0f, 12.0f}, 0.0f, gdtest::kHeadquarters, false, 1,
+                               mine ? human->GetId() : 0, true, mine ? human->GetTeam() : uint8_t{250});
+  }
+  void Select(CGdEntity* e) {
+    CGUISelectionManager& selections = controls->GetSelectionManager();
+    selections.ClearSelection(kGUISlotActive);
+    selections.ClearSelection(kGUISlotInactive);
+    if (e) selections.AddEntityAndNotify(e, kGUISlotActive);
+    selections.NotifySelectionChanged(kGUISlotActive);
+  }
+  void ClickWidget(const CUIWidget& w, uint8_t button = 1) {
+    const SUIRect r = w.GetAbsoluteRect();
+    Click(button, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  }
+  bool QuickActionsEnabled() const {
+    return view->FindChild("gui_detail_view_quick_action_follow_btn")->IsEnabled() &&
+           view->FindChild("gui_detail_view_quick_action_patrol_btn")->IsEnabled();
+  }
+
+  CGUIDetailView* view = nullptr;
+  CGUIDetailView_Building* panel = nullptr;
+};
+
+}  // namespace
+
+TEST_F(GUIDetailViewTest, QuickActionsFollowTheSelectionAndTheBackPanelIsStored) {
+  Start();
+  EXPECT_FALSE(QuickActionsEnabled());
+  Select(Figure(CGdFigure::kTaskUnit));
+  EXPECT_TRUE(QuickActionsEnabled());
+  Select(Headquarters(true));
+  EXPECT_FALSE(QuickActionsEnabled());
+  Select(nullptr);
+  EXPECT_FALSE(QuickActionsEnabled());
+
+  // Two clicks close and open the back panel again; closed it is stored as 0.
+  CUIWidget& toggle = *view->FindChild("gui_detail_view_quick_actions_btn");
+  ClickWidget(toggle);
+  EXPECT_EQ(view->AreQuickActionsOpen(), 0u);
+  CBaseMemoryStreamOutput closed;
+  view->Save(closed);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(closed.GetData()), closed.GetSize()), std::string(5, '\0'));
+  ClickWidget(toggle);
+  EXPECT_EQ(view->AreQuickActionsOpen(), 1u);
+  Frames(30);  // the slide ends
+
+  // Loading the closed block moves the back left by its width at once; a
+  // short block throws and changes nothing.
+  CUIWidget& back = *view->FindChild("gui_detail_view_quick_actions_back");
+  const SUIRect before = back.GetRect();
+  CBaseMemoryStreamInput shortBlock(closed.GetData(), 3, false);
+  EXPECT_THROW(view->Load(shortBlock), std::exception);
+  EXPECT_EQ(view->AreQuickActionsOpen(), 1u);
+  EXPECT_EQ(back.GetRect(), before);
+  CBaseMemoryStreamInput block(closed.GetData(), closed.GetSize(), false);
+  view->Load(block);
+  EXPECT_EQ(view->AreQuickActionsOpen(), 0u);
+  EXPECT_EQ(back.GetRect(), (SUIRect{before.left - before.Width(), before.top, before.left, before.bottom}));
+}
+
+TEST_F(GUIDetailViewTest, TheIdleWorkerButtonCountsSelectedAndIdleWorkers) {
+  Start();
+  CGUISelectionManager& selections = controls->GetSelectionManager();
+  selections.ClearSelection(kGUISlotActive);
+  for (int i = 0; i < 3; ++i) selections.AddEntityAndNotify(Figure(CGdFigure::kTaskWorker, 20.0f + i), kGUISlotActive);
+  for (int i = 0; i < 2; ++i) Figure(CGdFigure::kTaskWorker, 30.0f + i);
+  Frames(6);
+  const uint32_t idle = CGdFigureToolBox::CountIdleWorkers(human->GetId());
+  EXPECT_EQ(view->FindChild("gui_idle_worker_btn")->GetText(), u"3 / " + AnsiToWide(std::to_string(idle)));
+}
+
+TEST_F(GUIDetailViewTest, TheBuildingPanelShowsTheQueueAndCancelsItsEntries) {
+  Start();
+  human->AddGood(CGdPlayerBase::kGoodStone, 1000);
+  CGdBuilding* hq = Headquarters(true);
+  ASSERT_NE(hq, nullptr);
+  auto* production = dynamic_cast<CGdAspectUnitProductionRTS*>(hq->GetAspect(kGdAspectTypeUnitProductionRTS));
+  ASSERT_NE(production, nullptr);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(production->Produce(CResUnitID(gdtest::kUnitWorker, CResUnitID::kKindRTS), 0));
+  Select(hq);
+  EXPECT_EQ(view->GetCurrentPanel(), panel);
+  const CGUIEntityPreviewWidget& preview = *view->GetPreviewWidget();
+  EXPECT_TRUE(preview.IsVisible());
+  EXPECT_EQ(preview.GetEntity().id, hq->GetId());
+  EXPECT_EQ(preview.GetSceneType(), 3u);
+  EXPECT_EQ(preview.GetTooltipText(), GetBuildingTooltipText(*hq));
+  Frames(2);
+  ASSERT_EQ(production->GetQueueLength(), 3u) << "workers take long";
+  const auto& slots = panel->GetQueueSlots();
+  ASSERT_EQ(slots.size(), 11u);
+  for (size_t i = 0; i < slots.size(); ++i) EXPECT_EQ(slots[i].active, i < 3 ? 1u : 0u) << i;
+  EXPECT_TRUE(panel->GetProductionBar()->IsVisible());
+
+  sent.clear();
+  ClickWidget(*slots[5].button);  // empty
+  EXPECT_EQ(Count(kLogCmdCancelUnitProduction), 0u);
+  ClickWidget(*slots[1].button);
+  ASSERT_EQ(Count(kLogCmdCancelUnitProduction), 1u);
+  EXPECT_EQ(sent.back().bytes.back(), '\x01') << "the slot index";
+
+  // A foreign building shows no queue.
+  CGdBuilding* foreign = Headquarters(false);
+  ASSERT_NE(foreign, nullptr);
+  Select(foreign);
+  EXPECT_EQ(view->GetCurrentPanel(), panel);
+  Frames(2);
+  for (const auto& slot : slots) EXPECT_FALSE(slot.button->IsVisible());
+  Select(nullptr);
+  EXPECT_EQ(view->GetCurrentPanel(), nullptr);
+  EXPECT_FALSE(preview.IsVisible());
+}
+
+TEST_F(GUIDetailViewTest, TheUpgradeBarSpansTheResearchAndALeftPressCancelsIt) {
+  Start();
+  human->AddGood(CGdPlayerBase::kGoodStone, 1000);
+  auto* rpg = dynamic_cast<CRPGData*>(human->GetRPGData());
+  ASSERT_NE(rpg, nullptr);
+  rpg->GetInventory().GetBuildingPlans().GetBuildingPlans(human->GetFraction()).push_back({0, gdtest::kLimitUpgrade2});
+  CGdBuilding* hq = Headquarters(true);
+  auto* upgrades = dynamic_cast<CGdAspectBuildingUpgrade*>(hq->GetAspect(kGdAspectTypeBuildingUpgrade));
+  ASSERT_TRUE(upgrades->DoCmdBuildingUpgrade(gdtest::kLimitUpgrade2));
+  Select(hq);
+  Frames(4);  // one new step
+  ASSERT_TRUE(panel->IsBuildingUpgradeRunning());
+  CUIProgressBar& bar = *panel->GetUpgradeBar();
+  EXPECT_TRUE(bar.IsVisible());
+  float low = -1, high = -1;
+  bar.GetRange(low, high);
+  EXPECT_EQ(low, static_cast<float>(upgrades->GetStartStep()));
+  EXPECT_EQ(high, static_cast<float>(upgrades->GetEndStep()));
+  EXPECT_LT(low, high);
+  sent.clear();
+  ClickWidget(*panel->GetCancelButton(), 3);
+  EXPECT_EQ(Count(kLogCmdCancelBuildingUpgrade), 0u);
+  ClickWidget(*panel->GetCancelButton(), 1);
+  EXPECT_EQ(Count(kLogCmdCancelBuildingUpgrade), 1u);
+}
+
+TEST(GUIDetailViewBuilding, ProductionProgressNeverWrapsNorDividesByZero) {
+  const struct {
+    uint32_t left, total;
+    float progress;
+  } cases[] = {{10, 10, 0.1f}, {1, 10, 1.0f}, {6, 10, 0.5f}, {0, 10, 1.0f}, {5, 0, 1.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.left) + " of " + std::to_string(c.total));
+    EXPECT_FLOAT_EQ(CGUIDetailView_Building::ProductionProgress(c.left, c.total), c.progress);
+  }
+}
