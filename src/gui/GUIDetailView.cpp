@@ -7,6 +7,7 @@
 #include "gd/entity/GdPlayerBase.h"
 #include "gui/GUIDetailView_Base.h"
 #include "gui/GUIDetailView_Building.h"
+#include "gui/GUIDetailView_Figure.h"
 #include "gui/GUIEntityPreviewWidget.h"
 #include "gui/GUIEvents.h"
 #include "gui/GUIGameControls.h"
@@ -98,6 +99,7 @@ void CGUIDetailView::InitControls(const std::string& layout) {
   if (m_slider) m_slider->AddPanel(m_quickActionsBack, kQuickActionPanelGroup, kDetailViewSlideDirection, kDetailViewSlide);
   // The order in which the panels are asked to take a selection.
   m_panels.push_back(std::make_unique<CGUIDetailView_Building>(this));
+  m_panels.push_back(std::make_unique<CGUIDetailView_Figure>(this));
   UpdateQuickActionButtons();
 }
 

@@ -17,6 +17,11 @@
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdFigureToolBox.h"
 #include "gui/GUIDetailView_Building.h"
+#include "gui/GUIDetailView_Figure.h"
+#include "gui/GUIEntityTexts.h"
+#include "gui/GUIFigureStats.h"
+#include "gui/GUILocalization.h"
+#include "ui/UILabelExt.h"
 #include "gui/GUIEntityPreviewWidget.h"
 #include "gui/GUIEntityTooltips.h"
 #include "gui/GUISelectionManager.h"
@@ -37,9 +42,11 @@ class GUIDetailViewTest : public CGUIRunningGameTest {
     if (HasFatalFailure()) return;
     view = widget->GetDetailView();
     ASSERT_NE(view, nullptr);
-    ASSERT_EQ(view->GetPanels().size(), 1u);
-    panel = dynamic_cast<CGUIDetailView_Building*>(view->GetPanels().front().get());
+    ASSERT_EQ(view->GetPanels().size(), 2u);
+    panel = dynamic_cast<CGUIDetailView_Building*>(view->GetPanels()[0].get());
     ASSERT_NE(panel, nullptr);
+    figurePanel = dynamic_cast<CGUIDetailView_Figure*>(view->GetPanels()[1].get());
+    ASSERT_NE(figurePanel, nullptr);
     MoveTo(512.0f, 300.0f);  // clear of the scrolling borders
   }
   CGdFigure* Figure(uint32_t task, float x = 20.0f) {
@@ -69,6 +76,7 @@ class GUIDetailViewTest : public CGUIRunningGameTest {
 
   CGUIDetailView* view = nullptr;
   CGUIDetailView_Building* panel = nullptr;
+  CGUIDetailView_Figure* figurePanel = nullptr;
 };
 
 }  // namespace
@@ -184,6 +192,41 @@ TEST_F(GUIDetailViewTest, TheUpgradeBarSpansTheResearchAndALeftPressCancelsIt) {
   EXPECT_EQ(Count(kLogCmdCancelBuildingUpgrade), 0u);
   ClickWidget(*panel->GetCancelButton(), 1);
   EXPECT_EQ(Count(kLogCmdCancelBuildingUpgrade), 1u);
+}
+
+TEST_F(GUIDetailViewTest, OneFigureShowsItsNameHealthAndDeath) {
+  Start();
+  CGdFigure* wolf = Figure(CGdFigure::kTaskUnit);
+  Select(wolf);
+  ASSERT_EQ(view->GetCurrentPanel(), figurePanel);
+  const CGUIEntityPreviewWidget& preview = *view->GetPreviewWidget();
+  EXPECT_EQ(preview.GetEntity().id, wolf->GetId());
+  EXPECT_EQ(preview.GetBackgroundColor(), CGUIDetailView_Figure::kLivingBackground);
+  EXPECT_EQ(figurePanel->GetNameLabel()->GetText(),
+            CGUIDetailView_Figure::BuildNameText(GetEntityDisplayName(wolf, human), 1, true, wolf->GetLevel()));
+  float low = -1, high = -1;
+  figurePanel->GetHealthBar()->GetRange(low, high);
+  EXPECT_EQ(high, GetFigureHealthMax(wolf));
+  EXPECT_TRUE(figurePanel->GetHealthBar()->IsVisibleInHierarchy());
+  EXPECT_FALSE(figurePanel->GetExperienceBar()->IsVisibleInHierarchy()) << "not the avatar";
+
+  wolf->SetFlags(wolf->GetFlags() | CGdFigure::kFlagDead);
+  Frames(4);  // one new step
+  EXPECT_EQ(preview.GetBackgroundColor(), CGUIDetailView_Figure::kDeadBackground);
+  EXPECT_EQ(preview.IsFrozen(), 1u);
+  EXPECT_NE(figurePanel->GetNameLabel()->GetText().find(GetLocalizedText("DVTTFigureDead")), std::u16string::npos);
+
+  // Two figures are not this panel's.
+  controls->GetSelectionManager().AddEntityAndNotify(Figure(CGdFigure::kTaskUnit, 22.0f), kGUISlotActive);
+  EXPECT_NE(view->GetCurrentPanel(), figurePanel);
+}
+
+TEST(GUIDetailViewFigure, TheNameShowsTheLevelOnlyToNonNeutralViewers) {
+  EXPECT_EQ(CGUIDetailView_Figure::BuildNameText(u"Wolf", 0, true, 3),
+            u"<body bgcolor=\"#888888\"><p style=\"text-align:center><span style=\"color:ffffffff\">Wolf</span></p></body>");
+  EXPECT_EQ(CGUIDetailView_Figure::BuildNameText(u"Wolf", 2, true, 3),
+            u"<body bgcolor=\"#888888\"><p style=\"text-align:center><span style=\"color:ffffffff\">Wolf (3)</span></p>"
+            u"</body>");
 }
 
 TEST(GUIDetailViewBuilding, ProductionProgressNeverWrapsNorDividesByZero) {
