@@ -8,6 +8,7 @@
 #include "gui/GUIDetailView_Base.h"
 #include "gui/GUIDetailView_Building.h"
 #include "gui/GUIDetailView_Figure.h"
+#include "gui/GUIDetailView_FiguresMultiple.h"
 #include "gui/GUIEntityPreviewWidget.h"
 #include "gui/GUIEvents.h"
 #include "gui/GUIGameControls.h"
@@ -100,6 +101,7 @@ void CGUIDetailView::InitControls(const std::string& layout) {
   // The order in which the panels are asked to take a selection.
   m_panels.push_back(std::make_unique<CGUIDetailView_Building>(this));
   m_panels.push_back(std::make_unique<CGUIDetailView_Figure>(this));
+  m_panels.push_back(std::make_unique<CGUIDetailView_FiguresMultiple>(this));
   UpdateQuickActionButtons();
 }
 

@@ -18,6 +18,8 @@
 #include "gd/entity/GdFigureToolBox.h"
 #include "gui/GUIDetailView_Building.h"
 #include "gui/GUIDetailView_Figure.h"
+#include "gui/GUIDetailView_FiguresMultiple.h"
+#include "gui/GUIEntityGroupButton.h"
 #include "gui/GUIEntityTexts.h"
 #include "gui/GUIFigureStats.h"
 #include "gui/GUILocalization.h"
@@ -42,7 +44,7 @@ class GUIDetailViewTest : public CGUIRunningGameTest {
     if (HasFatalFailure()) return;
     view = widget->GetDetailView();
     ASSERT_NE(view, nullptr);
-    ASSERT_EQ(view->GetPanels().size(), 2u);
+    ASSERT_EQ(view->GetPanels().size(), 3u);
     panel = dynamic_cast<CGUIDetailView_Building*>(view->GetPanels()[0].get());
     ASSERT_NE(panel, nullptr);
     figurePanel = dynamic_cast<CGUIDetailView_Figure*>(view->GetPanels()[1].get());
@@ -219,6 +221,54 @@ TEST_F(GUIDetailViewTest, OneFigureShowsItsNameHealthAndDeath) {
   // Two figures are not this panel's.
   controls->GetSelectionManager().AddEntityAndNotify(Figure(CGdFigure::kTaskUnit, 22.0f), kGUISlotActive);
   EXPECT_NE(view->GetCurrentPanel(), figurePanel);
+}
+
+TEST_F(GUIDetailViewTest, SeveralFiguresShowLargeThenSmallTiles) {
+  Start();
+  CGUISelectionManager& selections = controls->GetSelectionManager();
+  selections.ClearSelection(kGUISlotActive);
+  for (int i = 0; i < 2; ++i) selections.AddEntityAndNotify(Figure(CGdFigure::kTaskUnit, 20.0f + i), kGUISlotActive);
+  Frame();  // the tiles are built at the next draw
+  auto* several = dynamic_cast<CGUIDetailView_FiguresMultiple*>(view->GetCurrentPanel());
+  ASSERT_NE(several, nullptr);
+  ASSERT_EQ(several->GetTileCount(), 2u);
+  EXPECT_EQ(several->GetGroups()[0].back->GetRect(), (SUIRect{11, 100, 67, 160}));
+  EXPECT_EQ(several->GetGroups()[1].back->GetRect(), (SUIRect{69, 100, 125, 160}));
+  EXPECT_EQ(several->GetGroups()[1].button->GetEntities().size(), 1u);
+  for (int i = 0; i < 5; ++i) selections.AddEntityAndNotify(Figure(CGdFigure::kTaskUnit, 23.0f + i), kGUISlotActive);
+  Frame();
+  ASSERT_EQ(several->GetTileCount(), 7u);
+  EXPECT_EQ(several->GetGroups()[6].back->GetRect(), (SUIRect{99, 156, 143, 204}));  // second row, third column, small
+  Select(nullptr);
+  EXPECT_EQ(view->FindChild("gui_detail_view_unit_back"), nullptr) << "the tiles go with the panel";
+}
+
+TEST(GUIDetailViewFiguresMultiple, GroupsByUnitTypeBeyondTwelveAndSortsByKind) {
+  using Panel = CGUIDetailView_FiguresMultiple;
+  const auto member = [](uint32_t id, uint32_t unit, uint32_t kind, uint32_t task = 0) {
+    return Panel::SMember{SGdEntityRef{1, 0, id}, CResUnitID(unit, kind), task, true};
+  };
+  // Thirteen figures of three unit types: three groups with their counts.
+  std::vector<Panel::SMember> members;
+  for (uint32_t i = 0; i < 13; ++i) members.push_back(member(i + 1, 30 + i % 3, CResUnitID::kKindRTS));
+  std::vector<Panel::SGroup> groups = Panel::BuildGroups(members);
+  ASSERT_EQ(groups.size(), 3u);
+  EXPECT_EQ(groups[0].entities.size(), 5u);
+  EXPECT_EQ(groups[2].entities.size(), 4u);
+  // Fourteen of fourteen types: fourteen groups, twelve tiles.
+  members.clear();
+  for (uint32_t i = 0; i < 14; ++i) members.push_back(member(i + 1, 30 + i, CResUnitID::kKindRTS));
+  EXPECT_EQ(Panel::BuildGroups(members).size(), 14u);
+  EXPECT_EQ(Panel::TileCount(14), 12u);
+  EXPECT_EQ(Panel::TileCount(6), 6u);
+  // Avatar, heroes, NPC units, strategy units, workers last; equal keys keep their order.
+  members = {member(1, 7, CResUnitID::kKindRTS, CGdFigure::kTaskWorker), member(2, 8, CResUnitID::kKindRTS),
+             member(3, 9, CResUnitID::kKindNPC), member(4, 1, CResUnitID::kKindHero),
+             member(5, 2, CResUnitID::kKindAvatar), member(6, 10, CResUnitID::kKindRTS)};
+  groups = Panel::BuildGroups(members);
+  std::vector<uint32_t> order;
+  for (const auto& g : groups) order.push_back(g.entities.front().id);
+  EXPECT_EQ(order, (std::vector<uint32_t>{5, 4, 3, 2, 6, 1}));
 }
 
 TEST(GUIDetailViewFigure, TheNameShowsTheLevelOnlyToNonNeutralViewers) {
