@@ -4,11 +4,12 @@ set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config ccache clang
       zlib1g-dev libtinyxml-dev libboost-dev libpcre3-dev liblua5.1-0-dev libsdl2-dev
       googletest libgtest-dev libgmock-dev libbenchmark-dev
-      libenet-dev libminiupnpc-dev
+      libenet-dev libminiupnpc-dev libgnutls28-dev
       libopenal-dev libsndfile1-dev libmp3lame0 libmpg123-0
       libfreetype-dev fonts-dejavu-core
       libepoxy-dev libegl-mesa0 libgl1-mesa-dri libpng-dev libjpeg62-turbo-dev
-      xvfb xauth xdotool)
+      xvfb xauth xdotool
+      ngircd openssl)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -32,13 +32,25 @@ uint32_t ConnectionReadLimit(std::string_view token, std::string_view key) {
 }  // namespace
 
 CMtMIrcConnection::CMtMIrcConnection(const std::string& host, uint16_t port, std::string accessKey,
-                                     const std::string& realName, IdSource ids, uint64_t nowMs)
-    : m_socket(plat::CPlatTcpSocket::Connect(host, port)),
+                                     const std::string& realName, IdSource ids, uint64_t nowMs,
+                                     const plat::SPlatTlsParams& tls)
+    : m_socket(plat::CPlatTcpSocket::Connect(host, port, tls)),
       m_ids(std::move(ids)),
       m_accessKey(std::move(accessKey)),
       m_realName(ConnectionRealName(realName)),
       m_startMs(nowMs),
       m_lastLineMs(nowMs) {}
+
+CMtMIrcConnection::CMtMIrcConnection(const std::string& realName, IdSource ids, uint64_t nowMs)
+    : m_ids(std::move(ids)),
+      m_realName(ConnectionRealName(realName)),
+      m_state(EMtMIrcState::Registered),
+      m_sentRegistration(true),
+      m_startMs(nowMs),
+      m_lastLineMs(nowMs) {
+  m_userId = m_ids() & kMtMUserIdMask;
+  m_nick = MtMFormatUserNick(m_userId);
+}
 
 CMtMIrcConnection::~CMtMIrcConnection() = default;
 
@@ -47,7 +59,7 @@ void CMtMIrcConnection::End(EMtMIrcState state, std::string error) {
   m_state = state;
   m_error = std::move(error);
   m_accessKey.clear();
-  m_socket->Close();
+  if (m_socket) m_socket->Close();
   CDbgLogger::Instance()->Log(kLogInfo, kConnectionLog, "The chat server connection ended: " + m_error);
 }
 
@@ -57,7 +69,7 @@ bool CMtMIrcConnection::Write(const SMtMIrcLine& line) {
     CDbgLogger::Instance()->Log(kLogWarn, kConnectionLog, line.Command + " not sent: " + error);
     return false;
   }
-  return m_socket->Send(text);
+  return !m_socket || m_socket->Send(text);
 }
 
 void CMtMIrcConnection::SendNick() {
@@ -78,7 +90,7 @@ bool CMtMIrcConnection::NextLine(SMtMIrcLine& line) {
 }
 
 void CMtMIrcConnection::Update(uint64_t nowMs) {
-  if (m_state != EMtMIrcState::Connecting && m_state != EMtMIrcState::Registered) return;
+  if (!m_socket || (m_state != EMtMIrcState::Connecting && m_state != EMtMIrcState::Registered)) return;
   m_socket->Update();
   const plat::EPlatTcpState socketState = m_socket->GetState();
   if (socketState == plat::EPlatTcpState::Connected && !m_sentRegistration) {
@@ -92,6 +104,23 @@ void CMtMIrcConnection::Update(uint64_t nowMs) {
   }
   std::string bytes;
   m_socket->Receive(bytes);
+  Feed(bytes, nowMs);
+  if (m_state != EMtMIrcState::Connecting && m_state != EMtMIrcState::Registered) return;
+  if (socketState == plat::EPlatTcpState::Failed || socketState == plat::EPlatTcpState::Closed) {
+    End(EMtMIrcState::Disconnected, m_socket->GetError());
+  } else if (m_state == EMtMIrcState::Connecting && nowMs - m_startMs >= kRegisterTimeoutMs) {
+    End(EMtMIrcState::TimedOut, "no welcome from the chat server");
+  } else if (m_state == EMtMIrcState::Registered) {
+    if (!m_pingSent && nowMs - m_lastLineMs >= kPingAfterMs) {
+      m_pingSent = true;
+      Write({"", "PING", {"mb2"}});
+    } else if (m_pingSent && nowMs - m_lastLineMs >= kPingAfterMs + kPingTimeoutMs) {
+      End(EMtMIrcState::Disconnected, "no answer to PING");
+    }
+  }
+}
+
+void CMtMIrcConnection::Feed(std::string_view bytes, uint64_t nowMs) {
   if (!bytes.empty()) m_reader.Feed(bytes);
   std::string text, error;
   while (m_reader.Next(text)) {
@@ -109,19 +138,6 @@ void CMtMIrcConnection::Update(uint64_t nowMs) {
   if (const size_t dropped = m_reader.TakeDroppedCount()) {
     CDbgLogger::Instance()->LogFormatted(kLogWarn, kConnectionLog, "%zu over-long lines from the chat server dropped",
                                          dropped);
-  }
-  if (m_state != EMtMIrcState::Connecting && m_state != EMtMIrcState::Registered) return;
-  if (socketState == plat::EPlatTcpState::Failed || socketState == plat::EPlatTcpState::Closed) {
-    End(EMtMIrcState::Disconnected, m_socket->GetError());
-  } else if (m_state == EMtMIrcState::Connecting && nowMs - m_startMs >= kRegisterTimeoutMs) {
-    End(EMtMIrcState::TimedOut, "no welcome from the chat server");
-  } else if (m_state == EMtMIrcState::Registered) {
-    if (!m_pingSent && nowMs - m_lastLineMs >= kPingAfterMs) {
-      m_pingSent = true;
-      Write({"", "PING", {"mb2"}});
-    } else if (m_pingSent && nowMs - m_lastLineMs >= kPingAfterMs + kPingTimeoutMs) {
-      End(EMtMIrcState::Disconnected, "no answer to PING");
-    }
   }
 }
 

@@ -13,6 +13,8 @@
 
 #include "mtm/MtMIrcLine.h"
 
+#include "platform/net/PlatTls.h"
+
 namespace plat {
 class CPlatTcpSocket;
 }
@@ -38,12 +40,17 @@ class CMtMIrcConnection {
 
   // Starts connecting. The access key is sent once and not kept.
   CMtMIrcConnection(const std::string& host, uint16_t port, std::string accessKey, const std::string& realName,
-                    IdSource ids, uint64_t nowMs);
+                    IdSource ids, uint64_t nowMs, const plat::SPlatTlsParams& tls = {});
+  // Without a server: registered at once as the first id's nick, sending
+  // nothing; lines arrive only through Feed (the fuzz target's way in).
+  CMtMIrcConnection(const std::string& realName, IdSource ids, uint64_t nowMs);
   ~CMtMIrcConnection();
   CMtMIrcConnection(const CMtMIrcConnection&) = delete;
   CMtMIrcConnection& operator=(const CMtMIrcConnection&) = delete;
 
   void Update(uint64_t nowMs);
+  // Handles bytes as the server's (Update feeds what the socket read).
+  void Feed(std::string_view bytes, uint64_t nowMs);
   // Queues a line once registered; false when the writer refuses it or the
   // connection is not registered.
   bool Send(const SMtMIrcLine& line);
@@ -54,6 +61,8 @@ class CMtMIrcConnection {
   const std::string& GetError() const { return m_error; }
   uint64_t GetUserId() const { return m_userId; }
   const std::string& GetNick() const { return m_nick; }
+  // The real name as registered (control bytes dropped, cut to 31 bytes).
+  const std::string& GetRealName() const { return m_realName; }
   // From the server's 005 reply; 0 when it named none.
   uint32_t GetNickLength() const { return m_nickLength; }
   uint32_t GetTopicLength() const { return m_topicLength; }

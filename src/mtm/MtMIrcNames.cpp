@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "base/StringConversion.h"
+
 namespace {
 
 constexpr char kNamesBase32[] = "0123456789abcdefghijklmnopqrstuv";
@@ -82,4 +84,14 @@ std::vector<std::string> MtMSplitUtf8(std::string_view text, size_t maxBytes) {
     text.remove_prefix(piece.size());
   }
   return pieces;
+}
+
+std::string MtMCleanDisplayText(std::string_view text) {
+  const std::string valid = WideToUtf8(Utf8ToWide(std::string(text)));
+  std::string clean;
+  clean.reserve(valid.size());
+  for (const char c : valid) {
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) clean += c;
+  }
+  return clean;
 }

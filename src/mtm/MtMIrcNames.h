@@ -27,3 +27,7 @@ std::string_view MtMCutUtf8(std::string_view text, size_t maxBytes);
 // `text` in pieces of at most `maxBytes` bytes, each cut at a character
 // boundary (a byte that is no sequence's start counts as a character).
 std::vector<std::string> MtMSplitUtf8(std::string_view text, size_t maxBytes);
+
+// A name or chat text from the server as shown: malformed UTF-8 becomes
+// U+FFFD and control characters are dropped (they have no place on screen).
+std::string MtMCleanDisplayText(std::string_view text);

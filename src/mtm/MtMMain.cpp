@@ -56,5 +56,8 @@ SMtMServiceParams SMtMServiceParams::FromConfig() {
   const uint32_t port = config->GetUInt("pregame", "mtm_port", 30140);
   p.port = port > 0 && port <= 65535 ? static_cast<uint16_t>(port) : uint16_t{30140};
   p.accessKey = config->GetString("pregame", "mtm_access_key", "kq4tz");
+  p.tls = config->GetUInt("pregame", "mtm_tls", 1) != 0;
+  p.tlsCaFile = config->GetString("pregame", "mtm_tls_ca_file", "");
+  p.tlsPinSha256 = config->GetString("pregame", "mtm_tls_pin_sha256", "");
   return p;
 }

@@ -49,11 +49,17 @@ class CMtMCallbacks {
 };
 
 // Where the service is: section "pregame", keys "mtm_host", "mtm_port"
-// (30140) and "mtm_access_key" ("kq4tz").
+// (30140) and "mtm_access_key" ("kq4tz"). The key, names and chat travel
+// over TLS ("mtm_tls", 1), the server's certificate checked against
+// "mtm_tls_pin_sha256" when set, else against "mtm_tls_ca_file" (else the
+// system's trust store); TLS may be off only for a loopback host.
 struct SMtMServiceParams {
   std::string host;
   uint16_t port = 30140;
   std::string accessKey;
+  bool tls = true;
+  std::string tlsCaFile;
+  std::string tlsPinSha256;
   static SMtMServiceParams FromConfig();
 };
 
@@ -102,6 +108,8 @@ class CMtMMain {
   // so that no callback runs inside a request.
   void Post(std::function<void(CMtMCallbacks&)> event) { m_posted.push_back(std::move(event)); }
   size_t GetPostedCount() const { return m_posted.size(); }
+  // Forgets the queued events (the service went away before they were told).
+  void DropPosted() { m_posted.clear(); }
   // Hands every posted event, in order, to the callbacks registered when it
   // starts; one removed meanwhile hears nothing more (it may be gone). Events
   // posted during delivery wait for the next call.

@@ -26,6 +26,8 @@ inline constexpr const char* kLanPvPPrepareHost = "base\\ui\\dialogs\\pg_menu_la
 inline constexpr const char* kLanSetupHost = "base\\ui\\dialogs\\pg_menu_lan_pvp_setup_host.xml";
 inline constexpr const char* kLanPvPPrepareClient = "base\\ui\\dialogs\\pg_menu_lan_pvp_prepare_client.xml";
 inline constexpr const char* kLanNicknameDialog = "base\\ui\\dialogs\\pg_dialog_lan_nickname.xml";
+inline constexpr const char* kInternetLoginDialog = "base\\ui\\dialogs\\pg_dialog_inet_login.xml";
+inline constexpr const char* kInternetCreateAccountDialog = "base\\ui\\dialogs\\pg_dialog_inet_create_account.xml";
 inline constexpr const char* kLanCoopPrepareClient = "base\\ui\\dialogs\\pg_menu_lan_coop_prepare_client.xml";
 inline constexpr const char* kInternetMenu = "base\\ui\\dialogs\\pg_menu_inet_lobby.xml";
 inline constexpr const char* kInternetSetupHost = "base\\ui\\dialogs\\pg_menu_inet_setup_host.xml";
@@ -125,6 +127,14 @@ inline constexpr const char* kLanPvPPrepareClientWidgets[] = {"pg_player_listvie
                                                                 "pg_menu_lan_pvp_prepare_client_minimap_label"};
 inline constexpr const char* kLanNicknameDialogWidgets[] = {
     "pg_dialog_lan_nickname_name_edit", "pg_dialog_lan_nickname_ok_btn", "pg_dialog_lan_nickname_cancel_btn"};
+inline constexpr const char* kInternetLoginDialogWidgets[] = {
+    "pg_dialog_inet_login_online_name_edit", "pg_dialog_inet_login_password_edit", "pg_dialog_inet_login_btn",
+    "pg_dialog_inet_login_create_account_btn", "pg_dialog_inet_login_cancel_btn"};
+inline constexpr const char* kInternetCreateAccountDialogWidgets[] = {
+    "pg_dialog_inet_create_account_online_name_edit", "pg_dialog_inet_create_account_password_edit",
+    "pg_dialog_inet_create_account_password_repeat_edit", "pg_dialog_inet_create_account_email_edit",
+    "pg_dialog_inet_create_account_btn", "pg_dialog_inet_create_account_cancel_btn",
+    "pg_dialog_inet_create_account_login_btn"};
 inline constexpr const char* kLanCoopPrepareClientWidgets[] = {"pg_player_listview",
                                                                  "pg_menu_lan_coop_prepare_client_minimap_label"};
 inline constexpr const char* kLanMenuWidgets[] = {"pg_menu_lan_pvp_host_btn", "pg_menu_lan_pvp_join_btn",
@@ -229,6 +239,8 @@ inline constexpr SPGLayoutUse kUses[] = {
     {"CPGMenuLANPvPPrepareHost", kLanPvPPrepareHost, true, kLanPvPPrepareHostWidgets},
     {"CPGMenuLANPvPPrepareClient", kLanPvPPrepareClient, true, kLanPvPPrepareClientWidgets},
     {"CPGMenuINetLobby", kInternetMenu, false, {}},
+    {"CPGDialogINetLogin", kInternetLoginDialog, false, kInternetLoginDialogWidgets},
+    {"CPGDialogINetCreateAccount", kInternetCreateAccountDialog, false, kInternetCreateAccountDialogWidgets},
     {"CPGMenuINetSetupHost", kInternetSetupHost, false, kInternetSetupHostWidgets},
     {"CPGMenuINetPvPPrepareHost", kInternetPvPPrepareHost, false, kInternetPvPPrepareHostWidgets},
     {"CPGMenuINetCoopPrepareHost", kInternetCoopPrepareHost, false, kInternetCoopPrepareHostWidgets},

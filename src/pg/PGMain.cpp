@@ -13,6 +13,7 @@
 #include "gui/GUIINetLobbyChatWidget.h"
 #include "gui/GUILocalization.h"
 #include "mtm/MtMMain.h"
+#include "mtm/MtMMainIrc.h"
 #include "net/NetConnection.h"
 #include "pg/PGIntroLayer.h"
 #include "pg/PGMenuMain.h"
@@ -224,9 +225,14 @@ CMtMMain* CPGMain::SetMatchmaking(std::unique_ptr<CMtMMain> matchmaking) {
   return m_matchmaking.get();
 }
 
+CMtMMain* CPGMain::CreateMatchmaking(const SMtMServiceParams& service) {
+  return SetMatchmaking(m_matchmakingFactory ? m_matchmakingFactory(service) : ::CreateMatchmaking(service));
+}
+
 void CPGMain::DestroyMatchmaking() {
   m_channelList.clear();
   if (!m_matchmaking) return;
+  CGUIINetLobbyChatWidget::SetMatchmaking(nullptr);
   m_matchmaking->RemoveCallbacks(m_mtmForwarder.get());
   // A menu may leave the service from one of its events: the object whose
   // Update is delivering goes once that Update has returned.

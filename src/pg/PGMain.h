@@ -8,6 +8,7 @@
 // it, and pauses sound while the application is inactive.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ class CMtMMain;
 class CNetConnection;
 class CPGMtMListener;
 struct SMtMChannel;
+struct SMtMServiceParams;
 class CSndMain;
 class CUICloseEvent;
 class CUIDialog;
@@ -71,6 +73,11 @@ class CPGMain {
   // connection; its events go to the registered menus. Setting one replaces
   // (and destroys) the last.
   CMtMMain* SetMatchmaking(std::unique_ptr<CMtMMain> matchmaking);
+  // Makes the service with the factory (the chat-server client unless a test
+  // set another) and sets it.
+  CMtMMain* CreateMatchmaking(const SMtMServiceParams& service);
+  using MatchmakingFactory = std::function<std::unique_ptr<CMtMMain>(const SMtMServiceParams&)>;
+  void SetMatchmakingFactory(MatchmakingFactory factory) { m_matchmakingFactory = std::move(factory); }
   CMtMMain* GetMatchmaking() const { return m_matchmaking.get(); }
   // Leaves the service. Inside the service's own delivery the object lives
   // on, unheard, until that delivery ends.
@@ -98,6 +105,7 @@ class CPGMain {
   std::unique_ptr<CNetConnection> m_connection;
   std::unique_ptr<CMtMForwarder> m_mtmForwarder;
   std::unique_ptr<CMtMMain> m_matchmaking;
+  MatchmakingFactory m_matchmakingFactory;
   std::vector<std::unique_ptr<CMtMMain>> m_retiredMatchmaking;
   bool m_mtmDelivering = false;
   bool m_mtmRetiredInDelivery = false;

@@ -7,6 +7,7 @@
 #include "base/DbgLogger.h"
 #include "base/FsFileSystem.h"
 #include "base/StringConversion.h"
+#include "gui/GUIINetLobbyChatWidget.h"
 #include "gui/GUICreateLoadAvatarWidget.h"
 #include "gui/GUIHelpers.h"
 #include "gui/GUILocalization.h"
@@ -269,6 +270,8 @@ void CPGMenuINetSetupHost::OnChannelJoined(uint32_t result, uint32_t idLow, uint
   // read leaves no old record to go by).
   SMtMChannel current;
   if (!mtm || !mtm->GetCurrentChannelData(current) || current.Type != kMtMChannelTypeGame) return;
+  // The host's own channel: the chat of the channel left goes.
+  if (CGUIINetLobbyChatWidget* chat = CGUIINetLobbyChatWidget::GetInstance()) chat->Reset();
   for (SPGHostSetup* setup : {&m_pvpSetup, &m_coopSetup}) {
     setup->ChannelIdLow = idLow;
     setup->ChannelIdHigh = idHigh;

@@ -3,6 +3,12 @@
 #include <exception>
 
 #include "base/BaseFormat.h"
+#include "ui/UIMessageBoxDialog.h"
+#include "pg/PGMain.h"
+#include "mtm/MtMMain.h"
+#include "base/StringConversion.h"
+#include "base/Config.h"
+#include "base/BaseTimer.h"
 #include "base/DbgLogger.h"
 #include "base/FsFileSystem.h"
 #include "gui/GUIGameWidget.h"
@@ -13,6 +19,7 @@
 #include "pg/PGDialogReplays.h"
 #include "pg/PGGameVisualWorld.h"
 #include "pg/PGLayoutFile.h"
+#include "pg/PGDialogINetAccount.h"
 #include "pg/PGDialogLANNickname.h"
 #include "pg/PGLayoutNames.h"
 #include "pg/PGMenuCredits.h"
@@ -45,7 +52,9 @@ CPGMenuMain* CPGMenuMain::Create(CUIWidget* desktop, CPGMain* main, int32_t prev
   return PGCreateForScreen<CPGMenuMain>(desktop, main, previousMenuId);
 }
 
-CPGMenuMain::~CPGMenuMain() = default;
+CPGMenuMain::~CPGMenuMain() {
+  if (m_internetWaiting && GetMain()) GetMain()->RemoveMtMListener(this);
+}
 
 void CPGMenuMain::BindWidgets() {
   SetTitle(GetLocalizedText("PgMnuMainTitle"));
@@ -121,7 +130,108 @@ void CPGMenuMain::OnLanNicknameResult(CUIDialog* dialog, EMessageBoxResult resul
 }
 
 void CPGMenuMain::OnInternetClicked(CUIWidget* /*sender*/, const CUIMouseEvent* /*e*/) {
-  SwitchToNew([&] { return new CPGMenuINetLobby(nullptr, u"", GetMain(), kPGMenuMain); });
+  CPGMain* main = GetMain();
+  if (!main || m_internetWaiting) return;
+  CMtMMain* mtm = main->CreateMatchmaking(SMtMServiceParams::FromConfig());
+  if (!mtm) return;
+  if (mtm->NeedsLogin()) {
+    // Without a stored name a new account, else the login.
+    try {
+      CPGDialogINetAccountBase* dialog = nullptr;
+      if (CConfig::Instance()->GetString("pregame", "mtm_online_name", "").empty()) {
+        dialog = new CPGDialogINetCreateAccount(main, this);
+        dialog->SetResultDelegate(CBaseDelegateImpl2<CPGMenuMain, CUIDialog*, EMessageBoxResult>(
+            this, &CPGMenuMain::OnCreateAccountResult));
+      } else {
+        dialog = new CPGDialogINetLogin(main, this);
+        dialog->SetResultDelegate(
+            CBaseDelegateImpl2<CPGMenuMain, CUIDialog*, EMessageBoxResult>(this, &CPGMenuMain::OnLoginResult));
+      }
+      dialog->SetModal(1);
+      AddChild(dialog);
+    } catch (const std::exception& e) {
+      LogScreenError("The login cannot be asked", e);
+      main->DestroyMatchmaking();
+    }
+    return;
+  }
+  if (mtm->IsLoggedIn()) {
+    EnterInternetLobby({});
+    return;
+  }
+  // A box without buttons until the service answers; Escape gives up.
+  m_internetWaiting = true;
+  m_internetFailed = false;
+  m_internetWaitStart = CBaseTimer::Instance()->GetClockSeconds();
+  main->AddMtMListener(this, "CPGMenuMain");
+  m_internetWaitBox = new CUIMessageBoxDialog(
+      this, GetLocalizedText("MBTopicConnecting"), GetLocalizedText("MBMessageConnecting"), 0, 0,
+      CBaseDelegateImpl2<CPGMenuMain, CUIDialog*, EMessageBoxResult>(this, &CPGMenuMain::OnInternetWaitResult));
+  m_internetWaitBox->SetModal(1);
+  AddChild(m_internetWaitBox);
+}
+
+void CPGMenuMain::EnterInternetLobby(std::u16string name) {
+  if (name.empty()) name = Utf8ToWide(CConfig::Instance()->GetString("pregame", "mtm_online_name", ""));
+  if (name.empty()) name = GetLocalizedText("PGDefaultPlayerName");
+  SwitchToNew([&] { return new CPGMenuINetLobby(nullptr, name, GetMain(), kPGMenuMain); });
+}
+
+void CPGMenuMain::OnCreateAccountResult(CUIDialog* dialog, EMessageBoxResult result) { OnLoginResult(dialog, result); }
+
+void CPGMenuMain::OnLoginResult(CUIDialog* dialog, EMessageBoxResult result) {
+  if (result == kMessageBoxOk) {
+    std::u16string name;
+    if (auto* account = dynamic_cast<CPGDialogINetAccountBase*>(dialog)) account->GetOnlineName(name);
+    EnterInternetLobby(name);
+  } else if (result == kMessageBoxCancel) {
+    if (CPGMain* main = GetMain()) main->DestroyMatchmaking();
+  }
+  CUIDesktop::Instance()->PostEvent(new CUICloseEvent(dialog));
+}
+
+void CPGMenuMain::OnDisconnected() {
+  if (m_internetWaiting) m_internetFailed = true;
+}
+
+void CPGMenuMain::OnInternetWaitResult(CUIDialog* /*dialog*/, EMessageBoxResult /*result*/) {
+  // Closed by the player (Escape) while waiting: the entry is given up.
+  m_internetWaitBox = nullptr;
+  if (!m_internetWaiting) return;
+  m_internetWaiting = false;
+  if (CPGMain* main = GetMain()) {
+    main->RemoveMtMListener(this);
+    main->DestroyMatchmaking();
+  }
+}
+
+void CPGMenuMain::EndInternetWait(bool connected) {
+  m_internetWaiting = false;
+  CPGMain* main = GetMain();
+  if (main) main->RemoveMtMListener(this);
+  if (CUIMessageBoxDialog* box = m_internetWaitBox) {
+    m_internetWaitBox = nullptr;
+    box->Close(kMessageBoxCancel);
+  }
+  if (connected) {
+    EnterInternetLobby({});
+    return;
+  }
+  GUIShowMessageBox(GetLocalizedText("MBMessageConnecting"), GetLocalizedText("MBMessageConnectionFailed"),
+                    kMessageBoxButtonsOk);
+  if (main) main->DestroyMatchmaking();
+}
+
+void CPGMenuMain::Update() {
+  CPGMenuBase::Update();
+  if (!m_internetWaiting) return;
+  CMtMMain* mtm = GetMain() ? GetMain()->GetMatchmaking() : nullptr;
+  if (mtm && mtm->IsLoggedIn()) {
+    EndInternetWait(true);
+  } else if (!mtm || m_internetFailed ||
+             CBaseTimer::Instance()->GetClockSeconds() - m_internetWaitStart >= kInternetWaitSeconds) {
+    EndInternetWait(false);
+  }
 }
 
 void CPGMenuMain::OnReplaysClicked(CUIWidget* /*sender*/, const CUIMouseEvent* /*e*/) {

@@ -9,12 +9,14 @@
 #include <string>
 
 #include "pg/PGMenuBase.h"
+#include "pg/PGMtMListener.h"
 #include "pg/PGStandIns.h"
 
 class CGUIGameWidget;
 class CUICloseEvent;
+class CUIMessageBoxDialog;
 
-class CPGMenuMain final : public CPGMenuBase {
+class CPGMenuMain final : public CPGMenuBase, public CPGMtMListener {
  public:
   CPGMenuMain(CUIWidget* desktop, CPGMain* main, int32_t previousMenuId);
   CPGMenuMain(CUIWidget* desktop, CPGMain* main, int32_t previousMenuId, EPGWideLayout);
@@ -40,16 +42,35 @@ class CPGMenuMain final : public CPGMenuBase {
   void OnDialogResult(CUIDialog* dialog, EMessageBoxResult result);
   // OK: the LAN session browser with the name; Cancel closes the dialog.
   void OnLanNicknameResult(CUIDialog* dialog, EMessageBoxResult result);
+  // OK: the Internet lobby under the dialog's name; Cancel gives the service
+  // up; either way the dialog closes (the account dialog's twin alike).
+  void OnLoginResult(CUIDialog* dialog, EMessageBoxResult result);
+  void OnCreateAccountResult(CUIDialog* dialog, EMessageBoxResult result);
   // A replay from the replay list.
   void StartReplay(const std::string& path);
   void OnGameClosed(CUIWidget* sender, const CUICloseEvent* e);
 
   CUIWidget* GetVersionLabel() const { return m_versionLabel; }
 
+  // The Internet entry waits this long for the service's welcome.
+  static constexpr double kInternetWaitSeconds = 15.0;
+  // While the Internet entry waits: the service's welcome leads to the lobby,
+  // its failure or the time-out to the connection message.
+  void Update() override;
+  void OnDisconnected() override;
+
  private:
+  // The lobby under the name (else the stored one, else the default name).
+  void EnterInternetLobby(std::u16string name);
+  void EndInternetWait(bool connected);
+  void OnInternetWaitResult(CUIDialog* dialog, EMessageBoxResult result);
   CPGMenuMain(CUIWidget* desktop, CPGMain* main, int32_t previousMenuId, bool wide);
   void BindWidgets();
   CGUIGameWidget* CreateGameWidget();
 
   CUIWidget* m_versionLabel = nullptr;
+  CUIMessageBoxDialog* m_internetWaitBox = nullptr;
+  double m_internetWaitStart = 0.0;
+  bool m_internetWaiting = false;
+  bool m_internetFailed = false;
 };

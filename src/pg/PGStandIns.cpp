@@ -1,5 +1,8 @@
 #include "pg/PGStandIns.h"
 
+#include "gui/GUIINetLobbyChatWidget.h"
+#include "pg/PGMain.h"
+
 #include "pg/PGLayoutFile.h"
 #include "pg/PGLayoutNames.h"
 #include "pg/PGMenuMain.h"
@@ -34,7 +37,10 @@ CPGMenuINetLobby::CPGMenuINetLobby(CUIWidget* desktop, const std::u16string& /*p
                                    int32_t previousMenuId)
     : CPGStandInMenu(desktop, CPGLayoutFile(pglayout::kInternetMenu, false), main, previousMenuId, kPGMenuINetLobby,
                      kPGMenuMain, "PgMnuMainInternet"),
-      m_service(SMtMServiceParams::FromConfig()) {}
+      m_service(SMtMServiceParams::FromConfig()) {
+  // The lobby's chat panel hears the service from here on.
+  if (main) CGUIINetLobbyChatWidget::SetMatchmaking(main->GetMatchmaking());
+}
 
 CPGMenuCampaignAddon2::CPGMenuCampaignAddon2(CUIWidget* desktop, CPGMain* main, int32_t previousMenuId)
     : CPGStandInMenu(desktop, CPGLayoutFile(pglayout::kCampaignAddon2Menu, false), main, previousMenuId,

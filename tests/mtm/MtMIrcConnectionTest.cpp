@@ -10,36 +10,11 @@
 #include "mtm/MtMIrcConnection.h"
 #include "mtm/MtMIrcNames.h"
 #include "platform/net/PlatTcp.h"
+#include "support/MtMTestServer.h"
 
 namespace {
 
-// A server that says what the test scripts and records the lines it gets.
-class ScriptedLineServer {
- public:
-  ScriptedLineServer() : m_listener(plat::CPlatTcpListener::Create({plat::kPlatLoopback, 0})) {}
-  uint16_t Port() const { return m_listener->GetBoundAddress().port; }
-  void Pump() {
-    if (!m_peer) m_peer = m_listener->Accept();
-    if (!m_peer) return;
-    m_peer->Update();
-    std::string bytes, line;
-    m_peer->Receive(bytes);
-    m_reader.Feed(bytes);
-    while (m_reader.Next(line)) received.push_back(line);
-  }
-  void Say(const std::string& bytes) {
-    ASSERT_TRUE(m_peer);
-    m_peer->Send(bytes);
-    m_peer->Update();
-  }
-  void Hang() { m_peer->Close(); }
-  std::vector<std::string> received;
-
- private:
-  std::unique_ptr<plat::CPlatTcpListener> m_listener;
-  std::unique_ptr<plat::CPlatTcpSocket> m_peer;
-  CMtMIrcLineReader m_reader;
-};
+using ScriptedLineServer = CMtMScriptedServer;
 
 struct Session {
   ScriptedLineServer server;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,10 @@
 #include "base/StringConversion.h"
 #include "gui/GUIGameWidget.h"
 #include "gui/GUILocalization.h"
+#include "mtm/MtMMain.h"
+#include "pg/PGDialogINetAccount.h"
 #include "pg/PGDialogLANNickname.h"
+#include "pg/PGMultiplayerTexts.h"
 #include "pg/PGLayoutNames.h"
 #include "pg/PGMenuBase.h"
 #include "pg/PGMenuCredits.h"
@@ -20,6 +24,7 @@
 #include "pg/PGStandIns.h"
 #include "snd/SndMain.h"
 #include "support/NetTestKit.h"
+#include "support/PgMtMFake.h"
 #include "support/UiFontKit.h"
 #include "ui/UIButton.h"
 #include "ui/UIDesktop.h"
@@ -50,6 +55,18 @@ class PgMenuTest : public PgShellTest {
     CConfig::Instance()->SetString("Network", "net_bind_address", "127.0.0.1");
     CConfig::Instance()->SetUInt("Network", "net_port", NetFreePort());
   }
+  // The Internet entry makes a recording service from now on; `service` is
+  // the last one made.
+  void UseRecordingService(bool needsLogin, bool loggedIn) {
+    shell->SetMatchmakingFactory([this, needsLogin, loggedIn](const SMtMServiceParams&) {
+      auto made = std::make_unique<CPgRecordingMtM>();
+      made->needsLogin = needsLogin;
+      made->loggedIn = loggedIn;
+      service = made.get();
+      return made;
+    });
+  }
+  CPgRecordingMtM* service = nullptr;
   // The texture of the normal state.
   static std::string Texture(const CUIWidget* w) {
     const SUIStateTexture* t = w ? w->GetStateTexture(0) : nullptr;
@@ -57,7 +74,182 @@ class PgMenuTest : public PgShellTest {
   }
 };
 
+// The message box below `root`, or null.
+CUIMessageBoxDialog* PgMenuFindBox(CUIWidget* root) {
+  if (auto* box = dynamic_cast<CUIMessageBoxDialog*>(root)) return box;
+  for (CUIWidget* child : root->GetChildren()) {
+    if (CUIMessageBoxDialog* box = PgMenuFindBox(child)) return box;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+TEST_F(PgMenuTest, TheInternetEntryWaitsForTheServicesWelcome) {
+  Boot();
+  struct Case {
+    const char* what;
+    std::function<void(CPgRecordingMtM&)> answer;  // what the service does meanwhile
+    bool lobby;
+  };
+  const Case cases[] = {
+      {"welcomed", [](CPgRecordingMtM& m) { m.loggedIn = true; }, true},
+      {"refused", [](CPgRecordingMtM& m) { m.Queue([](CMtMCallbacks& c) { c.OnDisconnected(); }); }, false},
+      {"no answer in 15 s", [this](CPgRecordingMtM&) { input.Advance(15000); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(MenuId(), kPGMenuMain);
+    service = nullptr;
+    UseRecordingService(false, false);
+    Click("pg_menu_main_internet_btn");
+    ASSERT_NE(service, nullptr);
+    EXPECT_EQ(shell->GetMatchmaking(), service);
+    CUIMessageBoxDialog* box = PgMenuFindBox(&Desktop());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetMessage(), u"TAG NOT FOUND: MBMessageConnecting");
+    EXPECT_EQ(box->GetFirstButton(), nullptr) << "a box without buttons";
+    Frames(3);
+    EXPECT_EQ(MenuId(), kPGMenuMain) << "still waiting";
+    c.answer(*service);
+    Frames(3);
+    if (c.lobby) {
+      EXPECT_EQ(MenuId(), kPGMenuINetLobby);
+      EXPECT_EQ(PgMenuFindBox(&Desktop()), nullptr);
+      Escape();
+      Frame();
+      continue;
+    }
+    EXPECT_EQ(MenuId(), kPGMenuMain);
+    EXPECT_EQ(shell->GetMatchmaking(), nullptr) << "the service is given up";
+    box = PgMenuFindBox(&Desktop());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetMessage(), u"TAG NOT FOUND: MBMessageConnectionFailed");
+    box->Close(kMessageBoxOk);
+    Frame();
+  }
+}
+
+TEST_F(PgMenuTest, TheLoginDialogAsksWhenTheServiceWantsOneAndAnswersWithTheService) {
+  Boot();
+  CConfig::Instance()->SetString("pregame", "mtm_online_name", "Ayla");
+  UseRecordingService(true, false);
+  Click("pg_menu_main_internet_btn");
+  auto* dialog = dynamic_cast<CPGDialogINetLogin*>(Find("pg_dialog_inet_login"));
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_NE(service, nullptr);
+  EXPECT_FALSE(dialog->GetLoginButton()->IsEnabled()) << "until a password character";
+  input.Tap(SDL_SCANCODE_RETURN);
+  Frame();
+  EXPECT_TRUE(service->requests.empty()) << "Return on an empty password";
+
+  const std::string fontBytes = UiWriteDft(UiLetterFont(u"pw"));
+  CBaseMemoryStreamInput fontIn(fontBytes.data(), static_cast<uint32_t>(fontBytes.size()), true);
+  CUIFont font(fontIn, "edit.dft");
+  dialog->GetPasswordEdit()->SetFont(&font);
+  input.Text("pw");
+  Frame();
+  EXPECT_TRUE(dialog->GetLoginButton()->IsEnabled());
+  CConfig::Instance()->SetString("pregame", "mtm_online_name", "");
+  Click("pg_dialog_inet_login_btn");
+  EXPECT_EQ(service->requests, std::vector<std::string>{"Login Ayla"});
+  EXPECT_EQ(CConfig::Instance()->GetString("pregame", "mtm_online_name", ""), "Ayla") << "stored at once";
+  ASSERT_NE(dialog->GetProgressBox(), nullptr);
+  EXPECT_EQ(dialog->GetProgressBox()->GetMessage(), u"TAG NOT FOUND: MBMessageConnecting");
+
+  // A refusal offers Retry with the error's text and code.
+  service->Queue([](CMtMCallbacks& c) { c.OnLoggedIn(kMtMFailed); });
+  Frame();
+  ASSERT_NE(dialog->GetProgressBox(), nullptr);
+  EXPECT_EQ(dialog->GetProgressBox()->GetMessage(), GetMatchmakingErrorText(kMtMFailed));
+  EXPECT_NE(GetMatchmakingErrorText(kMtMFailed).find(u"(Code: 1)"), std::u16string::npos);
+  dialog->GetProgressBox()->Close(kMessageBoxRetry);
+  Frame();
+  EXPECT_EQ(service->Count("Login"), 2u);
+  service->Queue([](CMtMCallbacks& c) { c.OnDisconnected(); });
+  service->Queue([](CMtMCallbacks& c) { c.OnDisconnected(); });
+  Frame();
+  ASSERT_NE(dialog->GetProgressBox(), nullptr);
+  EXPECT_EQ(dialog->GetProgressBox()->GetMessage(), u"Connection failed!");
+  dialog->GetProgressBox()->Close(kMessageBoxRetry);
+  Frame();
+  service->Queue([](CMtMCallbacks& c) { c.OnLoggedIn(kMtMOk); });
+  Frames(2);
+  EXPECT_EQ(MenuId(), kPGMenuINetLobby);
+  EXPECT_EQ(shell->GetMatchmaking(), service);
+}
+
+TEST_F(PgMenuTest, TheAccountDialogChecksItsInputInOrderAndHandsOverToTheLogin) {
+  Boot();
+  CConfig::Instance()->SetString("pregame", "mtm_online_name", "");
+  UseRecordingService(true, false);
+  Click("pg_menu_main_internet_btn");
+  auto* dialog = dynamic_cast<CPGDialogINetCreateAccount*>(Find("pg_dialog_inet_create_account"));
+  ASSERT_NE(dialog, nullptr) << "no stored name: a new account";
+  struct Case {
+    const char16_t *name, *password, *repeat, *email;
+    const char* tag;  // the first failure's; null: all pass
+  };
+  const Case cases[] = {
+      {u"", u"", u"", u"", "MBMessageInvalidNickname"},
+      {u"Ayla", u"", u"x", u"a@b", "MBMessageFirstPWError"},
+      {u"Ayla", u"pw", u"", u"", "MBMessageSecondPWError"},
+      {u"Ayla", u"pw", u"PW", u"", "MBMessagePasswordsMismatch"},  // letter case counts
+      {u"Ayla", u"pw", u"pw", u"", "MBMessageEmailError"},
+      {u"Ayla", u"pw", u"pw", u"a@b", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag ? c.tag : "valid");
+    dialog->GetNameEdit()->SetText(c.name);
+    dialog->GetPasswordEdit()->SetText(c.password);
+    dialog->GetRepeatEdit()->SetText(c.repeat);
+    dialog->GetEmailEdit()->SetText(c.email);
+    std::u16string error;
+    EXPECT_EQ(dialog->Validate(error), c.tag == nullptr);
+    if (c.tag) {
+      EXPECT_EQ(error, GetLocalizedText(c.tag));
+    }
+  }
+  Click("pg_dialog_inet_create_account_btn");
+  EXPECT_EQ(service->requests, std::vector<std::string>{"CreateAccount Ayla"});
+  ASSERT_NE(dialog->GetProgressBox(), nullptr);
+  service->Queue([](CMtMCallbacks& c) { c.OnAccountCreated(kMtMConnectionFailed); });
+  Frame();
+  ASSERT_NE(dialog->GetProgressBox(), nullptr);
+  EXPECT_EQ(dialog->GetProgressBox()->GetMessage(), GetMatchmakingErrorText(kMtMConnectionFailed));
+  EXPECT_EQ(CConfig::Instance()->GetString("pregame", "mtm_online_name", ""), "") << "stored only on success";
+  dialog->GetProgressBox()->Close(kMessageBoxCancel);
+  Frame();
+
+  // The login instead, and back: one dialog at a time, the service kept.
+  Click("pg_dialog_inet_create_account_login_btn");
+  Frame();
+  EXPECT_EQ(Find("pg_dialog_inet_create_account"), nullptr);
+  ASSERT_NE(dynamic_cast<CPGDialogINetLogin*>(Find("pg_dialog_inet_login")), nullptr);
+  Click("pg_dialog_inet_login_create_account_btn");
+  Frame();
+  dialog = dynamic_cast<CPGDialogINetCreateAccount*>(Find("pg_dialog_inet_create_account"));
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(Find("pg_dialog_inet_login"), nullptr);
+  dialog->GetNameEdit()->SetText(u"Bo");
+  dialog->GetPasswordEdit()->SetText(u"pw");
+  dialog->GetRepeatEdit()->SetText(u"pw");
+  dialog->GetEmailEdit()->SetText(u"b@c");
+  dialog->CreateAccount();
+  service->Queue([](CMtMCallbacks& c) { c.OnAccountCreated(kMtMOk); });
+  Frames(2);
+  EXPECT_EQ(CConfig::Instance()->GetString("pregame", "mtm_online_name", ""), "Bo");
+  EXPECT_EQ(MenuId(), kPGMenuINetLobby);
+  Escape();
+  Frame();
+  // Cancel gives the service up.
+  CConfig::Instance()->SetString("pregame", "mtm_online_name", "");
+  Click("pg_menu_main_internet_btn");
+  Click("pg_dialog_inet_create_account_cancel_btn");
+  Frame();
+  EXPECT_EQ(shell->GetMatchmaking(), nullptr);
+  EXPECT_EQ(Find("pg_dialog_inet_create_account"), nullptr);
+}
 
 TEST_F(PgMenuTest, SwitchingShowsTheNewMenuAtOnceAndDeletesTheOldOneAfterTheNextEventPass) {
   Boot();
@@ -232,8 +424,15 @@ TEST_F(PgMenuTest, TheMultiplayerStandInsLeadBackAndTheInternetEntryReadsItsServ
   Frame();
 
   CConfig::Instance()->SetString("pregame", "mtm_host", "lobby.example");
+  SMtMServiceParams asked;
+  shell->SetMatchmakingFactory([&](const SMtMServiceParams& service) {
+    asked = service;
+    return std::make_unique<CPgRecordingMtM>();
+  });
   Click("pg_menu_main_internet_btn");
   ASSERT_EQ(MenuId(), kPGMenuINetLobby);
+  EXPECT_EQ(asked.host, "lobby.example");
+  EXPECT_TRUE(asked.tls);
   EXPECT_EQ(Menu()->GetTitleLabel()->GetText(), u"TAG NOT FOUND: PgMnuMainInternet");
   const SMtMServiceParams& service = static_cast<CPGMenuINetLobby*>(Menu())->GetServiceParams();
   EXPECT_EQ(service.host, "lobby.example");

@@ -49,6 +49,13 @@ inline constexpr const char* kDevCodeTextTags[] = {
     "MBMessageOpenSlots", "MBMessageNotReady", "MBMessageTooManyPlayers", "MBMessageDuplicateColors",
     // The client rooms: title, refused joins.
     "PGLANPvPPrepareClnt", "MBTopicConnecting",
+    // The lobby's chat panel: the greeting on entering a chat channel.
+    "PGInetLobbyChatHereIAm",
+    // The login and account dialogs.
+    "PGInetLoginName", "PGInetLoginPassword", "PGInetLoginBtn", "PGInetLoginCreateAccountBtn",
+    "PGInetLoginPasswordRepeat", "PGInetLoginEmail", "MBTopicAccountCreation", "MBMessageCreatingAccount",
+    "MBMessageInvalidNickname", "MBMessageFirstPWError", "MBMessageSecondPWError", "MBMessagePasswordsMismatch",
+    "MBMessageEmailError",
     // The LAN session browser: title, columns, cells, refusals.
     "PGLANPvPTitle", "PGLANPvPHostsCol", "PGLANPvPMapCol", "PGMenuMPGameType", "PGLANPvPPlayersCol",
     "PGLANPvPStatusCol", "PGInetPvPSetupGameModePvP", "PGInetPvPSetupGameModeCoop", "PGMPSessionStateOpen",

@@ -37,9 +37,12 @@ sockaddr_in TcpSocketAddress(uint32_t host, uint16_t port) {
 
 }  // namespace
 
-std::unique_ptr<CPlatTcpSocket> CPlatTcpSocket::Connect(const std::string& host, uint16_t port) {
+std::unique_ptr<CPlatTcpSocket> CPlatTcpSocket::Connect(const std::string& host, uint16_t port,
+                                                        const SPlatTlsParams& tls) {
   std::unique_ptr<CPlatTcpSocket> socket(new CPlatTcpSocket());
   socket->m_port = port;
+  socket->m_host = host;
+  socket->m_tlsParams = tls;
   uint32_t address = 0;
   if (port == 0) {
     socket->Fail("bad port 0");
@@ -93,6 +96,8 @@ void CPlatTcpSocket::Fail(std::string error) {
 }
 
 void CPlatTcpSocket::CloseSocket() {
+  m_tls.reset();
+  m_handshaking = false;
   if (m_socket >= 0) ::close(m_socket);
   m_socket = -1;
   m_lookup.reset();
@@ -134,6 +139,21 @@ void CPlatTcpSocket::Update() {
       Fail(TcpErrorText("connect", error));
       return;
     }
+    if (!m_tlsParams.enabled) {
+      m_state = EPlatTcpState::Connected;
+    } else if (!m_handshaking && !StartTls()) {
+      return;
+    }
+  }
+  if (m_handshaking) {
+    std::string error;
+    const CPlatTlsSession::EStep step = m_tls->Handshake(error);
+    if (step == CPlatTlsSession::EStep::Failed) {
+      Fail(error);
+      return;
+    }
+    if (step == CPlatTlsSession::EStep::Again) return;
+    m_handshaking = false;
     m_state = EPlatTcpState::Connected;
   }
   if (m_state != EPlatTcpState::Connected) return;
@@ -141,8 +161,29 @@ void CPlatTcpSocket::Update() {
   if (m_state == EPlatTcpState::Connected) Read();
 }
 
+bool CPlatTcpSocket::StartTls() {
+  std::string error;
+  m_tls = CPlatTlsSession::Create(m_socket, m_host, m_tlsParams, error);
+  if (!m_tls) {
+    Fail(error);
+    return false;
+  }
+  m_handshaking = true;
+  return true;
+}
+
 void CPlatTcpSocket::Flush() {
-  while (m_sendOffset < m_sendQueue.size()) {
+  while (m_tls && m_sendOffset < m_sendQueue.size()) {
+    std::string error;
+    const long n = m_tls->Send(m_sendQueue.data() + m_sendOffset, m_sendQueue.size() - m_sendOffset, error);
+    if (n < 0) {
+      Fail(error);
+      return;
+    }
+    if (n == 0) break;
+    m_sendOffset += static_cast<size_t>(n);
+  }
+  while (!m_tls && m_sendOffset < m_sendQueue.size()) {
     const ssize_t n = ::send(m_socket, m_sendQueue.data() + m_sendOffset, m_sendQueue.size() - m_sendOffset, MSG_NOSIGNAL);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -165,6 +206,22 @@ void CPlatTcpSocket::Flush() {
 
 void CPlatTcpSocket::Read() {
   char buffer[16384];
+  while (m_tls) {
+    std::string error;
+    const long n = m_tls->Receive(buffer, sizeof buffer, error);
+    if (n > 0) {
+      m_received.append(buffer, static_cast<size_t>(n));
+      continue;
+    }
+    if (n == -2) {
+      CloseSocket();
+      m_state = EPlatTcpState::Closed;
+      m_error = "connection closed by the peer";
+    } else if (n < 0) {
+      Fail(error);
+    }
+    return;
+  }
   for (;;) {
     const ssize_t n = ::recv(m_socket, buffer, sizeof buffer, 0);
     if (n > 0) {

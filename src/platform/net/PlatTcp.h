@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/net/PlatNet.h"
+#include "platform/net/PlatTls.h"
 
 namespace plat {
 
@@ -30,9 +31,12 @@ class CPlatTcpSocket {
   // (a peer that reads nothing must not make us hold memory without bound).
   static constexpr size_t kMaxSendQueue = 1u << 20;
 
-  // Starts a connection to `host` (dotted or a name) on `port`. Never null:
-  // a failure shows as the state Failed with its error.
-  static std::unique_ptr<CPlatTcpSocket> Connect(const std::string& host, uint16_t port);
+  // Starts a connection to `host` (dotted or a name) on `port`, with TLS when
+  // `tls` enables it (the state stays Connecting through the handshake; a
+  // refused certificate fails the connection). Never null: a failure shows
+  // as the state Failed with its error.
+  static std::unique_ptr<CPlatTcpSocket> Connect(const std::string& host, uint16_t port,
+                                                 const SPlatTlsParams& tls = {});
   ~CPlatTcpSocket();
   CPlatTcpSocket(const CPlatTcpSocket&) = delete;
   CPlatTcpSocket& operator=(const CPlatTcpSocket&) = delete;
@@ -64,6 +68,7 @@ class CPlatTcpSocket {
   void CloseSocket();
   void Flush();
   void Read();
+  bool StartTls();
 
   EPlatTcpState m_state = EPlatTcpState::Resolving;
   int m_socket = -1;
@@ -73,6 +78,10 @@ class CPlatTcpSocket {
   size_t m_sendOffset = 0;
   std::string m_received;
   std::shared_ptr<SPlatTcpLookup> m_lookup;
+  std::string m_host;
+  SPlatTlsParams m_tlsParams;
+  std::unique_ptr<CPlatTlsSession> m_tls;
+  bool m_handshaking = false;
 };
 
 // A listening TCP socket, not blocking (test servers and local tools).
