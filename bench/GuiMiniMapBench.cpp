@@ -1,6 +1,7 @@
 // The minimap over the headless skirmish beside a pack of 960 neutral
-// creatures that mostly stand idle (about 1,100 figures), the human player
-// local, the fog layer shown (a world without fog sees every cell):
+// creatures that mostly stand idle and a forest of 200 trees, grown until the
+// clans' armies bring it to 1,081 figures, the human player local, the fog
+// layer shown (a world without fog sees every cell):
 // - BM_GuiMiniMapFigureLayer: the figure layer rebuilt from its query, as
 //   once a simulation step (target: under 1 ms of CPU);
 // - BM_GuiMiniMapObjectSlice: one slice of the object pass on the platform's
@@ -44,8 +45,14 @@ class CMiniMapGame {
     options.creatures = 960;
     options.tally = false;
     options.human = true;
+    options.forest = SSkirmishForest{};
     m_game = std::make_unique<CSkirmish>(options);
-    for (int i = 0; i < 20; ++i) m_game->Step(false);
+    // The clans build up their armies; a cap keeps a slower economy from
+    // running on for ever.
+    while (m_steps < 20 || (m_game->CountFigures() < kFigures && m_steps < kMaxSteps)) {
+      m_game->Step(false);
+      ++m_steps;
+    }
     m_game->Main().MakeCurrent();
     const std::filesystem::path layout = std::filesystem::path(m_game->Folder()) / "base/ui/dialogs/gui_minimap.xml";
     std::filesystem::create_directories(layout.parent_path());
@@ -71,10 +78,14 @@ class CMiniMapGame {
   CMiniMapGame(const CMiniMapGame&) = delete;
   CMiniMapGame& operator=(const CMiniMapGame&) = delete;
 
+  static constexpr uint32_t kFigures = 1081;
+  static constexpr uint32_t kMaxSteps = 12000;
   CGUIMiniMap& Map() { return *m_map; }
   CSkirmish& Game() { return *m_game; }
+  uint32_t Steps() const { return m_steps; }
 
  private:
+  uint32_t m_steps = 0;
   std::unique_ptr<CSkirmish> m_game;
   std::unique_ptr<CBenchMiniMapWorld> m_world;
   std::unique_ptr<CGUIMiniMap> m_map;
@@ -84,6 +95,7 @@ void BM_GuiMiniMapFigureLayer(benchmark::State& state) {
   CMiniMapGame game;
   for (auto _ : state) game.Map().UpdateLayer(CGUIMiniMap::kLayerFigures);
   state.counters["figures"] = game.Game().CountFigures();
+  state.counters["steps"] = game.Steps();
   state.counters["dots"] = static_cast<double>(game.Map().GetDots(CGUIMiniMap::kListFigures).size());
 }
 BENCHMARK(BM_GuiMiniMapFigureLayer)->Unit(benchmark::kMicrosecond);

@@ -181,6 +181,48 @@ function(_mb2_link_closure target out)
   set(${out} "${closure}" PARENT_SCOPE)
 endfunction()
 
+# The display core stands below the terrain display (the shared geometry
+# lives in src/geo, below both): no file of src/dsp includes one of src/trn.
+function(mb2_check_dsp_trn_free)
+  file(GLOB_RECURSE files ${PROJECT_SOURCE_DIR}/src/dsp/*.h ${PROJECT_SOURCE_DIR}/src/dsp/*.cpp)
+  foreach(file IN LISTS files)
+    _mb2_first_include("${file}" "trn/" line)
+    if(line)
+      message(FATAL_ERROR "mb2_dsp: ${file} includes a file of the terrain display above it (${line})")
+    endif()
+  endforeach()
+endfunction()
+
+# The tools build from the content library (tools/content), never from the
+# test kit's sources: no target below tools/ compiles a file under tests/
+# (a Release build has no tests).
+function(mb2_check_tools_compile_no_test_kit)
+  get_property(dirs DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTY SUBDIRECTORIES)
+  foreach(dir IN LISTS dirs)
+    string(FIND "${dir}" "${PROJECT_SOURCE_DIR}/tools/" at)
+    if(NOT at EQUAL 0)
+      continue()
+    endif()
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(sources ${target} SOURCES)
+      if(NOT sources)
+        continue()
+      endif()
+      foreach(source IN LISTS sources)
+        if(source MATCHES "^\\$<")
+          continue()
+        endif()
+        get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${dir}")
+        string(FIND "${path}" "${PROJECT_SOURCE_DIR}/tests/" at)
+        if(at EQUAL 0)
+          message(FATAL_ERROR "${target} compiles ${path} of the test kit; what a tool needs lives in tools/content")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+endfunction()
+
 # The device libraries: their sources, their include folders (the generated
 # shader families live in the build tree's generated folder) and their links
 # (a library that owns shader families) must not reach a layer's shaders.

@@ -385,6 +385,10 @@ void CGUIGameWidget::OnVisualTimerStarted(uint32_t seconds) {
   m_timerDisplay->SetVisible(1);
 }
 
+void CGUIGameWidget::OnMinimapAlert(const CGeoVector3& position, uint8_t kind) {
+  if (m_miniMap) m_miniMap->AddAlert(position.x, position.z, kind);
+}
+
 void CGUIGameWidget::OnVisualTimerTick(uint32_t secondsLeft) {
   if (m_timerDisplay) m_timerDisplay->ShowSeconds(secondsLeft);
 }
@@ -695,7 +699,9 @@ void CGUIGameWidget::FOWEnable(bool on) {
   const CGtGameSettings* settings = GetGdGameSettings();
   const uint32_t mode = settings ? settings->GetGameMode() : kGdGameModeSingle;
   if (mode == kGdGameModeCoop || mode == kGdGameModeVersus) return;
-  if (m_miniMap) m_miniMap->SetFogOfWarVisible(on);
+  if (!m_miniMap) return;
+  m_miniMap->SetFogOfWarVisible(on);
+  if (m_visualWorld) m_visualWorld->SetFOWDisplayFlag(on, true);
 }
 void CGUIGameWidget::OnMiniMapPoint(float x, float y, float z) {
   if (m_controls) m_controls->MoveCameraToPoint(CGeoVector3{x, y, z});

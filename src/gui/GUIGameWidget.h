@@ -241,6 +241,7 @@ class CGUIGameWidget : public CUIWidget,
   void OnVisualTimerStarted(uint32_t seconds) override;
   void OnVisualTimerTick(uint32_t secondsLeft) override;
   void OnVisualTimerStopped(uint32_t seconds) override;
+  void OnMinimapAlert(const CGeoVector3& position, uint8_t kind) override;
   // The screen as "screenshots/<date><time>.bmp" in the user folder; returns 1.
   uint32_t TakeScreenshot();
   // Copies "movie.zrv" to "replays/<date>_<time>_<map>.zrv" in the user

@@ -39,6 +39,9 @@
 #include "log/LogTypeBase.h"
 #include "platform/PlatformClock.h"
 #include "res/ResFactionTables.h"
+#include "res/ResQuest.h"
+#include "res/ResRecordLookup.h"
+#include "rpg/RPGData.h"
 #include "ui/UIBatchRenderer.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIDrawSurface.h"
@@ -81,6 +84,7 @@ constexpr uint32_t kColourPortal = 0xFF306E9E;
 constexpr uint32_t kColourDeposit = 0xFFB4B4B4;
 constexpr uint32_t kColourLoot = 0xFFA1C7FF;
 constexpr uint32_t kColourMerchant = 0xFFAE5EFF;
+constexpr uint32_t kColourQuestTarget = 0xFFFFAE10;
 constexpr uint32_t kColourCameraNear = 0x50FFFFFF;
 constexpr uint32_t kColourCameraFar = 0x14FFFFFF;
 constexpr uint32_t kColourCameraOutline = 0xFFFFFF00;
@@ -207,6 +211,8 @@ void CGUIMiniMap::Unregister() {
   CGdMain* main = m_session ? m_session->GetGdMain() : nullptr;
   if (main && m_idRegistered) main->GetIdAdministration().RemoveListener(this);
   m_idRegistered = false;
+  if (m_rpgData) m_rpgData->RemoveListener(this);
+  m_rpgData = nullptr;
 }
 
 CGdPlayerBase* CGUIMiniMap::GetLocalPlayer() const {
@@ -323,6 +329,13 @@ void CGUIMiniMap::SetDefaultProperties(const std::string& layout) {
   if (main) {
     const_cast<CGdMain*>(main)->GetIdAdministration().AddListener(this, kMiniMapTag);
     m_idRegistered = true;
+  }
+  if (CGdPlayerBase* player = GetLocalPlayer()) {
+    if (auto* data = dynamic_cast<CRPGData*>(player->GetRPGData())) {
+      m_rpgData = data;
+      data->AddListener(this, kMiniMapTag);
+      RefreshQuestTargets(*data);
+    }
   }
   m_showDots = 1;
 }
@@ -670,8 +683,36 @@ void CGUIMiniMap::UpdateScreenQuad() {
   m_screenQuad[5] = m_screenQuad[2];
 }
 
+namespace {
+
+// A map's name as quest targets name it: the file name without its
+// extension, in lower case, whichever separators the path uses.
+std::string MiniMapQuestMapKey(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (const size_t dot = name.rfind('.'); dot != std::string::npos) name.resize(dot);
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+  return name;
+}
+
+const CGdEntityPositioned* MiniMapScriptEntity(CLogTypeBase* session, const std::string& tag) {
+  CGdMain* main = session ? session->GetGdMain() : nullptr;
+  return main ? dynamic_cast<const CGdEntityPositioned*>(main->GetIdAdministration().GetEntityByScriptTag(tag))
+              : nullptr;
+}
+
+}  // namespace
+
 void CGUIMiniMap::RenderBatches(CDspView* view) {
   m_dots[kListQuest].clear();
+  for (const SGUIMiniMapQuestTarget& target : m_questTargets) {
+    if (const CGdEntityPositioned* entity = MiniMapScriptEntity(m_session, target.tag)) {
+      const SGUIMiniMapDotStyle style{target.mainQuest ? uint8_t(kIconMainQuest) : uint8_t(kIconBuilding),
+                                      kColourQuestTarget, 27};
+      AddEntityDot(m_dots[kListQuest], style, *entity);
+    }
+  }
   UpdateScreenQuad();
   UpdateLayers();
   if (m_fow && m_mapWidget) m_fow->SetDepth(m_mapWidget->GetDepth() + 17);
@@ -792,6 +833,51 @@ uint32_t CGUIMiniMap::AddAlert(float x, float z, uint32_t kind) {
   if (!marker->GetSound().empty() && m_playSound) m_playSound(marker->GetSound());
   m_markers[id] = std::move(marker);
   return id;
+}
+
+
+void CGUIMiniMap::ShowQuestMarkers(uint32_t questId) {
+  m_shownQuest = questId;
+  for (uint32_t id : m_questMarkerIds) {
+    m_markers.erase(id);
+    m_markerPixels.erase(id);
+  }
+  m_questMarkerIds.clear();
+  for (const SGUIMiniMapQuestTarget& target : m_questTargets) {
+    if (target.questId != questId) continue;
+    if (const CGdEntityPositioned* entity = MiniMapScriptEntity(m_session, target.tag)) {
+      const uint32_t id = AddAlert(entity->GetPosition().x, entity->GetPosition().z, kGUIMiniMapAlertQuest);
+      if (id != 0) m_questMarkerIds.push_back(id);
+    }
+  }
+}
+
+void CGUIMiniMap::RefreshQuestTargets(const CRPGData& data) {
+  for (const SGUIMiniMapQuestTarget& target : m_questTargets) {
+    if (m_world) m_world->RemoveWorldMarker(target.markerId);
+  }
+  m_questTargets.clear();
+  const CGdMain* main = m_session ? m_session->GetGdMain() : nullptr;
+  const CGdWorld* world = main ? main->GetWorld() : nullptr;
+  const std::string current = MiniMapQuestMapKey(world ? world->GetMapName() : std::string());
+  for (const auto& [questId, entry] : data.GetQuests().GetEntries()) {
+    if (entry.State != CRPGQuest::kStateActive) continue;
+    const SResQuest* quest = ResFindQuest(questId);
+    if (!quest) continue;
+    const uint32_t mainQuest = quest->GetGroup() == 1 ? 1u : 0u;
+    for (const SResQuestMapMarker& marker : quest->GetMapMarkers()) {
+      if (MiniMapQuestMapKey(marker.MapName) != current) continue;
+      m_questTargets.push_back({marker.EntityTag, mainQuest, questId + 1000, questId});
+      const CGdEntityPositioned* entity = MiniMapScriptEntity(m_session, marker.EntityTag);
+      if (entity && m_world) {
+        m_world->AddWorldMarker(questId + 1000, entity->GetPosition().x, entity->GetPosition().z, 14.0f, 20.0f, 0);
+      }
+    }
+  }
+}
+
+void CGUIMiniMap::OnQuestChanged(uint32_t /*questId*/, uint32_t /*oldState*/, uint32_t /*newState*/) {
+  if (m_rpgData && GetLocalPlayer()) RefreshQuestTargets(*m_rpgData);
 }
 
 void CGUIMiniMap::JumpToNewestAlert() { JumpToSelectedAlert(m_alerts.SelectNewest()); }

@@ -21,6 +21,7 @@
 #include "gui/GUIMiniMapAlerts.h"
 #include "gui/GUISelection.h"
 #include "log/LogCheckBattleAnalyser.h"
+#include "rpg/RPGDataListener.h"
 #include "ui/UIScreenLayer.h"
 
 class CBaseStreamInput;
@@ -33,6 +34,7 @@ class CGUIFoWLayer;
 class CGUIGameWidget;
 class CGUIPanelSlider;
 class CLogTypeBase;
+class CRPGData;
 class CUIDialog;
 class CUILayoutFile;
 class CUIMouseEvent;
@@ -86,10 +88,20 @@ struct SGUIMiniMapCameraView {
   float z[4] = {0, 0, 0, 0};
 };
 
+// One target entity of an active quest on the current map.
+struct SGUIMiniMapQuestTarget {
+  std::string tag;  // the entity's script tag
+  uint32_t mainQuest = 0;
+  uint32_t markerId = 0;  // the world marker's: quest id + 1000
+  uint32_t questId = 0;
+  bool operator==(const SGUIMiniMapQuestTarget&) const = default;
+};
+
 class CGUIMiniMap : public CUIScreenLayer,
                     public CGdIdAdministrationListener,
                     public CGUISelectionListener,
-                    public CLogCheckBattleAnalyserListener {
+                    public CLogCheckBattleAnalyserListener,
+                    public CRPGDataListener {
  public:
   static constexpr const char* kLayout = "base\\ui\\dialogs\\gui_minimap.xml";
   static constexpr float kCellSize = 1.4f;
@@ -133,6 +145,13 @@ class CGUIMiniMap : public CUIScreenLayer,
   void SetFogOfWarVisible(bool visible);
   void CloseKillConfirmation();
   uint32_t AddAlert(float x, float z, uint32_t kind);
+  // Replaces the quest markers by those of the quest's targets; -1 clears.
+  void ShowQuestMarkers(uint32_t questId);
+  // The active quests' targets on the current map, with their world markers.
+  void RefreshQuestTargets(const CRPGData& data);
+  const std::vector<SGUIMiniMapQuestTarget>& GetQuestTargets() const { return m_questTargets; }
+  const std::vector<uint32_t>& GetQuestMarkerIds() const { return m_questMarkerIds; }
+  uint32_t GetShownQuest() const { return m_shownQuest; }
   void JumpToNewestAlert();
   void JumpToOlderAlert();
   CGUIMiniMapAlertBuffer& GetMiniMapAlertBuffer() { return m_alerts; }
@@ -149,6 +168,7 @@ class CGUIMiniMap : public CUIScreenLayer,
   // Listeners.
   void OnSelectionChanged(int32_t slot) override;
   void OnAttackAlert(CLogCheckBattleAnalyser* analyser, float x, float z) override;
+  void OnQuestChanged(uint32_t questId, uint32_t oldState, uint32_t newState) override;
 
   void OnBroadcast(void* data) override;
   void OnSlideEnd(uint8_t flag) override;
@@ -261,6 +281,10 @@ class CGUIMiniMap : public CUIScreenLayer,
   std::map<uint32_t, std::unique_ptr<CGUIMiniMapAlertMarker>> m_markers;
   std::map<uint32_t, std::pair<float, float>> m_markerPixels;  // where each marker was placed
   uint32_t m_markerCount = 0;
+  std::vector<SGUIMiniMapQuestTarget> m_questTargets;
+  uint32_t m_shownQuest = 0xFFFFFFFFu;
+  std::vector<uint32_t> m_questMarkerIds;
+  CRPGData* m_rpgData = nullptr;  // the local player's, listened to
   SGUIMiniMapVertex m_screenQuad[6];
   CLogCheckBattleAnalyser* m_battleAnalyser = nullptr;
   uint32_t m_refreshAfterSlide = 0;

@@ -142,6 +142,11 @@ class IGUIVisualWorld {
   // The fog layer's material takes the fog-of-war texture (not owned) and
   // 1 - the fog's fade as its factor.
   virtual void ApplyFogOfWar(CDspTexturedMaterial& /*material*/) const {}
+  // A marker in the world over a quest target (id, ground point, then the
+  // marker's size, height and kind); the same id replaces it.
+  virtual void AddWorldMarker(uint32_t /*id*/, float /*x*/, float /*z*/, float /*size*/, float /*height*/,
+                              uint32_t /*kind*/) {}
+  virtual void RemoveWorldMarker(uint32_t /*id*/) {}
   // The current camera's corners (0-3 near, 4-7 far) with its depth range
   // scaled to the world's far distance; false without a camera.
   virtual bool GetCameraCorners(CGeoVector3 (&/*corners*/)[8]) const { return false; }
@@ -157,6 +162,9 @@ class IGUIVisualWorld {
   // The ground point the ray meets, if any.
   virtual bool IntersectTerrain(const SGUIRay& ray, CGeoVector3& point) const = 0;
   virtual bool IsFOWDisplayFlagSet() const = 0;
+  // Shows or hides the fog of war; a remembered state is the one the camera
+  // modes come back to, an unremembered one lasts until the next change.
+  virtual void SetFOWDisplayFlag(bool /*flag*/, bool /*remember*/) {}
   // Explored/in-sight flags of the fog cell under the point (0x08 in sight).
   virtual uint32_t GetFogOfWarFlagsAt(float x, float z) const = 0;
 

@@ -87,6 +87,7 @@ CPGGameVisualWorld::CPGGameVisualWorld(const SGUIVisualWorldStart& start) : m_vi
   m_cameras[kCameraIso] = std::make_unique<CVisIsoCameraController>(start.view, "game_widget_isocamera", origin,
                                                                     VisHeightFieldOf(m_visMain->GetScene()));
   m_cameras[kCameraIso]->SetClock(VisTimeOf(m_visMain->GetScene()));
+  m_cameras[kCameraIso]->SetShake(&m_visMain->GetCameraShake());
   // Not remembered: a fog the game's option switched off stays off.
   m_visMain->SetFOWDisplayFlag(true, false);
   m_visMain->SetMaxDistance(CGUIGameWidget::kFarFilterDistance);
@@ -284,6 +285,10 @@ bool CPGGameVisualWorld::GetCameraCorners(CGeoVector3 (&corners)[8]) const {
   camera.ScaleDepth(m_visMain->GetMaxDistance());
   for (int i = 0; i < 8; ++i) corners[i] = camera.GetCorners()[i];
   return true;
+}
+
+void CPGGameVisualWorld::SetFOWDisplayFlag(bool flag, bool remember) {
+  if (m_visMain) m_visMain->SetFOWDisplayFlag(flag && m_visMain->IsFOWEnabled(), remember);
 }
 
 uint32_t CPGGameVisualWorld::GetFogOfWarFlagsAt(float x, float z) const {

@@ -70,6 +70,8 @@ class CPGGameVisualWorld : public IGUIVisualWorld {
   GUIPickList CollectVisualsInFrustum() const override;
   bool IntersectTerrain(const SGUIRay& ray, CGeoVector3& point) const override;
   bool IsFOWDisplayFlagSet() const override;
+  // The fog option of the visual main (debug mode) keeps it off.
+  void SetFOWDisplayFlag(bool flag, bool remember) override;
   // In sight and explored wherever the fog is not shown or not yet known.
   uint32_t GetFogOfWarFlagsAt(float x, float z) const override;
 

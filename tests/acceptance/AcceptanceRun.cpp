@@ -443,7 +443,12 @@ bool CAcceptanceRun::Holds(const std::string& condition) {
   if (kind == "menu") return AcceptanceMenuId(*m_app) == std::stoi(value);
   if (kind == "escape") return m_escapeSeen;
   if (kind == "clicked") return m_probe && m_probe->Clicks(value) > 0;
-  if (kind == "command") return CommandCount(value) > 0;
+  if (kind == "command") {
+    // command=NAME[=N]: the game executed that command at least N times (1).
+    const size_t eq = value.find('=');
+    const int wanted = eq == std::string::npos ? 1 : std::stoi(value.substr(eq + 1));
+    return CommandCount(value.substr(0, eq)) >= wanted;
+  }
   if (kind == "cell") {
     // cell=LIST=N=TEXT: the first cell of row N (0 the top) shows exactly that (UTF-8) text.
     const size_t at = value.find('=');

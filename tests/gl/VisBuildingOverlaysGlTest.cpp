@@ -227,6 +227,6 @@ TEST(VisBuildingGolden, ABurningSiteDepositsAndMarkedFiguresMatchTheirGolden) {
   CBaseTimer::Instance()->ClearFixedStep();
   view->Release();
   ASSERT_FALSE(image.Empty()) << display.LogText();
-  MB2_EXPECT_GOLDEN(image, "visbuilding", "VisBuildingOverlays", renderer);
+  MB2_EXPECT_GOLDEN(image, "gl", "VisBuildingOverlays", renderer);
   toolkit.reset();
 }

@@ -10,12 +10,15 @@
 #include "base/Config.h"
 #include "base/FsFileSystem.h"
 #include "gd/GdMain.h"
+#include "gd/core/GdServices.h"
 #include "gd/core/GtGameSettings.h"
 #include "gui/GUIEvents.h"
 #include "gui/GUIFactory.h"
+#include "gui/GUIFoWLayer.h"
 #include "gui/GUIGameWidget.h"
 #include "gui/GUIIngameDialogManager.h"
 #include "gui/GUILoadScreen.h"
+#include "gui/GUIMiniMap.h"
 #include "gui/GUIMouseTool.h"
 #include "gui/GUIPanelSlider.h"
 #include "log/LogGameStart.h"
@@ -466,6 +469,38 @@ TEST_F(GUIGameWidgetTest, AFogOfWarTheOptionSwitchedOffStaysOffThroughTheStartAn
   EXPECT_FALSE(vis.IsFOWDisplayFlagSet());
   World()->SetCameraMode(CGUIGameWidget::kCameraIso);
   EXPECT_TRUE(vis.IsFOWDisplayFlagSet());
+}
+
+// The fog of war shows on the minimap and in the world together; switched
+// off it stays off through the camera modes, and in co-op and versus games
+// the switch changes nothing.
+TEST_F(GUIGameWidgetTest, FogOfWarSwitchShowsOrHidesTheMinimapsLayerAndTheWorldsFogForGood) {
+  CConfig::Instance()->SetInt("gui", "sp_start_immediate", 1);
+  widget->LoadMapFile("map/test.map", LogTestGameSetup(1, false), 0, 0, nullptr, 0);
+  CVisMain& vis = *World()->GetVisMain();
+  ASSERT_NE(widget->GetMiniMap(), nullptr);
+  const CGUIFoWLayer* layer = widget->GetMiniMap()->GetFoWLayer();
+  ASSERT_NE(layer, nullptr);
+  EXPECT_TRUE(vis.IsFOWDisplayFlagSet());
+  EXPECT_TRUE(layer->IsVisible());
+
+  widget->FOWEnable(false);
+  EXPECT_FALSE(vis.IsFOWDisplayFlagSet());
+  EXPECT_FALSE(layer->IsVisible());
+  World()->SetCameraMode(CGUIGameWidget::kCameraIso);
+  EXPECT_FALSE(vis.IsFOWDisplayFlagSet()) << "the iso camera's fog is not remembered";
+  widget->FOWEnable(true);
+  EXPECT_TRUE(vis.IsFOWDisplayFlagSet());
+  EXPECT_TRUE(layer->IsVisible());
+
+  ASSERT_NE(GetGdGameSettings(), nullptr);
+  for (uint32_t mode : {kGdGameModeCoop, kGdGameModeVersus}) {
+    SCOPED_TRACE(mode);
+    GetGdGameSettings()->SetGameMode(mode);
+    widget->FOWEnable(false);
+    EXPECT_TRUE(vis.IsFOWDisplayFlagSet());
+    EXPECT_TRUE(layer->IsVisible());
+  }
 }
 
 TEST_F(GUIGameWidgetTest, ReleaseAndDestructionLeaveNoListsBehind) {

@@ -19,7 +19,15 @@
 #include "gd/entity/GdTeamManager.h"
 #include "gui/GUIFoWLayer.h"
 #include "gui/GUISelectionManager.h"
+#include "base/BaseMemoryStream.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/world/GdWorld.h"
 #include "log/LogCommands.h"
+#include "res/ResQuest.h"
+#include "res/ResRecordLookup.h"
+#include "rpg/RPGData.h"
+#include "script/ScriptMainListener.h"
+#include "support/RPGRecordWriter.h"
 #include "support/GdTestCombat.h"
 #include "ui/UIDialog.h"
 #include "ui/UIMessageBoxDialog.h"
@@ -284,6 +292,97 @@ TEST_F(GUIMiniMapTest, AlertsMarkThePlaceAndTheGotoButtonWalksThem) {
   size_t quickSelect = 0;
   for (const auto& [id, marker] : map->GetMarkers()) quickSelect += marker->GetKind() == kGUIMiniMapAlertQuickSelect;
   EXPECT_EQ(quickSelect, 1u);
+  // A mission script's alert, as the script runtime tells its listeners.
+  const size_t before = map->GetMiniMapAlertBuffer().GetEntries().size();
+  static_cast<CScriptMainListener*>(widget)->OnMinimapAlert(CGeoVector3(30.0f, 0.0f, 31.0f), kGUIMiniMapAlertScript);
+  ASSERT_EQ(map->GetMiniMapAlertBuffer().GetEntries().size(), before + 1);
+  EXPECT_EQ(map->GetMiniMapAlertBuffer().GetEntries().back().x, 30.0f);
+  EXPECT_EQ(map->GetMiniMapAlertBuffer().GetEntries().back().z, 31.0f);
+  EXPECT_EQ(map->GetMiniMapAlertBuffer().GetEntries().back().kind, kGUIMiniMapAlertScript);
+}
+
+// Quests of a small table: 7 a main quest (its root, 6, is of the main
+// tree) with a target on this map and one on another, 8 a side quest with a
+// target here, 9 a side quest with a target here that is already done.
+class CMiniMapQuestLookup : public CResRecordLookup {
+ public:
+  CMiniMapQuestLookup() : m_previous(GetCurrent()) {
+    const auto add = [this](uint32_t id, uint32_t parent, uint32_t group, std::vector<SResQuestMapMarker> markers) {
+      SResQuest& q = m_quests[id];
+      q.ID = id;
+      q.Parent = parent;
+      q.Group = group;
+      q.MapMarkers = std::move(markers);
+    };
+    add(6, 0, 1, {});
+    add(7, 6, 0, {{"MAPS\\Valley.map", "TOWER"}, {"maps/other.map", "WELL"}});
+    add(8, 0, 0, {{"valley.MAP", "WELL"}, {"valley.map", "GONE"}});
+    add(9, 0, 0, {{"valley.map", "TOWER"}});
+    SetCurrent(this);
+  }
+  ~CMiniMapQuestLookup() override { SetCurrent(m_previous); }
+  const CResItemEquipment* FindItemEquipment(uint32_t) const override { return nullptr; }
+  const CResItemMisc* FindItemMisc(uint32_t) const override { return nullptr; }
+  const CResItemGenericBase* FindItemGenericBase(uint32_t) const override { return nullptr; }
+  const CResItemGenericPrefix* FindItemGenericPrefix(uint32_t) const override { return nullptr; }
+  const CResItemGenericSuffix* FindItemGenericSuffix(uint32_t) const override { return nullptr; }
+  const SResQuest* FindQuest(uint32_t id) const override {
+    const auto it = m_quests.find(id);
+    return it == m_quests.end() ? nullptr : &it->second;
+  }
+
+ private:
+  const CResRecordLookup* m_previous;
+  std::map<uint32_t, SResQuest> m_quests;
+};
+
+TEST_F(GUIMiniMapTest, ActiveQuestTargetsOnThisMapShowAsDotsAndTheShownQuestAsMarkers) {
+  Start();
+  CMiniMapQuestLookup lookup;
+  s->GetGdMain()->GetWorld()->SetMapName("maps/valley.map");
+  auto* rpg = dynamic_cast<CRPGData*>(human->GetRPGData());
+  ASSERT_NE(rpg, nullptr);
+  rpgbuild::Quests quests;
+  quests.entries = {{7, 1, {}, {}}, {8, 1, {}, {}}, {9, 2, {}, {}}};
+  CBaseMemoryStreamOutput out;
+  rpgbuild::Write(out, quests);
+  CBaseMemoryStreamInput in(out.GetData(), out.GetSize(), false);
+  rpg->GetQuests().Load(in);
+  CGdFigure* tower = Figure(human->GetTeam(), human->GetId());
+  CGdFigure* well = Figure(human->GetTeam(), human->GetId());
+  CGdIdAdministration& ids = s->GetGdMain()->GetIdAdministration();
+  ids.AddScriptTag("TOWER", tower->GetId());
+  ids.AddScriptTag("WELL", well->GetId());
+
+  map->OnQuestChanged(7, 0, 1);
+  const std::vector<SGUIMiniMapQuestTarget> expected = {
+      {"TOWER", 1, 1007, 7}, {"WELL", 0, 1008, 8}, {"GONE", 0, 1008, 8}};
+  EXPECT_EQ(map->GetQuestTargets(), expected);
+  // Each frame: a dot for every target whose entity exists.
+  Frame();
+  ASSERT_EQ(map->GetDots(CGUIMiniMap::kListQuest).size(), 2u);
+  EXPECT_EQ(map->GetDots(CGUIMiniMap::kListQuest)[0].icon, CGUIMiniMap::kIconMainQuest);
+  EXPECT_EQ(map->GetDots(CGUIMiniMap::kListQuest)[1].icon, CGUIMiniMap::kIconBuilding);
+  EXPECT_EQ(map->GetDots(CGUIMiniMap::kListQuest)[1].image[0].colour, 0xFFFFAE10u);
+  EXPECT_EQ(map->GetDots(CGUIMiniMap::kListQuest)[0].depth, map->GetMapWidget()->GetDepth() + 27);
+
+  // The quest book shows quest 8: one marker for its one existing target;
+  // another quest replaces it, -1 clears.
+  map->ShowQuestMarkers(8);
+  ASSERT_EQ(map->GetQuestMarkerIds().size(), 1u);
+  const uint32_t first = map->GetQuestMarkerIds()[0];
+  EXPECT_EQ(map->GetMarkers().count(first), 1u);
+  map->ShowQuestMarkers(7);
+  ASSERT_EQ(map->GetQuestMarkerIds().size(), 1u);
+  EXPECT_EQ(map->GetMarkers().count(first), 0u);
+  EXPECT_EQ(map->GetShownQuest(), 7u);
+  // Endless: still there after many steps.
+  Frames(100);
+  const uint32_t second = map->GetQuestMarkerIds()[0];
+  EXPECT_EQ(map->GetMarkers().count(second), 1u);
+  map->ShowQuestMarkers(0xFFFFFFFFu);
+  EXPECT_EQ(map->GetMarkers().count(second), 0u);
+  EXPECT_TRUE(map->GetQuestMarkerIds().empty());
 }
 
 TEST_F(GUIMiniMapTest, TheFogLayerCoversTheMapAreaTakesNoPressAndCarriesItsMaterial) {

@@ -49,12 +49,16 @@ namespace {
 class CSettableChecks : public IGUIOrderChecks {
  public:
   int CheckCmdGroupGoto(const Ids&, const std::vector<SGdPoint2>&) const override { return gotoOk; }
+  int CheckCmdGroupAttack(const Ids&, const CGdTarget&) const override { return attackOk; }
+  int CheckCmdGroupCollectResource(const Ids&, uint32_t) const override { return collectOk; }
   int CheckCmdGroupFollow(uint32_t, const Ids& members, uint32_t leader) const override {
     // The check refuses the only selected figure and hostile leaders.
     if (members.size() == 1 && members[0] == leader) return 0;
     return leader != refusedLeader ? 1 : 0;
   }
   int gotoOk = 1;
+  int attackOk = 1;
+  int collectOk = 1;
   uint32_t refusedLeader = 0;
 };
 
@@ -283,6 +287,36 @@ TEST_F(CGUISpecialToolsTest, WayPointToolsCollectNinePointsAndSendTheTenthWithTh
     golden.F32(40.0f).F32(30.0f).U8(c.mode).U32(c.oneWay).U32(0);
     EXPECT_EQ(record, golden.Bytes());
     EXPECT_EQ(controls->GetCurrentMouseTool(), &controls->GetSelectionTool());
+  }
+}
+
+// Collect and attack orders ask the controls' checks, as every other order
+// does: a refused check sends nothing.
+TEST_F(CGUISpecialToolsTest, CollectAndAttackOrdersAskTheControlsChecks) {
+  CTestFigure* worker = Own(CGdFigure::kTaskWorker, 10, 10);
+  CTestFigure* soldier = Own(CGdFigure::kTaskUnit, 12, 10);
+  CTestFigure* enemy = Enemy(22, 10);
+  CGdObjectResource* deposit = Deposit(30, 10);
+  world.Add(worker);
+  world.Add(soldier);
+  world.Add(enemy);
+  world.Add(deposit, 2.0f);
+  for (int ok : {0, 1}) {
+    SCOPED_TRACE(ok);
+    checks.collectOk = checks.attackOk = ok;
+    sent.clear();
+    Select({worker});
+    HoverAt(30, 10);
+    Frame();
+    RightClick(30, 10);
+    EXPECT_EQ(Count(kLogCmdGroupCollectResource), size_t(ok));
+    Select({soldier});
+    HoverAt(22, 10);
+    Frame();
+    EXPECT_EQ(Cursor() == "Attack_Possible_Cursor", ok == 1);
+    RightClick(22, 10);
+    Frame();  // an attack goes with the next frame
+    EXPECT_EQ(Count(kLogCmdGroupAttack), size_t(ok));
   }
 }
 

@@ -55,6 +55,10 @@ class CTestGUIVisualWorld : public IGUIVisualWorld {
   GUIPickList CollectVisualsInFrustum() const override;
   bool IntersectTerrain(const SGUIRay& ray, CGeoVector3& point) const override;
   bool IsFOWDisplayFlagSet() const override { return fogDisplayed; }
+  void SetFOWDisplayFlag(bool flag, bool remember) override {
+    fogDisplayed = flag;
+    log.push_back(std::string("fog display ") + (flag ? "on" : "off") + (remember ? " remembered" : ""));
+  }
   uint32_t GetFogOfWarFlagsAt(float x, float z) const override;
 
   void ShowWaypoints(const std::vector<SGdPoint2>& points) override;
@@ -74,6 +78,11 @@ class CTestGUIVisualWorld : public IGUIVisualWorld {
     log.push_back("tool effect " + effectFile);
   }
   void RemoveToolEffect() override { toolEffect = {}; }
+  void AddWorldMarker(uint32_t id, float x, float z, float, float, uint32_t) override {
+    worldMarkers[id] = {x, z};
+  }
+  void RemoveWorldMarker(uint32_t id) override { worldMarkers.erase(id); }
+  std::map<uint32_t, std::pair<float, float>> worldMarkers;
 
   // Latest state per entity id (absent: never set).
   std::map<uint32_t, uint32_t> marks;

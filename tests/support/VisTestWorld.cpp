@@ -12,6 +12,16 @@
 #include "vis/base/VisManager.h"
 #include "vis/base/VisTime.h"
 
+CTestQuietGroundTextures::CTestQuietGroundTextures() : m_next(&plat::GetMessageBox()) { plat::SetMessageBox(this); }
+
+CTestQuietGroundTextures::~CTestQuietGroundTextures() { plat::SetMessageBox(m_next); }
+
+plat::EMessageBoxAnswer CTestQuietGroundTextures::Show(const std::string& text, const std::string& caption,
+                                                       plat::EMessageBoxButtons buttons, plat::EMessageBoxIcon icon) {
+  if (caption == "Texture not found" && buttons == plat::EMessageBoxButtons::Ok) return plat::EMessageBoxAnswer::Ok;
+  return m_next->Show(text, caption, buttons, icon);
+}
+
 CTestVisWorld::CTestVisWorld(uint32_t seed, uint16_t side, bool quiet) {
   // The game folder of the world: a device reset reads its post effects here.
   TestStagePostEffects(m_tmp.Path());

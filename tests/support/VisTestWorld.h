@@ -3,17 +3,37 @@
 // skirmish through CLogGameStart on a clock the test moves, the visual
 // manager and clock as the pre-game makes them, and a CVisMain over them.
 // The temporary folder is the working folder, so tables written into it are
-// what the visual code reads.
+// what the visual code reads. The map's ground textures are not staged (a
+// test that needs them writes them), and their boxes stay quiet.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
-#include "support/LogTestSession.h"
 #include "content/TempFolder.h"
+#include "platform/MessageBox.h"
+#include "support/LogTestSession.h"
 
 class CGdFigure;
 class CVisMain;
+
+// While it lives, the terrain's "Texture not found" boxes are answered
+// quietly (a test map's ground textures are not staged: each slot draws in
+// the stand-in texture, as the goldens show); every other box goes where it
+// went before.
+class CTestQuietGroundTextures final : public plat::IPlatMessageBox {
+ public:
+  CTestQuietGroundTextures();
+  ~CTestQuietGroundTextures() override;
+  CTestQuietGroundTextures(const CTestQuietGroundTextures&) = delete;
+  CTestQuietGroundTextures& operator=(const CTestQuietGroundTextures&) = delete;
+  plat::EMessageBoxAnswer Show(const std::string& text, const std::string& caption, plat::EMessageBoxButtons buttons,
+                               plat::EMessageBoxIcon icon) override;
+
+ private:
+  plat::IPlatMessageBox* m_next;
+};
 
 class CTestVisWorld {
  public:
@@ -39,6 +59,7 @@ class CTestVisWorld {
   CGdFigure* AddFigure(float x, float z);
 
  private:
+  CTestQuietGroundTextures m_quiet;
   CTestTempFolder m_tmp{true};
   CTestWorkingFolder m_cwd{m_tmp.Path()};
   CTestLogSession m_session;

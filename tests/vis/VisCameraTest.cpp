@@ -37,7 +37,6 @@ class CVisCameraTest : public testing::Test {
     field.UpdateMaxima();
   }
   ~CVisCameraTest() override {
-    CVisCameraShake::Stop();
     CBaseTimer::Destroy();
     CConfig::Destroy();
   }
@@ -255,29 +254,67 @@ TEST_F(CVisCameraTest, EachStepLooksAtItsFocus) {
 TEST_F(CVisCameraTest, AShakeAddsItsOffsetFromTheSecondFrame) {
   CVisTime* clock = CVisTime::CreateInstance(0);
   clock->Update(0.1, 5, 0.0, 10.0f);
-  CVisCameraShake::Start(1.5, clock);
-  CVisCameraShake* shake = CVisCameraShake::Current();
-  ASSERT_NE(shake, nullptr);
+  CVisCameraShake shake;
   float offset[2] = {0, 0};
-  shake->Evaluate(offset, clock);
+  shake.Evaluate(offset, clock);  // none runs yet
+  EXPECT_FALSE(shake.IsRunning());
+  shake.Start(1.5, clock);
+  ASSERT_TRUE(shake.IsRunning());
+  shake.Evaluate(offset, clock);
   EXPECT_EQ(offset[0], 0.0f);  // the frame it started in
   clock->Update(0.83, 10, 0.0, 10.0f);
-  shake->Evaluate(offset, clock);
+  shake.Evaluate(offset, clock);
   clock->Update(0.85, 10, 0.0, 10.0f);
   offset[0] = offset[1] = 0.0f;
-  shake->Evaluate(offset, clock);
-  EXPECT_NEAR(shake->GetElapsed(), 0.75, 1e-6);
+  shake.Evaluate(offset, clock);
+  EXPECT_NEAR(shake.GetElapsed(), 0.75, 1e-6);
   EXPECT_NEAR(offset[0], 4.5 * std::sin(0.02), 1e-6);
   EXPECT_EQ(offset[0], offset[1]);
   offset[0] = 0.0f;
-  shake->Evaluate(offset, clock);  // a second evaluation in the same frame
+  shake.Evaluate(offset, clock);  // a second evaluation in the same frame
   EXPECT_EQ(offset[0], 0.0f);
-  // A restart keeps the one shake; past its time it ends by itself.
-  CVisCameraShake::Start(0.5, clock);
-  EXPECT_EQ(CVisCameraShake::Current(), shake);
+  // A restart keeps the one shake with the new duration; past its time it
+  // ends by itself.
+  shake.Start(0.5, clock);
+  EXPECT_EQ(shake.GetDuration(), 0.5);
+  EXPECT_EQ(shake.GetElapsed(), 0.0);
   clock->Update(2.0, 30, 0.0, 10.0f);
-  shake->Evaluate(offset, clock);
-  EXPECT_EQ(CVisCameraShake::Current(), nullptr);
+  shake.Evaluate(offset, clock);
+  EXPECT_FALSE(shake.IsRunning());
+  EXPECT_EQ(offset[0], 0.0f);
+  CVisTime::DestroyInstance();
+}
+
+// The iso camera moves its eye by the shake's offset along its right and up
+// axes, and only with the shake of its world handed to it.
+TEST_F(CVisCameraTest, TheIsoCameraAddsItsWorldsShakeToTheEye) {
+  CVisTime* clock = CVisTime::CreateInstance(0);
+  clock->Update(0.1, 5, 0.0, 10.0f);
+  auto still = Iso();
+  auto shaken = Iso();
+  CVisCameraShake shake;
+  shaken->SetClock(clock);
+  shaken->SetShake(&shake);
+  still->SetClock(clock);
+  for (auto* iso : {still.get(), shaken.get()}) {
+    iso->SetFocus(CGeoVector3(44.8f, 0, 44.8f));
+    iso->SetTarget(iso->GetFocus());
+    iso->SnapToZoomStep();
+  }
+  shake.Start(1.5, clock);
+  FrameStep(0.02f);
+  still->Update();
+  shaken->Update();
+  EXPECT_EQ(shaken->GetPosition(), still->GetPosition());  // the frame it started in
+  clock->Update(0.12, 5, 0.0, 10.0f);
+  still->Update();
+  shaken->Update();
+  const CGeoTransform& t = shaken->GetTransform();
+  const double expected = (5.0 * (1.5 - shake.GetElapsed()) / 1.5 + 2.0) * std::sin(0.02);
+  const CGeoVector3 moved = shaken->GetPosition() - still->GetPosition();
+  EXPECT_NEAR(moved.Dot(t.rotation.Row(0)), expected, 1e-4);
+  EXPECT_NEAR(moved.Dot(t.rotation.Row(1)), expected, 1e-4);
+  EXPECT_NEAR(moved.Dot(t.rotation.Row(2)), 0.0, 1e-4);
   CVisTime::DestroyInstance();
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/BaseTimer.h"
+#include "base/FastRandom.h"
 #include "content/DspTestSkeletons.h"
 #include "content/TempFolder.h"
 #include "support/VisTestAnimationSets.h"
@@ -192,6 +193,28 @@ TEST(VisAnimationSet, WeightedPicksTakeTheFirstVariantWhoseWeightIsAboveWhatIsLe
   next = 150;
   EXPECT_EQ(set.PickVariant(rooms, 0, 6, 0, 0, 0, 6)->name, "b");
   CVisManager::DestroyInstance();
+}
+
+// Without a visual world (a menu's preview) the draws come from the
+// manager's own generator: each manager starts the same sequence, whatever
+// an earlier one drew; without services nothing is drawn.
+TEST(VisAnimationSet, DrawsWithoutAWorldTakeTheManagersGeneratorFromItsSeed) {
+  EXPECT_EQ(VisAnimationDraw(SVisRoomContext{}), 0u);
+  std::vector<uint32_t> first;
+  for (int manager = 0; manager < 2; ++manager) {
+    SCOPED_TRACE(manager);
+    CVisManager* services = CVisManager::CreateInstance();
+    const SVisRoomContext rooms{services, nullptr};
+    std::vector<uint32_t> draws;
+    CFastRandom expected(1);
+    for (int i = 0; i < 3; ++i) {
+      draws.push_back(VisAnimationDraw(rooms));
+      EXPECT_EQ(draws.back(), expected.NextRaw() >> 17);
+    }
+    if (manager == 0) first = draws;
+    EXPECT_EQ(draws, first);
+    CVisManager::DestroyInstance();
+  }
 }
 
 TEST(VisAnimationSet, TheManagerSharesOneSetPerFileAndDeletesItAtTheLastRelease) {

@@ -27,6 +27,7 @@
 #include "support/GdTestCombat.h"
 #include "content/GdTestGameData.h"
 #include "support/LogTestHubLockstep.h"
+#include "support/VisTestWorld.h"
 #include "vis/building/VisBuilding.h"
 #include "vis/main/VisMain.h"
 #include "vis/base/VisManager.h"
@@ -59,6 +60,7 @@ SHallState Look(uint32_t hallId) {
 }
 
 TEST(VisBuildingHubTest, AHallBroughtDownByOrderedWarriorsGivesOneGuardianAlikeOnBothPeers) {
+  CTestQuietGroundTextures quiet;
   CTestHubLockstep net;
   CTestLockstep& lockstep = net.lockstep;
   CVisManager::CreateInstance();

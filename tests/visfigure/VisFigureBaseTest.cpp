@@ -28,6 +28,7 @@
 #include "vis/anim/VisAnimationSystem.h"
 #include "vis/main/VisMain.h"
 #include "vis/base/VisManager.h"
+#include "vis/camera/VisCameraShake.h"
 #include "vis/figure/VisFigure.h"
 #include "vis/overlay/VisHealthBar.h"
 #include "vis/overlay/VisText.h"
@@ -130,6 +131,31 @@ TEST_F(VisFigureBaseTest, JobsPickTheirAnimationJobAndStyle) {
   figure->SetFlags(figure->GetFlags() | CGdFigure::kFlagFlying);
   EXPECT_EQ(visual->PlayJob(0, kGdJobGoto), kVisStyleLoop);
   EXPECT_EQ(visual->GetAnimationJob(), 2u);
+}
+
+// A titan's melee swing lands 0.9 s after it began: the blow's effect, the
+// shake of the world's camera for 1.5 s, and the swing is over.
+TEST_F(VisFigureBaseTest, ATitansMeleeBlowShowsItsEffectAndShakesTheCamera) {
+  CGdFigure* figure = kit.AddFigure(gdtest::kUnitTitan, 30.0f, 10.0f, CGdFigure::kTaskUnit, 0, 255, true);
+  CVisFigureBase* visual = kit.Visual(figure);
+  ASSERT_NE(visual, nullptr);
+  kit.Frame();
+  kit.TakeEffects();
+  const CVisCameraShake& shake = kit.world.Vis().GetCameraShake();
+  visual->PlayJob(visual->GetAnimationJob(), kGdJobHitTargetMelee);
+  ASSERT_EQ(visual->GetAnimationJob(), 8u);
+  int blows = 0;
+  for (int frame = 0; frame < 30 && blows == 0; ++frame) {
+    SCOPED_TRACE(frame);
+    EXPECT_FALSE(shake.IsRunning());
+    kit.Frame(0.1f);
+    visual->Update(nullptr);
+    for (const std::string& file : kit.TakeEffects()) blows += file == visfigure::kTitanMelee;
+  }
+  EXPECT_EQ(blows, 1);
+  EXPECT_TRUE(shake.IsRunning());
+  EXPECT_EQ(shake.GetDuration(), 1.5);
+  EXPECT_EQ(visual->GetAnimationJob(), 0u);
 }
 
 TEST_F(VisFigureBaseTest, AJobChangeKeepsTheRodTheWalkCycleAndClearsAFreeze) {

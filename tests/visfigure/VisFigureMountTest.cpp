@@ -19,6 +19,7 @@
 #include "log/LogTypeBase.h"
 #include "content/GdTestEntities.h"
 #include "support/LogTestHubLockstep.h"
+#include "support/VisTestWorld.h"
 #include "vis/main/VisMain.h"
 #include "vis/base/VisManager.h"
 #include "vis/base/VisTime.h"
@@ -28,6 +29,7 @@
 namespace {
 
 TEST(VisFigureMountTest, TheMountMovesTheAvatarAlikeOnAPeerWithAVisualMain) {
+  CTestQuietGroundTextures quiet;
   CTestHubLockstep net;
   CTestLockstep& lockstep = net.lockstep;
   CVisManager::CreateInstance();

@@ -1,10 +1,24 @@
 // The minimap's terrain picture on a small fake terrain: water and blocked
-// ground, the mirrored rows, the shading, and a terrain without height field.
+// ground, the mirrored rows, the shading, and a terrain without height field;
+// then a running game's terrain with its textures' colours and its slopes.
 #include "vis/main/VisMinimapTerrainPainter.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
+#include <string>
 #include <vector>
+
+#include "base/Config.h"
+#include "gd/GdMain.h"
+#include "gd/world/GdWorld.h"
+#include "geo/TrnHeightField.h"
+#include "log/LogGameStart.h"
+#include "support/DspTestImages.h"
+#include "support/DspTestRecordDisplay.h"
+#include "support/VisTestWorld.h"
+#include "vis/view/VisTerrain.h"
 
 namespace {
 
@@ -60,6 +74,77 @@ TEST(VisMinimapTerrainPainter, WithoutAHeightFieldOrALightOnlyTheFillIsPainted) 
   std::vector<uint32_t> texels(4 * 4, 7);
   painter.Paint(texels.data(), 4, 4, {0, 0, 5, 4}, 0x20);
   for (uint32_t t : texels) EXPECT_EQ(t, 7u);
+}
+
+}  // namespace
+
+namespace {
+
+// A running game's terrain through the painter's view of it: a 128-cell map,
+// green ground in the west and brown in the east, flat in the south and a
+// slope rising to the east in the north, with the terrain view's real
+// textures and mean colours over the recording device.
+class CVisMinimapWorldTerrainTest : public testing::Test {
+ protected:
+  CVisMinimapWorldTerrainTest() {
+    EXPECT_TRUE(display.CreateDevice(800, 600));
+    WriteColour("green", 0xFF30A030u, 0);
+    WriteColour("brown", 0xFFA06428u, 1);
+    CGdWorld& w = World();
+    CGdByteGrid& types = w.GetTypes();
+    for (uint32_t z = 0; z < types.GetHeight(); ++z)
+      for (uint32_t x = 0; x < types.GetWidth(); ++x) types.Set(x, z, x >= 64 ? 1 : 0);
+    CTrnHeightField& field = w.EditHeightField();
+    for (uint32_t r = 0; r < field.GetRows(); ++r)
+      for (uint32_t c = 0; c < field.GetColumns(); ++c) field.Sample(c, r) = r >= 64 ? 0.5f * float(c) : 0.0f;
+    field.UpdateMaxima();
+  }
+  ~CVisMinimapWorldTerrainTest() override { CConfig::Destroy(); }
+  CGdWorld& World() { return *world.Game().GetSession().GetGdMain()->GetWorld(); }
+  void WriteColour(const std::string& name, uint32_t argb, uint32_t slot) {
+    STestTgaSpec spec;
+    spec.pixels = [argb](uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return argb; };
+    world.Folder().WriteFile("base/gfx/terrain/" + name + ".tga", TestWriteTga(spec));
+    SGdTerrainTexture t = World().GetTerrainTexture(slot);
+    t.Name = name;
+    World().SetTerrainTexture(slot, t);
+  }
+
+  CTestVisWorld world{3, 128, true};
+  CTestRecordDisplay display;
+};
+
+TEST_F(CVisMinimapWorldTerrainTest, TwoTexturesAndASlopeGiveDistinctLitColours) {
+  CVisTerrain view(&World(), nullptr, false);
+  const CVisMinimapWorldTerrain source(World(), view.GetTerrainMain());
+  const CTrnHeightField& field = World().GetHeightField();
+  CVisMinimapTerrainPainter painter(&source, -100.0f, field.GetColumns(), field.GetRows());
+  painter.SetLightDirection(1.0f, 1.0f, 1.0f);
+  std::vector<uint32_t> texels(128 * 128, 0);
+  painter.Paint(texels.data(), 128, 128, {0, 0, 128, 128}, 0x00);
+  const auto at = [&](uint32_t i, uint32_t j) { return texels[j * 128 + i]; };
+  const auto channel = [](uint32_t c, int k) { return int((c >> (16 - 8 * k)) & 0xFF); };
+
+  // Flat ground: the texture's colour at 1 / sqrt(3) (the light's slant).
+  const uint32_t flatGreen = at(20, 110);
+  const uint32_t flatBrown = at(100, 110);
+  const int green[3] = {0x30, 0xA0, 0x30}, brown[3] = {0xA0, 0x64, 0x28};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(channel(flatGreen, k), green[k] * 0.57735f, 1.0f) << k;
+    EXPECT_NEAR(channel(flatBrown, k), brown[k] * 0.57735f, 1.0f) << k;
+  }
+  // The slope in the north (the top rows) takes another share of the light.
+  const uint32_t slopeGreen = at(20, 10);
+  EXPECT_NE(slopeGreen, flatGreen);
+  float n[3];
+  source.GetNormal(20, 117, n);
+  const float shade = std::fabs(n[0] + n[1] + n[2]) / std::sqrt(3.0f);
+  EXPECT_NEAR(channel(slopeGreen, 1), green[1] * shade, 1.0f);
+  EXPECT_NE(at(100, 10), flatBrown);
+  // The picture is not of one colour: two flat, the slopes' and the
+  // light-catching step where the slope begins.
+  const std::set<uint32_t> colours(texels.begin(), texels.end());
+  EXPECT_GE(colours.size(), 4u);
 }
 
 }  // namespace

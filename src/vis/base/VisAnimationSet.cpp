@@ -11,7 +11,6 @@
 #include "base/FastRandom.h"
 #include "base/XmlFile.h"
 #include "vis/base/VisDisplaySettings.h"
-#include "vis/base/VisWorld.h"
 #include "vis/base/VisManager.h"
 #include "vis/base/VisRoomScene.h"
 
@@ -82,11 +81,9 @@ const char* const CVisAnimationSet::kLinkNames[kLinkCount] = {
 
 uint32_t VisAnimationDraw(const SVisRoomContext& context) {
   if (context.services && context.services->GetHooks().animationDraw) return context.services->GetHooks().animationDraw();
-  // Without a visual main (the menus' previews, tools) a generator of this
-  // layer's own; visual draws never touch the game's generator.
-  static CFastRandom s_fallback(1);
-  CFastRandom& random = context.world ? context.world->GetRandom() : s_fallback;
-  return random.NextRaw() >> 17;
+  // Visual draws never touch the game's generator.
+  CFastRandom* random = VisRandomOf(context);
+  return random ? random->NextRaw() >> 17 : 0u;
 }
 
 CVisAnimationSet::CVisAnimationSet(const std::string& fileName, CVisManager* clips) : m_clips(clips) {

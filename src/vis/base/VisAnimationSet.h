@@ -129,6 +129,7 @@ class CVisAnimationSet {
 
 // The draws of loop starts and variant picks: non-negative integers up to
 // 32767 from the generator of the context's running visual world (visual
-// randomness never touches the game's); without one, from a generator of the
-// animation layer's own. The services' draw hook, when set, replaces both.
+// randomness never touches the game's); without one, from the services' own
+// generator (VisRandomOf); 0 without either. The services' draw hook, when
+// set, replaces them.
 uint32_t VisAnimationDraw(const SVisRoomContext& context);

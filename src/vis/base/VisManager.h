@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/FastRandom.h"
 #include "gd/entity/GdEntityRef.h"
 #include "vis/base/VisRoomHooks.h"
 #include "vis/base/VisSettings.h"
@@ -122,6 +123,10 @@ class CVisManager {
   // The visual clock every game's visuals run on (made by the pre-game, or
   // by a visual main that finds none); null before it is made.
   CVisTime* GetClock() const;
+  // The draws of visuals outside a running visual world (the menus'
+  // previews, the tools): a generator of the manager's own, seeded when the
+  // manager is made and apart from every world's and the game's.
+  CFastRandom& GetRandom() { return m_random; }
   void SetFontManager(CUIFontManager* fonts) { m_fonts = fonts; }
   CUIFontManager* GetFontManager() const { return m_fonts; }
 
@@ -233,6 +238,7 @@ class CVisManager {
   SVisSettings m_settings;
   SVisRoomHooks m_hooks;
   std::vector<TwinCreator> m_twinCreators;
+  CFastRandom m_random{1};
 
   std::unique_ptr<CVisCache<CDrwResource>> m_resources;
   std::unique_ptr<CVisCache<CSkAnimation>> m_animations;

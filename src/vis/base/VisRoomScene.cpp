@@ -37,6 +37,11 @@ const CVisTime* VisTimeOf(const SVisRoomContext& context) {
   return context.services ? context.services->GetClock() : nullptr;
 }
 
+CFastRandom* VisRandomOf(const SVisRoomContext& context) {
+  if (context.world) return &context.world->GetRandom();
+  return context.services ? &context.services->GetRandom() : nullptr;
+}
+
 const SVisSettings& VisSettingsOf(const IDrwRenderScene* scene) {
   static const SVisSettings kDefaults;
   const CVisManager* services = VisServicesOf(scene);

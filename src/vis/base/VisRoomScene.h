@@ -8,6 +8,7 @@
 
 #include "dsp/drw/DrwRenderScene.h"
 
+class CFastRandom;
 class CTrnHeightField;
 class CVisManager;
 class CVisTime;
@@ -47,3 +48,8 @@ struct SVisRoomContext {
 };
 SVisRoomContext VisRoomContextOf(const IDrwRenderScene* scene);
 const CVisTime* VisTimeOf(const SVisRoomContext& context);
+
+// The generator a room's visual draws take: its world's, else (a preview or
+// a tool without a visual main) its services' own; null without either,
+// and the room then draws nothing.
+CFastRandom* VisRandomOf(const SVisRoomContext& context);

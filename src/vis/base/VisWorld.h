@@ -10,6 +10,7 @@
 class CFastRandom;
 class CGdMain;
 class CLogTypeBase;
+class CVisCameraShake;
 class CVisRenderState;
 class CVisScene;
 class CVisTerrain;
@@ -29,6 +30,9 @@ class IVisWorld {
 
   // Every visual random draw takes this generator.
   virtual CFastRandom& GetRandom() = 0;
+  // The one camera shake of this world (the figure visuals start it, the
+  // iso camera applies it).
+  virtual CVisCameraShake& GetCameraShake() = 0;
   // A fog-of-war reveal key of its own (portals, travel stones).
   virtual uint32_t NextRevealKey() = 0;
 

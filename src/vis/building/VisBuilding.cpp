@@ -81,14 +81,12 @@ ISndSfxManager* BuildingSfx() {
   return sound ? sound->GetSfx() : nullptr;
 }
 
-// The visual main's generator; a generator of its own without one.
-CFastRandom& Random(const CDrwNode& visual) {
-  if (IVisWorld* main = VisWorldOf(visual.GetContext())) return main->GetRandom();
-  static CFastRandom fallback(1);
-  return fallback;
+// A draw below n from the visual's world (or, without one, its services');
+// 0 without either.
+uint32_t RandomBelow(const CDrwNode& visual, uint32_t n) {
+  CFastRandom* random = VisRandomOf(VisRoomContextOf(visual.GetContext()));
+  return n == 0 || !random ? 0 : random->NextRaw() % n;
 }
-
-uint32_t RandomBelow(const CDrwNode& visual, uint32_t n) { return n == 0 ? 0 : Random(visual).NextRaw() % n; }
 
 float BuildingVisualTime(const CDrwNode& visual) {
   const CVisTime* time = VisTimeOf(visual.GetContext());

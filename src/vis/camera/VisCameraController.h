@@ -13,6 +13,7 @@ class CBaseStreamInput;
 class CBaseStreamOutput;
 class CDspView;
 class CTrnHeightField;
+class CVisCameraShake;
 class CVisTime;
 struct STrnRayHit;
 
@@ -88,6 +89,9 @@ class CVisCameraController {
   // The visual clock the camera's effects (the shake) run on; not owned,
   // null: none.
   void SetClock(const CVisTime* clock) { m_clock = clock; }
+  // The shake of the visual world the camera shows (its visual main's);
+  // not owned, null: the camera never shakes.
+  void SetShake(CVisCameraShake* shake) { m_shake = shake; }
 
   // Rows from the angles; the translation stays.
   void BuildRotation();
@@ -106,6 +110,7 @@ class CVisCameraController {
   float m_fov = 0.8f;
   const CTrnHeightField* m_heightField = nullptr;
   const CVisTime* m_clock = nullptr;
+  CVisCameraShake* m_shake = nullptr;
   CDspView* m_view = nullptr;
   uint8_t m_kind = 0;
   uint32_t m_userMoved = 0;

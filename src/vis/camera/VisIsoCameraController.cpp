@@ -181,9 +181,9 @@ void CVisIsoCameraController::Update() {
       m_yaw = 0.0f;
   }
   UpdateTransform();
-  if (CVisCameraShake* shake = CVisCameraShake::Current()) {
+  if (m_shake && m_shake->IsRunning()) {
     float offset[2] = {0.0f, 0.0f};
-    shake->Evaluate(offset, m_clock);
+    m_shake->Evaluate(offset, m_clock);
     m_transform.translation +=
         m_transform.rotation.Row(0) * offset[0] + m_transform.rotation.Row(1) * offset[1];
   }

@@ -42,6 +42,7 @@
 #include "vis/base/VisWorld.h"
 #include "vis/base/VisManager.h"
 #include "vis/base/VisTime.h"
+#include "vis/camera/VisCameraShake.h"
 #include "vis/figure/VisFigureLinks.h"
 #include "vis/overlay/VisHealthBar.h"
 #include "vis/overlay/VisText.h"
@@ -58,6 +59,8 @@ constexpr uint32_t kIdStateLoading = 8;
 constexpr float kJumpDistanceSquared = 4.0f;
 constexpr float kJumpAngle = 1.5f;
 constexpr uint32_t kAttitudeSteps = 50;
+// How long a titan's melee blow shakes the camera.
+constexpr double kTitanShakeSeconds = 1.5;
 
 CGdEntity* LocalPlayer(const CDrwNode& visual) {
   CVisManager* manager = VisServicesOf(visual.GetContext());
@@ -353,6 +356,8 @@ bool CVisFigureBase::Update(CDspView* view) {
       effect.file = visfigure::kTitanMelee;
       effect.source = this;
       VisStartFigureEffect(GetContext(), effect);
+      // The blow shakes the player's camera.
+      if (IVisWorld* world = VisWorldOf(GetContext())) world->GetCameraShake().Start(kTitanShakeSeconds, clock);
       m_animationJob = 0;
       if (settings) settings->titanMeleeArmed = 1;
     } else {

@@ -17,6 +17,7 @@
 #include "script/ScriptMainListener.h"
 #include "vis/base/VisDisplaySettings.h"
 #include "vis/base/VisWorld.h"
+#include "vis/camera/VisCameraShake.h"
 
 class CBaseStreamInput;
 class CBaseStreamOutput;
@@ -102,6 +103,7 @@ class CVisMain : public IVisWorld,
   // Fog-of-war reveal keys of portals and travel stones: one counter per
   // visual world from 1001, clear of the keys scripts use.
   uint32_t NextRevealKey() override { return m_nextRevealKey++; }
+  CVisCameraShake& GetCameraShake() override { return m_cameraShake; }
 
   // Options.
   void OnConfigChanged(const std::string& section, const std::string& key, const SConfigValue& value) override;
@@ -212,6 +214,7 @@ class CVisMain : public IVisWorld,
   uint32_t m_ownsManager = 0;
   CFastRandom m_random;
   uint32_t m_nextRevealKey = 1001;
+  CVisCameraShake m_cameraShake;
 
   std::unique_ptr<CVisScene> m_scene;
   std::unique_ptr<CVisTerrain> m_terrainView;
