@@ -37,6 +37,8 @@ class CGUIEntityListButton : public CUIWidget, public IGUIEntityGroupButton {
   static constexpr const char* kName = "GUIEntityGroupButton";
 
   CGUIEntityListButton(CUIWidget* parent, CXmlHandle& element) : CUIWidget(parent, element) {}
+  CGUIEntityListButton(const std::string& name, const SUIRect& rect, CUIWidget* parent)
+      : CUIWidget(name, u"", rect, parent) {}
 
   void SetEntity(const SGdEntityRef& entity, IGUIPortraitManager* portraits) override;
   void SetEntities(const std::vector<SGdEntityRef>& entities, IGUIPortraitManager* portraits) override;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "gd/entity/GdEntityRef.h"
 #include "ui/UIWidget.h"
 
 class CRPGData;
@@ -26,6 +27,25 @@ class CGUIEntityPreviewWidget : public CUIWidget {
   // About the vertical axis, in degrees.
   void Turn(float degrees) { m_angle += degrees; }
 
+  // A figure or building of the world (the detail view); continuous: it
+  // follows the entity's animation.
+  void SetEntity(const SGdEntityRef& entity, uint32_t continuous) {
+    m_entity = entity;
+    m_continuous = continuous;
+  }
+  // Shows nothing until the next SetEntity or SetFigure.
+  void Clear() {
+    m_entity = SGdEntityRef{};
+    m_party = nullptr;
+  }
+  void SetFrozen(uint32_t frozen) { m_frozen = frozen; }
+  // Light and camera set of the scene: 3 the detail view.
+  void SetSceneType(uint32_t type) { m_sceneType = type; }
+
+  const SGdEntityRef& GetEntity() const { return m_entity; }
+  uint32_t IsContinuous() const { return m_continuous; }
+  uint32_t IsFrozen() const { return m_frozen; }
+  uint32_t GetSceneType() const { return m_sceneType; }
   const CRPGData* GetFigure() const { return m_party; }
   uint8_t GetFigureFlag() const { return m_flag; }
   uint32_t GetCameraSet() const { return m_cameraSet; }
@@ -39,4 +59,8 @@ class CGUIEntityPreviewWidget : public CUIWidget {
   uint32_t m_cameraSet = 0;
   float m_angle = 0;
   uint32_t m_figureCount = 0;
+  SGdEntityRef m_entity;
+  uint32_t m_continuous = 0;
+  uint32_t m_frozen = 0;
+  uint32_t m_sceneType = 0;
 };

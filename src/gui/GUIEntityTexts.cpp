@@ -98,7 +98,7 @@ uint32_t GetWorkerCountColour(const CGdPlayerBase& player) {
   return GetWorkerCountColour(uint32_t(player.GetWorkerCount()) + player.GetWorkerCountQueue());
 }
 
-std::u16string GetUnitName(const CResUnitID& unit, const CRPGData* rpgData) {
+std::u16string GetUnitDisplayName(const CResUnitID& unit, const CRPGData* rpgData) {
   const CResMain* data = CResMain::HasInstance() ? CResMain::Instance() : nullptr;
   switch (unit.GetKind()) {
     case CResUnitID::kKindNPC:
@@ -115,7 +115,7 @@ std::u16string GetUnitName(const CResUnitID& unit, const CRPGData* rpgData) {
   }
 }
 
-std::u16string GetBuildingName(const CGdBuilding& building) {
+std::u16string GetBuildingDisplayName(const CGdBuilding& building) {
   const CResMain* data = CResMain::HasInstance() ? CResMain::Instance() : nullptr;
   const CResBuildingBase* record = building.GetRecord();
   if (data == nullptr || record == nullptr) return {};
@@ -131,18 +131,18 @@ std::u16string GetBuildingName(const CGdBuilding& building) {
   return record->CResLocaStrings::GetName();
 }
 
-std::u16string GetEntityName(const CGdEntity* entity, const CGdPlayerBase* owner) {
+std::u16string GetEntityDisplayName(const CGdEntity* entity, const CGdPlayerBase* owner) {
   if (entity == nullptr) return {};
   switch (entity->GetCategory()) {
     case kGdCategoryFigure: {
       const auto* figure = dynamic_cast<const CGdFigure*>(entity);
       if (figure == nullptr) return {};
       const auto* rpg = owner ? dynamic_cast<const CRPGData*>(owner->GetRPGData()) : nullptr;
-      return GetUnitName(CResUnitID(figure->GetUnitId(), figure->GetUnitKind()), rpg);
+      return GetUnitDisplayName(CResUnitID(figure->GetUnitId(), figure->GetUnitKind()), rpg);
     }
     case kGdCategoryBuilding: {
       const auto* building = dynamic_cast<const CGdBuilding*>(entity);
-      return building ? GetBuildingName(*building) : std::u16string();
+      return building ? GetBuildingDisplayName(*building) : std::u16string();
     }
     case kGdCategoryObject: {
       const auto* object = dynamic_cast<const CGdObject*>(entity);
@@ -170,23 +170,23 @@ std::u16string GetItemSlotTypeName(const CResItemSlot& slot) {
 
 uint32_t IsNotInIdSet(uint32_t id, const std::set<uint32_t>& ids) { return ids.count(id) == 0 ? 1 : 0; }
 
-uint32_t GetFirstRodSpell(const std::vector<CGtAttack>& attacks) {
+uint32_t GetAttacksRodSpell(const std::vector<CGtAttack>& attacks) {
   const CGtAttack* a = FirstRod(attacks);
   return a ? a->RodSpell : 0;
 }
-float GetFirstRodSpellPower(const std::vector<CGtAttack>& attacks) {
+float GetAttacksRodSpellPower(const std::vector<CGtAttack>& attacks) {
   const CGtAttack* a = FirstRod(attacks);
   return a ? a->RodSpellPower : 0.0f;
 }
-uint32_t GetFirstProcSpell(const std::vector<CGtAttack>& attacks) {
+uint32_t GetAttacksProcSpell(const std::vector<CGtAttack>& attacks) {
   const CGtAttack* a = FirstProc(attacks);
   return a ? a->ProcSpell : 0;
 }
-float GetFirstProcSpellPowerFactor(const std::vector<CGtAttack>& attacks) {
+float GetAttacksProcSpellPower(const std::vector<CGtAttack>& attacks) {
   const CGtAttack* a = FirstProc(attacks);
   return a ? a->ProcSpellPowerFactor : 0.0f;
 }
-uint16_t GetFirstProcChance(const std::vector<CGtAttack>& attacks) {
+uint16_t GetAttacksProcChance(const std::vector<CGtAttack>& attacks) {
   const CGtAttack* a = FirstProc(attacks);
   return a ? a->ProcChance : 0;
 }

@@ -28,9 +28,9 @@ uint32_t GetWorkerCountColour(const CGdPlayerBase& player);
 // owner's role-playing data), a building by its record or its finished
 // upgrade, an object by its record; anything else, or a record the game data
 // lacks, gives an empty text.
-std::u16string GetEntityName(const CGdEntity* entity, const CGdPlayerBase* owner);
-std::u16string GetUnitName(const CResUnitID& unit, const CRPGData* rpgData);
-std::u16string GetBuildingName(const CGdBuilding& building);
+std::u16string GetEntityDisplayName(const CGdEntity* entity, const CGdPlayerBase* owner);
+std::u16string GetUnitDisplayName(const CResUnitID& unit, const CRPGData* rpgData);
+std::u16string GetBuildingDisplayName(const CGdBuilding& building);
 // The first item-slot test that holds, head first, shield last.
 std::u16string GetItemSlotTypeName(const CResItemSlot& slot);
 
@@ -39,8 +39,8 @@ uint32_t IsNotInIdSet(uint32_t id, const std::set<uint32_t>& ids);
 // The spells an attack list carries: of the first attack with a rod spell,
 // that spell and its power; of the first with a proc spell, that spell, its
 // power factor and its chance. 0 (0.0) when no attack has one.
-uint32_t GetFirstRodSpell(const std::vector<CGtAttack>& attacks);
-float GetFirstRodSpellPower(const std::vector<CGtAttack>& attacks);
-uint32_t GetFirstProcSpell(const std::vector<CGtAttack>& attacks);
-float GetFirstProcSpellPowerFactor(const std::vector<CGtAttack>& attacks);
-uint16_t GetFirstProcChance(const std::vector<CGtAttack>& attacks);
+uint32_t GetAttacksRodSpell(const std::vector<CGtAttack>& attacks);
+float GetAttacksRodSpellPower(const std::vector<CGtAttack>& attacks);
+uint32_t GetAttacksProcSpell(const std::vector<CGtAttack>& attacks);
+float GetAttacksProcSpellPower(const std::vector<CGtAttack>& attacks);
+uint16_t GetAttacksProcChance(const std::vector<CGtAttack>& attacks);

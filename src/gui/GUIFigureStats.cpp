@@ -177,6 +177,26 @@ float GetFigureArmorClass(const CGdEntityPositioned* f) { return GetEntityStat(k
 float GetFigureArmorClassMax(const CGdEntityPositioned* f) { return GetEntityStat(kStatACMax, f); }
 float GetFigureMeleeDamageTotal(const CGdEntityPositioned* f) { return GetEntityStat(kStatMeleeDamageMax, f); }
 float GetFigureRangedDamageTotal(const CGdEntityPositioned* f) { return GetEntityStat(kStatRangedDamageMax, f); }
+float GetFigureMeleeDamageMin(const CGdEntityPositioned* f, uint32_t t) {
+  return GetEntityStat(GetDamageStatKind(t, false, false), f);
+}
+float GetFigureMeleeDamageMax(const CGdEntityPositioned* f, uint32_t t) {
+  return GetEntityStat(GetDamageStatKind(t, false, true), f);
+}
+float GetFigureRangedDamageMin(const CGdEntityPositioned* f, uint32_t t) {
+  return GetEntityStat(GetDamageStatKind(t, true, false), f);
+}
+float GetFigureRangedDamageMax(const CGdEntityPositioned* f, uint32_t t) {
+  return GetEntityStat(GetDamageStatKind(t, true, true), f);
+}
+std::u16string GetFigureMeleeDurationText(const CGdEntityPositioned* f) {
+  return FormatTooltipNumber(GetEntityStat(kStatMeleeAttackTime, f));
+}
+std::u16string GetFigureRangedDurationText(const CGdEntityPositioned* f) {
+  return FormatTooltipNumber(GetEntityStat(kStatRangedAttackTime, f));
+}
+float GetFigureRangeMin(const CGdEntityPositioned* f) { return GetEntityStat(kStatRangeMin, f); }
+float GetFigureRangeMax(const CGdEntityPositioned* f) { return GetEntityStat(kStatRangeMax, f); }
 
 float GetUnitMeleeDamageTotal(const CResUnitRTS& u) { return GetUnitRecordStat(kStatMeleeDamageMax, u); }
 float GetUnitMeleeDamageMin(const CResUnitRTS& u, uint32_t t) {

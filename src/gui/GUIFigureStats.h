@@ -90,6 +90,15 @@ float GetFigureArmorClass(const CGdEntityPositioned* figure);
 float GetFigureArmorClassMax(const CGdEntityPositioned* figure);
 float GetFigureMeleeDamageTotal(const CGdEntityPositioned* figure);
 float GetFigureRangedDamageTotal(const CGdEntityPositioned* figure);
+// Of one damage type 1-8; 0 for any other.
+float GetFigureMeleeDamageMin(const CGdEntityPositioned* figure, uint32_t damageType);
+float GetFigureMeleeDamageMax(const CGdEntityPositioned* figure, uint32_t damageType);
+float GetFigureRangedDamageMin(const CGdEntityPositioned* figure, uint32_t damageType);
+float GetFigureRangedDamageMax(const CGdEntityPositioned* figure, uint32_t damageType);
+std::u16string GetFigureMeleeDurationText(const CGdEntityPositioned* figure);
+std::u16string GetFigureRangedDurationText(const CGdEntityPositioned* figure);
+float GetFigureRangeMin(const CGdEntityPositioned* figure);
+float GetFigureRangeMax(const CGdEntityPositioned* figure);
 
 // Unit-record getters over the record's attack list.
 float GetUnitMeleeDamageTotal(const CResUnitRTS& unit);

@@ -16,6 +16,7 @@
 #include "gd/entity/GdEntityRef.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayerBase.h"
+#include "gui/GUIDetailView.h"
 #include "gui/GUIPortraitManager.h"
 #include "gui/GUIActionBar.h"
 #include "gui/GUIActionMain.h"
@@ -281,6 +282,17 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
   }
   step();  // top bar
   try {
+    m_detailView = new CGUIDetailView(this, m_panelSlider, GetLogType(), &m_controls->GetSelectionManager(),
+                                      UIIsWideScreen() != 0);
+    AddChild(m_detailView);
+    for (uint32_t group : {0u, 1u, 6u}) m_panelSlider->AddPanel(m_detailView, group, 6, 1.0f);
+    m_controls->GetSelectionManager().AddListener(m_detailView, "CGUIGameWidget::SetDefaultProperties");
+  } catch (const std::exception& e) {
+    // The game plays on without its detail view; the log names the layout.
+    CDbgLogger::Instance()->LogFormatted(kLogWarn, "GUI", "The detail view cannot be shown: %s", e.what());
+    m_detailView = nullptr;
+  }
+  try {
     m_miniMap = new CGUIMiniMap(m_panelSlider, this, GetLogType(), m_visualWorld.get(), UIIsWideScreen() != 0);
     m_controls->GetSelectionManager().AddListener(m_miniMap, "CGUIMiniMap::CGUIMiniMap()");
     m_miniMap->SetAlertSoundPlayer([](const std::string& file) {
@@ -409,6 +421,14 @@ void CGUIGameWidget::ReleaseGameWidgetControls() {
     m_actionCnFBar = nullptr;
   }
   ReleaseTimerAndTextDisplays();
+  if (m_detailView) {
+    if (m_controls) m_controls->GetSelectionManager().RemoveListener(m_detailView);
+    for (uint32_t group : {0u, 1u, 6u}) {
+      if (m_panelSlider) m_panelSlider->RemovePanel(m_detailView, group);
+    }
+    RemoveChild(m_detailView, 1);
+    m_detailView = nullptr;
+  }
   if (m_miniMap) {
     if (m_controls) m_controls->GetSelectionManager().RemoveListener(m_miniMap);
     for (uint32_t group : {0u, 1u, 6u}) {

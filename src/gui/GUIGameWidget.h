@@ -31,6 +31,7 @@ class CGUIActionCnFBar;
 class CGUITextDisplay;
 class CGUITopBar;
 class CGUIMiniMap;
+class CGUIDetailView;
 class CGUITimerDisplay;
 class CGUIActionMain;
 class CGUIAutoSave;
@@ -176,6 +177,7 @@ class CGUIGameWidget : public CUIWidget,
   // The portraits of the running game (null between games).
   CGUIPortraitManager* GetPortraitManager() const { return m_portraits.get(); }
   CGUIMiniMap* GetMiniMap() const { return m_miniMap; }
+  CGUIDetailView* GetDetailView() const { return m_detailView; }
   // The minimap's fog of war (not in cooperative and versus games).
   void FOWEnable(bool on);
   CGUITextDisplay* GetTextDisplay(uint32_t index) const { return index < 3 ? m_textDisplays[index] : nullptr; }
@@ -314,6 +316,7 @@ class CGUIGameWidget : public CUIWidget,
   CGUITimerDisplay* m_timerDisplay = nullptr;  // a child
   CGUITopBar* m_topBar = nullptr;              // a child
   CGUIMiniMap* m_miniMap = nullptr;            // a child
+  CGUIDetailView* m_detailView = nullptr;      // a child
   CGUITextDisplay* m_textDisplays[3] = {};     // children
   CDspView* m_view = nullptr;
   CGdPlayerBase* m_localPlayer = nullptr;  // registered with while the controls live

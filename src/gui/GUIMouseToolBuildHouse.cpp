@@ -23,7 +23,7 @@
 namespace {
 constexpr const char* kBuildHouseConfigTag = "CGUIMouseToolBuildHouse::CGUIMouseToolBuildHouse (config)";
 constexpr float kTwoPi = 6.2831855f;
-constexpr uint32_t kFogExplored = 0x10;
+constexpr uint32_t kBuildHouseFogExplored = 0x10;
 
 const CResBuildingBase* HouseRecordOf(uint16_t type, bool npc) {
   const CResMain* data = CResMain::Instance();
@@ -80,7 +80,7 @@ CGeoVector3 CGUIMouseToolBuildHouse::TestSite(const CGeoVector3& point, float an
     return {};
   }
   const IGUIVisualWorld& visual = m_controls->GetVisualWorld();
-  if (visual.IsFOWDisplayFlagSet() && (visual.GetFogOfWarFlagsAt(point.x, point.z) & kFogExplored) == 0) return {};
+  if (visual.IsFOWDisplayFlagSet() && (visual.GetFogOfWarFlagsAt(point.x, point.z) & kBuildHouseFogExplored) == 0) return {};
   footprint.SetTransform(point, angle);
   if (!CGdBuilding::CheckSite(player, footprint, query)) return {};
   return {point.x, GdTerrainHeightAt(point.x, point.z), point.z};

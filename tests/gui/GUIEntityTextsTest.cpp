@@ -38,19 +38,19 @@ TEST(GUIEntityTexts, WorkerCountColours) {
 
 TEST(GUIEntityTexts, FirstRodAndProcSpellsOfAnAttackList) {
   std::vector<CGtAttack> attacks(3);
-  EXPECT_EQ(GetFirstRodSpell(attacks), 0u);
-  EXPECT_EQ(GetFirstProcChance(attacks), 0u);
+  EXPECT_EQ(GetAttacksRodSpell(attacks), 0u);
+  EXPECT_EQ(GetAttacksProcChance(attacks), 0u);
   attacks[1].RodSpell = 17;
   attacks[1].RodSpellPower = 2.5f;
   attacks[2].RodSpell = 18;
   attacks[2].ProcSpell = 40;
   attacks[2].ProcChance = 25;
   attacks[2].ProcSpellPowerFactor = 1.5f;
-  EXPECT_EQ(GetFirstRodSpell(attacks), 17u);
-  EXPECT_FLOAT_EQ(GetFirstRodSpellPower(attacks), 2.5f);
-  EXPECT_EQ(GetFirstProcSpell(attacks), 40u);
-  EXPECT_EQ(GetFirstProcChance(attacks), 25u);
-  EXPECT_FLOAT_EQ(GetFirstProcSpellPowerFactor(attacks), 1.5f);
+  EXPECT_EQ(GetAttacksRodSpell(attacks), 17u);
+  EXPECT_FLOAT_EQ(GetAttacksRodSpellPower(attacks), 2.5f);
+  EXPECT_EQ(GetAttacksProcSpell(attacks), 40u);
+  EXPECT_EQ(GetAttacksProcChance(attacks), 25u);
+  EXPECT_FLOAT_EQ(GetAttacksProcSpellPower(attacks), 1.5f);
 }
 
 namespace {
@@ -71,31 +71,31 @@ TEST_F(GUIEntityNames, FiguresBuildingsAndObjectsTakeTheirRecordsLocalizedNames)
     SCOPED_TRACE(testing::Message() << c.id << "/" << c.kind);
     CTestFigure* f = Own();
     f->SetUnit(c.id, c.kind);
-    EXPECT_EQ(GetEntityName(f, human), c.name);
-    EXPECT_EQ(GetUnitName(CResUnitID(c.id, c.kind), nullptr), c.name);
+    EXPECT_EQ(GetEntityDisplayName(f, human), c.name);
+    EXPECT_EQ(GetUnitDisplayName(CResUnitID(c.id, c.kind), nullptr), c.name);
   }
-  EXPECT_EQ(GetEntityName(Object(), human), u"Prop");
-  EXPECT_EQ(GetEntityName(Deposit(), human), u"");  // a deposit is no plain object
-  EXPECT_EQ(GetEntityName(nullptr, human), u"");
-  EXPECT_EQ(GetEntityName(human, human), u"");
+  EXPECT_EQ(GetEntityDisplayName(Object(), human), u"Prop");
+  EXPECT_EQ(GetEntityDisplayName(Deposit(), human), u"");  // a deposit is no plain object
+  EXPECT_EQ(GetEntityDisplayName(nullptr, human), u"");
+  EXPECT_EQ(GetEntityDisplayName(human, human), u"");
 
   CGdBuilding* tower = CGdBuilding::Create(CGeoVector3{20, 0, 40}, 0.0f, gdtest::kNpcBuilding, true, 1, 0, true, 0);
   ASSERT_NE(tower, nullptr);
-  EXPECT_EQ(GetEntityName(tower, nullptr), u"Tower");
+  EXPECT_EQ(GetEntityDisplayName(tower, nullptr), u"Tower");
 }
 
 TEST_F(GUIEntityNames, AFinishedUpgradeRenamesTheBuildingUnlessItsRecordForbids) {
   CGdBuilding* hq = CGdBuilding::Create(CGeoVector3{30, 0, 30}, 0.0f, gdtest::kHeadquarters, false, 1,
                                         human->GetId(), true, human->GetTeam());
   ASSERT_NE(hq, nullptr);
-  EXPECT_EQ(GetBuildingName(*hq), u"Headquarters");
+  EXPECT_EQ(GetBuildingDisplayName(*hq), u"Headquarters");
   auto* upgrades = dynamic_cast<CGdAspectBuildingUpgrade*>(hq->GetAspect(kGdAspectTypeBuildingUpgrade));
   ASSERT_NE(upgrades, nullptr);
   // The lowest finished upgrade names the building, whatever finished first.
   upgrades->AddFinishedUpgrade(gdtest::kLimitUpgrade2, nullptr);
-  EXPECT_EQ(GetBuildingName(*hq), u"Citadel");
+  EXPECT_EQ(GetBuildingDisplayName(*hq), u"Citadel");
   upgrades->AddFinishedUpgrade(gdtest::kLimitUpgrade1, nullptr);
-  EXPECT_EQ(GetEntityName(hq, human), u"Keep");
+  EXPECT_EQ(GetEntityDisplayName(hq, human), u"Keep");
 }
 
 TEST(GUIEntityTexts, TheAvatarIsNamedByTheRolePlayingDataGiven) {
@@ -104,8 +104,8 @@ TEST(GUIEntityTexts, TheAvatarIsNamedByTheRolePlayingDataGiven) {
   const std::string bytes = rpgbuild::Bytes(r);
   CBaseMemoryStreamInput in(bytes.data(), static_cast<uint32_t>(bytes.size()), true);
   const CRPGData party(in);
-  EXPECT_EQ(GetUnitName(CResUnitID(1, CResUnitID::kKindAvatar), &party), u"Arin");
-  EXPECT_EQ(GetUnitName(CResUnitID(1, CResUnitID::kKindAvatar), nullptr), u"");
+  EXPECT_EQ(GetUnitDisplayName(CResUnitID(1, CResUnitID::kKindAvatar), &party), u"Arin");
+  EXPECT_EQ(GetUnitDisplayName(CResUnitID(1, CResUnitID::kKindAvatar), nullptr), u"");
 }
 
 TEST(GUIEntityTexts, ItemSlotTypeNamesTakeTheFirstTestThatHolds) {

@@ -68,6 +68,27 @@ inline std::string GuiMiniMapTestLayout() {
 // The top bar: party portraits and backs, goods and counts, group buttons
 // with their portraits and backs, and the dialog buttons, in one thin row
 // at the top of the screen (clear of the game tests' clicks).
+// The detail view in the lower left corner: its preview, the three shortcut
+// buttons and the quick-action back with its five buttons.
+inline std::string GuiDetailViewTestLayout() {
+  std::string view =
+      "<Screen name=\"gui_detail_view\" pos_x=\"0\" pos_y=\"560\" width=\"200\" height=\"200\"><Children>"
+      "<GUIEntityPreviewWidget name=\"gui_detail_view_character_preview\" pos_x=\"0\" pos_y=\"0\" width=\"185\" "
+      "height=\"185\"/>"
+      "<UIButton name=\"gui_idle_worker_btn\" pos_x=\"187\" pos_y=\"0\" width=\"6\" height=\"6\"/>"
+      "<UIButton name=\"gui_military_btn\" pos_x=\"187\" pos_y=\"8\" width=\"6\" height=\"6\"/>"
+      "<UIButton name=\"gui_attack_btn\" pos_x=\"187\" pos_y=\"16\" width=\"6\" height=\"6\"/>"
+      "<UIButton name=\"gui_detail_view_quick_actions_btn\" pos_x=\"187\" pos_y=\"24\" width=\"6\" height=\"6\"/>"
+      "<UIWidget name=\"gui_detail_view_quick_actions_back\" pos_x=\"187\" pos_y=\"40\" width=\"8\" height=\"60\">"
+      "<Children>";
+  const char* buttons[] = {"follow", "hold", "scout", "crusade", "patrol"};
+  for (int k = 0; k < 5; ++k) {
+    view += std::string("<UIButton name=\"gui_detail_view_quick_action_") + buttons[k] +
+            "_btn\" pos_x=\"1\" pos_y=\"" + std::to_string(2 + 10 * k) + "\" width=\"6\" height=\"6\"/>";
+  }
+  return view + "</Children></UIWidget></Children></Screen>";
+}
+
 inline std::string GuiTopBarTestLayout() {
   std::string bar = "<Screen name=\"gui_top_bar\" pos_x=\"0\" pos_y=\"0\" width=\"1024\" height=\"8\"><Children>";
   int x = 0;
@@ -124,6 +145,7 @@ inline void WriteGuiTestLayouts(const CPgTestGameFolder& game) {
   game.WriteFile("base/ui/dialogs/gui_action_bar_cnf.xml", GuiActionCnFBarTestLayout());
   game.WriteFile("base/ui/dialogs/gui_top_bar.xml", GuiTopBarTestLayout());
   game.WriteFile("base/ui/dialogs/gui_minimap.xml", GuiMiniMapTestLayout());
+  game.WriteFile("base/ui/dialogs/gui_detail_view.xml", GuiDetailViewTestLayout());
 }
 
 // The in-game menu (six buttons the code places), the pause layer and the

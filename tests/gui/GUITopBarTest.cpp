@@ -12,6 +12,7 @@
 #include "gd/entity/GdFigure.h"
 #include "gui/GUIEntityGroupButton.h"
 #include "gui/GUISelectionManager.h"
+#include "log/LogTrigger.h"
 #include "content/GdTestGameData.h"
 #include "rpg/RPGData.h"
 #include "support/GdTestCombat.h"

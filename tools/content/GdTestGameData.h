@@ -124,6 +124,12 @@ inline constexpr uint32_t kSpellElementalBolt = 435;
 // whose record names an effect file in each of the slots 1 to 6:
 // "fx/spell_<slot>.xml". The visual world shows them.
 inline constexpr uint32_t kSpellShownEffects = 470;
+// Spells the detail view lists (flag bit 0): one without mana cost that
+// binds its caster 4000 ms with a 1000 ms recast, one that costs 20 mana with
+// a 3000 ms recast, and one that is never listed.
+inline constexpr uint32_t kSpellListedBusy = 3201;
+inline constexpr uint32_t kSpellListedMana = 3202;
+inline constexpr uint32_t kSpellUnlisted = 3203;
 
 // Races: humans (aggro range 15 m, help share 50 %) and an animal race
 // (12 m, 80 %).

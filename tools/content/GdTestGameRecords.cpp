@@ -152,6 +152,22 @@ resbuild::GameData Records() {
   shown.parameters = {{9, 10, 3}, {2, 4, 3}, {10, 5, 3}, {17, 5, 3}};
   for (uint8_t slot = 1; slot <= 6; ++slot) shown.effects.push_back({slot, "fx/spell_" + std::to_string(slot) + ".xml"});
   data.spells.push_back(shown);
+  const struct {
+    uint32_t id;
+    uint8_t flags;
+    std::vector<resbuild::SpellParameter> parameters;
+  } listed[] = {{kSpellListedBusy, 0x01, {{6, 4000, 3}, {7, 1000, 3}}},
+                {kSpellListedMana, 0x01, {{3, 20, 3}, {7, 3000, 3}}},
+                {kSpellUnlisted, 0x00, {{6, 1000, 3}}}};
+  for (const auto& l : listed) {
+    resbuild::Spell s;
+    s.id = l.id;
+    s.ordering = 5;
+    s.factionType = 2;
+    s.castFlags = l.flags;
+    s.parameters = l.parameters;
+    data.spells.push_back(s);
+  }
   resbuild::Spell shadow;
   shadow.id = kSpellShadowBlow;
   shadow.ordering = 5;
@@ -193,6 +209,13 @@ resbuild::GameData Records() {
   }
   AddArenaSpellRecords(data);
   data.races = gdtest::Races();
+  // Records of the humans' ability 72 and of a hidden one, 73.
+  for (auto [id, flags] : {std::pair<uint32_t, uint8_t>{72, 0}, {73, 1}}) {
+    resbuild::Ability a;
+    a.id = id;
+    a.flags = flags;
+    data.abilities.push_back(a);
+  }
 
   resbuild::BuildingRTS headquarters;
   headquarters.base.buildingType = kHeadquarters;
@@ -405,6 +428,12 @@ resbuild::LanguageFile Names() {
   f.buildingsNPC = {{kNpcBuilding, u"Tower", u""}};
   f.buildingUpgrades = {{kLimitUpgrade1, u"Keep", u""}, {kLimitUpgrade2, u"Citadel", u""}};
   f.objects = {{kObjectType, u"Prop", u""}};
+  f.abilities = {{72, u"Guard", u"Blocks blows"}, {73, u"Secret", u""}};
+  f.spells = {{kSpellListedBusy, u"Busy", u""}, {kSpellListedMana, u"Costly", u""}, {kSpellUnlisted, u"Hidden", u""}};
+  // Format texts whose values the interface tests look for.
+  f.uiStrings = {{1, "ABRTSUnitRecast", u"binds %1% s"},
+                 {1, "DVTTFigureMeleeFmt", u"%1%-%2% every %3% s"},
+                 {1, "DVTTFigureRangedFmt", u"%1%-%2% every %3% s"}};
   return f;
 }
 
