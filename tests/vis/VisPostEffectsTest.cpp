@@ -187,6 +187,7 @@ TEST_F(VisPostEffects, TheGlowInAChainLoadsBlursSuperposesAndReturns) {
     return std::array<uint64_t, 2>{display.Device()->GetDraws().size() - draws,
                                    display.Device()->CountCalls(EDspRecordOp::StretchRect) - copies};
   };
+  vis->SetChainGlow(false);
   counts();
   const auto without = counts();
   vis->SetChainGlow(true);
