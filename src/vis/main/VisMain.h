@@ -178,6 +178,9 @@ class CVisMain : public IVisWorld,
   void OnStopEffect(const std::string& tag) override;
   void OnDialogBegin(const std::string& playerTag, const std::string& npcTag) override;
   void OnDialogRequestEnd(const std::string& playerTag, const std::string& npcTag) override;
+  // A cut scene's camera take: its source tag chooses the depth of field's
+  // subject (the camera track follows the take from there).
+  void OnAddCameraTake(const std::string& take, const std::string& sourceTag, const std::string& targetTag) override;
   void OnFigureRenderOnlyUnhide() override;
 
   // Where the render settings go; the default keeps them in this object.
