@@ -41,7 +41,6 @@
 #include "vis/base/VisSettings.h"
 #include "vis/base/VisDisplaySettings.h"
 #include "vis/base/VisWorld.h"
-#include "vis/main/VisPostEffects.h"
 #include "vis/base/VisManager.h"
 #include "vis/base/VisTime.h"
 #include "vis/figure/VisFigureLinks.h"

@@ -3,9 +3,7 @@
 // turn it into the picture on the back buffer, each result copied into the
 // next screen target.
 
-#include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 
 #include "base/DbgAssert.h"
@@ -18,18 +16,6 @@
 #include "vis/main/VisMain.h"
 #include "vis/main/VisPostEffects.h"
 #include "vis/render/VisRenderPasses.h"
-
-void VisSetFocusFromTakeSource(SVisFocus& focus, const char* sourceTag) {
-  const bool npc = sourceTag && std::strcmp(sourceTag, "pl_HumanAvatar") == 0;
-  focus.onNpc = npc ? 1 : 0;
-  focus.onAvatar = npc ? 0 : 1;
-}
-
-void VisSetTalkFocus(SVisFocus& focus, const float partner[3], bool partnerIsAvatar, bool depthOfFieldOff) {
-  float* point = partnerIsAvatar ? focus.avatarPoint : focus.npcPoint;
-  std::copy(partner, partner + 3, point);
-  focus.talkFocus = depthOfFieldOff ? 0 : 1;
-}
 
 namespace {
 
