@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The CI budget: what a run of tools/test.sh would cost a two-core machine,
 # from the logs the run leaves in its build folder.
-#   build: the summed time of every edge in the ninja log (the last build of
-#          each object, library and program), over two cores;
+#   build: the summed time of every edge of the current build graph (the
+#          last build of each object, library and program): its processor
+#          time from cpu-times.log where the rule launcher logged one, else
+#          its wall-clock time from the ninja log; over two cores;
 #   tests: the summed time of every test of the last ctest run
-#          (Testing/Temporary/LastTest.log), over two cores.
+#          (Testing/Temporary/LastTest.log), a test that holds several
+#          processors counted once for each, up to two; over two cores.
 # Prints both with the ten costliest edges and the ten slowest tests (read to
 # the end: a reader that stops early would end a pipefail script on SIGPIPE), and
 # fails when their sum passes MB2_CI_BUDGET_MINUTES (default 60).
@@ -35,29 +38,70 @@ if ! ninja -C "$build" -t targets all 2>/dev/null | sed 's/: [^:]*$//' > "$outpu
   echo "ci-budget: cannot list the build graph of $build (ninja -t targets)" >&2
   exit 2
 fi
+# cpu-times.log (tools/cpu-time.sh, the build's rule launcher): the
+# processor time of each compile, link and archive with its output, the last
+# line of an output the one that counts (a "+" line adds to it). An edge it
+# has no line for (a custom command) counts its ninja wall time.
+cpu_log="$build/cpu-times.log"
+[ -f "$cpu_log" ] || cpu_log=/dev/null
+# One line an edge of the current graph: its time in ms, whether that is
+# processor time, and its first output.
 current_edges() {
-  awk -F'\t' 'NR == FNR { current[$0] = 1; next }
+  awk -F'\t' 'FILENAME == ARGV[1] { current[$0] = 1; next }
+    FILENAME == ARGV[2] { if (sub(/^\+/, "", $2)) cpu[$2] += $1; else cpu[$2] = $1; next }
     !/^#/ && ($4 in current) { last[$4] = $1 " " $2 " " $5 }
-    END { for (o in last) print last[o] "\t" o }' "$outputs" "$ninja_log"
+    END {
+      for (o in last) {
+        key = last[o]
+        split(key, f, " ")
+        if (!(key in first)) { first[key] = o; ms[key] = f[2] - f[1]; timed[key] = 0 }
+        if ((o in cpu) && !timed[key]) { ms[key] = cpu[o]; timed[key] = 1 }
+      }
+      for (key in first) print ms[key] "\t" timed[key] "\t" first[key]
+    }' "$outputs" "$cpu_log" "$ninja_log"
 }
-build_ms=$(current_edges | awk -F'\t' '{ split($1, f, " "); if (!seen[$1]++) sum += f[2] - f[1] }
-  END { printf "%d\n", sum }')
-echo "ci-budget: the ten costliest build edges (s):"
-current_edges | awk -F'\t' '{ split($1, f, " "); printf "%10.1f  %s\n", (f[2] - f[1]) / 1000, $2 }' |
+edges=$(current_edges)
+build_ms=$(awk -F'\t' '{ sum += $1 } END { printf "%d\n", sum }' <<< "$edges")
+cpu_edges=$(awk -F'\t' '$2 == 1 { n++ } END { printf "%d\n", n }' <<< "$edges")
+all_edges=$(awk 'END { print NR }' <<< "$edges")
+echo "ci-budget: the ten costliest build edges (s; * wall-clock, the rest processor time):"
+awk -F'\t' '{ printf "%10.1f%s %s\n", $1 / 1000, $2 == 1 ? " " : "*", $3 }' <<< "$edges" |
   sort -rn | awk 'NR <= 10'
+
+# The processors a test holds (its PROCESSORS property: games or peers run
+# side by side), up to two: on two cores such a test keeps both busy for
+# its time, and ctest starts nothing beside it. Without python3 or the
+# listing, every test counts once. Listing the tests rewrites LastTest.log
+# (with no tests): the run's log is read from a copy and put back.
+processors=$(mktemp)
+run_log=$(mktemp)
+trap 'rm -f "$outputs" "$processors" "$run_log"' EXIT
+cp -p "$test_log" "$run_log"
+(cd "$build" && ctest --show-only=json-v1 2>/dev/null | python3 -c '
+import json, sys
+for t in json.load(sys.stdin)["tests"]:
+    p = [q["value"] for q in t.get("properties", []) if q["name"] == "PROCESSORS"]
+    if p and int(p[0]) > 1: print(t["name"], min(int(p[0]), 2))
+' > "$processors" 2>/dev/null) || : > "$processors"
+cp -p "$run_log" "$test_log"
+test_log="$run_log"
 
 # LastTest.log: "N/M Test: name" opens a test's record, "Test time = X sec"
 # gives its time.
-test_ms=$(awk '/^[0-9]+\/[0-9]+ Test: / { n++ } /^Test time = / { sum += $4 }
-  END { printf "%d\n", sum * 1000 }' "$test_log")
+test_times() {
+  awk 'FILENAME == ARGV[1] { held[$1] = $2; next }
+    /^[0-9]+\/[0-9]+ Test: / { name = $3 }
+    /^Test time = / { printf "%.3f %d %s\n", $4, (name in held) ? held[name] : 1, name }' "$processors" "$test_log"
+}
+test_ms=$(test_times | awk '{ sum += $1 * $2 } END { printf "%d\n", sum * 1000 }')
 tests=$(grep -c '^[0-9]*/[0-9]* Test: ' "$test_log" || true)
-echo "ci-budget: the ten slowest tests (s):"
-awk '/^[0-9]+\/[0-9]+ Test: / { name = $3 } /^Test time = / { printf "%10.1f  %s\n", $4, name }' \
-  "$test_log" | sort -rn | awk 'NR <= 10'
+echo "ci-budget: the ten slowest tests (s; xN: holds N processors):"
+test_times | awk '{ printf "%10.1f %s %s\n", $1, ($2 > 1 ? "x" $2 : "  "), $3 }' | sort -rn | awk 'NR <= 10'
 
 estimate_s=$(( (build_ms + test_ms) / 2000 ))
-printf 'ci-budget: summed build %d s, summed tests %d s (%d tests): two-core estimate %d min %02d s (budget %d min)\n' \
-  $((build_ms / 1000)) $((test_ms / 1000)) "$tests" $((estimate_s / 60)) $((estimate_s % 60)) "$budget_minutes"
+printf 'ci-budget: summed build %d s (%d of %d edges by processor time), summed tests %d s (%d tests): two-core estimate %d min %02d s (budget %d min)\n' \
+  $((build_ms / 1000)) "$cpu_edges" "$all_edges" $((test_ms / 1000)) "$tests" $((estimate_s / 60)) \
+  $((estimate_s % 60)) "$budget_minutes"
 if [ "$estimate_s" -gt $((budget_minutes * 60)) ]; then
   echo "ci-budget: the two-core estimate passes the budget of $budget_minutes minutes" >&2
   exit 1

@@ -16,6 +16,7 @@
 #include "gd/entity/GdEntityRef.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayerBase.h"
+#include "gui/GUIPortraitManager.h"
 #include "gui/GUIActionBar.h"
 #include "gui/GUIActionMain.h"
 #include "gui/GUIEvents.h"
@@ -267,6 +268,8 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
   m_actionCnFBar = new CGUIActionCnFBar(this, m_actionMain.get(), UIIsWideScreen() != 0);
   AddChild(m_actionCnFBar);
   if (m_replay) m_actionCnFBar->SetVisible(0);
+  // No preview renderer yet: the cells are handed out, not drawn.
+  m_portraits = std::make_unique<CGUIPortraitManager>(GetLocalRPGData(), nullptr);
   try {
     m_topBar = new CGUITopBar(this, GetLogType(), UIIsWideScreen() != 0);
     m_controls->GetSelectionManager().AddListener(m_topBar, "CGUIGameWidget::SetDefaultProperties");
@@ -416,6 +419,8 @@ void CGUIGameWidget::ReleaseGameWidgetControls() {
     RemoveChild(m_topBar, 1);
     m_topBar = nullptr;
   }
+  // It listens to the game's campaign data.
+  m_portraits.reset();
   if (m_actionMain && m_controls) m_controls->GetSelectionManager().RemoveListener(m_actionMain.get());
   m_actionMain.reset();
   m_controls.reset();
@@ -462,7 +467,11 @@ void CGUIGameWidget::Update() {
   CUIWidget::Update();
 }
 
-void CGUIGameWidget::PostUpdate() { CUIWidget::PostUpdate(); }
+void CGUIGameWidget::PostUpdate() {
+  CUIWidget::PostUpdate();
+  // The device was made anew: render targets lost their pictures.
+  if (m_portraits) m_portraits->InvalidateAll();
+}
 
 void CGUIGameWidget::BroadcastStep() {
   CLogTriggerBase* trigger = GetTrigger();
@@ -494,6 +503,7 @@ void CGUIGameWidget::Render(CUIBatchRenderer& batches, CDspView* view, const SUI
   // where the world leaves the back buffer untouched.
   if (IUIDrawSurface* surface = UIGetDrawSurface()) surface->ClearScreen(0, 1.0f);
   if (!m_drawingOn) return;
+  if (m_portraits) m_portraits->RenderDirtyPortraits();
   if (m_visualWorld && m_worldDrawingOn) {
     // Behind any open role-playing dialog the world is drawn as its
     // background (the dialog blur when post effects are on).

@@ -46,6 +46,7 @@ class CGUILoadScreen;
 class CGUIMouseTool;
 class CGUIMovieControl;
 class CGUIPanelSlider;
+class CGUIPortraitManager;
 class CGdMain;
 class CGdPlayerBase;
 class CGtLoadProgressListener;
@@ -172,6 +173,8 @@ class CGUIGameWidget : public CUIWidget,
   CGUITimerDisplay* GetTimerDisplay() const { return m_timerDisplay; }
   // Null when its layout could not be read.
   CGUITopBar* GetTopBar() const { return m_topBar; }
+  // The portraits of the running game (null between games).
+  CGUIPortraitManager* GetPortraitManager() const { return m_portraits.get(); }
   CGUIMiniMap* GetMiniMap() const { return m_miniMap; }
   // The minimap's fog of war (not in cooperative and versus games).
   void FOWEnable(bool on);
@@ -303,6 +306,7 @@ class CGUIGameWidget : public CUIWidget,
   CGUIAutoSave* m_autoSave = nullptr;  // a child
   CGUIMovieControl* m_movieControl = nullptr;  // a child while a replay plays
   std::unique_ptr<CGUIGameControls> m_controls;
+  std::unique_ptr<CGUIPortraitManager> m_portraits;
   std::unique_ptr<CGUIActionMain> m_actionMain;
   CGUIActionBar* m_actionBar = nullptr;  // a child
   CGUIActionCnFBar* m_actionCnFBar = nullptr;  // a child

@@ -16,6 +16,7 @@
 #include "gui/GUIEntityTexts.h"
 #include "gui/GUIEvents.h"
 #include "gui/GUIGameWidget.h"
+#include "gui/GUIPortraitManager.h"
 #include "gui/GUIHelpers.h"
 #include "gui/GUIIngameDialogManager.h"
 #include "gui/GUILocalization.h"
@@ -242,7 +243,7 @@ void CGUITopBar::AttachAvatarHeroEntity(uint32_t slot, CGdPlayerBase* player) {
     const uint32_t id = GetPartyFigureId(main->GetIdAdministration(), player, slot);
     if (id != 0) figure = dynamic_cast<CGdFigure*>(main->GetIdAdministration().GetEntity(id));
   }
-  IGUIPortraitManager* portraits = nullptr;  // the portraits come with the portrait manager
+  IGUIPortraitManager* portraits = m_gameWidget ? m_gameWidget->GetPortraitManager() : nullptr;
   if (figure) {
     if (!figure->IsAlive()) PulseDeadPortrait(slot);
     ListenToFigure(figure, kTopBarAttachTag);

@@ -13,6 +13,9 @@
 //   hover:WIDGET        the pointer to the widget's centre, then a frame
 //   key:NAME            a key by its SDL name ("Escape", "Return")
 //   type:TEXT           text typed
+//   hold:KEY:FRAMES     the key held down for FRAMES frames, then released
+//   hold:KEY:COND:FRAMES  the key held down until COND holds (as wait: does, at most
+//                       FRAMES frames), five frames more, then released
 //   wait:COND[:FRAMES]  frames until COND holds (default 600): menu=N, visible=WIDGET,
 //                       hidden=WIDGET, clicked=WIDGET and escape (an Escape press since
 //                       the step began) on the probe desktop
@@ -28,7 +31,9 @@
 //                       input's client size), file=NAME (DIR/NAME exists: written by a
 //                       script outside the process), message=TEXT (the message box on
 //                       top shows that message), cell=LIST=N=TEXT (the first cell of
-//                       row N of the list shows that text); FRAMES written as Nms: within N
+//                       row N of the list shows that text), camera-edges=N (the camera's
+//                       focus on N bounds of its pan), camera-reaches=N (the same, and on a
+//                       bound it was not on when the step began); FRAMES written as Nms: within N
 //                       milliseconds of the wall clock instead
 //   select:workers      a rubber band around the local player's workers as shown
 //   select:headquarters a click on the local player's headquarters as shown

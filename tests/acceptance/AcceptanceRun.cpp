@@ -68,6 +68,8 @@
 namespace {
 
 constexpr int kDefaultWaitFrames = 600;
+// Frames a key stays held after the state it was held for is reached.
+constexpr int kHeldPastFrames = 5;
 const auto kProgramStart = std::chrono::steady_clock::now();
 
 void WriteText(const std::string& path, const std::string& text) {
@@ -486,9 +488,11 @@ bool CAcceptanceRun::Holds(const std::string& condition) {
     const auto* bar = overlays ? dynamic_cast<const CVisHealthBar*>(overlays->healthBar) : nullptr;
     return ring && bar && ring->GetPlan().size > 1.0f && bar->GetScale() > 0.5f;
   }
-  if (kind == "camera-edges") {
+  if (kind == "camera-edges" || kind == "camera-reaches") {
     // camera-edges=N: the iso camera's focus lies on the map, at most 15 m
     // in from its edges (the pan's bounds), and on N of those bounds.
+    // camera-reaches=N: the same, and on a bound it did not lie on when the
+    // condition was first asked in this step (a move from one corner to the next).
     auto* world = dynamic_cast<CPGGameVisualWorld*>(RunningGame()->GetVisualWorld());
     auto* camera = dynamic_cast<CVisLookAtCameraController*>(world ? world->GetCurrentCameraController() : nullptr);
     const CTrnHeightField* field = camera ? camera->GetHeightField() : nullptr;
@@ -499,14 +503,20 @@ bool CAcceptanceRun::Holds(const std::string& condition) {
     const float at[2] = {focus.x, focus.z};
     constexpr float kMargin = 15.0f, kNear = 0.5f;
     int onBounds = 0;
+    int bounds = 0;
     bool inside = true;
     for (int k = 0; k < 2; ++k) {
       inside = inside && at[k] >= kMargin - kNear && at[k] <= sides[k] - kMargin + kNear;
-      onBounds += std::fabs(at[k] - kMargin) < kNear || std::fabs(at[k] - (sides[k] - kMargin)) < kNear ? 1 : 0;
+      const bool low = std::fabs(at[k] - kMargin) < kNear;
+      const bool high = std::fabs(at[k] - (sides[k] - kMargin)) < kNear;
+      onBounds += low || high ? 1 : 0;
+      bounds |= (low ? 1 : 0) << (2 * k) | (high ? 2 : 0) << (2 * k);
     }
     m_lastCamera = "focus " + std::to_string(focus.x) + ", " + std::to_string(focus.z) + " on a map of " +
                    std::to_string(sides[0]) + " x " + std::to_string(sides[1]) + " m";
-    return inside && onBounds == std::stoi(value);
+    if (m_stepCameraBounds < 0) m_stepCameraBounds = bounds;
+    const bool reached = kind == "camera-edges" || (bounds & ~m_stepCameraBounds) != 0;
+    return inside && onBounds == std::stoi(value) && reached;
   }
   if (kind == "nearer") {
     // Every figure of the last order stands nearer its point than when it was given.
@@ -672,6 +682,7 @@ void CAcceptanceRun::RunStep(CUiDriver& driver, const std::string& step) {
   const std::string arg = colon == std::string::npos ? "" : step.substr(colon + 1);
   // The wall time since the program began, to see where a slow run spends it.
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - kProgramStart).count();
+  m_stepCameraBounds = -1;
   std::fprintf(stderr, "mb2_acceptance: [%6.1f s, frame %d] %s\n", seconds, driver.GetFramesRun(), step.c_str());
   if (verb == "frames") {
     driver.Frames(std::stoi(arg));
@@ -702,10 +713,24 @@ void CAcceptanceRun::RunStep(CUiDriver& driver, const std::string& step) {
     driver.Key(scan);
   } else if (verb == "hold") {
     // hold:KEY:FRAMES: the key down for that many frames.
+    // hold:KEY:COND:FRAMES: the key down until COND holds (a wait's
+    // condition, at most FRAMES frames), then kHeldPastFrames more, so that
+    // a later wait shows what holding on past it does.
     const size_t at = arg.rfind(':');
-    const SDL_Scancode scan = SDL_GetScancodeFromName(arg.substr(0, at).c_str());
-    if (scan == SDL_SCANCODE_UNKNOWN || at == std::string::npos) throw std::runtime_error("hold takes KEY:FRAMES");
-    driver.Hold(scan, std::stoi(arg.substr(at + 1)));
+    const size_t keyEnd = arg.find(':');
+    const SDL_Scancode scan = SDL_GetScancodeFromName(arg.substr(0, keyEnd).c_str());
+    if (scan == SDL_SCANCODE_UNKNOWN || at == std::string::npos) throw std::runtime_error("hold takes KEY[:COND]:FRAMES");
+    const int frames = std::stoi(arg.substr(at + 1));
+    if (keyEnd == at) {
+      driver.Hold(scan, frames);
+    } else {
+      const std::string condition = arg.substr(keyEnd + 1, at - keyEnd - 1);
+      m_lastCamera.clear();
+      const ::testing::AssertionResult held =
+          driver.HoldUntil(scan, [&] { return Holds(condition); }, frames, kHeldPastFrames, condition);
+      if (!held && !m_lastCamera.empty()) throw std::runtime_error(std::string(held.message()) + " (" + m_lastCamera + ")");
+      Require(held);
+    }
   } else if (verb == "type") {
     driver.Type(arg);
   } else if (verb == "wait") {

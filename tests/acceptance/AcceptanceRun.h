@@ -118,6 +118,8 @@ class CAcceptanceRun {
   bool m_escapeSeen = false;
   // Where the last camera condition found the camera (for its failure).
   std::string m_lastCamera;
+  // The camera's bounds (a bit each) when the current step first asked, -1 before.
+  int m_stepCameraBounds = -1;
   bool m_quitPosted = false;
   bool m_completed = false;
   std::string m_failure;

@@ -251,6 +251,16 @@ void CUiDriver::Hold(SDL_Scancode scan, int frames) {
   Frames(1);
 }
 
+::testing::AssertionResult CUiDriver::HoldUntil(SDL_Scancode scan, const std::function<bool()>& predicate,
+                                                int frameLimit, int heldPast, const std::string& what) {
+  KeyEdge(scan, true);
+  ::testing::AssertionResult reached = WaitFor(predicate, frameLimit, what);
+  if (reached) Frames(heldPast);
+  KeyEdge(scan, false);
+  Frames(1);
+  return reached;
+}
+
 void CUiDriver::Type(const std::string& utf8) {
   // A text event carries at most 31 bytes: split between characters.
   size_t at = 0;

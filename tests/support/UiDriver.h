@@ -79,6 +79,11 @@ class CUiDriver {
   void Key(SDL_Scancode scan);
   // The key held down for that many frames, then released.
   void Hold(SDL_Scancode scan, int frames);
+  // The key held down until the predicate holds (checked before each frame,
+  // at most `frameLimit` frames), then `heldPast` frames more, then released:
+  // a hold that must reach a state costs only the frames it needs.
+  ::testing::AssertionResult HoldUntil(SDL_Scancode scan, const std::function<bool()>& predicate, int frameLimit,
+                                       int heldPast, const std::string& what);
   // Text typed (UTF-8), then a frame.
   void Type(const std::string& utf8);
   // Press on the first widget's centre, move there in steps of a frame each,

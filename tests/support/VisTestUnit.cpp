@@ -126,6 +126,7 @@ std::string UnitAnimationSetFile(const SVisTestUnitOptions& options) {
         << "    <a name=\"LeftHand\"><link bone=\"" << kBoneHandLeft << "\" xOffset=\"0\" yOffset=\"0\" zOffset=\"0.1\"/></a>\n"
         << "    <a name=\"RightHand\"><link bone=\"" << kBoneHandRight
         << "\" xOffset=\"0\" yOffset=\"0\" zOffset=\"0.1\"/></a>\n"
+        << "    <a name=\"Shield\"><link bone=\"" << kBoneUpper << "\" xOffset=\"0\" yOffset=\"0\" zOffset=\"0.3\"/></a>\n"
         << "    <a name=\"AttachedBody\"><link bone=\"" << kBoneSaddle << "\" xOffset=\"0\" yOffset=\"0.2\" zOffset=\"0\"/></a>\n"
         << "  </attachment>\n";
   }

@@ -3,8 +3,9 @@
 // units (GdTestUnitModels.h) name, written below a folder with the
 // project's display writers. The body is a skinned box column over a
 // skeleton of five bones; the parts are small boxes; the animation set
-// "units/box.ams" links the hands, the overlay and the rider's bone and
-// has idle, walk, run, melee and die clips that bend the upper bone.
+// "units/box.ams" links the hands, the overlay, the shield (on the upper
+// bone) and the rider's bone and has idle, walk, run, melee and die clips
+// that bend the upper bone.
 
 #include <string>
 

@@ -40,6 +40,8 @@
 #include "vis/view/VisTerrain.h"
 #include "gd/GdMain.h"
 #include "gd/world/GdWorld.h"
+#include "gd/entity/GdEntityImpostor.h"
+#include "gd/entity/GdIdAdministration.h"
 #include "geo/TrnHeightField.h"
 #include "log/LogGameStart.h"
 #include "log/LogTypeBase.h"
@@ -362,4 +364,61 @@ TEST(VisRenderFrameTest, TheFrameMovesTheGrassWithTheCameraWhileTheGrassOptionIs
   vis.PrepareFrame(&camera);
   EXPECT_GT(layer.GetOriginColumn(), column);
   EXPECT_TRUE(grass->IsEnabled());
+}
+
+TEST(VisRenderFrameTest, TheColourPassDrawsEveryVisibleImpostorWithItsLayerMesh) {
+  CTestRecordDisplay display;
+  ASSERT_TRUE(display.CreateDevice(640, 480));
+  CTestVisWorld world;
+  CVisMain& vis = world.CreateVisMain();
+  CDspView* view = display.Main().CreateView("main", nullptr, 0);
+  CVisIsoCameraController camera(view, "test_iso", {64, 0, 64}, VisTestHeightField());
+  LookDown(*view);
+
+  // Impostors of 1, 5 and 11 layers entered into the running game: the
+  // visual main makes their visuals as it does for every new entity.
+  CGdIdAdministration& registry = world.Game().GetSession().GetGdMain()->GetIdAdministration();
+  std::vector<CGdEntityImpostor*> entities;
+  for (uint32_t choice = 0; choice < 3; ++choice) {
+    SGdImpostorDesc desc;
+    desc.Name = "cliff";
+    desc.Transform.translation = CGeoVector3(40.0f + 20.0f * float(choice), 0.0f, 90.0f);
+    desc.Radius = 10.0f;
+    desc.DrawKind = choice;
+    entities.push_back(new CGdEntityImpostor(desc));
+    registry.RegisterEntity(entities.back());
+  }
+  ASSERT_EQ(vis.GetImpostorCount(), 3u);
+
+  // The primitive counts of the impostor draws of one frame, in order.
+  const auto frame = [&] {
+    bool reset = false;
+    EXPECT_TRUE(display.Main().BeginFrame(reset));
+    const size_t before = display.Device()->GetDraws().size();
+    vis.PrepareFrame(&camera);
+    vis.Render(&camera);
+    display.Main().EndFrame();
+    std::vector<uint32_t> primitives;
+    const auto& draws = display.Device()->GetDraws();
+    for (size_t i = before; i < draws.size(); ++i) {
+      const auto& program = draws[i].state.pixelProgram;
+      if (program && program->family == "SH4") primitives.push_back(draws[i].primitiveCount);
+    }
+    return primitives;
+  };
+  EXPECT_EQ(frame(), (std::vector<uint32_t>{2, 10, 22}));
+  // Hidden by the script action: not drawn until shown again.
+  entities[1]->SetVisible(0);
+  EXPECT_EQ(frame(), (std::vector<uint32_t>{2, 22}));
+  entities[1]->SetVisible(1);
+  // A destroyed entity takes its impostor out of the set.
+  registry.UnregisterEntity(entities[2]);
+  delete entities[2];
+  EXPECT_EQ(vis.GetImpostorCount(), 2u);
+  EXPECT_EQ(frame(), (std::vector<uint32_t>{2, 10}));
+  registry.UnregisterEntity(entities[0]);
+  registry.UnregisterEntity(entities[1]);
+  delete entities[0];
+  delete entities[1];
+  view->Release();
 }

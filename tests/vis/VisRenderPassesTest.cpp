@@ -85,6 +85,7 @@ class CRecordingOps : public IVisRenderOps {
   void DrawClouds(CDspView*) override { log.push_back("clouds"); }
   void DrawDebugList(CDspView*) override { log.push_back("debug list"); }
   void DrawOcean(CDspView*, bool) override { log.push_back("ocean"); }
+  void DrawImpostors(CDspView*) override { log.push_back("impostors"); }
   void CopyColorForRefraction() override { log.push_back("refraction copy"); }
   void DrawInterfaceBatch(CDspView*) override { log.push_back("interface"); }
   void DrawFrustum(CDspView*, const CGeoCamera&) override { log.push_back("frustum"); }
@@ -163,7 +164,7 @@ TEST_F(CVisRenderPassesTest, AllSwitchesSetDrawTheColourPassInItsOrder) {
   const std::vector<std::string> expected = {
       "begin 1 main", "clear black 1", "sky", "gradient", "clouds", "debug list", "range main 0x4 0 3072", "end",
       "begin 32 main", "near main 0x2 0 7168 100", "end", "begin 96 main", "near main 0x80 0 7168 100", "end",
-      "begin 32 main", "near main 0x40 0 7168 100", "end", "begin 1 main", "terrain main",
+      "begin 32 main", "near main 0x40 0 7168 100", "end", "begin 1 main", "terrain main", "impostors",
       "range main 0xFFFFFFDF 3072 4096", "range main 0x20 3072 4096", "range main 0xD3 0 3072",
       "range main 0x17 4096 5120", "ocean", "range main 0xFFFFFFDF 6144 9216", "range main 0xFFFFFFDF 5120 6144",
       "range main 0x20 0 3072", "range main 0x20 5120 7168", "interface", "end"};

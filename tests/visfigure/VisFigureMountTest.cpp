@@ -22,6 +22,7 @@
 #include "vis/main/VisMain.h"
 #include "vis/base/VisManager.h"
 #include "vis/base/VisTime.h"
+#include "vis/figure/VisAvatar.h"
 #include "vis/figure/VisFigureBase.h"
 
 namespace {
@@ -46,9 +47,15 @@ TEST(VisFigureMountTest, TheMountMovesTheAvatarAlikeOnAPeerWithAVisualMain) {
     ASSERT_NE(player, nullptr);
     player->SetAvatarFigure(avatar->GetId());
     avatarId = avatar->GetId();
+    // The drawing peer made a visual as the figure was registered; made an
+    // avatar after, it gets the avatar's visual, which follows the campaign
+    // data's mount events.
+    if (i == 0) {
+      CVisManager::Instance()->DeleteVisual(avatar->GetRef());
+      vis->CreateVisual(avatar);
+    }
   }
-  // The drawing peer made the avatar's visual as it was registered.
-  auto* visual = dynamic_cast<CVisFigureBase*>(CVisManager::Instance()->GetVisual(avatarId));
+  auto* visual = dynamic_cast<CVisAvatar*>(CVisManager::Instance()->GetVisual(avatarId));
   EXPECT_NE(visual, nullptr);
 
   lockstep.SetCommands([&](size_t peer, uint32_t frame, CLogCmdSender& sender) {

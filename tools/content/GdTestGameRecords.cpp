@@ -358,6 +358,7 @@ resbuild::GameData Records() {
   farReach.base.id = kUnitFarReach;
   data.unitsNPC = {beast, bird, manaless, raceless, wolf, farReach};
   for (const resbuild::UnitNPC& modelled : gdtest::ModelledUnits(wolf)) data.unitsNPC.push_back(modelled);
+  gdtest::AddAvatarModelRecords(data);
 
   resbuild::UnitAvatar avatar;
   avatar.base = Unit(kUnitAvatar, 4, 100, kRaceHuman, 1);

@@ -31,4 +31,44 @@ std::vector<resbuild::UnitNPC> ModelledUnits(const resbuild::UnitNPC& like) {
   };
 }
 
+void AddAvatarModelRecords(resbuild::GameData& data) {
+  auto model = [](uint8_t kind, const std::string& file, uint8_t flags = 0) {
+    resbuild::Model m;
+    m.kind = kind;
+    m.flags = flags;
+    m.fileName = file;
+    return m;
+  };
+  for (uint16_t id : {kAvatarHead, kAvatarHeadIlwen}) {
+    resbuild::Head head;
+    head.id = id;
+    head.animationSet = kUnitAnimationSet;
+    head.models = {model(6, kUnitBody), model(12, kUnitBody)};
+    data.heads.push_back(head);
+  }
+  auto item = [&](uint32_t id, uint8_t type, uint8_t weapon, resbuild::ModelList models) {
+    resbuild::ItemEquipment e;
+    e.id = id;
+    e.equipmentType = type;
+    e.level = 1;
+    if (weapon != 0) {
+      resbuild::Attack a;
+      a.fightDuration = 1000;
+      a.weaponType = weapon;
+      a.damage = {{1, 1.0f, 2.0f}};
+      e.attacks.attacks = {a};
+    }
+    e.models = std::move(models);
+    return e;
+  };
+  resbuild::ItemEquipment helmet = item(kAvatarHelmet, 1, 0, {model(9, kUnitShield)});
+  helmet.unnamedWord = 1;
+  data.equipment.push_back(item(kAvatarArmourMale, 4, 0, {model(5, kAvatarArmourBody, 0)}));
+  data.equipment.push_back(item(kAvatarSword, 5, 1, {model(8, kUnitSword)}));
+  data.equipment.push_back(item(kAvatarBow, 7, 9, {model(7, kUnitSword)}));
+  data.equipment.push_back(item(kAvatarShield, 8, 0, {model(10, kUnitShield)}));
+  data.equipment.push_back(helmet);
+  data.equipment.push_back(item(kAvatarMount, 11, 0, {model(55, kUnitBody, 0)}));
+}
+
 }  // namespace gdtest

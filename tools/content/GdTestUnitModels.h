@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "content/ResContentBuilder.h"
+#include "resbuild/ResGameDataWriter.h"
 
 namespace gdtest {
 // A melee unit of the animal race: a skinned box body (kind 5), a sword
@@ -31,6 +32,22 @@ inline constexpr const char* kUnitWreck = "units/box_wreck";
 inline constexpr const char* kUnitRider = "units/box_rider";
 inline constexpr const char* kUnitBlood = "units/box_blood.xml";
 inline constexpr const char* kUnitAnimationSet = "units/box";
+
+// Campaign-figure content for the avatar model: a head (animation set
+// "units/box", the skinned body as head and hair), the head 93, a male-only
+// armour body, a sword (weapon type 1), a bow (ranged, weapon type 9), a
+// shield, a helmet that hides the hair and a mount whose kind-55 locator is
+// the skinned body.
+inline constexpr uint16_t kAvatarHead = 1901;
+inline constexpr uint16_t kAvatarHeadIlwen = 93;
+inline constexpr uint32_t kAvatarArmourMale = 1910;
+inline constexpr uint32_t kAvatarSword = 1911;
+inline constexpr uint32_t kAvatarBow = 1912;
+inline constexpr uint32_t kAvatarShield = 1913;
+inline constexpr uint32_t kAvatarHelmet = 1914;
+inline constexpr uint32_t kAvatarMount = 1915;
+inline constexpr const char* kAvatarArmourBody = "units/box_armour";
+void AddAvatarModelRecords(resbuild::GameData& data);
 
 // The records, each a copy of `like` (race, health, attacks) with its own
 // id, models and sets.

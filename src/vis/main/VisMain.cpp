@@ -37,6 +37,8 @@
 #include "vis/main/VisWorldBuild.h"
 #include "vis/main/VisFigureTwins.h"
 #include "vis/overlay/VisConstructionRallyPoint.h"
+#include "vis/object/VisImpostor.h"
+#include "vis/render/VisRenderGameOps.h"
 #include "vis/render/VisRenderState.h"
 #include "dsp/DspBaseMain.h"
 #include "dsp/drw/DrwNode.h"
@@ -121,6 +123,13 @@ CVisMain::CVisMain(CLogGameStart* game, CSndMain* sound, CLogCheckBattleAnalyser
   }
   // 8: sky and wind with the render state.
   m_render = std::make_unique<CVisRenderState>(*this);
+  if (CVisRenderGameOps* ops = m_render->GetOps()) {
+    ops->SetImpostorDraw([this](CDspView* view, const SDspDrawParams& params) {
+      // Only impostors enter the set.
+      for (const std::unique_ptr<CDrwNode>& node : m_impostors)
+        if (auto* impostor = dynamic_cast<CVisImpostor*>(node.get())) impostor->Render(view, params);
+    });
+  }
   // 9: the shared water looks, from their defaults and the file. A file
   // that cannot be read is logged; the defaults stay.
   {

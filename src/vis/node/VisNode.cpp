@@ -10,6 +10,7 @@
 #include "vis/base/VisRoomScene.h"
 #include "vis/base/VisSettings.h"
 #include "vis/base/VisManager.h"
+#include "vis/base/VisWorld.h"
 #include "vis/node/VisOverlaySet.h"
 #include "vis/view/VisTerrain.h"
 

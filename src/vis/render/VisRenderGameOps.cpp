@@ -167,12 +167,22 @@ void CVisRenderGameOps::DrawOcean(CDspView* view, bool reflects) {
   auto* ocean = dynamic_cast<CVisOcean*>(m_scene.GetDefaultWater());
   if (!ocean || !view) return;
   SDspDrawParams params;
+  FrameDrawParams(params);
+  ocean->Render(view, params, reflects);
+}
+
+void CVisRenderGameOps::FrameDrawParams(SDspDrawParams& params) const {
   std::copy(m_light, m_light + 12, params.directional);
   params.scene = &m_scene.GetContext();
-  // The terrain's atmosphere terms: the water's fog.
   if (const float* atmosphere = m_terrain ? m_terrain->GetAtmosphere() : nullptr)
     for (int i = 0; i < 8; ++i) params.extra[i / 4][i % 4] = atmosphere[i];
-  ocean->Render(view, params, reflects);
+}
+
+void CVisRenderGameOps::DrawImpostors(CDspView* view) {
+  if (!view || !m_drawImpostors) return;
+  SDspDrawParams params;
+  FrameDrawParams(params);
+  m_drawImpostors(view, params);
 }
 
 void CVisRenderGameOps::DrawSky(CDspView* view) {

@@ -20,6 +20,7 @@ class CTrnAtmosphere;
 class CTrnMain;
 class CVisEnvironmentMaps;
 class CVisScene;
+struct SDspDrawParams;
 
 class CVisRenderGameOps final : public IVisRenderOps {
  public:
@@ -37,6 +38,9 @@ class CVisRenderGameOps final : public IVisRenderOps {
   void SetSky(CTrnAtmosphere* sky) { m_sky = sky; }
   // The wind whose leaf cards face each view that draws (null: none).
   void SetWind(CPlnWind* wind) { m_wind = wind; }
+  // Draws the visual main's impostors with the frame's draw parameters
+  // (none: nothing drawn).
+  void SetImpostorDraw(std::function<void(CDspView*, const SDspDrawParams&)> draw) { m_drawImpostors = std::move(draw); }
   CTrnMain* GetTerrain() const { return m_terrain; }
   const CVisWaterShadow& GetWaterShadow() const { return m_waterShadow; }
   // The depth and normal targets (screen-sized, made at the first depth
@@ -79,6 +83,8 @@ class CVisRenderGameOps final : public IVisRenderOps {
   void DrawDebugList(CDspView* view) override;
   // The scene's default water (the ocean view) with the frame's light.
   void DrawOcean(CDspView* view, bool reflects) override;
+  // Every impostor with the frame's light and the scene's context.
+  void DrawImpostors(CDspView* view) override;
   void CopyColorForRefraction() override;
   // The texts and damage digits the frame's overlays queued.
   void DrawInterfaceBatch(CDspView* view) override;
@@ -96,6 +102,7 @@ class CVisRenderGameOps final : public IVisRenderOps {
   CTrnMain* m_terrain = nullptr;
   CTrnAtmosphere* m_sky = nullptr;
   CPlnWind* m_wind = nullptr;
+  std::function<void(CDspView*, const SDspDrawParams&)> m_drawImpostors;
   CDrwRenderList* m_mainList = nullptr;  // the colour pass's list of the frame
   float m_light[12] = {};
   bool m_sunShadowReset = false;
@@ -103,5 +110,8 @@ class CVisRenderGameOps final : public IVisRenderOps {
   std::map<std::string, CDspTexture*> m_effectTextures;
   CVisDebugDrawList m_debugDraws;
   CVisWaterShadow m_waterShadow;
+  // Draw parameters of the frame's scene-wide draws: its light, the scene's
+  // context and the terrain's atmosphere terms (the fog).
+  void FrameDrawParams(SDspDrawParams& params) const;
   std::function<void(CDspView&)> m_debugOverlay;
 };

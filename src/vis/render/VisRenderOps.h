@@ -62,6 +62,8 @@ class IVisRenderOps {
   virtual void DrawClouds(CDspView* view) = 0;
   virtual void DrawDebugList(CDspView* view) = 0;
   virtual void DrawOcean(CDspView* view, bool reflects) = 0;
+  // The visual main's impostors (no scene nodes: drawn apart, every frame).
+  virtual void DrawImpostors(CDspView* view) = 0;
   virtual void CopyColorForRefraction() = 0;
   virtual void DrawInterfaceBatch(CDspView* view) = 0;
   virtual void DrawFrustum(CDspView* view, const CGeoCamera& camera) = 0;

@@ -209,6 +209,8 @@ void CVisRenderPasses::ColorPass(const SVisFrameInput& in, CDspView* view) {
   }
   if (!On(0, kVisSwMain) || !Begin(view, kDspPassColor)) return;
   if (On(0, kVisSwTerrain)) m_ops.DrawTerrain(view);
+  // Distant scenery stands on the terrain, behind everything nearer.
+  m_ops.DrawImpostors(view);
   if (On(0, kVisSwKeys3072)) {
     range(kAllButOutline, 3072, 4096);
     range(32, 3072, 4096);

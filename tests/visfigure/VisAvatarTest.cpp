@@ -1,0 +1,223 @@
+// The avatar model and visual in a running test game: bodies by armour, sex
+// and head, the hand items by weapon mode and the shield's link, mounting
+// with its debounce, a hero that never mounts, and getting off on death.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "content/GdTestUnitModels.h"
+#include "dsp/drw/DrwAnimatedMeshFileNode.h"
+#include "dsp/drw/DrwMeshNode.h"
+#include "dsp/drw/DrwNodeLink.h"
+#include "gd/aspect/GdAspectHeroFigure.h"
+#include "gd/entity/GdFigure.h"
+#include "gd/entity/GdPlayerBase.h"
+#include "rpg/RPGData.h"
+#include "support/VisAttachmentTableWriter.h"
+#include "vis/base/VisAttachedFigures.h"
+#include "vis/base/VisContent.h"
+#include "vis/base/VisManager.h"
+#include "vis/figure/VisAvatar.h"
+#include "vis/figure/VisAvatarModel.h"
+#include "vis/main/VisMain.h"
+#include "visfigure/VisFigureTestKit.h"
+
+namespace {
+
+CResItemSlot Item(uint32_t id) { return CResItemSlot(CResItemSlot::kEquipment, id, {}, 1); }
+
+class VisAvatarTest : public ::testing::Test {
+ protected:
+  VisAvatarTest() {
+    const CTestTempFolder& folder = kit.world.Folder();
+    for (std::string body : {visavatar::kFemaleBody, visavatar::kMaleBody, visavatar::kIlwenBody}) {
+      std::replace(body.begin(), body.end(), '\\', '/');
+      folder.WriteFile(body, vistest::UnitBodyFile());
+    }
+    folder.WriteFile(std::string(gdtest::kAvatarArmourBody) + ".drs", vistest::UnitBodyFile());
+    VisWriteAttachmentAnimationSets(folder.Path() + "/" + viscontent::kAttachmentAnimationSets,
+                                    {{std::to_string(gdtest::kAvatarMount), gdtest::kUnitAnimationSet}});
+    CVisAttachmentAnimationSets::ResetInstance();
+    rpg = dynamic_cast<CRPGData*>(kit.Human()->GetRPGData());
+    rpg->GetAvatar().SetHead(gdtest::kAvatarHead);
+  }
+  ~VisAvatarTest() override { CVisAttachmentAnimationSets::ResetInstance(); }
+
+  // The human player's avatar (or, with a hero position, that hero) and
+  // its visual.
+  CVisAvatar* Spawn(uint16_t heroPosition = 0) {
+    CGdFigure* figure = kit.AddFigure(gdtest::kUnitModelled, 20.0f, 20.0f, CGdFigure::kTaskUnit, kit.Human()->GetId());
+    // Made a campaign figure after its creation: the visual is made anew.
+    CVisManager::Instance()->DeleteVisual(figure->GetRef());
+    if (heroPosition) {
+      new CGdAspectHeroFigure(figure, heroPosition);
+      figure->SetTask(CGdFigure::kTaskHero);
+      figure->SetUnit(figure->GetUnitId(), CGdFigure::kUnitKindHero);
+    } else {
+      figure->SetTask(CGdFigure::kTaskAvatar);
+      figure->SetUnit(figure->GetUnitId(), CGdFigure::kUnitKindAvatar);
+    }
+    kit.world.Vis().CreateVisual(figure);
+    return dynamic_cast<CVisAvatar*>(kit.Visual(figure));
+  }
+  static const CDrwResource* MeshOf(const CDrwNode* node) {
+    if (const auto* skinned = dynamic_cast<const CDrwAnimatedMeshFileNodeBase*>(node)) return skinned->GetResource();
+    if (const auto* mesh = dynamic_cast<const CDrwMeshFileNode*>(node)) return mesh->GetResource();
+    return nullptr;
+  }
+  static const CDrwResource* File(const std::string& file) { return CVisManager::Instance()->CreateMeshNode(file); }
+  static const CDrwNodeBoneLink* BoneLink(const CDrwNode* node) {
+    return node ? dynamic_cast<const CDrwNodeBoneLink*>(node->GetParentLink()) : nullptr;
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) kit.Frame();
+  }
+
+  CFigureVisKit kit;
+  CRPGData* rpg = nullptr;
+};
+
+TEST_F(VisAvatarTest, TheBodyComesFromTheArmourTheSexOrTheHead) {
+  // A host with an animation system but no body (its body entry names a
+  // file with an extension), so that the models' poses are the only ones.
+  CGdFigure* hostFigure = kit.AddFigure(gdtest::kUnitBodyWithExtension, 30.0f, 30.0f);
+  CVisFigureBase* host = kit.Visual(hostFigure);
+  ASSERT_NE(host, nullptr);
+  struct Case {
+    const char* name;
+    uint16_t head;
+    uint32_t armour;
+    uint32_t female;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"male in the male armour", gdtest::kAvatarHead, gdtest::kAvatarArmourMale, 0,
+       std::string(gdtest::kAvatarArmourBody) + ".drs"},
+      {"female in a male-only armour", gdtest::kAvatarHead, gdtest::kAvatarArmourMale, 1, visavatar::kFemaleBody},
+      {"male without armour", gdtest::kAvatarHead, 0, 0, visavatar::kMaleBody},
+      {"head 93 without armour", gdtest::kAvatarHeadIlwen, 0, 0, visavatar::kIlwenBody},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TVisSlotMap slots;
+    if (c.armour) slots[7] = Item(c.armour);
+    CVisAvatarModel model(c.head, slots, host, host->GetAnimationSystem(), nullptr, nullptr, c.female);
+    ASSERT_NE(model.GetBodyNode(), nullptr);
+    EXPECT_EQ(MeshOf(model.GetBodyNode()), File(c.body));
+    EXPECT_NE(model.GetHeadNode(), nullptr);
+    EXPECT_NE(model.GetHairNode(), nullptr);
+    if (c.head == gdtest::kAvatarHeadIlwen) {
+      // The head-93 body is the construction's only: a slot-7 change takes
+      // the default body.
+      CRPGEquipment& none = rpg->GetAvatar().GetEquipment();
+      none.SetSlot(7, CResItemSlot());
+      model.UpdateSlot(7, none, host->GetAnimationSystem(), nullptr, nullptr, 0);
+      EXPECT_EQ(MeshOf(model.GetBodyNode()), File(visavatar::kMaleBody));
+    }
+  }
+}
+
+TEST_F(VisAvatarTest, WeaponModesShowTheBowOrTheSwordAndTheShieldHangsOnItsLink) {
+  CRPGEquipment& equipment = rpg->GetAvatar().GetEquipment();
+  equipment.SetSlot(5, Item(gdtest::kAvatarBow));
+  equipment.SetSlot(6, Item(gdtest::kAvatarSword));
+  CVisAvatar* avatar = Spawn();
+  ASSERT_NE(avatar, nullptr);
+  CVisAvatarModel& model = avatar->GetModel();
+  ASSERT_NE(model.GetSlot5Node(), nullptr);
+  ASSERT_NE(model.GetSlot6Node(), nullptr);
+  const auto shown = [](const CDrwNode* node) { return (node->GetFlags() & kDrwNodeEnabled) != 0; };
+  model.SetWeaponMode(*avatar, equipment, 3);
+  EXPECT_FALSE(shown(model.GetSlot5Node()));
+  EXPECT_TRUE(shown(model.GetSlot6Node()));
+  EXPECT_EQ(avatar->GetWeaponKind(), 1) << "the sword's";
+  model.SetWeaponMode(*avatar, equipment, 2);
+  EXPECT_TRUE(shown(model.GetSlot5Node()));
+  EXPECT_FALSE(shown(model.GetSlot6Node()));
+  EXPECT_EQ(avatar->GetWeaponKind(), 5) << "the bow's 9, as 5";
+
+  // Weapon kinds of slot maps.
+  const struct {
+    const char* name;
+    TVisSlotMap slots;
+    uint8_t kind;
+  } kinds[] = {{"both empty", {}, 6},
+               {"bow in 5 alone", {{5, Item(gdtest::kAvatarBow)}}, 5},
+               {"sword in 6 before the bow", {{5, Item(gdtest::kAvatarBow)}, {6, Item(gdtest::kAvatarSword)}}, 1},
+               {"a shield has no attack", {{5, Item(gdtest::kAvatarShield)}}, 6}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.name);
+    EXPECT_EQ(GetWeaponKindOfSlots(k.slots), k.kind);
+  }
+
+  // A shield in slot 5 hangs on the shield's bone, on foot and riding.
+  equipment.SetSlot(5, Item(gdtest::kAvatarShield));
+  avatar->OnAvatarEquipmentChanged(5, *rpg);
+  const CDrwNodeBoneLink* link = BoneLink(model.GetSlot5Node());
+  ASSERT_NE(link, nullptr);
+  const CDrwNodeBoneLink upper(nullptr, link->GetPose(), vistest::kBoneUpper);
+  EXPECT_EQ(link->GetBoneIndex(), upper.GetBoneIndex());
+  EXPECT_EQ(link->GetPose(), avatar->GetBodyPose());
+  rpg->SetMount(gdtest::kAvatarMount);
+  ASSERT_TRUE(model.IsRiding());
+  link = BoneLink(model.GetSlot5Node());
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->GetPose(), avatar->GetSecondPose());
+  EXPECT_EQ(link->GetBoneIndex(), upper.GetBoneIndex());
+}
+
+TEST_F(VisAvatarTest, MountingFollowsTheCampaignDataWithinItsDebounce) {
+  CVisAvatar* avatar = Spawn();
+  ASSERT_NE(avatar, nullptr);
+  CVisAvatarModel& model = avatar->GetModel();
+  rpg->SetMount(gdtest::kAvatarMount);
+  ASSERT_TRUE(model.IsRiding());
+  EXPECT_EQ(MeshOf(model.GetMountNode()), File(std::string(gdtest::kUnitBody) + ".drs"));
+  // The body rides on the mount's saddle, posed by the second pose.
+  ASSERT_NE(BoneLink(model.GetBodyNode()), nullptr);
+  EXPECT_EQ(BoneLink(model.GetBodyNode())->GetPose(), avatar->GetSecondPose());
+  // Getting off within ten frames of the mount is not shown.
+  rpg->SetMount(0);
+  EXPECT_TRUE(model.IsRiding());
+  Frames(10);
+  rpg->SetMount(gdtest::kAvatarMount);
+  EXPECT_TRUE(model.IsRiding());
+  rpg->SetMount(0);
+  EXPECT_FALSE(model.IsRiding());
+  EXPECT_EQ(model.GetBodyNode()->GetParentLink()->GetParent(), avatar);
+  EXPECT_EQ(BoneLink(model.GetBodyNode()), nullptr);
+  Frames(10);
+
+  // A second mount without getting off in between replaces the first node.
+  model.Mount(rpg, avatar->GetAnimationSystem(), gdtest::kAvatarMount, 0);
+  model.Mount(rpg, avatar->GetAnimationSystem(), gdtest::kAvatarMount, 0);
+  uint32_t mounts = 0;
+  for (uint32_t i = 0; i < avatar->GetChildren().GetCount(); ++i)
+    if (avatar->GetChildren()[i] != model.GetBodyNode() && MeshOf(avatar->GetChildren()[i]) == MeshOf(model.GetMountNode()) &&
+        !BoneLink(avatar->GetChildren()[i]))
+      ++mounts;
+  EXPECT_EQ(mounts, 1u);
+
+  // The avatar dying while it rides gets off.
+  avatar->OnFigureDied(avatar->GetFigure(), 0);
+  EXPECT_FALSE(model.IsRiding());
+}
+
+TEST_F(VisAvatarTest, AHeroNeverMountsButLevelsUpAlongside) {
+  rpg->AddHero(1, 1);
+  CVisAvatar* hero = Spawn(1);
+  ASSERT_NE(hero, nullptr);
+  EXPECT_FALSE(hero->IsAvatar());
+  EXPECT_EQ(hero->GetHeroId(), 1);
+  kit.TakeEffects();
+  rpg->SetMount(gdtest::kAvatarMount);
+  EXPECT_FALSE(hero->GetModel().IsRiding());
+  hero->OnAvatarLevelUp(2);
+  EXPECT_EQ(kit.TakeEffects(), std::vector<std::string>{visavatar::kLevelUpEffect});
+  rpg->SetMount(0);
+}
+
+}  // namespace
