@@ -1,7 +1,8 @@
 // Lighting configuration files come with maps and weathers: any file is read
 // onto the defaults (or refused with nothing changed), then again as the
 // weather's file over the first, and the weather blend between the two sets
-// runs; the wavelengths always stay at or above their floor.
+// runs; the wavelengths always stay at or above their floor. The clouds'
+// layers are filled and populated, and drawn once.
 #include <unistd.h>
 
 #include <cstddef>
@@ -10,10 +11,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "FuzzQuietLogger.h"
 #include "FuzzScratch.h"
+#include "base/FastRandom.h"
+#include "vis/render/VisClouds.h"
 #include "vis/render/VisLightSet.h"
 #include "vis/render/VisLightingFile.h"
 
@@ -22,6 +26,15 @@ namespace {
 class CCloudsTarget : public IVisLightingTarget {
  public:
   bool CloudsAllowed() const override { return true; }
+  CVisClouds* MakeClouds() override {
+    if (!m_clouds) m_clouds = std::make_unique<CVisClouds>();
+    return m_clouds.get();
+  }
+  CFastRandom* GetCloudRandom() override { return &m_random; }
+
+ private:
+  std::unique_ptr<CVisClouds> m_clouds;
+  CFastRandom m_random;
 };
 
 }  // namespace
@@ -54,5 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (uint32_t i = 0; i < 3; ++i)
     if (!(base[i] >= kVisMinWavelength) || !(weather[i] >= kVisMinWavelength)) std::abort();
   for (float t : {0.0f, 0.5f, 1.0f}) (void)SVisLightSet::Blend(base, weather, t);
+  if (CVisClouds* clouds = target.MakeClouds()) clouds->Draw();
   return 0;
 }

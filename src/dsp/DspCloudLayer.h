@@ -7,6 +7,7 @@
 // it draws from the visual main's generator, never from the game's.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class CFastRandom;
@@ -98,10 +99,14 @@ class CDspCloudLayer {
   void SetBehind(const float color[3], float coverage);
 
   const std::vector<SDspCloud>& GetClouds() const { return m_clouds; }
+  // Puts clouds as they are (tools and tests that need a known sky).
+  void SetClouds(std::vector<SDspCloud> clouds) { m_clouds = std::move(clouds); }
   uint32_t CountLiving() const;
   const float* GetResultColor() const { return m_resultColor; }
   float GetCoverage() const { return m_coverage; }
   uint32_t GetRegionCount() const { return m_regionCount; }
+  // The blend towards the transition's settings (1 when done).
+  float GetBlend() const { return m_blend; }
 
  private:
   // A random region, position, heights, size and rotation.

@@ -8,6 +8,7 @@
 #include "dsp/DspTexture.h"
 #include "dsp/DspView.h"
 #include "dsp/dx9/DspBaseMainDX9.h"
+#include "platform/display/DspPixelFormat.h"
 #include "platform/display/DspRecordDevice.h"
 #include "support/DspTestRecordDisplay.h"
 
@@ -64,6 +65,12 @@ TEST(DspAccumulation, LevelsAndTheRectanglesOfTheLoadedImage) {
     EXPECT_EQ(f.main.GetAccumulationWidth(i), edges[i]);
     EXPECT_EQ(f.main.GetAccumulationHeight(i), edges[i]);
   }
+  // The display mode is X8R8G8B8; the levels keep the back buffer's alpha,
+  // the glow's mask.
+  ASSERT_EQ(f.main.GetDisplayFormatCode(), kDspPfX8R8G8B8);
+  SDspTextureInfo info;
+  ASSERT_TRUE(CDspBaseTextures::Get()->GetTextureInfo(f.main.GetAccumulationTexture()->GetHandle(), info));
+  EXPECT_EQ(info.requestedFormat, kDspPfA8R8G8B8);
   EXPECT_EQ(f.main.RunPostProcedure("accuLoad"), 1);
   for (uint32_t i = 0; i < 6; ++i) {
     SCOPED_TRACE(i);

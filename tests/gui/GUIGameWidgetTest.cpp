@@ -27,6 +27,8 @@
 #include "log/LogTypeBase.h"
 #include "pg/PGGameVisualWorld.h"
 #include "content/GdTestPlugins.h"
+#include "platform/display/DspRecordDevice.h"
+#include "support/DspTestRecordDisplay.h"
 #include "support/LogTestSession.h"
 #include "support/PgTestGameFolder.h"
 #include "support/UiTestDesktop.h"
@@ -37,6 +39,7 @@
 #include "ui/UIProgressBar.h"
 #include "ui/UITimerManager.h"
 #include "dsp/DspView.h"
+#include "dsp/dx9/DspBaseMainDX9.h"
 #include "vis/base/VisSettings.h"
 #include "vis/camera/VisCameraController.h"
 #include "vis/main/VisMain.h"
@@ -528,4 +531,42 @@ TEST_F(GUIGameWidgetTest, ReleaseAndDestructionLeaveNoListsBehind) {
   EXPECT_EQ(CVisTime::Instance()->GetRealTimeMode(), clockMode);  // inverted and back
   EXPECT_TRUE(ui.Desktop().GetAllEventsLayers().empty());
   EXPECT_TRUE(ui.Desktop().GetInputCaptureLayers().empty());
+}
+
+// A dialog the dialog manager shows covers the running game: the world
+// behind it goes through the dialog blur's chain on the recording display,
+// and back to the plain picture when it closes.
+TEST_F(GUIGameWidgetTest, ADialogOfTheDialogManagerDrawsTheWorldBehindItThroughTheDialogBlur) {
+  CTestRecordDisplay display;
+  ASSERT_TRUE(display.CreateDevice(1024, 768));
+  CConfig::Instance()->SetInt("gui", "sp_start_immediate", 1);
+  widget->LoadMapFile("map/test.map", LogTestGameSetup(1, false), 0, 0, nullptr, 0);
+  CGUIIngameDialogManager* dialogs = widget->GetIngameDialogManager();
+  ASSERT_NE(dialogs, nullptr);
+  // The final pass of the frame's chain.
+  const auto lastPass = [&]() {
+    bool reset = false;
+    EXPECT_TRUE(display.Main().BeginFrame(reset));
+    const size_t before = display.Device()->GetDraws().size();
+    Frame();
+    display.Main().EndFrame();
+    std::string last;
+    const auto& draws = display.Device()->GetDraws();
+    for (size_t i = before; i < draws.size(); ++i) {
+      const auto& program = draws[i].state.pixelProgram;
+      if (program && (program->family == "RenderBlackWhite" || program->family == "RenderNoLight1"))
+        last = program->family;
+    }
+    return last;
+  };
+  Frames(2);
+  EXPECT_EQ(lastPass(), "RenderNoLight1");
+  dialogs->ShowQuestDialogs(true);
+  ASSERT_TRUE(dialogs->IsQuestDialogVisible(0));
+  EXPECT_EQ(lastPass(), "RenderBlackWhite");
+  dialogs->ShowQuestDialogs(false);
+  EXPECT_EQ(lastPass(), "RenderNoLight1");
+  // The game's views go before the display that holds them.
+  ui.Desktop().RemoveChild(widget, 1);
+  widget = nullptr;
 }

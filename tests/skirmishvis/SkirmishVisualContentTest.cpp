@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Skirmish.h"
@@ -179,6 +180,17 @@ TEST(SkirmishVisualContent, EveryFileReadsThroughTheGamesReaders) {
   ASSERT_NE(flames, nullptr);
   EXPECT_EQ(flames->GetResourceName(), "base/gfx/effects/skirmish_particle.tga");
   EXPECT_EQ(flames->GetEmitter().GetParameters().particleCount, 40);
+  // An order's green sparks and a new figure's motes rise over their glows.
+  for (const auto& [file, count] : {std::pair<const char*, int32_t>{"base/gfx/effects/Effect_Misc_Goto.xml", 16},
+                                    {"base/gfx/effects/Effect_Spawn_Unit.xml", 30}}) {
+    SCOPED_TRACE(file);
+    CFxNodeMaster effect(file, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(effect.GetChildren().GetCount(), 2u);
+    auto* particles = dynamic_cast<CFxNodeEmitter*>(effect.GetChildren()[1]);
+    ASSERT_NE(particles, nullptr);
+    EXPECT_EQ(particles->GetResourceName(), "base/gfx/effects/skirmish_particle.tga");
+    EXPECT_EQ(particles->GetEmitter().GetParameters().particleCount, count);
+  }
 }
 
 // The files the visuals name in code (a worker's carried goods, the way-point

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "content/TempFolder.h"
 #include "support/VisTestRender.h"
+#include "vis/render/VisClouds.h"
 #include "vis/render/VisLightSet.h"
 #include "vis/render/VisLightingFile.h"
 
@@ -27,6 +29,11 @@ class CRecordingTarget : public IVisLightingTarget {
   void SetOceanColorParameters(const std::string& n) override { color = n; }
   void SetOceanWaterLevel(float l) override { level = l; }
   bool CloudsAllowed() const override { return clouds; }
+  CVisClouds* MakeClouds() override {
+    if (!cloudObject) cloudObject = std::make_unique<CVisClouds>();
+    return cloudObject.get();
+  }
+  std::unique_ptr<CVisClouds> cloudObject;
   SVisCelestialBody sun, moon, stars;
   int bodies = 0;
   std::vector<bool> specular;
@@ -166,4 +173,37 @@ TEST_F(CVisLightingFileTest, CloudsCountOnlyWhenTheSkyDomeAllowsThem) {
   target.clouds = true;
   ASSERT_TRUE(Read("a.xml", file));
   EXPECT_FLOAT_EQ(set[41], 0.8f);
+}
+
+// Up to four "layer" elements fill the cloud layers: their settings, and up
+// to four named textures whose slots, densities and rectangles become the
+// layer's regions; a fifth layer and nameless textures are skipped; without
+// the sky dome no cloud object is made.
+TEST_F(CVisLightingFileTest, CloudLayersTakeTheirSettingsAndTextures) {
+  const STestXmlElement layer{"layer",
+                              {{"avgNumClouds", "12"}, {"velocity_x", "10"}, {"displayHeight_max", "900"}},
+                              {{"texture", {{"name", "gfx/sky/cloud_a.dds"}, {"density", "0.5"}, {"max_u", "0.5"}}, {}},
+                               {"texture", {{"density", "2"}}, {}},
+                               {"texture", {{"name", "gfx/sky/cloud_b.dds"}}, {}}}};
+  const std::vector<STestXmlElement> file = {
+      {"clouds", {}, {layer, {"fog", {}, {}}, layer, layer, layer, {"layer", {{"avgNumClouds", "99"}}, {}}}}};
+  ASSERT_TRUE(Read("a.xml", file));
+  EXPECT_EQ(target.cloudObject, nullptr);
+  target.clouds = true;
+  ASSERT_TRUE(Read("a.xml", file));
+  ASSERT_NE(target.cloudObject, nullptr);
+  for (uint32_t l = 0; l < CVisClouds::kLayers; ++l) {
+    SCOPED_TRACE(l);
+    const CDspCloudLayer& cl = target.cloudObject->GetLayer(l);
+    const SDspCloudSettings s = cl.GetEffectiveSettings();
+    EXPECT_EQ(s.averageCount, 12.0f);
+    EXPECT_EQ(s.velocityX, 10.0f);
+    EXPECT_EQ(s.velocityZ, 0.0f);
+    EXPECT_EQ(s.displayHeightMax, 900.0f);
+    EXPECT_EQ(cl.GetRegionCount(), 2u);
+  }
+  // Both names have their slots, once for all four layers.
+  EXPECT_NE(target.cloudObject->GetSlotMaterial(0), nullptr);
+  EXPECT_NE(target.cloudObject->GetSlotMaterial(1), nullptr);
+  EXPECT_EQ(target.cloudObject->GetSlotMaterial(2), nullptr);
 }

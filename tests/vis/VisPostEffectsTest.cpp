@@ -187,6 +187,7 @@ TEST_F(VisPostEffects, TheGlowInAChainLoadsBlursSuperposesAndReturns) {
     return std::array<uint64_t, 2>{display.Device()->GetDraws().size() - draws,
                                    display.Device()->CountCalls(EDspRecordOp::StretchRect) - copies};
   };
+  vis->SetChainGlow(false);
   counts();
   const auto without = counts();
   vis->SetChainGlow(true);
@@ -196,4 +197,36 @@ TEST_F(VisPostEffects, TheGlowInAChainLoadsBlursSuperposesAndReturns) {
   // passes and one return.
   EXPECT_EQ(with[1] - without[1], 1u);
   EXPECT_EQ(with[0] - without[0], 11u);
+}
+
+// The depth of field's subject: a camera take's source tag chooses it, a
+// conversation stores the partner's position as the avatar's or the NPC's
+// focus point, and the far-talking giant switches the close-up's blur off.
+TEST_F(VisPostEffects, TakesAndConversationsSetTheFocus) {
+  SVisFocus& focus = CVisManager::Instance()->GetSettings().focus;
+  struct SCase {
+    const char* source;
+    uint8_t onAvatar, onNpc;
+  };
+  for (const SCase& c : {SCase{"pl_HumanAvatar", 0, 1}, SCase{"", 1, 0}, SCase{"pl_humanavatar", 1, 0},
+                         SCase{"npc_Guard", 1, 0}}) {
+    SCOPED_TRACE(c.source);
+    focus.onAvatar = focus.onNpc = 7;
+    vis->OnAddCameraTake("camera/take.xml", c.source, "pl_HumanAvatar");  // the target tag plays no part
+    EXPECT_EQ(focus.onAvatar, c.onAvatar);
+    EXPECT_EQ(focus.onNpc, c.onNpc);
+  }
+
+  const float npc[3] = {1, 2, 3}, avatar[3] = {4, 5, 6};
+  VisSetTalkFocus(focus, npc, false, false);
+  VisSetTalkFocus(focus, avatar, true, false);
+  EXPECT_EQ(focus.talkFocus, 1);
+  EXPECT_EQ(std::vector<float>(focus.npcPoint, focus.npcPoint + 3), std::vector<float>(npc, npc + 3));
+  EXPECT_EQ(std::vector<float>(focus.avatarPoint, focus.avatarPoint + 3), std::vector<float>(avatar, avatar + 3));
+  // A close-up with the talk focus blurs; after the giant it is the plain pass.
+  FrameFlags().dialogueCloseUp = 1;
+  EXPECT_EQ(Names(Frame()).back(), "DOFtech");
+  VisSetTalkFocus(focus, npc, false, true);
+  EXPECT_EQ(focus.talkFocus, 0);
+  EXPECT_EQ(Names(Frame()), std::vector<std::string>{"RenderNoLight1"});
 }

@@ -563,33 +563,51 @@ std::string ParticleTexture() {
   return TgaBytes(image);
 }
 
-// The burning building's glows with rising flame particles added in, which
-// fade from yellow-orange to a dark red as they climb.
-std::string FireEffect(const std::string& glows) {
+// Rising particles over an effect's glows: how many, their colours from
+// birth to death, their sizes, the lift and speed, and the emitter's box.
+struct SSkirmishParticles {
+  const char* name;
+  float count;
+  float startColor[3], endColor[3];
+  float startAlpha, startSize, endSize;
+  float force, speed;
+  float geometry[3];
+};
+
+// The glows (a whole effect, "<Effect ...>" elements "</Effect>") with the
+// emitter's elements added after them.
+std::string WithEmitter(const std::string& glows, const SSkirmishParticles& p) {
   CTestFxEffectFile emitter;
-  emitter.Element("Emitter", {{"resource", kParticleTexture}, {"name", "flames"}})
-      .Track("Particles", {{0.0f, 40.0f}})
+  emitter.Element("Emitter", {{"resource", kParticleTexture}, {"name", p.name}})
+      .Track("Particles", {{0.0f, p.count}})
       .Track("Particle Texture Division", {{0.0f, 0.0f}})
       .Track("Particle BlendMode", {{0.0f, 1.0f}})
-      .TrackVector("Start Color", {{0.0f, 1.0f, 0.6f, 0.15f}})
-      .TrackVector("End Color", {{0.0f, 0.6f, 0.1f, 0.0f}})
-      .Track("Start Alpha ", {{0.0f, 0.9f}})
+      .TrackVector("Start Color", {{0.0f, p.startColor[0], p.startColor[1], p.startColor[2]}})
+      .TrackVector("End Color", {{0.0f, p.endColor[0], p.endColor[1], p.endColor[2]}})
+      .Track("Start Alpha ", {{0.0f, p.startAlpha}})
       .Track("End Alpha", {{0.0f, 0.0f}})
-      .Track("Start Size ", {{0.0f, 0.6f}})
-      .Track("End Size", {{0.0f, 1.4f}})
-      .Track("Force", {{0.0f, 2.0f}})
+      .Track("Start Size ", {{0.0f, p.startSize}})
+      .Track("End Size", {{0.0f, p.endSize}})
+      .Track("Force", {{0.0f, p.force}})
       .TrackVector("Force Direction", {{0.0f, 0.0f, 0.0f, 1.0f}})
       .TrackVector("Force Variance", {{0.0f, 0.2f, 0.2f, 0.2f}})
-      .TrackVector("Emitter Geometry", {{0.0f, 1.0f, 1.0f, 0.3f}})
-      .Track("Speed Factor", {{0.0f, 0.8f}})
+      .TrackVector("Emitter Geometry", {{0.0f, p.geometry[0], p.geometry[1], p.geometry[2]}})
+      .Track("Speed Factor", {{0.0f, p.speed}})
       .End();
-  // Both are whole effects, "<Effect ...>" elements "</Effect>": the
-  // emitter's elements go in after the glows.
   const std::string particles = emitter.Xml();
   const std::string close = "</Effect>";
   const size_t body = particles.find('>') + 1;
   return glows.substr(0, glows.size() - close.size()) + particles.substr(body);
 }
+
+// Flames that fade from yellow-orange to a dark red as they climb; green
+// sparks where an order goes; pale blue motes where a figure appears.
+constexpr SSkirmishParticles kFlames{"flames", 40, {1.0f, 0.6f, 0.15f}, {0.6f, 0.1f, 0.0f}, 0.9f, 0.6f, 1.4f,
+                                     2.0f, 0.8f, {1.0f, 1.0f, 0.3f}};
+constexpr SSkirmishParticles kGotoSparks{"sparks", 16, {0.5f, 1.0f, 0.5f}, {0.1f, 0.6f, 0.1f}, 0.9f, 0.25f, 0.1f,
+                                         1.5f, 0.5f, {0.6f, 0.6f, 0.1f}};
+constexpr SSkirmishParticles kSpawnMotes{"motes", 30, {0.7f, 0.85f, 1.0f}, {0.3f, 0.5f, 1.0f}, 0.8f, 0.4f, 0.1f,
+                                         2.5f, 0.8f, {0.8f, 0.8f, 0.2f}};
 
 std::string ForwardSlashes(std::string path) {
   std::replace(path.begin(), path.end(), '\\', '/');
@@ -997,16 +1015,20 @@ std::vector<std::pair<std::string, std::string>> VisualContentFiles() {
   files.emplace_back(kGlowTexture, GlowTexture());
   const SGlow flame{{1.0f, 0.45f, 0.1f}, {{0, 1.3f, 1.9f, 1}, {0.5f, 1.1f, 2.3f, 1}, {1, 1.3f, 1.9f, 1}}, 0.9f, 0.6f, false};
   const SGlow ember{{1.0f, 0.8f, 0.3f}, {{0, 0.7f, 0.9f, 1}, {0.5f, 0.8f, 0.7f, 1}, {1, 0.7f, 0.9f, 1}}, 0.5f, 0.4f, false};
-  files.emplace_back("base/gfx/effects/Effect_Building_Fire.xml", FireEffect(GlowEffect({flame, ember}, 0.0f)));
+  files.emplace_back("base/gfx/effects/Effect_Building_Fire.xml", WithEmitter(GlowEffect({flame, ember}, 0.0f), kFlames));
   files.emplace_back(kParticleTexture, ParticleTexture());
   const SGlow blood{{0.8f, 0.05f, 0.05f}, {{0, 0.5f, 0.5f, 1}, {1, 1.1f, 1.1f, 1}}, 1.2f, 0.5f, true};
   for (const char* effect : {kBloodEffect, "base/gfx/effects/Effect_Blood_Hit.xml",
                              "base/gfx/effects/Effect_Blood_Hit_Direction.xml"})
     files.emplace_back(effect, GlowEffect({blood}, 0.5f));
-  files.emplace_back("base/gfx/effects/Effect_Spawn_Unit.xml",
-                     GlowEffect({{{0.6f, 0.8f, 1.0f}, {{0, 0.5f, 3.0f, 1}, {1, 2.0f, 3.5f, 1}}, 1.2f, 1.0f, true}}, 1.0f));
-  files.emplace_back("base/gfx/effects/Effect_Misc_Goto.xml",
-                     GlowEffect({{{0.3f, 1.0f, 0.3f}, {{0, 1.5f, 1.5f, 1}, {1, 0.3f, 0.3f, 1}}, 0.2f, 0.6f, true}}, 0.6f));
+  files.emplace_back(
+      "base/gfx/effects/Effect_Spawn_Unit.xml",
+      WithEmitter(GlowEffect({{{0.6f, 0.8f, 1.0f}, {{0, 0.5f, 3.0f, 1}, {1, 2.0f, 3.5f, 1}}, 1.2f, 1.0f, true}}, 1.0f),
+                  kSpawnMotes));
+  files.emplace_back(
+      "base/gfx/effects/Effect_Misc_Goto.xml",
+      WithEmitter(GlowEffect({{{0.3f, 1.0f, 0.3f}, {{0, 1.5f, 1.5f, 1}, {1, 0.3f, 0.3f, 1}}, 0.2f, 0.6f, true}}, 0.6f),
+                  kGotoSparks));
   const SGlow dust{{0.5f, 0.4f, 0.3f}, {{0, 1.0f, 0.8f, 1}, {1, 2.5f, 1.6f, 1}}, 0.6f, 1.0f, true, 0.6f};
   files.emplace_back("base/gfx/effects/Effect_Building_Dust.xml", GlowEffect({dust}, 1.0f));
   files.emplace_back("base/gfx/effects/Effect_Misc_Walkdust.xml", GlowEffect({dust}, 1.0f));

@@ -306,6 +306,10 @@ CDspBaseMainDX9::CDspBaseMainDX9(plat::CWindow* window, uint32_t shaderVersionLi
 
 CDspBaseMainDX9::~CDspBaseMainDX9() { Shutdown(); }
 
+uint32_t CDspBaseMainDX9::GetBackBufferFormatCode() const {
+  return m_formatCode == kDspPfX8R8G8B8 ? kDspPfA8R8G8B8 : m_formatCode;
+}
+
 void CDspBaseMainDX9::Shutdown() {
   // Their programs go back to the shader table before it goes.
   DestroyPostEffects();
@@ -389,8 +393,7 @@ void CDspBaseMainDX9::FillPresentParameters(bool fullscreen) {
     p.backBufferWidth = static_cast<uint32_t>(std::max(client.Width(), 1));
     p.backBufferHeight = static_cast<uint32_t>(std::max(client.Height(), 1));
   }
-  // X8R8G8B8 modes draw into an A8R8G8B8 back buffer.
-  p.backBufferFormat = DspPixelFormatToD3D(m_formatCode == kDspPfX8R8G8B8 ? kDspPfA8R8G8B8 : m_formatCode);
+  p.backBufferFormat = DspPixelFormatToD3D(GetBackBufferFormatCode());
   p.backBufferCount = 1;
   p.swapEffect = D3DSWAPEFFECT_DISCARD;
   p.deviceWindow = m_window ? m_window->GetNativeHandle() : nullptr;

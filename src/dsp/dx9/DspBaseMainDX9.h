@@ -134,6 +134,9 @@ class CDspBaseMainDX9 : public CDspBaseMain {
   const SDspPresentParameters9& GetPresentParameters() const { return m_presentParameters; }
   const SDspDisplayMode& GetDisplayMode() const { return m_mode; }
   uint32_t GetDisplayFormatCode() const { return m_formatCode; }
+  // The back buffer's own format: X8R8G8B8 modes draw into A8R8G8B8, whose
+  // alpha the glow reads.
+  uint32_t GetBackBufferFormatCode() const;
   bool IsFullscreen() const { return m_fullscreen != 0; }
   bool IsDeviceValid() const { return m_deviceValid != 0; }
   uint16_t GetVertexShaderVersion() const { return m_vertexShaderVersion; }

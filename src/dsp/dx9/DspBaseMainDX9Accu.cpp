@@ -68,11 +68,14 @@ void CDspBaseMainDX9::CreateAccumulationTargets() {
   const uint32_t w = std::max(m_presentParameters.backBufferWidth, kAccuMinimumEdge);
   const uint32_t h = std::max(m_presentParameters.backBufferHeight, kAccuMinimumEdge);
   CDspBaseTextures* textures = CDspBaseTextures::Get();
+  // The levels keep the image's alpha, the glow's mask: the back buffer's
+  // format, not the display mode's (which may have none).
+  const uint32_t format = GetBackBufferFormatCode();
   for (uint32_t i = 0; i < kAccuLevels; ++i) {
     m_accuSize[i][0] = std::max(w >> i, 4u);
     m_accuSize[i][1] = std::max(h >> i, 4u);
     m_accuLevels[i] =
-        std::make_unique<CDspRendertargetTexture>(m_accuSize[i][0], m_accuSize[i][1], m_formatCode, kAccuTextureFlags);
+        std::make_unique<CDspRendertargetTexture>(m_accuSize[i][0], m_accuSize[i][1], format, kAccuTextureFlags);
     const int32_t handle = m_accuLevels[i]->GetHandle();
     if (!textures || handle < 0) continue;
     textures->SetUseOwnSamplerStates(handle, true);

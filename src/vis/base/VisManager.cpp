@@ -1,5 +1,6 @@
 #include "vis/base/VisManager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -130,6 +131,18 @@ CVisManager* CVisManager::CreateInstance() {
 }
 
 CVisManager* CVisManager::Instance() { return s_instance; }
+
+void VisSetFocusFromTakeSource(SVisFocus& focus, const char* sourceTag) {
+  const bool npc = sourceTag && std::strcmp(sourceTag, "pl_HumanAvatar") == 0;
+  focus.onNpc = npc ? 1 : 0;
+  focus.onAvatar = npc ? 0 : 1;
+}
+
+void VisSetTalkFocus(SVisFocus& focus, const float partner[3], bool partnerIsAvatar, bool depthOfFieldOff) {
+  float* point = partnerIsAvatar ? focus.avatarPoint : focus.npcPoint;
+  std::copy(partner, partner + 3, point);
+  focus.talkFocus = depthOfFieldOff ? 0 : 1;
+}
 
 const SVisSettings& VisGetSettings() {
   return CVisManager::Instance() ? CVisManager::Instance()->GetSettings() : kVisDefaultSettings;

@@ -24,6 +24,7 @@
 #include "gd/job/GdJobChain.h"
 #include "gd/job/GdJobChainCollectResource.h"
 #include "gd/job/GdJobChainCombat.h"
+#include "gd/job/GdJobChainTalk.h"
 #include "gd/job/GdJobManager.h"
 #include "geo/TrnQuadTree.h"
 #include "log/LogCmdSender.h"
@@ -673,6 +674,20 @@ void CVisFigureBase::OnWarCry(CGdFigure* figure, uint32_t spellId) {
   effect.source = this;
   effect.target = this;
   VisStartFigureEffect(GetContext(), effect);
+}
+
+void CVisFigureBase::OnConversationFocus(CGdFigure* figure, uint32_t partner, uint32_t avatarFocus,
+                                         uint32_t depthOfFieldOff) {
+  if (figure != m_figure || !m_figure) return;
+  SVisSettings* settings = VisEditSettingsOf(GetContext());
+  const auto* at = dynamic_cast<const CGdEntityPositioned*>(EntityById(partner));
+  if (!settings || !at) return;
+  const CGeoVector3 p = at->GetWorldPosition();
+  const float point[3] = {p.x, p.y, p.z};
+  // The giant's own answer (its partner is no giant) keeps the depth of
+  // field off as well.
+  const bool farTalk = depthOfFieldOff != 0 || m_figure->GetUnitId() == CGdJobChainTalk::kFarTalkUnit;
+  VisSetTalkFocus(settings->focus, point, avatarFocus != 0, farTalk);
 }
 
 void CVisFigureBase::HideWeaponNodes() {

@@ -118,6 +118,8 @@ class CVisFigureBase : public CVisNotificationNode,
   void OnInvisibilityChanged(CGdFigure* figure, uint32_t invisible) override;
   void OnJobChainChanged(CGdFigure* figure) override;
   void OnWarCry(CGdFigure* figure, uint32_t spellId) override;
+  void OnConversationFocus(CGdFigure* figure, uint32_t partner, uint32_t avatarFocus,
+                           uint32_t depthOfFieldOff) override;
 
   // The unit record of the figure by its unit kind (1 NPC, 2 RTS, 3 hero,
   // 4 avatar); null for other kinds or a missing record.

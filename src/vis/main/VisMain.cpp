@@ -25,10 +25,12 @@
 #include "script/ScriptMain.h"
 #include "snd/SndMain.h"
 #include "vis/base/VisDisplaySettings.h"
+#include "vis/base/VisRoomScene.h"
 #include "vis/base/VisSettings.h"
 #include "vis/camera/VisCameraController.h"
 #include "vis/base/VisContent.h"
 #include "vis/main/VisInterfaceServices.h"
+#include "vis/main/VisPostEffects.h"
 #include "vis/base/VisManager.h"
 #include "vis/sound/VisSound.h"
 #include "vis/base/VisTime.h"
@@ -466,6 +468,11 @@ void CVisMain::OnDialogRequestEnd(const std::string& /*playerTag*/, const std::s
   SVisOverlaySwitches scratch;
   SVisOverlaySwitches& overlay = OverlayToEdit(scratch);
   overlay.digits = 1;
+}
+
+void CVisMain::OnAddCameraTake(const std::string& /*take*/, const std::string& sourceTag,
+                               const std::string& /*targetTag*/) {
+  if (SVisSettings* settings = VisEditSettingsOf(GetScene())) VisSetFocusFromTakeSource(settings->focus, sourceTag.c_str());
 }
 
 void CVisMain::OnFigureRenderOnlyUnhide() {

@@ -76,8 +76,8 @@ class CVisMain : public IVisWorld,
   // The plain picture pass starts its time again.
   void ResetDofTime() { m_resetDofTime = 1; }
   // The display main's glow inside the chains, right after the world (it
-  // still needs the display's glow feature). Held off by default: the
-  // scenery's materials write a full alpha, which the glow would bloom.
+  // still needs the display's glow feature); on by default. The materials'
+  // alpha is the glow amount of each pixel.
   void SetChainGlow(bool on) { m_chainGlow = on ? 1 : 0; }
   // Lighting (src/vis/render): the weather's file onto the base file; the
   // light to the sky, terrain and fog of war; sun and moon for a day time.
@@ -180,6 +180,9 @@ class CVisMain : public IVisWorld,
   void OnStopEffect(const std::string& tag) override;
   void OnDialogBegin(const std::string& playerTag, const std::string& npcTag) override;
   void OnDialogRequestEnd(const std::string& playerTag, const std::string& npcTag) override;
+  // A cut scene's camera take: its source tag chooses the depth of field's
+  // subject (the camera track follows the take from there).
+  void OnAddCameraTake(const std::string& take, const std::string& sourceTag, const std::string& targetTag) override;
   void OnFigureRenderOnlyUnhide() override;
 
   // Where the render settings go; the default keeps them in this object.
@@ -226,7 +229,7 @@ class CVisMain : public IVisWorld,
 
   std::unique_ptr<SPostTargets, SPostTargetsDeleter> m_post;
   uint8_t m_resetDofTime = 0;
-  uint8_t m_chainGlow = 0;
+  uint8_t m_chainGlow = 1;
   float m_dofTime = 0.0f;  // running time of the plain picture pass
   float m_cameraPosition[3] = {};
   float m_cutSceneFocal = 0.0f;

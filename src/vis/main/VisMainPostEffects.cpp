@@ -4,7 +4,6 @@
 // next screen target.
 
 #include <cmath>
-#include <cstring>
 #include <memory>
 
 #include "base/DbgAssert.h"
@@ -17,12 +16,6 @@
 #include "vis/main/VisMain.h"
 #include "vis/main/VisPostEffects.h"
 #include "vis/render/VisRenderPasses.h"
-
-void VisSetFocusFromTakeSource(SVisFocus& focus, const char* sourceTag) {
-  const bool npc = sourceTag && std::strcmp(sourceTag, "pl_HumanAvatar") == 0;
-  focus.onNpc = npc ? 1 : 0;
-  focus.onAvatar = npc ? 0 : 1;
-}
 
 namespace {
 

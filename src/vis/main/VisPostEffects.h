@@ -1,8 +1,5 @@
 #pragma once
-// Focus of the depth of field, set from outside the visual main.
+// Focus of the depth of field, set from outside the visual main: the setters
+// live with the focus state, below the figures that call them.
 
-struct SVisFocus;
-
-// The track camera's take: a source tag "pl_HumanAvatar" (the path placed
-// relative to the avatar) focuses the NPC, any other the avatar.
-void VisSetFocusFromTakeSource(SVisFocus& focus, const char* sourceTag);
+#include "vis/base/VisSettings.h"

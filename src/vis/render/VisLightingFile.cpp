@@ -1,8 +1,12 @@
 #include "vis/render/VisLightingFile.h"
 
+#include <bit>
 #include <exception>
 
 #include "base/XmlDomDocument.h"
+#include "dsp/DspCloudLayer.h"
+#include "dsp/DspTexture.h"
+#include "vis/render/VisClouds.h"
 #include "vis/render/VisLightSet.h"
 
 namespace {
@@ -98,8 +102,57 @@ std::string VisLightingPath(const std::string& path) {
   return at == std::string::npos ? path : path.substr(at + 7);
 }
 
+namespace {
+
+// Up to four "layer" elements fill the cloud layers in order; each takes up
+// to four named textures, whose slots its clouds draw with.
+void ReadCloudLayers(const CXmlDomElement& clouds, CVisClouds& object, CFastRandom* random, float blendTime) {
+  uint32_t layer = 0;
+  for (const CXmlDomElement* l = CXmlDomElement::FirstChild(&clouds); l && layer < CVisClouds::kLayers;
+       l = CXmlDomElement::NextSibling(l)) {
+    if (l->GetName() != "layer") continue;
+    SDspCloudSettings s;
+    l->GetAttributeFloat("avgNumClouds", s.averageCount);
+    l->GetAttributeFloat("velocity_x", s.velocityX);
+    l->GetAttributeFloat("velocity_z", s.velocityZ);
+    l->GetAttributeFloat("displaySize_min", s.displaySizeMin);
+    l->GetAttributeFloat("displaySize_max", s.displaySizeMax);
+    l->GetAttributeFloat("displayHeight_min", s.displayHeightMin);
+    l->GetAttributeFloat("displayHeight_max", s.displayHeightMax);
+    l->GetAttributeFloat("simulationHeight_min", s.simulationHeightMin);
+    l->GetAttributeFloat("simulationHeight_max", s.simulationHeightMax);
+    SDspCloudRegion regions[CDspCloudLayer::kMaxRegions];
+    uint32_t count = 0;
+    for (const CXmlDomElement* t = CXmlDomElement::FirstChild(l); t && count < CDspCloudLayer::kMaxRegions;
+         t = CXmlDomElement::NextSibling(t)) {
+      std::string texture;
+      if (t->GetName() != "texture" || !t->GetAttributeString("name", texture) || texture.empty()) continue;
+      const size_t slash = texture.find_last_of("/\\");
+      if (CDspBaseTextures* textures = CDspBaseTextures::Get(); textures && slash != std::string::npos)
+        textures->SetSearchPath(texture.substr(0, slash + 1), 1);
+      SDspCloudRegion& r = regions[count++];
+      r.texture = object.GetTextureSlot(texture);
+      float density = 1.0f;
+      t->GetAttributeFloat("density", density);
+      r.word = std::bit_cast<uint32_t>(density);
+      r.uvMin[0] = r.uvMin[1] = 0.0f;
+      r.uvMax[0] = r.uvMax[1] = 1.0f;
+      t->GetAttributeFloat("min_u", r.uvMin[0]);
+      t->GetAttributeFloat("min_v", r.uvMin[1]);
+      t->GetAttributeFloat("max_u", r.uvMax[0]);
+      t->GetAttributeFloat("max_v", r.uvMax[1]);
+    }
+    CDspCloudLayer& target = object.GetLayer(layer++);
+    target.StartTransition(s, blendTime);
+    target.SetRegions(regions, count);
+    if (blendTime <= 0.0f && random) target.Populate(*random);
+  }
+}
+
+}  // namespace
+
 bool VisReadLightingFile(const std::string& path, SVisLightSet& set, SVisLightingValues& values,
-                         IVisLightingTarget& target, float /*cloudBlendTime*/) {
+                         IVisLightingTarget& target, float cloudBlendTime) {
   CXmlDomDocument doc;
   try {
     doc.Load(VisLightingPath(path));
@@ -140,9 +193,9 @@ bool VisReadLightingFile(const std::string& path, SVisLightSet& set, SVisLightin
       e->GetAttributeFloat("waterdecal_interval", values.splashInterval);
       e->GetAttributeString("waterdecal_filename", values.splashFile);
     } else if (name == "clouds") {
-      // The cloud layers come later; until then only their influence on the
-      // ambient light is taken, and no cloud object is made.
-      if (target.CloudsAllowed()) e->GetAttributeFloat("ambientInfluence", set[SVisLightSet::kAmbientInfluence]);
+      if (!target.CloudsAllowed()) continue;
+      e->GetAttributeFloat("ambientInfluence", set[SVisLightSet::kAmbientInfluence]);
+      if (CVisClouds* clouds = target.MakeClouds()) ReadCloudLayers(*e, *clouds, target.GetCloudRandom(), cloudBlendTime);
     }
   }
   return true;

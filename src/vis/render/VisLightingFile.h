@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+class CFastRandom;
+class CVisClouds;
 struct SVisLightSet;
 
 inline constexpr const char* kVisLitConfig = "base/data/litConfig.xml";
@@ -53,6 +55,11 @@ class IVisLightingTarget {
   virtual void SetOceanWaterLevel(float /*level*/) {}
   // Whether "clouds" counts (sky dome on, or the registry in state 8).
   virtual bool CloudsAllowed() const { return false; }
+  // The cloud object the "clouds" element fills, made on first use; null
+  // where there are no clouds.
+  virtual CVisClouds* MakeClouds() { return nullptr; }
+  // The generator of a cloud layer that is filled at once (blend time 0).
+  virtual CFastRandom* GetCloudRandom() { return nullptr; }
 };
 
 // The path as the reader opens it: everything up to and including "redist/"
@@ -65,6 +72,6 @@ std::string VisLightingPath(const std::string& path);
 inline constexpr float kVisMinWavelength = 1e-9f;
 
 // Reads one file; false when it cannot be opened or parsed (nothing changed).
-// The cloud blend time goes to the cloud layers, which come later.
+// The cloud layers blend to their new settings over the cloud blend time.
 bool VisReadLightingFile(const std::string& path, SVisLightSet& set, SVisLightingValues& values,
                          IVisLightingTarget& target, float cloudBlendTime);

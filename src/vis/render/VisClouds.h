@@ -1,0 +1,70 @@
+#pragma once
+// The sky's cloud sprites: up to sixteen cloud textures in slots, four cloud
+// layers, and the layers' living clouds turned into textured quads in a
+// batch renderer every frame, bent down like a dome away from the middle of
+// the cloud frame.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "dsp/DspCloudLayer.h"
+#include "ui/UIBatchRenderer.h"
+
+class CCldMaterial;
+class CDspTexture;
+
+// One corner of a cloud quad, as the cloud material's vertex format reads it.
+struct SVisCloudVertex {
+  float position[3];
+  float blend;      // the layer's blend value
+  float shading;    // the product of the cloud's two shading factors
+  float zero;
+  uint32_t color;   // ARGB: colour x 0.25, alpha
+  uint32_t second;  // ARGB: the second colour, alpha 255
+  float uv[2];
+  uint32_t spare[2];
+};
+static_assert(sizeof(SVisCloudVertex) == 48, "a cloud vertex is 48 bytes");
+
+class CVisClouds {
+ public:
+  static constexpr uint32_t kSlots = 16;
+  static constexpr uint32_t kLayers = 4;
+  static constexpr uint32_t kVertexFormat = 0x38801;
+  static constexpr uint32_t kBatchKind = 3;
+
+  CVisClouds();
+  ~CVisClouds();
+  CVisClouds(const CVisClouds&) = delete;
+  CVisClouds& operator=(const CVisClouds&) = delete;
+
+  // The slot of a texture file, loaded on the first request; -1 when all
+  // sixteen are taken. Slots stay until the object goes.
+  int32_t GetTextureSlot(const std::string& name);
+  // The batches anew from the layers' current clouds.
+  void Draw();
+
+  CDspCloudLayer& GetLayer(uint32_t index) { return m_layers[index]; }
+  const CUIBatchRenderer& GetBatches() const { return m_batches; }
+  CUIBatchRenderer& GetBatches() { return m_batches; }
+  // The material a slot's batches draw with (null for a free slot).
+  CCldMaterial* GetSlotMaterial(uint32_t slot) const;
+  void SetCentre(float x, float y, float z);
+  const float* GetCentre() const { return m_centre; }
+
+ private:
+  struct SSlot {
+    uint32_t uses = 0;
+    std::unique_ptr<CCldMaterial> material;  // owns the texture
+  };
+  void AddCloud(uint32_t layer, const SDspCloud& cloud);
+
+  float m_centre[3] = {0, 0, 0};
+  SSlot m_slots[kSlots];
+  std::map<std::string, uint32_t> m_names;
+  CUIBatchRenderer m_batches;
+  CDspCloudLayer m_layers[kLayers];
+  bool m_badSlotLogged = false;
+};

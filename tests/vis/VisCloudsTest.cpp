@@ -1,0 +1,114 @@
+// The cloud sprites: texture slots by name, and the clouds of the layers as
+// quads bent like a dome, in batches by layer, region and slot.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "support/DspTestRecordDisplay.h"
+#include "trn/CldMaterial.h"
+#include "vis/render/VisClouds.h"
+
+namespace {
+
+SDspCloud Cloud(float x, float z, float height, float size, float angle, int32_t slot, uint32_t region = 0) {
+  SDspCloud c;
+  c.state = SDspCloud::kDrifting;
+  c.x = x;
+  c.z = z;
+  c.displayHeight = height;
+  c.displaySize = size;
+  c.rotation = angle;
+  c.texture = slot;
+  c.region = region;
+  c.word = std::bit_cast<uint32_t>(0.5f);
+  c.brightness = 3.0f;
+  c.uvMin[0] = 0.25f;
+  c.uvMax[0] = 0.5f;
+  c.color[0] = 2.0f;
+  c.opacity = 1.0f;
+  c.extinction[2] = 1.0f;
+  return c;
+}
+
+std::vector<SVisCloudVertex> Vertices(const CVisClouds& clouds) {
+  std::vector<SVisCloudVertex> out;
+  for (const auto& [key, batch] : clouds.GetBatches().GetBatches()) {
+    const auto* v = reinterpret_cast<const SVisCloudVertex*>(batch.vertices.GetData());
+    out.insert(out.end(), v, v + batch.vertices.GetSize() / sizeof(SVisCloudVertex));
+  }
+  return out;
+}
+
+class VisClouds : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(display.CreateDevice(640, 480)); }
+  CTestRecordDisplay display;
+  CVisClouds clouds;
+};
+
+}  // namespace
+
+TEST_F(VisClouds, SlotsAreSharedByNameAndASeventeenthTextureGetsNone) {
+  EXPECT_EQ(clouds.GetTextureSlot("sky/cloud_a.dds"), 0);
+  CCldMaterial* first = clouds.GetSlotMaterial(0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(clouds.GetTextureSlot("sky/cloud_a.dds"), 0);
+  EXPECT_EQ(clouds.GetSlotMaterial(0), first);  // no second load
+  for (int i = 1; i < 16; ++i) EXPECT_EQ(clouds.GetTextureSlot("sky/cloud" + std::to_string(i) + ".dds"), i);
+  EXPECT_EQ(clouds.GetTextureSlot("sky/one_too_many.dds"), -1);
+}
+
+TEST_F(VisClouds, CloudsBecomeTurnedQuadsBentDownAwayFromTheMiddle) {
+  ASSERT_EQ(clouds.GetTextureSlot("sky/cloud_a.dds"), 0);
+  const float r = 10.0f, k = CDspCloudLayer::kCurvature;
+  clouds.GetLayer(0).SetClouds({Cloud(0, 0, 500, r, 0, 0)});
+  clouds.Draw();
+  std::vector<SVisCloudVertex> v = Vertices(clouds);
+  ASSERT_EQ(v.size(), 6u);
+  // Angle 0: corners at +-0.707 r, every one about r^2 k below the base.
+  const float e = 0.707f * r;
+  const float expected[6][2] = {{-e, -e}, {e, -e}, {e, e}, {-e, e}, {-e, -e}, {e, e}};
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(v[i].position[0], expected[i][0], 1e-4f);
+    EXPECT_NEAR(v[i].position[2], expected[i][1], 1e-4f);
+    EXPECT_NEAR(v[i].position[1], 500.0f - r * r * k, 1e-3f);
+  }
+  EXPECT_EQ(v[1].uv[0], 0.5f);
+  EXPECT_EQ(v[3].uv[0], 0.25f);
+  EXPECT_FLOAT_EQ(v[0].shading, 1.5f);
+  EXPECT_EQ(v[0].color, 0xFF7F3F3Fu);   // colour (2, 1, 1) x 0.25, alpha
+  EXPECT_EQ(v[0].second, 0xFF0000FFu);  // the second colour, alpha 255
+
+  // A quarter turn maps the corners onto each other.
+  clouds.GetLayer(0).SetClouds({Cloud(100, 50, 500, r, 3.14159265f / 2, 0)});
+  clouds.Draw();
+  v = Vertices(clouds);
+  ASSERT_EQ(v.size(), 6u);
+  EXPECT_NEAR(v[0].position[0], 100.0f + e, 1e-3f);
+  EXPECT_NEAR(v[0].position[2], 50.0f - e, 1e-3f);
+  const float x = v[0].position[0], z = v[0].position[2];
+  EXPECT_NEAR(v[0].position[1], 500.0f - (x * x + z * z) * k, 1e-3f);
+}
+
+TEST_F(VisClouds, BatchesFollowLayersRegionsAndHeightsAndSkipFreeCloudsAndMissingSlots) {
+  ASSERT_EQ(clouds.GetTextureSlot("sky/cloud_a.dds"), 0);
+  SDspCloud free = Cloud(0, 0, 10, 1, 0, 0);
+  free.state = SDspCloud::kFree;
+  // Equal heights keep their order; the lower cloud comes first.
+  clouds.GetLayer(1).SetClouds({Cloud(1, 0, 300, 1, 0, 0, 2), Cloud(2, 0, 300, 1, 0, 0, 2), free,
+                                Cloud(3, 0, 200, 1, 0, 0, 2), Cloud(4, 0, 100, 1, 0, 5), Cloud(5, 0, 100, 1, 0, -1)});
+  clouds.Draw();
+  const auto& batches = clouds.GetBatches().GetBatches();
+  ASSERT_EQ(batches.size(), 1u);  // slot 5 holds nothing, slot -1 is none
+  EXPECT_EQ(batches.begin()->first.order, 4 * 1 + 4 - 2);
+  EXPECT_EQ(batches.begin()->first.vertexFormat, CVisClouds::kVertexFormat);
+  const std::vector<SVisCloudVertex> v = Vertices(clouds);
+  ASSERT_EQ(v.size(), 18u);
+  const float centres[3] = {3, 1, 2};
+  for (int q = 0; q < 3; ++q) EXPECT_NEAR((v[6 * q].position[0] + v[6 * q + 2].position[0]) / 2, centres[q], 1e-4f);
+}
