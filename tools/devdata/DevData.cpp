@@ -191,6 +191,7 @@ class CStager {
     textures.insert(std::begin(kDevActionBarTextures), std::end(kDevActionBarTextures));
     textures.insert(std::begin(kDevTopBarTextures), std::end(kDevTopBarTextures));
     textures.insert(std::begin(kDevMiniMapTextures), std::end(kDevMiniMapTextures));
+    textures.insert(std::begin(kDevDetailViewTextures), std::end(kDevDetailViewTextures));
     for (const fs::path& root : DataRoots(m_data)) {
       if (!fs::is_directory(root / "ui")) continue;
       for (const fs::path& file : FilesBelow(root / "ui")) {

@@ -72,3 +72,20 @@ inline constexpr const char* kDevMiniMapTextures[] = {
     "base/gfx/ui/minimap/marker_dead.tga",
     "base/gfx/ui/minimap/marker_script.tga",
     "base/gfx/ui/minimap/minimap_button_slider_up.tga"};
+
+// Images the detail view and its panels load from code.
+inline constexpr const char* kDevDetailViewTextures[] = {
+    "base/gfx/ui/detail_view/detail_button_cancel_upgrade_up.tga",
+    "base/gfx/ui/detail_view/detail_health_back.tga",
+    "base/gfx/ui/detail_view/detail_production_frame_up.tga",
+    "base/gfx/ui/detail_view/detail_unit_production_frame_single_up.tga",
+    "base/gfx/ui/detail_view/detail_upgrade_back.tga",
+    "base/gfx/ui/detail_view/detail_button_slider_down.tga",
+    "base/gfx/ui/detail_view/detail_button_slider_up.tga",
+    "base/gfx/ui/detail_view/detail_health_avatar_back.tga",
+    "base/gfx/ui/detail_view/detail_spell_back.tga",
+    "base/gfx/ui/detail_view/detail_unit_back_selected.tga",
+    "base/gfx/ui/detail_view/detail_unit_back_small_selected.tga",
+    "base/gfx/ui/detail_view/detail_unit_back_small_up.tga",
+    "base/gfx/ui/detail_view/detail_unit_back_up.tga",
+    "base/gfx/ui/detail_view/detail_xp_back_up.tga"};
