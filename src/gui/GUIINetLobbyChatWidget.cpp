@@ -302,6 +302,12 @@ void CGUIINetLobbyChatWidget::OnMemberEntryDoubleClicked(CUIWidget* sender, cons
   (void)m_memberOfEntry.count(sender);
 }
 
+void GUIReleaseLobbyChat(CUIWidget& layout) {
+  CUIWidget* slot = layout.FindChild(kGUILobbyChatContainer);
+  if (!slot) return;
+  if (CUIWidget* parent = slot->GetParent()) parent->RemoveChild(slot, 1);
+}
+
 CGUISharedWidgetSlot::CGUISharedWidgetSlot(CUIWidget* parent, CXmlHandle& element, CUIWidget* shared)
     : CUIWidget(parent, element), m_shared(shared) {
   SetBackgroundColor(0);

@@ -93,6 +93,12 @@ class CGUIINetLobbyChatWidget final : public CUIWidget, public CMtMCallbacks {
   std::map<CUIWidget*, uint64_t> m_memberOfEntry;
 };
 
+// The name of the panel's slot in the lobby's layouts.
+inline constexpr const char* kGUILobbyChatContainer = "lobby_chat_container_widget";
+// Takes the slot named kGUILobbyChatContainer off `layout` and deletes it,
+// which hands the panel back undeleted for the next layout to take.
+void GUIReleaseLobbyChat(CUIWidget& layout);
+
 // The place of the shared panel in one layout: it takes the panel over while
 // it lives (sized to itself) and hands it back, undeleted, when it goes.
 class CGUISharedWidgetSlot final : public CUIWidget {

@@ -10,6 +10,7 @@
 #include "net/NetJoinPendingSession.h"
 #include "net/NetJoinedSession.h"
 #include "pg/PGLayoutNames.h"
+#include "pg/PGMenuINetLobby.h"
 #include "pg/PGMain.h"
 #include "pg/PGMenuMain.h"
 #include "pg/PGStandIns.h"

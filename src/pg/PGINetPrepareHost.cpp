@@ -9,6 +9,7 @@
 #include "net/NetConnection.h"
 #include "net/NetJoinedSession.h"
 #include "pg/PGLayoutNames.h"
+#include "pg/PGMenuINetLobby.h"
 #include "pg/PGMain.h"
 #include "pg/PGMenuINetSetupHost.h"
 #include "pg/PGMenuMain.h"

@@ -140,6 +140,9 @@ inline constexpr const char* kLanCoopPrepareClientWidgets[] = {"pg_player_listvi
 inline constexpr const char* kLanMenuWidgets[] = {"pg_menu_lan_pvp_host_btn", "pg_menu_lan_pvp_join_btn",
                                                     "pg_menu_lan_pvp_hosts_listview",
                                                     "pg_menu_lan_lobby_createloadavatar_widget"};
+inline constexpr const char* kInternetMenuWidgets[] = {
+    "pg_menu_inet_lobby_host_btn", "pg_menu_inet_lobby_join_btn", "pg_menu_inet_lobby_hosts_listview",
+    "pg_menu_inet_lobby_createloadavatar_widget"};
 inline constexpr const char* kOptionsDialogWidgets[] = {"gui_dialog_options_cancel_button"};
 inline constexpr const char* kReplaysDialogWidgets[] = {"pg_dialog_replays_view", "pg_dialog_replays_play_btn",
                                                         "pg_dialog_replays_delete_btn", "pg_dialog_replays_close_btn"};
@@ -222,9 +225,9 @@ inline constexpr const char* kGuiMiniMapWidgets[] = {
     "gui_minimap_quick_action_herohall_btn", "gui_minimap_goto_alert_btn", "gui_minimap_quick_actions_btn",
     "gui_minimap_quick_actions_back", "gui_minimap_destroy_button"};
 
-// The menus' shared elements are built in code, not looked up. The LAN,
-// Internet and campaign menus and the options dialog are stand-ins that
-// only lead back (the menus through the shared back button).
+// The menus' shared elements are built in code, not looked up. The second
+// add-on's campaign menu and the options dialog are stand-ins that only lead
+// back (the menu through the shared back button).
 inline constexpr SPGLayoutUse kUses[] = {
     {"CPGMenuMain", kMainMenu, true, kMainMenuWidgets},
     {"CPGMenuSingleplayer", kSingleplayerMenu, true, kSingleplayerMenuWidgets},
@@ -238,7 +241,7 @@ inline constexpr SPGLayoutUse kUses[] = {
     {"CPGMenuLANPvPSetupHost", kLanSetupHost, true, kLanSetupHostWidgets},
     {"CPGMenuLANPvPPrepareHost", kLanPvPPrepareHost, true, kLanPvPPrepareHostWidgets},
     {"CPGMenuLANPvPPrepareClient", kLanPvPPrepareClient, true, kLanPvPPrepareClientWidgets},
-    {"CPGMenuINetLobby", kInternetMenu, false, {}},
+    {"CPGMenuINetLobby", kInternetMenu, false, kInternetMenuWidgets},
     {"CPGDialogINetLogin", kInternetLoginDialog, false, kInternetLoginDialogWidgets},
     {"CPGDialogINetCreateAccount", kInternetCreateAccountDialog, false, kInternetCreateAccountDialogWidgets},
     {"CPGMenuINetSetupHost", kInternetSetupHost, false, kInternetSetupHostWidgets},

@@ -145,6 +145,39 @@ void CPGMenuBase::GetPlayerTemplatesAddon2(std::vector<uint32_t>& out) {
   out = {97, 98, 99, 100, 101, 102, 103, 104, 109, 110, 111};
 }
 
+void CPGMenuBase::ShowError(const char* tag) {
+  auto* box = new CUIMessageBoxDialog(this, GetLocalizedText("MBTopicError"), GetLocalizedText(tag),
+                                      kMessageBoxButtonsOk, 0);
+  box->SetModal(1);
+}
+
+void CPGMenuBase::TryLoadSavegameAvatar(CGUICreateLoadAvatarWidget& widget, const std::string& path) {
+  try {
+    LoadSavegameAvatar(widget, path);
+  } catch (const std::exception& e) {
+    CDbgLogger::Instance()->LogFormatted(kLogWarn, "PREGAME", "The avatar cannot be loaded: %s: %s", path.c_str(),
+                                         e.what());
+  }
+}
+
+void CPGMenuBase::ChooseAvatarFile(CGUICreateLoadAvatarWidget& widget, const std::string& name,
+                                   unsigned char product) {
+  if (name.empty()) {
+    widget.SetMode(widget.GetView() == 1 ? CGUICreateLoadAvatarWidget::kModeTemplateIfNone
+                                         : CGUICreateLoadAvatarWidget::kModeNew);
+    return;
+  }
+  TryLoadSavegameAvatar(widget, GetCoopSaveFolder(product) + "\\" + name + ".sav");
+}
+
+const char* CPGMenuBase::NewAvatarNameRefusal(const CGUICreateLoadAvatarWidget& widget) {
+  if (widget.GetMode() != CGUICreateLoadAvatarWidget::kModeNew) return nullptr;
+  const std::u16string name = widget.GetAvatarName();
+  if (name.empty()) return "MBMessageNoPlayerName";
+  if (name.find_first_not_of(u' ') == std::u16string::npos) return "MBMessageInvalidPlayerName";
+  return nullptr;
+}
+
 void CPGMenuBase::LoadSavegameAvatar(CGUICreateLoadAvatarWidget& widget, const std::string& path) {
   std::string full = GetSaveFolder() + path;
   std::replace(full.begin(), full.end(), '\\', '/');

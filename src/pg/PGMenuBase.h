@@ -82,6 +82,16 @@ class CPGMenuBase : public CUIScreenLayer {
   // The party of an avatar savegame (a path below the save folder) into the
   // avatar widget, with its level. A savegame that does not read throws.
   static void LoadSavegameAvatar(CGUICreateLoadAvatarWidget& widget, const std::string& path);
+  // The same; a savegame that does not read is logged and leaves the widget.
+  static void TryLoadSavegameAvatar(CGUICreateLoadAvatarWidget& widget, const std::string& path);
+  // A file chosen in the browsers' avatar widget: none puts a new avatar in
+  // the campaign view and the template in the versus view (view 1); a name
+  // loads "<co-op folder of the product>\\<name>.sav", logged when it fails.
+  static void ChooseAvatarFile(CGUICreateLoadAvatarWidget& widget, const std::string& name, unsigned char product);
+  // Why a new avatar's name (the widget in mode 0) is refused:
+  // "MBMessageNoPlayerName" when empty, "MBMessageInvalidPlayerName" when
+  // only blanks; null otherwise.
+  static const char* NewAvatarNameRefusal(const CGUICreateLoadAvatarWidget& widget);
   // Player templates offered for a new avatar, by content.
   static void GetPlayerTemplatesBase(std::vector<uint32_t>& out);
   static void GetPlayerTemplatesAddon1(std::vector<uint32_t>& out);
@@ -111,6 +121,8 @@ class CPGMenuBase : public CUIScreenLayer {
         CBaseDelegateImpl2<T, CUIWidget*, const CUIMouseEvent*>(static_cast<T*>(this), handler));
   }
   void HideBaseButtons();
+  // A modal OK box over this menu: caption "MBTopicError", the text of `tag`.
+  void ShowError(const char* tag);
   // Builds the next menu and switches to it. A menu that cannot be built (its
   // layout is missing or lacks a widget) is logged and this one stays.
   template <class F>

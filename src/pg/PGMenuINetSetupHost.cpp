@@ -15,6 +15,7 @@
 #include "mtm/MtMMain.h"
 #include "pg/PGINetPrepareHost.h"
 #include "pg/PGLayoutNames.h"
+#include "pg/PGMenuINetLobby.h"
 #include "pg/PGMain.h"
 #include "pg/PGMenuMain.h"
 #include "pg/PGMultiplayerTexts.h"
@@ -108,15 +109,8 @@ void CPGMenuINetSetupHost::OnToggleAddon1(CUIWidget* /*sender*/, const CUIMouseE
   RefreshMapList(m_community);
 }
 
-void CPGMenuINetSetupHost::ReleaseLobbyChat() {
-  CUIWidget* container = FindChild(kLobbyChatContainer);
-  if (!container) return;
-  // The lobby lends its chat: it goes back whole, not deleted.
-  if (CUIWidget* parent = container->GetParent()) parent->RemoveChild(container, 0);
-}
-
 void CPGMenuINetSetupHost::Back() {
-  ReleaseLobbyChat();
+  GUIReleaseLobbyChat(*this);
   SwitchToNew([&] { return new CPGMenuINetLobby(CUIDesktop::Instance(), m_playerName, GetMain(), GetMenuId()); });
 }
 
@@ -280,7 +274,7 @@ void CPGMenuINetSetupHost::OnChannelJoined(uint32_t result, uint32_t idLow, uint
   if (m_gameMode == kPGGameModePvP) {
     // Without an avatar nothing is hosted, as in the cooperative game.
     if (!avatar) return;
-    ReleaseLobbyChat();
+    GUIReleaseLobbyChat(*this);
     m_pvpSetup.LocalPlayerId = kPGPvPOwnerValue;
     m_pvpSetup.Avatar = *avatar;
     SwitchToNew([&] {
@@ -294,7 +288,7 @@ void CPGMenuINetSetupHost::OnChannelJoined(uint32_t result, uint32_t idLow, uint
     return;
   }
   if (!avatar || stem.empty()) return;
-  ReleaseLobbyChat();
+  GUIReleaseLobbyChat(*this);
   m_coopSetup.Avatar = *avatar;
   m_coopSetup.Avatar.GetAvatar().SetName(Utf8ToWide(stem));
   SwitchToNew([&] {

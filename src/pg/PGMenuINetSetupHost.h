@@ -21,7 +21,6 @@ class CPGMenuINetSetupHost final : public CPGSetupHostMenu, public CPGMtMListene
  public:
   static const SPGSetupHostNames kNames;
   static constexpr const char* kAddon1Toggle = "pg_menu_inet_setup_host_toggle_addon1_btn";
-  static constexpr const char* kLobbyChatContainer = "lobby_chat_container_widget";
   // The version word a host publishes: major 2, minor 2, build 85918.
   static constexpr uint32_t kVersionWord = 0x22014F9Eu;
   static constexpr uint32_t kChannelListSize = 100;
@@ -68,7 +67,6 @@ class CPGMenuINetSetupHost final : public CPGSetupHostMenu, public CPGMtMListene
   void ShowBox(const char* captionTag, const std::u16string& text, int32_t buttons,
                void (CPGMenuINetSetupHost::*closed)(CUIDialog*, EMessageBoxResult));
   void RemoveBox();
-  void ReleaseLobbyChat();
 
   SMtMChannel m_channel;
   CUIDialog* m_box = nullptr;

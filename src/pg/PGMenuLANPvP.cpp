@@ -75,6 +75,90 @@ std::u16string PGFormatSessionMapName(const std::u16string& displayName, uint8_t
   return text;
 }
 
+void PGBuildSessionColumns(CUIListView& list, const std::string& prefix, const char* const (&tags)[5]) {
+  struct SColumn {
+    const char* key;
+    float width;
+    const char* texture;
+  };
+  static constexpr SColumn kColumns[] = {
+      {"host", 197, "main_listview_column_big_up.tga"},
+      {"map", 197, "main_listview_column_big_up.tga"},
+      {"gametype", 91, "main_listview_column_small_up.tga"},
+      {"players", 91, "main_listview_column_small_up.tga"},
+      {"status", 91, "main_listview_column_small_up.tga"},
+  };
+  for (size_t i = 0; i < std::size(kColumns); ++i) {
+    const SColumn& c = kColumns[i];
+    const std::string name = prefix + c.key + "_column";
+    auto* column = new CUIWidget(name + "_widget", u"", {0, 0, c.width, 47}, nullptr);
+    column->SetBackgroundColor(0);
+    auto* button = new CUIButton(name + "_btn", GetLocalizedText(tags[i]), {0, 0, c.width, 37}, nullptr);
+    button->SetBackgroundColor(0xFFFFFFFFu);
+    button->SetFontColor(kPGMenuTextColor);
+    button->SetTexture(std::string("base/gfx/ui/main_menu/") + c.texture, 0);
+    column->AddChild(button);
+    list.AddColumn(column);
+  }
+}
+
+SPGSessionCells PGNewSessionCells(const SPGSessionCellNames& names, const std::u16string& hostText, uint32_t gameMode,
+                                  uint8_t product, const std::string& mapPath, const std::u16string& playersText,
+                                  bool closed) {
+  SPGSessionCells cells;
+  cells.host = NewBrowserCell(names.host, hostText, 197);
+  if (product == kProductAddon1) {
+    auto* icon = new CUIWidget("pg_menu_lan_pvp_host_addon1_wgt", u"", {0, 0, 20, 20}, cells.host);
+    icon->SetBackgroundColor(0xFFFFFFFFu);
+    icon->SetTexture("./base/gfx/ui/icon/icon_cindervault_small.tga", 0);
+  }
+  const bool pvp = gameMode == kPGGameModePvP;
+  cells.gameType = NewBrowserCell(
+      names.gameType, GetLocalizedText(pvp ? "PGInetPvPSetupGameModePvP" : "PGInetPvPSetupGameModeCoop"), 91);
+  const std::string file = PathGetFileName(mapPath);
+  const std::string stem = file.substr(0, file.rfind('.'));
+  const std::string folder = pvp ? ".\\base\\map\\PVP" : ".\\base\\map\\Coop";
+  const std::string localMap = folder + "\\" + stem + ".map";
+  const std::u16string display = GUIReadMapTitle(localMap);
+  bool hasLevels = false;
+  uint32_t minLevel = 0;
+  uint32_t maxLevel = 0;
+  if (!pvp && PGIsValidRemoteMapPath(localMap)) {
+    try {
+      CCnkFileInput container(localMap);
+      const CLogMapDescription description(container);
+      minLevel = description.GetMinLevel();
+      maxLevel = description.GetMaxLevel();
+      hasLevels = true;
+    } catch (const std::exception&) {
+      // A map that does not read shows its name alone.
+    }
+  }
+  cells.map = NewBrowserCell(
+      names.map, PGFormatSessionMapName(display, static_cast<uint8_t>(gameMode), hasLevels, minLevel, maxLevel), 197);
+  cells.map->SetQuickInfoText(display);
+  cells.players = NewBrowserCell(names.players, playersText, 91);
+  cells.status =
+      NewBrowserCell(names.status, GetLocalizedText(closed ? "PGMPSessionStateClosed" : "PGMPSessionStateOpen"), 91);
+  return cells;
+}
+
+int32_t PGAddSessionRow(CUIListView& list, const SPGSessionCells& cells) {
+  const int32_t rowId = list.AddRow(cells.host);
+  list.SetCell(cells.map, rowId, kCellMap);
+  list.SetCell(cells.gameType, rowId, kCellGameType);
+  list.SetCell(cells.players, rowId, kCellPlayers);
+  list.SetCell(cells.status, rowId, kCellStatus);
+  return rowId;
+}
+
+void PGUpdateSessionRow(CUIListView& list, int32_t rowId, const std::u16string& playersText, bool closed) {
+  if (CUIWidget* players = list.GetCell(rowId, kCellPlayers)) players->SetText(playersText);
+  if (CUIWidget* status = list.GetCell(rowId, kCellStatus)) {
+    status->SetText(GetLocalizedText(closed ? "PGMPSessionStateClosed" : "PGMPSessionStateOpen"));
+  }
+}
+
 CPGMenuLANPvP::CPGMenuLANPvP(CUIWidget* desktop, const std::u16string& playerName, CPGMain* main,
                              int32_t previousMenuId)
     : CPGMenuBase(desktop, CPGLayoutFile(pglayout::kLanMenu, UIIsWideScreen() != 0), main, previousMenuId),
@@ -116,30 +200,9 @@ void CPGMenuLANPvP::SetDefaultProperties() {
 }
 
 void CPGMenuLANPvP::BuildSessionColumns() {
-  struct SColumn {
-    const char* key;
-    const char* tag;
-    float width;
-    const char* texture;
-  };
-  static constexpr SColumn kColumns[] = {
-      {"host", "PGLANPvPHostsCol", 197, "main_listview_column_big_up.tga"},
-      {"map", "PGLANPvPMapCol", 197, "main_listview_column_big_up.tga"},
-      {"gametype", "PGMenuMPGameType", 91, "main_listview_column_small_up.tga"},
-      {"players", "PGLANPvPPlayersCol", 91, "main_listview_column_small_up.tga"},
-      {"status", "PGLANPvPStatusCol", 91, "main_listview_column_small_up.tga"},
-  };
-  for (const SColumn& c : kColumns) {
-    const std::string name = std::string("pg_lan_pvp_") + c.key + "_column";
-    auto* column = new CUIWidget(name + "_widget", u"", {0, 0, c.width, 47}, nullptr);
-    column->SetBackgroundColor(0);
-    auto* button = new CUIButton(name + "_btn", GetLocalizedText(c.tag), {0, 0, c.width, 37}, nullptr);
-    button->SetBackgroundColor(0xFFFFFFFFu);
-    button->SetFontColor(kPGMenuTextColor);
-    button->SetTexture(std::string("base/gfx/ui/main_menu/") + c.texture, 0);
-    column->AddChild(button);
-    m_list->AddColumn(column);
-  }
+  static constexpr const char* kTags[5] = {"PGLANPvPHostsCol", "PGLANPvPMapCol", "PGMenuMPGameType",
+                                           "PGLANPvPPlayersCol", "PGLANPvPStatusCol"};
+  PGBuildSessionColumns(*m_list, "pg_lan_pvp_", kTags);
 }
 
 void CPGMenuLANPvP::Unregister() {
@@ -155,50 +218,16 @@ void CPGMenuLANPvP::OnSessionFound(SNetGuid instance) {
   for (const SLANSessionRow& row : m_rows) {
     if (row.Instance == instance) return;
   }
-  CUIButton* host = NewBrowserCell(kHostButton, session->GetName(), 197);
-  if (info.Product == kProductAddon1) {
-    auto* icon = new CUIWidget("pg_menu_lan_pvp_host_addon1_wgt", u"", {0, 0, 20, 20}, host);
-    icon->SetBackgroundColor(0xFFFFFFFFu);
-    icon->SetTexture("./base/gfx/ui/icon/icon_cindervault_small.tga", 0);
-  }
-  const bool pvp = info.GameMode == kPGGameModePvP;
-  CUIButton* type = NewBrowserCell("pg_menu_lan_pvp_gametype_btn",
-                                   GetLocalizedText(pvp ? "PGInetPvPSetupGameModePvP" : "PGInetPvPSetupGameModeCoop"), 91);
-  const std::string file = PathGetFileName(info.MapPath);
-  const std::string stem = file.substr(0, file.rfind('.'));
-  const std::string folder = pvp ? ".\\base\\map\\PVP" : ".\\base\\map\\Coop";
-  const std::string localMap = folder + "\\" + stem + ".map";
-  const std::u16string display = GUIReadMapTitle(localMap);
-  bool hasLevels = false;
-  uint32_t minLevel = 0;
-  uint32_t maxLevel = 0;
-  if (!pvp && PGIsValidRemoteMapPath(localMap)) {
-    try {
-      CCnkFileInput container(localMap);
-      const CLogMapDescription description(container);
-      minLevel = description.GetMinLevel();
-      maxLevel = description.GetMaxLevel();
-      hasLevels = true;
-    } catch (const std::exception&) {
-      // A map that does not read shows its name alone.
-    }
-  }
-  CUIButton* map = NewBrowserCell("pg_menu_lan_pvp_map_btn",
-                                  PGFormatSessionMapName(display, info.GameMode, hasLevels, minLevel, maxLevel), 197);
-  map->SetQuickInfoText(display);
-  CUIButton* players = NewBrowserCell("pg_menu_lan_pvp_players_btn", PlayersText(*session), 91);
-  CUIButton* status = NewBrowserCell(
-      "pg_menu_lan_pvp_state_btn", GetLocalizedText(info.Running ? "PGMPSessionStateClosed" : "PGMPSessionStateOpen"),
-      91);
-  for (CUIButton* cell : {host, map, type, players, status}) {
+  static constexpr SPGSessionCellNames kCellNames = {kHostButton, "pg_menu_lan_pvp_gametype_btn",
+                                                    "pg_menu_lan_pvp_map_btn", "pg_menu_lan_pvp_players_btn",
+                                                    "pg_menu_lan_pvp_state_btn"};
+  const SPGSessionCells cells = PGNewSessionCells(kCellNames, session->GetName(), info.GameMode, info.Product,
+                                                  info.MapPath, PlayersText(*session), info.Running != 0);
+  for (CUIButton* cell : {cells.host, cells.map, cells.gameType, cells.players, cells.status}) {
     cell->SetRecord<kRecDoubleClick>(
         CBaseDelegateImpl2<CPGMenuLANPvP, CUIWidget*, const CUIMouseEvent*>(this, &CPGMenuLANPvP::OnJoinClicked));
   }
-  const int32_t rowId = m_list->AddRow(host);
-  m_list->SetCell(map, rowId, kCellMap);
-  m_list->SetCell(type, rowId, kCellGameType);
-  m_list->SetCell(players, rowId, kCellPlayers);
-  m_list->SetCell(status, rowId, kCellStatus);
+  const int32_t rowId = PGAddSessionRow(*m_list, cells);
   m_rows.push_back({instance, rowId});
 }
 
@@ -208,10 +237,7 @@ void CPGMenuLANPvP::OnSessionUpdated(SNetGuid instance) {
     CNetEnumeratedSession* session = m_registered ? m_registered->FindEnumeratedSession(instance) : nullptr;
     SSessionInfo info;
     if (!session || !ReadBrowserSessionInfo(*session, info)) return;
-    if (CUIWidget* players = m_list->GetCell(row.RowId, kCellPlayers)) players->SetText(PlayersText(*session));
-    if (CUIWidget* status = m_list->GetCell(row.RowId, kCellStatus)) {
-      status->SetText(GetLocalizedText(info.Running ? "PGMPSessionStateClosed" : "PGMPSessionStateOpen"));
-    }
+    PGUpdateSessionRow(*m_list, row.RowId, PlayersText(*session), info.Running != 0);
     return;
   }
 }
@@ -291,12 +317,6 @@ void CPGMenuLANPvP::OnSessionSelected(CUIListView* /*list*/, const CUIWidget* /*
   m_avatar->UpdatePreview();
 }
 
-void CPGMenuLANPvP::ShowError(const char* tag) {
-  auto* box = new CUIMessageBoxDialog(this, GetLocalizedText("MBTopicError"), GetLocalizedText(tag),
-                                      kMessageBoxButtonsOk, 0);
-  box->SetModal(1);
-}
-
 void CPGMenuLANPvP::OnJoinClicked(CUIWidget* /*sender*/, const CUIMouseEvent* /*e*/) {
   if (m_avatar->GetMode() == CGUICreateLoadAvatarWidget::kModeImport) return;
   CNetEnumeratedSession* session = nullptr;
@@ -312,16 +332,9 @@ void CPGMenuLANPvP::OnJoinClicked(CUIWidget* /*sender*/, const CUIMouseEvent* /*
     return;
   }
   if (CheckSessionCompatibility(info, this) != 0) return;
-  if (m_avatar->GetMode() == CGUICreateLoadAvatarWidget::kModeNew) {
-    const std::u16string name = m_avatar->GetAvatarName();
-    if (name.empty()) {
-      ShowError("MBMessageNoPlayerName");
-      return;
-    }
-    if (name.find_first_not_of(u' ') == std::u16string::npos) {
-      ShowError("MBMessageInvalidPlayerName");
-      return;
-    }
+  if (const char* refusal = NewAvatarNameRefusal(*m_avatar)) {
+    ShowError(refusal);
+    return;
   }
   if (info.GameMode == kPGGameModePvP) {
     Unregister();
@@ -361,21 +374,11 @@ void CPGMenuLANPvP::OnHostClicked(CUIWidget* /*sender*/, const CUIMouseEvent* /*
 }
 
 void CPGMenuLANPvP::OnAvatarFileChosen(CUIWidget* /*sender*/, std::string name, unsigned char product) {
-  if (name.empty()) {
-    m_avatar->SetMode(m_avatar->GetView() == 1 ? CGUICreateLoadAvatarWidget::kModeTemplateIfNone
-                                               : CGUICreateLoadAvatarWidget::kModeNew);
-    return;
-  }
-  LoadAvatarFromSavegame(GetCoopSaveFolder(product) + "\\" + name + ".sav");
+  ChooseAvatarFile(*m_avatar, name, product);
 }
 
 void CPGMenuLANPvP::LoadAvatarFromSavegame(const std::string& path) {
-  try {
-    LoadSavegameAvatar(*m_avatar, path);
-  } catch (const std::exception& e) {
-    CDbgLogger::Instance()->LogFormatted(kLogWarn, "PREGAME", "The avatar cannot be loaded: %s: %s", path.c_str(),
-                                         e.what());
-  }
+  TryLoadSavegameAvatar(*m_avatar, path);
 }
 
 void CPGMenuLANPvP::Back() {

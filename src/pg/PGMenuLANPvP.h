@@ -17,6 +17,7 @@
 class CGUICreateLoadAvatarWidget;
 class CNetConnection;
 class CNetEnumeratedSession;
+class CUIButton;
 class CUIListView;
 
 struct SLANSessionRow {
@@ -29,6 +30,35 @@ struct SLANSessionRow {
 // names after 25.
 std::u16string PGFormatSessionMapName(const std::u16string& displayName, uint8_t gameMode, bool hasLevels,
                                       uint32_t minLevel, uint32_t maxLevel);
+
+// The five columns of a game list (host, map, game type, players, status):
+// widgets "<prefix><key>_column_widget" with a header button
+// "<prefix><key>_column_btn" that sorts nothing.
+void PGBuildSessionColumns(CUIListView& list, const std::string& prefix, const char* const (&tags)[5]);
+
+// The cells of one listed game, named by the list that shows it; the map
+// cell's text follows PGFormatSessionMapName over the local map's title.
+struct SPGSessionCellNames {
+  const char* host;
+  const char* gameType;
+  const char* map;
+  const char* players;
+  const char* status;
+};
+struct SPGSessionCells {
+  CUIButton* host = nullptr;
+  CUIButton* map = nullptr;
+  CUIButton* gameType = nullptr;
+  CUIButton* players = nullptr;
+  CUIButton* status = nullptr;
+};
+SPGSessionCells PGNewSessionCells(const SPGSessionCellNames& names, const std::u16string& host, uint32_t gameMode,
+                                  uint8_t product, const std::string& mapPath, const std::u16string& players,
+                                  bool closed);
+// Adds the row (host cell first) and returns its id.
+int32_t PGAddSessionRow(CUIListView& list, const SPGSessionCells& cells);
+// The players and status cells of a listed game.
+void PGUpdateSessionRow(CUIListView& list, int32_t rowId, const std::u16string& players, bool closed);
 
 class CPGMenuLANPvP final : public CPGMenuBase, public CNetConnectionListenerDPlay {
  public:
@@ -67,7 +97,6 @@ class CPGMenuLANPvP final : public CPGMenuBase, public CNetConnectionListenerDPl
   // The selected session and its description; false when there is none or
   // its description does not read.
   bool SelectedSession(CNetEnumeratedSession*& session, SSessionInfo& info);
-  void ShowError(const char* tag);
 
   CUIListView* m_list = nullptr;
   CGUICreateLoadAvatarWidget* m_avatar = nullptr;

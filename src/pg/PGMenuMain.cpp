@@ -4,6 +4,7 @@
 
 #include "base/BaseFormat.h"
 #include "ui/UIMessageBoxDialog.h"
+#include "pg/PGMenuINetLobby.h"
 #include "pg/PGMain.h"
 #include "mtm/MtMMain.h"
 #include "base/StringConversion.h"

@@ -11,6 +11,7 @@
 #include "base/StringConversion.h"
 #include "gui/GUIHelpers.h"
 #include "gui/GUILocalization.h"
+#include "mtm/MtMDefines.h"
 #include "pg/PGSetupRecords.h"
 #include "platform/PlatformFiles.h"
 #include "ui/UIMessageBoxDialog.h"
@@ -175,6 +176,18 @@ SPGRemoteGame RemoteGameOf(const SSessionInfo& info) {
   return remote;
 }
 
+SPGRemoteGame RemoteGameOf(const SMtMGameDescription& game) {
+  SPGRemoteGame remote;
+  remote.versionMajor = game.Version >> 28 & 0xFu;
+  remote.versionMinor = game.Version >> 24 & 0xFu;
+  remote.buildKind = game.BuildKind;
+  remote.mapPath = game.MapName;
+  remote.mapCrc = game.MapCrc;
+  remote.gameDataCrc = game.GameDataCrc;
+  remote.product = game.Content;
+  return remote;
+}
+
 SPGCompatibility TestRemoteGame(const SPGRemoteGame& remote) {
   constexpr uint32_t kMajor = SSessionInfo::kVersionMajor;
   constexpr uint32_t kMinor = SSessionInfo::kVersionMinor;
@@ -233,4 +246,8 @@ uint32_t CheckRemoteGameCompatibility(const SPGRemoteGame& remote, CUIWidget* wi
 
 uint32_t CheckSessionCompatibility(const SSessionInfo& info, CUIWidget* widget) {
   return CheckRemoteGameCompatibility(RemoteGameOf(info), widget);
+}
+
+uint32_t CheckChannelCompatibility(const SMtMChannel& channel, CUIWidget* widget) {
+  return CheckRemoteGameCompatibility(RemoteGameOf(channel.Game), widget);
 }

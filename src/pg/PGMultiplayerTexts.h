@@ -11,6 +11,8 @@
 
 class CUIWidget;
 struct SSessionInfo;
+struct SMtMChannel;
+struct SMtMGameDescription;
 
 // Fractions of the pre-game.
 enum EPGFraction : uint32_t {
@@ -76,6 +78,10 @@ struct SPGCompatibility {
 // data, 5 map missing (or a path that may not be opened), 6 map checksum.
 SPGCompatibility TestRemoteGame(const SPGRemoteGame& remote);
 SPGRemoteGame RemoteGameOf(const SSessionInfo& info);
+// A lobby channel's game: the version from bits 28-31 and 24-27 of its
+// version word.
+SPGRemoteGame RemoteGameOf(const SMtMGameDescription& game);
 // TestRemoteGame, and a refusal shown in a message box over the widget.
 uint32_t CheckSessionCompatibility(const SSessionInfo& info, CUIWidget* widget);
+uint32_t CheckChannelCompatibility(const SMtMChannel& channel, CUIWidget* widget);
 uint32_t CheckRemoteGameCompatibility(const SPGRemoteGame& remote, CUIWidget* widget);

@@ -247,19 +247,8 @@ void CPGSetupHostMenu::OnAvatarFileChosen(CUIWidget* /*sender*/, std::string nam
   }
   CGUIBusy busy;
   const std::string path = GetCoopSaveFolder(product) + "\\" + name + ".sav";
-  try {
-    LoadSavegameAvatar(*m_avatar, path);
-  } catch (const std::exception& e) {
-    CDbgLogger::Instance()->LogFormatted(kLogWarn, "PREGAME", "The avatar cannot be loaded: %s: %s", path.c_str(),
-                                         e.what());
-  }
+  TryLoadSavegameAvatar(*m_avatar, path);
   UpdateMapEntryColors();
-}
-
-void CPGSetupHostMenu::ShowError(const char* tag) {
-  auto* box = new CUIMessageBoxDialog(this, GetLocalizedText("MBTopicError"), GetLocalizedText(tag),
-                                      kMessageBoxButtonsOk, 0);
-  box->SetModal(1);
 }
 
 bool CPGSetupHostMenu::IsOnlyBlanks(const std::u16string& text) {
@@ -271,8 +260,8 @@ std::string CPGSetupHostMenu::AvatarSaveStem() const {
   return file.substr(0, file.rfind('.'));
 }
 
-bool CPGSetupHostMenu::HasCoopSavegames(const std::string& stem) {
-  const std::string pattern = GetSaveFolder() + GetCoopSaveFolder(kProductBase) + "\\" + stem + "~*.sav";
+bool PGHasCoopSavegames(const std::string& stem, uint32_t product) {
+  const std::string pattern = GetSaveFolder() + GetCoopSaveFolder(product) + "\\" + stem + "~*.sav";
   return !stem.empty() && !CFsDirectoryListing(pattern).GetEntries().empty();
 }
 
@@ -313,15 +302,7 @@ bool CPGSetupHostMenu::CheckTeamSetup() {
 }
 
 bool CPGSetupHostMenu::CheckNewAvatarName() {
-  if (m_avatar->GetMode() != CGUICreateLoadAvatarWidget::kModeNew) return true;
-  const std::u16string avatarName = m_avatar->GetAvatarName();
-  if (avatarName.empty()) {
-    ShowError("MBMessageNoPlayerName");
-    return false;
-  }
-  if (IsOnlyBlanks(avatarName)) {
-    ShowError("MBMessageInvalidPlayerName");
-    return false;
-  }
-  return true;
+  const char* refusal = NewAvatarNameRefusal(*m_avatar);
+  if (refusal) ShowError(refusal);
+  return !refusal;
 }

@@ -40,6 +40,10 @@ struct SPGSetupHostNames {
   const char* modeKey;  // "pregame" key of the game mode
 };
 
+// Co-op savegames "<stem>~*.sav" of the product's co-op folder exist (an
+// empty stem has none).
+bool PGHasCoopSavegames(const std::string& stem, uint32_t product);
+
 class CPGSetupHostMenu : public CPGMenuBase {
  public:
   // Every map entry has this name, in both menus.
@@ -89,7 +93,6 @@ class CPGSetupHostMenu : public CPGMenuBase {
   // The avatar widget's calls of a content switch: the templates, the view
   // of the game mode, the active product (also of both records) and import.
   void ApplyContent(const std::vector<uint32_t>& templates, uint8_t product, bool import);
-  void ShowError(const char* tag);
   // The game name and the chosen team setup's index into both records; the name.
   std::u16string StoreNameAndTeamSetup();
   // Each shows its refusal and returns false: an empty or all-blank game
@@ -103,7 +106,7 @@ class CPGSetupHostMenu : public CPGMenuBase {
   // The file name of the avatar's base-game savegame, without ".sav".
   std::string AvatarSaveStem() const;
   // Co-op savegames "<stem>~*.sav" of the base game exist.
-  static bool HasCoopSavegames(const std::string& stem);
+  static bool HasCoopSavegames(const std::string& stem) { return PGHasCoopSavegames(stem, kProductBase); }
   SPGHostSetup& SetupOfMode() { return m_gameMode == kPGGameModeCoop ? m_coopSetup : m_pvpSetup; }
 
   const SPGSetupHostNames& m_names;

@@ -1,8 +1,5 @@
 #include "pg/PGStandIns.h"
 
-#include "gui/GUIINetLobbyChatWidget.h"
-#include "pg/PGMain.h"
-
 #include "pg/PGLayoutFile.h"
 #include "pg/PGLayoutNames.h"
 #include "pg/PGMenuMain.h"
@@ -31,15 +28,6 @@ int32_t CPGStandInMenu::OnKeyUp(const CUIKeyboardEvent* e) {
   if (e->GetKey() != kPGKeyEscape) return 0;
   Back();
   return 1;
-}
-
-CPGMenuINetLobby::CPGMenuINetLobby(CUIWidget* desktop, const std::u16string& /*playerName*/, CPGMain* main,
-                                   int32_t previousMenuId)
-    : CPGStandInMenu(desktop, CPGLayoutFile(pglayout::kInternetMenu, false), main, previousMenuId, kPGMenuINetLobby,
-                     kPGMenuMain, "PgMnuMainInternet"),
-      m_service(SMtMServiceParams::FromConfig()) {
-  // The lobby's chat panel hears the service from here on.
-  if (main) CGUIINetLobbyChatWidget::SetMatchmaking(main->GetMatchmaking());
 }
 
 CPGMenuCampaignAddon2::CPGMenuCampaignAddon2(CUIWidget* desktop, CPGMain* main, int32_t previousMenuId)

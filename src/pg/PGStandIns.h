@@ -1,14 +1,13 @@
 #pragma once
 // Screens that only lead back, standing in for the ones their own work
-// builds: the Internet entry and the second add-on's campaign (the
-// options dialog is the interface's own stand-in). They load their real
+// builds: the second add-on's campaign (the options dialog is the
+// interface's own stand-in). They load their real
 // layout files, so that the way there and back is the real one.
 
 #include <cstdint>
 #include <string>
 
 #include "gui/GUIStandInDialogs.h"
-#include "mtm/MtMMain.h"
 #include "pg/PGMenuBase.h"
 #include "ui/UIDialog.h"
 #include "ui/UIScreenLayout.h"
@@ -39,15 +38,6 @@ class CPGStandInMenu : public CPGMenuBase {
  private:
   int32_t m_menuId;
   int32_t m_backMenuId;
-};
-
-class CPGMenuINetLobby final : public CPGStandInMenu {
- public:
-  CPGMenuINetLobby(CUIWidget* desktop, const std::u16string& playerName, CPGMain* main, int32_t previousMenuId);
-  const SMtMServiceParams& GetServiceParams() const { return m_service; }
-
- private:
-  SMtMServiceParams m_service;
 };
 
 class CPGMenuCampaignAddon2 final : public CPGStandInMenu {

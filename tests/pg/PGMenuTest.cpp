@@ -427,14 +427,15 @@ TEST_F(PgMenuTest, TheMultiplayerStandInsLeadBackAndTheInternetEntryReadsItsServ
   SMtMServiceParams asked;
   shell->SetMatchmakingFactory([&](const SMtMServiceParams& service) {
     asked = service;
-    return std::make_unique<CPgRecordingMtM>();
+    return std::make_unique<CPgRecordingMtM>(service);
   });
   Click("pg_menu_main_internet_btn");
   ASSERT_EQ(MenuId(), kPGMenuINetLobby);
   EXPECT_EQ(asked.host, "lobby.example");
   EXPECT_TRUE(asked.tls);
-  EXPECT_EQ(Menu()->GetTitleLabel()->GetText(), u"TAG NOT FOUND: PgMnuMainInternet");
-  const SMtMServiceParams& service = static_cast<CPGMenuINetLobby*>(Menu())->GetServiceParams();
+  EXPECT_EQ(Menu()->GetTitleLabel()->GetText(), u"TAG NOT FOUND: PGInetLobbyTitle");
+  ASSERT_NE(shell->GetMatchmaking(), nullptr);
+  const SMtMServiceParams& service = shell->GetMatchmaking()->GetServiceParams();
   EXPECT_EQ(service.host, "lobby.example");
   EXPECT_EQ(service.port, 30140);
   EXPECT_EQ(service.accessKey, "kq4tz");

@@ -12,7 +12,7 @@
 
 class CPgRecordingMtM final : public CMtMMain {
  public:
-  CPgRecordingMtM() : CMtMMain(SMtMServiceParams{}) {}
+  explicit CPgRecordingMtM(const SMtMServiceParams& service = {}) : CMtMMain(service) {}
 
   // One request as "Name arguments".
   std::vector<std::string> requests;
