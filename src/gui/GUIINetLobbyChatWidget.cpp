@@ -231,8 +231,8 @@ void CGUIINetLobbyChatWidget::OnChannelJoined(uint32_t /*result*/, uint32_t idLo
       current.Type != kMtMChannelTypeChat) {
     return;
   }
-  const auto it = m_channelTable.find(id);
-  if (m_channelLabel) m_channelLabel->SetText(it != m_channelTable.end() ? Utf8ToWide(it->second.Title) : u"");
+  // The service's record: a channel just created is in no list yet.
+  if (m_channelLabel) m_channelLabel->SetText(Utf8ToWide(current.Title));
   SendChatText(GetLocalizedText("PGInetLobbyChatHereIAm"));
   g_lobbyChatMatchmaking->GetChannelUser();
   m_current = id;

@@ -11,6 +11,9 @@
 #     to the two that play; @ROLE@ becomes its output folder, @GAME@ the game
 #     folder.
 # The processes wait for each other through signals in OUT (wait:signal=NAME).
+# With MB2_ACCEPTANCE_LOBBY=1 a chat server (ngircd) runs beside them on
+# another free loopback port, as the Internet lobby of all of them (plain
+# text: loopback only).
 set -euo pipefail
 out="$1"
 game="$2"
@@ -22,6 +25,41 @@ unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 export MB2_DISPLAY_DEVICE=gl
 # A port nobody holds now on loopback, for the game's sessions and the search.
 port="$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
+lobby=""
+if [ "${MB2_ACCEPTANCE_LOBBY:-0}" = 1 ]; then
+  ngircd="$(command -v ngircd || true)"
+  [ -n "$ngircd" ] || ngircd=/usr/sbin/ngircd
+  [ -x "$ngircd" ] || { echo "ngircd is not installed (tools/install-deps.sh)" >&2; exit 77; }
+  lobby_port="$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
+  lobby_folder="$(mktemp -d)"
+  chmod 755 "$lobby_folder"
+  {
+    echo "[Global]"
+    echo "  Name = mb2.test"
+    echo "  Listen = 127.0.0.1"
+    echo "  Ports = $lobby_port"
+    echo "  Password = kq4tz"
+    echo "  MotdPhrase = Mythbinder 2 test lobby"
+    if [ "$(id -u)" -eq 0 ]; then echo "  ServerUID = 65534"; echo "  ServerGID = 65534"; fi
+    echo "[Limits]"
+    echo "  MaxConnectionsIP = 0"
+    echo "  MaxListSize = 0"
+    echo "  MaxNickLength = 9"
+    echo "[Options]"
+    echo "  PAM = no"
+    echo "  Ident = no"
+    echo "  DNS = no"
+  } > "$lobby_folder/ngircd.conf"
+  chmod 644 "$lobby_folder/ngircd.conf"
+  "$ngircd" --nodaemon --config "$lobby_folder/ngircd.conf" > "$out/ngircd.log" 2>&1 &
+  lobby_pid=$!
+  trap 'kill "$lobby_pid" 2> /dev/null || true; rm -rf "$lobby_folder"' EXIT
+  for _ in $(seq 100); do
+    (exec 3<> "/dev/tcp/127.0.0.1/$lobby_port") 2> /dev/null && break
+    sleep 0.1
+  done
+  lobby="mtm_host=\"127.0.0.1\" mtm_port=\"$lobby_port\" mtm_tls=\"0\""
+fi
 run() {
   local role="$1" name="$2" folder status=0
   shift 2
@@ -32,7 +70,7 @@ run() {
 <application fullscreen="0" screenwidth="640" screenheight="480">
   <meta forcechecksettings="0" forcecheckdriver="0"/>
   <network net_port="$port" net_search_hosts="127.0.0.1:$port" net_bind_address="127.0.0.1"/>
-  <pregame mtm_online_name="$name"/>
+  <pregame mtm_online_name="$name" $lobby/>
 </application>
 CONFIG
   local args=()
@@ -49,6 +87,8 @@ CONFIG
     > "$out/$role.log" 2>&1 || status=$?
   # The replay the game recorded (written whole after every step).
   [ -f "$folder/Mythbinder2/Diag/movie.zrv" ] && cp "$folder/Mythbinder2/Diag/movie.zrv" "$out/$role/"
+  # The game's own log, for a look after a run that passed as well.
+  [ -f "$folder/Mythbinder2/Diag/log.txt" ] && cp "$folder/Mythbinder2/Diag/log.txt" "$out/$role/"
   if [ "$status" -ne 0 ]; then
     # A failed process lets the other stop waiting for it.
     : > "$out/failed.signal"

@@ -110,10 +110,11 @@ TEST(GUIINetLobbyChatWidget, ListsChatChannelsEntersOneAndSendsOnlyWhatWasTyped)
   EXPECT_TRUE(mtm.requests.empty());
 
   chat->GetChatEdit()->SetText(u"half typed");
-  mtm.current = ChatChannel(3, "Mythbinder Chat 1", 5);
-  chat->OnChannelJoined(0, 3, 0, {});
-  EXPECT_EQ(chat->GetCurrentChannel(), 3u);
-  EXPECT_EQ(chat->GetChannelLabel()->GetText(), u"Mythbinder Chat 1");
+  // One just created, in no list yet, is named from the service's record.
+  mtm.current = ChatChannel(5, "Mythbinder Chat 2", 1);
+  chat->OnChannelJoined(0, 5, 0, {});
+  EXPECT_EQ(chat->GetCurrentChannel(), 5u);
+  EXPECT_EQ(chat->GetChannelLabel()->GetText(), u"Mythbinder Chat 2");
   const std::string greeting = WideToUtf8(GetLocalizedText("PGInetLobbyChatHereIAm"));
   EXPECT_EQ(mtm.requests, (std::vector<std::string>{"SendChatMessage " + greeting, "GetChannelUser"}));
   EXPECT_EQ(chat->GetChatEdit()->GetText(), u"") << "the greeting empties the edit";
