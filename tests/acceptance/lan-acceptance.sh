@@ -118,6 +118,16 @@ for role in "${roles[@]}"; do
   cat "$out/$role.log"
 done
 [ "$status" -eq 0 ] || exit "$status"
+# Through the lobby: never a second channel list asked for while one is open.
+if [ -n "$lobby" ]; then
+  for role in "${roles[@]}"; do
+    if ! awk '/LIST sent/ { if (open) bad = 1; open = 1 } /LIST answered/ { open = 0 } END { exit bad }' \
+        "$out/$role/log.txt"; then
+      echo "lan-acceptance: $role asked for a channel list while one was open" >&2
+      exit 1
+    fi
+  done
+fi
 # The steps both recorded (a frame may pass more than one): equal sums, and
 # enough of them.
 common="$(join <(sort "$out/host/checksums.txt") <(sort "$out/client/checksums.txt") | wc -l)"
