@@ -11,14 +11,23 @@
 // forest frame adds to the scenery 200 trees of the three dev species and
 // the three grass layers around the front (aim: median at most 6 ms and at
 // most 3,200 draws; the vegetation's share, the forest frame's median less
-// the scenery frame's, at most 0.7 ms; counters "treeDraws", "grassDraws").
+// the scenery frame's, at most 0.7 ms; counters "treeDraws", "grassDraws",
+// and the frame's draws by material type code, "by_<code>", with "by_other"
+// for draws outside meshes: terrain, sky, overlays). The vegetation frame
+// measures that share in one world, pairing each forest frame with one whose
+// tree and grass nodes are switched off, so that the load of a shared
+// machine falls on both halves alike (counter "vegetationMs", the median of
+// the pairs' differences; the time is the whole pair).
 // And a full rebuild of a 256-cell map's ocean (aim: at most 2 ms, reported).
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 #include "RenderScene.h"
 #include "Skirmish.h"
@@ -30,6 +39,9 @@
 #include "gd/world/GdWater.h"
 #include "gd/world/GdWorld.h"
 #include "geo/TrnHeightField.h"
+#include "pln/PlnGrass.h"
+#include "pln/PlnNode.h"
+#include "vis/scene/VisScene.h"
 #include "vis/main/VisMain.h"
 #include "vis/view/VisOcean.h"
 
@@ -122,6 +134,16 @@ void RunFrames(benchmark::State& state, ERenderSceneDevice device, bool scenery 
   if (forest) {
     state.counters["treeDraws"] = treeDraws;
     state.counters["grassDraws"] = grassDraws;
+    if (const SDspFrameStats* stats = SDspFrameStats::Get()) {
+      uint32_t meshDraws = 0;
+      for (const auto& [type, count] : stats->drawsByMaterial) {
+        char name[16];
+        std::snprintf(name, sizeof name, "by_%04x", type);
+        state.counters[name] = count;
+        meshDraws += count;
+      }
+      state.counters["by_other"] = draws - std::min(draws, meshDraws);
+    }
   }
   state.counters["figures"] = bench->game->CountFigures();
 }
@@ -136,6 +158,52 @@ void BM_VisFrameHarness500Forest(benchmark::State& state) {
   RunFrames(state, ERenderSceneDevice::CountOnly, true, true);
 }
 BENCHMARK(BM_VisFrameHarness500Forest)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The tree and grass nodes below `node`.
+void CollectVegetation(CDrwNode* node, std::vector<CDrwNode*>& out) {
+  if (dynamic_cast<CPlnNode*>(node) || dynamic_cast<CPlnGrassNode*>(node)) {
+    if (std::find(out.begin(), out.end(), node) == out.end()) out.push_back(node);
+    return;
+  }
+  for (uint32_t i = 0; i < node->GetChildren().GetCount(); ++i) CollectVegetation(node->GetChildren()[i], out);
+}
+
+void BM_VisFrameHarness500Vegetation(benchmark::State& state) {
+  std::unique_ptr<SFrameBench> bench;
+  try {
+    bench = std::make_unique<SFrameBench>(ERenderSceneDevice::CountOnly, true);
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  AddBenchLake(*bench->game);
+  CRenderSceneWorld world(bench->game->Game(), RenderHarnessFront());
+  ApplyHarnessMarks(*bench->game, world.Vis(), 10);
+  if (CVisOcean* ocean = world.Vis().GetOcean()) ocean->SetWaterLevel(1.0f);
+  world.RebuildSky();
+  for (int i = 0; i < 3; ++i) world.Frame(bench->display);
+  std::vector<CDrwNode*> vegetation;
+  for (CDrwNode* node : world.Vis().GetScene()->GetVisible()) CollectVegetation(node, vegetation);
+  auto timed = [&](bool on) {
+    for (CDrwNode* node : vegetation) on ? node->AddFlags(kDrwNodeEnabled) : node->RemoveFlags(kDrwNodeEnabled);
+    const auto start = std::chrono::steady_clock::now();
+    world.Frame(bench->display);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  };
+  std::vector<double> shares;
+  for (auto _ : state) {
+    // Alternate which half goes first, so that neither takes the other's caches.
+    const bool forestFirst = shares.size() % 2 == 0;
+    const double first = timed(forestFirst), second = timed(!forestFirst);
+    shares.push_back(forestFirst ? first - second : second - first);
+  }
+  for (CDrwNode* node : vegetation) node->AddFlags(kDrwNodeEnabled);
+  if (shares.empty()) return;
+  std::nth_element(shares.begin(), shares.begin() + static_cast<std::ptrdiff_t>(shares.size() / 2), shares.end());
+  state.counters["vegetationMs"] = shares[shares.size() / 2];
+  state.counters["vegetationNodes"] = static_cast<double>(vegetation.size());
+}
+BENCHMARK(BM_VisFrameHarness500Vegetation)->Unit(benchmark::kMillisecond)->Iterations(100)->Repetitions(3);
 
 // Every depth, fade and triangle of a 256-cell map's sea from its flat
 // ground (the rebuild a new level asks for), without a display.

@@ -748,3 +748,129 @@ TEST(GlDevice, TheCursorImageHotSpotVisibilityAndPositionGoToTheWindowLayer) {
   level->Release();
   texture->Release();
 }
+
+namespace {
+
+// A triangle list from stream 0 moved by a per-instance offset and coloured
+// by a per-instance colour from stream 1.
+constexpr const char* kInstanceFamily = R"(
+#ifdef MB_VERTEX
+in vec4 in_POSITION0;
+in vec4 in_TEXCOORD1;
+in vec4 in_COLOR0;
+void vs_main() {
+  vec2 p = in_POSITION0.xy + in_TEXCOORD1.xy;
+  gl_Position = vec4(p.x * c[0].x + c[0].z, p.y * c[0].y + c[0].w, in_POSITION0.z, 1.0);
+  C0 = in_COLOR0;
+}
+#endif
+#ifdef MB_PIXEL
+vec4 ps_main() { return C0; }
+#endif
+)";
+
+struct SInstance {
+  float dx, dy;
+  uint32_t color;
+};
+
+template <class T>
+IDspVertexBuffer9* MakeVertexBuffer(IDspDevice9* d, const std::vector<T>& data) {
+  IDspVertexBuffer9* buffer = nullptr;
+  const auto size = static_cast<uint32_t>(data.size() * sizeof(T));
+  if (DspFailed(d->CreateVertexBuffer(size, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &buffer))) return nullptr;
+  void* bytes = nullptr;
+  buffer->Lock(0, size, &bytes, 0);
+  std::memcpy(bytes, data.data(), size);
+  buffer->Unlock();
+  return buffer;
+}
+
+}  // namespace
+
+TEST(GlDevice, AnInstancedDrawGivesThePictureOfOnePlainDrawPerInstance) {
+  CTestGlDevice gl;
+  MB2_SKIP_WITHOUT_GL(gl);
+  IDspDevice9* d = gl.Device();
+  constexpr SDspVertexElement9 kTwoStreams[] = {
+      {0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+      {1, 0, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 1},
+      {1, 8, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
+      kDspDeclEnd,
+  };
+  IDspVertexDeclaration9* declaration = nullptr;
+  IDspVertexShader9* vs = nullptr;
+  IDspPixelShader9* ps = nullptr;
+  ASSERT_EQ(d->CreateVertexDeclaration(kTwoStreams, &declaration), D3D_OK);
+  d->CreateVertexShader({"GlTestInstance", EDspShaderStage::Vertex, {}, kInstanceFamily}, &vs);
+  d->CreatePixelShader({"GlTestInstance", EDspShaderStage::Pixel, {}, kInstanceFamily}, &ps);
+  d->SetVertexDeclaration(declaration);
+  d->SetVertexShader(vs);
+  d->SetPixelShader(ps);
+  d->SetRenderState(D3DRS_CULLMODE, 1);
+  const float c0[4] = {2.0f / 64.0f, -2.0f / 64.0f, -1.0f, 1.0f};
+  d->SetVertexShaderConstantF(0, c0, 1);
+
+  // Two triangles of a 10-pixel square, indexed, after one unused vertex so
+  // the base vertex counts too.
+  const std::vector<float> corners = {99, 99, 0.5f, 0, 0, 0.5f, 10, 0, 0.5f, 0, 10, 0.5f, 10, 10, 0.5f};
+  const std::vector<uint16_t> quad = {0, 1, 2, 1, 3, 2};
+  const std::vector<SInstance> instances = {{2, 3, 0xFFFF0000}, {30, 5, 0xFF00FF00}, {12, 40, 0xFF0000FF},
+                                            {45, 45, 0xFFFFFF00}, {20, 20, 0xFF00FFFF}};
+  IDspVertexBuffer9* geometry = MakeVertexBuffer(d, corners);
+  IDspVertexBuffer9* perInstance = MakeVertexBuffer(d, instances);
+  IDspIndexBuffer9* indices = nullptr;
+  d->CreateIndexBuffer(12, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices);
+  void* bytes = nullptr;
+  indices->Lock(0, 12, &bytes, 0);
+  std::memcpy(bytes, quad.data(), 12);
+  indices->Unlock();
+  ASSERT_TRUE(geometry && perInstance && indices);
+  d->SetStreamSource(0, geometry, 0, 12);
+  d->SetIndices(indices);
+
+  // One plain draw per instance, stream 1 repeating the instance for every
+  // vertex.
+  std::vector<SInstance> repeated;
+  for (const SInstance& instance : instances) repeated.insert(repeated.end(), 5, instance);
+  IDspVertexBuffer9* perVertex = MakeVertexBuffer(d, repeated);
+  ASSERT_TRUE(perVertex);
+  auto drawPlain = [&] {
+    d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    for (uint32_t i = 0; i < instances.size(); ++i) {
+      d->SetStreamSource(1, perVertex, i * 5 * sizeof(SInstance), sizeof(SInstance));
+      EXPECT_EQ(d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 1, 0, 4, 0, 2), D3D_OK);
+    }
+    return gl.Capture();
+  };
+  const CTestImage plain = drawPlain();
+  EXPECT_TRUE(PixelIs(plain, 46, 46, {255, 255, 0, 255}));
+  EXPECT_TRUE(PixelIs(plain, 3, 4, {255, 0, 0, 255}));
+
+  d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+  d->SetStreamSource(1, perInstance, 0, sizeof(SInstance));
+  ASSERT_EQ(d->SetStreamSourceFreq(0, D3DSTREAMSOURCE_INDEXEDDATA | 5), D3D_OK);
+  ASSERT_EQ(d->SetStreamSourceFreq(1, D3DSTREAMSOURCE_INSTANCEDATA | 1), D3D_OK);
+  ASSERT_EQ(d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 1, 0, 4, 0, 2), D3D_OK);
+  EXPECT_EQ(gl.Capture().CountDifferent(plain, 0), 0u);
+
+  // Back to plain frequencies, the attributes step per vertex again.
+  d->SetStreamSourceFreq(0, 1);
+  d->SetStreamSourceFreq(1, 1);
+  EXPECT_EQ(drawPlain().CountDifferent(plain, 0), 0u);
+
+  // Refused frequencies leave the device as it was.
+  for (auto [stream, value] : {std::pair<uint32_t, uint32_t>{0, 0}, {1, D3DSTREAMSOURCE_INSTANCEDATA},
+                               {0, D3DSTREAMSOURCE_INSTANCEDATA | 1},
+                               {1, D3DSTREAMSOURCE_INSTANCEDATA | D3DSTREAMSOURCE_INDEXEDDATA | 1}}) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(d->SetStreamSourceFreq(stream, value), D3DERR_INVALIDCALL);
+  }
+  DspSafeRelease(indices);
+  DspSafeRelease(perVertex);
+  DspSafeRelease(perInstance);
+  DspSafeRelease(geometry);
+  DspSafeRelease(declaration);
+  DspSafeRelease(vs);
+  DspSafeRelease(ps);
+}

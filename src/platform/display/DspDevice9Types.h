@@ -108,6 +108,20 @@ inline constexpr uint32_t D3DCREATE_PUREDEVICE = 0x10;
 inline constexpr uint32_t D3DCREATE_HARDWARE_VERTEXPROCESSING = 0x40;
 inline constexpr uint32_t D3DCREATE_MULTITHREADED = 0x4;
 
+// Stream frequencies: the geometry stream carries INDEXEDDATA | instances,
+// each per-instance stream INSTANCEDATA | vertices-per-element step (1).
+// Only indexed draws repeat; a plain value (1) turns instancing off.
+inline constexpr uint32_t D3DSTREAMSOURCE_INDEXEDDATA = 1u << 30;
+inline constexpr uint32_t D3DSTREAMSOURCE_INSTANCEDATA = 2u << 30;
+inline constexpr uint32_t kDspStreamFrequencyCount = (1u << 30) - 1;
+// A zero count, both flags at once or instance data on stream 0 is refused.
+inline constexpr bool DspValidStreamFrequency(uint32_t stream, uint32_t value) {
+  const uint32_t flags = value & ~kDspStreamFrequencyCount;
+  if ((value & kDspStreamFrequencyCount) == 0) return false;
+  if (flags == (D3DSTREAMSOURCE_INDEXEDDATA | D3DSTREAMSOURCE_INSTANCEDATA)) return false;
+  return !(stream == 0 && flags == D3DSTREAMSOURCE_INSTANCEDATA);
+}
+
 inline constexpr uint32_t D3DCLEAR_TARGET = 0x1;
 inline constexpr uint32_t D3DCLEAR_ZBUFFER = 0x2;
 inline constexpr uint32_t D3DCLEAR_STENCIL = 0x4;

@@ -758,7 +758,9 @@ DspResult CDspRecordDevice::SetStreamSource(uint32_t stream, IDspVertexBuffer9* 
 }
 
 DspResult CDspRecordDevice::SetStreamSourceFreq(uint32_t stream, uint32_t divider) {
-  if (stream >= m_injections->caps.maxStreams) return Log(EDspRecordOp::SetStreamSourceFreq, D3DERR_INVALIDCALL);
+  if (stream >= m_injections->caps.maxStreams || !DspValidStreamFrequency(stream, divider)) {
+    return Log(EDspRecordOp::SetStreamSourceFreq, D3DERR_INVALIDCALL);
+  }
   m_state.streams[stream].frequency = divider;
   return Log(EDspRecordOp::SetStreamSourceFreq, D3D_OK, stream, divider);
 }

@@ -429,7 +429,7 @@ class CGlDevice final : public IDspDevice9 {
   void ApplyTextures();
   void UploadConstants();
   SGlProgram* CurrentProgram();
-  bool BindAttributes(SGlProgram& program, const uint8_t* upData, uint32_t upStride, int32_t baseVertex);
+  bool BindAttributes(SGlProgram& program, const uint8_t* upData, uint32_t upStride, bool instanced);
   DspResult Draw(EDspD3DPrimitiveType type, uint32_t primitiveCount, bool indexed, const void* indexData,
                  uint32_t indexSize, uint32_t first, int32_t baseVertex, const void* upData, uint32_t upStride,
                  uint32_t upVertexCount);
@@ -491,6 +491,7 @@ class CGlDevice final : public IDspDevice9 {
   GLuint m_vao = 0;
   GLuint m_upVertexBuffer = 0, m_upIndexBuffer = 0;
   uint32_t m_enabledAttributes = 0;
+  std::array<uint32_t, 16> m_attributeDivisors{};
 
   SDspGammaRamp9 m_gamma;
   GLuint m_gammaTexture = 0;

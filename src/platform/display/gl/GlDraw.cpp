@@ -2,6 +2,7 @@
 // constant banks, programs and vertex attributes.
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -241,7 +242,7 @@ DspResult CGlDevice::SetStreamSource(uint32_t stream, IDspVertexBuffer9* buffer,
 }
 
 DspResult CGlDevice::SetStreamSourceFreq(uint32_t stream, uint32_t divider) {
-  if (stream >= 16) return D3DERR_INVALIDCALL;
+  if (stream >= 16 || !DspValidStreamFrequency(stream, divider)) return D3DERR_INVALIDCALL;
   m_streams[stream].frequency = divider;
   return D3D_OK;
 }
@@ -488,7 +489,9 @@ SGlProgram* CGlDevice::CurrentProgram() {
 
 // Points the program's inputs at the streams. Locations come from the
 // program's named inputs, found once per (declaration, program).
-bool CGlDevice::BindAttributes(SGlProgram& program, const uint8_t* upData, uint32_t upStride, int32_t) {
+// An instanced draw steps the attributes of instance-data streams once per
+// their count of instances (the attribute divisor); all others per vertex.
+bool CGlDevice::BindAttributes(SGlProgram& program, const uint8_t* upData, uint32_t upStride, bool instanced) {
   const std::vector<SDspVertexElement9>& elements = m_declaration->GetElements();
   auto [it, added] = program.locations.try_emplace(m_declaration->Id());
   std::vector<GLint>& locations = it->second;
@@ -498,6 +501,7 @@ bool CGlDevice::BindAttributes(SGlProgram& program, const uint8_t* upData, uint3
     }
   }
   uint32_t enabled = 0;
+  std::array<uint32_t, 16> divisors{};
   for (size_t i = 0; i < elements.size(); ++i) {
     const SDspVertexElement9& e = elements[i];
     const GLint location = locations[i];
@@ -524,6 +528,9 @@ bool CGlDevice::BindAttributes(SGlProgram& program, const uint8_t* upData, uint3
       }
       base = s.offset;
       stride = static_cast<GLsizei>(s.stride);
+      if (instanced && (s.frequency & D3DSTREAMSOURCE_INSTANCEDATA)) {
+        divisors[static_cast<size_t>(location)] = s.frequency & kDspStreamFrequencyCount;
+      }
     }
     const auto l = static_cast<GLuint>(location);
     const bool integerAsFloat = !a.normalized && a.type != GL_FLOAT;
@@ -535,6 +542,10 @@ bool CGlDevice::BindAttributes(SGlProgram& program, const uint8_t* upData, uint3
     const uint32_t bit = 1u << l;
     if ((enabled & bit) && !(m_enabledAttributes & bit)) glEnableVertexAttribArray(l);
     if (!(enabled & bit) && (m_enabledAttributes & bit)) glDisableVertexAttribArray(l);
+    if (divisors[l] != m_attributeDivisors[l]) {
+      glVertexAttribDivisor(l, divisors[l]);
+      m_attributeDivisors[l] = divisors[l];
+    }
   }
   m_enabledAttributes = enabled;
   return true;
@@ -557,7 +568,14 @@ DspResult CGlDevice::Draw(EDspD3DPrimitiveType type, uint32_t primitiveCount, bo
     glBindBuffer(GL_ARRAY_BUFFER, m_upVertexBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upVertexCount) * upStride, upData, GL_STREAM_DRAW);
   }
-  if (!BindAttributes(*program, static_cast<const uint8_t*>(upData), upStride, baseVertex)) return D3DERR_INVALIDCALL;
+  // Direct3D 9 repeats only indexed draws from buffers, by the geometry
+  // stream's count.
+  const uint32_t instances = indexed && !upData && (m_streams[0].frequency & D3DSTREAMSOURCE_INDEXEDDATA)
+                                 ? m_streams[0].frequency & kDspStreamFrequencyCount
+                                 : 0;
+  if (!BindAttributes(*program, static_cast<const uint8_t*>(upData), upStride, instances > 0)) {
+    return D3DERR_INVALIDCALL;
+  }
   BindTargets();
   ApplyRenderStates();
   ApplyTextures();
@@ -580,8 +598,14 @@ DspResult CGlDevice::Draw(EDspD3DPrimitiveType type, uint32_t primitiveCount, bo
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_indices->Shadow().size()),
                  m_indices->Shadow().data(), GL_STREAM_DRAW);
   }
-  glDrawElementsBaseVertex(mode, static_cast<GLsizei>(count), indexType, reinterpret_cast<const void*>(offset),
-                           baseVertex);
+  if (instances > 0) {
+    glDrawElementsInstancedBaseVertex(mode, static_cast<GLsizei>(count), indexType,
+                                      reinterpret_cast<const void*>(offset), static_cast<GLsizei>(instances),
+                                      baseVertex);
+  } else {
+    glDrawElementsBaseVertex(mode, static_cast<GLsizei>(count), indexType, reinterpret_cast<const void*>(offset),
+                             baseVertex);
+  }
   return D3D_OK;
 }
 
