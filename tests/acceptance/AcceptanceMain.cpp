@@ -30,7 +30,8 @@
 //                       window=WxH (the window's client area, the back buffer and the
 //                       input's client size), file=NAME (DIR/NAME exists: written by a
 //                       script outside the process), message=TEXT (the message box on
-//                       top shows that message), cell=LIST=N=TEXT (the first cell of
+//                       top shows that message), box=CAPTION=TEXT (the same with its
+//                       caption), cell=LIST=N=TEXT (the first cell of
 //                       row N of the list shows that text), camera-edges=N (the camera's
 //                       focus on N bounds of its pan), camera-reaches=N (the same, and on a
 //                       bound it was not on when the step began); FRAMES written as Nms: within N
@@ -40,7 +41,8 @@
 //   order:DX,DZ         a right click on the ground DX, DZ metres from the middle of
 //                       the selected figures
 //   expect:NAME=N       the game executed the command NAME ("DoCmdPlayerQuit") exactly N times
-//   answer:first|second that button of the message box on top (Yes and No share a name)
+//   answer:first|second|retry  that button of the message box on top (Yes and No
+//                       share a name; Retry has its own)
 //   drag:X0,Y0,X1,Y1    a left-button drag between virtual points (the world's rubber band)
 //   rclick:X,Y          a right click at a virtual point (lclick:X,Y a left one)
 //   step:MS             every later frame lasts MS milliseconds (--deterministic; 40 first)
@@ -52,6 +54,7 @@
 //   signal:NAME         a signal to the processes beside this one (DIR/../NAME.signal);
 //                       wait:signal=NAME waits for one, wait:step=N for N steps of the
 //                       running game
+//   config:SECTION/KEY=VALUE  the setting from now on (what reads it later sees it)
 //   row:LIST=N          a click on row N (0 the top) of a list or list view
 //   pick:DROP[#K]=N     entry N of the drop-down DROP (the K-th shown of that name;
 //                       LIST>K: the K-th shown drop-down inside LIST, -1 the last)

@@ -17,6 +17,7 @@
 #include "app/AppMB2.h"
 #include "base/BaseConstants.h"
 #include "base/BaseTimer.h"
+#include "base/Config.h"
 #include "base/FsFileSystem.h"
 #include "base/StringConversion.h"
 #include "dsp/DspBaseMain.h"
@@ -464,6 +465,16 @@ bool CAcceptanceRun::Holds(const std::string& condition) {
     const auto* box = dynamic_cast<const CUIMessageBoxDialog*>(d->GetModalLayers().front());
     return box && WideToUtf8(box->GetMessage()) == value;
   }
+  if (kind == "box") {
+    // box=CAPTION=TEXT: a message box on top shows that caption and message.
+    CUIDesktop* d = CUIDesktop::Instance();
+    if (!d || d->GetModalLayers().empty()) return false;
+    auto* box = dynamic_cast<CUIMessageBoxDialog*>(d->GetModalLayers().front());
+    const size_t at = value.find('=');
+    const CUIWidget* caption = box ? box->FindChild("CUIMessageBoxDialog::m_pCaption") : nullptr;
+    return caption && at != std::string::npos && WideToUtf8(caption->GetText()) == value.substr(0, at) &&
+           WideToUtf8(box->GetMessage()) == value.substr(at + 1);
+  }
   if (kind == "text") {
     // text=WIDGET=TEXT: the widget shows exactly that (UTF-8) text.
     const size_t at = value.find('=');
@@ -779,7 +790,7 @@ void CAcceptanceRun::RunStep(CUiDriver& driver, const std::string& step) {
       throw std::runtime_error(name + " ran " + std::to_string(seen) + " times, not " + std::to_string(wanted));
     }
   } else if (verb == "answer") {
-    // answer:first|second: that button of the message box on top.
+    // answer:first|second|retry: that button of the message box on top.
     Require(driver.WaitFor(
         [] {
           CUIDesktop* d = CUIDesktop::Instance();
@@ -788,7 +799,9 @@ void CAcceptanceRun::RunStep(CUiDriver& driver, const std::string& step) {
         },
         kDefaultWaitFrames, "a message box"));
     auto* box = dynamic_cast<CUIMessageBoxDialog*>(CUIDesktop::Instance()->GetModalLayers().front());
-    CUIWidget* button = arg == "second" ? box->GetSecondButton() : box->GetFirstButton();
+    CUIWidget* button = arg == "second" ? box->GetSecondButton()
+                        : arg == "retry"  ? box->GetRetryButton()
+                                          : box->GetFirstButton();
     if (!button) throw std::runtime_error("the message box has no " + arg + " button");
     const SUIRect& r = button->GetAbsoluteRect();
     driver.ClickAt(std::floor((r.left + r.right) * 0.5f), std::floor((r.top + r.bottom) * 0.5f));
@@ -850,6 +863,15 @@ void CAcceptanceRun::RunStep(CUiDriver& driver, const std::string& step) {
     }
   } else if (verb == "signal") {
     WriteText(SignalPath(arg), "");
+  } else if (verb == "config") {
+    // config:SECTION/KEY=VALUE: the setting for what reads it from now on
+    // (the file stays as it is).
+    const size_t slash = arg.find('/');
+    const size_t eq = arg.find('=');
+    if (slash == std::string::npos || eq == std::string::npos || eq < slash) {
+      throw std::runtime_error("config takes SECTION/KEY=VALUE");
+    }
+    CConfig::Instance()->SetString(arg.substr(0, slash), arg.substr(slash + 1, eq - slash - 1), arg.substr(eq + 1));
   } else if (verb == "row") {
     // row:LIST=N: a click on row N of the list (0 the top one).
     const size_t eq = arg.find('=');

@@ -13,7 +13,9 @@
 # The processes wait for each other through signals in OUT (wait:signal=NAME).
 # With MB2_ACCEPTANCE_LOBBY=1 a chat server (ngircd) runs beside them on
 # another free loopback port, as the Internet lobby of all of them (plain
-# text: loopback only).
+# text: loopback only); the signal stop-lobby ends it (lobby-stopped once it
+# takes no connections), start-lobby starts it again on its port
+# (lobby-started once it takes them).
 set -euo pipefail
 out="$1"
 game="$2"
@@ -51,13 +53,34 @@ if [ "${MB2_ACCEPTANCE_LOBBY:-0}" = 1 ]; then
     echo "  DNS = no"
   } > "$lobby_folder/ngircd.conf"
   chmod 644 "$lobby_folder/ngircd.conf"
-  "$ngircd" --nodaemon --config "$lobby_folder/ngircd.conf" > "$out/ngircd.log" 2>&1 &
-  lobby_pid=$!
-  trap 'kill "$lobby_pid" 2> /dev/null || true; rm -rf "$lobby_folder"' EXIT
-  for _ in $(seq 100); do
-    (exec 3<> "/dev/tcp/127.0.0.1/$lobby_port") 2> /dev/null && break
-    sleep 0.1
-  done
+  start_lobby() {
+    "$ngircd" --nodaemon --config "$lobby_folder/ngircd.conf" >> "$out/ngircd.log" 2>&1 &
+    echo $! > "$lobby_folder/pid"
+    for _ in $(seq 100); do
+      (exec 3<> "/dev/tcp/127.0.0.1/$lobby_port") 2> /dev/null && return 0
+      sleep 0.1
+    done
+  }
+  # Waits for the signal NAME; false when a process failed meanwhile.
+  lobby_wait() {
+    while [ ! -e "$out/$1.signal" ]; do
+      [ ! -e "$out/failed.signal" ] || return 1
+      sleep 0.2
+    done
+  }
+  start_lobby
+  (
+    lobby_wait stop-lobby || exit 0
+    kill "$(cat "$lobby_folder/pid")"
+    while (exec 3<> "/dev/tcp/127.0.0.1/$lobby_port") 2> /dev/null; do sleep 0.1; done
+    : > "$out/lobby-stopped.signal"
+    lobby_wait start-lobby || exit 0
+    start_lobby
+    : > "$out/lobby-started.signal"
+  ) &
+  lobby_watch=$!
+  trap 'kill "$lobby_watch" 2> /dev/null || true; kill "$(cat "$lobby_folder/pid")" 2> /dev/null || true
+        rm -rf "$lobby_folder"' EXIT
   lobby="mtm_host=\"127.0.0.1\" mtm_port=\"$lobby_port\" mtm_tls=\"0\""
 fi
 run() {
@@ -118,10 +141,12 @@ for role in "${roles[@]}"; do
   cat "$out/$role.log"
 done
 [ "$status" -eq 0 ] || exit "$status"
-# Through the lobby: never a second channel list asked for while one is open.
+# Through the lobby: never a second channel list asked for while one is open
+# (a new connection has none open).
 if [ -n "$lobby" ]; then
   for role in "${roles[@]}"; do
-    if ! awk '/LIST sent/ { if (open) bad = 1; open = 1 } /LIST answered/ { open = 0 } END { exit bad }' \
+    if ! awk '/LIST sent/ { if (open) bad = 1; open = 1 } /LIST answered|Connecting to the chat server/ { open = 0 }
+              END { exit bad }' \
         "$out/$role/log.txt"; then
       echo "lan-acceptance: $role asked for a channel list while one was open" >&2
       exit 1
