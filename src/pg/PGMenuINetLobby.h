@@ -62,6 +62,8 @@ class CPGMenuINetLobby final : public CPGMenuBase, public CPGMtMListener {
   CUIListView* GetChannelList() const { return m_list; }
   CGUICreateLoadAvatarWidget* GetAvatarWidget() const { return m_avatar; }
   const std::u16string& GetPlayerName() const { return m_playerName; }
+  // A channel list asked for and not yet answered.
+  bool IsChannelListRequested() const { return m_listRequested; }
 
  private:
   void SetDefaultProperties();

@@ -1,19 +1,25 @@
 // The lobby's chat panel built from its control file: chat lines as rich
 // text that shows what was typed, the chat channels of each list, entering a
-// channel, members, and what is sent.
+// channel, members, and what is sent (the matchmaking client on a scripted
+// server: what it sends is what the server got).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "base/StringConversion.h"
 #include "gui/GUIFactory.h"
 #include "gui/GUIINetLobbyChatWidget.h"
 #include "gui/GUILocalization.h"
-#include "support/PgMtMFake.h"
+#include "mtm/MtMIrcLine.h"
+#include "mtm/MtMIrcNames.h"
+#include "mtm/MtMMainIrc.h"
+#include "support/MtMTestServer.h"
 #include "support/PgTestGameFolder.h"
 #include "support/UiDialogKit.h"
 #include "support/UiTestDesktop.h"
 #include "ui/UIEdit.h"
+#include "ui/UIEvent.h"
 #include "ui/UIScrollView.h"
 
 namespace {
@@ -53,6 +59,13 @@ SMtMChannel ChatChannel(uint64_t id, const std::string& title, uint32_t users, u
   return c;
 }
 
+// Counts the member lists the service hands out.
+class ChatUserLists final : public CMtMCallbacks {
+ public:
+  int lists = 0;
+  void OnChannelUserList(const std::vector<uint64_t>&) override { ++lists; }
+};
+
 }  // namespace
 
 TEST(GUIINetLobbyChatWidget, LinesShowWhatWasTypedUnderTheSendersName) {
@@ -84,11 +97,22 @@ TEST(GUIINetLobbyChatWidget, ListsChatChannelsEntersOneAndSendsOnlyWhatWasTyped)
   CGUIINetLobbyChatWidget* chat = CGUIINetLobbyChatWidget::Acquire();
   ASSERT_NE(chat->GetChannelList(), nullptr);
   ASSERT_NE(chat->GetChatEdit(), nullptr);
-  CPgRecordingMtM mtm;
+  CMtMScriptedLobby service;
+  CMtMMainIrc& mtm = service.Client();
+  const auto frame = [&] { mtm.Update(); };
+  ASSERT_TRUE(service.Welcome(frame));
+  ChatUserLists userLists;
+  mtm.AddCallbacks(&userLists);
   CGUIINetLobbyChatWidget::SetMatchmaking(&mtm);
-  CPgRecordingMtM other;
-  CGUIINetLobbyChatWidget::SetMatchmaking(&other);  // one at a time
+  CMtMScriptedLobby other("Bob");
+  CGUIINetLobbyChatWidget::SetMatchmaking(&other.Client());  // one at a time
   EXPECT_EQ(CGUIINetLobbyChatWidget::GetMatchmaking(), &mtm);
+  // Enters a channel as the service tells it (the panel hears it in the update).
+  const auto enter = [&](const SMtMChannel& channel) {
+    mtm.JoinChannel(channel.Id, "");
+    service.Say(service.Entered(channel));
+    return service.RunUntil(frame, [&] { return mtm.GetCurrentChannelId() == channel.Id; });
+  };
 
   chat->OnChannelList({ChatChannel(1, "Mythbinder Chat", 3), ChatChannel(2, "a game", 1, kMtMChannelTypeGame),
                        ChatChannel(3, "Mythbinder Chat 1", 0)});
@@ -103,27 +127,46 @@ TEST(GUIINetLobbyChatWidget, ListsChatChannelsEntersOneAndSendsOnlyWhatWasTyped)
   EXPECT_EQ(channels.GetEntry(1)->GetText(), u"New (1/256)");
 
   // Entering a game channel changes nothing here.
-  mtm.inChannel = true;
-  mtm.current = ChatChannel(9, "game", 1, kMtMChannelTypeGame);
-  chat->OnChannelJoined(0, 9, 0, {});
+  ASSERT_TRUE(enter(ChatChannel(9, "game", 1, kMtMChannelTypeGame)));
+  frame();
   EXPECT_EQ(chat->GetCurrentChannel(), 0u);
-  EXPECT_TRUE(mtm.requests.empty());
+  EXPECT_EQ(service.Got("PRIVMSG"), 0u);
+  EXPECT_EQ(userLists.lists, 0);
 
   chat->GetChatEdit()->SetText(u"half typed");
   // One just created, in no list yet, is named from the service's record.
-  mtm.current = ChatChannel(5, "Mythbinder Chat 2", 1);
-  chat->OnChannelJoined(0, 5, 0, {});
+  ASSERT_TRUE(enter(ChatChannel(5, "Mythbinder Chat 2", 1)));
+  frame();  // what the entry sent goes out in the next update
   EXPECT_EQ(chat->GetCurrentChannel(), 5u);
   EXPECT_EQ(chat->GetChannelLabel()->GetText(), u"Mythbinder Chat 2");
   const std::string greeting = WideToUtf8(GetLocalizedText("PGInetLobbyChatHereIAm"));
-  EXPECT_EQ(mtm.requests, (std::vector<std::string>{"SendChatMessage " + greeting, "GetChannelUser"}));
+  ASSERT_EQ(service.Got("PRIVMSG"), 1u);
+  const auto sent = std::find_if(service.server.received.begin(), service.server.received.end(),
+                                 [](const std::string& l) { return l.rfind("PRIVMSG", 0) == 0; });
+  SMtMIrcLine line;
+  std::string error;
+  ASSERT_TRUE(MtMParseIrcLine(*sent, line, error)) << error;
+  EXPECT_EQ(line.Params, (std::vector<std::string>{MtMFormatChannelName(5), greeting}));
+  EXPECT_EQ(userLists.lists, 1);
   EXPECT_EQ(chat->GetChatEdit()->GetText(), u"") << "the greeting empties the edit";
   chat->SendChatText(u"");
-  EXPECT_EQ(mtm.requests.size(), 2u) << "nothing for an empty line";
+  frame();
+  EXPECT_EQ(service.Got("PRIVMSG"), 1u) << "nothing for an empty line";
+  // A click on the current channel's entry asks nothing; one on another joins it.
+  chat->OnChannelList({ChatChannel(5, "Mythbinder Chat 2", 2), ChatChannel(6, "Mythbinder Chat 3", 1)});
+  const size_t joins = service.Got("JOIN ");
+  const CUIMouseEvent click(kUIEventLeftUp, {0, 0}, {0, 0}, 1, 0, 0);
+  channels.GetEntry(0)->OnClick(&click);
+  frame();
+  EXPECT_EQ(service.Got("JOIN "), joins);
+  channels.GetEntry(1)->OnClick(&click);
+  frame();
+  EXPECT_EQ(service.Got("JOIN " + MtMFormatChannelName(6)), 1u);
 
+  EXPECT_EQ(chat->GetChatLog()->GetEntryCount(false), 1) << "one's own greeting, queued locally";
   chat->OnChatMessage("Bob", "hi <b>");
-  ASSERT_EQ(chat->GetChatLog()->GetEntryCount(false), 1);
-  chat->OnChannelUserList({7, 8});  // the fake knows no names: no entries
+  ASSERT_EQ(chat->GetChatLog()->GetEntryCount(false), 2);
+  chat->OnChannelUserList({7, 8});  // names the service does not know: no entries
   EXPECT_EQ(chat->GetMemberList()->GetEntryCount(false), 0);
 
   CGUIINetLobbyChatWidget::SetMatchmaking(nullptr);

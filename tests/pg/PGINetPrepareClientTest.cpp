@@ -1,5 +1,5 @@
 // The Internet client rooms over loopback, against a host the test plays and
-// the recording matchmaking service: the host's published address is tried
+// the matchmaking client on a scripted server: the host's published address is tried
 // behind the "Connecting" box, the room joins and asks for the places; with
 // no address left the failure box offers Retry, Cancel goes back to the
 // lobby; losing the service ends the room.
@@ -11,11 +11,12 @@
 #include "base/BaseMemoryStream.h"
 #include "gui/GUILocalization.h"
 #include "log/LogTeamSetup.h"
+#include "mtm/MtMMainIrc.h"
 #include "net/NetConnectionDPlay.h"
 #include "pg/PGINetPrepareClient.h"
 #include "pg/PGMultiplayerTexts.h"
 #include "support/NetTestKit.h"
-#include "support/PgMtMFake.h"
+#include "support/MtMTestServer.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIMessageBoxDialog.h"
 
@@ -40,9 +41,8 @@ class PGINetPrepareClientTest : public PgShellTest {
     Start();
     Frames(2);
     shell->SetConnection(std::make_unique<CNetConnectionDPlay>(u"Guest", true, NetTestOptions(NetFreePort())));
-    auto owned = std::make_unique<CPgRecordingMtM>();
-    mtm = owned.get();
-    shell->SetMatchmaking(std::move(owned));
+    shell->SetMatchmaking(service.TakeClient());
+    EXPECT_TRUE(service.Welcome(frame));
   }
   ~PGINetPrepareClientTest() override {
     if (hostSession) hostSession->RemoveListener(&heard);
@@ -65,8 +65,14 @@ class PGINetPrepareClientTest : public PgShellTest {
   }
   // The room of a lobby channel whose host published `published`.
   CPGMenuINetPvPPrepareClient* Open(const std::string& published) {
-    mtm->inChannel = true;
-    mtm->current.Game.HostAddresses = published;
+    SMtMChannel channel;
+    channel.Id = 0x42;
+    channel.Title = "Versus";
+    channel.Game.MapName = kINetVersusMap;
+    channel.Game.HostAddresses = published;
+    service.Client().JoinChannel(channel.Id, "");
+    service.Say(service.Entered(channel));
+    EXPECT_TRUE(service.RunUntil(frame, [&] { return service.Client().GetCurrentChannelId() == channel.Id; }));
     SINetClientSetup setup;
     setup.PlayerName = u"Guest";
     setup.HostAddresses = {"127.0.0.1"};
@@ -86,7 +92,8 @@ class PGINetPrepareClientTest : public PgShellTest {
   std::unique_ptr<CNetConnectionDPlay> host;
   CNetJoinedSession* hostSession = nullptr;
   CNetSessionRecorder heard;
-  CPgRecordingMtM* mtm = nullptr;
+  CMtMScriptedLobby service{"Guest"};
+  std::function<void()> frame = [this] { Frame(); };
   CPGMenuINetPvPPrepareClient* room = nullptr;
 };
 
@@ -108,13 +115,12 @@ TEST_F(PGINetPrepareClientTest, JoinsThroughThePublishedAddressBehindTheConnecti
   EXPECT_EQ(room->GetClientSetup().MapPath, kINetVersusMap);
   EXPECT_EQ(room->GetMenuId(), kPGMenuINetPvPPrepareClient);
   // The service lost: the room leaves the session and goes back.
-  mtm->Queue([](CMtMCallbacks& c) { c.OnDisconnected(); });
-  Frames(2);
-  EXPECT_EQ(MenuId(), kPGMenuINetLobby);
+  service.server.Hang();
+  EXPECT_TRUE(service.RunUntil(frame, [&] { return MenuId() == kPGMenuINetLobby; }));
 }
 
 TEST_F(PGINetPrepareClientTest, WithEveryAddressFailedRetryStartsAgainAndCancelGoesBack) {
-  // No channel and no address: nothing could connect.
+  // No address published: nothing could connect.
   Open("");
   room->GetConnectCandidates().clear();
   Frame();

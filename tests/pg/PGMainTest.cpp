@@ -7,6 +7,8 @@
 #include "PgTestShell.h"
 #include "base/Config.h"
 #include "base/DbgLogger.h"
+#include "mtm/MtMIrcNames.h"
+#include "mtm/MtMMainIrc.h"
 #include "pg/PGIntroLayer.h"
 #include "pg/PGMain.h"
 #include "pg/PGMenuBase.h"
@@ -14,7 +16,7 @@
 #include "snd/SndMain.h"
 #include "snd/SndMusicManager.h"
 #include "snd/SndVolumeControl.h"
-#include "support/PgMtMFake.h"
+#include "support/MtMTestServer.h"
 #include "ui/UIButton.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIScreenLayout.h"
@@ -218,28 +220,68 @@ class CMtMHeard final : public CPGMtMListener {
 
 TEST_F(PgShellTest, TheShellPassesTheServicesEventsToItsListenersInTheFrame) {
   Start();
-  auto owned = std::make_unique<CPgRecordingMtM>();
-  CPgRecordingMtM* mtm = owned.get();
-  shell->SetMatchmaking(std::move(owned));
+  // A client that needs a login: it connects for the account.
+  CMtMScriptedLobby service("Ayla", true);
+  CMtMMainIrc* mtm = &service.Client();
+  shell->SetMatchmaking(service.TakeClient());
   ASSERT_EQ(shell->GetMatchmaking(), mtm);
   CMtMHeard a, b;
   shell->AddMtMListener(&a, "a");
   shell->AddMtMListener(&a, "a again");
   shell->AddMtMListener(&b, "b");
+  const std::function<void()> frame = [this] { Frame(); };
+  std::vector<std::string> all;
+  // The server's lines are in before the frame; their events arrive only in it.
+  const auto answer = [&](const std::string& lines, const std::vector<std::string>& events) {
+    service.Say(lines);
+    EXPECT_EQ(a.heard, all) << "nothing arrives outside the frame";
+    all.insert(all.end(), events.begin(), events.end());
+    EXPECT_TRUE(service.RunUntil(frame, [&] { return a.heard.size() >= all.size(); })) << events.front();
+  };
+  const auto joinedId = [&] {
+    uint64_t id = 0;
+    for (const std::string& line : service.server.received) {
+      if (line.rfind("JOIN ", 0) == 0) MtMParseChannelName(line.substr(5), id);
+    }
+    return id;
+  };
+
+  mtm->CreateAccount("Ayla", "secret", "ayla@example.org");
+  ASSERT_TRUE(service.RunUntil(frame, [&] { return service.Got("USER ") > 0; }));
+  service.nick = service.server.Nick();
+  answer(":srv 001 " + service.nick + " :Welcome\r\n", {"account 0"});
+  mtm->Login("Ayla", "secret");
+  EXPECT_EQ(a.heard, all) << "no event inside a request";
+  all.push_back("login 0");
+  Frame();
+  EXPECT_EQ(a.heard, all);
+
+  SMtMChannel created;
+  created.Title = "Mine";
+  created.MaxUsers = 4;
+  mtm->CreateChannel(created);
+  ASSERT_TRUE(service.RunUntil(frame, [&] { return joinedId() != 0; }));
+  created.Id = joinedId();
+  answer(service.Entered(created, 0, false),
+         {"created 0", "joined 0 " + std::to_string(created.IdLow()) + " " + std::to_string(created.IdHigh()) + " 0"});
+
   SMtMChannel game;
   game.Id = SMtMChannel::MakeId(7, 9);
   game.Title = "Game";
-  mtm->Queue([](CMtMCallbacks& c) { c.OnAccountCreated(0); });
-  mtm->Queue([](CMtMCallbacks& c) { c.OnLoggedIn(1); });
-  mtm->Queue([](CMtMCallbacks& c) { c.OnChannelCreated(0); });
-  mtm->Queue([&](CMtMCallbacks& c) { c.OnChannelList({game, game}); });
-  mtm->Queue([](CMtMCallbacks& c) { c.OnChannelJoined(0, 7, 9, {"10.0.0.1:2802"}); });
-  mtm->Queue([](CMtMCallbacks& c) { c.OnKicked(1); });
-  mtm->Queue([](CMtMCallbacks& c) { c.OnDisconnected(); });
-  EXPECT_TRUE(a.heard.empty());  // nothing arrives outside the frame
-  Frame();
-  const std::vector<std::string> all = {"account 0", "login 1", "created 0", "list 2",
-                                        "joined 0 7 9 1", "kicked 1", "disconnected"};
+  game.MaxUsers = 4;
+  game.Game.MapName = "Vale";
+  game.Game.HostAddresses = "10.0.0.1:2802";
+  mtm->JoinChannel(game.Id, "");
+  ASSERT_TRUE(service.RunUntil(frame, [&] { return joinedId() == game.Id; }));
+  answer(service.Entered(game), {"joined 0 7 9 1"});
+  mtm->RefreshChannelList(500);
+  ASSERT_TRUE(service.RunUntil(frame, [&] { return service.Got("LIST ") > 0; }));
+  answer(CMtMScriptedLobby::ListEntry(game) + CMtMScriptedLobby::ListEntry(game) + CMtMScriptedLobby::ListEnd(),
+         {"list 2"});
+  answer(":" + MtMFormatUserNick(0x77) + "!u@h KICK " + MtMFormatChannelName(game.Id) + " " + service.nick + " :out\r\n",
+         {"kicked 1"});
+  service.server.Hang();
+  answer("", {"disconnected"});
   EXPECT_EQ(a.heard, all);
   EXPECT_EQ(b.heard, all);
   std::vector<SMtMChannel> list;
@@ -250,15 +292,19 @@ TEST_F(PgShellTest, TheShellPassesTheServicesEventsToItsListenersInTheFrame) {
   // A listener removed by another during one event hears no more of it; a
   // menu that leaves the service from its event does not pull the object
   // from under the delivery, and the list goes with the service.
+  CMtMScriptedLobby second;
+  shell->SetMatchmaking(second.TakeClient());
+  ASSERT_TRUE(second.Welcome(frame));
   a.heard.clear();
   b.heard.clear();
   a.onJoined = [&] {
     shell->RemoveMtMListener(&b);
     shell->DestroyMatchmaking();
   };
-  mtm->Queue([](CMtMCallbacks& c) { c.OnChannelJoined(17, 0, 0, {}); });
-  mtm->Queue([](CMtMCallbacks& c) { c.OnDisconnected(); });
-  Frame();
+  second.Client().JoinChannel(5, "");
+  ASSERT_TRUE(second.RunUntil(frame, [&] { return second.Got("JOIN ") > 0; }));
+  second.Say(second.Refused(5));
+  ASSERT_TRUE(second.RunUntil(frame, [&] { return !a.heard.empty(); }));
   EXPECT_EQ(a.heard, (std::vector<std::string>{"joined 17 0 0 0"}));
   EXPECT_TRUE(b.heard.empty());
   EXPECT_EQ(shell->GetMatchmaking(), nullptr);

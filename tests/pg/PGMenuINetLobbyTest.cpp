@@ -1,5 +1,6 @@
-// The Internet lobby over the recording matchmaking service on the manual
-// clock: the pace of the channel-list requests, the rows (game channels only,
+// The Internet lobby over the matchmaking client on a scripted server, on the
+// manual clock: the pace of the channel-list requests (the LIST lines the
+// server got), the rows (game channels only,
 // new ones at the end, vanished ones removed, titles shown as typed), the
 // closed flag's refusal, the join's answers (a refusal's box, the versus
 // room with the chat lent on), host set-up's game mode, and the ways back.
@@ -8,17 +9,20 @@
 #include "PgTestShell.h"
 #include "base/BaseTimer.h"
 #include "base/Config.h"
+#include "base/StringConversion.h"
 #include "gui/GUICreateLoadAvatarWidget.h"
 #include "gui/GUIINetLobbyChatWidget.h"
 #include "gui/GUILocalization.h"
 #include "log/LogTeamSetup.h"
+#include "mtm/MtMIrcNames.h"
+#include "mtm/MtMMainIrc.h"
 #include "pg/PGINetPrepareClient.h"
 #include "pg/PGMenuINetLobby.h"
 #include "pg/PGMenuINetSetupHost.h"
 #include "pg/PGMultiplayerTexts.h"
 #include "resbuild/ResGameDataWriter.h"
 #include "rpg/RPGData.h"
-#include "support/PgMtMFake.h"
+#include "support/MtMTestServer.h"
 #include "ui/UIButton.h"
 #include "ui/UIDesktop.h"
 #include "ui/UILabel.h"
@@ -41,9 +45,12 @@ class PGMenuINetLobbyTest : public PgShellTest {
     game.WriteFile(resbuild::DataFile("base", "GameData.cff"), resbuild::GameDataFile(data));
     Start();
     Frames(2);
-    auto owned = std::make_unique<CPgRecordingMtM>();
-    mtm = owned.get();
-    shell->SetMatchmaking(std::move(owned));
+    Serve(service);
+  }
+  void Serve(CMtMScriptedLobby& lobbyService) {
+    shell->SetMatchmaking(lobbyService.TakeClient());
+    EXPECT_TRUE(lobbyService.Welcome(frame));
+    lobbyService.Client().AddCallbacks(&heard);
   }
   ~PGMenuINetLobbyTest() override { Stop(); }
 
@@ -69,9 +76,26 @@ class PGMenuINetLobbyTest : public PgShellTest {
     c.Game.HostAddresses = "127.0.0.1:1";
     return c;
   }
+  // Answers the lobby's next LIST (waiting for it) with these channels.
   void List(const std::vector<SMtMChannel>& list) {
-    mtm->Queue([list](CMtMCallbacks& c) { c.OnChannelList(list); });
+    ASSERT_TRUE(service.RunUntil(frame, [&] { return service.Got("LIST ") > answeredLists; }));
+    ++answeredLists;
+    std::string lines;
+    for (const SMtMChannel& c : list) lines += CMtMScriptedLobby::ListEntry(c);
+    service.Say(lines + CMtMScriptedLobby::ListEnd());
+    EXPECT_TRUE(service.RunUntil(frame, [&] { return !lobby->IsChannelListRequested(); }));
+  }
+  // The service's answer to the lobby's join: the channel entered, its record
+  // read (`topic` false: it does not read) or refused.
+  void Enter(const SMtMChannel& channel, bool topic = true) {
+    ASSERT_TRUE(service.RunUntil(frame, [&] { return service.Got("JOIN " + MtMFormatChannelName(channel.Id)) > 0; }));
+    service.Say(service.Entered(channel, 0x77, topic));
+    ASSERT_TRUE(service.RunUntil(frame, [&] { return service.Client().GetCurrentChannelId() == channel.Id; }));
     Frame();
+  }
+  void Refuse(uint64_t channel) {
+    service.Say(service.Refused(channel));
+    Frames(2);
   }
   std::u16string Cell(size_t row, int32_t column) const {
     CUIListView* list = lobby->GetChannelList();
@@ -90,7 +114,17 @@ class PGMenuINetLobbyTest : public PgShellTest {
     return nullptr;
   }
 
-  CPgRecordingMtM* mtm = nullptr;
+  // The member lists the service handed out.
+  class UserLists final : public CMtMCallbacks {
+   public:
+    int lists = 0;
+    void OnChannelUserList(const std::vector<uint64_t>&) override { ++lists; }
+  };
+
+  CMtMScriptedLobby service{"Online"};
+  UserLists heard;
+  size_t answeredLists = 0;
+  std::function<void()> frame = [this] { Frame(); };
   CPGMenuINetLobby* lobby = nullptr;
 };
 
@@ -102,21 +136,28 @@ TEST_F(PGMenuINetLobbyTest, TheListIsAskedForOnceTheClockPassesFiveSecondsThenFi
   EXPECT_EQ(lobby->GetTitleLabel()->GetText(), GetLocalizedText("PGInetLobbyTitle"));
   // The first request in the first frame past 5 s of the clock.
   float before = CBaseTimer::Instance()->GetTime();
-  while (mtm->Count("RefreshChannelList") == 0 && before < 10) {
+  while (!lobby->IsChannelListRequested() && before < 10) {
     before = CBaseTimer::Instance()->GetTime();
     Frame();
   }
   EXPECT_LE(before, 5.0f);
   EXPECT_GT(CBaseTimer::Instance()->GetTime(), 5.0f);
-  EXPECT_EQ(mtm->Count("RefreshChannelList 500"), 1u);
-  EXPECT_EQ(mtm->Count("GetChannelUser"), 1u);
+  Frame();  // the line goes out in the service's next update
+  EXPECT_EQ(service.Got("LIST #mb2-*"), 1u);
+  EXPECT_EQ(heard.lists, 1) << "the members asked for with the list";
   Frames(600);  // no answer: no second request, however long
-  EXPECT_EQ(mtm->Count("RefreshChannelList"), 1u);
-  List({});
+  EXPECT_EQ(service.Got("LIST"), 1u);
+  // Of 501 games listed the service keeps the asked 500.
+  std::vector<SMtMChannel> games;
+  for (uint32_t i = 1; i <= 501; ++i) games.push_back(Game(SMtMChannel::MakeId(i, 3), "g" + std::to_string(i)));
+  List(games);
+  EXPECT_EQ(lobby->GetRows().size(), 500u);
   Frames(249);
-  EXPECT_EQ(mtm->Count("RefreshChannelList"), 1u);
+  EXPECT_FALSE(lobby->IsChannelListRequested());
   Frames(2);
-  EXPECT_EQ(mtm->Count("RefreshChannelList"), 2u);
+  EXPECT_TRUE(lobby->IsChannelListRequested());
+  Frame();
+  EXPECT_EQ(service.Got("LIST"), 2u);
 }
 
 TEST_F(PGMenuINetLobbyTest, GameChannelsAreRowsNewOnesAtTheEndVanishedOnesRemovedTitlesAsTyped) {
@@ -164,20 +205,22 @@ TEST_F(PGMenuINetLobbyTest, OnlyClosedFlagOneRefusesAndARefusedJoinShowsItsCode)
   lobby->OnJoinClicked(nullptr, nullptr);
   ASSERT_NE(Box(), nullptr);
   EXPECT_EQ(Box()->GetMessage(), GetLocalizedText("MBMessageGameRunning"));
-  EXPECT_EQ(mtm->Count("JoinChannel"), 0u);
+  Frame();
+  EXPECT_EQ(service.Got("JOIN " + MtMFormatChannelName(3)), 0u);
   Box()->Close(kMessageBoxOk);
   Frame();
 
   // The chat panel's own refused join is no business of the lobby's.
-  mtm->Queue([](CMtMCallbacks& cb) { cb.OnChannelJoined(kMtMJoinChannelFailed, 9, 0, {}); });
+  service.Client().JoinChannel(9, "");
   Frame();
+  Refuse(9);
   EXPECT_EQ(Box(), nullptr);
 
   Select(1);
   lobby->OnJoinClicked(nullptr, nullptr);
-  EXPECT_EQ(mtm->Count("JoinChannel 4"), 1u) << "2 shows as running yet may be joined";
-  mtm->Queue([](CMtMCallbacks& cb) { cb.OnChannelJoined(kMtMJoinChannelFailed, 4, 0, {}); });
   Frame();
+  EXPECT_EQ(service.Got("JOIN " + MtMFormatChannelName(4)), 1u) << "2 shows as running yet may be joined";
+  Refuse(4);
   ASSERT_NE(Box(), nullptr);
   EXPECT_EQ(Box()->GetMessage(), GetMatchmakingErrorText(kMtMJoinChannelFailed));
   EXPECT_EQ(MenuId(), kPGMenuINetLobby);
@@ -192,18 +235,16 @@ TEST_F(PGMenuINetLobbyTest, AnEnteredVersusGameOpensTheClientRoomAndLendsItTheCh
   avatar->SetAvatar(new CRPGData());
   Select(0);
   lobby->OnJoinClicked(nullptr, nullptr);
-  ASSERT_EQ(mtm->Count("JoinChannel " + std::to_string(game.Id)), 1u);
-  // Joined, but the channel does not read: nothing happens.
-  mtm->Queue([](CMtMCallbacks& cb) { cb.OnChannelJoined(kMtMOk, 11, 12, {"127.0.0.1:1"}); });
-  Frame();
+  // Joined, but the channel's topic does not read: nothing happens.
+  Enter(game, false);
+  EXPECT_EQ(service.Got("JOIN " + MtMFormatChannelName(game.Id)), 1u);
   EXPECT_EQ(MenuId(), kPGMenuINetLobby);
   EXPECT_EQ(Box(), nullptr);
 
   lobby->OnJoinClicked(nullptr, nullptr);
-  mtm->inChannel = true;
-  mtm->current = game;
-  mtm->Queue([](CMtMCallbacks& cb) { cb.OnChannelJoined(kMtMOk, 11, 12, {"127.0.0.1:1"}); });
   Frame();
+  ASSERT_EQ(service.Got("JOIN " + MtMFormatChannelName(game.Id)), 2u);
+  Enter(game);
   ASSERT_EQ(MenuId(), kPGMenuINetPvPPrepareClient);
   auto* room = dynamic_cast<CPGMenuINetPvPPrepareClient*>(Menu());
   ASSERT_NE(room, nullptr);
@@ -244,12 +285,10 @@ TEST_F(PGMenuINetLobbyTest, HostOpensTheSetUpInTheConfiguredModeAndBackEndsTheSe
   EXPECT_EQ(CGUIINetLobbyChatWidget::GetInstance(), nullptr);
 
   // Losing the service leads to the main menu as well.
-  auto owned = std::make_unique<CPgRecordingMtM>();
-  mtm = owned.get();
-  shell->SetMatchmaking(std::move(owned));
+  CMtMScriptedLobby again("Online");
+  Serve(again);
   Open();
-  mtm->Queue([](CMtMCallbacks& cb) { cb.OnDisconnected(); });
-  Frames(2);
-  EXPECT_EQ(MenuId(), kPGMenuMain);
+  again.server.Hang();
+  EXPECT_TRUE(again.RunUntil(frame, [&] { return MenuId() == kPGMenuMain; }));
   EXPECT_EQ(shell->GetMatchmaking(), nullptr);
 }

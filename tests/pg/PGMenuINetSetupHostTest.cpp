@@ -1,4 +1,6 @@
-// The Internet host set-up menu over the recording matchmaking service: the
+// The Internet host set-up menu over the matchmaking client on a scripted
+// server (what the client sends is what the server got; the record it asks
+// for is the topic it publishes once the server confirmed the channel): the
 // content switch, the checks of OK in order (a listed game's name first), the
 // channel record it asks for, the creation's wait and error boxes with Retry,
 // the pace of the channel-list requests, and the versus host room once the
@@ -13,6 +15,8 @@
 #include "gui/GUICreateLoadAvatarWidget.h"
 #include "gui/GUILocalization.h"
 #include "log/LogTeamSetup.h"
+#include "mtm/MtMIrcNames.h"
+#include "mtm/MtMMainIrc.h"
 #include "net/NetConnectionDPlay.h"
 #include "pg/PGINetPrepareHost.h"
 #include "pg/PGMenuINetSetupHost.h"
@@ -20,7 +24,7 @@
 #include "resbuild/ResGameDataWriter.h"
 #include "rpg/RPGData.h"
 #include "support/NetTestKit.h"
-#include "support/PgMtMFake.h"
+#include "support/MtMTestServer.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIButton.h"
 #include "ui/UIEdit.h"
@@ -49,9 +53,9 @@ class PGMenuINetSetupHostTest : public PgShellTest {
     port = NetFreePort();
     Start();
     Frames(2);
-    auto owned = std::make_unique<CPgRecordingMtM>();
-    mtm = owned.get();
-    shell->SetMatchmaking(std::move(owned));
+    shell->SetMatchmaking(service.TakeClient());
+    EXPECT_TRUE(service.Welcome(frame));
+    service.Client().AddCallbacks(&heard);
   }
   ~PGMenuINetSetupHostTest() override { Stop(); }
 
@@ -70,14 +74,80 @@ class PGMenuINetSetupHostTest : public PgShellTest {
     return dynamic_cast<CUIEdit*>(menu->FindChild(CPGMenuINetSetupHost::kNames.gameNameEdit));
   }
   CUIButton* Ok() const { return dynamic_cast<CUIButton*>(menu->FindChild(CPGMenuINetSetupHost::kNames.okButton)); }
+  // Answers the menu's next LIST (waiting for it) with games of these titles,
+  // after the lobby's chat channel (which the client then joins).
   void ListGames(const std::vector<std::string>& titles) {
-    std::vector<SMtMChannel> list;
-    for (const std::string& title : titles) list.emplace_back().Title = title;
-    mtm->Queue([list](CMtMCallbacks& c) { c.OnChannelList(list); });
+    ASSERT_TRUE(service.RunUntil(frame, [&] { return service.Got("LIST ") > answeredLists; }));
+    ++answeredLists;
+    SMtMChannel chat;
+    chat.Id = kChatId;
+    chat.Title = "Mythbinder Chat";
+    chat.Type = kMtMChannelTypeChat;
+    chat.MaxUsers = 256;
+    chat.NumUsers = 1;
+    std::string lines = CMtMScriptedLobby::ListEntry(chat);
+    for (const std::string& title : titles) {
+      SMtMChannel c;
+      c.Id = 0x1000 + answeredLists * 1000 + (&title - titles.data());
+      c.Title = title;
+      c.MaxUsers = 4;
+      c.NumUsers = 1;
+      c.Game.MapName = "Vale";
+      c.Game.HostAddresses = "127.0.0.1:1";
+      lines += CMtMScriptedLobby::ListEntry(c);
+    }
+    service.Say(lines + CMtMScriptedLobby::ListEnd());
     Frame();
   }
+  // The channels the client asked to create (its JOINs of new ids), in order.
+  std::vector<uint64_t> Creations() {
+    service.Got("");
+    std::vector<uint64_t> ids;
+    for (const std::string& line : service.server.received) {
+      uint64_t id = 0;
+      if (line.rfind("JOIN ", 0) == 0 && MtMParseChannelName(line.substr(5), id) && id != kChatId) ids.push_back(id);
+    }
+    return ids;
+  }
+  // Waits for creation `n`, has the server confirm it (we are its operator)
+  // and gives the record the client published as its first topic.
+  SMtMChannel Create(size_t n) {
+    EXPECT_TRUE(service.RunUntil(frame, [&] { return Creations().size() > n; }));
+    if (Creations().size() <= n) return {};
+    SMtMChannel channel;
+    channel.Id = Creations()[n];
+    service.Say(service.Entered(channel, 0, false));
+    EXPECT_TRUE(service.RunUntil(frame, [&] { return service.Got("TOPIC " + MtMFormatChannelName(channel.Id)) > 0; }));
+    return Published(channel.Id, true);
+  }
+  // The last (or first) record the client published as the channel's topic.
+  SMtMChannel Published(uint64_t id, bool first = false) {
+    const std::string start = "TOPIC " + MtMFormatChannelName(id) + " :";
+    SMtMChannel channel;
+    service.Got("");
+    for (const std::string& line : service.server.received) {
+      if (line.rfind(start, 0) != 0) continue;
+      MtMLobbyData data;
+      std::string error;
+      channel = SMtMChannel();
+      EXPECT_TRUE(MtMDecodeTopic(line.substr(start.size()), data, error) && channel.Decode(data)) << error;
+      channel.Id = id;
+      if (first) break;
+    }
+    return channel;
+  }
+  // The member lists the service handed out.
+  class UserLists final : public CMtMCallbacks {
+   public:
+    int lists = 0;
+    void OnChannelUserList(const std::vector<uint64_t>&) override { ++lists; }
+  };
 
-  CPgRecordingMtM* mtm = nullptr;
+  static constexpr uint64_t kChatId = 0xC4A7;
+  CMtMScriptedLobby service{"Online"};
+  UserLists heard;
+  size_t answeredLists = 0;
+  std::function<void()> frame = [this] { Frame(); };
   CPGMenuINetSetupHost* menu = nullptr;
   uint16_t port = 0;
 };
@@ -108,14 +178,37 @@ TEST_F(PGMenuINetSetupHostTest, TheChecksOfOkInOrderThenTheChannelRecordAndItsBo
     Box()->Close(kMessageBoxOk);
     Frames(1);
   }
-  EXPECT_EQ(mtm->Count("CreateChannel"), 0u);
+  Frame();
+  EXPECT_TRUE(Creations().empty());
+  // A join the server refuses (the lobby chat's): its box, and the menu stays.
+  service.Client().JoinChannel(kChatId, "");
+  EXPECT_TRUE(service.RunUntil(frame, [&] { return service.Got("JOIN " + MtMFormatChannelName(kChatId)) > 0; }));
+  service.Say(service.Refused(kChatId));
+  EXPECT_TRUE(service.RunUntil(frame, [&] { return Box() != nullptr; }));
+  ASSERT_NE(Box(), nullptr);
+  EXPECT_EQ(Box()->GetMessage(), GetMatchmakingErrorText(kMtMJoinChannelFailed));
+  EXPECT_EQ(MenuId(), kPGMenuINetSetupHost);
+  Box()->Close(kMessageBoxCancel);
+  Frame();
 
   // A name that differs from a listed one in case only is a new game.
   NameEdit()->SetText(u"case");
   menu->OnHostClicked(nullptr, nullptr);
-  ASSERT_EQ(mtm->createdChannels.size(), 1u);
-  const SMtMChannel& channel = mtm->createdChannels[0];
-  EXPECT_EQ(channel.Title, "case");
+  EXPECT_TRUE(service.RunUntil(frame, [&] { return Creations().size() == 1; }));
+  // The wait box without buttons, OK disabled, until the answer (none in 15 s).
+  ASSERT_NE(Box(), nullptr);
+  EXPECT_EQ(Box()->GetMessage(), GetLocalizedText("MBMessageCreateGame"));
+  EXPECT_FALSE(Ok()->IsEnabled());
+  service.now += CMtMMainIrc::kRequestTimeoutMs;
+  EXPECT_TRUE(service.RunUntil(frame, [&] { return Box() && Box()->GetMessage() == GetMatchmakingErrorText(kMtMTimeout); }));
+  EXPECT_TRUE(Ok()->IsEnabled());
+  // Retry creates again, with the name the edit holds now.
+  NameEdit()->SetText(u"Again");
+  Box()->Close(kMessageBoxRetry);
+  Frames(1);
+  EXPECT_EQ(Box()->GetMessage(), GetLocalizedText("MBMessageCreateGame"));
+  const SMtMChannel channel = Create(1);
+  EXPECT_EQ(channel.Title, "Again");
   EXPECT_EQ(channel.MaxUsers, 4u);
   EXPECT_EQ(channel.Type, kMtMChannelTypeGame);
   EXPECT_EQ(channel.Closed, 0u);
@@ -126,34 +219,8 @@ TEST_F(PGMenuINetSetupHostTest, TheChecksOfOkInOrderThenTheChannelRecordAndItsBo
   EXPECT_EQ(channel.Game.GameDataCrc, ComputeFilesCrc({kPGGameDataBase}));
   EXPECT_EQ(channel.Game.GameMode, kPGGameModePvP);
   EXPECT_EQ(channel.Game.Content, kProductBase);
-  EXPECT_TRUE(channel.Game.HostAddresses.empty());
-  // The wait box without buttons, OK disabled, until the answer.
-  ASSERT_NE(Box(), nullptr);
-  EXPECT_EQ(Box()->GetMessage(), GetLocalizedText("MBMessageCreateGame"));
-  EXPECT_FALSE(Ok()->IsEnabled());
-  mtm->Queue([](CMtMCallbacks& c) { c.OnChannelCreated(kMtMTimeout); });
-  Frame();
-  ASSERT_NE(Box(), nullptr);
-  EXPECT_EQ(Box()->GetMessage(), GetMatchmakingErrorText(kMtMTimeout));
-  EXPECT_TRUE(Ok()->IsEnabled());
-  // Retry creates again, with the name the edit holds now.
-  NameEdit()->SetText(u"Again");
-  Box()->Close(kMessageBoxRetry);
-  Frames(1);
-  ASSERT_EQ(mtm->createdChannels.size(), 2u);
-  EXPECT_EQ(mtm->createdChannels[1].Title, "Again");
-  EXPECT_EQ(Box()->GetMessage(), GetLocalizedText("MBMessageCreateGame"));
-  mtm->inChannel = true;
-  mtm->current = mtm->createdChannels[1];
-  mtm->Queue([](CMtMCallbacks& c) { c.OnChannelCreated(kMtMOk); });
-  Frame();
-  EXPECT_EQ(Box(), nullptr);
-  // Entering fails: its box, and the menu stays.
-  mtm->Queue([](CMtMCallbacks& c) { c.OnChannelJoined(kMtMJoinChannelFailed, 0, 0, {}); });
-  Frame();
-  ASSERT_NE(Box(), nullptr);
-  EXPECT_EQ(Box()->GetMessage(), GetMatchmakingErrorText(kMtMJoinChannelFailed));
-  EXPECT_EQ(MenuId(), kPGMenuINetSetupHost);
+  EXPECT_TRUE(channel.Game.HostAddresses.empty()) << "the room publishes them";
+  // Created and entered: the menu leads on (the versus room's test).
 }
 
 TEST_F(PGMenuINetSetupHostTest, TheAddonSwitchSetsTheContentOnlyWhenTheAddonIsInstalled) {
@@ -173,23 +240,41 @@ TEST_F(PGMenuINetSetupHostTest, TheAddonSwitchSetsTheContentOnlyWhenTheAddonIsIn
   menu->OnToggleAddon1(nullptr, nullptr);
   NameEdit()->SetText(u"Game");
   menu->OnHostClicked(nullptr, nullptr);
-  ASSERT_EQ(mtm->createdChannels.size(), 1u);
-  EXPECT_EQ(mtm->createdChannels[0].Game.Content, kProductAddon1);
-  EXPECT_EQ(mtm->createdChannels[0].Game.GameDataCrc, ComputeFilesCrc({kPGGameDataBase, kPGGameDataAddon1}));
+  const SMtMChannel created = Create(0);
+  EXPECT_EQ(created.Game.Content, kProductAddon1);
+  EXPECT_EQ(created.Game.GameDataCrc, ComputeFilesCrc({kPGGameDataBase, kPGGameDataAddon1}));
 }
 
 TEST_F(PGMenuINetSetupHostTest, TheChannelListIsAskedForFiveSecondsAfterEachAnswerNeverTwice) {
   Open();
   Frame();
-  EXPECT_EQ(mtm->Count("RefreshChannelList 100"), 1u);
-  EXPECT_EQ(mtm->Count("GetChannelUser"), 1u);
+  EXPECT_TRUE(menu->IsChannelListRequested());
+  Frame();  // the line goes out in the service's next update
+  EXPECT_EQ(service.Got("LIST #mb2-*"), 1u);
+  EXPECT_EQ(heard.lists, 1) << "the members asked for with the list";
   Frames(400);  // no answer: no second request, however long
-  EXPECT_EQ(mtm->Count("RefreshChannelList"), 1u);
-  ListGames({});
+  EXPECT_EQ(service.Got("LIST"), 1u);
+  // Of 101 games the service keeps the asked 100: the last one's name is free.
+  std::vector<std::string> titles;
+  for (int i = 0; i < 100; ++i) titles.push_back("g" + std::to_string(i));
+  titles.push_back("Late");
+  ListGames(titles);
   Frames(249);  // 20 ms frames: the next one is 5 s after the answer
-  EXPECT_EQ(mtm->Count("RefreshChannelList"), 1u);
+  EXPECT_FALSE(menu->IsChannelListRequested());
   Frames(2);
-  EXPECT_EQ(mtm->Count("RefreshChannelList"), 2u);
+  EXPECT_TRUE(menu->IsChannelListRequested());
+  Frame();
+  EXPECT_EQ(service.Got("LIST"), 2u);
+  NameEdit()->SetText(u"g99");
+  menu->OnHostClicked(nullptr, nullptr);
+  ASSERT_NE(Box(), nullptr);
+  EXPECT_EQ(Box()->GetMessage(), GetLocalizedText("MBSessionNameAlreadyExists"));
+  Box()->Close(kMessageBoxOk);
+  Frame();
+  NameEdit()->SetText(u"Late");
+  menu->OnHostClicked(nullptr, nullptr);
+  ASSERT_NE(Box(), nullptr);
+  EXPECT_EQ(Box()->GetMessage(), GetLocalizedText("MBMessageCreateGame"));
 }
 
 TEST_F(PGMenuINetSetupHostTest, TheEnteredChannelOpensTheVersusRoomWhichPublishesItsAddresses) {
@@ -200,33 +285,28 @@ TEST_F(PGMenuINetSetupHostTest, TheEnteredChannelOpensTheVersusRoomWhichPublishe
   avatar->SetMode(CGUICreateLoadAvatarWidget::kModeShown);
   avatar->SetAvatar(new CRPGData());
   menu->OnHostClicked(nullptr, nullptr);
-  ASSERT_EQ(mtm->createdChannels.size(), 1u);
-  mtm->inChannel = true;
-  mtm->current = mtm->createdChannels[0];
-  mtm->current.Id = SMtMChannel::MakeId(5, 6);
-  mtm->Queue([](CMtMCallbacks& c) { c.OnChannelCreated(kMtMOk); });
-  mtm->Queue([](CMtMCallbacks& c) { c.OnChannelJoined(kMtMOk, 5, 6, {}); });
-  Frames(3);
+  const SMtMChannel created = Create(0);
+  const std::string name = MtMFormatChannelName(created.Id);
+  EXPECT_TRUE(service.RunUntil(frame, [&] { return dynamic_cast<CPGMenuINetPvPPrepareHost*>(Menu()) != nullptr; }));
+  Frames(2);
   auto* room = dynamic_cast<CPGMenuINetPvPPrepareHost*>(Menu());
   ASSERT_NE(room, nullptr);
-  EXPECT_EQ(room->GetHostSetup().ChannelIdLow, 5u);
-  EXPECT_EQ(room->GetHostSetup().ChannelIdHigh, 6u);
+  EXPECT_EQ(room->GetHostSetup().ChannelIdLow, created.IdLow());
+  EXPECT_EQ(room->GetHostSetup().ChannelIdHigh, created.IdHigh());
   EXPECT_EQ(room->GetHostSetup().LocalPlayerId, kPGPvPOwnerValue);
   ASSERT_NE(room->GetJoinedSession(), nullptr);
   // The clients connect through the addresses the room publishes.
-  ASSERT_FALSE(mtm->publishedGames.empty());
-  EXPECT_FALSE(mtm->publishedGames.back().HostAddresses.empty());
-  EXPECT_GE(mtm->Count("SetNumberOfMaxChannelUser 4"), 1u);
+  EXPECT_FALSE(Published(created.Id).Game.HostAddresses.empty());
+  EXPECT_GE(service.Got("MODE " + name + " +l 4"), 1u);
   // Back leaves channel, session and connection for the set-up menu.
   room->Back();
   Frames(2);
-  EXPECT_EQ(mtm->Count("LeaveChannel"), 1u);
+  EXPECT_EQ(service.Got("PART " + name), 1u);
   EXPECT_EQ(shell->GetConnection(), nullptr);
   EXPECT_EQ(MenuId(), kPGMenuINetSetupHost);
   // The service lost: the main menu, without the service.
-  mtm->Queue([](CMtMCallbacks& c) { c.OnDisconnected(); });
-  Frames(2);
-  EXPECT_EQ(shell->GetMatchmaking(), nullptr);
+  service.server.Hang();
+  EXPECT_TRUE(service.RunUntil(frame, [&] { return shell->GetMatchmaking() == nullptr; }));
   EXPECT_EQ(MenuId(), kPGMenuMain);
 }
 
@@ -244,14 +324,12 @@ TEST_F(PGMenuINetSetupHostTest, ACooperativeNewAvatarWithSavegamesIsRefusedOnlyO
   dynamic_cast<CUIEdit*>(avatar->FindChild("dlg_create_load_avatar_name_edit"))->SetText(u"Ayla");
   NameEdit()->SetText(u"Campaign");
   menu->OnHostClicked(nullptr, nullptr);
-  ASSERT_EQ(mtm->createdChannels.size(), 1u);
-  EXPECT_EQ(mtm->createdChannels[0].Game.GameMode, kPGGameModeCoop);
-  EXPECT_EQ(mtm->createdChannels[0].MaxUsers, 2u);
-  mtm->inChannel = true;
-  mtm->current = mtm->createdChannels[0];
-  mtm->Queue([](CMtMCallbacks& c) { c.OnChannelCreated(kMtMOk); });
-  mtm->Queue([](CMtMCallbacks& c) { c.OnChannelJoined(kMtMOk, 1, 0, {}); });
-  Frames(2);
+  const SMtMChannel created = Create(0);
+  EXPECT_EQ(created.Game.GameMode, kPGGameModeCoop);
+  EXPECT_EQ(created.MaxUsers, 2u);
+  EXPECT_TRUE(service.RunUntil(frame, [&] {
+    return Box() && Box()->GetMessage() == GetLocalizedText("MBMessageAvatarExists");
+  }));
   ASSERT_NE(Box(), nullptr);
   EXPECT_EQ(Box()->GetMessage(), GetLocalizedText("MBMessageAvatarExists"));
   EXPECT_EQ(MenuId(), kPGMenuINetSetupHost);

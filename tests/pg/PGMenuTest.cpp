@@ -12,7 +12,9 @@
 #include "base/StringConversion.h"
 #include "gui/GUIGameWidget.h"
 #include "gui/GUILocalization.h"
+#include "mtm/MtMIrcLine.h"
 #include "mtm/MtMMain.h"
+#include "mtm/MtMMainIrc.h"
 #include "pg/PGDialogINetAccount.h"
 #include "pg/PGDialogLANNickname.h"
 #include "pg/PGMultiplayerTexts.h"
@@ -24,7 +26,7 @@
 #include "pg/PGStandIns.h"
 #include "snd/SndMain.h"
 #include "support/NetTestKit.h"
-#include "support/PgMtMFake.h"
+#include "support/MtMTestServer.h"
 #include "support/UiFontKit.h"
 #include "ui/UIButton.h"
 #include "ui/UIDesktop.h"
@@ -46,6 +48,8 @@ std::string LogText() {
 
 class PgMenuTest : public PgShellTest {
  protected:
+  // The shell first: its service's clock is a scripted server's.
+  ~PgMenuTest() override { Stop(); }
   void Boot() {
     Start();
     Frame();  // the intro closes
@@ -55,18 +59,30 @@ class PgMenuTest : public PgShellTest {
     CConfig::Instance()->SetString("Network", "net_bind_address", "127.0.0.1");
     CConfig::Instance()->SetUInt("Network", "net_port", NetFreePort());
   }
-  // The Internet entry makes a recording service from now on; `service` is
-  // the last one made.
-  void UseRecordingService(bool needsLogin, bool loggedIn) {
-    shell->SetMatchmakingFactory([this, needsLogin, loggedIn](const SMtMServiceParams&) {
-      auto made = std::make_unique<CPgRecordingMtM>();
-      made->needsLogin = needsLogin;
-      made->loggedIn = loggedIn;
-      service = made.get();
-      return made;
+  // The Internet entry makes the service's client on a scripted server of
+  // its own from now on; `service` is the last one made. `asked`: the
+  // service the entry asked for.
+  void UseScriptedService(bool needsLogin, SMtMServiceParams* asked = nullptr) {
+    shell->SetMatchmakingFactory([this, needsLogin, asked](const SMtMServiceParams& params) {
+      if (asked) *asked = params;
+      lobbies.push_back(std::make_unique<CMtMScriptedLobby>("Ayla", needsLogin));
+      service = lobbies.back().get();
+      return std::unique_ptr<CMtMMain>(service->TakeClient());
     });
   }
-  CPgRecordingMtM* service = nullptr;
+  // The real name of the last registration the server got ("" for none).
+  std::string Registered() {
+    std::string name;
+    for (const std::string& line : service->server.received) {
+      SMtMIrcLine parsed;
+      std::string error;
+      if (line.rfind("USER ", 0) == 0 && MtMParseIrcLine(line, parsed, error)) name = parsed.Params.back();
+    }
+    return name;
+  }
+  std::vector<std::unique_ptr<CMtMScriptedLobby>> lobbies;
+  CMtMScriptedLobby* service = nullptr;
+  std::function<void()> frame = [this] { Frame(); };
   // The texture of the normal state.
   static std::string Texture(const CUIWidget* w) {
     const SUIStateTexture* t = w ? w->GetStateTexture(0) : nullptr;
@@ -89,22 +105,23 @@ TEST_F(PgMenuTest, TheInternetEntryWaitsForTheServicesWelcome) {
   Boot();
   struct Case {
     const char* what;
-    std::function<void(CPgRecordingMtM&)> answer;  // what the service does meanwhile
+    std::function<void(CMtMScriptedLobby&)> answer;  // what the service does meanwhile
     bool lobby;
   };
   const Case cases[] = {
-      {"welcomed", [](CPgRecordingMtM& m) { m.loggedIn = true; }, true},
-      {"refused", [](CPgRecordingMtM& m) { m.Queue([](CMtMCallbacks& c) { c.OnDisconnected(); }); }, false},
-      {"no answer in 15 s", [this](CPgRecordingMtM&) { input.Advance(15000); }, false},
+      {"welcomed", [this](CMtMScriptedLobby& m) { EXPECT_TRUE(m.Welcome(frame)); }, true},
+      {"refused", [](CMtMScriptedLobby& m) { m.server.Hang(); }, false},
+      {"no answer in 15 s", [this](CMtMScriptedLobby&) { input.Advance(15000); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(MenuId(), kPGMenuMain);
     service = nullptr;
-    UseRecordingService(false, false);
+    UseScriptedService(false);
     Click("pg_menu_main_internet_btn");
     ASSERT_NE(service, nullptr);
-    EXPECT_EQ(shell->GetMatchmaking(), service);
+    EXPECT_EQ(shell->GetMatchmaking(), &service->Client());
+    EXPECT_TRUE(service->RunUntil(frame, [&] { return service->server.Connected(); }));
     CUIMessageBoxDialog* box = PgMenuFindBox(&Desktop());
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->GetMessage(), u"TAG NOT FOUND: MBMessageConnecting");
@@ -133,15 +150,15 @@ TEST_F(PgMenuTest, TheInternetEntryWaitsForTheServicesWelcome) {
 TEST_F(PgMenuTest, TheLoginDialogAsksWhenTheServiceWantsOneAndAnswersWithTheService) {
   Boot();
   CConfig::Instance()->SetString("pregame", "mtm_online_name", "Ayla");
-  UseRecordingService(true, false);
+  UseScriptedService(true);
   Click("pg_menu_main_internet_btn");
   auto* dialog = dynamic_cast<CPGDialogINetLogin*>(Find("pg_dialog_inet_login"));
   ASSERT_NE(dialog, nullptr);
   ASSERT_NE(service, nullptr);
   EXPECT_FALSE(dialog->GetLoginButton()->IsEnabled()) << "until a password character";
   input.Tap(SDL_SCANCODE_RETURN);
-  Frame();
-  EXPECT_TRUE(service->requests.empty()) << "Return on an empty password";
+  Frames(3);
+  EXPECT_EQ(service->Got(""), 0u) << "Return on an empty password: no connection";
 
   const std::string fontBytes = UiWriteDft(UiLetterFont(u"pw"));
   CBaseMemoryStreamInput fontIn(fontBytes.data(), static_cast<uint32_t>(fontBytes.size()), true);
@@ -152,37 +169,40 @@ TEST_F(PgMenuTest, TheLoginDialogAsksWhenTheServiceWantsOneAndAnswersWithTheServ
   EXPECT_TRUE(dialog->GetLoginButton()->IsEnabled());
   CConfig::Instance()->SetString("pregame", "mtm_online_name", "");
   Click("pg_dialog_inet_login_btn");
-  EXPECT_EQ(service->requests, std::vector<std::string>{"Login Ayla"});
+  ASSERT_TRUE(service->RunUntil(frame, [&] { return service->Got("USER ") == 1; }));
+  EXPECT_EQ(Registered(), "Ayla");
   EXPECT_EQ(CConfig::Instance()->GetString("pregame", "mtm_online_name", ""), "Ayla") << "stored at once";
   ASSERT_NE(dialog->GetProgressBox(), nullptr);
   EXPECT_EQ(dialog->GetProgressBox()->GetMessage(), u"TAG NOT FOUND: MBMessageConnecting");
 
-  // A refusal offers Retry with the error's text and code.
-  service->Queue([](CMtMCallbacks& c) { c.OnLoggedIn(kMtMFailed); });
-  Frame();
-  ASSERT_NE(dialog->GetProgressBox(), nullptr);
-  EXPECT_EQ(dialog->GetProgressBox()->GetMessage(), GetMatchmakingErrorText(kMtMFailed));
+  // A refusal (the access key is wrong) offers Retry with the error's text and code.
+  service->Say(":srv 464 * :Password incorrect\r\n");
+  const auto boxSays = [&](const std::u16string& text) {
+    return service->RunUntil(frame, [&] { return dialog->GetProgressBox() && dialog->GetProgressBox()->GetMessage() == text; });
+  };
+  EXPECT_TRUE(boxSays(GetMatchmakingErrorText(kMtMFailed)));
   EXPECT_NE(GetMatchmakingErrorText(kMtMFailed).find(u"(Code: 1)"), std::u16string::npos);
   dialog->GetProgressBox()->Close(kMessageBoxRetry);
   Frame();
-  EXPECT_EQ(service->Count("Login"), 2u);
-  service->Queue([](CMtMCallbacks& c) { c.OnDisconnected(); });
-  service->Queue([](CMtMCallbacks& c) { c.OnDisconnected(); });
-  Frame();
+  ASSERT_TRUE(service->RunUntil(frame, [&] { return service->Got("USER ") == 2; }));
+  // The connection ends before the welcome: the service is lost, every frame.
+  service->server.Hang();
+  EXPECT_TRUE(boxSays(u"Connection failed!"));
+  Frames(3);
   ASSERT_NE(dialog->GetProgressBox(), nullptr);
   EXPECT_EQ(dialog->GetProgressBox()->GetMessage(), u"Connection failed!");
   dialog->GetProgressBox()->Close(kMessageBoxRetry);
   Frame();
-  service->Queue([](CMtMCallbacks& c) { c.OnLoggedIn(kMtMOk); });
+  EXPECT_TRUE(service->Welcome(frame));
   Frames(2);
   EXPECT_EQ(MenuId(), kPGMenuINetLobby);
-  EXPECT_EQ(shell->GetMatchmaking(), service);
+  EXPECT_EQ(shell->GetMatchmaking(), &service->Client());
 }
 
 TEST_F(PgMenuTest, TheAccountDialogChecksItsInputInOrderAndHandsOverToTheLogin) {
   Boot();
   CConfig::Instance()->SetString("pregame", "mtm_online_name", "");
-  UseRecordingService(true, false);
+  UseScriptedService(true);
   Click("pg_menu_main_internet_btn");
   auto* dialog = dynamic_cast<CPGDialogINetCreateAccount*>(Find("pg_dialog_inet_create_account"));
   ASSERT_NE(dialog, nullptr) << "no stored name: a new account";
@@ -211,12 +231,15 @@ TEST_F(PgMenuTest, TheAccountDialogChecksItsInputInOrderAndHandsOverToTheLogin) 
     }
   }
   Click("pg_dialog_inet_create_account_btn");
-  EXPECT_EQ(service->requests, std::vector<std::string>{"CreateAccount Ayla"});
+  ASSERT_TRUE(service->RunUntil(frame, [&] { return service->Got("USER ") == 1; }));
+  EXPECT_EQ(Registered(), "Ayla");
   ASSERT_NE(dialog->GetProgressBox(), nullptr);
-  service->Queue([](CMtMCallbacks& c) { c.OnAccountCreated(kMtMConnectionFailed); });
-  Frame();
-  ASSERT_NE(dialog->GetProgressBox(), nullptr);
-  EXPECT_EQ(dialog->GetProgressBox()->GetMessage(), GetMatchmakingErrorText(kMtMConnectionFailed));
+  // The connection ends before the welcome.
+  service->server.Hang();
+  EXPECT_TRUE(service->RunUntil(frame, [&] {
+    return dialog->GetProgressBox() &&
+           dialog->GetProgressBox()->GetMessage() == GetMatchmakingErrorText(kMtMConnectionFailed);
+  }));
   EXPECT_EQ(CConfig::Instance()->GetString("pregame", "mtm_online_name", ""), "") << "stored only on success";
   dialog->GetProgressBox()->Close(kMessageBoxCancel);
   Frame();
@@ -236,8 +259,9 @@ TEST_F(PgMenuTest, TheAccountDialogChecksItsInputInOrderAndHandsOverToTheLogin) 
   dialog->GetRepeatEdit()->SetText(u"pw");
   dialog->GetEmailEdit()->SetText(u"b@c");
   dialog->CreateAccount();
-  service->Queue([](CMtMCallbacks& c) { c.OnAccountCreated(kMtMOk); });
+  EXPECT_TRUE(service->Welcome(frame));
   Frames(2);
+  EXPECT_EQ(Registered(), "Bo");
   EXPECT_EQ(CConfig::Instance()->GetString("pregame", "mtm_online_name", ""), "Bo");
   EXPECT_EQ(MenuId(), kPGMenuINetLobby);
   Escape();
@@ -424,21 +448,20 @@ TEST_F(PgMenuTest, TheMultiplayerStandInsLeadBackAndTheInternetEntryReadsItsServ
   Frame();
 
   CConfig::Instance()->SetString("pregame", "mtm_host", "lobby.example");
+  // The service asked for is the settings'; the one made talks to a
+  // scripted server on loopback (no test reaches out to the network).
   SMtMServiceParams asked;
-  shell->SetMatchmakingFactory([&](const SMtMServiceParams& service) {
-    asked = service;
-    return std::make_unique<CPgRecordingMtM>(service);
-  });
+  UseScriptedService(false, &asked);
   Click("pg_menu_main_internet_btn");
+  ASSERT_TRUE(service->Welcome(frame));
+  Frames(2);
   ASSERT_EQ(MenuId(), kPGMenuINetLobby);
   EXPECT_EQ(asked.host, "lobby.example");
   EXPECT_TRUE(asked.tls);
   EXPECT_EQ(Menu()->GetTitleLabel()->GetText(), u"TAG NOT FOUND: PGInetLobbyTitle");
   ASSERT_NE(shell->GetMatchmaking(), nullptr);
-  const SMtMServiceParams& service = shell->GetMatchmaking()->GetServiceParams();
-  EXPECT_EQ(service.host, "lobby.example");
-  EXPECT_EQ(service.port, 30140);
-  EXPECT_EQ(service.accessKey, "kq4tz");
+  EXPECT_EQ(asked.port, 30140);
+  EXPECT_EQ(asked.accessKey, "kq4tz");
   EXPECT_EQ(CConfig::Instance()->GetString("pregame", "mtm_access_key", "-"), "kq4tz");  // a setting now
   Frame();
   Escape();

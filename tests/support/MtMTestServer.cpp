@@ -15,6 +15,8 @@
 #include <tuple>
 #include <utility>
 
+#include "mtm/MtMIrcNames.h"
+#include "mtm/MtMMainIrc.h"
 #include "platform/net/PlatTcp.h"
 
 extern char** environ;
@@ -135,8 +137,20 @@ CMtMScriptedServer::~CMtMScriptedServer() = default;
 
 uint16_t CMtMScriptedServer::Port() const { return m_listener->GetBoundAddress().port; }
 
+bool CMtMScriptedServer::Connected() const {
+  return m_peer && m_peer->GetState() != plat::EPlatTcpState::Closed &&
+         m_peer->GetState() != plat::EPlatTcpState::Failed;
+}
+
 void CMtMScriptedServer::Pump() {
-  if (!m_peer) m_peer = m_listener->Accept();
+  if (!Connected()) {
+    if (auto next = m_listener->Accept()) {
+      m_peer = std::move(next);
+      m_reader = CMtMIrcLineReader();
+      m_outbox.clear();
+      m_connectionStart = received.size();
+    }
+  }
   if (!m_peer) return;
   // Large scripts go out as the client takes them.
   while (!m_outbox.empty() && m_peer->GetQueuedBytes() < (64u << 10)) {
@@ -167,4 +181,78 @@ std::string CMtMScriptedServer::Nick() const {
     if (line.rfind("NICK ", 0) == 0) nick = line.substr(5);
   }
   return nick;
+}
+
+CMtMScriptedLobby::CMtMScriptedLobby(const std::string& name, bool needsLogin) {
+  SMtMServiceParams service;
+  service.host = "127.0.0.1";
+  service.port = server.Port();
+  service.accessKey = "kq4tz";
+  service.tls = false;  // allowed on loopback
+  SMtMIrcOptions options;
+  options.needsLogin = needsLogin;
+  options.onlineName = name;
+  options.clock = [this] { return now; };
+  options.ids = [n = uint64_t(0x5eed)]() mutable { return n = n * 6364136223846793005u + 1442695040888963407u; };
+  m_owned = std::make_unique<CMtMMainIrc>(service, options);
+  m_client = m_owned.get();
+}
+
+CMtMScriptedLobby::~CMtMScriptedLobby() = default;
+
+std::unique_ptr<CMtMMainIrc> CMtMScriptedLobby::TakeClient() { return std::move(m_owned); }
+
+bool CMtMScriptedLobby::RunUntil(const std::function<void()>& frame, const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < end) {
+    server.Pump();
+    frame();
+    server.Pump();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+bool CMtMScriptedLobby::Welcome(const std::function<void()>& frame) {
+  const auto registered = [&] {
+    return server.Connected() &&
+           std::any_of(server.received.begin() + static_cast<std::ptrdiff_t>(server.ConnectionStart()),
+                       server.received.end(), [](const std::string& l) { return l.rfind("USER ", 0) == 0; });
+  };
+  if (!RunUntil(frame, registered)) return false;
+  nick = server.Nick();
+  server.Say(":srv 001 " + nick + " :Welcome\r\n");
+  return RunUntil(frame, [&] { return m_client->IsLoggedIn(); });
+}
+
+size_t CMtMScriptedLobby::Got(const std::string& start) {
+  server.Pump();
+  return static_cast<size_t>(std::count_if(server.received.begin(), server.received.end(),
+                                           [&](const std::string& l) { return l.rfind(start, 0) == 0; }));
+}
+
+std::string CMtMScriptedLobby::ListEntry(const SMtMChannel& channel) {
+  MtMLobbyData data;
+  channel.Encode(data);
+  return ":srv 322 m " + MtMFormatChannelName(channel.Id) + " " + std::to_string(channel.NumUsers) + " :" +
+         MtMEncodeTopic(data) + "\r\n";
+}
+
+std::string CMtMScriptedLobby::ListEnd() { return ":srv 323 m :End of LIST\r\n"; }
+
+std::string CMtMScriptedLobby::Entered(const SMtMChannel& channel, uint64_t owner, bool topic) const {
+  const std::string name = MtMFormatChannelName(channel.Id);
+  std::string lines = ":" + nick + "!u@h JOIN " + name + "\r\n";
+  if (topic) {
+    MtMLobbyData data;
+    channel.Encode(data);
+    lines += ":srv 332 " + nick + " " + name + " :" + MtMEncodeTopic(data) + "\r\n";
+  }
+  const std::string members = owner == 0 ? "@" + nick : nick + " @" + MtMFormatUserNick(owner);
+  return lines + ":srv 353 " + nick + " = " + name + " :" + members + "\r\n:srv 366 " + nick + " " + name + " :End\r\n";
+}
+
+std::string CMtMScriptedLobby::Refused(uint64_t channel, int numeric) const {
+  return ":srv " + std::to_string(numeric) + " " + nick + " " + MtMFormatChannelName(channel) + " :Cannot join\r\n";
 }
