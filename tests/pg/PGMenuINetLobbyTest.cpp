@@ -292,3 +292,26 @@ TEST_F(PGMenuINetLobbyTest, HostOpensTheSetUpInTheConfiguredModeAndBackEndsTheSe
   EXPECT_TRUE(again.RunUntil(frame, [&] { return MenuId() == kPGMenuMain; }));
   EXPECT_EQ(shell->GetMatchmaking(), nullptr);
 }
+
+TEST_F(PGMenuINetLobbyTest, LongMapNamesAreCutAndAnAddonGameWithoutTheAddonHidesTheAvatar) {
+  Open();
+  // No such maps here: the file's name is shown, 26 characters.
+  const std::string name = "Abcdefghijklmnopqrstuvwxyz";
+  SMtMChannel versus = Game(SMtMChannel::MakeId(21, 1), "Versus");
+  versus.Game.MapName = ".\\base\\map\\PVP\\" + name + ".map";
+  SMtMChannel coop = Game(SMtMChannel::MakeId(22, 1), "Coop");
+  coop.Game.GameMode = kPGGameModeCoop;
+  coop.Game.MapName = ".\\base\\map\\Coop\\" + name + ".map";
+  SMtMChannel addon = Game(SMtMChannel::MakeId(23, 1), "Addon");
+  addon.Game.Content = kProductAddon1;
+  List({versus, coop, addon});
+  ASSERT_EQ(lobby->GetRows().size(), 3u);
+  EXPECT_EQ(Cell(0, 0), Utf8ToWide(name.substr(0, 25)) + u"...");
+  EXPECT_EQ(Cell(1, 0), Utf8ToWide(name.substr(0, 18)) + u"...");
+
+  CGUICreateLoadAvatarWidget* avatar = lobby->GetAvatarWidget();
+  Select(0);
+  EXPECT_EQ(avatar->GetView(), 1u) << "a versus game of the base game";
+  Select(2);
+  EXPECT_EQ(avatar->GetView(), 3u) << "the first add-on is not installed";
+}
