@@ -20,6 +20,7 @@
 
 #include "gd/entity/GdIdAdministrationListener.h"
 #include "gui/GUIVisualWorld.h"
+#include "gui/GUITutorialStates.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "script/ScriptMainListener.h"
 #include "ui/UIDialog.h"
@@ -164,6 +165,10 @@ class CGUIGameWidget : public CUIWidget,
   CGdPlayerBase* GetLocalPlayer() const;
   CRPGData* GetLocalRPGData() const;
   CGUIIngameDialogManager* GetIngameDialogManager() const { return m_dialogManager; }
+  CGUITutorialStates* GetTutorialStates() const { return m_tutorialStates.get(); }
+  // Other states (a test's) for the games started from now on: the dialogs
+  // register with them when they are built.
+  void SetTutorialStates(std::unique_ptr<CGUITutorialStates> states) { m_tutorialStates = std::move(states); }
   CGUIPanelSlider* GetPanelSlider() const { return m_panelSlider; }
   CGUIAutoSave* GetAutoSave() const { return m_autoSave; }
   // Selection, picking, cursor and the selection tool; null without a game.
@@ -306,6 +311,7 @@ class CGUIGameWidget : public CUIWidget,
   CGUIGameConsole* m_console = nullptr;  // a child
   CGUIPanelSlider* m_panelSlider = nullptr;
   CGUIIngameDialogManager* m_dialogManager = nullptr;
+  std::unique_ptr<CGUITutorialStates> m_tutorialStates = std::make_unique<CGUITutorialStates>();
   CGUIAutoSave* m_autoSave = nullptr;  // a child
   CGUIMovieControl* m_movieControl = nullptr;  // a child while a replay plays
   std::unique_ptr<CGUIGameControls> m_controls;

@@ -7,6 +7,7 @@
 #include "gd/entity/GdIdAdministration.h"
 #include "gui/GUIGameWidget.h"
 #include "gui/GUIIngameDialogs.h"
+#include "gui/GUISkillTreeDialog.h"
 #include "res/ResItemSlot.h"
 #include "res/ResItemMisc.h"
 #include "res/ResRecordLookup.h"

@@ -35,9 +35,6 @@ CGUIInventoryDialog::CGUIInventoryDialog(CGUIIngameDialogManager* manager, CGUIG
 
 void CGUIInventoryDialog::BuildPage(uint32_t /*member*/, uint32_t /*flag*/) {}
 
-CGUISkillTreeDialog::CGUISkillTreeDialog(CGUIIngameDialogManager* manager, CGUIGameWidget* gameWidget, bool wide)
-    : CGUIIngameStandInDialog("gui_skill_tree_dialog", manager, gameWidget, wide) {}
-
 CGUISpellbookDialog::CGUISpellbookDialog(CGUIIngameDialogManager* manager, CGUIGameWidget* gameWidget, bool wide)
     : CGUIIngameStandInDialog("gui_spellbook_dialog", manager, gameWidget, wide) {}
 

@@ -8,6 +8,7 @@
 #include "base/FsFile.h"
 #include "base/FsFileSystem.h"
 #include "gd/GdMain.h"
+#include "gd/GdPlugins.h"
 #include "gd/ability/GdAbilityFactory.h"
 #include "gd/aspect/GdAspectNPCTag.h"
 #include "gd/command/GdCommands.h"
@@ -18,9 +19,11 @@
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayer.h"
+#include "gd/entity/GdTarget.h"
 #include "gd/job/GdJob.h"
 #include "gd/job/GdJobChain.h"
 #include "gd/job/GdJobManager.h"
+#include "gd/spell/GdSpellFactory.h"
 #include "log/LogCommands.h"
 #include "log/LogPlayers.h"
 #include "platform/PlatformFloat.h"
@@ -249,11 +252,37 @@ LOG_RPG_HANDLER(SetHeroFlagA, SetHeroAutoSkill(c.hero, c.flag))
 LOG_RPG_HANDLER(SortInventory, SortInventory())
 LOG_RPG_HANDLER(SetPartyFollow, SetPartyFollow(c.value))
 LOG_RPG_HANDLER(SetHeroAutoSpellMemory, SetHeroAutoSpellMemory(c.hero, c.flag))
-LOG_RPG_HANDLER(MoveEquipment, EquipItem(c.figure, c.slot, c.sourceContainer, c.sourceSlot))
+LOG_RPG_HANDLER(SpellSlotSelect, ClearSpellMemorySlot(c.container, c.slot))
 
-void DoCmdSpellSlotSelect(CLogCmdReceiver&, CGdMain*, CBaseStreamInput& in) {
-  // Only the interface hears of the selection; the data do not change.
-  (void)Read<SLogCmdSpellSlotSelect>(in);
+// The extinction scroll, released at the avatar as if by the unit its
+// record names, so that no peer's drawing decides where or when it falls.
+constexpr uint32_t kExtinctSpell = 55;
+constexpr uint32_t kExtinctSource = 2959;
+constexpr uint8_t kExtinctTeam = 4;
+constexpr float kExtinctPower = 80.0f;
+constexpr const char* kExtinctEffect = "base/gfx/effects/Effect_Extinct_Impact.xml";
+
+void ReleaseExtinctSpell(const CGdPlayerBase& player) {
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  auto* avatar = dynamic_cast<CGdFigure*>(registry ? registry->GetEntity(player.GetAvatarFigure()) : nullptr);
+  if (!avatar || !avatar->IsAlive()) return;
+  if (const GdFigureEffectAttacher attach = GdGetPlugins().attachFigureEffect) attach(*avatar, kExtinctEffect);
+  CGdTarget at = avatar->GetTarget();
+  GdCreateSpellById(kExtinctSource, kExtinctTeam, kExtinctPower, kExtinctSpell,
+                    CGdTarget::AtPoint(at.GetPosition(true)));
+}
+
+// Equipping; the one usable miscellaneous item is used up instead.
+void DoCmdMoveEquipment(CLogCmdReceiver&, CGdMain*, CBaseStreamInput& in) {
+  const auto c = Read<SLogCmdMoveEquipment>(in);
+  CGdPlayerBase* p = PlayerOf(c.player);
+  CRPGData* rpg = p ? LogGetRPGData(*p) : nullptr;
+  if (!rpg) return;
+  if (rpg->TakeUsableItem(c.sourceContainer, c.sourceSlot)) {
+    ReleaseExtinctSpell(*p);
+    return;
+  }
+  rpg->EquipItem(c.figure, c.slot, c.sourceContainer, c.sourceSlot);
 }
 void DoCmdSetCombatMode(CLogCmdReceiver&, CGdMain*, CBaseStreamInput& in) {
   const auto c = Read<SLogCmdSetCombatMode>(in);

@@ -253,6 +253,11 @@ class CRPGData : public IGdRPGRecord, public IGdRPGInteraction, public IGdRPGPar
   void ReturnMouseContent();
   // Equips one item of a mouse or inventory slot.
   void EquipItem(uint8_t figureIndex, uint16_t equipmentSlot, uint32_t sourceContainer, uint16_t sourceSlot);
+  // The one miscellaneous item that a right click uses rather than equips.
+  static constexpr uint32_t kUsableMiscItem = 422;
+  // When the mouse or inventory slot holds it, its whole stack goes (the
+  // caller releases what it does); false, changing nothing, otherwise.
+  bool TakeUsableItem(uint32_t container, uint16_t slot);
 
   // --- skills, spell books and quick slots -------------------------------------
   // Book for 3 to 8, memory for 19 to 24; null otherwise and for absent heroes.

@@ -367,6 +367,14 @@ void CRPGData::EquipItem(uint8_t figureIndex, uint16_t equipmentSlot, uint32_t s
   }
 }
 
+bool CRPGData::TakeUsableItem(uint32_t container, uint16_t slot) {
+  if (container != kRPGContainerMouse && container != kRPGContainerInventory) return false;
+  const CResItemSlot item = GetItemSlot(container, slot);
+  if (RPGIsEmptyItem(item) || item.ItemType != CResItemSlot::kMisc || item.ItemID != kUsableMiscItem) return false;
+  RemoveItems(container, slot, item.Count);
+  return true;
+}
+
 int32_t CRPGData::FindEquipmentSlot(uint8_t figure, uint32_t id) const {
   // The equipment containers 11 to 18 follow the figure index.
   const CRPGEquipment* equipment = FindEquipment(kRPGContainerAvatarEquipment + figure);

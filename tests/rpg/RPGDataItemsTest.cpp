@@ -169,6 +169,26 @@ TEST_F(RPGDataItemsTest, EquippingStraightFromASlot) {
   EXPECT_EQ(Mouse().GetHeldItem(), Equipment(kShield));
 }
 
+TEST_F(RPGDataItemsTest, TheUsableItemLeavesItsWholeStackAndNothingElseIsTaken) {
+  Items().SetSlot(4, Misc(CRPGData::kUsableMiscItem, 3));
+  Items().SetSlot(5, Misc(kPotion, 2));
+  Hold(Misc(CRPGData::kUsableMiscItem, 1));
+  listener.Take();
+  EXPECT_TRUE(data.TakeUsableItem(2, 4));
+  EXPECT_EQ(Items().GetSlot(4).ItemType, 0u);
+  EXPECT_TRUE(data.TakeUsableItem(1, 0));
+  EXPECT_TRUE(Mouse().IsEmpty());
+  EXPECT_EQ(listener.Take(), (std::vector<std::string>{"Slot 2 4", "Slot 1 0"}));
+
+  Items().SetSlot(4, Misc(CRPGData::kUsableMiscItem, 1));
+  data.GetAvatar().GetEquipment().SetSlot(4, Equipment(kRing));
+  for (const auto& [container, slot] : std::vector<std::pair<uint32_t, uint16_t>>{{2, 5}, {2, 6}, {11, 4}, {2, 0}}) {
+    EXPECT_FALSE(data.TakeUsableItem(container, slot)) << container << " " << slot;
+  }
+  EXPECT_EQ(Items().GetSlot(5), Misc(kPotion, 2));
+  EXPECT_TRUE(listener.Take().empty());
+}
+
 TEST_F(RPGDataItemsTest, ReturningTheMouseContent) {
   // Picked up, then the inventory sorted: the source slot now holds another item.
   Items().SetSlot(1, Equipment(kArmour));

@@ -4,6 +4,10 @@
 #include <vector>
 
 #include "gd/GdMain.h"
+#include "gd/core/GdServices.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdPlayerBase.h"
+#include "content/GdTestEntities.h"
 #include "log/LogTypeBase.h"
 
 CTestHubLockstep::CTestHubLockstep(uint32_t peers, uint32_t mapSeed) {
@@ -22,3 +26,14 @@ CTestLockstep::Update CTestHubLockstep::Update() {
 }
 
 void CTestHubLockstep::MakeCurrent(size_t i) { lockstep.Peer(i).game->GetSession().GetGdMain()->MakeCurrent(); }
+
+CGdFigure* CTestHubLockstep::SpawnAvatar(size_t i, uint32_t owner, const CGeoVector3& at) {
+  MakeCurrent(i);
+  auto* player = dynamic_cast<CGdPlayerBase*>(GetGdIdAdministration()->GetEntity(owner));
+  if (!player) return nullptr;
+  CTestFigure* avatar = GdTestSpawn<CTestFigure>(at);
+  avatar->SetOwnerId(owner);
+  avatar->SetTask(CGdFigure::kTaskAvatar);
+  player->SetAvatarFigure(avatar->GetId());
+  return avatar;
+}

@@ -5,9 +5,13 @@
 
 #include <cstdint>
 
+#include "base/GeoVector3.h"
+
 #include "support/LogTestLockstep.h"
 #include "support/NetTestHub.h"
 #include "content/TempFolder.h"
+
+class CGdFigure;
 
 class CTestHubLockstep {
  public:
@@ -20,6 +24,9 @@ class CTestHubLockstep {
   void Frame(float dt = 0.1f) { lockstep.Frame(Update(), dt); }
   // Makes peer i's game the current one.
   void MakeCurrent(size_t i);
+  // Makes peer i current and gives the player entity `owner` a new avatar
+  // figure at the point; null when there is no such player.
+  CGdFigure* SpawnAvatar(size_t i, uint32_t owner, const CGeoVector3& at);
 
   CTestTempFolder folder{true};
   CNetTestHub hub{1};

@@ -41,13 +41,8 @@ TEST(VisFigureMountTest, TheMountMovesTheAvatarAlikeOnAPeerWithAVisualMain) {
   const uint32_t owner = lockstep.Peer(1).game->GetSession().GetCmdSender()->GetLocalPlayer()->GetId();
   uint32_t avatarId = 0;
   for (size_t i = 0; i < 2; ++i) {
-    net.MakeCurrent(i);
-    CTestFigure* avatar = GdTestSpawn<CTestFigure>(CGeoVector3{20.0f, 0.0f, 20.0f});
-    avatar->SetOwnerId(owner);
-    avatar->SetTask(CGdFigure::kTaskAvatar);
-    auto* player = dynamic_cast<CGdPlayerBase*>(GetGdIdAdministration()->GetEntity(owner));
-    ASSERT_NE(player, nullptr);
-    player->SetAvatarFigure(avatar->GetId());
+    CGdFigure* avatar = net.SpawnAvatar(i, owner, CGeoVector3{20.0f, 0.0f, 20.0f});
+    ASSERT_NE(avatar, nullptr);
     avatarId = avatar->GetId();
     // The drawing peer made a visual as the figure was registered; made an
     // avatar after, it gets the avatar's visual, which follows the campaign

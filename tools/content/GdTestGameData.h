@@ -241,6 +241,15 @@ inline constexpr uint32_t kUnitFarReach = 1692;
 inline constexpr uint32_t kUnitAvatar = 4100;
 inline constexpr uint32_t kUnitHero = 4101;
 inline constexpr uint32_t kSkillRegeneration = 170;
+// Skills of the skill tree's lines, icons "base/gfx/ui/skilltree/skill_<id>.tga":
+// the starting skill 5; Fight 6, 7 and 8, each level needing the one
+// before; HeavyWarfare 9 and Magic 75, both needing Fight 6.
+inline constexpr uint32_t kSkillStarting = 5;
+inline constexpr uint32_t kSkillFight1 = 6;
+inline constexpr uint32_t kSkillFight2 = 7;
+inline constexpr uint32_t kSkillFight3 = 8;
+inline constexpr uint32_t kSkillHeavyWarfare1 = 9;
+inline constexpr uint32_t kSkillMagic1 = 75;
 }  // namespace gdtest
 
 class CTestGameData {

@@ -396,6 +396,17 @@ resbuild::GameData Records() {
   skill.id = kSkillRegeneration;
   skill.abilities = {240, 270};
   data.skills = {skill};
+  // The skill tree's: the starting skill, the Fight line (each level needs
+  // the one before), HeavyWarfare and Magic (needing Fight level 1).
+  for (const auto& [id, prerequisite] : std::vector<std::pair<uint32_t, uint32_t>>{
+           {kSkillStarting, 0}, {kSkillFight1, 0}, {kSkillFight2, kSkillFight1}, {kSkillFight3, kSkillFight2},
+           {kSkillHeavyWarfare1, kSkillFight1}, {kSkillMagic1, kSkillFight1}}) {
+    resbuild::Skill tree;
+    tree.id = id;
+    tree.prerequisite = prerequisite;
+    tree.iconName = "base/gfx/ui/skilltree/skill_" + std::to_string(id) + ".tga";
+    data.skills.push_back(tree);
+  }
   AddProtectSummonRecords(data);
   GdTestAddBuildingModels(data);
   return data;

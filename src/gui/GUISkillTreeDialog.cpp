@@ -1,0 +1,339 @@
+#include "gui/GUISkillTreeDialog.h"
+
+#include <iterator>
+#include <set>
+
+#include <boost/format.hpp>
+
+#include "base/StringConversion.h"
+#include "gd/entity/GdPlayerBase.h"
+#include "gui/GUIGameWidget.h"
+#include "gui/GUIHelpers.h"
+#include "gui/GUIIngameDialogManager.h"
+#include "gui/GUILocalization.h"
+#include "gui/GUITooltipText.h"
+#include "log/LogCmdSender.h"
+#include "res/ResSkill.h"
+#include "rpg/RPGData.h"
+#include "rpg/RPGGameData.h"
+#include "ui/BaseDelegate.h"
+#include "ui/UIButton.h"
+#include "ui/UIEvent.h"
+#include "ui/UIWidgetRecords.h"
+
+namespace {
+
+using SkillTreeClick = CBaseDelegateImpl2<CGUISkillTreeDialog, CUIWidget*, const CUIMouseEvent*>;
+
+constexpr const char* kFightLines[] = {
+    "Fight",         "HeavyWarfare",   "CleverWarfare",    "HeavyWeapon",   "HeavyArmor",      "FastWeapon",
+    "RangedAttack",  "TwoHandedSword", "TwoHandedAxe",     "Warhammer",     "PlateArmor",      "ChainArmor",
+    "TowerShield",   "TwoHandedDagger", "TwoHandedFencing", "FightStaff",   "Longbow",         "Fastbow",
+    "WarCrossbow"};
+constexpr uint32_t kFightIds[][3] = {{6, 7, 8},    {9, 10, 11},  {42, 43, 44}, {12, 13, 14}, {27, 28, 29},
+                                     {45, 46, 47}, {60, 61, 62}, {15, 16, 17}, {19, 20, 21}, {23, 24, 25},
+                                     {30, 31, 32}, {34, 35, 36}, {38, 39, 40}, {48, 49, 50}, {52, 53, 54},
+                                     {56, 57, 58}, {63, 64, 65}, {67, 68, 69}, {71, 72, 73}};
+constexpr const char* kMagicLines[] = {
+    "Magic",        "WorldMagic",  "GodMagic",    "ElementalMagic", "MentalMagic",     "BlackMagic", "WhiteMagic",
+    "FireMagic",    "IceMagic",    "EarthMagic",  "Enchantment",    "Domination",      "Illusion",   "Necromancy",
+    "DeathMagic",   "Demonology",  "ProtectionMagic", "LifeMagic",  "NatureMagic"};
+constexpr uint32_t kMagicIds[][3] = {{75, 76, 77},    {78, 79, 80},    {111, 112, 113}, {96, 97, 98},
+                                     {81, 82, 83},    {114, 115, 116}, {129, 130, 131}, {99, 100, 101},
+                                     {103, 104, 105}, {107, 108, 109}, {84, 85, 86},    {88, 89, 90},
+                                     {92, 93, 94},    {117, 118, 119}, {121, 122, 123}, {125, 126, 127},
+                                     {132, 133, 134}, {136, 137, 138}, {140, 141, 142}};
+// The Draveth line's own ids skip 151 and 152.
+constexpr const char* kDravethLines[] = {"Draveth",           "DravethMelee",         "DravethMagic",
+                                         "DravethHeavyCombat", "DravethSwiftCombat", "DravethBloodTransfer",
+                                         "DravethPets"};
+constexpr uint32_t kDravethIds[][3] = {{150, 153, 154}, {155, 156, 157}, {158, 159, 160}, {161, 162, 163},
+                                       {164, 165, 166}, {167, 168, 169}, {170, 171, 172}};
+static_assert(std::size(kFightLines) == std::size(kFightIds) && std::size(kMagicLines) == std::size(kMagicIds) &&
+              std::size(kDravethLines) == std::size(kDravethIds));
+
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+
+std::u16string Number(uint32_t n) { return Utf8ToWide((boost::format("%1%") % n).str()); }
+
+std::u16string WhiteTooltip(const char* tag) { return GetColoredTooltipText(GetLocalizedText(tag), kWhite); }
+
+IGUISkillTreeButton* Look(CUIButton* button) { return dynamic_cast<IGUISkillTreeButton*>(button); }
+
+void SetMatrix(CUIButton* button, const IGUISkillTreeButton::ColorMatrix& matrix) {
+  if (IGUISkillTreeButton* look = Look(button)) look->SetColorMatrix(matrix);
+}
+
+void SetIcon(CUIButton* button, uint32_t skillId) {
+  const CResSkill* skill = RPGFindSkill(skillId);
+  button->SetTexture(skill ? skill->GetIconName() : std::string(), 0);
+}
+
+bool IsLeftRelease(const CUIMouseEvent* e) { return e && e->GetKind() == kUIEventLeftUp; }
+
+template <class T>
+T* Find(const CUIWidget& root, const std::string& name) {
+  return dynamic_cast<T*>(root.FindChild(name));
+}
+
+}  // namespace
+
+CGUISkillTreeDialog::CGUISkillTreeDialog(CGUIIngameDialogManager* manager, CGUIGameWidget* gameWidget, bool wide)
+    : CGUIIngameStandInDialog("gui_skill_tree_dialog", manager, gameWidget, wide) {
+  InitControls();
+}
+
+CLogCmdSender* CGUISkillTreeDialog::GetSender() const {
+  return m_gameWidget ? m_gameWidget->GetCmdSender() : nullptr;
+}
+
+CRPGData* CGUISkillTreeDialog::GetPartyData() const {
+  return m_gameWidget && m_gameWidget->GetLocalPlayer() ? m_gameWidget->GetLocalRPGData() : nullptr;
+}
+
+uint32_t CGUISkillTreeDialog::GetSelectedMember() const { return m_manager ? m_manager->GetSelectedMember() : 0; }
+
+void CGUISkillTreeDialog::InitControls() {
+  const auto click = [this](CUIWidget* w, void (CGUISkillTreeDialog::*handler)(CUIWidget*, const CUIMouseEvent*)) {
+    if (w) w->SetRecord<kRecClick>(SkillTreeClick(this, handler));
+  };
+  m_autoSkill = Find<CUIButton>(*this, "gui_skill_tree_dialog_autoskill_button");
+  if (m_autoSkill) m_autoSkill->SetTooltipText(WhiteTooltip("SkltrAutoskillingDesc"));
+  click(m_autoSkill, &CGUISkillTreeDialog::OnAutoSkillClick);
+  m_autoSkillLabel = FindChild("gui_skill_tree_autoskilling_label");
+  click(FindChild("gui_skill_tree_dialog_close_button"), &CGUISkillTreeDialog::OnCloseClick);
+  m_spentPoints = FindChild("gui_skill_tree_distributed_skill_points_display_label");
+  m_skillPoints = FindChild("gui_skill_tree_skill_points_label");
+
+  const auto tab = [&](const char* name, const char* tooltip, void (CGUISkillTreeDialog::*handler)(CUIWidget*,
+                                                                                                   const CUIMouseEvent*)) {
+    auto* button = Find<CUIPushButton>(*this, name);
+    if (button) button->SetTooltipText(WhiteTooltip(tooltip));
+    click(button, handler);
+    return button;
+  };
+  m_fightTab = tab("gui_skill_tree_dialog_Fight_button", "InvSkillCombatGain", &CGUISkillTreeDialog::OnFightTabClick);
+  m_magicTab = tab("gui_skill_tree_dialog_Magic_button", "InvSkillMagicGain", &CGUISkillTreeDialog::OnMagicTabClick);
+  m_dravethTab =
+      tab("gui_skill_tree_dialog_Draveth_button", "InvSkillDravethGain", &CGUISkillTreeDialog::OnDravethTabClick);
+
+  m_dravethBack = FindChild("gui_skill_tree_draveth_back_wgt");
+  if (m_dravethBack) m_dravethBack->SetVisible(0);
+  m_fightPanel = FindChild("gui_skill_tree_dialog_Fight_widget");
+  AddPanelLines(m_fightPanel, kFightLines, kFightIds, std::size(kFightLines));
+  m_magicPanel = FindChild("gui_skill_tree_dialog_Magic_widget");
+  AddPanelLines(m_magicPanel, kMagicLines, kMagicIds, std::size(kMagicLines));
+  m_dravethPanel = FindChild("gui_skill_tree_dialog_Draveth_widget");
+  if (m_dravethPanel) m_dravethPanel->SetVisible(0);
+
+  CLogCmdSender* sender = GetSender();
+  if (sender && sender->GetLocalPlayer()) {
+    AddPanelLines(m_dravethPanel, kDravethLines, kDravethIds, std::size(kDravethLines));
+    if (m_dravethBack) m_dravethBack->SetVisible(1);
+    if (m_skillPoints) {
+      const SUIRect r = m_skillPoints->GetRect();
+      m_skillPoints->SetRect({486, 41, 486 + (r.right - r.left), 41 + (r.bottom - r.top)}, 1);
+    }
+  }
+  m_tab = kTabFight;
+  ShowMember(GetSelectedMember());
+}
+
+void CGUISkillTreeDialog::AddPanelLines(CUIWidget* panel, const char* const* names, const uint32_t (*ids)[3],
+                                        size_t count) {
+  if (!panel) return;
+  panel->SetVisible(0);
+  for (size_t i = 0; i < count; ++i) {
+    const std::string name = std::string("gui_skill_tree_dialog_") + names[i] + "_skill_button";
+    if (auto* button = Find<CUIButton>(*panel, name)) AddSkillLine(button, ids[i][0], ids[i][1], ids[i][2]);
+  }
+}
+
+void CGUISkillTreeDialog::AddSkillLine(CUIButton* button, uint32_t level1, uint32_t level2, uint32_t level3) {
+  SetIcon(button, level1);
+  button->SetRecord<kRecClick>(SkillTreeClick(this, &CGUISkillTreeDialog::OnSkillLineClick));
+  button->SetTextAlignHoriz(kAlignRight, 0.0f);
+  button->SetTextAlignVert(kAlignBottom, 0.0f);
+  button->SetFontColor(kWhite);
+  button->SetTooltipWidth(300.0f);
+  SLine line;
+  line.button = button;
+  line.levels = {{level1, 1}, {level2, 2}, {level3, 3}};
+  m_lines.push_back(std::move(line));
+}
+
+uint32_t CGUISkillTreeDialog::GetLevelInLine(uint32_t skillId) const {
+  for (const SLine& line : m_lines) {
+    for (const auto& [id, level] : line.levels) {
+      if (id == skillId) return level;
+    }
+  }
+  return 0;
+}
+
+bool CGUISkillTreeDialog::MayDistributeAutomatically(uint32_t member, const CRPGFigureBase* figure) {
+  if (member == 0 || !figure) return false;
+  const std::set<uint32_t>& skills = figure->GetSkills().GetSkills();
+  return skills.size() > 1 || (skills.size() == 1 && *skills.begin() != kStartingSkill);
+}
+
+void CGUISkillTreeDialog::ShowMember(uint32_t member) {
+  if (!IsVisibleInHierarchy()) return;
+  CRPGData* data = GetPartyData();
+  if (!data) return;
+  ClearLines();
+  if (member == 0) {
+    FillLines(data->GetAvatar());
+  } else if (member <= 5) {
+    if (const CRPGHero* hero = data->FindHero(static_cast<uint16_t>(member - 1))) FillLines(*hero);
+    else ClearLines();
+  }
+  UpdateAutoSkillButton(member);
+}
+
+void CGUISkillTreeDialog::ClearLines() {
+  for (SLine& line : m_lines) {
+    if (line.levels.empty()) continue;
+    line.shownSkill = line.levels.front().first;
+    line.shownLevel = 0;
+    line.button->SetText(u"");
+    SetMatrix(line.button, IGUISkillTreeButton::kIdentity);
+    line.button->SetEnabled(0);
+  }
+}
+
+void CGUISkillTreeDialog::FillLines(const CRPGFigureBase& figure) {
+  const size_t skillCount = figure.GetSkills().GetSkills().size();
+  if (m_skillPoints) m_skillPoints->SetText(Number(figure.GetSkillPointsLeft()));
+  // Every figure starts with one skill, which is not spent; none counts 0.
+  if (m_spentPoints) m_spentPoints->SetText(Number(skillCount > 0 ? static_cast<uint32_t>(skillCount - 1) : 0));
+  for (SLine& line : m_lines) {
+    std::vector<SGUISkillTooltipEntry> entries;
+    for (const auto& [id, level] : line.levels) {
+      const CResSkill* skill = RPGFindSkill(id);
+      const uint32_t prerequisite = skill ? skill->GetPrerequisite() : 0;
+      entries.push_back({id, level, prerequisite != 0 ? GetLevelInLine(prerequisite) : 0});
+    }
+    CUIButton* button = line.button;
+    for (const auto& [id, level] : line.levels) {
+      if (figure.GetSkills().HasSkill(id)) {
+        SetIcon(button, id);
+        line.shownSkill = id;
+        line.shownLevel = level;
+        button->SetText(Number(level));
+        button->SetEnabled(1);
+        SetMatrix(button, IGUISkillTreeButton::kIdentity);
+        if (level == line.levels.size()) {
+          if (IGUISkillTreeButton* look = Look(button)) look->SetHoverEffect(0);
+        }
+        continue;
+      }
+      if (figure.CanLearnSkill(id)) {
+        SetMatrix(button, IGUISkillTreeButton::kGreen);
+        if (line.shownLevel == 0) SetIcon(button, id);
+        button->SetEnabled(1);
+        button->SetText(Number(line.shownLevel));
+      } else {
+        SetMatrix(button, IGUISkillTreeButton::kIdentity);
+        if (line.shownLevel > 0) {
+          if (IGUISkillTreeButton* look = Look(button)) look->SetHoverEffect(0);
+          button->SetText(Number(line.shownLevel));
+        } else {
+          button->SetEnabled(0);
+          SetIcon(button, id);
+          button->SetText(u"");
+        }
+      }
+      break;
+    }
+    button->SetTooltipText(GetSkillTooltipText(entries, figure));
+  }
+}
+
+void CGUISkillTreeDialog::UpdateAutoSkillButton(uint32_t member) {
+  if (!m_autoSkill) return;
+  CRPGData* data = GetPartyData();
+  const CRPGFigureBase* figure = data ? GetPartyMember(*data, member) : nullptr;
+  m_autoSkill->SetEnabled(MayDistributeAutomatically(member, figure) && member <= 5 ? 1 : 0);
+  const CRPGHero* hero = data && member >= 1 && member <= 5 ? data->FindHero(static_cast<uint16_t>(member - 1)) : nullptr;
+  const std::string kind = hero && hero->GetAutoSkill() != 0 ? "autoskill" : "no_autoskill";
+  const std::string base = "base/gfx/ui/skilltree/skill_button_" + kind;
+  m_autoSkill->SetTexture(base + "_up.tga", 0);
+  m_autoSkill->SetTexture(base + "_over.tga", 2);
+  m_autoSkill->SetTexture(base + "_down.tga", 3);
+}
+
+void CGUISkillTreeDialog::LearnFromLine(const CRPGFigureBase& figure, const SLine& line, uint8_t figureIndex) {
+  for (auto it = line.levels.rbegin(); it != line.levels.rend(); ++it) {
+    if (figure.GetSkills().HasSkill(it->first) || !figure.CanLearnSkill(it->first)) continue;
+    if (CLogCmdSender* sender = GetSender()) sender->SendCmdLearnSkill(figureIndex, it->first);
+    return;
+  }
+}
+
+void CGUISkillTreeDialog::OnSkillLineClick(CUIWidget* sender, const CUIMouseEvent* e) {
+  if (!IsLeftRelease(e)) return;
+  CRPGData* data = GetPartyData();
+  if (!data) return;
+  const SLine* line = nullptr;
+  for (const SLine& l : m_lines) {
+    if (l.button == sender) line = &l;
+  }
+  if (!line) return;
+  const uint32_t member = GetSelectedMember();
+  if (member == 0) {
+    LearnFromLine(data->GetAvatar(), *line, 0);
+  } else if (member <= 5) {
+    if (const CRPGHero* hero = data->FindHero(static_cast<uint16_t>(member - 1)))
+      LearnFromLine(*hero, *line, static_cast<uint8_t>(member));
+  }
+}
+
+void CGUISkillTreeDialog::OnAutoSkillClick(CUIWidget* /*sender*/, const CUIMouseEvent* e) {
+  if (!IsLeftRelease(e)) return;
+  CLogCmdSender* sender = GetSender();
+  const uint32_t member = GetSelectedMember();
+  if (!sender || !sender->GetLocalPlayer() || member == 0 || member > 5) return;
+  CRPGData* data = GetPartyData();
+  const CRPGHero* hero = data ? data->FindHero(static_cast<uint16_t>(member - 1)) : nullptr;
+  const uint32_t flag = hero ? (hero->GetAutoSkill() != 0 ? 0 : 1) : 0;
+  sender->SendCmdSetHeroFlagA(static_cast<uint8_t>(member), flag);
+}
+
+void CGUISkillTreeDialog::OnCloseClick(CUIWidget* sender, const CUIMouseEvent* e) {
+  if (m_manager) m_manager->OnSkillTreeClose(sender, e);
+}
+
+void CGUISkillTreeDialog::OnVisibleChanged(int32_t visible) {
+  CGUIIngameStandInDialog::OnVisibleChanged(visible);
+  if (visible) ShowTab(m_tab);
+}
+
+void CGUISkillTreeDialog::ShowTab(uint32_t tab) {
+  ShowMember(GetSelectedMember());
+  if (tab > kTabDraveth) return;
+  CUIPushButton* tabs[] = {m_fightTab, m_magicTab, m_dravethTab};
+  CUIWidget* panels[] = {m_fightPanel, m_magicPanel, m_dravethPanel};
+  for (uint32_t t = 0; t < 3; ++t) {
+    if (tabs[t]) tabs[t]->SetState(t == tab ? 0 : 1);
+    if (panels[t]) panels[t]->SetVisible(t == tab ? 1 : 0);
+  }
+}
+
+void CGUISkillTreeDialog::OnFightTabClick(CUIWidget* /*sender*/, const CUIMouseEvent* e) {
+  if (!IsLeftRelease(e)) return;
+  ShowTab(kTabFight);
+  m_tab = kTabFight;
+}
+
+void CGUISkillTreeDialog::OnMagicTabClick(CUIWidget* /*sender*/, const CUIMouseEvent* e) {
+  if (!IsLeftRelease(e)) return;
+  ShowTab(kTabMagic);
+  m_tab = kTabMagic;
+}
+
+void CGUISkillTreeDialog::OnDravethTabClick(CUIWidget* /*sender*/, const CUIMouseEvent* e) {
+  if (!IsLeftRelease(e)) return;
+  ShowTab(kTabDraveth);
+  m_tab = kTabDraveth;
+}
