@@ -26,14 +26,14 @@ struct SIconVertex {
 };
 static_assert(sizeof(SIconVertex) == 32);
 
-// The display texture behind an image's material: interface images come as
-// the display core's textured materials over their atlas.
-CDspTexture* ImageTexture(CDspMaterial* material) {
+}  // namespace
+
+CDspTexture* GetImageTexture(CDspMaterial* material) {
+  // Interface images come as the display core's textured materials over
+  // their atlas.
   if (!material || material->GetTypeId() != kDspMtlTextured) return nullptr;
   return static_cast<CDspTexturedMaterial*>(material)->block.texture;
 }
-
-}  // namespace
 
 SGUIColorTransform SGUIColorTransform::Then(const SGUIColorTransform& next) const {
   SGUIColorTransform out;
@@ -136,7 +136,7 @@ void CGUIActionButton::RemoveTexture(int32_t state) {
 
 void CGUIActionButton::UpdateMaterial() {
   const SUIStateTexture* entry = GetStateTexture(0);
-  CDspTexture* icon = entry ? ImageTexture(entry->material) : nullptr;
+  CDspTexture* icon = entry ? GetImageTexture(entry->material) : nullptr;
   if (!icon) {
     m_material.reset();
     return;
@@ -168,13 +168,18 @@ void CGUIActionButton::Draw(CUIBatchRenderer& batches, const SUIRect& screenRect
     CUIButton::Draw(batches, screenRect, view, clip);
     return;
   }
+  DrawIconButton(*this, batches, screenRect, view, clip, GetFontOutlineColor());
+}
+
+void DrawIconButton(CUIWidget& button, CUIBatchRenderer& batches, const SUIRect& screenRect, CDspView* view,
+                    const SUIRect& clip, uint32_t outlineColor) {
   SUIRect t, source;
-  CDspMaterial* material = GetTexture(t, source);
+  CDspMaterial* material = button.GetTexture(t, source);
   SUIRect q = screenRect;
-  if (!ClipRect(q, t, clip)) return;
+  if (!CUIWidget::ClipRect(q, t, clip)) return;
   const SUIScreenScale& s = UIGetScreenScale();
   SUIPoint o1, o2;
-  GetDrawOffsets(o1, o2);
+  button.GetDrawOffsets(o1, o2);
   const float x0 = std::floor((q.left + o1.x) * s.virtualToPixelX);
   const float y0 = std::floor((q.top + o1.y) * s.virtualToPixelY);
   const float x1 = std::floor((q.right + o2.x) * s.virtualToPixelX);
@@ -192,16 +197,16 @@ void CGUIActionButton::Draw(CUIBatchRenderer& batches, const SUIRect& screenRect
   const SIconVertex lt{X0, Y0, 0, uLeft, vTop, 0, 0, 0}, lb{X0, Y1, 0, uLeft, vBottom, 0, 1, 0};
   const SIconVertex rb{X1, Y1, 0, uRight, vBottom, 1, 1, 0}, rt{X1, Y0, 0, uRight, vTop, 1, 0, 0};
   const SIconVertex quad[6] = {lb, lt, rt, rb, lb, rt};
-  batches.AddVertices(GetDepth(), material, CGuiActionButtonMaterial::kVertexFormat, sizeof(SIconVertex), 6, quad,
-                      kTriangleList);
-  CUIFont* font = GetFont();
-  const std::u16string text = GetText();
+  batches.AddVertices(button.GetDepth(), material, CGuiActionButtonMaterial::kVertexFormat, sizeof(SIconVertex), 6,
+                      quad, kTriangleList);
+  CUIFont* font = button.GetFont();
+  const std::u16string text = button.GetText();
   if (text.empty() || !font) return;
-  const SUIRect& a = GetAbsoluteRect();
-  const SUIPoint offset = GetTextOffset();
+  const SUIRect& a = button.GetAbsoluteRect();
+  const SUIPoint offset = button.GetTextOffset();
   const SUIRect pixelClip{clip.left * s.virtualToPixelX, clip.top * s.virtualToPixelY, clip.right * s.virtualToPixelX,
                           clip.bottom * s.virtualToPixelY};
-  font->DrawText(batches, view, GetDepth() + 1, text, GetFontOutlineColor(), GetFontColor(),
+  font->DrawText(batches, view, button.GetDepth() + 1, text, outlineColor, button.GetFontColor(),
                  (a.left + offset.x + o1.x) * s.virtualToPixelX, (a.top + offset.y + o1.y) * s.virtualToPixelY,
                  &pixelClip);
 }

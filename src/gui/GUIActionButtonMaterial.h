@@ -13,6 +13,14 @@
 #include "gui/GUIActionButton.h"
 
 class CDspStdTexture;
+class CUIBatchRenderer;
+
+// The display texture behind an interface image's material; null for none.
+CDspTexture* GetImageTexture(CDspMaterial* material);
+// An icon button's look: one quad through the material its GetTexture
+// answers, moved by its draw offsets, then its text in the outline colour.
+void DrawIconButton(CUIWidget& button, CUIBatchRenderer& batches, const SUIRect& screenRect, CDspView* view,
+                    const SUIRect& clip, uint32_t outlineColor);
 
 // A colour transform in the form the pixel program evaluates:
 // out_c = scales_c (saturation in_c + sum_r weights_r in_r) + translation_c.

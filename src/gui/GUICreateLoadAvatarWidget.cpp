@@ -285,7 +285,7 @@ void CGUICreateLoadAvatarWidget::BindControls() {
       CBaseDelegateImpl2<Self, CUIWidget*, const CUIMouseEvent*>(this, &Self::OnPreviewMouseMove));
   m_preview->AddChild(m_productLabel);
   m_preview->AddChild(m_headProductLabel);
-  m_preview->SetCameraSet(m_small ? 3 : 4);
+  m_preview->SetSceneType(m_small ? 3 : 4);
   UpdatePreview();
   if (m_importButton) {
     m_importButton->SetText(GetLocalizedText("PGAvatarControl_AvatarImportBtn"));
@@ -343,16 +343,23 @@ void CGUICreateLoadAvatarWidget::MakeNewAvatar() {
 void CGUICreateLoadAvatarWidget::SetAvatar(CRPGData* avatar) {
   m_avatar.reset(avatar);
   if (!avatar) return;
-  if (m_preview) m_preview->SetFigure(avatar, 0);
+  ShowPreviewFigure(0);
   m_productLabel->SetVisible(1);
 }
 
-void CGUICreateLoadAvatarWidget::UpdatePreview() {
-  if (m_preview) m_preview->SetFigure(m_avatar.get(), 1);
+void CGUICreateLoadAvatarWidget::UpdatePreview() { ShowPreviewFigure(1); }
+
+void CGUICreateLoadAvatarWidget::ShowPreviewFigure(uint32_t animated) {
+  if (!m_preview || !m_avatar) return;
+  const CRPGAvatar& avatar = m_avatar->GetAvatar();
+  const GUIPreviewEquipment equipment = avatar.GetEquipment().GetSlots(0, 9);
+  // A loaded avatar stands still at first; a changed one moves.
+  if (animated) m_preview->SetFigure(equipment, avatar.GetHead(), avatar.IsFemale(), 1);
+  else m_preview->SetFigureDirect(equipment, avatar.GetHead(), avatar.IsFemale(), 1);
 }
 
 void CGUICreateLoadAvatarWidget::StopPreview() {
-  if (m_preview) m_preview->StopFigure();
+  if (m_preview) m_preview->Clear();
 }
 
 void CGUICreateLoadAvatarWidget::SetMode(uint8_t mode) {
@@ -643,7 +650,7 @@ void CGUICreateLoadAvatarWidget::OnPrevHead(CUIWidget*, const CUIMouseEvent*) { 
 void CGUICreateLoadAvatarWidget::OnNextHead(CUIWidget*, const CUIMouseEvent*) { StepHead(1); }
 
 void CGUICreateLoadAvatarWidget::OnPreviewMouseMove(CUIWidget*, const CUIMouseEvent* e) {
-  if (e && e->GetButtons() == 1 && m_preview) m_preview->Turn(2 * e->GetDX());
+  if (e && e->GetButtons() == 1 && m_preview) m_preview->Rotate(2 * e->GetDX());
 }
 
 // --- tabs --------------------------------------------------------------------------------

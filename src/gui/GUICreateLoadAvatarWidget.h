@@ -133,6 +133,9 @@ class CGUICreateLoadAvatarWidget : public CUIWidget {
   void OnImportClicked(CUIWidget*, const CUIMouseEvent*);
   void OnImportAnswer(CUIDialog*, EMessageBoxResult result);
   void OnPreviewMouseMove(CUIWidget*, const CUIMouseEvent* e);
+  // The avatar's head and equipment in the preview; 0: its first pose
+  // starts still.
+  void ShowPreviewFigure(uint32_t animated);
 
   SBaseDelegateBinding m_onChanged;
   SBaseDelegateBinding m_onSelected;

@@ -134,8 +134,8 @@ void CGUIDetailView_FiguresMultiple::CreateTiles() {
     // The selected look marks the active part of a larger selection.
     back->SetTexture(g.inActive && !m_remainderEmpty ? layout.selected : layout.up, 0);
     const float* b = layout.button;
-    auto* button = new CGUIEntityListButton("gui_detail_view_unit_button", SUIRect{b[0], b[1], b[0] + b[2], b[1] + b[3]},
-                                            back);
+    auto* button = new CGUIEntityGroupButton("gui_detail_view_unit_button",
+                                             SUIRect{b[0], b[1], b[0] + b[2], b[1] + b[3]}, back);
     button->SetRecord<kRecMouseDown>(TilePanelMouse(this, &CGUIDetailView_FiguresMultiple::OnTileClick));
     button->SetRecord<kRecDoubleClick>(TilePanelMouse(this, &CGUIDetailView_FiguresMultiple::OnTileClick));
     button->SetEntities(g.entities, nullptr);
@@ -180,6 +180,6 @@ void CGUIDetailView_FiguresMultiple::UpdateTileTooltips() {
 void CGUIDetailView_FiguresMultiple::Hide() { RemoveTiles(); }
 
 void CGUIDetailView_FiguresMultiple::OnTileClick(CUIWidget* sender, const CUIMouseEvent* e) {
-  const auto* button = dynamic_cast<const CGUIEntityListButton*>(sender);
+  const auto* button = dynamic_cast<const CGUIEntityGroupButton*>(sender);
   if (button) m_owner->PostEntitiesEvent(kGUIEventDetailViewClick, e, button->GetEntities());
 }

@@ -12,7 +12,7 @@
 #include "gui/GUIDetailView_Base.h"
 #include "res/ResUnitID.h"
 
-class CGUIEntityListButton;
+class CGUIEntityGroupButton;
 class CUIWidget;
 
 class CGUIDetailView_FiguresMultiple : public CGUIDetailView_Base {
@@ -30,7 +30,7 @@ class CGUIDetailView_FiguresMultiple : public CGUIDetailView_Base {
     std::vector<SGdEntityRef> entities;
     CResUnitID unit;
     uint32_t sortKey = 5;
-    CGUIEntityListButton* button = nullptr;
+    CGUIEntityGroupButton* button = nullptr;
     CUIWidget* back = nullptr;
   };
 

@@ -1,11 +1,246 @@
 #include "gui/GUIEntityGroupButton.h"
 
-void CGUIEntityListButton::SetEntity(const SGdEntityRef& entity, IGUIPortraitManager* /*portraits*/) {
-  m_entities.assign(1, entity);
+#include <algorithm>
+
+#include "base/BaseFormat.h"
+#include "dsp/DspTexture.h"
+#include "gd/aspect/GdAspectAttributesBase.h"
+#include "gd/aspect/GdAspectHeroFigure.h"
+#include "gd/aspect/GdAspectSpellMemory.h"
+#include "gd/core/GdServices.h"
+#include "gd/entity/GdFigure.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gui/GUIFigureStats.h"
+#include "res/ResMain.h"
+#include "res/ResUnitID.h"
+#include "ui/UIDspDisplayServices.h"
+#include "ui/UILabel.h"
+#include "ui/UIProgressBar.h"
+
+namespace {
+
+constexpr uint32_t kGroupButtonWhite = 0xFFFFFFFF;
+constexpr uint32_t kGroupButtonBlack = 0xFF000000;
+constexpr float kGroupBarHeight = 2.0f;
+constexpr uint32_t kGroupHeroSlots = 7;
+
+CGdEntity* FindGroupEntity(const SGdEntityRef& ref) {
+  const CGdIdAdministration* ids = GetGdIdAdministration();
+  return ids ? ids->GetEntityByRef(ref) : nullptr;
 }
 
-void CGUIEntityListButton::SetEntities(const std::vector<SGdEntityRef>& entities, IGUIPortraitManager* /*portraits*/) {
+const CResMain* GroupButtonData() { return CResMain::HasInstance() ? CResMain::Instance() : nullptr; }
+
+// The toolkit's picture of a portrait cell.
+void ShowPortraitCell(CUIWidget& widget, CDspTexture* texture, const float uv[4]) {
+  if (!texture) return;
+  widget.SetTextureDirect(CUIDspDisplayServices::FromDsp(texture->GetHandle()), SUIRect{uv[0], uv[1], uv[2], uv[3]},
+                          0);
+}
+
+}  // namespace
+
+CGUIEntityGroupButton::CGUIEntityGroupButton(const std::string& name, const std::u16string& text, const SUIRect& rect,
+                                             CUIWidget* parent)
+    : CUIButton(name, u"", rect, parent) {
+  CreateChildren();
+  SetText(text);
+}
+
+CGUIEntityGroupButton::CGUIEntityGroupButton(CUIWidget* parent, CXmlHandle& element) : CUIButton(parent, element) {
+  // The layout's text and picture were read before the label existed: they
+  // move to it.
+  const std::u16string text = CUIButton::GetText();
+  const SUIStateTexture* read = GetStateTexture(0);
+  const std::string image = read ? read->imageName : std::string();
+  CUIButton::SetText(u"");
+  if (!image.empty()) CUIButton::RemoveTexture(0);
+  CreateChildren();
+  SetText(text);
+  if (!image.empty()) SetTexture(image, 0);
+}
+
+void CGUIEntityGroupButton::CreateChildren() {
+  SetFontColor(kGroupButtonWhite);
+  m_barsBack = new CUILabel("gui_entity_group_bars_back", u"", SUIRect{}, nullptr);
+  m_barsBack->SetBackgroundColor(kGroupButtonBlack);
+  m_health = new CUIProgressBar("gui_entity_group_health", u"", SUIRect{}, nullptr);
+  m_health->SetProgressBarColor(kHealthColor, 0);
+  m_health->SetVisible(0);
+  m_barsBack->AddChild(m_health);
+  m_mana = new CUIProgressBar("gui_entity_group_mana", u"", SUIRect{}, nullptr);
+  m_mana->SetProgressBarColor(kManaColor, 0);
+  m_mana->SetVisible(0);
+  m_mana->AddRegion();
+  m_mana->SetProgressBarColor(kReservedManaColor, 1);
+  m_barsBack->AddChild(m_mana);
+  AddChild(m_barsBack);
+  m_icon = new CUILabel("gui_entity_group_icon", u"", SUIRect{}, nullptr);
+  m_icon->SetTextAlignHoriz(kAlignRight, 0);
+  m_icon->SetTextAlignVert(kAlignBottom, 0);
+  m_icon->SetFontColor(kGroupButtonWhite);
+  m_icon->SetFontOutlineColor(kGroupButtonBlack);
+  AddChild(m_icon);
+  LayoutChildren();
+}
+
+void CGUIEntityGroupButton::LayoutChildren() {
+  if (!m_icon) return;
+  const float w = GetRect().Width(), h = GetRect().Height();
+  m_icon->SetRect(SUIRect{0, h - w, w, h}, 0);
+  m_barsBack->SetRect(SUIRect{0, 0, w, h - w}, 0);
+  const float wb = m_barsBack->GetRect().Width();
+  m_health->SetRect(SUIRect{0, 0, wb, kGroupBarHeight}, 0);
+  m_mana->SetRect(SUIRect{0, kGroupBarHeight, wb, 2 * kGroupBarHeight}, 0);
+  m_health->LayoutRegions();
+  m_mana->LayoutRegions();
+}
+
+void CGUIEntityGroupButton::SetRect(const SUIRect& rect, int32_t notifyParent) {
+  CUIButton::SetRect(rect, notifyParent);
+  LayoutChildren();
+}
+
+void CGUIEntityGroupButton::SetTextureDirect(uint32_t texture, const SUIRect& textureRect, int32_t state) {
+  if (m_icon) m_icon->SetTextureDirect(texture, textureRect, state);
+}
+
+void CGUIEntityGroupButton::SetTexture(const std::string& imageName, int32_t state) {
+  if (m_icon) m_icon->SetTexture(imageName, state);
+}
+
+void CGUIEntityGroupButton::SetTextA(const std::string& text) {
+  if (m_icon) m_icon->SetTextA(text);
+}
+
+void CGUIEntityGroupButton::SetText(const std::u16string& text) {
+  if (m_icon) m_icon->SetText(text);
+}
+
+std::u16string CGUIEntityGroupButton::GetText() const { return m_icon ? m_icon->GetText() : std::u16string(); }
+
+CUIWidget* CGUIEntityGroupButton::GetWidgetAtPoint(SUIPoint p) {
+  if (!IsVisibleInHierarchy() || !IsPointInside(p) || IsPointInInactiveArea(p, false)) return nullptr;
+  return this;
+}
+
+CUIWidget* CGUIEntityGroupButton::GetEffectOwner() { return m_icon ? static_cast<CUIWidget*>(m_icon) : this; }
+
+void CGUIEntityGroupButton::OnBroadcast(void* data) {
+  UpdateBars();
+  CUIButton::OnBroadcast(data);
+}
+
+bool CGUIEntityGroupButton::ContainsEntity(const SGdEntityRef& entity) const {
+  return std::any_of(m_entities.begin(), m_entities.end(), [&](const SGdEntityRef& e) {
+    return e.category == entity.category && e.subCategory == entity.subCategory && e.id == entity.id;
+  });
+}
+
+void CGUIEntityGroupButton::SetEntity(const SGdEntityRef& entity, IGUIPortraitManager* portraits) {
+  SetEntities({entity}, portraits);
+}
+
+void CGUIEntityGroupButton::SetPortrait(IGUIPortraitManager* portraits, uint32_t slot) {
+  CDspTexture* texture = nullptr;
+  float uv[4] = {};
+  if (portraits && portraits->GetPartyPortrait(slot, texture, uv)) ShowPortraitCell(*this, texture, uv);
+}
+
+void CGUIEntityGroupButton::SetEntities(const std::vector<SGdEntityRef>& entities, IGUIPortraitManager* portraits) {
   m_entities = entities;
+  SetText(m_entities.size() > 1 ? FormatPositional(u"%1%", {static_cast<uint32_t>(m_entities.size())})
+                                : std::u16string());
+  // The avatar goes before heroes, heroes before NPCs, NPCs before RTS units.
+  bool avatar = false;
+  int32_t hero = -1;
+  const CGdFigure* npc = nullptr;
+  uint32_t npcUnit = 0;
+  bool rts = false;
+  uint32_t rtsUnit = 0;
+  for (const SGdEntityRef& ref : m_entities) {
+    const auto* figure = dynamic_cast<const CGdFigure*>(FindGroupEntity(ref));
+    if (!figure) continue;
+    const uint32_t kind = figure->GetUnitKind();
+    if (kind == CResUnitID::kKindAvatar) {
+      avatar = true;
+      break;
+    }
+    if (kind == CResUnitID::kKindHero) {
+      const auto* aspect = static_cast<const CGdAspectHeroFigure*>(figure->GetAspect(kGdAspectTypeHeroFigure));
+      if (aspect) hero = aspect->GetHeroPosition();
+    } else if (kind == CResUnitID::kKindNPC && hero < 0) {
+      npc = figure;
+      npcUnit = figure->GetUnitId();
+    } else if (kind == CResUnitID::kKindRTS && !npc) {
+      rts = true;
+      rtsUnit = figure->GetUnitId();
+    }
+  }
+  const CResMain* data = GroupButtonData();
+  if (avatar) {
+    SetPortrait(portraits, 0);
+  } else if (hero >= 0) {
+    if (static_cast<uint32_t>(hero) < kGroupHeroSlots) SetPortrait(portraits, static_cast<uint32_t>(hero) + 1);
+  } else if (npc) {
+    const std::string icon = data && data->UnitExistsNPC(npcUnit) ? data->UnitGetNPC(npcUnit).GetIcon() : "";
+    CDspTexture* texture = nullptr;
+    float uv[4] = {};
+    if (!icon.empty()) SetTexture(icon, 0);
+    else if (portraits && portraits->GetEntityPortrait(npc->GetRef(), texture, uv)) ShowPortraitCell(*this, texture, uv);
+  } else if (rts && data && data->UnitExistsRTS(rtsUnit)) {
+    SetTexture(data->UnitGetRTS(rtsUnit).GetIcon(), 0);
+  }
+  UpdateBars();
 }
 
-void CGUIEntityListButton::ShowPartyMember(uint32_t /*slot*/, IGUIPortraitManager* /*portraits*/) { m_entities.clear(); }
+void CGUIEntityGroupButton::ShowPartyMember(uint32_t slot, IGUIPortraitManager* portraits) {
+  m_entities.clear();
+  SetPortrait(portraits, slot);
+  UpdateBars();
+}
+
+void CGUIEntityGroupButton::UpdateBars() {
+  if (!m_barsBack || !m_barsBack->IsVisibleInHierarchy()) return;
+  float health = 0, healthMax = 0, mana = 0, manaMax = 0, reserved = 0;
+  bool manaUser = false;
+  for (const SGdEntityRef& ref : m_entities) {
+    CGdEntity* entity = FindGroupEntity(ref);
+    if (!entity) continue;
+    if (const auto* figure = dynamic_cast<const CGdFigure*>(entity)) {
+      health += GetEntityStat(kStatHealthCurrent, figure);
+      healthMax += GetEntityStat(kStatHealthMax, figure);
+      mana += GetEntityStat(kStatManaCurrent, figure);
+      const float figureReserved = GetEntityStat(kStatManaReserved, figure);
+      manaMax += GetEntityStat(kStatManaMax, figure) + figureReserved;
+      reserved += figureReserved;
+      const auto* memory = static_cast<const CGdAspectSpellMemory*>(figure->GetAspect(kGdAspectTypeSpellMemory));
+      if (memory && memory->IsCaster()) manaUser = true;
+      continue;
+    }
+    if (const auto* h = static_cast<const CGdAspectAttributesBase*>(entity->GetAspect(kGdAspectTypeHealth))) {
+      health += h->GetCurrent();
+      healthMax += h->GetMaximum();
+    }
+    if (const auto* m = static_cast<const CGdAspectAttributesBase*>(entity->GetAspect(kGdAspectTypeMana))) {
+      mana += m->GetCurrent();
+      manaMax += m->GetMaximum();
+    }
+  }
+  if (m_entities.size() > 1) {
+    // Entities that were not found still count: a lost one halves a pair.
+    const auto n = static_cast<float>(m_entities.size());
+    health /= n;
+    healthMax /= n;
+    mana /= n;
+    manaMax /= n;
+    reserved /= n;
+  }
+  m_health->SetVisible(health > 0 ? 1 : 0);
+  m_health->SetRange(0, healthMax);
+  m_health->SetPos(health, 0);
+  m_mana->SetVisible(mana > 0 && manaUser ? 1 : 0);
+  m_mana->SetRange(0, manaMax);
+  m_mana->SetPos(mana, 0);
+  m_mana->SetPos(reserved, 1);
+}

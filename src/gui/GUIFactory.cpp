@@ -6,6 +6,7 @@
 #include "gui/GUIEntityGroupButton.h"
 #include "gui/GUIEntityPreviewWidget.h"
 #include "gui/GUIINetLobbyChatWidget.h"
+#include "gui/GUISkillTreeButton.h"
 
 namespace {
 
@@ -21,15 +22,15 @@ CUIWidget* Create(CUIWidget* parent, CXmlHandle& element) {
 }  // namespace
 
 CGUIFactory::CGUIFactory() {
-  // The other game classes ("GUIPregameChatWidget", "GUISkillTreeButton")
-  // register here with their widgets; the portrait buttons keep their
-  // entities until they draw portraits.
+  // The other game classes ("GUIPregameChatWidget") register here with
+  // their widgets.
   RegisterClass(CGUIINetLobbyChatWidget::kName, &CreateINetLobbyChatWidget);
   RegisterClass(CGUICreateLoadAvatarWidget::kName, &Create<CGUICreateLoadAvatarWidget>);
   RegisterClass(CGUIEntityPreviewWidget::kName, &Create<CGUIEntityPreviewWidget>);
   RegisterClass(CGUIActionButton::kName, &Create<CGUIActionButton>);
   RegisterClass(CGUIDayTimeWidget::kName, &Create<CGUIDayTimeWidget>);
-  RegisterClass(CGUIEntityListButton::kName, &Create<CGUIEntityListButton>);
+  RegisterClass(CGUIEntityGroupButton::kName, &Create<CGUIEntityGroupButton>);
+  RegisterClass(CGUISkillTreeButton::kName, &Create<CGUISkillTreeButton>);
 }
 
 CGUIFactory::~CGUIFactory() { CGUIINetLobbyChatWidget::DestroyInstance(); }

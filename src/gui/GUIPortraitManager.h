@@ -64,8 +64,8 @@ class CGUIPortraitManager final : public IGUIPortraitManager, public CRPGDataLis
   CGUIPortraitManager(const CGUIPortraitManager&) = delete;
   CGUIPortraitManager& operator=(const CGUIPortraitManager&) = delete;
 
-  bool GetPartyPortrait(uint32_t slot, CDspTexture*& texture, float uv[4]);
-  bool GetEntityPortrait(const SGdEntityRef& entity, CDspTexture*& texture, float uv[4]);
+  bool GetPartyPortrait(uint32_t slot, CDspTexture*& texture, float uv[4]) override;
+  bool GetEntityPortrait(const SGdEntityRef& entity, CDspTexture*& texture, float uv[4]) override;
   // The interface's handle on a party portrait: its index + 1, 0 for none.
   uint32_t GetPartyPortrait(uint32_t slot) override;
   void RenderDirtyPortraits();

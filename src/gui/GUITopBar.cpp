@@ -134,7 +134,7 @@ void CGUITopBar::SetDefaultProperties(const std::string& layout) {
   const auto portrait = [&](const std::string& name, uint32_t slot) {
     CUIWidget& w = UIRequireWidget(*this, layout, name);
     auto* button = dynamic_cast<IGUIEntityGroupButton*>(&w);
-    if (!button) UIThrowMissingWidget(layout, name, CGUIEntityListButton::kName);
+    if (!button) UIThrowMissingWidget(layout, name, CGUIEntityGroupButton::kName);
     m_partyWidgets[slot] = &w;
     m_party[slot] = button;
   };
@@ -186,7 +186,8 @@ void CGUITopBar::SetDefaultProperties(const std::string& layout) {
     SGUITopBarGroup group;
     group.portraitWidget = &UIRequireWidget(*this, layout, "gui_group_" + id + "_portrait_button");
     group.portrait = dynamic_cast<IGUIEntityGroupButton*>(group.portraitWidget);
-    if (!group.portrait) UIThrowMissingWidget(layout, "gui_group_" + id + "_portrait_button", CGUIEntityListButton::kName);
+    if (!group.portrait)
+      UIThrowMissingWidget(layout, "gui_group_" + id + "_portrait_button", CGUIEntityGroupButton::kName);
     group.portraitWidget->SetTooltipText(BuildGroupPortraitTooltip(n));
     group.portraitWidget->SetRecord<kRecMouseDown>(TopBarClick(this, &CGUITopBar::OnGroupPortraitMouseDown));
     group.back = &UIRequireWidget(*this, layout, "gui_group_" + id + "_portrait_back");

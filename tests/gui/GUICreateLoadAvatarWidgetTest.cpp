@@ -313,9 +313,13 @@ TEST_F(GUIAvatarWidget, NewAvatarComesFromTheActiveProductsTemplateWithOnlyItsBi
   EXPECT_EQ(w.GetAvatar()->GetAvatar().IsFemale(), 0u);
   EXPECT_EQ(w.GetMode(), 0);
   // The preview shows it on the large portrait camera.
-  EXPECT_EQ(w.GetPreview()->GetFigure(), w.GetAvatar());
-  EXPECT_EQ(w.GetPreview()->GetCameraSet(), 4u);
-  EXPECT_EQ(Load({{"small_one", "1"}}).GetPreview()->GetCameraSet(), 3u);
+  const CGUIEntityPreviewWidget& preview = *w.GetPreview();
+  EXPECT_EQ(preview.GetContent(), CGUIEntityPreviewWidget::kContentFigure);
+  EXPECT_EQ(preview.GetHead(), w.GetAvatar()->GetAvatar().GetHead());
+  EXPECT_EQ(preview.GetFemale(), 0u);
+  EXPECT_EQ(preview.GetEquipment(), w.GetAvatar()->GetAvatar().GetEquipment().GetSlots(0, 9));
+  EXPECT_EQ(preview.GetSceneType(), 4u);
+  EXPECT_EQ(Load({{"small_one", "1"}}).GetPreview()->GetSceneType(), 3u);
 }
 
 TEST_F(GUIAvatarWidget, HeadButtonsOfferMaleHeadsInViewZeroAndFemaleAfterThemOtherwise) {

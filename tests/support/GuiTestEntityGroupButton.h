@@ -36,7 +36,7 @@ class CGuiTestEntityGroupButton : public CUIWidget, public IGUIEntityGroupButton
 // registration of a name wins.
 inline void GuiTestUseRecordingGroupButtons(CUIFactory& desktopFactory) {
   CUIFactory classes;
-  classes.RegisterClass(CGUIEntityListButton::kName, [](CUIWidget* parent, CXmlHandle& element) -> CUIWidget* {
+  classes.RegisterClass(CGUIEntityGroupButton::kName, [](CUIWidget* parent, CXmlHandle& element) -> CUIWidget* {
     return new CGuiTestEntityGroupButton(parent, element);
   });
   const CGUIFactory game;

@@ -1,0 +1,264 @@
+#include "vis/main/VisRenderManager.h"
+
+#include <cmath>
+
+#include "base/GeoMatrix.h"
+#include "dsp/DspBaseMain.h"
+#include "dsp/DspView.h"
+#include "dsp/drw/DrwRenderList.h"
+#include "gd/core/GdServices.h"
+#include "gd/entity/GdBuilding.h"
+#include "gd/entity/GdFigure.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "res/ResBuildingBase.h"
+#include "res/ResMain.h"
+#include "res/ResModelList.h"
+#include "res/ResUnitNPC.h"
+#include "res/ResUnitRTS.h"
+#include "vis/anim/VisAnimationSystem.h"
+#include "vis/base/VisManager.h"
+#include "vis/node/VisFileNode.h"
+#include "vis/scene/VisScene.h"
+
+namespace {
+
+constexpr uint8_t kPreviewModelKind = 5;
+constexpr uint8_t kMainModelKind = 1;
+// The hand-placed cameras' horizontal scale; the vertical follows the view.
+constexpr float kPreviewCameraScale = 2.37f;
+constexpr uint16_t kRaisedCameraHero = 93;
+constexpr float kRaisedCameraStep = 0.1f;
+constexpr float kUnboundedDistance = 3.4028235e38f;
+constexpr uint32_t kColorPass = 1;
+
+SVisSceneSettings PreviewSceneSettings() {
+  // One model near the origin.
+  SVisSceneSettings settings;
+  const float bounds[6] = {-64, -64, -64, 64, 64, 64};
+  std::copy(bounds, bounds + 6, settings.bounds);
+  return settings;
+}
+
+SVisRoomContext PreviewContext() {
+  SVisRoomContext context;
+  context.services = CVisManager::Instance();
+  return context;
+}
+
+}  // namespace
+
+const SResModel* VisPreviewMainModel(const CResModelList& models) {
+  const SResModel* model = models.Find(kPreviewModelKind, 0);
+  return model ? model : models.Find(kMainModelKind, 0);
+}
+
+CVisRenderManagerAvatar::CVisRenderManagerAvatar(IDrwRenderScene* scene, const SVisFigureDescription& description,
+                                                 CVisAnimationSystem* animation)
+    : CVisNodeBase(scene), m_avatar(description.avatar), m_heroId(description.heroPosition) {
+  m_model = std::make_unique<CVisAvatarModel>(description.head, description.equipment, this, animation, nullptr,
+                                              nullptr, description.female);
+}
+
+CVisRenderManagerAvatar::~CVisRenderManagerAvatar() { m_model.reset(); }
+
+CVisRenderManager::CVisRenderManager(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t kind)
+    : m_scene(std::make_unique<CVisScene>(PreviewSceneSettings())) {
+  m_animation = std::make_unique<CVisAnimationSystem>(nullptr, 0.0f, CVisAnimationSystem::kFigurePoolSize,
+                                                      PreviewContext());
+  m_rect[0] = x;
+  m_rect[1] = y;
+  m_rect[2] = width;
+  m_rect[3] = height;
+  if (kind != 0) SetRendererKind(kind);
+}
+
+CVisRenderManager::~CVisRenderManager() {
+  // Nodes leave the scene and give their poses back before both go.
+  m_node.reset();
+  m_animation.reset();
+  m_scene.reset();
+}
+
+void CVisRenderManager::SetRendererKind(uint32_t kind) {
+  if (kind == m_kind) return;
+  m_renderer.reset();
+  if (kind >= 1 && kind <= 4) {
+    SVisPreviewRenderers all = VisReadPreviewRenderers();
+    m_renderer = std::move(all.renderers[kind - 1]);
+  }
+  m_kind = kind;
+}
+
+void CVisRenderManager::SetViewport(int32_t x, int32_t y, int32_t width, int32_t height, CDspTexture* target) {
+  m_rect[0] = x;
+  m_rect[1] = y;
+  m_rect[2] = width;
+  m_rect[3] = height;
+  m_target = target;
+}
+
+void CVisRenderManager::SetClearColor(float red, float green, float blue, float alpha) {
+  m_clear[0] = red;
+  m_clear[1] = green;
+  m_clear[2] = blue;
+  m_clear[3] = alpha;
+}
+
+std::unique_ptr<CVisNodeBase> CVisRenderManager::MeshGet(CGdEntity& entity) {
+  const CResMain* data = CResMain::HasInstance() ? CResMain::Instance() : nullptr;
+  if (!data) return nullptr;
+  const CResModelList* models = nullptr;
+  if (auto* figure = dynamic_cast<CGdFigure*>(&entity)) {
+    const uint32_t kind = figure->GetUnitKind();
+    const uint32_t unit = figure->GetUnitId();
+    if (kind == CGdFigure::kUnitKindHero || kind == CGdFigure::kUnitKindAvatar) {
+      SVisFigureDescription description;
+      description.avatar = figure->GetTask() == CGdFigure::kTaskAvatar ? 1 : 0;
+      description.female = (figure->GetFlags() & CGdFigure::kFlagFemale) != 0 ? 1 : 0;
+      description.equipment = CollectFigureEquipment(*figure);
+      auto node = std::make_unique<CVisRenderManagerAvatar>(m_scene.get(), description, m_animation.get());
+      StartIdle(GetWeaponKindOfSlots(description.equipment), 1.0f);
+      return node;
+    }
+    if (kind == CGdFigure::kUnitKindNPC && data->UnitExistsNPC(unit)) models = &data->UnitGetNPC(unit).GetModels();
+    else if (kind == CGdFigure::kUnitKindRTS && data->UnitExistsRTS(unit)) models = &data->UnitGetRTS(unit).GetModels();
+  } else if (auto* building = dynamic_cast<CGdBuilding*>(&entity)) {
+    if (const CResBuildingBase* record = building->GetRecord()) models = &record->GetModels();
+  }
+  const SResModel* model = models ? VisPreviewMainModel(*models) : nullptr;
+  if (!model) return nullptr;
+  return std::make_unique<CVisFileNode>(m_scene.get(), model->FileName + ".drs", 1, CGeoTransform());
+}
+
+void CVisRenderManager::StartIdle(uint8_t weaponKind, float start) {
+  m_animation->PlayAnimation(weaponKind, 0, 0, 0.0f, 0, 1);
+  m_animation->SetFrozen(start == 0.0f ? 1 : 0);
+}
+
+void CVisRenderManager::ShowEntity(const SGdEntityRef& ref, uint32_t /*useDetailView*/) {
+  if (m_hasEntity && ref.id == m_entity.id) {
+    m_shown = 1;
+    return;
+  }
+  m_node.reset();
+  m_entity = ref;
+  m_hasEntity = 1;
+  const CGdIdAdministration* ids = GetGdIdAdministration();
+  CGdEntity* entity = ids ? ids->GetEntityByRef(ref) : nullptr;
+  if (entity) m_node = MeshGet(*entity);
+  if (m_node) {
+    ++m_builds;
+    const auto* figure = dynamic_cast<const CGdFigure*>(entity);
+    const uint32_t female = figure && (figure->GetFlags() & CGdFigure::kFlagFemale) ? 1 : 0;
+    PlaceCamera(m_node.get(), figure ? static_cast<uint8_t>(1) : static_cast<uint8_t>(0), female, 0);
+  }
+  m_shown = 1;
+}
+
+void CVisRenderManager::PlaceCamera(const CVisNodeBase* node, uint8_t race, uint32_t female, uint16_t heroId) {
+  SVisPreviewCamera entry;
+  if (m_renderer && race != 0 && m_renderer->FindCamera(race, female, entry)) {
+    CGeoVector3 eye(entry.position[0], entry.position[1], entry.position[2]);
+    CGeoVector3 at(entry.lookAt[0], entry.lookAt[1], entry.lookAt[2]);
+    if (heroId == kRaisedCameraHero) {
+      eye.y += kRaisedCameraStep;
+      eye.z -= kRaisedCameraStep;
+      at.y += kRaisedCameraStep;
+    }
+    m_camera.LookAt(eye, at, CGeoVector3(0.0f, 1.0f, 0.0f));
+    m_scaleX = kPreviewCameraScale;
+    m_scaleY = -1.0f;
+    return;
+  }
+  // No hand-placed camera: the node's box framed.
+  CGeoBox box(CGeoVector3(-0.5f, 0.0f, -0.5f), CGeoVector3(0.5f, 2.0f, 0.5f));
+  if (node && node->GetBounds().IsValid(0)) box = node->GetBounds().box[0];
+  const SVisPreviewFit fit =
+      VisFitPreviewCamera(box, static_cast<float>(m_rect[2]), static_cast<float>(std::max(m_rect[3], 1)));
+  m_camera.LookAt(CGeoVector3(fit.eye[0], fit.eye[1], fit.eye[2]),
+                  CGeoVector3(fit.target[0], fit.target[1], fit.target[2]), CGeoVector3(0.0f, 1.0f, 0.0f));
+  m_scaleX = fit.scaleX;
+  m_scaleY = fit.scaleY;
+}
+
+void CVisRenderManager::ShowFigureDescription(const SVisFigureDescription& description) {
+  CGeoTransform kept;
+  if (m_cameraPlaced && m_node) kept = m_node->GetLocalTransform();
+  m_node.reset();
+  m_hasEntity = 0;
+  m_node = std::make_unique<CVisRenderManagerAvatar>(m_scene.get(), description, m_animation.get());
+  m_node->SetLocalTransform(kept);
+  ++m_builds;
+  if (!m_cameraPlaced) {
+    PlaceCamera(m_node.get(), description.race == 0 ? 1 : description.race, description.female,
+                description.avatar ? 0 : description.heroPosition);
+    m_cameraPlaced = 1;
+  }
+  StartIdle(GetWeaponKindOfSlots(description.equipment), description.start);
+  m_shown = 1;
+}
+
+void CVisRenderManager::RotateNode(const CGeoVector3& axis, float angle) {
+  if (!m_node) return;
+  const CGeoTransform turn(MatrixRotationAroundAxis(axis, angle), CGeoVector3());
+  m_node->SetLocalTransform(turn * m_node->GetLocalTransform());
+}
+
+void CVisRenderManager::SetFrozen(uint32_t frozen) { m_animation->SetFrozen(frozen); }
+
+void CVisRenderManager::UpdateAnimations(float /*seconds*/) {
+  if (!m_node) return;
+  m_animation->Update(CGeoVector3(), 0.0f, 0);
+}
+
+void CVisRenderManager::RenderNode(CVisNodeBase& node, CDspTexture* target, int32_t x, int32_t y, int32_t width,
+                                   int32_t height) {
+  ++m_renders;
+  CDspBaseMain* display = GetDisplayDriver();
+  if (!display || width <= 0 || height <= 0) return;
+  CDspView* view = display->CreateView("VisRenderManager", target, 0);
+  if (!view) return;
+  view->SetTargetRect(static_cast<uint32_t>(x), static_cast<uint32_t>(y), static_cast<uint32_t>(width),
+                      static_cast<uint32_t>(height), target, 0);
+  view->SetPerspectiveCamera(m_camera, m_scaleX, m_scaleY);
+  if (view->BeginScene(kColorPass)) {
+    display->ClearColor(m_clear, m_clear[3]);
+    display->ClearDepth();
+    CDrwRenderList list(view);
+    list.Begin(m_scene.get(), kColorPass);
+    node.UpdateTree(view);
+    list.AddNode(&node);
+    list.Finish(kUnboundedDistance);
+    list.RenderAll();
+    view->EndScene();
+  }
+  view->Release();
+}
+
+void CVisRenderManager::Render() {
+  if (!m_node || !m_shown) return;
+  RenderNode(*m_node, m_target, m_rect[0], m_rect[1], m_rect[2], m_rect[3]);
+}
+
+void CVisRenderManager::RenderEntityOnce(CDspTexture* target, CGdEntity& entity, int32_t x, int32_t y, int32_t width,
+                                         int32_t height) {
+  m_rect[2] = width;
+  m_rect[3] = height;
+  std::unique_ptr<CVisNodeBase> node = MeshGet(entity);
+  if (!node) return;
+  PlaceCamera(node.get(), 0, 0, 0);
+  m_animation->Update(CGeoVector3(), 0.0f, 0);
+  RenderNode(*node, target, x, y, width, height);
+}
+
+void CVisRenderManager::RenderPortrait(CDspTexture* target, const SVisFigureDescription& description, int32_t x,
+                                       int32_t y, int32_t width, int32_t height) {
+  m_rect[2] = width;
+  m_rect[3] = height;
+  CVisRenderManagerAvatar node(m_scene.get(), description, m_animation.get());
+  PlaceCamera(&node, description.race == 0 ? 1 : description.race, description.female,
+              description.avatar ? 0 : description.heroPosition);
+  StartIdle(GetWeaponKindOfSlots(description.equipment), 1.0f);
+  m_animation->Update(CGeoVector3(), 0.0f, 0);
+  RenderNode(node, target, x, y, width, height);
+}

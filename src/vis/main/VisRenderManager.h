@@ -1,0 +1,136 @@
+#pragma once
+// Renders single game entities outside the world view, into a view of their
+// own, for the interface: portraits of heroes and units, the turnable model
+// of the entity preview, equipment and selection previews. It builds a node
+// for an entity from its game-data record (or a figure from a description
+// of head, sex and equipment), frames it with a camera, lights it with the
+// scene of a preview renderer, animates it and renders it. One manager per
+// use; it owns a scene of its own, so it works without a running game.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "base/GeoTransform.h"
+#include "gd/entity/GdEntityRef.h"
+#include "vis/figure/VisAvatarModel.h"
+#include "vis/node/VisNodeBase.h"
+#include "vis/render/VisPreviewRenderer.h"
+
+class CDrwRenderList;
+class CDspTexture;
+class CDspView;
+class CGdEntity;
+class CVisAnimationSystem;
+class CVisScene;
+struct SResModel;
+class CResModelList;
+
+// A figure shown from its looks alone (a party member off the map).
+struct SVisFigureDescription {
+  uint8_t race = 1;
+  uint32_t female = 0;
+  uint32_t avatar = 0;
+  uint16_t heroPosition = 0;
+  uint16_t head = 0;
+  TVisSlotMap equipment;
+  // The first animation request's value: 0 stands still.
+  float start = 1.0f;
+};
+
+// The model a preview shows of a record: its kind-5 model, else its kind-1
+// model; null for neither.
+const SResModel* VisPreviewMainModel(const CResModelList& models);
+
+// The avatar, a hero or another equipped figure in a render manager's view:
+// the body and worn equipment of the description, driven by the manager's
+// animation controller.
+class CVisRenderManagerAvatar : public CVisNodeBase {
+ public:
+  CVisRenderManagerAvatar(IDrwRenderScene* scene, const SVisFigureDescription& description,
+                          CVisAnimationSystem* animation);
+  ~CVisRenderManagerAvatar() override;
+  const CVisAvatarModel& GetModel() const { return *m_model; }
+  uint32_t IsAvatar() const { return m_avatar; }
+  uint16_t GetHeroId() const { return m_heroId; }
+
+ private:
+  std::unique_ptr<CVisAvatarModel> m_model;
+  uint32_t m_avatar = 0;
+  uint16_t m_heroId = 0;
+};
+
+class CVisRenderManager {
+ public:
+  // Renderer kind 0 sets none.
+  CVisRenderManager(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t kind);
+  ~CVisRenderManager();
+  CVisRenderManager(const CVisRenderManager&) = delete;
+  CVisRenderManager& operator=(const CVisRenderManager&) = delete;
+
+  // 1 button, 2 equipment, 3 selection, 4 preview widget (read from the
+  // portrait positions); the same kind again changes nothing, another
+  // leaves none.
+  void SetRendererKind(uint32_t kind);
+  uint32_t GetRendererKind() const { return m_kind; }
+  const CVisPreviewRendererBase* GetRenderer() const { return m_renderer.get(); }
+  void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height, CDspTexture* target);
+  void SetClearColor(float red, float green, float blue, float alpha);
+
+  // Builds the entity's node unless its id is the shown one (which keeps
+  // node, pose and rotation).
+  void ShowEntity(const SGdEntityRef& entity, uint32_t useDetailView);
+  // A figure of the description replaces the node and takes over its
+  // transform; the camera is placed for the first one only.
+  void ShowFigureDescription(const SVisFigureDescription& description);
+  void SetShown(uint32_t shown) { m_shown = shown; }
+  // The rotation about the axis, in the node's own space before its
+  // transform.
+  void RotateNode(const CGeoVector3& axis, float angle);
+  void SetFrozen(uint32_t frozen);
+  void UpdateAnimations(float seconds);
+  // Clears the viewport and draws the shown node; nothing without one.
+  void Render();
+
+  // Portraits: a node built, rendered into the cell once and deleted.
+  void RenderEntityOnce(CDspTexture* target, CGdEntity& entity, int32_t x, int32_t y, int32_t width, int32_t height);
+  void RenderPortrait(CDspTexture* target, const SVisFigureDescription& description, int32_t x, int32_t y,
+                      int32_t width, int32_t height);
+
+  // The preview node of a figure (unit kinds 1-4) or building; null for
+  // anything else.
+  std::unique_ptr<CVisNodeBase> MeshGet(CGdEntity& entity);
+  // From the renderer's camera for the race and sex, else framing the node.
+  void PlaceCamera(const CVisNodeBase* node, uint8_t race, uint32_t female, uint16_t heroId);
+
+  CVisNodeBase* GetNode() const { return m_node.get(); }
+  uint32_t GetShown() const { return m_shown; }
+  // Nodes built for ShowEntity and ShowFigureDescription.
+  uint32_t GetBuildCount() const { return m_builds; }
+  // Scenes rendered (the display's draws need a device).
+  uint32_t GetRenderCount() const { return m_renders; }
+  const CGeoTransform& GetCameraTransform() const { return m_camera; }
+  CVisAnimationSystem* GetAnimation() const { return m_animation.get(); }
+
+ private:
+  void RenderNode(CVisNodeBase& node, CDspTexture* target, int32_t x, int32_t y, int32_t width, int32_t height);
+  void StartIdle(uint8_t weaponKind, float start);
+
+  uint32_t m_kind = 0;
+  std::unique_ptr<CVisScene> m_scene;
+  std::unique_ptr<CVisAnimationSystem> m_animation;
+  CGeoTransform m_camera;
+  std::unique_ptr<CVisNodeBase> m_node;
+  SGdEntityRef m_entity;
+  uint32_t m_hasEntity = 0;
+  std::unique_ptr<CVisPreviewRendererBase> m_renderer;
+  CDspTexture* m_target = nullptr;
+  int32_t m_rect[4] = {};
+  float m_clear[4] = {0, 0, 0, 1};
+  uint32_t m_cameraPlaced = 0;
+  uint32_t m_shown = 0;
+  uint32_t m_builds = 0;
+  uint32_t m_renders = 0;
+  float m_scaleX = 0.0f, m_scaleY = -1.0f;
+};

@@ -1,0 +1,102 @@
+// The render manager's previews: which model a record shows, which entities
+// get a node, that the same entity is not built again, that a turned figure
+// keeps its turn when its looks change, and its renderer kinds.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "base/BaseMemoryStream.h"
+#include "base/BaseStream.h"
+#include "content/GdTestUnitModels.h"
+#include "gd/entity/GdFigure.h"
+#include "res/ResModelList.h"
+#include "vis/main/VisRenderManager.h"
+#include "vis/node/VisFileNode.h"
+#include "visfigure/VisFigureTestKit.h"
+
+namespace {
+
+CResModelList Models(std::initializer_list<std::pair<uint8_t, std::string>> entries) {
+  CBaseMemoryStreamOutput out;
+  StreamWrite<uint32_t>(out, static_cast<uint32_t>(entries.size()));
+  for (const auto& [kind, file] : entries) {
+    StreamWrite<uint32_t>(out, 0);
+    StreamWrite<uint8_t>(out, kind);
+    StreamWrite<uint8_t>(out, 0);
+    StreamWriteString(out, file);
+    StreamWriteString(out, "");
+  }
+  CBaseMemoryStreamInput in(out.GetData(), out.GetSize(), true);
+  return CResModelList(in);
+}
+
+}  // namespace
+
+TEST(VisRenderManager, APreviewShowsTheKindFiveModelElseTheMainOne) {
+  const CResModelList both = Models({{1, "main"}, {5, "preview"}});
+  ASSERT_NE(VisPreviewMainModel(both), nullptr);
+  EXPECT_EQ(VisPreviewMainModel(both)->FileName, "preview");
+  const CResModelList main = Models({{3, "other"}, {1, "main"}});
+  ASSERT_NE(VisPreviewMainModel(main), nullptr);
+  EXPECT_EQ(VisPreviewMainModel(main)->FileName, "main");
+  EXPECT_EQ(VisPreviewMainModel(Models({{3, "other"}})), nullptr);
+}
+
+TEST(VisRenderManager, EntitiesGetANodeOnceAndOnlyFiguresOfKnownKinds) {
+  CFigureVisKit kit({}, true);
+  CGdFigure* figure = kit.AddFigure(gdtest::kUnitModelled, 20.0f, 20.0f);
+  ASSERT_NE(figure, nullptr);
+  CVisRenderManager manager(0, 0, 128, 128, 4);
+  manager.ShowEntity(figure->GetRef(), 1);
+  ASSERT_NE(manager.GetNode(), nullptr);
+  EXPECT_NE(dynamic_cast<CVisFileNode*>(manager.GetNode()), nullptr);
+  CVisNodeBase* first = manager.GetNode();
+  manager.ShowEntity(figure->GetRef(), 1);
+  EXPECT_EQ(manager.GetNode(), first) << "the same entity is not built again";
+  EXPECT_EQ(manager.GetBuildCount(), 1u);
+  EXPECT_EQ(manager.GetShown(), 1u);
+
+  for (uint32_t kind : {0u, 5u}) {
+    SCOPED_TRACE(kind);
+    figure->SetUnit(figure->GetUnitId(), kind);
+    EXPECT_EQ(manager.MeshGet(*figure), nullptr);
+  }
+}
+
+TEST(VisRenderManager, ATurnedFigureKeepsItsTurnWhenItsLooksChange) {
+  CFigureVisKit kit({}, true);
+  CVisRenderManager manager(0, 0, 256, 128, 4);
+  SVisFigureDescription looks;
+  looks.head = 1;
+  manager.ShowFigureDescription(looks);
+  const CGeoTransform camera = manager.GetCameraTransform();
+  manager.RotateNode(CGeoVector3(0, 1, 0), 1.5707964f);
+  manager.RotateNode(CGeoVector3(0, 1, 0), 1.5707964f);
+  looks.female = 1;
+  manager.ShowFigureDescription(looks);
+  EXPECT_EQ(manager.GetBuildCount(), 2u);
+  const CGeoTransform& local = manager.GetNode()->GetLocalTransform();
+  EXPECT_NEAR(local.rotation.Row(0).x, -1.0f, 1e-5f) << "180 degrees about y";
+  EXPECT_NEAR(local.rotation.Row(2).z, -1.0f, 1e-5f);
+  EXPECT_EQ(manager.GetCameraTransform(), camera) << "the camera stays after the first figure";
+  // A start value of 0 stands the figure still.
+  looks.start = 0.0f;
+  manager.ShowFigureDescription(looks);
+  EXPECT_EQ(manager.GetAnimation()->IsFrozen(), 1u);
+}
+
+TEST(VisRenderManager, RendererKindsOneToFourAndNoneOtherwise) {
+  CFigureVisKit kit({}, true);
+  CVisRenderManager manager(0, 0, 64, 64, 0);
+  EXPECT_EQ(manager.GetRenderer(), nullptr);
+  manager.SetRendererKind(3);
+  const CVisPreviewRendererBase* selection = manager.GetRenderer();
+  ASSERT_NE(selection, nullptr);
+  manager.SetRendererKind(3);
+  EXPECT_EQ(manager.GetRenderer(), selection) << "the same kind changes nothing";
+  manager.SetRendererKind(7);
+  EXPECT_EQ(manager.GetRenderer(), nullptr);
+  EXPECT_EQ(manager.GetRendererKind(), 7u);
+}
