@@ -19,6 +19,10 @@
 // machine falls on both halves alike (counter "vegetationMs", the median of
 // the pairs' differences; the time is the whole pair).
 // And a full rebuild of a 256-cell map's ocean (aim: at most 2 ms, reported).
+// The effects frame adds to the scenery 100 spell auras before the front
+// (aim: median at most 6 ms, the particles' share at most 0.4 ms); the
+// cloud frame four layers of 50 clouds (at most 0.1 ms). Emitters of 100
+// and 1,500 particles, and the glow's chain: PtlParticlesBench.
 
 #include <benchmark/benchmark.h>
 
@@ -31,9 +35,16 @@
 
 #include "RenderScene.h"
 #include "Skirmish.h"
+#include "dsp/DspBaseMain.h"
 #include "dsp/DspDrawParams.h"
 #include "dsp/DspFrameStats.h"
 #include "dsp/DspMaterial.h"
+#include "dsp/DspView.h"
+#include "base/FastRandom.h"
+#include "fx/PtlEmitterNode.h"
+#include "trn/TrnAtmosphere.h"
+#include "ui/UIDspDrawSurface.h"
+#include "vis/render/VisClouds.h"
 #include "gd/GdMain.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/world/GdWater.h"
@@ -159,51 +170,154 @@ void BM_VisFrameHarness500Forest(benchmark::State& state) {
 }
 BENCHMARK(BM_VisFrameHarness500Forest)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// The tree and grass nodes below `node`.
-void CollectVegetation(CDrwNode* node, std::vector<CDrwNode*>& out) {
-  if (dynamic_cast<CPlnNode*>(node) || dynamic_cast<CPlnGrassNode*>(node)) {
+// The nodes below `node` that `picked` takes (and none below those).
+void CollectNodes(CDrwNode* node, bool (*picked)(CDrwNode*), std::vector<CDrwNode*>& out) {
+  if (picked(node)) {
     if (std::find(out.begin(), out.end(), node) == out.end()) out.push_back(node);
     return;
   }
-  for (uint32_t i = 0; i < node->GetChildren().GetCount(); ++i) CollectVegetation(node->GetChildren()[i], out);
+  for (uint32_t i = 0; i < node->GetChildren().GetCount(); ++i) CollectNodes(node->GetChildren()[i], picked, out);
 }
 
-void BM_VisFrameHarness500Vegetation(benchmark::State& state) {
-  std::unique_ptr<SFrameBench> bench;
-  try {
-    bench = std::make_unique<SFrameBench>(ERenderSceneDevice::CountOnly, true);
-  } catch (const std::exception& e) {
-    state.SkipWithError(e.what());
-    return;
-  }
-  AddBenchLake(*bench->game);
-  CRenderSceneWorld world(bench->game->Game(), RenderHarnessFront());
-  ApplyHarnessMarks(*bench->game, world.Vis(), 10);
-  if (CVisOcean* ocean = world.Vis().GetOcean()) ocean->SetWaterLevel(1.0f);
-  world.RebuildSky();
-  for (int i = 0; i < 3; ++i) world.Frame(bench->display);
-  std::vector<CDrwNode*> vegetation;
-  for (CDrwNode* node : world.Vis().GetScene()->GetVisible()) CollectVegetation(node, vegetation);
+bool IsVegetation(CDrwNode* node) { return dynamic_cast<CPlnNode*>(node) || dynamic_cast<CPlnGrassNode*>(node); }
+
+// Each iteration a frame with `nodes` on and one with them off, alternating
+// which goes first (neither takes the other's caches); the median of the
+// pairs' differences, in ms.
+double PairedShareMs(benchmark::State& state, CRenderSceneWorld& world, const CRenderSceneDisplay& display,
+                     const std::vector<CDrwNode*>& nodes) {
   auto timed = [&](bool on) {
-    for (CDrwNode* node : vegetation) on ? node->AddFlags(kDrwNodeEnabled) : node->RemoveFlags(kDrwNodeEnabled);
+    for (CDrwNode* node : nodes) on ? node->AddFlags(kDrwNodeEnabled) : node->RemoveFlags(kDrwNodeEnabled);
     const auto start = std::chrono::steady_clock::now();
-    world.Frame(bench->display);
+    world.Frame(display);
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   };
   std::vector<double> shares;
   for (auto _ : state) {
-    // Alternate which half goes first, so that neither takes the other's caches.
-    const bool forestFirst = shares.size() % 2 == 0;
-    const double first = timed(forestFirst), second = timed(!forestFirst);
-    shares.push_back(forestFirst ? first - second : second - first);
+    const bool onFirst = shares.size() % 2 == 0;
+    const double first = timed(onFirst), second = timed(!onFirst);
+    shares.push_back(onFirst ? first - second : second - first);
   }
-  for (CDrwNode* node : vegetation) node->AddFlags(kDrwNodeEnabled);
-  if (shares.empty()) return;
+  for (CDrwNode* node : nodes) node->AddFlags(kDrwNodeEnabled);
+  if (shares.empty()) return 0.0;
   std::nth_element(shares.begin(), shares.begin() + static_cast<std::ptrdiff_t>(shares.size() / 2), shares.end());
-  state.counters["vegetationMs"] = shares[shares.size() / 2];
+  return shares[shares.size() / 2];
+}
+
+// The scenery frame's world (the lake, rings and bars, the sea raised, the
+// sky rebuilt, three frames drawn) with the forest or without; false (the
+// state told) when the display does not start.
+struct SSceneryWorld {
+  std::unique_ptr<SFrameBench> bench;
+  std::unique_ptr<CRenderSceneWorld> world;
+  bool Open(benchmark::State& state, bool forest) {
+    try {
+      bench = std::make_unique<SFrameBench>(ERenderSceneDevice::CountOnly, forest);
+    } catch (const std::exception& e) {
+      state.SkipWithError(e.what());
+      return false;
+    }
+    AddBenchLake(*bench->game);
+    world = std::make_unique<CRenderSceneWorld>(bench->game->Game(), RenderHarnessFront());
+    ApplyHarnessMarks(*bench->game, world->Vis(), 10);
+    if (CVisOcean* ocean = world->Vis().GetOcean()) ocean->SetWaterLevel(1.0f);
+    world->RebuildSky();
+    for (int i = 0; i < 3; ++i) world->Frame(bench->display);
+    return true;
+  }
+  // The nodes of the visible list that `picked` takes.
+  std::vector<CDrwNode*> Collect(bool (*picked)(CDrwNode*)) const {
+    std::vector<CDrwNode*> nodes;
+    for (CDrwNode* node : world->Vis().GetScene()->GetVisible()) CollectNodes(node, picked, nodes);
+    return nodes;
+  }
+};
+
+void BM_VisFrameHarness500Vegetation(benchmark::State& state) {
+  SSceneryWorld scenery;
+  if (!scenery.Open(state, true)) return;
+  const std::vector<CDrwNode*> vegetation = scenery.Collect(&IsVegetation);
+  state.counters["vegetationMs"] = PairedShareMs(state, *scenery.world, scenery.bench->display, vegetation);
   state.counters["vegetationNodes"] = static_cast<double>(vegetation.size());
 }
 BENCHMARK(BM_VisFrameHarness500Vegetation)->Unit(benchmark::kMillisecond)->Iterations(100)->Repetitions(3);
+
+// ---- particles, glow and clouds
+
+bool IsParticles(CDrwNode* node) {
+  return dynamic_cast<CPtlEmitterNode*>(node) || dynamic_cast<CPtlSatelliteNode*>(node);
+}
+
+// The scenery frame with the harness fires' flame emitters and 100 spell
+// auras (an emitter and a satellite each) on a grid of 3 m before the front;
+// the particles' share in one world, each frame paired with one whose
+// emitter and satellite nodes are off (counter "particlesMs"; the time is
+// the whole pair), and the frame alone (counter "frameMs", the median of
+// the frames with particles).
+void BM_VisFrameHarness500Effects(benchmark::State& state) {
+  SSceneryWorld scenery;
+  if (!scenery.Open(state, false)) return;
+  CRenderSceneWorld& world = *scenery.world;
+  const CGeoVector3 front = RenderHarnessFront();
+  for (int i = 0; i < 100; ++i)
+    RenderSceneStartSpell(world.Vis(), front + CGeoVector3(3.0f * float(i % 10 - 5), 0.0f, 3.0f * float(i / 10 - 5)));
+  for (int i = 0; i < 3; ++i) world.Frame(scenery.bench->display);
+  const std::vector<CDrwNode*> particles = scenery.Collect(&IsParticles);
+  std::vector<double> frames;
+  for (int i = 0; i < 21; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    world.Frame(scenery.bench->display);
+    frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::nth_element(frames.begin(), frames.begin() + 10, frames.end());
+  state.counters["frameMs"] = frames[10];
+  if (const SDspFrameStats* stats = SDspFrameStats::Get()) state.counters["draws"] = stats->drawCalls;
+  state.counters["particlesMs"] = PairedShareMs(state, world, scenery.bench->display, particles);
+  state.counters["particleNodes"] = static_cast<double>(particles.size());
+}
+BENCHMARK(BM_VisFrameHarness500Effects)->Unit(benchmark::kMillisecond)->Iterations(50)->Repetitions(3);
+
+// Four cloud layers of 50 clouds over one texture: a frame's compositing
+// (the layers' update and lighting), batches and draw on the count-only
+// device (aim: at most 0.1 ms).
+void BM_VisCloudLayers4x50(benchmark::State& state) {
+  CRenderSceneDisplay display(ERenderSceneDevice::CountOnly, 1024, 768);
+  CUIDspDrawSurfaceInstall surface(*GetDisplayDriver());
+  CTrnAtmosphere sky;
+  CVisClouds clouds(&sky);
+  CFastRandom random;
+  const SDspCloudRegion region{clouds.GetTextureSlot("bench_cloud.dds"), 0x3F800000u, {0, 0}, {1, 1}};
+  SDspCloudSettings settings;
+  settings.averageCount = 50;
+  settings.velocityX = 5.0f;
+  settings.displaySizeMin = 80.0f;
+  settings.displaySizeMax = 150.0f;
+  settings.displayHeightMin = 60.0f;
+  settings.displayHeightMax = 200.0f;
+  settings.simulationHeightMin = 1500.0f;
+  settings.simulationHeightMax = 3000.0f;
+  for (uint32_t l = 0; l < CVisClouds::kLayers; ++l) {
+    clouds.GetLayer(l).StartTransition(settings, 0.0f);
+    clouds.GetLayer(l).SetRegions(&region, 1);
+    clouds.GetLayer(l).Populate(random);
+  }
+  bool reset = false;
+  CDspBaseMain& main = *GetDisplayDriver();
+  CDspView* view = main.CreateView("clouds", nullptr, 0);
+  const float camera[3] = {0.0f, 20.0f, 0.0f};
+  const SDspDrawParams params;
+  for (auto _ : state) {
+    main.BeginFrame(reset);
+    view->BeginScene(kDspPassColor);
+    clouds.Composite(1.0f / 30.0f, camera, random);
+    clouds.Prepare();
+    clouds.Draw(view, params, 1.0f);
+    view->EndScene();
+    main.EndFrame();
+  }
+  view->Release();
+}
+BENCHMARK(BM_VisCloudLayers4x50)->Unit(benchmark::kMicrosecond);
 
 // Every depth, fade and triangle of a 256-cell map's sea from its flat
 // ground (the rebuild a new level asks for), without a display.

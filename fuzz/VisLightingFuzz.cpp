@@ -67,6 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (uint32_t i = 0; i < 3; ++i)
     if (!(base[i] >= kVisMinWavelength) || !(weather[i] >= kVisMinWavelength)) std::abort();
   for (float t : {0.0f, 0.5f, 1.0f}) (void)SVisLightSet::Blend(base, weather, t);
-  if (CVisClouds* clouds = target.MakeClouds()) clouds->Draw();
+  if (CVisClouds* clouds = target.MakeClouds()) clouds->Prepare();
   return 0;
 }

@@ -103,6 +103,19 @@ SSimulationState StateOf(CSkirmish& game) {
   return s;
 }
 
+// mb2_skirmish's lines, "step checksum", of a game run without visuals.
+std::string SkirmishLines(const SSkirmishOptions& options, uint32_t steps) {
+  std::string lines;
+  CSkirmish game(options);
+  const std::vector<uint32_t> sums = game.Run(steps);
+  for (size_t i = 0; i < sums.size(); ++i) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%zu %08x\n", i + 1, sums[i]);
+    lines += line;
+  }
+  return lines;
+}
+
 }  // namespace
 
 // ---- the guard --------------------------------------------------------------------------
@@ -182,16 +195,7 @@ TEST_F(RenderSceneTest, TheToolsGuardPrintsTheSkirmishLinesAndRecordsItsReplay) 
   options.gameMode = 1;
   options.folder = tmp / "game";
   options.replayPath = tmp / "game/without.rpl";
-  std::string expected;
-  {
-    CSkirmish game(options);
-    const std::vector<uint32_t> sums = game.Run(40);
-    for (size_t i = 0; i < sums.size(); ++i) {
-      char line[32];
-      std::snprintf(line, sizeof line, "%zu %08x\n", i + 1, sums[i]);
-      expected += line;
-    }
-  }
+  const std::string expected = SkirmishLines(options, 40);
   EXPECT_EQ(tmp.ReadFile("guard.txt"), expected);
   const std::string with = ReadBytes(tmp / "game/with.rpl");
   EXPECT_GT(with.size(), 40u * 8u);
@@ -208,16 +212,22 @@ TEST_F(RenderSceneTest, TheToolsGuardOverTheForestPrintsTheSkirmishLines) {
   options.cells = 128;
   options.forest = SSkirmishForest{};
   options.folder = tmp / "plain";
-  std::string expected;
-  {
-    CSkirmish game(options);
-    const std::vector<uint32_t> sums = game.Run(30);
-    for (size_t i = 0; i < sums.size(); ++i) {
-      char line[32];
-      std::snprintf(line, sizeof line, "%zu %08x\n", i + 1, sums[i]);
-      expected += line;
-    }
-  }
+  const std::string expected = SkirmishLines(options, 30);
+  EXPECT_EQ(tmp.ReadFile("guard.txt"), expected);
+}
+
+// Over the harness with fires and clouds: the burning buildings' flames,
+// three spell auras of emitters and satellites and the cloud layers all draw
+// from the visual main's generator, never from the game's.
+TEST_F(RenderSceneTest, TheToolsGuardWithFiresSpellsAndCloudsPrintsTheSkirmishLines) {
+  CTestTempFolder tmp;
+  ASSERT_EQ(RunTool(tmp.Path(), "--guard --harness --seed 1 --steps 30 --folder game", tmp / "guard.txt"), 0)
+      << tmp.ReadFile("stderr.txt");
+  SSkirmishOptions options;
+  options.seed = 1;
+  options.harness = SSkirmishHarness{};
+  options.folder = tmp / "plain";
+  const std::string expected = SkirmishLines(options, 30);
   EXPECT_EQ(tmp.ReadFile("guard.txt"), expected);
 }
 
@@ -344,6 +354,28 @@ TEST_F(RenderSceneTest, TheForestMatchesItsGoldenInEveryProcess) {
   EXPECT_EQ(image.Width(), 640u);
   EXPECT_EQ(image.Height(), 480u);
   MB2_EXPECT_GOLDEN(image, "renderscene", "forest", renderer);
+}
+
+// The effects scene on llvmpipe (the tool's --scene effects) matches its
+// golden: the harness at dusk from low behind a burning building, its
+// particle flames glowing, three spell auras with their circling sparks
+// before it, the clouds at the horizon.
+TEST_F(RenderSceneTest, TheEffectsSceneMatchesItsGolden) {
+  std::string renderer;
+  {
+    MB2_OPEN_GL_DISPLAY(display);
+    renderer = display->Renderer();
+  }
+  CTestTempFolder tmp;
+  ASSERT_EQ(RunTool(tmp.Path(), "--scene effects --out '" + tmp / "shot.png'", tmp / "out.txt", {"LP_NUM_THREADS=2"}),
+            0)
+      << tmp.ReadFile("stderr.txt");
+  CTestImage image;
+  std::string error;
+  ASSERT_TRUE(image.ReadPng(tmp / "shot.png", &error)) << error;
+  EXPECT_EQ(image.Width(), 640u);
+  EXPECT_EQ(image.Height(), 480u);
+  MB2_EXPECT_GOLDEN(image, "renderscene", "effects", renderer);
 }
 
 // A replay of 300 steps rendered at step 250 by two processes gives the same

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +18,8 @@
 #include "content/TempFolder.h"
 #include "dsp/DspFrameStats.h"
 #include "dsp/DspMaterial.h"
+#include "dsp/DspView.h"
+#include "platform/display/DspRecordDevice.h"
 #include "gd/GdMain.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdIdAdministration.h"
@@ -57,6 +61,44 @@ struct SWaterSceneRig {
 };
 
 }  // namespace
+
+// The waters' glow: the additive pass of the lake, river and pond takes its
+// output alpha (the glow mask) from the view's alpha-output pair in c0 and
+// c1, as every program of model 2.0 does; a pair that an earlier draw
+// overwrote made the waters bloom white.
+TEST(RenderSceneWater, TheWatersAdditivePassReadsTheViewsAlphaPair) {
+  CTestTempFolder docs{true};
+  CRenderSceneDisplay display{ERenderSceneDevice::Record, 640, 480};
+  CRenderSceneClocks clocks;
+  CRenderSceneVisualServices services;
+  std::unique_ptr<CSkirmish> game = StartWaterScene("");
+  const SRenderSceneCamera camera = RenderWaterCamera();
+  CRenderSceneWorld world(game->Game(), camera.focus, nullptr, &camera);
+  world.RebuildSky();
+  world.Frame(display);
+  display.Recorder()->ClearLog();
+  world.Frame(display);
+  const CDspView& view = *world.View();
+  ASSERT_TRUE(view.alphaOutput) << "the glow is on";
+  const float k = view.alphaScale;
+  const std::array<float, 4> first{view.alphaWeights[0] * k, view.alphaWeights[1] * k, view.alphaWeights[2] * k,
+                                   view.alphaOffset};
+  const std::array<float, 4> second{-view.alphaWeights[0] * k / 2, -view.alphaWeights[1] * k / 2,
+                                    -view.alphaWeights[2] * k / 2, 0.0f};
+  uint32_t additive = 0;
+  for (const SDspRecordDraw& draw : display.Recorder()->GetDraws()) {
+    const auto& program = draw.state.pixelProgram;
+    if (!program) continue;
+    const auto has = [&](const char* define) {
+      return std::find(program->defines.begin(), program->defines.end(), define) != program->defines.end();
+    };
+    if (!has("R2_PS") || has("R2_MUL") || has("R2_SIMPLE_MUL")) continue;
+    ++additive;
+    EXPECT_EQ(draw.GetPixelConstant(0), first);
+    EXPECT_EQ(draw.GetPixelConstant(1), second);
+  }
+  EXPECT_GT(additive, 0u);
+}
 
 // Every water body (blocks of the lake, river and pond, the lava pool), the
 // ocean and each effect prop but the fog (which draws only with the

@@ -24,6 +24,7 @@
 #include "fx/FxNodeBillboard.h"
 #include "fx/FxNodeEmitter.h"
 #include "fx/PtlEmitter.h"
+#include "fx/PtlSatellite.h"
 #include "fx/FxNodeMaster.h"
 #include "gd/GdMain.h"
 #include "mtl/MtlRegister.h"
@@ -191,6 +192,16 @@ TEST(SkirmishVisualContent, EveryFileReadsThroughTheGamesReaders) {
     EXPECT_EQ(particles->GetResourceName(), "base/gfx/effects/skirmish_particle.tga");
     EXPECT_EQ(particles->GetEmitter().GetParameters().particleCount, count);
   }
+  // A spell's aura: its glow, violet motes rising and pale sparks circling.
+  CFxNodeMaster spell(skirmish::kSpellEffect, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_EQ(spell.GetChildren().GetCount(), 3u);
+  auto* motes = dynamic_cast<CFxNodeEmitter*>(spell.GetChildren()[1]);
+  auto* sparks = dynamic_cast<CFxNodeSatellite*>(spell.GetChildren()[2]);
+  ASSERT_NE(motes, nullptr);
+  ASSERT_NE(sparks, nullptr);
+  EXPECT_EQ(motes->GetEmitter().GetParameters().particleCount, 40);
+  EXPECT_EQ(sparks->GetSatellite().GetParameters().particleCount, 24);
+  EXPECT_EQ(sparks->GetResourceName(), "base/gfx/effects/skirmish_particle.tga");
 }
 
 // The files the visuals name in code (a worker's carried goods, the way-point

@@ -1,15 +1,27 @@
-// The cloud sprites: texture slots by name, and the clouds of the layers as
-// quads bent like a dome, in batches by layer, region and slot.
+// The cloud sprites: texture slots by name, the clouds of the layers as
+// quads bent like a dome, in batches by layer, region and slot, their
+// compositing into the sky and their draw.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "base/FastRandom.h"
+#include "dsp/DspDrawParams.h"
+#include "dsp/DspView.h"
+#include "dsp/dx9/DspBaseMainDX9.h"
+#include "dsp/dx9/DspRenderStateDX9.h"
+#include "platform/display/DspRecordDevice.h"
+#include "support/DspTestDrwScene.h"
 #include "support/DspTestRecordDisplay.h"
 #include "trn/CldMaterial.h"
+#include "trn/TrnAtmosphere.h"
+#include "ui/UIDspDrawSurface.h"
 #include "vis/render/VisClouds.h"
 
 namespace {
@@ -66,7 +78,7 @@ TEST_F(VisClouds, CloudsBecomeTurnedQuadsBentDownAwayFromTheMiddle) {
   ASSERT_EQ(clouds.GetTextureSlot("sky/cloud_a.dds"), 0);
   const float r = 10.0f, k = CDspCloudLayer::kCurvature;
   clouds.GetLayer(0).SetClouds({Cloud(0, 0, 500, r, 0, 0)});
-  clouds.Draw();
+  clouds.Prepare();
   std::vector<SVisCloudVertex> v = Vertices(clouds);
   ASSERT_EQ(v.size(), 6u);
   // Angle 0: corners at +-0.707 r, every one about r^2 k below the base.
@@ -86,7 +98,7 @@ TEST_F(VisClouds, CloudsBecomeTurnedQuadsBentDownAwayFromTheMiddle) {
 
   // A quarter turn maps the corners onto each other.
   clouds.GetLayer(0).SetClouds({Cloud(100, 50, 500, r, 3.14159265f / 2, 0)});
-  clouds.Draw();
+  clouds.Prepare();
   v = Vertices(clouds);
   ASSERT_EQ(v.size(), 6u);
   EXPECT_NEAR(v[0].position[0], 100.0f + e, 1e-3f);
@@ -102,7 +114,7 @@ TEST_F(VisClouds, BatchesFollowLayersRegionsAndHeightsAndSkipFreeCloudsAndMissin
   // Equal heights keep their order; the lower cloud comes first.
   clouds.GetLayer(1).SetClouds({Cloud(1, 0, 300, 1, 0, 0, 2), Cloud(2, 0, 300, 1, 0, 0, 2), free,
                                 Cloud(3, 0, 200, 1, 0, 0, 2), Cloud(4, 0, 100, 1, 0, 5), Cloud(5, 0, 100, 1, 0, -1)});
-  clouds.Draw();
+  clouds.Prepare();
   const auto& batches = clouds.GetBatches().GetBatches();
   ASSERT_EQ(batches.size(), 1u);  // slot 5 holds nothing, slot -1 is none
   EXPECT_EQ(batches.begin()->first.order, 4 * 1 + 4 - 2);
@@ -111,4 +123,48 @@ TEST_F(VisClouds, BatchesFollowLayersRegionsAndHeightsAndSkipFreeCloudsAndMissin
   ASSERT_EQ(v.size(), 18u);
   const float centres[3] = {3, 1, 2};
   for (int q = 0; q < 3; ++q) EXPECT_NEAR((v[6 * q].position[0] + v[6 * q + 2].position[0]) / 2, centres[q], 1e-4f);
+}
+
+// Composited over the sky: without a visible layer the sky keeps its ambient
+// colour, uncovered.
+TEST_F(VisClouds, CompositeHandsTheSkyItsAmbientWhenNoLayerShows) {
+  CTrnAtmosphere sky;
+  sky.ambient = {0.2f, 0.3f, 0.4f};
+  sky.cloudColor = {9, 9, 9};
+  sky.cloudCoverage = 0.5f;
+  CVisClouds over(&sky);
+  CFastRandom random;
+  const float camera[3] = {0, 10, 0};
+  const SDspCloudComposite c = over.Composite(0.1f, camera, random);
+  EXPECT_EQ(sky.cloudColor, (CGeoVector3{0.2f, 0.3f, 0.4f}));
+  EXPECT_EQ(sky.cloudCoverage, 0.0f);
+  EXPECT_EQ(c.coverage, 0.0f);
+}
+
+// Drawn into a glow view the clouds leave the alpha (the glow mask) alone and
+// give the mask back afterwards; their sun is the square root of the draw's
+// light times the sky's sky-to-direct factor, at the brightness asked.
+TEST(VisCloudsDraw, AGlowViewKeepsItsAlphaAndTheSunIsSkyToDirectScaled) {
+  for (const bool glow : {false, true}) {
+    SCOPED_TRACE(glow);
+    CTestDrwFrame frame;
+    CUIDspDrawSurfaceInstall install(frame.display.Main());
+    frame.view->alphaOutput = glow;
+    CTrnAtmosphere sky;
+    sky.exposure.skyToDirect = 4.0f;
+    CVisClouds clouds(&sky);
+    ASSERT_EQ(clouds.GetTextureSlot("sky/cloud_a.dds"), 0);
+    clouds.GetLayer(0).SetClouds({Cloud(0, 0, 500, 10, 0, 0)});
+    clouds.Prepare();
+    SDspDrawParams params;
+    const float sun[6] = {0, 1, 0, 1.0f, 0.25f, 0.0f};
+    std::copy(sun, sun + 6, params.directional);
+    frame.display.Device()->ClearLog();
+    clouds.Draw(frame.view, params, 0.5f);
+    const auto& draws = frame.display.Device()->GetDraws();
+    ASSERT_EQ(draws.size(), 1u) << frame.display.LogText();
+    EXPECT_EQ(draws[0].GetRenderState(D3DRS_COLORWRITEENABLE).value_or(0xF), glow ? 7u : 0xFu);
+    EXPECT_EQ(draws[0].GetVertexConstant(11), (std::array<float, 4>{2.0f, 1.0f, 0.0f, 0.5f}));
+    EXPECT_EQ(CDspRenderStateDX9::Get()->colorWriteMask, 0x90Fu);
+  }
 }

@@ -4,17 +4,20 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include "DevDataCursors.h"
 #include "DevDataSounds.h"
 #include "DevDataImages.h"
 #include "DevDataTerrain.h"
+#include "ToolTerrainTextures.h"
 #include "DevDataLayoutNames.h"
 #include "DevDataProgram.h"
 #include "base/BaseConstants.h"
@@ -126,6 +129,7 @@ class CStager {
     // The display's post effects, read below the working folder.
     for (const auto& [path, text] : TestStandardPostEffectFiles()) Generate(path, text);
     for (const auto& [path, bytes] : DevTerrainFiles()) GenerateImage(path, bytes);
+    GenerateParticleTexture();
     for (const SDevSound& sound : DevSoundFiles()) GenerateSound(sound);
     for (int i = 1; i <= kCreditsPictures; ++i) {
       Generate(std::string(kDevCreditsFolder) + "credits_0" + std::to_string(i) + ".jpg",
@@ -218,6 +222,23 @@ class CStager {
       }
       for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) open.push_back(c);
     }
+  }
+
+  // The texture of emitters that name none ("EmitterEmpty.fxe"): a soft
+  // white spot, where the content brings no texture of its own.
+  void GenerateParticleTexture() {
+    const std::string path = "base/gfx/effects/std_particles.dds";
+    if (fs::exists(m_game / path)) return;
+    constexpr uint32_t kSize = 32;
+    std::vector<uint32_t> argb(size_t(kSize) * kSize);
+    for (uint32_t y = 0; y < kSize; ++y) {
+      for (uint32_t x = 0; x < kSize; ++x) {
+        const float dx = (float(x) + 0.5f) / kSize * 2 - 1, dy = (float(y) + 0.5f) / kSize * 2 - 1;
+        const float r = std::min(1.0f, std::sqrt(dx * dx + dy * dy));
+        argb[size_t(y) * kSize + x] = (uint32_t((1.0f - r * r) * 255.0f + 0.5f) << 24) | 0xFFFFFFu;
+      }
+    }
+    GenerateImage(path, ToolDdsBytes(kSize, kSize, argb));
   }
 
   void GenerateImage(const std::string& relative, const std::string& bytes) {

@@ -1,5 +1,6 @@
 #include "RenderScene.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -8,6 +9,7 @@
 #include "DevDataTerrain.h"
 #include "ReplayCheck.h"
 #include "Skirmish.h"
+#include "SkirmishVisualContent.h"
 #include "base/BaseTimer.h"
 #include "content/DspPostEffectFiles.h"
 #include "content/TempFolder.h"
@@ -18,6 +20,7 @@
 #include "dsp/image/DspImageCodec.h"
 #include "gd/GdMain.h"
 #include "gd/entity/GdEntity.h"
+#include "gd/entity/GdEntityPositioned.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/world/GdWorld.h"
 #include "log/LogGameStart.h"
@@ -31,11 +34,13 @@
 #include "platform/window/Window.h"
 #include "snd/SndMain.h"
 #include "snd/SndMusicManager.h"
+#include "ui/UIDspDrawSurface.h"
 #include "vis/base/VisContent.h"
 #include "vis/base/VisManager.h"
 #include "vis/base/VisRoomScene.h"
 #include "vis/base/VisTime.h"
 #include "vis/camera/VisIsoCameraController.h"
+#include "vis/effect/VisPositionedFXNode.h"
 #include "vis/main/VisInterfaceServices.h"
 #include "vis/main/VisMain.h"
 #include "vis/scene/VisScene.h"
@@ -267,6 +272,9 @@ CRenderSceneWorld::CRenderSceneWorld(CLogGameStart& game, const CGeoVector3& foc
   // own folder (without them every team draws in the unset colour).
   m_teamColors = CVisManager::Instance()->LoadTeamColors(viscontent::kTeamColors);
   WriteDisplayMadeContent();
+  // The interface's batches (the clouds, texts over figures) draw through
+  // the display main as the game draws them.
+  if (CDspBaseMain* display = GetDisplayDriver()) m_uiSurface = std::make_unique<CUIDspDrawSurfaceInstall>(*display);
   m_vis = std::make_unique<CVisMain>(&game, sound, nullptr, nullptr);
   m_view = CDspBaseMainDX9::Get()->CreateView("renderscene", nullptr, 0);
   if (still) {
@@ -291,6 +299,7 @@ CRenderSceneWorld::~CRenderSceneWorld() {
   m_camera.reset();
   m_vis.reset();
   if (m_view) m_view->Release();
+  m_uiSurface.reset();
 }
 
 void CRenderSceneWorld::RebuildSky() { m_vis->ApplyLighting(); }
@@ -390,6 +399,49 @@ SRenderSceneImage RenderHarness(CRenderSceneDisplay& display, uint32_t frames, c
   return image;
 }
 
+void RenderSceneStartSpell(CVisMain& vis, const CGeoVector3& point) {
+  if (!vis.GetScene()) return;
+  const CGeoBox box(CGeoVector3(-1.5f, 0.0f, -1.5f), CGeoVector3(1.5f, 3.0f, 1.5f));
+  // The aura loops: an hour outlasts any render.
+  new CVisPositionedFXNode(vis.GetScene(), skirmish::kSpellEffect, box, point, 3600.0f, 0);
+}
+
+SRenderSceneImage RenderEffects(CRenderSceneDisplay& display, uint32_t frames, const SRenderHarnessOptions& harness) {
+  CRenderSceneClocks clocks;
+  CRenderSceneVisualServices services;
+  std::unique_ptr<CSkirmish> game = StartHarnessScene(harness);
+  const std::vector<SSkirmishHarnessSide> sides = SkirmishHarnessSides(*game);
+  const CGdEntity* burning = sides.empty() || sides[0].buildings.size() < 2
+                                 ? nullptr
+                                 : game->Main().GetIdAdministration().GetEntity(sides[0].buildings[1]);
+  const auto* positioned = dynamic_cast<const CGdEntityPositioned*>(burning);
+  if (!positioned) throw std::runtime_error("the harness has no burning building");
+  const CGeoVector3 building = positioned->GetPosition();
+  // Behind the building, looking over it towards the front and the sky.
+  const CGeoVector3 front = RenderHarnessFront();
+  const float yaw = std::atan2(-(front.x - building.x), front.z - building.z);
+  SRenderSceneCamera camera;
+  camera.focus = building;
+  camera.pitch = -0.18f;  // as low as a look-at camera goes
+  camera.yaw = yaw;
+  camera.distance = 30.0f;
+  SRenderSceneImage image;
+  {
+    CRenderSceneWorld world(game->Game(), camera.focus, nullptr, &camera);
+    CVisTime::Instance()->SetDayTime(19.5f / 24.0f);
+    // Three auras between the camera and the building.
+    const float forward[2] = {-std::sin(yaw), std::cos(yaw)}, side[2] = {forward[1], -forward[0]};
+    for (int i = -1; i <= 1; ++i) {
+      const float along = -12.0f, across = 5.0f * float(i);
+      const CGeoVector3 point(building.x + forward[0] * along + side[0] * across, 0.0f,
+                              building.z + forward[1] * along + side[1] * across);
+      RenderSceneStartSpell(world.Vis(), point);
+    }
+    image = RenderFrames(display, world, frames);
+  }
+  return image;
+}
+
 std::unique_ptr<CSkirmish> StartForestScene(const SRenderForestOptions& options) {
   SSkirmishOptions skirmish;
   skirmish.seed = 1;
@@ -484,6 +536,12 @@ void RenderSceneGuard(const SSkirmishOptions& options, uint32_t steps,
   }
   CSkirmish game(options);
   CRenderSceneWorld world(game.Game(), RenderHarnessFront(options.cells), sound.get());
+  if (options.harness) {
+    // Spell auras at the front, over the burning buildings' flames: their
+    // particles draw from the visual main's generator only.
+    const CGeoVector3 front = RenderHarnessFront(options.cells);
+    for (int i = -1; i <= 1; ++i) RenderSceneStartSpell(world.Vis(), front + CGeoVector3(4.0f * float(i), 0.0f, 0.0f));
+  }
   while (game.GetStep() < steps) {
     game.Step(false);
     // The frame finds no step due (the skirmish's clock stands just past the

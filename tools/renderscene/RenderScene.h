@@ -24,6 +24,7 @@ class CLogGameStart;
 class CSkirmish;
 class CSkirmishContent;
 class CSndMain;
+class CUIDspDrawSurfaceInstall;
 class CVisLookAtCameraController;
 class CVisMain;
 struct SSkirmishOptions;
@@ -136,6 +137,7 @@ class CRenderSceneWorld {
   std::unique_ptr<CVisMain> m_vis;
   std::unique_ptr<CVisLookAtCameraController> m_camera;
   CSndMain* m_sound = nullptr;
+  std::unique_ptr<CUIDspDrawSurfaceInstall> m_uiSurface;
   bool m_teamColors = false;
 };
 
@@ -190,6 +192,16 @@ SRenderSceneImage RenderReplay(CRenderSceneDisplay& display, uint32_t frames, co
 std::unique_ptr<CSkirmish> StartWaterScene(const std::string& folder, uint32_t steps = 10);
 SRenderSceneCamera RenderWaterCamera();
 SRenderSceneImage RenderWater(CRenderSceneDisplay& display, uint32_t frames, const std::string& folder);
+
+// The effects scene: the harness at dusk (19:30) from a low camera behind
+// the first side's second building (a burning one), looking across the
+// field to the sky: flames and their glow on the burning roofs, three spell
+// auras (glow, rising motes and circling sparks) before it, the clouds at
+// the horizon.
+SRenderSceneImage RenderEffects(CRenderSceneDisplay& display, uint32_t frames, const SRenderHarnessOptions& harness);
+// The spell aura of the skirmish's content at a world point, as a spell's
+// impact starts it (lasting until the visual world goes).
+void RenderSceneStartSpell(CVisMain& vis, const CGeoVector3& point);
 
 // The guard: the skirmish driven step by step as mb2_skirmish drives it, with
 // a visual main on the count-only recorder and a frame after every step (no

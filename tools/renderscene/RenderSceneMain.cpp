@@ -1,11 +1,11 @@
 // mb2_renderscene: draws the skirmish's visual world headless and saves the
 // last back buffer as PNG, or guards the simulation against its visuals.
-//   mb2_renderscene --scene harness|forest|water [--folder DIR] [--size WxH] [--frames K]
+//   mb2_renderscene --scene harness|forest|water|effects [--folder DIR] [--size WxH] [--frames K]
 //                   [--device gl|record] [--games N] --out FILE.png
 //   mb2_renderscene --replay FILE --step N --folder DIR [--size WxH] [--frames K]
 //                   [--device gl|record] --out FILE.png
 //   mb2_renderscene --guard --seed N --steps N [--mode 3|1] [--folder DIR] [--replay FILE]
-//                   [--sound loopback|none] [--forest] [--water]
+//                   [--sound loopback|none] [--forest] [--water] [--harness]
 // --scene harness: two armies of 100 figures fighting at step 60 before ten
 // buildings a side, rings on 20 figures and health bars on all, the camera
 // over the front; --games N plays it N times in the one process (the display,
@@ -14,6 +14,8 @@
 // grass layers around them (a 128-cell map), seen from close. --scene water:
 // the water scene (a coast and the sea, a lake, a river, a lava pool, a pond
 // and a prop for each effect material) seen from the west towards the sea.
+// --scene effects: the harness at dusk from low behind a burning building:
+// its flames and glow, three spell auras, the clouds at the horizon.
 // --replay: the replay's game at the step, seen over the
 // first base; its map and the skirmish's content are found below --folder.
 // --guard: the skirmish run as mb2_skirmish runs it, with a visual main on
@@ -22,7 +24,9 @@
 // it records the game as mb2_skirmish --replay does, and the two files must
 // re-simulate alike; --forest guards the forest scene's 128-cell map (as
 // mb2_skirmish --forest --cells 128 runs it), --water runs the map with the
-// water scene (as mb2_skirmish --water does); --sound loopback plays the
+// water scene (as mb2_skirmish --water does), --harness the harness's forces
+// with its burning buildings and three spell auras at the front (as
+// mb2_skirmish --harness runs it, the clouds overhead); --sound loopback plays the
 // world's sound over the loopback device meanwhile, and the lines stay the
 // same.
 // Renders are reproducible: a fixed frame step (1/30 s), a counting cycle
@@ -42,12 +46,12 @@
 namespace {
 int Usage() {
   std::fprintf(stderr,
-               "usage: mb2_renderscene --scene harness|forest|water [--folder DIR] [--size WxH] [--frames K]\n"
+               "usage: mb2_renderscene --scene harness|forest|water|effects [--folder DIR] [--size WxH] [--frames K]\n"
                "                       [--device gl|record] [--games N] --out FILE.png\n"
                "       mb2_renderscene --replay FILE --step N --folder DIR [--size WxH] [--frames K]\n"
                "                       [--device gl|record] --out FILE.png\n"
                "       mb2_renderscene --guard --seed N --steps N [--mode 3|1] [--folder DIR] [--replay FILE]\n"
-               "                       [--sound loopback|none] [--forest] [--water]\n"
+               "                       [--sound loopback|none] [--forest] [--water] [--harness]\n"
                "       (every form also takes --user-folder DIR)\n");
   return 2;
 }
@@ -80,7 +84,8 @@ void Absolute(std::string& path) {
 int main(int argc, char** argv) {
   std::string scene, replay, folder, out, userFolder, device = "gl";
   uint32_t step = 0, frames = 3, seed = 1, steps = 0, mode = 3, games = 1;
-  bool guard = false, haveStep = false, haveSteps = false, loopbackSound = false, forest = false, water = false;
+  bool guard = false, haveStep = false, haveSteps = false, loopbackSound = false, forest = false, water = false,
+       harness = false;
   uint32_t width = 640, height = 480;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -115,6 +120,8 @@ int main(int argc, char** argv) {
       forest = true;
     } else if (a == "--water") {
       water = true;
+    } else if (a == "--harness") {
+      harness = true;
     } else if (a == "--seed" && more) {
       if (!ParseNumber(argv[++i], seed)) return Usage();
     } else if (a == "--steps" && more) {
@@ -133,8 +140,9 @@ int main(int argc, char** argv) {
   if (forms != 1) return Usage();
   if (guard && !haveSteps) return Usage();
   if (!guard && out.empty()) return Usage();
-  if (!scene.empty() && scene != "harness" && scene != "forest" && scene != "water") return Usage();
-  if ((forest || water) && !guard) return Usage();
+  if (!scene.empty() && scene != "harness" && scene != "forest" && scene != "water" &&
+      scene != "effects") return Usage();
+  if ((forest || water || harness) && !guard) return Usage();
   if (!guard && !replay.empty() && (!haveStep || folder.empty())) return Usage();
   try {
     Absolute(replay);
@@ -153,6 +161,7 @@ int main(int argc, char** argv) {
         options.cells = 128;
       }
       options.water = water;
+      if (harness) options.harness = SSkirmishHarness{};
       RenderSceneGuard(options, steps, [](uint32_t n, uint32_t sum) { std::printf("%u %08x\n", n, sum); },
                        loopbackSound);
       return 0;
@@ -169,6 +178,11 @@ int main(int argc, char** argv) {
     } else if (scene == "water") {
       const CRenderSceneVisualServices services;
       for (uint32_t game = 0; game < games; ++game) image = RenderWater(display, frames, folder);
+    } else if (scene == "effects") {
+      const CRenderSceneVisualServices services;
+      SRenderHarnessOptions harness;
+      harness.folder = folder;
+      for (uint32_t game = 0; game < games; ++game) image = RenderEffects(display, frames, harness);
     } else {
       const CRenderSceneVisualServices services;
       SRenderHarnessOptions harness;

@@ -574,11 +574,14 @@ struct SSkirmishParticles {
   float geometry[3];
 };
 
-// The glows (a whole effect, "<Effect ...>" elements "</Effect>") with the
-// emitter's elements added after them.
-std::string WithEmitter(const std::string& glows, const SSkirmishParticles& p) {
-  CTestFxEffectFile emitter;
-  emitter.Element("Emitter", {{"resource", kParticleTexture}, {"name", p.name}})
+// A particle element ("Emitter" or "Satellite") of `p` added after the
+// elements of an effect (a whole effect, "<Effect ...>" elements "</Effect>"):
+// an emitter lifts its particles by the force, a satellite circles its
+// centre at `radius` with the speed as its turn rate.
+std::string WithParticles(const std::string& effect, const char* type, const SSkirmishParticles& p,
+                          float radius = 0.0f) {
+  CTestFxEffectFile element;
+  element.Element(type, {{"resource", kParticleTexture}, {"name", p.name}})
       .Track("Particles", {{0.0f, p.count}})
       .Track("Particle Texture Division", {{0.0f, 0.0f}})
       .Track("Particle BlendMode", {{0.0f, 1.0f}})
@@ -587,17 +590,27 @@ std::string WithEmitter(const std::string& glows, const SSkirmishParticles& p) {
       .Track("Start Alpha ", {{0.0f, p.startAlpha}})
       .Track("End Alpha", {{0.0f, 0.0f}})
       .Track("Start Size ", {{0.0f, p.startSize}})
-      .Track("End Size", {{0.0f, p.endSize}})
-      .Track("Force", {{0.0f, p.force}})
-      .TrackVector("Force Direction", {{0.0f, 0.0f, 0.0f, 1.0f}})
-      .TrackVector("Force Variance", {{0.0f, 0.2f, 0.2f, 0.2f}})
-      .TrackVector("Emitter Geometry", {{0.0f, p.geometry[0], p.geometry[1], p.geometry[2]}})
-      .Track("Speed Factor", {{0.0f, p.speed}})
-      .End();
-  const std::string particles = emitter.Xml();
+      .Track("End Size", {{0.0f, p.endSize}});
+  if (std::string(type) == "Satellite") {
+    element.Track("Radius", {{0.0f, radius}})
+        .Track("Rotation Speed", {{0.0f, p.speed}})
+        .TrackVector("Sine Size", {{0.0f, p.geometry[0], p.geometry[1], p.geometry[2]}});
+  } else {
+    element.Track("Force", {{0.0f, p.force}})
+        .TrackVector("Force Direction", {{0.0f, 0.0f, 0.0f, 1.0f}})
+        .TrackVector("Force Variance", {{0.0f, 0.2f, 0.2f, 0.2f}})
+        .TrackVector("Emitter Geometry", {{0.0f, p.geometry[0], p.geometry[1], p.geometry[2]}})
+        .Track("Speed Factor", {{0.0f, p.speed}});
+  }
+  element.End();
+  const std::string particles = element.Xml();
   const std::string close = "</Effect>";
   const size_t body = particles.find('>') + 1;
-  return glows.substr(0, glows.size() - close.size()) + particles.substr(body);
+  return effect.substr(0, effect.size() - close.size()) + particles.substr(body);
+}
+
+std::string WithEmitter(const std::string& glows, const SSkirmishParticles& p) {
+  return WithParticles(glows, "Emitter", p);
 }
 
 // Flames that fade from yellow-orange to a dark red as they climb; green
@@ -606,6 +619,11 @@ constexpr SSkirmishParticles kFlames{"flames", 40, {1.0f, 0.6f, 0.15f}, {0.6f, 0
                                      2.0f, 0.8f, {1.0f, 1.0f, 0.3f}};
 constexpr SSkirmishParticles kGotoSparks{"sparks", 16, {0.5f, 1.0f, 0.5f}, {0.1f, 0.6f, 0.1f}, 0.9f, 0.25f, 0.1f,
                                          1.5f, 0.5f, {0.6f, 0.6f, 0.1f}};
+// A spell's aura: violet motes rising from its glow, pale sparks circling it.
+constexpr SSkirmishParticles kSpellMotes{"motes", 40, {0.8f, 0.5f, 1.0f}, {0.3f, 0.1f, 0.8f}, 0.8f, 0.3f, 0.05f,
+                                         1.5f, 0.6f, {0.8f, 0.8f, 0.2f}};
+constexpr SSkirmishParticles kSpellSparks{"sparks", 24, {0.9f, 0.8f, 1.0f}, {0.5f, 0.3f, 1.0f}, 1.0f, 0.25f, 0.15f,
+                                          0.0f, 1.0f, {0.5f, 0.5f, 0.5f}};
 constexpr SSkirmishParticles kSpawnMotes{"motes", 30, {0.7f, 0.85f, 1.0f}, {0.3f, 0.5f, 1.0f}, 0.8f, 0.4f, 0.1f,
                                          2.5f, 0.8f, {0.8f, 0.8f, 0.2f}};
 
@@ -647,13 +665,57 @@ const char kTeamColors[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 // The fog path starts about 89 m out: the ground under the iso camera stays
 // clear. The sea lies below the maps' lowest ground (0 m): the default level
-// of 5 m would drown their plains.
+// of 5 m would drown their plains. Two cloud layers drift slowly high over
+// the map: large thin ones above, smaller denser ones below, one puff of
+// the cloud texture's four each.
 const char kLitConfig[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 <litConfig>
   <atmosphere fogCoordinate0="-1600" fogCoordinate1="0" fogCoordinate2="0.2"/>
   <world oceanHeight="-2" oceanColorParameters="Ocean1" oceanWaveParameters="Ocean1" oceanReflects="1"/>
+  <clouds ambientInfluence="0">
+    <layer avgNumClouds="14" velocity_x="4" velocity_z="1" displaySize_min="160" displaySize_max="260"
+           displayHeight_min="90" displayHeight_max="120" simulationHeight_min="3000" simulationHeight_max="4000">
+      <texture name="base/gfx/sky/skirmish_clouds.tga" density="1.5" min_u="0" min_v="0" max_u="0.5" max_v="0.5"/>
+      <texture name="base/gfx/sky/skirmish_clouds.tga" density="1.5" min_u="0.5" min_v="0" max_u="1" max_v="0.5"/>
+    </layer>
+    <layer avgNumClouds="24" velocity_x="6" velocity_z="2" displaySize_min="80" displaySize_max="150"
+           displayHeight_min="45" displayHeight_max="65" simulationHeight_min="1500" simulationHeight_max="2000">
+      <texture name="base/gfx/sky/skirmish_clouds.tga" density="3" min_u="0" min_v="0.5" max_u="0.5" max_v="1"/>
+      <texture name="base/gfx/sky/skirmish_clouds.tga" density="3" min_u="0.5" min_v="0.5" max_u="1" max_v="1"/>
+    </layer>
+  </clouds>
 </litConfig>
 )";
+
+constexpr const char* kCloudTexture = "base/gfx/sky/skirmish_clouds.tga";
+
+// Four cloud puffs in the quarters of one texture: white, a little grey
+// underneath, their alpha the density, a few soft lumps each.
+std::string CloudTexture() {
+  constexpr uint32_t kSize = 128, kHalf = kSize / 2;
+  SImage image = Image(kSize, kSize, 0x00FFFFFF);
+  for (uint32_t q = 0; q < 4; ++q) {
+    const uint32_t ox = (q % 2) * kHalf, oy = (q / 2) * kHalf;
+    for (uint32_t y = 0; y < kHalf; ++y) {
+      for (uint32_t x = 0; x < kHalf; ++x) {
+        const float u = (float(x) + 0.5f) / kHalf * 2 - 1, v = (float(y) + 0.5f) / kHalf * 2 - 1;
+        float density = 0.0f;
+        for (uint32_t lump = 0; lump < 5; ++lump) {
+          const float a = float(lump * 2 + q) * 1.2566371f;
+          const float r = lump == 0 ? 0.0f : 0.38f + 0.05f * float((lump + q) % 3);
+          const float dx = u - r * std::cos(a), dy = v - r * 0.6f * std::sin(a);
+          const float size = lump == 0 ? 0.45f : 0.3f;
+          density = std::max(density, 1.0f - (dx * dx + dy * dy) / (size * size));
+        }
+        density = std::clamp(density + float(Grain(x, y, q + 7, 6)) / 255.0f, 0.0f, 1.0f);
+        const uint32_t alpha = uint32_t(density * density * 255.0f + 0.5f);
+        const uint32_t shade = uint32_t(255.0f - 40.0f * std::clamp(v * 0.5f + 0.5f, 0.0f, 1.0f) + 0.5f);
+        image.At(ox + x, oy + y) = (alpha << 24) | (shade << 16) | (shade << 8) | shade;
+      }
+    }
+  }
+  return TgaBytes(image);
+}
 
 constexpr const char* kLavaTexture = "base/gfx/water/skirmish_lava.tga";
 
@@ -999,6 +1061,7 @@ std::vector<std::pair<std::string, std::string>> VisualContentFiles() {
                                           {"kVisJobRun", "0.2", "kVisJobIdle kVisJobWalk"},
                                           {"kVisJobHitTargetMelee", "0.1", "kVisJobIdle kVisJobDie"}}));
   files.emplace_back("base/data/litConfig.xml", kLitConfig);
+  files.emplace_back(kCloudTexture, CloudTexture());
   // The water looks ("default" and "Ocean1", one lava) and the wading splash.
   files.emplace_back(viscontent::kWaterParameters, TestWriteWaterParameters(TestStandardWaterSets(kLavaTexture)));
   files.emplace_back(kLavaTexture, LavaTexture());
@@ -1029,6 +1092,13 @@ std::vector<std::pair<std::string, std::string>> VisualContentFiles() {
       "base/gfx/effects/Effect_Misc_Goto.xml",
       WithEmitter(GlowEffect({{{0.3f, 1.0f, 0.3f}, {{0, 1.5f, 1.5f, 1}, {1, 0.3f, 0.3f, 1}}, 0.2f, 0.6f, true}}, 0.6f),
                   kGotoSparks));
+  files.emplace_back(kSpellEffect,
+                     WithParticles(WithEmitter(GlowEffect({{{0.6f, 0.3f, 1.0f},
+                                                             {{0, 1.2f, 1.2f, 1}, {0.5f, 1.5f, 1.5f, 1}, {1, 1.2f, 1.2f, 1}},
+                                                             0.8f, 1.0f, false}},
+                                                           0.0f),
+                                               kSpellMotes),
+                                   "Satellite", kSpellSparks, 1.2f));
   const SGlow dust{{0.5f, 0.4f, 0.3f}, {{0, 1.0f, 0.8f, 1}, {1, 2.5f, 1.6f, 1}}, 0.6f, 1.0f, true, 0.6f};
   files.emplace_back("base/gfx/effects/Effect_Building_Dust.xml", GlowEffect({dust}, 1.0f));
   files.emplace_back("base/gfx/effects/Effect_Misc_Walkdust.xml", GlowEffect({dust}, 1.0f));

@@ -26,6 +26,8 @@ inline constexpr const char* kRangedBody = "base/gfx/units/skirmish_ranged";
 inline constexpr const char* kCreatureBody = "base/gfx/units/skirmish_creature";
 inline constexpr const char* kArrowModel = "base/gfx/objects/skirmish_arrow";
 inline constexpr const char* kBloodEffect = "base/gfx/effects/Effect_Skirmish_Blood.xml";
+// A spell's aura (a glow, an emitter and a satellite), for scenes that start it.
+inline constexpr const char* kSpellEffect = "base/gfx/effects/Effect_Skirmish_Spell.xml";
 inline constexpr const char* kConstructionSite = "base/gfx/buildings/skirmish_site";
 
 // The model entries the visuals read: on every unit a body (kind 5), a part

@@ -2,13 +2,19 @@
 
 #include <algorithm>
 #include <bit>
+
 #include <cmath>
 #include <utility>
 #include <vector>
 
 #include "base/DbgLogger.h"
+#include "base/GeoTransform.h"
+#include "dsp/DspDrawParams.h"
+#include "dsp/dx9/DspRenderStateDX9.h"
 #include "dsp/DspTexture.h"
+#include "dsp/DspView.h"
 #include "trn/CldMaterial.h"
+#include "trn/TrnAtmosphere.h"
 
 namespace {
 
@@ -22,9 +28,73 @@ uint32_t CloudArgb(float a, float r, float g, float b) {
   return CloudChannel(a) << 24 | CloudChannel(r) << 16 | CloudChannel(g) << 8 | CloudChannel(b);
 }
 
+constexpr uint32_t kWriteRgb = 0x907, kWriteAll = 0x90F;
+
+// The sky's atmosphere as the layers light their clouds: the sun's and
+// moon's light through the air, its extinction and radiance map for what
+// lies between the eye and a cloud, its fog path, and its display colours.
+class CVisSkyCloudModel final : public IDspCloudAtmosphere {
+ public:
+  explicit CVisSkyCloudModel(const CTrnAtmosphere& sky) : m_sky(sky) {}
+  void Light(const float d[3], float height, float out[3]) const override {
+    const CGeoVector3 light = m_sky.LightAtDistance({d[0], d[1], d[2]}, height);
+    for (int i = 0; i < 3; ++i) out[i] = light[i];
+  }
+  void Scatter(const float v[3], float sigma[3], float inScatter[3]) const override {
+    CGeoVector3 extinction, radiance;
+    m_sky.SkyQuery({v[0], v[1], v[2]}, extinction, radiance);
+    for (int i = 0; i < 3; ++i) {
+      sigma[i] = extinction[i];
+      inScatter[i] = radiance[i];
+    }
+  }
+  void DistanceCoefficients(float out[3]) const override {
+    out[0] = m_sky.fogCoordinate0;
+    out[1] = m_sky.fogCoordinate1;
+    out[2] = m_sky.fogCoordinate2;
+  }
+  float Normalisation() const override { return 1.0f; }
+  void ConvertColor(const float in[3], float out[3]) const override {
+    const CGeoVector3 c = m_sky.ToneMap({std::max(in[0], 0.0f), std::max(in[1], 0.0f), std::max(in[2], 0.0f)});
+    for (int i = 0; i < 3; ++i) out[i] = c[i];
+  }
+  void LightFactors(float out[3]) const override { out[0] = out[1] = out[2] = 1.0f; }
+  float LightScale() const override { return 1.0f; }
+  // Up: the clouds stay lit alike when the sun sets below the horizon.
+  void ReferenceDirection(float out[3]) const override {
+    out[0] = out[2] = 0.0f;
+    out[1] = 1.0f;
+  }
+  void DefaultColor(float out[3]) const override {
+    for (int i = 0; i < 3; ++i) out[i] = m_sky.ambient[i];
+  }
+
+ private:
+  const CTrnAtmosphere& m_sky;
+};
+
+// Without a sky: a plain white light and nothing in the air.
+class CVisPlainCloudModel final : public IDspCloudAtmosphere {
+ public:
+  void Light(const float*, float, float out[3]) const override { out[0] = out[1] = out[2] = 1.0f; }
+  void Scatter(const float*, float sigma[3], float inScatter[3]) const override {
+    for (int i = 0; i < 3; ++i) sigma[i] = inScatter[i] = 0.0f;
+  }
+  void DistanceCoefficients(float out[3]) const override { out[0] = out[1] = out[2] = 0.0f; }
+  float Normalisation() const override { return 1.0f; }
+  void ConvertColor(const float in[3], float out[3]) const override { std::copy(in, in + 3, out); }
+  void LightFactors(float out[3]) const override { out[0] = out[1] = out[2] = 1.0f; }
+  float LightScale() const override { return 1.0f; }
+  void ReferenceDirection(float out[3]) const override {
+    out[0] = out[2] = 0.0f;
+    out[1] = 1.0f;
+  }
+  void DefaultColor(float out[3]) const override { out[0] = out[1] = out[2] = 0.0f; }
+};
+
 }  // namespace
 
-CVisClouds::CVisClouds() = default;
+CVisClouds::CVisClouds(CTrnAtmosphere* sky) : m_sky(sky) {}
 
 CVisClouds::~CVisClouds() = default;
 
@@ -57,7 +127,38 @@ int32_t CVisClouds::GetTextureSlot(const std::string& name) {
   return static_cast<int32_t>(slot);
 }
 
-void CVisClouds::Draw() {
+SDspCloudComposite CVisClouds::Composite(float seconds, const float camera[3], CFastRandom& random) {
+  const float viewer[3] = {camera[0] - m_centre[0], camera[1] - m_centre[1], camera[2] - m_centre[2]};
+  if (!m_sky) {
+    const float black[3] = {0, 0, 0};
+    return DspCompositeCloudLayers(m_layers, kLayers, black, seconds, viewer, CVisPlainCloudModel(), random);
+  }
+  const float ambient[3] = {m_sky->ambient[0], m_sky->ambient[1], m_sky->ambient[2]};
+  const SDspCloudComposite result =
+      DspCompositeCloudLayers(m_layers, kLayers, ambient, seconds, viewer, CVisSkyCloudModel(*m_sky), random);
+  m_sky->cloudColor = {result.color[0], result.color[1], result.color[2]};
+  m_sky->cloudCoverage = result.coverage;
+  return result;
+}
+
+void CVisClouds::Draw(CDspView* view, const SDspDrawParams& params, float brightness) {
+  if (!view) return;
+  CDspRenderStateDX9* state = CDspRenderStateDX9::Get();
+  const bool glow = view->alphaOutput;
+  // The glow mask lives in the alpha: the clouds leave it as it is.
+  if (glow && state) state->SetColorWriteMask(kWriteRgb);
+  view->SetWorldTransform(CGeoTransform());
+  for (SSlot& slot : m_slots)
+    if (slot.material) slot.material->brightness = brightness;
+  SDspDrawParams clouds = params;
+  const float skyToDirect = m_sky ? m_sky->exposure.skyToDirect : 1.0f;
+  for (int i = 3; i < 6; ++i) clouds.directional[i] = std::sqrt(std::max(clouds.directional[i] * skyToDirect, 0.0f));
+  m_batches.Render(view, &clouds, false);
+
+  if (glow && state) state->SetColorWriteMask(kWriteAll);
+}
+
+void CVisClouds::Prepare() {
   m_batches.Clear();
   std::vector<std::pair<float, size_t>> order;
   for (uint32_t l = 0; l < kLayers; ++l) {
@@ -102,7 +203,7 @@ void CVisClouds::AddCloud(uint32_t layer, const SDspCloud& cloud) {
   for (int i = 0; i < 4; ++i) {
     const float cx = corners[i][0], cz = corners[i][1];
     const float height = cloud.displayHeight - (cx * cx + cz * cz) * CDspCloudLayer::kCurvature;
-    quad[i] = SVisCloudVertex{{cx, height, cz}, from.GetBlend(), shading, 0.0f, first, second,
+    quad[i] = SVisCloudVertex{{m_centre[0] + cx, m_centre[1] + height, m_centre[2] + cz}, from.GetBlend(), shading, 0.0f, first, second,
                               {uv[i][0], uv[i][1]}, {0u, 0u}};
   }
   const SVisCloudVertex vertices[6] = {quad[0], quad[1], quad[2], quad[3], quad[0], quad[2]};

@@ -14,6 +14,10 @@
 
 class CCldMaterial;
 class CDspTexture;
+class CDspView;
+class CFastRandom;
+class CTrnAtmosphere;
+struct SDspDrawParams;
 
 // One corner of a cloud quad, as the cloud material's vertex format reads it.
 struct SVisCloudVertex {
@@ -35,7 +39,9 @@ class CVisClouds {
   static constexpr uint32_t kVertexFormat = 0x38801;
   static constexpr uint32_t kBatchKind = 3;
 
-  CVisClouds();
+  // The sky whose ambient colour the layers cover and whose cloud colour
+  // and coverage they write (null: composited over black, written nowhere).
+  explicit CVisClouds(CTrnAtmosphere* sky = nullptr);
   ~CVisClouds();
   CVisClouds(const CVisClouds&) = delete;
   CVisClouds& operator=(const CVisClouds&) = delete;
@@ -43,8 +49,16 @@ class CVisClouds {
   // The slot of a texture file, loaded on the first request; -1 when all
   // sixteen are taken. Slots stay until the object goes.
   int32_t GetTextureSlot(const std::string& name);
+  // One frame of `seconds`: the layers in order over the sky's ambient
+  // colour, each updated for the camera and covering what lies behind it;
+  // the sky gets the colour and coverage of the whole. Visual randomness
+  // only: `random` is the visual main's generator.
+  SDspCloudComposite Composite(float seconds, const float camera[3], CFastRandom& random);
   // The batches anew from the layers' current clouds.
-  void Draw();
+  void Prepare();
+  // The prepared batches into a view, at a brightness, lit by the draw's
+  // sun. A glow view keeps its alpha (the glow mask) as it was.
+  void Draw(CDspView* view, const SDspDrawParams& params, float brightness);
 
   CDspCloudLayer& GetLayer(uint32_t index) { return m_layers[index]; }
   const CUIBatchRenderer& GetBatches() const { return m_batches; }
@@ -61,6 +75,7 @@ class CVisClouds {
   };
   void AddCloud(uint32_t layer, const SDspCloud& cloud);
 
+  CTrnAtmosphere* m_sky;
   float m_centre[3] = {0, 0, 0};
   SSlot m_slots[kSlots];
   std::map<std::string, uint32_t> m_names;

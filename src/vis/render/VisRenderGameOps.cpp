@@ -16,6 +16,7 @@
 #include "vis/base/VisDisplaySettings.h"
 #include "vis/base/VisWorld.h"
 #include "vis/overlay/VisText.h"
+#include "vis/render/VisClouds.h"
 #include "vis/render/VisEnvironmentMaps.h"
 #include "vis/scene/VisScene.h"
 #include "vis/view/VisOcean.h"
@@ -187,6 +188,13 @@ void CVisRenderGameOps::DrawImpostors(CDspView* view) {
 
 void CVisRenderGameOps::DrawSky(CDspView* view) {
   if (m_sky && view) m_sky->DrawDome(*view);
+}
+
+void CVisRenderGameOps::DrawClouds(CDspView* view) {
+  if (!m_clouds || !view) return;
+  SDspDrawParams params;
+  FrameDrawParams(params);
+  m_clouds->Draw(view, params, 1.0f);
 }
 
 void CVisRenderGameOps::DrawSkyGradient(CDspView* view) {

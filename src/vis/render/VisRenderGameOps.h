@@ -18,6 +18,7 @@ class CDspTexture;
 class CPlnWind;
 class CTrnAtmosphere;
 class CTrnMain;
+class CVisClouds;
 class CVisEnvironmentMaps;
 class CVisScene;
 struct SDspDrawParams;
@@ -36,6 +37,8 @@ class CVisRenderGameOps final : public IVisRenderOps {
   // The sun shadow is computed anew at the next light (a new sun).
   void ResetSunShadow() { m_sunShadowReset = false; }
   void SetSky(CTrnAtmosphere* sky) { m_sky = sky; }
+  // The sky's clouds (null: none drawn).
+  void SetClouds(CVisClouds* clouds) { m_clouds = clouds; }
   // The wind whose leaf cards face each view that draws (null: none).
   void SetWind(CPlnWind* wind) { m_wind = wind; }
   // Draws the visual main's impostors with the frame's draw parameters
@@ -79,7 +82,7 @@ class CVisRenderGameOps final : public IVisRenderOps {
   void DrawTerrainDepth(CDspView* view) override;
   void DrawSky(CDspView* view) override;
   void DrawSkyGradient(CDspView* view) override;
-  void DrawClouds(CDspView*) override {}
+  void DrawClouds(CDspView* view) override;
   void DrawDebugList(CDspView* view) override;
   // The scene's default water (the ocean view) with the frame's light.
   void DrawOcean(CDspView* view, bool reflects) override;
@@ -101,6 +104,7 @@ class CVisRenderGameOps final : public IVisRenderOps {
   CDspBaseMain* m_display;
   CTrnMain* m_terrain = nullptr;
   CTrnAtmosphere* m_sky = nullptr;
+  CVisClouds* m_clouds = nullptr;
   CPlnWind* m_wind = nullptr;
   std::function<void(CDspView*, const SDspDrawParams&)> m_drawImpostors;
   CDrwRenderList* m_mainList = nullptr;  // the colour pass's list of the frame

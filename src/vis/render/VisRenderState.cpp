@@ -21,6 +21,7 @@
 #include "vis/base/VisWorld.h"
 #include "vis/base/VisTime.h"
 #include "vis/render/VisAtmosphereSky.h"
+#include "vis/render/VisClouds.h"
 #include "vis/render/VisEnvironmentMaps.h"
 #include "vis/render/VisFOW.h"
 #include "vis/render/VisFrameLighting.h"
@@ -67,6 +68,8 @@ CVisRenderState::CVisRenderState(IVisWorld& main)
 CVisRenderState::~CVisRenderState() {
   m_fow.reset();
   m_passes.reset();
+  if (m_ops) m_ops->SetClouds(nullptr);
+  m_clouds.reset();
   // The views go before the depth targets they may draw into.
   m_maps.reset();
   m_ops.reset();
@@ -175,6 +178,12 @@ void CVisRenderState::PrepareFrame(CVisCameraController* camera) {
   CDspView* view = camera ? camera->GetView() : nullptr;
   if (!view) return;
   const CGeoTransform& eye = view->GetSetup().camera;
+  // 12. The clouds drift by the visual clock's frame and light the sky.
+  if (m_clouds && (frame.flags & kVisFlagSkyDome)) {
+    const float position[3] = {eye.translation.x, eye.translation.y, eye.translation.z};
+    m_clouds->Composite(clock ? clock->GetFrameDelta() : 0.0f, position, m_main.GetRandom());
+    m_clouds->Prepare();
+  }
   m_vegetation->BeginFrame(eye.translation);
   CVisTerrain* terrainView = m_main.GetTerrainView();
   CVisGrass* grass = terrainView ? terrainView->GetGrass() : nullptr;
@@ -276,8 +285,24 @@ void CVisRenderState::SetTerrainSpecular(bool on) {
 }
 
 bool CVisRenderState::CloudsAllowed() const {
-  return (CVisDisplaySettings::Get()->GetRenderSettings().flags & kVisFlagSkyDome) != 0;
+  if (CVisDisplaySettings::Get()->GetRenderSettings().flags & kVisFlagSkyDome) return true;
+  // The map editor shows them without the sky dome.
+  CGdMain* game = GameOf(m_main);
+  return game && game->GetIdAdministration().GetState() == 8;
 }
+
+CVisClouds* CVisRenderState::MakeClouds() {
+  if (!m_clouds) {
+    m_clouds = std::make_unique<CVisClouds>(m_atmosphere.get());
+    const CGdMain* game = GameOf(m_main);
+    const CGdWorld* world = game ? game->GetWorld() : nullptr;
+    if (world) m_clouds->SetCentre(world->GetWorldSizeXMeter() / 2, 0.0f, world->GetWorldSizeYMeter() / 2);
+    if (m_ops) m_ops->SetClouds(m_clouds.get());
+  }
+  return m_clouds.get();
+}
+
+CFastRandom* CVisRenderState::GetCloudRandom() { return &m_main.GetRandom(); }
 
 void CVisRenderState::SaveCoverage(CBaseStreamOutput& out) const {
   if (CTrnMain* terrain = GetTerrainMain()) terrain->GetCoverageMap().Save(out);

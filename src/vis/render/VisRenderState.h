@@ -23,6 +23,7 @@ class CPlnMain;
 class CTrnAtmosphere;
 class CTrnMain;
 class CVisCameraController;
+class CVisClouds;
 class CVisEnvironmentMaps;
 class CVisFOW;
 class CVisFrameLighting;
@@ -89,6 +90,12 @@ class CVisRenderState final : public IVisLightingTarget {
                           const SVisCelestialBody& stars) override;
   void SetTerrainSpecular(bool on) override;
   bool CloudsAllowed() const override;
+  // The sky's clouds, made by the first lighting file with a "clouds"
+  // element, centred over the map; they draw from the visual main's
+  // generator.
+  CVisClouds* MakeClouds() override;
+  CFastRandom* GetCloudRandom() override;
+  CVisClouds* GetClouds() const { return m_clouds.get(); }
   // The scene's ocean takes the lighting file's sets and level.
   void SetOceanColorParameters(const std::string& name) override;
   void SetOceanWaveParameters(const std::string& name) override;
@@ -112,6 +119,7 @@ class CVisRenderState final : public IVisLightingTarget {
   std::unique_ptr<IVisSky> m_sky;
   std::unique_ptr<CVisFrameLighting> m_lighting;
   std::unique_ptr<CVisEnvironmentMaps> m_maps;
+  std::unique_ptr<CVisClouds> m_clouds;
   std::unique_ptr<CVisRenderGameOps> m_ops;
   std::unique_ptr<CVisRenderPasses> m_passes;
   std::unique_ptr<CVisFOW> m_fow;
