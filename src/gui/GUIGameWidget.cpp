@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/FsFile.h"
+#include "dsp/DspBaseMain.h"
 #include "base/DbgLogger.h"
 #include "base/FsFileSystem.h"
 #include "base/Config.h"
@@ -65,6 +66,11 @@ CGUIGameWidget::StartHook g_startHook;
 uint32_t g_loadScreenSavegameFlag = 0;
 
 constexpr const char* kListenerTag = "CGUIGameWidget::InitGameWidgetControls";
+
+uint32_t GameWidgetDeviceResets() {
+  const CDspBaseMain* main = GetDisplayDriver();
+  return main ? main->GetDeviceResets() : 0;
+}
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -269,8 +275,11 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
   m_actionCnFBar = new CGUIActionCnFBar(this, m_actionMain.get(), UIIsWideScreen() != 0);
   AddChild(m_actionCnFBar);
   if (m_replay) m_actionCnFBar->SetVisible(0);
-  // No preview renderer yet: the cells are handed out, not drawn.
-  m_portraits = std::make_unique<CGUIPortraitManager>(GetLocalRPGData(), nullptr);
+  // The visual world draws the portraits (without one the cells are handed
+  // out, not drawn).
+  m_portraits = std::make_unique<CGUIPortraitManager>(
+      GetLocalRPGData(), m_visualWorld ? m_visualWorld->CreatePortraitRenderer() : nullptr);
+  m_portraitDeviceResets = GameWidgetDeviceResets();
   try {
     m_topBar = new CGUITopBar(this, GetLogType(), UIIsWideScreen() != 0);
     m_controls->GetSelectionManager().AddListener(m_topBar, "CGUIGameWidget::SetDefaultProperties");
@@ -493,8 +502,11 @@ void CGUIGameWidget::Update() {
 
 void CGUIGameWidget::PostUpdate() {
   CUIWidget::PostUpdate();
-  // The device was made anew: render targets lost their pictures.
-  if (m_portraits) m_portraits->InvalidateAll();
+  // The post-update runs every frame: only a device made anew (render
+  // targets lost their pictures) draws every portrait again.
+  const uint32_t resets = GameWidgetDeviceResets();
+  if (m_portraits && resets != m_portraitDeviceResets) m_portraits->InvalidateAll();
+  m_portraitDeviceResets = resets;
 }
 
 void CGUIGameWidget::BroadcastStep() {

@@ -5,6 +5,7 @@
 #include "gd/entity/GdEntity.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gui/GUIHelpers.h"
+#include "gui/GUIVisualWorld.h"
 #include "rpg/RPGData.h"
 
 namespace {
@@ -25,6 +26,8 @@ void FillPortraitFigure(const CRPGFigureBase& figure, IGUIPortraitRenderer::SFig
 }
 
 }  // namespace
+
+std::unique_ptr<IGUIPortraitRenderer> IGUIVisualWorld::CreatePortraitRenderer() { return nullptr; }
 
 CGUIPortraitManager::CGUIPortraitManager(CRPGData* data, std::unique_ptr<IGUIPortraitRenderer> renderer)
     : m_data(data), m_renderer(std::move(renderer)) {

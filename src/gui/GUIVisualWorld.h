@@ -21,6 +21,7 @@
 class CDspMaterial;
 class CDspTexturedMaterial;
 class CGdEntity;
+class IGUIPortraitRenderer;
 
 // A camera of the visual world as the interface moves it.
 class IGUICamera {
@@ -115,6 +116,9 @@ class IGUIVisualWorld {
   virtual void Render(bool /*dialogBackground*/) {}
   // The visual clock in steps (cool-down sweeps); 0 without one.
   virtual float GetStepTime() const { return 0.0f; }
+  // What draws the portrait manager's pictures; null: the cells are handed
+  // out, not drawn.
+  virtual std::unique_ptr<IGUIPortraitRenderer> CreatePortraitRenderer();
 
   // ---- Cameras ----
   // The current camera, null without one.

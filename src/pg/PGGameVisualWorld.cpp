@@ -17,6 +17,7 @@
 #include "geo/GeoCamera.h"
 #include "geo/TrnHeightField.h"
 #include "gui/GUIHelpers.h"
+#include "pg/PGPreviewScenes.h"
 #include "trn/TrnCoverageMap.h"
 #include "trn/TrnMain.h"
 #include "ui/UIDesktop.h"
@@ -431,6 +432,10 @@ void CPGGameVisualWorld::RemoveToolEffect() {
 
 void CPGGameVisualWorld::RemoveBuildingGhost() {
   if (CVisInterfaceServices* services = Services()) services->DeletePreviewObject();
+}
+
+std::unique_ptr<IGUIPortraitRenderer> CPGGameVisualWorld::CreatePortraitRenderer() {
+  return std::make_unique<CPGPortraitRenderer>();
 }
 
 CGUIGameWidget* PGCreateGameWidget() {

@@ -51,6 +51,7 @@ class CPGGameVisualWorld : public IGUIVisualWorld {
   ~CPGGameVisualWorld() override;
   // The factory the game widget is handed.
   static std::unique_ptr<IGUIVisualWorld> Create(const SGUIVisualWorldStart& start);
+  std::unique_ptr<IGUIPortraitRenderer> CreatePortraitRenderer() override;
 
   void Update() override;
   void PrepareFrame() override;

@@ -18,6 +18,7 @@
 #include "pg/PGIntroLayer.h"
 #include "pg/PGMenuMain.h"
 #include "pg/PGMtMListener.h"
+#include "pg/PGPreviewScenes.h"
 #include "platform/window/Window.h"
 #include "snd/SndMain.h"
 #include "snd/SndMusicManager.h"
@@ -48,6 +49,8 @@ CPGMain::CPGMain(const std::string& commandLine, uint32_t restarted, ESndDevice 
     : m_commandLine(commandLine), m_restarted(restarted) {
   StartSound(soundDevice);
   CVisManager::CreateInstance();
+  // The previews of the menus and dialogs draw through the visual world.
+  PGInstallPreviewScenes(true);
   BuildPlayerColorTable();
   m_localization = std::make_unique<CGUILocalization>();
   StartInterface();
@@ -169,6 +172,7 @@ CPGMain::~CPGMain() {
   // The menus that listen to it go with the desktop; the connection after them.
   CGUIINetLobbyChatWidget::DestroyInstance();
   ShutdownUIToolkit();
+  PGInstallPreviewScenes(false);
   m_sound.reset();
   m_localization.reset();
   CVisTime::DestroyInstance();

@@ -6,12 +6,17 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "base/BaseMemoryStream.h"
 #include "base/BaseStream.h"
+#include "content/GdTestGameData.h"
 #include "content/GdTestUnitModels.h"
+#include "gd/aspect/GdAspectHeroFigure.h"
 #include "gd/entity/GdFigure.h"
+#include "gd/entity/GdPlayerBase.h"
 #include "res/ResModelList.h"
+#include "rpg/RPGData.h"
 #include "vis/main/VisRenderManager.h"
 #include "vis/node/VisFileNode.h"
 #include "visfigure/VisFigureTestKit.h"
@@ -99,4 +104,54 @@ TEST(VisRenderManager, RendererKindsOneToFourAndNoneOtherwise) {
   manager.SetRendererKind(7);
   EXPECT_EQ(manager.GetRenderer(), nullptr);
   EXPECT_EQ(manager.GetRendererKind(), 7u);
+}
+
+TEST(VisRenderManager, APreviewedFigureFollowsItsOwnersEquipmentUntilTheOwnerGoes) {
+  CFigureVisKit kit({}, true);
+  CGdPlayerBase* human = kit.Human();
+  auto* rpg = dynamic_cast<CRPGData*>(human->GetRPGData());
+  ASSERT_NE(rpg, nullptr);
+  rpg->AddHero(2, gdtest::kUnitHero);
+  const auto campaignFigure = [&](uint16_t heroPosition) {
+    CGdFigure* figure = kit.AddFigure(gdtest::kUnitModelled, 20.0f, 20.0f, CGdFigure::kTaskUnit, human->GetId());
+    if (heroPosition) {
+      new CGdAspectHeroFigure(figure, heroPosition);
+      figure->SetTask(CGdFigure::kTaskHero);
+      figure->SetUnit(figure->GetUnitId(), CGdFigure::kUnitKindHero);
+    } else {
+      figure->SetTask(CGdFigure::kTaskAvatar);
+      figure->SetUnit(figure->GetUnitId(), CGdFigure::kUnitKindAvatar);
+    }
+    return figure;
+  };
+  CVisRenderManager avatarView(0, 0, 128, 128, 3);
+  avatarView.ShowEntity(campaignFigure(0)->GetRef(), 1);
+  auto* avatar = dynamic_cast<CVisRenderManagerAvatar*>(avatarView.GetNode());
+  ASSERT_NE(avatar, nullptr);
+  EXPECT_EQ(avatar->GetOwner(), human->GetId());
+  // A helmet: that slot only; a weapon: the idle starts again.
+  avatar->OnAvatarEquipmentChanged(2, *rpg);
+  EXPECT_EQ(avatar->GetRebuiltSlots(), (std::vector<uint16_t>{2}));
+  EXPECT_EQ(avatar->GetIdleRestarts(), 0u);
+  avatar->OnAvatarEquipmentChanged(6, *rpg);
+  EXPECT_EQ(avatar->GetIdleRestarts(), 1u);
+  avatar->OnEquipmentChanged(2, 6, *rpg);
+  EXPECT_EQ(avatar->GetRebuiltSlots().size(), 2u) << "a hero's change is not the avatar's";
+
+  CVisRenderManager heroView(0, 0, 128, 128, 3);
+  heroView.ShowEntity(campaignFigure(2)->GetRef(), 1);
+  auto* hero = dynamic_cast<CVisRenderManagerAvatar*>(heroView.GetNode());
+  ASSERT_NE(hero, nullptr);
+  EXPECT_EQ(hero->GetHeroId(), 2u);
+  hero->OnEquipmentChanged(1, 2, *rpg);
+  hero->OnAvatarEquipmentChanged(2, *rpg);
+  EXPECT_TRUE(hero->GetRebuiltSlots().empty()) << "another hero's and the avatar's changes";
+  hero->OnEquipmentChanged(2, 2, *rpg);
+  EXPECT_EQ(hero->GetRebuiltSlots(), (std::vector<uint16_t>{2}));
+
+  // The owner gone: nothing followed any more.
+  avatar->OnPlayerDestroyed(human);
+  EXPECT_EQ(avatar->GetOwner(), 0u);
+  avatar->OnAvatarEquipmentChanged(3, *rpg);
+  EXPECT_EQ(avatar->GetRebuiltSlots().size(), 2u);
 }

@@ -6,6 +6,7 @@
 #include "dsp/DspBaseMain.h"
 #include "dsp/DspView.h"
 #include "dsp/drw/DrwRenderList.h"
+#include "gd/aspect/GdAspectHeroFigure.h"
 #include "gd/core/GdServices.h"
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdFigure.h"
@@ -15,6 +16,7 @@
 #include "res/ResModelList.h"
 #include "res/ResUnitNPC.h"
 #include "res/ResUnitRTS.h"
+#include "rpg/RPGData.h"
 #include "vis/anim/VisAnimationSystem.h"
 #include "vis/base/VisManager.h"
 #include "vis/node/VisFileNode.h"
@@ -59,7 +61,67 @@ CVisRenderManagerAvatar::CVisRenderManagerAvatar(IDrwRenderScene* scene, const S
                                               nullptr, description.female);
 }
 
-CVisRenderManagerAvatar::~CVisRenderManagerAvatar() { m_model.reset(); }
+CVisRenderManagerAvatar::CVisRenderManagerAvatar(IDrwRenderScene* scene, const CGdFigure& figure,
+                                                 CVisAnimationSystem* animation)
+    : CVisNodeBase(scene), m_animation(animation) {
+  m_avatar = figure.GetTask() == CGdFigure::kTaskAvatar ? 1 : 0;
+  if (!m_avatar) {
+    const auto* hero = static_cast<const CGdAspectHeroFigure*>(figure.GetAspect(kGdAspectTypeHeroFigure));
+    m_heroId = hero ? hero->GetHeroPosition() : 0;
+  }
+  m_female = (figure.GetFlags() & CGdFigure::kFlagFemale) != 0 ? 1 : 0;
+  uint16_t head = 0;
+  CGdPlayerBase* owner = GdGetPlayerById(figure.GetOwner());
+  auto* data = owner ? dynamic_cast<CRPGData*>(owner->GetRPGData()) : nullptr;
+  if (data) {
+    const CRPGFigureBase* member =
+        m_avatar ? static_cast<const CRPGFigureBase*>(&data->GetAvatar()) : data->FindHero(m_heroId);
+    if (member) head = member->GetHead();
+  }
+  m_model = std::make_unique<CVisAvatarModel>(head, CollectFigureEquipment(figure), this, animation, nullptr, nullptr,
+                                              m_female);
+  if (owner && data) {
+    m_owner = owner->GetId();
+    owner->AddListener(static_cast<CGdPlayerBaseListener*>(this), kListenerTag);
+    data->AddListener(this, kListenerTag);
+  }
+}
+
+CVisRenderManagerAvatar::~CVisRenderManagerAvatar() {
+  Unregister();
+  m_model.reset();
+}
+
+void CVisRenderManagerAvatar::Unregister() {
+  if (!m_owner) return;
+  if (CGdPlayerBase* owner = GdGetPlayerById(m_owner)) {
+    owner->RemoveListener(static_cast<CGdPlayerBaseListener*>(this));
+    if (auto* data = dynamic_cast<CRPGData*>(owner->GetRPGData())) data->RemoveListener(this);
+  }
+  m_owner = 0;
+}
+
+void CVisRenderManagerAvatar::Rebuild(uint16_t slot, const CRPGFigureBase& member) {
+  m_model->UpdateSlot(slot, member.GetEquipment(), m_animation, nullptr, nullptr, member.IsFemale());
+  m_rebuilt.push_back(slot);
+  if ((slot == 5 || slot == 6) && m_animation) {
+    m_animation->PlayAnimation(GetWeaponKindOfEquipment(member.GetEquipment()), 0, 0, 0.0f, 0, 1);
+    ++m_idleRestarts;
+  }
+}
+
+void CVisRenderManagerAvatar::OnAvatarEquipmentChanged(uint16_t slot, CRPGData& data) {
+  if (m_avatar && m_owner) Rebuild(slot, data.GetAvatar());
+}
+
+void CVisRenderManagerAvatar::OnEquipmentChanged(uint16_t heroPosition, uint16_t slot, CRPGData& data) {
+  if (m_avatar || !m_owner || heroPosition != m_heroId) return;
+  if (const CRPGHero* hero = data.FindHero(heroPosition)) Rebuild(slot, *hero);
+}
+
+void CVisRenderManagerAvatar::OnPlayerDestroyed(CGdPlayerBase* player) {
+  if (player && player->GetId() == m_owner) Unregister();
+}
 
 CVisRenderManager::CVisRenderManager(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t kind)
     : m_scene(std::make_unique<CVisScene>(PreviewSceneSettings())) {
@@ -112,12 +174,8 @@ std::unique_ptr<CVisNodeBase> CVisRenderManager::MeshGet(CGdEntity& entity) {
     const uint32_t kind = figure->GetUnitKind();
     const uint32_t unit = figure->GetUnitId();
     if (kind == CGdFigure::kUnitKindHero || kind == CGdFigure::kUnitKindAvatar) {
-      SVisFigureDescription description;
-      description.avatar = figure->GetTask() == CGdFigure::kTaskAvatar ? 1 : 0;
-      description.female = (figure->GetFlags() & CGdFigure::kFlagFemale) != 0 ? 1 : 0;
-      description.equipment = CollectFigureEquipment(*figure);
-      auto node = std::make_unique<CVisRenderManagerAvatar>(m_scene.get(), description, m_animation.get());
-      StartIdle(GetWeaponKindOfSlots(description.equipment), 1.0f);
+      auto node = std::make_unique<CVisRenderManagerAvatar>(m_scene.get(), *figure, m_animation.get());
+      StartIdle(GetWeaponKindOfSlots(CollectFigureEquipment(*figure)), 1.0f);
       return node;
     }
     if (kind == CGdFigure::kUnitKindNPC && data->UnitExistsNPC(unit)) models = &data->UnitGetNPC(unit).GetModels();

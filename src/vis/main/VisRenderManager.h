@@ -11,9 +11,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/GeoTransform.h"
 #include "gd/entity/GdEntityRef.h"
+#include "gd/entity/GdPlayerBase.h"
+#include "rpg/RPGDataListener.h"
 #include "vis/figure/VisAvatarModel.h"
 #include "vis/node/VisNodeBase.h"
 #include "vis/render/VisPreviewRenderer.h"
@@ -26,6 +29,7 @@ class CVisAnimationSystem;
 class CVisScene;
 struct SResModel;
 class CResModelList;
+class CRPGFigureBase;
 
 // A figure shown from its looks alone (a party member off the map).
 struct SVisFigureDescription {
@@ -46,19 +50,46 @@ const SResModel* VisPreviewMainModel(const CResModelList& models);
 // The avatar, a hero or another equipped figure in a render manager's view:
 // the body and worn equipment of the description, driven by the manager's
 // animation controller.
-class CVisRenderManagerAvatar : public CVisNodeBase {
+// Built from a living figure it follows its owner's campaign data, so the
+// preview changes with the figure's equipment.
+class CVisRenderManagerAvatar : public CVisNodeBase, public CRPGDataListener, public CGdPlayerBaseListener {
  public:
+  static constexpr const char* kListenerTag = "CVisDetailViewAvatar::CVisDetailViewAvatar";
+
+  // A fixed picture of the description.
   CVisRenderManagerAvatar(IDrwRenderScene* scene, const SVisFigureDescription& description,
                           CVisAnimationSystem* animation);
+  // The figure's looks, kept up to date from its owner's campaign data.
+  CVisRenderManagerAvatar(IDrwRenderScene* scene, const CGdFigure& figure, CVisAnimationSystem* animation);
   ~CVisRenderManagerAvatar() override;
+
+  // The avatar's slot (this an avatar preview), or the hero's of this
+  // preview's hero id: that slot is built again; a weapon restarts the idle.
+  void OnAvatarEquipmentChanged(uint16_t slot, CRPGData& data) override;
+  void OnEquipmentChanged(uint16_t heroPosition, uint16_t slot, CRPGData& data) override;
+  // The owner gone: no more following.
+  void OnPlayerDestroyed(CGdPlayerBase* player) override;
+
   const CVisAvatarModel& GetModel() const { return *m_model; }
   uint32_t IsAvatar() const { return m_avatar; }
   uint16_t GetHeroId() const { return m_heroId; }
+  uint32_t GetOwner() const { return m_owner; }
+  // The slots built again so far, and the idle restarts.
+  const std::vector<uint16_t>& GetRebuiltSlots() const { return m_rebuilt; }
+  uint32_t GetIdleRestarts() const { return m_idleRestarts; }
 
  private:
+  void Rebuild(uint16_t slot, const CRPGFigureBase& member);
+  void Unregister();
+
   std::unique_ptr<CVisAvatarModel> m_model;
+  CVisAnimationSystem* m_animation = nullptr;
   uint32_t m_avatar = 0;
   uint16_t m_heroId = 0;
+  uint32_t m_owner = 0;  // 0: none
+  uint32_t m_female = 0;
+  std::vector<uint16_t> m_rebuilt;
+  uint32_t m_idleRestarts = 0;
 };
 
 class CVisRenderManager {
