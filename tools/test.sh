@@ -9,8 +9,11 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 build=${MB2_TEST_BUILD_DIR:-build/test}
 started=$SECONDS
 # -g1: line tables for sanitizer reports at a fraction of the compile time of full debug info.
+# -Og, not -O1: under the sanitizers the libraries compile in about a fifth less
+# processor time and the tools in 40 % less (the tests build at -O0 anyway),
+# for a simulation about a tenth slower: a cold build is most of a run.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMB2_SANITIZE=ON -DMB2_WERROR=ON \
-      -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" >/dev/null
+      -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1" >/dev/null
 configured=$SECONDS
 cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 built=$SECONDS
