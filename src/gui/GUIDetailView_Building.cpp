@@ -91,7 +91,7 @@ CGUIDetailView_Building::CGUIDetailView_Building(CGUIDetailView* owner) : CGUIDe
   m_nameLabel->SetBackgroundColor(0x00000000);
   m_nameLabel->SetFontColor(0xFFFFFFFF);
   m_nameLabel->SetFontOutlineColor(0xFF000000);
-  m_nameLabel->SetTextAlignHoriz(1, 0);
+  m_nameLabel->SetTextAlignHoriz(CUIWidget::kAlignCenter, 0);
   m_nameLabel->SetFontByName("Small");
 
   // Slot 0, the unit in production, sits in the production back; the

@@ -225,6 +225,14 @@ inline constexpr const char* kGuiMiniMapWidgets[] = {
     "gui_minimap_quick_action_herohall_btn", "gui_minimap_goto_alert_btn", "gui_minimap_quick_actions_btn",
     "gui_minimap_quick_actions_back", "gui_minimap_destroy_button"};
 
+inline constexpr const char* kGuiDetailView = "base\\ui\\dialogs\\gui_detail_view.xml";
+inline constexpr const char* kGuiDetailViewWidgets[] = {
+    "gui_detail_view_quick_actions_back", "gui_detail_view_quick_actions_btn", "gui_military_btn",
+    "gui_idle_worker_btn", "gui_attack_btn", "gui_detail_view_character_preview",
+    "gui_detail_view_quick_action_follow_btn", "gui_detail_view_quick_action_hold_btn",
+    "gui_detail_view_quick_action_scout_btn", "gui_detail_view_quick_action_crusade_btn",
+    "gui_detail_view_quick_action_patrol_btn"};
+
 // The menus' shared elements are built in code, not looked up. The second
 // add-on's campaign menu and the options dialog are stand-ins that only lead
 // back (the menu through the shared back button).
@@ -273,6 +281,7 @@ inline constexpr SPGLayoutUse kUses[] = {
     {"CGUIMovieControl", kGuiMovieControl, false, kGuiMovieControlWidgets},
     {"CGUITopBar", kGuiTopBar, true, kGuiTopBarWidgets},
     {"CGUIMiniMap", kGuiMiniMap, true, kGuiMiniMapWidgets},
+    {"CGUIDetailView", kGuiDetailView, true, kGuiDetailViewWidgets},
 };
 
 }  // namespace pglayout

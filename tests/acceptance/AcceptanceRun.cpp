@@ -32,6 +32,8 @@
 #include "gui/GUIActionBar.h"
 #include "gui/GUIActionButton.h"
 #include "gui/GUICreateLoadAvatarWidget.h"
+#include "gui/GUIDetailView.h"
+#include "gui/GUIDetailView_Building.h"
 #include "gui/GUIGameControls.h"
 #include "gui/GUIGameWidget.h"
 #include "gui/GUISelectionManager.h"
@@ -180,8 +182,16 @@ GUIEntityRefSet Refs(const std::vector<CGdFigure*>& figures) {
 
 float GroundDistance(const CGeoVector3& a, const CGeoVector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
-// A widget by name, or "action=KIND": the shown action-bar button whose action is of that kind.
+// A widget by name, "action=KIND": the shown action-bar button whose action is of that kind, or
+// "queue=N": the detail view's production queue slot N (the slots share one name).
 CUIWidget* FindWidget(const std::string& name) {
+  if (name.rfind("queue=", 0) == 0) {
+    CGUIGameWidget* game = RunningGame();
+    CGUIDetailView* view = game ? game->GetDetailView() : nullptr;
+    const auto* panel = view ? dynamic_cast<const CGUIDetailView_Building*>(view->GetPanels().front().get()) : nullptr;
+    const size_t slot = std::stoul(name.substr(6));
+    return panel && slot < panel->GetQueueSlots().size() ? panel->GetQueueSlots()[slot].button : nullptr;
+  }
   if (name.rfind("action=", 0) != 0) return CUiDriver::Find(name);
   const uint32_t kind = static_cast<uint32_t>(std::stoul(name.substr(7)));
   CGUIGameWidget* game = RunningGame();
@@ -704,7 +714,14 @@ void CAcceptanceRun::RunStep(CUiDriver& driver, const std::string& step) {
     driver.Frames(std::stoi(arg));
   } else if (verb == "click") {
     const CUIWidget* w = FindWidget(arg);
-    Require(driver.Click(w ? w->GetName() : arg));
+    if (w && arg.rfind("queue=", 0) == 0) {
+      // Not by name: all slots carry the same one.
+      if (!w->IsVisibleInHierarchy()) throw std::runtime_error(arg + " is not shown");
+      const SUIRect r = w->GetAbsoluteRect();
+      driver.ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    } else {
+      Require(driver.Click(w ? w->GetName() : arg));
+    }
   } else if (verb == "point") {
     // point:X,Y: the pointer to that point of the virtual screen, nothing pressed.
     const std::vector<float> p = Numbers(arg);

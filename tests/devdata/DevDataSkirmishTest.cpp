@@ -139,12 +139,10 @@ TEST(DevDataSkirmish, TheGameFolderHoldsEveryBaseFileTheDisplayAndInterfaceCodeN
   ASSERT_GT(named.size(), 50u);  // the scan found the names (a broken pattern would pass on nothing)
   ASSERT_TRUE(named.count("base/gfx/effects/Effect_Catapult_Destruction.xml"));
   // Not made yet: the intro video (the game has no video decoder yet, so no
-  // file of ours would play); the detail view's layout (the in-game HUD
-  // plays on without it, as without any missing layout); the avatar's
-  // bodies, sounds and level-up effect (the dev avatars have no models
-  // yet). Once a name is staged it leaves this list (checked below).
+  // file of ours would play); the avatar's bodies, sounds and level-up
+  // effect (the dev avatars have no models yet). Once a name is staged it
+  // leaves this list (checked below).
   const std::set<std::string> notYet = {"base/video/pub_logo.bik",
-                                        "base/ui/dialogs/gui_detail_view.xml",
                                         "base/sound/figure_avatar_female.xml",
                                         "base/sound/figure_avatar_male.xml",
                                         "base/gfx/effects/effect_misc_levelup.xml",

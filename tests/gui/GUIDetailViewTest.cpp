@@ -11,11 +11,14 @@
 #include "GUIRunningGameTest.h"
 #include "base/BaseMemoryStream.h"
 #include "content/GdTestGameData.h"
+#include "content/GdTestGameRecords.h"
 #include "gd/aspect/GdAspectBuildingUpgrade.h"
 #include "gd/aspect/GdAspectUnitProductionRTS.h"
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdFigureToolBox.h"
+#include "gd/spell/GdSpellCreatePet.h"
+#include "gd/spell/GdSpellFactory.h"
 #include "gui/GUIDetailView_Building.h"
 #include "gui/GUIDetailView_Figure.h"
 #include "gui/GUIDetailView_FiguresMultiple.h"
@@ -26,6 +29,7 @@
 #include "ui/UILabelExt.h"
 #include "gui/GUIEntityPreviewWidget.h"
 #include "gui/GUIEntityTooltips.h"
+#include "gui/GUIEvents.h"
 #include "gui/GUISelectionManager.h"
 #include "log/LogCommands.h"
 #include "rpg/RPGBuildingPlan.h"
@@ -33,6 +37,7 @@
 #include "rpg/RPGInventory.h"
 #include "support/GdTestCombat.h"
 #include "ui/UIButton.h"
+#include "ui/UIEvent.h"
 #include "ui/UIProgressBar.h"
 
 namespace {
@@ -116,6 +121,65 @@ TEST_F(GUIDetailViewTest, QuickActionsFollowTheSelectionAndTheBackPanelIsStored)
   view->Load(block);
   EXPECT_EQ(view->AreQuickActionsOpen(), 0u);
   EXPECT_EQ(back.GetRect(), (SUIRect{before.left - before.Width(), before.top, before.left, before.bottom}));
+}
+
+TEST_F(GUIDetailViewTest, TheShortcutAndHoldButtonsPostTheirEventsWithThePressingButton) {
+  Start();
+  Select(Figure(CGdFigure::kTaskUnit));  // the hold button is enabled for own figures
+  const struct {
+    const char* button;
+    uint8_t mouse;  // 1 left, 3 right
+    int32_t code;
+    uint32_t kind;
+  } cases[] = {
+      {"gui_detail_view_quick_action_hold_btn", 1, kGUIEventHoldPosition, kUIEventLeftDown},
+      {"gui_idle_worker_btn", 1, kGUIEventIdleWorker, kUIEventLeftDown},
+      {"gui_idle_worker_btn", 3, kGUIEventIdleWorker, kUIEventRightDown},
+      {"gui_military_btn", 3, kGUIEventArmy, kUIEventRightDown},
+      {"gui_attack_btn", 1, kGUIEventNextEnemy, kUIEventLeftDown},
+  };
+  sent.clear();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.button) + " pressed with " + std::to_string(c.mouse));
+    recorder->handled.clear();
+    ClickWidget(*view->FindChild(c.button), c.mouse);
+    ASSERT_EQ(recorder->handled.size(), 1u);
+    EXPECT_EQ(recorder->handled[0].code, c.code);
+    EXPECT_EQ(recorder->handled[0].mouseKind, c.kind);
+    EXPECT_TRUE(recorder->handled[0].entities.empty());
+  }
+  EXPECT_EQ(Count(kLogCmdGroupHoldPosition), 1u) << "the hold event orders the selection";
+}
+
+TEST_F(GUIDetailViewTest, ATileOrTheRightReleasedPreviewPostsItsEntities) {
+  Start();
+  CGUISelectionManager& selections = controls->GetSelectionManager();
+  selections.ClearSelection(kGUISlotActive);
+  for (int i = 0; i < 2; ++i) selections.AddEntityAndNotify(Figure(CGdFigure::kTaskUnit, 20.0f + i), kGUISlotActive);
+  Frame();
+  auto* several = dynamic_cast<CGUIDetailView_FiguresMultiple*>(view->GetCurrentPanel());
+  ASSERT_NE(several, nullptr);
+  ASSERT_EQ(several->GetTileCount(), 2u);
+  const std::vector<SGdEntityRef> tile = several->GetGroups()[1].button->GetEntities();
+  recorder->handled.clear();
+  ClickWidget(*several->GetGroups()[1].button, 3);
+  ASSERT_FALSE(recorder->handled.empty());
+  EXPECT_EQ(recorder->handled[0].code, kGUIEventDetailViewClick);
+  EXPECT_EQ(recorder->handled[0].mouseKind, uint32_t{kUIEventRightDown});
+  EXPECT_EQ(recorder->handled[0].entities, tile);
+
+  // The preview of one figure: only the right button's release posts.
+  CGdFigure* wolf = Figure(CGdFigure::kTaskUnit, 30.0f);
+  Select(wolf);
+  ASSERT_EQ(view->GetCurrentPanel(), figurePanel);
+  recorder->handled.clear();
+  ClickWidget(*view->GetPreviewWidget(), 1);
+  EXPECT_TRUE(recorder->handled.empty());
+  ClickWidget(*view->GetPreviewWidget(), 3);
+  ASSERT_EQ(recorder->handled.size(), 1u);
+  EXPECT_EQ(recorder->handled[0].code, kGUIEventDetailViewClick);
+  EXPECT_EQ(recorder->handled[0].mouseKind, uint32_t{kUIEventRightUp});
+  EXPECT_EQ(recorder->handled[0].entities, std::vector<SGdEntityRef>{wolf->GetRef()});
 }
 
 TEST_F(GUIDetailViewTest, TheIdleWorkerButtonCountsSelectedAndIdleWorkers) {
@@ -221,6 +285,80 @@ TEST_F(GUIDetailViewTest, OneFigureShowsItsNameHealthAndDeath) {
   // Two figures are not this panel's.
   controls->GetSelectionManager().AddEntityAndNotify(Figure(CGdFigure::kTaskUnit, 22.0f), kGUISlotActive);
   EXPECT_NE(view->GetCurrentPanel(), figurePanel);
+}
+
+TEST_F(GUIDetailViewTest, TheBuffColumnsShowFourFriendlyAndTheHostileListedSpells) {
+  Start();
+  CGdFigure* wolf = Figure(CGdFigure::kTaskUnit);
+  // Six friendly listed spells, an unlisted one and two hostile ones (the
+  // spell entities need not exist for the columns).
+  uint32_t entity = 900000;
+  for (uint32_t spell : {gdtest::kSpellListedBusy, gdtest::kSpellListedMana, gdtest::kSpellUnlisted,
+                         gdtest::kSpellListedBusy, gdtest::kSpellListedMana, gdtest::kSpellListedHostile,
+                         gdtest::kSpellListedBusy, gdtest::kSpellListedMana, gdtest::kSpellListedHostile}) {
+    wolf->AddSpell(++entity, spell);
+  }
+  Select(wolf);
+  ASSERT_EQ(view->GetCurrentPanel(), figurePanel);
+  std::vector<uint32_t> friendly, hostile;  // the first four of each in spell-list order
+  for (const SGdSpellEntry& e : wolf->GetSpellList()) {
+    if (e.spellId == gdtest::kSpellListedHostile) hostile.push_back(e.spellId);
+    if ((e.spellId == gdtest::kSpellListedBusy || e.spellId == gdtest::kSpellListedMana) && friendly.size() < 4) {
+      friendly.push_back(e.spellId);
+    }
+  }
+  const auto shown = [](const std::vector<CGUIDetailView_Figure::SBuffSlot>& column) {
+    std::vector<uint32_t> ids;
+    for (const auto& slot : column) {
+      if (slot.back->IsVisibleInHierarchy()) ids.push_back(slot.spellId);
+    }
+    return ids;
+  };
+  EXPECT_EQ(shown(figurePanel->GetFriendlyColumn()), friendly);
+  EXPECT_EQ(shown(figurePanel->GetHostileColumn()), hostile);
+  EXPECT_EQ(hostile.size(), 2u);
+
+  // No listed spell: every back hidden at the next step.
+  for (uint32_t id = 900001; id <= entity; ++id) wolf->RemoveSpell(id);
+  Frames(4);
+  EXPECT_TRUE(shown(figurePanel->GetFriendlyColumn()).empty());
+  EXPECT_TRUE(shown(figurePanel->GetHostileColumn()).empty());
+}
+
+TEST_F(GUIDetailViewTest, APetSpellIconOfAnOwnFigureDismissesThePet) {
+  Start();
+  const auto castPet = [this](CGdFigure* master) {
+    auto* spell = dynamic_cast<CGdSpellCreatePet*>(GdCreateSpellById(
+        master->GetId(), master->GetTeam(), 1.0f, gdtest::kSpellListedPet, master->GetTarget()));
+    return spell;
+  };
+  struct SCase {
+    const char* what;
+    bool own;
+    bool hostileColumn;
+    size_t kills;
+  };
+  for (const SCase& c : {SCase{"own figure", true, false, 1}, SCase{"ownerless figure", false, false, 0},
+                         SCase{"hostile column", true, true, 0}}) {
+    SCOPED_TRACE(c.what);
+    CGdFigure* master = GdTestCreateFighter(human->GetTeam(), 20.0f, 20.0f, gdtest::kUnitWolf,
+                                            c.own ? human->GetId() : 0, true);
+    const CGdSpellCreatePet* spell = castPet(master);
+    ASSERT_NE(spell, nullptr);
+    ASSERT_NE(spell->GetPet(), 0u);
+    if (c.hostileColumn) master->AddSpell(900000, gdtest::kSpellListedHostile);
+    Select(master);
+    ASSERT_EQ(view->GetCurrentPanel(), figurePanel);
+    const auto& column = c.hostileColumn ? figurePanel->GetHostileColumn() : figurePanel->GetFriendlyColumn();
+    ASSERT_TRUE(column[0].back->IsVisibleInHierarchy());
+    sent.clear();
+    ClickWidget(*column[0].icon);
+    EXPECT_EQ(Count(kLogCmdKillFigure), c.kills);
+    if (c.kills == 0) continue;
+    const uint32_t pet = spell->GetPet();
+    const std::string id{char(pet & 0xFF), char((pet >> 8) & 0xFF), char((pet >> 16) & 0xFF), char(pet >> 24)};
+    EXPECT_NE(sent.back().bytes.find(id), std::string::npos) << "the pet's id";
+  }
 }
 
 TEST_F(GUIDetailViewTest, SeveralFiguresShowLargeThenSmallTiles) {

@@ -18,6 +18,7 @@
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdTeamManager.h"
 #include "gui/GUIFoWLayer.h"
+#include "gui/GUIPanelSlider.h"
 #include "gui/GUISelectionManager.h"
 #include "base/BaseMemoryStream.h"
 #include "gd/entity/GdIdAdministration.h"
@@ -29,6 +30,7 @@
 #include "script/ScriptMainListener.h"
 #include "support/RPGRecordWriter.h"
 #include "support/GdTestCombat.h"
+#include "support/GuiTestVisualWorld.h"
 #include "ui/UIDialog.h"
 #include "ui/UIMessageBoxDialog.h"
 #include "vis/camera/VisCameraController.h"
@@ -383,6 +385,19 @@ TEST_F(GUIMiniMapTest, ActiveQuestTargetsOnThisMapShowAsDotsAndTheShownQuestAsMa
   map->ShowQuestMarkers(0xFFFFFFFFu);
   EXPECT_EQ(map->GetMarkers().count(second), 0u);
   EXPECT_TRUE(map->GetQuestMarkerIds().empty());
+
+  // The world markers over the existing targets go through the visual
+  // world's door; each refresh removes the old ones first.
+  CTestGUIVisualWorld door;
+  CGUIPanelSlider slider;
+  CGUIMiniMap seen(&slider, nullptr, s, &door, false);
+  seen.RefreshQuestTargets(*rpg);
+  using Markers = std::map<uint32_t, std::pair<float, float>>;
+  EXPECT_EQ(door.worldMarkers, (Markers{{1007, {tower->GetPosition().x, tower->GetPosition().z}},
+                                        {1008, {well->GetPosition().x, well->GetPosition().z}}}));
+  ASSERT_TRUE(rpg->GetQuests().SetState(7, 2, 0));  // solved
+  seen.RefreshQuestTargets(*rpg);
+  EXPECT_EQ(door.worldMarkers, (Markers{{1008, {well->GetPosition().x, well->GetPosition().z}}}));
 }
 
 TEST_F(GUIMiniMapTest, TheFogLayerCoversTheMapAreaTakesNoPressAndCarriesItsMaterial) {

@@ -16,6 +16,7 @@
 #include "base/BaseMemoryStream.h"
 #include "gd/GdMain.h"
 #include "gd/entity/GdPlayerBase.h"
+#include "gui/GUIEvents.h"
 #include "gui/GUIFactory.h"
 #include "gui/GUIGameControls.h"
 #include "gui/GUIGameWidget.h"
@@ -29,6 +30,27 @@
 #include "support/UiTestDesktop.h"
 #include "ui/UIDesktop.h"
 #include "vis/base/VisTime.h"
+
+// The game widget, which notes the GUI events of mouse presses it handles:
+// code, mouse kind and entities.
+class CGUIRunningGameTestWidget : public CGUIGameWidget {
+ public:
+  struct SHandled {
+    int32_t code;
+    uint32_t mouseKind;
+    std::vector<SGdEntityRef> entities;
+  };
+  CGUIRunningGameTestWidget() : CGUIGameWidget(kName, u"", {0, 0, 1024, 768}, nullptr) {}
+  int32_t HandleEvent(CUIEvent* event) override {
+    if (const auto* e = dynamic_cast<const CGUIEventDetailView*>(event)) {
+      handled.push_back({e->GetKind(), e->GetMouseKind(), e->Entities()});
+    } else if (const auto* g = dynamic_cast<const CGUIEventGroupCommand*>(event)) {
+      handled.push_back({g->GetKind(), g->GetValue(), {}});
+    }
+    return CGUIGameWidget::HandleEvent(event);
+  }
+  std::vector<SHandled> handled;
+};
 
 class CGUIRunningGameTest : public testing::Test {
  protected:
@@ -53,13 +75,15 @@ class CGUIRunningGameTest : public testing::Test {
   void TearDown() override {
     if (widget != nullptr) ui.Desktop().RemoveChild(widget, 1);
     widget = nullptr;
+    recorder = nullptr;
     CVisTime::DestroyInstance();
   }
 
   // Starts the map, lets the load screen go and records what the local
   // player (global player 100) sends.
   void StartGame(const SGameSetup& setup = LogTestGameSetup(1, false)) {
-    widget = new CGUIGameWidget(CGUIGameWidget::kName, u"", {0, 0, 1024, 768}, nullptr);
+    recorder = new CGUIRunningGameTestWidget;
+    widget = recorder;
     widget->SetVisualWorldFactory(&CPGGameVisualWorld::Create);
     ui.Desktop().AddChild(widget);
     widget->SetLogClock(&env.Clock());
@@ -116,6 +140,7 @@ class CGUIRunningGameTest : public testing::Test {
   CTestLogSession env;
   CUiTestDesktop ui;
   CGUIGameWidget* widget = nullptr;
+  CGUIRunningGameTestWidget* recorder = nullptr;  // the widget
   CGUIGameControls* controls = nullptr;
   CLogTypeBase* s = nullptr;
   CGdPlayerBase* human = nullptr;

@@ -156,14 +156,17 @@ resbuild::GameData Records() {
     uint32_t id;
     uint8_t flags;
     std::vector<resbuild::SpellParameter> parameters;
+    uint8_t factionType = 2;
   } listed[] = {{kSpellListedBusy, 0x01, {{6, 4000, 3}, {7, 1000, 3}}},
                 {kSpellListedMana, 0x01, {{3, 20, 3}, {7, 3000, 3}}},
-                {kSpellUnlisted, 0x00, {{6, 1000, 3}}}};
+                {kSpellUnlisted, 0x00, {{6, 1000, 3}}},
+                {kSpellListedHostile, 0x01, {{6, 1000, 3}}, 1},
+                {kSpellListedPet, 0x03, {{29, kUnitPlain, 3}}}};
   for (const auto& l : listed) {
     resbuild::Spell s;
     s.id = l.id;
     s.ordering = 5;
-    s.factionType = 2;
+    s.factionType = l.factionType;
     s.castFlags = l.flags;
     s.parameters = l.parameters;
     data.spells.push_back(s);

@@ -4,6 +4,7 @@
 // base values. Plain writers without the test framework, so that fuzz
 // targets can load the same data.
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,11 @@ std::vector<std::pair<std::string, std::string>> GameDataFiles();
 // The two races of the test data (kRaceHuman, kRaceAnimal), for other game
 // data built on the same rules.
 std::vector<resbuild::Race> Races();
+// Spells the detail view lists beside kSpellListedBusy and kSpellListedMana
+// (GdTestGameData.h): one against enemies, and a pet spell (flag bit 1) that
+// summons a plain figure.
+inline constexpr uint32_t kSpellListedHostile = 3204;
+inline constexpr uint32_t kSpellListedPet = 357;
 }  // namespace gdtest
 
 // The model file (".drs") of a building: a square floor of half side `half`

@@ -84,7 +84,13 @@ inline constexpr const char* kDevCodeTextTags[] = {
     "QAStrongholdDesc", "QATrollLair", "QATrollLairDesc", "QATowerOfFaces", "QATowerOfFacesDesc", "QANexus",
     "QANexusDesc", "QAHeroHall", "QAHeroHallDesc", "QAAlert", "QAAlertDesc", "MMTTKill", "MMTTKillExt",
     "MMTTKillUnit", "MMTTKillUnitExt", "MMTTKillBuilding", "MMTTKillBuildingExt", "MBKillEntitiesCaption",
-    "MBKillEntitiesText"};
+    "MBKillEntitiesText",
+    // The detail view's buttons, the figure's name and the building and figure tooltips.
+    "QAFollow", "QAFollowDesc", "QAHold", "QAHoldDesc", "QAScout", "QAScoutDesc", "QAPatrol", "QAPatrolDesc",
+    "QACrusade", "QACrusadeDesc", "DVTTIdleWorker", "DVTTIdleWorkerExt", "DVTTSelectTroops", "DVTTSelectTroopsDesc",
+    "DVTTNextEnemy", "DVTTNextEnemyDesc", "DVTTFigureDead", "DVTTBuildingLvl", "DVTTBuildingAC", "DVTTBuildingHealth",
+    "DVTTBuildingUnitLimit", "DVTTFigureLvl", "DVTTFigureAC", "DVTTFigureHealth", "DVTTFigureMana", "DVTTAvatarXP",
+    "DVTTFigureMelee", "DVTTFigureMeleeFmt", "DVTTFigureRanged", "DVTTFigureRangedFmt"};
 
 // Textures the menu code sets itself: the shared title, quick-info box and
 // buttons, and the logos of the installed content.

@@ -100,6 +100,10 @@ resbuild::BuildingUpgrade Upgrade(uint16_t id, uint16_t slots, uint32_t time, re
 resbuild::GameData Records() {
   resbuild::GameData data;
   data.races = gdtest::Races();
+  // The record of the humans' race ability: the figures' tooltips read it.
+  resbuild::Ability guard;
+  guard.id = 72;
+  data.abilities.push_back(guard);
 
   resbuild::BuildingRTS hq = Building(kHeadquarters, 400, {{1, 400}}, 200);
   hq.unitSlots = 10;
