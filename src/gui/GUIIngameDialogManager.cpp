@@ -8,6 +8,7 @@
 #include "gui/GUIGameWidget.h"
 #include "gui/GUIIngameDialogs.h"
 #include "gui/GUISkillTreeDialog.h"
+#include "gui/GUISpellbookDialog.h"
 #include "res/ResItemSlot.h"
 #include "res/ResItemMisc.h"
 #include "res/ResRecordLookup.h"
@@ -113,7 +114,8 @@ bool CGUIIngameDialogManager::IsMouseItemEmpty() const {
 }
 
 bool CGUIIngameDialogManager::IsMouseHoldingSpell() const {
-  return m_equipment && m_equipment->IsMouseHoldingSpell();
+  CRPGData* data = m_gameWidget ? m_gameWidget->GetLocalRPGData() : nullptr;
+  return data && data->GetInventory().GetMouseInventory().HoldsSpell();
 }
 
 bool CGUIIngameDialogManager::IsMouseHoldingItem() const {

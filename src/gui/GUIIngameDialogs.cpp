@@ -35,9 +35,6 @@ CGUIInventoryDialog::CGUIInventoryDialog(CGUIIngameDialogManager* manager, CGUIG
 
 void CGUIInventoryDialog::BuildPage(uint32_t /*member*/, uint32_t /*flag*/) {}
 
-CGUISpellbookDialog::CGUISpellbookDialog(CGUIIngameDialogManager* manager, CGUIGameWidget* gameWidget, bool wide)
-    : CGUIIngameStandInDialog("gui_spellbook_dialog", manager, gameWidget, wide) {}
-
 CGUILootDialog::CGUILootDialog(CGUIIngameDialogManager* manager, CGUIGameWidget* gameWidget, bool wide)
     : CGUIIngameStandInDialog("gui_loot_dialog", manager, gameWidget, wide) {}
 

@@ -58,12 +58,6 @@ class CGUIInventoryDialog : public CGUIIngameStandInDialog {
   void BuildPage(uint32_t member, uint32_t flag);
 };
 
-class CGUISpellbookDialog : public CGUIIngameStandInDialog {
- public:
-  CGUISpellbookDialog(CGUIIngameDialogManager* manager, CGUIGameWidget* gameWidget, bool wide = false);
-  void ShowMember(uint32_t /*member*/) {}
-};
-
 class CGUILootDialog : public CGUIIngameStandInDialog {
  public:
   CGUILootDialog(CGUIIngameDialogManager* manager, CGUIGameWidget* gameWidget, bool wide = false);

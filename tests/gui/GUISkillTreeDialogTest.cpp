@@ -230,3 +230,25 @@ TEST_F(GUISkillTreeDialogTest, TabsShowTheirPanelAndAHiddenDialogIsNotRefreshed)
 }
 
 }  // namespace
+
+namespace {
+
+// The player's own clicks through the input devices: a click on a line
+// learns its next level in a later step, and the dialog then shows it.
+TEST_F(GUISkillTreeDialogTest, AClickWithTheMouseLearnsTheSkillWithinAFewSteps) {
+  SetAvatar({gdtest::kSkillStarting}, 1);
+  Show(0);
+  Frames(2);
+  const SUIRect r = Line("Fight").GetAbsoluteRect();
+  sent.clear();
+  Click(1, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  ASSERT_EQ(Count(4027), 1u);
+  Frames(30);
+  EXPECT_TRUE(data->GetAvatar().GetSkills().HasSkill(gdtest::kSkillFight1));
+  EXPECT_EQ(data->GetAvatar().GetSkillPointsLeft(), 0u);
+  dialogs->RefreshSkillTree();
+  EXPECT_EQ(Line("Fight").GetText(), u"1");
+  EXPECT_EQ(Count(4027), 1u);
+}
+
+}  // namespace

@@ -90,11 +90,19 @@ inline constexpr const char* kDevCodeTextTags[] = {
     "QACrusade", "QACrusadeDesc", "DVTTIdleWorker", "DVTTIdleWorkerExt", "DVTTSelectTroops", "DVTTSelectTroopsDesc",
     "DVTTNextEnemy", "DVTTNextEnemyDesc", "DVTTFigureDead", "DVTTBuildingLvl", "DVTTBuildingAC", "DVTTBuildingHealth",
     "DVTTBuildingUnitLimit", "DVTTFigureLvl", "DVTTFigureAC", "DVTTFigureHealth", "DVTTFigureMana", "DVTTAvatarXP",
-    "DVTTFigureMelee", "DVTTFigureMeleeFmt", "DVTTFigureRanged", "DVTTFigureRangedFmt"};
+    "DVTTFigureMelee", "DVTTFigureMeleeFmt", "DVTTFigureRanged", "DVTTFigureRangedFmt",
+    // The skill tree's and the spell book's tooltips.
+    "SkltrAutoskillingDesc", "InvSkillCombatGain", "InvSkillMagicGain", "InvSkillDravethGain", "SplbAutoMemDesc",
+    "InvTTPrevPage", "InvTTNextPage"};
 
 // Textures the menu code sets itself: the shared title, quick-info box and
 // buttons, and the logos of the installed content.
 inline constexpr const char* kDevCodeTextures[] = {
+    // The automatic skill and spell-memory buttons, off and on.
+    "base/gfx/ui/skilltree/skill_button_autoskill_up.tga", "base/gfx/ui/skilltree/skill_button_autoskill_over.tga",
+    "base/gfx/ui/skilltree/skill_button_autoskill_down.tga", "base/gfx/ui/skilltree/skill_button_no_autoskill_up.tga",
+    "base/gfx/ui/skilltree/skill_button_no_autoskill_over.tga",
+    "base/gfx/ui/skilltree/skill_button_no_autoskill_down.tga",
     "base/gfx/ui/main_menu/main_headline_back.tga", "base/gfx/ui/main_menu/main_tooltipp_box.tga",
     "base/gfx/ui/main_menu/main_button_up.tga",     "base/gfx/ui/main_menu/main_button_over.tga",
     "base/gfx/ui/main_menu/main_button_down.tga",   "addon1/gfx/ui/main_menu/mythbinder2_logo_addon1.tga",
