@@ -39,6 +39,7 @@ CGUIInventoryDialogBase::CGUIInventoryDialogBase(const std::string& name, CGUIIn
   }
   if (m_manager) m_manager->SetItemButtonWidth(wide ? 37.5f : 50.0f);
   SetVisible(0);
+  m_built = true;
 }
 
 CGUIInventoryDialogBase::~CGUIInventoryDialogBase() = default;
@@ -62,7 +63,7 @@ CLogCmdSender* CGUIInventoryDialogBase::GetSender() const {
 
 void CGUIInventoryDialogBase::OnVisibleChanged(int32_t visible) {
   std::string sound;
-  GetOpenCloseSound(sound, visible);
+  if (m_built) GetOpenCloseSound(sound, visible);
   if (CUIDesktop* desktop = CUIDesktop::Instance(); desktop && !sound.empty()) desktop->PlayUISound(sound, 1);
   CUIScreenLayer::OnVisibleChanged(visible);
 }

@@ -121,4 +121,5 @@ class CGUIInventoryDialogBase : public CUIScreenLayer {
   std::map<uint16_t, SItemSlotWidgets> m_slots;
   std::map<const CUIWidget*, uint16_t> m_buttons;
   bool m_anchorMissLogged = false;
+  bool m_built = false;  // no sound for the hiding while it is built
 };
