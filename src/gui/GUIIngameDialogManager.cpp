@@ -6,11 +6,17 @@
 #include "gd/entity/GdEntity.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gui/GUIGameWidget.h"
+#include "gui/GUIEquipmentDialog.h"
 #include "gui/GUIIngameDialogs.h"
 #include "gui/GUISkillTreeDialog.h"
 #include "gui/GUISpellbookDialog.h"
+#include "gui/GUIInventoryDialog.h"
+#include "gui/GUILootDialog.h"
+#include "gui/GUIMerchantDialog.h"
 #include "res/ResItemSlot.h"
 #include "res/ResItemMisc.h"
+#include "res/ResItemSet.h"
+#include "res/ResMain.h"
 #include "res/ResRecordLookup.h"
 #include "rpg/RPGData.h"
 #include "rpg/RPGInventory.h"
@@ -61,9 +67,14 @@ CGUIIngameDialogManager::CGUIIngameDialogManager(CGUIGameWidget* gameWidget, boo
   m_worldMapList = {m_worldMap};
 }
 
+CGUITutorialStates& CGUIIngameDialogManager::GetTutorialStates() {
+  CGUITutorialStates* states = m_gameWidget ? m_gameWidget->GetTutorialStates() : nullptr;
+  return states ? *states : m_ownTutorialStates;
+}
+
 CGUIIngameDialogManager::~CGUIIngameDialogManager() {
-  for (std::vector<CGUIIngameStandInDialog*>* list : {&m_character, &m_quest, &m_worldMapList}) {
-    for (CGUIIngameStandInDialog* dialog : *list) {
+  for (std::vector<CUIWidget*>* list : {&m_character, &m_quest, &m_worldMapList}) {
+    for (CUIWidget* dialog : *list) {
       if (m_gameWidget) m_gameWidget->RemoveChild(dialog, 0);
       delete dialog;
     }
@@ -168,22 +179,23 @@ void CGUIIngameDialogManager::DropMouseItem() {
 }
 
 void CGUIIngameDialogManager::ClearItemSetHighlight() {
-  for (CGUIIngameStandInDialog* d : {static_cast<CGUIIngameStandInDialog*>(m_equipment),
-                                     static_cast<CGUIIngameStandInDialog*>(m_inventory),
-                                     static_cast<CGUIIngameStandInDialog*>(m_merchant)}) {
+  for (CGUIInventoryDialogBase* d : {static_cast<CGUIInventoryDialogBase*>(m_equipment),
+                                     static_cast<CGUIInventoryDialogBase*>(m_inventory),
+                                     static_cast<CGUIInventoryDialogBase*>(m_merchant)}) {
     if (d) d->ClearItemSetHighlight();
   }
 }
 
 void CGUIIngameDialogManager::HighlightItemSet(const CResItemSlot& slot) {
   ClearItemSetHighlight();
-  if (slot.ItemType == 0 || slot.Count == 0) return;
+  if (IsEmptyItemRef(slot)) return;
   const uint32_t set = slot.GetSetID();
-  if (set == 0) return;
-  for (CGUIIngameStandInDialog* d : {static_cast<CGUIIngameStandInDialog*>(m_equipment),
-                                     static_cast<CGUIIngameStandInDialog*>(m_inventory),
-                                     static_cast<CGUIIngameStandInDialog*>(m_merchant)}) {
-    if (d) d->HighlightItemSet(set);
+  if (set == 0 || !CResMain::HasInstance() || !CResMain::Instance()->ItemSetExists(set)) return;
+  const CResItemSet& record = CResMain::Instance()->ItemSetGet(set);
+  for (CGUIInventoryDialogBase* d : {static_cast<CGUIInventoryDialogBase*>(m_equipment),
+                                     static_cast<CGUIInventoryDialogBase*>(m_inventory),
+                                     static_cast<CGUIInventoryDialogBase*>(m_merchant)}) {
+    if (d) d->HighlightItemSet(record);
   }
 }
 
@@ -357,13 +369,13 @@ void CGUIIngameDialogManager::ResumeDialogs() {
 
 namespace {
 
-void ShowEntry(const std::vector<CGUIIngameStandInDialog*>& list, int32_t index, bool show, bool suppressed) {
+void ShowEntry(const std::vector<CUIWidget*>& list, int32_t index, bool show, bool suppressed) {
   if (index < 0 || index >= static_cast<int32_t>(list.size())) return;
   if (show && suppressed) return;
   SetShown(list[index], show);
 }
 
-void ToggleEntry(const std::vector<CGUIIngameStandInDialog*>& list, int32_t index) {
+void ToggleEntry(const std::vector<CUIWidget*>& list, int32_t index) {
   if (index >= 0 && index < static_cast<int32_t>(list.size())) Toggle(list[index]);
 }
 

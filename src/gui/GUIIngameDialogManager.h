@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "gui/GUITutorialStates.h"
+
 class CGUIEquipmentDialog;
 class CGUIGameWidget;
 class CGUIIngameStandInDialog;
@@ -44,6 +46,7 @@ class CGUIIngameDialogManager {
   bool IsMerchantOpen() const;
   float GetMerchantPriceFactor() const;
   CGUIEquipmentDialog* GetEquipmentDialog() const { return m_equipment; }
+  CGUIInventoryDialog* GetInventoryDialog() const { return m_inventory; }
   CGUILootDialog* GetLootDialog() const { return m_loot; }
   CGUIMerchantDialog* GetMerchantDialog() const { return m_merchant; }
   CGUIQuestListDialog* GetQuestListDialog() const { return m_questList; }
@@ -58,6 +61,12 @@ class CGUIIngameDialogManager {
   int32_t GetCompanionIndex() const { return m_characterCompanion; }
   int32_t GetQuestCompanionIndex() const { return m_questCompanion; }
   bool IsSuppressed() const { return m_suppressed != 0; }
+  // The tutorial's states the dialogs follow: the game widget's, or the
+  // manager's own when it runs without a game (dialog tests).
+  CGUITutorialStates& GetTutorialStates();
+  // The item buttons' width, set by the item dialogs from the wide-screen flag.
+  float GetItemButtonWidth() const { return m_itemButtonWidth; }
+  void SetItemButtonWidth(float width) { m_itemButtonWidth = width; }
 
   // The equipment dialog and those that follow its party member.
   void SelectPartyMember(uint32_t member);
@@ -127,15 +136,17 @@ class CGUIIngameDialogManager {
   CGUILootDialog* m_loot = nullptr;
   CGUIMerchantDialog* m_merchant = nullptr;
   int32_t m_characterCompanion = kCompanionNone;
-  std::vector<CGUIIngameStandInDialog*> m_character;  // owned
+  std::vector<CUIWidget*> m_character;  // owned
   CGUIQuestListDialog* m_questList = nullptr;
   CGUIQuestDescriptionDialog* m_questDescription = nullptr;
   int32_t m_questCompanion = kQuestDescriptionClosed;
-  std::vector<CGUIIngameStandInDialog*> m_quest;  // owned
+  std::vector<CUIWidget*> m_quest;  // owned
   CGUIWorldMapDialog* m_worldMap = nullptr;
   int32_t m_worldMapCompanion = 1;
-  std::vector<CGUIIngameStandInDialog*> m_worldMapList;  // owned
+  std::vector<CUIWidget*> m_worldMapList;  // owned
   int32_t m_suppressed = 0;
   uint8_t m_conversationView = 0;
   uint8_t m_cutSceneStartMarker = 0;
+  float m_itemButtonWidth = 50.0f;
+  CGUITutorialStates m_ownTutorialStates;
 };

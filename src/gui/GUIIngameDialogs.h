@@ -34,52 +34,6 @@ class CGUIIngameStandInDialog : public CUIWidget {
   uint32_t m_setHighlightClears = 0;
 };
 
-class CGUIEquipmentDialog : public CGUIIngameStandInDialog {
- public:
-  CGUIEquipmentDialog(CGUIIngameDialogManager* manager, CGUIGameWidget* gameWidget, bool wide = false);
-  // 0 the avatar, 1-7 the heroes.
-  void SelectPartyMember(uint32_t member);
-  uint32_t GetSelectedMember() const { return m_selected; }
-  void ShowMember(uint32_t member) { m_shownMember = member; }
-  uint32_t GetShownMember() const { return m_shownMember; }
-  uint32_t GetHighlightedSlotKind() const { return 0; }
-  bool IsMouseHoldingSpell() const { return false; }
-  // With a local player: the command that puts the mouse item back.
-  void ReturnMouseItem();
-
- private:
-  uint32_t m_selected = 0;
-  uint32_t m_shownMember = 0;
-};
-
-class CGUIInventoryDialog : public CGUIIngameStandInDialog {
- public:
-  CGUIInventoryDialog(CGUIIngameDialogManager* manager, CGUIGameWidget* gameWidget, bool wide = false);
-  void BuildPage(uint32_t member, uint32_t flag);
-};
-
-class CGUILootDialog : public CGUIIngameStandInDialog {
- public:
-  CGUILootDialog(CGUIIngameDialogManager* manager, CGUIGameWidget* gameWidget, bool wide = false);
-  // Sends the loot-close command for the open container and hides.
-  void Close();
-  void SetContainer(uint32_t id) { m_container = id; }
-  uint32_t GetCloseCount() const { return m_closeCount; }
-
- private:
-  uint32_t m_container = 0;
-  uint32_t m_closeCount = 0;
-};
-
-class CGUIMerchantDialog : public CGUIIngameStandInDialog {
- public:
-  CGUIMerchantDialog(CGUIIngameDialogManager* manager, CGUIGameWidget* gameWidget, bool wide = false);
-  uint32_t GetMerchantId() const { return m_merchant; }
-  void SetMerchantId(uint32_t id) { m_merchant = id; }
-  void Refresh(uint32_t /*member*/, uint32_t /*flag*/) {}
-
- private:
-  uint32_t m_merchant = 0;
 };
 
 class CGUIQuestDescriptionDialog : public CGUIIngameStandInDialog {

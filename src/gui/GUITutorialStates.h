@@ -1,9 +1,10 @@
 #pragma once
 // The tutorial's named states, which parts of the interface consult to hold
-// back what the player may do while a tutorial step runs. Until the tutorial
-// drives them no state is ever set; a subclass that sets states tells the
-// listeners through NotifySet and NotifyReset.
+// back what the player may do while a tutorial step runs (a state set by a
+// map script disables a button until it is reset). Until the tutorial drives
+// them no state is ever set.
 
+#include <set>
 #include <string>
 
 #include "base/BaseTaggedListenerList.h"
@@ -25,7 +26,13 @@ class CGUITutorialStates {
   CGUITutorialStates(const CGUITutorialStates&) = delete;
   CGUITutorialStates& operator=(const CGUITutorialStates&) = delete;
 
-  virtual bool IsStateSet(const std::string& /*name*/) const { return false; }
+  virtual bool IsStateSet(const std::string& name) const { return m_states.count(name) != 0; }
+  void SetState(const std::string& name) {
+    if (m_states.insert(name).second) NotifySet(name);
+  }
+  void ResetState(const std::string& name) {
+    if (m_states.erase(name) != 0) NotifyReset(name);
+  }
   void AddListener(CGUITutorialStatesListener* listener, const char* tag) { m_listeners.AddListener(listener, tag); }
   void RemoveListener(const CGUITutorialStatesListener* listener) { m_listeners.RemoveListener(listener); }
   size_t GetListenerCount() const { return m_listeners.GetCount(); }
@@ -39,5 +46,6 @@ class CGUITutorialStates {
   }
 
  private:
+  std::set<std::string> m_states;
   CBaseTaggedListenerList<CGUITutorialStatesListener> m_listeners;
 };

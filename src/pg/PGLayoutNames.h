@@ -247,6 +247,45 @@ inline constexpr const char* kGuiMovieControlWidgets[] = {
     "gui_movie_control_main_menu_btn",    "gui_movie_control_single_speed_btn", "gui_movie_control_double_speed_btn",
     "gui_movie_control_triple_speed_btn", "gui_movie_control_restart_btn"};
 
+// The item dialogs of a running game.
+inline constexpr const char* kGuiInventoryDialogWidgets[] = {
+    "gui_inventory_dialog_slot_00_button", "gui_inventory_dialog_slot_01_button", "gui_inventory_dialog_slot_02_button", "gui_inventory_dialog_slot_03_button", "gui_inventory_dialog_slot_10_button", "gui_inventory_dialog_slot_11_button", "gui_inventory_dialog_slot_12_button", "gui_inventory_dialog_slot_13_button", "gui_inventory_dialog_slot_20_button", "gui_inventory_dialog_slot_21_button", "gui_inventory_dialog_slot_22_button", "gui_inventory_dialog_slot_23_button", "gui_inventory_dialog_slot_30_button", "gui_inventory_dialog_slot_31_button", "gui_inventory_dialog_slot_32_button", "gui_inventory_dialog_slot_33_button", "gui_inventory_dialog_slot_40_button", "gui_inventory_dialog_slot_41_button", "gui_inventory_dialog_slot_42_button", "gui_inventory_dialog_slot_43_button",
+    "gui_inventory_dialog_page_info_label", "gui_inventory_dialog_gold_amount_label",
+    "gui_inventory_dialog_first_page_button", "gui_inventory_dialog_prev_page_button",
+    "gui_inventory_dialog_next_page_button", "gui_inventory_dialog_last_page_button",
+    "gui_inventory_dialog_delete_button", "gui_inventory_dialog_close_button", "gui_inventory_dialog_sort_button"};
+inline constexpr const char* kGuiMerchantDialogWidgets[] = {
+    "gui_merchant_dialog_slot_00_button", "gui_merchant_dialog_slot_01_button", "gui_merchant_dialog_slot_02_button", "gui_merchant_dialog_slot_03_button", "gui_merchant_dialog_slot_10_button", "gui_merchant_dialog_slot_11_button", "gui_merchant_dialog_slot_12_button", "gui_merchant_dialog_slot_13_button", "gui_merchant_dialog_slot_20_button", "gui_merchant_dialog_slot_21_button", "gui_merchant_dialog_slot_22_button", "gui_merchant_dialog_slot_23_button", "gui_merchant_dialog_slot_30_button", "gui_merchant_dialog_slot_31_button", "gui_merchant_dialog_slot_32_button", "gui_merchant_dialog_slot_33_button", "gui_merchant_dialog_slot_40_button", "gui_merchant_dialog_slot_41_button", "gui_merchant_dialog_slot_42_button", "gui_merchant_dialog_slot_43_button",
+    "gui_merchant_dialog_page_info_label", "gui_merchant_dialog_first_page_button",
+    "gui_merchant_dialog_prev_page_button", "gui_merchant_dialog_next_page_button",
+    "gui_merchant_dialog_last_page_button", "gui_merchant_dialog_close_button", "gui_merchant_dialog_buy_button",
+    "gui_merchant_dialog_sell_button"};
+inline constexpr const char* kGuiLootDialogWidgets[] = {
+    "gui_loot_dialog_close_button", "gui_loot_dialog_loot_all_button", "gui_loot_dialog_slot_1_button",
+    "gui_loot_dialog_slot_2_button", "gui_loot_dialog_slot_3_button", "gui_loot_dialog_slot_4_button",
+    "gui_loot_dialog_slot_5_button"};
+inline constexpr const char* kGuiEquipmentDialogWidgets[] = {
+    "gui_equipment_dialog_slot_head_button", "gui_equipment_dialog_slot_neck_button",
+    "gui_equipment_dialog_slot_left_ring_button", "gui_equipment_dialog_slot_right_ring_button",
+    "gui_equipment_dialog_slot_left_hand_button", "gui_equipment_dialog_slot_right_hand_button",
+    "gui_equipment_dialog_slot_armor_button", "gui_equipment_dialog_slot_head_back",
+    "gui_equipment_dialog_slot_neck_back", "gui_equipment_dialog_slot_left_ring_back",
+    "gui_equipment_dialog_slot_right_ring_back", "gui_equipment_dialog_slot_left_hand_back",
+    "gui_equipment_dialog_slot_right_hand_back", "gui_equipment_dialog_slot_armor_back",
+    "gui_equipment_dialog_close_button", "gui_equipment_dialog_inventory_button",
+    "gui_equipment_dialog_skilltree_button", "gui_equipment_dialog_spellbook_button",
+    "gui_equipment_dialog_primaryranged_btn", "gui_equipment_dialog_character_preview",
+    "gui_equipment_dialog_icon_avatar_button", "gui_equipment_dialog_icon_avatar_button_back",
+    "gui_equipment_dialog_icon_hero_1_button", "gui_equipment_dialog_icon_hero_1_button_back",
+    "gui_equipment_dialog_icon_hero_2_button", "gui_equipment_dialog_icon_hero_2_button_back",
+    "gui_equipment_dialog_icon_hero_3_button", "gui_equipment_dialog_icon_hero_3_button_back",
+    "gui_equipment_dialog_icon_hero_4_button", "gui_equipment_dialog_icon_hero_4_button_back",
+    "gui_equipment_dialog_icon_hero_5_button", "gui_equipment_dialog_icon_hero_5_button_back",
+    "gui_equipment_dialog_avatar_hero_title_label", "gui_equipment_dialog_health", "gui_equipment_dialog_mana",
+    "gui_equipment_dialog_armorclass", "gui_equipment_dialog_melee_damage_value_label",
+    "gui_equipment_dialog_melee_speed_value_label", "gui_equipment_dialog_range_damage_value_label",
+    "gui_equipment_dialog_range_speed_value_label", "gui_equipment_dialog_range_range_value_label"};
+
 inline constexpr const char* kGuiTopBar = "base\\ui\\dialogs\\gui_top_bar.xml";
 inline constexpr const char* kGuiTopBarWidgets[] = {
     "gui_party_follow_button", "gui_avatar_button", "gui_avatar_selected_widget", "gui_hero_1_button",
@@ -310,15 +349,15 @@ inline constexpr SPGLayoutUse kUses[] = {
     {"CPGMenuSkirmishPrepare", kSkirmishPrepareMenu, true, kSkirmishPrepareMenuWidgets},
     {"CGUIDialogOptions", kOptionsDialog, true, kOptionsDialogWidgets},
     {"CPGDialogReplays", kReplaysDialog, true, kReplaysDialogWidgets},
-    // The running game's layers and its role-playing dialogs (stand-ins).
+    // The running game's layers and its role-playing dialogs (the quest and world-map dialogs still stand-ins).
     {"CGUILoadScreen", kGuiLoadScreen, true, kGuiLoadScreenWidgets},
     {"CGUIAutoSave", kGuiAutoSave, true, kGuiAutoSaveWidgets},
-    {"CGUIEquipmentDialog", "base\\ui\\dialogs\\gui_equipment_dialog.xml", true, {}},
-    {"CGUIInventoryDialog", "base\\ui\\dialogs\\gui_inventory_dialog.xml", true, {}},
+    {"CGUIEquipmentDialog", "base\\ui\\dialogs\\gui_equipment_dialog.xml", true, kGuiEquipmentDialogWidgets},
+    {"CGUIInventoryDialog", "base\\ui\\dialogs\\gui_inventory_dialog.xml", true, kGuiInventoryDialogWidgets},
     {"CGUISkillTreeDialog", "base\\ui\\dialogs\\gui_skill_tree_dialog.xml", true, kGuiSkillTreeWidgets},
     {"CGUISpellbookDialog", "base\\ui\\dialogs\\gui_spellbook_dialog.xml", true, kGuiSpellbookWidgets},
-    {"CGUILootDialog", "base\\ui\\dialogs\\gui_loot_dialog.xml", true, {}},
-    {"CGUIMerchantDialog", "base\\ui\\dialogs\\gui_merchant_dialog.xml", true, {}},
+    {"CGUILootDialog", "base\\ui\\dialogs\\gui_loot_dialog.xml", true, kGuiLootDialogWidgets},
+    {"CGUIMerchantDialog", "base\\ui\\dialogs\\gui_merchant_dialog.xml", true, kGuiMerchantDialogWidgets},
     {"CGUIQuestDescriptionDialog", "base\\ui\\dialogs\\gui_quest_description_dialog.xml", true, {}},
     {"CGUIQuestListDialog", "base\\ui\\dialogs\\gui_quest_list_dialog.xml", true, {}},
     {"CGUIWorldMapDialog", "base\\ui\\dialogs\\gui_world_map_dialog.xml", true, {}},

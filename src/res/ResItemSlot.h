@@ -74,3 +74,7 @@ class CResItemSlot {
   CResGenericItemID GenericItem;
   uint16_t Count = 0;
 };
+
+// No item: no type or no pieces. Inventories, aspects, visuals and the
+// interface test emptiness this one way.
+inline bool IsEmptyItemRef(const CResItemSlot& slot) { return slot.ItemType == 0 || slot.Count == 0; }

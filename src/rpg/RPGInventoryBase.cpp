@@ -23,7 +23,7 @@ bool In(uint32_t value, std::initializer_list<uint32_t> set) {
 
 }  // namespace
 
-bool RPGIsEmptyItem(const CResItemSlot& item) { return item.ItemType == 0 || item.Count == 0; }
+bool RPGIsEmptyItem(const CResItemSlot& item) { return IsEmptyItemRef(item); }
 
 bool RPGIsSameItem(const CResItemSlot& a, const CResItemSlot& b) {
   return a.ItemType == b.ItemType && a.ItemID == b.ItemID && a.GenericItem == b.GenericItem;

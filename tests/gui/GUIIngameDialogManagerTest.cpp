@@ -7,6 +7,7 @@
 
 #include "gui/GUIIngameDialogManager.h"
 #include "gui/GUIIngameDialogs.h"
+#include "gui/GUILootDialog.h"
 #include "support/PgTestGameFolder.h"
 #include "ui/UIEvent.h"
 

@@ -188,6 +188,15 @@ SDevImage DevPlaceholderImage(const std::string& path) {
                                    : Panel(8, 8, Argb(255, 255, 255, 255), Argb(0, 0, 0, 0), 1);
   }
   if (Contains(n, "minimap/marker_")) return Panel(16, 16, Argb(0, 0, 0, 0), Argb(255, 255, 255, 255), 2);
+  // Over an item's icon: the set highlight a frame, the set marker a corner.
+  if (Contains(n, "equi_button_item_inner_highlight")) return Panel(64, 64, Argb(0, 0, 0, 0), Argb(255, 250, 220, 120), 4);
+  if (Contains(n, "equi_item_set_icon")) {
+    SDevImage image = Filled(64, 64, 0);
+    for (uint32_t y = 0; y < 14; ++y) {
+      for (uint32_t x = 0; x < 14 - y; ++x) image.argb[y * 64 + x] = Argb(255, 69, 113, 194);
+    }
+    return image;
+  }
   if (Contains(n, "arrow_left") || Contains(n, "arrow_right")) {
     return Arrow(Contains(n, "arrow_left"), Scale(gold, Contains(n, "over") ? 1.25f : Contains(n, "down") ? 0.7f : 1.0f));
   }

@@ -106,6 +106,8 @@ inline constexpr const char* kDevCodeTextures[] = {
     "base/gfx/ui/main_menu/main_headline_back.tga", "base/gfx/ui/main_menu/main_tooltipp_box.tga",
     "base/gfx/ui/main_menu/main_button_up.tga",     "base/gfx/ui/main_menu/main_button_over.tga",
     "base/gfx/ui/main_menu/main_button_down.tga",   "addon1/gfx/ui/main_menu/mythbinder2_logo_addon1.tga",
+    // The item buttons' set highlight and set marker.
+    "base/gfx/ui/equipment/equi_button_item_inner_highlight.tga", "base/gfx/ui/equipment/equi_item_set_icon.tga",
     "addon2/gfx/ui/main_menu/mythbinder2_logo_addon2.tga",
     // The HUD's team-score and script text displays.
     "base/gfx/ui/main_menu/Team_Score_Back.tga", "addon2/gfx/ui/main_menu/main_button_up_01.tga",
