@@ -84,7 +84,7 @@ std::u16string PanelRange(float lo, float hi) {
 // The layout's preview widget as the dialog's preview.
 class CEquipmentLayoutPreview final : public IGUIEquipmentPreview {
  public:
-  CEquipmentLayoutPreview(CGUIEntityPreviewWidget* widget, const CRPGData* data) : m_widget(widget), m_data(data) {}
+  explicit CEquipmentLayoutPreview(CGUIEntityPreviewWidget* widget) : m_widget(widget) {}
   void SetRenderKind(uint32_t kind) override {
     if (m_widget) m_widget->SetSceneType(kind);
   }
@@ -92,17 +92,16 @@ class CEquipmentLayoutPreview final : public IGUIEquipmentPreview {
     if (m_widget) m_widget->Clear();
   }
   void Rotate(float degrees) override {
-    if (m_widget) m_widget->Turn(degrees);
+    if (m_widget) m_widget->Rotate(degrees);
   }
-  // The widget shows the party's avatar until it can show any member.
-  void SetFigure(const std::map<uint16_t, CResItemSlot>&, uint16_t, uint32_t, uint32_t flag) override {
-    if (m_widget) m_widget->SetFigure(m_data, static_cast<uint8_t>(flag));
+  void SetFigure(const std::map<uint16_t, CResItemSlot>& equipment, uint16_t head, uint32_t female,
+                 uint32_t continuous) override {
+    if (m_widget) m_widget->SetFigure(equipment, head, female, continuous);
   }
   void ClearRendererFlag() override {}
 
  private:
   CGUIEntityPreviewWidget* m_widget;
-  const CRPGData* m_data;
 };
 
 }  // namespace
@@ -169,7 +168,7 @@ void CGUIEquipmentDialog::InitWidgets() {
     preview->SetRecord<kRecMouseMove>(EquipmentMouse(this, &CGUIEquipmentDialog::OnPreviewMouseMove));
     preview->SetRecord<kRecMouseUp>(EquipmentMouse(this, &CGUIEquipmentDialog::OnPreviewMouseUp));
   }
-  SetPreview(std::make_unique<CEquipmentLayoutPreview>(preview, GetLocalData()));
+  SetPreview(std::make_unique<CEquipmentLayoutPreview>(preview));
   m_title = FindChild("gui_equipment_dialog_avatar_hero_title_label");
   for (size_t i = 0; i < m_stats.size(); ++i) m_stats[i] = FindChild(kPanelStatLabels[i]);
   const char* statTips[3] = {"EqmtTTHealth", "EqmtTTMana", "EqmtTTAC"};

@@ -34,8 +34,6 @@ class CGUIIngameStandInDialog : public CUIWidget {
   uint32_t m_setHighlightClears = 0;
 };
 
-};
-
 class CGUIQuestDescriptionDialog : public CGUIIngameStandInDialog {
  public:
   CGUIQuestDescriptionDialog(CGUIIngameDialogManager* manager, CGUIGameWidget* gameWidget, bool wide = false);

@@ -28,13 +28,13 @@ namespace {
 using SpellbookMouse = CBaseDelegateImpl2<CGUISpellbookDialog, CUIWidget*, const CUIMouseEvent*>;
 using Handler = void (CGUISpellbookDialog::*)(CUIWidget*, const CUIMouseEvent*);
 
-constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kBookTooltipWhite = 0xFFFFFFFF;
 constexpr uint32_t kMouseContainer = 1;
 constexpr uint32_t kStatMana = 8;
 
 bool IsKind(const CUIMouseEvent* e, int32_t kind) { return e && e->GetKind() == kind; }
 
-std::u16string WhiteTooltip(const char* tag) { return GetColoredTooltipText(GetLocalizedText(tag), kWhite); }
+std::u16string BookTooltip(const char* tag) { return GetColoredTooltipText(GetLocalizedText(tag), kBookTooltipWhite); }
 
 void Bind(CUIWidget* w, int32_t record, CGUISpellbookDialog* dialog, Handler handler) {
   if (!w) return;
@@ -88,16 +88,16 @@ void CGUISpellbookDialog::InitControls() {
     m_autoMemory->SetTexture("base/gfx/ui/skilltree/skill_button_autoskill_up.tga", 0);
     m_autoMemory->SetTexture("base/gfx/ui/skilltree/skill_button_autoskill_over.tga", 2);
     m_autoMemory->SetTexture("base/gfx/ui/skilltree/skill_button_autoskill_down.tga", 3);
-    m_autoMemory->SetTooltipText(WhiteTooltip("SplbAutoMemDesc"));
+    m_autoMemory->SetTooltipText(BookTooltip("SplbAutoMemDesc"));
   }
   Bind(m_autoMemory, kRecClick, this, &CGUISpellbookDialog::OnAutoMemoryClick);
   m_pageLabel = FindChild("gui_spellbook_dialog_page_info_label");
   Bind(FindChild("gui_spellbook_dialog_close_button"), kRecClick, this, &CGUISpellbookDialog::OnCloseClick);
   m_prevPage = dynamic_cast<CUIButton*>(FindChild("gui_spellbook_dialog_prev_page_button"));
-  if (m_prevPage) m_prevPage->SetTooltipText(WhiteTooltip("InvTTPrevPage"));
+  if (m_prevPage) m_prevPage->SetTooltipText(BookTooltip("InvTTPrevPage"));
   Bind(m_prevPage, kRecClick, this, &CGUISpellbookDialog::OnPrevPageClick);
   m_nextPage = dynamic_cast<CUIButton*>(FindChild("gui_spellbook_dialog_next_page_button"));
-  if (m_nextPage) m_nextPage->SetTooltipText(WhiteTooltip("InvTTNextPage"));
+  if (m_nextPage) m_nextPage->SetTooltipText(BookTooltip("InvTTNextPage"));
   Bind(m_nextPage, kRecClick, this, &CGUISpellbookDialog::OnNextPageClick);
 
   const auto quickSlots = [this](const char* kind, uint16_t count, std::map<CUIWidget*, uint16_t>& map,
@@ -161,7 +161,7 @@ void CGUISpellbookDialog::BuildButtons(const std::map<uint16_t, uint32_t>& spell
     auto* button = new CUIButton("", u"", SUIRect{0, 0, width, height}, anchors[anchor]);
     button->SetTooltipDelay(0.0f);
     button->SetTooltipWidth(250.0f);
-    button->SetBackgroundColor(kWhite);
+    button->SetBackgroundColor(kBookTooltipWhite);
     if (res.SpellExists(spellId)) {
       const CResSpell& spell = res.SpellGet(spellId);
       button->SetTexture(spell.GetInternalName(), 0);
