@@ -11,6 +11,7 @@
 #include "gui/GUIHelpers.h"
 #include "gui/GUIIngameDialogManager.h"
 #include "gui/GUILocalization.h"
+#include "gui/GUISkillTreeButton.h"
 #include "gui/GUITooltipText.h"
 #include "log/LogCmdSender.h"
 #include "res/ResSkill.h"
@@ -58,10 +59,11 @@ std::u16string Number(uint32_t n) { return Utf8ToWide((boost::format("%1%") % n)
 
 std::u16string WhiteTooltip(const char* tag) { return GetColoredTooltipText(GetLocalizedText(tag), kWhite); }
 
-IGUISkillTreeButton* Look(CUIButton* button) { return dynamic_cast<IGUISkillTreeButton*>(button); }
+// A line button of another class keeps its plain look.
+CGUISkillTreeButton* Look(CUIButton* button) { return dynamic_cast<CGUISkillTreeButton*>(button); }
 
-void SetMatrix(CUIButton* button, const IGUISkillTreeButton::ColorMatrix& matrix) {
-  if (IGUISkillTreeButton* look = Look(button)) look->SetColorMatrix(matrix);
+void SetMatrix(CUIButton* button, const SGUISkillLineLook::ColorMatrix& matrix) {
+  if (CGUISkillTreeButton* look = Look(button)) look->SetColorMatrix(matrix);
 }
 
 void SetIcon(CUIButton* button, uint32_t skillId) {
@@ -197,7 +199,7 @@ void CGUISkillTreeDialog::ClearLines() {
     line.shownSkill = line.levels.front().first;
     line.shownLevel = 0;
     line.button->SetText(u"");
-    SetMatrix(line.button, IGUISkillTreeButton::kIdentity);
+    SetMatrix(line.button, SGUISkillLineLook::kIdentity);
     line.button->SetEnabled(0);
   }
 }
@@ -222,21 +224,21 @@ void CGUISkillTreeDialog::FillLines(const CRPGFigureBase& figure) {
         line.shownLevel = level;
         button->SetText(Number(level));
         button->SetEnabled(1);
-        SetMatrix(button, IGUISkillTreeButton::kIdentity);
+        SetMatrix(button, SGUISkillLineLook::kIdentity);
         if (level == line.levels.size()) {
-          if (IGUISkillTreeButton* look = Look(button)) look->SetHoverEffect(0);
+          if (CGUISkillTreeButton* look = Look(button)) look->SetHoverEffect(0);
         }
         continue;
       }
       if (figure.CanLearnSkill(id)) {
-        SetMatrix(button, IGUISkillTreeButton::kGreen);
+        SetMatrix(button, SGUISkillLineLook::kGreen);
         if (line.shownLevel == 0) SetIcon(button, id);
         button->SetEnabled(1);
         button->SetText(Number(line.shownLevel));
       } else {
-        SetMatrix(button, IGUISkillTreeButton::kIdentity);
+        SetMatrix(button, SGUISkillLineLook::kIdentity);
         if (line.shownLevel > 0) {
-          if (IGUISkillTreeButton* look = Look(button)) look->SetHoverEffect(0);
+          if (CGUISkillTreeButton* look = Look(button)) look->SetHoverEffect(0);
           button->SetText(Number(line.shownLevel));
         } else {
           button->SetEnabled(0);

@@ -21,20 +21,14 @@ class CUIButton;
 class CUIMouseEvent;
 class CUIPushButton;
 
-// What the skill lines ask of their button class: a 3 x 4 colour transform
-// of the texture (rows red, green, blue: three scales and an offset each;
-// the identity after construction) and the hover effect (on after
-// construction). A line button without it keeps its plain look.
-class IGUISkillTreeButton {
- public:
+// The skill lines' looks for CGUISkillTreeButton::SetColorMatrix: a 3 x 4
+// colour transform of the texture (rows red, green, blue: three scales and an
+// offset each).
+struct SGUISkillLineLook {
   using ColorMatrix = std::array<float, 12>;
   static constexpr ColorMatrix kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
   // Only the green channel: a level that can be learned.
   static constexpr ColorMatrix kGreen = {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0};
-
-  virtual ~IGUISkillTreeButton() = default;
-  virtual void SetColorMatrix(const ColorMatrix& matrix) = 0;
-  virtual void SetHoverEffect(uint32_t on) = 0;
 };
 
 class CGUISkillTreeDialog : public CGUIIngameStandInDialog {

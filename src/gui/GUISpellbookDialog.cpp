@@ -224,7 +224,9 @@ void CGUISpellbookDialog::OnVisibleChanged(int32_t visible) {
   if (visible) {
     UpdatePageLabel();
     ShowMemberParts(GetSelectedMember());
-  } else if (m_manager && m_manager->IsMouseHoldingSpell()) {
+  } else if (m_manager && m_manager->IsMouseHoldingSpell() &&
+             m_manager->IsCharacterDialogVisible(CGUIIngameDialogManager::kEquipment)) {
+    // Closed with the equipment dialog, whose hiding returns the mouse's item.
     m_manager->DropMouseItem();
   }
   CGUIIngameStandInDialog::OnVisibleChanged(visible);

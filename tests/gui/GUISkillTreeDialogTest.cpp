@@ -10,13 +10,20 @@
 #include "GUIRunningGameTest.h"
 #include "content/GdTestGameData.h"
 #include "gui/GUIIngameDialogManager.h"
+#include "gui/GUISkillTreeButton.h"
 #include "gui/GUISkillTreeDialog.h"
 #include "rpg/RPGData.h"
-#include "support/GuiTestSkillTreeButton.h"
 #include "ui/UIButton.h"
 #include "ui/UIEvent.h"
 
 namespace {
+
+// The state transform a skill-tree button takes from a colour matrix.
+SGUIColorTransform Look(const SGUISkillLineLook::ColorMatrix& matrix) {
+  CGUISkillTreeButton button;
+  button.SetColorMatrix(matrix);
+  return button.GetStateTransform();
+}
 
 // The skill tree's widgets, a line button for the first lines of each tab.
 std::string SkillTreeTestLayout() {
@@ -54,7 +61,6 @@ class GUISkillTreeDialogTest : public CGUIRunningGameTest {
  protected:
   void SetUp() override {
     CGUIRunningGameTest::SetUp();
-    CTestSkillTreeButton::Register(ui.Desktop().GetFactory());
     folder.WriteFile("base/ui/dialogs/gui_skill_tree_dialog.xml", SkillTreeTestLayout());
     StartGame();
     data = widget->GetLocalRPGData();
@@ -71,8 +77,8 @@ class GUISkillTreeDialogTest : public CGUIRunningGameTest {
     figure.SpendSkillPoints(figure.GetSkillPointsLeft());
     figure.AddSkillPoints(points);
   }
-  CTestSkillTreeButton& Line(const std::string& line) {
-    auto* b = dynamic_cast<CTestSkillTreeButton*>(widget->FindChild("gui_skill_tree_dialog_" + line + "_skill_button"));
+  CGUISkillTreeButton& Line(const std::string& line) {
+    auto* b = dynamic_cast<CGUISkillTreeButton*>(widget->FindChild("gui_skill_tree_dialog_" + line + "_skill_button"));
     EXPECT_NE(b, nullptr) << line;
     return *b;
   }
@@ -91,7 +97,7 @@ class GUISkillTreeDialogTest : public CGUIRunningGameTest {
 std::string Icon(uint32_t skill) { return "base/gfx/ui/skilltree/skill_" + std::to_string(skill) + ".tga"; }
 
 TEST_F(GUISkillTreeDialogTest, EachLineShowsTheLevelsKnownAndWhetherTheNextCanBeLearned) {
-  using M = IGUISkillTreeButton;
+  using M = SGUISkillLineLook;
   struct SCase {
     const char* what;
     std::vector<uint32_t> skills;
@@ -121,14 +127,14 @@ TEST_F(GUISkillTreeDialogTest, EachLineShowsTheLevelsKnownAndWhetherTheNextCanBe
     SCOPED_TRACE(c.what);
     // A line starts each case fresh: its hover effect is the layout's.
     dialogs->ShowSkillTree(false);
-    CTestSkillTreeButton& line = Line(c.line);
-    line.hover = 1;
+    CGUISkillTreeButton& line = Line(c.line);
+    line.SetHoverEffect(1);
     SetAvatar(c.skills, c.points);
     Show(0);
     EXPECT_EQ(line.GetText(), c.text);
     EXPECT_EQ(line.IsEnabled(), c.enabled);
-    EXPECT_EQ(line.matrix, c.matrix);
-    EXPECT_EQ(line.hover, c.hover);
+    EXPECT_EQ(line.GetStateTransform(), Look(c.matrix));
+    EXPECT_EQ(line.GetAvailable(), c.hover);
     const SUIStateTexture* texture = line.GetStateTexture(0);
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->imageName, Icon(c.icon));
@@ -190,9 +196,9 @@ TEST_F(GUISkillTreeDialogTest, OnlyAHeroWithMoreThanTheStartingSkillMayDistribut
     EXPECT_EQ(button->GetStateTexture(0)->imageName, c.texture);
   }
   // The hero's own flag flips through 4040; with it set the button says so.
-  sent.clear();
   const CUIMouseEvent leftUp(kUIEventLeftUp, {}, {}, 0, 0, 0);
-  Show(2);
+  Show(2);  // hiding the character dialogs on the way returns the mouse's item (4031)
+  sent.clear();
   dialog->OnAutoSkillClick(button, &leftUp);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].id, 4040u);
