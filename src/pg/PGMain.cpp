@@ -133,7 +133,10 @@ class CPGMain::CMtMForwarder final : public CMtMCallbacks {
   void OnAccountCreated(uint32_t result) override {
     Forward([&](CPGMtMListener& l) { l.OnAccountCreated(result); });
   }
+  // A new login or a lost service makes the last channel list stale: the
+  // menus that hear of it find it empty.
   void OnLoggedIn(uint32_t result) override {
+    m_main.m_channelList.clear();
     Forward([&](CPGMtMListener& l) { l.OnLoggedIn(result); });
   }
   void OnChannelCreated(uint32_t result) override {
@@ -151,6 +154,7 @@ class CPGMain::CMtMForwarder final : public CMtMCallbacks {
     Forward([&](CPGMtMListener& l) { l.OnKicked(reason); });
   }
   void OnDisconnected() override {
+    m_main.m_channelList.clear();
     Forward([](CPGMtMListener& l) { l.OnDisconnected(); });
   }
 

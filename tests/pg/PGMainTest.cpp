@@ -211,9 +211,13 @@ class CMtMHeard final : public CPGMtMListener {
     if (onJoined) onJoined();
   }
   void OnKicked(uint32_t r) override { heard.push_back("kicked " + std::to_string(r)); }
-  void OnDisconnected() override { heard.push_back("disconnected"); }
+  void OnDisconnected() override {
+    heard.push_back("disconnected");
+    if (onDisconnected) onDisconnected();
+  }
   std::vector<std::string> heard;
   std::function<void()> onJoined;
+  std::function<void()> onDisconnected;
 };
 
 }  // namespace
@@ -278,16 +282,24 @@ TEST_F(PgShellTest, TheShellPassesTheServicesEventsToItsListenersInTheFrame) {
   ASSERT_TRUE(service.RunUntil(frame, [&] { return service.Got("LIST ") > 0; }));
   answer(CMtMScriptedLobby::ListEntry(game) + CMtMScriptedLobby::ListEntry(game) + CMtMScriptedLobby::ListEnd(),
          {"list 2"});
-  answer(":" + MtMFormatUserNick(0x77) + "!u@h KICK " + MtMFormatChannelName(game.Id) + " " + service.nick + " :out\r\n",
-         {"kicked 1"});
-  service.server.Hang();
-  answer("", {"disconnected"});
-  EXPECT_EQ(a.heard, all);
-  EXPECT_EQ(b.heard, all);
   std::vector<SMtMChannel> list;
   shell->GetChannelList(list);
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[1].Title, "Game");
+  answer(":" + MtMFormatUserNick(0x77) + "!u@h KICK " + MtMFormatChannelName(game.Id) + " " + service.nick + " :out\r\n",
+         {"kicked 1"});
+  // A lost service empties the stored list before the menus hear of it.
+  size_t listedWhenTold = 99;
+  a.onDisconnected = [&] {
+    std::vector<SMtMChannel> now;
+    shell->GetChannelList(now);
+    listedWhenTold = now.size();
+  };
+  service.server.Hang();
+  answer("", {"disconnected"});
+  EXPECT_EQ(listedWhenTold, 0u);
+  EXPECT_EQ(a.heard, all);
+  EXPECT_EQ(b.heard, all);
 
   // A listener removed by another during one event hears no more of it; a
   // menu that leaves the service from its event does not pull the object
