@@ -103,24 +103,15 @@ void CGUIInventoryDialog::PageChanged() {
 }
 
 void CGUIInventoryDialog::OnFirstPageClick(CUIWidget*, const CUIMouseEvent* e) {
-  const uint16_t page = StepPage(m_page, -2, kLastPage - 1);
-  if (!IsLeftRelease(e) || page == m_page) return;
-  m_page = page;
-  PageChanged();
+  if (StepPageOnRelease(m_page, -2, kLastPage - 1, e)) PageChanged();
 }
 
 void CGUIInventoryDialog::OnPrevPageClick(CUIWidget*, const CUIMouseEvent* e) {
-  const uint16_t page = StepPage(m_page, -1, kLastPage - 1);
-  if (!IsLeftRelease(e) || page == m_page) return;
-  m_page = page;
-  PageChanged();
+  if (StepPageOnRelease(m_page, -1, kLastPage - 1, e)) PageChanged();
 }
 
 void CGUIInventoryDialog::OnNextPageClick(CUIWidget*, const CUIMouseEvent* e) {
-  const uint16_t page = StepPage(m_page, 1, kLastPage - 1);
-  if (!IsLeftRelease(e) || page == m_page) return;
-  m_page = page;
-  PageChanged();
+  if (StepPageOnRelease(m_page, 1, kLastPage - 1, e)) PageChanged();
 }
 
 void CGUIInventoryDialog::OnLastPageClick(CUIWidget*, const CUIMouseEvent* e) {

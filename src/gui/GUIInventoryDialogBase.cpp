@@ -104,6 +104,14 @@ uint16_t CGUIInventoryDialogBase::StepPage(uint16_t page, int32_t step, uint16_t
   return page < highest ? static_cast<uint16_t>(page + 1) : page;
 }
 
+bool CGUIInventoryDialogBase::StepPageOnRelease(uint16_t& page, int32_t step, uint16_t highest,
+                                                const CUIMouseEvent* e) {
+  const uint16_t next = StepPage(page, step, highest);
+  if (!IsLeftRelease(e) || next == page) return false;
+  page = next;
+  return true;
+}
+
 void CGUIInventoryDialogBase::HighlightItemSet(const CResItemSet& set) {
   for (auto& [number, entry] : m_slots) {
     if (entry.item.ItemType == CResItemSlot::kEquipment && set.GetMembers().count(entry.item.ItemID) != 0 &&

@@ -102,6 +102,8 @@ class CGUIInventoryDialogBase : public CUIScreenLayer {
   // A page button's step (-2 the first page, -1 the previous, 1 the next,
   // which stops at `highest`); the page unchanged where it leads nowhere.
   static uint16_t StepPage(uint16_t page, int32_t step, uint16_t highest);
+  // A page button's click: true when a left release moved `page`.
+  static bool StepPageOnRelease(uint16_t& page, int32_t step, uint16_t highest, const CUIMouseEvent* e);
   CGdPlayerBase* GetLocalPlayer() const;
   CRPGData* GetLocalData() const;
   // Null without a local player.

@@ -118,24 +118,15 @@ void CGUIMerchantDialog::PageChanged() {
 }
 
 void CGUIMerchantDialog::OnFirstPageClick(CUIWidget*, const CUIMouseEvent* e) {
-  const uint16_t page = StepPage(m_page, -2, kPages - 1);
-  if (!IsLeftRelease(e) || page == m_page) return;
-  m_page = page;
-  PageChanged();
+  if (StepPageOnRelease(m_page, -2, kPages - 1, e)) PageChanged();
 }
 
 void CGUIMerchantDialog::OnPrevPageClick(CUIWidget*, const CUIMouseEvent* e) {
-  const uint16_t page = StepPage(m_page, -1, kPages - 1);
-  if (!IsLeftRelease(e) || page == m_page) return;
-  m_page = page;
-  PageChanged();
+  if (StepPageOnRelease(m_page, -1, kPages - 1, e)) PageChanged();
 }
 
 void CGUIMerchantDialog::OnNextPageClick(CUIWidget*, const CUIMouseEvent* e) {
-  const uint16_t page = StepPage(m_page, 1, kPages - 1);
-  if (!IsLeftRelease(e) || page == m_page) return;
-  m_page = page;
-  PageChanged();
+  if (StepPageOnRelease(m_page, 1, kPages - 1, e)) PageChanged();
 }
 
 void CGUIMerchantDialog::OnLastPageClick(CUIWidget*, const CUIMouseEvent* e) {
