@@ -1,5 +1,5 @@
 #pragma once
-// Stand-ins for the nine role-playing dialogs of a running game, until the
+// Stand-ins for the quest and world-map dialogs of a running game, until the
 // dialogs themselves come: empty widgets (or their layout's widgets, when the
 // game folder has the layout) with the operations the dialog manager calls.
 // They start hidden; the manager decides when they show.
@@ -19,19 +19,9 @@ class CGUIIngameStandInDialog : public CUIWidget {
   CGUIIngameStandInDialog(const std::string& name, CGUIIngameDialogManager* manager, CGUIGameWidget* gameWidget,
                           bool wide);
 
-  // What the item dialogs do with item sets; the stand-ins only count.
-  void ClearItemSetHighlight() { ++m_setHighlightClears; }
-  void HighlightItemSet(uint32_t setId) { m_highlightedSet = setId; }
-  uint32_t GetHighlightedSet() const { return m_highlightedSet; }
-  uint32_t GetSetHighlightClears() const { return m_setHighlightClears; }
-
  protected:
   CGUIIngameDialogManager* m_manager;  // not owned
   CGUIGameWidget* m_gameWidget;        // not owned
-
- private:
-  uint32_t m_highlightedSet = 0;
-  uint32_t m_setHighlightClears = 0;
 };
 
 class CGUIQuestDescriptionDialog : public CGUIIngameStandInDialog {

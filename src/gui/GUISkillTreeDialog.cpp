@@ -71,8 +71,6 @@ void SetIcon(CUIButton* button, uint32_t skillId) {
   button->SetTexture(skill ? skill->GetIconName() : std::string(), 0);
 }
 
-bool IsLeftRelease(const CUIMouseEvent* e) { return e && e->GetKind() == kUIEventLeftUp; }
-
 template <class T>
 T* Find(const CUIWidget& root, const std::string& name) {
   return dynamic_cast<T*>(root.FindChild(name));
@@ -81,16 +79,8 @@ T* Find(const CUIWidget& root, const std::string& name) {
 }  // namespace
 
 CGUISkillTreeDialog::CGUISkillTreeDialog(CGUIIngameDialogManager* manager, CGUIGameWidget* gameWidget, bool wide)
-    : CGUIIngameStandInDialog("gui_skill_tree_dialog", manager, gameWidget, wide) {
+    : CGUIInventoryDialogBase("gui_skill_tree_dialog", manager, gameWidget, wide) {
   InitControls();
-}
-
-CLogCmdSender* CGUISkillTreeDialog::GetSender() const {
-  return m_gameWidget ? m_gameWidget->GetCmdSender() : nullptr;
-}
-
-CRPGData* CGUISkillTreeDialog::GetPartyData() const {
-  return m_gameWidget && m_gameWidget->GetLocalPlayer() ? m_gameWidget->GetLocalRPGData() : nullptr;
 }
 
 uint32_t CGUISkillTreeDialog::GetSelectedMember() const { return m_manager ? m_manager->GetSelectedMember() : 0; }
@@ -128,8 +118,7 @@ void CGUISkillTreeDialog::InitControls() {
   m_dravethPanel = FindChild("gui_skill_tree_dialog_Draveth_widget");
   if (m_dravethPanel) m_dravethPanel->SetVisible(0);
 
-  CLogCmdSender* sender = GetSender();
-  if (sender && sender->GetLocalPlayer()) {
+  if (GetSender()) {
     AddPanelLines(m_dravethPanel, kDravethLines, kDravethIds, std::size(kDravethLines));
     if (m_dravethBack) m_dravethBack->SetVisible(1);
     if (m_skillPoints) {
@@ -181,7 +170,7 @@ bool CGUISkillTreeDialog::MayDistributeAutomatically(uint32_t member, const CRPG
 
 void CGUISkillTreeDialog::ShowMember(uint32_t member) {
   if (!IsVisibleInHierarchy()) return;
-  CRPGData* data = GetPartyData();
+  CRPGData* data = GetLocalData();
   if (!data) return;
   ClearLines();
   if (member == 0) {
@@ -254,7 +243,7 @@ void CGUISkillTreeDialog::FillLines(const CRPGFigureBase& figure) {
 
 void CGUISkillTreeDialog::UpdateAutoSkillButton(uint32_t member) {
   if (!m_autoSkill) return;
-  CRPGData* data = GetPartyData();
+  CRPGData* data = GetLocalData();
   const CRPGFigureBase* figure = data ? GetPartyMember(*data, member) : nullptr;
   m_autoSkill->SetEnabled(MayDistributeAutomatically(member, figure) && member <= 5 ? 1 : 0);
   const CRPGHero* hero = data && member >= 1 && member <= 5 ? data->FindHero(static_cast<uint16_t>(member - 1)) : nullptr;
@@ -275,7 +264,7 @@ void CGUISkillTreeDialog::LearnFromLine(const CRPGFigureBase& figure, const SLin
 
 void CGUISkillTreeDialog::OnSkillLineClick(CUIWidget* sender, const CUIMouseEvent* e) {
   if (!IsLeftRelease(e)) return;
-  CRPGData* data = GetPartyData();
+  CRPGData* data = GetLocalData();
   if (!data) return;
   const SLine* line = nullptr;
   for (const SLine& l : m_lines) {
@@ -295,8 +284,8 @@ void CGUISkillTreeDialog::OnAutoSkillClick(CUIWidget* /*sender*/, const CUIMouse
   if (!IsLeftRelease(e)) return;
   CLogCmdSender* sender = GetSender();
   const uint32_t member = GetSelectedMember();
-  if (!sender || !sender->GetLocalPlayer() || member == 0 || member > 5) return;
-  CRPGData* data = GetPartyData();
+  if (!sender || member == 0 || member > 5) return;
+  CRPGData* data = GetLocalData();
   const CRPGHero* hero = data ? data->FindHero(static_cast<uint16_t>(member - 1)) : nullptr;
   const uint32_t flag = hero ? (hero->GetAutoSkill() != 0 ? 0 : 1) : 0;
   sender->SendCmdSetHeroFlagA(static_cast<uint8_t>(member), flag);
@@ -307,7 +296,7 @@ void CGUISkillTreeDialog::OnCloseClick(CUIWidget* sender, const CUIMouseEvent* e
 }
 
 void CGUISkillTreeDialog::OnVisibleChanged(int32_t visible) {
-  CGUIIngameStandInDialog::OnVisibleChanged(visible);
+  CGUIInventoryDialogBase::OnVisibleChanged(visible);
   if (visible) ShowTab(m_tab);
 }
 

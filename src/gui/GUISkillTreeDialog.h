@@ -12,13 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "gui/GUIIngameDialogs.h"
+#include "gui/GUIInventoryDialogBase.h"
 
-class CLogCmdSender;
 class CRPGData;
 class CRPGFigureBase;
 class CUIButton;
-class CUIMouseEvent;
 class CUIPushButton;
 
 // The skill lines' looks for CGUISkillTreeButton::SetColorMatrix: a 3 x 4
@@ -31,7 +29,7 @@ struct SGUISkillLineLook {
   static constexpr ColorMatrix kGreen = {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0};
 };
 
-class CGUISkillTreeDialog : public CGUIIngameStandInDialog {
+class CGUISkillTreeDialog : public CGUIInventoryDialogBase {
  public:
   enum : uint32_t { kTabFight = 0, kTabMagic = 1, kTabDraveth = 2 };
   // The one skill that alone does not make a hero's points worth distributing.
@@ -78,10 +76,6 @@ class CGUISkillTreeDialog : public CGUIIngameStandInDialog {
   void LearnFromLine(const CRPGFigureBase& figure, const SLine& line, uint8_t figureIndex);
   // The level at which a registered line holds the skill; 0 when none does.
   uint32_t GetLevelInLine(uint32_t skillId) const;
-  CLogCmdSender* GetSender() const;
-  // The local player's role-playing data, when the local player and its
-  // player entity exist.
-  CRPGData* GetPartyData() const;
   uint32_t GetSelectedMember() const;
 
   uint32_t m_tab = kTabFight;

@@ -29,10 +29,7 @@ using SpellbookMouse = CBaseDelegateImpl2<CGUISpellbookDialog, CUIWidget*, const
 using Handler = void (CGUISpellbookDialog::*)(CUIWidget*, const CUIMouseEvent*);
 
 constexpr uint32_t kBookTooltipWhite = 0xFFFFFFFF;
-constexpr uint32_t kMouseContainer = 1;
 constexpr uint32_t kStatMana = 8;
-
-bool IsKind(const CUIMouseEvent* e, int32_t kind) { return e && e->GetKind() == kind; }
 
 std::u16string BookTooltip(const char* tag) { return GetColoredTooltipText(GetLocalizedText(tag), kBookTooltipWhite); }
 
@@ -54,9 +51,9 @@ bool IndexOf(const std::map<CUIWidget*, uint16_t>& map, CUIWidget* w, uint16_t& 
 }  // namespace
 
 CGUISpellbookDialog::CGUISpellbookDialog(CGUIIngameDialogManager* manager, CGUIGameWidget* gameWidget, bool wide)
-    : CGUIIngameStandInDialog("gui_spellbook_dialog", manager, gameWidget, wide), m_wide(wide) {
+    : CGUIInventoryDialogBase("gui_spellbook_dialog", manager, gameWidget, wide), m_wide(wide) {
   InitControls();
-  if (CRPGData* data = GetPartyData()) {
+  if (CRPGData* data = GetLocalData()) {
     data->AddListener(this, "CGUISpellbookDialog::CGUISpellbookDialog");
     m_listening = data;
   }
@@ -66,16 +63,8 @@ CGUISpellbookDialog::~CGUISpellbookDialog() {
   if (m_listening) m_listening->RemoveListener(this);
 }
 
-CLogCmdSender* CGUISpellbookDialog::GetSender() const {
-  return m_gameWidget ? m_gameWidget->GetCmdSender() : nullptr;
-}
-
-CRPGData* CGUISpellbookDialog::GetPartyData() const {
-  return m_gameWidget && m_gameWidget->GetLocalPlayer() ? m_gameWidget->GetLocalRPGData() : nullptr;
-}
-
 const CRPGFigureBase* CGUISpellbookDialog::GetFigure(uint32_t member) const {
-  const CRPGData* data = GetPartyData();
+  const CRPGData* data = GetLocalData();
   return data && member <= 5 ? GetPartyMember(*data, member) : nullptr;
 }
 
@@ -122,7 +111,7 @@ void CGUISpellbookDialog::InitControls() {
       if (!w) continue;
       Bind(w, kRecMouseUp, this, &CGUISpellbookDialog::OnBookSlotMouseUp);
       m_bookSlots[w] = static_cast<uint16_t>(4 * row + column);
-      m_bookAnchors.push_back(w);
+      AddSlotAnchor(w);
     }
   }
 }
@@ -142,9 +131,9 @@ void CGUISpellbookDialog::BuildButtons(const std::map<uint16_t, uint32_t>& spell
                                        const std::vector<CUIWidget*>& anchors, float width, float height,
                                        const CRPGFigureBase* figure, uint32_t member, Entries& entries,
                                        std::map<CUIWidget*, uint16_t>& buttons) {
-  const CRPGData* data = GetPartyData();
+  const CRPGData* data = GetLocalData();
   const uint16_t level = data ? GetRPGFigureLevel(member, *data) : 0;
-  const float mana = CGUIFigureStats(m_gameWidget ? m_gameWidget->GetLocalPlayer() : nullptr, member).GetStat(kStatMana);
+  const float mana = CGUIFigureStats(GetLocalPlayer(), member).GetStat(kStatMana);
   const CResMain& res = *CResMain::Instance();
   for (const auto& [slot, spellId] : spells) {
     // A slot that no anchor shows (a hero's quick slot from 3 on, saved by
@@ -172,7 +161,7 @@ void CGUISpellbookDialog::BuildButtons(const std::map<uint16_t, uint32_t>& spell
   }
 }
 
-void CGUISpellbookDialog::OnButtonsBuilt() {
+void CGUISpellbookDialog::OnSlotsBuilt() {
   for (const auto& [slot, entry] : m_memoryEntries) {
     Bind(entry.second, kRecMouseUp, this, &CGUISpellbookDialog::OnMemoryButtonMouseUp);
     Bind(entry.second, kRecMouseLeave, this, &CGUISpellbookDialog::OnMemoryButtonMouseLeave);
@@ -192,9 +181,8 @@ void CGUISpellbookDialog::RefreshBook(uint32_t member) {
   for (const auto& [slot, spell] : figure->GetSpellBook().GetSpells()) {
     if (slot >= first && slot < first + kSlotsPerPage) page[slot] = spell;
   }
-  const float width = m_wide ? 37.5f : 50.0f;
-  BuildButtons(page, first, m_bookAnchors, width, 50.0f, figure, member, m_bookEntries, m_bookButtons);
-  OnButtonsBuilt();
+  BuildButtons(page, first, GetSlotAnchors(), GetItemButtonWidth(), 50.0f, figure, member, m_bookEntries, m_bookButtons);
+  OnSlotsBuilt();
 }
 
 void CGUISpellbookDialog::RefreshMemory(uint32_t member) {
@@ -203,7 +191,7 @@ void CGUISpellbookDialog::RefreshMemory(uint32_t member) {
   if (!figure) return;
   BuildButtons(figure->GetSpellMemory().GetSpells(), 0, member == 0 ? m_avatarAnchors : m_heroAnchors, 25.0f,
                m_wide ? 24.0f : 25.0f, figure, member, m_memoryEntries, m_memoryButtons);
-  OnButtonsBuilt();
+  OnSlotsBuilt();
 }
 
 // ---- Showing ----------------------------------------------------------------------
@@ -229,7 +217,7 @@ void CGUISpellbookDialog::OnVisibleChanged(int32_t visible) {
     // Closed with the equipment dialog, whose hiding returns the mouse's item.
     m_manager->DropMouseItem();
   }
-  CGUIIngameStandInDialog::OnVisibleChanged(visible);
+  CGUIInventoryDialogBase::OnVisibleChanged(visible);
 }
 
 void CGUISpellbookDialog::OnSlotChanged(uint32_t container, uint16_t /*slot*/) {
@@ -247,7 +235,7 @@ void CGUISpellbookDialog::OnSlotChanged(uint32_t container, uint16_t /*slot*/) {
 
 void CGUISpellbookDialog::OnBroadcast(void* data) {
   UpdateAutoMemoryButton();
-  CGUIIngameStandInDialog::OnBroadcast(data);
+  CGUIInventoryDialogBase::OnBroadcast(data);
 }
 
 void CGUISpellbookDialog::UpdatePageLabel() {
@@ -257,7 +245,7 @@ void CGUISpellbookDialog::UpdatePageLabel() {
 }
 
 void CGUISpellbookDialog::UpdateAutoMemoryButton() {
-  CRPGData* data = GetPartyData();
+  CRPGData* data = GetLocalData();
   if (!m_autoMemory || !data) return;
   const uint32_t member = GetSelectedMember();
   m_autoMemory->SetEnabled(CGUISkillTreeDialog::MayDistributeAutomatically(member, GetFigure(member)) ? 1 : 0);
@@ -271,75 +259,71 @@ void CGUISpellbookDialog::UpdateAutoMemoryButton() {
 
 // ---- Commands -----------------------------------------------------------------------
 
-void CGUISpellbookDialog::SendSlotClick(uint32_t container, uint16_t slot) {
-  CLogCmdSender* sender = GetSender();
-  if (sender && sender->GetLocalPlayer()) sender->SendCmdContainerSlotAction(static_cast<uint8_t>(container), slot, 1, 0);
+void CGUISpellbookDialog::SendSpellSlotClick(uint32_t container, uint16_t slot) {
+  SendSlotClick(static_cast<uint8_t>(container), slot, 1, 0);
 }
 
 void CGUISpellbookDialog::SendClearQuickSlot(uint16_t slot) {
-  CLogCmdSender* sender = GetSender();
-  if (sender && sender->GetLocalPlayer()) sender->SendCmdSpellSlotSelect(static_cast<uint8_t>(MemoryContainer()), slot);
+  if (CLogCmdSender* sender = GetSender()) sender->SendCmdSpellSlotSelect(static_cast<uint8_t>(MemoryContainer()), slot);
 }
-
-bool CGUISpellbookDialog::IsMouseItemHeld() const { return m_manager && !m_manager->IsMouseItemEmpty(); }
 
 void CGUISpellbookDialog::OnMemorySlotMouseUp(CUIWidget* sender, const CUIMouseEvent* e) {
   uint16_t q = 0;
   if (!IndexOf(m_avatarQuickSlots, sender, q) && !IndexOf(m_heroQuickSlots, sender, q)) return;
-  if (IsKind(e, kUIEventLeftUp)) SendSlotClick(MemoryContainer(), q);
-  else if (IsKind(e, kUIEventRightUp)) SendClearQuickSlot(q);
+  if (IsLeftRelease(e)) SendSpellSlotClick(MemoryContainer(), q);
+  else if (IsRightRelease(e)) SendClearQuickSlot(q);
 }
 
 void CGUISpellbookDialog::OnMemoryButtonMouseUp(CUIWidget* sender, const CUIMouseEvent* e) {
   uint16_t q = 0;
   if (!IndexOf(m_memoryButtons, sender, q)) return;
-  if (IsKind(e, kUIEventLeftUp)) SendSlotClick(MemoryContainer(), q);
-  else if (IsKind(e, kUIEventRightUp)) SendClearQuickSlot(q);
+  if (IsLeftRelease(e)) SendSpellSlotClick(MemoryContainer(), q);
+  else if (IsRightRelease(e)) SendClearQuickSlot(q);
 }
 
 void CGUISpellbookDialog::OnMemoryButtonMouseLeave(CUIWidget* sender, const CUIMouseEvent* e) {
   uint16_t q = 0;
-  if (!e || (e->GetButtons() & 1) == 0 || IsMouseItemHeld() || !IndexOf(m_memoryButtons, sender, q)) return;
-  SendSlotClick(MemoryContainer(), q);
+  if (!IsLeftButtonHeld(e) || IsMouseItemHeld() || !IndexOf(m_memoryButtons, sender, q)) return;
+  SendSpellSlotClick(MemoryContainer(), q);
 }
 
 void CGUISpellbookDialog::OnBookSlotMouseUp(CUIWidget* sender, const CUIMouseEvent* e) {
   uint16_t index = 0;
-  if (!IsKind(e, kUIEventLeftUp) || !IndexOf(m_bookSlots, sender, index)) return;
-  SendSlotClick(BookContainer(), static_cast<uint16_t>(kSlotsPerPage * m_page + index));
+  if (!IsLeftRelease(e) || !IndexOf(m_bookSlots, sender, index)) return;
+  SendSpellSlotClick(BookContainer(), static_cast<uint16_t>(kSlotsPerPage * m_page + index));
 }
 
 void CGUISpellbookDialog::OnBookButtonMouseUp(CUIWidget* sender, const CUIMouseEvent* e) {
   uint16_t slot = 0;
-  if (IsKind(e, kUIEventLeftUp) && IndexOf(m_bookButtons, sender, slot)) SendSlotClick(BookContainer(), slot);
+  if (IsLeftRelease(e) && IndexOf(m_bookButtons, sender, slot)) SendSpellSlotClick(BookContainer(), slot);
 }
 
 void CGUISpellbookDialog::OnBookButtonMouseLeave(CUIWidget* sender, const CUIMouseEvent* e) {
   uint16_t slot = 0;
-  if (!e || (e->GetButtons() & 1) == 0 || IsMouseItemHeld() || !IndexOf(m_bookButtons, sender, slot)) return;
-  SendSlotClick(BookContainer(), slot);
+  if (!IsLeftButtonHeld(e) || IsMouseItemHeld() || !IndexOf(m_bookButtons, sender, slot)) return;
+  SendSpellSlotClick(BookContainer(), slot);
 }
 
 void CGUISpellbookDialog::OnPrevPageClick(CUIWidget* /*sender*/, const CUIMouseEvent* e) {
-  if (!IsKind(e, kUIEventLeftUp) || m_page == 0) return;
+  if (!IsLeftRelease(e) || m_page == 0) return;
   --m_page;
   RefreshBook(GetSelectedMember());
   UpdatePageLabel();
 }
 
 void CGUISpellbookDialog::OnNextPageClick(CUIWidget* /*sender*/, const CUIMouseEvent* e) {
-  if (!IsKind(e, kUIEventLeftUp) || m_page >= kPages - 1) return;
+  if (!IsLeftRelease(e) || m_page >= kPages - 1) return;
   ++m_page;
   RefreshBook(GetSelectedMember());
   UpdatePageLabel();
 }
 
 void CGUISpellbookDialog::OnAutoMemoryClick(CUIWidget* /*sender*/, const CUIMouseEvent* e) {
-  if (!IsKind(e, kUIEventLeftUp)) return;
+  if (!IsLeftRelease(e)) return;
   CLogCmdSender* sender = GetSender();
   const uint32_t member = GetSelectedMember();
-  if (!sender || !sender->GetLocalPlayer() || member == 0 || member > 5) return;
-  const CRPGData* data = GetPartyData();
+  if (!sender || member == 0 || member > 5) return;
+  const CRPGData* data = GetLocalData();
   const CRPGHero* hero = data ? data->FindHero(static_cast<uint16_t>(member - 1)) : nullptr;
   sender->SendCmdSetHeroAutoSpellMemory(static_cast<uint8_t>(member),
                                         hero ? (hero->GetAutoSpellMemory() != 0 ? 0 : 1) : 0);

@@ -11,16 +11,13 @@
 #include <utility>
 #include <vector>
 
-#include "gui/GUIIngameDialogs.h"
+#include "gui/GUIInventoryDialogBase.h"
 #include "rpg/RPGDataListener.h"
 
-class CLogCmdSender;
-class CRPGData;
 class CRPGFigureBase;
 class CUIButton;
-class CUIMouseEvent;
 
-class CGUISpellbookDialog : public CGUIIngameStandInDialog, public CRPGDataListener {
+class CGUISpellbookDialog : public CGUIInventoryDialogBase, public CRPGDataListener {
  public:
   static constexpr uint16_t kSlotsPerPage = 16;
   static constexpr uint16_t kPages = 10;
@@ -39,6 +36,8 @@ class CGUISpellbookDialog : public CGUIIngameStandInDialog, public CRPGDataListe
   void OnBroadcast(void* data) override;
   void OnVisibleChanged(int32_t visible) override;
   void OnSlotChanged(uint32_t container, uint16_t slot) override;
+  // Binds the spell buttons' delegates.
+  void OnSlotsBuilt() override;
 
   void OnMemorySlotMouseUp(CUIWidget* sender, const CUIMouseEvent* e);
   void OnMemoryButtonMouseUp(CUIWidget* sender, const CUIMouseEvent* e);
@@ -64,14 +63,10 @@ class CGUISpellbookDialog : public CGUIIngameStandInDialog, public CRPGDataListe
                     float width, float height, const CRPGFigureBase* figure, uint32_t member, Entries& entries,
                     std::map<CUIWidget*, uint16_t>& buttons);
   void ClearButtons(Entries& entries, std::map<CUIWidget*, uint16_t>& buttons);
-  void OnButtonsBuilt();
   void UpdatePageLabel();
   void UpdateAutoMemoryButton();
-  void SendSlotClick(uint32_t container, uint16_t slot);
+  void SendSpellSlotClick(uint32_t container, uint16_t slot);
   void SendClearQuickSlot(uint16_t slot);
-  bool IsMouseItemHeld() const;
-  CLogCmdSender* GetSender() const;
-  CRPGData* GetPartyData() const;
   const CRPGFigureBase* GetFigure(uint32_t member) const;
   uint32_t GetSelectedMember() const;
   uint32_t BookContainer() const { return 3 + GetSelectedMember(); }
@@ -85,7 +80,6 @@ class CGUISpellbookDialog : public CGUIIngameStandInDialog, public CRPGDataListe
   std::map<CUIWidget*, uint16_t> m_bookButtons;
   std::vector<CUIWidget*> m_avatarAnchors;
   std::vector<CUIWidget*> m_heroAnchors;
-  std::vector<CUIWidget*> m_bookAnchors;
   CUIButton* m_prevPage = nullptr;
   CUIButton* m_nextPage = nullptr;
   CUIWidget* m_pageLabel = nullptr;
