@@ -1,6 +1,7 @@
 #include "gui/GUIEquipmentDialog.h"
 
 #include "base/BaseFormat.h"
+#include "dsp/DspTexture.h"
 #include "gd/entity/GdPlayerBase.h"
 #include "gui/GUIEntityPreviewWidget.h"
 #include "gui/GUIFigureStats.h"
@@ -10,6 +11,7 @@
 #include "gui/GUIItemTooltips.h"
 #include "gui/GUILocalization.h"
 #include "gui/GUIMouseTool.h"
+#include "gui/GUIPortraitManager.h"
 #include "log/LogCmdSender.h"
 #include "res/ResItemEquipment.h"
 #include "res/ResItemGenericBase.h"
@@ -23,6 +25,7 @@
 #include "ui/BaseDelegate.h"
 #include "ui/UIButton.h"
 #include "ui/UIDesktop.h"
+#include "ui/UIDspDisplayServices.h"
 #include "ui/UIEvent.h"
 #include "ui/UILabel.h"
 
@@ -81,28 +84,11 @@ std::u16string PanelRange(float lo, float hi) {
   return lo == hi ? FormatPositional(u"%1%", {PanelWhole(lo)}) : FormatPositional(u"%1%-%2%", {PanelWhole(lo), PanelWhole(hi)});
 }
 
-// The layout's preview widget as the dialog's preview.
-class CEquipmentLayoutPreview final : public IGUIEquipmentPreview {
- public:
-  explicit CEquipmentLayoutPreview(CGUIEntityPreviewWidget* widget) : m_widget(widget) {}
-  void SetRenderKind(uint32_t kind) override {
-    if (m_widget) m_widget->SetSceneType(kind);
-  }
-  void Clear() override {
-    if (m_widget) m_widget->Clear();
-  }
-  void Rotate(float degrees) override {
-    if (m_widget) m_widget->Rotate(degrees);
-  }
-  void SetFigure(const std::map<uint16_t, CResItemSlot>& equipment, uint16_t head, uint32_t female,
-                 uint32_t continuous) override {
-    if (m_widget) m_widget->SetFigure(equipment, head, female, continuous);
-  }
-  void ClearRendererFlag() override {}
-
- private:
-  CGUIEntityPreviewWidget* m_widget;
-};
+// The portrait manager's cell as the widget's picture.
+void ShowPortraitCell(CUIWidget& widget, CDspTexture* texture, const float uv[4]) {
+  widget.SetTextureDirect(CUIDspDisplayServices::FromDsp(texture->GetHandle()), SUIRect{uv[0], uv[1], uv[2], uv[3]},
+                          0);
+}
 
 }  // namespace
 
@@ -121,11 +107,6 @@ CGUIEquipmentDialog::~CGUIEquipmentDialog() {
     delete m_mouseLabel;
   }
   ClearSlotWidgets();
-}
-
-void CGUIEquipmentDialog::SetPreview(std::unique_ptr<IGUIEquipmentPreview> preview) {
-  m_preview = std::move(preview);
-  if (m_preview) m_preview->SetRenderKind(2);
 }
 
 void CGUIEquipmentDialog::InitWidgets() {
@@ -163,12 +144,12 @@ void CGUIEquipmentDialog::InitWidgets() {
     if (m_icons[m].back) m_icons[m].back->SetBackgroundColor(m == 0 ? kLit : kUnlit);
     SetupPartyIcon(m);
   }
-  auto* preview = dynamic_cast<CGUIEntityPreviewWidget*>(FindChild("gui_equipment_dialog_character_preview"));
-  if (preview) {
-    preview->SetRecord<kRecMouseMove>(EquipmentMouse(this, &CGUIEquipmentDialog::OnPreviewMouseMove));
-    preview->SetRecord<kRecMouseUp>(EquipmentMouse(this, &CGUIEquipmentDialog::OnPreviewMouseUp));
+  m_preview = dynamic_cast<CGUIEntityPreviewWidget*>(FindChild("gui_equipment_dialog_character_preview"));
+  if (m_preview) {
+    m_preview->SetRecord<kRecMouseMove>(EquipmentMouse(this, &CGUIEquipmentDialog::OnPreviewMouseMove));
+    m_preview->SetRecord<kRecMouseUp>(EquipmentMouse(this, &CGUIEquipmentDialog::OnPreviewMouseUp));
+    m_preview->SetRenderKind(2);
   }
-  SetPreview(std::make_unique<CEquipmentLayoutPreview>(preview));
   m_title = FindChild("gui_equipment_dialog_avatar_hero_title_label");
   for (size_t i = 0; i < m_stats.size(); ++i) m_stats[i] = FindChild(kPanelStatLabels[i]);
   const char* statTips[3] = {"EqmtTTHealth", "EqmtTTMana", "EqmtTTAC"};
@@ -189,9 +170,11 @@ void CGUIEquipmentDialog::SetupPartyIcon(uint32_t member) {
   SPartyIcon& icon = m_icons[member];
   if (icon.button) icon.button->SetRecord<kRecMouseUp>(EquipmentMouse(this, &CGUIEquipmentDialog::OnPartyIconClick));
   const bool present = IsPresent(member);
-  std::string image;
-  if (present && icon.button && m_portraits && m_portraits->GetPortraitImage(member, image)) {
-    icon.button->SetTexture(image, 0);
+  IGUIPortraitManager* portraits = m_gameWidget ? m_gameWidget->GetPortraitManager() : nullptr;
+  CDspTexture* texture = nullptr;
+  float uv[4] = {};
+  if (present && icon.button && portraits && portraits->GetPartyPortrait(member, texture, uv) && texture) {
+    ShowPortraitCell(*icon.button, texture, uv);
   }
   if (icon.back) icon.back->SetVisible(present ? 1 : 0);
 }
@@ -793,7 +776,6 @@ void CGUIEquipmentDialog::OnBroadcast(void* data) {
 
 void CGUIEquipmentDialog::OnVisibleChanged(int32_t visible) {
   if (visible) {
-    if (m_preview) m_preview->ClearRendererFlag();
     if (m_gameWidget) {
       if (CGUIMouseTool* tool = m_gameWidget->GetCurrentMouseTool()) tool->StopCameraDrag();
     }

@@ -9,33 +9,14 @@
 #include <array>
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "gui/GUIInventoryDialogBase.h"
 #include "rpg/RPGDataListener.h"
 
+class CGUIEntityPreviewWidget;
 class CUILabel;
-
-// What the dialog asks of the figure preview and of the party portraits; the
-// game's own come from the layout's preview widget and the portrait manager.
-class IGUIEquipmentPreview {
- public:
-  virtual ~IGUIEquipmentPreview() = default;
-  virtual void SetRenderKind(uint32_t kind) = 0;
-  virtual void Clear() = 0;
-  virtual void Rotate(float degrees) = 0;
-  virtual void SetFigure(const std::map<uint16_t, CResItemSlot>& equipment, uint16_t head, uint32_t female,
-                         uint32_t flag) = 0;
-  virtual void ClearRendererFlag() = 0;
-};
-class IGUIPartyPortraits {
- public:
-  virtual ~IGUIPartyPortraits() = default;
-  // The member's portrait image name, or false when there is none.
-  virtual bool GetPortraitImage(uint32_t member, std::string& image) = 0;
-};
 
 class CGUIEquipmentDialog : public CGUIInventoryDialogBase, public CRPGDataListener {
  public:
@@ -48,9 +29,8 @@ class CGUIEquipmentDialog : public CGUIInventoryDialogBase, public CRPGDataListe
   CGUIEquipmentDialog(CGUIIngameDialogManager* manager, CGUIGameWidget* gameWidget, bool wide = false);
   ~CGUIEquipmentDialog() override;
 
-  // The seams; without them the layout's preview widget and nothing for portraits.
-  void SetPreview(std::unique_ptr<IGUIEquipmentPreview> preview);
-  void SetPortraits(IGUIPartyPortraits* portraits) { m_portraits = portraits; }
+  // The layout's figure preview, if it has one.
+  CGUIEntityPreviewWidget* GetPreview() const { return m_preview; }
 
   void OnBroadcast(void* data) override;
   int32_t OnKeyUp(const CUIKeyboardEvent* e) override;
@@ -133,8 +113,7 @@ class CGUIEquipmentDialog : public CGUIInventoryDialogBase, public CRPGDataListe
   std::map<const CUIWidget*, uint32_t> m_itemKinds;
   std::vector<CUIWidget*> m_slotButtons;  // kinds 1..7
   uint32_t m_selected = 0;
-  std::unique_ptr<IGUIEquipmentPreview> m_preview;
-  IGUIPartyPortraits* m_portraits = nullptr;
+  CGUIEntityPreviewWidget* m_preview = nullptr;  // the layout's
   std::array<SPartyIcon, kMembers> m_icons{};
   CUIWidget* m_combatMode = nullptr;
   std::array<CUIWidget*, 7> m_backs{};

@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "GUIItemDialogTest.h"
 #include "base/StringConversion.h"
 #include "content/GdTestGameData.h"
+#include "gui/GUIEntityPreviewWidget.h"
+#include "gui/GUIPortraitManager.h"
 #include "rpg/RPGFigureBase.h"
 #include "rpg/RPGInventory.h"
-#include "support/GuiTestEquipmentPreview.h"
+#include "support/UiFakeTextures.h"
 #include "ui/UIButton.h"
 
 namespace {
@@ -27,9 +31,8 @@ class GUIEquipmentDialogTest : public CGUIItemDialogTest {
     if (HasFatalFailure()) return;
     d = manager->GetEquipmentDialog();
     ASSERT_NE(d, nullptr);
-    auto owned = std::make_unique<CGuiTestEquipmentPreview>();
-    preview = owned.get();
-    d->SetPreview(std::move(owned));
+    preview = d->GetPreview();
+    ASSERT_NE(preview, nullptr);
   }
   CUIWidget& W(const std::string& name) const { return *d->FindChild("gui_equipment_dialog_" + name); }
   std::string Text(const std::string& name) const { return WideToUtf8(W(name).GetText()); }
@@ -37,11 +40,10 @@ class GUIEquipmentDialogTest : public CGUIItemDialogTest {
   CUIMouseEvent Event(int32_t kind, int32_t wheel = 0) const { return CUIMouseEvent(kind, {}, {}, 0, 0, wheel); }
 
   CGUIEquipmentDialog* d = nullptr;
-  CGuiTestEquipmentPreview* preview = nullptr;
+  CGUIEntityPreviewWidget* preview = nullptr;
 };
 
 TEST_F(GUIEquipmentDialogTest, PreviousAndNextSkipAbsentHeroes) {
-  EXPECT_EQ(preview->renderKind, 2u);
   data->AddHero(0, gdtest::kUnitHero);
   data->AddHero(2, gdtest::kUnitHero);
   EXPECT_TRUE(W("icon_hero_1_button_back").IsVisible());
@@ -59,6 +61,52 @@ TEST_F(GUIEquipmentDialogTest, PreviousAndNextSkipAbsentHeroes) {
   EXPECT_EQ(d->GetSelectedMember(), 1u);
 }
 
+// With display services, whose textures the icons take.
+class GUIEquipmentDialogPortraitTest : public GUIEquipmentDialogTest {
+ protected:
+  CUiFakeTextures textures;
+};
+
+TEST_F(GUIEquipmentDialogPortraitTest, EachPresentMembersIconShowsItsCellOfThePortraitManager) {
+  data->AddHero(0, gdtest::kUnitHero);
+  data->AddHero(2, gdtest::kUnitHero);
+  for (uint32_t member : {0u, 1u, 3u}) {
+    SCOPED_TRACE(member);
+    CDspTexture* texture = nullptr;
+    float uv[4] = {};
+    ASSERT_TRUE(widget->GetPortraitManager()->GetPartyPortrait(member, texture, uv));
+    const std::string icon = member == 0 ? "icon_avatar_button" : "icon_hero_" + std::to_string(member) + "_button";
+    ASSERT_NE(W(icon).GetStateTexture(0), nullptr);
+    const SUIRect& shown = W(icon).GetStateTexture(0)->textureRect;
+    EXPECT_EQ((std::array<float, 4>{shown.left, shown.top, shown.right, shown.bottom}),
+              (std::array<float, 4>{uv[0], uv[1], uv[2], uv[3]}));
+  }
+  EXPECT_EQ(W("icon_hero_2_button").GetStateTexture(0), nullptr);
+}
+
+TEST_F(GUIEquipmentDialogTest, ThePreviewShowsTheMemberAndTurnsOnlyWhileDraggedWithAnEmptyMouse) {
+  EXPECT_EQ(preview->GetSceneType(), 2u);
+  data->GetAvatar().GetEquipment().SetSlot(6, Equipment(kSetSword));
+  manager->ToggleCharacterDialogs();
+  ASSERT_TRUE(d->IsVisible());
+  EXPECT_EQ(preview->GetContent(), CGUIEntityPreviewWidget::kContentFigure);
+  EXPECT_EQ(preview->GetEquipment().count(6), 1u);
+  EXPECT_EQ(preview->GetHead(), data->GetAvatar().GetHead());
+  // No scene factory in this test: the stand-in scene keeps the turns.
+  const auto* scene = dynamic_cast<const CGUIPreviewSceneStandIn*>(preview->GetScene());
+  ASSERT_NE(scene, nullptr);
+  const CUIMouseEvent drag(kUIEventMouseMove, {}, {10, 0}, 1, 0, 0);
+  d->OnPreviewMouseMove(preview, &drag);
+  const float turned = scene->angle;
+  EXPECT_NEAR(turned, 20.0f * 3.14159265f / 180.0f, 1e-5f);
+  data->SetItem(1, 0, Equipment(kRing));
+  d->OnPreviewMouseMove(preview, &drag);
+  EXPECT_EQ(scene->angle, turned);
+  // A member who is not there shows nobody.
+  d->ShowMember(2);
+  EXPECT_EQ(preview->GetContent(), CGUIEntityPreviewWidget::kContentNone);
+}
+
 TEST_F(GUIEquipmentDialogTest, IlwenWearsNoHeadOrArmourItemsAndAHelmetLightsNothing) {
   data->AddHero(0, gdtest::kUnitHero);
   data->FindHero(0)->SetNPCTag("HeroIlwen");
@@ -74,8 +122,8 @@ TEST_F(GUIEquipmentDialogTest, IlwenWearsNoHeadOrArmourItemsAndAHelmetLightsNoth
   }
   EXPECT_EQ(d->GetSlotWidgets().count(6), 1u);
   EXPECT_EQ(d->GetSlotWidgets().count(2), 0u);
-  EXPECT_TRUE(preview->shown);
-  EXPECT_EQ(preview->equipment.count(6), 1u);
+  EXPECT_EQ(preview->GetContent(), CGUIEntityPreviewWidget::kContentFigure);
+  EXPECT_EQ(preview->GetEquipment().count(6), 1u);
   d->ShowTargetSlotFor(Equipment(kSetHelmet), 0);
   EXPECT_EQ(d->GetHighlightedSlotKind(), 1u);
   EXPECT_EQ(Back("head"), 0x00FFFFFFu);
