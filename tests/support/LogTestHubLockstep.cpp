@@ -10,11 +10,11 @@
 #include "content/GdTestEntities.h"
 #include "log/LogTypeBase.h"
 
-CTestHubLockstep::CTestHubLockstep(uint32_t peers, uint32_t mapSeed) {
+CTestHubLockstep::CTestHubLockstep(uint32_t peers, uint32_t mapSeed, bool quiet) {
   std::vector<CNetJoinedSession*> sessions;
   for (uint32_t i = 0; i < peers; ++i) sessions.push_back(hub.AddPeer());
   const std::string map = folder.Path() + "/net.map";
-  LogTestWriteNetworkMap(map, mapSeed, peers);
+  LogTestWriteNetworkMap(map, mapSeed, peers, quiet);
   lockstep.Start(map, sessions);
 }
 

@@ -15,7 +15,8 @@ class CGdFigure;
 
 class CTestHubLockstep {
  public:
-  explicit CTestHubLockstep(uint32_t peers = 2, uint32_t mapSeed = 1);
+  // A quiet map has no figures or actors the test did not add.
+  explicit CTestHubLockstep(uint32_t peers = 2, uint32_t mapSeed = 1, bool quiet = false);
 
   // The hub's part of a frame for peer i; the hub's frame advances with
   // peer 0's.

@@ -10,7 +10,7 @@
 #include "rpg/RPGData.h"
 #include "support/GdTestGame.h"
 
-void LogTestWriteNetworkMap(const std::string& path, uint32_t seed, uint32_t slots) {
+void LogTestWriteNetworkMap(const std::string& path, uint32_t seed, uint32_t slots, bool quiet) {
   CLogTeamSetup setup("setup");
   const uint8_t left = setup.AddTeam("left", 1);
   for (uint32_t i = 1; i <= slots; ++i) {
@@ -19,7 +19,11 @@ void LogTestWriteNetworkMap(const std::string& path, uint32_t seed, uint32_t slo
   }
   CLogTeamSetupList teams;
   teams.Add(setup);
-  LogTestWriteMap(path, seed, &teams);
+  if (!quiet) {
+    LogTestWriteMap(path, seed, &teams);
+    return;
+  }
+  LogTestWriteMap(path, seed, &teams, true, 32, [](CGdMain&) {}, false);
 }
 
 SGameSetup LogTestNetworkSetup(const std::vector<uint32_t>& ids, uint32_t local, uint32_t gameMode) {

@@ -20,8 +20,9 @@
 class CNetJoinedSession;
 
 // A map whose team "left" has `slots` human slots "pl_P1" ... with kits
-// "kit1" ...
-void LogTestWriteNetworkMap(const std::string& path, uint32_t seed, uint32_t slots);
+// "kit1" ...; a quiet map has neither the fighting figures nor the stand-in
+// actors.
+void LogTestWriteNetworkMap(const std::string& path, uint32_t seed, uint32_t slots, bool quiet = false);
 // Human players with the network ids as global players, in slot order.
 SGameSetup LogTestNetworkSetup(const std::vector<uint32_t>& ids, uint32_t local, uint32_t gameMode = 1);
 

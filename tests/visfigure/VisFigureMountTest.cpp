@@ -1,7 +1,8 @@
-// The mount command on two hub peers, one of them drawing its game through
-// a visual main: the avatar flies while it rides and steps aside by
-// (1, -1, 0) on both peers at the same step, whatever the visuals do, and
-// the checksums stay equal.
+// The mount command and a lever's switch on two hub peers, one of them
+// drawing its game through a visual main: the avatar flies while it rides
+// and steps aside by (1, -1, 0) on both peers at the same step, the lever
+// turns at the same step on both, whatever the visuals do, and the checksums
+// stay equal.
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,12 @@
 #include "log/LogCommands.h"
 #include "log/LogGameStart.h"
 #include "log/LogTypeBase.h"
+#include "content/GdTestBuildingModels.h"
 #include "content/GdTestEntities.h"
+#include "gd/aspect/GdAspect.h"
+#include "gd/aspect/GdAspectLever.h"
+#include "gd/command/GdCommands.h"
+#include "gd/entity/GdObject.h"
 #include "support/LogTestHubLockstep.h"
 #include "support/VisTestWorld.h"
 #include "vis/main/VisMain.h"
@@ -25,12 +31,21 @@
 #include "vis/base/VisTime.h"
 #include "vis/figure/VisAvatar.h"
 #include "vis/figure/VisFigureBase.h"
+#include "vis/object/VisLever.h"
 
 namespace {
 
-TEST(VisFigureMountTest, TheMountMovesTheAvatarAlikeOnAPeerWithAVisualMain) {
+// The lever's switch state on the current peer (~0: no lever).
+uint32_t LeverState(uint32_t leverId) {
+  auto* object = dynamic_cast<CGdObject*>(GetGdIdAdministration()->GetEntity(leverId));
+  const auto* lever = object ? static_cast<const CGdAspectLever*>(object->GetAspect(kGdAspectTypeLever)) : nullptr;
+  return lever ? lever->GetSwitchState() : ~0u;
+}
+
+TEST(VisFigureMountTest, TheMountAndALeverSwitchAlikeOnAPeerWithAVisualMain) {
   CTestQuietGroundTextures quiet;
-  CTestHubLockstep net;
+  // No figure fights on the map: a switch near enemies would be refused.
+  CTestHubLockstep net(2, 1, true);
   CTestLockstep& lockstep = net.lockstep;
   CVisManager::CreateInstance();
   CVisTime::CreateInstance(0);
@@ -54,11 +69,27 @@ TEST(VisFigureMountTest, TheMountMovesTheAvatarAlikeOnAPeerWithAVisualMain) {
   }
   auto* visual = dynamic_cast<CVisAvatar*>(CVisManager::Instance()->GetVisual(avatarId));
   EXPECT_NE(visual, nullptr);
+  // A lever beside the place the avatar dismounts at.
+  const CGeoVector3 leverAt{23.0f, 0.0f, 21.0f};
+  uint32_t leverId = 0;
+  for (size_t i = 0; i < 2; ++i) {
+    net.MakeCurrent(i);
+    CGdObject* lever = GdTestSpawn<CGdObject>(gdtest::kVisLever, leverAt, 0.0f);
+    ASSERT_NE(lever, nullptr);
+    leverId = lever->GetId();
+    ASSERT_EQ(LeverState(leverId), 0u);
+    EXPECT_EQ(CGdCommands::IsSpotSafeFromEnemies({leverAt.x, leverAt.z}, owner), 1u);
+  }
+  net.MakeCurrent(0);
+  auto* leverVisual = dynamic_cast<CVisLever*>(CVisManager::Instance()->GetVisual(leverId));
+  ASSERT_NE(leverVisual, nullptr);
 
   lockstep.SetCommands([&](size_t peer, uint32_t frame, CLogCmdSender& sender) {
     if (peer != 1) return;
     if (frame == 10) sender.Send(SLogCmdDragonToggle{owner, 1, 7});
     if (frame == 40) sender.Send(SLogCmdDragonToggle{owner, 0, 0});
+    if (frame == 50) sender.SendCmdGroupAddEntities(1, {avatarId});
+    if (frame == 52) sender.SendCmdGroupSwitchLever(1, leverId);
   });
   const CTestLockstep::Update update = net.Update();
   struct SState {
@@ -66,7 +97,8 @@ TEST(VisFigureMountTest, TheMountMovesTheAvatarAlikeOnAPeerWithAVisualMain) {
     CGeoVector3 position;
   };
   std::vector<SState> seen[2];
-  for (int f = 0; f < 80; ++f) {
+  uint32_t switchedAt[2] = {0, 0};
+  for (int f = 0; f < 120; ++f) {
     lockstep.Frame(update);
     // The visual world's frame on peer 0.
     net.MakeCurrent(0);
@@ -76,8 +108,10 @@ TEST(VisFigureMountTest, TheMountMovesTheAvatarAlikeOnAPeerWithAVisualMain) {
       const auto* avatar = dynamic_cast<const CGdFigure*>(GetGdIdAdministration()->GetEntity(avatarId));
       ASSERT_NE(avatar, nullptr);
       const SState s{avatar->GetFlags() & CGdFigure::kFlagFlying, avatar->GetPosition()};
-      if (seen[i].empty() || seen[i].back().flying != s.flying || seen[i].back().position.x != s.position.x)
+      // The mount's part ends before the lever's order (which may walk).
+      if (f < 50 && (seen[i].empty() || seen[i].back().flying != s.flying || seen[i].back().position.x != s.position.x))
         seen[i].push_back(s);
+      if (!switchedAt[i] && LeverState(leverId) == 1u) switchedAt[i] = lockstep.GetStep(i);
     }
   }
   // The height follows the ground (a flier's is 7 m above it): alike on both.
@@ -92,6 +126,13 @@ TEST(VisFigureMountTest, TheMountMovesTheAvatarAlikeOnAPeerWithAVisualMain) {
       EXPECT_EQ(seen[i][k].position.y, seen[0][k].position.y);
     }
   }
+  ASSERT_NE(switchedAt[0], 0u) << "the lever was not switched";
+  EXPECT_GT(switchedAt[0], 50u) << "it stood until the order";
+  EXPECT_EQ(switchedAt[0], switchedAt[1]);
+  // The drawing peer's lever runs towards the other end; the game's state
+  // is the command's alone.
+  net.MakeCurrent(0);
+  EXPECT_EQ(leverVisual->GetSwitchState(), 1u);
   EXPECT_TRUE(lockstep.Differences().empty());
   net.MakeCurrent(0);
   vis.reset();

@@ -11,7 +11,13 @@
 #include "base/BaseMemoryStream.h"
 #include "base/BaseStream.h"
 #include "content/GdTestGameData.h"
+#include "content/GdTestBuildingModels.h"
 #include "content/GdTestUnitModels.h"
+#include "gd/GdMain.h"
+#include "gd/entity/GdBuilding.h"
+#include "log/LogGameStart.h"
+#include "log/LogTypeBase.h"
+#include "vis/render/VisPreviewRenderer.h"
 #include "gd/aspect/GdAspectHeroFigure.h"
 #include "gd/entity/GdFigure.h"
 #include "gd/entity/GdPlayerBase.h"
@@ -154,4 +160,36 @@ TEST(VisRenderManager, APreviewedFigureFollowsItsOwnersEquipmentUntilTheOwnerGoe
   EXPECT_EQ(avatar->GetOwner(), 0u);
   avatar->OnAvatarEquipmentChanged(3, *rpg);
   EXPECT_EQ(avatar->GetRebuiltSlots().size(), 2u);
+}
+
+TEST(VisRenderManager, ThePreviewSceneTakesTheRenderersLightsForFiguresAndForBuildings) {
+  CFigureVisKit kit({}, true);
+  kit.world.Folder().WriteFile(vispreview::kPortraitPositions, R"(<portraitPositions>
+  <renderButton/><equipment/>
+  <selection>
+    <light type="directional" posX="0" posY="3" posZ="4" colorRed="0.5" colorGreen="0.25" colorBlue="1"/>
+    <light type="ambient" colorRed="0.2" colorGreen="0.2" colorBlue="0.2" colorGroundRed="0.05"
+           colorGroundGreen="0.05" colorGroundBlue="0.05"/>
+    <selectionBuilding><light type="directional" posX="2" posY="0" posZ="0"/></selectionBuilding>
+  </selection>
+  <previewWidget/>
+</portraitPositions>)");
+  CVisRenderManager manager(0, 0, 128, 128, 3);
+  EXPECT_EQ(manager.GetSceneLights(), nullptr) << "nothing rendered yet";
+  const auto expect = [&](const std::vector<float>& block) {
+    const float* lights = manager.GetSceneLights();
+    ASSERT_NE(lights, nullptr);
+    for (size_t i = 0; i < block.size(); ++i) EXPECT_NEAR(lights[i], block[i], 1e-6f) << i;
+  };
+  SVisFigureDescription looks;
+  looks.head = 1;
+  manager.RenderPortrait(nullptr, looks, 0, 0, 128, 128);
+  expect({0, 0.6f, 0.8f, 0.5f, 0.25f, 1, 0.2f, 0.2f, 0.2f, 0.05f, 0.05f, 0.05f});
+  // A building stands in the building lights (the scene's defaults but for
+  // the direction).
+  kit.world.Game().GetSession().GetGdMain()->MakeCurrent();
+  CGdBuilding* hall = CGdBuilding::Create(CGeoVector3{20, 0, 20}, 0.0f, gdtest::kVisHall, false, 1, 0, true, 1);
+  ASSERT_NE(hall, nullptr);
+  manager.RenderEntityOnce(nullptr, *hall, 0, 0, 128, 128);
+  expect({1, 0, 0, 1, 1, 1, 0.3f, 0.3f, 0.3f, 0.1f, 0.1f, 0.1f});
 }

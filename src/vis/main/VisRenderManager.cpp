@@ -204,6 +204,7 @@ void CVisRenderManager::ShowEntity(const SGdEntityRef& ref, uint32_t /*useDetail
   const CGdIdAdministration* ids = GetGdIdAdministration();
   CGdEntity* entity = ids ? ids->GetEntityByRef(ref) : nullptr;
   if (entity) m_node = MeshGet(*entity);
+  m_nodeIsBuilding = dynamic_cast<CGdBuilding*>(entity) ? 1 : 0;
   if (m_node) {
     ++m_builds;
     const auto* figure = dynamic_cast<const CGdFigure*>(entity);
@@ -244,6 +245,7 @@ void CVisRenderManager::ShowFigureDescription(const SVisFigureDescription& descr
   if (m_cameraPlaced && m_node) kept = m_node->GetLocalTransform();
   m_node.reset();
   m_hasEntity = 0;
+  m_nodeIsBuilding = 0;
   m_node = std::make_unique<CVisRenderManagerAvatar>(m_scene.get(), description, m_animation.get());
   m_node->SetLocalTransform(kept);
   ++m_builds;
@@ -269,9 +271,25 @@ void CVisRenderManager::UpdateAnimations(float /*seconds*/) {
   m_animation->Update(CGeoVector3(), 0.0f, 0);
 }
 
+const float* CVisRenderManager::GetSceneLights() const { return m_scene->GetDirectionalLights(); }
+
+void CVisRenderManager::ApplyLights(bool building) {
+  if (!m_renderer) return;
+  const SVisPreviewLights& lights = m_renderer->GetLights(building);
+  float block[12];
+  for (int c = 0; c < 3; ++c) {
+    block[c] = lights.direction[c];
+    block[3 + c] = lights.color[c];
+    block[6 + c] = lights.ambientSky[c];
+    block[9 + c] = lights.ambientGround[c];
+  }
+  m_scene->SetDirectionalLights(block);
+}
+
 void CVisRenderManager::RenderNode(CVisNodeBase& node, CDspTexture* target, int32_t x, int32_t y, int32_t width,
-                                   int32_t height) {
+                                   int32_t height, bool building) {
   ++m_renders;
+  ApplyLights(building);
   CDspBaseMain* display = GetDisplayDriver();
   if (!display || width <= 0 || height <= 0) return;
   CDspView* view = display->CreateView("VisRenderManager", target, 0);
@@ -295,7 +313,7 @@ void CVisRenderManager::RenderNode(CVisNodeBase& node, CDspTexture* target, int3
 
 void CVisRenderManager::Render() {
   if (!m_node || !m_shown) return;
-  RenderNode(*m_node, m_target, m_rect[0], m_rect[1], m_rect[2], m_rect[3]);
+  RenderNode(*m_node, m_target, m_rect[0], m_rect[1], m_rect[2], m_rect[3], m_nodeIsBuilding != 0);
 }
 
 void CVisRenderManager::RenderEntityOnce(CDspTexture* target, CGdEntity& entity, int32_t x, int32_t y, int32_t width,
@@ -306,7 +324,7 @@ void CVisRenderManager::RenderEntityOnce(CDspTexture* target, CGdEntity& entity,
   if (!node) return;
   PlaceCamera(node.get(), 0, 0, 0);
   m_animation->Update(CGeoVector3(), 0.0f, 0);
-  RenderNode(*node, target, x, y, width, height);
+  RenderNode(*node, target, x, y, width, height, dynamic_cast<CGdBuilding*>(&entity) != nullptr);
 }
 
 void CVisRenderManager::RenderPortrait(CDspTexture* target, const SVisFigureDescription& description, int32_t x,
@@ -318,5 +336,5 @@ void CVisRenderManager::RenderPortrait(CDspTexture* target, const SVisFigureDesc
               description.avatar ? 0 : description.heroPosition);
   StartIdle(GetWeaponKindOfSlots(description.equipment), 1.0f);
   m_animation->Update(CGeoVector3(), 0.0f, 0);
-  RenderNode(node, target, x, y, width, height);
+  RenderNode(node, target, x, y, width, height, false);
 }

@@ -142,10 +142,17 @@ class CVisRenderManager {
   // Scenes rendered (the display's draws need a device).
   uint32_t GetRenderCount() const { return m_renders; }
   const CGeoTransform& GetCameraTransform() const { return m_camera; }
+  // The light block of the preview scene (direction towards the light, its
+  // colour, the ambient sky and ground colours); null before a render with
+  // a renderer.
+  const float* GetSceneLights() const;
   CVisAnimationSystem* GetAnimation() const { return m_animation.get(); }
 
  private:
-  void RenderNode(CVisNodeBase& node, CDspTexture* target, int32_t x, int32_t y, int32_t width, int32_t height);
+  // `building`: the renderer's building lights light the scene.
+  void RenderNode(CVisNodeBase& node, CDspTexture* target, int32_t x, int32_t y, int32_t width, int32_t height,
+                  bool building);
+  void ApplyLights(bool building);
   void StartIdle(uint8_t weaponKind, float start);
 
   uint32_t m_kind = 0;
@@ -155,6 +162,7 @@ class CVisRenderManager {
   std::unique_ptr<CVisNodeBase> m_node;
   SGdEntityRef m_entity;
   uint32_t m_hasEntity = 0;
+  uint32_t m_nodeIsBuilding = 0;
   std::unique_ptr<CVisPreviewRendererBase> m_renderer;
   CDspTexture* m_target = nullptr;
   int32_t m_rect[4] = {};

@@ -97,6 +97,9 @@ class CVisSound : public CConfigListener {
   // The sound debug page; empty without a sound system.
   std::string GetDebugPageText() const;
   std::string GetStatisticsText() const;
+  // Whether the sound zones' debug shapes are drawn; off at the start.
+  bool IsDebugShapesOn() const { return m_debugShapes != 0; }
+  void SetDebugShapes(bool on) { m_debugShapes = on ? 1 : 0; }
 
   // The weapon file's table; reading a new file keeps keys already present.
   void LoadWeaponSoundSets(const std::string& path);
@@ -142,6 +145,7 @@ class CVisSound : public CConfigListener {
   std::unique_ptr<CVisSoundEffectPlugin> m_effect;
   std::map<std::string, std::unique_ptr<CVisCharacterSoundFile>> m_characterFiles;
   int32_t m_ackOff = 0;
+  uint32_t m_debugShapes = 0;
   std::map<std::pair<uint32_t, uint32_t>, TVisWeightedFiles> m_weapons;
   CGeoVector3 m_listener;
   CGeoVector3 m_avatar;
