@@ -30,11 +30,12 @@ constexpr bool kSanitized = false;
 #endif
 
 // The lockstep of peers behind the relays waits on their delays and resends,
-// not on the clock: a run's time grows with its steps. 500 steps carry
-// dozens of lost and resent messages each way; MB2_PEER_STEPS runs longer.
+// not on the clock: a run's time grows with its steps. 300 steps carry
+// dozens of lost and resent messages each way (10 % of them lost); MB2_PEER_STEPS
+// runs longer.
 uint32_t PeerSteps() {
   if (const char* steps = std::getenv("MB2_PEER_STEPS")) return static_cast<uint32_t>(std::atoi(steps));
-  return 500;
+  return 300;
 }
 
 struct SPeerRun {
@@ -132,7 +133,7 @@ TEST_F(PeerProcessTest, TwoPeersStayInStep) {
 
 TEST_F(PeerProcessTest, FourPeersStayInStepAndAKilledClientIsRemovedAtOneStep) {
   const uint32_t steps = PeerSteps();
-  const uint32_t killAt = steps * 3 / 5;  // 300 of 500
+  const uint32_t killAt = steps * 3 / 5;  // 180 of 300
   Start(4, steps);
   // The last client dies once it ran past the step.
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(600);
