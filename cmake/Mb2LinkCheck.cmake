@@ -1,14 +1,14 @@
-# The simulation and its headless tools never link the display or sound, nor
-# the matchmaking service's client: a configure step walks the link closure of
-# each and stops at a display, window, GL, image or sound library or at the
-# matchmaking library, naming the chain that pulls it in.
+# The simulation and its headless tools never link the display, sound or video,
+# nor the matchmaking service's client: a configure step walks the link closure
+# of each and stops at a display, window, GL, image, sound or video library
+# (FFmpeg) or at the matchmaking library, naming the chain that pulls it in.
 
 set(MB2_DISPLAY_FREE_TARGETS
     mb2_base mb2_res mb2_gd mb2_path mb2_path_core mb2_log mb2_script mb2_ai mb2_rpg mb2_net mb2_geo mb2_pln_treert
     mb2_tests_base mb2_tests_res mb2_tests_gd mb2_tests_path mb2_tests_log mb2_tests_script mb2_tests_ai
     mb2_tests_rpg mb2_tests_net mb2_tests_geo mb2_tests_skirmish mb2_tests_peer
     mb2_replaycheck mb2_replaycheck_tool mb2_skirmish mb2_skirmish_run mb2_scenario mb2_scenario_run mb2_peer)
-set(MB2_DISPLAY_LIBRARY_PATTERN "^mb2_mtm$|^mb2_platform_display|^mb2_platform_audio|OPENAL|SNDFILE|openal|sndfile|SDL2|[Ee]poxy|EPOXY|(^|::|/|lib)(PNG|png)|(^|::|/|lib)(JPEG|jpeg)")
+set(MB2_DISPLAY_LIBRARY_PATTERN "^mb2_mtm$|^mb2_platform_display|^mb2_platform_audio|^mb2_platform_video|FFMPEG|(^|::|/|lib)(avformat|avcodec|avutil|swscale|swresample)|OPENAL|SNDFILE|openal|sndfile|SDL2|[Ee]poxy|EPOXY|(^|::|/|lib)(PNG|png)|(^|::|/|lib)(JPEG|jpeg)")
 
 # Appends to `out` the chain "a -> b -> ..." that reaches a forbidden library
 # from `item`, or nothing.
@@ -74,7 +74,7 @@ function(mb2_check_display_free_links)
     foreach(link IN LISTS links)
       _mb2_find_display_link("${link}" "${target}" found)
       if(found)
-        message(FATAL_ERROR "${target} must not link the display, a window, GL, image or sound library, or the matchmaking client: ${found}")
+        message(FATAL_ERROR "${target} must not link the display, a window, GL, image, sound or video library, or the matchmaking client: ${found}")
       endif()
     endforeach()
   endforeach()

@@ -6,6 +6,7 @@ pkgs=(build-essential cmake ninja-build pkg-config ccache clang
       googletest libgtest-dev libgmock-dev libbenchmark-dev
       libenet-dev libminiupnpc-dev libgnutls28-dev
       libopenal-dev libsndfile1-dev libmp3lame0 libmpg123-0
+      libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
       libfreetype-dev fonts-dejavu-core
       libepoxy-dev libegl-mesa0 libgl1-mesa-dri libpng-dev libjpeg62-turbo-dev
       xvfb xauth xdotool
