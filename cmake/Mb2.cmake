@@ -101,7 +101,7 @@ endfunction()
 # TIMEOUT <s> replaces the run's default limit for the program's tests (the
 # real-time network games, whose pace follows the machine's load).
 # LABELS <l>... gives the program's tests CTest labels (gl: they draw with OpenGL).
-# UNITY_BATCH <n>: files a batch (default 16).
+# UNITY_BATCH <n>: files a batch at most (default 16), the batches evened out.
 # PROCESSORS <filter> <n>...: the tests a GoogleTest filter names start n
 # busy processes at once (or threads), and CTest's scheduler counts them as n
 # processors, so that a run on two cores does not start others beside them.
@@ -127,6 +127,13 @@ function(mb2_test name folder)
   # two: about half the time (the interface's tests: 108 s against 227 s).
   if(NOT ARG_UNITY_BATCH)
     set(ARG_UNITY_BATCH 16)
+  endif()
+  # The batches a folder needs, of even sizes: 34 files in batches of 32 made
+  # one batch of 32 (the build's costliest object) and one of 2.
+  list(LENGTH srcs file_count)
+  if(file_count GREATER ARG_UNITY_BATCH)
+    math(EXPR batches "(${file_count} + ${ARG_UNITY_BATCH} - 1) / ${ARG_UNITY_BATCH}")
+    math(EXPR ARG_UNITY_BATCH "(${file_count} + ${batches} - 1) / ${batches}")
   endif()
   mb2_unity(${name} ${ARG_UNITY_BATCH})
   mb2_test_compile_settings(${name})
