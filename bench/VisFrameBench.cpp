@@ -22,7 +22,11 @@
 // The effects frame adds to the scenery 100 spell auras before the front
 // (aim: median at most 6 ms, the particles' share at most 0.4 ms); the
 // cloud frame four layers of 50 clouds (at most 0.1 ms). Emitters of 100
-// and 1,500 particles, and the glow's chain: PtlParticlesBench.
+// and 1,500 particles, and the glow's chain: PtlParticlesBench. The lever
+// frame adds to the scenery 10 levers (an animated flag switched back and
+// forth by its clip, with a roof part) and 20 impostors (alternately of 1
+// and 11 layers) before the front (aim: median at most 6 ms; counters
+// "levers" and "impostors", the twins made).
 
 #include <benchmark/benchmark.h>
 
@@ -35,6 +39,17 @@
 
 #include "RenderScene.h"
 #include "Skirmish.h"
+#include "content/GdTestBuildingModels.h"
+#include "content/ResContentBuilder.h"
+#include "content/TempFolder.h"
+#include "gd/aspect/GdAspect.h"
+#include "gd/aspect/GdAspectLever.h"
+#include "gd/entity/GdEntityImpostor.h"
+#include "gd/entity/GdObject.h"
+#include "support/DspTestBuildingContent.h"
+#include "vis/base/VisManager.h"
+#include "vis/object/VisImpostor.h"
+#include "vis/object/VisLever.h"
 #include "dsp/DspBaseMain.h"
 #include "dsp/DspDrawParams.h"
 #include "dsp/DspFrameStats.h"
@@ -72,8 +87,9 @@ SRenderHarnessOptions Scaled(bool forest) {
 }
 
 struct SFrameBench {
-  SFrameBench(ERenderSceneDevice device, bool forest = false)
-      : display(device, 1024, 768), game(StartHarnessScene(Scaled(forest))) {}
+  SFrameBench(ERenderSceneDevice device, bool forest = false) : SFrameBench(device, Scaled(forest)) {}
+  SFrameBench(ERenderSceneDevice device, const SRenderHarnessOptions& options)
+      : display(device, 1024, 768), game(StartHarnessScene(options)) {}
   CRenderSceneDisplay display;
   CRenderSceneClocks clocks;
   CRenderSceneVisualServices services;
@@ -346,6 +362,87 @@ void BM_VisFrameWorldBuild500(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_VisFrameWorldBuild500)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// ---- levers and impostors
+
+// The bench's lever: the building content's animated flag with its 2-s
+// clip and a roof part (an id the skirmish's objects leave free).
+constexpr uint32_t kBenchLever = 957;
+
+void AddBenchLeverRecord(resbuild::GameData& data) {
+  const auto entry = [](uint8_t kind, const std::string& file, const std::string& second = "") {
+    resbuild::Model m;
+    m.kind = kind;
+    m.fileName = file;
+    m.second = second;
+    return m;
+  };
+  resbuild::Object lever;
+  lever.id = kBenchLever;
+  lever.objectFlags = 0x01;
+  lever.models = {entry(1, gdtest::kVisHallFlag, gdtest::kVisSpin), entry(7, gdtest::kVisHallRoof)};
+  data.objects.push_back(lever);
+}
+
+void BM_VisFrameHarness500Levers(benchmark::State& state) {
+  CTestTempFolder folder;
+  DspTestWriteBuildingContent(folder);
+  SRenderHarnessOptions options = Scaled(false);
+  options.folder = folder.Path();
+  options.addRecords = &AddBenchLeverRecord;
+  std::unique_ptr<SFrameBench> bench;
+  try {
+    bench = std::make_unique<SFrameBench>(ERenderSceneDevice::CountOnly, options);
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  AddBenchLake(*bench->game);
+  CGdMain& main = bench->game->Main();
+  main.MakeCurrent();
+  const CGeoVector3 front = RenderHarnessFront();
+  std::vector<CGdObject*> levers;
+  for (int k = 0; k < 10; ++k) {
+    auto* lever = new CGdObject(kBenchLever, front + CGeoVector3(-18.0f + 4.0f * float(k), 0.0f, -8.0f), 0.0f);
+    main.GetIdAdministration().RegisterEntity(lever);
+    levers.push_back(lever);
+  }
+  for (int k = 0; k < 20; ++k) {
+    SGdImpostorDesc desc;
+    desc.Name = "rocks";
+    const float x = front.x - 28.0f + 3.0f * float(k), z = front.z + 8.0f;
+    desc.Transform.translation = CGeoVector3(x, main.GetWorld()->GetHeightAt(x, z), z);
+    desc.Radius = 3.0f;
+    desc.DrawKind = k % 2 == 0 ? 0 : 2;
+    main.GetIdAdministration().RegisterEntity(new CGdEntityImpostor(desc));
+  }
+  CRenderSceneWorld world(bench->game->Game(), front);
+  ApplyHarnessMarks(*bench->game, world.Vis(), 10);
+  if (CVisOcean* ocean = world.Vis().GetOcean()) ocean->SetWaterLevel(1.0f);
+  world.RebuildSky();
+  uint32_t leverTwins = 0;
+  for (CGdObject* lever : levers)
+    leverTwins += dynamic_cast<CVisLever*>(CVisManager::Instance()->GetVisual(lever->GetRef())) ? 1 : 0;
+  const uint32_t impostors = CVisImpostor::GetLivingCount();
+  for (int i = 0; i < 3; ++i) world.Frame(bench->display);
+  uint32_t draws = 0, frame = 0;
+  for (auto _ : state) {
+    // A lever switched every 30 frames (a second): its clip runs.
+    if (++frame % 30 == 0) {
+      state.PauseTiming();
+      main.MakeCurrent();
+      auto* aspect = static_cast<CGdAspectLever*>(levers[(frame / 30) % levers.size()]->GetAspect(kGdAspectTypeLever));
+      if (aspect) aspect->SetSwitchState(aspect->GetSwitchState() == 0 ? 1 : 0);
+      state.ResumeTiming();
+    }
+    world.Frame(bench->display);
+    if (const SDspFrameStats* stats = SDspFrameStats::Get()) draws = stats->drawCalls;
+  }
+  state.counters["draws"] = draws;
+  state.counters["levers"] = leverTwins;
+  state.counters["impostors"] = impostors;
+}
+BENCHMARK(BM_VisFrameHarness500Levers)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_VisFrameHarness500Llvmpipe(benchmark::State& state) { RunFrames(state, ERenderSceneDevice::Gl); }
 BENCHMARK(BM_VisFrameHarness500Llvmpipe)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3)

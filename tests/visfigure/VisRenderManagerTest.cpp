@@ -162,7 +162,7 @@ TEST(VisRenderManager, APreviewedFigureFollowsItsOwnersEquipmentUntilTheOwnerGoe
   EXPECT_EQ(avatar->GetRebuiltSlots().size(), 2u);
 }
 
-TEST(VisRenderManager, ThePreviewSceneTakesTheRenderersLightsForFiguresAndForBuildings) {
+TEST(VisRenderManager, ThePreviewSceneBuildsItsModelsAndTakesTheRenderersLights) {
   CFigureVisKit kit({}, true);
   kit.world.Folder().WriteFile(vispreview::kPortraitPositions, R"(<portraitPositions>
   <renderButton/><equipment/>
@@ -174,6 +174,7 @@ TEST(VisRenderManager, ThePreviewSceneTakesTheRenderersLightsForFiguresAndForBui
   </selection>
   <previewWidget/>
 </portraitPositions>)");
+  kit.world.Folder().WriteFile(std::string(gdtest::kAvatarArmourBody) + ".drs", vistest::UnitBodyFile());
   CVisRenderManager manager(0, 0, 128, 128, 3);
   EXPECT_EQ(manager.GetSceneLights(), nullptr) << "nothing rendered yet";
   const auto expect = [&](const std::vector<float>& block) {
@@ -182,7 +183,12 @@ TEST(VisRenderManager, ThePreviewSceneTakesTheRenderersLightsForFiguresAndForBui
     for (size_t i = 0; i < block.size(); ++i) EXPECT_NEAR(lights[i], block[i], 1e-6f) << i;
   };
   SVisFigureDescription looks;
-  looks.head = 1;
+  looks.head = gdtest::kAvatarHead;
+  looks.equipment[7] = CResItemSlot(CResItemSlot::kEquipment, gdtest::kAvatarArmourMale, {}, 1);
+  // The figure's model takes its meshes through the preview scene.
+  manager.ShowFigureDescription(looks);
+  ASSERT_NE(manager.GetNode(), nullptr);
+  EXPECT_GE(manager.GetNode()->GetChildren().GetCount(), 1u) << "the armour's body";
   manager.RenderPortrait(nullptr, looks, 0, 0, 128, 128);
   expect({0, 0.6f, 0.8f, 0.5f, 0.25f, 1, 0.2f, 0.2f, 0.2f, 0.05f, 0.05f, 0.05f});
   // A building stands in the building lights (the scene's defaults but for

@@ -346,6 +346,7 @@ std::unique_ptr<CSkirmish> StartHarnessScene(const SRenderHarnessOptions& option
   forces.damaged = options.buildingsPerSide / 2;
   skirmish.harness = forces;
   skirmish.forest = options.forest;
+  skirmish.addRecords = options.addRecords;
   auto game = std::make_unique<CSkirmish>(skirmish);
   while (game->GetStep() < options.steps) game->Step(false);
   return game;

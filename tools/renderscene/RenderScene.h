@@ -155,6 +155,8 @@ struct SRenderHarnessOptions {
   std::string folder;  // "" a fresh temporary folder
   // Trees and grass on the map as well (the frame benchmark's scenery).
   std::optional<SSkirmishForest> forest;
+  // Records added to the content's game data.
+  std::function<void(resbuild::GameData&)> addRecords;
 };
 // Where the armies meet: the harness camera's focus.
 CGeoVector3 RenderHarnessFront(uint16_t cells = 256);

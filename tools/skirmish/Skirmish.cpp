@@ -240,8 +240,14 @@ void CSkirmish::Prepare(const SSkirmishOptions& options) {
   m_clock = std::make_unique<CClock>();
   m_tallying = options.tally;
   m_tally = std::make_unique<STally>();
-  m_content = std::make_unique<CSkirmishContent>(options.folder, options.aiOff,
-                                                 options.forest ? &skirmish::AddForestRecords : nullptr);
+  std::function<void(resbuild::GameData&)> records;
+  if (options.forest || options.addRecords) {
+    records = [forest = options.forest.has_value(), extra = options.addRecords](resbuild::GameData& data) {
+      if (forest) skirmish::AddForestRecords(data);
+      if (extra) extra(data);
+    };
+  }
+  m_content = std::make_unique<CSkirmishContent>(options.folder, options.aiOff, records);
 }
 
 void CSkirmish::Adopt(std::unique_ptr<CLogGameStart> game) {

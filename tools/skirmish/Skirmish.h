@@ -87,6 +87,8 @@ struct SSkirmishOptions {
   std::optional<SSkirmishForest> forest;
   // The water scene's ground, waters and props on the map (SkirmishWaterScene).
   bool water = false;
+  // Records added to the content's game data (after the forest's).
+  std::function<void(resbuild::GameData&)> addRecords;
 };
 
 // The water scene, in metres on a map of `cells` (128 or more; made for

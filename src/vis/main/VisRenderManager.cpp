@@ -125,6 +125,9 @@ void CVisRenderManagerAvatar::OnPlayerDestroyed(CGdPlayerBase* player) {
 
 CVisRenderManager::CVisRenderManager(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t kind)
     : m_scene(std::make_unique<CVisScene>(PreviewSceneSettings())) {
+  // The models built on the preview scene take their meshes from the
+  // manager's cache through the scene, as in the world's scene.
+  m_scene->SetRoomContext(CVisManager::Instance(), nullptr);
   m_animation = std::make_unique<CVisAnimationSystem>(nullptr, 0.0f, CVisAnimationSystem::kFigurePoolSize,
                                                       PreviewContext());
   m_rect[0] = x;
