@@ -22,6 +22,7 @@
 #include "gui/GUIDetailView_Building.h"
 #include "gui/GUIDetailView_Figure.h"
 #include "gui/GUIDetailView_FiguresMultiple.h"
+#include "gui/GUIPortraitManager.h"
 #include "gui/GUIEntityGroupButton.h"
 #include "gui/GUIEntityTexts.h"
 #include "gui/GUIFigureStats.h"
@@ -373,6 +374,13 @@ TEST_F(GUIDetailViewTest, SeveralFiguresShowLargeThenSmallTiles) {
   EXPECT_EQ(several->GetGroups()[0].back->GetRect(), (SUIRect{11, 100, 67, 160}));
   EXPECT_EQ(several->GetGroups()[1].back->GetRect(), (SUIRect{69, 100, 125, 160}));
   EXPECT_EQ(several->GetGroups()[1].button->GetEntities().size(), 1u);
+  // A tile lies on the frame of the view, a sibling: it draws above it.
+  EXPECT_GT(several->GetGroups()[0].back->GetDepth(), view->GetPreviewWidget()->GetDepth());
+  // The portraits the tiles asked for are drawn in the frame the tiles appear.
+  const CGUIPortraitManager* portraits = widget->GetPortraitManager();
+  ASSERT_NE(portraits, nullptr);
+  ASSERT_FALSE(portraits->GetPortraits().empty()) << "creatures without an icon show their portrait";
+  for (const SGUIPortrait& p : portraits->GetPortraits()) EXPECT_EQ(p.dirty, 0u) << p.entity.id;
   for (int i = 0; i < 5; ++i) selections.AddEntityAndNotify(Figure(CGdFigure::kTaskUnit, 23.0f + i), kGUISlotActive);
   Frame();
   ASSERT_EQ(several->GetTileCount(), 7u);
