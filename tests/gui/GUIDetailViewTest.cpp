@@ -33,6 +33,7 @@
 #include "gui/GUIEvents.h"
 #include "gui/GUISelectionManager.h"
 #include "log/LogCommands.h"
+#include "res/ResBuildingRTS.h"
 #include "rpg/RPGBuildingPlan.h"
 #include "rpg/RPGData.h"
 #include "rpg/RPGInventory.h"
@@ -96,6 +97,8 @@ TEST_F(GUIDetailViewTest, QuickActionsFollowTheSelectionAndTheBackPanelIsStored)
   EXPECT_TRUE(QuickActionsEnabled());
   Select(Headquarters(true));
   EXPECT_FALSE(QuickActionsEnabled());
+  Select(GdTestCreateFighter(250, 22.0f, 20.0f, gdtest::kUnitWolf, 0, true));
+  EXPECT_FALSE(QuickActionsEnabled()) << "a foreign figure";
   Select(nullptr);
   EXPECT_FALSE(QuickActionsEnabled());
 
@@ -122,6 +125,38 @@ TEST_F(GUIDetailViewTest, QuickActionsFollowTheSelectionAndTheBackPanelIsStored)
   view->Load(block);
   EXPECT_EQ(view->AreQuickActionsOpen(), 0u);
   EXPECT_EQ(back.GetRect(), (SUIRect{before.left - before.Width(), before.top, before.left, before.bottom}));
+}
+
+TEST_F(GUIDetailViewTest, AReplayOffersNoQuickActionsForOwnFigures) {
+  StartReplay();
+  if (HasFatalFailure()) return;
+  view = widget->GetDetailView();
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(widget->IsReplay(), 0u);
+  Select(Figure(CGdFigure::kTaskUnit));
+  EXPECT_FALSE(QuickActionsEnabled());
+}
+
+// A building site measures its health against the record's health per
+// level (its construction factor) times the level, not the health aspect's.
+TEST_F(GUIDetailViewTest, ASiteMeasuresItsHealthAgainstTheConstructionFactorTimesTheLevel) {
+  Start();
+  for (uint16_t level : {1, 2}) {
+    SCOPED_TRACE(level);
+    CGdBuilding* site = CGdBuilding::Create(CGeoVector3{30.0f + 10 * level, 0.0f, 12.0f}, 0.0f, gdtest::kHeadquarters,
+                                            false, level, human->GetId(), false, human->GetTeam());
+    ASSERT_NE(site, nullptr);
+    ASSERT_TRUE(site->HasAspect(kGdAspectTypeBuildingBuild));
+    ASSERT_NE(site->GetRecordRTS(), nullptr);
+    Select(site);
+    Frames(2);
+    ASSERT_EQ(view->GetCurrentPanel(), panel);
+    float low = -1, high = -1;
+    panel->GetHealthBar()->GetRange(low, high);
+    ASSERT_GE(site->GetLevel(), 1u);
+    EXPECT_EQ(low, 0.0f);
+    EXPECT_EQ(high, static_cast<float>(site->GetLevel()) * site->GetRecordRTS()->GetHealth());
+  }
 }
 
 TEST_F(GUIDetailViewTest, TheShortcutAndHoldButtonsPostTheirEventsWithThePressingButton) {
