@@ -10,6 +10,8 @@
 #include "gui/GUIEntityGroupButton.h"
 #include "gui/GUIEntityTooltips.h"
 #include "gui/GUIEvents.h"
+#include "gui/GUIGameWidget.h"
+#include "gui/GUIPortraitManager.h"
 #include "gui/GUISelection.h"
 #include "ui/BaseDelegate.h"
 #include "ui/UIEvent.h"
@@ -21,6 +23,15 @@ namespace {
 using TilePanelMouse = CBaseDelegateImpl2<CGUIDetailView_FiguresMultiple, CUIWidget*, const CUIMouseEvent*>;
 
 constexpr uint32_t kOwnLivingFigures = 16;
+
+// A tile's back lies on the detail view's frame, a sibling of the same tree
+// depth. Batches of one depth are ordered by their material, not by the
+// widget tree, so the tile draws one level higher to stay on top.
+class CTileBack final : public CUIWidget {
+ public:
+  using CUIWidget::CUIWidget;
+  int32_t GetDepth() const override { return CUIWidget::GetDepth() + 2; }
+};
 
 struct STileLayout {
   float backW, backH;
@@ -122,13 +133,15 @@ void CGUIDetailView_FiguresMultiple::OnRender(CDspView* /*view*/) {
 }
 
 void CGUIDetailView_FiguresMultiple::CreateTiles() {
+  CGUIGameWidget* game = m_owner->GetGameWidget();
+  CGUIPortraitManager* portraits = game ? game->GetPortraitManager() : nullptr;
   m_tileCount = TileCount(m_groups.size());
   const STileLayout& layout = TileLayout(m_groups.size() > 6);
   for (uint32_t i = 0; i < m_tileCount; ++i) {
     SGroup& g = m_groups[i];
     const float x = layout.xs[i % layout.columns];
     const float y = layout.ys[i / layout.columns];
-    auto* back = new CUIWidget("gui_detail_view_unit_back", u"", SUIRect{x, y, x + layout.backW, y + layout.backH},
+    auto* back = new CTileBack("gui_detail_view_unit_back", u"", SUIRect{x, y, x + layout.backW, y + layout.backH},
                                m_owner);
     back->SetBackgroundColor(0xFFFFFFFF);
     // The selected look marks the active part of a larger selection.
@@ -138,10 +151,14 @@ void CGUIDetailView_FiguresMultiple::CreateTiles() {
                                              SUIRect{b[0], b[1], b[0] + b[2], b[1] + b[3]}, back);
     button->SetRecord<kRecMouseDown>(TilePanelMouse(this, &CGUIDetailView_FiguresMultiple::OnTileClick));
     button->SetRecord<kRecDoubleClick>(TilePanelMouse(this, &CGUIDetailView_FiguresMultiple::OnTileClick));
-    button->SetEntities(g.entities, nullptr);
+    button->SetEntities(g.entities, portraits);
     g.back = back;
     g.button = button;
   }
+  // The tiles are made while the layers draw, after the game widget drew the
+  // portraits asked for until then: those the tiles asked for are drawn now,
+  // so that a tile shows its picture in the frame it appears.
+  if (portraits) portraits->RenderDirtyPortraits();
   UpdateTileTooltips();
 }
 

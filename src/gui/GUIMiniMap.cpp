@@ -739,27 +739,36 @@ void CGUIMiniMap::Draw(CUIBatchRenderer& batches, const SUIRect& screenRect, CDs
         AddQuad(batches, dot.depth + 1, icon.imageMaterial, dot.image, 6, kDspTriangleList);
       }
     }
-    float vw = 0, vh = 0;
-    MiniMapViewSize(nullptr, vw, vh);
-    for (const auto& [id, marker] : m_markers) {
-      const auto at = m_markerPixels.find(id);
-      if (at == m_markerPixels.end()) continue;
-      const uint8_t iconIndex = marker->GetIcon() == CGUIMiniMapAlertMarker::EIcon::Script     ? kIconScript
-                                : marker->GetIcon() == CGUIMiniMapAlertMarker::EIcon::Selected ? kIconSelected
-                                : marker->GetIcon() == CGUIMiniMapAlertMarker::EIcon::Dead     ? kIconDead
-                                                                                               : kIconAlert;
-      const float h = marker->GetHalfSize();
-      const auto [px, py] = at->second;
+    for (const auto& entry : m_markers) {
       SGUIMiniMapVertex quad[6];
-      MiniMapQuad(quad, 2 * (px - h) / vw - 1, 1 - 2 * (py - h) / vh, 2 * (px + h) / vw - 1, 1 - 2 * (py + h) / vh,
-                  marker->GetColour(), m_icons[iconIndex].imageUV);
-      AddQuad(batches, base + 33, m_icons[iconIndex].imageMaterial, quad, 6, kDspTriangleList);
+      uint8_t icon = 0;
+      if (GetMarkerQuad(entry.first, quad, icon))
+        AddQuad(batches, base + 33, m_icons[icon].imageMaterial, quad, 6, kDspTriangleList);
     }
   }
   if (m_cameraShown) {
     AddQuad(batches, base + 31, m_cameraMaterial.get(), m_cameraTriangles, 6, kDspTriangleList);
     if (m_cameraOutline) AddQuad(batches, base + 31, m_cameraMaterial.get(), m_cameraLines, 6, kDspLineList);
   }
+}
+
+bool CGUIMiniMap::GetMarkerQuad(uint32_t id, SGUIMiniMapVertex (&quad)[6], uint8_t& icon) const {
+  const auto marker = m_markers.find(id);
+  const auto at = m_markerPixels.find(id);
+  if (marker == m_markers.end() || at == m_markerPixels.end()) return false;
+  const CGUIMiniMapAlertMarker::EIcon kind = marker->second->GetIcon();
+  icon = kind == CGUIMiniMapAlertMarker::EIcon::Script     ? kIconScript
+         : kind == CGUIMiniMapAlertMarker::EIcon::Selected ? kIconSelected
+         : kind == CGUIMiniMapAlertMarker::EIcon::Dead     ? kIconDead
+                                                           : kIconAlert;
+  // Real screen pixels: the side does not grow with the resolution.
+  float vw = 0, vh = 0;
+  MiniMapViewSize(nullptr, vw, vh);
+  const float h = marker->second->GetHalfSize();
+  const auto [px, py] = at->second;
+  MiniMapQuad(quad, 2 * (px - h) / vw - 1, 1 - 2 * (py - h) / vh, 2 * (px + h) / vw - 1, 1 - 2 * (py + h) / vh,
+              marker->second->GetColour(), m_icons[icon].imageUV);
+  return true;
 }
 
 // ---- Steps and listeners ------------------------------------------------------------------

@@ -206,6 +206,9 @@ class CGUIMiniMap : public CUIScreenLayer,
   CUIWidget* GetMapWidget() const { return m_mapWidget; }
   CUIDialog* GetKillConfirmation() const { return m_killConfirmation; }
   const std::map<uint32_t, std::unique_ptr<CGUIMiniMapAlertMarker>>& GetMarkers() const { return m_markers; }
+  // The quad a marker draws (clip space, its icon's UVs) and the icon;
+  // false for an id without a placed marker.
+  bool GetMarkerQuad(uint32_t id, SGUIMiniMapVertex (&quad)[6], uint8_t& icon) const;
   // The camera view of the last frame: 6 triangle vertices, 6 line vertices.
   const SGUIMiniMapVertex* GetCameraTriangles() const { return m_cameraTriangles; }
   bool IsCameraOutlineShown() const { return m_cameraOutline; }

@@ -99,6 +99,7 @@ CPGGameVisualWorld::~CPGGameVisualWorld() {
   m_currentCamera = nullptr;
   for (std::unique_ptr<CVisCameraController>& camera : m_cameras) camera.reset();
   if (CVisTime* clock = CVisTime::Instance()) clock->SetRealTimeMode(clock->GetRealTimeMode() ? 0 : 1);
+  m_worldMarkers.reset();
   m_visMain.reset();
 }
 
@@ -314,6 +315,12 @@ uint32_t CPGGameVisualWorld::GetFogOfWarFlagsAt(float x, float z) const {
   grid.cellCount = map.GetWidth() * map.GetHeight();
   return ::GetFogOfWarFlagsAt(grid, x, z);
 }
+
+void CPGGameVisualWorld::AddWorldMarker(uint32_t id, float x, float z, float size, float height, uint32_t kind) {
+  m_worldMarkers->Add(m_visMain ? m_visMain->GetScene() : nullptr, id, x, z, size, height, kind);
+}
+
+void CPGGameVisualWorld::RemoveWorldMarker(uint32_t id) { m_worldMarkers->Remove(id); }
 
 void CPGGameVisualWorld::ShowWaypoints(const std::vector<SGdPoint2>& points) {
   if (CVisInterfaceServices* services = Services()) services->ShowWayPoints(points);

@@ -12,6 +12,7 @@
 #include "gui/GUIVisualWorld.h"
 #include "ui/UIRect.h"
 #include "vis/object/VisAttachedEffect.h"
+#include "vis/overlay/VisWorldMarker.h"
 
 class CVisCameraController;
 class CVisInterfaceServices;
@@ -82,6 +83,9 @@ class CPGGameVisualWorld : public IGUIVisualWorld {
   std::unique_ptr<CDspMaterial> CreateMiniMapTerrain(const int32_t (&texels)[4]) override;
   void ApplyFogOfWar(CDspTexturedMaterial& material) const override;
   bool GetCameraCorners(CGeoVector3 (&corners)[8]) const override;
+  void AddWorldMarker(uint32_t id, float x, float z, float size, float height, uint32_t kind) override;
+  void RemoveWorldMarker(uint32_t id) override;
+  const CVisWorldMarkerSet& GetWorldMarkers() const { return *m_worldMarkers; }
 
   void ShowWaypoints(const std::vector<SGdPoint2>& points) override;
   void ClearWaypoints() override;
@@ -124,6 +128,8 @@ class CPGGameVisualWorld : public IGUIVisualWorld {
   mutable CPGGameCamera m_camera;  // bound to the current controller when asked
   std::function<SUIRect()> m_viewRect;
   CVisFxHandle m_toolEffect;
+  // Scene nodes: they go before the visual main.
+  std::unique_ptr<CVisWorldMarkerSet> m_worldMarkers = std::make_unique<CVisWorldMarkerSet>();
 };
 
 // A game widget over the whole desktop, its child, that makes each game's

@@ -22,6 +22,7 @@
 #include "gui/GUIDetailView_Building.h"
 #include "gui/GUIDetailView_Figure.h"
 #include "gui/GUIDetailView_FiguresMultiple.h"
+#include "gui/GUIPortraitManager.h"
 #include "gui/GUIEntityGroupButton.h"
 #include "gui/GUIEntityTexts.h"
 #include "gui/GUIFigureStats.h"
@@ -32,6 +33,7 @@
 #include "gui/GUIEvents.h"
 #include "gui/GUISelectionManager.h"
 #include "log/LogCommands.h"
+#include "res/ResBuildingRTS.h"
 #include "rpg/RPGBuildingPlan.h"
 #include "rpg/RPGData.h"
 #include "rpg/RPGInventory.h"
@@ -95,6 +97,8 @@ TEST_F(GUIDetailViewTest, QuickActionsFollowTheSelectionAndTheBackPanelIsStored)
   EXPECT_TRUE(QuickActionsEnabled());
   Select(Headquarters(true));
   EXPECT_FALSE(QuickActionsEnabled());
+  Select(GdTestCreateFighter(250, 22.0f, 20.0f, gdtest::kUnitWolf, 0, true));
+  EXPECT_FALSE(QuickActionsEnabled()) << "a foreign figure";
   Select(nullptr);
   EXPECT_FALSE(QuickActionsEnabled());
 
@@ -121,6 +125,38 @@ TEST_F(GUIDetailViewTest, QuickActionsFollowTheSelectionAndTheBackPanelIsStored)
   view->Load(block);
   EXPECT_EQ(view->AreQuickActionsOpen(), 0u);
   EXPECT_EQ(back.GetRect(), (SUIRect{before.left - before.Width(), before.top, before.left, before.bottom}));
+}
+
+TEST_F(GUIDetailViewTest, AReplayOffersNoQuickActionsForOwnFigures) {
+  StartReplay();
+  if (HasFatalFailure()) return;
+  view = widget->GetDetailView();
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(widget->IsReplay(), 0u);
+  Select(Figure(CGdFigure::kTaskUnit));
+  EXPECT_FALSE(QuickActionsEnabled());
+}
+
+// A building site measures its health against the record's health per
+// level (its construction factor) times the level, not the health aspect's.
+TEST_F(GUIDetailViewTest, ASiteMeasuresItsHealthAgainstTheConstructionFactorTimesTheLevel) {
+  Start();
+  for (uint16_t level : {1, 2}) {
+    SCOPED_TRACE(level);
+    CGdBuilding* site = CGdBuilding::Create(CGeoVector3{30.0f + 10 * level, 0.0f, 12.0f}, 0.0f, gdtest::kHeadquarters,
+                                            false, level, human->GetId(), false, human->GetTeam());
+    ASSERT_NE(site, nullptr);
+    ASSERT_TRUE(site->HasAspect(kGdAspectTypeBuildingBuild));
+    ASSERT_NE(site->GetRecordRTS(), nullptr);
+    Select(site);
+    Frames(2);
+    ASSERT_EQ(view->GetCurrentPanel(), panel);
+    float low = -1, high = -1;
+    panel->GetHealthBar()->GetRange(low, high);
+    ASSERT_GE(site->GetLevel(), 1u);
+    EXPECT_EQ(low, 0.0f);
+    EXPECT_EQ(high, static_cast<float>(site->GetLevel()) * site->GetRecordRTS()->GetHealth());
+  }
 }
 
 TEST_F(GUIDetailViewTest, TheShortcutAndHoldButtonsPostTheirEventsWithThePressingButton) {
@@ -373,6 +409,13 @@ TEST_F(GUIDetailViewTest, SeveralFiguresShowLargeThenSmallTiles) {
   EXPECT_EQ(several->GetGroups()[0].back->GetRect(), (SUIRect{11, 100, 67, 160}));
   EXPECT_EQ(several->GetGroups()[1].back->GetRect(), (SUIRect{69, 100, 125, 160}));
   EXPECT_EQ(several->GetGroups()[1].button->GetEntities().size(), 1u);
+  // A tile lies on the frame of the view, a sibling: it draws above it.
+  EXPECT_GT(several->GetGroups()[0].back->GetDepth(), view->GetPreviewWidget()->GetDepth());
+  // The portraits the tiles asked for are drawn in the frame the tiles appear.
+  const CGUIPortraitManager* portraits = widget->GetPortraitManager();
+  ASSERT_NE(portraits, nullptr);
+  ASSERT_FALSE(portraits->GetPortraits().empty()) << "creatures without an icon show their portrait";
+  for (const SGUIPortrait& p : portraits->GetPortraits()) EXPECT_EQ(p.dirty, 0u) << p.entity.id;
   for (int i = 0; i < 5; ++i) selections.AddEntityAndNotify(Figure(CGdFigure::kTaskUnit, 23.0f + i), kGUISlotActive);
   Frame();
   ASSERT_EQ(several->GetTileCount(), 7u);

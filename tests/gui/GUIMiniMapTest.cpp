@@ -31,8 +31,10 @@
 #include "support/RPGRecordWriter.h"
 #include "support/GdTestCombat.h"
 #include "support/GuiTestVisualWorld.h"
+#include "ui/UIBatchRenderer.h"
 #include "ui/UIDialog.h"
 #include "ui/UIMessageBoxDialog.h"
+#include "ui/UIToolkit.h"
 #include "vis/camera/VisCameraController.h"
 
 namespace {
@@ -135,6 +137,22 @@ class GUIMiniMapTest : public CGUIRunningGameTest {
     return iso ? iso->GetTarget() : CGeoVector3{};
   }
 
+  // The vertices drawn at that order (with that material, if given), and
+  // their clip-space positions back in screen pixels.
+  static std::vector<SGUIMiniMapVertex> Vertices(const CUIBatchRenderer& batches, int32_t order,
+                                                 const CDspMaterial* material = nullptr) {
+    std::vector<SGUIMiniMapVertex> out;
+    for (const auto& [key, batch] : batches.GetBatches()) {
+      if (key.order != order || (material && key.material != material)) continue;
+      EXPECT_EQ(batch.vertexSize, sizeof(SGUIMiniMapVertex));
+      const auto* v = reinterpret_cast<const SGUIMiniMapVertex*>(batch.vertices.GetData());
+      out.insert(out.end(), v, v + batch.vertices.GetSize() / sizeof(SGUIMiniMapVertex));
+    }
+    return out;
+  }
+  static float PixelX(float x) { return std::round((x + 1) * 0.5f * UIGetScreenScale().screenWidth); }
+  static float PixelY(float y) { return std::round((1 - y) * 0.5f * UIGetScreenScale().screenHeight); }
+
   CGUIMiniMap* map = nullptr;
   uint8_t hostile = 0;
   uint8_t neutral = 0;
@@ -171,20 +189,39 @@ TEST_F(GUIMiniMapTest, FiguresShowByRelationLifeAndGameMode) {
   EXPECT_EQ(map->FigureStyle(*talker), (SGUIMiniMapDotStyle{CGUIMiniMap::kIconBuilding, 0xFFFFFFFF, 27}));
 }
 
-TEST_F(GUIMiniMapTest, VersusGamesShowPlayerOwnedEnemiesOrangeAndOwnerlessOnesRed) {
-  for (uint32_t mode : {1u, 3u}) {
-    SCOPED_TRACE(mode);
-    Start(mode);
+// Player-owned strangers by game mode: enemies orange only in versus,
+// neutral buildings the allied green only in co-op; ownerless ones keep
+// their relation's colour.
+TEST_F(GUIMiniMapTest, PlayerOwnedEnemiesAndNeutralBuildingsTakeTheirColourByGameMode) {
+  const struct {
+    uint32_t mode;
+    uint32_t hostilePlayer, neutralPlayer;
+  } cases[] = {{kGdGameModeSingle, 0xFFFF0000, 0xFF0071E6},
+               {kGdGameModeCoop, 0xFFFF0000, 0xFFC6E17C},
+               {kGdGameModeVersus, 0xFFFF8A00, 0xFF0071E6}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Start(c.mode);
+    if (HasFatalFailure()) return;
+    ASSERT_NE(neutral, 0);
     map->SetFogOfWarVisible(false);
     CGdFigure* owned = Figure(hostile, 77);
     CGdFigure* ownerless = Figure(hostile, 0);
-    CGdBuilding* base = CGdBuilding::Create(CGeoVector3{30.0f, 0.0f, 10.0f}, 0.0f, gdtest::kHeadquarters, false, 1,
-                                            77, true, hostile);
-    ASSERT_NE(base, nullptr);
-    const uint32_t playerColour = mode == 3 ? 0xFFFF8A00u : 0xFFFF0000u;
-    EXPECT_EQ(Colour(map->FigureStyle(*owned)), playerColour);
+    const auto building = [&](uint8_t team, uint32_t owner, float x) {
+      CGdBuilding* b = CGdBuilding::Create(CGeoVector3{x, 0.0f, 10.0f}, 0.0f, gdtest::kHeadquarters, false, 1, owner,
+                                           true, team);
+      EXPECT_NE(b, nullptr);
+      return b;
+    };
+    CGdBuilding* base = building(hostile, 77, 30.0f);
+    CGdBuilding* neutralBase = building(neutral, 78, 50.0f);
+    CGdBuilding* neutralRuin = building(neutral, 0, 70.0f);
+    if (!base || !neutralBase || !neutralRuin) return;
+    EXPECT_EQ(Colour(map->FigureStyle(*owned)), c.hostilePlayer);
     EXPECT_EQ(Colour(map->FigureStyle(*ownerless)), 0xFFFF0000u);
-    EXPECT_EQ(Colour(map->BuildingStyle(*base)), playerColour);
+    EXPECT_EQ(Colour(map->BuildingStyle(*base)), c.hostilePlayer);
+    EXPECT_EQ(Colour(map->BuildingStyle(*neutralBase)), c.neutralPlayer);
+    EXPECT_EQ(Colour(map->BuildingStyle(*neutralRuin)), 0xFF0071E6u);
     ui.Desktop().RemoveChild(widget, 1);
     widget = nullptr;
   }
@@ -360,6 +397,11 @@ TEST_F(GUIMiniMapTest, ActiveQuestTargetsOnThisMapShowAsDotsAndTheShownQuestAsMa
   const std::vector<SGUIMiniMapQuestTarget> expected = {
       {"TOWER", 1, 1007, 7}, {"WELL", 0, 1008, 8}, {"GONE", 0, 1008, 8}};
   EXPECT_EQ(map->GetQuestTargets(), expected);
+  // The running game's visual world shows a marker over each existing target.
+  const auto& shown = VisualWorld()->GetWorldMarkers().GetMarkers();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown.at(1007)->GetLocalTransform().translation.x, tower->GetPosition().x);
+  EXPECT_EQ(shown.at(1008)->GetLocalTransform().translation.z, well->GetPosition().z);
   // Each frame: a dot for every target whose entity exists.
   Frame();
   ASSERT_EQ(map->GetDots(CGUIMiniMap::kListQuest).size(), 2u);
@@ -421,6 +463,47 @@ TEST_F(GUIMiniMapTest, TheFogLayerCoversTheMapAreaTakesNoPressAndCarriesItsMater
   EXPECT_EQ(ui.Desktop().GetWidgetAtPoint({MapX(0.5f), MapY(0.5f)}), map->GetMapWidget());
   Frames(2);
   EXPECT_EQ(fog->GetDepth(), map->GetMapWidget()->GetDepth() + 17);
+
+  // The quad it draws: the map area's pixels, one more to the right and below.
+  CUIBatchRenderer batches;
+  fog->Draw(batches, fog->GetAbsoluteRect(), nullptr, SUIRect{0, 0, 1024, 768});
+  const std::vector<SGUIMiniMapVertex> quad = Vertices(batches, fog->GetDepth(), &m);
+  ASSERT_EQ(quad.size(), 6u);
+  const SUIRect& at = map->GetMapWidget()->GetAbsoluteRect();
+  EXPECT_EQ(PixelX(quad[0].x), std::floor(at.left + a[0]));
+  EXPECT_EQ(PixelY(quad[0].y), std::floor(at.top + a[1]));
+  EXPECT_EQ(PixelX(quad[2].x), std::floor(at.left + a[2] + 1));
+  EXPECT_EQ(PixelY(quad[2].y), std::floor(at.top + a[3] + 1));
+}
+
+// On a 2048 x 1536 screen an alert marker keeps its size in pixels (a
+// default one 100 square) while the dots grow with the screen.
+TEST_F(GUIMiniMapTest, OnATwiceLargerScreenMarkersKeepTheirPixelsAndDotsGrow) {
+  Start();
+  map->SetFogOfWarVisible(false);
+  Figure(human->GetTeam(), human->GetId());
+  const auto dotWidth = [&] {
+    map->SetDirtyLayers(CGUIMiniMap::kLayerFigures);
+    map->UpdateLayers();
+    const auto& dots = map->GetDots(CGUIMiniMap::kListFigures);
+    return dots.empty() ? 0.0f : PixelX(dots[0].image[2].x) - PixelX(dots[0].image[0].x);
+  };
+  const float small = dotWidth();
+  ASSERT_GT(small, 0.0f);
+  struct SScreen {
+    SScreen() { UISetScreenSize(2048, 1536); }
+    ~SScreen() { UISetScreenSize(1024, 768); }
+  } large;
+  EXPECT_FLOAT_EQ(dotWidth(), 2 * small);
+
+  const uint32_t id = map->AddAlert(25.0f, 24.0f, kGUIMiniMapAlertScript);
+  ASSERT_NE(id, 0u);
+  SGUIMiniMapVertex quad[6];
+  uint8_t icon = 0;
+  ASSERT_TRUE(map->GetMarkerQuad(id, quad, icon));
+  EXPECT_EQ(icon, CGUIMiniMap::kIconAlert);
+  EXPECT_FLOAT_EQ(PixelX(quad[2].x) - PixelX(quad[0].x), 100.0f);
+  EXPECT_FLOAT_EQ(PixelY(quad[0].y) - PixelY(quad[1].y), 100.0f);
 }
 
 TEST_F(GUIMiniMapTest, TheStoredBlockClosesThePanelAndAShortBlockChangesNothing) {

@@ -21,6 +21,7 @@
 #include "gui/GUIGameControls.h"
 #include "gui/GUIGameWidget.h"
 #include "log/LogCmdSender.h"
+#include "log/LogGameStart.h"
 #include "log/LogPlayers.h"
 #include "log/LogTeamSetup.h"
 #include "log/LogTypeBase.h"
@@ -32,17 +33,20 @@
 #include "vis/base/VisTime.h"
 
 // The game widget, which notes the GUI events of mouse presses it handles:
-// code, mouse kind and entities.
+// code, mouse kind, entities and the top bar's second value (a group's slot).
 class CGUIRunningGameTestWidget : public CGUIGameWidget {
  public:
   struct SHandled {
     int32_t code;
     uint32_t mouseKind;
     std::vector<SGdEntityRef> entities;
+    uint32_t second = 0;
   };
   CGUIRunningGameTestWidget() : CGUIGameWidget(kName, u"", {0, 0, 1024, 768}, nullptr) {}
   int32_t HandleEvent(CUIEvent* event) override {
-    if (const auto* e = dynamic_cast<const CGUIEventDetailView*>(event)) {
+    if (const auto* t = dynamic_cast<const CGUIEventTopBar*>(event)) {
+      handled.push_back({t->GetKind(), t->GetMouseKind(), t->Entities(), t->GetSecondValue()});
+    } else if (const auto* e = dynamic_cast<const CGUIEventDetailView*>(event)) {
       handled.push_back({e->GetKind(), e->GetMouseKind(), e->Entities()});
     } else if (const auto* g = dynamic_cast<const CGUIEventGroupCommand*>(event)) {
       handled.push_back({g->GetKind(), g->GetValue(), {}});
@@ -81,13 +85,27 @@ class CGUIRunningGameTest : public testing::Test {
 
   // Starts the map, lets the load screen go and records what the local
   // player (global player 100) sends.
-  void StartGame(const SGameSetup& setup = LogTestGameSetup(1, false)) {
+  void StartGame(const SGameSetup& setup = LogTestGameSetup(1, false)) { Load("map/test.map", setup, 0); }
+  // Plays a short game on the map, then its replay.
+  void StartReplay() {
+    StartGame();
+    if (testing::Test::HasFatalFailure()) return;
+    Frames(20);
+    ui.Desktop().RemoveChild(widget, 1);  // the recording ends with the game
+    widget = nullptr;
+    sent.clear();
+    const std::string replay = folder.UserFolder() + "replay.zrv";
+    std::filesystem::copy_file(CLogGameStart::DefaultMoviePath(), replay,
+                               std::filesystem::copy_options::overwrite_existing);
+    Load(replay, SGameSetup(), 1);
+  }
+  void Load(const std::string& path, const SGameSetup& setup, uint32_t replay) {
     recorder = new CGUIRunningGameTestWidget;
     widget = recorder;
     widget->SetVisualWorldFactory(&CPGGameVisualWorld::Create);
     ui.Desktop().AddChild(widget);
     widget->SetLogClock(&env.Clock());
-    widget->LoadMapFile("map/test.map", setup, 0, 0, nullptr, 0);
+    widget->LoadMapFile(path, setup, replay, 0, nullptr, 0);
     ui.Input().Key(SDL_SCANCODE_SPACE, true);
     Frame();
     ui.Input().Key(SDL_SCANCODE_SPACE, false);

@@ -11,26 +11,30 @@
 #include "base/StringConversion.h"
 #include "gd/entity/GdFigure.h"
 #include "gui/GUIEntityGroupButton.h"
+#include "gui/GUIMiniMap.h"
+#include "gui/GUIMiniMapAlerts.h"
 #include "gui/GUISelectionManager.h"
 #include "log/LogTrigger.h"
 #include "content/GdTestGameData.h"
 #include "rpg/RPGData.h"
 #include "support/GdTestCombat.h"
-#include "support/GuiTestEntityGroupButton.h"
 
 namespace {
 
 class GUITopBarTest : public CGUIRunningGameTest {
  protected:
-  void SetUp() override {
-    CGUIRunningGameTest::SetUp();
-    GuiTestUseRecordingGroupButtons(ui.Desktop().GetFactory());
-  }
   void Start(uint32_t mode = 1) {
     StartGame(LogTestGameSetup(mode, false));
     if (HasFatalFailure()) return;
     bar = widget->GetTopBar();
     ASSERT_NE(bar, nullptr);
+  }
+  // The group buttons' events the game widget handled: their slots.
+  std::vector<uint32_t> GroupEvents() const {
+    std::vector<uint32_t> slots;
+    for (const auto& h : recorder->handled)
+      if (h.code == kGUIEventTopBarNoJump) slots.push_back(h.second);
+    return slots;
   }
   CUIWidget& W(const std::string& name) const {
     CUIWidget* w = bar->FindChild(name);
@@ -125,6 +129,30 @@ TEST_F(GUITopBarTest, AVersusGameHidesTheAvatarAndDisablesTheRolePlayingButtons)
   }
 }
 
+TEST_F(GUITopBarTest, AReplayDisablesThePartyFollowGroupMenuAndLogButtons) {
+  for (bool replay : {false, true}) {
+    SCOPED_TRACE(replay ? "replay" : "game");
+    if (replay) {
+      ui.Desktop().RemoveChild(widget, 1);
+      widget = nullptr;
+      StartReplay();
+      if (HasFatalFailure()) return;
+      bar = widget->GetTopBar();
+      ASSERT_NE(bar, nullptr);
+      ASSERT_NE(widget->IsReplay(), 0u);
+    } else {
+      Start();
+      if (HasFatalFailure()) return;
+    }
+    for (const char* name : {"gui_party_follow_button", "gui_menu_button", "gui_log_button"}) {
+      EXPECT_EQ(W(name).IsEnabled(), !replay) << name;
+    }
+    ASSERT_EQ(bar->GetGroups().size(), 10u);
+    for (const SGUITopBarGroup& g : bar->GetGroups()) EXPECT_EQ(g.button->IsEnabled(), !replay) << g.slot;
+    EXPECT_TRUE(W("gui_inventory_button").IsEnabled()) << "the dialog buttons stay";
+  }
+}
+
 TEST_F(GUITopBarTest, GroupButtonsDisbandWithAnEmptySelectionAndStoreItOnALeftPress) {
   Start();
   CGUISelectionManager& selections = controls->GetSelectionManager();
@@ -142,22 +170,25 @@ TEST_F(GUITopBarTest, GroupButtonsDisbandWithAnEmptySelectionAndStoreItOnALeftPr
   const SGUITopBarGroup& second = *std::next(bar->GetGroups().begin());
   EXPECT_EQ(Texture(*first.button), "base/gfx/ui/top_bar/top_button_group_up.tga") << "a selection to define";
 
+  recorder->handled.clear();
   ClickWidget(*second.button, SDL_BUTTON_RIGHT);
   Frames(2);
   EXPECT_EQ(selections.GetSelection(second.slot)->GetCount(), 0u) << "the right button stores nothing";
+  EXPECT_TRUE(GroupEvents().empty()) << "nor sends an event";
   ClickWidget(*first.button, SDL_BUTTON_LEFT);
   Frames(2);
+  EXPECT_EQ(GroupEvents(), std::vector<uint32_t>{static_cast<uint32_t>(first.slot)}) << "0x1000011 with its slot";
   ASSERT_EQ(selections.GetSelection(first.slot)->GetCount(), 1u);
   EXPECT_TRUE(first.back->IsVisible());
-  auto* portrait = dynamic_cast<CGuiTestEntityGroupButton*>(first.portraitWidget);
-  ASSERT_NE(portrait, nullptr);
-  EXPECT_EQ(portrait->calls.back(), "SetEntities 1");
+  auto* portrait = dynamic_cast<CGUIEntityGroupButton*>(first.portraitWidget);
+  ASSERT_NE(portrait, nullptr) << "the game's own portrait button";
+  EXPECT_EQ(portrait->GetEntities(), std::vector<SGdEntityRef>{worker->GetRef()});
   EXPECT_EQ(Texture(*first.button), "base/gfx/ui/top_bar/top_button_group_arrow_up_up.tga")
       << "the group equals the active selection";
   EXPECT_EQ(Texture(*first.back), "base/gfx/ui/top_bar/top_button_group_background_selected.tga");
 }
 
-TEST_F(GUITopBarTest, AMountedAvatarsDeathDismountsOnceAndTheBarLeavesItsFiguresWhenItGoes) {
+TEST_F(GUITopBarTest, AMountedAvatarsDeathDismountsOnceThenAlertsAndTheBarLeavesItsFiguresWhenItGoes) {
   Start();
   CGdFigure* avatar = OwnFigure(CGdFigure::kTaskAvatar);
   // The avatar is spawned twice over (the spawn notification and the
@@ -173,10 +204,29 @@ TEST_F(GUITopBarTest, AMountedAvatarsDeathDismountsOnceAndTheBarLeavesItsFigures
   EXPECT_EQ(listens(), 1);
   auto* rpg = dynamic_cast<CRPGData*>(human->GetRPGData());
   ASSERT_NE(rpg, nullptr);
-  rpg->SetMount(1);
-  sent.clear();
-  avatar->NotifyFigureDied(0);
-  EXPECT_EQ(Count(4069), 1u);
+  ASSERT_NE(widget->GetMiniMap(), nullptr);
+  const CGUIMiniMapAlertBuffer& alerts = widget->GetMiniMap()->GetMiniMapAlertBuffer();
+  // The alerts already raised when the dismount goes out: it comes first.
+  size_t alertsAtDismount = 0;
+  s->GetCmdSender()->SetSendObserver([&](uint32_t id, const CBaseMemoryStreamOutput&) {
+    sent.push_back({id, {}});
+    if (id == 4069) alertsAtDismount = alerts.GetEntries().size();
+  });
+  for (uint32_t mount : {0u, 1u}) {
+    SCOPED_TRACE(mount);
+    rpg->SetMount(mount);
+    sent.clear();
+    const size_t before = alerts.GetEntries().size();
+    avatar->NotifyFigureDied(0);
+    EXPECT_EQ(Count(4069), mount);
+    if (mount) {
+      EXPECT_EQ(alertsAtDismount, before);
+    }
+    ASSERT_EQ(alerts.GetEntries().size(), before + 1);
+    EXPECT_EQ(alerts.GetEntries().back().kind, uint32_t{kGUIMiniMapAlertDead});
+    EXPECT_EQ(alerts.GetEntries().back().x, avatar->GetWorldPosition().x);
+    EXPECT_EQ(alerts.GetEntries().back().z, avatar->GetWorldPosition().z);
+  }
 
   // The game keeps the figure; the bar goes with the controls.
   widget->ReleaseGameWidgetControls();

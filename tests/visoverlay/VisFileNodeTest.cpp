@@ -24,6 +24,7 @@
 #include "vis/overlay/VisConstructionRallyPoint.h"
 #include "vis/node/VisFileNode.h"
 #include "vis/overlay/VisWayPoint.h"
+#include "vis/overlay/VisWorldMarker.h"
 #include "VisOverlayTestKit.h"
 
 namespace {
@@ -220,6 +221,38 @@ TEST_F(VisFileNodeTest, ANewWayPointListReplacesTheShownFlagsAndAnEmptyOneOnlyDe
   set.Show(&scene, {});
   EXPECT_TRUE(set.GetFlags().empty());
   for (CVisWayPoint* flag : shown) EXPECT_EQ(scene.Count('r', flag), 1u);
+}
+
+// World markers over quest targets: a flag per id hovering its height over
+// the point; the same id moves it, a removal or the set's end deletes it.
+TEST_F(VisFileNodeTest, AWorldMarkerHoversOverItsPointUnderItsIdUntilRemoved) {
+  const CVisWorldMarker* first = nullptr;
+  {
+    CVisWorldMarkerSet markers;
+    markers.Add(&scene, 1007, 12.0f, 30.0f, 14.0f, 20.0f, 0);
+    markers.Add(&scene, 1008, 5.0f, 6.0f, 14.0f, 20.0f, 0);
+    ASSERT_EQ(markers.GetMarkers().size(), 2u);
+    first = markers.GetMarkers().at(1007).get();
+    EXPECT_EQ(first->GetLocalTransform().translation, CGeoVector3(12, 20, 30)) << "20 above the flat ground";
+    EXPECT_EQ(first->GetSize(), 14.0f);
+    EXPECT_EQ(first->GetKind(), 0u);
+    EXPECT_NE(first->GetClip(), nullptr) << "the way point's waving flag";
+    EXPECT_EQ(scene.Count('m', first), 1u);
+
+    markers.Add(&scene, 1007, 40.0f, 41.0f, 14.0f, 20.0f, 0);
+    ASSERT_EQ(markers.GetMarkers().size(), 2u);
+    EXPECT_EQ(markers.GetMarkers().at(1007).get(), first) << "moved, not made anew";
+    EXPECT_EQ(first->GetLocalTransform().translation, CGeoVector3(40, 20, 41));
+
+    const CVisWorldMarker* second = markers.GetMarkers().at(1008).get();
+    markers.Remove(1008);
+    markers.Remove(77);  // none: nothing happens
+    EXPECT_EQ(markers.GetMarkers().size(), 1u);
+    EXPECT_EQ(scene.Count('r', second), 1u);
+    markers.Add(nullptr, 1009, 1.0f, 1.0f, 14.0f, 20.0f, 0);
+    EXPECT_EQ(markers.GetMarkers().count(1009), 0u) << "no scene, no marker";
+  }
+  EXPECT_EQ(scene.Count('r', first), 1u) << "the set's end deletes its markers";
 }
 
 TEST(VisRallyPointRules, BannersByTheOwnersFraction) {
