@@ -166,6 +166,53 @@ TEST_F(GUIItemDialogsDriverTest, ASpellDraggedIntoQuickSlotTwoOfTheSelectedAvata
   SpellScript();
 }
 
+// The pointer over an item of a set lights the shown members of the set in
+// the equipment, inventory and merchant dialogs, and leaving clears them; a
+// wheel notch over a ring moves the lit slot to the left ring (kind 3), and
+// a right click then uses the ring on that slot.
+TEST_F(GUIItemDialogsDriverTest, AHoveredSetItemLightsItsMembersInThreeDialogsAndARightClickUsesTheLitSlot) {
+  data->SetItem(2, 0, guiitems::Equipment(kSetSword));
+  data->SetItem(2, 1, guiitems::Equipment(kRing));
+  data->GetAvatar().GetEquipment().SetSlot(1, guiitems::Equipment(kSetHelmet));
+  CGdFigure* trader = GdTestCreateFighter(human->GetTeam(), 34.0f, 30.0f);
+  GdTestLoadAspect(trader, MerchantRecord(1.0f, {guiitems::Equipment(kSetShield), guiitems::Equipment(kRing)}),
+                   kGdModeMap);
+  Key(SDL_SCANCODE_I);
+  human->NotifyMerchantReached(trader->GetId());
+  Frames(4);
+  CGUIInventoryDialog* inventory = manager->GetInventoryDialog();
+  CGUIEquipmentDialog* equipment = manager->GetEquipmentDialog();
+  CGUIMerchantDialog* merchant = manager->GetMerchantDialog();
+  ASSERT_TRUE(inventory->IsVisible());
+  ASSERT_TRUE(merchant->IsVisible());
+  const auto lit = [](const CGUIInventoryDialogBase& d, uint16_t slot) {
+    return d.GetSlotWidgets().at(slot).highlight->GetBackgroundColor() == CGUIInventoryDialogBase::kHighlightOn;
+  };
+  ASSERT_EQ(equipment->GetSlotWidgets().count(1), 1u);
+  ASSERT_EQ(merchant->GetSlotWidgets().count(1), 1u);
+  const SUIPoint sword = Centre(*inventory->GetSlotWidgets().at(0).button);
+  MoveTo(sword.x, sword.y);
+  EXPECT_TRUE(lit(*inventory, 0));
+  EXPECT_FALSE(lit(*inventory, 1));
+  EXPECT_TRUE(lit(*equipment, 1));
+  EXPECT_TRUE(lit(*merchant, 0));
+  EXPECT_FALSE(lit(*merchant, 1));
+  MoveTo(5.0f, 700.0f);
+  EXPECT_FALSE(lit(*inventory, 0));
+  EXPECT_FALSE(lit(*equipment, 1));
+  EXPECT_FALSE(lit(*merchant, 0));
+
+  const SUIPoint ring = Centre(*inventory->GetSlotWidgets().at(1).button);
+  MoveTo(ring.x, ring.y);
+  EXPECT_EQ(equipment->GetHighlightedSlotKind(), 4u);
+  ui.Input().Wheel(-1);
+  Frame();
+  EXPECT_EQ(equipment->GetHighlightedSlotKind(), 3u);
+  Click(3, ring.x, ring.y);
+  ASSERT_EQ(Sent(4065).size(), 1u);
+  EXPECT_EQ(Sent(4065)[0].bytes, Record({{0, 1}, {3, 2}, {2, 1}, {1, 2}}));
+}
+
 // The interface's commands are all a replay holds of it: the same script in
 // a second game sends the same records.
 TEST_F(GUIItemDialogsDriverTest, TheScriptSendsTheSameBytesInASecondGame) {
