@@ -97,6 +97,40 @@ inline std::string LootTestLayout() {
   return layout + "</Children></Dialog>";
 }
 
+// The spell book's widgets: quick slots of the avatar (8) and a hero (3),
+// the sixteen book slots, the page buttons and the automatic panel.
+inline std::string SpellbookTestLayout() {
+  std::string s =
+      "<Screen name=\"gui_spellbook_dialog\" pos_x=\"100\" pos_y=\"100\" width=\"600\" height=\"500\"><Children>"
+      "<UIWidget name=\"gui_spellbook_autospell_hero\" pos_x=\"10\" pos_y=\"10\" width=\"100\" height=\"30\"><Children>"
+      "<UIButton name=\"gui_spellbook_autospell_hero_button\" pos_x=\"0\" pos_y=\"0\" width=\"30\" height=\"30\"/>"
+      "</Children></UIWidget>"
+      "<UILabel name=\"gui_spellbook_dialog_page_info_label\" pos_x=\"200\" pos_y=\"460\" width=\"40\" height=\"20\"/>"
+      "<UIButton name=\"gui_spellbook_dialog_close_button\" pos_x=\"560\" pos_y=\"10\" width=\"30\" height=\"20\"/>"
+      "<UIButton name=\"gui_spellbook_dialog_prev_page_button\" pos_x=\"150\" pos_y=\"460\" width=\"40\" "
+      "height=\"20\"/>"
+      "<UIButton name=\"gui_spellbook_dialog_next_page_button\" pos_x=\"250\" pos_y=\"460\" width=\"40\" "
+      "height=\"20\"/>";
+  const auto slots = [&s](const std::string& panel, const std::string& kind, int count) {
+    s += "<UIWidget name=\"" + panel + "\" pos_x=\"10\" pos_y=\"50\" width=\"400\" height=\"30\"><Children>";
+    for (int q = 0; q < count; ++q) {
+      s += "<UIWidget name=\"gui_spellbook_dialog_mem_" + kind + "_slot_" + std::to_string(q) + "_button\" pos_x=\"" +
+           std::to_string(q * 30) + "\" pos_y=\"0\" width=\"25\" height=\"25\"/>";
+    }
+    s += "</Children></UIWidget>";
+  };
+  slots("gui_spellbook_spell_mem_avatar", "avatar", 8);
+  slots("gui_spellbook_spell_mem_hero", "hero", 3);
+  for (int row = 0; row < 4; ++row) {
+    for (int column = 0; column < 4; ++column) {
+      s += "<UIWidget name=\"gui_spellbook_dialog_spell_slot_" + std::to_string(row) + std::to_string(column) +
+           "_button\" pos_x=\"" + std::to_string(10 + column * 60) + "\" pos_y=\"" + std::to_string(100 + row * 60) +
+           "\" width=\"50\" height=\"50\"/>";
+    }
+  }
+  return s + "</Children></Screen>";
+}
+
 class CGUIItemDialogTest : public CGUIRunningGameTest {
  protected:
   void StartCampaign() {
