@@ -10,6 +10,11 @@
 #include <vector>
 
 #include "GUIRunningGameTest.h"
+#include "SkirmishVisualContent.h"
+#include "dsp/drw/DrwNode.h"
+#include "fx/PtlEmitter.h"
+#include "fx/PtlEmitterNode.h"
+#include "vis/scene/VisScene.h"
 #include "base/BaseMemoryStream.h"
 #include "gd/GdMain.h"
 #include "gd/entity/GdFigure.h"
@@ -115,6 +120,50 @@ TEST_F(CGUIVisVisualWorldTest, ARectangleOnScreenSelectsTheTwinsAndARightClickSe
   const GUIPickList picks = controls->PickEntitiesAt(sx, sy);
   ASSERT_FALSE(picks.empty());
   EXPECT_EQ(picks.front().entity, soldiers[1]);
+}
+
+// The UI driver's right click on the ground in the running game (the goto
+// effect of the skirmish's content in the game folder) starts the goto
+// effect where the order goes, and its emitter's particles show there.
+TEST_F(CGUIVisVisualWorldTest, TheDriversRightClickGotoShowsTheGotoEffectsParticles) {
+  for (const auto& [path, bytes] : skirmish::VisualContentFiles()) {
+    if (path.rfind("base/gfx/effects/", 0) == 0) folder.WriteFile(path, bytes);
+  }
+  StartGame();
+  ASSERT_NE(Adapter(), nullptr);
+  CGdFigure* soldier = Soldier(20.0f, 22.0f);
+  VisualWorld()->GetCurrentCameraController()->MoveTo(CGeoVector3(20.0f, 0.0f, 22.0f));
+  Frames(30);
+  CUiDriver driver(ui.Input(), [this] { Frame(); });
+  float sx = 0.0f, sy = 0.0f;
+  ASSERT_TRUE(Project(soldier->GetPosition() + CGeoVector3(0.0f, 1.0f, 0.0f), sx, sy));
+  driver.ClickAt(sx, sy);
+  ASSERT_TRUE(controls->GetSelectionManager().Contains(soldier->GetRef(), kGUISlotActive));
+
+  const CGeoVector3 target(26.0f, 0.0f, 25.0f);
+  const float ground = s->GetGdMain()->GetWorld()->GetHeightAt(target.x, target.z);
+  float gx = 0.0f, gy = 0.0f;
+  ASSERT_TRUE(Project(CGeoVector3(target.x, ground, target.z), gx, gy));
+  sent.clear();
+  driver.ClickAt(gx, gy, SDL_BUTTON_RIGHT);
+  ASSERT_EQ(Count(kLogCmdGroupGoto), 1u);
+  driver.Frames(10);
+
+  // The emitters in the scene around the goto point, with particles to draw.
+  std::vector<CDrwNode*> nodes;
+  const CGeoBox box(CGeoVector3(target.x - 3.0f, ground - 3.0f, target.z - 3.0f),
+                    CGeoVector3(target.x + 3.0f, ground + 6.0f, target.z + 3.0f));
+  VisualWorld()->GetVisMain()->GetScene()->CollectInBox(box, 0xFFFFFFFFu, nodes);
+  std::vector<const CPtlEmitterNode*> emitters;
+  std::vector<CDrwNode*> open = nodes;
+  while (!open.empty()) {
+    CDrwNode* node = open.back();
+    open.pop_back();
+    if (const auto* emitter = dynamic_cast<const CPtlEmitterNode*>(node)) emitters.push_back(emitter);
+    for (uint32_t i = 0; i < node->GetChildren().GetCount(); ++i) open.push_back(node->GetChildren()[i]);
+  }
+  ASSERT_FALSE(emitters.empty()) << "no emitter near the goto point among " << nodes.size() << " nodes";
+  for (const CPtlEmitterNode* emitter : emitters) EXPECT_GT(emitter->GetEmitter().GetPrimitiveCount(), 0);
 }
 
 TEST_F(CGUIVisVisualWorldTest, TheTwinUnderTheCursorIsHighlightedUntilTheCursorLeavesOrSelectsIt) {

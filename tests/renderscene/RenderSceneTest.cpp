@@ -27,6 +27,7 @@
 #include "dsp/DspMaterial.h"
 #include "dsp/DspView.h"
 #include "dsp/drw/DrwNode.h"
+#include "dsp/dx9/DspBaseMainDX9.h"
 #include "support/DspTestDisplay.h"
 #include "support/DspTestImage.h"
 #include "content/TempFolder.h"
@@ -354,6 +355,36 @@ TEST_F(RenderSceneTest, TheForestMatchesItsGoldenInEveryProcess) {
   EXPECT_EQ(image.Width(), 640u);
   EXPECT_EQ(image.Height(), 480u);
   MB2_EXPECT_GOLDEN(image, "renderscene", "forest", renderer);
+}
+
+// The plain pass is an exact copy: with the glow held off, the harness
+// drawn through the post-effect chain (the scene target, then the plain
+// picture pass onto the back buffer) gives the very bytes of the frame drawn
+// straight into the back buffer without post effects.
+TEST_F(RenderSceneTest, WithTheGlowHeldOffThePlainPassCopiesTheFrameExactly) {
+  MB2_OPEN_GL_DISPLAY(display);
+  const auto shot = [&](bool postEffects) {
+    CRenderSceneClocks clocks;
+    CRenderSceneVisualServices services;
+    SRenderHarnessOptions harness;
+    std::unique_ptr<CSkirmish> game = StartHarnessScene(harness);
+    CRenderSceneWorld world(game->Game(), RenderHarnessFront());
+    ApplyHarnessMarks(*game, world.Vis(), harness.ringsPerSide);
+    world.Vis().SetChainGlow(false);
+    CVisManager::Instance()->GetSettings().frame.postEffectsEnabled = postEffects ? 1 : 0;
+    world.RebuildSky();
+    SRenderSceneImage last;
+    for (int frame = 0; frame < 3; ++frame) world.Frame(*display, frame == 2 ? &last : nullptr);
+    return last;
+  };
+  const SRenderSceneImage chain = shot(true);
+  ASSERT_NE(CDspBaseMainDX9::Get()->GetPostEffect(EDspPostEffect::DepthOfField), nullptr) << "the chain ran";
+  const SRenderSceneImage straight = shot(false);
+  ASSERT_FALSE(chain.Empty());
+  ASSERT_EQ(chain.rgba.size(), straight.rgba.size());
+  size_t differing = 0;
+  for (size_t i = 0; i < chain.rgba.size(); ++i) differing += chain.rgba[i] != straight.rgba[i] ? 1 : 0;
+  EXPECT_EQ(differing, 0u) << "bytes of the chain's frame differ from the frame without post effects";
 }
 
 // The effects scene on llvmpipe (the tool's --scene effects) matches its

@@ -673,15 +673,15 @@ const char kLitConfig[] = R"(<?xml version="1.0" encoding="UTF-8"?>
   <atmosphere fogCoordinate0="-1600" fogCoordinate1="0" fogCoordinate2="0.2"/>
   <world oceanHeight="-2" oceanColorParameters="Ocean1" oceanWaveParameters="Ocean1" oceanReflects="1"/>
   <clouds ambientInfluence="0">
-    <layer avgNumClouds="14" velocity_x="4" velocity_z="1" displaySize_min="160" displaySize_max="260"
-           displayHeight_min="90" displayHeight_max="120" simulationHeight_min="3000" simulationHeight_max="4000">
-      <texture name="base/gfx/sky/skirmish_clouds.tga" density="1.5" min_u="0" min_v="0" max_u="0.5" max_v="0.5"/>
-      <texture name="base/gfx/sky/skirmish_clouds.tga" density="1.5" min_u="0.5" min_v="0" max_u="1" max_v="0.5"/>
+    <layer avgNumClouds="40" velocity_x="4" velocity_z="1" displaySize_min="200" displaySize_max="360"
+           displayHeight_min="170" displayHeight_max="220" simulationHeight_min="3000" simulationHeight_max="4000">
+      <texture name="base/gfx/sky/skirmish_clouds.tga" density="4" min_u="0" min_v="0" max_u="0.5" max_v="0.5"/>
+      <texture name="base/gfx/sky/skirmish_clouds.tga" density="4" min_u="0.5" min_v="0" max_u="1" max_v="0.5"/>
     </layer>
-    <layer avgNumClouds="24" velocity_x="6" velocity_z="2" displaySize_min="80" displaySize_max="150"
-           displayHeight_min="45" displayHeight_max="65" simulationHeight_min="1500" simulationHeight_max="2000">
-      <texture name="base/gfx/sky/skirmish_clouds.tga" density="3" min_u="0" min_v="0.5" max_u="0.5" max_v="1"/>
-      <texture name="base/gfx/sky/skirmish_clouds.tga" density="3" min_u="0.5" min_v="0.5" max_u="1" max_v="1"/>
+    <layer avgNumClouds="60" velocity_x="6" velocity_z="2" displaySize_min="120" displaySize_max="220"
+           displayHeight_min="110" displayHeight_max="150" simulationHeight_min="1500" simulationHeight_max="2000">
+      <texture name="base/gfx/sky/skirmish_clouds.tga" density="6" min_u="0" min_v="0.5" max_u="0.5" max_v="1"/>
+      <texture name="base/gfx/sky/skirmish_clouds.tga" density="6" min_u="0.5" min_v="0.5" max_u="1" max_v="1"/>
     </layer>
   </clouds>
 </litConfig>
@@ -709,7 +709,7 @@ std::string CloudTexture() {
         }
         density = std::clamp(density + float(Grain(x, y, q + 7, 6)) / 255.0f, 0.0f, 1.0f);
         const uint32_t alpha = uint32_t(density * density * 255.0f + 0.5f);
-        const uint32_t shade = uint32_t(255.0f - 40.0f * std::clamp(v * 0.5f + 0.5f, 0.0f, 1.0f) + 0.5f);
+        const uint32_t shade = uint32_t(255.0f - 130.0f * std::clamp(v * 0.5f + 0.5f, 0.0f, 1.0f) + 0.5f);
         image.At(ox + x, oy + y) = (alpha << 24) | (shade << 16) | (shade << 8) | shade;
       }
     }
