@@ -28,7 +28,13 @@
 #include "vis/base/VisTime.h"
 #include "vis/camera/VisCameraController.h"
 #include "vis/main/VisMinimapTerrainPainter.h"
+#include "vis/camera/VisDebugCameraController.h"
+#include "vis/camera/VisFreeCameraController.h"
 #include "vis/camera/VisIsoCameraController.h"
+#include "vis/camera/VisStillCameraController.h"
+#include "vis/camera/VisThirdPersonCameraController.h"
+#include "vis/camera/VisTrackCameraController.h"
+#include "vis/main/VisCameraBlockers.h"
 #include "vis/effect/VisFxNodeBase.h"
 #include "vis/main/VisInterfaceServices.h"
 #include "vis/main/VisMain.h"
@@ -81,13 +87,29 @@ CPGGameVisualWorld::CPGGameVisualWorld(const SGUIVisualWorldStart& start) : m_vi
   }
   m_visMain = std::make_unique<CVisMain>(start.game, start.sound, start.battleAnalyser, CUIFontManager::Instance(),
                                          start.progress);
-  // The cameras, in mode order; the other controller classes come later and
-  // leave their slots null.
+  // The seven cameras in mode order, each through the widget's view. All but
+  // the still and third-person cameras start at the same place.
   const CGeoVector3 origin(CGUIGameWidget::kCameraStart[0], CGUIGameWidget::kCameraStart[1],
                            CGUIGameWidget::kCameraStart[2]);
-  m_cameras[kCameraIso] = std::make_unique<CVisIsoCameraController>(start.view, "game_widget_isocamera", origin,
-                                                                    VisHeightFieldOf(m_visMain->GetScene()));
-  m_cameras[kCameraIso]->SetClock(VisTimeOf(m_visMain->GetScene()));
+  CVisScene* scene = m_visMain->GetScene();
+  const CTrnHeightField* heights = VisHeightFieldOf(scene);
+  m_blockers = std::make_unique<CVisSceneCameraBlockers>(scene);
+  m_cameras[kCameraIso] = std::make_unique<CVisIsoCameraController>(start.view, "game_widget_isocamera", origin, heights);
+  m_cameras[kCameraFree] =
+      std::make_unique<CVisFreeCameraController>(start.view, "game_widget_freecamera", origin, heights);
+  m_cameras[kCameraDebug] =
+      std::make_unique<CVisDebugCameraController>(start.view, "game_widget_debugcamera", origin, heights);
+  m_cameras[kCameraStill] = std::make_unique<CVisStillCameraController>(start.view, "game_widget_stillcamera", heights);
+  m_cameras[kCameraThirdPerson] = std::make_unique<CVisThirdPersonCameraController>(
+      start.view, "game_widget_thirdpersoncamera", m_blockers.get(), heights);
+  m_cameras[kCameraTrack] =
+      std::make_unique<CVisTrackCameraController>(start.view, "game_widget_trackcamera", origin, heights);
+  m_cameras[kCameraOutOfCharacter] =
+      std::make_unique<CVisDebugCameraController>(start.view, "game_widget_outofcharacter", origin, heights);
+  for (std::unique_ptr<CVisCameraController>& camera : m_cameras) {
+    camera->SetClock(VisTimeOf(scene));
+    camera->SetServices(VisServicesOf(scene));
+  }
   m_cameras[kCameraIso]->SetShake(&m_visMain->GetCameraShake());
   // Not remembered: a fog the game's option switched off stays off.
   m_visMain->SetFOWDisplayFlag(true, false);
@@ -151,9 +173,16 @@ void CPGGameVisualWorld::CycleCamera() {
   const uint32_t mode = GetCameraMode();
   if (mode >= kCameraCount) return;
   for (uint32_t k = 1; k <= 3; ++k) {
-    CVisCameraController* next = m_cameras[(mode + k) % 3].get();
-    if (!next) continue;
-    m_currentCamera = next;
+    const uint32_t next = (mode + k) % 3;
+    CVisCameraController* camera = m_cameras[next].get();
+    if (!camera) continue;
+    // The next camera takes the pose of the one left, and the fog of war
+    // shows only under the iso camera.
+    const CGeoVector3 position = m_currentCamera->GetPosition();
+    const SVisCameraOrientation orientation = m_currentCamera->GetOrientation();
+    SetCameraMode(next);
+    camera->SetPosition(position);
+    camera->SetOrientation(orientation);
     return;
   }
 }

@@ -14,6 +14,7 @@
 #include "vis/object/VisAttachedEffect.h"
 
 class CVisCameraController;
+class CVisSceneCameraBlockers;
 class CVisInterfaceServices;
 class CVisMain;
 struct SVisPick;
@@ -44,9 +45,9 @@ class CPGGameVisualWorld : public IGUIVisualWorld {
   static constexpr float kRayLength = 10000.0f;
 
   // The visual main of the start's game (the visual clock runs on its own
-  // accumulated time while it lives) and the iso camera through the start's
-  // view, current, with the fog of war shown and the game's far filter
-  // distance; the other camera modes stay empty until their classes exist.
+  // accumulated time while it lives) and the seven cameras through the
+  // start's view, the iso camera current, with the fog of war shown and the
+  // game's far filter distance.
   explicit CPGGameVisualWorld(const SGUIVisualWorldStart& start);
   ~CPGGameVisualWorld() override;
   // The factory the game widget is handed.
@@ -118,7 +119,9 @@ class CPGGameVisualWorld : public IGUIVisualWorld {
   GUIPickList ToGUI(const std::vector<SVisPick>& picks, bool withDistance) const;
 
   std::unique_ptr<CVisMain> m_visMain;
-  // Controllers whose classes do not exist yet stay null.
+  // What stops the third-person camera (the scene's objects).
+  std::unique_ptr<CVisSceneCameraBlockers> m_blockers;
+  // One controller per mode; a test may replace or empty a slot.
   std::unique_ptr<CVisCameraController> m_cameras[kCameraCount];
   CVisCameraController* m_currentCamera = nullptr;  // one of m_cameras, or null
   mutable CPGGameCamera m_camera;  // bound to the current controller when asked

@@ -79,6 +79,7 @@ class CVisCameraController {
   float GetYaw() const { return m_yaw; }
   float GetRoll() const { return m_roll; }
   float GetFov() const { return m_fov; }
+  SVisCameraOrientation GetOrientation() const { return {m_pitch, m_yaw, m_roll, m_orientationWord}; }
   // Set by the mouse tools when the player moved the camera himself (a
   // script's move leaves it alone); the interface reads and clears it.
   bool IsUserMoved() const { return m_userMoved != 0; }
