@@ -361,9 +361,10 @@ TEST_F(GUIGameWidgetTest, TheIsoCameraLooksThroughTheWidgetsViewAndEveryFrameSta
   EXPECT_EQ(iso->GetKind(), kVisCameraIso);
   ASSERT_NE(widget->GetView(), nullptr);
   EXPECT_EQ(iso->GetView(), widget->GetView());
-  // Controllers whose classes are not built stay null, as does a mode out of range.
-  for (uint32_t mode = CGUIGameWidget::kCameraFree; mode <= CGUIGameWidget::kCameraCount; ++mode)
-    EXPECT_EQ(World()->GetCameraController(mode), nullptr) << mode;
+  // Every camera looks through the widget's view; a mode out of range has none.
+  for (uint32_t mode = CGUIGameWidget::kCameraFree; mode < CGUIGameWidget::kCameraCount; ++mode)
+    EXPECT_EQ(World()->GetCameraController(mode)->GetView(), widget->GetView()) << mode;
+  EXPECT_EQ(World()->GetCameraController(CGUIGameWidget::kCameraCount), nullptr);
   EXPECT_EQ(World()->GetVisMain()->GetMaxDistance(), CGUIGameWidget::kFarFilterDistance);
   EXPECT_TRUE(World()->GetVisMain()->IsFOWDisplayFlagSet());
 
