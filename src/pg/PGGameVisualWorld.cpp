@@ -35,6 +35,7 @@
 #include "vis/camera/VisThirdPersonCameraController.h"
 #include "vis/camera/VisTrackCameraController.h"
 #include "vis/main/VisCameraBlockers.h"
+#include "vis/figure/VisFigureBase.h"
 #include "vis/effect/VisFxNodeBase.h"
 #include "vis/main/VisInterfaceServices.h"
 #include "vis/main/VisMain.h"
@@ -119,6 +120,7 @@ CPGGameVisualWorld::CPGGameVisualWorld(const SGUIVisualWorldStart& start) : m_vi
 
 CPGGameVisualWorld::~CPGGameVisualWorld() {
   m_currentCamera = nullptr;
+  m_directControl.reset();
   for (std::unique_ptr<CVisCameraController>& camera : m_cameras) camera.reset();
   if (CVisTime* clock = CVisTime::Instance()) clock->SetRealTimeMode(clock->GetRealTimeMode() ? 0 : 1);
   m_visMain.reset();
@@ -141,6 +143,46 @@ void CPGGameVisualWorld::Render(bool dialogBackground) { m_visMain->RenderFrame(
 float CPGGameVisualWorld::GetStepTime() const {
   const CVisTime* clock = CVisTime::Instance();
   return clock ? clock->GetStepTime() : 0.0f;
+}
+
+void CPGGameVisualWorld::AttachDirectControl(const SGdEntityRef& figure) {
+  if (!m_directControl) m_directControl = std::make_unique<CVisDirectControlHandle>(VisServicesOf(m_visMain->GetScene()));
+  m_directControl->Bind(figure);
+}
+
+void CPGGameVisualWorld::DetachDirectControl(uint32_t keep) {
+  if (m_directControl) m_directControl->Release(keep != 0);
+}
+
+IGUIVisualWorld::SDirectControlState CPGGameVisualWorld::GetDirectControlState() const {
+  SDirectControlState out;
+  if (!m_directControl) return out;
+  const SVisDirectControlState state = m_directControl->GetState();
+  out.current = state.current;
+  out.previous = state.previous;
+  out.mode = state.mode;
+  out.raised = state.raised;
+  return out;
+}
+
+void CPGGameVisualWorld::MoveDirectControl(const CGeoVector3& point, float yaw, float speed, uint32_t step) {
+  if (m_directControl) m_directControl->Move(point, yaw, speed, step);
+}
+
+float CPGGameVisualWorld::GetGroundHeight(float x, float z) const {
+  const CTrnHeightField* field = VisHeightFieldOf(m_visMain->GetScene());
+  if (!field) return 0.0f;
+  const float u = x * field->GetInvCellSizeX(), v = z * field->GetInvCellSizeY();
+  if (!(u >= 0.0f && v >= 0.0f && u < float(field->GetColumns()) && v < float(field->GetRows()))) return 0.0f;
+  return field->GetHeight(u, v);
+}
+
+bool CPGGameVisualWorld::GetCameraPose(uint32_t mode, CGeoVector3& eye, CGeoVector3& lookAt) const {
+  const CVisCameraController* camera = GetCameraController(mode);
+  if (!camera) return false;
+  eye = camera->GetPosition();
+  lookAt = camera->GetLookAtPoint();
+  return true;
 }
 
 IGUICamera* CPGGameVisualWorld::GetCamera() const {

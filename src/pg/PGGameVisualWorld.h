@@ -14,6 +14,7 @@
 #include "vis/object/VisAttachedEffect.h"
 
 class CVisCameraController;
+class CVisDirectControlHandle;
 class CVisSceneCameraBlockers;
 class CVisInterfaceServices;
 class CVisMain;
@@ -58,6 +59,14 @@ class CPGGameVisualWorld : public IGUIVisualWorld {
   void PrepareFrame() override;
   void Render(bool dialogBackground) override;
   float GetStepTime() const override;
+
+  // The steered figure's visual through the direct-control handle.
+  void AttachDirectControl(const SGdEntityRef& figure) override;
+  void DetachDirectControl(uint32_t keep) override;
+  SDirectControlState GetDirectControlState() const override;
+  void MoveDirectControl(const CGeoVector3& point, float yaw, float speed, uint32_t step) override;
+  float GetGroundHeight(float x, float z) const override;
+  bool GetCameraPose(uint32_t mode, CGeoVector3& eye, CGeoVector3& lookAt) const override;
 
   IGUICamera* GetCamera() const override;
   uint32_t GetCameraMode() const override;
@@ -127,6 +136,7 @@ class CPGGameVisualWorld : public IGUIVisualWorld {
   mutable CPGGameCamera m_camera;  // bound to the current controller when asked
   std::function<SUIRect()> m_viewRect;
   CVisFxHandle m_toolEffect;
+  std::unique_ptr<CVisDirectControlHandle> m_directControl;
 };
 
 // A game widget over the whole desktop, its child, that makes each game's
