@@ -1,5 +1,6 @@
-// Camera records come from savegames: the base, look-at and iso records
-// load whole or end with an error naming the record (a non-finite number
+// Camera records come from savegames: the base, look-at, iso, free, debug,
+// still, track and third-person records load whole or end with an error
+// naming the record (a non-finite number or a zoom step outside the table
 // among them), never a crash; a loaded camera updates, saves and loads its
 // own record again.
 #include <cstddef>
@@ -12,7 +13,12 @@
 #include "FuzzScratch.h"
 #include "base/BaseMemoryStream.h"
 #include "geo/TrnHeightField.h"
+#include "vis/camera/VisDebugCameraController.h"
+#include "vis/camera/VisFreeCameraController.h"
 #include "vis/camera/VisIsoCameraController.h"
+#include "vis/camera/VisStillCameraController.h"
+#include "vis/camera/VisThirdPersonCameraController.h"
+#include "vis/camera/VisTrackCameraController.h"
 
 namespace {
 
@@ -35,13 +41,23 @@ class CFuzzLookAtCamera : public CVisLookAtCameraController {
 };
 
 std::unique_ptr<CVisCameraController> Load(uint8_t kind, CBaseStreamInput& in) {
-  switch (kind % 3) {
+  switch (kind % 8) {
     case 0:
       return std::make_unique<CFuzzBaseCamera>(in);
     case 1:
       return std::make_unique<CFuzzLookAtCamera>(in);
-    default:
+    case 2:
       return std::make_unique<CVisIsoCameraController>(nullptr, in);
+    case 3:
+      return std::make_unique<CVisFreeCameraController>(nullptr, in);
+    case 4:
+      return std::make_unique<CVisDebugCameraController>(nullptr, in);
+    case 5:
+      return std::make_unique<CVisStillCameraController>(nullptr, in);
+    case 6:
+      return std::make_unique<CVisTrackCameraController>(nullptr, in);
+    default:
+      return std::make_unique<CVisThirdPersonCameraController>(nullptr, nullptr, nullptr, in);
   }
 }
 

@@ -89,10 +89,12 @@ int32_t CGUIKeyboardHandlerDebug::OnKeyUp(const CUIKeyboardEvent* e) {
       timer->SetTimeScale(LoweredTimeScale(timer->GetTimeScale(), mods));
     } else if ((key == kKeyPause || key == Letter('P')) && (mods == kUIModLeftAlt || mods == kUIModRightAlt)) {
       if (m_widget->CanPause()) m_widget->SetPaused(!m_widget->IsPaused());
+    } else if (key == Letter('N')) {
+      if (IGUIVisualWorld* world = m_widget->GetVisualWorld()) world->CycleCamera();
     }
     // Z, X, C, V, B, F10, F11 (debug overlay), Ctrl+keypad 1-3, Ctrl+comma,
-    // Ctrl+period (camera takes), backslash (lighting reload), N (camera
-    // cycling) and Ctrl+keypad / and * (movie recording) come with their parts.
+    // Ctrl+period (camera takes), backslash (lighting reload) and Ctrl+keypad
+    // / and * (movie recording) come with their parts.
   }
   return CGUIKeyboardHandler::OnKeyUp(e);
 }

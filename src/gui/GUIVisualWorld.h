@@ -133,6 +133,27 @@ class IGUIVisualWorld {
   // without a camera are passed over.
   virtual void CycleCamera() {}
 
+  // ---- Third person ----
+  // The interface's handle on the directly steered figure's visual: tied to
+  // the figure, released (kept where it stands with keep set), moved.
+  virtual void AttachDirectControl(const SGdEntityRef& /*figure*/) {}
+  virtual void DetachDirectControl(uint32_t /*keep*/) {}
+  // Where the steered visual stands (current) and stood (previous), its walk
+  // mode (1 walk, 2 run) and whether it moves raised; all zero without one.
+  struct SDirectControlState {
+    CGeoVector3 current;
+    CGeoVector3 previous;
+    uint32_t mode = 0;
+    uint32_t raised = 0;
+  };
+  virtual SDirectControlState GetDirectControlState() const { return {}; }
+  virtual void MoveDirectControl(const CGeoVector3& /*point*/, float /*yaw*/, float /*speed*/, uint32_t /*step*/) {}
+  // The terrain's height at a ground point; 0 without terrain.
+  virtual float GetGroundHeight(float /*x*/, float /*z*/) const { return 0.0f; }
+  // The eye and the point looked at of a camera mode's camera; false without
+  // that camera.
+  virtual bool GetCameraPose(uint32_t /*mode*/, CGeoVector3& /*eye*/, CGeoVector3& /*lookAt*/) const { return false; }
+
   // ---- The minimap ----
   // The map's size in terrain cells (the height field's); 0 x 0 without one.
   virtual void GetMiniMapSize(uint32_t& width, uint32_t& height) const {

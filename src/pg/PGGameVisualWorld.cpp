@@ -28,7 +28,14 @@
 #include "vis/base/VisTime.h"
 #include "vis/camera/VisCameraController.h"
 #include "vis/main/VisMinimapTerrainPainter.h"
+#include "vis/camera/VisDebugCameraController.h"
+#include "vis/camera/VisFreeCameraController.h"
 #include "vis/camera/VisIsoCameraController.h"
+#include "vis/camera/VisStillCameraController.h"
+#include "vis/camera/VisThirdPersonCameraController.h"
+#include "vis/camera/VisTrackCameraController.h"
+#include "vis/main/VisCameraBlockers.h"
+#include "vis/figure/VisFigureBase.h"
 #include "vis/effect/VisFxNodeBase.h"
 #include "vis/main/VisInterfaceServices.h"
 #include "vis/main/VisMain.h"
@@ -81,13 +88,29 @@ CPGGameVisualWorld::CPGGameVisualWorld(const SGUIVisualWorldStart& start) : m_vi
   }
   m_visMain = std::make_unique<CVisMain>(start.game, start.sound, start.battleAnalyser, CUIFontManager::Instance(),
                                          start.progress);
-  // The cameras, in mode order; the other controller classes come later and
-  // leave their slots null.
+  // The seven cameras in mode order, each through the widget's view. All but
+  // the still and third-person cameras start at the same place.
   const CGeoVector3 origin(CGUIGameWidget::kCameraStart[0], CGUIGameWidget::kCameraStart[1],
                            CGUIGameWidget::kCameraStart[2]);
-  m_cameras[kCameraIso] = std::make_unique<CVisIsoCameraController>(start.view, "game_widget_isocamera", origin,
-                                                                    VisHeightFieldOf(m_visMain->GetScene()));
-  m_cameras[kCameraIso]->SetClock(VisTimeOf(m_visMain->GetScene()));
+  CVisScene* scene = m_visMain->GetScene();
+  const CTrnHeightField* heights = VisHeightFieldOf(scene);
+  m_blockers = std::make_unique<CVisSceneCameraBlockers>(scene);
+  m_cameras[kCameraIso] = std::make_unique<CVisIsoCameraController>(start.view, "game_widget_isocamera", origin, heights);
+  m_cameras[kCameraFree] =
+      std::make_unique<CVisFreeCameraController>(start.view, "game_widget_freecamera", origin, heights);
+  m_cameras[kCameraDebug] =
+      std::make_unique<CVisDebugCameraController>(start.view, "game_widget_debugcamera", origin, heights);
+  m_cameras[kCameraStill] = std::make_unique<CVisStillCameraController>(start.view, "game_widget_stillcamera", heights);
+  m_cameras[kCameraThirdPerson] = std::make_unique<CVisThirdPersonCameraController>(
+      start.view, "game_widget_thirdpersoncamera", m_blockers.get(), heights);
+  m_cameras[kCameraTrack] =
+      std::make_unique<CVisTrackCameraController>(start.view, "game_widget_trackcamera", origin, heights);
+  m_cameras[kCameraOutOfCharacter] =
+      std::make_unique<CVisDebugCameraController>(start.view, "game_widget_outofcharacter", origin, heights);
+  for (std::unique_ptr<CVisCameraController>& camera : m_cameras) {
+    camera->SetClock(VisTimeOf(scene));
+    camera->SetServices(VisServicesOf(scene));
+  }
   m_cameras[kCameraIso]->SetShake(&m_visMain->GetCameraShake());
   // Not remembered: a fog the game's option switched off stays off.
   m_visMain->SetFOWDisplayFlag(true, false);
@@ -97,6 +120,7 @@ CPGGameVisualWorld::CPGGameVisualWorld(const SGUIVisualWorldStart& start) : m_vi
 
 CPGGameVisualWorld::~CPGGameVisualWorld() {
   m_currentCamera = nullptr;
+  m_directControl.reset();
   for (std::unique_ptr<CVisCameraController>& camera : m_cameras) camera.reset();
   if (CVisTime* clock = CVisTime::Instance()) clock->SetRealTimeMode(clock->GetRealTimeMode() ? 0 : 1);
   m_worldMarkers.reset();
@@ -120,6 +144,46 @@ void CPGGameVisualWorld::Render(bool dialogBackground) { m_visMain->RenderFrame(
 float CPGGameVisualWorld::GetStepTime() const {
   const CVisTime* clock = CVisTime::Instance();
   return clock ? clock->GetStepTime() : 0.0f;
+}
+
+void CPGGameVisualWorld::AttachDirectControl(const SGdEntityRef& figure) {
+  if (!m_directControl) m_directControl = std::make_unique<CVisDirectControlHandle>(VisServicesOf(m_visMain->GetScene()));
+  m_directControl->Bind(figure);
+}
+
+void CPGGameVisualWorld::DetachDirectControl(uint32_t keep) {
+  if (m_directControl) m_directControl->Release(keep != 0);
+}
+
+IGUIVisualWorld::SDirectControlState CPGGameVisualWorld::GetDirectControlState() const {
+  SDirectControlState out;
+  if (!m_directControl) return out;
+  const SVisDirectControlState state = m_directControl->GetState();
+  out.current = state.current;
+  out.previous = state.previous;
+  out.mode = state.mode;
+  out.raised = state.raised;
+  return out;
+}
+
+void CPGGameVisualWorld::MoveDirectControl(const CGeoVector3& point, float yaw, float speed, uint32_t step) {
+  if (m_directControl) m_directControl->Move(point, yaw, speed, step);
+}
+
+float CPGGameVisualWorld::GetGroundHeight(float x, float z) const {
+  const CTrnHeightField* field = VisHeightFieldOf(m_visMain->GetScene());
+  if (!field) return 0.0f;
+  const float u = x * field->GetInvCellSizeX(), v = z * field->GetInvCellSizeY();
+  if (!(u >= 0.0f && v >= 0.0f && u < float(field->GetColumns()) && v < float(field->GetRows()))) return 0.0f;
+  return field->GetHeight(u, v);
+}
+
+bool CPGGameVisualWorld::GetCameraPose(uint32_t mode, CGeoVector3& eye, CGeoVector3& lookAt) const {
+  const CVisCameraController* camera = GetCameraController(mode);
+  if (!camera) return false;
+  eye = camera->GetPosition();
+  lookAt = camera->GetLookAtPoint();
+  return true;
 }
 
 IGUICamera* CPGGameVisualWorld::GetCamera() const {
@@ -152,9 +216,16 @@ void CPGGameVisualWorld::CycleCamera() {
   const uint32_t mode = GetCameraMode();
   if (mode >= kCameraCount) return;
   for (uint32_t k = 1; k <= 3; ++k) {
-    CVisCameraController* next = m_cameras[(mode + k) % 3].get();
-    if (!next) continue;
-    m_currentCamera = next;
+    const uint32_t next = (mode + k) % 3;
+    CVisCameraController* camera = m_cameras[next].get();
+    if (!camera) continue;
+    // The next camera takes the pose of the one left, and the fog of war
+    // shows only under the iso camera.
+    const CGeoVector3 position = m_currentCamera->GetPosition();
+    const SVisCameraOrientation orientation = m_currentCamera->GetOrientation();
+    SetCameraMode(next);
+    camera->SetPosition(position);
+    camera->SetOrientation(orientation);
     return;
   }
 }

@@ -15,6 +15,8 @@
 #include "vis/overlay/VisWorldMarker.h"
 
 class CVisCameraController;
+class CVisDirectControlHandle;
+class CVisSceneCameraBlockers;
 class CVisInterfaceServices;
 class CVisMain;
 struct SVisPick;
@@ -45,9 +47,9 @@ class CPGGameVisualWorld : public IGUIVisualWorld {
   static constexpr float kRayLength = 10000.0f;
 
   // The visual main of the start's game (the visual clock runs on its own
-  // accumulated time while it lives) and the iso camera through the start's
-  // view, current, with the fog of war shown and the game's far filter
-  // distance; the other camera modes stay empty until their classes exist.
+  // accumulated time while it lives) and the seven cameras through the
+  // start's view, the iso camera current, with the fog of war shown and the
+  // game's far filter distance.
   explicit CPGGameVisualWorld(const SGUIVisualWorldStart& start);
   ~CPGGameVisualWorld() override;
   // The factory the game widget is handed.
@@ -58,6 +60,14 @@ class CPGGameVisualWorld : public IGUIVisualWorld {
   void PrepareFrame() override;
   void Render(bool dialogBackground) override;
   float GetStepTime() const override;
+
+  // The steered figure's visual through the direct-control handle.
+  void AttachDirectControl(const SGdEntityRef& figure) override;
+  void DetachDirectControl(uint32_t keep) override;
+  SDirectControlState GetDirectControlState() const override;
+  void MoveDirectControl(const CGeoVector3& point, float yaw, float speed, uint32_t step) override;
+  float GetGroundHeight(float x, float z) const override;
+  bool GetCameraPose(uint32_t mode, CGeoVector3& eye, CGeoVector3& lookAt) const override;
 
   IGUICamera* GetCamera() const override;
   uint32_t GetCameraMode() const override;
@@ -122,7 +132,9 @@ class CPGGameVisualWorld : public IGUIVisualWorld {
   GUIPickList ToGUI(const std::vector<SVisPick>& picks, bool withDistance) const;
 
   std::unique_ptr<CVisMain> m_visMain;
-  // Controllers whose classes do not exist yet stay null.
+  // What stops the third-person camera (the scene's objects).
+  std::unique_ptr<CVisSceneCameraBlockers> m_blockers;
+  // One controller per mode; a test may replace or empty a slot.
   std::unique_ptr<CVisCameraController> m_cameras[kCameraCount];
   CVisCameraController* m_currentCamera = nullptr;  // one of m_cameras, or null
   mutable CPGGameCamera m_camera;  // bound to the current controller when asked
@@ -130,6 +142,7 @@ class CPGGameVisualWorld : public IGUIVisualWorld {
   CVisFxHandle m_toolEffect;
   // Scene nodes: they go before the visual main.
   std::unique_ptr<CVisWorldMarkerSet> m_worldMarkers = std::make_unique<CVisWorldMarkerSet>();
+  std::unique_ptr<CVisDirectControlHandle> m_directControl;
 };
 
 // A game widget over the whole desktop, its child, that makes each game's

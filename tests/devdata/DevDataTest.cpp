@@ -38,6 +38,7 @@
 #include "ui/UIDesktop.h"
 #include "ui/UIFactory.h"
 #include "ui/UIFont.h"
+#include "vis/camera/VisCameraTake.h"
 #include "ui/UIScreenLayer.h"
 #include "ui/UIToolkit.h"
 #include "vis/render/VisAtmosphereSky.h"
@@ -576,4 +577,16 @@ TEST_F(DevDataFolder, TheWorldSoundSetsNameOnlySoundsOfTheFolder) {
   }
   EXPECT_TRUE(tones.count(kDevDuelOpeningMusic));
   EXPECT_TRUE(tones.count(kDevDuelDayMusic));
+}
+
+// The game-over camera take the game widget plays looped loads as a take of
+// the take reader, flying for 20 s round the middle of the map.
+TEST_F(DevDataFolder, TheGameOverCameraTakeLoads) {
+  const CVisGameCameraTagWorld noTags;
+  const std::unique_ptr<CVisCameraTake> take =
+      CVisCameraTake::Load(InGame("base/script/DialogCameraTakes/GameOver_Camera.tak"), &noTags);
+  ASSERT_NE(take, nullptr);
+  EXPECT_EQ(take->GetSourceTrack()->GetType(), kVisTrackInterpolated);
+  EXPECT_EQ(take->GetSourceTrack()->GetDuration(), 20.0f);
+  EXPECT_LT((take->GetTargetTrack()->GetPosition(3.0f) - CGeoVector3(100, 0, 100)).Length(), 1e-4f);
 }

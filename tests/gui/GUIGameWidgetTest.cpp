@@ -361,9 +361,10 @@ TEST_F(GUIGameWidgetTest, TheIsoCameraLooksThroughTheWidgetsViewAndEveryFrameSta
   EXPECT_EQ(iso->GetKind(), kVisCameraIso);
   ASSERT_NE(widget->GetView(), nullptr);
   EXPECT_EQ(iso->GetView(), widget->GetView());
-  // Controllers whose classes are not built stay null, as does a mode out of range.
-  for (uint32_t mode = CGUIGameWidget::kCameraFree; mode <= CGUIGameWidget::kCameraCount; ++mode)
-    EXPECT_EQ(World()->GetCameraController(mode), nullptr) << mode;
+  // Every camera looks through the widget's view; a mode out of range has none.
+  for (uint32_t mode = CGUIGameWidget::kCameraFree; mode < CGUIGameWidget::kCameraCount; ++mode)
+    EXPECT_EQ(World()->GetCameraController(mode)->GetView(), widget->GetView()) << mode;
+  EXPECT_EQ(World()->GetCameraController(CGUIGameWidget::kCameraCount), nullptr);
   EXPECT_EQ(World()->GetVisMain()->GetMaxDistance(), CGUIGameWidget::kFarFilterDistance);
   EXPECT_TRUE(World()->GetVisMain()->IsFOWDisplayFlagSet());
 
@@ -404,20 +405,39 @@ class CStandInCamera : public CVisLookAtCameraController {
 TEST_F(GUIGameWidgetTest, CameraModesAndTheirCycleThroughIsoFreeAndDebug) {
   CConfig::Instance()->SetInt("gui", "sp_start_immediate", 1);
   widget->LoadMapFile("map/test.map", LogTestGameSetup(1, false), 0, 0, nullptr, 0);
+  // The seven cameras in mode order, the iso camera current.
+  const uint8_t kinds[] = {0, 1, 2, 3, 4, 5, 2};
+  for (uint32_t mode = 0; mode < CGUIGameWidget::kCameraCount; ++mode) {
+    SCOPED_TRACE(mode);
+    ASSERT_NE(World()->GetCameraController(mode), nullptr);
+    EXPECT_EQ(World()->GetCameraController(mode)->GetKind(), kinds[mode]);
+  }
   CVisCameraController* iso = World()->GetCurrentCameraController();
-  ASSERT_NE(iso, nullptr);
-  // Only the iso camera: the cycle and other modes change nothing.
+  EXPECT_EQ(iso, World()->GetCameraController(CGUIGameWidget::kCameraIso));
+  EXPECT_EQ(World()->GetCameraController(CGUIGameWidget::kCameraFree)->GetPosition(), CGeoVector3(150, 30, 150));
+  EXPECT_EQ(World()->GetCameraController(CGUIGameWidget::kCameraStill)->GetPosition(), CGeoVector3());
+
+  // N: iso, free, debug, iso ... with the pose kept and the fog of war shown
+  // only under the iso camera.
+  ASSERT_TRUE(World()->GetVisMain()->IsFOWDisplayFlagSet());
+  const CGeoVector3 eye = iso->GetPosition();
   World()->CycleCamera();
+  EXPECT_EQ(World()->GetCameraMode(), uint32_t(CGUIGameWidget::kCameraFree));
+  EXPECT_EQ(World()->GetCurrentCameraController()->GetPosition(), eye);
+  EXPECT_FALSE(World()->GetVisMain()->IsFOWDisplayFlagSet());
+  World()->CycleCamera();
+  EXPECT_EQ(World()->GetCameraMode(), uint32_t(CGUIGameWidget::kCameraDebug));
+  EXPECT_FALSE(World()->GetVisMain()->IsFOWDisplayFlagSet());
+  World()->CycleCamera();
+  EXPECT_EQ(World()->GetCurrentCameraController(), iso);
+  EXPECT_TRUE(World()->GetVisMain()->IsFOWDisplayFlagSet());
+
+  // A mode without a camera is passed over, and changes nothing when set.
+  World()->SetCameraController(CGUIGameWidget::kCameraFree, nullptr);
   World()->SetCameraMode(CGUIGameWidget::kCameraFree);
   EXPECT_EQ(World()->GetCurrentCameraController(), iso);
-  EXPECT_EQ(World()->GetCameraMode(), uint32_t(CGUIGameWidget::kCameraIso));
-
-  World()->SetCameraController(CGUIGameWidget::kCameraDebug,
-                              std::make_unique<CStandInCamera>(CGUIGameWidget::kCameraDebug, widget->GetView()));
-  World()->CycleCamera();  // the free camera is not there: on to the debug camera
-  EXPECT_EQ(World()->GetCameraMode(), uint32_t(CGUIGameWidget::kCameraDebug));
   World()->CycleCamera();
-  EXPECT_EQ(World()->GetCurrentCameraController(), iso);
+  EXPECT_EQ(World()->GetCameraMode(), uint32_t(CGUIGameWidget::kCameraDebug));
 
   for (uint32_t mode = CGUIGameWidget::kCameraFree; mode < CGUIGameWidget::kCameraCount; ++mode)
     World()->SetCameraController(mode, std::make_unique<CStandInCamera>(mode, widget->GetView()));
@@ -429,14 +449,10 @@ TEST_F(GUIGameWidgetTest, CameraModesAndTheirCycleThroughIsoFreeAndDebug) {
     SCOPED_TRACE(c.from);
     World()->SetCameraMode(c.from);
     ASSERT_EQ(World()->GetCameraMode(), c.from);
-    const float distance = World()->GetVisMain()->GetMaxDistance();
-    const bool fog = World()->GetVisMain()->IsFOWDisplayFlagSet();
     World()->CycleCamera();
     EXPECT_EQ(World()->GetCameraMode(), c.to);
     EXPECT_EQ(World()->GetCurrentCameraController(), World()->GetCameraController(c.to));
-    // Nothing but the camera changes.
-    EXPECT_EQ(World()->GetVisMain()->GetMaxDistance(), distance);
-    EXPECT_EQ(World()->GetVisMain()->IsFOWDisplayFlagSet(), fog);
+    EXPECT_EQ(World()->GetVisMain()->IsFOWDisplayFlagSet(), c.to == CGUIGameWidget::kCameraIso);
   }
   // Only the iso view shows the fog of war and filters at 250 m; the others
   // take the configured distance.

@@ -149,6 +149,26 @@ TEST_F(GdThirdPersonTest, AnIdleFriendStepsAsideAndAMerchantDoesNot) {
   EXPECT_NE(merchant->GetJobManager().GetCurrentJobChain()->GetType(), kGdJobChainGoto);
 }
 
+// The interface tests each step outside the simulation's steps: beside an
+// idle friend it learns the friend could step aside, and the friend is not
+// sent anywhere, however often it asks.
+TEST_F(GdThirdPersonTest, TheInterfacesTestOnlyAsksWhetherAnIdleFriendCouldStepAside) {
+  CTestFigure* f = Figure(20.0f, 20.0f, player->GetId());
+  CTestFigure* friendly = Figure(21.5f, 20.0f, 0);
+  friendly->SetFlags(friendly->GetFlags() | CGdFigure::kFlagIdleJob);
+  const size_t chains = friendly->GetJobManager().GetChainCount();
+  const uint32_t chain = friendly->GetJobManager().GetCurrentJobChain()->GetType();
+  for (int i = 0; i < 1000; ++i) {
+    SGdPoint2 out;
+    ASSERT_EQ(CGdCommands::ComputeThirdPersonMove(*f, At(*f), {2.5f, 0.0f}, out, 1), 1);
+    ASSERT_NEAR(out.x, 2.5f, 1e-4f);
+  }
+  EXPECT_EQ(friendly->GetJobManager().GetCurrentJobChain()->GetType(), chain);
+  EXPECT_EQ(friendly->GetJobManager().GetChainCount(), chains);
+  EXPECT_EQ(At(*friendly).x, 21.5f);
+  EXPECT_EQ(At(*f).x, 20.0f);
+}
+
 TEST_F(GdThirdPersonTest, TheViewSwitchSetsTheIsometricBit) {
   CGdCommands::DoCmdSetThirdPersonView(player->GetId(), 0);
   EXPECT_EQ(player->GetFlags() & 1, 1);

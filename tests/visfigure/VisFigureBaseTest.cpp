@@ -318,8 +318,13 @@ TEST_F(VisFigureBaseTest, DirectControlLeadsTheVisualAndGivesItBackToTheFigure) 
   EXPECT_FALSE(visual->IsFollowing());
   EXPECT_EQ(visual->GetAnimationJob(), 1u);
   const CGeoVector3 ahead = figure->GetVisPosition() + CGeoVector3(0.5f, 0.0f, 0.0f);
+  const CGeoVector3 before = visual->GetCurrentPosition();
   handle.Move(ahead, 0.0f, 5.0f, 1000);
   EXPECT_EQ(Distance(visual->GetCurrentPosition(), ahead), 0.0f);
+  const SVisDirectControlState state = handle.GetState();
+  EXPECT_EQ(state.current, ahead);
+  EXPECT_EQ(state.previous, before);
+  EXPECT_TRUE(state.mode == 1 || state.mode == 2);
   // The figure's own moves do not pull it back meanwhile.
   figure->SetVisPosition(figure->GetVisPosition() + CGeoVector3(0.0f, 0.0f, 1.0f));
   EXPECT_EQ(Distance(visual->GetCurrentPosition(), ahead), 0.0f);

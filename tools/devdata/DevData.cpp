@@ -27,6 +27,7 @@
 #include "DevDataActionBar.h"
 #include "DevDataAvatars.h"
 #include "resbuild/ResGameDataWriter.h"
+#include "vis/camera/VisCameraTake.h"
 
 
 namespace {
@@ -105,6 +106,26 @@ std::vector<fs::path> FilesBelow(const fs::path& folder) {
   return files;
 }
 
+// The game-over camera: a slow flight round the middle of the dev maps,
+// looking at it, played looped.
+SVisCameraTakeFile GameOverTake() {
+  SVisCameraTakeFile take;
+  take.name = "GameOver_Camera";
+  take.source.type = kVisTrackInterpolated;
+  const float ring[][3] = {{70, 40, 70}, {130, 45, 70}, {130, 40, 130}, {70, 45, 130}, {70, 40, 70}};
+  for (int k = 0; k < 5; ++k) {
+    SVisCameraTakeKey key;
+    key.position = {ring[k][0], ring[k][1], ring[k][2]};
+    key.time = 5.0f * static_cast<float>(k);
+    take.source.keys.push_back(key);
+  }
+  take.target.type = kVisTrackFixedPosition;
+  SVisCameraTakeKey centre;
+  centre.position = {100, 0, 100};
+  take.target.keys = {centre};
+  return take;
+}
+
 class CStager {
  public:
   CStager(const SDevDataOptions& options, SDevDataReport& report)
@@ -135,6 +156,7 @@ class CStager {
       Generate(std::string(kDevCreditsFolder) + "credits_0" + std::to_string(i) + ".jpg",
                DevJpegBytes(DevCreditsBackground(i - 1)));
     }
+    Generate("base/script/DialogCameraTakes/GameOver_Camera.tak", VisWriteCameraTake(GameOverTake()));
     if (!m_options.fontBake.empty()) BakeFonts();
     SeedConfig();
   }

@@ -216,7 +216,9 @@ class CGdCommands {
   static void DoCmdThirdPersonControl(uint32_t actor, uint32_t figure, uint32_t control);
   // The move a figure can make from `start` towards start + wish, sliding
   // along the figures and walls it meets (three passes at most): 1 with the
-  // move in `out`, 0 when the figure cannot move at all.
+  // move in `out`, 0 when the figure cannot move at all. An idle friend in
+  // the way is asked to step aside; with flag 1 (the interface's test) it is
+  // only asked whether it could, and nothing in the game changes.
   static int ComputeThirdPersonMove(CGdFigure& figure, const SGdPoint2& start, const SGdPoint2& wish,
                                     SGdPoint2& out, uint32_t flag);
   static void DoCmdChangeMap(uint32_t actor, uint32_t portal);

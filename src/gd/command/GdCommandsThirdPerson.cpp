@@ -112,8 +112,11 @@ bool HasEnabledDialog(const CGdFigure& figure) {
 }
 
 // An idle friend in the way walks aside from the line of the move: a short
-// undisturbed walk to a free point beside it; false when there is none.
-bool RequestStepAside(CGdFigure& figure, const CGdFigure& mover, const SGdPoint2& towards) {
+// undisturbed walk to a free point beside it; false when there is none. Asked
+// only (`pushWalk` false), it answers whether the friend could and pushes
+// nothing: the interface's own test runs outside the steps, where a pushed
+// walk would change the game on one peer alone.
+bool RequestStepAside(CGdFigure& figure, const CGdFigure& mover, const SGdPoint2& towards, bool pushWalk) {
   const IGdPathGrid* grid = GetGdPathGrid();
   if (!grid) return false;
   const CGeoVector3& at = figure.GetPosition();
@@ -129,6 +132,7 @@ bool RequestStepAside(CGdFigure& figure, const CGdFigure& mover, const SGdPoint2
       !grid->AreInSameSector({at.x, at.z}, aside)) {
     return false;
   }
+  if (!pushWalk) return true;
   figure.GetJobManager().PushJobChain(std::make_unique<CGdJobChainGoto>(
       &figure, std::vector<SGdPoint2>{aside}, SGdRange{}, kGdGotoUndisturbed, 1, 0, 1));
   return true;
@@ -143,14 +147,15 @@ struct SPass {
   SGdPoint2 normal;
 };
 
-bool TestFigures(CGdFigure& figure, const IGdPathGrid& grid, SGdPoint2& point, const SGdPoint2& u, SPass& pass) {
+bool TestFigures(CGdFigure& figure, const IGdPathGrid& grid, SGdPoint2& point, const SGdPoint2& u, SPass& pass,
+                 bool pushWalk) {
   CGdFigure* hit = nullptr;
   const float d = grid.FindFirstFigureOnRay(figure, point, {u.x * pass.allowed, u.y * pass.allowed}, hit);
   if (!hit || d == kNoHit) return false;
   const uint32_t flags = hit->GetFlags();
   if ((flags & CGdFigure::kFlagIdleJob) && !(flags & CGdFigure::kFlagUnswappable) &&
       !hit->IsHostileTeam(figure.GetTeam()) && !hit->HasAspect(kGdAspectTypeMerchant) && !HasEnabledDialog(*hit) &&
-      RequestStepAside(*hit, figure, {point.x + u.x * pass.allowed, point.y + u.y * pass.allowed})) {
+      RequestStepAside(*hit, figure, {point.x + u.x * pass.allowed, point.y + u.y * pass.allowed}, pushWalk)) {
     return false;
   }
   const CGeoVector3& at = hit->GetPosition();
@@ -211,7 +216,7 @@ bool TestCellWalls(const IGdPathGrid& grid, uint8_t sizeClass, int32_t cx, int32
   return pass.wall;
 }
 
-bool StepTest(CGdFigure& figure, SGdPoint2& point, const SGdPoint2& u, float length, SPass& pass) {
+bool StepTest(CGdFigure& figure, SGdPoint2& point, const SGdPoint2& u, float length, SPass& pass, bool pushWalk) {
   pass = {length, false, {}};
   if (IsHeld(figure)) return false;
   // The free-movement switch of the display is never read here: peers and
@@ -219,7 +224,7 @@ bool StepTest(CGdFigure& figure, SGdPoint2& point, const SGdPoint2& u, float len
   const IGdPathGrid* grid = GetGdPathGrid();
   if (!grid) return false;
   const uint8_t sizeClass = figure.GetSizeClass();
-  if (!TestFigures(figure, *grid, point, u, pass)) {
+  if (!TestFigures(figure, *grid, point, u, pass, pushWalk)) {
     // The cells along the ray, one neighbour at a time.
     int32_t cx = CellIndex(point.x);
     int32_t cz = CellIndex(point.y);
@@ -267,14 +272,16 @@ const std::array<SGdThirdPersonWall, 4>& GdThirdPersonWallRow(uint8_t pattern) {
 }
 
 int CGdCommands::ComputeThirdPersonMove(CGdFigure& figure, const SGdPoint2& start, const SGdPoint2& wish,
-                                        SGdPoint2& out, uint32_t /*flag*/) {
+                                        SGdPoint2& out, uint32_t flag) {
+  // Flag 1: the interface's test, which changes nothing.
+  const bool pushWalk = flag != 1;
   SGdPoint2 point = start;
   SGdPoint2 remaining = wish;
   for (int passes = 0; passes < kMaxPasses && Dot(remaining, remaining) >= 1e-4f; ++passes) {
     const float length = Length(remaining);
     const SGdPoint2 u{remaining.x / length, remaining.y / length};
     SPass pass;
-    if (!StepTest(figure, point, u, length, pass)) return 0;
+    if (!StepTest(figure, point, u, length, pass, pushWalk)) return 0;
     point = {point.x + u.x * pass.allowed, point.y + u.y * pass.allowed};
     const float left = length - pass.allowed;
     remaining = {u.x * left, u.y * left};

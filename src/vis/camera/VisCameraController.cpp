@@ -1,5 +1,7 @@
 #include "vis/camera/VisCameraController.h"
 
+#include "vis/camera/VisCameraRecord.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -12,39 +14,34 @@
 #include "geo/TrnHeightField.h"
 #include "vis/base/VisManager.h"
 
-namespace {
-
 // Records come from savegames: a non-finite number would reach float to
 // integer conversions in the height look-ups.
-float ReadFinite(CBaseStreamInput& in, const char* record) {
+float VisCameraReadFinite(CBaseStreamInput& in, const char* record) {
   const float v = StreamRead<float>(in);
   if (!std::isfinite(v)) throw std::runtime_error(std::string(record) + ": non-finite value in the camera record");
   return v;
 }
 
-CGeoVector3 ReadFiniteVector(CBaseStreamInput& in, const char* record) {
+CGeoVector3 VisCameraReadFiniteVector(CBaseStreamInput& in, const char* record) {
   CGeoVector3 v;
-  v.x = ReadFinite(in, record);
-  v.y = ReadFinite(in, record);
-  v.z = ReadFinite(in, record);
+  v.x = VisCameraReadFinite(in, record);
+  v.y = VisCameraReadFinite(in, record);
+  v.z = VisCameraReadFinite(in, record);
   return v;
 }
 
-void WriteVector(CBaseStreamOutput& out, const CGeoVector3& v) {
+void VisCameraWriteVector(CBaseStreamOutput& out, const CGeoVector3& v) {
   StreamWrite<float>(out, v.x);
   StreamWrite<float>(out, v.y);
   StreamWrite<float>(out, v.z);
 }
 
-// The horizontal part of a row, normalised unless it is too short.
-CGeoVector3 Horizontal(const CGeoVector3& row) {
+CGeoVector3 VisCameraHorizontal(const CGeoVector3& row) {
   CGeoVector3 h(row.x, 0.0f, row.z);
   const float len = h.Length();
   if (len >= 1.1920929e-7f) h *= 1.0f / len;
   return h;
 }
-
-}  // namespace
 
 float ApproachValue(float dt, float period, float current, float target) {
   if (dt > period || current == target) return target;
@@ -68,13 +65,13 @@ CVisCameraController::CVisCameraController(uint8_t kind, CDspView* view, CBaseSt
   static const char* const kRecord = "CVisCameraController";
   const uint8_t version = StreamRead<uint8_t>(in);
   if (version != 0) throw std::runtime_error("CVisCameraController: unknown record version " + std::to_string(version));
-  m_pitch = ReadFinite(in, kRecord);
-  m_yaw = ReadFinite(in, kRecord);
-  m_roll = ReadFinite(in, kRecord);
+  m_pitch = VisCameraReadFinite(in, kRecord);
+  m_yaw = VisCameraReadFinite(in, kRecord);
+  m_roll = VisCameraReadFinite(in, kRecord);
   m_orientationWord = StreamRead<uint32_t>(in);
-  for (int row = 0; row < 3; ++row) m_transform.rotation.SetRow(row, ReadFiniteVector(in, kRecord));
-  m_transform.translation = ReadFiniteVector(in, kRecord);
-  m_fov = ReadFinite(in, kRecord);
+  for (int row = 0; row < 3; ++row) m_transform.rotation.SetRow(row, VisCameraReadFiniteVector(in, kRecord));
+  m_transform.translation = VisCameraReadFiniteVector(in, kRecord);
+  m_fov = VisCameraReadFinite(in, kRecord);
 }
 
 CVisCameraController::~CVisCameraController() = default;
@@ -84,8 +81,8 @@ void CVisCameraController::WriteState(CBaseStreamOutput& out) const {
   StreamWrite<float>(out, m_yaw);
   StreamWrite<float>(out, m_roll);
   StreamWrite<uint32_t>(out, m_orientationWord);
-  for (int row = 0; row < 3; ++row) WriteVector(out, m_transform.rotation.Row(row));
-  WriteVector(out, m_transform.translation);
+  for (int row = 0; row < 3; ++row) VisCameraWriteVector(out, m_transform.rotation.Row(row));
+  VisCameraWriteVector(out, m_transform.translation);
   StreamWrite<float>(out, m_fov);
 }
 
@@ -145,21 +142,21 @@ CVisLookAtCameraController::CVisLookAtCameraController(uint8_t kind, CDspView* v
   const uint8_t version = StreamRead<uint8_t>(in);
   if (version > 1)
     throw std::runtime_error("CVisLookAtCameraController: unknown record version " + std::to_string(version));
-  m_distance = ReadFinite(in, kRecord);
-  m_focus = ReadFiniteVector(in, kRecord);
-  m_target = ReadFiniteVector(in, kRecord);
-  m_weightSlope = ReadFinite(in, kRecord);
-  m_weightBias = ReadFinite(in, kRecord);
+  m_distance = VisCameraReadFinite(in, kRecord);
+  m_focus = VisCameraReadFiniteVector(in, kRecord);
+  m_target = VisCameraReadFiniteVector(in, kRecord);
+  m_weightSlope = VisCameraReadFinite(in, kRecord);
+  m_weightBias = VisCameraReadFinite(in, kRecord);
   if (version != 0) {
-    m_offsetSlope = ReadFinite(in, kRecord);
-    m_offsetBias = ReadFinite(in, kRecord);
+    m_offsetSlope = VisCameraReadFinite(in, kRecord);
+    m_offsetBias = VisCameraReadFinite(in, kRecord);
   }
 }
 
 void CVisLookAtCameraController::WriteLookAtFields(CBaseStreamOutput& out) const {
   StreamWrite<float>(out, m_distance);
-  WriteVector(out, m_focus);
-  WriteVector(out, m_target);
+  VisCameraWriteVector(out, m_focus);
+  VisCameraWriteVector(out, m_target);
   StreamWrite<float>(out, m_weightSlope);
   StreamWrite<float>(out, m_weightBias);
   StreamWrite<float>(out, m_offsetSlope);
@@ -283,8 +280,8 @@ void CVisLookAtCameraController::MoveTo(const CGeoVector3& point) {
 }
 
 void CVisLookAtCameraController::PanTarget(float right, float /*up*/, float forward, float scale) {
-  m_target += Horizontal(m_transform.rotation.Row(0)) * (right * scale);
-  m_target += Horizontal(m_transform.rotation.Row(2)) * (forward * scale);
+  m_target += VisCameraHorizontal(m_transform.rotation.Row(0)) * (right * scale);
+  m_target += VisCameraHorizontal(m_transform.rotation.Row(2)) * (forward * scale);
   m_target.x = std::clamp(m_target.x, 15.0f, std::max(15.0f, WorldWidth() - 15.0f));
   m_target.z = std::clamp(m_target.z, 15.0f, std::max(15.0f, WorldDepth() - 15.0f));
   m_target.y = SmoothedTerrainHeight(m_target);

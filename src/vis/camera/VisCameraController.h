@@ -13,6 +13,7 @@ class CBaseStreamInput;
 class CBaseStreamOutput;
 class CDspView;
 class CTrnHeightField;
+class CVisManager;
 class CVisCameraShake;
 class CVisTime;
 struct STrnRayHit;
@@ -78,6 +79,7 @@ class CVisCameraController {
   float GetYaw() const { return m_yaw; }
   float GetRoll() const { return m_roll; }
   float GetFov() const { return m_fov; }
+  SVisCameraOrientation GetOrientation() const { return {m_pitch, m_yaw, m_roll, m_orientationWord}; }
   // Set by the mouse tools when the player moved the camera himself (a
   // script's move leaves it alone); the interface reads and clears it.
   bool IsUserMoved() const { return m_userMoved != 0; }
@@ -92,6 +94,11 @@ class CVisCameraController {
   // The shake of the visual world the camera shows (its visual main's);
   // not owned, null: the camera never shakes.
   void SetShake(CVisCameraShake* shake) { m_shake = shake; }
+  // The visual manager whose registry and display switches the camera reads
+  // (the followed figure's node, the cut scene's depth-of-field subject);
+  // not owned, null: none.
+  virtual void SetServices(CVisManager* services) { m_services = services; }
+  CVisManager* GetServices() const { return m_services; }
 
   // Rows from the angles; the translation stays.
   void BuildRotation();
@@ -111,6 +118,7 @@ class CVisCameraController {
   const CTrnHeightField* m_heightField = nullptr;
   const CVisTime* m_clock = nullptr;
   CVisCameraShake* m_shake = nullptr;
+  CVisManager* m_services = nullptr;
   CDspView* m_view = nullptr;
   uint8_t m_kind = 0;
   uint32_t m_userMoved = 0;

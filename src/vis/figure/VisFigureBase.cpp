@@ -819,6 +819,15 @@ void CVisDirectControlHandle::Release(bool keep) {
   if (!keep && m_visual) m_visual->StopDirectControl(true);
 }
 
+SVisDirectControlState CVisDirectControlHandle::GetState() const {
+  SVisDirectControlState state;
+  if (!m_visual) return state;
+  state.current = m_visual->GetCurrentPosition();
+  state.previous = m_visual->GetPreviousPosition();
+  state.mode = m_visual->GetAnimationJob();
+  return state;
+}
+
 void CVisDirectControlHandle::Move(const CGeoVector3& position, float yaw, float speed, uint32_t step) {
   if (m_visual) m_visual->DirectMove(position, yaw, speed, step);
 }

@@ -237,6 +237,16 @@ class CVisFigureBase : public CVisNotificationNode,
   uint64_t m_lastUpdateFrame = 0;
 };
 
+// Where the directly steered visual stands: the point it was last moved to,
+// the point before, its walk mode (1 walk, 2 run) and whether it moves
+// raised (never yet: no visual flies its rider higher).
+struct SVisDirectControlState {
+  CGeoVector3 current;
+  CGeoVector3 previous;
+  uint32_t mode = 0;
+  uint32_t raised = 0;
+};
+
 // The interface's handle on the directly steered figure, found in the
 // registry of `services`.
 class CVisDirectControlHandle {
@@ -247,6 +257,8 @@ class CVisDirectControlHandle {
   void Move(const CGeoVector3& position, float yaw, float speed, uint32_t step);
   CVisFigureBase* GetVisual() const { return m_visual; }
   bool IsBound() const { return m_bound != 0; }
+  // All zero without a visual.
+  SVisDirectControlState GetState() const;
 
  private:
   const CVisManager* m_services;
