@@ -14,6 +14,7 @@
 #include "ui/UIDspDrawSurface.h"
 #include "ui/UIImageManager.h"
 #include "ui/UIScreenLayout.h"
+#include "ui/UIVideoFileDecoder.h"
 
 namespace {
 
@@ -65,6 +66,8 @@ CAppMB2::CAppMB2(const SAppSettings& s, const std::string& commandLine, uint32_t
       m_commandLine(commandLine),
       m_shellRestarted(restarted) {
   UISetWideScreen(static_cast<uint8_t>(IsWideScreen()));
+  // The video widgets play files through FFmpeg.
+  UISetVideoDecoderMaker(&UIMakeVideoFileDecoder);
   CFsFileSystem::Instance()->GetUserFolder(std::string(kUserFolderName));
   CDbgLogger* log = CDbgLogger::Instance();
   log->LogFormatted(kLogInfo, "app", "Mythbinder2 Final Build: %u", kBuildNumber);
@@ -76,7 +79,10 @@ CAppMB2::CAppMB2(const SAppSettings& s, const std::string& commandLine, uint32_t
   CThrTaskScheduler::Instance()->SetThreadCount(-1);
 }
 
-CAppMB2::~CAppMB2() { DestroyShell(); }
+CAppMB2::~CAppMB2() {
+  DestroyShell();
+  UISetVideoDecoderMaker(nullptr);
+}
 
 void CAppMB2::Update() {
   plat::SteamClientRunCallbacks();

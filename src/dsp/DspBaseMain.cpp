@@ -41,3 +41,5 @@ void CDspBaseMain::DestroyHandlers() {
     handler->DestroyInstance();
   }
 }
+
+bool CDspBaseMain::PresentImage(const uint8_t*, uint32_t, uint32_t, uint32_t) { return false; }

@@ -110,6 +110,11 @@ class CDspBaseMain {
   virtual ~CDspBaseMain();
   // Deletes the display main.
   virtual void Release();
+  // A whole frame of its own: the picture (BGRA rows, top first) drawn
+  // letter-boxed on black over the back buffer, then presented. For a video
+  // that owns the window while the interface draws nothing; false when
+  // nothing could be shown.
+  virtual bool PresentImage(const uint8_t* bgra, uint32_t pitch, uint32_t width, uint32_t height);
 
   // Handlers register from their constructors; the display main destroys the
   // ones still registered at shutdown.

@@ -35,6 +35,7 @@ class CGUIMiniMap;
 class CGUIDetailView;
 class CGUITimerDisplay;
 class CGUIActionMain;
+class CGUIBinkVideoLayer;
 class CGUIAutoSave;
 class CGUIEvent;
 class CGUIEventDetailView;
@@ -240,6 +241,13 @@ class CGUIGameWidget : public CUIWidget,
   // it exists and is closed by its result.
   void OpenIngameMenu();
   void OpenPauseLayer();
+  // A script's full-screen video: nothing for a missing file or while one
+  // plays; a game that can pause holds under it. Its end (played out,
+  // Escape or Space) removes the layer and resumes the game.
+  void OnPlayBinkVideo(const std::string& file) override { PlayVideo(file); }
+  void PlayVideo(const std::string& file);
+  void OnVideoEnd();
+  CGUIBinkVideoLayer* GetVideoLayer() const { return m_videoLayer; }
   // The local player quit (command 4053): the defeat dialog, unless a replay plays.
   void OnPlayerQuit(CGdPlayerBase* player) override;
   // A map script's visual timer: shown at its start, counted down, hidden at its end.
@@ -314,6 +322,7 @@ class CGUIGameWidget : public CUIWidget,
   std::unique_ptr<CGUITutorialStates> m_tutorialStates = std::make_unique<CGUITutorialStates>();
   CGUIAutoSave* m_autoSave = nullptr;  // a child
   CGUIMovieControl* m_movieControl = nullptr;  // a child while a replay plays
+  CGUIBinkVideoLayer* m_videoLayer = nullptr;   // a child while a script's video plays
   std::unique_ptr<CGUIGameControls> m_controls;
   std::unique_ptr<CGUIPortraitManager> m_portraits;
   uint32_t m_portraitDeviceResets = 0;  // the display's count the portraits were drawn in

@@ -68,6 +68,11 @@ class IUIDisplayServices {
   virtual UITextureHandle GetBackBuffer() = 0;
   // The screen size in pixels.
   virtual void GetResolution(int32_t& width, int32_t& height) = 0;
+  // A video that owns the window shows its frame (BGRA rows, top first)
+  // letter-boxed on black and presents it; false when nothing was shown.
+  virtual bool PresentVideoFrame(const uint8_t* /*bgra*/, uint32_t /*pitch*/, uint32_t /*width*/, uint32_t /*height*/) {
+    return false;
+  }
 
   // The hardware cursor: the texture's top level with its hot spot, shown or
   // hidden again by the stored visibility, the visibility, and confinement to

@@ -189,6 +189,10 @@ void CUIDspDisplayServices::GetResolution(int32_t& width, int32_t& height) {
   height = static_cast<int32_t>(h);
 }
 
+bool CUIDspDisplayServices::PresentVideoFrame(const uint8_t* bgra, uint32_t pitch, uint32_t width, uint32_t height) {
+  return m_main.PresentImage(bgra, pitch, width, height);
+}
+
 void CUIDspDisplayServices::SetCursorImage(UITextureHandle texture, int32_t hotSpotX, int32_t hotSpotY) {
   const int32_t handle = ToDsp(texture);
   m_main.SetCursorImageByHandle(handle, hotSpotX, hotSpotY);

@@ -37,6 +37,7 @@ class CUIDspDisplayServices final : public IUIDisplayServices {
 
   UITextureHandle GetBackBuffer() override;
   void GetResolution(int32_t& width, int32_t& height) override;
+  bool PresentVideoFrame(const uint8_t* bgra, uint32_t pitch, uint32_t width, uint32_t height) override;
 
   void SetCursorImage(UITextureHandle texture, int32_t hotSpotX, int32_t hotSpotY) override;
   void RestoreCursor() override;

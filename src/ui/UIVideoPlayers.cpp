@@ -50,11 +50,11 @@ CUIVideoWidget::~CUIVideoWidget() { CloseDecoder(); }
 
 bool CUIVideoWidget::OpenDecoder(const std::string& fileName, uint32_t textureWidth, uint32_t textureHeight) {
   CloseDecoder();
-  m_openFailed = false;
+  m_failed = false;
   std::unique_ptr<IUIVideoDecoder> decoder = UIMakeVideoDecoder();
   SUIVideoInfo info;
   if (!decoder || !decoder->Open(fileName, info) || (!info.hasVideo && !info.hasAudio)) {
-    m_openFailed = true;
+    m_failed = true;
     return false;
   }
   if (!(info.framesPerSecond > 0)) info.framesPerSecond = 25;
@@ -86,14 +86,17 @@ void CUIVideoWidget::CloseDecoder() {
   m_textureSize = 0;
 }
 
-void CUIVideoWidget::CopyFrame(uint32_t frame) {
+bool CUIVideoWidget::CopyFrame(uint32_t frame) {
   IUIDisplayServices* display = UIGetDisplayServices();
-  if (!display || !m_texture || !m_decoder) return;
+  if (!display || !m_texture || !m_decoder) return true;
   uint8_t* bits = nullptr;
   uint32_t pitch = 0;
-  if (!display->LockTexture(m_texture, bits, pitch)) return;
-  m_decoder->DecodeFrame(frame, bits, pitch, m_textureSize, m_textureSize);
+  if (!display->LockTexture(m_texture, bits, pitch)) return true;
+  const bool ok = m_decoder->DecodeFrame(frame, bits, pitch, m_textureSize, m_textureSize);
   display->UnlockTexture(m_texture);
+  // Truncated or foreign bytes end the video rather than show what is left.
+  if (!ok) m_failed = true;
+  return ok;
 }
 
 CDspMaterial* CUIVideoWidget::GetTexture(SUIRect& textureRect, SUIRect& sourceRect) {
@@ -140,7 +143,7 @@ void CUIBinkPlayer::Close() {
 
 void CUIBinkPlayer::Update() {
   CUIWidget::Update();
-  if (m_openFailed) {
+  if (m_failed) {
     FireFinished();
     return;
   }
@@ -243,7 +246,7 @@ void CUIDShowPlayer::SetRect(const SUIRect& /*rect*/, int32_t /*notifyParent*/) 
 
 void CUIDShowPlayer::Update() {
   CUIWidget::Update();
-  if (m_openFailed) {
+  if (m_failed) {
     FireFinished();
     return;
   }

@@ -36,7 +36,8 @@ class CUIVideoWidget : public CUIWidget {
   // when nothing could be opened (the player then counts as finished).
   bool OpenDecoder(const std::string& fileName, uint32_t textureWidth, uint32_t textureHeight);
   void CloseDecoder();
-  void CopyFrame(uint32_t frame);
+  // False when the decoder could not give the frame: the player then ends.
+  bool CopyFrame(uint32_t frame);
   void FireFinished() { InvokeBinding<CUIWidget*>(m_finished, this); }
 
   std::unique_ptr<IUIVideoDecoder> m_decoder;
@@ -44,7 +45,7 @@ class CUIVideoWidget : public CUIWidget {
   uint32_t m_textureSize = 0;
   UITextureHandle m_texture = 0;
   CDspMaterial* m_material = nullptr;
-  bool m_openFailed = false;  // a file that could not be opened ends at the next update
+  bool m_failed = false;  // a file that could not be opened or decoded ends at the next update
 
  private:
   SBaseDelegateBinding m_finished;

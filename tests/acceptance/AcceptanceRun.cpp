@@ -273,9 +273,15 @@ void AcceptanceSeedConfig(uint32_t width, uint32_t height) {
                         << "\">\n  <meta forcechecksettings=\"0\" forcecheckdriver=\"0\"/>\n</application>\n";
 }
 
+// The shell's menu, -1 while the intro video plays over it (it takes every
+// click and key until it ends or Space skips it).
 int32_t AcceptanceMenuId(CAppMB2& app) {
   const CPGMain* shell = app.GetShell();
-  return shell ? shell->GetMenuId() : -1;
+  if (!shell) return -1;
+  if (CUIDesktop* desktop = CUIDesktop::Instance()) {
+    if (CUIWidget* intro = desktop->FindChild("pg_intro_layer"); intro && intro->IsVisible()) return -1;
+  }
+  return shell->GetMenuId();
 }
 
 // A desktop of the program's own while the shell shows none: a backdrop and

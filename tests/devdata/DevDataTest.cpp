@@ -15,6 +15,7 @@
 #include "DevData.h"
 #include "DevDataAvatars.h"
 #include "DevDataSounds.h"
+#include "DevDataVideo.h"
 #include "gui/GUIHelpers.h"
 #include "DevDataLayoutNames.h"
 #include "base/Config.h"
@@ -23,6 +24,7 @@
 #include "base/XmlHandle.h"
 #include "gui/GUIFactory.h"
 #include "platform/audio/AudioSoundFile.h"
+#include "platform/video/VideoDecoder.h"
 #include "pg/PGLayoutNames.h"
 #include "res/ResMain.h"
 #include "resbuild/ResGameDataWriter.h"
@@ -589,4 +591,34 @@ TEST_F(DevDataFolder, TheGameOverCameraTakeLoads) {
   EXPECT_EQ(take->GetSourceTrack()->GetType(), kVisTrackInterpolated);
   EXPECT_EQ(take->GetSourceTrack()->GetDuration(), 20.0f);
   EXPECT_LT((take->GetTargetTrack()->GetPosition(3.0f) - CGeoVector3(100, 0, 100)).Length(), 1e-4f);
+}
+
+// The game opens on the logo video: 3 s of 640 x 480 that the video reader
+// plays to its last frame, dark at the start and lit in the middle.
+TEST_F(DevDataFolder, TheLogoVideoPlaysThreeSecondsOf640By480) {
+  std::ifstream in(InGame(kDevLogoVideo), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(bytes.empty());
+  plat::CVideoDecoder decoder;
+  ASSERT_TRUE(decoder.Open(std::make_unique<plat::CVideoMemorySource>(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                                                      bytes.size())))
+      << decoder.GetError();
+  const plat::SVideoStreamInfo& info = decoder.GetInfo();
+  EXPECT_EQ(info.width, 640u);
+  EXPECT_EQ(info.height, 480u);
+  EXPECT_EQ(info.frameCount, 75u);
+  EXPECT_EQ(info.duration, 30000000);
+  std::vector<uint8_t> frame(640 * 480 * 4);
+  auto red = [&](uint32_t x, uint32_t y) { return frame[(y * 640 + x) * 4 + 2]; };
+  uint32_t frames = 0;
+  while (decoder.DecodeNextFrame()) {
+    ASSERT_TRUE(decoder.CopyFrame(frame.data(), 640 * 4, 640, 480));
+    if (frames == 0) {
+      EXPECT_EQ(red(320, 358), 0);  // the bar, still dark
+    } else if (frames == 40) {
+      EXPECT_EQ(red(320, 358), 240);  // lit
+    }
+    ++frames;
+  }
+  EXPECT_EQ(frames, 75u);
 }

@@ -1,6 +1,6 @@
 // The ways out of a running game: the in-game menu and the pause layer, the
 // keyboard handlers, the defeat dialog after giving up, screenshots and kept
-// replays.
+// replays; and the scripts' full-screen videos, which hold the game.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +20,7 @@
 #include "gui/GUIDialogIngameMenu.h"
 #include "gui/GUIEvents.h"
 #include "gui/GUIFactory.h"
+#include "gui/GUIBinkVideoLayer.h"
 #include "gui/GUIGameConsole.h"
 #include "gui/GUIGameWidget.h"
 #include "gui/GUIIngameDialogManager.h"
@@ -35,10 +36,14 @@
 #include "support/NetTestHub.h"
 #include "support/PgTestGameFolder.h"
 #include "support/UiTestDesktop.h"
+#include "support/UiTestInput.h"
+#include "support/UiVideoClip.h"
 #include "ui/UIButton.h"
 #include "ui/UIDesktop.h"
 #include "ui/UIEvent.h"
 #include "ui/UIMessageBoxDialog.h"
+#include "ui/UIVideoFileDecoder.h"
+#include "ui/UIVideoPlayers.h"
 #include "vis/base/VisTime.h"
 
 namespace fs = std::filesystem;
@@ -781,4 +786,117 @@ TEST_F(GUIIngameMenuTest, AReplayShowsItsControlsAndEscapeOrTheirButtonOrItsEndL
     // The speed ends with the replay.
     EXPECT_EQ(CBaseTimer::Instance()->GetTimeScale(), 1.0f);
   }
+}
+
+namespace {
+
+// A video of 2 s (50 frames) in the game folder, played through FFmpeg.
+struct SVideoInGame {
+  explicit SVideoInGame(const CPgTestGameFolder& folder) {
+    UISetVideoDecoderMaker(&UIMakeVideoFileDecoder);
+    SUiVideoClipSpec spec;
+    spec.width = 32;
+    spec.height = 24;
+    spec.frames = frames;
+    const std::vector<uint8_t> bytes = UiWriteVideoClip(spec);
+    folder.Tmp().WriteFile("base/video/cutscene.bik", std::string(bytes.begin(), bytes.end()));
+  }
+  ~SVideoInGame() { UISetVideoDecoderMaker(nullptr); }
+  static constexpr uint32_t frames = 50;
+};
+
+}  // namespace
+
+TEST_F(GUIIngameMenuTest, AScriptVideoHoldsASinglePlayerGameTakesNoInputAndSpaceEndsIt) {
+  SVideoInGame video(folder);
+  Start(1);
+  widget->SetDebugControls(1);
+  widget->OnPlayBinkVideo("base\\video\\missing.bik");
+  EXPECT_EQ(widget->GetVideoLayer(), nullptr);
+  EXPECT_FALSE(widget->IsPaused());
+
+  widget->OnPlayBinkVideo("base\\video\\cutscene.bik");
+  CGUIBinkVideoLayer* layer = widget->GetVideoLayer();
+  ASSERT_NE(layer, nullptr);
+  EXPECT_TRUE(layer->GetPlayer()->IsPlaying());
+  EXPECT_EQ(ui.Desktop().GetInputCaptureLayers().front(), layer);
+  EXPECT_TRUE(widget->IsPaused());
+  widget->PlayVideo("base/video/cutscene.bik");  // a second request while one plays
+  EXPECT_EQ(widget->GetVideoLayer(), layer);
+
+  // Clicks, Escape held down, the debug pause key: nothing reaches the game.
+  const uint32_t step = Step();
+  ClickWidget(widget);
+  ui.Input().Key(SDL_SCANCODE_LALT, true);
+  ui.Key(SDL_SCANCODE_P);
+  ui.Input().Key(SDL_SCANCODE_LALT, false);
+  ui.Input().Key(SDL_SCANCODE_ESCAPE, true);
+  Frames(5);
+  EXPECT_EQ(widget->GetVideoLayer(), layer);
+  EXPECT_EQ(Find("gui_dialog_ingame_menu"), nullptr);
+  EXPECT_TRUE(widget->IsPaused());
+  EXPECT_EQ(Step(), step);
+  ui.Input().Key(SDL_SCANCODE_ESCAPE, false);  // released: the video ends
+  Frame();
+  EXPECT_EQ(widget->GetVideoLayer(), nullptr);
+  EXPECT_EQ(Find(CGUIBinkVideoLayer::kName), nullptr);
+  EXPECT_FALSE(widget->IsPaused());
+  EXPECT_EQ(Find("gui_dialog_ingame_menu"), nullptr);
+
+  // Space does the same, and the game runs on.
+  widget->PlayVideo("base/video/cutscene.bik");
+  ASSERT_NE(widget->GetVideoLayer(), nullptr);
+  ui.Key(SDL_SCANCODE_SPACE);
+  Frame();
+  EXPECT_EQ(Find(CGUIBinkVideoLayer::kName), nullptr);
+  EXPECT_FALSE(widget->IsPaused());
+  Frames(6);
+  EXPECT_GT(Step(), step);
+}
+
+// A cooperative game over the loopback hub: its trigger cannot pause, so the
+// game runs on under the video, which ends by itself at its last frame.
+TEST_F(GUIIngameMenuTest, ANetworkedGameRunsUnderAVideoWhichEndsByItselfAtItsLastFrame) {
+  SVideoInGame video(folder);
+  const std::string map = folder.Tmp() / "net.map";
+  LogTestWriteNetworkMap(map, 1, 2);
+  CNetTestHub hub;
+  const std::vector<CNetJoinedSession*> sessions = {hub.AddPeer(), hub.AddPeer()};
+  const std::vector<uint32_t> ids = {sessions[0]->GetLocalPlayerId(), sessions[1]->GetLocalPlayerId()};
+  widget->LoadMapFile(map, LogTestNetworkSetup(ids, ids[0], 2), 0, 0, sessions[0], 1);
+  CTestClock otherClock;
+  otherClock.time = 100.0f;
+  std::unique_ptr<CLogGameStart> peer = CLogGameStart::StartNetwork(map, LogTestNetworkSetup(ids, ids[1], 2),
+                                                                    sessions[1], SLogSyncSettings{}, &otherClock);
+  ASSERT_NE(peer, nullptr);
+  auto both = [&](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      hub.NextFrame();
+      hub.Update(ids[0]);
+      hub.Update(ids[1]);
+      peer->GetSession().GetGdMain()->MakeCurrent();
+      otherClock.time += 0.05f;
+      peer->Tick();
+      widget->GetLogType()->GetGdMain()->MakeCurrent();
+      Frame();
+    }
+  };
+  for (int i = 0; i < 200 && Step() < 3; ++i) both(1);
+  ASSERT_GE(Step(), 3u);
+  ASSERT_FALSE(widget->CanPause());
+
+  widget->PlayVideo("base/video/cutscene.bik");
+  ASSERT_NE(widget->GetVideoLayer(), nullptr);
+  const uint32_t step = Step();
+  both(20);
+  EXPECT_GT(Step(), step) << "the game runs on under the video";
+  // 2 s of video.
+  for (int i = 0; i < 300 && widget->GetVideoLayer(); ++i) both(1);
+  EXPECT_EQ(widget->GetVideoLayer(), nullptr);
+  both(1);
+  EXPECT_EQ(Find(CGUIBinkVideoLayer::kName), nullptr);
+  ui.Key(SDL_SCANCODE_SPACE);  // after the end: nothing
+  EXPECT_EQ(Find(CGUIBinkVideoLayer::kName), nullptr);
+  ui.Desktop().RemoveChild(widget, 1);
+  widget = nullptr;
 }

@@ -70,6 +70,20 @@ class CUiFakeTextures final : public IUIDisplayServices {
     height = m_height;
   }
 
+  // Frames a video showed on the window: their size and bytes.
+  struct SPresented {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> bgra;  // rows of width * 4 bytes
+  };
+  bool PresentVideoFrame(const uint8_t* bgra, uint32_t pitch, uint32_t width, uint32_t height) override {
+    SPresented p{width, height, {}};
+    for (uint32_t y = 0; y < height; ++y) p.bgra.insert(p.bgra.end(), bgra + y * pitch, bgra + y * pitch + width * 4);
+    m_presented.push_back(std::move(p));
+    return true;
+  }
+  const std::vector<SPresented>& GetPresented() const { return m_presented; }
+
   // A 1024 x 768 texture named "<back buffer>" per call.
   UITextureHandle GetBackBuffer() override;
   void SetCursorImage(UITextureHandle texture, int32_t hotSpotX, int32_t hotSpotY) override {
@@ -114,4 +128,5 @@ class CUiFakeTextures final : public IUIDisplayServices {
   bool m_cursorShown = true;
   int32_t m_width = 1024;
   int32_t m_height = 768;
+  std::vector<SPresented> m_presented;
 };

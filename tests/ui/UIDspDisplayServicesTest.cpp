@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 #include "base/BaseMemoryStream.h"
 #include "dsp/DspDrawParams.h"
 #include "dsp/DspDynamicMesh.h"
@@ -185,4 +188,34 @@ TEST_F(UIDspDisplayServices, MaterialsHoldTheirOwnTextureReference) {
   CDspMaterial* bare = services.CreateFontMaterial(0);
   EXPECT_EQ(static_cast<CDspFontMaterial*>(bare)->block.glyphs, nullptr);
   services.DestroyMaterial(bare);
+}
+
+TEST_F(UIDspDisplayServices, AVideoFrameOnTheWindowIsLetterBoxedOnBlackAndPresented) {
+  CUIDspDisplayServices services(display.Main(), nullptr);
+  // 800 x 400 on 1024 x 768: scaled to 1024 x 512, bars of 128 rows above and below.
+  std::vector<uint8_t> frame(800 * 400 * 4);
+  for (size_t i = 0; i < frame.size(); i += 4) {
+    frame[i] = 0x20;
+    frame[i + 1] = 0x40;
+    frame[i + 2] = 0xC0;
+    frame[i + 3] = 0xFF;
+  }
+  const uint64_t presents = display.Device()->CountCalls(EDspRecordOp::Present);
+  ASSERT_TRUE(services.PresentVideoFrame(frame.data(), 800 * 4, 800, 400));
+  EXPECT_EQ(display.Device()->CountCalls(EDspRecordOp::Present), presents + 1);
+  SDspImage shot;
+  display.Main().CaptureBackBuffer(shot);
+  ASSERT_EQ(shot.width, 1024u);
+  auto pixel = [&](uint32_t x, uint32_t y) {
+    const uint8_t* p = shot.bytes.data() + y * shot.pitch + x * 4;
+    return (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
+  };
+  for (auto [x, y, rgb] : {std::tuple{512u, 20u, 0u}, {512u, 127u, 0u}, {512u, 128u, 0xC04020u}, {0u, 384u, 0xC04020u},
+                           {1023u, 639u, 0xC04020u}, {512u, 640u, 0u}, {512u, 760u, 0u}}) {
+    SCOPED_TRACE(y);
+    EXPECT_EQ(pixel(x, y), rgb) << x;
+  }
+  const SDspRect9 sides = DspLetterBox(640, 480, 1280, 800);  // bars at the sides
+  EXPECT_EQ(std::tuple(sides.left, sides.top, sides.right, sides.bottom), std::tuple(106, 0, 1173, 800));
+  EXPECT_FALSE(services.PresentVideoFrame(frame.data(), 10, 800, 400));  // rows shorter than the width
 }

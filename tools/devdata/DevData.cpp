@@ -15,6 +15,7 @@
 
 #include "DevDataCursors.h"
 #include "DevDataSounds.h"
+#include "DevDataVideo.h"
 #include "DevDataImages.h"
 #include "DevDataTerrain.h"
 #include "ToolTerrainTextures.h"
@@ -152,6 +153,7 @@ class CStager {
     for (const auto& [path, bytes] : DevTerrainFiles()) GenerateImage(path, bytes);
     GenerateParticleTexture();
     for (const SDevSound& sound : DevSoundFiles()) GenerateSound(sound);
+    if (!m_authored.count(kDevLogoVideo)) Generate(kDevLogoVideo, DevLogoVideoBytes());
     for (int i = 1; i <= kCreditsPictures; ++i) {
       Generate(std::string(kDevCreditsFolder) + "credits_0" + std::to_string(i) + ".jpg",
                DevJpegBytes(DevCreditsBackground(i - 1)));

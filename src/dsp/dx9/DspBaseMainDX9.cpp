@@ -1,5 +1,6 @@
 #include "dsp/dx9/DspBaseMainDX9.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -793,6 +794,49 @@ void CDspBaseMainDX9::CopyRenderTarget(CDspTexture* target) {
   IDspSurface9* surface = static_cast<CDspViewDX9*>(m_activeViews.back())->GetTargetSurface();
   CopySurfaceTo(surface, target, "in CDspBaseMainDX9::CopyRenderTarget()");
   DspSafeRelease(surface);
+}
+
+SDspRect9 DspLetterBox(uint32_t width, uint32_t height, uint32_t targetWidth, uint32_t targetHeight) {
+  if (width == 0 || height == 0) return {};
+  // The larger picture that keeps its shape, centred; whole pixels.
+  const double scale = std::min(static_cast<double>(targetWidth) / width, static_cast<double>(targetHeight) / height);
+  const auto w = static_cast<int32_t>(std::lround(width * scale));
+  const auto h = static_cast<int32_t>(std::lround(height * scale));
+  const int32_t x = (static_cast<int32_t>(targetWidth) - w) / 2, y = (static_cast<int32_t>(targetHeight) - h) / 2;
+  return {x, y, x + w, y + h};
+}
+
+bool CDspBaseMainDX9::PresentImage(const uint8_t* bgra, uint32_t pitch, uint32_t width, uint32_t height) {
+  CDspBaseTexturesDX9* textures = CDspBaseTexturesDX9::Get();
+  if (!m_device || !textures || !bgra || width == 0 || height == 0 || pitch < width * 4) return false;
+  bool reset = false;
+  if (!BeginFrame(reset)) return false;
+  const float black[3] = {0, 0, 0};
+  ClearColor(black, 1.0f);
+  // The picture goes through a texture of its size, made for this frame:
+  // only a video that owns the window shows frames this way.
+  bool drawn = false;
+  const int32_t texture =
+      textures->CreateTexture(kDspPfA8R8G8B8, width, height, kDspTexDynamic | kDspTexSingleLevel, kDspTexture2D);
+  SDspLockedRect locked;
+  if (texture >= 0 && textures->LockTexture(texture, locked, kDspLockWrite)) {
+    for (uint32_t y = 0; y < height; ++y) {
+      std::memcpy(locked.data + static_cast<size_t>(y) * locked.pitch, bgra + static_cast<size_t>(y) * pitch,
+                  static_cast<size_t>(width) * 4);
+    }
+    textures->UnlockTexture();
+    IDspSurface9* source = textures->GetSurface(texture, 0, 0);
+    IDspSurface9* backBuffer = nullptr;
+    if (source && DspSucceeded(m_device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backBuffer))) {
+      const SDspRect9 to = DspLetterBox(width, height, m_presentParameters.backBufferWidth,
+                                        m_presentParameters.backBufferHeight);
+      drawn = DspSucceeded(m_device->StretchRect(source, nullptr, backBuffer, &to, D3DTEXF_LINEAR));
+    }
+    DspSafeRelease(backBuffer);
+    DspSafeRelease(source);
+  }
+  if (texture >= 0) textures->ReleaseTexture(texture);
+  return EndFrame() && drawn;
 }
 
 CDspView* CDspBaseMainDX9::AddView(CDspView* view) {

@@ -74,6 +74,9 @@ class CDspAdapterDX9 {
   SDspAdapterInfo m_info;
 };
 
+// Where a picture of that size lands letter-boxed on a target of the other.
+SDspRect9 DspLetterBox(uint32_t width, uint32_t height, uint32_t targetWidth, uint32_t targetHeight);
+
 class CDspBaseMainDX9 : public CDspBaseMain {
  public:
   static constexpr uint32_t kViewCapacity = 512;
@@ -120,6 +123,7 @@ class CDspBaseMainDX9 : public CDspBaseMain {
   SDspImage& CaptureBackBuffer(SDspImage& out) override;
   void CopyBackBuffer(CDspTexture* target) override;
   void CopyRenderTarget(CDspTexture* target) override;
+  bool PresentImage(const uint8_t* bgra, uint32_t pitch, uint32_t width, uint32_t height) override;
 
   // Shows "(name) 'operation'" in the "Fatal DX9 Error" box (and logs it); the
   // caller goes on.
