@@ -315,6 +315,7 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
     CDbgLogger::Instance()->LogFormatted(kLogWarn, "GUI", "The minimap cannot be shown: %s", e.what());
     m_miniMap = nullptr;
   }
+  CreateModeControls();
   for (int i = 0; i < 9; ++i) step();  // portraits ... dialogue bottom
   CreateTimerAndTextDisplays();
   step();  // timer display
@@ -407,6 +408,7 @@ void CGUIGameWidget::OnVisualTimerStopped(uint32_t /*seconds*/) {
 }
 
 void CGUIGameWidget::ReleaseGameWidgetControls() {
+  ReleaseModeControls();
   if (m_scriptMain) {
     m_scriptMain->RemoveListener(this);
     m_scriptMain = nullptr;

@@ -37,6 +37,18 @@ class CGUITimerDisplay;
 class CGUIActionMain;
 class CGUIBinkVideoLayer;
 class CGUIAutoSave;
+class CGUICutsceneBottom;
+class CGUIDialogBottom;
+class CGUIDialogTop;
+class CGUIKeyboardHandlerBinkVideo;
+class CGUIKeyboardHandlerCutscene;
+class CGUIKeyboardHandlerDialog;
+class CGUIMessageLog;
+class CGUIMouseToolBinkVideo;
+class CGUIMouseToolCutscene;
+class CGUIMouseToolDialog;
+class CUIScreenLayer;
+class IGUISpeech;
 class CGUIEvent;
 class CGUIEventDetailView;
 class CGUIEventManager;
@@ -255,6 +267,58 @@ class CGUIGameWidget : public CUIWidget,
   void OnVisualTimerTick(uint32_t secondsLeft) override;
   void OnVisualTimerStopped(uint32_t seconds) override;
   void OnMinimapAlert(const CGeoVector3& position, uint8_t kind) override;
+  // ---- The map scripts' requests and the interface's modes ----
+  // A cut-scene: its tool, keys and bar; the HUD slides off (group 0).
+  void OnCutSceneBegin(const std::string& music) override;
+  void OnCutSceneEnd() override;
+  void OnCutSceneSay(const std::string& textTag, const std::string& speakerTag, const std::string& text,
+                     uint32_t colour, uint32_t gesture) override;
+  // A conversation of the local player: its tool, keys and bar (group 1).
+  // Lines, choices and the show-choices mark reach the bar whoever speaks.
+  void OnDialogBegin(const std::string& playerTag, const std::string& npcTag) override;
+  void OnDialogSay(const std::string& tag, const std::string& textTag, const std::string& text, int32_t answerId,
+                   uint32_t colour) override;
+  void OnDialogChoice(const std::string& textTag, const std::string& text, int32_t answerId,
+                      uint32_t colour) override;
+  void OnDialogShowChoices() override;
+  void OnDialogRequestEnd(const std::string& playerTag, const std::string& npcTag) override;
+  // Camera place, reset and jump (only the iso camera jumps).
+  void OnSetStillCamera(const CGeoVector3& position, const CGeoVector3& lookAt) override;
+  void OnStopStillCamera() override;
+  void OnSetCamera(const std::string& tag, uint8_t zoomStep) override;
+  void OnPlayBinkVideo(const std::string& file) override;
+  void OnEndGame() override;
+
+  // The bars' calls back: the HUD comes back.
+  void LeaveCutsceneMode();
+  void LeaveDialogueMode();
+  // Escape in a cut-scene: fast running, world and effects off, the bar skips
+  // (once a cut-scene).
+  void SkipCutscene();
+  // Effects at full level, speech and talk animations allowed; or muted.
+  void SetCutsceneAudio(bool on);
+  bool IsCutsceneAudioOn() const { return m_cutsceneAudio != 0; }
+  uint32_t IsCutsceneActive() const { return m_cutsceneActive; }
+  uint32_t IsDialogueRunning() const { return m_dialogueRunning; }
+  // Camera controller 0 (iso) or another mode of the visual world.
+  void SetCameraMode(uint32_t mode);
+  bool IsLocalPlayerTag(const std::string& tag) const;
+  // A video over the game: nothing for a missing file or while one plays.
+  void PlayVideo(const std::string& file);
+  void OnVideoEnd();
+  // What makes the video layer (the game widget is its parent); none: no video.
+  using VideoLayerFactory = std::function<CUIWidget*(CGUIGameWidget&, const std::string&)>;
+  void SetVideoLayerFactory(VideoLayerFactory factory) { m_videoFactory = std::move(factory); }
+  CUIWidget* GetVideoLayer() const { return m_videoLayer; }
+  // The bars' speech: the installed one, else one over the desktop's sound
+  // system, else none.
+  IGUISpeech* GetSpeech();
+  void SetSpeech(std::unique_ptr<IGUISpeech> speech);
+  CGUIMessageLog* GetMessageLog() const { return m_messageLog.get(); }
+  CGUIDialogBottom* GetDialogBottom() const { return m_dialogBottom; }
+  CGUIDialogTop* GetDialogTop() const { return m_dialogTop; }
+  CGUICutsceneBottom* GetCutsceneBottom() const { return m_cutsceneBottom; }
+
   // The screen as "screenshots/<date><time>.bmp" in the user folder; returns 1.
   uint32_t TakeScreenshot();
   // Copies "movie.zrv" to "replays/<date>_<time>_<map>.zrv" in the user
@@ -298,6 +362,11 @@ class CGUIGameWidget : public CUIWidget,
   void HandleGuiEvent(CUIEvent* event);
   void BroadcastStep();
   void TearDownGame(bool keepTrigger, std::unique_ptr<CLogTriggerBase>& carried);
+  // The modes' bars, tools and handlers, with the controls.
+  void CreateModeControls();
+  void ReleaseModeControls();
+  void EnterSpecialMode(CGUIMouseTool* tool, CGUIKeyboardHandler* handler, uint32_t group);
+  void LeaveSpecialMode(uint32_t group);
   // The menu's and the pause layer's result: either value closes the layer.
   void OnLayerResult(CUIDialog* dialog, EMessageBoxResult result);
 
@@ -338,6 +407,28 @@ class CGUIGameWidget : public CUIWidget,
   CGdPlayerBase* m_localPlayer = nullptr;  // registered with while the controls live
   CGdMain* m_gdMain = nullptr;             // registered with its id administration
   CScriptMain* m_scriptMain = nullptr;  // the game's script runtime, registered with
+
+  CUIScreenLayer* m_cutsceneTop = nullptr;         // a child
+  CGUICutsceneBottom* m_cutsceneBottom = nullptr;  // a child
+  CGUIDialogTop* m_dialogTop = nullptr;            // a child
+  CGUIDialogBottom* m_dialogBottom = nullptr;      // a child
+  std::unique_ptr<CGUIMessageLog> m_messageLog;
+  std::unique_ptr<IGUISpeech> m_speech;       // installed
+  std::unique_ptr<IGUISpeech> m_soundSpeech;  // over the desktop's sound system
+  std::unique_ptr<CGUIMouseToolCutscene> m_cutsceneTool;
+  std::unique_ptr<CGUIMouseToolDialog> m_dialogTool;
+  std::unique_ptr<CGUIMouseToolBinkVideo> m_videoTool;
+  std::unique_ptr<CGUIKeyboardHandlerCutscene> m_cutsceneHandler;
+  std::unique_ptr<CGUIKeyboardHandlerDialog> m_dialogHandler;
+  std::unique_ptr<CGUIKeyboardHandlerBinkVideo> m_videoHandler;
+  VideoLayerFactory m_videoFactory;
+  CUIWidget* m_videoLayer = nullptr;  // a child while a video plays
+  CGUIMouseTool* m_toolBeforeVideo = nullptr;
+  CGUIKeyboardHandler* m_handlerBeforeVideo = nullptr;
+  uint32_t m_cutsceneActive = 0;
+  uint32_t m_cutsceneSkipped = 0;
+  uint32_t m_cutsceneAudio = 1;
+  uint32_t m_dialogueRunning = 0;
 
   uint32_t m_lastStep = 0;
   uint32_t m_uiVisible = 1;

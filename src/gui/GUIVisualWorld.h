@@ -190,6 +190,15 @@ class IGUIVisualWorld {
   // Shows or hides the fog of war; a remembered state is the one the camera
   // modes come back to, an unremembered one lasts until the next change.
   virtual void SetFOWDisplayFlag(bool /*flag*/, bool /*remember*/) {}
+  // Cut-scene and conversation display off: no dialog-state markers over
+  // figures, no fading of objects near the camera, no fog-of-war test of
+  // visual nodes; on again at their end.
+  virtual void SetCutSceneDisplay(bool /*on*/) {}
+  // A speaking figure's talk animation (the speech path without its
+  // extension) for the seconds, and its end.
+  virtual void PlayTalkAnimation(const SGdEntityRef& /*figure*/, const std::string& /*path*/, float /*seconds*/,
+                                 uint32_t /*gesture*/) {}
+  virtual void StopTalkAnimation(const SGdEntityRef& /*figure*/) {}
   // Explored/in-sight flags of the fog cell under the point (0x08 in sight).
   virtual uint32_t GetFogOfWarFlagsAt(float x, float z) const = 0;
 

@@ -153,6 +153,11 @@ void CLogTypeBase::SetupGame(const CLogTeamSetupList& teams, const SGameSetup& s
     registry.GetTeamManager()->SetCommonSightAll(1);
   }
   scripts.SetVariable("mf_P500_Wide", wide ? "1" : "0", "");
+  // A game of several humans (also its replay) times its spoken lines
+  // without the voice files, which peers may hold differently.
+  size_t people = 0;
+  for (const SGameSetupPlayer& player : setup.Players) people += player.Type == kTypeHuman ? 1 : 0;
+  scripts.SetNetworked(IsNetworked() || people > 1);
   if (setup.Tutorial == 2) {
     for (const char* name : {"mf_P501_Tutorial", "mf_P501_MoreTutorial", "mf_P502_Tutorial", "mf_P502_MoreTutorial"}) {
       scripts.SetVariable(name, "1", "");

@@ -242,6 +242,18 @@ inline constexpr const char* kGuiPauseLayer = "base\\ui\\dialogs\\gui_pause_laye
 inline constexpr const char* kGuiGameOverPvP = "base\\ui\\dialogs\\gui_dialog_ingame_gameover_pvp.xml";
 inline constexpr const char* kGuiGameOverPvPWidgets[] = {"gui_dialog_ingame_game_over_pvp_mainmenu_btn"};
 inline constexpr const char* kGuiMovieControl = "base\\ui\\dialogs\\gui_movie_control.xml";
+// The cut-scene and conversation bars.
+inline constexpr const char* kGuiCutsceneTop = "base\\ui\\dialogs\\gui_cutscene_top.xml";
+inline constexpr const char* kGuiCutsceneBottom = "base\\ui\\dialogs\\gui_cutscene_bottom.xml";
+inline constexpr const char* kGuiCutsceneBottomWidgets[] = {"gui_cutscene_bottom_npc_lbl", "gui_cutscene_bottom_text_lbl"};
+inline constexpr const char* kGuiDialogTop = "base\\ui\\dialogs\\gui_dialog_top.xml";
+inline constexpr const char* kGuiDialogTopWidgets[] = {"gui_dialog_top_text_lbl", "gui_dialog_top_npc_lbl"};
+inline constexpr const char* kGuiDialogBottom = "base\\ui\\dialogs\\gui_dialog_bottom.xml";
+inline constexpr const char* kGuiDialogBottomWidgets[] = {
+    "gui_dialog_bottom_text_lbl",     "gui_dialog_bottom_npc_lbl",      "gui_dialog_bottom_text_skip_btn",
+    "gui_dialog_bottom_choice_1_btn", "gui_dialog_bottom_choice_2_btn", "gui_dialog_bottom_choice_3_btn",
+    "gui_dialog_bottom_choice_4_btn", "gui_dialog_bottom_choice_5_btn", "gui_dialog_bottom_choice_6_btn",
+    "gui_dialog_bottom_choice_7_btn"};
 inline constexpr const char* kGuiMovieControlWidgets[] = {
     "gui_movie_control_progress",         "gui_movie_control_pause_resume_btn", "gui_movie_control_time_lbl",
     "gui_movie_control_main_menu_btn",    "gui_movie_control_single_speed_btn", "gui_movie_control_double_speed_btn",
@@ -366,6 +378,10 @@ inline constexpr SPGLayoutUse kUses[] = {
     {"CGUIPauseLayerDialog", kGuiPauseLayer, true, {}},
     {"CGUIDialogIngameGameOverPvP", kGuiGameOverPvP, true, kGuiGameOverPvPWidgets},
     {"CGUIMovieControl", kGuiMovieControl, false, kGuiMovieControlWidgets},
+    {"CGUICutsceneBottom", kGuiCutsceneBottom, true, kGuiCutsceneBottomWidgets},
+    {"CGUIGameWidget", kGuiCutsceneTop, true, {}},
+    {"CGUIDialogTop", kGuiDialogTop, true, kGuiDialogTopWidgets},
+    {"CGUIDialogBottom", kGuiDialogBottom, true, kGuiDialogBottomWidgets},
     {"CGUITopBar", kGuiTopBar, true, kGuiTopBarWidgets},
     {"CGUIMiniMap", kGuiMiniMap, true, kGuiMiniMapWidgets},
     {"CGUIDetailView", kGuiDetailView, true, kGuiDetailViewWidgets},

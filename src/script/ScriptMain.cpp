@@ -412,6 +412,7 @@ void CScriptMain::NotifyCutSceneSayStarted(float seconds) {
   const uint32_t countdown = std::isfinite(steps) && steps > 0.0f
                                  ? (steps >= 4294967295.0f ? 0xFFFFFFFFu : static_cast<uint32_t>(steps))
                                  : 0;
+  if (m_cutSceneSkip) return;
   if (countdown >= m_cutSceneSayCountdown) m_cutSceneSayCountdown = countdown;
 }
 
@@ -486,6 +487,11 @@ void CScriptMain::OnTeamChanged(CGdEntity* entity, uint32_t /*oldTeam*/) {
 
 void CScriptMain::OnScriptTagAdded(const char* /*tag*/, uint32_t entityId) { m_taggedEntities.push_back(entityId); }
 
+void CScriptMain::OnSkipCutscene() {
+  m_cutSceneSkip = 1;
+  m_cutSceneSayCountdown = 0;
+}
+
 // --- Transitions' reports -----------------------------------------------------------
 
 void CScriptMain::WriteTransitionLog(const CScriptTransition& transition) {
@@ -528,6 +534,7 @@ void CScriptMain::StopStillCamera() {
   m_listeners.Notify([&](CScriptMainListener& l) { l.OnStopStillCamera(); });
 }
 void CScriptMain::CutSceneBegin(const std::string& music) {
+  m_cutSceneSkip = 0;
   m_listeners.Notify([&](CScriptMainListener& l) { l.OnCutSceneBegin(music); });
 }
 void CScriptMain::CutSceneEnd() {

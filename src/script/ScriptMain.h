@@ -44,7 +44,8 @@ class CScriptMain : public CGdScriptRuntime, public CGdIdAdministrationListener,
   using SUnitInformation = SScriptUnitInformation;
 
   static constexpr uint16_t kChunkId = 4000;
-  // Version 3: the Lua test condition keeps its record.
+  // Version 3: the Lua test condition keeps its record. Version 4: the
+  // line countdown and the cut-scene skip mark.
   static constexpr uint8_t kChunkVersion = kScriptChunkVersion;
   static constexpr uint32_t kSavegameVersionMajor = 2;
   static constexpr uint32_t kSavegameVersionMinor = 2;
@@ -100,6 +101,7 @@ class CScriptMain : public CGdScriptRuntime, public CGdIdAdministrationListener,
   // --- The registry's events ---
   void OnTeamChanged(CGdEntity* entity, uint32_t oldTeam) override;
   void OnScriptTagAdded(const char* tag, uint32_t entityId) override;
+  void OnSkipCutscene() override;
 
   // --- State machines ---
   // Replaces a machine of the same name. Made during a step, the machine
@@ -148,8 +150,13 @@ class CScriptMain : public CGdScriptRuntime, public CGdIdAdministrationListener,
   void StartVisualTimer(uint32_t seconds);
   void StopVisualTimer();
   const SVisualTimer& GetVisualTimer() const { return m_visualTimer; }
+  // A line started: its countdown is the steps of `seconds`, never lower than
+  // the one running; 0 while the cut-scene is being skipped.
   void NotifyCutSceneSayStarted(float seconds);
   uint32_t GetCutSceneSayCountdown() const { return m_cutSceneSayCountdown; }
+  // Set by the skip command (4050) in its step, on every peer alike, until
+  // the next cut-scene begins: the rest of the lines run out at once.
+  uint32_t IsCutSceneSkipped() const { return m_cutSceneSkip; }
   // Reads and clears the flag of a line that started.
   uint32_t TakeCutSceneSayPending() {
     const uint32_t pending = m_cutSceneSayPending;
@@ -356,6 +363,7 @@ class CScriptMain : public CGdScriptRuntime, public CGdIdAdministrationListener,
   CScriptListenerList m_listeners;
   CScriptTutorialListener* m_tutorial = nullptr;
   uint32_t m_cutSceneSayCountdown = 0;
+  uint32_t m_cutSceneSkip = 0;
   SVisualTimer m_visualTimer;
   uint32_t m_nextMachineId = 0;
   std::map<std::string, SGdPoint2> m_storedPositions;

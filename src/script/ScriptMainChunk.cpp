@@ -69,6 +69,10 @@ void CScriptMain::Load(CBaseStreamInput& in, CGdListenerLoadSaveLoad* load) {
   m_visualTimer.stamp.Enabled = StreamRead<uint32_t>(in);
   m_visualTimer.endStep = StreamRead<uint32_t>(in);
   m_visualTimer.seconds = StreamRead<uint32_t>(in);
+  if (version >= kScriptChunkVersionCutSceneSkip) {
+    m_cutSceneSayCountdown = StreamRead<uint32_t>(in);
+    m_cutSceneSkip = StreamRead<uint32_t>(in) != 0 ? 1 : 0;
+  }
 
   const uint16_t units = StreamRead<uint16_t>(in);
   StreamCheckRemaining(in, units * (version == 0 ? kMinUnitEntry : kMinUnitEntry + 2));
@@ -127,6 +131,8 @@ void CScriptMain::SaveChunk(CBaseStreamOutput& out, uint32_t mode) const {
   m_visualTimer.stamp.Save(out);
   StreamWrite<uint32_t>(out, m_visualTimer.endStep);
   StreamWrite<uint32_t>(out, m_visualTimer.seconds);
+  StreamWrite<uint32_t>(out, m_cutSceneSayCountdown);
+  StreamWrite<uint32_t>(out, m_cutSceneSkip);
   StreamWrite<uint16_t>(out, static_cast<uint16_t>(m_unitInformation.size()));
   for (const auto& [key, info] : m_unitInformation) {
     WriteText(out, key);
@@ -162,4 +168,5 @@ void CScriptMain::WriteCrc(CBaseStreamOutput& out) {
   StreamWrite<uint32_t>(out, m_visualTimer.seconds);
   m_visualTimer.stamp.Save(out);
   m_variables.WriteCrc(out);
+  StreamWrite<uint32_t>(out, m_cutSceneSkip);
 }

@@ -224,6 +224,7 @@ void CScriptMain::RestartScripts() {
   m_scriptPath.clear();
   m_visualTimer = SVisualTimer();
   m_cutSceneSayCountdown = 0;
+  m_cutSceneSkip = 0;
   m_cutSceneSayPending = 0;
   m_nextMachineId = 0;
   m_ids = SScriptIdCounters();

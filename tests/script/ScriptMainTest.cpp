@@ -108,6 +108,29 @@ TEST_F(ScriptMainTest, ACutSceneLineHoldsTheLongerCountdown) {
   EXPECT_EQ(Main().GetCutSceneSayCountdown(), 0u);
 }
 
+// The skip command's mark: the line on screen and every later one count 0
+// until the next cut-scene begins; a savegame keeps mark and countdown.
+TEST_F(ScriptMainTest, TheSkipMarkZeroesTheLinesUntilTheNextCutSceneBegins) {
+  Main().NotifyCutSceneSayStarted(2.5f);
+  Main().OnSkipCutscene();
+  EXPECT_EQ(Main().GetCutSceneSayCountdown(), 0u);
+  Main().NotifyCutSceneSayStarted(4.0f);
+  EXPECT_EQ(Main().GetCutSceneSayCountdown(), 0u);
+  EXPECT_EQ(Main().TakeCutSceneSayPending(), 1u) << "the line still ends";
+  const std::string path = game.Folder() / "skip.sav";
+  game.Save(path);
+  game.Load(path);
+  EXPECT_EQ(Main().IsCutSceneSkipped(), 1u);
+  Main().CutSceneBegin("");
+  EXPECT_EQ(Main().IsCutSceneSkipped(), 0u);
+  Main().NotifyCutSceneSayStarted(4.0f);
+  EXPECT_EQ(Main().GetCutSceneSayCountdown(), 40u);
+  game.Save(path);
+  game.Load(path);
+  EXPECT_EQ(Main().GetCutSceneSayCountdown(), 40u);
+  EXPECT_EQ(Main().IsCutSceneSkipped(), 0u);
+}
+
 // Removes a listener (itself or another) when told.
 class CRemovingListener : public CRecordingScriptListener {
  public:

@@ -258,6 +258,13 @@ TEST(ScriptScreenActionsTest, ASpokenLineSetsTheCountdownInTheStepAndTheFirstSay
   EXPECT_FLOAT_EQ(ScriptCutSceneLineSeconds("gd_Man", "txt_Short", false), 10.5f);
   EXPECT_FLOAT_EQ(ScriptCutSceneLineSeconds("gd_Woman", "txt_Long", true), 5.5f) << "peers may lack the file";
   EXPECT_FLOAT_EQ(ScriptCutSceneLineSeconds("nobody", "txt_Long", false), 5.5f);
+  // A tag that names another folder has no voice, even where a file lies.
+  game.Folder().WriteFile("base/sound/speech/male/sub/txt_Deep.mp3", TenSecondsOfVoice());
+  game.Folder().WriteFile("base/sound/txt_Up.mp3", TenSecondsOfVoice());
+  for (const char* tag : {"sub/txt_Deep", "sub\\txt_Deep", "../../txt_Up", "..\\..\\txt_Up", "c:txt_Short"}) {
+    EXPECT_FLOAT_EQ(ScriptCutSceneLineSeconds("gd_Man", tag, false), 5.5f) << tag;
+  }
+  EXPECT_TRUE(ScriptIsSpeechTag("txt_Short"));
 
   CScriptTransition& t = ScriptTestTransition(game, R"(
 t:AddAction(CScriptActionCutSceneSay("txt_Long", "gd_Woman", "Hello", 0))

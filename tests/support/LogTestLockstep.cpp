@@ -39,7 +39,7 @@ SGameSetup LogTestNetworkSetup(const std::vector<uint32_t>& ids, uint32_t local,
   return setup;
 }
 
-CTestLockstep::CTestLockstep() = default;
+CTestLockstep::CTestLockstep(void (*scripts)(SGdPlugins&)) : m_env(scripts) {}
 
 CTestLockstep::~CTestLockstep() {
   for (auto& p : m_peers) p->game.reset();

@@ -18,6 +18,7 @@
 #include "support/LogTestSession.h"
 
 class CNetJoinedSession;
+struct SGdPlugins;
 
 // A map whose team "left" has `slots` human slots "pl_P1" ... with kits
 // "kit1" ...; a quiet map has neither the fighting figures nor the stand-in
@@ -40,7 +41,9 @@ class CTestLockstep {
   // Commands given before peer i's tick of the frame.
   using Commands = std::function<void(size_t peer, uint32_t frame, CLogCmdSender& sender)>;
 
-  CTestLockstep();
+  // `scripts` installs a script runtime in place of the test one (for tests
+  // that link the game's own).
+  explicit CTestLockstep(void (*scripts)(SGdPlugins&) = nullptr);
   ~CTestLockstep();
 
   // Starts every peer's game on the map; sessions[0] hosts. The host's

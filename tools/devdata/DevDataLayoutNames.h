@@ -67,6 +67,8 @@ inline constexpr const char* kDevCodeTextTags[] = {
     "PGDefaultPlayerName",
     // The replay controls' pause button.
     "ReplayPause", "ReplayResume",
+    // The conversation bar's skip button and end answer.
+    "DlgModeSkp", "DlgModeCcl",
     // The top bar's tooltips and its worker count with a queue.
     "TopbTTPartyFollow", "TopbTTPartyFollowDesc", "TopbTTInv", "TopbTTQst", "TopbTTMount", "TopbTTMap",
     "TopbTTMenuBtn", "TopbTTMenuBtnDesc", "TopbTTLogBtn", "TopbTTLogBtnDesc", "TopbTTAvatarLvlUp",

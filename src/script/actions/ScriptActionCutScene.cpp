@@ -6,8 +6,13 @@
 #include "base/FsException.h"
 #include "base/FsFileSystem.h"
 #include "base/Mp3Info.h"
+#include "gd/core/GdServices.h"
 #include "gd/entity/GdFigure.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdPlayerBase.h"
+#include "rpg/RPGData.h"
 #include "script/ScriptMain.h"
+#include "script/ScriptWorld.h"
 #include "script/actions/ScriptActionRowedBind.h"
 
 namespace {
@@ -56,6 +61,26 @@ void Say(const R& a) {
   });
 }
 
+// Every living human party leaves its mount and stops following its avatar
+// when a cut-scene begins: in the step, so that every peer and every replay
+// changes the same players alike.
+void SettlePartiesForCutScene() {
+  const CGdIdAdministration* registry = GetGdIdAdministration();
+  const CGdIdAdministration::EntityMap* players = registry ? registry->FindCategory(kGdCategoryPlayer) : nullptr;
+  if (!players) return;
+  for (const auto& [id, entity] : *players) {
+    const auto* player = dynamic_cast<const CGdPlayerBase*>(entity);
+    if (!player || player->IsComputerPlayer() || player->GetGameOver() ||
+        player->GetState() != CGdPlayerBase::kStateInGame) {
+      continue;
+    }
+    CRPGData* data = ScriptGetPlayerData(entity);
+    if (!data) continue;
+    data->Dismount();
+    data->SetPartyFollow(0);
+  }
+}
+
 constexpr auto V0 = ScriptActionVersion0Only;
 
 const Row kRows[] = {
@@ -87,7 +112,10 @@ const Row kRows[] = {
     {kThirdPersonFigureLookAtDirection, "s", 0, V0, Nothing,
      [](const R& a) { ScriptActionOnMain([&](CScriptMain& m) { m.ThirdPersonFigureLookAtDirection(a.S(0)); }); }},
     {kCutSceneBegin, "s", 1, CutSceneBeginFields, Bare,
-     [](const R& a) { ScriptActionOnMain([&](CScriptMain& m) { m.CutSceneBegin(a.S(0)); }); }},
+     [](const R& a) {
+       SettlePartiesForCutScene();
+       ScriptActionOnMain([&](CScriptMain& m) { m.CutSceneBegin(a.S(0)); });
+     }},
     {kCutSceneEnd, "", 0, V0, Bare, [](const R&) { ScriptActionOnMain([](CScriptMain& m) { m.CutSceneEnd(); }); }},
     {kCutSceneSay, "sssuu", 1, SayFields, [](const R& a) { return SayText(a.S(0), a.S(1), a.S(2), a.U(3)); }, Say},
     // The say part of the outcry; its class writes, sums and carries out the rest.
@@ -147,9 +175,13 @@ class CScriptActionCutSceneOutCry : public CScriptActionRowed {
 };
 }  // namespace
 
+bool ScriptIsSpeechTag(const std::string& textTag) {
+  return textTag.find_first_of("/\\:") == std::string::npos && textTag.find("..") == std::string::npos;
+}
+
 float ScriptCutSceneLineSeconds(const std::string& speakerTag, const std::string& textTag, bool networked) {
   float seconds = kLineSeconds;
-  const CGdEntity* speaker = networked ? nullptr : ScriptActionTagged(speakerTag);
+  const CGdEntity* speaker = networked || !ScriptIsSpeechTag(textTag) ? nullptr : ScriptActionTagged(speakerTag);
   const uint32_t category = speaker ? speaker->GetCategory() : 0;
   if (category == kGdCategoryFigure || category == kGdCategoryObject) {
     std::string folder;

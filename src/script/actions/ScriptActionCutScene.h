@@ -20,4 +20,8 @@ void ScriptBindCutSceneActions(CLuaBindings& b);
 // (figures and objects; figures in "female/" or "male/" below the speech
 // folders), 5 seconds without one, and half a second after it. Networked
 // games always answer 5.5: peers may hold other speech files.
+// A text tag holding a slash, a backslash, a colon or ".." has no speech, so that a map's
+// script cannot name files outside the speech folders.
 float ScriptCutSceneLineSeconds(const std::string& speakerTag, const std::string& textTag, bool networked);
+// Whether a text tag may name a speech file (see above).
+bool ScriptIsSpeechTag(const std::string& textTag);

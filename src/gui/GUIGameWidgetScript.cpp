@@ -1,0 +1,304 @@
+// The game widget as the map scripts' listener: cut-scenes, conversations,
+// camera requests and videos, and the interface modes they bring (a tool, a
+// keyboard handler and panels slid off the screen). Nothing here writes game
+// data: what a mode changes in the game happens in the script's step, and
+// the player's answers and skips go out as commands.
+
+#include <string>
+
+#include "base/DbgLogger.h"
+#include "base/FsFileSystem.h"
+#include "gd/aspect/GdAspectNPCTag.h"
+#include "gd/core/GdServices.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gui/GUICutsceneBottom.h"
+#include "gui/GUIDialogBottom.h"
+#include "gui/GUIGameControls.h"
+#include "gui/GUIGameWidget.h"
+#include "gui/GUIIngameDialogManager.h"
+#include "gui/GUIMessageLog.h"
+#include "gui/GUIMiniMap.h"
+#include "gui/GUIMouseCursorManager.h"
+#include "gui/GUIMouseToolModes.h"
+#include "gui/GUIPanelSlider.h"
+#include "gui/GUISpeech.h"
+#include "gui/GUIActionBar.h"
+#include "log/LogTrigger.h"
+#include "log/LogTypeBase.h"
+#include "snd/SndMain.h"
+#include "ui/UIDesktop.h"
+#include "ui/UIEvent.h"
+#include "ui/UILayoutFile.h"
+#include "ui/UIPressedKeys.h"
+#include "ui/UIScreenLayer.h"
+#include "ui/UIScreenLayout.h"
+
+namespace {
+constexpr uint32_t kModeCutsceneGroup = 0;
+constexpr uint32_t kModeDialogueGroup = 1;
+constexpr const char* kModeRegistrant = "CGUIGameWidget::InitGameWidgetControls()";
+}  // namespace
+
+void CGUIGameWidget::CreateModeControls() {
+  m_messageLog = std::make_unique<CGUIMessageLog>();
+  CGUIGameControls* controls = m_controls.get();
+  m_cutsceneTool = std::make_unique<CGUIMouseToolCutscene>(controls);
+  m_dialogTool = std::make_unique<CGUIMouseToolDialog>(controls);
+  m_videoTool = std::make_unique<CGUIMouseToolBinkVideo>(this, controls);
+  m_cutsceneHandler = std::make_unique<CGUIKeyboardHandlerCutscene>(this);
+  m_dialogHandler = std::make_unique<CGUIKeyboardHandlerDialog>(this);
+  m_videoHandler = std::make_unique<CGUIKeyboardHandlerBinkVideo>(this);
+  const bool wide = UIIsWideScreen() != 0;
+  try {
+    CUILayoutFile top(CGUICutsceneBottom::kTopLayout, wide, "GUI");
+    m_cutsceneTop = new CUIScreenLayer(nullptr, top.Root());
+    AddChild(m_cutsceneTop);
+    m_cutsceneBottom = new CGUICutsceneBottom(this);
+    AddChild(m_cutsceneBottom);
+    m_dialogTop = new CGUIDialogTop(this);
+    AddChild(m_dialogTop);
+    m_dialogBottom = new CGUIDialogBottom(m_dialogTop, this);
+    AddChild(m_dialogBottom);
+  } catch (const std::exception& e) {
+    // The game plays on; its cut-scenes and conversations show no text.
+    CDbgLogger::Instance()->LogFormatted(kLogWarn, "GUI", "The cut-scene and conversation bars cannot be shown: %s",
+                                         e.what());
+  }
+  // The bars stand where they show and appear with their mode, without a
+  // slide of their own.
+  for (CUIWidget* w : {static_cast<CUIWidget*>(m_cutsceneTop), static_cast<CUIWidget*>(m_cutsceneBottom),
+                       static_cast<CUIWidget*>(m_dialogTop), static_cast<CUIWidget*>(m_dialogBottom)}) {
+    if (w) w->SetVisible(0);
+  }
+  if (m_cutsceneBottom && m_gdMain) m_gdMain->GetIdAdministration().AddListener(m_cutsceneBottom, kModeRegistrant);
+  m_cutsceneActive = 0;
+  m_dialogueRunning = 0;
+  m_cutsceneAudio = 1;
+}
+
+void CGUIGameWidget::ReleaseModeControls() {
+  if (m_cutsceneBottom && m_gdMain) m_gdMain->GetIdAdministration().RemoveListener(m_cutsceneBottom);
+  for (CUIWidget* w : {static_cast<CUIWidget*>(m_cutsceneTop), static_cast<CUIWidget*>(m_cutsceneBottom),
+                       static_cast<CUIWidget*>(m_dialogTop), static_cast<CUIWidget*>(m_dialogBottom), m_videoLayer}) {
+    if (w) RemoveChild(w, 1);
+  }
+  m_cutsceneTop = nullptr;
+  m_cutsceneBottom = nullptr;
+  m_dialogTop = nullptr;
+  m_dialogBottom = nullptr;
+  m_videoLayer = nullptr;
+  m_toolBeforeVideo = nullptr;
+  m_handlerBeforeVideo = nullptr;
+  m_cutsceneTool.reset();
+  m_dialogTool.reset();
+  m_videoTool.reset();
+  m_cutsceneHandler.reset();
+  m_dialogHandler.reset();
+  m_videoHandler.reset();
+  m_soundSpeech.reset();
+}
+
+IGUISpeech* CGUIGameWidget::GetSpeech() {
+  if (m_speech) return m_speech.get();
+  CSndMain* sound = GetSound();
+  if (!sound) return nullptr;
+  if (!m_soundSpeech) m_soundSpeech = std::make_unique<CGUISoundSpeech>(*sound);
+  return m_soundSpeech.get();
+}
+
+void CGUIGameWidget::SetSpeech(std::unique_ptr<IGUISpeech> speech) { m_speech = std::move(speech); }
+
+bool CGUIGameWidget::IsLocalPlayerTag(const std::string& tag) const {
+  const CGdPlayerBase* player = GetLocalPlayer();
+  const auto* aspect = player ? static_cast<const CGdAspectNPCTag*>(player->GetAspect(kGdAspectTypeNPCTag)) : nullptr;
+  return aspect && aspect->GetTag() == tag;
+}
+
+void CGUIGameWidget::SetCameraMode(uint32_t mode) {
+  if (m_visualWorld) m_visualWorld->SetCameraMode(mode);
+}
+
+void CGUIGameWidget::SetCutsceneAudio(bool on) {
+  m_cutsceneAudio = on ? 1 : 0;
+  if (CSndMain* sound = GetSound()) sound->GetVolumeControl().MuteEffects(!on);
+}
+
+// ---- Modes -------------------------------------------------------------------------------------
+
+void CGUIGameWidget::EnterSpecialMode(CGUIMouseTool* tool, CGUIKeyboardHandler* handler, uint32_t group) {
+  if (m_controls) m_controls->ResetMouseTool();
+  m_currentTool = tool;
+  if (tool) tool->Activate();
+  m_currentHandler = handler;
+  if (m_panelSlider) m_panelSlider->SlideGroup(group, false);
+  if (m_controls) m_controls->GetCursorManager().HideCursor();
+  if (m_actionBar) m_actionBar->SetVisible(0);
+  if (m_dialogManager) m_dialogManager->SuspendDialogs();
+  if (m_miniMap) {
+    m_miniMap->CloseKillConfirmation();
+    m_miniMap->SetShowDots(false);
+  }
+}
+
+void CGUIGameWidget::LeaveSpecialMode(uint32_t group) {
+  if (m_visualWorld) m_visualWorld->RemoveToolEffect();
+  if (m_controls) {
+    m_controls->ActivateSelectionTool();
+  } else {
+    m_currentTool = nullptr;
+  }
+  UIPressedKeys().clear();
+  m_currentHandler = m_defaultHandler.get();
+  if (m_panelSlider) m_panelSlider->SlideGroup(group, true);
+  if (m_controls) m_controls->GetCursorManager().RefreshVisibility();
+  if (m_actionBar) m_actionBar->SetVisible(m_replay ? 0 : 1);
+  if (m_miniMap) m_miniMap->SetRefreshAfterSlide();
+  if (m_dialogManager) m_dialogManager->ResumeDialogs();
+  JumpCameraToAvatar();
+}
+
+void CGUIGameWidget::OnCutSceneBegin(const std::string& music) {
+  m_cutsceneActive = 1;
+  m_cutsceneSkipped = 0;
+  EnterSpecialMode(m_cutsceneTool.get(), m_cutsceneHandler.get(), kModeCutsceneGroup);
+  if (m_cutsceneTop) m_cutsceneTop->SetVisible(1);
+  if (m_cutsceneBottom) {
+    m_cutsceneBottom->SetVisible(1);
+    m_cutsceneBottom->Begin(music);
+  }
+}
+
+void CGUIGameWidget::OnCutSceneEnd() {
+  if (m_cutsceneBottom) {
+    m_cutsceneBottom->RequestEnd();
+  } else {
+    LeaveCutsceneMode();
+  }
+}
+
+void CGUIGameWidget::OnCutSceneSay(const std::string& textTag, const std::string& speakerTag, const std::string& text,
+                                   uint32_t /*colour*/, uint32_t gesture) {
+  if (m_cutsceneBottom) m_cutsceneBottom->AddLine(textTag, speakerTag, text, gesture);
+}
+
+void CGUIGameWidget::LeaveCutsceneMode() {
+  if (m_cutsceneTop) m_cutsceneTop->SetVisible(0);
+  if (m_cutsceneBottom) m_cutsceneBottom->SetVisible(0);
+  LeaveSpecialMode(kModeCutsceneGroup);
+  SetWorldDrawingEnabled(true);
+  m_cutsceneActive = 0;
+}
+
+void CGUIGameWidget::SkipCutscene() {
+  if (!m_cutsceneActive || m_cutsceneSkipped) return;
+  m_cutsceneSkipped = 1;
+  if (CLogTypeBase* session = GetLogType()) session->SetTimeLimited(true);
+  SetWorldDrawingEnabled(false);
+  SetCutsceneAudio(false);
+  if (m_cutsceneBottom) m_cutsceneBottom->Skip();
+}
+
+void CGUIGameWidget::OnDialogBegin(const std::string& playerTag, const std::string& npcTag) {
+  if (!IsLocalPlayerTag(playerTag)) return;
+  m_dialogueRunning = 1;
+  EnterSpecialMode(m_dialogTool.get(), m_dialogHandler.get(), kModeDialogueGroup);
+  if (m_dialogTop) m_dialogTop->SetVisible(1);
+  if (m_dialogBottom) {
+    m_dialogBottom->SetVisible(1);
+    m_dialogBottom->OnSlideStart(0);
+    m_dialogBottom->OnDialogBegin(npcTag);
+    // In place at once: the lines may start.
+    m_dialogBottom->OnSlideEnd(0);
+  }
+}
+
+void CGUIGameWidget::OnDialogSay(const std::string& tag, const std::string& textTag, const std::string& text,
+                                 int32_t answerId, uint32_t colour) {
+  if (m_dialogBottom) m_dialogBottom->OnDialogSay(tag, textTag, text, answerId, colour);
+}
+
+void CGUIGameWidget::OnDialogChoice(const std::string& textTag, const std::string& text, int32_t answerId,
+                                    uint32_t colour) {
+  if (m_dialogBottom) m_dialogBottom->OnDialogChoice(textTag, text, answerId, colour);
+}
+
+void CGUIGameWidget::OnDialogShowChoices() {
+  if (m_dialogBottom) m_dialogBottom->OnDialogShowChoices();
+}
+
+void CGUIGameWidget::OnDialogRequestEnd(const std::string& playerTag, const std::string& npcTag) {
+  if (IsLocalPlayerTag(playerTag) && m_dialogBottom) m_dialogBottom->OnDialogEnd(npcTag);
+}
+
+void CGUIGameWidget::LeaveDialogueMode() {
+  m_dialogueRunning = 0;
+  if (m_dialogTop) m_dialogTop->SetVisible(0);
+  if (m_dialogBottom) m_dialogBottom->SetVisible(0);
+  LeaveSpecialMode(kModeDialogueGroup);
+}
+
+// ---- Cameras -----------------------------------------------------------------------------------
+// The still camera is placed through the current camera's look-at point
+// until the cameras of their own land; the third-person camera is left
+// through the controls' switch.
+
+void CGUIGameWidget::OnSetStillCamera(const CGeoVector3& /*position*/, const CGeoVector3& lookAt) {
+  if (!m_visualWorld || (m_controls && m_controls->IsCameraFrozen())) return;
+  if (m_controls && m_controls->IsThirdPersonActive()) m_controls->SetThirdPersonActive(false);
+  if (m_visualWorld->GetCameraMode() != kCameraFree) m_visualWorld->SetCameraMode(kCameraStill);
+  if (IGUICamera* camera = m_visualWorld->GetCamera()) camera->MoveTo(lookAt);
+}
+
+void CGUIGameWidget::OnStopStillCamera() {
+  if (!m_visualWorld) return;
+  if (m_controls && m_controls->IsThirdPersonActive()) m_controls->SetThirdPersonActive(false);
+  if (m_visualWorld->GetCameraMode() != kCameraIso) m_visualWorld->SetCameraMode(kCameraIso);
+}
+
+void CGUIGameWidget::OnSetCamera(const std::string& tag, uint8_t zoomStep) {
+  if (!m_visualWorld || m_visualWorld->GetCameraMode() != kCameraIso) return;
+  CGdIdAdministration* registry = GetGdIdAdministration();
+  const CGdEntity* entity = registry ? registry->GetEntityByScriptTag(tag) : nullptr;
+  if (entity) JumpCameraToEntity(entity->GetRef(), 1);
+  if (IGUICamera* camera = m_visualWorld->GetCamera()) camera->SetZoomStep(static_cast<int8_t>(zoomStep));
+}
+
+// ---- Video ---------------------------------------------------------------------------------------
+
+void CGUIGameWidget::OnPlayBinkVideo(const std::string& file) { PlayVideo(file); }
+
+void CGUIGameWidget::PlayVideo(const std::string& file) {
+  if (m_videoLayer || !m_videoFactory || !CFsFileSystem::Instance()->FileExists(file)) return;
+  SetPaused(true);
+  SetWorldDrawingEnabled(false);
+  m_videoLayer = m_videoFactory(*this, file);
+  if (!m_videoLayer) {
+    SetWorldDrawingEnabled(true);
+    SetPaused(false);
+    return;
+  }
+  m_videoLayer->SetVisible(1);
+  m_handlerBeforeVideo = m_currentHandler;
+  m_currentHandler = m_videoHandler.get();
+  m_toolBeforeVideo = m_currentTool;
+  m_currentTool = m_videoTool.get();
+  if (m_videoTool) m_videoTool->Activate();
+}
+
+void CGUIGameWidget::OnVideoEnd() {
+  if (!m_videoLayer) return;
+  SetWorldDrawingEnabled(true);
+  SetPaused(false);
+  if (m_controls && m_videoTool) m_controls->GetCursorManager().ShowCursor(m_videoTool->GetSavedCursorVisibility());
+  if (CUIDesktop* desktop = CUIDesktop::Instance()) desktop->PostEvent(new CUICloseEvent(m_videoLayer));
+  m_videoLayer->SetVisible(0);
+  m_videoLayer = nullptr;
+  m_currentHandler = m_handlerBeforeVideo;
+  m_currentTool = m_toolBeforeVideo;
+  m_handlerBeforeVideo = nullptr;
+  m_toolBeforeVideo = nullptr;
+}
+
+void CGUIGameWidget::OnEndGame() {
+  if (CUIDesktop* desktop = CUIDesktop::Instance()) desktop->PostEvent(new CUICloseEvent(this));
+}

@@ -1,0 +1,38 @@
+#include "gui/GUIMouseToolModes.h"
+
+#include "gui/GUIDialogBottom.h"
+#include "gui/GUIGameControls.h"
+#include "gui/GUIGameWidget.h"
+#include "gui/GUIIngameDialogManager.h"
+#include "gui/GUIMouseCursorManager.h"
+#include "ui/UIEvent.h"
+#include "ui/UIWidget.h"
+
+namespace {
+constexpr int32_t kModeKeySpace = 50;
+constexpr int32_t kModeKeyEscape = 48;
+}  // namespace
+
+void CGUIMouseToolBinkVideo::Activate() {
+  if (CGUIIngameDialogManager* dialogs = m_widget ? m_widget->GetIngameDialogManager() : nullptr) {
+    dialogs->DropMouseItem();
+  }
+  if (!m_controls) return;
+  m_savedCursor = m_controls->GetCursorManager().IsNormalVisible() ? 1 : 0;
+  m_controls->GetCursorManager().HideCursor();
+}
+
+void CGUIMouseToolDialog::Update() {
+  const CUIWidget* under = m_controls ? m_controls->GetWidgetUnderCursor() : nullptr;
+  SetCursor(under && under->IsClickable() ? "Active_Cursor" : "Default_Cursor");
+}
+
+int32_t CGUIKeyboardHandlerCutscene::OnKeyUp(const CUIKeyboardEvent* e) {
+  if (e->GetKey() == kModeKeyEscape && m_widget) m_widget->SkipCutscene();
+  return CGUIKeyboardHandlerDebug::OnKeyUp(e);
+}
+
+int32_t CGUIKeyboardHandlerDialog::OnKeyUp(const CUIKeyboardEvent* e) {
+  if (e->GetKey() == kModeKeySpace && m_widget && m_widget->GetDialogBottom()) m_widget->GetDialogBottom()->Skip();
+  return CGUIKeyboardHandlerDebug::OnKeyUp(e);
+}

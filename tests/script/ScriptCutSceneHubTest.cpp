@@ -1,0 +1,334 @@
+// Cut-scenes and conversations of map scripts in games that must stay in
+// step: two peers of a co-op game on the in-process hub, with the game's own
+// script runtime, and a single-player replay run again by the replay
+// checker. Everything a cut-scene changes in the game happens inside a step,
+// alike on every peer; the skip travels as command 4050, an answer as 4035.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ReplayCheck.h"
+#include "base/FsFileSystem.h"
+#include "gd/GdMain.h"
+#include "gd/aspect/GdAspectNPCTag.h"
+#include "gd/entity/GdFigure.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gd/entity/GdPlayer.h"
+#include "log/LogCmdSender.h"
+#include "log/LogGameStart.h"
+#include "log/LogPlayers.h"
+#include "log/LogTeamSetup.h"
+#include "log/LogTypeBase.h"
+#include "rpg/RPGData.h"
+#include "script/ScriptMain.h"
+#include "script/ScriptStateMachine.h"
+#include "script/actions/ScriptActionCutScene.h"
+#include "content/GdTestEntities.h"
+#include "content/TempFolder.h"
+#include "support/GdTestGame.h"
+#include "support/LogTestLockstep.h"
+#include "support/LogTestSession.h"
+#include "support/NetTestHub.h"
+#include "support/ScriptMapWriter.h"
+#include "support/ScriptTestGame.h"
+
+namespace {
+
+// Three spoken lines of "npc_Bob" from step 20 on, then the end.
+constexpr const char* kCutScene = R"(
+local c = ScriptMain:CreateStateMachine("cutscene", 0)
+local wait = c:AddState("wait")
+local first = c:AddState("first")
+local second = c:AddState("second")
+local third = c:AddState("third")
+local done = c:AddState("done")
+local start = wait:AddTransition("start", first)
+start:AddCondition(CScriptConditionUpdateInterval(20))
+start:AddAction(CScriptActionCutSceneBegin(""))
+start:AddAction(CScriptActionCutSceneSay("txt_Line1", "npc_Bob", "Long ago...", 1))
+local a = first:AddTransition("a", second)
+a:AddCondition(CScriptConditionCutSceneSayEnded())
+a:AddAction(CScriptActionCutSceneSay("txt_Line2", "npc_Bob", "...it began.", 0))
+local b = second:AddTransition("b", third)
+b:AddCondition(CScriptConditionCutSceneSayEnded())
+b:AddAction(CScriptActionCutSceneSay("txt_Line3", "npc_Bob", "The end.", 0))
+local e = third:AddTransition("e", done)
+e:AddCondition(CScriptConditionCutSceneSayEnded())
+e:AddAction(CScriptActionCutSceneEnd())
+done:AddTransition("again", wait):AddCondition(CScriptConditionCutSceneSayEnded())
+)";
+
+// The second peer's conversation with "npc_Bob": its answer 1 ends it.
+constexpr const char* kTalk = R"(
+local m = ScriptMain:CreateStateMachine("talk", 0)
+local idle = m:AddState("idle")
+local talking = m:AddState("talking")
+local ending = m:AddState("ending")
+local begin = idle:AddTransition("begin", talking)
+begin:AddCondition(CScriptConditionDialogStarted("pl_P2", "npc_Bob"))
+begin:AddAction(CScriptActionSay("npc_Bob", "txt_Ask", "Will you help us?", 0))
+begin:AddAction(CScriptActionChoice("txt_Yes", "Yes.", 1))
+begin:AddAction(CScriptActionShowChoices())
+local yes = talking:AddTransition("yes", ending)
+yes:AddCondition(CScriptConditionDialogSelected("pl_P2", "npc_Bob", 1))
+yes:AddAction(CScriptActionDialogRequestEnd("pl_P2", "npc_Bob"))
+yes:AddAction(CScriptActionValueModify("", "answers", 1, CScriptActionValueModify.Add))
+ending:AddTransition("done", idle):AddCondition(CScriptConditionDialogStopped("pl_P2", "npc_Bob"))
+)";
+
+// 160,000 bytes at 128 kbit/s: 10 seconds of voice.
+std::string HubVoiceFile() {
+  std::string bytes = {char(0xFF), char(0xFB), char(0x90), char(0x00)};
+  bytes.resize(160000, '\0');
+  return bytes;
+}
+
+// What a peer's game had after each step it ran.
+struct SStepView {
+  uint32_t countdown = 0;
+  uint32_t skipped = 0;
+  std::string cutScene;
+  std::string talk;
+  bool operator==(const SStepView&) const = default;
+};
+
+// Hears the cut-scene's begin with the state of every party at that moment.
+class CBeginWatch : public CScriptMainListener {
+ public:
+  void OnCutSceneBegin(const std::string&) override {
+    steps.push_back(GetGdTriggerManager() ? GetGdTriggerManager()->GetCurrentStep() : 0);
+    for (const auto& [id, entity] : *GetGdIdAdministration()->FindCategory(kGdCategoryPlayer)) {
+      auto* player = dynamic_cast<CGdPlayerBase*>(entity);
+      CRPGData* data = player ? LogGetRPGData(*player) : nullptr;
+      if (!data) continue;
+      mounted.push_back(data->IsMounted());
+      follow.push_back(data->GetPartyFollow());
+      playerFollow.push_back(player->GetPartyFollow());
+    }
+  }
+  std::vector<uint32_t> steps;
+  std::vector<uint32_t> mounted;
+  std::vector<uint32_t> follow;
+  std::vector<uint32_t> playerFollow;
+};
+
+// Two peers on the hub with the game's script runtime.
+class CScriptHubGame {
+ public:
+  CScriptHubGame() : cwd(folder.Path()), lockstep(&ScriptRegisterPlugins) {
+    CFsFileSystem::Instance()->GetUserFolder("Mythbinder2");
+  }
+  ~CScriptHubGame() {
+    for (size_t i = 0; i < 2 && i < lockstep.Size(); ++i) {
+      if (lockstep.Peer(i).game) Script(i).RemoveListener(&watch[i]);
+    }
+  }
+
+  // Both peers on a map whose script is `text`, each with the speaker and,
+  // riding and followed by their heroes, an avatar for every player.
+  void Start(const std::string& text) {
+    CScriptMapWriter map(folder.Path(), "net.map");
+    map.CopyBaseLibrary(kTestBaseLibrary);
+    map.WriteMapScript(text);
+    // A voice file of the speaker: a single-player game would hold the line
+    // for its 10 seconds; the peers, which may lack it, count 5.5 seconds.
+    map.WriteFile("base/sound/speech/male/txt_Line1.mp3", HubVoiceFile());
+    std::vector<CNetJoinedSession*> sessions{hub.AddPeer(), hub.AddPeer()};
+    LogTestWriteNetworkMap("net.map", 3, 2);
+    lockstep.Start("net.map", sessions);
+    for (size_t i = 0; i < 2; ++i) {
+      Main(i).MakeCurrent();
+      new CGdAspectNPCTag(GdTestSpawn<CTestFigure>(CGeoVector3(30.0f, 0.0f, 30.0f)), "npc_Bob");
+      for (const auto& [id, entity] : *GetGdIdAdministration()->FindCategory(kGdCategoryPlayer)) {
+        auto* player = dynamic_cast<CGdPlayerBase*>(entity);
+        CRPGData* data = player ? LogGetRPGData(*player) : nullptr;
+        ASSERT_NE(data, nullptr);
+        CTestFigure* avatar = GdTestSpawn<CTestFigure>(CGeoVector3(20.0f, 0.0f, 20.0f));
+        avatar->SetOwnerId(player->GetId());
+        avatar->SetTask(CGdFigure::kTaskAvatar);
+        player->SetAvatarFigure(avatar->GetId());
+        data->SetMount(7);
+        data->SetPartyFollow(1);
+        if (i == 0) ++parties;
+      }
+      Script(i).AddListener(&watch[i], "ScriptCutSceneHubTest");
+    }
+  }
+  CGdMain& Main(size_t i) { return *lockstep.Peer(i).game->GetSession().GetGdMain(); }
+  CScriptMain& Script(size_t i) { return static_cast<CScriptMain&>(Main(i).GetScriptMain()); }
+  std::string State(size_t i, const char* machine) {
+    const CScriptStateMachine* m = Script(i).FindStateMachine(machine);
+    const CScriptState* s = m ? m->GetCurrentState() : nullptr;
+    return s ? s->GetName() : "";
+  }
+  // Runs `frames` frames and keeps each peer's view after every step.
+  void Run(uint32_t frames) {
+    const CTestLockstep::Update update = [this](size_t i) {
+      if (i == 0) hub.NextFrame();
+      hub.Update(lockstep.Peer(i).session->GetLocalPlayerId());
+    };
+    for (uint32_t f = 0; f < frames; ++f) {
+      lockstep.Frame(update);
+      for (size_t i = 0; i < 2; ++i) {
+        Main(i).MakeCurrent();
+        views[i][lockstep.GetStep(i)] = {Script(i).GetCutSceneSayCountdown(), Script(i).IsCutSceneSkipped(),
+                                         State(i, "cutscene"), State(i, "talk")};
+      }
+    }
+  }
+
+  CTestTempFolder folder{true};
+  CTestWorkingFolder cwd;
+  CNetTestHub hub{1};
+  CTestLockstep lockstep;
+  CBeginWatch watch[2];
+  std::map<uint32_t, SStepView> views[2];
+  size_t parties = 0;
+};
+
+TEST(ScriptCutSceneHubTest, TheBeginDismountsEveryPartyInItsStepAlikeOnBothPeers) {
+  CScriptHubGame net;
+  net.Start(kCutScene);
+  net.Run(40);
+  const CBeginWatch* watch = net.watch;
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(watch[i].steps.size(), 1u);
+    EXPECT_EQ(watch[i].steps, watch[0].steps);
+    // Every party rode and followed before (the two peers' and the map's
+    // neutral one).
+    const std::vector<uint32_t> none(net.parties, 0u);
+    EXPECT_EQ(watch[i].mounted, none);
+    EXPECT_EQ(watch[i].follow, none);
+    EXPECT_EQ(watch[i].playerFollow, none);
+  }
+  EXPECT_TRUE(net.lockstep.Differences().empty());
+}
+
+TEST(ScriptCutSceneHubTest, TheLineCountdownIsTheStepsOnesAndASkipFromEitherPeerEndsTheRestOnBoth) {
+  // Networked peers count 5.5 seconds whatever voice files they hold.
+  EXPECT_FLOAT_EQ(ScriptCutSceneLineSeconds("npc_Bob", "txt_Line1", true), 5.5f);
+  struct SCase {
+    int sender;  // -1: nobody skips
+    uint32_t frame;
+  };
+  for (const SCase c : {SCase{-1, 0}, SCase{0, 30}, SCase{1, 30}}) {
+    SCOPED_TRACE(c.sender);
+    CScriptHubGame net;
+    net.Start(kCutScene);
+    net.lockstep.SetCommands([&c](size_t peer, uint32_t frame, CLogCmdSender& sender) {
+      if (static_cast<int>(peer) == c.sender && frame == c.frame) sender.SendCmdSkipCutscene();
+    });
+    net.Run(250);
+    // Every step either ran has the same view on the other.
+    for (const auto& [step, view] : net.views[1]) {
+      if (net.views[0].count(step)) {
+        EXPECT_EQ(view, net.views[0].at(step)) << "step " << step;
+      }
+    }
+    EXPECT_TRUE(net.lockstep.Differences().empty());
+    const std::map<uint32_t, SStepView>& seen = net.views[0];
+    uint32_t began = 0, done = 0, skippedAt = 0, longest = 0;
+    for (const auto& [step, view] : seen) {
+      if (!began && view.cutScene == "first") began = step;
+      if (!done && view.cutScene == "done") done = step;
+      if (!skippedAt && view.skipped) skippedAt = step;
+      longest = std::max(longest, view.countdown);
+    }
+    ASSERT_NE(began, 0u);
+    // 55 steps, the line's own step counted in it.
+    EXPECT_EQ(longest, 54u);
+    ASSERT_NE(done, 0u);
+    if (c.sender < 0) {
+      // Three lines of 55 steps each.
+      EXPECT_EQ(skippedAt, 0u);
+      EXPECT_GE(done - began, 3u * 54u);
+    } else {
+      // The skip's step zeroes the line on screen; the two lines left run
+      // out one a step.
+      ASSERT_NE(skippedAt, 0u);
+      EXPECT_LT(skippedAt, began + 55u);
+      EXPECT_LE(done, skippedAt + 4u);
+      for (const auto& [step, view] : seen) {
+        if (step >= skippedAt) {
+          EXPECT_EQ(view.countdown, 0u) << "step " << step;
+        }
+      }
+    }
+  }
+}
+
+TEST(ScriptCutSceneHubTest, AnAnswerOfTheTalkingPeerMovesBothDialogScriptsAlike) {
+  CScriptHubGame net;
+  net.Start(kTalk);
+  // The conversation starts before the first step on both peers alike, as
+  // the talk chain would report it.
+  for (size_t i = 0; i < 2; ++i) {
+    net.Main(i).MakeCurrent();
+    auto* player = dynamic_cast<CGdPlayer*>(net.Main(i).GetIdAdministration().GetEntityByScriptTag("pl_P2"));
+    ASSERT_NE(player, nullptr);
+    player->NotifyDialogStarted("pl_P2", "npc_Bob");
+  }
+  net.lockstep.SetCommands([](size_t peer, uint32_t frame, CLogCmdSender& sender) {
+    if (peer == 1 && frame == 15) sender.SendCmdDialogAnswer("txt_Yes", 1);
+  });
+  net.Run(40);
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(net.State(i, "talk"), "ending");
+    const CRPGScriptVariable* answers = net.Script(i).GetMapVariables().FindVariable("answers");
+    ASSERT_NE(answers, nullptr);
+    EXPECT_EQ(answers->GetIntegerValue(), 1);
+  }
+  uint32_t ended[2] = {};
+  for (size_t i = 0; i < 2; ++i) {
+    for (const auto& [step, view] : net.views[i]) {
+      if (!ended[i] && view.talk == "ending") ended[i] = step;
+    }
+  }
+  EXPECT_NE(ended[0], 0u);
+  EXPECT_EQ(ended[0], ended[1]);
+  EXPECT_TRUE(net.lockstep.Differences().empty());
+}
+
+// A single-player game through a cut-scene skipped half-way, recorded, and
+// run again by the replay checker: every step's sums are the live ones.
+TEST(ScriptCutSceneReplayTest, TheReplayCheckerRunsASkippedCutSceneWithTheLiveSums) {
+  CTestTempFolder tmp(true);
+  CTestWorkingFolder cwd(tmp.Path());
+  std::vector<uint32_t> live;
+  {
+    CTestLogSession session(&ScriptRegisterPlugins);
+    CFsFileSystem::Instance()->GetUserFolder("Mythbinder2");
+    CScriptMapWriter map(tmp.Path(), "sp.map");
+    map.CopyBaseLibrary(kTestBaseLibrary);
+    map.WriteMapScript(kCutScene);
+    CLogTeamSetupList teams;
+    teams.Add(LogTestTeamSetup());
+    LogTestWriteMap("sp.map", 5, &teams);
+    session.At(40, [](CLogCmdSender& s) { s.SendCmdSkipCutscene(); });
+    session.StartMap("sp.map", LogTestGameSetup(), "sp.zrv");
+    live = session.Run(120);
+    auto& script = static_cast<CScriptMain&>(session.Game().GetSession().GetGdMain()->GetScriptMain());
+    const CScriptState* state = script.FindStateMachine("cutscene")->GetCurrentState();
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->GetName(), "done");
+  }
+  CTestLogSession content(&ScriptRegisterPlugins);
+  SReplayCheckOptions options;
+  options.replayPath = "sp.zrv";
+  options.workFolder = tmp.Path();
+  CReplayRunner runner(options);
+  uint32_t steps = 0;
+  while (runner.Step() && steps < live.size()) {
+    EXPECT_EQ(CTestGame::Checksum(*runner.Game().GetSession().GetGdMain()), live[runner.GetStep() - 1])
+        << runner.GetStep();
+    ++steps;
+  }
+  EXPECT_GE(steps, 100u);
+}
+
+}  // namespace
