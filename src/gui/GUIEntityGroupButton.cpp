@@ -31,14 +31,13 @@ CGdEntity* FindGroupEntity(const SGdEntityRef& ref) {
 
 const CResMain* GroupButtonData() { return CResMain::HasInstance() ? CResMain::Instance() : nullptr; }
 
-// The toolkit's picture of a portrait cell.
-void ShowPortraitCell(CUIWidget& widget, CDspTexture* texture, const float uv[4]) {
+}  // namespace
+
+void GUIShowPortraitCell(CUIWidget& widget, CDspTexture* texture, const float uv[4]) {
   if (!texture) return;
   widget.SetTextureDirect(CUIDspDisplayServices::FromDsp(texture->GetHandle()), SUIRect{uv[0], uv[1], uv[2], uv[3]},
                           0);
 }
-
-}  // namespace
 
 CGUIEntityGroupButton::CGUIEntityGroupButton(const std::string& name, const std::u16string& text, const SUIRect& rect,
                                              CUIWidget* parent)
@@ -144,7 +143,7 @@ void CGUIEntityGroupButton::SetEntity(const SGdEntityRef& entity, IGUIPortraitMa
 void CGUIEntityGroupButton::SetPortrait(IGUIPortraitManager* portraits, uint32_t slot) {
   CDspTexture* texture = nullptr;
   float uv[4] = {};
-  if (portraits && portraits->GetPartyPortrait(slot, texture, uv)) ShowPortraitCell(*this, texture, uv);
+  if (portraits && portraits->GetPartyPortrait(slot, texture, uv)) GUIShowPortraitCell(*this, texture, uv);
 }
 
 void CGUIEntityGroupButton::SetEntities(const std::vector<SGdEntityRef>& entities, IGUIPortraitManager* portraits) {
@@ -187,7 +186,7 @@ void CGUIEntityGroupButton::SetEntities(const std::vector<SGdEntityRef>& entitie
     CDspTexture* texture = nullptr;
     float uv[4] = {};
     if (!icon.empty()) SetTexture(icon, 0);
-    else if (portraits && portraits->GetEntityPortrait(npc->GetRef(), texture, uv)) ShowPortraitCell(*this, texture, uv);
+    else if (portraits && portraits->GetEntityPortrait(npc->GetRef(), texture, uv)) GUIShowPortraitCell(*this, texture, uv);
   } else if (rts && data && data->UnitExistsRTS(rtsUnit)) {
     SetTexture(data->UnitGetRTS(rtsUnit).GetIcon(), 0);
   }

@@ -27,6 +27,9 @@ class IGUIPortraitManager {
   virtual bool GetEntityPortrait(const SGdEntityRef& entity, CDspTexture*& texture, float uv[4]) = 0;
 };
 
+// A portrait cell as a widget's picture; nothing without a target.
+void GUIShowPortraitCell(CUIWidget& widget, CDspTexture* texture, const float uv[4]);
+
 class IGUIEntityGroupButton {
  public:
   virtual ~IGUIEntityGroupButton() = default;

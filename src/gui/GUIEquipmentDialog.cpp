@@ -84,12 +84,6 @@ std::u16string PanelRange(float lo, float hi) {
   return lo == hi ? FormatPositional(u"%1%", {PanelWhole(lo)}) : FormatPositional(u"%1%-%2%", {PanelWhole(lo), PanelWhole(hi)});
 }
 
-// The portrait manager's cell as the widget's picture.
-void ShowPortraitCell(CUIWidget& widget, CDspTexture* texture, const float uv[4]) {
-  widget.SetTextureDirect(CUIDspDisplayServices::FromDsp(texture->GetHandle()), SUIRect{uv[0], uv[1], uv[2], uv[3]},
-                          0);
-}
-
 }  // namespace
 
 CGUIEquipmentDialog::CGUIEquipmentDialog(CGUIIngameDialogManager* manager, CGUIGameWidget* gameWidget, bool wide)
@@ -174,7 +168,7 @@ void CGUIEquipmentDialog::SetupPartyIcon(uint32_t member) {
   CDspTexture* texture = nullptr;
   float uv[4] = {};
   if (present && icon.button && portraits && portraits->GetPartyPortrait(member, texture, uv) && texture) {
-    ShowPortraitCell(*icon.button, texture, uv);
+    GUIShowPortraitCell(*icon.button, texture, uv);
   }
   if (icon.back) icon.back->SetVisible(present ? 1 : 0);
 }

@@ -253,13 +253,6 @@ class CGUIGameWidget : public CUIWidget,
   // it exists and is closed by its result.
   void OpenIngameMenu();
   void OpenPauseLayer();
-  // A script's full-screen video: nothing for a missing file or while one
-  // plays; a game that can pause holds under it. Its end (played out,
-  // Escape or Space) removes the layer and resumes the game.
-  void OnPlayBinkVideo(const std::string& file) override { PlayVideo(file); }
-  void PlayVideo(const std::string& file);
-  void OnVideoEnd();
-  CGUIBinkVideoLayer* GetVideoLayer() const { return m_videoLayer; }
   // The local player quit (command 4053): the defeat dialog, unless a replay plays.
   void OnPlayerQuit(CGdPlayerBase* player) override;
   // A map script's visual timer: shown at its start, counted down, hidden at its end.
@@ -303,10 +296,14 @@ class CGUIGameWidget : public CUIWidget,
   // Camera controller 0 (iso) or another mode of the visual world.
   void SetCameraMode(uint32_t mode);
   bool IsLocalPlayerTag(const std::string& tag) const;
-  // A video over the game: nothing for a missing file or while one plays.
+  // A script's full-screen video: nothing for a missing file or while one
+  // plays; a game that can pause holds under it, its keys and clicks go to
+  // the video's tool and handler. Its end (played out, Escape or Space)
+  // removes the layer and resumes the game.
   void PlayVideo(const std::string& file);
   void OnVideoEnd();
-  // What makes the video layer (the game widget is its parent); none: no video.
+  // What makes the video layer (the game widget is its parent); by default
+  // a CGUIBinkVideoLayer whose end calls OnVideoEnd.
   using VideoLayerFactory = std::function<CUIWidget*(CGUIGameWidget&, const std::string&)>;
   void SetVideoLayerFactory(VideoLayerFactory factory) { m_videoFactory = std::move(factory); }
   CUIWidget* GetVideoLayer() const { return m_videoLayer; }
@@ -391,7 +388,6 @@ class CGUIGameWidget : public CUIWidget,
   std::unique_ptr<CGUITutorialStates> m_tutorialStates = std::make_unique<CGUITutorialStates>();
   CGUIAutoSave* m_autoSave = nullptr;  // a child
   CGUIMovieControl* m_movieControl = nullptr;  // a child while a replay plays
-  CGUIBinkVideoLayer* m_videoLayer = nullptr;   // a child while a script's video plays
   std::unique_ptr<CGUIGameControls> m_controls;
   std::unique_ptr<CGUIPortraitManager> m_portraits;
   uint32_t m_portraitDeviceResets = 0;  // the display's count the portraits were drawn in

@@ -23,6 +23,7 @@
 #include "gui/GUIPanelSlider.h"
 #include "gui/GUISpeech.h"
 #include "gui/GUIActionBar.h"
+#include "gui/GUIBinkVideoLayer.h"
 #include "log/LogTrigger.h"
 #include "log/LogTypeBase.h"
 #include "snd/SndMain.h"
@@ -268,10 +269,13 @@ void CGUIGameWidget::OnSetCamera(const std::string& tag, uint8_t zoomStep) {
 void CGUIGameWidget::OnPlayBinkVideo(const std::string& file) { PlayVideo(file); }
 
 void CGUIGameWidget::PlayVideo(const std::string& file) {
-  if (m_videoLayer || !m_videoFactory || !CFsFileSystem::Instance()->FileExists(file)) return;
+  if (m_videoLayer || !CFsFileSystem::Instance()->FileExists(file)) return;
   SetPaused(true);
   SetWorldDrawingEnabled(false);
-  m_videoLayer = m_videoFactory(*this, file);
+  m_videoLayer = m_videoFactory
+                     ? m_videoFactory(*this, file)
+                     : new CGUIBinkVideoLayer(this, file,
+                                              CBaseDelegateImpl0<CGUIGameWidget>(this, &CGUIGameWidget::OnVideoEnd));
   if (!m_videoLayer) {
     SetWorldDrawingEnabled(true);
     SetPaused(false);

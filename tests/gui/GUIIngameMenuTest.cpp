@@ -816,7 +816,7 @@ TEST_F(GUIIngameMenuTest, AScriptVideoHoldsASinglePlayerGameTakesNoInputAndSpace
   EXPECT_FALSE(widget->IsPaused());
 
   widget->OnPlayBinkVideo("base\\video\\cutscene.bik");
-  CGUIBinkVideoLayer* layer = widget->GetVideoLayer();
+  auto* layer = dynamic_cast<CGUIBinkVideoLayer*>(widget->GetVideoLayer());
   ASSERT_NE(layer, nullptr);
   EXPECT_TRUE(layer->GetPlayer()->IsPlaying());
   EXPECT_EQ(ui.Desktop().GetInputCaptureLayers().front(), layer);
