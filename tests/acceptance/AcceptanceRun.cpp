@@ -274,12 +274,13 @@ void AcceptanceSeedConfig(uint32_t width, uint32_t height) {
 }
 
 // The shell's menu, -1 while the intro video plays over it (it takes every
-// click and key until it ends or Space skips it).
+// click and key until it ends or Space skips it) and until its closing has
+// removed it: hidden, it stays modal until then.
 int32_t AcceptanceMenuId(CAppMB2& app) {
   const CPGMain* shell = app.GetShell();
   if (!shell) return -1;
   if (CUIDesktop* desktop = CUIDesktop::Instance()) {
-    if (CUIWidget* intro = desktop->FindChild("pg_intro_layer"); intro && intro->IsVisible()) return -1;
+    if (desktop->FindChild("pg_intro_layer")) return -1;
   }
   return shell->GetMenuId();
 }

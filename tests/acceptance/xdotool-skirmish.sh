@@ -21,6 +21,8 @@ skirmish=pg_menu_singleplayer_skirmish_btn
 avatar=pg_skirmish_createloadavatar_widget
 tab=dlg_create_load_avatar_new_avatar_btn
 edit=dlg_create_load_avatar_name_edit
+# The intro video takes the pointer until it has played and gone.
+add wait:menu=1:3000
 clickable $single
 add wait:menu=6:3000
 clickable $skirmish

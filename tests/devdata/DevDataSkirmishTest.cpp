@@ -138,11 +138,10 @@ TEST(DevDataSkirmish, TheGameFolderHoldsEveryBaseFileTheDisplayAndInterfaceCodeN
   }
   ASSERT_GT(named.size(), 50u);  // the scan found the names (a broken pattern would pass on nothing)
   ASSERT_TRUE(named.count("base/gfx/effects/Effect_Catapult_Destruction.xml"));
-  // Not made yet: the intro video (the game has no video decoder yet, so no
-  // file of ours would play); the avatar's bodies, sounds and level-up
-  // effect (the dev avatars have no models yet). Once a name is staged it
-  // leaves this list (checked below).
-  const std::set<std::string> notYet = {"base/video/pub_logo.bik",
+  // Not made yet: the avatar's bodies, sounds and level-up effect (the dev
+  // avatars have no models yet); the editor's portal mesh (no game shows
+  // editor views). Once a name is staged it leaves this list (checked below).
+  const std::set<std::string> notYet = {"base/gfx/dummy_mesh_portal.drs",
                                         "base/sound/figure_avatar_female.xml",
                                         "base/sound/figure_avatar_male.xml",
                                         "base/gfx/effects/effect_misc_levelup.xml",

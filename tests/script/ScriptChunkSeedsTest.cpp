@@ -95,7 +95,15 @@ t:AddCondition(CScriptConditionNOT(CScriptConditionValue("", "stop", 1, CScriptC
     std::string old = record.substr(0, 4) + ScriptTestBytes(base) + record.substr(9, 4) + record.substr(17);
     chunk.replace(at, record.size(), old);
   }
-  ASSERT_EQ(static_cast<uint8_t>(chunk[0]), 3u);
+  ASSERT_EQ(static_cast<uint8_t>(chunk[0]), 4u);
+  // Version 2 has neither the line countdown nor the skip mark (u32 each):
+  // the skip mark is where a skipped runtime's chunk first differs.
+  game.Script().OnSkipCutscene();
+  const std::string skipped = SeedSaved(game.Script());
+  size_t skipAt = 0;
+  while (skipAt < chunk.size() && chunk[skipAt] == skipped[skipAt]) ++skipAt;
+  ASSERT_GE(skipAt, 4u);
+  chunk.erase(skipAt - 4, 8);
   chunk[0] = 2;  // no Lua test condition: versions 2 and 3 read alike
 
   CScriptMain loaded{CScriptMain::SFromSave{}};

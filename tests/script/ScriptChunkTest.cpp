@@ -89,7 +89,8 @@ uint16_t StoredMachineCount(const std::string& chunk) {
   CRPGScriptData variables;
   variables.Load(in);
   StreamReadString(in, text);
-  for (int i = 0; i < 4; ++i) StreamRead<uint32_t>(in);
+  // The visual timer's four words, the line countdown and the skip mark.
+  for (int i = 0; i < 6; ++i) StreamRead<uint32_t>(in);
   const uint16_t units = StreamRead<uint16_t>(in);
   for (uint16_t i = 0; i < units; ++i) {
     StreamReadString(in, text);
