@@ -1,5 +1,5 @@
 // The minimap: the fit of the map into its picture and widget, the camera's
-// view on it, the dot rules by relation and game mode, presses and right
+// view on it, the dot rules by relation, game mode and fog, presses and right
 // clicks as camera moves and orders, the destroy confirmation, alerts, the
 // fog layer's material and the stored block.
 #include "gui/GUIMiniMap.h"
@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "GUIRunningGameTest.h"
+#include "content/GdTestEntities.h"
 #include "content/GdTestGameData.h"
 #include "dsp/DspStdMaterials.h"
 #include "gd/aspect/GdAspectDialog.h"
@@ -16,6 +18,8 @@
 #include "gd/core/GtGameSettings.h"
 #include "gd/entity/GdBuilding.h"
 #include "gd/entity/GdFigure.h"
+#include "gd/entity/GdObject.h"
+#include "gd/entity/GdObjectResource.h"
 #include "gd/entity/GdTeamManager.h"
 #include "gui/GUIFoWLayer.h"
 #include "gui/GUIPanelSlider.h"
@@ -225,6 +229,72 @@ TEST_F(GUIMiniMapTest, PlayerOwnedEnemiesAndNeutralBuildingsTakeTheirColourByGam
     ui.Desktop().RemoveChild(widget, 1);
     widget = nullptr;
   }
+}
+
+// A visual world whose fog the test sets cell by cell, over a 32 x 32 map
+// so that dots are placed.
+class CFoggedMiniMapWorld : public CTestGUIVisualWorld {
+ public:
+  void GetMiniMapSize(uint32_t& width, uint32_t& height) const override { width = height = 32; }
+};
+
+// While the fog layer is shown, figures and buildings need sight of their
+// cell, talkable figures and objects only an explored cell, and deposits
+// nothing; with the layer hidden every one of them has its dot.
+TEST_F(GUIMiniMapTest, TheShownFogHidesWhatIsOutOfSightOrUnexploredAndTheHiddenFogNothing) {
+  Start();
+  CFoggedMiniMapWorld world;
+  CGUIPanelSlider slider;
+  CGUIMiniMap seen(&slider, nullptr, s, &world, false);
+  ASSERT_TRUE(seen.GetFoWLayer()->IsVisibleInHierarchy());
+  const struct {
+    const char* cell;
+    float x;
+    bool figure, talker, building, portal, deposit;  // dotted under the fog
+  } cases[] = {{"in sight", 5.5f, true, true, true, true, true},
+               {"explored, out of sight", 15.5f, false, true, false, true, true},
+               {"never explored", 25.5f, false, false, false, false, true}};
+  world.FogCell(15.5f, 10.5f);
+  world.FogCell(15.5f, 25.5f);
+  world.UnexploreCell(25.5f, 10.5f);
+  world.UnexploreCell(25.5f, 25.5f);
+  size_t fogged = 0;  // figures the fog hides
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cell);
+    CGdFigure* enemy = GdTestCreateFighter(hostile, c.x, 10.5f, gdtest::kUnitWolf, 0, true);
+    CGdFigure* talker = GdTestCreateFighter(hostile, c.x, 10.5f, gdtest::kUnitWolf, 0, true);
+    new CGdAspectDialog(talker, 1);
+    CGdObject* portal = GdTestSpawn<CGdObject>(gdtest::kPortalType, CGeoVector3{c.x, 0.0f, 10.5f}, 0.0f);
+    auto* deposit = GdTestSpawn<CGdObjectResource>(gdtest::kDepositType, CGeoVector3{c.x, 0.0f, 10.5f}, 0.0f,
+                                                   uint16_t{25}, uint16_t{25}, uint32_t{1});
+    CGdBuilding* house = CGdBuilding::Create(CGeoVector3{c.x, 0.0f, 25.5f}, 0.0f, gdtest::kModelledHouse, false, 1,
+                                             0, true, hostile);
+    ASSERT_NE(house, nullptr);
+    const std::pair<const char*, std::function<bool()>> rules[] = {
+        {"figure", [&] { return seen.FigureStyle(*enemy).has_value(); }},
+        {"talker", [&] { return seen.FigureStyle(*talker).has_value(); }},
+        {"building", [&] { return seen.BuildingStyle(*house).has_value(); }},
+        {"portal", [&] { return seen.ObjectStyle(*portal).has_value(); }},
+        {"deposit", [&] { return seen.DepositStyle(*deposit).has_value(); }}};
+    const bool underFog[] = {c.figure, c.talker, c.building, c.portal, c.deposit};
+    for (size_t k = 0; k < std::size(rules); ++k) {
+      seen.SetFogOfWarVisible(true);
+      EXPECT_EQ(rules[k].second(), underFog[k]) << rules[k].first << " under the fog";
+      seen.SetFogOfWarVisible(false);
+      EXPECT_TRUE(rules[k].second()) << rules[k].first << " without the fog";
+    }
+    fogged += !c.figure + !c.talker;
+  }
+  // The figure layer itself: the hidden fog adds exactly the fogged figures.
+  const auto figureDots = [&](bool fog) {
+    seen.SetFogOfWarVisible(fog);
+    seen.SetDirtyLayers(CGUIMiniMap::kLayerFigures);
+    seen.UpdateLayers();
+    return seen.GetDots(CGUIMiniMap::kListFigures).size();
+  };
+  const size_t underFog = figureDots(true);
+  EXPECT_GE(underFog, 3u);
+  EXPECT_EQ(figureDots(false), underFog + fogged);
 }
 
 TEST_F(GUIMiniMapTest, DotsAreRebuiltPerStepAndTheObjectPassRunsInSlices) {
