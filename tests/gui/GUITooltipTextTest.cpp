@@ -8,6 +8,8 @@
 #include "gui/GUIAttackStats.h"
 #include "gui/GUIItemAttackGetters.h"
 #include "res/ResItemEquipment.h"
+#include "res/ResItemSlot.h"
+#include "res/ResTestUtil.h"
 #include "gui/GUILocalization.h"
 #include "gui/GUITestText.h"
 #include "gui/GUITooltipText.h"
@@ -164,6 +166,62 @@ TEST(GUIItemAttackGetters, AnItemWithoutAttacksGivesZeroEverywhere) {
     EXPECT_EQ(v, 0.0f);
   }
   EXPECT_EQ(GetItemMeleeDurationText(item), FormatTooltipNumber(0.0f));
+}
+
+namespace {
+
+resbuild::Attack ItemAttack(uint8_t weaponType, uint32_t ms, std::vector<resbuild::Damage> damage,
+                            float rangeLo = 0, float rangeHi = 0) {
+  resbuild::Attack a;
+  a.weaponType = weaponType;
+  a.fightDuration = ms;
+  a.damage = std::move(damage);
+  a.range[0] = rangeLo;
+  a.range[1] = rangeHi;
+  return a;
+}
+
+}  // namespace
+
+// The equipment getters and the slot getters over the same item agree.
+TEST(GUIItemAttackGetters, DurationsAverageSumsRoundHalfUpAndOddWeaponsCountNowhere) {
+  const struct {
+    const char* name;
+    std::vector<resbuild::Attack> attacks;
+    float damageMin, damageMax, meleeMin, rangedMax, meleeDuration, rangedDuration, rangeMin, rangeMax;
+  } cases[] = {
+      {"two melee attacks of 1 s and 2 s", {ItemAttack(1, 1000, {}), ItemAttack(2, 2000, {})}, 0, 0, 0, 0, 1.5f, 0, 0, 0},
+      {"one melee attack of 1.2 s", {ItemAttack(5, 1200, {})}, 0, 0, 0, 0, 1.2f, 0, 0, 0},
+      // 1.25 + 1.25 = 2.5 rounds up to 3, 1.2 + 1.2 = 2.4 down to 2.
+      {"a melee and a ranged attack",
+       {ItemAttack(1, 1000, {{1, 1.25f, 1.2f}}), ItemAttack(3, 3000, {{2, 1.25f, 1.2f}}, 2.5f, 10.4f)},
+       3, 2, 1, 1, 1.0f, 3.0f, 3, 10},
+      {"weapon type 8", {ItemAttack(8, 5000, {{1, 5, 5}}, 1, 2)}, 0, 0, 0, 0, 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CTestRecordTables tables;
+    resbuild::ItemEquipment record;
+    record.id = 900;
+    record.attacks.attacks = c.attacks;
+    tables.Add(record);
+    const CResItemEquipment& item = tables.equipment.at(900);
+    const CResItemSlot slot(CResItemSlot::kEquipment, 900, CResGenericItemID(), 1);
+    EXPECT_EQ(GetItemDamageMin(item), c.damageMin);
+    EXPECT_EQ(GetItemDamageMax(item), c.damageMax);
+    EXPECT_EQ(GetItemMeleeDamageMin(item), c.meleeMin);
+    EXPECT_EQ(GetItemRangedDamageMax(item), c.rangedMax);
+    EXPECT_FLOAT_EQ(GetItemMeleeDuration(item), c.meleeDuration);
+    EXPECT_FLOAT_EQ(GetItemRangedDuration(item), c.rangedDuration);
+    EXPECT_EQ(GetItemMeleeDurationText(item), FormatTooltipNumber(c.meleeDuration));
+    EXPECT_EQ(GetItemRangeMin(item), c.rangeMin);
+    EXPECT_EQ(GetItemRangeMax(item), c.rangeMax);
+    EXPECT_EQ(GetItemSlotDamageMin(slot), c.damageMin);
+    EXPECT_EQ(GetItemSlotDamageMax(slot), c.damageMax);
+    EXPECT_FLOAT_EQ(GetItemSlotMeleeDuration(slot), c.meleeDuration);
+    EXPECT_EQ(GetItemSlotRangedDurationText(slot), FormatTooltipNumber(c.rangedDuration));
+    EXPECT_EQ(GetItemSlotRangeMax(slot), c.rangeMax);
+  }
 }
 
 using GUISkillTooltip = rpgtest::RPGGameDataTest;
