@@ -168,21 +168,6 @@ TEST(GUIItemAttackGetters, AnItemWithoutAttacksGivesZeroEverywhere) {
   EXPECT_EQ(GetItemMeleeDurationText(item), FormatTooltipNumber(0.0f));
 }
 
-namespace {
-
-resbuild::Attack ItemAttack(uint8_t weaponType, uint32_t ms, std::vector<resbuild::Damage> damage,
-                            float rangeLo = 0, float rangeHi = 0) {
-  resbuild::Attack a;
-  a.weaponType = weaponType;
-  a.fightDuration = ms;
-  a.damage = std::move(damage);
-  a.range[0] = rangeLo;
-  a.range[1] = rangeHi;
-  return a;
-}
-
-}  // namespace
-
 // The equipment getters and the slot getters over the same item agree.
 TEST(GUIItemAttackGetters, DurationsAverageSumsRoundHalfUpAndOddWeaponsCountNowhere) {
   const struct {
@@ -190,13 +175,18 @@ TEST(GUIItemAttackGetters, DurationsAverageSumsRoundHalfUpAndOddWeaponsCountNowh
     std::vector<resbuild::Attack> attacks;
     float damageMin, damageMax, meleeMin, rangedMax, meleeDuration, rangedDuration, rangeMin, rangeMax;
   } cases[] = {
-      {"two melee attacks of 1 s and 2 s", {ItemAttack(1, 1000, {}), ItemAttack(2, 2000, {})}, 0, 0, 0, 0, 1.5f, 0, 0, 0},
-      {"one melee attack of 1.2 s", {ItemAttack(5, 1200, {})}, 0, 0, 0, 0, 1.2f, 0, 0, 0},
+      {"two melee attacks of 1 s and 2 s",
+       {{.fightDuration = 1000, .weaponType = 1, .damage = {}}, {.fightDuration = 2000, .weaponType = 2, .damage = {}}},
+       0, 0, 0, 0, 1.5f, 0, 0, 0},
+      {"one melee attack of 1.2 s", {{.fightDuration = 1200, .weaponType = 5, .damage = {}}}, 0, 0, 0, 0, 1.2f, 0, 0, 0},
       // 1.25 + 1.25 = 2.5 rounds up to 3, 1.2 + 1.2 = 2.4 down to 2.
       {"a melee and a ranged attack",
-       {ItemAttack(1, 1000, {{1, 1.25f, 1.2f}}), ItemAttack(3, 3000, {{2, 1.25f, 1.2f}}, 2.5f, 10.4f)},
+       {{.fightDuration = 1000, .weaponType = 1, .damage = {{1, 1.25f, 1.2f}}},
+        {.fightDuration = 3000, .weaponType = 3, .range = {2.5f, 10.4f}, .damage = {{2, 1.25f, 1.2f}}}},
        3, 2, 1, 1, 1.0f, 3.0f, 3, 10},
-      {"weapon type 8", {ItemAttack(8, 5000, {{1, 5, 5}}, 1, 2)}, 0, 0, 0, 0, 0, 0, 0, 0},
+      {"weapon type 8",
+       {{.fightDuration = 5000, .weaponType = 8, .range = {1, 2}, .damage = {{1, 5, 5}}}},
+       0, 0, 0, 0, 0, 0, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
