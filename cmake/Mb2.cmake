@@ -102,17 +102,13 @@ endfunction()
 # real-time network games, whose pace follows the machine's load).
 # LABELS <l>... gives the program's tests CTest labels (gl: they draw with OpenGL).
 # UNITY_BATCH <n>: files a batch at most (default 16), the batches evened out.
-# PROCESSORS <filter> <n>...: the tests a GoogleTest filter names start n
-# busy processes at once (or threads), and CTest's scheduler counts them as n
-# processors, so that a run on two cores does not start others beside them.
+# PROCESSORS <test> <n>...: the named tests start n busy processes at once
+# (or threads): each runs apart, and CTest's scheduler counts it as n
+# processors, so that a run on two cores does not start others beside it.
 function(mb2_test name folder)
   cmake_parse_arguments(ARG "" "COST;TIMEOUT;UNITY_BATCH" "DEPS;LABELS;PROCESSORS" ${ARGN})
   if(NOT ARG_COST)
     set(ARG_COST 0)
-  endif()
-  set(timeout_property "")
-  if(ARG_TIMEOUT)
-    set(timeout_property TIMEOUT ${ARG_TIMEOUT})
   endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${folder}/*.cpp)
   add_executable(${name} ${srcs})
@@ -142,16 +138,12 @@ function(mb2_test name folder)
     target_precompile_headers(${name} REUSE_FROM mb2_test_pch)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} mb2_test_support GTest::gtest GTest::gmock mb2_test_main)
-  # CTest starts a program once per test, thousands of times a run. A
+  # CTest starts a program once per suite, hundreds of times a run. A
   # sanitizer build of a large program has millions of relative relocations
   # (the sanitizers' data for every global and check), which a position-
   # independent executable applies at every start: half of a short test's
   # time. Linked at a fixed address, the program has none to apply.
   target_link_options(${name} PRIVATE -no-pie)
-  # Labels must be known when ctest filters by them: such programs list
-  # their tests when they are built.
-  set(discovery PRE_TEST)
-  set(label_property "")
   set(sanitizer_env "UBSAN_OPTIONS=print_stacktrace=1")
   if("gl" IN_LIST ARG_LABELS)
     # The GL driver's worker threads outlive the tests (its libraries stay
@@ -159,37 +151,38 @@ function(mb2_test name folder)
     # at exit on a busy machine.
     set(sanitizer_env "ASAN_OPTIONS=detect_leaks=0")
   endif()
-  if(ARG_LABELS)
-    set(discovery POST_BUILD)
-    set(label_property LABELS ${ARG_LABELS})
-  endif()
-  # Listing the tests starts a sanitizer build of the whole program, which
-  # takes longer than the module's default 5 s on a busy machine.
-  # Each PROCESSORS group is listed apart; the rest are the tests no group names.
-  set(groups ${ARG_PROCESSORS})
-  set(grouped "")
-  set(group_index 0)
-  while(groups)
-    list(POP_FRONT groups filter processors)
+  # CTest runs a suite in one process (cmake/Mb2TestSuites.cmake), listed
+  # after each link; the tests a PROCESSORS pair names run apart.
+  set(alone "")
+  set(pairs ${ARG_PROCESSORS})
+  while(pairs)
+    list(POP_FRONT pairs test processors)
     if(NOT processors)
-      message(FATAL_ERROR "mb2_test(${name}): PROCESSORS takes pairs of a filter and a count")
+      message(FATAL_ERROR "mb2_test(${name}): PROCESSORS takes pairs of a test and a count")
     endif()
-    math(EXPR group_index "${group_index} + 1")
-    gtest_discover_tests(${name} DISCOVERY_MODE ${discovery} DISCOVERY_TIMEOUT 60
-                         TEST_FILTER "${filter}" TEST_LIST ${name}_processors_${group_index}
-                         PROPERTIES ${label_property} COST ${ARG_COST} ${timeout_property}
-                                    PROCESSORS ${processors} ENVIRONMENT "${sanitizer_env}")
-    string(APPEND grouped ":${filter}")
+    list(APPEND alone "${test}=${processors}")
   endwhile()
-  set(rest_filter "")
-  if(grouped)
-    string(SUBSTRING "${grouped}" 1 -1 grouped)
-    set(rest_filter TEST_FILTER "-${grouped}")
+  string(REPLACE ";" "," alone "${alone}")
+  string(REPLACE ";" "," labels "${ARG_LABELS}")
+  # A suite runs many tests: its limit is the program's, at least ten minutes.
+  set(suite_timeout 600)
+  if(ARG_TIMEOUT AND ARG_TIMEOUT GREATER suite_timeout)
+    set(suite_timeout ${ARG_TIMEOUT})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE ${discovery} DISCOVERY_TIMEOUT 60 ${rest_filter}
-                       PROPERTIES ${label_property} COST ${ARG_COST} ${timeout_property}
-                                  # One variable only: a list here would be split into further
-                                  # property pairs. AddressSanitizer's defaults already detect
-                                  # leaks and exit without aborting.
-                                  ENVIRONMENT "${sanitizer_env}")
+  set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${name}> -DOUTPUT=${suites_file}
+            -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR} -DLABELS=${labels} -DCOST=${ARG_COST}
+            -DTIMEOUT=${suite_timeout} -DENVIRONMENT=${sanitizer_env} -DALONE=${alone}
+            -P ${PROJECT_SOURCE_DIR}/cmake/Mb2TestSuites.cmake
+    BYPRODUCTS ${suites_file}
+    VERBATIM)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  file(WRITE ${include_file}
+       "if(EXISTS [==[${suites_file}]==])\n"
+       "  include([==[${suites_file}]==])\n"
+       "else()\n"
+       "  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\n"
+       "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()

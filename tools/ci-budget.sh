@@ -95,12 +95,15 @@ test_times() {
 }
 test_ms=$(test_times | awk '{ sum += $1 * $2 } END { printf "%d\n", sum * 1000 }')
 tests=$(grep -c '^[0-9]*/[0-9]* Test: ' "$test_log" || true)
+# A CTest test of a GoogleTest program runs a whole suite: the programs'
+# own counts say how many tests ran in all.
+gtests=$(awk '/^\[==========\] [0-9]+ tests? from [0-9]+ test suites? ran/ { n += $2 } END { print n + 0 }' "$test_log")
 echo "ci-budget: the ten slowest tests (s; xN: holds N processors):"
 test_times | awk '{ printf "%10.1f %s %s\n", $1, ($2 > 1 ? "x" $2 : "  "), $3 }' | sort -rn | awk 'NR <= 10'
 
 estimate_s=$(( (build_ms + test_ms) / 2000 ))
-printf 'ci-budget: summed build %d s (%d of %d edges by processor time), summed tests %d s (%d tests): two-core estimate %d min %02d s (budget %d min)\n' \
-  $((build_ms / 1000)) "$cpu_edges" "$all_edges" $((test_ms / 1000)) "$tests" $((estimate_s / 60)) \
+printf 'ci-budget: summed build %d s (%d of %d edges by processor time), summed tests %d s (%d CTest tests; in them the test programs ran %d tests): two-core estimate %d min %02d s (budget %d min)\n' \
+  $((build_ms / 1000)) "$cpu_edges" "$all_edges" $((test_ms / 1000)) "$tests" "$gtests" $((estimate_s / 60)) \
   $((estimate_s % 60)) "$budget_minutes"
 if [ "$estimate_s" -gt $((budget_minutes * 60)) ]; then
   echo "ci-budget: the two-core estimate passes the budget of $budget_minutes minutes" >&2

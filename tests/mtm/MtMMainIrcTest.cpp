@@ -464,7 +464,8 @@ TEST_F(MtMMainIrcScriptedTest, HostileListsAndNamesAreKeptInBounds) {
   for (uint64_t id = 1000; id < 11000; ++id) lines += Entry(id, 1, GameTopic("g" + std::to_string(id)));
   lines += ":srv 323 m :End of LIST\r\n";
   server.Say(lines);
-  ASSERT_TRUE(m_table.Hears(*player, "List"));
+  // Ten thousand entries take seconds under the sanitizers on a busy machine.
+  ASSERT_TRUE(m_table.RunUntil([&] { return heard.Has("List"); }, 60));
   ASSERT_EQ(heard.list.size(), 500u) << "the asked 500 games";
   EXPECT_EQ(heard.list[0].Title, "<b>&") << "kept as it is; the menus show it literally";
   EXPECT_EQ(heard.list[0].Id, 200u);
