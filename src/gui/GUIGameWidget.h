@@ -291,6 +291,14 @@ class CGUIGameWidget : public CUIWidget,
   void OpenPauseLayer();
   // The local player quit (command 4053): the defeat dialog, unless a replay plays.
   void OnPlayerQuit(CGdPlayerBase* player) override;
+  // The party reached a portal: the local player is asked (not in a replay);
+  // Ok travels (command 4044 with the portal), in a cooperative game leaves
+  // it; the other button does nothing.
+  void OnPortalReached(CGdPlayerBase* player, uint32_t portal) override;
+  uint32_t GetPortalValue() const { return m_portalValue; }
+  // A map switch to a map file that does not exist ends the game; another
+  // is posted to the widget for the local player.
+  void OnSwitchPlatform(CGdPlayerBase* player, const std::string& map, const std::string& entry) override;
   // A map script's visual timer: shown at its start, counted down, hidden at its end.
   void OnVisualTimerStarted(uint32_t seconds) override;
   void OnVisualTimerTick(uint32_t secondsLeft) override;
@@ -397,6 +405,7 @@ class CGUIGameWidget : public CUIWidget,
   void QuickLoad(CLogSaveGame& save, const std::string& mapName);
   void SetAutoSaveProgress(uint32_t percent);
   void OnQuickLoadAnswered(CUIDialog* dialog, EMessageBoxResult result);
+  void OnPortalAnswered(CUIDialog* dialog, EMessageBoxResult result);
   std::string MakeSavegamePath(uint32_t product, const char* suffix) const;
   void HandleGuiEvent(CUIEvent* event);
   void BroadcastStep();
@@ -471,6 +480,7 @@ class CGUIGameWidget : public CUIWidget,
   uint32_t m_lastStep = 0;
   uint32_t m_frameCount = 0;  // the widget's frames, for the auto-save's wait
   uint32_t m_autoSavePending = 0;
+  uint32_t m_portalValue = 0;
   uint32_t m_autoSaveAllowed = 0;
   uint32_t m_autoSaveFrame = 0;
   uint32_t m_uiVisible = 1;

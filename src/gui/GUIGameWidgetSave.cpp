@@ -27,6 +27,7 @@
 #include "gui/GUISaveState.h"
 #include "log/LogCampaign.h"
 #include "log/LogCheckBattleAnalyser.h"
+#include "log/LogCmdSender.h"
 #include "log/LogGameStart.h"
 #include "log/LogSaveGame.h"
 #include "log/LogTeamSetup.h"
@@ -320,4 +321,34 @@ void CGUIGameWidget::AutoSave() {
   if (saved && m_autoSave && m_autoSave->IsVisible()) m_autoSave->SetVisible(0);
   m_autoSavePending = 0;
   if (pause && trigger == GetTrigger() && trigger->IsPaused()) SetPaused(false);
+}
+
+// ---- Portals and map switches -------------------------------------------------------
+
+void CGUIGameWidget::OnPortalReached(CGdPlayerBase* player, uint32_t portal) {
+  m_portalValue = portal;
+  if (player == nullptr || player != m_localPlayer || m_replay) return;
+  const bool coop = GetGameMode() == kGdGameModeCoop;
+  const CBaseDelegateImpl2<CGUIGameWidget, CUIDialog*, EMessageBoxResult> answer(this,
+                                                                                  &CGUIGameWidget::OnPortalAnswered);
+  GUIShowMessageBox(GetLocalizedText(coop ? "MBPfCoopLeaveGameCaption" : "MBPfSwitchCaption"),
+                    GetLocalizedText(coop ? "MBPfCoopLeaveGameText" : "MBPfSwitchText"), kMessageBoxButtonsOkCancel,
+                    &answer);
+}
+
+void CGUIGameWidget::OnPortalAnswered(CUIDialog* /*dialog*/, EMessageBoxResult result) {
+  if (result != kMessageBoxOk) return;
+  if (GetGameMode() == kGdGameModeCoop) {
+    SavePostClose(this);  // the cooperative game is left
+  } else if (CLogCmdSender* sender = GetCmdSender()) {
+    sender->SendCmdChangeMap(m_portalValue);
+  }
+}
+
+void CGUIGameWidget::OnSwitchPlatform(CGdPlayerBase* player, const std::string& map, const std::string& entry) {
+  if (!CFsFileSystem::Instance()->FileExists(map)) {
+    SavePostClose(this);
+    return;
+  }
+  if (player != nullptr && player == m_localPlayer) PostEvent(new CGUIEventSwitchPlatform(map, entry, player));
 }

@@ -214,3 +214,34 @@ TEST_F(GUIGameWidgetSaveTest, AnAutoSaveAskedInACutSceneWaitsForItsEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GUIGameWidgetSaveTest, ThePortalBoxTravelsOnlyOnOk) {
+  StartGame();
+  for (const bool ok : {false, true}) {
+    SCOPED_TRACE(ok);
+    sent.clear();
+    widget->OnPortalReached(human, 7);
+    EXPECT_EQ(widget->GetPortalValue(), 7u);
+    ASSERT_NE(Box(), nullptr);
+    EXPECT_EQ(Box()->GetMessage(), GetLocalizedText("MBPfSwitchText"));
+    Box()->Close(ok ? kMessageBoxOk : kMessageBoxCancel);
+    Frames(2);
+    EXPECT_EQ(Count(4044), ok ? 1u : 0u);
+  }
+  // Another player's portal asks nothing.
+  widget->OnPortalReached(nullptr, 3);
+  EXPECT_EQ(Box(), nullptr);
+}
+
+TEST_F(GUIGameWidgetSaveTest, ASwitchToAMissingMapEndsTheGame) {
+  StartGame();
+  widget->OnSwitchPlatform(human, "map/missing.map", "start");
+  Frames(2);
+  EXPECT_EQ(ui.Desktop().FindChild(CGUIGameWidget::kName), nullptr);
+  widget = nullptr;  // closed with the desktop's close event
+  recorder = nullptr;
+}
+
+}  // namespace
