@@ -132,10 +132,9 @@ CGUIGameWidget::~CGUIGameWidget() {
 
 void CGUIGameWidget::SetStartHook(StartHook hook) { g_startHook = std::move(hook); }
 
-void CGUIGameWidget::Start(const SGUIGameStart& start) {
-  if (!g_startHook) throw std::runtime_error("CGUIGameWidget: savegames cannot be loaded yet (" + start.path + ")");
-  g_startHook(*this, start);
-}
+bool CGUIGameWidget::HasStartHook() { return static_cast<bool>(g_startHook); }
+
+void CGUIGameWidget::Start(const SGUIGameStart& start) { g_startHook(*this, start); }
 
 // ---- Starting a game --------------------------------------------------------------
 
@@ -209,11 +208,6 @@ void CGUIGameWidget::LoadMapFile(const std::string& path, const SGameSetup& setu
   if (!JumpCameraToAvatar()) JumpCameraToFactionUnit();
   loadScreen->OnLoadFinished();
   GdResetCombatTurnOffAll();
-}
-
-void CGUIGameWidget::LoadSavegame(const std::string& pathBelowSaveFolder) {
-  if (!CFsFileSystem::Instance()->FileExists(GetSaveFolder() + pathBelowSaveFolder)) return;
-  Start({SGUIGameStart::EKind::Savegame, pathBelowSaveFolder, nullptr});
 }
 
 // ---- Controls -------------------------------------------------------------------------
@@ -498,6 +492,8 @@ void CGUIGameWidget::Update() {
   if (m_visualWorld) m_visualWorld->PrepareFrame();
   if (m_battleAnalyser && m_game) m_battleAnalyser->Update(&m_game->GetTrigger());
   if (m_panelSlider) m_panelSlider->Update();
+  ++m_frameCount;
+  UpdateAutoSave();
   BroadcastStep();
   CUIWidget::Update();
 }
@@ -621,6 +617,15 @@ void CGUIGameWidget::HandleGuiEvent(CUIEvent* event) {
     case kGUIEventHoldPosition:
       if (m_controls) m_controls->SendGroupHold();
       break;
+    case kGUIEventQuickSave:
+      QuickSave();
+      break;
+    case kGUIEventQuickLoad:
+      RequestQuickLoad();
+      break;
+    case kGUIEventQuickLoadConfirmed:
+      LoadSavegame(GetQuickSavePath());
+      break;
     case kGUIEventLoadSavegame:
       LoadSavegame(static_cast<CGUIEventLoadSavegame*>(event)->GetName());
       break;
@@ -645,8 +650,8 @@ void CGUIGameWidget::HandleGuiEvent(CUIEvent* event) {
       if (!m_replayPath.empty()) LoadMapFile(m_replayPath, SGameSetup(), 1, 0, nullptr, 0);
       break;
     default:
-      // The selection tool, the selection manager, the minimap's alerts and
-      // savegames come with their own work; until then these do nothing.
+      // The selection tool, the selection manager and the minimap's alerts
+      // come with their own work; until then these do nothing.
       break;
   }
 }

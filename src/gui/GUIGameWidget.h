@@ -62,12 +62,15 @@ class CGUIMouseTool;
 class CGUIMovieControl;
 class CGUIPanelSlider;
 class CGUIPortraitManager;
+class CCnkFileInput;
+class CCnkFileOutput;
 class CGdMain;
 class CGdPlayerBase;
 class CGtLoadProgressListener;
 class CLogCheckBattleAnalyser;
 class CLogCmdSender;
 class CLogGameStart;
+class CLogSaveGame;
 class CLogTriggerBase;
 class CLogTypeBase;
 class CNetJoinedSession;
@@ -127,11 +130,44 @@ class CGUIGameWidget : public CUIWidget,
   // refused before the running game is touched.
   void LoadMapFile(const std::string& path, const SGameSetup& setup, uint32_t playReplay, uint32_t keepTrigger,
                    CNetJoinedSession* session, uint32_t host);
-  // A savegame below the save folder: nothing when no file is there.
+  // A savegame below the save folder: nothing when no file is there. The
+  // savegame is checked whole (its map state with chunk 9009, its party)
+  // before the running game is touched; a bad one shows "Error while loading
+  // savegame!" and the running game goes on. A failure after that closes the
+  // game to the menus.
   void LoadSavegame(const std::string& pathBelowSaveFolder);
+
+  // ---- Savegames ----
+  // The running map's state: the session's chunks, then the interface's
+  // (chunk 9007).
+  void SaveMapState(CCnkFileOutput& container);
+  // The interface's chunk of a loaded map state; without one the interface
+  // keeps its defaults (a log line). A damaged chunk throws before any part
+  // of the interface changed.
+  void Load(CCnkFileInput& container, CGtLoadProgressListener* progress);
+  // The party and the running map into the working set, copied to `name`
+  // below the save folder: 1 on success; 0 after the save-failed box.
+  uint32_t Save(const std::string& name);
+  // Quick save (only a single-player game that is not a replay and not over),
+  // its load with the question first, and their file below the save folder:
+  // empty when the avatar's name cannot name a file.
+  void QuickSave();
+  void RequestQuickLoad();
+  std::string GetQuickSavePath() const;
+  std::string GetAutoSavePath() const;
+  // A script's request: the local player's game-over value when the game is
+  // over (nothing is asked), else 1 and the auto-save waits for a frame
+  // outside cut-scenes and conversations.
+  uint32_t OnAutoSaveRequest();
+  void AutoSave();
+  // Every frame: a pending auto-save is written 3 frames after the first
+  // frame without a cut-scene or conversation.
+  void UpdateAutoSave();
+  uint32_t IsAutoSavePending() const { return m_autoSavePending; }
 
   // The hook of every game widget, until replaced (an empty one removes it).
   static void SetStartHook(StartHook hook);
+  static bool HasStartHook();
 
   // Controls of the session LoadMapFile made, and their release.
   void InitGameWidgetControls(CGtLoadProgressListener* progress, CNetJoinedSession* session);
@@ -255,6 +291,14 @@ class CGUIGameWidget : public CUIWidget,
   void OpenPauseLayer();
   // The local player quit (command 4053): the defeat dialog, unless a replay plays.
   void OnPlayerQuit(CGdPlayerBase* player) override;
+  // The party reached a portal: the local player is asked (not in a replay);
+  // Ok travels (command 4044 with the portal), in a cooperative game leaves
+  // it; the other button does nothing.
+  void OnPortalReached(CGdPlayerBase* player, uint32_t portal) override;
+  uint32_t GetPortalValue() const { return m_portalValue; }
+  // A map switch to a map file that does not exist ends the game; another
+  // is posted to the widget for the local player.
+  void OnSwitchPlatform(CGdPlayerBase* player, const std::string& map, const std::string& entry) override;
   // A map script's visual timer: shown at its start, counted down, hidden at its end.
   void OnVisualTimerStarted(uint32_t seconds) override;
   void OnVisualTimerTick(uint32_t secondsLeft) override;
@@ -356,6 +400,13 @@ class CGUIGameWidget : public CUIWidget,
 
  private:
   void Start(const SGUIGameStart& start);
+  // The savegame's chosen map state in place of the running game (the
+  // savegame was checked whole before).
+  void QuickLoad(CLogSaveGame& save, const std::string& mapName);
+  void SetAutoSaveProgress(uint32_t percent);
+  void OnQuickLoadAnswered(CUIDialog* dialog, EMessageBoxResult result);
+  void OnPortalAnswered(CUIDialog* dialog, EMessageBoxResult result);
+  std::string MakeSavegamePath(uint32_t product, const char* suffix) const;
   void HandleGuiEvent(CUIEvent* event);
   void BroadcastStep();
   void TearDownGame(bool keepTrigger, std::unique_ptr<CLogTriggerBase>& carried);
@@ -427,6 +478,11 @@ class CGUIGameWidget : public CUIWidget,
   uint32_t m_dialogueRunning = 0;
 
   uint32_t m_lastStep = 0;
+  uint32_t m_frameCount = 0;  // the widget's frames, for the auto-save's wait
+  uint32_t m_autoSavePending = 0;
+  uint32_t m_portalValue = 0;
+  uint32_t m_autoSaveAllowed = 0;
+  uint32_t m_autoSaveFrame = 0;
   uint32_t m_uiVisible = 1;
   uint32_t m_worldDrawingOn = 1;
   uint32_t m_drawingOn = 1;

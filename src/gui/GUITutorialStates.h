@@ -33,6 +33,7 @@ class CGUITutorialStates {
   void ResetState(const std::string& name) {
     if (m_states.erase(name) != 0) NotifyReset(name);
   }
+  const std::set<std::string>& GetSetStates() const { return m_states; }
   void AddListener(CGUITutorialStatesListener* listener, const char* tag) { m_listeners.AddListener(listener, tag); }
   void RemoveListener(const CGUITutorialStatesListener* listener) { m_listeners.RemoveListener(listener); }
   size_t GetListenerCount() const { return m_listeners.GetCount(); }

@@ -18,6 +18,8 @@
 #include "gd/core/GdPoint2.h"
 #include "gd/entity/GdEntityRef.h"
 
+class CBaseStreamInput;
+class CBaseStreamOutput;
 class CDspMaterial;
 class CDspTexturedMaterial;
 class CGdEntity;
@@ -132,6 +134,15 @@ class IGUIVisualWorld {
   // On through iso, free and debug, from wherever the current mode is; modes
   // without a camera are passed over.
   virtual void CycleCamera() {}
+
+  // ---- The savegame's interface state ----
+  // The seven camera blocks in mode order, and the block of the world's fog
+  // reveals and explored ground. Without cameras and a world the start poses
+  // and an empty block are written and a stored block is read past.
+  virtual void SaveCameraBlocks(CBaseStreamOutput& out) const;
+  virtual void LoadCameraBlocks(CBaseStreamInput& in);
+  virtual void SaveVisualState(CBaseStreamOutput& out) const;
+  virtual void LoadVisualState(CBaseStreamInput& in);
 
   // ---- Third person ----
   // The interface's handle on the directly steered figure's visual: tied to

@@ -133,6 +133,36 @@ std::unique_ptr<IGUIVisualWorld> CPGGameVisualWorld::Create(const SGUIVisualWorl
 
 void CPGGameVisualWorld::Update() { m_visMain->Update(); }
 
+void CPGGameVisualWorld::SaveCameraBlocks(CBaseStreamOutput& out) const {
+  for (const std::unique_ptr<CVisCameraController>& camera : m_cameras) camera->Save(out);
+}
+
+void CPGGameVisualWorld::LoadCameraBlocks(CBaseStreamInput& in) {
+  CVisScene* scene = m_visMain->GetScene();
+  const CTrnHeightField* heights = VisHeightFieldOf(scene);
+  CDspView* view = m_cameras[kCameraIso]->GetView();
+  std::unique_ptr<CVisCameraController> loaded[kCameraCount];
+  loaded[kCameraIso] = std::make_unique<CVisIsoCameraController>(view, in, heights);
+  loaded[kCameraFree] = std::make_unique<CVisFreeCameraController>(view, in, heights);
+  loaded[kCameraDebug] = std::make_unique<CVisDebugCameraController>(view, in, heights);
+  loaded[kCameraStill] = std::make_unique<CVisStillCameraController>(view, in, heights);
+  loaded[kCameraThirdPerson] = std::make_unique<CVisThirdPersonCameraController>(
+      view, m_blockers.get(), loaded[kCameraIso].get(), in, heights);
+  loaded[kCameraTrack] = std::make_unique<CVisTrackCameraController>(view, in, heights);
+  loaded[kCameraOutOfCharacter] = std::make_unique<CVisDebugCameraController>(view, in, heights);
+  const uint32_t mode = GetCameraMode();
+  for (uint32_t m = 0; m < kCameraCount; ++m) {
+    loaded[m]->SetClock(VisTimeOf(scene));
+    loaded[m]->SetServices(VisServicesOf(scene));
+    m_cameras[m] = std::move(loaded[m]);
+  }
+  m_cameras[kCameraIso]->SetShake(&m_visMain->GetCameraShake());
+  m_currentCamera = mode < kCameraCount ? m_cameras[mode].get() : nullptr;
+}
+
+void CPGGameVisualWorld::SaveVisualState(CBaseStreamOutput& out) const { m_visMain->SaveState(out, 2); }
+void CPGGameVisualWorld::LoadVisualState(CBaseStreamInput& in) { m_visMain->LoadState(in); }
+
 void CPGGameVisualWorld::PrepareFrame() {
   if (CVisCameraController* outOfCharacter = m_cameras[kCameraOutOfCharacter].get()) outOfCharacter->Update();
   if (m_currentCamera) m_currentCamera->Update();

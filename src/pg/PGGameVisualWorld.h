@@ -69,6 +69,12 @@ class CPGGameVisualWorld : public IGUIVisualWorld {
   float GetGroundHeight(float x, float z) const override;
   bool GetCameraPose(uint32_t mode, CGeoVector3& eye, CGeoVector3& lookAt) const override;
 
+  // The cameras are made anew from a savegame only once all seven were read.
+  void SaveCameraBlocks(CBaseStreamOutput& out) const override;
+  void LoadCameraBlocks(CBaseStreamInput& in) override;
+  void SaveVisualState(CBaseStreamOutput& out) const override;
+  void LoadVisualState(CBaseStreamInput& in) override;
+
   IGUICamera* GetCamera() const override;
   uint32_t GetCameraMode() const override;
   void SetCameraMode(uint32_t mode) override;

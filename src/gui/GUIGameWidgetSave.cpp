@@ -1,0 +1,354 @@
+// The game widget's savegames: the running map's state with the interface's
+// chunk, named saves, quick save and quick load, the auto-save and loading a
+// savegame in place of the running game.
+#include <exception>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "base/BaseConstants.h"
+#include "base/BaseMemoryStream.h"
+#include "base/CnkFileInput.h"
+#include "base/CnkFileOutput.h"
+#include "base/DbgLogger.h"
+#include "base/FsFileSystem.h"
+#include "base/StringConversion.h"
+#include "gd/GdMain.h"
+#include "gd/core/GtGameSettings.h"
+#include "gd/entity/GdEntity.h"
+#include "gd/entity/GdPlayerBase.h"
+#include "gui/GUIEvents.h"
+#include "gui/GUIGameControls.h"
+#include "gui/GUIGameWidget.h"
+#include "gui/GUIHelpers.h"
+#include "gui/GUILoadScreen.h"
+#include "gui/GUILocalization.h"
+#include "gui/GUIMouseTool.h"
+#include "gui/GUISaveState.h"
+#include "log/LogCampaign.h"
+#include "log/LogCheckBattleAnalyser.h"
+#include "log/LogCmdSender.h"
+#include "log/LogGameStart.h"
+#include "log/LogSaveGame.h"
+#include "log/LogTeamSetup.h"
+#include "log/LogTrigger.h"
+#include "log/LogTypeBase.h"
+#include "platform/MessageBox.h"
+#include "rpg/RPGData.h"
+#include "snd/SndMain.h"
+#include "ui/UIDesktop.h"
+#include "ui/UIEvent.h"
+#include "ui/UIMessageBoxDialog.h"
+#include "ui/UITimerManager.h"
+
+namespace {
+
+// A pending auto-save waits this many frames after the first quiet frame.
+constexpr uint32_t kAutoSaveFrames = 2;
+
+void ShowSaveFailed() {
+  GUIShowMessageBox(GetLocalizedText("ErrCaption"), GetLocalizedText("MBMessageSaveFailed"), kMessageBoxButtonsOk);
+}
+
+void SaveLogWarning(const char* what, const std::exception& e) {
+  CDbgLogger::Instance()->LogFormatted(kLogWarn, "GUI", "%s: %s", what, e.what());
+}
+
+void SavePostClose(const CUIWidget* widget) {
+  if (CUIDesktop* desktop = CUIDesktop::Instance()) desktop->PostEvent(new CUICloseEvent(widget));
+}
+
+// The map a savegame keeps a state of: its file name without folder.
+std::string MapStateNameOf(const std::string& mapPath) {
+  const std::string name = LogMapStateName(mapPath);
+  return name.empty() ? std::string("empty") : name;
+}
+
+}  // namespace
+
+// ---- Writing ----------------------------------------------------------------------
+
+void CGUIGameWidget::SaveMapState(CCnkFileOutput& container) {
+  if (!m_game) throw std::runtime_error("CGUIGameWidget::SaveMapState: no game runs");
+  SetAutoSaveProgress(1);
+  m_game->Save(container, kGdModeSavegame);
+  SetAutoSaveProgress(15);
+  CBaseMemoryStreamOutput* out = container.BeginChunk(kLogChunkLoadSaveGUI, 0, 1, kGUISaveStateBuffer);
+  if (!out) throw std::runtime_error("CGUIGameWidget::SaveMapState: no room for the interface's chunk");
+  SGUISaveStateOwners owners;
+  owners.world = m_visualWorld.get();
+  owners.cameraMode = m_visualWorld && m_visualWorld->GetCameraMode() < IGUIVisualWorld::kCameraCount
+                          ? m_visualWorld->GetCameraMode()
+                          : 0;
+  if (m_controls) {
+    owners.selection = &m_controls->GetSelectionManager();
+    owners.selectionTool = &m_controls->GetSelectionTool();
+    owners.cursors = &m_controls->GetCursorManager();
+  }
+  owners.detailView = m_detailView;
+  owners.miniMap = m_miniMap;
+  owners.tutorialStates = m_tutorialStates.get();
+  GUIWriteSaveState(*out, owners);
+  if (!container.EndChunk()) throw std::runtime_error("CGUIGameWidget::SaveMapState: the interface's chunk failed");
+  SetAutoSaveProgress(100);
+  m_autoSavePending = 0;
+}
+
+void CGUIGameWidget::SetAutoSaveProgress(uint32_t percent) {
+  if (m_autoSavePending && m_autoSave) m_autoSave->SetProgress(percent);
+}
+
+uint32_t CGUIGameWidget::Save(const std::string& name) {
+  try {
+    if (!m_game || name.empty()) throw std::runtime_error("CGUIGameWidget::Save: nothing to save as \"" + name + "\"");
+    {
+      CLogSaveGameWriter writer(kLogWorkingSetName);
+      if (m_game->GetTrigger().CanSave()) SaveMapState(*writer.GetMapStateOutput(MapStateNameOf(m_mapPath)));
+      if (const CRPGData* party = GetLocalRPGData()) {
+        CCnkFileOutput& rpg = *writer.GetRPGDataOutput();
+        CBaseMemoryStreamOutput* out = rpg.BeginChunk(kLogChunkSaveGameRPGData, 0, 1, kGUISaveStateBuffer);
+        if (!out) throw std::runtime_error("CGUIGameWidget::Save: no room for the party");
+        party->Save(*out);
+        if (!rpg.EndChunk()) throw std::runtime_error("CGUIGameWidget::Save: the party's chunk failed");
+      }
+      writer.Pack();
+    }
+    if (name != kLogWorkingSetName) {
+      const std::string folder = GetSaveFolder();
+      LogCopyFileSafely(folder + kLogWorkingSetName, folder + name);
+    }
+    return 1;
+  } catch (const std::exception& e) {
+    SaveLogWarning("The game could not be saved", e);
+    ShowSaveFailed();
+    return 0;
+  }
+}
+
+std::string CGUIGameWidget::MakeSavegamePath(uint32_t product, const char* suffix) const {
+  const CRPGData* party = GetLocalRPGData();
+  const std::string avatar = party ? WideToUtf8(party->GetAvatar().GetName()) : std::string();
+  // The name comes from savegame data: one that could reach outside the
+  // campaign's folder names no file.
+  try {
+    LogCheckMapStateName(avatar);
+  } catch (const std::exception& e) {
+    SaveLogWarning("No savegame for this avatar", e);
+    return {};
+  }
+  return GetCampaignSaveFolder(product) + "\\" + avatar + suffix;
+}
+
+std::string CGUIGameWidget::GetQuickSavePath() const { return MakeSavegamePath(kProductAddon2, "~Quicksave.sav"); }
+
+std::string CGUIGameWidget::GetAutoSavePath() const {
+  return MakeSavegamePath(GetLocalRPGData() ? kProductAddon2 : kProductBase, "~Autosave.sav");
+}
+
+void CGUIGameWidget::QuickSave() {
+  if (GetGameMode() != kGdGameModeSingle || m_replay) return;
+  const CGdPlayerBase* player = GetLocalPlayer();
+  if (player && player->GetGameOver() != 0) return;
+  const std::string path = GetQuickSavePath();
+  if (path.empty()) {
+    ShowSaveFailed();
+    return;
+  }
+  // Save reports its own failure.
+  (void)Save(path);
+}
+
+// ---- Quick load and savegames -----------------------------------------------------
+
+void CGUIGameWidget::RequestQuickLoad() {
+  if (GetGameMode() != kGdGameModeSingle || m_replay) return;
+  const std::string path = GetQuickSavePath();
+  if (path.empty() || !CFsFileSystem::Instance()->FileExists(GetSaveFolder() + path)) return;
+  if (CLogTriggerBase* trigger = GetTrigger()) trigger->SetPaused(true);
+  const CBaseDelegateImpl2<CGUIGameWidget, CUIDialog*, EMessageBoxResult> answer(
+      this, &CGUIGameWidget::OnQuickLoadAnswered);
+  GUIShowMessageBox(GetLocalizedText("MBQuickLoadCaption"), GetLocalizedText("MBQuickLoadText"),
+                    kMessageBoxButtonsOkCancel, &answer);
+}
+
+void CGUIGameWidget::OnQuickLoadAnswered(CUIDialog* /*dialog*/, EMessageBoxResult result) {
+  if (CLogTriggerBase* trigger = GetTrigger()) trigger->SetPaused(false);
+  if (result == kMessageBoxOk) PostEvent(new CGUIEvent(kGUIEventQuickLoadConfirmed, 0));
+}
+
+void CGUIGameWidget::LoadSavegame(const std::string& name) {
+  if (name.empty() || !CFsFileSystem::Instance()->FileExists(GetSaveFolder() + name)) return;
+  if (HasStartHook()) {
+    Start({SGUIGameStart::EKind::Savegame, name, nullptr});
+    return;
+  }
+  // The savegame is opened and checked whole while the running game and the
+  // working set are untouched: a bad file leaves both as they were.
+  std::unique_ptr<CLogSaveGame> save;
+  std::string mapName;
+  try {
+    save = std::make_unique<CLogSaveGame>(name);
+    mapName = save->GetCurrentMap();
+    CCnkFileInput* map = save->GetMapContainer(mapName);
+    if (!map || !map->FindChunk(kLogChunkLoadSaveLogic, 0, 1)) {
+      throw std::runtime_error("CGUIGameWidget::QuickLoad: Chunk kLogChunkLoadSaveLogic (9009) does not exist.");
+    }
+    CCnkFileInput* party = save->GetRPGDataContainer();
+    if (!party || !party->FindChunk(kLogChunkSaveGameRPGData, 0, 1)) {
+      throw std::runtime_error("CGUIGameWidget::LoadSavegame: the savegame holds no party (9003)");
+    }
+  } catch (const std::exception& e) {
+    SaveLogWarning("The savegame cannot be loaded", e);
+    plat::ShowMessageBox("Error while loading savegame!", "Error!", plat::EMessageBoxButtons::Ok,
+                         plat::EMessageBoxIcon::Error);
+    return;
+  }
+  // A networked game goes on; only its working set becomes the savegame.
+  if (!m_game || m_game->CanQuickLoad()) {
+    SetLoadScreenSavegameFlag(1);
+    DeleteWorkingSet();
+    try {
+      QuickLoad(*save, mapName);
+    } catch (const std::exception& e) {
+      // The running game is gone already: back to the menus.
+      SaveLogWarning("The savegame failed while loading", e);
+      plat::ShowMessageBox("Error while loading savegame!", "Error!", plat::EMessageBoxButtons::Ok,
+                           plat::EMessageBoxIcon::Error);
+      save.reset();
+      SavePostClose(this);
+      return;
+    }
+  }
+  save->Close();
+  save.reset();
+  try {
+    const std::string folder = GetSaveFolder();
+    LogCopyFileSafely(folder + name, folder + kLogWorkingSetName);
+  } catch (const std::exception& e) {
+    SaveLogWarning("The savegame could not become the working set", e);
+  }
+  GdResetCombatTurnOffAll();
+  if (CUIWidget* reload = FindChild("btn_reload_map")) reload->SetVisible(0);
+}
+
+void CGUIGameWidget::QuickLoad(CLogSaveGame& save, const std::string& mapName) {
+  CCnkFileInput& container = *save.GetMapContainer(mapName);
+  if (m_game) {
+    ReleaseGameWidgetControls();
+    m_battleAnalyser.reset();
+    m_game.reset();
+  }
+  m_replay = 0;
+  m_replayPath.clear();
+  m_mapPath = mapName;
+  CGUILoadScreen* loadScreen = new CGUILoadScreen(this, m_mapPath);
+  try {
+    m_game = CLogGameStart::QuickLoad(container, *m_setup, m_logClock, nullptr, false, loadScreen);
+    loadScreen->SetSession(&m_game->GetTrigger(), &m_game->GetSession());
+    m_battleAnalyser = std::make_unique<CLogCheckBattleAnalyser>(m_game->GetSession());
+    InitGameWidgetControls(loadScreen, nullptr);
+    Load(container, loadScreen);
+  } catch (...) {
+    RemoveChild(loadScreen, 1);
+    throw;
+  }
+  if (m_currentTool) m_currentTool->Reset(1);
+  loadScreen->OnLoadFinished();
+}
+
+void CGUIGameWidget::Load(CCnkFileInput& container, CGtLoadProgressListener* /*progress*/) {
+  if (!container.FindChunk(kLogChunkLoadSaveGUI, 0, 1)) {
+    CDbgLogger::Instance()->Log(kLogWarn, "GUI",
+                                "CGUIGameWidget::Load: Chunk kLogChunkLoadSaveGUI (9007) does not exist.");
+    return;
+  }
+  SGUISaveStateOwners owners;
+  owners.world = m_visualWorld.get();
+  if (m_controls) {
+    owners.selection = &m_controls->GetSelectionManager();
+    owners.selectionTool = &m_controls->GetSelectionTool();
+    owners.cursors = &m_controls->GetCursorManager();
+  }
+  owners.detailView = m_detailView;
+  owners.miniMap = m_miniMap;
+  SGUISaveStateInfo info;
+  CBaseMemoryStreamInput* chunk = container.GetChunk(kLogChunkLoadSaveGUI, 0, 1);
+  try {
+    info = GUIReadSaveState(chunk->GetData(), chunk->GetSize(), owners);
+  } catch (...) {
+    container.CloseChunk();
+    throw;
+  }
+  container.CloseChunk();
+  if (info.cameraMode < IGUIVisualWorld::kCameraCount) SetCameraMode(info.cameraMode);
+  if (CLogTriggerBase* trigger = GetTrigger()) CUITimerManager::Instance()->SetFrame(trigger->GetStep());
+}
+
+// ---- Auto-save ----------------------------------------------------------------------
+
+uint32_t CGUIGameWidget::OnAutoSaveRequest() {
+  if (const CGdPlayerBase* player = GetLocalPlayer()) {
+    if (player->GetGameOver() != 0) return player->GetGameOver();
+  }
+  m_autoSavePending = 1;
+  m_autoSaveFrame = 0;
+  m_autoSaveAllowed = 1;
+  return 1;
+}
+
+void CGUIGameWidget::UpdateAutoSave() {
+  if (!m_autoSavePending || !m_autoSaveAllowed || m_cutsceneActive || m_dialogueRunning) return;
+  if (m_autoSaveFrame == 0) {
+    m_autoSaveFrame = m_frameCount;
+  } else if (m_frameCount > m_autoSaveFrame + kAutoSaveFrames) {
+    AutoSave();
+    m_autoSavePending = 0;
+    m_autoSaveAllowed = 0;
+  }
+}
+
+void CGUIGameWidget::AutoSave() {
+  CLogTriggerBase* trigger = GetTrigger();
+  const bool pause = trigger && trigger->CanPause() && !trigger->IsPaused();
+  if (pause) SetPaused(true);
+  if (m_autoSave) {
+    if (!m_autoSave->IsVisible()) m_autoSave->SetVisible(1);
+    m_autoSave->SetProgress(5);
+  }
+  const std::string path = GetAutoSavePath();
+  const uint32_t saved = path.empty() ? 0 : Save(path);
+  if (path.empty()) ShowSaveFailed();
+  if (saved && m_autoSave && m_autoSave->IsVisible()) m_autoSave->SetVisible(0);
+  m_autoSavePending = 0;
+  if (pause && trigger == GetTrigger() && trigger->IsPaused()) SetPaused(false);
+}
+
+// ---- Portals and map switches -------------------------------------------------------
+
+void CGUIGameWidget::OnPortalReached(CGdPlayerBase* player, uint32_t portal) {
+  m_portalValue = portal;
+  if (player == nullptr || player != m_localPlayer || m_replay) return;
+  const bool coop = GetGameMode() == kGdGameModeCoop;
+  const CBaseDelegateImpl2<CGUIGameWidget, CUIDialog*, EMessageBoxResult> answer(this,
+                                                                                  &CGUIGameWidget::OnPortalAnswered);
+  GUIShowMessageBox(GetLocalizedText(coop ? "MBPfCoopLeaveGameCaption" : "MBPfSwitchCaption"),
+                    GetLocalizedText(coop ? "MBPfCoopLeaveGameText" : "MBPfSwitchText"), kMessageBoxButtonsOkCancel,
+                    &answer);
+}
+
+void CGUIGameWidget::OnPortalAnswered(CUIDialog* /*dialog*/, EMessageBoxResult result) {
+  if (result != kMessageBoxOk) return;
+  if (GetGameMode() == kGdGameModeCoop) {
+    SavePostClose(this);  // the cooperative game is left
+  } else if (CLogCmdSender* sender = GetCmdSender()) {
+    sender->SendCmdChangeMap(m_portalValue);
+  }
+}
+
+void CGUIGameWidget::OnSwitchPlatform(CGdPlayerBase* player, const std::string& map, const std::string& entry) {
+  if (!CFsFileSystem::Instance()->FileExists(map)) {
+    SavePostClose(this);
+    return;
+  }
+  if (player != nullptr && player == m_localPlayer) PostEvent(new CGUIEventSwitchPlatform(map, entry, player));
+}

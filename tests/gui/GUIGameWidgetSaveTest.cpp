@@ -1,0 +1,247 @@
+// Savegames of a running game through the game widget: the interface's chunk
+// round trip, quick save and quick load, the auto-save's wait, savegames that
+// cannot be loaded and avatar names that cannot name a file.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "GUIRunningGameTest.h"
+#include "base/CnkFileInput.h"
+#include "support/GdTestCombat.h"
+#include "content/GdTestGameRecords.h"
+#include "base/StringConversion.h"
+#include "gd/core/GdServices.h"
+#include "gd/core/GtGameSettings.h"
+#include "gd/entity/GdIdAdministration.h"
+#include "gui/GUILocalization.h"
+#include "gui/GUISaveState.h"
+#include "gui/GUISelection.h"
+#include "gui/GUISelectionManager.h"
+#include "log/LogSaveGame.h"
+#include "log/LogTrigger.h"
+#include "platform/MessageBox.h"
+#include "rpg/RPGData.h"
+#include "ui/UIMessageBoxDialog.h"
+
+namespace {
+
+// Notes the texts of the system's own message boxes and answers Ok.
+class CRecordingMessageBox final : public plat::IPlatMessageBox {
+ public:
+  CRecordingMessageBox() { plat::SetMessageBox(this); }
+  ~CRecordingMessageBox() override { plat::SetMessageBox(nullptr); }
+  plat::EMessageBoxAnswer Show(const std::string& text, const std::string&, plat::EMessageBoxButtons,
+                               plat::EMessageBoxIcon) override {
+    texts.push_back(text);
+    return plat::EMessageBoxAnswer::Ok;
+  }
+  std::vector<std::string> texts;
+};
+
+class GUIGameWidgetSaveTest : public CGUIRunningGameTest {
+ protected:
+  bool Exists(const std::string& belowSaveFolder) const {
+    return CFsFileSystem::Instance()->FileExists(GetSaveFolder() + belowSaveFolder);
+  }
+  // The interface's chunk of the savegame's current map.
+  static std::string InterfaceChunk(const std::string& name) {
+    CLogSaveGame save(name);
+    CCnkFileInput* map = save.GetMapContainer(save.GetCurrentMap());
+    if (!map || !map->FindChunk(kLogChunkLoadSaveGUI, 0, 1)) return {};
+    CBaseMemoryStreamInput* chunk = map->GetChunk(kLogChunkLoadSaveGUI, 0, 1);
+    std::string bytes(reinterpret_cast<const char*>(chunk->GetData()), chunk->GetSize());
+    map->CloseChunk();
+    return bytes;
+  }
+  // A savegame's load through its load screen.
+  void LoadSaved(const std::string& name) {
+    widget->LoadSavegame(name);
+    ui.Input().Key(SDL_SCANCODE_SPACE, true);
+    Frame();
+    ui.Input().Key(SDL_SCANCODE_SPACE, false);
+    for (int i = 0; i < 60 && !ui.Desktop().GetInputCaptureLayers().empty(); ++i) Frame();
+    ASSERT_TRUE(ui.Desktop().GetInputCaptureLayers().empty());
+    controls = widget->GetControls();
+    ASSERT_NE(controls, nullptr);
+  }
+  CUIMessageBoxDialog* Box() {
+    const auto& modal = ui.Desktop().GetModalLayers();
+    return modal.empty() ? nullptr : dynamic_cast<CUIMessageBoxDialog*>(modal.front());
+  }
+  // An own figure to select (the test map has no avatar).
+  CGdEntity* Figure() const {
+    return GdTestCreateFighter(human->GetTeam(), 22.0f, 20.0f, gdtest::kUnitWolf, human->GetId(), true);
+  }
+};
+
+TEST_F(GUIGameWidgetSaveTest, SaveLoadSaveKeepsTheInterfaceChunk) {
+  StartGame();
+  Frames(5);
+  CGdEntity* avatar = Figure();
+  ASSERT_NE(avatar, nullptr);
+  controls->GetSelectionManager().AddEntity(avatar, kGUISlotActive, 1, 1);
+  ASSERT_EQ(widget->Save("first.sav"), 1u);
+  const std::string first = InterfaceChunk("first.sav");
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(uint8_t(first[0]), kGUISaveStateVersion);
+
+  // Saved again before a frame moves the cameras or the fog on. The iso
+  // camera builds its rotation from its angles when it is read, which may turn
+  // a stored -0 into 0; from then on the chunk stays the same.
+  widget->LoadSavegame("first.sav");
+  ASSERT_EQ(widget->Save("second.sav"), 1u);
+  const std::string second = InterfaceChunk("second.sav");
+  ASSERT_EQ(second.size(), first.size());
+  constexpr size_t kIsoCamera = 2 + 132;
+  EXPECT_EQ(second.substr(kIsoCamera), first.substr(kIsoCamera));
+  widget->LoadSavegame("second.sav");
+  ASSERT_EQ(widget->Save("third.sav"), 1u);
+  EXPECT_EQ(InterfaceChunk("third.sav"), second);
+  LoadSaved("first.sav");
+  ASSERT_TRUE(Exists(kLogWorkingSetName));  // the loaded savegame became the working set
+  EXPECT_EQ(controls->GetSelectionManager().GetSelection(kGUISlotActive)->GetCount(), 1u);
+}
+
+TEST_F(GUIGameWidgetSaveTest, ADamagedInterfaceChunkChangesNothing) {
+  StartGame();
+  CGdEntity* avatar = Figure();
+  ASSERT_NE(avatar, nullptr);
+  controls->GetSelectionManager().AddEntity(avatar, kGUISlotActive, 1, 1);
+  ASSERT_EQ(widget->Save("first.sav"), 1u);
+  std::string chunk = InterfaceChunk("first.sav");
+  // The last block's name count runs past the end.
+  chunk.resize(chunk.size() - 1);
+  controls->GetSelectionManager().ClearSelection(kGUISlotActive);
+  SGUISaveStateOwners owners;
+  owners.selection = &controls->GetSelectionManager();
+  EXPECT_THROW(GUIReadSaveState(reinterpret_cast<const uint8_t*>(chunk.data()), uint32_t(chunk.size()), owners),
+               CBaseStreamException);
+  EXPECT_EQ(controls->GetSelectionManager().GetSelection(kGUISlotActive)->GetCount(), 0u);
+}
+
+TEST_F(GUIGameWidgetSaveTest, AnUnreadableSavegameKeepsTheRunningGame) {
+  StartGame();
+  ASSERT_EQ(widget->Save("good.sav"), 1u);
+  ASSERT_TRUE(Exists(kLogWorkingSetName));
+  std::ofstream(GetSaveFolder() + "bad.sav") << "not a savegame";
+  ASSERT_TRUE(Exists("bad.sav"));
+  CRecordingMessageBox boxes;
+  CLogTypeBase* running = widget->GetLogType();
+  widget->LoadSavegame("bad.sav");
+  Frames(2);
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{"Error while loading savegame!"});
+  EXPECT_EQ(widget->GetLogType(), running);
+  EXPECT_TRUE(Exists(kLogWorkingSetName));
+  // A missing file does nothing at all.
+  widget->LoadSavegame("missing.sav");
+  EXPECT_EQ(boxes.texts.size(), 1u);
+}
+
+TEST_F(GUIGameWidgetSaveTest, QuickSaveOnlyInARunningSinglePlayerGame) {
+  StartGame();
+  const std::string path = widget->GetQuickSavePath();
+  ASSERT_NE(path.find("~Quicksave.sav"), std::string::npos);
+  struct SCase {
+    const char* name;
+    uint32_t mode;
+    uint32_t gameOver;
+    bool saved;
+  };
+  const SCase cases[] = {
+      {"cooperative", 2, 0, false}, {"versus", 3, 0, false}, {"game over", 1, 1, false}, {"single player", 1, 0, true}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    GetGdGameSettings()->SetGameMode(c.mode);
+    human->SetGameOver(c.gameOver);
+    widget->PostEvent(new CGUIEvent(kGUIEventQuickSave, 0));
+    Frame();
+    EXPECT_EQ(Exists(path), c.saved);
+  }
+}
+
+TEST_F(GUIGameWidgetSaveTest, QuickSaveDuringAReplayDoesNothing) {
+  StartReplay();
+  widget->QuickSave();
+  EXPECT_FALSE(Exists(kLogWorkingSetName));
+}
+
+TEST_F(GUIGameWidgetSaveTest, QuickLoadAsksOnlyWhenThereIsAFile) {
+  StartGame();
+  widget->RequestQuickLoad();
+  EXPECT_EQ(Box(), nullptr);
+  EXPECT_FALSE(widget->IsPaused());
+  widget->QuickSave();
+  widget->RequestQuickLoad();
+  ASSERT_NE(Box(), nullptr);
+  EXPECT_EQ(Box()->GetMessage(), GetLocalizedText("MBQuickLoadText"));
+  EXPECT_TRUE(widget->IsPaused());
+}
+
+TEST_F(GUIGameWidgetSaveTest, AvatarNamesThatCannotNameAFileSaveNothing) {
+  StartGame();
+  CRPGData* party = widget->GetLocalRPGData();
+  ASSERT_NE(party, nullptr);
+  for (const char16_t* name : {u"a/b", u"a\\b", u"..", u"a:b", u"a\x01"}) {
+    SCOPED_TRACE(WideToUtf8(name));
+    party->GetAvatar().SetName(name);
+    widget->QuickSave();
+    ASSERT_NE(Box(), nullptr);
+    EXPECT_EQ(Box()->GetMessage(), GetLocalizedText("MBMessageSaveFailed"));
+    ui.Desktop().RemoveChild(Box(), 1);
+    EXPECT_FALSE(Exists(kLogWorkingSetName));
+  }
+}
+
+TEST_F(GUIGameWidgetSaveTest, AnAutoSaveAskedInACutSceneWaitsForItsEnd) {
+  StartGame();
+  const std::string path = widget->GetAutoSavePath();
+  widget->OnCutSceneBegin("");
+  EXPECT_EQ(widget->OnAutoSaveRequest(), 1u);
+  Frames(10);
+  EXPECT_FALSE(Exists(path));
+  widget->OnCutSceneEnd();
+  // The first quiet frame starts the wait; three frames later it is written.
+  Frames(3);
+  EXPECT_FALSE(Exists(path));
+  Frame();
+  EXPECT_TRUE(Exists(path));
+  EXPECT_EQ(widget->IsAutoSavePending(), 0u);
+  // After the game is over a request asks nothing and answers the value.
+  human->SetGameOver(2);
+  EXPECT_EQ(widget->OnAutoSaveRequest(), 2u);
+  EXPECT_EQ(widget->IsAutoSavePending(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GUIGameWidgetSaveTest, ThePortalBoxTravelsOnlyOnOk) {
+  StartGame();
+  for (const bool ok : {false, true}) {
+    SCOPED_TRACE(ok);
+    sent.clear();
+    widget->OnPortalReached(human, 7);
+    EXPECT_EQ(widget->GetPortalValue(), 7u);
+    ASSERT_NE(Box(), nullptr);
+    EXPECT_EQ(Box()->GetMessage(), GetLocalizedText("MBPfSwitchText"));
+    Box()->Close(ok ? kMessageBoxOk : kMessageBoxCancel);
+    Frames(2);
+    EXPECT_EQ(Count(4044), ok ? 1u : 0u);
+  }
+  // Another player's portal asks nothing.
+  widget->OnPortalReached(nullptr, 3);
+  EXPECT_EQ(Box(), nullptr);
+}
+
+TEST_F(GUIGameWidgetSaveTest, ASwitchToAMissingMapEndsTheGame) {
+  StartGame();
+  widget->OnSwitchPlatform(human, "map/missing.map", "start");
+  Frames(2);
+  EXPECT_EQ(ui.Desktop().FindChild(CGUIGameWidget::kName), nullptr);
+  widget = nullptr;  // closed with the desktop's close event
+  recorder = nullptr;
+}
+
+}  // namespace

@@ -1,0 +1,241 @@
+// The interface's chunk of a savegame (9007) without a running game: its
+// bytes, the blocks each version holds, and damaged chunks.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/BaseMemoryStream.h"
+#include "base/BaseStream.h"
+#include "gui/GUISaveState.h"
+#include "gui/GUITutorialStates.h"
+
+namespace {
+
+std::string Bytes(const CBaseMemoryStreamOutput& out) {
+  return std::string(reinterpret_cast<const char*>(out.GetData()), out.GetSize());
+}
+
+std::string Hex(const std::string& bytes) {
+  std::string s;
+  char b[3];
+  for (unsigned char c : bytes) {
+    std::snprintf(b, sizeof b, "%02x", c);
+    s += b;
+  }
+  return s;
+}
+
+// Bytes left after the walk of the chunk.
+uint64_t LeftAfterCheck(const std::string& bytes, SGUISaveStateInfo* info = nullptr) {
+  CBaseMemoryStreamInput in(bytes.data(), static_cast<uint32_t>(bytes.size()), false);
+  const SGUISaveStateInfo read = GUICheckSaveState(in);
+  if (info) *info = read;
+  return in.GetRemaining();
+}
+
+// The block sizes of a chunk written without owners, in stored order.
+struct SBlock {
+  EGUISaveBlock block;
+  uint32_t size;
+};
+constexpr SBlock kEmptyBlocks[] = {
+    {kGUIBlockCameras, 132 + 127 + 134 + 115 + 177 + 127 + 134},
+    {kGUIBlockVisualWorld, 10},
+    {kGUIBlockSelection, 1 + 20 + 12 * 4 + 5},
+    {kGUIBlockSelectionTool, 2},
+    {kGUIBlockTutorialWidget, 9},
+    {kGUIBlockOutcries, 5},
+    {kGUIBlockDetailView, 5},
+    {kGUIBlockMiniMap, 5},
+    {kGUIBlockCursors, 21},
+    {kGUIBlockTutorialMarker, 29},
+    {kGUIBlockTutorialStates, 5 + 5 + 5},
+};
+
+class GUISaveStateTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    states.SetState("A");
+    states.SetState("B");
+    owners.tutorialStates = &states;
+    owners.cameraMode = 4;
+    CBaseMemoryStreamOutput out;
+    GUIWriteSaveState(out, owners);
+    whole = Bytes(out);
+    size_t at = 2;
+    for (const SBlock& b : kEmptyBlocks) {
+      blocks.push_back(whole.substr(at, b.size));
+      at += b.size;
+    }
+  }
+  // A chunk of an older version: the head and the blocks it holds.
+  std::string OfVersion(uint8_t version) const {
+    std::string s{char(version), char(4)};
+    for (size_t i = 0; i < blocks.size(); ++i) {
+      if (GUISaveStateBlocks(version) & kEmptyBlocks[i].block) s += blocks[i];
+    }
+    return s;
+  }
+
+  CGUITutorialStates states;
+  SGUISaveStateOwners owners;
+  std::string whole;
+  std::vector<std::string> blocks;
+};
+
+TEST_F(GUISaveStateTest, WholeChunkWithoutOwnersHasTheTabledBytes) {
+  size_t total = 2;
+  for (const SBlock& b : kEmptyBlocks) total += b.size;
+  ASSERT_EQ(whole.size(), total);
+  EXPECT_EQ(Hex(whole.substr(0, 2)), "0604");  // version 6, third-person camera
+  // The iso camera at its start pose: version, angles, identity rotation,
+  // position (150, 30, 150), field of view 0.8, then its look-at record.
+  EXPECT_EQ(Hex(whole.substr(2, 70)),
+            "00"
+            "00000000000000000000000000000000"
+            "0000803f000000000000000000000000"
+            "0000803f000000000000000000000000"
+            "0000803f"
+            "00001643"
+            "0000f041"
+            "00001643"
+            "cdcc4c3f"
+            "01");
+  // The third-person camera follows nobody.
+  EXPECT_EQ(Hex(blocks[0].substr(132 + 127 + 134 + 115 + 114, 6)), "010000000000");
+  EXPECT_EQ(Hex(whole.substr(2 + kEmptyBlocks[0].size)),
+            // visual world: version 1, reveal block 2 without keys, no explored ground
+            "01" "02" "00000000" "0df0adba"
+            // selection manager: version 2, five group flags, twelve empty slots, no dead figures
+            "02" + std::string(20 * 2, '0') + std::string(48 * 2, '0') + "00" "00000000"
+            // selection tool and its camera tool
+            "0000"
+            // tutorial widget: version 1, no entries, flag 0
+            "01" "00000000" "00000000"
+            // outcry layer, detail view, minimap
+            "00" "00000000" "00" "00000000" "00" "00000000"
+            // cursors: no override, normal cursor visible, two empty names
+            "00" "00000000" "01000000" "00000000" "00000000" "00000000"
+            // tutorial marker
+            "01" "00000000" "00000000" "00000000" + std::string(16 * 2, '0') +
+            // the set tutorial states "A" and "B"
+            "00" "02000000" "0100000041" "0100000042");
+}
+
+TEST_F(GUISaveStateTest, EachVersionHoldsExactlyItsBlocks) {
+  const uint32_t expected[] = {
+      kGUIBlockCameras | kGUIBlockSelection | kGUIBlockSelectionTool,
+      kGUIBlockCameras | kGUIBlockVisualWorld | kGUIBlockSelection | kGUIBlockSelectionTool,
+  };
+  EXPECT_EQ(GUISaveStateBlocks(0), expected[0]);
+  EXPECT_EQ(GUISaveStateBlocks(1), expected[1]);
+  EXPECT_EQ(GUISaveStateBlocks(6), 0x7FFu);
+  EXPECT_EQ(GUISaveStateBlocks(7), 0u);
+  for (uint8_t version = 0; version <= kGUISaveStateVersion; ++version) {
+    SCOPED_TRACE(int(version));
+    const std::string chunk = OfVersion(version);
+    SGUISaveStateInfo info;
+    EXPECT_EQ(LeftAfterCheck(chunk, &info), 0u);
+    EXPECT_EQ(info.version, version);
+    EXPECT_EQ(info.cameraMode, 4);
+    // What follows the version's last block stays unread.
+    EXPECT_EQ(LeftAfterCheck(chunk + "xyz"), 3u);
+  }
+  EXPECT_EQ(OfVersion(6), whole);
+  // Without the visual world, version 0 goes from the cameras to the selection.
+  EXPECT_EQ(OfVersion(0).size(), 2u + kEmptyBlocks[0].size + kEmptyBlocks[2].size + 2);
+}
+
+TEST_F(GUISaveStateTest, DamagedChunksEndInNamedErrors) {
+  auto patched = [this](size_t at, const std::string& bytes) {
+    std::string s = whole;
+    s.replace(at, bytes.size(), bytes);
+    return s;
+  };
+  const size_t visual = 2 + kEmptyBlocks[0].size;
+  const size_t selection = visual + kEmptyBlocks[1].size;
+  const size_t outcries = selection + kEmptyBlocks[2].size + 2 + 9;
+  const size_t cursors = outcries + 5 + 10;
+  const size_t states = cursors + 21 + 29;
+  struct SCase {
+    const char* name;
+    std::string bytes;
+    bool streamError;  // else a runtime error naming the version
+  };
+  const std::string huge = "\xff\xff\xff\x7f";
+  const SCase cases[] = {
+      {"unknown chunk version", patched(0, "\x07"), false},
+      {"unknown visual block version", patched(visual, "\x02"), false},
+      {"reveal keys past the end", patched(visual + 2, huge), true},
+      {"unknown explored-ground marker", patched(visual + 6, std::string("\x02\0\0\0", 4)), false},
+      {"unknown selection block version", patched(selection, "\x03"), false},
+      {"selection count past the end", patched(selection + 21, huge), true},
+      {"outcry count past the end", patched(outcries + 1, huge), true},
+      {"cursor name past the end", patched(cursors + 13, huge), true},
+      {"state count past the end", patched(states + 1, huge), true},
+      {"state name past the end", patched(states + 5, huge), true},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.streamError) {
+      EXPECT_THROW(LeftAfterCheck(c.bytes), CBaseStreamException);
+    } else {
+      EXPECT_THROW(
+          {
+            try {
+              LeftAfterCheck(c.bytes);
+            } catch (const CBaseStreamException&) {
+              ADD_FAILURE() << "a stream error, not a named version";
+              throw std::runtime_error("");
+            }
+          },
+          std::runtime_error);
+    }
+  }
+  // Every cut short chunk is refused.
+  for (size_t n = 0; n < whole.size(); ++n) {
+    EXPECT_THROW(LeftAfterCheck(whole.substr(0, n)), std::exception) << n;
+  }
+}
+
+TEST_F(GUISaveStateTest, OutcryRecordsAreReadByTheirOwnVersion) {
+  // An outcry block of one record per version 0-7, every field filled.
+  auto record = [](uint8_t version) {
+    CBaseMemoryStreamOutput out;
+    StreamWrite<uint8_t>(out, version);
+    StreamWrite<uint8_t>(out, 2);
+    StreamWrite<uint16_t>(out, 5);
+    for (const char* s : {"tag", "speaker", "text"}) StreamWriteString(out, s);
+    StreamWrite<uint32_t>(out, 0xFFFFFFFF);
+    if (version >= 1) StreamWrite<uint32_t>(out, 1);
+    if (version >= 2) {
+      for (const char16_t* s : {u"a", u"bc", u"def"}) StreamWriteWString(out, s);
+      StreamWriteRun(out, uint16_t{1}, uint16_t{2});
+    }
+    if (version >= 3) StreamWrite<uint8_t>(out, 0x7F);
+    if (version >= 4) {
+      StreamWriteWString(out, u"reward");
+      StreamWrite<uint16_t>(out, 3);
+    }
+    if (version >= 5) StreamWriteWString(out, u"xp");
+    if (version >= 6) {
+      StreamWriteWString(out, u"level");
+      StreamWrite<uint32_t>(out, 9);
+    }
+    if (version >= 7) StreamWriteString(out, "speech.mp3");
+    return Bytes(out);
+  };
+  const size_t outcries = 2 + kEmptyBlocks[0].size + kEmptyBlocks[1].size + kEmptyBlocks[2].size + 2 + 9;
+  std::string block = std::string("\x00", 1) + std::string("\x08\0\0\0", 4);
+  for (uint8_t v = 0; v <= 7; ++v) block += record(v);
+  std::string chunk = whole;
+  chunk.replace(outcries, 5, block);
+  EXPECT_EQ(LeftAfterCheck(chunk), 0u);
+  chunk = whole;
+  chunk.replace(outcries, 5, std::string("\x00\x01\0\0\0", 5) + record(7).replace(0, 1, "\x08"));
+  EXPECT_THROW(LeftAfterCheck(chunk), std::runtime_error);
+}
+
+}  // namespace
