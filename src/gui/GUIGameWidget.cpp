@@ -17,6 +17,7 @@
 #include "gd/entity/GdEntityRef.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayerBase.h"
+#include "gui/GUIChatLayer.h"
 #include "gui/GUIDetailView.h"
 #include "gui/GUIPortraitManager.h"
 #include "gui/GUIActionBar.h"
@@ -218,7 +219,7 @@ void CGUIGameWidget::LoadSavegame(const std::string& pathBelowSaveFolder) {
 
 // ---- Controls -------------------------------------------------------------------------
 
-void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, CNetJoinedSession* /*session*/) {
+void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, CNetJoinedSession* session) {
   // Twenty reports in all, one per control the load screen waits for.
   auto report = [progress] {
     if (progress) progress->OnLoadProgress();
@@ -290,6 +291,15 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
     m_topBar = nullptr;
   }
   step();  // top bar
+  try {
+    m_chatLayer = new CGUIChatLayer(this, session, *m_setup);
+    AddChild(m_chatLayer);
+  } catch (const std::exception& e) {
+    // The game plays on without its chat; the log names the layout.
+    CDbgLogger::Instance()->LogFormatted(kLogWarn, "GUI", "The chat cannot be shown: %s", e.what());
+    m_chatLayer = nullptr;
+  }
+  step();  // chat layer
   try {
     m_detailView = new CGUIDetailView(this, m_panelSlider, GetLogType(), &m_controls->GetSelectionManager(),
                                       UIIsWideScreen() != 0);
@@ -453,6 +463,10 @@ void CGUIGameWidget::ReleaseGameWidgetControls() {
     if (m_controls) m_controls->GetSelectionManager().RemoveListener(m_topBar);
     RemoveChild(m_topBar, 1);
     m_topBar = nullptr;
+  }
+  if (m_chatLayer) {
+    RemoveChild(m_chatLayer, 1);
+    m_chatLayer = nullptr;
   }
   // It listens to the game's campaign data.
   m_portraits.reset();
