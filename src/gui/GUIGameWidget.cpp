@@ -326,7 +326,7 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
     m_miniMap = nullptr;
   }
   CreateModeControls();
-  for (int i = 0; i < 9; ++i) step();  // portraits ... dialogue bottom
+  for (int i = 0; i < 8; ++i) step();  // command bar ... dialogue bottom
   CreateTimerAndTextDisplays();
   step();  // timer display
   step();  // team score texts
