@@ -6,6 +6,7 @@
 #include "gui/GUIEntityGroupButton.h"
 #include "gui/GUIEntityPreviewWidget.h"
 #include "gui/GUIINetLobbyChatWidget.h"
+#include "gui/GUIPregameChatWidget.h"
 #include "gui/GUISkillTreeButton.h"
 
 namespace {
@@ -22,9 +23,8 @@ CUIWidget* Create(CUIWidget* parent, CXmlHandle& element) {
 }  // namespace
 
 CGUIFactory::CGUIFactory() {
-  // The other game classes ("GUIPregameChatWidget") register here with
-  // their widgets.
   RegisterClass(CGUIINetLobbyChatWidget::kName, &CreateINetLobbyChatWidget);
+  RegisterClass(IGUIPregameChat::kClassName, &CreatePregameChatWidget);
   RegisterClass(CGUICreateLoadAvatarWidget::kName, &Create<CGUICreateLoadAvatarWidget>);
   RegisterClass(CGUIEntityPreviewWidget::kName, &Create<CGUIEntityPreviewWidget>);
   RegisterClass(CGUIActionButton::kName, &Create<CGUIActionButton>);

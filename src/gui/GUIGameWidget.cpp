@@ -17,6 +17,7 @@
 #include "gd/entity/GdEntityRef.h"
 #include "gd/entity/GdIdAdministration.h"
 #include "gd/entity/GdPlayerBase.h"
+#include "gui/GUIChatLayer.h"
 #include "gui/GUIDetailView.h"
 #include "gui/GUIPortraitManager.h"
 #include "gui/GUIActionBar.h"
@@ -212,7 +213,7 @@ void CGUIGameWidget::LoadMapFile(const std::string& path, const SGameSetup& setu
 
 // ---- Controls -------------------------------------------------------------------------
 
-void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, CNetJoinedSession* /*session*/) {
+void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, CNetJoinedSession* session) {
   // Twenty reports in all, one per control the load screen waits for.
   auto report = [progress] {
     if (progress) progress->OnLoadProgress();
@@ -285,6 +286,15 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
   }
   step();  // top bar
   try {
+    m_chatLayer = new CGUIChatLayer(this, session, *m_setup);
+    AddChild(m_chatLayer);
+  } catch (const std::exception& e) {
+    // The game plays on without its chat; the log names the layout.
+    CDbgLogger::Instance()->LogFormatted(kLogWarn, "GUI", "The chat cannot be shown: %s", e.what());
+    m_chatLayer = nullptr;
+  }
+  step();  // chat layer
+  try {
     m_detailView = new CGUIDetailView(this, m_panelSlider, GetLogType(), &m_controls->GetSelectionManager(),
                                       UIIsWideScreen() != 0);
     AddChild(m_detailView);
@@ -310,7 +320,7 @@ void CGUIGameWidget::InitGameWidgetControls(CGtLoadProgressListener* progress, C
     m_miniMap = nullptr;
   }
   CreateModeControls();
-  for (int i = 0; i < 9; ++i) step();  // portraits ... dialogue bottom
+  for (int i = 0; i < 8; ++i) step();  // command bar ... dialogue bottom
   CreateTimerAndTextDisplays();
   step();  // timer display
   step();  // team score texts
@@ -447,6 +457,10 @@ void CGUIGameWidget::ReleaseGameWidgetControls() {
     if (m_controls) m_controls->GetSelectionManager().RemoveListener(m_topBar);
     RemoveChild(m_topBar, 1);
     m_topBar = nullptr;
+  }
+  if (m_chatLayer) {
+    RemoveChild(m_chatLayer, 1);
+    m_chatLayer = nullptr;
   }
   // It listens to the game's campaign data.
   m_portraits.reset();

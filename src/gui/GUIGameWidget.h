@@ -36,6 +36,7 @@ class CGUIDetailView;
 class CGUITimerDisplay;
 class CGUIActionMain;
 class CGUIBinkVideoLayer;
+class CGUIChatLayer;
 class CGUIAutoSave;
 class CGUICutsceneBottom;
 class CGUIDialogBottom;
@@ -285,6 +286,8 @@ class CGUIGameWidget : public CUIWidget,
   void SetDebugControls(uint32_t value) { m_debugControls = value; }
   // The game console (a hidden stand-in for now), null without controls.
   CGUIGameConsole* GetGameConsole() const { return m_console; }
+  // Null when its layout could not be read.
+  CGUIChatLayer* GetChatLayer() const { return m_chatLayer; }
   // The in-game menu (modal) and the pause layer; each pauses the game while
   // it exists and is closed by its result.
   void OpenIngameMenu();
@@ -434,6 +437,7 @@ class CGUIGameWidget : public CUIWidget,
   CGUIKeyboardHandler* m_currentHandler = nullptr;
   std::unique_ptr<CGUIKeyboardHandlerDefault> m_defaultHandler;
   CGUIGameConsole* m_console = nullptr;  // a child
+  CGUIChatLayer* m_chatLayer = nullptr;  // a child
   CGUIPanelSlider* m_panelSlider = nullptr;
   CGUIIngameDialogManager* m_dialogManager = nullptr;
   std::unique_ptr<CGUITutorialStates> m_tutorialStates = std::make_unique<CGUITutorialStates>();

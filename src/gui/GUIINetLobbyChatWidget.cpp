@@ -26,12 +26,6 @@ constexpr const char16_t* kLobbyChatMemberLine =
     u"<body><span style=\"color:#ffc36400\">%1%:</span><span style=\"color:#ffffffff\"> %2%</span></body>";
 constexpr const char16_t* kLobbyChatPlainLine = u"<body><span style=\"color:#ffc36400\">%1%</span></body>";
 
-void LobbyChatReplaceAll(std::u16string& text, std::u16string_view what, std::u16string_view with) {
-  for (size_t at = text.find(what); at != std::u16string::npos; at = text.find(what, at + with.size())) {
-    text.replace(at, what.size(), with);
-  }
-}
-
 // "%1%" ... "%3%" of a format text; the values are not searched again.
 std::u16string LobbyChatFormat(std::u16string_view format, std::initializer_list<std::u16string> values) {
   std::u16string out;
@@ -55,14 +49,6 @@ CUIButton* LobbyChatEntry(float width) {
 }
 
 }  // namespace
-
-std::u16string EscapeRichText(const std::u16string& text) {
-  std::u16string out = text;
-  LobbyChatReplaceAll(out, u"&", u"&amp;");
-  LobbyChatReplaceAll(out, u"<", u"&lt;");
-  LobbyChatReplaceAll(out, u">", u"&gt;");
-  return out;
-}
 
 // The control file, open while the panel is built from it; none when it is
 // missing (the panel is then empty and inert, with the reason logged).

@@ -22,9 +22,6 @@ class CUIEdit;
 class CUIScrollView;
 class CUIMouseEvent;
 
-// "&", "<" and ">" as entities, so that a text shows as typed in rich text.
-std::u16string EscapeRichText(const std::u16string& text);
-
 class CGUIINetLobbyChatWidget final : public CUIWidget, public CMtMCallbacks {
  public:
   static constexpr const char* kName = "GUIINetLobbyChatWidget";

@@ -2,6 +2,7 @@
 
 #include "base/BaseTimer.h"
 #include "gd/entity/GdPlayerBase.h"
+#include "gui/GUIChatLayer.h"
 #include "gui/GUIEvents.h"
 #include "gui/GUIGameConsole.h"
 #include "gui/GUIGameControls.h"
@@ -10,6 +11,7 @@
 #include "gui/GUIIngameDialogManager.h"
 #include "log/LogCmdSender.h"
 #include "ui/UIEvent.h"
+#include "ui/UIPressedKeys.h"
 
 namespace {
 
@@ -19,6 +21,9 @@ constexpr int32_t kKeyF9 = 44;
 constexpr int32_t kKeyF12 = 47;
 constexpr int32_t kKeyEscape = 48;
 constexpr int32_t kKeyBackspace = 51;
+constexpr uint32_t kKeyReturn = 55;
+constexpr int32_t kKeyLeftShift = 79;
+constexpr int32_t kKeyRightShift = 80;
 constexpr int32_t kKeyPause = 59;
 constexpr int32_t kKeyPadAdd = 65;
 constexpr int32_t kKeyPad0 = 87;
@@ -142,7 +147,13 @@ int32_t CGUIKeyboardHandlerDefault::OnKeyUp(const CUIKeyboardEvent* e) {
 }
 
 int32_t CGUIKeyboardHandlerDefault::OnWmKeyDown(const CUI_WM_KEYDOWN_Event* e) {
-  // Return opens the chat input only in a joined network session, and the
-  // chat layer comes with network play: without one it does nothing.
+  CGUIChatLayer* chat = m_widget ? m_widget->GetChatLayer() : nullptr;
+  if (e->GetKeyCode() == kKeyReturn && chat && !chat->IsInputOpen() && chat->HasSession()) {
+    // The held keys are the game view's record of Shift too; keys held now
+    // (camera moves) stop acting while the player types.
+    const bool team = IsUIKeyPressed(kKeyLeftShift) || IsUIKeyPressed(kKeyRightShift);
+    ClearUIPressedKeys();
+    chat->OpenInput(team ? 1 : 0);
+  }
   return CGUIKeyboardHandler::OnWmKeyDown(e);
 }

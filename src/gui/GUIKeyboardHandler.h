@@ -44,6 +44,6 @@ class CGUIKeyboardHandlerDefault : public CGUIKeyboardHandlerDebug {
  public:
   using CGUIKeyboardHandlerDebug::CGUIKeyboardHandlerDebug;
   int32_t OnKeyUp(const CUIKeyboardEvent* e) override;
-  // Return opens the chat input of a joined network session (none yet).
+  // Return opens the chat input of a joined network session (Shift: to the team).
   int32_t OnWmKeyDown(const CUI_WM_KEYDOWN_Event* e) override;
 };

@@ -165,6 +165,9 @@ class IGUIVisualWorld {
   // that camera.
   virtual bool GetCameraPose(uint32_t /*mode*/, CGeoVector3& /*eye*/, CGeoVector3& /*lookAt*/) const { return false; }
 
+  // A player's colour index as an ARGB colour; white without a visual world.
+  virtual uint32_t GetTeamColor(uint8_t /*index*/) const { return 0xFFFFFFFF; }
+
   // ---- The minimap ----
   // The map's size in terrain cells (the height field's); 0 x 0 without one.
   virtual void GetMiniMapSize(uint32_t& width, uint32_t& height) const {

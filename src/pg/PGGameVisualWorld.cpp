@@ -363,6 +363,10 @@ bool CPGGameVisualWorld::IsFOWDisplayFlagSet() const {
   return vis && vis->IsFOWDisplayFlagSet();
 }
 
+uint32_t CPGGameVisualWorld::GetTeamColor(uint8_t index) const {
+  return m_visMain ? m_visMain->GetTeamColor(index) : 0xFFFFFFFF;
+}
+
 void CPGGameVisualWorld::GetMiniMapSize(uint32_t& width, uint32_t& height) const {
   width = height = 0;
   const CGdMain* gd = m_visMain ? m_visMain->GetGdMain() : nullptr;

@@ -95,6 +95,7 @@ class CPGGameVisualWorld : public IGUIVisualWorld {
 
   // The minimap: the world's height field size, its terrain picture, the
   // terrain's fog coverage and the current camera's corners.
+  uint32_t GetTeamColor(uint8_t index) const override;
   void GetMiniMapSize(uint32_t& width, uint32_t& height) const override;
   std::unique_ptr<CDspMaterial> CreateMiniMapTerrain(const int32_t (&texels)[4]) override;
   void ApplyFogOfWar(CDspTexturedMaterial& material) const override;

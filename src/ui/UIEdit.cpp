@@ -39,6 +39,11 @@ CUIEdit::CUIEdit(CUIWidget* parent, CXmlHandle& element) : CUIWidget(parent, ele
   if (element.GetAttribute("password_char", value) && value >= 0 && value <= 0xFFFF) {
     m_passwordChar = static_cast<char16_t>(value);
   }
+  // What a line may hold where peers receive it (the chat edits): their
+  // receivers refuse longer lines.
+  if (element.GetAttribute("max_length", value) && value >= 0 && value <= 1048576) {
+    m_maxLength = static_cast<int32_t>(value);
+  }
   std::u16string chars;
   if (ReadTextAttribute(element, "excluded_chars", chars)) m_excluded = chars;
   if (ReadTextAttribute(element, "allowed_chars", chars)) m_allowed = chars;

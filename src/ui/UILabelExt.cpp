@@ -5,6 +5,27 @@
 #include "ui/UIRichText.h"
 #include "ui/UIToolkit.h"
 
+std::u16string EscapeRichText(const std::u16string& text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (const char16_t c : text) {
+    switch (c) {
+      case u'&':
+        out += u"&amp;";
+        break;
+      case u'<':
+        out += u"&lt;";
+        break;
+      case u'>':
+        out += u"&gt;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
 void SetWidgetHeight(CUIWidget* widget, float height, int32_t relayoutChildren) {
   const SUIRect& r = widget->GetRect();
   if (r.Height() == height) return;

@@ -59,5 +59,8 @@ class CUIButtonExt final : public CUIRichTextWidget<CUIButton> {
   using CUIRichTextWidget<CUIButton>::CUIRichTextWidget;
 };
 
+// "&", "<" and ">" as entities, so that a text shows as typed in rich text.
+std::u16string EscapeRichText(const std::u16string& text);
+
 // Gives the widget that height (top, left and right kept) when it differs.
 void SetWidgetHeight(CUIWidget* widget, float height, int32_t relayoutChildren);

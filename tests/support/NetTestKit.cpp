@@ -88,6 +88,22 @@ bool CNetTest::HasLineStartingWith(const std::string& prefix) const {
   return false;
 }
 
+std::pair<CNetJoinedSession*, CNetJoinedSession*> NetHostAndJoin(CNetConnectionDPlay& host,
+                                                                 CNetConnectionDPlay& client, uint16_t port) {
+  const std::vector<CNetConnection*> both = {&host, &client};
+  const std::string appData = "app", peerData = "host", connectData = "hello";
+  CNetJoinedSession* hosted = host.StartHost(u"Room", u"", 4, NetView(appData), NetView(peerData));
+  if (!hosted) return {};
+  CNetJoinRecorder join;
+  CNetJoinPendingSession* pending = client.Connect("127.0.0.1", port, u"", NetView(connectData), false);
+  if (!pending) return {};
+  pending->AddListener(&join, "test");
+  if (!NetPump(both, [&] { return join.succeeded || !join.failed.empty(); }) || !join.succeeded) return {};
+  CNetJoinedSession* joined = client.GetClientSession();
+  if (!NetPump(both, [&] { return hosted->GetPlayers().size() == 2 && joined->GetPlayers().size() == 2; })) return {};
+  return {hosted, joined};
+}
+
 uint32_t CNetTest::TryJoin(CNetConnectionDPlay& client, const std::vector<CNetConnection*>& pump, uint16_t port,
                           const std::string& connectData, const std::u16string& password) {
   const CBaseMemoryStreamInput data = NetView(connectData);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/BaseMemoryStream.h"
@@ -95,6 +96,11 @@ class CNetConnectionRecorder : public CNetConnectionListenerDPlay {
 // Calls Update on the connections until `done` or the deadline; false on time-out.
 bool NetPump(const std::vector<CNetConnection*>& connections, const std::function<bool()>& done,
              std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// A session hosted on `port` with the client joined to it, both knowing
+// both players; nulls when a step timed out (the test has failed then).
+std::pair<CNetJoinedSession*, CNetJoinedSession*> NetHostAndJoin(CNetConnectionDPlay& host,
+                                                                 CNetConnectionDPlay& client, uint16_t port);
 
 // A fixture with a temporary user folder whose "NET" lines go to the
 // logger's history.

@@ -157,6 +157,7 @@ TEST(UIEditFile, DialogFileEditsReadPasswordFiltersAndColours) {
           .Attr("password", 1)
           .Attr("password_char", 35)
           .Attr("excluded_chars", "<>")
+          .Attr("max_length", 2)
           .Attr("edit_font_red", 255))));
   ASSERT_NE(layer, nullptr);
   auto* edit = dynamic_cast<CUIEdit*>(layer->FindChild("e"));
@@ -166,4 +167,7 @@ TEST(UIEditFile, DialogFileEditsReadPasswordFiltersAndColours) {
   EXPECT_EQ(edit->GetExcludedChars(), u"<>");
   edit->SetText(u"<a>");
   EXPECT_EQ(edit->GetText(), u"a");
+  EXPECT_EQ(edit->GetMaxLength(), 2);
+  edit->SetText(u"abc");
+  EXPECT_EQ(edit->GetText(), u"ab");
 }

@@ -14,6 +14,8 @@ inline constexpr const char* kDevCodeTextTags[] = {
     "MBMessageConnecting", "MBMessageConnectionFailed", "MBBtnOk", "MBBtnCancel", "MBBtnYes", "MBBtnNo", "MBBtnRetry",
     // The load screen's state line.
     "LoadScrPressKey", "LoadScrWaitingForOthers",
+    // The in-game chat's targets.
+    "ChatTargetAll", "ChatTargetTeam",
     // The skirmish menus.
     "PGSkrmshSetupTitle", "PGInetPvPSetupGameModeDomination", "PGSkrmshSetupCreepsOn", "PGSkrmshSetupCreepsOff",
     "PGSkrmshSetupRevealMapOn", "PGSkrmshSetupRevealMapOff", "PGSkrmshPrepareTitle", "PGSkrmshPreparePlayerCol",
