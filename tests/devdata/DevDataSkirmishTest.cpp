@@ -138,15 +138,13 @@ TEST(DevDataSkirmish, TheGameFolderHoldsEveryBaseFileTheDisplayAndInterfaceCodeN
   }
   ASSERT_GT(named.size(), 50u);  // the scan found the names (a broken pattern would pass on nothing)
   ASSERT_TRUE(named.count("base/gfx/effects/Effect_Catapult_Destruction.xml"));
-  // Not made yet: the avatar's bodies, sounds and level-up effect (the dev
-  // avatars have no models yet); the editor's portal mesh (no game shows
-  // editor views). Once a name is staged it leaves this list (checked below).
+  // Not made yet: the avatar's sounds and level-up effect; the editor's
+  // portal mesh (no game shows editor views). Once a name is staged it
+  // leaves this list (checked below).
   const std::set<std::string> notYet = {"base/gfx/dummy_mesh_portal.drs",
                                         "base/sound/figure_avatar_female.xml",
                                         "base/sound/figure_avatar_male.xml",
-                                        "base/gfx/effects/effect_misc_levelup.xml",
-                                        "base/gfx/figures/hero/figure_hero_female_body_naked.drs",
-                                        "base/gfx/figures/hero/figure_hero_male_body_naked.drs"};
+                                        "base/gfx/effects/effect_misc_levelup.xml"};
   for (const auto& [name, source] : named) {
     const bool there = staged.count(key(name)) != 0;
     if (notYet.count(key(name))) {

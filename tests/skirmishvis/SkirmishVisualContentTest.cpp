@@ -12,6 +12,10 @@
 #include <vector>
 
 #include "Skirmish.h"
+#include "resbuild/ResGameDataWriter.h"
+#include "res/ResHead.h"
+#include "res/ResMain.h"
+#include "res/ResUnitAvatar.h"
 #include "SkirmishFixture.h"
 #include "SkirmishVisualContent.h"
 #include "dsp/DrwResource.h"
@@ -42,6 +46,7 @@
 #include "pln/TreeRT/TreeRTContext.h"
 #include "vis/base/VisManager.h"
 #include "vis/base/VisTime.h"
+#include "vis/figure/VisAvatarModel.h"
 #include "vis/figure/VisFigure.h"
 #include "vis/figure/VisFigureWorker.h"
 #include "vis/overlay/VisConstructionRallyPoint.h"
@@ -153,7 +158,7 @@ TEST(SkirmishVisualContent, EveryFileReadsThroughTheGamesReaders) {
     }
   }
   EXPECT_GE(models, 20u);
-  EXPECT_EQ(sets, 4u);
+  EXPECT_EQ(sets, 5u);
   EXPECT_GE(clips, 4u * 8u);
   EXPECT_GT(images, 10u);
   EXPECT_EQ(trees, 3u);
@@ -202,6 +207,44 @@ TEST(SkirmishVisualContent, EveryFileReadsThroughTheGamesReaders) {
   EXPECT_EQ(motes->GetEmitter().GetParameters().particleCount, 40);
   EXPECT_EQ(sparks->GetSatellite().GetParameters().particleCount, 24);
   EXPECT_EQ(sparks->GetResourceName(), "base/gfx/effects/skirmish_particle.tga");
+}
+
+// Heads of both sexes get a face and hair skinned to the skeleton of their
+// sex's naked body (the avatar model poses them with the body's pose), and
+// the hero set; an avatar unit names the set. Heads that bring models keep them.
+TEST(SkirmishVisualContent, TheAvatarsHeadsAndBodiesShareTheirSkeleton) {
+  CSkirmishContent content("", true, [](resbuild::GameData& data) {
+    for (uint32_t id : {1u, 2u, 3u}) {
+      resbuild::Head head;
+      head.id = id;
+      head.female = id == 2 ? 1 : 0;
+      data.heads.push_back(head);
+    }
+    data.heads.back().models = {{0, 6, 0, "own_head", ""}};
+    resbuild::UnitAvatar avatar;
+    avatar.base.id = 5046;
+    data.avatars.push_back(avatar);
+  });
+  SVisScope vis;
+  CVisManager& manager = *CVisManager::Instance();
+  const CResMain& data = *CResMain::Instance();
+  for (const auto& [id, body] : {std::pair<uint16_t, const char*>{1, visavatar::kMaleBody}, {2, visavatar::kFemaleBody}}) {
+    SCOPED_TRACE(id);
+    const CResHead& head = data.HeadGet(id);
+    EXPECT_EQ(head.GetAnimationSet(), skirmish::kAvatarFigure);
+    const CDrwResource* bodyMesh = manager.CreateMeshNode(body);
+    ASSERT_NE(bodyMesh, nullptr);
+    ASSERT_NE(bodyMesh->GetSkeleton(), nullptr);
+    for (uint8_t kind : {6, 12}) {
+      const CDrwResource* part = manager.CreateMeshNode(head.GetModels().GetName(kind) + ".drs");
+      ASSERT_NE(part, nullptr) << "kind " << int(kind);
+      ASSERT_NE(part->GetSkeleton(), nullptr);
+      EXPECT_EQ(part->GetSkeleton()->GetBoneCount(), bodyMesh->GetSkeleton()->GetBoneCount());
+    }
+  }
+  EXPECT_EQ(data.HeadGet(3).GetModels().GetName(6), "own_head");
+  EXPECT_NE(manager.GetAnimationSet(std::string(skirmish::kAvatarFigure) + ".ams"), nullptr);
+  EXPECT_EQ(data.UnitGetAvatar(5046).GetAnimationSet(), skirmish::kAvatarFigure);
 }
 
 // The files the visuals name in code (a worker's carried goods, the way-point

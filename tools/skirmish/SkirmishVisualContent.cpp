@@ -393,6 +393,54 @@ void FigureFiles(Files& files, const SFigureLook& l, uint32_t seed) {
   for (const SClipSpec& c : clips) files.emplace_back(name + "_" + c.name + ".ska", c.bytes);
 }
 
+// ---- the avatar: naked bodies of both sexes, and the heads' faces and hair
+
+// The avatar's figures share the hero atlas and animation set; a head and
+// its hair are skinned to the body's skeleton (the body's pose moves them).
+struct SAvatarLook {
+  SFigureLook figure;
+  const char* body;  // the naked default body the avatar model opens
+  bool female;
+};
+const SAvatarLook kAvatarLooks[] = {
+    {{kAvatarFigure, 2.0f, 0.36f, 0.22f, {0x6A5A48, 0x8A7A60, 0x3A2A1A, 0xD8A888}, {0.1f, 0.1f, 0.1f}},
+     "base/gfx/figures/hero/figure_hero_male_body_naked", false},
+    {{kAvatarFigure, 1.85f, 0.3f, 0.2f, {0x6A5A48, 0x8A7A60, 0x3A2A1A, 0xD8A888}, {0.1f, 0.1f, 0.1f}},
+     "base/gfx/figures/hero/figure_hero_female_body_naked", true},
+};
+
+// The head's box is the figure's last (skin, upper bone); the body has the rest.
+std::vector<SBox> AvatarBodyBoxes(const SFigureLook& l) {
+  std::vector<SBox> boxes = FigureBoxes(l);
+  boxes.pop_back();
+  return boxes;
+}
+SBox AvatarHeadBox(const SFigureLook& l) { return FigureBoxes(l).back(); }
+
+// Hair: a cap over the head, long at the back on a female head.
+std::vector<SBox> AvatarHairBoxes(const SFigureLook& l, bool female) {
+  const SBox head = AvatarHeadBox(l);
+  std::vector<SBox> hair = {{head.x0 - 0.02f, head.y1 - 0.06f, head.z0 - 0.02f, head.x1 + 0.02f, head.y1 + 0.06f,
+                             head.z1 + 0.02f, kCellDark, 1}};
+  if (female) hair.push_back({head.x0, head.y0 - 0.25f, head.z0 - 0.06f, head.x1, head.y1, head.z0, kCellDark, 1});
+  return hair;
+}
+
+void AvatarFiles(Files& files, uint32_t seed) {
+  for (const SAvatarLook& a : kAvatarLooks) {
+    const STestSkSkeleton skeleton = FigureSkeleton(a.figure);
+    files.emplace_back(std::string(a.body) + ".drs", SkinnedModel(AvatarBodyBoxes(a.figure), kAvatarFigure, skeleton));
+    files.emplace_back(AvatarHeadModelOf(a.female) + ".drs",
+                       SkinnedModel({AvatarHeadBox(a.figure)}, kAvatarFigure, skeleton));
+    files.emplace_back(AvatarHairModelOf(a.female) + ".drs",
+                       SkinnedModel(AvatarHairBoxes(a.figure, a.female), kAvatarFigure, skeleton));
+  }
+  AtlasTextures(files, kAvatarFigure, kAvatarLooks[0].figure.colors, seed);
+  const std::vector<SClipSpec> clips = FigureClips();
+  files.emplace_back(std::string(kAvatarFigure) + ".ams", AnimationSetFile(kAvatarFigure, clips));
+  for (const SClipSpec& c : clips) files.emplace_back(std::string(kAvatarFigure) + "_" + c.name + ".ska", c.bytes);
+}
+
 // ---- buildings, deposits, the arrow
 
 std::vector<SBox> BuildingBoxes(float half, EBuildingLook look) {
@@ -946,6 +994,26 @@ void AddVisualRecords(resbuild::GameData& data) {
   }
 }
 
+std::string AvatarHeadModelOf(bool female) {
+  return std::string(kAvatarFigure) + (female ? "_female_head" : "_male_head");
+}
+std::string AvatarHairModelOf(bool female) {
+  return std::string(kAvatarFigure) + (female ? "_female_hair" : "_male_hair");
+}
+
+void AddAvatarRecords(resbuild::GameData& data) {
+  for (resbuild::Head& head : data.heads) {
+    if (!head.models.empty()) continue;
+    head.animationSet = kAvatarFigure;
+    head.models = {Entry(6, AvatarHeadModelOf(head.female != 0)), Entry(12, AvatarHairModelOf(head.female != 0))};
+  }
+  for (resbuild::UnitAvatar& avatar : data.avatars) {
+    if (!avatar.base.models.empty()) continue;
+    avatar.base.models = {Entry(52, kBloodEffect)};
+    avatar.base.texts[0] = kAvatarFigure;
+  }
+}
+
 void AddForestRecords(resbuild::GameData& data) {
   const char* species[3] = {"conifer", "broadleaf", "bush"};
   for (int i = 0; i < 3; ++i) {
@@ -1011,6 +1079,7 @@ std::vector<std::pair<std::string, std::string>> VisualContentFiles() {
   Files files;
   uint32_t seed = 1;
   for (const SFigureLook& look : kLooks) FigureFiles(files, look, seed++);
+  AvatarFiles(files, seed++);
 
   // Buildings: walls of pale stone, the owner's roof, a wooden door and chimney.
   AtlasTextures(files, kBuildingModel, {0xC8B89A, 0x8A5A3A, 0x6A4A30, 0xA09080}, seed++);

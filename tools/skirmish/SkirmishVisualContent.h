@@ -36,6 +36,18 @@ inline constexpr const char* kConstructionSite = "base/gfx/buildings/skirmish_si
 // construction site (3); on every deposit its stage models (19-22). The
 // records must exist already (skirmish::ContentFiles' game data).
 void AddVisualRecords(resbuild::GameData& data);
+// The avatar's figure: the hero atlas and animation set (and its clips)
+// that the avatar units and the heads name, beside the naked default
+// bodies of both sexes the avatar model opens.
+inline constexpr const char* kAvatarFigure = "base/gfx/figures/hero/figure_hero";
+// A head's face (kind 6) and hair (kind 12) of either sex, skinned to the
+// default bodies' skeleton.
+std::string AvatarHeadModelOf(bool female);
+std::string AvatarHairModelOf(bool female);
+// Heads without models get the face and hair of their sex and the hero
+// animation set; avatar units without models the set and the blood effect.
+// Run after the records that add heads and avatars.
+void AddAvatarRecords(resbuild::GameData& data);
 // The forest's tree objects (kTreeObjects), each a tree model (kind 13) of a
 // dev species; only the forest scene's games have them.
 void AddForestRecords(resbuild::GameData& data);

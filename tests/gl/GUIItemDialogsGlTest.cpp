@@ -1,0 +1,183 @@
+// The equipment and inventory dialogs of a running campaign game drawn on
+// llvmpipe at 640 x 480 through the game widget: an axe no member can use
+// tinted red, a stack of twenty potions with its green count, and the
+// "Guard" set lit (helmet and shield worn, the sword under the pointer in
+// the inventory, each with its set marker). Item icons, the highlight and
+// the set marker are placeholder images of the test's own; the texts are in
+// the fonts fontbake bakes.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "GlTestGameFolder.h"
+#include "dsp/DspBaseMain.h"
+#include "dsp/dx9/DspBaseMainDX9.h"
+#include "gui/GUIEquipmentDialog.h"
+#include "gui/GUIInventoryDialog.h"
+#include "gui/GUIItemDialogTest.h"
+#include "rpg/RPGInventory.h"
+#include "support/DspTestDisplay.h"
+#include "support/DspTestImage.h"
+#include "support/DspTestImages.h"
+#include "ui/UIButton.h"
+#include "ui/UIDspDrawSurface.h"
+#include "ui/UIFontManager.h"
+#include "ui/UIImageManager.h"
+#include "ui/UIToolkit.h"
+
+namespace gui_item_gl {
+
+constexpr uint32_t kWidth = 640, kHeight = 480;
+
+// The display comes first and goes last: the toolkit, the game widget and
+// their materials are made and released while it lives.
+// The device is made before the game's folder and session exist, as in a
+// display test of its own, in a working folder of its own (it stages its
+// post-effect files there).
+// The test desktop's input shuts the video down when it goes, so the
+// display is released first, by the fixture's tear-down.
+struct SGlDisplayFirst {
+  SGlDisplayFirst() { created = display->CreateDevice(kWidth, kHeight); }
+  CTestTempFolder deviceFolder{true};
+  CTestWorkingFolder deviceCwd{deviceFolder.Path()};
+  std::optional<CTestDisplay> display{std::in_place, EDspDeviceKind::Gl, int32_t(kWidth), int32_t(kHeight)};
+  bool created = false;
+};
+
+// A 32 x 32 icon: a coloured diamond on a dark ground, so that a tint shows
+// on both.
+std::string Icon(uint32_t colour) {
+  STestTgaSpec spec;
+  spec.width = spec.height = 32;
+  spec.pixels = [colour](uint32_t, uint32_t, uint32_t x, uint32_t y, uint32_t) {
+    const int dx = int(x) - 16, dy = int(y) - 16;
+    return (dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy) < 13 ? colour : 0xFF303040u;
+  };
+  return TestWriteTga(spec);
+}
+
+// A frame of `colour` `border` texels wide round a clear middle.
+std::string Frame(uint32_t colour, uint32_t border) {
+  STestTgaSpec spec;
+  spec.width = spec.height = 32;
+  spec.pixels = [colour, border](uint32_t, uint32_t, uint32_t x, uint32_t y, uint32_t) {
+    const bool edge = x < border || y < border || x >= 32 - border || y >= 32 - border;
+    return edge ? colour : 0x00000000u;
+  };
+  return TestWriteTga(spec);
+}
+
+// The set marker: a small gold triangle in the upper left corner.
+std::string SetMarker() {
+  STestTgaSpec spec;
+  spec.width = spec.height = 32;
+  spec.pixels = [](uint32_t, uint32_t, uint32_t x, uint32_t y, uint32_t) {
+    // Rows are stored bottom up: the file's row 31 is the image's top.
+    const uint32_t top = 31 - y;
+    return x + top < 10 ? 0xFFE0B030u : 0x00000000u;
+  };
+  return TestWriteTga(spec);
+}
+
+// The test layouts in colours: a dark dialog, darker slots, clear labels
+// in a light font (the toolkit's default background is opaque white).
+std::string Coloured(std::string layout) {
+  const std::pair<std::string, std::string> looks[] = {
+      {"<Dialog ", "bg_red=\"52\" bg_green=\"46\" bg_blue=\"40\" "},
+      {"<UIWidget ", "bg_red=\"84\" bg_green=\"76\" bg_blue=\"66\" "},
+      {"<UIButton ", "bg_red=\"24\" bg_green=\"22\" bg_blue=\"20\" "},
+      {"<UILabel ", "bg_alpha=\"0\" font_red=\"220\" font_green=\"210\" font_blue=\"190\" "}};
+  for (const auto& [element, look] : looks) {
+    for (size_t at = layout.find(element); at != std::string::npos; at = layout.find(element, at + 1)) {
+      layout.insert(at + element.size(), look);
+    }
+  }
+  return layout;
+}
+
+}  // namespace gui_item_gl
+
+class GUIItemDialogsGlTest : public gui_item_gl::SGlDisplayFirst, public CGUIItemDialogTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(created) << display->LogText();
+    MB2_SKIP_WITHOUT_GL(*display);
+    std::string message;
+    ASSERT_TRUE(GlTestBakeFonts(folder.Tmp(), message)) << message;
+    // The toolkit starts again over the OpenGL surface (its views and fonts
+    // are made at the start).
+    install = std::make_unique<CUIDspDrawSurfaceInstall>(display->Main());
+    ShutdownUIToolkit();
+    InitUIToolkit(float(gui_item_gl::kWidth), float(gui_item_gl::kHeight), false, "", &localization, nullptr,
+                  nullptr);
+    CGUIItemDialogTest::SetUp();
+  }
+  void TearDown() override {
+    CGUIItemDialogTest::TearDown();
+    // The widgets' materials and the image cache's atlases belong to this
+    // display and its services: they go first.
+    ShutdownUIToolkit();
+    CUIImageManager::Destroy();
+    install.reset();
+    display.reset();
+  }
+  std::unique_ptr<CUIDspDrawSurfaceInstall> install;
+  CUiFakeLocalization localization;
+};
+
+TEST_F(GUIItemDialogsGlTest, EquipmentAndInventoryWithAnUnusableItemAStackAndALitSetMatchTheirGolden) {
+  using namespace guiitems;
+  using gui_item_gl::Icon;
+  std::string renderer;
+  display->Main().GetAdapterDescription(renderer, 0);
+  const CTestTempFolder& tmp = folder.Tmp();
+  tmp.WriteFile("base/ui/dialogs/gui_equipment_dialog.xml", gui_item_gl::Coloured(EquipmentTestLayout(580)));
+  tmp.WriteFile("base/ui/dialogs/gui_inventory_dialog.xml", gui_item_gl::Coloured(InventoryTestLayout(60)));
+  const std::pair<const char*, uint32_t> icons[] = {{"sword", 0xFFC0C8D0u},  {"shield", 0xFF4070C0u},
+                                                    {"helmet", 0xFFB0A070u}, {"axe", 0xFFE0E0E0u},
+                                                    {"potion", 0xFF40B050u}, {"ring", 0xFFE0C040u}};
+  for (const auto& [name, colour] : icons) tmp.WriteFile(std::string("gfx/icons/items/") + name + ".tga", Icon(colour));
+  tmp.WriteFile("base/gfx/ui/equipment/equi_button_item_inner_highlight.tga", gui_item_gl::Frame(0xFFFFE060u, 3));
+  tmp.WriteFile("base/gfx/ui/equipment/equi_item_set_icon.tga", gui_item_gl::SetMarker());
+
+  StartCampaign();
+  if (HasFatalFailure()) return;
+  data->SetItem(2, 0, Equipment(kHighAxe));
+  data->SetItem(2, 1, Misc(kPotion, 20));
+  data->SetItem(2, 4, Equipment(kSetSword));
+  data->GetAvatar().GetEquipment().SetSlot(1, Equipment(kSetHelmet));
+  data->GetAvatar().GetEquipment().SetSlot(5, Equipment(kSetShield));
+  ui.Input().Key(SDL_SCANCODE_I, true);
+  Frame();
+  ui.Input().Key(SDL_SCANCODE_I, false);
+  Frames(3);
+  CGUIInventoryDialog* inventory = manager->GetInventoryDialog();
+  CGUIEquipmentDialog* equipment = manager->GetEquipmentDialog();
+  ASSERT_TRUE(inventory->IsVisible());
+  ASSERT_TRUE(equipment->IsVisible());
+  // The input is in pixels of the 640 x 480 screen.
+  const SUIRect sword = inventory->GetSlotWidgets().at(4).button->GetAbsoluteRect();
+  const float toPixel = float(gui_item_gl::kWidth) / 1024.0f;
+  MoveTo((sword.left + sword.right) / 2 * toPixel, (sword.top + sword.bottom) / 2 * toPixel);
+  // What the picture shows.
+  EXPECT_EQ(inventory->GetSlotWidgets().at(0).button->GetBackgroundColor(), CGUIInventoryDialogBase::kUnusableColor);
+  EXPECT_EQ(inventory->GetSlotWidgets().at(1).button->GetText(), u"20");
+  EXPECT_EQ(equipment->GetSlotWidgets().at(1).highlight->GetBackgroundColor(), CGUIInventoryDialogBase::kHighlightOn);
+  EXPECT_EQ(equipment->GetSlotWidgets().at(5).highlight->GetBackgroundColor(), CGUIInventoryDialogBase::kHighlightOn);
+
+  ui.Desktop().Draw(true);
+  CTestImage image = display->Capture();
+  EXPECT_EQ(install->Surface().GetSkippedCount(), 0u) << display->LogText();
+  ASSERT_FALSE(image.Empty()) << display->LogText();
+  // Opaque: the alpha channel holds the post effects' glow mask.
+  for (uint32_t y = 0; y < image.Height(); ++y)
+    for (uint32_t x = 0; x < image.Width(); ++x) {
+      auto p = image.At(x, y);
+      p[3] = 255;
+      image.Set(x, y, p);
+    }
+  MB2_EXPECT_GOLDEN(image, "gl", "GUIItemDialogs", renderer);
+}
