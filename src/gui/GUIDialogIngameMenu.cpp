@@ -8,6 +8,7 @@
 #include "gui/GUIGameWidget.h"
 #include "gui/GUIHelpers.h"
 #include "gui/GUILocalization.h"
+#include "gui/GUIDialogOptions.h"
 #include "gui/GUIStandInDialogs.h"
 #include "log/LogCmdSender.h"
 #include "ui/UIDesktop.h"

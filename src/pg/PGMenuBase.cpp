@@ -6,6 +6,7 @@
 #include "base/DbgLogger.h"
 #include "base/StringConversion.h"
 #include "gui/GUICreateLoadAvatarWidget.h"
+#include "gui/GUIDialogOptions.h"
 #include "gui/GUIHelpers.h"
 #include "gui/GUILocalization.h"
 #include "log/LogAvatarSaveGame.h"
