@@ -197,12 +197,7 @@ CGUIDialogOptions::CGUIDialogOptions(CUIWidget* parent, uint32_t inGame, uint32_
 
 CGUIDialogOptions::CGUIDialogOptions(CUIWidget* parent, uint32_t inGame, CUILayoutFile&& layout)
     : CUIDialog(nullptr, layout.Root()), m_parent(parent), m_inGame(inGame), m_config(CConfig::Instance()) {
-  if (const CDspBaseMain* display = GetDisplayDriver()) m_openedGamma = display->GetGamma();
-  if (CSndMain* sound = DesktopSound()) {
-    for (uint32_t c = 0; c < CSndVolumeControl::kCategoryCount; ++c) {
-      m_openedVolumes[c] = sound->GetVolumeControl().GetVolume(c);
-    }
-  }
+  RememberGammaAndVolumes();
   m_openedWideScreen = UIIsWideScreen();
   m_openedShaderModel2 = g_UseShaderModel2;
   BindWidgets(layout);
@@ -711,6 +706,17 @@ void CGUIDialogOptions::ApplySettings() {
     SetCategoryVolume(kSliderCategory[slider], volume);
   }
   c.SetInt(kVisSound, "OptionAckEnable", v.acknowledgements);
+  // Saved now (a Default): Cancel keeps these rather than going back past them.
+  RememberGammaAndVolumes();
+}
+
+void CGUIDialogOptions::RememberGammaAndVolumes() {
+  if (const CDspBaseMain* display = GetDisplayDriver()) m_openedGamma = display->GetGamma();
+  if (CSndMain* sound = DesktopSound()) {
+    for (uint32_t c = 0; c < CSndVolumeControl::kCategoryCount; ++c) {
+      m_openedVolumes[c] = sound->GetVolumeControl().GetVolume(c);
+    }
+  }
 }
 
 // ---- Buttons -------------------------------------------------------------------------

@@ -143,6 +143,7 @@ class CGUIDialogOptions final : public CUIDialog {
   void ApplySettings();
   void ShowPage(uint32_t page);
   void RestoreImmediateValues();
+  void RememberGammaAndVolumes();
 
   void OnOkClicked(CUIWidget* sender, const CUIMouseEvent* e);
   void OnCancelClicked(CUIWidget* sender, const CUIMouseEvent* e);

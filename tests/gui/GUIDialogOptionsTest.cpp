@@ -402,6 +402,12 @@ TEST_F(GUIDialogOptionsTest, DefaultButtonsAskAndAConfirmedGraphicsDefaultRestar
   driver.Click("CUIMessageBoxDialog::m_pBtnOK");
   EXPECT_FLOAT_EQ(Config().GetFloat("Application", "MusicVolume", 0), 0.5f);
   EXPECT_FLOAT_EQ(Volume(kSndVolumeFx3d), 0.2f);
+  // What a Default saved stays after Cancel.
+  Slider("audio_musicoptions_slider").SetPos(90);
+  ClickCancel();
+  EXPECT_FLOAT_EQ(Volume(kSndVolumeMusic), 0.5f);
+  Open();
+  results.clear();
   EXPECT_TRUE(TakeQuits().empty());
   driver.Click("gui_dialog_options_tab_graphics_button");
   driver.Click("gui_dialog_options_graphics_default_button");
