@@ -66,6 +66,7 @@ CAppMB2::CAppMB2(const SAppSettings& s, const std::string& commandLine, uint32_t
       m_commandLine(commandLine),
       m_shellRestarted(restarted) {
   UISetWideScreen(static_cast<uint8_t>(IsWideScreen()));
+  UISetScreenMode({static_cast<uint32_t>(GetWidth()), static_cast<uint32_t>(GetHeight()), GetRefreshRate()});
   // The video widgets play files through FFmpeg.
   UISetVideoDecoderMaker(&UIMakeVideoFileDecoder);
   CFsFileSystem::Instance()->GetUserFolder(std::string(kUserFolderName));

@@ -4,6 +4,8 @@
 
 #include "dsp/DspMaterialHandler.h"
 
+bool g_UseShaderModel2 = true;
+
 CDspBaseMain::CDspBaseMain(uint32_t shaderVersionLimit) : m_shaderVersionLimit(shaderVersionLimit) {}
 
 CDspBaseMain::~CDspBaseMain() { DestroyHandlers(); }

@@ -34,6 +34,20 @@ struct SDspDisplayMode {
   uint32_t depthStencilFormat = 0;  // an engine pixel-format code, 0: none found
 };
 
+// What the device offers the options, fixed when it is created from its
+// pixel shader version after the "MaxShader" limit.
+struct SDspFeatureLimits {
+  uint32_t features = 0;  // bit 2 shadows, 7 auto exposure, 8 sky, 9 grass
+  uint32_t shaderVersion = 0;  // major x 256 + minor
+  uint32_t qualityLevel = 0;
+  uint32_t shadowFilterMode = 0;
+  uint32_t waterQuality = 0;  // the highest
+};
+
+// Whether the in-game drawing may take its shader-model-2 path; true at
+// start, the options turn it off with the 1.1 shader limit.
+extern bool g_UseShaderModel2;
+
 // An image read back from the device (slot 30): rows of `pitch` bytes.
 struct SDspImage {
   uint32_t width = 0;
@@ -76,6 +90,11 @@ class CDspBaseMain {
   virtual uint32_t FindRefreshRate(uint32_t formatCode, uint32_t width, uint32_t height, uint32_t limit) = 0;
   virtual bool CreateDevice(uint32_t formatCode, uint32_t width, uint32_t height, uint32_t refreshLimit,
                             uint32_t fullscreen) = 0;
+  // The refresh rate of the current adapter's mode of that size and display
+  // format (the highest, or the highest not above a non-zero limit); 0: none.
+  uint32_t GetRefreshRate(uint32_t formatCode, uint32_t width, uint32_t height, uint32_t limit) {
+    return FindRefreshRate(formatCode, width, height, limit);
+  }
   virtual bool CreateDeviceAnyRefresh(uint32_t formatCode, uint32_t width, uint32_t height, uint32_t fullscreen) = 0;
   virtual void SetGamma(float gamma) = 0;
   virtual CDspView* CreateViewRect(const std::string& name, int32_t x, int32_t y, int32_t width, int32_t height,
@@ -127,6 +146,7 @@ class CDspBaseMain {
   uint32_t GetDeviceResets() const { return m_deviceResets; }
   const SDspSettings& GetEnabledSettings() const { return m_enabled; }
   const SDspSettings& GetSupportedSettings() const { return m_supported; }
+  const SDspFeatureLimits& GetFeatureLimits() const { return m_featureLimits; }
   EDspColorSpace GetColorSpace() const { return m_colorSpace; }
   uint32_t GetShaderVersionLimit() const { return m_shaderVersionLimit; }
   float GetGamma() const { return m_gamma; }
@@ -144,6 +164,7 @@ class CDspBaseMain {
   EDspColorSpace m_colorSpace = kDspColorSpaceGamma;
   float m_accumulationRect[4] = {0, 0, 0, 0};
   SDspSettings m_supported;
+  SDspFeatureLimits m_featureLimits;
   float m_gamma = 1.0f;
   uint64_t m_frameCounter = 0;
   uint32_t m_deviceResets = 0;

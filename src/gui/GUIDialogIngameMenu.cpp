@@ -8,6 +8,7 @@
 #include "gui/GUIGameWidget.h"
 #include "gui/GUIHelpers.h"
 #include "gui/GUILocalization.h"
+#include "gui/GUIDialogOptions.h"
 #include "gui/GUIStandInDialogs.h"
 #include "log/LogCmdSender.h"
 #include "ui/UIDesktop.h"
@@ -138,7 +139,8 @@ void CGUIDialogIngameMenu::OnSaveClicked(CUIWidget* /*sender*/, const CUIMouseEv
 
 void CGUIDialogIngameMenu::OnOptionsClicked(CUIWidget* /*sender*/, const CUIMouseEvent* /*e*/) {
   try {
-    OpenSubDialog(new CGUIDialogOptions(m_widget, 1, UIIsWideScreen()), &CGUIDialogIngameMenu::OnOptionsResult);
+    auto* dialog = UIIsWideScreen() ? new CGUIDialogOptions(m_widget, 1, 1) : new CGUIDialogOptions(m_widget, 1);
+    OpenSubDialog(dialog, &CGUIDialogIngameMenu::OnOptionsResult);
   } catch (const std::exception& e) {
     LogDialogError("The options cannot be shown", e);
   }

@@ -4,20 +4,12 @@
 #include "ui/UIButton.h"
 #include "ui/UIEvent.h"
 #include "ui/UILabel.h"
-#include "ui/UILayoutFile.h"
 
 namespace {
 // The stand-in box, centred in the 1024 x 768 interface space.
 constexpr SUIRect kBox{262, 214, 762, 514};
 constexpr uint32_t kTextColour = 0xFFBFB6A0;
 }  // namespace
-
-CGUIStandInDialog::CGUIStandInDialog(CUILayoutFile&& layout, const std::string& closeButton)
-    : CUIDialog(nullptr, layout.Root()) {
-  UIRequireWidget(*this, layout.GetPath(), closeButton)
-      .SetRecord<kRecClick>(CBaseDelegateImpl2<CGUIStandInDialog, CUIWidget*, const CUIMouseEvent*>(
-          this, &CGUIStandInDialog::OnCloseClicked));
-}
 
 CGUIStandInDialog::CGUIStandInDialog(const std::string& name, const std::string& titleTag,
                                      const std::string& closeButton)
@@ -37,8 +29,3 @@ CGUIStandInDialog::CGUIStandInDialog(const std::string& name, const std::string&
 void CGUIStandInDialog::OnCloseClicked(CUIWidget* /*sender*/, const CUIMouseEvent* /*e*/) {
   FireResult(kMessageBoxCancel);
 }
-
-CGUIDialogOptions::CGUIDialogOptions(CUIWidget* parent, uint32_t inGame) : CGUIDialogOptions(parent, inGame, 0) {}
-
-CGUIDialogOptions::CGUIDialogOptions(CUIWidget* /*parent*/, uint32_t inGame, uint32_t wide)
-    : CGUIStandInDialog(CUILayoutFile(kLayout, wide != 0, "GUI"), kCloseButton), m_inGame(inGame) {}

@@ -143,7 +143,55 @@ inline constexpr const char* kLanMenuWidgets[] = {"pg_menu_lan_pvp_host_btn", "p
 inline constexpr const char* kInternetMenuWidgets[] = {
     "pg_menu_inet_lobby_host_btn", "pg_menu_inet_lobby_join_btn", "pg_menu_inet_lobby_hosts_listview",
     "pg_menu_inet_lobby_createloadavatar_widget"};
-inline constexpr const char* kOptionsDialogWidgets[] = {"gui_dialog_options_cancel_button"};
+// Every widget the options dialog binds.
+inline constexpr const char* kOptionsDialogWidgets[] = {
+    "gui_dialog_options_ok_button",
+    "gui_dialog_options_cancel_button",
+    "gui_dialog_options_tab_game_button",
+    "gui_dialog_options_tab_graphics_button",
+    "gui_dialog_options_tab_audio_button",
+    "gui_dialog_options_game_widget",
+    "gui_dialog_options_graphics_widget",
+    "gui_dialog_options_audio_widget",
+    "gui_dialog_options_game_default_button",
+    "gui_dialog_options_graphics_default_button",
+    "gui_dialog_options_audio_default_button",
+    "gui_dialog_options_game_avatarbehaviour_dropdown",
+    "gui_dialog_options_game_invertyaxis_dropdown",
+    "gui_dialog_options_game_flatshades_dropdown",
+    "gui_dialog_options_game_borderscrolling_dropdown",
+    "gui_dialog_options_game_renderdigits_dropdown",
+    "gui_dialog_options_game_zoomlevel_dropdown",
+    "gui_dialog_options_game_toggleperspective_dropdown",
+    "gui_dialog_options_game_difficulty_dropdown",
+    "gui_dialog_options_game_healthbars_dropdown",
+    "gui_dialog_options_game_mousespeed_slider",
+    "gui_dialog_options_game_mousesensitivity_slider",
+    "gui_dialog_options_graphics_shadowoptions_dropdown",
+    "gui_dialog_options_graphics_shadowoptions_label",
+    "gui_dialog_options_graphics_grassoptions_dropdown",
+    "gui_dialog_options_graphics_grassoptions_label",
+    "gui_dialog_options_graphics_textureoptions_dropdown",
+    "gui_dialog_options_graphics_anisotropyoptions_dropdown",
+    "gui_dialog_options_graphics_rangeofsight_dropdown",
+    "gui_dialog_options_graphics_resolution_dropdown",
+    "gui_dialog_options_graphics_shaderoptions_dropdown",
+    "gui_dialog_options_graphics_wateroptions_dropdown",
+    "gui_dialog_options_graphics_wateroptions_label",
+    "gui_dialog_options_graphics_glowoptions_dropdown",
+    "gui_dialog_options_graphics_glowoptions_label",
+    "gui_dialog_options_graphics_skyboxoptions_dropdown",
+    "gui_dialog_options_graphics_skyboxoptions_label",
+    "gui_dialog_options_graphics_autoexposureoptions_dropdown",
+    "gui_dialog_options_graphics_autoexposureoptions_label",
+    "gui_dialog_options_graphics_gamma_slider",
+    "gui_dialog_options_audio_soundprovider_dropdown",
+    "gui_dialog_options_audio_musicoptions_slider",
+    "gui_dialog_options_audio_effectoptions_slider",
+    "gui_dialog_options_audio_speechoptions_slider",
+    "gui_dialog_options_audio_signaloptions_slider",
+    "gui_dialog_options_audio_acknowledgements_dropdown",
+};
 inline constexpr const char* kReplaysDialogWidgets[] = {"pg_dialog_replays_view", "pg_dialog_replays_play_btn",
                                                         "pg_dialog_replays_delete_btn", "pg_dialog_replays_close_btn"};
 // Every control the avatar panel binds (the optional import controls
@@ -333,8 +381,8 @@ inline constexpr const char* kGuiDetailViewWidgets[] = {
     "gui_detail_view_quick_action_patrol_btn"};
 
 // The menus' shared elements are built in code, not looked up. The second
-// add-on's campaign menu and the options dialog are stand-ins that only lead
-// back (the menu through the shared back button).
+// add-on's campaign menu is a stand-in that only leads back (through the
+// shared back button).
 inline constexpr SPGLayoutUse kUses[] = {
     {"CPGMenuMain", kMainMenu, true, kMainMenuWidgets},
     {"CPGMenuSingleplayer", kSingleplayerMenu, true, kSingleplayerMenuWidgets},

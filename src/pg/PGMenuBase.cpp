@@ -6,6 +6,7 @@
 #include "base/DbgLogger.h"
 #include "base/StringConversion.h"
 #include "gui/GUICreateLoadAvatarWidget.h"
+#include "gui/GUIDialogOptions.h"
 #include "gui/GUIHelpers.h"
 #include "gui/GUILocalization.h"
 #include "log/LogAvatarSaveGame.h"
@@ -112,7 +113,7 @@ void CPGMenuBase::OnBackClicked(CUIWidget* /*sender*/, const CUIMouseEvent* /*e*
 
 void CPGMenuBase::OnOptionsClicked(CUIWidget* /*sender*/, const CUIMouseEvent* /*e*/) {
   try {
-    auto* dialog = new CGUIDialogOptions(this, 0, UIIsWideScreen());
+    auto* dialog = UIIsWideScreen() ? new CGUIDialogOptions(this, 0, 1) : new CGUIDialogOptions(this, 0);
     dialog->SetResultDelegate(
         CBaseDelegateImpl2<CPGMenuBase, CUIDialog*, EMessageBoxResult>(this, &CPGMenuBase::OnOptionsClosed));
     dialog->SetModal(1);

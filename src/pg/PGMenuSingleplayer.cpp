@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "gui/GUIDialogOptions.h"
 #include "gui/GUIHelpers.h"
 #include "gui/GUILocalization.h"
 #include "pg/PGLayoutFile.h"

@@ -1,13 +1,11 @@
 #pragma once
 // Screens that only lead back, standing in for the ones their own work
-// builds: the second add-on's campaign (the options dialog is the
-// interface's own stand-in). They load their real
-// layout files, so that the way there and back is the real one.
+// builds: the second add-on's campaign. They load their real layout files,
+// so that the way there and back is the real one.
 
 #include <cstdint>
 #include <string>
 
-#include "gui/GUIStandInDialogs.h"
 #include "pg/PGMenuBase.h"
 #include "ui/UIDialog.h"
 #include "ui/UIScreenLayout.h"

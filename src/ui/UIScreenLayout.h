@@ -7,3 +7,13 @@
 
 void UISetWideScreen(uint8_t wide);
 uint8_t UIIsWideScreen();
+
+// The screen mode the application cycle runs in (refresh rate 0 in a
+// window); all 0 until the application tells it.
+struct SUIScreenMode {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  uint32_t refreshRate = 0;
+};
+void UISetScreenMode(const SUIScreenMode& mode);
+SUIScreenMode UIGetScreenMode();

@@ -33,6 +33,7 @@ TEST(DspBaseMainDX9, ModesPickTheHighestRefreshUnderTheLimit) {
     display.Recorder().SetAdapters({AdapterWithRates({60, 85, 75})});
     display.Main().SelectAdapter(0);  // the adapter's modes are read again
     EXPECT_EQ(display.Main().FindRefreshRate(kDspPfX8R8G8B8, 1024, 768, c.limit), c.refresh);
+    EXPECT_EQ(display.Main().GetRefreshRate(kDspPfX8R8G8B8, 1024, 768, c.limit), c.refresh);
     EXPECT_EQ(display.CreateDevice(1024, 768, true, c.limit), c.refresh != 0);
     if (c.refresh == 0) {
       EXPECT_EQ(display.Device(), nullptr);  // nothing changed
@@ -107,6 +108,27 @@ TEST(DspBaseMainDX9, ShaderVersionsAreLimitedAndTheSrgbTestDecidesTheColorSpace)
     EXPECT_EQ(display.CountLogLines(c.space == kDspColorSpaceLinear ? "Engine color space is linear.\n"
                                                                      : "Engine color space is RGB.\n"),
               1u);
+  }
+}
+
+// The options read what the device offers from the version after the limit:
+// the limit 1.1 hides shadows, grass and water.
+TEST(DspBaseMainDX9, FeatureLimitsFollowThePixelShaderVersionAfterTheLimit) {
+  struct Case {
+    uint32_t pixel, limit;
+    uint32_t features, version, water;
+  };
+  for (const Case& c : {Case{0x300, 0, 0x3BF, 0x300, 2}, Case{0x300, 0x101, 0x193, 0x101, 0},
+                        Case{0x200, 0x200, 0x3BF, 0x200, 2}, Case{0x104, 0, 0x193, 0x104, 0}}) {
+    SCOPED_TRACE(c.limit);
+    CTestRecordDisplay display(c.limit);
+    display.Recorder().SetShaderVersions(0x300, c.pixel);
+    EXPECT_EQ(display.Main().GetFeatureLimits().features, 0u);  // nothing before the device
+    ASSERT_TRUE(display.CreateDevice(1024, 768));
+    const SDspFeatureLimits& limits = display.Main().GetFeatureLimits();
+    EXPECT_EQ(limits.features, c.features);
+    EXPECT_EQ(limits.shaderVersion, c.version);
+    EXPECT_EQ(limits.waterQuality, c.water);
   }
 }
 

@@ -26,6 +26,7 @@
 #include "gui/GUIIngameDialogManager.h"
 #include "gui/GUIKeyboardHandler.h"
 #include "gui/GUIMovieControl.h"
+#include "gui/GUIDialogOptions.h"
 #include "gui/GUIStandInDialogs.h"
 #include "log/LogGameStart.h"
 #include "log/LogTrigger.h"
@@ -234,7 +235,7 @@ TEST_F(GUIIngameMenuTest, EscapeOpensTheMenuWhichHoldsTheGameAndEscapeInItResume
   EXPECT_FALSE(widget->IsPaused());
 }
 
-TEST_F(GUIIngameMenuTest, TheLoadSaveAndOptionsStandInsLeadBackToTheMenu) {
+TEST_F(GUIIngameMenuTest, TheLoadAndSaveStandInsAndTheOptionsLeadBackToTheMenu) {
   Start(1);
   for (const char* button : {"gui_dialog_ingame_load", "gui_dialog_ingame_save", "gui_dialog_ingame_options"}) {
     SCOPED_TRACE(button);

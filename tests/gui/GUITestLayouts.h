@@ -3,6 +3,7 @@
 // in their least form: the widgets the screens look up, nothing else.
 
 #include <string>
+#include <vector>
 
 #include "support/PgTestGameFolder.h"
 
@@ -148,6 +149,58 @@ inline void WriteGuiTestLayouts(const CPgTestGameFolder& game) {
   game.WriteFile("base/ui/dialogs/gui_detail_view.xml", GuiDetailViewTestLayout());
 }
 
+// The options dialog: tabs, OK and Cancel, three pages of labelled
+// drop-downs and sliders of 101 steps (0 to 100), a Default button each.
+inline std::string GuiOptionsTestLayout() {
+  const auto at = [](float x, float y, float w, float h) {
+    return " pos_x=\"" + std::to_string(x) + "\" pos_y=\"" + std::to_string(y) + "\" width=\"" + std::to_string(w) +
+           "\" height=\"" + std::to_string(h) + "\"";
+  };
+  std::string d = "<Dialog name=\"gui_dialog_options\"" + at(112, 64, 800, 640) + "><Children>";
+  d += "<UIButton name=\"gui_dialog_options_ok_button\"" + at(100, 600, 100, 30) + "/>";
+  d += "<UIButton name=\"gui_dialog_options_cancel_button\"" + at(300, 600, 100, 30) + "/>";
+  const char* pages[] = {"game", "graphics", "audio"};
+  for (int i = 0; i < 3; ++i) {
+    d += std::string("<UIPushButton name=\"gui_dialog_options_tab_") + pages[i] + "_button\"" +
+         at(10.0f + 120.0f * static_cast<float>(i), 10, 100, 30) + "/>";
+  }
+  const std::vector<std::vector<std::string>> rows = {
+      {"game_avatarbehaviour_dropdown", "game_invertyaxis_dropdown", "game_flatshades_dropdown",
+       "game_borderscrolling_dropdown", "game_renderdigits_dropdown", "game_zoomlevel_dropdown",
+       "game_toggleperspective_dropdown", "game_difficulty_dropdown", "game_healthbars_dropdown",
+       "game_mousespeed_slider", "game_mousesensitivity_slider"},
+      {"graphics_shadowoptions_dropdown", "graphics_grassoptions_dropdown", "graphics_textureoptions_dropdown",
+       "graphics_anisotropyoptions_dropdown", "graphics_rangeofsight_dropdown", "graphics_resolution_dropdown",
+       "graphics_shaderoptions_dropdown", "graphics_wateroptions_dropdown", "graphics_glowoptions_dropdown",
+       "graphics_skyboxoptions_dropdown", "graphics_autoexposureoptions_dropdown", "graphics_gamma_slider"},
+      {"audio_soundprovider_dropdown", "audio_musicoptions_slider", "audio_effectoptions_slider",
+       "audio_speechoptions_slider", "audio_signaloptions_slider", "audio_acknowledgements_dropdown"}};
+  for (int i = 0; i < 3; ++i) {
+    d += std::string("<UIWidget name=\"gui_dialog_options_") + pages[i] + "_widget\"" + at(0, 50, 800, 540) +
+         "><Children>";
+    float y = 0;
+    for (const std::string& control : rows[static_cast<size_t>(i)]) {
+      const std::string stem = control.substr(0, control.rfind('_'));
+      d += "<UILabel name=\"gui_dialog_options_" + stem + "_label\"" + at(10, y, 200, 30) + "/>";
+      if (control.ends_with("_slider")) {
+        d += "<UISlider name=\"gui_dialog_options_" + control + "\"" + at(300, y, 300, 30) + " slider_steps=\"101\"/>";
+      } else {
+        d += "<UIDropDownStatic name=\"gui_dialog_options_" + control + "\"" + at(300, y, 300, 30) + "/>";
+      }
+      y += 40;
+    }
+    d += std::string("<UIButton name=\"gui_dialog_options_") + pages[i] + "_default_button\"" + at(650, 500, 100, 30) +
+         "/></Children></UIWidget>";
+  }
+  return d + "</Children></Dialog>";
+}
+
+inline void WriteGuiOptionsTestLayouts(const CPgTestGameFolder& game) {
+  for (const char* suffix : {"", "_01"}) {
+    game.WriteFile(std::string("base/ui/dialogs/pg_dialog_options") + suffix + ".xml", GuiOptionsTestLayout());
+  }
+}
+
 // The in-game menu (six buttons the code places), the pause layer and the
 // defeat dialog, each with its wide-screen twin.
 inline void WriteGuiMenuTestLayouts(const CPgTestGameFolder& game) {
@@ -168,9 +221,5 @@ inline void WriteGuiMenuTestLayouts(const CPgTestGameFolder& game) {
     game.WriteFile(std::string("base/ui/dialogs/gui_pause_layer_dialog") + suffix + ".xml", pause);
     game.WriteFile(std::string("base/ui/dialogs/gui_dialog_ingame_gameover_pvp") + suffix + ".xml", defeat);
   }
-  // The options stand-in's layout.
-  game.WriteFile("base/ui/dialogs/pg_dialog_options.xml",
-                 "<Dialog name=\"gui_dialog_options\" pos_x=\"262\" pos_y=\"214\" width=\"500\" height=\"300\">"
-                 "<Children><UIButton name=\"gui_dialog_options_cancel_button\" pos_x=\"143\" pos_y=\"220\" "
-                 "width=\"214\" height=\"43\"/></Children></Dialog>");
+  WriteGuiOptionsTestLayouts(game);
 }

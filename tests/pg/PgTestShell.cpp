@@ -33,8 +33,12 @@ CUiDialogElement WidgetElement(const std::string& name, int index, bool dialog) 
     cls = "UILabel";
   else if (name.ends_with("_listview") || name.ends_with("_replays_view"))
     cls = "UIListView";
-  else if (name.ends_with("_drop_down_static") || name.ends_with("_drop"))
+  else if (name.ends_with("_drop_down_static") || name.ends_with("_drop") || name.ends_with("_dropdown"))
     cls = "UIDropDownStatic";
+  else if (name.ends_with("_slider"))
+    cls = "UISlider";
+  else if (name.find("_tab_") != std::string::npos)
+    cls = "UIPushButton";
   else if (name.ends_with("_edit"))
     cls = "UIEdit";
   else if (name.ends_with("_3d_preview"))

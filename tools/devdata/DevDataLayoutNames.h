@@ -32,6 +32,15 @@ inline constexpr const char* kDevCodeTextTags[] = {
     "MBQuitGameCaption", "MBMessageConfirmQuit", "MBHostLeaveCoopCaption", "MBHostLeaveCoopText",
     "MBHostLeavePvPCaption", "MBHostLeavePvPText", "MBSaveReplayCaption", "MBSaveReplayText", "IngameMenuLoad",
     "IngameMenuSave", "PGStandInNotAvailable",
+    // The options dialog's entries and its Default question.
+    "PGDialogOptions_ON_Btn", "PGDialogOptions_OFF_Btn", "PGDialogOptions_LOW_Btn", "PGDialogOptions_MEDIUM_Btn",
+    "PGDialogOptions_HIGH_Btn", "PGDialogOptions_VERYHIGH_Btn", "PGDialogOptions_MAXIMUM_Btn",
+    "PGDialogOptions_NORMAL_Btn", "PGDialogOptions_Zoomlevel1_Btn", "PGDialogOptions_Zoomlevel2_Btn",
+    "PGDialogOptions_PerspectiveMode1_Btn", "PGDialogOptions_PerspectiveMode2_Btn",
+    "PGDialogOptions_PerspectiveMode3_Btn", "PGDialogOptions3rdBehaveOpt1", "PGDialogOptions3rdBehaveOpt2",
+    "PGDialogOptions3rdBehaveOpt3", "PGSpCampaign_DifficultyEasy_Btn", "PGSpCampaign_DifficultyNormal_Btn",
+    "PGSpCampaign_DifficultyHard_Btn", "PGSpCampaign_DifficultyVeryHard_Btn", "MBTopicOptions",
+    "MBMessageResetToDefault",
     // The multiplayer texts: fractions, joinability, refused joins, matchmaking results, list headers.
     "PGFractionUndead", "MBMessageBuildMismatch", "MBMessageBuildTypeMismatch", "MBMessageAddon1NotInstalled",
     "MBMessageAddon2NotInstalled", "MBMessageGameDataMismatch", "MBMessageGameDataAddon1Mismatch",

@@ -514,6 +514,9 @@ bool CDspBaseMainDX9::CreateDevice(uint32_t formatCode, uint32_t width, uint32_t
   } else {
     m_supported = SDspSettings{0x03BF, 0.0f, 8, 2, 2};
   }
+  m_featureLimits = SDspFeatureLimits{m_supported.features, m_pixelShaderVersion, m_supported.qualityLevel,
+                                      static_cast<uint32_t>(m_supported.shadowFilterMode),
+                                      static_cast<uint32_t>(m_supported.waterQuality)};
   SDspSettings request;
   request.features = (m_enabled.features | 0x7F) & ~0xC00u;
   request.textureDetailBias = 0.0f;
